@@ -1,0 +1,1 @@
+// ZorBase library entry: the core services grow around it.

@@ -1,0 +1,189 @@
+// The record manager: keyed record files, one SQLite database per data file.
+//
+// Handles are 16-bit and process-wide. Every call returns a status from
+// nexdb/status.h (0 = success) and never throws. Buffers belong to the caller.
+// Reads and writes act on the handle's key path and lock bias, set through
+// NxSetDefaults; the current record of a handle is what update, delete,
+// get-next and get-previous work from.
+#pragma once
+#include <cstdint>
+
+#include "nexdb/status.h"
+
+namespace nx {
+
+// Operation codes of NxRead / NxWrite / NxPosition / NxUnlock.
+inline constexpr int16_t kOpInsert = 2;
+inline constexpr int16_t kOpUpdate = 3;
+inline constexpr int16_t kOpDelete = 4;
+inline constexpr int16_t kOpGetEqual = 5;
+inline constexpr int16_t kOpGetNext = 6;
+inline constexpr int16_t kOpGetPrevious = 7;
+inline constexpr int16_t kOpGetGreaterOrEqual = 9;
+inline constexpr int16_t kOpGetLessThan = 10;
+inline constexpr int16_t kOpGetFirst = 12;
+inline constexpr int16_t kOpGetLast = 13;
+inline constexpr int16_t kOpGetPosition = 23;   // NxPosition: store the current position
+inline constexpr int16_t kOpGetDirect = 23;     // NxRead: position in the key buffer
+inline constexpr int16_t kOpStepNext = 24;
+inline constexpr int16_t kOpStepFirst = 33;
+inline constexpr int16_t kOpRestorePosition = 0;  // NxPosition: make that record current
+inline constexpr int16_t kOpUnlockSingle = 27;
+inline constexpr int16_t kOpUnlockOne = -1;     // one multiple lock, at a position
+inline constexpr int16_t kOpUnlockAll = -2;
+
+// Lock biases, added to a read operation (or set as the handle's default).
+inline constexpr int16_t kLockSingleWait = 100;
+inline constexpr int16_t kLockSingleNoWait = 200;
+inline constexpr int16_t kLockMultipleWait = 300;
+inline constexpr int16_t kLockMultipleNoWait = 400;
+
+// Open modes.
+inline constexpr int16_t kModeNormal = 0;
+inline constexpr int16_t kModeNormalAlt = -100;
+inline constexpr int16_t kModeAccelerated = 256;
+inline constexpr int16_t kModeReadOnly = 512;
+inline constexpr int16_t kModeExclusive = 1024;  // other processes get 85
+
+// File flags (NxFileSpec::flags).
+inline constexpr int16_t kFileVariableLength = 0x0001;
+
+// Key-segment flags (NxKeySpec::flags).
+inline constexpr int16_t kKeyDuplicates = 0x0001;
+inline constexpr int16_t kKeyModifiable = 0x0002;
+inline constexpr int16_t kKeyBinary = 0x0004;        // unsigned binary without an extended type
+inline constexpr int16_t kKeySegmented = 0x0010;     // another segment of the same key follows
+inline constexpr int16_t kKeyAltCollating = 0x0020;
+inline constexpr int16_t kKeyDescending = 0x0040;
+inline constexpr int16_t kKeySupplemental = 0x0080;
+inline constexpr int16_t kKeyExtendedType = 0x0100;  // NxKeySpec::type is meaningful
+inline constexpr int16_t kKeyCaseInsensitive = 0x0400;
+
+// Extended key types (NxKeySpec::type).
+inline constexpr uint8_t kTypeString = 0;
+inline constexpr uint8_t kTypeInteger = 1;        // signed, 1/2/4/8 bytes, little-endian
+inline constexpr uint8_t kTypeFloat = 2;          // IEEE 4/8 bytes
+inline constexpr uint8_t kTypeZString = 11;
+inline constexpr uint8_t kTypeUnsignedBinary = 14;  // 1/2/4/8 bytes, little-endian
+inline constexpr uint8_t kTypeAutoIncrement = 15;   // signed 2/4 bytes; 0 is filled on insert
+
+inline constexpr int kPathBlockSize = 872;
+inline constexpr int kCollatingSequenceSize = 265;  // 0xAC, 8-byte name, 256-byte table
+inline constexpr int kMaxKeyLength = 255;
+
+#pragma pack(push, 1)
+// File specification of create and statistics. On create, recordCount is
+// ignored; statistics fill it.
+struct NxFileSpec {
+  int16_t recordLength;   // fixed part of the record
+  int16_t pageSize;       // 512..16384, a multiple of 512
+  int16_t keyCount;
+  int32_t recordCount;
+  int16_t flags;
+  uint8_t duplicatePointers;
+  uint8_t reserved;
+  int16_t preallocation;
+};
+static_assert(sizeof(NxFileSpec) == 16);
+
+// One key segment. Position counts from 1.
+struct NxKeySpec {
+  int16_t position;
+  int16_t length;
+  int16_t flags;
+  int32_t uniqueValues;   // statistics only
+  uint8_t type;
+  uint8_t nullValue;
+  int16_t reserved;
+  uint8_t keyNumber;      // statistics: the key this segment belongs to
+  uint8_t acsNumber;
+};
+static_assert(sizeof(NxKeySpec) == 16);
+#pragma pack(pop)
+
+}  // namespace nx
+
+// Open a file. mode is one of the open modes; reserved is 0. A file that is
+// missing gives 12; a file that is not ours (foreign, empty, truncated) 30.
+int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved = 0);
+int16_t NxClose(int16_t handle);
+
+// Read with operation op (plus a lock bias) on the handle's key path.
+// keyBuf: in, the key value for get-equal/greater/less; out, the raw key bytes
+// of the record read. For get-direct (23) it holds the 4-byte position and is
+// never written. dataLen 0 means the record length; a record longer than
+// dataLen gives 22 with the first dataLen bytes.
+int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen);
+
+// Insert (2), update (3) or delete (4) the current record. keyBuf may be null;
+// when given it receives the key on the handle's key path. An autoincrement
+// key of 0 is filled on insert and written back into data.
+int16_t NxWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen);
+
+// 23: store the current record's position; 0: make the record at *position
+// current again on the handle's key path.
+int16_t NxPosition(int16_t op, int16_t handle, uint32_t* position);
+
+// Key path and lock bias of later reads. -1 keeps a value.
+int16_t NxGetDefaults(int16_t handle, int16_t* keyPath, int16_t* lockBias);
+int16_t NxSetDefaults(int16_t handle, int16_t keyPath, int16_t lockBias);
+
+// -2 all locks of the handle, -1 the multiple lock at position, 27 the single lock.
+int16_t NxUnlock(int16_t op, int16_t handle, uint32_t position);
+
+// Number of records, or -1 for an invalid handle.
+int32_t NxRecordCount(int16_t handle);
+
+// Create a file from a 16-byte file specification and keySpecBytes bytes of
+// 16-byte key segments. An existing file is kept and gives 59 unless
+// overwrite is 1. Keys with the alternate-collating flag use the sequence
+// last given to NxCollatingSequence.
+int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, int16_t keySpecBytes,
+                 int16_t overwrite = 0);
+int16_t NxCollatingSequence(const void* acs);
+
+// Add a supplemental key (its segments in keySpecs), or drop the supplemental
+// key that is the handle's current key path.
+int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs);
+int16_t NxSupIndexDrop(int16_t handle);
+
+// Statistics in Btrieve's layout: the file specification (record count at
+// byte 6), every key segment, then the collating sequence when a key uses one.
+// *returnedLength receives the length written (22 when bufferLength is short).
+int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength);
+
+// The segments of one key into buffer (room for up to 24 segments); returns the
+// segment count through *segments (0 when the file has no such key).
+int16_t NxKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments);
+
+// The 872-byte path block: stored for the process, handed back unchanged.
+int16_t NxSetPathBlock(const void* block);
+int16_t NxGetPathBlock(void* block);
+
+// Pause before retrying a locked record (units of 100 ms).
+int16_t NxRetryWait(int16_t units);
+
+int16_t NxVersion(int16_t* major, int16_t* minor, char* kind);
+
+// Data length of the record last read on the handle.
+int32_t NxLastLength(int16_t handle);
+
+// All-or-nothing changes over every file of the process.
+int16_t NxBegin();
+int16_t NxEnd();
+int16_t NxAbort();
+
+// Whole-file check: 0 when the file and every key agree, else a status.
+int16_t NxVerify(const char* path);
+
+// Record object: a handle with its own record and key buffers.
+struct NxRecord;
+NxRecord* NxRecordCreate(int32_t recordLength, int16_t keyLength);
+int16_t NxRecordOpen(NxRecord* rec, int16_t mode, const char* path);
+int16_t NxRecordClose(NxRecord* rec);
+void NxRecordFree(NxRecord* rec);
+int16_t NxRecordInsert(NxRecord* rec);
+int16_t NxRecordRead(NxRecord* rec, int16_t op, int16_t keyNumber);
+int16_t NxRecordHandle(const NxRecord* rec);
+void* NxRecordData(NxRecord* rec);
+void* NxRecordKey(NxRecord* rec);

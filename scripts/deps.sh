@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what the build needs, only when something is missing (Debian).
+set -euo pipefail
+pkgs=(cmake g++ ninja-build pkg-config libsqlite3-dev libgtest-dev libgmock-dev
+      libbenchmark-dev libncurses-dev tmux)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+fi
