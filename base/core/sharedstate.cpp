@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "zormenu.h"
+
 namespace {
 SharedState g_state;  // zero at load
 MenuHandler g_handlers[kMenuSlots];
@@ -29,14 +31,9 @@ bool MenuHandlerRegister(MenuHandler handler, int slot) {
   return MenuHandlerIsRegistered(handler, slot);
 }
 
-int MenuCommandSlot(int32_t command) {
-  if (command == 392) return 1;
-  return command / 100 - 1;  // truncates toward zero: 1..99 and negatives fall below slot 0
-}
-
 int MenuCommandRun(int32_t command, const char* params) {
   int slot = MenuCommandSlot(command);
-  if (slot < 0 || slot >= kMenuSlots || !g_handlers[slot]) return -1;
+  if (slot < 0 || !g_handlers[slot]) return -1;
   g_state.command = command;
   return g_handlers[slot](params);
 }

@@ -94,5 +94,4 @@ inline constexpr int kMenuSlots = 6;
 
 bool MenuHandlerIsRegistered(MenuHandler handler, int slot);
 bool MenuHandlerRegister(MenuHandler handler, int slot);
-int MenuCommandSlot(int32_t command);
 int MenuCommandRun(int32_t command, const char* params);
