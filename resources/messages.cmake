@@ -1,0 +1,12 @@
+# Numbered messages: resources/messages/*.msg into ZOR4BASE/WZORRSC6.DAT.
+file(GLOB MESSAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/messages/*.msg)
+list(SORT MESSAGE_SOURCES)
+set(MESSAGE_FILE ${PROG_DIR}/ZOR4BASE/WZORRSC6.DAT)
+add_custom_command(
+  OUTPUT ${MESSAGE_FILE}
+  COMMAND zorrc messages ${MESSAGE_SOURCES} ${MESSAGE_FILE}
+  DEPENDS zorrc ${MESSAGE_SOURCES}
+  COMMENT "Compiling the numbered messages into WZORRSC6.DAT"
+  VERBATIM)
+add_custom_target(resources_messages DEPENDS ${MESSAGE_FILE})
+add_dependencies(resources resources_messages)
