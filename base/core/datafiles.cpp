@@ -1,0 +1,478 @@
+#include "core/datafiles.h"
+
+#include <dlfcn.h>
+#include <strings.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/dberror.h"
+#include "panelkit/files.h"
+
+namespace {
+
+enum FolderId { kProgram, kData, kBase, kFolderCount };
+
+struct FolderBuffer {
+  char text[kPathBufferSize];
+  size_t length;  // the folder's own text; anything after it is the last path built
+};
+
+FolderBuffer g_folders[kFolderCount];
+bool g_pathsSet = false;
+
+const char* const kInvalidText = kDataFiles[0].name;
+constexpr const char kHostDefaultsKey[] = "0HostDefaults  ";
+constexpr const char kSystemKey[] = "0System        ";
+constexpr int kSystemFlag18Offset = 322;
+constexpr int kSystemFlag19Offset = 323;
+
+// Appends text at *length, keeping the terminating NUL inside size. False
+// when it does not fit (the buffer then holds what fitted).
+bool Append(char* buf, size_t size, size_t* length, const char* text) {
+  size_t n = std::strlen(text);
+  if (*length + n >= size) {
+    size_t room = size - 1 - *length;
+    std::memcpy(buf + *length, text, room);
+    *length = size - 1;
+    buf[*length] = 0;
+    return false;
+  }
+  std::memcpy(buf + *length, text, n + 1);
+  *length += n;
+  return true;
+}
+
+// A separator unless the text is empty or already ends with one: an empty
+// folder means the current directory, never the root.
+bool AppendSeparator(char* buf, size_t size, size_t* length) {
+  if (*length == 0 || buf[*length - 1] == '/') return true;
+  return Append(buf, size, length, "/");
+}
+
+std::string JoinFolder(const std::string& folder, const char* sub) {
+  std::string s = folder;
+  if (!s.empty() && s.back() != '/') s += '/';
+  return s + sub;
+}
+
+// Cuts a folder buffer back to its folder and returns it.
+char* FolderCut(FolderId id, size_t* length) {
+  FolderBuffer& f = g_folders[id];
+  f.text[f.length] = 0;
+  *length = f.length;
+  return f.text;
+}
+
+// Gives path the letter case of the file on disk when only another case exists.
+void ResolveCase(char* path, size_t size) {
+  char resolved[kPathBufferSize];
+  if (size <= sizeof resolved && PkPathResolve(path, resolved, size)) std::memcpy(path, resolved, std::strlen(resolved) + 1);
+}
+
+const DataFileEntry& Entry(int number) { return kDataFiles[number]; }
+
+bool IsCreatable(int number) { return (number >= 1 && number <= 90) || number == 93; }
+
+bool IsReportFile(int number) { return (number >= 44 && number <= 46) || (number >= 49 && number <= 51); }
+
+// folder + name of data file N in out; folder null means the file's own
+// folder. Blanks at the end of a given folder (fixed-width fields) are dropped.
+// extension, when given, replaces what follows the name's '.'.
+bool FolderFilePath(const char* folder, int number, const char* extension, char* out, size_t size) {
+  size_t length = 0;
+  out[0] = 0;
+  bool ok = true;
+  if (folder) {
+    size_t n = std::strlen(folder);
+    while (n > 0 && folder[n - 1] == ' ') --n;
+    if (n >= size) return false;
+    std::memcpy(out, folder, n);
+    out[n] = 0;
+    length = n;
+  } else {
+    FolderId id = Entry(number).kind == 'D' ? kData : Entry(number).kind == 'T' ? kProgram : kBase;
+    std::string f(g_folders[id].text, g_folders[id].length);
+    ok = Append(out, size, &length, f.c_str());
+    if (Entry(number).kind == 'T') {
+      ok = ok && AppendSeparator(out, size, &length) && Append(out, size, &length, "ZORCDICT");
+    }
+  }
+  ok = ok && AppendSeparator(out, size, &length);
+  std::string name = FileName(number);
+  if (extension) {
+    if (*extension == '.') ++extension;
+    size_t dot = name.rfind('.');
+    name = (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + extension;
+  }
+  ok = ok && Append(out, size, &length, name.c_str());
+  if (ok) ResolveCase(out, size);
+  return ok;
+}
+
+bool SetComplete(const char* folder, int* missing, bool (*inSet)(int)) {
+  for (int n = 1; n < kDataFileCount; ++n) {
+    if (inSet(n) && !FileExists(folder, n)) {
+      if (missing) *missing = n;
+      return false;
+    }
+  }
+  if (missing) *missing = 0;
+  return true;
+}
+
+// The counting progress box of company creation comes with the screens; these
+// are the points where it is opened, moved and closed.
+void CreateFilesProgressOpen(const char* screen, int total) {}
+void CreateFilesProgressMove(int position) {}
+void CreateFilesProgressClose() {}
+
+// keepExisting: a file already in the folder (in any letter case) is left
+// as it is and counts as created.
+int FileCreateIn(int number, int16_t keyDefHandle, const char* folder, const char* extension,
+                 FileCreateSpec* spec, bool keepExisting) {
+  if (!IsCreatable(number)) return -1;
+  FileCreateSpec local;
+  FileCreateSpec* s = spec ? spec : &local;
+  std::memset(s, 0, sizeof *s);
+  int keys = 0, segments = 0;
+  int status = FileKeySpecsRead(Entry(number).name, keyDefHandle, &keys, s->segments, kMaxKeySegments, &segments);
+  if (status) return status;
+  s->file.recordLength = int16_t(Entry(number).recordLength);
+  s->file.pageSize = int16_t(Entry(number).pageSize);
+  s->file.keyCount = int16_t(keys);
+  s->file.flags = DataFileVariableLength(number) ? nx::kFileVariableLength : 0;
+
+  char path[kPathBufferSize];
+  if (!FolderFilePath(folder, number, extension, path, sizeof path)) {
+    MsgDbErrorPath(nx::kInvalidFileName, 1, 0, path, 0);
+    return nx::kInvalidFileName;
+  }
+  status = NxCreate(path, &s->file, s->segments, int16_t(segments * sizeof(nx::NxKeySpec)), keepExisting ? 0 : 1);
+  if (status == nx::kFileExists && keepExisting) return 0;
+  if (status) MsgDbErrorPath(status, 1, 0, path, 0);
+  return status;
+}
+
+void KeyOf(const char* text, char* key, size_t keySize) {
+  std::memset(key, 0, keySize);
+  std::memcpy(key, text, std::strlen(text));
+}
+
+bool SysPrefReadFlag(int16_t handle, int* status, int offset) {
+  if (status) *status = 0;
+  int16_t h = handle;
+  if (handle == -1) {
+    int16_t st = NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormalAlt);
+    if (st) {
+      if (status) *status = st;
+      MsgDbError(st, 1, -100, kFileGnrl, nx::kModeNormalAlt);
+      return false;
+    }
+  }
+  char key[nx::kMaxKeyLength + 1];
+  KeyOf(kSystemKey, key, sizeof key);
+  unsigned char record[kSystemPrefSize] = {};
+  int16_t st = NxRead(nx::kOpGetEqual, h, key, record, kSystemPrefSize);
+  if (handle == -1) NxClose(h);
+  if (st) {
+    if (status) *status = st;
+    MsgDbError(st, 1, nx::kOpGetEqual, kFileGnrl, 0);
+    return false;
+  }
+  return record[offset] == 'Y';
+}
+
+// ZorBase finds its folders from its own location when it is loaded; the
+// start-up code may set them again later.
+__attribute__((constructor)) void FoldersFromLibrary() {
+  if (g_pathsSet) return;
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&FoldersFromLibrary), &info) || !info.dli_fname) return;
+  char real[PATH_MAX];
+  std::string path = realpath(info.dli_fname, real) ? real : info.dli_fname;
+  size_t slash = path.rfind('/');
+  PathsSet(slash == std::string::npos ? "" : path.substr(0, slash).c_str(), nullptr, nullptr);
+}
+
+}  // namespace
+
+bool FileNumberValid(int number) { return number >= 1 && number < kDataFileCount; }
+
+bool FileIsCompanyFile(int number) { return FileNumberValid(number) && Entry(number).kind == 'D'; }
+
+int PathsSet(const char* programFolder, const char* companyFolder, const char* baseFolder) {
+  if (!programFolder) return -1;
+  // The arguments may be the folder buffers themselves: copy before writing.
+  std::string program = programFolder;
+  std::string company = companyFolder && *companyFolder ? companyFolder : JoinFolder(program, "ZORFILES");
+  std::string base = baseFolder && *baseFolder ? baseFolder : JoinFolder(program, "ZOR4BASE");
+  const std::string* texts[kFolderCount] = {&program, &company, &base};
+  for (const std::string* t : texts)
+    if (t->size() > size_t(kFolderMax)) return -1;
+  for (int i = 0; i < kFolderCount; ++i) {
+    std::memcpy(g_folders[i].text, texts[i]->c_str(), texts[i]->size() + 1);
+    g_folders[i].length = texts[i]->size();
+  }
+  g_pathsSet = true;
+  return 0;
+}
+
+const char* ProgramPath() {
+  size_t n;
+  return FolderCut(kProgram, &n);
+}
+
+const char* DataPath() {
+  size_t n;
+  return FolderCut(kData, &n);
+}
+
+const char* BasePath() {
+  size_t n;
+  return FolderCut(kBase, &n);
+}
+
+const char* ImagesPath() {
+  size_t length;
+  char* buf = FolderCut(kData, &length);
+  AppendSeparator(buf, kPathBufferSize, &length);
+  Append(buf, kPathBufferSize, &length, "IMAGES/");
+  return buf;
+}
+
+const char* FilePath(int number) {
+  if (!FileNumberValid(number) || !g_pathsSet) return kInvalidText;
+  const DataFileEntry& e = Entry(number);
+  size_t length;
+  char* buf = FolderCut(e.kind == 'D' ? kData : e.kind == 'T' ? kProgram : kBase, &length);
+  bool ok = AppendSeparator(buf, kPathBufferSize, &length);
+  if (e.kind == 'T') ok = ok && Append(buf, kPathBufferSize, &length, "ZORCDICT/");
+  ok = ok && Append(buf, kPathBufferSize, &length, FileName(number));
+  if (!ok) return kInvalidText;
+  ResolveCase(buf, kPathBufferSize);
+  return buf;
+}
+
+const char* FileName(int number) {
+  static char name[32];
+  if (!FileNumberValid(number)) return kInvalidText;
+  std::snprintf(name, sizeof name, "%s%s", Entry(number).name, FileIsCompanyFile(number) ? ".DB" : "");
+  return name;
+}
+
+const char* FileNameOld(int number) {
+  static char name[32];
+  if (!FileNumberValid(number)) return kInvalidText;
+  const char* n = Entry(number).name;
+  std::snprintf(name, sizeof name, "XA43%s%s", std::strlen(n) > 3 ? n + 3 : "",
+                FileIsCompanyFile(number) ? ".DB" : "");
+  return name;
+}
+
+bool FileExists(const char* folder, int number) {
+  if (!FileNumberValid(number)) return false;
+  char path[kPathBufferSize];
+  if (!FolderFilePath(folder, number, nullptr, path, sizeof path)) return false;
+  return PkFileExists(path) == 0;
+}
+
+bool BaseFilesExist(const char* folder, int* missing) {
+  return SetComplete(folder, missing, [](int n) {
+    return Entry(n).kind == 'B' && n != 87 && n != 88 && n != 93;
+  });
+}
+
+bool CompanyFilesExist(const char* folder, int* missing) {
+  return SetComplete(folder, missing, [](int n) { return FileIsCompanyFile(n) && n != 30 && !IsReportFile(n); });
+}
+
+bool PreImageFileDelete(const char* path) {
+  if (!path) return false;
+  std::string p = path;
+  size_t slash = p.rfind('/');
+  size_t dot = p.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+    p.erase(dot + 1);
+  else
+    p += '.';
+  p += "PRE";
+  PkFileDelete(p.c_str());
+  return false;
+}
+
+int FileKeySpecsRead(const char* fileName, int16_t keyDefHandle, int* keyCount, nx::NxKeySpec* specs, int capacity,
+                     int* segmentCount) {
+  if (keyCount) *keyCount = 0;
+  if (segmentCount) *segmentCount = 0;
+  int16_t h = keyDefHandle;
+  if (h == 0) {
+    int16_t st = NxOpen(&h, FilePath(kFileKeyDefinitions), nx::kModeNormal);
+    if (st) {
+      MsgDbError(st, 1, -100, kFileKeyDefinitions, 0);
+      return st;
+    }
+  }
+  char padded[kKeyDefNameSize];
+  std::memset(padded, ' ', sizeof padded);
+  size_t nameLength = fileName ? std::strlen(fileName) : 0;
+  std::memcpy(padded, fileName ? fileName : "", nameLength < sizeof padded ? nameLength : sizeof padded);
+  auto sameFile = [&](const KeyDefRecord& r) {
+    return nameLength <= sizeof padded && ::strncasecmp(r.fileName, padded, sizeof padded) == 0;
+  };
+
+  unsigned char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, padded, sizeof padded);  // sequence 0 follows
+  KeyDefRecord rec;
+  int segments = 0, highestKey = -1;
+  NxSetDefaults(h, 0, -1);
+  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h, key, &rec, sizeof rec);
+  if (st) {
+    MsgDbError(st, 1, nx::kOpGetGreaterOrEqual, kFileKeyDefinitions, 0);
+  } else if (!sameFile(rec)) {
+    st = nx::kEndOfFile;
+    MsgDbError(st, 1, nx::kOpGetGreaterOrEqual, kFileKeyDefinitions, 0);
+  } else {
+    while (true) {
+      if (segments >= capacity) {
+        st = nx::kDataBufferLength;
+        MsgDbError(st, 1, nx::kOpGetNext, kFileKeyDefinitions, 0);
+        break;
+      }
+      specs[segments++] = rec.segment;
+      if (rec.keyNumber > highestKey) highestKey = rec.keyNumber;
+      st = NxRead(nx::kOpGetNext, h, key, &rec, sizeof rec);
+      if (st == nx::kEndOfFile || (st == 0 && !sameFile(rec))) {
+        st = 0;
+        break;
+      }
+      if (st) {
+        MsgDbError(st, 1, nx::kOpGetNext, kFileKeyDefinitions, 0);
+        break;
+      }
+    }
+  }
+  if (keyDefHandle == 0) NxClose(h);
+  if (st) return st;
+  if (keyCount) *keyCount = highestKey + 1;
+  if (segmentCount) *segmentCount = segments;
+  return 0;
+}
+
+int FileCreate(int number, int16_t keyDefHandle, const char* folder, const char* extension, FileCreateSpec* spec) {
+  return FileCreateIn(number, keyDefHandle, folder, extension, spec, false);
+}
+
+int CompanyFilesCreate(const char* folder) {
+  int16_t h;
+  int16_t st = NxOpen(&h, FilePath(kFileKeyDefinitions), nx::kModeNormal);
+  if (st) {
+    MsgDbError(st, 1, -100, kFileKeyDefinitions, 0);
+    return st;
+  }
+  CreateFilesProgressOpen("RSMsgCreateFiles", kDataFileCount - 1);
+  int status = 0;
+  for (int n = 1; n < kDataFileCount && status == 0; ++n) {
+    CreateFilesProgressMove(n);
+    if (FileIsCompanyFile(n) && !IsReportFile(n)) status = FileCreateIn(n, h, folder, nullptr, nullptr, true);
+  }
+  NxClose(h);
+  CreateFilesProgressClose();
+  return status;
+}
+
+int HostDefaultsRead(void* buffer) {
+  int16_t h;
+  int16_t st = NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal);
+  if (st) {
+    MsgDbError(st, 1, -100, kFileGnrl, 0);
+    return 0;
+  }
+  char key[nx::kMaxKeyLength + 1];
+  KeyOf(kHostDefaultsKey, key, sizeof key);
+  unsigned char record[kHostDefaultsSize];
+  st = NxRead(nx::kOpGetEqual, h, key, record, kHostDefaultsSize);
+  NxClose(h);
+  if (st == 0) {
+    if (buffer) std::memcpy(buffer, record, kHostDefaultsSize);
+    return 1;
+  }
+  if (st != nx::kKeyNotFound && st != nx::kEndOfFile) MsgDbError(st, 1, nx::kOpGetEqual, kFileGnrl, 0);
+  return 0;
+}
+
+int HostDefaultsWrite(const void* buffer) {
+  int16_t h;
+  int16_t st = NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal);
+  if (st) {
+    MsgDbError(st, 1, -100, kFileGnrl, 0);
+    return 0;
+  }
+  char key[nx::kMaxKeyLength + 1];
+  KeyOf(kHostDefaultsKey, key, sizeof key);
+  unsigned char current[kHostDefaultsSize];
+  unsigned char body[kHostDefaultsSize] = {};
+  if (buffer) std::memcpy(body, buffer, kHostDefaultsSize);
+  std::memcpy(body, kHostDefaultsKey, sizeof kHostDefaultsKey);
+
+  int op = nx::kOpGetEqual;
+  st = NxRead(nx::kOpGetEqual, h, key, current, kHostDefaultsSize);
+  if (st == 0) {
+    op = nx::kOpUpdate;
+    st = NxWrite(nx::kOpUpdate, h, key, body, kHostDefaultsSize);
+  } else if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {
+    op = nx::kOpInsert;
+    st = NxWrite(nx::kOpInsert, h, key, body, kHostDefaultsSize);
+  }
+  NxClose(h);
+  if (st) {
+    MsgDbError(st, 1, op, kFileGnrl, 0);
+    return 0;
+  }
+  return 1;
+}
+
+bool SysPrefReadFlag18(int16_t handle, int* status) { return SysPrefReadFlag(handle, status, kSystemFlag18Offset); }
+
+bool SysPrefReadFlag19(int16_t handle, int* status) { return SysPrefReadFlag(handle, status, kSystemFlag19Offset); }
+
+int ItemDetailFileEnsure() {
+  if (FileExists(nullptr, kFileItemDetail)) return 1;
+  // Another station may create it at the same moment: an existing file counts.
+  int st = FileCreateIn(kFileItemDetail, 0, nullptr, nullptr, nullptr, true);
+  if (st) {
+    MsgDbError(st, 1, nx::kOpInsert, kFileItemDetail, 0);
+    return 0;
+  }
+  return 1;
+}
+
+char* AuxFileName(int id, char* out) {
+  if (!out) return out;
+  if (id >= -kAuxFileCount && id <= -1)
+    std::strcpy(out, kAuxFiles[-id - 1].name);
+  else
+    out[0] = 0;
+  return out;
+}
+
+char* AuxFilePath(int id, char* out, size_t size) {
+  if (!out || size == 0) return out;
+  out[0] = 0;
+  if (id < -kAuxFileCount || id > -1) return out;
+  const DataFileEntry& e = kAuxFiles[-id - 1];
+  unsigned char block[nx::kPathBlockSize] = {};
+  NxGetPathBlock(block);
+  // Program, base, dictionary and company folders, 144 bytes each.
+  int slot = e.kind == 'B' ? 1 : e.kind == 'T' ? 2 : 3;
+  const char* folder = reinterpret_cast<const char*>(block) + slot * 144;
+  size_t length = 0;
+  std::string f(folder, strnlen(folder, 144));
+  if (!Append(out, size, &length, f.c_str()) || !AppendSeparator(out, size, &length) ||
+      !Append(out, size, &length, e.name))
+    out[0] = 0;  // a cut path would name another file
+  return out;
+}

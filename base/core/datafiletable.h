@@ -1,0 +1,121 @@
+// The data-file table and the record form of the key definitions file.
+// Header-only and free of ZorBase state, so that the resource compiler that
+// builds WZORIDX.DB checks key segments against the same record lengths.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "nexdb/nexdb.h"
+
+// One data file: the number is its index in the table.
+struct DataFileEntry {
+  const char* name;      // capitals; base and dictionary files carry their extension
+  int32_t recordLength;  // the fixed part for variable-length files
+  int32_t pageSize;      // 0: never created by the program
+  char kind;             // 'D' company folder, 'B' base folder, 'T' dictionary folder
+};
+
+inline constexpr int kDataFileCount = 102;  // 0 is not a file
+inline constexpr int kAuxFileCount = 6;     // numbered -1 .. -6
+
+inline constexpr DataFileEntry kDataFiles[kDataFileCount] = {
+    {"Invalid file number or paths not initialized.", 0, 0, 0},
+    {"ZORACCT", 569, 4096, 'D'},      {"ZORAPOP", 123, 4096, 'D'},      {"ZORAPTD", 84, 4096, 'D'},
+    {"ZORAPTH", 135, 4096, 'D'},      {"ZORAROP", 123, 4096, 'D'},      {"ZORARTD", 84, 4096, 'D'},
+    {"ZORARTH", 135, 4096, 'D'},      {"ZORASSM", 40, 4096, 'D'},       {"ZORASST", 218, 4096, 'D'},
+    {"ZORASTD", 72, 4096, 'D'},       {"ZORASTH", 70, 4096, 'D'},       {"ZORBICD", 89, 4096, 'D'},
+    {"ZORBORD", 145, 4096, 'D'},      {"ZORCHCK", 120, 4096, 'D'},      {"ZORCHRD", 112, 4096, 'D'},
+    {"ZORCHRH", 525, 4096, 'D'},      {"ZORCHTD", 112, 4096, 'D'},      {"ZORCHTH", 525, 4096, 'D'},
+    {"ZORCUHD", 157, 4096, 'D'},      {"ZORCUHS", 125, 4096, 'D'},      {"ZORCUSA", 401, 4096, 'D'},
+    {"ZORCUST", 795, 4096, 'D'},      {"ZORGLJL", 11, 4096, 'D'},       {"ZORGLRD", 84, 4096, 'D'},
+    {"ZORGLRH", 74, 4096, 'D'},       {"ZORGLTD", 84, 4096, 'D'},       {"ZORGLTH", 79, 4096, 'D'},
+    {"ZORGNRA", 401, 4096, 'D'},      {"ZORGNRL", 16, 4096, 'D'},       {"ZORGRAX", 3039, 4096, 'D'},
+    {"ZORINDT", 261, 4096, 'D'},      {"ZORINHD", 1311, 4096, 'D'},     {"ZORINRD", 261, 4096, 'D'},
+    {"ZORINRH", 1311, 4096, 'D'},     {"ZORMSGS", 130, 4096, 'D'},      {"ZORPHYS", 24, 4096, 'D'},
+    {"ZORPOCD", 89, 4096, 'D'},       {"ZORPURD", 261, 4096, 'D'},      {"ZORPURH", 1311, 4096, 'D'},
+    {"ZORPODT", 261, 4096, 'D'},      {"ZORPOHD", 1311, 4096, 'D'},     {"ZORPRBK", 87, 4096, 'D'},
+    {"ZORPROD", 668, 4096, 'D'},      {"ZORQCOL", 222, 4096, 'D'},      {"ZORQEXP", 370, 4096, 'D'},
+    {"ZORQHED", 169, 4096, 'D'},      {"ZORREPD", 17, 4096, 'D'},       {"ZORREPH", 1314, 4096, 'D'},
+    {"ZORRFLD", 121, 4096, 'D'},      {"ZORRHED", 178, 4096, 'D'},      {"ZORRTXT", 21, 4096, 'D'},
+    {"ZORSERV", 196, 4096, 'D'},      {"ZORSLDT", 259, 4096, 'D'},      {"ZORSNUM", 57, 4096, 'D'},
+    {"ZORSNDT", 69, 4096, 'D'},       {"ZORSPER", 572, 4096, 'D'},      {"ZORTERM", 36, 4096, 'D'},
+    {"ZORTXTB", 995, 4096, 'D'},      {"ZORVEHD", 157, 4096, 'D'},      {"ZORVEHS", 125, 4096, 'D'},
+    {"ZORVENA", 401, 4096, 'D'},      {"ZORPRTD", 175, 4096, 'D'},      {"ZORVPMT", 23, 4096, 'D'},
+    {"ZORGEN3", 531, 4096, 'D'},      {"ZORITMD", 64, 4096, 'D'},       {"ZORVEND", 795, 4096, 'D'},
+    {"ZORUDFC", 297, 4096, 'D'},      {"ZORUDFV", 297, 4096, 'D'},      {"ZORUDFP", 301, 4096, 'D'},
+    {"ZORUDFS", 301, 4096, 'D'},      {"ZORAPOH", 124, 4096, 'D'},      {"ZORAROH", 124, 4096, 'D'},
+    {"ZORWUNI", 47, 4096, 'D'},       {"ZORPALT", 63, 4096, 'D'},       {"ZORAULG", 71, 4096, 'D'},
+    {"ZORPBMP", 531, 4096, 'D'},      {"ZORPPHD", 119, 4096, 'D'},      {"ZORPPDD", 62, 4096, 'D'},
+    {"ZORPPCU", 24, 4096, 'D'},       {"ZORAMAP", 29, 4096, 'D'},       {"ZORINQH", 1311, 4096, 'D'},
+    {"ZORINQD", 261, 4096, 'D'},      {"ZORWHSE", 362, 4096, 'D'},      {"ZORMITM", 290, 4096, 'D'},
+    {"ZORSVIA", 114, 4096, 'D'},      {"ZORGEN4", 19, 4096, 'D'},       {"ZORCID.DB", 168, 4096, 'B'},
+    {"ZORSTN.DB", 1002, 4096, 'B'},   {"WZORPRN.DB", 119, 4096, 'B'},   {"WZORIDX.DB", 36, 4096, 'B'},
+    {"WZORVAR.DB", 98, 4096, 'B'},    {"WZORCCOL.DB", 130, 4096, 'T'},  {"ZORGEN2.DB", 65, 4096, 'B'},
+    {"WZORRSC1.DAT", 0, 0, 'B'},      {"WZORRSC2.DAT", 0, 0, 'B'},      {"WZORRSC3.DAT", 0, 0, 'B'},
+    {"WZORRSC4.DAT", 0, 0, 'B'},      {"WZORRSC5.DAT", 0, 0, 'B'},      {"WZORRSC6.DAT", 0, 0, 'B'},
+    {"WZORDTL.HLP", 0, 0, 'B'},       {"WZORNDX.HLP", 0, 0, 'B'},
+};
+
+// Work files of a company outside the numbered set: entry i is file -(i + 1).
+inline constexpr DataFileEntry kAuxFiles[kAuxFileCount] = {
+    {"ZORMMCS.DB", 809, 4096, 'D'},  {"ZORMMVN.DB", 809, 4096, 'D'}, {"ZORRECA.DB", 58, 2048, 'D'},
+    {"ZORRECD.DB", 22, 2048, 'D'},   {"KYCTSLHD.DB", 324, 4096, 'D'}, {"KYCTSLDT.DB", 249, 4096, 'D'},
+};
+
+inline constexpr int kFileGnrl = 29;           // preference records
+inline constexpr int kFileItemDetail = 65;     // item messages and details
+inline constexpr int kFileKeyDefinitions = 90;  // WZORIDX.DB
+inline constexpr int kFileMessages = 99;       // WZORRSC6.DAT
+
+// Files whose records grow beyond the fixed part given in the table.
+inline constexpr bool DataFileVariableLength(int number) {
+  return number == 29 || number == 47 || number == 51;
+}
+
+// The table entry named exactly as the table writes it (case-sensitive when
+// exact is true), or null. *number receives 1..101 or -1..-6.
+inline const DataFileEntry* DataFileByName(const char* name, bool exact, int* number = nullptr) {
+  auto same = [exact](const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+      char x = *a, y = *b;
+      if (!exact) {
+        if (x >= 'a' && x <= 'z') x = char(x - 32);
+        if (y >= 'a' && y <= 'z') y = char(y - 32);
+      }
+      if (x != y) return false;
+    }
+    return *a == *b;
+  };
+  for (int i = 1; i < kDataFileCount; ++i)
+    if (same(kDataFiles[i].name, name)) {
+      if (number) *number = i;
+      return &kDataFiles[i];
+    }
+  for (int i = 0; i < kAuxFileCount; ++i)
+    if (same(kAuxFiles[i].name, name)) {
+      if (number) *number = -(i + 1);
+      return &kAuxFiles[i];
+    }
+  return nullptr;
+}
+
+// A record of WZORIDX.DB: one key segment of one file. Key 0 of the file is
+// fileName (case-insensitive) then sequence, unique, so a greater-or-equal
+// read on (name, 0) finds a file's first segment and the rest follow in order.
+#pragma pack(push, 1)
+struct KeyDefRecord {
+  char fileName[16];   // blank-padded
+  uint16_t sequence;   // segment number within the file, from 0
+  int16_t keyNumber;   // from 0
+  nx::NxKeySpec segment;
+};
+#pragma pack(pop)
+static_assert(sizeof(KeyDefRecord) == 36);
+static_assert(offsetof(KeyDefRecord, sequence) == 16);
+static_assert(offsetof(KeyDefRecord, keyNumber) == 18);
+static_assert(offsetof(KeyDefRecord, segment) == 20);
+
+inline constexpr int kKeyDefNameSize = 16;
+inline constexpr int kMaxKeySegments = 128;  // segments of all keys of one file
+inline constexpr int kMaxKeysPerFile = 119;
+inline constexpr int kMaxSegmentsPerKey = 24;
