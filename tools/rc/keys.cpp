@@ -35,6 +35,7 @@ struct Key {
   int line;
   bool dup, fixed;
   std::vector<Segment> segments;
+  bool badSegment = false;  // a rejected segment line: "no segments" would only repeat it
 };
 
 struct Section {
@@ -126,14 +127,25 @@ class Parser {
     std::vector<std::string> w;
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty()) return;
-    if (w[0] == "file")
+    // After a rejected line, what belongs to it is skipped rather than
+    // reported again or attached to the previous key.
+    const int before = errors_;
+    if (w[0] == "file") {
+      skipKey_ = false;
       FileLine(line, w);
-    else if (w[0] == "key")
+      skipFile_ = !open_;
+    } else if (w[0] == "key") {
+      if (skipFile_) return;
+      size_t keys = open_ ? sections_.back().keys.size() : 0;
       KeyLine(line, w);
-    else if (std::isdigit(static_cast<unsigned char>(w[0][0])))
+      skipKey_ = !open_ || sections_.back().keys.size() == keys;
+    } else if (std::isdigit(static_cast<unsigned char>(w[0][0]))) {
+      if (skipFile_ || skipKey_) return;
       SegmentLine(line, w);
-    else
+      if (errors_ > before && open_ && !sections_.back().keys.empty()) sections_.back().keys.back().badSegment = true;
+    } else {
       Error(line, "expected 'file', 'key' or a segment (offset length type), found '" + w[0] + "'");
+    }
   }
 
   // Checks that the open section ends well; line is where the next begins.
@@ -147,7 +159,7 @@ class Parser {
 
   void EndKey() {
     Section& s = sections_.back();
-    if (!s.keys.empty() && s.keys.back().segments.empty())
+    if (!s.keys.empty() && s.keys.back().segments.empty() && !s.keys.back().badSegment)
       Error(s.keys.back().line, "key " + std::to_string(s.keys.size() - 1) + " of " + s.name + " has no segments");
   }
 
@@ -200,7 +212,7 @@ class Parser {
       Error(line, "more than " + std::to_string(kMaxKeysPerFile) + " keys for " + s.name);
       return;
     }
-    Key k{line, false, false, {}};
+    Key k{line, false, false, {}, false};
     for (size_t i = 2; i < w.size(); ++i) {
       bool* flag = w[i] == "dup" ? &k.dup : w[i] == "fixed" ? &k.fixed : nullptr;
       if (!flag) {
@@ -237,7 +249,7 @@ class Parser {
     }
     seg.type = type->type;
     if (!type->lengthOk(seg.length)) {
-      Error(line, "a " + std::string(type->name) + " segment is " + type->lengths + " bytes long, not " + w[1]);
+      Error(line, "'" + std::string(type->name) + "' segments are " + type->lengths + " bytes long, not " + w[1]);
       return;
     }
     for (size_t i = 3; i < w.size(); ++i) {
@@ -283,6 +295,8 @@ class Parser {
   std::string source_;
   std::vector<Section> sections_;
   bool open_ = false;
+  bool skipFile_ = false;
+  bool skipKey_ = false;
   int errors_ = 0;
 };
 
