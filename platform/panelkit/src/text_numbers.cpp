@@ -131,11 +131,6 @@ PkPictureKind PkPictureParse(const char* picture, PkPicture* out) {
   return pic.kind;
 }
 
-int PkFormatWidth(const char* picture) {
-  PkPicture pic;
-  return PkPictureParse(picture, &pic) == kPkPicNone ? 0 : pic.width;
-}
-
 bool PkFormatIsNumeric(const char* picture) {
   PkPicture pic;
   PkPictureParse(picture, &pic);

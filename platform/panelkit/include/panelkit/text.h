@@ -90,11 +90,10 @@ struct PkPicture {
   bool longYear = false;    // "nn/nn/nnnn"
 };
 
-// Parses a picture; returns its kind (kPkPicNone when unknown).
+// Parses a picture; returns its kind (kPkPicNone when unknown). out->width is
+// the width it takes on screen: "%-10sC" 10, "%12.2f" 12, "nn/nn/nnnn" 10,
+// "(nnn) nnn-nnnn" 14. (The form engine's PkFormatWidth answers for fields.)
 PkPictureKind PkPictureParse(const char* picture, PkPicture* out);
-// Width a picture takes on screen (0 when unknown): "%-10sC" 10, "%12.2f" 12,
-// "nn/nn/nnnn" 10, "(nnn) nnn-nnnn" 14.
-int PkFormatWidth(const char* picture);
 // True for number pictures (integer, real, quantity).
 bool PkFormatIsNumeric(const char* picture);
 
