@@ -17,6 +17,7 @@ inline constexpr int16_t kEndOfFile = 9;
 inline constexpr int16_t kKeyNotModifiable = 10;
 inline constexpr int16_t kInvalidFileName = 11;
 inline constexpr int16_t kFileNotFound = 12;
+inline constexpr int16_t kDiskFull = 18;
 inline constexpr int16_t kKeyBufferTooShort = 21;
 inline constexpr int16_t kDataBufferLength = 22;   // caller's buffer shorter than the record
 inline constexpr int16_t kPageSizeError = 24;

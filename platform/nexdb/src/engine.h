@@ -1,0 +1,111 @@
+// Open files, handles and the process-wide state of the record manager.
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "internal.h"
+
+namespace nx::detail {
+
+enum class Txn : uint8_t { None, Read, Write, User };
+
+// Cursor kinds: the direction and whether the bound value itself qualifies.
+enum CursorKind { kGt = 0, kGe = 1, kLt = 2, kLe = 3 };
+
+struct Handle;
+
+// One data file open in this process: one SQLite connection shared by all of
+// the process's handles on it, one lock descriptor.
+struct File {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string path;
+  sqlite3* db = nullptr;
+  bool dbReadOnly = false;
+  int lockFd = -1;
+  bool lockFdWritable = false;
+  int opens = 0;
+  int exclusiveOpens = 0;
+  bool pendingClose = false;  // last handle closed inside a transaction
+
+  Meta meta;
+  int64_t schemaVersion = -1;
+  uint64_t metaGen = 0;     // bumps when the keys change
+  uint64_t gen = 0;         // bumps on every write through this connection
+  Txn txn = Txn::None;
+  int64_t readStart = 0;
+
+  std::vector<Handle*> handles;
+  std::unordered_map<int64_t, int> lockRefs;  // record position -> holds in this process
+
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* beginImmediate = nullptr;
+  sqlite3_stmt* commit = nullptr;
+  sqlite3_stmt* rollback = nullptr;
+  sqlite3_stmt* schemaVer = nullptr;
+  sqlite3_stmt* byPos = nullptr;
+  sqlite3_stmt* seqGet = nullptr;
+  sqlite3_stmt* seqSet = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_stmt* update = nullptr;
+  sqlite3_stmt* del = nullptr;
+  sqlite3_stmt* count = nullptr;
+  std::vector<sqlite3_stmt*> maxKey;  // per key, autoincrement keys only
+
+  std::vector<uint8_t> enc;          // encoded keys of the record being written
+  std::vector<int> encOff;
+  std::vector<uint8_t> scratch;
+};
+
+struct Cursor {
+  sqlite3_stmt* st = nullptr;
+  bool active = false;  // stepped and not reset
+  uint64_t gen = 0;
+  int64_t lastPos = 0;
+};
+
+struct Handle {
+  int16_t id = 0;
+  File* f = nullptr;
+  int16_t mode = 0;
+  bool readOnly = false;
+  bool exclusive = false;
+  int16_t keyPath = 0;
+  int16_t lockBias = 0;
+
+  bool hasCur = false;
+  bool curDeleted = false;
+  int64_t curPos = 0;
+  int64_t curVer = 0;
+  int curPath = -1;  // -1: physical order
+  std::vector<uint8_t> curK;
+  int64_t curS = 0;
+  std::vector<std::pair<std::vector<uint8_t>, int64_t>> delSnap;  // every key of a deleted record
+  int32_t lastLen = 0;
+
+  int64_t singleLock = 0;
+  std::vector<int64_t> multiLocks;
+
+  uint64_t cursorMetaGen = 0;
+  std::vector<Cursor> cursors;  // (path + 1) * 4 + kind
+  int live = -1;                // index of the cursor last stepped
+};
+
+struct Global {
+  std::recursive_mutex mu;
+  std::vector<Handle*> handles = std::vector<Handle*>(32768, nullptr);
+  int openHandles = 0;
+  int nextId = 1;
+  std::vector<File*> files;
+  bool userTxn = false;
+  uint8_t pathBlock[kPathBlockSize] = {};
+  std::vector<uint8_t> acs;
+  int64_t lastSweep = 0;
+};
+
+Global& G();
+
+}  // namespace nx::detail

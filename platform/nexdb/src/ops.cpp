@@ -1,0 +1,921 @@
+// Reads, writes, positions, locks and supplemental keys.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "file.h"
+#include "ops.h"
+
+using namespace nx;
+using namespace nx::detail;
+
+namespace nx::detail {
+
+int16_t CountRecords(File* f, int64_t* n) {
+  int rc = sqlite3_step(f->count);
+  if (rc == SQLITE_ROW) *n = sqlite3_column_int64(f->count, 0);
+  sqlite3_reset(f->count);
+  return rc == SQLITE_ROW ? kOk : MapSqlite(rc);
+}
+
+}  // namespace nx::detail
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+struct Row {
+  int64_t pos = 0;
+  int64_t ver = 0;
+  const uint8_t* data = nullptr;
+  int len = 0;
+  const uint8_t* k = nullptr;
+  int klen = 0;
+  int64_t s = 0;
+};
+
+const uint8_t* AcsTable(const File* f) { return f->meta.acs.empty() ? nullptr : f->meta.acs.data() + 9; }
+
+// Columns: pos, ver, data, key, sequence.
+void FillRow(sqlite3_stmt* st, int kcol, Row& r) {
+  r.pos = sqlite3_column_int64(st, 0);
+  r.ver = sqlite3_column_int64(st, 1);
+  r.data = static_cast<const uint8_t*>(sqlite3_column_blob(st, 2));
+  r.len = sqlite3_column_bytes(st, 2);
+  r.k = static_cast<const uint8_t*>(sqlite3_column_blob(st, kcol));
+  r.klen = sqlite3_column_bytes(st, kcol);
+  r.s = sqlite3_column_int64(st, kcol + 1);
+}
+
+std::string CursorSql(const KeyDef* k, int kind) {
+  static const char* const cmp[] = {" > ", " >= ", " < ", " <= "};
+  const char* dir = kind < 2 ? "" : " DESC";
+  if (k == nullptr) {
+    return std::string("SELECT pos, ver, data, NULL, pos FROM nx_rec WHERE pos") + cmp[kind] + "?2 ORDER BY pos" + dir;
+  }
+  std::string kc = "k" + std::to_string(k->col), sc = "s" + std::to_string(k->col);
+  std::string sql = "SELECT pos, ver, data, " + kc + ", " + sc + " FROM nx_rec WHERE ";
+  if (k->duplicates) {
+    sql += "(" + kc + ", " + sc + ")" + cmp[kind] + "(?1, ?2) ORDER BY " + kc + dir + ", " + sc + dir;
+  } else {
+    sql += kc + cmp[kind] + "?1 ORDER BY " + kc + dir;
+  }
+  return sql;
+}
+
+int CursorIndex(int path, int kind) { return (path + 1) * 4 + kind; }
+
+Cursor* GetCursor(Handle* h, int path, int kind, int16_t* status) {
+  File* f = h->f;
+  if (h->cursorMetaGen != f->metaGen || h->cursors.empty()) {
+    for (Cursor& c : h->cursors) {
+      if (c.st) sqlite3_finalize(c.st);
+    }
+    h->cursors.assign((f->meta.keys.size() + 1) * 4, Cursor{});
+    h->cursorMetaGen = f->metaGen;
+    h->live = -1;
+  }
+  Cursor& c = h->cursors[CursorIndex(path, kind)];
+  if (c.st == nullptr) {
+    int rc = Prepare(f->db, CursorSql(path >= 0 ? &f->meta.keys[path] : nullptr, kind), &c.st);
+    if (rc != SQLITE_OK) {
+      *status = MapSqlite(rc);
+      return nullptr;
+    }
+  }
+  return &c;
+}
+
+int16_t StepCursor(Handle* h, int idx, Row& row) {
+  Cursor& c = h->cursors[idx];
+  int rc = sqlite3_step(c.st);
+  if (rc == SQLITE_ROW) {
+    FillRow(c.st, 3, row);
+    c.active = true;
+    c.gen = h->f->gen;
+    c.lastPos = row.pos;
+    h->live = idx;
+    return kOk;
+  }
+  sqlite3_reset(c.st);
+  c.active = false;
+  if (h->live == idx) h->live = -1;
+  return rc == SQLITE_DONE ? kEndOfFile : MapSqlite(rc);
+}
+
+int16_t Seek(Handle* h, int path, int kind, const uint8_t* k, int klen, int64_t s, Row& row) {
+  int16_t status = kOk;
+  Cursor* c = GetCursor(h, path, kind, &status);
+  if (c == nullptr) return status;
+  sqlite3_reset(c->st);
+  c->active = false;
+  if (path >= 0) sqlite3_bind_blob(c->st, 1, k ? k : reinterpret_cast<const uint8_t*>(""), klen, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(c->st, 2, s);
+  return StepCursor(h, CursorIndex(path, kind), row);
+}
+
+// The handle's live cursor continues from exactly the current record.
+bool LiveContinues(Handle* h, int path, bool forward) {
+  if (h->live < 0 || !h->hasCur || h->curDeleted || h->cursorMetaGen != h->f->metaGen) return false;
+  int idx = h->live;
+  if (idx / 4 - 1 != path || ((idx % 4) < 2) != forward) return false;
+  const Cursor& c = h->cursors[idx];
+  return c.active && c.gen == h->f->gen && c.lastPos == h->curPos;
+}
+
+int16_t FetchByPos(File* f, int64_t pos) {
+  sqlite3_reset(f->byPos);
+  sqlite3_bind_int64(f->byPos, 1, pos);
+  int rc = sqlite3_step(f->byPos);
+  if (rc == SQLITE_ROW) return kOk;
+  sqlite3_reset(f->byPos);
+  return rc == SQLITE_DONE ? kKeyNotFound : MapSqlite(rc);
+}
+
+// The current record's key and sequence on a key path.
+int16_t CurrentOn(Handle* h, int path, std::vector<uint8_t>& k, int64_t& s) {
+  if (!h->hasCur) return kInvalidPositioning;
+  if (path < 0) {
+    s = h->curPos;
+    return kOk;
+  }
+  if (h->curPath == path) {
+    k = h->curK;
+    s = h->curS;
+    return kOk;
+  }
+  if (h->curDeleted) {
+    if (path >= int(h->delSnap.size())) return kInvalidPositioning;
+    k = h->delSnap[path].first;
+    s = h->delSnap[path].second;
+    return kOk;
+  }
+  File* f = h->f;
+  int16_t st = FetchByPos(f, h->curPos);
+  if (st == kKeyNotFound) return kInvalidPositioning;
+  if (st != kOk) return st;
+  const uint8_t* kb = static_cast<const uint8_t*>(sqlite3_column_blob(f->byPos, 3 + 2 * path));
+  k.assign(kb, kb + sqlite3_column_bytes(f->byPos, 3 + 2 * path));
+  s = sqlite3_column_int64(f->byPos, 4 + 2 * path);
+  sqlite3_reset(f->byPos);
+  return kOk;
+}
+
+void SetCurrent(Handle* h, int path, const Row& row) {
+  h->hasCur = true;
+  h->curDeleted = false;
+  h->curPos = row.pos;
+  h->curVer = row.ver;
+  h->curPath = path;
+  if (row.k) {
+    h->curK.assign(row.k, row.k + row.klen);
+  } else {
+    h->curK.clear();
+  }
+  h->curS = row.s;
+  h->delSnap.clear();
+}
+
+int16_t CopyOut(Handle* h, int path, const Row& row, void* keyBuf, void* data, int32_t dataLen, bool giveKey) {
+  const File* f = h->f;
+  int32_t cap = dataLen == 0 ? int32_t(uint16_t(f->meta.spec.recordLength)) : dataLen;
+  int n = std::min<int32_t>(row.len, cap);
+  if (data && n > 0) std::memcpy(data, row.data, n);
+  h->lastLen = row.len;
+  if (giveKey && keyBuf && path >= 0 && row.len >= uint16_t(f->meta.spec.recordLength))
+    RawKey(f->meta.keys[path], row.data, static_cast<uint8_t*>(keyBuf));
+  return row.len > cap ? kDataBufferLength : kOk;
+}
+
+bool IsReadOp(int base) {
+  switch (base) {
+    case kOpGetEqual:
+    case kOpGetNext:
+    case kOpGetPrevious:
+    case 8:  // greater than
+    case kOpGetGreaterOrEqual:
+    case kOpGetLessThan:
+    case 11:  // less than or equal
+    case kOpGetFirst:
+    case kOpGetLast:
+    case kOpGetDirect:
+    case kOpStepNext:
+    case kOpStepFirst:
+    case 34:  // step last
+    case 35:  // step previous
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Physical(int base) { return base == kOpStepNext || base == kOpStepFirst || base == 34 || base == 35; }
+
+int16_t Position(Handle* h, int base, int path, const void* keyBuf, Row& row) {
+  File* f = h->f;
+  static const uint8_t kEmpty[1] = {0};
+  switch (base) {
+    case kOpGetFirst:
+    case kOpStepFirst:
+      return Seek(h, path, kGe, kEmpty, 0, INT64_MIN, row);
+    case kOpGetLast:
+    case 34: {
+      uint8_t top[kMaxKeyLength + 1];
+      std::memset(top, 0xFF, sizeof top);
+      int len = path >= 0 ? f->meta.keys[path].length + 1 : 0;
+      return Seek(h, path, kLe, top, len, INT64_MAX, row);
+    }
+    case kOpGetNext:
+    case kOpStepNext:
+    case kOpGetPrevious:
+    case 35: {
+      bool forward = base == kOpGetNext || base == kOpStepNext;
+      if (!h->hasCur) return kInvalidPositioning;
+      if (LiveContinues(h, path, forward)) return StepCursor(h, h->live, row);
+      std::vector<uint8_t> k;
+      int64_t s = 0;
+      int16_t st = CurrentOn(h, path, k, s);
+      if (st != kOk) return st;
+      return Seek(h, path, forward ? kGt : kLt, k.data(), int(k.size()), s, row);
+    }
+    default:
+      break;
+  }
+  // Lookups by a key value.
+  if (keyBuf == nullptr) return kKeyBufferTooShort;
+  const KeyDef& key = f->meta.keys[path];
+  uint8_t enc[kMaxKeyLength];
+  EncodePackedKey(key, static_cast<const uint8_t*>(keyBuf), AcsTable(f), enc);
+  switch (base) {
+    case kOpGetEqual: {
+      int16_t st = Seek(h, path, kGe, enc, key.length, INT64_MIN, row);
+      if (st == kEndOfFile) return kKeyNotFound;
+      if (st != kOk) return st;
+      if (row.klen != key.length || std::memcmp(row.k, enc, key.length) != 0) {
+        h->live = -1;
+        return kKeyNotFound;
+      }
+      return kOk;
+    }
+    case kOpGetGreaterOrEqual:
+      return Seek(h, path, kGe, enc, key.length, INT64_MIN, row);
+    case 8:
+      return Seek(h, path, kGt, enc, key.length, INT64_MAX, row);
+    case kOpGetLessThan:
+      return Seek(h, path, kLt, enc, key.length, INT64_MIN, row);
+    case 11:
+      return Seek(h, path, kLe, enc, key.length, INT64_MAX, row);
+    default:
+      return kInvalidOperation;
+  }
+}
+
+// Takes the lock a read asked for; the record is read again under the lock,
+// so what the caller gets is what it will update.
+int16_t LockAndRefresh(Handle* h, int bias, Row& row, std::vector<uint8_t>& keep) {
+  File* f = h->f;
+  bool single = bias == kLockSingleWait || bias == kLockSingleNoWait;
+  bool wait = bias == kLockSingleWait || bias == kLockMultipleWait;
+  int64_t pos = row.pos;
+  bool held = single ? h->singleLock == pos
+                     : std::find(h->multiLocks.begin(), h->multiLocks.end(), pos) != h->multiLocks.end();
+  if (!held) {
+    int16_t st = AcquireRecordLock(f, pos, wait);
+    if (st != kOk) return st;
+    if (single) {
+      if (h->singleLock) ReleaseRecordLock(f, h->singleLock);
+      h->singleLock = pos;
+    } else {
+      h->multiLocks.push_back(pos);
+    }
+  }
+  if (f->txn == Txn::Read) EndRead(f);
+  int16_t st = BeginRead(f);
+  if (st == kOk) st = FetchByPos(f, pos);
+  if (st != kOk) return st == kKeyNotFound ? kConflict : st;
+  // Keep the row beyond the statement's reset.
+  const uint8_t* d = static_cast<const uint8_t*>(sqlite3_column_blob(f->byPos, 2));
+  int dl = sqlite3_column_bytes(f->byPos, 2);
+  keep.assign(d, d + dl);
+  row.ver = sqlite3_column_int64(f->byPos, 1);
+  row.data = keep.data();
+  row.len = dl;
+  return kOk;
+}
+
+}  // namespace
+
+int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
+  Lock lock(G().mu);
+  Sweep();
+  Handle* h = GetHandle(handle);
+  if (h == nullptr) return kFileNotOpen;
+  int base = op, bias = 0;
+  if (op == 517) {
+    base = kOpGetEqual;
+  } else if (op >= 100 && op < 500) {
+    base = op % 100;
+    bias = op - base;
+  }
+  if (!IsReadOp(base)) return kInvalidOperation;
+  if (bias == 0 && h->lockBias != 0) bias = h->lockBias;
+  if (dataLen < 0) return kDataBufferLength;
+  File* f = h->f;
+  MaybeExpire(f, NowMs());
+  if (bias != 0 && f->txn == Txn::Read) EndRead(f);  // a locked read sees the latest commit
+  int16_t st = BeginRead(f);
+  if (st != kOk) return st;
+
+  int path = -1;
+  if (!Physical(base)) {
+    if (h->keyPath < 0 || h->keyPath >= int(f->meta.keys.size())) return kInvalidKeyNumber;
+    path = h->keyPath;
+  }
+
+  Row row;
+  bool giveKey = !Physical(base) && base != kOpGetDirect;
+  if (base == kOpGetDirect) {
+    if (keyBuf == nullptr) return kInvalidRecordAddress;
+    uint32_t pos;
+    std::memcpy(&pos, keyBuf, 4);
+    if (pos == 0) return kInvalidRecordAddress;
+    st = FetchByPos(f, pos);
+    if (st == kKeyNotFound) return kInvalidRecordAddress;
+    if (st != kOk) return st;
+    FillRow(f->byPos, 3 + 2 * path, row);
+  } else {
+    st = Position(h, base, path, keyBuf, row);
+    if (st != kOk) return st;
+  }
+
+  if (bias != 0) {
+    // The lock may wait and re-read: keep the key of the row first.
+    std::vector<uint8_t> k(row.k, row.k + row.klen);
+    int64_t s = row.s;
+    std::vector<uint8_t> keep;
+    if (base == kOpGetDirect) sqlite3_reset(f->byPos);
+    st = LockAndRefresh(h, bias, row, keep);
+    if (st != kOk) {
+      sqlite3_reset(f->byPos);
+      return st;
+    }
+    sqlite3_reset(f->byPos);
+    row.k = k.data();
+    row.klen = int(k.size());
+    row.s = s;
+    SetCurrent(h, path, row);
+    return CopyOut(h, path, row, keyBuf, data, dataLen, giveKey);
+  }
+  SetCurrent(h, path, row);
+  st = CopyOut(h, path, row, keyBuf, data, dataLen, giveKey);
+  if (base == kOpGetDirect) sqlite3_reset(f->byPos);
+  return st;
+}
+
+namespace {
+
+// Record length to store for a write of dataLen bytes; 0 when refused.
+int32_t WriteLength(const File* f, int32_t dataLen) {
+  int32_t fixed = uint16_t(f->meta.spec.recordLength);
+  if (dataLen == 0) return fixed;
+  if (dataLen < fixed) return 0;
+  if (f->meta.spec.flags & kFileVariableLength) return dataLen;
+  return fixed;
+}
+
+void EncodeAll(File* f, const uint8_t* rec) {
+  const auto& keys = f->meta.keys;
+  for (size_t i = 0; i < keys.size(); ++i) EncodeKey(keys[i], rec, AcsTable(f), f->enc.data() + f->encOff[i]);
+}
+
+int16_t NextSequence(File* f, int64_t* seq) {
+  int rc = sqlite3_step(f->seqGet);
+  *seq = rc == SQLITE_ROW ? sqlite3_column_int64(f->seqGet, 0) + 1 : 1;
+  sqlite3_reset(f->seqGet);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return MapSqlite(rc);
+  return kOk;
+}
+
+int16_t StepWrite(sqlite3_stmt* st) {
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc == SQLITE_DONE) return kOk;
+  if ((rc & 0xff) == SQLITE_CONSTRAINT) return kDuplicateKey;
+  return MapSqlite(rc);
+}
+
+int16_t Insert(Handle* h, void* keyBuf, void* data, int32_t dataLen) {
+  File* f = h->f;
+  int32_t len = WriteLength(f, dataLen);
+  if (len == 0 || data == nullptr) return kDataBufferLength;
+  int16_t st = BeginWrite(f);
+  if (st != kOk) return st;
+  std::vector<uint8_t>& rec = f->scratch;
+  rec.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
+  const auto& keys = f->meta.keys;
+  for (size_t i = 0; i < keys.size() && st == kOk; ++i) {
+    const Segment& seg = keys[i].segs[0];
+    if (!keys[i].autoInc || LoadAutoInc(seg, rec.data()) != 0) continue;
+    int64_t top = 0;
+    int rc = sqlite3_step(f->maxKey[i]);
+    if (rc == SQLITE_ROW && sqlite3_column_bytes(f->maxKey[i], 0) >= seg.length)
+      top = DecodeAutoInc(seg, static_cast<const uint8_t*>(sqlite3_column_blob(f->maxKey[i], 0)));
+    else if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+      st = MapSqlite(rc);
+    sqlite3_reset(f->maxKey[i]);
+    StoreAutoInc(seg, rec.data(), std::max<int64_t>(top, 0) + 1);
+  }
+  int64_t pos = 0;
+  if (st == kOk) st = NextSequence(f, &pos);
+  if (st == kOk) {
+    EncodeAll(f, rec.data());
+    sqlite3_bind_int64(f->insert, 1, pos);
+    sqlite3_bind_blob(f->insert, 2, rec.data(), len, SQLITE_STATIC);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      sqlite3_bind_blob(f->insert, 3 + 2 * int(i), f->enc.data() + f->encOff[i], keys[i].length, SQLITE_STATIC);
+      sqlite3_bind_int64(f->insert, 4 + 2 * int(i), pos);
+    }
+    st = StepWrite(f->insert);
+  }
+  int16_t end = EndWrite(f, st == kOk);
+  if (st == kOk) st = end;
+  if (st != kOk) return st;
+  for (const KeyDef& k : keys) {
+    if (k.autoInc) {
+      const Segment& seg = k.segs[0];
+      std::memcpy(static_cast<uint8_t*>(data) + seg.position - 1, rec.data() + seg.position - 1, seg.length);
+    }
+  }
+  int path = h->keyPath >= 0 && h->keyPath < int(keys.size()) ? h->keyPath : -1;
+  Row row;
+  row.pos = pos;
+  row.ver = 1;
+  row.data = rec.data();
+  row.len = len;
+  if (path >= 0) {
+    row.k = f->enc.data() + f->encOff[path];
+    row.klen = keys[path].length;
+    row.s = pos;
+  } else {
+    row.s = pos;
+  }
+  SetCurrent(h, path, row);
+  if (keyBuf && path >= 0) RawKey(keys[path], rec.data(), static_cast<uint8_t*>(keyBuf));
+  return kOk;
+}
+
+// Brief lock for a write by a process that does not hold the record: another
+// process's lock makes it 84.
+int16_t WriteLock(File* f, int64_t pos, bool* temp) {
+  *temp = false;
+  if (HeldByProcess(f, pos)) return kOk;
+  int16_t st = AcquireRecordLock(f, pos, false);
+  if (st == kOk) *temp = true;
+  return st;
+}
+
+int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t dataLen) {
+  File* f = h->f;
+  if (!h->hasCur || h->curDeleted) return kInvalidPositioning;
+  int32_t len = 0;
+  if (op == kOpUpdate) {
+    len = WriteLength(f, dataLen);
+    if (len == 0 || data == nullptr) return kDataBufferLength;
+  }
+  int16_t st = BeginWrite(f);
+  if (st != kOk) return st;
+  const auto& keys = f->meta.keys;
+  int64_t pos = h->curPos;
+  bool tempLock = false;
+  st = FetchByPos(f, pos);
+  if (st == kKeyNotFound) st = kConflict;
+  if (st == kOk && sqlite3_column_int64(f->byPos, 1) != h->curVer) st = kConflict;
+  if (st == kOk) st = WriteLock(f, pos, &tempLock);
+  std::vector<std::pair<std::vector<uint8_t>, int64_t>> old;
+  if (st == kOk) {
+    old.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const uint8_t* kb = static_cast<const uint8_t*>(sqlite3_column_blob(f->byPos, 3 + 2 * int(i)));
+      old[i].first.assign(kb, kb + sqlite3_column_bytes(f->byPos, 3 + 2 * int(i)));
+      old[i].second = sqlite3_column_int64(f->byPos, 4 + 2 * int(i));
+    }
+  }
+  sqlite3_reset(f->byPos);
+  std::vector<uint8_t>& rec = f->scratch;
+  if (st == kOk && op == kOpUpdate) {
+    rec.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
+    EncodeAll(f, rec.data());
+    std::vector<bool> changed(keys.size());
+    bool any = false;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const uint8_t* e = f->enc.data() + f->encOff[i];
+      changed[i] = int(old[i].first.size()) != keys[i].length || std::memcmp(old[i].first.data(), e, keys[i].length);
+      if (changed[i] && !keys[i].modifiable) st = kKeyNotModifiable;
+      any = any || changed[i];
+    }
+    // A changed key goes to the end of its duplicates: a fresh sequence.
+    int64_t seq = 0;
+    if (st == kOk && any) {
+      st = NextSequence(f, &seq);
+      if (st == kOk) {
+        sqlite3_bind_int64(f->seqSet, 1, seq);
+        st = StepWrite(f->seqSet);
+      }
+    }
+    if (st == kOk) {
+      sqlite3_bind_int64(f->update, 1, pos);
+      sqlite3_bind_blob(f->update, 2, rec.data(), len, SQLITE_STATIC);
+      for (size_t i = 0; i < keys.size(); ++i) {
+        sqlite3_bind_blob(f->update, 3 + 2 * int(i), f->enc.data() + f->encOff[i], keys[i].length, SQLITE_STATIC);
+        sqlite3_bind_int64(f->update, 4 + 2 * int(i), changed[i] ? seq : old[i].second);
+        if (changed[i]) old[i].second = seq;
+        old[i].first.assign(f->enc.data() + f->encOff[i], f->enc.data() + f->encOff[i] + keys[i].length);
+      }
+      st = StepWrite(f->update);
+    }
+  } else if (st == kOk) {
+    sqlite3_bind_int64(f->del, 1, pos);
+    st = StepWrite(f->del);
+  }
+  int16_t end = EndWrite(f, st == kOk);
+  if (st == kOk) st = end;
+  if (tempLock) ReleaseRecordLock(f, pos);
+  if (st != kOk) return st;
+
+  if (op == kOpUpdate) {
+    h->curVer++;
+    if (h->curPath >= 0 && h->curPath < int(keys.size())) {
+      h->curK = old[h->curPath].first;
+      h->curS = old[h->curPath].second;
+    }
+    if (h->singleLock == pos) {
+      ReleaseRecordLock(f, pos);
+      h->singleLock = 0;
+    }
+    int path = h->keyPath;
+    if (keyBuf && path >= 0 && path < int(keys.size())) RawKey(keys[path], rec.data(), static_cast<uint8_t*>(keyBuf));
+  } else {
+    h->curDeleted = true;
+    h->delSnap = std::move(old);
+    if (h->singleLock == pos) {
+      ReleaseRecordLock(f, pos);
+      h->singleLock = 0;
+    }
+    auto it = std::find(h->multiLocks.begin(), h->multiLocks.end(), pos);
+    if (it != h->multiLocks.end()) {
+      h->multiLocks.erase(it);
+      ReleaseRecordLock(f, pos);
+    }
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int16_t NxWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
+  Lock lock(G().mu);
+  Sweep();
+  Handle* h = GetHandle(handle);
+  if (h == nullptr) return kFileNotOpen;
+  if (op != kOpInsert && op != kOpUpdate && op != kOpDelete) return kInvalidOperation;
+  if (h->readOnly) return kAccessDenied;
+  if (dataLen < 0) return kDataBufferLength;
+  if (op == kOpInsert) return Insert(h, keyBuf, data, dataLen);
+  return UpdateOrDelete(h, op, keyBuf, data, dataLen);
+}
+
+int16_t NxPosition(int16_t op, int16_t handle, uint32_t* position) {
+  Lock lock(G().mu);
+  Sweep();
+  Handle* h = GetHandle(handle);
+  if (h == nullptr) return kFileNotOpen;
+  if (position == nullptr) return kInvalidOperation;
+  if (op == kOpGetPosition) {
+    if (!h->hasCur || h->curDeleted) return kInvalidPositioning;
+    *position = uint32_t(h->curPos);
+    return kOk;
+  }
+  if (op != kOpRestorePosition) return kInvalidOperation;
+  File* f = h->f;
+  if (*position == 0) return kInvalidRecordAddress;
+  MaybeExpire(f, NowMs());
+  int16_t st = BeginRead(f);
+  if (st != kOk) return st;
+  int path = h->keyPath >= 0 && h->keyPath < int(f->meta.keys.size()) ? h->keyPath : -1;
+  st = FetchByPos(f, *position);
+  if (st == kKeyNotFound) return kInvalidRecordAddress;
+  if (st != kOk) return st;
+  Row row;
+  if (path >= 0) {
+    FillRow(f->byPos, 3 + 2 * path, row);
+  } else {
+    row.pos = sqlite3_column_int64(f->byPos, 0);
+    row.ver = sqlite3_column_int64(f->byPos, 1);
+    row.s = row.pos;
+  }
+  SetCurrent(h, path, row);
+  sqlite3_reset(f->byPos);
+  return kOk;
+}
+
+int16_t NxGetDefaults(int16_t handle, int16_t* keyPath, int16_t* lockBias) {
+  Lock lock(G().mu);
+  Handle* h = GetHandle(handle);
+  if (h == nullptr) return kFileNotOpen;
+  if (keyPath) *keyPath = h->keyPath;
+  if (lockBias) *lockBias = h->lockBias;
+  return kOk;
+}
+
+int16_t NxSetDefaults(int16_t handle, int16_t keyPath, int16_t lockBias) {
+  Lock lock(G().mu);
+  Handle* h = GetHandle(handle);
+  if (h == nullptr) return kFileNotOpen;
+  if (lockBias != -1 && lockBias != 0 && lockBias != kLockSingleWait && lockBias != kLockSingleNoWait &&
+      lockBias != kLockMultipleWait && lockBias != kLockMultipleNoWait)
+    return kInvalidOperation;
+  if (keyPath != -1) h->keyPath = keyPath;
+  if (lockBias != -1) h->lockBias = lockBias;
+  return kOk;
+}
+
+int16_t NxUnlock(int16_t op, int16_t handle, uint32_t position) {
+  Lock lock(G().mu);
+  Handle* h = GetHandle(handle);
+  if (h == nullptr) return kFileNotOpen;
+  File* f = h->f;
+  switch (op) {
+    case kOpUnlockSingle:
+      if (h->singleLock) ReleaseRecordLock(f, h->singleLock);
+      h->singleLock = 0;
+      return kOk;
+    case kOpUnlockOne: {
+      auto it = std::find(h->multiLocks.begin(), h->multiLocks.end(), int64_t(position));
+      if (it != h->multiLocks.end()) {
+        h->multiLocks.erase(it);
+        ReleaseRecordLock(f, position);
+      }
+      return kOk;
+    }
+    case kOpUnlockAll:
+      ReleaseHandleLocks(h);
+      return kOk;
+    default:
+      return kInvalidOperation;
+  }
+}
+
+int32_t NxLastLength(int16_t handle) {
+  Lock lock(G().mu);
+  Handle* h = GetHandle(handle);
+  return h ? h->lastLen : -1;
+}
+
+// ---- supplemental keys ------------------------------------------------------
+
+namespace {
+
+int16_t ExecStatus(sqlite3* db, const std::string& sql) {
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return kOk;
+  if ((rc & 0xff) == SQLITE_CONSTRAINT) return kDuplicateKey;
+  return MapSqlite(rc);
+}
+
+int16_t WriteMeta(File* f, const Meta& m) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(f->db, "INSERT OR REPLACE INTO nx_meta(name, value) VALUES(?1, ?2)", -1, &st, nullptr);
+  if (rc != SQLITE_OK) return MapSqlite(rc);
+  std::vector<uint8_t> ks = SerializeKeys(m.keys);
+  auto put = [&](const char* n, const void* v, int len) {
+    if (rc != SQLITE_OK) return;
+    sqlite3_bind_text(st, 1, n, -1, SQLITE_STATIC);
+    sqlite3_bind_blob(st, 2, v ? v : "", len, SQLITE_STATIC);
+    rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(f->db);
+    sqlite3_reset(st);
+  };
+  put("keys", ks.data(), int(ks.size()));
+  if (!m.acs.empty()) put("acs", m.acs.data(), kCollatingSequenceSize);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, "nextcol", -1, SQLITE_STATIC);
+    sqlite3_bind_int(st, 2, m.nextCol);
+    rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(f->db);
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_OK ? kOk : MapSqlite(rc);
+}
+
+// Runs a change of the key set under a savepoint and reloads the keys.
+template <typename Fn>
+int16_t ChangeKeys(File* f, Fn&& fn) {
+  ResetCursors(f);  // no statement may be reading a table whose schema changes
+  int16_t st = BeginWrite(f);
+  if (st != kOk) return st;
+  st = ExecStatus(f->db, "SAVEPOINT nx_keys");
+  if (st == kOk) {
+    st = fn();
+    if (st == kOk) {
+      st = ExecStatus(f->db, "RELEASE nx_keys");
+    } else {
+      sqlite3_exec(f->db, "ROLLBACK TO nx_keys; RELEASE nx_keys", nullptr, nullptr, nullptr);
+    }
+  }
+  int16_t end = EndWrite(f, st == kOk);
+  if (st == kOk) st = end;
+  // Statements and the key list follow the schema as it now stands.
+  f->schemaVersion = -1;
+  Meta m;
+  if (LoadMeta(f->db, m) == kOk) f->meta = std::move(m);
+  sqlite3_stmt* sv = nullptr;
+  if (sqlite3_prepare_v2(f->db, "PRAGMA schema_version", -1, &sv, nullptr) == SQLITE_OK &&
+      sqlite3_step(sv) == SQLITE_ROW)
+    f->schemaVersion = sqlite3_column_int64(sv, 0);
+  sqlite3_finalize(sv);
+  int16_t p = PrepareStatements(f);
+  return st != kOk ? st : p;
+}
+
+}  // namespace
+
+int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs) {
+  Lock lock(G().mu);
+  Sweep();
+  Handle* h = GetHandle(handle);
+  if (h == nullptr) return kFileNotOpen;
+  if (h->readOnly) return kAccessDenied;
+  File* f = h->f;
+  if (f->meta.keys.size() >= size_t(kMaxKeys)) return kNumberOfKeys;
+  std::vector<uint8_t> acs = f->meta.acs.empty() ? G().acs : f->meta.acs;
+  std::vector<KeyDef> parsed;
+  int used = 0;
+  int16_t st = ParseKeys(static_cast<const uint8_t*>(keySpecs), specLength, 1, uint16_t(f->meta.spec.recordLength),
+                         acs.empty() ? nullptr : acs.data() + 9, parsed, used);
+  if (st != kOk) return st;
+  KeyDef key = parsed[0];
+  key.supplemental = true;
+  for (Handle* o : f->handles) o->live = -1;
+  return ChangeKeys(f, [&]() -> int16_t {
+    Meta m = f->meta;
+    key.col = m.nextCol++;
+    if (key.usesAcs && m.acs.empty()) m.acs = acs;
+    std::string c = std::to_string(key.col);
+    int16_t s = ExecStatus(f->db, "ALTER TABLE nx_rec ADD COLUMN k" + c + " BLOB; ALTER TABLE nx_rec ADD COLUMN s" + c +
+                                      " INTEGER");
+    if (s != kOk) return s;
+    m.keys.push_back(key);
+    // nx_key reads the file's key list: give it the new one for the fill.
+    Meta saved = f->meta;
+    f->meta = m;
+    s = ExecStatus(f->db, "UPDATE nx_rec SET k" + c + " = nx_key(" + std::to_string(m.keys.size() - 1) +
+                              ", data), s" + c + " = pos");
+    f->meta = std::move(saved);
+    if (s == kOk) s = ExecStatus(f->db, KeyIndexSql(key));
+    if (s == kOk) s = WriteMeta(f, m);
+    return s;
+  });
+}
+
+int16_t NxSupIndexDrop(int16_t handle) {
+  Lock lock(G().mu);
+  Sweep();
+  Handle* h = GetHandle(handle);
+  if (h == nullptr) return kFileNotOpen;
+  if (h->readOnly) return kAccessDenied;
+  File* f = h->f;
+  int path = h->keyPath;
+  if (path < 0 || path >= int(f->meta.keys.size())) return kInvalidKeyNumber;
+  if (!f->meta.keys[path].supplemental) return kInvalidKeyNumber;
+  int16_t st = ChangeKeys(f, [&]() -> int16_t {
+    Meta m = f->meta;
+    std::string c = std::to_string(m.keys[path].col);
+    int16_t s = ExecStatus(f->db, "DROP INDEX nx_i" + c + "; ALTER TABLE nx_rec DROP COLUMN k" + c +
+                                      "; ALTER TABLE nx_rec DROP COLUMN s" + c);
+    m.keys.erase(m.keys.begin() + path);
+    if (s == kOk) s = WriteMeta(f, m);
+    return s;
+  });
+  if (st == kOk) {
+    // Key numbers above the dropped key moved down: currency is kept by position.
+    for (Handle* o : f->handles) {
+      if (o->curDeleted) o->hasCur = false;
+      if (o->curPath >= path) o->curPath = -2;
+      o->delSnap.clear();
+    }
+  }
+  return st;
+}
+
+// ---- whole-file check --------------------------------------------------------
+
+int16_t NxVerify(const char* path) {
+  if (path == nullptr || *path == 0) return kInvalidFileName;
+  struct stat sb;
+  if (stat(path, &sb) != 0) return kFileNotFound;
+  if (!S_ISREG(sb.st_mode) || sb.st_size == 0) return kNotRecordManagerFile;
+  sqlite3* db = nullptr;
+  int flags = (access(path, W_OK) == 0 ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path, &db, flags, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return kNotRecordManagerFile;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  Meta meta;
+  int16_t result = kOk;
+  auto scalar = [&](const std::string& sql, std::string* text, int64_t* num) -> bool {
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+    if (ok && text) {
+      const unsigned char* t = sqlite3_column_text(st, 0);
+      *text = t ? reinterpret_cast<const char*>(t) : "";
+    }
+    if (ok && num) *num = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return ok;
+  };
+  int64_t appId = 0;
+  if (!scalar("PRAGMA application_id", nullptr, &appId) || uint32_t(appId) != kApplicationId) {
+    result = kNotRecordManagerFile;
+  } else if (LoadMeta(db, meta) != kOk) {
+    result = kNotRecordManagerFile;
+  } else {
+    std::string ic;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (!scalar("PRAGMA integrity_check", &ic, nullptr) || ic != "ok") result = kNotRecordManagerFile;
+    RegisterKeyFunction(db, &meta);
+    int64_t bad = 0;
+    int32_t fixed = uint16_t(meta.spec.recordLength);
+    if (result == kOk &&
+        (!scalar("SELECT count(*) FROM nx_rec WHERE length(data) < " + std::to_string(fixed), nullptr, &bad) || bad))
+      result = kNotRecordManagerFile;
+    for (size_t i = 0; result == kOk && i < meta.keys.size(); ++i) {
+      std::string c = std::to_string(meta.keys[i].col);
+      if (!scalar("SELECT count(*) FROM nx_rec WHERE k" + c + " IS NOT nx_key(" + std::to_string(i) + ", data) OR s" +
+                      c + " IS NULL",
+                  nullptr, &bad) ||
+          bad)
+        result = kNotRecordManagerFile;
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close_v2(db);
+  return result;
+}
+
+// ---- record object -------------------------------------------------------------
+
+struct NxRecord {
+  int16_t handle = 0;
+  int32_t recordLength = 0;
+  std::vector<uint8_t> data;
+  std::vector<uint8_t> key;
+};
+
+NxRecord* NxRecordCreate(int32_t recordLength, int16_t keyLength) {
+  if (recordLength <= 0) return nullptr;
+  NxRecord* r = new (std::nothrow) NxRecord;
+  if (r == nullptr) return nullptr;
+  r->recordLength = recordLength;
+  r->data.assign(recordLength, 0);
+  r->key.assign(std::max<int>(keyLength, kMaxKeyLength + 1), 0);
+  return r;
+}
+
+int16_t NxRecordOpen(NxRecord* rec, int16_t mode, const char* path) {
+  if (rec == nullptr) return kFileNotOpen;
+  if (rec->handle) NxClose(rec->handle);
+  rec->handle = 0;
+  return NxOpen(&rec->handle, path, mode, 0);
+}
+
+int16_t NxRecordClose(NxRecord* rec) {
+  if (rec == nullptr || rec->handle == 0) return kFileNotOpen;
+  int16_t st = NxClose(rec->handle);
+  rec->handle = 0;
+  return st;
+}
+
+void NxRecordFree(NxRecord* rec) {
+  if (rec == nullptr) return;
+  if (rec->handle) NxClose(rec->handle);
+  delete rec;
+}
+
+int16_t NxRecordInsert(NxRecord* rec) {
+  if (rec == nullptr || rec->handle == 0) return kFileNotOpen;
+  return NxWrite(kOpInsert, rec->handle, rec->key.data(), rec->data.data(), rec->recordLength);
+}
+
+int16_t NxRecordRead(NxRecord* rec, int16_t op, int16_t keyNumber) {
+  if (rec == nullptr || rec->handle == 0) return kFileNotOpen;
+  int16_t st = NxSetDefaults(rec->handle, keyNumber, -1);
+  if (st != kOk) return st;
+  return NxRead(op, rec->handle, rec->key.data(), rec->data.data(), rec->recordLength);
+}
+
+int16_t NxRecordHandle(const NxRecord* rec) { return rec ? rec->handle : 0; }
+void* NxRecordData(NxRecord* rec) { return rec ? rec->data.data() : nullptr; }
+void* NxRecordKey(NxRecord* rec) { return rec ? rec->key.data() : nullptr; }
