@@ -162,6 +162,15 @@ TEST_F(MessageFile, MissingFileIsAStatusThatNamesIt) {
   EXPECT_NE(std::string(PkMessageLastError()).find(dir_ + "/WZORRSC6.DAT"), std::string::npos);
 }
 
+TEST(MessageSources, DefaultFolderIsTheBaseFolderBesideTheLibrary) {
+  PkResourceFolderSet(nullptr);
+  EXPECT_EQ(PkResourceFolder(), VANTREL_PROG_DIR "/ZOR4BASE");
+  PkResourceFolderSet("/some/where/");
+  EXPECT_EQ(PkResourceFolder(), "/some/where");
+  PkResourceFolderSet("");
+  EXPECT_EQ(PkResourceFolder(), VANTREL_PROG_DIR "/ZOR4BASE");
+}
+
 TEST(MessageSources, ProductSourcesCompileAndHoldTheRunTimeMessages) {
   std::vector<std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(VANTREL_SOURCE_DIR "/resources/messages"))

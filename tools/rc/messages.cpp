@@ -29,6 +29,6 @@ int CompileMessages(const std::vector<std::string>& args) {
   return 0;
 }
 
-const bool registered = rc::Register({"messages", "SOURCE.msg... OUTPUT.DAT", CompileMessages});
+const bool kRegistered = rc::Register({"messages", "SOURCE.msg... OUTPUT   numbered messages into WZORRSC6.DAT", &CompileMessages});
 
 }  // namespace
