@@ -56,6 +56,18 @@ TEST(Amounts, ZeroTestAndComparisonAfterRounding) {
   EXPECT_EQ(PkCompare(1.00005, 1.0, 4), 1);
 }
 
+TEST(Amounts, ProductAndSignTests) {
+  EXPECT_EQ(PkProduct(0.7, 1.5), 1.05);  // 1.0499999999999998 in binary
+  EXPECT_EQ(PkProduct(1.15, 3), 3.45);
+  EXPECT_EQ(PkProduct(-2.5, 0.333), -0.83);
+  EXPECT_EQ(PkProduct(12.3456, 2, 4), 24.6912);
+  EXPECT_TRUE(PkIsNegative(-0.005));
+  EXPECT_FALSE(PkIsNegative(-0.004));
+  EXPECT_TRUE(PkIsPositive(0.005));
+  EXPECT_FALSE(PkIsPositive(0.004));
+  EXPECT_FALSE(PkIsPositive(0.0) || PkIsNegative(0.0));
+}
+
 TEST(Amounts, SafeDivision) {
   EXPECT_EQ(PkDivide(1.0, 0.0), 0.0);
   EXPECT_EQ(PkDivide(-5.0, 0.0), 0.0);

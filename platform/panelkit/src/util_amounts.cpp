@@ -68,3 +68,5 @@ int PkCompare(double a, double b, int decimals) {
 }
 
 double PkDivide(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
+
+double PkProduct(double a, double b, int decimals) { return PkRound(a * b, decimals); }

@@ -38,3 +38,8 @@ int PkCompare(double a, double b, int decimals = 2);
 inline bool PkEqual(double a, double b, int decimals = 2) { return PkCompare(a, b, decimals) == 0; }
 // a / b, or 0 when b is zero.
 double PkDivide(double a, double b);
+// a * b rounded to the decimals (an extension of a quantity and a price).
+double PkProduct(double a, double b, int decimals = 2);
+// Sign tests after rounding: amounts below half a cent are neither.
+inline bool PkIsNegative(double value, int decimals = 2) { return PkCompare(value, 0.0, decimals) < 0; }
+inline bool PkIsPositive(double value, int decimals = 2) { return PkCompare(value, 0.0, decimals) > 0; }
