@@ -1,0 +1,140 @@
+// Walk order of every key type and flag: a table of cases, each a key
+// definition, the records in insertion order and the expected walk.
+#include <cmath>
+#include <functional>
+
+#include "nxtest.h"
+
+using namespace nx;
+using nxtest::Layout;
+using nxtest::Rec;
+using nxtest::Seg;
+
+namespace {
+
+struct OrderCase {
+  const char* name;
+  std::vector<NxKeySpec> key;
+  std::vector<std::function<void(Rec&)>> records;  // insertion order
+  std::vector<int> expected;                       // indexes into records, in walk order
+  bool alternateCollating = false;
+};
+
+template <typename T>
+std::function<void(Rec&)> At0(T v) {
+  return [v](Rec& r) { r.Put<T>(0, v); };
+}
+std::function<void(Rec&)> Text(const std::string& s, int len = 8) {
+  return [s, len](Rec& r) {
+    std::memset(r.data(), 0, len);
+    std::memcpy(r.data(), s.data(), std::min<size_t>(s.size(), len));
+  };
+}
+std::function<void(Rec&)> TextInt(const std::string& s, int32_t v) {
+  return [s, v](Rec& r) { r.Str(0, s, 4).Put<int32_t>(4, v); };
+}
+
+const int16_t D = kKeyDuplicates;
+
+std::vector<OrderCase> Cases() {
+  return {
+      {"StringDuplicatesInInsertionOrder", {Seg(1, 8, D)},
+       {Text("B"), Text("A"), Text("B"), Text("A")}, {1, 3, 0, 2}},
+      {"ZStringIgnoresBytesAfterNul", {Seg(1, 8, D, kTypeZString)},
+       {Text(std::string("ab\0zz", 5)), Text("a"), Text(std::string("ab\0aa", 5)), Text("abc")}, {1, 0, 2, 3}},
+      {"SignedInt8", {Seg(1, 1, D, kTypeInteger)},
+       {At0<int8_t>(5), At0<int8_t>(-128), At0<int8_t>(0), At0<int8_t>(127), At0<int8_t>(-1)}, {1, 4, 2, 0, 3}},
+      {"SignedInt16", {Seg(1, 2, D, kTypeInteger)},
+       {At0<int16_t>(300), At0<int16_t>(-300), At0<int16_t>(0), At0<int16_t>(-32768), At0<int16_t>(32767)},
+       {3, 1, 2, 0, 4}},
+      {"SignedInt32", {Seg(1, 4, D, kTypeInteger)},
+       {At0<int32_t>(70000), At0<int32_t>(-1), At0<int32_t>(256), At0<int32_t>(INT32_MIN)}, {3, 1, 2, 0}},
+      {"SignedInt64", {Seg(1, 8, D, kTypeInteger)},
+       {At0<int64_t>(1LL << 40), At0<int64_t>(-(1LL << 40)), At0<int64_t>(1)}, {1, 2, 0}},
+      {"Unsigned16", {Seg(1, 2, D, kTypeUnsignedBinary)},
+       {At0<uint16_t>(0xFFFF), At0<uint16_t>(1), At0<uint16_t>(0x100)}, {1, 2, 0}},
+      {"Unsigned32", {Seg(1, 4, D, kTypeUnsignedBinary)},
+       {At0<uint32_t>(0x80000000u), At0<uint32_t>(7), At0<uint32_t>(0x10000)}, {1, 2, 0}},
+      {"OldBinaryFlag", {Seg(1, 4, D | kKeyBinary)},
+       {At0<uint32_t>(0x01000000u), At0<uint32_t>(0xFF), At0<uint32_t>(0x100)}, {1, 2, 0}},
+      {"FloatNegativesBelowPositives", {Seg(1, 4, D, kTypeFloat)},
+       {At0<float>(2.5f), At0<float>(-0.5f), At0<float>(0.0f), At0<float>(-100.0f), At0<float>(0.25f)},
+       {3, 1, 2, 4, 0}},
+      {"DoubleNegativesBelowPositives", {Seg(1, 8, D, kTypeFloat)},
+       {At0<double>(1e10), At0<double>(-1e-3), At0<double>(-1e10), At0<double>(3.0)}, {2, 1, 3, 0}},
+      {"DescendingInteger", {Seg(1, 4, D | kKeyDescending, kTypeInteger)},
+       {At0<int32_t>(1), At0<int32_t>(-5), At0<int32_t>(9), At0<int32_t>(1)}, {2, 0, 3, 1}},
+      {"DescendingString", {Seg(1, 8, D | kKeyDescending)}, {Text("B"), Text("C"), Text("A")}, {1, 0, 2}},
+      {"CaseInsensitive", {Seg(1, 8, D | kKeyCaseInsensitive)},
+       {Text("b"), Text("A"), Text("a"), Text("B"), Text("c")}, {1, 2, 0, 3, 4}},
+      {"AutoIncrementAsSigned", {Seg(1, 4, 0, kTypeAutoIncrement)},
+       {At0<int32_t>(10), At0<int32_t>(-2), At0<int32_t>(3)}, {1, 2, 0}},
+      {"MultiSegmentStringThenDescendingInteger",
+       {Seg(1, 4, D), Seg(5, 4, D | kKeyDescending, kTypeInteger)},
+       {TextInt("B", 1), TextInt("A", 1), TextInt("A", 5), TextInt("B", 9)}, {2, 1, 3, 0}},
+      {"AlternateCollatingReversesLetters", {Seg(1, 8, D | kKeyAltCollating)},
+       {Text("A"), Text("C"), Text("B"), Text("1")}, {3, 1, 2, 0}, true},
+  };
+}
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(KeyOrder, WalkForwardAndBackward) {
+  const OrderCase& c = GetParam();
+  nxtest::TempDir dir;
+  std::string path = dir.File("ORDER.DB");
+  if (c.alternateCollating) {
+    // Letters sort Z..A, and after every digit.
+    uint8_t acs[kCollatingSequenceSize];
+    acs[0] = 0xAC;
+    std::memcpy(acs + 1, "REVERSE ", 8);
+    for (int i = 0; i < 256; ++i) acs[9 + i] = uint8_t(i);
+    for (int i = 'A'; i <= 'Z'; ++i) acs[9 + i] = uint8_t(0xC0 + ('Z' - i));
+    ASSERT_EQ(NxCollatingSequence(acs), kOk);
+  }
+  Layout l;
+  l.recordLength = 32;
+  // Segments of one key must agree on duplicates: the case's key is complete.
+  l.Key(c.key);
+  ASSERT_EQ(l.Create(path), kOk);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk);
+  for (size_t i = 0; i < c.records.size(); ++i) {
+    Rec r(32);
+    c.records[i](r);
+    r.Put<int32_t>(28, int32_t(i));  // the record's index, outside the key
+    ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk) << "record " << i;
+  }
+  std::vector<int> forward, backward;
+  Rec r(32);
+  uint8_t key[256];
+  for (int16_t st = NxRead(kOpGetFirst, h, key, r.data(), 0); st == kOk;
+       st = NxRead(kOpGetNext, h, key, r.data(), 0))
+    forward.push_back(r.Get<int32_t>(28));
+  for (int16_t st = NxRead(kOpGetLast, h, key, r.data(), 0); st == kOk;
+       st = NxRead(kOpGetPrevious, h, key, r.data(), 0))
+    backward.insert(backward.begin(), r.Get<int32_t>(28));
+  EXPECT_EQ(forward, c.expected);
+  EXPECT_EQ(backward, c.expected);
+  // Every record is found again by its own key.
+  for (size_t i = 0; i < c.records.size(); ++i) {
+    Rec src(32);
+    c.records[i](src);
+    uint8_t k[256];
+    int off = 0;
+    for (const NxKeySpec& s : c.key) {
+      std::memcpy(k + off, src.data() + s.position - 1, s.length);
+      off += s.length;
+    }
+    EXPECT_EQ(NxRead(kOpGetEqual, h, k, r.data(), 0), kOk) << "record " << i;
+  }
+  EXPECT_EQ(NxClose(h), kOk);
+  EXPECT_EQ(NxVerify(path.c_str()), kOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, KeyOrder, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
