@@ -22,7 +22,8 @@ int Handler6(const char*) { return 6; }
 TEST(MenuRegistry, RoutesCommandsBySlot) {
   SharedState* st = SharedStateGet();
   EXPECT_TRUE(MenuHandlerIsRegistered(nullptr, 0)) << "an empty slot holds no handler";
-  EXPECT_FALSE(MenuHandlerRegister(nullptr, 0));
+  EXPECT_TRUE(MenuHandlerRegister(nullptr, 0)) << "a null handler stores nothing; the slot stays empty";
+  EXPECT_TRUE(MenuHandlerIsRegistered(nullptr, 0));
   EXPECT_FALSE(MenuHandlerRegister(&Handler27, 6));
   EXPECT_FALSE(MenuHandlerRegister(&Handler27, -1));
 
