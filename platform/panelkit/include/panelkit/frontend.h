@@ -1,0 +1,71 @@
+// Front ends of the run-time: they give keys and show the virtual screen.
+// The headless one reads keys from a script, for tests; the terminal one
+// runs on ncurses, for people.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PkFrontEnd {
+ public:
+  virtual ~PkFrontEnd() = default;
+  // Blocks for the next key; kPkKeyNone when there will be none.
+  virtual int32_t ReadKey() = 0;
+  // Whether a key is waiting (the keyboard poll).
+  virtual bool KeyWaiting() { return false; }
+  // Shows the screen as the run-time holds it now.
+  virtual void Present() {}
+  virtual void Beep() {}
+};
+
+// The front end the run-time reads keys from (not owned); null: none, every
+// key read gives kPkKeyNone.
+void PkFrontEndSet(PkFrontEnd* frontEnd);
+PkFrontEnd* PkFrontEndGet();
+
+// ---- Headless ---------------------------------------------------------------
+// Key script: tokens separated by blanks. "text" types its characters (\" and
+// \\ inside); key names: Enter Tab Shift+Tab Esc Backspace Del Ins Home End
+// PgUp PgDn Up Down Left Right Space F1..F10 Shift+F1..Shift+F10 Alt+A..Alt+Z
+// Alt+0..Alt+9 Ctrl+Home Ctrl+End, or a code such as 0x4400; Name*N repeats.
+class PkHeadless : public PkFrontEnd {
+ public:
+  PkHeadless();
+  // Installs itself as the front end; the previous one comes back on destruction.
+  explicit PkHeadless(const std::string& script);
+  ~PkHeadless() override;
+  // Appends keys; false (and Error() tells why) when the script is malformed.
+  bool Feed(const std::string& script);
+  void FeedKeys(const std::vector<int32_t>& keys);
+  int32_t ReadKey() override;
+  bool KeyWaiting() override;
+  void Beep() override { ++beeps_; }
+
+  // The script ran out while the run-time waited for a key; DryMessage says where.
+  bool Dry() const { return dry_; }
+  const std::string& DryMessage() const { return dryMessage_; }
+  const std::string& Error() const { return error_; }
+  size_t KeysLeft() const { return keys_.size() - next_; }
+  size_t KeysRead() const { return next_; }
+  int Beeps() const { return beeps_; }
+
+ private:
+  std::vector<int32_t> keys_;
+  size_t next_ = 0;
+  bool dry_ = false;
+  std::string dryMessage_;
+  std::string error_;
+  int beeps_ = 0;
+  PkFrontEnd* previous_ = nullptr;
+};
+
+// Parses a key script into key codes; false with a message naming the token.
+bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std::string* error);
+
+// ---- Terminal ------------------------------------------------------------------
+// Starts the ncurses front end and installs it. Returns null (with the reason
+// in *error) when there is no terminal or it is smaller than 80x25; the
+// terminal is then left as it was. The terminal is restored when the object is
+// destroyed, at exit and on a fatal signal.
+std::unique_ptr<PkFrontEnd> PkTerminalStart(std::string* error);

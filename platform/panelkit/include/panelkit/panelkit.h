@@ -1,0 +1,329 @@
+// The screen run-time: one process-wide virtual screen of character cells
+// with PC colour attributes, a stack of windows, forms built from field tables
+// and named screen layouts, the input loop and its routine results, key
+// tables and grids. Front ends (headless, terminal) only read keys and show
+// the screen; see panelkit/frontend.h.
+//
+// Text is CP437 bytes everywhere in here. Functions return integer statuses
+// and never throw.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "panelkit/keys.h"
+
+class AutoFill;
+struct TagForm;
+struct FieldTableEntry;
+
+// Every field, key, start, row and leave routine receives the form block.
+using PkRoutine = int32_t (*)(TagForm* form);
+
+// ---- Routine results ---------------------------------------------------------
+// One table for every routine of every screen. A field exit routine decides
+// whether the cursor may leave; a key routine decides what happens after its
+// key; a row-leave routine whether the row move proceeds.
+inline constexpr int32_t kPkGoOn = 0;           // accepted; the cursor goes on as usual
+inline constexpr int32_t kPkEnd = 1;            // leave the input loop, accepting the key
+inline constexpr int32_t kPkStartOver = 2;      // record or row done: the form starts over on a
+                                                // fresh record (start routine, first field); from
+                                                // a row-leave routine: the row move proceeds
+inline constexpr int32_t kPkToGrid = 4;         // from the header into the grid (current row)
+inline constexpr int32_t kPkToHeader = 8;       // from the grid back to the header
+inline constexpr int32_t kPkRestartFromGrid = 10;  // start over, the cursor in the grid
+inline constexpr int32_t kPkStay = 32;          // nothing accepted; the cursor stays
+inline constexpr int32_t kPkAccepted = 64;      // the routine filled the field (a pick list) and
+                                                // it is accepted: fields are redrawn and the
+                                                // cursor goes on as after a normal exit
+inline constexpr int32_t kPkCursorPlaced = 128; // the routine put the cursor on a field itself
+inline constexpr int32_t kPkFilled = 256;       // the routine put values into fields itself, or
+                                                // refused a move into the grid: redraw and stay
+inline constexpr int32_t kPkGridReload = 0x10002;  // the grid's rows were reloaded: redraw them
+                                                   // from the row list; the row move proceeds
+inline constexpr int32_t kPkGridEnter = 0x10006;   // leave the header, enter the first grid row
+inline constexpr int32_t kPkGridEmpty = 0x40000;   // added to a result: empty the grid first
+inline constexpr int32_t kPkGridEmptyEnd = 0x40001;        // empty the grid, end the loop
+inline constexpr int32_t kPkGridEmptyStartOver = 0x40002;  // empty the grid, start over
+inline constexpr int32_t kPkGridEmptyLeave = 0x40006;      // empty, leave the grid, start over
+                                                           // on the header's first field
+inline constexpr int32_t kPkGridRedraw = 0x80002;  // redraw the grid from its row list and go
+                                                   // on in it (after an insert or a delete)
+
+// ---- Field tables ------------------------------------------------------------
+// Field modes (FieldTableEntry::mode, PkFieldMode).
+inline constexpr uint8_t kPkModeInput = 0;
+inline constexpr uint8_t kPkModeDisplay = 1;
+inline constexpr uint8_t kPkModeHidden = 2;
+// Field states (PkFieldState).
+inline constexpr int kPkStateOpen = 0;
+inline constexpr int kPkStateProtected = 1;
+// Option bits (FieldTableEntry::options).
+inline constexpr int16_t kPkOptNoLookup = 0x10;  // F5 (lookup) is refused on the field
+inline constexpr int16_t kPkOptEntryField = 0x80;  // kept as given; no effect of its own
+// Byte of the run-time area that a screen sets on its amount columns.
+inline constexpr int kPkRuntimeAmountColumn = 2;
+
+// One field of a screen. A table ends with an entry whose number is 0.
+// Rows and columns count inside the window (row 0 and column 0 are its
+// frame); 0 and 0 leave the placement to the screen layout.
+struct FieldTableEntry {
+  uint8_t number;
+  uint8_t row;
+  uint8_t column;
+  char format[16];        // picture: "%-10sC", "%12.2f", "%6lu", "%11.4fF", "nn/nn/nnnn", ...
+  const char* choices;    // byte 1, then the choices joined by commas; other text: initial text
+  int16_t help;
+  int16_t options;
+  PkRoutine exitRoutine;  // when the cursor leaves the field; decides whether it may
+  PkRoutine entryRoutine; // when the cursor enters the field
+  uint8_t mode;           // 0 input, 1 display only, 2 hidden
+  uint8_t runtime[12];    // zero in the table; the run-time's (amount-column byte at 2)
+  AutoFill* lookup;       // type-ahead lookup attached at run time, or null
+};
+
+// ---- Key tables -------------------------------------------------------------
+inline constexpr int kPkKeyEntries = 41;
+inline constexpr int32_t kPkMenuKey = kPkKeyF2;  // menuKey of keys listed in the F2 menu
+
+// A free entry has code 0; the table ends at the first free entry.
+// flags[0]: shown on the key bar; flags[1]: the current field's exit check
+// must pass before the routine runs; flags[2]: in a grid, the row-leave
+// routine must pass too. A key in the table without a routine ends the input
+// loop with that key as the last key (pages hand such keys to their caller).
+struct PkKeyEntry {
+  int32_t code;
+  int32_t menuKey;
+  char name[12];
+  char text1[40];   // caption on the key bar
+  char text2[40];   // text in the F2 options menu
+  int32_t mark;
+  int32_t code2;
+  uint8_t flags[3];
+  uint8_t disabled;
+  PkRoutine routine;
+};
+struct PkKeyTable {
+  PkKeyEntry entries[kPkKeyEntries];
+  int32_t finished;
+};
+
+// Index of the entry for the key, -1 when none.
+int PkKeyLookup(const PkKeyTable* table, int32_t key);
+// Binds the key to the routine, adding an entry named after the key when the
+// table has none. Returns the entry's index, -1 when the table is full.
+int PkKeyBind(PkKeyTable* table, int32_t key, PkRoutine routine);
+// Takes the key's entry out (the entries after it move up). 0, or -1.
+int PkKeyUnbind(PkKeyTable* table, int32_t key);
+int PkKeyEnable(PkKeyTable* table, int32_t key, bool enabled);
+int PkKeyCaption(PkKeyTable* table, int32_t key, const char* text);
+int PkKeyMenuText(PkKeyTable* table, int32_t key, const char* text);
+// Adds a copy of the entry after the last one; its index or -1.
+int PkKeyAdd(PkKeyTable* table, const PkKeyEntry& entry);
+void PkKeyClear(PkKeyTable* table);
+// The table is complete: the key bar may show it.
+int PkKeyFinish(PkKeyTable* table);
+// The active key table (message boxes and menus read keys through it).
+void PkKeyPush(PkKeyTable* table);
+void PkKeyPop();
+PkKeyTable* PkKeyActive();
+// Next key: a queued one first, else one from the front end.
+int32_t PkKeyRead();
+// Puts a key in front of the keys still to come.
+void PkKeyQueue(int32_t key);
+bool PkKeyPending();
+// The F2 options menu of a table: the keys whose menu key is F2. Returns the
+// chosen key, 0 when left with Esc.
+int32_t PkOptionsMenu(const PkKeyTable* table);
+
+// ---- Windows ----------------------------------------------------------------
+inline constexpr int kPkScreenRows = 25;
+inline constexpr int kPkScreenColumns = 80;
+
+// Colour set slots of a window (one PC attribute each).
+inline constexpr int kPkColorText = 0;     // window text and labels
+inline constexpr int kPkColorField = 1;    // input fields
+inline constexpr int kPkColorCurrent = 2;  // the field under the cursor, the chosen button
+inline constexpr int kPkColorHot = 3;      // key names on the key bar, highlights
+inline constexpr int kPkColorFrame = 4;    // frame and title
+
+// Window styles (first style value of PkWindowOpen).
+inline constexpr int kPkFrameNone = 0;
+inline constexpr int kPkFrameSingle = 1;
+inline constexpr int kPkFrameDouble = 2;
+
+struct PkWindowBlock {
+  uint8_t colors[5];
+  char resource[40];   // the screen layout's name
+  int32_t id;          // the run-time's window number, 0 while not open
+};
+
+// top, left, bottom, right are screen rows and columns (inclusive). Returns 0
+// when open. frame: kPkFrame*; shadow: 1 draws a shadow; the third style value
+// is kept for callers that pass it (32).
+int PkWindowOpen(PkWindowBlock* window, int top, int left, int bottom, int right, int frame,
+                 int shadow, int style, const char* title);
+int PkWindowClose(PkWindowBlock* window, int flag = 1);
+int PkWindowShow(PkWindowBlock* window);
+int PkWindowHide(PkWindowBlock* window);
+// attribute -1: the window's text colour. Text is clipped to the window.
+int PkWindowWrite(PkWindowBlock* window, int row, int column, int attribute, const char* text);
+int PkWindowTitle(PkWindowBlock* window, const char* title);
+int PkWindowPlace(PkWindowBlock* window, int top, int left);
+// Clears the inside, draws the frame, title and the screen layout named in the
+// window block. 0, or -1 when the layout is missing (PkLastError names it).
+int PkWindowPrepare(PkWindowBlock* window);
+// Fills the part of the window inside its frame.
+int PkWindowClear(PkWindowBlock* window);
+// Window size inside the frame.
+int PkWindowRows(const PkWindowBlock* window);
+int PkWindowColumns(const PkWindowBlock* window);
+
+// ---- The screen ---------------------------------------------------------------
+void PkDesktopFill(uint8_t ch, uint8_t attribute);
+// Text of one screen row (CP437, 80 bytes) and the attribute of one cell, with
+// every window drawn in its place.
+std::string PkScreenRow(int row);
+uint8_t PkScreenChar(int row, int column);
+uint8_t PkScreenAttr(int row, int column);
+// All rows joined with '\n', trailing blanks of each row dropped.
+std::string PkScreenDump();
+// True when the text is on screen (inside one row).
+bool PkScreenContains(const std::string& text);
+// Cursor (screen row and column) and whether it shows.
+void PkCursor(int* row, int* column, bool* visible);
+void PkCursorSet(int row, int column, bool visible);
+// Draws the screen through the front end (the input loop does it before
+// every key).
+void PkScreenFlush();
+void PkBeep();
+// A short text on the bottom line until the next key.
+void PkStatusText(const char* text);
+// The text of the key bar on the bottom line, from the active table.
+void PkKeyBarShow(const PkKeyTable* table);
+// Application title, shown on the top line when set.
+void PkAppTitleSet(const char* title);
+const char* PkAppTitle();
+// Text of the last error of the run-time (a missing layout names itself).
+const char* PkLastError();
+void PkLastErrorSet(const std::string& text);
+
+// ---- Forms ------------------------------------------------------------------
+inline constexpr int kPkFileSlots = 30;
+inline constexpr int kPkUserSlots = 16;
+inline constexpr int kPkSections = 4;   // slot 0 the main field table, 1..3 grids
+
+struct PkGridRow;
+struct PkFormState;
+
+// One section of a form: the main table (slot 0) or a grid (slots 1..).
+struct PkSection {
+  FieldTableEntry* fields;
+  // Grid placement (screen rows and columns of the window's inside) and the
+  // number of screen rows one grid line takes.
+  int16_t top, left, height, width, lineRows;
+  PkRoutine rowEnter;    // a row (or, in slot 0, the section) is entered
+  PkRoutine rowLeave;    // a row is left: 0 or 2 lets the move go on, 32 refuses
+  PkRoutine rowShow;     // shows the current row from its record (grids)
+  PkRoutine leaveCheck;  // Esc in the section: 0 or 1 closes the form, else stays
+  PkRoutine refuse;      // a key nothing else takes
+  uint8_t accept;        // cleared by a routine to refuse the key being handled
+  uint8_t fieldChanged;  // the current field was edited
+  uint8_t sectionChanged;  // something in the section (a grid: the current row) was edited
+  int32_t rowLock;       // free for the screen's use (kept by the run-time)
+};
+
+// The form block: one per run of a screen.
+struct TagForm {
+  int16_t handles[kPkFileSlots];
+  void* slots[kPkUserSlots];    // record and user pointers of the screen's routines
+  PkRoutine startRoutine;       // runs when the loop starts and after every start over
+  PkRoutine leaveRoutine;       // Esc: 0 or 1 lets the form close, any other value keeps it
+  PkRoutine redrawRoutine;      // the grid is to be shown again from its rows
+  PkRoutine refuseRoutine;      // a key nothing else takes
+  int32_t lastKey;
+  PkWindowBlock window;
+  PkKeyTable keys;
+  FieldTableEntry* fields;      // the current field table (the section under the cursor)
+  PkSection sections[kPkSections];
+  uint8_t mode;                 // 1 main table current, 2 a grid current
+  int32_t currentSlot;
+  int32_t currentGrid;
+  PkFormState* rt;              // the run-time's own state (session start creates it)
+};
+
+// Session: creates and frees the run-time's state of the form. A session
+// started on a form that has one is reset.
+int PkSessionStart(TagForm* form);
+void PkSessionEnd(TagForm* form);
+// Loads the main field table; the cursor starts on firstField (0: the first
+// input field). Non-zero when loaded.
+int PkTemplateLoad(TagForm* form, FieldTableEntry* table, int firstField);
+// Declares a grid section: its table (rows and columns relative to a grid
+// line), its place inside the window and the screen rows of one line.
+int PkGridDefine(TagForm* form, int slot, FieldTableEntry* table, int top, int left, int height,
+                 int width, int lineRows);
+// Runs the input loop. flag 1: the start routine does not run at the start.
+// Returns the last key (27 after Esc).
+int32_t PkFormRun(TagForm* form, int flag = 0);
+// True when the loop was left with Esc.
+bool PkExitKeyTest(int32_t lastKey);
+inline bool PkFormEscaped(const TagForm* form) { return PkExitKeyTest(form->lastKey); }
+// The form whose input loop runs (innermost), or null.
+TagForm* PkFormCurrent();
+
+// ---- Fields --------------------------------------------------------------------
+// A field is addressed by its table and number. Field text comes back without
+// trailing blanks (numbers trimmed on both sides); a grid table addresses the
+// current row (during a row redraw, the row being drawn).
+int PkFieldGet(const FieldTableEntry* table, int number, char* out, int size);
+std::string PkFieldText(const FieldTableEntry* table, int number);
+int PkFieldSet(FieldTableEntry* table, int number, const char* text);
+double PkFieldNumber(const FieldTableEntry* table, int number);
+int PkFieldSetNumber(FieldTableEntry* table, int number, double value);
+int32_t PkFieldDate(const FieldTableEntry* table, int number);            // 0 when blank/invalid
+int PkFieldSetDate(FieldTableEntry* table, int number, int32_t ymd);
+// 1-based choice; 0 when the field is no choice field.
+int PkChoiceGet(const FieldTableEntry* table, int number);
+int PkChoiceSet(FieldTableEntry* table, int number, int choice);
+// 0 open, 1 protected.
+int PkFieldState(FieldTableEntry* table, int number, int state);
+// 0 input, 1 display only, 2 hidden.
+int PkFieldMode(FieldTableEntry* table, int number, int mode);
+int PkFieldShow(FieldTableEntry* table, int number, bool shown);
+// Changes a field's picture (a comment line's amount columns take "%12s").
+int PkFieldFormatSet(FieldTableEntry* table, int number, const char* picture);
+// Puts the cursor on the field (a routine then returns 128).
+int PkFieldCursor(FieldTableEntry* table, int number);
+// Redraws one field (0: every field of the table).
+int PkFieldRedisplay(FieldTableEntry* table, int number);
+// Number of the field under the cursor in the form's current table.
+int PkFieldCurrent(const TagForm* form);
+// The section (slot) of a table in the running form, -1 when none.
+int PkSectionOf(const TagForm* form, const FieldTableEntry* table);
+// Width of a picture on screen.
+int PkFormatWidth(const char* picture);
+
+// ---- Grids ---------------------------------------------------------------------
+// A grid keeps its rows as a doubly linked list; each row carries the 4-byte
+// record position of its stored record. After the last row comes the entry
+// row, which has no position until the screen attaches one.
+inline constexpr int kPkAttachHere = 0;    // the current row (the entry row becomes stored)
+inline constexpr int kPkAttachBefore = 1;  // before the current row; it becomes current
+inline constexpr int kPkAttachEnd = 2;     // after the last stored row
+
+PkGridRow* PkGridRowCreate(uint32_t position);
+int PkGridRowAttach(FieldTableEntry* grid, PkGridRow* row, int where);
+// Removes the current row (the next one becomes current). 0, or -1 on the entry row.
+int PkGridRowRemove(FieldTableEntry* grid);
+int PkGridClear(FieldTableEntry* grid);
+int PkGridRowCount(const FieldTableEntry* grid);        // stored rows
+bool PkGridRowStored(const FieldTableEntry* grid);      // the current row holds a stored record
+uint32_t PkGridRowPosition(const FieldTableEntry* grid);  // of the current row, 0 when none
+int PkGridRowSetPosition(FieldTableEntry* grid, uint32_t position);
+int PkGridCurrentIndex(const FieldTableEntry* grid);    // 0-based over all rows
+int PkGridFirstIndex(const FieldTableEntry* grid);      // of the first visible row
+int PkGridVisibleRows(const FieldTableEntry* grid);
+// Moves the current row (0-based; the entry row is index PkGridRowCount).
+int PkGridCursorMove(FieldTableEntry* grid, int index, int field);
+// Shows every visible row again through the grid's row-show routine.
+int PkGridRedraw(FieldTableEntry* grid);

@@ -1,0 +1,418 @@
+// Message boxes, menus and the working, counting and progress boxes.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "internal.h"
+#include "panelkit/boxes.h"
+#include "panelkit/frontend.h"
+#include "panelkit/messages.h"
+#include "panelkit/panelkit.h"
+#include "panelkit/resources.h"
+
+
+namespace {
+
+constexpr uint8_t kBoxColors[5] = {0x4F, 0x4F, 0x70, 0x4E, 0x4F};
+constexpr uint8_t kMenuColors[5] = {0x70, 0x70, 0x1F, 0x74, 0x70};
+
+struct Buttons {
+  std::vector<std::string> names;
+  int chosen = 1;
+};
+
+Buttons ParseButtons(const char* list) {
+  Buttons b;
+  if (!list || !list[0]) {
+    b.names.push_back("OK");
+    return b;
+  }
+  int def = static_cast<unsigned char>(list[0]);
+  std::string cur;
+  for (const char* p = list + 1;; ++p) {
+    if (*p == ',' || *p == 0) {
+      size_t s = cur.find_first_not_of(' ');
+      size_t e = cur.find_last_not_of(' ');
+      b.names.push_back(s == std::string::npos ? std::string() : cur.substr(s, e - s + 1));
+      cur.clear();
+      if (!*p) break;
+    } else {
+      cur += *p;
+    }
+  }
+  b.chosen = def >= 1 && def <= static_cast<int>(b.names.size()) ? def : 1;
+  return b;
+}
+
+std::string ButtonRow(const Buttons& b, std::vector<int>* starts) {
+  std::string row;
+  for (size_t i = 0; i < b.names.size(); ++i) {
+    if (i) row += "  ";
+    starts->push_back(static_cast<int>(row.size()));
+    row += " " + b.names[i] + " ";
+  }
+  return row;
+}
+
+// One box on screen for as long as it lives.
+struct Box {
+  PkWindowBlock win{};
+  Box(int rows, int cols, const uint8_t* colors, const char* title) {
+    rows = std::min(rows, kPkScreenRows - 2);
+    cols = std::min(cols, kPkScreenColumns);
+    int top = std::max(1, (kPkScreenRows - rows) / 2);
+    int left = std::max(0, (kPkScreenColumns - cols) / 2);
+    std::memcpy(win.colors, colors, 5);
+    PkWindowOpen(&win, top, left, top + rows - 1, left + cols - 1, kPkFrameDouble, 1, 32, title);
+  }
+  ~Box() { PkWindowClose(&win); }
+};
+
+}  // namespace
+
+int PkMessageBox(const std::vector<std::string>& lines, const char* buttons, int help, int kind,
+                 const char* title) {
+  Buttons b = ParseButtons(buttons);
+  std::vector<int> starts;
+  std::string row = ButtonRow(b, &starts);
+  size_t width = row.size();
+  for (const auto& l : lines) width = std::max(width, l.size());
+  if (title) width = std::max(width, std::strlen(title) + 2);
+  width = std::min<size_t>(width + 4, kPkScreenColumns);
+  int rows = static_cast<int>(lines.size()) + 4;
+  Box box(rows, static_cast<int>(width), kBoxColors, title);
+  pk::Win* w = pk::WinOf(&box.win);
+  if (!w) return 0;
+  rows = w->rows;
+  for (size_t i = 0; i < lines.size() && static_cast<int>(i) + 1 < rows - 3 + 1; ++i)
+    PkWindowWrite(&box.win, static_cast<int>(i) + 1, 2, -1, lines[i].c_str());
+  int buttonRow = rows - 2;
+  int left = std::max(1, (w->cols - static_cast<int>(row.size())) / 2);
+  for (;;) {
+    pk::WinText(w, buttonRow, 1, w->colors[kPkColorText], "", w->cols - 2);
+    for (size_t i = 0; i < b.names.size(); ++i) {
+      uint8_t a = static_cast<int>(i) + 1 == b.chosen ? w->colors[kPkColorCurrent] : w->colors[kPkColorText];
+      pk::WinText(w, buttonRow, left + starts[i], a, " " + b.names[i] + " ");
+    }
+    PkCursorSet(w->top + buttonRow, w->left + left + starts[b.chosen - 1] + 1, false);
+    PkScreenFlush();
+    int32_t key = PkKeyRead();
+    int n = static_cast<int>(b.names.size());
+    switch (key) {
+      case kPkKeyNone:
+      case kPkKeyEsc:
+        return 0;
+      case kPkKeyEnter:
+        return b.chosen;
+      case kPkKeyRight:
+      case kPkKeyTab:
+        b.chosen = b.chosen % n + 1;
+        continue;
+      case kPkKeyLeft:
+      case kPkKeyShiftTab:
+        b.chosen = (b.chosen + n - 2) % n + 1;
+        continue;
+      default:
+        break;
+    }
+    char c = 0;
+    if (key > 32 && key < 127) c = static_cast<char>(key);
+    else if (char a = PkAltChar(key)) c = a;
+    if (c) {
+      for (int i = 0; i < n; ++i)
+        if (!b.names[i].empty() && std::toupper(static_cast<unsigned char>(b.names[i][0])) ==
+                                       std::toupper(static_cast<unsigned char>(c)))
+          return i + 1;
+    }
+    if (key == kPkKeyF1 && help > 1) continue;
+    PkBeep();
+  }
+  (void)kind;
+}
+
+int PkMessageScreen(char** lines, int count, int help, int kind, bool helpKey, const char* buttons) {
+  std::vector<std::string> v;
+  for (int i = 0; lines && lines[i] && i < count; ++i) v.push_back(lines[i]);
+  return PkMessageBox(v, buttons, helpKey ? help : 0, kind, nullptr);
+}
+
+int PkMessageLines(int number, std::vector<std::string>* lines) {
+  if (!lines) return 1;
+  lines->clear();
+  int rc = PkMessageRead(number, lines);
+  if (rc != 0) {
+    const char* why = PkMessageLastError();
+    PkLastErrorSet(why && *why ? why : "message " + std::to_string(number) + " is missing from the message file");
+    lines->clear();
+    return 1;
+  }
+  return 0;
+}
+
+int PkMessageLinesLoad(int number, char** list, int listBytes, int* count, int* width) {
+  if (count) *count = 0;
+  if (width) *width = 0;
+  int room = listBytes / static_cast<int>(sizeof(char*)) - 1;
+  if (!list || room < 0) return 1;
+  list[0] = nullptr;
+  std::vector<std::string> lines;
+  if (PkMessageLines(number, &lines) != 0) return 1;
+  if (static_cast<int>(lines.size()) > room) {
+    PkLastErrorSet("message " + std::to_string(number) + " has more lines than the list holds");
+    return 1;
+  }
+  int w = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    char* copy = static_cast<char*>(std::calloc(1, std::max<size_t>(85, lines[i].size() + 1)));
+    if (!copy) {
+      PkMessageLinesFree(list);
+      return 1;
+    }
+    std::memcpy(copy, lines[i].data(), lines[i].size());
+    list[i] = copy;
+    list[i + 1] = nullptr;
+    w = std::max(w, static_cast<int>(lines[i].size()));
+  }
+  if (count) *count = static_cast<int>(lines.size());
+  if (width) *width = w;
+  return 0;
+}
+
+void PkMessageLinesFree(char** list) {
+  if (!list) return;
+  for (int i = 0; list[i]; ++i) {
+    std::free(list[i]);
+    list[i] = nullptr;
+  }
+}
+
+int PkMessageShow(int number, const char* buttons, int kind) {
+  std::vector<std::string> lines;
+  if (PkMessageLines(number, &lines) != 0) {
+    PkMessageBox({PkLastError()}, nullptr, 0, kPkBoxPlain, " Error ");
+    return -1;
+  }
+  return PkMessageBox(lines, buttons, number + 2001, kind, nullptr);
+}
+
+int PkMenu(const char* title, const std::vector<std::string>& items, int start) {
+  if (items.empty()) return 0;
+  size_t width = title ? std::strlen(title) : 0;
+  for (const auto& i : items) width = std::max(width, i.size());
+  int visible = std::min<int>(static_cast<int>(items.size()), kPkScreenRows - 6);
+  Box box(visible + 2, static_cast<int>(width) + 4, kMenuColors, title);
+  pk::Win* w = pk::WinOf(&box.win);
+  if (!w) return 0;
+  int sel = std::clamp(start, 1, static_cast<int>(items.size())) - 1;
+  int first = 0;
+  for (;;) {
+    if (sel < first) first = sel;
+    if (sel >= first + visible) first = sel - visible + 1;
+    for (int r = 0; r < visible; ++r) {
+      int i = first + r;
+      uint8_t a = i == sel ? w->colors[kPkColorCurrent] : w->colors[kPkColorText];
+      pk::WinText(w, r + 1, 1, a, " " + items[i], w->cols - 2);
+    }
+    PkCursorSet(w->top + 1 + sel - first, w->left + 2, false);
+    PkScreenFlush();
+    int32_t key = PkKeyRead();
+    int n = static_cast<int>(items.size());
+    switch (key) {
+      case kPkKeyNone:
+      case kPkKeyEsc: return 0;
+      case kPkKeyEnter: return sel + 1;
+      case kPkKeyDown: sel = std::min(n - 1, sel + 1); continue;
+      case kPkKeyUp: sel = std::max(0, sel - 1); continue;
+      case kPkKeyHome:
+      case kPkKeyCtrlHome: sel = 0; continue;
+      case kPkKeyEnd:
+      case kPkKeyCtrlEnd: sel = n - 1; continue;
+      case kPkKeyPgDn: sel = std::min(n - 1, sel + visible); continue;
+      case kPkKeyPgUp: sel = std::max(0, sel - visible); continue;
+      default: break;
+    }
+    if (key > 32 && key < 127) {
+      for (int k = 1; k <= n; ++k) {
+        int i = (sel + k) % n;
+        size_t b = items[i].find_first_not_of(' ');
+        if (b != std::string::npos && std::toupper(static_cast<unsigned char>(items[i][b])) == std::toupper(key)) {
+          sel = i;
+          break;
+        }
+      }
+      continue;
+    }
+    PkBeep();
+  }
+}
+
+// ---- Working, counting and progress boxes -------------------------------------------
+
+namespace {
+
+struct JobBox {
+  PkWindowBlock win{};
+  int kind = 0;  // 1 working, 2 counting, 3 progress
+  int32_t total = 0, count = 0;
+  int32_t low = 0, high = 100, step = 1, pos = 0;
+  bool cancel = false;
+  std::string line1, line2;
+};
+
+std::map<int, JobBox>& Jobs() {
+  static std::map<int, JobBox> jobs;
+  return jobs;
+}
+int g_nextJob = 1;
+
+std::string NamedText(const char* name) {
+  if (!name || !name[0]) return {};
+  char buf[262];
+  if (PkResourceTextGet(name, buf, sizeof buf) == 0) return buf;
+  return name;
+}
+
+constexpr int kJobWidth = 52;
+
+int JobOpen(int kind, const char* name, int rows) {
+  int id = g_nextJob++;
+  JobBox& j = Jobs()[id];
+  j.kind = kind;
+  j.line1 = NamedText(name);
+  std::memcpy(j.win.colors, kBoxColors, 5);
+  int top = (kPkScreenRows - rows) / 2, left = (kPkScreenColumns - kJobWidth) / 2;
+  if (PkWindowOpen(&j.win, top, left, top + rows - 1, left + kJobWidth - 1, kPkFrameDouble, 1, 32, nullptr)) {
+    Jobs().erase(id);
+    return -1;
+  }
+  return id;
+}
+
+std::string Bar(int32_t done, int32_t total, int width) {
+  int filled = total > 0 ? static_cast<int>(static_cast<int64_t>(std::clamp(done, 0, total)) * width / total) : 0;
+  return std::string(filled, '\xDB') + std::string(width - filled, '\xB0');
+}
+
+void JobDraw(JobBox& j) {
+  pk::Win* w = pk::WinOf(&j.win);
+  if (!w) return;
+  uint8_t a = w->colors[kPkColorText];
+  int inner = kJobWidth - 4;
+  pk::WinText(w, 1, 2, a, j.line1, inner);
+  if (j.kind == 1) {
+    pk::WinText(w, 2, 2, a, j.line2.empty() ? std::string("Working...") : j.line2, inner);
+  } else if (j.kind == 2) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d of %d", j.count, j.total);
+    pk::WinText(w, 2, 2, a, buf, inner);
+    pk::WinText(w, 3, 2, a, Bar(j.count, j.total, inner), inner);
+  } else {
+    pk::WinText(w, 2, 2, a, j.line2, inner);
+    pk::WinText(w, 3, 2, a, Bar(j.pos - j.low, j.high - j.low, inner), inner);
+    if (j.cancel) pk::WinText(w, 4, (kJobWidth - 10) / 2, w->colors[kPkColorCurrent], " Cancel ");
+  }
+  PkScreenFlush();
+}
+
+JobBox* Job(int handle, int kind) {
+  auto it = Jobs().find(handle);
+  return it == Jobs().end() || (kind && it->second.kind != kind) ? nullptr : &it->second;
+}
+
+int JobClose(int handle, int kind) {
+  JobBox* j = Job(handle, kind);
+  if (!j) return -1;
+  PkWindowClose(&j->win);
+  Jobs().erase(handle);
+  PkScreenFlush();
+  return 0;
+}
+
+}  // namespace
+
+int PkWorkingOpen(const char* name) {
+  int h = JobOpen(1, name, 4);
+  if (h > 0) JobDraw(*Job(h, 1));
+  return h;
+}
+int PkWorkingClose(int handle) { return JobClose(handle, 1); }
+
+int PkCountOpen(const char* name, int32_t total) {
+  int h = JobOpen(2, name, 5);
+  if (h > 0) {
+    Job(h, 2)->total = total;
+    JobDraw(*Job(h, 2));
+  }
+  return h;
+}
+
+int PkCountStep(int handle, int32_t count) {
+  JobBox* j = Job(handle, 2);
+  if (!j) return -1;
+  j->count = count;
+  JobDraw(*j);
+  return 0;
+}
+
+int PkCountClose(int handle) { return JobClose(handle, 2); }
+
+int PkProgressOpen(const char* name, bool withCancel) {
+  int h = JobOpen(3, name, withCancel ? 6 : 5);
+  if (h > 0) {
+    Job(h, 3)->cancel = withCancel;
+    JobDraw(*Job(h, 3));
+  }
+  return h;
+}
+
+int PkProgressText(int handle, int line, const char* text) {
+  JobBox* j = Job(handle, 3);
+  if (!j || line < 0 || line > 1) return -1;
+  (line ? j->line2 : j->line1) = text ? text : "";
+  JobDraw(*j);
+  return 0;
+}
+
+int PkProgressRange(int handle, int32_t low, int32_t high) {
+  JobBox* j = Job(handle, 3);
+  if (!j) return -1;
+  j->low = low;
+  j->high = high > low ? high : low + 1;
+  j->pos = low;
+  JobDraw(*j);
+  return 0;
+}
+
+int PkProgressStepSet(int handle, int32_t step) {
+  JobBox* j = Job(handle, 3);
+  if (!j) return -1;
+  j->step = step;
+  return 0;
+}
+
+int32_t PkProgressStep(int handle) {
+  JobBox* j = Job(handle, 3);
+  if (!j) return -1;
+  int32_t before = j->pos;
+  j->pos += j->step;
+  if (j->pos > j->high) j->pos = j->low + (j->pos - j->high);  // wraps like a bar
+  JobDraw(*j);
+  return before;
+}
+
+int PkProgressClose(int handle) { return JobClose(handle, 3); }
+
+void PkMessagePump() {
+  PkScreenFlush();
+  PkFrontEnd* f = PkFrontEndGet();
+  std::vector<int32_t> keys;
+  // One key per call: a job polls between steps.
+  if (f && f->KeyWaiting()) {
+    int32_t k = f->ReadKey();
+    if (k != kPkKeyNone) keys.push_back(k);
+  }
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) PkKeyQueue(*it);
+}

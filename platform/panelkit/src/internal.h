@@ -1,0 +1,78 @@
+// Shared inside the run-time only.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "panelkit/panelkit.h"
+#include "panelkit/resources.h"
+
+namespace pk {
+
+struct Cell {
+  uint8_t ch;
+  uint8_t attr;
+};
+
+// Default colour set of a window whose block has none (entry screens).
+inline constexpr uint8_t kDefaultColors[5] = {0x17, 0x1F, 0x4E, 0x0E, 0x1F};
+
+struct Win {
+  int id = 0;
+  int top = 0, left = 0, rows = 0, cols = 0;  // outer size, frame included
+  int frame = 0;
+  bool shadow = false;
+  bool visible = true;
+  std::string title;
+  std::string layout;       // layout drawn by the last prepare
+  uint8_t colors[5] = {};
+  std::vector<Cell> cells;
+  PkFormState* form = nullptr;  // painted before every compose
+  Cell& At(int r, int c) { return cells[r * cols + c]; }
+};
+
+Win* WinFind(int id);
+Win* WinOf(const PkWindowBlock* block);
+// Writes text (CP437) into a window at a row and column of its own (frame
+// included), clipped.
+void WinText(Win* w, int row, int col, uint8_t attr, const std::string& text, int width = -1);
+void WinFill(Win* w, int row, int col, int rows, int cols, uint8_t ch, uint8_t attr);
+void WinFrame(Win* w);
+void MarkDirty();
+
+// ---- Pictures ----
+struct Picture {
+  enum Kind { kText, kNumber, kDate, kMask, kChoice } kind = kText;
+  int width = 0;
+  int decimals = 0;
+  bool integer = false;
+  bool upper = false;
+  bool unsignedOnly = false;
+  bool factored = false;
+  bool leftAlign = true;
+  bool longYear = false;
+  std::string mask;  // 'n' a digit, 'c' any character, anything else shown as it stands
+};
+Picture PictureParse(const char* format, bool choiceList);
+bool IsMaskSlot(char m);
+// Whether a typed character fits the picture (after upper-casing).
+bool PictureAccepts(const Picture& p, char c);
+// Normalises a typed text on leaving the field; false when the text cannot
+// stand (a bad number or date).
+bool PictureNormalise(const Picture& p, const std::string& typed, std::string* out);
+// Blank text of a mask picture (literals in place).
+std::string MaskBlank(const Picture& p);
+std::string FormatNumber(const Picture& p, double value);
+// Splits a choice list (the marker byte first) into its choices.
+std::vector<std::string> ChoiceSplit(const char* list);
+bool IsChoiceList(const char* list);
+
+// ---- Forms ----
+void PaintForm(PkFormState* st);
+void FormForget(PkFormState* st);
+
+// ---- Layouts ----
+bool LayoutFind(const std::string& name, PkLayout* out);
+void LayoutDraw(Win* w, const PkLayout& layout, const uint8_t* colors);
+
+}  // namespace pk

@@ -1,0 +1,199 @@
+// Key names and key tables.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "panelkit/boxes.h"
+#include "panelkit/keys.h"
+#include "panelkit/panelkit.h"
+
+namespace {
+
+// Scan codes of the letters A..Z on the PC keyboard.
+constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+struct Named {
+  const char* name;
+  int32_t code;
+};
+constexpr Named kNames[] = {
+    {"Enter", kPkKeyEnter},     {"Esc", kPkKeyEsc},         {"Tab", kPkKeyTab},
+    {"Shift+Tab", kPkKeyShiftTab}, {"Backspace", kPkKeyBackspace}, {"Space", kPkKeySpace},
+    {"Home", kPkKeyHome},       {"End", kPkKeyEnd},         {"Up", kPkKeyUp},
+    {"Down", kPkKeyDown},       {"Left", kPkKeyLeft},       {"Right", kPkKeyRight},
+    {"PgUp", kPkKeyPgUp},       {"PgDn", kPkKeyPgDn},       {"Ins", kPkKeyIns},
+    {"Del", kPkKeyDel},         {"Ctrl+Home", kPkKeyCtrlHome}, {"Ctrl+End", kPkKeyCtrlEnd},
+    {"Escape", kPkKeyEsc},      {"Return", kPkKeyEnter},    {"PageUp", kPkKeyPgUp},
+    {"PageDown", kPkKeyPgDn},   {"Insert", kPkKeyIns},      {"Delete", kPkKeyDel},
+    {"BS", kPkKeyBackspace},    {"BTab", kPkKeyShiftTab},
+};
+
+bool SameText(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+int32_t PkAltKey(char c) {
+  unsigned char u = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+  if (u >= 'A' && u <= 'Z') return kLetterScan[u - 'A'] << 8;
+  if (u >= '1' && u <= '9') return PkSignExtend16((0x78 + (u - '1')) << 8);
+  if (u == '0') return kPkKeyAlt0;
+  return 0;
+}
+
+char PkAltChar(int32_t code) {
+  if (code < 0) code += 0x10000;
+  if (code & 0xFF) return 0;
+  int scan = code >> 8;
+  for (int i = 0; i < 26; ++i)
+    if (kLetterScan[i] == scan) return static_cast<char>('A' + i);
+  if (scan >= 0x78 && scan <= 0x80) return static_cast<char>('1' + scan - 0x78);
+  if (scan == 0x81) return '0';
+  return 0;
+}
+
+std::string PkKeyName(int32_t code) {
+  if (code == kPkKeyNone) return "(none)";
+  for (const Named& n : kNames)
+    if (n.code == code) return n.name;
+  if (code >= kPkKeyF1 && code <= kPkKeyF10 && !(code & 0xFF))
+    return "F" + std::to_string(((code - kPkKeyF1) >> 8) + 1);
+  if (code >= kPkKeyShiftF1 && code <= kPkKeyShiftF10 && !(code & 0xFF))
+    return "Shift+F" + std::to_string(((code - kPkKeyShiftF1) >> 8) + 1);
+  if (char c = PkAltChar(code)) return std::string("Alt+") + c;
+  if (code > 32 && code < 127) return std::string("'") + static_cast<char>(code) + "'";
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%04X", static_cast<unsigned>(code) & 0xFFFFu);
+  return buf;
+}
+
+int32_t PkKeyFromName(const std::string& name) {
+  for (const Named& n : kNames)
+    if (SameText(name, n.name)) return n.code;
+  std::string upper;
+  for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto fnumber = [](const std::string& s) -> int {
+    if (s.size() < 2 || s[0] != 'F') return 0;
+    for (size_t i = 1; i < s.size(); ++i)
+      if (!std::isdigit(static_cast<unsigned char>(s[i]))) return 0;
+    int n = std::stoi(s.substr(1));
+    return n >= 1 && n <= 10 ? n : 0;
+  };
+  if (int n = fnumber(upper)) return kPkKeyF1 + ((n - 1) << 8);
+  if (upper.rfind("SHIFT+", 0) == 0)
+    if (int n = fnumber(upper.substr(6))) return kPkKeyShiftF1 + ((n - 1) << 8);
+  if (upper.rfind("ALT+", 0) == 0 && upper.size() == 5) return PkAltKey(upper[4]);
+  if (upper.rfind("0X", 0) == 0 && upper.size() > 2) {
+    char* end = nullptr;
+    long v = std::strtol(upper.c_str() + 2, &end, 16);
+    if (*end == 0 && v > 0 && v <= 0xFFFF) return PkSignExtend16(static_cast<int32_t>(v));
+  }
+  return 0;
+}
+
+// ---- Key tables ---------------------------------------------------------------
+
+int PkKeyLookup(const PkKeyTable* table, int32_t key) {
+  if (!table || !key) return -1;
+  for (int i = 0; i < kPkKeyEntries && table->entries[i].code; ++i)
+    if (table->entries[i].code == key) return i;
+  return -1;
+}
+
+static int FreeEntry(const PkKeyTable* table) {
+  for (int i = 0; i < kPkKeyEntries; ++i)
+    if (!table->entries[i].code) return i;
+  return -1;
+}
+
+int PkKeyAdd(PkKeyTable* table, const PkKeyEntry& entry) {
+  if (!table || !entry.code) return -1;
+  int i = FreeEntry(table);
+  if (i < 0) return -1;
+  table->entries[i] = entry;
+  return i;
+}
+
+int PkKeyBind(PkKeyTable* table, int32_t key, PkRoutine routine) {
+  if (!table || !key) return -1;
+  int i = PkKeyLookup(table, key);
+  if (i < 0) {
+    PkKeyEntry e{};
+    e.code = key;
+    e.code2 = key;
+    std::snprintf(e.name, sizeof e.name, "%s", PkKeyName(key).c_str());
+    e.flags[0] = 0;
+    i = PkKeyAdd(table, e);
+    if (i < 0) return -1;
+  }
+  table->entries[i].routine = routine;
+  return i;
+}
+
+int PkKeyUnbind(PkKeyTable* table, int32_t key) {
+  int i = PkKeyLookup(table, key);
+  if (i < 0) return -1;
+  for (int j = i; j + 1 < kPkKeyEntries; ++j) table->entries[j] = table->entries[j + 1];
+  table->entries[kPkKeyEntries - 1] = PkKeyEntry{};
+  return 0;
+}
+
+int PkKeyEnable(PkKeyTable* table, int32_t key, bool enabled) {
+  int i = PkKeyLookup(table, key);
+  if (i < 0) return -1;
+  table->entries[i].disabled = enabled ? 0 : 1;
+  return 0;
+}
+
+int PkKeyCaption(PkKeyTable* table, int32_t key, const char* text) {
+  int i = PkKeyLookup(table, key);
+  if (i < 0) return -1;
+  std::snprintf(table->entries[i].text1, sizeof table->entries[i].text1, "%s", text ? text : "");
+  return 0;
+}
+
+int PkKeyMenuText(PkKeyTable* table, int32_t key, const char* text) {
+  int i = PkKeyLookup(table, key);
+  if (i < 0) return -1;
+  std::snprintf(table->entries[i].text2, sizeof table->entries[i].text2, "%s", text ? text : "");
+  return 0;
+}
+
+void PkKeyClear(PkKeyTable* table) {
+  if (table) *table = PkKeyTable{};
+}
+
+int PkKeyFinish(PkKeyTable* table) {
+  if (!table) return -1;
+  table->finished = 1;
+  return 0;
+}
+
+int32_t PkOptionsMenu(const PkKeyTable* table) {
+  if (!table) return 0;
+  std::vector<std::string> items;
+  std::vector<int32_t> codes;
+  for (const PkKeyEntry& e : table->entries) {
+    if (!e.code) break;
+    if (e.menuKey != kPkMenuKey || e.disabled) continue;
+    char line[64];
+    std::snprintf(line, sizeof line, "%-10s%s", e.name, e.text2[0] ? e.text2 : e.text1);
+    items.push_back(line);
+    codes.push_back(e.code);
+  }
+  if (items.empty()) {
+    PkBeep();
+    return 0;
+  }
+  int choice = PkMenu(" Options ", items, 1);
+  return choice > 0 ? codes[choice - 1] : 0;
+}

@@ -1,1 +1,0 @@
-// Screen run-time library.

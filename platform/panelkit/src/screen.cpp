@@ -1,0 +1,428 @@
+// The virtual screen and its windows. Every window keeps its own cells; the
+// screen is composed from the desktop and the visible windows in stack order,
+// so that hiding or closing a window needs no saved-under copy.
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "internal.h"
+#include "panelkit/frontend.h"
+#include "panelkit/panelkit.h"
+
+namespace pk {
+namespace {
+
+struct Screen {
+  Cell desktop[kPkScreenRows][kPkScreenColumns];
+  Cell composed[kPkScreenRows][kPkScreenColumns];
+  bool dirty = true;
+  std::vector<std::unique_ptr<Win>> stack;  // bottom first
+  int nextId = 1;
+  int curRow = 0, curCol = 0;
+  bool curVisible = false;
+  std::string status;
+  std::string keyBar;
+  std::string title;
+  std::string lastError;
+  std::deque<int32_t> queue;
+  std::vector<PkKeyTable*> keyStack;
+  PkFrontEnd* front = nullptr;
+  Screen() {
+    for (auto& row : desktop)
+      for (auto& c : row) c = {' ', 0x07};
+  }
+};
+
+Screen& S() {
+  static Screen s;
+  return s;
+}
+
+void BottomLine(Cell* row) {
+  Screen& s = S();
+  const std::string& text = s.status.empty() ? s.keyBar : s.status;
+  if (text.empty()) return;
+  for (int c = 0; c < kPkScreenColumns; ++c) row[c] = {' ', 0x70};
+  // Key names (up to the first blank of each item) stand out from their captions.
+  bool name = true;
+  for (int c = 0; c < kPkScreenColumns && c < static_cast<int>(text.size()); ++c) {
+    char ch = text[c];
+    if (!s.status.empty()) {
+      row[c] = {static_cast<uint8_t>(ch), 0x70};
+      continue;
+    }
+    if (ch == '\x01') {  // item separator
+      name = true;
+      row[c] = {' ', 0x70};
+      continue;
+    }
+    if (ch == ' ') name = false;
+    row[c] = {static_cast<uint8_t>(ch), static_cast<uint8_t>(name ? 0x74 : 0x70)};
+  }
+}
+
+void Compose() {
+  Screen& s = S();
+  for (auto& w : s.stack)
+    if (w->visible && w->form) PaintForm(w->form);
+  if (!s.dirty) return;
+  std::memcpy(s.composed, s.desktop, sizeof(s.composed));
+  if (!s.title.empty()) {
+    Cell* row = s.composed[0];
+    for (int c = 0; c < kPkScreenColumns; ++c) row[c] = {' ', 0x70};
+    int start = std::max(0, (kPkScreenColumns - static_cast<int>(s.title.size())) / 2);
+    for (size_t i = 0; i < s.title.size() && start + static_cast<int>(i) < kPkScreenColumns; ++i)
+      row[start + i] = {static_cast<uint8_t>(s.title[i]), 0x70};
+  }
+  BottomLine(s.composed[kPkScreenRows - 1]);
+  for (auto& wp : s.stack) {
+    Win* w = wp.get();
+    if (!w->visible) continue;
+    for (int r = 0; r < w->rows; ++r) {
+      int sr = w->top + r;
+      if (sr < 0 || sr >= kPkScreenRows) continue;
+      for (int c = 0; c < w->cols; ++c) {
+        int sc = w->left + c;
+        if (sc < 0 || sc >= kPkScreenColumns) continue;
+        s.composed[sr][sc] = w->At(r, c);
+      }
+    }
+    if (w->shadow) {
+      auto shade = [&](int sr, int sc) {
+        if (sr >= 0 && sr < kPkScreenRows && sc >= 0 && sc < kPkScreenColumns)
+          s.composed[sr][sc].attr = 0x08;
+      };
+      for (int r = 1; r <= w->rows; ++r) {
+        shade(w->top + r, w->left + w->cols);
+        shade(w->top + r, w->left + w->cols + 1);
+      }
+      for (int c = 2; c < w->cols + 2; ++c) shade(w->top + w->rows, w->left + c);
+    }
+  }
+  s.dirty = false;
+}
+
+}  // namespace
+
+void MarkDirty() { S().dirty = true; }
+
+Win* WinFind(int id) {
+  if (id <= 0) return nullptr;
+  for (auto& w : S().stack)
+    if (w->id == id) return w.get();
+  return nullptr;
+}
+
+Win* WinOf(const PkWindowBlock* block) { return block ? WinFind(block->id) : nullptr; }
+
+void WinText(Win* w, int row, int col, uint8_t attr, const std::string& text, int width) {
+  if (!w || row < 0 || row >= w->rows) return;
+  int n = width < 0 ? static_cast<int>(text.size()) : width;
+  for (int i = 0; i < n; ++i) {
+    int c = col + i;
+    if (c < 0) continue;
+    if (c >= w->cols) break;
+    uint8_t ch = i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : ' ';
+    if (ch == 0) ch = ' ';
+    w->At(row, c) = {ch, attr};
+  }
+  MarkDirty();
+}
+
+void WinFill(Win* w, int row, int col, int rows, int cols, uint8_t ch, uint8_t attr) {
+  for (int r = row; r < row + rows; ++r)
+    for (int c = col; c < col + cols; ++c)
+      if (r >= 0 && r < w->rows && c >= 0 && c < w->cols) w->At(r, c) = {ch, attr};
+  MarkDirty();
+}
+
+void WinFrame(Win* w) {
+  if (!w->frame || w->rows < 2 || w->cols < 2) return;
+  uint8_t a = w->colors[kPkColorFrame];
+  bool dbl = w->frame == kPkFrameDouble;
+  uint8_t h = dbl ? 0xCD : 0xC4, v = dbl ? 0xBA : 0xB3;
+  for (int c = 1; c < w->cols - 1; ++c) {
+    w->At(0, c) = {h, a};
+    w->At(w->rows - 1, c) = {h, a};
+  }
+  for (int r = 1; r < w->rows - 1; ++r) {
+    w->At(r, 0) = {v, a};
+    w->At(r, w->cols - 1) = {v, a};
+  }
+  w->At(0, 0) = {static_cast<uint8_t>(dbl ? 0xC9 : 0xDA), a};
+  w->At(0, w->cols - 1) = {static_cast<uint8_t>(dbl ? 0xBB : 0xBF), a};
+  w->At(w->rows - 1, 0) = {static_cast<uint8_t>(dbl ? 0xC8 : 0xC0), a};
+  w->At(w->rows - 1, w->cols - 1) = {static_cast<uint8_t>(dbl ? 0xBC : 0xD9), a};
+  if (!w->title.empty()) {
+    int len = std::min(static_cast<int>(w->title.size()), w->cols - 2);
+    int start = (w->cols - len) / 2;
+    WinText(w, 0, start, a, w->title.substr(0, len));
+  }
+  MarkDirty();
+}
+
+}  // namespace pk
+
+using namespace pk;
+
+// ---- Windows ---------------------------------------------------------------------
+
+int PkWindowOpen(PkWindowBlock* window, int top, int left, int bottom, int right, int frame,
+                 int shadow, int style, const char* title) {
+  if (!window || bottom < top || right < left) return -1;
+  if (WinFind(window->id)) PkWindowClose(window);
+  auto w = std::make_unique<Win>();
+  Screen& s = S();
+  w->id = s.nextId++;
+  w->top = top;
+  w->left = left;
+  w->rows = bottom - top + 1;
+  w->cols = right - left + 1;
+  w->frame = frame;
+  w->shadow = shadow != 0;
+  w->title = title ? title : "";
+  bool noColors = true;
+  for (uint8_t c : window->colors) noColors = noColors && c == 0;
+  std::memcpy(w->colors, noColors ? kDefaultColors : window->colors, 5);
+  w->cells.assign(w->rows * w->cols, Cell{' ', w->colors[kPkColorText]});
+  WinFrame(w.get());
+  window->id = w->id;
+  s.stack.push_back(std::move(w));
+  MarkDirty();
+  return 0;
+}
+
+int PkWindowClose(PkWindowBlock* window, int) {
+  if (!window) return -1;
+  auto& st = S().stack;
+  for (auto it = st.begin(); it != st.end(); ++it) {
+    if ((*it)->id == window->id) {
+      st.erase(it);
+      window->id = 0;
+      MarkDirty();
+      return 0;
+    }
+  }
+  return -1;
+}
+
+int PkWindowShow(PkWindowBlock* window) {
+  Win* w = WinOf(window);
+  if (!w) return -1;
+  w->visible = true;
+  MarkDirty();
+  return 0;
+}
+
+int PkWindowHide(PkWindowBlock* window) {
+  Win* w = WinOf(window);
+  if (!w) return -1;
+  w->visible = false;
+  MarkDirty();
+  return 0;
+}
+
+int PkWindowWrite(PkWindowBlock* window, int row, int column, int attribute, const char* text) {
+  Win* w = WinOf(window);
+  if (!w || !text) return -1;
+  WinText(w, row, column, attribute < 0 ? w->colors[kPkColorText] : static_cast<uint8_t>(attribute), text);
+  return 0;
+}
+
+int PkWindowTitle(PkWindowBlock* window, const char* title) {
+  Win* w = WinOf(window);
+  if (!w) return -1;
+  w->title = title ? title : "";
+  WinFrame(w);
+  return 0;
+}
+
+int PkWindowPlace(PkWindowBlock* window, int top, int left) {
+  Win* w = WinOf(window);
+  if (!w) return -1;
+  w->top = top;
+  w->left = left;
+  MarkDirty();
+  return 0;
+}
+
+int PkWindowClear(PkWindowBlock* window) {
+  Win* w = WinOf(window);
+  if (!w) return -1;
+  int b = w->frame ? 1 : 0;
+  WinFill(w, b, b, w->rows - 2 * b, w->cols - 2 * b, ' ', w->colors[kPkColorText]);
+  return 0;
+}
+
+int PkWindowPrepare(PkWindowBlock* window) {
+  Win* w = WinOf(window);
+  if (!w) return -1;
+  w->cells.assign(w->rows * w->cols, Cell{' ', w->colors[kPkColorText]});
+  w->layout.clear();
+  if (window->resource[0]) {
+    PkLayout layout;
+    if (!LayoutFind(window->resource, &layout)) {
+      WinFrame(w);
+      return -1;
+    }
+    if (!layout.title.empty() && w->title.empty()) w->title = layout.title;
+    WinFrame(w);
+    LayoutDraw(w, layout, w->colors);
+    w->layout = window->resource;
+  } else {
+    WinFrame(w);
+  }
+  MarkDirty();
+  return 0;
+}
+
+int PkWindowRows(const PkWindowBlock* window) {
+  Win* w = WinOf(window);
+  return w ? w->rows - (w->frame ? 2 : 0) : 0;
+}
+
+int PkWindowColumns(const PkWindowBlock* window) {
+  Win* w = WinOf(window);
+  return w ? w->cols - (w->frame ? 2 : 0) : 0;
+}
+
+// ---- Screen ------------------------------------------------------------------------
+
+void PkDesktopFill(uint8_t ch, uint8_t attribute) {
+  for (auto& row : S().desktop)
+    for (auto& c : row) c = {ch, attribute};
+  MarkDirty();
+}
+
+std::string PkScreenRow(int row) {
+  if (row < 0 || row >= kPkScreenRows) return {};
+  Compose();
+  std::string out(kPkScreenColumns, ' ');
+  for (int c = 0; c < kPkScreenColumns; ++c) out[c] = static_cast<char>(S().composed[row][c].ch);
+  return out;
+}
+
+uint8_t PkScreenChar(int row, int column) {
+  if (row < 0 || row >= kPkScreenRows || column < 0 || column >= kPkScreenColumns) return 0;
+  Compose();
+  return S().composed[row][column].ch;
+}
+
+uint8_t PkScreenAttr(int row, int column) {
+  if (row < 0 || row >= kPkScreenRows || column < 0 || column >= kPkScreenColumns) return 0;
+  Compose();
+  return S().composed[row][column].attr;
+}
+
+std::string PkScreenDump() {
+  std::string out;
+  for (int r = 0; r < kPkScreenRows; ++r) {
+    std::string row = PkScreenRow(r);
+    row.erase(row.find_last_not_of(' ') + 1);
+    out += row;
+    out += '\n';
+  }
+  return out;
+}
+
+bool PkScreenContains(const std::string& text) {
+  for (int r = 0; r < kPkScreenRows; ++r)
+    if (PkScreenRow(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+void PkCursor(int* row, int* column, bool* visible) {
+  if (row) *row = S().curRow;
+  if (column) *column = S().curCol;
+  if (visible) *visible = S().curVisible;
+}
+
+void PkCursorSet(int row, int column, bool visible) {
+  S().curRow = row;
+  S().curCol = column;
+  S().curVisible = visible;
+}
+
+void PkScreenFlush() {
+  Compose();
+  if (S().front) S().front->Present();
+}
+
+void PkBeep() {
+  if (S().front) S().front->Beep();
+}
+
+void PkStatusText(const char* text) {
+  S().status = text ? text : "";
+  MarkDirty();
+}
+
+void PkKeyBarShow(const PkKeyTable* table) {
+  std::string bar;
+  if (table) {
+    for (const PkKeyEntry& e : table->entries) {
+      if (!e.code) break;
+      if (!e.flags[0] || e.menuKey == kPkMenuKey || e.disabled) continue;
+      std::string item = e.name;
+      for (char& ch : item)
+        if (ch == '\x18') ch = '\x18';
+      if (e.text1[0]) item += std::string(" ") + e.text1;
+      if (!bar.empty()) bar += '\x01';
+      if (bar.size() + item.size() > kPkScreenColumns) break;
+      bar += item;
+    }
+  }
+  if (bar != S().keyBar) {
+    S().keyBar = bar;
+    MarkDirty();
+  }
+}
+
+void PkAppTitleSet(const char* title) {
+  S().title = title ? title : "";
+  MarkDirty();
+}
+
+const char* PkAppTitle() { return S().title.c_str(); }
+
+const char* PkLastError() { return S().lastError.c_str(); }
+void PkLastErrorSet(const std::string& text) { S().lastError = text; }
+
+// ---- Front end and keys ---------------------------------------------------------
+
+void PkFrontEndSet(PkFrontEnd* frontEnd) {
+  S().front = frontEnd;
+  MarkDirty();
+}
+
+PkFrontEnd* PkFrontEndGet() { return S().front; }
+
+int32_t PkKeyRead() {
+  Screen& s = S();
+  int32_t key;
+  if (!s.queue.empty()) {
+    key = s.queue.front();
+    s.queue.pop_front();
+  } else {
+    key = s.front ? s.front->ReadKey() : kPkKeyNone;
+  }
+  if (!s.status.empty() && key != kPkKeyNone) {
+    s.status.clear();
+    MarkDirty();
+  }
+  return key;
+}
+
+void PkKeyQueue(int32_t key) { S().queue.push_front(key); }
+
+bool PkKeyPending() { return !S().queue.empty() || (S().front && S().front->KeyWaiting()); }
+
+void PkKeyPush(PkKeyTable* table) { S().keyStack.push_back(table); }
+
+void PkKeyPop() {
+  if (!S().keyStack.empty()) S().keyStack.pop_back();
+}
+
+PkKeyTable* PkKeyActive() { return S().keyStack.empty() ? nullptr : S().keyStack.back(); }

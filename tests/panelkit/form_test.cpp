@@ -1,0 +1,193 @@
+// Forms run headless from key scripts: pictures, editing, refused input and
+// the routine results of the input loop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "panelkit/frontend.h"
+#include "panelkit/panelkit.h"
+
+namespace {
+
+FieldTableEntry Field(uint8_t n, uint8_t row, const char* format, const char* choices = nullptr,
+                      PkRoutine exitRoutine = nullptr, PkRoutine entryRoutine = nullptr, uint8_t mode = 0) {
+  FieldTableEntry e{};
+  e.number = n;
+  e.row = row;
+  e.column = 12;
+  snprintf(e.format, sizeof e.format, "%s", format);
+  e.choices = choices;
+  e.exitRoutine = exitRoutine;
+  e.entryRoutine = entryRoutine;
+  e.mode = mode;
+  return e;
+}
+
+// The routines of the tests reach the running form's table and record their
+// calls here.
+FieldTableEntry* g_table = nullptr;
+std::vector<std::string> g_log;
+int32_t g_exitResult = 0;
+int g_starts = 0;
+
+int32_t EndRoutine(TagForm*) { return kPkEnd; }
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    g_exitResult = 0;
+    g_starts = 0;
+    fields_ = {
+        Field(1, 1, "%-10sC"),     Field(2, 2, "%-25s"),           Field(3, 3, "%12.2f"),
+        Field(4, 4, "%6lu"),       Field(5, 5, "nn/nn/nnnn"),      Field(6, 6, "%-5sm", "\x01No,Yes"),
+        Field(7, 7, "(nnn) nnn-nnnn"), Field(8, 8, "ccccc-cccc"),  Field(9, 9, "%11.4fF"),
+        Field(10, 10, "nn/nn/nn"), FieldTableEntry{}};
+    Load();
+  }
+  void Load() {
+    g_table = fields_.data();
+    ASSERT_EQ(PkSessionStart(&form_), 0);
+    ASSERT_NE(PkTemplateLoad(&form_, fields_.data(), 1), 0);
+    ASSERT_EQ(PkWindowOpen(&form_.window, 2, 5, 14, 74, kPkFrameSingle, 0, 32, " Test "), 0);
+    PkKeyBind(&form_.keys, kPkKeyF10, EndRoutine);
+  }
+  void TearDown() override {
+    PkWindowClose(&form_.window);
+    PkSessionEnd(&form_);
+  }
+  // Runs the form on the script; every key must be used and none missing.
+  int32_t Run(const std::string& script) {
+    PkHeadless keys;
+    EXPECT_TRUE(keys.Feed(script)) << keys.Error();
+    int32_t last = PkFormRun(&form_);
+    EXPECT_FALSE(keys.Dry()) << keys.DryMessage();
+    EXPECT_EQ(keys.KeysLeft(), 0u);
+    beeps_ = keys.Beeps();
+    return last;
+  }
+  std::string Text(int n) { return PkFieldText(fields_.data(), n); }
+
+  TagForm form_{};
+  std::vector<FieldTableEntry> fields_;
+  int beeps_ = 0;
+};
+
+TEST_F(FormTest, EveryPictureKindTakesTypedInput) {
+  int32_t last = Run(
+      "\"acme-7\" Enter \"Main Street\" Enter \"1234.5\" Enter \"42\" Enter \"12312024\" Enter "
+      "\"Y\" Enter \"5551234567\" Enter \"123456789\" Enter \"3.11\" Enter \"010524\" Enter F10");
+  EXPECT_EQ(last, kPkKeyF10);
+  EXPECT_FALSE(PkFormEscaped(&form_));
+  EXPECT_EQ(Text(1), "ACME-7");
+  EXPECT_EQ(Text(2), "Main Street");
+  EXPECT_EQ(Text(3), "1234.50");
+  EXPECT_DOUBLE_EQ(PkFieldNumber(fields_.data(), 3), 1234.5);
+  EXPECT_EQ(Text(4), "42");
+  EXPECT_EQ(Text(5), "12/31/2024");
+  EXPECT_EQ(PkFieldDate(fields_.data(), 5), 20241231);
+  EXPECT_EQ(PkChoiceGet(fields_.data(), 6), 2);
+  EXPECT_EQ(Text(6), "Yes");
+  EXPECT_EQ(Text(7), "(555) 123-4567");
+  EXPECT_EQ(Text(8), "12345-6789");
+  EXPECT_EQ(Text(9), "3.11");
+  EXPECT_EQ(PkFieldDate(fields_.data(), 10), 20240105);
+  EXPECT_EQ(beeps_, 0);
+  // What the screen shows: labels are none, the fields stand at column 5+12.
+  EXPECT_EQ(PkScreenRow(3).substr(17, 10), "ACME-7    ");
+  EXPECT_EQ(PkScreenRow(5).substr(17, 12), "     1234.50");
+  EXPECT_EQ(PkScreenRow(7).substr(17, 10), "12/31/2024");
+  EXPECT_EQ(PkScreenRow(8).substr(17, 5), "Yes  ");
+  EXPECT_TRUE(PkScreenContains(" Test "));
+}
+
+TEST_F(FormTest, RefusedCharactersBeepAndChangeNothing) {
+  // "%6lu" takes digits only and no more than six; "%12.2f" no letters.
+  Run("Enter Enter \"1x2\" Enter \"-12a3456789\" Enter F10");
+  EXPECT_EQ(Text(3), "12.00");
+  EXPECT_EQ(Text(4), "123456");
+  EXPECT_EQ(beeps_, 6);  // x; then -, a and the digits 7, 8 and 9
+}
+
+TEST_F(FormTest, ABadDateKeepsTheCursorInItsField) {
+  Run("Enter*4 \"13452024\" Enter \"X\" Backspace*8 \"02292024\" Enter \"N\" F10");
+  // 13/45/2024 is refused: the cursor stayed, so "X" fell on the date (refused)
+  // and the next good date went in; "N" then reached the choice field.
+  EXPECT_EQ(Text(5), "02/29/2024");
+  EXPECT_EQ(PkChoiceGet(fields_.data(), 6), 1);
+  EXPECT_GE(beeps_, 2);
+}
+
+TEST_F(FormTest, EditingKeysWorkInsideTheText) {
+  Run("Enter \"Main Stret\" Left Left \"e\" Home Del \"P\" End Backspace \"t\" "
+      "Ins Home \"Xa\" F10");
+  // Insert mode is on at first: "Main Street" -> "Pain Street" (Del + P),
+  // then overwrite mode replaces the first two characters.
+  EXPECT_EQ(Text(2), "Xain Street");
+}
+
+TEST_F(FormTest, ChoicesCycleAndTakeTheirFirstLetter) {
+  Run("Enter*5 Space Space Right \"n\" Left F10");
+  // No -> Yes -> No -> Yes, "n" -> No, Left -> Yes.
+  EXPECT_EQ(PkChoiceGet(fields_.data(), 6), 2);
+  EXPECT_EQ(PkChoiceSet(fields_.data(), 6, 3), -1);
+  EXPECT_EQ(PkChoiceSet(fields_.data(), 6, 1), 0);
+  EXPECT_EQ(Text(6), "No");
+}
+
+TEST_F(FormTest, TheFirstKeyReplacesTheFieldText) {
+  PkFieldSet(fields_.data(), 1, "OLD");
+  PkFieldSetNumber(fields_.data(), 3, 7.5);
+  EXPECT_EQ(Text(3), "7.50");
+  Run("\"new\" Enter Enter \"8\" F10");
+  EXPECT_EQ(Text(1), "NEW");
+  EXPECT_EQ(Text(3), "8.00");
+}
+
+TEST_F(FormTest, EscEndsTheFormAndTheLastKeyTellsIt) {
+  int32_t last = Run("\"abc\" Esc");
+  EXPECT_EQ(last, kPkKeyEsc);
+  EXPECT_TRUE(PkFormEscaped(&form_));
+}
+
+TEST_F(FormTest, ProtectedHiddenAndDisplayFieldsAreSkipped) {
+  PkFieldState(fields_.data(), 2, kPkStateProtected);
+  PkFieldMode(fields_.data(), 3, kPkModeHidden);
+  PkFieldMode(fields_.data(), 4, kPkModeDisplay);
+  PkFieldSet(fields_.data(), 4, "99");
+  Run("\"a\" Enter \"01012020\" F10");
+  EXPECT_EQ(Text(2), "");
+  EXPECT_EQ(Text(5), "01/01/2020");
+  EXPECT_EQ(PkScreenRow(5).substr(17, 12), std::string(12, ' '));  // hidden field 3
+  EXPECT_NE(PkScreenRow(6).find("99"), std::string::npos);
+}
+
+TEST(Headless, AScriptThatRunsDryEndsTheFormAndSaysWhere) {
+  FieldTableEntry table[] = {Field(1, 1, "%-10s"), Field(2, 2, "%-10s"), FieldTableEntry{}};
+  TagForm form{};
+  PkSessionStart(&form);
+  PkTemplateLoad(&form, table, 1);
+  PkHeadless keys("\"abc\" Enter");
+  int32_t last = PkFormRun(&form);
+  EXPECT_TRUE(keys.Dry());
+  EXPECT_EQ(last, kPkKeyEsc);
+  EXPECT_NE(keys.DryMessage().find("after 4 keys"), std::string::npos) << keys.DryMessage();
+  EXPECT_NE(keys.DryMessage().find("field 2"), std::string::npos) << keys.DryMessage();
+  PkSessionEnd(&form);
+}
+
+TEST(Headless, MalformedScriptsAreRefusedWithTheToken) {
+  std::vector<int32_t> keys;
+  std::string error;
+  EXPECT_FALSE(PkKeyScriptParse("Enter Bogus", &keys, &error));
+  EXPECT_NE(error.find("Bogus"), std::string::npos);
+  EXPECT_FALSE(PkKeyScriptParse("\"open", &keys, &error));
+  keys.clear();
+  ASSERT_TRUE(PkKeyScriptParse("Shift+F1 Alt+P alt+0 Ctrl+Home PgDn*2 \"a\\\"b\" 0x4400 F10", &keys, &error));
+  std::vector<int32_t> want = {kPkKeyShiftF1, kPkKeyAltP, kPkKeyAlt0, kPkKeyCtrlHome, kPkKeyPgDn, kPkKeyPgDn,
+                               'a', '"', 'b', kPkKeyF10, kPkKeyF10};
+  EXPECT_EQ(keys, want);
+}
+
+}  // namespace
