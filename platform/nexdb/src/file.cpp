@@ -93,6 +93,22 @@ bool OfdLock(int fd, int64_t offset, short type) {
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+bool CutShort(sqlite3* db, const std::string& path) {
+  auto pragma = [db](const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    int64_t v = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return v;
+  };
+  int64_t need = pragma("PRAGMA page_count") * pragma("PRAGMA page_size");
+  struct stat now, wal;
+  if (stat(path.c_str(), &now) != 0 || need <= now.st_size) return false;
+  // Pages not yet copied back live in the log.
+  return stat((path + "-wal").c_str(), &wal) != 0 || wal.st_size == 0;
+}
+
 // ---- statements ----------------------------------------------------------
 
 namespace {

@@ -13,6 +13,8 @@ inline constexpr int64_t kOpenModeLockOffset = 0;
 inline constexpr int64_t kRecordLockBase = 4096;
 
 std::string LockPath(const std::string& path);
+// The header promises more pages than the file has, and no log holds them.
+bool CutShort(sqlite3* db, const std::string& path);
 bool OfdLock(int fd, int64_t offset, short type);
 
 int Prepare(sqlite3* db, const std::string& sql, sqlite3_stmt** st);

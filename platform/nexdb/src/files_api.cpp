@@ -115,23 +115,11 @@ int16_t OpenFile(const std::string& path, const struct stat& st, bool wantWrite,
   int16_t s = LoadMeta(f->db, f->meta);
   if (s != kOk) return fail(s);
 
-  // A file cut short: the header promises more pages than there are, and
-  // no log holds them.
-  sqlite3_stmt* pc = nullptr;
-  int64_t pages = 0, pageSize = 0;
-  if (sqlite3_prepare_v2(f->db, "PRAGMA page_count", -1, &pc, nullptr) == SQLITE_OK && sqlite3_step(pc) == SQLITE_ROW)
-    pages = sqlite3_column_int64(pc, 0);
-  sqlite3_finalize(pc);
-  pc = nullptr;
-  if (sqlite3_prepare_v2(f->db, "PRAGMA page_size", -1, &pc, nullptr) == SQLITE_OK && sqlite3_step(pc) == SQLITE_ROW)
-    pageSize = sqlite3_column_int64(pc, 0);
-  sqlite3_finalize(pc);
-  struct stat now;
-  struct stat wal;
-  if (stat(path.c_str(), &now) == 0 && pages * pageSize > now.st_size &&
-      (stat((path + "-wal").c_str(), &wal) != 0 || wal.st_size == 0))
-    return fail(kNotRecordManagerFile);
+  if (CutShort(f->db, path)) return fail(kNotRecordManagerFile);
 
+  // A killed process loses nothing committed; only a power cut may lose the
+  // last commits, and the file stays whole either way.
+  sqlite3_exec(f->db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   RegisterKeyFunction(f->db, &f->meta);
   s = PrepareStatements(f);
   if (s != kOk) {

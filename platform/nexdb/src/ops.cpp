@@ -839,7 +839,7 @@ int16_t NxVerify(const char* path) {
   int64_t appId = 0;
   if (!scalar("PRAGMA application_id", nullptr, &appId) || uint32_t(appId) != kApplicationId) {
     result = kNotRecordManagerFile;
-  } else if (LoadMeta(db, meta) != kOk) {
+  } else if (LoadMeta(db, meta) != kOk || CutShort(db, path)) {
     result = kNotRecordManagerFile;
   } else {
     std::string ic;

@@ -1,0 +1,276 @@
+// Locks and open modes between processes: a forked peer holds locks or opens
+// while this process tries; both sides talk over pipes so nothing sleeps blind.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+
+#include "nxtest.h"
+
+using namespace nx;
+using nxtest::Layout;
+using nxtest::Rec;
+using nxtest::Seg;
+
+namespace {
+
+// A forked process running fn; messages are single characters.
+class Peer {
+ public:
+  template <typename Fn>
+  explicit Peer(Fn fn) {
+    int down[2], up[2];
+    if (pipe(down) != 0 || pipe(up) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(down[1]);
+      close(up[0]);
+      in_ = down[0];
+      out_ = up[1];
+      int rc = fn(*this);
+      _exit(rc);
+    }
+    close(down[0]);
+    close(up[1]);
+    in_ = up[0];
+    out_ = down[1];
+  }
+  ~Peer() {
+    if (pid_ > 0) Kill();
+    close(in_);
+    close(out_);
+  }
+  void Send(char c) { (void)!write(out_, &c, 1); }
+  // The next message, or 0 after timeoutMs or when the other side is gone.
+  char Recv(int timeoutMs = 10000) {
+    pollfd p{in_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return 0;
+    char c = 0;
+    return read(in_, &c, 1) == 1 ? c : 0;
+  }
+  // Exit code of the peer (its failing line, 0 when all went well).
+  int Join() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+  }
+  void Kill() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+};
+
+// Inside a peer: leave with the failing line.
+#define PEER_CHECK(x) \
+  if (!(x)) return (__LINE__ % 250) + 1
+
+class Processes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = dir.File("SHARED.DB");
+    Layout l;
+    l.recordLength = 16;
+    l.Key({Seg(1, 4, 0, kTypeInteger)});
+    ASSERT_EQ(l.Create(path), kOk);
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk);
+    for (int32_t k : {1, 2, 3}) {
+      Rec r(16);
+      r.Put<int32_t>(0, k);
+      ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk);
+    }
+    ASSERT_EQ(NxClose(h), kOk);
+  }
+  // Opens the file in this process (after the peer is forked).
+  int16_t Open(int16_t mode = kModeNormal) {
+    int16_t h = 0;
+    int16_t st = NxOpen(&h, path.c_str(), mode);
+    return st == kOk ? h : int16_t(-st);
+  }
+  static int16_t ReadKey(int16_t h, int32_t key, int16_t bias = 0, Rec* out = nullptr) {
+    Rec r(16);
+    return NxRead(int16_t(kOpGetEqual + bias), h, &key, out ? out->data() : r.data(), 0);
+  }
+  nxtest::TempDir dir;
+  std::string path;
+};
+
+TEST_F(Processes, LockedRecordGives84ToOtherProcessOnly) {
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    int32_t key = 1;
+    Rec r(16);
+    PEER_CHECK(NxRead(kOpGetEqual + kLockSingleNoWait, h, &key, r.data(), 0) == kOk);
+    self.Send('L');
+    PEER_CHECK(self.Recv() == 'U');
+    PEER_CHECK(NxUnlock(kOpUnlockSingle, h, 0) == kOk);
+    self.Send('u');
+    PEER_CHECK(self.Recv() == 'Q');
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'L');
+  int16_t h = Open();
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(ReadKey(h, 1, kLockSingleNoWait), kRecordLocked);
+  EXPECT_EQ(ReadKey(h, 1, kLockMultipleNoWait), kRecordLocked);
+  // Plain reads and other records are not held up.
+  EXPECT_EQ(ReadKey(h, 2, kLockSingleNoWait), kOk);
+  Rec r(16);
+  ASSERT_EQ(ReadKey(h, 1, 0, &r), kOk);
+  EXPECT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kRecordLocked);
+  EXPECT_EQ(NxWrite(kOpDelete, h, nullptr, nullptr, 0), kRecordLocked);
+  // The default lock bias applies to reads without one.
+  ASSERT_EQ(NxSetDefaults(h, -1, kLockSingleNoWait), kOk);
+  EXPECT_EQ(ReadKey(h, 1), kRecordLocked);
+  ASSERT_EQ(NxSetDefaults(h, -1, 0), kOk);
+  peer.Send('U');
+  ASSERT_EQ(peer.Recv(), 'u');
+  EXPECT_EQ(ReadKey(h, 1, kLockSingleNoWait, &r), kOk);
+  r.Put<int32_t>(8, 42);
+  EXPECT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kOk);
+  peer.Send('Q');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
+TEST_F(Processes, WaitLockGetsRecordWhenOtherProcessReleasesIt) {
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    int32_t key = 2;
+    Rec r(16);
+    PEER_CHECK(NxRead(kOpGetEqual + kLockMultipleNoWait, h, &key, r.data(), 0) == kOk);
+    self.Send('L');
+    usleep(300000);
+    // The write made under the lock is what the waiting reader gets.
+    r.Put<int32_t>(8, 77);
+    PEER_CHECK(NxWrite(kOpUpdate, h, nullptr, r.data(), 0) == kOk);
+    PEER_CHECK(NxUnlock(kOpUnlockAll, h, 0) == kOk);
+    PEER_CHECK(self.Recv() == 'Q');
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'L');
+  int16_t h = Open();
+  ASSERT_GT(h, 0);
+  Rec r(16);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadKey(h, 2, kLockSingleWait, &r), kOk);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(150));
+  EXPECT_EQ(r.Get<int32_t>(8), 77);
+  EXPECT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kOk);
+  peer.Send('Q');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
+TEST_F(Processes, LocksAndExclusiveOpenVanishWhenHolderIsKilled) {
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0, x = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    int32_t key = 3;
+    Rec r(16);
+    PEER_CHECK(NxRead(kOpGetEqual + kLockMultipleNoWait, h, &key, r.data(), 0) == kOk);
+    PEER_CHECK(NxOpen(&x, p.c_str(), kModeExclusive) == kOk);
+    self.Send('L');
+    self.Recv(30000);
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'L');
+  EXPECT_EQ(Open(), -kFileLocked);
+  peer.Kill();
+  int16_t h = Open();
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(ReadKey(h, 3, kLockSingleNoWait), kOk);
+  EXPECT_EQ(NxClose(h), kOk);
+  EXPECT_EQ(NxVerify(path.c_str()), kOk);
+}
+
+TEST_F(Processes, ExclusiveOpenKeepsOthersOutBothWays) {
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeExclusive) == kOk);
+    // A second handle of the same process is welcome.
+    int16_t h2 = 0;
+    PEER_CHECK(NxOpen(&h2, p.c_str(), kModeNormal) == kOk);
+    self.Send('X');
+    PEER_CHECK(self.Recv() == 'C');
+    PEER_CHECK(NxClose(h) == kOk);
+    PEER_CHECK(NxClose(h2) == kOk);
+    self.Send('c');
+    // Now the other process has it open: exclusive is refused.
+    PEER_CHECK(self.Recv() == 'T');
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeExclusive) == kFileLocked);
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    PEER_CHECK(NxClose(h) == kOk);
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'X');
+  EXPECT_EQ(Open(), -kFileLocked);
+  EXPECT_EQ(Open(kModeReadOnly), -kFileLocked);
+  // Nor can the file be replaced under the other process.
+  Layout l;
+  l.recordLength = 16;
+  l.Key({Seg(1, 4, 0, kTypeInteger)});
+  EXPECT_EQ(l.Create(path, 1), kFileLocked);
+  peer.Send('C');
+  ASSERT_EQ(peer.Recv(), 'c');
+  int16_t h = Open();
+  ASSERT_GT(h, 0);
+  peer.Send('T');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_EQ(l.Create(path, 1), kFileLocked);  // this process has it open
+  EXPECT_EQ(NxClose(h), kOk);
+  EXPECT_EQ(l.Create(path, 0), kFileExists);
+  EXPECT_EQ(l.Create(path, 1), kOk);
+  h = Open();
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(NxRecordCount(h), 0);
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
+TEST_F(Processes, ChangesOfOtherProcessAreSeenAndConflict) {
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    PEER_CHECK(self.Recv() == 'W');
+    Rec r(16);
+    r.Put<int32_t>(0, 9);
+    PEER_CHECK(NxWrite(kOpInsert, h, nullptr, r.data(), 0) == kOk);
+    int32_t key = 1;
+    PEER_CHECK(NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk);
+    r.Put<int32_t>(8, 5);
+    PEER_CHECK(NxWrite(kOpUpdate, h, nullptr, r.data(), 0) == kOk);
+    self.Send('w');
+    PEER_CHECK(self.Recv() == 'Q');
+    return 0;
+  });
+  int16_t h = Open();
+  ASSERT_GT(h, 0);
+  Rec r(16);
+  ASSERT_EQ(ReadKey(h, 1, 0, &r), kOk);
+  peer.Send('W');
+  ASSERT_EQ(peer.Recv(), 'w');
+  EXPECT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kConflict);
+  // A read snapshot lasts a moment only.
+  usleep(80000);
+  EXPECT_EQ(ReadKey(h, 9), kOk);
+  EXPECT_EQ(NxRecordCount(h), 4);
+  peer.Send('Q');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
+}  // namespace
