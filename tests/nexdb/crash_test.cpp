@@ -1,0 +1,148 @@
+// A writer process is killed at random moments; every write it reported as
+// done must be in the files afterwards, and the files must pass the check.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+
+#include "nxtest.h"
+
+using namespace nx;
+using nxtest::Layout;
+using nxtest::Rec;
+using nxtest::Seg;
+
+namespace {
+
+enum Kind : int32_t { kInserted = 1, kUpdated = 2, kPairCommitted = 3 };
+
+struct Report {
+  int32_t kind;
+  int32_t key;
+  int32_t value;
+};
+
+// Key (int32, unique) at 0, value (int32) at 4, a group with duplicates at 8,
+// text up to 200.
+Layout CrashLayout() {
+  Layout l;
+  l.recordLength = 200;
+  l.Key({Seg(1, 4, 0, kTypeInteger)}).Key({Seg(9, 4, kKeyDuplicates | kKeyModifiable, kTypeInteger)});
+  return l;
+}
+
+// The writer: inserts, updates with growing values and, now and then, a
+// transaction over both files; each finished write is reported.
+[[noreturn]] void Writer(const std::string& main, const std::string& side, int out, uint32_t seed, int32_t base) {
+  int16_t h = 0, hs = 0;
+  if (NxOpen(&h, main.c_str(), kModeNormal) != kOk || NxOpen(&hs, side.c_str(), kModeNormal) != kOk) _exit(2);
+  Rec r(200);
+  uint8_t k[16];
+  int32_t next = 1;
+  if (NxRead(kOpGetLast, h, k, r.data(), 0) == kOk) next = r.Get<int32_t>(0) + 1;
+  std::mt19937 rng(seed);
+  auto report = [out](int32_t kind, int32_t key, int32_t value) {
+    Report rep{kind, key, value};
+    if (write(out, &rep, sizeof rep) != sizeof rep) _exit(3);
+  };
+  // Values grow across rounds, so a later update always carries a larger one.
+  for (int32_t value = base;; ++value) {
+    int what = int(rng() % 10);
+    if (what < 5 || next == 1) {
+      Rec n(200);
+      n.Put<int32_t>(0, next).Put<int32_t>(4, value).Put<int32_t>(8, int32_t(rng() % 7));
+      n.Str(12, "record " + std::to_string(next), 188);
+      if (NxWrite(kOpInsert, h, nullptr, n.data(), 0) != kOk) _exit(4);
+      report(kInserted, next++, value);
+    } else if (what < 9) {
+      int32_t key = 1 + int32_t(rng() % uint32_t(next - 1));
+      if (NxRead(kOpGetEqual, h, &key, r.data(), 0) != kOk) _exit(5);
+      r.Put<int32_t>(4, value).Put<int32_t>(8, int32_t(rng() % 7));
+      if (NxWrite(kOpUpdate, h, nullptr, r.data(), 0) != kOk) _exit(6);
+      report(kUpdated, key, value);
+    } else {
+      if (NxBegin() != kOk) _exit(7);
+      Rec n(200);
+      n.Put<int32_t>(0, next).Put<int32_t>(4, value);
+      if (NxWrite(kOpInsert, h, nullptr, n.data(), 0) != kOk) _exit(8);
+      if (NxWrite(kOpInsert, hs, nullptr, n.data(), 0) != kOk) _exit(9);
+      if (NxEnd() != kOk) _exit(10);
+      report(kPairCommitted, next++, value);
+    }
+  }
+}
+
+TEST(Crash, KilledWriterLosesNothingItReported) {
+  nxtest::TempDir dir;
+  std::string main = dir.File("MAIN.DB"), side = dir.File("SIDE.DB");
+  ASSERT_EQ(CrashLayout().Create(main), kOk);
+  ASSERT_EQ(CrashLayout().Create(side), kOk);
+  std::map<int32_t, int32_t> lastValue;  // key -> last reported value
+  std::map<int32_t, bool> inSide;
+  std::mt19937 rng(20240611);
+  const int rounds = 12;
+  for (int round = 0; round < rounds; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      Writer(main, side, fds[1], rng() + uint32_t(round), (round + 1) * 1000000);
+    }
+    close(fds[1]);
+    // Let it run a random while, reading its reports meanwhile.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5 + rng() % 120);
+    std::vector<uint8_t> bytes;
+    auto drain = [&](int timeoutMs) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, timeoutMs) <= 0) return false;
+      uint8_t buf[4096];
+      ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) return false;
+      bytes.insert(bytes.end(), buf, buf + n);
+      return true;
+    };
+    while (std::chrono::steady_clock::now() < until) drain(5);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped by itself with " << WEXITSTATUS(status);
+    while (drain(0)) {
+    }
+    close(fds[0]);
+    ASSERT_EQ(bytes.size() % sizeof(Report), 0u);
+    for (size_t i = 0; i < bytes.size(); i += sizeof(Report)) {
+      Report rep;
+      std::memcpy(&rep, &bytes[i], sizeof rep);
+      lastValue[rep.key] = rep.value;
+      if (rep.kind == kPairCommitted) inSide[rep.key] = true;
+    }
+
+    ASSERT_EQ(NxVerify(main.c_str()), kOk) << "round " << round;
+    ASSERT_EQ(NxVerify(side.c_str()), kOk) << "round " << round;
+    int16_t h = 0, hs = 0;
+    ASSERT_EQ(NxOpen(&h, main.c_str(), kModeNormal), kOk);
+    ASSERT_EQ(NxOpen(&hs, side.c_str(), kModeNormal), kOk);
+    for (const auto& [key, value] : lastValue) {
+      Rec r(200);
+      int32_t k = key;
+      ASSERT_EQ(NxRead(kOpGetEqual, h, &k, r.data(), 0), kOk) << "round " << round << " key " << key;
+      // A later write may have finished without its report reaching us.
+      EXPECT_GE(r.Get<int32_t>(4), value) << "round " << round << " key " << key;
+    }
+    for (const auto& [key, yes] : inSide) {
+      Rec r(200);
+      int32_t k = key;
+      EXPECT_EQ(NxRead(kOpGetEqual, hs, &k, r.data(), 0), kOk) << "round " << round << " key " << key;
+    }
+    ASSERT_EQ(NxClose(h), kOk);
+    ASSERT_EQ(NxClose(hs), kOk);
+  }
+  EXPECT_FALSE(lastValue.empty());
+}
+
+}  // namespace
