@@ -1,0 +1,279 @@
+// Runs the built nxdump on files made here and reads what it prints.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "nexdb/nexdb.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+#pragma pack(push, 1)
+struct CustRecord {
+  char code[8];
+  int32_t group;
+  char name[10];
+  char filler[18];
+};
+#pragma pack(pop)
+static_assert(sizeof(CustRecord) == 40);
+
+nx::NxKeySpec Segment(int16_t pos, int16_t len, int16_t flags, uint8_t type) {
+  nx::NxKeySpec k{};
+  k.position = pos;
+  k.length = len;
+  k.flags = static_cast<int16_t>(flags | nx::kKeyExtendedType);
+  k.type = type;
+  return k;
+}
+
+class NxdumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/nxdump-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Argument vector, no shell: file names reach the tool as they are.
+  Result Run(const std::vector<std::string>& args) {
+    Result r;
+    fs::path outPath = dir_ / ".out", errPath = dir_ / ".err";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string prog = VANTREL_PROG_DIR "/nxdump";
+    std::vector<char*> argv{prog.data()};
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << prog << ": " << std::strerror(rc);
+      return r;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = ReadAll(outPath);
+    r.err = ReadAll(errPath);
+    return r;
+  }
+
+  // Customers: key 0 the unique code; key 1 group (integer) then name, with
+  // duplicates.
+  std::string MakeCustomerFile(const std::string& name) {
+    std::string path = (dir_ / name).string();
+    nx::NxFileSpec spec{};
+    spec.recordLength = sizeof(CustRecord);
+    spec.pageSize = 1024;
+    spec.keyCount = 2;
+    nx::NxKeySpec keys[] = {
+        Segment(1, 8, 0, nx::kTypeString),
+        Segment(9, 4, nx::kKeyDuplicates | nx::kKeyModifiable | nx::kKeySegmented, nx::kTypeInteger),
+        Segment(13, 10, nx::kKeyDuplicates | nx::kKeyModifiable, nx::kTypeString),
+    };
+    EXPECT_EQ(NxCreate(path.c_str(), &spec, keys, sizeof keys), nx::kOk);
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, path.c_str(), nx::kModeNormal), nx::kOk);
+    struct { const char* code; int32_t group; const char* name; } rows[] = {
+        {"C0000004", 2, "Dorothea"}, {"C0000001", 7, "Abel"},  {"C0000005", -3, "Edgar"},
+        {"C0000002", 2, "Bertha"},   {"C0000003", 7, "Aaron"},
+    };
+    for (const auto& row : rows) {
+      CustRecord rec;
+      std::memset(&rec, ' ', sizeof rec);
+      std::memcpy(rec.code, row.code, 8);
+      rec.group = row.group;
+      std::memcpy(rec.name, row.name, std::strlen(row.name));
+      EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &rec, sizeof rec), nx::kOk) << row.code;
+    }
+    EXPECT_EQ(NxClose(h), nx::kOk);
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+// Index of each needle in text, in the order given; -1 where one is missing.
+std::vector<long> Positions(const std::string& text, const std::vector<std::string>& needles) {
+  std::vector<long> at;
+  for (const auto& n : needles) {
+    size_t p = text.find(n);
+    at.push_back(p == std::string::npos ? -1 : static_cast<long>(p));
+  }
+  return at;
+}
+
+TEST_F(NxdumpTest, StatNamesFileAndEverySegment) {
+  std::string path = MakeCustomerFile("CUST.DB");
+  Result r = Run({"--stat", path});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Record length:  40\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Page size:      1024\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Records:        5\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Keys:           2\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0    1    1        8      string    -\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1    1    9        4      integer   dup,mod,seg\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1    2    13       10     string    dup,mod\n"), std::string::npos) << r.out;
+}
+
+TEST_F(NxdumpTest, DumpFollowsTheChosenKey) {
+  // A name a shell would take apart: the tool must get it whole.
+  std::string path = MakeCustomerFile("cust file; $(touch x).DB");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> order;
+  } cases[] = {
+      {{path}, {"|C0000001", "|C0000002", "|C0000003", "|C0000004", "|C0000005"}},
+      {{path, "--key", "0"}, {"|C0000001", "|C0000002", "|C0000003", "|C0000004", "|C0000005"}},
+      // Group -3, then group 2 by name, then group 7 by name.
+      {{path, "--key=1"}, {"|C0000005", "|C0000002", "|C0000004", "|C0000003", "|C0000001"}},
+  };
+  for (const auto& c : cases) {
+    Result r = Run(c.args);
+    ASSERT_EQ(r.exitCode, 0) << c.args.back() << r.err;
+    std::vector<long> at = Positions(r.out, c.order);
+    for (size_t i = 0; i < at.size(); ++i) {
+      ASSERT_GE(at[i], 0) << c.order[i] << " missing in\n" << r.out;
+      if (i > 0) EXPECT_LT(at[i - 1], at[i]) << c.args.back() << ": " << c.order[i] << "\n" << r.out;
+    }
+    EXPECT_NE(r.out.find("length 40\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\n5 records\n"), std::string::npos) << r.out;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "x"));
+}
+
+TEST_F(NxdumpTest, HexRowsShowOffsetBytesAndText) {
+  std::string path = MakeCustomerFile("CUST.DB");
+  Result r = Run({path});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // First record along key 0: "C0000001", group 7, "Abel" padded with blanks.
+  EXPECT_NE(r.out.find("00000000  43 30 30 30 30 30 30 31  07 00 00 00 41 62 65 6c  |C0000001....Abel|\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("00000020  20 20 20 20 20 20 20 20                           |        |\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(NxdumpTest, VariableLengthRecordIsShownWhole) {
+  std::string path = (dir_ / "NOTES.DB").string();
+  nx::NxFileSpec spec{};
+  spec.recordLength = 16;
+  spec.pageSize = 1024;
+  spec.keyCount = 1;
+  spec.flags = nx::kFileVariableLength;
+  nx::NxKeySpec key = Segment(1, 4, 0, nx::kTypeInteger);
+  ASSERT_EQ(NxCreate(path.c_str(), &spec, &key, sizeof key), nx::kOk);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, path.c_str(), nx::kModeNormal), nx::kOk);
+  std::vector<uint8_t> longRec(300, 'v');
+  int32_t id = 2;
+  std::memcpy(longRec.data(), &id, 4);
+  std::memcpy(longRec.data() + 290, "END-OF-REC", 10);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, longRec.data(), 300), nx::kOk);
+  std::vector<uint8_t> shortRec(16, 's');
+  id = 1;
+  std::memcpy(shortRec.data(), &id, 4);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, shortRec.data(), 16), nx::kOk);
+  ASSERT_EQ(NxClose(h), nx::kOk);
+
+  Result stat = Run({"--stat", path});
+  ASSERT_EQ(stat.exitCode, 0) << stat.err;
+  EXPECT_NE(stat.out.find("0x0001 (variable-length)"), std::string::npos) << stat.out;
+
+  Result r = Run({path});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<long> at = Positions(r.out, {"length 16\n", "length 300\n", "|vvEND-OF-REC|", "\n2 records\n"});
+  for (long a : at) EXPECT_GE(a, 0) << r.out;
+  EXPECT_LT(at[0], at[1]);
+  EXPECT_LT(at[1], at[2]);
+}
+
+TEST_F(NxdumpTest, StatusListsEveryFileOfTheFolder) {
+  MakeCustomerFile("CUST.DB");
+  std::string empty = (dir_ / "EMPTY.DB").string();
+  nx::NxFileSpec spec{};
+  spec.recordLength = 569;
+  spec.pageSize = 4096;
+  spec.keyCount = 1;
+  nx::NxKeySpec key = Segment(1, 12, 0, nx::kTypeString);
+  ASSERT_EQ(NxCreate(empty.c_str(), &spec, &key, sizeof key), nx::kOk);
+  std::ofstream(dir_ / "notes.txt") << "not a data file\n";
+  fs::permissions(dir_ / "CUST.DB", fs::perms::owner_read | fs::perms::group_read);
+
+  Result r = Run({"--status", dir_.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Record manager version ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("CUST.DB                        40     2          5\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("EMPTY.DB                      569     1          0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("notes.txt                not a record-manager file\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("-wal"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(".out"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2 record-manager files, 1 other files"), std::string::npos) << r.out;
+}
+
+TEST_F(NxdumpTest, FailuresExitNonZeroWithAClearMessage) {
+  std::string cust = MakeCustomerFile("CUST.DB");
+  std::ofstream(dir_ / "foreign.DB") << "SQLite format 3? no, just text\n";
+  std::ofstream(dir_ / "zero.DB");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{(dir_ / "MISSING.DB").string()}, "MISSING.DB: file not found (status 12)"},
+      {{"--stat", (dir_ / "MISSING.DB").string()}, "file not found (status 12)"},
+      {{(dir_ / "foreign.DB").string()}, "not a record-manager file (status 30)"},
+      {{"--stat", (dir_ / "zero.DB").string()}, "not a record-manager file (status 30)"},
+      {{cust, "--key", "5"}, "key 5: no such key (status 6)"},
+      {{"--status", (dir_ / "nofolder").string()}, "cannot read the folder"},
+      {{cust, "--key", "x"}, "key number"},
+      {{"--bogus", cust}, "unknown option --bogus"},
+      {{}, "no file given"},
+  };
+  for (const auto& c : cases) {
+    Result r = Run(c.args);
+    EXPECT_NE(r.exitCode, 0) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << "expected \"" << c.message << "\" in:\n" << r.err;
+  }
+  Result help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--status DIR"), std::string::npos);
+}
+
+}  // namespace

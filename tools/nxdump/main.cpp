@@ -1,0 +1,197 @@
+// nxdump: shows what is inside record-manager files, without changing them.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dump.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+void PrintHelp(std::FILE* out) {
+  std::fputs(
+      "Usage: nxdump FILE [--key N]   the records of FILE in the order of key N (default 0)\n"
+      "       nxdump --stat FILE      record length, page size, flags, record count and keys\n"
+      "       nxdump --status DIR     the record manager's version and every file of DIR\n"
+      "       nxdump --help\n"
+      "Files are opened read-only. The exit code is 0 on success.\n",
+      out);
+}
+
+int Usage(const char* message) {
+  std::fprintf(stderr, "nxdump: %s\n", message);
+  PrintHelp(stderr);
+  return kExitUsage;
+}
+
+int Fail(const std::string& what, int16_t status) {
+  std::fprintf(stderr, "nxdump: %s: %s (status %d)\n", what.c_str(), nxdump::StatusText(status), status);
+  return kExitFailure;
+}
+
+bool ParseKey(const char* text, int* key) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (errno || end == text || *end || v < 0 || v > 118) return false;
+  *key = static_cast<int>(v);
+  return true;
+}
+
+int StatCommand(const char* path) {
+  int16_t h = 0;
+  int16_t st = NxOpen(&h, path, nx::kModeReadOnly);
+  if (st != nx::kOk) return Fail(path, st);
+  nxdump::FileStats stats;
+  st = nxdump::ReadStats(h, &stats);
+  if (st == nx::kOk) nxdump::PrintStats(stdout, path, stats);
+  NxClose(h);
+  return st == nx::kOk ? 0 : Fail(path, st);
+}
+
+int DumpCommand(const char* path, int key) {
+  int16_t h = 0;
+  int16_t st = NxOpen(&h, path, nx::kModeReadOnly);
+  if (st != nx::kOk) return Fail(path, st);
+  nxdump::FileStats stats;
+  st = nxdump::ReadStats(h, &stats);
+  if (st != nx::kOk) {
+    NxClose(h);
+    return Fail(path, st);
+  }
+  if (std::find(stats.keyOf.begin(), stats.keyOf.end(), key) == stats.keyOf.end()) {
+    NxClose(h);
+    return Fail(std::string(path) + ": key " + std::to_string(key), nx::kInvalidKeyNumber);
+  }
+  std::printf("File %s, key %d, %d records\n\n", path, key, static_cast<int>(stats.spec.recordCount));
+  long count = 0;
+  st = nxdump::DumpRecords(stdout, h, stats, key, &count);
+  NxClose(h);
+  if (st != nx::kOk) {
+    std::fflush(stdout);
+    return Fail(std::string(path) + ": after " + std::to_string(count) + " records", st);
+  }
+  std::printf("%ld records\n", count);
+  return 0;
+}
+
+bool IsSidecar(const std::string& name, const std::set<std::string>& names) {
+  // SQLite's journal files beside a data file belong to that file.
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    size_t n = std::strlen(suffix);
+    if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0 &&
+        names.count(name.substr(0, name.size() - n)))
+      return true;
+  }
+  return false;
+}
+
+int StatusCommand(const char* dir) {
+  int16_t major = 0, minor = 0;
+  char kind = 0;
+  int16_t st = NxVersion(&major, &minor, &kind);
+  if (st != nx::kOk) return Fail("record manager version", st);
+  std::printf("Record manager version %d.%d", major, minor);
+  if (kind > ' ' && kind < 0x7f) std::printf(" (%c)", kind);
+  std::printf("\n");
+
+  DIR* d = opendir(dir);
+  if (!d) {
+    std::fprintf(stderr, "nxdump: %s: cannot read the folder: %s\n", dir, std::strerror(errno));
+    return kExitFailure;
+  }
+  std::set<std::string> names;
+  std::string base = dir;
+  if (!base.empty() && base.back() != '/') base += '/';
+  while (dirent* e = readdir(d)) {
+    // Hidden files are the record manager's own (lock files) or not the company's.
+    if (e->d_name[0] == '.') continue;
+    struct stat sb;
+    if (stat((base + e->d_name).c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) names.insert(e->d_name);
+  }
+  closedir(d);
+
+  std::printf("Folder %s\n\n", dir);
+  std::printf("%-24s %8s %5s %10s\n", "File", "Length", "Keys", "Records");
+  int ours = 0, others = 0;
+  for (const std::string& name : names) {
+    if (IsSidecar(name, names)) continue;
+    std::string path = base + name;
+    int16_t h = 0;
+    st = NxOpen(&h, path.c_str(), nx::kModeReadOnly);
+    nxdump::FileStats stats;
+    if (st == nx::kOk) {
+      st = nxdump::ReadStats(h, &stats);
+      NxClose(h);
+    }
+    if (st == nx::kOk) {
+      ++ours;
+      std::printf("%-24s %8d %5d %10d\n", name.c_str(), stats.spec.recordLength, stats.spec.keyCount,
+                  static_cast<int>(stats.spec.recordCount));
+    } else if (st == nx::kNotRecordManagerFile) {
+      ++others;
+      std::printf("%-24s not a record-manager file\n", name.c_str());
+    } else {
+      ++others;
+      std::printf("%-24s cannot be read: %s (status %d)\n", name.c_str(), nxdump::StatusText(st), st);
+    }
+  }
+  std::printf("\n%d record-manager files, %d other files\n", ours, others);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  enum class Mode { kDump, kStat, kStatus } mode = Mode::kDump;
+  const char* target = nullptr;
+  int key = 0;
+  bool keyGiven = false, optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (!optionsEnd && a == "--") {
+      optionsEnd = true;
+    } else if (!optionsEnd && (a == "--help" || a == "-h")) {
+      PrintHelp(stdout);
+      return 0;
+    } else if (!optionsEnd && a == "--stat") {
+      mode = Mode::kStat;
+    } else if (!optionsEnd && a == "--status") {
+      mode = Mode::kStatus;
+    } else if (!optionsEnd && (a == "--key" || a.rfind("--key=", 0) == 0)) {
+      const char* v = nullptr;
+      if (a == "--key") {
+        if (i + 1 >= argc) return Usage("--key needs a key number");
+        v = argv[++i];
+      } else {
+        v = argv[i] + 6;
+      }
+      if (!ParseKey(v, &key)) return Usage("the key number must be 0 to 118");
+      keyGiven = true;
+    } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
+      return Usage(("unknown option " + a).c_str());
+    } else if (target) {
+      return Usage("only one file or folder can be given");
+    } else {
+      target = argv[i];
+    }
+  }
+  if (!target) return Usage(mode == Mode::kStatus ? "--status needs a folder" : "no file given");
+  if (keyGiven && mode != Mode::kDump) return Usage("--key goes with a record dump only");
+  switch (mode) {
+    case Mode::kStat: return StatCommand(target);
+    case Mode::kStatus: return StatusCommand(target);
+    case Mode::kDump: break;
+  }
+  return DumpCommand(target, key);
+}
