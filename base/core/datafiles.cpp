@@ -1,9 +1,8 @@
 #include "core/datafiles.h"
 
-#include <dlfcn.h>
 #include <strings.h>
 
-#include <climits>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -184,18 +183,6 @@ bool SysPrefReadFlag(int16_t handle, int* status, int offset) {
     return false;
   }
   return record[offset] == 'Y';
-}
-
-// ZorBase finds its folders from its own location when it is loaded; the
-// start-up code may set them again later.
-__attribute__((constructor)) void FoldersFromLibrary() {
-  if (g_pathsSet) return;
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&FoldersFromLibrary), &info) || !info.dli_fname) return;
-  char real[PATH_MAX];
-  std::string path = realpath(info.dli_fname, real) ? real : info.dli_fname;
-  size_t slash = path.rfind('/');
-  PathsSet(slash == std::string::npos ? "" : path.substr(0, slash).c_str(), nullptr, nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,308 @@
+// Creating data files from the built key definitions, and the preference
+// records read at start-up, on real record-manager files in a scratch folder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/datafiles.h"
+#include "corefiles.h"
+#include "nexdb/nexdb.h"
+
+namespace fs = std::filesystem;
+using corefiles::Reports;
+
+namespace {
+
+bool IsReportFile(int n) { return (n >= 44 && n <= 46) || (n >= 49 && n <= 51); }
+
+// The company folder is the scratch folder; key definitions come from the
+// program folder of the build.
+class CompanyFolder : public corefiles::FolderTest {
+ protected:
+  void SetUp() override {
+    FolderTest::SetUp();
+    ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
+    ASSERT_TRUE(fs::exists(FilePath(kFileKeyDefinitions))) << "the build compiles ZOR4BASE/WZORIDX.DB";
+  }
+  std::string In(const std::string& name) const { return dir_ + "/" + name; }
+};
+
+struct FileStats {
+  int status = -1;
+  nx::NxFileSpec file{};
+  std::vector<std::vector<nx::NxKeySpec>> keys;
+};
+
+FileStats Stats(const std::string& path) {
+  FileStats s;
+  int16_t h;
+  s.status = NxOpen(&h, path.c_str(), nx::kModeNormal);
+  if (s.status) return s;
+  unsigned char buf[sizeof(nx::NxFileSpec) + kMaxKeySegments * sizeof(nx::NxKeySpec) + nx::kCollatingSequenceSize];
+  uint16_t length = 0;
+  s.status = NxStat(h, buf, sizeof buf, &length);
+  NxClose(h);
+  if (s.status) return s;
+  std::memcpy(&s.file, buf, sizeof s.file);
+  size_t at = sizeof s.file;
+  for (int k = 0; k < s.file.keyCount; ++k) {
+    s.keys.emplace_back();
+    nx::NxKeySpec seg;
+    do {
+      std::memcpy(&seg, buf + at, sizeof seg);
+      at += sizeof seg;
+      s.keys.back().push_back(seg);
+    } while ((seg.flags & nx::kKeySegmented) && at + sizeof seg <= length);
+  }
+  return s;
+}
+
+int32_t Records(const std::string& path) {
+  int16_t h;
+  if (NxOpen(&h, path.c_str(), nx::kModeNormal)) return -1;
+  int32_t n = NxRecordCount(h);
+  NxClose(h);
+  return n;
+}
+
+TEST_F(CompanyFolder, FilesOutsideTheCreatableSetAreRefused) {
+  for (int n : {0, 91, 92, 94, 99, 100, 101, 102, -1, -3}) EXPECT_EQ(FileCreate(n, 0, nullptr, nullptr, nullptr), -1) << n;
+  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(CompanyFolder, PreferenceFileHasVariableLengthRecords) {
+  FileCreateSpec spec;
+  ASSERT_EQ(FileCreate(kFileGnrl, 0, nullptr, nullptr, &spec), 0);
+  EXPECT_EQ(spec.file.recordLength, 16);
+  EXPECT_EQ(spec.file.pageSize, 4096);
+  EXPECT_EQ(spec.file.keyCount, 1);
+  EXPECT_EQ(spec.file.flags & nx::kFileVariableLength, nx::kFileVariableLength);
+  FileStats s = Stats(In("ZORGNRL.DB"));
+  ASSERT_EQ(s.status, 0);
+  EXPECT_EQ(s.file.flags & nx::kFileVariableLength, nx::kFileVariableLength);
+  EXPECT_EQ(s.file.recordLength, 16);
+
+  ASSERT_EQ(FileCreate(1, 0, nullptr, nullptr, &spec), 0);
+  EXPECT_EQ(spec.file.flags, 0);
+  EXPECT_EQ(spec.file.recordLength, 569);
+  EXPECT_EQ(Stats(In("ZORACCT.DB")).file.flags & nx::kFileVariableLength, 0);
+}
+
+TEST_F(CompanyFolder, OtherFolderAndExtensionAndReplacement) {
+  std::string sub = In("conv");
+  fs::create_directory(sub);
+  ASSERT_EQ(FileCreate(57, 0, (sub + "  ").c_str(), "TMP", nullptr), 0);
+  ASSERT_TRUE(fs::exists(sub + "/ZORTERM.TMP"));
+  ASSERT_EQ(FileCreate(87, 0, sub.c_str(), ".TMP", nullptr), 0);
+  EXPECT_TRUE(fs::exists(sub + "/ZORCID.TMP"));
+
+  int16_t h;
+  ASSERT_EQ(NxOpen(&h, (sub + "/ZORTERM.TMP").c_str(), nx::kModeNormal), 0);
+  unsigned char rec[36] = "NET30";
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
+  NxClose(h);
+  ASSERT_EQ(Records(sub + "/ZORTERM.TMP"), 1);
+  // Rebuilds and conversions create over their own work files.
+  ASSERT_EQ(FileCreate(57, 0, sub.c_str(), "TMP", nullptr), 0);
+  EXPECT_EQ(Records(sub + "/ZORTERM.TMP"), 0);
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(CompanyFolder, CompanySetIsCreatedAndExistingFilesAreKept) {
+  ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
+  int missing = -1;
+  EXPECT_TRUE(CompanyFilesExist(nullptr, &missing));
+  EXPECT_EQ(missing, 0);
+  for (int n = 1; n <= 101; ++n) {
+    bool expected = FileIsCompanyFile(n) && !IsReportFile(n);
+    EXPECT_EQ(fs::exists(In(FileName(n))), expected) << n << " " << FileName(n);
+  }
+  EXPECT_TRUE(Reports().empty());
+
+  // Data already in the folder survives a second run, which only fills gaps.
+  int16_t h;
+  ASSERT_EQ(NxOpen(&h, FilePath(57), nx::kModeNormal), 0);
+  unsigned char rec[36] = "NET30";
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
+  NxClose(h);
+  fs::remove(In("ZORWHSE.DB"));
+  fs::rename(In("ZORACCT.DB"), In("zoracct.db"));
+  EXPECT_FALSE(CompanyFilesExist(dir_.c_str(), &missing));
+  EXPECT_EQ(missing, 83);
+
+  ASSERT_EQ(CompanyFilesCreate(dir_.c_str()), 0);
+  EXPECT_EQ(Records(In("ZORTERM.DB")), 1);
+  EXPECT_TRUE(fs::exists(In("ZORWHSE.DB")));
+  EXPECT_FALSE(fs::exists(In("ZORACCT.DB")) && fs::exists(In("zoracct.db")))
+      << "a file in another letter case is the same file";
+  EXPECT_TRUE(CompanyFilesExist(dir_.c_str(), &missing));
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(CompanyFolder, EveryCreatableFileHasUsableKeyDefinitions) {
+  for (int n = 1; n <= 93; ++n) {
+    if (n == 91 || n == 92) continue;
+    EXPECT_EQ(FileCreate(n, 0, dir_.c_str(), nullptr, nullptr), 0) << n << " " << FileName(n);
+  }
+  // The work files outside the numbered set are created with the same definitions.
+  for (int id = -1; id >= -kAuxFileCount; --id) {
+    const DataFileEntry& e = kAuxFiles[-id - 1];
+    FileCreateSpec spec{};
+    int keys = 0, segments = 0;
+    ASSERT_EQ(FileKeySpecsRead(e.name, 0, &keys, spec.segments, kMaxKeySegments, &segments), 0) << e.name;
+    spec.file.recordLength = int16_t(e.recordLength);
+    spec.file.pageSize = int16_t(e.pageSize);
+    spec.file.keyCount = int16_t(keys);
+    EXPECT_EQ(NxCreate(In(e.name).c_str(), &spec.file, spec.segments, int16_t(segments * sizeof(nx::NxKeySpec))), 0)
+        << e.name;
+  }
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(CompanyFolder, MissingKeyDefinitionsAreReported) {
+  ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), In("nobase").c_str()), 0);
+  EXPECT_EQ(CompanyFilesCreate(nullptr), nx::kFileNotFound);
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(Reports()[0].operation, -100);
+  EXPECT_EQ(Reports()[0].path, In("nobase/WZORIDX.DB"));
+  EXPECT_EQ(FileCreate(1, 0, nullptr, nullptr, nullptr), nx::kFileNotFound);
+  EXPECT_FALSE(fs::exists(In("ZORACCT.DB")));
+}
+
+// The keys other code relies on: file, key, and the key's leading segments.
+TEST_F(CompanyFolder, CreatedFilesCarryTheKeysTheirReadersUse) {
+  struct Seg {
+    int offset, length;
+    uint8_t type;
+    int16_t flags;  // among duplicates, case-insensitive and descending
+  };
+  struct Case {
+    int file, key;
+    bool unique;
+    std::vector<Seg> segments;
+  };
+  const uint8_t S = nx::kTypeString, I = nx::kTypeInteger, F = nx::kTypeFloat, U = nx::kTypeUnsignedBinary,
+                A = nx::kTypeAutoIncrement;
+  const int16_t NC = nx::kKeyCaseInsensitive;
+  const Case cases[] = {
+      {1, 0, true, {{0, 11, S, NC}}},                                   // account number
+      {22, 0, true, {{0, 11, S, NC}}},                                  // customer code
+      {22, 2, false, {{707, 11, S, 0}}},                                // customer's own account
+      {66, 0, true, {{0, 11, S, NC}}},                                  // vendor code
+      {43, 0, true, {{0, 15, S, NC}}},                                  // product code
+      {27, 0, true, {{0, 7, S, 0}, {7, 11, S, 0}}},                     // journal code, number
+      {27, 2, true, {{64, 4, A, 0}}},                                   // transaction key
+      {25, 0, true, {{0, 7, S, 0}, {7, 11, S, 0}}},                     // recurring journal code, number
+      {26, 0, false, {{0, 7, S, 0}, {7, 11, S, 0}, {18, 2, I, 0}}},     // journal lines by line number
+      {24, 0, false, {{0, 7, S, 0}, {7, 11, S, 0}, {18, 2, I, 0}}},
+      {6, 0, false, {{0, 7, S, 0}, {7, 11, S, 0}, {18, 2, I, 0}}},
+      {3, 0, false, {{0, 7, S, 0}, {7, 11, S, 0}, {18, 2, I, 0}}},
+      {14, 1, false, {{0, 11, S, 0}, {98, 1, S, 0}, {101, 1, S, 0}, {11, 9, S, 0}}},  // check register
+      {14, 2, true, {{114, 4, A, 0}}},
+      {71, 3, false, {{68, 8, F, 0}}},                                  // payables headers by balance
+      {29, 0, true, {{0, 16, S, 0}}},                                   // preference record name
+      {2, 3, true, {{42, 4, I, 0}}},                                    // payables open item id
+      {5, 3, true, {{42, 4, I, 0}}},                                    // receivables open item id
+      {32, 1, false, {{0, 1, S, 0}, {16, 11, S, 0}}},                   // invoices by type and customer
+      {90, 0, true, {{0, 16, S, NC}, {16, 2, U, 0}}},                   // key definitions
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(FileName(c.file)) + " key " + std::to_string(c.key));
+    std::string path = In(FileName(c.file));
+    if (!fs::exists(path)) {
+      ASSERT_EQ(FileCreate(c.file, 0, dir_.c_str(), nullptr, nullptr), 0);
+    }
+    FileStats s = Stats(path);
+    ASSERT_EQ(s.status, 0);
+    ASSERT_LT(c.key, int(s.keys.size()));
+    const std::vector<nx::NxKeySpec>& key = s.keys[c.key];
+    ASSERT_GE(key.size(), c.segments.size());
+    for (size_t i = 0; i < c.segments.size(); ++i) {
+      const Seg& e = c.segments[i];
+      const int16_t mask = nx::kKeyCaseInsensitive | nx::kKeyDescending;
+      EXPECT_EQ(key[i].position, e.offset + 1) << "segment " << i;
+      EXPECT_EQ(key[i].length, e.length) << "segment " << i;
+      EXPECT_EQ(key[i].type, e.type) << "segment " << i;
+      EXPECT_EQ(key[i].flags & mask, e.flags) << "segment " << i;
+      EXPECT_EQ((key[i].flags & nx::kKeyDuplicates) == 0, c.unique) << "segment " << i;
+    }
+  }
+}
+
+TEST_F(CompanyFolder, HostDefaultsAreInsertedThenUpdated) {
+  unsigned char body[kHostDefaultsSize];
+  EXPECT_EQ(HostDefaultsRead(body), 0);
+  ASSERT_EQ(Reports().size(), 1u) << "no preference file yet";
+  EXPECT_EQ(Reports()[0].status, nx::kFileNotFound);
+  EXPECT_EQ(Reports()[0].operation, -100);
+  EXPECT_EQ(HostDefaultsWrite(body), 0);
+
+  Reports().clear();
+  ASSERT_EQ(FileCreate(kFileGnrl, 0, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(HostDefaultsRead(body), 0);
+  EXPECT_TRUE(Reports().empty()) << "a missing record is not an error";
+
+  unsigned char mine[kHostDefaultsSize];
+  for (int i = 0; i < kHostDefaultsSize; ++i) mine[i] = static_cast<unsigned char>(i * 7);
+  ASSERT_EQ(HostDefaultsWrite(mine), 1);
+  ASSERT_EQ(HostDefaultsRead(body), 1);
+  EXPECT_EQ(std::memcmp(body, "0HostDefaults  ", 16), 0) << "the key is written over the body's start";
+  EXPECT_EQ(std::memcmp(body + 16, mine + 16, kHostDefaultsSize - 16), 0);
+
+  ASSERT_EQ(HostDefaultsWrite(nullptr), 1);
+  ASSERT_EQ(HostDefaultsRead(body), 1);
+  unsigned char zeros[kHostDefaultsSize] = {};
+  EXPECT_EQ(std::memcmp(body + 16, zeros, kHostDefaultsSize - 16), 0);
+  EXPECT_EQ(Records(FilePath(kFileGnrl)), 1) << "the second write updates the record";
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(CompanyFolder, SystemFlagsEighteenAndNineteen) {
+  int status = -1;
+  EXPECT_FALSE(SysPrefReadFlag18(-1, &status));
+  EXPECT_EQ(status, nx::kFileNotFound);
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(Reports()[0].status, nx::kFileNotFound) << "the report names the real status";
+
+  ASSERT_EQ(FileCreate(kFileGnrl, 0, nullptr, nullptr, nullptr), 0);
+  Reports().clear();
+  EXPECT_FALSE(SysPrefReadFlag19(-1, &status));
+  EXPECT_EQ(status, nx::kKeyNotFound);
+  EXPECT_EQ(Reports().size(), 1u);
+
+  int16_t h;
+  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal), 0);
+  unsigned char rec[kSystemPrefSize] = {};
+  std::memcpy(rec, "0System        ", 16);
+  rec[322] = 'Y';
+  rec[323] = 'N';
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
+  Reports().clear();
+  EXPECT_TRUE(SysPrefReadFlag18(-1, &status));
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(SysPrefReadFlag19(-1, &status));
+  EXPECT_TRUE(SysPrefReadFlag18(h, nullptr)) << "the caller's open handle";
+  EXPECT_FALSE(SysPrefReadFlag19(h, nullptr));
+  EXPECT_EQ(NxRecordCount(h), 1) << "the caller's handle stays open";
+  NxClose(h);
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(CompanyFolder, ItemDetailFileIsCreatedOnce) {
+  EXPECT_EQ(ItemDetailFileEnsure(), 1);
+  ASSERT_TRUE(fs::exists(In("ZORITMD.DB")));
+  int16_t h;
+  ASSERT_EQ(NxOpen(&h, FilePath(kFileItemDetail), nx::kModeNormal), 0);
+  unsigned char rec[64] = "ITEM";
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
+  NxClose(h);
+  EXPECT_EQ(ItemDetailFileEnsure(), 1);
+  EXPECT_EQ(Records(In("ZORITMD.DB")), 1);
+  EXPECT_TRUE(Reports().empty());
+}
+
+}  // namespace
