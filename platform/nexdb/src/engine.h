@@ -50,7 +50,7 @@ struct File {
   sqlite3_stmt* seqGet = nullptr;
   sqlite3_stmt* seqSet = nullptr;
   sqlite3_stmt* insert = nullptr;
-  sqlite3_stmt* update = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> updates;  // by changed-key mask ('0'/'1' per key)
   sqlite3_stmt* del = nullptr;
   sqlite3_stmt* count = nullptr;
   std::vector<sqlite3_stmt*> maxKey;  // per key, autoincrement keys only

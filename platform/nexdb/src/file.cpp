@@ -202,7 +202,8 @@ void FinalizeStatements(File* f) {
   Fin(f->seqGet);
   Fin(f->seqSet);
   Fin(f->insert);
-  Fin(f->update);
+  for (auto& [mask, st] : f->updates) Fin(st);
+  f->updates.clear();
   Fin(f->del);
   Fin(f->count);
   for (auto& st : f->maxKey) Fin(st);
@@ -212,14 +213,12 @@ void FinalizeStatements(File* f) {
 int16_t PrepareStatements(File* f) {
   FinalizeStatements(f);
   const Meta& m = f->meta;
-  std::string cols, insCols, insVals, upd;
+  std::string cols, insCols, insVals;
   int p = 3;
   for (const KeyDef& k : m.keys) {
     cols += ", " + Col("k", k.col) + ", " + Col("s", k.col);
     insCols += ", " + Col("k", k.col) + ", " + Col("s", k.col);
     insVals += ", ?" + std::to_string(p) + ", ?" + std::to_string(p + 1);
-    upd += ", " + Col("k", k.col) + "=?" + std::to_string(p) + ", " + Col("s", k.col) + "=?" +
-           std::to_string(p + 1);
     p += 2;
   }
   int rc = SQLITE_OK;
@@ -235,7 +234,6 @@ int16_t PrepareStatements(File* f) {
   prep("SELECT seq FROM sqlite_sequence WHERE name='nx_rec'", &f->seqGet);
   prep("UPDATE sqlite_sequence SET seq=?1 WHERE name='nx_rec'", &f->seqSet);
   prep("INSERT INTO nx_rec(pos, ver, data" + insCols + ") VALUES(?1, 1, ?2" + insVals + ")", &f->insert);
-  prep("UPDATE nx_rec SET ver=ver+1, data=?2" + upd + " WHERE pos=?1", &f->update);
   prep("DELETE FROM nx_rec WHERE pos=?1", &f->del);
   prep("SELECT count(*) FROM nx_rec", &f->count);
   f->maxKey.assign(m.keys.size(), nullptr);
@@ -259,6 +257,28 @@ int16_t PrepareStatements(File* f) {
     return s == kIoError || s == kFileLocked ? s : kNotRecordManagerFile;
   }
   return kOk;
+}
+
+// The update that rewrites the record and only the keys marked in mask:
+// an index whose key did not change is left alone.
+sqlite3_stmt* UpdateStatement(File* f, const std::string& mask) {
+  auto it = f->updates.find(mask);
+  if (it != f->updates.end()) return it->second;
+  std::string sql = "UPDATE nx_rec SET ver=ver+1, data=?2";
+  for (size_t i = 0; i < f->meta.keys.size(); ++i) {
+    if (mask[i] != '1') continue;
+    int col = f->meta.keys[i].col;
+    int p = 3 + 2 * int(i);
+    sql += ", " + Col("k", col) + "=?" + std::to_string(p) + ", " + Col("s", col) + "=?" + std::to_string(p + 1);
+  }
+  sql += " WHERE pos=?1";
+  sqlite3_stmt* st = nullptr;
+  if (Prepare(f->db, sql, &st) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  f->updates[mask] = st;
+  return st;
 }
 
 // Another connection (or this one) changed the keys: read them again.

@@ -23,6 +23,7 @@ int16_t LoadMeta(sqlite3* db, Meta& meta);
 int16_t PrepareStatements(File* f);
 void FinalizeStatements(File* f);
 int16_t CheckSchema(File* f);
+sqlite3_stmt* UpdateStatement(File* f, const std::string& mask);
 
 void ResetCursors(File* f);
 void EndRead(File* f);

@@ -509,13 +509,14 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
   if (st == kOk && op == kOpUpdate) {
     rec.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
     EncodeAll(f, rec.data());
-    std::vector<bool> changed(keys.size());
+    std::string mask(keys.size(), '0');
     bool any = false;
     for (size_t i = 0; i < keys.size(); ++i) {
       const uint8_t* e = f->enc.data() + f->encOff[i];
-      changed[i] = int(old[i].first.size()) != keys[i].length || std::memcmp(old[i].first.data(), e, keys[i].length);
-      if (changed[i] && !keys[i].modifiable) st = kKeyNotModifiable;
-      any = any || changed[i];
+      bool changed = int(old[i].first.size()) != keys[i].length || std::memcmp(old[i].first.data(), e, keys[i].length);
+      if (changed && !keys[i].modifiable) st = kKeyNotModifiable;
+      if (changed) mask[i] = '1';
+      any = any || changed;
     }
     // A changed key goes to the end of its duplicates: a fresh sequence.
     int64_t seq = 0;
@@ -526,16 +527,19 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
         st = StepWrite(f->seqSet);
       }
     }
+    sqlite3_stmt* upd = st == kOk ? UpdateStatement(f, mask) : nullptr;
+    if (st == kOk && upd == nullptr) st = kIoError;
     if (st == kOk) {
-      sqlite3_bind_int64(f->update, 1, pos);
-      sqlite3_bind_blob(f->update, 2, rec.data(), len, SQLITE_STATIC);
+      sqlite3_bind_int64(upd, 1, pos);
+      sqlite3_bind_blob(upd, 2, rec.data(), len, SQLITE_STATIC);
       for (size_t i = 0; i < keys.size(); ++i) {
-        sqlite3_bind_blob(f->update, 3 + 2 * int(i), f->enc.data() + f->encOff[i], keys[i].length, SQLITE_STATIC);
-        sqlite3_bind_int64(f->update, 4 + 2 * int(i), changed[i] ? seq : old[i].second);
-        if (changed[i]) old[i].second = seq;
+        if (mask[i] != '1') continue;
+        sqlite3_bind_blob(upd, 3 + 2 * int(i), f->enc.data() + f->encOff[i], keys[i].length, SQLITE_STATIC);
+        sqlite3_bind_int64(upd, 4 + 2 * int(i), seq);
+        old[i].second = seq;
         old[i].first.assign(f->enc.data() + f->encOff[i], f->enc.data() + f->encOff[i] + keys[i].length);
       }
-      st = StepWrite(f->update);
+      st = StepWrite(upd);
     }
   } else if (st == kOk) {
     sqlite3_bind_int64(f->del, 1, pos);
