@@ -130,6 +130,12 @@ TEST_F(FolderTest, FileNamesResolveLetterCaseInTheirFolder) {
   EXPECT_TRUE(FileExists((dir_ + "/").c_str(), 1));
   EXPECT_TRUE(FileExists((dir_ + "   ").c_str(), 1)) << "blank-padded folder fields";
   EXPECT_FALSE(FileExists(dir_.c_str(), 2));
+  // The column dictionary lives in the program folder's ZORCDICT.
+  fs::create_directory(dir_ + "/ZORCDICT");
+  EXPECT_FALSE(FileExists(nullptr, 92));
+  Touch(dir_ + "/ZORCDICT/wzorccol.db");
+  EXPECT_TRUE(FileExists(nullptr, 92));
+  EXPECT_EQ(std::string(FilePath(92)), dir_ + "/ZORCDICT/wzorccol.db");
   EXPECT_FALSE(FileExists(dir_.c_str(), 0));
   EXPECT_FALSE(FileExists(dir_.c_str(), 102));
 }
