@@ -58,6 +58,7 @@ TEST(MenuRegistry, RoutesCommandsBySlot) {
 
 TEST(SharedState, PathBlockCarriesTheFourFolders) {
   SharedState* st = SharedStateGet();
+  const SharedState saved = *st;
   std::strcpy(st->programFolder, "/opt/vantrel");
   std::strcpy(st->baseFolder, "/opt/vantrel/ZOR4BASE");
   std::strcpy(st->dictionaryFolder, "/opt/vantrel/ZORCDICT");
@@ -72,4 +73,5 @@ TEST(SharedState, PathBlockCarriesTheFourFolders) {
   for (uint8_t b : block.zero) ASSERT_EQ(b, 0);
   EXPECT_EQ(block.flag1, 1);
   EXPECT_EQ(block.flag2, 1);
+  *st = saved;
 }
