@@ -248,6 +248,22 @@ TEST_F(Cursor, BadCallsGiveStatuses) {
   EXPECT_EQ(NxRecordCount(h), 1);
 }
 
+TEST_F(Cursor, HandleTableFullGives87AndRecovers) {
+  std::vector<int16_t> many;
+  int16_t st = kOk;
+  while (st == kOk && many.size() < 40000) {
+    int16_t x = 0;
+    st = NxOpen(&x, path.c_str(), kModeNormal);
+    if (st == kOk) {
+      EXPECT_NE(x, 0);
+      many.push_back(x);
+    }
+  }
+  EXPECT_EQ(st, kHandleTableFull);
+  for (int16_t x : many) NxClose(x);
+  ASSERT_EQ(NxOpen(&h2, path.c_str(), kModeNormal), kOk);
+}
+
 TEST(CursorAutoIncrement, ZeroIsFilledAndWrittenBack) {
   nxtest::TempDir dir;
   std::string path = dir.File("AUTO.DB");

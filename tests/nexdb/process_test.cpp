@@ -273,4 +273,106 @@ TEST_F(Processes, ChangesOfOtherProcessAreSeenAndConflict) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
+
+TEST_F(Processes, SingleLockMovesMultipleLocksStayUntilUnlock) {
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    Rec r(16);
+    int32_t key = 1;
+    PEER_CHECK(NxRead(kOpGetEqual + kLockSingleNoWait, h, &key, r.data(), 0) == kOk);
+    key = 2;
+    // A new single lock lets go of the previous one.
+    PEER_CHECK(NxRead(kOpGetEqual + kLockSingleNoWait, h, &key, r.data(), 0) == kOk);
+    self.Send('1');  // holds 2
+    PEER_CHECK(self.Recv() == 'n');
+    // Updating the single-locked record releases it.
+    PEER_CHECK(NxWrite(kOpUpdate, h, nullptr, r.data(), 0) == kOk);
+    key = 1;
+    PEER_CHECK(NxRead(kOpGetEqual + kLockMultipleNoWait, h, &key, r.data(), 0) == kOk);
+    key = 3;
+    PEER_CHECK(NxRead(kOpGetEqual + kLockMultipleNoWait, h, &key, r.data(), 0) == kOk);
+    PEER_CHECK(NxWrite(kOpUpdate, h, nullptr, r.data(), 0) == kOk);
+    self.Send('2');  // holds 1 and 3 although 3 was updated
+    PEER_CHECK(self.Recv() == 'n');
+    uint32_t pos = 0;
+    PEER_CHECK(NxPosition(kOpGetPosition, h, &pos) == kOk);
+    PEER_CHECK(NxUnlock(kOpUnlockOne, h, pos) == kOk);
+    self.Send('3');  // holds 1
+    PEER_CHECK(self.Recv() == 'n');
+    key = 1;
+    PEER_CHECK(NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk);
+    PEER_CHECK(NxWrite(kOpDelete, h, nullptr, nullptr, 0) == kOk);
+    self.Send('4');  // holds nothing
+    PEER_CHECK(self.Recv() == 'Q');
+    return 0;
+  });
+  int16_t h = Open();
+  ASSERT_GT(h, 0);
+  auto held = [&](int32_t key) {
+    int16_t st = ReadKey(h, key, kLockSingleNoWait);
+    NxUnlock(kOpUnlockSingle, h, 0);
+    return st == kRecordLocked ? key : (st == kOk ? 0 : -st);
+  };
+  ASSERT_EQ(peer.Recv(), '1');
+  EXPECT_EQ(held(1), 0);
+  EXPECT_EQ(held(2), 2);
+  peer.Send('n');
+  ASSERT_EQ(peer.Recv(), '2');
+  EXPECT_EQ(held(1), 1);
+  EXPECT_EQ(held(2), 0);
+  EXPECT_EQ(held(3), 3);
+  peer.Send('n');
+  ASSERT_EQ(peer.Recv(), '3');
+  EXPECT_EQ(held(1), 1);
+  EXPECT_EQ(held(3), 0);
+  peer.Send('n');
+  ASSERT_EQ(peer.Recv(), '4');
+  EXPECT_EQ(held(1), -kKeyNotFound);
+  EXPECT_EQ(held(2), 0);
+  EXPECT_EQ(held(3), 0);
+  peer.Send('Q');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
+TEST_F(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    Rec r(16);
+    int32_t key = 1;
+    PEER_CHECK(NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk);
+    self.Send('o');
+    PEER_CHECK(self.Recv() == 'k');
+    r.Put<int32_t>(0, 50).Put<int32_t>(4, -7);
+    PEER_CHECK(NxWrite(kOpInsert, h, nullptr, r.data(), 0) == kOk);
+    // And reads along it once it is known.
+    PEER_CHECK(NxSetDefaults(h, 1, -1) == kOk);
+    PEER_CHECK(NxRead(kOpGetFirst, h, &key, r.data(), 0) == kOk);
+    PEER_CHECK(r.Get<int32_t>(0) == 50);
+    self.Send('i');
+    PEER_CHECK(self.Recv() == 'Q');
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'o');
+  int16_t h = Open();
+  ASSERT_GT(h, 0);
+  NxKeySpec seg = Seg(5, 4, kKeyDuplicates, kTypeInteger);
+  ASSERT_EQ(NxSupIndexCreate(h, 16, &seg), kOk);
+  peer.Send('k');
+  ASSERT_EQ(peer.Recv(), 'i');
+  peer.Send('Q');
+  EXPECT_EQ(peer.Join(), 0);
+  ASSERT_EQ(NxSetDefaults(h, 1, -1), kOk);
+  Rec r(16);
+  int32_t k = 0;
+  ASSERT_EQ(NxRead(kOpGetFirst, h, &k, r.data(), 0), kOk);
+  EXPECT_EQ(r.Get<int32_t>(0), 50);
+  EXPECT_EQ(NxClose(h), kOk);
+  EXPECT_EQ(NxVerify(path.c_str()), kOk);
+}
+
 }  // namespace
