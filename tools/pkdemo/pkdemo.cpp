@@ -6,6 +6,7 @@
 #include "panelkit/boxes.h"
 #include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
+#include "panelkit/resources.h"
 
 namespace {
 
@@ -74,11 +75,17 @@ int main() {
   PkSessionStart(&g_form);
   PkTemplateLoad(&g_form, g_fields, 1);
   PkWindowOpen(&g_form.window, 3, 5, 16, 74, kPkFrameDouble, 1, 32, " Demo ");
-  PkWindowWrite(&g_form.window, 1, 2, -1, "Name");
-  PkWindowWrite(&g_form.window, 2, 2, -1, "Amount");
-  PkWindowWrite(&g_form.window, 3, 2, -1, "Date");
-  PkWindowWrite(&g_form.window, 4, 2, -1, "Active");
-  PkWindowWrite(&g_form.window, 11, 2, -1, "Keys show their names here; Esc leaves.");
+  // The layout comes from the resource files when they are built.
+  PkLayout layout;
+  if (PkLayoutGet("RSPkDemo", &layout)) {
+    std::snprintf(g_form.window.resource, sizeof g_form.window.resource, "RSPkDemo");
+  } else {
+    PkWindowWrite(&g_form.window, 1, 2, -1, "Name");
+    PkWindowWrite(&g_form.window, 2, 2, -1, "Amount");
+    PkWindowWrite(&g_form.window, 3, 2, -1, "Date");
+    PkWindowWrite(&g_form.window, 4, 2, -1, "Active");
+    PkWindowWrite(&g_form.window, 11, 2, -1, "Keys show their names here; Esc leaves.");
+  }
   AddKey(kPkKeyF1, "Help", true, KeyShown);
   AddKey(kPkKeyF10, "OK", true, KeyShown);
   AddKey(kPkKeyEsc, "Close", true, nullptr);
