@@ -1,6 +1,7 @@
 // Create, open and close, statistics and the process-wide calls.
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -370,8 +371,12 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
     close(fd);
   }
   RemoveSidecars(p);  // a stale log must never be applied to the new file
-  if (rename(tmp.c_str(), p.c_str()) != 0) {
-    int16_t r = ErrnoStatus(errno, kCreateIoError);
+  // Without overwrite, a file another process created meanwhile is kept.
+  int mv = overwrite == 1 ? rename(tmp.c_str(), p.c_str())
+                          : renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, p.c_str(), RENAME_NOREPLACE);
+  if (mv != 0 && overwrite != 1 && (errno == EINVAL || errno == ENOSYS)) mv = rename(tmp.c_str(), p.c_str());
+  if (mv != 0) {
+    int16_t r = errno == EEXIST ? kFileExists : ErrnoStatus(errno, kCreateIoError);
     unlink(tmp.c_str());
     return done(r);
   }
