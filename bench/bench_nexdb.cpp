@@ -1,0 +1,492 @@
+// Record manager against raw SQLite doing the same work on the same data.
+//
+// One data set is built per run (default 1,000,000 records of 569 bytes) in a
+// nexdb file and in a plain SQLite database with the same schema idea: one row
+// per record, an index per key, WAL, synchronous=NORMAL. Each operation is
+// measured on both; the table at the end gives the rates and nexdb/raw.
+//
+//   bench_nexdb [--records=N] [--dir=FOLDER] [--keep] [benchmark options]
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "nexdb/nexdb.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct BenchRecord {
+  char code[12];   // key 0: unique string
+  int32_t group;   // key 1: integer with many duplicates
+  char body[553];
+};
+#pragma pack(pop)
+static_assert(sizeof(BenchRecord) == 569);
+
+constexpr int kGroups = 1000;
+constexpr size_t kRandomKeys = size_t{1} << 20;
+
+struct Options {
+  long records = 1000000;
+  std::string dir;
+  bool keep = false;
+};
+
+Options g_opt;
+std::string g_dir, g_nxPath, g_rawPath;
+int16_t g_nx = 0;
+sqlite3* g_db = nullptr;
+std::vector<uint32_t> g_random;  // record numbers for get-equal and update
+long g_nxNext = 0, g_rawNext = 0;  // next record number to insert
+
+// Distinct codes for all record numbers below 2^32, not in insertion order.
+uint32_t Scramble(uint64_t i) { return static_cast<uint32_t>(i * 2654435761u); }
+
+void MakeCode(uint64_t i, char code[12]) {
+  char tmp[16];
+  std::snprintf(tmp, sizeof tmp, "C%011" PRIu32, Scramble(i));
+  std::memcpy(code, tmp, 12);
+}
+
+void MakeRecord(uint64_t i, BenchRecord* rec) {
+  MakeCode(i, rec->code);
+  rec->group = static_cast<int32_t>(Scramble(i) % kGroups);
+  for (size_t k = 0; k < sizeof rec->body; ++k) rec->body[k] = static_cast<char>('A' + (i + k) % 26);
+  std::snprintf(rec->body, 24, "record %" PRIu64, i);
+}
+
+void Die(const char* what, long status) {
+  std::fprintf(stderr, "bench_nexdb: %s failed (%ld)\n", what, status);
+  std::exit(1);
+}
+
+void Exec(const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(g_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "bench_nexdb: %s: %s\n", sql, err ? err : "?");
+    std::exit(1);
+  }
+}
+
+sqlite3_stmt* Prepare(const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v3(g_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "bench_nexdb: %s: %s\n", sql, sqlite3_errmsg(g_db));
+    std::exit(1);
+  }
+  return st;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// VmRSS / VmHWM in KiB.
+long ProcKiB(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  size_t n = std::strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':') return std::atol(line.c_str() + n + 1);
+  return -1;
+}
+
+// Lets the peak RSS show what happens from here on.
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// --- data set ---------------------------------------------------------------
+
+double BuildNexdb() {
+  nx::NxFileSpec spec{};
+  spec.recordLength = sizeof(BenchRecord);
+  spec.pageSize = 4096;
+  spec.keyCount = 2;
+  nx::NxKeySpec keys[2]{};
+  keys[0].position = 1;
+  keys[0].length = 12;
+  keys[0].flags = nx::kKeyExtendedType;
+  keys[0].type = nx::kTypeString;
+  keys[1].position = 13;
+  keys[1].length = 4;
+  keys[1].flags = nx::kKeyExtendedType | nx::kKeyDuplicates | nx::kKeyModifiable;
+  keys[1].type = nx::kTypeInteger;
+  int16_t st = NxCreate(g_nxPath.c_str(), &spec, keys, sizeof keys, 1);
+  if (st) Die("NxCreate", st);
+  if ((st = NxOpen(&g_nx, g_nxPath.c_str(), nx::kModeNormal))) Die("NxOpen", st);
+  auto t0 = std::chrono::steady_clock::now();
+  if ((st = NxBegin())) Die("NxBegin", st);
+  BenchRecord rec;
+  for (long i = 0; i < g_opt.records; ++i) {
+    MakeRecord(i, &rec);
+    if ((st = NxWrite(nx::kOpInsert, g_nx, nullptr, &rec, sizeof rec))) Die("NxWrite insert", st);
+  }
+  if ((st = NxEnd())) Die("NxEnd", st);
+  g_nxNext = g_opt.records;
+  return Seconds(t0);
+}
+
+double BuildRaw() {
+  if (sqlite3_open_v2(g_rawPath.c_str(), &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    Die("sqlite3_open_v2", sqlite3_errcode(g_db));
+  Exec("PRAGMA page_size=4096");
+  Exec("PRAGMA journal_mode=WAL");
+  Exec("PRAGMA synchronous=NORMAL");
+  Exec("CREATE TABLE rec(pos INTEGER PRIMARY KEY, code BLOB NOT NULL, grp INTEGER NOT NULL, data BLOB NOT NULL)");
+  Exec("CREATE UNIQUE INDEX rec_code ON rec(code)");
+  Exec("CREATE INDEX rec_grp ON rec(grp)");
+  sqlite3_stmt* ins = Prepare("INSERT INTO rec(code, grp, data) VALUES(?, ?, ?)");
+  auto t0 = std::chrono::steady_clock::now();
+  Exec("BEGIN");
+  BenchRecord rec;
+  for (long i = 0; i < g_opt.records; ++i) {
+    MakeRecord(i, &rec);
+    sqlite3_bind_blob(ins, 1, rec.code, 12, SQLITE_STATIC);
+    sqlite3_bind_int(ins, 2, rec.group);
+    sqlite3_bind_blob(ins, 3, &rec, sizeof rec, SQLITE_STATIC);
+    if (sqlite3_step(ins) != SQLITE_DONE) Die("raw insert", sqlite3_errcode(g_db));
+    sqlite3_reset(ins);
+  }
+  Exec("COMMIT");
+  sqlite3_finalize(ins);
+  g_rawNext = g_opt.records;
+  return Seconds(t0);
+}
+
+// The raw walk must come straight off its index, as nexdb's should.
+void CheckRawPlan(const char* sql) {
+  std::string q = std::string("EXPLAIN QUERY PLAN ") + sql;
+  sqlite3_stmt* st = Prepare(q.c_str());
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const char* detail = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+    if (detail && std::strstr(detail, "TEMP B-TREE")) std::fprintf(stderr, "warning: %s sorts: %s\n", sql, detail);
+  }
+  sqlite3_finalize(st);
+}
+
+// --- nexdb ------------------------------------------------------------------
+
+void NxWalk(benchmark::State& state, int16_t key) {
+  BenchRecord rec;
+  char keyBuf[nx::kMaxKeyLength + 1];
+  int16_t st = NxSetDefaults(g_nx, key, -1);
+  if (!st) st = NxRead(nx::kOpGetFirst, g_nx, keyBuf, &rec, sizeof rec);
+  if (st) return state.SkipWithError(("get-first status " + std::to_string(st)).c_str());
+  for (auto _ : state) {
+    st = NxRead(nx::kOpGetNext, g_nx, keyBuf, &rec, sizeof rec);
+    if (st == nx::kEndOfFile) st = NxRead(nx::kOpGetFirst, g_nx, keyBuf, &rec, sizeof rec);
+    if (st) return state.SkipWithError(("get-next status " + std::to_string(st)).c_str());
+    benchmark::DoNotOptimize(rec);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void NxGetEqual(benchmark::State& state) {
+  BenchRecord rec;
+  char keyBuf[nx::kMaxKeyLength + 1];
+  size_t r = 0;
+  int16_t st = NxSetDefaults(g_nx, 0, -1);
+  if (st) return state.SkipWithError("NxSetDefaults");
+  for (auto _ : state) {
+    MakeCode(g_random[r++ % g_random.size()], keyBuf);
+    st = NxRead(nx::kOpGetEqual, g_nx, keyBuf, &rec, sizeof rec);
+    if (st) return state.SkipWithError(("get-equal status " + std::to_string(st)).c_str());
+    benchmark::DoNotOptimize(rec);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void NxInsert(benchmark::State& state) {
+  BenchRecord rec;
+  for (auto _ : state) {
+    MakeRecord(g_nxNext++, &rec);
+    int16_t st = NxWrite(nx::kOpInsert, g_nx, nullptr, &rec, sizeof rec);
+    if (st) return state.SkipWithError(("insert status " + std::to_string(st)).c_str());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Find by code, change the body, write it back.
+void NxUpdate(benchmark::State& state) {
+  BenchRecord rec;
+  char keyBuf[nx::kMaxKeyLength + 1];
+  size_t r = kRandomKeys / 2;
+  uint32_t stamp = 0;
+  int16_t st = NxSetDefaults(g_nx, 0, -1);
+  if (st) return state.SkipWithError("NxSetDefaults");
+  for (auto _ : state) {
+    MakeCode(g_random[r++ % g_random.size()], keyBuf);
+    st = NxRead(nx::kOpGetEqual, g_nx, keyBuf, &rec, sizeof rec);
+    if (st) return state.SkipWithError(("get-equal status " + std::to_string(st)).c_str());
+    std::snprintf(rec.body + 24, 16, "upd %u", ++stamp);
+    st = NxWrite(nx::kOpUpdate, g_nx, nullptr, &rec, sizeof rec);
+    if (st) return state.SkipWithError(("update status " + std::to_string(st)).c_str());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// --- raw SQLite -------------------------------------------------------------
+
+void RawWalk(benchmark::State& state, const char* sql) {
+  BenchRecord rec;
+  char keyBuf[nx::kMaxKeyLength + 1];
+  sqlite3_stmt* st = Prepare(sql);
+  for (auto _ : state) {
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) {
+      sqlite3_reset(st);
+      rc = sqlite3_step(st);
+    }
+    if (rc != SQLITE_ROW) {
+      sqlite3_finalize(st);
+      return state.SkipWithError(sqlite3_errmsg(g_db));
+    }
+    // The same copies nexdb makes: key bytes and record into caller's buffers.
+    std::memcpy(keyBuf, sqlite3_column_blob(st, 0), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    std::memcpy(&rec, sqlite3_column_blob(st, 1), sizeof rec);
+    benchmark::DoNotOptimize(rec);
+    benchmark::DoNotOptimize(keyBuf);
+  }
+  sqlite3_finalize(st);
+  state.SetItemsProcessed(state.iterations());
+}
+
+const char* kRawWalk0 = "SELECT code, data FROM rec ORDER BY code";
+const char* kRawWalk1 = "SELECT grp, data FROM rec ORDER BY grp, pos";
+
+// Lookups inside one read transaction: the best raw SQLite can do.
+void RawGetEqual(benchmark::State& state) {
+  BenchRecord rec;
+  char keyBuf[nx::kMaxKeyLength + 1];
+  size_t r = 0;
+  sqlite3_stmt* st = Prepare("SELECT code, data FROM rec WHERE code = ?");
+  Exec("BEGIN");
+  for (auto _ : state) {
+    MakeCode(g_random[r++ % g_random.size()], keyBuf);
+    sqlite3_bind_blob(st, 1, keyBuf, 12, SQLITE_STATIC);
+    if (sqlite3_step(st) != SQLITE_ROW) {
+      state.SkipWithError("raw get-equal found nothing");
+      break;
+    }
+    std::memcpy(keyBuf, sqlite3_column_blob(st, 0), 12);
+    std::memcpy(&rec, sqlite3_column_blob(st, 1), sizeof rec);
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(rec);
+  }
+  Exec("COMMIT");
+  sqlite3_finalize(st);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void RawInsert(benchmark::State& state) {
+  BenchRecord rec;
+  sqlite3_stmt* st = Prepare("INSERT INTO rec(code, grp, data) VALUES(?, ?, ?)");
+  for (auto _ : state) {
+    MakeRecord(g_rawNext++, &rec);
+    sqlite3_bind_blob(st, 1, rec.code, 12, SQLITE_STATIC);
+    sqlite3_bind_int(st, 2, rec.group);
+    sqlite3_bind_blob(st, 3, &rec, sizeof rec, SQLITE_STATIC);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+      state.SkipWithError(sqlite3_errmsg(g_db));
+      break;
+    }
+  }
+  sqlite3_finalize(st);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The raw program needs no read before writing: it sends the whole record
+// with the code it belongs to.
+void RawUpdate(benchmark::State& state) {
+  BenchRecord rec;
+  size_t r = kRandomKeys / 2;
+  uint32_t stamp = 0;
+  sqlite3_stmt* st = Prepare("UPDATE rec SET data = ? WHERE code = ?");
+  for (auto _ : state) {
+    MakeRecord(g_random[r++ % g_random.size()], &rec);
+    std::snprintf(rec.body + 24, 16, "upd %u", ++stamp);
+    sqlite3_bind_blob(st, 1, &rec, sizeof rec, SQLITE_STATIC);
+    sqlite3_bind_blob(st, 2, rec.code, 12, SQLITE_STATIC);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE || sqlite3_changes(g_db) != 1) {
+      state.SkipWithError("raw update changed nothing");
+      break;
+    }
+  }
+  sqlite3_finalize(st);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// --- report -----------------------------------------------------------------
+
+struct Rates {
+  double nexdb = 0, raw = 0;
+};
+std::vector<std::string> g_order;
+std::map<std::string, Rates> g_rates;
+
+void NoteRate(const std::string& op, bool nexdb, double rate) {
+  if (!g_rates.count(op)) g_order.push_back(op);
+  (nexdb ? g_rates[op].nexdb : g_rates[op].raw) = rate;
+}
+
+class RateReporter : public benchmark::ConsoleReporter {
+ public:
+  RateReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.real_accumulated_time <= 0) continue;
+      std::string name = run.benchmark_name();
+      size_t slash = name.find('/');
+      if (slash == std::string::npos) continue;
+      std::string op = name.substr(0, slash), side = name.substr(slash + 1);
+      size_t extra = side.find('/');
+      if (extra != std::string::npos) side.resize(extra);
+      NoteRate(op, side == "nexdb", static_cast<double>(run.iterations) / run.real_accumulated_time);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+void PrintRates() {
+  std::printf("\n%-22s %14s %14s %10s\n", "operation", "nexdb/s", "raw/s", "nexdb/raw");
+  bool allMet = true;
+  for (const std::string& op : g_order) {
+    const Rates& r = g_rates[op];
+    if (r.nexdb <= 0 || r.raw <= 0) {
+      std::printf("%-22s %14.0f %14.0f %10s\n", op.c_str(), r.nexdb, r.raw, "-");
+      continue;
+    }
+    double ratio = r.nexdb / r.raw;
+    bool met = ratio >= 0.5;
+    allMet = allMet && met;
+    std::printf("%-22s %14.0f %14.0f %10.2f%s\n", op.c_str(), r.nexdb, r.raw, ratio, met ? "" : "  below 0.5");
+  }
+  std::printf("%s\n", allMet ? "every ratio >= 0.5" : "GOAL MISSED: a ratio is below 0.5");
+}
+
+void MemoryWalk() {
+  BenchRecord rec;
+  char keyBuf[nx::kMaxKeyLength + 1];
+  for (int16_t key = 0; key < 2; ++key) {
+    long rssBefore = ProcKiB("VmRSS");
+    ResetPeakRss();
+    long peakBefore = ProcKiB("VmHWM");
+    auto t0 = std::chrono::steady_clock::now();
+    long n = 0;
+    int16_t st = NxSetDefaults(g_nx, key, -1);
+    for (int16_t op = nx::kOpGetFirst; !st; op = nx::kOpGetNext) {
+      st = NxRead(op, g_nx, keyBuf, &rec, sizeof rec);
+      if (!st) ++n;
+    }
+    double secs = Seconds(t0);
+    if (st != nx::kEndOfFile) Die("full walk", st);
+    if (n != g_opt.records) std::fprintf(stderr, "warning: walk along key %d read %ld records\n", key, n);
+    std::printf("full walk key %d: %ld records in %.2f s; RSS %.1f MiB before, peak %.1f MiB (%.1f at start), "
+                "%.1f MiB after\n",
+                key, n, secs, rssBefore / 1024.0, ProcKiB("VmHWM") / 1024.0, peakBefore / 1024.0,
+                ProcKiB("VmRSS") / 1024.0);
+  }
+}
+
+bool TakeOption(const char* arg, const char* name, std::string* value) {
+  size_t n = std::strlen(name);
+  if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
+  *value = arg + n + 1;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    std::string v;
+    if (TakeOption(argv[i], "--records", &v)) {
+      g_opt.records = std::atol(v.c_str());
+      if (g_opt.records < 1 || g_opt.records > 100000000) {
+        std::fprintf(stderr, "bench_nexdb: --records must be 1 to 100000000\n");
+        return 1;
+      }
+    } else if (TakeOption(argv[i], "--dir", &v)) {
+      g_opt.dir = v;
+    } else if (std::strcmp(argv[i], "--keep") == 0) {
+      g_opt.keep = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  std::string base = g_opt.dir;
+  if (base.empty()) base = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/var/tmp";
+  std::string tmpl = base + "/bench-nexdb-XXXXXX";
+  if (!mkdtemp(tmpl.data())) Die("mkdtemp", errno);
+  g_dir = tmpl;
+  g_nxPath = g_dir + "/BENCH.DB";
+  g_rawPath = g_dir + "/raw.sqlite";
+
+  std::printf("%ld records of %zu bytes in %s (SQLite %s)\n", g_opt.records, sizeof(BenchRecord), g_dir.c_str(),
+              sqlite3_libversion());
+  double nxSecs = BuildNexdb();
+  double rawSecs = BuildRaw();
+  std::printf("bulk insert in one transaction: nexdb %.2f s, raw %.2f s\n", nxSecs, rawSecs);
+  NoteRate("BulkInsert", true, g_opt.records / nxSecs);
+  NoteRate("BulkInsert", false, g_opt.records / rawSecs);
+  CheckRawPlan(kRawWalk0);
+  CheckRawPlan(kRawWalk1);
+
+  std::mt19937_64 rng(20240601);
+  std::uniform_int_distribution<uint32_t> pick(0, static_cast<uint32_t>(g_opt.records - 1));
+  g_random.resize(kRandomKeys);
+  for (auto& r : g_random) r = pick(rng);
+
+  MemoryWalk();
+
+  auto reg = [](const char* name, auto fn) {
+    benchmark::RegisterBenchmark(name, fn)->UseRealTime()->Unit(benchmark::kMicrosecond);
+  };
+  reg("GetNextKey0/nexdb", [](benchmark::State& s) { NxWalk(s, 0); });
+  reg("GetNextKey0/raw", [](benchmark::State& s) { RawWalk(s, kRawWalk0); });
+  reg("GetNextKey1/nexdb", [](benchmark::State& s) { NxWalk(s, 1); });
+  reg("GetNextKey1/raw", [](benchmark::State& s) { RawWalk(s, kRawWalk1); });
+  reg("GetEqualRandom/nexdb", NxGetEqual);
+  reg("GetEqualRandom/raw", RawGetEqual);
+  reg("Insert/nexdb", NxInsert);
+  reg("Insert/raw", RawInsert);
+  reg("Update/nexdb", NxUpdate);
+  reg("Update/raw", RawUpdate);
+
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRates();
+
+  NxClose(g_nx);
+  sqlite3_close(g_db);
+  benchmark::Shutdown();
+  if (!g_opt.keep) {
+    std::error_code ec;
+    std::filesystem::remove_all(g_dir, ec);
+  } else {
+    std::printf("files kept in %s\n", g_dir.c_str());
+  }
+  return 0;
+}
