@@ -7,6 +7,7 @@
 
 #include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
+#include "panelkit/text.h"
 
 namespace {
 
@@ -100,6 +101,17 @@ TEST_F(FormTest, EveryPictureKindTakesTypedInput) {
   EXPECT_EQ(PkScreenRow(7).substr(17, 10), "12/31/2024");
   EXPECT_EQ(PkScreenRow(8).substr(17, 5), "Yes  ");
   EXPECT_TRUE(PkScreenContains(" Test "));
+}
+
+TEST_F(FormTest, AQuantityReadsThroughItsUnitsFactor) {
+  Run("Enter*8 \"3.11\" F10");
+  double units = 0;
+  EXPECT_EQ(PkFieldQuantity(fields_.data(), 9, 12, &units), kPkQtyOk);
+  EXPECT_DOUBLE_EQ(units, 47);
+  PkFieldSet(fields_.data(), 9, "3.12");
+  EXPECT_EQ(PkFieldQuantity(fields_.data(), 9, 12, &units), kPkQtyUnitsTooBig);
+  PkFieldSetQuantity(fields_.data(), 9, 25, 12);
+  EXPECT_EQ(Text(9), "2.01");
 }
 
 TEST_F(FormTest, RefusedCharactersBeepAndChangeNothing) {

@@ -11,6 +11,7 @@
 #include "panelkit/autofill.h"
 #include "panelkit/boxes.h"
 #include "panelkit/panelkit.h"
+#include "panelkit/text.h"
 #include "panelkit/util.h"
 
 using namespace pk;
@@ -1286,6 +1287,21 @@ int PkFieldSetDate(FieldTableEntry* table, int number, int32_t ymd) {
   if (!Find(table, number, &st, &sec, &idx)) return -1;
   char buf[16] = {};
   if (ymd) PkDateText(ymd, buf, sec->fields[idx].pic.longYear);
+  return PkFieldSet(table, number, buf);
+}
+
+int PkFieldQuantity(const FieldTableEntry* table, int number, int factor, double* units) {
+  std::string t = PkFieldText(table, number);
+  return PkQtyParse(t.c_str(), factor, units);
+}
+
+int PkFieldSetQuantity(FieldTableEntry* table, int number, double units, int factor) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx)) return -1;
+  char buf[64];
+  PkQtyFormat(units, factor, sec->fields[idx].entry->format, buf, sizeof buf);
   return PkFieldSet(table, number, buf);
 }
 

@@ -282,6 +282,12 @@ double PkFieldNumber(const FieldTableEntry* table, int number);
 int PkFieldSetNumber(FieldTableEntry* table, int number, double value);
 int32_t PkFieldDate(const FieldTableEntry* table, int number);            // 0 when blank/invalid
 int PkFieldSetDate(FieldTableEntry* table, int number, int32_t ymd);
+// A factored quantity field ("%11.4fF"): whole measures, a point and single
+// units, `factor` single units a measure. Reads 0 (kPkQtyOk) with the
+// quantity in single units, or the reason the text cannot stand ("3.12" of
+// 12 is refused).
+int PkFieldQuantity(const FieldTableEntry* table, int number, int factor, double* units);
+int PkFieldSetQuantity(FieldTableEntry* table, int number, double units, int factor);
 // 1-based choice; 0 when the field is no choice field.
 int PkChoiceGet(const FieldTableEntry* table, int number);
 int PkChoiceSet(FieldTableEntry* table, int number, int choice);

@@ -1,0 +1,187 @@
+// Message boxes, menus, job boxes, key names and type-ahead lookups.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "panelkit/autofill.h"
+#include "panelkit/boxes.h"
+#include "panelkit/frontend.h"
+#include "panelkit/panelkit.h"
+
+namespace {
+
+int Ask(const std::string& script, const char* buttons) {
+  PkHeadless keys(script);
+  int answer = PkMessageBox({"Save the changes?"}, buttons, 0, kPkBoxQuestion, nullptr);
+  EXPECT_FALSE(keys.Dry()) << keys.DryMessage();
+  return answer;
+}
+
+TEST(MessageBox, ButtonsAreChosenByKeysAndTheDefaultComesFromTheFirstByte) {
+  struct Case {
+    const char* script;
+    const char* buttons;
+    int expected;
+  };
+  const Case cases[] = {
+      {"Enter", "\x01Yes,No", 1},           {"Enter", "\x02Yes,No", 2},
+      {"Right Enter", "\x01Yes,No", 2},     {"Right Right Enter", "\x01Yes,No", 1},
+      {"Left Enter", "\x01Yes,No", 2},      {"\"n\"", "\x01Yes,No", 2},
+      {"Alt+C", " Continue,Cancel", 1},     {"Tab Enter", " Continue,Cancel", 2},
+      {"Esc", "\x01Yes,No", 0},             {"Enter", nullptr, 1},
+      {"\"x\" Enter", "\x09Yes,No", 1},  // an out-of-range default is the first button
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ask(c.script, c.buttons), c.expected) << c.script;
+}
+
+TEST(MessageBox, TheBoxShowsItsLinesAndGoesAway) {
+  PkHeadless keys;
+  keys.FeedKeys({kPkKeyEnter});
+  std::string during;
+  // The first flush before the key read shows the box; read it then.
+  struct Peek : PkFrontEnd {
+    PkHeadless* inner;
+    std::string* seen;
+    int32_t ReadKey() override {
+      *seen = PkScreenDump();
+      return inner->ReadKey();
+    }
+  } peek;
+  peek.inner = &keys;
+  peek.seen = &during;
+  PkFrontEndSet(&peek);
+  PkMessageBox({"First line", "Second line"}, "\x01Yes,No", 0, kPkBoxQuestion, " Question ");
+  PkFrontEndSet(&keys);
+  EXPECT_NE(during.find("First line"), std::string::npos);
+  EXPECT_NE(during.find(" Yes "), std::string::npos);
+  EXPECT_NE(during.find(" Question "), std::string::npos);
+  EXPECT_FALSE(PkScreenContains("First line"));
+}
+
+TEST(Menu, ArrowsLettersAndEsc) {
+  const std::vector<std::string> items = {"Open", "Save", "Print", "Quit"};
+  struct Case {
+    const char* script;
+    int start, expected;
+  };
+  const Case cases[] = {{"Enter", 1, 1}, {"Down Down Enter", 1, 3}, {"End Enter", 1, 4},
+                        {"Up Enter", 3, 2}, {"\"q\" Enter", 1, 4}, {"Esc", 1, 0}};
+  for (const Case& c : cases) {
+    PkHeadless keys(c.script);
+    EXPECT_EQ(PkMenu(" File ", items, c.start), c.expected) << c.script;
+  }
+}
+
+TEST(JobBoxes, CountingAndProgressShowTheirState) {
+  PkHeadless keys;
+  int h = PkCountOpen("Records", 200);
+  ASSERT_GT(h, 0);
+  PkCountStep(h, 50);
+  EXPECT_TRUE(PkScreenContains("50 of 200"));
+  EXPECT_TRUE(PkScreenContains("Records"));  // a name without a text shows itself
+  EXPECT_EQ(PkCountClose(h), 0);
+  EXPECT_FALSE(PkScreenContains("50 of 200"));
+  EXPECT_EQ(PkCountClose(h), -1);
+
+  int p = PkProgressOpen(nullptr, true);
+  PkProgressRange(p, 0, 10);
+  PkProgressText(p, 0, "Verifying the ledger");
+  EXPECT_EQ(PkProgressText(p, 2, "no such line"), -1);
+  EXPECT_EQ(PkProgressStep(p), 0);
+  EXPECT_EQ(PkProgressStep(p), 1);
+  EXPECT_TRUE(PkScreenContains("Verifying the ledger"));
+  // Esc pressed while the job runs stays queued for the job to read.
+  keys.FeedKeys({kPkKeyEsc});
+  PkMessagePump();
+  EXPECT_TRUE(PkKeyPending());
+  EXPECT_EQ(PkKeyRead(), kPkKeyEsc);
+  PkProgressClose(p);
+  int w = PkWorkingOpen("RSNoSuchText");
+  EXPECT_TRUE(PkScreenContains("Working..."));
+  PkWorkingClose(w);
+}
+
+TEST(KeyNames, RoundTripEveryKeyTheScreensUse) {
+  std::vector<int32_t> codes = {kPkKeyEnter, kPkKeyEsc,   kPkKeyTab,    kPkKeyShiftTab, kPkKeyBackspace,
+                                kPkKeyUp,    kPkKeyDown,  kPkKeyLeft,   kPkKeyRight,    kPkKeyHome,
+                                kPkKeyEnd,   kPkKeyPgUp,  kPkKeyPgDn,   kPkKeyIns,      kPkKeyDel,
+                                kPkKeyCtrlHome, kPkKeyCtrlEnd};
+  for (int i = 0; i < 10; ++i) {
+    codes.push_back(kPkKeyF1 + (i << 8));
+    codes.push_back(kPkKeyShiftF1 + (i << 8));
+  }
+  for (char c = 'A'; c <= 'Z'; ++c) codes.push_back(PkAltKey(c));
+  for (char c = '0'; c <= '9'; ++c) codes.push_back(PkAltKey(c));
+  for (int32_t code : codes) EXPECT_EQ(PkKeyFromName(PkKeyName(code)), code) << PkKeyName(code);
+  EXPECT_EQ(PkAltKey('u'), 0x1600);
+  EXPECT_EQ(PkAltKey('1'), 0x7800);
+  EXPECT_EQ(PkAltKey('9'), -0x8000);  // sign-extended 0x8000
+  EXPECT_EQ(PkAltKey('0'), 0x8100 - 0x10000);
+  EXPECT_EQ(PkKeyName(kPkKeyShiftF10), "Shift+F10");
+}
+
+// A lookup over a fixed list of codes.
+class CodeLookup : public AutoFill {
+ public:
+  bool FindOpen(const char* const text) override {
+    typed_ = text;
+    open_ = true;
+    return true;
+  }
+  bool FindClose() override {
+    open_ = false;
+    return true;
+  }
+  bool FindFirst(Item& item) override {
+    at_ = 0;
+    return Next(item);
+  }
+  bool FindNext(Item& item) override { return Next(item); }
+  bool open_ = false;
+
+ private:
+  bool Next(Item& item) {
+    for (; at_ < codes_.size(); ++at_) {
+      if (codes_[at_].compare(0, typed_.size(), typed_) == 0) {
+        item.text1 = codes_[at_].c_str();
+        item.text2 = nullptr;
+        ++at_;
+        return true;
+      }
+    }
+    return false;
+  }
+  std::vector<std::string> codes_ = {"ACME", "ADAMS", "BAKER", "ADLER"};
+  std::string typed_;
+  size_t at_ = 0;
+};
+
+TEST(TypeAhead, TheDropDownFillsWhileTypingAndEnterTakesTheRow) {
+  CodeLookup lookup;
+  FieldTableEntry table[3] = {};
+  table[0].number = 1;
+  table[0].row = 1;
+  table[0].column = 2;
+  snprintf(table[0].format, sizeof table[0].format, "%%-10sC");
+  table[0].lookup = &lookup;
+  table[1].number = 2;
+  table[1].row = 2;
+  table[1].column = 2;
+  snprintf(table[1].format, sizeof table[1].format, "%%-10s");
+  TagForm form{};
+  PkSessionStart(&form);
+  PkTemplateLoad(&form, table, 1);
+  PkWindowOpen(&form.window, 2, 2, 12, 40, kPkFrameSingle, 0, 32, nullptr);
+  PkKeyBind(&form.keys, kPkKeyF10, [](TagForm*) -> int32_t { return kPkEnd; });
+  PkHeadless keys("\"ad\" Down Down Enter \"x\" F10");
+  PkFormRun(&form);
+  EXPECT_FALSE(keys.Dry()) << keys.DryMessage();
+  EXPECT_EQ(PkFieldText(table, 1), "ADLER");
+  EXPECT_EQ(PkFieldText(table, 2), "x");
+  EXPECT_FALSE(lookup.open_);
+  PkWindowClose(&form.window);
+  PkSessionEnd(&form);
+}
+
+}  // namespace
