@@ -362,7 +362,6 @@ class Loop {
 
   void EnterRow(bool firstField) {
     if (st_->ended) return;
-    SectionRt& s = Sec();
     form_->sections[st_->curSec].sectionChanged = 0;
     st_->pending = false;
     PkSection& hooks = form_->sections[st_->curSec];
@@ -383,7 +382,6 @@ class Loop {
       return;
     }
     EnterField(st_->curSec, firstField ? FirstInput(st_->curSec) : LastInput(st_->curSec));
-    (void)s;
   }
 
   void EnterGrid(int slot, int index) {
@@ -967,7 +965,6 @@ class Loop {
     } else {
       StartOver();
     }
-    int idle = 0;
     while (!st_->ended) {
       PkKeyBarShow(&form_->keys);
       PaintForm(st_);
@@ -980,7 +977,6 @@ class Loop {
       }
       form_->lastKey = key;
       HandleKey(key);
-      (void)idle;
     }
     CloseDrop();
     st_->running = false;

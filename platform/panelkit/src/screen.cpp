@@ -366,10 +366,8 @@ void PkKeyBarShow(const PkKeyTable* table) {
       if (!e.code) break;
       if (!e.flags[0] || e.menuKey == kPkMenuKey || e.disabled) continue;
       std::string item = e.name;
-      for (char& ch : item)
-        if (ch == '\x18') ch = '\x18';
       if (e.text1[0]) item += std::string(" ") + e.text1;
-      if (!bar.empty()) bar += '\x01';
+      if (!bar.empty()) bar += "\x01\x01";
       if (bar.size() + item.size() > kPkScreenColumns) break;
       bar += item;
     }
