@@ -1,20 +1,15 @@
 // The key-definition compiler, run as the build runs it, and the reader of
 // what it writes.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/datafiles.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
-
-extern char** environ;
+#include "run.h"
 
 namespace fs = std::filesystem;
 using corefiles::FolderTest;
@@ -27,23 +22,9 @@ class KeysCompiler : public FolderTest {
   // Runs zorrc keys on source text; returns its exit code, stderr in *errors.
   int Compile(const std::string& text, std::string* errors) {
     std::ofstream(Source()) << text;
-    std::string zorrc = corefiles::ProgDir() + "/zorrc";
-    std::string errFile = dir_ + "/errors.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string src = Source(), out = Output();
-    char* argv[] = {zorrc.data(), const_cast<char*>("keys"), src.data(), out.data(), nullptr};
-    pid_t pid;
-    int rc = posix_spawn(&pid, zorrc.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::stringstream ss;
-    ss << std::ifstream(errFile).rdbuf();
-    *errors = ss.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testrun::Result r = testrun::Run({corefiles::ProgDir() + "/zorrc", "keys", Source(), Output()});
+    *errors = r.err;
+    return r.exitCode;
   }
   std::string Source() const { return dir_ + "/test.keys"; }
   std::string Output() const { return dir_ + "/WZORIDX.DB"; }
