@@ -63,6 +63,12 @@ class PkHeadless : public PkFrontEnd {
 // Parses a key script into key codes; false with a message naming the token.
 bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std::string* error);
 
+// ---- Character set ----------------------------------------------------------
+// The Unicode character of a CP437 byte, and a CP437 text (a screen dump) as
+// UTF-8 for people; '\n' stays a line break.
+char16_t PkCp437Char(uint8_t ch);
+std::string PkCp437ToUtf8(const std::string& text);
+
 // ---- Terminal ------------------------------------------------------------------
 // Starts the ncurses front end and installs it. Returns null (with the reason
 // in *error) when there is no terminal or it is smaller than 80x25; the
