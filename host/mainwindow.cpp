@@ -1,0 +1,277 @@
+#include "mainwindow.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/sharedstate.h"
+#include "zormenu.h"
+#include "panelkit/boxes.h"
+#include "panelkit/frontend.h"
+#include "panelkit/panelkit.h"
+#include "panelkit/resources.h"
+#include "panelkit/util.h"
+
+namespace {
+
+// Text lists of the menus in the screen resources: File, Edit, Transactions.
+constexpr int kMenuLists[] = {9001, 9002, 9003};
+
+constexpr uint8_t kBarColor = 0x70;      // black on grey
+constexpr uint8_t kBarHotColor = 0x74;   // red hot keys
+constexpr uint8_t kBarCurrent = 0x07;    // the open menu's title
+constexpr uint8_t kDesktopColor = 0x17;
+constexpr uint8_t kMenuColors[5] = {0x70, 0x70, 0x07, 0x74, 0x70};
+// DropDown answers this minus a menu index when Alt moves to another menu.
+constexpr int32_t kSwitchToMenu = -1000;
+constexpr int kDropRowsMax = kPkScreenRows - 5;  // room under the bar and above the status line
+
+std::string NamedText(const char* name, const char* fallback) {
+  char text[256];
+  return PkResourceTextGet(name, text, sizeof text) == 0 ? std::string(text) : std::string(fallback);
+}
+
+// Writes a menu text with its hot key in the hot colour.
+void WriteHot(PkWindowBlock* win, int row, int col, const std::string& text, uint8_t color, uint8_t hot,
+              int width) {
+  std::string plain = MenuPlainText(text);
+  plain.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+  PkWindowWrite(win, row, col, color, plain.c_str());
+  size_t amp = text.find('&');
+  if (amp != std::string::npos && amp + 1 < text.size() && static_cast<int>(amp) < width) {
+    char c[2] = {text[amp + 1], 0};
+    PkWindowWrite(win, row, col + static_cast<int>(amp), hot, c);
+  }
+}
+
+}  // namespace
+
+char MenuHotKey(const std::string& text) {
+  size_t amp = text.find('&');
+  if (amp == std::string::npos || amp + 1 >= text.size()) return 0;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(text[amp + 1])));
+}
+
+std::string MenuPlainText(const std::string& text) {
+  std::string plain;
+  for (char c : text)
+    if (c != '&') plain += c;
+  return plain;
+}
+
+std::vector<Menu> MainMenusLoad() {
+  std::vector<Menu> menus;
+  for (int list : kMenuLists) {
+    int count = PkTextListCount(list);
+    if (count < 1) return {};
+    Menu menu;
+    char line[256];
+    for (int i = 1; i <= count; ++i) {
+      if (PkTextListGet(list, i, line, sizeof line) != 0) return {};
+      if (i == 1) {
+        menu.title = line;
+        continue;
+      }
+      char* rest = nullptr;
+      long number = std::strtol(line, &rest, 10);
+      if (rest == line || number <= 0) continue;
+      while (*rest == ' ') ++rest;
+      menu.entries.push_back({static_cast<int32_t>(number), rest});
+    }
+    menus.push_back(std::move(menu));
+  }
+  return menus;
+}
+
+MainWindow::MainWindow(std::vector<Menu> menus, std::string companyFolder)
+    : menus_(std::move(menus)), companyFolder_(std::move(companyFolder)) {
+  int col = 2;
+  for (const Menu& m : menus_) {
+    titleColumns_.push_back(col);
+    col += static_cast<int>(MenuPlainText(m.title).size()) + 3;
+  }
+}
+
+void MainWindow::Draw() {
+  PkDesktopFill(0xB1, kDesktopColor);
+  static PkWindowBlock bar{};
+  std::copy(std::begin(kMenuColors), std::end(kMenuColors), bar.colors);
+  if (!bar.id) PkWindowOpen(&bar, 0, 0, 0, kPkScreenColumns - 1, kPkFrameNone, 0, 32, nullptr);
+  PkWindowClear(&bar);
+  for (size_t i = 0; i < menus_.size(); ++i)
+    WriteHot(&bar, 0, titleColumns_[i], menus_[i].title, kBarColor, kBarHotColor,
+             static_cast<int>(MenuPlainText(menus_[i].title).size()));
+  PkWindowWrite(&bar, 0, kPkScreenColumns - 9, kBarColor, "Vantrel");
+  DrawStatus();
+}
+
+void MainWindow::DrawStatus() {
+  static PkWindowBlock status{};
+  std::copy(std::begin(kMenuColors), std::end(kMenuColors), status.colors);
+  if (!status.id)
+    PkWindowOpen(&status, kPkScreenRows - 1, 0, kPkScreenRows - 1, kPkScreenColumns - 1, kPkFrameNone, 0, 32,
+                 nullptr);
+  char date[16];
+  PkDateText(PkDateOfDay(SharedStateGet()->workingDate), date, true);
+  std::string text = " Company: " + companyFolder_;
+  std::string right = "Date: " + std::string(date) + " ";
+  size_t room = kPkScreenColumns - right.size() - 1;
+  if (text.size() > room) text = " Company: ..." + companyFolder_.substr(companyFolder_.size() - (room - 13));
+  text.resize(room, ' ');
+  text += " " + right;
+  PkWindowWrite(&status, 0, 0, kBarColor, text.c_str());
+}
+
+int MainWindow::Run() {
+  Draw();
+  for (;;) {
+    PkScreenFlush();
+    int32_t key = PkKeyRead();
+    if (key == kPkKeyNone) return 0;
+    int open = -1;
+    if (key == kPkKeyF10) open = 0;
+    if (key == kPkKeyEsc && ConfirmLeave()) return 0;
+    char alt = PkAltChar(key);
+    for (size_t i = 0; alt && i < menus_.size(); ++i)
+      if (MenuHotKey(menus_[i].title) == std::toupper(static_cast<unsigned char>(alt))) open = static_cast<int>(i);
+    if (open >= 0 && !MenuLoop(open)) return 0;
+    if (leave_) return 0;
+  }
+}
+
+bool MainWindow::MenuLoop(int index) {
+  int selected = 0;
+  for (;;) {
+    int32_t chosen = DropDown(index, &selected);
+    int n = static_cast<int>(menus_.size());
+    if (chosen == -1 || chosen == -2) {
+      index = (index + (chosen == -1 ? n - 1 : 1)) % n;
+      selected = 0;
+      continue;
+    }
+    if (chosen <= kSwitchToMenu) {
+      index = kSwitchToMenu - chosen;
+      selected = 0;
+      continue;
+    }
+    if (chosen <= 0) return !leave_;
+    const Menu& m = menus_[index];
+    std::string text;
+    for (const MenuEntry& e : m.entries)
+      if (e.command == chosen) text = MenuPlainText(e.text);
+    return RunCommand(chosen, text);
+  }
+}
+
+int32_t MainWindow::DropDown(int index, int* selected) {
+  const Menu& m = menus_[index];
+  if (m.entries.empty()) return 0;
+  size_t width = 0;
+  for (const MenuEntry& e : m.entries) width = std::max(width, MenuPlainText(e.text).size());
+  int n = static_cast<int>(m.entries.size());
+  int visible = std::min(n, kDropRowsMax);
+  int left = std::min(titleColumns_[index] - 1, kPkScreenColumns - static_cast<int>(width) - 5);
+  PkWindowBlock drop{};
+  std::copy(std::begin(kMenuColors), std::end(kMenuColors), drop.colors);
+  if (PkWindowOpen(&drop, 1, left, visible + 2, left + static_cast<int>(width) + 3, kPkFrameSingle, 1, 32,
+                   nullptr) != 0)
+    return 0;
+  // The open menu's title shows as chosen on the bar.
+  PkWindowBlock title{};
+  title.colors[0] = kBarCurrent;
+  std::string plainTitle = " " + MenuPlainText(m.title) + " ";
+  PkWindowOpen(&title, 0, titleColumns_[index] - 1, 0, titleColumns_[index] + static_cast<int>(plainTitle.size()) - 2,
+               kPkFrameNone, 0, 32, nullptr);
+  PkWindowWrite(&title, 0, 0, kBarCurrent, plainTitle.c_str());
+
+  int sel = std::clamp(*selected, 0, n - 1);
+  int first = 0;
+  int32_t result = 0;
+  for (;;) {
+    if (sel < first) first = sel;
+    if (sel >= first + visible) first = sel - visible + 1;
+    for (int r = 0; r < visible; ++r) {
+      int i = first + r;
+      bool cur = i == sel;
+      WriteHot(&drop, r + 1, 1, " " + m.entries[i].text + " ", cur ? kMenuColors[2] : kMenuColors[0],
+               cur ? kMenuColors[2] : kMenuColors[3], static_cast<int>(width) + 2);
+    }
+    // Scroll marks on the frame when entries lie beyond the visible ones.
+    PkWindowWrite(&drop, 0, static_cast<int>(width) + 2, kMenuColors[4], first > 0 ? "\x18" : "\xC4");
+    PkWindowWrite(&drop, visible + 1, static_cast<int>(width) + 2, kMenuColors[4],
+                  first + visible < n ? "\x19" : "\xC4");
+    PkCursorSet(1 + 1 + sel - first, left + 2, false);
+    PkScreenFlush();
+    int32_t key = PkKeyRead();
+    if (key == kPkKeyNone || key == kPkKeyEsc) break;
+    if (key == kPkKeyEnter) {
+      result = m.entries[sel].command;
+      break;
+    }
+    if (key == kPkKeyLeft || key == kPkKeyRight) {
+      result = key == kPkKeyLeft ? -1 : -2;
+      break;
+    }
+    if (key == kPkKeyDown) sel = (sel + 1) % n;
+    else if (key == kPkKeyUp) sel = (sel + n - 1) % n;
+    else if (key == kPkKeyHome || key == kPkKeyCtrlHome) sel = 0;
+    else if (key == kPkKeyEnd || key == kPkKeyCtrlEnd) sel = n - 1;
+    else if (key == kPkKeyPgDn) sel = std::min(n - 1, sel + visible);
+    else if (key == kPkKeyPgUp) sel = std::max(0, sel - visible);
+    else if (char alt = PkAltChar(key)) {
+      // Alt+letter of another menu switches to it.
+      for (size_t i = 0; i < menus_.size(); ++i)
+        if (static_cast<int>(i) != index &&
+            MenuHotKey(menus_[i].title) == std::toupper(static_cast<unsigned char>(alt))) {
+          result = kSwitchToMenu - static_cast<int32_t>(i);
+        }
+      if (result) break;
+    } else if (key > 32 && key < 127) {
+      // A hot key moves to the next entry that has it; when only one entry
+      // has it, that entry runs at once.
+      char want = static_cast<char>(std::toupper(key));
+      int matches = 0, next = -1;
+      for (int k = 1; k <= n; ++k) {
+        int i = (sel + k) % n;
+        if (MenuHotKey(m.entries[i].text) == want) {
+          ++matches;
+          if (next < 0) next = i;
+        }
+      }
+      if (next >= 0) sel = next;
+      if (matches == 1) {
+        result = m.entries[sel].command;
+        break;
+      }
+      if (matches == 0) PkBeep();
+    }
+  }
+  *selected = sel;
+  PkWindowClose(&title);
+  PkWindowClose(&drop);
+  return result;
+}
+
+bool MainWindow::RunCommand(int32_t command, const std::string& text) {
+  if (command == kCmdExit) {
+    if (ConfirmLeave()) leave_ = true;
+    return !leave_;
+  }
+  SharedState* st = SharedStateGet();
+  st->result = 0;
+  int result = MenuCommandRun(command, "");
+  if (result == -1) {
+    std::string line = NamedText("VtMsgNotAvailable", "This command is not available yet.");
+    PkMessageBox({"\"" + text + "\"", line}, nullptr, 0, kPkBoxPlain, " Vantrel ");
+  }
+  Draw();
+  return true;
+}
+
+bool MainWindow::ConfirmLeave() {
+  std::string question = NamedText("VtMsgLeave", "Leave Vantrel?");
+  int answer = PkMessageBox({question}, "\x01Yes,No", 0, kPkBoxQuestion, " Vantrel ");
+  Draw();
+  return answer == 1;
+}
