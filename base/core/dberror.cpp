@@ -28,7 +28,7 @@ int MsgDbErrorPath(int status, int flag, int operation, const char* path, int op
     else
       std::snprintf(text + n, sizeof text - n, " (operation %d)", operation);
   }
-  g_hook(DbErrorReport{status, operation, openMode, path, text});
+  g_hook(DbErrorReport{status, operation, openMode, path, text, 0, 0});
   return 0;
 }
 
