@@ -4,6 +4,7 @@
 // list columns, field masks and the blank-padding of text fields are built
 // from it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "nexdb/nexdb.h"
