@@ -8,6 +8,7 @@
 // 10 characters first. Failures other than "not found" are reported through
 // MsgDbError (operation, data file 1 unless named).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,8 @@ inline constexpr int16_t kAcctKeyType = 4;
 // The difference account takes what a balance set-up does not balance.
 inline constexpr char kAcctDifferenceNumber[] = "D";
 inline constexpr int kAcctTypeNameSize = 16;
+inline constexpr char kAcctSideDebit = 'D';
+inline constexpr char kAcctSideCredit = 'C';
 
 // Statuses of our own beside the record manager's.
 inline constexpr int kAcctStatusInactive = 10000;   // the account is not active
@@ -96,6 +99,23 @@ int AcctTypePeriodTotals(char type, int16_t handle, int periodIndex, int periods
 int AcctPeriodTotals(int periodIndex, int periodsThisYear, bool withBeginning, int* any, double* thisYear,
                      double* nextYear, const TagAccount* account);
 
+// A record-manager transaction over every file of the process, or the one
+// the caller has open already: then the caller's commit or abort decides.
+class LedgerTxn {
+ public:
+  LedgerTxn() = default;
+  ~LedgerTxn();  // aborts what was begun here and not committed
+  LedgerTxn(const LedgerTxn&) = delete;
+  LedgerTxn& operator=(const LedgerTxn&) = delete;
+  int Begin();   // 0, or the record manager's status (reported)
+  int Commit();  // 0, or the status of a failed commit (reported; nothing kept)
+  void Abort();
+
+ private:
+  bool own_ = false;
+  bool open_ = false;
+};
+
 // Postings to several accounts that must land together: Add reads and locks
 // each account's parent chain (reporting what it cannot read), Apply writes
 // every account touched in one record-manager transaction (the caller's, when
@@ -109,6 +129,9 @@ class AcctPostBatch {
   AcctPostBatch& operator=(const AcctPostBatch&) = delete;
 
   int Add(const char* account, char side, bool nextYear, int periodIndex, double amount);
+  // Write inside a transaction the caller began (LedgerTxn); Apply begins
+  // and ends its own.
+  int Write();
   int Apply();
   void Release();
 
@@ -125,13 +148,13 @@ class AcctPostBatch {
     bool top;
     std::vector<Posting> postings;
   };
-  int Lock(const char* number, Entry** entry);
-  int Write();
+  int Lock(const char* number, size_t* index);
 
   int16_t handle_;
   int16_t savedKeyPath_ = -1;
   std::vector<Entry> entries_;
   std::vector<uint32_t> locked_;
+  int failed_ = 0;  // the status of an Add that failed: nothing may be written
 };
 
 // The posting rules on one record, without any file: year totals by side,
