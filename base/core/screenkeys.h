@@ -57,9 +57,6 @@ int ColorTableInitMono(uint8_t* table);
 // A kind outside 0..9 gives set 0.
 int ScreenColorsGet(uint8_t* set, int kind);
 
-// The product-history pick list over ZORPRTD (175-byte rows).
-bool FlyTranP(const char* start, int keepPosition, int16_t handle, void* record, int row, int column, int rows,
-              int width);
 
 // Grid cursor slots of a grid entry screen.
 struct GridCursorPos {
