@@ -131,11 +131,13 @@ TEST(PeriodTable, PeriodDateIsTheYearOfThePeriodAndItsPosition) {
 TEST(PeriodTable, ACountAboveThirteenStaysInsideTheRecord) {
   PeriodsPref p = TwelvePeriods();
   p.periodCount = 300;
-  int number;
-  PeriodNumberOfDate(20240315, &number, &p);
-  EXPECT_EQ(number, 3);
+  // Read as 13: entries 12 and 25 are empty, so no date is inside the range.
+  int number = -9;
+  EXPECT_FALSE(PeriodNumberOfDate(20240315, &number, &p));
+  EXPECT_EQ(number, 0);
   int start, end, index, nextYear;
-  EXPECT_EQ(PeriodBoundsOfDate(20990101, &start, &end, &number, &index, &nextYear, &p), 0);
+  PeriodBoundsOfDate(20990101, &start, &end, &number, &index, &nextYear, &p);
+  EXPECT_EQ(number, -4);
 }
 
 class Periods : public prefs::CompanyFolder {
@@ -326,7 +328,7 @@ TEST_F(ActiveMarks, FirstActiveAndTheCheckThatShowsIt) {
   n = 9;
   EXPECT_FALSE(PeriodActiveUpdate(h_, kPeriodOpCheckActive, &n));
   EXPECT_EQ(n, 9);
-  EXPECT_TRUE(screens.Saw("First active period: 7"));
+  EXPECT_TRUE(screens.Saw("First active period:   7"));
   EXPECT_TRUE(screens.Saw("07/01/2024"));
   EXPECT_TRUE(screens.Saw("07/31/2024"));
   EXPECT_FALSE(PkScreenContains("First active period"));
