@@ -12,9 +12,9 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/messages.h"
 #include "core/sharedstate.h"
 #include "nexdb/nexdb.h"
-#include "panelkit/boxes.h"
 #include "panelkit/files.h"
 #include "panelkit/memory.h"
 #include "panelkit/resources.h"
@@ -35,14 +35,15 @@ constexpr int kMsgMemoryQuery = 525;
 constexpr int kMsgLeaveScreen = 1053;
 constexpr int kSetupStepMessages[kSetupSteps] = {1289, 1291, 1293, 1295, 1297, 1299, 1287};
 
-constexpr const char* kButtonsYesNo = "\x01Yes,No";
-
 MenuEnableRoutine g_menuEnable = nullptr;
 char g_monthAbbr[4];
 
-// Numbered messages until the message services are merged in.
-void Say(int number) { PkMessageShow(number, nullptr, kPkBoxPlain); }
-int Ask(int number, const char* buttons) { return PkMessageShow(number, buttons, kPkBoxQuestion); }
+// The button chosen (1 Yes, 2 No, 0 after Esc or when the message cannot be read).
+int AskYesNo(int number, int screenArg1 = 0) {
+  int choice = 1;
+  if (MsgAsk(number, kMsgOwnHelp, &choice, kButtonsYesNo, nullptr, 0, 0, 0, screenArg1, nullptr) != 0) return 0;
+  return choice;
+}
 
 // The key buffer of a read: the record manager writes the record's key back
 // into it, so the caller's text is never handed over.
@@ -250,7 +251,7 @@ int TransInfoExtRead(int16_t handle, void* buffer) {
 
 bool PathValidate(char* folder) {
   if (!folder || PkTextIsBlank(folder)) {
-    Say(kMsgFolderBlank);
+    MsgShow(kMsgFolderBlank, kMsgOwnHelp);
     return false;
   }
   PkTextNormalize(folder, kPkTrimSpace);
@@ -265,7 +266,7 @@ bool PathValidate(char* folder) {
       if (PkFolderExists(parent.c_str())) return true;
     }
   }
-  Say(kMsgFolderMissing);
+  MsgShow(kMsgFolderMissing, kMsgOwnHelp);
   return false;
 }
 
@@ -273,12 +274,12 @@ bool MemoryShortCheck(unsigned size) {
   long pages = sysconf(_SC_AVPHYS_PAGES);
   long pageSize = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) {
-    Say(kMsgMemoryQuery);
+    MsgShow(kMsgMemoryQuery, kMsgOwnHelp);
     return true;
   }
   unsigned long long available = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
   if (size >= available) {
-    Say(kMsgOutOfMemory);
+    MsgShow(kMsgOutOfMemory, kMsgOwnHelp);
     return true;
   }
   return false;
@@ -507,7 +508,7 @@ int32_t ScreenConfirmLeave(TagForm* form) {
     std::string text = PkFieldText(form->fields, 1);
     if (PkTextIsBlank(text.c_str())) return 1;
   }
-  int choice = Ask(kMsgLeaveScreen, kButtonsYesNo);
+  int choice = AskYesNo(kMsgLeaveScreen, 5);
   return choice == 2 ? 0 : 1;
 }
 
@@ -520,7 +521,7 @@ int SetupStepConfirm(int16_t handle, unsigned step) {
   if (step >= static_cast<unsigned>(kSetupSteps)) return kPkStay;
   GnrlFile file(handle);
   if (file.Open()) return kPkStay;
-  int choice = Ask(kSetupStepMessages[step], kButtonsYesNo);
+  int choice = AskYesNo(kSetupStepMessages[step]);
   SetupPref record;
   KeyBuffer keyBuf(kPrefKeySetup);
   if (NxRead(nx::kOpGetEqual, file.Handle(), keyBuf.bytes, &record, sizeof record) != 0) return kPkStay;

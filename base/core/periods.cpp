@@ -5,9 +5,10 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/messages.h"
+#include "core/screenkeys.h"
 #include "core/gnrl.h"
 #include "nexdb/nexdb.h"
-#include "panelkit/boxes.h"
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
@@ -22,9 +23,7 @@ constexpr int kMsgNotCurrentPeriod = 17;
 constexpr int kMsgOutsidePeriods = 19;
 constexpr int32_t kKeyNotActiveDone = 4369;
 constexpr const char* kNotActiveScreen = "RSNotActiveInvoice";
-
-// Numbered messages until the message services are merged in.
-void Say(int number) { PkMessageShow(number, nullptr, kPkBoxPlain); }
+constexpr int kNotActiveColors = 6;
 
 // A count above the 13 entries of a year would reach past the record.
 int Count(const PeriodsPref* record) {
@@ -84,7 +83,7 @@ int PeriodInfoGet(unsigned flags, int32_t date, PeriodInfo* info) {
   if (rs) return rs;
 
   if (Count(&record) == 0) {
-    Say(kMsgOutsidePeriods);
+    MsgShow(kMsgOutsidePeriods, kMsgOwnHelp);
     return -2;
   }
   info->firstStart = record.entries[0].startDate;
@@ -104,7 +103,7 @@ int PeriodInfoGet(unsigned flags, int32_t date, PeriodInfo* info) {
     else info->after = 1;
     info->index = -1;
     info->start = info->end = working;
-    if (flags & kPeriodShowOutside) Say(kMsgOutsidePeriods);
+    if (flags & kPeriodShowOutside) MsgShow(kMsgOutsidePeriods, kMsgOwnHelp);
     return -2;
   }
   int index = Place(&record, date);
@@ -119,11 +118,11 @@ int PeriodInfoGet(unsigned flags, int32_t date, PeriodInfo* info) {
     info->end = e.endDate;
   }
   if ((flags & kPeriodRefuseClosed) && info->status == 'C') {
-    Say(kMsgPeriodClosed);
+    MsgShow(kMsgPeriodClosed, kMsgOwnHelp);
     return 1;
   }
   if ((flags & kPeriodRefuseNotCurrent) && info->currentPeriod != -1 && info->currentPeriod != info->number) {
-    Say(kMsgNotCurrentPeriod);
+    MsgShow(kMsgNotCurrentPeriod, kMsgOwnHelp);
     return 1;
   }
   return 0;
@@ -202,6 +201,7 @@ int PeriodNotActiveShow(int16_t handle, int number, int index, int) {
   }
   PkWindowBlock window{};
   std::snprintf(window.resource, sizeof window.resource, "%s", kNotActiveScreen);
+  ScreenColorsGet(window.colors, kNotActiveColors);
   if (PkWindowOpen(&window, 5, 11, 5 + 19 - 1, 11 + 69 - 1, kPkFrameSingle, 1, 32, nullptr) != 0) return 0;
   PkWindowPrepare(&window);
   PkLayout layout;
@@ -219,8 +219,8 @@ int PeriodNotActiveShow(int16_t handle, int number, int index, int) {
 }
 
 int PeriodErrorShow(int code) {
-  if (code == -2) Say(kMsgOutsidePeriods);
-  else if (code == -1) Say(kMsgInvalidDate);
+  if (code == -2) MsgShow(kMsgOutsidePeriods, kMsgOwnHelp);
+  else if (code == -1) MsgShow(kMsgInvalidDate, kMsgOwnHelp);
   return 0;
 }
 
