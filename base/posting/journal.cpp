@@ -134,7 +134,9 @@ bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHandle, const 
 
   TagGLHeader header;
   std::memset(&header, 0, sizeof header);
-  std::strncpy(header.journalCode, journalCode, kJournalCodeSize - 1);
+  // Codes are keys: always blank-padded, whatever the caller handed in.
+  std::strncpy(header.journalCode, journalCode, kJournalCodeChars);
+  PadCode(header.journalCode);
   std::strncpy(header.transNumber, transNumber, kTransNumberSize - 1);
   header.transDate = date;
   header.postedFlag = kGLPosted;

@@ -19,7 +19,7 @@ inline constexpr int kGLUnbalanced = -1;
 inline constexpr int kGLDifferenceOutsideSU = -12;
 
 inline constexpr int kMsgGLUnbalanced = 273;
-inline constexpr int kMsgGLDifferenceOutsideSU = 1353;
+inline constexpr int kMsgGLDifferenceOutsideSU = 277;
 
 // The journal whose entries may use the difference account.
 inline constexpr char kJournalSetup[] = "SU";

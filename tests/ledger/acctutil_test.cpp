@@ -296,8 +296,11 @@ TEST_F(AcctUtil, UsedInSetupNamesWhereTheAccountIsUsed) {
   for (const Case& c : cases) {
     recorder_.screens.clear();
     EXPECT_EQ(AcctUsedInSetup(Pad(c.account).c_str()), c.used) << c.account;
-    if (c.text) EXPECT_TRUE(recorder_.Saw(c.text)) << c.account;
-    if (!c.text) EXPECT_TRUE(recorder_.screens.empty());
+    if (c.text) {
+      EXPECT_TRUE(recorder_.Saw(c.text)) << c.account;
+    } else {
+      EXPECT_TRUE(recorder_.screens.empty());
+    }
   }
   EXPECT_TRUE(corefiles::Reports().empty());
 }

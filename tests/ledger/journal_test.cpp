@@ -221,10 +221,11 @@ TEST_F(Journal, BalanceSetUpEntryOnAnExpenseAccount) {
   int n = 10;
   for (const Case& c : cases) {
     TagAccount a = Account("9000", "", '1', c.type);
-    std::string number = std::to_string(n++);
-    ASSERT_TRUE(GLEntryWriteWithDifference(headers_, lines_, "SU", number.c_str(), "x", "MYREF", 20240131,
+    char number[11];
+    std::snprintf(number, sizeof number, "%10d", n++);
+    ASSERT_TRUE(GLEntryWriteWithDifference(headers_, lines_, "SU", number, "x", "MYREF", 20240131,
                                            c.amount, &a));
-    auto l = Lines("SU", number.c_str());
+    auto l = Lines("SU", number);
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0].side, c.side) << int(c.type);
     EXPECT_EQ(l[1].side, c.side == 'D' ? 'C' : 'D');
@@ -249,7 +250,7 @@ TEST_F(Journal, PostingASetUpEntryMovesBothAccounts) {
   TagAccount d;
   ASSERT_TRUE(AcctDifferenceGet(acct_, 0, &d));
   TagAccount expense = Get("6110");
-  ASSERT_TRUE(GLEntryWriteWithDifference(headers_, lines_, "SU", "1", "Opening", nullptr, 20240131, -100.0,
+  ASSERT_TRUE(GLEntryWriteWithDifference(headers_, lines_, "SU", "         1", "Opening", nullptr, 20240131, -100.0,
                                          &expense));
   TagGLHeader h{};
   std::strcpy(h.journalCode, "SU    ");
