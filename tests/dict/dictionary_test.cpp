@@ -380,7 +380,8 @@ std::vector<Use> ScanUses() {
 TEST_F(DictFolder, EveryFieldNumberTheCodeUsesExists) {
   std::vector<Use> uses = ScanUses();
   // What the library itself relies on, whoever calls it.
-  for (auto [file, field] : {std::pair{1, 73}, {22, 69}, {66, 69}, {43, 86}, {52, 26}, {43, 82}, {22, 58}})
+  for (auto [file, field] : {std::pair{1, 73}, {22, 69}, {66, 69}, {43, 86}, {52, 26}, {43, 82}, {22, 58},
+                               {14, 13}, {14, 15}, {26, 9}, {3, 9}, {6, 9}})
     uses.push_back({"status and index fields", file, field});
   int16_t dict = 0;
   ASSERT_EQ(DictOpen(&dict), 0);
