@@ -1,6 +1,7 @@
 #include "core/dictionary.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -197,11 +198,12 @@ int DictRecordRead(int operation, int16_t handle, void* key, DictFieldDesc* desc
 int DictFieldsGet(const char* fileName, int bufferSize, void* buffer, ...) {
   int rows = bufferSize / kLookUpFieldSize - 1;
   if (bufferSize > 0) std::memset(buffer, 0, bufferSize);
+  // Before the open: fileName may be the path buffer that the open reuses.
+  char table[kDictTableNameSize + 1];
+  DictTableName(fileName, table);
   int16_t dict = 0;
   int st = DictOpen(&dict);
   if (st != 0) return st;
-  char table[kDictTableNameSize + 1];
-  DictTableName(fileName, table);
   auto* out = static_cast<TagLookUpField*>(buffer);
   va_list ap;
   va_start(ap, buffer);
@@ -280,19 +282,15 @@ void DictKeySegmentFill(nx::NxKeySpec* segment, const DictFieldDesc* desc, int* 
   segment->flags = int16_t(flags);
 }
 
-int SupIndexCreateList(int fileNumber, int16_t handle, const int* fields, int count) {
-  const int layout = DictLayoutFile(fileNumber);
+int SupIndexSpecBuild(int fileNumber, const int* fields, int count, uint8_t* spec, int* length) {
+  *length = 0;
+  if (count < 1 || count > kDictKeySegmentsMax) return nx::kInvalidKeyLength;
   char name[64];
-  std::snprintf(name, sizeof name, "%s", FileName(layout));
+  std::snprintf(name, sizeof name, "%s", FileName(DictLayoutFile(fileNumber)));
   int16_t dict = 0;
   int st = DictOpen(&dict);
   if (st != 0) return st;
-  if (count < 1 || count > kDictKeySegmentsMax) {
-    DictClose(&dict);
-    return nx::kInvalidKeyLength;
-  }
-  std::vector<uint8_t> spec(count * sizeof(nx::NxKeySpec) + nx::kCollatingSequenceSize);
-  auto* segs = reinterpret_cast<nx::NxKeySpec*>(spec.data());
+  auto* segs = reinterpret_cast<nx::NxKeySpec*>(spec);
   int alternate = 0;
   for (int i = 0; i < count; ++i) {
     DictFieldDesc desc;
@@ -306,21 +304,30 @@ int SupIndexCreateList(int fileNumber, int16_t handle, const int* fields, int co
     if (i > 0) segs[i - 1].flags = int16_t(segs[i - 1].flags | nx::kKeySegmented);
     std::memcpy(&segs[i], &seg, sizeof seg);
   }
-  int length = count * int(sizeof(nx::NxKeySpec));
+  DictClose(&dict);
+  int used = count * int(sizeof(nx::NxKeySpec));
   if (alternate) {
-    std::memcpy(spec.data() + length, DictCollatingSequence(), nx::kCollatingSequenceSize);
-    length += nx::kCollatingSequenceSize;
-    // The record manager takes the sequence of a new key from the process.
-    NxCollatingSequence(DictCollatingSequence());
+    std::memcpy(spec + used, DictCollatingSequence(), nx::kCollatingSequenceSize);
+    used += nx::kCollatingSequenceSize;
   }
-  st = NxSupIndexCreate(handle, int16_t(length), spec.data());
+  *length = used;
+  return 0;
+}
+
+int SupIndexCreateList(int fileNumber, int16_t handle, const int* fields, int count) {
+  uint8_t spec[kSupIndexSpecMax];
+  int length = 0;
+  int st = SupIndexSpecBuild(fileNumber, fields, count, spec, &length);
+  if (st != 0) return st;
+  // The record manager takes the sequence of a new key from the process.
+  if (length % int(sizeof(nx::NxKeySpec)) != 0) NxCollatingSequence(DictCollatingSequence());
+  st = NxSupIndexCreate(handle, int16_t(length), spec);
   if (st != 0) {
     MsgDbError(st, 1, 23, fileNumber, 0);
   } else {
     int keys = KeyCountOf(handle);
     if (keys > 0) NxSetDefaults(handle, int16_t(keys - 1), -1);
   }
-  DictClose(&dict);
   return st;
 }
 

@@ -153,6 +153,12 @@ int SupIndexCreate(int fileNumber, int16_t handle, int field1, int field2, int f
 int SupIndexCreateFields(int fileNumber, int16_t handle, ...);
 // The same over a list of count field numbers.
 int SupIndexCreateList(int fileNumber, int16_t handle, const int* fields, int count);
+// The key specification such an index is created with: the segments, then
+// the collating sequence when a text segment uses it. spec holds
+// kSupIndexSpecMax bytes; *length receives the bytes used. Dictionary
+// failures are reported and returned.
+inline constexpr int kSupIndexSpecMax = kDictKeySegmentsMax * 16 + 265;
+int SupIndexSpecBuild(int fileNumber, const int* fields, int count, uint8_t* spec, int* length);
 
 // The key segment of a field: sets *alternate to 1 when the segment uses the
 // alternate collating sequence.

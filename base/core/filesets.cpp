@@ -154,6 +154,8 @@ int SupIndexDrop(int fileNumber, int16_t handle) {
       }
     }
     st = NxSupIndexDrop(handle);
+    // The dropped index was the key path: leave the handle on the first key.
+    if (st == 0) NxSetDefaults(handle, 0, -1);
   }
   if (st != 0) MsgDbError(st, 1, 23, fileNumber, 0);
   return st;
