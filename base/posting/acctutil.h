@@ -1,0 +1,191 @@
+// Chart-of-accounts helpers over ZORACCT (data file 1): reading accounts,
+// posting amounts to an account and all its parents, the checks the account
+// screen makes before a change or a delete, the difference account, type
+// names and period totals.
+//
+// Handles are record-manager handles of an open ZORACCT. Account numbers are
+// NUL-terminated texts; where a number is used as a key it is blank-padded to
+// 10 characters first. Failures other than "not found" are reported through
+// MsgDbError (operation, data file 1 unless named).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "maint/account.h"
+
+inline constexpr int kAcctFile = 1;  // ZORACCT
+inline constexpr int16_t kAcctKeyNumber = 0;
+inline constexpr int16_t kAcctKeyParent = 2;
+inline constexpr int16_t kAcctKeyType = 4;
+
+// The difference account takes what a balance set-up does not balance.
+inline constexpr char kAcctDifferenceNumber[] = "D";
+inline constexpr int kAcctTypeNameSize = 16;
+inline constexpr char kAcctSideDebit = 'D';
+inline constexpr char kAcctSideCredit = 'C';
+
+// Statuses of our own beside the record manager's.
+inline constexpr int kAcctStatusInactive = 10000;   // the account is not active
+inline constexpr int kAcctStatusChainLoop = 10001;  // a parent chain that never reaches level 1
+inline constexpr int kAcctStatusBadArgument = 1;    // side, period index or count out of range
+
+// Messages.
+inline constexpr int kMsgAcctNotFound = 69;
+inline constexpr int kMsgAcctInterface = 105;
+inline constexpr int kMsgAcctTaxCode = 107;
+inline constexpr int kMsgAcctPurchaseCode = 109;
+inline constexpr int kMsgAcctBillingCode = 111;
+
+// Adds amount on side 'D' or 'C' to the account and every parent up to its
+// level-1 account: this or next year's debits or credits (a negative amount
+// goes to the other side), and the balance and period amount periodIndex
+// (0-25) in the account's normal sign. The whole chain is locked first and
+// written in one record-manager transaction (the caller's, when one is open),
+// so a failure leaves every account as it was; the locks this call took are
+// released before it returns. A missing account shows message 69 and gives 4.
+int AcctPostAmount(int16_t handle, const char* account, char side, bool nextYear, int periodIndex,
+                   double amount);
+
+// 1 when the balance is not zero, else 2 when a period amount is not zero, else 0.
+int AcctHasAmounts(const TagAccount* account);
+// Get-equal on the padded number. False for an empty number, a missing
+// account, or a reported failure (out is then not an account read).
+bool AcctRead(int16_t handle, const char* account, TagAccount* out);
+// Get-greater-or-equal through the active-account filter on the handle's key
+// path: true when an active record's key equals the number (both padded). The
+// read's status goes to *status when given (4 for a different key).
+bool AcctReadActive(int16_t handle, const char* account, TagAccount* out, int* status = nullptr);
+// Whether some (active) account has this one as its parent. Key path and
+// position of the handle are given back.
+bool AcctHasSubAccounts(int16_t handle, const char* account, bool activeOnly);
+// Whether ancestor is the parent, grandparent or a higher parent of account.
+bool AcctIsUnder(int16_t handle, const char* account, const char* ancestor);
+// The type's name ("Asset" ... "Other Dr") into out (16 bytes); an empty text
+// and false for a type outside 1-7.
+bool AcctTypeName(char* out, uint8_t type);
+// Reads the difference account with lockBias (0 or a lock bias), creating it
+// when it is missing. out may be null: the handle's position is then kept.
+bool AcctDifferenceGet(int16_t handle, int lockBias, TagAccount* out);
+bool AcctIsDifference(const char* account);
+// A new account: zeros, class 'G', type 1, bank flag 'N', the counters at 80
+// and 84 set to 1, active. Returns 0.
+int AcctInitRecord(TagAccount* account);
+// True at the first difference of number, parent, description, the text at
+// 64, type, level, class, bank flag and the first count (at most 13) amounts
+// of the first history set.
+bool AcctRecordChanged(int count, const TagAccount* first, const TagAccount* second);
+// True (and its message shown) when the set-up uses the account: an interface
+// account (105), a tax code's (107), a billing code's (111) or a purchasing
+// code's account (109). True without a message when that cannot be read.
+bool AcctUsedInSetup(const char* account);
+bool AcctHasHistory(const TagAccount* account);
+// Locks account (the parent of one being deleted) and its parents up to
+// level 1 with no-wait multiple locks. The caller releases them (unlock -2).
+bool AcctLockParents(int16_t handle, const char* account);
+// Takes the deleted account's second history set out of every parent, in one
+// record-manager transaction (the caller's, when one is open).
+int AcctParentsSubtract(int16_t handle, const TagAccount* deleted);
+// Whether the account is the receivables, payables or inventory interface
+// account; true when "0Interface" cannot be read.
+bool AcctIsInterfaceAcct(const char* account);
+// Sums AcctPeriodTotals (without beginning balance) over the active detail
+// accounts of one type. The handle's key path is given back.
+int AcctTypePeriodTotals(char type, int16_t handle, int periodIndex, int periodsThisYear, double* thisYear,
+                         double* nextYear);
+// Totals of one account up to periodIndex (0-12 this year, 13-25 next year)
+// with periodsThisYear periods in this year. *any is set when an amount
+// summed (or the beginning balance taken) is not zero. Returns 0.
+int AcctPeriodTotals(int periodIndex, int periodsThisYear, bool withBeginning, int* any, double* thisYear,
+                     double* nextYear, const TagAccount* account);
+
+// A record-manager transaction over every file of the process, or the one
+// the caller has open already: then the caller's commit or abort decides.
+class LedgerTxn {
+ public:
+  LedgerTxn() = default;
+  ~LedgerTxn();  // aborts what was begun here and not committed
+  LedgerTxn(const LedgerTxn&) = delete;
+  LedgerTxn& operator=(const LedgerTxn&) = delete;
+  int Begin();   // 0, or the record manager's status (reported)
+  int Commit();  // 0, or the status of a failed commit (reported; nothing kept)
+  void Abort();
+
+ private:
+  bool own_ = false;
+  bool open_ = false;
+};
+
+// Postings to several accounts that must land together: Add reads and locks
+// each account's parent chain (reporting what it cannot read), Apply writes
+// every account touched in one record-manager transaction (the caller's, when
+// one is open). The locks taken are released by Release or the destructor,
+// also a lock the caller held on one of these records through the handle.
+class AcctPostBatch {
+ public:
+  explicit AcctPostBatch(int16_t handle);
+  ~AcctPostBatch();
+  AcctPostBatch(const AcctPostBatch&) = delete;
+  AcctPostBatch& operator=(const AcctPostBatch&) = delete;
+
+  int Add(const char* account, char side, bool nextYear, int periodIndex, double amount);
+  // Write inside a transaction the caller began (LedgerTxn); Apply begins
+  // and ends its own.
+  int Write();
+  int Apply();
+  void Release();
+
+ private:
+  struct Posting {
+    char side;
+    bool nextYear;
+    int periodIndex;
+    double amount;
+  };
+  struct Entry {
+    char number[kAccountNumberSize];
+    char parent[kAccountNumberSize];
+    bool top;
+    std::vector<Posting> postings;
+  };
+  int Lock(const char* number, size_t* index);
+
+  int16_t handle_;
+  int16_t savedKeyPath_ = -1;
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> locked_;
+  int failed_ = 0;  // the status of an Add that failed: nothing may be written
+};
+
+// The posting rules on one record, without any file: year totals by side,
+// balance and period amount in the account's normal sign.
+void AcctApplyAmount(TagAccount* account, char side, bool nextYear, int periodIndex, double amount);
+
+namespace ns_BaseGLAcct {
+
+// One account record with the ZORACCT handle it may open itself. A copy
+// shares the open handle but never closes it: the object that opened the file
+// closes it.
+class CBaseGLAcct {
+ public:
+  CBaseGLAcct();
+  CBaseGLAcct(const CBaseGLAcct& other);
+  CBaseGLAcct& operator=(const CBaseGLAcct& other);
+  virtual ~CBaseGLAcct();
+
+  bool OpenTables();
+  void CloseTables();
+  int16_t AcctHdl() const;
+  TagAccount* GetAcctPtr();
+  bool IsMemo() const;
+  bool IsMemo(const TagAccount& account);
+
+ private:
+  int16_t handles_[30];
+  int16_t openStatus_;
+  bool opened_;
+  TagAccount account_;
+  bool owner_;  // this object opened the handles
+};
+
+}  // namespace ns_BaseGLAcct
