@@ -1,0 +1,170 @@
+#include "core/syspref.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/datafiles.h"
+#include "core/dberror.h"
+#include "nexdb/nexdb.h"
+
+namespace {
+
+constexpr int kFileGnrlNo = 29;
+constexpr int kSysJournalGroups = 8;  // General .. Physical Inventory
+constexpr int kDeleteQuotesByte = 332;
+
+constexpr char kDefaultOptions[kSysOptionCount] = {'N', 'N', 'Y', 'Y', 'N', 'N', 'T', 'I', 'A', 'Y',
+                                                    'Y', 'Y', 'N', 'N', 0,   'Y', 'N', 'C', 'N', 'N',
+                                                    'N', 'K', 'N', 'N', 'N', 'Y', 'N', 'N'};
+constexpr char kDefaultJournalFlags[kSysJournalFlags] = {'Y', 'N', 'Y', 'Y', 'Y', 'Y', 'Y'};
+constexpr const char* kDefaultLinkFolders[5] = {"KYPWIN", "KYPOSWIN", "KYOEWIN", nullptr, "KYJC"};
+
+unsigned char g_cache[kSysPrefCacheSize];
+TagSystemPref g_record;
+
+bool IsYes(unsigned char c) { return c == 'Y' || c == 'y' || c == 1; }
+
+unsigned char CacheAt(int i) { return i >= 0 && i < kSysPrefCacheSize ? g_cache[i] : 0; }
+
+bool JournalFlag(int group, int flag) {
+  if (group < 0 || group >= kSysJournalCount) return false;
+  return IsYes(CacheAt(offsetof(TagSystemPref, journalFlags) - kSysPrefCacheStart + kSysJournalFlags * group + flag));
+}
+
+}  // namespace
+
+int SysPrefDefault(char* record) {
+  if (!record) return 0;
+  TagSystemPref pref{};
+  std::memcpy(pref.key, kPrefKeySystem, sizeof pref.key);
+  // The sibling programs sit beside this one on the same drive.
+  char prefix[4] = {};
+  std::strncpy(prefix, ProgramPath(), 3);
+  for (int k = 0; k < 5; ++k) {
+    if (!kDefaultLinkFolders[k]) continue;
+    std::snprintf(pref.linkedFolders[k], sizeof pref.linkedFolders[k], "%s%s", prefix, kDefaultLinkFolders[k]);
+  }
+  std::memcpy(pref.options, kDefaultOptions, sizeof pref.options);
+  for (int j = 0; j < kSysJournalGroups; ++j)
+    std::memcpy(pref.journalFlags[j], kDefaultJournalFlags, sizeof pref.journalFlags[j]);
+  std::memcpy(record, &pref, sizeof pref);
+  return 0;
+}
+
+int SysPrefLoad(int16_t handle, char* buffer) {
+  char* record = buffer ? buffer : reinterpret_cast<char*>(&g_record);
+  int16_t h = handle;
+  if (handle == 0) {
+    int16_t st = NxOpen(&h, FilePath(kFileGnrlNo), nx::kModeNormal);
+    if (st == nx::kFileNotFound) return st;
+    if (st) {
+      MsgDbError(st, 1, -100, kFileGnrlNo, nx::kModeNormal);
+      return st;
+    }
+  }
+  char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, kPrefKeySystem, sizeof kPrefKeySystem);
+  int16_t st = NxRead(nx::kOpGetEqual, h, key, record, kSystemPrefSize);
+  if (st) {
+    MsgDbError(st, 1, nx::kOpGetEqual, kFileGnrlNo, 0);
+    SysPrefDefault(record);
+  }
+  if (handle == 0) NxClose(h);
+  std::memcpy(g_cache, record + kSysPrefCacheStart, kSysPrefCacheSize);
+  return st;
+}
+
+bool SysPrefFlagIs(int i, char c) { return i >= 0 && i < kSysPrefCacheSize && g_cache[i] == static_cast<unsigned char>(c); }
+
+bool SysPrefIsYes(int i) { return IsYes(CacheAt(i)); }
+
+char SysPrefGetChar(int i) {
+  char c = static_cast<char>(CacheAt(i));
+  if (i == kSysOptCostingMethod && c != 'A' && c != 'L' && c != 'S') return 'A';
+  if (i == 20 && c != 'Y') return 'N';
+  return c;
+}
+
+int SysPrefSetChar(int i, char c) {
+  if (i >= 0 && i < kSysPrefCacheSize) g_cache[i] = static_cast<unsigned char>(c);
+  return 0;
+}
+
+bool SysPrefJrnlFlag0(int group) { return JournalFlag(group, 0); }
+bool SysPrefJrnlFlag1(int group) { return JournalFlag(group, 1); }
+bool SysPrefJrnlFlag2(int group) { return JournalFlag(group, 2); }
+bool SysPrefJrnlFlag3(int group) { return JournalFlag(group, 3); }
+bool SysPrefJrnlFlag6(int group) { return JournalFlag(group, 6); }
+
+namespace ns_BASESYSP {
+
+CGnrlPreferences::CGnrlPreferences() : handle_(0), opened_(false), result_(0), ledger_(0) { Init(); }
+
+CGnrlPreferences::~CGnrlPreferences() {
+  if (opened_) Close();
+}
+
+void CGnrlPreferences::Init() {
+  std::memset(&record_, 0, sizeof record_);
+  std::memset(key_, 0, sizeof key_);
+}
+
+bool CGnrlPreferences::OpenTable() {
+  if (opened_) return true;
+  int16_t h = 0;
+  result_ = NxOpen(&h, FilePath(kFileGnrlNo), nx::kModeNormal);
+  opened_ = result_ == 0;
+  if (opened_) handle_ = h;
+  return opened_;
+}
+
+void CGnrlPreferences::Close() {
+  if (!opened_) return;
+  NxClose(handle_);
+  handle_ = 0;
+  opened_ = false;
+}
+
+void CGnrlPreferences::SetKey() { SetKey(kPrefKeySystem); }
+
+void CGnrlPreferences::SetKey(const char* key) {
+  std::memset(key_, 0, sizeof key_);
+  if (key) std::memcpy(key_, key, std::min(std::strlen(key), sizeof key_ - 1));
+}
+
+bool CGnrlPreferences::Read() {
+  SetKey();
+  result_ = NxRead(nx::kOpGetEqual, handle_, key_, &record_, sizeof record_);
+  return result_ == 0;
+}
+
+bool CGnrlPreferences::VoucherFlag(bool reread, int which) {
+  if (reread && !Read()) return false;
+  if (ledger_ < 0 || ledger_ >= kSysJournalCount) return false;
+  return record_.voucherFlags[ledger_][which] == 'Y';
+}
+
+bool CGnrlPreferences::PrintLedgerVoucher(bool reread) { return VoucherFlag(reread, kSysVoucherPrint); }
+bool CGnrlPreferences::PauseLedgerVoucher(bool reread) { return VoucherFlag(reread, kSysVoucherPause); }
+bool CGnrlPreferences::PerPageLedgerVoucher(bool reread) { return VoucherFlag(reread, kSysVoucherPerPage); }
+
+bool CGnrlPreferences::PrintLedgerVoucher(int ledger) {
+  SetLedger(ledger);
+  return PrintLedgerVoucher(true);
+}
+bool CGnrlPreferences::PauseLedgerVoucher(int ledger) {
+  SetLedger(ledger);
+  return PauseLedgerVoucher(true);
+}
+bool CGnrlPreferences::PerPageLedgerVoucher(int ledger) {
+  SetLedger(ledger);
+  return PerPageLedgerVoucher(true);
+}
+
+bool CGnrlPreferences::DeleteQuotes(bool reread) {
+  if (reread && !Read()) return false;
+  return reinterpret_cast<const char*>(&record_)[kDeleteQuotesByte] == 'Y';
+}
+
+}  // namespace ns_BASESYSP

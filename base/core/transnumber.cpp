@@ -1,0 +1,133 @@
+#include "core/transnumber.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/datafiles.h"
+#include "core/dberror.h"
+#include "nexdb/nexdb.h"
+#include "settings/prefrecords.h"
+
+namespace {
+
+constexpr int kFileGnrlNo = 29;
+constexpr int16_t kRetryWaitUnits = 3;
+
+bool Locked(int16_t status) { return status == nx::kRecordLocked || status == nx::kFileLocked; }
+
+// ZORGNRL on the caller's handle, or opened here for one call.
+class CounterFile {
+ public:
+  CounterFile(int16_t handle, int16_t mode) : handle_(handle) {
+    if (handle_ != 0) return;
+    status_ = NxOpen(&handle_, FilePath(kFileGnrlNo), mode);
+    if (status_) {
+      MsgDbError(status_, 1, -100, kFileGnrlNo, mode);
+      handle_ = 0;
+    } else {
+      owned_ = true;
+    }
+  }
+  ~CounterFile() {
+    if (owned_) NxClose(handle_);
+  }
+  bool Ok() const { return status_ == 0; }
+  int16_t Handle() const { return handle_; }
+
+ private:
+  int16_t handle_;
+  int16_t status_ = 0;
+  bool owned_ = false;
+};
+
+// Reads "0TransInfo     ", locked when reserving; a lock held elsewhere is
+// waited for up to `reads` reads.
+int16_t CounterRead(int16_t handle, bool reserve, int reads, TransInfoPref* record) {
+  int16_t op = static_cast<int16_t>(nx::kOpGetEqual + (reserve ? nx::kLockMultipleNoWait : 0));
+  int16_t st = 0;
+  for (int n = 0; n < reads; ++n) {
+    char key[nx::kMaxKeyLength + 1] = {};
+    std::memcpy(key, kPrefKeyTransInfo, sizeof kPrefKeyTransInfo);
+    st = NxRead(op, handle, key, record, sizeof *record);
+    if (!Locked(st)) break;
+    NxRetryWait(kRetryWaitUnits);
+  }
+  if (st) MsgDbError(st, 1, op, kFileGnrlNo, 0);
+  return st;
+}
+
+// Stores the advanced counters and releases the handle's locks. A counter at
+// its largest value cannot advance: it would start over and hand out numbers
+// that were given already.
+bool CounterStore(int16_t handle, TransInfoPref* record, const int* counters, int count) {
+  bool ok = true;
+  for (int i = 0; i < count; ++i)
+    if (record->lastNumbers[counters[i]] == UINT32_MAX) ok = false;
+  if (ok) {
+    for (int i = 0; i < count; ++i) ++record->lastNumbers[counters[i]];
+    int16_t st = NxWrite(nx::kOpUpdate, handle, nullptr, record, sizeof *record);
+    if (st) {
+      MsgDbError(st, 1, nx::kOpUpdate, kFileGnrlNo, 0);
+      ok = false;
+    }
+  }
+  int16_t st = NxUnlock(nx::kOpUnlockAll, handle, 0);
+  if (st) {
+    MsgDbError(st, 1, nx::kOpUnlockAll, kFileGnrlNo, 0);
+    ok = false;
+  }
+  return ok;
+}
+
+bool KindValid(int kind) { return kind >= 0 && kind < kTransKinds; }
+
+// The next number of a kind; the counters it advances go to counters.
+bool NumberNext(int16_t kind, int16_t handle, int16_t reserve, uint32_t* last, TransInfoPref* record) {
+  if (!KindValid(kind)) return false;
+  CounterFile file(handle, nx::kModeNormalAlt);
+  if (!file.Ok()) return false;
+  if (CounterRead(file.Handle(), reserve != 0, kTransNumberReads, record)) return false;
+  *last = record->lastNumbers[kind];
+  if (!reserve) return true;
+  // Kinds 1 and 2 draw from one numbering.
+  int counters[2] = {kind, 0};
+  int count = 1;
+  if (kind == 1 || kind == 2) {
+    counters[0] = 1;
+    counters[1] = 2;
+    count = 2;
+  }
+  return CounterStore(file.Handle(), record, counters, count);
+}
+
+}  // namespace
+
+bool TransNumberNext(int16_t kind, int16_t handle, int16_t reserve, char* text) {
+  TransInfoPref record;
+  uint32_t last = 0;
+  bool ok = NumberNext(kind, handle, reserve, &last, &record);
+  if (!ok) return false;
+  bool left = !(kind >= 7 && kind <= 12) && record.entries[kind].numberingFlag == 'Y';
+  if (text) std::snprintf(text, kTransNumberTextSize, left ? "%-10.0f" : "%10.0f", static_cast<double>(last) + 1);
+  return true;
+}
+
+bool TransNumberNextInt(int16_t kind, int16_t handle, int16_t reserve, int* number) {
+  TransInfoPref record;
+  uint32_t last = 0;
+  if (!NumberNext(kind, handle, reserve, &last, &record)) return false;
+  if (number) *number = static_cast<int>(static_cast<int64_t>(last) + 1);
+  return true;
+}
+
+bool TransInfoCounterNext(int16_t index, int16_t handle, int16_t reserve, char* text) {
+  if (!KindValid(index)) return false;
+  CounterFile file(handle, nx::kModeNormal);
+  if (!file.Ok()) return false;
+  TransInfoPref record;
+  if (CounterRead(file.Handle(), reserve != 0, 1, &record)) return false;
+  if (text) std::snprintf(text, kTransNumberTextSize, "%10.0f", static_cast<double>(record.lastNumbers[index]) + 1);
+  if (!reserve) return true;
+  int counter = index;
+  return CounterStore(file.Handle(), &record, &counter, 1);
+}
