@@ -743,17 +743,21 @@ int SupervisorPasswordSet(const char* password) {
   if (st != nx::kOk) return st;
   {
     TxnScope txn;
+    // The hash first: an update writes the record read last on the handle.
+    st = HashStore(gnrl, kPasswordOwnerSupervisor, nullptr, clear.empty() ? nullptr : hash);
     PasswordsPref rec{};
-    st = PrefRead(gnrl, kPrefKeyPasswords, &rec, sizeof rec);
     int16_t op = nx::kOpUpdate;
-    if (st == nx::kKeyNotFound) {
-      std::memset(&rec, 0, sizeof rec);
-      std::memcpy(rec.key, kPrefKeyPasswords, sizeof rec.key);
-      op = nx::kOpInsert;
-      st = nx::kOk;
+    if (st == nx::kOk) {
+      st = PrefRead(gnrl, kPrefKeyPasswords, &rec, sizeof rec);
+      if (st == nx::kKeyNotFound) {
+        std::memset(&rec, 0, sizeof rec);
+        std::memcpy(rec.key, kPrefKeyPasswords, sizeof rec.key);
+        op = nx::kOpInsert;
+        st = nx::kOk;
+      } else if (st != nx::kOk) {
+        MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
+      }
     }
-    if (st != nx::kOk) MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
-    if (st == nx::kOk) st = HashStore(gnrl, kPasswordOwnerSupervisor, nullptr, clear.empty() ? nullptr : hash);
     if (st == nx::kOk) {
       FieldSetMarker(rec.entries[kSupervisorPasswordEntry], !clear.empty());
       char key[kPrefKeySize];
@@ -781,9 +785,11 @@ int OverridePasswordSet(const char* password) {
   {
     TxnScope txn;
     TagSystemPref sys;
-    st = PrefRead(gnrl, kPrefKeySystem, &sys, sizeof sys);
-    if (st != nx::kOk) MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
-    if (st == nx::kOk) st = HashStore(gnrl, kPasswordOwnerOverride, nullptr, clear.empty() ? nullptr : hash);
+    st = HashStore(gnrl, kPasswordOwnerOverride, nullptr, clear.empty() ? nullptr : hash);
+    if (st == nx::kOk) {
+      st = PrefRead(gnrl, kPrefKeySystem, &sys, sizeof sys);
+      if (st != nx::kOk) MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
+    }
     if (st == nx::kOk) {
       FieldSetMarker(sys.overridePassword, !clear.empty(), PkSysCharToStored);
       char key[kPrefKeySize];
