@@ -43,6 +43,7 @@ struct File {
 
   sqlite3_stmt* begin = nullptr;
   sqlite3_stmt* beginImmediate = nullptr;
+  sqlite3_stmt* upgrade = nullptr;  // a write that changes nothing: takes the write lock
   sqlite3_stmt* commit = nullptr;
   sqlite3_stmt* rollback = nullptr;
   sqlite3_stmt* schemaVer = nullptr;

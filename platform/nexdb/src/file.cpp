@@ -195,6 +195,7 @@ void FinalizeStatements(File* f) {
   }
   Fin(f->begin);
   Fin(f->beginImmediate);
+  Fin(f->upgrade);
   Fin(f->commit);
   Fin(f->rollback);
   Fin(f->schemaVer);
@@ -227,6 +228,7 @@ int16_t PrepareStatements(File* f) {
   };
   prep("BEGIN", &f->begin);
   prep("BEGIN IMMEDIATE", &f->beginImmediate);
+  prep("DELETE FROM nx_rec WHERE 0", &f->upgrade);
   prep("COMMIT", &f->commit);
   prep("ROLLBACK", &f->rollback);
   prep("PRAGMA schema_version", &f->schemaVer);
@@ -344,6 +346,17 @@ int16_t BeginRead(File* f) {
 
 int16_t BeginWrite(File* f) {
   if (f->txn == Txn::User) return kOk;
+  if (f->txn == Txn::Read) {
+    // The usual read-then-write: turn the read snapshot into the write
+    // transaction. That works only while nobody committed since the snapshot.
+    ResetCursors(f);
+    int rc = sqlite3_step(f->upgrade);
+    sqlite3_reset(f->upgrade);
+    if (rc == SQLITE_DONE && sqlite3_txn_state(f->db, "main") == SQLITE_TXN_WRITE) {
+      f->txn = G().userTxn ? Txn::User : Txn::Write;
+      return kOk;
+    }
+  }
   EndRead(f);
   ResetCursors(f);
   int rc = sqlite3_step(f->beginImmediate);
@@ -402,5 +415,16 @@ void ReleaseRecordLock(File* f, int64_t pos) {
 }
 
 bool HeldByProcess(File* f, int64_t pos) { return f->lockRefs.count(pos) != 0; }
+
+bool LockedElsewhere(File* f, int64_t pos) {
+  if (f->lockFd < 0 || HeldByProcess(f, pos)) return false;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kRecordLockBase + pos;
+  fl.l_len = 1;
+  if (fcntl(f->lockFd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
 
 }  // namespace nx::detail

@@ -36,5 +36,7 @@ int16_t EndWrite(File* f, bool ok);
 int16_t AcquireRecordLock(File* f, int64_t pos, bool wait);
 void ReleaseRecordLock(File* f, int64_t pos);
 bool HeldByProcess(File* f, int64_t pos);
+// Another process holds the record's lock.
+bool LockedElsewhere(File* f, int64_t pos);
 
 }  // namespace nx::detail

@@ -468,16 +468,6 @@ int16_t Insert(Handle* h, void* keyBuf, void* data, int32_t dataLen) {
   return kOk;
 }
 
-// Brief lock for a write by a process that does not hold the record: another
-// process's lock makes it 84.
-int16_t WriteLock(File* f, int64_t pos, bool* temp) {
-  *temp = false;
-  if (HeldByProcess(f, pos)) return kOk;
-  int16_t st = AcquireRecordLock(f, pos, false);
-  if (st == kOk) *temp = true;
-  return st;
-}
-
 int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t dataLen) {
   File* f = h->f;
   if (!h->hasCur || h->curDeleted) return kInvalidPositioning;
@@ -490,11 +480,12 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
   if (st != kOk) return st;
   const auto& keys = f->meta.keys;
   int64_t pos = h->curPos;
-  bool tempLock = false;
   st = FetchByPos(f, pos);
   if (st == kKeyNotFound) st = kConflict;
   if (st == kOk && sqlite3_column_int64(f->byPos, 1) != h->curVer) st = kConflict;
-  if (st == kOk) st = WriteLock(f, pos, &tempLock);
+  // A process that locked the record keeps others' writes off it; one that
+  // locks it after this check re-reads under its lock and sees this write.
+  if (st == kOk && LockedElsewhere(f, pos)) st = kRecordLocked;
   std::vector<std::pair<std::vector<uint8_t>, int64_t>> old;
   if (st == kOk) {
     old.resize(keys.size());
@@ -547,7 +538,6 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
   }
   int16_t end = EndWrite(f, st == kOk);
   if (st == kOk) st = end;
-  if (tempLock) ReleaseRecordLock(f, pos);
   if (st != kOk) return st;
 
   if (op == kOpUpdate) {

@@ -1,0 +1,221 @@
+#include "core/filesets.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/datafiles.h"
+#include "core/dberror.h"
+#include "core/dictionary.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+
+namespace {
+
+// The operation code a failed file creation is reported with.
+constexpr int kOpCreate = 14;
+
+// Bytes of key segments that a 16-byte file specification announces.
+int KeySpecBytes(const void* fileSpec, const void* keySpecs) {
+  nx::NxFileSpec spec;
+  std::memcpy(&spec, fileSpec, sizeof spec);
+  const auto* p = static_cast<const uint8_t*>(keySpecs);
+  int bytes = 0;
+  for (int k = 0; k < spec.keyCount && p; ++k) {
+    for (;;) {
+      nx::NxKeySpec seg;
+      std::memcpy(&seg, p + bytes, sizeof seg);
+      bytes += int(sizeof seg);
+      if (!(seg.flags & nx::kKeySegmented)) break;
+    }
+  }
+  return bytes;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Key count and whether each key is supplemental, from the statistics.
+bool KeysOf(int16_t handle, int* count, bool* supplemental, int capacity) {
+  uint8_t buf[8192];
+  uint16_t got = 0;
+  int16_t st = NxStat(handle, buf, sizeof buf, &got);
+  if ((st != 0 && st != nx::kDataBufferLength) || got < sizeof(nx::NxFileSpec)) return false;
+  nx::NxFileSpec spec;
+  std::memcpy(&spec, buf, sizeof spec);
+  *count = spec.keyCount;
+  size_t at = sizeof spec;
+  for (int k = 0; k < spec.keyCount; ++k) {
+    bool first = true;
+    for (;;) {
+      if (at + sizeof(nx::NxKeySpec) > got) return false;
+      nx::NxKeySpec seg;
+      std::memcpy(&seg, buf + at, sizeof seg);
+      at += sizeof seg;
+      if (first && k < capacity) supplemental[k] = (seg.flags & nx::kKeySupplemental) != 0;
+      first = false;
+      if (!(seg.flags & nx::kKeySegmented)) break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int FilesOpen(int16_t* handles, ...) {
+  int entries[kFileSetSize + 1] = {};
+  va_list ap;
+  va_start(ap, handles);
+  for (int i = 0; i < kFileSetSize; ++i) {
+    entries[i] = va_arg(ap, int);
+    if (entries[i] == 0) break;
+  }
+  va_end(ap);
+  return FilesOpenList(handles, entries);
+}
+
+int FilesOpenList(int16_t* handles, const int* entries) {
+  bool checked = false;
+  for (int i = 0; i < kFileSetSize && entries[i] != 0; ++i) {
+    const int number = entries[i] & 0xFF;
+    const int16_t mode = int16_t(entries[i] & 0xFF00);
+    if (!checked && FileIsCompanyFile(number)) {
+      checked = true;
+      int st = FileAccessCheck(FilePath(number));
+      if (st != 0) {
+        MsgDbError(st, 1, -100, number, mode);
+        FilesClose(handles);
+        return st;
+      }
+    }
+    int16_t h = 0;
+    int16_t st = NxOpen(&h, FilePath(number), mode, 0);
+    if (st != 0) {
+      MsgDbError(st, 1, -100, number, mode);
+      FilesClose(handles);
+      return st;
+    }
+    handles[i] = h;
+  }
+  return 0;
+}
+
+int FilesClose(int16_t* handles) {
+  for (int i = 0; i < kFileSetSize; ++i) {
+    if (handles[i] != 0) NxClose(handles[i]);
+    handles[i] = 0;
+  }
+  return 0;
+}
+
+int FileOpenInFolder(int fileNumber, int16_t openMode, int16_t* handle, const char* folder) {
+  std::string path = folder ? folder : "";
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += FileName(fileNumber);
+  int16_t st = NxOpen(handle, path.c_str(), openMode, 0);
+  if (st != 0) MsgDbErrorPath(st, 1, -100, path.c_str(), openMode);
+  return st;
+}
+
+int FileAccessCheck(const char* path) {
+  struct stat st;
+  if (!path || ::stat(path, &st) != 0) return nx::kFileNotFound;
+  // No write permission bit at all is the read-only attribute; a file this
+  // user may not write counts the same.
+  if ((st.st_mode & 0222) == 0 || ::access(path, W_OK) != 0) return nx::kPermissionDenied;
+  return 0;
+}
+
+int SupIndexDrop(int fileNumber, int16_t handle) {
+  int16_t path = 0, bias = 0;
+  int16_t st = NxGetDefaults(handle, &path, &bias);
+  if (st == 0) {
+    int count = 0;
+    bool supplemental[128] = {};
+    if (KeysOf(handle, &count, supplemental, 128)) {
+      // The index may have been left for other reads: drop the newest one.
+      if (path < 0 || path >= count || !supplemental[path]) {
+        int last = -1;
+        for (int k = count - 1; k >= 0 && last < 0; --k)
+          if (k < 128 && supplemental[k]) last = k;
+        if (last >= 0) {
+          NxSetDefaults(handle, int16_t(last), -1);
+          st = NxSupIndexDrop(handle);
+          NxSetDefaults(handle, st == 0 && path > last ? int16_t(path - 1) : path, -1);
+          if (st != 0) MsgDbError(st, 1, 23, fileNumber, 0);
+          return st;
+        }
+      }
+    }
+    st = NxSupIndexDrop(handle);
+    // The dropped index was the key path: leave the handle on the first key.
+    if (st == 0) NxSetDefaults(handle, 0, -1);
+  }
+  if (st != 0) MsgDbError(st, 1, 23, fileNumber, 0);
+  return st;
+}
+
+bool FileStatsRead(int fileNumber, int16_t handle) {
+  uint8_t buf[8192];
+  uint16_t got = 0;
+  int16_t st = NxStat(handle, buf, sizeof buf, &got);
+  if (st != 0) MsgDbError(st, 1, 23, fileNumber, 0);
+  return false;
+}
+
+int TempFileCreateIn(int16_t openMode, int16_t* handle, char* path, const char* base, const char* folder,
+                     const void* fileSpec, const void* keySpecs, size_t pathSize) {
+  *handle = 0;
+  std::string dir = folder ? folder : "";
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  char name[256] = {};
+  std::snprintf(name, sizeof name, "%s", base ? base : "");
+  if (char* dot = std::strchr(name, '.')) *dot = 0;
+  PkTextTrim(name);
+  const int keyBytes = KeySpecBytes(fileSpec, keySpecs);
+
+  std::string candidate;
+  int16_t st = nx::kFileExists;
+  for (int n = 1; n <= kTempFileMax; ++n) {
+    char number[8];
+    std::snprintf(number, sizeof number, ".%03d", n);
+    candidate = dir + name + number;
+    if (PathExists(candidate)) continue;
+    // Never 'overwrite': a file another process made meanwhile stays its own.
+    st = NxCreate(candidate.c_str(), fileSpec, keySpecs, int16_t(keyBytes), 0);
+    if (st == nx::kFileExists) continue;
+    if (st != 0) {
+      MsgDbErrorPath(st, 1, kOpCreate, candidate.c_str(), 0);
+      return st;
+    }
+    break;
+  }
+  if (st != 0) {
+    // Every name is taken.
+    MsgDbErrorPath(st, 1, kOpCreate, (dir + name + ".025").c_str(), 0);
+    return st;
+  }
+  if (path && pathSize) std::snprintf(path, pathSize, "%s", candidate.c_str());
+  st = NxOpen(handle, candidate.c_str(), openMode, 0);
+  if (st != 0) {
+    *handle = 0;
+    MsgDbErrorPath(st, 1, -100, candidate.c_str(), openMode);
+  }
+  return st;
+}
+
+int TempFileCreate(int16_t openMode, int16_t* handle, char* path, const char* base, const void* fileSpec,
+                   const void* keySpecs, size_t pathSize) {
+  std::string folder = DataPath();
+  return TempFileCreateIn(openMode, handle, path, base, folder.c_str(), fileSpec, keySpecs, pathSize);
+}
+
+int SupIndexCreateFwd(int fileNumber, int16_t handle, int field1, int field2, int field3) {
+  return SupIndexCreate(fileNumber, handle, field1, field2, field3);
+}
