@@ -1,34 +1,102 @@
 #include "core/dberror.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/datafiles.h"
+#include "core/messages.h"
+#include "panelkit/boxes.h"
+#include "panelkit/memory.h"
 
 namespace {
 
-void ReportToStderr(const DbErrorReport& report) { std::fprintf(stderr, "%s\n", report.text); }
+DbErrorHook g_hook = nullptr;
+// A report that fails while reading its own message reports that failure
+// too; the inner report must not read the message file again.
+int g_depth = 0;
 
-DbErrorHook g_hook = &ReportToStderr;
+constexpr int kHelpHighStatus = 1141;
+constexpr int kHelpStatus116 = 1169;
+constexpr const char* kPlainTitle = " Database Error ";
+
+struct Depth {
+  Depth() { ++g_depth; }
+  ~Depth() { --g_depth; }
+};
+
+int ShownMessage(int status, int operation, int openMode) {
+  int m = DbStatusMessageNo(status);
+  if (operation == -100 && (status == 85 || status == 88 || status == 94))
+    m = openMode == nx::kModeExclusive || openMode == nx::kModeAccelerated ? 801 : 803;
+  return m;
+}
 
 }  // namespace
 
 DbErrorHook DbErrorHookSet(DbErrorHook hook) {
   DbErrorHook previous = g_hook;
-  g_hook = hook ? hook : &ReportToStderr;
+  g_hook = hook;
   return previous;
 }
 
 int MsgDbErrorPath(int status, int flag, int operation, const char* path, int openMode) {
   if (!path) path = "";
-  char text[kPathBufferSize + 96];
-  int n = std::snprintf(text, sizeof text, "Btrieve Error # %3d on file %s.", status, path);
-  if (n > 0 && size_t(n) < sizeof text) {
-    if (operation == -100)
-      std::snprintf(text + n, sizeof text - n, " (open, mode %d)", openMode);
-    else
-      std::snprintf(text + n, sizeof text - n, " (operation %d)", operation);
+  Depth depth;
+  int m = DbStatusMessageNo(status);
+  int help = MsgHelpContext(m);
+  char first[kPathBufferSize + 48];
+  std::snprintf(first, sizeof first, "Btrieve Error # %3d on file %s.", status, path);
+
+  if (g_hook) {
+    int shown = status == 10000 ? m : status <= 100 ? ShownMessage(status, operation, openMode) : 0;
+    if (status > 100 && status != 10000) help = status == 116 ? kHelpStatus116 : kHelpHighStatus;
+    g_hook(DbErrorReport{status, operation, openMode, path, first, shown, help});
+    return 0;
   }
-  g_hook(DbErrorReport{status, operation, openMode, path, text});
+  if (status == 10000) return MsgShow(m, help);
+
+  char* list[kMsgErrorListLines + 1] = {};
+  list[0] = static_cast<char*>(PkMemGet(1, sizeof first));
+  list[1] = static_cast<char*>(PkMemGet(1, kMsgLineBlock));
+  if (!list[0] || !list[1]) {
+    MsgLinesFree(list);
+    PkMessageBox({first}, nullptr, 0, kMsgBoxPlain, kPlainTitle);
+    return 0;
+  }
+  std::snprintf(list[0], sizeof first, "%s", first);
+  int count = 2;
+  if (status <= 100) {
+    if (g_depth > 1) {
+      // Reporting a failure of the report itself: the first line alone.
+      MsgLinesFree(list);
+      PkMessageBox({first}, nullptr, 0, kMsgBoxPlain, kPlainTitle);
+      return 0;
+    }
+    int16_t handle = -1;
+    int16_t st = NxOpen(&handle, FilePath(kFileMessages), nx::kModeNormal);
+    if (st != nx::kOk) {
+      MsgLinesFree(list);
+      PkMessageBox({first}, nullptr, 0, kMsgBoxPlain, kPlainTitle);
+      return st;
+    }
+    m = ShownMessage(status, operation, openMode);
+    int n = 0, width = 0;
+    if (MsgReadLines(m, handle, list + 2, &width, &n, sizeof list - 2 * sizeof(char*)) == 0) count += n;
+    NxClose(handle);
+  } else if (status == 116) {
+    list[2] = static_cast<char*>(PkMemGet(1, kMsgLineBlock));
+    list[3] = static_cast<char*>(PkMemGet(1, kMsgLineBlock));
+    if (list[2] && list[3]) {
+      std::snprintf(list[2], kMsgLineBlock, "%s", "The file is owned by another Microkernel engine");
+      std::snprintf(list[3], kMsgLineBlock, "%s", "acting as a Gateway and cannot be located.");
+      count = 4;
+    }
+    help = kHelpStatus116;
+  } else {
+    help = kHelpHighStatus;
+  }
+  MsgBoxShow(list, count, 0, help, kMsgBoxPlain);
+  MsgLinesFree(list);
   return 0;
 }
 

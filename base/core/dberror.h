@@ -1,6 +1,8 @@
 // The one report of record-manager failures: status, operation (-100 for an
-// open) and the file. Until the message file and its screens exist the
-// report is a line of text handed to a replaceable hook (stderr by default).
+// open), the file and, for a failed open, its mode. The report shows
+// "Btrieve Error # %3d on file %s." over the message that explains the
+// status. A hook may take the reports instead of the screen (tests, programs
+// without a screen).
 #pragma once
 
 struct DbErrorReport {
@@ -8,13 +10,18 @@ struct DbErrorReport {
   int operation;
   int openMode;
   const char* path;
-  const char* text;  // "Btrieve Error # ... on file ...." and the operation
+  const char* text;  // "Btrieve Error # ... on file ...."
+  int messageNo;     // the message shown under it (0: none)
+  int help;          // help context of the report
 };
 using DbErrorHook = void (*)(const DbErrorReport& report);
 
-// Installs hook (null: back to stderr) and returns the previous one.
+// Installs hook (null: reports go to the screen again) and returns the
+// previous one (null when the screen had them).
 DbErrorHook DbErrorHookSet(DbErrorHook hook);
 
-// flag is not used. Return 0.
+// flag is not used. MsgDbError reports on FilePath(fileNumber). Returns 0,
+// or the status of opening the message file when the report fell back to a
+// plain box.
 int MsgDbError(int status, int flag, int operation, int fileNumber, int openMode);
 int MsgDbErrorPath(int status, int flag, int operation, const char* path, int openMode);

@@ -181,13 +181,13 @@ int PkMessageFileWrite(const char* path, const std::vector<PkMessageSource>& mes
   for (const auto& m : messages) order.push_back(&m);
   std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->number < b->number; });
 
-  auto insert = [&](int number, int line, const std::string& text) {
+  auto insert = [&](int number, int line, const std::string& text, int width = -1) {
     PkMessageRecord rec{};
     rec.number = static_cast<int16_t>(number);
     rec.line = static_cast<int16_t>(line);
     const size_t n = std::min(text.size(), sizeof rec.text - 1);
     std::memcpy(rec.text, text.data(), n);
-    rec.width = static_cast<int16_t>(n);
+    rec.width = static_cast<int16_t>(width >= 0 ? width : static_cast<int>(n));
     return NxWrite(nx::kOpInsert, handle, nullptr, &rec, sizeof rec);
   };
   status = NxBegin();
@@ -196,7 +196,10 @@ int PkMessageFileWrite(const char* path, const std::vector<PkMessageSource>& mes
   if (status == nx::kOk) {
     step = "inserting a record";
     for (const auto* m : order) {
-      if ((status = insert(m->number, 0, "")) != nx::kOk) break;
+      // Line 0 heads the message: its widest line and, as text, its line count.
+      size_t widest = 0;
+      for (const auto& l : m->lines) widest = std::max(widest, std::min(l.size(), sizeof(PkMessageRecord::text) - 1));
+      if ((status = insert(m->number, 0, std::to_string(m->lines.size()), static_cast<int>(widest))) != nx::kOk) break;
       for (size_t i = 0; i < m->lines.size() && status == nx::kOk; ++i)
         status = insert(m->number, static_cast<int>(i + 1), m->lines[i]);
       if (status != nx::kOk) break;

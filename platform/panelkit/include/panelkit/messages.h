@@ -9,7 +9,8 @@
 
 // ---- Record form ----------------------------------------------------------
 // One record a line, 84 bytes, key 0 = (number, line), unique. Line 0 heads a
-// message and is never shown; lines 1, 2, ... are its text. The file ends with
+// message and is never shown (its width is the widest line's, its text the
+// number of lines); lines 1, 2, ... are its text. The file ends with
 // the end record (kPkMessageEndNumber, line 0), so that a reader that stops at
 // the first record of another message finds the end of the last message too.
 #pragma pack(push, 1)

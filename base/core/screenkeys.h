@@ -1,0 +1,81 @@
+// The standard key table of every screen, the colour tables and the small
+// screen helpers.
+#pragma once
+#include <cstdint>
+
+#include "panelkit/panelkit.h"
+
+// Optional keys of ScreenKeysInit, each a flag bit.
+inline constexpr unsigned kKeysLookup = 0x01;       // F5 LookUp
+inline constexpr unsigned kKeysDelete = 0x02;       // F6 Delete
+inline constexpr unsigned kKeysLineDelete = 0x04;   // Shift+F6 Line Delete
+inline constexpr unsigned kKeysInsert = 0x08;       // Shift+F7 Insert
+inline constexpr unsigned kKeysPrint = 0x10;        // F7 Print
+inline constexpr unsigned kKeysAdd = 0x20;          // F8 Add
+inline constexpr unsigned kKeysEdit = 0x40;         // F9 Edit
+inline constexpr unsigned kKeysSwitchSort = 0x80;   // Shift+F9 Switch Sort
+// Captions of F10 and Esc (the first that is set counts).
+inline constexpr unsigned kKeysF10Continue = 0x100;
+inline constexpr unsigned kKeysF10Save = 0x200;
+inline constexpr unsigned kKeysF10Process = 0x400;
+inline constexpr unsigned kKeysEscCancel = 0x800;
+
+// Shift written in key names (an up-arrow in the screen's character set).
+inline constexpr char kShiftMark = '\x18';
+
+// Builds the key table of a form: messageNo 0 or positive clears it first, a
+// negative number adds after the entries there; the standard keys, the
+// optional keys of flags, then one key per line of message messageNo when it
+// is positive. Returns 0, or 1 when the message's key lines cannot be loaded
+// (no routine is bound then).
+int ScreenKeysInit(PkKeyTable* table, unsigned flags, int messageNo);
+
+// Adds the keys of one key line ("key,description,flag,menu,flag,flag,") to
+// the table; the index of the entry, or -1 when no key was read or the table
+// is full.
+int ScreenKeyLineAdd(PkKeyTable* table, const char* line);
+
+// Routines of the standard keys that other modules own (calculator on
+// Shift+F2, system date on F4, About box on Shift+F10). Until one is set,
+// the key beeps and the cursor stays. Returns the previous routine.
+PkRoutine ScreenKeyRoutineSet(int32_t key, PkRoutine routine);
+
+// Colour tables: ten sets of five PC text attributes (50 bytes).
+inline constexpr int kColorTableSize = 50;
+inline constexpr int kColorSetSize = 5;
+// Screen kinds (colour set numbers).
+inline constexpr int kColorsEntry = 2;
+inline constexpr int kColorsHistory = 4;
+inline constexpr int kColorsSubEntry = 5;
+inline constexpr int kColorsPickList = 3;
+inline constexpr int kColorsMessage = 6;
+inline constexpr int kColorsReport = 8;
+
+int ColorTableInit(uint8_t* table, int flag);  // 0 default, else alternate
+int ColorTableInitMono(uint8_t* table);
+// Set `kind` of the current table (shared state) into set (5 bytes).
+// A kind outside 0..9 gives set 0.
+int ScreenColorsGet(uint8_t* set, int kind);
+
+
+// Grid cursor slots of a grid entry screen.
+struct GridCursorPos {
+  int32_t row;
+  uint8_t field;
+};
+struct GridCursorSlot {
+  GridCursorPos saved;
+  GridCursorPos current;
+};
+inline constexpr int kGridCursorSlots = 4;
+struct GridCursorContext {
+  FieldTableEntry* grid;  // the grid's field table in the running form
+  GridCursorSlot slots[kGridCursorSlots];
+  int32_t currentSlot;
+  int32_t otherSlot;
+};
+// Stores the position as the saved and the current one of the slot; 0.
+int GridCursorSet(GridCursorContext* context, int slot, int row, int field);
+// Moves the grid cursor to the slot's saved (saved true) or current position;
+// 0 when it moved, 32 when the run-time refused.
+int GridCursorGoto(GridCursorContext* context, int slot, int argument, bool saved);
