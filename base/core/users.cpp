@@ -12,6 +12,8 @@
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/gnrl.h"
+#include "core/messages.h"
+#include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
@@ -52,7 +54,7 @@ void Wipe(void* p, size_t n) {
   while (n--) *v++ = 0;
 }
 
-void Message(int number) { PkMessageShow(number, nullptr, kPkBoxPlain); }
+void Message(int number) { MsgShow(number, 1); }
 
 SharedState* State() { return SharedStateGet(); }
 
@@ -591,13 +593,12 @@ bool UserLogin() {
   TagForm& form = screen.form;
   PkSessionStart(&form);
   PkTemplateLoad(&form, screen.fields, kFieldUserId);
-  const uint8_t* colors = State()->colorTable + 5 * 5;
-  if (std::any_of(colors, colors + 5, [](uint8_t c) { return c != 0; })) std::memcpy(form.window.colors, colors, 5);
+  ScreenColorsGet(form.window.colors, 5);
   std::snprintf(form.window.resource, sizeof form.window.resource, "RSGetUserPassword");
   PkWindowOpen(&form.window, 4, 25, 10, 77, kPkFrameDouble, 1, 32, nullptr);
   PkWindowPrepare(&form.window);
+  ScreenKeysInit(&form.keys, kKeysF10Continue, 0);
   PkKeyBind(&form.keys, kPkKeyF10, LoginContinue);
-  PkKeyCaption(&form.keys, kPkKeyF10, "Continue");
   PkKeyUnbind(&form.keys, kPkKeyF2);
   PkKeyFinish(&form.keys);
   form.leaveRoutine = LoginLeave;
