@@ -2,6 +2,8 @@
 // from counter 20, only while user security is on, and never over another
 // entry.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -195,6 +197,40 @@ TEST(AuditNamesTest, EntityAndChangeNames) {
     AuditLog::GetChangeType(op, text);
     EXPECT_STREQ(text, expected[op]) << op;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class AuditUsersTest : public users::Company {};
+
+// Two users writing at once get distinct numbers and lose no entry.
+TEST_F(AuditUsersTest, TwoProcessesNumberApart) {
+  Security(true);
+  constexpr int kEach = 15;
+  auto write = [] {
+    AuditLog log;
+    log.SetUser("PEER");
+    int failures = 0;
+    for (int i = 0; i < kEach; ++i) failures += log.RegTransactionLog(18, nx::kOpInsert, "GL") != 0;
+    return failures;
+  };
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(write());
+  EXPECT_EQ(write(), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  int16_t h;
+  ASSERT_EQ(NxOpen(&h, FilePath(users::kAudit), nx::kModeNormal), 0);
+  EXPECT_EQ(NxRecordCount(h), 2 * kEach);
+  NxClose(h);
+  TransInfoPref info;
+  ASSERT_TRUE(Stored(kPrefKeyTransInfo, &info));
+  EXPECT_EQ(info.lastNumbers[kAuditCounter], 41u + 2 * kEach);
 }
 
 }  // namespace
