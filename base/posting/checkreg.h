@@ -1,0 +1,171 @@
+// The check register: one entry per money movement through a bank account
+// (checks, deposits, transfers, paid documents, ledger lines on bank
+// accounts) in ZORCHCK (data file 14), and the class that writes entries for
+// the rest of the system.
+//
+// When the register is not kept on line (option 27 of "0System") the
+// operations that would create entries write nothing and report success, so
+// callers need not test the option themselves.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int kCheckRegFile = 14;  // ZORCHCK
+inline constexpr int kCheckRegSize = 120;
+
+// Key paths of ZORCHCK.
+inline constexpr int16_t kCheckRegKeyBankCheck = 0;
+inline constexpr int16_t kCheckRegKeyBankStatus = 1;  // bank, status, type digit, check number
+inline constexpr int16_t kCheckRegKeyTranKey = 2;     // autoincrement, unique
+inline constexpr int16_t kCheckRegKeyBankPosted = 3;
+
+inline constexpr char kCheckRegOutstanding = 'O';
+inline constexpr char kCheckRegCleared = 'C';
+inline constexpr char kCheckRegPosted = 'Y';
+
+// Type letters: the direction of the amount.
+inline constexpr char kCheckRegTypeComputer = 'C';  // computer-printed check
+inline constexpr char kCheckRegTypeManual = 'M';    // manual check or other payment
+inline constexpr char kCheckRegTypeDeposit = 'D';
+inline constexpr char kCheckRegTypeVoid = 'V';      // always stored with amount 0
+inline constexpr char kCheckRegTypeAdjustIn = 'b';  // counted with the deposits
+inline constexpr char kCheckRegTypeAdjustOut = 'c'; // counted with the payments
+
+// Source letters.
+inline constexpr char kCheckRegSourceCashHeader = 'H';
+inline constexpr char kCheckRegSourceCashLine = 'D';
+inline constexpr char kCheckRegSourceDocument = 'B';
+inline constexpr char kCheckRegSourceLedger = 'G';
+inline constexpr char kCheckRegSourceReceivables = 'A';
+inline constexpr char kCheckRegSourcePayables = 'P';
+
+#pragma pack(push, 1)
+struct TagCheckRegister {
+  char bankAccount[11];   // the cash account the money moves through
+  char checkNumber[9];    // up to 8 characters; empty without a check
+  char tranReference[15]; // the source's number, or the writer's text
+  char custVend[11];      // customer or vendor of the source; empty for ledger lines
+  char payee[41];         // payee, bill-to name or ledger description
+  char reference[11];     // the source's reference text; "VOID" once voided by the repair
+  char status;            // 'O' outstanding, 'C' cleared
+  char appliesTo;         // cash entries: 'G', 'R' or 'P'; 0 in all others
+  char typeLetter;        // 'C', 'M', 'D', 'V', 'b', 'c'
+  char typeDigit;         // '1' D, '2' b, '3' C and M, '4' c, '5' V
+  int32_t date;
+  double amount;          // as the source carries it; 0 in a 'V' entry
+  int32_t tranKey;        // key 2: 0 on insert takes the next
+  char sourceLetter;      // 'H', 'D', 'B', 'G', 'A', 'P'
+  char postedFlag;        // 'Y' when the source is posted
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TagCheckRegister) == kCheckRegSize);
+static_assert(offsetof(TagCheckRegister, checkNumber) == 11);
+static_assert(offsetof(TagCheckRegister, tranReference) == 20);
+static_assert(offsetof(TagCheckRegister, custVend) == 35);
+static_assert(offsetof(TagCheckRegister, payee) == 46);
+static_assert(offsetof(TagCheckRegister, reference) == 87);
+static_assert(offsetof(TagCheckRegister, status) == 98);
+static_assert(offsetof(TagCheckRegister, appliesTo) == 99);
+static_assert(offsetof(TagCheckRegister, typeLetter) == 100);
+static_assert(offsetof(TagCheckRegister, typeDigit) == 101);
+static_assert(offsetof(TagCheckRegister, date) == 102);
+static_assert(offsetof(TagCheckRegister, amount) == 106);
+static_assert(offsetof(TagCheckRegister, tranKey) == 114);
+static_assert(offsetof(TagCheckRegister, sourceLetter) == 118);
+static_assert(offsetof(TagCheckRegister, postedFlag) == 119);
+
+// The type digit that goes with a type letter (0 for any other letter).
+char CheckRegTypeDigit(char typeLetter);
+
+// Used by value. The object closes in its destructor what it opened itself;
+// a copy shares the open handles of the object it was copied from but never
+// closes them on destruction (TableClose on the copy still does).
+class CBaseCheckReg {
+ public:
+  CBaseCheckReg();
+  ~CBaseCheckReg();
+  CBaseCheckReg(const CBaseCheckReg& other);
+  CBaseCheckReg& operator=(const CBaseCheckReg& other);
+  CBaseCheckReg(CBaseCheckReg&& other) noexcept;
+  CBaseCheckReg& operator=(CBaseCheckReg&& other) noexcept;
+
+  // ZORCHCK and ZORGNRL; true at once when they are open.
+  bool TableOpen();
+  // A source header file and detail file by data-file number (each only when
+  // not open yet), then TableOpen(). A failure closes everything.
+  bool TableOpen(int headerFile, int detailFile);
+  // Closes everything the object has open; safe at any time.
+  void TableClose();
+
+  // Inserts the current entry as a new one (its key comes back in it).
+  bool Update();
+  // Replaces the entry with this key by the current entry, keeping its key
+  // and its cleared status while the amount is unchanged. A key not on file
+  // inserts a new entry unless updateOnly.
+  bool Update(int32_t key, bool updateOnly);
+  bool Update(const TagCheckRegister& reg);
+  bool Update(const TagCheckRegister& reg, int32_t key);
+  // Changes the check number (first 8 characters) of the entry with this key.
+  bool Update(int32_t key, const char* checkNumber);
+  // Update() with the on-line switch forced on for the call.
+  bool InsertReg();
+  bool InsertReg(const TagCheckRegister& reg);
+  // Marks the entry posted; a reference text given replaces the transaction
+  // reference (first 14 characters). The on-line switch is not consulted.
+  bool Post(int32_t key, const char* reference);
+  bool Delete(int32_t key);
+
+  void SetReg(const TagCheckRegister& reg);
+  TagCheckRegister* GetRegPtr() { return &reg_; }
+  int32_t GetTranKey() const { return reg_.tranKey; }
+  int16_t GetResult() const { return result_; }
+
+  int16_t RegHdl() const { return regHandle_; }
+  int16_t GenHdl() const { return genHandle_; }
+  int16_t HdrHdl() const { return hdrHandle_; }
+  int16_t DtlHdl() const { return dtlHandle_; }
+  int16_t* RegHdlPtr() { return &regHandle_; }
+  int16_t* GenHdlPtr() { return &genHandle_; }
+
+  // Reloads "0System" and takes the on-line switch from option 27.
+  void SetOnLine();
+  void SetOnLine(bool onLine) { onLine_ = onLine; }
+  bool IsOnLine() const { return onLine_; }
+
+  void StatusClearedOn() { clearedDefault_ = true; }
+  void StatusClearedOff() { clearedDefault_ = false; }
+  bool OverrideStatusDefault() const { return clearedDefault_; }
+
+  void SetPurgeDate(int32_t date) { purgeDate_ = date; }
+  int32_t GetPurgeDate() const { return purgeDate_; }
+  void SetPurgeAcct(const char* account);
+  char* GetPurgeAcct() { return purgeAcct_; }
+  uint32_t GetPurgeCount() const { return purgeCount_; }
+
+ private:
+  // Opens the register for the length of one operation when it is not open.
+  class Scope;
+
+  bool Insert();
+  // Get-equal on key path 2 into out; the result keeps the status.
+  bool ReadByKey(int32_t key, TagCheckRegister* out);
+  // Opens one source file into *handle unless it is open already.
+  bool SourceOpen(int fileNumber, int16_t* handle);
+
+  TagCheckRegister reg_;
+  int32_t purgeDate_ = 0;
+  char purgeAcct_[11] = {};
+  int16_t regHandle_ = 0;
+  int16_t genHandle_ = 0;
+  int16_t hdrHandle_ = -1;
+  int16_t dtlHandle_ = -1;
+  int16_t result_ = 0;
+  bool tablesOpen_ = false;
+  bool clearedDefault_ = false;
+  bool onLine_ = false;
+  uint32_t purgeCount_ = 0;
+  // Which handles this object opened itself (kOwn...): only those are closed
+  // by the destructor, so copies never close files another object uses.
+  uint8_t owned_ = 0;
+};
