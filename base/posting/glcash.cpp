@@ -98,7 +98,7 @@ int CashControlLine(const char* description, const InterfacePref* interface, Tag
   out->amount = cash->amount + cash->discount;
   bool receipt = cash->source == kCashSourceReceivables;
   if (!CashCustVendAcct(out->account, cash, receipt ? custHandle : vendHandle))
-    CopyText(out->account, sizeof out->account, interface->accounts[receipt ? 1 : 2]);
+    CopyText(out->account, sizeof out->account, interface->accounts[receipt ? kIfaceReceivables : kIfacePayables]);
   out->side = MoneyComesIn(cash) ? kGLSideCredit : kGLSideDebit;
   return 1;
 }
@@ -110,7 +110,7 @@ int CashDiscountLine(const char* description, const InterfacePref* interface, Ta
   CopyText(out->description, sizeof out->description, description);
   out->amount = cash->discount;
   bool receipt = cash->source == kCashSourceReceivables;
-  CopyText(out->account, sizeof out->account, interface->accounts[receipt ? 8 : 9]);
+  CopyText(out->account, sizeof out->account, interface->accounts[receipt ? kIfaceReceiptDiscounts : kIfacePaymentDiscounts]);
   out->side = MoneyComesIn(cash) ? kGLSideDebit : kGLSideCredit;
   return 1;
 }
