@@ -1,0 +1,566 @@
+// GL transactions of billing and purchasing documents, as the lines they
+// write: invoices under each interface type, sales returns, receivings paid
+// against their own account, purchase orders, tax split over several
+// accounts, re-saving, and the failures that must leave nothing behind.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "docrecords.h"
+#include "glbipofix.h"
+#include "maint/account.h"
+#include "maint/bipocode.h"
+#include "maint/custvend.h"
+#include "maint/product.h"
+#include "maint/taxcode.h"
+#include "panelkit/text.h"
+#include "posting/acctutil.h"
+#include "posting/basegl.h"
+#include "posting/glrecords.h"
+#include "posting/journal.h"
+
+namespace {
+
+struct Line {
+  std::string account;
+  char side;
+  double amount;
+  bool operator==(const Line& o) const { return account == o.account && side == o.side && std::abs(amount - o.amount) < 0.001; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Line& l) {
+  return os << "{" << l.account << " " << l.side << " " << l.amount << "}";
+}
+
+std::string Trim(const char* text, size_t n) {
+  std::string s(text, strnlen(text, n));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+class DocGL : public glbipotest::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kTaxFile, 43, 52, kBillingCodeFile, 29,
+            kPurchaseCodeFile, kCustomerFile, kVendorFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile,
+            kDocReceivingHeaderFile, kDocReceivingLineFile});
+    SystemPref(true, false);
+    Interface('N');
+    for (const char* a : {"1010", "1020", "1200", "1210", "1300", "1400", "2000", "2010", "2050", "2300", "2301",
+                          "2302", "2303", "4000", "4100", "4500", "4600", "5000"})
+      Account(a);
+    Customer("C100", "1210", "");
+    Vendor("V200", "2010");
+    Product("P1", 60.0, "");
+    Tax("T8", 8.0f, {{"2300", 8.0f}}, 8.0f, "1400");
+  }
+  void TearDown() override {
+    GLLineWriteHookSet(nullptr);
+    CompanyFolder::TearDown();
+  }
+
+  void Interface(char mode) {
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = mode;
+    const struct {
+      int slot;
+      const char* account;
+    } slots[] = {{kIfaceCash, "1010"},          {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"},
+                 {kIfaceInventory, "1300"},     {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
+                 {kIfaceSalesReturns, "4100"}, {kIfaceFreight, "4500"}};
+    for (const auto& s : slots) PkTextPadCopy(iface.accounts[s.slot], s.account, 10);
+    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+  }
+  void Account(const char* number, char cls = 'D') {
+    TagAccount a;
+    AcctInitRecord(&a);
+    PkTextPadCopy(a.accountNumber, number, 10);
+    std::strcpy(a.description, number);
+    a.level = '1';
+    a.accountType = 1;
+    a.accountClass = cls;
+    Insert(kAcctFile, a);
+  }
+  void Customer(const char* code, const char* account, const char* dept) {
+    TagCustVend c{};
+    PkTextPadCopy(c.code, code, 10);
+    std::strcpy(c.controlAccount, account);
+    std::strcpy(c.departmentCode, dept);
+    c.activeFlag = 'A';
+    Insert(kCustomerFile, c);
+  }
+  void Vendor(const char* code, const char* account) {
+    TagCustVend v{};
+    PkTextPadCopy(v.code, code, 10);
+    std::strcpy(v.controlAccount, account);
+    v.activeFlag = 'A';
+    Insert(kVendorFile, v);
+  }
+  void Product(const char* code, double cost, const char* dept) {
+    TagProduct p{};
+    PkTextPadCopy(p.code, code, 14);
+    std::strcpy(p.departmentCode, dept);
+    p.averageCost = cost;
+    p.lastCost = cost + 1;
+    p.standardCost = cost + 2;
+    p.buyFraction = 1;
+    p.sellFraction = 1;
+    Insert(43, p);
+  }
+  void Service(const char* code, const char* dept) {
+    ServiceRec s{};
+    PkTextPadCopy(s.code, code, 14);
+    std::strcpy(s.departmentCode, dept);
+    s.unitsCount = 1;
+    Insert(52, s);
+  }
+  struct Dist {
+    const char* account;
+    float rate;
+  };
+  void Tax(const char* code, float rate, std::initializer_list<Dist> billing, float purchaseRate,
+           const char* purchaseAccount) {
+    TagTax t{};
+    PkTextPadCopy(t.code, code, 5);
+    t.billingRate = rate;
+    t.purchaseRate = purchaseRate;
+    int i = 0;
+    for (const Dist& d : billing) {
+      std::strcpy(t.billing[i].account, d.account);
+      t.billing[i++].rate = d.rate;
+    }
+    std::strcpy(t.purchase.account, purchaseAccount);
+    t.purchase.rate = purchaseRate;
+    t.freightTaxable = 'N';
+    Insert(kTaxFile, t);
+  }
+
+  TagBiPoHeader Header(char type, const char* number, const char* party) {
+    TagBiPoHeader h{};
+    h.docType = type;
+    PkTextPadCopy(h.docNumber, number, 10);
+    h.receiptNumber = 0;
+    PkTextPadCopy(h.custVendCode, party, 10);
+    h.posted = 'N';
+    h.docDate = 20240315;
+    std::strcpy(h.billTo.name, "Northwind Traders Ltd");
+    h.onAccount = 'Y';
+    return h;
+  }
+  void SetTax(TagBiPoHeader& h, const char* code, double amount) {
+    PkTextPadCopy(h.tax1.code, code, 5);
+    h.tax1.amount = amount;
+  }
+  TagBiPoDetail DocLine(const TagBiPoHeader& h, int16_t no, uint8_t kind, const char* item, double amount,
+                        double shipped = 1) {
+    TagBiPoDetail d{};
+    d.DocType = h.docType;
+    std::memcpy(d.DocNumber, h.docNumber, sizeof d.DocNumber);
+    d.ReceiptNo = h.receiptNumber;
+    d.LineNo = no;
+    d.LineKind = kind;
+    if (kind == kLineCode) {
+      d.ItemCode[0] = 'C';
+      d.ItemCode[1] = ' ';
+      PkTextPadCopy(d.ItemCode + 2, item, 5);
+    } else {
+      PkTextPadCopy(d.ItemCode, item, 14);
+    }
+    d.ExtendedAmount = amount;
+    d.QtyShipped = shipped;
+    return d;
+  }
+  void Save(int hdrFile, int dtlFile, const TagBiPoHeader& h, std::initializer_list<TagBiPoDetail> lines) {
+    Insert(hdrFile, h);
+    for (const auto& l : lines) Insert(dtlFile, l);
+  }
+  TagBiPoHeader Stored(int hdrFile, const TagBiPoHeader& h) {
+    int16_t handle = 0;
+    EXPECT_EQ(NxOpen(&handle, FilePath(hdrFile), 0), 0);
+    char kb[256] = {};
+    std::memcpy(kb, &h, kBiPoHeaderKeySize);
+    TagBiPoHeader out{};
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, handle, kb, &out, sizeof out), 0);
+    NxClose(handle);
+    return out;
+  }
+  std::vector<Line> Lines() {
+    std::vector<Line> out;
+    for (const auto& d : All<TagLedgerDetail>(kGLLineFile))
+      out.push_back({Trim(d.account, sizeof d.account), d.side, d.amount});
+    return out;
+  }
+  std::vector<TagGLHeader> Headers() { return All<TagGLHeader>(kGLHeaderFile); }
+};
+
+TEST_F(DocGL, InvoiceGivesTheSixSummaryLinesInOrder) {
+  TagBiPoHeader h = Header('I', "1001", "C100");
+  SetTax(h, "T8", 8.0);
+  h.freight = 5.0;
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 100.0)});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
+  std::vector<Line> want = {{"2300", 'C', 8.0},   {"4500", 'C', 5.0},   {"1210", 'D', 113.0},
+                            {"1300", 'C', 60.0},  {"4000", 'C', 100.0}, {"5000", 'D', 60.0}};
+  EXPECT_EQ(Lines(), want);
+  auto headers = Headers();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_STREQ(headers[0].journalCode, "BI    ");
+  EXPECT_DOUBLE_EQ(headers[0].total, 173.0);
+  EXPECT_EQ(Trim(headers[0].reference, 11), "1001");
+  EXPECT_EQ(Trim(headers[0].sourceNumber, 11), "1001");
+  EXPECT_EQ(headers[0].transDate, 20240315);
+  EXPECT_EQ(gl.GetBiPoPtr()->GetType(), kDocInvoice);
+  EXPECT_EQ(Stored(kDocInvoiceHeaderFile, h).glTranKey, headers[0].tranKey);
+  EXPECT_EQ(h.glTranKey, 0);  // the caller's buffer is only read for its key
+  auto all = All<TagLedgerDetail>(kGLLineFile);
+  EXPECT_STREQ(all[0].description, "Northwind Tra-1001");
+  EXPECT_TRUE(corefiles::Reports().empty());
+}
+
+TEST_F(DocGL, ItemizedInvoiceWritesSalesAndCostPerLine) {
+  Interface('I');
+  Product("P2", 60.0, "AB");
+  Account("4000AB");
+  Account("5000AB");
+  TagBiPoHeader h = Header('I', "1002", "C100");
+  SetTax(h, "T8", 8.0);
+  h.freight = 5.0;
+  TagBiPoHeader other = Header('I', "1003", "C100");
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P2", 100.0)});
+  // A line of the next document must not be taken in.
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, other, {DocLine(other, 1, kLineProduct, "P2", 999.0)});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
+  std::vector<Line> want = {{"4000AB", 'C', 100.0}, {"5000AB", 'D', 60.0}, {"2300", 'C', 8.0},
+                            {"4500", 'C', 5.0},     {"1210", 'D', 113.0},  {"1300", 'C', 60.0}};
+  EXPECT_EQ(Lines(), want);
+  EXPECT_DOUBLE_EQ(Headers()[0].total, 173.0);
+}
+
+TEST_F(DocGL, ItemizedInvoiceFailsOnAMissingDepartmentAccount) {
+  Interface('I');
+  Product("P3", 60.0, "ZZ");
+  TagBiPoHeader h = Header('I', "1004", "C100");
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P3", 100.0)});
+  CBaseGL gl;
+  EXPECT_FALSE(gl.UpdateFromBiTran(h));
+  EXPECT_EQ(gl.GetError(), kGLErrAccount);
+  EXPECT_EQ(Trim(gl.GetErrorStr(), 64), "4000ZZ");
+  EXPECT_TRUE(Headers().empty());
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(DocGL, CustomerDepartmentAccountsForSummaryLines) {
+  Interface('C');
+  Customer("C300", "1210", "NE");
+  Service("S1", "");
+  for (const char* a : {"4000NE", "4100NE", "5000NE"}) Account(a);
+  TagBiPoHeader h = Header('I', "1005", "C300");
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h,
+       {DocLine(h, 1, kLineProduct, "P1", 100.0, 2), DocLine(h, 2, kLineService, "S1", 40.0)});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
+  std::vector<Line> want = {{"1210", 'D', 140.0}, {"1300", 'C', 120.0}, {"4000NE", 'C', 140.0},
+                            {"5000NE", 'D', 120.0}};
+  EXPECT_EQ(Lines(), want);
+}
+
+TEST_F(DocGL, CustomerTypeFailsWithoutTheCustomer) {
+  Interface('C');
+  TagBiPoHeader h = Header('I', "1006", "NOBODY");
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 10.0)});
+  CBaseGL gl;
+  EXPECT_FALSE(gl.UpdateFromBiTran(h));
+  EXPECT_TRUE(Headers().empty());
+  EXPECT_EQ(Stored(kDocInvoiceHeaderFile, h).glTranKey, 0);
+}
+
+TEST_F(DocGL, CostingMethodDecidesTheCost) {
+  const struct {
+    char method;
+    double cost;
+  } cases[] = {{'L', 61.0}, {'S', 62.0}, {'A', 60.0}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SystemPref(true, false, c.method);
+    char number[8];
+    std::snprintf(number, sizeof number, "20%d", n++);
+    TagBiPoHeader h = Header('I', number, "C100");
+    Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 100.0)});
+    CBaseGL gl;
+    ASSERT_TRUE(gl.UpdateFromBiTran(h)) << c.method;
+    auto lines = Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.back(), (Line{"5000", 'D', c.cost})) << c.method;
+    std::remove(FilePath(kGLLineFile));
+    ASSERT_EQ(FileCreate(kGLLineFile, 0, dir_.c_str(), nullptr, nullptr), 0);
+  }
+}
+
+TEST_F(DocGL, SalesReturnWithCodeAndPayment) {
+  BiPoCodeRec code{};
+  PkTextPadCopy(code.code, "RST", 5);
+  std::strcpy(code.account, "4600");
+  Insert(kBillingCodeFile, code);
+  TagBiPoHeader h = Header('R', "R-7", "C100");
+  h.advPayment = 15.0;
+  PkTextPadCopy(h.advBankAcct, "1020", 10);
+  std::strcpy(h.advCheckNo, "551");
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h,
+       {DocLine(h, 1, kLineProduct, "P1", 100.0), DocLine(h, 2, kLineCode, "RST", 10.0),
+        DocLine(h, 3, kLineDescription, "", 0.0)});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
+  EXPECT_EQ(gl.GetBiPoPtr()->GetType(), kDocSalesReturn);
+  // Money with a billing document is taken in, whatever its kind: the
+  // control side is C 100 (product) + C 10 (code) + C 15 (paid).
+  std::vector<Line> want = {{"4600", 'D', 10.0}, {"1020", 'D', 15.0},  {"1210", 'C', 125.0},
+                            {"1300", 'D', 60.0}, {"4100", 'D', 100.0}, {"5000", 'C', 60.0}};
+  EXPECT_EQ(Lines(), want);
+  auto all = All<TagLedgerDetail>(kGLLineFile);
+  EXPECT_STREQ(all[1].description, "Northwind Tra-551");
+}
+
+TEST_F(DocGL, ReceivingOnItsOwnAccount) {
+  TagBiPoHeader h = Header('I', "PO-9", "V200");
+  h.receiptNumber = 2;
+  h.onAccount = 'N';
+  PkTextPadCopy(h.payAccount, "2050", 10);
+  SetTax(h, "T8", 4.0);
+  h.advPayment = 20.0;
+  PkTextPadCopy(h.advBankAcct, "1020", 10);
+  Save(kDocReceivingHeaderFile, kDocReceivingLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 50.0)});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromPoTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
+  EXPECT_EQ(gl.GetBiPoPtr()->GetType(), kDocReceiving);
+  std::vector<Line> want = {{"1400", 'D', 4.0}, {"1020", 'C', 20.0}, {"2050", 'C', 34.0}, {"1300", 'D', 50.0}};
+  EXPECT_EQ(Lines(), want);
+  EXPECT_STREQ(Headers()[0].journalCode, "PO    ");
+  EXPECT_DOUBLE_EQ(Headers()[0].total, 54.0);
+}
+
+TEST_F(DocGL, PurchaseReturnToTheVendor) {
+  TagBiPoHeader h = Header('R', "PR-1", "V200");
+  Save(kDocReceivingHeaderFile, kDocReceivingLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 30.0)});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromPoTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
+  std::vector<Line> want = {{"2010", 'D', 30.0}, {"1300", 'C', 30.0}};
+  EXPECT_EQ(Lines(), want);
+}
+
+TEST_F(DocGL, PurchaseOrderWritesNothing) {
+  BiPoCodeRec code{};
+  PkTextPadCopy(code.code, "HND", 5);
+  std::strcpy(code.account, "4600");
+  Insert(kPurchaseCodeFile, code);
+  TagBiPoHeader h = Header('O', "O-1", "V200");
+  SetTax(h, "T8", 2.0);
+  h.advPayment = 5.0;
+  Save(kDocReceivingHeaderFile, kDocReceivingLineFile, h,
+       {DocLine(h, 1, kLineProduct, "P1", 30.0), DocLine(h, 2, kLineCode, "HND", 7.0)});
+  CBaseGL gl;
+  EXPECT_TRUE(gl.UpdateFromPoTran(h));
+  EXPECT_TRUE(Headers().empty());
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Stored(kDocReceivingHeaderFile, h).glTranKey, 0);
+  // Built without writing, it has no lines either: none could carry a side.
+  gl.GetBiPoPtr()->SetMsg(1);
+  ASSERT_TRUE(gl.OpenTables(kDocReceivingHeaderFile, kDocReceivingLineFile, kCustomerFile, kVendorFile));
+  ASSERT_TRUE(gl.BeginTran());
+  EXPECT_TRUE(gl.BiPoTransaction(h));
+  EXPECT_EQ(gl.GetBiPoPtr()->GetType(), kDocPurchaseOrder);
+  EXPECT_TRUE(gl.GetLines().empty());
+  gl.EndTran();
+}
+
+TEST_F(DocGL, TaxSplitOverThreeAccounts) {
+  Tax("T3", 3.0f, {{"2301", 1.0f}, {"", 0.0f}, {"2302", 1.0f}, {"2303", 1.0f}}, 0.0f, "");
+  Service("S1", "");
+  TagBiPoHeader h = Header('I', "1010", "C100");
+  SetTax(h, "T3", 1.0);
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineService, "S1", 33.33)});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
+  std::vector<Line> want = {{"2301", 'C', 0.33}, {"2302", 'C', 0.33}, {"2303", 'C', 0.34},
+                            {"1210", 'D', 34.33}, {"4000", 'C', 33.33}};
+  EXPECT_EQ(Lines(), want);
+}
+
+TEST_F(DocGL, TaxRoundingLandsOnTheLastLineWritten) {
+  // The last entry has no part: the difference goes to the one before it.
+  Tax("T2", 2.0f, {{"2301", 1.0f}, {"2302", 1.0f}, {"2303", 0.0f}}, 0.0f, "");
+  Service("S1", "");
+  TagBiPoHeader h = Header('I', "1011", "C100");
+  SetTax(h, "T2", 1.01);
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineService, "S1", 50.5)});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
+  auto lines = Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], (Line{"2301", 'C', 0.51}));
+  EXPECT_EQ(lines[1], (Line{"2302", 'C', 0.50}));
+  double debit = 0, credit = 0;
+  for (const auto& l : lines) (l.side == 'D' ? debit : credit) += l.amount;
+  EXPECT_NEAR(debit, credit, 0.001);
+}
+
+TEST_F(DocGL, NegativeTaxChangesSide) {
+  Service("S1", "");
+  TagBiPoHeader h = Header('I', "1012", "C100");
+  SetTax(h, "T8", -8.0);
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineService, "S1", 100.0)});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
+  std::vector<Line> want = {{"2300", 'D', 8.0}, {"1210", 'D', 92.0}, {"4000", 'C', 100.0}};
+  EXPECT_EQ(Lines(), want);
+}
+
+TEST_F(DocGL, FailuresLeaveNothingWritten) {
+  Tax("TB", 5.0f, {}, 0.0f, "");
+  Service("S1", "");
+  const struct {
+    std::string name;
+    const char* tax;
+    double taxAmount;
+    const char* item;
+    int error;       // own error code, 0 when a record-manager failure is reported
+    int reportFile;  // the file of the report, 0 for none
+  } cases[] = {
+      {"tax code not on file", "ZZ", 1.0, "S1", 0, kTaxFile},
+      {"tax code without distribution", "TB", 1.0, "S1", kGLErrAccount, 0},
+      {"service not on file", "T8", 0.0, "NOSUCH", 0, 52},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    corefiles::Reports().clear();
+    char number[8];
+    std::snprintf(number, sizeof number, "F%d", n++);
+    TagBiPoHeader h = Header('I', number, "C100");
+    SetTax(h, c.tax, c.taxAmount);
+    Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineService, c.item, 10.0)});
+    CBaseGL gl;
+    EXPECT_FALSE(gl.UpdateFromBiTran(h)) << c.name;
+    if (c.error) {
+      EXPECT_EQ(gl.GetError(), c.error) << c.name;
+    }
+    if (c.reportFile) {
+      ASSERT_EQ(corefiles::Reports().size(), 1u) << c.name;
+      EXPECT_EQ(corefiles::Reports()[0].status, nx::kKeyNotFound) << c.name;
+      EXPECT_EQ(corefiles::Reports()[0].path, FilePath(c.reportFile)) << c.name;
+    }
+    EXPECT_TRUE(Headers().empty()) << c.name;
+    EXPECT_TRUE(Lines().empty()) << c.name;
+    EXPECT_EQ(Stored(kDocInvoiceHeaderFile, h).glTranKey, 0) << c.name;
+  }
+}
+
+TEST_F(DocGL, MissingFreightAccount) {
+  InterfacePref iface{};
+  Interface('N');
+  TagBiPoHeader h = Header('I', "1013", "C100");
+  h.freight = 3.0;
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {});
+  // Clear slot 12.
+  {
+    int16_t g = 0;
+    ASSERT_EQ(NxOpen(&g, FilePath(29), 0), 0);
+    char kb[256] = {};
+    std::memcpy(kb, kPrefKeyInterface, 16);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, g, kb, &iface, sizeof iface), 0);
+    std::memset(iface.accounts[kIfaceFreight], 0, 11);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, g, nullptr, &iface, sizeof iface), 0);
+    NxClose(g);
+  }
+  CBaseGL gl;
+  EXPECT_FALSE(gl.UpdateFromBiTran(h));
+  EXPECT_EQ(gl.GetError(), kGLErrAccount);
+  EXPECT_STREQ(gl.GetErrorStr(), "Freight Account");
+  EXPECT_TRUE(Headers().empty());
+}
+
+TEST_F(DocGL, ControlAccountOfTheCustomer) {
+  Customer("C400", "", "");  // found, but with no account of its own
+  TagBiPoHeader found = Header('I', "1014", "C400");
+  TagBiPoHeader missing = Header('I', "1015", "C999");
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, found, {DocLine(found, 1, kLineProduct, "P1", 10.0)});
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, missing, {DocLine(missing, 1, kLineProduct, "P1", 10.0)});
+  CBaseGL gl;
+  // The empty account of a customer on file is looked up, and is not there.
+  EXPECT_FALSE(gl.UpdateFromBiTran(found));
+  EXPECT_EQ(gl.GetError(), kGLErrAccount);
+  // A customer not on file takes the receivables account.
+  ASSERT_TRUE(gl.UpdateFromBiTran(missing)) << gl.GetError() << " " << gl.GetErrorStr();
+  EXPECT_EQ(Lines()[0], (Line{"1200", 'D', 10.0}));
+}
+
+TEST_F(DocGL, ResavingKeepsJournalAndNumber) {
+  TagBiPoHeader h = Header('I', "1016", "C100");
+  TagBiPoHeader later = Header('I', "1017", "C100");
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 100.0)});
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, later, {DocLine(later, 1, kLineProduct, "P1", 5.0)});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromBiTran(h));
+  ASSERT_TRUE(gl.UpdateFromBiTran(later));
+  TagGLHeader first = Headers().at(0);
+  // A transaction moved to another journal stays there when replaced.
+  {
+    int16_t g = 0, d = 0;
+    ASSERT_EQ(NxOpen(&g, FilePath(kGLHeaderFile), 0), 0);
+    ASSERT_EQ(NxOpen(&d, FilePath(kGLLineFile), 0), 0);
+    TagGLHeader rec{};
+    char kb[256] = {};
+    std::memcpy(kb, &first, kGLTranKeySize);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, g, kb, &rec, sizeof rec), 0);
+    PkTextPadCopy(rec.journalCode, "BIX", 6);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, g, nullptr, &rec, sizeof rec), 0);
+    TagLedgerDetail line{};
+    std::memcpy(kb, &first, kGLTranKeySize);
+    while (NxRead(nx::kOpGetGreaterOrEqual, d, kb, &line, sizeof line) == 0 &&
+           std::memcmp(&line, &first, kGLTranKeySize) == 0) {
+      PkTextPadCopy(line.journalCode, "BIX", 6);
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, d, nullptr, &line, sizeof line), 0);
+      std::memcpy(kb, &first, kGLTranKeySize);
+    }
+    NxClose(g);
+    NxClose(d);
+  }
+  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
+  auto headers = Headers();
+  ASSERT_EQ(headers.size(), 2u);
+  const TagGLHeader& moved = headers[1];  // key 0: "BI" sorts before "BIX"
+  EXPECT_STREQ(moved.journalCode, "BIX   ");
+  EXPECT_STREQ(moved.transNumber, first.transNumber);
+  EXPECT_NE(moved.tranKey, first.tranKey);
+  EXPECT_EQ(Stored(kDocInvoiceHeaderFile, h).glTranKey, moved.tranKey);
+  EXPECT_EQ(Lines().size(), 8u);
+  EXPECT_STREQ(gl.GetBiPoPtr()->GetJrnlCode(), "BI");  // reset after the build
+}
+
+TEST_F(DocGL, WrittenWholeOrNotAtAll) {
+  TagBiPoHeader h = Header('I', "1019", "C100");
+  SetTax(h, "T8", 8.0);
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 100.0)});
+  static int count;
+  count = 0;
+  GLLineWriteHookSet([](const TagLedgerDetail&) { return ++count == 3 ? static_cast<int>(nx::kDiskFull) : 0; });
+  CBaseGL gl;
+  EXPECT_FALSE(gl.UpdateFromBiTran(h));
+  EXPECT_EQ(gl.GetError(), kGLErrLineWrite);
+  EXPECT_TRUE(Headers().empty());
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Stored(kDocInvoiceHeaderFile, h).glTranKey, 0);
+}
+
+TEST_F(DocGL, OffLineWritesNothing) {
+  SystemPref(false, false);
+  TagBiPoHeader h = Header('I', "1018", "C100");
+  CBaseGL gl;
+  EXPECT_TRUE(gl.UpdateFromBiTran(h));  // not even on file: nothing is read
+  EXPECT_TRUE(gl.UpdateFromPoTran(h));
+  EXPECT_TRUE(Headers().empty());
+}
+
+}  // namespace
