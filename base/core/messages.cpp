@@ -189,7 +189,8 @@ int MsgShowAmounts(int number, int help, double amount1, double amount2) {
       char text[kMsgLineBlock + 48];
       std::snprintf(text, sizeof text, " %s $ %-12s", line, num);
       // The run-time's loader owns its copies; put the amount line in its place.
-      std::snprintf(line, kMsgLineBlock, "%s", text);
+      text[kMsgLineBlock - 1] = 0;
+      std::memcpy(line, text, std::strlen(text) + 1);
     }
   }
   MsgBoxShow(list, count, width, help, kMsgBoxQuestion);

@@ -164,7 +164,7 @@ int ScreenKeyLineAdd(PkKeyTable* table, const char* line) {
         e = PkKeyEntry{};
         e.code = KeyCodeOf(text);
         if (text[0] == '|')
-          std::snprintf(e.name, sizeof e.name, "Alt%s", text + 1);
+          std::snprintf(e.name, sizeof e.name, "Alt%.8s", text + 1);
         else
           Copy(e.name, sizeof e.name, text);
         e.code2 = e.code;

@@ -223,6 +223,24 @@ int32_t ButtonEnter(TagForm* form) {
   return kPkEnd;
 }
 
+// Left and Right go from button to button; on a choice field they step its
+// choices as usual.
+int32_t ButtonMove(TagForm* form, int step) {
+  ButtonForm* b = g_buttonForm;
+  int current = PkFieldCurrent(form);
+  int n = current - b->firstButton, count = static_cast<int>(b->buttons.size());
+  if (n < 0 || n >= count) {
+    int c = PkChoiceGet(form->fields, current);
+    if (c > 0 && PkChoiceSet(form->fields, current, c + step) != 0)
+      PkChoiceSet(form->fields, current, step > 0 ? 1 : c);
+    return kPkStay;
+  }
+  PkFieldCursor(form->fields, b->firstButton + (n + step + count) % count);
+  return kPkCursorPlaced;
+}
+int32_t ButtonRight(TagForm* form) { return ButtonMove(form, 1); }
+int32_t ButtonLeft(TagForm* form) { return ButtonMove(form, -1); }
+
 int32_t ButtonHelp(TagForm*) {
   HelpShowContext(g_buttonForm ? g_buttonForm->help : 0);
   return kPkStay;
@@ -266,12 +284,16 @@ int RunButtons(PkWindowBlock* window, std::vector<FieldTableEntry> fields, const
   PkKeyUnbind(&form.keys, kPkKeyF10);
   if (helpKey) PkKeyBind(&form.keys, kPkKeyF1, &ButtonHelp);
   else PkKeyUnbind(&form.keys, kPkKeyF1);
-  int k = PkKeyBind(&form.keys, kPkKeyEnter, &ButtonEnter);
-  if (k >= 0) form.keys.entries[k].flags[0] = 0;
+  for (auto [key, routine] : {std::pair<int32_t, PkRoutine>{kPkKeyEnter, &ButtonEnter}, {kPkKeyRight, &ButtonRight},
+                               {kPkKeyLeft, &ButtonLeft}}) {
+    int k = PkKeyBind(&form.keys, key, routine);
+    if (k >= 0) form.keys.entries[k].flags[0] = 0;
+  }
   PkKeyFinish(&form.keys);
+  // The cursor starts on the first input field, else on the first button.
   int first = 0;
   for (const auto& f : fields)
-    if (f.number == state.firstButton) first = f.number;
+    if (!first && f.number && f.mode == kPkModeInput) first = f.number;
   PkTemplateLoad(&form, fields.data(), first);
   PkFormRun(&form);
   if (readText) *readText = PkFieldText(fields.data(), readField);

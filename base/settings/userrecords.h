@@ -36,6 +36,18 @@ struct SecFunctionRec {
   int16_t extraNumbers[5];         // carried from the function list unchanged
   uint8_t reserved63[2];
 };
+
+// A password's salted one-way hash, a record of ZORGNRL beside the
+// preference records. Key: the owner's letter (kPasswordOwner...) and, for
+// users, the user id, blank-padded to 15 characters and NUL.
+inline constexpr char kPasswordOwnerUser = 'U';
+inline constexpr char kPasswordOwnerSupervisor = 'S';
+inline constexpr char kPasswordOwnerOverride = 'O';
+inline constexpr int kPasswordHashSize = 128;
+struct PasswordHashRec {
+  char key[16];
+  char hash[kPasswordHashSize];    // crypt(3) text, NUL-terminated
+};
 #pragma pack(pop)
 
 static_assert(sizeof(UserRec) == kUserRecordSize);
@@ -50,6 +62,7 @@ static_assert(offsetof(UserWhseRow, userId) == 0);
 static_assert(offsetof(UserWhseRow, warehouseCode) == 15);
 
 static_assert(sizeof(SecFunctionRec) == kSecFunctionRecordSize);
+static_assert(sizeof(PasswordHashRec) == 144);
 static_assert(offsetof(SecFunctionRec, functionNumber) == 0);
 static_assert(offsetof(SecFunctionRec, name) == 2);
 static_assert(offsetof(SecFunctionRec, reserved34) == 34);

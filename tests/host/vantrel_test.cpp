@@ -1,11 +1,13 @@
 // The terminal program, run headless with key scripts and in tmux.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "core/datafiles.h"
+#include "core/sharedstate.h"
 #include "panelkit/resources.h"
 #include "run.h"
 #include "zormenu.h"
@@ -149,6 +151,27 @@ TEST_F(VantrelTest, RunsInATerminalAndGivesItBack) {
   tmux.Send("y");
   EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
   EXPECT_TRUE(tmux.WaitFor("TERMINAL-SANE")) << tmux.Pane();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuLibraries, RegisterTheirDispatchersWhenLoaded) {
+  SharedState* st = SharedStateGet();
+  st->command = -1;
+  EXPECT_EQ(MenuCommandRun(211, nullptr), -1);
+  EXPECT_EQ(st->command, -1) << "no Transactions-menu library yet: nothing is stored";
+  for (const char* lib : {"/libZor-2.so", "/libZor-1.so"}) {
+    std::string path = std::string(VANTREL_PROG_DIR) + lib;
+    ASSERT_NE(dlopen(path.c_str(), RTLD_NOW), nullptr) << dlerror();
+  }
+  EXPECT_EQ(MenuCommandRun(211, nullptr), -1) << "the dispatcher refuses what it does not handle yet";
+  EXPECT_EQ(st->command, 211) << "slot 1 is taken by the Transactions menu";
+  EXPECT_EQ(MenuCommandRun(120, nullptr), -1);
+  EXPECT_EQ(st->command, 120) << "slot 0 is taken by the File menu";
+  EXPECT_EQ(MenuCommandRun(340, nullptr), -1);
+  EXPECT_EQ(st->command, 120) << "slot 2 belongs to no library here";
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 // Runs the built nxdump on files made here and reads what it prints.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,25 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "nexdb/nexdb.h"
-
-extern char** environ;
+#include "run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testrun::Result;
 
 #pragma pack(push, 1)
 struct CustRecord {
@@ -68,30 +53,9 @@ class NxdumpTest : public ::testing::Test {
 
   // Argument vector, no shell: file names reach the tool as they are.
   Result Run(const std::vector<std::string>& args) {
-    Result r;
-    fs::path outPath = dir_ / ".out", errPath = dir_ / ".err";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string prog = VANTREL_PROG_DIR "/nxdump";
-    std::vector<char*> argv{prog.data()};
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << prog << ": " << std::strerror(rc);
-      return r;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadAll(outPath);
-    r.err = ReadAll(errPath);
-    return r;
+    std::vector<std::string> argv{VANTREL_PROG_DIR "/nxdump"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testrun::Run(argv);
   }
 
   // Customers: key 0 the unique code; key 1 group (integer) then name, with
@@ -170,7 +134,9 @@ TEST_F(NxdumpTest, DumpFollowsTheChosenKey) {
     std::vector<long> at = Positions(r.out, c.order);
     for (size_t i = 0; i < at.size(); ++i) {
       ASSERT_GE(at[i], 0) << c.order[i] << " missing in\n" << r.out;
-      if (i > 0) EXPECT_LT(at[i - 1], at[i]) << c.args.back() << ": " << c.order[i] << "\n" << r.out;
+      if (i > 0) {
+        EXPECT_LT(at[i - 1], at[i]) << c.args.back() << ": " << c.order[i] << "\n" << r.out;
+      }
     }
     EXPECT_NE(r.out.find("length 40\n"), std::string::npos);
     EXPECT_NE(r.out.find("\n5 records\n"), std::string::npos) << r.out;

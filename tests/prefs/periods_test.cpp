@@ -162,22 +162,22 @@ TEST_F(Periods, InfoOfADateInsideAPeriod) {
   PeriodInfo info;
   prefs::Screens screens;
   EXPECT_EQ(PeriodInfoGet(0, 20250301, &info), 0);
-  EXPECT_EQ(info.number, 15);
-  EXPECT_EQ(info.index, 15);
-  EXPECT_EQ(info.nextYear, 1);
-  EXPECT_EQ(info.status, 'O');
-  EXPECT_EQ(info.currentPeriod, 4);
-  EXPECT_EQ(info.firstActive, 3);
-  EXPECT_EQ(info.activeStart, 20240301);
-  EXPECT_EQ(info.activeEnd, 20240331);
-  EXPECT_EQ(info.firstStart, 20240101);
-  EXPECT_EQ(info.nextYearStart, 20250101);
-  EXPECT_EQ(info.start, 20250301);
-  EXPECT_EQ(info.end, 20250331);
+  EXPECT_EQ(+info.number, 15);
+  EXPECT_EQ(+info.index, 15);
+  EXPECT_EQ(+info.nextYear, 1);
+  EXPECT_EQ(+info.status, 'O');
+  EXPECT_EQ(+info.currentPeriod, 4);
+  EXPECT_EQ(+info.firstActive, 3);
+  EXPECT_EQ(+info.activeStart, 20240301);
+  EXPECT_EQ(+info.activeEnd, 20240331);
+  EXPECT_EQ(+info.firstStart, 20240101);
+  EXPECT_EQ(+info.nextYearStart, 20250101);
+  EXPECT_EQ(+info.start, 20250301);
+  EXPECT_EQ(+info.end, 20250331);
 
   // Date 0 is the working date (05/15/2024, period 5).
   EXPECT_EQ(PeriodInfoGet(0, 0, &info), 0);
-  EXPECT_EQ(info.number, 5);
+  EXPECT_EQ(+info.number, 5);
   EXPECT_EQ(screens.Waits(), 0u);
 
   // Refusals by flag: a closed period, a period other than the current one.
@@ -193,8 +193,8 @@ TEST_F(Periods, InfoOfADateInAGapHasNoPeriod) {
   Put(record_);
   PeriodInfo info;
   EXPECT_EQ(PeriodInfoGet(0, 20240630, &info), 0);
-  EXPECT_EQ(info.number, 0);
-  EXPECT_EQ(info.index, -1);
+  EXPECT_EQ(+info.number, 0);
+  EXPECT_EQ(+info.index, -1);
 }
 
 TEST_F(Periods, ADateOutsideShowsMessage19OnlyWhenAsked) {
@@ -205,16 +205,16 @@ TEST_F(Periods, ADateOutsideShowsMessage19OnlyWhenAsked) {
     EXPECT_EQ(PeriodInfoGet(0, 20231215, &info), -2);
     EXPECT_EQ(screens.Waits(), 0u);
   }
-  EXPECT_EQ(info.status, 'C');
-  EXPECT_EQ(info.activeMark, 'I');
-  EXPECT_EQ(info.before, 1);
-  EXPECT_EQ(info.after, 0);
-  EXPECT_EQ(info.index, -1);
-  EXPECT_EQ(info.start, 20240515);
-  EXPECT_EQ(info.end, 20240515);
+  EXPECT_EQ(+info.status, 'C');
+  EXPECT_EQ(+info.activeMark, 'I');
+  EXPECT_EQ(+info.before, 1);
+  EXPECT_EQ(+info.after, 0);
+  EXPECT_EQ(+info.index, -1);
+  EXPECT_EQ(+info.start, 20240515);
+  EXPECT_EQ(+info.end, 20240515);
   prefs::Screens screens;
   EXPECT_EQ(PeriodInfoGet(kPeriodShowOutside, 20260105, &info), -2);
-  EXPECT_EQ(info.after, 1);
+  EXPECT_EQ(+info.after, 1);
   EXPECT_TRUE(screens.Saw("outside the fiscal periods"));
 }
 

@@ -1053,6 +1053,9 @@ void PaintForm(PkFormState* st) {
               cursorSet = true;
             }
           }
+          if (f.pic.secret)
+            for (char& ch : text)
+              if (ch != ' ') ch = '*';
           WinText(w, r, c, attr, text, f.pic.width);
         }
       }

@@ -51,6 +51,7 @@ struct Picture {
   bool factored = false;
   bool leftAlign = true;
   bool longYear = false;
+  bool secret = false;  // 'P': typed text shows as '*'
   std::string mask;  // 'n' a digit, 'c' any character, anything else shown as it stands
 };
 Picture PictureParse(const char* format, bool choiceList);

@@ -75,6 +75,7 @@ Picture PictureParse(const char* format, bool choiceList) {
         case 'm': p.kind = Picture::kChoice; break;
         case 'u': p.unsignedOnly = true; break;
         case 'F': p.factored = true; break;
+        case 'P': p.secret = true; break;
         default: break;
       }
     }

@@ -71,6 +71,7 @@ struct FieldTableEntry {
   uint8_t row;
   uint8_t column;
   char format[16];        // picture: "%-10sC", "%12.2f", "%6lu", "%11.4fF", "nn/nn/nnnn", ...
+                          // a text picture ending in 'P' shows typed text as '*' (passwords)
   const char* choices;    // byte 1, then the choices joined by commas; other text: initial text
   int16_t help;
   int16_t options;

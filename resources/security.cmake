@@ -1,0 +1,13 @@
+# The function table: security/zorgen2.txt compiled into ZOR4BASE/ZORGEN2.DB,
+# the right each menu command needs.
+set(SECURITY_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/security/zorgen2.txt)
+set(SECURITY_OUTPUT ${PROG_DIR}/ZOR4BASE/ZORGEN2.DB)
+add_custom_command(
+  OUTPUT ${SECURITY_OUTPUT}
+  COMMAND zorrc security ${SECURITY_SOURCE} ${CMAKE_SOURCE_DIR}/inc/zormenu.h ${KEYS_OUTPUT} ${SECURITY_OUTPUT}
+  DEPENDS zorrc ${SECURITY_SOURCE} ${CMAKE_SOURCE_DIR}/inc/zormenu.h ${KEYS_OUTPUT}
+  COMMENT "Compiling the function table into ZOR4BASE/ZORGEN2.DB"
+  VERBATIM)
+add_custom_target(resources_security DEPENDS ${SECURITY_OUTPUT})
+add_dependencies(resources_security resources_keys)
+add_dependencies(resources resources_security)

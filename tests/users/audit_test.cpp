@@ -1,0 +1,236 @@
+// The audit trail: a change and its entry are written together, numbered
+// from counter 20, only while user security is on, and never over another
+// entry.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/auditlog.h"
+#include "panelkit/util.h"
+#include "usersfixture.h"
+
+namespace {
+
+using users::Company;
+
+class AuditTest : public Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(NxOpen(&rows_, FilePath(users::kWhse), nx::kModeNormal), 0);
+  }
+  void TearDown() override {
+    NxClose(rows_);
+    Company::TearDown();
+  }
+
+  static UserWhseRow Row(const char* id, const char* code) {
+    UserWhseRow row{};
+    std::strncpy(row.userId, id, sizeof row.userId - 1);
+    std::memcpy(row.warehouseCode, code, strnlen(code, sizeof row.warehouseCode));
+    return row;
+  }
+  int32_t RowCount() { return NxRecordCount(rows_); }
+
+  std::vector<AuditEntry> Entries() {
+    std::vector<AuditEntry> out;
+    int16_t h;
+    EXPECT_EQ(NxOpen(&h, FilePath(users::kAudit), nx::kModeNormal), 0);
+    AuditEntry e;
+    char key[nx::kMaxKeyLength + 1];
+    for (int16_t op = nx::kOpGetFirst; NxRead(op, h, key, &e, sizeof e) == 0; op = nx::kOpGetNext) out.push_back(e);
+    NxClose(h);
+    return out;
+  }
+  void PutEntry(int32_t number) {
+    AuditEntry e{};
+    e.number = number;
+    std::strcpy(e.keyText, "older entry");
+    int16_t h;
+    ASSERT_EQ(NxOpen(&h, FilePath(users::kAudit), nx::kModeNormal), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &e, sizeof e), 0);
+    NxClose(h);
+  }
+  uint32_t Counter() {
+    TransInfoPref info;
+    EXPECT_TRUE(Stored(kPrefKeyTransInfo, &info));
+    return info.lastNumbers[kAuditCounter];
+  }
+  void SetCounter(uint32_t value) {
+    TransInfoPref info;
+    ASSERT_TRUE(Stored(kPrefKeyTransInfo, &info));
+    info.lastNumbers[kAuditCounter] = value;
+    Put(info);
+  }
+
+  int16_t rows_ = 0;
+};
+
+TEST_F(AuditTest, ChangeAndEntryWithSecurityOn) {
+  Security(true);
+  AuditLog log;
+  log.SetUser("CLERK-WITH-A-LONG-NAME");
+  UserWhseRow row = Row("CLERK", "W1");
+  const int32_t today = PkDayNumber(PkToday());
+  ASSERT_EQ(log.ADbModify(16, "CLERK W1", nx::kOpInsert, rows_, nullptr, &row, 0, -1), 0);
+  EXPECT_EQ(RowCount(), 1);
+  auto entries = Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  const AuditEntry& e = entries[0];
+  EXPECT_EQ(e.number, 42);
+  EXPECT_STREQ(e.user, "CLERK-WITH-A-L");
+  EXPECT_GE(e.date, today);
+  EXPECT_LE(e.date, today + 1);
+  EXPECT_EQ(e.entity, 16);
+  EXPECT_EQ(e.changeType, nx::kOpInsert);
+  EXPECT_STREQ(e.keyText, "CLERK W1");
+  char hhmm[16];
+  std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", e.time / 100, e.time % 100);
+  EXPECT_STREQ(e.timeText, hhmm);
+  EXPECT_EQ(Counter(), 42u);
+
+  // A delete logged as an update, and an entity that writes no entry.
+  ASSERT_EQ(log.ADbModify(35, "CLERK W1", nx::kOpDelete, rows_, nullptr, &row, 0, nx::kOpUpdate), 0);
+  EXPECT_EQ(RowCount(), 0);
+  UserWhseRow other = Row("CLERK", "W2");
+  ASSERT_EQ(log.ADbModify(kEntityNone, "x", nx::kOpInsert, rows_, nullptr, &other, 0, -1), 0);
+  entries = Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].number, 43);
+  EXPECT_EQ(entries[1].changeType, nx::kOpUpdate);
+  EXPECT_EQ(RowCount(), 1);
+}
+
+TEST_F(AuditTest, SecurityOffWritesTheRecordOnly) {
+  AuditLog log;
+  log.SetUser("MASTERUSER");
+  UserWhseRow row = Row("CLERK", "W1");
+  ASSERT_EQ(log.ADbModify(2, "C1", nx::kOpInsert, rows_, nullptr, &row, 0, -1), 0);
+  EXPECT_EQ(RowCount(), 1);
+  EXPECT_TRUE(Entries().empty());
+  EXPECT_EQ(Counter(), 41u);
+  EXPECT_EQ(log.RegTransactionLog(18, nx::kOpInsert, "GL 1"), 0);
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(AuditTest, FailedEntryLeavesTheRecordAsItWas) {
+  Security(true);
+  AuditLog log;
+  log.SetUser("CLERK");
+  UserWhseRow row = Row("CLERK", "W1");
+  ASSERT_EQ(log.ADbModify(16, "W1", nx::kOpInsert, rows_, nullptr, &row, 0, -1), 0);
+  DeletePref(kPrefKeyTransInfo);  // the counter cannot be read
+  corefiles::Reports().clear();
+  UserWhseRow more = Row("CLERK", "W2");
+  EXPECT_EQ(log.ADbModify(16, "W2", nx::kOpInsert, rows_, nullptr, &more, 0, -1), nx::kKeyNotFound);
+  EXPECT_TRUE(ReportedOn(nx::kKeyNotFound, "ZORGNRL"));
+  // The record read last is the one to delete; after the failure it is still there.
+  char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, &row, sizeof row);
+  UserWhseRow read;
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, rows_, key, &read, sizeof read), 0);
+  EXPECT_EQ(log.ADbModify(16, "W1", nx::kOpDelete, rows_, nullptr, &read, 0, -1), nx::kKeyNotFound);
+  EXPECT_EQ(RowCount(), 1);
+  std::memcpy(key, &more, sizeof more);
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, rows_, key, &read, sizeof read), nx::kKeyNotFound);
+  EXPECT_EQ(Entries().size(), 1u);
+}
+
+TEST_F(AuditTest, NumbersNeverReplaceAnEntry) {
+  Security(true);
+  PutEntry(42);
+  PutEntry(57);
+  AuditLog log;
+  log.SetUser("CLERK");
+  EXPECT_EQ(log.RegTransactionLog(18, nx::kOpInsert, "GL 1"), 0);
+  auto entries = Entries();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_STREQ(entries[0].keyText, "older entry");
+  EXPECT_STREQ(entries[1].keyText, "older entry");
+  EXPECT_EQ(entries[2].number, 58);
+  EXPECT_STREQ(entries[2].keyText, "GL 1");
+  EXPECT_EQ(Counter(), 58u);
+}
+
+TEST_F(AuditTest, CounterWrapsToOne) {
+  Security(true);
+  SetCounter(4294967295u);
+  AuditLog log;
+  log.SetUser("CLERK");
+  EXPECT_EQ(log.RegMasterTableLog(1, nx::kOpUpdate, "1000"), 0);
+  auto entries = Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].number, 1);
+  EXPECT_EQ(Counter(), 1u);
+}
+
+TEST(AuditNamesTest, EntityAndChangeNames) {
+  struct {
+    ENTITY_TYPE entity;
+    const char* longName;
+    const char* shortName;
+  } cases[] = {
+      {35, "POS Inventory Adjustments", "Inventory"},
+      {23, "ACCT Payment Transaction", "Cash Payment"},
+      {1, "ACCT Edit Accounts", "Account"},
+      {38, "OE Invoices Entry", "Invoice"},
+      {44, "PR Edit State Tax", "State Tax"},
+      {102, "POS Edit Customers", "Customer"},
+      {341, "PR Edit Employee", "Employee"},
+      {99, "ACCT ", ""},
+      {450, "", ""},
+  };
+  for (const auto& c : cases) {
+    char shortName[kAuditShortNameSize], longName[kAuditLongNameSize];
+    AuditLog::GetEntityStringNames(c.entity, shortName, longName);
+    EXPECT_STREQ(longName, c.longName) << c.entity;
+    EXPECT_STREQ(shortName, c.shortName) << c.entity;
+  }
+  char text[kAuditChangeTypeSize];
+  const char* expected[] = {"", "", "Insert", "Update", "Delete", ""};
+  for (int16_t op = 0; op <= 5; ++op) {
+    AuditLog::GetChangeType(op, text);
+    EXPECT_STREQ(text, expected[op]) << op;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class AuditUsersTest : public users::Company {};
+
+// Two users writing at once get distinct numbers and lose no entry.
+TEST_F(AuditUsersTest, TwoProcessesNumberApart) {
+  Security(true);
+  constexpr int kEach = 15;
+  auto write = [] {
+    AuditLog log;
+    log.SetUser("PEER");
+    int failures = 0;
+    for (int i = 0; i < kEach; ++i) failures += log.RegTransactionLog(18, nx::kOpInsert, "GL") != 0;
+    return failures;
+  };
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(write());
+  EXPECT_EQ(write(), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  int16_t h;
+  ASSERT_EQ(NxOpen(&h, FilePath(users::kAudit), nx::kModeNormal), 0);
+  EXPECT_EQ(NxRecordCount(h), 2 * kEach);
+  NxClose(h);
+  TransInfoPref info;
+  ASSERT_TRUE(Stored(kPrefKeyTransInfo, &info));
+  EXPECT_EQ(info.lastNumbers[kAuditCounter], 41u + 2 * kEach);
+}
+
+}  // namespace
