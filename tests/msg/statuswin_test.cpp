@@ -138,7 +138,9 @@ TEST_F(MsgTest, EveryErrorScreenOpensWithItsLayout) {
     ASSERT_EQ(screens.Seen().size(), 1u) << n;
     EXPECT_TRUE(screens.Saw(" Error Message ")) << n;
     EXPECT_FALSE(screens.Saw("WZORRSC1")) << n << screens.All();
-    if (n != 1357) EXPECT_TRUE(screens.Saw(period ? "  7" : balance ? "GJ" : "CODE1")) << n << screens.All();
+    if (n != 1357) {
+      EXPECT_TRUE(screens.Saw(period ? "  7" : balance ? "GJ" : "CODE1")) << n << screens.All();
+    }
   }
 }
 
@@ -175,7 +177,7 @@ TEST_F(MsgTest, TheMessageLogCollectsTheScreensOfAJobAndPrintsThem) {
   EXPECT_FALSE(MsgLogIsOpen());
   {
     Screens screens({kPkKeyEnter, kPkKeyEnter, kPkKeyEnter});
-    EXPECT_EQ(MsgErrorScreen(1355, 0, kButtonContinue, kLogCopy, "4010", "GJ-17", nullptr), 2);
+    EXPECT_EQ(MsgErrorScreen(1355, 0, kButtonContinue, kLogCopy, "4010", "GJ", "17", nullptr), 2);
     EXPECT_TRUE(MsgLogIsOpen());
     EXPECT_EQ(MsgLogOpen(), 0);  // the log stays open
     EXPECT_EQ(MsgDbErrorScreen(kButtonContinue, kLogCopy, 84, 5, 22, nullptr), 2);
@@ -190,7 +192,7 @@ TEST_F(MsgTest, TheMessageLogCollectsTheScreensOfAJobAndPrintsThem) {
   EXPECT_NE(log.find("Message Log"), std::string::npos) << log;
   EXPECT_NE(log.find(" An account of the journal entry is not in the chart of accounts."), std::string::npos) << log;
   EXPECT_NE(log.find(" Account: 4010"), std::string::npos) << log;
-  EXPECT_NE(log.find(" Transaction: GJ-17"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Journal: GJ\n Entry: 17"), std::string::npos) << log;
   EXPECT_NE(log.find(" Btrieve Error #  84"), std::string::npos) << log;
   EXPECT_NE(log.find(" File Name        ZORCUST.DB"), std::string::npos) << log;
   EXPECT_NE(log.find("Posted"), std::string::npos) << log;
