@@ -1,0 +1,675 @@
+// The frame of the on-line GL updater: files, the batch of lines, line checks,
+// writing a whole transaction, and the update steps every source shares.
+#include "posting/basegl.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <nexdb/nexdb.h>
+#include <nexdb/status.h>
+#include <panelkit/boxes.h>
+#include <panelkit/text.h>
+#include <panelkit/util.h>
+
+#include "core/datafiles.h"
+#include "core/dberror.h"
+#include "core/filesets.h"
+#include "core/gnrl.h"
+#include "core/syspref.h"
+#include "posting/acctutil.h"
+#include "posting/journal.h"
+
+namespace {
+
+GLLineWriteHook g_lineHook = nullptr;
+
+constexpr int kAcctFileNo = 1;    // ZORACCT
+constexpr int kJournalFileNo = 23;
+constexpr int kTaxFileNo = 58;    // ZORTXTB
+constexpr int kProductFileNo = 43;
+constexpr int kServiceFileNo = 52;
+constexpr int kBiCodesFileNo = 12;
+constexpr int kPoCodesFileNo = 37;
+
+// Copies at most n characters of src into a field of n + 1 bytes (NUL-ended).
+void CopyField(char* dst, const char* src, size_t n) {
+  std::memset(dst, 0, n + 1);
+  if (src) std::memcpy(dst, src, strnlen(src, n));
+}
+
+// Deletes the lines and then the header of one GL transaction, inside the
+// caller's record-manager transaction. Key paths of both handles are given
+// back. 0, or the failing status.
+int GLTranDeleteWhole(int16_t hdrHandle, int16_t lineHandle, const char* journal, const char* number) {
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, journal, kJournalCodeSize);
+  std::memcpy(key + kJournalCodeSize, number, kTransNumberSize);
+
+  int16_t lineKeyPath = 0, lineLock = 0;
+  NxGetDefaults(lineHandle, &lineKeyPath, &lineLock);
+  NxSetDefaults(lineHandle, kGLLineKeyJournalNumber, -1);
+  TagLedgerDetail line{};
+  char kb[nx::kMaxKeyLength];
+  std::memcpy(kb, key, sizeof kb);
+  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, kb, &line, sizeof line);
+  while (st == nx::kOk && std::memcmp(line.journalCode, key, kGLTranKeySize) == 0) {
+    st = NxWrite(nx::kOpDelete, lineHandle, nullptr, &line, sizeof line);
+    if (st != nx::kOk) break;
+    st = NxRead(nx::kOpGetNext, lineHandle, kb, &line, sizeof line);
+  }
+  NxSetDefaults(lineHandle, lineKeyPath, -1);
+  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) return st;
+
+  int16_t hdrKeyPath = 0, hdrLock = 0;
+  NxGetDefaults(hdrHandle, &hdrKeyPath, &hdrLock);
+  NxSetDefaults(hdrHandle, kGLHeaderKeyJournalNumber, -1);
+  TagGLHeader header{};
+  std::memcpy(kb, key, sizeof kb);
+  st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, hdrHandle, kb, &header, sizeof header);
+  if (st == nx::kOk) st = NxWrite(nx::kOpDelete, hdrHandle, nullptr, &header, sizeof header);
+  NxSetDefaults(hdrHandle, hdrKeyPath, -1);
+  return st;
+}
+
+}  // namespace
+
+void GLLineWriteHookSet(GLLineWriteHook hook) { g_lineHook = hook; }
+
+// ---------------------------------------------------------------- CBtrPos
+
+bool CBtrPos::Save() {
+  position_ = 0;
+  status_ = NxPosition(nx::kOpGetPosition, handle_, &position_);
+  saved_ = status_ == nx::kOk;
+  int16_t keyPath = 0, lock = 0;
+  NxGetDefaults(handle_, &keyPath, &lock);
+  keyPath_ = keyPath;
+  lockDefault_ = lock;
+  return saved_;
+}
+
+bool CBtrPos::Save(int keyPath) {
+  bool stored = Save();
+  NxSetDefaults(handle_, static_cast<int16_t>(keyPath), -1);
+  return stored;
+}
+
+bool CBtrPos::Restore() {
+  NxSetDefaults(handle_, static_cast<int16_t>(keyPath_), -1);
+  if (saved_) {
+    uint32_t position = position_;
+    NxPosition(nx::kOpRestorePosition, handle_, &position);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- source parts
+
+CBaseGLBiPo::CBaseGLBiPo() = default;
+CBaseGLBiPo::CBaseGLBiPo(int msg) : msg_(msg) {}
+
+void CBaseGLBiPo::SetHeader(const TagBiPoHeader* header) {
+  if (header) std::memcpy(&header_, header, sizeof header_);
+}
+
+void CBaseGLBiPo::SetMsg(int msg) {
+  msg_ = msg;
+  SetJrnl(nullptr);
+}
+
+void CBaseGLBiPo::SetJrnl(const char* code) {
+  if (!code) code = msg_ == 0 ? "BI" : "PO";
+  CopyField(journal_, code, kJournalCodeChars);
+}
+
+CBaseGLArAp::CBaseGLArAp() = default;
+CBaseGLArAp::CBaseGLArAp(int msg) : msg_(msg) {}
+
+void CBaseGLArAp::SetHeader(const TagRecPayHeader* header) {
+  if (header) std::memcpy(&header_, header, sizeof header_);
+}
+
+void CBaseGLArAp::SetMsg(int msg) {
+  msg_ = msg;
+  SetJrnl();
+}
+
+void CBaseGLArAp::SetJrnl() { CopyField(journal_, msg_ == 0 ? "AR" : "AP", kJournalCodeChars); }
+
+// ---------------------------------------------------------------- life and files
+
+CBaseGL::CBaseGL() {
+  for (int16_t& h : handles_) h = -1;
+  SetOnLine();
+}
+
+CBaseGL::CBaseGL(const CBaseGL& other) { *this = other; }
+
+CBaseGL& CBaseGL::operator=(const CBaseGL& other) {
+  if (this == &other) return *this;
+  if (ownsFiles_) CloseTables();
+  std::memcpy(handles_, other.handles_, sizeof handles_);
+  hdrHandle_ = other.hdrHandle_;
+  dtlHandle_ = other.dtlHandle_;
+  custHandle_ = other.custHandle_;
+  vendHandle_ = other.vendHandle_;
+  cvHandle_ = other.cvHandle_;
+  cvFile_ = other.cvFile_;
+  hdrFile_ = other.hdrFile_;
+  result_ = other.result_;
+  setOpen_ = other.setOpen_;
+  ownsFiles_ = false;
+  nextLine_ = other.nextLine_;
+  batch_ = other.batch_;
+  std::memcpy(errorText_, other.errorText_, sizeof errorText_);
+  error_ = other.error_;
+  lastFile_ = other.lastFile_;
+  lastOp_ = other.lastOp_;
+  onLine_ = other.onLine_;
+  std::memcpy(postRef_, other.postRef_, sizeof postRef_);
+  verify_ = other.verify_;
+  header_ = other.header_;
+  line_ = other.line_;
+  try {
+    lines_ = other.lines_;
+  } catch (...) {
+    lines_.clear();
+    batch_.Off();
+  }
+  docTotals_ = other.docTotals_;
+  interface_ = other.interface_;
+  biPo_ = other.biPo_;
+  arAp_ = other.arAp_;
+  return *this;
+}
+
+CBaseGL::~CBaseGL() {
+  if (ownsFiles_) CloseTables();
+  EndTran();
+}
+
+int16_t CBaseGL::GetHandle(int slot) const {
+  if (slot < 0 || slot >= kGLSetSlots) return 0;
+  return handles_[slot];
+}
+
+bool CBaseGL::OpenTables() {
+  if (setOpen_) return true;
+  result_ = static_cast<int16_t>(FilesOpen(handles_, kGLHeaderFile, kGLLineFile, kJournalFileNo, kAcctFileNo,
+                                           kTaxFileNo, kProductFileNo, kServiceFileNo, kBiCodesFileNo,
+                                           kFileGnrl, kPoCodesFileNo, 0));
+  if (result_ != nx::kOk) return false;
+  setOpen_ = true;
+  ownsFiles_ = true;
+  return true;
+}
+
+// A failed first open is tried once more; only status 0 gives a handle.
+bool CBaseGL::OpenSource(int fileNumber, int16_t* handle) {
+  if (*handle != -1) return true;
+  int16_t h = 0;
+  int16_t st = NxOpen(&h, FilePath(fileNumber), nx::kModeNormal);
+  if (st != nx::kOk) st = NxOpen(&h, FilePath(fileNumber), nx::kModeNormal);
+  result_ = st;
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, -100, fileNumber, 0);
+    return false;
+  }
+  *handle = h;
+  ownsFiles_ = true;
+  return true;
+}
+
+bool CBaseGL::OpenTables(int hdrFile, int dtlFile) {
+  if (!OpenSource(hdrFile, &hdrHandle_) || !OpenSource(dtlFile, &dtlHandle_) || !OpenTables()) {
+    CloseTables();
+    return false;
+  }
+  hdrFile_ = hdrFile;
+  return true;
+}
+
+bool CBaseGL::OpenTables(int hdrFile, int dtlFile, int custFile, int vendFile) {
+  if (!OpenSource(hdrFile, &hdrHandle_) || !OpenSource(dtlFile, &dtlHandle_) ||
+      !OpenSource(custFile, &custHandle_) || !OpenSource(vendFile, &vendHandle_) || !OpenTables()) {
+    CloseTables();
+    return false;
+  }
+  bool customer = hdrFile == kDocInvoiceHeaderFile || hdrFile == kRecHeaderFile || hdrFile == kCashHeaderFile;
+  cvHandle_ = customer ? custHandle_ : vendHandle_;
+  cvFile_ = customer ? kCustomerFile : kVendorFile;
+  hdrFile_ = hdrFile;
+  return true;
+}
+
+bool CBaseGL::CloseTables() {
+  if (setOpen_) FilesClose(handles_);
+  setOpen_ = false;
+  for (int16_t* h : {&hdrHandle_, &dtlHandle_, &custHandle_, &vendHandle_}) {
+    if (*h != -1) NxClose(*h);
+    *h = -1;
+  }
+  cvHandle_ = -1;
+  return true;
+}
+
+// ---------------------------------------------------------------- batch and lines
+
+bool CBaseGL::BeginTran() {
+  if (batch_.Get()) EndTran();
+  int st = GnrlRecordGet(0, 0, kInterfacePrefSize, kPrefKeyInterface, &interface_);
+  if (st != 0) {
+    result_ = static_cast<int16_t>(st);
+    return false;
+  }
+  lines_.clear();
+  batch_.On();
+  return true;
+}
+
+bool CBaseGL::EndTran() {
+  if (batch_.Get()) {
+    lines_.clear();
+    lines_.shrink_to_fit();
+  }
+  batch_.Off();
+  return true;
+}
+
+bool CBaseGL::InitHeader() {
+  std::memset(&header_, 0, sizeof header_);
+  return true;
+}
+
+bool CBaseGL::InitDetail() {
+  std::memset(&line_, 0, sizeof line_);
+  return true;
+}
+
+void CBaseGL::SetError(int error, int file, int op) {
+  error_ = error;
+  if (file) lastFile_ = file;
+  if (op) lastOp_ = op;
+}
+
+bool CBaseGL::ValidDetail() {
+  char account[sizeof line_.account + 1] = {};
+  std::memcpy(account, line_.account, sizeof line_.account);
+  if (account[0] == kGLCommentLead) return true;
+  bool valid = false;
+  if (OpenTables()) {
+    TagAccount record{};
+    valid = AcctRead(AcctHdl(), account, &record) && record.accountClass == 'D';
+  }
+  if (!valid) {
+    SetError(kGLErrAccount);
+    CopyField(errorText_, account, kGLErrorTextSize - 1);
+  }
+  return valid;
+}
+
+bool CBaseGL::InsertHeader() {
+  bool valid = ValidHeader();
+  header_.total = 0;
+  return valid;
+}
+
+bool CBaseGL::InsertHeader(const TagGLHeader* header) {
+  if (header) std::memcpy(&header_, header, sizeof header_);
+  return InsertHeader();
+}
+
+bool CBaseGL::InsertDetail() {
+  if (!ValidDetail()) return false;
+  if (line_.amount < 0) {
+    line_.amount = -line_.amount;
+    line_.side = line_.side == kGLSideDebit ? kGLSideCredit : kGLSideDebit;
+  }
+  if (line_.side == kGLSideDebit) header_.total = PkRound(header_.total + line_.amount);
+  try {
+    lines_.push_back(line_);
+  } catch (...) {
+    SetError(kGLErrLineList);
+    return false;
+  }
+  return true;
+}
+
+bool CBaseGL::InsertDetail(const TagLedgerDetail* line) {
+  if (line) std::memcpy(&line_, line, sizeof line_);
+  return InsertDetail();
+}
+
+bool CBaseGL::UpdateTotal() {
+  double total = 0;
+  for (const TagLedgerDetail& l : lines_)
+    if (l.side == kGLSideDebit) total += l.amount;
+  header_.total = PkRound(total);
+  return true;
+}
+
+int CBaseGL::NextLine() { return nextLine_++; }
+
+bool CBaseGL::WriteHeaderUpdate() {
+  header_.tranKey = 0;
+  int16_t st = NxWrite(nx::kOpInsert, GLHdrHdl(), nullptr, &header_, sizeof header_);
+  result_ = st;
+  if (st != nx::kOk) {
+    SetError(kGLErrHeaderWrite, kGLHeaderFile, nx::kOpInsert);
+    return false;
+  }
+  return true;
+}
+
+bool CBaseGL::WriteHeader(bool newNumber) {
+  if (newNumber) std::memset(header_.transNumber, 0, sizeof header_.transNumber);
+  if (PkTextIsBlank(header_.transNumber)) {
+    int st = JournalNextNumber(kJournalReserve, GLJrnlHdl(), header_.journalCode, header_.transNumber);
+    if (st != 0) {
+      result_ = static_cast<int16_t>(st);
+      SetError(kGLErrNumber);
+      return false;
+    }
+  }
+  header_.postedFlag = kGLNotPosted;
+  header_.secondDate = 0;
+  if (header_.deletedFlag != 'Y' && header_.deletedFlag != 'N') header_.deletedFlag = 'N';
+  if (header_.reversingFlag != 'Y' && header_.reversingFlag != 'N') header_.reversingFlag = 'N';
+  if (header_.tranKey <= 0) return WriteHeaderUpdate();
+  int16_t st = NxWrite(nx::kOpInsert, GLHdrHdl(), nullptr, &header_, sizeof header_);
+  result_ = st;
+  if (st != nx::kOk) {
+    SetError(kGLErrHeaderWrite, kGLHeaderFile, nx::kOpInsert);
+    return false;
+  }
+  return true;
+}
+
+bool CBaseGL::WriteDetail() {
+  std::memcpy(line_.journalCode, header_.journalCode, sizeof line_.journalCode);
+  std::memcpy(line_.transNumber, header_.transNumber, sizeof line_.transNumber);
+  line_.lineNumber = static_cast<int16_t>(NextLine());
+  line_.date = header_.transDate;
+  int16_t st = g_lineHook ? static_cast<int16_t>(g_lineHook(line_)) : nx::kOk;
+  if (st == nx::kOk) st = NxWrite(nx::kOpInsert, GLDtlHdl(), nullptr, &line_, sizeof line_);
+  result_ = st;
+  if (st != nx::kOk) {
+    SetError(kGLErrLineWrite, kGLLineFile, nx::kOpInsert);
+    return false;
+  }
+  return true;
+}
+
+// Header and lines go in one record-manager transaction (the caller's when
+// one is open): a failing line leaves no header and no part of the entry.
+bool CBaseGL::Committ(bool newNumber) {
+  if (verify_) return true;
+  if (!OpenTables()) return false;
+  UpdateTotal();
+  const TagGLHeader before = header_;
+  const int32_t lineCounter = nextLine_;
+  LedgerTxn txn;
+  int st = txn.Begin();
+  if (st != 0) {
+    result_ = static_cast<int16_t>(st);
+    SetError(kGLErrHeaderWrite, kGLHeaderFile, nx::kOpInsert);
+    return false;
+  }
+  bool ok = WriteHeader(newNumber);
+  for (size_t i = 0; ok && i < lines_.size(); ++i) {
+    line_ = lines_[i];
+    if (!WriteDetail()) {
+      AbortTran();
+      SetError(kGLErrLineWrite, kGLLineFile, nx::kOpInsert);
+      ok = false;
+    }
+  }
+  if (ok) {
+    st = txn.Commit();
+    if (st != 0) {
+      result_ = static_cast<int16_t>(st);
+      SetError(kGLErrHeaderWrite, kGLHeaderFile, nx::kOpInsert);
+      ok = false;
+    }
+  }
+  if (!ok) {
+    txn.Abort();
+    // Nothing was kept: the key and number given out are not ours.
+    header_.tranKey = before.tranKey;
+    std::memcpy(header_.transNumber, before.transNumber, sizeof header_.transNumber);
+    nextLine_ = lineCounter;
+  }
+  return ok;
+}
+
+// ---------------------------------------------------------------- header and line fields
+
+void CBaseGL::SetJrnlCode(const char* code) { CopyField(header_.journalCode, code, kJournalCodeChars); }
+void CBaseGL::SetTranNo(const char* number) { CopyField(header_.transNumber, number, kTransNumberChars); }
+void CBaseGL::SetReference(const char* reference) {
+  CopyField(header_.reference, reference, sizeof header_.reference - 1);
+}
+void CBaseGL::SetTranDate(int32_t date) { header_.transDate = date; }
+void CBaseGL::SetReverse(char flag) { header_.reversingFlag = flag; }
+void CBaseGL::SetDetailAcct(const char* account) { CopyField(line_.account, account, sizeof line_.account - 1); }
+void CBaseGL::SetDetailDesc(const char* description) {
+  CopyField(line_.description, description, sizeof line_.description - 1);
+}
+void CBaseGL::SetDtlDbcr(char side) { line_.side = side; }
+void CBaseGL::SetDetailAmt(double amount) { line_.amount = amount; }
+
+bool CBaseGL::ReadGLHeader(int32_t key, TagGLHeader& out) {
+  if (!OpenTables()) return false;
+  int16_t h = GLHdrHdl();
+  int16_t keyPath = 0, lock = 0;
+  NxGetDefaults(h, &keyPath, &lock);
+  NxSetDefaults(h, kGLHeaderKeyTranKey, -1);
+  char kb[nx::kMaxKeyLength] = {};
+  std::memcpy(kb, &key, sizeof key);
+  int16_t st = NxRead(nx::kOpGetEqual, h, kb, &out, sizeof out);
+  NxSetDefaults(h, keyPath, -1);
+  result_ = st;
+  return st == nx::kOk;
+}
+
+// ---------------------------------------------------------------- switches and messages
+
+bool CBaseGL::SetOnLine() {
+  SysPrefLoad(0, nullptr);
+  onLine_ = SysPrefIsYes(kSysOptOnlineGL);
+  return onLine_;
+}
+
+void CBaseGL::SetPostRef(const char* reference) { CopyField(postRef_, reference, sizeof postRef_ - 1); }
+
+bool CBaseGL::PostRefEmpty() const { return PkTextIsBlank(postRef_); }
+
+bool CBaseGL::CompareJrnl(const char* code, const char* name) {
+  if (!code || !name) return false;
+  char text[32] = {};
+  std::strncpy(text, code, 31);
+  PkTextNormalize(text, kPkTrimBoth);
+  return std::strcmp(text, name) == 0;
+}
+
+void CBaseGL::DisplayError(const char* number, char* out, bool show) {
+  char journal[kJournalCodeSize] = {};
+  std::memcpy(journal, header_.journalCode, kJournalCodeChars);
+  PkTextNormalize(journal, kPkTrimTrailing);
+  char text[kGLDisplayErrorSize] = {};
+  const char* num = number ? number : "";
+  if (error_ == kGLErrAccount)
+    std::snprintf(text, sizeof text,
+                  "An error occurred creating General Ledger transaction.\n\nAccount not found: %s\n\n"
+                  "Transaction: %s %s",
+                  errorText_, journal, num);
+  else
+    std::snprintf(text, sizeof text,
+                  "An error occurred creating General Ledger transaction.\n\nTransaction: %s %s", journal, num);
+  if (out) std::memcpy(out, text, sizeof text);
+  if (!show || text[0] == 0) return;
+  try {
+    std::vector<std::string> lines;
+    std::string all(text);
+    size_t from = 0;
+    for (size_t at; (at = all.find('\n', from)) != std::string::npos; from = at + 1)
+      lines.push_back(all.substr(from, at - from));
+    lines.push_back(all.substr(from));
+    PkMessageBox(lines, nullptr, 0, kPkBoxPlain, nullptr);
+  } catch (...) {
+  }
+}
+
+void CBaseGL::DisplayError(const TagCashHeader& h) {
+  char number[sizeof h.transNumber + 1] = {};
+  std::memcpy(number, h.transNumber, sizeof h.transNumber);
+  DisplayError(number);
+}
+
+void CBaseGL::DisplayError(const TagBiPoHeader& h) {
+  char number[sizeof h.docNumber + 1] = {};
+  std::memcpy(number, h.docNumber, sizeof h.docNumber);
+  DisplayError(number);
+}
+
+void CBaseGL::DisplayError(const TagRecPayHeader& h) {
+  char number[sizeof h.transNumber + 1] = {};
+  std::memcpy(number, h.transNumber, sizeof h.transNumber);
+  DisplayError(number);
+}
+
+// ---------------------------------------------------------------- replacing
+
+// Replaces the GL transaction named by journal and number with the one built
+// in the object: the old lines and header go, the new one is written under
+// the same journal code and number with a new key. Inside the caller's
+// record-manager transaction when one is open, so a failure keeps the old one.
+bool CBaseGL::UpdateTran(const char* journal, const char* number) {
+  if (!OpenTables()) return false;
+  TagGLHeader kept = header_;
+  if (journal) CopyField(kept.journalCode, journal, kJournalCodeChars);
+  if (number) CopyField(kept.transNumber, number, kTransNumberChars);
+  LedgerTxn txn;
+  int st = txn.Begin();
+  if (st == 0) st = GLTranDeleteWhole(GLHdrHdl(), GLDtlHdl(), kept.journalCode, kept.transNumber);
+  NxUnlock(nx::kOpUnlockAll, GLHdrHdl(), 0);
+  if (st != 0) {
+    txn.Abort();
+    result_ = static_cast<int16_t>(st);
+    SetError(kGLErrRemove, kGLHeaderFile, nx::kOpUpdate);
+    return false;
+  }
+  header_ = kept;
+  header_.tranKey = 0;
+  if (!Committ(false)) {
+    txn.Abort();
+    return false;
+  }
+  st = txn.Commit();
+  if (st != 0) {
+    result_ = static_cast<int16_t>(st);
+    SetError(kGLErrRemove, kGLHeaderFile, nx::kOpUpdate);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- the update frame
+
+bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
+  if (!onLine_) return true;
+  if (!OpenTables(src.hdrFile, src.dtlFile, kCustomerFile, kVendorFile) || !BeginTran()) return false;
+
+  CBtrPos hdrPos(hdrHandle_), dtlPos(dtlHandle_);
+  hdrPos.Save(0);
+  if (src.detailKeyPath0)
+    dtlPos.Save(0);
+  else
+    dtlPos.Save();
+  auto restore = [&] {
+    hdrPos.Restore();
+    dtlPos.Restore();
+  };
+
+  char kb[nx::kMaxKeyLength] = {};
+  std::memcpy(kb, src.key, static_cast<size_t>(src.keySize));
+  int16_t st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, hdrHandle_, kb, src.copy, src.copySize);
+  result_ = st;
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, nx::kOpGetEqual, src.hdrFile, 0);
+    restore();
+    EndTran();
+    return false;
+  }
+  if (src.afterRead) src.afterRead();
+
+  auto* glKey = reinterpret_cast<unsigned char*>(src.copy) + src.glKeyOffset;
+  int32_t oldKey = 0;
+  std::memcpy(&oldKey, glKey, sizeof oldKey);
+  TagGLHeader existing{};
+  bool replace = false;
+  if (oldKey > 0) {
+    if (ReadGLHeader(oldKey, existing)) {
+      replace = true;
+      if (src.onReplace) src.onReplace(existing);
+    } else {
+      std::memset(&existing, 0, sizeof existing);
+      int32_t none = 0;
+      std::memcpy(glKey, &none, sizeof none);
+    }
+  }
+
+  InitHeader();
+  InitDetail();
+  bool ok = src.build ? src.build() : false;
+  LedgerTxn txn;
+  if (ok) {
+    PkTextPadCopy(header_.journalCode, src.journal ? src.journal() : "", kJournalCodeChars);
+    if (!PostRefEmpty()) CopyField(header_.reference, postRef_, kTransNumberChars);
+    int tst = txn.Begin();
+    if (tst != 0) {
+      result_ = static_cast<int16_t>(tst);
+      ok = false;
+    }
+  }
+  if (ok) {
+    if (replace) {
+      std::memcpy(header_.transNumber, existing.transNumber, sizeof header_.transNumber);
+      ok = UpdateTran(nullptr, nullptr);
+    } else {
+      std::memset(header_.transNumber, 0, sizeof header_.transNumber);
+      ok = Committ(false);
+    }
+  }
+  if (src.afterBuild) src.afterBuild();
+  if (!ok) {
+    txn.Abort();
+    restore();
+    EndTran();
+    NxUnlock(nx::kOpUnlockAll, hdrHandle_, 0);
+    return false;
+  }
+
+  EndTran();
+  int32_t newKey = GetTranKey();
+  std::memcpy(glKey, &newKey, sizeof newKey);
+  st = NxWrite(nx::kOpUpdate, hdrHandle_, nullptr, src.copy, src.copySize);
+  result_ = st;
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, nx::kOpUpdate, src.hdrFile, 0);
+    txn.Abort();
+    std::memcpy(glKey, &oldKey, sizeof oldKey);
+  } else {
+    int cst = txn.Commit();
+    if (cst != 0) {
+      result_ = static_cast<int16_t>(cst);
+      st = static_cast<int16_t>(cst);
+      std::memcpy(glKey, &oldKey, sizeof oldKey);
+    }
+  }
+  NxUnlock(nx::kOpUnlockAll, hdrHandle_, 0);
+  restore();
+  return st == nx::kOk;
+}
