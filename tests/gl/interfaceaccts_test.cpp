@@ -89,8 +89,12 @@ TEST_F(Iface, DepartmentAccounts) {
     PkTextPadCopy(a.accountNumber, c.number, 10);
     a.accountClass = c.cls;
     EXPECT_EQ(DeptAcctCheck(acct, nullptr, &a), c.ok);
-    if (c.code) EXPECT_STREQ(a.accountNumber, c.code);
-    if (c.message) EXPECT_TRUE(recorder_.SawMessage(c.message));
+    if (c.code) {
+      EXPECT_STREQ(a.accountNumber, c.code);
+    }
+    if (c.message) {
+      EXPECT_TRUE(recorder_.SawMessage(c.message));
+    }
   }
   // With a longer sales base the returns base still gives the code.
   SetSlot(kIfaceSales, "40000");
@@ -129,7 +133,9 @@ TEST_F(Iface, EntryValidation) {
                                     false, true));
       EXPECT_EQ(accepted, c.accepted);
       EXPECT_EQ(status, 0);
-      if (c.message) EXPECT_TRUE(recorder_.SawMessage(c.message));
+      if (c.message) {
+        EXPECT_TRUE(recorder_.SawMessage(c.message));
+      }
     }
   }
   // Messages only when asked for.
