@@ -1,3 +1,4 @@
+#include "core/txnscope.h"
 #include "core/auditlog.h"
 
 #include <algorithm>
@@ -72,25 +73,6 @@ constexpr EntityName kEntityNames[] = {
 };
 constexpr int kEntityCodes = static_cast<int>(sizeof kEntityNames / sizeof kEntityNames[0]);
 
-// A record-manager transaction of our own, unless the caller runs one: then
-// the caller's end or abort decides for both.
-class TxnScope {
- public:
-  TxnScope() : own_(NxBegin() == nx::kOk) {}
-  ~TxnScope() {
-    if (own_) NxAbort();
-  }
-  int16_t Commit() {
-    if (!own_) return nx::kOk;
-    own_ = false;
-    return NxEnd();
-  }
-  bool Own() const { return own_; }
-
- private:
-  bool own_;
-};
-
 }  // namespace
 
 AuditLog::AuditLog() { InitAuditLog(); }
@@ -133,7 +115,8 @@ int16_t AuditLog::ADbModify(ENTITY_TYPE entity, const char* keyText, int16_t ope
                             void* keyBuffer, void* data, int16_t dataLength, int16_t loggedOperation) {
   if (entity == kEntityNone || !SecurityIsOn(gnrlHandle_))
     return NxWrite(operation, handle, keyBuffer, data, dataLength);
-  TxnScope txn;
+  TxnScope txn(kFileAudit);
+  if (int begun = txn.Begin()) return static_cast<int16_t>(begun);
   int16_t st = NxWrite(operation, handle, keyBuffer, data, dataLength);
   if (st != nx::kOk) return st;
   const int logged = loggedOperation == -1 ? operation : loggedOperation;
@@ -175,7 +158,8 @@ int16_t AuditLog::FillAndRegister(int32_t kind, ENTITY_TYPE entity, int operatio
 int16_t AuditLog::RegAuditLog() {
   if (!SecurityIsOn(gnrlHandle_)) return nx::kOk;
   if (!auditHandle_ || !gnrlHandle_) return nx::kFileNotOpen;
-  TxnScope txn;
+  TxnScope txn(kFileAudit);
+  if (int begun = txn.Begin()) return static_cast<int16_t>(begun);
   const bool ownLock = txn.Own();
   int16_t st = nx::kDuplicateKey;
   uint32_t floor = 0;

@@ -81,9 +81,9 @@ void RowFill(TagLookUpField* row, const TagDictRecord& rec, const DictFieldDesc&
   row->assocOffset = desc.assocOffset;
   char text[kDictFieldNameSize + 1];
   FieldText(text, rec.tableName, kDictTableNameSize);
-  std::strncpy(row->tableName, text, sizeof row->tableName - 1);
+  PkTextCopy(row->tableName, sizeof row->tableName, text);
   FieldText(text, rec.fieldName, kDictFieldNameSize);
-  std::strncpy(row->fieldName, text, sizeof row->fieldName - 1);
+  PkTextCopy(row->fieldName, sizeof row->fieldName, text);
   row->alignment = 0;
 }
 

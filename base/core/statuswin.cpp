@@ -71,6 +71,11 @@ const FieldTableEntry kDefsJournal[] = {Def(2, 18, "%-5s"), FieldTableEntry{}};
 const FieldTableEntry kDefsNone[] = {FieldTableEntry{}};
 // A code and the transaction it was met on.
 const FieldTableEntry kDefsCodeTran[] = {Def(2, 18, "%-15s"), Def(3, 18, "%-11s"), FieldTableEntry{}};
+// A journal entry: its journal code and number.
+const FieldTableEntry kDefsJournalEntry[] = {Def(2, 18, "%-5s"), Def(3, 18, "%-11s"), FieldTableEntry{}};
+// An account and the journal entry it was met on.
+const FieldTableEntry kDefsAccountEntry[] = {Def(2, 18, "%-15s"), Def(3, 18, "%-5s"), Def(4, 18, "%-11s"),
+                                             FieldTableEntry{}};
 // A code, the kind of transaction and its number.
 const FieldTableEntry kDefsCodeKindTran[] = {Def(2, 18, "%-15s"), Def(3, 18, "%-15s"), Def(4, 18, "%-11s"),
                                              FieldTableEntry{}};
@@ -94,8 +99,8 @@ const ErrorScreen kErrorScreens[] = {
     {1389, "RSPostBPPerd", kDefsPeriod},         {1385, "RSPostCashAcct", kDefsCodeTran},
     {1425, "RSPostCashBalance", kDefsCodeTran},  {1383, "RSPostCashCheck", kDefsCodeTran},
     {1437, "RSPostCashCVErr", kDefsCodeTran},    {1381, "RSPostCashJrnl", kDefsJournal},
-    {1355, "RSPostGLAcct", kDefsCodeTran},       {1351, "RSPostGLBalance", kDefsGLBalance},
-    {1353, "RSPostGLDAcct", kDefsCodeTran},      {1349, "RSPostGLJrnl", kDefsJournal},
+    {1355, "RSPostGLAcct", kDefsAccountEntry},       {1351, "RSPostGLBalance", kDefsGLBalance},
+    {1353, "RSPostGLDAcct", kDefsJournalEntry},      {1349, "RSPostGLJrnl", kDefsJournal},
     {1665, "RSPostInvAcct", kDefsCodeTran},      {1667, "RSPostInvProd", kDefsCodeTran},
     {1361, "RSPostPIAccount", kDefsCodeTran},    {1363, "RSPostPIDepartment", kDefsCodeTran},
     {1357, "RSPostPIJrnl", kDefsNone},           {1365, "RSPostPINegativeUnits", kDefsCodeTran},

@@ -1,3 +1,4 @@
+#include "core/txnscope.h"
 #include "core/users.h"
 
 #include <crypt.h>
@@ -88,22 +89,6 @@ class FileUse {
   int16_t handle_;
   int16_t status_ = nx::kOk;
   bool owned_ = false;
-};
-
-class TxnScope {
- public:
-  TxnScope() : own_(NxBegin() == nx::kOk) {}
-  ~TxnScope() {
-    if (own_) NxAbort();
-  }
-  int16_t Commit() {
-    if (!own_) return nx::kOk;
-    own_ = false;
-    return NxEnd();
-  }
-
- private:
-  bool own_;
 };
 
 int16_t PrefRead(int16_t handle, const char* key, void* data, int length, int lockBias = 0) {
@@ -700,7 +685,8 @@ int UserPasswordSet(int16_t userHandle, const char* userId, const char* password
   int16_t st = Open(kFileGnrl, &gnrl);
   if (st != nx::kOk) return st;
   {
-    TxnScope txn;
+    TxnScope txn(kFileGnrl);
+    if (int begun = txn.Begin()) return begun;
     UserRec rec;
     st = UserRead(users.handle(), userId, &rec);
     if (st != nx::kOk) {
@@ -743,7 +729,8 @@ int SupervisorPasswordSet(const char* password) {
   int16_t st = Open(kFileGnrl, &gnrl);
   if (st != nx::kOk) return st;
   {
-    TxnScope txn;
+    TxnScope txn(kFileGnrl);
+    if (int begun = txn.Begin()) return begun;
     // The hash first: an update writes the record read last on the handle.
     st = HashStore(gnrl, kPasswordOwnerSupervisor, nullptr, clear.empty() ? nullptr : hash);
     PasswordsPref rec{};
@@ -784,7 +771,8 @@ int OverridePasswordSet(const char* password) {
   int16_t st = Open(kFileGnrl, &gnrl);
   if (st != nx::kOk) return st;
   {
-    TxnScope txn;
+    TxnScope txn(kFileGnrl);
+    if (int begun = txn.Begin()) return begun;
     TagSystemPref sys;
     st = HashStore(gnrl, kPasswordOwnerOverride, nullptr, clear.empty() ? nullptr : hash);
     if (st == nx::kOk) {

@@ -172,8 +172,8 @@ void DictFieldDescFill(DictFieldDesc* out, const void* entry) {
     std::memcpy(text, rec.description, sizeof rec.description);
     text[sizeof rec.description] = 0;
   }
-  std::strncpy(out->heading, text, sizeof out->heading - 1);
+  PkTextCopy(out->heading, sizeof out->heading, text);
   std::memcpy(text, rec.format, sizeof rec.format);
   text[sizeof rec.format] = 0;
-  std::strncpy(out->format, text, sizeof out->format - 1);
+  PkTextCopy(out->format, sizeof out->format, text);
 }

@@ -275,38 +275,6 @@ void AcctApplyAmount(TagAccount* account, char side, bool nextYear, int periodIn
   account->periodAmounts[periodIndex] += signedAmount;
 }
 
-LedgerTxn::~LedgerTxn() { Abort(); }
-
-int LedgerTxn::Begin() {
-  int16_t st = NxBegin();
-  if (st == nx::kTransactionActive) {
-    open_ = true;
-    own_ = false;
-    return 0;
-  }
-  if (st != nx::kOk) {
-    Report(st, 19);
-    return st;
-  }
-  open_ = true;
-  own_ = true;
-  return 0;
-}
-
-int LedgerTxn::Commit() {
-  if (!open_) return 0;
-  open_ = false;
-  if (!own_) return 0;
-  int16_t st = NxEnd();
-  if (st != nx::kOk) Report(st, 20);
-  return st;
-}
-
-void LedgerTxn::Abort() {
-  if (open_ && own_) NxAbort();
-  open_ = false;
-}
-
 AcctPostBatch::AcctPostBatch(int16_t handle) : handle_(handle) {}
 
 AcctPostBatch::~AcctPostBatch() { Release(); }

@@ -8,6 +8,7 @@
 // 10 characters first. Failures other than "not found" are reported through
 // MsgDbError (operation, data file 1 unless named).
 #pragma once
+#include "core/txnscope.h"
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -99,22 +100,8 @@ int AcctTypePeriodTotals(char type, int16_t handle, int periodIndex, int periods
 int AcctPeriodTotals(int periodIndex, int periodsThisYear, bool withBeginning, int* any, double* thisYear,
                      double* nextYear, const TagAccount* account);
 
-// A record-manager transaction over every file of the process, or the one
-// the caller has open already: then the caller's commit or abort decides.
-class LedgerTxn {
- public:
-  LedgerTxn() = default;
-  ~LedgerTxn();  // aborts what was begun here and not committed
-  LedgerTxn(const LedgerTxn&) = delete;
-  LedgerTxn& operator=(const LedgerTxn&) = delete;
-  int Begin();   // 0, or the record manager's status (reported)
-  int Commit();  // 0, or the status of a failed commit (reported; nothing kept)
-  void Abort();
-
- private:
-  bool own_ = false;
-  bool open_ = false;
-};
+// The ledger's all-or-nothing writes share the core transaction scope.
+using LedgerTxn = TxnScope;
 
 // Postings to several accounts that must land together: Add reads and locks
 // each account's parent chain (reporting what it cannot read), Apply writes

@@ -312,8 +312,7 @@ bool KyOIHeader::Read(short operation, const char* code, const char* invoice, bo
     return true;
   }
   if (!NotFound(st)) MsgDbError(st, 0, op, hdrFile_, 0);
-  locked_ = false;
-  lockPos_ = 0;
+  ReleaseHdrLock();
   isNew_ = true;
   return false;
 }

@@ -63,32 +63,32 @@ TEST_F(MsgTest, TheReportChoosesItsMessageAndHelpByStatusOperationAndMode) {
 TEST_F(MsgTest, AnExclusiveOpenInUseShowsMessage801UnderTheFirstLine) {
   Screens screens({kPkKeyEnter});
   EXPECT_EQ(MsgDbError(85, 1, -100, 22, 1024), 0);
-  EXPECT_TRUE(screens.Showed("Btrieve Error #  85 on file " + dir_ + "/ZORCUST.DB.")) << screens.All();
-  EXPECT_TRUE(screens.Showed("cannot be opened for this work alone")) << screens.All();
-  EXPECT_FALSE(screens.Showed("Status 85:"));
+  EXPECT_TRUE(screens.Saw("Btrieve Error #  85 on file " + dir_ + "/ZORCUST.DB.")) << screens.All();
+  EXPECT_TRUE(screens.Saw("cannot be opened for this work alone")) << screens.All();
+  EXPECT_FALSE(screens.Saw("Status 85:"));
 }
 
 TEST_F(MsgTest, TheSameStatusOnAReadShowsMessage781) {
   Screens screens({kPkKeyEnter});
   MsgDbError(85, 1, 5, 22, 0);
-  EXPECT_TRUE(screens.Showed("Btrieve Error #  85 on file")) << screens.All();
-  EXPECT_TRUE(screens.Showed("The file is in use by another user.")) << screens.All();
-  EXPECT_FALSE(screens.Showed("for this work alone"));
+  EXPECT_TRUE(screens.Saw("Btrieve Error #  85 on file")) << screens.All();
+  EXPECT_TRUE(screens.Saw("The file is in use by another user.")) << screens.All();
+  EXPECT_FALSE(screens.Saw("for this work alone"));
 }
 
 TEST_F(MsgTest, StatusesAbove100ShowNoMessageOfTheFile) {
   {
     Screens screens({kPkKeyEnter});
     MsgDbError(116, 1, 5, 22, 0);
-    EXPECT_TRUE(screens.Showed("Btrieve Error # 116 on file")) << screens.All();
-    EXPECT_TRUE(screens.Showed("The file is owned by another Microkernel engine"));
-    EXPECT_TRUE(screens.Showed("acting as a Gateway and cannot be located."));
+    EXPECT_TRUE(screens.Saw("Btrieve Error # 116 on file")) << screens.All();
+    EXPECT_TRUE(screens.Saw("The file is owned by another Microkernel engine"));
+    EXPECT_TRUE(screens.Saw("acting as a Gateway and cannot be located."));
   }
   {
     Screens screens({kPkKeyEnter});
     MsgDbError(200, 1, 5, 22, 0);
-    ASSERT_FALSE(screens.seen.empty());
-    const std::string& s = screens.seen[0];
+    ASSERT_FALSE(screens.Seen().empty());
+    const std::string& s = screens.Seen()[0];
     EXPECT_NE(s.find("Btrieve Error # 200 on file"), std::string::npos) << s;
     EXPECT_EQ(s.find("Microkernel"), std::string::npos);
     EXPECT_EQ(s.find("record manager"), std::string::npos);
@@ -101,8 +101,8 @@ TEST_F(MsgTest, WithoutAMessageFileTheReportFallsBackToAPlainBox) {
   ASSERT_EQ(PathsSet(prog_.c_str(), dir_.c_str(), empty.c_str()), 0);
   Screens screens({kPkKeyEnter, kPkKeyEnter});
   EXPECT_EQ(MsgDbError(84, 1, 5, 22, 0), nx::kFileNotFound);
-  ASSERT_EQ(screens.seen.size(), 1u) << screens.All();
-  EXPECT_TRUE(screens.Showed("Btrieve Error #  84 on file " + dir_ + "/ZORCUST.DB.")) << screens.All();
+  ASSERT_EQ(screens.Seen().size(), 1u) << screens.All();
+  EXPECT_TRUE(screens.Saw("Btrieve Error #  84 on file " + dir_ + "/ZORCUST.DB.")) << screens.All();
 }
 
 TEST_F(MsgTest, AMissingExplanationIsReportedOnceAndTheReportStillShows) {
@@ -111,9 +111,9 @@ TEST_F(MsgTest, AMissingExplanationIsReportedOnceAndTheReportStillShows) {
   OwnMessages("message 10\n> ten\n");
   Screens screens({kPkKeyEnter, kPkKeyEnter, kPkKeyEnter, kPkKeyEnter});
   EXPECT_EQ(MsgDbError(84, 1, 5, 22, 0), 0);
-  EXPECT_TRUE(screens.Showed("Btrieve Error #   4 on file " + ownBase_ + "/WZORRSC6.DAT.")) << screens.All();
-  EXPECT_TRUE(screens.Showed("Btrieve Error #  84 on file " + dir_ + "/ZORCUST.DB.")) << screens.All();
-  EXPECT_EQ(screens.seen.size(), 2u) << screens.All();
+  EXPECT_TRUE(screens.Saw("Btrieve Error #   4 on file " + ownBase_ + "/WZORRSC6.DAT.")) << screens.All();
+  EXPECT_TRUE(screens.Saw("Btrieve Error #  84 on file " + dir_ + "/ZORCUST.DB.")) << screens.All();
+  EXPECT_EQ(screens.Seen().size(), 2u) << screens.All();
 }
 
 TEST_F(MsgTest, TheLastMessageOfTheFileIsReadable) {
@@ -147,7 +147,7 @@ TEST_F(MsgTest, MsgShowShowsTheLinesAndAMissingMessageIsReported) {
   {
     Screens screens({kPkKeyEnter});
     EXPECT_EQ(MsgShow(1, kMsgOwnHelp), 0);
-    EXPECT_TRUE(screens.Showed("There is not enough memory to open another window.")) << screens.All();
+    EXPECT_TRUE(screens.Saw("There is not enough memory to open another window.")) << screens.All();
   }
   {
     g_reports.clear();
@@ -157,7 +157,7 @@ TEST_F(MsgTest, MsgShowShowsTheLinesAndAMissingMessageIsReported) {
     ASSERT_EQ(g_reports.size(), 1u);
     EXPECT_EQ(g_reports[0].status, 4);
     EXPECT_EQ(g_reports[0].operation, 5);
-    EXPECT_TRUE(screens.seen.empty());
+    EXPECT_TRUE(screens.Seen().empty());
   }
 }
 
@@ -168,16 +168,16 @@ TEST_F(MsgTest, AQuestionTakesItsButtonsFromItsLastLineOrTheCaller) {
     int choice = 0;
     EXPECT_EQ(MsgAsk(500, kMsgOwnHelp, &choice), 0);
     EXPECT_EQ(choice, 2);
-    EXPECT_TRUE(screens.Showed("It cannot be brought back.")) << screens.All();
-    EXPECT_TRUE(screens.Showed(" No ")) << screens.All();
-    EXPECT_FALSE(screens.Showed("Yes,No"));
+    EXPECT_TRUE(screens.Saw("It cannot be brought back.")) << screens.All();
+    EXPECT_TRUE(screens.Saw(" No ")) << screens.All();
+    EXPECT_FALSE(screens.Saw("Yes,No"));
   }
   {
     Screens screens({kPkKeyEnter});
     int choice = 2;
     EXPECT_EQ(MsgAsk(500, kMsgOwnHelp, &choice, kButtonsYesNo), 0);
     EXPECT_EQ(choice, 2);  // the caller's default
-    EXPECT_TRUE(screens.Showed("Yes,No")) << screens.All();  // the last line is a line now
+    EXPECT_TRUE(screens.Saw("Yes,No")) << screens.All();  // the last line is a line now
     EXPECT_STREQ(kButtonsYesNo, "\x01Yes,No");                // the caller's list is untouched
   }
   {
@@ -195,9 +195,9 @@ TEST_F(MsgTest, AnAmountMessageReplacesItsLastTwoLines) {
   OwnMessages("message 600\n> The entry does not balance.\n> Debits\n> Credits\n");
   Screens screens({kPkKeyEnter});
   EXPECT_EQ(MsgShowAmounts(600, 1, 1234.5, -12.345), 0);
-  EXPECT_TRUE(screens.Showed("The entry does not balance.")) << screens.All();
-  EXPECT_TRUE(screens.Showed(" Debits $ 1234.50")) << screens.All();
-  EXPECT_TRUE(screens.Showed(" Credits $ -12.35")) << screens.All();
+  EXPECT_TRUE(screens.Saw("The entry does not balance.")) << screens.All();
+  EXPECT_TRUE(screens.Saw(" Debits $ 1234.50")) << screens.All();
+  EXPECT_TRUE(screens.Saw(" Credits $ -12.35")) << screens.All();
 }
 
 class CodesTest : public MsgTest {
@@ -229,13 +229,13 @@ TEST_F(CodesTest, ACustomerMessageShowsTheCodeLinesAndTheCreditFigures) {
   PkAppTitleSet("Vantrel");
   Screens screens({kPkKeyEnter});
   EXPECT_EQ(CustVendMsgShow(&cv, 0), 0);
-  EXPECT_TRUE(screens.Showed("Vantrel - Customer or Vendor Message")) << screens.All();
-  EXPECT_TRUE(screens.Showed("Account on hold.")) << screens.All();
-  EXPECT_TRUE(screens.Showed("Credit limit")) << screens.All();
-  EXPECT_TRUE(screens.Showed("$     1000.00")) << screens.All();
-  EXPECT_TRUE(screens.Showed("$      250.25")) << screens.All();
-  EXPECT_TRUE(screens.Showed("$      749.75")) << screens.All();
-  EXPECT_FALSE(screens.Showed("Continue"));
+  EXPECT_TRUE(screens.Saw("Vantrel - Customer or Vendor Message")) << screens.All();
+  EXPECT_TRUE(screens.Saw("Account on hold.")) << screens.All();
+  EXPECT_TRUE(screens.Saw("Credit limit")) << screens.All();
+  EXPECT_TRUE(screens.Saw("$     1000.00")) << screens.All();
+  EXPECT_TRUE(screens.Saw("$      250.25")) << screens.All();
+  EXPECT_TRUE(screens.Saw("$      749.75")) << screens.All();
+  EXPECT_FALSE(screens.Saw("Continue"));
 
   // A blank code or one not on file shows nothing.
   Screens none;
@@ -243,7 +243,7 @@ TEST_F(CodesTest, ACustomerMessageShowsTheCodeLinesAndTheCreditFigures) {
   EXPECT_EQ(CustVendMsgShow(&cv, 0), 0);
   PkTextPadCopy(cv.messageCode, "NONE", 5);
   EXPECT_EQ(CustVendMsgShow(&cv, 0), 0);
-  EXPECT_TRUE(none.seen.empty()) << none.All();
+  EXPECT_TRUE(none.Seen().empty()) << none.All();
 }
 
 TEST_F(CodesTest, ItemPopupMessagesShowOnInvoicesOnly) {
@@ -273,10 +273,10 @@ TEST_F(CodesTest, ItemPopupMessagesShowOnInvoicesOnly) {
 
   Screens screens({kPkKeyEnter});
   EXPECT_EQ(ProdServMsgShow(0, 0, 1, &p), 1);  // not an invoice
-  EXPECT_TRUE(screens.seen.empty());
+  EXPECT_TRUE(screens.Seen().empty());
   EXPECT_EQ(ProdServMsgShow(0, 0, 4, &p), 1);
-  ASSERT_EQ(screens.seen.size(), 1u) << screens.All();
-  const std::string& s = screens.seen[0];
+  ASSERT_EQ(screens.Seen().size(), 1u) << screens.All();
+  const std::string& s = screens.Seen()[0];
   for (const char* t : {"VASE", "Blue vase", "10", "Check the glaze before sale.", "Fragile: pack with care.",
                         "Ships separately."})
     EXPECT_NE(s.find(t), std::string::npos) << t << "\n" << s;

@@ -9,42 +9,14 @@
 
 #include "core/datafiles.h"
 #include "corefiles.h"
+#include "screens.h"
 #include "panelkit/frontend.h"
 #include "panelkit/messages.h"
 #include "panelkit/panelkit.h"
 
 namespace msgtest {
 
-// Answers key reads from a list, noting the screen at each read.
-class Screens : public PkFrontEnd {
- public:
-  explicit Screens(std::vector<int32_t> keys = {}) : keys_(std::move(keys)) {
-    previous_ = PkFrontEndGet();
-    PkFrontEndSet(this);
-  }
-  ~Screens() override { PkFrontEndSet(previous_); }
-  int32_t ReadKey() override {
-    seen.push_back(PkScreenDump());
-    return next_ < keys_.size() ? keys_[next_++] : kPkKeyNone;
-  }
-  // Whether some screen showed the text.
-  bool Showed(const std::string& text) const {
-    for (const auto& s : seen)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::string All() const {
-    std::string all;
-    for (const auto& s : seen) all += s + "\n----\n";
-    return all;
-  }
-  std::vector<std::string> seen;
-
- private:
-  std::vector<int32_t> keys_;
-  size_t next_ = 0;
-  PkFrontEnd* previous_ = nullptr;
-};
+using Screens = ScreenRecorder;
 
 // The built program folder as base folder, a scratch company folder; failure
 // reports go to the screen (no hook) unless a test installs one.

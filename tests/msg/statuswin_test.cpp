@@ -94,8 +94,8 @@ TEST_F(MsgTest, TheErrorScreenShowsItsMessageWithTheTextsAndTellsContinue) {
   {
     Screens screens({kPkKeyEnter});
     EXPECT_EQ(MsgErrorScreen(1351, 0, kButtonContinue | kButtonCancel, 0, &debits, &credits, "GJ", "17", nullptr), 2);
-    ASSERT_FALSE(screens.seen.empty());
-    const std::string& s = screens.seen[0];
+    ASSERT_FALSE(screens.Seen().empty());
+    const std::string& s = screens.Seen()[0];
     for (const char* t : {" Error Message ", "The journal entry does not balance.", "Debits:", "1500.00", "1499.99",
                           "GJ", "17", "Continue", "Cancel"})
       EXPECT_NE(s.find(t), std::string::npos) << t << "\n" << s;
@@ -107,8 +107,8 @@ TEST_F(MsgTest, TheErrorScreenShowsItsMessageWithTheTextsAndTellsContinue) {
   {
     Screens screens({kPkKeyEsc});
     EXPECT_EQ(MsgErrorScreen(1343, 287, kButtonContinue, 0, "C100", "Payment", "R-0042", nullptr), 1);
-    EXPECT_TRUE(screens.Showed("Payment")) << screens.All();
-    EXPECT_TRUE(screens.Showed("R-0042"));
+    EXPECT_TRUE(screens.Saw("Payment")) << screens.All();
+    EXPECT_TRUE(screens.Saw("R-0042"));
   }
   EXPECT_EQ(StatusWindowCount(), 0);
 }
@@ -116,7 +116,7 @@ TEST_F(MsgTest, TheErrorScreenShowsItsMessageWithTheTextsAndTellsContinue) {
 TEST_F(MsgTest, AMessageWithoutAnErrorScreenShowsNothing) {
   Screens screens({kPkKeyEnter});
   EXPECT_EQ(MsgErrorScreen(1, 0, kButtonContinue, 0, "x", nullptr), 1);
-  EXPECT_TRUE(screens.seen.empty()) << screens.All();
+  EXPECT_TRUE(screens.Seen().empty()) << screens.All();
   EXPECT_EQ(StatusWindowCount(), 0);
 }
 
@@ -135,10 +135,12 @@ TEST_F(MsgTest, EveryErrorScreenOpensWithItsLayout) {
     if (period) MsgErrorScreen(n, 0, kButtonContinue, 0, &whole, "01/01/25", "12/31/25", nullptr);
     else if (balance) MsgErrorScreen(n, 0, kButtonContinue, 0, &amount, &amount, "GJ", "1", nullptr);
     else MsgErrorScreen(n, 0, kButtonContinue, 0, "CODE1", "KIND", "T-1", nullptr);
-    ASSERT_EQ(screens.seen.size(), 1u) << n;
-    EXPECT_TRUE(screens.Showed(" Error Message ")) << n;
-    EXPECT_FALSE(screens.Showed("WZORRSC1")) << n << screens.All();
-    if (n != 1357) EXPECT_TRUE(screens.Showed(period ? "  7" : balance ? "GJ" : "CODE1")) << n << screens.All();
+    ASSERT_EQ(screens.Seen().size(), 1u) << n;
+    EXPECT_TRUE(screens.Saw(" Error Message ")) << n;
+    EXPECT_FALSE(screens.Saw("WZORRSC1")) << n << screens.All();
+    if (n != 1357) {
+      EXPECT_TRUE(screens.Saw(period ? "  7" : balance ? "GJ" : "CODE1")) << n << screens.All();
+    }
   }
 }
 
@@ -147,7 +149,7 @@ TEST_F(MsgTest, TheDatabaseErrorScreenNamesTheFileAndExplainsTheStatus) {
   EXPECT_EQ(MsgDbErrorScreen(kButtonContinue | kButtonHelp, 0, 84, 5, 22, nullptr), 2);
   for (const char* t : {" Database Error Message ", "Btrieve Error #  84", "File Name        ZORCUST.DB",
                         "The record is in use by another user."})
-    EXPECT_TRUE(screens.Showed(t)) << t << "\n" << screens.All();
+    EXPECT_TRUE(screens.Saw(t)) << t << "\n" << screens.All();
   Screens named({kPkKeyRight, kPkKeyEnter});
   EXPECT_EQ(MsgDbErrorScreen(kButtonContinue | kButtonCancel, 0, 4, 5, 22, "ZORCUST.DB"), 1);
 }
@@ -155,8 +157,8 @@ TEST_F(MsgTest, TheDatabaseErrorScreenNamesTheFileAndExplainsTheStatus) {
 TEST_F(MsgTest, ThePostingSummaryShowsTheCountAndBothTotals) {
   Screens screens({kPkKeyEnter});
   EXPECT_EQ(PostSummaryShow(511, 0, 42, 1000.5, 999.25), 2);
-  ASSERT_FALSE(screens.seen.empty());
-  const std::string& s = screens.seen[0];
+  ASSERT_FALSE(screens.Seen().empty());
+  const std::string& s = screens.Seen()[0];
   for (const char* t : {"Transactions Posted", "Transactions posted:", "42", "999.25", "1000.50", "Continue"})
     EXPECT_NE(s.find(t), std::string::npos) << t << "\n" << s;
   EXPECT_LT(s.find("999.25"), s.find("1000.50"));  // the second amount stands first
@@ -175,7 +177,7 @@ TEST_F(MsgTest, TheMessageLogCollectsTheScreensOfAJobAndPrintsThem) {
   EXPECT_FALSE(MsgLogIsOpen());
   {
     Screens screens({kPkKeyEnter, kPkKeyEnter, kPkKeyEnter});
-    EXPECT_EQ(MsgErrorScreen(1355, 0, kButtonContinue, kLogCopy, "4010", "GJ-17", nullptr), 2);
+    EXPECT_EQ(MsgErrorScreen(1355, 0, kButtonContinue, kLogCopy, "4010", "GJ", "17", nullptr), 2);
     EXPECT_TRUE(MsgLogIsOpen());
     EXPECT_EQ(MsgLogOpen(), 0);  // the log stays open
     EXPECT_EQ(MsgDbErrorScreen(kButtonContinue, kLogCopy, 84, 5, 22, nullptr), 2);
@@ -190,7 +192,7 @@ TEST_F(MsgTest, TheMessageLogCollectsTheScreensOfAJobAndPrintsThem) {
   EXPECT_NE(log.find("Message Log"), std::string::npos) << log;
   EXPECT_NE(log.find(" An account of the journal entry is not in the chart of accounts."), std::string::npos) << log;
   EXPECT_NE(log.find(" Account: 4010"), std::string::npos) << log;
-  EXPECT_NE(log.find(" Transaction: GJ-17"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Journal: GJ\n Entry: 17"), std::string::npos) << log;
   EXPECT_NE(log.find(" Btrieve Error #  84"), std::string::npos) << log;
   EXPECT_NE(log.find(" File Name        ZORCUST.DB"), std::string::npos) << log;
   EXPECT_NE(log.find("Posted"), std::string::npos) << log;
@@ -221,7 +223,7 @@ TEST_F(MsgTest, HelpGoesToTheHookAndThePurgeWarningKeepsItsTick) {
     // Tick the box, try Help, then Cancel.
     Screens screens({kPkKeySpace, kPkKeyTab, kPkKeyRight, kPkKeyRight, kPkKeyEnter, kPkKeyLeft, kPkKeyEnter});
     EXPECT_TRUE(WarningPurgingPurchTran(555, &dont));
-    EXPECT_TRUE(screens.Showed("Purging removes the posted purchase documents")) << screens.All();
+    EXPECT_TRUE(screens.Saw("Purging removes the posted purchase documents")) << screens.All();
   }
   EXPECT_EQ(dont, 1);
   ASSERT_EQ(calls.size(), 1u);

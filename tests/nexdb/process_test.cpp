@@ -1,12 +1,9 @@
 // Locks and open modes between processes: a forked peer holds locks or opens
 // while this process tries; both sides talk over pipes so nothing sleeps blind.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <chrono>
 
 #include "nxtest.h"
+#include "peer.h"
 
 using namespace nx;
 using nxtest::Layout;
@@ -14,58 +11,6 @@ using nxtest::Rec;
 using nxtest::Seg;
 
 namespace {
-
-// A forked process running fn; messages are single characters.
-class Peer {
- public:
-  template <typename Fn>
-  explicit Peer(Fn fn) {
-    int down[2], up[2];
-    if (pipe(down) != 0 || pipe(up) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(down[1]);
-      close(up[0]);
-      in_ = down[0];
-      out_ = up[1];
-      int rc = fn(*this);
-      _exit(rc);
-    }
-    close(down[0]);
-    close(up[1]);
-    in_ = up[0];
-    out_ = down[1];
-  }
-  ~Peer() {
-    if (pid_ > 0) Kill();
-    close(in_);
-    close(out_);
-  }
-  void Send(char c) { (void)!write(out_, &c, 1); }
-  // The next message, or 0 after timeoutMs or when the other side is gone.
-  char Recv(int timeoutMs = 10000) {
-    pollfd p{in_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return 0;
-    char c = 0;
-    return read(in_, &c, 1) == 1 ? c : 0;
-  }
-  // Exit code of the peer (its failing line, 0 when all went well).
-  int Join() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-  }
-  void Kill() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
-};
 
 // Inside a peer: leave with the failing line.
 #define PEER_CHECK(x) \

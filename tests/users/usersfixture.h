@@ -13,6 +13,8 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "corefiles.h"
+#include "gnrlfile.h"
+#include "screens.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
@@ -27,30 +29,7 @@ inline constexpr int kUsers = 64;
 inline constexpr int kAudit = 75;
 inline constexpr int kWhse = 86;
 
-// Keys of the script; every screen on display while a key is read is kept.
-class Screens : public PkHeadless {
- public:
-  explicit Screens(const std::string& script = "") {
-    if (!script.empty()) {
-      EXPECT_TRUE(Feed(script)) << Error();
-    }
-  }
-  int32_t ReadKey() override {
-    seen_.push_back(PkScreenDump());
-    return PkHeadless::ReadKey();
-  }
-  bool Saw(const std::string& text) const { return Count(text) > 0; }
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (const std::string& s : seen_)
-      if (s.find(text) != std::string::npos) ++n;
-    return n;
-  }
-  const std::vector<std::string>& Seen() const { return seen_; }
-
- private:
-  std::vector<std::string> seen_;
-};
+using Screens = ScreenRecorder;
 
 class Company : public corefiles::FolderTest {
  public:
@@ -75,46 +54,17 @@ class Company : public corefiles::FolderTest {
 
   template <typename Record>
   static Record Keyed(const char* keyText) {
-    Record r{};
-    std::memcpy(&r, keyText, 16);
-    return r;
+    return gnrlfile::Keyed<Record>(keyText);
   }
-
-  // Inserts or replaces a record of ZORGNRL (its key is its first 16 bytes).
   template <typename Record>
   void Put(const Record& record) {
-    int16_t h;
-    ASSERT_EQ(NxOpen(&h, FilePath(kGnrl), nx::kModeNormal), 0);
-    char key[nx::kMaxKeyLength + 1] = {};
-    std::memcpy(key, &record, 16);
-    Record copy = record, old;
-    int16_t st = NxRead(nx::kOpGetEqual, h, key, &old, sizeof old);
-    st = NxWrite(st == 0 ? nx::kOpUpdate : nx::kOpInsert, h, nullptr, &copy, sizeof copy);
-    NxClose(h);
-    ASSERT_EQ(st, 0);
+    gnrlfile::Put(record);
   }
-
   template <typename Record>
   bool Stored(const char* keyText, Record* record) {
-    int16_t h;
-    if (NxOpen(&h, FilePath(kGnrl), nx::kModeNormal)) return false;
-    char key[nx::kMaxKeyLength + 1] = {};
-    std::memcpy(key, keyText, 16);
-    int16_t st = NxRead(nx::kOpGetEqual, h, key, record, sizeof *record);
-    NxClose(h);
-    return st == 0;
+    return gnrlfile::Stored(keyText, record);
   }
-
-  void DeletePref(const char* keyText) {
-    int16_t h;
-    ASSERT_EQ(NxOpen(&h, FilePath(kGnrl), nx::kModeNormal), 0);
-    char key[nx::kMaxKeyLength + 1] = {};
-    std::memcpy(key, keyText, 16);
-    char data[4096];
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, data, sizeof data), 0);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h, nullptr, data, 0), 0);
-    NxClose(h);
-  }
+  void DeletePref(const char* keyText) { gnrlfile::Delete(keyText); }
 
   void Security(bool on) {
     TagSystemPref sys;

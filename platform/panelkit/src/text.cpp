@@ -1,4 +1,5 @@
 // Blank tests, normalisation, padding, case and path helpers.
+#include <algorithm>
 #include <cstring>
 
 #include "panelkit/text.h"
@@ -109,4 +110,11 @@ bool PkPathEnsureSeparator(char* path, size_t size) {
   path[n] = '/';
   path[n + 1] = 0;
   return true;
+}
+
+char* PkTextCopy(char* dst, size_t size, const char* src) {
+  if (!dst || size == 0) return dst;
+  std::memset(dst, 0, size);
+  if (src) std::memcpy(dst, src, std::min(std::strlen(src), size - 1));
+  return dst;
 }

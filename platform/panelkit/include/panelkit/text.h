@@ -35,6 +35,9 @@ char* PkTextPad(char* text, int width);
 char* PkTextRightJustify(char* text, int width);
 // Lays src into dst from the left, blank-padded to width, NUL at width.
 char* PkTextPadCopy(char* dst, const char* src, int width);
+// Copies src into a field of size bytes: at most size - 1 characters, the
+// rest of the field zero.
+char* PkTextCopy(char* dst, size_t size, const char* src);
 
 char* PkTextUpper(char* text);
 char* PkTextLower(char* text);

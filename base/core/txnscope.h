@@ -1,0 +1,24 @@
+// A record-manager transaction over every file of the process, for changes
+// that must land together. When the caller has one open already, the scope
+// joins it and the caller's end or abort decides for both.
+#pragma once
+
+class TxnScope {
+ public:
+  // file: the data-file number named when a begin or end fails (0: none).
+  explicit TxnScope(int file = 0) : file_(file) {}
+  ~TxnScope() { Abort(); }  // rolls back what was begun here and not committed
+  TxnScope(const TxnScope&) = delete;
+  TxnScope& operator=(const TxnScope&) = delete;
+
+  int Begin();   // 0, or the record manager's status (reported)
+  int Commit();  // 0, or the status of a failed end (reported; nothing kept)
+  void Abort();
+  // Begun here, not joined: this scope's Commit ends the transaction.
+  bool Own() const { return own_; }
+
+ private:
+  int file_;
+  bool own_ = false;
+  bool open_ = false;
+};

@@ -1,0 +1,339 @@
+// The on-line GL updater: golden line lists of cash and receivables/payables
+// transactions, whole-or-nothing writes, the off switch, replacing.
+#include <cmath>
+
+#include "glfix.h"
+
+using namespace gltest;
+
+namespace {
+
+int g_failAt = 0;
+int g_seen = 0;
+int FailNth(const TagLedgerDetail&) { return ++g_seen == g_failAt ? 18 : 0; }
+
+class GL : public GLCompany {
+ protected:
+  void TearDown() override {
+    GLLineWriteHookSet(nullptr);
+    GLCompany::TearDown();
+  }
+  // The one GL header on file.
+  TagGLHeader OnlyHeader() {
+    auto headers = All<TagGLHeader>(kGLHeaderFile);
+    EXPECT_EQ(headers.size(), 1u);
+    return headers.empty() ? TagGLHeader{} : headers[0];
+  }
+  TagCashHeader CashOnFile(const TagCashHeader& h) {
+    return ReadBack<TagCashHeader>(kCashHeaderFile, &h, kCashKeySize);
+  }
+};
+
+TEST_F(GL, ReceiptWithDiscountGivesControlDiscountAndBankLines) {
+  TagCashHeader h = Cash("5", 'D', 'C', 'R', "C1", 100.00, 2.00);
+  Insert(kCashHeaderFile, &h, sizeof h);
+  CBaseGL gl;
+  ASSERT_TRUE(gl.IsOnLine());
+  ASSERT_TRUE(gl.UpdateFromCashTran(h));
+
+  TagGLHeader g = OnlyHeader();
+  EXPECT_EQ(std::string(g.journalCode), "CH    ");
+  EXPECT_EQ(std::string(g.transNumber), "         1");
+  EXPECT_EQ(std::string(g.reference), "         5");
+  EXPECT_EQ(g.transDate, 20240315);
+  EXPECT_NEAR(g.total, 102.00, 0.001);
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1210      ", 'C', 102.00},   // the customer's own account
+                                          {"4900      ", 'D', 2.00},
+                                          {"1000      ", 'D', 100.00}}));
+  // The key goes to the header on file, not into the caller's buffer.
+  EXPECT_EQ(h.glTranKey, 0);
+  EXPECT_EQ(CashOnFile(h).glTranKey, g.tranKey);
+  EXPECT_GT(g.tranKey, 0);
+  EXPECT_EQ(gl.GetTranKey(), g.tranKey);
+}
+
+TEST_F(GL, PaymentsTakeThePayablesSlotUnlessTheVendorHasItsOwnAccount) {
+  struct Case {
+    char payee;
+    const char* vendor;
+    const char* control;
+  } cases[] = {
+      {'G', "", "2000      "},    // no party
+      {'V', "V9", "2000      "},  // not on file
+      {'V', "V1", "2000      "},  // on file, no account of its own
+      {'V', "V2", "2010      "},  // its own account
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vendor);
+    TagCashHeader h = Cash(std::to_string(++n).c_str(), 'C', c.payee, 'P', c.vendor, 50.00, 0);
+    Insert(kCashHeaderFile, &h, sizeof h);
+    CBaseGL gl;
+    ASSERT_TRUE(gl.UpdateFromCashTran(h));
+    TagGLHeader g{};
+    ASSERT_TRUE(gl.ReadGLHeader(CashOnFile(h).glTranKey, g));
+    EXPECT_EQ(GLLines(g), (std::vector<Line>{{c.control, 'D', 50.00}, {"1000      ", 'C', 50.00}}));
+    EXPECT_NEAR(g.total, 50.00, 0.001);
+  }
+}
+
+TEST_F(GL, DistributionLinesSkipZeroAmountsAndCommentLines) {
+  TagCashHeader h = Cash("7", 'C', 'G', 'G', "", 80.00, 0);
+  Insert(kCashHeaderFile, &h, sizeof h);
+  TagCashDetail lines[] = {CashLine(h, 0, "6000", 30.00), CashLine(h, 1, "6100", 0), CashLine(h, 2, "C", 0),
+                           CashLine(h, 3, "6100", 50.00)};
+  for (auto& d : lines) Insert(kCashLineFile, &d, sizeof d);
+  // A line of another transaction right after must not be taken.
+  TagCashHeader other = Cash("8", 'C', 'G', 'G', "", 1.00, 0);
+  TagCashDetail stray = CashLine(other, 0, "6000", 1.00);
+  Insert(kCashLineFile, &stray, sizeof stray);
+
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromCashTran(h));
+  TagGLHeader g = OnlyHeader();
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"6000      ", 'D', 30.00},
+                                          {"6100      ", 'D', 50.00},
+                                          {"1000      ", 'C', 80.00}}));
+  EXPECT_NEAR(g.total, 80.00, 0.001);
+}
+
+TEST_F(GL, LineDescriptionCutsThePayeeAt13) {
+  char out[25];
+  GLLineDescription(out, sizeof out, "Twenty-one characters", "1044");
+  EXPECT_STREQ(out, "Twenty-one ch-1044");
+  GLLineDescription(out, sizeof out, "Acme   ", "         5");
+  EXPECT_STREQ(out, "Acme-         5");
+}
+
+TEST_F(GL, ZeroAmountCashWritesNoLinesAndSucceeds) {
+  TagCashHeader h = Cash("9", 'C', 'G', 'P', "", 0, 0);
+  Insert(kCashHeaderFile, &h, sizeof h);
+  CBaseGL gl;
+  EXPECT_TRUE(gl.UpdateFromCashTran(h));
+  EXPECT_NE(gl.GetError(), kGLErrAccount);
+  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+}
+
+TEST_F(GL, OffLineEveryUpdateSucceedsAndWritesNothing) {
+  SetOnLineOption('N');
+  TagCashHeader h = Cash("5", 'D', 'C', 'R', "C1", 100.00, 2.00);
+  Insert(kCashHeaderFile, &h, sizeof h);
+  TagRecPayHeader rp{};
+  PkTextPadCopy(rp.transNumber, "1", 10);
+  Insert(kRecHeaderFile, &rp, sizeof rp);
+  TagBiPoHeader doc{};
+  CBaseGL gl;
+  EXPECT_FALSE(gl.IsOnLine());
+  EXPECT_TRUE(gl.UpdateFromCashTran(h));
+  EXPECT_TRUE(gl.UpdateFromArTran(rp));
+  EXPECT_TRUE(gl.UpdateFromApTran(rp));
+  EXPECT_TRUE(gl.UpdateFromArApTran(rp, 0, kRecHeaderFile, kRecLineFile));
+  (void)doc;
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+  EXPECT_EQ(CashOnFile(h).glTranKey, 0);
+}
+
+TEST_F(GL, HeadingAccountFailsWith1000AndWritesNothing) {
+  TagCashHeader h = Cash("7", 'C', 'G', 'G', "", 80.00, 0);
+  Insert(kCashHeaderFile, &h, sizeof h);
+  TagCashDetail lines[] = {CashLine(h, 0, "6000", 30.00), CashLine(h, 1, "1900", 50.00)};
+  for (auto& d : lines) Insert(kCashLineFile, &d, sizeof d);
+  CBaseGL gl;
+  EXPECT_FALSE(gl.UpdateFromCashTran(h));
+  EXPECT_EQ(gl.GetError(), kGLErrAccount);
+  EXPECT_STREQ(gl.GetErrorStr(), "1900      ");
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+  EXPECT_EQ(CashOnFile(h).glTranKey, 0);
+
+  char text[kGLDisplayErrorSize];
+  gl.DisplayError("         7", text, false);
+  EXPECT_STREQ(text,
+               "An error occurred creating General Ledger transaction.\n\nAccount not found: 1900      \n\n"
+               "Transaction: CH          7");
+}
+
+TEST_F(GL, FailingThirdLineLeavesNoGLRecordsAndNoNumberUsed) {
+  TagCashHeader h = Cash("5", 'D', 'C', 'R', "C1", 100.00, 2.00);
+  Insert(kCashHeaderFile, &h, sizeof h);
+  g_seen = 0;
+  g_failAt = 3;
+  GLLineWriteHookSet(&FailNth);
+  CBaseGL gl;
+  EXPECT_FALSE(gl.UpdateFromCashTran(h));
+  EXPECT_EQ(gl.GetError(), kGLErrLineWrite);
+  EXPECT_EQ(gl.GetLastFile(), kGLLineFile);
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+  EXPECT_EQ(CashOnFile(h).glTranKey, 0);
+  char text[kGLDisplayErrorSize];
+  gl.DisplayError("         5", text, false);
+  EXPECT_EQ(std::string(text).find("Account not found"), std::string::npos);
+
+  // The next try, with nothing failing, takes the first number.
+  GLLineWriteHookSet(nullptr);
+  ASSERT_TRUE(gl.UpdateFromCashTran(h));
+  EXPECT_EQ(std::string(OnlyHeader().transNumber), "         1");
+  EXPECT_EQ(GLLines(OnlyHeader()).size(), 3u);
+}
+
+class ArAp : public GL {
+ protected:
+  TagRecPayHeader Tran(int file, const char* number, const char* journal,
+                       std::initializer_list<std::tuple<const char*, char, double>> lines) {
+    TagRecPayHeader h{};
+    PkTextPadCopy(h.transNumber, number, 10);
+    PkTextRightJustify(h.transNumber, 10);
+    h.transType = 'I';
+    h.posted = 'N';
+    h.deleted = 'N';
+    h.transDate = 20240401;
+    Insert(file, &h, sizeof h);
+    int16_t n = 0;
+    for (auto& [account, side, amount] : lines) {
+      TagLedgerDetail d{};
+      PkTextPadCopy(d.journalCode, journal, 6);
+      std::memcpy(d.transNumber, h.transNumber, sizeof d.transNumber);
+      d.lineNumber = n;
+      n += 5;
+      PkTextPadCopy(d.account, account, 10);
+      std::strcpy(d.description, "Line");
+      d.side = side;
+      d.amount = amount;
+      d.date = 20240101;
+      Insert(file == kRecHeaderFile ? kRecLineFile : kPayLineFile, &d, sizeof d);
+    }
+    return h;
+  }
+  TagRecPayHeader OnFile(int file, const TagRecPayHeader& h) {
+    return ReadBack<TagRecPayHeader>(file, h.transNumber, sizeof h.transNumber);
+  }
+};
+
+TEST_F(ArAp, ReceivablesLinesAreCopiedUnderAnARHeader) {
+  TagRecPayHeader h = Tran(kRecHeaderFile, "12", "AR", {{"1200", 'D', 100.00}, {"4000", 'C', 100.00}});
+  Tran(kRecHeaderFile, "13", "AR", {{"1200", 'D', 7.00}, {"4000", 'C', 7.00}});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromArTran(h));
+  TagGLHeader g = OnlyHeader();
+  EXPECT_EQ(std::string(g.journalCode), "AR    ");
+  EXPECT_EQ(std::string(g.transNumber), "         1");
+  EXPECT_EQ(std::string(g.sourceNumber), "        12");
+  EXPECT_EQ(g.transDate, 20240401);
+  EXPECT_NEAR(g.total, 100.00, 0.001);
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1200      ", 'D', 100.00}, {"4000      ", 'C', 100.00}}));
+  for (const auto& d : All<TagLedgerDetail>(kGLLineFile)) EXPECT_EQ(d.date, 20240401);
+  EXPECT_EQ(OnFile(kRecHeaderFile, h).glTranKey, g.tranKey);
+}
+
+TEST_F(ArAp, PayablesNegativeAndCommentLines) {
+  TagRecPayHeader h =
+      Tran(kPayHeaderFile, "3", "AP", {{"2000", 'C', 60.00}, {"6000", 'D', -25.00}, {"C", 'D', 0}, {"6100", 'D', 85.00}});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromApTran(h));
+  TagGLHeader g = OnlyHeader();
+  EXPECT_EQ(std::string(g.journalCode), "AP    ");
+  // A negative amount is stored positive on the other side; a text-only line
+  // needs no account.
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"2000      ", 'C', 60.00},
+                                          {"6000      ", 'C', 25.00},
+                                          {"C         ", 'D', 0},
+                                          {"6100      ", 'D', 85.00}}));
+  EXPECT_NEAR(g.total, 85.00, 0.001);
+}
+
+TEST_F(ArAp, PostedTransactionKeepsItsGLTransaction) {
+  TagRecPayHeader h = Tran(kRecHeaderFile, "12", "AR", {{"1200", 'D', 100.00}, {"4000", 'C', 100.00}});
+  h.posted = 'Y';
+  CBaseGL gl;
+  EXPECT_TRUE(gl.UpdateFromArTran(h));
+  EXPECT_TRUE(gl.UpdateFromApTran(h));
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+}
+
+TEST_F(ArAp, SavingAgainReplacesTheGLTransactionUnderItsNumber) {
+  TagRecPayHeader h = Tran(kRecHeaderFile, "12", "AR", {{"1200", 'D', 100.00}, {"4000", 'C', 100.00}});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromArTran(h));
+  TagGLHeader first = OnlyHeader();
+
+  // The user changes the amounts and saves again.
+  int16_t hd = 0;
+  ASSERT_EQ(NxOpen(&hd, FilePath(kRecLineFile), 0), 0);
+  char kb[256] = {};
+  TagLedgerDetail d{};
+  for (int16_t st = NxRead(nx::kOpGetFirst, hd, kb, &d, sizeof d); st == 0;
+       st = NxRead(nx::kOpGetNext, hd, kb, &d, sizeof d)) {
+    d.amount = 120.00;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, hd, nullptr, &d, sizeof d), 0);
+  }
+  NxClose(hd);
+
+  CBaseGL again;
+  ASSERT_TRUE(again.UpdateFromArTran(h));
+  TagGLHeader second = OnlyHeader();
+  EXPECT_STREQ(second.transNumber, first.transNumber);
+  EXPECT_EQ(GLLines(second), (std::vector<Line>{{"1200      ", 'D', 120.00}, {"4000      ", 'C', 120.00}}));
+  EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 2u);
+  EXPECT_EQ(OnFile(kRecHeaderFile, h).glTranKey, second.tranKey);
+}
+
+TEST_F(ArAp, KeyOfAMissingGLTransactionGivesANewOne) {
+  TagRecPayHeader h = Tran(kRecHeaderFile, "12", "AR", {{"1200", 'D', 10.00}, {"4000", 'C', 10.00}});
+  int16_t hh = 0;
+  ASSERT_EQ(NxOpen(&hh, FilePath(kRecHeaderFile), 0), 0);
+  TagRecPayHeader cur{};
+  char kb[256] = {};
+  std::memcpy(kb, h.transNumber, 11);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, hh, kb, &cur, sizeof cur), 0);
+  cur.glTranKey = 999;
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, hh, nullptr, &cur, sizeof cur), 0);
+  NxClose(hh);
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromArTran(h));
+  TagGLHeader g = OnlyHeader();
+  EXPECT_EQ(std::string(g.transNumber), "         1");
+  EXPECT_EQ(OnFile(kRecHeaderFile, h).glTranKey, g.tranKey);
+}
+
+TEST_F(GL, BatchRulesAndLineNumbersAcrossTransactions) {
+  CBaseGL gl;
+  ASSERT_TRUE(gl.OpenTables());
+  ASSERT_TRUE(gl.BeginTran());
+  TagGLHeader h{};
+  PkTextPadCopy(h.journalCode, "GJ", 6);
+  h.transDate = 20240102;
+  gl.InsertHeader(&h);
+  TagLedgerDetail d{};
+  PkTextPadCopy(d.account, "6000", 10);
+  d.side = 'D';
+  d.amount = -25.00;
+  ASSERT_TRUE(gl.InsertDetail(&d));
+  EXPECT_EQ(gl.GetLines().back().side, 'C');
+  EXPECT_NEAR(gl.GetLines().back().amount, 25.00, 0.001);
+  PkTextPadCopy(d.account, "1000", 10);
+  d.side = 'C';
+  ASSERT_TRUE(gl.InsertDetail(&d));
+  EXPECT_NEAR(gl.GetHdrPtr()->total, 25.00, 0.001);
+  PkTextPadCopy(d.account, "7777", 10);
+  EXPECT_FALSE(gl.InsertDetail(&d));
+  EXPECT_EQ(gl.GetError(), kGLErrAccount);
+  ASSERT_TRUE(gl.Committ(true));
+  gl.GetHdrPtr()->tranKey = 0;  // a second transaction from the same lines
+  ASSERT_TRUE(gl.Committ(true));
+  auto lines = All<TagLedgerDetail>(kGLLineFile);
+  ASSERT_EQ(lines.size(), 4u);
+  std::vector<int> numbers;
+  for (auto& l : lines) numbers.push_back(l.lineNumber);
+  std::sort(numbers.begin(), numbers.end());
+  for (size_t i = 1; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], numbers[i - 1] + 1);
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 2u);
+
+  gl.SetVerify(true);
+  EXPECT_TRUE(gl.Committ(true));
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 2u);
+  gl.EndTran();
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Interface accounts, department accounts and the account-in-use checks.
+#include "glfix.h"
+#include "posting/interfaceaccts.h"
+
+using namespace gltest;
+
+namespace {
+
+class Iface : public GLCompany {
+ protected:
+  void SetSlot(int slot, const char* account) {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(29), 0), 0);
+    char kb[256] = {};
+    std::memcpy(kb, kPrefKeyInterface, 15);
+    InterfacePref iface{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, kb, &iface, sizeof iface), 0);
+    std::memset(iface.accounts[slot], 0, sizeof iface.accounts[slot]);
+    if (*account) PkTextPadCopy(iface.accounts[slot], account, 10);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &iface, sizeof iface), 0);
+    NxClose(h);
+  }
+  InterfacePref Read() {
+    InterfacePref iface{};
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, FilePath(29), 0), 0);
+    char kb[256] = {};
+    std::memcpy(kb, kPrefKeyInterface, 15);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, kb, &iface, sizeof iface), 0);
+    NxClose(h);
+    return iface;
+  }
+  void Receiving(char type, const char* account, char posted, const char* ref, const char* number) {
+    TagBiPoHeader d{};
+    d.docType = type;
+    PkTextPadCopy(d.docNumber, number, 10);
+    d.onAccount = 'N';
+    PkTextPadCopy(d.payAccount, account, 10);
+    d.posted = posted;
+    std::strcpy(d.yourRef, ref);
+    Insert(kDocReceivingHeaderFile, &d, sizeof d);
+  }
+};
+
+TEST_F(Iface, SlotChecks) {
+  SetSlot(kIfacePayables, "");
+  EXPECT_FALSE(InterfaceAcctsSet(0, 1, 2, 0));
+  EXPECT_TRUE(recorder_.SawMessage(kMsgIfaceSlotEmpty));
+  EXPECT_TRUE(InterfaceAcctsSet(1, 1, 12, 0));
+  EXPECT_TRUE(InterfaceAcctsSet(0, 12, 0));
+  EXPECT_EQ(InterfaceModeGet(), 'N');
+
+  recorder_.screens.clear();
+  EXPECT_FALSE(InterfaceAcctNotUsed(Pad("1000").c_str(), 1, 0));
+  EXPECT_TRUE(recorder_.SawMessage(kMsgIfaceSlotEmpty));
+  EXPECT_FALSE(InterfaceAcctNotUsed(Pad("1200").c_str(), 0, 1, 0));
+  EXPECT_TRUE(recorder_.SawMessage(kMsgIfaceAcctUsed));
+  EXPECT_TRUE(InterfaceAcctNotUsed(Pad("6000").c_str(), 1, 1, 2, 3, 0));
+  EXPECT_TRUE(InterfaceAcctNotUsed(Pad("1000").c_str(), 0, 1, 2, 0));
+}
+
+TEST_F(Iface, DepartmentAccounts) {
+  char out[11];
+  DeptAcctBuild(out, "4000 ", " AB");
+  EXPECT_STREQ(out, "4000AB    ");
+
+  int16_t acct = 0;
+  ASSERT_EQ(NxOpen(&acct, FilePath(1), 0), 0);
+  EXPECT_TRUE(DeptAcctCheck(acct, "AB", nullptr));
+  EXPECT_FALSE(DeptAcctCheck(acct, "XY", nullptr));  // 4000XY missing
+  EXPECT_TRUE(recorder_.SawMessage(kMsgDeptSalesMissing));
+
+  struct Case {
+    const char* number;
+    char cls;
+    bool ok;
+    const char* code;  // the number afterwards, or the message
+    int message;
+  } cases[] = {
+      {"4000AB", 'D', true, "AB    ", 0},
+      {"4100XY", 'D', true, "XY    ", 0},
+      {"4000AB", 'G', false, nullptr, kMsgAcctIsGroup},
+      {"7000AB", 'D', false, nullptr, kMsgDeptNoBase},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    recorder_.screens.clear();
+    TagAccount a{};
+    PkTextPadCopy(a.accountNumber, c.number, 10);
+    a.accountClass = c.cls;
+    EXPECT_EQ(DeptAcctCheck(acct, nullptr, &a), c.ok);
+    if (c.code) {
+      EXPECT_STREQ(a.accountNumber, c.code);
+    }
+    if (c.message) {
+      EXPECT_TRUE(recorder_.SawMessage(c.message));
+    }
+  }
+  // With a longer sales base the returns base still gives the code.
+  SetSlot(kIfaceSales, "40000");
+  TagAccount a{};
+  PkTextPadCopy(a.accountNumber, "4100XY", 10);
+  a.accountClass = 'D';
+  EXPECT_TRUE(DeptAcctCheck(acct, nullptr, &a));
+  EXPECT_STREQ(a.accountNumber, "XY    ");
+  NxClose(acct);
+}
+
+TEST_F(Iface, EntryValidation) {
+  InterfacePref iface = Read();
+  struct Case {
+    const char* account;
+    bool allowEmpty;
+    bool accepted;
+    int message;
+  } cases[] = {
+      {"", true, true, 0},
+      {"", false, false, SysPrefIsYes(kSysOptOffsetAccount) ? kMsgAcctEmptyOpt : kMsgAcctEmpty},
+      {"D", false, false, kMsgAcctDifference},
+      {"1200      ", false, false, kMsgIfaceAcctUsed},  // receivables control
+      {"1210      ", false, false, kMsgIfaceAcctUsed},  // a customer's account
+      {"1900      ", false, false, kMsgAcctIsGroup},
+      {"7777      ", false, false, kMsgAcctMissing},
+      {"6000      ", false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.account);
+    for (bool withRecord : {false, true}) {
+      recorder_.screens.clear();
+      bool accepted = !c.accepted;
+      int16_t status = -5;
+      EXPECT_TRUE(AcctEntryValidate(c.account, &accepted, &status, -1, withRecord ? &iface : nullptr, c.allowEmpty,
+                                    false, true));
+      EXPECT_EQ(accepted, c.accepted);
+      EXPECT_EQ(status, 0);
+      if (c.message) {
+        EXPECT_TRUE(recorder_.SawMessage(c.message));
+      }
+    }
+  }
+  // Messages only when asked for.
+  recorder_.screens.clear();
+  bool accepted = true;
+  EXPECT_TRUE(AcctEntryValidate("7777      ", &accepted, nullptr, -1, &iface, false, false, false));
+  EXPECT_FALSE(accepted);
+  EXPECT_TRUE(recorder_.screens.empty());
+
+  // Either side.
+  EXPECT_TRUE(AcctEntryValidateEither("", "6000      ", &accepted, nullptr, -1, &iface, false, false));
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(AcctEntryValidateEither("1200      ", "6000      ", &accepted, nullptr, -1, &iface, false, false));
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(AcctEntryValidateEither("6100      ", "1200      ", &accepted, nullptr, -1, &iface, false, false));
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(AcctEntryValidateEither("1200      ", "7777      ", &accepted, nullptr, -1, &iface, false, false));
+  EXPECT_FALSE(accepted);
+
+  char out[11] = "x";
+  EXPECT_TRUE(AcctPickDefault("", "2000", out));
+  EXPECT_STREQ(out, "2000");
+  EXPECT_TRUE(AcctPickDefault("6000", "2000", out));
+  EXPECT_STREQ(out, "6000");
+  std::strcpy(out, "keep");
+  EXPECT_FALSE(AcctPickDefault("  ", "", out));
+  EXPECT_STREQ(out, "keep");
+}
+
+TEST_F(Iface, AccountsInUse) {
+  Party(66, "V3", "", "6100");
+  struct Case {
+    const char* what;
+    bool used;
+  } cases[] = {
+      {"customer 1210", CustVendAcctUsed("1210      ", 0, 22)},
+      {"vendor 2010", CustVendAcctUsed("2010      ", 0, 66)},
+      {"customer 6000", !CustVendAcctUsed("6000      ", 0, 22)},
+      {"vendor second 6100", VendAcctUsed("6100      ", 0)},
+      {"vendor second 6000", !VendAcctUsed("6000      ", 0)},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(c.used) << c.what;
+
+  // A caller's handle keeps its key path and record.
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, FilePath(22), 0), 0);
+  char kb[256] = {};
+  TagCustVend first{};
+  ASSERT_EQ(NxRead(nx::kOpGetFirst, h, kb, &first, sizeof first), 0);
+  EXPECT_TRUE(CustVendAcctUsed("1210      ", h, 22));
+  int16_t keyPath = -1, lock = -1;
+  NxGetDefaults(h, &keyPath, &lock);
+  EXPECT_EQ(keyPath, 0);
+  TagCustVend next{};
+  ASSERT_EQ(NxRead(nx::kOpGetNext, h, kb, &next, sizeof next), 0);
+  EXPECT_STRNE(next.code, first.code);
+  NxClose(h);
+
+  // Only unposted, live receivings and returns paid at once count.
+  Receiving('I', "1010", 'Y', "", "1");
+  Receiving('R', "1010", 'N', "DELETED", "2");
+  EXPECT_FALSE(PurchaseAcctUsed("1010      ", 0));
+  Receiving('R', "1010", 'N', "", "3");
+  EXPECT_TRUE(PurchaseAcctUsed("1010      ", 0));
+  EXPECT_FALSE(PurchaseAcctUsed("6000      ", 0));
+
+  // The account screen asks before a delete: a vendor's account is refused,
+  // a plain detail account is not.
+  InterfacePref iface = Read();
+  EXPECT_TRUE(AcctUsedByCustVend("2010      ", &iface));
+  EXPECT_FALSE(AcctUsedByCustVend("6000      ", &iface));
+}
+
+}  // namespace

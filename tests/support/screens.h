@@ -1,0 +1,49 @@
+// A headless front end for screen tests: keys from a list or a key script,
+// and the screen as it stood at every key read, so a test can ask what was
+// shown while the code waited. When the keys run out, boxes and screens end
+// as after Esc.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "panelkit/frontend.h"
+#include "panelkit/panelkit.h"
+
+class ScreenRecorder : public PkHeadless {
+ public:
+  ScreenRecorder() = default;
+  ScreenRecorder(std::initializer_list<int32_t> keys) { FeedKeys(keys); }
+  explicit ScreenRecorder(const std::vector<int32_t>& keys) { FeedKeys(keys); }
+  explicit ScreenRecorder(const std::string& script) {
+    EXPECT_TRUE(Feed(script)) << Error();
+  }
+  int32_t ReadKey() override {
+    seen_.push_back(PkScreenDump());
+    return PkHeadless::ReadKey();
+  }
+  // Keys are handed over only when the code reads one, so that every wait
+  // is seen with the screen it showed.
+  bool KeyWaiting() override { return false; }
+  // Whether any screen shown while a key was awaited held the text.
+  bool Saw(const std::string& text) const { return Count(text) > 0; }
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (const std::string& s : seen_) n += s.find(text) != std::string::npos;
+    return n;
+  }
+  const std::vector<std::string>& Seen() const { return seen_; }
+  size_t Waits() const { return seen_.size(); }
+  // Every screen seen, for failure messages.
+  std::string All() const {
+    std::string all;
+    for (const std::string& s : seen_) all += s + "\n----\n";
+    return all;
+  }
+
+ private:
+  std::vector<std::string> seen_;
+};
