@@ -9,6 +9,7 @@
 #include "core/datafiles.h"
 #include "core/syspref.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/text.h"
 #include "panelkit/util.h"
 
 namespace {
@@ -175,8 +176,7 @@ void CBaseCheckReg::SetOnLine() {
 void CBaseCheckReg::SetReg(const TagCheckRegister& reg) { std::memcpy(&reg_, &reg, sizeof reg_); }
 
 void CBaseCheckReg::SetPurgeAcct(const char* account) {
-  std::memset(purgeAcct_, 0, sizeof purgeAcct_);
-  if (account) std::strncpy(purgeAcct_, account, sizeof purgeAcct_ - 1);
+  PkTextCopy(purgeAcct_, sizeof purgeAcct_, account ? account : "");
 }
 
 bool CBaseCheckReg::Insert() {
@@ -260,10 +260,7 @@ bool CBaseCheckReg::Post(int32_t key, const char* reference) {
   if (ReadByKey(key, &stored)) {
     stored.postedFlag = kCheckRegPosted;
     // An empty text is no reference: it would only blank the stored one.
-    if (reference && *reference) {
-      std::memset(stored.tranReference, 0, sizeof stored.tranReference);
-      std::strncpy(stored.tranReference, reference, sizeof stored.tranReference - 1);
-    }
+    if (reference && *reference) PkTextCopy(stored.tranReference, sizeof stored.tranReference, reference);
     result_ = NxWrite(nx::kOpUpdate, regHandle_, nullptr, &stored, sizeof stored);
   }
   NxSetDefaults(regHandle_, kCheckRegKeyBankCheck, -1);
@@ -276,8 +273,7 @@ bool CBaseCheckReg::Update(int32_t key, const char* checkNumber) {
   if (key == 0) return !onLine_;
   TagCheckRegister stored;
   if (ReadByKey(key, &stored)) {
-    std::memset(stored.checkNumber, 0, sizeof stored.checkNumber);
-    if (checkNumber) std::strncpy(stored.checkNumber, checkNumber, sizeof stored.checkNumber - 1);
+    PkTextCopy(stored.checkNumber, sizeof stored.checkNumber, checkNumber ? checkNumber : "");
     if (stored.typeLetter == kCheckRegTypeVoid) stored.amount = 0.0;
     result_ = NxWrite(nx::kOpUpdate, regHandle_, nullptr, &stored, sizeof stored);
   }

@@ -224,13 +224,6 @@ struct Text {
   explicit Text(const char (&field)[N]) { std::memcpy(s, field, N); }
 };
 
-void FieldCopy(char* dst, size_t dstSize, const char* src) {
-  std::memset(dst, 0, dstSize);
-  if (!src) return;
-  size_t n = std::strlen(src);
-  std::memcpy(dst, src, n < dstSize - 1 ? n : dstSize - 1);
-}
-
 bool Blank(const char* text) { return PkTextIsBlank(text); }
 
 // The detail file that goes with a document header file.
@@ -272,7 +265,7 @@ bool CBaseGL::BiPoDetail() {
     DeptAcctBuild(account, interface_.accounts[slot], code);
     if (AcctRead(AcctHdl(), account, out) && out->accountClass != 'G') return true;
     SetError(kGLErrAccount);
-    FieldCopy(errorText_, sizeof errorText_, account);
+    PkTextCopy(errorText_, sizeof errorText_, account);
     return false;
   };
 
@@ -336,7 +329,7 @@ bool CBaseGL::BiPoDetail() {
         TagAccount acct{};
         if (!AcctRead(AcctHdl(), account.s, &acct)) {
           SetError(kGLErrAccount);
-          FieldCopy(errorText_, sizeof errorText_, account.s);
+          PkTextCopy(errorText_, sizeof errorText_, account.s);
           return false;
         }
         DocTotalsCode(&docTotals_, kind, offset, amount);
@@ -383,7 +376,7 @@ namespace {
 void DocDescription(char* out, const TagBiPoHeader& h, const char* second) {
   Text<sizeof h.billTo.name> name(h.billTo.name);
   char tail[64] = {};
-  std::strncpy(tail, second, sizeof tail - 1);
+  PkTextCopy(tail, sizeof tail, second);
   GLLineDescription(out, kDescSize, name.s, tail);
 }
 
@@ -414,7 +407,7 @@ bool CBaseGL::InsertGLProductDetail(double cost, char* const salesAccount, char*
   if (!PkIsZero(amount)) {
     LineStart(&line_, header_, desc);
     const auto* acct = reinterpret_cast<const TagAccount*>(salesAccount);
-    FieldCopy(line_.account, sizeof line_.account, acct->accountNumber);
+    PkTextCopy(line_.account, sizeof line_.account, acct->accountNumber);
     line_.amount = amount;
     line_.side = sale ? kGLSideCredit : kGLSideDebit;
     if (!InsertDetail()) return false;
@@ -422,7 +415,7 @@ bool CBaseGL::InsertGLProductDetail(double cost, char* const salesAccount, char*
   if (!PkIsZero(cost)) {
     LineStart(&line_, header_, desc);
     const auto* acct = reinterpret_cast<const TagAccount*>(costAccount);
-    FieldCopy(line_.account, sizeof line_.account, acct->accountNumber);
+    PkTextCopy(line_.account, sizeof line_.account, acct->accountNumber);
     line_.amount = cost;
     line_.side = sale ? kGLSideDebit : kGLSideCredit;
     if (!InsertDetail()) return false;
@@ -437,7 +430,7 @@ bool CBaseGL::InsertGLServiceDetail(TagAccount* account, TagBiPoDetail* line) {
   char desc[kDescSize] = {};
   DocDescription(desc, *biPo_.GetHdrPtr(), number.s);
   LineStart(&line_, header_, desc);
-  FieldCopy(line_.account, sizeof line_.account, account->accountNumber);
+  PkTextCopy(line_.account, sizeof line_.account, account->accountNumber);
   line_.amount = amount;
   line_.side = line->DocType == kDocTypeInvoice ? kGLSideCredit : kGLSideDebit;
   return InsertDetail();
@@ -458,7 +451,7 @@ bool CBaseGL::InsertGLCodeDetail(TagAccount* account, TagBiPoDetail* line) {
   char desc[kDescSize] = {};
   DocDescription(desc, *biPo_.GetHdrPtr(), number.s);
   LineStart(&line_, header_, desc);
-  FieldCopy(line_.account, sizeof line_.account, account->accountNumber);
+  PkTextCopy(line_.account, sizeof line_.account, account->accountNumber);
   line_.amount = amount;
   line_.side = side;
   return InsertDetail();
@@ -510,7 +503,7 @@ bool CBaseGL::InsertGLTaxDetail(char letter, TagTax* tax, TagBiPoHeaderTax* bloc
     if (PkIsZero(amount)) continue;
     LineStart(&line_, header_, desc);
     Text<sizeof dist[i].account> account(dist[i].account);
-    FieldCopy(line_.account, sizeof line_.account, account.s);
+    PkTextCopy(line_.account, sizeof line_.account, account.s);
     line_.amount = amount;
     line_.side = side;
     if (!InsertDetail()) return false;
@@ -519,7 +512,7 @@ bool CBaseGL::InsertGLTaxDetail(char letter, TagTax* tax, TagBiPoHeaderTax* bloc
     LineStart(&line_, header_, desc);
     if (count > 0) {
       Text<sizeof dist[0].account> account(dist[0].account);
-      FieldCopy(line_.account, sizeof line_.account, account.s);
+      PkTextCopy(line_.account, sizeof line_.account, account.s);
     }
     line_.amount = total;
     line_.side = side;
@@ -540,7 +533,7 @@ bool CBaseGL::InsertGLAccountTotals(TagBiPoHeader* h) {
   auto add = [this](int slot, const char* account) {
     const TagLedgerDetail& s = docTotals_.slot[slot];
     if (PkIsZero(s.amount) || (s.side != kGLSideDebit && s.side != kGLSideCredit)) return true;
-    FieldCopy(line_.account, sizeof line_.account, account);
+    PkTextCopy(line_.account, sizeof line_.account, account);
     line_.side = s.side;
     line_.amount = s.amount;
     return InsertDetail();
@@ -559,10 +552,10 @@ bool CBaseGL::InsertGLAccountTotals(TagBiPoHeader* h) {
   LineStart(&line_, header_, desc);
   if (!PkIsZero(docTotals_.slot[kDocSlotFreight].amount)) {
     char freight[12];
-    FieldCopy(freight, sizeof freight, iface(kIfaceFreight).s);
+    PkTextCopy(freight, sizeof freight, iface(kIfaceFreight).s);
     if (Blank(freight)) {
       SetError(kGLErrAccount);
-      FieldCopy(errorText_, sizeof errorText_, "Freight Account");
+      PkTextCopy(errorText_, sizeof errorText_, "Freight Account");
       return false;
     }
     if (!add(kDocSlotFreight, freight)) return false;
@@ -572,8 +565,8 @@ bool CBaseGL::InsertGLAccountTotals(TagBiPoHeader* h) {
   char control[sizeof h->payAccount + 1] = {};
   if (offset) {
     Text<sizeof h->payAccount> own(h->payAccount);
-    FieldCopy(control, sizeof control, own.s);
-    FieldCopy(docTotals_.slot[kDocSlotOffset].account, sizeof docTotals_.slot[kDocSlotOffset].account, own.s);
+    PkTextCopy(control, sizeof control, own.s);
+    PkTextCopy(docTotals_.slot[kDocSlotOffset].account, sizeof docTotals_.slot[kDocSlotOffset].account, own.s);
   } else {
     TagCustVend party{};
     bool found = false;
@@ -589,9 +582,9 @@ bool CBaseGL::InsertGLAccountTotals(TagBiPoHeader* h) {
     }
     if (found) {
       Text<sizeof party.controlAccount> own(party.controlAccount);
-      FieldCopy(control, sizeof control, own.s);
+      PkTextCopy(control, sizeof control, own.s);
     } else {
-      FieldCopy(control, sizeof control, iface(billing ? kIfaceReceivables : kIfacePayables).s);
+      PkTextCopy(control, sizeof control, iface(billing ? kIfaceReceivables : kIfacePayables).s);
     }
   }
   if (!add(offset ? kDocSlotOffset : kDocSlotControl, control)) return false;
