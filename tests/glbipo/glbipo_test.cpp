@@ -347,6 +347,7 @@ TEST_F(DocGL, PurchaseReturnToTheVendor) {
   Save(kDocReceivingHeaderFile, kDocReceivingLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 30.0)});
   CBaseGL gl;
   ASSERT_TRUE(gl.UpdateFromPoTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
+  EXPECT_EQ(gl.GetBiPoPtr()->GetType(), kDocPurchaseReturn);
   std::vector<Line> want = {{"2010", 'D', 30.0}, {"1300", 'C', 30.0}};
   EXPECT_EQ(Lines(), want);
 }
