@@ -12,6 +12,7 @@
 #include "core/datafiles.h"
 #include "core/syspref.h"
 #include "corefiles.h"
+#include "screens.h"
 #include "docrecords.h"
 #include "maint/account.h"
 #include "maint/custvend.h"
@@ -28,30 +29,7 @@
 
 namespace gltest {
 
-class Recorder : public PkFrontEnd {
- public:
-  Recorder() : previous_(PkFrontEndGet()) { PkFrontEndSet(this); }
-  ~Recorder() override { PkFrontEndSet(previous_); }
-  int32_t ReadKey() override {
-    screens.push_back(PkScreenDump());
-    return kPkKeyEsc;
-  }
-  bool Saw(const std::string& text) const {
-    for (const auto& s : screens)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
-  // Whether the first line of message n was on screen.
-  bool SawMessage(int n) const {
-    std::vector<std::string> lines;
-    if (PkMessageLines(n, &lines) != 0 || lines.empty()) return false;
-    return Saw(lines[0]);
-  }
-  std::vector<std::string> screens;
-
- private:
-  PkFrontEnd* previous_;
-};
+using Recorder = EscRecorder;
 
 inline std::string Pad(const char* text, int width = 10) {
   char out[64];

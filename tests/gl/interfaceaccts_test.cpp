@@ -50,7 +50,7 @@ TEST_F(Iface, SlotChecks) {
   EXPECT_TRUE(InterfaceAcctsSet(0, 12, 0));
   EXPECT_EQ(InterfaceModeGet(), 'N');
 
-  recorder_.screens.clear();
+  recorder_.Clear();
   EXPECT_FALSE(InterfaceAcctNotUsed(Pad("1000").c_str(), 1, 0));
   EXPECT_TRUE(recorder_.SawMessage(kMsgIfaceSlotEmpty));
   EXPECT_FALSE(InterfaceAcctNotUsed(Pad("1200").c_str(), 0, 1, 0));
@@ -84,7 +84,7 @@ TEST_F(Iface, DepartmentAccounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
-    recorder_.screens.clear();
+    recorder_.Clear();
     TagAccount a{};
     PkTextPadCopy(a.accountNumber, c.number, 10);
     a.accountClass = c.cls;
@@ -126,7 +126,7 @@ TEST_F(Iface, EntryValidation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.account);
     for (bool withRecord : {false, true}) {
-      recorder_.screens.clear();
+      recorder_.Clear();
       bool accepted = !c.accepted;
       int16_t status = -5;
       EXPECT_TRUE(AcctEntryValidate(c.account, &accepted, &status, -1, withRecord ? &iface : nullptr, c.allowEmpty,
@@ -139,11 +139,11 @@ TEST_F(Iface, EntryValidation) {
     }
   }
   // Messages only when asked for.
-  recorder_.screens.clear();
+  recorder_.Clear();
   bool accepted = true;
   EXPECT_TRUE(AcctEntryValidate("7777      ", &accepted, nullptr, -1, &iface, false, false, false));
   EXPECT_FALSE(accepted);
-  EXPECT_TRUE(recorder_.screens.empty());
+  EXPECT_TRUE(recorder_.Seen().empty());
 
   // Either side.
   EXPECT_TRUE(AcctEntryValidateEither("", "6000      ", &accepted, nullptr, -1, &iface, false, false));

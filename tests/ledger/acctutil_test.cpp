@@ -294,12 +294,12 @@ TEST_F(AcctUtil, UsedInSetupNamesWhereTheAccountIsUsed) {
                {"5100", true, "purchasing code"},
                {"1000", false, nullptr}};
   for (const Case& c : cases) {
-    recorder_.screens.clear();
+    recorder_.Clear();
     EXPECT_EQ(AcctUsedInSetup(Pad(c.account).c_str()), c.used) << c.account;
     if (c.text) {
       EXPECT_TRUE(recorder_.Saw(c.text)) << c.account;
     } else {
-      EXPECT_TRUE(recorder_.screens.empty());
+      EXPECT_TRUE(recorder_.Seen().empty());
     }
   }
   EXPECT_TRUE(corefiles::Reports().empty());
@@ -309,7 +309,7 @@ TEST_F(AcctUtil, UsedInSetupAndInterfaceTestSayYesWhenTheyCannotTell) {
   // No "0Interface" record: both answer true, without a message.
   EXPECT_TRUE(AcctUsedInSetup("1000"));
   EXPECT_TRUE(AcctIsInterfaceAcct("1000"));
-  EXPECT_TRUE(recorder_.screens.empty());
+  EXPECT_TRUE(recorder_.Seen().empty());
   Interface(2, "2100");
   EXPECT_TRUE(AcctIsInterfaceAcct("2100"));
   EXPECT_FALSE(AcctIsInterfaceAcct("1000"));

@@ -12,6 +12,7 @@
 
 #include "core/datafiles.h"
 #include "corefiles.h"
+#include "screens.h"
 #include "maint/account.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
@@ -24,25 +25,7 @@
 
 namespace ledgertest {
 
-// Answers every key read with Esc and keeps the screen shown at that moment.
-class Recorder : public PkFrontEnd {
- public:
-  Recorder() : previous_(PkFrontEndGet()) { PkFrontEndSet(this); }
-  ~Recorder() override { PkFrontEndSet(previous_); }
-  int32_t ReadKey() override {
-    screens.push_back(PkScreenDump());
-    return kPkKeyEsc;
-  }
-  bool Saw(const std::string& text) const {
-    for (const auto& s : screens)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> screens;
-
- private:
-  PkFrontEnd* previous_;
-};
+using Recorder = EscRecorder;
 
 inline std::string Pad(const char* number) {
   char out[kAccountNumberSize];

@@ -11,6 +11,7 @@
 
 #include "core/datafiles.h"
 #include "corefiles.h"
+#include "screens.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
 #include "panelkit/keys.h"
@@ -21,26 +22,7 @@
 
 namespace oitest {
 
-// Answers every key read with Esc and keeps the screen shown at that moment.
-class Recorder : public PkFrontEnd {
- public:
-  Recorder() : previous_(PkFrontEndGet()) { PkFrontEndSet(this); }
-  ~Recorder() override { PkFrontEndSet(previous_); }
-  int32_t ReadKey() override {
-    screens.push_back(PkScreenDump());
-    return kPkKeyEsc;
-  }
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (const auto& s : screens)
-      if (s.find(text) != std::string::npos) ++n;
-    return n;
-  }
-  std::vector<std::string> screens;
-
- private:
-  PkFrontEnd* previous_;
-};
+using Recorder = EscRecorder;
 
 inline std::string Pad(const char* text) {
   char out[kOICodeSize];

@@ -235,7 +235,7 @@ TEST_F(PostBlock, ReportShowsAFailureOnceAndSaysWhatItDid) {
   std::memcpy(gl.transNumber, "       123", 11);
   PostResult r{};
   EXPECT_EQ(PostResultReport(10, 10, &gl, &r), kPostReportNone);
-  EXPECT_TRUE(recorder.screens.empty());
+  EXPECT_TRUE(recorder.Seen().empty());
 
   // A record-manager failure: the database error screen, once.
   r.status = nx::kIoError;
@@ -259,18 +259,18 @@ TEST_F(PostBlock, ReportShowsAFailureOnceAndSaysWhatItDid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
-    recorder.screens.clear();
+    recorder.Clear();
     PostResult block{};
     std::strcpy(block.keyText, "4711");
     block.status = c.status;
     block.ownError = c.ownError;
     EXPECT_EQ(PostResultReport(125.5, 99.25, &gl, &block), kPostReportShown);
     if (c.shows) {
-      ASSERT_FALSE(recorder.screens.empty());
+      ASSERT_FALSE(recorder.Seen().empty());
       EXPECT_GE(recorder.Count(c.shows), 1);
     }
     if (c.ownError == -99) {
-      EXPECT_TRUE(recorder.screens.empty());
+      EXPECT_TRUE(recorder.Seen().empty());
     }
     if (c.status == nx::kKeyNotFound) {
       EXPECT_GE(recorder.Count("4711"), 1);

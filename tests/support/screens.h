@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "panelkit/boxes.h"
 #include "panelkit/frontend.h"
+#include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
 
 class ScreenRecorder : public PkHeadless {
@@ -22,7 +24,7 @@ class ScreenRecorder : public PkHeadless {
     EXPECT_TRUE(Feed(script)) << Error();
   }
   int32_t ReadKey() override {
-    seen_.push_back(PkScreenDump());
+    Record();
     return PkHeadless::ReadKey();
   }
   // Keys are handed over only when the code reads one, so that every wait
@@ -37,6 +39,12 @@ class ScreenRecorder : public PkHeadless {
   }
   const std::vector<std::string>& Seen() const { return seen_; }
   size_t Waits() const { return seen_.size(); }
+  // Whether the first line of message n was on screen.
+  bool SawMessage(int n) const {
+    std::vector<std::string> lines;
+    return PkMessageLines(n, &lines) == 0 && !lines.empty() && Saw(lines[0]);
+  }
+  void Clear() { seen_.clear(); }
   // Every screen seen, for failure messages.
   std::string All() const {
     std::string all;
@@ -44,6 +52,18 @@ class ScreenRecorder : public PkHeadless {
     return all;
   }
 
+ protected:
+  void Record() { seen_.push_back(PkScreenDump()); }
+
  private:
   std::vector<std::string> seen_;
+};
+
+// Closes every box and screen with Esc as it comes, keeping what it showed.
+class EscRecorder : public ScreenRecorder {
+ public:
+  int32_t ReadKey() override {
+    Record();
+    return kPkKeyEsc;
+  }
 };
