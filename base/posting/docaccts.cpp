@@ -29,6 +29,31 @@ void SetSlotAccount(TagLedgerDetail& slot, const char (&account)[11]) {
 // pays against its own account.
 int ControlSlot(bool offset) { return offset ? kDocSlotOffset : kDocSlotControl; }
 
+// An amount the party owes or is owed, booked against one slot: the control
+// account takes the other side.
+void AgainstControl(DocAcctTotals* t, int kind, bool offset, double amount, int slot) {
+  switch (kind) {
+    case kDocReceiving:
+      TotalAdd(t, kGLSideCredit, amount, ControlSlot(offset));
+      TotalAdd(t, kGLSideDebit, amount, slot);
+      break;
+    case kDocPurchaseReturn:
+      TotalAdd(t, kGLSideDebit, amount, ControlSlot(offset));
+      TotalAdd(t, kGLSideCredit, amount, slot);
+      break;
+    case kDocInvoice:
+      TotalAdd(t, kGLSideDebit, amount, kDocSlotControl);
+      TotalAdd(t, kGLSideCredit, amount, slot);
+      break;
+    case kDocSalesReturn:
+      TotalAdd(t, kGLSideDebit, amount, slot);
+      TotalAdd(t, kGLSideCredit, amount, kDocSlotControl);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void TotalAdd(DocAcctTotals* totals, char side, double amount, int slot) {
@@ -116,49 +141,11 @@ void DocTotalsService(DocAcctTotals* t, int kind, double amount) {
 }
 
 void DocTotalsCode(DocAcctTotals* t, int kind, bool offset, double amount) {
-  switch (kind) {
-    case kDocReceiving:
-      TotalAdd(t, kGLSideCredit, amount, ControlSlot(offset));
-      TotalAdd(t, kGLSideDebit, amount, kDocSlotCodes);
-      break;
-    case kDocPurchaseReturn:
-      TotalAdd(t, kGLSideDebit, amount, ControlSlot(offset));
-      TotalAdd(t, kGLSideCredit, amount, kDocSlotCodes);
-      break;
-    case kDocInvoice:
-      TotalAdd(t, kGLSideDebit, amount, kDocSlotControl);
-      TotalAdd(t, kGLSideCredit, amount, kDocSlotCodes);
-      break;
-    case kDocSalesReturn:
-      TotalAdd(t, kGLSideDebit, amount, kDocSlotCodes);
-      TotalAdd(t, kGLSideCredit, amount, kDocSlotControl);
-      break;
-    default:
-      break;
-  }
+  AgainstControl(t, kind, offset, amount, kDocSlotCodes);
 }
 
 void DocTotalsTax(DocAcctTotals* t, int kind, bool offset, double tax) {
-  switch (kind) {
-    case kDocReceiving:
-      TotalAdd(t, kGLSideCredit, tax, ControlSlot(offset));
-      TotalAdd(t, kGLSideDebit, tax, kDocSlotTax);
-      break;
-    case kDocPurchaseReturn:
-      TotalAdd(t, kGLSideDebit, tax, ControlSlot(offset));
-      TotalAdd(t, kGLSideCredit, tax, kDocSlotTax);
-      break;
-    case kDocInvoice:
-      TotalAdd(t, kGLSideDebit, tax, kDocSlotControl);
-      TotalAdd(t, kGLSideCredit, tax, kDocSlotTax);
-      break;
-    case kDocSalesReturn:
-      TotalAdd(t, kGLSideDebit, tax, kDocSlotTax);
-      TotalAdd(t, kGLSideCredit, tax, kDocSlotControl);
-      break;
-    default:
-      break;
-  }
+  AgainstControl(t, kind, offset, tax, kDocSlotTax);
 }
 
 void DocTotalsPaid(DocAcctTotals* t, int kind, bool offset, double paid) {
