@@ -31,18 +31,10 @@ void PadInto(char* field, const char* text, int width) {
   for (int i = 0; i < width && text[i]; ++i) field[i] = text[i];
 }
 
-// Trimmed text of a fixed-width field.
-void FieldText(char* out, const char* field, int width) {
-  int n = 0;
-  while (n < width && field[n]) ++n;
-  std::memcpy(out, field, n);
-  out[n] = 0;
-  PkTextTrim(out);
-}
 
 int FormatWidth(const char* format, int width) {
   char text[32];
-  FieldText(text, format, width < int(sizeof text) ? width : int(sizeof text) - 1);
+  PkTextFromField(text, format, width < int(sizeof text) ? width : int(sizeof text) - 1);
   return PkFormatWidth(text);
 }
 
@@ -80,9 +72,9 @@ void RowFill(TagLookUpField* row, const TagDictRecord& rec, const DictFieldDesc&
   row->offset = desc.offset;
   row->assocOffset = desc.assocOffset;
   char text[kDictFieldNameSize + 1];
-  FieldText(text, rec.tableName, kDictTableNameSize);
+  PkTextFromField(text, rec.tableName, kDictTableNameSize);
   PkTextCopy(row->tableName, sizeof row->tableName, text);
-  FieldText(text, rec.fieldName, kDictFieldNameSize);
+  PkTextFromField(text, rec.fieldName, kDictFieldNameSize);
   PkTextCopy(row->fieldName, sizeof row->fieldName, text);
   row->alignment = 0;
 }
@@ -379,7 +371,7 @@ int DictFieldMask(char* out, const TagDictRecord* record) {
       std::strcpy(out, "nn/nn/nn");
       break;
     default:
-      FieldText(out, record->format, sizeof record->format);
+      PkTextFromField(out, record->format, sizeof record->format);
       break;
   }
   return 0;

@@ -15,14 +15,6 @@ bool StartsNoCase(const char* text, const char* prefix) {
   return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-// Copies at most width bytes of a fixed-width field and trims the blanks.
-void FieldText(char* out, const char* field, int width) {
-  int n = 0;
-  while (n < width && field[n]) ++n;
-  std::memcpy(out, field, n);
-  out[n] = 0;
-  PkTextTrim(out);
-}
 
 }  // namespace
 
@@ -90,7 +82,7 @@ int DictTableName(const char* path, char* out) {
 
 char* DictFileName(char* name) {
   char work[kDictTableNameSize + 1];
-  FieldText(work, name, kDictTableNameSize);
+  PkTextFromField(work, name, kDictTableNameSize);
   char code[8];
   ProductCodeGet(code);
   char out[40] = {};

@@ -118,3 +118,11 @@ char* PkTextCopy(char* dst, size_t size, const char* src) {
   if (src) std::memcpy(dst, src, std::min(std::strlen(src), size - 1));
   return dst;
 }
+
+char* PkTextFromField(char* out, const char* field, int width) {
+  int n = 0;
+  while (n < width && field[n]) ++n;
+  std::memcpy(out, field, static_cast<size_t>(n));
+  out[n] = 0;
+  return PkTextTrim(out);
+}

@@ -38,6 +38,9 @@ char* PkTextPadCopy(char* dst, const char* src, int width);
 // Copies src into a field of size bytes: at most size - 1 characters, the
 // rest of the field zero.
 char* PkTextCopy(char* dst, size_t size, const char* src);
+// The text of a fixed-width field (up to width bytes, ending at a NUL),
+// trimmed of its blanks; out holds width + 1 bytes.
+char* PkTextFromField(char* out, const char* field, int width);
 
 char* PkTextUpper(char* text);
 char* PkTextLower(char* text);
