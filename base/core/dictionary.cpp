@@ -31,7 +31,6 @@ void PadInto(char* field, const char* text, int width) {
   for (int i = 0; i < width && text[i]; ++i) field[i] = text[i];
 }
 
-
 int FormatWidth(const char* format, int width) {
   char text[32];
   PkTextFromField(text, format, width < int(sizeof text) ? width : int(sizeof text) - 1);
