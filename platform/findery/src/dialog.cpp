@@ -172,13 +172,9 @@ void Dialog::Place() {
   visible_ = std::clamp<int>(lk_->rows, 1, kLastListRow + 1 - extra);
   height_ = visible_ + extra;
   top_ = std::clamp<int>(lk_->top, 0, kLastListRow + 1 - height_);
-  // Headings as wide as they are written when the columns fit that way,
-  // else the values' widths (the headings cut).
-  const int inside = width_ - 2;
-  int wide = 0;
-  for (const Column& c : columns_) wide += std::max<int>(c.valueWidth, int(c.heading.size())) + 1;
-  for (Column& c : columns_)
-    c.width = wide - 1 <= inside - 1 ? std::max<int>(c.valueWidth, int(c.heading.size())) : c.valueWidth;
+  // A column is as wide as its heading or its values; a list wider than
+  // the window scrolls sideways.
+  for (Column& c : columns_) c.width = std::max<int>(c.valueWidth, int(c.heading.size()));
   lineWidth_ = 0;
   for (const Column& c : columns_) lineWidth_ += c.width + 1;
 }
@@ -476,7 +472,7 @@ bool Dialog::Dispatch(int32_t key) {
       case kPkKeyF10: return Choose();
       case kPkKeyShiftF9: {
         int32_t r = FdSwitch(lk_);
-        if (r < 0) PkBeep();
+        if (r == -1) PkBeep();
         else Handle(r);
         return done_;
       }
