@@ -342,6 +342,7 @@ TEST_F(DeleteList, YesDeletesTheHighlightedRecordAndTheListReloads) {
   EXPECT_TRUE(recorder_->Saw("Delete the highlighted record?"));
   EXPECT_EQ(TranNos(), (std::vector<std::string>{"T-001", "T-003", "T-010"}));
   EXPECT_EQ(History(row_).TranNo(), "T-003") << "the list stands on the follower";
+  EXPECT_TRUE(corefiles::Reports().empty()) << "the deleted row is no error: " << corefiles::Reports()[0].status;
 }
 
 TEST_F(DeleteList, NoLeavesTheRecord) {
@@ -356,6 +357,14 @@ TEST_F(DeleteList, EmptyListBeepsAndAsksNothing) {
   EXPECT_EQ(Run("F6 Esc"), 0);
   EXPECT_EQ(recorder_->Beeps(), 1);
   EXPECT_FALSE(recorder_->Saw("Delete the highlighted record?"));
+}
+
+TEST_F(DeleteList, QuestionThatCannotBeAskedDeletesNothing) {
+  FourTransactions();
+  // A base folder without the message file.
+  ASSERT_EQ(PathsSet(prog_.c_str(), dir_.c_str(), dir_.c_str()), 0);
+  EXPECT_EQ(Run("F6 Enter Enter"), 1);
+  EXPECT_EQ(TranNos().size(), 4u);
 }
 
 TEST_F(DeleteList, FailedDeleteIsReportedAndTheListStillReloads) {

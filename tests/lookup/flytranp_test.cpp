@@ -59,6 +59,15 @@ TEST_F(TranP, ListsInTransactionOrderSearchesAndReturnsTheChoice) {
   EXPECT_TRUE(corefiles::Reports().empty());
 }
 
+TEST_F(TranP, WideListScrollsSideways) {
+  FourTransactions();
+  EXPECT_FALSE(Run("Right*3 Esc"));
+  ASSERT_EQ(recorder_->Waits(), 4u);
+  EXPECT_FALSE(recorder_->Seen()[0].find("Amount") != std::string::npos) << "beyond the window's width";
+  EXPECT_NE(recorder_->Seen()[3].find("Amount"), std::string::npos) << recorder_->All();
+  EXPECT_NE(recorder_->Seen()[3].find("30.00"), std::string::npos);
+}
+
 TEST_F(TranP, StartTextOpensTheListThere) {
   FourTransactions();
   ASSERT_TRUE(Run("Enter", "T-003"));
