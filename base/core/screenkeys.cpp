@@ -4,10 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/datafiles.h"
+#include "core/dberror.h"
+#include "core/dictionary.h"
 #include "core/sharedstate.h"
 #include "core/statuswin.h"
+#include "lookups/lookup.h"
+#include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/messages.h"
+#include "panelkit/resources.h"
+#include "panelkit/text.h"
 
 namespace {
 
@@ -270,4 +277,82 @@ int GridCursorGoto(GridCursorContext* context, int slot, int argument, bool save
   if (!context || !context->grid || slot < 0 || slot >= kGridCursorSlots) return kPkStay;
   const GridCursorPos& pos = saved ? context->slots[slot].saved : context->slots[slot].current;
   return PkGridCursorMove(context->grid, pos.row, pos.field) == 0 ? 0 : kPkStay;
+}
+
+namespace {
+constexpr int kFileProductHistory = 62;
+constexpr int kProductHistoryLength = 175;
+constexpr int16_t kTranNumberKey = 3;
+constexpr int kTranPTitle = 588;
+}  // namespace
+
+bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* record, int top, int left, int rows,
+              int width) {
+  if (!record) return false;
+  char text[kPkTextMaxChars + 1] = {};
+  PkTextGet(kTranPTitle, text, sizeof text);
+  char title[kPkTextMaxChars + 32];
+  std::snprintf(title, sizeof title, "%s - FlyTranP", text);
+
+  TagLookUpField columns[14];
+  if (DictFieldsGet(FileName(kFileProductHistory), sizeof columns, columns, 2, 5, 10, 1, 12, 13, 14, 0) != 0)
+    return false;
+
+  uint32_t position = 0;
+  if (keepPosition && NxPosition(nx::kOpGetPosition, handle, &position) != 0) position = 0;
+
+  PkKeyTable keys{};
+  ScreenKeysInit(&keys, kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit | kKeysSwitchSort, 0);
+  PkKeyUnbind(&keys, kPkKeyF5);
+  PkKeyUnbind(&keys, kPkKeyF8);
+  PkKeyUnbind(&keys, kPkKeyF9);
+
+  int16_t path = 0, lock = 0;
+  NxGetDefaults(handle, &path, &lock);
+  NxSetDefaults(handle, kTranNumberKey, -1);
+
+  uint8_t row[kProductHistoryLength] = {};
+  uint8_t work[kLookupWorkSize] = {};
+  LookupDataBlock data{};
+  data.keyNumber = kTranNumberKey;
+  data.fileNumber = kFileProductHistory;
+  data.dataLength = kProductHistoryLength;
+  data.handle = handle;
+  data.record = row;
+  TagLookUp lookup{};
+  ScreenColorsGet(lookup.colors, kColorsPickList);
+  lookup.top = static_cast<int16_t>(top);
+  lookup.left = static_cast<int16_t>(left);
+  lookup.rows = static_cast<int16_t>(rows);
+  lookup.width = static_cast<int16_t>(width);
+  lookup.title = title;
+  lookup.fields = columns;
+  lookup.prompt = "Search:";
+  lookup.readRecord = &LookupReadRecord;
+  lookup.rowPosition = &LookupReadPos;
+  lookup.readSearch = &LookupReadSearch;
+  lookup.keys = &keys;
+  lookup.data = &data;
+  lookup.work = work;
+  if (!PkTextIsBlank(startText)) {
+    PkTextCopy(data.keyBuffer, sizeof data.keyBuffer, startText);
+    lookup.startMode = kFdStartKey;
+  } else {
+    lookup.startMode = kFdStartFirst;
+  }
+
+  const bool chosen = LookupRun(&lookup) != 0;
+  if (chosen) {
+    std::memcpy(record, row, kProductHistoryLength);
+    if (!keepPosition) {
+      int st = NxPosition(nx::kOpGetPosition, handle, &position);
+      if (st != 0) {
+        MsgDbError(st, 1, nx::kOpGetPosition, kFileProductHistory, 0);
+        position = 0;
+      }
+    }
+  }
+  NxSetDefaults(handle, path, lock);
+  if (position) NxRead(nx::kOpGetDirect, handle, &position, row, kProductHistoryLength);
+  return chosen;
 }

@@ -1,0 +1,136 @@
+// Pick-list dialogs over the screen run-time. A program fills a list
+// descriptor (TagLookUp) and its data block, hands over its read, search and
+// key routines, and runs the dialog; the dialog draws the rows through the
+// routines, lets the user move, search and press keys, and returns whether a
+// row was chosen (its record is then in the data block's record buffer).
+//
+// The descriptor, its data block, key table, column rows and work block are
+// the caller's, for one run; nothing of them is kept afterwards.
+#pragma once
+#include <cstdint>
+
+#include "panelkit/panelkit.h"
+
+struct TagLookUp;
+// One list column: a 103-byte row (heading 40, edit format 19, int32 value
+// type at 59, int32 offset at 63, int32 associated offset at 67, table name
+// 12 at 71, field name 16 at 83, int32 alignment at 99), the program's
+// column descriptor. The dialog reads the rows by that layout.
+struct TagLookUpField;
+inline constexpr int kFdFieldSize = 103;
+
+// Every routine a list hands over receives the descriptor and returns an int.
+using LookupRoutine = int32_t (*)(TagLookUp* lookup);
+
+// startMode values.
+inline constexpr int16_t kFdStartFirst = 0x7700;  // the first row of the key order
+inline constexpr int16_t kFdStartKey = 1;         // the key text in the key buffer
+inline constexpr int16_t kFdStartFind = -4;       // the list's startFind routine
+
+// Data block operations set before readRecord and rowPosition.
+inline constexpr int32_t kFdOpNext = 6;
+inline constexpr int32_t kFdOpPrevious = 7;
+inline constexpr int32_t kFdOpFirst = 12;
+inline constexpr int32_t kFdOpLast = 13;
+inline constexpr int32_t kFdOpGoto1 = -1;   // back to the row at position1
+inline constexpr int32_t kFdOpGoto2 = -2;   // back to the row at position2
+inline constexpr int32_t kFdOpSave1 = -3;   // the current row's position into position1
+inline constexpr int32_t kFdOpSave2 = -4;   // ... into position2
+
+// Results of select and key routines. 0 carries on; from select, 1 takes the
+// row as chosen and ends the list (from a key routine 1 carries on).
+inline constexpr int32_t kFdEnd = -1;        // end the list (as chosen)
+inline constexpr int32_t kFdReloadHere = -2; // re-read the rows where the list stands
+inline constexpr int32_t kFdStartAtKey = -3; // start again at the key in the key buffer
+inline constexpr int32_t kFdShowKey = -4;    // show the row whose key is in the key buffer
+inline constexpr int32_t kFdReload = -5;     // the rows changed: re-read them
+// kFdStartFirst (0x7700) from a key routine: start again on the first row.
+
+// LookupSendMsg messages.
+inline constexpr int kFdMsgChoose = 13;       // take the highlighted row as chosen
+inline constexpr int kFdMsgRowsChanged = 20480;
+
+// Dialog kinds.
+inline constexpr int kFdPlain = 0;     // rows come only from the list's own routines
+inline constexpr int kFdDatabase = 1;  // a file list: missing routines are the defaults below
+
+inline constexpr int kFdKeyBufferSize = 255;
+inline constexpr int kFdWorkSize = 32;
+inline constexpr int kFdKeyRoutines = 16;
+
+// The data block: what the dialog and the list's routines share.
+struct LookupDataBlock {
+  int16_t keyNumber;    // the key path the list reads on
+  int16_t fileNumber;   // data-file number, for error reports; 0 without a file
+  int16_t dataLength;   // bytes read into record
+  int16_t handle;       // open record-manager handle; 0 for a list of its own
+  int32_t operation;    // kFdOp..., set before readRecord and rowPosition
+  char keyBuffer[kFdKeyBufferSize];  // start key, typed search text, key of the row read
+  uint32_t position1;
+  uint32_t position2;
+  void* record;         // record buffer of the current row
+};
+
+// A key routine bound to a list's key (FdKeyBind).
+struct FdKeyRoutine {
+  int32_t key;
+  LookupRoutine routine;
+};
+
+// The list descriptor. Clear it whole (TagLookUp lookup{}) before filling it.
+struct TagLookUp {
+  int16_t runMode;       // mode flags of the run
+  int16_t top;           // screen row of the window's top line
+  int16_t left;          // screen column of its left edge
+  int16_t rows;          // visible rows
+  int16_t width;         // width in character cells
+  int16_t startMode;     // kFdStart...
+  int16_t startRow;      // a key the list acts on first (with kFdStartFirst); 0 none
+  const char* title;
+  const char* prompt;    // "Search:", or null for a list without a search line
+  uint8_t colors[5];
+  void* routineData;     // the caller's data for its own routines
+  LookupRoutine readRecord;   // reads the row of data->operation; 0, 9 at the end
+  LookupRoutine readSearch;   // positions on the first key >= the key buffer
+  LookupRoutine countRows;
+  LookupRoutine rowPosition;  // saves and restores row positions
+  LookupRoutine select;       // on the chosen row; null: choosing ends the list
+  LookupRoutine startFind;    // kFdStartFind: 2 positioned, 1 read the first row instead
+  LookupRoutine searchEdit;   // may rewrite the key buffer before a search
+  LookupRoutine print;        // F7 prints the list
+  int32_t noSearchKey;        // 1: typed characters do not search
+  PkKeyTable* keys;           // the list's keys (ScreenKeysInit and the run-time's bind/disable)
+  LookupDataBlock* data;
+  const TagLookUpField* fields;  // columns, ended by a row with an empty heading
+  int32_t ctrlArg;
+  void* work;                 // 32 bytes; first int32 the key being handled (27 when left)
+  int32_t rowShown;           // non-zero while a row is highlighted
+  const char* printTitle;
+  char subtitle[137];
+  FdKeyRoutine keyRoutines[kFdKeyRoutines];  // filled by FdKeyBind
+};
+
+// Runs the dialog; mode is kept in runMode. Non-zero when a row was chosen
+// (its record is in the record buffer and, for a file list, the file stands
+// on it), 0 when the list was left.
+int FdRun(TagLookUp* lookup, int mode, int kind);
+
+// Binds a key of the list to a routine that receives the descriptor; the key
+// is added to the key table when it has none. Its index, or -1 when full.
+int FdKeyBind(TagLookUp* lookup, int32_t key, LookupRoutine routine);
+
+// To the running dialog of the descriptor: kFdMsgChoose or kFdMsgRowsChanged.
+// 0, or -1 when the descriptor is not running.
+int FdSendMsg(TagLookUp* lookup, int message);
+
+// Switches the list to the file's next key (after the last, key 0) and
+// returns kFdReloadHere, so that a bound key re-reads the rows in the new
+// order on the row it stood on. -1 for a list without a file.
+int FdSwitch(TagLookUp* lookup);
+
+// Default routines of a file list, reading through the data block (handle,
+// current key path, key buffer, record buffer, data length).
+int FdReadRecord(TagLookUp* lookup);   // 0, 9 at the end, or the status
+int FdReadPos(TagLookUp* lookup);      // 0, or the status of a failed return
+int FdReadSearch(TagLookUp* lookup);   // 0 positioned, 9 when every key is smaller
+int FdGetDbRecords(TagLookUp* lookup); // records in the file, -1 without one

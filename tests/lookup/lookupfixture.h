@@ -1,0 +1,93 @@
+// A scratch company folder with the product-history file, and a small list
+// of its own over an array, for the pick-list tests.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/datafiles.h"
+#include "corefiles.h"
+#include "lookups/lookup.h"
+#include "nexdb/nexdb.h"
+#include "screens.h"
+
+namespace lookuptest {
+
+inline constexpr int kFileHistory = 62;
+inline constexpr int kHistoryLength = 175;
+
+// A product-history record with the fields the list shows.
+struct History {
+  uint8_t bytes[kHistoryLength] = {};
+  History(const char* code, const char* tranNo, int32_t date, double qty = 1, double amount = 0) {
+    Text(0, 15, code);
+    Text(15, 11, tranNo);
+    std::memcpy(bytes + 31, &date, 4);
+    std::memcpy(bytes + 70, &qty, 8);
+    std::memcpy(bytes + 86, &amount, 8);
+    int16_t fraction = 1;
+    std::memcpy(bytes + 96, &fraction, 2);
+  }
+  explicit History(const void* record) { std::memcpy(bytes, record, kHistoryLength); }
+  std::string TranNo() const { return Field(15, 11); }
+  std::string Code() const { return Field(0, 15); }
+
+ private:
+  void Text(int offset, int size, const char* text) {
+    std::memset(bytes + offset, ' ', size - 1);
+    std::memcpy(bytes + offset, text, std::min<size_t>(std::strlen(text), size - 1));
+    bytes[offset + size - 1] = 0;
+  }
+  std::string Field(int offset, int size) const {
+    std::string s(reinterpret_cast<const char*>(bytes + offset), strnlen(reinterpret_cast<const char*>(bytes + offset), size));
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+};
+
+class HistoryFolder : public corefiles::FolderTest {
+ protected:
+  void SetUp() override {
+    FolderTest::SetUp();
+    prog_ = corefiles::ProgDir();
+    ASSERT_EQ(PathsSet(prog_.c_str(), dir_.c_str(), (prog_ + "/ZOR4BASE").c_str()), 0);
+    ASSERT_EQ(FileCreate(kFileHistory, 0, nullptr, nullptr, nullptr), 0);
+  }
+  void TearDown() override {
+    if (h_) NxClose(h_);
+    FolderTest::TearDown();
+  }
+  void Open(int16_t mode = nx::kModeNormal) { ASSERT_EQ(NxOpen(&h_, FilePath(kFileHistory), mode), 0); }
+  void Insert(const History& r) {
+    History copy = r;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, copy.bytes, kHistoryLength), 0);
+  }
+  // Four transactions, inserted out of transaction-number order.
+  void FourTransactions() {
+    Open();
+    Insert(History("WIDGET", "T-003", 20240105, 2, 30));
+    Insert(History("GADGET", "T-001", 20240301, 1, 12.5));
+    Insert(History("BOLT", "T-002", 20240210, 100, 7));
+    Insert(History("AXLE", "T-010", 20240101, 4, 80));
+  }
+  int16_t KeyPath() {
+    int16_t path = -1, lock = -1;
+    NxGetDefaults(h_, &path, &lock);
+    return path;
+  }
+  uint32_t Position() {
+    uint32_t p = 0;
+    EXPECT_EQ(NxPosition(nx::kOpGetPosition, h_, &p), 0);
+    return p;
+  }
+
+  std::string prog_;
+  int16_t h_ = 0;
+};
+
+// Where the text first shows in a screen dump (npos when it does not).
+inline size_t At(const std::string& screen, const std::string& text) { return screen.find(text); }
+
+}  // namespace lookuptest
