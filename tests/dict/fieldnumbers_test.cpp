@@ -392,3 +392,29 @@ TEST_F(DictFolder, SharedLayoutsCarryTheSameEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DictFolder, HeadingsKeepTheirNumberSigns) {
+  int16_t dict = 0;
+  ASSERT_EQ(DictOpen(&dict), 0);
+  struct Case {
+    int file, field;
+    const char* heading;
+  };
+  const Case cases[] = {
+      {1, 1, "Account #"},         // a '#' after one blank is text
+      {1, 21, "Period 1 Amount"},  // a repeated field's '#' is its index
+      {1, 22, "Period 2 Amount"},
+  };
+  for (const Case& c : cases) {
+    DictFieldDesc desc;
+    ASSERT_EQ(DictFieldRead(dict, c.field, FileName(c.file), &desc), 0) << c.field;
+    EXPECT_EQ(std::string(desc.heading, strnlen(desc.heading, sizeof desc.heading)).substr(0, std::strlen(c.heading)),
+              c.heading)
+        << c.field;
+  }
+  NxClose(dict);
+}
+
+}  // namespace

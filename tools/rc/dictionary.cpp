@@ -205,11 +205,15 @@ class Parser {
 
   void ParseLine(int line, const std::string& raw) {
     std::string text = raw;
-    // '#' starts a comment outside quotes; a '#' inside a name is its index.
+    // '#' starts a comment outside quotes at the start of a line or after two
+    // blanks; elsewhere it is text ("Account #") or a name's index.
     bool quoted = false;
+    size_t first = text.find_first_not_of(" \t");
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '"') quoted = !quoted;
-      if (!quoted && text[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(text[i - 1])))) {
+      bool afterTwoBlanks = i >= 2 && std::isspace(static_cast<unsigned char>(text[i - 1])) &&
+                            std::isspace(static_cast<unsigned char>(text[i - 2]));
+      if (!quoted && text[i] == '#' && (i == first || afterTwoBlanks)) {
         text.resize(i);
         break;
       }
@@ -304,13 +308,15 @@ class Parser {
     for (int i = 0; i < count; ++i) {
       Entry e{};
       Fill(e.tableName, sizeof e.tableName, t.name, ' ');
-      Fill(e.fieldName, sizeof e.fieldName, Upper(Numbered(name, i + 1, true)), ' ');
+      // Only a repeated field's '#' is its index; elsewhere it is text.
+      const bool repeated = count > 1;
+      Fill(e.fieldName, sizeof e.fieldName, Upper(repeated ? Numbered(name, i + 1, true) : name), ' ');
       e.fieldNumber = int16_t(number + i);
       e.dictType = type->type;
       e.length = int16_t(length);
       e.offset = int16_t(offset + i * length);
       e.flags = flags;
-      std::string h = Numbered(heading, i + 1, false);
+      std::string h = repeated ? Numbered(heading, i + 1, false) : heading;
       std::memcpy(e.description, h.data(), std::min<size_t>(h.size(), sizeof e.description - 1));
       std::memcpy(e.format, format.data(), format.size());
       e.assocOffset = int16_t(assoc);
