@@ -42,8 +42,8 @@ bool FileStatsRead(int fileNumber, int16_t handle);
 // Creates and opens the first free work file base.001 .. base.025 (base cut
 // at its first '.', trimmed) in the company data folder, or in folder. path
 // (pathSize bytes) receives the work file's path. fileSpec is the 16-byte
-// file specification and keySpecs its key segments (their count follows
-// from the specification's keys). Failures are shown and returned; with all
+// file specification and keySpecs its key segments (as many as the key
+// count in fileSpec asks). Failures are shown and returned; with all
 // 25 names taken, 59 (file exists) and nothing is touched.
 int TempFileCreate(int16_t openMode, int16_t* handle, char* path, const char* base, const void* fileSpec,
                    const void* keySpecs, size_t pathSize = 1088);

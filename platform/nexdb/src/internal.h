@@ -23,7 +23,7 @@ struct Segment {
   int16_t position = 0;  // from 1
   int16_t length = 0;
   int16_t flags = 0;
-  uint8_t rawType = 0;   // as given in the specification
+  uint8_t rawType = 0;   // as the key segment gave it
   SegType type = SegType::String;
   bool descending = false;
   bool caseInsensitive = false;
