@@ -1,5 +1,7 @@
 // Statistics layout, key definitions, supplemental keys and transactions over
 // several files.
+#include <sqlite3.h>
+
 #include "nxtest.h"
 
 using namespace nx;
@@ -243,6 +245,40 @@ TEST(Process, PathBlockRecordObjectAndVersion) {
   EXPECT_EQ(NxRecordRead(rec, kOpGetFirst, 0), kFileNotOpen);
   NxRecordFree(rec);
   EXPECT_EQ(NxRetryWait(0), kOk);
+}
+
+}  // namespace
+
+namespace {
+
+// Another program's checkpoint of the file's log: it can empty the log only
+// when no reader holds an older snapshot.
+int CheckpointTruncate(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_busy_timeout(db, 0);
+  EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version = 7", nullptr, nullptr, nullptr), SQLITE_OK);
+  int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_close(db);
+  return rc;
+}
+
+TEST_F(Stats, IdleEndsTheSnapshotsKeptBetweenReads) {
+  Layout l;
+  l.recordLength = 32;
+  l.Key({Seg(1, 8)});
+  Open(l);
+  Insert("A", 1);
+  Insert("B", 2);
+  Rec r(32);
+  char key[kMaxKeyLength] = {};
+  ASSERT_EQ(NxRead(kOpGetFirst, h, key, r.data(), 0), kOk);
+  EXPECT_EQ(CheckpointTruncate(path), SQLITE_BUSY) << "a walk keeps its snapshot between reads";
+  ASSERT_EQ(NxIdle(), kOk);
+  EXPECT_EQ(CheckpointTruncate(path), SQLITE_OK) << "waiting for a key holds no snapshot";
+  // The walk goes on where it was.
+  ASSERT_EQ(NxRead(kOpGetNext, h, key, r.data(), 0), kOk);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data()), 1), "B");
 }
 
 }  // namespace

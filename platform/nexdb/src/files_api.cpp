@@ -484,6 +484,12 @@ int16_t NxRetryWait(int16_t units) {
   return kOk;
 }
 
+int16_t NxIdle() {
+  std::lock_guard<std::recursive_mutex> lock(G().mu);
+  for (File* f : G().files) EndRead(f);
+  return kOk;
+}
+
 int16_t NxBegin() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Sweep();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "internal.h"
+#include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
 
@@ -404,6 +405,7 @@ int32_t PkKeyRead() {
     key = s.queue.front();
     s.queue.pop_front();
   } else {
+    NxIdle();
     key = s.front ? s.front->ReadKey() : kPkKeyNone;
   }
   if (!s.status.empty() && key != kPkKeyNone) {

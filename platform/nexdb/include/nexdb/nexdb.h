@@ -168,6 +168,10 @@ int16_t NxVersion(int16_t* major, int16_t* minor, char* kind);
 // Data length of the record last read on the handle.
 int32_t NxLastLength(int16_t handle);
 
+// The program is about to wait (for a key): the read snapshots kept between
+// calls end now, so that no file's log is held back while nobody reads.
+int16_t NxIdle();
+
 // All-or-nothing changes over every file of the process.
 int16_t NxBegin();
 int16_t NxEnd();
