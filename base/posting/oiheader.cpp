@@ -353,9 +353,14 @@ bool KyOIHeader::Delete() {
 }
 
 bool KyOIHeader::DoDataCorrections() {
-  for (double* a : {&hdr_.balance, &hdr_.discountAvailable, &hdr_.discountsTaken, &hdr_.charges,
-                    &hdr_.balanceLessDiscounts, &hdr_.payments, &hdr_.credits})
-    *a = PkRound(*a);
+  // Field by field: a pointer into the packed record may be misaligned.
+  hdr_.balance = PkRound(hdr_.balance);
+  hdr_.discountAvailable = PkRound(hdr_.discountAvailable);
+  hdr_.discountsTaken = PkRound(hdr_.discountsTaken);
+  hdr_.charges = PkRound(hdr_.charges);
+  hdr_.balanceLessDiscounts = PkRound(hdr_.balanceLessDiscounts);
+  hdr_.payments = PkRound(hdr_.payments);
+  hdr_.credits = PkRound(hdr_.credits);
   return true;
 }
 
