@@ -2,6 +2,7 @@
 // writing a whole transaction, and the update steps every source shares.
 #include "posting/basegl.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -53,6 +54,9 @@ int GLTranDeleteWhole(int16_t hdrHandle, int16_t lineHandle, const char* journal
   TagLedgerDetail line{};
   char kb[nx::kMaxKeyLength];
   std::memcpy(kb, key, sizeof kb);
+  // Line numbers run on past 32767 into negative ones: start below them all.
+  const int16_t lowest = INT16_MIN;
+  std::memcpy(kb + kGLTranKeySize, &lowest, sizeof lowest);
   int16_t st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, kb, &line, sizeof line);
   while (st == nx::kOk && std::memcmp(line.journalCode, key, kGLTranKeySize) == 0) {
     st = NxWrite(nx::kOpDelete, lineHandle, nullptr, &line, sizeof line);

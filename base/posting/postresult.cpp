@@ -7,6 +7,7 @@
 #include "core/statuswin.h"
 #include "maint/account.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/text.h"
 #include "posting/acctutil.h"
 #include "posting/oiheader.h"
 
@@ -104,8 +105,9 @@ int PostReadAcct(int32_t climb, int16_t handle, const char* account, void* recor
     char parent[kAccountNumberSize];
     std::memcpy(parent, acct->parentNumber, kAccountNumberSize);
     parent[kAccountNumberSize - 1] = 0;
+    // A parent kept shorter than 10 characters is found by its padded form.
     std::memset(result->keyText, 0, kAccountNumberSize);
-    CopyText(result->keyText, parent, kAccountNumberSize - 1);
+    PkTextPadCopy(result->keyText, parent, kAccountNumberSize - 1);
     if (read() != 0) break;
   }
   return result->status;

@@ -279,6 +279,31 @@ TEST_F(ArAp, SavingAgainReplacesTheGLTransactionUnderItsNumber) {
   EXPECT_EQ(OnFile(kRecHeaderFile, h).glTranKey, second.tranKey);
 }
 
+TEST_F(ArAp, ReplacingTakesAwayOldLinesNumberedPast32767) {
+  TagRecPayHeader h = Tran(kRecHeaderFile, "12", "AR", {{"1200", 'D', 100.00}, {"4000", 'C', 100.00}});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromArTran(h));
+  // One updater object numbers lines on across a long run: past 32767 the
+  // stored numbers are negative.
+  int16_t hd = 0;
+  ASSERT_EQ(NxOpen(&hd, FilePath(kGLLineFile), 0), 0);
+  char kb[256] = {};
+  TagLedgerDetail d{};
+  int16_t number = INT16_MIN;
+  for (int16_t st = NxRead(nx::kOpGetFirst, hd, kb, &d, sizeof d); st == 0;
+       st = NxRead(nx::kOpGetNext, hd, kb, &d, sizeof d)) {
+    d.lineNumber = number++;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, hd, nullptr, &d, sizeof d), 0);
+  }
+  NxClose(hd);
+
+  CBaseGL again;
+  ASSERT_TRUE(again.UpdateFromArTran(h));
+  TagGLHeader g = OnlyHeader();
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1200      ", 'D', 100.00}, {"4000      ", 'C', 100.00}}));
+  EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 2u);
+}
+
 TEST_F(ArAp, KeyOfAMissingGLTransactionGivesANewOne) {
   TagRecPayHeader h = Tran(kRecHeaderFile, "12", "AR", {{"1200", 'D', 10.00}, {"4000", 'C', 10.00}});
   int16_t hh = 0;

@@ -161,6 +161,17 @@ TEST_F(PostBlock, AccountReadClimbsToTheTopAccount) {
   Account("3100", "3200", '2');  // a chain that turns back on itself
   Account("3200", "3100", '2');
   Account("4100", "4000", '2');  // a parent that is missing
+  Account("5000", "", '1');
+  Account("5100", "", '2');  // its parent kept short, as older records have it
+  {
+    char key[255] = {};
+    PkTextPadCopy(key, "5100", 10);
+    TagAccount a{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, acct_, key, &a, sizeof a), 0);
+    std::memset(a.parentNumber, 0, sizeof a.parentNumber);
+    std::memcpy(a.parentNumber, "5000", 4);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, acct_, nullptr, &a, sizeof a), 0);
+  }
   struct Case {
     int climb;
     const char* account;
@@ -178,6 +189,7 @@ TEST_F(PostBlock, AccountReadClimbsToTheTopAccount) {
       {1, "4100", nx::kKeyNotFound, "4000", nullptr},
       {1, "3100", kAcctStatusChainLoop, nullptr, nullptr},
       {1, "CASH NOTE", 0, "CASH NOTE", nullptr},
+      {1, "5100", 0, "5000", "5000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.account);
