@@ -141,7 +141,7 @@ int16_t AuditLog::FillAndRegister(int32_t kind, ENTITY_TYPE entity, int operatio
   kind_ = kind;
   std::memset(&entry_, 0, sizeof entry_);
   std::memcpy(entry_.user, user_, sizeof entry_.user - 1);
-  entry_.date = PkDayNumber(PkToday());
+  entry_.date = PkToday();
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);

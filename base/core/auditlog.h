@@ -29,7 +29,7 @@ inline constexpr int kAuditChangeTypeSize = 8;
 struct AuditEntry {
   int32_t number;        // key 0
   char user[15];
-  int32_t date;          // day number of the machine's date
+  int32_t date;          // the machine's date, stored as every date is
   int32_t time;          // hour * 100 + minute, local time
   int32_t entity;
   int32_t changeType;    // 2 insert, 3 update, 4 delete

@@ -76,7 +76,8 @@ TEST_F(AuditTest, ChangeAndEntryWithSecurityOn) {
   AuditLog log;
   log.SetUser("CLERK-WITH-A-LONG-NAME");
   UserWhseRow row = Row("CLERK", "W1");
-  const int32_t today = PkDayNumber(PkToday());
+  // Stored like every other date of the files: year, month and day.
+  const int32_t today = PkToday();
   ASSERT_EQ(log.ADbModify(16, "CLERK W1", nx::kOpInsert, rows_, nullptr, &row, 0, -1), 0);
   EXPECT_EQ(RowCount(), 1);
   auto entries = Entries();
@@ -84,8 +85,7 @@ TEST_F(AuditTest, ChangeAndEntryWithSecurityOn) {
   const AuditEntry& e = entries[0];
   EXPECT_EQ(e.number, 42);
   EXPECT_STREQ(e.user, "CLERK-WITH-A-L");
-  EXPECT_GE(e.date, today);
-  EXPECT_LE(e.date, today + 1);
+  EXPECT_TRUE(e.date == today || e.date == PkDateAddDays(today, 1)) << e.date;
   EXPECT_EQ(e.entity, 16);
   EXPECT_EQ(e.changeType, nx::kOpInsert);
   EXPECT_STREQ(e.keyText, "CLERK W1");
