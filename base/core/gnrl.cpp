@@ -143,12 +143,15 @@ bool FieldPlace(const TagForm* form, const FieldTableEntry* entry, int* row, int
 }
 
 // Draws text over the field, blank-padded to width characters and cut there.
-bool FieldDraw(TagForm* form, int number, const std::string& text, int width) {
+// overlay: the text stays over the field while the form redraws, until the
+// value changes; otherwise the field shows its value again.
+bool FieldDraw(TagForm* form, int number, const std::string& text, int width, bool overlay) {
   if (!form) return false;
   if (number == 0) number = PkFieldCurrent(form);
   FieldTableEntry* entry = FieldEntry(form->fields, number);
   if (!entry) return false;
   if (form->window.id == 0) return true;
+  PkFieldOverlay(form->fields, number, overlay ? text.c_str() : nullptr);
   int row, column;
   if (!FieldPlace(form, entry, &row, &column)) return true;
   std::string shown = text;
@@ -364,7 +367,7 @@ int CompanyAddressCompact(void* address) {
 // ---- FIRST/LAST markers ----------------------------------------------------------
 
 bool FieldShowText(TagForm* form, const char* text, int field) {
-  return FieldDraw(form, field, text ? text : "", FieldWidth(form, field));
+  return FieldDraw(form, field, text ? text : "", FieldWidth(form, field), true);
 }
 
 bool FieldRestoreText(TagForm* form, const char* marker, int field) {
@@ -373,12 +376,12 @@ bool FieldRestoreText(TagForm* form, const char* marker, int field) {
   std::string value = PkFieldText(form->fields, number);
   size_t markerLength = marker ? std::strlen(marker) : 0;
   if (value.size() < markerLength) value.resize(markerLength + 1, ' ');
-  return FieldDraw(form, number, value, FieldWidth(form, number));
+  return FieldDraw(form, number, value, FieldWidth(form, number), false);
 }
 
 int FieldShowBlank(TagForm* form) {
   int width = std::max(FieldWidth(form, 0), 5);
-  FieldDraw(form, 0, "", width);
+  FieldDraw(form, 0, "", width, true);
   return 0;
 }
 

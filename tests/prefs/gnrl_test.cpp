@@ -418,6 +418,26 @@ TEST_F(FormFields, MarkersAreDrawnOverTheFieldAndTakenAway) {
   EXPECT_FALSE(FieldShowText(&form_, "FIRST", 0));
 }
 
+// Range fields of a running form: the markers stay while the form redraws,
+// and typing replaces them.
+int32_t ShowFirstOnEntry(TagForm* form) { return FieldShowFirst(form); }
+int32_t ShowLastOnEntry(TagForm* form) { return FieldShowLast(form); }
+
+TEST_F(FormFields, MarkersStayOverTheFieldsOfARunningForm) {
+  fields_[0].entryRoutine = ShowFirstOnEntry;
+  fields_[4].entryRoutine = ShowLastOnEntry;
+  ASSERT_NE(PkTemplateLoad(&form_, fields_.data(), 1), 0);
+  ScreenRecorder screens("Tab Tab Tab Tab \"XY\" Esc");
+  PkFormRun(&form_);
+  ASSERT_GE(screens.Seen().size(), 6u) << screens.All();
+  EXPECT_NE(screens.Seen()[0].find("FIRST"), std::string::npos) << screens.Seen()[0];
+  EXPECT_NE(screens.Seen()[4].find("FIRST"), std::string::npos) << "kept while another field is current\n"
+                                                                 << screens.Seen()[4];
+  EXPECT_NE(screens.Seen()[4].find("LAS"), std::string::npos) << screens.Seen()[4];
+  EXPECT_EQ(screens.Seen()[5].find("LAS"), std::string::npos) << "typing replaces the marker\n" << screens.Seen()[5];
+  EXPECT_EQ(PkFieldText(T(), 5), "XY");
+}
+
 TEST_F(FormFields, LeavingAskedOnlyWhenTheFirstFieldHoldsText) {
   {
     prefs::Screens screens;

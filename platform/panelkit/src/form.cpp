@@ -19,6 +19,10 @@ using namespace pk;
 struct FieldValue {
   std::string text;
   int choice = 0;
+  // Text shown over the field in place of its value (a range's FIRST/LAST
+  // marker) until the value changes.
+  bool overlaid = false;
+  std::string overlay;
 };
 
 struct PkGridRow {
@@ -590,6 +594,7 @@ class Loop {
       v->text = AnySlot(f->pic, st_->edit) ? st_->edit : std::string();
     else if (f->pic.kind != Picture::kChoice)
       v->text = st_->edit;
+    v->overlaid = false;
 
     form_->sections[st_->curSec].fieldChanged = 1;
     form_->sections[st_->curSec].sectionChanged = 1;
@@ -1035,7 +1040,8 @@ void PaintForm(PkFormState* st) {
                                                    : col[kPkColorField];
           std::string text;
           if (isCur && f.pic.kind != Picture::kChoice) {
-            text = st->fresh ? Shown(f, (*vals)[i]) : st->edit;
+            const FieldValue& v = (*vals)[i];
+            text = !st->fresh ? st->edit : v.overlaid ? v.overlay : Shown(f, v);
             text.resize(f.pic.width, ' ');
             int cur = st->pos;
             if (st->fresh && f.pic.kind == Picture::kNumber) {
@@ -1047,7 +1053,8 @@ void PaintForm(PkFormState* st) {
             PkCursorSet(w->top + r, w->left + c + std::min(cur, std::max(0, f.pic.width - 1)), true);
             cursorSet = true;
           } else {
-            text = Shown(f, (*vals)[i]);
+            const FieldValue& v = (*vals)[i];
+            text = v.overlaid ? v.overlay : Shown(f, v);
             if (isCur) {
               PkCursorSet(w->top + r, w->left + c, true);
               cursorSet = true;
@@ -1251,7 +1258,21 @@ int PkFieldSet(FieldTableEntry* table, int number, const char* text) {
     if ((f.pic.kind == Picture::kDate || f.pic.kind == Picture::kMask) && !AnySlot(f.pic, t)) t.clear();
     v.text = t;
   }
+  v.overlaid = false;
   EditingChanged(st, sec, idx);
+  MarkDirty();
+  return 0;
+}
+
+int PkFieldOverlay(FieldTableEntry* table, int number, const char* text) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx)) return -1;
+  FieldValue& v = sec->Values()[idx];
+  v.overlaid = text != nullptr;
+  v.overlay = text ? text : "";
+  if (static_cast<int>(v.overlay.size()) > sec->fields[idx].pic.width) v.overlay.resize(sec->fields[idx].pic.width);
   MarkDirty();
   return 0;
 }

@@ -303,6 +303,9 @@ int PkFieldFormatSet(FieldTableEntry* table, int number, const char* picture);
 int PkFieldCursor(FieldTableEntry* table, int number);
 // Redraws one field (0: every field of the table).
 int PkFieldRedisplay(FieldTableEntry* table, int number);
+// Shows text over the field in place of its value, cut at the field's width,
+// until the value is set or edited; null takes it away. 0, or -1.
+int PkFieldOverlay(FieldTableEntry* table, int number, const char* text);
 // Number of the field under the cursor in the form's current table.
 int PkFieldCurrent(const TagForm* form);
 // The section (slot) of a table in the running form, -1 when none.
