@@ -10,6 +10,7 @@
 #include "core/datafiles.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
+#include "run.h"
 
 namespace fs = std::filesystem;
 using corefiles::Reports;
@@ -303,6 +304,16 @@ TEST_F(CompanyFolder, ItemDetailFileIsCreatedOnce) {
   EXPECT_EQ(ItemDetailFileEnsure(), 1);
   EXPECT_EQ(Records(In("ZORITMD.DB")), 1);
   EXPECT_TRUE(Reports().empty());
+}
+
+// People look into company files with nxdump: a created file shows its keys.
+TEST_F(CompanyFolder, NxdumpShowsTheKeysOfACreatedFile) {
+  ASSERT_EQ(FileCreate(27, 0, dir_.c_str(), nullptr, nullptr), 0);  // journal entry headers
+  testrun::Result r = testrun::Run({corefiles::ProgDir() + "/nxdump", "--stat", dir_ + "/ZORGLTH.DB"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Record length:  79"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Keys:           3"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2    1    65       4      autoinc"), std::string::npos) << r.out;
 }
 
 }  // namespace
