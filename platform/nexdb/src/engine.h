@@ -16,30 +16,30 @@ enum class Txn : uint8_t { None, Read, Write, User };
 enum CursorKind { kGt = 0, kGe = 1, kLt = 2, kLe = 3 };
 
 struct Handle;
+struct File;
 
-// One data file open in this process: one SQLite connection shared by all of
-// the process's handles on it, one lock descriptor.
-struct File {
+// One folder's database open in this process: one SQLite connection and one
+// read snapshot shared by every data file of the folder, one lock descriptor.
+struct Folder {
   dev_t dev = 0;
   ino_t ino = 0;
-  std::string path;
+  std::string dir;          // as first named, without a trailing '/'
   sqlite3* db = nullptr;
   bool dbReadOnly = false;
+  bool scratch = false;     // may join another folder's transaction
   int lockFd = -1;
   bool lockFdWritable = false;
-  int opens = 0;
-  int exclusiveOpens = 0;
-  bool pendingClose = false;  // last handle closed inside a transaction
 
-  Meta meta;
   int64_t schemaVersion = -1;
-  uint64_t metaGen = 0;     // bumps when the keys change
   uint64_t gen = 0;         // bumps on every write through this connection
   Txn txn = Txn::None;
   int64_t readStart = 0;
+  bool wroteInTxn = false;  // the user transaction changed something here
 
-  std::vector<Handle*> handles;
-  std::unordered_map<int64_t, int> lockRefs;  // record position -> holds in this process
+  std::vector<File*> files;  // open data files of this folder
+  // Lock-file descriptors holding a file's open-mode lock exclusively while
+  // a delete, rename or replace waits for its transaction to end.
+  std::vector<int> heldLocks;
 
   sqlite3_stmt* begin = nullptr;
   sqlite3_stmt* beginImmediate = nullptr;
@@ -47,6 +47,29 @@ struct File {
   sqlite3_stmt* commit = nullptr;
   sqlite3_stmt* rollback = nullptr;
   sqlite3_stmt* schemaVer = nullptr;
+  sqlite3_stmt* catalogGen = nullptr;  // gen of one file by id
+};
+
+// One data file open in this process: its tables in the folder's database.
+struct File {
+  Folder* fo = nullptr;
+  sqlite3* db = nullptr;    // the folder's connection
+  int64_t id = 0;           // catalog id: records in table d<id>
+  std::string name;         // as stored in the catalog
+  std::string table;        // "d<id>"
+  int opens = 0;
+  int exclusiveOpens = 0;
+  bool pendingClose = false;  // last handle closed inside a transaction
+  bool dirty = false;         // written in the folder's running transaction
+
+  Meta meta;
+  int64_t catalogGen = -1;  // the catalog's gen of the keys loaded
+  uint64_t metaGen = 0;     // bumps when the keys change
+  uint64_t gen = 0;         // bumps on every write to this file
+
+  std::vector<Handle*> handles;
+  std::unordered_map<int64_t, int> lockRefs;  // record position -> holds in this process
+
   sqlite3_stmt* byPos = nullptr;
   sqlite3_stmt* seqGet = nullptr;
   sqlite3_stmt* seqSet = nullptr;
@@ -100,11 +123,23 @@ struct Global {
   std::vector<Handle*> handles = std::vector<Handle*>(32768, nullptr);
   int openHandles = 0;
   int nextId = 1;
-  std::vector<File*> files;
+  std::vector<Folder*> folders;
   bool userTxn = false;
+  Folder* txnFolder = nullptr;  // the product-data folder the user transaction writes
   uint8_t pathBlock[kPathBlockSize] = {};
   std::vector<uint8_t> acs;
   int64_t lastSweep = 0;
+  std::vector<std::pair<dev_t, ino_t>> scratchDirs;  // NxFolderScratch
+
+  // The test seam (NxFaultSet).
+  struct Fault {
+    bool on = false;
+    std::string name;  // empty: every file
+    int16_t kind = 0;
+    int32_t nth = 0;
+    int32_t seen = 0;
+    int16_t status = 0;
+  } fault;
 };
 
 Global& G();

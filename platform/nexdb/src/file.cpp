@@ -1,11 +1,14 @@
-// Files: the SQLite connection, its statements, read and write transactions,
-// and the lock file shared by every process that opens the data file.
+// Statements of a data file and of its folder's connection, the folder's
+// read and write transactions, and the record locks in the folder's lock file.
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <signal.h>
+#include <strings.h>
 
 #include <cstring>
 #include <string>
@@ -26,10 +29,12 @@ namespace {
 // them (leaking is the only safe thing to do with an inherited connection).
 void ForgetAfterFork() {
   Global& g = G();
-  for (File* f : g.files) {
-    if (f->lockFd >= 0) close(f->lockFd);
+  for (Folder* fo : g.folders) {
+    if (fo->lockFd >= 0) close(fo->lockFd);
+    for (int fd : fo->heldLocks) close(fd);
   }
-  g.files.clear();
+  g.folders.clear();
+  g.txnFolder = nullptr;
   std::fill(g.handles.begin(), g.handles.end(), nullptr);
   g.openHandles = 0;
   g.userTxn = false;
@@ -77,13 +82,6 @@ int16_t MapSqlite(int rc) {
   }
 }
 
-std::string LockPath(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return dir + "." + name + ".nxlk";
-}
-
 bool OfdLock(int fd, int64_t offset, short type) {
   struct flock fl {};
   fl.l_type = type;
@@ -120,12 +118,15 @@ void Fin(sqlite3_stmt*& st) {
 
 std::string Col(const char* p, int col) { return std::string(p) + std::to_string(col); }
 
+thread_local const Meta* t_keyMeta = nullptr;
+
 void NxKeyFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const Meta* meta = static_cast<const Meta*>(sqlite3_user_data(ctx));
+  if (meta == nullptr) meta = t_keyMeta;
   int k = sqlite3_value_int(argv[0]);
   const uint8_t* data = static_cast<const uint8_t*>(sqlite3_value_blob(argv[1]));
   int n = sqlite3_value_bytes(argv[1]);
-  if (k < 0 || k >= int(meta->keys.size()) || data == nullptr || n < meta->spec.recordLength) {
+  if (meta == nullptr || k < 0 || k >= int(meta->keys.size()) || data == nullptr || n < meta->spec.recordLength) {
     sqlite3_result_null(ctx);
     return;
   }
@@ -133,6 +134,11 @@ void NxKeyFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   uint8_t out[kMaxKeyLength];
   EncodeKey(key, data, meta->acs.empty() ? nullptr : meta->acs.data() + 9, out);
   sqlite3_result_blob(ctx, out, key.length, SQLITE_TRANSIENT);
+}
+
+int16_t SchemaStatus(int rc) {
+  int16_t s = MapSqlite(rc);
+  return s == kIoError || s == kFileLocked || s == kDiskFull ? s : kNotRecordManagerFile;
 }
 
 }  // namespace
@@ -146,37 +152,51 @@ void RegisterKeyFunction(sqlite3* db, const Meta* meta) {
                              NxKeyFunction, nullptr, nullptr, nullptr);
 }
 
-int16_t LoadMeta(sqlite3* db, Meta& meta) {
+void KeyFunctionMeta(const Meta* meta) { t_keyMeta = meta; }
+
+std::string TableOf(int64_t id) { return "d" + std::to_string(id); }
+
+std::string KeyIndexSql(const std::string& table, const KeyDef& k) {
+  std::string c = std::to_string(k.col);
+  if (k.duplicates) return "CREATE INDEX " + table + "_i" + c + " ON " + table + "(k" + c + ", s" + c + ")";
+  return "CREATE UNIQUE INDEX " + table + "_i" + c + " ON " + table + "(k" + c + ")";
+}
+
+std::string CreateTableSql(const std::string& table, const Meta& m) {
+  std::string sql = "CREATE TABLE " + table + "(pos INTEGER PRIMARY KEY AUTOINCREMENT, ver INTEGER NOT NULL," +
+                    " data BLOB NOT NULL";
+  for (const KeyDef& k : m.keys) sql += ", " + Col("k", k.col) + " BLOB, " + Col("s", k.col) + " INTEGER";
+  sql += ");";
+  for (const KeyDef& k : m.keys) sql += KeyIndexSql(table, k) + ";";
+  return sql;
+}
+
+int16_t LoadMeta(sqlite3* db, int64_t id, Meta& meta, int64_t* gen) {
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db, "SELECT name, value FROM nx_meta", -1, &st, nullptr);
+  int rc = sqlite3_prepare_v2(db, "SELECT spec, keys, acs, nextcol, gen FROM nx_files WHERE id=?1", -1, &st, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(st);
-    int16_t s = MapSqlite(rc);
-    return s == kIoError || s == kFileLocked ? s : kNotRecordManagerFile;
+    return SchemaStatus(rc);
   }
-  bool haveFile = false, haveKeys = false;
+  sqlite3_bind_int64(st, 1, id);
+  rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW) {
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? kFileNotFound : SchemaStatus(rc);
+  }
   Meta m;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    std::string name(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    const uint8_t* v = static_cast<const uint8_t*>(sqlite3_column_blob(st, 1));
-    int n = sqlite3_column_bytes(st, 1);
-    if (name == "file" && n == int(sizeof(NxFileSpec))) {
-      std::memcpy(&m.spec, v, n);
-      haveFile = true;
-    } else if (name == "keys") {
-      haveKeys = DeserializeKeys(v, n, m.keys);
-    } else if (name == "acs" && n == kCollatingSequenceSize) {
-      m.acs.assign(v, v + n);
-    } else if (name == "nextcol") {
-      m.nextCol = sqlite3_column_int(st, 1);
-    }
+  bool ok = sqlite3_column_bytes(st, 0) == int(sizeof(NxFileSpec));
+  if (ok) std::memcpy(&m.spec, sqlite3_column_blob(st, 0), sizeof(NxFileSpec));
+  ok = ok && DeserializeKeys(static_cast<const uint8_t*>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1),
+                             m.keys);
+  if (sqlite3_column_bytes(st, 2) == kCollatingSequenceSize) {
+    const uint8_t* a = static_cast<const uint8_t*>(sqlite3_column_blob(st, 2));
+    m.acs.assign(a, a + kCollatingSequenceSize);
   }
+  m.nextCol = sqlite3_column_int(st, 3);
+  if (gen) *gen = sqlite3_column_int64(st, 4);
   sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) {
-    int16_t s = MapSqlite(rc);
-    return s == kIoError || s == kFileLocked ? s : kNotRecordManagerFile;
-  }
-  if (!haveFile || !haveKeys || m.spec.recordLength < 4) return kNotRecordManagerFile;
+  if (!ok || m.spec.recordLength < 4) return kNotRecordManagerFile;
   for (const KeyDef& k : m.keys) {
     for (const Segment& s : k.segs) {
       if (s.position + s.length - 1 > uint16_t(m.spec.recordLength)) return kNotRecordManagerFile;
@@ -193,12 +213,6 @@ void FinalizeStatements(File* f) {
     h->cursors.clear();
     h->live = -1;
   }
-  Fin(f->begin);
-  Fin(f->beginImmediate);
-  Fin(f->upgrade);
-  Fin(f->commit);
-  Fin(f->rollback);
-  Fin(f->schemaVer);
   Fin(f->byPos);
   Fin(f->seqGet);
   Fin(f->seqSet);
@@ -211,9 +225,36 @@ void FinalizeStatements(File* f) {
   f->maxKey.clear();
 }
 
+void FinalizeFolderStatements(Folder* fo) {
+  Fin(fo->begin);
+  Fin(fo->beginImmediate);
+  Fin(fo->upgrade);
+  Fin(fo->commit);
+  Fin(fo->rollback);
+  Fin(fo->schemaVer);
+  Fin(fo->catalogGen);
+}
+
+int16_t PrepareFolderStatements(Folder* fo) {
+  FinalizeFolderStatements(fo);
+  int rc = SQLITE_OK;
+  auto prep = [&](const char* sql, sqlite3_stmt** st) {
+    if (rc == SQLITE_OK) rc = Prepare(fo->db, sql, st);
+  };
+  prep("BEGIN", &fo->begin);
+  prep("BEGIN IMMEDIATE", &fo->beginImmediate);
+  prep("DELETE FROM nx_files WHERE 0", &fo->upgrade);
+  prep("COMMIT", &fo->commit);
+  prep("ROLLBACK", &fo->rollback);
+  prep("PRAGMA schema_version", &fo->schemaVer);
+  prep("SELECT gen FROM nx_files WHERE id=?1", &fo->catalogGen);
+  return rc == SQLITE_OK ? kOk : SchemaStatus(rc);
+}
+
 int16_t PrepareStatements(File* f) {
   FinalizeStatements(f);
   const Meta& m = f->meta;
+  const std::string& t = f->table;
   std::string cols, insCols, insVals;
   int p = 3;
   for (const KeyDef& k : m.keys) {
@@ -226,24 +267,18 @@ int16_t PrepareStatements(File* f) {
   auto prep = [&](const std::string& sql, sqlite3_stmt** st) {
     if (rc == SQLITE_OK) rc = Prepare(f->db, sql, st);
   };
-  prep("BEGIN", &f->begin);
-  prep("BEGIN IMMEDIATE", &f->beginImmediate);
-  prep("DELETE FROM nx_rec WHERE 0", &f->upgrade);
-  prep("COMMIT", &f->commit);
-  prep("ROLLBACK", &f->rollback);
-  prep("PRAGMA schema_version", &f->schemaVer);
-  prep("SELECT pos, ver, data" + cols + " FROM nx_rec WHERE pos=?1", &f->byPos);
-  prep("SELECT seq FROM sqlite_sequence WHERE name='nx_rec'", &f->seqGet);
-  prep("UPDATE sqlite_sequence SET seq=?1 WHERE name='nx_rec'", &f->seqSet);
-  prep("INSERT INTO nx_rec(pos, ver, data" + insCols + ") VALUES(?1, 1, ?2" + insVals + ")", &f->insert);
-  prep("DELETE FROM nx_rec WHERE pos=?1", &f->del);
-  prep("SELECT count(*) FROM nx_rec", &f->count);
+  prep("SELECT pos, ver, data" + cols + " FROM " + t + " WHERE pos=?1", &f->byPos);
+  prep("SELECT seq FROM sqlite_sequence WHERE name='" + t + "'", &f->seqGet);
+  prep("UPDATE sqlite_sequence SET seq=?1 WHERE name='" + t + "'", &f->seqSet);
+  prep("INSERT INTO " + t + "(pos, ver, data" + insCols + ") VALUES(?1, 1, ?2" + insVals + ")", &f->insert);
+  prep("DELETE FROM " + t + " WHERE pos=?1", &f->del);
+  prep("SELECT count(*) FROM " + t, &f->count);
   f->maxKey.assign(m.keys.size(), nullptr);
   for (size_t i = 0; i < m.keys.size(); ++i) {
     const KeyDef& k = m.keys[i];
     if (!k.autoInc) continue;
     std::string kc = Col("k", k.col);
-    prep("SELECT " + kc + " FROM nx_rec ORDER BY " + kc + (k.segs[0].descending ? " ASC" : " DESC") + " LIMIT 1",
+    prep("SELECT " + kc + " FROM " + t + " ORDER BY " + kc + (k.segs[0].descending ? " ASC" : " DESC") + " LIMIT 1",
          &f->maxKey[i]);
   }
   f->encOff.clear();
@@ -254,11 +289,7 @@ int16_t PrepareStatements(File* f) {
   }
   f->enc.assign(total, 0);
   f->metaGen++;
-  if (rc != SQLITE_OK) {
-    int16_t s = MapSqlite(rc);
-    return s == kIoError || s == kFileLocked ? s : kNotRecordManagerFile;
-  }
-  return kOk;
+  return rc == SQLITE_OK ? kOk : SchemaStatus(rc);
 }
 
 // The update that rewrites the record and only the keys marked in mask:
@@ -266,7 +297,7 @@ int16_t PrepareStatements(File* f) {
 sqlite3_stmt* UpdateStatement(File* f, const std::string& mask) {
   auto it = f->updates.find(mask);
   if (it != f->updates.end()) return it->second;
-  std::string sql = "UPDATE nx_rec SET ver=ver+1, data=?2";
+  std::string sql = "UPDATE " + f->table + " SET ver=ver+1, data=?2";
   for (size_t i = 0; i < f->meta.keys.size(); ++i) {
     if (mask[i] != '1') continue;
     int col = f->meta.keys[i].col;
@@ -283,45 +314,60 @@ sqlite3_stmt* UpdateStatement(File* f, const std::string& mask) {
   return st;
 }
 
-// Another connection (or this one) changed the keys: read them again.
-int16_t CheckSchema(File* f) {
-  int rc = sqlite3_step(f->schemaVer);
-  int64_t v = rc == SQLITE_ROW ? sqlite3_column_int64(f->schemaVer, 0) : -1;
-  sqlite3_reset(f->schemaVer);
+// Another connection (or this one) changed the folder's schema: read again
+// the keys of every open file whose keys changed.
+int16_t CheckSchema(Folder* fo) {
+  int rc = sqlite3_step(fo->schemaVer);
+  int64_t v = rc == SQLITE_ROW ? sqlite3_column_int64(fo->schemaVer, 0) : -1;
+  sqlite3_reset(fo->schemaVer);
   if (rc != SQLITE_ROW) return MapSqlite(rc);
-  if (v == f->schemaVersion) return kOk;
-  Meta m;
-  int16_t s = LoadMeta(f->db, m);
-  if (s != kOk) return s;
-  f->meta = std::move(m);
-  f->schemaVersion = v;
-  return PrepareStatements(f);
+  if (v == fo->schemaVersion) return kOk;
+  for (File* f : fo->files) {
+    sqlite3_bind_int64(fo->catalogGen, 1, f->id);
+    rc = sqlite3_step(fo->catalogGen);
+    int64_t gen = rc == SQLITE_ROW ? sqlite3_column_int64(fo->catalogGen, 0) : -1;
+    sqlite3_reset(fo->catalogGen);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return MapSqlite(rc);
+    if (gen == f->catalogGen) continue;
+    if (gen < 0) continue;  // removed by a transaction of ours that has not ended
+    Meta m;
+    int16_t s = LoadMeta(fo->db, f->id, m, &gen);
+    if (s != kOk) return s;
+    f->meta = std::move(m);
+    f->catalogGen = gen;
+    s = PrepareStatements(f);
+    if (s != kOk) return s;
+  }
+  fo->schemaVersion = v;
+  return kOk;
 }
 
 // ---- transactions ----------------------------------------------------------
 
-void ResetCursors(File* f) {
-  for (Handle* h : f->handles) {
-    for (Cursor& c : h->cursors) {
-      if (c.active) {
-        sqlite3_reset(c.st);
-        c.active = false;
+void ResetCursors(Folder* fo) {
+  for (File* f : fo->files) {
+    for (Handle* h : f->handles) {
+      for (Cursor& c : h->cursors) {
+        if (c.active) {
+          sqlite3_reset(c.st);
+          c.active = false;
+        }
       }
+      h->live = -1;
     }
-    h->live = -1;
   }
 }
 
-void EndRead(File* f) {
-  if (f->txn != Txn::Read) return;
-  ResetCursors(f);
-  sqlite3_step(f->commit);
-  sqlite3_reset(f->commit);
-  f->txn = Txn::None;
+void EndRead(Folder* fo) {
+  if (fo->txn != Txn::Read) return;
+  ResetCursors(fo);
+  sqlite3_step(fo->commit);
+  sqlite3_reset(fo->commit);
+  fo->txn = Txn::None;
 }
 
-void MaybeExpire(File* f, int64_t now) {
-  if (f->txn == Txn::Read && now - f->readStart > kReadHoldMs) EndRead(f);
+void MaybeExpire(Folder* fo, int64_t now) {
+  if (fo->txn == Txn::Read && now - fo->readStart > kReadHoldMs) EndRead(fo);
 }
 
 void Sweep() {
@@ -329,73 +375,129 @@ void Sweep() {
   int64_t now = NowMs();
   if (now - g.lastSweep < kReadHoldMs) return;
   g.lastSweep = now;
-  for (File* f : g.files) MaybeExpire(f, now);
+  for (Folder* fo : g.folders) MaybeExpire(fo, now);
 }
 
-int16_t BeginRead(File* f) {
-  if (f->txn != Txn::None) return kOk;
-  int rc = sqlite3_step(f->begin);
-  sqlite3_reset(f->begin);
+int16_t BeginRead(Folder* fo) {
+  if (fo->txn != Txn::None) return kOk;
+  int rc = sqlite3_step(fo->begin);
+  sqlite3_reset(fo->begin);
   if (rc != SQLITE_DONE) return MapSqlite(rc);
-  f->txn = Txn::Read;
-  f->readStart = NowMs();
-  int16_t s = CheckSchema(f);
-  if (s != kOk) EndRead(f);
+  fo->txn = Txn::Read;
+  fo->readStart = NowMs();
+  int16_t s = CheckSchema(fo);
+  if (s != kOk) EndRead(fo);
   return s;
 }
 
-int16_t BeginWrite(File* f) {
-  if (f->txn == Txn::User) return kOk;
-  if (f->txn == Txn::Read) {
+int16_t BeginWrite(Folder* fo) {
+  Global& g = G();
+  if (fo->txn == Txn::User) return kOk;
+  if (g.userTxn && !fo->scratch) {
+    if (g.txnFolder != nullptr && g.txnFolder != fo) return kTransactionActive;
+  }
+  Txn to = g.userTxn ? Txn::User : Txn::Write;
+  bool started = false;
+  if (fo->txn == Txn::Read) {
     // The usual read-then-write: turn the read snapshot into the write
     // transaction. That works only while nobody committed since the snapshot.
-    ResetCursors(f);
-    int rc = sqlite3_step(f->upgrade);
-    sqlite3_reset(f->upgrade);
-    if (rc == SQLITE_DONE && sqlite3_txn_state(f->db, "main") == SQLITE_TXN_WRITE) {
-      f->txn = G().userTxn ? Txn::User : Txn::Write;
-      return kOk;
+    ResetCursors(fo);
+    int rc = sqlite3_step(fo->upgrade);
+    sqlite3_reset(fo->upgrade);
+    started = rc == SQLITE_DONE && sqlite3_txn_state(fo->db, "main") == SQLITE_TXN_WRITE;
+  }
+  if (!started) {
+    EndRead(fo);
+    ResetCursors(fo);
+    int rc = sqlite3_step(fo->beginImmediate);
+    sqlite3_reset(fo->beginImmediate);
+    if (rc != SQLITE_DONE) return MapSqlite(rc);
+  }
+  fo->txn = Txn::Write;
+  int16_t s = CheckSchema(fo);
+  if (s != kOk) {
+    EndWrite(fo, false);
+    return s;
+  }
+  fo->txn = to;
+  if (to == Txn::User) {
+    fo->wroteInTxn = true;
+    if (!fo->scratch) g.txnFolder = fo;
+  }
+  return kOk;
+}
+
+void ReleaseHeldLocks(Folder* fo) {
+  for (int fd : fo->heldLocks) close(fd);
+  fo->heldLocks.clear();
+}
+
+int16_t EndWrite(Folder* fo, bool ok) {
+  fo->gen++;
+  if (fo->txn != Txn::Write) return kOk;
+  ResetCursors(fo);
+  int16_t s = kOk;
+  if (ok) {
+    s = CommitFault(fo);
+    if (s == kOk) {
+      int rc = sqlite3_step(fo->commit);
+      sqlite3_reset(fo->commit);
+      if (rc != SQLITE_DONE) s = MapSqlite(rc);
     }
   }
-  EndRead(f);
-  ResetCursors(f);
-  int rc = sqlite3_step(f->beginImmediate);
-  sqlite3_reset(f->beginImmediate);
-  if (rc != SQLITE_DONE) return MapSqlite(rc);
-  f->txn = G().userTxn ? Txn::User : Txn::Write;
-  int16_t s = CheckSchema(f);
-  if (s != kOk) EndWrite(f, false);
+  if (!ok || s != kOk) {
+    sqlite3_step(fo->rollback);
+    sqlite3_reset(fo->rollback);
+  }
+  for (File* f : fo->files) f->dirty = false;
+  fo->txn = Txn::None;
+  ReleaseHeldLocks(fo);
   return s;
 }
 
-int16_t EndWrite(File* f, bool ok) {
-  f->gen++;
-  if (f->txn != Txn::Write) return kOk;
-  ResetCursors(f);
-  int16_t s = kOk;
-  if (ok) {
-    int rc = sqlite3_step(f->commit);
-    sqlite3_reset(f->commit);
-    if (rc != SQLITE_DONE) s = MapSqlite(rc);
+// ---- the test seam -----------------------------------------------------------
+
+namespace {
+
+bool FaultNames(const Global::Fault& fa, const File* f) {
+  return fa.name.empty() || strcasecmp(fa.name.c_str(), f->name.c_str()) == 0;
+}
+
+int16_t Trip(Global::Fault& fa) {
+  if (++fa.seen != fa.nth) return kOk;
+  if (fa.status == kFaultKill) kill(getpid(), SIGKILL);
+  return fa.status;
+}
+
+}  // namespace
+
+int16_t WriteFault(File* f) {
+  f->dirty = true;
+  Global::Fault& fa = G().fault;
+  if (!fa.on || fa.kind != kFaultWrite || !FaultNames(fa, f)) return kOk;
+  return Trip(fa);
+}
+
+int16_t CommitFault(Folder* fo) {
+  Global::Fault& fa = G().fault;
+  if (!fa.on || fa.kind != kFaultCommit) return kOk;
+  for (File* f : fo->files) {
+    if (f->dirty && FaultNames(fa, f)) return Trip(fa);
   }
-  if (!ok || s != kOk) {
-    sqlite3_step(f->rollback);
-    sqlite3_reset(f->rollback);
-  }
-  f->txn = Txn::None;
-  return s;
+  return kOk;
 }
 
 // ---- record locks ------------------------------------------------------------
 
 int16_t AcquireRecordLock(File* f, int64_t pos, bool wait) {
+  Folder* fo = f->fo;
   int& refs = f->lockRefs[pos];
-  if (refs > 0 || f->lockFd < 0 || !f->lockFdWritable) {
+  if (refs > 0 || fo->lockFd < 0 || !fo->lockFdWritable) {
     ++refs;
     return kOk;
   }
   int64_t deadline = NowMs() + kLockWaitMs;
-  while (!OfdLock(f->lockFd, kRecordLockBase + pos, F_WRLCK)) {
+  while (!OfdLock(fo->lockFd, RecordLockOffset(f->id, pos), F_WRLCK)) {
     if ((errno != EAGAIN && errno != EACCES) || !wait || NowMs() >= deadline) {
       f->lockRefs.erase(pos);
       return kRecordLocked;
@@ -411,19 +513,21 @@ void ReleaseRecordLock(File* f, int64_t pos) {
   if (it == f->lockRefs.end()) return;
   if (--it->second > 0) return;
   f->lockRefs.erase(it);
-  if (f->lockFd >= 0 && f->lockFdWritable) OfdLock(f->lockFd, kRecordLockBase + pos, F_UNLCK);
+  Folder* fo = f->fo;
+  if (fo->lockFd >= 0 && fo->lockFdWritable) OfdLock(fo->lockFd, RecordLockOffset(f->id, pos), F_UNLCK);
 }
 
 bool HeldByProcess(File* f, int64_t pos) { return f->lockRefs.count(pos) != 0; }
 
 bool LockedElsewhere(File* f, int64_t pos) {
-  if (f->lockFd < 0 || HeldByProcess(f, pos)) return false;
+  Folder* fo = f->fo;
+  if (fo->lockFd < 0 || HeldByProcess(f, pos)) return false;
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
-  fl.l_start = kRecordLockBase + pos;
+  fl.l_start = RecordLockOffset(f->id, pos);
   fl.l_len = 1;
-  if (fcntl(f->lockFd, F_OFD_GETLK, &fl) != 0) return false;
+  if (fcntl(fo->lockFd, F_OFD_GETLK, &fl) != 0) return false;
   return fl.l_type != F_UNLCK;
 }
 

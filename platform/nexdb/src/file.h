@@ -1,4 +1,4 @@
-// File-level services shared by the operations.
+// Folder- and file-level services shared by the operations.
 #pragma once
 #include <string>
 
@@ -9,34 +9,71 @@ namespace nx::detail {
 inline constexpr int64_t kReadHoldMs = 50;      // longest a read snapshot is kept
 inline constexpr int64_t kLockWaitMs = 3000;    // wait biases give up after this
 inline constexpr int kLockPollUs = 10000;
-inline constexpr int64_t kOpenModeLockOffset = 0;
 inline constexpr int64_t kRecordLockBase = 4096;
+inline constexpr int kFileLockShift = 33;       // each file's lock range: id << 33
 
-std::string LockPath(const std::string& path);
+// Where a data file's open-mode lock and its record locks sit in the folder's lock file.
+inline int64_t ModeLockOffset(int64_t fileId) { return fileId << kFileLockShift; }
+inline int64_t RecordLockOffset(int64_t fileId, int64_t pos) { return (fileId << kFileLockShift) + kRecordLockBase + pos; }
+
 // The header promises more pages than the file has, and no log holds them.
 bool CutShort(sqlite3* db, const std::string& path);
 bool OfdLock(int fd, int64_t offset, short type);
 
 int Prepare(sqlite3* db, const std::string& sql, sqlite3_stmt** st);
+// nx_key(k, data): the encoded key k of a record, for fills and checks. With
+// meta null the function reads the keys set through KeyFunctionMeta.
 void RegisterKeyFunction(sqlite3* db, const Meta* meta);
-int16_t LoadMeta(sqlite3* db, Meta& meta);
+void KeyFunctionMeta(const Meta* meta);
+// Keys of catalog entry id; *gen receives the entry's key generation.
+int16_t LoadMeta(sqlite3* db, int64_t id, Meta& meta, int64_t* gen);
 int16_t PrepareStatements(File* f);
 void FinalizeStatements(File* f);
-int16_t CheckSchema(File* f);
+int16_t PrepareFolderStatements(Folder* fo);
+void FinalizeFolderStatements(Folder* fo);
+int16_t CheckSchema(Folder* fo);
 sqlite3_stmt* UpdateStatement(File* f, const std::string& mask);
+std::string TableOf(int64_t id);
+std::string KeyIndexSql(const std::string& table, const KeyDef& k);
+std::string CreateTableSql(const std::string& table, const Meta& m);
 
-void ResetCursors(File* f);
-void EndRead(File* f);
-void MaybeExpire(File* f, int64_t now);
+void ResetCursors(Folder* fo);
+void EndRead(Folder* fo);
+void MaybeExpire(Folder* fo, int64_t now);
 void Sweep();
-int16_t BeginRead(File* f);
-int16_t BeginWrite(File* f);
-int16_t EndWrite(File* f, bool ok);
+int16_t BeginRead(Folder* fo);
+// Starts (or joins) the write transaction of the folder; 37 when a user
+// transaction already writes product data in another folder.
+int16_t BeginWrite(Folder* fo);
+// Commits or rolls back a write that is not part of a user transaction.
+int16_t EndWrite(Folder* fo, bool ok);
+// Marks f written in the running transaction and applies the test seam.
+int16_t WriteFault(File* f);
+// The commit fault of the test seam for a folder's transaction, or 0.
+int16_t CommitFault(Folder* fo);
+void ReleaseHeldLocks(Folder* fo);
 
 int16_t AcquireRecordLock(File* f, int64_t pos, bool wait);
 void ReleaseRecordLock(File* f, int64_t pos);
 bool HeldByProcess(File* f, int64_t pos);
 // Another process holds the record's lock.
 bool LockedElsewhere(File* f, int64_t pos);
+
+// ---- folders (folder.cpp) ----
+// Splits a data-file path into its folder and its name; false when the name is empty or reserved.
+bool SplitDataPath(const std::string& path, std::string* dir, std::string* name);
+// The folder's database, connected once per process. create makes a missing
+// database; without it a folder that has none gives 12.
+int16_t FolderFor(const std::string& dir, bool create, Folder** out);
+// Closes the folder's connection when nothing of it is open or running.
+void ReleaseFolderIfIdle(Folder* fo);
+// Catalog id of a data file by name (any letter case); 0 when missing.
+int16_t CatalogLookup(Folder* fo, const std::string& name, int64_t* id, std::string* stored);
+// Something that is not one of our data files has this name in the folder.
+bool PlainFileNamed(const std::string& dir, const std::string& name);
+// A handle of this process or another has the file open: 85. Otherwise the
+// file's open-mode lock is taken and held until the folder's write ends.
+int16_t HoldUnopened(Folder* fo, int64_t id);
+File* OpenFileOf(Folder* fo, int64_t id);
 
 }  // namespace nx::detail

@@ -19,125 +19,73 @@ namespace nx::detail {
 
 namespace {
 
-void RemoveSidecars(const std::string& p) {
-  unlink((p + "-wal").c_str());
-  unlink((p + "-shm").c_str());
-  unlink((p + "-journal").c_str());
+int16_t ExecStatus(sqlite3* db, const std::string& sql) {
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return kOk;
+  if ((rc & 0xff) == SQLITE_CONSTRAINT) return kDuplicateKey;
+  return MapSqlite(rc);
 }
 
-void SyncDir(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
+int16_t InsertCatalog(Folder* fo, const std::string& name, const Meta& m) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(fo->db, "INSERT INTO nx_files(name, spec, keys, acs, nextcol, gen) VALUES(?1,?2,?3,?4,?5,0)",
+                              -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    std::vector<uint8_t> keys = SerializeKeys(m.keys);
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 2, &m.spec, sizeof m.spec, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 3, keys.data(), int(keys.size()), SQLITE_TRANSIENT);
+    if (m.acs.empty()) {
+      sqlite3_bind_null(st, 4);
+    } else {
+      sqlite3_bind_blob(st, 4, m.acs.data(), int(m.acs.size()), SQLITE_TRANSIENT);
+    }
+    sqlite3_bind_int(st, 5, m.nextCol);
+    rc = sqlite3_step(st);
   }
+  sqlite3_finalize(st);
+  if (rc == SQLITE_DONE) return kOk;
+  if ((rc & 0xff) == SQLITE_CONSTRAINT) return kFileExists;
+  return MapSqlite(rc);
 }
 
-File* FindFile(dev_t dev, ino_t ino) {
-  for (File* f : G().files) {
-    if (f->dev == dev && f->ino == ino) return f;
-  }
-  return nullptr;
-}
-
-int16_t ErrnoStatus(int e, int16_t fallback) {
-  switch (e) {
-    case ENOENT:
-    case ENOTDIR:
-      return kFileNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return kPermissionDenied;
-    case ENOSPC:
-    case EDQUOT:
-      return kDiskFull;
-    case ENAMETOOLONG:
-      return kInvalidFileName;
-    default:
-      return fallback;
-  }
-}
-
-// The open-mode byte of the lock file: shared by every opener, exclusive
-// while a handle of this process has the file in exclusive mode.
+// The open-mode byte of the file in the folder's lock file: shared by every
+// opener, exclusive while a handle of this process has the file in exclusive mode.
 bool SetModeLock(File* f, bool exclusive) {
-  if (f->lockFd < 0) return true;
-  if (exclusive && !f->lockFdWritable) return false;
-  return OfdLock(f->lockFd, kOpenModeLockOffset, exclusive ? F_WRLCK : F_RDLCK);
+  Folder* fo = f->fo;
+  if (fo->lockFd < 0) return true;
+  if (exclusive && !fo->lockFdWritable) return false;
+  return OfdLock(fo->lockFd, ModeLockOffset(f->id), exclusive ? F_WRLCK : F_RDLCK);
 }
 
 void CloseFile(File* f) {
+  Folder* fo = f->fo;
   FinalizeStatements(f);
-  if (f->db) sqlite3_close_v2(f->db);
-  f->db = nullptr;
-  if (f->lockFd >= 0) close(f->lockFd);  // drops every lock of the process on the file
-  auto& files = G().files;
-  files.erase(std::remove(files.begin(), files.end(), f), files.end());
+  if (fo->lockFd >= 0 && f->lockRefs.empty()) OfdLock(fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
+  for (auto& [pos, refs] : f->lockRefs) {
+    if (fo->lockFd >= 0) OfdLock(fo->lockFd, RecordLockOffset(f->id, pos), F_UNLCK);
+  }
+  if (fo->lockFd >= 0) OfdLock(fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
+  fo->files.erase(std::remove(fo->files.begin(), fo->files.end(), f), fo->files.end());
   delete f;
+  ReleaseFolderIfIdle(fo);
 }
 
-int16_t OpenFile(const std::string& path, const struct stat& st, bool wantWrite, File** out) {
+int16_t OpenFile(Folder* fo, int64_t id, const std::string& name, File** out) {
   File* f = new File;
-  f->dev = st.st_dev;
-  f->ino = st.st_ino;
-  f->path = path;
-  bool canWrite = access(path.c_str(), W_OK) == 0;
-  int flags = (canWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(path.c_str(), &f->db, flags, nullptr);
-  auto fail = [&](int16_t s) {
-    if (f->db) sqlite3_close_v2(f->db);
-    delete f;
-    return s;
-  };
-  if (rc != SQLITE_OK) {
-    int16_t s = MapSqlite(rc);
-    return fail(s == kFileNotFound ? ErrnoStatus(errno, kIoError) : s);
-  }
-  sqlite3_extended_result_codes(f->db, 1);
-  sqlite3_busy_timeout(f->db, kBusyTimeoutMs);
-  f->dbReadOnly = sqlite3_db_readonly(f->db, "main") == 1;
-  if (wantWrite && f->dbReadOnly) return fail(kPermissionDenied);
-
-  // Only our own files: the application id is in the header page.
-  sqlite3_stmt* q = nullptr;
-  rc = sqlite3_prepare_v2(f->db, "PRAGMA application_id", -1, &q, nullptr);
-  int64_t appId = -1;
-  if (rc == SQLITE_OK && (rc = sqlite3_step(q)) == SQLITE_ROW) appId = sqlite3_column_int64(q, 0);
-  sqlite3_finalize(q);
-  if (rc != SQLITE_ROW) {
-    int16_t s = MapSqlite(rc);
-    return fail(s == kIoError || s == kFileLocked || s == kPermissionDenied ? s : kNotRecordManagerFile);
-  }
-  if (uint32_t(appId) != kApplicationId) return fail(kNotRecordManagerFile);
-
-  int16_t s = LoadMeta(f->db, f->meta);
-  if (s != kOk) return fail(s);
-
-  if (CutShort(f->db, path)) return fail(kNotRecordManagerFile);
-
-  // A killed process loses nothing committed; only a power cut may lose the
-  // last commits, and the file stays whole either way.
-  sqlite3_exec(f->db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  RegisterKeyFunction(f->db, &f->meta);
-  s = PrepareStatements(f);
+  f->fo = fo;
+  f->db = fo->db;
+  f->id = id;
+  f->name = name;
+  f->table = TableOf(id);
+  int16_t s = LoadMeta(fo->db, id, f->meta, &f->catalogGen);
+  if (s == kOk) s = PrepareStatements(f);
   if (s != kOk) {
     FinalizeStatements(f);
-    return fail(s);
+    delete f;
+    return s;
   }
-  sqlite3_stmt* sv = nullptr;
-  if (sqlite3_prepare_v2(f->db, "PRAGMA schema_version", -1, &sv, nullptr) == SQLITE_OK &&
-      sqlite3_step(sv) == SQLITE_ROW)
-    f->schemaVersion = sqlite3_column_int64(sv, 0);
-  sqlite3_finalize(sv);
-
-  std::string lp = LockPath(path);
-  f->lockFd = open(lp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  f->lockFdWritable = f->lockFd >= 0;
-  if (f->lockFd < 0) f->lockFd = open(lp.c_str(), O_RDONLY | O_CLOEXEC);
-  G().files.push_back(f);
+  fo->files.push_back(f);
   *out = f;
   return kOk;
 }
@@ -178,9 +126,12 @@ void ReleaseHandleLocks(Handle* h) {
 }
 
 void FinishPendingClose() {
-  auto files = G().files;
-  for (File* f : files) {
-    if (f->pendingClose && f->opens == 0) CloseFile(f);
+  auto folders = G().folders;
+  for (Folder* fo : folders) {
+    auto files = fo->files;
+    for (File* f : files) {
+      if (f->pendingClose && f->opens == 0) CloseFile(f);
+    }
   }
 }
 
@@ -195,28 +146,46 @@ int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved
   if (mode != kModeNormal && mode != kModeNormalAlt && mode != kModeAccelerated && mode != kModeReadOnly &&
       mode != kModeExclusive)
     return kInvalidOperation;
-  std::string p(path);
-  struct stat st;
-  if (stat(path, &st) != 0) return ErrnoStatus(errno, kIoError);
-  if (!S_ISREG(st.st_mode) || st.st_size == 0) return kNotRecordManagerFile;
+  std::string dir, name;
+  if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
+  Folder* fo = nullptr;
+  int16_t s = FolderFor(dir, false, &fo);
+  if (s == kFileNotFound) {
+    struct stat ds;
+    bool folderThere = stat(dir.c_str(), &ds) == 0 && S_ISDIR(ds.st_mode);
+    return folderThere && PlainFileNamed(dir, name) ? kNotRecordManagerFile : kFileNotFound;
+  }
+  if (s != kOk) return s;
   bool wantWrite = mode != kModeReadOnly;
-  File* f = FindFile(st.st_dev, st.st_ino);
+  if (fo->txn == Txn::Read) EndRead(fo);  // see files others made since the snapshot
+  int64_t id = 0;
+  std::string stored;
+  s = CatalogLookup(fo, name, &id, &stored);
+  File* f = s == kOk && id != 0 ? OpenFileOf(fo, id) : nullptr;
+  if (s == kOk && f != nullptr && f->catalogGen == -2) id = 0;  // removed in the running transaction
+  if (s == kOk && id == 0) s = PlainFileNamed(dir, name) ? kNotRecordManagerFile : kFileNotFound;
+  if (s == kOk && wantWrite && fo->dbReadOnly) s = kPermissionDenied;
+  if (s != kOk) {
+    ReleaseFolderIfIdle(fo);
+    return s;
+  }
   bool fresh = false;
   if (f == nullptr) {
-    int16_t s = OpenFile(p, st, wantWrite, &f);
-    if (s != kOk) return s;
+    s = OpenFile(fo, id, stored, &f);
+    if (s != kOk) {
+      ReleaseFolderIfIdle(fo);
+      return s;
+    }
     fresh = true;
-  } else if (wantWrite && f->dbReadOnly) {
-    return kPermissionDenied;
   }
   bool exclusive = mode == kModeExclusive || f->exclusiveOpens > 0;
   if (!SetModeLock(f, exclusive)) {
     if (fresh) CloseFile(f);
     return kFileLocked;
   }
-  int16_t s = NewHandle(f, mode, handle);
+  s = NewHandle(f, mode, handle);
   if (s != kOk && fresh) CloseFile(f);
-  f->pendingClose = false;
+  if (s == kOk) f->pendingClose = false;
   return s;
 }
 
@@ -240,10 +209,10 @@ int16_t NxClose(int16_t handle) {
   G().openHandles--;
   delete h;
   if (f->opens == 0) {
-    if (f->txn == Txn::User) {
+    if (f->fo->txn == Txn::User) {
       f->pendingClose = true;  // closed when the transaction ends
     } else {
-      EndRead(f);
+      EndRead(f->fo);
       CloseFile(f);
     }
   }
@@ -284,110 +253,51 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
     anyAcs = anyAcs || keys[i].usesAcs;
   }
 
-  std::string p(path);
-  struct stat st;
-  int lockTest = -1;
-  if (stat(path, &st) == 0) {
-    if (overwrite != 1) return kFileExists;
-    if (!S_ISREG(st.st_mode)) return kInvalidFileName;
-    if (FindFile(st.st_dev, st.st_ino)) return kFileLocked;
-    // No other process may have it open while it is replaced.
-    lockTest = open(LockPath(p).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lockTest >= 0 && !OfdLock(lockTest, kOpenModeLockOffset, F_WRLCK)) {
-      close(lockTest);
-      return kFileLocked;
+  std::string dir, name;
+  if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
+  Folder* fo = nullptr;
+  s = FolderFor(dir, true, &fo);
+  if (s != kOk) return s == kFileNotFound || s == kPermissionDenied || s == kDiskFull ? s : kCreateIoError;
+  if (fo->dbReadOnly) {
+    ReleaseFolderIfIdle(fo);
+    return kPermissionDenied;
+  }
+  if (fo->txn == Txn::Read) EndRead(fo);
+  Meta m;
+  m.spec = spec;
+  m.spec.recordCount = 0;
+  m.keys = std::move(keys);
+  if (anyAcs) m.acs.assign(acs, acs + kCollatingSequenceSize);
+  m.nextCol = int(m.keys.size());
+  bool plain = false;
+  s = BeginWrite(fo);
+  if (s == kOk) {
+    int64_t old = 0;
+    s = CatalogLookup(fo, name, &old, nullptr);
+    plain = s == kOk && old == 0 && PlainFileNamed(dir, name);
+    if (s == kOk && (old != 0 || plain) && overwrite != 1) s = kFileExists;
+    if (s == kOk && old != 0) {
+      // No handle anywhere may have it open while it is replaced.
+      s = HoldUnopened(fo, old);
+      std::string t = TableOf(old);
+      if (s == kOk)
+        s = ExecStatus(fo->db, "DROP TABLE " + t + "; DELETE FROM sqlite_sequence WHERE name='" + t +
+                                   "'; DELETE FROM nx_files WHERE id=" + std::to_string(old));
     }
-  } else if (errno != ENOENT) {
-    return ErrnoStatus(errno, kCreateIoError);
-  }
-  auto done = [&](int16_t r) {
-    if (lockTest >= 0) close(lockTest);
-    return r;
-  };
-
-  // Build beside the target and rename it into place, so that a crash
-  // leaves either the old file or the whole new one.
-  size_t slash = p.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-  std::string tmp = dir + "." + name + ".nxnew" + std::to_string(getpid());
-  unlink(tmp.c_str());
-  RemoveSidecars(tmp);
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
-  if (rc != SQLITE_OK) {
-    int e = errno;
-    if (db) sqlite3_close_v2(db);
-    unlink(tmp.c_str());
-    return done(ErrnoStatus(e, kCreateIoError));
-  }
-  std::string sql = "PRAGMA journal_mode=WAL; PRAGMA application_id=" + std::to_string(int32_t(kApplicationId)) +
-                    "; PRAGMA user_version=" + std::to_string(kFormatVersion) +
-                    "; BEGIN; CREATE TABLE nx_meta(name TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID;"
-                    " CREATE TABLE nx_rec(pos INTEGER PRIMARY KEY AUTOINCREMENT, ver INTEGER NOT NULL,"
-                    " data BLOB NOT NULL";
-  for (const KeyDef& k : keys) {
-    sql += ", k" + std::to_string(k.col) + " BLOB, s" + std::to_string(k.col) + " INTEGER";
-  }
-  sql += ");";
-  for (const KeyDef& k : keys) sql += KeyIndexSql(k) + ";";
-  sql += "COMMIT;";
-  rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) {
-    NxFileSpec stored = spec;
-    stored.recordCount = 0;
-    std::vector<uint8_t> ks = SerializeKeys(keys);
-    sqlite3_stmt* ins = nullptr;
-    rc = sqlite3_prepare_v2(db, "INSERT INTO nx_meta(name, value) VALUES(?1, ?2)", -1, &ins, nullptr);
-    auto put = [&](const char* n, const void* v, int len) {
-      if (rc != SQLITE_OK) return;
-      sqlite3_bind_text(ins, 1, n, -1, SQLITE_STATIC);
-      sqlite3_bind_blob(ins, 2, v ? v : "", len, SQLITE_STATIC);
-      rc = sqlite3_step(ins) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
-      sqlite3_reset(ins);
-    };
-    put("file", &stored, sizeof stored);
-    put("keys", ks.data(), int(ks.size()));
-    if (anyAcs) put("acs", acs, kCollatingSequenceSize);
-    if (rc == SQLITE_OK) {
-      sqlite3_bind_text(ins, 1, "nextcol", -1, SQLITE_STATIC);
-      sqlite3_bind_int(ins, 2, int(keys.size()));
-      rc = sqlite3_step(ins) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    if (s == kOk) s = InsertCatalog(fo, name, m);
+    if (s == kOk) {
+      std::string t = TableOf(sqlite3_last_insert_rowid(fo->db));
+      s = ExecStatus(fo->db, CreateTableSql(t, m));
     }
-    sqlite3_finalize(ins);
+    if (fo->txn != Txn::User) {
+      int16_t e = EndWrite(fo, s == kOk);
+      if (s == kOk) s = e;
+    }
   }
-  int e = errno;
-  if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_IOERR;
-  if (rc != SQLITE_OK) {
-    unlink(tmp.c_str());
-    RemoveSidecars(tmp);
-    if (MapSqlite(rc) == kDiskFull) return done(kDiskFull);
-    return done(ErrnoStatus(e, kCreateIoError) == kPermissionDenied ? kPermissionDenied : kCreateIoError);
-  }
-  int fd = open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
-  RemoveSidecars(p);  // a stale log must never be applied to the new file
-  // Without overwrite, a file another process created meanwhile is kept.
-  int mv = overwrite == 1 ? rename(tmp.c_str(), p.c_str())
-                          : renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, p.c_str(), RENAME_NOREPLACE);
-  if (mv != 0 && overwrite != 1 && (errno == EINVAL || errno == ENOSYS)) mv = rename(tmp.c_str(), p.c_str());
-  if (mv != 0) {
-    int16_t r = errno == EEXIST ? kFileExists : ErrnoStatus(errno, kCreateIoError);
-    unlink(tmp.c_str());
-    return done(r);
-  }
-  SyncDir(p);
-  return done(kOk);
-}
-
-std::string nx::detail::KeyIndexSql(const KeyDef& k) {
-  std::string c = std::to_string(k.col);
-  if (k.duplicates) return "CREATE INDEX nx_i" + c + " ON nx_rec(k" + c + ", s" + c + ")";
-  return "CREATE UNIQUE INDEX nx_i" + c + " ON nx_rec(k" + c + ")";
+  if (s == kOk && plain) unlink((dir + "/" + name).c_str());  // replaced, as asked
+  ReleaseFolderIfIdle(fo);
+  if (s == kDuplicateKey) s = kFileExists;
+  return s;
 }
 
 int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength) {
@@ -397,8 +307,8 @@ int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* re
   Handle* h = GetHandle(handle);
   if (h == nullptr) return kFileNotOpen;
   File* f = h->f;
-  MaybeExpire(f, NowMs());
-  int16_t s = BeginRead(f);
+  MaybeExpire(f->fo, NowMs());
+  int16_t s = BeginRead(f->fo);
   if (s != kOk) return s;
   const Meta& m = f->meta;
   std::vector<uint8_t> out(16);
@@ -419,7 +329,7 @@ int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* re
     if (key.duplicates) {
       std::string kc = "k" + std::to_string(key.col);
       sqlite3_stmt* q = nullptr;
-      if (Prepare(f->db, "SELECT count(DISTINCT " + kc + ") FROM nx_rec", &q) == SQLITE_OK &&
+      if (Prepare(f->db, "SELECT count(DISTINCT " + kc + ") FROM " + f->table, &q) == SQLITE_OK &&
           sqlite3_step(q) == SQLITE_ROW)
         unique = sqlite3_column_int64(q, 0);
       sqlite3_finalize(q);
@@ -458,8 +368,8 @@ int32_t NxRecordCount(int16_t handle) {
   Sweep();
   Handle* h = GetHandle(handle);
   if (h == nullptr) return -1;
-  MaybeExpire(h->f, NowMs());
-  if (BeginRead(h->f) != kOk) return -1;
+  MaybeExpire(h->f->fo, NowMs());
+  if (BeginRead(h->f->fo) != kOk) return -1;
   int64_t n = 0;
   if (CountRecords(h->f, &n) != kOk) return -1;
   return int32_t(n);
@@ -486,7 +396,7 @@ int16_t NxRetryWait(int16_t units) {
 
 int16_t NxIdle() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
-  for (File* f : G().files) EndRead(f);
+  for (Folder* fo : G().folders) EndRead(fo);
   return kOk;
 }
 
@@ -499,30 +409,52 @@ int16_t NxBegin() {
 }
 
 namespace {
+
+void EndFolder(Folder* fo, bool commit, int16_t* result) {
+  ResetCursors(fo);
+  int16_t s = kOk;
+  if (commit) {
+    s = CommitFault(fo);
+    if (s == kOk) {
+      int rc = sqlite3_step(fo->commit);
+      sqlite3_reset(fo->commit);
+      if (rc != SQLITE_DONE) s = MapSqlite(rc);
+    }
+  }
+  if (!commit || s != kOk) {
+    sqlite3_step(fo->rollback);
+    sqlite3_reset(fo->rollback);
+    // A key change rolled back: the files read their keys again.
+    for (File* f : fo->files) f->catalogGen = -1;
+    fo->schemaVersion = -1;
+  }
+  if (s != kOk && *result == kOk) *result = s;
+  for (File* f : fo->files) f->dirty = false;
+  fo->txn = Txn::None;
+  fo->wroteInTxn = false;
+  fo->gen++;
+  for (File* f : fo->files) f->gen++;
+  ReleaseHeldLocks(fo);
+}
+
+// The folder holding product data commits first; scratch folders follow it
+// and are rolled back when it fails.
 int16_t FinishTransaction(bool commit) {
   Global& g = G();
   if (!g.userTxn) return kNoTransaction;
   int16_t result = kOk;
-  for (File* f : g.files) {
-    if (f->txn != Txn::User) continue;
-    ResetCursors(f);
-    int rc = SQLITE_DONE;
-    if (commit) {
-      rc = sqlite3_step(f->commit);
-      sqlite3_reset(f->commit);
-    }
-    if (!commit || rc != SQLITE_DONE) {
-      if (rc != SQLITE_DONE && result == kOk) result = MapSqlite(rc);
-      sqlite3_step(f->rollback);
-      sqlite3_reset(f->rollback);
-    }
-    f->txn = Txn::None;
-    f->gen++;
+  if (g.txnFolder && g.txnFolder->txn == Txn::User) EndFolder(g.txnFolder, commit, &result);
+  for (Folder* fo : g.folders) {
+    if (fo->txn == Txn::User) EndFolder(fo, commit && result == kOk, &result);
   }
   g.userTxn = false;
+  g.txnFolder = nullptr;
   FinishPendingClose();
+  auto folders = g.folders;
+  for (Folder* fo : folders) ReleaseFolderIfIdle(fo);
   return result;
 }
+
 }  // namespace
 
 int16_t NxEnd() {

@@ -51,14 +51,14 @@ void FillRow(sqlite3_stmt* st, int kcol, Row& r) {
   r.s = sqlite3_column_int64(st, kcol + 1);
 }
 
-std::string CursorSql(const KeyDef* k, int kind) {
+std::string CursorSql(const std::string& table, const KeyDef* k, int kind) {
   static const char* const cmp[] = {" > ", " >= ", " < ", " <= "};
   const char* dir = kind < 2 ? "" : " DESC";
   if (k == nullptr) {
-    return std::string("SELECT pos, ver, data, NULL, pos FROM nx_rec WHERE pos") + cmp[kind] + "?2 ORDER BY pos" + dir;
+    return "SELECT pos, ver, data, NULL, pos FROM " + table + " WHERE pos" + cmp[kind] + "?2 ORDER BY pos" + dir;
   }
   std::string kc = "k" + std::to_string(k->col), sc = "s" + std::to_string(k->col);
-  std::string sql = "SELECT pos, ver, data, " + kc + ", " + sc + " FROM nx_rec WHERE ";
+  std::string sql = "SELECT pos, ver, data, " + kc + ", " + sc + " FROM " + table + " WHERE ";
   if (k->duplicates) {
     sql += "(" + kc + ", " + sc + ")" + cmp[kind] + "(?1, ?2) ORDER BY " + kc + dir + ", " + sc + dir;
   } else {
@@ -81,7 +81,7 @@ Cursor* GetCursor(Handle* h, int path, int kind, int16_t* status) {
   }
   Cursor& c = h->cursors[CursorIndex(path, kind)];
   if (c.st == nullptr) {
-    int rc = Prepare(f->db, CursorSql(path >= 0 ? &f->meta.keys[path] : nullptr, kind), &c.st);
+    int rc = Prepare(f->db, CursorSql(f->table, path >= 0 ? &f->meta.keys[path] : nullptr, kind), &c.st);
     if (rc != SQLITE_OK) {
       *status = MapSqlite(rc);
       return nullptr;
@@ -96,7 +96,7 @@ int16_t StepCursor(Handle* h, int idx, Row& row) {
   if (rc == SQLITE_ROW) {
     FillRow(c.st, 3, row);
     c.active = true;
-    c.gen = h->f->gen;
+    c.gen = h->f->fo->gen;
     c.lastPos = row.pos;
     h->live = idx;
     return kOk;
@@ -124,7 +124,7 @@ bool LiveContinues(Handle* h, int path, bool forward) {
   int idx = h->live;
   if (idx / 4 - 1 != path || ((idx % 4) < 2) != forward) return false;
   const Cursor& c = h->cursors[idx];
-  return c.active && c.gen == h->f->gen && c.lastPos == h->curPos;
+  return c.active && c.gen == h->f->fo->gen && c.lastPos == h->curPos;
 }
 
 int16_t FetchByPos(File* f, int64_t pos) {
@@ -293,8 +293,8 @@ int16_t LockAndRefresh(Handle* h, int bias, Row& row, std::vector<uint8_t>& keep
       h->multiLocks.push_back(pos);
     }
   }
-  if (f->txn == Txn::Read) EndRead(f);
-  int16_t st = BeginRead(f);
+  if (f->fo->txn == Txn::Read) EndRead(f->fo);
+  int16_t st = BeginRead(f->fo);
   if (st == kOk) st = FetchByPos(f, pos);
   if (st != kOk) return st == kKeyNotFound ? kConflict : st;
   // Keep the row beyond the statement's reset.
@@ -325,9 +325,9 @@ int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dat
   if (bias == 0 && h->lockBias != 0) bias = h->lockBias;
   if (dataLen < 0) return kDataBufferLength;
   File* f = h->f;
-  MaybeExpire(f, NowMs());
-  if (bias != 0 && f->txn == Txn::Read) EndRead(f);  // a locked read sees the latest commit
-  int16_t st = BeginRead(f);
+  MaybeExpire(f->fo, NowMs());
+  if (bias != 0 && f->fo->txn == Txn::Read) EndRead(f->fo);  // a locked read sees the latest commit
+  int16_t st = BeginRead(f->fo);
   if (st != kOk) return st;
 
   int path = -1;
@@ -412,7 +412,7 @@ int16_t Insert(Handle* h, void* keyBuf, void* data, int32_t dataLen) {
   File* f = h->f;
   int32_t len = WriteLength(f, dataLen);
   if (len == 0 || data == nullptr) return kDataBufferLength;
-  int16_t st = BeginWrite(f);
+  int16_t st = BeginWrite(f->fo);
   if (st != kOk) return st;
   std::vector<uint8_t>& rec = f->scratch;
   rec.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
@@ -431,6 +431,7 @@ int16_t Insert(Handle* h, void* keyBuf, void* data, int32_t dataLen) {
   }
   int64_t pos = 0;
   if (st == kOk) st = NextSequence(f, &pos);
+  if (st == kOk) st = WriteFault(f);
   if (st == kOk) {
     EncodeAll(f, rec.data());
     sqlite3_bind_int64(f->insert, 1, pos);
@@ -441,7 +442,7 @@ int16_t Insert(Handle* h, void* keyBuf, void* data, int32_t dataLen) {
     }
     st = StepWrite(f->insert);
   }
-  int16_t end = EndWrite(f, st == kOk);
+  int16_t end = EndWrite(f->fo, st == kOk);
   if (st == kOk) st = end;
   if (st != kOk) return st;
   for (const KeyDef& k : keys) {
@@ -476,7 +477,7 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
     len = WriteLength(f, dataLen);
     if (len == 0 || data == nullptr) return kDataBufferLength;
   }
-  int16_t st = BeginWrite(f);
+  int16_t st = BeginWrite(f->fo);
   if (st != kOk) return st;
   const auto& keys = f->meta.keys;
   int64_t pos = h->curPos;
@@ -496,6 +497,7 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
     }
   }
   sqlite3_reset(f->byPos);
+  if (st == kOk) st = WriteFault(f);
   std::vector<uint8_t>& rec = f->scratch;
   if (st == kOk && op == kOpUpdate) {
     rec.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
@@ -536,7 +538,7 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
     sqlite3_bind_int64(f->del, 1, pos);
     st = StepWrite(f->del);
   }
-  int16_t end = EndWrite(f, st == kOk);
+  int16_t end = EndWrite(f->fo, st == kOk);
   if (st == kOk) st = end;
   if (st != kOk) return st;
 
@@ -596,8 +598,8 @@ int16_t NxPosition(int16_t op, int16_t handle, uint32_t* position) {
   if (op != kOpRestorePosition) return kInvalidOperation;
   File* f = h->f;
   if (*position == 0) return kInvalidRecordAddress;
-  MaybeExpire(f, NowMs());
-  int16_t st = BeginRead(f);
+  MaybeExpire(f->fo, NowMs());
+  int16_t st = BeginRead(f->fo);
   if (st != kOk) return st;
   int path = h->keyPath >= 0 && h->keyPath < int(f->meta.keys.size()) ? h->keyPath : -1;
   st = FetchByPos(f, *position);
@@ -682,32 +684,29 @@ int16_t ExecStatus(sqlite3* db, const std::string& sql) {
 
 int16_t WriteMeta(File* f, const Meta& m) {
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(f->db, "INSERT OR REPLACE INTO nx_meta(name, value) VALUES(?1, ?2)", -1, &st, nullptr);
-  if (rc != SQLITE_OK) return MapSqlite(rc);
-  std::vector<uint8_t> ks = SerializeKeys(m.keys);
-  auto put = [&](const char* n, const void* v, int len) {
-    if (rc != SQLITE_OK) return;
-    sqlite3_bind_text(st, 1, n, -1, SQLITE_STATIC);
-    sqlite3_bind_blob(st, 2, v ? v : "", len, SQLITE_STATIC);
-    rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(f->db);
-    sqlite3_reset(st);
-  };
-  put("keys", ks.data(), int(ks.size()));
-  if (!m.acs.empty()) put("acs", m.acs.data(), kCollatingSequenceSize);
+  int rc = sqlite3_prepare_v2(f->db, "UPDATE nx_files SET keys=?1, acs=?2, nextcol=?3, gen=gen+1 WHERE id=?4", -1, &st,
+                              nullptr);
   if (rc == SQLITE_OK) {
-    sqlite3_bind_text(st, 1, "nextcol", -1, SQLITE_STATIC);
-    sqlite3_bind_int(st, 2, m.nextCol);
-    rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(f->db);
+    std::vector<uint8_t> ks = SerializeKeys(m.keys);
+    sqlite3_bind_blob(st, 1, ks.data(), int(ks.size()), SQLITE_TRANSIENT);
+    if (m.acs.empty()) {
+      sqlite3_bind_null(st, 2);
+    } else {
+      sqlite3_bind_blob(st, 2, m.acs.data(), kCollatingSequenceSize, SQLITE_TRANSIENT);
+    }
+    sqlite3_bind_int(st, 3, m.nextCol);
+    sqlite3_bind_int64(st, 4, f->id);
+    rc = sqlite3_step(st);
   }
   sqlite3_finalize(st);
-  return rc == SQLITE_OK ? kOk : MapSqlite(rc);
+  return rc == SQLITE_DONE ? kOk : MapSqlite(rc);
 }
 
 // Runs a change of the key set under a savepoint and reloads the keys.
 template <typename Fn>
 int16_t ChangeKeys(File* f, Fn&& fn) {
-  ResetCursors(f);  // no statement may be reading a table whose schema changes
-  int16_t st = BeginWrite(f);
+  ResetCursors(f->fo);  // no statement may be reading a table whose schema changes
+  int16_t st = BeginWrite(f->fo);
   if (st != kOk) return st;
   st = ExecStatus(f->db, "SAVEPOINT nx_keys");
   if (st == kOk) {
@@ -718,17 +717,16 @@ int16_t ChangeKeys(File* f, Fn&& fn) {
       sqlite3_exec(f->db, "ROLLBACK TO nx_keys; RELEASE nx_keys", nullptr, nullptr, nullptr);
     }
   }
-  int16_t end = EndWrite(f, st == kOk);
+  int16_t end = EndWrite(f->fo, st == kOk);
   if (st == kOk) st = end;
   // Statements and the key list follow the schema as it now stands.
-  f->schemaVersion = -1;
+  f->fo->schemaVersion = -1;
   Meta m;
-  if (LoadMeta(f->db, m) == kOk) f->meta = std::move(m);
-  sqlite3_stmt* sv = nullptr;
-  if (sqlite3_prepare_v2(f->db, "PRAGMA schema_version", -1, &sv, nullptr) == SQLITE_OK &&
-      sqlite3_step(sv) == SQLITE_ROW)
-    f->schemaVersion = sqlite3_column_int64(sv, 0);
-  sqlite3_finalize(sv);
+  int64_t gen = -1;
+  if (LoadMeta(f->db, f->id, m, &gen) == kOk) {
+    f->meta = std::move(m);
+    f->catalogGen = gen;
+  }
   int16_t p = PrepareStatements(f);
   return st != kOk ? st : p;
 }
@@ -757,17 +755,17 @@ int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpec
     key.col = m.nextCol++;
     if (key.usesAcs && m.acs.empty()) m.acs = acs;
     std::string c = std::to_string(key.col);
-    int16_t s = ExecStatus(f->db, "ALTER TABLE nx_rec ADD COLUMN k" + c + " BLOB; ALTER TABLE nx_rec ADD COLUMN s" + c +
+    const std::string& t = f->table;
+    int16_t s = ExecStatus(f->db, "ALTER TABLE " + t + " ADD COLUMN k" + c + " BLOB; ALTER TABLE " + t + " ADD COLUMN s" + c +
                                       " INTEGER");
     if (s != kOk) return s;
     m.keys.push_back(key);
     // nx_key reads the file's key list: give it the new one for the fill.
-    Meta saved = f->meta;
-    f->meta = m;
-    s = ExecStatus(f->db, "UPDATE nx_rec SET k" + c + " = nx_key(" + std::to_string(m.keys.size() - 1) +
+    KeyFunctionMeta(&m);
+    s = ExecStatus(f->db, "UPDATE " + t + " SET k" + c + " = nx_key(" + std::to_string(m.keys.size() - 1) +
                               ", data), s" + c + " = pos");
-    f->meta = std::move(saved);
-    if (s == kOk) s = ExecStatus(f->db, KeyIndexSql(key));
+    KeyFunctionMeta(nullptr);
+    if (s == kOk) s = ExecStatus(f->db, KeyIndexSql(t, key));
     if (s == kOk) s = WriteMeta(f, m);
     return s;
   });
@@ -786,8 +784,9 @@ int16_t NxSupIndexDrop(int16_t handle) {
   int16_t st = ChangeKeys(f, [&]() -> int16_t {
     Meta m = f->meta;
     std::string c = std::to_string(m.keys[path].col);
-    int16_t s = ExecStatus(f->db, "DROP INDEX nx_i" + c + "; ALTER TABLE nx_rec DROP COLUMN k" + c +
-                                      "; ALTER TABLE nx_rec DROP COLUMN s" + c);
+    const std::string& t = f->table;
+    int16_t s = ExecStatus(f->db, "DROP INDEX " + t + "_i" + c + "; ALTER TABLE " + t + " DROP COLUMN k" + c +
+                                      "; ALTER TABLE " + t + " DROP COLUMN s" + c);
     m.keys.erase(m.keys.begin() + path);
     if (s == kOk) s = WriteMeta(f, m);
     return s;
@@ -807,12 +806,15 @@ int16_t NxSupIndexDrop(int16_t handle) {
 
 int16_t NxVerify(const char* path) {
   if (path == nullptr || *path == 0) return kInvalidFileName;
+  std::string dir, name;
+  if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
+  std::string dbPath = (dir == "/" ? "" : dir) + "/" + kFolderDatabase;
   struct stat sb;
-  if (stat(path, &sb) != 0) return kFileNotFound;
+  if (stat(dbPath.c_str(), &sb) != 0) return PlainFileNamed(dir, name) ? kNotRecordManagerFile : kFileNotFound;
   if (!S_ISREG(sb.st_mode) || sb.st_size == 0) return kNotRecordManagerFile;
+  // A connection of its own: the check never disturbs the process's handles.
   sqlite3* db = nullptr;
-  int flags = (access(path, W_OK) == 0 ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path, &db, flags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(db);
     return kNotRecordManagerFile;
   }
@@ -831,30 +833,50 @@ int16_t NxVerify(const char* path) {
     return ok;
   };
   int64_t appId = 0;
-  if (!scalar("PRAGMA application_id", nullptr, &appId) || uint32_t(appId) != kApplicationId) {
-    result = kNotRecordManagerFile;
-  } else if (LoadMeta(db, meta) != kOk || CutShort(db, path)) {
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  if (!scalar("PRAGMA application_id", nullptr, &appId) || uint32_t(appId) != kApplicationId || CutShort(db, dbPath)) {
     result = kNotRecordManagerFile;
   } else {
-    std::string ic;
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    if (!scalar("PRAGMA integrity_check", &ic, nullptr) || ic != "ok") result = kNotRecordManagerFile;
-    RegisterKeyFunction(db, &meta);
-    int64_t bad = 0;
-    int32_t fixed = uint16_t(meta.spec.recordLength);
-    if (result == kOk &&
-        (!scalar("SELECT count(*) FROM nx_rec WHERE length(data) < " + std::to_string(fixed), nullptr, &bad) || bad))
-      result = kNotRecordManagerFile;
-    for (size_t i = 0; result == kOk && i < meta.keys.size(); ++i) {
-      std::string c = std::to_string(meta.keys[i].col);
-      if (!scalar("SELECT count(*) FROM nx_rec WHERE k" + c + " IS NOT nx_key(" + std::to_string(i) + ", data) OR s" +
-                      c + " IS NULL",
-                  nullptr, &bad) ||
-          bad)
-        result = kNotRecordManagerFile;
+    int64_t id = 0;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT id FROM nx_files WHERE name=?1", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW) id = sqlite3_column_int64(st, 0);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(st);
+    std::string t = TableOf(id);
+    std::string ic;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      result = kNotRecordManagerFile;
+    } else if (id == 0) {
+      result = PlainFileNamed(dir, name) ? kNotRecordManagerFile : kFileNotFound;
+    } else if (LoadMeta(db, id, meta, nullptr) != kOk) {
+      result = kNotRecordManagerFile;
+    } else {
+      for (const std::string& tbl : {std::string("nx_files"), t}) {
+        if (result == kOk && (!scalar("PRAGMA integrity_check(" + tbl + ")", &ic, nullptr) || ic != "ok"))
+          result = kNotRecordManagerFile;
+      }
+      RegisterKeyFunction(db, &meta);
+      int64_t bad = 0;
+      int32_t fixed = uint16_t(meta.spec.recordLength);
+      if (result == kOk &&
+          (!scalar("SELECT count(*) FROM " + t + " WHERE length(data) < " + std::to_string(fixed), nullptr, &bad) ||
+           bad))
+        result = kNotRecordManagerFile;
+      for (size_t i = 0; result == kOk && i < meta.keys.size(); ++i) {
+        std::string c = std::to_string(meta.keys[i].col);
+        if (!scalar("SELECT count(*) FROM " + t + " WHERE k" + c + " IS NOT nx_key(" + std::to_string(i) +
+                        ", data) OR s" + c + " IS NULL",
+                    nullptr, &bad) ||
+            bad)
+          result = kNotRecordManagerFile;
+      }
+    }
   }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db);
   return result;
 }

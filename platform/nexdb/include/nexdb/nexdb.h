@@ -1,4 +1,7 @@
-// The record manager: keyed record files, one SQLite database per data file.
+// The record manager: keyed record files. Every data file of one folder is a
+// set of tables in that folder's one SQLite database (kFolderDatabase); a
+// caller still names a data file by its path, "FOLDER/ZORACCT.DB", and the
+// name is matched case-insensitively inside the folder's database.
 //
 // Handles are 16-bit and process-wide. Every call returns a status from
 // nexdb/status.h (0 = success) and never throws. Buffers belong to the caller.
@@ -70,6 +73,16 @@ inline constexpr uint8_t kTypeAutoIncrement = 15;   // signed 2/4 bytes; 0 is fi
 inline constexpr int kPathBlockSize = 872;
 inline constexpr int kCollatingSequenceSize = 265;  // 0xAC, 8-byte name, 256-byte table
 inline constexpr int kMaxKeyLength = 255;
+
+// The database that holds a folder's data files, and the lock file beside it
+// that carries record and open-mode locks across processes.
+inline constexpr const char* kFolderDatabase = "nexdb.sqlite";
+inline constexpr const char* kFolderLockFile = "nexdb.lock";
+
+// Faults a test can make the record manager raise (NxFaultSet).
+inline constexpr int16_t kFaultWrite = 0;    // an insert, update or delete
+inline constexpr int16_t kFaultCommit = 1;   // the commit of a write or a transaction
+inline constexpr int16_t kFaultKill = -9;    // as a status: the process kills itself there
 
 #pragma pack(push, 1)
 // File specification of create and statistics. On create, recordCount is
@@ -172,13 +185,61 @@ int32_t NxLastLength(int16_t handle);
 // calls end now, so that no file's log is held back while nobody reads.
 int16_t NxIdle();
 
-// All-or-nothing changes over every file of the process.
+// All-or-nothing changes. Every file of one folder writes into one SQLite
+// transaction, so a killed process, a power cut or a failed commit leaves all
+// of them with the change or none. Files of other folders join only when
+// their folder is a scratch folder (NxFolderScratch): their work is committed
+// after the main folder's and is not part of the promise. A write to a second
+// folder holding product data inside one transaction gives 37 and changes
+// nothing there. Creating files joins the transaction as well, so a set of
+// files created between begin and end appears whole or not at all.
+// Durability: a commit survives a killed process; after a power cut the last
+// commits may be missing, but every file is whole and agrees with the others.
 int16_t NxBegin();
 int16_t NxEnd();
 int16_t NxAbort();
 
+// A folder whose files are scratch work: they may join another folder's
+// transaction (see above).
+int16_t NxFolderScratch(const char* folder);
+
 // Whole-file check: 0 when the file and every key agree, else a status.
 int16_t NxVerify(const char* path);
+
+// ---- Data files as a whole ----------------------------------------------
+// Each works on the folder's database, never on the folder's plain files.
+
+// 0 when the data file exists; 12 when it does not; 30 when the name is a
+// plain file in the folder that is not one of ours.
+int16_t NxExists(const char* path);
+
+// Removes a data file. 12 when missing; 85 when any handle (of this process
+// or another) has it open; 37 inside a transaction.
+int16_t NxDelete(const char* path);
+
+// Gives a data file another name; to may be in another folder (copied, then
+// removed). 59 when to exists; 85 when from is open; 12 when from is missing.
+int16_t NxRename(const char* from, const char* to);
+
+// Copies a data file whole, as one consistent state even while others write.
+// An existing target gives 59 unless overwrite is 1 (then 85 if it is open).
+int16_t NxCopy(const char* from, const char* to, int16_t overwrite = 0);
+
+// Bytes the file takes in its folder's database, and its record count.
+int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* records);
+
+// The data files of a folder, their names as created, sorted. *count receives
+// how many; names gets them one after another, each NUL-terminated, as far as
+// size allows (22 when it is short). 12 when the folder has no database.
+int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* count);
+
+// ---- Test seam ----------------------------------------------------------
+// The nth (from 1) write or commit (kind) touching file name (any letter
+// case; null for every file) fails with status, or with kFaultKill kills the
+// process right there. A failed commit rolls back. One fault at a time;
+// NxFaultClear removes it.
+int16_t NxFaultSet(const char* name, int16_t kind, int32_t nth, int16_t status);
+void NxFaultClear();
 
 // Record object: a handle with its own record and key buffers.
 struct NxRecord;

@@ -1,0 +1,723 @@
+// Folders: the one database that holds a folder's data files, its catalog,
+// the conversion of data files kept one database each, and the calls that
+// work on data files as a whole (exists, delete, rename, copy, size, list).
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "file.h"
+#include "ops.h"
+
+using namespace nx;
+using namespace nx::detail;
+
+namespace nx::detail {
+
+namespace {
+
+constexpr int kFolderFormat = 2;
+constexpr const char* kCatalogSql =
+    "CREATE TABLE nx_files(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " spec BLOB NOT NULL, keys BLOB NOT NULL, acs BLOB, nextcol INTEGER NOT NULL, gen INTEGER NOT NULL DEFAULT 0)";
+// Memory map and page cache of one folder's connection: a company's files
+// are read through the map; the cache holds what the map does not.
+constexpr int64_t kMmapBytes = int64_t(1) << 30;
+constexpr int kCacheKiB = 8192;
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+int16_t ErrnoStatus(int e, int16_t fallback) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+      return kFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return kPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    case ENAMETOOLONG:
+      return kInvalidFileName;
+    default:
+      return fallback;
+  }
+}
+
+void SyncDir(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+}
+
+bool Reserved(const std::string& name) {
+  return strncasecmp(name.c_str(), "nexdb.", 6) == 0 || name == "." || name == "..";
+}
+
+int16_t Exec(sqlite3* db, const std::string& sql) {
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return kOk;
+  if ((rc & 0xff) == SQLITE_CONSTRAINT) return kDuplicateKey;
+  return MapSqlite(rc);
+}
+
+int64_t Scalar(sqlite3* db, const char* sql, int64_t fallback) {
+  sqlite3_stmt* st = nullptr;
+  int64_t v = fallback;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    v = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return v;
+}
+
+// A data file kept in a database of its own, as companies had them before.
+bool IsLegacyFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  uint8_t h[72];
+  bool ok = read(fd, h, sizeof h) == ssize_t(sizeof h);
+  close(fd);
+  if (!ok || std::memcmp(h, "SQLite format 3", 16) != 0) return false;
+  uint32_t app = uint32_t(h[68]) << 24 | uint32_t(h[69]) << 16 | uint32_t(h[70]) << 8 | h[71];
+  return app == kApplicationId;
+}
+
+// A new folder database is built under another name and linked into place,
+// so that two processes creating it at once both end up with the same one.
+int16_t CreateDatabase(const std::string& dir) {
+  std::string db = Join(dir, kFolderDatabase);
+  std::string tmp = Join(dir, ".nexdb.new" + std::to_string(getpid()));
+  unlink(tmp.c_str());
+  unlink((tmp + "-wal").c_str());
+  unlink((tmp + "-shm").c_str());
+  sqlite3* c = nullptr;
+  int rc = sqlite3_open_v2(tmp.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int e = errno;
+  if (rc == SQLITE_OK) {
+    std::string sql = "PRAGMA journal_mode=WAL; PRAGMA application_id=" + std::to_string(int32_t(kApplicationId)) +
+                      "; PRAGMA user_version=" + std::to_string(kFolderFormat) + "; BEGIN; " + kCatalogSql +
+                      "; COMMIT;";
+    rc = sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr);
+    e = errno;
+  }
+  if (sqlite3_close(c) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_IOERR;
+  if (rc != SQLITE_OK) {
+    unlink(tmp.c_str());
+    if (MapSqlite(rc) == kDiskFull) return kDiskFull;
+    int16_t s = ErrnoStatus(e, kCreateIoError);
+    return s == kPermissionDenied || s == kDiskFull ? s : kCreateIoError;
+  }
+  int fd = open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  int16_t s = kOk;
+  if (link(tmp.c_str(), db.c_str()) != 0 && errno != EEXIST) s = ErrnoStatus(errno, kCreateIoError);
+  unlink(tmp.c_str());
+  SyncDir(dir);
+  return s;
+}
+
+void Forget(Folder* fo) {
+  FinalizeFolderStatements(fo);
+  if (fo->db) sqlite3_close_v2(fo->db);
+  if (fo->lockFd >= 0) close(fo->lockFd);  // drops every lock of the process in the folder
+  ReleaseHeldLocks(fo);
+  auto& all = G().folders;
+  all.erase(std::remove(all.begin(), all.end(), fo), all.end());
+  delete fo;
+}
+
+// Copies one old single-file database into the folder's database, then
+// removes it. Whole or nothing: a damaged old file is left where it is.
+void ConvertLegacy(Folder* fo, const std::string& name) {
+  std::string path = Join(fo->dir, name);
+  sqlite3* db = fo->db;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS legacy", -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return;
+  }
+  sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(st);
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) {
+    Exec(db, "DETACH DATABASE legacy");
+    return;
+  }
+  bool done = false;
+  if (Exec(db, "BEGIN IMMEDIATE") == kOk) {
+    int64_t id = 0;
+    std::string stored;
+    int16_t s = CatalogLookup(fo, name, &id, &stored);
+    if (s == kOk && id != 0) {
+      done = true;  // copied before, removal interrupted
+    } else if (s == kOk) {
+      {
+        sqlite3_stmt* ins = nullptr;
+        rc = sqlite3_prepare_v2(db,
+                                "INSERT INTO nx_files(name, spec, keys, acs, nextcol, gen) VALUES(?1, "
+                                "(SELECT value FROM legacy.nx_meta WHERE name='file'), (SELECT value FROM "
+                                "legacy.nx_meta WHERE name='keys'), (SELECT value FROM legacy.nx_meta WHERE "
+                                "name='acs'), (SELECT value FROM legacy.nx_meta WHERE name='nextcol'), 0)",
+                                -1, &ins, nullptr);
+        if (rc == SQLITE_OK) {
+          sqlite3_bind_text(ins, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+          rc = sqlite3_step(ins);
+        }
+        sqlite3_finalize(ins);
+        s = rc == SQLITE_DONE ? kOk : MapSqlite(rc);
+      }
+      id = sqlite3_last_insert_rowid(db);
+      Meta m;
+      if (s == kOk) s = LoadMeta(db, id, m, nullptr);
+      std::string t = TableOf(id);
+      if (s == kOk) s = Exec(db, CreateTableSql(t, m));
+      if (s == kOk) {
+        std::string cols = "pos, ver, data";
+        for (const KeyDef& k : m.keys) cols += ", k" + std::to_string(k.col) + ", s" + std::to_string(k.col);
+        s = Exec(db, "INSERT INTO " + t + "(" + cols + ") SELECT " + cols + " FROM legacy.nx_rec");
+      }
+      if (s == kOk) {
+        s = Exec(db, "DELETE FROM sqlite_sequence WHERE name='" + t + "'; INSERT INTO sqlite_sequence(name, seq) "
+                     "SELECT '" + t + "', max(coalesce((SELECT seq FROM legacy.sqlite_sequence WHERE name='nx_rec'), 0),"
+                     " coalesce((SELECT max(pos) FROM " + t + "), 0))");
+      }
+      if (s == kOk) s = Exec(db, "COMMIT");
+      done = s == kOk;
+    }
+    if (sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
+  }
+  Exec(db, "DETACH DATABASE legacy");
+  if (!done) return;
+  unlink(path.c_str());
+  for (const char* side : {"-wal", "-shm", "-journal"}) unlink((path + side).c_str());
+  unlink(Join(fo->dir, "." + name + ".nxlk").c_str());
+  SyncDir(fo->dir);
+}
+
+void ConvertLegacyFiles(Folder* fo) {
+  DIR* d = opendir(fo->dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n.empty() || n[0] == '.' || Reserved(n)) continue;
+    if (IsLegacyFile(Join(fo->dir, n))) names.push_back(n);
+  }
+  closedir(d);
+  for (const std::string& n : names) ConvertLegacy(fo, n);
+}
+
+bool HasLegacyFiles(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return false;
+  bool any = false;
+  while (!any) {
+    dirent* e = readdir(d);
+    if (e == nullptr) break;
+    std::string n = e->d_name;
+    any = !n.empty() && n[0] != '.' && !Reserved(n) && IsLegacyFile(Join(dir, n));
+  }
+  closedir(d);
+  return any;
+}
+
+int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
+  std::string path = Join(dir, kFolderDatabase);
+  Folder* fo = new Folder;
+  fo->dev = ds.st_dev;
+  fo->ino = ds.st_ino;
+  fo->dir = dir;
+  bool canWrite = access(path.c_str(), W_OK) == 0 && access(dir.c_str(), W_OK) == 0;
+  int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI | (canWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+  std::string uri = path;
+  struct stat ws;
+  // A product folder that is only read: nobody writes it, so no log is needed.
+  if (!canWrite && stat((path + "-wal").c_str(), &ws) != 0) {
+    uri = "file:";
+    for (char c : path) {
+      if (c == '%' || c == '?' || c == '#') {
+        char hex[4];
+        snprintf(hex, sizeof hex, "%%%02X", uint8_t(c));
+        uri += hex;
+      } else {
+        uri += c;
+      }
+    }
+    uri += "?immutable=1";
+  }
+  int rc = sqlite3_open_v2(uri.c_str(), &fo->db, flags, nullptr);
+  auto fail = [&](int16_t s) {
+    if (fo->db) sqlite3_close_v2(fo->db);
+    delete fo;
+    return s;
+  };
+  if (rc != SQLITE_OK) {
+    int16_t s = MapSqlite(rc);
+    return fail(s == kFileNotFound ? ErrnoStatus(errno, kIoError) : s);
+  }
+  sqlite3_extended_result_codes(fo->db, 1);
+  sqlite3_busy_timeout(fo->db, kBusyTimeoutMs);
+  fo->dbReadOnly = sqlite3_db_readonly(fo->db, "main") == 1;
+  int64_t appId = Scalar(fo->db, "PRAGMA application_id", -1);
+  if (uint32_t(appId) != kApplicationId) return fail(kNotRecordManagerFile);
+  if (CutShort(fo->db, path)) return fail(kNotRecordManagerFile);
+  int16_t s = PrepareFolderStatements(fo);
+  if (s != kOk) {
+    FinalizeFolderStatements(fo);
+    return fail(s);
+  }
+  // A killed process loses nothing committed; only a power cut may lose the
+  // last commits, and the files stay whole and in step either way.
+  Exec(fo->db, "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=" + std::to_string(kMmapBytes) +
+                   "; PRAGMA cache_size=-" + std::to_string(kCacheKiB));
+  RegisterKeyFunction(fo->db, nullptr);
+  fo->schemaVersion = Scalar(fo->db, "PRAGMA schema_version", -1);
+
+  std::string lp = Join(dir, kFolderLockFile);
+  fo->lockFd = open(lp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  fo->lockFdWritable = fo->lockFd >= 0;
+  if (fo->lockFd < 0) fo->lockFd = open(lp.c_str(), O_RDONLY | O_CLOEXEC);
+  for (const auto& [dev, ino] : G().scratchDirs) fo->scratch = fo->scratch || (dev == fo->dev && ino == fo->ino);
+  G().folders.push_back(fo);
+  if (!fo->dbReadOnly) ConvertLegacyFiles(fo);
+  *out = fo;
+  return kOk;
+}
+
+}  // namespace
+
+bool SplitDataPath(const std::string& path, std::string* dir, std::string* name) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    *dir = ".";
+    *name = path;
+  } else {
+    *dir = slash == 0 ? "/" : path.substr(0, slash);
+    *name = path.substr(slash + 1);
+  }
+  return !name->empty() && name->size() <= 255 && !Reserved(*name);
+}
+
+int16_t FolderFor(const std::string& dir, bool create, Folder** out) {
+  *out = nullptr;
+  struct stat ds;
+  if (stat(dir.c_str(), &ds) != 0) return ErrnoStatus(errno, kIoError);
+  if (!S_ISDIR(ds.st_mode)) return kFileNotFound;
+  for (Folder* fo : G().folders) {
+    if (fo->dev == ds.st_dev && fo->ino == ds.st_ino) {
+      *out = fo;
+      return kOk;
+    }
+  }
+  struct stat st;
+  std::string db = Join(dir, kFolderDatabase);
+  if (stat(db.c_str(), &st) != 0) {
+    if (errno != ENOENT) return ErrnoStatus(errno, kIoError);
+    if (!create && !HasLegacyFiles(dir)) return kFileNotFound;
+    int16_t s = CreateDatabase(dir);
+    if (s != kOk) return s;
+  } else if (!S_ISREG(st.st_mode) || st.st_size == 0) {
+    return kNotRecordManagerFile;
+  }
+  return Connect(dir, ds, out);
+}
+
+void ReleaseFolderIfIdle(Folder* fo) {
+  if (fo == nullptr || !fo->files.empty() || fo->txn == Txn::User || fo->txn == Txn::Write) return;
+  EndRead(fo);
+  Forget(fo);
+}
+
+int16_t CatalogLookup(Folder* fo, const std::string& name, int64_t* id, std::string* stored) {
+  *id = 0;
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(fo->db, "SELECT id, name FROM nx_files WHERE name=?1", -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+      *id = sqlite3_column_int64(st, 0);
+      if (stored) *stored = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    }
+  }
+  sqlite3_finalize(st);
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) return kOk;
+  int16_t s = MapSqlite(rc);
+  return s == kIoError || s == kFileLocked ? s : kNotRecordManagerFile;
+}
+
+bool PlainFileNamed(const std::string& dir, const std::string& name) {
+  struct stat st;
+  if (lstat(Join(dir, name).c_str(), &st) == 0) return true;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return false;
+  bool found = false;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+File* OpenFileOf(Folder* fo, int64_t id) {
+  for (File* f : fo->files) {
+    if (f->id == id) return f;
+  }
+  return nullptr;
+}
+
+int16_t HoldUnopened(Folder* fo, int64_t id) {
+  File* f = OpenFileOf(fo, id);
+  if (f && (f->opens > 0 || f->pendingClose)) return kFileLocked;
+  int fd = open(Join(fo->dir, kFolderLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return ErrnoStatus(errno, kIoError);
+  if (!OfdLock(fd, ModeLockOffset(id), F_WRLCK)) {
+    close(fd);
+    return kFileLocked;
+  }
+  fo->heldLocks.push_back(fd);
+  return kOk;
+}
+
+}  // namespace nx::detail
+
+// ---- data files as a whole -----------------------------------------------------
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The folder and catalog entry of a data-file path. *id is 0 when the folder
+// has no such file; *fo may be null when the folder has no database.
+int16_t Locate(const char* path, bool create, Folder** fo, int64_t* id, std::string* dir, std::string* name,
+               std::string* stored = nullptr) {
+  *fo = nullptr;
+  *id = 0;
+  if (path == nullptr || *path == 0) return kInvalidFileName;
+  if (!SplitDataPath(path, dir, name)) return kInvalidFileName;
+  int16_t s = FolderFor(*dir, create, fo);
+  if (s == kFileNotFound && !create) return kOk;
+  if (s != kOk) return s;
+  if ((*fo)->txn == Txn::Read) EndRead(*fo);  // see files others made since the snapshot
+  return CatalogLookup(*fo, *name, id, stored);
+}
+
+// The statement that reads every row of a file, columns as its table has them.
+std::string ColumnList(const Meta& m) {
+  std::string cols = "pos, ver, data";
+  for (const KeyDef& k : m.keys) cols += ", k" + std::to_string(k.col) + ", s" + std::to_string(k.col);
+  return cols;
+}
+
+int16_t Step(sqlite3_stmt* st) {
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  return rc == SQLITE_DONE || rc == SQLITE_ROW ? kOk : MapSqlite(rc);
+}
+
+int16_t DropFile(Folder* fo, int64_t id) {
+  std::string t = TableOf(id);
+  int16_t s = Exec(fo->db, "DROP TABLE " + t + "; DELETE FROM sqlite_sequence WHERE name='" + t +
+                               "'; DELETE FROM nx_files WHERE id=" + std::to_string(id));
+  if (s == kOk) {
+    // A closed file of this folder kept for a running transaction goes with it.
+    if (File* f = OpenFileOf(fo, id)) f->catalogGen = -2;
+  }
+  return s;
+}
+
+// Copies file srcId of src into a new entry named name of dst, inside dst's
+// write transaction; src is read in one snapshot.
+int16_t CopyInto(Folder* src, int64_t srcId, Folder* dst, const std::string& name) {
+  Meta m;
+  int64_t gen = 0;
+  int16_t s = BeginRead(src);
+  if (s == kOk) s = LoadMeta(src->db, srcId, m, &gen);
+  if (s != kOk) return s;
+  sqlite3_stmt* ins = nullptr;
+  int rc = sqlite3_prepare_v2(dst->db, "INSERT INTO nx_files(name, spec, keys, acs, nextcol, gen) VALUES(?1,?2,?3,?4,?5,0)",
+                              -1, &ins, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(ins);
+    return MapSqlite(rc);
+  }
+  std::vector<uint8_t> keys = SerializeKeys(m.keys);
+  sqlite3_bind_text(ins, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_blob(ins, 2, &m.spec, sizeof m.spec, SQLITE_TRANSIENT);
+  sqlite3_bind_blob(ins, 3, keys.data(), int(keys.size()), SQLITE_TRANSIENT);
+  if (m.acs.empty()) {
+    sqlite3_bind_null(ins, 4);
+  } else {
+    sqlite3_bind_blob(ins, 4, m.acs.data(), int(m.acs.size()), SQLITE_TRANSIENT);
+  }
+  sqlite3_bind_int(ins, 5, m.nextCol);
+  s = Step(ins);
+  sqlite3_finalize(ins);
+  if (s != kOk) return s;
+  std::string to = TableOf(sqlite3_last_insert_rowid(dst->db));
+  std::string from = TableOf(srcId);
+  s = Exec(dst->db, CreateTableSql(to, m));
+  if (s != kOk) return s;
+  std::string cols = ColumnList(m);
+  int n = 3 + 2 * int(m.keys.size());
+  std::string marks;
+  for (int i = 1; i <= n; ++i) marks += (i > 1 ? ",?" : "?") + std::to_string(i);
+  sqlite3_stmt* rd = nullptr;
+  sqlite3_stmt* wr = nullptr;
+  rc = sqlite3_prepare_v2(src->db, ("SELECT " + cols + " FROM " + from).c_str(), -1, &rd, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(dst->db, ("INSERT INTO " + to + "(" + cols + ") VALUES(" + marks + ")").c_str(), -1, &wr,
+                            nullptr);
+  s = rc == SQLITE_OK ? kOk : MapSqlite(rc);
+  while (s == kOk && (rc = sqlite3_step(rd)) == SQLITE_ROW) {
+    for (int i = 0; i < n; ++i) sqlite3_bind_value(wr, i + 1, sqlite3_column_value(rd, i));
+    s = Step(wr);
+  }
+  if (s == kOk && rc != SQLITE_DONE) s = MapSqlite(rc);
+  sqlite3_finalize(rd);
+  sqlite3_finalize(wr);
+  if (s != kOk) return s;
+  // Positions go on from where the source's stood, never reused.
+  int64_t seq = 0;
+  rc = sqlite3_prepare_v2(src->db, "SELECT seq FROM sqlite_sequence WHERE name=?1", -1, &rd, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(rd, 1, from.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(rd) == SQLITE_ROW) seq = sqlite3_column_int64(rd, 0);
+  }
+  sqlite3_finalize(rd);
+  return Exec(dst->db, "DELETE FROM sqlite_sequence WHERE name='" + to + "'; INSERT INTO sqlite_sequence(name, seq) "
+                       "SELECT '" + to + "', max(" + std::to_string(seq) + ", coalesce((SELECT max(pos) FROM " + to +
+                       "), 0))");
+}
+
+// Runs fn inside the folder's write transaction (joining a user transaction).
+template <typename Fn>
+int16_t InWrite(Folder* fo, Fn&& fn) {
+  int16_t s = BeginWrite(fo);
+  if (s != kOk) return s;
+  s = fn();
+  if (fo->txn == Txn::User) return s;  // the transaction's end decides
+  int16_t e = EndWrite(fo, s == kOk);
+  return s != kOk ? s : e;
+}
+
+}  // namespace
+
+int16_t NxExists(const char* path) {
+  Lock lock(G().mu);
+  Sweep();
+  Folder* fo = nullptr;
+  int64_t id = 0;
+  std::string dir, name;
+  int16_t s = Locate(path, false, &fo, &id, &dir, &name);
+  if (s == kOk && id == 0) s = PlainFileNamed(dir, name) ? kNotRecordManagerFile : kFileNotFound;
+  if (s == kOk && fo && OpenFileOf(fo, id) && OpenFileOf(fo, id)->catalogGen == -2) s = kFileNotFound;
+  ReleaseFolderIfIdle(fo);
+  return s;
+}
+
+int16_t NxDelete(const char* path) {
+  Lock lock(G().mu);
+  Sweep();
+  Folder* fo = nullptr;
+  int64_t id = 0;
+  std::string dir, name;
+  int16_t s = Locate(path, false, &fo, &id, &dir, &name);
+  if (s == kOk && id == 0) s = kFileNotFound;
+  if (s == kOk && fo->dbReadOnly) s = kPermissionDenied;
+  if (s == kOk) {
+    s = InWrite(fo, [&]() -> int16_t {
+      int16_t r = HoldUnopened(fo, id);
+      return r == kOk ? DropFile(fo, id) : r;
+    });
+  }
+  ReleaseFolderIfIdle(fo);
+  return s;
+}
+
+int16_t NxCopy(const char* from, const char* to, int16_t overwrite) {
+  Lock lock(G().mu);
+  Sweep();
+  Folder *src = nullptr, *dst = nullptr;
+  int64_t srcId = 0, dstId = 0;
+  std::string sdir, sname, ddir, dname;
+  int16_t s = Locate(from, false, &src, &srcId, &sdir, &sname);
+  if (s == kOk && srcId == 0) s = kFileNotFound;
+  if (s == kOk) s = Locate(to, true, &dst, &dstId, &ddir, &dname);
+  if (s == kOk && src == dst && srcId == dstId) s = kFileExists;
+  if (s == kOk && dstId != 0 && overwrite != 1) s = kFileExists;
+  if (s == kOk && dstId == 0 && PlainFileNamed(ddir, dname)) s = overwrite == 1 ? kOk : kFileExists;
+  if (s == kOk && dst->dbReadOnly) s = kPermissionDenied;
+  if (s == kOk) {
+    s = InWrite(dst, [&]() -> int16_t {
+      int16_t r = kOk;
+      if (dstId != 0) {
+        r = HoldUnopened(dst, dstId);
+        if (r == kOk) r = DropFile(dst, dstId);
+      }
+      if (r == kOk) r = CopyInto(src, srcId, dst, dname);
+      return r;
+    });
+    if (s == kOk && overwrite == 1) {
+      std::string plain = ddir + "/" + dname;
+      unlink(plain.c_str());
+    }
+  }
+  if (src != dst) ReleaseFolderIfIdle(src);
+  ReleaseFolderIfIdle(dst);
+  return s;
+}
+
+int16_t NxRename(const char* from, const char* to) {
+  {
+    Lock lock(G().mu);
+    Sweep();
+    Folder *src = nullptr, *dst = nullptr;
+    int64_t srcId = 0, dstId = 0;
+    std::string sdir, sname, ddir, dname, stored;
+    int16_t s = Locate(from, false, &src, &srcId, &sdir, &sname);
+    if (s == kOk && srcId == 0) s = kFileNotFound;
+    if (s == kOk) s = Locate(to, true, &dst, &dstId, &ddir, &dname, &stored);
+    if (s != kOk || src != dst) {
+      if (src != dst) ReleaseFolderIfIdle(src);
+      ReleaseFolderIfIdle(dst);
+      if (s != kOk) return s;
+    } else {
+      // Within one folder only the name changes; another letter case of the
+      // same file is a rename too.
+      if (dstId != 0 && dstId != srcId) s = kFileExists;
+      if (s == kOk && dstId == 0 && PlainFileNamed(ddir, dname)) s = kFileExists;
+      if (s == kOk && src->dbReadOnly) s = kPermissionDenied;
+      if (s == kOk) {
+        s = InWrite(src, [&]() -> int16_t {
+          int16_t r = HoldUnopened(src, srcId);
+          if (r != kOk) return r;
+          sqlite3_stmt* st = nullptr;
+          int rc = sqlite3_prepare_v2(src->db, "UPDATE nx_files SET name=?1 WHERE id=?2", -1, &st, nullptr);
+          if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return MapSqlite(rc);
+          }
+          sqlite3_bind_text(st, 1, dname.c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_bind_int64(st, 2, srcId);
+          r = Step(st);
+          sqlite3_finalize(st);
+          return r == kDuplicateKey ? kFileExists : r;
+        });
+      }
+      ReleaseFolderIfIdle(src);
+      return s;
+    }
+  }
+  // Another folder: a whole copy first, so that nothing is lost if the removal fails.
+  int16_t s = NxCopy(from, to, 0);
+  if (s != kOk) return s;
+  s = NxDelete(from);
+  if (s != kOk) NxDelete(to);
+  return s;
+}
+
+int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* records) {
+  Lock lock(G().mu);
+  Sweep();
+  if (bytes) *bytes = 0;
+  if (records) *records = 0;
+  Folder* fo = nullptr;
+  int64_t id = 0;
+  std::string dir, name;
+  int16_t s = Locate(path, false, &fo, &id, &dir, &name);
+  if (s == kOk && id == 0) s = kFileNotFound;
+  if (s == kOk) s = BeginRead(fo);
+  if (s == kOk) {
+    std::string t = TableOf(id);
+    int64_t n = Scalar(fo->db, ("SELECT count(*) FROM " + t).c_str(), -1);
+    int64_t b = Scalar(fo->db, ("SELECT sum(pgsize) FROM dbstat WHERE name='" + t + "' OR name LIKE '" + t +
+                                "\\_i%' ESCAPE '\\'").c_str(), -1);
+    if (b < 0) b = Scalar(fo->db, ("SELECT sum(length(data)) FROM " + t).c_str(), 0);
+    if (n < 0) s = kIoError;
+    if (records) *records = int32_t(std::max<int64_t>(n, 0));
+    if (bytes) *bytes = std::max<int64_t>(b, 0);
+  }
+  ReleaseFolderIfIdle(fo);
+  return s;
+}
+
+int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* count) {
+  Lock lock(G().mu);
+  Sweep();
+  if (count) *count = 0;
+  if (folder == nullptr || *folder == 0) return kInvalidFileName;
+  std::string dir(folder);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  Folder* fo = nullptr;
+  int16_t s = FolderFor(dir, false, &fo);
+  if (s != kOk) return s;
+  if (fo->txn == Txn::Read) EndRead(fo);
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(fo->db, "SELECT name FROM nx_files ORDER BY name", -1, &st, nullptr);
+  int32_t used = 0, n = 0;
+  bool shortBuf = false;
+  while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const char* nm = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    int32_t len = int32_t(std::strlen(nm)) + 1;
+    if (names && used + len <= size) {
+      std::memcpy(names + used, nm, len);
+      used += len;
+    } else {
+      shortBuf = true;
+    }
+    ++n;
+  }
+  s = rc == SQLITE_DONE ? kOk : MapSqlite(rc);
+  sqlite3_finalize(st);
+  if (count) *count = n;
+  ReleaseFolderIfIdle(fo);
+  if (s == kOk && shortBuf) s = kDataBufferLength;
+  return s;
+}
+
+int16_t NxFolderScratch(const char* folder) {
+  Lock lock(G().mu);
+  struct stat ds;
+  if (folder == nullptr || stat(folder, &ds) != 0 || !S_ISDIR(ds.st_mode)) return kFileNotFound;
+  G().scratchDirs.emplace_back(ds.st_dev, ds.st_ino);
+  for (Folder* fo : G().folders) fo->scratch = fo->scratch || (fo->dev == ds.st_dev && fo->ino == ds.st_ino);
+  return kOk;
+}
+
+int16_t NxFaultSet(const char* name, int16_t kind, int32_t nth, int16_t status) {
+  Lock lock(G().mu);
+  if ((kind != kFaultWrite && kind != kFaultCommit) || nth < 1) return kInvalidOperation;
+  Global::Fault& fa = G().fault;
+  fa.on = true;
+  fa.name = name ? name : "";
+  fa.kind = kind;
+  fa.nth = nth;
+  fa.seen = 0;
+  fa.status = status;
+  return kOk;
+}
+
+void NxFaultClear() {
+  Lock lock(G().mu);
+  G().fault = Global::Fault{};
+}
