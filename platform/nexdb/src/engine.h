@@ -24,6 +24,8 @@ struct Folder {
   dev_t dev = 0;
   ino_t ino = 0;
   std::string dir;          // as first named, without a trailing '/'
+  ino_t dbIno = 0;          // the database file the connection has open
+  int64_t idleSince = 0;    // nothing of the folder open since then
   sqlite3* db = nullptr;
   bool dbReadOnly = false;
   bool scratch = false;     // may join another folder's transaction

@@ -74,6 +74,8 @@ bool PlainFileNamed(const std::string& dir, const std::string& name);
 // A handle of this process or another has the file open: 85. Otherwise the
 // file's open-mode lock is taken and held until the folder's write ends.
 int16_t HoldUnopened(Folder* fo, int64_t id);
+// The same check without taking the lock.
+int16_t OpenAnywhere(Folder* fo, int64_t id);
 File* OpenFileOf(Folder* fo, int64_t id);
 
 }  // namespace nx::detail

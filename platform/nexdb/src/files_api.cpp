@@ -61,7 +61,6 @@ bool SetModeLock(File* f, bool exclusive) {
 void CloseFile(File* f) {
   Folder* fo = f->fo;
   FinalizeStatements(f);
-  if (fo->lockFd >= 0 && f->lockRefs.empty()) OfdLock(fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
   for (auto& [pos, refs] : f->lockRefs) {
     if (fo->lockFd >= 0) OfdLock(fo->lockFd, RecordLockOffset(f->id, pos), F_UNLCK);
   }

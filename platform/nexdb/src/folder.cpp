@@ -31,6 +31,9 @@ constexpr const char* kCatalogSql =
 // are read through the map; the cache holds what the map does not.
 constexpr int64_t kMmapBytes = int64_t(1) << 30;
 constexpr int kCacheKiB = 8192;
+// Folders kept connected while nothing of them is open: reopening would
+// checkpoint the log and read the catalog again each time.
+constexpr size_t kIdleFolders = 4;
 
 std::string Join(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;
@@ -274,6 +277,8 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   sqlite3_extended_result_codes(fo->db, 1);
   sqlite3_busy_timeout(fo->db, kBusyTimeoutMs);
   fo->dbReadOnly = sqlite3_db_readonly(fo->db, "main") == 1;
+  struct stat dbs;
+  if (stat(path.c_str(), &dbs) == 0) fo->dbIno = dbs.st_ino;
   int64_t appId = Scalar(fo->db, "PRAGMA application_id", -1);
   if (uint32_t(appId) != kApplicationId) return fail(kNotRecordManagerFile);
   if (CutShort(fo->db, path)) return fail(kNotRecordManagerFile);
@@ -319,14 +324,20 @@ int16_t FolderFor(const std::string& dir, bool create, Folder** out) {
   struct stat ds;
   if (stat(dir.c_str(), &ds) != 0) return ErrnoStatus(errno, kIoError);
   if (!S_ISDIR(ds.st_mode)) return kFileNotFound;
-  for (Folder* fo : G().folders) {
-    if (fo->dev == ds.st_dev && fo->ino == ds.st_ino) {
-      *out = fo;
-      return kOk;
-    }
-  }
   struct stat st;
   std::string db = Join(dir, kFolderDatabase);
+  for (Folder* fo : G().folders) {
+    if (fo->dev != ds.st_dev || fo->ino != ds.st_ino) continue;
+    // An idle connection may outlive its folder, whose numbers a new folder can take.
+    if (fo->files.empty() && fo->txn != Txn::User && fo->txn != Txn::Write &&
+        (stat(db.c_str(), &st) != 0 || st.st_ino != fo->dbIno)) {
+      Forget(fo);
+      break;
+    }
+    fo->idleSince = 0;
+    *out = fo;
+    return kOk;
+  }
   if (stat(db.c_str(), &st) != 0) {
     if (errno != ENOENT) return ErrnoStatus(errno, kIoError);
     if (!create && !HasLegacyFiles(dir)) return kFileNotFound;
@@ -341,7 +352,14 @@ int16_t FolderFor(const std::string& dir, bool create, Folder** out) {
 void ReleaseFolderIfIdle(Folder* fo) {
   if (fo == nullptr || !fo->files.empty() || fo->txn == Txn::User || fo->txn == Txn::Write) return;
   EndRead(fo);
-  Forget(fo);
+  fo->idleSince = NowMs() + 1;
+  std::vector<Folder*> idle;
+  for (Folder* o : G().folders) {
+    if (o->idleSince != 0 && o->files.empty() && o->txn == Txn::None) idle.push_back(o);
+  }
+  if (idle.size() <= kIdleFolders) return;
+  std::sort(idle.begin(), idle.end(), [](const Folder* a, const Folder* b) { return a->idleSince < b->idleSince; });
+  for (size_t i = 0; i + kIdleFolders < idle.size(); ++i) Forget(idle[i]);
 }
 
 int16_t CatalogLookup(Folder* fo, const std::string& name, int64_t* id, std::string* stored) {
@@ -383,6 +401,21 @@ File* OpenFileOf(Folder* fo, int64_t id) {
     if (f->id == id) return f;
   }
   return nullptr;
+}
+
+int16_t OpenAnywhere(Folder* fo, int64_t id) {
+  File* f = OpenFileOf(fo, id);
+  if (f && (f->opens > 0 || f->pendingClose)) return kFileLocked;
+  int fd = open(Join(fo->dir, kFolderLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return ErrnoStatus(errno, kIoError);
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = ModeLockOffset(id);
+  fl.l_len = 1;
+  bool busy = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  close(fd);
+  return busy ? kFileLocked : kOk;
 }
 
 int16_t HoldUnopened(Folder* fo, int64_t id) {
@@ -596,7 +629,9 @@ int16_t NxRename(const char* from, const char* to) {
     std::string sdir, sname, ddir, dname, stored;
     int16_t s = Locate(from, false, &src, &srcId, &sdir, &sname);
     if (s == kOk && srcId == 0) s = kFileNotFound;
-    if (s == kOk) s = Locate(to, true, &dst, &dstId, &ddir, &dname, &stored);
+    if (s == kOk) s = Locate(to, false, &dst, &dstId, &ddir, &dname, &stored);
+    // Another folder: refused up front while the file is open, before anything is copied.
+    if (s == kOk && src != dst) s = OpenAnywhere(src, srcId);
     if (s != kOk || src != dst) {
       if (src != dst) ReleaseFolderIfIdle(src);
       ReleaseFolderIfIdle(dst);
@@ -674,9 +709,10 @@ int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* coun
   if (fo->txn == Txn::Read) EndRead(fo);
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(fo->db, "SELECT name FROM nx_files ORDER BY name", -1, &st, nullptr);
+  if (rc == SQLITE_OK) rc = SQLITE_ROW;
   int32_t used = 0, n = 0;
   bool shortBuf = false;
-  while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+  while (rc != SQLITE_DONE && (rc = sqlite3_step(st)) == SQLITE_ROW) {
     const char* nm = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     int32_t len = int32_t(std::strlen(nm)) + 1;
     if (names && used + len <= size) {

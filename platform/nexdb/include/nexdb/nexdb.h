@@ -214,7 +214,7 @@ int16_t NxVerify(const char* path);
 int16_t NxExists(const char* path);
 
 // Removes a data file. 12 when missing; 85 when any handle (of this process
-// or another) has it open; 37 inside a transaction.
+// or another) has it open. Inside a transaction the removal is part of it.
 int16_t NxDelete(const char* path);
 
 // Gives a data file another name; to may be in another folder (copied, then
