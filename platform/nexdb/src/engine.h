@@ -42,6 +42,7 @@ struct Folder {
   // Lock-file descriptors holding a file's open-mode lock exclusively while
   // a delete, rename or replace waits for its transaction to end.
   std::vector<int> heldLocks;
+  std::vector<std::string> touched;  // names written in the running write or transaction
 
   sqlite3_stmt* begin = nullptr;
   sqlite3_stmt* beginImmediate = nullptr;
@@ -62,7 +63,6 @@ struct File {
   int opens = 0;
   int exclusiveOpens = 0;
   bool pendingClose = false;  // last handle closed inside a transaction
-  bool dirty = false;         // written in the folder's running transaction
 
   Meta meta;
   int64_t catalogGen = -1;  // the catalog's gen of the keys loaded

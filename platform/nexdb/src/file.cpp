@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -449,7 +450,7 @@ int16_t EndWrite(Folder* fo, bool ok) {
     sqlite3_step(fo->rollback);
     sqlite3_reset(fo->rollback);
   }
-  for (File* f : fo->files) f->dirty = false;
+  fo->touched.clear();
   fo->txn = Txn::None;
   ReleaseHeldLocks(fo);
   return s;
@@ -459,8 +460,8 @@ int16_t EndWrite(Folder* fo, bool ok) {
 
 namespace {
 
-bool FaultNames(const Global::Fault& fa, const File* f) {
-  return fa.name.empty() || strcasecmp(fa.name.c_str(), f->name.c_str()) == 0;
+bool FaultNames(const Global::Fault& fa, const std::string& name) {
+  return fa.name.empty() || strcasecmp(fa.name.c_str(), name.c_str()) == 0;
 }
 
 int16_t Trip(Global::Fault& fa) {
@@ -471,18 +472,18 @@ int16_t Trip(Global::Fault& fa) {
 
 }  // namespace
 
-int16_t WriteFault(File* f) {
-  f->dirty = true;
+int16_t WriteFault(Folder* fo, const std::string& name) {
+  if (std::find(fo->touched.begin(), fo->touched.end(), name) == fo->touched.end()) fo->touched.push_back(name);
   Global::Fault& fa = G().fault;
-  if (!fa.on || fa.kind != kFaultWrite || !FaultNames(fa, f)) return kOk;
+  if (!fa.on || fa.kind != kFaultWrite || !FaultNames(fa, name)) return kOk;
   return Trip(fa);
 }
 
 int16_t CommitFault(Folder* fo) {
   Global::Fault& fa = G().fault;
   if (!fa.on || fa.kind != kFaultCommit) return kOk;
-  for (File* f : fo->files) {
-    if (f->dirty && FaultNames(fa, f)) return Trip(fa);
+  for (const std::string& name : fo->touched) {
+    if (FaultNames(fa, name)) return Trip(fa);
   }
   return kOk;
 }

@@ -47,8 +47,9 @@ int16_t BeginRead(Folder* fo);
 int16_t BeginWrite(Folder* fo);
 // Commits or rolls back a write that is not part of a user transaction.
 int16_t EndWrite(Folder* fo, bool ok);
-// Marks f written in the running transaction and applies the test seam.
-int16_t WriteFault(File* f);
+// Marks a file written in the running transaction and applies the test seam.
+int16_t WriteFault(Folder* fo, const std::string& name);
+inline int16_t WriteFault(File* f) { return WriteFault(f->fo, f->name); }
 // The commit fault of the test seam for a folder's transaction, or 0.
 int16_t CommitFault(Folder* fo);
 void ReleaseHeldLocks(Folder* fo);

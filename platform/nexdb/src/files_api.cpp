@@ -283,6 +283,7 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
         s = ExecStatus(fo->db, "DROP TABLE " + t + "; DELETE FROM sqlite_sequence WHERE name='" + t +
                                    "'; DELETE FROM nx_files WHERE id=" + std::to_string(old));
     }
+    if (s == kOk) s = WriteFault(fo, name);
     if (s == kOk) s = InsertCatalog(fo, name, m);
     if (s == kOk) {
       std::string t = TableOf(sqlite3_last_insert_rowid(fo->db));
@@ -428,7 +429,7 @@ void EndFolder(Folder* fo, bool commit, int16_t* result) {
     fo->schemaVersion = -1;
   }
   if (s != kOk && *result == kOk) *result = s;
-  for (File* f : fo->files) f->dirty = false;
+  fo->touched.clear();
   fo->txn = Txn::None;
   fo->wroteInTxn = false;
   fo->gen++;

@@ -580,6 +580,7 @@ int16_t NxDelete(const char* path) {
   if (s == kOk) {
     s = InWrite(fo, [&]() -> int16_t {
       int16_t r = HoldUnopened(fo, id);
+      if (r == kOk) r = WriteFault(fo, name);
       return r == kOk ? DropFile(fo, id) : r;
     });
   }
@@ -607,6 +608,7 @@ int16_t NxCopy(const char* from, const char* to, int16_t overwrite) {
         r = HoldUnopened(dst, dstId);
         if (r == kOk) r = DropFile(dst, dstId);
       }
+      if (r == kOk) r = WriteFault(dst, dname);
       if (r == kOk) r = CopyInto(src, srcId, dst, dname);
       return r;
     });
@@ -645,6 +647,7 @@ int16_t NxRename(const char* from, const char* to) {
       if (s == kOk) {
         s = InWrite(src, [&]() -> int16_t {
           int16_t r = HoldUnopened(src, srcId);
+          if (r == kOk) r = WriteFault(src, dname);
           if (r != kOk) return r;
           sqlite3_stmt* st = nullptr;
           int rc = sqlite3_prepare_v2(src->db, "UPDATE nx_files SET name=?1 WHERE id=?2", -1, &st, nullptr);
