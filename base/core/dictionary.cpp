@@ -92,17 +92,6 @@ int RecordLengthOf(int fileNumber) {
   return uint16_t(spec.recordLength);
 }
 
-// Number of keys of the open file (supplemental ones included), or -1.
-int KeyCountOf(int16_t handle) {
-  uint8_t buf[sizeof(nx::NxFileSpec)];
-  uint16_t got = 0;
-  int16_t st = NxStat(handle, buf, sizeof buf, &got);
-  if ((st != 0 && st != nx::kDataBufferLength) || got < sizeof buf) return -1;
-  nx::NxFileSpec spec;
-  std::memcpy(&spec, buf, sizeof spec);
-  return spec.keyCount;
-}
-
 }  // namespace
 
 int DictLayoutFile(int fileNumber) {
@@ -124,9 +113,7 @@ int DictLayoutFile(int fileNumber) {
 const uint8_t* DictCollatingSequence() {
   static const auto acs = [] {
     std::vector<uint8_t> v(nx::kCollatingSequenceSize);
-    v[0] = 0xAC;
-    std::memcpy(&v[1], "UPPER   ", 8);
-    for (int c = 0; c < 256; ++c) v[9 + c] = uint8_t(c >= 'a' && c <= 'z' ? c - 32 : c);
+    NxCollatingSequence(v.data());
     return v;
   }();
   return acs.data();
@@ -310,15 +297,9 @@ int SupIndexCreateList(int fileNumber, int16_t handle, const int* fields, int co
   int length = 0;
   int st = SupIndexSpecBuild(fileNumber, fields, count, spec, &length);
   if (st != 0) return st;
-  // The record manager takes the sequence of a new key from the process.
-  if (length % int(sizeof(nx::NxKeySpec)) != 0) NxCollatingSequence(DictCollatingSequence());
+  // The new key becomes the handle's key path.
   st = NxSupIndexCreate(handle, int16_t(length), spec);
-  if (st != 0) {
-    MsgDbError(st, 1, 23, fileNumber, 0);
-  } else {
-    int keys = KeyCountOf(handle);
-    if (keys > 0) NxSetDefaults(handle, int16_t(keys - 1), -1);
-  }
+  if (st != 0) MsgDbError(st, 1, 23, fileNumber, 0);
   return st;
 }
 

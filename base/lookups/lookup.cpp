@@ -110,15 +110,6 @@ bool LookupTempIndexCreate(int16_t handle, int fieldOffset, int fieldLength) {
       std::memcpy(spec.data() + 16 + 16 * count + i * nx::kCollatingSequenceSize,
                   stat.data() + got - nx::kCollatingSequenceSize, nx::kCollatingSequenceSize);
   }
-  if (NxSupIndexCreate(handle, static_cast<int16_t>(size), spec.data()) != 0) return false;
-  // The new key is the file's last one: read on it.
-  int16_t keys = 0;
-  nx::NxKeySpec probe[24];
-  int16_t last = path;
-  for (int16_t k = 0; k < 120; ++k) {
-    if (NxKeyDef(handle, probe, k, &keys) != 0 || keys == 0) break;
-    last = k;
-  }
-  NxSetDefaults(handle, last, -1);
-  return true;
+  // Later reads on the handle use the new key.
+  return NxSupIndexCreate(handle, static_cast<int16_t>(size), spec.data()) == 0;
 }

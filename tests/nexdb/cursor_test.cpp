@@ -139,6 +139,8 @@ TEST_F(Cursor, KeyChangingUpdateMovesRecordToEndOfItsDuplicates) {
   ASSERT_EQ(NxWrite(kOpUpdate, h, &newKey, r.data(), 0), kOk);
   EXPECT_EQ(newKey, 2);
   EXPECT_EQ(Read(kOpGetNext), "#" + std::to_string(kEndOfFile));
+  // Back from beyond the end: the last record, then the one before it.
+  EXPECT_EQ(Read(kOpGetPrevious), "B");
   EXPECT_EQ(Read(kOpGetPrevious), "D");
   // Back to group 1: now the last of the ones.
   ASSERT_EQ(Read(kOpGetLast), "B");

@@ -74,8 +74,12 @@ INSTANTIATE_TEST_SUITE_P(Create, BadSpec, ::testing::ValuesIn(SpecCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BadInput, CollatingSequenceMustCarryItsMark) {
-  uint8_t acs[kCollatingSequenceSize] = {};
-  EXPECT_EQ(NxCollatingSequence(acs), kInvalidCollatingSequence);
+  nxtest::TempDir dir;
+  Layout l;
+  l.Key({Seg(1, 8, kKeyAltCollating)});
+  l.acs.assign(kCollatingSequenceSize, 0);
+  EXPECT_EQ(l.Create(dir.File("ACS.DB")), kInvalidCollatingSequence);
+  EXPECT_EQ(NxExists(dir.File("ACS.DB").c_str()), kFileNotFound);
   EXPECT_EQ(NxCollatingSequence(nullptr), kInvalidCollatingSequence);
 }
 

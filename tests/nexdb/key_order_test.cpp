@@ -85,16 +85,15 @@ TEST_P(KeyOrder, WalkForwardAndBackward) {
   const OrderCase& c = GetParam();
   nxtest::TempDir dir;
   std::string path = dir.File("ORDER.DB");
+  Layout l;
   if (c.alternateCollating) {
     // Letters sort Z..A, and after every digit.
-    uint8_t acs[kCollatingSequenceSize];
-    acs[0] = 0xAC;
-    std::memcpy(acs + 1, "REVERSE ", 8);
-    for (int i = 0; i < 256; ++i) acs[9 + i] = uint8_t(i);
-    for (int i = 'A'; i <= 'Z'; ++i) acs[9 + i] = uint8_t(0xC0 + ('Z' - i));
-    ASSERT_EQ(NxCollatingSequence(acs), kOk);
+    l.acs.assign(kCollatingSequenceSize, 0);
+    l.acs[0] = 0xAC;
+    std::memcpy(&l.acs[1], "REVERSE ", 8);
+    for (int i = 0; i < 256; ++i) l.acs[9 + i] = uint8_t(i);
+    for (int i = 'A'; i <= 'Z'; ++i) l.acs[9 + i] = uint8_t(0xC0 + ('Z' - i));
   }
-  Layout l;
   l.recordLength = 32;
   // Segments of one key must agree on duplicates: the case's key is complete.
   l.Key(c.key);

@@ -32,6 +32,7 @@ struct Layout {
   int16_t flags = 0;
   int16_t keyCount = 0;
   std::vector<nx::NxKeySpec> segs;
+  std::vector<uint8_t> acs;  // a collating sequence after the segments, when set
 
   Layout& Key(std::vector<nx::NxKeySpec> keySegs) {
     for (size_t i = 0; i < keySegs.size(); ++i) {
@@ -51,7 +52,10 @@ struct Layout {
   }
   int16_t Create(const std::string& path, int16_t overwrite = 0) const {
     nx::NxFileSpec s = Spec();
-    return NxCreate(path.c_str(), &s, segs.data(), int16_t(segs.size() * sizeof(nx::NxKeySpec)), overwrite);
+    std::vector<uint8_t> bytes(segs.size() * sizeof(nx::NxKeySpec));
+    if (!bytes.empty()) std::memcpy(bytes.data(), segs.data(), bytes.size());
+    bytes.insert(bytes.end(), acs.begin(), acs.end());
+    return NxCreate(path.c_str(), &s, bytes.data(), int16_t(bytes.size()), overwrite);
   }
 };
 

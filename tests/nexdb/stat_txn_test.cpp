@@ -92,10 +92,10 @@ TEST_F(Stats, CollatingSequenceFollowsAndMakesLengthOdd) {
   acs[0] = 0xAC;
   std::memcpy(acs + 1, "UPPER   ", 8);
   for (int i = 0; i < 256; ++i) acs[9 + i] = uint8_t(i >= 'a' && i <= 'z' ? i - 32 : i);
-  ASSERT_EQ(NxCollatingSequence(acs), kOk);
   Layout l;
   l.recordLength = 32;
   l.Key({Seg(1, 8, kKeyAltCollating | kKeyDuplicates)});
+  l.acs.assign(acs, acs + kCollatingSequenceSize);
   Open(l);
   std::vector<uint8_t> buf(1024);
   uint16_t len = 0;
@@ -104,9 +104,11 @@ TEST_F(Stats, CollatingSequenceFollowsAndMakesLengthOdd) {
   EXPECT_EQ(len % 2, 1);
   EXPECT_EQ(Segments(buf, len).size(), 1u);
   EXPECT_EQ(std::memcmp(buf.data() + 32, acs, kCollatingSequenceSize), 0);
-  // The file keeps its own sequence whatever is given later.
+  // The file keeps its own sequence whatever another file is created with.
   acs[9 + 'b'] = 0;
-  ASSERT_EQ(NxCollatingSequence(acs), kOk);
+  Layout other = l;
+  other.acs.assign(acs, acs + kCollatingSequenceSize);
+  ASSERT_EQ(other.Create(dir.File("OTHER.DB")), kOk);
   Insert("b", 0);
   Insert("B", 0);
   char k[9] = "B       ";

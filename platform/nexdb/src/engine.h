@@ -43,6 +43,9 @@ struct Folder {
   // a delete, rename or replace waits for its transaction to end.
   std::vector<int> heldLocks;
   std::vector<std::string> touched;  // names written in the running write or transaction
+  // Highest position each table handed out in the running transaction: an
+  // abort must not give them again.
+  std::unordered_map<std::string, int64_t> issued;
 
   sqlite3_stmt* begin = nullptr;
   sqlite3_stmt* beginImmediate = nullptr;
@@ -106,11 +109,15 @@ struct Handle {
   bool curDeleted = false;
   int64_t curPos = 0;
   int64_t curVer = 0;
-  int curPath = -1;  // -1: physical order
+  int curPath = -1;  // key number the current record was read by; -1: physical order, -2: unknown
   std::vector<uint8_t> curK;
   int64_t curS = 0;
   std::vector<std::pair<std::vector<uint8_t>, int64_t>> delSnap;  // every key of a deleted record
+  uint64_t delSnapGen = 0;  // the file's key generation delSnap belongs to
   int32_t lastLen = 0;
+  // Past an end of the key path curPath (get-next or get-previous answered
+  // 9): +1 after the last record, -1 before the first.
+  int8_t edge = 0;
 
   int64_t singleLock = 0;
   std::vector<int64_t> multiLocks;

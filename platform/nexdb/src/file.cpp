@@ -428,6 +428,23 @@ int16_t BeginWrite(Folder* fo) {
   return kOk;
 }
 
+void KeepIssuedPositions(Folder* fo) {
+  if (fo->issued.empty()) return;
+  std::string sql = "BEGIN IMMEDIATE;";
+  for (const auto& [table, pos] : fo->issued) {
+    std::string p = std::to_string(pos);
+    // A table dropped by the rollback has nothing to keep.
+    sql += "UPDATE sqlite_sequence SET seq=max(seq," + p + ") WHERE name='" + table + "';"
+           "INSERT INTO sqlite_sequence(name, seq) SELECT '" + table + "'," + p +
+           " WHERE NOT EXISTS(SELECT 1 FROM sqlite_sequence WHERE name='" + table + "')"
+           " AND EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name='" + table + "');";
+  }
+  sql += "COMMIT;";
+  if (sqlite3_exec(fo->db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK && !sqlite3_get_autocommit(fo->db))
+    sqlite3_exec(fo->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  fo->issued.clear();
+}
+
 void ReleaseHeldLocks(Folder* fo) {
   for (int fd : fo->heldLocks) close(fd);
   fo->heldLocks.clear();
@@ -449,7 +466,9 @@ int16_t EndWrite(Folder* fo, bool ok) {
   if (!ok || s != kOk) {
     sqlite3_step(fo->rollback);
     sqlite3_reset(fo->rollback);
+    KeepIssuedPositions(fo);
   }
+  fo->issued.clear();
   fo->touched.clear();
   fo->txn = Txn::None;
   ReleaseHeldLocks(fo);

@@ -53,6 +53,8 @@ inline int16_t WriteFault(File* f) { return WriteFault(f->fo, f->name); }
 // The commit fault of the test seam for a folder's transaction, or 0.
 int16_t CommitFault(Folder* fo);
 void ReleaseHeldLocks(Folder* fo);
+// After a rollback: the positions the transaction handed out stay used.
+void KeepIssuedPositions(Folder* fo);
 
 int16_t AcquireRecordLock(File* f, int64_t pos, bool wait);
 void ReleaseRecordLock(File* f, int64_t pos);

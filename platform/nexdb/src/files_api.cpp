@@ -218,12 +218,9 @@ int16_t NxClose(int16_t handle) {
   return kOk;
 }
 
-int16_t NxCollatingSequence(const void* acs) {
-  std::lock_guard<std::recursive_mutex> lock(G().mu);
+int16_t NxCollatingSequence(void* acs) {
   if (acs == nullptr) return kInvalidCollatingSequence;
-  const uint8_t* p = static_cast<const uint8_t*>(acs);
-  if (p[0] != 0xAC) return kInvalidCollatingSequence;
-  G().acs.assign(p, p + kCollatingSequenceSize);
+  std::memcpy(acs, DefaultCollatingSequence(), kCollatingSequenceSize);
   return kOk;
 }
 
@@ -239,18 +236,19 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
   if (recLen < 4 || recLen > 65535) return kInvalidRecordLength;
   if (spec.pageSize < 512 || spec.pageSize > 16384 || spec.pageSize % 512) return kPageSizeError;
   if (spec.keyCount < 0 || spec.keyCount > kMaxKeys) return kNumberOfKeys;
-  Global& g = G();
-  const uint8_t* acs = g.acs.empty() ? nullptr : g.acs.data();
   std::vector<KeyDef> keys;
   int used = 0;
-  int16_t s = ParseKeys(static_cast<const uint8_t*>(keySpecs), keySpecBytes, spec.keyCount, recLen,
-                        acs ? acs + 9 : nullptr, keys, used);
+  const uint8_t* specs = static_cast<const uint8_t*>(keySpecs);
+  int16_t s = ParseKeys(specs, keySpecBytes, spec.keyCount, recLen, DefaultCollatingSequence() + 9, keys, used);
   if (s != kOk) return s;
   bool anyAcs = false;
   for (size_t i = 0; i < keys.size(); ++i) {
     keys[i].col = int(i);
     anyAcs = anyAcs || keys[i].usesAcs;
   }
+  const uint8_t* acs = nullptr;
+  s = TrailingSequence(specs, keySpecBytes, used, anyAcs, &acs);
+  if (s != kOk) return s;
 
   std::string dir, name;
   if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
@@ -324,7 +322,7 @@ int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* re
     const KeyDef& key = m.keys[k];
     size_t at = out.size();
     out.resize(at + 16 * key.segs.size());
-    KeySpecsOut(key, int(k), out.data() + at);
+    KeySpecsOut(key, key.number, out.data() + at);
     int64_t unique = count;
     if (key.duplicates) {
       std::string kc = "k" + std::to_string(key.col);
@@ -353,8 +351,9 @@ int16_t NxKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segme
   Handle* h = GetHandle(handle);
   if (h == nullptr) return kFileNotOpen;
   const Meta& m = h->f->meta;
-  if (keyNumber < 0 || keyNumber >= int(m.keys.size())) return kOk;
-  const KeyDef& key = m.keys[keyNumber];
+  int k = KeyIndex(m, keyNumber);
+  if (k < 0) return kOk;
+  const KeyDef& key = m.keys[k];
   int n = std::min<int>(int(key.segs.size()), 24);
   std::vector<uint8_t> tmp(16 * key.segs.size());
   KeySpecsOut(key, keyNumber, tmp.data());
@@ -424,11 +423,13 @@ void EndFolder(Folder* fo, bool commit, int16_t* result) {
   if (!commit || s != kOk) {
     sqlite3_step(fo->rollback);
     sqlite3_reset(fo->rollback);
+    KeepIssuedPositions(fo);
     // A key change rolled back: the files read their keys again.
     for (File* f : fo->files) f->catalogGen = -1;
     fo->schemaVersion = -1;
   }
   if (s != kOk && *result == kOk) *result = s;
+  fo->issued.clear();
   fo->touched.clear();
   fo->txn = Txn::None;
   fo->wroteInTxn = false;

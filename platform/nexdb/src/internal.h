@@ -31,7 +31,8 @@ struct Segment {
 };
 
 struct KeyDef {
-  int col = 0;  // column id: k<col>, s<col>, index nx_i<col>
+  int number = 0;  // the key number callers use; stays when another key is dropped
+  int col = 0;     // column id: k<col>, s<col>, index <table>_i<col>
   std::vector<Segment> segs;
   bool duplicates = false;
   bool modifiable = false;
@@ -68,6 +69,15 @@ std::vector<uint8_t> SerializeKeys(const std::vector<KeyDef>& keys);
 bool DeserializeKeys(const uint8_t* p, int n, std::vector<KeyDef>& out);
 // Writes one key's segments as NxKeySpec records (keyNumber filled).
 void KeySpecsOut(const KeyDef& key, int keyNumber, uint8_t* out);
+
+// The sequence that follows the key segments (specs[used..n)), or the
+// default one when none follows; 48 when what follows is not a sequence but
+// a key needs one.
+int16_t TrailingSequence(const uint8_t* specs, int n, int used, bool needed, const uint8_t** acs);
+// Index in meta.keys of key number, or -1.
+int KeyIndex(const Meta& meta, int number);
+// The sequence an alternate-collating key gets when its caller names none.
+const uint8_t* DefaultCollatingSequence();
 
 int16_t MapSqlite(int rc);
 int64_t NowMs();

@@ -90,6 +90,7 @@ int16_t ParseKeys(const uint8_t* specs, int nbytes, int count, int recordLength,
     key.duplicates = (keyFlags & kKeyDuplicates) != 0;
     key.modifiable = (keyFlags & kKeyModifiable) != 0;
     key.autoInc = key.segs[0].type == SegType::AutoInc;
+    key.number = k;
     out.push_back(std::move(key));
   }
   bytesUsed = off;
@@ -216,7 +217,7 @@ std::vector<uint8_t> SerializeKeys(const std::vector<KeyDef>& keys) {
   for (size_t k = 0; k < keys.size(); ++k) {
     size_t at = out.size();
     out.resize(at + 16 * keys[k].segs.size());
-    KeySpecsOut(keys[k], int(k), out.data() + at);
+    KeySpecsOut(keys[k], keys[k].number, out.data() + at);
     for (size_t i = 0; i < keys[k].segs.size(); ++i) {
       int16_t col = int16_t(keys[k].col);
       std::memcpy(out.data() + at + 16 * i + 12, &col, 2);
@@ -254,11 +255,42 @@ bool DeserializeKeys(const uint8_t* p, int n, std::vector<KeyDef>& out) {
     NxKeySpec s;
     std::memcpy(&s, p + off, 16);
     one[0].col = s.reserved;
+    one[0].number = s.keyNumber;
     one[0].supplemental = (s.flags & kKeySupplemental) != 0;
     out.push_back(std::move(one[0]));
     off += used;
   }
   return true;
+}
+
+int16_t TrailingSequence(const uint8_t* specs, int n, int used, bool needed, const uint8_t** acs) {
+  *acs = DefaultCollatingSequence();
+  int rest = n - used;
+  if (rest <= 0) return kOk;
+  if (rest >= kCollatingSequenceSize && specs[used] == 0xAC) {
+    *acs = specs + used;
+    return kOk;
+  }
+  return needed ? kInvalidCollatingSequence : kOk;
+}
+
+int KeyIndex(const Meta& meta, int number) {
+  for (size_t i = 0; i < meta.keys.size(); ++i) {
+    if (meta.keys[i].number == number) return int(i);
+  }
+  return -1;
+}
+
+// Letters compare without regard to case; every other byte as it is.
+const uint8_t* DefaultCollatingSequence() {
+  static const auto acs = [] {
+    std::vector<uint8_t> v(kCollatingSequenceSize);
+    v[0] = 0xAC;
+    std::memcpy(&v[1], "UPPER   ", 8);
+    for (int c = 0; c < 256; ++c) v[9 + c] = Upper(uint8_t(c));
+    return v;
+  }();
+  return acs.data();
 }
 
 }  // namespace nx::detail

@@ -143,13 +143,13 @@ int16_t CurrentOn(Handle* h, int path, std::vector<uint8_t>& k, int64_t& s) {
     s = h->curPos;
     return kOk;
   }
-  if (h->curPath == path) {
+  if (h->curPath == h->f->meta.keys[path].number) {
     k = h->curK;
     s = h->curS;
     return kOk;
   }
   if (h->curDeleted) {
-    if (path >= int(h->delSnap.size())) return kInvalidPositioning;
+    if (path >= int(h->delSnap.size()) || h->delSnapGen != h->f->metaGen) return kInvalidPositioning;
     k = h->delSnap[path].first;
     s = h->delSnap[path].second;
     return kOk;
@@ -170,7 +170,7 @@ void SetCurrent(Handle* h, int path, const Row& row) {
   h->curDeleted = false;
   h->curPos = row.pos;
   h->curVer = row.ver;
-  h->curPath = path;
+  h->curPath = path >= 0 ? h->f->meta.keys[path].number : -1;
   if (row.k) {
     h->curK.assign(row.k, row.k + row.klen);
   } else {
@@ -178,6 +178,7 @@ void SetCurrent(Handle* h, int path, const Row& row) {
   }
   h->curS = row.s;
   h->delSnap.clear();
+  h->edge = 0;
 }
 
 int16_t CopyOut(Handle* h, int path, const Row& row, void* keyBuf, void* data, int32_t dataLen, bool giveKey) {
@@ -235,6 +236,14 @@ int16_t Position(Handle* h, int base, int path, const void* keyBuf, Row& row) {
     case 35: {
       bool forward = base == kOpGetNext || base == kOpStepNext;
       if (!h->hasCur) return kInvalidPositioning;
+      // Back from beyond an end: the record at that end.
+      int number = path >= 0 ? f->meta.keys[path].number : -1;
+      if (h->edge == (forward ? -1 : 1) && h->curPath == number) {
+        uint8_t top[kMaxKeyLength + 1];
+        std::memset(top, 0xFF, sizeof top);
+        if (forward) return Seek(h, path, kGe, kEmpty, 0, INT64_MIN, row);
+        return Seek(h, path, kLe, top, path >= 0 ? f->meta.keys[path].length + 1 : 0, INT64_MAX, row);
+      }
       if (LiveContinues(h, path, forward)) return StepCursor(h, h->live, row);
       std::vector<uint8_t> k;
       int64_t s = 0;
@@ -332,8 +341,8 @@ int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dat
 
   int path = -1;
   if (!Physical(base)) {
-    if (h->keyPath < 0 || h->keyPath >= int(f->meta.keys.size())) return kInvalidKeyNumber;
-    path = h->keyPath;
+    path = KeyIndex(f->meta, h->keyPath);
+    if (path < 0) return kInvalidKeyNumber;
   }
 
   Row row;
@@ -349,6 +358,14 @@ int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dat
     FillRow(f->byPos, 3 + 2 * path, row);
   } else {
     st = Position(h, base, path, keyBuf, row);
+    if (st == kEndOfFile && (base == kOpGetNext || base == kOpStepNext || base == kOpGetPrevious || base == 35)) {
+      bool forward = base == kOpGetNext || base == kOpStepNext;
+      int number = path >= 0 ? f->meta.keys[path].number : -1;
+      if (h->curPath == number || h->edge == 0) {
+        h->edge = forward ? 1 : -1;
+        h->curPath = number;
+      }
+    }
     if (st != kOk) return st;
   }
 
@@ -441,6 +458,10 @@ int16_t Insert(Handle* h, void* keyBuf, void* data, int32_t dataLen) {
       sqlite3_bind_int64(f->insert, 4 + 2 * int(i), pos);
     }
     st = StepWrite(f->insert);
+    if (st == kOk) {
+      int64_t& top = f->fo->issued[f->table];
+      top = std::max(top, pos);
+    }
   }
   int16_t end = EndWrite(f->fo, st == kOk);
   if (st == kOk) st = end;
@@ -451,7 +472,7 @@ int16_t Insert(Handle* h, void* keyBuf, void* data, int32_t dataLen) {
       std::memcpy(static_cast<uint8_t*>(data) + seg.position - 1, rec.data() + seg.position - 1, seg.length);
     }
   }
-  int path = h->keyPath >= 0 && h->keyPath < int(keys.size()) ? h->keyPath : -1;
+  int path = KeyIndex(f->meta, h->keyPath);
   Row row;
   row.pos = pos;
   row.ver = 1;
@@ -544,19 +565,21 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
 
   if (op == kOpUpdate) {
     h->curVer++;
-    if (h->curPath >= 0 && h->curPath < int(keys.size())) {
-      h->curK = old[h->curPath].first;
-      h->curS = old[h->curPath].second;
+    int cur = h->curPath >= 0 ? KeyIndex(f->meta, h->curPath) : -1;
+    if (cur >= 0) {
+      h->curK = old[cur].first;
+      h->curS = old[cur].second;
     }
     if (h->singleLock == pos) {
       ReleaseRecordLock(f, pos);
       h->singleLock = 0;
     }
-    int path = h->keyPath;
-    if (keyBuf && path >= 0 && path < int(keys.size())) RawKey(keys[path], rec.data(), static_cast<uint8_t*>(keyBuf));
+    int path = KeyIndex(f->meta, h->keyPath);
+    if (keyBuf && path >= 0) RawKey(keys[path], rec.data(), static_cast<uint8_t*>(keyBuf));
   } else {
     h->curDeleted = true;
     h->delSnap = std::move(old);
+    h->delSnapGen = f->metaGen;
     if (h->singleLock == pos) {
       ReleaseRecordLock(f, pos);
       h->singleLock = 0;
@@ -601,7 +624,7 @@ int16_t NxPosition(int16_t op, int16_t handle, uint32_t* position) {
   MaybeExpire(f->fo, NowMs());
   int16_t st = BeginRead(f->fo);
   if (st != kOk) return st;
-  int path = h->keyPath >= 0 && h->keyPath < int(f->meta.keys.size()) ? h->keyPath : -1;
+  int path = KeyIndex(f->meta, h->keyPath);
   st = FetchByPos(f, *position);
   if (st == kKeyNotFound) return kInvalidRecordAddress;
   if (st != kOk) return st;
@@ -733,27 +756,46 @@ int16_t ChangeKeys(File* f, Fn&& fn) {
 
 }  // namespace
 
-int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs) {
+int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
   Lock lock(G().mu);
   Sweep();
+  if (keyNumber) *keyNumber = -1;
   Handle* h = GetHandle(handle);
   if (h == nullptr) return kFileNotOpen;
   if (h->readOnly) return kAccessDenied;
   File* f = h->f;
   if (f->meta.keys.size() >= size_t(kMaxKeys)) return kNumberOfKeys;
-  std::vector<uint8_t> acs = f->meta.acs.empty() ? G().acs : f->meta.acs;
   std::vector<KeyDef> parsed;
   int used = 0;
-  int16_t st = ParseKeys(static_cast<const uint8_t*>(keySpecs), specLength, 1, uint16_t(f->meta.spec.recordLength),
-                         acs.empty() ? nullptr : acs.data() + 9, parsed, used);
+  const uint8_t* specs = static_cast<const uint8_t*>(keySpecs);
+  int16_t st = ParseKeys(specs, specLength, 1, uint16_t(f->meta.spec.recordLength), DefaultCollatingSequence() + 9,
+                         parsed, used);
   if (st != kOk) return st;
   KeyDef key = parsed[0];
   key.supplemental = true;
+  const uint8_t* given = nullptr;
+  st = TrailingSequence(specs, specLength, used, key.usesAcs, &given);
+  if (st != kOk) return st;
+  // One sequence serves every key of a file.
+  bool named = specLength - used >= kCollatingSequenceSize;
+  if (key.usesAcs && !f->meta.acs.empty() && named &&
+      std::memcmp(f->meta.acs.data(), given, kCollatingSequenceSize) != 0)
+    return kInvalidCollatingSequence;
+  int number = 0;
   for (Handle* o : f->handles) o->live = -1;
-  return ChangeKeys(f, [&]() -> int16_t {
+  st = ChangeKeys(f, [&]() -> int16_t {
+    // The keys as they stand now that the write lock is held.
     Meta m = f->meta;
+    if (m.keys.size() >= size_t(kMaxKeys)) return kNumberOfKeys;
+    // A new number above every key, so that no handle's key changes meaning;
+    // the lowest free one only when the numbers run out.
+    for (const KeyDef& k : m.keys) number = std::max(number, k.number + 1);
+    for (int n = 0; number >= kMaxKeys && n < kMaxKeys; ++n) {
+      if (KeyIndex(m, n) < 0) number = n;
+    }
+    key.number = number;
     key.col = m.nextCol++;
-    if (key.usesAcs && m.acs.empty()) m.acs = acs;
+    if (key.usesAcs && m.acs.empty()) m.acs.assign(given, given + kCollatingSequenceSize);
     std::string c = std::to_string(key.col);
     const std::string& t = f->table;
     int16_t s = ExecStatus(f->db, "ALTER TABLE " + t + " ADD COLUMN k" + c + " BLOB; ALTER TABLE " + t + " ADD COLUMN s" + c +
@@ -769,6 +811,11 @@ int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpec
     if (s == kOk) s = WriteMeta(f, m);
     return s;
   });
+  if (st == kOk) {
+    h->keyPath = int16_t(number);  // later reads on the handle use the new key
+    if (keyNumber) *keyNumber = int16_t(number);
+  }
+  return st;
 }
 
 int16_t NxSupIndexDrop(int16_t handle) {
@@ -778,9 +825,10 @@ int16_t NxSupIndexDrop(int16_t handle) {
   if (h == nullptr) return kFileNotOpen;
   if (h->readOnly) return kAccessDenied;
   File* f = h->f;
-  int path = h->keyPath;
-  if (path < 0 || path >= int(f->meta.keys.size())) return kInvalidKeyNumber;
+  int path = KeyIndex(f->meta, h->keyPath);
+  if (path < 0) return kInvalidKeyNumber;
   if (!f->meta.keys[path].supplemental) return kInvalidKeyNumber;
+  int dropped = f->meta.keys[path].number;
   int16_t st = ChangeKeys(f, [&]() -> int16_t {
     Meta m = f->meta;
     std::string c = std::to_string(m.keys[path].col);
@@ -792,10 +840,10 @@ int16_t NxSupIndexDrop(int16_t handle) {
     return s;
   });
   if (st == kOk) {
-    // Key numbers above the dropped key moved down: currency is kept by position.
+    // Other keys keep their numbers; currency read by the dropped key is kept by position.
     for (Handle* o : f->handles) {
       if (o->curDeleted) o->hasCur = false;
-      if (o->curPath >= path) o->curPath = -2;
+      if (o->curPath == dropped) o->curPath = -2;
       o->delSnap.clear();
     }
   }

@@ -149,15 +149,21 @@ int32_t NxRecordCount(int16_t handle);
 
 // Create a file from a 16-byte file specification and keySpecBytes bytes of
 // 16-byte key segments. An existing file is kept and gives 59 unless
-// overwrite is 1. Keys with the alternate-collating flag use the sequence
-// last given to NxCollatingSequence.
+// overwrite is 1. Keys with the alternate-collating flag use the 265-byte
+// sequence that follows the segments (it starts with 0xAC), or the record
+// manager's own (NxCollatingSequence) when none follows.
 int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, int16_t keySpecBytes,
                  int16_t overwrite = 0);
-int16_t NxCollatingSequence(const void* acs);
+// Fills the caller's 265-byte buffer with the record manager's alternate
+// collating sequence: letters without regard to case.
+int16_t NxCollatingSequence(void* acs);
 
-// Add a supplemental key (its segments in keySpecs), or drop the supplemental
-// key that is the handle's current key path.
-int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs);
+// Add a supplemental key (its segments in keySpecs, optionally followed by a
+// collating sequence): it becomes the handle's key path, and *keyNumber (may
+// be null) receives its number. Or drop the supplemental key that is the
+// handle's current key path. Key numbers never change when another key is
+// dropped: a dropped number reads as 6 until it is given again.
+int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber = nullptr);
 int16_t NxSupIndexDrop(int16_t handle);
 
 // Statistics in Btrieve's layout: the file specification (record count at

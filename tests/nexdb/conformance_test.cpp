@@ -1,0 +1,220 @@
+// Btrieve behaviour that lists and lookups rely on: supplemental keys keep
+// their numbers when another is dropped, the collating sequence comes from
+// the record manager, reads turn back at the ends, and an aborted insert's
+// position is never given again.
+#include "nxtest.h"
+#include "peer.h"
+
+using namespace nx;
+using nxtest::Layout;
+using nxtest::Rec;
+using nxtest::Seg;
+
+namespace {
+
+#define PEER_CHECK(x) \
+  if (!(x)) return (__LINE__ % 250) + 1
+
+// Name (8 bytes) at 0, then three int32 fields at 8, 12 and 16.
+class Conformance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = dir.File("CONF.DB");
+    Layout l;
+    l.recordLength = 32;
+    l.Key({Seg(1, 8)});
+    ASSERT_EQ(l.Create(path), kOk);
+    h = Open();
+    // a..e with fields that order them differently each.
+    const char* names[] = {"a", "b", "c", "d", "e"};
+    for (int i = 0; i < 5; ++i) {
+      Rec r(32);
+      r.Str(0, names[i], 8).Put<int32_t>(8, 5 - i).Put<int32_t>(12, (i * 3) % 5).Put<int32_t>(16, (i * 2) % 5);
+      ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk);
+    }
+  }
+  void TearDown() override {
+    if (h) NxClose(h);
+  }
+  int16_t Open() const {
+    int16_t x = 0;
+    EXPECT_EQ(NxOpen(&x, path.c_str(), kModeNormal), kOk);
+    return x;
+  }
+  // Names along the handle's key path.
+  static std::string Walk(int16_t handle) {
+    std::string out;
+    Rec r(32);
+    uint8_t k[kMaxKeyLength + 1];
+    for (int16_t st = NxRead(kOpGetFirst, handle, k, r.data(), 0); st == kOk;
+         st = NxRead(kOpGetNext, handle, k, r.data(), 0))
+      out += r.Text(0, 1);
+    return out;
+  }
+  static int16_t AddKey(int16_t handle, int16_t offset, int16_t* number) {
+    NxKeySpec seg = Seg(offset + 1, 4, kKeyDuplicates | kKeyModifiable, kTypeInteger);
+    return NxSupIndexCreate(handle, 16, &seg, number);
+  }
+  nxtest::TempDir dir;
+  std::string path;
+  int16_t h = 0;
+};
+
+TEST_F(Conformance, NewSupplementalKeyIsTheKeyPathAndItsNumberIsReturned) {
+  int16_t number = -1;
+  ASSERT_EQ(AddKey(h, 8, &number), kOk);
+  EXPECT_EQ(number, 1);
+  int16_t path = -1, bias = 0;
+  ASSERT_EQ(NxGetDefaults(h, &path, &bias), kOk);
+  EXPECT_EQ(path, number);
+  EXPECT_EQ(Walk(h), "edcba");  // field 8 counts down
+  NxKeySpec kd[24];
+  int16_t segs = 0;
+  ASSERT_EQ(NxKeyDef(h, kd, number, &segs), kOk);
+  ASSERT_EQ(segs, 1);
+  EXPECT_EQ(kd[0].position, 9);
+  EXPECT_EQ(kd[0].keyNumber, number);
+}
+
+TEST_F(Conformance, DroppingAKeyLeavesTheNumbersOfTheOthers) {
+  int16_t h2 = Open(), h3 = Open();
+  int16_t k1 = 0, k2 = 0, k3 = 0;
+  ASSERT_EQ(AddKey(h, 8, &k1), kOk);
+  ASSERT_EQ(AddKey(h2, 12, &k2), kOk);
+  ASSERT_EQ(AddKey(h3, 16, &k3), kOk);
+  EXPECT_EQ((std::vector<int>{k1, k2, k3}), (std::vector<int>{1, 2, 3}));
+  std::string second = Walk(h2), third = Walk(h3);
+  ASSERT_EQ(NxSupIndexDrop(h), kOk);
+  EXPECT_EQ(Walk(h2), second);
+  EXPECT_EQ(Walk(h3), third);
+  // The dropped number reads as no key; a handle set on it again learns so.
+  ASSERT_EQ(NxSetDefaults(h, k1, -1), kOk);
+  Rec r(32);
+  uint8_t k[16];
+  EXPECT_EQ(NxRead(kOpGetFirst, h, k, r.data(), 0), kInvalidKeyNumber);
+  int16_t segs = -1;
+  NxKeySpec kd[24];
+  ASSERT_EQ(NxKeyDef(h, kd, k1, &segs), kOk);
+  EXPECT_EQ(segs, 0);
+  // A new key takes a new number.
+  int16_t k4 = 0;
+  ASSERT_EQ(AddKey(h, 8, &k4), kOk);
+  EXPECT_EQ(k4, 4);
+  EXPECT_EQ(Walk(h2), second);
+  NxClose(h2);
+  NxClose(h3);
+  EXPECT_EQ(NxVerify(path.c_str()), kOk);
+}
+
+TEST_F(Conformance, AnotherProcessDroppingAKeyLeavesOursAlone) {
+  int16_t mine = 0;
+  Peer peer([&](Peer& self) {
+    int16_t ph = 0;
+    PEER_CHECK(NxOpen(&ph, path.c_str(), kModeNormal) == kOk);
+    int16_t theirs = 0;
+    PEER_CHECK(AddKey(ph, 8, &theirs) == kOk);
+    self.Send('c');
+    PEER_CHECK(self.Recv() == 'm');
+    PEER_CHECK(NxSupIndexDrop(ph) == kOk);
+    self.Send('d');
+    PEER_CHECK(self.Recv() == 'q');
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'c');
+  ASSERT_EQ(AddKey(h, 12, &mine), kOk);
+  EXPECT_EQ(mine, 2);
+  std::string before = Walk(h);
+  NxIdle();
+  peer.Send('m');
+  ASSERT_EQ(peer.Recv(), 'd');
+  EXPECT_EQ(Walk(h), before);
+  int16_t path2 = -1, bias = 0;
+  ASSERT_EQ(NxGetDefaults(h, &path2, &bias), kOk);
+  EXPECT_EQ(path2, mine);
+  peer.Send('q');
+  EXPECT_EQ(peer.Join(), 0);
+}
+
+TEST_F(Conformance, CollatingSequenceComesFromTheRecordManager) {
+  uint8_t acs[kCollatingSequenceSize] = {};
+  ASSERT_EQ(NxCollatingSequence(acs), kOk);
+  EXPECT_EQ(acs[0], 0xAC);
+  EXPECT_EQ(acs[9 + 'a'], acs[9 + 'A']);
+  EXPECT_NE(acs[9 + 'a'], acs[9 + 'b']);
+  // A key with the alternate sequence needs no earlier call, and another
+  // process creating files meanwhile changes nothing.
+  Peer peer([&](Peer&) {
+    Layout other;
+    other.Key({Seg(1, 8, kKeyAltCollating)});
+    other.acs.assign(kCollatingSequenceSize, 0xAC);
+    for (int i = 0; i < 5; ++i) other.Create(dir.File("P" + std::to_string(i) + ".DB"));
+    return 0;
+  });
+  Layout l;
+  l.recordLength = 16;
+  l.Key({Seg(1, 8, kKeyAltCollating | kKeyDuplicates)});
+  std::string folded = dir.File("FOLDED.DB");
+  ASSERT_EQ(l.Create(folded), kOk);
+  EXPECT_EQ(peer.Join(), 0);
+  int16_t f = 0;
+  ASSERT_EQ(NxOpen(&f, folded.c_str(), kModeNormal), kOk);
+  for (const char* name : {"b", "A", "a", "B"}) {
+    Rec r(16);
+    r.Str(0, name, 8);
+    ASSERT_EQ(NxWrite(kOpInsert, f, nullptr, r.data(), 0), kOk);
+  }
+  EXPECT_EQ(Walk(f), "AabB");  // letters fold, duplicates in insertion order
+  NxClose(f);
+}
+
+TEST_F(Conformance, ReadingBackFromBeyondEitherEnd) {
+  Rec r(32);
+  uint8_t k[16];
+  for (int16_t st = NxRead(kOpGetFirst, h, k, r.data(), 0); st == kOk;) st = NxRead(kOpGetNext, h, k, r.data(), 0);
+  EXPECT_EQ(NxRead(kOpGetNext, h, k, r.data(), 0), kEndOfFile);
+  ASSERT_EQ(NxRead(kOpGetPrevious, h, k, r.data(), 0), kOk);
+  EXPECT_EQ(r.Text(0, 1), "e");
+  ASSERT_EQ(NxRead(kOpGetPrevious, h, k, r.data(), 0), kOk);
+  EXPECT_EQ(r.Text(0, 1), "d");
+
+  ASSERT_EQ(NxRead(kOpGetFirst, h, k, r.data(), 0), kOk);
+  EXPECT_EQ(NxRead(kOpGetPrevious, h, k, r.data(), 0), kEndOfFile);
+  ASSERT_EQ(NxRead(kOpGetNext, h, k, r.data(), 0), kOk);
+  EXPECT_EQ(r.Text(0, 1), "a");
+  ASSERT_EQ(NxRead(kOpGetNext, h, k, r.data(), 0), kOk);
+  EXPECT_EQ(r.Text(0, 1), "b");
+}
+
+TEST_F(Conformance, AnAbortedInsertsPositionIsNeverGivenAgain) {
+  auto insert = [&](const char* name) {
+    Rec r(32);
+    r.Str(0, name, 8);
+    EXPECT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk);
+    uint32_t pos = 0;
+    EXPECT_EQ(NxPosition(kOpGetPosition, h, &pos), kOk);
+    return pos;
+  };
+  ASSERT_EQ(NxBegin(), kOk);
+  uint32_t aborted = insert("x");
+  ASSERT_EQ(NxAbort(), kOk);
+  uint32_t next = insert("y");
+  EXPECT_GT(next, aborted);
+  // Also when the process that aborted is gone before anyone inserts.
+  Peer peer([&](Peer&) {
+    int16_t ph = 0;
+    PEER_CHECK(NxOpen(&ph, path.c_str(), kModeNormal) == kOk);
+    PEER_CHECK(NxBegin() == kOk);
+    Rec r(32);
+    r.Str(0, "z", 8);
+    PEER_CHECK(NxWrite(kOpInsert, ph, nullptr, r.data(), 0) == kOk);
+    uint32_t pos = 0;
+    PEER_CHECK(NxPosition(kOpGetPosition, ph, &pos) == kOk);
+    PEER_CHECK(NxAbort() == kOk);
+    return pos == next + 1 ? 0 : 99;
+  });
+  ASSERT_EQ(peer.Join(), 0);
+  NxIdle();
+  EXPECT_GT(insert("w"), next + 1);
+}
+
+}  // namespace
