@@ -2,11 +2,13 @@
 file(GLOB MESSAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/messages/*.msg)
 list(SORT MESSAGE_SOURCES)
 set(MESSAGE_FILE ${PROG_DIR}/ZOR4BASE/WZORRSC6.DAT)
+set(MESSAGE_STAMP ${CMAKE_CURRENT_BINARY_DIR}/wzorrsc6.stamp)  # the file is inside the folder's database
 add_custom_command(
-  OUTPUT ${MESSAGE_FILE}
+  OUTPUT ${MESSAGE_STAMP}
   COMMAND zorrc messages ${MESSAGE_SOURCES} ${MESSAGE_FILE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${MESSAGE_STAMP}
   DEPENDS zorrc ${MESSAGE_SOURCES}
   COMMENT "Compiling the numbered messages into WZORRSC6.DAT"
   VERBATIM)
-add_custom_target(resources_messages DEPENDS ${MESSAGE_FILE})
+add_custom_target(resources_messages DEPENDS ${MESSAGE_STAMP})
 add_dependencies(resources resources_messages)

@@ -3,13 +3,13 @@
 file(GLOB SCREEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/screens/*.scr)
 list(SORT SCREEN_SOURCES)
 set(SCREEN_FOLDER ${PROG_DIR}/ZOR4BASE)
-set(SCREEN_FILES ${SCREEN_FOLDER}/WZORRSC1.DAT ${SCREEN_FOLDER}/WZORRSC2.DAT ${SCREEN_FOLDER}/WZORRSC3.DAT
-                 ${SCREEN_FOLDER}/WZORRSC4.DAT ${SCREEN_FOLDER}/WZORRSC5.DAT)
+set(SCREEN_STAMP ${CMAKE_CURRENT_BINARY_DIR}/wzorrsc.stamp)  # the files are inside the folder's database
 add_custom_command(
-  OUTPUT ${SCREEN_FILES}
+  OUTPUT ${SCREEN_STAMP}
   COMMAND zorrc screens ${SCREEN_SOURCES} ${SCREEN_FOLDER}
+  COMMAND ${CMAKE_COMMAND} -E touch ${SCREEN_STAMP}
   DEPENDS zorrc ${SCREEN_SOURCES}
   COMMENT "Compiling the screen layouts into WZORRSC1..5.DAT"
   VERBATIM)
-add_custom_target(resources_screens DEPENDS ${SCREEN_FILES})
+add_custom_target(resources_screens DEPENDS ${SCREEN_STAMP})
 add_dependencies(resources resources_screens)

@@ -28,6 +28,9 @@ constexpr const char kHostDefaultsKey[] = "0HostDefaults  ";
 constexpr const char kSystemKey[] = "0System        ";
 constexpr int kSystemFlag18Offset = 322;
 constexpr int kSystemFlag19Offset = 323;
+// Operation codes named in reports: begin and end of a transaction.
+constexpr int kOpBeginTransaction = 19;
+constexpr int kOpEndTransaction = 20;
 
 // Appends text at *length, keeping the terminating NUL inside size. False
 // when it does not fit (the buffer then holds what fitted).
@@ -58,6 +61,15 @@ std::string JoinFolder(const std::string& folder, const char* sub) {
   return s + sub;
 }
 
+// A folder argument as FolderFilePath takes it (blanks at the end dropped),
+// or the folder buffer's own text when it is null.
+std::string FolderText(const char* folder, FolderId fallback) {
+  if (!folder) return std::string(g_folders[fallback].text, g_folders[fallback].length);
+  size_t n = std::strlen(folder);
+  while (n > 0 && folder[n - 1] == ' ') --n;
+  return std::string(folder, n);
+}
+
 // Cuts a folder buffer back to its folder and returns it.
 char* FolderCut(FolderId id, size_t* length) {
   FolderBuffer& f = g_folders[id];
@@ -66,13 +78,22 @@ char* FolderCut(FolderId id, size_t* length) {
   return f.text;
 }
 
-// Gives path the letter case of the file on disk when only another case exists.
-void ResolveCase(char* path, size_t size) {
+const DataFileEntry& Entry(int number) { return kDataFiles[number]; }
+
+// Help files are the table's only plain files; every other entry lives in its
+// folder's database, where the record manager matches names in any letter case.
+bool IsPlainFile(int number) {
+  const char* dot = std::strrchr(Entry(number).name, '.');
+  return dot && ::strcasecmp(dot, ".HLP") == 0;
+}
+
+// Gives a plain file's path the letter case of the file on disk when only
+// another case exists.
+void ResolveCase(int number, char* path, size_t size) {
+  if (!IsPlainFile(number)) return;
   char resolved[kPathBufferSize];
   if (size <= sizeof resolved && PkPathResolve(path, resolved, size)) std::memcpy(path, resolved, std::strlen(resolved) + 1);
 }
-
-const DataFileEntry& Entry(int number) { return kDataFiles[number]; }
 
 bool IsCreatable(int number) { return (number >= 1 && number <= 90) || number == 93; }
 
@@ -108,7 +129,7 @@ bool FolderFilePath(const char* folder, int number, const char* extension, char*
     name = (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + extension;
   }
   ok = ok && Append(out, size, &length, name.c_str());
-  if (ok) ResolveCase(out, size);
+  if (ok) ResolveCase(number, out, size);
   return ok;
 }
 
@@ -240,7 +261,7 @@ const char* FilePath(int number) {
   if (e.kind == 'T') ok = ok && Append(buf, kPathBufferSize, &length, "ZORCDICT/");
   ok = ok && Append(buf, kPathBufferSize, &length, FileName(number));
   if (!ok) return kInvalidText;
-  ResolveCase(buf, kPathBufferSize);
+  ResolveCase(number, buf, kPathBufferSize);
   return buf;
 }
 
@@ -264,7 +285,8 @@ bool FileExists(const char* folder, int number) {
   if (!FileNumberValid(number)) return false;
   char path[kPathBufferSize];
   if (!FolderFilePath(folder, number, nullptr, path, sizeof path)) return false;
-  return PkFileExists(path) == 0;
+  if (IsPlainFile(number)) return PkFileExists(path) == 0;
+  return NxExists(path) == nx::kOk;
 }
 
 bool BaseFilesExist(const char* folder, int* missing) {
@@ -360,11 +382,30 @@ int CompanyFilesCreate(const char* folder) {
     MsgDbError(st, 1, -100, kFileKeyDefinitions, 0);
     return st;
   }
+  // One transaction: a company whose creation failed midway (a full disk)
+  // has none of the new files rather than a set that looks almost whole. A
+  // caller's own transaction is joined and decides for both.
+  std::string database = FolderText(folder, kData);
+  if (!database.empty() && database.back() != '/') database += '/';
+  database += nx::kFolderDatabase;
+  st = NxBegin();
+  const bool own = st == nx::kOk;
+  if (!own && st != nx::kTransactionActive) {
+    MsgDbErrorPath(st, 1, kOpBeginTransaction, database.c_str(), 0);
+    NxClose(h);
+    return st;
+  }
   CreateFilesProgressOpen("RSMsgCreateFiles", kDataFileCount - 1);
   int status = 0;
   for (int n = 1; n < kDataFileCount && status == 0; ++n) {
     CreateFilesProgressMove(n);
     if (FileIsCompanyFile(n) && !IsReportFile(n)) status = FileCreateIn(n, h, folder, nullptr, nullptr, true);
+  }
+  if (own && status != 0) {
+    NxAbort();
+  } else if (own) {
+    status = NxEnd();
+    if (status) MsgDbErrorPath(status, 1, kOpEndTransaction, database.c_str(), 0);
   }
   NxClose(h);
   CreateFilesProgressClose();

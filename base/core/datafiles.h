@@ -42,8 +42,9 @@ const char* BasePath();
 const char* ImagesPath();  // company data folder + "IMAGES/"
 
 // Full path of data file N; the entry-0 text for a number outside 1..101 or
-// before the folders are set. When the file is missing under its own name
-// but exists in another letter case, that name is returned.
+// before the folders are set. The record manager finds a data file under any
+// letter case of its name; for the plain help files, when the file is missing
+// under its own name but exists in another letter case, that name is returned.
 const char* FilePath(int number);
 const char* FileName(int number);     // static buffer; ".DB" added for company files
 const char* FileNameOld(int number);  // "XA43" + name without "ZOR" (+ ".DB")
@@ -70,7 +71,9 @@ int FileCreate(int number, int16_t keyDefHandle, const char* folder, const char*
 
 // Every company file but the report files 44-46 and 49-51 that the folder
 // (null: company data folder) does not hold yet; files already there are kept.
-// Stops at the first failure and returns its status.
+// All in one record-manager transaction (the caller's, when one is running):
+// stops at the first failure and returns its status, and then none of the new
+// files is kept.
 int CompanyFilesCreate(const char* folder);
 
 // The key segments of the named file (as the table writes it) from

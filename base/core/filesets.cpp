@@ -36,9 +36,18 @@ int KeySpecBytes(const void* fileSpec, const void* keySpecs) {
   return bytes;
 }
 
-bool PathExists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+// A name is taken by a data file, and by a plain file the record manager
+// refuses as not one of its own.
+bool NameTaken(const std::string& path) {
+  int16_t st = NxExists(path.c_str());
+  return st == nx::kOk || st == nx::kNotRecordManagerFile;
+}
+
+// The database that holds the data file named by path.
+std::string FolderDatabase(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  std::string folder = slash ? std::string(path, size_t(slash - path) + 1) : std::string();
+  return folder + nx::kFolderDatabase;
 }
 
 // Key count and whether each key is supplemental, from the statistics.
@@ -124,11 +133,15 @@ int FileOpenInFolder(int fileNumber, int16_t openMode, int16_t* handle, const ch
 }
 
 int FileAccessCheck(const char* path) {
+  if (!path || NxExists(path) == nx::kFileNotFound) return nx::kFileNotFound;
+  // Every data file of a folder is written through the folder's database: no
+  // write permission bit on it at all is the read-only attribute, and a
+  // database this user may not write counts the same. Anything else wrong
+  // with the file is for the open to report.
+  std::string database = FolderDatabase(path);
   struct stat st;
-  if (!path || ::stat(path, &st) != 0) return nx::kFileNotFound;
-  // No write permission bit at all is the read-only attribute; a file this
-  // user may not write counts the same.
-  if ((st.st_mode & 0222) == 0 || ::access(path, W_OK) != 0) return nx::kPermissionDenied;
+  if (::stat(database.c_str(), &st) != 0) return 0;
+  if ((st.st_mode & 0222) == 0 || ::access(database.c_str(), W_OK) != 0) return nx::kPermissionDenied;
   return 0;
 }
 
@@ -186,7 +199,7 @@ int TempFileCreateIn(int16_t openMode, int16_t* handle, char* path, const char* 
     char number[8];
     std::snprintf(number, sizeof number, ".%03d", n);
     candidate = dir + name + number;
-    if (PathExists(candidate)) continue;
+    if (NameTaken(candidate)) continue;
     // Never 'overwrite': a file another process made meanwhile stays its own.
     st = NxCreate(candidate.c_str(), fileSpec, keySpecs, int16_t(keyBytes), 0);
     if (st == nx::kFileExists) continue;

@@ -28,7 +28,8 @@ int FilesClose(int16_t* handles);
 // and returned.
 int FileOpenInFolder(int fileNumber, int16_t openMode, int16_t* handle, const char* folder);
 
-// 12 when the file is missing, 94 when it is there but not writable, else 0.
+// 12 when the data file is missing, 94 when it is there but its folder's
+// database is read-only or not writable by this user, else 0.
 int FileAccessCheck(const char* path);
 
 // Drops the supplemental index that is the handle's key path. Failures are

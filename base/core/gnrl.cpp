@@ -212,8 +212,6 @@ int GnrlRecordRead(int16_t length, const char* key, void* buffer) {
   std::string path = SharedStateGet()->companyFolder;
   if (!path.empty() && path.back() != '/') path += '/';
   path += FileName(kFileGnrlNo);
-  char resolved[kPathBufferSize];
-  if (PkPathResolve(path.c_str(), resolved, sizeof resolved)) path = resolved;
   int16_t h = 0;
   int16_t st = NxOpen(&h, path.c_str(), nx::kModeNormal);
   if (st) return st;

@@ -11,6 +11,7 @@
 namespace fs = std::filesystem;
 using corefiles::FolderTest;
 using corefiles::Touch;
+using corefiles::TouchPlain;
 
 namespace {
 
@@ -118,11 +119,15 @@ TEST_F(FolderTest, PathsSetTakesItsOwnBuffersAndRefusesOverlongFolders) {
   EXPECT_STREQ(DataPath(), "/opt/zor/ZORFILES");
 }
 
-TEST_F(FolderTest, FileNamesResolveLetterCaseInTheirFolder) {
+TEST_F(FolderTest, FilesAreFoundInAnyLetterCaseInTheirFolder) {
   ASSERT_EQ(PathsSet(dir_.c_str(), dir_.c_str(), dir_.c_str()), 0);
   Touch(dir_ + "/zorcust.db");
   Touch(dir_ + "/ZORACCT.DB");
-  EXPECT_EQ(std::string(FilePath(22)), dir_ + "/zorcust.db");
+  // Data files keep the table's name: the record manager matches any case.
+  EXPECT_EQ(std::string(FilePath(22)), dir_ + "/ZORCUST.DB");
+  int16_t h = 0;
+  EXPECT_EQ(NxOpen(&h, FilePath(22), nx::kModeNormal), 0) << "the file made as zorcust.db";
+  NxClose(h);
   EXPECT_EQ(std::string(FilePath(1)), dir_ + "/ZORACCT.DB");
   EXPECT_EQ(std::string(FilePath(2)), dir_ + "/ZORAPOP.DB") << "a missing file keeps the table's name";
   EXPECT_TRUE(FileExists(nullptr, 22));
@@ -135,9 +140,17 @@ TEST_F(FolderTest, FileNamesResolveLetterCaseInTheirFolder) {
   EXPECT_FALSE(FileExists(nullptr, 92));
   Touch(dir_ + "/ZORCDICT/wzorccol.db");
   EXPECT_TRUE(FileExists(nullptr, 92));
-  EXPECT_EQ(std::string(FilePath(92)), dir_ + "/ZORCDICT/wzorccol.db");
+  EXPECT_EQ(std::string(FilePath(92)), dir_ + "/ZORCDICT/WZORCCOL.DB");
   EXPECT_FALSE(FileExists(dir_.c_str(), 0));
   EXPECT_FALSE(FileExists(dir_.c_str(), 102));
+  // A plain file of the folder is no data file, whatever its name.
+  TouchPlain(dir_ + "/ZORAPOP.DB");
+  EXPECT_FALSE(FileExists(dir_.c_str(), 2));
+  // Help files are plain files, found on disk in their own letter case.
+  EXPECT_FALSE(FileExists(nullptr, 101));
+  TouchPlain(dir_ + "/wzorndx.hlp");
+  EXPECT_TRUE(FileExists(nullptr, 101));
+  EXPECT_EQ(std::string(FilePath(101)), dir_ + "/wzorndx.hlp");
 }
 
 TEST_F(FolderTest, SetChecksNameTheFirstMissingFile) {
@@ -149,8 +162,8 @@ TEST_F(FolderTest, SetChecksNameTheFirstMissingFile) {
     if (n != 30 && !(n >= 44 && n <= 46) && !(n >= 49 && n <= 51)) Touch(dir_ + "/" + FileName(n));
   EXPECT_TRUE(CompanyFilesExist(nullptr, &missing));
   EXPECT_EQ(missing, 0);
-  fs::remove(dir_ + "/ZORTERM.DB");
-  fs::remove(dir_ + "/ZORWHSE.DB");
+  ASSERT_EQ(NxDelete((dir_ + "/ZORTERM.DB").c_str()), 0);
+  ASSERT_EQ(NxDelete((dir_ + "/ZORWHSE.DB").c_str()), 0);
   EXPECT_FALSE(CompanyFilesExist(dir_.c_str(), &missing));
   EXPECT_EQ(missing, 57) << "the walk stops at the lowest missing number";
   Touch(dir_ + "/zorterm.db");
@@ -161,8 +174,13 @@ TEST_F(FolderTest, SetChecksNameTheFirstMissingFile) {
   fs::create_directory(base);
   EXPECT_FALSE(BaseFilesExist(base.c_str(), &missing));
   EXPECT_EQ(missing, 89);
-  for (int n = 87; n <= 101; ++n)
-    if (n != 87 && n != 88 && n != 92 && n != 93) Touch(base + "/" + FileName(n));
+  for (int n = 87; n <= 101; ++n) {
+    if (n == 87 || n == 88 || n == 92 || n == 93) continue;
+    if (n >= 100)
+      TouchPlain(base + "/" + FileName(n));  // the help files
+    else
+      Touch(base + "/" + FileName(n));
+  }
   EXPECT_TRUE(BaseFilesExist(base.c_str(), &missing)) << "company list, stations and security are not required";
   EXPECT_EQ(missing, 0);
   fs::remove(base + "/WZORNDX.HLP");
@@ -172,12 +190,12 @@ TEST_F(FolderTest, SetChecksNameTheFirstMissingFile) {
 TEST_F(FolderTest, PreImageFileDeleteReplacesTheExtension) {
   std::string sub = dir_ + "/co.2024";
   fs::create_directory(sub);
-  Touch(sub + "/ZORACCT.PRE");
+  TouchPlain(sub + "/ZORACCT.PRE");
   Touch(sub + "/ZORACCT.DB");
-  Touch(sub + "/NOEXT.PRE");
+  TouchPlain(sub + "/NOEXT.PRE");
   EXPECT_FALSE(PreImageFileDelete((sub + "/ZORACCT.DB").c_str()));
   EXPECT_FALSE(fs::exists(sub + "/ZORACCT.PRE"));
-  EXPECT_TRUE(fs::exists(sub + "/ZORACCT.DB"));
+  EXPECT_TRUE(corefiles::DataFileExists(sub + "/ZORACCT.DB"));
   // The folder's own dot is not the extension's.
   EXPECT_FALSE(PreImageFileDelete((sub + "/NOEXT").c_str()));
   EXPECT_FALSE(fs::exists(sub + "/NOEXT.PRE"));

@@ -1,6 +1,7 @@
 // Creating data files from the built key definitions, and the preference
 // records read at start-up, on real record-manager files in a scratch folder.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "run.h"
 
 namespace fs = std::filesystem;
+using corefiles::DataFileExists;
 using corefiles::Reports;
 
 namespace {
@@ -26,7 +28,7 @@ class CompanyFolder : public corefiles::FolderTest {
   void SetUp() override {
     FolderTest::SetUp();
     ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
-    ASSERT_TRUE(fs::exists(FilePath(kFileKeyDefinitions))) << "the build compiles ZOR4BASE/WZORIDX.DB";
+    ASSERT_TRUE(DataFileExists(FilePath(kFileKeyDefinitions))) << "the build compiles ZOR4BASE/WZORIDX.DB";
   }
   std::string In(const std::string& name) const { return dir_ + "/" + name; }
 };
@@ -59,6 +61,16 @@ FileStats Stats(const std::string& path) {
     } while ((seg.flags & nx::kKeySegmented) && at + sizeof seg <= length);
   }
   return s;
+}
+
+// The data files of a folder's database, as they were named when created.
+std::vector<std::string> FolderFiles(const std::string& folder) {
+  std::vector<char> names(64 * 1024);
+  int32_t count = 0;
+  std::vector<std::string> out;
+  if (NxListFiles(folder.c_str(), names.data(), int32_t(names.size()), &count) != 0) return out;
+  for (const char* at = names.data(); int32_t(out.size()) < count; at += out.back().size() + 1) out.emplace_back(at);
+  return out;
 }
 
 int32_t Records(const std::string& path) {
@@ -97,9 +109,9 @@ TEST_F(CompanyFolder, OtherFolderAndExtensionAndReplacement) {
   std::string sub = In("conv");
   fs::create_directory(sub);
   ASSERT_EQ(FileCreate(57, 0, (sub + "  ").c_str(), "TMP", nullptr), 0);
-  ASSERT_TRUE(fs::exists(sub + "/ZORTERM.TMP"));
+  ASSERT_TRUE(DataFileExists(sub + "/ZORTERM.TMP"));
   ASSERT_EQ(FileCreate(87, 0, sub.c_str(), ".TMP", nullptr), 0);
-  EXPECT_TRUE(fs::exists(sub + "/ZORCID.TMP"));
+  EXPECT_TRUE(DataFileExists(sub + "/ZORCID.TMP"));
 
   int16_t h;
   ASSERT_EQ(NxOpen(&h, (sub + "/ZORTERM.TMP").c_str(), nx::kModeNormal), 0);
@@ -120,7 +132,7 @@ TEST_F(CompanyFolder, CompanySetIsCreatedAndExistingFilesAreKept) {
   EXPECT_EQ(missing, 0);
   for (int n = 1; n <= 101; ++n) {
     bool expected = FileIsCompanyFile(n) && !IsReportFile(n);
-    EXPECT_EQ(fs::exists(In(FileName(n))), expected) << n << " " << FileName(n);
+    EXPECT_EQ(DataFileExists(In(FileName(n))), expected) << n << " " << FileName(n);
   }
   EXPECT_TRUE(Reports().empty());
 
@@ -130,17 +142,45 @@ TEST_F(CompanyFolder, CompanySetIsCreatedAndExistingFilesAreKept) {
   unsigned char rec[36] = "NET30";
   ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
   NxClose(h);
-  fs::remove(In("ZORWHSE.DB"));
-  fs::rename(In("ZORACCT.DB"), In("zoracct.db"));
+  ASSERT_EQ(NxDelete(In("ZORWHSE.DB").c_str()), 0);
+  ASSERT_EQ(NxRename(In("ZORACCT.DB").c_str(), In("zoracct.db").c_str()), 0);
   EXPECT_FALSE(CompanyFilesExist(dir_.c_str(), &missing));
   EXPECT_EQ(missing, 83);
 
   ASSERT_EQ(CompanyFilesCreate(dir_.c_str()), 0);
   EXPECT_EQ(Records(In("ZORTERM.DB")), 1);
-  EXPECT_TRUE(fs::exists(In("ZORWHSE.DB")));
-  EXPECT_FALSE(fs::exists(In("ZORACCT.DB")) && fs::exists(In("zoracct.db")))
-      << "a file in another letter case is the same file";
+  EXPECT_TRUE(DataFileExists(In("ZORWHSE.DB")));
+  std::vector<std::string> accounts;
+  for (const std::string& name : FolderFiles(dir_))
+    if (strcasecmp(name.c_str(), "ZORACCT.DB") == 0) accounts.push_back(name);
+  EXPECT_EQ(accounts, std::vector<std::string>{"zoracct.db"}) << "a file in another letter case is the same file";
   EXPECT_TRUE(CompanyFilesExist(dir_.c_str(), &missing));
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(CompanyFolder, CompanySetIsCreatedWholeOrNotAtAll) {
+  // A file already there, with a record of its own.
+  ASSERT_EQ(FileCreate(57, 0, nullptr, nullptr, nullptr), 0);
+  int16_t h;
+  ASSERT_EQ(NxOpen(&h, FilePath(57), nx::kModeNormal), 0);
+  unsigned char rec[36] = "NET30";
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
+  NxClose(h);
+
+  // The disk fills up as the files are committed: not one new file is left.
+  ASSERT_EQ(NxFaultSet("ZORWHSE.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
+  EXPECT_EQ(CompanyFilesCreate(nullptr), nx::kDiskFull);
+  NxFaultClear();
+  EXPECT_EQ(FolderFiles(dir_), std::vector<std::string>{"ZORTERM.DB"});
+  EXPECT_EQ(Records(In("ZORTERM.DB")), 1);
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(Reports()[0].status, nx::kDiskFull);
+
+  Reports().clear();
+  ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
+  int missing = -1;
+  EXPECT_TRUE(CompanyFilesExist(nullptr, &missing)) << missing;
+  EXPECT_EQ(Records(In("ZORTERM.DB")), 1);
   EXPECT_TRUE(Reports().empty());
 }
 
@@ -171,7 +211,7 @@ TEST_F(CompanyFolder, MissingKeyDefinitionsAreReported) {
   EXPECT_EQ(Reports()[0].operation, -100);
   EXPECT_EQ(Reports()[0].path, In("nobase/WZORIDX.DB"));
   EXPECT_EQ(FileCreate(1, 0, nullptr, nullptr, nullptr), nx::kFileNotFound);
-  EXPECT_FALSE(fs::exists(In("ZORACCT.DB")));
+  EXPECT_FALSE(DataFileExists(In("ZORACCT.DB")));
 }
 
 // The keys other code relies on: file, key, and the key's leading segments.
@@ -214,7 +254,7 @@ TEST_F(CompanyFolder, CreatedFilesCarryTheKeysTheirReadersUse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(FileName(c.file)) + " key " + std::to_string(c.key));
     std::string path = In(FileName(c.file));
-    if (!fs::exists(path)) {
+    if (!DataFileExists(path)) {
       ASSERT_EQ(FileCreate(c.file, 0, dir_.c_str(), nullptr, nullptr), 0);
     }
     FileStats s = Stats(path);
@@ -295,7 +335,7 @@ TEST_F(CompanyFolder, SystemFlagsEighteenAndNineteen) {
 
 TEST_F(CompanyFolder, ItemDetailFileIsCreatedOnce) {
   EXPECT_EQ(ItemDetailFileEnsure(), 1);
-  ASSERT_TRUE(fs::exists(In("ZORITMD.DB")));
+  ASSERT_TRUE(DataFileExists(In("ZORITMD.DB")));
   int16_t h;
   ASSERT_EQ(NxOpen(&h, FilePath(kFileItemDetail), nx::kModeNormal), 0);
   unsigned char rec[64] = "ITEM";

@@ -2,7 +2,6 @@
 // what it writes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -11,7 +10,6 @@
 #include "nexdb/nexdb.h"
 #include "run.h"
 
-namespace fs = std::filesystem;
 using corefiles::FolderTest;
 using corefiles::Reports;
 
@@ -69,13 +67,13 @@ TEST_F(KeysCompiler, RejectsMalformedSourcesWithTheLine) {
       {"# nothing but a comment\n\n", 2, "no file sections"},
   };
   for (const Case& c : cases) {
-    fs::remove(Output());
+    NxDelete(Output().c_str());
     std::string errors;
     EXPECT_EQ(Compile(c.text, &errors), 1) << c.text;
     std::string where = Source() + ":" + std::to_string(c.line) + ": ";
     EXPECT_NE(errors.find(where), std::string::npos) << "expected " << where << " in:\n" << errors;
     EXPECT_NE(errors.find(c.message), std::string::npos) << "expected '" << c.message << "' in:\n" << errors;
-    EXPECT_FALSE(fs::exists(Output())) << "nothing is written for a bad source: " << c.text;
+    EXPECT_FALSE(corefiles::DataFileExists(Output())) << "nothing is written for a bad source: " << c.text;
   }
 }
 

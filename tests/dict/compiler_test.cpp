@@ -2,11 +2,11 @@
 // naming the line, and writes nothing then.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "corefiles.h"
+#include "nexdb/nexdb.h"
 #include "run.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 class DictCompiler : public corefiles::FolderTest {
  protected:
   testrun::Result Compile(const std::string& source) {
-    std::filesystem::remove(dir_ + "/OUT.DB");
+    NxDelete((dir_ + "/OUT.DB").c_str());
     std::ofstream(dir_ + "/bad.dict") << source;
     return testrun::Run({corefiles::ProgDir() + "/zorrc", "dictionary", dir_ + "/bad.dict", dir_ + "/OUT.DB"});
   }
@@ -40,7 +40,7 @@ TEST_F(DictCompiler, RejectsUnsoundFields) {
     testrun::Result r = Compile(c.source);
     EXPECT_NE(r.exitCode, 0) << c.source;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.source << "\n" << r.err;
-    EXPECT_FALSE(std::filesystem::exists(dir_ + "/OUT.DB")) << c.source;
+    EXPECT_FALSE(corefiles::DataFileExists(dir_ + "/OUT.DB")) << c.source;
   }
 }
 

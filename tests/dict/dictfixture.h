@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "core/datafiles.h"
@@ -19,8 +18,8 @@ class DictFolder : public corefiles::FolderTest {
   void SetUp() override {
     FolderTest::SetUp();
     ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
-    ASSERT_TRUE(std::filesystem::exists(FilePath(kFileKeyDefinitions))) << "the build compiles WZORIDX.DB";
-    ASSERT_TRUE(std::filesystem::exists(FilePath(kFileDictionary))) << "the build compiles WZORCCOL.DB";
+    ASSERT_TRUE(corefiles::DataFileExists(FilePath(kFileKeyDefinitions))) << "the build compiles WZORIDX.DB";
+    ASSERT_TRUE(corefiles::DataFileExists(FilePath(kFileDictionary))) << "the build compiles WZORCCOL.DB";
   }
 
   void Create(int number) { ASSERT_EQ(FileCreate(number, 0, nullptr, nullptr, nullptr), 0) << number; }

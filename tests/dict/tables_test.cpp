@@ -15,7 +15,6 @@
 
 using dicttest::DictFolder;
 using dicttest::Put;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -49,17 +48,29 @@ TEST_F(DictFolder, FileSetWithAMissingFifthFileClosesWhatItOpened) {
 TEST_F(DictFolder, ReadOnlyCompanyFileIsRefusedBeforeAnythingOpens) {
   Create(1);
   Create(22);
-  ASSERT_EQ(chmod(FilePath(22), 0444), 0);
+  // A company's files are written through the folder's one database.
+  const std::string database = dir_ + "/" + nx::kFolderDatabase;
+  ASSERT_EQ(chmod(database.c_str(), 0444), 0);
   int16_t handles[kFileSetSize] = {};
   EXPECT_EQ(FilesOpen(handles, 22, 1, 0), nx::kPermissionDenied);
   for (int16_t h : handles) EXPECT_EQ(h, 0);
-  // Only the first company file of a list is tested before it opens.
+  // The first company file of a list is tested, behind files of other folders too.
+  g_watched = handles;
+  g_openAtReport.clear();
+  DbErrorHookSet(&WatchHandles);
+  EXPECT_EQ(FilesOpen(handles, kFileKeyDefinitions, FileSetEntry(22, nx::kModeReadOnly), 0), nx::kPermissionDenied);
+  g_watched = nullptr;
+  EXPECT_EQ(g_openAtReport.size(), 1u) << "the key definitions were open";
+  for (int16_t h : handles) EXPECT_EQ(h, 0);
+  EXPECT_EQ(FileAccessCheck(FilePath(22)), nx::kPermissionDenied);
+  EXPECT_EQ(FileAccessCheck(FilePath(1)), nx::kPermissionDenied);
+  EXPECT_EQ(FileAccessCheck((dir_ + "/NOSUCH.DB").c_str()), nx::kFileNotFound);
+
+  ASSERT_EQ(chmod(database.c_str(), 0644), 0);
+  EXPECT_EQ(FileAccessCheck(FilePath(1)), 0);
   EXPECT_EQ(FilesOpen(handles, 1, FileSetEntry(22, nx::kModeReadOnly), 0), 0);
   EXPECT_NE(handles[1], 0);
   EXPECT_EQ(FilesClose(handles), 0);
-  EXPECT_EQ(FileAccessCheck(FilePath(22)), nx::kPermissionDenied);
-  EXPECT_EQ(FileAccessCheck((dir_ + "/NOSUCH.DB").c_str()), nx::kFileNotFound);
-  EXPECT_EQ(FileAccessCheck(FilePath(1)), 0);
 }
 
 TEST_F(DictFolder, FileSetEntriesCarryTheirOpenModes) {
@@ -124,14 +135,22 @@ TEST_F(DictFolder, WorkFileNeverTakesOverAnExistingFile) {
   for (int n = 1; n <= kTempFileMax; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "/autopo.%03d", n);
-    corefiles::Touch(dir_ + name);
+    // A plain file of the same name takes the number as well.
+    if (n == 2)
+      corefiles::TouchPlain(dir_ + name);
+    else
+      corefiles::Touch(dir_ + name);
   }
   int16_t h = 7;
   char path[1088] = "";
   EXPECT_EQ(TempFileCreate(0, &h, path, "autopo", &spec.file, &spec.key), nx::kFileExists);
   EXPECT_EQ(h, 0);
-  EXPECT_FALSE(fs::exists(dir_ + "/autopo.026"));
-  EXPECT_EQ(fs::file_size(dir_ + "/autopo.001"), 1u) << "left as it was";
+  EXPECT_EQ(NxExists((dir_ + "/autopo.026").c_str()), nx::kFileNotFound);
+  int64_t bytes = 0;
+  int32_t records = -1;
+  ASSERT_EQ(NxFileSize((dir_ + "/autopo.001").c_str(), &bytes, &records), 0);
+  EXPECT_EQ(records, 1) << "left as it was";
+  EXPECT_EQ(std::filesystem::file_size(dir_ + "/autopo.002"), 1u) << "left as it was";
 }
 
 // ---- table classes ---------------------------------------------------------------

@@ -237,7 +237,7 @@ TEST_F(CheckReg, OpeningSourcesAndClosing) {
 
 TEST_F(CheckReg, MissingRegisterFails) {
   SystemPref(false, true);
-  std::remove(FilePath(kCheckRegFile));
+  ASSERT_EQ(NxDelete(FilePath(kCheckRegFile)), 0);
   CBaseCheckReg reg;
   EXPECT_FALSE(reg.Update(Entry(kCheckRegTypeComputer, 5.0)));
   EXPECT_EQ(reg.GetResult(), nx::kFileNotFound);

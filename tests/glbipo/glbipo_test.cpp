@@ -290,12 +290,14 @@ TEST_F(DocGL, CostingMethodDecidesTheCost) {
     std::snprintf(number, sizeof number, "20%d", n++);
     TagBiPoHeader h = Header('I', number, "C100");
     Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 100.0)});
-    CBaseGL gl;
-    ASSERT_TRUE(gl.UpdateFromBiTran(h)) << c.method;
+    {
+      CBaseGL gl;
+      ASSERT_TRUE(gl.UpdateFromBiTran(h)) << c.method;
+    }
     auto lines = Lines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines.back(), (Line{"5000", 'D', c.cost})) << c.method;
-    std::remove(FilePath(kGLLineFile));
+    ASSERT_EQ(NxDelete(FilePath(kGLLineFile)), 0);
     ASSERT_EQ(FileCreate(kGLLineFile, 0, dir_.c_str(), nullptr, nullptr), 0);
   }
 }

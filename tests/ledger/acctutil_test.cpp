@@ -314,7 +314,7 @@ TEST_F(AcctUtil, UsedInSetupAndInterfaceTestSayYesWhenTheyCannotTell) {
   EXPECT_TRUE(AcctIsInterfaceAcct("2100"));
   EXPECT_FALSE(AcctIsInterfaceAcct("1000"));
   // A code file that is missing: reported, and the account counts as used.
-  std::remove(FilePath(37));
+  ASSERT_EQ(NxDelete(FilePath(37)), 0);
   corefiles::Reports().clear();
   EXPECT_TRUE(AcctUsedInSetup("1000"));
   ASSERT_EQ(corefiles::Reports().size(), 1u);

@@ -4,11 +4,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/datafiles.h"
 #include "corefiles.h"
+#include "nexdb/nexdb.h"
 #include "screens.h"
 #include "panelkit/frontend.h"
 #include "panelkit/messages.h"
@@ -38,7 +40,7 @@ class MsgTest : public corefiles::FolderTest {
     std::filesystem::create_directories(base);
     ASSERT_EQ(PkMessageFileWrite((base + "/" + kPkMessageFileName).c_str(), msgs, &error), 0) << error;
     for (const char* f : {"WZORIDX.DB", "WZORRSC1.DAT", "WZORRSC2.DAT", "WZORRSC3.DAT", "WZORRSC4.DAT", "WZORRSC5.DAT"})
-      std::filesystem::copy_file(base_ + "/" + f, base + "/" + f);
+      ASSERT_EQ(NxCopy((base_ + "/" + f).c_str(), (base + "/" + f).c_str()), 0) << f;
     ASSERT_EQ(PathsSet(prog_.c_str(), dir_.c_str(), base.c_str()), 0);
     PkResourceFolderSet(base.c_str());
     ownBase_ = base;

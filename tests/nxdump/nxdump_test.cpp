@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "nexdb/nexdb.h"
 #include "run.h"
@@ -88,6 +89,16 @@ class NxdumpTest : public ::testing::Test {
     }
     EXPECT_EQ(NxClose(h), nx::kOk);
     return path;
+  }
+
+  // A data file with one key and no records.
+  void MakeEmptyFile(const std::string& name) {
+    nx::NxFileSpec spec{};
+    spec.recordLength = 569;
+    spec.pageSize = 4096;
+    spec.keyCount = 1;
+    nx::NxKeySpec key = Segment(1, 12, 0, nx::kTypeString);
+    EXPECT_EQ(NxCreate((dir_ / name).c_str(), &spec, &key, sizeof key), nx::kOk);
   }
 
   fs::path dir_;
@@ -191,33 +202,75 @@ TEST_F(NxdumpTest, VariableLengthRecordIsShownWhole) {
   EXPECT_LT(at[1], at[2]);
 }
 
-TEST_F(NxdumpTest, StatusListsEveryFileOfTheFolder) {
+TEST_F(NxdumpTest, StatusListsEveryDataFileOfTheFolder) {
   MakeCustomerFile("CUST.DB");
-  std::string empty = (dir_ / "EMPTY.DB").string();
-  nx::NxFileSpec spec{};
-  spec.recordLength = 569;
-  spec.pageSize = 4096;
-  spec.keyCount = 1;
-  nx::NxKeySpec key = Segment(1, 12, 0, nx::kTypeString);
-  ASSERT_EQ(NxCreate(empty.c_str(), &spec, &key, sizeof key), nx::kOk);
+  MakeEmptyFile("EMPTY.DB");
   std::ofstream(dir_ / "notes.txt") << "not a data file\n";
-  fs::permissions(dir_ / "CUST.DB", fs::perms::owner_read | fs::perms::group_read);
+  std::ofstream(dir_ / "OLD.DB") << "a plain file with a data file's name\n";
+  fs::permissions(dir_ / nx::kFolderDatabase, fs::perms::owner_read | fs::perms::group_read);
 
   Result r = Run({"--status", dir_.string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.rfind("Record manager version ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("CUST.DB                        40     2          5\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("EMPTY.DB                      569     1          0\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("notes.txt                not a record-manager file\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("-wal"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find(".out"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("2 record-manager files, 1 other files"), std::string::npos) << r.out;
+  // Only the database's data files: no plain file, nor the database's own files.
+  for (const char* other : {"notes.txt", "OLD.DB", nx::kFolderDatabase, nx::kFolderLockFile, "-wal", ".out"})
+    EXPECT_EQ(r.out.find(other), std::string::npos) << other << " in\n" << r.out;
+  EXPECT_NE(r.out.find("\n2 record-manager files\n"), std::string::npos) << r.out;
+
+  // A folder without a database holds no data files.
+  fs::create_directory(dir_ / "new");
+  Result none = Run({"--status", (dir_ / "new").string()});
+  ASSERT_EQ(none.exitCode, 0) << none.err;
+  EXPECT_NE(none.out.find("\n0 record-manager files\n"), std::string::npos) << none.out;
+}
+
+TEST_F(NxdumpTest, VerifyNamesEveryDataFileWithItsResult) {
+  MakeCustomerFile("CUST.DB");
+  MakeEmptyFile("EMPTY.DB");
+  std::ofstream(dir_ / "notes.txt") << "not a data file\n";
+  Result r = Run({"--verify", dir_.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("CUST.DB                  OK\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("EMPTY.DB                 OK\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("notes.txt"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n2 files verified, 0 failed\n"), std::string::npos) << r.out;
+
+  // Records cut below the record length behind the record manager's back.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / nx::kFolderDatabase).c_str(), &db), SQLITE_OK);
+  std::vector<std::string> tables;
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT m.name FROM sqlite_master m, pragma_table_info(m.name) c "
+                                   "WHERE m.type = 'table' AND c.name = 'data'", -1, &st, nullptr), SQLITE_OK);
+  while (sqlite3_step(st) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  for (const std::string& t : tables)
+    EXPECT_EQ(sqlite3_exec(db, ("UPDATE " + t + " SET data = substr(data, 1, 2)").c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_FALSE(tables.empty()) << "no table of records found to damage";
+
+  r = Run({"--verify", dir_.string()});
+  EXPECT_EQ(r.exitCode, 1) << r.err << r.out;
+  size_t at = r.out.find("CUST.DB  ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+  EXPECT_EQ(line.find(" OK"), std::string::npos) << line;
+  EXPECT_NE(line.find(" (status "), std::string::npos) << line;
+  EXPECT_NE(r.out.find("EMPTY.DB                 OK\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n2 files verified, 1 failed\n"), std::string::npos) << r.out;
 }
 
 TEST_F(NxdumpTest, FailuresExitNonZeroWithAClearMessage) {
   std::string cust = MakeCustomerFile("CUST.DB");
   std::ofstream(dir_ / "foreign.DB") << "SQLite format 3? no, just text\n";
   std::ofstream(dir_ / "zero.DB");
+  // A folder whose database is some other file.
+  fs::create_directory(dir_ / "alien");
+  std::ofstream(dir_ / "alien" / nx::kFolderDatabase) << "SQLite format 3? no, just text\n";
+  const std::string alien = (dir_ / "alien").string();
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -228,6 +281,12 @@ TEST_F(NxdumpTest, FailuresExitNonZeroWithAClearMessage) {
       {{"--stat", (dir_ / "zero.DB").string()}, "not a record-manager file (status 30)"},
       {{cust, "--key", "5"}, "key 5: no such key (status 6)"},
       {{"--status", (dir_ / "nofolder").string()}, "cannot read the folder"},
+      {{"--verify", (dir_ / "nofolder").string()}, "cannot read the folder"},
+      {{"--status", (dir_ / "foreign.DB").string()}, "cannot read the folder: not a folder"},
+      {{"--status", alien}, "not a record-manager file (status 30)"},
+      {{"--verify", alien}, "not a record-manager file (status 30)"},
+      {{alien + "/CUST.DB"}, "not a record-manager file (status 30)"},
+      {{"--verify"}, "--verify needs a folder"},
       {{cust, "--key", "x"}, "key number"},
       {{"--bogus", cust}, "unknown option --bogus"},
       {{}, "no file given"},
@@ -240,6 +299,7 @@ TEST_F(NxdumpTest, FailuresExitNonZeroWithAClearMessage) {
   Result help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--status DIR"), std::string::npos);
+  EXPECT_NE(help.out.find("--verify DIR"), std::string::npos);
 }
 
 }  // namespace

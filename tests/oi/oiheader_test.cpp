@@ -437,7 +437,9 @@ TEST_F(OIHeader, ObjectOpensAndClosesOnlyWhatItOwnsAndGivesKeyPathsBack) {
   char key[255] = {};
   EXPECT_EQ(NxRead(nx::kOpGetFirst, arDtl_, key, &d, sizeof d), nx::kEndOfFile);  // still open
   // A detail file that cannot be opened: nothing stays open.
-  std::filesystem::remove(FilePath(kOIFilePayables));
+  NxClose(apDtl_);
+  apDtl_ = -1;
+  ASSERT_EQ(NxDelete(FilePath(kOIFilePayables)), 0);
   KyOIHeader ap(kOIHdrFilePayables, -1, -1);
   EXPECT_FALSE(ap.Init());
   EXPECT_FALSE(ap.GetNeedToCloseHdr());

@@ -154,6 +154,18 @@ TEST_F(MessageFile, CompiledMessagesReadBackIncludingTheLastOne) {
   NxClose(h);
 }
 
+TEST_F(MessageFile, FailedWriteLeavesNoFileBehind) {
+  const auto messages = Parse("message 5\n> a\nmessage 6\n> b\n");
+  ASSERT_EQ(messages.size(), 2u);
+  const std::string file = dir_ + "/" + kPkMessageFileName;
+  ASSERT_EQ(NxFaultSet(kPkMessageFileName, nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  std::string error;
+  EXPECT_EQ(PkMessageFileWrite(file.c_str(), messages, &error), nx::kDiskFull);
+  NxFaultClear();
+  EXPECT_NE(error.find("inserting a record failed with status 18"), std::string::npos) << error;
+  EXPECT_EQ(NxExists(file.c_str()), nx::kFileNotFound);
+}
+
 TEST_F(MessageFile, MissingFileIsAStatusThatNamesIt) {
   PkResourceFolderSet(dir_.c_str());
   std::vector<std::string> lines{"stale"};

@@ -52,7 +52,7 @@ TEST_F(GnrlRecords, ReadsByKeyAndReportsWhatIsMissing) {
   NxClose(h);
 
   // No ZORGNRL at all: 12, and nothing shown.
-  fs::remove(FilePath(prefs::kGnrl));
+  ASSERT_EQ(NxDelete(FilePath(prefs::kGnrl)), 0);
   Reports().clear();
   EXPECT_EQ(GnrlRecordGet(0, 0, sizeof got, kPrefKeyPeriods, &got), nx::kFileNotFound);
   EXPECT_TRUE(Reports().empty());
@@ -114,7 +114,7 @@ TEST_F(GnrlRecords, TransInfoExtIsCreatedWhenMissing) {
   EXPECT_TRUE(Reports().empty());
 
   // A file that cannot be written: the insert is reported and zeros come back.
-  fs::remove(FilePath(prefs::kGnrl));
+  ASSERT_EQ(NxDelete(FilePath(prefs::kGnrl)), 0);
   ASSERT_EQ(FileCreate(prefs::kGnrl, 0, nullptr, nullptr, nullptr), 0);
   int16_t h;
   ASSERT_EQ(NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeReadOnly), 0);
@@ -304,8 +304,8 @@ TEST_F(GnrlRecords, MenusOfInstalledSiblingProgramsAreEnabled) {
   auto sys = Keyed<TagSystemPref>(kPrefKeySystem);
   fs::create_directories(dir_ + "/pay");
   fs::create_directories(dir_ + "/jc");
-  corefiles::Touch(dir_ + "/pay/KYP14.EXE");
-  corefiles::Touch(dir_ + "/jc/KYJC13.EXE");
+  corefiles::TouchPlain(dir_ + "/pay/KYP14.EXE");
+  corefiles::TouchPlain(dir_ + "/jc/KYJC13.EXE");
   std::snprintf(sys.linkedFolders[0], 36, "  %s/pay", dir_.c_str());
   std::snprintf(sys.linkedFolders[2], 36, "%s/oe/", dir_.c_str());
   std::snprintf(sys.linkedFolders[4], 36, "%s/jc/", dir_.c_str());

@@ -13,6 +13,7 @@
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/sharedstate.h"
+#include "nexdb/nexdb.h"
 
 namespace corefiles {
 
@@ -34,7 +35,29 @@ inline std::string ProgDir() {
   return env && *env ? env : VANTREL_PROG_DIR;
 }
 
-inline void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+// A small data file holding one record, made through the record manager as
+// every data file is; a later overwrite shows as a record count of 0.
+inline void Touch(const std::string& path) {
+  nx::NxFileSpec spec{};
+  spec.recordLength = 4;
+  spec.pageSize = 4096;
+  spec.keyCount = 1;
+  nx::NxKeySpec key{};
+  key.position = 1;
+  key.length = 4;
+  key.flags = nx::kKeyDuplicates;
+  ASSERT_EQ(NxCreate(path.c_str(), &spec, &key, sizeof key), nx::kOk) << path;
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, path.c_str(), nx::kModeNormal), nx::kOk) << path;
+  char record[4] = {'x', ' ', ' ', ' '};
+  EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, record, sizeof record), nx::kOk) << path;
+  NxClose(h);
+}
+
+// A plain file beside the data files: help texts, outside programs.
+inline void TouchPlain(const std::string& path) { std::ofstream(path) << "x"; }
+
+inline bool DataFileExists(const std::string& path) { return NxExists(path.c_str()) == nx::kOk; }
 
 class FolderTest : public ::testing::Test {
  protected:

@@ -2,7 +2,6 @@
 // off, the user file, the function table, the supervisor and the rights.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 
 #include "core/users.h"
@@ -66,7 +65,7 @@ TEST_F(AccessTest, CommandCheckTable) {
 }
 
 TEST_F(AccessTest, MissingUserFileCountsAsSecurityOn) {
-  std::filesystem::remove(FilePath(users::kUsers));
+  ASSERT_EQ(NxDelete(FilePath(users::kUsers)), 0);
   SignedOnAs(kAccessUser, "CLERK");
   SharedStateGet()->command = kJournal;
   EXPECT_FALSE(UserAccessCheck(kAccessUser));

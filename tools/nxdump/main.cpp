@@ -1,5 +1,4 @@
 // nxdump: shows what is inside record-manager files, without changing them.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -7,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +20,9 @@ void PrintHelp(std::FILE* out) {
   std::fputs(
       "Usage: nxdump FILE [--key N]   the records of FILE in the order of key N (default 0)\n"
       "       nxdump --stat FILE      record length, page size, flags, record count and keys\n"
-      "       nxdump --status DIR     the record manager's version and every file of DIR\n"
+      "       nxdump --status DIR     the record manager's version and every data file of DIR\n"
+      "       nxdump --verify DIR     checks every data file of DIR and each of its keys;\n"
+      "                               the exit code is 1 when any file fails\n"
       "       nxdump --help\n"
       "Files are opened read-only. The exit code is 0 on success.\n",
       out);
@@ -85,15 +85,40 @@ int DumpCommand(const char* path, int key) {
   return 0;
 }
 
-bool IsSidecar(const std::string& name, const std::set<std::string>& names) {
-  // SQLite's journal files beside a data file belong to that file.
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    size_t n = std::strlen(suffix);
-    if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0 &&
-        names.count(name.substr(0, name.size() - n)))
-      return true;
+// The data files of a folder's database, by the names they were created
+// with. False (reported) when the folder has none to list.
+bool FolderFiles(const char* dir, std::vector<std::string>* names) {
+  std::vector<char> buffer(16384);
+  int32_t count = 0;
+  int16_t st = NxListFiles(dir, buffer.data(), static_cast<int32_t>(buffer.size()), &count);
+  while (st == nx::kDataBufferLength && buffer.size() < (64u << 20)) {
+    buffer.resize(buffer.size() * 4);
+    st = NxListFiles(dir, buffer.data(), static_cast<int32_t>(buffer.size()), &count);
   }
-  return false;
+  if (st == nx::kFileNotFound) {
+    // A folder without a database simply holds no data files yet.
+    struct stat sb;
+    const bool there = stat(dir, &sb) == 0;
+    if (there && S_ISDIR(sb.st_mode)) return true;
+    std::fprintf(stderr, "nxdump: %s: cannot read the folder: %s\n", dir, there ? "not a folder" : std::strerror(errno));
+    return false;
+  }
+  if (st != nx::kOk) {
+    Fail(std::string(dir) + ": cannot list the data files", st);
+    return false;
+  }
+  const char* at = buffer.data();
+  for (int32_t i = 0; i < count; ++i) {
+    names->emplace_back(at);
+    at += names->back().size() + 1;
+  }
+  return true;
+}
+
+std::string InFolder(const char* dir, const std::string& name) {
+  std::string path = dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + name;
 }
 
 int StatusCommand(const char* dir) {
@@ -105,28 +130,14 @@ int StatusCommand(const char* dir) {
   if (kind > ' ' && kind < 0x7f) std::printf(" (%c)", kind);
   std::printf("\n");
 
-  DIR* d = opendir(dir);
-  if (!d) {
-    std::fprintf(stderr, "nxdump: %s: cannot read the folder: %s\n", dir, std::strerror(errno));
-    return kExitFailure;
-  }
-  std::set<std::string> names;
-  std::string base = dir;
-  if (!base.empty() && base.back() != '/') base += '/';
-  while (dirent* e = readdir(d)) {
-    // Hidden files are the record manager's own (lock files) or not the company's.
-    if (e->d_name[0] == '.') continue;
-    struct stat sb;
-    if (stat((base + e->d_name).c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) names.insert(e->d_name);
-  }
-  closedir(d);
+  std::vector<std::string> names;
+  if (!FolderFiles(dir, &names)) return kExitFailure;
 
   std::printf("Folder %s\n\n", dir);
   std::printf("%-24s %8s %5s %10s\n", "File", "Length", "Keys", "Records");
-  int ours = 0, others = 0;
+  int ours = 0, unreadable = 0;
   for (const std::string& name : names) {
-    if (IsSidecar(name, names)) continue;
-    std::string path = base + name;
+    std::string path = InFolder(dir, name);
     int16_t h = 0;
     st = NxOpen(&h, path.c_str(), nx::kModeReadOnly);
     nxdump::FileStats stats;
@@ -138,22 +149,38 @@ int StatusCommand(const char* dir) {
       ++ours;
       std::printf("%-24s %8d %5d %10d\n", name.c_str(), stats.spec.recordLength, stats.spec.keyCount,
                   static_cast<int>(stats.spec.recordCount));
-    } else if (st == nx::kNotRecordManagerFile) {
-      ++others;
-      std::printf("%-24s not a record-manager file\n", name.c_str());
     } else {
-      ++others;
+      ++unreadable;
       std::printf("%-24s cannot be read: %s (status %d)\n", name.c_str(), nxdump::StatusText(st), st);
     }
   }
-  std::printf("\n%d record-manager files, %d other files\n", ours, others);
+  std::printf("\n%d record-manager files", ours);
+  if (unreadable) std::printf(", %d cannot be read", unreadable);
+  std::printf("\n");
   return 0;
+}
+
+int VerifyCommand(const char* dir) {
+  std::vector<std::string> names;
+  if (!FolderFiles(dir, &names)) return kExitFailure;
+  int failed = 0;
+  for (const std::string& name : names) {
+    int16_t st = NxVerify(InFolder(dir, name).c_str());
+    if (st == nx::kOk) {
+      std::printf("%-24s OK\n", name.c_str());
+    } else {
+      ++failed;
+      std::printf("%-24s %s (status %d)\n", name.c_str(), nxdump::StatusText(st), st);
+    }
+  }
+  std::printf("\n%d files verified, %d failed\n", static_cast<int>(names.size()), failed);
+  return failed ? kExitFailure : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum class Mode { kDump, kStat, kStatus } mode = Mode::kDump;
+  enum class Mode { kDump, kStat, kStatus, kVerify } mode = Mode::kDump;
   const char* target = nullptr;
   int key = 0;
   bool keyGiven = false, optionsEnd = false;
@@ -168,6 +195,8 @@ int main(int argc, char** argv) {
       mode = Mode::kStat;
     } else if (!optionsEnd && a == "--status") {
       mode = Mode::kStatus;
+    } else if (!optionsEnd && a == "--verify") {
+      mode = Mode::kVerify;
     } else if (!optionsEnd && (a == "--key" || a.rfind("--key=", 0) == 0)) {
       const char* v = nullptr;
       if (a == "--key") {
@@ -186,11 +215,16 @@ int main(int argc, char** argv) {
       target = argv[i];
     }
   }
-  if (!target) return Usage(mode == Mode::kStatus ? "--status needs a folder" : "no file given");
+  if (!target) {
+    if (mode == Mode::kStatus) return Usage("--status needs a folder");
+    if (mode == Mode::kVerify) return Usage("--verify needs a folder");
+    return Usage("no file given");
+  }
   if (keyGiven && mode != Mode::kDump) return Usage("--key goes with a record dump only");
   switch (mode) {
     case Mode::kStat: return StatCommand(target);
     case Mode::kStatus: return StatusCommand(target);
+    case Mode::kVerify: return VerifyCommand(target);
     case Mode::kDump: break;
   }
   return DumpCommand(target, key);

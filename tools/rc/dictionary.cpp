@@ -353,7 +353,7 @@ int Write(const std::vector<Table>& tables, const char* out) {
   if (opened) NxClose(h);
   if (st) {
     std::fprintf(stderr, "zorrc dictionary: cannot write %s (status %d)\n", out, st);
-    std::remove(out);
+    NxDelete(out);
     return 1;
   }
   return 0;

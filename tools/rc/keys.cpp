@@ -373,7 +373,7 @@ int Write(const std::vector<Section>& sections, const char* out) {
   if (opened) NxClose(h);
   if (st) {
     std::fprintf(stderr, "zorrc keys: cannot write %s (status %d)\n", out, st);
-    std::remove(out);
+    NxDelete(out);
     return 1;
   }
   return 0;

@@ -184,7 +184,7 @@ int Compile(const std::vector<std::string>& args) {
   if (h) NxClose(h);
   if (st) {
     std::fprintf(stderr, "zorrc security: writing %s failed (status %d)\n", out.c_str(), st);
-    std::remove(out.c_str());
+    NxDelete(out.c_str());
     return 1;
   }
   return 0;

@@ -1,6 +1,4 @@
 // The message compiler: text sources into the message file's record form.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -173,7 +171,7 @@ int PkMessageFileWrite(const char* path, const std::vector<PkMessageSource>& mes
   int16_t handle = -1;
   status = NxOpen(&handle, path, nx::kModeExclusive);
   if (status != nx::kOk) {
-    ::unlink(path);
+    NxDelete(path);
     return fail("opening the new file", status);
   }
 
@@ -218,7 +216,7 @@ int PkMessageFileWrite(const char* path, const std::vector<PkMessageSource>& mes
     status = closeStatus;
   }
   if (status != nx::kOk) {
-    ::unlink(path);
+    NxDelete(path);
     return fail(step, status);
   }
   return 0;
