@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <memory>
 
 #include "nxtest.h"
 
@@ -64,8 +65,7 @@ TEST_P(BadSpec, IsRefusedAndCreatesNothing) {
   nxtest::TempDir dir;
   std::string path = dir.File("BAD.DB");
   EXPECT_EQ(GetParam().layout.Create(path), GetParam().status);
-  struct stat st;
-  EXPECT_NE(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(NxExists(path.c_str()), kFileNotFound);
   // Nothing left behind in the folder either.
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
@@ -119,6 +119,7 @@ TEST_F(BadFiles, OpenGivesAStatus) {
   EXPECT_EQ(OpenStatus(dir.File("MISSING.DB")), kFileNotFound);
   EXPECT_EQ(OpenStatus(dir.File("NODIR/X.DB")), kFileNotFound);
   EXPECT_EQ(OpenStatus(""), kInvalidFileName);
+  // A plain file under a data file's name is not ours, whatever it holds.
   EXPECT_EQ(OpenStatus(Write("EMPTY.DB", "")), kNotRecordManagerFile);
   EXPECT_EQ(OpenStatus(Write("TEXT.DB", "not a data file\n")), kNotRecordManagerFile);
   std::string garbage(8192, '\0');
@@ -133,19 +134,63 @@ TEST_F(BadFiles, OpenGivesAStatus) {
   sqlite3_close(db);
   EXPECT_EQ(OpenStatus(foreign), kNotRecordManagerFile);
   EXPECT_EQ(NxVerify(foreign.c_str()), kNotRecordManagerFile);
-  // Ours, cut short at several places.
-  std::ifstream in(good, std::ios::binary);
-  std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(whole.size(), 8192u);
-  for (size_t cut : {size_t(50), size_t(100), size_t(4096), whole.size() / 2, whole.size() - 1}) {
-    std::string p = Write("CUT.DB", whole.substr(0, cut));
-    EXPECT_EQ(OpenStatus(p), kNotRecordManagerFile) << "cut at " << cut;
-    EXPECT_NE(NxVerify(p.c_str()), kOk) << "cut at " << cut;
+  // The good file is untouched by all this.
+  EXPECT_EQ(OpenStatus(good), kOk);
+  EXPECT_EQ(NxVerify(good.c_str()), kOk);
+}
+
+// The folder's database itself damaged: each image goes into a fresh folder,
+// so that nothing of this process's earlier look at a folder is reused.
+class BadDatabase : public BadFiles {
+ protected:
+  void SetUp() override {
+    BadFiles::SetUp();
+    whole = nxtest::DatabaseImage(dir);
+    ASSERT_GT(whole.size(), 8192u);
   }
-  // A damaged page in the middle of an intact-looking file is caught by the check.
+  // Opens GOOD.DB in a fresh folder whose database is image; the status of the
+  // open and of the check.
+  std::pair<int16_t, int16_t> Try(const std::string& image) {
+    auto fresh = std::make_unique<nxtest::TempDir>();
+    nxtest::WriteBytes(fresh->Database(), image);
+    std::string p = fresh->File("GOOD.DB");
+    int16_t opened = OpenStatus(p);
+    int16_t verified = NxVerify(p.c_str());
+    folders.push_back(std::move(fresh));
+    return {opened, verified};
+  }
+  std::string whole;
+  std::vector<std::unique_ptr<nxtest::TempDir>> folders;
+};
+
+TEST_F(BadDatabase, CutShortOrForeignGivesAStatus) {
+  // The image as taken opens: the cuts below are what fails.
+  EXPECT_EQ(Try(whole), std::make_pair(kOk, kOk));
+  for (size_t cut : {size_t(50), size_t(100), size_t(4096), whole.size() / 2, whole.size() - 1}) {
+    auto [opened, verified] = Try(whole.substr(0, cut));
+    EXPECT_EQ(opened, kNotRecordManagerFile) << "cut at " << cut;
+    EXPECT_NE(verified, kOk) << "cut at " << cut;
+  }
+  EXPECT_EQ(Try("not a database\n").first, kNotRecordManagerFile);
+  // Somebody else's SQLite database under the folder database's name.
+  nxtest::TempDir other;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(other.File("x.sqlite").c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db,
+               "CREATE TABLE nx_files(id INTEGER PRIMARY KEY, name TEXT);"
+               " INSERT INTO nx_files VALUES(1, 'GOOD.DB');",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(Try(nxtest::ReadBytes(other.File("x.sqlite"))),
+            std::make_pair(kNotRecordManagerFile, kNotRecordManagerFile));
+}
+
+TEST_F(BadDatabase, DamagedPageIsCaughtByTheCheck) {
   std::string damaged = whole;
   for (size_t i = whole.size() / 2; i < whole.size() / 2 + 600; ++i) damaged[i] = char(0x5A);
-  std::string p = Write("DAMAGED.DB", damaged);
+  auto fresh = std::make_unique<nxtest::TempDir>();
+  nxtest::WriteBytes(fresh->Database(), damaged);
+  std::string p = fresh->File("GOOD.DB");
   EXPECT_NE(NxVerify(p.c_str()), kOk);
   int16_t h = 0;
   if (NxOpen(&h, p.c_str(), kModeNormal) == kOk) {
@@ -157,27 +202,39 @@ TEST_F(BadFiles, OpenGivesAStatus) {
     EXPECT_NE(st, kOk);
     NxClose(h);
   }
-  // The good file is untouched by all this.
-  EXPECT_EQ(OpenStatus(good), kOk);
-  EXPECT_EQ(NxVerify(good.c_str()), kOk);
+  folders.push_back(std::move(fresh));
 }
 
 TEST_F(BadFiles, VerifyFindsAKeyThatNoLongerMatchesItsRecord) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(good.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE nx_rec SET data = zeroblob(64) WHERE pos = 7", nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  // A second file of the same folder keeps passing the check.
+  std::string other = dir.File("OTHER.DB");
+  Layout l;
+  l.recordLength = 64;
+  l.Key({Seg(1, 8)});
+  ASSERT_EQ(l.Create(other), kOk);
+  NxIdle();
+  {
+    nxtest::RawDb db(dir.Database());
+    ASSERT_TRUE(db.Ok());
+    std::string table = db.RecordTable("good.db");
+    ASSERT_FALSE(table.empty());
+    ASSERT_EQ(db.Exec("UPDATE " + table + " SET data = zeroblob(64) WHERE pos = 7"), SQLITE_OK);
+    ASSERT_EQ(sqlite3_changes(db.Get()), 1);
+  }
   EXPECT_EQ(NxVerify(good.c_str()), kNotRecordManagerFile);
+  EXPECT_EQ(NxVerify(other.c_str()), kOk);
   EXPECT_EQ(NxVerify(dir.File("NONE.DB").c_str()), kFileNotFound);
 }
 
-TEST_F(BadFiles, PermissionDeniedForWritingModesOnly) {
+TEST_F(BadDatabase, PermissionDeniedForWritingModesOnly) {
   if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
-  ASSERT_EQ(chmod(good.c_str(), 0444), 0);
-  EXPECT_EQ(OpenStatus(good), kPermissionDenied);
+  nxtest::TempDir fresh;
+  nxtest::WriteBytes(fresh.Database(), whole);
+  ASSERT_EQ(chmod(fresh.Database().c_str(), 0444), 0);
+  std::string p = fresh.File("GOOD.DB");
+  EXPECT_EQ(OpenStatus(p), kPermissionDenied);
   int16_t h = 0;
-  EXPECT_EQ(NxOpen(&h, good.c_str(), kModeReadOnly), kOk);
+  EXPECT_EQ(NxOpen(&h, p.c_str(), kModeReadOnly), kOk);
   if (h) NxClose(h);
 }
 

@@ -1,13 +1,18 @@
-// Shared helpers of the record-manager tests: a temporary folder and small
-// builders for file and key specifications.
+// Shared helpers of the record-manager tests: a temporary folder, small
+// builders for file layouts and key segments, and a look at a folder's database.
 #pragma once
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +77,15 @@ class TempDir {
   }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   const std::string& Path() const { return path_; }
+  std::string Database() const { return File(nx::kFolderDatabase); }
+  // Names of everything in the folder, sorted.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(path_, ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
 
  private:
   std::string path_;
@@ -101,5 +115,88 @@ struct Rec {
   uint8_t* data() { return b.data(); }
   int32_t size() const { return int32_t(b.size()); }
 };
+
+// A raw SQLite connection to a folder's database, as another program would
+// open it.
+class RawDb {
+ public:
+  explicit RawDb(const std::string& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+    } else {
+      sqlite3_busy_timeout(db_, 5000);
+    }
+  }
+  ~RawDb() {
+    if (db_) sqlite3_close(db_);
+  }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+  bool Ok() const { return db_ != nullptr; }
+  sqlite3* Get() const { return db_; }
+  int Exec(const std::string& sql) { return db_ ? sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) : -1; }
+  // First column of the first row, or fallback.
+  int64_t Int(const std::string& sql, int64_t fallback = -1) {
+    sqlite3_stmt* st = nullptr;
+    int64_t v = fallback;
+    if (db_ && sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return v;
+  }
+  // The record table of a data file: d<id> of nx_files.
+  std::string RecordTable(const std::string& name) {
+    int64_t id = Int("SELECT id FROM nx_files WHERE name = '" + name + "' COLLATE NOCASE");
+    return id < 0 ? std::string() : "d" + std::to_string(id);
+  }
+  // Moves everything from the log into the database file and empties the
+  // log; needs that no reader holds a snapshot (NxIdle first).
+  int CheckpointTruncate() {
+    return db_ ? sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) : -1;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The folder's database as one self-contained file image (log moved in).
+// Handles on the folder's files must be closed.
+inline std::string DatabaseImage(const TempDir& dir) {
+  NxIdle();
+  RawDb db(dir.Database());
+  if (!db.Ok() || db.CheckpointTruncate() != SQLITE_OK) return std::string();
+  return ReadBytes(dir.Database());
+}
+
+// Nothing in a folder but its database, the database's log and the lock file:
+// no plain file per data file.
+inline void ExpectOnlyFolderDatabase(const TempDir& dir) {
+  const std::set<std::string> allowed = {nx::kFolderDatabase, std::string(nx::kFolderDatabase) + "-wal",
+                                         std::string(nx::kFolderDatabase) + "-shm", nx::kFolderLockFile};
+  for (const std::string& e : dir.Entries()) EXPECT_TRUE(allowed.count(e)) << "plain file left in the folder: " << e;
+}
+
+// The data files a folder's database lists, in its order; "#<status>" alone
+// when the listing fails.
+inline std::vector<std::string> ListFiles(const std::string& folder) {
+  std::vector<char> buf(16384);
+  int32_t count = -1;
+  int16_t st = NxListFiles(folder.c_str(), buf.data(), int32_t(buf.size()), &count);
+  if (st != nx::kOk) return {"#" + std::to_string(st)};
+  std::vector<std::string> out;
+  for (const char* p = buf.data(); int32_t(out.size()) < count && p < buf.data() + buf.size(); p += std::strlen(p) + 1)
+    out.push_back(p);
+  return out;
+}
 
 }  // namespace nxtest

@@ -253,16 +253,16 @@ TEST(Process, PathBlockRecordObjectAndVersion) {
 
 namespace {
 
-// Another program's checkpoint of the file's log: it can empty the log only
-// when no reader holds an older snapshot.
-int CheckpointTruncate(const std::string& path) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  sqlite3_busy_timeout(db, 0);
-  EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version = 7", nullptr, nullptr, nullptr), SQLITE_OK);
-  int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  sqlite3_close(db);
-  return rc;
+// Another program's checkpoint of the folder database's log: it can empty the
+// log only when no reader holds an older snapshot. It writes first (the
+// header's user version, unchanged) so that the log has something newer than
+// the reader's snapshot.
+int CheckpointTruncate(const std::string& database) {
+  nxtest::RawDb db(database);
+  sqlite3_busy_timeout(db.Get(), 0);
+  int64_t version = db.Int("PRAGMA user_version");
+  EXPECT_EQ(db.Exec("PRAGMA user_version = " + std::to_string(version)), SQLITE_OK);
+  return db.CheckpointTruncate();
 }
 
 TEST_F(Stats, IdleEndsTheSnapshotsKeptBetweenReads) {
@@ -275,9 +275,9 @@ TEST_F(Stats, IdleEndsTheSnapshotsKeptBetweenReads) {
   Rec r(32);
   char key[kMaxKeyLength] = {};
   ASSERT_EQ(NxRead(kOpGetFirst, h, key, r.data(), 0), kOk);
-  EXPECT_EQ(CheckpointTruncate(path), SQLITE_BUSY) << "a walk keeps its snapshot between reads";
+  EXPECT_EQ(CheckpointTruncate(dir.Database()), SQLITE_BUSY) << "a walk keeps its snapshot between reads";
   ASSERT_EQ(NxIdle(), kOk);
-  EXPECT_EQ(CheckpointTruncate(path), SQLITE_OK) << "waiting for a key holds no snapshot";
+  EXPECT_EQ(CheckpointTruncate(dir.Database()), SQLITE_OK) << "waiting for a key holds no snapshot";
   // The walk goes on where it was.
   ASSERT_EQ(NxRead(kOpGetNext, h, key, r.data(), 0), kOk);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data()), 1), "B");
