@@ -1,7 +1,10 @@
 // Bad input: refused specifications create nothing; files that are not ours,
 // empty, cut short or garbage open with a status and never crash.
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <memory>
@@ -72,6 +75,58 @@ TEST_P(BadSpec, IsRefusedAndCreatesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Create, BadSpec, ::testing::ValuesIn(SpecCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each cause of a failed open or create gives its own status.
+TEST(BadInput, StatusNamesTheCause) {
+  nxtest::TempDir dir;
+  Layout l;
+  l.Key({Seg(1, 8)});
+  ASSERT_EQ(l.Create(dir.File("GOOD.DB")), kOk);
+  std::string longName = dir.File(std::string(300, 'N') + ".DB");
+  std::string longPath = dir.Path();
+  while (longPath.size() < 5000) longPath += "/subfolder";
+  longPath += "/X.DB";
+  struct Case {
+    const char* name;
+    std::string path;
+    int16_t status;
+  } cases[] = {
+      {"NameTooLong", longName, kInvalidFileName},
+      {"PathTooLong", longPath, kInvalidFileName},
+      {"FolderMissing", dir.File("NONE/X.DB"), kFileNotFound},
+      {"FolderIsAFile", dir.File("nexdb.lock/X.DB"), kFileNotFound},
+      {"ReservedName", dir.File("nexdb.sqlite"), kInvalidFileName},
+  };
+  for (const Case& c : cases) {
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, c.path.c_str(), kModeNormal), c.status) << c.name;
+    EXPECT_EQ(l.Create(c.path), c.status) << c.name;
+  }
+}
+
+TEST(BadInput, TooManyOpenFilesIsSaidSo) {
+  nxtest::TempDir dir;
+  Layout l;
+  l.Key({Seg(1, 8)});
+  ASSERT_EQ(l.Create(dir.File("GOOD.DB")), kOk);
+  NxIdle();
+  pid_t pid = fork();
+  if (pid == 0) {
+    // No descriptor left for the folder's database or its lock file.
+    int top = 0;
+    for (int fd = 0; fd < 4096; ++fd)
+      if (fcntl(fd, F_GETFD) != -1) top = fd;
+    rlimit rl{rlim_t(top + 1), rlim_t(top + 1)};
+    setrlimit(RLIMIT_NOFILE, &rl);
+    while (open("/dev/null", O_RDONLY) >= 0) {
+    }
+    int16_t h = 0;
+    _exit(NxOpen(&h, dir.File("GOOD.DB").c_str(), kModeNormal) == kFileTableFull ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
 
 TEST(BadInput, CollatingSequenceMustCarryItsMark) {
   nxtest::TempDir dir;

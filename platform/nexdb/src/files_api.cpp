@@ -254,7 +254,11 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
   if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
   Folder* fo = nullptr;
   s = FolderFor(dir, true, &fo);
-  if (s != kOk) return s == kFileNotFound || s == kPermissionDenied || s == kDiskFull ? s : kCreateIoError;
+  if (s != kOk) {
+    bool named = s == kFileNotFound || s == kPermissionDenied || s == kDiskFull || s == kInvalidFileName ||
+                 s == kFileTableFull || s == kNotRecordManagerFile;
+    return named ? s : kCreateIoError;
+  }
   if (fo->dbReadOnly) {
     ReleaseFolderIfIdle(fo);
     return kPermissionDenied;

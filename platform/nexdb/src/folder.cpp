@@ -53,6 +53,9 @@ int16_t ErrnoStatus(int e, int16_t fallback) {
       return kDiskFull;
     case ENAMETOOLONG:
       return kInvalidFileName;
+    case EMFILE:
+    case ENFILE:
+      return kFileTableFull;
     default:
       return fallback;
   }
@@ -108,20 +111,20 @@ int16_t CreateDatabase(const std::string& dir) {
   unlink((tmp + "-shm").c_str());
   sqlite3* c = nullptr;
   int rc = sqlite3_open_v2(tmp.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  int e = errno;
+  int e = c ? sqlite3_system_errno(c) : errno;
   if (rc == SQLITE_OK) {
     std::string sql = "PRAGMA journal_mode=WAL; PRAGMA application_id=" + std::to_string(int32_t(kApplicationId)) +
                       "; PRAGMA user_version=" + std::to_string(kFolderFormat) + "; BEGIN; " + kCatalogSql +
                       "; COMMIT;";
     rc = sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr);
-    e = errno;
+    e = sqlite3_system_errno(c);
   }
   if (sqlite3_close(c) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_IOERR;
   if (rc != SQLITE_OK) {
     unlink(tmp.c_str());
     if (MapSqlite(rc) == kDiskFull) return kDiskFull;
     int16_t s = ErrnoStatus(e, kCreateIoError);
-    return s == kPermissionDenied || s == kDiskFull ? s : kCreateIoError;
+    return s == kPermissionDenied || s == kDiskFull || s == kFileTableFull || s == kInvalidFileName ? s : kCreateIoError;
   }
   int fd = open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
@@ -272,7 +275,8 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   };
   if (rc != SQLITE_OK) {
     int16_t s = MapSqlite(rc);
-    return fail(s == kFileNotFound ? ErrnoStatus(errno, kIoError) : s);
+    int e = fo->db ? sqlite3_system_errno(fo->db) : errno;
+    return fail(s == kFileNotFound ? ErrnoStatus(e, kIoError) : s);
   }
   sqlite3_extended_result_codes(fo->db, 1);
   sqlite3_busy_timeout(fo->db, kBusyTimeoutMs);
@@ -294,10 +298,18 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   RegisterKeyFunction(fo->db, nullptr);
   fo->schemaVersion = Scalar(fo->db, "PRAGMA schema_version", -1);
 
+  // Without the lock file no record or open-mode lock would hold: a folder
+  // whose lock file cannot be opened at all is not opened either.
   std::string lp = Join(dir, kFolderLockFile);
   fo->lockFd = open(lp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   fo->lockFdWritable = fo->lockFd >= 0;
-  if (fo->lockFd < 0) fo->lockFd = open(lp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fo->lockFd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    fo->lockFd = open(lp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fo->lockFd < 0 && !(fo->dbReadOnly && (errno == ENOENT || errno == EACCES || errno == EROFS))) {
+    int16_t st = ErrnoStatus(errno, kIoError);
+    FinalizeFolderStatements(fo);
+    return fail(st);
+  }
   for (const auto& [dev, ino] : G().scratchDirs) fo->scratch = fo->scratch || (dev == fo->dev && ino == fo->ino);
   G().folders.push_back(fo);
   if (!fo->dbReadOnly) ConvertLegacyFiles(fo);

@@ -38,6 +38,7 @@ inline constexpr int16_t kFileExists = 59;
 inline constexpr int16_t kConflict = 80;             // changed since this handle read it
 inline constexpr int16_t kRecordLocked = 84;
 inline constexpr int16_t kFileLocked = 85;
+inline constexpr int16_t kFileTableFull = 86;      // the process may open no more files
 inline constexpr int16_t kHandleTableFull = 87;
 inline constexpr int16_t kIncompatibleMode = 88;
 inline constexpr int16_t kPermissionDenied = 94;
