@@ -12,9 +12,6 @@ using nxtest::Seg;
 
 namespace {
 
-#define PEER_CHECK(x) \
-  if (!(x)) return (__LINE__ % 250) + 1
-
 // Name (8 bytes) at 0, then three int32 fields at 8, 12 and 16.
 class Conformance : public ::testing::Test {
  protected:

@@ -24,9 +24,6 @@ using nxtest::Seg;
 
 namespace {
 
-#define PEER_CHECK(x) \
-  if (!(x)) return (__LINE__ % 250) + 1
-
 // Key (int32, unique) at 0, amount (int64) at 4, count (int64) at 12, stamp
 // (int32) at 20, the rest free.
 Layout Amounts(int16_t recordLength = 32) {

@@ -12,10 +12,6 @@ using nxtest::Seg;
 
 namespace {
 
-// Inside a peer: leave with the failing line.
-#define PEER_CHECK(x) \
-  if (!(x)) return (__LINE__ % 250) + 1
-
 class Processes : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -10,6 +10,10 @@
 #include <functional>
 #include <string>
 
+// Inside a peer: leave with the failing line.
+#define PEER_CHECK(x) \
+  if (!(x)) return (__LINE__ % 250) + 1
+
 class Peer {
  public:
   explicit Peer(const std::function<int(Peer&)>& fn) {

@@ -36,7 +36,6 @@ struct Folder {
   uint64_t gen = 0;         // bumps on every write through this connection
   Txn txn = Txn::None;
   int64_t readStart = 0;
-  bool wroteInTxn = false;  // the user transaction changed something here
 
   std::vector<File*> files;  // open data files of this folder
   // Lock-file descriptors holding a file's open-mode lock exclusively while
@@ -70,7 +69,6 @@ struct File {
   Meta meta;
   int64_t catalogGen = -1;  // the catalog's gen of the keys loaded
   uint64_t metaGen = 0;     // bumps when the keys change
-  uint64_t gen = 0;         // bumps on every write to this file
 
   std::vector<Handle*> handles;
   std::unordered_map<int64_t, int> lockRefs;  // record position -> holds in this process

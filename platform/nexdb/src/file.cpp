@@ -422,7 +422,6 @@ int16_t BeginWrite(Folder* fo) {
   }
   fo->txn = to;
   if (to == Txn::User) {
-    fo->wroteInTxn = true;
     if (!fo->scratch) g.txnFolder = fo;
   }
   return kOk;
@@ -450,12 +449,11 @@ void ReleaseHeldLocks(Folder* fo) {
   fo->heldLocks.clear();
 }
 
-int16_t EndWrite(Folder* fo, bool ok) {
+int16_t FinishWrite(Folder* fo, bool commit) {
   fo->gen++;
-  if (fo->txn != Txn::Write) return kOk;
   ResetCursors(fo);
   int16_t s = kOk;
-  if (ok) {
+  if (commit) {
     s = CommitFault(fo);
     if (s == kOk) {
       int rc = sqlite3_step(fo->commit);
@@ -463,16 +461,25 @@ int16_t EndWrite(Folder* fo, bool ok) {
       if (rc != SQLITE_DONE) s = MapSqlite(rc);
     }
   }
-  if (!ok || s != kOk) {
+  if (!commit || s != kOk) {
     sqlite3_step(fo->rollback);
     sqlite3_reset(fo->rollback);
     KeepIssuedPositions(fo);
+    // A key change rolled back: the files read their keys again.
+    for (File* f : fo->files) f->catalogGen = -1;
+    fo->schemaVersion = -1;
   }
   fo->issued.clear();
   fo->touched.clear();
   fo->txn = Txn::None;
   ReleaseHeldLocks(fo);
   return s;
+}
+
+int16_t EndWrite(Folder* fo, bool ok) {
+  fo->gen++;
+  if (fo->txn != Txn::Write) return kOk;
+  return FinishWrite(fo, ok);
 }
 
 // ---- the test seam -----------------------------------------------------------

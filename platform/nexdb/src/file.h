@@ -47,6 +47,8 @@ int16_t BeginRead(Folder* fo);
 int16_t BeginWrite(Folder* fo);
 // Commits or rolls back a write that is not part of a user transaction.
 int16_t EndWrite(Folder* fo, bool ok);
+// Commits (or rolls back) the folder's write transaction, whatever started it.
+int16_t FinishWrite(Folder* fo, bool commit);
 // Marks a file written in the running transaction and applies the test seam.
 int16_t WriteFault(Folder* fo, const std::string& name);
 inline int16_t WriteFault(File* f) { return WriteFault(f->fo, f->name); }

@@ -414,32 +414,8 @@ int16_t NxBegin() {
 namespace {
 
 void EndFolder(Folder* fo, bool commit, int16_t* result) {
-  ResetCursors(fo);
-  int16_t s = kOk;
-  if (commit) {
-    s = CommitFault(fo);
-    if (s == kOk) {
-      int rc = sqlite3_step(fo->commit);
-      sqlite3_reset(fo->commit);
-      if (rc != SQLITE_DONE) s = MapSqlite(rc);
-    }
-  }
-  if (!commit || s != kOk) {
-    sqlite3_step(fo->rollback);
-    sqlite3_reset(fo->rollback);
-    KeepIssuedPositions(fo);
-    // A key change rolled back: the files read their keys again.
-    for (File* f : fo->files) f->catalogGen = -1;
-    fo->schemaVersion = -1;
-  }
+  int16_t s = FinishWrite(fo, commit);
   if (s != kOk && *result == kOk) *result = s;
-  fo->issued.clear();
-  fo->touched.clear();
-  fo->txn = Txn::None;
-  fo->wroteInTxn = false;
-  fo->gen++;
-  for (File* f : fo->files) f->gen++;
-  ReleaseHeldLocks(fo);
 }
 
 // The folder holding product data commits first; scratch folders follow it
