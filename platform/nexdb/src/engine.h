@@ -134,7 +134,6 @@ struct Global {
   bool userTxn = false;
   Folder* txnFolder = nullptr;  // the product-data folder the user transaction writes
   uint8_t pathBlock[kPathBlockSize] = {};
-  std::vector<uint8_t> acs;
   int64_t lastSweep = 0;
   std::vector<std::pair<dev_t, ino_t>> scratchDirs;  // NxFolderScratch
 
