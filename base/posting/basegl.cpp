@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -23,8 +24,6 @@
 #include "posting/journal.h"
 
 namespace {
-
-GLLineWriteHook g_lineHook = nullptr;
 
 constexpr int kAcctFileNo = 1;    // ZORACCT
 constexpr int kJournalFileNo = 23;
@@ -77,9 +76,16 @@ int GLTranDeleteWhole(int16_t hdrHandle, int16_t lineHandle, const char* journal
   return st;
 }
 
-}  // namespace
+// A fixed text field without its leading and trailing blanks, for messages
+// (numbers are kept right-aligned).
+std::string Trimmed(const char* field, size_t size) {
+  std::string s(field, strnlen(field, size));
+  size_t from = s.find_first_not_of(' ');
+  if (from == std::string::npos) return std::string();
+  return s.substr(from, s.find_last_not_of(' ') - from + 1);
+}
 
-void GLLineWriteHookSet(GLLineWriteHook hook) { g_lineHook = hook; }
+}  // namespace
 
 // ---------------------------------------------------------------- CBtrPos
 
@@ -201,10 +207,23 @@ int16_t CBaseGL::GetHandle(int slot) const {
 
 bool CBaseGL::OpenTables() {
   if (setOpen_) return true;
-  result_ = static_cast<int16_t>(FilesOpen(handles_, kGLHeaderFile, kGLLineFile, kJournalFileNo, kAcctFileNo,
-                                           kTaxFileNo, kProductFileNo, kServiceFileNo, kBiCodesFileNo,
-                                           kFileGnrl, kPoCodesFileNo, 0));
-  if (result_ != nx::kOk) return false;
+  static constexpr int kSet[] = {kGLHeaderFile,  kGLLineFile,    kJournalFileNo, kAcctFileNo, kTaxFileNo,
+                                 kProductFileNo, kServiceFileNo, kBiCodesFileNo, kFileGnrl,   kPoCodesFileNo};
+  static_assert(std::size(kSet) == kGLSlotPoCodes + 1);
+  // One file at a time, so that a failure can name its file.
+  for (size_t i = 0; i < std::size(kSet); ++i) {
+    int16_t one[kFileSetSize] = {};
+    const int entry[] = {kSet[i], 0};
+    int st = FilesOpenList(one, entry);
+    if (st != nx::kOk) {
+      FilesClose(handles_);
+      result_ = static_cast<int16_t>(st);
+      SetOpenError(kSet[i], st);
+      return false;
+    }
+    handles_[i] = one[0];
+  }
+  result_ = nx::kOk;
   setOpen_ = true;
   ownsFiles_ = true;
   return true;
@@ -219,6 +238,7 @@ bool CBaseGL::OpenSource(int fileNumber, int16_t* handle) {
   result_ = st;
   if (st != nx::kOk) {
     MsgDbError(st, 1, -100, fileNumber, 0);
+    SetOpenError(fileNumber, st);
     return false;
   }
   *handle = h;
@@ -266,6 +286,7 @@ bool CBaseGL::BeginTran() {
   int st = GnrlRecordGet(0, 0, kInterfacePrefSize, kPrefKeyInterface, &interface_);
   if (st != 0) {
     result_ = static_cast<int16_t>(st);
+    SetRecordError(kFileGnrl, "Preference record", kPrefKeyInterface, st);
     return false;
   }
   lines_.clear();
@@ -296,6 +317,19 @@ void CBaseGL::SetError(int error, int file, int op) {
   error_ = error;
   if (file) lastFile_ = file;
   if (op) lastOp_ = op;
+}
+
+void CBaseGL::SetOpenError(int file, int status) {
+  SetError(kGLErrFileOpen, file, -100);
+  std::snprintf(errorText_, sizeof errorText_, "%s could not be opened (status %d)", FileName(file), status);
+}
+
+void CBaseGL::SetRecordError(int file, const char* what, const char* key, int status) {
+  SetError(kGLErrRecord, file, nx::kOpGetEqual);
+  std::string k = key ? Trimmed(key, kGLErrorTextSize) : std::string();
+  const bool missing = status == nx::kKeyNotFound || status == nx::kEndOfFile;
+  std::snprintf(errorText_, sizeof errorText_, "%s %s %s %s (status %d)", what, k.c_str(),
+                missing ? "is not on file in" : "could not be read from", FileName(file), status);
 }
 
 bool CBaseGL::ValidDetail() {
@@ -396,8 +430,7 @@ bool CBaseGL::WriteDetail() {
   std::memcpy(line_.transNumber, header_.transNumber, sizeof line_.transNumber);
   line_.lineNumber = static_cast<int16_t>(NextLine());
   line_.date = header_.transDate;
-  int16_t st = g_lineHook ? static_cast<int16_t>(g_lineHook(line_)) : nx::kOk;
-  if (st == nx::kOk) st = NxWrite(nx::kOpInsert, GLDtlHdl(), nullptr, &line_, sizeof line_);
+  int16_t st = NxWrite(nx::kOpInsert, GLDtlHdl(), nullptr, &line_, sizeof line_);
   result_ = st;
   if (st != nx::kOk) {
     SetError(kGLErrLineWrite, kGLLineFile, nx::kOpInsert);
@@ -509,6 +542,11 @@ void CBaseGL::DisplayError(const char* number, char* out, bool show) {
                   "An error occurred creating General Ledger transaction.\n\nAccount not found: %s\n\n"
                   "Transaction: %s %s",
                   errorText_, journal, num);
+  else if (error_ >= kGLErrFileOpen)
+    // The error text says it all in words.
+    std::snprintf(text, sizeof text,
+                  "An error occurred creating General Ledger transaction.\n\n%s\n\nTransaction: %s %s", errorText_,
+                  journal, num);
   else
     std::snprintf(text, sizeof text,
                   "An error occurred creating General Ledger transaction.\n\nTransaction: %s %s", journal, num);
@@ -596,6 +634,12 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
     hdrPos.Restore();
     dtlPos.Restore();
   };
+  auto fail = [&] {
+    restore();
+    EndTran();
+    NxUnlock(nx::kOpUnlockAll, hdrHandle_, 0);
+    return false;
+  };
 
   char kb[nx::kMaxKeyLength] = {};
   std::memcpy(kb, src.key, static_cast<size_t>(src.keySize));
@@ -603,6 +647,7 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
   result_ = st;
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpGetEqual, src.hdrFile, 0);
+    SetRecordError(src.hdrFile, src.what, src.number.c_str(), st);
     restore();
     EndTran();
     return false;
@@ -635,6 +680,7 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
     int tst = txn.Begin();
     if (tst != 0) {
       result_ = static_cast<int16_t>(tst);
+      SetError(kGLErrHeaderWrite, kGLHeaderFile, 0);
       ok = false;
     }
   }
@@ -650,10 +696,7 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
   if (src.afterBuild) src.afterBuild();
   if (!ok) {
     txn.Abort();
-    restore();
-    EndTran();
-    NxUnlock(nx::kOpUnlockAll, hdrHandle_, 0);
-    return false;
+    return fail();
   }
 
   EndTran();
@@ -663,6 +706,8 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
   result_ = st;
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpUpdate, src.hdrFile, 0);
+    SetError(kGLErrSourceWrite, src.hdrFile, nx::kOpUpdate);
+    std::snprintf(errorText_, sizeof errorText_, "%s could not be updated (status %d)", FileName(src.hdrFile), st);
     txn.Abort();
     std::memcpy(glKey, &oldKey, sizeof oldKey);
   } else {
@@ -670,6 +715,7 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
     if (cst != 0) {
       result_ = static_cast<int16_t>(cst);
       st = static_cast<int16_t>(cst);
+      SetError(kGLErrHeaderWrite, kGLHeaderFile, 0);
       std::memcpy(glKey, &oldKey, sizeof oldKey);
     }
   }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "cashrecords.h"
@@ -22,13 +23,19 @@
 
 struct TagTax;  // tax-code record of ZORTXTB
 
-// Own error codes (GetError).
+// Own error codes (GetError), one kind of failure each: an account problem
+// (1000), a write that failed (1002, 1004, 1005, 1009), a file or record that
+// is not there (1006, 1007). Beside the account text of 1000, the error text
+// says what failed in words.
 inline constexpr int kGLErrAccount = 1000;      // account missing or a heading account
 inline constexpr int kGLErrLineList = 1001;     // the line could not be kept
 inline constexpr int kGLErrLineWrite = 1002;    // a line could not be inserted
 inline constexpr int kGLErrNumber = 1003;       // no next number from the journal
-inline constexpr int kGLErrHeaderWrite = 1004;  // the header could not be inserted
+inline constexpr int kGLErrHeaderWrite = 1004;  // the header could not be inserted, or the whole not committed
 inline constexpr int kGLErrRemove = 1005;       // the old GL transaction could not be removed
+inline constexpr int kGLErrFileOpen = 1006;     // a file could not be opened (last file; operation -100)
+inline constexpr int kGLErrRecord = 1007;       // a record needed is not on file or unreadable (last file)
+inline constexpr int kGLErrSourceWrite = 1009;  // the source header could not take its new GL key
 
 // "0System" option that keeps the ledger on line.
 inline constexpr int kSysOptOnlineGL = 26;
@@ -185,12 +192,9 @@ struct GLUpdateSource {
   std::function<bool()> build;                               // builds header and lines
   std::function<const char*()> journal;                      // the source part's journal code
   std::function<void()> afterBuild;                          // both ways out after the build
+  const char* what = "Transaction";  // the source and its number, as messages name them
+  std::string number;
 };
-
-// Test seam: a hook that sees every GL line before it is inserted and may
-// fail it with a status (0 lets it through). Null in production.
-using GLLineWriteHook = int (*)(const TagLedgerDetail& line);
-void GLLineWriteHookSet(GLLineWriteHook hook);
 
 class CBaseGL {
  public:
@@ -338,6 +342,11 @@ class CBaseGL {
   bool UpdateFrame(GLUpdateSource& source);
   bool OpenSource(int fileNumber, int16_t* handle);
   void SetError(int error, int file = 0, int op = 0);
+  // Error 1006 for a file that did not open with status.
+  void SetOpenError(int file, int status);
+  // Error 1007 for the record what (e.g. "Product") keyed key that a get-equal
+  // on file did not find or could not read.
+  void SetRecordError(int file, const char* what, const char* key, int status);
 
  private:
   int16_t handles_[kGLSetSlots];

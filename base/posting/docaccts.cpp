@@ -283,6 +283,7 @@ bool CBaseGL::BiPoDetail() {
         if (ps != nx::kOk) {
           result_ = ps;
           MsgDbError(ps, 1, nx::kOpGetEqual, kProductFile, 0);
+          SetRecordError(kProductFile, "Product", pk, ps);
           return false;
         }
         double cost = DocLineCost(kind, line.LineKind, costing, product, line.QtyShipped);
@@ -310,6 +311,7 @@ bool CBaseGL::BiPoDetail() {
         if (cs != nx::kOk) {
           result_ = cs;
           MsgDbError(cs, 1, nx::kOpGetEqual, file, 0);
+          SetRecordError(file, billingCodes ? "Billing code" : "Purchase code", ck, cs);
           return false;
         }
         Text<sizeof code.account> account(code.account);
@@ -331,6 +333,7 @@ bool CBaseGL::BiPoDetail() {
         if (ss != nx::kOk) {
           result_ = ss;
           MsgDbError(ss, 1, nx::kOpGetEqual, kServiceFile, 0);
+          SetRecordError(kServiceFile, "Service", sk, ss);
           return false;
         }
         Text<sizeof service.departmentCode> code(service.departmentCode);

@@ -41,6 +41,7 @@ bool CBaseGL::UpdateFromArApTran(TagRecPayHeader& h, int msg, int hdrFile, int d
   src.afterRead = [&] { part->SetHeader(&copy); };
   src.build = [&] { return ArApTransaction(copy); };
   src.journal = [part] { return part->GetJrnlCode(); };
+  src.number.assign(h.transNumber, strnlen(h.transNumber, sizeof h.transNumber));
   return UpdateFrame(src);
 }
 

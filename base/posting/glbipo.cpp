@@ -78,6 +78,8 @@ bool CBaseGL::UpdateFromBiPoTran(TagBiPoHeader& h, int msg, int hdrFile, int dtl
   src.build = [&] { return BiPoTransaction(copy); };
   src.journal = [&] { return static_cast<const char*>(biPo_.GetJrnlCode()); };
   src.afterBuild = [&] { biPo_.SetJrnl(nullptr); };
+  src.what = "Document";
+  src.number.assign(h.docNumber, strnlen(h.docNumber, sizeof h.docNumber));
   return UpdateFrame(src);
 }
 
@@ -113,7 +115,11 @@ bool CBaseGL::BiPoTransaction(TagBiPoHeader& h) {
     PostResult result{};
     int st = PostReadRecord(cvHandle_, cvFile_, key, &cv, &result);
     result_ = static_cast<int16_t>(st);
-    if (st != 0) return false;
+    if (st != 0) {
+      MsgDbError(st, 1, nx::kOpGetEqual, cvFile_, 0);
+      SetRecordError(cvFile_, "Customer", key, st);
+      return false;
+    }
     char code[sizeof cv.departmentCode] = {};
     CopyText(code, sizeof code, cv.departmentCode, sizeof code - 1);
     PkTextPad(code, 5);
@@ -139,6 +145,7 @@ bool CBaseGL::BiPoTransaction(TagBiPoHeader& h) {
     result_ = st;
     if (st != 0) {
       MsgDbError(st, 1, nx::kOpGetEqual, kTaxFile, 0);
+      SetRecordError(kTaxFile, "Tax code", taxCode, st);
       return false;
     }
   }

@@ -196,5 +196,7 @@ bool CBaseGL::UpdateFromCashTran(TagCashHeader& h) {
   src.glKeyOffset = offsetof(TagCashHeader, glTranKey);
   src.build = [&] { return CashTransaction(copy); };
   src.journal = [] { return kCashJournal; };
+  src.what = "Cash transaction";
+  src.number.assign(h.transNumber, strnlen(h.transNumber, sizeof h.transNumber));
   return UpdateFrame(src);
 }

@@ -1,6 +1,8 @@
 // The on-line GL updater: golden line lists of cash and receivables/payables
-// transactions, whole-or-nothing writes, the off switch, replacing.
+// transactions, whole-or-nothing writes, the off switch, replacing, and what
+// a failure tells.
 #include <cmath>
+#include <functional>
 
 #include "glfix.h"
 
@@ -8,14 +10,10 @@ using namespace gltest;
 
 namespace {
 
-int g_failAt = 0;
-int g_seen = 0;
-int FailNth(const TagLedgerDetail&) { return ++g_seen == g_failAt ? 18 : 0; }
-
 class GL : public GLCompany {
  protected:
   void TearDown() override {
-    GLLineWriteHookSet(nullptr);
+    NxFaultClear();
     GLCompany::TearDown();
   }
   // The one GL header on file.
@@ -157,9 +155,7 @@ TEST_F(GL, HeadingAccountFailsWith1000AndWritesNothing) {
 TEST_F(GL, FailingThirdLineLeavesNoGLRecordsAndNoNumberUsed) {
   TagCashHeader h = Cash("5", 'D', 'C', 'R', "C1", 100.00, 2.00);
   Insert(kCashHeaderFile, &h, sizeof h);
-  g_seen = 0;
-  g_failAt = 3;
-  GLLineWriteHookSet(&FailNth);
+  ASSERT_EQ(NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 3, nx::kDiskFull), 0);
   CBaseGL gl;
   EXPECT_FALSE(gl.UpdateFromCashTran(h));
   EXPECT_EQ(gl.GetError(), kGLErrLineWrite);
@@ -172,10 +168,62 @@ TEST_F(GL, FailingThirdLineLeavesNoGLRecordsAndNoNumberUsed) {
   EXPECT_EQ(std::string(text).find("Account not found"), std::string::npos);
 
   // The next try, with nothing failing, takes the first number.
-  GLLineWriteHookSet(nullptr);
+  NxFaultClear();
   ASSERT_TRUE(gl.UpdateFromCashTran(h));
   EXPECT_EQ(std::string(OnlyHeader().transNumber), "         1");
   EXPECT_EQ(GLLines(OnlyHeader()).size(), 3u);
+}
+
+// What a failing update tells: the report names the file and the status,
+// GetError the kind of failure, and nothing is left half written.
+TEST_F(GL, FailuresNameTheirFileAndKind) {
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    int error;
+    int lastFile;
+    int reportStatus;  // 0: no report expected
+    const char* text;  // part of the error text ("" none)
+  } cases[] = {
+      {"source header not on file", [] {}, kGLErrRecord, kCashHeaderFile, nx::kKeyNotFound,
+       "Cash transaction 40 is not on file in ZORCHTH.DB (status 4)"},
+      {"a line write", [] { ASSERT_EQ(NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0); },
+       kGLErrLineWrite, kGLLineFile, 0, ""},
+      {"the source header's rewrite",
+       [] { ASSERT_EQ(NxFaultSet("ZORCHTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0); }, kGLErrSourceWrite,
+       kCashHeaderFile, nx::kDiskFull, "ZORCHTH.DB could not be updated (status 18)"},
+      {"the commit", [] { ASSERT_EQ(NxFaultSet("ZORGLTH.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0); },
+       kGLErrHeaderWrite, kGLHeaderFile, nx::kDiskFull, ""},
+      // Last: the file stays away.
+      {"file of the set missing", [] { ASSERT_EQ(NxDelete(FilePath(43)), 0); }, kGLErrFileOpen, 43,
+       nx::kFileNotFound, "ZORPROD.DB could not be opened (status 12)"},
+  };
+  int n = 40;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TagCashHeader h = Cash(std::to_string(n++).c_str(), 'C', 'V', 'P', "V2", 25.00, 0);
+    if (std::string(c.name) != "source header not on file") Insert(kCashHeaderFile, &h, sizeof h);
+    corefiles::Reports().clear();
+    c.arrange();
+    CBaseGL gl;
+    EXPECT_FALSE(gl.UpdateFromCashTran(h));
+    NxFaultClear();
+    EXPECT_EQ(gl.GetError(), c.error);
+    EXPECT_EQ(gl.GetLastFile(), c.lastFile);
+    EXPECT_NE(std::string(gl.GetErrorStr()).find(c.text), std::string::npos) << gl.GetErrorStr();
+    if (c.reportStatus) {
+      ASSERT_FALSE(corefiles::Reports().empty());
+      EXPECT_EQ(corefiles::Reports()[0].status, c.reportStatus);
+    }
+    if (c.error == kGLErrFileOpen || c.error == kGLErrRecord) {
+      EXPECT_EQ(corefiles::Reports()[0].path, FilePath(c.lastFile));
+    }
+    EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+    EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+    if (c.error != kGLErrRecord) {
+      EXPECT_EQ(CashOnFile(h).glTranKey, 0);
+    }
+  }
 }
 
 class ArAp : public GL {

@@ -56,7 +56,7 @@ class DocGL : public glbipotest::CompanyFolder {
     Tax("T8", 8.0f, {{"2300", 8.0f}}, 8.0f, "1400");
   }
   void TearDown() override {
-    GLLineWriteHookSet(nullptr);
+    NxFaultClear();
     CompanyFolder::TearDown();
   }
 
@@ -274,6 +274,12 @@ TEST_F(DocGL, CustomerTypeFailsWithoutTheCustomer) {
   Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 10.0)});
   CBaseGL gl;
   EXPECT_FALSE(gl.UpdateFromBiTran(h));
+  EXPECT_EQ(gl.GetError(), kGLErrRecord);
+  EXPECT_EQ(gl.GetLastFile(), kCustomerFile);
+  EXPECT_STREQ(gl.GetErrorStr(), "Customer NOBODY is not on file in ZORCUST.DB (status 4)");
+  ASSERT_EQ(corefiles::Reports().size(), 1u);
+  EXPECT_EQ(corefiles::Reports()[0].status, nx::kKeyNotFound);
+  EXPECT_EQ(corefiles::Reports()[0].path, FilePath(kCustomerFile));
   EXPECT_TRUE(Headers().empty());
   EXPECT_EQ(Stored(kDocInvoiceHeaderFile, h).glTranKey, 0);
 }
@@ -428,13 +434,15 @@ TEST_F(DocGL, FailuresLeaveNothingWritten) {
     std::string name;
     const char* tax;
     double taxAmount;
+    uint8_t lineKind;
     const char* item;
-    int error;       // own error code, 0 when a record-manager failure is reported
+    int error;       // own error code
     int reportFile;  // the file of the report, 0 for none
   } cases[] = {
-      {"tax code not on file", "ZZ", 1.0, "S1", 0, kTaxFile},
-      {"tax code without distribution", "TB", 1.0, "S1", kGLErrAccount, 0},
-      {"service not on file", "T8", 0.0, "NOSUCH", 0, 52},
+      {"tax code not on file", "ZZ", 1.0, kLineService, "S1", kGLErrRecord, kTaxFile},
+      {"tax code without distribution", "TB", 1.0, kLineService, "S1", kGLErrAccount, 0},
+      {"service not on file", "T8", 0.0, kLineService, "NOSUCH", kGLErrRecord, 52},
+      {"product not on file", "T8", 0.0, kLineProduct, "NOSUCH", kGLErrRecord, 43},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -443,13 +451,12 @@ TEST_F(DocGL, FailuresLeaveNothingWritten) {
     std::snprintf(number, sizeof number, "F%d", n++);
     TagBiPoHeader h = Header('I', number, "C100");
     SetTax(h, c.tax, c.taxAmount);
-    Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineService, c.item, 10.0)});
+    Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, c.lineKind, c.item, 10.0)});
     CBaseGL gl;
     EXPECT_FALSE(gl.UpdateFromBiTran(h)) << c.name;
-    if (c.error) {
-      EXPECT_EQ(gl.GetError(), c.error) << c.name;
-    }
+    EXPECT_EQ(gl.GetError(), c.error) << c.name;
     if (c.reportFile) {
+      EXPECT_EQ(gl.GetLastFile(), c.reportFile) << c.name;
       ASSERT_EQ(corefiles::Reports().size(), 1u) << c.name;
       EXPECT_EQ(corefiles::Reports()[0].status, nx::kKeyNotFound) << c.name;
       EXPECT_EQ(corefiles::Reports()[0].path, FilePath(c.reportFile)) << c.name;
@@ -546,9 +553,7 @@ TEST_F(DocGL, WrittenWholeOrNotAtAll) {
   TagBiPoHeader h = Header('I', "1019", "C100");
   SetTax(h, "T8", 8.0);
   Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 100.0)});
-  static int count;
-  count = 0;
-  GLLineWriteHookSet([](const TagLedgerDetail&) { return ++count == 3 ? static_cast<int>(nx::kDiskFull) : 0; });
+  ASSERT_EQ(NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 3, nx::kDiskFull), 0);
   CBaseGL gl;
   EXPECT_FALSE(gl.UpdateFromBiTran(h));
   EXPECT_EQ(gl.GetError(), kGLErrLineWrite);
