@@ -134,24 +134,27 @@ bool CBaseGL::BiPoTransaction(TagBiPoHeader& h) {
   if (!BiPoInitGLHeader(h.docNumber, h.docDate)) return false;
   if (!BiPoDetail()) return false;
 
-  TagTax tax{};
-  char taxCode[sizeof h.tax1.code] = {};
-  CopyText(taxCode, sizeof taxCode, h.tax1.code, sizeof taxCode - 1);
-  // A document without a tax code and without tax has nothing to look up.
-  if (!(PkTextIsBlank(taxCode) && PkIsZero(h.tax1.amount))) {
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, taxCode, sizeof taxCode);
-    int16_t st = NxRead(nx::kOpGetEqual, TaxHdl(), key, &tax, sizeof tax);
-    result_ = st;
-    if (st != 0) {
-      MsgDbError(st, 1, nx::kOpGetEqual, kTaxFile, 0);
-      SetRecordError(kTaxFile, "Tax code", taxCode, st);
-      return false;
-    }
-  }
+  // Both tax blocks are booked alike: the header total holds both.
   bool offset = DocUsesOffset(kind, h);
-  DocTotalsTax(&docTotals_, kind, offset, h.tax1.amount);
-  if (!InsertGLTaxDetail(h.docType, &tax, &h.tax1)) return false;
+  for (TagBiPoHeaderTax* block : {&h.tax1, &h.tax2}) {
+    TagTax tax{};
+    char taxCode[sizeof block->code] = {};
+    CopyText(taxCode, sizeof taxCode, block->code, sizeof taxCode - 1);
+    // A block without a tax code and without tax has nothing to look up.
+    if (!(PkTextIsBlank(taxCode) && PkIsZero(block->amount))) {
+      char key[nx::kMaxKeyLength] = {};
+      std::memcpy(key, taxCode, sizeof taxCode);
+      int16_t st = NxRead(nx::kOpGetEqual, TaxHdl(), key, &tax, sizeof tax);
+      result_ = st;
+      if (st != 0) {
+        MsgDbError(st, 1, nx::kOpGetEqual, kTaxFile, 0);
+        SetRecordError(kTaxFile, "Tax code", taxCode, st);
+        return false;
+      }
+    }
+    DocTotalsTax(&docTotals_, kind, offset, block->amount);
+    if (!InsertGLTaxDetail(h.docType, &tax, block)) return false;
+  }
   DocTotalsPaid(&docTotals_, kind, offset, h.advPayment);
   if (DocKindIsBilling(kind) && !PkIsZero(h.freight)) DocTotalsFreight(&docTotals_, kind, h.freight);
   return InsertGLAccountTotals(&h);

@@ -1,7 +1,8 @@
 // GL transactions of billing and purchasing documents, as the lines they
 // write: invoices under each interface type, sales returns, receivings paid
 // against their own account, purchase orders, tax split over several
-// accounts, re-saving, and the failures that must leave nothing behind.
+// accounts, both tax blocks, re-saving, and the failures that must leave
+// nothing behind.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "posting/basegl.h"
 #include "posting/glrecords.h"
 #include "posting/journal.h"
+#include "posting/oiheader.h"
+#include "posting/openinvoice.h"
+#include "screens.h"
 
 namespace {
 
@@ -414,6 +418,77 @@ TEST_F(DocGL, TaxRoundingLandsOnTheLastLineWritten) {
   double debit = 0, credit = 0;
   for (const auto& l : lines) (l.side == 'D' ? debit : credit) += l.amount;
   EXPECT_NEAR(debit, credit, 0.001);
+}
+
+// The header total holds both taxes, and so do the customer's open items:
+// the second tax is booked like the first, or the receivables control
+// account parts from the open items by that tax.
+TEST_F(DocGL, BothTaxBlocksAreBooked) {
+  Create({kOIFileReceivables, kOIHdrFileReceivables});
+  Account("2310");
+  Tax("TA", 7.0f, {{"2301", 5.0f}, {"2302", 2.0f}}, 0.0f, "");
+  Tax("TB", 0.75f, {{"2310", 0.75f}}, 0.0f, "");
+  TagBiPoHeader h = Header('I', "1030", "C100");
+  SetTax(h, "TA", 8.40);
+  PkTextPadCopy(h.tax2.code, "TB", 5);
+  h.tax2.amount = 0.90;
+  h.freight = 5.0;
+  h.advPayment = 20.0;
+  PkTextPadCopy(h.advBankAcct, "1020", 10);
+  h.subtotal = 120.0;
+  h.total = 134.30;
+  h.netToPay = 114.30;
+  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 120.0)});
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
+  std::vector<Line> want = {{"2301", 'C', 6.00},   {"2302", 'C', 2.40},  {"2310", 'C', 0.90},
+                            {"1020", 'D', 20.00},  {"4500", 'C', 5.00},  {"1210", 'D', 114.30},
+                            {"1300", 'C', 60.00},  {"4000", 'C', 120.00}, {"5000", 'D', 60.00}};
+  EXPECT_EQ(Lines(), want);
+  EXPECT_EQ(Lines()[5], (Line{"1210", 'D', h.total - h.advPayment}));
+
+  // The open items the invoice leaves: the invoice and its payment.
+  {
+    int16_t dtl = 0;
+    ASSERT_EQ(NxOpen(&dtl, FilePath(kOIFileReceivables), 0), 0);
+    const struct {
+      char type, kind;
+      double amount;
+    } items[] = {{kOITypeInvoice, kOIKindInvoice, h.total}, {kOITypePayment, kOIKindPayment, h.advPayment}};
+    int32_t id = 1;
+    for (const auto& it : items) {
+      TagOpenInvoice d{};
+      PkTextPadCopy(d.code, "C100", 10);
+      PkTextPadCopy(d.invoiceNumber, "1030", 10);
+      d.type = it.type;
+      d.kind = it.kind;
+      d.source = kOISourceBilling;
+      d.recordId = id++;
+      d.documentDate = h.docDate;
+      d.amount = it.amount;
+      d.origin = kOIOriginDocument;
+      d.precedence = KyOIHeader::GetPrecedence(kOIFileReceivables, d.kind);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, dtl, nullptr, &d, sizeof d), 0);
+      KyOIHeader oih(kOIHdrFileReceivables, -1, dtl);
+      ASSERT_TRUE(oih.Init() && oih.UpdateDtlInsertion(d));
+    }
+    NxClose(dtl);
+  }
+  double openItems = 0;
+  for (const auto& oh : All<TagOpenInvoiceHdr>(kOIHdrFileReceivables)) openItems += oh.balance;
+
+  EscRecorder screen;
+  TagGLHeader entry = Headers().at(0);
+  int16_t hh = 0, lh = 0, ah = 0;
+  ASSERT_EQ(NxOpen(&hh, FilePath(kGLHeaderFile), 0), 0);
+  ASSERT_EQ(NxOpen(&lh, FilePath(kGLLineFile), 0), 0);
+  ASSERT_EQ(NxOpen(&ah, FilePath(kAcctFile), 0), 0);
+  EXPECT_EQ(GLEntryPostToAccounts(hh, lh, ah, 0, 0, &entry), 0);
+  TagAccount control{};
+  EXPECT_TRUE(AcctRead(ah, "1210", &control));
+  for (int16_t x : {hh, lh, ah}) NxClose(x);
+  EXPECT_NEAR(control.balance, 114.30, 0.001);
+  EXPECT_NEAR(control.balance, openItems, 0.001);
 }
 
 TEST_F(DocGL, NegativeTaxChangesSide) {
