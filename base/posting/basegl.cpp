@@ -174,6 +174,7 @@ CBaseGL& CBaseGL::operator=(const CBaseGL& other) {
   nextLine_ = other.nextLine_;
   batch_ = other.batch_;
   std::memcpy(errorText_, other.errorText_, sizeof errorText_);
+  partyAccountBlank_ = other.partyAccountBlank_;
   error_ = other.error_;
   lastFile_ = other.lastFile_;
   lastOp_ = other.lastOp_;
@@ -315,6 +316,7 @@ bool CBaseGL::InitDetail() {
 
 void CBaseGL::SetError(int error, int file, int op) {
   error_ = error;
+  partyAccountBlank_ = false;
   if (file) lastFile_ = file;
   if (op) lastOp_ = op;
 }
@@ -330,6 +332,15 @@ void CBaseGL::SetRecordError(int file, const char* what, const char* key, int st
   const bool missing = status == nx::kKeyNotFound || status == nx::kEndOfFile;
   std::snprintf(errorText_, sizeof errorText_, "%s %s %s %s (status %d)", what, k.c_str(),
                 missing ? "is not on file in" : "could not be read from", FileName(file), status);
+}
+
+bool CBaseGL::RefuseBlankPartyAccount(bool customer, const char* code) {
+  SetError(kGLErrAccount);
+  partyAccountBlank_ = true;
+  std::string c = code ? Trimmed(code, sizeof(TagCustVend::code)) : std::string();
+  std::snprintf(errorText_, sizeof errorText_, "%s %s has a blank account", customer ? "Customer" : "Vendor",
+                c.c_str());
+  return false;
 }
 
 bool CBaseGL::ValidDetail() {
@@ -537,12 +548,12 @@ void CBaseGL::DisplayError(const char* number, char* out, bool show) {
   PkTextNormalize(journal, kPkTrimTrailing);
   char text[kGLDisplayErrorSize] = {};
   const char* num = number ? number : "";
-  if (error_ == kGLErrAccount)
+  if (error_ == kGLErrAccount && !partyAccountBlank_)
     std::snprintf(text, sizeof text,
                   "An error occurred creating General Ledger transaction.\n\nAccount not found: %s\n\n"
                   "Transaction: %s %s",
                   errorText_, journal, num);
-  else if (error_ >= kGLErrFileOpen)
+  else if (error_ == kGLErrAccount || error_ >= kGLErrFileOpen)
     // The error text says it all in words.
     std::snprintf(text, sizeof text,
                   "An error occurred creating General Ledger transaction.\n\n%s\n\nTransaction: %s %s", errorText_,

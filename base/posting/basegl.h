@@ -27,7 +27,7 @@ struct TagTax;  // tax-code record of ZORTXTB
 // (1000), a write that failed (1002, 1004, 1005, 1009), a file or record that
 // is not there (1006, 1007). Beside the account text of 1000, the error text
 // says what failed in words.
-inline constexpr int kGLErrAccount = 1000;      // account missing or a heading account
+inline constexpr int kGLErrAccount = 1000;      // account missing, a heading account, or a party's blank account
 inline constexpr int kGLErrLineList = 1001;     // the line could not be kept
 inline constexpr int kGLErrLineWrite = 1002;    // a line could not be inserted
 inline constexpr int kGLErrNumber = 1003;       // no next number from the journal
@@ -347,6 +347,9 @@ class CBaseGL {
   // Error 1007 for the record what (e.g. "Product") keyed key that a get-equal
   // on file did not find or could not read.
   void SetRecordError(int file, const char* what, const char* key, int status);
+  // Error 1000 for a customer or vendor on file whose own account is blank:
+  // the text names the party. False.
+  bool RefuseBlankPartyAccount(bool customer, const char* code);
 
  private:
   int16_t handles_[kGLSetSlots];
@@ -363,6 +366,7 @@ class CBaseGL {
   int32_t nextLine_ = 1;
   CQVBool batch_;
   char errorText_[kGLErrorTextSize]{};
+  bool partyAccountBlank_ = false;  // error 1000: errorText_ names a party, not an account
   int32_t error_ = 0;
   int32_t lastFile_ = 0;
   int32_t lastOp_ = 0;
@@ -387,8 +391,8 @@ int CashControlLine(const char* description, const InterfacePref* interface, Tag
                     const TagGLHeader* header, const TagCashHeader* cash, int16_t custHandle, int16_t vendHandle);
 int CashDiscountLine(const char* description, const InterfacePref* interface, TagLedgerDetail* out,
                      const TagGLHeader* header, const TagCashHeader* cash);
-// 1 when the party's own receivables/payables account (not blank) was copied
-// into account (11 bytes), else 0.
+// 1 when the party is on file: its own receivables/payables account is copied
+// into account (11 bytes), blank or not; else 0.
 int CashCustVendAcct(char* account, const TagCashHeader* cash, int16_t handle);
 // "first-second": the first text normalised and cut to 13 characters, a
 // hyphen, the second normalised; at most size - 1 characters.

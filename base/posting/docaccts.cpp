@@ -571,8 +571,12 @@ bool CBaseGL::InsertGLAccountTotals(TagBiPoHeader* h) {
       found = st == nx::kOk;
     }
     if (found) {
+      // The party's own account, also a blank one (as cash transactions do).
       Text<sizeof party.controlAccount> own(party.controlAccount);
       PkTextCopy(control, sizeof control, own.s);
+      const TagLedgerDetail& slot = docTotals_.slot[kDocSlotControl];
+      if (Blank(control) && !PkIsZero(slot.amount) && (slot.side == kGLSideDebit || slot.side == kGLSideCredit))
+        return RefuseBlankPartyAccount(billing, h->custVendCode);
     } else {
       PkTextCopy(control, sizeof control, iface(billing ? kIfaceReceivables : kIfacePayables).s);
     }

@@ -30,6 +30,24 @@ void LineFromHeader(TagLedgerDetail* out, const TagGLHeader* header) {
 
 bool MoneyComesIn(const TagCashHeader* cash) { return cash->checkMode == kCashModeDeposit; }
 
+bool IsReceipt(const TagCashHeader* cash) { return cash->source == kCashSourceReceivables; }
+
+// The control line; *own tells whether its account is the party's own (the
+// party is on file), blank or not.
+void ControlLineBuild(const char* description, const InterfacePref* interface, TagLedgerDetail* out,
+                      const TagGLHeader* header, const TagCashHeader* cash, int16_t custHandle, int16_t vendHandle,
+                      bool* own) {
+  std::memset(out, 0, sizeof *out);
+  LineFromHeader(out, header);
+  CopyText(out->description, sizeof out->description, description);
+  out->amount = cash->amount + cash->discount;
+  bool receipt = IsReceipt(cash);
+  *own = CashCustVendAcct(out->account, cash, receipt ? custHandle : vendHandle) != 0;
+  if (!*own)
+    CopyText(out->account, sizeof out->account, interface->accounts[receipt ? kIfaceReceivables : kIfacePayables]);
+  out->side = MoneyComesIn(cash) ? kGLSideCredit : kGLSideDebit;
+}
+
 }  // namespace
 
 void GLLineDescription(char* out, size_t size, const char* first, const char* second) {
@@ -84,22 +102,16 @@ int CashCustVendAcct(char* account, const TagCashHeader* cash, int16_t handle) {
     if (st != nx::kKeyNotFound && st != nx::kEndOfFile) MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
     return 0;
   }
-  // A party without an account of its own posts to the interface account.
-  if (PkTextIsBlank(party.controlAccount)) return 0;
+  // A party on file answers for its own account, also a blank one: posting
+  // it elsewhere would part the ledger from the party's open items.
   CopyText(account, sizeof party.controlAccount, party.controlAccount);
   return 1;
 }
 
 int CashControlLine(const char* description, const InterfacePref* interface, TagLedgerDetail* out,
                     const TagGLHeader* header, const TagCashHeader* cash, int16_t custHandle, int16_t vendHandle) {
-  std::memset(out, 0, sizeof *out);
-  LineFromHeader(out, header);
-  CopyText(out->description, sizeof out->description, description);
-  out->amount = cash->amount + cash->discount;
-  bool receipt = cash->source == kCashSourceReceivables;
-  if (!CashCustVendAcct(out->account, cash, receipt ? custHandle : vendHandle))
-    CopyText(out->account, sizeof out->account, interface->accounts[receipt ? kIfaceReceivables : kIfacePayables]);
-  out->side = MoneyComesIn(cash) ? kGLSideCredit : kGLSideDebit;
+  bool own = false;
+  ControlLineBuild(description, interface, out, header, cash, custHandle, vendHandle, &own);
   return 1;
 }
 
@@ -109,8 +121,8 @@ int CashDiscountLine(const char* description, const InterfacePref* interface, Ta
   LineFromHeader(out, header);
   CopyText(out->description, sizeof out->description, description);
   out->amount = cash->discount;
-  bool receipt = cash->source == kCashSourceReceivables;
-  CopyText(out->account, sizeof out->account, interface->accounts[receipt ? kIfaceReceiptDiscounts : kIfacePaymentDiscounts]);
+  CopyText(out->account, sizeof out->account,
+           interface->accounts[IsReceipt(cash) ? kIfaceReceiptDiscounts : kIfacePaymentDiscounts]);
   out->side = MoneyComesIn(cash) ? kGLSideDebit : kGLSideCredit;
   return 1;
 }
@@ -162,8 +174,14 @@ bool CBaseGL::CashTransaction(TagCashHeader& h) {
     std::memcpy(number, h.transNumber, sizeof h.transNumber);
     char description[sizeof(TagLedgerDetail::description)];
     GLLineDescription(description, sizeof description, payee, number);
-    CashControlLine(description, GetInterface(), GetDtlPtr(), GetHdrPtr(), &h, CustHdl(), VendHdl());
-    if (!PkIsZero(GetDtlPtr()->amount) && !InsertDetail()) return false;
+    // The control line takes amount and discount: a receipt of 0 with a
+    // discount still clears the discount from the party's account.
+    bool own = false;
+    ControlLineBuild(description, GetInterface(), GetDtlPtr(), GetHdrPtr(), &h, CustHdl(), VendHdl(), &own);
+    if (!PkIsZero(GetDtlPtr()->amount)) {
+      if (own && PkTextIsBlank(GetDtlPtr()->account)) return RefuseBlankPartyAccount(IsReceipt(&h), h.custVendCode);
+      if (!InsertDetail()) return false;
+    }
     CashDiscountLine(description, GetInterface(), GetDtlPtr(), GetHdrPtr(), &h);
     if (!PkIsZero(GetDtlPtr()->amount) && !InsertDetail()) return false;
   }

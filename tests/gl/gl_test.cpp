@@ -58,7 +58,6 @@ TEST_F(GL, PaymentsTakeThePayablesSlotUnlessTheVendorHasItsOwnAccount) {
   } cases[] = {
       {'G', "", "2000      "},    // no party
       {'V', "V9", "2000      "},  // not on file
-      {'V', "V1", "2000      "},  // on file, no account of its own
       {'V', "V2", "2010      "},  // its own account
   };
   int n = 0;
@@ -110,6 +109,43 @@ TEST_F(GL, ZeroAmountCashWritesNoLinesAndSucceeds) {
   EXPECT_TRUE(gl.UpdateFromCashTran(h));
   EXPECT_NE(gl.GetError(), kGLErrAccount);
   EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+}
+
+// A party on file whose own account is blank is refused by cash and by
+// documents alike, naming the party.
+TEST_F(GL, PartyWithABlankAccountIsRefusedEverywhere) {
+  TagCashHeader receipt = Cash("20", 'D', 'C', 'R', "C2", 100.00, 0);
+  TagCashHeader discountOnly = Cash("21", 'D', 'C', 'R', "C2", 0, 5.00);
+  TagCashHeader payment = Cash("22", 'C', 'V', 'P', "V1", 50.00, 0);
+  for (TagCashHeader* h : {&receipt, &discountOnly, &payment}) Insert(kCashHeaderFile, h, sizeof *h);
+  TagBiPoHeader invoice = Invoice("900", "C2", 100.00);
+  const struct {
+    const char* name;
+    std::function<bool(CBaseGL&)> update;
+    const char* text;
+  } cases[] = {
+      {"receipt", [&](CBaseGL& gl) { return gl.UpdateFromCashTran(receipt); }, "Customer C2 has a blank account"},
+      {"discount only", [&](CBaseGL& gl) { return gl.UpdateFromCashTran(discountOnly); },
+       "Customer C2 has a blank account"},
+      {"payment", [&](CBaseGL& gl) { return gl.UpdateFromCashTran(payment); }, "Vendor V1 has a blank account"},
+      {"invoice", [&](CBaseGL& gl) { return gl.UpdateFromBiTran(invoice); }, "Customer C2 has a blank account"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBaseGL gl;
+    EXPECT_FALSE(c.update(gl));
+    EXPECT_EQ(gl.GetError(), kGLErrAccount);
+    EXPECT_STREQ(gl.GetErrorStr(), c.text);
+    char text[kGLDisplayErrorSize];
+    gl.DisplayError("20", text, false);
+    EXPECT_NE(std::string(text).find(c.text), std::string::npos) << text;
+    EXPECT_EQ(std::string(text).find("Account not found"), std::string::npos) << text;
+  }
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+  for (TagCashHeader* h : {&receipt, &discountOnly, &payment}) EXPECT_EQ(CashOnFile(*h).glTranKey, 0);
+  EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &invoice, kBiPoHeaderKeySize).glTranKey, 0);
+  EXPECT_TRUE(corefiles::Reports().empty());
 }
 
 TEST_F(GL, OffLineEveryUpdateSucceedsAndWritesNothing) {

@@ -1,6 +1,6 @@
 // A company with the ledger on line: chart of accounts, interface accounts,
-// customers and vendors, and the cash, receivables and payables files; a front
-// end that closes every message box and keeps what it showed.
+// customers and vendors, and the cash, receivables, payables and invoice
+// files; a front end that closes every message box and keeps what it showed.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "docrecords.h"
 #include "maint/account.h"
 #include "maint/custvend.h"
+#include "maint/product.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/frontend.h"
@@ -54,7 +55,7 @@ class GLCompany : public corefiles::FolderTest {
   void SetUp() override {
     corefiles::FolderTest::SetUp();
     ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
-    for (int n : {1, 3, 4, 6, 7, 12, 17, 18, 22, 23, 26, 27, 29, 37, 41, 43, 52, 58, 66})
+    for (int n : {1, 3, 4, 6, 7, 12, 17, 18, 22, 23, 26, 27, 29, 31, 32, 37, 41, 43, 52, 58, 66})
       ASSERT_EQ(FileCreate(n, 0, dir_.c_str(), nullptr, nullptr), 0) << n;
     SetOnLineOption('Y');
     InterfacePref iface{};
@@ -159,6 +160,35 @@ class GLCompany : public corefiles::FolderTest {
     d.source = h.source;
     d.amount = amount;
     return d;
+  }
+
+  // An invoice to party with one product line, on file with its line.
+  TagBiPoHeader Invoice(const char* number, const char* party, double amount) {
+    TagProduct p{};
+    PkTextPadCopy(p.code, "P1", 14);
+    p.buyFraction = 1;
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, FilePath(43), 0), 0);
+    NxWrite(nx::kOpInsert, h, nullptr, &p, sizeof p);  // 5 once it is there
+    NxClose(h);
+    TagBiPoHeader doc{};
+    doc.docType = kDocTypeInvoice;
+    PkTextPadCopy(doc.docNumber, number, 10);
+    PkTextPadCopy(doc.custVendCode, party, 10);
+    doc.posted = 'N';
+    doc.onAccount = 'Y';
+    doc.docDate = 20240315;
+    doc.subtotal = doc.total = doc.netToPay = amount;
+    Insert(kDocInvoiceHeaderFile, &doc, sizeof doc);
+    TagBiPoDetail d{};
+    std::memcpy(&d, &doc, kBiPoHeaderKeySize);
+    d.LineNo = 1;
+    d.LineKind = kLineProduct;
+    PkTextPadCopy(d.ItemCode, "P1", 14);
+    d.ExtendedAmount = amount;
+    d.QtyShipped = 1;
+    Insert(kDocInvoiceLineFile, &d, sizeof d);
+    return doc;
   }
 
   template <typename T>

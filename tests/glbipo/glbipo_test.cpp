@@ -573,9 +573,11 @@ TEST_F(DocGL, ControlAccountOfTheCustomer) {
   Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, found, {DocLine(found, 1, kLineProduct, "P1", 10.0)});
   Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, missing, {DocLine(missing, 1, kLineProduct, "P1", 10.0)});
   CBaseGL gl;
-  // The empty account of a customer on file is looked up, and is not there.
+  // A customer on file answers for its own account, also a blank one.
   EXPECT_FALSE(gl.UpdateFromBiTran(found));
   EXPECT_EQ(gl.GetError(), kGLErrAccount);
+  EXPECT_STREQ(gl.GetErrorStr(), "Customer C400 has a blank account");
+  EXPECT_TRUE(Headers().empty());
   // A customer not on file takes the receivables account.
   ASSERT_TRUE(gl.UpdateFromBiTran(missing)) << gl.GetError() << " " << gl.GetErrorStr();
   EXPECT_EQ(Lines()[0], (Line{"1200", 'D', 10.0}));
