@@ -595,6 +595,17 @@ void CBaseGL::DisplayError(const TagRecPayHeader& h) {
 
 // ---------------------------------------------------------------- replacing
 
+bool CBaseGL::RemoveGLTran(const char* journal, const char* number) {
+  int st = GLTranDeleteWhole(GLHdrHdl(), GLDtlHdl(), journal, number);
+  NxUnlock(nx::kOpUnlockAll, GLHdrHdl(), 0);
+  if (st != nx::kOk) {
+    result_ = static_cast<int16_t>(st);
+    SetError(kGLErrRemove, kGLHeaderFile, nx::kOpUpdate);
+    return false;
+  }
+  return true;
+}
+
 // Replaces the GL transaction named by journal and number with the one built
 // in the object: the old lines and header go, the new one is written under
 // the same journal code and number with a new key. Inside the caller's
@@ -606,12 +617,13 @@ bool CBaseGL::UpdateTran(const char* journal, const char* number) {
   if (number) CopyField(kept.transNumber, number, kTransNumberChars);
   LedgerTxn txn;
   int st = txn.Begin();
-  if (st == 0) st = GLTranDeleteWhole(GLHdrHdl(), GLDtlHdl(), kept.journalCode, kept.transNumber);
-  NxUnlock(nx::kOpUnlockAll, GLHdrHdl(), 0);
   if (st != 0) {
-    txn.Abort();
     result_ = static_cast<int16_t>(st);
     SetError(kGLErrRemove, kGLHeaderFile, nx::kOpUpdate);
+    return false;
+  }
+  if (!RemoveGLTran(kept.journalCode, kept.transNumber)) {
+    txn.Abort();
     return false;
   }
   header_ = kept;
@@ -684,6 +696,7 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
   InitHeader();
   InitDetail();
   bool ok = src.build ? src.build() : false;
+  const bool nothing = ok && src.emptyBooksNothing && lines_.empty();
   LedgerTxn txn;
   if (ok) {
     PkTextPadCopy(header_.journalCode, src.journal ? src.journal() : "", kJournalCodeChars);
@@ -696,7 +709,10 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
     }
   }
   if (ok) {
-    if (replace) {
+    if (nothing) {
+      // Nothing to book now: what was booked before goes.
+      ok = !replace || RemoveGLTran(existing.journalCode, existing.transNumber);
+    } else if (replace) {
       std::memcpy(header_.transNumber, existing.transNumber, sizeof header_.transNumber);
       ok = UpdateTran(nullptr, nullptr);
     } else {
@@ -711,7 +727,14 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
   }
 
   EndTran();
-  int32_t newKey = GetTranKey();
+  int32_t newKey = nothing ? 0 : GetTranKey();
+  if (nothing && oldKey == 0) {
+    // Nothing written and no key to take back: the source stays untouched.
+    txn.Abort();
+    NxUnlock(nx::kOpUnlockAll, hdrHandle_, 0);
+    restore();
+    return true;
+  }
   std::memcpy(glKey, &newKey, sizeof newKey);
   st = NxWrite(nx::kOpUpdate, hdrHandle_, nullptr, src.copy, src.copySize);
   result_ = st;

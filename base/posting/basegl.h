@@ -192,6 +192,9 @@ struct GLUpdateSource {
   std::function<bool()> build;                               // builds header and lines
   std::function<const char*()> journal;                      // the source part's journal code
   std::function<void()> afterBuild;                          // both ways out after the build
+  // A build without a line books nothing: no GL transaction is written (an
+  // old one is removed) and the source keeps no GL key.
+  bool emptyBooksNothing = false;
   const char* what = "Transaction";  // the source and its number, as messages name them
   std::string number;
 };
@@ -350,6 +353,9 @@ class CBaseGL {
   // Error 1000 for a customer or vendor on file whose own account is blank:
   // the text names the party. False.
   bool RefuseBlankPartyAccount(bool customer, const char* code);
+  // Deletes a GL transaction's lines and header inside the open record-manager
+  // transaction.
+  bool RemoveGLTran(const char* journal, const char* number);
 
  private:
   int16_t handles_[kGLSetSlots];

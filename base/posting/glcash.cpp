@@ -191,7 +191,7 @@ bool CBaseGL::CashTransaction(TagCashHeader& h) {
   GLLineDescription(description, sizeof description, payee, check);
   char bank[sizeof h.bankAccount + 1] = {};
   std::memcpy(bank, h.bankAccount, sizeof h.bankAccount);
-  // A transaction of no amount has no bank line to write, and that is no error.
+  // No amount, no bank line; with nothing else either, nothing is booked.
   if (!GLLineBuild(MoneyComesIn(&h) ? kGLSideDebit : kGLSideCredit, bank, description, h.amount, GetDtlPtr(),
                    GetHdrPtr()))
     return true;
@@ -214,6 +214,7 @@ bool CBaseGL::UpdateFromCashTran(TagCashHeader& h) {
   src.glKeyOffset = offsetof(TagCashHeader, glTranKey);
   src.build = [&] { return CashTransaction(copy); };
   src.journal = [] { return kCashJournal; };
+  src.emptyBooksNothing = true;
   src.what = "Cash transaction";
   src.number.assign(h.transNumber, strnlen(h.transNumber, sizeof h.transNumber));
   return UpdateFrame(src);

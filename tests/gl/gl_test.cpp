@@ -102,13 +102,51 @@ TEST_F(GL, LineDescriptionCutsThePayeeAt13) {
   EXPECT_STREQ(out, "Acme-         5");
 }
 
-TEST_F(GL, ZeroAmountCashWritesNoLinesAndSucceeds) {
-  TagCashHeader h = Cash("9", 'C', 'G', 'P', "", 0, 0);
+TEST_F(GL, CashWithNothingToBookWritesNoGLTransaction) {
+  for (char payee : {'G', 'V'}) {
+    SCOPED_TRACE(payee);
+    TagCashHeader h = Cash(payee == 'G' ? "9" : "10", 'C', payee, 'P', payee == 'G' ? "" : "V2", 0, 0);
+    Insert(kCashHeaderFile, &h, sizeof h);
+    CBaseGL gl;
+    EXPECT_TRUE(gl.UpdateFromCashTran(h));
+    EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+    EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+    EXPECT_EQ(CashOnFile(h).glTranKey, 0);
+  }
+}
+
+TEST_F(GL, ReceiptOfNothingWithADiscountBooksTheDiscount) {
+  TagCashHeader h = Cash("11", 'D', 'C', 'R', "C1", 0, 5.00);
   Insert(kCashHeaderFile, &h, sizeof h);
   CBaseGL gl;
-  EXPECT_TRUE(gl.UpdateFromCashTran(h));
-  EXPECT_NE(gl.GetError(), kGLErrAccount);
+  ASSERT_TRUE(gl.UpdateFromCashTran(h)) << gl.GetErrorStr();
+  TagGLHeader g = OnlyHeader();
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1210      ", 'C', 5.00}, {"4900      ", 'D', 5.00}}));
+  EXPECT_EQ(CashOnFile(h).glTranKey, g.tranKey);
+}
+
+TEST_F(GL, ResavedWithNothingToBookTakesTheOldTransactionAway) {
+  TagCashHeader h = Cash("12", 'C', 'V', 'P', "V2", 40.00, 0);
+  Insert(kCashHeaderFile, &h, sizeof h);
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromCashTran(h));
+  ASSERT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+
+  TagCashHeader now = CashOnFile(h);
+  now.amount = 0;
+  int16_t hh = 0;
+  ASSERT_EQ(NxOpen(&hh, FilePath(kCashHeaderFile), 0), 0);
+  char kb[256] = {};
+  std::memcpy(kb, &h, kCashKeySize);
+  TagCashHeader cur{};
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, hh, kb, &cur, sizeof cur), 0);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, hh, nullptr, &now, sizeof now), 0);
+  NxClose(hh);
+
+  ASSERT_TRUE(gl.UpdateFromCashTran(h));
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
   EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+  EXPECT_EQ(CashOnFile(h).glTranKey, 0);
 }
 
 // A party on file whose own account is blank is refused by cash and by
