@@ -40,38 +40,48 @@ void CopyField(char* dst, const char* src, size_t n) {
 }
 
 // Deletes the lines and then the header of one GL transaction, inside the
-// caller's record-manager transaction. Key paths of both handles are given
-// back. 0, or the failing status.
-int GLTranDeleteWhole(int16_t hdrHandle, int16_t lineHandle, const char* journal, const char* number) {
+// caller's record-manager transaction. The header is read (and locked) first:
+// a posted one sets *posted and nothing is deleted. Key paths of both handles
+// are given back. 0, or the failing status.
+int GLTranDeleteWhole(int16_t hdrHandle, int16_t lineHandle, const char* journal, const char* number,
+                      bool* posted) {
+  *posted = false;
   char key[nx::kMaxKeyLength] = {};
   std::memcpy(key, journal, kJournalCodeSize);
   std::memcpy(key + kJournalCodeSize, number, kTransNumberSize);
-
-  int16_t lineKeyPath = 0, lineLock = 0;
-  NxGetDefaults(lineHandle, &lineKeyPath, &lineLock);
-  NxSetDefaults(lineHandle, kGLLineKeyJournalNumber, -1);
-  TagLedgerDetail line{};
   char kb[nx::kMaxKeyLength];
-  std::memcpy(kb, key, sizeof kb);
-  // Line numbers run on past 32767 into negative ones: start below them all.
-  const int16_t lowest = INT16_MIN;
-  std::memcpy(kb + kGLTranKeySize, &lowest, sizeof lowest);
-  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, kb, &line, sizeof line);
-  while (st == nx::kOk && std::memcmp(line.journalCode, key, kGLTranKeySize) == 0) {
-    st = NxWrite(nx::kOpDelete, lineHandle, nullptr, &line, sizeof line);
-    if (st != nx::kOk) break;
-    st = NxRead(nx::kOpGetNext, lineHandle, kb, &line, sizeof line);
-  }
-  NxSetDefaults(lineHandle, lineKeyPath, -1);
-  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) return st;
 
   int16_t hdrKeyPath = 0, hdrLock = 0;
   NxGetDefaults(hdrHandle, &hdrKeyPath, &hdrLock);
   NxSetDefaults(hdrHandle, kGLHeaderKeyJournalNumber, -1);
   TagGLHeader header{};
   std::memcpy(kb, key, sizeof kb);
-  st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, hdrHandle, kb, &header, sizeof header);
-  if (st == nx::kOk) st = NxWrite(nx::kOpDelete, hdrHandle, nullptr, &header, sizeof header);
+  int16_t st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, hdrHandle, kb, &header, sizeof header);
+  // Posted amounts are in the accounts: taking the entry away would leave
+  // them there with nothing to show for them.
+  if (st == nx::kOk && header.postedFlag != kGLNotPosted) *posted = true;
+  if (st != nx::kOk || *posted) {
+    NxSetDefaults(hdrHandle, hdrKeyPath, -1);
+    return st;
+  }
+
+  int16_t lineKeyPath = 0, lineLock = 0;
+  NxGetDefaults(lineHandle, &lineKeyPath, &lineLock);
+  NxSetDefaults(lineHandle, kGLLineKeyJournalNumber, -1);
+  TagLedgerDetail line{};
+  std::memcpy(kb, key, sizeof kb);
+  // Line numbers run on past 32767 into negative ones: start below them all.
+  const int16_t lowest = INT16_MIN;
+  std::memcpy(kb + kGLTranKeySize, &lowest, sizeof lowest);
+  st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, kb, &line, sizeof line);
+  while (st == nx::kOk && std::memcmp(line.journalCode, key, kGLTranKeySize) == 0) {
+    st = NxWrite(nx::kOpDelete, lineHandle, nullptr, &line, sizeof line);
+    if (st != nx::kOk) break;
+    st = NxRead(nx::kOpGetNext, lineHandle, kb, &line, sizeof line);
+  }
+  NxSetDefaults(lineHandle, lineKeyPath, -1);
+  if (st == nx::kOk || st == nx::kEndOfFile || st == nx::kKeyNotFound)
+    st = NxWrite(nx::kOpDelete, hdrHandle, nullptr, &header, sizeof header);
   NxSetDefaults(hdrHandle, hdrKeyPath, -1);
   return st;
 }
@@ -332,6 +342,12 @@ void CBaseGL::SetRecordError(int file, const char* what, const char* key, int st
   const bool missing = status == nx::kKeyNotFound || status == nx::kEndOfFile;
   std::snprintf(errorText_, sizeof errorText_, "%s %s %s %s (status %d)", what, k.c_str(),
                 missing ? "is not on file in" : "could not be read from", FileName(file), status);
+}
+
+void CBaseGL::SetPostedError(const char* journal, const char* number) {
+  SetError(kGLErrPosted, kGLHeaderFile, 0);
+  std::snprintf(errorText_, sizeof errorText_, "GL transaction %s %s is posted and cannot be changed",
+                Trimmed(journal, kJournalCodeChars).c_str(), Trimmed(number, kTransNumberChars).c_str());
 }
 
 bool CBaseGL::RefuseBlankPartyAccount(bool customer, const char* code) {
@@ -596,8 +612,13 @@ void CBaseGL::DisplayError(const TagRecPayHeader& h) {
 // ---------------------------------------------------------------- replacing
 
 bool CBaseGL::RemoveGLTran(const char* journal, const char* number) {
-  int st = GLTranDeleteWhole(GLHdrHdl(), GLDtlHdl(), journal, number);
+  bool posted = false;
+  int st = GLTranDeleteWhole(GLHdrHdl(), GLDtlHdl(), journal, number, &posted);
   NxUnlock(nx::kOpUnlockAll, GLHdrHdl(), 0);
+  if (posted) {
+    SetPostedError(journal, number);
+    return false;
+  }
   if (st != nx::kOk) {
     result_ = static_cast<int16_t>(st);
     SetError(kGLErrRemove, kGLHeaderFile, nx::kOpUpdate);
@@ -684,6 +705,12 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
   bool replace = false;
   if (oldKey > 0) {
     if (ReadGLHeader(oldKey, existing)) {
+      // A posted transaction is in the accounts already: replacing it would
+      // count its amounts twice. It stays as it is, and so does the source.
+      if (existing.postedFlag != kGLNotPosted) {
+        SetPostedError(existing.journalCode, existing.transNumber);
+        return fail();
+      }
       replace = true;
       if (src.onReplace) src.onReplace(existing);
     } else {

@@ -25,8 +25,8 @@ struct TagTax;  // tax-code record of ZORTXTB
 
 // Own error codes (GetError), one kind of failure each: an account problem
 // (1000), a write that failed (1002, 1004, 1005, 1009), a file or record that
-// is not there (1006, 1007). Beside the account text of 1000, the error text
-// says what failed in words.
+// is not there (1006, 1007), a posted transaction (1008). Beside the account
+// text of 1000, the error text says what failed in words.
 inline constexpr int kGLErrAccount = 1000;      // account missing, a heading account, or a party's blank account
 inline constexpr int kGLErrLineList = 1001;     // the line could not be kept
 inline constexpr int kGLErrLineWrite = 1002;    // a line could not be inserted
@@ -35,6 +35,7 @@ inline constexpr int kGLErrHeaderWrite = 1004;  // the header could not be inser
 inline constexpr int kGLErrRemove = 1005;       // the old GL transaction could not be removed
 inline constexpr int kGLErrFileOpen = 1006;     // a file could not be opened (last file; operation -100)
 inline constexpr int kGLErrRecord = 1007;       // a record needed is not on file or unreadable (last file)
+inline constexpr int kGLErrPosted = 1008;       // the GL transaction is posted: never replaced nor removed
 inline constexpr int kGLErrSourceWrite = 1009;  // the source header could not take its new GL key
 
 // "0System" option that keeps the ledger on line.
@@ -353,8 +354,10 @@ class CBaseGL {
   // Error 1000 for a customer or vendor on file whose own account is blank:
   // the text names the party. False.
   bool RefuseBlankPartyAccount(bool customer, const char* code);
+  // Error 1008 for the posted GL transaction journal, number.
+  void SetPostedError(const char* journal, const char* number);
   // Deletes a GL transaction's lines and header inside the open record-manager
-  // transaction.
+  // transaction; a posted one is refused (1008) and nothing is touched.
   bool RemoveGLTran(const char* journal, const char* number);
 
  private:

@@ -1,10 +1,11 @@
 // The on-line GL updater: golden line lists of cash and receivables/payables
-// transactions, whole-or-nothing writes, the off switch, replacing, and what
-// a failure tells.
+// transactions, whole-or-nothing writes, the off switch, replacing, posted
+// transactions, and what a failure tells.
 #include <cmath>
 #include <functional>
 
 #include "glfix.h"
+#include "posting/journal.h"
 
 using namespace gltest;
 
@@ -246,6 +247,63 @@ TEST_F(GL, FailingThirdLineLeavesNoGLRecordsAndNoNumberUsed) {
   ASSERT_TRUE(gl.UpdateFromCashTran(h));
   EXPECT_EQ(std::string(OnlyHeader().transNumber), "         1");
   EXPECT_EQ(GLLines(OnlyHeader()).size(), 3u);
+}
+
+// Once posted, a GL transaction is in the account balances: saving its
+// source again must leave transaction, balances and source as they are.
+TEST_F(GL, PostedTransactionIsNeverReplaced) {
+  TagCashHeader h = Cash("30", 'D', 'C', 'R', "C1", 100.00, 2.00);
+  Insert(kCashHeaderFile, &h, sizeof h);
+  {
+    CBaseGL gl;
+    ASSERT_TRUE(gl.UpdateFromCashTran(h));
+  }
+  TagGLHeader posted = OnlyHeader();
+  {
+    int16_t hh = 0, lh = 0, ah = 0;
+    ASSERT_EQ(NxOpen(&hh, FilePath(kGLHeaderFile), 0), 0);
+    ASSERT_EQ(NxOpen(&lh, FilePath(kGLLineFile), 0), 0);
+    ASSERT_EQ(NxOpen(&ah, FilePath(kAcctFile), 0), 0);
+    EXPECT_EQ(GLEntryPostToAccounts(hh, lh, ah, 0, 0, &posted), 0);
+    for (int16_t x : {hh, lh, ah}) NxClose(x);
+  }
+  posted = OnlyHeader();
+  ASSERT_EQ(posted.postedFlag, 'Y');
+  const auto accountsBefore = All<TagAccount>(kAcctFile);
+  const auto linesBefore = GLLines(posted);
+
+  // The receipt is changed and saved again.
+  int16_t ch = 0;
+  ASSERT_EQ(NxOpen(&ch, FilePath(kCashHeaderFile), 0), 0);
+  char kb[256] = {};
+  std::memcpy(kb, &h, kCashKeySize);
+  TagCashHeader cur{};
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, ch, kb, &cur, sizeof cur), 0);
+  cur.amount = 150.00;
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, ch, nullptr, &cur, sizeof cur), 0);
+  NxClose(ch);
+
+  CBaseGL gl;
+  EXPECT_FALSE(gl.UpdateFromCashTran(h));
+  EXPECT_EQ(gl.GetError(), kGLErrPosted);
+  EXPECT_STREQ(gl.GetErrorStr(), "GL transaction CH 1 is posted and cannot be changed");
+  TagGLHeader after = OnlyHeader();
+  EXPECT_EQ(std::memcmp(&after, &posted, sizeof after), 0);
+  EXPECT_EQ(GLLines(after), linesBefore);
+  const auto accountsAfter = All<TagAccount>(kAcctFile);
+  ASSERT_EQ(accountsAfter.size(), accountsBefore.size());
+  for (size_t i = 0; i < accountsAfter.size(); ++i)
+    EXPECT_EQ(std::memcmp(&accountsAfter[i], &accountsBefore[i], sizeof(TagAccount)), 0) << i;
+  EXPECT_EQ(CashOnFile(h).glTranKey, posted.tranKey);
+
+  // Replacing by journal and number is refused the same way.
+  ASSERT_TRUE(gl.OpenTables());
+  ASSERT_TRUE(gl.BeginTran());
+  gl.InsertHeader(&posted);
+  EXPECT_FALSE(gl.UpdateTran(posted.journalCode, posted.transNumber));
+  EXPECT_EQ(gl.GetError(), kGLErrPosted);
+  gl.EndTran();
+  EXPECT_EQ(GLLines(OnlyHeader()), linesBefore);
 }
 
 // What a failing update tells: the report names the file and the status,
