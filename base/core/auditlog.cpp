@@ -9,6 +9,7 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/prefread.h"
 #include "core/users.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
@@ -80,30 +81,19 @@ AuditLog::AuditLog() { InitAuditLog(); }
 AuditLog::~AuditLog() { FinalizeAuditLog(); }
 
 void AuditLog::InitAuditLog() {
-  auditHandle_ = 0;
-  gnrlHandle_ = 0;
   std::memset(user_, 0, sizeof user_);
   kind_ = 0;
   moduleBase_ = 0;
   std::memset(&entry_, 0, sizeof entry_);
   std::memset(unused_, 0, sizeof unused_);
-  int16_t st = NxOpen(&auditHandle_, FilePath(kFileAudit), nx::kModeNormal);
-  if (st != nx::kOk) {
-    auditHandle_ = 0;
-    MsgDbError(st, 0, 0, kFileAudit, nx::kModeNormal);
-    return;
-  }
-  st = NxOpen(&gnrlHandle_, FilePath(kFileGnrl), nx::kModeNormal);
-  if (st != nx::kOk) {
-    gnrlHandle_ = 0;
-    MsgDbError(st, 0, 0, kFileGnrl, nx::kModeNormal);
-  }
+  int st = audit_.Open(kFileAudit);
+  if (st == nx::kOk) st = gnrl_.Open(kFileGnrl);
+  if (st != nx::kOk) MsgDbError(st, 0, 0, audit_.IsOpen() ? kFileGnrl : kFileAudit, nx::kModeNormal);
 }
 
 void AuditLog::FinalizeAuditLog() {
-  if (gnrlHandle_) NxClose(gnrlHandle_);
-  if (auditHandle_) NxClose(auditHandle_);
-  gnrlHandle_ = auditHandle_ = 0;
+  gnrl_.Close();
+  audit_.Close();
 }
 
 void AuditLog::SetUser(const char* name) {
@@ -113,7 +103,7 @@ void AuditLog::SetUser(const char* name) {
 
 int16_t AuditLog::ADbModify(ENTITY_TYPE entity, const char* keyText, int16_t operation, int16_t handle,
                             void* keyBuffer, void* data, int16_t dataLength, int16_t loggedOperation) {
-  if (entity == kEntityNone || !SecurityIsOn(gnrlHandle_))
+  if (entity == kEntityNone || !SecurityIsOn(gnrl_.get()))
     return NxWrite(operation, handle, keyBuffer, data, dataLength);
   TxnScope txn(kFileAudit);
   if (int begun = txn.Begin()) return static_cast<int16_t>(begun);
@@ -125,7 +115,7 @@ int16_t AuditLog::ADbModify(ENTITY_TYPE entity, const char* keyText, int16_t ope
   if (st == nx::kOk) st = txn.Commit();
   // The counter stays locked until the entry is committed, so that no other
   // user reads the number before it is taken for good.
-  if (gnrlHandle_) NxUnlock(nx::kOpUnlockAll, gnrlHandle_, 0);
+  if (gnrl_.IsOpen()) NxUnlock(nx::kOpUnlockAll, gnrl_.get(), 0);
   return st;
 }
 
@@ -156,8 +146,8 @@ int16_t AuditLog::FillAndRegister(int32_t kind, ENTITY_TYPE entity, int operatio
 }
 
 int16_t AuditLog::RegAuditLog() {
-  if (!SecurityIsOn(gnrlHandle_)) return nx::kOk;
-  if (!auditHandle_ || !gnrlHandle_) return nx::kFileNotOpen;
+  if (!SecurityIsOn(gnrl_.get())) return nx::kOk;
+  if (!audit_.IsOpen() || !gnrl_.IsOpen()) return nx::kFileNotOpen;
   TxnScope txn(kFileAudit);
   if (int begun = txn.Begin()) return static_cast<int16_t>(begun);
   const bool ownLock = txn.Own();
@@ -165,7 +155,7 @@ int16_t AuditLog::RegAuditLog() {
   uint32_t floor = 0;
   for (int attempt = 0; attempt < kNumberClashTries && st == nx::kDuplicateKey; ++attempt) {
     char text[16];
-    st = ReadAuditLogLastNumbers(gnrlHandle_, 1, text, floor);
+    st = ReadAuditLogLastNumbers(gnrl_.get(), 1, text, floor);
     if (st != nx::kOk) break;
     entry_.number = static_cast<int32_t>(std::strtoul(text, nullptr, 10));
     // An entry never replaces another: a number already on file (a counter
@@ -173,9 +163,9 @@ int16_t AuditLog::RegAuditLog() {
     char keyBuf[nx::kMaxKeyLength + 1];
     AuditEntry existing;
     int32_t key = entry_.number;
-    st = NxRead(nx::kOpGetEqual, auditHandle_, &key, &existing, sizeof existing);
+    st = NxRead(nx::kOpGetEqual, audit_.get(), &key, &existing, sizeof existing);
     if (st == nx::kOk) {
-      st = NxRead(nx::kOpGetLast, auditHandle_, keyBuf, &existing, sizeof existing);
+      st = NxRead(nx::kOpGetLast, audit_.get(), keyBuf, &existing, sizeof existing);
       if (st == nx::kOk && existing.number > 0) floor = std::max(floor, static_cast<uint32_t>(existing.number));
       floor = std::max(floor, static_cast<uint32_t>(entry_.number));
       st = nx::kDuplicateKey;
@@ -185,56 +175,40 @@ int16_t AuditLog::RegAuditLog() {
       MsgDbError(st, 0, nx::kOpGetEqual, kFileAudit, 0);
       break;
     }
-    st = NxWrite(nx::kOpInsert, auditHandle_, keyBuf, &entry_, sizeof entry_);
+    st = NxWrite(nx::kOpInsert, audit_.get(), keyBuf, &entry_, sizeof entry_);
     if (st == nx::kDuplicateKey) floor = std::max(floor, static_cast<uint32_t>(entry_.number));
     else if (st != nx::kOk) MsgDbError(st, 0, nx::kOpInsert, kFileAudit, 0);
   }
   if (st == nx::kDuplicateKey) MsgDbError(st, 0, nx::kOpInsert, kFileAudit, 0);
   if (st == nx::kOk) st = txn.Commit();
-  if (ownLock) NxUnlock(nx::kOpUnlockAll, gnrlHandle_, 0);
+  if (ownLock) NxUnlock(nx::kOpUnlockAll, gnrl_.get(), 0);
   return st;
 }
 
 int16_t AuditLog::ReadAuditLogLastNumbers(int16_t handle, int16_t reserve, char* text, uint32_t floor) {
-  int16_t h = handle;
-  int16_t st;
-  if (h == 0) {
-    st = NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal);
-    if (st != nx::kOk) {
-      MsgDbError(st, 0, -100, kFileGnrl, nx::kModeNormal);
-      return st;
-    }
-  }
+  FileHandle gnrl;
+  if (int st = gnrl.Use(handle, kFileGnrl, nx::kModeNormal, OpenReport::kAll)) return static_cast<int16_t>(st);
   TransInfoPref info;
-  char key[kPrefKeySize];
-  for (int tries = 0;; ++tries) {
-    std::memcpy(key, kPrefKeyTransInfo, sizeof key);
-    st = NxRead(static_cast<int16_t>(nx::kOpGetEqual + (reserve ? nx::kLockMultipleNoWait : 0)), h, key, &info,
-                sizeof info);
-    if ((st != nx::kRecordLocked && st != nx::kFileLocked) || tries + 1 >= kCounterTries) break;
-    NxRetryWait(1);
-  }
-  if (st != nx::kOk) {
-    MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
-  } else {
+  int16_t st = static_cast<int16_t>(PrefRead(
+      gnrl.get(), &info, {.lockBias = reserve ? nx::kLockMultipleNoWait : int16_t(0), .tries = kCounterTries}));
+  if (st == nx::kOk) {
     uint32_t& counter = info.lastNumbers[kAuditCounter];
     uint32_t next = counter == UINT32_MAX ? 1 : counter + 1;
     if (next <= floor && floor != UINT32_MAX) next = floor + 1;
     counter = next;
     std::snprintf(text, 15, "%14.0f", static_cast<double>(next));
     if (reserve) {
-      st = NxWrite(nx::kOpUpdate, h, key, &info, sizeof info);
+      st = NxWrite(nx::kOpUpdate, gnrl.get(), nullptr, &info, sizeof info);
       if (st != nx::kOk) MsgDbError(st, 0, nx::kOpUpdate, kFileGnrl, 0);
     }
   }
-  if (h != handle) NxClose(h);
   return st;
 }
 
 int32_t AuditLog::GetLastLogKey() {
   char text[16];
-  int16_t st = ReadAuditLogLastNumbers(gnrlHandle_, 1, text);
-  if (gnrlHandle_) NxUnlock(nx::kOpUnlockAll, gnrlHandle_, 0);
+  int16_t st = ReadAuditLogLastNumbers(gnrl_.get(), 1, text);
+  if (gnrl_.IsOpen()) NxUnlock(nx::kOpUnlockAll, gnrl_.get(), 0);
   return st == nx::kOk ? static_cast<int32_t>(std::strtoul(text, nullptr, 10)) : 0;
 }
 

@@ -5,10 +5,12 @@
 //
 // Use: construct on the stack (opens ZORAULG and ZORGNRL), SetUser, any
 // number of ADbModify / RegTransactionLog calls, destroy (closes both). A
-// copy shares the file handles of its original.
+// copy works on the file handles of its original and never closes them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "core/filehandle.h"
 
 // Entity = module base + code; codes 1 to 17 are master records.
 using ENTITY_TYPE = int32_t;
@@ -81,12 +83,12 @@ class AuditLog {
   int16_t RegAuditLog();
   int16_t FillAndRegister(int32_t kind, ENTITY_TYPE entity, int operation, const char* keyText);
 
-  int16_t auditHandle_;
-  int16_t gnrlHandle_;
+  SharedOnCopy<FileHandle> audit_;
+  SharedOnCopy<FileHandle> gnrl_;
   char user_[15];
   int32_t kind_;
   AuditEntry entry_;
-  uint8_t unused_[28];
+  uint8_t unused_[24];
   int32_t moduleBase_;
 };
 #pragma pack(pop)

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "core/dberror.h"
+#include "core/filehandle.h"
+#include "core/prefread.h"
+#include "core/sharedstate.h"
 #include "panelkit/files.h"
 
 namespace {
@@ -24,10 +27,6 @@ FolderBuffer g_folders[kFolderCount];
 bool g_pathsSet = false;
 
 const char* const kInvalidText = kDataFiles[0].name;
-constexpr const char kHostDefaultsKey[] = "0HostDefaults  ";
-constexpr const char kSystemKey[] = "0System        ";
-constexpr int kSystemFlag18Offset = 322;
-constexpr int kSystemFlag19Offset = 323;
 // Operation codes named in reports: begin and end of a transaction.
 constexpr int kOpBeginTransaction = 19;
 constexpr int kOpEndTransaction = 20;
@@ -177,33 +176,23 @@ int FileCreateIn(int number, int16_t keyDefHandle, const char* folder, const cha
   return status;
 }
 
-void KeyOf(const char* text, char* key, size_t keySize) {
-  std::memset(key, 0, keySize);
-  std::memcpy(key, text, std::strlen(text));
-}
-
-bool SysPrefReadFlag(int16_t handle, int* status, int offset) {
+bool SysPrefReadFlag(int16_t handle, int* status, int option) {
   if (status) *status = 0;
-  int16_t h = handle;
+  FileHandle file;
   if (handle == -1) {
-    int16_t st = NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormalAlt);
-    if (st) {
+    if (int st = file.Open(kFileGnrl, nx::kModeNormalAlt, OpenReport::kAll)) {
       if (status) *status = st;
-      MsgDbError(st, 1, -100, kFileGnrl, nx::kModeNormalAlt);
       return false;
     }
+  } else {
+    file = FileHandle::Borrow(handle);
   }
-  char key[nx::kMaxKeyLength + 1];
-  KeyOf(kSystemKey, key, sizeof key);
-  unsigned char record[kSystemPrefSize] = {};
-  int16_t st = NxRead(nx::kOpGetEqual, h, key, record, kSystemPrefSize);
-  if (handle == -1) NxClose(h);
-  if (st) {
+  TagSystemPref record;
+  if (int st = PrefRead(file.get(), &record)) {
     if (status) *status = st;
-    MsgDbError(st, 1, nx::kOpGetEqual, kFileGnrl, 0);
     return false;
   }
-  return record[offset] == 'Y';
+  return record.options[option] == 'Y';
 }
 
 }  // namespace
@@ -317,14 +306,9 @@ int FileKeySpecsRead(const char* fileName, int16_t keyDefHandle, int* keyCount, 
                      int* segmentCount) {
   if (keyCount) *keyCount = 0;
   if (segmentCount) *segmentCount = 0;
-  int16_t h = keyDefHandle;
-  if (h == 0) {
-    int16_t st = NxOpen(&h, FilePath(kFileKeyDefinitions), nx::kModeNormal);
-    if (st) {
-      MsgDbError(st, 1, -100, kFileKeyDefinitions, 0);
-      return st;
-    }
-  }
+  FileHandle keyDefs;
+  if (int st = keyDefs.Use(keyDefHandle, kFileKeyDefinitions, nx::kModeNormal, OpenReport::kAll)) return st;
+  const int16_t h = keyDefs.get();
   char padded[kKeyDefNameSize];
   std::memset(padded, ' ', sizeof padded);
   size_t nameLength = fileName ? std::strlen(fileName) : 0;
@@ -364,7 +348,6 @@ int FileKeySpecsRead(const char* fileName, int16_t keyDefHandle, int* keyCount, 
       }
     }
   }
-  if (keyDefHandle == 0) NxClose(h);
   if (st) return st;
   if (keyCount) *keyCount = highestKey + 1;
   if (segmentCount) *segmentCount = segments;
@@ -376,30 +359,25 @@ int FileCreate(int number, int16_t keyDefHandle, const char* folder, const char*
 }
 
 int CompanyFilesCreate(const char* folder) {
-  int16_t h;
-  int16_t st = NxOpen(&h, FilePath(kFileKeyDefinitions), nx::kModeNormal);
-  if (st) {
-    MsgDbError(st, 1, -100, kFileKeyDefinitions, 0);
-    return st;
-  }
+  FileHandle keyDefs;
+  if (int st = keyDefs.Open(kFileKeyDefinitions, nx::kModeNormal, OpenReport::kAll)) return st;
   // One transaction: a company whose creation failed midway (a full disk)
   // has none of the new files rather than a set that looks almost whole. A
   // caller's own transaction is joined and decides for both.
   std::string database = FolderText(folder, kData);
   if (!database.empty() && database.back() != '/') database += '/';
   database += nx::kFolderDatabase;
-  st = NxBegin();
+  int16_t st = NxBegin();
   const bool own = st == nx::kOk;
   if (!own && st != nx::kTransactionActive) {
     MsgDbErrorPath(st, 1, kOpBeginTransaction, database.c_str(), 0);
-    NxClose(h);
     return st;
   }
   CreateFilesProgressOpen("RSMsgCreateFiles", kDataFileCount - 1);
   int status = 0;
   for (int n = 1; n < kDataFileCount && status == 0; ++n) {
     CreateFilesProgressMove(n);
-    if (FileIsCompanyFile(n) && !IsReportFile(n)) status = FileCreateIn(n, h, folder, nullptr, nullptr, true);
+    if (FileIsCompanyFile(n) && !IsReportFile(n)) status = FileCreateIn(n, keyDefs.get(), folder, nullptr, nullptr, true);
   }
   if (own && status != 0) {
     NxAbort();
@@ -407,55 +385,37 @@ int CompanyFilesCreate(const char* folder) {
     status = NxEnd();
     if (status) MsgDbErrorPath(status, 1, kOpEndTransaction, database.c_str(), 0);
   }
-  NxClose(h);
   CreateFilesProgressClose();
   return status;
 }
 
 int HostDefaultsRead(void* buffer) {
-  int16_t h;
-  int16_t st = NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal);
-  if (st) {
-    MsgDbError(st, 1, -100, kFileGnrl, 0);
-    return 0;
-  }
-  char key[nx::kMaxKeyLength + 1];
-  KeyOf(kHostDefaultsKey, key, sizeof key);
-  unsigned char record[kHostDefaultsSize];
-  st = NxRead(nx::kOpGetEqual, h, key, record, kHostDefaultsSize);
-  NxClose(h);
-  if (st == 0) {
-    if (buffer) std::memcpy(buffer, record, kHostDefaultsSize);
-    return 1;
-  }
-  if (st != nx::kKeyNotFound && st != nx::kEndOfFile) MsgDbError(st, 1, nx::kOpGetEqual, kFileGnrl, 0);
-  return 0;
+  FileHandle gnrl;
+  if (gnrl.Open(kFileGnrl, nx::kModeNormal, OpenReport::kAll)) return 0;
+  HostDefaultsPref record;
+  if (PrefRead(gnrl.get(), &record, {.reportMissingRecord = false})) return 0;
+  if (buffer) std::memcpy(buffer, &record, sizeof record);
+  return 1;
 }
 
 int HostDefaultsWrite(const void* buffer) {
-  int16_t h;
-  int16_t st = NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal);
-  if (st) {
-    MsgDbError(st, 1, -100, kFileGnrl, 0);
-    return 0;
-  }
-  char key[nx::kMaxKeyLength + 1];
-  KeyOf(kHostDefaultsKey, key, sizeof key);
-  unsigned char current[kHostDefaultsSize];
-  unsigned char body[kHostDefaultsSize] = {};
-  if (buffer) std::memcpy(body, buffer, kHostDefaultsSize);
-  std::memcpy(body, kHostDefaultsKey, sizeof kHostDefaultsKey);
+  FileHandle gnrl;
+  if (gnrl.Open(kFileGnrl, nx::kModeNormal, OpenReport::kAll)) return 0;
+  HostDefaultsPref current;
+  HostDefaultsPref body{};
+  if (buffer) std::memcpy(&body, buffer, sizeof body);
+  std::memcpy(body.key, kPrefKeyOf<HostDefaultsPref>, sizeof body.key);
 
   int op = nx::kOpGetEqual;
-  st = NxRead(nx::kOpGetEqual, h, key, current, kHostDefaultsSize);
+  int st = PrefRead(gnrl.get(), &current, {.report = false});
+  char key[nx::kMaxKeyLength + 1];
   if (st == 0) {
     op = nx::kOpUpdate;
-    st = NxWrite(nx::kOpUpdate, h, key, body, kHostDefaultsSize);
+    st = NxWrite(nx::kOpUpdate, gnrl.get(), key, &body, sizeof body);
   } else if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {
     op = nx::kOpInsert;
-    st = NxWrite(nx::kOpInsert, h, key, body, kHostDefaultsSize);
+    st = NxWrite(nx::kOpInsert, gnrl.get(), key, &body, sizeof body);
   }
-  NxClose(h);
   if (st) {
     MsgDbError(st, 1, op, kFileGnrl, 0);
     return 0;
@@ -463,9 +423,9 @@ int HostDefaultsWrite(const void* buffer) {
   return 1;
 }
 
-bool SysPrefReadFlag18(int16_t handle, int* status) { return SysPrefReadFlag(handle, status, kSystemFlag18Offset); }
+bool SysPrefReadFlag18(int16_t handle, int* status) { return SysPrefReadFlag(handle, status, kSysOptGLPostAtOnce); }
 
-bool SysPrefReadFlag19(int16_t handle, int* status) { return SysPrefReadFlag(handle, status, kSystemFlag19Offset); }
+bool SysPrefReadFlag19(int16_t handle, int* status) { return SysPrefReadFlag(handle, status, kSysOptCashPostAtOnce); }
 
 int ItemDetailFileEnsure() {
   if (FileExists(nullptr, kFileItemDetail)) return 1;
@@ -492,13 +452,11 @@ char* AuxFilePath(int id, char* out, size_t size) {
   out[0] = 0;
   if (id < -kAuxFileCount || id > -1) return out;
   const DataFileEntry& e = kAuxFiles[-id - 1];
-  unsigned char block[nx::kPathBlockSize] = {};
-  NxGetPathBlock(block);
-  // Program, base, dictionary and company folders, 144 bytes each.
-  int slot = e.kind == 'B' ? 1 : e.kind == 'T' ? 2 : 3;
-  const char* folder = reinterpret_cast<const char*>(block) + slot * 144;
+  PathBlock block{};
+  NxGetPathBlock(&block);
+  const char* folder = e.kind == 'B' ? block.baseFolder : e.kind == 'T' ? block.dictionaryFolder : block.companyFolder;
   size_t length = 0;
-  std::string f(folder, strnlen(folder, 144));
+  std::string f(folder, strnlen(folder, kFolderSize));
   if (!Append(out, size, &length, f.c_str()) || !AppendSeparator(out, size, &length) ||
       !Append(out, size, &length, e.name))
     out[0] = 0;  // a cut path would name another file

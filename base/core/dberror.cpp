@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "core/messages.h"
 #include "panelkit/boxes.h"
 #include "panelkit/memory.h"
@@ -72,17 +73,16 @@ int MsgDbErrorPath(int status, int flag, int operation, const char* path, int op
       PkMessageBox({first}, nullptr, 0, kMsgBoxPlain, kPlainTitle);
       return 0;
     }
-    int16_t handle = -1;
-    int16_t st = NxOpen(&handle, FilePath(kFileMessages), nx::kModeNormal);
-    if (st != nx::kOk) {
+    FileHandle messages;
+    if (int st = messages.Open(kFileMessages)) {
       MsgLinesFree(list);
       PkMessageBox({first}, nullptr, 0, kMsgBoxPlain, kPlainTitle);
       return st;
     }
     m = ShownMessage(status, operation, openMode);
     int n = 0, width = 0;
-    if (MsgReadLines(m, handle, list + 2, &width, &n, sizeof list - 2 * sizeof(char*)) == 0) count += n;
-    NxClose(handle);
+    if (MsgReadLines(m, messages.get(), list + 2, &width, &n, sizeof list - 2 * sizeof(char*)) == 0) count += n;
+    messages.Close();
   } else if (status == 116) {
     list[2] = static_cast<char*>(PkMemGet(1, kMsgLineBlock));
     list[3] = static_cast<char*>(PkMemGet(1, kMsgLineBlock));

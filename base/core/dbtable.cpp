@@ -11,73 +11,60 @@
 
 // ---- CDbTable ------------------------------------------------------------------
 
-CDbTable::~CDbTable() {
-  if (opened_ && handle_ != 0) NxClose(handle_);
-}
+CDbTable::~CDbTable() = default;
 
 int CDbTable::Open(int fileNumber, int16_t openMode, int reserved) {
-  if (handle_ != 0) return 0;
-  int16_t h = 0;
-  int16_t st = NxOpen(&h, FilePath(fileNumber), openMode, int16_t(reserved));
-  opened_ = st == 0;
-  if (st == 0) handle_ = h;
-  return st;
-}
-
-int CDbTable::Close() {
-  if (handle_ == 0) return 0;
-  int st = NxClose(handle_);
-  handle_ = 0;
-  return st;
+  if (file_.IsOpen()) return 0;
+  return file_.Open(fileNumber, openMode);
 }
 
 int CDbTable::GetDefaults(int* keyPath, int* lockBias) {
-  if (handle_ == 0) return -1;
+  if (!Handle()) return -1;
   int16_t path = 0, bias = 0;
-  int st = NxGetDefaults(handle_, &path, &bias);
+  int st = NxGetDefaults(Handle(), &path, &bias);
   if (keyPath) *keyPath = path;
   if (lockBias) *lockBias = bias;
   return st;
 }
 
 int CDbTable::OverRideDef(int keyPath, int lockBias) {
-  if (handle_ == 0) return -1;
-  return NxSetDefaults(handle_, int16_t(keyPath), int16_t(lockBias));
+  if (!Handle()) return -1;
+  return NxSetDefaults(Handle(), int16_t(keyPath), int16_t(lockBias));
 }
 
 int CDbTable::Read(int16_t operation, void* key, void* data, int16_t length) {
-  if (handle_ == 0) return -1;
-  return NxRead(operation, handle_, key, data, length);
+  if (!Handle()) return -1;
+  return NxRead(operation, Handle(), key, data, length);
 }
 
 int CDbTable::Modify(int16_t operation, void* key, void* data, int16_t length) {
-  if (handle_ == 0) return -1;
-  return NxWrite(operation, handle_, key, data, length);
+  if (!Handle()) return -1;
+  return NxWrite(operation, Handle(), key, data, length);
 }
 
 int CDbTable::Position(int16_t operation, uint32_t* position) {
-  if (handle_ == 0) return -1;
-  return NxPosition(operation, handle_, position);
+  if (!Handle()) return -1;
+  return NxPosition(operation, Handle(), position);
 }
 
 int CDbTable::CreateSupIndex(int16_t fileNumber, int16_t field1, int16_t field2, int16_t field3) {
-  if (handle_ == 0) return -1;
-  return SupIndexCreate(fileNumber, handle_, field1, field2, field3);
+  if (!Handle()) return -1;
+  return SupIndexCreate(fileNumber, Handle(), field1, field2, field3);
 }
 
 int CDbTable::DropSupIndex() {
-  if (handle_ == 0) return -1;
-  return NxSupIndexDrop(handle_);
+  if (!Handle()) return -1;
+  return NxSupIndexDrop(Handle());
 }
 
 int32_t CDbTable::GetNumRecs() {
-  if (handle_ == 0) return -1;
-  return NxRecordCount(handle_);
+  if (!Handle()) return -1;
+  return NxRecordCount(Handle());
 }
 
 int CDbTable::Unlock(int how, uint32_t* position) {
-  if (handle_ == 0) return -1;
-  return NxUnlock(int16_t(how), handle_, position ? *position : 0);
+  if (!Handle()) return -1;
+  return NxUnlock(int16_t(how), Handle(), position ? *position : 0);
 }
 
 // ---- CDbTblActiveRecs ------------------------------------------------------------
@@ -93,7 +80,7 @@ int CDbTblActiveRecs::Read(int16_t operation, void* key, void* data, int16_t len
   const int bias = operation - base;
   auto active = [&]() {
     // A record too short to hold the status byte has no status to test.
-    if (NxLastLength(handle_) <= statusOffset_) return true;
+    if (NxLastLength(Handle()) <= statusOffset_) return true;
     char c = static_cast<const char*>(data)[statusOffset_];
     return c == marker_ || c == 0 || c == ' ';
   };
@@ -191,7 +178,7 @@ int LookState::Restore() {
 CKyRelatedTable::CKyRelatedTable(int masterFileNumber, int fileNumber, void* data)
     : data_(data), masterFileNumber_(masterFileNumber), fileNumber_(fileNumber) {}
 
-CKyRelatedTable::~CKyRelatedTable() { handle_ = -1; }
+CKyRelatedTable::~CKyRelatedTable() = default;
 
 void CKyRelatedTable::InitDataBuffer(const void* key) {
   if (!data_) return;
@@ -204,23 +191,12 @@ void CKyRelatedTable::SetDataInfo(const void* data) {
 }
 
 bool CKyRelatedTable::Open() {
-  if (handle_ != -1) return true;
-  int16_t h = 0;
-  int16_t st = NxOpen(&h, FilePath(fileNumber_), nx::kModeNormal);
-  result_ = st;
-  if (st != 0) {
-    MsgDbError(st, 1, -100, fileNumber_, 0);
-    return false;
-  }
-  handle_ = h;
-  return true;
+  if (file_.IsOpen()) return true;
+  result_ = file_.Open(fileNumber_, nx::kModeNormal, OpenReport::kAll);
+  return result_ == 0;
 }
 
-void CKyRelatedTable::Close() {
-  if (handle_ == -1) return;
-  NxClose(handle_);
-  handle_ = -1;
-}
+void CKyRelatedTable::Close() { file_.Close(); }
 
 int CKyRelatedTable::TableRead(const void* key, int16_t operation, bool scratch) {
   void* target = data_;
@@ -234,14 +210,14 @@ int CKyRelatedTable::TableRead(const void* key, int16_t operation, bool scratch)
     std::memset(key_, 0, sizeof key_);
     std::memcpy(key_, key, GetKeySize());
   }
-  result_ = NxRead(operation, handle_, key_, target, 0);
+  result_ = NxRead(operation, file_.get(), key_, target, 0);
   std::free(block);
   return result_;
 }
 
 int CKyRelatedTable::TableWrite(bool insert) {
   int16_t op = insert ? nx::kOpInsert : nx::kOpUpdate;
-  result_ = NxWrite(op, handle_, key_, data_, GetDataSize());
+  result_ = NxWrite(op, file_.get(), key_, data_, GetDataSize());
   if (result_ != 0) MsgDbError(result_, 1, op, fileNumber_, 0);
   return result_;
 }
@@ -272,7 +248,7 @@ bool CKyRelatedTable::Find(const void* key) {
 bool CKyRelatedTable::Insert() { return TableWrite(true) == 0; }
 
 bool CKyRelatedTable::Delete() {
-  result_ = NxWrite(nx::kOpDelete, handle_, nullptr, data_, 0);
+  result_ = NxWrite(nx::kOpDelete, file_.get(), nullptr, data_, 0);
   if (Quiet(result_)) return true;
   if (result_ != 0) MsgDbError(result_, 1, nx::kOpDelete, fileNumber_, 0);
   return result_ == 0;

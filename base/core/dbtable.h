@@ -5,11 +5,12 @@
 //
 // A handle given to a constructor stays the caller's and is never closed by
 // the object; a handle the object's own Open obtained is closed by Close or
-// by the destructor. Copies share the handle: of two copies of an object
-// whose Open succeeded, only one may close the file (call Release on the
-// other).
+// by the destructor. A copy works on its original's handle and never closes
+// it.
 #pragma once
 #include <cstdint>
+
+#include "core/filehandle.h"
 
 // The status a read gives for an inactive master record.
 inline constexpr int kStatusInactiveRecord = 10000;
@@ -17,7 +18,7 @@ inline constexpr int kStatusInactiveRecord = 10000;
 class CDbTable {
  public:
   CDbTable() = default;
-  explicit CDbTable(int16_t handle) : handle_(handle) {}
+  explicit CDbTable(int16_t handle) : file_(FileHandle::Borrow(handle)) {}
   CDbTable(const CDbTable&) = default;
   CDbTable& operator=(const CDbTable&) = default;
   virtual ~CDbTable();
@@ -25,10 +26,11 @@ class CDbTable {
   // Opens data file N unless a handle is held (then 0 and nothing done).
   // Errors are not shown here.
   int Open(int fileNumber, int16_t openMode = 0, int reserved = 0);
-  // Closes the held handle (0 when none) and forgets it.
-  int Close();
+  // Closes the handle Open obtained and forgets any held one. The close
+  // status, or 0.
+  int Close() { return file_.Close(); }
   // Forgets the handle without closing it: the file stays open.
-  void Release() { handle_ = 0; opened_ = false; }
+  void Release() { file_.Release(); }
 
   // -1 when no handle is held, else the record manager's status.
   int GetDefaults(int* keyPath, int* lockBias);
@@ -45,12 +47,11 @@ class CDbTable {
   int32_t GetNumRecs();
   int Unlock(int how, uint32_t* position);
 
-  int16_t Handle() const { return handle_; }
-  bool Opened() const { return opened_; }
+  int16_t Handle() const { return file_.get(); }
+  bool Opened() const { return file_.Owns(); }
 
- protected:
-  int16_t handle_ = 0;
-  bool opened_ = false;
+ private:
+  SharedOnCopy<FileHandle> file_;
 };
 
 class CDbTblActiveRecs : public CDbTable {
@@ -145,15 +146,18 @@ class LookState {
 
 // A small file whose records hang off a master record by the master's key:
 // one key buffer and the subclass's data buffer, the file opened on demand.
-// The destructor forgets the handle without closing it: callers Close.
+// The file Open opened, or the handle SetHandle handed over, is closed by
+// Close or when the object goes; a copy works on its original's handle and
+// never closes it.
 class CKyRelatedTable {
  public:
   CKyRelatedTable(const CKyRelatedTable&) = default;
   CKyRelatedTable& operator=(const CKyRelatedTable&) = default;
 
   int GetResult() const { return result_; }
-  int16_t GetHandle() const { return handle_; }
-  void SetHandle(int16_t handle) { handle_ = handle; }
+  // -1 when no file is open.
+  int16_t GetHandle() const { return file_.IsOpen() ? file_.get() : int16_t(-1); }
+  void SetHandle(int16_t handle) { file_ = FileHandle::Adopt(handle == -1 ? int16_t(0) : handle); }
   // Clears the data buffer and puts the key (when given) at its start.
   void InitDataBuffer(const void* key);
   void SetDataInfo(const void* data);
@@ -184,7 +188,7 @@ class CKyRelatedTable {
   uint8_t key_[255] = {};
   int32_t masterFileNumber_;
   int32_t fileNumber_;
-  int16_t handle_ = -1;
+  SharedOnCopy<FileHandle> file_;
   int32_t result_ = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/filehandle.h"
 #include "lookups/lookupdict.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
@@ -58,11 +59,6 @@ int16_t EntryReadOnKey0(int16_t handle, const char* table, int field, TagDictRec
   return st;
 }
 
-void DictClose(int16_t* handle) {
-  if (*handle) NxClose(*handle);
-  *handle = 0;
-}
-
 void RowFill(TagLookUpField* row, const TagDictRecord& rec, const DictFieldDesc& desc) {
   std::memset(row, 0, sizeof *row);
   std::memcpy(row->heading, desc.heading, sizeof row->heading - 1);
@@ -80,12 +76,11 @@ void RowFill(TagLookUpField* row, const TagDictRecord& rec, const DictFieldDesc&
 
 // Record length of data file N from its statistics; 0 on any failure.
 int RecordLengthOf(int fileNumber) {
-  int16_t h = 0;
-  if (NxOpen(&h, FilePath(fileNumber), nx::kModeNormal) != 0) return 0;
+  FileHandle file;
+  if (file.Open(fileNumber) != 0) return 0;
   uint8_t buf[4096];
   uint16_t got = 0;
-  int16_t st = NxStat(h, buf, sizeof buf, &got);
-  NxClose(h);
+  int16_t st = NxStat(file.get(), buf, sizeof buf, &got);
   if ((st != 0 && st != nx::kDataBufferLength) || got < sizeof(nx::NxFileSpec)) return 0;
   nx::NxFileSpec spec;
   std::memcpy(&spec, buf, sizeof spec);
@@ -121,13 +116,9 @@ const uint8_t* DictCollatingSequence() {
 
 int DictOpen(int16_t* handle) {
   if (*handle != 0) return 0;
-  int16_t h = 0;
-  int16_t st = NxOpen(&h, FilePath(kFileDictionary), nx::kModeNormal);
-  if (st != 0) {
-    MsgDbError(st, 1, -100, kFileDictionary, 0);
-    return st;
-  }
-  *handle = h;
+  FileHandle dict;
+  if (int st = dict.Open(kFileDictionary, nx::kModeNormal, OpenReport::kAll)) return st;
+  *handle = dict.Release();
   return 0;
 }
 
@@ -179,8 +170,8 @@ int DictFieldsGet(const char* fileName, int bufferSize, void* buffer, ...) {
   // Before the open: fileName may be the path buffer that the open reuses.
   char table[kDictTableNameSize + 1];
   DictTableName(fileName, table);
-  int16_t dict = 0;
-  int st = DictOpen(&dict);
+  FileHandle dict;
+  int st = dict.Open(kFileDictionary, nx::kModeNormal, OpenReport::kAll);
   if (st != 0) return st;
   auto* out = static_cast<TagLookUpField*>(buffer);
   va_list ap;
@@ -189,7 +180,7 @@ int DictFieldsGet(const char* fileName, int bufferSize, void* buffer, ...) {
     int field = va_arg(ap, int);
     if (field == 0 || field == -1) break;
     TagDictRecord rec;
-    st = EntryRead(dict, table, field, &rec);
+    st = EntryRead(dict.get(), table, field, &rec);
     if (st != 0) {
       MsgDbError(st, 1, nx::kOpGetEqual, kFileDictionary, 0);
       break;
@@ -204,7 +195,6 @@ int DictFieldsGet(const char* fileName, int bufferSize, void* buffer, ...) {
     RowFill(&out[index], rec, desc);
   }
   va_end(ap);
-  DictClose(&dict);
   return st;
 }
 
@@ -265,24 +255,21 @@ int SupIndexSpecBuild(int fileNumber, const int* fields, int count, uint8_t* spe
   if (count < 1 || count > kDictKeySegmentsMax) return nx::kInvalidKeyLength;
   char name[64];
   std::snprintf(name, sizeof name, "%s", FileName(DictLayoutFile(fileNumber)));
-  int16_t dict = 0;
-  int st = DictOpen(&dict);
+  FileHandle dict;
+  int st = dict.Open(kFileDictionary, nx::kModeNormal, OpenReport::kAll);
   if (st != 0) return st;
   auto* segs = reinterpret_cast<nx::NxKeySpec*>(spec);
   int alternate = 0;
   for (int i = 0; i < count; ++i) {
     DictFieldDesc desc;
-    st = DictFieldRead(dict, fields[i], name, &desc);
-    if (st != 0) {
-      DictClose(&dict);
-      return st;
-    }
+    st = DictFieldRead(dict.get(), fields[i], name, &desc);
+    if (st != 0) return st;
     nx::NxKeySpec seg;
     DictKeySegmentFill(&seg, &desc, &alternate);
     if (i > 0) segs[i - 1].flags = int16_t(segs[i - 1].flags | nx::kKeySegmented);
     std::memcpy(&segs[i], &seg, sizeof seg);
   }
-  DictClose(&dict);
+  dict.Close();
   int used = count * int(sizeof(nx::NxKeySpec));
   if (alternate) {
     std::memcpy(spec + used, DictCollatingSequence(), nx::kCollatingSequenceSize);
@@ -360,8 +347,8 @@ int DictFieldMask(char* out, const TagDictRecord* record) {
 int DictFieldCount(int fileNumber) {
   int recordLength = RecordLengthOf(fileNumber);
   if (recordLength <= 0) return 0;
-  int16_t dict = 0;
-  if (NxOpen(&dict, FilePath(kFileDictionary), nx::kModeNormal) != 0) return 0;
+  FileHandle dict;
+  if (dict.Open(kFileDictionary) != 0) return 0;
   char table[kDictTableNameSize + 1];
   DictTableName(FilePath(fileNumber), table);
   uint8_t key[nx::kMaxKeyLength + 1] = {};
@@ -371,25 +358,24 @@ int DictFieldCount(int fileNumber) {
   std::memcpy(key, &k, sizeof k);
   int count = 0;
   TagDictRecord rec;
-  for (int16_t st = NxRead(nx::kOpGetGreaterOrEqual, dict, key, &rec, sizeof rec); st == 0;
-       st = NxRead(nx::kOpGetNext, dict, key, &rec, sizeof rec)) {
+  for (int16_t st = NxRead(nx::kOpGetGreaterOrEqual, dict.get(), key, &rec, sizeof rec); st == 0;
+       st = NxRead(nx::kOpGetNext, dict.get(), key, &rec, sizeof rec)) {
     if (std::memcmp(rec.tableName, table, kDictTableNameSize) != 0 || rec.offset >= recordLength) break;
     ++count;
   }
-  NxClose(dict);
   return count;
 }
 
 int DictRecordPad(int fileNumber, void* record, int recordLength) {
-  int16_t dict = 0;
-  if (NxOpen(&dict, FilePath(kFileDictionary), nx::kModeNormal) != 0) return 0;
+  FileHandle dict;
+  if (dict.Open(kFileDictionary) != 0) return 0;
   char table[kDictTableNameSize + 1];
   DictTableName(FilePath(fileNumber), table);
   auto* bytes = static_cast<char*>(record);
   int result = 1;
   for (int field = 1; field < INT16_MAX; ++field) {
     TagDictRecord rec;
-    int16_t st = EntryReadOnKey0(dict, table, field, &rec);
+    int16_t st = EntryReadOnKey0(dict.get(), table, field, &rec);
     if (st != 0) {
       if (st != nx::kKeyNotFound && st != nx::kEndOfFile) result = 0;
       break;
@@ -406,6 +392,5 @@ int DictRecordPad(int fileNumber, void* record, int recordLength) {
     std::memset(text + n, ' ', width - n);
     text[width] = 0;
   }
-  NxClose(dict);
   return result;
 }

@@ -3,14 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/dictionary.h"
+#include "core/filehandle.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 
@@ -103,32 +107,72 @@ int FilesOpenList(int16_t* handles, const int* entries) {
         return st;
       }
     }
-    int16_t h = 0;
-    int16_t st = NxOpen(&h, FilePath(number), mode, 0);
-    if (st != 0) {
-      MsgDbError(st, 1, -100, number, mode);
+    FileHandle file;
+    if (int st = file.Open(number, mode, OpenReport::kAll)) {
       FilesClose(handles);
       return st;
     }
-    handles[i] = h;
+    handles[i] = file.Release();
   }
   return 0;
 }
 
 int FilesClose(int16_t* handles) {
-  for (int i = 0; i < kFileSetSize; ++i) {
-    if (handles[i] != 0) NxClose(handles[i]);
-    handles[i] = 0;
-  }
+  for (int i = 0; i < kFileSetSize; ++i) FileHandle::Adopt(std::exchange(handles[i], int16_t(0)));
   return 0;
+}
+
+FileSet::FileSet(FileSet&& other) noexcept : owned_(std::exchange(other.owned_, false)) {
+  std::copy(std::begin(other.handles_), std::end(other.handles_), handles_);
+  std::fill(std::begin(other.handles_), std::end(other.handles_), int16_t(0));
+}
+
+FileSet& FileSet::operator=(FileSet&& other) noexcept {
+  if (this != &other) {
+    Close();
+    std::copy(std::begin(other.handles_), std::end(other.handles_), handles_);
+    std::fill(std::begin(other.handles_), std::end(other.handles_), int16_t(0));
+    owned_ = std::exchange(other.owned_, false);
+  }
+  return *this;
+}
+
+int FileSet::Open(std::initializer_list<int> entries) {
+  int list[kFileSetSize + 1] = {};
+  int n = 0;
+  for (int e : entries) {
+    if (n == kFileSetSize || e == 0) break;
+    list[n++] = e;
+  }
+  return OpenList(list);
+}
+
+int FileSet::OpenList(const int* entries) {
+  Close();
+  owned_ = true;
+  return FilesOpenList(handles_, entries);
+}
+
+int FileSet::Close() {
+  if (owned_) FilesClose(handles_);
+  std::fill(std::begin(handles_), std::end(handles_), int16_t(0));
+  owned_ = false;
+  return 0;
+}
+
+FileSet FileSet::Share() const {
+  FileSet set;
+  std::copy(std::begin(handles_), std::end(handles_), set.handles_);
+  return set;
 }
 
 int FileOpenInFolder(int fileNumber, int16_t openMode, int16_t* handle, const char* folder) {
   std::string path = folder ? folder : "";
   if (!path.empty() && path.back() != '/') path += '/';
   path += FileName(fileNumber);
-  int16_t st = NxOpen(handle, path.c_str(), openMode, 0);
-  if (st != 0) MsgDbErrorPath(st, 1, -100, path.c_str(), openMode);
+  FileHandle file;
+  int st = file.OpenPath(path.c_str(), openMode, OpenReport::kAll);
+  *handle = file.Release();
   return st;
 }
 
@@ -215,11 +259,9 @@ int TempFileCreateIn(int16_t openMode, int16_t* handle, char* path, const char* 
     return st;
   }
   if (path && pathSize) std::snprintf(path, pathSize, "%s", candidate.c_str());
-  st = NxOpen(handle, candidate.c_str(), openMode, 0);
-  if (st != 0) {
-    *handle = 0;
-    MsgDbErrorPath(st, 1, -100, candidate.c_str(), openMode);
-  }
+  FileHandle file;
+  st = int16_t(file.OpenPath(candidate.c_str(), openMode, OpenReport::kAll));
+  *handle = file.Release();
   return st;
 }
 

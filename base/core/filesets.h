@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 inline constexpr int kFileSetSize = 30;     // handles of one file set
 inline constexpr int kTempFileMax = 25;     // name.001 .. name.025
@@ -23,6 +24,37 @@ int FilesOpen(int16_t* handles, ...);
 int FilesOpenList(int16_t* handles, const int* entries);
 // Closes every non-zero handle of the 30 and sets all of them to 0. Returns 0.
 int FilesClose(int16_t* handles);
+
+// The file set of one screen or job as a scope: opened by one call, closed
+// when the scope ends (or by Close), on every way out. Move-only.
+class FileSet {
+ public:
+  FileSet() = default;
+  ~FileSet() { Close(); }
+  FileSet(FileSet&& other) noexcept;
+  FileSet& operator=(FileSet&& other) noexcept;
+  FileSet(const FileSet&) = delete;
+  FileSet& operator=(const FileSet&) = delete;
+
+  // As FilesOpen, after closing what the set holds: the entries of the list
+  // (FileSetEntry values) go into slots 0.. in order. After a failure no
+  // slot is open.
+  int Open(std::initializer_list<int> entries);
+  int OpenList(const int* entries);
+  // Closes the slots this set opened and clears all of them. Returns 0.
+  int Close();
+  // Another set on the same handles that never closes them.
+  FileSet Share() const;
+
+  int16_t operator[](int slot) const { return handles_[slot]; }
+  // The 30 slots, for calls that take a handle array.
+  const int16_t* Handles() const { return handles_; }
+  bool IsOpen() const { return handles_[0] != 0; }
+
+ private:
+  int16_t handles_[kFileSetSize] = {};
+  bool owned_ = false;
+};
 
 // Opens data file N in folder ('/' added when missing). Failures are reported
 // and returned.

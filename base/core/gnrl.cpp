@@ -12,7 +12,9 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/filehandle.h"
 #include "core/messages.h"
+#include "core/prefread.h"
 #include "core/sharedstate.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/files.h"
@@ -23,9 +25,6 @@
 
 namespace {
 
-constexpr int kFileGnrlNo = 29;
-constexpr int kCompanyLogoOffset = 558;
-constexpr int kCompanyLogoSize = 260;
 constexpr int kVoidTextOffset = 38;
 
 constexpr int kMsgOutOfMemory = 1;
@@ -45,46 +44,11 @@ int AskYesNo(int number, int screenArg1 = 0) {
   return choice;
 }
 
-// The key buffer of a read: the record manager writes the record's key back
-// into it, so the caller's text is never handed over.
-struct KeyBuffer {
-  char bytes[nx::kMaxKeyLength + 1];
-  explicit KeyBuffer(const char* text) {
-    std::memset(bytes, 0, sizeof bytes);
-    if (text) std::memcpy(bytes, text, std::min(std::strlen(text), sizeof bytes - 1));
-  }
-};
-
-// ZORGNRL on the caller's handle, or opened here when the handle is 0.
-class GnrlFile {
- public:
-  explicit GnrlFile(int16_t handle) : handle_(handle) {}
-  ~GnrlFile() { Close(); }
-  // 0, or the open status (reported unless the file is missing).
-  int Open() {
-    if (handle_ != 0) return 0;
-    int16_t h = 0;
-    int16_t st = NxOpen(&h, FilePath(kFileGnrlNo), nx::kModeNormal);
-    if (st) {
-      if (st != nx::kFileNotFound) MsgDbError(st, 1, -100, kFileGnrlNo, nx::kModeNormal);
-      return st;
-    }
-    handle_ = h;
-    owned_ = true;
-    return 0;
-  }
-  int16_t Handle() const { return handle_; }
-  // The close status when this object opened the file, else 0.
-  int Close() {
-    if (!owned_) return 0;
-    owned_ = false;
-    return NxClose(handle_);
-  }
-
- private:
-  int16_t handle_;
-  bool owned_ = false;
-};
+// ZORGNRL on the caller's handle, or opened here when the handle is 0: 0, or
+// the open status (reported unless the file is missing).
+int GnrlUse(FileHandle* file, int16_t handle) {
+  return file->Use(handle, kFileGnrl, nx::kModeNormal, OpenReport::kAllButMissing);
+}
 
 bool LineBlank(const char* line) {
   char text[kAddressLineSize];
@@ -97,11 +61,11 @@ char* Line(void* address, int index) { return static_cast<char*>(address) + inde
 
 // The logo picture lives in the company's images folder whatever folder the
 // record names.
-void LogoRebase(char* record) {
-  char* logo = record + kCompanyLogoOffset;
-  char path[kCompanyLogoSize + 1];
-  std::memcpy(path, logo, kCompanyLogoSize);
-  path[kCompanyLogoSize] = 0;
+void LogoRebase(CompanyRec* record) {
+  char* logo = record->logoFile;
+  char path[sizeof record->logoFile + 1];
+  std::memcpy(path, logo, sizeof record->logoFile);
+  path[sizeof record->logoFile] = 0;
   PkTextNormalize(path, kPkTrimBoth);
   const char* name = path;
   for (const char* p = path; *p; ++p)
@@ -110,8 +74,8 @@ void LogoRebase(char* record) {
   std::string rebased = ImagesPath();
   if (!rebased.empty() && rebased.back() != '/') rebased += '/';
   rebased += name;
-  if (rebased.size() >= static_cast<size_t>(kCompanyLogoSize)) return;  // would be cut: keep it
-  std::memset(logo, 0, kCompanyLogoSize);
+  if (rebased.size() >= sizeof record->logoFile) return;  // would be cut: keep it
+  std::memset(logo, 0, sizeof record->logoFile);
   std::memcpy(logo, rebased.data(), rebased.size());
 }
 
@@ -188,22 +152,14 @@ std::vector<int> CodeList(va_list args) {
 
 int GnrlRecordGet(int lockBias, int16_t handle, int16_t length, const char* key, void* buffer) {
   if (!key || !buffer || length <= 0) return nx::kInvalidOperation;
-  GnrlFile file(handle);
-  if (int st = file.Open()) return st;
-  KeyBuffer keyBuf(key);
-  std::vector<char> record(static_cast<size_t>(length));
-  int16_t op = static_cast<int16_t>(nx::kOpGetEqual + lockBias);
-  int16_t st = NxRead(op, file.Handle(), keyBuf.bytes, record.data(), length);
-  if (st) {
-    MsgDbError(st, 1, op, kFileGnrlNo, 0);
-    file.Close();
-    return st;
-  }
-  std::memcpy(buffer, record.data(), static_cast<size_t>(length));
-  int result = file.Close();
+  int result = PrefRecordRead(handle, key, buffer, length, {.lockBias = static_cast<int16_t>(lockBias)});
   if (result == 0 && std::strncmp(key, kPrefKeyCompany, kPrefKeySize - 1) == 0 &&
-      length >= kCompanyLogoOffset + kCompanyLogoSize)
-    LogoRebase(static_cast<char*>(buffer));
+      length >= static_cast<int16_t>(sizeof(CompanyRec))) {
+    CompanyRec company;
+    std::memcpy(&company, buffer, sizeof company);
+    LogoRebase(&company);
+    std::memcpy(buffer, &company, sizeof company);
+  }
   return result;
 }
 
@@ -211,40 +167,31 @@ int GnrlRecordRead(int16_t length, const char* key, void* buffer) {
   if (!key || !buffer || length <= 0) return nx::kInvalidOperation;
   std::string path = SharedStateGet()->companyFolder;
   if (!path.empty() && path.back() != '/') path += '/';
-  path += FileName(kFileGnrlNo);
-  int16_t h = 0;
-  int16_t st = NxOpen(&h, path.c_str(), nx::kModeNormal);
-  if (st) return st;
-  KeyBuffer keyBuf(key);
-  st = NxRead(nx::kOpGetEqual, h, keyBuf.bytes, buffer, length);
-  NxClose(h);
-  return st;
+  path += FileName(kFileGnrl);
+  FileHandle file;
+  if (int st = file.OpenPath(path.c_str())) return st;
+  return PrefRecordRead(file.get(), key, buffer, length, {.report = false});
 }
 
 int TransInfoExtRead(int16_t handle, void* buffer) {
   TransInfoExtPref record{};
-  GnrlFile file(handle);
-  int result = file.Open();
+  FileHandle file;
+  int result = GnrlUse(&file, handle);
   if (result == 0) {
-    KeyBuffer keyBuf(kPrefKeyTransInfoExt);
-    int16_t st = NxRead(nx::kOpGetEqual, file.Handle(), keyBuf.bytes, &record, sizeof record);
+    int st = PrefRead(file.get(), &record, {.reportMissingRecord = false});
     if (st == nx::kKeyNotFound) {
-      record = TransInfoExtPref{};
       std::memcpy(record.key, kPrefKeyTransInfoExt, sizeof record.key);
       for (uint16_t& copies : record.copies) copies = 1;
-      st = NxWrite(nx::kOpInsert, file.Handle(), nullptr, &record, sizeof record);
+      st = NxWrite(nx::kOpInsert, file.get(), nullptr, &record, sizeof record);
       if (st) {
-        MsgDbError(st, 1, nx::kOpInsert, kFileGnrlNo, 0);
+        MsgDbError(st, 1, nx::kOpInsert, kFileGnrl, 0);
         result = st;
       }
     } else if (st) {
-      MsgDbError(st, 1, nx::kOpGetEqual, kFileGnrlNo, 0);
-      record = TransInfoExtPref{};
       result = st;
     }
   }
   if (buffer) std::memcpy(buffer, &record, sizeof record);
-  file.Close();
   return result;
 }
 
@@ -520,16 +467,15 @@ int32_t ScreenRefuse(TagForm*) { return kPkStay; }
 int SetupStepConfirm(int16_t handle, unsigned step) {
   // A step outside the record would write past its words.
   if (step >= static_cast<unsigned>(kSetupSteps)) return kPkStay;
-  GnrlFile file(handle);
-  if (file.Open()) return kPkStay;
+  FileHandle file;
+  if (GnrlUse(&file, handle)) return kPkStay;
   int choice = AskYesNo(kSetupStepMessages[step]);
   SetupPref record;
-  KeyBuffer keyBuf(kPrefKeySetup);
-  if (NxRead(nx::kOpGetEqual, file.Handle(), keyBuf.bytes, &record, sizeof record) != 0) return kPkStay;
+  if (PrefRead(file.get(), &record, {.report = false}) != 0) return kPkStay;
   record.stepDone[step] = choice == 1 ? 1 : 0;
-  int16_t st = NxWrite(nx::kOpUpdate, file.Handle(), nullptr, &record, sizeof record);
+  int16_t st = NxWrite(nx::kOpUpdate, file.get(), nullptr, &record, sizeof record);
   if (st) {
-    MsgDbError(st, 1, nx::kOpUpdate, kFileGnrlNo, 0);
+    MsgDbError(st, 1, nx::kOpUpdate, kFileGnrl, 0);
     return kPkStay;
   }
   return 0;

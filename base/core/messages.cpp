@@ -8,6 +8,7 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/filehandle.h"
 #include "core/screenkeys.h"
 #include "maint/custvend.h"
 #include "maint/msgcode.h"
@@ -38,23 +39,6 @@ char* LineCopy(const char* text) {
   if (block && text) std::snprintf(block, kMsgLineBlock, "%s", text);
   return block;
 }
-
-// The message file, open for one routine; closed on every way out.
-struct MessageFile {
-  int16_t handle = -1;
-  int status = 0;
-  MessageFile() {
-    status = NxOpen(&handle, FilePath(kFileMessages), nx::kModeNormal);
-    if (status != nx::kOk) {
-      handle = -1;
-      MsgDbError(status, 1, -100, kFileMessages, nx::kModeNormal);
-    }
-  }
-  ~MessageFile() {
-    if (handle >= 0) NxClose(handle);
-  }
-  bool Open() const { return handle >= 0; }
-};
 
 // Text of a fixed field up to its NUL or width, trailing blanks dropped.
 std::string FieldText(const char* p, size_t width) {
@@ -133,11 +117,11 @@ int MsgBoxShow(char** lines, int count, int width, int help, int kind, int unuse
 
 int MsgShow(int number, int help) {
   if (help == kMsgOwnHelp) help = MsgHelpContext(number);
-  MessageFile file;
-  if (!file.Open()) return file.status;
+  FileHandle file;
+  if (int st = file.Open(kFileMessages, nx::kModeNormal, OpenReport::kAll)) return st;
   char* list[kMsgListLines + 1] = {};
   int count = 0, width = 0;
-  if (MsgReadLines(number, file.handle, list, &width, &count, sizeof list) == 0) {
+  if (MsgReadLines(number, file.get(), list, &width, &count, sizeof list) == 0) {
     MsgBoxShow(list, count, width, help, kMsgBoxPlain);
     MsgLinesFree(list);
   }
@@ -146,11 +130,11 @@ int MsgShow(int number, int help) {
 
 int MsgAsk(int number, int help, int* choice, const char* buttons, const void* unused1, int unused2, int unused3,
            int unused4, int screenArg1, const void* screenArg2) {
-  MessageFile file;
-  if (!file.Open()) return file.status;
+  FileHandle file;
+  if (int st = file.Open(kFileMessages, nx::kModeNormal, OpenReport::kAll)) return st;
   char* list[kMsgListLines + 1] = {};
   int count = 0, width = 0;
-  if (MsgReadLines(number, file.handle, list, &width, &count, sizeof list) != 0) return 1;
+  if (MsgReadLines(number, file.get(), list, &width, &count, sizeof list) != 0) return 1;
   // The default button goes into the first byte of a copy: callers hand in
   // constant lists.
   char list0[kMsgLineBlock + 1] = {};
@@ -215,21 +199,15 @@ int DbStatusMessageNo(int status) {
 // ---- Message codes of customers, vendors and items ---------------------------------
 
 int CustVendMsgRead(const char* code, int16_t msgsHandle, void* record) {
-  int16_t handle = msgsHandle;
-  if (handle == 0) {
-    int16_t st = NxOpen(&handle, FilePath(kFileMsgCodes), nx::kModeNormal);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, -100, kFileMsgCodes, nx::kModeNormal);
-      return st;
-    }
-  }
+  FileHandle file;
+  if (int st = file.Use(msgsHandle, kFileMsgCodes, nx::kModeNormal, OpenReport::kAll)) return st;
+  const int16_t handle = file.get();
   char key[sizeof(MessageCodeRec::code)] = {};
   if (code) PkTextPadCopy(key, code, sizeof key - 1);
   MessageCodeRec rec{};
   int16_t st = NxRead(nx::kOpGetEqual, handle, key, &rec, sizeof rec);
   if (st != nx::kOk && st != nx::kKeyNotFound) MsgDbError(st, 1, nx::kOpGetEqual, kFileMsgCodes, 0);
   if (st == nx::kOk && record) std::memcpy(record, &rec, sizeof rec);
-  if (msgsHandle == 0) NxClose(handle);
   return st;
 }
 
@@ -337,33 +315,14 @@ int ProdServMsgShow(int16_t itemDetailHandle, int16_t msgsHandle, int documentKi
   if (!item || documentKind != 4) return 1;
   std::string code = FieldText(item->code, sizeof item->code);
   if (PkTextIsBlank(code.c_str())) return 1;
-  int16_t itemHandle = itemDetailHandle, msgHandle = msgsHandle;
-  bool ownItem = false, ownMsg = false;
-  auto closeOwn = [&] {
-    if (ownItem) NxClose(itemHandle);
-    if (ownMsg) NxClose(msgHandle);
-  };
-  if (itemHandle == 0) {
-    int16_t st = NxOpen(&itemHandle, FilePath(kFileItemDetail), nx::kModeNormal);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, -100, kFileItemDetail, 0);
-      return 0;
-    }
-    ownItem = true;
-  }
-  if (msgHandle == 0) {
-    int16_t st = NxOpen(&msgHandle, FilePath(kFileMsgCodes), nx::kModeNormal);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, -100, kFileMsgCodes, 0);
-      closeOwn();
-      return 0;
-    }
-    ownMsg = true;
-  }
   std::vector<std::string> lines;
-  int st = ItemPopupLines(itemHandle, msgHandle, code.c_str(), &lines);
-  closeOwn();
-  if (st != 0 || lines.empty()) return 1;
+  {
+    FileHandle items, msgs;
+    if (items.Use(itemDetailHandle, kFileItemDetail, nx::kModeNormal, OpenReport::kAll)) return 0;
+    if (msgs.Use(msgsHandle, kFileMsgCodes, nx::kModeNormal, OpenReport::kAll)) return 0;
+    if (ItemPopupLines(items.get(), msgs.get(), code.c_str(), &lines) != 0) return 1;
+  }
+  if (lines.empty()) return 1;
 
   PkWindowBlock win{};
   ScreenColorsGet(win.colors, kColorsSubEntry);

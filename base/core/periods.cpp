@@ -5,9 +5,10 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/filehandle.h"
 #include "core/messages.h"
+#include "core/prefread.h"
 #include "core/screenkeys.h"
-#include "core/gnrl.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kFileGnrlNo = 29;
 constexpr int kMsgInvalidDate = 13;
 constexpr int kMsgPeriodClosed = 15;
 constexpr int kMsgNotCurrentPeriod = 17;
@@ -71,16 +71,11 @@ int PeriodInfoGet(unsigned flags, int32_t date, PeriodInfo* info) {
   int32_t working = WorkingDate();
   if (date == 0) date = working;
 
-  int16_t h = 0;
-  int16_t st = NxOpen(&h, FilePath(kFileGnrlNo), nx::kModeNormal);
-  if (st) {
-    MsgDbError(st, 1, -100, kFileGnrlNo, nx::kModeNormal);
-    return st;
-  }
+  FileHandle gnrl;
+  if (int st = gnrl.Open(kFileGnrl, nx::kModeNormal, OpenReport::kAll)) return st;
   PeriodsPref record;
-  int rs = GnrlRecordGet(0, h, sizeof record, kPrefKeyPeriods, &record);
-  NxClose(h);
-  if (rs) return rs;
+  if (int rs = PrefRead(gnrl.get(), &record)) return rs;
+  gnrl.Close();
 
   if (Count(&record) == 0) {
     MsgShow(kMsgOutsidePeriods, kMsgOwnHelp);
@@ -132,20 +127,11 @@ bool PeriodActiveUpdate(int16_t handle, unsigned operation, int* number) {
   if (!number) return false;
   bool writes = operation != kPeriodOpFirstActive && operation != kPeriodOpCheckActive;
   // The lock lives on the handle, so the update needs one that stays open.
-  int16_t h = handle;
-  if (h == 0) {
-    int16_t st = NxOpen(&h, FilePath(kFileGnrlNo), nx::kModeNormal);
-    if (st) {
-      MsgDbError(st, 1, -100, kFileGnrlNo, nx::kModeNormal);
-      return false;
-    }
-  }
-  auto finish = [&](bool result) {
-    if (handle == 0) NxClose(h);
-    return result;
-  };
+  FileHandle gnrl;
+  if (gnrl.Use(handle, kFileGnrl, nx::kModeNormal, OpenReport::kAll)) return false;
+  const int16_t h = gnrl.get();
   PeriodsPref record;
-  if (GnrlRecordGet(writes ? nx::kLockMultipleNoWait : 0, h, sizeof record, kPrefKeyPeriods, &record)) return finish(false);
+  if (PrefRead(h, &record, {.lockBias = writes ? nx::kLockMultipleNoWait : int16_t(0)})) return false;
 
   int count = Count(&record);
   int n = *number;
@@ -155,44 +141,41 @@ bool PeriodActiveUpdate(int16_t handle, unsigned operation, int* number) {
     bool found = PeriodFirstActive(&first, &firstIndex, &start, &end, &record);
     if (operation == kPeriodOpCheckActive && found && first != n) {
       PeriodNotActiveShow(h, first, firstIndex, 0);
-      return finish(false);
+      return false;
     }
     *number = found ? first : -1;
-    return finish(true);
+    return true;
   }
 
   bool indexValid = index >= 0 && index < kPeriodEntries;
   if (operation == kPeriodOpActivate || operation == kPeriodOpDeactivate) {
     if (n > kPeriodEntries || !indexValid) {
       NxUnlock(nx::kOpUnlockAll, h, 0);
-      return finish(false);
+      return false;
     }
     record.entries[index].activeMark = operation == kPeriodOpActivate ? 'A' : 'I';
   } else if (operation == kPeriodOpDeactivateFrom) {
     if (!indexValid) {
       NxUnlock(nx::kOpUnlockAll, h, 0);
-      return finish(false);
+      return false;
     }
     for (int i = index; i < kPeriodEntries; ++i)
       if (record.entries[i].activeMark == 'A') record.entries[i].activeMark = 'I';
   }
   int16_t st = NxWrite(nx::kOpUpdate, h, nullptr, &record, sizeof record);
   if (st) {
-    MsgDbError(st, 1, nx::kOpUpdate, kFileGnrlNo, 0);
+    MsgDbError(st, 1, nx::kOpUpdate, kFileGnrl, 0);
     NxUnlock(nx::kOpUnlockAll, h, 0);
-    return finish(false);
+    return false;
   }
   st = NxUnlock(nx::kOpUnlockAll, h, 0);
-  if (st) MsgDbError(st, 1, nx::kOpUnlockAll, kFileGnrlNo, 0);
-  return finish(true);
+  if (st) MsgDbError(st, 1, nx::kOpUnlockAll, kFileGnrl, 0);
+  return true;
 }
 
 int PeriodNotActiveShow(int16_t handle, int number, int index, int) {
   PeriodsPref record;
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, kPrefKeyPeriods, sizeof kPrefKeyPeriods);
-  bool read = NxRead(nx::kOpGetEqual, handle, key, &record, sizeof record) == 0 && index >= 0 &&
-              index < kPeriodEntries;
+  bool read = PrefRead(handle, &record, {.report = false}) == 0 && index >= 0 && index < kPeriodEntries;
   char texts[3][16] = {};
   if (read) {
     std::snprintf(texts[0], sizeof texts[0], "%d", number);
@@ -249,7 +232,7 @@ bool PeriodIndexOfDate(int32_t date, int* index, int* nextYear, const PeriodsPre
 int32_t PeriodDateOfDate(int32_t date, const PeriodsPref* record) {
   PeriodsPref own;
   if (!record) {
-    if (GnrlRecordGet(0, 0, sizeof own, kPrefKeyPeriods, &own)) return 0;
+    if (PrefRead(0, &own)) return 0;
     record = &own;
   }
   int i = Place(record, date);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "nexdb/nexdb.h"
 
@@ -55,9 +56,8 @@ int FileCanOpenInFolder(int number, const char* folder, int* status) {
   std::string path = folder ? folder : "";
   if (!path.empty() && path.back() != '/') path += '/';
   path += FileName(number);
-  int16_t handle = 0;
-  int16_t st = NxOpen(&handle, path.c_str(), nx::kModeNormal, 0);
-  if (st == nx::kOk) NxClose(handle);
+  FileHandle file;
+  int st = file.OpenPath(path.c_str());
   if (status) *status = st;
   return st == nx::kOk ? 1 : 0;
 }

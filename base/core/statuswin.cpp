@@ -11,6 +11,7 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/filehandle.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
@@ -441,22 +442,6 @@ std::vector<std::string> ButtonNames(unsigned flags) {
   return names;
 }
 
-struct MessageFile {
-  int16_t handle = -1;
-  bool Open() {
-    int16_t st = NxOpen(&handle, FilePath(kFileMessages), nx::kModeNormal);
-    if (st != nx::kOk) {
-      handle = -1;
-      MsgDbError(st, 1, -100, kFileMessages, nx::kModeNormal);
-      return false;
-    }
-    return true;
-  }
-  ~MessageFile() {
-    if (handle >= 0) NxClose(handle);
-  }
-};
-
 // Width and line count of a message from its line 0; a header that carries
 // neither is made good by counting the lines.
 bool MessageSize(int number, int16_t handle, int* width, int* lines) {
@@ -769,10 +754,10 @@ int MsgLinesWalk(int messageNo, int16_t handle, MsgLineCallback callback) {
 }
 
 int MsgErrorScreen(int messageNo, int fieldTable, unsigned buttons, unsigned logFlags, ...) {
-  MessageFile file;
-  if (!file.Open()) return 1;
+  FileHandle file;
+  if (file.Open(kFileMessages, nx::kModeNormal, OpenReport::kAll)) return 1;
   int width = 0, lines = 0;
-  if (!MessageSize(messageNo, file.handle, &width, &lines)) return 1;
+  if (!MessageSize(messageNo, file.get(), &width, &lines)) return 1;
   if (StatusWindowOpen(kColorsMessage, -1, -1, lines + 3, width + 2, " Error Message ") != 0) return 1;
   StatusWindowRec* w = StatusWindowTop();
   w->fieldTable = fieldTable;
@@ -820,11 +805,11 @@ int MsgErrorScreen(int messageNo, int fieldTable, unsigned buttons, unsigned log
 
 int MsgDbErrorScreen(unsigned buttons, unsigned logFlags, int status, int operation, int fileNumber,
                      const char* fileName) {
-  MessageFile file;
-  if (!file.Open()) return 1;
+  FileHandle file;
+  if (file.Open(kFileMessages, nx::kModeNormal, OpenReport::kAll)) return 1;
   int m = DbStatusMessageNo(status);
   int width = 0, lines = 0;
-  if (!MessageSize(m, file.handle, &width, &lines)) return 1;
+  if (!MessageSize(m, file.get(), &width, &lines)) return 1;
   int slots = lines + 4 + 1;
   auto** list = static_cast<char**>(PkMemGet(slots, sizeof(char*)));
   if (!list) return 1;
@@ -835,7 +820,7 @@ int MsgDbErrorScreen(unsigned buttons, unsigned logFlags, int status, int operat
     std::snprintf(list[2], kMsgLineBlock, "File Name        %-14s",
                   fileName && fileName[0] ? fileName : FileName(fileNumber));
     int n = 0, w = 0;
-    ok = MsgReadLines(m, file.handle, list + 4, &w, &n, slots * sizeof(char*) - 4 * sizeof(char*)) == 0;
+    ok = MsgReadLines(m, file.get(), list + 4, &w, &n, slots * sizeof(char*) - 4 * sizeof(char*)) == 0;
   }
   if (!ok) {
     MsgLinesFree(list);

@@ -5,14 +5,12 @@
 #include <cstring>
 
 #include "core/datafiles.h"
-#include "core/dberror.h"
+#include "core/prefread.h"
 #include "nexdb/nexdb.h"
 
 namespace {
 
-constexpr int kFileGnrlNo = 29;
 constexpr int kSysJournalGroups = 8;  // General .. Physical Inventory
-constexpr int kDeleteQuotesByte = 332;
 
 constexpr char kDefaultOptions[kSysOptionCount] = {'N', 'N', 'Y', 'Y', 'N', 'N', 'T', 'I', 'A', 'Y',
                                                     'Y', 'Y', 'N', 'N', 0,   'Y', 'N', 'C', 'N', 'N',
@@ -54,23 +52,13 @@ int SysPrefDefault(char* record) {
 
 int SysPrefLoad(int16_t handle, char* buffer) {
   char* record = buffer ? buffer : reinterpret_cast<char*>(&g_record);
-  int16_t h = handle;
-  if (handle == 0) {
-    int16_t st = NxOpen(&h, FilePath(kFileGnrlNo), nx::kModeNormal);
-    if (st == nx::kFileNotFound) return st;
-    if (st) {
-      MsgDbError(st, 1, -100, kFileGnrlNo, nx::kModeNormal);
-      return st;
-    }
-  }
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, kPrefKeySystem, sizeof kPrefKeySystem);
-  int16_t st = NxRead(nx::kOpGetEqual, h, key, record, kSystemPrefSize);
-  if (st) {
-    MsgDbError(st, 1, nx::kOpGetEqual, kFileGnrlNo, 0);
+  TagSystemPref read;
+  int st = PrefRead(handle, &read);
+  if (st == nx::kFileNotFound && handle == 0) return st;
+  if (st == 0)
+    std::memcpy(record, &read, sizeof read);
+  else
     SysPrefDefault(record);
-  }
-  if (handle == 0) NxClose(h);
   std::memcpy(g_cache, record + kSysPrefCacheStart, kSysPrefCacheSize);
   return st;
 }
@@ -99,11 +87,9 @@ bool SysPrefJrnlFlag6(int group) { return JournalFlag(group, 6); }
 
 namespace ns_BASESYSP {
 
-CGnrlPreferences::CGnrlPreferences() : handle_(0), opened_(false), result_(0), ledger_(0) { Init(); }
+CGnrlPreferences::CGnrlPreferences() : result_(0), ledger_(0) { Init(); }
 
-CGnrlPreferences::~CGnrlPreferences() {
-  if (opened_) Close();
-}
+CGnrlPreferences::~CGnrlPreferences() = default;
 
 void CGnrlPreferences::Init() {
   std::memset(&record_, 0, sizeof record_);
@@ -111,20 +97,12 @@ void CGnrlPreferences::Init() {
 }
 
 bool CGnrlPreferences::OpenTable() {
-  if (opened_) return true;
-  int16_t h = 0;
-  result_ = NxOpen(&h, FilePath(kFileGnrlNo), nx::kModeNormal);
-  opened_ = result_ == 0;
-  if (opened_) handle_ = h;
-  return opened_;
+  if (file_.IsOpen()) return true;
+  result_ = static_cast<int16_t>(file_.Open(kFileGnrl));
+  return result_ == 0;
 }
 
-void CGnrlPreferences::Close() {
-  if (!opened_) return;
-  NxClose(handle_);
-  handle_ = 0;
-  opened_ = false;
-}
+void CGnrlPreferences::Close() { file_.Close(); }
 
 void CGnrlPreferences::SetKey() { SetKey(kPrefKeySystem); }
 
@@ -135,7 +113,9 @@ void CGnrlPreferences::SetKey(const char* key) {
 
 bool CGnrlPreferences::Read() {
   SetKey();
-  result_ = NxRead(nx::kOpGetEqual, handle_, key_, &record_, sizeof record_);
+  // Never opened here: the object reads only what OpenTable opened.
+  result_ = file_.IsOpen() ? static_cast<int16_t>(PrefRead(file_.get(), key_, &record_, {.report = false}))
+                           : nx::kFileNotOpen;
   return result_ == 0;
 }
 
@@ -164,7 +144,7 @@ bool CGnrlPreferences::PerPageLedgerVoucher(int ledger) {
 
 bool CGnrlPreferences::DeleteQuotes(bool reread) {
   if (reread && !Read()) return false;
-  return reinterpret_cast<const char*>(&record_)[kDeleteQuotesByte] == 'Y';
+  return record_.deleteQuotes == 'Y';
 }
 
 }  // namespace ns_BASESYSP

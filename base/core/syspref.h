@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/filehandle.h"
 #include "settings/prefrecords.h"
 
 // Fills a 469-byte buffer with the default record. Returns 0.
@@ -34,7 +35,7 @@ bool SysPrefJrnlFlag6(int group);
 namespace ns_BASESYSP {
 
 #pragma pack(push, 1)
-// Used by value; copies take over the handle and the opened flag as they stand.
+// Used by value; a copy reads on its original's open handle and never closes it.
 class CGnrlPreferences {
  public:
   CGnrlPreferences();
@@ -65,9 +66,8 @@ class CGnrlPreferences {
   bool VoucherFlag(bool reread, int which);
 
   TagSystemPref record_;
-  int16_t handle_;
+  SharedOnCopy<FileHandle> file_;
   char key_[255];
-  bool opened_;
   int16_t result_;
   int32_t ledger_;
 };

@@ -5,55 +5,26 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/filehandle.h"
+#include "core/prefread.h"
 #include "nexdb/nexdb.h"
 #include "settings/prefrecords.h"
 
 namespace {
 
-constexpr int kFileGnrlNo = 29;
 constexpr int16_t kRetryWaitUnits = 3;
 
-bool Locked(int16_t status) { return status == nx::kRecordLocked || status == nx::kFileLocked; }
-
-// ZORGNRL on the caller's handle, or opened here for one call.
-class CounterFile {
- public:
-  CounterFile(int16_t handle, int16_t mode) : handle_(handle) {
-    if (handle_ != 0) return;
-    status_ = NxOpen(&handle_, FilePath(kFileGnrlNo), mode);
-    if (status_) {
-      MsgDbError(status_, 1, -100, kFileGnrlNo, mode);
-      handle_ = 0;
-    } else {
-      owned_ = true;
-    }
-  }
-  ~CounterFile() {
-    if (owned_) NxClose(handle_);
-  }
-  bool Ok() const { return status_ == 0; }
-  int16_t Handle() const { return handle_; }
-
- private:
-  int16_t handle_;
-  int16_t status_ = 0;
-  bool owned_ = false;
-};
+// ZORGNRL on the caller's handle, or opened here for one call (reported).
+int CounterFileUse(FileHandle* file, int16_t handle, int16_t mode) {
+  return file->Use(handle, kFileGnrl, mode, OpenReport::kAll);
+}
 
 // Reads "0TransInfo     ", locked when reserving; a lock held elsewhere is
 // waited for up to `reads` reads.
-int16_t CounterRead(int16_t handle, bool reserve, int reads, TransInfoPref* record) {
-  int16_t op = static_cast<int16_t>(nx::kOpGetEqual + (reserve ? nx::kLockMultipleNoWait : 0));
-  int16_t st = 0;
-  for (int n = 0; n < reads; ++n) {
-    char key[nx::kMaxKeyLength + 1] = {};
-    std::memcpy(key, kPrefKeyTransInfo, sizeof kPrefKeyTransInfo);
-    st = NxRead(op, handle, key, record, sizeof *record);
-    if (!Locked(st)) break;
-    NxRetryWait(kRetryWaitUnits);
-  }
-  if (st) MsgDbError(st, 1, op, kFileGnrlNo, 0);
-  return st;
+int CounterRead(int16_t handle, bool reserve, int reads, TransInfoPref* record) {
+  return PrefRead(handle, record,
+                  {.lockBias = reserve ? nx::kLockMultipleNoWait : int16_t(0), .tries = reads,
+                   .retryWait = kRetryWaitUnits});
 }
 
 // Stores the advanced counters and releases the handle's locks. A counter at
@@ -67,13 +38,13 @@ bool CounterStore(int16_t handle, TransInfoPref* record, const int* counters, in
     for (int i = 0; i < count; ++i) ++record->lastNumbers[counters[i]];
     int16_t st = NxWrite(nx::kOpUpdate, handle, nullptr, record, sizeof *record);
     if (st) {
-      MsgDbError(st, 1, nx::kOpUpdate, kFileGnrlNo, 0);
+      MsgDbError(st, 1, nx::kOpUpdate, kFileGnrl, 0);
       ok = false;
     }
   }
   int16_t st = NxUnlock(nx::kOpUnlockAll, handle, 0);
   if (st) {
-    MsgDbError(st, 1, nx::kOpUnlockAll, kFileGnrlNo, 0);
+    MsgDbError(st, 1, nx::kOpUnlockAll, kFileGnrl, 0);
     ok = false;
   }
   return ok;
@@ -84,9 +55,9 @@ bool KindValid(int kind) { return kind >= 0 && kind < kTransKinds; }
 // The next number of a kind; the counters it advances go to counters.
 bool NumberNext(int16_t kind, int16_t handle, int16_t reserve, uint32_t* last, TransInfoPref* record) {
   if (!KindValid(kind)) return false;
-  CounterFile file(handle, nx::kModeNormalAlt);
-  if (!file.Ok()) return false;
-  if (CounterRead(file.Handle(), reserve != 0, kTransNumberReads, record)) return false;
+  FileHandle file;
+  if (CounterFileUse(&file, handle, nx::kModeNormalAlt)) return false;
+  if (CounterRead(file.get(), reserve != 0, kTransNumberReads, record)) return false;
   *last = record->lastNumbers[kind];
   if (!reserve) return true;
   // Kinds 1 and 2 draw from one numbering.
@@ -97,7 +68,7 @@ bool NumberNext(int16_t kind, int16_t handle, int16_t reserve, uint32_t* last, T
     counters[1] = 2;
     count = 2;
   }
-  return CounterStore(file.Handle(), record, counters, count);
+  return CounterStore(file.get(), record, counters, count);
 }
 
 }  // namespace
@@ -122,12 +93,12 @@ bool TransNumberNextInt(int16_t kind, int16_t handle, int16_t reserve, int* numb
 
 bool TransInfoCounterNext(int16_t index, int16_t handle, int16_t reserve, char* text) {
   if (!KindValid(index)) return false;
-  CounterFile file(handle, nx::kModeNormal);
-  if (!file.Ok()) return false;
+  FileHandle file;
+  if (CounterFileUse(&file, handle, nx::kModeNormal)) return false;
   TransInfoPref record;
-  if (CounterRead(file.Handle(), reserve != 0, 1, &record)) return false;
+  if (CounterRead(file.get(), reserve != 0, 1, &record)) return false;
   if (text) std::snprintf(text, kTransNumberTextSize, "%10.0f", static_cast<double>(record.lastNumbers[index]) + 1);
   if (!reserve) return true;
   int counter = index;
-  return CounterStore(file.Handle(), &record, &counter, 1);
+  return CounterStore(file.get(), &record, &counter, 1);
 }

@@ -1,4 +1,3 @@
-#include "core/txnscope.h"
 #include "core/users.h"
 
 #include <crypt.h>
@@ -12,10 +11,12 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/filehandle.h"
 #include "core/gnrl.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
+#include "core/txnscope.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/panelkit.h"
@@ -63,32 +64,15 @@ bool IsSupervisorLevel() { return State()->accessLevel == kAccessSupervisor; }
 
 // ---- Files -------------------------------------------------------------------
 
-int16_t Open(int file, int16_t* handle) {
-  int16_t st = NxOpen(handle, FilePath(file), nx::kModeNormal);
-  if (st != nx::kOk) {
-    *handle = 0;
-    MsgDbError(st, 0, kOpOpen, file, nx::kModeNormal);
-  }
-  return st;
+// The caller's handle, or the file opened here (failures reported).
+int16_t Open(FileHandle* file, int number, int16_t given = 0) {
+  return static_cast<int16_t>(file->Use(given, number, nx::kModeNormal, OpenReport::kAll));
 }
 
-// Opens the file when the caller gave no handle; closes it again on leaving.
-class FileUse {
- public:
-  FileUse(int file, int16_t given) : handle_(given) {
-    if (!handle_) status_ = Open(file, &handle_), owned_ = status_ == nx::kOk;
-  }
-  ~FileUse() {
-    if (owned_) NxClose(handle_);
-  }
-  bool ok() const { return handle_ != 0; }
-  int16_t handle() const { return handle_; }
-  int16_t status() const { return status_; }
-
- private:
-  int16_t handle_;
-  int16_t status_ = nx::kOk;
-  bool owned_ = false;
+// A password hash in the making: wiped on every way out.
+struct HashText {
+  char text[kPasswordHashSize] = {};
+  ~HashText() { Wipe(text, sizeof text); }
 };
 
 int16_t PrefRead(int16_t handle, const char* key, void* data, int length, int lockBias = 0) {
@@ -233,11 +217,11 @@ bool PasswordMatches(const std::string& field, char owner, const char* userId, c
                      bool* legacy) {
   *legacy = false;
   if (IsMarker(field)) {
-    int16_t gnrl = 0;
-    if (Open(kFileGnrl, &gnrl) != nx::kOk) return false;
+    FileHandle gnrl;
+    if (Open(&gnrl, kFileGnrl) != nx::kOk) return false;
     PasswordHashRec rec{};
-    int16_t st = HashRead(gnrl, owner, userId, &rec);
-    NxClose(gnrl);
+    int16_t st = HashRead(gnrl.get(), owner, userId, &rec);
+    gnrl.Close();
     if (st != nx::kOk) {
       if (st != nx::kKeyNotFound) MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
       return false;  // a marker without its hash lets nobody in
@@ -336,7 +320,7 @@ SignOn SignOnCheck(int16_t users, const char* typedId, const char* typedPassword
 struct LoginScreen {
   TagForm form{};
   FieldTableEntry fields[3]{};
-  int16_t users = 0;
+  FileHandle users;
   bool cancelled = false;
 };
 LoginScreen* g_login = nullptr;
@@ -363,7 +347,7 @@ int32_t LoginContinue(TagForm*) {
   char password[64] = {};
   PkFieldGet(f, kFieldUserId, id, sizeof id);
   PkFieldGet(f, kFieldPassword, password, sizeof password);
-  SignOn result = SignOnCheck(g_login->users, id, password);
+  SignOn result = SignOnCheck(g_login->users.get(), id, password);
   Wipe(password, sizeof password);
   switch (result) {
     case SignOn::kSignedOn:
@@ -422,12 +406,12 @@ void LaunchWipe() {
 
 int PasswordsLoad(int* status) {
   g_passwordsLoaded = false;
-  int16_t gnrl = 0;
-  int16_t st = Open(kFileGnrl, &gnrl);
+  FileHandle gnrl;
+  int16_t st = Open(&gnrl, kFileGnrl);
   if (st == nx::kOk) {
     PasswordsPref rec;
-    st = PrefRead(gnrl, kPrefKeyPasswords, &rec, sizeof rec);
-    NxClose(gnrl);
+    st = PrefRead(gnrl.get(), kPrefKeyPasswords, &rec, sizeof rec);
+    gnrl.Close();
     if (st == nx::kOk) {
       for (auto& entry : rec.entries)
         for (char& c : entry) c = static_cast<char>(PkCharToClear(static_cast<unsigned char>(c)));
@@ -462,11 +446,11 @@ bool UserFileEmpty(int16_t userHandle) { return UserFileState(userHandle) == 1; 
 
 bool UserHasRight(int right, int16_t userHandle, const char* userId, int messageMode) {
   if (IsSupervisorLevel() || !SecurityIsOn()) return true;
-  FileUse users(kFileUsers, userHandle);
-  if (!users.ok()) return false;
-  if (UserFileState(users.handle()) == 1 && SupervisorBlank()) return true;
+  FileHandle users;
+  if (Open(&users, kFileUsers, userHandle) != nx::kOk) return false;
+  if (UserFileState(users.get()) == 1 && SupervisorBlank()) return true;
   UserRec rec;
-  int16_t st = UserRead(users.handle(), userId, &rec);
+  int16_t st = UserRead(users.get(), userId, &rec);
   if (st == nx::kKeyNotFound) {
     if (messageMode != kRightNoMessage) Message(kMsgUserNotOnFile);
     return false;
@@ -485,14 +469,13 @@ bool UserHasRight(int right, int16_t userHandle, const char* userId, int message
 bool UserCanRunCommand(int command, int messageMode) {
   if (IsSupervisorLevel() || command == 602 || command == 116) return true;
   if (!SecurityIsOn()) return true;
-  int16_t h = 0;
-  if (Open(kFileSecurity, &h) != nx::kOk) return false;
-  NxSetDefaults(h, 1, -1);
+  FileHandle security;
+  if (Open(&security, kFileSecurity) != nx::kOk) return false;
+  NxSetDefaults(security.get(), 1, -1);
   int16_t key = static_cast<int16_t>(command);
   SecFunctionRec row;
-  int16_t st = NxRead(nx::kOpGetEqual, h, &key, &row, sizeof row);
-  NxSetDefaults(h, 0, -1);
-  NxClose(h);
+  int16_t st = NxRead(nx::kOpGetEqual, security.get(), &key, &row, sizeof row);
+  security.Close();
   if (st == nx::kKeyNotFound) return false;
   if (st != nx::kOk) {
     MsgDbError(st, 0, nx::kOpGetEqual, kFileSecurity, 0);
@@ -522,11 +505,11 @@ bool UserMenuAllowed(int command, const char* userId, int ask) {
 
 bool UserWarehouseRestricted(int16_t userHandle, const char* userId, int ask) {
   if (!SecurityIsOn()) return false;
-  FileUse users(kFileUsers, userHandle);
-  if (!users.ok()) return true;
-  if (UserFileState(users.handle()) == 1 && SupervisorBlank()) return false;
+  FileHandle users;
+  if (Open(&users, kFileUsers, userHandle) != nx::kOk) return true;
+  if (UserFileState(users.get()) == 1 && SupervisorBlank()) return false;
   UserRec rec;
-  int16_t st = UserRead(users.handle(), userId, &rec);
+  int16_t st = UserRead(users.get(), userId, &rec);
   if (st == nx::kOk) {
     const bool restricted = rec.warehouseLimit != 'N';
     Wipe(&rec, sizeof rec);
@@ -543,13 +526,13 @@ bool UserWarehouseRestricted(int16_t userHandle, const char* userId, int ask) {
 bool UserWarehouseAllowed(int16_t whseHandle, const char* userId, const char* warehouse, int ask) {
   if (IsSupervisorLevel() || PkTextIsBlank(warehouse)) return true;
   if (!UserWarehouseRestricted(0, userId, ask)) return true;
-  FileUse rows(kFileUserWhse, whseHandle);
-  if (!rows.ok()) return false;
+  FileHandle rows;
+  if (Open(&rows, kFileUserWhse, whseHandle) != nx::kOk) return false;
   char key[kUserWhseRowSize] = {};
   std::strncpy(key, userId ? userId : "", kUserIdSize - 1);
   std::memcpy(key + kUserIdSize, warehouse, strnlen(warehouse, kUserWhseRowSize - kUserIdSize));
   UserWhseRow row;
-  int16_t st = NxRead(nx::kOpGetEqual, rows.handle(), key, &row, sizeof row);
+  int16_t st = NxRead(nx::kOpGetEqual, rows.get(), key, &row, sizeof row);
   if (st == nx::kOk) return true;
   if (st == nx::kKeyNotFound) {
     if (ask) Message(kMsgWarehouseNotAllowed);
@@ -570,7 +553,7 @@ bool UserLogin() {
   if (sys.options[kSecurityFlag] != 'Y') return true;
 
   LoginScreen screen;
-  if (Open(kFileUsers, &screen.users) != nx::kOk) return false;
+  if (Open(&screen.users, kFileUsers) != nx::kOk) return false;
   g_login = &screen;
   screen.fields[0] = LoginField(kFieldUserId, 1, "%-14s");
   screen.fields[0].entryRoutine = LoginUserIdEnter;
@@ -592,7 +575,7 @@ bool UserLogin() {
   PkFieldSet(screen.fields, kFieldPassword, "");
   PkWindowClose(&form.window);
   PkSessionEnd(&form);
-  NxClose(screen.users);
+  screen.users.Close();
   g_login = nullptr;
   if (escaped) SignOnAs(kAccessUser, nullptr);
   return !escaped;
@@ -607,11 +590,11 @@ int CheckSilentUserId(int* securityOn, const char* userId, int* idValid, const c
   if (SystemPrefRead(0, &sys) != nx::kOk) return 0;
   *securityOn = sys.options[kSecurityFlag] == 'Y';
   if (!*securityOn) return 1;
-  int16_t users = 0;
-  if (Open(kFileUsers, &users) != nx::kOk) return 0;
+  FileHandle users;
+  if (Open(&users, kFileUsers) != nx::kOk) return 0;
   *idValid = *passwordValid = 1;
-  SignOn result = SignOnCheck(users, userId, password);
-  NxClose(users);
+  SignOn result = SignOnCheck(users.get(), userId, password);
+  users.Close();
   switch (result) {
     case SignOn::kSignedOn:
       g_silentFailures = 0;
@@ -677,66 +660,57 @@ int UserSilentLogin(char* userId, char* password, int* retry, int* signedOn) {
 
 int UserPasswordSet(int16_t userHandle, const char* userId, const char* password) {
   const std::string clear = TrimmedTyped(password);
-  char hash[kPasswordHashSize] = {};
-  if (!clear.empty() && !HashMake(clear, hash, sizeof hash)) return -1;
-  FileUse users(kFileUsers, userHandle);
-  if (!users.ok()) return users.status();
-  int16_t gnrl = 0;
-  int16_t st = Open(kFileGnrl, &gnrl);
-  if (st != nx::kOk) return st;
-  {
-    TxnScope txn(kFileGnrl);
-    if (int begun = txn.Begin()) return begun;
-    UserRec rec;
-    st = UserRead(users.handle(), userId, &rec);
-    if (st != nx::kOk) {
-      MsgDbError(st, 0, nx::kOpGetEqual, kFileUsers, 0);
-    } else {
-      char id[kUserIdSize];
-      std::memcpy(id, rec.userId, sizeof id);
-      id[kUserIdSize - 1] = '\0';
-      st = HashStore(gnrl, kPasswordOwnerUser, id, clear.empty() ? nullptr : hash);
-      if (st == nx::kOk) {
-        FieldSetMarker(rec.password, !clear.empty());
-        char key[kUserIdSize];
-        st = NxWrite(nx::kOpUpdate, users.handle(), key, &rec, sizeof rec);
-        if (st != nx::kOk) MsgDbError(st, 0, nx::kOpUpdate, kFileUsers, 0);
-      }
-      if (st == nx::kOk) st = txn.Commit();
+  HashText hash;
+  if (!clear.empty() && !HashMake(clear, hash.text, sizeof hash.text)) return -1;
+  FileHandle users, gnrl;
+  if (int16_t st = Open(&users, kFileUsers, userHandle)) return st;
+  if (int16_t st = Open(&gnrl, kFileGnrl)) return st;
+  TxnScope txn(kFileGnrl);
+  if (int begun = txn.Begin()) return begun;
+  UserRec rec;
+  int16_t st = UserRead(users.get(), userId, &rec);
+  if (st != nx::kOk) {
+    MsgDbError(st, 0, nx::kOpGetEqual, kFileUsers, 0);
+  } else {
+    char id[kUserIdSize];
+    std::memcpy(id, rec.userId, sizeof id);
+    id[kUserIdSize - 1] = '\0';
+    st = HashStore(gnrl.get(), kPasswordOwnerUser, id, clear.empty() ? nullptr : hash.text);
+    if (st == nx::kOk) {
+      FieldSetMarker(rec.password, !clear.empty());
+      char key[kUserIdSize];
+      st = NxWrite(nx::kOpUpdate, users.get(), key, &rec, sizeof rec);
+      if (st != nx::kOk) MsgDbError(st, 0, nx::kOpUpdate, kFileUsers, 0);
     }
-    Wipe(&rec, sizeof rec);
+    if (st == nx::kOk) st = static_cast<int16_t>(txn.Commit());
   }
-  Wipe(hash, sizeof hash);
-  NxClose(gnrl);
+  Wipe(&rec, sizeof rec);
   return st;
 }
 
 int UserPasswordRemove(const char* userId) {
-  int16_t gnrl = 0;
-  int16_t st = Open(kFileGnrl, &gnrl);
-  if (st != nx::kOk) return st;
-  st = HashStore(gnrl, kPasswordOwnerUser, userId, nullptr);
-  NxClose(gnrl);
-  return st;
+  FileHandle gnrl;
+  if (int16_t st = Open(&gnrl, kFileGnrl)) return st;
+  return HashStore(gnrl.get(), kPasswordOwnerUser, userId, nullptr);
 }
 
 int SupervisorPasswordSet(const char* password) {
   const std::string clear = TrimmedTyped(password);
   if (clear.empty() && SecurityIsOn()) return -2;
-  char hash[kPasswordHashSize] = {};
-  if (!clear.empty() && !HashMake(clear, hash, sizeof hash)) return -1;
-  int16_t gnrl = 0;
-  int16_t st = Open(kFileGnrl, &gnrl);
-  if (st != nx::kOk) return st;
+  HashText hash;
+  if (!clear.empty() && !HashMake(clear, hash.text, sizeof hash.text)) return -1;
+  int16_t st;
   {
+    FileHandle gnrl;
+    if ((st = Open(&gnrl, kFileGnrl))) return st;
     TxnScope txn(kFileGnrl);
     if (int begun = txn.Begin()) return begun;
     // The hash first: an update writes the record read last on the handle.
-    st = HashStore(gnrl, kPasswordOwnerSupervisor, nullptr, clear.empty() ? nullptr : hash);
+    st = HashStore(gnrl.get(), kPasswordOwnerSupervisor, nullptr, clear.empty() ? nullptr : hash.text);
     PasswordsPref rec{};
     int16_t op = nx::kOpUpdate;
     if (st == nx::kOk) {
-      st = PrefRead(gnrl, kPrefKeyPasswords, &rec, sizeof rec);
+      st = PrefRead(gnrl.get(), kPrefKeyPasswords, &rec, sizeof rec);
       if (st == nx::kKeyNotFound) {
         std::memset(&rec, 0, sizeof rec);
         std::memcpy(rec.key, kPrefKeyPasswords, sizeof rec.key);
@@ -749,14 +723,12 @@ int SupervisorPasswordSet(const char* password) {
     if (st == nx::kOk) {
       FieldSetMarker(rec.entries[kSupervisorPasswordEntry], !clear.empty());
       char key[kPrefKeySize];
-      st = NxWrite(op, gnrl, key, &rec, sizeof rec);
+      st = NxWrite(op, gnrl.get(), key, &rec, sizeof rec);
       if (st != nx::kOk) MsgDbError(st, 0, op, kFileGnrl, 0);
     }
-    if (st == nx::kOk) st = txn.Commit();
+    if (st == nx::kOk) st = static_cast<int16_t>(txn.Commit());
     Wipe(&rec, sizeof rec);
   }
-  Wipe(hash, sizeof hash);
-  NxClose(gnrl);
   if (st == nx::kOk) PasswordsLoad(nullptr);
   return st;
 }
@@ -765,30 +737,25 @@ bool SupervisorPasswordIsSet() { return PasswordsLoad(nullptr) && !SupervisorBla
 
 int OverridePasswordSet(const char* password) {
   const std::string clear = TrimmedTyped(password);
-  char hash[kPasswordHashSize] = {};
-  if (!clear.empty() && !HashMake(clear, hash, sizeof hash)) return -1;
-  int16_t gnrl = 0;
-  int16_t st = Open(kFileGnrl, &gnrl);
-  if (st != nx::kOk) return st;
-  {
-    TxnScope txn(kFileGnrl);
-    if (int begun = txn.Begin()) return begun;
-    TagSystemPref sys;
-    st = HashStore(gnrl, kPasswordOwnerOverride, nullptr, clear.empty() ? nullptr : hash);
-    if (st == nx::kOk) {
-      st = PrefRead(gnrl, kPrefKeySystem, &sys, sizeof sys);
-      if (st != nx::kOk) MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
-    }
-    if (st == nx::kOk) {
-      FieldSetMarker(sys.overridePassword, !clear.empty(), PkSysCharToStored);
-      char key[kPrefKeySize];
-      st = NxWrite(nx::kOpUpdate, gnrl, key, &sys, sizeof sys);
-      if (st != nx::kOk) MsgDbError(st, 0, nx::kOpUpdate, kFileGnrl, 0);
-    }
-    if (st == nx::kOk) st = txn.Commit();
+  HashText hash;
+  if (!clear.empty() && !HashMake(clear, hash.text, sizeof hash.text)) return -1;
+  FileHandle gnrl;
+  if (int16_t st = Open(&gnrl, kFileGnrl)) return st;
+  TxnScope txn(kFileGnrl);
+  if (int begun = txn.Begin()) return begun;
+  TagSystemPref sys;
+  int16_t st = HashStore(gnrl.get(), kPasswordOwnerOverride, nullptr, clear.empty() ? nullptr : hash.text);
+  if (st == nx::kOk) {
+    st = PrefRead(gnrl.get(), kPrefKeySystem, &sys, sizeof sys);
+    if (st != nx::kOk) MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
   }
-  Wipe(hash, sizeof hash);
-  NxClose(gnrl);
+  if (st == nx::kOk) {
+    FieldSetMarker(sys.overridePassword, !clear.empty(), PkSysCharToStored);
+    char key[kPrefKeySize];
+    st = NxWrite(nx::kOpUpdate, gnrl.get(), key, &sys, sizeof sys);
+    if (st != nx::kOk) MsgDbError(st, 0, nx::kOpUpdate, kFileGnrl, 0);
+  }
+  if (st == nx::kOk) st = static_cast<int16_t>(txn.Commit());
   return st;
 }
 
@@ -806,21 +773,19 @@ bool OverridePasswordCheck(const char* password) {
 
 int UserSecuritySet(bool on) {
   if (on && !SupervisorPasswordIsSet()) return -2;
-  int16_t gnrl = 0;
-  int16_t st = Open(kFileGnrl, &gnrl);
-  if (st != nx::kOk) return st;
+  FileHandle gnrl;
+  if (int16_t st = Open(&gnrl, kFileGnrl)) return st;
   TagSystemPref sys;
-  st = PrefRead(gnrl, kPrefKeySystem, &sys, sizeof sys, nx::kLockSingleNoWait);
+  int16_t st = PrefRead(gnrl.get(), kPrefKeySystem, &sys, sizeof sys, nx::kLockSingleNoWait);
   if (st != nx::kOk) {
     MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
   } else {
     sys.options[kSecurityFlag] = on ? 'Y' : 'N';
     char key[kPrefKeySize];
-    st = NxWrite(nx::kOpUpdate, gnrl, key, &sys, sizeof sys);
+    st = NxWrite(nx::kOpUpdate, gnrl.get(), key, &sys, sizeof sys);
     if (st != nx::kOk) MsgDbError(st, 0, nx::kOpUpdate, kFileGnrl, 0);
   }
-  NxUnlock(nx::kOpUnlockAll, gnrl, 0);
-  NxClose(gnrl);
+  NxUnlock(nx::kOpUnlockAll, gnrl.get(), 0);
   return st;
 }
 
@@ -835,32 +800,27 @@ int PasswordsUpgrade() {
   }
   {
     TagSystemPref sys;
-    int16_t gnrl = 0;
-    if (Open(kFileGnrl, &gnrl) == nx::kOk) {
-      if (PrefRead(gnrl, kPrefKeySystem, &sys, sizeof sys) == nx::kOk) {
-        const std::string field = FieldClear(sys.overridePassword, PkSysCharToClear);
-        NxClose(gnrl);
-        gnrl = 0;
-        if (!field.empty() && !IsMarker(field)) keep(OverridePasswordSet(field.c_str()));
-      }
-      if (gnrl) NxClose(gnrl);
+    FileHandle gnrl;
+    if (Open(&gnrl, kFileGnrl) == nx::kOk && PrefRead(gnrl.get(), kPrefKeySystem, &sys, sizeof sys) == nx::kOk) {
+      const std::string field = FieldClear(sys.overridePassword, PkSysCharToClear);
+      gnrl.Close();
+      if (!field.empty() && !IsMarker(field)) keep(OverridePasswordSet(field.c_str()));
     }
   }
   if (!FileExists(nullptr, kFileUsers)) return result;
-  int16_t users = 0;
-  if (Open(kFileUsers, &users) != nx::kOk) return result;
+  FileHandle users;
+  if (Open(&users, kFileUsers) != nx::kOk) return result;
   std::vector<std::pair<std::string, std::string>> legacy;
   UserRec rec;
   char key[kUserIdSize];
-  for (int16_t op = nx::kOpGetFirst; NxRead(op, users, key, &rec, sizeof rec) == nx::kOk; op = nx::kOpGetNext) {
+  for (int16_t op = nx::kOpGetFirst; NxRead(op, users.get(), key, &rec, sizeof rec) == nx::kOk; op = nx::kOpGetNext) {
     const std::string field = FieldClear(rec.password);
     if (!field.empty() && !IsMarker(field)) legacy.emplace_back(std::string(rec.userId, strnlen(rec.userId, kUserIdSize)), field);
   }
   Wipe(&rec, sizeof rec);
   for (auto& [id, clear] : legacy) {
-    keep(UserPasswordSet(users, id.c_str(), clear.c_str()));
+    keep(UserPasswordSet(users.get(), id.c_str(), clear.c_str()));
     std::fill(clear.begin(), clear.end(), '\0');
   }
-  NxClose(users);
   return result;
 }

@@ -400,6 +400,31 @@ struct TagUDFSettings {
 };
 #pragma pack(pop)
 
+// The key each record type is read by (PrefRead, core/prefread.h); records
+// kept under several keys (the user-defined-field labels) have none.
+template <class Record>
+inline constexpr const char* kPrefKeyOf = nullptr;
+template <> inline constexpr const char* kPrefKeyOf<TagSystemPref> = kPrefKeySystem;
+template <> inline constexpr const char* kPrefKeyOf<PeriodsRec> = kPrefKeyPeriods;
+template <> inline constexpr const char* kPrefKeyOf<PasswordsPref> = kPrefKeyPasswords;
+template <> inline constexpr const char* kPrefKeyOf<TransInfoPref> = kPrefKeyTransInfo;
+template <> inline constexpr const char* kPrefKeyOf<TransInfoExtPref> = kPrefKeyTransInfoExt;
+template <> inline constexpr const char* kPrefKeyOf<CompanyRec> = kPrefKeyCompany;
+template <> inline constexpr const char* kPrefKeyOf<InterfacePref> = kPrefKeyInterface;
+template <> inline constexpr const char* kPrefKeyOf<DefaultsPref> = kPrefKeyDefaults;
+template <> inline constexpr const char* kPrefKeyOf<LookupPrefs> = kPrefKeyLookUps;
+template <> inline constexpr const char* kPrefKeyOf<FormatPref> = kPrefKeyFormat;
+template <> inline constexpr const char* kPrefKeyOf<SetupPref> = kPrefKeySetup;
+template <> inline constexpr const char* kPrefKeyOf<HostDefaultsPref> = kPrefKeyHostDefaults;
+template <> inline constexpr const char* kPrefKeyOf<IndexValuesRec> = kPrefKeyIndexValues;
+template <> inline constexpr const char* kPrefKeyOf<FilesVersionRecord> = kPrefKeyFilesVersion;
+template <> inline constexpr const char* kPrefKeyOf<ProgVersionPref> = kPrefKeyProgVersion;
+template <> inline constexpr const char* kPrefKeyOf<TagProductMask> = kPrefKeyProdMask;
+template <> inline constexpr const char* kPrefKeyOf<SchedulePref> = kPrefKeySchedule;
+template <> inline constexpr const char* kPrefKeyOf<StatementsPref> = kPrefKeyStatements;
+template <> inline constexpr const char* kPrefKeyOf<LabelDefaultsPref> = kPrefKeyLabelDefaults;
+template <> inline constexpr const char* kPrefKeyOf<DialerPref> = kPrefKeyDialer;
+
 static_assert(sizeof(TagSystemPref) == kSystemPrefSize);
 static_assert(offsetof(TagSystemPref, linkedFolders) == 16);
 static_assert(offsetof(TagSystemPref, linkedFolders) + 36 * 1 == 52);

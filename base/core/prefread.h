@@ -1,0 +1,34 @@
+// The one reader of the records of ZORGNRL: a record type names its key
+// (kPrefKeyOf in settings/prefrecords.h) and its size, the read mode the lock,
+// the retries while another user holds the record and whether failures are
+// reported.
+#pragma once
+#include <cstdint>
+
+#include "nexdb/nexdb.h"
+#include "settings/prefrecords.h"
+
+struct PrefReadMode {
+  int16_t lockBias = 0;             // 0, or a lock bias for a following update on the handle
+  int tries = 1;                    // reads while the record or file is locked elsewhere (84, 85)
+  int16_t retryWait = 1;            // between them, in units of 100 ms
+  bool report = true;               // failures shown through MsgDbError on file 29
+  bool reportMissingRecord = true;  // false: 4 and 9 are the caller's to judge
+};
+
+// Reads the record with the 15-character key into record (size bytes), which
+// is left as it was after a failure. handle 0: ZORGNRL is opened and closed
+// here; a missing file gives 12 and is never reported. A failed read is
+// reported with the read's operation (get-equal plus the lock bias).
+int PrefRecordRead(int16_t handle, const char* key, void* record, int size, const PrefReadMode& mode = {});
+
+template <class Record>
+int PrefRead(int16_t handle, Record* record, const PrefReadMode& mode = {}) {
+  static_assert(kPrefKeyOf<Record> != nullptr, "a record read by several keys names its key");
+  return PrefRecordRead(handle, kPrefKeyOf<Record>, record, sizeof(Record), mode);
+}
+
+template <class Record>
+int PrefRead(int16_t handle, const char* key, Record* record, const PrefReadMode& mode = {}) {
+  return PrefRecordRead(handle, key, record, sizeof(Record), mode);
+}
