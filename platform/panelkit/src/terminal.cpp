@@ -1,17 +1,23 @@
 // The terminal front end on ncurses: keys in the system's codes, the virtual
 // screen drawn with its colours and CP437 shown as Unicode. The terminal is
-// given back as it was on every way out: the object's end, exit, and the
-// fatal signals.
+// given back as it was on every way out: the object's end, exit, the fatal
+// signals, and while the program is stopped (Ctrl+Z).
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <map>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 
 #include "panelkit/frontend.h"
@@ -24,7 +30,11 @@ constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLO
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 volatile sig_atomic_t g_active = 0;
+volatile sig_atomic_t g_resumed = 0;  // set after a stop, until the screen is set up again
 SCREEN* g_screen = nullptr;
+
+// How long a terminal may take to grow to 80x25 when asked to.
+constexpr auto kResizeWait = std::chrono::milliseconds(1000);
 
 void Restore() {
   if (!g_active) return;
@@ -38,7 +48,62 @@ void OnFatalSignal(int sig) {
   std::raise(sig);
 }
 
+// Ctrl+Z: the terminal is given back before the program stops. Keypad mode
+// and the screen come back in ReadKey, before the next key is read, since
+// the read that the stop interrupted would otherwise take the first arrow
+// key in the terminal's plain mode, as Esc.
+void OnStop(int) {
+  int saved = errno;
+  bool active = g_active;
+  if (active) endwin();
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  // Here after fg.
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+  if (active) g_resumed = 1;
+  errno = saved;
+}
+
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// A hang-up, interrupt or quit that the caller ignores (nohup, a background
+// job) stays ignored; the end of input still ends the program.
+bool Ignored(int sig) {
+  if (sig != SIGHUP && sig != SIGINT && sig != SIGQUIT && sig != SIGTERM) return false;
+  struct sigaction old {};
+  return sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
+}
+
+bool TerminalSize(int* rows, int* cols) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  *rows = ws.ws_row;
+  *cols = ws.ws_col;
+  return true;
+}
+
+// Asks a terminal smaller than the screen to grow (the xterm window
+// operation; terminals without it ignore the request) and waits a moment
+// for it to happen.
+void AskToGrow() {
+  int rows, cols;
+  if (!TerminalSize(&rows, &cols) || (rows >= kPkScreenRows && cols >= kPkScreenColumns)) return;
+  std::string request = "\033[8;" + std::to_string(std::max(rows, int(kPkScreenRows))) + ";" +
+                        std::to_string(std::max(cols, int(kPkScreenColumns))) + "t";
+  if (write(STDOUT_FILENO, request.data(), request.size()) < 0) return;
+  auto end = std::chrono::steady_clock::now() + kResizeWait;
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (TerminalSize(&rows, &cols) && rows >= kPkScreenRows && cols >= kPkScreenColumns) return;
+  }
+}
 
 class Terminal : public PkFrontEnd {
  public:
@@ -59,6 +124,14 @@ class Terminal : public PkFrontEnd {
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     if (!std::getenv("ESCDELAY")) set_escdelay(25);
+    AskToGrow();
+    // Before newterm, so that ncurses leaves the stop to this front end.
+    struct sigaction stop {};
+    stop.sa_handler = OnStop;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction oldStop {};
+    sigaction(SIGTSTP, nullptr, &oldStop);
+    if (oldStop.sa_handler != SIG_IGN) sigaction(SIGTSTP, &stop, nullptr);
     g_screen = newterm(nullptr, stdout, stdin);
     if (!g_screen) {
       *error = "the terminal type is unknown to ncurses (TERM=" + std::string(std::getenv("TERM") ? std::getenv("TERM") : "") + ")";
@@ -66,19 +139,24 @@ class Terminal : public PkFrontEnd {
     }
     g_active = 1;
     std::atexit(Restore);
-    for (int sig : kSignals) std::signal(sig, OnFatalSignal);
+    for (int sig : kSignals)
+      if (!Ignored(sig)) std::signal(sig, OnFatalSignal);
     cbreak();
     noecho();
     nonl();
     keypad(stdscr, TRUE);
     intrflush(stdscr, FALSE);
+    // Reads never block inside ncurses: ReadKey waits in poll, where a stop,
+    // a resize and the end of input are all seen.
+    nodelay(stdscr, TRUE);
     set_escdelay(25);
     int rows, cols;
     getmaxyx(stdscr, rows, cols);
     if (rows < kPkScreenRows || cols < kPkScreenColumns) {
       Restore();
       *error = "The screen needs at least 80 columns and 25 rows; this terminal has " + std::to_string(cols) +
-               " columns and " + std::to_string(rows) + " rows.";
+               " columns and " + std::to_string(rows) +
+               " rows.\nMake the terminal window larger (or its font smaller) and start again.";
       return false;
     }
     if (has_colors()) {
@@ -116,10 +194,9 @@ class Terminal : public PkFrontEnd {
   void Beep() override { beep(); }
 
   bool KeyWaiting() override {
-    nodelay(stdscr, TRUE);
+    if (ended_) return false;
     wint_t wch;
     int rc = wget_wch(stdscr, &wch);
-    nodelay(stdscr, FALSE);
     if (rc == ERR) return false;
     if (rc == KEY_CODE_YES) ungetch(static_cast<int>(wch));
     else unget_wch(wch);
@@ -128,9 +205,17 @@ class Terminal : public PkFrontEnd {
 
   int32_t ReadKey() override {
     for (;;) {
+      if (ended_) return kPkKeyNone;
+      if (g_resumed) {
+        g_resumed = 0;
+        Resume();
+      }
       wint_t wch;
       int rc = wget_wch(stdscr, &wch);
-      if (rc == ERR) continue;
+      if (rc == ERR) {
+        WaitForInput();
+        continue;
+      }
       if (rc == KEY_CODE_YES) {
         if (wch == KEY_RESIZE) {
           Resized();
@@ -146,7 +231,7 @@ class Terminal : public PkFrontEnd {
         timeout(30);
         wint_t next;
         int rc2 = wget_wch(stdscr, &next);
-        timeout(-1);
+        nodelay(stdscr, TRUE);
         if (rc2 == OK && next < 128 && std::isalnum(static_cast<int>(next))) return PkAltKey(static_cast<char>(next));
         if (rc2 == KEY_CODE_YES) ungetch(static_cast<int>(next));
         else if (rc2 == OK) unget_wch(next);
@@ -163,6 +248,31 @@ class Terminal : public PkFrontEnd {
   }
 
  private:
+  // Waits for input, a signal (stop, resize) or the end of input: a hang-up,
+  // or a terminal that reads as ready with nothing to read.
+  void WaitForInput() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int n = poll(&p, 1, -1);
+    if (n < 0) {
+      if (errno != EINTR) ended_ = true;
+      return;
+    }
+    int waiting = 0;
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) ||
+        ((p.revents & POLLIN) && (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0)))
+      ended_ = true;
+  }
+
+  // Back from a stop: the shell may have changed the terminal's modes, and
+  // endwin took keypad mode away.
+  void Resume() {
+    def_shell_mode();
+    reset_prog_mode();
+    keypad(stdscr, TRUE);
+    clearok(curscr, TRUE);
+    Resized();
+  }
+
   short Pair(uint8_t a, attr_t* attrs) {
     if (!has_colors()) {
       *attrs = (a & 0x70) ? A_REVERSE : A_NORMAL;
@@ -255,6 +365,7 @@ class Terminal : public PkFrontEnd {
   PkFrontEnd* previous_ = nullptr;
   bool colors16_ = false;
   bool small_ = false;
+  bool ended_ = false;
   std::map<int, short> pairs_;
   std::map<int, int32_t> extra_;
 };

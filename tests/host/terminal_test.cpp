@@ -1,0 +1,111 @@
+// The terminal program on a terminal: stopped and continued by the shell,
+// left by a terminal that goes away or by Ctrl+C, and started on one smaller
+// than its screen.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ptyprogram.h"
+#include "run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Vantrel() { return std::string(VANTREL_PROG_DIR) + "/vantrel"; }
+
+class VantrelTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantrel-term-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    company_ = dir_ + "/ACME";
+    // The company exists, so that the first screen is the menu bar.
+    testrun::Result made = testrun::Run({Vantrel(), "--keys", "", company_});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string dir_, company_;
+};
+
+TEST_F(VantrelTerminal, AfterCtrlZAndFgTheFirstArrowKeyMoves) {
+  testrun::Tmux tmux;
+  std::string bash = testrun::FindInPath("bash");
+  if (!tmux.Available() || bash.empty()) GTEST_SKIP() << "tmux or bash is not installed";
+  // An interactive shell with job control, as a user has.
+  ASSERT_TRUE(tmux.Start(80, 25, "PS1='READY>' exec " + bash + " --norc --noprofile -i"));
+  ASSERT_TRUE(tmux.WaitFor("READY>")) << tmux.Pane();
+  tmux.Send(Vantrel() + " " + company_);
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
+  tmux.Send("M-e");
+  ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
+  tmux.Send("C-z");
+  ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Pane();
+  tmux.Send("fg");
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
+  tmux.Send("Down");
+  tmux.Send("Enter");
+  EXPECT_TRUE(tmux.WaitFor("\"Customers...\"")) << "Down moved to the second entry\n" << tmux.Pane();
+}
+
+// Each way out ends the program at once and gives back nothing half done.
+TEST_F(VantrelTerminal, ATerminalThatGoesAwayOrCtrlCEndsTheProgram) {
+  struct Case {
+    const char* name;
+    bool hangUp;  // else Ctrl+C
+    int exitCode;
+    int signal;
+  };
+  const Case cases[] = {
+      {"terminal closed, SIGHUP blocked", true, 0, 0},
+      {"Ctrl+C", false, -1, SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testpty::Program p;
+    ASSERT_TRUE(p.Start({Vantrel(), company_}, 80, 25, c.hangUp));
+    ASSERT_TRUE(p.WaitForOutput("Company:")) << p.Output();
+    if (c.hangUp) {
+      p.Close();
+    } else {
+      p.Type("\x03");
+    }
+    // At once: a spinning program would still run at the end of the wait.
+    int signal = 0;
+    EXPECT_EQ(p.WaitExit(3, &signal), c.exitCode);
+    EXPECT_EQ(signal, c.signal);
+  }
+}
+
+TEST_F(VantrelTerminal, ASmallTerminalIsAskedToGrowBeforeItIsRefused) {
+  for (bool grows : {true, false}) {
+    SCOPED_TRACE(grows ? "the terminal grows" : "the terminal stays small");
+    testpty::Program p;
+    ASSERT_TRUE(p.Start({Vantrel(), company_}, 80, 24));
+    ASSERT_TRUE(p.WaitForOutput("\033[8;25;80t")) << "the xterm request to grow\n" << p.Output();
+    if (grows) {
+      p.Resize(80, 25);
+      EXPECT_TRUE(p.WaitForOutput("Company:")) << p.Output();
+      p.Close();
+      int signal = 0;
+      EXPECT_EQ(p.WaitExit(5, &signal), -1);
+      EXPECT_EQ(signal, SIGHUP);
+    } else {
+      EXPECT_EQ(p.WaitExit(5), 1);
+      EXPECT_NE(p.Output().find("at least 80 columns and 25 rows"), std::string::npos) << p.Output();
+      EXPECT_NE(p.Output().find("this terminal has 80 columns and 24 rows"), std::string::npos) << p.Output();
+      EXPECT_NE(p.Output().find("Make the terminal window larger"), std::string::npos) << p.Output();
+    }
+  }
+}
+
+}  // namespace
