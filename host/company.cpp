@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/datafiles.h"
+#include "panelkit/frontend.h"
 #include "panelkit/resources.h"
 
 namespace {
@@ -22,10 +23,11 @@ bool AnyCompanyFile(const std::string& folder) {
 
 CompanyReady CompanyPrepare(const std::string& folder) {
   CompanyReady ready;
+  const std::string shown = PkUtf8ToCp437(folder);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec || !std::filesystem::is_directory(folder)) {
-    ready.message = {"The company folder cannot be made:", folder, ec.message()};
+    ready.message = {"The company folder cannot be made:", shown, PkUtf8ToCp437(ec.message())};
     return ready;
   }
   int missing = 0;
@@ -36,13 +38,13 @@ CompanyReady CompanyPrepare(const std::string& folder) {
   bool fresh = !AnyCompanyFile(folder);
   int status = CompanyFilesCreate(folder.c_str());
   if (status != 0) {
-    ready.message = {"The company files cannot be created in this folder:", folder,
+    ready.message = {"The company files cannot be created in this folder:", shown,
                      "(record manager status " + std::to_string(status) + ")"};
     return ready;
   }
   ready.ok = true;
   ready.message = {fresh ? NamedText("VtMsgCompanyCreated", "A new company was set up in this folder:")
                          : NamedText("VtMsgCompanyCompleted", "Missing company files were created in this folder:"),
-                   folder};
+                   shown};
   return ready;
 }

@@ -6,7 +6,8 @@
 
 struct CompanyReady {
   bool ok = false;
-  // What to tell the user (a new company, completed files, or what failed).
+  // What to tell the user (a new company, completed files, or what failed),
+  // as the screen holds text (CP437).
   std::vector<std::string> message;
 };
 

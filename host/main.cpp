@@ -1,8 +1,10 @@
 // vantrel: opens a company folder in the terminal, with the File, Edit and
 // Transactions menus, and runs their commands through the menu libraries.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -26,26 +28,39 @@
 namespace {
 
 const char kHelp[] =
-    "usage: vantrel [options] [COMPANY-FOLDER]\n"
+    "usage: vantrel [options] [--] [COMPANY-FOLDER]\n"
     "\n"
     "Opens the company in COMPANY-FOLDER (default: the ZORFILES folder beside the\n"
     "program) with the File, Edit and Transactions menus. A folder without company\n"
     "files gets a new, empty company; a missing folder is made.\n"
     "\n"
+    "The terminal needs at least 80 columns and 25 rows. A smaller one is asked to\n"
+    "grow (terminals that allow it do); otherwise the program says so and ends.\n"
+    "\n"
     "Keys: Alt+F, Alt+E, Alt+T or F10 open the menus; arrows move, Enter or an\n"
     "entry's highlighted letter runs it; Esc closes a menu or leaves the program.\n"
-    "The bottom line shows the company folder and the working date. Commands\n"
-    "that are not built yet say so.\n"
+    "Ctrl+C leaves at once: what is not saved yet is lost, what is saved stays\n"
+    "whole. Ctrl+Z stops the program until fg. The bottom line shows the company\n"
+    "folder and the working date. Commands that are not built yet say so.\n"
     "\n"
     "options:\n"
     "  --keys SCRIPT       run without a terminal: take the keys from SCRIPT and\n"
     "                      print the screen when they run out (for tests)\n"
     "  --keys-file FILE    the same with the script read from FILE\n"
     "  --help              this text\n"
+    "  --                  ends the options: what follows is the company folder\n"
     "\n"
     "Key scripts: \"typed text\" Enter Tab Esc F1..F10 Shift+F1..Shift+F10\n"
     "Alt+A..Alt+Z Up Down Left Right Home End PgUp PgDn Ctrl+Home Ctrl+End;\n"
-    "Name*N repeats a key.\n";
+    "Name*N repeats a key.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  the program ended: left by the user, the key script ran out, or the\n"
+    "     terminal went away\n"
+    "  1  it could not start: no terminal or one too small, the company folder\n"
+    "     cannot be used, or the program's own files are missing\n"
+    "  2  wrong use: an unknown option, a missing argument, a bad key script\n"
+    "Ctrl+C ends the program by its signal (shells show 130).\n";
 
 // Headless keys; prints the screen once, when the script runs dry or the
 // program ends.
@@ -67,6 +82,31 @@ class ScriptFrontEnd : public PkHeadless {
  private:
   bool printed_ = false;
 };
+
+constexpr int kExitOk = 0;
+constexpr int kExitCannotStart = 1;
+constexpr int kExitUsage = 2;
+
+bool ReadScriptFile(const char* path, std::string* script, std::string* error) {
+  struct stat st {};
+  if (stat(path, &st) != 0) {
+    *error = std::string("cannot read the key script ") + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *error = std::string("the key script ") + path + " is a folder, not a file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (!in || in.bad()) {
+    *error = std::string("cannot read the key script ") + path;
+    return false;
+  }
+  *script = ss.str();
+  return true;
+}
 
 std::string ProgramFolder() {
   char path[PATH_MAX];
@@ -95,33 +135,38 @@ bool MenuLibrariesLoad(const std::string& folder, std::string* error) {
 int main(int argc, char** argv) {
   std::string script, company;
   bool headless = false;
+  bool options = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
+    if (options && a == "--") {
+      options = false;
+    } else if (options && (a == "--help" || a == "-h")) {
       std::fputs(kHelp, stdout);
-      return 0;
-    } else if ((a == "--keys" || a == "--keys-file") && i + 1 < argc) {
+      return kExitOk;
+    } else if (options && (a == "--keys" || a == "--keys-file")) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "vantrel: %s needs %s (see --help)\n", a.c_str(),
+                     a == "--keys" ? "a key script" : "the name of a key-script file");
+        return kExitUsage;
+      }
       headless = true;
+      std::string error;
       if (a == "--keys") {
         script = argv[++i];
-      } else {
-        std::ifstream in(argv[++i]);
-        if (!in) {
-          std::fprintf(stderr, "vantrel: cannot read the key script %s\n", argv[i]);
-          return 2;
-        }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        script = ss.str();
+      } else if (!ReadScriptFile(argv[++i], &script, &error)) {
+        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        return kExitUsage;
       }
-    } else if (!a.empty() && a[0] == '-') {
+      // Editors may begin a UTF-8 file with a byte-order mark.
+      if (script.compare(0, 3, "\xEF\xBB\xBF") == 0) script.erase(0, 3);
+    } else if (options && !a.empty() && a[0] == '-') {
       std::fprintf(stderr, "vantrel: unknown option %s (see --help)\n", a.c_str());
-      return 2;
+      return kExitUsage;
     } else if (company.empty()) {
       company = a;
     } else {
       std::fprintf(stderr, "vantrel: one company folder only (see --help)\n");
-      return 2;
+      return kExitUsage;
     }
   }
 
@@ -130,7 +175,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!MenuLibrariesLoad(program, &error)) {
     std::fprintf(stderr, "vantrel: a menu library cannot be loaded: %s\n", error.c_str());
-    return 1;
+    return kExitCannotStart;
   }
   if (company.empty()) company = program + "/ZORFILES";
   company = std::filesystem::absolute(company).lexically_normal().string();
@@ -139,7 +184,7 @@ int main(int argc, char** argv) {
   std::vector<Menu> menus = MainMenusLoad();
   if (menus.empty()) {
     std::fprintf(stderr, "vantrel: the menus cannot be read: %s\n", PkLastError());
-    return 1;
+    return kExitCannotStart;
   }
 
   std::unique_ptr<PkFrontEnd> terminal;
@@ -148,7 +193,7 @@ int main(int argc, char** argv) {
     auto front = std::make_unique<ScriptFrontEnd>();
     if (!front->Feed(script)) {
       std::fprintf(stderr, "vantrel: %s\n", front->Error().c_str());
-      return 2;
+      return kExitUsage;
     }
     scripted = front.get();
     PkFrontEndSet(scripted);
@@ -157,7 +202,7 @@ int main(int argc, char** argv) {
     terminal = PkTerminalStart(&error);
     if (!terminal) {
       std::fprintf(stderr, "vantrel: %s\n", error.c_str());
-      return 1;
+      return kExitCannotStart;
     }
   }
 
@@ -166,8 +211,9 @@ int main(int argc, char** argv) {
 
   CompanyReady ready = CompanyPrepare(company);
   if (ready.ok) ZORCSetFilesPath(company.c_str());
-  MainWindow window(std::move(menus), company);
-  int rc = 0;
+  // The folder name is outside text (UTF-8); the screen holds CP437.
+  MainWindow window(std::move(menus), PkUtf8ToCp437(company));
+  int rc = kExitOk;
   if (!ready.message.empty()) {
     PkDesktopFill(0xB1, 0x17);
     PkMessageBox(ready.message, nullptr, 0, kPkBoxPlain, " Vantrel ");
@@ -175,13 +221,14 @@ int main(int argc, char** argv) {
   if (ready.ok) {
     rc = window.Run();
   } else {
-    rc = 1;
+    rc = kExitCannotStart;
   }
   if (scripted) scripted->Print();
   PkFrontEndSet(nullptr);
   terminal.reset();
   if (!ready.ok) {
-    for (const std::string& line : ready.message) std::fprintf(stderr, "vantrel: %s\n", line.c_str());
+    for (const std::string& line : ready.message)
+      std::fprintf(stderr, "vantrel: %s\n", PkCp437ToUtf8(line).c_str());
   }
   return rc;
 }

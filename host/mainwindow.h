@@ -26,6 +26,7 @@ std::string MenuPlainText(const std::string& text);
 
 class MainWindow {
  public:
+  // companyFolder as the status line shows it (CP437).
   MainWindow(std::vector<Menu> menus, std::string companyFolder);
   // Runs until the user leaves; returns 0.
   int Run();

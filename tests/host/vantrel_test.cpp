@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/datafiles.h"
 #include "core/sharedstate.h"
@@ -35,17 +37,61 @@ class VantrelTest : public ::testing::Test {
   std::string dir_, company_;
 };
 
-TEST(VantrelOptions, HelpAndMistakes) {
-  testrun::Result help = testrun::Run({Vantrel(), "--help"});
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("usage: vantrel"), std::string::npos);
-  EXPECT_NE(help.out.find("--keys"), std::string::npos);
-  EXPECT_EQ(testrun::Run({Vantrel(), "--colour"}).exitCode, 2);
-  EXPECT_EQ(testrun::Run({Vantrel(), "--keys", "Enter", "/tmp/a", "/tmp/b"}).exitCode, 2);
-  testrun::Result bad = testrun::Run({Vantrel(), "--keys", "NoSuchKey", "/tmp/vantrel-never-made"});
-  EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_NE(bad.err.find("NoSuchKey"), std::string::npos);
-  EXPECT_FALSE(fs::exists("/tmp/vantrel-never-made"));
+TEST_F(VantrelTest, OptionsAndTheirMistakes) {
+  std::string folder = dir_ + "/folder";
+  fs::create_directory(folder);
+  std::string bomScript = dir_ + "/bom.keys";
+  std::ofstream(bomScript) << "\xEF\xBB\xBF" << "Enter Alt+E";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* said;  // on standard output for 0, else on standard error
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "usage: vantrel"},
+      {{"--help"}, 0, "at least 80 columns and 25 rows"},
+      {{"--help"}, 0, "Ctrl+C leaves at once"},
+      {{"--help"}, 0, "2  wrong use"},
+      {{"--colour"}, 2, "unknown option --colour"},
+      {{"--keys"}, 2, "--keys needs a key script"},
+      {{"--keys-file"}, 2, "--keys-file needs the name of a key-script file"},
+      {{"--keys-file", folder}, 2, "is a folder"},
+      {{"--keys-file", dir_ + "/none.keys"}, 2, "cannot read the key script"},
+      {{"--keys", "Enter", dir_ + "/a", dir_ + "/b"}, 2, "one company folder only"},
+      {{"--keys", "NoSuchKey", dir_ + "/never-made"}, 2, "unknown key 'NoSuchKey'"},
+      // After --, what looks like an option is a folder.
+      {{"--keys", "Enter", "--", "-a", "-b"}, 2, "one company folder only"},
+      {{"--keys-file", bomScript, company_}, 0, "Chart of Accounts..."},
+      {{"--keys", "\xEF\xBB\xBF" "Enter Alt+E", company_}, 0, "Chart of Accounts..."},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {Vantrel()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    testrun::Result r = testrun::Run(argv);
+    std::string trace = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : std::string());
+    EXPECT_EQ(r.exitCode, c.exitCode) << trace << "\n" << r.err;
+    EXPECT_NE((c.exitCode == 0 ? r.out : r.err).find(c.said), std::string::npos) << trace << "\n" << r.out << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/never-made")) << "a bad script makes no folder";
+}
+
+TEST_F(VantrelTest, FolderNamesShowAsTheyAreSpelt) {
+  struct Case {
+    const char* name;   // UTF-8, as the file system has it
+    const char* shown;  // the screen, read back as UTF-8
+  };
+  const Case cases[] = {
+      {"Café Müller", "Café Müller"},
+      {"Société ½", "Société ½"},
+      {"Euro € 日本", "Euro ? ??"},  // characters the screen lacks
+  };
+  for (const Case& c : cases) {
+    std::string folder = dir_ + "/" + c.name;
+    testrun::Result created = testrun::Run({Vantrel(), "--keys", "", folder});
+    EXPECT_NE(created.out.find(dir_ + "/" + c.shown), std::string::npos) << c.name << "\n" << created.out;
+    testrun::Result opened = testrun::Run({Vantrel(), "--keys", "", folder});
+    EXPECT_NE(opened.out.find("Company: " + dir_ + "/" + c.shown), std::string::npos) << c.name << "\n" << opened.out;
+  }
 }
 
 TEST_F(VantrelTest, ANewFolderGetsACompanyOnce) {

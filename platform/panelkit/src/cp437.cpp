@@ -1,5 +1,6 @@
 // CP437, the character set of every text on the screen, shown as Unicode.
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "panelkit/frontend.h"
@@ -47,6 +48,47 @@ std::string PkCp437ToUtf8(const std::string& text) {
       out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
       out += static_cast<char>(0x80 | (u & 0x3F));
     }
+  }
+  return out;
+}
+
+std::string PkUtf8ToCp437(const std::string& text) {
+  // Characters 128..255 only: the control pictures of bytes below 32 are not
+  // what a folder name means by them.
+  static const std::map<char32_t, uint8_t> bytes = [] {
+    std::map<char32_t, uint8_t> m;
+    for (int i = 255; i >= 128; --i) m[kCp437[i]] = static_cast<uint8_t>(i);
+    return m;
+  }();
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    size_t more = c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xF0 && c < 0xF5 ? 3 : 0;
+    char32_t u = c & (more == 1 ? 0x1F : more == 2 ? 0x0F : 0x07);
+    bool ok = more > 0 && i + more < text.size();
+    for (size_t k = 1; ok && k <= more; ++k) {
+      unsigned char cc = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+      ok = (cc & 0xC0) == 0x80;
+      u = (u << 6) | (cc & 0x3F);
+    }
+    // Overlong forms and surrogates are not characters.
+    if (ok && more == 2 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))) ok = false;
+    if (ok && more == 3 && (u < 0x10000 || u > 0x10FFFF)) ok = false;
+    if (!ok) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    auto it = bytes.find(u);
+    out += it != bytes.end() ? static_cast<char>(it->second) : '?';
+    i += more + 1;
   }
   return out;
 }

@@ -68,6 +68,10 @@ bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std
 // UTF-8 for people; '\n' stays a line break.
 char16_t PkCp437Char(uint8_t ch);
 std::string PkCp437ToUtf8(const std::string& text);
+// Text from outside (a folder name, UTF-8) as the screen holds it: each
+// character CP437 has becomes its byte; any other character, a control
+// character, and any byte that is not UTF-8, becomes '?'.
+std::string PkUtf8ToCp437(const std::string& text);
 
 // ---- Terminal ------------------------------------------------------------------
 // Starts the ncurses front end and installs it. Returns null (with the reason
