@@ -2,7 +2,8 @@
 # Installs what the build needs, only when something is missing (Debian).
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config libsqlite3-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libncurses-dev libcrypt-dev tmux)
+      libbenchmark-dev libncurses-dev libcrypt-dev tmux
+      libcairo2-dev fonts-dejavu-core poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
