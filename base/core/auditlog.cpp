@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kFileAudit = 75;
 constexpr int kCounterTries = 10;   // a locked counter: tries, 100 ms apart
 constexpr int kNumberClashTries = 10;
 
@@ -86,9 +85,9 @@ void AuditLog::InitAuditLog() {
   moduleBase_ = 0;
   std::memset(&entry_, 0, sizeof entry_);
   std::memset(unused_, 0, sizeof unused_);
-  int st = audit_.Open(kFileAudit);
+  int st = audit_.Open(kAuditFile);
   if (st == nx::kOk) st = gnrl_.Open(kFileGnrl);
-  if (st != nx::kOk) MsgDbError(st, 0, 0, audit_.IsOpen() ? kFileGnrl : kFileAudit, nx::kModeNormal);
+  if (st != nx::kOk) MsgDbError(st, 0, 0, audit_.IsOpen() ? kFileGnrl : kAuditFile, nx::kModeNormal);
 }
 
 void AuditLog::FinalizeAuditLog() {
@@ -105,7 +104,7 @@ int16_t AuditLog::ADbModify(ENTITY_TYPE entity, const char* keyText, int16_t ope
                             void* keyBuffer, void* data, int16_t dataLength, int16_t loggedOperation) {
   if (entity == kEntityNone || !SecurityIsOn(gnrl_.get()))
     return NxWrite(operation, handle, keyBuffer, data, dataLength);
-  TxnScope txn(kFileAudit);
+  TxnScope txn(kAuditFile);
   if (int begun = txn.Begin()) return static_cast<int16_t>(begun);
   int16_t st = NxWrite(operation, handle, keyBuffer, data, dataLength);
   if (st != nx::kOk) return st;
@@ -148,7 +147,7 @@ int16_t AuditLog::FillAndRegister(int32_t kind, ENTITY_TYPE entity, int operatio
 int16_t AuditLog::RegAuditLog() {
   if (!SecurityIsOn(gnrl_.get())) return nx::kOk;
   if (!audit_.IsOpen() || !gnrl_.IsOpen()) return nx::kFileNotOpen;
-  TxnScope txn(kFileAudit);
+  TxnScope txn(kAuditFile);
   if (int begun = txn.Begin()) return static_cast<int16_t>(begun);
   const bool ownLock = txn.Own();
   int16_t st = nx::kDuplicateKey;
@@ -172,14 +171,14 @@ int16_t AuditLog::RegAuditLog() {
       continue;
     }
     if (st != nx::kKeyNotFound && st != nx::kEndOfFile) {
-      MsgDbError(st, 0, nx::kOpGetEqual, kFileAudit, 0);
+      MsgDbError(st, 0, nx::kOpGetEqual, kAuditFile, 0);
       break;
     }
     st = NxWrite(nx::kOpInsert, audit_.get(), keyBuf, &entry_, sizeof entry_);
     if (st == nx::kDuplicateKey) floor = std::max(floor, static_cast<uint32_t>(entry_.number));
-    else if (st != nx::kOk) MsgDbError(st, 0, nx::kOpInsert, kFileAudit, 0);
+    else if (st != nx::kOk) MsgDbError(st, 0, nx::kOpInsert, kAuditFile, 0);
   }
-  if (st == nx::kDuplicateKey) MsgDbError(st, 0, nx::kOpInsert, kFileAudit, 0);
+  if (st == nx::kDuplicateKey) MsgDbError(st, 0, nx::kOpInsert, kAuditFile, 0);
   if (st == nx::kOk) st = txn.Commit();
   if (ownLock) NxUnlock(nx::kOpUnlockAll, gnrl_.get(), 0);
   return st;

@@ -94,9 +94,14 @@ void ResolveCase(int number, char* path, size_t size) {
   if (size <= sizeof resolved && PkPathResolve(path, resolved, size)) std::memcpy(path, resolved, std::strlen(resolved) + 1);
 }
 
-bool IsCreatable(int number) { return (number >= 1 && number <= 90) || number == 93; }
+bool IsCreatable(int number) {
+  return (number >= kAcctFile && number <= kFileKeyDefinitions) || number == kSecurityFile;
+}
 
-bool IsReportFile(int number) { return (number >= 44 && number <= 46) || (number >= 49 && number <= 51); }
+bool IsReportFile(int number) {
+  return (number >= kQueryColumnFile && number <= kQueryHeaderFile) ||
+         (number >= kReportFieldFile && number <= kReportTextFile);
+}
 
 // folder + name of data file N in out; folder null means the file's own
 // folder. Blanks at the end of a given folder (fixed-width fields) are dropped.
@@ -280,12 +285,13 @@ bool FileExists(const char* folder, int number) {
 
 bool BaseFilesExist(const char* folder, int* missing) {
   return SetComplete(folder, missing, [](int n) {
-    return Entry(n).kind == 'B' && n != 87 && n != 88 && n != 93;
+    return Entry(n).kind == 'B' && n != kCompanyListFile && n != kStationFile && n != kSecurityFile;
   });
 }
 
 bool CompanyFilesExist(const char* folder, int* missing) {
-  return SetComplete(folder, missing, [](int n) { return FileIsCompanyFile(n) && n != 30 && !IsReportFile(n); });
+  return SetComplete(folder, missing,
+                     [](int n) { return FileIsCompanyFile(n) && n != kGraxFile && !IsReportFile(n); });
 }
 
 bool PreImageFileDelete(const char* path) {

@@ -18,6 +18,111 @@ struct DataFileEntry {
 inline constexpr int kDataFileCount = 102;  // 0 is not a file
 inline constexpr int kAuxFileCount = 6;     // numbered -1 .. -6
 
+// Data-file numbers: the index of each file in kDataFiles.
+enum DataFile : int {
+  kAcctFile = 1,               // ZORACCT accounts
+  kOIFilePayables,             // ZORAPOP payables open items
+  kPayLineFile,                // ZORAPTD payables transaction lines
+  kPayHeaderFile,              // ZORAPTH payables transaction headers
+  kOIFileReceivables,          // ZORAROP receivables open items
+  kRecLineFile,                // ZORARTD receivables transaction lines
+  kRecHeaderFile,              // ZORARTH receivables transaction headers
+  kAssemblyFile,               // ZORASSM
+  kFixedAssetFile,             // ZORASST
+  kAssemblyLineFile,           // ZORASTD assembly transaction lines
+  kAssemblyHeaderFile,         // ZORASTH assembly transaction headers
+  kBillingCodeFile,            // ZORBICD
+  kBackOrderFile,              // ZORBORD
+  kCheckRegFile,               // ZORCHCK check register
+  kRecurCashLineFile,          // ZORCHRD
+  kRecurCashHeaderFile,        // ZORCHRH
+  kCashLineFile,               // ZORCHTD
+  kCashHeaderFile,             // ZORCHTH
+  kCustHistoryFile,            // ZORCUHD
+  kCustHistorySummaryFile,     // ZORCUHS
+  kCustAddressFile,            // ZORCUSA
+  kCustomerFile,               // ZORCUST
+  kJournalFile,                // ZORGLJL journal codes
+  kRecurGLLineFile,            // ZORGLRD
+  kRecurGLHeaderFile,          // ZORGLRH
+  kGLLineFile,                 // ZORGLTD
+  kGLHeaderFile,               // ZORGLTH
+  kAltAddressFile,             // ZORGNRA
+  kFileGnrl,                   // ZORGNRL preference records
+  kGraxFile,                   // ZORGRAX
+  kDocInvoiceLineFile,         // ZORINDT
+  kDocInvoiceHeaderFile,       // ZORINHD invoices and sales returns
+  kDocRecurringLineFile,       // ZORINRD
+  kDocRecurringHeaderFile,     // ZORINRH
+  kMessageCodeFile,            // ZORMSGS coded texts of customers, vendors and items
+  kPhysicalCountFile,          // ZORPHYS
+  kPurchaseCodeFile,           // ZORPOCD
+  kDocOrderLineFile,           // ZORPURD
+  kDocOrderHeaderFile,         // ZORPURH purchase orders
+  kDocReceivingLineFile,       // ZORPODT
+  kDocReceivingHeaderFile,     // ZORPOHD receivings and purchase returns
+  kPriceBreakFile,             // ZORPRBK
+  kProductFile,                // ZORPROD
+  kQueryColumnFile,            // ZORQCOL  report files 44 to 46 and 49 to 51
+  kQueryExpressionFile,        // ZORQEXP
+  kQueryHeaderFile,            // ZORQHED
+  kReportDetailFile,           // ZORREPD
+  kReportHeaderFile,           // ZORREPH
+  kReportFieldFile,            // ZORRFLD
+  kReportHeadingFile,          // ZORRHED
+  kReportTextFile,             // ZORRTXT
+  kServiceFile,                // ZORSERV
+  kSalesDetailFile,            // ZORSLDT
+  kSerialNumberFile,           // ZORSNUM
+  kSerialDetailFile,           // ZORSNDT
+  kSalesPersonFile,            // ZORSPER
+  kTermsFile,                  // ZORTERM
+  kTaxFile,                    // ZORTXTB tax codes
+  kVendHistoryFile,            // ZORVEHD
+  kVendHistorySummaryFile,     // ZORVEHS
+  kVendAddressFile,            // ZORVENA
+  kProductHistoryFile,         // ZORPRTD
+  kVendPaymentFile,            // ZORVPMT
+  kUserFile,                   // ZORGEN3 users
+  kFileItemDetail,             // ZORITMD item messages and details
+  kVendorFile,                 // ZORVEND
+  kUDFCustomerFile,            // ZORUDFC
+  kUDFVendorFile,              // ZORUDFV
+  kUDFProductFile,             // ZORUDFP
+  kUDFServiceFile,             // ZORUDFS
+  kOIHdrFilePayables,          // ZORAPOH payables open-invoice headers
+  kOIHdrFileReceivables,       // ZORAROH receivables open-invoice headers
+  kWeightUnitFile,             // ZORWUNI
+  kProductAltFile,             // ZORPALT
+  kAuditFile,                  // ZORAULG audit trail
+  kProductPictureFile,         // ZORPBMP
+  kPromoHeaderFile,            // ZORPPHD
+  kPromoDetailFile,            // ZORPPDD
+  kPromoCustomerFile,          // ZORPPCU
+  kAccountMapFile,             // ZORAMAP
+  kDocQuoteHeaderFile,         // ZORINQH
+  kDocQuoteLineFile,           // ZORINQD
+  kWarehouseFile,              // ZORWHSE
+  kMasterItemFile,             // ZORMITM
+  kShipViaFile,                // ZORSVIA
+  kUserWarehouseFile,          // ZORGEN4 warehouses a user may use
+  kCompanyListFile,            // ZORCID.DB, base folder from here on
+  kStationFile,                // ZORSTN.DB
+  kPrinterFile,                // WZORPRN.DB
+  kFileKeyDefinitions,         // WZORIDX.DB key definitions
+  kVariableFile,               // WZORVAR.DB
+  kFileDictionary,             // WZORCCOL.DB column dictionary (dictionary folder)
+  kSecurityFile,               // ZORGEN2.DB menu command to right
+  kResource1File,              // WZORRSC1.DAT .. WZORRSC5.DAT
+  kResource2File,
+  kResource3File,
+  kResource4File,
+  kResource5File,
+  kFileMessages,               // WZORRSC6.DAT message texts
+  kHelpTextFile,               // WZORDTL.HLP
+  kHelpIndexFile,              // WZORNDX.HLP
+};
+
 inline constexpr DataFileEntry kDataFiles[kDataFileCount] = {
     {"Invalid file number or paths not initialized.", 0, 0, 0},
     {"ZORACCT", 569, 4096, 'D'},      {"ZORAPOP", 123, 4096, 'D'},      {"ZORAPTD", 84, 4096, 'D'},
@@ -62,14 +167,24 @@ inline constexpr DataFileEntry kAuxFiles[kAuxFileCount] = {
     {"ZORRECD.DB", 22, 2048, 'D'},   {"KYCTSLHD.DB", 324, 4096, 'D'}, {"KYCTSLDT.DB", 249, 4096, 'D'},
 };
 
-inline constexpr int kFileGnrl = 29;           // preference records
-inline constexpr int kFileItemDetail = 65;     // item messages and details
-inline constexpr int kFileKeyDefinitions = 90;  // WZORIDX.DB
-inline constexpr int kFileMessages = 99;       // WZORRSC6.DAT
+// The enum follows the table entry by entry.
+inline constexpr bool DataFileNameIs(int number, const char* name) {
+  const char* a = kDataFiles[number].name;
+  for (; *a && *a == *name; ++a, ++name) {}
+  return *a == *name;
+}
+static_assert(kHelpIndexFile == kDataFileCount - 1);
+static_assert(DataFileNameIs(kAcctFile, "ZORACCT") && DataFileNameIs(kBillingCodeFile, "ZORBICD") &&
+              DataFileNameIs(kCustomerFile, "ZORCUST") && DataFileNameIs(kFileGnrl, "ZORGNRL") &&
+              DataFileNameIs(kMessageCodeFile, "ZORMSGS") && DataFileNameIs(kProductFile, "ZORPROD") &&
+              DataFileNameIs(kTaxFile, "ZORTXTB") && DataFileNameIs(kFileItemDetail, "ZORITMD") &&
+              DataFileNameIs(kOIHdrFileReceivables, "ZORAROH") && DataFileNameIs(kAuditFile, "ZORAULG") &&
+              DataFileNameIs(kUserWarehouseFile, "ZORGEN4") && DataFileNameIs(kFileKeyDefinitions, "WZORIDX.DB") &&
+              DataFileNameIs(kFileDictionary, "WZORCCOL.DB") && DataFileNameIs(kFileMessages, "WZORRSC6.DAT"));
 
 // Files whose records grow beyond the fixed part given in the table.
 inline constexpr bool DataFileVariableLength(int number) {
-  return number == 29 || number == 47 || number == 51;
+  return number == kFileGnrl || number == kReportDetailFile || number == kReportTextFile;
 }
 
 // The table entry named exactly as the table writes it (case-sensitive when

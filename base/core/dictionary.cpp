@@ -91,16 +91,16 @@ int RecordLengthOf(int fileNumber) {
 
 int DictLayoutFile(int fileNumber) {
   switch (fileNumber) {
-    case 5: return 2;    // ZORAROP: ZORAPOP
-    case 6: return 3;    // ZORARTD: ZORAPTD
-    case 7: return 4;    // ZORARTH: ZORAPTH
-    case 37: return 12;  // ZORPOCD: ZORBICD
-    case 40: return 31;  // ZORPODT: ZORINDT
-    case 41: return 32;  // ZORPOHD: ZORINHD
-    case 59: return 19;  // ZORVEHD: ZORCUHD
-    case 60: return 20;  // ZORVEHS: ZORCUHS
-    case 61: return 21;  // ZORVENA: ZORCUSA
-    case 66: return 22;  // ZORVEND: ZORCUST
+    case kOIFileReceivables: return kOIFilePayables;
+    case kRecLineFile: return kPayLineFile;
+    case kRecHeaderFile: return kPayHeaderFile;
+    case kPurchaseCodeFile: return kBillingCodeFile;
+    case kDocReceivingLineFile: return kDocInvoiceLineFile;
+    case kDocReceivingHeaderFile: return kDocInvoiceHeaderFile;
+    case kVendHistoryFile: return kCustHistoryFile;
+    case kVendHistorySummaryFile: return kCustHistorySummaryFile;
+    case kVendAddressFile: return kCustAddressFile;
+    case kVendorFile: return kCustomerFile;
     default: return fileNumber;
   }
 }

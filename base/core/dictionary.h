@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 
-inline constexpr int kFileDictionary = 92;
 inline constexpr int kDictRecordSize = 130;
 inline constexpr int kDictTableNameSize = 12;
 inline constexpr int kDictFieldNameSize = 16;

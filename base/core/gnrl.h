@@ -41,7 +41,7 @@ const char* DateMonthAbbr(int32_t date);
 
 // ---- Address blocks (357 bytes: five 41-byte lines at 0, 41, 82, 123, 164 and
 // a 15-byte text at 325) ---------------------------------------------------------
-// (kNameAddressBlockSize and kAddressLineSize: maint/custvend.h)
+// (kNameAddressBlockSize and kAddressLineSize: records/custvend_record.h)
 inline constexpr int kAddressLines = 5;
 inline constexpr int kAddressMovableText = 325;
 inline constexpr int kAddressMovableSize = 15;

@@ -10,9 +10,6 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/screenkeys.h"
-#include "maint/custvend.h"
-#include "maint/msgcode.h"
-#include "maint/product.h"
 #include "panelkit/boxes.h"
 #include "panelkit/memory.h"
 #include "panelkit/messages.h"
@@ -20,10 +17,12 @@
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
 #include "posting/itemmsgrow.h"
+#include "records/custvend_record.h"
+#include "records/msgcode_record.h"
+#include "records/product_record.h"
 
 namespace {
 
-constexpr int kFileMsgCodes = 35;
 
 #pragma pack(push, 1)
 struct MessageKey {
@@ -200,13 +199,13 @@ int DbStatusMessageNo(int status) {
 
 int CustVendMsgRead(const char* code, int16_t msgsHandle, void* record) {
   FileHandle file;
-  if (int st = file.Use(msgsHandle, kFileMsgCodes, nx::kModeNormal, OpenReport::kAll)) return st;
+  if (int st = file.Use(msgsHandle, kMessageCodeFile, nx::kModeNormal, OpenReport::kAll)) return st;
   const int16_t handle = file.get();
   char key[sizeof(MessageCodeRec::code)] = {};
   if (code) PkTextPadCopy(key, code, sizeof key - 1);
   MessageCodeRec rec{};
   int16_t st = NxRead(nx::kOpGetEqual, handle, key, &rec, sizeof rec);
-  if (st != nx::kOk && st != nx::kKeyNotFound) MsgDbError(st, 1, nx::kOpGetEqual, kFileMsgCodes, 0);
+  if (st != nx::kOk && st != nx::kKeyNotFound) MsgDbError(st, 1, nx::kOpGetEqual, kMessageCodeFile, 0);
   if (st == nx::kOk && record) std::memcpy(record, &rec, sizeof rec);
   return st;
 }
@@ -319,7 +318,7 @@ int ProdServMsgShow(int16_t itemDetailHandle, int16_t msgsHandle, int documentKi
   {
     FileHandle items, msgs;
     if (items.Use(itemDetailHandle, kFileItemDetail, nx::kModeNormal, OpenReport::kAll)) return 0;
-    if (msgs.Use(msgsHandle, kFileMsgCodes, nx::kModeNormal, OpenReport::kAll)) return 0;
+    if (msgs.Use(msgsHandle, kMessageCodeFile, nx::kModeNormal, OpenReport::kAll)) return 0;
     if (ItemPopupLines(items.get(), msgs.get(), code.c_str(), &lines) != 0) return 1;
   }
   if (lines.empty()) return 1;

@@ -15,6 +15,7 @@
 #include "panelkit/messages.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
+#include "records/product_record.h"
 
 namespace {
 
@@ -280,9 +281,6 @@ int GridCursorGoto(GridCursorContext* context, int slot, int argument, bool save
 }
 
 namespace {
-constexpr int kFileProductHistory = 62;
-constexpr int kProductHistoryLength = 175;
-constexpr int16_t kTranNumberKey = 3;
 constexpr int kTranPTitle = 588;
 }  // namespace
 
@@ -295,7 +293,7 @@ bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* rec
   std::snprintf(title, sizeof title, "%s - FlyTranP", text);
 
   TagLookUpField columns[14];
-  if (DictFieldsGet(FileName(kFileProductHistory), sizeof columns, columns, 2, 5, 10, 1, 12, 13, 14, 0) != 0)
+  if (DictFieldsGet(FileName(kProductHistoryFile), sizeof columns, columns, 2, 5, 10, 1, 12, 13, 14, 0) != 0)
     return false;
 
   uint32_t position = 0;
@@ -309,14 +307,14 @@ bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* rec
 
   int16_t path = 0, lock = 0;
   NxGetDefaults(handle, &path, &lock);
-  NxSetDefaults(handle, kTranNumberKey, -1);
+  NxSetDefaults(handle, kProductHistoryKeyTranNumber, -1);
 
-  uint8_t row[kProductHistoryLength] = {};
+  uint8_t row[kProductHistoryRecordSize] = {};
   uint8_t work[kLookupWorkSize] = {};
   LookupDataBlock data{};
-  data.keyNumber = kTranNumberKey;
-  data.fileNumber = kFileProductHistory;
-  data.dataLength = kProductHistoryLength;
+  data.keyNumber = kProductHistoryKeyTranNumber;
+  data.fileNumber = kProductHistoryFile;
+  data.dataLength = kProductHistoryRecordSize;
   data.handle = handle;
   data.record = row;
   TagLookUp lookup{};
@@ -343,16 +341,16 @@ bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* rec
 
   const bool chosen = LookupRun(&lookup) != 0;
   if (chosen) {
-    std::memcpy(record, row, kProductHistoryLength);
+    std::memcpy(record, row, kProductHistoryRecordSize);
     if (!keepPosition) {
       int st = NxPosition(nx::kOpGetPosition, handle, &position);
       if (st != 0) {
-        MsgDbError(st, 1, nx::kOpGetPosition, kFileProductHistory, 0);
+        MsgDbError(st, 1, nx::kOpGetPosition, kProductHistoryFile, 0);
         position = 0;
       }
     }
   }
   NxSetDefaults(handle, path, lock);
-  if (position) NxRead(nx::kOpGetDirect, handle, &position, row, kProductHistoryLength);
+  if (position) NxRead(nx::kOpGetDirect, handle, &position, row, kProductHistoryRecordSize);
   return chosen;
 }

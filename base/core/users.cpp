@@ -32,9 +32,6 @@ const EditRightsRow EditRightsTable[] = {
 
 namespace {
 
-constexpr int kFileUsers = 64;
-constexpr int kFileUserWhse = 86;
-constexpr int kFileSecurity = 93;
 constexpr int kOpOpen = -100;
 constexpr int kSecurityFlag = 16;  // option of "0System": user security
 constexpr int kPasswordField = 15;
@@ -257,7 +254,7 @@ int UserFileState(int16_t handle) {
   int16_t st = NxRead(nx::kOpGetFirst, handle, key, &rec, sizeof rec);
   if (st == nx::kOk) return 0;
   if (st == nx::kKeyNotFound || st == nx::kEndOfFile) return 1;
-  MsgDbError(st, 0, nx::kOpGetFirst, kFileUsers, 0);
+  MsgDbError(st, 0, nx::kOpGetFirst, kUserFile, 0);
   return -1;
 }
 
@@ -302,7 +299,7 @@ SignOn SignOnCheck(int16_t users, const char* typedId, const char* typedPassword
   int16_t st = UserRead(users, typedId, &rec);
   if (st == nx::kKeyNotFound) return SignOn::kInvalidId;
   if (st != nx::kOk) {
-    MsgDbError(st, 0, nx::kOpGetEqual, kFileUsers, 0);
+    MsgDbError(st, 0, nx::kOpGetEqual, kUserFile, 0);
     return SignOn::kError;
   }
   char id[kUserIdSize];
@@ -436,7 +433,7 @@ const char* PasswordEntryGet(int i) {
 // ---- Checks ------------------------------------------------------------------------
 
 bool SecurityIsOn(int16_t gnrlHandle) {
-  if (!FileExists(nullptr, kFileUsers)) return true;
+  if (!FileExists(nullptr, kUserFile)) return true;
   TagSystemPref sys;
   if (SystemPrefRead(gnrlHandle, &sys) != nx::kOk) return true;  // unknown: only the supervisor passes
   return sys.options[kSecurityFlag] == 'Y';
@@ -447,7 +444,7 @@ bool UserFileEmpty(int16_t userHandle) { return UserFileState(userHandle) == 1; 
 bool UserHasRight(int right, int16_t userHandle, const char* userId, int messageMode) {
   if (IsSupervisorLevel() || !SecurityIsOn()) return true;
   FileHandle users;
-  if (Open(&users, kFileUsers, userHandle) != nx::kOk) return false;
+  if (Open(&users, kUserFile, userHandle) != nx::kOk) return false;
   if (UserFileState(users.get()) == 1 && SupervisorBlank()) return true;
   UserRec rec;
   int16_t st = UserRead(users.get(), userId, &rec);
@@ -456,7 +453,7 @@ bool UserHasRight(int right, int16_t userHandle, const char* userId, int message
     return false;
   }
   if (st != nx::kOk) {
-    MsgDbError(st, 0, nx::kOpGetEqual, kFileUsers, 0);
+    MsgDbError(st, 0, nx::kOpGetEqual, kUserFile, 0);
     return false;
   }
   const bool granted =
@@ -470,7 +467,7 @@ bool UserCanRunCommand(int command, int messageMode) {
   if (IsSupervisorLevel() || command == 602 || command == 116) return true;
   if (!SecurityIsOn()) return true;
   FileHandle security;
-  if (Open(&security, kFileSecurity) != nx::kOk) return false;
+  if (Open(&security, kSecurityFile) != nx::kOk) return false;
   NxSetDefaults(security.get(), 1, -1);
   int16_t key = static_cast<int16_t>(command);
   SecFunctionRec row;
@@ -478,7 +475,7 @@ bool UserCanRunCommand(int command, int messageMode) {
   security.Close();
   if (st == nx::kKeyNotFound) return false;
   if (st != nx::kOk) {
-    MsgDbError(st, 0, nx::kOpGetEqual, kFileSecurity, 0);
+    MsgDbError(st, 0, nx::kOpGetEqual, kSecurityFile, 0);
     return false;
   }
   char userId[kUserIdSize];
@@ -506,7 +503,7 @@ bool UserMenuAllowed(int command, const char* userId, int ask) {
 bool UserWarehouseRestricted(int16_t userHandle, const char* userId, int ask) {
   if (!SecurityIsOn()) return false;
   FileHandle users;
-  if (Open(&users, kFileUsers, userHandle) != nx::kOk) return true;
+  if (Open(&users, kUserFile, userHandle) != nx::kOk) return true;
   if (UserFileState(users.get()) == 1 && SupervisorBlank()) return false;
   UserRec rec;
   int16_t st = UserRead(users.get(), userId, &rec);
@@ -518,7 +515,7 @@ bool UserWarehouseRestricted(int16_t userHandle, const char* userId, int ask) {
   if (st == nx::kKeyNotFound) {
     if (ask) Message(kMsgUserNotOnFile);
   } else {
-    MsgDbError(st, 0, nx::kOpGetEqual, kFileUsers, 0);
+    MsgDbError(st, 0, nx::kOpGetEqual, kUserFile, 0);
   }
   return true;
 }
@@ -527,7 +524,7 @@ bool UserWarehouseAllowed(int16_t whseHandle, const char* userId, const char* wa
   if (IsSupervisorLevel() || PkTextIsBlank(warehouse)) return true;
   if (!UserWarehouseRestricted(0, userId, ask)) return true;
   FileHandle rows;
-  if (Open(&rows, kFileUserWhse, whseHandle) != nx::kOk) return false;
+  if (Open(&rows, kUserWarehouseFile, whseHandle) != nx::kOk) return false;
   char key[kUserWhseRowSize] = {};
   std::strncpy(key, userId ? userId : "", kUserIdSize - 1);
   std::memcpy(key + kUserIdSize, warehouse, strnlen(warehouse, kUserWhseRowSize - kUserIdSize));
@@ -537,7 +534,7 @@ bool UserWarehouseAllowed(int16_t whseHandle, const char* userId, const char* wa
   if (st == nx::kKeyNotFound) {
     if (ask) Message(kMsgWarehouseNotAllowed);
   } else {
-    MsgDbError(st, 0, nx::kOpGetEqual, kFileUserWhse, 0);
+    MsgDbError(st, 0, nx::kOpGetEqual, kUserWarehouseFile, 0);
   }
   return false;
 }
@@ -553,7 +550,7 @@ bool UserLogin() {
   if (sys.options[kSecurityFlag] != 'Y') return true;
 
   LoginScreen screen;
-  if (Open(&screen.users, kFileUsers) != nx::kOk) return false;
+  if (Open(&screen.users, kUserFile) != nx::kOk) return false;
   g_login = &screen;
   screen.fields[0] = LoginField(kFieldUserId, 1, "%-14s");
   screen.fields[0].entryRoutine = LoginUserIdEnter;
@@ -591,7 +588,7 @@ int CheckSilentUserId(int* securityOn, const char* userId, int* idValid, const c
   *securityOn = sys.options[kSecurityFlag] == 'Y';
   if (!*securityOn) return 1;
   FileHandle users;
-  if (Open(&users, kFileUsers) != nx::kOk) return 0;
+  if (Open(&users, kUserFile) != nx::kOk) return 0;
   *idValid = *passwordValid = 1;
   SignOn result = SignOnCheck(users.get(), userId, password);
   users.Close();
@@ -663,14 +660,14 @@ int UserPasswordSet(int16_t userHandle, const char* userId, const char* password
   HashText hash;
   if (!clear.empty() && !HashMake(clear, hash.text, sizeof hash.text)) return -1;
   FileHandle users, gnrl;
-  if (int16_t st = Open(&users, kFileUsers, userHandle)) return st;
+  if (int16_t st = Open(&users, kUserFile, userHandle)) return st;
   if (int16_t st = Open(&gnrl, kFileGnrl)) return st;
   TxnScope txn(kFileGnrl);
   if (int begun = txn.Begin()) return begun;
   UserRec rec;
   int16_t st = UserRead(users.get(), userId, &rec);
   if (st != nx::kOk) {
-    MsgDbError(st, 0, nx::kOpGetEqual, kFileUsers, 0);
+    MsgDbError(st, 0, nx::kOpGetEqual, kUserFile, 0);
   } else {
     char id[kUserIdSize];
     std::memcpy(id, rec.userId, sizeof id);
@@ -680,7 +677,7 @@ int UserPasswordSet(int16_t userHandle, const char* userId, const char* password
       FieldSetMarker(rec.password, !clear.empty());
       char key[kUserIdSize];
       st = NxWrite(nx::kOpUpdate, users.get(), key, &rec, sizeof rec);
-      if (st != nx::kOk) MsgDbError(st, 0, nx::kOpUpdate, kFileUsers, 0);
+      if (st != nx::kOk) MsgDbError(st, 0, nx::kOpUpdate, kUserFile, 0);
     }
     if (st == nx::kOk) st = static_cast<int16_t>(txn.Commit());
   }
@@ -807,9 +804,9 @@ int PasswordsUpgrade() {
       if (!field.empty() && !IsMarker(field)) keep(OverridePasswordSet(field.c_str()));
     }
   }
-  if (!FileExists(nullptr, kFileUsers)) return result;
+  if (!FileExists(nullptr, kUserFile)) return result;
   FileHandle users;
-  if (Open(&users, kFileUsers) != nx::kOk) return result;
+  if (Open(&users, kUserFile) != nx::kOk) return result;
   std::vector<std::pair<std::string, std::string>> legacy;
   UserRec rec;
   char key[kUserIdSize];

@@ -23,9 +23,6 @@ constexpr int kMaxChainDepth = 32;
 // Tax codes (ZORTXTB): eight billing distribution accounts of 15-byte entries
 // from 27, the first purchasing one at 147. Billing and purchasing codes keep
 // their account at 47.
-constexpr int kFileTaxCodes = 58;
-constexpr int kFileBillingCodes = 12;
-constexpr int kFilePurchaseCodes = 37;
 constexpr int kTaxRecordSize = 995;
 constexpr int kTaxBillingAccounts = 27;
 constexpr int kTaxEntrySize = 15;
@@ -515,9 +512,9 @@ bool AcctUsedInSetup(const char* account) {
   }
 
   int16_t handle = 0;
-  int16_t st = NxOpen(&handle, FilePath(kFileTaxCodes), nx::kModeNormal);
+  int16_t st = NxOpen(&handle, FilePath(kTaxFile), nx::kModeNormal);
   if (st != nx::kOk) {
-    MsgDbError(st, 1, -100, kFileTaxCodes, 0);
+    MsgDbError(st, 1, -100, kTaxFile, 0);
     return true;
   }
   uint8_t tax[kTaxRecordSize];
@@ -533,8 +530,8 @@ bool AcctUsedInSetup(const char* account) {
     MsgShow(kMsgAcctTaxCode, kMsgOwnHelp);
     return true;
   }
-  if (CodeFileUsesAccount(account, kFileBillingCodes, kMsgAcctBillingCode)) return true;
-  return CodeFileUsesAccount(account, kFilePurchaseCodes, kMsgAcctPurchaseCode);
+  if (CodeFileUsesAccount(account, kBillingCodeFile, kMsgAcctBillingCode)) return true;
+  return CodeFileUsesAccount(account, kPurchaseCodeFile, kMsgAcctPurchaseCode);
 }
 
 bool AcctIsInterfaceAcct(const char* account) {

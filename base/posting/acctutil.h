@@ -8,14 +8,14 @@
 // 10 characters first. Failures other than "not found" are reported through
 // MsgDbError (operation, data file 1 unless named).
 #pragma once
-#include "core/txnscope.h"
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "maint/account.h"
+#include "core/datafiletable.h"
+#include "core/txnscope.h"
+#include "records/account_record.h"
 
-inline constexpr int kAcctFile = 1;  // ZORACCT
 inline constexpr int16_t kAcctKeyNumber = 0;
 inline constexpr int16_t kAcctKeyParent = 2;
 inline constexpr int16_t kAcctKeyType = 4;

@@ -25,13 +25,6 @@
 
 namespace {
 
-constexpr int kAcctFileNo = 1;    // ZORACCT
-constexpr int kJournalFileNo = 23;
-constexpr int kTaxFileNo = 58;    // ZORTXTB
-constexpr int kProductFileNo = 43;
-constexpr int kServiceFileNo = 52;
-constexpr int kBiCodesFileNo = 12;
-constexpr int kPoCodesFileNo = 37;
 
 // Copies at most n characters of src into a field of n + 1 bytes (NUL-ended).
 void CopyField(char* dst, const char* src, size_t n) {
@@ -218,8 +211,8 @@ int16_t CBaseGL::GetHandle(int slot) const {
 
 bool CBaseGL::OpenTables() {
   if (setOpen_) return true;
-  static constexpr int kSet[] = {kGLHeaderFile,  kGLLineFile,    kJournalFileNo, kAcctFileNo, kTaxFileNo,
-                                 kProductFileNo, kServiceFileNo, kBiCodesFileNo, kFileGnrl,   kPoCodesFileNo};
+  static constexpr int kSet[] = {kGLHeaderFile,  kGLLineFile,    kJournalFile, kAcctFile, kTaxFile,
+                                 kProductFile, kServiceFile, kBillingCodeFile, kFileGnrl,   kPurchaseCodeFile};
   static_assert(std::size(kSet) == kGLSlotPoCodes + 1);
   // One file at a time, so that a failure can name its file.
   for (size_t i = 0; i < std::size(kSet); ++i) {

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "cashrecords.h"
-#include "docrecords.h"
-#include "maint/account.h"
-#include "maint/custvend.h"
+#include "core/datafiletable.h"
 #include "posting/glrecords.h"
+#include "records/account_record.h"
+#include "records/cash_record.h"
+#include "records/custvend_record.h"
+#include "records/doc_record.h"
 #include "settings/prefrecords.h"
 
 struct TagTax;  // tax-code record of ZORTXTB
@@ -56,8 +57,6 @@ enum GLSetSlot : int {
   kGLSlotPoCodes = 9,  // ZORPOCD
 };
 
-inline constexpr int kCustomerFile = 22;  // ZORCUST
-inline constexpr int kVendorFile = 66;    // ZORVEND
 inline constexpr int kCustVendBufferSize = 795;
 inline constexpr int kDocTotalSlots = 10;
 inline constexpr int kGLErrorTextSize = 256;

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kPrefFile = 29;  // ZORGNRL
-
 constexpr uint8_t kOwnTables = 1;
 constexpr uint8_t kOwnHeader = 2;
 constexpr uint8_t kOwnDetail = 4;
@@ -103,7 +101,7 @@ bool CBaseCheckReg::TableOpen() {
   if (tablesOpen_) return true;
   result_ = NxOpen(&regHandle_, FilePath(kCheckRegFile), nx::kModeNormal);
   if (result_ == 0) {
-    result_ = NxOpen(&genHandle_, FilePath(kPrefFile), nx::kModeNormal);
+    result_ = NxOpen(&genHandle_, FilePath(kFileGnrl), nx::kModeNormal);
     if (result_ != 0) {
       NxClose(regHandle_);
       regHandle_ = 0;

@@ -10,7 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int kCheckRegFile = 14;  // ZORCHCK
+#include "core/datafiletable.h"
+
 inline constexpr int kCheckRegSize = 120;
 
 // Key paths of ZORCHCK.

@@ -6,12 +6,12 @@
 
 #include "core/dberror.h"
 #include "core/syspref.h"
-#include "maint/bipocode.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/acctutil.h"
 #include "posting/interfaceaccts.h"
+#include "records/bipocode_record.h"
 
 namespace {
 
@@ -201,8 +201,6 @@ int TaxDistCompact(const TagTax& tax, bool billing, TaxDistEntry* out) {
 namespace {
 
 constexpr size_t kDescSize = sizeof(TagLedgerDetail::description);
-constexpr int kProductFile = 43;  // ZORPROD
-constexpr int kServiceFile = 52;  // ZORSERV
 
 // A fixed field as a NUL-terminated text (fields need not end in a NUL).
 template <size_t N>

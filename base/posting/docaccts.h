@@ -5,10 +5,10 @@
 #pragma once
 #include <cstdint>
 
-#include "docrecords.h"
-#include "maint/product.h"
-#include "maint/taxcode.h"
 #include "posting/basegl.h"
+#include "records/doc_record.h"
+#include "records/product_record.h"
+#include "records/taxcode_record.h"
 #include "settings/prefrecords.h"
 
 // Roles of the ten slots.

@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "core/dberror.h"
-#include "docrecords.h"
-#include "maint/taxcode.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -14,6 +12,8 @@
 #include "posting/docaccts.h"
 #include "posting/interfaceaccts.h"
 #include "posting/postresult.h"
+#include "records/doc_record.h"
+#include "records/taxcode_record.h"
 
 namespace {
 

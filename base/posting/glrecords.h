@@ -6,8 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int kGLLineFile = 26;     // ZORGLTD
-inline constexpr int kGLHeaderFile = 27;   // ZORGLTH
+#include "core/datafiletable.h"
 
 inline constexpr int kGLHeaderSize = 79;
 inline constexpr int kLedgerDetailSize = 84;

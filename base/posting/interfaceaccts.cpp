@@ -13,13 +13,12 @@
 #include "core/gnrl.h"
 #include "core/messages.h"
 #include "core/syspref.h"
-#include "docrecords.h"
 #include "posting/acctutil.h"
 #include "posting/basegl.h"
+#include "records/doc_record.h"
 
 namespace {
 
-constexpr int kAcctFileNo = 1;
 constexpr int16_t kCustVendKeyAccount = 2;
 constexpr int16_t kVendKeySecondAccount = 3;
 
@@ -309,10 +308,10 @@ bool AcctEntryValidate(const char* account, bool* accepted, int16_t* status, int
   int16_t handle = acctHandle;
   bool opened = false;
   if (handle == -1) {
-    int16_t st = NxOpen(&handle, FilePath(kAcctFileNo), nx::kModeNormal);
+    int16_t st = NxOpen(&handle, FilePath(kAcctFile), nx::kModeNormal);
     *status = st;
     if (st != nx::kOk) {
-      if (show) MsgDbError(st, 1, -100, kAcctFileNo, 0);
+      if (show) MsgDbError(st, 1, -100, kAcctFile, 0);
       return false;
     }
     opened = true;

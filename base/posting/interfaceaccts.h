@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "maint/account.h"
+#include "records/account_record.h"
 #include "settings/prefrecords.h"
 
 // Messages.

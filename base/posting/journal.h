@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "maint/account.h"
+#include "core/datafiletable.h"
 #include "posting/glrecords.h"
+#include "records/account_record.h"
 
-inline constexpr int kJournalFile = 23;  // ZORGLJL
 inline constexpr int kJournalRecordSize = 11;
 
 // Modes of JournalNextNumber.

@@ -13,11 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Data-file numbers.
-inline constexpr int kOIFilePayables = 2;         // ZORAPOP, details
-inline constexpr int kOIFileReceivables = 5;      // ZORAROP, details
-inline constexpr int kOIHdrFilePayables = 71;     // ZORAPOH, headers
-inline constexpr int kOIHdrFileReceivables = 72;  // ZORAROH, headers
+#include "core/datafiletable.h"
 
 inline constexpr int kOpenInvoiceSize = 123;
 inline constexpr int kOpenInvoiceHdrSize = 124;

@@ -5,11 +5,11 @@
 #include "core/datafiletable.h"
 #include "core/dbtable.h"
 #include "core/statuswin.h"
-#include "maint/account.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "posting/acctutil.h"
 #include "posting/oiheader.h"
+#include "records/account_record.h"
 
 namespace {
 

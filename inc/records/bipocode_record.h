@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int kBillingCodeFile = 12;   // ZORBICD
-inline constexpr int kPurchaseCodeFile = 37;  // ZORPOCD
 inline constexpr int kBiPoCodeRecordSize = 89;
 
 #pragma pack(push, 1)

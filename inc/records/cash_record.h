@@ -6,16 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "maint/custvend.h"
-
-inline constexpr int kCashLineFile = 17;            // ZORCHTD
-inline constexpr int kCashHeaderFile = 18;          // ZORCHTH
-inline constexpr int kRecurCashLineFile = 15;       // ZORCHRD
-inline constexpr int kRecurCashHeaderFile = 16;     // ZORCHRH
-inline constexpr int kRecHeaderFile = 7;            // ZORARTH
-inline constexpr int kRecLineFile = 6;              // ZORARTD
-inline constexpr int kPayHeaderFile = 4;            // ZORAPTH
-inline constexpr int kPayLineFile = 3;              // ZORAPTD
+#include "records/custvend_record.h"
 
 inline constexpr int kCashHeaderSize = 525;
 inline constexpr int kCashDetailSize = 112;

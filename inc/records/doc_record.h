@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "maint/custvend.h"
+#include "records/custvend_record.h"
 
 // Document kinds; 7 and 18 count as billing kinds wherever kinds are tested.
 enum DocKind : int32_t {
@@ -23,18 +23,6 @@ inline bool DocKindIsPurchase(int kind) { return kind >= kDocPurchaseOrder && ki
 inline bool DocKindIsBilling(int kind) {
   return kind == kDocInvoice || kind == kDocSalesReturn || kind == kDocRecurringInvoice || kind == kDocQuote;
 }
-
-// Data files of the documents.
-inline constexpr int kDocInvoiceHeaderFile = 32;    // ZORINHD: invoices 'I' and sales returns 'R'
-inline constexpr int kDocInvoiceLineFile = 31;      // ZORINDT
-inline constexpr int kDocOrderHeaderFile = 39;      // ZORPURH: purchase orders 'O'
-inline constexpr int kDocOrderLineFile = 38;        // ZORPURD
-inline constexpr int kDocReceivingHeaderFile = 41;  // ZORPOHD: receivings 'I' and purchase returns 'R'
-inline constexpr int kDocReceivingLineFile = 40;    // ZORPODT
-inline constexpr int kDocRecurringHeaderFile = 34;  // ZORINRH
-inline constexpr int kDocRecurringLineFile = 33;    // ZORINRD
-inline constexpr int kDocQuoteHeaderFile = 81;      // ZORINQH
-inline constexpr int kDocQuoteLineFile = 82;        // ZORINQD
 
 inline constexpr int kBiPoHeaderSize = 1311;
 inline constexpr int kBiPoDetailSize = 261;

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int kTaxFile = 58;  // ZORTXTB
 inline constexpr int kTaxRecordSize = 995;
 inline constexpr int kTaxBillingEntries = 8;
 inline constexpr int kTaxHistorySlots = 26;  // periods 1-13 this year, then 1-13 next year

@@ -15,9 +15,9 @@
 #include "core/filesets.h"
 #include "dictfixture.h"
 #include "lookups/lookupdict.h"
-#include "maint/account.h"
-#include "maint/custvend.h"
-#include "maint/product.h"
+#include "records/account_record.h"
+#include "records/custvend_record.h"
+#include "records/product_record.h"
 
 using dicttest::DictFolder;
 using dicttest::Put;

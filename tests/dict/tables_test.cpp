@@ -11,7 +11,7 @@
 #include "core/dbtable.h"
 #include "core/filesets.h"
 #include "dictfixture.h"
-#include "maint/account.h"
+#include "records/account_record.h"
 
 using dicttest::DictFolder;
 using dicttest::Put;

@@ -8,15 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cashrecords.h"
 #include "core/datafiles.h"
 #include "core/syspref.h"
 #include "corefiles.h"
-#include "screens.h"
-#include "docrecords.h"
-#include "maint/account.h"
-#include "maint/custvend.h"
-#include "maint/product.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/frontend.h"
@@ -26,6 +20,12 @@
 #include "posting/acctutil.h"
 #include "posting/basegl.h"
 #include "posting/glrecords.h"
+#include "records/account_record.h"
+#include "records/cash_record.h"
+#include "records/custvend_record.h"
+#include "records/doc_record.h"
+#include "records/product_record.h"
+#include "screens.h"
 #include "settings/prefrecords.h"
 
 namespace gltest {

@@ -7,13 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "docrecords.h"
 #include "glbipofix.h"
-#include "maint/account.h"
-#include "maint/bipocode.h"
-#include "maint/custvend.h"
-#include "maint/product.h"
-#include "maint/taxcode.h"
 #include "panelkit/text.h"
 #include "posting/acctutil.h"
 #include "posting/basegl.h"
@@ -21,6 +15,12 @@
 #include "posting/journal.h"
 #include "posting/oiheader.h"
 #include "posting/openinvoice.h"
+#include "records/account_record.h"
+#include "records/bipocode_record.h"
+#include "records/custvend_record.h"
+#include "records/doc_record.h"
+#include "records/product_record.h"
+#include "records/taxcode_record.h"
 #include "screens.h"
 
 namespace {

@@ -12,8 +12,6 @@
 
 #include "core/datafiles.h"
 #include "corefiles.h"
-#include "screens.h"
-#include "maint/account.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
 #include "panelkit/keys.h"
@@ -22,6 +20,8 @@
 #include "posting/acctutil.h"
 #include "posting/glrecords.h"
 #include "posting/journal.h"
+#include "records/account_record.h"
+#include "screens.h"
 
 namespace ledgertest {
 
@@ -38,7 +38,8 @@ class LedgerFolder : public corefiles::FolderTest {
   void SetUp() override {
     corefiles::FolderTest::SetUp();
     ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
-    for (int n : {kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, 29, 58, 12, 37})
+    for (int n : {kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kTaxFile, kBillingCodeFile,
+                  kPurchaseCodeFile})
       ASSERT_EQ(FileCreate(n, 0, dir_.c_str(), nullptr, nullptr), 0) << n;
     OpenAll();
   }

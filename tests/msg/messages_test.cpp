@@ -7,13 +7,13 @@
 
 #include "core/dberror.h"
 #include "core/messages.h"
-#include "maint/custvend.h"
-#include "maint/msgcode.h"
-#include "maint/product.h"
 #include "msgtest.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "posting/itemmsgrow.h"
+#include "records/custvend_record.h"
+#include "records/msgcode_record.h"
+#include "records/product_record.h"
 
 namespace {
 

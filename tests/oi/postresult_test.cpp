@@ -4,10 +4,10 @@
 #include "posting/postresult.h"
 
 #include "core/dbtable.h"
-#include "maint/account.h"
 #include "oifix.h"
 #include "panelkit/panelkit.h"
 #include "posting/acctutil.h"
+#include "records/account_record.h"
 
 using oitest::Item;
 using oitest::OIFolder;

@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "maint/account.h"
-#include "maint/custvend.h"
-#include "maint/product.h"
+#include "records/account_record.h"
+#include "records/custvend_record.h"
+#include "records/product_record.h"
 #include "settings/prefrecords.h"
 #include "settings/userrecords.h"
 

@@ -1,0 +1,157 @@
+// Installing the program folder outside the build: installing again keeps
+// the books, and users who cannot write the installed folder can work.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "buildpaths.h"
+#include "core/datafiles.h"
+#include "nexdb/nexdb.h"
+#include "run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;  // nobody: no rights on what root installs
+
+class InstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantrel-inst-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    chmod(dir_.c_str(), 0755);  // others reach the installation
+    prog_ = dir_ + "/vantrel";
+  }
+  void TearDown() override {
+    // A folder made read-only by the test can be removed again.
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir_, ec); it != fs::recursive_directory_iterator(); ++it)
+      if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  testrun::Result Install() {
+    return testrun::Run({VANTREL_CMAKE, "--install", VANTREL_BUILD_DIR, "--prefix", prog_});
+  }
+  // Nothing beside a base folder's database but its lock file.
+  void ExpectNoLogBeside(const std::string& folder) {
+    for (const char* side : {"-wal", "-shm", "-journal"}) {
+      std::string p = prog_ + "/" + folder + "/" + nx::kFolderDatabase + side;
+      EXPECT_FALSE(fs::exists(p)) << p;
+    }
+  }
+  // A child process does the record-manager work, so that this process holds
+  // no connection to the installed folders (which would keep their logs).
+  static int InChild(const std::function<int()>& work) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(work());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string dir_, prog_;
+};
+
+// The company list in the base folder, as a user's installation has it.
+int CompanyListWithOneEntry(const std::string& path) {
+  nx::NxFileSpec spec{};
+  spec.recordLength = 168;
+  spec.pageSize = 4096;
+  spec.keyCount = 1;
+  nx::NxKeySpec key{};
+  key.position = 1;
+  key.length = 10;
+  if (NxCreate(path.c_str(), &spec, &key, sizeof key) != 0) return 1;
+  int16_t h = 0;
+  if (NxOpen(&h, path.c_str(), nx::kModeNormal) != 0) return 2;
+  char record[168];
+  std::memset(record, ' ', sizeof record);
+  std::memcpy(record, "ACME      ", 10);
+  char keyBuf[16];
+  int16_t st = NxWrite(nx::kOpInsert, h, keyBuf, record, sizeof record);
+  NxClose(h);
+  return st == 0 ? 0 : 3;
+}
+
+TEST_F(InstallTest, InstallingAgainUpdatesTheProgramAndKeepsTheBooks) {
+  testrun::Result first = Install();
+  ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+  ExpectNoLogBeside("ZOR4BASE");
+  ExpectNoLogBeside("ZORCDICT");
+
+  // The demo company beside the program, and the user's company list.
+  testrun::Result demo = testrun::Run({prog_ + "/vantrel", "--keys", ""});
+  ASSERT_EQ(demo.exitCode, 0) << demo.err;
+  ASSERT_NE(demo.out.find("A new company was set up"), std::string::npos) << demo.out;
+  std::string base = prog_ + "/ZOR4BASE";
+  ASSERT_EQ(InChild([&] { return CompanyListWithOneEntry(base + "/ZORCID.DB"); }), 0);
+  // An older installation lacks a message file the program has now.
+  ASSERT_EQ(InChild([&] { return int(NxDelete((base + "/WZORRSC6.DAT").c_str())); }), 0);
+
+  testrun::Result again = Install();
+  ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+  ExpectNoLogBeside("ZOR4BASE");
+  ExpectNoLogBeside("ZORCDICT");
+  EXPECT_EQ(InChild([&] { return int(NxExists((base + "/WZORRSC6.DAT").c_str())); }), 0)
+      << "the program's own file is installed again";
+  EXPECT_EQ(InChild([&] {
+              int16_t h = 0;
+              if (NxOpen(&h, (base + "/ZORCID.DB").c_str(), nx::kModeReadOnly) != 0) return 1;
+              int32_t n = NxRecordCount(h);
+              NxClose(h);
+              return n == 1 ? 0 : 2;
+            }),
+            0)
+      << "the company list keeps its entry";
+
+  int missing = -1;
+  EXPECT_TRUE(CompanyFilesExist((prog_ + "/ZORFILES").c_str(), &missing)) << "missing file " << missing;
+  testrun::Result reopened = testrun::Run({prog_ + "/vantrel", "--keys", ""});
+  EXPECT_EQ(reopened.exitCode, 0) << reopened.err;
+  EXPECT_EQ(reopened.out.find("A new company"), std::string::npos) << reopened.out;
+  EXPECT_NE(reopened.out.find("Company: " + prog_ + "/ZORFILES"), std::string::npos) << reopened.out;
+}
+
+TEST_F(InstallTest, AUserWhoCannotWriteTheProgramFolderOpensTheirCompany) {
+  bool root = geteuid() == 0;
+  std::string setpriv = testrun::FindInPath("setpriv");
+  if (root && setpriv.empty()) GTEST_SKIP() << "as root, setpriv is needed to run the program as another user";
+  testrun::Result installed = Install();
+  ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+
+  // The user's own company, in a folder of theirs.
+  std::string company = dir_ + "/books";
+  ASSERT_EQ(testrun::Run({std::string(VANTREL_PROG_DIR) + "/vantrel", "--keys", "", company}).exitCode, 0);
+  std::vector<std::string> argv = {prog_ + "/vantrel", "--keys", "Alt+E Down Enter", company};
+  if (root) {
+    for (const auto& e : fs::recursive_directory_iterator(company))
+      ASSERT_EQ(lchown(e.path().c_str(), kOtherUser, kOtherUser), 0) << e.path();
+    ASSERT_EQ(chown(company.c_str(), kOtherUser, kOtherUser), 0);
+    std::string id = std::to_string(kOtherUser);
+    argv.insert(argv.begin(), {setpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+  } else {
+    // The program folder is taken away from its owner instead.
+    const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (const auto& e : fs::recursive_directory_iterator(prog_))
+      fs::permissions(e.path(), write, fs::perm_options::remove);
+    fs::permissions(prog_, write, fs::perm_options::remove);
+  }
+  testrun::Result r = testrun::Run(argv);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\"Customers...\""), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("Company: " + company), std::string::npos) << r.out;
+  ExpectNoLogBeside("ZOR4BASE");
+  ExpectNoLogBeside("ZORCDICT");
+}
+
+}  // namespace
