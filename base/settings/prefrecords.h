@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "maint/custvend.h"
-#include "maint/product.h"
+#include "records/custvend_record.h"
+#include "records/product_record.h"
 
 inline constexpr int kPrefKeySize = 16;
 
