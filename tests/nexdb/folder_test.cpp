@@ -982,3 +982,20 @@ TEST(Conversion, OldFilesOfAFolderMoveIntoItsDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program that ends leaves its folders without a log, so a folder it built
+// opens later for users who may only read it.
+TEST(FolderEnd, ProgramEndFoldsTheLogIntoTheDatabase) {
+  nxtest::TempDir dir;
+  int status = InChild([&] {
+    if (Amounts().Create(dir.File("A.DB")) != kOk || Fill(dir.File("A.DB"), {{1, 10}}) != kOk) return 1;
+    std::exit(0);
+  });
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"nexdb.lock", "nexdb.sqlite"}));
+  EXPECT_EQ(Records(dir.File("A.DB")), (Amountmap{{1, 10}}));
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -146,6 +147,20 @@ void Forget(Folder* fo) {
   auto& all = G().folders;
   all.erase(std::remove(all.begin(), all.end(), fo), all.end());
   delete fo;
+}
+
+// Folders kept connected while idle are closed when the program ends, so
+// that their logs are folded into the databases and removed: a product folder
+// left without a log opens later for users who may only read it.
+void CloseIdleFoldersAtExit() {
+  std::lock_guard<std::recursive_mutex> lock(G().mu);
+  auto folders = G().folders;
+  for (Folder* fo : folders) {
+    if (fo->files.empty() && fo->txn != Txn::User && fo->txn != Txn::Write) {
+      EndRead(fo);
+      Forget(fo);
+    }
+  }
 }
 
 // Copies one old single-file database into the folder's database, then
@@ -311,6 +326,8 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
     return fail(st);
   }
   for (const auto& [dev, ino] : G().scratchDirs) fo->scratch = fo->scratch || (dev == fo->dev && ino == fo->ino);
+  static const bool closeAtExit = std::atexit(CloseIdleFoldersAtExit) == 0;
+  (void)closeAtExit;
   G().folders.push_back(fo);
   if (!fo->dbReadOnly) ConvertLegacyFiles(fo);
   *out = fo;
