@@ -1,26 +1,74 @@
-# vantrel_test(NAME dir LIBS ...): one GoogleTest program from every .cpp of a
-# tests/ folder; each test case runs as its own CTest test.
 include(GoogleTest)
+
+# Test programs spend their build time compiling, not running: they build at
+# -O1 without debug information unless asked (a Debug build asks by default).
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(_vantrel_test_debug_default ON)
+else()
+  set(_vantrel_test_debug_default OFF)
+endif()
+option(VANTREL_TEST_DEBUG "Build the test programs with debug information (-Og -g)"
+       ${_vantrel_test_debug_default})
+
+# The compile options every test program and the test-support library share;
+# they must be the same on both, since the programs reuse the library's
+# precompiled header.
+function(vantrel_test_options target)
+  if(VANTREL_TEST_DEBUG)
+    target_compile_options(${target} PRIVATE -Og -g)
+  else()
+    target_compile_options(${target} PRIVATE -O1 -g0)
+  endif()
+  target_compile_definitions(${target} PRIVATE VANTREL_PROG_DIR="${PROG_DIR}"
+                             VANTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# vantrel_test(NAME LIBS ...): one GoogleTest program from every .cpp of a
+# tests/ folder and its sub-folders; each test case runs as its own CTest test.
 function(vantrel_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-  target_compile_definitions(${name} PRIVATE VANTREL_PROG_DIR="${PROG_DIR}"
-                             VANTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE vantrel_testsupport ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
+                                        Threads::Threads)
+  # Tests in sub-folders find their folder's headers; quoted includes only.
+  target_compile_options(${name} PRIVATE -iquote ${CMAKE_CURRENT_SOURCE_DIR})
+  vantrel_test_options(${name})
+  target_precompile_headers(${name} REUSE_FROM vantrel_testsupport)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}")
 endfunction()
 
-# Every folder below the current one that has a CMakeLists.txt.
+# Every folder below the current one that has a CMakeLists.txt, but those
+# named after EXCEPT.
 function(vantrel_add_subdirs)
+  cmake_parse_arguments(S "" "" "EXCEPT" ${ARGN})
   file(GLOB entries RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT entries)
   foreach(e ${entries})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${e}/CMakeLists.txt)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${e}/CMakeLists.txt AND NOT e IN_LIST S_EXCEPT)
       add_subdirectory(${e})
     endif()
   endforeach()
+endfunction()
+
+# vantrel_sources(VAR dir...): every .cpp below the given folders (relative to
+# the current one), sub-folders included, so that a new folder needs no edit
+# of a source list.
+function(vantrel_sources var)
+  set(globs)
+  foreach(d ${ARGN})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+  endforeach()
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${globs})
+  list(SORT found)
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# vantrel_export(target): the shared library exports only what its headers
+# mark with its export macro (default visibility); everything else stays
+# inside it.
+function(vantrel_export target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()

@@ -10,8 +10,6 @@
 
 namespace gnrlfile {
 
-inline constexpr int kGnrl = 29;
-
 template <typename Record>
 Record Keyed(const char* keyText) {
   Record r{};
@@ -19,41 +17,20 @@ Record Keyed(const char* keyText) {
   return r;
 }
 
-// Inserts or replaces the record.
+// Inserts or replaces the record of size bytes.
+void PutBytes(const void* record, int size);
+// The record as it is on file; false when it is not there.
+bool StoredBytes(const char* keyText, void* record, int size);
+void Delete(const char* keyText);
+
 template <typename Record>
 void Put(const Record& record) {
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(kGnrl), nx::kModeNormal), 0);
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, &record, 16);
-  Record copy = record, old;
-  int16_t st = NxRead(nx::kOpGetEqual, h, key, &old, sizeof old);
-  st = NxWrite(st == 0 ? nx::kOpUpdate : nx::kOpInsert, h, nullptr, &copy, sizeof copy);
-  NxClose(h);
-  ASSERT_EQ(st, 0);
+  PutBytes(&record, sizeof record);
 }
 
-// The record as it is on file; false when it is not there.
 template <typename Record>
 bool Stored(const char* keyText, Record* record) {
-  int16_t h;
-  if (NxOpen(&h, FilePath(kGnrl), nx::kModeNormal)) return false;
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, keyText, 16);
-  int16_t st = NxRead(nx::kOpGetEqual, h, key, record, sizeof *record);
-  NxClose(h);
-  return st == 0;
-}
-
-inline void Delete(const char* keyText) {
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(kGnrl), nx::kModeNormal), 0);
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, keyText, 16);
-  char data[4096];
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, data, sizeof data), 0);
-  ASSERT_EQ(NxWrite(nx::kOpDelete, h, nullptr, data, 0), 0);
-  NxClose(h);
+  return StoredBytes(keyText, record, sizeof *record);
 }
 
 }  // namespace gnrlfile

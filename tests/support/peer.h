@@ -16,58 +16,20 @@
 
 class Peer {
  public:
-  explicit Peer(const std::function<int(Peer&)>& fn) {
-    int down[2], up[2];
-    if (pipe(down) != 0 || pipe(up) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(down[1]);
-      close(up[0]);
-      in_ = down[0];
-      out_ = up[1];
-      _exit(fn(*this));
-    }
-    close(down[0]);
-    close(up[1]);
-    in_ = up[0];
-    out_ = down[1];
-  }
-  ~Peer() {
-    if (pid_ > 0) Kill();
-    close(in_);
-    close(out_);
-  }
+  explicit Peer(const std::function<int(Peer&)>& fn);
+  ~Peer();
   Peer(const Peer&) = delete;
   Peer& operator=(const Peer&) = delete;
 
-  void Send(char c) { (void)!write(out_, &c, 1); }
-  bool SendText(const std::string& s) { return write(out_, s.data(), s.size()) == static_cast<ssize_t>(s.size()); }
+  void Send(char c);
+  bool SendText(const std::string& s);
   // The next byte, or 0 after timeoutMs or when the other side is gone.
-  char Recv(int timeoutMs = 20000) {
-    pollfd p{in_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return 0;
-    char c = 0;
-    return read(in_, &c, 1) == 1 ? c : 0;
-  }
+  char Recv(int timeoutMs = 20000);
   // Everything the other side writes until it closes its end.
-  std::string RecvAll(int timeoutMs = 60000) {
-    std::string all;
-    char c;
-    while ((c = Recv(timeoutMs)) != 0) all += c;
-    return all;
-  }
+  std::string RecvAll(int timeoutMs = 60000);
   // Exit code of the peer (its failing line, 0 when all went well).
-  int Join() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-  }
-  void Kill() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  int Join();
+  void Kill();
 
  private:
   pid_t pid_ = -1;

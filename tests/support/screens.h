@@ -20,40 +20,24 @@ class ScreenRecorder : public PkHeadless {
   ScreenRecorder() = default;
   ScreenRecorder(std::initializer_list<int32_t> keys) { FeedKeys(keys); }
   explicit ScreenRecorder(const std::vector<int32_t>& keys) { FeedKeys(keys); }
-  explicit ScreenRecorder(const std::string& script) {
-    EXPECT_TRUE(Feed(script)) << Error();
-  }
-  int32_t ReadKey() override {
-    Record();
-    return PkHeadless::ReadKey();
-  }
+  explicit ScreenRecorder(const std::string& script);
+  int32_t ReadKey() override;
   // Keys are handed over only when the code reads one, so that every wait
   // is seen with the screen it showed.
   bool KeyWaiting() override { return false; }
   // Whether any screen shown while a key was awaited held the text.
   bool Saw(const std::string& text) const { return Count(text) > 0; }
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (const std::string& s : seen_) n += s.find(text) != std::string::npos;
-    return n;
-  }
+  int Count(const std::string& text) const;
   const std::vector<std::string>& Seen() const { return seen_; }
   size_t Waits() const { return seen_.size(); }
   // Whether the first line of message n was on screen.
-  bool SawMessage(int n) const {
-    std::vector<std::string> lines;
-    return PkMessageLines(n, &lines) == 0 && !lines.empty() && Saw(lines[0]);
-  }
+  bool SawMessage(int n) const;
   void Clear() { seen_.clear(); }
   // Every screen seen, for failure messages.
-  std::string All() const {
-    std::string all;
-    for (const std::string& s : seen_) all += s + "\n----\n";
-    return all;
-  }
+  std::string All() const;
 
  protected:
-  void Record() { seen_.push_back(PkScreenDump()); }
+  void Record();
 
  private:
   std::vector<std::string> seen_;
@@ -62,8 +46,5 @@ class ScreenRecorder : public PkHeadless {
 // Closes every box and screen with Esc as it comes, keeping what it showed.
 class EscRecorder : public ScreenRecorder {
  public:
-  int32_t ReadKey() override {
-    Record();
-    return kPkKeyEsc;
-  }
+  int32_t ReadKey() override;
 };

@@ -1,0 +1,58 @@
+#include "corefiles.h"
+
+namespace corefiles {
+
+std::vector<Report>& Reports() {
+  static std::vector<Report> reports;
+  return reports;
+}
+
+void Capture(const DbErrorReport& r) { Reports().push_back({r.status, r.operation, r.path}); }
+
+std::string ProgDir() {
+  const char* env = std::getenv("VANTREL_PROG_DIR");
+  return env && *env ? env : VANTREL_PROG_DIR;
+}
+
+void Touch(const std::string& path) {
+  nx::NxFileSpec spec{};
+  spec.recordLength = 4;
+  spec.pageSize = 4096;
+  spec.keyCount = 1;
+  nx::NxKeySpec key{};
+  key.position = 1;
+  key.length = 4;
+  key.flags = nx::kKeyDuplicates;
+  ASSERT_EQ(NxCreate(path.c_str(), &spec, &key, sizeof key), nx::kOk) << path;
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, path.c_str(), nx::kModeNormal), nx::kOk) << path;
+  char record[4] = {'x', ' ', ' ', ' '};
+  EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, record, sizeof record), nx::kOk) << path;
+  NxClose(h);
+}
+
+void TouchPlain(const std::string& path) { std::ofstream(path) << "x"; }
+
+bool DataFileExists(const std::string& path) { return NxExists(path.c_str()) == nx::kOk; }
+
+void FolderTest::SetUp() {
+  char tmpl[] = "/tmp/vantrel-core-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  dir_ = tmpl;
+  state_ = *SharedStateGet();
+  program_ = ProgramPath();
+  data_ = DataPath();
+  base_ = BasePath();
+  Reports().clear();
+  previousHook_ = DbErrorHookSet(&Capture);
+}
+
+void FolderTest::TearDown() {
+  DbErrorHookSet(previousHook_);
+  PathsSet(program_.c_str(), data_.c_str(), base_.c_str());
+  *SharedStateGet() = state_;
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+}  // namespace corefiles

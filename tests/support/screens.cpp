@@ -1,0 +1,32 @@
+#include "screens.h"
+
+ScreenRecorder::ScreenRecorder(const std::string& script) { EXPECT_TRUE(Feed(script)) << Error(); }
+
+int32_t ScreenRecorder::ReadKey() {
+  Record();
+  return PkHeadless::ReadKey();
+}
+
+int ScreenRecorder::Count(const std::string& text) const {
+  int n = 0;
+  for (const std::string& s : seen_) n += s.find(text) != std::string::npos;
+  return n;
+}
+
+bool ScreenRecorder::SawMessage(int n) const {
+  std::vector<std::string> lines;
+  return PkMessageLines(n, &lines) == 0 && !lines.empty() && Saw(lines[0]);
+}
+
+std::string ScreenRecorder::All() const {
+  std::string all;
+  for (const std::string& s : seen_) all += s + "\n----\n";
+  return all;
+}
+
+void ScreenRecorder::Record() { seen_.push_back(PkScreenDump()); }
+
+int32_t EscRecorder::ReadKey() {
+  Record();
+  return kPkKeyEsc;
+}
