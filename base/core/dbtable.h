@@ -144,6 +144,19 @@ class LookState {
   uint32_t position_ = 0;
 };
 
+// A handle's key path, lock default and (with position) record position
+// saved now and put back when the scope ends, on every way out.
+class LookScope {
+ public:
+  explicit LookScope(int16_t handle, bool position = true) : state_(handle) { state_.Save(position); }
+  ~LookScope() { state_.Restore(); }
+  LookScope(const LookScope&) = delete;
+  LookScope& operator=(const LookScope&) = delete;
+
+ private:
+  LookState state_;
+};
+
 // A small file whose records hang off a master record by the master's key:
 // one key buffer and the subclass's data buffer, the file opened on demand.
 // The file Open opened, or the handle SetHandle handed over, is closed by
@@ -157,7 +170,7 @@ class CKyRelatedTable {
   int GetResult() const { return result_; }
   // -1 when no file is open.
   int16_t GetHandle() const { return file_.IsOpen() ? file_.get() : int16_t(-1); }
-  void SetHandle(int16_t handle) { file_ = FileHandle::Adopt(handle == -1 ? int16_t(0) : handle); }
+  void SetHandle(int16_t handle) { file_ = FileHandle::Adopt(handle); }
   // Clears the data buffer and puts the key (when given) at its start.
   void InitDataBuffer(const void* key);
   void SetDataInfo(const void* data);

@@ -53,9 +53,9 @@ int16_t EntryRead(int16_t handle, const char* table, int field, TagDictRecord* r
 int16_t EntryReadOnKey0(int16_t handle, const char* table, int field, TagDictRecord* rec) {
   int16_t path = 0, bias = 0;
   NxGetDefaults(handle, &path, &bias);
-  if (path != 0) NxSetDefaults(handle, 0, -1);
+  if (path != kDictKeyNumber) NxSetDefaults(handle, kDictKeyNumber, -1);
   int16_t st = EntryRead(handle, table, field, rec);
-  if (path != 0) NxSetDefaults(handle, path, -1);
+  if (path != kDictKeyNumber) NxSetDefaults(handle, path, -1);
   return st;
 }
 
@@ -138,7 +138,7 @@ int DictFieldRead(int16_t handle, int fieldNumber, const char* fileName, DictFie
 int DictFieldFind(int16_t handle, const char* tableName, const char* fieldName, DictFieldDesc* desc) {
   int16_t path = 0, bias = 0;
   NxGetDefaults(handle, &path, &bias);
-  NxSetDefaults(handle, 1, -1);
+  NxSetDefaults(handle, kDictKeyName, -1);
   uint8_t key[nx::kMaxKeyLength + 1] = {};
   NameKey k;
   PadInto(k.table, tableName, kDictTableNameSize);

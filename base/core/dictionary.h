@@ -60,6 +60,9 @@ inline constexpr int16_t kLookTime = 13;
 inline constexpr int16_t kDictFlagUpper = 0x01;
 inline constexpr int16_t kDictFlagDescending = 0x02;
 
+inline constexpr int16_t kDictKeyNumber = 0;  // table name, field number
+inline constexpr int16_t kDictKeyName = 1;    // table name, field name
+
 #pragma pack(push, 1)
 // One entry of WZORCCOL.DB. Texts are blank-padded (names) or NUL-terminated
 // inside their width (description, format, heading).

@@ -27,14 +27,13 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 
 FileHandle FileHandle::Borrow(int16_t handle) {
   FileHandle h;
-  h.handle_ = handle;
+  h.handle_ = handle > 0 ? handle : 0;
   return h;
 }
 
 FileHandle FileHandle::Adopt(int16_t handle) {
-  FileHandle h;
-  h.handle_ = handle;
-  h.owned_ = handle != 0;
+  FileHandle h = Borrow(handle);
+  h.owned_ = h.handle_ != 0;
   return h;
 }
 
@@ -65,7 +64,7 @@ int FileHandle::Open(int fileNumber, int16_t mode, OpenReport report) {
 }
 
 int FileHandle::Use(int16_t given, int fileNumber, int16_t mode, OpenReport report) {
-  if (given == 0) return Open(fileNumber, mode, report);
+  if (given <= 0) return Open(fileNumber, mode, report);
   *this = Borrow(given);
   return 0;
 }

@@ -1,7 +1,8 @@
 // The one owner of a record-manager handle. A handle this object opened (or
 // adopted) is closed when the object goes, on every way out; a borrowed one
 // (the caller's) is used and never closed. Move-only: moving hands the
-// closing over.
+// closing over. Handles are positive: 0, or -1 as several interfaces write
+// it, is no handle.
 #pragma once
 #include <cstdint>
 
@@ -23,7 +24,7 @@ class FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  // The caller's open handle (0: none), never closed here.
+  // The caller's open handle, never closed here.
   static FileHandle Borrow(int16_t handle);
   // An open handle whose closing passes to the object.
   static FileHandle Adopt(int16_t handle);
@@ -32,8 +33,8 @@ class FileHandle {
   // record manager's status; on failure nothing is held.
   int Open(int fileNumber, int16_t mode = nx::kModeNormal, OpenReport report = OpenReport::kNone);
   int OpenPath(const char* path, int16_t mode = nx::kModeNormal, OpenReport report = OpenReport::kNone);
-  // The common "handle, or 0 to open it here" argument: borrows given when
-  // it is non-zero, else opens data file N.
+  // The common "handle, or none to open it here" argument: borrows given
+  // when it is a handle, else opens data file N.
   int Use(int16_t given, int fileNumber, int16_t mode = nx::kModeNormal, OpenReport report = OpenReport::kNone);
 
   // Closes an owned handle and forgets either kind. The close status, or 0.

@@ -468,7 +468,7 @@ bool UserCanRunCommand(int command, int messageMode) {
   if (!SecurityIsOn()) return true;
   FileHandle security;
   if (Open(&security, kSecurityFile) != nx::kOk) return false;
-  NxSetDefaults(security.get(), 1, -1);
+  NxSetDefaults(security.get(), kSecFunctionKeyCommand, -1);
   int16_t key = static_cast<int16_t>(command);
   SecFunctionRec row;
   int16_t st = NxRead(nx::kOpGetEqual, security.get(), &key, &row, sizeof row);

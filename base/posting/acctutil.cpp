@@ -5,12 +5,14 @@
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
-#include "core/filesets.h"
-#include "core/gnrl.h"
+#include "core/filehandle.h"
 #include "core/messages.h"
+#include "core/prefread.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "records/bipocode_record.h"
+#include "records/taxcode_record.h"
 #include "settings/prefrecords.h"
 
 namespace {
@@ -19,17 +21,6 @@ constexpr int kKeyBufferSize = 256;
 constexpr int kNumberChars = kAccountNumberSize - 1;
 // Levels run from '1' to '9'; a walk longer than this has met a loop.
 constexpr int kMaxChainDepth = 32;
-
-// Tax codes (ZORTXTB): eight billing distribution accounts of 15-byte entries
-// from 27, the first purchasing one at 147. Billing and purchasing codes keep
-// their account at 47.
-constexpr int kTaxRecordSize = 995;
-constexpr int kTaxBillingAccounts = 27;
-constexpr int kTaxEntrySize = 15;
-constexpr int kTaxBillingEntries = 8;
-constexpr int kTaxPurchaseAccount = 147;
-constexpr int kCodeRecordSize = 89;
-constexpr int kCodeAccount = 47;
 
 void Report(int status, int operation, int file = kAcctFile) { MsgDbError(status, 1, operation, file, 0); }
 
@@ -56,25 +47,6 @@ bool CreditNormal(uint8_t type) {
   return type == kAcctTypeLiability || type == kAcctTypeCapital || type == kAcctTypeRevenue ||
          type == kAcctTypeOtherCr;
 }
-
-// Key path of a handle, switched for the length of a call.
-class KeyPathScope {
- public:
-  KeyPathScope(int16_t handle, int16_t path) : handle_(handle) {
-    if (NxGetDefaults(handle, &saved_, nullptr) == 0) {
-      restore_ = true;
-      NxSetDefaults(handle, path, -1);
-    }
-  }
-  ~KeyPathScope() {
-    if (restore_) NxSetDefaults(handle_, saved_, -1);
-  }
-
- private:
-  int16_t handle_;
-  int16_t saved_ = 0;
-  bool restore_ = false;
-};
 
 constexpr const char* kTypeNames[] = {"Asset", "Liability", "Capital", "Revenue", "Expense", "Other Cr", "Other Dr"};
 
@@ -114,7 +86,8 @@ bool AcctHasSubAccounts(int16_t handle, const char* account, bool activeOnly) {
   uint32_t position = 0;
   bool result;
   {
-    KeyPathScope path(handle, kAcctKeyParent);
+    LookScope look(handle, false);
+    NxSetDefaults(handle, kAcctKeyParent, -1);
     int16_t ps = NxPosition(nx::kOpGetPosition, handle, &position);
     if (ps != nx::kOk) position = 0;
     TagAccount scratch;
@@ -129,7 +102,8 @@ bool AcctIsUnder(int16_t handle, const char* account, const char* ancestor) {
   uint32_t position = 0;
   bool found = false;
   {
-    KeyPathScope path(handle, kAcctKeyNumber);
+    LookScope look(handle, false);
+    NxSetDefaults(handle, kAcctKeyNumber, -1);
     if (NxPosition(nx::kOpGetPosition, handle, &position) != nx::kOk) position = 0;
     TagAccount rec;
     bool ok = AcctRead(handle, account, &rec);
@@ -410,7 +384,8 @@ bool AcctDifferenceGet(int16_t handle, int lockBias, TagAccount* out) {
   if (out == nullptr) keep = NxPosition(nx::kOpGetPosition, handle, &position) == nx::kOk && position != 0;
   bool result = false;
   {
-    KeyPathScope path(handle, kAcctKeyNumber);
+    LookScope look(handle, false);
+    NxSetDefaults(handle, kAcctKeyNumber, -1);
     char key[kKeyBufferSize] = {};
     PadNumber(key, kAcctDifferenceNumber);
     int16_t op = static_cast<int16_t>(nx::kOpGetEqual + lockBias);
@@ -452,80 +427,66 @@ bool AcctDifferenceGet(int16_t handle, int lockBias, TagAccount* out) {
 
 namespace {
 
-bool TaxCodeUsesAccount(const char* account, const uint8_t* tax) {
+// An account field of a record, when it names the account.
+bool FieldNamesAccount(const char (&field)[kAccountNumberSize], const char* account) {
   char text[kAccountNumberSize];
-  for (int i = 0; i <= kTaxBillingEntries; ++i) {
-    int offset = i < kTaxBillingEntries ? kTaxBillingAccounts + kTaxEntrySize * i : kTaxPurchaseAccount;
-    std::memcpy(text, tax + offset, kAccountNumberSize);
-    text[kNumberChars] = 0;
-    if (PkTextIsBlank(text)) continue;
-    if (SameNumber(text, account)) return true;
-  }
-  return false;
+  std::memcpy(text, field, sizeof text);
+  text[kNumberChars] = 0;
+  return !PkTextIsBlank(text) && SameNumber(text, account);
+}
+
+bool TaxCodeUsesAccount(const char* account, const TagTax& tax) {
+  for (const TaxDistEntry& entry : tax.billing)
+    if (FieldNamesAccount(entry.account, account)) return true;
+  return FieldNamesAccount(tax.purchase.account, account);
 }
 
 // True when the code file names the account (message shown) or cannot be read.
 bool CodeFileUsesAccount(const char* account, int fileNumber, int message) {
-  int16_t handle = 0;
-  int16_t st = NxOpen(&handle, FilePath(fileNumber), nx::kModeNormal);
-  if (st != nx::kOk) {
-    MsgDbError(st, 1, -100, fileNumber, 0);
-    return true;
-  }
-  uint8_t rec[kCodeRecordSize];
+  FileHandle file;
+  if (file.Open(fileNumber, nx::kModeNormal, OpenReport::kAll)) return true;
+  BiPoCodeRec rec;
   char key[kKeyBufferSize] = {};
-  char text[kAccountNumberSize];
-  st = NxRead(nx::kOpGetFirst, handle, key, rec, sizeof rec);
+  int16_t st = NxRead(nx::kOpGetFirst, file.get(), key, &rec, sizeof rec);
   while (st == nx::kOk) {
-    std::memcpy(text, rec + kCodeAccount, kAccountNumberSize);
-    text[kNumberChars] = 0;
-    if (!PkTextIsBlank(text) && SameNumber(text, account)) {
+    if (FieldNamesAccount(rec.account, account)) {
       MsgShow(message, kMsgOwnHelp);
       break;
     }
-    st = NxRead(nx::kOpGetNext, handle, key, rec, sizeof rec);
+    st = NxRead(nx::kOpGetNext, file.get(), key, &rec, sizeof rec);
   }
-  NxClose(handle);
+  file.Close();
   if (st == nx::kOk) return true;
   if (st == nx::kEndOfFile) return false;
   MsgDbError(st, 1, nx::kOpGetNext, fileNumber, 0);
   return true;
 }
 
-bool InterfaceRead(InterfacePref* iface) {
-  return GnrlRecordGet(0, 0, kInterfacePrefSize, kPrefKeyInterface, iface) == 0;
-}
+bool InterfaceRead(InterfacePref* iface) { return PrefRead(0, iface) == 0; }
 
 }  // namespace
 
 bool AcctUsedInSetup(const char* account) {
   InterfacePref iface;
   if (!InterfaceRead(&iface)) return true;
-  for (int slot = 0; slot < kInterfaceSlots; ++slot) {
-    char text[kAccountNumberSize];
-    std::memcpy(text, iface.accounts[slot], sizeof text);
-    text[kNumberChars] = 0;
-    if (!PkTextIsBlank(text) && SameNumber(text, account)) {
+  for (const auto& slot : iface.accounts) {
+    if (FieldNamesAccount(slot, account)) {
       MsgShow(kMsgAcctInterface, kMsgOwnHelp);
       return true;
     }
   }
 
-  int16_t handle = 0;
-  int16_t st = NxOpen(&handle, FilePath(kTaxFile), nx::kModeNormal);
-  if (st != nx::kOk) {
-    MsgDbError(st, 1, -100, kTaxFile, 0);
-    return true;
-  }
-  uint8_t tax[kTaxRecordSize];
+  FileHandle taxes;
+  if (taxes.Open(kTaxFile, nx::kModeNormal, OpenReport::kAll)) return true;
+  TagTax tax;
   char key[kKeyBufferSize] = {};
   bool used = false;
-  st = NxRead(nx::kOpGetFirst, handle, key, tax, sizeof tax);
+  int16_t st = NxRead(nx::kOpGetFirst, taxes.get(), key, &tax, sizeof tax);
   while (st == nx::kOk && !used) {
     used = TaxCodeUsesAccount(account, tax);
-    if (!used) st = NxRead(nx::kOpGetNext, handle, key, tax, sizeof tax);
+    if (!used) st = NxRead(nx::kOpGetNext, taxes.get(), key, &tax, sizeof tax);
   }
-  NxClose(handle);
+  taxes.Close();
   if (used) {
     MsgShow(kMsgAcctTaxCode, kMsgOwnHelp);
     return true;
@@ -550,7 +511,8 @@ bool AcctIsInterfaceAcct(const char* account) {
 
 bool AcctLockParents(int16_t handle, const char* account) {
   if (Blank(account)) return false;
-  KeyPathScope path(handle, kAcctKeyNumber);
+  LookScope look(handle, false);
+  NxSetDefaults(handle, kAcctKeyNumber, -1);
   char key[kKeyBufferSize] = {};
   PadNumber(key, account);
   TagAccount rec;
@@ -572,7 +534,8 @@ bool AcctLockParents(int16_t handle, const char* account) {
 }
 
 int AcctParentsSubtract(int16_t handle, const TagAccount* deleted) {
-  KeyPathScope path(handle, kAcctKeyNumber);
+  LookScope look(handle, false);
+  NxSetDefaults(handle, kAcctKeyNumber, -1);
   LedgerTxn txn;
   int st = txn.Begin();
   if (st != 0) return st;
@@ -607,46 +570,20 @@ int AcctParentsSubtract(int16_t handle, const TagAccount* deleted) {
 
 namespace ns_BaseGLAcct {
 
-CBaseGLAcct::CBaseGLAcct() : handles_{}, openStatus_(0), opened_(false), account_{}, owner_(false) {}
+CBaseGLAcct::CBaseGLAcct() : openStatus_(0), account_{} {}
 
-CBaseGLAcct::CBaseGLAcct(const CBaseGLAcct& other)
-    : openStatus_(other.openStatus_), opened_(other.opened_), account_(other.account_), owner_(false) {
-  std::memcpy(handles_, other.handles_, sizeof handles_);
-}
-
-CBaseGLAcct& CBaseGLAcct::operator=(const CBaseGLAcct& other) {
-  if (this == &other) return *this;
-  CloseTables();
-  std::memcpy(handles_, other.handles_, sizeof handles_);
-  openStatus_ = other.openStatus_;
-  opened_ = other.opened_;
-  account_ = other.account_;
-  owner_ = false;
-  return *this;
-}
-
-CBaseGLAcct::~CBaseGLAcct() { CloseTables(); }
+CBaseGLAcct::~CBaseGLAcct() = default;
 
 bool CBaseGLAcct::OpenTables() {
   openStatus_ = 0;
-  if (opened_) return true;
-  openStatus_ = static_cast<int16_t>(FilesOpen(handles_, kAcctFile, 0));
-  opened_ = openStatus_ == 0;
-  owner_ = opened_;
-  return opened_;
+  if (files_.IsOpen()) return true;
+  openStatus_ = static_cast<int16_t>(files_.Open({kAcctFile}));
+  return openStatus_ == 0;
 }
 
-void CBaseGLAcct::CloseTables() {
-  if (!opened_) return;
-  if (owner_)
-    FilesClose(handles_);
-  else
-    std::memset(handles_, 0, sizeof handles_);
-  opened_ = false;
-  owner_ = false;
-}
+void CBaseGLAcct::CloseTables() { files_.Close(); }
 
-int16_t CBaseGLAcct::AcctHdl() const { return handles_[0]; }
+int16_t CBaseGLAcct::AcctHdl() const { return files_[0]; }
 
 TagAccount* CBaseGLAcct::GetAcctPtr() { return &account_; }
 

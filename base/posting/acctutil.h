@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "core/filesets.h"
 #include "core/txnscope.h"
 #include "records/account_record.h"
 
@@ -151,13 +153,13 @@ void AcctApplyAmount(TagAccount* account, char side, bool nextYear, int periodIn
 namespace ns_BaseGLAcct {
 
 // One account record with the ZORACCT handle it may open itself. A copy
-// shares the open handle but never closes it: the object that opened the file
-// closes it.
+// works on its original's open handle but never closes it: the object that
+// opened the file closes it.
 class CBaseGLAcct {
  public:
   CBaseGLAcct();
-  CBaseGLAcct(const CBaseGLAcct& other);
-  CBaseGLAcct& operator=(const CBaseGLAcct& other);
+  CBaseGLAcct(const CBaseGLAcct&) = default;
+  CBaseGLAcct& operator=(const CBaseGLAcct&) = default;
   virtual ~CBaseGLAcct();
 
   bool OpenTables();
@@ -168,11 +170,9 @@ class CBaseGLAcct {
   bool IsMemo(const TagAccount& account);
 
  private:
-  int16_t handles_[30];
+  SharedOnCopy<FileSet> files_;
   int16_t openStatus_;
-  bool opened_;
   TagAccount account_;
-  bool owner_;  // this object opened the handles
 };
 
 }  // namespace ns_BaseGLAcct

@@ -10,8 +10,10 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
-#include "core/gnrl.h"
+#include "core/dbtable.h"
+#include "core/filehandle.h"
 #include "core/messages.h"
+#include "core/prefread.h"
 #include "core/syspref.h"
 #include "posting/acctutil.h"
 #include "posting/basegl.h"
@@ -19,12 +21,9 @@
 
 namespace {
 
-constexpr int16_t kCustVendKeyAccount = 2;
-constexpr int16_t kVendKeySecondAccount = 3;
-
 bool ReadInterface(InterfacePref* iface, int* status = nullptr) {
   std::memset(iface, 0, sizeof *iface);
-  int st = GnrlRecordGet(0, 0, kInterfacePrefSize, kPrefKeyInterface, iface);
+  int st = PrefRead(0, iface);
   if (status) *status = st;
   return st == 0;
 }
@@ -37,42 +36,6 @@ bool SlotEquals(const InterfacePref* iface, int n, const char* account) {
 }
 
 void Show(int number) { MsgShow(number, kMsgOwnHelp); }
-
-// A file opened for one call, or the caller's handle with its state kept.
-class FileUse {
- public:
-  FileUse(int16_t handle, int fileNumber) : handle_(handle), file_(fileNumber) {}
-  ~FileUse() { Done(); }
-  int Open() {
-    if (handle_ != 0 && handle_ != -1) {
-      pos_.SetHdl(handle_);
-      pos_.Save();
-      saved_ = true;
-      return 0;
-    }
-    int16_t st = NxOpen(&handle_, FilePath(file_), nx::kModeNormal);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, -100, file_, 0);
-      handle_ = 0;
-      return st;
-    }
-    opened_ = true;
-    return 0;
-  }
-  void Done() {
-    if (saved_) pos_.Restore();
-    if (opened_) NxClose(handle_);
-    saved_ = opened_ = false;
-  }
-  int16_t Handle() const { return handle_; }
-
- private:
-  int16_t handle_;
-  int file_;
-  CBtrPos pos_;
-  bool saved_ = false;
-  bool opened_ = false;
-};
 
 // Found: 1; nothing: 0; a read failure: its status (reported).
 int PurchaseDocsUseAccount(const char* account, int16_t handle, char type) {
@@ -226,14 +189,18 @@ bool DeptAcctCheck(int16_t acctHandle, const char* code, TagAccount* account) {
 
 bool CustVendAcctUsed(const char* account, int16_t handle, int fileNumber) {
   if (!account) return false;
-  FileUse use(handle, fileNumber);
-  if (use.Open() != 0) return false;
-  NxSetDefaults(use.Handle(), kCustVendKeyAccount, -1);
-  char kb[nx::kMaxKeyLength] = {};
-  std::memcpy(kb, account, strnlen(account, sizeof(TagCustVend::controlAccount)));
+  FileHandle file;
+  if (file.Use(handle, fileNumber, nx::kModeNormal, OpenReport::kAll) != 0) return false;
+  int16_t st;
   TagCustVend party{};
-  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, use.Handle(), kb, &party, sizeof party);
-  use.Done();
+  {
+    // The caller's handle keeps its place.
+    LookScope look(file.get());
+    NxSetDefaults(file.get(), kCustVendKeyAccount, -1);
+    char kb[nx::kMaxKeyLength] = {};
+    std::memcpy(kb, account, strnlen(account, sizeof(TagCustVend::controlAccount)));
+    st = NxRead(nx::kOpGetGreaterOrEqual, file.get(), kb, &party, sizeof party);
+  }
   if (st == nx::kEndOfFile) return false;
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpGetEqual, fileNumber, 0);
@@ -258,14 +225,17 @@ bool AcctUsedByCustVend(const char* account, const InterfacePref* iface) {
 
 bool VendAcctUsed(const char* account, int16_t handle) {
   if (!account) return false;
-  FileUse use(handle, kVendorFile);
-  if (use.Open() != 0) return false;
-  NxSetDefaults(use.Handle(), kVendKeySecondAccount, -1);
-  char kb[nx::kMaxKeyLength] = {};
-  std::memcpy(kb, account, strnlen(account, sizeof(TagCustVend::secondAccount)));
-  TagCustVend vendor{};
-  int16_t st = NxRead(nx::kOpGetEqual, use.Handle(), kb, &vendor, sizeof vendor);
-  use.Done();
+  FileHandle file;
+  if (file.Use(handle, kVendorFile, nx::kModeNormal, OpenReport::kAll) != 0) return false;
+  int16_t st;
+  {
+    LookScope look(file.get());
+    NxSetDefaults(file.get(), kVendKeySecondAccount, -1);
+    char kb[nx::kMaxKeyLength] = {};
+    std::memcpy(kb, account, strnlen(account, sizeof(TagCustVend::secondAccount)));
+    TagCustVend vendor{};
+    st = NxRead(nx::kOpGetEqual, file.get(), kb, &vendor, sizeof vendor);
+  }
   if (st == nx::kOk) return true;
   if (st != nx::kKeyNotFound && st != nx::kEndOfFile) MsgDbError(st, 1, nx::kOpGetEqual, kVendorFile, 0);
   return false;
@@ -273,11 +243,11 @@ bool VendAcctUsed(const char* account, int16_t handle) {
 
 bool PurchaseAcctUsed(const char* account, int16_t handle) {
   if (!account) return false;
-  FileUse use(handle, kDocReceivingHeaderFile);
-  if (use.Open() != 0) return false;
-  int found = PurchaseDocsUseAccount(account, use.Handle(), kDocTypeInvoice);
-  if (found == 0) found = PurchaseDocsUseAccount(account, use.Handle(), kDocTypeReturn);
-  use.Done();
+  FileHandle file;
+  if (file.Use(handle, kDocReceivingHeaderFile, nx::kModeNormal, OpenReport::kAll) != 0) return false;
+  LookScope look(file.get());
+  int found = PurchaseDocsUseAccount(account, file.get(), kDocTypeInvoice);
+  if (found == 0) found = PurchaseDocsUseAccount(account, file.get(), kDocTypeReturn);
   return found == 1;
 }
 
@@ -305,20 +275,14 @@ bool AcctEntryValidate(const char* account, bool* accepted, int16_t* status, int
     if (show) Show(kMsgAcctDifference);
     return true;
   }
-  int16_t handle = acctHandle;
-  bool opened = false;
-  if (handle == -1) {
-    int16_t st = NxOpen(&handle, FilePath(kAcctFile), nx::kModeNormal);
-    *status = st;
-    if (st != nx::kOk) {
-      if (show) MsgDbError(st, 1, -100, kAcctFile, 0);
-      return false;
-    }
-    opened = true;
+  FileHandle acct = FileHandle::Borrow(acctHandle);
+  if (acctHandle == -1) {
+    *status = static_cast<int16_t>(acct.Open(kAcctFile, nx::kModeNormal, show ? OpenReport::kAll : OpenReport::kNone));
+    if (*status != nx::kOk) return false;
   }
   TagAccount scratch{};
-  bool found = AcctRead(handle, account, &scratch);
-  if (opened) NxClose(handle);
+  bool found = AcctRead(acct.get(), account, &scratch);
+  acct.Close();
   if (!found) {
     if (show) Show(kMsgAcctMissing);
     return true;

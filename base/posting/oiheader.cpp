@@ -5,6 +5,8 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/dbtable.h"
+#include "core/filehandle.h"
 #include "core/progress.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
@@ -35,27 +37,6 @@ bool SameInvoice(const char* codeA, const char* invA, const char* codeB, const c
 }
 
 bool NotFound(int status) { return status == nx::kKeyNotFound || status == nx::kEndOfFile; }
-
-// Key path and record position of a handle, given back on scope exit.
-class HandlePlace {
- public:
-  explicit HandlePlace(int16_t handle) : handle_(handle) {
-    if (NxPosition(nx::kOpGetPosition, handle_, &position_) != 0) position_ = 0;
-    int16_t bias = 0;
-    if (NxGetDefaults(handle_, &path_, &bias) != 0) path_ = -1;
-  }
-  ~HandlePlace() {
-    if (path_ >= 0) NxSetDefaults(handle_, path_, -1);
-    if (position_ != 0) NxPosition(nx::kOpRestorePosition, handle_, &position_);
-  }
-  HandlePlace(const HandlePlace&) = delete;
-  HandlePlace& operator=(const HandlePlace&) = delete;
-
- private:
-  int16_t handle_;
-  uint32_t position_ = 0;
-  int16_t path_ = -1;
-};
 
 }  // namespace
 
@@ -113,11 +94,10 @@ char KyOIHeader::GetPrecedence(int detailFile, char kind) {
 
 // ---- Construction and files -------------------------------------------------------
 
-KyOIHeader::KyOIHeader(int file, short hdrHandle, short dtlHandle) {
+KyOIHeader::KyOIHeader(int file, short hdrHandle, short dtlHandle)
+    : hdrHandle_(FileHandle::Borrow(hdrHandle)), dtlHandle_(FileHandle::Borrow(dtlHandle)) {
   dtlFile_ = GetDtlFileId(file);
   hdrFile_ = GetHdrFileId(dtlFile_);
-  hdrHdl_ = hdrHandle;
-  dtlHdl_ = dtlHandle;
   ResetAllButHandles();
 }
 
@@ -136,18 +116,18 @@ bool KyOIHeader::Init() {
       recorded = true;
     }
   };
-  if (hdrHdl_ != -1 || needCloseHdr_) {
-    if (!keyRecordedHdr_) record(hdrHdl_, oldKeyHdr_, oldLockHdr_, keyRecordedHdr_);
+  if (hdrHandle_.IsOpen()) {
+    if (!keyRecordedHdr_) record(hdrHandle_.get(), oldKeyHdr_, oldLockHdr_, keyRecordedHdr_);
   } else if (!OpenTableHdr()) {
     return false;
   }
-  if (dtlHdl_ != -1 || needCloseDtl_) {
-    if (!keyRecordedDtl_) record(dtlHdl_, oldKeyDtl_, oldLockDtl_, keyRecordedDtl_);
+  if (dtlHandle_.IsOpen()) {
+    if (!keyRecordedDtl_) record(dtlHandle_.get(), oldKeyDtl_, oldLockDtl_, keyRecordedDtl_);
   } else if (!OpenTableDtl()) {
     CloseTableHdr();
     return false;
   }
-  NxSetDefaults(hdrHdl_, kOIHdrKeyInvoice, -1);
+  NxSetDefaults(hdrHandle_.get(), kOIHdrKeyInvoice, -1);
   return true;
 }
 
@@ -159,8 +139,8 @@ void KyOIHeader::ResetAll(int file, short hdrHandle, short dtlHandle) {
   keyRecordedHdr_ = keyRecordedDtl_ = false;
   dtlFile_ = GetDtlFileId(file);
   hdrFile_ = GetHdrFileId(dtlFile_);
-  hdrHdl_ = hdrHandle;
-  dtlHdl_ = dtlHandle;
+  hdrHandle_ = FileHandle::Borrow(hdrHandle);
+  dtlHandle_ = FileHandle::Borrow(dtlHandle);
   ResetAllButHandles();
 }
 
@@ -186,16 +166,28 @@ void KyOIHeader::SetDtlFileId(int file) {
   if (IsDtlFileId(file)) dtlFile_ = file;
 }
 
+FileHandle* KyOIHeader::HandleOf(int file) {
+  if (IsHdrFileId(file)) return &hdrHandle_;
+  if (IsDtlFileId(file)) return &dtlHandle_;
+  return nullptr;
+}
+
+short KyOIHeader::HandleOrNone(const FileHandle& handle) { return handle.IsOpen() ? handle.get() : short(-1); }
+
 bool KyOIHeader::GetNeedToClose(int file) const {
-  if (IsHdrFileId(file)) return needCloseHdr_;
-  if (IsDtlFileId(file)) return needCloseDtl_;
+  if (IsHdrFileId(file)) return hdrHandle_.Owns();
+  if (IsDtlFileId(file)) return dtlHandle_.Owns();
   return false;
 }
 
 void KyOIHeader::SetNeedToClose(int file, bool value) {
-  if (IsHdrFileId(file)) needCloseHdr_ = value;
-  else if (IsDtlFileId(file)) needCloseDtl_ = value;
+  FileHandle* handle = HandleOf(file);
+  if (!handle || handle->Owns() == value) return;
+  *handle = value ? FileHandle::Adopt(handle->Release()) : FileHandle::Borrow(handle->Release());
 }
+
+void KyOIHeader::SetHdrHdl(short handle) { hdrHandle_ = FileHandle::Borrow(handle); }
+void KyOIHeader::SetDtlHdl(short handle) { dtlHandle_ = FileHandle::Borrow(handle); }
 
 int KyOIHeader::GetOldKey(int file) const {
   if (IsHdrFileId(file)) return oldKeyHdr_;
@@ -211,21 +203,15 @@ int KyOIHeader::GetInvKey(int file) const {
   return 0;
 }
 
-bool KyOIHeader::OpenTable(int file, short& handle) {
-  if (handle != -1 || GetNeedToClose(file)) return true;
-  int16_t h = -1;
-  int16_t st = NxOpen(&h, FilePath(file), nx::kModeNormal);
-  result_ = st;
-  if (st != 0) {
-    MsgDbError(st, 0, -100, file, nx::kModeNormal);
-    handle = -1;
-    return false;
-  }
-  handle = h;
-  SetNeedToClose(file, true);
+bool KyOIHeader::OpenTable(int file) {
+  FileHandle* handle = HandleOf(file);
+  if (!handle) return false;
+  if (handle->IsOpen()) return true;
+  result_ = static_cast<short>(handle->Open(file, nx::kModeNormal, OpenReport::kAll));
+  if (result_ != 0) return false;
   // A file opened here has nothing to give back but its starting key path.
   int16_t path = 0, bias = 0;
-  NxGetDefaults(h, &path, &bias);
+  NxGetDefaults(handle->get(), &path, &bias);
   if (IsHdrFileId(file)) {
     oldKeyHdr_ = path;
     oldLockHdr_ = bias;
@@ -238,42 +224,31 @@ bool KyOIHeader::OpenTable(int file, short& handle) {
   return true;
 }
 
-bool KyOIHeader::OpenTable(int file) {
-  if (IsHdrFileId(file)) return OpenTable(file, hdrHdl_);
-  if (IsDtlFileId(file)) return OpenTable(file, dtlHdl_);
-  return false;
-}
-
-bool KyOIHeader::CloseTable(int file, short& handle) {
-  if (!IsValidFileId(file)) return false;
-  if (handle == -1) return true;
+bool KyOIHeader::CloseTable(int file) {
+  FileHandle* handle = HandleOf(file);
+  if (!handle) return false;
+  if (!handle->IsOpen()) return true;
   bool recorded = IsHdrFileId(file) ? keyRecordedHdr_ : keyRecordedDtl_;
-  if (recorded) NxSetDefaults(handle, static_cast<int16_t>(GetOldKey(file)), -1);
-  if (!GetNeedToClose(file)) return true;
-  int16_t st = NxClose(handle);
-  handle = -1;
-  SetNeedToClose(file, false);
+  if (recorded) NxSetDefaults(handle->get(), static_cast<int16_t>(GetOldKey(file)), -1);
+  // A handle given by the caller stays open.
+  if (!handle->Owns()) return true;
+  int st = handle->Close();
   if (IsHdrFileId(file)) keyRecordedHdr_ = false;
   else keyRecordedDtl_ = false;
   return st != -1;
 }
 
-bool KyOIHeader::CloseTable(int file) {
-  short copy = IsHdrFileId(file) ? hdrHdl_ : dtlHdl_;
-  return CloseTable(file, copy);
-}
-
 bool KyOIHeader::CloseTableHdr() {
   ReleaseHdrLock();
-  return CloseTable(hdrFile_, hdrHdl_);
+  return CloseTable(hdrFile_);
 }
 
 // Only the lock this object took: a handed-in handle may carry locks of
 // its caller, which stay.
 void KyOIHeader::ReleaseHdrLock() {
-  if (hdrHdl_ != -1) {
-    if (needCloseHdr_) NxUnlock(nx::kOpUnlockAll, hdrHdl_, 0);
-    else if (locked_ && lockPos_ != 0) NxUnlock(nx::kOpUnlockOne, hdrHdl_, lockPos_);
+  if (hdrHandle_.IsOpen()) {
+    if (hdrHandle_.Owns()) NxUnlock(nx::kOpUnlockAll, hdrHandle_.get(), 0);
+    else if (locked_ && lockPos_ != 0) NxUnlock(nx::kOpUnlockOne, hdrHandle_.get(), lockPos_);
   }
   locked_ = false;
   lockPos_ = 0;
@@ -301,13 +276,13 @@ bool KyOIHeader::Read(short operation, const char* code, const char* invoice, bo
   if (lock && locked_) ReleaseHdrLock();
   const int16_t op = static_cast<int16_t>(operation + (lock ? nx::kLockMultipleWait : 0));
   TagOpenInvoiceHdr work{};
-  int16_t st = NxRead(op, hdrHdl_, keyBuf_, &work, sizeof work);
+  int16_t st = NxRead(op, hdrHandle_.get(), keyBuf_, &work, sizeof work);
   result_ = st;
   if (st == 0) {
     hdr_ = work;
     if (lock) {
       locked_ = true;
-      if (NxPosition(nx::kOpGetPosition, hdrHdl_, &lockPos_) != 0) lockPos_ = 0;
+      if (NxPosition(nx::kOpGetPosition, hdrHandle_.get(), &lockPos_) != 0) lockPos_ = 0;
     }
     return true;
   }
@@ -329,7 +304,7 @@ bool KyOIHeader::SaveHeader(bool reportDuplicate) {
   DoDataCorrections();
   const int16_t op = isNew_ ? nx::kOpInsert : nx::kOpUpdate;
   TagOpenInvoiceHdr rec = hdr_;
-  int16_t st = NxWrite(op, hdrHdl_, keyBuf_, &rec, sizeof rec);
+  int16_t st = NxWrite(op, hdrHandle_.get(), keyBuf_, &rec, sizeof rec);
   result_ = st;
   ReleaseHdrLock();
   if (st == 0 || NotFound(st)) {
@@ -343,7 +318,7 @@ bool KyOIHeader::SaveHeader(bool reportDuplicate) {
 bool KyOIHeader::Save() { return SaveHeader(true); }
 
 bool KyOIHeader::Delete() {
-  int16_t st = NxWrite(nx::kOpDelete, hdrHdl_, keyBuf_, &hdr_, sizeof hdr_);
+  int16_t st = NxWrite(nx::kOpDelete, hdrHandle_.get(), keyBuf_, &hdr_, sizeof hdr_);
   result_ = st;
   ReleaseHdrLock();
   isNew_ = false;
@@ -472,11 +447,11 @@ bool KyOIHeader::SaveDtlBeforeModification(const TagOpenInvoice& d, bool reread)
   TagOpenInvoice work{};
   int16_t st;
   {
-    HandlePlace place(dtlHdl_);
-    NxSetDefaults(dtlHdl_, kOIKeyRecordId, -1);
+    LookScope place(dtlHandle_.get());
+    NxSetDefaults(dtlHandle_.get(), kOIKeyRecordId, -1);
     char key[255] = {};
     std::memcpy(key, &d.recordId, sizeof d.recordId);
-    st = NxRead(nx::kOpGetEqual, dtlHdl_, key, &work, sizeof work);
+    st = NxRead(nx::kOpGetEqual, dtlHandle_.get(), key, &work, sizeof work);
   }
   result_ = st;
   if (st != 0) {
@@ -534,15 +509,15 @@ bool KyOIHeader::GetMainDtl(TagOpenInvoice& out, bool skipFirst) {
   int16_t st;
   int16_t op = nx::kOpGetGreaterOrEqual;
   {
-    HandlePlace place(dtlHdl_);
-    NxSetDefaults(dtlHdl_, kOIKeyInvoice, -1);
+    LookScope place(dtlHandle_.get());
+    NxSetDefaults(dtlHandle_.get(), kOIKeyInvoice, -1);
     char key[255] = {};
     std::memcpy(key, hdr_.code, kOICodeSize);
     std::memcpy(key + kOICodeSize, hdr_.invoiceNumber, kOICodeSize);
-    st = NxRead(op, dtlHdl_, key, &work, sizeof work);
+    st = NxRead(op, dtlHandle_.get(), key, &work, sizeof work);
     if (skipFirst && st == 0) {
       op = nx::kOpGetNext;
-      st = NxRead(op, dtlHdl_, key, &work, sizeof work);
+      st = NxRead(op, dtlHandle_.get(), key, &work, sizeof work);
     }
   }
   result_ = st;
@@ -613,10 +588,10 @@ bool KyOIHeader::Rebuild(const char* startCode, const char* startInvoice, const 
   bound(endC, endCode);
   bound(endI, endInvoice);
 
-  HandlePlace place(dtlHdl_);
-  NxSetDefaults(dtlHdl_, kOIKeyInvoice, -1);
+  LookScope place(dtlHandle_.get());
+  NxSetDefaults(dtlHandle_.get(), kOIKeyInvoice, -1);
   TagOpenInvoice d{};
-  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, dtlHdl_, key, &d, sizeof d);
+  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, dtlHandle_.get(), key, &d, sizeof d);
   result_ = st;
   if (st != 0) {
     if (NotFound(st)) return true;
@@ -642,7 +617,7 @@ bool KyOIHeader::Rebuild(const char* startCode, const char* startInvoice, const 
       break;
     }
     previous = d;
-    st = NxRead(nx::kOpGetNext, dtlHdl_, key, &d, sizeof d);
+    st = NxRead(nx::kOpGetNext, dtlHandle_.get(), key, &d, sizeof d);
     if (NotFound(st)) {
       st = 0;
       break;

@@ -15,6 +15,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/filehandle.h"
 #include "posting/openinvoice.h"
 
 class CProgress;
@@ -58,19 +59,22 @@ class KyOIHeader {
   // Only the state: record, keys, status; the header lock is released.
   void ResetAllButHandles();
 
-  short GetHdrHdl() const { return hdrHdl_; }
-  short GetDtlHdl() const { return dtlHdl_; }
-  void SetHdrHdl(short handle) { hdrHdl_ = handle; }
-  void SetDtlHdl(short handle) { dtlHdl_ = handle; }
+  // -1 when the file is not open. A handle set is the caller's; one the
+  // object held is closed first when the object opened it.
+  short GetHdrHdl() const { return HandleOrNone(hdrHandle_); }
+  short GetDtlHdl() const { return HandleOrNone(dtlHandle_); }
+  void SetHdrHdl(short handle);
+  void SetDtlHdl(short handle);
   int GetHdrFileId() const { return hdrFile_; }
   int GetDtlFileId() const { return dtlFile_; }
   void SetHdrFileId(int file);
   void SetDtlFileId(int file);
-  bool GetNeedToCloseHdr() const { return needCloseHdr_; }
-  bool GetNeedToCloseDtl() const { return needCloseDtl_; }
+  // Whether the object closes the file: it opened it, or was told to.
+  bool GetNeedToCloseHdr() const { return hdrHandle_.Owns(); }
+  bool GetNeedToCloseDtl() const { return dtlHandle_.Owns(); }
   bool GetNeedToClose(int file) const;
-  void SetNeedToCloseHdr(bool value) { needCloseHdr_ = value; }
-  void SetNeedToCloseDtl(bool value) { needCloseDtl_ = value; }
+  void SetNeedToCloseHdr(bool value) { SetNeedToClose(hdrFile_, value); }
+  void SetNeedToCloseDtl(bool value) { SetNeedToClose(dtlFile_, value); }
   void SetNeedToClose(int file, bool value);
   int GetOldKey(int file) const;
   int GetTypeDateKey(int file) const;
@@ -121,18 +125,21 @@ class KyOIHeader {
                    const char* endInvoice, CProgress* progress);
 
  protected:
-  bool OpenTable(int file, short& handle);
+  // Opens the header or detail file unless its handle is open.
   bool OpenTable(int file);
-  bool OpenTableHdr() { return OpenTable(hdrFile_, hdrHdl_); }
-  bool OpenTableDtl() { return OpenTable(dtlFile_, dtlHdl_); }
-  bool CloseTable(int file, short& handle);
+  bool OpenTableHdr() { return OpenTable(hdrFile_); }
+  bool OpenTableDtl() { return OpenTable(dtlFile_); }
+  // Gives the handle its key path as found by Init back; closes it when
+  // the object opened it.
   bool CloseTable(int file);
   bool CloseTableHdr();
-  bool CloseTableDtl() { return CloseTable(dtlFile_, dtlHdl_); }
+  bool CloseTableDtl() { return CloseTable(dtlFile_); }
   bool IsValidTranStruct() const { return IsValidTranStruct(hdr_); }
   bool IsDtlFromThisHdr(const TagOpenInvoice& detail) const { return IsDtlFromThisHdr(detail, hdr_); }
 
  private:
+  FileHandle* HandleOf(int file);
+  static short HandleOrNone(const FileHandle& handle);
   void TakeDates(const TagOpenInvoice& detail);
   bool SaveHeader(bool reportDuplicate);
   void ReleaseHdrLock();
@@ -141,8 +148,9 @@ class KyOIHeader {
 
   int32_t hdrFile_ = -1;
   int32_t dtlFile_ = -1;
-  short hdrHdl_ = -1;
-  short dtlHdl_ = -1;
+  // A copy works on its original's handles and never closes them.
+  SharedOnCopy<FileHandle> hdrHandle_;
+  SharedOnCopy<FileHandle> dtlHandle_;
   int32_t oldKeyHdr_ = 0;
   int32_t oldKeyDtl_ = 0;
   int32_t oldLockHdr_ = 0;
@@ -152,8 +160,6 @@ class KyOIHeader {
   char searchKey_[kOIKeyInvoiceLength] = {};
   TagOpenInvoiceHdr hdr_ = {};
   TagOpenInvoice saved_ = {};
-  bool needCloseHdr_ = false;
-  bool needCloseDtl_ = false;
   bool isNew_ = true;
   bool locked_ = false;
   bool mainInfo_ = false;

@@ -10,6 +10,7 @@ inline constexpr int kUserWhseRowSize = 19;
 inline constexpr int kSecFunctionRecordSize = 65;
 inline constexpr int kUserRightCount = 500;
 inline constexpr int kUserIdSize = 15;  // 14 characters and NUL
+inline constexpr int16_t kSecFunctionKeyCommand = 1;  // ZORGEN2.DB by menu command
 
 #pragma pack(push, 1)
 // Password and rights are kept in the stored form of the screen run-time's

@@ -13,6 +13,12 @@ inline constexpr int kCustVendHistorySlots = 5;  // slot 2 this fiscal year, slo
 inline constexpr int kCustVendThisYearSlot = 2;
 inline constexpr int kCustVendNextYearSlot = 4;
 
+// Key paths: 0 the code, 2 the party's own account; ZORVEND also 3 its
+// second account.
+inline constexpr int16_t kCustVendKeyCode = 0;
+inline constexpr int16_t kCustVendKeyAccount = 2;
+inline constexpr int16_t kVendKeySecondAccount = 3;
+
 inline constexpr char kCustVendActive = 'A';
 inline constexpr char kCustVendInactive = 'I';
 inline constexpr char kBalanceOpenItem = 'O';
