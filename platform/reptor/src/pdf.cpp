@@ -80,7 +80,14 @@ struct PdfWriter::State {
   double X(double column) const { return geo.left + column * geo.cell; }
   double Y(double line) const { return geo.top + line * geo.pitchLine; }
 
-  void SetFont(const FontDef& f) {
+  // The font last set, so that a run of texts in one font sets it once.
+  int current = -1;
+  double descent[rp::kRpFonts] = {};
+
+  void SetFont(int number) {
+    if (number == current) return;
+    current = number;
+    const FontDef& f = fonts[number];
     cairo_set_font_face(cr, Face(f.style));
     cairo_matrix_t m;
     cairo_matrix_init(&m, f.size * squeeze, 0, 0, f.size, 0, 0);
@@ -88,12 +95,16 @@ struct PdfWriter::State {
     int32_t rgb = VorRepGetRGBColor(f.colour);
     if (rgb < 0) rgb = 0;
     cairo_set_source_rgb(cr, (rgb & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, ((rgb >> 16) & 0xFF) / 255.0);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    descent[number] = std::min(fe.descent, geo.pitchLine * 0.3);
   }
 
   void Text(const Item& it) {
     if (it.text.empty()) return;
-    const FontDef& f = fonts[it.font < rp::kRpFonts ? it.font : 16];
-    SetFont(f);
+    int number = it.font < rp::kRpFonts ? it.font : 16;
+    const FontDef& f = fonts[number];
+    SetFont(number);
     double charWidth = f.size * squeeze * advance;
     double len = static_cast<double>(it.text.size());
     double span = std::max<double>(it.width, len) * geo.cell;
@@ -101,9 +112,7 @@ struct PdfWriter::State {
     double w = len * charWidth;
     if (it.align == -3) x += span - w;
     else if (it.align == -1) x += (span - w) / 2;
-    cairo_font_extents_t fe;
-    cairo_font_extents(cr, &fe);
-    double baseline = Y(it.line + it.height) - std::min(fe.descent, geo.pitchLine * 0.3);
+    double baseline = Y(it.line + it.height) - descent[number];
     cairo_move_to(cr, x, baseline);
     std::string utf8 = Utf8(it.text);
     cairo_show_text(cr, utf8.c_str());
@@ -116,6 +125,7 @@ struct PdfWriter::State {
   void Rule(const Item& it) {
     double y1 = Y(it.line) + it.height * geo.pitchLine / 2, y2 = Y(it.line2) + it.height * geo.pitchLine / 2;
     double x1 = X(it.column), x2 = X(it.column2);
+    current = -1;
     cairo_set_source_rgb(cr, 0, 0, 0);
     if (it.fill == '-' || it.fill == '=') {
       cairo_set_line_width(cr, 0.6);
@@ -136,6 +146,7 @@ struct PdfWriter::State {
   void Box(const Item& it) {
     double x1 = X(it.column + 0.5), x2 = X(it.column2 + 0.5);
     double y1 = Y(it.line + 0.5), y2 = Y(it.line2 + 0.5);
+    current = -1;
     cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
     if (it.value > 0) {
       double g = 1.0 - it.value / 100.0 * 0.6;
@@ -176,6 +187,7 @@ struct PdfWriter::State {
     cairo_save(cr);
     cairo_translate(cr, X(it.column), Y(it.line));
     cairo_scale(cr, w / iw, h / ih);
+    current = -1;
     cairo_set_source_surface(cr, img, 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);
