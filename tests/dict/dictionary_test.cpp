@@ -3,11 +3,11 @@
 // agreement with the record layouts and with the code that names fields.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -307,21 +307,37 @@ std::vector<std::string> SplitArgs(const std::string& args) {
 }
 
 bool Literal(const std::string& s, int* v) {
-  static const std::regex num("-?[0-9]+");
-  if (!std::regex_match(s, num)) return false;
+  const size_t digits = s.size() - (!s.empty() && s[0] == '-');
+  if (digits == 0 || s.find_first_not_of("0123456789", s.size() - digits) != std::string::npos) return false;
   *v = std::stoi(s);
   return true;
 }
 
 // The data file an argument names: a number, or FileName(number).
 bool FileArg(const std::string& s, int* file) {
-  static const std::regex fn("FileName\\(\\s*([0-9]+)\\s*\\)");
-  std::smatch m;
-  if (std::regex_match(s, m, fn)) {
-    *file = std::stoi(m[1]);
-    return true;
+  const std::string call = "FileName(";
+  if (s.size() > call.size() && s.compare(0, call.size(), call) == 0 && s.back() == ')') {
+    std::string inner = s.substr(call.size(), s.size() - call.size() - 1);
+    const size_t a = inner.find_first_not_of(" \t\n\r\f\v"), b = inner.find_last_not_of(" \t\n\r\f\v");
+    inner = a == std::string::npos ? "" : inner.substr(a, b - a + 1);
+    return !inner.empty() && inner[0] != '-' && Literal(inner, file);
   }
   return Literal(s, file);
+}
+
+bool IsWord(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Positions just past "name (" where name stands as a whole word after
+// another character.
+std::vector<size_t> CallsOf(const std::string& text, const std::string& name) {
+  std::vector<size_t> opens;
+  for (size_t at = text.find(name, 1); at != std::string::npos; at = text.find(name, at + 1)) {
+    if (IsWord(text[at - 1])) continue;
+    size_t i = at + name.size();
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i < text.size() && text[i] == '(') opens.push_back(i + 1);
+  }
+  return opens;
 }
 
 std::vector<Use> ScanUses() {
@@ -349,9 +365,7 @@ std::vector<Use> ScanUses() {
       ss << in.rdbuf();
       const std::string text = ss.str();
       for (const Call& c : calls) {
-        const std::regex re(std::string("[^A-Za-z0-9_]") + c.name + "\\s*\\(");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
-          size_t open = it->position() + it->length();
+        for (size_t open : CallsOf(text, c.name)) {
           int depth = 1;
           size_t i = open;
           while (i < text.size() && depth > 0) {

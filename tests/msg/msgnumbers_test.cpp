@@ -7,9 +7,9 @@
 // ScreenKeysInit (third). A call whose number is not a literal is not seen.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -54,10 +54,76 @@ std::string WithoutComments(const std::string& text) {
   return out;
 }
 
+bool IsWord(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+size_t SkipSpace(const std::string& t, size_t i) {
+  while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
+  return i;
+}
+
+// The decimal number at *i, moving *i past it; false when there is none.
+bool Number(const std::string& t, size_t* i, int* n) {
+  size_t e = *i;
+  while (e < t.size() && std::isdigit(static_cast<unsigned char>(t[e]))) ++e;
+  if (e == *i) return false;
+  *n = std::stoi(t.substr(*i, e - *i));
+  *i = e;
+  return true;
+}
+
+// After a name's "(" at i: the literal first argument, "( 12 ," or "(12)".
+bool FirstArgument(const std::string& t, size_t i, int* n, size_t* end) {
+  i = SkipSpace(t, i);
+  if (!Number(t, &i, n)) return false;
+  i = SkipSpace(t, i);
+  if (i >= t.size() || (t[i] != ',' && t[i] != ')')) return false;
+  *end = i + 1;
+  return true;
+}
+
+// After ScreenKeysInit's "(" at i: the literal third and last argument.
+bool ThirdArgument(const std::string& t, size_t i, int* n, size_t* end) {
+  for (int comma = 0; comma < 2; ++comma) {
+    i = t.find_first_of(",;", i);
+    if (i == std::string::npos || t[i] != ',') return false;
+    ++i;
+  }
+  i = SkipSpace(t, i);
+  if (!Number(t, &i, n)) return false;
+  i = SkipSpace(t, i);
+  if (i >= t.size() || t[i] != ')') return false;
+  *end = i + 1;
+  return true;
+}
+
+// Every call in text of a scanned function with a literal number.
+void ScanCalls(const std::string& text, const std::string& file, std::vector<Use>* uses) {
+  static const std::set<std::string> first = {"MsgShow",        "MsgAsk",        "MsgShowAmounts",
+                                              "MsgErrorScreen", "MsgReadLines",  "MsgHeaderRead",
+                                              "MsgLinesWalk",   "PkMessageShow", "PkMessageLines",
+                                              "PkMessageLinesLoad"};
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!IsWord(text[i]) || (i > 0 && IsWord(text[i - 1]))) {
+      ++i;
+      continue;
+    }
+    size_t e = i;
+    while (e < text.size() && IsWord(text[e])) ++e;
+    const std::string name = text.substr(i, e - i);
+    const bool isFirst = first.count(name) > 0, isKeys = name == "ScreenKeysInit";
+    size_t open = SkipSpace(text, e), end = 0;
+    int n = 0;
+    if ((isFirst || isKeys) && open < text.size() && text[open] == '(' &&
+        (isFirst ? FirstArgument(text, open + 1, &n, &end) : ThirdArgument(text, open + 1, &n, &end))) {
+      if (n > 0) uses->push_back({n, file + ": " + text.substr(i, end - i)});
+      e = end;
+    }
+    i = e;
+  }
+}
+
 std::vector<Use> LiteralUses() {
-  static const std::regex first(
-      R"(\b(MsgShow|MsgAsk|MsgShowAmounts|MsgErrorScreen|MsgReadLines|MsgHeaderRead|MsgLinesWalk|PkMessageShow|PkMessageLines|PkMessageLinesLoad)\s*\(\s*(\d+)\s*[,)])");
-  static const std::regex keys(R"(\bScreenKeysInit\s*\([^,;]*,[^,;]*,\s*(\d+)\s*\))");
   std::vector<Use> uses;
   for (const char* dir : {"base", "trans", "filemenu"}) {
     std::filesystem::path root = std::filesystem::path(VANTREL_SOURCE_DIR) / dir;
@@ -68,13 +134,7 @@ std::vector<Use> LiteralUses() {
       std::ifstream in(e.path());
       std::stringstream ss;
       ss << in.rdbuf();
-      std::string text = WithoutComments(ss.str());
-      for (const std::regex* re : {&first, &keys}) {
-        for (std::sregex_iterator it(text.begin(), text.end(), *re), end; it != end; ++it) {
-          int n = std::stoi((*it)[it->size() - 1].str());
-          if (n > 0) uses.push_back({n, e.path().lexically_relative(VANTREL_SOURCE_DIR).string() + ": " + it->str()});
-        }
-      }
+      ScanCalls(WithoutComments(ss.str()), e.path().lexically_relative(VANTREL_SOURCE_DIR).string(), &uses);
     }
   }
   return uses;
