@@ -57,7 +57,7 @@ void ExpectThreePagePdf(const std::string& file) {
 }
 
 TEST(Output, ThePreviewPagesWithPgDnPgUpHomeAndEnd) {
-  Job job({kRpDevicePreview});
+  Job job(JobSpec{kRpDevicePreview});
   ThreePages(job);
   job.Put(0, 40, "FAR-DOWN");
   ScreenRecorder keys({kPkKeyPgDn, kPkKeyEnd, kPkKeyPgUp, kPkKeyHome, kPkKeyPgUp, kPkKeyEnd});
@@ -82,13 +82,13 @@ TEST(Output, ThePreviewPagesWithPgDnPgUpHomeAndEnd) {
 TEST(Output, APrintToPdfFileAndAPdfExportGiveThreeLetterPages) {
   Scratch dir;
   {
-    Job job({kRpDevicePrinter, dir / "printed.pdf", kRpPdfFile});
+    Job job(JobSpec{kRpDevicePrinter, dir / "printed.pdf", kRpPdfFile});
     ThreePages(job);
     ASSERT_EQ(job.End(), kRpEnded) << VorReportLastMessage();
   }
   ExpectThreePagePdf(dir / "printed.pdf");
   {
-    Job job({kRpDeviceExport, dir / "export.PDF"});
+    Job job(JobSpec{kRpDeviceExport, dir / "export.PDF"});
     ThreePages(job);
     ASSERT_EQ(job.End(), kRpEnded) << VorReportLastMessage();
   }
@@ -112,7 +112,7 @@ TEST(Output, APdfFileWithoutAPathIsNamedAfterTheTitleInTheProgramFolder) {
 
 TEST(Output, PdfEmbedsItsFontAndPrintsLineDrawingAndAccents) {
   Scratch dir;
-  Job job({kRpDeviceExport, dir / "chars.pdf"});
+  Job job(JobSpec{kRpDeviceExport, dir / "chars.pdf"});
   job.Send(FontPacket(0, 14, kRpStyleBold));
   job.Put(0, 0, "Caf\x82 \xC4\xC4\xC4 Total", 0);
   job.Put(0, 2, "plain body");
@@ -125,9 +125,65 @@ TEST(Output, PdfEmbedsItsFontAndPrintsLineDrawingAndAccents) {
   EXPECT_EQ(fonts.find(" no  "), std::string::npos) << "every font is embedded\n" << fonts;
 }
 
+// A 2x2 red PNG.
+const std::string kPng(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x02\x08\x02"
+    "\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x44\x0c\x10\x0a"
+    "\x00\x1f\xee\x03\xfd\x8b\x5f\x14\xd4\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    73);
+
+Bytes PicturePacket(const std::string& path, int column, int line) {
+  auto p = Packet<RpPicturePacket>(kRpPicture);
+  Copy(p.path, sizeof p.path, path);
+  p.column = static_cast<int16_t>(column), p.line = static_cast<int16_t>(line), p.twentySix = 26, p.height = 4;
+  p.widthCode = -2, p.one = 1;
+  return BytesOf(p);
+}
+
+TEST(Output, PicturesArePngFilesAndAHugeOneIsLeftOut) {
+  Scratch dir;
+  std::ofstream(dir / "logo.png", std::ios::binary) << kPng;
+  std::string huge = kPng;
+  huge[16] = '\x01';  // the header claims a width of 16,777,218
+  std::ofstream(dir / "huge.png", std::ios::binary) << huge;
+  std::ofstream(dir / "notpng.png") << "GIF89a";
+  Job job(JobSpec{kRpDeviceExport, dir / "pictures.pdf"});
+  job.Send(PicturePacket(dir / "logo.png", 0, 0));
+  job.Send(PicturePacket(dir / "huge.png", 20, 0));
+  job.Send(PicturePacket(dir / "notpng.png", 40, 0));
+  job.Send(PicturePacket(dir / "missing.png", 60, 0));
+  job.Put(0, 5, "under the logo");
+  ASSERT_EQ(job.End(), kRpEnded) << VorReportLastMessage();
+  std::string images = testrun::Run({testrun::FindInPath("pdfimages"), "-list", dir / "pictures.pdf"}).out;
+  auto lines = Lines(images);
+  ASSERT_EQ(lines.size(), 3u) << "two heading lines and one picture\n" << images;
+  EXPECT_NE(lines[2].find(" 2 "), std::string::npos) << images;
+}
+
+TEST(Output, AtPitch17A136ColumnLineFitsOnTheLetterPage) {
+  for (int pitch : {10, 17}) {
+    Scratch dir;
+    Job job(JobSpec{kRpDeviceExport, dir / "wide.pdf"});
+    auto layout = Packet<RpPageLayoutPacket>(kRpPageLayout);
+    layout.pitch = pitch;
+    layout.lineSpacing = 6;
+    job.Send(BytesOf(layout));
+    job.Put(0, 0, "LEFT-EDGE");
+    job.Put(120, 0, "COLUMN-120");
+    job.Send(FontPacket(1, 10, kRpStyleItalic));
+    job.Put(0, 2, "slanted", 1);
+    ASSERT_EQ(job.End(), kRpEnded) << VorReportLastMessage();
+    std::string text = PdfPageText(dir / "wide.pdf", 1);
+    EXPECT_NE(text.find("LEFT-EDGE"), std::string::npos);
+    EXPECT_EQ(text.find("COLUMN-120") != std::string::npos, pitch == 17) << "pitch " << pitch << "\n" << text;
+    std::string fonts = testrun::Run({testrun::FindInPath("pdffonts"), dir / "wide.pdf"}).out;
+    EXPECT_NE(fonts.find("DejaVuSansMono-Oblique"), std::string::npos) << fonts;
+  }
+}
+
 TEST(Output, ATextExportHasItsPagesSplitByFormFeeds) {
   Scratch dir;
-  Job job({kRpDeviceExport, dir / "three.txt"});
+  Job job(JobSpec{kRpDeviceExport, dir / "three.txt"});
   ThreePages(job);
   auto rule = Packet<RpRulePacket>(kRpRule);
   rule.columnFrom = 10, rule.lineFrom = 6, rule.columnTo = 20, rule.lineTo = 6, rule.fill = '=';
@@ -155,7 +211,7 @@ TEST(Output, ATextExportHasItsPagesSplitByFormFeeds) {
 
 TEST(Output, AnHtmlExportIsOneEscapedBlockAPageInUtf8) {
   Scratch dir;
-  Job job({kRpDeviceHtml, dir / "report.htm"});
+  Job job(JobSpec{kRpDeviceHtml, dir / "report.htm"});
   job.Put(0, 0, "<b>Smith & Sons</b>");
   job.NewPage(1);
   job.Put(0, 0, "\xC9\xCD\xBB page two");
@@ -173,14 +229,14 @@ TEST(Output, AnHtmlExportIsOneEscapedBlockAPageInUtf8) {
 TEST(Output, AnExportThatCannotBeWrittenFailsAndLeavesNoFile) {
   Scratch dir;
   {
-    Job job({kRpDeviceExport, dir / "missing-folder/out.txt"});
+    Job job(JobSpec{kRpDeviceExport, dir / "missing-folder/out.txt"});
     job.Put(0, 0, "text");
     EXPECT_EQ(job.End(), kRpEndFailed);
     EXPECT_NE(std::string(VorReportLastMessage()).find("missing-folder/out.txt"), std::string::npos);
   }
   {
     std::filesystem::create_directory(dir / "taken.pdf");  // a folder stands where the file should go
-    Job job({kRpDeviceExport, dir / "taken.pdf"});
+    Job job(JobSpec{kRpDeviceExport, dir / "taken.pdf"});
     job.Put(0, 0, "text");
     EXPECT_EQ(job.End(), kRpEndFailed);
   }
@@ -191,7 +247,7 @@ TEST(Output, AnExportThatCannotBeWrittenFailsAndLeavesNoFile) {
 TEST(Output, TheBusyIndicatorCountsFinishedPages) {
   Scratch dir;
   PkBusyShow(12, 1);
-  Job job({kRpDeviceExport, dir / "busy.txt"});
+  Job job(JobSpec{kRpDeviceExport, dir / "busy.txt"});
   ThreePages(job);
   EXPECT_TRUE(PkScreenContains("2 pages"));
   EXPECT_TRUE(PkScreenContains("Writing the report"));
@@ -209,7 +265,7 @@ class TypeAhead : public ScreenRecorder {
 
 TEST(Output, EscWhilePagesRenderAndYesRemovesThePartialFile) {
   Scratch dir;
-  Job job({kRpDeviceExport, dir / "long.pdf"});
+  Job job(JobSpec{kRpDeviceExport, dir / "long.pdf"});
   for (int p = 1; p <= 200; ++p) {
     for (int l = 0; l < 60; l += 3) job.Put(0, l, "Line " + std::to_string(l) + " of page " + std::to_string(p));
     if (p < 200) job.NewPage(p);
@@ -224,7 +280,7 @@ TEST(Output, EscWhilePagesRenderAndYesRemovesThePartialFile) {
 
 TEST(Output, EscAnsweredNoGoesOnToTheEnd) {
   Scratch dir;
-  Job job({kRpDeviceExport, dir / "kept.pdf"});
+  Job job(JobSpec{kRpDeviceExport, dir / "kept.pdf"});
   ThreePages(job);
   TypeAhead keys({kPkKeyEsc, 'n'});
   ASSERT_EQ(job.End(), kRpEnded) << VorReportLastMessage();

@@ -162,7 +162,7 @@ std::vector<PacketCase> Refused() {
 
 TEST(Packets, EveryCodeAtItsExactLengthIsTaken) {
   Scratch dir;
-  Job job({kRpDeviceExport, dir / "all.txt"});
+  Job job(JobSpec{kRpDeviceExport, dir / "all.txt"});
   for (PacketCase c : Accepted())
     EXPECT_EQ(VorReportEngine(job.handle(), c.op, c.packet.data()), 0) << c.name << ": " << VorReportLastMessage();
   EXPECT_EQ(job.End(), kRpEnded) << VorReportLastMessage();
@@ -170,7 +170,7 @@ TEST(Packets, EveryCodeAtItsExactLengthIsTaken) {
 
 TEST(Packets, MalformedPacketsAreRefusedAndTheJobGoesOn) {
   Scratch dir;
-  Job job({kRpDeviceExport, dir / "out.txt"});
+  Job job(JobSpec{kRpDeviceExport, dir / "out.txt"});
   int line = 0;
   for (PacketCase c : Refused()) {
     EXPECT_EQ(VorReportEngine(job.handle(), c.op, c.packet.data()), kRpRefused) << c.name;
@@ -187,7 +187,7 @@ TEST(Packets, MalformedPacketsAreRefusedAndTheJobGoesOn) {
 
 TEST(Packets, AnEndedOrUnknownHandleRefusesEveryOperation) {
   Scratch dir;
-  Job job({kRpDeviceExport, dir / "out.txt"});
+  Job job(JobSpec{kRpDeviceExport, dir / "out.txt"});
   job.Put(0, 0, "only line");
   int32_t h = job.handle();
   ASSERT_EQ(job.End(), kRpEnded);
@@ -232,7 +232,7 @@ TEST(Packets, OpenPacketsAreChecked) {
 
 TEST(Packets, SeededRandomPacketsNeverHurtTheEngine) {
   Scratch dir;
-  Job job({kRpDeviceExport, dir / "fuzz.txt"});
+  Job job(JobSpec{kRpDeviceExport, dir / "fuzz.txt"});
   const int16_t codes[] = {0, 1, 4, 5, 6, 7, 9, 128, 129, 133, 134, 135, 136, 137, 138, 139, 144, 247, 248, 249,
                            250, 251, 252, 253, 254, 3, -5, 300};
   std::mt19937 rng(20240521);

@@ -56,7 +56,7 @@ TEST(Printer, AFailedLpShowsItsMessageFailsTheEndAndKeepsThePdf) {
   Scratch bin;
   WriteScript(bin / "lp", "echo 'lp: The printer or class does not exist.' >&2\nexit 1\n");
   PathFirst path(bin.path());
-  Job job({kRpDevicePrinter, "", "Nowhere"});
+  Job job(JobSpec{kRpDevicePrinter, "", "Nowhere"});
   job.Put(0, 0, "kept");
   EXPECT_EQ(job.End(), kRpEndFailed);
   std::string message = VorReportLastMessage();
@@ -72,7 +72,7 @@ TEST(Printer, AFailedLpShowsItsMessageFailsTheEndAndKeepsThePdf) {
 TEST(Printer, NoLpAtAllFailsTheEnd) {
   Scratch empty;
   PathFirst path(empty.path(), true);
-  Job job({kRpDevicePrinter, "", "Office"});
+  Job job(JobSpec{kRpDevicePrinter, "", "Office"});
   job.Put(0, 0, "x");
   EXPECT_EQ(job.End(), kRpEndFailed);
   std::string message = VorReportLastMessage();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reptor/reptor.h"
@@ -63,7 +64,11 @@ inline Bytes FontPacket(int font, int size, int style = 0) {
 }
 
 struct JobSpec {
-  uint8_t device = rp::kRpDeviceExport;
+  JobSpec(uint8_t device = rp::kRpDeviceExport, std::string exportPath = {}, std::string printer = {},
+          std::string programFolder = {})
+      : device(device), exportPath(std::move(exportPath)), printer(std::move(printer)),
+        programFolder(std::move(programFolder)) {}
+  uint8_t device;
   std::string exportPath;
   std::string printer;
   std::string programFolder;

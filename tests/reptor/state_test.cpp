@@ -40,7 +40,7 @@ TEST(State, LinesPerPageFollowPaperSpacingMarginsAndOrientation) {
 }
 
 TEST(State, LineValuesAreOneUnlessAFontIsTallerThanTheSpacing) {
-  Job job({kRpDevicePreview});
+  Job job(JobSpec{kRpDevicePreview});
   RpStateRecord s = job.State();
   for (int f = 0; f < kRpFonts; ++f) EXPECT_EQ(s.lineValue[f], 1) << "font " << f;
   job.Send(FontPacket(3, 20));
@@ -93,7 +93,7 @@ Bytes BlockEnd(int line) {
 }
 
 TEST(State, TheLineHeightIsTheCurrentFontsLineValueAndOneInsideABlock) {
-  Job job({kRpDevicePreview});
+  Job job(JobSpec{kRpDevicePreview});
   job.Send(FontPacket(3, 20));
   EXPECT_EQ(LineHeight(job), 1);
   job.Send(Select(3));
@@ -107,7 +107,7 @@ TEST(State, TheLineHeightIsTheCurrentFontsLineValueAndOneInsideABlock) {
 
 TEST(State, ABlockIsAsHighAsItsLinesAndItsLinesLandWhereTheirHeightsPutThem) {
   Scratch dir;
-  Job job({kRpDeviceExport, dir / "block.txt"});
+  Job job(JobSpec{kRpDeviceExport, dir / "block.txt"});
   job.Send(FontPacket(3, 20));
   job.Put(0, 9, "above");
   job.Send(BlockBegin(10, 16));
