@@ -27,14 +27,6 @@ using namespace rp;
 
 namespace {
 
-template <typename T>
-T Packet(int16_t code) {
-  T p{};
-  p.h.code = code;
-  p.h.length = static_cast<int16_t>(sizeof(T));
-  return p;
-}
-
 void Copy(char* field, size_t width, const std::string& text) {
   std::memset(field, 0, width);
   std::memcpy(field, text.data(), std::min(text.size(), width - 1));
@@ -79,7 +71,7 @@ void LedgerPage(Sender& s, int page) {
   s.Text(70, 0, buf);
   s.Text(0, 2, "Account   Date        Reference   Description");
   s.Text(60, 2, "Amount", -3, 14);
-  auto rule = Packet<RpRulePacket>(kRpRule);
+  auto rule = RpPacket<RpRulePacket>(kRpRule);
   rule.columnFrom = 0, rule.lineFrom = 3, rule.columnTo = 80, rule.lineTo = 3, rule.fill = '-', rule.lineValue = 1;
   s.Send(&rule);
   for (int l = 4; l < 58; ++l) {
@@ -123,7 +115,7 @@ bool OneRun(const char* kind, int pages, Run* run, std::string* error) {
   ResetPeak();
   auto start = std::chrono::steady_clock::now();
   double cpuStart = CpuSeconds();
-  auto open = Packet<RpOpenPacket>(kRpOpenCode);
+  auto open = RpPacket<RpOpenPacket>(kRpOpenCode);
   open.device = kRpDeviceExport;
   open.paperCode = kRpPaperLetter;
   open.orientation = 1;
@@ -135,14 +127,14 @@ bool OneRun(const char* kind, int pages, Run* run, std::string* error) {
     return false;
   }
   Sender s(h);
-  auto layout = Packet<RpPageLayoutPacket>(kRpPageLayout);
+  auto layout = RpPacket<RpPageLayoutPacket>(kRpPageLayout);
   layout.pitch = 10;
   layout.lineSpacing = 6;
   s.Send(&layout);
   for (int p = 1; p <= pages; ++p) {
     LedgerPage(s, p);
     if (p < pages) {
-      auto np = Packet<RpNewPagePacket>(kRpNewPage);
+      auto np = RpPacket<RpNewPagePacket>(kRpNewPage);
       np.page = p;
       s.Send(&np);
     }

@@ -21,10 +21,7 @@ using Bytes = std::vector<uint8_t>;
 
 template <typename T>
 T Packet(int16_t code) {
-  T p{};
-  p.h.code = code;
-  p.h.length = static_cast<int16_t>(sizeof(T));
-  return p;
+  return rp::RpPacket<T>(code);
 }
 
 template <typename T>

@@ -43,6 +43,9 @@ std::string FieldText(const char* field, size_t width) {
   size_t e = s.find_last_not_of(' ');
   return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
+static_assert(offsetof(RpRulePacket, columnFrom) == offsetof(RpBoxPacket, columnFrom) &&
+              offsetof(RpRulePacket, lineTo) == offsetof(RpBoxPacket, lineTo));
+
 bool FontOk(int f) { return f >= 0 && f < kRpFonts; }
 bool ColumnOk(int c) { return c >= 0 && c <= kRpMaxColumn; }
 bool LineOk(int l) { return l >= 0 && l <= kRpMaxLine; }
@@ -70,6 +73,20 @@ const Shape* ShapeOf(int16_t code) {
   for (const Shape& s : kShapes)
     if (s.code == code) return &s;
   return nullptr;
+}
+
+// What the two text packets share, in their own places.
+struct TextFields {
+  int column, line, alignment, font, length;
+};
+std::string CheckText(const void* p, int16_t length, size_t header, int max, const TextFields& t) {
+  if (t.length < 0 || t.length > max) return "text too long";
+  if (length != static_cast<int>(header) + t.length) return "length word does not match the text";
+  if (!ColumnOk(t.column) || !LineOk(t.line)) return "column or line out of range";
+  if (!AlignOk(t.alignment)) return "alignment code out of range";
+  if (!FontOk(t.font)) return "font number out of range";
+  if (std::memchr(static_cast<const char*>(p) + header, 0, static_cast<size_t>(t.length))) return "text holds a NUL";
+  return {};
 }
 
 // The checks of a command or query beyond its code and length; empty when it
@@ -112,38 +129,21 @@ std::string CheckFields(const Job& job, const void* p, int32_t op, int16_t code,
     }
     case kRpText: {
       auto t = Read<RpTextPacket>(p);
-      if (t.textLength < 0 || t.textLength > kRpTextMax) return "text too long";
-      if (length != static_cast<int>(sizeof t) + t.textLength) return "length word does not match the text";
-      if (!ColumnOk(t.column) || !LineOk(t.line)) return "column or line out of range";
-      if (!AlignOk(t.alignment)) return "alignment code out of range";
-      if (!FontOk(t.font)) return "font number out of range";
       if (t.width < 0 || t.width > kRpMaxColumn) return "width out of range";
-      if (std::memchr(static_cast<const char*>(p) + sizeof t, 0, t.textLength)) return "text holds a NUL";
-      return {};
+      return CheckText(p, length, sizeof t, kRpTextMax, {t.column, t.line, t.alignment, t.font, t.textLength});
     }
     case kRpPlainText: {
       auto t = Read<RpPlainTextPacket>(p);
-      if (t.textLength < 0 || t.textLength > kRpPlainTextMax) return "text too long";
-      if (length != static_cast<int>(sizeof t) + t.textLength) return "length word does not match the text";
-      if (!ColumnOk(t.column) || !LineOk(t.line)) return "column or line out of range";
-      if (!AlignOk(t.code)) return "alignment code out of range";
-      if (!FontOk(t.font)) return "font number out of range";
-      if (std::memchr(static_cast<const char*>(p) + sizeof t, 0, t.textLength)) return "text holds a NUL";
-      return {};
+      return CheckText(p, length, sizeof t, kRpPlainTextMax, {t.column, t.line, t.code, t.font, t.textLength});
     }
-    case kRpRule: {
-      auto r = Read<RpRulePacket>(p);
+    case kRpRule:
+    case kRpBox: {
+      auto r = Read<RpRulePacket>(p);  // the shorter of the two; both begin with the same four fields
       if (!ColumnOk(r.columnFrom) || !ColumnOk(r.columnTo) || !LineOk(r.lineFrom) || !LineOk(r.lineTo))
         return "column or line out of range";
-      if (r.lineValue < 0 || r.lineValue > 100) return "line value out of range";
-      return {};
-    }
-    case kRpBox: {
+      if (code == kRpRule) return r.lineValue < 0 || r.lineValue > 100 ? "line value out of range" : "";
       auto b = Read<RpBoxPacket>(p);
-      if (!ColumnOk(b.columnFrom) || !ColumnOk(b.columnTo) || !LineOk(b.lineFrom) || !LineOk(b.lineTo))
-        return "column or line out of range";
-      if (b.value < 0 || b.value > 100) return "shade out of range";
-      return {};
+      return b.value < 0 || b.value > 100 ? "shade out of range" : "";
     }
     case kRpPicture: {
       auto pic = Read<RpPicturePacket>(p);

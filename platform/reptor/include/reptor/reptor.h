@@ -377,6 +377,15 @@ static_assert(offsetof(TagRepSetup, keepLines) == 1452);
 
 #pragma pack(pop)
 
+// A packet of a fixed-length kind, zeroed, with its code and length word.
+template <typename T>
+T RpPacket(int16_t code) {
+  T p{};
+  p.h.code = code;
+  p.h.length = static_cast<int16_t>(sizeof(T));
+  return p;
+}
+
 // The set-up store: a record-manager file of the engine's own in the base
 // folder, one record a station id and report name.
 inline constexpr const char* kRpSetupFile = "REPTOR.DB";
