@@ -294,25 +294,22 @@ int32_t Command(Job& job, const void* p, int16_t code) {
       Place(job, std::move(it));
       return 0;
     }
-    case kRpRule: {
-      auto r = Read<RpRulePacket>(p);
+    case kRpRule:
+    case kRpBox: {
+      auto r = Read<RpRulePacket>(p);  // the corners stand in the same places in both
       Item it;
-      it.kind = ItemKind::kRule;
       it.column = std::min(r.columnFrom, r.columnTo), it.column2 = std::max(r.columnFrom, r.columnTo);
       it.line = std::min(r.lineFrom, r.lineTo), it.line2 = std::max(r.lineFrom, r.lineTo);
-      it.fill = r.fill ? r.fill : '-';
-      it.height = std::max<int16_t>(1, r.lineValue);
-      Place(job, std::move(it));
-      return 0;
-    }
-    case kRpBox: {
-      auto b = Read<RpBoxPacket>(p);
-      Item it;
-      it.kind = ItemKind::kBox;
-      it.column = std::min(b.columnFrom, b.columnTo), it.column2 = std::max(b.columnFrom, b.columnTo);
-      it.line = std::min(b.lineFrom, b.lineTo), it.line2 = std::max(b.lineFrom, b.lineTo);
-      it.style = b.style;
-      it.value = b.value;
+      if (code == kRpRule) {
+        it.kind = ItemKind::kRule;
+        it.fill = r.fill ? r.fill : '-';
+        it.height = std::max<int16_t>(1, r.lineValue);
+      } else {
+        auto b = Read<RpBoxPacket>(p);
+        it.kind = ItemKind::kBox;
+        it.style = b.style;
+        it.value = b.value;
+      }
       Place(job, std::move(it));
       return 0;
     }
