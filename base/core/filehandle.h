@@ -45,6 +45,8 @@ class FileHandle {
   FileHandle Share() const { return Borrow(handle_); }
 
   int16_t get() const { return handle_; }
+  // Where the handle is kept, for interfaces that hand out its address.
+  const int16_t* Address() const { return &handle_; }
   bool IsOpen() const { return handle_ != 0; }
   bool Owns() const { return owned_; }
 

@@ -93,7 +93,8 @@ int FilesOpen(int16_t* handles, ...) {
   return FilesOpenList(handles, entries);
 }
 
-int FilesOpenList(int16_t* handles, const int* entries) {
+int FilesOpenList(int16_t* handles, const int* entries, int* failed) {
+  if (failed) *failed = 0;
   bool checked = false;
   for (int i = 0; i < kFileSetSize && entries[i] != 0; ++i) {
     const int number = entries[i] & 0xFF;
@@ -104,12 +105,14 @@ int FilesOpenList(int16_t* handles, const int* entries) {
       if (st != 0) {
         MsgDbError(st, 1, -100, number, mode);
         FilesClose(handles);
+        if (failed) *failed = number;
         return st;
       }
     }
     FileHandle file;
     if (int st = file.Open(number, mode, OpenReport::kAll)) {
       FilesClose(handles);
+      if (failed) *failed = number;
       return st;
     }
     handles[i] = file.Release();
@@ -122,7 +125,8 @@ int FilesClose(int16_t* handles) {
   return 0;
 }
 
-FileSet::FileSet(FileSet&& other) noexcept : owned_(std::exchange(other.owned_, false)) {
+FileSet::FileSet(FileSet&& other) noexcept
+    : owned_(std::exchange(other.owned_, false)), failed_(std::exchange(other.failed_, 0)) {
   std::copy(std::begin(other.handles_), std::end(other.handles_), handles_);
   std::fill(std::begin(other.handles_), std::end(other.handles_), int16_t(0));
 }
@@ -133,6 +137,7 @@ FileSet& FileSet::operator=(FileSet&& other) noexcept {
     std::copy(std::begin(other.handles_), std::end(other.handles_), handles_);
     std::fill(std::begin(other.handles_), std::end(other.handles_), int16_t(0));
     owned_ = std::exchange(other.owned_, false);
+    failed_ = std::exchange(other.failed_, 0);
   }
   return *this;
 }
@@ -150,7 +155,7 @@ int FileSet::Open(std::initializer_list<int> entries) {
 int FileSet::OpenList(const int* entries) {
   Close();
   owned_ = true;
-  return FilesOpenList(handles_, entries);
+  return FilesOpenList(handles_, entries, &failed_);
 }
 
 int FileSet::Close() {

@@ -20,8 +20,9 @@ constexpr int FileSetEntry(int fileNumber, int openMode) { return fileNumber | (
 // read-only (94). A failure is reported with the entry's open mode, every file
 // opened is closed, all 30 handles are 0, and the status is returned.
 int FilesOpen(int16_t* handles, ...);
-// The same over an array of entries ended by 0.
-int FilesOpenList(int16_t* handles, const int* entries);
+// The same over an array of entries ended by 0; *failed (may be null)
+// receives the data-file number of the entry that failed, else 0.
+int FilesOpenList(int16_t* handles, const int* entries, int* failed = nullptr);
 // Closes every non-zero handle of the 30 and sets all of them to 0. Returns 0.
 int FilesClose(int16_t* handles);
 
@@ -50,10 +51,13 @@ class FileSet {
   // The 30 slots, for calls that take a handle array.
   const int16_t* Handles() const { return handles_; }
   bool IsOpen() const { return handles_[0] != 0; }
+  // The data-file number whose open failed last, else 0.
+  int Failed() const { return failed_; }
 
  private:
   int16_t handles_[kFileSetSize] = {};
   bool owned_ = false;
+  int failed_ = 0;
 };
 
 // Opens data file N in folder ('/' added when missing). Failures are reported

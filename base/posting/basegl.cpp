@@ -17,8 +17,7 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
-#include "core/filesets.h"
-#include "core/gnrl.h"
+#include "core/prefread.h"
 #include "core/syspref.h"
 #include "posting/acctutil.h"
 #include "posting/journal.h"
@@ -153,27 +152,20 @@ void CBaseGLArAp::SetJrnl() { CopyField(journal_, msg_ == 0 ? "AR" : "AP", kJour
 
 // ---------------------------------------------------------------- life and files
 
-CBaseGL::CBaseGL() {
-  for (int16_t& h : handles_) h = -1;
-  SetOnLine();
-}
+CBaseGL::CBaseGL() { SetOnLine(); }
 
 CBaseGL::CBaseGL(const CBaseGL& other) { *this = other; }
 
 CBaseGL& CBaseGL::operator=(const CBaseGL& other) {
   if (this == &other) return *this;
-  if (ownsFiles_) CloseTables();
-  std::memcpy(handles_, other.handles_, sizeof handles_);
-  hdrHandle_ = other.hdrHandle_;
-  dtlHandle_ = other.dtlHandle_;
-  custHandle_ = other.custHandle_;
-  vendHandle_ = other.vendHandle_;
-  cvHandle_ = other.cvHandle_;
+  set_ = other.set_;
+  hdr_ = other.hdr_;
+  dtl_ = other.dtl_;
+  cust_ = other.cust_;
+  vend_ = other.vend_;
   cvFile_ = other.cvFile_;
   hdrFile_ = other.hdrFile_;
   result_ = other.result_;
-  setOpen_ = other.setOpen_;
-  ownsFiles_ = false;
   nextLine_ = other.nextLine_;
   batch_ = other.batch_;
   std::memcpy(errorText_, other.errorText_, sizeof errorText_);
@@ -199,59 +191,36 @@ CBaseGL& CBaseGL::operator=(const CBaseGL& other) {
   return *this;
 }
 
-CBaseGL::~CBaseGL() {
-  if (ownsFiles_) CloseTables();
-  EndTran();
-}
+CBaseGL::~CBaseGL() { EndTran(); }
 
 int16_t CBaseGL::GetHandle(int slot) const {
   if (slot < 0 || slot >= kGLSetSlots) return 0;
-  return handles_[slot];
+  return set_.IsOpen() ? set_[slot] : int16_t(-1);
 }
 
 bool CBaseGL::OpenTables() {
-  if (setOpen_) return true;
-  static constexpr int kSet[] = {kGLHeaderFile,  kGLLineFile,    kJournalFile, kAcctFile, kTaxFile,
-                                 kProductFile, kServiceFile, kBillingCodeFile, kFileGnrl,   kPurchaseCodeFile};
-  static_assert(std::size(kSet) == kGLSlotPoCodes + 1);
-  // One file at a time, so that a failure can name its file.
-  for (size_t i = 0; i < std::size(kSet); ++i) {
-    int16_t one[kFileSetSize] = {};
-    const int entry[] = {kSet[i], 0};
-    int st = FilesOpenList(one, entry);
-    if (st != nx::kOk) {
-      FilesClose(handles_);
-      result_ = static_cast<int16_t>(st);
-      SetOpenError(kSet[i], st);
-      return false;
-    }
-    handles_[i] = one[0];
-  }
-  result_ = nx::kOk;
-  setOpen_ = true;
-  ownsFiles_ = true;
-  return true;
+  if (set_.IsOpen()) return true;
+  static constexpr int kSet[] = {kGLHeaderFile, kGLLineFile,  kJournalFile,     kAcctFile, kTaxFile,
+                                 kProductFile,  kServiceFile, kBillingCodeFile, kFileGnrl, kPurchaseCodeFile, 0};
+  static_assert(std::size(kSet) == kGLSlotPoCodes + 2);
+  int st = set_.OpenList(kSet);
+  result_ = static_cast<int16_t>(st);
+  if (st != nx::kOk) SetOpenError(set_.Failed(), st);
+  return st == nx::kOk;
 }
 
 // A failed first open is tried once more; only status 0 gives a handle.
-bool CBaseGL::OpenSource(int fileNumber, int16_t* handle) {
-  if (*handle != -1) return true;
-  int16_t h = 0;
-  int16_t st = NxOpen(&h, FilePath(fileNumber), nx::kModeNormal);
-  if (st != nx::kOk) st = NxOpen(&h, FilePath(fileNumber), nx::kModeNormal);
-  result_ = st;
-  if (st != nx::kOk) {
-    MsgDbError(st, 1, -100, fileNumber, 0);
-    SetOpenError(fileNumber, st);
-    return false;
-  }
-  *handle = h;
-  ownsFiles_ = true;
-  return true;
+bool CBaseGL::OpenSource(int fileNumber, FileHandle* file) {
+  if (file->IsOpen()) return true;
+  int st = file->Open(fileNumber);
+  if (st != nx::kOk) st = file->Open(fileNumber, nx::kModeNormal, OpenReport::kAll);
+  result_ = static_cast<int16_t>(st);
+  if (st != nx::kOk) SetOpenError(fileNumber, st);
+  return st == nx::kOk;
 }
 
 bool CBaseGL::OpenTables(int hdrFile, int dtlFile) {
-  if (!OpenSource(hdrFile, &hdrHandle_) || !OpenSource(dtlFile, &dtlHandle_) || !OpenTables()) {
+  if (!OpenSource(hdrFile, &hdr_) || !OpenSource(dtlFile, &dtl_) || !OpenTables()) {
     CloseTables();
     return false;
   }
@@ -260,26 +229,23 @@ bool CBaseGL::OpenTables(int hdrFile, int dtlFile) {
 }
 
 bool CBaseGL::OpenTables(int hdrFile, int dtlFile, int custFile, int vendFile) {
-  if (!OpenSource(hdrFile, &hdrHandle_) || !OpenSource(dtlFile, &dtlHandle_) ||
-      !OpenSource(custFile, &custHandle_) || !OpenSource(vendFile, &vendHandle_) || !OpenTables()) {
+  if (!OpenSource(hdrFile, &hdr_) || !OpenSource(dtlFile, &dtl_) || !OpenSource(custFile, &cust_) ||
+      !OpenSource(vendFile, &vend_) || !OpenTables()) {
     CloseTables();
     return false;
   }
   bool customer = hdrFile == kDocInvoiceHeaderFile || hdrFile == kRecHeaderFile || hdrFile == kCashHeaderFile;
-  cvHandle_ = customer ? custHandle_ : vendHandle_;
   cvFile_ = customer ? kCustomerFile : kVendorFile;
   hdrFile_ = hdrFile;
   return true;
 }
 
 bool CBaseGL::CloseTables() {
-  if (setOpen_) FilesClose(handles_);
-  setOpen_ = false;
-  for (int16_t* h : {&hdrHandle_, &dtlHandle_, &custHandle_, &vendHandle_}) {
-    if (*h != -1) NxClose(*h);
-    *h = -1;
-  }
-  cvHandle_ = -1;
+  set_.Close();
+  hdr_.Close();
+  dtl_.Close();
+  cust_.Close();
+  vend_.Close();
   return true;
 }
 
@@ -287,7 +253,7 @@ bool CBaseGL::CloseTables() {
 
 bool CBaseGL::BeginTran() {
   if (batch_.Get()) EndTran();
-  int st = GnrlRecordGet(0, 0, kInterfacePrefSize, kPrefKeyInterface, &interface_);
+  int st = PrefRead(0, &interface_);
   if (st != 0) {
     result_ = static_cast<int16_t>(st);
     SetRecordError(kFileGnrl, "Preference record", kPrefKeyInterface, st);
@@ -661,7 +627,7 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
   if (!onLine_) return true;
   if (!OpenTables(src.hdrFile, src.dtlFile, kCustomerFile, kVendorFile) || !BeginTran()) return false;
 
-  CBtrPos hdrPos(hdrHandle_), dtlPos(dtlHandle_);
+  CBtrPos hdrPos(HdrHdl()), dtlPos(DtlHdl());
   hdrPos.Save(0);
   if (src.detailKeyPath0)
     dtlPos.Save(0);
@@ -674,13 +640,13 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
   auto fail = [&] {
     restore();
     EndTran();
-    NxUnlock(nx::kOpUnlockAll, hdrHandle_, 0);
+    NxUnlock(nx::kOpUnlockAll, HdrHdl(), 0);
     return false;
   };
 
   char kb[nx::kMaxKeyLength] = {};
   std::memcpy(kb, src.key, static_cast<size_t>(src.keySize));
-  int16_t st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, hdrHandle_, kb, src.copy, src.copySize);
+  int16_t st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, HdrHdl(), kb, src.copy, src.copySize);
   result_ = st;
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpGetEqual, src.hdrFile, 0);
@@ -751,12 +717,12 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
   if (nothing && oldKey == 0) {
     // Nothing written and no key to take back: the source stays untouched.
     txn.Abort();
-    NxUnlock(nx::kOpUnlockAll, hdrHandle_, 0);
+    NxUnlock(nx::kOpUnlockAll, HdrHdl(), 0);
     restore();
     return true;
   }
   std::memcpy(glKey, &newKey, sizeof newKey);
-  st = NxWrite(nx::kOpUpdate, hdrHandle_, nullptr, src.copy, src.copySize);
+  st = NxWrite(nx::kOpUpdate, HdrHdl(), nullptr, src.copy, src.copySize);
   result_ = st;
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpUpdate, src.hdrFile, 0);
@@ -773,7 +739,7 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
       std::memcpy(glKey, &oldKey, sizeof oldKey);
     }
   }
-  NxUnlock(nx::kOpUnlockAll, hdrHandle_, 0);
+  NxUnlock(nx::kOpUnlockAll, HdrHdl(), 0);
   restore();
   return st == nx::kOk;
 }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "core/filesets.h"
 #include "posting/glrecords.h"
 #include "records/account_record.h"
 #include "records/cash_record.h"
@@ -221,11 +223,12 @@ class CBaseGL {
   int16_t ServHdl() const { return GetHandle(kGLSlotService); }
   int16_t CodesHdl() const { return GetHandle(kGLSlotBiCodes); }
   int16_t GnrlHdl() const { return GetHandle(kGLSlotGnrl); }
-  int16_t HdrHdl() const { return hdrHandle_; }
-  int16_t DtlHdl() const { return dtlHandle_; }
-  int16_t CustHdl() const { return custHandle_; }
-  int16_t VendHdl() const { return vendHandle_; }
-  int16_t CVHdl() const { return cvHandle_; }
+  // -1 when the file is not open.
+  int16_t HdrHdl() const { return HandleOrNone(hdr_); }
+  int16_t DtlHdl() const { return HandleOrNone(dtl_); }
+  int16_t CustHdl() const { return HandleOrNone(cust_); }
+  int16_t VendHdl() const { return HandleOrNone(vend_); }
+  int16_t CVHdl() const { return cvFile_ == kCustomerFile ? CustHdl() : cvFile_ == kVendorFile ? VendHdl() : int16_t(-1); }
   int16_t CVFile() const { return static_cast<int16_t>(cvFile_); }
   int CustId() const { return kCustomerFile; }
   int VendId() const { return kVendorFile; }
@@ -343,7 +346,7 @@ class CBaseGL {
   // source header, build, write the GL transaction and store its key in the
   // source header, all in one record-manager transaction.
   bool UpdateFrame(GLUpdateSource& source);
-  bool OpenSource(int fileNumber, int16_t* handle);
+  bool OpenSource(int fileNumber, FileHandle* file);
   void SetError(int error, int file = 0, int op = 0);
   // Error 1006 for a file that did not open with status.
   void SetOpenError(int file, int status);
@@ -360,17 +363,17 @@ class CBaseGL {
   bool RemoveGLTran(const char* journal, const char* number);
 
  private:
-  int16_t handles_[kGLSetSlots];
-  int16_t hdrHandle_ = -1;
-  int16_t dtlHandle_ = -1;
-  int16_t custHandle_ = -1;
-  int16_t vendHandle_ = -1;
-  int16_t cvHandle_ = -1;
+  static int16_t HandleOrNone(const FileHandle& file) { return file.IsOpen() ? file.get() : int16_t(-1); }
+
+  // A copy works on its original's files and never closes them.
+  SharedOnCopy<FileSet> set_;  // slots kGLSlot...
+  SharedOnCopy<FileHandle> hdr_;
+  SharedOnCopy<FileHandle> dtl_;
+  SharedOnCopy<FileHandle> cust_;
+  SharedOnCopy<FileHandle> vend_;
   int32_t cvFile_ = 0;
   int32_t hdrFile_ = 0;
   int16_t result_ = 0;
-  bool setOpen_ = false;
-  bool ownsFiles_ = true;   // a copy shares the handles and does not close them
   int32_t nextLine_ = 1;
   CQVBool batch_;
   char errorText_[kGLErrorTextSize]{};

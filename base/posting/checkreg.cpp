@@ -4,21 +4,13 @@
 #include "posting/checkreg.h"
 
 #include <cstring>
-#include <utility>
 
 #include "core/datafiles.h"
+#include "core/dbtable.h"
 #include "core/syspref.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-
-namespace {
-
-constexpr uint8_t kOwnTables = 1;
-constexpr uint8_t kOwnHeader = 2;
-constexpr uint8_t kOwnDetail = 4;
-
-}  // namespace
 
 char CheckRegTypeDigit(char typeLetter) {
   switch (typeLetter) {
@@ -32,138 +24,51 @@ char CheckRegTypeDigit(char typeLetter) {
   }
 }
 
-// Every operation that finds the register closed opens it for itself and
-// closes it again on every way out; a register that was open stays open.
-class CBaseCheckReg::Scope {
- public:
-  explicit Scope(CBaseCheckReg& reg) : reg_(reg), opened_(!reg.tablesOpen_) {
-    ok_ = reg.TableOpen();
-  }
-  ~Scope() {
-    if (opened_) reg_.TableClose();
-  }
-  Scope(const Scope&) = delete;
-  Scope& operator=(const Scope&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  CBaseCheckReg& reg_;
-  bool opened_;
-  bool ok_ = false;
-};
-
 CBaseCheckReg::CBaseCheckReg() {
   std::memset(&reg_, 0, sizeof reg_);
   SetOnLine();
 }
 
-CBaseCheckReg::~CBaseCheckReg() {
-  // Close only what this object opened: a copy's handles belong to the
-  // object it was copied from, and may by now be another file's.
-  if ((owned_ & kOwnTables) && tablesOpen_) {
-    NxClose(regHandle_);
-    NxClose(genHandle_);
-  }
-  if ((owned_ & kOwnHeader) && hdrHandle_ >= 0) NxClose(hdrHandle_);
-  if ((owned_ & kOwnDetail) && dtlHandle_ >= 0) NxClose(dtlHandle_);
-}
-
-CBaseCheckReg::CBaseCheckReg(const CBaseCheckReg& other) { *this = other; }
-
-CBaseCheckReg& CBaseCheckReg::operator=(const CBaseCheckReg& other) {
-  if (this == &other) return *this;
-  reg_ = other.reg_;
-  purgeDate_ = other.purgeDate_;
-  std::memcpy(purgeAcct_, other.purgeAcct_, sizeof purgeAcct_);
-  regHandle_ = other.regHandle_;
-  genHandle_ = other.genHandle_;
-  hdrHandle_ = other.hdrHandle_;
-  dtlHandle_ = other.dtlHandle_;
-  result_ = other.result_;
-  tablesOpen_ = other.tablesOpen_;
-  clearedDefault_ = other.clearedDefault_;
-  onLine_ = other.onLine_;
-  purgeCount_ = other.purgeCount_;
-  owned_ = 0;
-  return *this;
-}
-
-CBaseCheckReg::CBaseCheckReg(CBaseCheckReg&& other) noexcept { *this = std::move(other); }
-
-CBaseCheckReg& CBaseCheckReg::operator=(CBaseCheckReg&& other) noexcept {
-  if (this == &other) return *this;
-  *this = static_cast<const CBaseCheckReg&>(other);
-  owned_ = std::exchange(other.owned_, 0);
-  return *this;
-}
+CBaseCheckReg::~CBaseCheckReg() = default;
 
 bool CBaseCheckReg::TableOpen() {
-  if (tablesOpen_) return true;
-  result_ = NxOpen(&regHandle_, FilePath(kCheckRegFile), nx::kModeNormal);
-  if (result_ == 0) {
-    result_ = NxOpen(&genHandle_, FilePath(kFileGnrl), nx::kModeNormal);
-    if (result_ != 0) {
-      NxClose(regHandle_);
-      regHandle_ = 0;
-      genHandle_ = 0;
-    }
-  } else {
-    regHandle_ = 0;
-  }
-  tablesOpen_ = result_ == 0;
-  if (tablesOpen_) owned_ |= kOwnTables;
-  return tablesOpen_;
+  if (TablesOpen()) return true;
+  result_ = static_cast<int16_t>(regFile_.Open(kCheckRegFile));
+  if (result_ == 0) result_ = static_cast<int16_t>(genFile_.Open(kFileGnrl));
+  if (result_ != 0) regFile_.Close();
+  return result_ == 0;
 }
 
-bool CBaseCheckReg::SourceOpen(int fileNumber, int16_t* handle) {
-  if (*handle >= 0) return true;
-  const char* path = FilePath(fileNumber);
-  int16_t h = -1;
-  result_ = NxOpen(&h, path, nx::kModeNormal);
-  // One more try after a failure; a file counts as open only when the open
-  // itself succeeded, whatever the second status.
-  if (result_ != 0) {
-    h = -1;
-    result_ = NxOpen(&h, path, nx::kModeNormal);
-  }
-  if (result_ != 0) return false;
-  *handle = h;
-  return true;
+bool CBaseCheckReg::SourceOpen(int fileNumber, FileHandle* file) {
+  if (file->IsOpen()) return true;
+  // One more try after a failure.
+  result_ = static_cast<int16_t>(file->Open(fileNumber));
+  if (result_ != 0) result_ = static_cast<int16_t>(file->Open(fileNumber));
+  return result_ == 0;
 }
 
 bool CBaseCheckReg::TableOpen(int headerFile, int detailFile) {
-  bool headerWasOpen = hdrHandle_ >= 0;
-  if (!SourceOpen(headerFile, &hdrHandle_)) {
-    TableClose();
-    return false;
-  }
-  if (!headerWasOpen) owned_ |= kOwnHeader;
-  bool detailWasOpen = dtlHandle_ >= 0;
-  if (!SourceOpen(detailFile, &dtlHandle_)) {
-    TableClose();
-    return false;
-  }
-  if (!detailWasOpen) owned_ |= kOwnDetail;
-  if (!TableOpen()) {
-    TableClose();
-    return false;
-  }
-  return true;
+  if (SourceOpen(headerFile, &hdrFile_) && SourceOpen(detailFile, &dtlFile_) && TableOpen()) return true;
+  TableClose();
+  return false;
 }
 
 void CBaseCheckReg::TableClose() {
-  if (tablesOpen_) {
-    NxClose(regHandle_);
-    NxClose(genHandle_);
-    regHandle_ = 0;
-    genHandle_ = 0;
-    tablesOpen_ = false;
+  regFile_.Close();
+  genFile_.Close();
+  hdrFile_.Close();
+  dtlFile_.Close();
+}
+
+bool CBaseCheckReg::CallFiles(FileHandle* reg, FileHandle* gen) {
+  if (TablesOpen()) {
+    *reg = regFile_.Share();
+    *gen = genFile_.Share();
+    return true;
   }
-  if (hdrHandle_ >= 0) NxClose(hdrHandle_);
-  if (dtlHandle_ >= 0) NxClose(dtlHandle_);
-  hdrHandle_ = -1;
-  dtlHandle_ = -1;
-  owned_ = 0;
+  result_ = static_cast<int16_t>(reg->Open(kCheckRegFile));
+  if (result_ == 0) result_ = static_cast<int16_t>(gen->Open(kFileGnrl));
+  return result_ == 0;
 }
 
 void CBaseCheckReg::SetOnLine() {
@@ -177,41 +82,40 @@ void CBaseCheckReg::SetPurgeAcct(const char* account) {
   PkTextCopy(purgeAcct_, sizeof purgeAcct_, account ? account : "");
 }
 
-bool CBaseCheckReg::Insert() {
+bool CBaseCheckReg::Insert(int16_t reg) {
+  if (!onLine_) {
+    reg_.tranKey = 0;
+    return true;
+  }
   if (reg_.typeLetter == kCheckRegTypeVoid) reg_.amount = 0.0;
   reg_.tranKey = 0;
-  result_ = NxWrite(nx::kOpInsert, regHandle_, nullptr, &reg_, sizeof reg_);
+  result_ = NxWrite(nx::kOpInsert, reg, nullptr, &reg_, sizeof reg_);
   if (result_ != 0) reg_.tranKey = 0;
   return result_ == 0;
 }
 
 bool CBaseCheckReg::Update() {
-  Scope scope(*this);
-  if (!scope.ok()) return false;
-  if (!onLine_) {
-    reg_.tranKey = 0;
-    return true;
-  }
-  return Insert();
+  FileHandle reg, gen;
+  return CallFiles(&reg, &gen) && Insert(reg.get());
 }
 
-bool CBaseCheckReg::ReadByKey(int32_t key, TagCheckRegister* out) {
-  NxSetDefaults(regHandle_, kCheckRegKeyTranKey, -1);
+bool CBaseCheckReg::ReadByKey(int16_t reg, int32_t key, TagCheckRegister* out) {
+  NxSetDefaults(reg, kCheckRegKeyTranKey, -1);
   char keyBuf[nx::kMaxKeyLength + 1] = {};
   std::memcpy(keyBuf, &key, sizeof key);
-  result_ = NxRead(nx::kOpGetEqual, regHandle_, keyBuf, out, sizeof *out);
+  result_ = NxRead(nx::kOpGetEqual, reg, keyBuf, out, sizeof *out);
   return result_ == 0;
 }
 
 bool CBaseCheckReg::Update(int32_t key, bool updateOnly) {
-  Scope scope(*this);
-  if (!scope.ok()) return false;
+  FileHandle reg, gen;
+  if (!CallFiles(&reg, &gen)) return false;
   if (key == 0) {
     if (updateOnly && onLine_) return false;
-    return Update();
+    return Insert(reg.get());
   }
   TagCheckRegister stored;
-  bool ok = ReadByKey(key, &stored);
+  bool ok = ReadByKey(reg.get(), key, &stored);
   if (ok) {
     reg_.tranKey = stored.tranKey;
     reg_.status = stored.status;
@@ -219,11 +123,11 @@ bool CBaseCheckReg::Update(int32_t key, bool updateOnly) {
       reg_.amount = 0.0;
     else if (!PkEqual(reg_.amount, stored.amount))
       reg_.status = kCheckRegOutstanding;  // a changed amount must be cleared again
-    result_ = NxWrite(nx::kOpUpdate, regHandle_, nullptr, &reg_, sizeof reg_);
+    result_ = NxWrite(nx::kOpUpdate, reg.get(), nullptr, &reg_, sizeof reg_);
     ok = result_ == 0;
   }
-  NxSetDefaults(regHandle_, kCheckRegKeyBankCheck, -1);
-  if (!ok && !updateOnly) return Update();
+  NxSetDefaults(reg.get(), kCheckRegKeyBankCheck, -1);
+  if (!ok && !updateOnly) return Insert(reg.get());
   return ok;
 }
 
@@ -251,43 +155,40 @@ bool CBaseCheckReg::InsertReg(const TagCheckRegister& reg) {
 }
 
 bool CBaseCheckReg::Post(int32_t key, const char* reference) {
-  Scope scope(*this);
-  if (!scope.ok()) return false;
+  FileHandle reg, gen;
+  if (!CallFiles(&reg, &gen)) return false;
   if (key == 0) return false;
   TagCheckRegister stored;
-  if (ReadByKey(key, &stored)) {
+  if (ReadByKey(reg.get(), key, &stored)) {
     stored.postedFlag = kCheckRegPosted;
     // An empty text is no reference: it would only blank the stored one.
     if (reference && *reference) PkTextCopy(stored.tranReference, sizeof stored.tranReference, reference);
-    result_ = NxWrite(nx::kOpUpdate, regHandle_, nullptr, &stored, sizeof stored);
+    result_ = NxWrite(nx::kOpUpdate, reg.get(), nullptr, &stored, sizeof stored);
   }
-  NxSetDefaults(regHandle_, kCheckRegKeyBankCheck, -1);
+  NxSetDefaults(reg.get(), kCheckRegKeyBankCheck, -1);
   return result_ == 0;
 }
 
 bool CBaseCheckReg::Update(int32_t key, const char* checkNumber) {
-  Scope scope(*this);
-  if (!scope.ok()) return false;
+  FileHandle reg, gen;
+  if (!CallFiles(&reg, &gen)) return false;
   if (key == 0) return !onLine_;
   TagCheckRegister stored;
-  if (ReadByKey(key, &stored)) {
+  if (ReadByKey(reg.get(), key, &stored)) {
     PkTextCopy(stored.checkNumber, sizeof stored.checkNumber, checkNumber ? checkNumber : "");
     if (stored.typeLetter == kCheckRegTypeVoid) stored.amount = 0.0;
-    result_ = NxWrite(nx::kOpUpdate, regHandle_, nullptr, &stored, sizeof stored);
+    result_ = NxWrite(nx::kOpUpdate, reg.get(), nullptr, &stored, sizeof stored);
   }
-  NxSetDefaults(regHandle_, kCheckRegKeyBankCheck, -1);
+  NxSetDefaults(reg.get(), kCheckRegKeyBankCheck, -1);
   return result_ == 0;
 }
 
 bool CBaseCheckReg::Delete(int32_t key) {
   if (key == 0 && !onLine_) return true;
-  Scope scope(*this);
-  if (!scope.ok()) return false;
-  int16_t keyPath = 0;
-  int16_t lockBias = 0;
-  NxGetDefaults(regHandle_, &keyPath, &lockBias);
+  FileHandle reg, gen;
+  if (!CallFiles(&reg, &gen)) return false;
+  LookScope look(reg.get(), false);
   TagCheckRegister stored;
-  if (ReadByKey(key, &stored)) result_ = NxWrite(nx::kOpDelete, regHandle_, nullptr, &stored, sizeof stored);
-  NxSetDefaults(regHandle_, keyPath, -1);
+  if (ReadByKey(reg.get(), key, &stored)) result_ = NxWrite(nx::kOpDelete, reg.get(), nullptr, &stored, sizeof stored);
   return result_ == 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 
 inline constexpr int kCheckRegSize = 120;
 
@@ -79,17 +80,18 @@ static_assert(offsetof(TagCheckRegister, postedFlag) == 119);
 // The type digit that goes with a type letter (0 for any other letter).
 char CheckRegTypeDigit(char typeLetter);
 
-// Used by value. The object closes in its destructor what it opened itself;
-// a copy shares the open handles of the object it was copied from but never
-// closes them on destruction (TableClose on the copy still does).
+// Used by value. The object closes what it opened itself, in TableClose or
+// when it goes; a copy works on the open handles of the object it was copied
+// from and never closes them. An operation that finds the register closed
+// opens it for itself and closes it again on every way out.
 class CBaseCheckReg {
  public:
   CBaseCheckReg();
   ~CBaseCheckReg();
-  CBaseCheckReg(const CBaseCheckReg& other);
-  CBaseCheckReg& operator=(const CBaseCheckReg& other);
-  CBaseCheckReg(CBaseCheckReg&& other) noexcept;
-  CBaseCheckReg& operator=(CBaseCheckReg&& other) noexcept;
+  CBaseCheckReg(const CBaseCheckReg&) = default;
+  CBaseCheckReg& operator=(const CBaseCheckReg&) = default;
+  CBaseCheckReg(CBaseCheckReg&&) noexcept = default;
+  CBaseCheckReg& operator=(CBaseCheckReg&&) noexcept = default;
 
   // ZORCHCK and ZORGNRL; true at once when they are open.
   bool TableOpen();
@@ -122,12 +124,13 @@ class CBaseCheckReg {
   int32_t GetTranKey() const { return reg_.tranKey; }
   int16_t GetResult() const { return result_; }
 
-  int16_t RegHdl() const { return regHandle_; }
-  int16_t GenHdl() const { return genHandle_; }
-  int16_t HdrHdl() const { return hdrHandle_; }
-  int16_t DtlHdl() const { return dtlHandle_; }
-  int16_t* RegHdlPtr() { return &regHandle_; }
-  int16_t* GenHdlPtr() { return &genHandle_; }
+  // 0 (register, ZORGNRL) or -1 (source files) when not open.
+  int16_t RegHdl() const { return regFile_.get(); }
+  int16_t GenHdl() const { return genFile_.get(); }
+  int16_t HdrHdl() const { return hdrFile_.IsOpen() ? hdrFile_.get() : int16_t(-1); }
+  int16_t DtlHdl() const { return dtlFile_.IsOpen() ? dtlFile_.get() : int16_t(-1); }
+  const int16_t* RegHdlPtr() const { return regFile_.Address(); }
+  const int16_t* GenHdlPtr() const { return genFile_.Address(); }
 
   // Reloads "0System" and takes the on-line switch from option 27.
   void SetOnLine();
@@ -145,28 +148,26 @@ class CBaseCheckReg {
   uint32_t GetPurgeCount() const { return purgeCount_; }
 
  private:
-  // Opens the register for the length of one operation when it is not open.
-  class Scope;
-
-  bool Insert();
+  bool TablesOpen() const { return regFile_.IsOpen() && genFile_.IsOpen(); }
+  // The register and ZORGNRL for one operation: the object's own when open,
+  // else opened into reg and gen for the call.
+  bool CallFiles(FileHandle* reg, FileHandle* gen);
+  // Inserts the current entry on the register handle (nothing off line).
+  bool Insert(int16_t reg);
   // Get-equal on key path 2 into out; the result keeps the status.
-  bool ReadByKey(int32_t key, TagCheckRegister* out);
-  // Opens one source file into *handle unless it is open already.
-  bool SourceOpen(int fileNumber, int16_t* handle);
+  bool ReadByKey(int16_t reg, int32_t key, TagCheckRegister* out);
+  // Opens one source file unless it is open already.
+  bool SourceOpen(int fileNumber, FileHandle* file);
 
   TagCheckRegister reg_;
   int32_t purgeDate_ = 0;
   char purgeAcct_[11] = {};
-  int16_t regHandle_ = 0;
-  int16_t genHandle_ = 0;
-  int16_t hdrHandle_ = -1;
-  int16_t dtlHandle_ = -1;
+  SharedOnCopy<FileHandle> regFile_;
+  SharedOnCopy<FileHandle> genFile_;
+  SharedOnCopy<FileHandle> hdrFile_;
+  SharedOnCopy<FileHandle> dtlFile_;
   int16_t result_ = 0;
-  bool tablesOpen_ = false;
   bool clearedDefault_ = false;
   bool onLine_ = false;
   uint32_t purgeCount_ = 0;
-  // Which handles this object opened itself (kOwn...): only those are closed
-  // by the destructor, so copies never close files another object uses.
-  uint8_t owned_ = 0;
 };

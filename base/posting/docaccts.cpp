@@ -264,7 +264,7 @@ bool CBaseGL::BiPoDetail() {
 
   TagBiPoDetail line{};
   int16_t op = nx::kOpGetGreaterOrEqual;
-  int16_t st = NxRead(op, dtlHandle_, kb, &line, sizeof line);
+  int16_t st = NxRead(op, DtlHdl(), kb, &line, sizeof line);
   while (st == nx::kOk) {
     if (line.DocType != key.docType || line.ReceiptNo != h.receiptNumber ||
         std::strncmp(line.DocNumber, h.docNumber, sizeof line.DocNumber) != 0)
@@ -349,7 +349,7 @@ bool CBaseGL::BiPoDetail() {
         break;  // descriptions, messages and hidden lines carry no amount
     }
     op = nx::kOpGetNext;
-    st = NxRead(op, dtlHandle_, kb, &line, sizeof line);
+    st = NxRead(op, DtlHdl(), kb, &line, sizeof line);
   }
   result_ = st;
   if (st == nx::kEndOfFile || st == nx::kKeyNotFound) return true;
@@ -558,12 +558,12 @@ bool CBaseGL::InsertGLAccountTotals(TagBiPoHeader* h) {
   } else {
     TagCustVend party{};
     bool found = false;
-    if (cvHandle_ >= 0) {
-      CBtrPos pos(cvHandle_);
+    if (CVHdl() >= 0) {
+      CBtrPos pos(CVHdl());
       pos.Save(0);
       char kb[nx::kMaxKeyLength] = {};
       std::memcpy(kb, h->custVendCode, sizeof h->custVendCode);
-      int16_t st = NxRead(nx::kOpGetEqual, cvHandle_, kb, &party, sizeof party);
+      int16_t st = NxRead(nx::kOpGetEqual, CVHdl(), kb, &party, sizeof party);
       pos.Restore();
       if (st != nx::kOk && st != nx::kKeyNotFound) MsgDbError(st, 1, nx::kOpGetEqual, cvFile_, 0);
       found = st == nx::kOk;

@@ -113,7 +113,7 @@ bool CBaseGL::BiPoTransaction(TagBiPoHeader& h) {
     char key[nx::kMaxKeyLength] = {};
     CopyText(key, sizeof key, h.custVendCode, sizeof h.custVendCode - 1);
     PostResult result{};
-    int st = PostReadRecord(cvHandle_, cvFile_, key, &cv, &result);
+    int st = PostReadRecord(CVHdl(), cvFile_, key, &cv, &result);
     result_ = static_cast<int16_t>(st);
     if (st != 0) {
       MsgDbError(st, 1, nx::kOpGetEqual, cvFile_, 0);
