@@ -26,6 +26,14 @@ int PrefRecordRead(int16_t handle, const char* key, void* record, int size, cons
     // Every locked read is followed by a pause: the holder may be about to let go.
     NxRetryWait(mode.retryWait);
   }
+  // Password hashes are read here too: nothing of a record stays behind.
+  struct Wiped {
+    std::vector<char>& bytes;
+    ~Wiped() {
+      volatile char* v = bytes.data();
+      for (size_t i = 0; i < bytes.size(); ++i) v[i] = 0;
+    }
+  } wiped{data};
   if (st != nx::kOk) {
     const bool missing = st == nx::kKeyNotFound || st == nx::kEndOfFile;
     if (mode.report && (mode.reportMissingRecord || !missing)) MsgDbError(st, 1, op, kFileGnrl, 0);

@@ -12,8 +12,8 @@
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
-#include "core/gnrl.h"
 #include "core/messages.h"
+#include "core/prefread.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "core/txnscope.h"
@@ -72,21 +72,12 @@ struct HashText {
   ~HashText() { Wipe(text, sizeof text); }
 };
 
-int16_t PrefRead(int16_t handle, const char* key, void* data, int length, int lockBias = 0) {
-  char keyBuf[kPrefKeySize];
-  int16_t st;
-  for (int tries = 0;; ++tries) {
-    std::memcpy(keyBuf, key, sizeof keyBuf);
-    st = NxRead(static_cast<int16_t>(nx::kOpGetEqual + lockBias), handle, keyBuf, data, length);
-    if ((st != nx::kRecordLocked && st != nx::kFileLocked) || tries + 1 >= kLockTries) break;
-    NxRetryWait(1);
-  }
-  return st;
-}
+// How the password records are read: another user's lock is waited for.
+constexpr PrefReadMode kPasswordsRead{.tries = kLockTries};
 
 // A missing ZORGNRL is reported here too: the caller refuses on it.
 int16_t SystemPrefRead(int16_t handle, TagSystemPref* sys) {
-  int st = GnrlRecordGet(0, handle, sizeof *sys, kPrefKeySystem, sys);
+  int st = PrefRead(handle, sys);
   if (st == nx::kFileNotFound) MsgDbError(st, 0, kOpOpen, kFileGnrl, 0);
   return static_cast<int16_t>(st);
 }
@@ -178,7 +169,7 @@ void HashKey(char owner, const char* userId, char key[kPrefKeySize]) {
 int16_t HashRead(int16_t gnrl, char owner, const char* userId, PasswordHashRec* rec) {
   char key[kPrefKeySize];
   HashKey(owner, userId, key);
-  return NxRead(nx::kOpGetEqual, gnrl, key, rec, sizeof *rec);
+  return static_cast<int16_t>(PrefRead(gnrl, key, rec, {.report = false}));
 }
 
 // Writes (hash non-null) or removes the owner's hash record.
@@ -407,7 +398,7 @@ int PasswordsLoad(int* status) {
   int16_t st = Open(&gnrl, kFileGnrl);
   if (st == nx::kOk) {
     PasswordsPref rec;
-    st = PrefRead(gnrl.get(), kPrefKeyPasswords, &rec, sizeof rec);
+    st = static_cast<int16_t>(PrefRead(gnrl.get(), &rec, kPasswordsRead));
     gnrl.Close();
     if (st == nx::kOk) {
       for (auto& entry : rec.entries)
@@ -418,7 +409,6 @@ int PasswordsLoad(int* status) {
       g_passwordsLoaded = true;
       return 1;
     }
-    MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
   }
   Wipe(&g_passwords, sizeof g_passwords);
   if (status) *status = st;
@@ -707,14 +697,13 @@ int SupervisorPasswordSet(const char* password) {
     PasswordsPref rec{};
     int16_t op = nx::kOpUpdate;
     if (st == nx::kOk) {
-      st = PrefRead(gnrl.get(), kPrefKeyPasswords, &rec, sizeof rec);
+      PrefReadMode mode = kPasswordsRead;
+      mode.reportMissingRecord = false;
+      st = static_cast<int16_t>(PrefRead(gnrl.get(), &rec, mode));
       if (st == nx::kKeyNotFound) {
-        std::memset(&rec, 0, sizeof rec);
         std::memcpy(rec.key, kPrefKeyPasswords, sizeof rec.key);
         op = nx::kOpInsert;
         st = nx::kOk;
-      } else if (st != nx::kOk) {
-        MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
       }
     }
     if (st == nx::kOk) {
@@ -743,8 +732,7 @@ int OverridePasswordSet(const char* password) {
   TagSystemPref sys;
   int16_t st = HashStore(gnrl.get(), kPasswordOwnerOverride, nullptr, clear.empty() ? nullptr : hash.text);
   if (st == nx::kOk) {
-    st = PrefRead(gnrl.get(), kPrefKeySystem, &sys, sizeof sys);
-    if (st != nx::kOk) MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
+    st = static_cast<int16_t>(PrefRead(gnrl.get(), &sys, kPasswordsRead));
   }
   if (st == nx::kOk) {
     FieldSetMarker(sys.overridePassword, !clear.empty(), PkSysCharToStored);
@@ -773,10 +761,10 @@ int UserSecuritySet(bool on) {
   FileHandle gnrl;
   if (int16_t st = Open(&gnrl, kFileGnrl)) return st;
   TagSystemPref sys;
-  int16_t st = PrefRead(gnrl.get(), kPrefKeySystem, &sys, sizeof sys, nx::kLockSingleNoWait);
-  if (st != nx::kOk) {
-    MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
-  } else {
+  PrefReadMode mode = kPasswordsRead;
+  mode.lockBias = nx::kLockSingleNoWait;
+  int16_t st = static_cast<int16_t>(PrefRead(gnrl.get(), &sys, mode));
+  if (st == nx::kOk) {
     sys.options[kSecurityFlag] = on ? 'Y' : 'N';
     char key[kPrefKeySize];
     st = NxWrite(nx::kOpUpdate, gnrl.get(), key, &sys, sizeof sys);
@@ -798,7 +786,7 @@ int PasswordsUpgrade() {
   {
     TagSystemPref sys;
     FileHandle gnrl;
-    if (Open(&gnrl, kFileGnrl) == nx::kOk && PrefRead(gnrl.get(), kPrefKeySystem, &sys, sizeof sys) == nx::kOk) {
+    if (Open(&gnrl, kFileGnrl) == nx::kOk && PrefRead(gnrl.get(), &sys, {.tries = kLockTries, .report = false}) == nx::kOk) {
       const std::string field = FieldClear(sys.overridePassword, PkSysCharToClear);
       gnrl.Close();
       if (!field.empty() && !IsMarker(field)) keep(OverridePasswordSet(field.c_str()));
