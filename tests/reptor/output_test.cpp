@@ -215,6 +215,7 @@ TEST(Output, AnHtmlExportIsOneEscapedBlockAPageInUtf8) {
   job.Put(0, 0, "<b>Smith & Sons</b>");
   job.NewPage(1);
   job.Put(0, 0, "\xC9\xCD\xBB page two");
+  job.NewPage(2);  // a break after the last line makes no empty page
   ASSERT_EQ(job.End(), kRpEnded) << VorReportLastMessage();
   std::string html = ReadFile(dir / "report.htm");
   EXPECT_NE(html.find("&lt;b&gt;Smith &amp; Sons&lt;/b&gt;"), std::string::npos) << html;
