@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "glfix.h"
+#include "glcompany.h"
 #include "posting/journal.h"
 
 using namespace gltest;

@@ -1,5 +1,5 @@
 // Interface accounts, department accounts and the account-in-use checks.
-#include "glfix.h"
+#include "glcompany.h"
 #include "posting/interfaceaccts.h"
 
 using namespace gltest;

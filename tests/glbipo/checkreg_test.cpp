@@ -3,12 +3,12 @@
 // files the updater opens and closes.
 #include <cstring>
 
-#include "glbipofix.h"
+#include "company.h"
 #include "posting/checkreg.h"
 
 namespace {
 
-class CheckReg : public glbipotest::CompanyFolder {
+class CheckReg : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();

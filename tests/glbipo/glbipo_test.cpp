@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "glbipofix.h"
+#include "builders.h"
+#include "company.h"
 #include "panelkit/text.h"
 #include "posting/acctutil.h"
 #include "posting/basegl.h"
@@ -42,7 +43,7 @@ std::string Trim(const char* text, size_t n) {
   return s;
 }
 
-class DocGL : public glbipotest::CompanyFolder {
+class DocGL : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
@@ -78,14 +79,7 @@ class DocGL : public glbipotest::CompanyFolder {
     PutPref(kPrefKeyInterface, &iface, sizeof iface);
   }
   void Account(const char* number, char cls = 'D') {
-    TagAccount a;
-    AcctInitRecord(&a);
-    PkTextPadCopy(a.accountNumber, number, 10);
-    std::strcpy(a.description, number);
-    a.level = '1';
-    a.accountType = 1;
-    a.accountClass = cls;
-    Insert(kAcctFile, a);
+    Insert(kAcctFile, build::Account(number, "", '1', kAcctTypeAsset, cls));
   }
   void Customer(const char* code, const char* account, const char* dept) {
     TagCustVend c{};

@@ -1,7 +1,7 @@
 // Posting amounts up the parent chain: the sign rules on every account type,
 // all or nothing when any account of the chain fails, and no lost update
 // between stations posting under one parent.
-#include "ledgerfix.h"
+#include "ledgerfolder.h"
 
 #include "panelkit/util.h"
 

@@ -1,6 +1,6 @@
 // Reading accounts, the checks before a change or a delete, the difference
 // account, type names and period totals.
-#include "ledgerfix.h"
+#include "ledgerfolder.h"
 #include "settings/prefrecords.h"
 
 using ledgertest::LedgerFolder;

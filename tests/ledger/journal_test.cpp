@@ -3,7 +3,7 @@
 #include <climits>
 #include <set>
 
-#include "ledgerfix.h"
+#include "ledgerfolder.h"
 
 using ledgertest::LedgerFolder;
 using ledgertest::Pad;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <thread>
 
-#include "oifix.h"
+#include "oifolder.h"
 
 using oitest::Item;
 using oitest::OIFolder;

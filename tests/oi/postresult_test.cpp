@@ -3,8 +3,9 @@
 // shows a failure once.
 #include "posting/postresult.h"
 
+#include "builders.h"
 #include "core/dbtable.h"
-#include "oifix.h"
+#include "oifolder.h"
 #include "panelkit/panelkit.h"
 #include "posting/acctutil.h"
 #include "records/account_record.h"
@@ -25,12 +26,7 @@ class PostBlock : public OIFolder {
     OIFolder::TearDown();
   }
   void Account(const char* number, const char* parent, char level, char active = kAcctActive) {
-    TagAccount a;
-    AcctInitRecord(&a);
-    PkTextPadCopy(a.accountNumber, number, 10);
-    if (*parent) PkTextPadCopy(a.parentNumber, parent, 10);
-    a.level = level;
-    a.activeFlag = active;
+    TagAccount a = build::Account(number, parent, level, kAcctTypeAsset, kAcctClassGroup, active);
     ASSERT_EQ(NxWrite(nx::kOpInsert, acct_, nullptr, &a, sizeof a), 0);
   }
   static Item Pay(int32_t id, double amount) {

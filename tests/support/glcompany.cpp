@@ -1,0 +1,124 @@
+#include "glcompany.h"
+
+#include "builders.h"
+
+namespace gltest {
+
+std::string Pad(const char* text, int width) {
+  char out[64];
+  PkTextPadCopy(out, text, width);
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const Line& l) {
+  return os << "{" << l.account << " " << l.side << " " << l.amount << "}";
+}
+
+void GLCompany::SetUp() {
+  CompanyFolder::SetUp();
+  Create({1, 3, 4, 6, 7, 12, 17, 18, 22, 23, 26, 27, 29, 31, 32, 37, 41, 43, 52, 58, 66});
+  SetOnLineOption('Y');
+  InterfacePref iface{};
+  std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+  iface.departmentMode = 'N';
+  struct {
+    int slot;
+    const char* account;
+  } slots[] = {{kIfaceCash, "1000"},         {kIfaceReceivables, "1200"},      {kIfacePayables, "2000"},
+               {kIfaceInventory, "1300"},    {kIfaceCostOfSales, "5000"},      {kIfaceSales, "4000"},
+               {kIfaceSalesReturns, "4100"}, {kIfaceReceiptDiscounts, "4900"}, {kIfacePaymentDiscounts, "5900"}};
+  for (auto& s : slots) PkTextPadCopy(iface.accounts[s.slot], s.account, 10);
+  Gnrl(&iface, sizeof iface);
+  for (const char* a : {"1000", "1010", "1200", "1210", "1300", "2000", "2010", "4000", "4100", "4900", "5000",
+                        "5900", "6000", "6100", "4000AB", "5000AB", "4100AB"})
+    Account(a, 'D');
+  Account("1900", 'G');
+  Account("4100XY", 'G');
+  Party(22, "C1", "1210");
+  Party(22, "C2", "");
+  Party(66, "V1", "");
+  Party(66, "V2", "2010");
+}
+
+void GLCompany::Account(const char* number, char cls) {
+  Insert(kAcctFile, build::Account(number, "", '1', kAcctTypeAsset, cls));
+}
+
+void GLCompany::Party(int file, const char* code, const char* account, const char* second) {
+  TagCustVend p{};
+  PkTextPadCopy(p.code, code, 10);
+  if (*account) PkTextPadCopy(p.controlAccount, account, 10);
+  if (*second) PkTextPadCopy(p.secondAccount, second, 10);
+  std::strcpy(p.address.name, code);
+  Insert(file, &p, sizeof p);
+}
+
+TagCashHeader GLCompany::Cash(const char* number, char mode, char payee, char source, const char* party,
+                              double amount, double discount) {
+  TagCashHeader h{};
+  PkTextPadCopy(h.transNumber, number, 10);
+  PkTextRightJustify(h.transNumber, 10);
+  PkTextPadCopy(h.bankAccount, "1000", 10);
+  std::strcpy(h.checkNumber, "1044");
+  if (*party) PkTextPadCopy(h.custVendCode, party, 10);
+  h.kind = source == 'R' ? 'R' : 'P';
+  h.checkMode = mode;
+  h.payeeType = payee;
+  h.source = source;
+  h.posted = 'N';
+  h.deleted = 'N';
+  h.transDate = 20240315;
+  h.amount = amount;
+  h.discount = discount;
+  std::strcpy(h.payee.name, "Acme Supplies");
+  return h;
+}
+
+TagCashDetail GLCompany::CashLine(const TagCashHeader& h, int16_t n, const char* account, double amount) {
+  TagCashDetail d{};
+  std::memcpy(&d, &h, kCashKeySize);
+  d.lineNumber = n;
+  PkTextPadCopy(d.account, account, 10);
+  d.kind = h.kind;
+  d.source = h.source;
+  d.amount = amount;
+  return d;
+}
+
+TagBiPoHeader GLCompany::Invoice(const char* number, const char* party, double amount) {
+  TagProduct p{};
+  PkTextPadCopy(p.code, "P1", 14);
+  p.buyFraction = 1;
+  int16_t h = 0;
+  EXPECT_EQ(NxOpen(&h, FilePath(43), 0), 0);
+  NxWrite(nx::kOpInsert, h, nullptr, &p, sizeof p);  // 5 once it is there
+  NxClose(h);
+  TagBiPoHeader doc{};
+  doc.docType = kDocTypeInvoice;
+  PkTextPadCopy(doc.docNumber, number, 10);
+  PkTextPadCopy(doc.custVendCode, party, 10);
+  doc.posted = 'N';
+  doc.onAccount = 'Y';
+  doc.docDate = 20240315;
+  doc.subtotal = doc.total = doc.netToPay = amount;
+  Insert(kDocInvoiceHeaderFile, &doc, sizeof doc);
+  TagBiPoDetail d{};
+  std::memcpy(&d, &doc, kBiPoHeaderKeySize);
+  d.LineNo = 1;
+  d.LineKind = kLineProduct;
+  PkTextPadCopy(d.ItemCode, "P1", 14);
+  d.ExtendedAmount = amount;
+  d.QtyShipped = 1;
+  Insert(kDocInvoiceLineFile, &d, sizeof d);
+  return doc;
+}
+
+std::vector<Line> GLCompany::GLLines(const TagGLHeader& header) {
+  std::vector<Line> out;
+  for (const TagLedgerDetail& d : All<TagLedgerDetail>(kGLLineFile))
+    if (std::memcmp(d.journalCode, header.journalCode, kGLTranKeySize) == 0)
+      out.push_back({std::string(d.account, strnlen(d.account, 10)), d.side, d.amount});
+  return out;
+}
+
+}  // namespace gltest

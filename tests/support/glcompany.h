@@ -1,0 +1,73 @@
+// A company with the ledger on line: chart of accounts, interface accounts,
+// customers and vendors, and the cash, receivables, payables and invoice
+// files; a front end that closes every message box and keeps what it showed.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "company.h"
+#include "core/datafiles.h"
+#include "core/syspref.h"
+#include "corefiles.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/boxes.h"
+#include "panelkit/frontend.h"
+#include "panelkit/keys.h"
+#include "panelkit/panelkit.h"
+#include "panelkit/text.h"
+#include "posting/acctutil.h"
+#include "posting/basegl.h"
+#include "posting/glrecords.h"
+#include "records/account_record.h"
+#include "records/cash_record.h"
+#include "records/custvend_record.h"
+#include "records/doc_record.h"
+#include "records/product_record.h"
+#include "screens.h"
+#include "settings/prefrecords.h"
+
+namespace gltest {
+
+using Recorder = EscRecorder;
+
+std::string Pad(const char* text, int width = 10);
+
+struct Line {
+  std::string account;
+  char side;
+  double amount;
+  bool operator==(const Line& o) const {
+    return account == o.account && side == o.side && std::abs(amount - o.amount) < 0.005;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const Line& l);
+
+class GLCompany : public company::CompanyFolder {
+ protected:
+  void SetUp() override;
+
+  // "0System" with the on-line ledger option set to flag ('Y' or 'N').
+  void SetOnLineOption(char flag) { SystemOptions({{kSysOptGLOnLine, flag}}); }
+  // Inserts a ZORGNRL record.
+  void Gnrl(const void* rec, int size) { Insert(kFileGnrl, rec, size); }
+  void Account(const char* number, char cls);
+  void Party(int file, const char* code, const char* account, const char* second = "");
+
+  static TagCashHeader Cash(const char* number, char mode, char payee, char source, const char* party,
+                            double amount, double discount);
+  static TagCashDetail CashLine(const TagCashHeader& h, int16_t n, const char* account, double amount);
+  // An invoice to party with one product line, on file with its line.
+  TagBiPoHeader Invoice(const char* number, const char* party, double amount);
+
+  // Lines of a GL transaction in the order written.
+  std::vector<Line> GLLines(const TagGLHeader& header);
+
+  Recorder recorder_;
+};
+
+}  // namespace gltest

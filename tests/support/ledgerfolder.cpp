@@ -1,0 +1,63 @@
+#include "ledgerfolder.h"
+
+namespace ledgertest {
+
+std::string Pad(const char* number) {
+  char out[kAccountNumberSize];
+  PkTextPadCopy(out, number, kAccountNumberSize - 1);
+  return out;
+}
+
+void LedgerFolder::SetUp() {
+  corefiles::FolderTest::SetUp();
+  ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
+  for (int n : {kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kTaxFile, kBillingCodeFile,
+                kPurchaseCodeFile})
+    ASSERT_EQ(FileCreate(n, 0, dir_.c_str(), nullptr, nullptr), 0) << n;
+  OpenAll();
+}
+
+void LedgerFolder::TearDown() {
+  CloseAll();
+  corefiles::FolderTest::TearDown();
+}
+
+void LedgerFolder::OpenAll() {
+  ASSERT_EQ(NxOpen(&acct_, FilePath(kAcctFile), 0), 0);
+  ASSERT_EQ(NxOpen(&jrnl_, FilePath(kJournalFile), 0), 0);
+  ASSERT_EQ(NxOpen(&lines_, FilePath(kGLLineFile), 0), 0);
+  ASSERT_EQ(NxOpen(&headers_, FilePath(kGLHeaderFile), 0), 0);
+}
+
+void LedgerFolder::CloseAll() {
+  for (int16_t* h : {&acct_, &jrnl_, &lines_, &headers_}) {
+    if (*h) NxClose(*h);
+    *h = 0;
+  }
+}
+
+void LedgerFolder::Insert(TagAccount a) { ASSERT_EQ(NxWrite(nx::kOpInsert, acct_, nullptr, &a, sizeof a), 0); }
+
+void LedgerFolder::Chain(uint8_t type, const char* top, const char* mid, const char* leaf) {
+  Add(top, "", '1', type, 'G');
+  Add(mid, top, '2', type, 'G');
+  Add(leaf, mid, '3', type, 'D');
+}
+
+TagAccount LedgerFolder::Get(const char* number) {
+  TagAccount a{};
+  NxSetDefaults(acct_, 0, -1);
+  char key[256] = {};
+  PkTextPadCopy(key, number, 10);
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, acct_, key, &a, sizeof a), 0) << number;
+  return a;
+}
+
+void LedgerFolder::Put(const TagAccount& a) {
+  TagAccount cur = Get(a.accountNumber);
+  (void)cur;
+  TagAccount copy = a;
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, acct_, nullptr, &copy, sizeof copy), 0);
+}
+
+}  // namespace ledgertest

@@ -1,0 +1,154 @@
+#include "oifolder.h"
+
+namespace oitest {
+
+std::string Pad(const char* text) {
+  char out[kOICodeSize];
+  PkTextPadCopy(out, text, kOICodeSize - 1);
+  return std::string(out, kOICodeSize);
+}
+
+char KindOf(char type, int file) {
+  switch (type) {
+    case kOITypeDebitMemo: return kOIKindDebitMemo;
+    case kOITypeCreditMemo: return kOIKindCreditMemo;
+    case kOITypePayment: return kOIKindPayment;
+    default: (void)file; return kOIKindInvoice;
+  }
+}
+
+TagOpenInvoice Make(const Item& it) {
+  TagOpenInvoice d{};
+  std::memcpy(d.code, Pad(it.code).data(), kOICodeSize);
+  std::memcpy(d.invoiceNumber, Pad(it.invoice).data(), kOICodeSize);
+  PkTextPadCopy(d.salesperson, "", 5);
+  PkTextPadCopy(d.reference2, "", 10);
+  PkTextPadCopy(d.reference, it.reference, 10);
+  d.type = it.type;
+  d.source = kOISourceArAp;
+  d.kind = KindOf(it.type, it.file);
+  d.recordId = it.id;
+  d.dueDate = it.due ? it.due : it.date + 30;
+  d.discountDate = it.date + 10;
+  d.documentDate = it.date;
+  d.otherDate = it.date;
+  d.amount = it.amount;
+  d.discountAvailable = it.discountAvailable;
+  d.discountTaken = it.discountTaken;
+  d.origin = kOIOriginCash;
+  d.precedence = KyOIHeader::GetPrecedence(it.file, d.kind);
+  return d;
+}
+
+void OIFolder::SetUp() {
+  corefiles::FolderTest::SetUp();
+  ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
+  for (int n : {kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables, kAcctFile})
+    ASSERT_EQ(FileCreate(n, 0, dir_.c_str(), nullptr, nullptr), 0) << n;
+  OpenAll();
+}
+
+void OIFolder::TearDown() {
+  CloseAll();
+  corefiles::FolderTest::TearDown();
+}
+
+void OIFolder::OpenAll() {
+  for (int n : {kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables})
+    ASSERT_EQ(NxOpen(&Hdl(n), FilePath(n), 0), 0) << n;
+}
+
+void OIFolder::CloseAll() {
+  for (int n : {kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables}) {
+    if (Hdl(n) != -1) NxClose(Hdl(n));
+    Hdl(n) = -1;
+  }
+}
+
+int16_t& OIFolder::Hdl(int file) {
+  switch (file) {
+    case kOIFilePayables: return apDtl_;
+    case kOIFileReceivables: return arDtl_;
+    case kOIHdrFilePayables: return apHdr_;
+    default: return arHdr_;
+  }
+}
+
+bool OIFolder::Insert(const Item& it) {
+  TagOpenInvoice d = Make(it);
+  EXPECT_EQ(NxWrite(nx::kOpInsert, DtlHdl(it.file), nullptr, &d, sizeof d), 0);
+  KyOIHeader oih(KyOIHeader::GetHdrFileId(it.file), HdrHdl(it.file), DtlHdl(it.file));
+  return oih.Init() && oih.UpdateDtlInsertion(d);
+}
+
+bool OIFolder::ReadById(int file, int32_t id, TagOpenInvoice* out) {
+  int16_t h = DtlHdl(file);
+  NxSetDefaults(h, kOIKeyRecordId, -1);
+  char key[255] = {};
+  std::memcpy(key, &id, sizeof id);
+  int st = NxRead(nx::kOpGetEqual, h, key, out, sizeof *out);
+  NxSetDefaults(h, kOIKeyInvoice, -1);
+  return st == 0;
+}
+
+bool OIFolder::Modify(int32_t id, const Item& it) {
+  TagOpenInvoice stored{};
+  if (!ReadById(it.file, id, &stored)) return false;
+  KyOIHeader oih(KyOIHeader::GetHdrFileId(it.file), HdrHdl(it.file), DtlHdl(it.file));
+  if (!oih.Init() || !oih.SaveDtlBeforeModification(stored, false)) return false;
+  TagOpenInvoice d = Make(it);
+  d.recordId = id;
+  if (!ReadById(it.file, id, &stored)) return false;
+  EXPECT_EQ(NxWrite(nx::kOpUpdate, DtlHdl(it.file), nullptr, &d, sizeof d), 0);
+  return oih.UpdateDtlModification(d);
+}
+
+bool OIFolder::Rewrite(int file, int32_t id) {
+  TagOpenInvoice stored{};
+  if (!ReadById(file, id, &stored)) return false;
+  KyOIHeader oih(KyOIHeader::GetHdrFileId(file), HdrHdl(file), DtlHdl(file));
+  if (!oih.Init() || !oih.SaveDtlBeforeModification(stored, false)) return false;
+  EXPECT_EQ(NxWrite(nx::kOpUpdate, DtlHdl(file), nullptr, &stored, sizeof stored), 0);
+  bool ok = oih.UpdateDtlModification(stored);
+  EXPECT_FALSE(oih.IsLocked());
+  return ok;
+}
+
+bool OIFolder::Delete(int file, int32_t id) {
+  TagOpenInvoice stored{};
+  if (!ReadById(file, id, &stored)) return false;
+  EXPECT_EQ(NxWrite(nx::kOpDelete, DtlHdl(file), nullptr, &stored, sizeof stored), 0);
+  KyOIHeader oih(KyOIHeader::GetHdrFileId(file), HdrHdl(file), DtlHdl(file));
+  return oih.Init() && oih.UpdateDtlDeletion(stored, false);
+}
+
+bool OIFolder::Header(int file, const char* code, const char* invoice, TagOpenInvoiceHdr* out) {
+  int16_t h = HdrHdl(file);
+  NxSetDefaults(h, kOIHdrKeyInvoice, -1);
+  char key[255] = {};
+  std::memcpy(key, Pad(code).data(), kOICodeSize);
+  std::memcpy(key + kOICodeSize, Pad(invoice).data(), kOICodeSize);
+  return NxRead(nx::kOpGetEqual, h, key, out, sizeof *out) == 0;
+}
+
+std::vector<TagOpenInvoiceHdr> OIFolder::Headers(int file) {
+  std::vector<TagOpenInvoiceHdr> all;
+  int16_t h = HdrHdl(file);
+  NxSetDefaults(h, kOIHdrKeyInvoice, -1);
+  TagOpenInvoiceHdr rec{};
+  char key[255] = {};
+  for (int st = NxRead(nx::kOpGetFirst, h, key, &rec, sizeof rec); st == 0;
+       st = NxRead(nx::kOpGetNext, h, key, &rec, sizeof rec))
+    all.push_back(rec);
+  return all;
+}
+
+void OIFolder::DeleteAllHeaders(int file) {
+  int16_t h = HdrHdl(file);
+  TagOpenInvoiceHdr rec{};
+  char key[255] = {};
+  while (NxRead(nx::kOpGetFirst, h, key, &rec, sizeof rec) == 0)
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h, nullptr, &rec, sizeof rec), 0);
+}
+
+}  // namespace oitest
