@@ -1,0 +1,334 @@
+// Fields of a form: loading a field table, and reading and setting fields by
+// table and number.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+
+#include "form_state.h"
+#include "panelkit/panelkit.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+
+using namespace pk;
+
+namespace pk {
+
+std::unordered_map<const FieldTableEntry*, std::pair<PkFormState*, int>>& Tables() {
+  static std::unordered_map<const FieldTableEntry*, std::pair<PkFormState*, int>> t;
+  return t;
+}
+
+bool Find(const FieldTableEntry* table, int number, PkFormState** st, SectionRt** sec, int* idx) {
+  auto it = Tables().find(table);
+  if (it == Tables().end()) return false;
+  *st = it->second.first;
+  *sec = &(*st)->sec[it->second.second];
+  for (size_t i = 0; i < (*sec)->fields.size(); ++i) {
+    if ((*sec)->fields[i].entry->number == number) {
+      *idx = static_cast<int>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void LoadFields(SectionRt& s, FieldTableEntry* table) {
+  s.fields.clear();
+  s.table = table;
+  for (FieldTableEntry* e = table; e && e->number; ++e) {
+    FieldRt f;
+    f.entry = e;
+    bool choice = IsChoiceList(e->choices);
+    f.pic = PictureParse(e->format, choice);
+    if (f.pic.kind == Picture::kChoice) f.choices = ChoiceSplit(e->choices);
+    f.mode = e->mode;
+    f.row = e->row;
+    f.col = e->column;
+    s.fields.push_back(f);
+  }
+  s.values.assign(s.fields.size(), FieldValue{});
+  for (size_t i = 0; i < s.fields.size(); ++i) {
+    const FieldTableEntry* e = s.fields[i].entry;
+    if (s.fields[i].pic.kind == Picture::kChoice)
+      s.values[i].choice = s.fields[i].choices.empty() ? 0 : 1;
+    else if (e->choices && !IsChoiceList(e->choices))
+      s.values[i].text = e->choices;
+  }
+  s.defined = true;
+}
+
+// Text of a field as the screen shows it, width wide.
+std::string Shown(const FieldRt& f, const FieldValue& v) {
+  const Picture& p = f.pic;
+  std::string t;
+  switch (p.kind) {
+    case Picture::kChoice:
+      t = v.choice >= 1 && v.choice <= static_cast<int>(f.choices.size()) ? f.choices[v.choice - 1] : "";
+      break;
+    case Picture::kDate:
+    case Picture::kMask:
+      t = v.text.empty() ? MaskBlank(p) : v.text;
+      break;
+    case Picture::kNumber:
+      t = Trim(v.text);
+      if (static_cast<int>(t.size()) < p.width) t = std::string(p.width - t.size(), ' ') + t;
+      break;
+    default:
+      t = p.leftAlign ? v.text : Trim(v.text);
+      if (!p.leftAlign && static_cast<int>(t.size()) < p.width) t = std::string(p.width - t.size(), ' ') + t;
+      break;
+  }
+  t.resize(p.width, ' ');
+  return t;
+}
+
+std::string ValueText(const FieldRt& f, const FieldValue& v) {
+  switch (f.pic.kind) {
+    case Picture::kChoice:
+      return RTrim(Shown(f, v));
+    case Picture::kNumber:
+      return Trim(v.text);
+    default:
+      return RTrim(v.text);
+  }
+}
+
+}  // namespace pk
+
+// ---- Templates ----------------------------------------------------------------------
+
+int PkTemplateLoad(TagForm* form, FieldTableEntry* table, int firstField) {
+  if (!form || !table) return 0;
+  if (!form->rt) PkSessionStart(form);
+  PkFormState* st = form->rt;
+  SectionRt& s = st->sec[0];
+  if (s.table) Tables().erase(s.table);
+  LoadFields(s, table);
+  if (s.fields.empty()) return 0;
+  Tables()[table] = {st, 0};
+  form->sections[0].fields = table;
+  form->fields = table;
+  form->mode = 1;
+  st->firstField = -1;
+  for (size_t i = 0; i < s.fields.size(); ++i)
+    if (s.fields[i].entry->number == firstField) st->firstField = static_cast<int>(i);
+  if (st->firstField < 0) {
+    st->firstField = 0;
+    for (size_t i = 0; i < s.fields.size(); ++i)
+      if (s.fields[i].Input()) {
+        st->firstField = static_cast<int>(i);
+        break;
+      }
+  }
+  return 1;
+}
+
+// ---- Fields ---------------------------------------------------------------------------
+
+static void EditingChanged(PkFormState* st, SectionRt* sec, int idx) {
+  if (st->running && &st->sec[st->curSec] == sec && st->curField == idx && !sec->ctx) {
+    LoopEditRestart(st);
+  }
+}
+
+int PkFieldGet(const FieldTableEntry* table, int number, char* out, int size) {
+  if (!out || size <= 0) return -1;
+  std::string t = PkFieldText(table, number);
+  std::snprintf(out, size, "%s", t.c_str());
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  return Find(table, number, &st, &sec, &idx) ? 0 : -1;
+}
+
+std::string PkFieldText(const FieldTableEntry* table, int number) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx)) return {};
+  return ValueText(sec->fields[idx], sec->Values()[idx]);
+}
+
+int PkFieldSet(FieldTableEntry* table, int number, const char* text) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx)) return -1;
+  FieldRt& f = sec->fields[idx];
+  FieldValue& v = sec->Values()[idx];
+  std::string t = text ? text : "";
+  if (f.pic.kind == Picture::kChoice) {
+    std::string want = Trim(t);
+    v.choice = 0;
+    for (size_t i = 0; i < f.choices.size(); ++i)
+      if (Trim(f.choices[i]) == want) v.choice = static_cast<int>(i) + 1;
+  } else {
+    if (static_cast<int>(t.size()) > f.pic.width) t.resize(f.pic.width);
+    if ((f.pic.kind == Picture::kDate || f.pic.kind == Picture::kMask) && !AnySlot(f.pic, t)) t.clear();
+    v.text = t;
+  }
+  v.overlaid = false;
+  EditingChanged(st, sec, idx);
+  MarkDirty();
+  return 0;
+}
+
+int PkFieldOverlay(FieldTableEntry* table, int number, const char* text) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx)) return -1;
+  FieldValue& v = sec->Values()[idx];
+  v.overlaid = text != nullptr;
+  v.overlay = text ? text : "";
+  if (static_cast<int>(v.overlay.size()) > sec->fields[idx].pic.width) v.overlay.resize(sec->fields[idx].pic.width);
+  MarkDirty();
+  return 0;
+}
+
+double PkFieldNumber(const FieldTableEntry* table, int number) {
+  std::string t = PkFieldText(table, number);
+  return t.empty() ? 0.0 : std::strtod(t.c_str(), nullptr);
+}
+
+int PkFieldSetNumber(FieldTableEntry* table, int number, double value) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx)) return -1;
+  Picture p = sec->fields[idx].pic;
+  if (p.kind != Picture::kNumber) {
+    p.kind = Picture::kNumber;
+    p.decimals = 2;
+  }
+  return PkFieldSet(table, number, FormatNumber(p, value).c_str());
+}
+
+int32_t PkFieldDate(const FieldTableEntry* table, int number) {
+  std::string t = PkFieldText(table, number);
+  return t.empty() ? 0 : PkDateFromText(t.c_str());
+}
+
+int PkFieldSetDate(FieldTableEntry* table, int number, int32_t ymd) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx)) return -1;
+  char buf[16] = {};
+  if (ymd) PkDateText(ymd, buf, sec->fields[idx].pic.longYear);
+  return PkFieldSet(table, number, buf);
+}
+
+int PkFieldQuantity(const FieldTableEntry* table, int number, int factor, double* units) {
+  std::string t = PkFieldText(table, number);
+  return PkQtyParse(t.c_str(), factor, units);
+}
+
+int PkFieldSetQuantity(FieldTableEntry* table, int number, double units, int factor) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx)) return -1;
+  char buf[64];
+  PkQtyFormat(units, factor, sec->fields[idx].entry->format, buf, sizeof buf);
+  return PkFieldSet(table, number, buf);
+}
+
+int PkChoiceGet(const FieldTableEntry* table, int number) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx) || sec->fields[idx].pic.kind != Picture::kChoice) return 0;
+  return sec->Values()[idx].choice;
+}
+
+int PkChoiceSet(FieldTableEntry* table, int number, int choice) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx) || sec->fields[idx].pic.kind != Picture::kChoice) return -1;
+  if (choice < 1 || choice > static_cast<int>(sec->fields[idx].choices.size())) return -1;
+  sec->Values()[idx].choice = choice;
+  MarkDirty();
+  return 0;
+}
+
+int PkFieldState(FieldTableEntry* table, int number, int state) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx)) return -1;
+  sec->fields[idx].state = state ? kPkStateProtected : kPkStateOpen;
+  MarkDirty();
+  return 0;
+}
+
+int PkFieldMode(FieldTableEntry* table, int number, int mode) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx) || mode < 0 || mode > 2) return -1;
+  sec->fields[idx].mode = static_cast<uint8_t>(mode);
+  MarkDirty();
+  return 0;
+}
+
+int PkFieldShow(FieldTableEntry* table, int number, bool shown) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx)) return -1;
+  FieldRt& f = sec->fields[idx];
+  if (!shown) f.mode = kPkModeHidden;
+  else if (f.mode == kPkModeHidden) f.mode = f.entry->mode == kPkModeHidden ? kPkModeInput : f.entry->mode;
+  MarkDirty();
+  return 0;
+}
+
+int PkFieldFormatSet(FieldTableEntry* table, int number, const char* picture) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx) || !picture) return -1;
+  FieldRt& f = sec->fields[idx];
+  f.pic = PictureParse(picture, IsChoiceList(f.entry->choices));
+  EditingChanged(st, sec, idx);
+  MarkDirty();
+  return 0;
+}
+
+int PkFieldCursor(FieldTableEntry* table, int number) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx)) return -1;
+  st->pending = true;
+  st->pendSec = sec->slot;
+  st->pendField = idx;
+  if (!st->running && sec->slot == 0) st->firstField = idx;
+  return 0;
+}
+
+int PkFieldRedisplay(FieldTableEntry* table, int number) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (number != 0 && !Find(table, number, &st, &sec, &idx)) return -1;
+  MarkDirty();
+  return 0;
+}
+
+int PkFieldCurrent(const TagForm* form) {
+  if (!form || !form->rt) return 0;
+  const PkFormState* st = form->rt;
+  const SectionRt& s = st->sec[st->curSec];
+  if (st->curField < 0 || st->curField >= static_cast<int>(s.fields.size())) return 0;
+  return s.fields[st->curField].entry->number;
+}
+
+int PkSectionOf(const TagForm* form, const FieldTableEntry* table) {
+  auto it = Tables().find(table);
+  if (it == Tables().end() || !form || it->second.first != form->rt) return -1;
+  return it->second.second;
+}
