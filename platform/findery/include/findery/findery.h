@@ -11,6 +11,10 @@
 
 #include "panelkit/panelkit.h"
 
+// The pick-list dialog exports only what is marked with this; everything else
+// stays inside the library.
+#define FINDERY_EXPORT __attribute__((visibility("default")))
+
 struct TagLookUp;
 // One list column: a 103-byte row (heading 40, edit format 19, int32 value
 // type at 59, int32 offset at 63, int32 associated offset at 67, table name
@@ -113,24 +117,24 @@ struct TagLookUp {
 // Runs the dialog; mode is kept in runMode. Non-zero when a row was chosen
 // (its record is in the record buffer and, for a file list, the file stands
 // on it), 0 when the list was left.
-int FdRun(TagLookUp* lookup, int mode, int kind);
+FINDERY_EXPORT int FdRun(TagLookUp* lookup, int mode, int kind);
 
 // Binds a key of the list to a routine that receives the descriptor; the key
 // is added to the key table when it has none. Its index, or -1 when full.
-int FdKeyBind(TagLookUp* lookup, int32_t key, LookupRoutine routine);
+FINDERY_EXPORT int FdKeyBind(TagLookUp* lookup, int32_t key, LookupRoutine routine);
 
 // To the running dialog of the descriptor: kFdMsgChoose or kFdMsgRowsChanged.
 // 0, or -1 when the descriptor is not running.
-int FdSendMsg(TagLookUp* lookup, int message);
+FINDERY_EXPORT int FdSendMsg(TagLookUp* lookup, int message);
 
 // Switches the list to the file's next key (after the last, key 0) and
 // returns kFdReloadHere, so that a bound key re-reads the rows in the new
 // order on the row it stood on. -1 for a list without a file.
-int FdSwitch(TagLookUp* lookup);
+FINDERY_EXPORT int FdSwitch(TagLookUp* lookup);
 
 // Default routines of a file list, reading through the data block (handle,
 // current key path, key buffer, record buffer, data length).
-int FdReadRecord(TagLookUp* lookup);   // 0, 9 at the end, or the status
-int FdReadPos(TagLookUp* lookup);      // 0, or the status of a failed return
-int FdReadSearch(TagLookUp* lookup);   // 0 positioned, 9 when every key is smaller
-int FdGetDbRecords(TagLookUp* lookup); // records in the file, -1 without one
+FINDERY_EXPORT int FdReadRecord(TagLookUp* lookup);   // 0, 9 at the end, or the status
+FINDERY_EXPORT int FdReadPos(TagLookUp* lookup);      // 0, or the status of a failed return
+FINDERY_EXPORT int FdReadSearch(TagLookUp* lookup);   // 0 positioned, 9 when every key is smaller
+FINDERY_EXPORT int FdGetDbRecords(TagLookUp* lookup); // records in the file, -1 without one

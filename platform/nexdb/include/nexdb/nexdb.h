@@ -13,6 +13,10 @@
 
 #include "nexdb/status.h"
 
+// The record manager exports only the calls marked with this; everything else
+// stays inside the library.
+#define NEXDB_EXPORT __attribute__((visibility("default")))
+
 namespace nx {
 
 // Operation codes of NxRead / NxWrite / NxPosition / NxUnlock.
@@ -118,78 +122,79 @@ static_assert(sizeof(NxKeySpec) == 16);
 
 // Open a file. mode is one of the open modes; reserved is 0. A file that is
 // missing gives 12; a file that is not ours (foreign, empty, truncated) 30.
-int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved = 0);
-int16_t NxClose(int16_t handle);
+NEXDB_EXPORT int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved = 0);
+NEXDB_EXPORT int16_t NxClose(int16_t handle);
 
 // Read with operation op (plus a lock bias) on the handle's key path.
 // keyBuf: in, the key value for get-equal/greater/less; out, the raw key bytes
 // of the record read. For get-direct (23) it holds the 4-byte position and is
 // never written. dataLen 0 means the record length; a record longer than
 // dataLen gives 22 with the first dataLen bytes.
-int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen);
+NEXDB_EXPORT int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen);
 
 // Insert (2), update (3) or delete (4) the current record. keyBuf may be null;
 // when given it receives the key on the handle's key path. An autoincrement
 // key of 0 is filled on insert and written back into data.
-int16_t NxWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen);
+NEXDB_EXPORT int16_t NxWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen);
 
 // 23: store the current record's position; 0: make the record at *position
 // current again on the handle's key path.
-int16_t NxPosition(int16_t op, int16_t handle, uint32_t* position);
+NEXDB_EXPORT int16_t NxPosition(int16_t op, int16_t handle, uint32_t* position);
 
 // Key path and lock bias of later reads. -1 keeps a value.
-int16_t NxGetDefaults(int16_t handle, int16_t* keyPath, int16_t* lockBias);
-int16_t NxSetDefaults(int16_t handle, int16_t keyPath, int16_t lockBias);
+NEXDB_EXPORT int16_t NxGetDefaults(int16_t handle, int16_t* keyPath, int16_t* lockBias);
+NEXDB_EXPORT int16_t NxSetDefaults(int16_t handle, int16_t keyPath, int16_t lockBias);
 
 // -2 all locks of the handle, -1 the multiple lock at position, 27 the single lock.
-int16_t NxUnlock(int16_t op, int16_t handle, uint32_t position);
+NEXDB_EXPORT int16_t NxUnlock(int16_t op, int16_t handle, uint32_t position);
 
 // Number of records, or -1 for an invalid handle.
-int32_t NxRecordCount(int16_t handle);
+NEXDB_EXPORT int32_t NxRecordCount(int16_t handle);
 
 // Create a file from a 16-byte file specification and keySpecBytes bytes of
 // 16-byte key segments. An existing file is kept and gives 59 unless
 // overwrite is 1. Keys with the alternate-collating flag use the 265-byte
 // sequence that follows the segments (it starts with 0xAC), or the record
 // manager's own (NxCollatingSequence) when none follows.
-int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, int16_t keySpecBytes,
-                 int16_t overwrite = 0);
+NEXDB_EXPORT int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs,
+                              int16_t keySpecBytes, int16_t overwrite = 0);
 // Fills the caller's 265-byte buffer with the record manager's alternate
 // collating sequence: letters without regard to case.
-int16_t NxCollatingSequence(void* acs);
+NEXDB_EXPORT int16_t NxCollatingSequence(void* acs);
 
 // Add a supplemental key (its segments in keySpecs, optionally followed by a
 // collating sequence): it becomes the handle's key path, and *keyNumber (may
 // be null) receives its number. Or drop the supplemental key that is the
 // handle's current key path. Key numbers never change when another key is
 // dropped: a dropped number reads as 6 until it is given again.
-int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber = nullptr);
-int16_t NxSupIndexDrop(int16_t handle);
+NEXDB_EXPORT int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs,
+                                      int16_t* keyNumber = nullptr);
+NEXDB_EXPORT int16_t NxSupIndexDrop(int16_t handle);
 
 // Statistics in Btrieve's layout: the file specification (record count at
 // byte 6), every key segment, then the collating sequence when a key uses one.
 // *returnedLength receives the length written (22 when bufferLength is short).
-int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength);
+NEXDB_EXPORT int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength);
 
 // The segments of one key into buffer (room for up to 24 segments); returns the
 // segment count through *segments (0 when the file has no such key).
-int16_t NxKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments);
+NEXDB_EXPORT int16_t NxKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments);
 
 // The 872-byte path block: stored for the process, handed back unchanged.
-int16_t NxSetPathBlock(const void* block);
-int16_t NxGetPathBlock(void* block);
+NEXDB_EXPORT int16_t NxSetPathBlock(const void* block);
+NEXDB_EXPORT int16_t NxGetPathBlock(void* block);
 
 // Pause before retrying a locked record (units of 100 ms).
-int16_t NxRetryWait(int16_t units);
+NEXDB_EXPORT int16_t NxRetryWait(int16_t units);
 
-int16_t NxVersion(int16_t* major, int16_t* minor, char* kind);
+NEXDB_EXPORT int16_t NxVersion(int16_t* major, int16_t* minor, char* kind);
 
 // Data length of the record last read on the handle.
-int32_t NxLastLength(int16_t handle);
+NEXDB_EXPORT int32_t NxLastLength(int16_t handle);
 
 // The program is about to wait (for a key): the read snapshots kept between
 // calls end now, so that no file's log is held back while nobody reads.
-int16_t NxIdle();
+NEXDB_EXPORT int16_t NxIdle();
 
 // All-or-nothing changes. Every file of one folder writes into one SQLite
 // transaction, so a killed process, a power cut or a failed commit leaves all
@@ -201,60 +206,60 @@ int16_t NxIdle();
 // files created between begin and end appears whole or not at all.
 // Durability: a commit survives a killed process; after a power cut the last
 // commits may be missing, but every file is whole and agrees with the others.
-int16_t NxBegin();
-int16_t NxEnd();
-int16_t NxAbort();
+NEXDB_EXPORT int16_t NxBegin();
+NEXDB_EXPORT int16_t NxEnd();
+NEXDB_EXPORT int16_t NxAbort();
 
 // A folder whose files are scratch work: they may join another folder's
 // transaction (see above).
-int16_t NxFolderScratch(const char* folder);
+NEXDB_EXPORT int16_t NxFolderScratch(const char* folder);
 
 // Whole-file check: 0 when the file and every key agree, else a status.
-int16_t NxVerify(const char* path);
+NEXDB_EXPORT int16_t NxVerify(const char* path);
 
 // ---- Data files as a whole ----------------------------------------------
 // Each works on the folder's database, never on the folder's plain files.
 
 // 0 when the data file exists; 12 when it does not; 30 when the name is a
 // plain file in the folder that is not one of ours.
-int16_t NxExists(const char* path);
+NEXDB_EXPORT int16_t NxExists(const char* path);
 
 // Removes a data file. 12 when missing; 85 when any handle (of this process
 // or another) has it open. Inside a transaction the removal is part of it.
-int16_t NxDelete(const char* path);
+NEXDB_EXPORT int16_t NxDelete(const char* path);
 
 // Gives a data file another name; to may be in another folder (copied, then
 // removed). 59 when to exists; 85 when from is open; 12 when from is missing.
-int16_t NxRename(const char* from, const char* to);
+NEXDB_EXPORT int16_t NxRename(const char* from, const char* to);
 
 // Copies a data file whole, as one consistent state even while others write.
 // An existing target gives 59 unless overwrite is 1 (then 85 if it is open).
-int16_t NxCopy(const char* from, const char* to, int16_t overwrite = 0);
+NEXDB_EXPORT int16_t NxCopy(const char* from, const char* to, int16_t overwrite = 0);
 
 // Bytes the file takes in its folder's database, and its record count.
-int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* records);
+NEXDB_EXPORT int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* records);
 
 // The data files of a folder, their names as created, sorted. *count receives
 // how many; names gets them one after another, each NUL-terminated, as far as
 // size allows (22 when it is short). 12 when the folder has no database.
-int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* count);
+NEXDB_EXPORT int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* count);
 
 // ---- Test seam ----------------------------------------------------------
 // The nth (from 1) write or commit (kind) touching file name (any letter
 // case; null for every file) fails with status, or with kFaultKill kills the
 // process right there. A failed commit rolls back. One fault at a time;
 // NxFaultClear removes it.
-int16_t NxFaultSet(const char* name, int16_t kind, int32_t nth, int16_t status);
-void NxFaultClear();
+NEXDB_EXPORT int16_t NxFaultSet(const char* name, int16_t kind, int32_t nth, int16_t status);
+NEXDB_EXPORT void NxFaultClear();
 
 // Record object: a handle with its own record and key buffers.
 struct NxRecord;
-NxRecord* NxRecordCreate(int32_t recordLength, int16_t keyLength);
-int16_t NxRecordOpen(NxRecord* rec, int16_t mode, const char* path);
-int16_t NxRecordClose(NxRecord* rec);
-void NxRecordFree(NxRecord* rec);
-int16_t NxRecordInsert(NxRecord* rec);
-int16_t NxRecordRead(NxRecord* rec, int16_t op, int16_t keyNumber);
-int16_t NxRecordHandle(const NxRecord* rec);
-void* NxRecordData(NxRecord* rec);
-void* NxRecordKey(NxRecord* rec);
+NEXDB_EXPORT NxRecord* NxRecordCreate(int32_t recordLength, int16_t keyLength);
+NEXDB_EXPORT int16_t NxRecordOpen(NxRecord* rec, int16_t mode, const char* path);
+NEXDB_EXPORT int16_t NxRecordClose(NxRecord* rec);
+NEXDB_EXPORT void NxRecordFree(NxRecord* rec);
+NEXDB_EXPORT int16_t NxRecordInsert(NxRecord* rec);
+NEXDB_EXPORT int16_t NxRecordRead(NxRecord* rec, int16_t op, int16_t keyNumber);
+NEXDB_EXPORT int16_t NxRecordHandle(const NxRecord* rec);
+NEXDB_EXPORT void* NxRecordData(NxRecord* rec);
+NEXDB_EXPORT void* NxRecordKey(NxRecord* rec);

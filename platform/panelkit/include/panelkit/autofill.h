@@ -5,7 +5,9 @@
 #pragma once
 #include <cstdint>
 
-class AutoFill {
+#include "panelkit/export.h"
+
+class PANELKIT_EXPORT AutoFill {
  public:
   struct Columns {
     const char* heading1;

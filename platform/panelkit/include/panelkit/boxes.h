@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "panelkit/export.h"
+
 // Message box kinds: 6 plain messages and error reports, 5 questions and
 // amount messages; any other kind shows like 6.
 inline constexpr int kPkBoxPlain = 6;
@@ -16,39 +18,39 @@ inline constexpr int kPkBoxQuestion = 5;
 // joined by commas ("\x01Yes,No", " Continue,Cancel"); null shows one "OK".
 // Left/Right/Tab move between buttons, Enter chooses, a button's first letter
 // chooses it. Returns the 1-based button chosen, 0 after Esc.
-int PkMessageBox(const std::vector<std::string>& lines, const char* buttons, int help, int kind,
-                 const char* title);
+PANELKIT_EXPORT int PkMessageBox(const std::vector<std::string>& lines, const char* buttons, int help, int kind,
+                                 const char* title);
 // The same for a null-terminated line list (at most count lines).
-int PkMessageScreen(char** lines, int count, int help, int kind, bool helpKey, const char* buttons);
+PANELKIT_EXPORT int PkMessageScreen(char** lines, int count, int help, int kind, bool helpKey, const char* buttons);
 // Numbered message: loads its lines from the message file and shows them.
 // -1 when the message is missing (PkLastError names it).
-int PkMessageShow(int number, const char* buttons, int kind);
+PANELKIT_EXPORT int PkMessageShow(int number, const char* buttons, int kind);
 
 // Message-line loader: the lines of a numbered message into a list of at most
 // listBytes / sizeof(char*) - 1 lines, each a copy the list owns, ended by a
 // null pointer. 0 loaded; 1 missing or too long (the list is left empty).
-int PkMessageLinesLoad(int number, char** list, int listBytes, int* count, int* width);
-void PkMessageLinesFree(char** list);
-int PkMessageLines(int number, std::vector<std::string>* lines);
+PANELKIT_EXPORT int PkMessageLinesLoad(int number, char** list, int listBytes, int* count, int* width);
+PANELKIT_EXPORT void PkMessageLinesFree(char** list);
+PANELKIT_EXPORT int PkMessageLines(int number, std::vector<std::string>* lines);
 
 // A menu of items; returns the 1-based item chosen, 0 after Esc.
-int PkMenu(const char* title, const std::vector<std::string>& items, int start);
+PANELKIT_EXPORT int PkMenu(const char* title, const std::vector<std::string>& items, int start);
 
 // Working box: a short text while a job runs. The name is a named text of the
 // screen resources (the name itself shows when it has none). Handle > 0.
-int PkWorkingOpen(const char* name);
-int PkWorkingClose(int handle);
+PANELKIT_EXPORT int PkWorkingOpen(const char* name);
+PANELKIT_EXPORT int PkWorkingClose(int handle);
 // Counting box: "count of total" with a bar.
-int PkCountOpen(const char* name, int32_t total);
-int PkCountStep(int handle, int32_t count);
-int PkCountClose(int handle);
+PANELKIT_EXPORT int PkCountOpen(const char* name, int32_t total);
+PANELKIT_EXPORT int PkCountStep(int handle, int32_t count);
+PANELKIT_EXPORT int PkCountClose(int handle);
 // Progress box: two text lines and a bar over a range; with Cancel, Esc read
 // while the job polls (PkMessagePump) stays queued for the job to see.
-int PkProgressOpen(const char* name, bool withCancel);
-int PkProgressText(int handle, int line, const char* text);
-int PkProgressRange(int handle, int32_t low, int32_t high);
-int PkProgressStepSet(int handle, int32_t step);
-int32_t PkProgressStep(int handle);  // the previous position, -1 for a bad handle
-int PkProgressClose(int handle);
+PANELKIT_EXPORT int PkProgressOpen(const char* name, bool withCancel);
+PANELKIT_EXPORT int PkProgressText(int handle, int line, const char* text);
+PANELKIT_EXPORT int PkProgressRange(int handle, int32_t low, int32_t high);
+PANELKIT_EXPORT int PkProgressStepSet(int handle, int32_t step);
+PANELKIT_EXPORT int32_t PkProgressStep(int handle);  // the previous position, -1 for a bad handle
+PANELKIT_EXPORT int PkProgressClose(int handle);
 // Lets the screen show and takes waiting keys into the key queue.
-void PkMessagePump();
+PANELKIT_EXPORT void PkMessagePump();

@@ -4,11 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "panelkit/export.h"
+
 // Kind 12: a report is being written; other kinds show "Working". flag 1
 // adds a line for the progress text. Showing it again only changes the kind.
 // 0, or -1 when the box cannot be opened.
-int PkBusyShow(int kind, int flag);
+PANELKIT_EXPORT int PkBusyShow(int kind, int flag);
 // The progress line ("12 pages"); ignored while the indicator is not shown.
-int PkBusyText(const char* text);
-int PkBusyClose();
-bool PkBusyShown();
+PANELKIT_EXPORT int PkBusyText(const char* text);
+PANELKIT_EXPORT int PkBusyClose();
+PANELKIT_EXPORT bool PkBusyShown();

@@ -5,48 +5,50 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "panelkit/export.h"
+
 // 0 when the file or folder exists, -1 when it does not. A name that misses is
 // also looked for without regard to case in the same folder (data-file names
 // are written in capitals). mode is not used.
-int PkFileExists(const char* path, int mode = 0);
+PANELKIT_EXPORT int PkFileExists(const char* path, int mode = 0);
 // The path as it exists on disk: the path itself, or the case-insensitive match
 // of its last component. False when neither exists or out has no room.
-bool PkPathResolve(const char* path, char* out, size_t size);
-bool PkFolderExists(const char* path);
+PANELKIT_EXPORT bool PkPathResolve(const char* path, char* out, size_t size);
+PANELKIT_EXPORT bool PkFolderExists(const char* path);
 
 // 0 when deleted, -1 when missing or not deleted (folders are not deleted).
-int PkFileDelete(const char* path);
+PANELKIT_EXPORT int PkFileDelete(const char* path);
 // Deletes the files of a folder whose names match the last component of
 // pattern ('*' and '?', without regard to case), e.g. "/data/ZOR*.TMP".
 // Returns the number deleted, or -1 when the folder cannot be read or a
 // matching file could not be deleted.
-int PkFileDeletePattern(const char* pattern);
+PANELKIT_EXPORT int PkFileDeletePattern(const char* pattern);
 // Copies source to target (replaced when it exists). The copy is written under
 // a temporary name and renamed, so target is never left half written.
 // 0 done, -1 failed.
-int PkFileCopy(const char* target, const char* source);
+PANELKIT_EXPORT int PkFileCopy(const char* target, const char* source);
 // Creates a folder and any missing parents; 0 when it exists afterwards.
-int PkFolderCreate(const char* path);
+PANELKIT_EXPORT int PkFolderCreate(const char* path);
 // Bytes free to this user on the file system that holds path, or -1.
-int64_t PkDiskFree(const char* path);
+PANELKIT_EXPORT int64_t PkDiskFree(const char* path);
 // Sum of the sizes of the files matching pattern (as PkFileDeletePattern), or
 // -1 when the folder cannot be read.
-int64_t PkFolderSize(const char* pattern);
+PANELKIT_EXPORT int64_t PkFolderSize(const char* pattern);
 
 // ---- Plain files by handle ---------------------------------------------------
 inline constexpr int kPkFileRead = 0;
 inline constexpr int kPkFileWrite = 1;
 inline constexpr int kPkFileReadWrite = 2;
 // Opens an existing file. 0 and *handle, or -1 (*handle -1).
-int PkFileOpen(const char* path, int mode, int* handle);
+PANELKIT_EXPORT int PkFileOpen(const char* path, int mode, int* handle);
 // Creates (or empties) a file for writing. 0 and *handle, or -1.
-int PkFileCreate(const char* path, int* handle);
+PANELKIT_EXPORT int PkFileCreate(const char* path, int* handle);
 // Writes count bytes; *written receives the bytes written. 0 when all were.
-int PkFileWrite(int handle, const void* bytes, int32_t count, int32_t* written);
+PANELKIT_EXPORT int PkFileWrite(int handle, const void* bytes, int32_t count, int32_t* written);
 // Reads up to count bytes; *got receives the bytes read (0 at end of file).
-int PkFileRead(int handle, void* bytes, int32_t count, int32_t* got);
+PANELKIT_EXPORT int PkFileRead(int handle, void* bytes, int32_t count, int32_t* got);
 // 0, or -1 for a handle that is not open or when the data could not be written.
-int PkFileClose(int handle);
+PANELKIT_EXPORT int PkFileClose(int handle);
 
 // ---- Text-file reader ------------------------------------------------------------
 // Reads a text file line by line; lines end with LF or CR LF (the line ends
@@ -60,9 +62,9 @@ inline constexpr int kPkTextBadHandle = -4;  // not an open reader, or bad argum
 // *handle -1 opens name; an open reader's handle is rewound and kept (name is
 // then not used). lineLength: the longest line returned (the caller's buffer
 // holds lineLength + 1 bytes). bufferSize is the read-ahead, 4096 when 0.
-int PkTextFileOpen(int* handle, const char* name, int lineLength, int bufferSize = 0);
+PANELKIT_EXPORT int PkTextFileOpen(int* handle, const char* name, int lineLength, int bufferSize = 0);
 // 0 and the next line in buffer; *cut (when given) is set to 1 when the line
 // was longer than the line length, else 0. kPkTextEnd at the end.
-int PkTextFileReadLine(int handle, char* buffer, int* cut = nullptr);
-int PkTextFileRewind(int handle);
-int PkTextFileClose(int handle);
+PANELKIT_EXPORT int PkTextFileReadLine(int handle, char* buffer, int* cut = nullptr);
+PANELKIT_EXPORT int PkTextFileRewind(int handle);
+PANELKIT_EXPORT int PkTextFileClose(int handle);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-class PkFrontEnd {
+#include "panelkit/export.h"
+
+class PANELKIT_EXPORT PkFrontEnd {
  public:
   virtual ~PkFrontEnd() = default;
   // Blocks for the next key; kPkKeyNone when there will be none.
@@ -21,15 +23,15 @@ class PkFrontEnd {
 
 // The front end the run-time reads keys from (not owned); null: none, every
 // key read gives kPkKeyNone.
-void PkFrontEndSet(PkFrontEnd* frontEnd);
-PkFrontEnd* PkFrontEndGet();
+PANELKIT_EXPORT void PkFrontEndSet(PkFrontEnd* frontEnd);
+PANELKIT_EXPORT PkFrontEnd* PkFrontEndGet();
 
 // ---- Headless ---------------------------------------------------------------
 // Key script: tokens separated by blanks. "text" types its characters (\" and
 // \\ inside); key names: Enter Tab Shift+Tab Esc Backspace Del Ins Home End
 // PgUp PgDn Up Down Left Right Space F1..F10 Shift+F1..Shift+F10 Alt+A..Alt+Z
 // Alt+0..Alt+9 Ctrl+Home Ctrl+End, or a code such as 0x4400; Name*N repeats.
-class PkHeadless : public PkFrontEnd {
+class PANELKIT_EXPORT PkHeadless : public PkFrontEnd {
  public:
   PkHeadless();
   // Installs itself as the front end; the previous one comes back on destruction.
@@ -61,21 +63,21 @@ class PkHeadless : public PkFrontEnd {
 };
 
 // Parses a key script into key codes; false with a message naming the token.
-bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std::string* error);
+PANELKIT_EXPORT bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std::string* error);
 
 // ---- Character set ----------------------------------------------------------
 // The Unicode character of a CP437 byte, and a CP437 text (a screen dump) as
 // UTF-8 for people; '\n' stays a line break.
-char16_t PkCp437Char(uint8_t ch);
-std::string PkCp437ToUtf8(const std::string& text);
+PANELKIT_EXPORT char16_t PkCp437Char(uint8_t ch);
+PANELKIT_EXPORT std::string PkCp437ToUtf8(const std::string& text);
 // Text from outside (a folder name, UTF-8) as the screen holds it: each
 // character CP437 has becomes its byte; any other character, a control
 // character, and any byte that is not UTF-8, becomes '?'.
-std::string PkUtf8ToCp437(const std::string& text);
+PANELKIT_EXPORT std::string PkUtf8ToCp437(const std::string& text);
 
 // ---- Terminal ------------------------------------------------------------------
 // Starts the ncurses front end and installs it. Returns null (with the reason
 // in *error) when there is no terminal or it is smaller than 80x25; the
 // terminal is then left as it was. The terminal is restored when the object is
 // destroyed, at exit and on a fatal signal.
-std::unique_ptr<PkFrontEnd> PkTerminalStart(std::string* error);
+PANELKIT_EXPORT std::unique_ptr<PkFrontEnd> PkTerminalStart(std::string* error);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "panelkit/export.h"
+
 inline constexpr int32_t kPkKeyEnter = 13;
 inline constexpr int32_t kPkKeyEsc = 27;
 inline constexpr int32_t kPkKeyBackspace = 8;
@@ -68,11 +70,11 @@ inline constexpr int32_t kPkKeyAlt0 = PkSignExtend16(0x8100);
 inline constexpr int32_t kPkKeyNone = -0x7FFF;
 
 // Alt code of a letter (either case) or digit; 0 for any other character.
-int32_t PkAltKey(char c);
+PANELKIT_EXPORT int32_t PkAltKey(char c);
 // The letter or digit of an Alt code, 0 when the code is no Alt code.
-char PkAltChar(int32_t code);
+PANELKIT_EXPORT char PkAltChar(int32_t code);
 // Readable name of a key: "F10", "Shift+F1", "Alt+P", "Enter", "'a'".
-std::string PkKeyName(int32_t code);
+PANELKIT_EXPORT std::string PkKeyName(int32_t code);
 // Key code of a name as PkKeyName writes it (case-insensitive, also "Esc",
 // "PgDn", "Ctrl+Home", "Space", "0x4400"); 0 when unknown.
-int32_t PkKeyFromName(const std::string& name);
+PANELKIT_EXPORT int32_t PkKeyFromName(const std::string& name);

@@ -3,8 +3,10 @@
 #pragma once
 #include <cstddef>
 
+#include "panelkit/export.h"
+
 // count * size zeroed bytes, or null when the product overflows, is 0, or the
 // memory is not there.
-void* PkMemGet(size_t count, size_t size);
+PANELKIT_EXPORT void* PkMemGet(size_t count, size_t size);
 // Null is allowed.
-void PkMemFree(void* block);
+PANELKIT_EXPORT void PkMemFree(void* block);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "panelkit/export.h"
+
 // ---- Record form ----------------------------------------------------------
 // One record a line, 84 bytes, key 0 = (number, line), unique. Line 0 heads a
 // message and is never shown (its width is the widest line's, its text the
@@ -42,17 +44,17 @@ inline constexpr int kPkMsgNoMessage = 30006;     // "Message %d is not in the m
 // ---- Resource folder ----------------------------------------------------------
 // The folder of the resource files (WZORRSC1..6.DAT). Default: ZOR4BASE beside
 // the panelkit library. Null or empty restores the default.
-void PkResourceFolderSet(const char* base);
-std::string PkResourceFolder();
+PANELKIT_EXPORT void PkResourceFolderSet(const char* base);
+PANELKIT_EXPORT std::string PkResourceFolder();
 
 // ---- Reading ----------------------------------------------------------------
 // The lines of message `number` (line 0 not included). 0 when read; otherwise
 // the record-manager status: that of opening the message file, 4 when there is
 // no such message, or the status of a failed read. lines is cleared first.
-int PkMessageRead(int number, std::vector<std::string>* lines);
+PANELKIT_EXPORT int PkMessageRead(int number, std::vector<std::string>* lines);
 // Why the last PkMessageRead of this thread failed, naming the message and the
 // file ("" after a success).
-const char* PkMessageLastError();
+PANELKIT_EXPORT const char* PkMessageLastError();
 
 // ---- Compiling ------------------------------------------------------------------
 // Source format (plain text, ASCII; one or more files):
@@ -72,11 +74,12 @@ struct PkMessageSource {
 
 // Parses one source text (name is used in errors). On an error returns false
 // and *error is "name:line: what is wrong".
-bool PkMessageParse(const std::string& text, const std::string& name, std::vector<PkMessageSource>* out,
-                    std::string* error);
+PANELKIT_EXPORT bool PkMessageParse(const std::string& text, const std::string& name, std::vector<PkMessageSource>* out,
+                                    std::string* error);
 // Reads and parses source files; duplicates across files are errors too.
-bool PkMessageParseFiles(const std::vector<std::string>& files, std::vector<PkMessageSource>* out,
-                         std::string* error);
+PANELKIT_EXPORT bool PkMessageParseFiles(const std::vector<std::string>& files, std::vector<PkMessageSource>* out,
+                                         std::string* error);
 // Writes the message file at path (replaced when it exists). 0, or the
 // record-manager status of the step that failed (the file is then removed).
-int PkMessageFileWrite(const char* path, const std::vector<PkMessageSource>& messages, std::string* error);
+PANELKIT_EXPORT int PkMessageFileWrite(const char* path, const std::vector<PkMessageSource>& messages,
+                                       std::string* error);

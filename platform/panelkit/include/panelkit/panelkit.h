@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "panelkit/export.h"
 #include "panelkit/keys.h"
 
 class AutoFill;
@@ -109,32 +110,32 @@ struct PkKeyTable {
 };
 
 // Index of the entry for the key, -1 when none.
-int PkKeyLookup(const PkKeyTable* table, int32_t key);
+PANELKIT_EXPORT int PkKeyLookup(const PkKeyTable* table, int32_t key);
 // Binds the key to the routine, adding an entry named after the key when the
 // table has none. Returns the entry's index, -1 when the table is full.
-int PkKeyBind(PkKeyTable* table, int32_t key, PkRoutine routine);
+PANELKIT_EXPORT int PkKeyBind(PkKeyTable* table, int32_t key, PkRoutine routine);
 // Takes the key's entry out (the entries after it move up). 0, or -1.
-int PkKeyUnbind(PkKeyTable* table, int32_t key);
-int PkKeyEnable(PkKeyTable* table, int32_t key, bool enabled);
-int PkKeyCaption(PkKeyTable* table, int32_t key, const char* text);
-int PkKeyMenuText(PkKeyTable* table, int32_t key, const char* text);
+PANELKIT_EXPORT int PkKeyUnbind(PkKeyTable* table, int32_t key);
+PANELKIT_EXPORT int PkKeyEnable(PkKeyTable* table, int32_t key, bool enabled);
+PANELKIT_EXPORT int PkKeyCaption(PkKeyTable* table, int32_t key, const char* text);
+PANELKIT_EXPORT int PkKeyMenuText(PkKeyTable* table, int32_t key, const char* text);
 // Adds a copy of the entry after the last one; its index or -1.
-int PkKeyAdd(PkKeyTable* table, const PkKeyEntry& entry);
-void PkKeyClear(PkKeyTable* table);
+PANELKIT_EXPORT int PkKeyAdd(PkKeyTable* table, const PkKeyEntry& entry);
+PANELKIT_EXPORT void PkKeyClear(PkKeyTable* table);
 // The table is complete: the key bar may show it.
-int PkKeyFinish(PkKeyTable* table);
+PANELKIT_EXPORT int PkKeyFinish(PkKeyTable* table);
 // The active key table (message boxes and menus read keys through it).
-void PkKeyPush(PkKeyTable* table);
-void PkKeyPop();
-PkKeyTable* PkKeyActive();
+PANELKIT_EXPORT void PkKeyPush(PkKeyTable* table);
+PANELKIT_EXPORT void PkKeyPop();
+PANELKIT_EXPORT PkKeyTable* PkKeyActive();
 // Next key: a queued one first, else one from the front end.
-int32_t PkKeyRead();
+PANELKIT_EXPORT int32_t PkKeyRead();
 // Puts a key in front of the keys still to come.
-void PkKeyQueue(int32_t key);
-bool PkKeyPending();
+PANELKIT_EXPORT void PkKeyQueue(int32_t key);
+PANELKIT_EXPORT bool PkKeyPending();
 // The F2 options menu of a table: the keys whose menu key is F2. Returns the
 // chosen key, 0 when left with Esc.
-int32_t PkOptionsMenu(const PkKeyTable* table);
+PANELKIT_EXPORT int32_t PkOptionsMenu(const PkKeyTable* table);
 
 // ---- Windows ----------------------------------------------------------------
 inline constexpr int kPkScreenRows = 25;
@@ -161,52 +162,52 @@ struct PkWindowBlock {
 // top, left, bottom, right are screen rows and columns (inclusive). Returns 0
 // when open. frame: kPkFrame*; shadow: 1 draws a shadow; the third style value
 // is kept for callers that pass it (32).
-int PkWindowOpen(PkWindowBlock* window, int top, int left, int bottom, int right, int frame,
-                 int shadow, int style, const char* title);
-int PkWindowClose(PkWindowBlock* window, int flag = 1);
-int PkWindowShow(PkWindowBlock* window);
-int PkWindowHide(PkWindowBlock* window);
+PANELKIT_EXPORT int PkWindowOpen(PkWindowBlock* window, int top, int left, int bottom, int right, int frame,
+                                 int shadow, int style, const char* title);
+PANELKIT_EXPORT int PkWindowClose(PkWindowBlock* window, int flag = 1);
+PANELKIT_EXPORT int PkWindowShow(PkWindowBlock* window);
+PANELKIT_EXPORT int PkWindowHide(PkWindowBlock* window);
 // attribute -1: the window's text colour. Text is clipped to the window.
-int PkWindowWrite(PkWindowBlock* window, int row, int column, int attribute, const char* text);
-int PkWindowTitle(PkWindowBlock* window, const char* title);
-int PkWindowPlace(PkWindowBlock* window, int top, int left);
+PANELKIT_EXPORT int PkWindowWrite(PkWindowBlock* window, int row, int column, int attribute, const char* text);
+PANELKIT_EXPORT int PkWindowTitle(PkWindowBlock* window, const char* title);
+PANELKIT_EXPORT int PkWindowPlace(PkWindowBlock* window, int top, int left);
 // Clears the inside, draws the frame, title and the screen layout named in the
 // window block. 0, or -1 when the layout is missing (PkLastError names it).
-int PkWindowPrepare(PkWindowBlock* window);
+PANELKIT_EXPORT int PkWindowPrepare(PkWindowBlock* window);
 // Fills the part of the window inside its frame.
-int PkWindowClear(PkWindowBlock* window);
+PANELKIT_EXPORT int PkWindowClear(PkWindowBlock* window);
 // Window size inside the frame.
-int PkWindowRows(const PkWindowBlock* window);
-int PkWindowColumns(const PkWindowBlock* window);
+PANELKIT_EXPORT int PkWindowRows(const PkWindowBlock* window);
+PANELKIT_EXPORT int PkWindowColumns(const PkWindowBlock* window);
 
 // ---- The screen ---------------------------------------------------------------
-void PkDesktopFill(uint8_t ch, uint8_t attribute);
+PANELKIT_EXPORT void PkDesktopFill(uint8_t ch, uint8_t attribute);
 // Text of one screen row (CP437, 80 bytes) and the attribute of one cell, with
 // every window drawn in its place.
-std::string PkScreenRow(int row);
-uint8_t PkScreenChar(int row, int column);
-uint8_t PkScreenAttr(int row, int column);
+PANELKIT_EXPORT std::string PkScreenRow(int row);
+PANELKIT_EXPORT uint8_t PkScreenChar(int row, int column);
+PANELKIT_EXPORT uint8_t PkScreenAttr(int row, int column);
 // All rows joined with '\n', trailing blanks of each row dropped.
-std::string PkScreenDump();
+PANELKIT_EXPORT std::string PkScreenDump();
 // True when the text is on screen (inside one row).
-bool PkScreenContains(const std::string& text);
+PANELKIT_EXPORT bool PkScreenContains(const std::string& text);
 // Cursor (screen row and column) and whether it shows.
-void PkCursor(int* row, int* column, bool* visible);
-void PkCursorSet(int row, int column, bool visible);
+PANELKIT_EXPORT void PkCursor(int* row, int* column, bool* visible);
+PANELKIT_EXPORT void PkCursorSet(int row, int column, bool visible);
 // Draws the screen through the front end (the input loop does it before
 // every key).
-void PkScreenFlush();
-void PkBeep();
+PANELKIT_EXPORT void PkScreenFlush();
+PANELKIT_EXPORT void PkBeep();
 // A short text on the bottom line until the next key.
-void PkStatusText(const char* text);
+PANELKIT_EXPORT void PkStatusText(const char* text);
 // The text of the key bar on the bottom line, from the active table.
-void PkKeyBarShow(const PkKeyTable* table);
+PANELKIT_EXPORT void PkKeyBarShow(const PkKeyTable* table);
 // Application title, shown on the top line when set.
-void PkAppTitleSet(const char* title);
-const char* PkAppTitle();
+PANELKIT_EXPORT void PkAppTitleSet(const char* title);
+PANELKIT_EXPORT const char* PkAppTitle();
 // Text of the last error of the run-time (a missing layout names itself).
-const char* PkLastError();
-void PkLastErrorSet(const std::string& text);
+PANELKIT_EXPORT const char* PkLastError();
+PANELKIT_EXPORT void PkLastErrorSet(const std::string& text);
 
 // ---- Forms ------------------------------------------------------------------
 inline constexpr int kPkFileSlots = 30;
@@ -254,64 +255,64 @@ struct TagForm {
 
 // Session: creates and frees the run-time's state of the form. A session
 // started on a form that has one is reset.
-int PkSessionStart(TagForm* form);
-void PkSessionEnd(TagForm* form);
+PANELKIT_EXPORT int PkSessionStart(TagForm* form);
+PANELKIT_EXPORT void PkSessionEnd(TagForm* form);
 // Loads the main field table; the cursor starts on firstField (0: the first
 // input field). Non-zero when loaded.
-int PkTemplateLoad(TagForm* form, FieldTableEntry* table, int firstField);
+PANELKIT_EXPORT int PkTemplateLoad(TagForm* form, FieldTableEntry* table, int firstField);
 // Declares a grid section: its table (rows and columns relative to a grid
 // line), its place inside the window and the screen rows of one line.
-int PkGridDefine(TagForm* form, int slot, FieldTableEntry* table, int top, int left, int height,
-                 int width, int lineRows);
+PANELKIT_EXPORT int PkGridDefine(TagForm* form, int slot, FieldTableEntry* table, int top, int left, int height,
+                                 int width, int lineRows);
 // Runs the input loop. flag 1: the start routine does not run at the start.
 // Returns the last key (27 after Esc).
-int32_t PkFormRun(TagForm* form, int flag = 0);
+PANELKIT_EXPORT int32_t PkFormRun(TagForm* form, int flag = 0);
 // True when the loop was left with Esc.
-bool PkExitKeyTest(int32_t lastKey);
+PANELKIT_EXPORT bool PkExitKeyTest(int32_t lastKey);
 inline bool PkFormEscaped(const TagForm* form) { return PkExitKeyTest(form->lastKey); }
 // The form whose input loop runs (innermost), or null.
-TagForm* PkFormCurrent();
+PANELKIT_EXPORT TagForm* PkFormCurrent();
 
 // ---- Fields --------------------------------------------------------------------
 // A field is addressed by its table and number. Field text comes back without
 // trailing blanks (numbers trimmed on both sides); a grid table addresses the
 // current row (during a row redraw, the row being drawn).
-int PkFieldGet(const FieldTableEntry* table, int number, char* out, int size);
-std::string PkFieldText(const FieldTableEntry* table, int number);
-int PkFieldSet(FieldTableEntry* table, int number, const char* text);
-double PkFieldNumber(const FieldTableEntry* table, int number);
-int PkFieldSetNumber(FieldTableEntry* table, int number, double value);
-int32_t PkFieldDate(const FieldTableEntry* table, int number);            // 0 when blank/invalid
-int PkFieldSetDate(FieldTableEntry* table, int number, int32_t ymd);
+PANELKIT_EXPORT int PkFieldGet(const FieldTableEntry* table, int number, char* out, int size);
+PANELKIT_EXPORT std::string PkFieldText(const FieldTableEntry* table, int number);
+PANELKIT_EXPORT int PkFieldSet(FieldTableEntry* table, int number, const char* text);
+PANELKIT_EXPORT double PkFieldNumber(const FieldTableEntry* table, int number);
+PANELKIT_EXPORT int PkFieldSetNumber(FieldTableEntry* table, int number, double value);
+PANELKIT_EXPORT int32_t PkFieldDate(const FieldTableEntry* table, int number);            // 0 when blank/invalid
+PANELKIT_EXPORT int PkFieldSetDate(FieldTableEntry* table, int number, int32_t ymd);
 // A factored quantity field ("%11.4fF"): whole measures, a point and single
 // units, `factor` single units a measure. Reads 0 (kPkQtyOk) with the
 // quantity in single units, or the reason the text cannot stand ("3.12" of
 // 12 is refused).
-int PkFieldQuantity(const FieldTableEntry* table, int number, int factor, double* units);
-int PkFieldSetQuantity(FieldTableEntry* table, int number, double units, int factor);
+PANELKIT_EXPORT int PkFieldQuantity(const FieldTableEntry* table, int number, int factor, double* units);
+PANELKIT_EXPORT int PkFieldSetQuantity(FieldTableEntry* table, int number, double units, int factor);
 // 1-based choice; 0 when the field is no choice field.
-int PkChoiceGet(const FieldTableEntry* table, int number);
-int PkChoiceSet(FieldTableEntry* table, int number, int choice);
+PANELKIT_EXPORT int PkChoiceGet(const FieldTableEntry* table, int number);
+PANELKIT_EXPORT int PkChoiceSet(FieldTableEntry* table, int number, int choice);
 // 0 open, 1 protected.
-int PkFieldState(FieldTableEntry* table, int number, int state);
+PANELKIT_EXPORT int PkFieldState(FieldTableEntry* table, int number, int state);
 // 0 input, 1 display only, 2 hidden.
-int PkFieldMode(FieldTableEntry* table, int number, int mode);
-int PkFieldShow(FieldTableEntry* table, int number, bool shown);
+PANELKIT_EXPORT int PkFieldMode(FieldTableEntry* table, int number, int mode);
+PANELKIT_EXPORT int PkFieldShow(FieldTableEntry* table, int number, bool shown);
 // Changes a field's picture (a comment line's amount columns take "%12s").
-int PkFieldFormatSet(FieldTableEntry* table, int number, const char* picture);
+PANELKIT_EXPORT int PkFieldFormatSet(FieldTableEntry* table, int number, const char* picture);
 // Puts the cursor on the field (a routine then returns 128).
-int PkFieldCursor(FieldTableEntry* table, int number);
+PANELKIT_EXPORT int PkFieldCursor(FieldTableEntry* table, int number);
 // Redraws one field (0: every field of the table).
-int PkFieldRedisplay(FieldTableEntry* table, int number);
+PANELKIT_EXPORT int PkFieldRedisplay(FieldTableEntry* table, int number);
 // Shows text over the field in place of its value, cut at the field's width,
 // until the value is set or edited; null takes it away. 0, or -1.
-int PkFieldOverlay(FieldTableEntry* table, int number, const char* text);
+PANELKIT_EXPORT int PkFieldOverlay(FieldTableEntry* table, int number, const char* text);
 // Number of the field under the cursor in the form's current table.
-int PkFieldCurrent(const TagForm* form);
+PANELKIT_EXPORT int PkFieldCurrent(const TagForm* form);
 // The section (slot) of a table in the running form, -1 when none.
-int PkSectionOf(const TagForm* form, const FieldTableEntry* table);
+PANELKIT_EXPORT int PkSectionOf(const TagForm* form, const FieldTableEntry* table);
 // Width of a picture on screen.
-int PkFormatWidth(const char* picture);
+PANELKIT_EXPORT int PkFormatWidth(const char* picture);
 
 // ---- Grids ---------------------------------------------------------------------
 // A grid keeps its rows as a doubly linked list; each row carries the 4-byte
@@ -321,19 +322,19 @@ inline constexpr int kPkAttachHere = 0;    // the current row (the entry row bec
 inline constexpr int kPkAttachBefore = 1;  // before the current row; it becomes current
 inline constexpr int kPkAttachEnd = 2;     // after the last stored row
 
-PkGridRow* PkGridRowCreate(uint32_t position);
-int PkGridRowAttach(FieldTableEntry* grid, PkGridRow* row, int where);
+PANELKIT_EXPORT PkGridRow* PkGridRowCreate(uint32_t position);
+PANELKIT_EXPORT int PkGridRowAttach(FieldTableEntry* grid, PkGridRow* row, int where);
 // Removes the current row (the next one becomes current). 0, or -1 on the entry row.
-int PkGridRowRemove(FieldTableEntry* grid);
-int PkGridClear(FieldTableEntry* grid);
-int PkGridRowCount(const FieldTableEntry* grid);        // stored rows
-bool PkGridRowStored(const FieldTableEntry* grid);      // the current row holds a stored record
-uint32_t PkGridRowPosition(const FieldTableEntry* grid);  // of the current row, 0 when none
-int PkGridRowSetPosition(FieldTableEntry* grid, uint32_t position);
-int PkGridCurrentIndex(const FieldTableEntry* grid);    // 0-based over all rows
-int PkGridFirstIndex(const FieldTableEntry* grid);      // of the first visible row
-int PkGridVisibleRows(const FieldTableEntry* grid);
+PANELKIT_EXPORT int PkGridRowRemove(FieldTableEntry* grid);
+PANELKIT_EXPORT int PkGridClear(FieldTableEntry* grid);
+PANELKIT_EXPORT int PkGridRowCount(const FieldTableEntry* grid);        // stored rows
+PANELKIT_EXPORT bool PkGridRowStored(const FieldTableEntry* grid);      // the current row holds a stored record
+PANELKIT_EXPORT uint32_t PkGridRowPosition(const FieldTableEntry* grid);  // of the current row, 0 when none
+PANELKIT_EXPORT int PkGridRowSetPosition(FieldTableEntry* grid, uint32_t position);
+PANELKIT_EXPORT int PkGridCurrentIndex(const FieldTableEntry* grid);    // 0-based over all rows
+PANELKIT_EXPORT int PkGridFirstIndex(const FieldTableEntry* grid);      // of the first visible row
+PANELKIT_EXPORT int PkGridVisibleRows(const FieldTableEntry* grid);
 // Moves the current row (0-based; the entry row is index PkGridRowCount).
-int PkGridCursorMove(FieldTableEntry* grid, int index, int field);
+PANELKIT_EXPORT int PkGridCursorMove(FieldTableEntry* grid, int index, int field);
 // Shows every visible row again through the grid's row-show routine.
-int PkGridRedraw(FieldTableEntry* grid);
+PANELKIT_EXPORT int PkGridRedraw(FieldTableEntry* grid);

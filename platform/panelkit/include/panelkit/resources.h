@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "panelkit/export.h"
 #include "panelkit/panelkit.h"
 
 #pragma pack(push, 1)
@@ -90,30 +91,30 @@ struct PkScreenResources {
 
 // Parses source text into res (adding to what it holds). false with
 // "file:line: what is wrong" in *error; a name defined twice is an error.
-bool PkScreenSourceParse(const std::string& text, const std::string& file, PkScreenResources* res,
-                         std::string* error);
+PANELKIT_EXPORT bool PkScreenSourceParse(const std::string& text, const std::string& file, PkScreenResources* res,
+                                         std::string* error);
 // Writes the five files into folder (each replaced). 0, or the record-manager
 // status of the failing step with *error naming the file.
-int PkScreenResourcesWrite(const PkScreenResources& res, const char* folder, std::string* error);
+PANELKIT_EXPORT int PkScreenResourcesWrite(const PkScreenResources& res, const char* folder, std::string* error);
 // The source form of one resource, as a record's text holds it.
-std::string PkLayoutSource(const PkLayout& layout);
+PANELKIT_EXPORT std::string PkLayoutSource(const PkLayout& layout);
 
 // Makes resources known to the run-time without files (a program's own
 // screens, tests); they come before the files.
-void PkScreenResourcesAdd(const PkScreenResources& res);
+PANELKIT_EXPORT void PkScreenResourcesAdd(const PkScreenResources& res);
 // Forgets what was read from the files (after they were rebuilt).
-void PkScreenResourcesReset();
+PANELKIT_EXPORT void PkScreenResourcesReset();
 
 // Reading by the run-time. A missing resource sets PkLastError naming it.
-bool PkLayoutGet(const char* name, PkLayout* out);
+PANELKIT_EXPORT bool PkLayoutGet(const char* name, PkLayout* out);
 // Named text (a message resource name such as "RSMsgUpdatingOnlineGL"). 0 found.
-int PkResourceTextGet(const char* name, char* out, int size);
+PANELKIT_EXPORT int PkResourceTextGet(const char* name, char* out, int size);
 // Numbered text, at most 64 characters. 0 found.
-int PkTextGet(int number, char* out, int size);
+PANELKIT_EXPORT int PkTextGet(int number, char* out, int size);
 // Entry `index` (1-based) of a numbered text list. 0 found.
-int PkTextListGet(int list, int index, char* out, int size);
-int PkTextListCount(int list);  // -1 when there is no such list
+PANELKIT_EXPORT int PkTextListGet(int list, int index, char* out, int size);
+PANELKIT_EXPORT int PkTextListCount(int list);  // -1 when there is no such list
 // Fills a field table from a numbered field definition; buffer holds `bytes`
 // bytes (an end entry included). 0 filled, with the number of fields in
 // *count; -1 missing; -2 no room.
-int PkFieldTableSetup(FieldTableEntry* buffer, int definition, int bytes, int* count);
+PANELKIT_EXPORT int PkFieldTableSetup(FieldTableEntry* buffer, int definition, int bytes, int* count);

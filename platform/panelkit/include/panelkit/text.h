@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "panelkit/export.h"
+
 // ---- Blank test, normalisation, padding --------------------------------------
 // True for null, empty, or only blanks.
-bool PkTextIsBlank(const char* text);
+PANELKIT_EXPORT bool PkTextIsBlank(const char* text);
 
 // Normalisation modes. Mode 1 removes leading characters `ch` (blanks unless
 // given, e.g. '0' drops leading zeros); 4 trailing blanks; 5 leading and
@@ -21,57 +23,57 @@ inline constexpr int kPkTrimTrailing = 4;
 inline constexpr int kPkTrimBoth = 5;
 inline constexpr int kPkTrimSpace = 7;
 // In place; returns text (null stays null). Unknown modes change nothing.
-char* PkTextNormalize(char* text, int mode, char ch = ' ');
+PANELKIT_EXPORT char* PkTextNormalize(char* text, int mode, char ch = ' ');
 inline char* PkTextTrim(char* text) { return PkTextNormalize(text, kPkTrimBoth); }
 inline char* PkTextTrimRight(char* text) { return PkTextNormalize(text, kPkTrimTrailing); }
 
 // `count` copies of ch followed by a NUL (out holds count + 1 bytes).
-char* PkTextFill(char* out, char ch, int count);
+PANELKIT_EXPORT char* PkTextFill(char* out, char ch, int count);
 // Blank-pads text to width characters and ends it there (longer text is cut);
 // text holds width + 1 bytes.
-char* PkTextPad(char* text, int width);
+PANELKIT_EXPORT char* PkTextPad(char* text, int width);
 // Trims text and right-aligns it in width characters (text holds width + 1
 // bytes); text longer than width keeps its first width characters.
-char* PkTextRightJustify(char* text, int width);
+PANELKIT_EXPORT char* PkTextRightJustify(char* text, int width);
 // Lays src into dst from the left, blank-padded to width, NUL at width.
-char* PkTextPadCopy(char* dst, const char* src, int width);
+PANELKIT_EXPORT char* PkTextPadCopy(char* dst, const char* src, int width);
 // Copies src into a field of size bytes: at most size - 1 characters, the
 // rest of the field zero.
-char* PkTextCopy(char* dst, size_t size, const char* src);
+PANELKIT_EXPORT char* PkTextCopy(char* dst, size_t size, const char* src);
 // The text of a fixed-width field (up to width bytes, ending at a NUL),
 // trimmed of its blanks; out holds width + 1 bytes.
-char* PkTextFromField(char* out, const char* field, int width);
+PANELKIT_EXPORT char* PkTextFromField(char* out, const char* field, int width);
 
-char* PkTextUpper(char* text);
-char* PkTextLower(char* text);
+PANELKIT_EXPORT char* PkTextUpper(char* text);
+PANELKIT_EXPORT char* PkTextLower(char* text);
 
 // Ends a folder path with '/' (size: the buffer's size). False when there is
 // no room; an empty path stays empty.
-bool PkPathEnsureSeparator(char* path, size_t size);
+PANELKIT_EXPORT bool PkPathEnsureSeparator(char* path, size_t size);
 
 // ---- Numbers ---------------------------------------------------------------
 // value rounded (PkRound) and printed with `decimals` decimals, right-aligned
 // in width (0: no padding). Never shows "-0.00".
-char* PkNumberFormat(double value, int decimals, int width, char* out, size_t size);
+PANELKIT_EXPORT char* PkNumberFormat(double value, int decimals, int width, char* out, size_t size);
 // value printed through a printf number picture such as "%12.2f", "%6lu",
 // "%-10d" (a trailing picture letter such as 'u' or 'F' is ignored); reals are
 // rounded first. False when the picture is not a number picture.
-bool PkNumberFormatPicture(double value, const char* picture, char* out, size_t size);
+PANELKIT_EXPORT bool PkNumberFormatPicture(double value, const char* picture, char* out, size_t size);
 // Digit grouping: copies a number text, putting `separator` between groups of
 // three digits of its whole part. point is the decimal character, or 0 when the
 // text has none. Blanks and the sign around the number are kept.
-char* PkNumberGroup(const char* text, char* out, size_t size, char separator = ',', char point = '.');
+PANELKIT_EXPORT char* PkNumberGroup(const char* text, char* out, size_t size, char separator = ',', char point = '.');
 
 // Number text test and parse: blanks around, an optional sign, digits with at
 // most one '.', and ',' digit groups in the whole part; at least one digit.
 // Blank text is 0. Returns 0 and the value, or -1 for text that is not a
 // number.
-int PkNumberParse(const char* text, double* value);
-bool PkNumberTextValid(const char* text);
+PANELKIT_EXPORT int PkNumberParse(const char* text, double* value);
+PANELKIT_EXPORT bool PkNumberTextValid(const char* text);
 
 // Scaled integers (hundredths with 2 decimals): rounded, half away from zero.
-int64_t PkScaledFromDouble(double value, int decimals = 2);
-double PkDoubleFromScaled(int64_t scaled, int decimals = 2);
+PANELKIT_EXPORT int64_t PkScaledFromDouble(double value, int decimals = 2);
+PANELKIT_EXPORT double PkDoubleFromScaled(int64_t scaled, int decimals = 2);
 
 // ---- Display formats (field pictures) ------------------------------------------
 enum PkPictureKind : int {
@@ -99,9 +101,9 @@ struct PkPicture {
 // Parses a picture; returns its kind (kPkPicNone when unknown). out->width is
 // the width it takes on screen: "%-10sC" 10, "%12.2f" 12, "nn/nn/nnnn" 10,
 // "(nnn) nnn-nnnn" 14. (The form engine's PkFormatWidth answers for fields.)
-PkPictureKind PkPictureParse(const char* picture, PkPicture* out);
+PANELKIT_EXPORT PkPictureKind PkPictureParse(const char* picture, PkPicture* out);
 // True for number pictures (integer, real, quantity).
-bool PkFormatIsNumeric(const char* picture);
+PANELKIT_EXPORT bool PkFormatIsNumeric(const char* picture);
 
 // Typed formatter: the value of a record field of data type `type` (1 CHAR,
 // 2 STRING, 3 DATE, 4 UNS_CHAR, 5 INT, 6 UNS_INT, 7 LONG, 8 UNS_LONG, 9 FLOAT,
@@ -110,8 +112,8 @@ bool PkFormatIsNumeric(const char* picture);
 // and fraction mode of PkQtyFormat. Dates print MM/DD/YY, or MM/DD/YYYY when
 // the picture has a four-digit year or is longer than 8. TIME is an int32
 // hhmmss printed hh:mm:ss. Returns 0, or -1 for an unknown type.
-int PkFormatTyped(const void* value, int type, const char* picture, char* out, size_t size, int fraction = 1,
-                  int fractionMode = 0);
+PANELKIT_EXPORT int PkFormatTyped(const void* value, int type, const char* picture, char* out, size_t size,
+                                  int fraction = 1, int fractionMode = 0);
 
 // ---- Quantities through a units factor --------------------------------------------
 // Quantities are held in single units; `factor` single units make one measure.
@@ -120,7 +122,7 @@ int PkFormatTyped(const void* value, int type, const char* picture, char* out, s
 // 11 units of 12). Mode 1: the quantity in measures as a decimal number with
 // the picture's decimals. A factor below 2 always gives the decimal form.
 // The text is right-aligned in the picture's width ("%11.4fF").
-char* PkQtyFormat(double units, int factor, const char* picture, char* out, size_t size, int mode = 0);
+PANELKIT_EXPORT char* PkQtyFormat(double units, int factor, const char* picture, char* out, size_t size, int mode = 0);
 
 inline constexpr int kPkQtyOk = 0;
 inline constexpr int kPkQtyBadText = 1;     // not a number
@@ -129,18 +131,18 @@ inline constexpr int kPkQtyUnitsTooBig = 2; // units after the point not below t
 // 2 or more: [sign] measures [. units], units read as a whole number with
 // leading zeros dropped, which must be below the factor ("3.12" of 12 is
 // refused). Otherwise a decimal number of measures. Blank text is 0.
-int PkQtyParse(const char* text, int factor, double* units, int mode = 0);
+PANELKIT_EXPORT int PkQtyParse(const char* text, int factor, double* units, int mode = 0);
 
 // ---- Stored passwords and rights ------------------------------------------------
 // Per-character routines between the clear form and the stored form. They are
 // an obfuscation that keeps stored passwords from being read at a glance, not
 // encryption. Each is a bijection that keeps NUL as NUL and never makes NUL of
 // another byte, so a stored text stays a C string of the same length.
-unsigned char PkCharToStored(unsigned char c);
-unsigned char PkCharToClear(unsigned char c);
+PANELKIT_EXPORT unsigned char PkCharToStored(unsigned char c);
+PANELKIT_EXPORT unsigned char PkCharToClear(unsigned char c);
 // The second pair, for the system password of the "0System" record.
-unsigned char PkSysCharToStored(unsigned char c);
-unsigned char PkSysCharToClear(unsigned char c);
+PANELKIT_EXPORT unsigned char PkSysCharToStored(unsigned char c);
+PANELKIT_EXPORT unsigned char PkSysCharToClear(unsigned char c);
 // Whole texts up to their NUL (at most size bytes), in place.
-char* PkTextToStored(char* text, size_t size);
-char* PkTextToClear(char* text, size_t size);
+PANELKIT_EXPORT char* PkTextToStored(char* text, size_t size);
+PANELKIT_EXPORT char* PkTextToClear(char* text, size_t size);

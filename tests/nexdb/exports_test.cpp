@@ -1,0 +1,66 @@
+// The record manager's boundary: its shared library exports the calls of
+// nexdb.h and nothing of its insides, so no other library can come to depend
+// on them. Instances of standard-library templates that every C++ library
+// exports are not its interface and are left out.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run.h"
+
+namespace {
+
+const std::set<std::string> kInterface = {
+    "NxAbort",        "NxBegin",         "NxClose",          "NxCollatingSequence", "NxCopy",
+    "NxCreate",       "NxDelete",        "NxEnd",            "NxExists",            "NxFaultClear",
+    "NxFaultSet",     "NxFileSize",      "NxFolderScratch",  "NxGetDefaults",       "NxGetPathBlock",
+    "NxIdle",         "NxKeyDef",        "NxLastLength",     "NxListFiles",         "NxOpen",
+    "NxPosition",     "NxRead",          "NxRecordClose",    "NxRecordCount",       "NxRecordCreate",
+    "NxRecordData",   "NxRecordFree",    "NxRecordHandle",   "NxRecordInsert",      "NxRecordKey",
+    "NxRecordOpen",   "NxRecordRead",    "NxRename",         "NxRetryWait",         "NxSetDefaults",
+    "NxSetPathBlock", "NxStat",          "NxSupIndexCreate", "NxSupIndexDrop",      "NxUnlock",
+    "NxVerify",       "NxVersion",       "NxWrite",
+};
+
+std::string Library() {
+  const char* env = std::getenv("VANTREL_PROG_DIR");
+  return std::string(env && *env ? env : VANTREL_PROG_DIR) + "/libnexdb.so";
+}
+
+// Demangled names of the library's exported definitions, as nm lists them.
+std::vector<std::string> Exported() {
+  const std::string nm = testrun::FindInPath("nm");
+  EXPECT_FALSE(nm.empty()) << "nm (binutils) is not on PATH";
+  if (nm.empty()) return {};
+  testrun::Result r = testrun::Run({nm, "-D", "--defined-only", "-C", Library()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> names;
+  std::istringstream in(r.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    // "<address> <type> <name>"; the name may hold blanks.
+    const size_t type = line.find(' ');
+    if (type != std::string::npos && type + 3 <= line.size()) names.push_back(line.substr(type + 3));
+  }
+  return names;
+}
+
+bool FromStandardLibrary(const std::string& name) {
+  return name.rfind("std::", 0) == 0 || name.rfind("__gnu_cxx::", 0) == 0;
+}
+
+TEST(NexdbExports, TheLibraryExportsItsCallsAndNoInternals) {
+  std::set<std::string> calls;
+  for (const std::string& name : Exported()) {
+    EXPECT_EQ(name.find("nx::"), std::string::npos) << "an internal leaves the library: " << name;
+    if (FromStandardLibrary(name)) continue;
+    calls.insert(name.substr(0, name.find('(')));
+  }
+  EXPECT_EQ(calls, kInterface);
+}
+
+}  // namespace
