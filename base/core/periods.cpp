@@ -240,6 +240,9 @@ int32_t PeriodDateOfDate(int32_t date, const PeriodsPref* record) {
   int year, month, day;
   PkDateSplit(record->entries[i].startDate, &year, &month, &day);
   int position = i < kPeriodNextYearEntry ? i + 1 : i - kPeriodNextYearEntry + 1;
+  // A year has twelve months: a thirteenth period takes the year's last day,
+  // a real date that still sorts after the twelfth period's.
+  if (position > 12) return year * 10000 + 12 * 100 + 31;
   return year * 10000 + position * 100 + 1;
 }
 

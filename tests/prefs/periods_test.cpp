@@ -128,6 +128,37 @@ TEST(PeriodTable, PeriodDateIsTheYearOfThePeriodAndItsPosition) {
   EXPECT_EQ(PeriodDateOfDate(20250115, &july), 20250701);
 }
 
+// Thirteen four-week periods a year: every period date is a real date, and
+// the dates of one fiscal year keep the order of its periods.
+TEST(PeriodTable, ThirteenPeriodsGiveRealDatesInPeriodOrder) {
+  PeriodsPref p{};
+  p.periodCount = 13;
+  for (int year = 0; year < 2; ++year) {
+    int32_t start = PkDateMake(2024 + year, 1, 1);
+    for (int i = 0; i < 13; ++i) {
+      PeriodEntry& e = p.entries[year * 13 + i];
+      e.startDate = PkDateAddDays(start, 28 * i);
+      e.endDate = i == 12 ? PkDateMake(2024 + year, 12, 31) : PkDateAddDays(start, 28 * i + 27);
+    }
+  }
+  for (int year = 0; year < 2; ++year) {
+    int32_t previous = 0;
+    for (int i = 0; i < 13; ++i) {
+      const PeriodEntry& e = p.entries[year * 13 + i];
+      int32_t date = PeriodDateOfDate(e.endDate, &p);
+      SCOPED_TRACE(::testing::Message() << "year " << year << " period " << i + 1 << ": " << date);
+      EXPECT_TRUE(PkDateValid(date));
+      EXPECT_EQ(date / 10000, 2024 + year);
+      EXPECT_GT(date, previous);
+      EXPECT_EQ(PeriodDateOfDate(e.startDate, &p), date);
+      previous = date;
+    }
+    EXPECT_EQ(previous, PkDateMake(2024 + year, 12, 31));
+  }
+  EXPECT_EQ(PeriodDateOfDate(20241231, &p), 20241231) << "the thirteenth period";
+  EXPECT_EQ(PeriodDateOfDate(20241201, &p), 20241201) << "the twelfth period, 11/04 to 12/01";
+}
+
 TEST(PeriodTable, ACountAboveThirteenStaysInsideTheRecord) {
   PeriodsPref p = TwelvePeriods();
   p.periodCount = 300;
