@@ -1,5 +1,6 @@
 #include "core/transnumber.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -52,13 +53,20 @@ bool CounterStore(int16_t handle, TransInfoPref* record, const int* counters, in
 
 bool KindValid(int kind) { return kind >= 0 && kind < kTransKinds; }
 
-// The next number of a kind; the counters it advances go to counters.
-bool NumberNext(int16_t kind, int16_t handle, int16_t reserve, uint32_t* last, TransInfoPref* record) {
+// The next number of a kind, reserved when asked. largest is the highest
+// counter whose next number the caller can hold: above it nothing is given
+// and nothing written.
+bool NumberNext(int16_t kind, int16_t handle, int16_t reserve, uint32_t largest, uint32_t* last,
+                TransInfoPref* record) {
   if (!KindValid(kind)) return false;
   FileHandle file;
   if (CounterFileUse(&file, handle, nx::kModeNormalAlt)) return false;
   if (CounterRead(file.get(), reserve != 0, kTransNumberReads, record)) return false;
   *last = record->lastNumbers[kind];
+  if (*last > largest) {
+    if (reserve) NxUnlock(nx::kOpUnlockAll, file.get(), 0);
+    return false;
+  }
   if (!reserve) return true;
   // Kinds 1 and 2 draw from one numbering.
   int counters[2] = {kind, 0};
@@ -76,7 +84,7 @@ bool NumberNext(int16_t kind, int16_t handle, int16_t reserve, uint32_t* last, T
 bool TransNumberNext(int16_t kind, int16_t handle, int16_t reserve, char* text) {
   TransInfoPref record;
   uint32_t last = 0;
-  bool ok = NumberNext(kind, handle, reserve, &last, &record);
+  bool ok = NumberNext(kind, handle, reserve, UINT32_MAX, &last, &record);
   if (!ok) return false;
   bool left = !(kind >= 7 && kind <= 12) && record.entries[kind].numberingFlag == 'Y';
   if (text) std::snprintf(text, kTransNumberTextSize, left ? "%-10.0f" : "%10.0f", static_cast<double>(last) + 1);
@@ -86,8 +94,9 @@ bool TransNumberNext(int16_t kind, int16_t handle, int16_t reserve, char* text) 
 bool TransNumberNextInt(int16_t kind, int16_t handle, int16_t reserve, int* number) {
   TransInfoPref record;
   uint32_t last = 0;
-  if (!NumberNext(kind, handle, reserve, &last, &record)) return false;
-  if (number) *number = static_cast<int>(static_cast<int64_t>(last) + 1);
+  // An int holds numbers up to INT_MAX: a larger one would come out negative or 0.
+  if (!NumberNext(kind, handle, reserve, uint32_t(INT_MAX) - 1, &last, &record)) return false;
+  if (number) *number = static_cast<int>(last + 1);
   return true;
 }
 

@@ -99,6 +99,28 @@ TEST_F(Numbering, TheLargestCounterCannotBeReserved) {
   EXPECT_EQ(Counter(1), 1000u);
 }
 
+// The integer form gives numbers up to the largest int and refuses the rest,
+// peeking or reserving, without touching the counter.
+TEST_F(Numbering, TheIntegerFormRefusesNumbersAboveTheLargestInt) {
+  struct Case {
+    uint32_t counter;
+    bool given;
+  };
+  for (Case c : {Case{2147483646u, true}, Case{2147483647u, false}, Case{2147483648u, false},
+                 Case{4294967295u, false}}) {
+    record_.lastNumbers[5] = c.counter;
+    Put(record_);
+    for (int16_t reserve : {0, 1}) {
+      int number = -7;
+      EXPECT_EQ(TransNumberNextInt(5, 0, reserve, &number), c.given) << c.counter << " reserve " << reserve;
+      if (c.given) EXPECT_EQ(number, 2147483647) << c.counter;
+      if (!c.given) EXPECT_EQ(number, -7) << c.counter;
+      if (!c.given || !reserve) EXPECT_EQ(Counter(5), c.counter) << c.counter << " reserve " << reserve;
+    }
+  }
+  EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(Numbering, FailuresAreReportedAndGiveFalse) {
   char text[kTransNumberTextSize];
   EXPECT_FALSE(TransNumberNext(-1, 0, 0, text));
