@@ -1,5 +1,6 @@
 #include "filemenu.h"
 
+#include "commandtable.h"
 #include "core/sharedstate.h"
 
 namespace {
@@ -7,12 +8,10 @@ SharedState* g_shared;
 }
 
 bool FileMenuRegister() {
-  if (!MenuHandlerIsRegistered(&FileMenuDispatch, 0)) MenuHandlerRegister(&FileMenuDispatch, 0);
-  return MenuHandlerIsRegistered(&FileMenuDispatch, 0);
+  if (!MenuHandlerIsRegistered(&FileMenuDispatch, kMenuSlotFile))
+    MenuHandlerRegister(&FileMenuDispatch, kMenuSlotFile);
+  return MenuHandlerIsRegistered(&FileMenuDispatch, kMenuSlotFile);
 }
-
-// No File-menu command has a handler yet: every one is refused.
-int FileMenuDispatch(const char*) { return -1; }
 
 __attribute__((constructor)) static void FileMenuLoad() {
   FileMenuRegister();

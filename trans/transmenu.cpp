@@ -1,5 +1,6 @@
 #include "transmenu.h"
 
+#include "commandtable.h"
 #include "core/sharedstate.h"
 
 namespace {
@@ -7,12 +8,10 @@ SharedState* g_shared;
 }
 
 bool TransMenuRegister() {
-  if (!MenuHandlerIsRegistered(&TransMenuDispatch, 1)) MenuHandlerRegister(&TransMenuDispatch, 1);
-  return MenuHandlerIsRegistered(&TransMenuDispatch, 1);
+  if (!MenuHandlerIsRegistered(&TransMenuDispatch, kMenuSlotTrans))
+    MenuHandlerRegister(&TransMenuDispatch, kMenuSlotTrans);
+  return MenuHandlerIsRegistered(&TransMenuDispatch, kMenuSlotTrans);
 }
-
-// No Transactions-menu command has a controller yet: every one is refused.
-int TransMenuDispatch(const char*) { return -1; }
 
 __attribute__((constructor)) static void TransMenuLoad() {
   TransMenuRegister();
