@@ -1,5 +1,5 @@
-# Numbered messages: resources/messages/*.msg into ZOR4BASE/WZORRSC6.DAT.
-file(GLOB MESSAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/messages/*.msg)
+# Numbered messages: resources/messages/**/*.msg into ZOR4BASE/WZORRSC6.DAT.
+file(GLOB_RECURSE MESSAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/messages/*.msg)
 list(SORT MESSAGE_SOURCES)
 set(MESSAGE_FILE ${PROG_DIR}/ZOR4BASE/WZORRSC6.DAT)
 set(MESSAGE_STAMP ${CMAKE_CURRENT_BINARY_DIR}/wzorrsc6.stamp)  # the file is inside the folder's database

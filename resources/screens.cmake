@@ -1,6 +1,6 @@
-# Screen layouts, field definitions and texts: resources/screens/*.scr into
+# Screen layouts, field definitions and texts: resources/screens/**/*.scr into
 # ZOR4BASE/WZORRSC1..5.DAT.
-file(GLOB SCREEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/screens/*.scr)
+file(GLOB_RECURSE SCREEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/screens/*.scr)
 list(SORT SCREEN_SOURCES)
 set(SCREEN_FOLDER ${PROG_DIR}/ZOR4BASE)
 set(SCREEN_STAMP ${CMAKE_CURRENT_BINARY_DIR}/wzorrsc.stamp)  # the files are inside the folder's database
