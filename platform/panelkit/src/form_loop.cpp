@@ -801,6 +801,8 @@ void FormForget(PkFormState* st) {
 
 // ---- Sessions -----------------------------------------------------------------------
 
+PkFormController::~PkFormController() = default;
+
 int PkSessionStart(TagForm* form) {
   if (!form) return -1;
   if (form->rt) PkSessionEnd(form);

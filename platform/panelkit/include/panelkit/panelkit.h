@@ -9,11 +9,13 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "panelkit/export.h"
 #include "panelkit/keys.h"
 
 class AutoFill;
+class PkFormController;
 struct TagForm;
 struct FieldTableEntry;
 
@@ -251,7 +253,54 @@ struct TagForm {
   int32_t currentSlot;
   int32_t currentGrid;
   PkFormState* rt;              // the run-time's own state (session start creates it)
+  PkFormController* controller; // the screen's state (not owned), or null
 };
+
+// ---- Screen controllers ----------------------------------------------------------
+// A screen keeps its state (records, open files, counters, what its routines
+// decided) in one object derived from PkFormController, never in file-scope
+// variables: a screen started again from one of its own routines, or two
+// forms open at once, then each keep their own. The form points to the
+// object; every routine reaches it from the form it receives. A new screen
+// copies this shape:
+//
+//   struct TaxCodeScreen : PkFormController {
+//     TagForm form{};
+//     FieldTableEntry fields[3]{};
+//     FileHandle taxes;
+//     int saved = 0;
+//   };
+//
+//   int32_t TaxCodeSave(TagForm* form) {
+//     TaxCodeScreen* screen = PkController<TaxCodeScreen>(form);
+//     if (!screen) return kPkStay;
+//     // ... write the record through screen->taxes ...
+//     ++screen->saved;
+//     return kPkStartOver;
+//   }
+//
+//   int EditTaxCode() {
+//     TaxCodeScreen screen;
+//     screen.form.controller = &screen;
+//     PkSessionStart(&screen.form);
+//     PkTemplateLoad(&screen.form, screen.fields, 1);
+//     PkKeyBind(&screen.form.keys, kPkKeyF10, TaxCodeSave);
+//     PkFormRun(&screen.form);
+//     PkSessionEnd(&screen.form);
+//     return screen.saved;
+//   }
+class PANELKIT_EXPORT PkFormController {
+ public:
+  virtual ~PkFormController();
+};
+
+// The form's controller as the screen's own type; null when the form has
+// none or one of another type.
+template <class Controller>
+Controller* PkController(const TagForm* form) {
+  static_assert(std::is_base_of_v<PkFormController, Controller>, "a controller derives from PkFormController");
+  return form ? dynamic_cast<Controller*>(form->controller) : nullptr;
+}
 
 // Session: creates and frees the run-time's state of the form. A session
 // started on a form that has one is reset.
