@@ -313,7 +313,7 @@ int FileKeySpecsRead(const char* fileName, int16_t keyDefHandle, int* keyCount, 
   if (keyCount) *keyCount = 0;
   if (segmentCount) *segmentCount = 0;
   FileHandle keyDefs;
-  if (int st = keyDefs.Use(keyDefHandle, kFileKeyDefinitions, nx::kModeNormal, OpenReport::kAll)) return st;
+  if (int st = keyDefs.Use(keyDefHandle, kFileKeyDefinitions, nx::kModeReadOnly, OpenReport::kAll)) return st;
   const int16_t h = keyDefs.get();
   char padded[kKeyDefNameSize];
   std::memset(padded, ' ', sizeof padded);
@@ -366,7 +366,7 @@ int FileCreate(int number, int16_t keyDefHandle, const char* folder, const char*
 
 int CompanyFilesCreate(const char* folder) {
   FileHandle keyDefs;
-  if (int st = keyDefs.Open(kFileKeyDefinitions, nx::kModeNormal, OpenReport::kAll)) return st;
+  if (int st = keyDefs.Open(kFileKeyDefinitions, nx::kModeReadOnly, OpenReport::kAll)) return st;
   // One transaction: a company whose creation failed midway (a full disk)
   // has none of the new files rather than a set that looks almost whole. A
   // caller's own transaction is joined and decides for both.

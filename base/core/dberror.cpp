@@ -74,7 +74,7 @@ int MsgDbErrorPath(int status, int flag, int operation, const char* path, int op
       return 0;
     }
     FileHandle messages;
-    if (int st = messages.Open(kFileMessages)) {
+    if (int st = messages.Open(kFileMessages, nx::kModeReadOnly)) {
       MsgLinesFree(list);
       PkMessageBox({first}, nullptr, 0, kMsgBoxPlain, kPlainTitle);
       return st;

@@ -77,7 +77,7 @@ void RowFill(TagLookUpField* row, const TagDictRecord& rec, const DictFieldDesc&
 // Record length of data file N from its statistics; 0 on any failure.
 int RecordLengthOf(int fileNumber) {
   FileHandle file;
-  if (file.Open(fileNumber) != 0) return 0;
+  if (file.Open(fileNumber, nx::kModeReadOnly) != 0) return 0;
   uint8_t buf[4096];
   uint16_t got = 0;
   int16_t st = NxStat(file.get(), buf, sizeof buf, &got);
@@ -117,7 +117,7 @@ const uint8_t* DictCollatingSequence() {
 int DictOpen(int16_t* handle) {
   if (*handle != 0) return 0;
   FileHandle dict;
-  if (int st = dict.Open(kFileDictionary, nx::kModeNormal, OpenReport::kAll)) return st;
+  if (int st = dict.Open(kFileDictionary, nx::kModeReadOnly, OpenReport::kAll)) return st;
   *handle = dict.Release();
   return 0;
 }
@@ -171,7 +171,7 @@ int DictFieldsGet(const char* fileName, int bufferSize, void* buffer, ...) {
   char table[kDictTableNameSize + 1];
   DictTableName(fileName, table);
   FileHandle dict;
-  int st = dict.Open(kFileDictionary, nx::kModeNormal, OpenReport::kAll);
+  int st = dict.Open(kFileDictionary, nx::kModeReadOnly, OpenReport::kAll);
   if (st != 0) return st;
   auto* out = static_cast<TagLookUpField*>(buffer);
   va_list ap;
@@ -256,7 +256,7 @@ int SupIndexSpecBuild(int fileNumber, const int* fields, int count, uint8_t* spe
   char name[64];
   std::snprintf(name, sizeof name, "%s", FileName(DictLayoutFile(fileNumber)));
   FileHandle dict;
-  int st = dict.Open(kFileDictionary, nx::kModeNormal, OpenReport::kAll);
+  int st = dict.Open(kFileDictionary, nx::kModeReadOnly, OpenReport::kAll);
   if (st != 0) return st;
   auto* segs = reinterpret_cast<nx::NxKeySpec*>(spec);
   int alternate = 0;
@@ -348,7 +348,7 @@ int DictFieldCount(int fileNumber) {
   int recordLength = RecordLengthOf(fileNumber);
   if (recordLength <= 0) return 0;
   FileHandle dict;
-  if (dict.Open(kFileDictionary) != 0) return 0;
+  if (dict.Open(kFileDictionary, nx::kModeReadOnly) != 0) return 0;
   char table[kDictTableNameSize + 1];
   DictTableName(FilePath(fileNumber), table);
   uint8_t key[nx::kMaxKeyLength + 1] = {};
@@ -368,7 +368,7 @@ int DictFieldCount(int fileNumber) {
 
 int DictRecordPad(int fileNumber, void* record, int recordLength) {
   FileHandle dict;
-  if (dict.Open(kFileDictionary) != 0) return 0;
+  if (dict.Open(kFileDictionary, nx::kModeReadOnly) != 0) return 0;
   char table[kDictTableNameSize + 1];
   DictTableName(FilePath(fileNumber), table);
   auto* bytes = static_cast<char*>(record);

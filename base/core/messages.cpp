@@ -117,7 +117,7 @@ int MsgBoxShow(char** lines, int count, int width, int help, int kind, int unuse
 int MsgShow(int number, int help) {
   if (help == kMsgOwnHelp) help = MsgHelpContext(number);
   FileHandle file;
-  if (int st = file.Open(kFileMessages, nx::kModeNormal, OpenReport::kAll)) return st;
+  if (int st = file.Open(kFileMessages, nx::kModeReadOnly, OpenReport::kAll)) return st;
   char* list[kMsgListLines + 1] = {};
   int count = 0, width = 0;
   if (MsgReadLines(number, file.get(), list, &width, &count, sizeof list) == 0) {
@@ -130,7 +130,7 @@ int MsgShow(int number, int help) {
 int MsgAsk(int number, int help, int* choice, const char* buttons, const void* unused1, int unused2, int unused3,
            int unused4, int screenArg1, const void* screenArg2) {
   FileHandle file;
-  if (int st = file.Open(kFileMessages, nx::kModeNormal, OpenReport::kAll)) return st;
+  if (int st = file.Open(kFileMessages, nx::kModeReadOnly, OpenReport::kAll)) return st;
   char* list[kMsgListLines + 1] = {};
   int count = 0, width = 0;
   if (MsgReadLines(number, file.get(), list, &width, &count, sizeof list) != 0) return 1;

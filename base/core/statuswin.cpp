@@ -755,7 +755,7 @@ int MsgLinesWalk(int messageNo, int16_t handle, MsgLineCallback callback) {
 
 int MsgErrorScreen(int messageNo, int fieldTable, unsigned buttons, unsigned logFlags, ...) {
   FileHandle file;
-  if (file.Open(kFileMessages, nx::kModeNormal, OpenReport::kAll)) return 1;
+  if (file.Open(kFileMessages, nx::kModeReadOnly, OpenReport::kAll)) return 1;
   int width = 0, lines = 0;
   if (!MessageSize(messageNo, file.get(), &width, &lines)) return 1;
   if (StatusWindowOpen(kColorsMessage, -1, -1, lines + 3, width + 2, " Error Message ") != 0) return 1;
@@ -806,7 +806,7 @@ int MsgErrorScreen(int messageNo, int fieldTable, unsigned buttons, unsigned log
 int MsgDbErrorScreen(unsigned buttons, unsigned logFlags, int status, int operation, int fileNumber,
                      const char* fileName) {
   FileHandle file;
-  if (file.Open(kFileMessages, nx::kModeNormal, OpenReport::kAll)) return 1;
+  if (file.Open(kFileMessages, nx::kModeReadOnly, OpenReport::kAll)) return 1;
   int m = DbStatusMessageNo(status);
   int width = 0, lines = 0;
   if (!MessageSize(m, file.get(), &width, &lines)) return 1;

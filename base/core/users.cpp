@@ -457,7 +457,7 @@ bool UserCanRunCommand(int command, int messageMode) {
   if (IsSupervisorLevel() || command == 602 || command == 116) return true;
   if (!SecurityIsOn()) return true;
   FileHandle security;
-  if (Open(&security, kSecurityFile) != nx::kOk) return false;
+  if (security.Open(kSecurityFile, nx::kModeReadOnly, OpenReport::kAll) != nx::kOk) return false;
   NxSetDefaults(security.get(), kSecFunctionKeyCommand, -1);
   int16_t key = static_cast<int16_t>(command);
   SecFunctionRec row;
