@@ -66,6 +66,28 @@ TEST(Text, FolderPathSeparator) {
   EXPECT_STREQ(path, "/abcdef");
 }
 
+TEST(Text, LongTextLosesItsMiddleAndAPathKeepsItsFileName) {
+  struct Case {
+    std::string text;
+    size_t width;
+    std::string shown;
+  };
+  const std::string deep = "/home/someone/books/" + std::string(60, 'x') + "/ACME/ZORACCT.DB";
+  const Case cases[] = {
+      {"short", 10, "short"},
+      {"exactly10!", 10, "exactly10!"},
+      {"abcdefghijklmnopqrstuvwxyz", 12, "abc...uvwxyz"},
+      {"/a/bbbbbbbbbbbbbbbbbbbb/ZORACCT.DB", 20, "/a/bbb.../ZORACCT.DB"},
+      {deep, 40, "/home/someone/books/x.../ACME/ZORACCT.DB"},
+      {"abcdef", 2, ".."},
+  };
+  for (const Case& c : cases) {
+    std::string shown = PkTextShorten(c.text, c.width);
+    EXPECT_EQ(shown, c.shown) << c.text;
+    EXPECT_LE(shown.size(), c.width) << c.text;
+  }
+}
+
 TEST(Text, NumberFormattingAndPictures) {
   char buf[64];
   EXPECT_STREQ(PkNumberFormat(1234.565, 2, 10, buf, sizeof buf), "   1234.57");

@@ -1,6 +1,7 @@
 // Blank tests, normalisation, padding, case and path helpers.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "panelkit/text.h"
 
@@ -110,6 +111,20 @@ bool PkPathEnsureSeparator(char* path, size_t size) {
   path[n] = '/';
   path[n + 1] = 0;
   return true;
+}
+
+std::string PkTextShorten(const std::string& text, size_t width) {
+  static constexpr char kDots[] = "...";
+  constexpr size_t kDotsLength = sizeof kDots - 1;
+  if (text.size() <= width) return text;
+  if (width <= kDotsLength) return std::string(width, '.');
+  size_t room = width - kDotsLength;
+  // Two thirds for the end, which names the file; a '/' inside that window
+  // starts it, unless that would leave the start nothing.
+  size_t from = text.size() - (room - room / 3);
+  size_t slash = text.find('/', from);
+  if (slash != std::string::npos && slash + 1 < text.size()) from = slash;
+  return text.substr(0, room - (text.size() - from)) + kDots + text.substr(from);
 }
 
 char* PkTextCopy(char* dst, size_t size, const char* src) {

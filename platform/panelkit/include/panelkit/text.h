@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "panelkit/export.h"
 
@@ -50,6 +51,11 @@ PANELKIT_EXPORT char* PkTextLower(char* text);
 // Ends a folder path with '/' (size: the buffer's size). False when there is
 // no room; an empty path stays empty.
 PANELKIT_EXPORT bool PkPathEnsureSeparator(char* path, size_t size);
+
+// Text for at most width columns: unchanged when it fits, else its start and
+// its end with "..." between them. The end starts at a '/' when one is near,
+// so that a path keeps its file name whole.
+PANELKIT_EXPORT std::string PkTextShorten(const std::string& text, size_t width);
 
 // ---- Numbers ---------------------------------------------------------------
 // value rounded (PkRound) and printed with `decimals` decimals, right-aligned
