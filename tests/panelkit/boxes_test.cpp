@@ -59,6 +59,69 @@ TEST(MessageBox, TheBoxShowsItsLinesAndGoesAway) {
   EXPECT_FALSE(PkScreenContains("First line"));
 }
 
+// The form that answers in the system's codes: each button set, the default
+// button from the flags, and what Esc gives.
+TEST(MessageBox, AnswerCodesOfTheButtonSets) {
+  struct Case {
+    unsigned flags;
+    const char* script;
+    int answer;
+  };
+  const Case cases[] = {
+      {kPkFlagsOk, "Enter", kPkAnswerOk},
+      {kPkFlagsOk, "Esc", kPkAnswerOk},
+      {kPkFlagsOkCancel, "Right Enter", kPkAnswerCancel},
+      {kPkFlagsOkCancel, "Esc", kPkAnswerCancel},
+      {kPkFlagsAbortRetryIgnore, "\"r\"", kPkAnswerRetry},
+      {kPkFlagsAbortRetryIgnore, "\"i\"", kPkAnswerIgnore},
+      {kPkFlagsAbortRetryIgnore, "Esc", kPkAnswerAbort},
+      {kPkFlagsYesNoCancel, "Enter", kPkAnswerYes},
+      {kPkFlagsYesNoCancel | kPkFlagsDefaultThird, "Enter", kPkAnswerCancel},
+      {kPkFlagsYesNoCancel, "Esc", kPkAnswerCancel},
+      {kPkFlagsYesNo | kPkFlagsIconQuestion, "\"y\"", kPkAnswerYes},
+      {kPkFlagsYesNo | kPkFlagsDefaultSecond, "Enter", kPkAnswerNo},
+      {kPkFlagsYesNo, "Esc", kPkAnswerNo},
+      {kPkFlagsRetryCancel, "Enter", kPkAnswerRetry},
+      {kPkFlagsRetryCancel, "\"c\"", kPkAnswerCancel},
+      {0xE, "Enter", kPkAnswerOk},  // an unknown set shows OK
+  };
+  for (const Case& c : cases) {
+    PkHeadless keys(c.script);
+    EXPECT_EQ(PkMessageBoxAnswer(nullptr, "Replace the file?\nIt holds 12 records.", " Vantrel ", c.flags, 0),
+              c.answer)
+        << std::hex << c.flags << " " << c.script;
+    EXPECT_FALSE(keys.Dry()) << keys.DryMessage();
+  }
+  // Running dry ends a box without Cancel too.
+  PkHeadless dry;
+  EXPECT_EQ(PkMessageBoxAnswer(nullptr, "Go on?", nullptr, kPkFlagsYesNo, 0), kPkAnswerNo);
+}
+
+TEST(MessageBox, EveryLineOfTheTextShowsAndALongPathKeepsItsFileName) {
+  PkHeadless keys;
+  std::string seen;
+  struct Peek : PkFrontEnd {
+    PkHeadless* inner;
+    std::string* seen;
+    int32_t ReadKey() override {
+      *seen = PkScreenDump();
+      return inner->ReadKey();
+    }
+  } peek;
+  peek.inner = &keys;
+  peek.seen = &seen;
+  PkFrontEndSet(&peek);
+  keys.FeedKeys({kPkKeyEnter});
+  std::string path = "/srv/" + std::string(90, 'd') + "/BOOKS/ZORACCT.DB";
+  PkMessageBoxAnswer(nullptr, ("First line\r\nSecond line\n" + path).c_str(), " Question ", kPkFlagsYesNo, 0);
+  EXPECT_NE(seen.find("First line"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Second line"), std::string::npos) << seen;
+  EXPECT_NE(seen.find(".../BOOKS/ZORACCT.DB"), std::string::npos) << seen;
+  EXPECT_NE(seen.find(" Yes "), std::string::npos) << seen;
+  EXPECT_NE(seen.find(" No "), std::string::npos) << seen;
+  PkFrontEndSet(&keys);
+}
+
 TEST(Menu, ArrowsLettersAndEsc) {
   const std::vector<std::string> items = {"Open", "Save", "Print", "Quit"};
   struct Case {

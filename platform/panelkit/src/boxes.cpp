@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #include "internal.h"
@@ -12,6 +13,7 @@
 #include "panelkit/messages.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
+#include "panelkit/text.h"
 
 
 namespace {
@@ -73,17 +75,23 @@ struct Box {
 
 }  // namespace
 
-int PkMessageBox(const std::vector<std::string>& lines, const char* buttons, int help, int kind,
+int PkMessageBox(const std::vector<std::string>& given, const char* buttons, int help, int kind,
                  const char* title) {
   Buttons b = ParseButtons(buttons);
   std::vector<int> starts;
   std::string row = ButtonRow(b, &starts);
+  // A line wider than the screen (a long path) loses its middle, not its end.
+  constexpr size_t kRoom = kPkScreenColumns - 4;
+  std::vector<std::string> lines;
+  lines.reserve(given.size());
+  for (const auto& l : given) lines.push_back(PkTextShorten(l, kRoom));
+  std::string caption = title ? PkTextShorten(title, kRoom - 2) : std::string();
   size_t width = row.size();
   for (const auto& l : lines) width = std::max(width, l.size());
-  if (title) width = std::max(width, std::strlen(title) + 2);
+  if (title) width = std::max(width, caption.size() + 2);
   width = std::min<size_t>(width + 4, kPkScreenColumns);
   int rows = static_cast<int>(lines.size()) + 4;
-  Box box(rows, static_cast<int>(width), kBoxColors, title);
+  Box box(rows, static_cast<int>(width), kBoxColors, title ? caption.c_str() : nullptr);
   pk::Win* w = pk::WinOf(&box.win);
   if (!w) return 0;
   rows = w->rows;
@@ -131,6 +139,42 @@ int PkMessageBox(const std::vector<std::string>& lines, const char* buttons, int
     PkBeep();
   }
   (void)kind;
+}
+
+int PkMessageBoxAnswer(void* owner, const char* text, const char* caption, unsigned flags, int help) {
+  (void)owner;
+  struct Set {
+    const char* buttons;  // names, without the default byte
+    int answers[3];
+    int onEsc;
+  };
+  static const Set kSets[] = {
+      {"OK", {kPkAnswerOk}, kPkAnswerOk},
+      {"OK,Cancel", {kPkAnswerOk, kPkAnswerCancel}, kPkAnswerCancel},
+      {"Abort,Retry,Ignore", {kPkAnswerAbort, kPkAnswerRetry, kPkAnswerIgnore}, kPkAnswerAbort},
+      {"Yes,No,Cancel", {kPkAnswerYes, kPkAnswerNo, kPkAnswerCancel}, kPkAnswerCancel},
+      {"Yes,No", {kPkAnswerYes, kPkAnswerNo}, kPkAnswerNo},
+      {"Retry,Cancel", {kPkAnswerRetry, kPkAnswerCancel}, kPkAnswerCancel},
+  };
+  unsigned which = flags & kPkFlagsButtonMask;
+  const Set& set = kSets[which < std::size(kSets) ? which : 0];
+  int count = 1 + static_cast<int>(std::count(set.buttons, set.buttons + std::strlen(set.buttons), ','));
+  int def = 1 + static_cast<int>((flags & kPkFlagsDefaultMask) >> 8);
+  std::string buttons(1, static_cast<char>(def <= count ? def : 1));
+  buttons += set.buttons;
+  std::vector<std::string> lines;
+  std::string all = text ? text : "";
+  for (size_t at = 0;;) {
+    size_t end = all.find('\n', at);
+    std::string line = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  int kind = (flags & kPkFlagsIconMask) == kPkFlagsIconQuestion ? kPkBoxQuestion : kPkBoxPlain;
+  int chosen = PkMessageBox(lines, buttons.c_str(), help, kind, caption);
+  return chosen >= 1 && chosen <= count ? set.answers[chosen - 1] : set.onEsc;
 }
 
 int PkMessageScreen(char** lines, int count, int help, int kind, bool helpKey, const char* buttons) {

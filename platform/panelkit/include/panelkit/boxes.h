@@ -17,7 +17,8 @@ inline constexpr int kPkBoxQuestion = 5;
 // number of the default button (any other byte: the first), then the names
 // joined by commas ("\x01Yes,No", " Continue,Cancel"); null shows one "OK".
 // Left/Right/Tab move between buttons, Enter chooses, a button's first letter
-// chooses it. Returns the 1-based button chosen, 0 after Esc.
+// chooses it. Returns the 1-based button chosen, 0 after Esc. A line too wide
+// for the screen loses its middle (PkTextShorten), never its end.
 PANELKIT_EXPORT int PkMessageBox(const std::vector<std::string>& lines, const char* buttons, int help, int kind,
                                  const char* title);
 // The same for a null-terminated line list (at most count lines).
@@ -25,6 +26,33 @@ PANELKIT_EXPORT int PkMessageScreen(char** lines, int count, int help, int kind,
 // Numbered message: loads its lines from the message file and shows them.
 // -1 when the message is missing (PkLastError names it).
 PANELKIT_EXPORT int PkMessageShow(int number, const char* buttons, int kind);
+
+// The message box in the system's answer codes, for callers that test them:
+// flags choose the buttons (low four bits), the default button (0x100 the
+// second, 0x200 the third) and the icon (0x20, a question, shows as one);
+// other bits are not used. text: lines split at '\n'; caption: the title or
+// null; owner is not used. Esc, or a front end that runs dry, answers Cancel
+// where the box has it, else OK, No or Abort.
+inline constexpr int kPkAnswerOk = 1;
+inline constexpr int kPkAnswerCancel = 2;
+inline constexpr int kPkAnswerAbort = 3;
+inline constexpr int kPkAnswerRetry = 4;
+inline constexpr int kPkAnswerIgnore = 5;
+inline constexpr int kPkAnswerYes = 6;
+inline constexpr int kPkAnswerNo = 7;
+inline constexpr unsigned kPkFlagsOk = 0x0;
+inline constexpr unsigned kPkFlagsOkCancel = 0x1;
+inline constexpr unsigned kPkFlagsAbortRetryIgnore = 0x2;
+inline constexpr unsigned kPkFlagsYesNoCancel = 0x3;
+inline constexpr unsigned kPkFlagsYesNo = 0x4;
+inline constexpr unsigned kPkFlagsRetryCancel = 0x5;
+inline constexpr unsigned kPkFlagsButtonMask = 0xF;
+inline constexpr unsigned kPkFlagsIconQuestion = 0x20;
+inline constexpr unsigned kPkFlagsIconMask = 0xF0;
+inline constexpr unsigned kPkFlagsDefaultSecond = 0x100;
+inline constexpr unsigned kPkFlagsDefaultThird = 0x200;
+inline constexpr unsigned kPkFlagsDefaultMask = 0xF00;
+PANELKIT_EXPORT int PkMessageBoxAnswer(void* owner, const char* text, const char* caption, unsigned flags, int help);
 
 // Message-line loader: the lines of a numbered message into a list of at most
 // listBytes / sizeof(char*) - 1 lines, each a copy the list owns, ended by a
