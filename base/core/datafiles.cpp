@@ -11,6 +11,7 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/prefread.h"
+#include "core/progress.h"
 #include "core/sharedstate.h"
 #include "panelkit/files.h"
 
@@ -103,38 +104,34 @@ bool IsReportFile(int number) {
          (number >= kReportFieldFile && number <= kReportTextFile);
 }
 
-// folder + name of data file N in out; folder null means the file's own
-// folder. Blanks at the end of a given folder (fixed-width fields) are dropped.
+// folder + name of data file N; folder null means the file's own folder.
+// Blanks at the end of a given folder (fixed-width fields) are dropped.
 // extension, when given, replaces what follows the name's '.'.
-bool FolderFilePath(const char* folder, int number, const char* extension, char* out, size_t size) {
-  size_t length = 0;
-  out[0] = 0;
-  bool ok = true;
+std::string FolderFileText(const char* folder, int number, const char* extension) {
+  std::string out;
   if (folder) {
-    size_t n = std::strlen(folder);
-    while (n > 0 && folder[n - 1] == ' ') --n;
-    if (n >= size) return false;
-    std::memcpy(out, folder, n);
-    out[n] = 0;
-    length = n;
+    out = FolderText(folder, kData);
   } else {
-    FolderId id = Entry(number).kind == 'D' ? kData : Entry(number).kind == 'T' ? kProgram : kBase;
-    std::string f(g_folders[id].text, g_folders[id].length);
-    ok = Append(out, size, &length, f.c_str());
-    if (Entry(number).kind == 'T') {
-      ok = ok && AppendSeparator(out, size, &length) && Append(out, size, &length, "ZORCDICT");
-    }
+    const char kind = Entry(number).kind;
+    out = FolderText(nullptr, kind == 'D' ? kData : kind == 'T' ? kProgram : kBase);
+    if (kind == 'T') out = JoinFolder(out, "ZORCDICT");
   }
-  ok = ok && AppendSeparator(out, size, &length);
   std::string name = FileName(number);
   if (extension) {
     if (*extension == '.') ++extension;
     size_t dot = name.rfind('.');
     name = (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + extension;
   }
-  ok = ok && Append(out, size, &length, name.c_str());
-  if (ok) ResolveCase(number, out, size);
-  return ok;
+  return JoinFolder(out, name.c_str());
+}
+
+// The same into out; false when it does not fit (out then holds what fitted).
+bool FolderFilePath(const char* folder, int number, const char* extension, char* out, size_t size) {
+  std::string path = FolderFileText(folder, number, extension);
+  std::snprintf(out, size, "%s", path.c_str());
+  if (path.size() >= size) return false;
+  ResolveCase(number, out, size);
+  return true;
 }
 
 bool SetComplete(const char* folder, int* missing, bool (*inSet)(int)) {
@@ -147,12 +144,6 @@ bool SetComplete(const char* folder, int* missing, bool (*inSet)(int)) {
   if (missing) *missing = 0;
   return true;
 }
-
-// The counting progress box of company creation comes with the screens; these
-// are the points where it is opened, moved and closed.
-void CreateFilesProgressOpen(const char* screen, int total) {}
-void CreateFilesProgressMove(int position) {}
-void CreateFilesProgressClose() {}
 
 // keepExisting: a file already in the folder (in any letter case) is left
 // as it is and counts as created.
@@ -172,7 +163,7 @@ int FileCreateIn(int number, int16_t keyDefHandle, const char* folder, const cha
 
   char path[kPathBufferSize];
   if (!FolderFilePath(folder, number, extension, path, sizeof path)) {
-    MsgDbErrorPath(nx::kInvalidFileName, 1, 0, path, 0);
+    MsgDbErrorPath(nx::kInvalidFileName, 1, 0, FolderFileText(folder, number, extension).c_str(), 0);
     return nx::kInvalidFileName;
   }
   status = NxCreate(path, &s->file, s->segments, int16_t(segments * sizeof(nx::NxKeySpec)), keepExisting ? 0 : 1);
@@ -379,19 +370,21 @@ int CompanyFilesCreate(const char* folder) {
     MsgDbErrorPath(st, 1, kOpBeginTransaction, database.c_str(), 0);
     return st;
   }
-  CreateFilesProgressOpen("RSMsgCreateFiles", kDataFileCount - 1);
   int status = 0;
-  for (int n = 1; n < kDataFileCount && status == 0; ++n) {
-    CreateFilesProgressMove(n);
-    if (FileIsCompanyFile(n) && !IsReportFile(n)) status = FileCreateIn(n, keyDefs.get(), folder, nullptr, nullptr, true);
+  {
+    CProgress progress("RSMsgCreateFiles", kDataFileCount - 1);
+    for (int n = 1; n < kDataFileCount && status == 0; ++n) {
+      progress.Step();
+      if (FileIsCompanyFile(n) && !IsReportFile(n))
+        status = FileCreateIn(n, keyDefs.get(), folder, nullptr, nullptr, true);
+    }
+    if (own && status != 0) {
+      NxAbort();
+    } else if (own) {
+      status = NxEnd();
+      if (status) MsgDbErrorPath(status, 1, kOpEndTransaction, database.c_str(), 0);
+    }
   }
-  if (own && status != 0) {
-    NxAbort();
-  } else if (own) {
-    status = NxEnd();
-    if (status) MsgDbErrorPath(status, 1, kOpEndTransaction, database.c_str(), 0);
-  }
-  CreateFilesProgressClose();
   return status;
 }
 

@@ -11,6 +11,8 @@
 #include "core/datafiles.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/frontend.h"
+#include "panelkit/panelkit.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
@@ -182,6 +184,50 @@ TEST_F(CompanyFolder, CompanySetIsCreatedWholeOrNotAtAll) {
   EXPECT_TRUE(CompanyFilesExist(nullptr, &missing)) << missing;
   EXPECT_EQ(Records(In("ZORTERM.DB")), 1);
   EXPECT_TRUE(Reports().empty());
+}
+
+// The counting box runs over every file number while the files are made,
+// and is gone when creation ends.
+TEST_F(CompanyFolder, CompanyCreationCountsThroughEveryFileNumber) {
+  struct Watch : PkHeadless {
+    std::vector<std::string> screens;
+    void Present() override { screens.push_back(PkScreenDump()); }
+  } watch;
+  ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
+  auto shown = [&](const std::string& text) {
+    for (const std::string& s : watch.screens)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(shown("Creating the company files"));
+  EXPECT_TRUE(shown("1 of 101"));
+  EXPECT_TRUE(shown("101 of 101"));
+  EXPECT_FALSE(PkScreenContains("Creating the company files"));
+}
+
+// Replacing a file is one change: a replacement whose commit fails leaves
+// the old file whole, records and keys.
+TEST_F(CompanyFolder, AReplacementThatFailsKeepsTheOldFile) {
+  ASSERT_EQ(FileCreate(57, 0, nullptr, nullptr, nullptr), 0);
+  int16_t h;
+  ASSERT_EQ(NxOpen(&h, FilePath(57), nx::kModeNormal), 0);
+  unsigned char rec[36] = "NET30";
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
+  NxClose(h);
+
+  ASSERT_EQ(NxFaultSet("ZORTERM.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
+  EXPECT_EQ(FileCreate(57, 0, nullptr, nullptr, nullptr), nx::kDiskFull);
+  NxFaultClear();
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(Reports()[0].status, nx::kDiskFull);
+  EXPECT_EQ(Reports()[0].path, In("ZORTERM.DB"));
+  EXPECT_EQ(Records(In("ZORTERM.DB")), 1);
+  EXPECT_EQ(NxVerify(In("ZORTERM.DB").c_str()), 0);
+  EXPECT_EQ(FolderFiles(dir_), std::vector<std::string>{"ZORTERM.DB"});
+
+  ASSERT_EQ(FileCreate(57, 0, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(Records(In("ZORTERM.DB")), 0);
+  EXPECT_EQ(NxVerify(In("ZORTERM.DB").c_str()), 0);
 }
 
 TEST_F(CompanyFolder, EveryCreatableFileHasUsableKeyDefinitions) {
