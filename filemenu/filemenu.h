@@ -1,5 +1,6 @@
 // The File-menu library's entry: registration and dispatcher.
 #pragma once
+#include "export.h"
 
-bool FileMenuRegister();
-int FileMenuDispatch(const char* params);
+ZOR1_API bool FileMenuRegister();
+ZOR1_API int FileMenuDispatch(const char* params);

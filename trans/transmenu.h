@@ -1,5 +1,6 @@
 // The Transactions-menu library's entry: registration and dispatcher.
 #pragma once
+#include "export.h"
 
-bool TransMenuRegister();
-int TransMenuDispatch(const char* params);
+ZOR2_API bool TransMenuRegister();
+ZOR2_API int TransMenuDispatch(const char* params);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
 #include "core/filehandle.h"
 
 // Entity = module base + code; codes 1 to 17 are master records.
@@ -47,7 +48,7 @@ static_assert(offsetof(AuditEntry, user) == 4 && offsetof(AuditEntry, date) == 1
               offsetof(AuditEntry, timeText) == 39 && offsetof(AuditEntry, keyText) == 45);
 
 #pragma pack(push, 1)
-class AuditLog {
+class ZORBASE_API AuditLog {
  public:
   AuditLog();
   ~AuditLog();

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/datafiletable.h"
+#include "core/export.h"
 #include "nexdb/nexdb.h"
 #include "settings/prefrecords.h"
 
@@ -29,36 +30,36 @@ struct FileCreateSpec {
 };
 #pragma pack(pop)
 
-bool FileIsCompanyFile(int number);  // 1..101 of kind 'D'
-bool FileNumberValid(int number);    // 1..101
+ZORBASE_API bool FileIsCompanyFile(int number);  // 1..101 of kind 'D'
+ZORBASE_API bool FileNumberValid(int number);    // 1..101
 
 // Company and base folders default to the program folder plus "/ZORFILES"
 // and "/ZOR4BASE". Arguments may point into the folder buffers themselves.
 // Returns 0; -1 (nothing changed) when a folder is missing or too long.
-int PathsSet(const char* programFolder, const char* companyFolder, const char* baseFolder);
-const char* ProgramPath();
-const char* DataPath();
-const char* BasePath();
-const char* ImagesPath();  // company data folder + "IMAGES/"
+ZORBASE_API int PathsSet(const char* programFolder, const char* companyFolder, const char* baseFolder);
+ZORBASE_API const char* ProgramPath();
+ZORBASE_API const char* DataPath();
+ZORBASE_API const char* BasePath();
+ZORBASE_API const char* ImagesPath();  // company data folder + "IMAGES/"
 
 // Full path of data file N; the entry-0 text for a number outside 1..101 or
 // before the folders are set. The record manager finds a data file under any
 // letter case of its name; for the plain help files, when the file is missing
 // under its own name but exists in another letter case, that name is returned.
-const char* FilePath(int number);
-const char* FileName(int number);     // static buffer; ".DB" added for company files
-const char* FileNameOld(int number);  // "XA43" + name without "ZOR" (+ ".DB")
+ZORBASE_API const char* FilePath(int number);
+ZORBASE_API const char* FileName(int number);     // static buffer; ".DB" added for company files
+ZORBASE_API const char* FileNameOld(int number);  // "XA43" + name without "ZOR" (+ ".DB")
 
 // folder may be null: the company data folder for company files, else the
 // base folder (the dictionary folder for dictionary files).
-bool FileExists(const char* folder, int number);
+ZORBASE_API bool FileExists(const char* folder, int number);
 // Walk 1..101 and stop at the first missing file of the set: false with its
 // number in *missing, or true with 0.
-bool BaseFilesExist(const char* folder, int* missing);     // base files but 87, 88, 93
-bool CompanyFilesExist(const char* folder, int* missing);  // company files but 30, 44-46, 49-51
+ZORBASE_API bool BaseFilesExist(const char* folder, int* missing);     // base files but 87, 88, 93
+ZORBASE_API bool CompanyFilesExist(const char* folder, int* missing);  // company files but 30, 44-46, 49-51
 
 // Deletes the path with its extension replaced by "PRE". Always false.
-bool PreImageFileDelete(const char* path);
+ZORBASE_API bool PreImageFileDelete(const char* path);
 
 // Creates data file N (1..90 or 93; -1 otherwise) in folder (default as for
 // FileExists), with extension instead of the name's own when given. The key
@@ -66,37 +67,37 @@ bool PreImageFileDelete(const char* path);
 // existing file is replaced: rebuilds and conversions create over their own
 // work files. spec (may be null) receives what was handed to the record
 // manager. Failures are reported and returned.
-int FileCreate(int number, int16_t keyDefHandle, const char* folder, const char* extension,
-               FileCreateSpec* spec);
+ZORBASE_API int FileCreate(int number, int16_t keyDefHandle, const char* folder, const char* extension,
+                           FileCreateSpec* spec);
 
 // Every company file but the report files 44-46 and 49-51 that the folder
 // (null: company data folder) does not hold yet; files already there are kept.
 // All in one record-manager transaction (the caller's, when one is running):
 // stops at the first failure and returns its status, and then none of the new
 // files is kept.
-int CompanyFilesCreate(const char* folder);
+ZORBASE_API int CompanyFilesCreate(const char* folder);
 
 // The key segments of the named file (as the table writes it) from
 // WZORIDX.DB: at most capacity of them into specs, the number of keys into
 // *keyCount and of segments into *segmentCount. Failures are reported and
 // returned; 9 when the file has no definitions.
-int FileKeySpecsRead(const char* fileName, int16_t keyDefHandle, int* keyCount, nx::NxKeySpec* specs,
-                     int capacity = kMaxKeySegments, int* segmentCount = nullptr);
+ZORBASE_API int FileKeySpecsRead(const char* fileName, int16_t keyDefHandle, int* keyCount, nx::NxKeySpec* specs,
+                                 int capacity = kMaxKeySegments, int* segmentCount = nullptr);
 
 // The "0HostDefaults  " preference record, 290 bytes. Read: 1 when read, else
 // 0. Write: buffer null writes an empty body; 1 on success, else 0.
-int HostDefaultsRead(void* buffer);
-int HostDefaultsWrite(const void* buffer);
+ZORBASE_API int HostDefaultsRead(void* buffer);
+ZORBASE_API int HostDefaultsWrite(const void* buffer);
 
 // Option flags 18 and 19 of "0System        ". handle -1: ZORGNRL is opened
 // and closed here. *status (may be null) receives the failing status.
-bool SysPrefReadFlag18(int16_t handle, int* status);
-bool SysPrefReadFlag19(int16_t handle, int* status);
+ZORBASE_API bool SysPrefReadFlag18(int16_t handle, int* status);
+ZORBASE_API bool SysPrefReadFlag19(int16_t handle, int* status);
 
 // 1 when ZORITMD exists or was created, else 0.
-int ItemDetailFileEnsure();
+ZORBASE_API int ItemDetailFileEnsure();
 
 // Auxiliary work files -1..-6. out must hold 13 bytes for the name and
 // size bytes (kAuxPathSize) for the path; other ids give an empty text.
-char* AuxFileName(int id, char* out);
-char* AuxFilePath(int id, char* out, size_t size = kAuxPathSize);
+ZORBASE_API char* AuxFileName(int id, char* out);
+ZORBASE_API char* AuxFilePath(int id, char* out, size_t size = kAuxPathSize);

@@ -4,6 +4,7 @@
 // status. A hook may take the reports instead of the screen (tests, programs
 // without a screen).
 #pragma once
+#include "core/export.h"
 
 struct DbErrorReport {
   int status;
@@ -18,10 +19,10 @@ using DbErrorHook = void (*)(const DbErrorReport& report);
 
 // Installs hook (null: reports go to the screen again) and returns the
 // previous one (null when the screen had them).
-DbErrorHook DbErrorHookSet(DbErrorHook hook);
+ZORBASE_API DbErrorHook DbErrorHookSet(DbErrorHook hook);
 
 // flag is not used. MsgDbError reports on FilePath(fileNumber). Returns 0,
 // or the status of opening the message file when the report fell back to a
 // plain box.
-int MsgDbError(int status, int flag, int operation, int fileNumber, int openMode);
-int MsgDbErrorPath(int status, int flag, int operation, const char* path, int openMode);
+ZORBASE_API int MsgDbError(int status, int flag, int operation, int fileNumber, int openMode);
+ZORBASE_API int MsgDbErrorPath(int status, int flag, int operation, const char* path, int openMode);

@@ -8,14 +8,19 @@
 // by the destructor. A copy works on its original's handle and never closes
 // it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
 #include "core/filehandle.h"
+#include "records/account_record.h"
+#include "records/custvend_record.h"
+#include "records/product_record.h"
 
 // The status a read gives for an inactive master record.
 inline constexpr int kStatusInactiveRecord = 10000;
 
-class CDbTable {
+class ZORBASE_API CDbTable {
  public:
   CDbTable() = default;
   explicit CDbTable(int16_t handle) : file_(FileHandle::Borrow(handle)) {}
@@ -54,7 +59,7 @@ class CDbTable {
   SharedOnCopy<FileHandle> file_;
 };
 
-class CDbTblActiveRecs : public CDbTable {
+class ZORBASE_API CDbTblActiveRecs : public CDbTable {
  public:
   // Called after each deletion with the record buffer and the cookie; a
   // non-zero result stops the purge and is returned.
@@ -87,37 +92,39 @@ class CDbTblActiveRecs : public CDbTable {
   char marker_;
 };
 
-class CDbTblActiveAcct : public CDbTblActiveRecs {
+class ZORBASE_API CDbTblActiveAcct : public CDbTblActiveRecs {
  public:
-  CDbTblActiveAcct() : CDbTblActiveRecs(568, 'A') {}
-  explicit CDbTblActiveAcct(int16_t handle) : CDbTblActiveRecs(handle, 568, 'A') {}
+  CDbTblActiveAcct() : CDbTblActiveRecs(offsetof(TagAccount, activeFlag), kAcctActive) {}
+  explicit CDbTblActiveAcct(int16_t handle)
+      : CDbTblActiveRecs(handle, offsetof(TagAccount, activeFlag), kAcctActive) {}
   ~CDbTblActiveAcct() override;
 };
 
-class CDbTblActiveCustVend : public CDbTblActiveRecs {
+class ZORBASE_API CDbTblActiveCustVend : public CDbTblActiveRecs {
  public:
-  CDbTblActiveCustVend() : CDbTblActiveRecs(734, 'A') {}
-  explicit CDbTblActiveCustVend(int16_t handle) : CDbTblActiveRecs(handle, 734, 'A') {}
+  CDbTblActiveCustVend() : CDbTblActiveRecs(offsetof(TagCustVend, activeFlag), kCustVendActive) {}
+  explicit CDbTblActiveCustVend(int16_t handle)
+      : CDbTblActiveRecs(handle, offsetof(TagCustVend, activeFlag), kCustVendActive) {}
   ~CDbTblActiveCustVend() override;
 };
 
-class CDbTblActiveProd : public CDbTblActiveRecs {
+class ZORBASE_API CDbTblActiveProd : public CDbTblActiveRecs {
  public:
-  CDbTblActiveProd() : CDbTblActiveRecs(667, 'A') {}
-  explicit CDbTblActiveProd(int16_t handle) : CDbTblActiveRecs(handle, 667, 'A') {}
+  CDbTblActiveProd() : CDbTblActiveRecs(offsetof(TagProduct, activeFlag), kItemActive) {}
+  explicit CDbTblActiveProd(int16_t handle) : CDbTblActiveRecs(handle, offsetof(TagProduct, activeFlag), kItemActive) {}
   ~CDbTblActiveProd() override;
 };
 
-class CDbTblActiveServ : public CDbTblActiveRecs {
+class ZORBASE_API CDbTblActiveServ : public CDbTblActiveRecs {
  public:
-  CDbTblActiveServ() : CDbTblActiveRecs(195, 'A') {}
-  explicit CDbTblActiveServ(int16_t handle) : CDbTblActiveRecs(handle, 195, 'A') {}
+  CDbTblActiveServ() : CDbTblActiveRecs(offsetof(ServiceRec, activeFlag), kItemActive) {}
+  explicit CDbTblActiveServ(int16_t handle) : CDbTblActiveRecs(handle, offsetof(ServiceRec, activeFlag), kItemActive) {}
   ~CDbTblActiveServ() override;
 };
 
 // The saved read state of one handle: key path and lock default (-1 when not
 // saved) and the record position (0 when none).
-class LookState {
+class ZORBASE_API LookState {
  public:
   LookState() = default;
   explicit LookState(int16_t handle) : handle_(handle) {}
@@ -162,7 +169,7 @@ class LookScope {
 // The file Open opened, or the handle SetHandle handed over, is closed by
 // Close or when the object goes; a copy works on its original's handle and
 // never closes it.
-class CKyRelatedTable {
+class ZORBASE_API CKyRelatedTable {
  public:
   CKyRelatedTable(const CKyRelatedTable&) = default;
   CKyRelatedTable& operator=(const CKyRelatedTable&) = default;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "nexdb/nexdb.h"
 
 // Which open failures Open reports through MsgDbError (operation -100).
@@ -15,7 +16,7 @@ enum class OpenReport {
   kAllButMissing,  // a missing file (12) is the caller's to judge
 };
 
-class FileHandle {
+class ZORBASE_API FileHandle {
  public:
   FileHandle() = default;
   ~FileHandle() { Close(); }

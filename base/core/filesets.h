@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "core/export.h"
+
 inline constexpr int kFileSetSize = 30;     // handles of one file set
 inline constexpr int kTempFileMax = 25;     // name.001 .. name.025
 
@@ -19,16 +21,16 @@ constexpr int FileSetEntry(int fileNumber, int openMode) { return fileNumber | (
 // first company file of the list is refused when it is missing (12) or
 // read-only (94). A failure is reported with the entry's open mode, every file
 // opened is closed, all 30 handles are 0, and the status is returned.
-int FilesOpen(int16_t* handles, ...);
+ZORBASE_API int FilesOpen(int16_t* handles, ...);
 // The same over an array of entries ended by 0; *failed (may be null)
 // receives the data-file number of the entry that failed, else 0.
 int FilesOpenList(int16_t* handles, const int* entries, int* failed = nullptr);
 // Closes every non-zero handle of the 30 and sets all of them to 0. Returns 0.
-int FilesClose(int16_t* handles);
+ZORBASE_API int FilesClose(int16_t* handles);
 
 // The file set of one screen or job as a scope: opened by one call, closed
 // when the scope ends (or by Close), on every way out. Move-only.
-class FileSet {
+class ZORBASE_API FileSet {
  public:
   FileSet() = default;
   ~FileSet() { Close(); }
@@ -62,19 +64,19 @@ class FileSet {
 
 // Opens data file N in folder ('/' added when missing). Failures are reported
 // and returned.
-int FileOpenInFolder(int fileNumber, int16_t openMode, int16_t* handle, const char* folder);
+ZORBASE_API int FileOpenInFolder(int fileNumber, int16_t openMode, int16_t* handle, const char* folder);
 
 // 12 when the data file is missing, 94 when it is there but its folder's
 // database is read-only or not writable by this user, else 0.
-int FileAccessCheck(const char* path);
+ZORBASE_API int FileAccessCheck(const char* path);
 
 // Drops the supplemental index that is the handle's key path. Failures are
 // reported and returned.
-int SupIndexDrop(int fileNumber, int16_t handle);
+ZORBASE_API int SupIndexDrop(int fileNumber, int16_t handle);
 
 // Reads the file's statistics (and throws them away); a failure is reported.
 // Always false.
-bool FileStatsRead(int fileNumber, int16_t handle);
+ZORBASE_API bool FileStatsRead(int fileNumber, int16_t handle);
 
 // Creates and opens the first free work file base.001 .. base.025 (base cut
 // at its first '.', trimmed) in the company data folder, or in folder. path
@@ -82,10 +84,10 @@ bool FileStatsRead(int fileNumber, int16_t handle);
 // file specification and keySpecs its key segments (as many as the key
 // count in fileSpec asks). Failures are shown and returned; with all
 // 25 names taken, 59 (file exists) and nothing is touched.
-int TempFileCreate(int16_t openMode, int16_t* handle, char* path, const char* base, const void* fileSpec,
-                   const void* keySpecs, size_t pathSize = 1088);
-int TempFileCreateIn(int16_t openMode, int16_t* handle, char* path, const char* base, const char* folder,
-                     const void* fileSpec, const void* keySpecs, size_t pathSize = 1088);
+ZORBASE_API int TempFileCreate(int16_t openMode, int16_t* handle, char* path, const char* base, const void* fileSpec,
+                               const void* keySpecs, size_t pathSize = 1088);
+ZORBASE_API int TempFileCreateIn(int16_t openMode, int16_t* handle, char* path, const char* base, const char* folder,
+                                 const void* fileSpec, const void* keySpecs, size_t pathSize = 1088);
 
 // SupIndexCreate over three dictionary field numbers (-1 for none).
-int SupIndexCreateFwd(int fileNumber, int16_t handle, int field1, int field2, int field3);
+ZORBASE_API int SupIndexCreateFwd(int fileNumber, int16_t handle, int field1, int field2, int field3);

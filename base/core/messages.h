@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
+
 struct TagCustVend;
 struct TagProduct;
 
@@ -29,11 +31,11 @@ inline constexpr const char* kButtonsYesNo = "\x01Yes,No";
 inline constexpr const char* kButtonsNoYes = "\x01No,Yes";
 
 // N + 2001.
-int MsgHelpContext(int number);
+ZORBASE_API int MsgHelpContext(int number);
 
 // Shows message `number`. help 1 = the message's own (N + 2001). Returns 0,
 // or the status of opening the message file (reported).
-int MsgShow(int number, int help);
+ZORBASE_API int MsgShow(int number, int help);
 
 // Asks message `number`. choice (may be null): in, the default button (1 when
 // not positive); out, the button chosen (0 when left with Esc). buttons: a
@@ -42,38 +44,39 @@ int MsgShow(int number, int help);
 // last two go to the message screen unchanged. Returns 0 after the question
 // was shown, 1 when the message could not be read, or the status of opening
 // the message file.
-int MsgAsk(int number, int help, int* choice, const char* buttons = nullptr, const void* unused1 = nullptr,
-           int unused2 = 0, int unused3 = 0, int unused4 = 0, int screenArg1 = 0, const void* screenArg2 = nullptr);
+ZORBASE_API int MsgAsk(int number, int help, int* choice, const char* buttons = nullptr, const void* unused1 = nullptr,
+                       int unused2 = 0, int unused3 = 0, int unused4 = 0, int screenArg1 = 0,
+                       const void* screenArg2 = nullptr);
 
 // Message `number` whose last two lines are replaced by " <line> $ <amount>"
 // of amount 1 and amount 2. Returns 0 (a message that cannot be loaded shows
 // nothing).
-int MsgShowAmounts(int number, int help, double amount1, double amount2);
+ZORBASE_API int MsgShowAmounts(int number, int help, double amount1, double amount2);
 
 // Shows a line list. kind: 6 plain messages and error reports, 5 questions
 // and amount messages. width and unused are not used. F1 is offered when help
 // is greater than 1. Returns 0.
-int MsgBoxShow(char** lines, int count, int width, int help, int kind, int unused = 0, int screenArg1 = 0,
-               const void* screenArg2 = nullptr);
+ZORBASE_API int MsgBoxShow(char** lines, int count, int width, int help, int kind, int unused = 0, int screenArg1 = 0,
+                           const void* screenArg2 = nullptr);
 
 // Reads the lines of message `number` through an open handle of the message
 // file into list (listBytes = sizeof the array). 0 with *count lines and the
 // largest line width in *width; 1 when the message is missing (reported), has
 // more lines than the list holds, or a read fails: the list is then freed.
-int MsgReadLines(int number, int16_t handle, char** list, int* width, int* count, int listBytes);
+ZORBASE_API int MsgReadLines(int number, int16_t handle, char** list, int* width, int* count, int listBytes);
 // Frees the lines of a list (the array itself is the caller's).
-void MsgLinesFree(char** list);
+ZORBASE_API void MsgLinesFree(char** list);
 
 // Record-manager status -> the number of the message that explains it.
-int DbStatusMessageNo(int status);
+ZORBASE_API int DbStatusMessageNo(int status);
 
 // The message code of a customer or vendor, shown with its credit figures
 // (message 91). 0 when nothing was shown or the box was shown; 1 when message
 // 91 could not be read or has no lines.
-int CustVendMsgShow(const TagCustVend* record, int16_t msgsHandle);
+ZORBASE_API int CustVendMsgShow(const TagCustVend* record, int16_t msgsHandle);
 // Reads the ZORMSGS record of a code (130 bytes) through handle (0: opened
 // here). Returns the status; statuses other than 0 and 4 are reported.
-int CustVendMsgRead(const char* code, int16_t msgsHandle, void* record);
+ZORBASE_API int CustVendMsgRead(const char* code, int16_t msgsHandle, void* record);
 // The pop-up messages of an item entered on an invoice (document kind 4).
 // Returns 1, or 0 when a file could not be opened.
-int ProdServMsgShow(int16_t itemDetailHandle, int16_t msgsHandle, int documentKind, const TagProduct* item);
+ZORBASE_API int ProdServMsgShow(int16_t itemDetailHandle, int16_t msgsHandle, int documentKind, const TagProduct* item);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
 #include "settings/prefrecords.h"
 
 #pragma pack(push, 1)
@@ -55,25 +56,25 @@ inline constexpr unsigned kPeriodOpDeactivate = 4;
 
 // date 0: the working date. 0 accepted, 1 refused (flags 2 and 4), -2 outside
 // the periods or none set up, else a record-manager status.
-int PeriodInfoGet(unsigned flags, int32_t date, PeriodInfo* info);
+ZORBASE_API int PeriodInfoGet(unsigned flags, int32_t date, PeriodInfo* info);
 // Reads the record on the caller's open ZORGNRL handle and changes the active
 // marks (operations above); operations 0 and 2 write nothing.
-bool PeriodActiveUpdate(int16_t handle, unsigned operation, int* number);
+ZORBASE_API bool PeriodActiveUpdate(int16_t handle, unsigned operation, int* number);
 // The "period not active" window for the period's number and entry.
-int PeriodNotActiveShow(int16_t handle, int number, int index, int unused);
+ZORBASE_API int PeriodNotActiveShow(int16_t handle, int number, int index, int unused);
 // -2 message 19, -1 message 13, others nothing. Returns 0.
-int PeriodErrorShow(int code);
+ZORBASE_API int PeriodErrorShow(int code);
 
-int PeriodIndexOfNumber(int number, int* index, int* nextYear, const PeriodsPref* record);
-bool PeriodIndexOfDate(int32_t date, int* index, int* nextYear, const PeriodsPref* record);
+ZORBASE_API int PeriodIndexOfNumber(int number, int* index, int* nextYear, const PeriodsPref* record);
+ZORBASE_API bool PeriodIndexOfDate(int32_t date, int* index, int* nextYear, const PeriodsPref* record);
 // The period date of a date: the calendar year of its period's start, and
 // the period's position 1..count in its fiscal year, as year*10000 +
 // position*100 + 1. record null: read here. 0 when no period holds the date.
-int32_t PeriodDateOfDate(int32_t date, const PeriodsPref* record);
-bool PeriodNumberOfDate(int32_t date, int* number, const PeriodsPref* record);
+ZORBASE_API int32_t PeriodDateOfDate(int32_t date, const PeriodsPref* record);
+ZORBASE_API bool PeriodNumberOfDate(int32_t date, int* number, const PeriodsPref* record);
 // *number -3 before the first period (or none set up), -4 after the last.
 // Returns 0.
-int PeriodBoundsOfDate(int32_t date, int* start, int* end, int* number, int* index, int* nextYear,
-                       const PeriodsPref* record);
+ZORBASE_API int PeriodBoundsOfDate(int32_t date, int* start, int* end, int* number, int* index, int* nextYear,
+                                   const PeriodsPref* record);
 // The first active period (this year first); number -1 and false when none.
-bool PeriodFirstActive(int* number, int* index, int* start, int* end, const PeriodsPref* record);
+ZORBASE_API bool PeriodFirstActive(int* number, int* index, int* start, int* end, const PeriodsPref* record);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "nexdb/nexdb.h"
 #include "settings/prefrecords.h"
 
@@ -20,7 +21,7 @@ struct PrefReadMode {
 // is left as it was after a failure. handle 0: ZORGNRL is opened and closed
 // here; a missing file gives 12 and is never reported. A failed read is
 // reported with the read's operation (get-equal plus the lock bias).
-int PrefRecordRead(int16_t handle, const char* key, void* record, int size, const PrefReadMode& mode = {});
+ZORBASE_API int PrefRecordRead(int16_t handle, const char* key, void* record, int size, const PrefReadMode& mode = {});
 
 template <class Record>
 int PrefRead(int16_t handle, Record* record, const PrefReadMode& mode = {}) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
+
 // The dialog procedure's messages and command ids.
 inline constexpr unsigned kDlgMsgDestroy = 0x0002;
 inline constexpr unsigned kDlgMsgInit = 0x0110;
@@ -10,7 +12,7 @@ inline constexpr unsigned kDlgMsgCommand = 0x0111;
 inline constexpr uintptr_t kDlgIdCancel = 2;
 inline constexpr uintptr_t kDlgIdClose = 8;
 
-class ProgDlg {
+class ZORBASE_API ProgDlg {
  public:
   // title is accepted for callers that pass one ("Operation Status"); the
   // dialog keeps its own caption.
@@ -48,12 +50,12 @@ class ProgDlg {
 // The dialog procedure: init places and registers the dialog, Cancel or
 // Close put Esc in the key queue (the dialog stays open), destroy
 // unregisters. Returns 1 when it handled the message.
-intptr_t ProgDlgProc(intptr_t window, unsigned message, uintptr_t wParam, intptr_t lParam);
+ZORBASE_API intptr_t ProgDlgProc(intptr_t window, unsigned message, uintptr_t wParam, intptr_t lParam);
 // Module handle of the library holding the dialog templates.
-void* ProgDlgInstanceHandle();
+ZORBASE_API void* ProgDlgInstanceHandle();
 
 // Counting box over a job that counts records.
-class CProgress {
+class ZORBASE_API CProgress {
  public:
   CProgress(const char* name, int32_t total);
   ~CProgress();

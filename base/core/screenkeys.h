@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "panelkit/panelkit.h"
 
 // Optional keys of ScreenKeysInit, each a flag bit.
@@ -28,12 +29,12 @@ inline constexpr char kShiftMark = '\x18';
 // optional keys of flags, then one key per line of message messageNo when it
 // is positive. Returns 0, or 1 when the message's key lines cannot be loaded
 // (no routine is bound then).
-int ScreenKeysInit(PkKeyTable* table, unsigned flags, int messageNo);
+ZORBASE_API int ScreenKeysInit(PkKeyTable* table, unsigned flags, int messageNo);
 
 // Adds the keys of one key line ("key,description,flag,menu,flag,flag,") to
 // the table; the index of the entry, or -1 when no key was read or the table
 // is full.
-int ScreenKeyLineAdd(PkKeyTable* table, const char* line);
+ZORBASE_API int ScreenKeyLineAdd(PkKeyTable* table, const char* line);
 
 // Routines of the standard keys that other modules own (calculator on
 // Shift+F2, system date on F4, About box on Shift+F10). Until one is set,
@@ -51,11 +52,11 @@ inline constexpr int kColorsPickList = 3;
 inline constexpr int kColorsMessage = 6;
 inline constexpr int kColorsReport = 8;
 
-int ColorTableInit(uint8_t* table, int flag);  // 0 default, else alternate
-int ColorTableInitMono(uint8_t* table);
+ZORBASE_API int ColorTableInit(uint8_t* table, int flag);  // 0 default, else alternate
+ZORBASE_API int ColorTableInitMono(uint8_t* table);
 // Set `kind` of the current table (shared state) into set (5 bytes).
 // A kind outside 0..9 gives set 0.
-int ScreenColorsGet(uint8_t* set, int kind);
+ZORBASE_API int ScreenColorsGet(uint8_t* set, int kind);
 
 // The product-history pick list over ZORPRTD (handle open), in transaction
 // number order. With a non-blank start text the list starts there. True
@@ -63,8 +64,8 @@ int ScreenColorsGet(uint8_t* set, int kind);
 // left on the chosen record, or with keepPosition on the record it stood on
 // before; its key path is put back either way. False without a list when the
 // dictionary columns cannot be read.
-bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* record, int top, int left, int rows,
-              int width);
+ZORBASE_API bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* record, int top, int left,
+                          int rows, int width);
 
 // Grid cursor slots of a grid entry screen.
 struct GridCursorPos {
@@ -83,7 +84,7 @@ struct GridCursorContext {
   int32_t otherSlot;
 };
 // Stores the position as the saved and the current one of the slot; 0.
-int GridCursorSet(GridCursorContext* context, int slot, int row, int field);
+ZORBASE_API int GridCursorSet(GridCursorContext* context, int slot, int row, int field);
 // Moves the grid cursor to the slot's saved (saved true) or current position;
 // 0 when it moved, 32 when the run-time refused.
-int GridCursorGoto(GridCursorContext* context, int slot, int argument, bool saved);
+ZORBASE_API int GridCursorGoto(GridCursorContext* context, int slot, int argument, bool saved);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
+
 inline constexpr int kFolderSize = 144;
 
 #pragma pack(push, 1)
@@ -82,16 +84,16 @@ static_assert(offsetof(PathBlock, companyFolder) == 432);
 static_assert(offsetof(PathBlock, flag1) == 864);
 #pragma pack(pop)
 
-SharedState* SharedStateGet();
+ZORBASE_API SharedState* SharedStateGet();
 
 // Fills a path block from the four folders of the shared state.
-void PathBlockBuild(PathBlock* block);
+ZORBASE_API void PathBlockBuild(PathBlock* block);
 
 // A menu library's dispatcher: the command's parameter string -> 0, or -1
 // for a refused command or one it does not handle.
 using MenuHandler = int (*)(const char* params);
 inline constexpr int kMenuSlots = 6;
 
-bool MenuHandlerIsRegistered(MenuHandler handler, int slot);
-bool MenuHandlerRegister(MenuHandler handler, int slot);
-int MenuCommandRun(int32_t command, const char* params);
+ZORBASE_API bool MenuHandlerIsRegistered(MenuHandler handler, int slot);
+ZORBASE_API bool MenuHandlerRegister(MenuHandler handler, int slot);
+ZORBASE_API int MenuCommandRun(int32_t command, const char* params);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "panelkit/panelkit.h"
 
 inline constexpr int kStatusWindowMax = 5;
@@ -53,68 +54,68 @@ struct StatusLine {
 
 using StatusTextHook = void (*)(int row, const char* text);
 
-int StatusWindowOpen(int colorKind, int row, int column, int height, int width, const char* title);
-int StatusWindowShow(int prepare);
-int StatusWindowHide();
-int StatusWindowClose();
-int StatusWindowLoadFields(int fieldTable);
+ZORBASE_API int StatusWindowOpen(int colorKind, int row, int column, int height, int width, const char* title);
+ZORBASE_API int StatusWindowShow(int prepare);
+ZORBASE_API int StatusWindowHide();
+ZORBASE_API int StatusWindowClose();
+ZORBASE_API int StatusWindowLoadFields(int fieldTable);
 // definitions: field definitions (row, column, format as the mask; the field
 // type comes from the format), size in bytes of the array.
-int StatusWindowSetFields(const FieldTableEntry* definitions, unsigned size);
-int StatusWindowSelect(int statusId);
-int StatusWindowSelectName(const char* screenName);
+ZORBASE_API int StatusWindowSetFields(const FieldTableEntry* definitions, unsigned size);
+ZORBASE_API int StatusWindowSelect(int statusId);
+ZORBASE_API int StatusWindowSelectName(const char* screenName);
 // value: a text, or a pointer to the number for number slots (double for
 // amount masks, int32_t for whole numbers).
-int StatusWindowSetText(int field, int attribute, const void* value);
+ZORBASE_API int StatusWindowSetText(int field, int attribute, const void* value);
 // A null-ended list of texts into fields 0, 1, 2 ...
-int StatusWindowSetTexts(int attribute, const char* text, ...);
-int StatusWindowClearText(int field);
-int StatusWindowWriteAt(int row, int column, int attribute, const char* text);
-int StatusWindowWriteLine(const StatusLine* line);
-int StatusWindowLogLine(const StatusLine* line);
-StatusTextHook StatusWindowSetHook(StatusTextHook hook);
-bool StatusWindowHasHook();
-int StatusWindowPush();
-int StatusWindowPop();
-StatusWindowRec* StatusWindowTop();
-int StatusWindowCount();
-int StatusWindowPrompt(int row, int column, int width, char* choice, char* value);
+ZORBASE_API int StatusWindowSetTexts(int attribute, const char* text, ...);
+ZORBASE_API int StatusWindowClearText(int field);
+ZORBASE_API int StatusWindowWriteAt(int row, int column, int attribute, const char* text);
+ZORBASE_API int StatusWindowWriteLine(const StatusLine* line);
+ZORBASE_API int StatusWindowLogLine(const StatusLine* line);
+ZORBASE_API StatusTextHook StatusWindowSetHook(StatusTextHook hook);
+ZORBASE_API bool StatusWindowHasHook();
+ZORBASE_API int StatusWindowPush();
+ZORBASE_API int StatusWindowPop();
+ZORBASE_API StatusWindowRec* StatusWindowTop();
+ZORBASE_API int StatusWindowCount();
+ZORBASE_API int StatusWindowPrompt(int row, int column, int width, char* choice, char* value);
 // The screen of a status id; null when the id is not in the table.
-const char* StatusScreenName(int statusId);
+ZORBASE_API const char* StatusScreenName(int statusId);
 
 // Error screens and summary. MsgErrorScreen's values: texts, or pointers to
 // the numbers of number fields, ended by a null pointer. Both return 2 when
 // the user chose "Continue", otherwise 1.
-int MsgErrorScreen(int messageNo, int fieldTable, unsigned buttons, unsigned logFlags, ...);
-int MsgDbErrorScreen(unsigned buttons, unsigned logFlags, int status, int operation, int fileNumber,
-                     const char* fileName);
-int PostSummaryShow(int statusId, unsigned logFlags, int count, double amount1, double amount2);
+ZORBASE_API int MsgErrorScreen(int messageNo, int fieldTable, unsigned buttons, unsigned logFlags, ...);
+ZORBASE_API int MsgDbErrorScreen(unsigned buttons, unsigned logFlags, int status, int operation, int fileNumber,
+                                 const char* fileName);
+ZORBASE_API int PostSummaryShow(int statusId, unsigned logFlags, int count, double amount1, double amount2);
 // list: 128 bytes; the first byte is the default button (1).
-int ButtonListBuild(char* list, unsigned flags);
-int MsgHeaderRead(int messageNo, int16_t handle, void* record);
+ZORBASE_API int ButtonListBuild(char* list, unsigned flags);
+ZORBASE_API int MsgHeaderRead(int messageNo, int16_t handle, void* record);
 using MsgLineCallback = int (*)(const void* record);
-int MsgLinesWalk(int messageNo, int16_t handle, MsgLineCallback callback);
+ZORBASE_API int MsgLinesWalk(int messageNo, int16_t handle, MsgLineCallback callback);
 // The screen of an error message; null when it has none.
-const char* ErrorScreenName(int messageNo);
+ZORBASE_API const char* ErrorScreenName(int messageNo);
 
 // Message Log: a report collected over a whole job.
-int MsgLogOpen();
-int MsgLogWrite(const char* text, int column, int lineFeeds);
-int MsgLogNewLines(int n);
-int MsgLogPageHeader(int a, int b);
-int MsgLogWriteTitle(const char* label, int titleText);
-int MsgLogClose();
-bool MsgLogIsOpen();
+ZORBASE_API int MsgLogOpen();
+ZORBASE_API int MsgLogWrite(const char* text, int column, int lineFeeds);
+ZORBASE_API int MsgLogNewLines(int n);
+ZORBASE_API int MsgLogPageHeader(int a, int b);
+ZORBASE_API int MsgLogWriteTitle(const char* label, int titleText);
+ZORBASE_API int MsgLogClose();
+ZORBASE_API bool MsgLogIsOpen();
 
 // Help and warning.
-int HelpShowContext(int topic);
-int HelpIndex();
+ZORBASE_API int HelpShowContext(int topic);
+ZORBASE_API int HelpIndex();
 // Who shows help (null: the built-in box naming the topic); the previous one.
 using HelpHook = void (*)(int command, int topic);
-HelpHook HelpHookSet(HelpHook hook);
+ZORBASE_API HelpHook HelpHookSet(HelpHook hook);
 inline constexpr int kHelpContext = 1;
 inline constexpr int kHelpFinder = 11;
-bool WarningPurgingPurchTran(int helpTopic, int* doNotShowAgain);
+ZORBASE_API bool WarningPurgingPurchTran(int helpTopic, int* doNotShowAgain);
 
 // Where the Message Log goes. The default writes text pages into MSGLOG.TXT
 // of the company data folder (a form feed between pages); the report writer

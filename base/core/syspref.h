@@ -5,38 +5,39 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "core/filehandle.h"
 #include "settings/prefrecords.h"
 
 // Fills a 469-byte buffer with the default record. Returns 0.
-int SysPrefDefault(char* record);
+ZORBASE_API int SysPrefDefault(char* record);
 // Reads the record (handle 0: ZORGNRL opened and closed here) into buffer, or
 // an internal one when null, and refreshes the cache. A missing file (12)
 // leaves the cache alone; any other failure is reported and the cache gets
 // the defaults. Returns the record-manager status.
-int SysPrefLoad(int16_t handle, char* buffer);
+ZORBASE_API int SysPrefLoad(int16_t handle, char* buffer);
 
 // Cache index i is record byte 304 + i (0..164); indexes outside read as 0
 // and are never written.
-bool SysPrefFlagIs(int i, char c);
-bool SysPrefIsYes(int i);  // 'Y', 'y' or 1
+ZORBASE_API bool SysPrefFlagIs(int i, char c);
+ZORBASE_API bool SysPrefIsYes(int i);  // 'Y', 'y' or 1
 // cache[i]; option 8 reads 'A' unless 'A', 'L' or 'S', option 20 'N' unless 'Y'.
-char SysPrefGetChar(int i);
+ZORBASE_API char SysPrefGetChar(int i);
 // Changes the cache only (until the next load). Returns 0.
-int SysPrefSetChar(int i, char c);
+ZORBASE_API int SysPrefSetChar(int i, char c);
 
 // Journal-group flags (group 0 General .. 7 Physical Inventory): 'Y', 'y' or 1.
-bool SysPrefJrnlFlag0(int group);
-bool SysPrefJrnlFlag1(int group);
-bool SysPrefJrnlFlag2(int group);
-bool SysPrefJrnlFlag3(int group);
-bool SysPrefJrnlFlag6(int group);
+ZORBASE_API bool SysPrefJrnlFlag0(int group);
+ZORBASE_API bool SysPrefJrnlFlag1(int group);
+ZORBASE_API bool SysPrefJrnlFlag2(int group);
+ZORBASE_API bool SysPrefJrnlFlag3(int group);
+ZORBASE_API bool SysPrefJrnlFlag6(int group);
 
 namespace ns_BASESYSP {
 
 #pragma pack(push, 1)
 // Used by value; a copy reads on its original's open handle and never closes it.
-class CGnrlPreferences {
+class ZORBASE_API CGnrlPreferences {
  public:
   CGnrlPreferences();
   ~CGnrlPreferences();

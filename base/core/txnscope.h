@@ -2,8 +2,9 @@
 // that must land together. When the caller has one open already, the scope
 // joins it and the caller's end or abort decides for both.
 #pragma once
+#include "core/export.h"
 
-class TxnScope {
+class ZORBASE_API TxnScope {
  public:
   // file: the data-file number named when a begin or end fails (0: none).
   explicit TxnScope(int file = 0) : file_(file) {}

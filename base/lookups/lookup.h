@@ -20,42 +20,43 @@
 #include <cstdint>
 
 #include "core/dictionary.h"
+#include "core/export.h"
 #include "findery/findery.h"
 
 inline constexpr int kLookupWorkSize = kFdWorkSize;
 inline constexpr int kLookupMode = 4;  // the mode of nearly every list
 
 // The standard dialog in mode 4. Non-zero when a row was chosen.
-int LookupRun(TagLookUp* lookup);
+ZORBASE_API int LookupRun(TagLookUp* lookup);
 // With a handle in the data block the database dialog (missing readers are
 // the defaults), else the plain dialog whose rows come only from the list's
 // own routines. Non-zero when a row was chosen, 0 when the list was left.
-int LookupRunMode(TagLookUp* lookup, int mode);
+ZORBASE_API int LookupRunMode(TagLookUp* lookup, int mode);
 
 // 13 takes the highlighted row as chosen; 20480 tells the running list that
 // the shown records changed. 0, or -1 when the list is not running.
-int LookupSendMsg(TagLookUp* lookup, int message);
+ZORBASE_API int LookupSendMsg(TagLookUp* lookup, int message);
 // Bound by lists to Shift+F9: the next key order, on the same row.
-int LookupSwitch(TagLookUp* lookup);
+ZORBASE_API int LookupSwitch(TagLookUp* lookup);
 // Binds a key of the list (added to its key table when missing) to a routine
 // that receives the descriptor. The index, or -1 when no room is left.
-int LookupKeyBind(TagLookUp* lookup, int32_t key, LookupRoutine routine);
+ZORBASE_API int LookupKeyBind(TagLookUp* lookup, int32_t key, LookupRoutine routine);
 
 // The standard routines of a list over one data file. A record-manager
 // failure other than the end of the list is reported (MsgDbError with the
 // operation and the data block's file number) and returned.
-int LookupReadRecord(TagLookUp* lookup);
-int LookupReadPos(TagLookUp* lookup);
-int LookupReadSearch(TagLookUp* lookup);
+ZORBASE_API int LookupReadRecord(TagLookUp* lookup);
+ZORBASE_API int LookupReadPos(TagLookUp* lookup);
+ZORBASE_API int LookupReadSearch(TagLookUp* lookup);
 // Records in the list's file; -1 without a file.
-int LookupGetDbRecords(TagLookUp* lookup);
+ZORBASE_API int LookupGetDbRecords(TagLookUp* lookup);
 
 // Key routine that deletes the highlighted record after asking message 1313:
 // 0 with nothing highlighted (a beep) or after "No"; otherwise -5 (the list
 // re-reads its rows), a failed delete reported first.
-int LookupDeleteRecord(TagLookUp* lookup);
+ZORBASE_API int LookupDeleteRecord(TagLookUp* lookup);
 
 // A supplemental index over (field offset, length) ahead of the handle's
 // current key, which becomes the handle's key path. True when it was
 // created; nothing is reported.
-bool LookupTempIndexCreate(int16_t handle, int fieldOffset, int fieldLength);
+ZORBASE_API bool LookupTempIndexCreate(int16_t handle, int fieldOffset, int fieldLength);

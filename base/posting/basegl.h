@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/datafiletable.h"
+#include "core/export.h"
 #include "core/filehandle.h"
 #include "core/filesets.h"
 #include "posting/glrecords.h"
@@ -65,7 +66,7 @@ inline constexpr int kGLErrorTextSize = 256;
 inline constexpr int kGLDisplayErrorSize = 1024;
 
 // A one-byte flag.
-class CQVBool {
+class ZORBASE_API CQVBool {
  public:
   CQVBool() = default;
   ~CQVBool() = default;
@@ -85,7 +86,7 @@ class CQVBool {
 
 // Keeps a handle's record position, key path and lock default, to give them
 // back after a look elsewhere in the same file.
-class CBtrPos {
+class ZORBASE_API CBtrPos {
  public:
   CBtrPos() = default;
   explicit CBtrPos(int16_t handle) : handle_(handle) {}
@@ -115,7 +116,7 @@ class CBtrPos {
 };
 
 // Source part of billing and purchasing documents.
-class CBaseGLBiPo {
+class ZORBASE_API CBaseGLBiPo {
  public:
   CBaseGLBiPo();
   explicit CBaseGLBiPo(int msg);
@@ -144,7 +145,7 @@ class CBaseGLBiPo {
 };
 
 // Source part of receivables and payables transactions.
-class CBaseGLArAp {
+class ZORBASE_API CBaseGLArAp {
  public:
   CBaseGLArAp();
   explicit CBaseGLArAp(int msg);
@@ -201,7 +202,7 @@ struct GLUpdateSource {
   std::string number;
 };
 
-class CBaseGL {
+class ZORBASE_API CBaseGL {
  public:
   CBaseGL();
   CBaseGL(const CBaseGL& other);
@@ -228,7 +229,9 @@ class CBaseGL {
   int16_t DtlHdl() const { return HandleOrNone(dtl_); }
   int16_t CustHdl() const { return HandleOrNone(cust_); }
   int16_t VendHdl() const { return HandleOrNone(vend_); }
-  int16_t CVHdl() const { return cvFile_ == kCustomerFile ? CustHdl() : cvFile_ == kVendorFile ? VendHdl() : int16_t(-1); }
+  int16_t CVHdl() const {
+    return cvFile_ == kCustomerFile ? CustHdl() : cvFile_ == kVendorFile ? VendHdl() : int16_t(-1);
+  }
   int16_t CVFile() const { return static_cast<int16_t>(cvFile_); }
   int CustId() const { return kCustomerFile; }
   int VendId() const { return kVendorFile; }
@@ -394,17 +397,18 @@ class CBaseGL {
 };
 
 // Line builders shared with cash posting.
-int CashGLHeaderInit(const char* reference, int32_t date, TagGLHeader* out);
+ZORBASE_API int CashGLHeaderInit(const char* reference, int32_t date, TagGLHeader* out);
 // 1 when a line was built; 0 for a zero amount (the line is left cleared).
-int GLLineBuild(char side, const char* account, const char* description, double amount, TagLedgerDetail* out,
-                const TagGLHeader* header);
-int CashControlLine(const char* description, const InterfacePref* interface, TagLedgerDetail* out,
-                    const TagGLHeader* header, const TagCashHeader* cash, int16_t custHandle, int16_t vendHandle);
-int CashDiscountLine(const char* description, const InterfacePref* interface, TagLedgerDetail* out,
-                     const TagGLHeader* header, const TagCashHeader* cash);
+ZORBASE_API int GLLineBuild(char side, const char* account, const char* description, double amount,
+                            TagLedgerDetail* out, const TagGLHeader* header);
+ZORBASE_API int CashControlLine(const char* description, const InterfacePref* interface, TagLedgerDetail* out,
+                                const TagGLHeader* header, const TagCashHeader* cash, int16_t custHandle,
+                                int16_t vendHandle);
+ZORBASE_API int CashDiscountLine(const char* description, const InterfacePref* interface, TagLedgerDetail* out,
+                                 const TagGLHeader* header, const TagCashHeader* cash);
 // 1 when the party is on file: its own receivables/payables account is copied
 // into account (11 bytes), blank or not; else 0.
-int CashCustVendAcct(char* account, const TagCashHeader* cash, int16_t handle);
+ZORBASE_API int CashCustVendAcct(char* account, const TagCashHeader* cash, int16_t handle);
 // "first-second": the first text normalised and cut to 13 characters, a
 // hyphen, the second normalised; at most size - 1 characters.
-void GLLineDescription(char* out, size_t size, const char* first, const char* second);
+ZORBASE_API void GLLineDescription(char* out, size_t size, const char* first, const char* second);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/datafiletable.h"
+#include "core/export.h"
 #include "core/filehandle.h"
 
 inline constexpr int kCheckRegSize = 120;
@@ -78,13 +79,13 @@ static_assert(offsetof(TagCheckRegister, sourceLetter) == 118);
 static_assert(offsetof(TagCheckRegister, postedFlag) == 119);
 
 // The type digit that goes with a type letter (0 for any other letter).
-char CheckRegTypeDigit(char typeLetter);
+ZORBASE_API char CheckRegTypeDigit(char typeLetter);
 
 // Used by value. The object closes what it opened itself, in TableClose or
 // when it goes; a copy works on the open handles of the object it was copied
 // from and never closes them. An operation that finds the register closed
 // opens it for itself and closes it again on every way out.
-class CBaseCheckReg {
+class ZORBASE_API CBaseCheckReg {
  public:
   CBaseCheckReg();
   ~CBaseCheckReg();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/datafiletable.h"
+#include "core/export.h"
 #include "posting/glrecords.h"
 #include "records/account_record.h"
 
@@ -38,22 +39,22 @@ static_assert(offsetof(JournalRec, counter) == 7);
 // never used before is created. Mode 5 only looks; any other mode takes the
 // number under a lock, so two stations never get the same one. A counter at
 // 2147483647 or below zero starts again at 1.
-int JournalNextNumber(int mode, int16_t handle, char* code, char* number);
+ZORBASE_API int JournalNextNumber(int mode, int16_t handle, char* code, char* number);
 // Inserts the journal with counter 0 (record receives it: 11 bytes).
-int JournalCreate(int16_t handle, const char* code, char* record);
+ZORBASE_API int JournalCreate(int16_t handle, const char* code, char* record);
 // "AR", "AP", "CH", "BI", "PO", "IN", "PY", "JC", "AS", "FA".
-bool JournalIsSystem(const char* code);
+ZORBASE_API bool JournalIsSystem(const char* code);
 
 // Writes a posted two-line transaction for a balance set-up: amount on the
 // account's normal side (the other side when negative) and the same on the
 // difference account "D", all or nothing. Account balances are the caller's.
-bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHandle, const char* journalCode,
-                                const char* transNumber, const char* description, const char* reference,
-                                int32_t date, double amount, const TagAccount* account);
+ZORBASE_API bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHandle, const char* journalCode,
+                                            const char* transNumber, const char* description, const char* reference,
+                                            int32_t date, double amount, const TagAccount* account);
 
 // Posts the lines of the saved transaction named by header (journal code and
 // number) to the accounts and their parents and marks the header posted,
 // all or nothing. Nothing is posted when the lines do not balance (message
 // 273, -1) or use the difference account outside the "SU" journal (-12).
-int GLEntryPostToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int8_t nextYear,
-                          int32_t periodIndex, TagGLHeader* header);
+ZORBASE_API int GLEntryPostToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int8_t nextYear,
+                                      int32_t periodIndex, TagGLHeader* header);

@@ -15,12 +15,13 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "core/filehandle.h"
 #include "posting/openinvoice.h"
 
 class CProgress;
 
-class KyOIHeader {
+class ZORBASE_API KyOIHeader {
  public:
   static const int32_t m_iINVALID_FILE_ID;        // -1
   static const int32_t m_iINVALID_FILE_HDL;       // -1
