@@ -96,6 +96,30 @@ std::string Describe(int status) {
   return "exited with " + std::to_string(WEXITSTATUS(status));
 }
 
+// ---- Creating a folder's database -------------------------------------------
+
+// A process killed while it built a folder's database leaves it under its
+// own name; the next creation removes it, but never one a live process is
+// still building.
+TEST(NewDatabase, LeftoversOfAKilledCreationAreRemovedByTheNextOne) {
+  nxtest::TempDir dir;
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const std::string gone = ".nexdb.new" + std::to_string(dead);
+  const std::string alive = ".nexdb.new" + std::to_string(getppid());
+  for (const std::string& name : {gone, gone + "-wal", gone + "-shm", alive, std::string(".nexdb.newer")})
+    nxtest::WriteBytes(dir.File(name), std::string(100, 7));
+  ASSERT_EQ(Amounts().Create(dir.File("A.DB")), kOk);
+  NxIdle();
+  std::vector<std::string> left;
+  for (const std::string& name : dir.Entries())
+    if (name.rfind(".nexdb.", 0) == 0) left.push_back(name);
+  EXPECT_EQ(left, (std::vector<std::string>{".nexdb.new" + std::to_string(getppid()), ".nexdb.newer"}));
+  EXPECT_EQ(nxtest::ListFiles(dir.Path()), std::vector<std::string>{"A.DB"});
+}
+
 // ---- Data files as a whole -----------------------------------------------
 
 class FolderOps : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,11 +103,36 @@ bool IsLegacyFile(const std::string& path) {
   return app == kApplicationId;
 }
 
+constexpr char kNewDatabasePrefix[] = ".nexdb.new";
+
+// What a creation left when its process was killed before it linked its
+// database into place: the next creation removes it. A live process's
+// database in the making is left alone.
+void SweepDeadCreations(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  constexpr size_t kPrefixLength = sizeof kNewDatabasePrefix - 1;
+  while (dirent* e = readdir(d)) {
+    const char* name = e->d_name;
+    if (std::strncmp(name, kNewDatabasePrefix, kPrefixLength) != 0) continue;
+    char* end = nullptr;
+    long pid = std::strtol(name + kPrefixLength, &end, 10);
+    if (end == name + kPrefixLength || pid <= 0 || pid == long(getpid())) continue;
+    if (*end != 0 && std::strcmp(end, "-wal") != 0 && std::strcmp(end, "-shm") != 0 &&
+        std::strcmp(end, "-journal") != 0)
+      continue;
+    if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    unlinkat(dirfd(d), name, 0);
+  }
+  closedir(d);
+}
+
 // A new folder database is built under another name and linked into place,
 // so that two processes creating it at once both end up with the same one.
 int16_t CreateDatabase(const std::string& dir) {
+  SweepDeadCreations(dir);
   std::string db = Join(dir, kFolderDatabase);
-  std::string tmp = Join(dir, ".nexdb.new" + std::to_string(getpid()));
+  std::string tmp = Join(dir, kNewDatabasePrefix + std::to_string(getpid()));
   unlink(tmp.c_str());
   unlink((tmp + "-wal").c_str());
   unlink((tmp + "-shm").c_str());
