@@ -1,8 +1,13 @@
 // Creating data files from the built key definitions, and the preference
 // records read at start-up, on real record-manager files in a scratch folder.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -228,6 +233,143 @@ TEST_F(CompanyFolder, AReplacementThatFailsKeepsTheOldFile) {
   ASSERT_EQ(FileCreate(57, 0, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(Records(In("ZORTERM.DB")), 0);
   EXPECT_EQ(NxVerify(In("ZORTERM.DB").c_str()), 0);
+}
+
+// A creation killed as it commits leaves the folder as it was, and the next
+// creation completes it.
+TEST_F(CompanyFolder, ACreationKilledMidwayIsCompletedByTheNextOne) {
+  ASSERT_EQ(FileCreate(57, 0, nullptr, nullptr, nullptr), 0);
+  NxIdle();
+  pid_t pid = fork();
+  if (pid == 0) {
+    NxFaultSet("ZORACCT.DB", nx::kFaultCommit, 1, nx::kFaultKill);
+    CompanyFilesCreate(nullptr);
+    _exit(0);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the creation was not killed";
+  EXPECT_EQ(FolderFiles(dir_), std::vector<std::string>{"ZORTERM.DB"});
+
+  ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
+  int missing = -1;
+  EXPECT_TRUE(CompanyFilesExist(nullptr, &missing)) << missing;
+  for (const std::string& name : FolderFiles(dir_)) EXPECT_EQ(NxVerify(In(name).c_str()), 0) << name;
+  EXPECT_TRUE(Reports().empty());
+}
+
+// ---- A disk that fills up ---------------------------------------------------
+
+// Company folders on a small file system of their own (root only: it is
+// mounted), filled up to a given room by a plain file.
+class FullDisk : public CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    disk_ = dir_ + "/disk";
+    ASSERT_TRUE(fs::create_directory(disk_));
+    if (mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=32m") != 0)
+      GTEST_SKIP() << "tmpfs mount failed: " << std::strerror(errno);
+    mounted_ = true;
+  }
+  void TearDown() override {
+    NxFaultClear();
+    // Detached: the folders' databases may still be open in this process.
+    if (mounted_) umount2(disk_.c_str(), MNT_DETACH);
+    CompanyFolder::TearDown();
+  }
+  // Takes every byte but `room` with a plain file.
+  void FillUp(off_t room) {
+    NxIdle();
+    std::string filler = Filler();
+    int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    std::vector<char> chunk(65536, 'x');
+    bool full = false;
+    for (int i = 0; i < 1024 && !full; ++i) full = write(fd, chunk.data(), chunk.size()) < 0;
+    for (int i = 0; i < 64 && !full; ++i) full = write(fd, chunk.data(), 1) < 0;
+    ASSERT_TRUE(full) << "the file system never filled up";
+    off_t size = lseek(fd, 0, SEEK_END);
+    ASSERT_EQ(ftruncate(fd, size > room ? size - room : 0), 0);
+    close(fd);
+  }
+  void MakeRoom() { ASSERT_EQ(unlink(Filler().c_str()), 0); }
+  std::string Filler() const { return disk_ + "/filler"; }
+
+  std::string disk_;
+  bool mounted_ = false;
+};
+
+// Only the record manager's own files: its database, log and lock file.
+std::vector<std::string> Leftovers(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    std::string name = e.path().filename().string();
+    if (name != nx::kFolderDatabase && name != nx::kFolderLockFile && name != std::string(nx::kFolderDatabase) + "-wal" &&
+        name != std::string(nx::kFolderDatabase) + "-shm")
+      out.push_back(name);
+  }
+  return out;
+}
+
+// The disk fills up at different points of setting up a company: the
+// creation gives 18 and keeps none of the new files, the file that was there
+// stays whole, nothing is left beside the database; with room made, the same
+// call completes the company and every file passes the check.
+TEST_F(FullDisk, ACompanyCreatedOnAFullDiskIsWholeOrNotThere) {
+  for (off_t room : {off_t(0), off_t(64) << 10, off_t(512) << 10, off_t(1) << 20}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    std::string company = disk_ + "/CO" + std::to_string(room);
+    ASSERT_TRUE(fs::create_directory(company));
+    ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), company.c_str(), nullptr), 0);
+    ASSERT_EQ(FileCreate(57, 0, nullptr, nullptr, nullptr), 0);
+    int16_t h;
+    ASSERT_EQ(NxOpen(&h, FilePath(57), nx::kModeNormal), 0);
+    unsigned char rec[36] = "NET30";
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
+    NxClose(h);
+    std::string terms = company + "/ZORTERM.DB";
+
+    FillUp(room);
+    Reports().clear();
+    EXPECT_EQ(CompanyFilesCreate(nullptr), nx::kDiskFull);
+    ASSERT_FALSE(Reports().empty());
+    EXPECT_EQ(Reports().back().status, nx::kDiskFull);
+    EXPECT_EQ(FolderFiles(company), std::vector<std::string>{"ZORTERM.DB"});
+    EXPECT_EQ(Records(terms), 1);
+    EXPECT_EQ(NxVerify(terms.c_str()), 0);
+    EXPECT_EQ(Leftovers(company), std::vector<std::string>{});
+
+    MakeRoom();
+    Reports().clear();
+    ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
+    int missing = -1;
+    EXPECT_TRUE(CompanyFilesExist(nullptr, &missing)) << missing;
+    for (const std::string& name : FolderFiles(company))
+      EXPECT_EQ(NxVerify((company + "/" + name).c_str()), 0) << name;
+    EXPECT_EQ(Records(terms), 1);
+    EXPECT_EQ(Leftovers(company), std::vector<std::string>{});
+    EXPECT_TRUE(Reports().empty());
+  }
+}
+
+// A folder without a database yet, on a disk with no room at all.
+TEST_F(FullDisk, ANewFolderOnAFullDiskGetsNothing) {
+  std::string company = disk_ + "/NEW";
+  ASSERT_TRUE(fs::create_directory(company));
+  ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), company.c_str(), nullptr), 0);
+  FillUp(0);
+  EXPECT_EQ(CompanyFilesCreate(nullptr), nx::kDiskFull);
+  EXPECT_EQ(FolderFiles(company), std::vector<std::string>{});
+  EXPECT_EQ(Leftovers(company), std::vector<std::string>{});
+  MakeRoom();
+  Reports().clear();
+  ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
+  for (const std::string& name : FolderFiles(company))
+    EXPECT_EQ(NxVerify((company + "/" + name).c_str()), 0) << name;
+  EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(CompanyFolder, EveryCreatableFileHasUsableKeyDefinitions) {
