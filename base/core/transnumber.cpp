@@ -15,11 +15,6 @@ namespace {
 
 constexpr int16_t kRetryWaitUnits = 3;
 
-// ZORGNRL on the caller's handle, or opened here for one call (reported).
-int CounterFileUse(FileHandle* file, int16_t handle, int16_t mode) {
-  return file->Use(handle, kFileGnrl, mode, OpenReport::kAll);
-}
-
 // Reads "0TransInfo     ", locked when reserving; a lock held elsewhere is
 // waited for up to `reads` reads.
 int CounterRead(int16_t handle, bool reserve, int reads, TransInfoPref* record) {
@@ -60,7 +55,7 @@ bool NumberNext(int16_t kind, int16_t handle, int16_t reserve, uint32_t largest,
                 TransInfoPref* record) {
   if (!KindValid(kind)) return false;
   FileHandle file;
-  if (CounterFileUse(&file, handle, nx::kModeNormalAlt)) return false;
+  if (file.Use(handle, kFileGnrl, nx::kModeNormalAlt, OpenReport::kAll)) return false;
   if (CounterRead(file.get(), reserve != 0, kTransNumberReads, record)) return false;
   *last = record->lastNumbers[kind];
   if (*last > largest) {
@@ -103,7 +98,7 @@ bool TransNumberNextInt(int16_t kind, int16_t handle, int16_t reserve, int* numb
 bool TransInfoCounterNext(int16_t index, int16_t handle, int16_t reserve, char* text) {
   if (!KindValid(index)) return false;
   FileHandle file;
-  if (CounterFileUse(&file, handle, nx::kModeNormal)) return false;
+  if (file.Use(handle, kFileGnrl, nx::kModeNormal, OpenReport::kAll)) return false;
   TransInfoPref record;
   if (CounterRead(file.get(), reserve != 0, 1, &record)) return false;
   if (text) std::snprintf(text, kTransNumberTextSize, "%10.0f", static_cast<double>(record.lastNumbers[index]) + 1);
