@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/datafiles.h"
 #include "core/filehandle.h"
@@ -25,9 +26,12 @@ struct Depth {
   ~Depth() { --g_depth; }
 };
 
+// An open refused because the file is in use says so for the mode asked.
+// Status 94 is the file system's refusal here, never a file in use: it keeps
+// its own message, which names permissions.
 int ShownMessage(int status, int operation, int openMode) {
   int m = DbStatusMessageNo(status);
-  if (operation == -100 && (status == 85 || status == 88 || status == 94))
+  if (operation == -100 && (status == 85 || status == 88))
     m = openMode == nx::kModeExclusive || openMode == nx::kModeAccelerated ? 801 : 803;
   return m;
 }
@@ -45,8 +49,11 @@ int MsgDbErrorPath(int status, int flag, int operation, const char* path, int op
   Depth depth;
   int m = DbStatusMessageNo(status);
   int help = MsgHelpContext(m);
-  char first[kPathBufferSize + 48];
-  std::snprintf(first, sizeof first, "Btrieve Error # %3d on file %s.", status, path);
+  // Whole, however long the path: the box shortens it in its middle.
+  char head[48];
+  std::snprintf(head, sizeof head, "Btrieve Error # %3d on file ", status);
+  const std::string firstLine = std::string(head) + path + ".";
+  const char* first = firstLine.c_str();
 
   if (g_hook) {
     int shown = status == 10000 ? m : status <= 100 ? ShownMessage(status, operation, openMode) : 0;
@@ -57,14 +64,14 @@ int MsgDbErrorPath(int status, int flag, int operation, const char* path, int op
   if (status == 10000) return MsgShow(m, help);
 
   char* list[kMsgErrorListLines + 1] = {};
-  list[0] = static_cast<char*>(PkMemGet(1, sizeof first));
+  list[0] = static_cast<char*>(PkMemGet(1, firstLine.size() + 1));
   list[1] = static_cast<char*>(PkMemGet(1, kMsgLineBlock));
   if (!list[0] || !list[1]) {
     MsgLinesFree(list);
     PkMessageBox({first}, nullptr, 0, kMsgBoxPlain, kPlainTitle);
     return 0;
   }
-  std::snprintf(list[0], sizeof first, "%s", first);
+  std::memcpy(list[0], first, firstLine.size() + 1);
   int count = 2;
   if (status <= 100) {
     if (g_depth > 1) {
