@@ -1,0 +1,274 @@
+// Billing line and total calculations: the cases the document screens rely
+// on to the cent, and the unposted-document walk.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "nexdb/nexdb.h"
+#include "posting/billing_calc.h"
+#include "core/syspref.h"
+#include "records/weightunit_record.h"
+#include "screens.h"
+
+namespace {
+
+class Billing : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kFileGnrl, kProductFile, kWeightUnitFile, kDocInvoiceHeaderFile});
+    TagProduct p{};
+    std::memcpy(p.code, "WIDGET         ", 15);
+    p.code[14] = 0;
+    std::memcpy(p.weightUnit, "lb     ", 7);
+    p.weightUnit[6] = 0;
+    p.weight = 2.5;
+    p.activeFlag = 'A';
+    Insert(kProductFile, p);
+    TagWeightUnit u{};
+    std::memcpy(u.code, "lb     ", 7);
+    u.code[6] = 0;
+    u.factor = 1;
+    u.defaultFlag = 'N';
+    Insert(kWeightUnitFile, u);
+  }
+
+  static TagBiPoDetail Line(uint8_t kind, double ordered, double shipped, double price, int16_t units = 1) {
+    TagBiPoDetail l{};
+    l.LineKind = kind;
+    std::memcpy(l.ItemCode, "WIDGET", 6);
+    l.QtyOrdered = ordered;
+    l.QtyShipped = shipped;
+    l.UnitPrice = price;
+    l.SellFraction = units;
+    l.BuyFraction = units;
+    return l;
+  }
+};
+
+TEST_F(Billing, InvoiceLineTakesDiscountThenTaxUnrounded) {
+  TagBiPoDetail l = Line(kLineProduct, 3, 3, 10.00);
+  l.DiscountFlag = 'Y';
+  l.DiscountPct = 10;
+  l.Tax2.taxable = 'Y';
+  l.Tax2.rate = 5;
+  l.Tax1.taxable = 'N';
+  l.Tax1.amount = 9;
+  ASSERT_EQ(BillingLineCompute(kDocInvoice, &l), 0);
+  EXPECT_DOUBLE_EQ(l.DiscountAmount, 3.00);
+  EXPECT_DOUBLE_EQ(l.ExtendedAmount, 27.00);
+  EXPECT_NEAR(l.Tax2.amount, 1.35, 1e-12);
+  EXPECT_DOUBLE_EQ(l.Tax1.amount, 0);
+
+  // A rate that leaves more than two decimals keeps them on the line.
+  l.Tax2.rate = 7.25f;
+  BillingLineCompute(kDocInvoice, &l);
+  EXPECT_NEAR(l.Tax2.amount, 27 * 0.0725, 1e-6);
+  EXPECT_NE(l.Tax2.amount, 1.96);
+}
+
+TEST_F(Billing, BackOrdersPriceUnitsAndWeight) {
+  struct Case {
+    const char* name;
+    int kind;
+    double ordered, shipped, backBefore;
+    double back;
+  } backs[] = {
+      {"order 10 received 4", kDocPurchaseOrder, 10, 4, 0, 6},
+      {"order 4 received 10", kDocPurchaseOrder, 4, 10, 0, 0},
+      {"receiving keeps its back order", kDocReceiving, 10, 4, 99, 99},
+  };
+  for (const Case& c : backs) {
+    TagBiPoDetail l = Line(kLineProduct, c.ordered, c.shipped, 1);
+    l.QtyBackOrdered = c.backBefore;
+    BillingLineCompute(c.kind, &l);
+    EXPECT_DOUBLE_EQ(l.QtyBackOrdered, c.back) << c.name;
+  }
+
+  TagBiPoDetail dozen = Line(kLineProduct, 1, 0, 12.00, 12);
+  BillingLineCompute(kDocPurchaseOrder, &dozen);
+  EXPECT_DOUBLE_EQ(dozen.ExtendedAmount, 1.00);
+  TagBiPoDetail none = Line(kLineProduct, 1, 0, 12.00, 0);
+  BillingLineCompute(kDocPurchaseOrder, &none);
+  EXPECT_DOUBLE_EQ(none.ExtendedAmount, 0);
+
+  TagBiPoDetail quote = Line(kLineProduct, 4, 0, 1, 2);
+  BillingLineCompute(kDocQuote, &quote);
+  EXPECT_DOUBLE_EQ(quote.Weight, 5.0);
+
+  TagBiPoDetail message = Line(kLineMessage, 4, 0, 1);
+  EXPECT_EQ(BillingLineCompute(kDocQuote, &message), 1);
+  EXPECT_DOUBLE_EQ(message.ExtendedAmount, 0);
+}
+
+TEST(BillingCalc, FlagOffClearsAPercentButKeepsALineTax) {
+  BillingPct p{'Y', 10, 0};
+  BillingPctApply(&p, 50, true);
+  EXPECT_DOUBLE_EQ(p.amount, 5);
+  p.flag = 'N';
+  BillingPctApply(&p, 50, true);
+  EXPECT_DOUBLE_EQ(p.amount, 0);
+
+  TagBiPoDetail l{};
+  l.ExtendedAmount = 100;
+  TagBiPoDetailTax t{};
+  t.taxable = 'N';
+  t.rate = 5;
+  t.amount = 4.25;
+  BillingLineTaxCompute(&l, &t, true);
+  EXPECT_DOUBLE_EQ(t.amount, 4.25);
+  t.taxable = 'Y';
+  BillingLineTaxCompute(&l, &t, true);
+  EXPECT_DOUBLE_EQ(t.amount, 5);
+}
+
+TEST(BillingCalc, ReplacingALineMovesSubtotalTaxesAndBalance) {
+  TagBiPoHeader h{};
+  h.tax1.rate = 10;
+  h.tax1.taxable = 100;
+  h.tax2.rate = 5;
+  h.tax2.taxable = 100;
+  h.subtotal = 100;
+  h.taxableTotal1 = 100;
+  h.advPayment = 20;
+  TagBiPoDetail before{};
+  before.LineKind = kLineProduct;
+  before.ExtendedAmount = 100;
+  before.Tax1.taxable = before.Tax2.taxable = 'Y';
+  before.TaxableTotalFlag = 'Y';
+  TagBiPoDetail after = before;
+  after.ExtendedAmount = 150;
+  ASSERT_EQ(BillingTotalsUpdate(&h, &after, &before), 1);
+  EXPECT_DOUBLE_EQ(h.subtotal, 150);
+  EXPECT_DOUBLE_EQ(h.taxableTotal1, 150);
+  EXPECT_DOUBLE_EQ(h.tax1.amount, 15);
+  EXPECT_DOUBLE_EQ(h.tax2.amount, 7.5);
+  EXPECT_DOUBLE_EQ(h.total, 172.5);
+  EXPECT_DOUBLE_EQ(h.netToPay, 152.5);
+
+  TagBiPoDetail text = after;
+  text.LineKind = kLineNoTotals;
+  EXPECT_EQ(BillingTotalsUpdate(&h, &text, &after), 0);
+  EXPECT_DOUBLE_EQ(h.subtotal, 150);
+}
+
+TEST(BillingCalc, DocumentNumberLosesLeadingZeros) {
+  TagBiPoHeader h{};
+  std::memcpy(h.docNumber, "00042", 6);
+  char out[11] = {};
+  DocNumberTrimZeros(&h, out);
+  EXPECT_STREQ(out, "42");
+}
+
+TEST_F(Billing, UnpostedInRangeTakesAToDateOfZeroAsOpen) {
+  TagBiPoHeader posted{}, open{};
+  posted.docType = open.docType = kDocTypeInvoice;
+  std::memcpy(posted.docNumber, "1", 2);
+  std::memcpy(open.docNumber, "2", 2);
+  posted.posted = 'Y';
+  open.posted = 'N';
+  posted.docDate = 20240105;
+  open.docDate = 20240320;
+  Insert(kDocInvoiceHeaderFile, posted);
+  Insert(kDocInvoiceHeaderFile, open);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, FilePath(kDocInvoiceHeaderFile), 0), 0);
+  struct Case {
+    int32_t from, to;
+    int found;
+  } cases[] = {{20240101, 20240131, 0}, {20240101, 20240331, 1}, {20240201, 0, 1}, {0, 0, 1}, {20240401, 0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(DocUnpostedInRange(h, c.from, c.to), c.found) << c.from << "-" << c.to;
+  int16_t path = -1, bias = 0;
+  NxGetDefaults(h, &path, &bias);
+  EXPECT_EQ(path, 0);
+  NxClose(h);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BillingCalc, ServiceGoesIntoTheProductFormAndBack) {
+  ServiceRec s{};
+  std::memcpy(s.code, "CONSULT", 8);
+  std::memcpy(s.departmentCode, "D1", 3);
+  s.taxableFlag = 'Y';
+  s.serialFlag = 'N';
+  s.unitsCount = 3;
+  s.lastSaleDate = 20240102;
+  s.retailPrice = 80;
+  s.wholesalePrice = 60;
+  s.historyAmounts[2] = 1234;
+  s.historyQuantities[2] = 7;  // no place in the product form
+  TagProduct p{};
+  p.weight = 9;
+  ItemRecordFromService(&p, &s);
+  EXPECT_STREQ(p.code, "CONSULT");
+  EXPECT_STREQ(p.departmentCode, "D1");
+  EXPECT_EQ(p.productType, kProdTypeService);
+  EXPECT_EQ(p.buyFraction, 3);
+  EXPECT_EQ(p.sellFraction, 3);
+  EXPECT_EQ(p.taxableFlag, 'Y');
+  EXPECT_EQ(p.serialFlag, 'N');
+  EXPECT_DOUBLE_EQ(p.wholesalePrice, 60);
+  EXPECT_DOUBLE_EQ(p.weight, 0);  // cleared first
+
+  ServiceRec back{};
+  ItemRecordToService(&p, &back);
+  s.historyQuantities[2] = 0;
+  EXPECT_EQ(std::memcmp(&back, &s, sizeof s), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Billing, SettingsCarryTheKindTheOptionAndTransInfo) {
+  SystemOptions({{kSysOptBillingSettings, 'Y'}});
+  TransInfoPref info{};
+  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+  info.lastNumbers[3] = 4711;
+  PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  BillingSettings s{};
+  ASSERT_TRUE(BillingSettingsRead(kDocInvoice, 0, &s));
+  EXPECT_EQ(s.docKind, kDocInvoice);
+  EXPECT_EQ(s.billingOption, 1);
+  EXPECT_EQ(s.transInfo.lastNumbers[3], 4711u);
+}
+
+TEST_F(Billing, RangeCheckRefusesUnprintedDocumentsWhenTheJournalAsks) {
+  TagSystemPref pref{};
+  SysPrefDefault(reinterpret_cast<char*>(&pref));
+  pref.journalFlags[4][3] = 'Y';
+  pref.journalFlags[5][3] = 'N';
+  PutPref(kPrefKeySystem, &pref, sizeof pref);
+  SysPrefLoad(0, nullptr);
+  TagBiPoHeader doc{};
+  doc.docType = kDocTypeInvoice;
+  std::memcpy(doc.docNumber, "7", 2);
+  doc.posted = 'N';
+  doc.printed = 'N';
+  doc.flag386 = 'Y';
+  doc.docDate = 20240310;
+  Insert(kDocInvoiceHeaderFile, doc);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, FilePath(kDocInvoiceHeaderFile), 0), 0);
+  int32_t found = 0;
+  {
+    EscRecorder screen;
+    EXPECT_EQ(DocRangeCheck(h, false, true, &found, 20240301, 20240331), 0);
+    EXPECT_TRUE(screen.SawMessage(kMsgInvoicesNotPrinted));
+  }
+  EXPECT_EQ(found, 1);
+  found = 0;
+  EXPECT_EQ(DocRangeCheck(h, false, true, &found, 20240101, 20240131), 0);  // first document after the range
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(DocRangeCheck(h, false, false, &found, 20240301, 20240331), 1);  // purchasing journal does not ask
+  EXPECT_EQ(found, 1);
+  NxClose(h);
+}
+
+}  // namespace
