@@ -1,0 +1,167 @@
+// Customer and vendor history: details and summaries written beside the open
+// items, per side, in one transaction.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "nexdb/nexdb.h"
+#include "posting/history_post.h"
+#include "records/cash_record.h"
+
+namespace {
+
+std::string Pad(const char* text, size_t width = 10) {
+  std::string s(text);
+  s.resize(width, ' ');
+  return s;
+}
+
+class History : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kFileGnrl, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile});
+    Options(true, true);
+    std::memcpy(account_.code, Pad("ACME").c_str(), 11);
+    account_.balanceMethod = kBalanceOpenItem;
+    std::memcpy(tran_.transNumber, Pad("T100").c_str(), 11);
+  }
+  void TearDown() override {
+    HistClose();
+    NxFaultClear();
+    CompanyFolder::TearDown();
+  }
+  void Options(bool customers, bool vendors) {
+    SystemOptions({{kSysOptCustomerHistory, customers ? 'Y' : 'N'}, {kSysOptVendorHistory, vendors ? 'Y' : 'N'}});
+  }
+
+  TagOpenInvoice Item(char type, int32_t id, double amount, double discountTaken = 0, int32_t date = 20240110) {
+    TagOpenInvoice it{};
+    std::memcpy(it.code, Pad("ACME").c_str(), 11);
+    std::memcpy(it.invoiceNumber, Pad("1001").c_str(), 11);
+    it.type = type;
+    it.recordId = id;
+    it.amount = amount;
+    it.discountTaken = discountTaken;
+    it.documentDate = date;
+    it.dueDate = date + 30;
+    it.precedence = type == kOITypeInvoice ? '1' : type == kOITypePayment ? '4' : '3';
+    return it;
+  }
+
+  int Write(int16_t op, const TagOpenInvoice& it) { return HistWrite(op, 0, &it, &account_, &tran_, &result_); }
+
+  bool Summary(int file, TagHistSummary* out) {
+    auto all = All<TagHistSummary>(file);
+    if (all.empty()) return false;
+    *out = all.front();
+    return true;
+  }
+
+  TagCustVend account_{};
+  TagRecPayHeader tran_{};
+  PostResult result_{};
+};
+
+TEST_F(History, InvoiceAndPaymentMakeOneSummaryThatFollowsDeletes) {
+  ASSERT_EQ(HistOpen(kHistKindReceivables), 0);
+  ASSERT_EQ(Write(nx::kOpInsert, Item(kOITypeInvoice, 1, 500)), 0);
+  ASSERT_EQ(Write(nx::kOpInsert, Item(kOITypePayment, 2, 100, 2, 20240201)), 0);
+
+  TagHistSummary s{};
+  ASSERT_TRUE(Summary(kCustHistorySummaryFile, &s));
+  EXPECT_DOUBLE_EQ(s.amount, 500);
+  EXPECT_DOUBLE_EQ(s.payments, 100);
+  EXPECT_DOUBLE_EQ(s.discountsTaken, 2);
+  EXPECT_DOUBLE_EQ(s.balance, 398);
+  EXPECT_EQ(s.mainType, kOITypeInvoice);
+  EXPECT_EQ(s.mainId, 1);
+  EXPECT_EQ(s.lastPaymentId, 2);
+  EXPECT_EQ(s.lastPaymentDate, 20240201);
+
+  auto details = All<TagHistDetail>(kCustHistoryFile);
+  ASSERT_EQ(details.size(), 2u);
+  EXPECT_EQ(std::string(details[0].journal), "AR    ");
+  EXPECT_EQ(std::string(details[0].tranNumber), Pad("T100"));
+  EXPECT_TRUE(All<TagHistDetail>(kVendHistoryFile).empty());
+
+  ASSERT_EQ(Write(nx::kOpDelete, Item(kOITypePayment, 2, 100, 2, 20240201)), 0);
+  ASSERT_TRUE(Summary(kCustHistorySummaryFile, &s));
+  EXPECT_EQ(s.lastPaymentId, 0);
+  EXPECT_EQ(s.lastPaymentDate, 0);
+  EXPECT_DOUBLE_EQ(s.balance, 500);
+
+  ASSERT_EQ(Write(nx::kOpDelete, Item(kOITypeInvoice, 1, 500)), 0);
+  EXPECT_FALSE(Summary(kCustHistorySummaryFile, &s));
+  EXPECT_TRUE(All<TagHistDetail>(kCustHistoryFile).empty());
+}
+
+TEST_F(History, CreditMemoIsAChargeOfVendorsAndACreditOfCustomers) {
+  struct Case {
+    int kind;
+    int summaryFile;
+    double amount;
+  } cases[] = {{kHistKindPayables, kVendHistorySummaryFile, 50}, {kHistKindReceivables, kCustHistorySummaryFile, -50}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(HistOpen(c.kind), 0);
+    ASSERT_EQ(Write(nx::kOpInsert, Item(kOITypeCreditMemo, c.kind * 10, 50)), 0);
+    TagHistSummary s{};
+    ASSERT_TRUE(Summary(c.summaryFile, &s)) << c.kind;
+    EXPECT_DOUBLE_EQ(s.amount, c.amount) << c.kind;
+    EXPECT_DOUBLE_EQ(s.balance, c.amount) << c.kind;
+  }
+}
+
+TEST_F(History, NothingIsWrittenWithoutTheOptionsOrForOtherAccounts) {
+  Options(false, false);
+  ASSERT_EQ(HistOpen(kHistKindReceivables), 0);
+  const TagOpenInvoice inv = Item(kOITypeInvoice, 1, 500);
+  EXPECT_EQ(Write(nx::kOpInsert, inv), 0);
+  EXPECT_EQ(HistMarkPosted(&inv, &account_, &tran_, &result_), 0);
+  EXPECT_EQ(HistDelete(&inv, &tran_, &result_), 1);
+  EXPECT_TRUE(All<TagHistDetail>(kCustHistoryFile).empty());
+
+  Options(true, true);
+  ASSERT_EQ(HistOpen(kHistKindReceivables), 0);
+  account_.balanceMethod = kBalanceForward;
+  EXPECT_EQ(Write(nx::kOpInsert, inv), 0);
+  EXPECT_TRUE(All<TagHistDetail>(kCustHistoryFile).empty());
+  EXPECT_TRUE(All<TagHistSummary>(kCustHistorySummaryFile).empty());
+}
+
+TEST_F(History, MarkPostedAndDeleteFindTheDetailById) {
+  ASSERT_EQ(HistOpen(kHistKindReceivables), 0);
+  const TagOpenInvoice inv = Item(kOITypeInvoice, 7, 80);
+  ASSERT_EQ(Write(nx::kOpInsert, inv), 0);
+  EXPECT_EQ(HistMarkPosted(&inv, &account_, &tran_, &result_), 0);
+  auto details = All<TagHistDetail>(kCustHistoryFile);
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_EQ(details[0].item.source, kOISourcePosted);
+
+  EXPECT_EQ(HistDelete(&inv, &tran_, &result_), 0);
+  EXPECT_TRUE(All<TagHistDetail>(kCustHistoryFile).empty());
+  EXPECT_TRUE(All<TagHistSummary>(kCustHistorySummaryFile).empty());
+  EXPECT_EQ(HistDelete(&inv, &tran_, &result_), 0);  // nothing left to delete
+}
+
+TEST_F(History, AFailedSummaryLeavesTheDetailAsItWas) {
+  ASSERT_EQ(HistOpen(kHistKindReceivables), 0);
+  NxFaultSet("ZORCUHS.DB", nx::kFaultWrite, 1, nx::kDiskFull);
+  EXPECT_EQ(Write(nx::kOpInsert, Item(kOITypeInvoice, 1, 500)), nx::kDiskFull);
+  EXPECT_EQ(result_.fileId, kCustHistorySummaryFile);
+  NxFaultClear();
+  EXPECT_TRUE(All<TagHistDetail>(kCustHistoryFile).empty());
+
+  ASSERT_EQ(Write(nx::kOpInsert, Item(kOITypeInvoice, 1, 500)), 0);
+  NxFaultSet("ZORCUHS.DB", nx::kFaultWrite, 1, nx::kDiskFull);
+  EXPECT_NE(Write(nx::kOpUpdate, Item(kOITypeInvoice, 1, 650)), 0);
+  NxFaultClear();
+  auto details = All<TagHistDetail>(kCustHistoryFile);
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_DOUBLE_EQ(details[0].item.amount, 500);
+}
+
+}  // namespace
