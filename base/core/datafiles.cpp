@@ -388,6 +388,16 @@ int CompanyFilesCreate(const char* folder) {
   return status;
 }
 
+int CompanyFilesMissing(const char* folder, int* numbers, int capacity) {
+  int count = 0;
+  for (int n = 1; n < kDataFileCount; ++n) {
+    if (!FileIsCompanyFile(n) || IsReportFile(n) || FileExists(folder, n)) continue;
+    if (numbers && count < capacity) numbers[count] = n;
+    ++count;
+  }
+  return count;
+}
+
 int HostDefaultsRead(void* buffer) {
   FileHandle gnrl;
   if (gnrl.Open(kFileGnrl, nx::kModeNormal, OpenReport::kAll)) return 0;

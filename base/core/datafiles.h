@@ -76,6 +76,10 @@ ZORBASE_API int FileCreate(int number, int16_t keyDefHandle, const char* folder,
 // stops at the first failure and returns its status, and then none of the new
 // files is kept.
 ZORBASE_API int CompanyFilesCreate(const char* folder);
+// The files CompanyFilesCreate would make in folder (null: company data
+// folder), by number in order: at most capacity of them into numbers. Returns
+// how many there are; a folder with every company file gives 0.
+ZORBASE_API int CompanyFilesMissing(const char* folder, int* numbers, int capacity);
 
 // The key segments of the named file (as the table writes it) from
 // WZORIDX.DB: at most capacity of them into specs, the number of keys into

@@ -133,7 +133,12 @@ TEST_F(CompanyFolder, OtherFolderAndExtensionAndReplacement) {
 }
 
 TEST_F(CompanyFolder, CompanySetIsCreatedAndExistingFilesAreKept) {
+  int numbers[3] = {};
+  EXPECT_EQ(CompanyFilesMissing(nullptr, numbers, 3), 80) << "86 company files but the 6 report files";
+  EXPECT_EQ(numbers[0], 1);
+  EXPECT_EQ(numbers[2], 3);
   ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
+  EXPECT_EQ(CompanyFilesMissing(nullptr, numbers, 3), 0);
   int missing = -1;
   EXPECT_TRUE(CompanyFilesExist(nullptr, &missing));
   EXPECT_EQ(missing, 0);
@@ -153,6 +158,8 @@ TEST_F(CompanyFolder, CompanySetIsCreatedAndExistingFilesAreKept) {
   ASSERT_EQ(NxRename(In("ZORACCT.DB").c_str(), In("zoracct.db").c_str()), 0);
   EXPECT_FALSE(CompanyFilesExist(dir_.c_str(), &missing));
   EXPECT_EQ(missing, 83);
+  EXPECT_EQ(CompanyFilesMissing(dir_.c_str(), numbers, 3), 1) << "a file in another letter case is there";
+  EXPECT_EQ(numbers[0], 83);
 
   ASSERT_EQ(CompanyFilesCreate(dir_.c_str()), 0);
   EXPECT_EQ(Records(In("ZORTERM.DB")), 1);
