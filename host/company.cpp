@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/datafiles.h"
+#include "core/udflabels.h"
 #include "panelkit/frontend.h"
 #include "panelkit/resources.h"
 
@@ -23,6 +24,7 @@ bool AnyCompanyFile(const std::string& folder) {
 
 CompanyReady CompanyPrepare(const std::string& folder) {
   CompanyReady ready;
+  CKyUDFSMngr::SetGrlTableId(kFileGnrl);
   const std::string shown = PkUtf8ToCp437(folder);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -41,6 +43,11 @@ CompanyReady CompanyPrepare(const std::string& folder) {
     ready.message = {"The company files cannot be created in this folder:", shown,
                      "(record manager status " + std::to_string(status) + ")"};
     return ready;
+  }
+  // The labels of the user-defined fields start as "Text Label 1:" and so on.
+  if (CKyUDFSMngr::Create()) {
+    CKyUDFSMngr::InitializeAll(folder.c_str());
+    CKyUDFSMngr::Destroy();
   }
   ready.ok = true;
   ready.message = {fresh ? NamedText("VtMsgCompanyCreated", "A new company was set up in this folder:")

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,8 +11,10 @@
 
 #include "core/datafiles.h"
 #include "core/sharedstate.h"
+#include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "run.h"
+#include "settings/prefrecords.h"
 #include "zormenu.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +103,15 @@ TEST_F(VantrelTest, ANewFolderGetsACompanyOnce) {
   EXPECT_NE(first.out.find("A new company was set up"), std::string::npos) << first.out;
   int missing = -1;
   EXPECT_TRUE(CompanyFilesExist(company_.c_str(), &missing)) << "missing file " << missing;
+  // The user-defined fields of the new company carry their default labels.
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, (company_ + "/ZORGNRL.DB").c_str(), nx::kModeNormal), 0);
+  char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, kPrefKeyUDFService, 15);
+  TagUDFSettings labels{};
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, h, key, &labels, sizeof labels), 0);
+  EXPECT_STREQ(labels.dateLabels[1], "Date Label 2:");
+  NxClose(h);
 
   testrun::Result second = Keys("");
   EXPECT_EQ(second.out.find("A new company"), std::string::npos) << second.out;
