@@ -290,6 +290,8 @@ int DocUnpostedToPeriodEnd(int32_t headerFile, int32_t date) {
   PeriodInfo info{};
   PeriodInfoGet(0, date, &info);
   const int32_t last = info.end;
+  // Without a period to end at, nothing can be said to be posted.
+  if (last == 0) return 1;
   FileHandle file;
   if (file.Open(headerFile, nx::kModeNormal, OpenReport::kAll) != 0) return 1;
   NxSetDefaults(file.get(), kBiPoHeaderKeyAll, -1);

@@ -271,4 +271,35 @@ TEST_F(Billing, RangeCheckRefusesUnprintedDocumentsWhenTheJournalAsks) {
   NxClose(h);
 }
 
+TEST_F(Billing, UnpostedUpToTheEndOfThePeriod) {
+  TagBiPoHeader posted{}, open{};
+  posted.docType = open.docType = kDocTypeInvoice;
+  std::memcpy(posted.docNumber, "1", 2);
+  std::memcpy(open.docNumber, "2", 2);
+  posted.posted = 'Y';
+  open.posted = 'N';
+  posted.docDate = 20240110;
+  open.docDate = 20240215;
+  Insert(kDocInvoiceHeaderFile, posted);
+  Insert(kDocInvoiceHeaderFile, open);
+  EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240110), 1);  // no periods set up
+
+  PeriodsPref periods{};
+  std::memcpy(periods.key, kPrefKeyPeriods, sizeof periods.key);
+  periods.periodCount = 2;
+  periods.currentPeriod = 1;
+  const int32_t bounds[][2] = {{20240101, 20240131}, {20240201, 20240229}};
+  for (int year = 0; year < 2; ++year)
+    for (int i = 0; i < 2; ++i) {
+      PeriodEntry& e = periods.entries[year * 13 + i];
+      e.status = 'O';
+      e.activeMark = 'A';
+      e.startDate = bounds[i][0] + year * 10000;
+      e.endDate = bounds[i][1] + year * 10000 - (year && i ? 1 : 0);
+    }
+  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+  EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240110), 0);
+  EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240205), 1);
+}
+
 }  // namespace

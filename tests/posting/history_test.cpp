@@ -164,4 +164,23 @@ TEST_F(History, AFailedSummaryLeavesTheDetailAsItWas) {
   EXPECT_DOUBLE_EQ(details[0].item.amount, 500);
 }
 
+TEST_F(History, MovingAnItemTakesItsHistoryToTheNewAccount) {
+  ASSERT_EQ(HistOpen(kHistKindReceivables), 0);
+  TagOpenInvoice inv = Item(kOITypeInvoice, 1, 500);
+  ASSERT_EQ(Write(nx::kOpInsert, inv), 0);
+  TagCustVend beta = account_;
+  std::memcpy(beta.code, Pad("BETA").c_str(), 11);
+  std::memcpy(beta.salesPersonCode, "SP1  ", 6);
+  account_.balanceMethod = kBalanceForward;  // the old account is taken as an open-item one
+  ASSERT_EQ(HistReplace(&inv, &account_, &beta, &tran_, &result_, true, true), 0);
+  EXPECT_EQ(account_.balanceMethod, kBalanceOpenItem);
+  auto summaries = All<TagHistSummary>(kCustHistorySummaryFile);
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_EQ(std::string(summaries[0].code), Pad("BETA"));
+  EXPECT_DOUBLE_EQ(summaries[0].amount, 500);
+  auto details = All<TagHistDetail>(kCustHistoryFile);
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_EQ(std::string(details[0].item.salesperson), "SP1  ");
+}
+
 }  // namespace
