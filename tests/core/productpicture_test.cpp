@@ -45,6 +45,13 @@ TEST_F(ProductPicture, SaveInsertsUpdatesAndDeletesTheRecord) {
   ASSERT_TRUE(t.Save());
   ASSERT_EQ(Stored().size(), 1u);
   EXPECT_STREQ(Stored()[0].fileName, "chair.bmp");
+  ASSERT_EQ(t.SetPathFileName("chair2.bmp"), 1);
+  ASSERT_TRUE(t.Update(true));
+  EXPECT_STREQ(Stored()[0].fileName, "chair2.bmp");
+  EXPECT_FALSE(t.Insert()) << "the product has its record";
+  ASSERT_EQ(corefiles::Reports().size(), 1u);
+  EXPECT_EQ(corefiles::Reports()[0].status, nx::kDuplicateKey);
+  corefiles::Reports().clear();
 
   Code(t, "CHAIR");  // folder and name empty
   EXPECT_TRUE(t.IsDataEmpty(nullptr));

@@ -172,20 +172,33 @@ TEST_F(UDFLabels, AnUpdateLeavesNoLockForOtherStations) {
     PEER_CHECK(CKyUDFSMngr::SetLabel(kUDFCustomer, kUDFKindText, 0, "Branch"));
     PEER_CHECK(CKyUDFSMngr::UpdateCust());
     p.Send('U');
+    PEER_CHECK(p.Recv() == 'N');
+    // A write that fails releases its locks too.
+    PEER_CHECK(NxFaultSet("ZORGNRL.DB", nx::kFaultWrite, 1, nx::kDiskFull) == 0);
+    PEER_CHECK(CKyUDFSMngr::SetLabel(kUDFCustomer, kUDFKindText, 0, "Lost"));
+    PEER_CHECK(!CKyUDFSMngr::UpdateCust());
+    NxFaultClear();
+    p.Send('F');
     PEER_CHECK(p.Recv() == 'Q');
     CKyUDFSMngr::DestroyOneEntity(kUDFCustomer, true);
     return 0;
   });
+  auto lockedRead = [] {
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal), 0);
+    char key[nx::kMaxKeyLength + 1] = {};
+    std::memcpy(key, kPrefKeyUDFCustomer, 15);
+    TagUDFSettings r{};
+    EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, key, &r, sizeof r), 0);
+    NxUnlock(nx::kOpUnlockAll, h, 0);
+    NxClose(h);
+    return Label(r.textLabels[0]).substr(0, 6);
+  };
   ASSERT_EQ(editor.Recv(), 'U');
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal), 0);
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, kPrefKeyUDFCustomer, 15);
-  TagUDFSettings r{};
-  EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, key, &r, sizeof r), 0);
-  EXPECT_EQ(Label(r.textLabels[0]).substr(0, 6), "Branch");
-  NxUnlock(nx::kOpUnlockAll, h, 0);
-  NxClose(h);
+  EXPECT_EQ(lockedRead(), "Branch");
+  editor.Send('N');
+  ASSERT_EQ(editor.Recv(), 'F');
+  EXPECT_EQ(lockedRead(), "Branch");
   editor.Send('Q');
   EXPECT_EQ(editor.Join(), 0);
 }
