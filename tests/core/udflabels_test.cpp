@@ -64,6 +64,10 @@ TEST_F(UDFLabels, InitializeAllWritesTheFourDefaultRecordsOnce) {
   TagUDFSettings r{};
   ASSERT_TRUE(gnrlfile::Stored(kPrefKeyUDFVendor, &r));
   EXPECT_STREQ(r.textLabels[0], "Region");
+  // Initialize loads all four.
+  ASSERT_TRUE(CKyUDFSMngr::Initialize());
+  EXPECT_EQ(Get(kUDFVendor, kUDFKindText, 0), "Region");
+  EXPECT_EQ(Get(kUDFService, kUDFKindDate, 1), "Date Label 2:");
   EXPECT_TRUE(corefiles::Reports().empty());
 }
 

@@ -44,6 +44,9 @@ TEST_F(UDFValues, EmptyValuesAreSavedByDeletingTheRecord) {
   v.Values()->amounts[2] = 5;
   ASSERT_TRUE(v.Save()) << "found: updated";
   EXPECT_EQ(ReadBack<TagUDFCustVendRecord>(kUDFCustomerFile, "C100      ", 11).values.amounts[2], 5);
+  v.Values()->dates[0] = 20240315;
+  ASSERT_TRUE(v.Update(true));
+  EXPECT_EQ(ReadBack<TagUDFCustVendRecord>(kUDFCustomerFile, "C100      ", 11).values.dates[0], 20240315);
 
   v.InitStruct("C100");
   ASSERT_TRUE(v.Save());
