@@ -101,16 +101,23 @@ int16_t FindSummary(const char* code, const char* invoice, TagHistSummary* out) 
   return st;
 }
 
-// The first detail of the invoice on key 2: its highest-ranking item. The
-// detail handle's key path and position are kept.
-bool FirstDetail(const char* code, const char* invoice, TagHistDetail* out) {
+// The first detail on key 2 at or after (code, invoice, precedence); the
+// detail handle stays on key 2.
+int16_t ReadFromPrecedence(const char* code, const char* invoice, char precedence, TagHistDetail* out) {
   const int16_t h = DetailHandle();
-  LookScope keep(h);
   NxSetDefaults(h, kHistKeyPrecedence, -1);
   char key[nx::kMaxKeyLength] = {};
   std::memcpy(key, code, kOICodeSize);
   std::memcpy(key + kOICodeSize, invoice, kOICodeSize);
-  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h, key, out, sizeof *out);
+  key[2 * kOICodeSize] = precedence;
+  return NxRead(nx::kOpGetGreaterOrEqual, h, key, out, sizeof *out);
+}
+
+// The first detail of the invoice on key 2: its highest-ranking item. The
+// detail handle's key path and position are kept.
+bool FirstDetail(const char* code, const char* invoice, TagHistDetail* out) {
+  LookScope keep(DetailHandle());
+  int16_t st = ReadFromPrecedence(code, invoice, 0, out);
   return st == 0 && SameInvoice(code, invoice, out->item.code, out->item.invoiceNumber);
 }
 
@@ -290,13 +297,9 @@ void HistSummaryText(TagHistSummary* s, const TagHistDetail* d) {
 bool HistLastPayment(const char* code, const char* invoice, TagHistDetail* out) {
   const int16_t h = DetailHandle();
   LookScope keep(h);
-  NxSetDefaults(h, kHistKeyPrecedence, -1);
-  char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, code, kOICodeSize);
-  std::memcpy(key + kOICodeSize, invoice, kOICodeSize);
-  key[2 * kOICodeSize] = kHistPrecedenceAfterPayment;
   TagHistDetail d{};
-  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h, key, &d, sizeof d);
+  int16_t st = ReadFromPrecedence(code, invoice, kHistPrecedenceAfterPayment, &d);
+  char key[nx::kMaxKeyLength] = {};
   st = st == 0 ? NxRead(nx::kOpGetPrevious, h, key, &d, sizeof d) : NxRead(nx::kOpGetLast, h, key, &d, sizeof d);
   const bool found = st == 0 && SameInvoice(code, invoice, d.item.code, d.item.invoiceNumber) &&
                      d.item.type == kOITypePayment;

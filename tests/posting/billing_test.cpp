@@ -36,6 +36,20 @@ class Billing : public company::CompanyFolder {
     Insert(kWeightUnitFile, u);
   }
 
+  // A posted and an unposted invoice on file.
+  void PostedAndOpenInvoices(int32_t postedDate, int32_t openDate) {
+    TagBiPoHeader posted{}, open{};
+    posted.docType = open.docType = kDocTypeInvoice;
+    std::memcpy(posted.docNumber, "1", 2);
+    std::memcpy(open.docNumber, "2", 2);
+    posted.posted = 'Y';
+    open.posted = 'N';
+    posted.docDate = postedDate;
+    open.docDate = openDate;
+    Insert(kDocInvoiceHeaderFile, posted);
+    Insert(kDocInvoiceHeaderFile, open);
+  }
+
   static TagBiPoDetail Line(uint8_t kind, double ordered, double shipped, double price, int16_t units = 1) {
     TagBiPoDetail l{};
     l.LineKind = kind;
@@ -164,16 +178,7 @@ TEST(BillingCalc, DocumentNumberLosesLeadingZeros) {
 }
 
 TEST_F(Billing, UnpostedInRangeTakesAToDateOfZeroAsOpen) {
-  TagBiPoHeader posted{}, open{};
-  posted.docType = open.docType = kDocTypeInvoice;
-  std::memcpy(posted.docNumber, "1", 2);
-  std::memcpy(open.docNumber, "2", 2);
-  posted.posted = 'Y';
-  open.posted = 'N';
-  posted.docDate = 20240105;
-  open.docDate = 20240320;
-  Insert(kDocInvoiceHeaderFile, posted);
-  Insert(kDocInvoiceHeaderFile, open);
+  PostedAndOpenInvoices(20240105, 20240320);
   int16_t h = 0;
   ASSERT_EQ(NxOpen(&h, FilePath(kDocInvoiceHeaderFile), 0), 0);
   struct Case {
@@ -272,16 +277,7 @@ TEST_F(Billing, RangeCheckRefusesUnprintedDocumentsWhenTheJournalAsks) {
 }
 
 TEST_F(Billing, UnpostedUpToTheEndOfThePeriod) {
-  TagBiPoHeader posted{}, open{};
-  posted.docType = open.docType = kDocTypeInvoice;
-  std::memcpy(posted.docNumber, "1", 2);
-  std::memcpy(open.docNumber, "2", 2);
-  posted.posted = 'Y';
-  open.posted = 'N';
-  posted.docDate = 20240110;
-  open.docDate = 20240215;
-  Insert(kDocInvoiceHeaderFile, posted);
-  Insert(kDocInvoiceHeaderFile, open);
+  PostedAndOpenInvoices(20240110, 20240215);
   EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240110), 1);  // no periods set up
 
   PeriodsPref periods{};
