@@ -152,6 +152,22 @@ TEST_F(InstallTest, AUserWhoCannotWriteTheProgramFolderOpensTheirCompany) {
   EXPECT_NE(r.out.find("Company: " + company), std::string::npos) << r.out;
   ExpectNoLogBeside("ZOR4BASE");
   ExpectNoLogBeside("ZORCDICT");
+
+  // The same user sets up a new company of their own: the key definitions
+  // are read from the program folder they cannot write.
+  std::string home = dir_ + "/home";
+  ASSERT_TRUE(fs::create_directory(home));
+  if (root) ASSERT_EQ(chown(home.c_str(), kOtherUser, kOtherUser), 0);
+  std::string fresh = home + "/new books";
+  argv.back() = fresh;
+  argv[argv.size() - 2] = "";
+  testrun::Result created = testrun::Run(argv);
+  EXPECT_EQ(created.exitCode, 0) << created.out << created.err;
+  EXPECT_NE(created.out.find("A new company was set up"), std::string::npos) << created.out << created.err;
+  int missing = -1;
+  EXPECT_TRUE(CompanyFilesExist(fresh.c_str(), &missing)) << "missing file " << missing;
+  ExpectNoLogBeside("ZOR4BASE");
+  ExpectNoLogBeside("ZORCDICT");
 }
 
 }  // namespace
