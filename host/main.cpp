@@ -14,9 +14,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "company.h"
 #include "core/datafiles.h"
+#include "core/dberror.h"
+#include "core/filehandle.h"
+#include "core/messages.h"
 #include "core/sharedstate.h"
 #include "core/startup.h"
 #include "mainwindow.h"
@@ -117,6 +121,42 @@ std::string ProgramFolder() {
   return p.substr(0, p.rfind('/'));
 }
 
+// "record manager status 12: The file was not found.", as the screen holds
+// text; the number alone when the message file cannot tell more.
+std::string RecordManagerStatusText(int status) {
+  std::string text = "record manager status " + std::to_string(status);
+  std::vector<std::string> lines;
+  if (PkMessageLines(DbStatusMessageNo(status), &lines) == 0 && !lines.empty()) text += ": " + lines[0];
+  return text;
+}
+
+// The program's own data files, which every installation carries: key
+// definitions, column dictionary, security table, screens and messages.
+constexpr int kProductFiles[] = {kFileKeyDefinitions, kFileDictionary, kSecurityFile, kResource1File,
+                                 kResource2File,      kResource3File,  kResource4File, kResource5File,
+                                 kFileMessages};
+
+// The first product file that cannot be opened and read, reported on the
+// screen under its own name; 0 when all can.
+int ProductFilesCheck(int* failing) {
+  for (int n : kProductFiles) {
+    FileHandle file;
+    int st = file.Open(n, nx::kModeReadOnly, OpenReport::kAll);
+    if (st == 0) {
+      char key[nx::kMaxKeyLength + 1];
+      char record[4096];
+      st = NxRead(nx::kOpGetFirst, file.get(), key, record, sizeof record);
+      if (st == nx::kEndOfFile || st == nx::kDataBufferLength) st = 0;
+      if (st) MsgDbError(st, 1, nx::kOpGetFirst, n, 0);
+    }
+    if (st) {
+      *failing = n;
+      return st;
+    }
+  }
+  return 0;
+}
+
 // The menu libraries register their dispatchers when they are loaded.
 bool MenuLibrariesLoad(const std::string& folder, std::string* error) {
   for (const char* name : {"libZor-2.so", "libZor-1.so"}) {
@@ -208,6 +248,18 @@ int main(int argc, char** argv) {
 
   SharedState* st = SharedStateGet();
   st->startDate = st->workingDate = PkDayNumber(PkToday());
+
+  // A program file that is missing or damaged is named before any company
+  // folder is touched.
+  int failing = 0;
+  if (int status = ProductFilesCheck(&failing)) {
+    if (scripted) scripted->Print();
+    PkFrontEndSet(nullptr);
+    terminal.reset();
+    std::fprintf(stderr, "vantrel: the program's file %s cannot be used: %s\n", FilePath(failing),
+                 PkCp437ToUtf8(RecordManagerStatusText(status)).c_str());
+    return kExitCannotStart;
+  }
 
   CompanyReady ready = CompanyPrepare(company);
   if (ready.ok) ZORCSetFilesPath(company.c_str());

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -120,6 +121,40 @@ TEST_F(InstallTest, InstallingAgainUpdatesTheProgramAndKeepsTheBooks) {
   EXPECT_EQ(reopened.exitCode, 0) << reopened.err;
   EXPECT_EQ(reopened.out.find("A new company"), std::string::npos) << reopened.out;
   EXPECT_NE(reopened.out.find("Company: " + prog_ + "/ZORFILES"), std::string::npos) << reopened.out;
+}
+
+// A program file that is missing or not a data file stops the program
+// before it touches the company, and the message names that file.
+TEST_F(InstallTest, AMissingOrDamagedProgramFileIsNamed) {
+  testrun::Result installed = Install();
+  ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+  struct Case {
+    const char* file;  // in the program folder
+    bool foreign;      // replaced by a plain file that is not a data file, else removed
+    const char* says;
+  };
+  const Case cases[] = {
+      {"ZOR4BASE/WZORIDX.DB", false, "status 12: The file was not found."},
+      {"ZOR4BASE/WZORRSC3.DAT", true, "status 30: The file is not a data file of this system."},
+      {"ZOR4BASE/ZORGEN2.DB", true, "status 30"},
+      {"ZORCDICT/WZORCCOL.DB", false, "status 12"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string prog = dir_ + "/copy" + std::to_string(++round);
+    fs::copy(prog_, prog, fs::copy_options::recursive);
+    std::string path = prog + "/" + c.file;
+    ASSERT_EQ(InChild([&] { return int(NxDelete(path.c_str())); }), 0);
+    if (c.foreign) std::ofstream(path) << "not a data file";
+    std::string company = dir_ + "/books" + std::to_string(round);
+    testrun::Result r = testrun::Run({prog + "/vantrel", "--keys", "", company});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("the program's file " + path + " cannot be used"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(c.file), std::string::npos) << "the report on the screen names it\n" << r.out;
+    EXPECT_FALSE(fs::exists(company)) << "no company folder is made";
+  }
 }
 
 TEST_F(InstallTest, AUserWhoCannotWriteTheProgramFolderOpensTheirCompany) {
