@@ -622,6 +622,10 @@ TEST(RandomKills, BooksBalanceAfterEveryKill) {
         for (ssize_t i = 0; i < n / ssize_t(sizeof(int32_t)); ++i) reported = std::max(reported, stamps[i]);
         return true;
       };
+      // On a busy machine the poster may need a while to start: the kill
+      // falls at a random point once it has finished its first transaction.
+      int32_t before = reported;
+      for (int waited = 0; reported == before && waited < 100; ++waited) drain(100);
       auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5 + rng() % 60);
       while (std::chrono::steady_clock::now() < until) drain(2);
       kill(pid, SIGKILL);
