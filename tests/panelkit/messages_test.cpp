@@ -61,6 +61,8 @@ TEST(MessageSource, MalformedSourceIsRejectedWithFileAndLine) {
       {"message 4\n> a\n\nmessage 4\n> b\n", "test.msg:4:", "already defined at test.msg:1"},
       {"message 4\n> " + tooLong + "\n", "test.msg:2:", "at most 77"},
       {tooMany, "test.msg:33:", "more than 31 lines"},
+      {"message 6 list extra\n> a\n", "test.msg:1:", "after 'list'"},
+      {"message 6 lists\n> a\n", "test.msg:1:", "after the message number"},
       {"message 8\n# no lines\nmessage 9\n> a\n", "test.msg:1:", "has no lines"},
       {"message 8\n> a\nmessage 9\n", "test.msg:3:", "has no lines"},
       {"message 8\n> bad \\q escape\n", "test.msg:2:", "escape"},
@@ -106,6 +108,20 @@ TEST_F(MessageFile, DuplicateAcrossSourcesNamesBothPlaces) {
   out.clear();
   EXPECT_FALSE(PkMessageParseFiles({dir_ + "/missing.msg"}, &out, &error));
   EXPECT_NE(error.find("missing.msg: cannot be read"), std::string::npos);
+}
+
+TEST(MessageSource, ListMessagesHoldMoreLinesThanAScreen) {
+  std::string text = "message 237 list   # descriptions\n";
+  for (int i = 1; i <= 127; ++i) text += "> line " + std::to_string(i) + "\n";
+  text += "message 238\n> plain\n";
+  std::vector<PkMessageSource> m;
+  std::string error;
+  ASSERT_TRUE(PkMessageParse(text, "test.msg", &m, &error)) << error;
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].lines.size(), 127u);
+  m.clear();
+  EXPECT_FALSE(PkMessageParse(text.substr(0, text.find("message 238")) + "> one more\n", "test.msg", &m, &error));
+  EXPECT_NE(error.find("more than 127 lines"), std::string::npos) << error;
 }
 
 TEST_F(MessageFile, CompiledMessagesReadBackIncludingTheLastOne) {

@@ -57,6 +57,10 @@ bool Unescape(const std::string& raw, std::string* text, std::string* what) {
   return true;
 }
 
+// Lines of a message marked "list" ("message 237 list"): texts that code
+// loads into lists of its own.
+constexpr int kMaxListLines = 127;
+
 }  // namespace
 
 bool PkMessageParse(const std::string& source, const std::string& name, std::vector<PkMessageSource>* out,
@@ -73,6 +77,7 @@ bool PkMessageParse(const std::string& source, const std::string& name, std::vec
   std::istringstream in(source);
   std::string line;
   int lineNo = 0;
+  bool listMessage = false;  // the message being read was marked "list"
   while (std::getline(in, line)) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -92,10 +97,10 @@ bool PkMessageParse(const std::string& source, const std::string& name, std::vec
                     "line of " + std::to_string(text.size()) + " characters; at most " +
                         std::to_string(kPkMessageMaxLineChars) + " fit");
       auto& m = parsed.back();
-      if (m.lines.size() >= static_cast<size_t>(kPkMessageMaxLines))
+      const int most = listMessage ? kMaxListLines : kPkMessageMaxLines;
+      if (m.lines.size() >= static_cast<size_t>(most))
         return Fail(error, name, lineNo,
-                    "message " + std::to_string(m.number) + " has more than " +
-                        std::to_string(kPkMessageMaxLines) + " lines");
+                    "message " + std::to_string(m.number) + " has more than " + std::to_string(most) + " lines");
       m.lines.push_back(text);
       continue;
     }
@@ -110,8 +115,18 @@ bool PkMessageParse(const std::string& source, const std::string& name, std::vec
     if (numberText.empty() || numberText.find_first_not_of("0123456789") != std::string::npos ||
         numberText.size() > 6)
       return Fail(error, name, lineNo, "'message' needs a number");
-    if (restStart != std::string::npos && rest[restStart] != '#')
+    // "list": a message that code reads as a list of texts, never shown as a
+    // message screen, so it may hold more lines than a screen.
+    bool list = false;
+    if (restStart != std::string::npos && rest.compare(restStart, 4, "list") == 0 &&
+        (rest.size() == restStart + 4 || rest[restStart + 4] == ' ' || rest[restStart + 4] == '\t')) {
+      list = true;
+      const size_t after = rest.find_first_not_of(" \t", restStart + 4);
+      if (after != std::string::npos && rest[after] != '#')
+        return Fail(error, name, lineNo, "unexpected text after 'list'");
+    } else if (restStart != std::string::npos && rest[restStart] != '#') {
       return Fail(error, name, lineNo, "unexpected text after the message number");
+    }
     const int number = std::stoi(numberText);
     if (number < kPkMessageFirstNumber || number >= kPkMessageEndNumber)
       return Fail(error, name, lineNo,
@@ -121,6 +136,7 @@ bool PkMessageParse(const std::string& source, const std::string& name, std::vec
       return Fail(error, name, lineNo,
                   "message " + numberText + " is already defined at " + dup->second);
     if (!finish()) return false;
+    listMessage = list;
     PkMessageSource m;
     m.number = number;
     m.file = name;

@@ -1,0 +1,31 @@
+// What the writer calls of neighbours that are not built yet, each answering
+// as the system does without it: the "Report Layout" dialog and the opening
+// of report files say the dialog is not available; spreadsheet automation
+// answers as with no plug-in (an export to it never starts); no temporary
+// laser form is ever left to remove. Each goes when its neighbour lands.
+#pragma once
+
+#include "core/export.h"
+#include "reports/writer/repinfo.h"
+
+// The output set-up's built-in calls (writer.h ReportOutputCalls).
+int ReportLayoutDialogStandIn(TagRepInfo* report, const char* baseFolder, const char* stationId, const char* title);
+int ReportFileOpenStandIn(TagRepInfo* report);
+// Closes the HTML file and frees its block.
+int ReportHtmlEndStandIn(TagRepInfo* report);
+
+// Spreadsheet automation.
+ZORBASE_API bool ReportIsExport(const TagRepInfo* report);
+ZORBASE_API bool ReportSheetActive(const TagRepInfo* report);
+// Clears the report's spreadsheet option when automation is not available.
+void ReportSheetCheck(TagRepInfo* report);
+int ReportSheetBegin(TagRepInfo* report);
+int ReportSheetEnd(TagRepInfo* report);
+int ReportSheetNewPage(TagRepInfo* report);
+int ReportSheetWriteFields(TagRepInfo* report, ReportField* fields, int lines);
+int ReportSheetFieldFill(TagRepInfo* report, ReportField* fields, int lines, char fill);
+int ReportSheetLineFeed(TagRepInfo* report);
+int ReportSheetFlushLine(TagRepInfo* report);
+
+// Removes the temporary compiled laser form of the last form job. 1.
+ZORBASE_API int LaserFormTempRemove();
