@@ -1,0 +1,78 @@
+// The file-status check over a company whose ZORGLTD holds 1,000 and then
+// 100,000 records. The check reads each file's record count, so its time
+// should hardly grow with the records: the ratio of the two is printed (goal
+// under 2).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/datafiles.h"
+#include "core/filestatus.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/messages.h"
+
+namespace {
+
+std::map<int64_t, double> g_seconds;  // records -> seconds per check
+
+std::string Company(int64_t records) {
+  char tmpl[] = "/tmp/vantrel-bench-status-XXXXXX";
+  if (!mkdtemp(tmpl)) return {};
+  const std::string base = PkResourceFolder();
+  const std::string prog = std::filesystem::path(base).parent_path().string();
+  PathsSet(prog.c_str(), tmpl, base.c_str());
+  if (CompanyFilesCreate(tmpl) != 0) return {};
+  int16_t h = 0;
+  if (NxOpen(&h, FilePath(kGLLineFile), 0) != 0) return {};
+  NxBegin();
+  std::vector<char> r(84, ' ');
+  for (int64_t i = 0; i < records; ++i) {
+    std::snprintf(r.data(), 12, "%010lld", static_cast<long long>(i));
+    if (NxWrite(nx::kOpInsert, h, nullptr, r.data(), 84) != 0) break;
+  }
+  NxEnd();
+  NxClose(h);
+  return tmpl;
+}
+
+void BM_FileStatusCheck(benchmark::State& state) {
+  const std::string folder = Company(state.range(0));
+  if (folder.empty()) {
+    state.SkipWithError("the company could not be made");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(FileStatusCheck(nullptr));
+  if (FileStatusRecords(kGLLineFile) != state.range(0)) state.SkipWithError("wrong count");
+  FileStatusRelease();
+  std::filesystem::remove_all(folder);
+}
+
+class Keep : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (!r.error_occurred && r.iterations > 0)
+        g_seconds[r.per_family_instance_index == 0 ? 1000 : 100000] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+BENCHMARK(BM_FileStatusCheck)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Keep reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (g_seconds.count(1000) && g_seconds.count(100000) && g_seconds[1000] > 0)
+    std::printf("file-status check, 100,000 against 1,000 GL lines: ratio %.2f (goal under 2)\n",
+                g_seconds[100000] / g_seconds[1000]);
+  return 0;
+}
