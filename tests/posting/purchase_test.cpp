@@ -156,7 +156,9 @@ TEST_F(Purchase, TwoReceivingsAndTheOfferMakeAListOfThree) {
     ScreenRecorder keys(c.script);
     TagBiPoHeader out{};
     EXPECT_EQ(PurchRecvDocSelect(recv_, &key, &out, 1), c.result) << c.script;
-    if (c.result == kRecvChosen) EXPECT_EQ(out.receiptNumber, c.sequence);
+    if (c.result == kRecvChosen) {
+      EXPECT_EQ(out.receiptNumber, c.sequence);
+    }
     EXPECT_TRUE(keys.Saw(kReceivingAddNew)) << keys.All();
     EXPECT_EQ(ListFiles(), 0) << c.script;
   }
@@ -185,7 +187,9 @@ TEST_F(Purchase, LineContextWritesOnlyWhatItRead) {
   ctx.line.QtyShipped = 5;
   EXPECT_EQ(PurchOrderLineClose(&ctx, 1, 1), 1);
   for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocOrderLineFile))
-    if (l.OrderLineId == 103) EXPECT_DOUBLE_EQ(l.QtyShipped, 0);
+    if (l.OrderLineId == 103) {
+      EXPECT_DOUBLE_EQ(l.QtyShipped, 0);
+    }
 
   id = 999;
   EXPECT_EQ(PurchOrderLineOpen(&ctx, &id, 0, 0, 0), 0);
