@@ -1,13 +1,21 @@
 #include "company.h"
 
+#include <strings.h>
+
 #include <filesystem>
 
 #include "core/datafiles.h"
+#include "core/messages.h"
 #include "core/udflabels.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/boxes.h"
 #include "panelkit/frontend.h"
 #include "panelkit/resources.h"
 
 namespace {
+
+constexpr size_t kNamesWidth = 72;  // a line of file names in a box
+constexpr size_t kNamesLines = 5;
 
 std::string NamedText(const char* name, const char* fallback) {
   char text[256];
@@ -20,14 +28,58 @@ bool AnyCompanyFile(const std::string& folder) {
   return false;
 }
 
+// Anything in the folder besides the record manager's own files: plain files,
+// sub-folders, or data files of its database.
+bool HoldsOtherFiles(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    std::string name = e.path().filename().string();
+    if (strncasecmp(name.c_str(), "nexdb.", 6) != 0 && strncasecmp(name.c_str(), ".nexdb.", 7) != 0) return true;
+  }
+  char names[256];
+  int32_t count = 0;
+  int16_t st = NxListFiles(folder.c_str(), names, sizeof names, &count);
+  return (st == nx::kOk || st == nx::kDataBufferLength) && count > 0;
+}
+
+// The names of the files, joined into lines that fit a box.
+std::vector<std::string> NameLines(const std::vector<int>& numbers) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    std::string name = FileName(numbers[i]);
+    if (!lines.back().empty() && lines.back().size() + 2 + name.size() > kNamesWidth) {
+      if (lines.size() == kNamesLines) {
+        lines.back() += " and " + std::to_string(numbers.size() - i) + " more";
+        break;
+      }
+      lines.emplace_back();
+    }
+    lines.back() += (lines.back().empty() ? "" : ", ") + name;
+  }
+  return lines;
+}
+
 }  // namespace
 
-CompanyReady CompanyPrepare(const std::string& folder) {
+std::string RecordManagerStatusText(int status) {
+  std::string text = "record manager status " + std::to_string(status);
+  std::vector<std::string> lines;
+  if (PkMessageLines(DbStatusMessageNo(status), &lines) == 0 && !lines.empty()) text += ": " + lines[0];
+  return text;
+}
+
+CompanyReady CompanyPrepare(const std::string& folder, const CompanyAsk& ask) {
   CompanyReady ready;
   CKyUDFSMngr::SetGrlTableId(kFileGnrl);
   const std::string shown = PkUtf8ToCp437(folder);
+  if (folder.size() > size_t(kFolderMax)) {
+    ready.message = {NamedText("VtMsgPathTooLong", "The company folder's path is too long:"), shown,
+                     RecordManagerStatusText(nx::kInvalidFileName)};
+    return ready;
+  }
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  const bool existed = std::filesystem::is_directory(folder, ec);
+  if (!existed) std::filesystem::create_directories(folder, ec);
   if (ec || !std::filesystem::is_directory(folder)) {
     ready.message = {"The company folder cannot be made:", shown, PkUtf8ToCp437(ec.message())};
     return ready;
@@ -37,11 +89,31 @@ CompanyReady CompanyPrepare(const std::string& folder) {
     ready.ok = true;
     return ready;
   }
-  bool fresh = !AnyCompanyFile(folder);
+
+  // A lost file must not come back empty unnoticed, and a folder of other
+  // files is not filled without a word.
+  const bool fresh = !AnyCompanyFile(folder);
+  std::vector<std::string> question;
+  if (!fresh) {
+    std::vector<int> numbers(kDataFileCount);
+    numbers.resize(CompanyFilesMissing(folder.c_str(), numbers.data(), kDataFileCount));
+    question = {NamedText("VtMsgFilesMissing", "Company files are missing from this folder:"), shown};
+    for (std::string& line : NameLines(numbers)) question.push_back("  " + line);
+    question.push_back(NamedText("VtMsgFilesCreateAsk", "Create them empty? What they held does not come back."));
+  } else if (existed && HoldsOtherFiles(folder)) {
+    question = {NamedText("VtMsgFolderNotCompany", "This folder holds other files but no company:"), shown,
+                NamedText("VtMsgCompanyCreateAsk", "Set up a new company in it?")};
+  }
+  if (!question.empty() && !ask(question)) {
+    question.pop_back();
+    question.push_back(NamedText("VtMsgNothingCreated", "Nothing was created; the company is not opened."));
+    ready.message = question;
+    return ready;
+  }
+
   int status = CompanyFilesCreate(folder.c_str());
   if (status != 0) {
-    ready.message = {"The company files cannot be created in this folder:", shown,
-                     "(record manager status " + std::to_string(status) + ")"};
+    ready.message = {"The company files cannot be created in this folder:", shown, RecordManagerStatusText(status)};
     return ready;
   }
   // The labels of the user-defined fields start as "Text Label 1:" and so on.

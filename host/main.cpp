@@ -20,7 +20,6 @@
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
-#include "core/messages.h"
 #include "core/sharedstate.h"
 #include "core/startup.h"
 #include "mainwindow.h"
@@ -35,8 +34,10 @@ const char kHelp[] =
     "usage: vantrel [options] [--] [COMPANY-FOLDER]\n"
     "\n"
     "Opens the company in COMPANY-FOLDER (default: the ZORFILES folder beside the\n"
-    "program) with the File, Edit and Transactions menus. A folder without company\n"
-    "files gets a new, empty company; a missing folder is made.\n"
+    "program) with the File, Edit and Transactions menus. A missing or empty folder\n"
+    "gets a new, empty company. A folder that holds other files, or a company with\n"
+    "files missing, gets company files only after the program has asked (it names\n"
+    "the missing files).\n"
     "\n"
     "The terminal needs at least 80 columns and 25 rows. A smaller one is asked to\n"
     "grow (terminals that allow it do); otherwise the program says so and ends.\n"
@@ -62,7 +63,8 @@ const char kHelp[] =
     "  0  the program ended: left by the user, the key script ran out, or the\n"
     "     terminal went away\n"
     "  1  it could not start: no terminal or one too small, the company folder\n"
-    "     cannot be used, or the program's own files are missing\n"
+    "     cannot be used or the question about it was answered No, or the\n"
+    "     program's own files are missing or damaged\n"
     "  2  wrong use: an unknown option, a missing argument, a bad key script\n"
     "Ctrl+C ends the program by its signal (shells show 130).\n";
 
@@ -119,15 +121,6 @@ std::string ProgramFolder() {
   path[n] = 0;
   std::string p = path;
   return p.substr(0, p.rfind('/'));
-}
-
-// "record manager status 12: The file was not found.", as the screen holds
-// text; the number alone when the message file cannot tell more.
-std::string RecordManagerStatusText(int status) {
-  std::string text = "record manager status " + std::to_string(status);
-  std::vector<std::string> lines;
-  if (PkMessageLines(DbStatusMessageNo(status), &lines) == 0 && !lines.empty()) text += ": " + lines[0];
-  return text;
 }
 
 // The program's own data files, which every installation carries: key
@@ -261,7 +254,11 @@ int main(int argc, char** argv) {
     return kExitCannotStart;
   }
 
-  CompanyReady ready = CompanyPrepare(company);
+  // Questions about the folder come before the main window, on the desktop.
+  CompanyReady ready = CompanyPrepare(company, [](const std::vector<std::string>& lines) {
+    PkDesktopFill(0xB1, 0x17);
+    return PkMessageBox(lines, "\x02Yes,No", 0, kPkBoxQuestion, " Vantrel ") == 1;
+  });
   if (ready.ok) ZORCSetFilesPath(company.c_str());
   // The folder name is outside text (UTF-8); the screen holds CP437.
   MainWindow window(std::move(menus), PkUtf8ToCp437(company));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,69 @@ TEST_F(VantrelTest, ANewFolderGetsACompanyOnce) {
   EXPECT_NE(second.out.find("File   Edit   Transactions"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("Company: " + company_), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("Date: "), std::string::npos);
+}
+
+// A company with a file missing, or a folder that holds other files, gets
+// company files only after a yes: no answer, Esc or the default No creates
+// nothing and the program ends. A folder that holds nothing gets its company
+// without a question.
+TEST_F(VantrelTest, CompanyFilesComeIntoAFolderWithSomethingInItOnlyAfterAYes) {
+  auto lostAccounts = [this](const std::string& folder) {
+    ASSERT_EQ(testrun::Run({Vantrel(), "--keys", "", folder}).exitCode, 0);
+    ASSERT_EQ(NxDelete((folder + "/ZORACCT.DB").c_str()), 0);
+  };
+  auto otherFiles = [](const std::string& folder) {
+    fs::create_directory(folder);
+    std::ofstream(folder + "/letter.txt") << "Dear ...";
+  };
+  auto otherDataFile = [](const std::string& folder) {
+    fs::create_directory(folder);
+    nx::NxFileSpec spec{};
+    spec.recordLength = 16;
+    spec.pageSize = 4096;
+    spec.keyCount = 1;
+    nx::NxKeySpec key{};
+    key.position = 1;
+    key.length = 4;
+    ASSERT_EQ(NxCreate((folder + "/OTHER.DB").c_str(), &spec, &key, sizeof key), 0);
+  };
+  auto leftoversOnly = [&](const std::string& folder) {
+    otherDataFile(folder);
+    ASSERT_EQ(NxDelete((folder + "/OTHER.DB").c_str()), 0);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> setup;
+    const char* asks;       // on the screen; null: no question
+    const char* absent;     // a company file that is not there until the yes
+  };
+  const Case cases[] = {
+      {"chart of accounts lost", lostAccounts, "ZORACCT.DB", "ZORACCT.DB"},
+      {"other files", otherFiles, "This folder holds other files but no company", "ZORGNRL.DB"},
+      {"another data file", otherDataFile, "This folder holds other files but no company", "ZORGNRL.DB"},
+      {"empty", [](const std::string& folder) { fs::create_directory(folder); }, nullptr, nullptr},
+      {"the record manager's own files only", leftoversOnly, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string folder = dir_ + "/" + c.name;
+    c.setup(folder);
+    if (c.asks) {
+      for (const char* script : {"", "Esc", "Enter"}) {
+        testrun::Result no = testrun::Run({Vantrel(), "--keys", script, folder});
+        EXPECT_EQ(no.exitCode, 1) << script << "\n" << no.out;
+        EXPECT_NE(no.out.find(c.asks), std::string::npos) << script << "\n" << no.out;
+        EXPECT_NE(no.err.find("Nothing was created"), std::string::npos) << script << "\n" << no.err;
+        EXPECT_EQ(NxExists((folder + "/" + c.absent).c_str()), nx::kFileNotFound) << script;
+      }
+    }
+    testrun::Result yes = testrun::Run({Vantrel(), "--keys", c.asks ? "\"y\"" : "", folder});
+    EXPECT_EQ(yes.exitCode, 0) << yes.out << yes.err;
+    if (!c.asks) EXPECT_EQ(yes.out.find("Yes"), std::string::npos) << yes.out;
+    int missing = -1;
+    EXPECT_TRUE(CompanyFilesExist(folder.c_str(), &missing)) << "missing file " << missing;
+  }
+  EXPECT_TRUE(fs::exists(dir_ + "/other files/letter.txt"));
 }
 
 TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
