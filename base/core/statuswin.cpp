@@ -209,16 +209,16 @@ void Help(int command, int topic) {
 
 // ---- A window run as a form whose last fields are buttons ----------------------------
 
-struct ButtonForm {
+struct ButtonForm : PkFormController {
   std::vector<std::string> buttons;
   int help = 0;
   int chosen = 0;  // 1-based button; 0 after Esc
   int firstButton = 0;
 };
-ButtonForm* g_buttonForm = nullptr;
 
 int32_t ButtonEnter(TagForm* form) {
-  ButtonForm* b = g_buttonForm;
+  ButtonForm* b = PkController<ButtonForm>(form);
+  if (!b) return kPkGoOn;
   int n = PkFieldCurrent(form) - b->firstButton;
   if (n < 0 || n >= static_cast<int>(b->buttons.size())) return kPkGoOn;
   if (b->buttons[n].rfind("F1", 0) == 0) {
@@ -232,7 +232,8 @@ int32_t ButtonEnter(TagForm* form) {
 // Left and Right go from button to button; on a choice field they step its
 // choices as usual.
 int32_t ButtonMove(TagForm* form, int step) {
-  ButtonForm* b = g_buttonForm;
+  ButtonForm* b = PkController<ButtonForm>(form);
+  if (!b) return kPkStay;
   int current = PkFieldCurrent(form);
   int n = current - b->firstButton, count = static_cast<int>(b->buttons.size());
   if (n < 0 || n >= count) {
@@ -247,8 +248,9 @@ int32_t ButtonMove(TagForm* form, int step) {
 int32_t ButtonRight(TagForm* form) { return ButtonMove(form, 1); }
 int32_t ButtonLeft(TagForm* form) { return ButtonMove(form, -1); }
 
-int32_t ButtonHelp(TagForm*) {
-  HelpShowContext(g_buttonForm ? g_buttonForm->help : 0);
+int32_t ButtonHelp(TagForm* form) {
+  ButtonForm* b = PkController<ButtonForm>(form);
+  HelpShowContext(b ? b->help : 0);
   return kPkStay;
 }
 
@@ -259,9 +261,6 @@ int RunButtons(PkWindowBlock* window, std::vector<FieldTableEntry> fields, const
   ButtonForm state;
   state.buttons = buttons;
   state.help = help;
-  ButtonForm* outer = g_buttonForm;
-  g_buttonForm = &state;
-
   std::vector<std::string> choices;
   choices.reserve(buttons.size());
   int total = 0;
@@ -284,6 +283,7 @@ int RunButtons(PkWindowBlock* window, std::vector<FieldTableEntry> fields, const
   fields.push_back(FieldTableEntry{});
 
   TagForm form{};
+  form.controller = &state;
   form.window = *window;
   PkSessionStart(&form);
   ScreenKeysInit(&form.keys, 0, 0);
@@ -304,7 +304,6 @@ int RunButtons(PkWindowBlock* window, std::vector<FieldTableEntry> fields, const
   PkFormRun(&form);
   if (readText) *readText = PkFieldText(fields.data(), readField);
   PkSessionEnd(&form);
-  g_buttonForm = outer;
   return state.chosen;
 }
 

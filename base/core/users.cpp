@@ -43,7 +43,6 @@ constexpr char kHashMarker[] = "\x01HASHED";
 
 PasswordsPref g_passwords{};
 bool g_passwordsLoaded = false;
-int g_failedTries = 0;     // of the sign-on screen; reset when it starts
 int g_silentFailures = 0;  // of the checks without a screen, for the process
 char g_launchId[kUserIdSize + 1] = {};
 char g_launchPassword[kUserIdSize + 1] = {};
@@ -304,20 +303,22 @@ SignOn SignOnCheck(int16_t users, const char* typedId, const char* typedPassword
   return SignOn::kSignedOn;
 }
 
-// The sign-on screen's state: one screen at a time.
-struct LoginScreen {
+// The sign-on screen's state.
+struct LoginScreen : PkFormController {
   TagForm form{};
   FieldTableEntry fields[3]{};
   FileHandle users;
   bool cancelled = false;
+  int failedTries = 0;
 };
-LoginScreen* g_login = nullptr;
 
 constexpr int kFieldUserId = 1;
 constexpr int kFieldPassword = 2;
 
-int32_t LoginUserIdEnter(TagForm*) {
-  FieldTableEntry* f = g_login->fields;
+int32_t LoginUserIdEnter(TagForm* form) {
+  LoginScreen* login = PkController<LoginScreen>(form);
+  if (!login) return kPkGoOn;
+  FieldTableEntry* f = login->fields;
   if (!PkTextIsBlank(PkFieldText(f, kFieldUserId).c_str())) return kPkGoOn;
   char station[sizeof State()->stationId + 1] = {};
   std::memcpy(station, State()->stationId, sizeof State()->stationId);
@@ -329,13 +330,15 @@ int32_t LoginUserIdEnter(TagForm*) {
   return kPkGoOn;
 }
 
-int32_t LoginContinue(TagForm*) {
-  FieldTableEntry* f = g_login->fields;
+int32_t LoginContinue(TagForm* form) {
+  LoginScreen* login = PkController<LoginScreen>(form);
+  if (!login) return kPkStay;
+  FieldTableEntry* f = login->fields;
   char id[kUserIdSize + 1] = {};
   char password[64] = {};
   PkFieldGet(f, kFieldUserId, id, sizeof id);
   PkFieldGet(f, kFieldPassword, password, sizeof password);
-  SignOn result = SignOnCheck(g_login->users.get(), id, password);
+  SignOn result = SignOnCheck(login->users.get(), id, password);
   Wipe(password, sizeof password);
   switch (result) {
     case SignOn::kSignedOn:
@@ -354,9 +357,9 @@ int32_t LoginContinue(TagForm*) {
       break;
   }
   PkFieldSet(f, kFieldPassword, "");
-  if (++g_failedTries >= kSignOnMaxTries) {
+  if (++login->failedTries >= kSignOnMaxTries) {
     Message(kMsgSignOnTooManyTries);
-    g_login->cancelled = true;
+    login->cancelled = true;
     return kPkEnd;
   }
   Message(kMsgWrongPassword);
@@ -364,12 +367,14 @@ int32_t LoginContinue(TagForm*) {
   return kPkCursorPlaced;
 }
 
-int32_t LoginLeave(TagForm*) {
+int32_t LoginLeave(TagForm* form) {
+  LoginScreen* login = PkController<LoginScreen>(form);
+  if (!login) return kPkGoOn;
   int choice = PkMessageBox({"You must enter a valid User Id followed by a",
                              "valid Password to enter this company's records."},
                             "\x01OK,Cancel", 0, kPkBoxQuestion, PkAppTitle());
   if (choice != 2) return kPkStay;
-  g_login->cancelled = true;
+  login->cancelled = true;
   return kPkEnd;
 }
 
@@ -532,7 +537,6 @@ bool UserWarehouseAllowed(int16_t whseHandle, const char* userId, const char* wa
 // ---- Signing on ----------------------------------------------------------------------
 
 bool UserLogin() {
-  g_failedTries = 0;
   if (!PasswordsLoad(nullptr)) return false;
   TagSystemPref sys;
   if (SystemPrefRead(0, &sys) != nx::kOk) return false;
@@ -541,7 +545,7 @@ bool UserLogin() {
 
   LoginScreen screen;
   if (Open(&screen.users, kUserFile) != nx::kOk) return false;
-  g_login = &screen;
+  screen.form.controller = &screen;
   screen.fields[0] = LoginField(kFieldUserId, 1, "%-14s");
   screen.fields[0].entryRoutine = LoginUserIdEnter;
   screen.fields[1] = LoginField(kFieldPassword, 3, "%-14sP");
@@ -563,7 +567,6 @@ bool UserLogin() {
   PkWindowClose(&form.window);
   PkSessionEnd(&form);
   screen.users.Close();
-  g_login = nullptr;
   if (escaped) SignOnAs(kAccessUser, nullptr);
   return !escaped;
 }
