@@ -72,14 +72,19 @@ CompanyReady CompanyPrepare(const std::string& folder, const CompanyAsk& ask) {
   CompanyReady ready;
   CKyUDFSMngr::SetGrlTableId(kFileGnrl);
   const std::string shown = PkUtf8ToCp437(folder);
+  const std::vector<std::string> tooLong = {NamedText("VtMsgPathTooLong", "The company folder's path is too long:"),
+                                            shown, RecordManagerStatusText(nx::kInvalidFileName)};
   if (folder.size() > size_t(kFolderMax)) {
-    ready.message = {NamedText("VtMsgPathTooLong", "The company folder's path is too long:"), shown,
-                     RecordManagerStatusText(nx::kInvalidFileName)};
+    ready.message = tooLong;
     return ready;
   }
   std::error_code ec;
   const bool existed = std::filesystem::is_directory(folder, ec);
   if (!existed) std::filesystem::create_directories(folder, ec);
+  if (ec == std::errc::filename_too_long) {
+    ready.message = tooLong;
+    return ready;
+  }
   if (ec || !std::filesystem::is_directory(folder)) {
     ready.message = {"The company folder cannot be made:", shown, PkUtf8ToCp437(ec.message())};
     return ready;

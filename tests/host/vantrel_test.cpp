@@ -184,6 +184,26 @@ TEST_F(VantrelTest, CompanyFilesComeIntoAFolderWithSomethingInItOnlyAfterAYes) {
   EXPECT_TRUE(fs::exists(dir_ + "/other files/letter.txt"));
 }
 
+// A folder name longer than the system allows, and a path longer than the
+// record manager takes, are refused with status 11 and the folder named.
+TEST_F(VantrelTest, ACompanyFolderPathTooLongIsRefusedWithStatus11) {
+  std::string longName = dir_ + "/" + std::string(300, 'n');
+  std::string longPath = dir_;
+  while (longPath.size() <= 1100) longPath += "/" + std::string(200, 'p');
+  for (const std::string& folder : {longName, longPath}) {
+    testrun::Result r = testrun::Run({Vantrel(), "--keys", "", folder});
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.err.find("The company folder's path is too long:\nvantrel: " + folder + "\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("record manager status 11: The file name is not valid, or its path is too long."),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("..." + std::string(30, folder.back())), std::string::npos)
+        << "the box shows the end of the path\n" << r.out;
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/" + std::string(200, 'p'))) << "no part of the path is made";
+}
+
 TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
   ASSERT_EQ(Keys("").exitCode, 0);
   struct Case {
