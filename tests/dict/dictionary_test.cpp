@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/filesets.h"
-#include "dictfixture.h"
+#include "dictfolder.h"
 #include "lookups/lookupdict.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"

@@ -10,7 +10,7 @@
 
 #include "core/dbtable.h"
 #include "core/filesets.h"
-#include "dictfixture.h"
+#include "dictfolder.h"
 #include "records/account_record.h"
 
 using dicttest::DictFolder;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/screenkeys.h"
-#include "lookupfixture.h"
+#include "lookupfolder.h"
 #include "panelkit/panelkit.h"
 
 using lookuptest::History;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/screenkeys.h"
-#include "lookupfixture.h"
+#include "lookupfolder.h"
 
 using lookuptest::At;
 using lookuptest::History;

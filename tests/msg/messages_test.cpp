@@ -7,7 +7,7 @@
 
 #include "core/dberror.h"
 #include "core/messages.h"
-#include "msgtest.h"
+#include "msgfolder.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "posting/itemmsgrow.h"

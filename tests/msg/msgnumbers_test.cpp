@@ -17,7 +17,7 @@
 
 #include "core/messages.h"
 #include "core/statuswin.h"
-#include "msgtest.h"
+#include "msgfolder.h"
 #include "panelkit/resources.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/progress.h"
-#include "msgtest.h"
+#include "msgfolder.h"
 
 namespace {
 

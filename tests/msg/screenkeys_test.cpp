@@ -7,7 +7,7 @@
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "core/statuswin.h"
-#include "msgtest.h"
+#include "msgfolder.h"
 
 namespace {
 

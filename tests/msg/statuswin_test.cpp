@@ -9,7 +9,7 @@
 
 #include "core/messages.h"
 #include "core/statuswin.h"
-#include "msgtest.h"
+#include "msgfolder.h"
 
 namespace {
 

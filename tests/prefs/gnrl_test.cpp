@@ -11,7 +11,7 @@
 
 #include "core/gnrl.h"
 #include "panelkit/memory.h"
-#include "prefsfixture.h"
+#include "prefsfolder.h"
 
 namespace fs = std::filesystem;
 using corefiles::Reports;

@@ -5,7 +5,7 @@
 
 #include "core/periods.h"
 #include "panelkit/util.h"
-#include "prefsfixture.h"
+#include "prefsfolder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/syspref.h"
-#include "prefsfixture.h"
+#include "prefsfolder.h"
 
 namespace {
 

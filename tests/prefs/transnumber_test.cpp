@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "core/transnumber.h"
-#include "prefsfixture.h"
+#include "prefsfolder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/users.h"
-#include "usersfixture.h"
+#include "usersfolder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "core/auditlog.h"
 #include "panelkit/util.h"
-#include "usersfixture.h"
+#include "usersfolder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/users.h"
-#include "usersfixture.h"
+#include "usersfolder.h"
 
 namespace {
 
