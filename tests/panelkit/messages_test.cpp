@@ -201,7 +201,7 @@ TEST(MessageSources, DefaultFolderIsTheBaseFolderBesideTheLibrary) {
 
 TEST(MessageSources, ProductSourcesCompileAndHoldTheRunTimeMessages) {
   std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(VANTREL_SOURCE_DIR "/resources/messages"))
+  for (const auto& e : std::filesystem::recursive_directory_iterator(VANTREL_SOURCE_DIR "/resources/messages"))
     if (e.path().extension() == ".msg") files.push_back(e.path().string());
   ASSERT_FALSE(files.empty());
   std::vector<PkMessageSource> messages;
