@@ -38,6 +38,15 @@ class CompanyFolder : public corefiles::FolderTest {
     ASSERT_TRUE(DataFileExists(FilePath(kFileKeyDefinitions))) << "the build compiles ZOR4BASE/WZORIDX.DB";
   }
   std::string In(const std::string& name) const { return dir_ + "/" + name; }
+  // ZORTERM.DB of the company folder, with one record: data to keep.
+  void TermsWithOneRecord() {
+    ASSERT_EQ(FileCreate(57, 0, nullptr, nullptr, nullptr), 0);
+    int16_t h;
+    ASSERT_EQ(NxOpen(&h, FilePath(57), nx::kModeNormal), 0);
+    unsigned char rec[36] = "NET30";
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
+    NxClose(h);
+  }
 };
 
 struct FileStats {
@@ -174,12 +183,7 @@ TEST_F(CompanyFolder, CompanySetIsCreatedAndExistingFilesAreKept) {
 
 TEST_F(CompanyFolder, CompanySetIsCreatedWholeOrNotAtAll) {
   // A file already there, with a record of its own.
-  ASSERT_EQ(FileCreate(57, 0, nullptr, nullptr, nullptr), 0);
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(57), nx::kModeNormal), 0);
-  unsigned char rec[36] = "NET30";
-  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
-  NxClose(h);
+  TermsWithOneRecord();
 
   // The disk fills up as the files are committed: not one new file is left.
   ASSERT_EQ(NxFaultSet("ZORWHSE.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
@@ -220,12 +224,7 @@ TEST_F(CompanyFolder, CompanyCreationCountsThroughEveryFileNumber) {
 // Replacing a file is one change: a replacement whose commit fails leaves
 // the old file whole, records and keys.
 TEST_F(CompanyFolder, AReplacementThatFailsKeepsTheOldFile) {
-  ASSERT_EQ(FileCreate(57, 0, nullptr, nullptr, nullptr), 0);
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(57), nx::kModeNormal), 0);
-  unsigned char rec[36] = "NET30";
-  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
-  NxClose(h);
+  TermsWithOneRecord();
 
   ASSERT_EQ(NxFaultSet("ZORTERM.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
   EXPECT_EQ(FileCreate(57, 0, nullptr, nullptr, nullptr), nx::kDiskFull);
@@ -331,12 +330,7 @@ TEST_F(FullDisk, ACompanyCreatedOnAFullDiskIsWholeOrNotThere) {
     std::string company = disk_ + "/CO" + std::to_string(room);
     ASSERT_TRUE(fs::create_directory(company));
     ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), company.c_str(), nullptr), 0);
-    ASSERT_EQ(FileCreate(57, 0, nullptr, nullptr, nullptr), 0);
-    int16_t h;
-    ASSERT_EQ(NxOpen(&h, FilePath(57), nx::kModeNormal), 0);
-    unsigned char rec[36] = "NET30";
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
-    NxClose(h);
+    TermsWithOneRecord();
     std::string terms = company + "/ZORTERM.DB";
 
     FillUp(room);

@@ -12,6 +12,7 @@
 
 #include "core/datafiles.h"
 #include "core/sharedstate.h"
+#include "corefiles.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "run.h"
@@ -136,14 +137,7 @@ TEST_F(VantrelTest, CompanyFilesComeIntoAFolderWithSomethingInItOnlyAfterAYes) {
   };
   auto otherDataFile = [](const std::string& folder) {
     fs::create_directory(folder);
-    nx::NxFileSpec spec{};
-    spec.recordLength = 16;
-    spec.pageSize = 4096;
-    spec.keyCount = 1;
-    nx::NxKeySpec key{};
-    key.position = 1;
-    key.length = 4;
-    ASSERT_EQ(NxCreate((folder + "/OTHER.DB").c_str(), &spec, &key, sizeof key), 0);
+    corefiles::Touch(folder + "/OTHER.DB");
   };
   auto leftoversOnly = [&](const std::string& folder) {
     otherDataFile(folder);

@@ -11,6 +11,18 @@
 
 namespace {
 
+// Keys from a headless front end; the screen as it stood at each key read
+// (the flush before the read shows a box). Installs itself.
+struct ScreenAtKey : PkFrontEnd {
+  ScreenAtKey(PkHeadless* keys, std::string* seen) : inner(keys), seen(seen) { PkFrontEndSet(this); }
+  int32_t ReadKey() override {
+    *seen = PkScreenDump();
+    return inner->ReadKey();
+  }
+  PkHeadless* inner;
+  std::string* seen;
+};
+
 int Ask(const std::string& script, const char* buttons) {
   PkHeadless keys(script);
   int answer = PkMessageBox({"Save the changes?"}, buttons, 0, kPkBoxQuestion, nullptr);
@@ -39,18 +51,7 @@ TEST(MessageBox, TheBoxShowsItsLinesAndGoesAway) {
   PkHeadless keys;
   keys.FeedKeys({kPkKeyEnter});
   std::string during;
-  // The first flush before the key read shows the box; read it then.
-  struct Peek : PkFrontEnd {
-    PkHeadless* inner;
-    std::string* seen;
-    int32_t ReadKey() override {
-      *seen = PkScreenDump();
-      return inner->ReadKey();
-    }
-  } peek;
-  peek.inner = &keys;
-  peek.seen = &during;
-  PkFrontEndSet(&peek);
+  ScreenAtKey peek(&keys, &during);
   PkMessageBox({"First line", "Second line"}, "\x01Yes,No", 0, kPkBoxQuestion, " Question ");
   PkFrontEndSet(&keys);
   EXPECT_NE(during.find("First line"), std::string::npos);
@@ -99,19 +100,9 @@ TEST(MessageBox, AnswerCodesOfTheButtonSets) {
 
 TEST(MessageBox, EveryLineOfTheTextShowsAndALongPathKeepsItsFileName) {
   PkHeadless keys;
-  std::string seen;
-  struct Peek : PkFrontEnd {
-    PkHeadless* inner;
-    std::string* seen;
-    int32_t ReadKey() override {
-      *seen = PkScreenDump();
-      return inner->ReadKey();
-    }
-  } peek;
-  peek.inner = &keys;
-  peek.seen = &seen;
-  PkFrontEndSet(&peek);
   keys.FeedKeys({kPkKeyEnter});
+  std::string seen;
+  ScreenAtKey peek(&keys, &seen);
   std::string path = "/srv/" + std::string(90, 'd') + "/BOOKS/ZORACCT.DB";
   PkMessageBoxAnswer(nullptr, ("First line\r\nSecond line\n" + path).c_str(), " Question ", kPkFlagsYesNo, 0);
   EXPECT_NE(seen.find("First line"), std::string::npos) << seen;
