@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/gnrl.h"
+#include "core/screenfields.h"
+#include "core/utilities.h"
 #include "panelkit/memory.h"
 #include "prefsfolder.h"
 

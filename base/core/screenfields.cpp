@@ -1,0 +1,224 @@
+#include "core/screenfields.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/messages.h"
+#include "panelkit/memory.h"
+#include "panelkit/resources.h"
+#include "panelkit/text.h"
+
+namespace {
+
+constexpr int kMsgLeaveScreen = 1053;
+
+// The button chosen (1 Yes, 2 No, 0 after Esc or when the message cannot be read).
+int AskYesNo(int number, int screenArg1 = 0) {
+  int choice = 1;
+  if (MsgAsk(number, kMsgOwnHelp, &choice, kButtonsYesNo, nullptr, 0, 0, 0, screenArg1, nullptr) != 0) return 0;
+  return choice;
+}
+
+// ---- Form fields ----
+
+FieldTableEntry* FieldEntry(FieldTableEntry* table, int number) {
+  if (!table) return nullptr;
+  for (FieldTableEntry* e = table; e->number; ++e)
+    if (e->number == number) return e;
+  return nullptr;
+}
+
+// Row and column of a field inside the form's window: the table's own, or the
+// screen layout's when the table leaves it to the layout.
+bool FieldPlace(const TagForm* form, const FieldTableEntry* entry, int* row, int* column) {
+  *row = entry->row;
+  *column = entry->column;
+  if (*row || *column) return true;
+  PkLayout layout;
+  if (!PkLayoutGet(form->window.resource, &layout)) return false;
+  for (const PkLayoutField& f : layout.fields) {
+    if (f.number == entry->number) {
+      *row = f.row;
+      *column = f.col;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Draws text over the field, blank-padded to width characters and cut there.
+// overlay: the text stays over the field while the form redraws, until the
+// value changes; otherwise the field shows its value again.
+bool FieldDraw(TagForm* form, int number, const std::string& text, int width, bool overlay) {
+  if (!form) return false;
+  if (number == 0) number = PkFieldCurrent(form);
+  FieldTableEntry* entry = FieldEntry(form->fields, number);
+  if (!entry) return false;
+  if (form->window.id == 0) return true;
+  PkFieldOverlay(form->fields, number, overlay ? text.c_str() : nullptr);
+  int row, column;
+  if (!FieldPlace(form, entry, &row, &column)) return true;
+  std::string shown = text;
+  shown.resize(static_cast<size_t>(width > 0 ? width : 0), ' ');
+  PkWindowWrite(&form->window, row, column, -1, shown.c_str());
+  return true;
+}
+
+int FieldWidth(const TagForm* form, int number) {
+  if (!form) return 0;
+  if (number == 0) number = PkFieldCurrent(form);
+  FieldTableEntry* entry = FieldEntry(form->fields, number);
+  return entry ? PkFormatWidth(entry->format) : 0;
+}
+
+bool MarkerIsYes(char c) { return c == 'Y' || c == 'y' || c == 1; }
+
+// The marker of a two-state field: the first character of its first choice.
+char FieldMarker(const FieldTableEntry* table, int number) {
+  const FieldTableEntry* e = FieldEntry(const_cast<FieldTableEntry*>(table), number);
+  if (!e || !e->choices || !e->choices[0] || static_cast<unsigned char>(e->choices[0]) >= 32) return 'Y';
+  return e->choices[1];
+}
+
+std::vector<int> CodeList(va_list args) {
+  std::vector<int> codes;
+  for (int c = va_arg(args, int); c != 0; c = va_arg(args, int)) codes.push_back(c);
+  return codes;
+}
+
+}  // namespace
+
+// ---- FIRST/LAST markers ----------------------------------------------------------
+
+bool FieldShowText(TagForm* form, const char* text, int field) {
+  return FieldDraw(form, field, text ? text : "", FieldWidth(form, field), true);
+}
+
+bool FieldRestoreText(TagForm* form, const char* marker, int field) {
+  if (!form) return false;
+  int number = field ? field : PkFieldCurrent(form);
+  std::string value = PkFieldText(form->fields, number);
+  size_t markerLength = marker ? std::strlen(marker) : 0;
+  if (value.size() < markerLength) value.resize(markerLength + 1, ' ');
+  return FieldDraw(form, number, value, FieldWidth(form, number), false);
+}
+
+int FieldShowBlank(TagForm* form) {
+  int width = std::max(FieldWidth(form, 0), 5);
+  FieldDraw(form, 0, "", width, true);
+  return 0;
+}
+
+int FieldShowFirst(TagForm* form) {
+  FieldShowText(form, "FIRST", 0);
+  return 0;
+}
+
+int FieldHideFirst(TagForm* form) {
+  FieldRestoreText(form, "FIRST", 0);
+  return 0;
+}
+
+int FieldShowLast(TagForm* form) {
+  FieldShowText(form, "LAST ", 0);
+  return 0;
+}
+
+int FieldHideLast(TagForm* form) {
+  FieldRestoreText(form, "LAST ", 0);
+  return 0;
+}
+// ---- Check-box and option fields -------------------------------------------------
+
+int FieldSetYN(FieldTableEntry* table, int field, char value) {
+  bool yes = MarkerIsYes(value);
+  bool markerYes = MarkerIsYes(FieldMarker(table, field));
+  PkChoiceSet(table, field, yes == markerYes ? 1 : 2);
+  return 0;
+}
+
+char FieldGetYN(const FieldTableEntry* table, int field) {
+  bool first = PkChoiceGet(table, field) == 1;
+  bool markerYes = MarkerIsYes(FieldMarker(table, field));
+  return first == markerYes ? 'Y' : 'N';
+}
+
+int FieldSetOption(FieldTableEntry* table, int field, int value, ...) {
+  va_list args;
+  va_start(args, value);
+  std::vector<int> codes = CodeList(args);
+  va_end(args);
+  int choice = 1;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (static_cast<char>(codes[i]) == static_cast<char>(value)) {
+      choice = static_cast<int>(i) + 1;
+      break;
+    }
+  }
+  PkChoiceSet(table, field, choice);
+  return 0;
+}
+
+char FieldGetOption(const FieldTableEntry* table, int field, ...) {
+  va_list args;
+  va_start(args, field);
+  std::vector<int> codes = CodeList(args);
+  va_end(args);
+  int choice = PkChoiceGet(table, field);
+  if (choice < 1 || choice > static_cast<int>(codes.size())) return ' ';
+  return static_cast<char>(codes[static_cast<size_t>(choice) - 1]);
+}
+
+int OptionListBuild(const OptionEntry* options, char** out) {
+  if (!out) return 1;
+  size_t size = 2;
+  for (const OptionEntry* o = options; o && o->text; ++o) size += std::strlen(o->text) + 3;
+  char* text = static_cast<char*>(PkMemGet(size, 1));
+  *out = text;
+  if (!text) return 1;
+  text[0] = 1;
+  size_t n = 1;
+  for (const OptionEntry* o = options; o && o->text; ++o) {
+    if (o != options) text[n++] = ',';
+    size_t len = std::strlen(o->text);
+    std::memcpy(text + n, o->text, len);
+    n += len;
+  }
+  return 0;
+}
+
+bool OptionCodesBuild(const OptionEntry* options, char* buffer) {
+  if (!buffer) return false;
+  int count = 0;
+  for (const OptionEntry* o = options; o && o->text; ++o) buffer[1 + count++] = o->code;
+  buffer[0] = static_cast<char>(count);
+  buffer[1 + count] = 0;
+  return count > 0;
+}
+
+int16_t OptionFieldGetValue(const FieldTableEntry* table, const OptionEntry* options, int field) {
+  int choice = PkChoiceGet(table, field);
+  if (choice < 1 || !options) return 0;
+  for (int i = 0; options[i].text; ++i)
+    if (i == choice - 1) return options[i].value;
+  return 0;
+}
+
+// ---- Screen callbacks ------------------------------------------------------------
+
+int32_t ScreenConfirmLeave(TagForm* form) {
+  if (form) {
+    FieldTableEntry* entry = FieldEntry(form->fields, 1);
+    int width = entry ? PkFormatWidth(entry->format) : 0;
+    if (width <= 0) return 1;
+    std::string text = PkFieldText(form->fields, 1);
+    if (PkTextIsBlank(text.c_str())) return 1;
+  }
+  int choice = AskYesNo(kMsgLeaveScreen, 5);
+  return choice == 2 ? 0 : 1;
+}
+
+int32_t ScreenRefuse(TagForm*) { return kPkStay; }
