@@ -1,12 +1,11 @@
-// The Message Log: a report collected over a whole job, written as text
-// pages unless another output takes their place.
+#include "core/msglog.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "core/datafiles.h"
 #include "core/sharedstate.h"
-#include "core/statuswin.h"
 #include "panelkit/resources.h"
 #include "panelkit/util.h"
 

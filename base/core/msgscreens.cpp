@@ -1,5 +1,5 @@
-// Screens that show a message and wait for a button: the two error screens,
-// the posting summary and the purge warning, and the help they offer.
+#include "core/msgscreens.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
+#include "core/msglog.h"
 #include "core/screenkeys.h"
 #include "core/statuswin.h"
 #include "nexdb/nexdb.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/messages.h"
+#include "core/msglog.h"
 #include "core/screenkeys.h"
 #include "panelkit/boxes.h"
 #include "panelkit/memory.h"

@@ -4,7 +4,7 @@
 
 #include "core/datafiletable.h"
 #include "core/dbtable.h"
-#include "core/statuswin.h"
+#include "core/msgscreens.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "posting/acctutil.h"

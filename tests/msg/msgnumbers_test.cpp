@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "core/msgscreens.h"
 #include "core/statuswin.h"
 #include "msgfolder.h"
 #include "panelkit/resources.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/msgscreens.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
-#include "core/statuswin.h"
 #include "msgfolder.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/messages.h"
+#include "core/msglog.h"
+#include "core/msgscreens.h"
 #include "core/statuswin.h"
 #include "msgfolder.h"
 
