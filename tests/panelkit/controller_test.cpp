@@ -59,14 +59,17 @@ int RunNoteScreen(NoteScreen* screen, int top) {
   return last;
 }
 
-void Feed(PkHeadless* keys, const std::string& script) { ASSERT_TRUE(keys->Feed(script)) << keys->Error(); }
+// Runs the screen on the key script, which it must use up.
+void RunOnKeys(NoteScreen* screen, const std::string& script) {
+  PkHeadless keys;
+  ASSERT_TRUE(keys.Feed(script)) << keys.Error();
+  RunNoteScreen(screen, 2);
+  EXPECT_EQ(keys.KeysLeft(), 0u);
+}
 
 TEST(FormController, ARoutineReachesItsScreenFromTheForm) {
-  PkHeadless keys;
-  Feed(&keys, "\"first note\" F10");
   NoteScreen screen;
-  RunNoteScreen(&screen, 2);
-  EXPECT_EQ(keys.KeysLeft(), 0u);
+  RunOnKeys(&screen, "\"first note\" F10");
   EXPECT_EQ(screen.saved, "first note");
   EXPECT_EQ(screen.saves, 1);
 
@@ -78,13 +81,10 @@ TEST(FormController, ARoutineReachesItsScreenFromTheForm) {
 }
 
 TEST(FormController, TwoFormsOfOneScreenKeepTheirOwnState) {
-  PkHeadless keys;
   // The outer form takes its text, F9 opens the inner one over it, which
   // saves and ends; the outer form's F10 then saves its own text.
-  Feed(&keys, "\"outer\" F9 \"inner\" F10 F10");
   NoteScreen outer;
-  RunNoteScreen(&outer, 2);
-  EXPECT_EQ(keys.KeysLeft(), 0u);
+  RunOnKeys(&outer, "\"outer\" F9 \"inner\" F10 F10");
   EXPECT_EQ(outer.nestedSaved, "inner");
   EXPECT_EQ(outer.saved, "outer") << "the inner form's save went to the outer screen";
   EXPECT_EQ(outer.saves, 1);
