@@ -7,7 +7,7 @@
 #include "nexdb/nexdb.h"
 
 // 0 with *spec filled, or the statistics call's status. A buffer too short
-// for every key segment still carries the specification.
+// for every key segment still holds the 16-byte file layout at its start.
 inline int FileSpecRead(int16_t handle, nx::NxFileSpec* spec) {
   uint8_t buf[4096];
   uint16_t got = 0;
