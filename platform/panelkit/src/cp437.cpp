@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "internal.h"
 #include "panelkit/frontend.h"
 
 namespace {
@@ -33,21 +34,24 @@ const char16_t kCp437[256] = {
 
 char16_t PkCp437Char(uint8_t ch) { return kCp437[ch]; }
 
+void pk::AppendUtf8(std::string& out, char16_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
 std::string PkCp437ToUtf8(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (unsigned char ch : text) {
-    char16_t u = ch == '\n' ? u'\n' : kCp437[ch];
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
+    pk::AppendUtf8(out, ch == '\n' ? u'\n' : kCp437[ch]);
   }
   return out;
 }

@@ -65,6 +65,9 @@ bool PictureNormalise(const Picture& p, const std::string& typed, std::string* o
 std::string MaskBlank(const Picture& p);
 std::string FormatNumber(const Picture& p, double value);
 // Splits a choice list (the marker byte first) into its choices.
+// A character of the screen's set, appended in UTF-8.
+void AppendUtf8(std::string& out, char16_t u);
+
 std::vector<std::string> ChoiceSplit(const char* list);
 bool IsChoiceList(const char* list);
 

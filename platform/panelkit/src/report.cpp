@@ -140,17 +140,7 @@ std::string PkTextForPeople(const char* cp437, size_t length) {
       out += static_cast<char>(c);
       continue;
     }
-    const char16_t u = PkCp437Char(c);
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
+    pk::AppendUtf8(out, PkCp437Char(c));
   }
   return out;
 }
