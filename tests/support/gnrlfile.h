@@ -33,4 +33,20 @@ bool Stored(const char* keyText, Record* record) {
   return StoredBytes(keyText, record, sizeof *record);
 }
 
+// The same calls as members of a fixture.
+struct Records {
+  template <typename Record>
+  static Record Keyed(const char* keyText) {
+    return gnrlfile::Keyed<Record>(keyText);
+  }
+  template <typename Record>
+  static void Put(const Record& record) {
+    gnrlfile::Put(record);
+  }
+  template <typename Record>
+  static bool Stored(const char* keyText, Record* record) {
+    return gnrlfile::Stored(keyText, record);
+  }
+};
+
 }  // namespace gnrlfile

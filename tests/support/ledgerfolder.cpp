@@ -9,17 +9,16 @@ std::string Pad(const char* number) {
 }
 
 void LedgerFolder::SetUp() {
-  corefiles::FolderTest::SetUp();
-  ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
-  for (int n : {kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kTaxFile, kBillingCodeFile,
-                kPurchaseCodeFile})
-    ASSERT_EQ(FileCreate(n, 0, dir_.c_str(), nullptr, nullptr), 0) << n;
+  CompanyFolder::SetUp();
+  Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kTaxFile, kBillingCodeFile,
+          kPurchaseCodeFile});
+  if (HasFatalFailure()) return;
   OpenAll();
 }
 
 void LedgerFolder::TearDown() {
   CloseAll();
-  corefiles::FolderTest::TearDown();
+  CompanyFolder::TearDown();
 }
 
 void LedgerFolder::OpenAll() {

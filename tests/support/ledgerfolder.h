@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "company.h"
 #include "core/datafiles.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
@@ -32,7 +33,7 @@ using testproc::InProcesses;
 
 std::string Pad(const char* number);
 
-class LedgerFolder : public corefiles::FolderTest {
+class LedgerFolder : public company::CompanyFolder {
  protected:
   void SetUp() override;
   void TearDown() override;

@@ -41,16 +41,15 @@ TagOpenInvoice Make(const Item& it) {
 }
 
 void OIFolder::SetUp() {
-  corefiles::FolderTest::SetUp();
-  ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
-  for (int n : {kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables, kAcctFile})
-    ASSERT_EQ(FileCreate(n, 0, dir_.c_str(), nullptr, nullptr), 0) << n;
+  CompanyFolder::SetUp();
+  Create({kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables, kAcctFile});
+  if (HasFatalFailure()) return;
   OpenAll();
 }
 
 void OIFolder::TearDown() {
   CloseAll();
-  corefiles::FolderTest::TearDown();
+  CompanyFolder::TearDown();
 }
 
 void OIFolder::OpenAll() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "company.h"
 #include "core/datafiles.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
@@ -46,7 +47,7 @@ struct Item {
 char KindOf(char type, int file);
 TagOpenInvoice Make(const Item& it);
 
-class OIFolder : public corefiles::FolderTest {
+class OIFolder : public company::CompanyFolder {
  protected:
   void SetUp() override;
   void TearDown() override;

@@ -28,22 +28,9 @@ namespace prefs {
 
 inline constexpr int kGnrl = kFileGnrl;
 
-class CompanyFolder : public corefiles::FolderTest {
+class CompanyFolder : public corefiles::FolderTest, public gnrlfile::Records {
  protected:
   void SetUp() override;
-
-  template <typename Record>
-  void Put(const Record& record) {
-    gnrlfile::Put(record);
-  }
-  template <typename Record>
-  bool Stored(const char* keyText, Record* record) {
-    return gnrlfile::Stored(keyText, record);
-  }
-  template <typename Record>
-  static Record Keyed(const char* keyText) {
-    return gnrlfile::Keyed<Record>(keyText);
-  }
 };
 
 using Screens = ScreenRecorder;

@@ -32,22 +32,10 @@ inline constexpr int kWhse = kUserWarehouseFile;
 
 using Screens = ScreenRecorder;
 
-class Company : public corefiles::FolderTest {
+class Company : public corefiles::FolderTest, public gnrlfile::Records {
  public:
   void SetUp() override;
 
-  template <typename Record>
-  static Record Keyed(const char* keyText) {
-    return gnrlfile::Keyed<Record>(keyText);
-  }
-  template <typename Record>
-  void Put(const Record& record) {
-    gnrlfile::Put(record);
-  }
-  template <typename Record>
-  bool Stored(const char* keyText, Record* record) {
-    return gnrlfile::Stored(keyText, record);
-  }
   void DeletePref(const char* keyText) { gnrlfile::Delete(keyText); }
 
   void Security(bool on);
