@@ -29,27 +29,20 @@
 #include "reports/writer/repengine.h"
 #include "reports/writer/writer.h"
 #include "settings/prefrecords.h"
+#include "benchutil.h"
 
 namespace {
+
+using benchutil::CpuSeconds;
+using benchutil::Median;
+using benchutil::PeakKb;
+using benchutil::ResetPeak;
 
 int16_t BenchPrinter(char* out, int32_t size) {
   std::snprintf(out, static_cast<size_t>(size), "%s", rp::kRpPdfFile);
   return 1;
 }
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
-long PeakKb() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // A company folder of its own with the "0Company" record the writer reads.
 class Company {
@@ -161,11 +154,6 @@ bool OneRun(const Company& company, const char* kind, int records, Run* run, std
   return true;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void BM_Records(benchmark::State& state, const char* kind) {
   Company company;
   if (!company.ok()) {
@@ -209,15 +197,4 @@ BENCHMARK_CAPTURE(BM_Records, text, "txt")->Iterations(1)->Unit(benchmark::kSeco
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<char*> args{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--rounds=", 9) == 0) g_rounds = std::max(1, std::atoi(argv[i] + 9));
-    else args.push_back(argv[i]);
-  }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchutil::Main(argc, argv, &g_rounds); }

@@ -22,10 +22,16 @@
 #include <vector>
 
 #include "reptor/reptor.h"
+#include "benchutil.h"
 
 using namespace rp;
 
 namespace {
+
+using benchutil::CpuSeconds;
+using benchutil::Median;
+using benchutil::PeakKb;
+using benchutil::ResetPeak;
 
 void Copy(char* field, size_t width, const std::string& text) {
   std::memset(field, 0, width);
@@ -86,19 +92,6 @@ void LedgerPage(Sender& s, int page) {
   }
 }
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
-long PeakKb() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Run {
   double pagesPerSecond = 0;
@@ -155,11 +148,6 @@ bool OneRun(const char* kind, int pages, Run* run, std::string* error) {
   return true;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void BM_Pages(benchmark::State& state, const char* kind) {
   const int sizes[2] = {1000, 10000};
   std::vector<Run> runs[2];
@@ -199,15 +187,4 @@ BENCHMARK_CAPTURE(BM_Pages, text, "txt")->Iterations(1)->Unit(benchmark::kSecond
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<char*> args{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--rounds=", 9) == 0) g_rounds = std::max(1, std::atoi(argv[i] + 9));
-    else args.push_back(argv[i]);
-  }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchutil::Main(argc, argv, &g_rounds); }
