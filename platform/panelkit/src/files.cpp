@@ -233,6 +233,24 @@ int PkFileCreate(const char* path, int* handle) {
   return Register(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), handle);
 }
 
+int PkFileCreateNew(const char* path, int* handle) {
+  int dummy;
+  if (!handle) handle = &dummy;
+  *handle = -1;
+  if (!path || !*path) return -1;
+  return Register(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666), handle);
+}
+
+int PkFileRename(const char* from, const char* to) {
+  if (!from || !*from || !to || !*to) return -1;
+  return ::rename(from, to) == 0 ? 0 : -1;
+}
+
+int PkFileSync(int handle) {
+  if (!Known(handle)) return -1;
+  return ::fsync(handle) == 0 ? 0 : -1;
+}
+
 int PkFileWrite(int handle, const void* bytes, int32_t count, int32_t* written) {
   if (written) *written = 0;
   if (!Known(handle) || count < 0 || (count && !bytes)) return -1;

@@ -30,6 +30,8 @@ constexpr Named kNames[] = {
     {"Escape", kPkKeyEsc},      {"Return", kPkKeyEnter},    {"PageUp", kPkKeyPgUp},
     {"PageDown", kPkKeyPgDn},   {"Insert", kPkKeyIns},      {"Delete", kPkKeyDel},
     {"BS", kPkKeyBackspace},    {"BTab", kPkKeyShiftTab},
+    {"Shift+Up", kPkKeyShiftUp}, {"Shift+Down", kPkKeyShiftDown}, {"Shift+Left", kPkKeyShiftLeft},
+    {"Shift+Right", kPkKeyShiftRight},
 };
 
 bool SameText(const std::string& a, const char* b) {

@@ -352,6 +352,10 @@ class Terminal : public PkFrontEnd {
       case KEY_BTAB: return kPkKeyShiftTab;
       case KEY_BACKSPACE: return kPkKeyBackspace;
       case KEY_ENTER: return kPkKeyEnter;
+      case KEY_SR: return kPkKeyShiftUp;
+      case KEY_SF: return kPkKeyShiftDown;
+      case KEY_SLEFT: return kPkKeyShiftLeft;
+      case KEY_SRIGHT: return kPkKeyShiftRight;
       default: break;
     }
     // Extended names of modified keys: kHOM5 is Ctrl+Home, kEND5 Ctrl+End.

@@ -43,6 +43,14 @@ inline constexpr int kPkFileReadWrite = 2;
 PANELKIT_EXPORT int PkFileOpen(const char* path, int mode, int* handle);
 // Creates (or empties) a file for writing. 0 and *handle, or -1.
 PANELKIT_EXPORT int PkFileCreate(const char* path, int* handle);
+// Creates a file that does not exist yet, for writing (never one that another
+// caller has just made). 0 and *handle, or -1 (also when it exists).
+PANELKIT_EXPORT int PkFileCreateNew(const char* path, int* handle);
+// Puts from in the place of to in one step (to is replaced when it exists).
+// 0, or -1.
+PANELKIT_EXPORT int PkFileRename(const char* from, const char* to);
+// Writes the file's data through to the disk. 0, or -1.
+PANELKIT_EXPORT int PkFileSync(int handle);
 // Writes count bytes; *written receives the bytes written. 0 when all were.
 PANELKIT_EXPORT int PkFileWrite(int handle, const void* bytes, int32_t count, int32_t* written);
 // Reads up to count bytes; *got receives the bytes read (0 at end of file).

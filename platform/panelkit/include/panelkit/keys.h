@@ -48,6 +48,12 @@ inline constexpr int32_t kPkKeyIns = 0x5200;
 inline constexpr int32_t kPkKeyDel = 0x5300;
 inline constexpr int32_t kPkKeyCtrlEnd = 0x7500;
 inline constexpr int32_t kPkKeyCtrlHome = 0x7700;
+// Shift with an arrow (selection in the note window): the arrow's scan code
+// with 1 in the low byte; the PC keyboard gives them no codes of their own.
+inline constexpr int32_t kPkKeyShiftUp = 0x4801;
+inline constexpr int32_t kPkKeyShiftLeft = 0x4B01;
+inline constexpr int32_t kPkKeyShiftRight = 0x4D01;
+inline constexpr int32_t kPkKeyShiftDown = 0x5001;
 
 // Alt+letter: the letter's scan code times 256.
 inline constexpr int32_t kPkKeyAltA = 0x1E00, kPkKeyAltB = 0x3000, kPkKeyAltC = 0x2E00,
