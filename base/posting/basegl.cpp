@@ -682,6 +682,16 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
   InitHeader();
   InitDetail();
   bool ok = src.build ? src.build() : false;
+  if (verify_) {
+    // Verification only builds: the old GL transaction and the source's key
+    // stay as they are until the writing round.
+    if (src.afterBuild) src.afterBuild();
+    if (!ok) return fail();
+    EndTran();
+    NxUnlock(nx::kOpUnlockAll, HdrHdl(), 0);
+    restore();
+    return true;
+  }
   const bool nothing = ok && src.emptyBooksNothing && lines_.empty();
   LedgerTxn txn;
   if (ok) {
