@@ -14,6 +14,13 @@
 #include "core/export.h"
 #include "core/filehandle.h"
 
+struct TagCashHeader;
+struct TagCashDetail;
+struct TagBiPoHeader;
+struct TagGLHeader;
+struct TagLedgerDetail;
+struct TagRecPayHeader;
+
 inline constexpr int kCheckRegSize = 120;
 
 // Key paths of ZORCHCK.
@@ -120,6 +127,53 @@ class ZORBASE_API CBaseCheckReg {
   bool Post(int32_t key, const char* reference);
   bool Delete(int32_t key);
 
+  // The current entry from a source (cleared first). A text given replaces
+  // the source's number as the transaction reference (first 14 characters).
+  void Populate(const TagCashHeader& h);
+  void Populate(const TagCashHeader& h, const TagCashDetail& line);
+  void Populate(const TagBiPoHeader& h, const char* text);
+  void Populate(const TagGLHeader& h, const TagLedgerDetail& line, const char* text);
+  // detailFile: ZORARTD (6) makes receivables entries, any other payables.
+  void Populate(const TagRecPayHeader& h, const TagLedgerDetail& line, int detailFile, const char* text);
+
+  // After a save: the entries of the transaction on file (the header's and
+  // those of its bank-account lines) and their keys stored in the source
+  // records, all in one record-manager transaction. The caller's buffer does
+  // not receive the keys. Off line: true, nothing written.
+  bool UpdateFromCashTran(TagCashHeader& h);
+  bool UpdateFromBiTran(TagBiPoHeader& h);
+  // A posted transaction saved again (an import) only gains entries for the
+  // bank lines that have none.
+  bool UpdateFromGLTran(TagGLHeader& h);
+  // headerFile: ZORARTH (7) or ZORAPTH (4).
+  bool UpdateFromRPTran(TagRecPayHeader& h, int headerFile);
+
+  // Entries for every unposted transaction of one source, keys stored.
+  bool VerifyWithCashHeader();
+  bool VerifyWithCashDetail();
+  bool VerifyWithBiHeader();
+  bool VerifyWithGLDetail();
+  bool VerifyWithRPDetail(int detailFile);  // 6 or 3
+  // All of them under a progress dialog; the register is closed after.
+  bool Verify();
+
+  // The entries of every unposted transaction of one source go, keys cleared.
+  bool UndoWithCashHeader();
+  bool UndoWithCashDetail();
+  bool UndoWithBiHeader();
+  bool UndoWithGLDetail();
+  bool UndoWithRPDetail(int detailFile);  // 6 or 3
+  // Every entry not posted goes, also those no source knows.
+  bool UndoAll();
+  // All of them under a progress dialog; the register is closed after.
+  bool Undo();
+
+  // Deletes the cleared, posted entries of the purge account dated on or
+  // before the purge date, writing their check numbers into the top status
+  // window, which it closes. The caller opens that window.
+  bool Purge();
+  bool Purge(int32_t date, const char* bankAccount);
+
   void SetReg(const TagCheckRegister& reg);
   TagCheckRegister* GetRegPtr() { return &reg_; }
   int32_t GetTranKey() const { return reg_.tranKey; }
@@ -159,6 +213,19 @@ class ZORBASE_API CBaseCheckReg {
   bool ReadByKey(int16_t reg, int32_t key, TagCheckRegister* out);
   // Opens one source file unless it is open already.
   bool SourceOpen(int fileNumber, FileHandle* file);
+  // An open that gets one more try; only status 0 counts.
+  bool OpenAgain(int fileNumber, FileHandle* file);
+  // The register for a pass: *opened tells whether this call opened it.
+  bool RegisterForPass(bool* opened);
+  // The entry writing step: the current entry replaces the one under *key
+  // (or is inserted); *key then holds its key.
+  bool WriteEntry(int32_t* key);
+  // Status 'O', or 'C' once after StatusClearedOn.
+  void TakeStatus();
+  // Update (3) and get-next (6) with one more try after a failure; the
+  // second try also succeeds with 9.
+  bool UpdateAgain(int16_t handle, void* record, int size);
+  bool NextAgain(int16_t handle, void* key, void* record, int size);
 
   TagCheckRegister reg_;
   int32_t purgeDate_ = 0;
