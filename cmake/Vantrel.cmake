@@ -72,3 +72,17 @@ endfunction()
 function(vantrel_export target)
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
+
+# The version every program file carries (major minor build revision), read
+# from the files by the About box and the report headings.
+set(VANTREL_FILE_VERSION 1 0 0 1)
+# vantrel_file_version(target): compiles the version mark into the target.
+function(vantrel_file_version target)
+  list(GET VANTREL_FILE_VERSION 0 VT_MAJOR)
+  list(GET VANTREL_FILE_VERSION 1 VT_MINOR)
+  list(GET VANTREL_FILE_VERSION 2 VT_BUILD)
+  list(GET VANTREL_FILE_VERSION 3 VT_REVISION)
+  set(mark ${CMAKE_BINARY_DIR}/fileversion_mark.c)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/fileversion_mark.c.in ${mark} @ONLY)
+  target_sources(${target} PRIVATE ${mark})
+endfunction()
