@@ -1,6 +1,7 @@
 // zorinst: installs the base folders of a built program folder (ZOR4BASE,
 // ZORCDICT) into an installed one; `cmake --install` runs it after copying
-// the libraries and programs.
+// the libraries and programs. The help files beside them are copied as
+// plain files.
 //
 // Each data file of the build replaces the installed one through the record
 // manager, so the users' own files that share the folder's database (the
@@ -19,7 +20,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -128,6 +132,39 @@ int CopyFolders(const std::string& from, const std::string& to) {
   return 0;
 }
 
+// The plain files beside the data files (help): copied when missing or
+// different.
+bool CopyPlainFiles(const std::string& from, const std::string& to) {
+  for (const char* sub : kBaseFolders) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(from + "/" + sub, ec)) {
+      const std::string name = e.path().filename().string();
+      const std::string ext = e.path().extension().string();
+      if (!e.is_regular_file() || strcasecmp(ext.c_str(), ".HLP") != 0) continue;
+      const std::string dst = to + "/" + sub + "/" + name;
+      std::error_code same;
+      if (fs::exists(dst, same) && fs::file_size(dst, same) == e.file_size()) {
+        std::ifstream a(e.path(), std::ios::binary), b(dst, std::ios::binary);
+        if (std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b))) {
+          std::printf("-- Up-to-date: %s\n", dst.c_str());
+          continue;
+        }
+      }
+      fs::copy_file(e.path(), dst, fs::copy_options::overwrite_existing, ec);
+      if (ec) {
+        std::fprintf(stderr, "zorinst: %s cannot be installed: %s\n", dst.c_str(), ec.message().c_str());
+        return false;
+      }
+      std::printf("-- Installing: %s\n", dst.c_str());
+    }
+    if (ec) {
+      std::fprintf(stderr, "zorinst: %s/%s cannot be read: %s\n", from.c_str(), sub, ec.message().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 // Folds the log into the database; the last connection to close removes
 // the log and the shared-memory file.
 bool FoldLog(const std::string& folder) {
@@ -179,7 +216,7 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
-  bool ok = true;
+  bool ok = CopyPlainFiles(from, to);
   for (const char* sub : kBaseFolders) ok = FoldLog(to + "/" + sub) && ok;
   return ok ? 0 : 1;
 }

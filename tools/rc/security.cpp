@@ -22,6 +22,7 @@
 
 #include "../../base/core/datafiletable.h"
 #include "../../base/settings/userrecords.h"
+#include "keyspecs.h"
 #include "nexdb/nexdb.h"
 #include "rc.h"
 
@@ -61,35 +62,6 @@ bool MenuCommandOf(const std::vector<std::string>& header, const std::string& pr
     return ParseInt(rest, value);
   }
   return false;
-}
-
-int ReadKeySpecs(const std::string& path, std::vector<nx::NxKeySpec>* specs, int* keyCount) {
-  int16_t h = 0;
-  int16_t st = NxOpen(&h, path.c_str(), nx::kModeReadOnly);
-  if (st) {
-    std::fprintf(stderr, "zorrc security: cannot open %s (status %d)\n", path.c_str(), st);
-    return st;
-  }
-  unsigned char key[nx::kMaxKeyLength + 1] = {};
-  std::memset(key, ' ', kKeyDefNameSize);
-  std::memcpy(key, kTableName, std::strlen(kTableName));
-  KeyDefRecord rec;
-  int highest = -1;
-  for (int16_t op = nx::kOpGetGreaterOrEqual;; op = nx::kOpGetNext) {
-    st = NxRead(op, h, key, &rec, sizeof rec);
-    if (st) break;
-    std::string name(rec.fileName, kKeyDefNameSize);
-    if (Trim(name) != kTableName) break;
-    specs->push_back(rec.segment);
-    if (rec.keyNumber > highest) highest = rec.keyNumber;
-  }
-  NxClose(h);
-  if (specs->empty()) {
-    std::fprintf(stderr, "zorrc security: %s has no keys of %s\n", path.c_str(), kTableName);
-    return nx::kEndOfFile;
-  }
-  *keyCount = highest + 1;
-  return 0;
 }
 
 int Compile(const std::vector<std::string>& args) {
@@ -168,7 +140,7 @@ int Compile(const std::vector<std::string>& args) {
 
   std::vector<nx::NxKeySpec> specs;
   int keyCount = 0;
-  if (ReadKeySpecs(args[2], &specs, &keyCount)) return 1;
+  if (rc::ReadKeySpecs(args[2], kTableName, "zorrc security", &specs, &keyCount)) return 1;
   nx::NxFileSpec file{};
   file.recordLength = kSecFunctionRecordSize;
   file.pageSize = 4096;

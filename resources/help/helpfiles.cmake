@@ -1,0 +1,26 @@
+# cmake -DTOPICS=... -DINDEX=... -DSOURCES=a.hlp;b.hlp -P helpfiles.cmake
+# The topic lines and their text lines go to TOPICS, "NUMBER NAME" of every
+# topic to INDEX; comments and blank lines are dropped. A number given twice
+# stops the build.
+cmake_minimum_required(VERSION 3.13)
+set(topics "")
+set(index "")
+set(seen "")
+foreach(source ${SOURCES})
+  file(STRINGS ${source} lines ENCODING UTF-8)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^topic ([0-9]+) (.+)$")
+      set(number ${CMAKE_MATCH_1})
+      if(number IN_LIST seen)
+        message(FATAL_ERROR "${source}: help topic ${number} is given twice")
+      endif()
+      list(APPEND seen ${number})
+      string(APPEND topics "${line}\n")
+      string(APPEND index "${number} ${CMAKE_MATCH_2}\n")
+    elseif(line MATCHES "^>")
+      string(APPEND topics "${line}\n")
+    endif()
+  endforeach()
+endforeach()
+file(WRITE ${TOPICS} "${topics}")
+file(WRITE ${INDEX} "${index}")
