@@ -20,6 +20,7 @@
 #include "panelkit/memory.h"
 #include "panelkit/messages.h"
 #include "panelkit/resources.h"
+#include "panelkit/status.h"
 #include "panelkit/text.h"
 
 namespace {
@@ -107,12 +108,9 @@ void Help(int command, int topic) {
     g_help(command, topic);
     return;
   }
-  char line[80];
-  if (command == kHelpFinder)
-    std::snprintf(line, sizeof line, "Help contents and index");
-  else
-    std::snprintf(line, sizeof line, "Help topic %d", topic);
-  PkMessageBox({line, "The help files are not installed."}, nullptr, 0, kPkBoxPlain, " Help ");
+  std::string topics = FilePath(kHelpTextFile);
+  std::string index = FilePath(kHelpIndexFile);
+  PkHelpShow(topics.c_str(), index.c_str(), command == kHelpFinder ? 0 : topic);
 }
 
 // ---- A window run as a form whose last fields are buttons ----------------------------

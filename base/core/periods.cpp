@@ -14,6 +14,7 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
 #include "panelkit/util.h"
+#include "settings/systemdate.h"
 
 namespace {
 
@@ -57,10 +58,7 @@ int Place(const PeriodsPref* record, int32_t date) {
   return -1;
 }
 
-int32_t WorkingDate() {
-  int32_t date = PkProgramDate();
-  return date ? date : PkToday();
-}
+int32_t WorkingDate() { return SessionWorkingDate(); }
 
 }  // namespace
 
