@@ -1,69 +1,222 @@
 // The File-menu library's one command table: every command the dispatcher
 // routes (the File menu, the Edit-menu screens, the commands on no menu) and
-// the routine that runs it. A command whose routine is null has no screen yet
-// and is refused.
+// the routine that runs it, and the dispatcher around it. A command whose
+// screen is not built yet runs NotAvailable, which says so and refuses it.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "commandtable.h"
+#include "core/messages.h"
+#include "core/msgscreens.h"
 #include "core/sharedstate.h"
+#include "core/syspref.h"
+#include "core/users.h"
 #include "filemenu.h"
+#include "lookups/lookupprefs.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/boxes.h"
+#include "panelkit/resources.h"
+#include "reports/companystatus.h"
+#include "settings/systemdate.h"
 
 namespace {
 
+constexpr int kMsgLeaveQuestion = 1215;
+constexpr int kResultCancelled = 27;
+// The main window's menus (text lists of the screen resources).
+constexpr int kMenuTextLists[] = {9001, 9002, 9003};
+
+SharedState* State() { return SharedStateGet(); }
+
+// The command's text on its menu, without the hot-key mark and the dots.
+std::string MenuText(int32_t command) {
+  for (int list : kMenuTextLists) {
+    const int count = PkTextListCount(list);
+    for (int i = 2; i <= count; ++i) {
+      char line[256];
+      if (PkTextListGet(list, i, line, sizeof line) != 0) break;
+      char* rest = nullptr;
+      if (std::strtol(line, &rest, 10) != command || rest == line) continue;
+      std::string text;
+      for (const char* p = rest; *p; ++p)
+        if (*p != '&') text += *p;
+      text.erase(0, text.find_first_not_of(' '));
+      while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+      return text;
+    }
+  }
+  return "Command " + std::to_string(command);
+}
+
+// A command whose screen is not built yet: said so, and refused, so that no
+// caller takes it as done.
+int NotAvailable(const char*) {
+  SharedState* st = State();
+  char line[128];
+  if (PkResourceTextGet("VtMsgNotAvailable", line, sizeof line) != 0)
+    std::snprintf(line, sizeof line, "This command is not available yet.");
+  PkMessageBox({"\"" + MenuText(st->command) + "\"", line}, nullptr, 0, kPkBoxPlain, nullptr);
+  st->command = -1;
+  return -1;
+}
+
+int ShowMessage(const char*) {
+  SharedState* st = State();
+  MsgShow(st->result, st->startMessageHelp != 0 ? st->startMessageHelp : kMsgOwnHelp);
+  return 0;
+}
+
+int SystemDate(const char*) {
+  EditSystemDate(0);
+  return 0;
+}
+
+int RedrawMainWindow(const char*) {
+  DesktopFillChar();
+  CompanyBannerShow(0);
+  CompanyPeriodShow();
+  return 0;
+}
+
+int RedrawDesktop(const char*) {
+  DesktopFillChar();
+  return 0;
+}
+
+int Leave(const char*) {
+  int choice = 1;
+  MsgAsk(kMsgLeaveQuestion, kMsgOwnHelp, &choice, kButtonsYesNo);
+  if (choice == 1) State()->result = kResultCancelled;
+  return 0;
+}
+
+int HelpContext(const char*) {
+  HelpShowContext(2);
+  return 0;
+}
+
+int HelpContents(const char*) {
+  HelpIndex();
+  return 0;
+}
+
 constexpr MenuCommandRoute kFileCommands[] = {
-    {kCmdOpenCompany, nullptr},
-    {kCmdCopyCompany, nullptr},
-    {kCmdSetupWizard, nullptr},
-    {kCmdSystemDate, nullptr},
-    {kCmdDefaultPrinter, nullptr},
-    {kCmdImport, nullptr},
-    {kCmdExportChartOfAccounts, nullptr},
-    {kCmdExportTransactions, nullptr},
-    {kCmdConsolidationExport, nullptr},
-    {kCmdConvertCompanyData, nullptr},
-    {kCmdFileUtilities, nullptr},
-    {kCmdExit, nullptr},
+    {kCmdOpenCompany, &NotAvailable},
+    {kCmdCopyCompany, &NotAvailable},
+    {kCmdSetupWizard, &NotAvailable},
+    {kCmdSystemDate, &SystemDate},
+    {kCmdDefaultPrinter, &NotAvailable},
+    {kCmdImport, &NotAvailable},
+    {kCmdExportChartOfAccounts, &NotAvailable},
+    {kCmdExportTransactions, &NotAvailable},
+    {kCmdConsolidationExport, &NotAvailable},
+    {kCmdConvertCompanyData, &NotAvailable},
+    {kCmdFileUtilities, &NotAvailable},
+    {kCmdExit, &Leave},
 
-    {kCmdChartOfAccounts, nullptr},
-    {kCmdCustomers, nullptr},
-    {kCmdVendors, nullptr},
-    {kCmdMasterItems, nullptr},
-    {kCmdServices, nullptr},
-    {kCmdFixedAssets, nullptr},
-    {kCmdPurchaseCodes, nullptr},
-    {kCmdBillingCodes, nullptr},
-    {kCmdSalesPersons, nullptr},
-    {kCmdSerialNumbers, nullptr},
-    {kCmdPromotionalPrices, nullptr},
-    {kCmdMessageCodes, nullptr},
-    {kCmdTermsCodes, nullptr},
-    {kCmdTaxCodes, nullptr},
-    {kCmdWarehouses, nullptr},
-    {kCmdShipVia, nullptr},
-    {kCmdWeightUnits, nullptr},
-    {kCmdCompanyInformation, nullptr},
-    {kCmdSystemPreferences, nullptr},
-    {kCmdInterfaceOptions, nullptr},
-    {kCmdCustomerDefaults, nullptr},
-    {kCmdVendorDefaults, nullptr},
-    {kCmdProductDefaults, nullptr},
-    {kCmdSupervisorPassword, nullptr},
-    {kCmdFormSetup, nullptr},
-    {kCmdAssemblyAdjustment, nullptr},
-    {kCmdUserAccess, nullptr},
-    {kCmdUserDefinedFields, nullptr},
+    {kCmdChartOfAccounts, &NotAvailable},
+    {kCmdCustomers, &NotAvailable},
+    {kCmdVendors, &NotAvailable},
+    {kCmdMasterItems, &NotAvailable},
+    {kCmdServices, &NotAvailable},
+    {kCmdFixedAssets, &NotAvailable},
+    {kCmdPurchaseCodes, &NotAvailable},
+    {kCmdBillingCodes, &NotAvailable},
+    {kCmdSalesPersons, &NotAvailable},
+    {kCmdSerialNumbers, &NotAvailable},
+    {kCmdPromotionalPrices, &NotAvailable},
+    {kCmdMessageCodes, &NotAvailable},
+    {kCmdTermsCodes, &NotAvailable},
+    {kCmdTaxCodes, &NotAvailable},
+    {kCmdWarehouses, &NotAvailable},
+    {kCmdShipVia, &NotAvailable},
+    {kCmdWeightUnits, &NotAvailable},
+    {kCmdCompanyInformation, &NotAvailable},
+    {kCmdSystemPreferences, &NotAvailable},
+    {kCmdInterfaceOptions, &NotAvailable},
+    {kCmdCustomerDefaults, &NotAvailable},
+    {kCmdVendorDefaults, &NotAvailable},
+    {kCmdProductDefaults, &NotAvailable},
+    {kCmdSupervisorPassword, &NotAvailable},
+    {kCmdFormSetup, &NotAvailable},
+    {kCmdAssemblyAdjustment, &NotAvailable},
+    {kCmdUserAccess, &NotAvailable},
+    {kCmdUserDefinedFields, &NotAvailable},
 
-    {kCmdShowMessage, nullptr},
-    {kCmdStartupOpenCompany, nullptr},
-    {kCmdRedrawMainWindow, nullptr},
-    {kCmdHelpContext, nullptr},
-    {kCmdHelpIndex, nullptr},
-    {kCmdRedrawDesktop, nullptr},
-    {kCmdVariablesDictionary, nullptr},
+    {kCmdShowMessage, &ShowMessage},
+    {kCmdStartupOpenCompany, &NotAvailable},
+    {kCmdRedrawMainWindow, &RedrawMainWindow},
+    {kCmdHelpContext, &HelpContext},
+    {kCmdHelpIndex, &HelpContents},
+    {kCmdRedrawDesktop, &RedrawDesktop},
+    {kCmdVariablesDictionary, &NotAvailable},
 };
 static_assert(MenuRoutesFit(kFileCommands, kMenuSlotFile),
               "File-menu table: a command that zormenu.h does not give to this library, or one listed twice");
 
+// Commands that the runner gives to another library but that this
+// dispatcher also runs when it is called directly.
+constexpr MenuCommandRoute kFileDirectCommands[] = {
+    {kCmdPriceBreaks, &NotAvailable},
+};
+
+template <std::size_t N>
+constexpr bool DirectOnly(const MenuCommandRoute (&routes)[N]) {
+  for (const MenuCommandRoute& r : routes) {
+    const MenuCommandInfo* info = MenuCommandFind(r.command);
+    if (info == nullptr || MenuCommandDispatcher(*info) == kMenuSlotFile) return false;
+  }
+  return true;
+}
+static_assert(DirectOnly(kFileDirectCommands), "a direct-call command that the runner already brings here");
+
+bool Routed(int32_t command) {
+  for (const MenuCommandRoute& r : kFileCommands)
+    if (r.command == command) return true;
+  return false;
+}
+
+// Refuses the current command (-1) unless the user may run it.
+void AccessCheck(SharedState* st) {
+  int status = 0;
+  if (PasswordsLoad(&status)) {
+    if (!UserAccessCheck(st->accessLevel)) st->command = -1;
+  } else if (!PasswordsFailureAllows(st->command, status)) {
+    st->command = -1;
+  }
+}
+
 }  // namespace
 
+bool PasswordsFailureAllows(int command, int status) {
+  // Opening another company needs no right; that company asks its own sign-on.
+  if (command == kCmdOpenCompany) return true;
+  const bool damaged = status == nx::kIoError || status == 14 || status == nx::kNotRecordManagerFile || status == 54 ||
+                       status == nx::kPermissionDenied;
+  return damaged && (command == kCmdFileUtilities || command == kCmdHandOver);
+}
+
 int FileMenuDispatch(const char* params) {
-  return MenuRoutesRun(kFileCommands, SharedStateGet()->command, params);
+  SharedState* st = State();
+  PathBlock block;
+  PathBlockBuild(&block);
+  NxSetPathBlock(&block);
+  if (st->command > kCmdConvertCompanyData) AccessCheck(st);
+  if (st->command >= 100) {
+    if (!CommandAllowed(1, st->command)) st->command = -1;
+    SysPrefLoad(0, nullptr);
+    LookupPrefsRead(0, nullptr);
+  }
+  st->reducedProductScreen = 0;
+  int result = -1;
+  if (st->command != -1)
+    result = Routed(st->command) ? MenuRoutesRun(kFileCommands, st->command, params)
+                                 : MenuRoutesRun(kFileDirectCommands, st->command, params);
+  st->reducedProductScreen = 0;
+  CommandAllowed(0, -1);
+  if (st->command != kCmdStartupOpenCompany && st->command != kCmdRedrawMainWindow &&
+      st->previousCommand != kCmdStartupOpenCompany)
+    CompanyBannerShow(0);
+  return result;
 }
