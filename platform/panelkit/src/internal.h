@@ -28,6 +28,7 @@ struct Win {
   uint8_t colors[5] = {};
   std::vector<Cell> cells;
   PkFormState* form = nullptr;  // painted before every compose
+  std::string keptName;     // its place is kept under this name when it closes
   Cell& At(int r, int c) { return cells[r * cols + c]; }
 };
 

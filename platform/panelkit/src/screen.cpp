@@ -11,6 +11,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
+#include "panelkit/winpos.h"
 
 namespace pk {
 namespace {
@@ -200,6 +201,8 @@ int PkWindowClose(PkWindowBlock* window, int) {
   auto& st = S().stack;
   for (auto it = st.begin(); it != st.end(); ++it) {
     if ((*it)->id == window->id) {
+      const Win& w = **it;
+      if (!w.keptName.empty()) PkWinPosSave(w.keptName.c_str(), w.top, w.left, w.rows, w.cols);
       st.erase(it);
       window->id = 0;
       MarkDirty();
