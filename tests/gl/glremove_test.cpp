@@ -1,0 +1,267 @@
+// Removing a source's GL transaction, and the passes that build every
+// unposted source's GL transaction (Verify) or take them away (Undo).
+#include <functional>
+#include <map>
+
+#include "glcompany.h"
+
+using namespace gltest;
+
+namespace {
+
+class GLRemove : public GLCompany {
+ protected:
+  void SetUp() override {
+    GLCompany::SetUp();
+    Create({kDocReceivingLineFile});
+  }
+  void TearDown() override {
+    NxFaultClear();
+    GLCompany::TearDown();
+  }
+  TagCashHeader CashOnFile(const TagCashHeader& h) {
+    return ReadBack<TagCashHeader>(kCashHeaderFile, &h, kCashKeySize);
+  }
+  TagBiPoHeader DocOnFile(const TagBiPoHeader& h) {
+    return ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &h, kBiPoHeaderKeySize);
+  }
+  TagRecPayHeader RecOnFile(const TagRecPayHeader& h) {
+    return ReadBack<TagRecPayHeader>(kRecHeaderFile, h.transNumber, sizeof h.transNumber);
+  }
+  // Changes a cash header on file.
+  void EditCash(const TagCashHeader& h, const std::function<void(TagCashHeader&)>& edit) {
+    int16_t ch = 0;
+    ASSERT_EQ(NxOpen(&ch, FilePath(kCashHeaderFile), 0), 0);
+    char kb[256] = {};
+    std::memcpy(kb, &h, kCashKeySize);
+    TagCashHeader cur{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, ch, kb, &cur, sizeof cur), 0);
+    edit(cur);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, ch, nullptr, &cur, sizeof cur), 0);
+    NxClose(ch);
+  }
+  TagCashHeader Receipt(const char* number, char posted = 'N', char deleted = 'N') {
+    TagCashHeader h = Cash(number, 'D', 'C', 'R', "C1", 100.00, 2.00);
+    h.posted = posted;
+    h.deleted = deleted;
+    Insert(kCashHeaderFile, &h, sizeof h);
+    return h;
+  }
+  TagRecPayHeader RecTran(const char* number) {
+    TagRecPayHeader h{};
+    PkTextPadCopy(h.transNumber, number, 10);
+    PkTextRightJustify(h.transNumber, 10);
+    h.transType = 'I';
+    h.posted = 'N';
+    h.deleted = 'N';
+    h.transDate = 20240401;
+    Insert(kRecHeaderFile, &h, sizeof h);
+    for (auto [account, side] : {std::pair{"1200", 'D'}, std::pair{"4000", 'C'}}) {
+      TagLedgerDetail d{};
+      PkTextPadCopy(d.journalCode, "AR", 6);
+      std::memcpy(d.transNumber, h.transNumber, sizeof d.transNumber);
+      d.lineNumber = side == 'D' ? 1 : 2;
+      PkTextPadCopy(d.account, account, 10);
+      d.side = side;
+      d.amount = 40.00;
+      Insert(kRecLineFile, &d, sizeof d);
+    }
+    return h;
+  }
+  // GL headers by key.
+  std::map<int32_t, TagGLHeader> GLByKey() {
+    std::map<int32_t, TagGLHeader> out;
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) out[g.tranKey] = g;
+    return out;
+  }
+  static std::string Ref(const TagGLHeader& g) { return std::string(g.reference, strnlen(g.reference, 11)); }
+};
+
+TEST_F(GLRemove, KeyZeroAnswersByTheOptionAndReadsNothing) {
+  ASSERT_EQ(NxDelete(FilePath(kGLHeaderFile)), 0);
+  corefiles::Reports().clear();
+  CBaseGL gl;
+  ASSERT_TRUE(gl.IsOnLine());
+  EXPECT_FALSE(gl.DeleteTran(0));
+  TagCashHeader h{};
+  EXPECT_FALSE(gl.DeleteTran(h));
+  gl.SetOnLine(false);
+  EXPECT_TRUE(gl.DeleteTran(0));
+  EXPECT_TRUE(gl.DeleteTran(h));
+  EXPECT_TRUE(corefiles::Reports().empty());
+}
+
+TEST_F(GLRemove, KeyWithoutAHeaderIsFalseWithoutAMessage) {
+  corefiles::Reports().clear();
+  CBaseGL gl;
+  EXPECT_FALSE(gl.DeleteTran(int32_t{4711}));
+  EXPECT_TRUE(corefiles::Reports().empty());
+  EXPECT_TRUE(recorder_.Seen().empty());
+}
+
+TEST_F(GLRemove, SavingAgainReplacesAndDeletingLeavesAMarkedHeaderAndKeyZero) {
+  TagCashHeader h = Receipt("5");
+  TagCashHeader other = Receipt("9");
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromCashTran(h));
+  const TagGLHeader first = GLByKey().begin()->second;
+  ASSERT_TRUE(gl.UpdateFromCashTran(other));
+  // Saved again: the same journal and number under a new key.
+  ASSERT_TRUE(gl.UpdateFromCashTran(h));
+  auto all = GLByKey();
+  ASSERT_EQ(all.size(), 2u);
+  const TagGLHeader second = all.rbegin()->second;
+  EXPECT_EQ(std::memcmp(second.journalCode, first.journalCode, kGLTranKeySize), 0);
+  EXPECT_NE(second.tranKey, first.tranKey);
+  h = CashOnFile(h);
+  ASSERT_EQ(h.glTranKey, second.tranKey);
+
+  CBaseGL remover;
+  EXPECT_TRUE(remover.DeleteTran(h));
+  all = GLByKey();
+  ASSERT_EQ(all.size(), 2u);
+  const TagGLHeader marked = all[second.tranKey];
+  EXPECT_EQ(Ref(marked), "DELETED");
+  EXPECT_EQ(marked.deletedFlag, 'Y');
+  EXPECT_EQ(marked.tranKey, second.tranKey);
+  EXPECT_TRUE(GLLines(marked).empty());
+  EXPECT_EQ(GLLines(all.begin()->second).size(), 3u);  // the other receipt's
+  EXPECT_EQ(CashOnFile(h).glTranKey, 0);
+  EXPECT_EQ(h.glTranKey, 0);
+}
+
+// The source's key and its GL transaction change together: when the source
+// cannot take key 0, the GL transaction is whole again.
+TEST_F(GLRemove, ASourceThatCannotBeUpdatedKeepsItsGLTransaction) {
+  TagCashHeader h = Receipt("5");
+  CBaseGL gl;
+  ASSERT_TRUE(gl.UpdateFromCashTran(h));
+  h = CashOnFile(h);
+  const auto before = All<TagGLHeader>(kGLHeaderFile);
+  const auto lines = All<TagLedgerDetail>(kGLLineFile);
+  corefiles::Reports().clear();
+  ASSERT_EQ(NxFaultSet("ZORCHTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  EXPECT_FALSE(gl.DeleteTran(h));
+  NxFaultClear();
+  ASSERT_FALSE(corefiles::Reports().empty());
+  EXPECT_EQ(corefiles::Reports()[0].status, nx::kDiskFull);
+  EXPECT_EQ(corefiles::Reports()[0].operation, nx::kOpUpdate);
+  EXPECT_EQ(corefiles::Reports()[0].path, FilePath(kCashHeaderFile));
+  const auto after = All<TagGLHeader>(kGLHeaderFile);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(std::memcmp(&after[0], &before[0], sizeof after[0]), 0);
+  EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), lines.size());
+  EXPECT_EQ(CashOnFile(h).glTranKey, before[0].tranKey);
+  EXPECT_EQ(h.glTranKey, before[0].tranKey);
+}
+
+TEST_F(GLRemove, VerifyGivesEachOpenSourceOneTransactionAndUndoTakesThemAway) {
+  TagCashHeader receipt = Receipt("5");
+  TagCashHeader posted = Receipt("6");
+  Receipt("7", 'N', 'Y');  // void
+  TagBiPoHeader invoice = Invoice("900", "C1", 100.00);
+  TagRecPayHeader rec = RecTran("12");
+  // The posted receipt got its GL transaction before it was posted.
+  {
+    CBaseGL gl;
+    ASSERT_TRUE(gl.UpdateFromCashTran(posted));
+  }
+  EditCash(posted, [](TagCashHeader& c) { c.posted = 'Y'; });
+  const TagGLHeader postedGL = GLByKey().begin()->second;
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first Verify" : "Verify again");
+    const auto before = GLByKey();
+    CBaseGL gl;
+    gl.SetOnLine(true);
+    ASSERT_TRUE(gl.Verify()) << gl.GetErrorStr();
+    auto all = GLByKey();
+    EXPECT_EQ(all.size(), 4u);
+    for (int32_t key : {CashOnFile(receipt).glTranKey, DocOnFile(invoice).glTranKey, RecOnFile(rec).glTranKey}) {
+      ASSERT_EQ(all.count(key), 1u) << key;
+      EXPECT_NE(Ref(all[key]), "DELETED");
+      EXPECT_FALSE(GLLines(all[key]).empty());
+      EXPECT_EQ(before.count(key), 0u);  // written now: a new key
+    }
+    EXPECT_EQ(CashOnFile(posted).glTranKey, postedGL.tranKey);
+    EXPECT_EQ(std::memcmp(&all[postedGL.tranKey], &postedGL, sizeof postedGL), 0);
+  }
+  TagCashHeader voidOne{};
+  std::memcpy(&voidOne, &receipt, kCashKeySize);
+  PkTextPadCopy(voidOne.transNumber, "7", 10);
+  PkTextRightJustify(voidOne.transNumber, 10);
+  EXPECT_EQ(CashOnFile(voidOne).glTranKey, 0);
+
+  const auto postedLines = GLLines(postedGL);
+  CBaseGL gl;
+  gl.SetOnLine(true);
+  ASSERT_TRUE(gl.Undo());
+  for (const auto& [key, g] : GLByKey()) {
+    if (key == postedGL.tranKey) {
+      EXPECT_EQ(std::memcmp(&g, &postedGL, sizeof g), 0);
+      EXPECT_EQ(GLLines(g), postedLines);
+      continue;
+    }
+    EXPECT_EQ(Ref(g), "DELETED");
+    EXPECT_EQ(g.deletedFlag, 'Y');
+    EXPECT_TRUE(GLLines(g).empty());
+  }
+  EXPECT_EQ(CashOnFile(receipt).glTranKey, 0);
+  EXPECT_EQ(DocOnFile(invoice).glTranKey, 0);
+  EXPECT_EQ(RecOnFile(rec).glTranKey, 0);
+  EXPECT_EQ(CashOnFile(posted).glTranKey, postedGL.tranKey);
+}
+
+// A source whose lines cannot be built stops the first round: nothing is
+// written or removed, and the message names its journal and number.
+TEST_F(GLRemove, VerifyStopsBeforeWritingAtASourceThatCannotBeBuilt) {
+  TagCashHeader receipt = Receipt("5");
+  {
+    CBaseGL gl;
+    ASSERT_TRUE(gl.UpdateFromCashTran(receipt));
+  }
+  Receipt("8");
+  Invoice("900", "C2", 100.00);  // C2 has no account of its own
+  const auto headers = All<TagGLHeader>(kGLHeaderFile);
+  const auto lines = All<TagLedgerDetail>(kGLLineFile);
+  const auto cash = All<TagCashHeader>(kCashHeaderFile);
+
+  CBaseGL gl;
+  gl.SetOnLine(true);
+  EXPECT_FALSE(gl.Verify());
+  EXPECT_TRUE(recorder_.Saw("An error occurred creating General Ledger transaction.")) << recorder_.All();
+  EXPECT_TRUE(recorder_.Saw("Transaction: BI")) << recorder_.All();
+  EXPECT_TRUE(recorder_.Saw("900")) << recorder_.All();
+
+  const auto headersAfter = All<TagGLHeader>(kGLHeaderFile);
+  ASSERT_EQ(headersAfter.size(), headers.size());
+  EXPECT_EQ(std::memcmp(headersAfter.data(), headers.data(), headers.size() * sizeof headers[0]), 0);
+  EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), lines.size());
+  const auto cashAfter = All<TagCashHeader>(kCashHeaderFile);
+  ASSERT_EQ(cashAfter.size(), cash.size());
+  for (size_t i = 0; i < cash.size(); ++i) EXPECT_EQ(cashAfter[i].glTranKey, cash[i].glTranKey) << i;
+}
+
+// Undo goes on past a source whose GL transaction cannot be removed, but
+// answers false so that the option is not switched off over what is left.
+TEST_F(GLRemove, UndoGoesOnPastAFailureButAnswersFalse) {
+  TagCashHeader dangling = Receipt("5");
+  TagCashHeader later = Receipt("8");
+  TagRecPayHeader rec = RecTran("12");
+  {
+    CBaseGL gl;
+    ASSERT_TRUE(gl.UpdateFromCashTran(later));
+    CBaseGL ar;
+    ASSERT_TRUE(ar.UpdateFromArTran(rec));
+  }
+  EditCash(dangling, [](TagCashHeader& c) { c.glTranKey = 4711; });  // no such GL transaction
+  CBaseGL gl;
+  gl.SetOnLine(true);
+  EXPECT_FALSE(gl.Undo());
+  EXPECT_EQ(CashOnFile(dangling).glTranKey, 4711);
+  EXPECT_EQ(CashOnFile(later).glTranKey, 0);
+  EXPECT_EQ(RecOnFile(rec).glTranKey, 0);
+  for (const auto& [key, g] : GLByKey()) EXPECT_EQ(Ref(g), "DELETED") << key;
+}
+
+}  // namespace
