@@ -239,8 +239,16 @@ int main(int argc, char** argv) {
     }
   }
 
-  SharedState* st = SharedStateGet();
-  st->startDate = st->workingDate = PkDayNumber(PkToday());
+  // Both session dates become today; a missing base file is named on the
+  // screen and ends the program.
+  auto baseFilesCheck = reinterpret_cast<bool (*)()>(dlsym(RTLD_DEFAULT, "StartupBaseFilesCheck"));
+  if (!baseFilesCheck || !baseFilesCheck()) {
+    if (scripted) scripted->Print();
+    PkFrontEndSet(nullptr);
+    terminal.reset();
+    std::fprintf(stderr, "vantrel: a file is missing from the base folder %s\n", SharedStateGet()->baseFolder);
+    return kExitCannotStart;
+  }
 
   // A program file that is missing or damaged is named before any company
   // folder is touched.

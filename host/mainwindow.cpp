@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/sharedstate.h"
 #include "zormenu.h"
@@ -11,6 +12,7 @@
 #include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
+#include "panelkit/status.h"
 #include "panelkit/util.h"
 
 namespace {
@@ -26,6 +28,7 @@ constexpr uint8_t kMenuColors[5] = {0x70, 0x70, 0x07, 0x74, 0x70};
 // DropDown answers this minus a menu index when Alt moves to another menu.
 constexpr int32_t kSwitchToMenu = -1000;
 constexpr int kDropRowsMax = kPkScreenRows - 5;  // room under the bar and above the status line
+constexpr int32_t kResultLeave = 27;             // the Exit command's Yes
 
 std::string NamedText(const char* name, const char* fallback) {
   char text[256];
@@ -107,23 +110,39 @@ void MainWindow::Draw() {
 }
 
 void MainWindow::DrawStatus() {
+  // Two rows: the folder and station, then the company, its period and the
+  // working date.
   static PkWindowBlock status{};
   std::copy(std::begin(kMenuColors), std::end(kMenuColors), status.colors);
   if (!status.id)
-    PkWindowOpen(&status, kPkScreenRows - 1, 0, kPkScreenRows - 1, kPkScreenColumns - 1, kPkFrameNone, 0, 32,
+    PkWindowOpen(&status, kPkScreenRows - 2, 0, kPkScreenRows - 1, kPkScreenColumns - 1, kPkFrameNone, 0, 32,
                  nullptr);
-  char date[16];
-  PkDateText(PkDateOfDay(SharedStateGet()->workingDate), date, true);
+  const SharedState* st = SharedStateGet();
+  std::string station(st->stationId, strnlen(st->stationId, sizeof st->stationId));
+  station.erase(station.find_last_not_of(' ') + 1);
+  std::string right = station.empty() ? std::string(" ") : " Station: " + station + " ";
   std::string text = " Company: " + companyFolder_;
-  std::string right = "Date: " + std::string(date) + " ";
-  size_t room = kPkScreenColumns - right.size() - 1;
+  size_t room = kPkScreenColumns - right.size();
   if (text.size() > room) text = " Company: ..." + companyFolder_.substr(companyFolder_.size() - (room - 13));
   text.resize(room, ' ');
-  text += " " + right;
-  PkWindowWrite(&status, 0, 0, kBarColor, text.c_str());
+  PkWindowWrite(&status, 0, 0, kBarColor, (text + right).c_str());
+
+  char date[16];
+  PkDateText(PkDateOfDay(st->workingDate), date, true);
+  std::string period = PkMainText(kPkMainText1);
+  period.erase(period.find_last_not_of(' ') + 1);
+  // The dates only when the working date lies in a period.
+  if (period.find_first_of("0123456789") != std::string::npos) period += "  " + PkMainText(kPkMainText2);
+  right = period + "   Date: " + std::string(date) + " ";
+  std::string name = " " + PkMainText(kPkMainCompany);
+  room = kPkScreenColumns - std::min<size_t>(right.size(), kPkScreenColumns);
+  name.resize(room, ' ');
+  PkWindowWrite(&status, 1, 0, kBarColor, (name + right).substr(0, kPkScreenColumns).c_str());
 }
 
 int MainWindow::Run() {
+  // The company's banner and period texts.
+  MenuCommandRun(kCmdRedrawMainWindow, "");
   Draw();
   for (;;) {
     PkScreenFlush();
@@ -131,6 +150,7 @@ int MainWindow::Run() {
     if (key == kPkKeyNone) return 0;
     int open = -1;
     if (key == kPkKeyF10) open = 0;
+    if (key == kPkKeyF4) RunCommand(kCmdSystemDate, "System Date");
     if (key == kPkKeyEsc && ConfirmLeave()) return 0;
     char alt = PkAltChar(key);
     for (size_t i = 0; alt && i < menus_.size(); ++i)
@@ -254,24 +274,24 @@ int32_t MainWindow::DropDown(int index, int* selected) {
 }
 
 bool MainWindow::RunCommand(int32_t command, const std::string& text) {
-  if (command == kCmdExit) {
-    if (ConfirmLeave()) leave_ = true;
-    return !leave_;
-  }
   SharedState* st = SharedStateGet();
   st->result = 0;
   int result = MenuCommandRun(command, "");
-  if (result == -1) {
+  // A dispatcher that took the command said what it had to; only a command
+  // no dispatcher took (the current command unchanged) gets a notice here.
+  if (result == -1 && st->command == command) {
     std::string line = NamedText("VtMsgNotAvailable", "This command is not available yet.");
     PkMessageBox({"\"" + text + "\"", line}, nullptr, 0, kPkBoxPlain, " Vantrel ");
   }
   Draw();
-  return true;
+  if (command == kCmdExit && st->result == kResultLeave) leave_ = true;
+  return !leave_;
 }
 
 bool MainWindow::ConfirmLeave() {
-  std::string question = NamedText("VtMsgLeave", "Leave Vantrel?");
-  int answer = PkMessageBox({question}, "\x01Yes,No", 0, kPkBoxQuestion, " Vantrel ");
+  SharedState* st = SharedStateGet();
+  st->result = 0;
+  MenuCommandRun(kCmdExit, "");
   Draw();
-  return answer == 1;
+  return st->result == kResultLeave;
 }
