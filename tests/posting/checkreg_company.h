@@ -1,0 +1,181 @@
+// A company keeping its check register on line: two bank accounts (1000 and
+// 1010), a sales account (4000), and the cash, ledger, receivables,
+// payables and invoice files the register is built from.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "company.h"
+#include "core/datafiletable.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "posting/checkreg.h"
+#include "posting/glrecords.h"
+#include "records/cash_record.h"
+#include "records/doc_record.h"
+
+namespace regtest {
+
+inline std::string Pad(const char* text, int width = 10) {
+  char out[64];
+  PkTextPadCopy(out, text, width);
+  return out;
+}
+
+// A transaction number as stored: right-aligned in 10.
+inline std::string Number(const char* text) {
+  char out[64];
+  PkTextPadCopy(out, text, 10);
+  PkTextRightJustify(out, 10);
+  return out;
+}
+
+inline std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+class RegisterCompany : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kAcctFile, kPayLineFile, kPayHeaderFile, kRecLineFile, kRecHeaderFile, kCheckRegFile, kCashLineFile,
+            kCashHeaderFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kDocInvoiceLineFile, kDocInvoiceHeaderFile});
+    SystemPref(false, true);
+    for (const char* bank : {"1000", "1010"}) {
+      TagAccount a = build::Account(bank);
+      a.bankFlag = 'Y';
+      Insert(kAcctFile, a);
+    }
+    Insert(kAcctFile, build::Account("4000"));
+  }
+  void TearDown() override {
+    NxFaultClear();
+    CompanyFolder::TearDown();
+  }
+
+  // A cash transaction on bank 1000: mode 'M' manual check, 'D' deposit.
+  static TagCashHeader Cash(const char* number, char mode, double amount) {
+    TagCashHeader h{};
+    PkTextPadCopy(h.transNumber, number, 10);
+    PkTextRightJustify(h.transNumber, 10);
+    PkTextPadCopy(h.bankAccount, "1000", 10);
+    std::strcpy(h.checkNumber, "1044");
+    PkTextPadCopy(h.custVendCode, "V1", 10);
+    PkTextPadCopy(h.reference, "REF7", 10);
+    h.kind = mode == kCashModeDeposit ? kCashKindDeposit : kCashKindCheck;
+    h.checkMode = mode;
+    h.payeeType = kCashPayeeGL;
+    h.source = kCashSourceGL;
+    h.posted = 'N';
+    h.deleted = 'N';
+    h.transDate = 20240315;
+    h.amount = amount;
+    std::strcpy(h.payee.name, "Acme Supplies");
+    return h;
+  }
+  static TagCashDetail CashLine(const TagCashHeader& h, int16_t n, const char* account, double amount) {
+    TagCashDetail d{};
+    std::memcpy(&d, &h, kCashKeySize);
+    d.lineNumber = n;
+    PkTextPadCopy(d.account, account, 10);
+    d.amount = amount;
+    return d;
+  }
+
+  static TagGLHeader GLHeader(const char* number, char posted = kGLNotPosted) {
+    TagGLHeader h{};
+    PkTextPadCopy(h.journalCode, "GJ", kJournalCodeChars);
+    PkTextPadCopy(h.transNumber, number, 10);
+    PkTextRightJustify(h.transNumber, 10);
+    h.transDate = 20240320;
+    PkTextPadCopy(h.reference, "JREF", 10);
+    h.postedFlag = posted;
+    h.deletedFlag = 'N';
+    return h;
+  }
+  // A ledger line under a GL header, or under "AR"/"AP" and a number.
+  static TagLedgerDetail Ledger(const char* journal, const char* number, int16_t n, const char* account, char side,
+                                double amount) {
+    TagLedgerDetail d{};
+    PkTextPadCopy(d.journalCode, journal, kJournalCodeChars);
+    PkTextPadCopy(d.transNumber, number, 10);
+    PkTextRightJustify(d.transNumber, 10);
+    d.lineNumber = n;
+    PkTextPadCopy(d.account, account, 10);
+    std::strcpy(d.description, "Line text");
+    d.side = side;
+    d.amount = amount;
+    d.date = 20240321;
+    return d;
+  }
+  static TagRecPayHeader RecPay(const char* number, char posted = 'N') {
+    TagRecPayHeader h{};
+    PkTextPadCopy(h.transNumber, number, 10);
+    PkTextRightJustify(h.transNumber, 10);
+    PkTextPadCopy(h.custVendCode, "C1", 10);
+    PkTextPadCopy(h.reference, "RPREF", 10);
+    h.transType = 'I';
+    h.posted = posted;
+    h.deleted = 'N';
+    return h;
+  }
+  // An invoice paid with the document through bank 1000.
+  static TagBiPoHeader Invoice(const char* number, double paid, char posted = 'N') {
+    TagBiPoHeader d{};
+    d.docType = kDocTypeInvoice;
+    PkTextPadCopy(d.docNumber, number, 10);
+    PkTextPadCopy(d.custVendCode, "C1", 10);
+    PkTextPadCopy(d.advBankAcct, "1000", 10);
+    std::strcpy(d.advCheckNo, "778");
+    PkTextPadCopy(d.advRef, "PAYREF", 10);
+    std::strcpy(d.billTo.name, "Bill To Ltd");
+    d.deleted = 'N';
+    d.posted = posted;
+    d.docDate = 20240322;
+    d.advPayment = paid;
+    return d;
+  }
+
+  std::vector<TagCheckRegister> Entries() { return All<TagCheckRegister>(kCheckRegFile, kCheckRegKeyTranKey); }
+  TagCheckRegister EntryOf(int32_t key) {
+    for (const TagCheckRegister& e : Entries())
+      if (e.tranKey == key) return e;
+    ADD_FAILURE() << "no entry " << key;
+    return {};
+  }
+  // Changes one stored entry (found by its key).
+  template <typename F>
+  void ChangeEntry(int32_t key, F change) {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(kCheckRegFile), 0), 0);
+    NxSetDefaults(h, kCheckRegKeyTranKey, -1);
+    char kb[256] = {};
+    std::memcpy(kb, &key, 4);
+    TagCheckRegister r{};
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, kb, &r, sizeof r), 0);
+    change(r);
+    EXPECT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &r, sizeof r), 0);
+    NxClose(h);
+  }
+  // Rewrites the stored record under key (keySize bytes of key path 0).
+  template <typename T, typename F>
+  void Change(int file, const T& record, int keySize, F change) {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(file), 0), 0);
+    char kb[256] = {};
+    std::memcpy(kb, &record, keySize);
+    T r{};
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, kb, &r, sizeof r), 0);
+    change(r);
+    EXPECT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &r, sizeof r), 0);
+    NxClose(h);
+  }
+
+  TagCashHeader StoredCash(const TagCashHeader& h) { return ReadBack<TagCashHeader>(kCashHeaderFile, &h, kCashKeySize); }
+  std::vector<TagCashDetail> CashLines() { return All<TagCashDetail>(kCashLineFile); }
+  std::vector<TagLedgerDetail> Lines(int file) { return All<TagLedgerDetail>(file); }
+};
+
+}  // namespace regtest

@@ -1,0 +1,263 @@
+// Check-register entries written after a save: what each source gives, keys
+// stored in the sources, saving again, the cleared default, posted ledger
+// transactions saved again, and a save that fails half way.
+#include <gtest/gtest.h>
+
+#include "checkreg_company.h"
+#include "screens.h"
+
+namespace {
+
+using regtest::Number;
+using regtest::Pad;
+using regtest::Text;
+
+class RegisterUpdate : public regtest::RegisterCompany {};
+
+TEST_F(RegisterUpdate, DepositWithASecondBankLineGivesTwoEntriesAndSavingAgainReplacesThem) {
+  TagCashHeader h = Cash("17", kCashModeDeposit, 300);
+  Insert(kCashHeaderFile, h);
+  Insert(kCashLineFile, CashLine(h, 0, "1010", 120));
+  Insert(kCashLineFile, CashLine(h, 1, "4000", 180));
+  Insert(kCashLineFile, CashLine(h, 2, "C Memo only", 0));
+  Insert(kCashHeaderFile, Cash("18", kCashModeManual, 5));  // another transaction's header
+  ScreenRecorder keys;
+  CBaseCheckReg reg;
+  ASSERT_TRUE(reg.UpdateFromCashTran(h));
+  EXPECT_EQ(h.regTranKey, 0);  // the caller's buffer keeps what it had
+  EXPECT_EQ(keys.Waits(), 0u) << keys.All();
+
+  TagCashHeader stored = StoredCash(h);
+  auto lines = CashLines();
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_GT(stored.regTranKey, 0);
+  ASSERT_GT(lines[0].regTranKey, 0);
+  EXPECT_EQ(lines[1].regTranKey, 0);
+  EXPECT_EQ(lines[2].regTranKey, 0);
+  ASSERT_EQ(Entries().size(), 2u);
+
+  TagCheckRegister head = EntryOf(stored.regTranKey);
+  EXPECT_EQ(Text(head.bankAccount, 11), Pad("1000"));
+  EXPECT_EQ(head.typeLetter, kCheckRegTypeDeposit);
+  EXPECT_EQ(head.typeDigit, '1');
+  EXPECT_DOUBLE_EQ(head.amount, 300);
+  EXPECT_EQ(head.sourceLetter, kCheckRegSourceCashHeader);
+  EXPECT_EQ(Text(head.checkNumber, 9), "1044");
+  EXPECT_EQ(Text(head.tranReference, 15), Number("17"));
+  EXPECT_EQ(Text(head.custVend, 11), Pad("V1"));
+  EXPECT_EQ(Text(head.payee, 41), "Acme Supplies");
+  EXPECT_EQ(Text(head.reference, 11), Pad("REF7"));
+  EXPECT_EQ(head.appliesTo, kCashSourceGL);
+  EXPECT_EQ(head.status, kCheckRegOutstanding);
+  EXPECT_EQ(head.date, 20240315);
+  EXPECT_EQ(head.postedFlag, 'N');
+
+  TagCheckRegister line = EntryOf(lines[0].regTranKey);
+  EXPECT_EQ(Text(line.bankAccount, 11), Pad("1010"));
+  EXPECT_EQ(line.typeLetter, kCheckRegTypeManual);
+  EXPECT_EQ(line.typeDigit, '3');
+  EXPECT_DOUBLE_EQ(line.amount, 120);
+  EXPECT_EQ(line.sourceLetter, kCheckRegSourceCashLine);
+
+  // Saved again with a new amount: the same two entries, replaced.
+  Change(kCashHeaderFile, h, kCashKeySize, [](TagCashHeader& r) { r.amount = 320; });
+  ASSERT_TRUE(reg.UpdateFromCashTran(h));
+  EXPECT_EQ(StoredCash(h).regTranKey, stored.regTranKey);
+  EXPECT_EQ(CashLines()[0].regTranKey, lines[0].regTranKey);
+  ASSERT_EQ(Entries().size(), 2u);
+  EXPECT_DOUBLE_EQ(EntryOf(stored.regTranKey).amount, 320);
+  EXPECT_EQ(reg.RegHdl(), 0);
+  EXPECT_EQ(reg.HdrHdl(), -1);
+}
+
+TEST_F(RegisterUpdate, VoidedCashTransactionGivesAVoidHeaderEntryAndKeepsItsLines) {
+  TagCashHeader h = Cash("20", kCashModeManual, 75);
+  h.deleted = 'Y';
+  Insert(kCashHeaderFile, h);
+  Insert(kCashLineFile, CashLine(h, 0, "1010", 75));
+  CBaseCheckReg reg;
+  ASSERT_TRUE(reg.UpdateFromCashTran(h));
+  TagCheckRegister head = EntryOf(StoredCash(h).regTranKey);
+  EXPECT_EQ(head.typeLetter, kCheckRegTypeVoid);
+  EXPECT_EQ(head.typeDigit, '5');
+  EXPECT_DOUBLE_EQ(head.amount, 0);
+  EXPECT_EQ(head.postedFlag, 'Y');
+  TagCheckRegister line = EntryOf(CashLines()[0].regTranKey);
+  EXPECT_EQ(line.typeLetter, kCheckRegTypeDeposit);
+  EXPECT_DOUBLE_EQ(line.amount, 75);
+  EXPECT_EQ(line.postedFlag, 'N');
+}
+
+TEST_F(RegisterUpdate, ClearedEntryStaysClearedUnlessItsAmountChanges) {
+  TagCashHeader h = Cash("21", kCashModeManual, 40);
+  Insert(kCashHeaderFile, h);
+  CBaseCheckReg reg;
+  ASSERT_TRUE(reg.UpdateFromCashTran(h));
+  int32_t key = StoredCash(h).regTranKey;
+  ChangeEntry(key, [](TagCheckRegister& r) { r.status = kCheckRegCleared; });
+
+  Change(kCashHeaderFile, h, kCashKeySize, [](TagCashHeader& r) { PkTextPadCopy(r.reference, "NEWREF", 10); });
+  ASSERT_TRUE(reg.UpdateFromCashTran(h));
+  EXPECT_EQ(EntryOf(key).status, kCheckRegCleared);
+  EXPECT_EQ(Text(EntryOf(key).reference, 11), Pad("NEWREF"));
+
+  Change(kCashHeaderFile, h, kCashKeySize, [](TagCashHeader& r) { r.amount = 41; });
+  ASSERT_TRUE(reg.UpdateFromCashTran(h));
+  EXPECT_EQ(EntryOf(key).status, kCheckRegOutstanding);
+  EXPECT_EQ(Entries().size(), 1u);
+}
+
+TEST_F(RegisterUpdate, UnknownAccountIsShownAndPassedOver) {
+  TagCashHeader h = Cash("22", kCashModeManual, 10);
+  Insert(kCashHeaderFile, h);
+  Insert(kCashLineFile, CashLine(h, 0, "9999", 10));
+  Insert(kCashLineFile, CashLine(h, 1, "", 0));  // blank: no box from the cash update
+  ScreenRecorder keys("Enter");
+  CBaseCheckReg reg;
+  ASSERT_TRUE(reg.UpdateFromCashTran(h));
+  EXPECT_TRUE(keys.Saw("Account No. 9999 does not exist in the Chart of Accounts")) << keys.All();
+  EXPECT_TRUE(keys.Saw("ERROR"));
+  EXPECT_EQ(keys.Waits(), 1u);
+  EXPECT_EQ(Entries().size(), 1u);
+}
+
+TEST_F(RegisterUpdate, OffLineWritesNothing) {
+  SystemPref(false, false);
+  TagCashHeader h = Cash("23", kCashModeManual, 10);
+  Insert(kCashHeaderFile, h);
+  CBaseCheckReg reg;
+  EXPECT_TRUE(reg.UpdateFromCashTran(h));
+  EXPECT_TRUE(Entries().empty());
+  EXPECT_EQ(StoredCash(h).regTranKey, 0);
+}
+
+TEST_F(RegisterUpdate, ClearedDefaultClearsOnlyTheFirstLedgerEntry) {
+  TagGLHeader h = GLHeader("5");
+  Insert(kGLHeaderFile, h);
+  Insert(kGLLineFile, Ledger("GJ", "5", 0, "1000", kGLSideDebit, 50));
+  Insert(kGLLineFile, Ledger("GJ", "5", 1, "4000", kGLSideCredit, 80));
+  Insert(kGLLineFile, Ledger("GJ", "5", 2, "1010", kGLSideCredit, 30));
+  CBaseCheckReg reg;
+  reg.StatusClearedOn();
+  ASSERT_TRUE(reg.UpdateFromGLTran(h));
+  EXPECT_FALSE(reg.OverrideStatusDefault());
+  auto lines = Lines(kGLLineFile);
+  TagCheckRegister first = EntryOf(lines[0].registerKey), second = EntryOf(lines[2].registerKey);
+  EXPECT_EQ(lines[1].registerKey, 0);
+  EXPECT_EQ(first.status, kCheckRegCleared);
+  EXPECT_EQ(second.status, kCheckRegOutstanding);
+  EXPECT_EQ(first.typeLetter, kCheckRegTypeDeposit);
+  EXPECT_EQ(second.typeLetter, kCheckRegTypeManual);
+  EXPECT_EQ(second.typeDigit, '3');
+  EXPECT_EQ(first.sourceLetter, kCheckRegSourceLedger);
+  EXPECT_EQ(Text(first.payee, 41), Pad("Line text", 40));
+  EXPECT_EQ(Text(first.tranReference, 15), Number("5"));
+  EXPECT_EQ(Text(first.reference, 11), Pad("JREF"));
+  EXPECT_EQ(first.custVend[0], 0);
+  EXPECT_EQ(first.date, 20240321);
+}
+
+TEST_F(RegisterUpdate, PostedLedgerTransactionSavedAgainOnlyGainsEntriesForNewBankLines) {
+  TagGLHeader h = GLHeader("6");
+  Insert(kGLHeaderFile, h);
+  Insert(kGLLineFile, Ledger("GJ", "6", 0, "1000", kGLSideDebit, 50));
+  CBaseCheckReg reg;
+  ASSERT_TRUE(reg.UpdateFromGLTran(h));
+  int32_t first = Lines(kGLLineFile)[0].registerKey;
+  ASSERT_GT(first, 0);
+
+  // The import brings it back posted, with a changed line and a new one.
+  h.postedFlag = kGLPosted;
+  Change(kGLHeaderFile, h, kGLTranKeySize, [](TagGLHeader& r) { r.postedFlag = kGLPosted; });
+  Change(kGLLineFile, Lines(kGLLineFile)[0], kGLTranKeySize + 2, [](TagLedgerDetail& r) { r.amount = 55; });
+  Insert(kGLLineFile, Ledger("GJ", "6", 1, "1010", kGLSideCredit, 25));
+  ASSERT_TRUE(reg.UpdateFromGLTran(h));
+  auto lines = Lines(kGLLineFile);
+  EXPECT_EQ(lines[0].registerKey, first);
+  EXPECT_DOUBLE_EQ(EntryOf(first).amount, 50);
+  ASSERT_GT(lines[1].registerKey, 0);
+  EXPECT_DOUBLE_EQ(EntryOf(lines[1].registerKey).amount, 25);
+  EXPECT_EQ(EntryOf(lines[1].registerKey).postedFlag, 'Y');
+  EXPECT_EQ(Entries().size(), 2u);
+}
+
+TEST_F(RegisterUpdate, FailureOnTheSecondBankLineLeavesNothingOfThatSave) {
+  TagGLHeader h = GLHeader("7");
+  Insert(kGLHeaderFile, h);
+  Insert(kGLLineFile, Ledger("GJ", "7", 0, "1000", kGLSideDebit, 50));
+  Insert(kGLLineFile, Ledger("GJ", "7", 1, "1010", kGLSideCredit, 50));
+  CBaseCheckReg reg;
+  ASSERT_EQ(NxFaultSet("ZORCHCK.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  EXPECT_FALSE(reg.UpdateFromGLTran(h));
+  NxFaultClear();
+  EXPECT_TRUE(Entries().empty());
+  for (const TagLedgerDetail& l : Lines(kGLLineFile)) EXPECT_EQ(l.registerKey, 0);
+
+  // Saved well, then saved again with a failed end: the old keys and entries stay.
+  ASSERT_TRUE(reg.UpdateFromGLTran(h));
+  auto before = Lines(kGLLineFile);
+  Change(kGLLineFile, before[0], kGLTranKeySize + 2, [](TagLedgerDetail& r) { r.amount = 70; });
+  Insert(kGLLineFile, Ledger("GJ", "7", 2, "1000", kGLSideDebit, 5));
+  ASSERT_EQ(NxFaultSet("ZORCHCK.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
+  EXPECT_FALSE(reg.UpdateFromGLTran(h));
+  NxFaultClear();
+  auto after = Lines(kGLLineFile);
+  EXPECT_EQ(after[0].registerKey, before[0].registerKey);
+  EXPECT_EQ(after[1].registerKey, before[1].registerKey);
+  EXPECT_EQ(after[2].registerKey, 0);
+  EXPECT_EQ(Entries().size(), 2u);
+  EXPECT_DOUBLE_EQ(EntryOf(before[0].registerKey).amount, 50);
+  EXPECT_EQ(reg.RegHdl(), 0);
+}
+
+TEST_F(RegisterUpdate, ReceivablesAndPayablesLinesOnBankAccounts) {
+  struct Case {
+    int headerFile, detailFile;
+    const char* journal;
+    char source;
+  } cases[] = {{kRecHeaderFile, kRecLineFile, "AR", kCheckRegSourceReceivables},
+               {kPayHeaderFile, kPayLineFile, "AP", kCheckRegSourcePayables}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.journal);
+    TagRecPayHeader h = RecPay("31", 'Y');
+    Insert(c.headerFile, h);
+    Insert(c.detailFile, Ledger(c.journal, "31", 0, "1010", kGLSideDebit, 12.5));
+    Insert(c.detailFile, Ledger(c.journal, "31", 1, "4000", kGLSideCredit, 12.5));
+    Insert(c.detailFile, Ledger(c.journal, "32", 0, "1000", kGLSideDebit, 9));  // another transaction
+    CBaseCheckReg reg;
+    ASSERT_TRUE(reg.UpdateFromRPTran(h, c.headerFile));
+    auto lines = Lines(c.detailFile);
+    ASSERT_GT(lines[0].registerKey, 0);
+    EXPECT_EQ(lines[1].registerKey, 0);
+    EXPECT_EQ(lines[2].registerKey, 0);
+    TagCheckRegister e = EntryOf(lines[0].registerKey);
+    EXPECT_EQ(e.sourceLetter, c.source);
+    EXPECT_EQ(Text(e.tranReference, 15), Number("31"));
+    EXPECT_EQ(Text(e.custVend, 11), Pad("C1"));
+    EXPECT_EQ(Text(e.reference, 11), Pad("RPREF"));
+    EXPECT_EQ(e.typeLetter, kCheckRegTypeDeposit);
+    EXPECT_EQ(e.postedFlag, 'Y');
+  }
+  EXPECT_EQ(Entries().size(), 2u);
+}
+
+TEST_F(RegisterUpdate, PaidInvoiceGivesOneDocumentEntry) {
+  TagBiPoHeader d = Invoice("INV9", 0);  // nothing paid: still an entry on save
+  Insert(kDocInvoiceHeaderFile, d);
+  CBaseCheckReg reg;
+  ASSERT_TRUE(reg.UpdateFromBiTran(d));
+  auto stored = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &d, kBiPoHeaderKeySize);
+  TagCheckRegister e = EntryOf(stored.regTranKey);
+  EXPECT_EQ(e.sourceLetter, kCheckRegSourceDocument);
+  EXPECT_EQ(Text(e.tranReference, 15), Pad("INV9"));
+  EXPECT_EQ(Text(e.checkNumber, 9), "778");
+  EXPECT_EQ(Text(e.payee, 41), "Bill To Ltd");
+  EXPECT_EQ(Text(e.reference, 11), Pad("PAYREF"));
+  EXPECT_EQ(e.typeLetter, kCheckRegTypeDeposit);
+  EXPECT_EQ(e.typeDigit, '1');
+  EXPECT_EQ(e.appliesTo, 0);
+  ASSERT_TRUE(reg.UpdateFromBiTran(d));
+  EXPECT_EQ(Entries().size(), 1u);
+}
+
+}  // namespace

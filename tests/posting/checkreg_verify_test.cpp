@@ -1,0 +1,168 @@
+// Check-register passes over all transactions: the verification when the
+// option is switched on, the undo when it is switched off, and the purge of
+// old cleared entries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "checkreg_company.h"
+#include "core/statuswin.h"
+#include "screens.h"
+
+namespace {
+
+using regtest::Pad;
+using regtest::Text;
+
+class RegisterPasses : public regtest::RegisterCompany {
+ protected:
+  // One unposted and one passed-over transaction of every source.
+  void Sources() {
+    TagCashHeader cash = Cash("40", kCashModeManual, 60);
+    Insert(kCashHeaderFile, cash);
+    Insert(kCashLineFile, CashLine(cash, 0, "1010", 60));
+    Insert(kCashLineFile, CashLine(cash, 1, "C Note", 0));
+    TagCashHeader posted = Cash("41", kCashModeManual, 70);
+    posted.posted = 'Y';
+    Insert(kCashHeaderFile, posted);
+    Insert(kCashLineFile, CashLine(posted, 0, "1010", 70));
+
+    Insert(kDocInvoiceHeaderFile, Invoice("INV1", 25));
+    Insert(kDocInvoiceHeaderFile, Invoice("INV2", 0));  // nothing paid
+    Insert(kDocInvoiceHeaderFile, Invoice("INV3", 30, 'Y'));
+
+    Insert(kGLHeaderFile, GLHeader("8"));
+    Insert(kGLLineFile, Ledger("GJ", "8", 0, "1000", kGLSideDebit, 15));
+    Insert(kGLLineFile, Ledger("GJ", "8", 1, "4000", kGLSideCredit, 15));
+    Insert(kGLLineFile, Ledger("GJ", "8", 2, "C Comment", kGLSideCredit, 0));
+    Insert(kGLLineFile, Ledger("GJ", "8", 3, "9999", kGLSideCredit, 0));
+    TagGLHeader fromCash = GLHeader("9");
+    PkTextPadCopy(fromCash.sourceNumber, "40", 10);
+    Insert(kGLHeaderFile, fromCash);
+    Insert(kGLLineFile, Ledger("GJ", "9", 0, "1000", kGLSideDebit, 16));
+    Insert(kGLHeaderFile, GLHeader("10", kGLPosted));
+    Insert(kGLLineFile, Ledger("GJ", "10", 0, "1000", kGLSideDebit, 17));
+
+    Insert(kRecHeaderFile, RecPay("50"));
+    Insert(kRecLineFile, Ledger("AR", "50", 0, "1000", kGLSideDebit, 18));
+    Insert(kRecHeaderFile, RecPay("51", 'Y'));
+    Insert(kRecLineFile, Ledger("AR", "51", 0, "1000", kGLSideDebit, 19));
+    Insert(kPayHeaderFile, RecPay("60"));
+    Insert(kPayLineFile, Ledger("AP", "60", 0, "1010", kGLSideCredit, 20));
+    Insert(kPayLineFile, Ledger("AP", "61", 0, "1010", kGLSideCredit, 21));  // no header
+  }
+  std::vector<double> Amounts() {
+    std::vector<double> out;
+    for (const TagCheckRegister& e : Entries()) out.push_back(e.amount);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(RegisterPasses, VerifyWritesTheEntriesOfEveryUnpostedSource) {
+  Sources();
+  EscRecorder boxes;
+  CBaseCheckReg reg;
+  ASSERT_TRUE(reg.Verify());
+  EXPECT_EQ(Amounts(), (std::vector<double>{15, 18, 20, 25, 60, 60}));
+  // Comment lines are no accounts to complain about.
+  EXPECT_TRUE(boxes.Saw("Account No. 9999 does not exist in Chart of Accounts")) << boxes.All();
+  EXPECT_FALSE(boxes.Saw("Account No. C"));
+  EXPECT_EQ(reg.RegHdl(), 0);
+
+  TagCashHeader cash = Cash("40", kCashModeManual, 60);
+  EXPECT_EQ(EntryOf(StoredCash(cash).regTranKey).sourceLetter, kCheckRegSourceCashHeader);
+  EXPECT_EQ(EntryOf(CashLines()[0].regTranKey).sourceLetter, kCheckRegSourceCashLine);
+  EXPECT_EQ(EntryOf(Lines(kGLLineFile)[0].registerKey).sourceLetter, kCheckRegSourceLedger);
+  EXPECT_EQ(EntryOf(Lines(kRecLineFile)[0].registerKey).sourceLetter, kCheckRegSourceReceivables);
+  EXPECT_EQ(EntryOf(Lines(kPayLineFile)[0].registerKey).sourceLetter, kCheckRegSourcePayables);
+  TagBiPoHeader paid = Invoice("INV1", 25);
+  TagCheckRegister doc = EntryOf(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &paid, kBiPoHeaderKeySize).regTranKey);
+  EXPECT_EQ(Text(doc.tranReference, 15), Pad("INV1"));
+
+  // Verifying again replaces what is there.
+  ASSERT_TRUE(reg.Verify());
+  EXPECT_EQ(Entries().size(), 6u);
+
+  // The unpaid document has no entry from the verification; its save makes one.
+  TagBiPoHeader unpaid = Invoice("INV2", 0);
+  EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &unpaid, kBiPoHeaderKeySize).regTranKey, 0);
+  ASSERT_TRUE(reg.UpdateFromBiTran(unpaid));
+  EXPECT_EQ(Entries().size(), 7u);
+}
+
+TEST_F(RegisterPasses, UndoKeepsPostedEntriesAndRemovesAllOthers) {
+  Sources();
+  EscRecorder boxes;
+  CBaseCheckReg reg;
+  ASSERT_TRUE(reg.Verify());
+  TagCheckRegister loose{};
+  PkTextPadCopy(loose.bankAccount, "1000", 10);
+  loose.typeLetter = kCheckRegTypeManual;
+  loose.amount = 99;
+  loose.postedFlag = 'N';
+  ASSERT_TRUE(reg.InsertReg(loose));  // an entry no source knows
+  loose.amount = 98;
+  loose.postedFlag = 'Y';
+  ASSERT_TRUE(reg.InsertReg(loose));
+  int32_t postedKey = reg.GetTranKey();
+  ASSERT_EQ(Entries().size(), 8u);
+
+  ASSERT_TRUE(reg.Undo());
+  auto left = Entries();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].tranKey, postedKey);
+  EXPECT_EQ(StoredCash(Cash("40", kCashModeManual, 60)).regTranKey, 0);
+  for (const TagCashDetail& l : CashLines()) EXPECT_EQ(l.regTranKey, 0);
+  for (int file : {kGLLineFile, kRecLineFile, kPayLineFile})
+    for (const TagLedgerDetail& l : Lines(file)) EXPECT_EQ(l.registerKey, 0) << file;
+  for (const TagBiPoHeader& d : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) EXPECT_EQ(d.regTranKey, 0);
+  EXPECT_EQ(reg.RegHdl(), 0);
+}
+
+TEST_F(RegisterPasses, PurgeDeletesOnlyClearedPostedEntriesUpToTheDate) {
+  struct Row {
+    const char* bank;
+    char status;
+    int32_t date;
+    char posted;
+    bool purged;
+  } rows[] = {
+      {"1000", 'C', 20240110, 'Y', true},  {"1000", 'C', 20240131, 'Y', true},
+      {"1000", 'C', 20240201, 'Y', false},  // after the date
+      {"1000", 'C', 20240105, 'N', false},  // not posted
+      {"1000", 'O', 20240105, 'Y', false},  // not cleared
+      {"1010", 'C', 20240105, 'Y', false},  // another account
+  };
+  CBaseCheckReg reg;
+  for (const Row& r : rows) {
+    TagCheckRegister e{};
+    PkTextPadCopy(e.bankAccount, r.bank, 10);
+    e.status = r.status;
+    e.typeLetter = kCheckRegTypeManual;
+    e.typeDigit = '3';
+    e.date = r.date;
+    e.postedFlag = r.posted;
+    ASSERT_TRUE(reg.InsertReg(e));
+  }
+  ASSERT_GE(StatusWindowOpen(5, 5, 5, 6, 40, " Purge "), 0);
+  ASSERT_TRUE(reg.Purge(20240131, Pad("1000").c_str()));
+  EXPECT_EQ(reg.GetPurgeCount(), 2u);
+  EXPECT_EQ(StatusWindowCount(), 0);
+  auto left = Entries();
+  ASSERT_EQ(left.size(), 4u);
+  for (const TagCheckRegister& e : left) EXPECT_FALSE(e.date <= 20240131 && e.status == 'C' && e.postedFlag == 'Y' &&
+                                                      Text(e.bankAccount, 11) == Pad("1000"));
+
+  // An account without cleared entries: nothing goes, and that is success.
+  TagCheckRegister open{};
+  PkTextPadCopy(open.bankAccount, "2000", 10);
+  open.status = kCheckRegOutstanding;
+  open.postedFlag = 'Y';
+  ASSERT_TRUE(reg.InsertReg(open));
+  ASSERT_TRUE(reg.Purge(20241231, Pad("2000").c_str()));
+  EXPECT_EQ(reg.GetPurgeCount(), 0u);
+  EXPECT_EQ(Entries().size(), 5u);
+}
+
+}  // namespace
