@@ -136,6 +136,8 @@ static bool DeleteSourceTran(CBaseGL& gl, Header& h, const SourceForm<Header>& f
 
 bool CBaseGL::DeleteTran(TagCashHeader& h) {
   if (h.glTranKey < 1) return !onLine_;
+  // Source files of another kind left open would be read as cash files.
+  if (HdrHdl() > 0 && GetHdrTblId() != kCashHeaderFile) CloseTables();
   if (!OpenTables(kCashHeaderFile, kCashLineFile)) return false;
   char key[kCashKeySize] = {};
   std::memcpy(key + sizeof h.recurCode, h.transNumber, sizeof h.transNumber);

@@ -158,16 +158,26 @@ TEST_F(GLRemove, ASourceThatCannotBeUpdatedKeepsItsGLTransaction) {
 TEST_F(GLRemove, VerifyGivesEachOpenSourceOneTransactionAndUndoTakesThemAway) {
   TagCashHeader receipt = Receipt("5");
   TagCashHeader posted = Receipt("6");
-  Receipt("7", 'N', 'Y');  // void
+  TagCashHeader voided = Receipt("7");
   TagBiPoHeader invoice = Invoice("900", "C1", 100.00);
   TagRecPayHeader rec = RecTran("12");
-  // The posted receipt got its GL transaction before it was posted.
+  // The posted and the void receipt got their GL transactions before.
   {
     CBaseGL gl;
     ASSERT_TRUE(gl.UpdateFromCashTran(posted));
+    ASSERT_TRUE(gl.UpdateFromCashTran(voided));
   }
   EditCash(posted, [](TagCashHeader& c) { c.posted = 'Y'; });
+  EditCash(voided, [](TagCashHeader& c) { c.deleted = 'Y'; });
   const TagGLHeader postedGL = GLByKey().begin()->second;
+  const TagGLHeader voidGL = GLByKey().rbegin()->second;
+  const auto postedLines = GLLines(postedGL);
+  const auto voidLines = GLLines(voidGL);
+  auto leftAlone = [&](const TagGLHeader& g) {
+    const TagGLHeader& was = g.tranKey == postedGL.tranKey ? postedGL : voidGL;
+    EXPECT_EQ(std::memcmp(&g, &was, sizeof g), 0);
+    EXPECT_EQ(GLLines(g), g.tranKey == postedGL.tranKey ? postedLines : voidLines);
+  };
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first Verify" : "Verify again");
@@ -176,7 +186,7 @@ TEST_F(GLRemove, VerifyGivesEachOpenSourceOneTransactionAndUndoTakesThemAway) {
     gl.SetOnLine(true);
     ASSERT_TRUE(gl.Verify()) << gl.GetErrorStr();
     auto all = GLByKey();
-    EXPECT_EQ(all.size(), 4u);
+    EXPECT_EQ(all.size(), 5u);
     for (int32_t key : {CashOnFile(receipt).glTranKey, DocOnFile(invoice).glTranKey, RecOnFile(rec).glTranKey}) {
       ASSERT_EQ(all.count(key), 1u) << key;
       EXPECT_NE(Ref(all[key]), "DELETED");
@@ -184,22 +194,17 @@ TEST_F(GLRemove, VerifyGivesEachOpenSourceOneTransactionAndUndoTakesThemAway) {
       EXPECT_EQ(before.count(key), 0u);  // written now: a new key
     }
     EXPECT_EQ(CashOnFile(posted).glTranKey, postedGL.tranKey);
-    EXPECT_EQ(std::memcmp(&all[postedGL.tranKey], &postedGL, sizeof postedGL), 0);
+    EXPECT_EQ(CashOnFile(voided).glTranKey, voidGL.tranKey);
+    leftAlone(all[postedGL.tranKey]);
+    leftAlone(all[voidGL.tranKey]);
   }
-  TagCashHeader voidOne{};
-  std::memcpy(&voidOne, &receipt, kCashKeySize);
-  PkTextPadCopy(voidOne.transNumber, "7", 10);
-  PkTextRightJustify(voidOne.transNumber, 10);
-  EXPECT_EQ(CashOnFile(voidOne).glTranKey, 0);
 
-  const auto postedLines = GLLines(postedGL);
   CBaseGL gl;
   gl.SetOnLine(true);
   ASSERT_TRUE(gl.Undo());
   for (const auto& [key, g] : GLByKey()) {
-    if (key == postedGL.tranKey) {
-      EXPECT_EQ(std::memcmp(&g, &postedGL, sizeof g), 0);
-      EXPECT_EQ(GLLines(g), postedLines);
+    if (key == postedGL.tranKey || key == voidGL.tranKey) {
+      leftAlone(g);
       continue;
     }
     EXPECT_EQ(Ref(g), "DELETED");
@@ -210,6 +215,7 @@ TEST_F(GLRemove, VerifyGivesEachOpenSourceOneTransactionAndUndoTakesThemAway) {
   EXPECT_EQ(DocOnFile(invoice).glTranKey, 0);
   EXPECT_EQ(RecOnFile(rec).glTranKey, 0);
   EXPECT_EQ(CashOnFile(posted).glTranKey, postedGL.tranKey);
+  EXPECT_EQ(CashOnFile(voided).glTranKey, voidGL.tranKey);
 }
 
 // A source whose lines cannot be built stops the first round: nothing is
