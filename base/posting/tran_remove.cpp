@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <memory>
 
 #include <nexdb/nexdb.h>
 #include <nexdb/status.h>
@@ -154,12 +153,12 @@ int OpenItemRemove(int16_t handle, int file, int32_t id, char source, const void
   r->status = st;
   if (st != nx::kOk) return st;
 
-  std::unique_ptr<KyOIHeader> own;
-  KyOIHeader* oih = given;
-  if (!oih) {
-    own = std::make_unique<KyOIHeader>(KyOIHeader::GetHdrFileId(file), -1, handle);
-    oih = own.get();
-    if (!oih->Init()) {
+  // Without the caller's header object one is made for the call; it closes
+  // what it opened itself.
+  KyOIHeader own(KyOIHeader::GetHdrFileId(file), -1, handle);
+  KyOIHeader* oih = given ? given : &own;
+  if (!given) {
+    if (!own.Init()) {
       r->fileId = KyOIHeader::GetHdrFileId(file);
       r->operation = kOpOpen;
       r->status = oih->GetResultError();
