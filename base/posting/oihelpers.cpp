@@ -351,9 +351,9 @@ char* OpenInvFolderPath(const char* folder, int fileNumber, char* out, size_t si
     std::snprintf(out, size, "%s", FilePath(fileNumber));
     return out;
   }
-  std::vector<char> trimmed(folder, folder + std::strlen(folder) + 1);
-  PkTextTrim(trimmed.data());
-  std::string path = trimmed.data();
+  std::string path = folder;
+  PkTextTrim(path.data());
+  path.resize(std::strlen(path.c_str()));
   if (path.back() != '/') path += '/';
   path += FileName(fileNumber);
   std::snprintf(out, size, "%s", path.c_str());
@@ -362,8 +362,10 @@ char* OpenInvFolderPath(const char* folder, int fileNumber, char* out, size_t si
 
 int OpenInvHeaderFileBuild(int headerFile, const char* folder) {
   if (!KyOIHeader::IsHdrFileId(headerFile)) return nx::kInvalidOperation;
-  const bool ownFolder = folder && !PkTextIsBlank(folder);
-  if (int st = FileCreate(headerFile, 0, ownFolder ? folder : nullptr, nullptr, nullptr)) return st;
+  std::string trimmed = folder ? folder : "";
+  PkTextTrim(trimmed.data());
+  trimmed.resize(std::strlen(trimmed.c_str()));
+  if (int st = FileCreate(headerFile, 0, trimmed.empty() ? nullptr : trimmed.c_str(), nullptr, nullptr)) return st;
 
   const int detailFile = KyOIHeader::GetDtlFileId(headerFile);
   char path[kAuxPathSize * 2];
