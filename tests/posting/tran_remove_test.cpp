@@ -667,6 +667,42 @@ TEST_F(Receiving, ARefusalOrAFailingProductLeavesTheDocumentWhole) {
   }
 }
 
+TEST_F(Receiving, RemovingTheOrderTakesItsQuantityOffOrder) {
+  int16_t oh = Open(kDocOrderHeaderFile), ol = Open(kDocOrderLineFile);
+  Insert(kProductFile, Product("P1", 0, 0, 15));
+  TagBiPoHeader order{};
+  PostResult r{};
+  ASSERT_EQ(DocHeaderCheck(oh, kDocOrderHeaderFile, 'O', recv_.docNumber, 0, &order, &r), 0);
+  EXPECT_EQ(DocTranRemove(3, oh, ol, 0, ph_, kDocOrderHeaderFile, DocLineProdUndo, &order, &r, nullptr), 0);
+  EXPECT_EQ(r.fileId, kDocOrderHeaderFile);
+  EXPECT_DOUBLE_EQ(ProductOnFile("P1").quantityOnOrder, 5);
+  EXPECT_TRUE(All<TagBiPoDetail>(kDocOrderLineFile).empty());
+  auto headers = All<TagBiPoHeader>(kDocOrderHeaderFile);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(headers[0].deleted, 'Y');
+}
+
+// Inside the caller's transaction the caller's abort takes the removal back.
+TEST_F(Remove, ARemovalJoinsTheCallersTransaction) {
+  int16_t hh = Open(kAssemblyHeaderFile), lh = Open(kAssemblyLineFile);
+  TagAssmHeader h{};
+  std::memcpy(h.TranNumber, Number("5").c_str(), 11);
+  Insert(kAssemblyHeaderFile, h);
+  for (int16_t n : {1, 2}) {
+    TagAssmDetail d{};
+    std::memcpy(d.TranNumber, h.TranNumber, 11);
+    d.Sequence = n;
+    Insert(kAssemblyLineFile, d);
+  }
+  PostResult r{};
+  ASSERT_EQ(AssmTranHeaderCheck(hh, h.TranNumber, &h, &r), 0);
+  ASSERT_EQ(NxBegin(), 0);
+  EXPECT_EQ(AssmTranRemove(4, hh, lh, &h, &r), 0);
+  NxAbort();
+  EXPECT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 2u);
+  EXPECT_EQ(All<TagAssmHeader>(kAssemblyHeaderFile).size(), 1u);
+}
+
 TEST_F(Receiving, HeaderCheckFindsAnOrderButNeverRetriesAnInvoice) {
   int16_t ih = Open(kDocInvoiceHeaderFile), oh = Open(kDocOrderHeaderFile);
   TagBiPoHeader buf{};
