@@ -18,12 +18,14 @@
 #include "core/screenkeys.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
+#include "panelkit/report.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/checkreg.h"
 #include "posting/glrecords.h"
 #include "posting/oiheader.h"
 #include "records/history_record.h"
+#include "reports/writer/reportops.h"
 
 namespace {
 
@@ -249,9 +251,10 @@ bool IsPosted(const TagOpenInvoice& item) {
   return item.source == kOISourcePosted || item.source == kOISourcePostedF;
 }
 
-// The user's stop between invoices.
+// The user's stop between invoices: a key pressed and message 1057 answered.
 bool OpenItemsUserBreak() {
-  return false;
+  PkKeyRecord keyRecord{};
+  return ReportCheckAbort(&keyRecord) == 1;
 }
 
 int OpenItemTotals(int file, int16_t handle, TagCustVend* party, double* current, double* pastDue,

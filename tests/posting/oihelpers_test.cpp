@@ -8,6 +8,7 @@
 
 #include "oifolder.h"
 #include "peer.h"
+#include "screens.h"
 #include "posting/checkreg.h"
 #include "posting/glrecords.h"
 #include "posting/oihelpers.h"
@@ -306,6 +307,32 @@ TEST_F(OpenItemTotals, VendorChargesAreInvoicesAndCreditMemos) {
   EXPECT_DOUBLE_EQ(current, 220);
   EXPECT_DOUBLE_EQ(pastDue, 0);
   EXPECT_DOUBLE_EQ(vend.balance, 220);
+}
+
+TEST_F(OpenItemTotals, AStopAnsweredPutsTheBalanceBack) {
+  Put(kOIFileReceivables, "ACME", "1001", kOITypeInvoice, 500, 20240110, 20240209);
+  Put(kOIFileReceivables, "ACME", "1002", kOITypeInvoice, 100, 20240115, 20240214);
+  struct Case {
+    int32_t answer;
+    double balance;
+    int result;
+  };
+  // Enter takes "Stop", the first answer; Esc goes on.
+  for (const Case& c : {Case{kPkKeyEnter, 1000, 0}, Case{kPkKeyEsc, 1600, 1}}) {
+    SCOPED_TRACE(c.answer);
+    ScreenRecorder screens({c.answer});
+    PkKeyQueue('x');
+    TagCustVend cust{};
+    std::memcpy(cust.code, Pad("ACME").data(), kOICodeSize);
+    cust.balance = 1000;
+    double current = 0, pastDue = 0, latest = 0;
+    int32_t latestDate = 0;
+    EXPECT_EQ(CustOpenItemTotals(DtlHdl(kOIFileReceivables), &cust, &current, &pastDue, &latest, &latestDate,
+                                 20240301),
+              c.result);
+    EXPECT_TRUE(screens.SawMessage(1057)) << screens.All();
+    EXPECT_DOUBLE_EQ(cust.balance, c.balance);
+  }
 }
 
 class HeaderFiles : public company::CompanyFolder {
