@@ -214,6 +214,35 @@ TEST_F(OIHelpers, TwoStationsInsertingGetDifferentIds) {
   EXPECT_EQ(Stored().receivablesItemId, 400);
 }
 
+TEST_F(OIHelpers, CountersHeldElsewhereGiveTheLockStatusUnreportedAndNoItem) {
+  Counters(3);
+  CloseAll();
+  NxClose(gnrl_);
+  gnrl_ = 0;
+  Peer holder([](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, FilePath(kFileGnrl), 0) == 0);
+    IndexValuesRec rec{};
+    PEER_CHECK(IndexValuesRead(&rec, nx::kOpGetEqual + nx::kLockMultipleNoWait, h) == 0);
+    self.Send('L');
+    PEER_CHECK(self.Recv() == 'Q');
+    NxClose(h);
+    return 0;
+  });
+  ASSERT_EQ(holder.Recv(), 'L');
+  OpenAll();
+  ASSERT_EQ(NxOpen(&gnrl_, FilePath(kFileGnrl), 0), 0);
+  corefiles::Reports().clear();
+  TagOpenInvoice item = Make(Item{.invoice = "6001", .amount = 1});
+  EXPECT_EQ(InsertNew(nx::kOpInsert, &item), nx::kRecordLocked);
+  EXPECT_TRUE(corefiles::Reports().empty());
+  EXPECT_TRUE(Items().empty());
+  holder.Send('Q');
+  EXPECT_EQ(holder.Join(), 0);
+  ASSERT_EQ(InsertNew(nx::kOpInsert, &item), 0);
+  EXPECT_EQ(item.recordId, 4);
+}
+
 TEST_F(OIHelpers, PositionSavedAndRestored) {
   for (int id : {1, 2, 3}) Raw(id, id == 1 ? "1001" : id == 2 ? "1002" : "1003");
   int16_t h = DtlHdl(kOIFileReceivables);
