@@ -158,7 +158,7 @@ int OpenInvInsert(int16_t operation, int16_t gnrlHandle, int16_t dtlHandle, int 
   IndexValuesRec rec{};
   int st = IndexValuesRead(&rec, kLockedRead, gnrlHandle);
   if (st == nx::kKeyNotFound) {
-    IndexValuesRebuild(&rec);
+    if (int rst = IndexValuesRebuild(&rec)) return rst;
     IndexValuesAlign(&rec);
     st = IndexValuesWrite(&rec, nx::kOpInsert, gnrlHandle);
     // Another station made the record first: its counters are the ones to use.
@@ -173,17 +173,23 @@ int OpenInvInsert(int16_t operation, int16_t gnrlHandle, int16_t dtlHandle, int 
     int16_t ist = NxWrite(nx::kOpInsert, dtlHandle, nullptr, item, sizeof *item);
     if (ist == nx::kDuplicateKey) {
       // The counters are behind the file: take them from the files once.
-      IndexValuesRebuild(&rec);
-      IndexValuesAlign(&rec);
-      IndexValuesNext(&rec, &item->recordId, fileNumber);
-      ist = NxWrite(nx::kOpInsert, dtlHandle, nullptr, item, sizeof *item);
+      // Counters that could not be rebuilt are not written back as zeros.
+      IndexValuesRec rebuilt{};
+      int rst = IndexValuesRebuild(&rebuilt);
+      if (rst == 0) {
+        rec = rebuilt;
+        IndexValuesAlign(&rec);
+        IndexValuesNext(&rec, &item->recordId, fileNumber);
+        ist = NxWrite(nx::kOpInsert, dtlHandle, nullptr, item, sizeof *item);
+      } else {
+        failure = rst;  // reported by the open
+      }
     }
-    if (ist != nx::kOk) {
+    if (failure == 0 && ist != nx::kOk) {
       MsgDbError(ist, 1, nx::kOpInsert, fileNumber, 0);
       failure = ist;
-    } else {
-      failure = HeaderFollow(header, fileNumber, dtlHandle, *item, true);
     }
+    if (failure == 0) failure = HeaderFollow(header, fileNumber, dtlHandle, *item, true);
   }
   // The rebuild may have replaced the key: the record written back is this one.
   std::memcpy(rec.key, kPrefKeyIndexValues, sizeof rec.key);

@@ -131,6 +131,18 @@ TEST_F(OIHelpers, DuplicateIdRebuildsTheCountersOnce) {
   EXPECT_EQ(Items().size(), 3u);
 }
 
+TEST_F(OIHelpers, CountersThatCannotBeRebuiltAreNotWrittenBackAsZeros) {
+  Raw(6);
+  Counters(5);
+  ASSERT_EQ(NxDelete(FilePath(kVendHistoryFile)), 0);
+  corefiles::Reports().clear();
+  TagOpenInvoice item = Make(Item{.invoice = "3002", .amount = 1});
+  EXPECT_EQ(InsertNew(nx::kOpInsert, &item), nx::kFileNotFound);
+  EXPECT_EQ(corefiles::Reports().size(), 1u);
+  EXPECT_EQ(Stored().receivablesItemId, 6);
+  EXPECT_EQ(Items().size(), 1u);
+}
+
 TEST_F(OIHelpers, OtherOperationsOnlyReserveAndAFailedInsertStillMovesTheCounter) {
   Counters(10);
   TagOpenInvoice item = Make(Item{.invoice = "4001", .amount = 1});
