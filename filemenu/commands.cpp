@@ -29,7 +29,7 @@ constexpr int kMenuTextLists[] = {9001, 9002, 9003};
 
 SharedState* State() { return SharedStateGet(); }
 
-// The command's text on its menu, without the hot-key mark and the dots.
+// The command's text on its menu, without the hot-key mark.
 std::string MenuText(int32_t command) {
   for (int list : kMenuTextLists) {
     const int count = PkTextListCount(list);
@@ -42,7 +42,6 @@ std::string MenuText(int32_t command) {
       for (const char* p = rest; *p; ++p)
         if (*p != '&') text += *p;
       text.erase(0, text.find_first_not_of(' '));
-      while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
       return text;
     }
   }
@@ -209,14 +208,17 @@ int FileMenuDispatch(const char* params) {
     LookupPrefsRead(0, nullptr);
   }
   st->reducedProductScreen = 0;
+  // The entry of a command without its screen refuses it (-1): the banner
+  // rule still goes by the command that ran.
+  const int32_t ran = st->command;
   int result = -1;
   if (st->command != -1)
     result = Routed(st->command) ? MenuRoutesRun(kFileCommands, st->command, params)
                                  : MenuRoutesRun(kFileDirectCommands, st->command, params);
   st->reducedProductScreen = 0;
   CommandAllowed(0, -1);
-  if (st->command != kCmdStartupOpenCompany && st->command != kCmdRedrawMainWindow &&
-      st->previousCommand != kCmdStartupOpenCompany)
+  auto opensOrRedraws = [](int32_t c) { return c == kCmdStartupOpenCompany || c == kCmdRedrawMainWindow; };
+  if (!opensOrRedraws(st->command) && !opensOrRedraws(ran) && st->previousCommand != kCmdStartupOpenCompany)
     CompanyBannerShow(0);
   return result;
 }

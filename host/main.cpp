@@ -239,17 +239,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Both session dates become today; a missing base file is named on the
-  // screen and ends the program.
-  auto baseFilesCheck = reinterpret_cast<bool (*)()>(dlsym(RTLD_DEFAULT, "StartupBaseFilesCheck"));
-  if (!baseFilesCheck || !baseFilesCheck()) {
-    if (scripted) scripted->Print();
-    PkFrontEndSet(nullptr);
-    terminal.reset();
-    std::fprintf(stderr, "vantrel: a file is missing from the base folder %s\n", SharedStateGet()->baseFolder);
-    return kExitCannotStart;
-  }
-
   // A program file that is missing or damaged is named before any company
   // folder is touched.
   int failing = 0;
@@ -259,6 +248,17 @@ int main(int argc, char** argv) {
     terminal.reset();
     std::fprintf(stderr, "vantrel: the program's file %s cannot be used: %s\n", FilePath(failing),
                  PkCp437ToUtf8(RecordManagerStatusText(status)).c_str());
+    return kExitCannotStart;
+  }
+
+  // Both session dates become today; a missing base file is named on the
+  // screen and ends the program.
+  auto baseFilesCheck = reinterpret_cast<bool (*)()>(dlsym(RTLD_DEFAULT, "StartupBaseFilesCheck"));
+  if (!baseFilesCheck || !baseFilesCheck()) {
+    if (scripted) scripted->Print();
+    PkFrontEndSet(nullptr);
+    terminal.reset();
+    std::fprintf(stderr, "vantrel: a file is missing from the base folder %s\n", SharedStateGet()->baseFolder);
     return kExitCannotStart;
   }
 

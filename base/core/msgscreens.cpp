@@ -489,6 +489,11 @@ HelpHook HelpHookSet(HelpHook hook) {
   return previous;
 }
 
+namespace {
+// F1 in the run-time's message boxes shows the message's help.
+[[maybe_unused]] const PkHelpRoutine kBoxHelp = PkHelpRoutineSet([](int topic) { HelpShowContext(topic); });
+}  // namespace
+
 int HelpShowContext(int topic) {
   if (topic == 0) return HelpIndex();
   Help(kHelpContext, topic);

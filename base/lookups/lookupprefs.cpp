@@ -18,10 +18,11 @@ LookupMemory* Memory() { return reinterpret_cast<LookupMemory*>(SharedStateGet()
 
 bool TypeValid(int type) { return type >= 0 && type < kLookupTypes; }
 
+// Fills the whole field: a key may take every byte of its slot.
 void CopyCut(char* to, size_t size, const char* text) {
   if (!text) return;
   std::memset(to, 0, size);
-  std::memcpy(to, text, strnlen(text, size - 1));
+  std::memcpy(to, text, strnlen(text, size));
 }
 
 }  // namespace

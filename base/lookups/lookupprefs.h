@@ -58,7 +58,7 @@ ZORBASE_API int LookupTranTypeDefaults(int* firstField, int* secondField, int* k
 // The remembered choice of a list type; null outside 0..18.
 ZORBASE_API LookupMasterChoice* LookupMasterChoiceGet(int type);
 ZORBASE_API LookupTranChoice* LookupTranChoiceGet(int type);
-// Stores a chosen row (texts cut to their fields; null leaves a field as it
-// is). Returns 0, or -1 for a type outside 0..18.
+// Stores a chosen row (texts cut to their fields, which they may fill
+// without a NUL; null leaves a field as it is). Returns 0, or -1 for a type outside 0..18.
 ZORBASE_API int LookupMasterChoiceSet(int type, const char* code, const char* name);
 ZORBASE_API int LookupTranChoiceSet(int type, const char* key, const char* text);

@@ -305,9 +305,9 @@ TEST(MenuLibraries, RegisterTheirDispatchersWhenLoaded) {
   EXPECT_EQ(MenuCommandRun(211, nullptr), -1) << "the dispatcher refuses what it does not handle yet";
   EXPECT_EQ(st->command, 211) << "slot 1 is taken by the Transactions menu";
   EXPECT_EQ(MenuCommandRun(120, nullptr), -1);
-  EXPECT_EQ(st->command, 120) << "slot 0 is taken by the File menu";
+  EXPECT_EQ(st->command, -1) << "slot 0 is taken by the File menu, which refuses 120 without a company";
   EXPECT_EQ(MenuCommandRun(340, nullptr), -1);
-  EXPECT_EQ(st->command, 120) << "slot 2 belongs to no library here";
+  EXPECT_EQ(st->command, -1) << "slot 2 belongs to no library here";
 }
 
 }  // namespace

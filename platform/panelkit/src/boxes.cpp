@@ -9,6 +9,7 @@
 
 #include "internal.h"
 #include "panelkit/boxes.h"
+#include "panelkit/status.h"
 #include "panelkit/frontend.h"
 #include "panelkit/messages.h"
 #include "panelkit/panelkit.h"
@@ -135,7 +136,10 @@ int PkMessageBox(const std::vector<std::string>& given, const char* buttons, int
                                        std::toupper(static_cast<unsigned char>(c)))
           return i + 1;
     }
-    if (key == kPkKeyF1 && help > 1) continue;
+    if (key == kPkKeyF1 && help > 1) {
+      PkHelpCall(help);
+      continue;
+    }
     PkBeep();
   }
   (void)kind;

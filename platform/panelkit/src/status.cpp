@@ -16,6 +16,7 @@ struct Banner {
   int row = 0, column = 0, rows = 0, columns = 0;
   int32_t background = 0, text = 0;
   std::string shown;
+  uint32_t shows = 0;
 };
 
 struct StatusState {
@@ -106,10 +107,13 @@ void PkBannerShow(const PkBannerText* text) {
   Banner& b = St().banner;
   if (!b.exists) PkBannerCreate(0, 0, 8, 48, kPkSysColorInfoBackground, text->textColor);
   b.shown = text->text ? text->text : "";
+  ++b.shows;
   b.text = text->textColor;
 }
 
 std::string PkBannerTextGet() { return St().banner.shown; }
+
+uint32_t PkBannerShows() { return St().banner.shows; }
 
 void PkBannerPlace(int* row, int* column, int* rows, int* columns) {
   const Banner& b = St().banner;
@@ -210,4 +214,18 @@ int PkHelpShow(const char* topicFile, const char* indexFile, int topic) {
   const std::string title = " " + t.name + " ";
   PkMessageBox(t.lines, nullptr, 0, kPkBoxPlain, title.c_str());
   return 0;
+}
+
+namespace {
+PkHelpRoutine g_helpRoutine = nullptr;
+}
+
+PkHelpRoutine PkHelpRoutineSet(PkHelpRoutine routine) {
+  PkHelpRoutine previous = g_helpRoutine;
+  g_helpRoutine = routine;
+  return previous;
+}
+
+void PkHelpCall(int topic) {
+  if (g_helpRoutine) g_helpRoutine(topic);
 }

@@ -76,6 +76,8 @@ PANELKIT_EXPORT void PkBannerShow(const PkBannerText* text);
 // The banner's text ("" when none) and its place, for the program that draws it.
 PANELKIT_EXPORT std::string PkBannerTextGet();
 PANELKIT_EXPORT void PkBannerPlace(int* row, int* column, int* rows, int* columns);
+// Counts the banner's showings.
+PANELKIT_EXPORT uint32_t PkBannerShows();
 // Back to no banner and empty texts (tests and a new session).
 PANELKIT_EXPORT void PkStatusReset();
 
@@ -86,3 +88,8 @@ PANELKIT_EXPORT void PkStatusReset();
 // (topic 0) the index; says plainly when the topic or the files are missing.
 // Returns 0 when the topic was shown, 1 when it has none, -1 without files.
 PANELKIT_EXPORT int PkHelpShow(const char* topicFile, const char* indexFile, int topic);
+// Who answers F1 in the run-time's own boxes (the program's help); the
+// previous routine. Without one F1 does nothing there.
+using PkHelpRoutine = void (*)(int topic);
+PANELKIT_EXPORT PkHelpRoutine PkHelpRoutineSet(PkHelpRoutine routine);
+PANELKIT_EXPORT void PkHelpCall(int topic);

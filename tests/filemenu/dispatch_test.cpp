@@ -1,0 +1,303 @@
+// The File-menu dispatcher: its command table, the access check above 107,
+// the preference reloads, the banner rule, the leave question, and the
+// start-up check of the base folder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "commandtable.h"
+#include "core/msgscreens.h"
+#include "core/sharedstate.h"
+#include "filemenu.h"
+#include "lookups/lookupprefs.h"
+#include "panelkit/status.h"
+#include "panelkit/util.h"
+#include "usersfolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using users::Company;
+using users::Screens;
+
+constexpr const char* kNotAvailable = "not available yet";
+
+class Dispatch : public Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    LookupPrefs lookups;
+    LookupPrefsInit(reinterpret_cast<char*>(&lookups));
+    Put(lookups);
+    CompanyRec company = Keyed<CompanyRec>(kPrefKeyCompany);
+    std::strcpy(company.address.name, "Harbour Tools");
+    Put(company);
+    SignedOnAs(kAccessSupervisor, nullptr);
+    SharedStateGet()->previousCommand = 0;
+    PkStatusReset();
+  }
+  void TearDown() override {
+    PkProgramDateSet(0);
+    PkStatusReset();
+    Company::TearDown();
+  }
+
+  // Runs the command through the dispatcher as the runner hands it over.
+  static int Run(int32_t command) {
+    SharedStateGet()->command = command;
+    return FileMenuDispatch("");
+  }
+};
+
+enum Reach { kHandler, kNotAvailableEntry, kNotInTable };
+
+Reach Expected(int32_t command) {
+  static const std::set<int32_t> handlers = {100, 102, 103, 104, 105, 106, 147};
+  static const std::set<int32_t> absent = {108, 109, 118, 119, 132, 138, 139, 142};
+  if (handlers.count(command)) return kHandler;
+  if (absent.count(command)) return kNotInTable;
+  return kNotAvailableEntry;
+}
+
+TEST_F(Dispatch, EveryCommandReachesItsHandlerOrTheNotAvailableEntry) {
+  static std::vector<int> topics;
+  HelpHookSet([](int, int topic) { topics.push_back(topic); });
+  std::vector<int32_t> commands = {-100, 251};
+  for (int32_t c = 100; c <= 153; ++c) commands.push_back(c);
+  for (int32_t command : commands) {
+    SCOPED_TRACE(command);
+    SharedStateGet()->result = 13;  // command 100 shows the message of the result code
+    users::Screens screens{kPkKeyEsc, kPkKeyEsc, kPkKeyEsc};
+    const int result = Run(command);
+    const int32_t after = SharedStateGet()->command;
+    switch (Expected(command)) {
+      case kHandler:
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(after, command);
+        EXPECT_FALSE(screens.Saw(kNotAvailable)) << screens.All();
+        break;
+      case kNotAvailableEntry:
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(after, -1) << "so that no caller takes it as done";
+        EXPECT_TRUE(screens.Saw(kNotAvailable)) << screens.All();
+        break;
+      case kNotInTable:
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(screens.Waits(), 0u) << "shows nothing\n" << screens.All();
+        break;
+    }
+  }
+  HelpHookSet(nullptr);
+  EXPECT_EQ(topics.size(), 2u) << "the two help commands";
+}
+
+TEST_F(Dispatch, TheNotAvailableEntryNamesTheMenuText) {
+  users::Screens screens{kPkKeyEnter};
+  EXPECT_EQ(Run(kCmdVendors), -1);
+  EXPECT_TRUE(screens.Saw("\"&Vendors...\"") || screens.Saw("\"Vendors...\"")) << screens.All();
+}
+
+TEST_F(Dispatch, PriceBreaksRunOnlyOnADirectCall) {
+  {
+    users::Screens screens{kPkKeyEnter};
+    SharedStateGet()->command = 0;
+    EXPECT_EQ(MenuCommandRun(kCmdPriceBreaks, ""), -1);
+    EXPECT_EQ(screens.Waits(), 0u) << "the runner gives 251 to slot 1, never here\n" << screens.All();
+  }
+  users::Screens screens{kPkKeyEnter};
+  EXPECT_EQ(Run(kCmdPriceBreaks), -1);
+  EXPECT_TRUE(screens.Saw(kNotAvailable)) << screens.All();
+}
+
+TEST_F(Dispatch, RegisteringTwiceRegistersOnce) {
+  EXPECT_TRUE(FileMenuRegister());
+  EXPECT_TRUE(FileMenuRegister());
+  EXPECT_TRUE(MenuHandlerIsRegistered(&FileMenuDispatch, kMenuSlotFile));
+}
+
+TEST_F(Dispatch, ThePathBlockGoesToTheRecordManagerFirst) {
+  users::Screens screens;
+  Run(kCmdRedrawDesktop);
+  PathBlock expected, got;
+  PathBlockBuild(&expected);
+  ASSERT_EQ(NxGetPathBlock(&got), 0);
+  EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0);
+}
+
+// ---- Access ---------------------------------------------------------------------------
+
+// Whether the command got past the access check: it reached the table.
+bool Reached(int32_t command) {
+  users::Screens screens{kPkKeyEsc, kPkKeyEsc};
+  SharedStateGet()->command = command;
+  FileMenuDispatch("");
+  return screens.Saw(kNotAvailable) || screens.Saw("System Date");
+}
+
+TEST_F(Dispatch, TheSupervisorPassesEveryCommandAboveSevenWithoutRights) {
+  Security(true);
+  AddUser("CLERK", "pw");
+  ASSERT_EQ(NxDelete(FilePath(users::kUsers)), 0) << "no rights to read";
+  SignedOnAs(kAccessSupervisor, nullptr);
+  for (int32_t command = 108; command <= 153; ++command) {
+    if (Expected(command) != kNotAvailableEntry) continue;
+    EXPECT_TRUE(Reached(command)) << command;
+  }
+}
+
+TEST_F(Dispatch, ARefusalLeavesTheCommandRefused) {
+  Security(true);
+  AddUser("CLERK", "pw");
+  ASSERT_EQ(SupervisorPasswordSet("boss"), 0);
+  SignedOnAs(kAccessUser, "CLERK");
+  users::Screens screens{kPkKeyEnter, kPkKeyEnter};
+  EXPECT_EQ(Run(kCmdCopyCompany), -1) << "right 1 is not the clerk's";
+  EXPECT_EQ(SharedStateGet()->command, -1);
+  EXPECT_FALSE(screens.Saw(kNotAvailable)) << screens.All();
+}
+
+TEST_F(Dispatch, AnUnreadablePasswordsRecord) {
+  ASSERT_EQ(NxDelete(FilePath(users::kGnrl)), 0);  // the load fails with 12
+  SignedOnAs(kAccessUser, nullptr);
+  EXPECT_FALSE(Reached(kCmdFileUtilities)) << "12 is no damage the utilities could mend";
+  EXPECT_EQ(SharedStateGet()->command, -1);
+  EXPECT_TRUE(Reached(kCmdOpenCompany)) << "another company asks its own sign-on";
+  EXPECT_EQ(Run(kCmdSystemDate), 0) << "102 is not checked";
+  EXPECT_EQ(SharedStateGet()->command, kCmdSystemDate);
+  EXPECT_TRUE(Reached(kCmdConvertCompanyData)) << "107 is not checked";
+  EXPECT_FALSE(Reached(kCmdCustomers));
+}
+
+TEST(PasswordsFailure, WhatMayRunWithoutThePasswordsRecord) {
+  const struct {
+    int command, status;
+    bool allowed;
+  } cases[] = {
+      {116, 2, true},    {116, 14, true},  {116, 30, true},   {116, 54, true},  {116, 94, true},
+      {602, 2, true},    {116, 12, false}, {116, 85, false},  {116, 4, false},  {110, 12, true},
+      {110, 85, true},   {110, 2, true},   {120, 2, false},   {111, 85, false}, {153, 30, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PasswordsFailureAllows(c.command, c.status), c.allowed) << c.command << " with " << c.status;
+}
+
+// ---- Around every command -----------------------------------------------------------------
+
+TEST_F(Dispatch, PreferencesAreReadAgainBeforeEveryCommand) {
+  LookupPrefs lookups;
+  LookupPrefsInit(reinterpret_cast<char*>(&lookups));
+  lookups.masterOrders[0] = 'N';
+  Put(lookups);
+  users::Screens screens;
+  Run(kCmdRedrawDesktop);
+  EXPECT_EQ(LookupPrefsCopy()->masterOrders[0], 'N');
+  lookups.masterOrders[0] = 'C';
+  Put(lookups);
+  Run(kCmdRedrawDesktop);
+  EXPECT_EQ(LookupPrefsCopy()->masterOrders[0], 'C');
+  EXPECT_EQ(SharedStateGet()->reducedProductScreen, 0);
+}
+
+TEST_F(Dispatch, TheBannerIsRedrawnAfterACommandButNotAfterOpeningOrRedrawing) {
+  users::Screens screens{kPkKeyEnter, kPkKeyEnter, kPkKeyEnter};
+  const struct {
+    int32_t command, saved;
+    uint32_t shows;
+  } cases[] = {
+      {kCmdRedrawDesktop, 0, 1},
+      {kCmdStartupOpenCompany, 0, 0},
+      {kCmdRedrawMainWindow, 0, 1},  // its own drawing only
+      {kCmdRedrawDesktop, kCmdStartupOpenCompany, 0},
+      {kCmdCustomers, kCmdStartupOpenCompany, 0},
+      {kCmdCustomers, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SharedStateGet()->previousCommand = c.saved;
+    const uint32_t before = PkBannerShows();
+    Run(c.command);
+    EXPECT_EQ(PkBannerShows() - before, c.shows) << c.command << " saved " << c.saved;
+  }
+  EXPECT_EQ(PkBannerTextGet(), "Harbour Tools");
+}
+
+TEST_F(Dispatch, TheStartMessageUsesItsOwnHelpUnlessOneIsGiven) {
+  static std::vector<int> topics;
+  HelpHookSet([](int, int topic) { topics.push_back(topic); });
+  SharedState* st = SharedStateGet();
+  st->result = 13;
+  st->startMessageHelp = 0;
+  {
+    users::Screens screens{kPkKeyF1, kPkKeyEnter};
+    EXPECT_EQ(Run(kCmdShowMessage), 0);
+    EXPECT_TRUE(screens.SawMessage(13)) << screens.All();
+  }
+  st->startMessageHelp = 777;
+  {
+    users::Screens screens{kPkKeyF1, kPkKeyEnter};
+    EXPECT_EQ(Run(kCmdShowMessage), 0);
+  }
+  st->startMessageHelp = 0;
+  HelpHookSet(nullptr);
+  ASSERT_EQ(topics.size(), 2u);
+  EXPECT_EQ(topics[0], 13 + 2001);
+  EXPECT_EQ(topics[1], 777);
+}
+
+TEST_F(Dispatch, LeavingAsksAndYesSetsTheResult) {
+  SharedState* st = SharedStateGet();
+  {
+    st->result = 0;
+    users::Screens screens{kPkKeyEnter};
+    EXPECT_EQ(Run(kCmdExit), 0);
+    EXPECT_TRUE(screens.SawMessage(1215)) << screens.All();
+    EXPECT_EQ(st->result, 27) << "Yes is the default";
+  }
+  {
+    st->result = 0;
+    users::Screens screens{kPkKeyRight, kPkKeyEnter};
+    EXPECT_EQ(Run(kCmdExit), 0);
+    EXPECT_EQ(st->result, 0) << "No stays";
+  }
+  {
+    st->result = 0;
+    users::Screens screens{kPkKeyEsc};
+    Run(kCmdExit);
+    EXPECT_EQ(st->result, 0) << "Esc stays";
+  }
+}
+
+// ---- Start-up check of the base folder ----------------------------------------------------
+
+TEST_F(Dispatch, TheBaseFolderCheck) {
+  SharedState* st = SharedStateGet();
+  const std::string own = corefiles::ProgDir() + "/ZOR4BASE";
+  PkProgramDateSet(20200101);
+  st->startDate = st->workingDate = 0;
+  std::snprintf(st->baseFolder, sizeof st->baseFolder, "%s", own.c_str());
+  {
+    users::Screens screens;
+    EXPECT_TRUE(StartupBaseFilesCheck()) << screens.All();
+    EXPECT_EQ(screens.Waits(), 0u);
+  }
+  const int32_t today = PkDayNumber(PkToday());
+  EXPECT_EQ(st->startDate, today);
+  EXPECT_EQ(st->workingDate, today);
+  EXPECT_EQ(PkProgramDate(), PkToday()) << "the run-time's date is the working date";
+
+  const std::string copy = dir_ + "/base";
+  fs::copy(own, copy, fs::copy_options::recursive);
+  ASSERT_EQ(NxDelete((copy + "/WZORVAR.DB").c_str()), 0);
+  std::snprintf(st->baseFolder, sizeof st->baseFolder, "%s", copy.c_str());
+  st->result = 0;
+  users::Screens screens{kPkKeyEnter};
+  EXPECT_FALSE(StartupBaseFilesCheck());
+  EXPECT_TRUE(screens.Saw(" A file is missing from the Vantrel BASE subdirectory : WZORVAR.DB ")) << screens.All();
+  EXPECT_EQ(st->result, 27);
+  std::snprintf(st->baseFolder, sizeof st->baseFolder, "%s", own.c_str());
+}
+
+}  // namespace
