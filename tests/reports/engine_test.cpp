@@ -394,14 +394,15 @@ TEST_F(EngineLayer, ASpreadsheetExportNeverStartsWithoutThePlugIn) {
   EXPECT_TRUE(Rec().sent.empty());
 }
 
-TEST_F(EngineLayer, AnInteractiveStartSaysTheLayoutDialogIsNotAvailable) {
+TEST_F(EngineLayer, AnInteractiveStartLeftWithEscInTheLayoutDialogDoesNotStart) {
   ReportOutputCallsSet(ReportOutputCalls{});
-  ScreenRecorder screens;
+  ScreenRecorder screens({kPkKeyEsc});
   TagRepInfo r;
   std::memset(static_cast<void*>(&r), 0, sizeof r);
   r.flags = kRepFlagSheetWanted;
   EXPECT_EQ(ReportOutputStart(&r, "A title longer than fifty characters, cut at fifty exactly"), 0);
-  EXPECT_TRUE(screens.SawMessage(30101)) << screens.All();
+  EXPECT_TRUE(screens.Saw("Report Layout")) << screens.All();
+  EXPECT_TRUE(Rec().sent.empty());
   EXPECT_EQ(std::string(r.title), std::string("A title longer than fifty characters, cut at fifty exactly").substr(0, 50));
   EXPECT_EQ(r.flags & kRepFlagSheetWanted, 0) << "no spreadsheet automation to offer";
 }

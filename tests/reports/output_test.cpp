@@ -134,7 +134,7 @@ TEST_F(OpenWhenDone, AnotherKindIsNamedInAMessage) {
 }
 
 TEST(ReportMessages, EveryMessageTheWriterShowsIsInTheMessageFile) {
-  for (int n : {401, 1043, 1469, 1731, 30101, 30102, 30007}) {
+  for (int n : {367, 401, 523, 610, 1043, 1051, 1057, 1439, 1469, 1581, 1731, 30102, 30007}) {
     std::vector<std::string> lines;
     EXPECT_EQ(PkMessageLines(n, &lines), 0) << n;
     EXPECT_FALSE(lines.empty()) << n;

@@ -1,32 +1,6 @@
 // Stand-ins for neighbours of the writer that are not built yet.
 #include "reports/writer/standins.h"
 
-#include "core/messages.h"
-#include "panelkit/files.h"
-#include "panelkit/memory.h"
-
-namespace {
-constexpr int kMsgLayoutNotAvailable = 30101;
-}
-
-int ReportLayoutDialogStandIn(TagRepInfo*, const char*, const char*, const char*) {
-  MsgShow(kMsgLayoutNotAvailable, kMsgOwnHelp);
-  return 0;
-}
-
-int ReportFileOpenStandIn(TagRepInfo*) {
-  MsgShow(kMsgLayoutNotAvailable, kMsgOwnHelp);
-  return 0;
-}
-
-int ReportHtmlEndStandIn(TagRepInfo* report) {
-  if (report->outputFile >= 0) PkFileClose(report->outputFile);
-  report->outputFile = -1;
-  PkMemFree(report->htmlWriter);
-  report->htmlWriter = nullptr;
-  return 1;
-}
-
 bool ReportIsExport(const TagRepInfo* report) { return report && report->outputKind == kRepExport; }
 
 bool ReportSheetActive(const TagRepInfo* report) {

@@ -1,18 +1,11 @@
 // What the writer calls of neighbours that are not built yet, each answering
-// as the system does without it: the "Report Layout" dialog and the opening
-// of report files say the dialog is not available; spreadsheet automation
-// answers as with no plug-in (an export to it never starts); no temporary
+// as the system does without it: spreadsheet automation answers as with no
+// plug-in (an export to it never starts); no temporary
 // laser form is ever left to remove. Each goes when its neighbour lands.
 #pragma once
 
 #include "core/export.h"
 #include "reports/writer/repinfo.h"
-
-// The output set-up's built-in calls (writer.h ReportOutputCalls).
-int ReportLayoutDialogStandIn(TagRepInfo* report, const char* baseFolder, const char* stationId, const char* title);
-int ReportFileOpenStandIn(TagRepInfo* report);
-// Closes the HTML file and frees its block.
-int ReportHtmlEndStandIn(TagRepInfo* report);
 
 // Spreadsheet automation.
 ZORBASE_API bool ReportIsExport(const TagRepInfo* report);

@@ -24,6 +24,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "reports/writer/repengine.h"
+#include "reports/writer/repoutput.h"
 #include "reports/writer/run.h"
 #include "reports/writer/standins.h"
 
@@ -39,9 +40,9 @@ ReportOutputCalls g_outputCalls;
 
 ReportOutputCalls OutputCalls() {
   ReportOutputCalls c = g_outputCalls;
-  if (!c.layoutDialog) c.layoutDialog = &ReportLayoutDialogStandIn;
-  if (!c.fileOpen) c.fileOpen = &ReportFileOpenStandIn;
-  if (!c.htmlEnd) c.htmlEnd = &ReportHtmlEndStandIn;
+  if (!c.layoutDialog) c.layoutDialog = &ReportLayoutDialog;
+  if (!c.fileOpen) c.fileOpen = &ReportTextFileOpen;
+  if (!c.htmlEnd) c.htmlEnd = &ReportHtmlEnd;
   return c;
 }
 
@@ -205,7 +206,9 @@ void TextLineWrite(TagRepInfo* report, int ends) {
   std::string bytes;
   const int32_t skipped = report->lineCounter - (run ? run->textLine : 0);
   if (skipped > 0) bytes.assign(static_cast<size_t>(std::min(skipped, kRepExportLinesPerPage)), '\n');
-  bytes += PkTextForPeople(line.data(), line.size());
+  const std::string text = PkTextForPeople(line.data(), line.size());
+  // Report text never becomes markup in an HTML file.
+  bytes += report->fileFormat == kRepFormatHtml ? ReportHtmlEscape(text) : text;
   std::string feed = run && run->formFeedDue ? "\f" : "";
   if (FileWrite(report, feed + bytes) && run) {
     run->formFeedDue = false;
@@ -345,9 +348,7 @@ int16_t ReportEnd(TagRepInfo* report) {
     if (report->fileFormat == kRepFormatHtml) {
       OutputCalls().htmlEnd(report);
     } else if (IsSheetFormat(*report)) {
-      if (report->dataFileWriter) PkSheetFileClose(report->dataFileWriter);
-      PkMemFree(report->dataFileWriter);
-      report->dataFileWriter = nullptr;
+      ReportDataFileEnd(report);
     }
     if (report->outputFile >= 0) PkFileClose(report->outputFile);
     report->outputFile = -1;
