@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "zormenu.h"
 #include "panelkit/boxes.h"
@@ -151,6 +152,13 @@ int MainWindow::Run() {
     int open = -1;
     if (key == kPkKeyF10) open = 0;
     if (key == kPkKeyF4) RunCommand(kCmdSystemDate, "System Date");
+    // The calculator and the About box, as on every screen.
+    if (key == kPkKeyShiftF2 || key == kPkKeyShiftF10) {
+      if (PkRoutine routine = ScreenKeyRoutine(key))
+        routine(nullptr);
+      else
+        PkBeep();
+    }
     if (key == kPkKeyEsc && ConfirmLeave()) return 0;
     char alt = PkAltChar(key);
     for (size_t i = 0; alt && i < menus_.size(); ++i)

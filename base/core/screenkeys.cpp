@@ -121,6 +121,13 @@ int32_t Forward(PkRoutine r, TagForm* form) {
   PkBeep();
   return kPkStay;
 }
+PkRoutine* RoutineSlot(int32_t key) {
+  return key == kPkKeyShiftF2 ? &g_calculator
+         : key == kPkKeyF4     ? &g_systemDate
+         : key == kPkKeyShiftF10 ? &g_about
+                                 : nullptr;
+}
+
 int32_t KeyCalculator(TagForm* form) { return Forward(g_calculator, form); }
 int32_t KeySystemDate(TagForm* form) { return Forward(g_systemDate, form); }
 int32_t KeyAbout(TagForm* form) { return Forward(g_about, form); }
@@ -146,14 +153,16 @@ int32_t KeyCodeOf(const char* text) {
 }  // namespace
 
 PkRoutine ScreenKeyRoutineSet(int32_t key, PkRoutine routine) {
-  PkRoutine* slot = key == kPkKeyShiftF2 ? &g_calculator
-                    : key == kPkKeyF4     ? &g_systemDate
-                    : key == kPkKeyShiftF10 ? &g_about
-                                            : nullptr;
+  PkRoutine* slot = RoutineSlot(key);
   if (!slot) return nullptr;
   PkRoutine previous = *slot;
   *slot = routine;
   return previous;
+}
+
+PkRoutine ScreenKeyRoutine(int32_t key) {
+  PkRoutine* slot = RoutineSlot(key);
+  return slot ? *slot : nullptr;
 }
 
 int ScreenKeyLineAdd(PkKeyTable* table, const char* line) {

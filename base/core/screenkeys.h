@@ -39,7 +39,10 @@ ZORBASE_API int ScreenKeyLineAdd(PkKeyTable* table, const char* line);
 // Routines of the standard keys that other modules own (calculator on
 // Shift+F2, system date on F4, About box on Shift+F10). Until one is set,
 // the key beeps and the cursor stays. Returns the previous routine.
-PkRoutine ScreenKeyRoutineSet(int32_t key, PkRoutine routine);
+ZORBASE_API PkRoutine ScreenKeyRoutineSet(int32_t key, PkRoutine routine);
+// The routine set for one of those keys, null when none; windows that are no
+// form (the main window) call it with a null form.
+ZORBASE_API PkRoutine ScreenKeyRoutine(int32_t key);
 
 // Colour tables: ten sets of five PC text attributes (50 bytes).
 inline constexpr int kColorTableSize = 50;

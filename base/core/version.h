@@ -19,6 +19,9 @@ inline constexpr char kVersionAllFiles[] = "KYQueryALLFiles";
 inline constexpr int kProgramFileCount = 8;
 ZORBASE_API const char* ProgramFileName(int index);
 
+// The About box: the pages "General" and "Version Detail". Returns 0.
+ZORBASE_API int Version();
+
 // The record manager's name and version. 0, or the status of the engine's
 // version query with an empty text. out holds kEngineTextSize bytes.
 ZORBASE_API int EngineVersionText(char* out);

@@ -1,0 +1,73 @@
+// The main window's own keys on a terminal: Shift+F2 the calculator and
+// Shift+F10 the About box, as on every screen.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Vantrel() { return std::string(VANTREL_PROG_DIR) + "/vantrel"; }
+
+class MainWindowKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantrel-keys-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    company_ = dir_ + "/ACME";
+    testrun::Result made = testrun::Run({Vantrel(), "--keys", "", company_});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // Starts the program on the company in tmux, at its menu bar.
+  bool Start(testrun::Tmux* tmux) {
+    if (!tmux->Start(80, 25, Vantrel() + " '" + company_ + "'; echo EXIT=$?; exec sleep 30")) return false;
+    return tmux->WaitFor("Company: " + company_);
+  }
+  std::string dir_, company_;
+};
+
+TEST_F(MainWindowKeys, ShiftF2OpensTheCalculator) {
+  testrun::Tmux tmux;
+  if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(Start(&tmux)) << tmux.Pane();
+  tmux.Send("S-F2");
+  ASSERT_TRUE(tmux.WaitFor("[Paste]")) << tmux.Pane();
+  tmux.Send("2+3");
+  tmux.Send("Enter");
+  EXPECT_TRUE(tmux.WaitFor("5.000000")) << tmux.Pane();
+  tmux.Send("7/0=");
+  EXPECT_TRUE(tmux.WaitFor("ERROR")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("File   Edit")) << tmux.Pane();
+  EXPECT_EQ(tmux.Pane().find("[Paste]"), std::string::npos) << tmux.Pane();
+}
+
+TEST_F(MainWindowKeys, ShiftF10ShowsBothPagesOfTheAboutBox) {
+  testrun::Tmux tmux;
+  if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(Start(&tmux)) << tmux.Pane();
+  tmux.Send("S-F10");
+  ASSERT_TRUE(tmux.WaitFor("Database Information")) << tmux.Pane();
+  EXPECT_NE(tmux.Pane().find("Version 01."), std::string::npos) << tmux.Pane();
+  tmux.Send("PageDown");
+  ASSERT_TRUE(tmux.WaitFor("File Version")) << tmux.Pane();
+  EXPECT_NE(tmux.Pane().find("libZorBase.so"), std::string::npos) << tmux.Pane();
+  EXPECT_EQ(tmux.Pane().find("Database Information"), std::string::npos) << tmux.Pane();
+  tmux.Send("Escape");
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
+  tmux.Send("y");
+  EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
+}
+
+}  // namespace
