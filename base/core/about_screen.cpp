@@ -1,10 +1,6 @@
 // The About box: the pages "General" (the product, the company's database,
 // the computer and its resources) and "Version Detail" (the program files'
 // versions) in one window; PgDn, PgUp, Tab and the arrows turn the page.
-#include <sys/statvfs.h>
-#include <sys/sysinfo.h>
-#include <sys/utsname.h>
-
 #include <strings.h>
 
 #include <algorithm>
@@ -19,6 +15,7 @@
 #include "core/version.h"
 #include "panelkit/boxes.h"
 #include "panelkit/resources.h"
+#include "panelkit/sysquery.h"
 #include "panelkit/text.h"
 #include "settings/prefrecords.h"
 
@@ -81,24 +78,20 @@ GeneralFacts Gather() {
   char engine[kEngineTextSize];
   EngineVersionText(engine);
   f.engine = engine;
-  utsname un{};
-  if (uname(&un) == 0) {
-    f.processor = un.machine;
-    f.system = std::string(un.sysname) + " " + un.release;
-  }
-  struct sysinfo si {};
-  if (sysinfo(&si) == 0) {
-    double unit = si.mem_unit ? si.mem_unit : 1;
-    f.memoryTotal = Size(si.totalram * unit);
-    f.memoryFree = Size(si.freeram * unit);
-    f.pagingTotal = Size(si.totalswap * unit);
-    f.pagingFree = Size(si.freeswap * unit);
+  f.processor = PkProcessorName();
+  f.system = PkSystemName();
+  PkMemoryStatus memory;
+  if (PkMemoryStatusGet(&memory) == 0) {
+    f.memoryTotal = Size(memory.physicalTotal);
+    f.memoryFree = Size(memory.physicalFree);
+    f.pagingTotal = Size(memory.pagingTotal);
+    f.pagingFree = Size(memory.pagingFree);
   }
   std::string disk = PkTextIsBlank(f.path.c_str()) ? FolderText(st->programFolder) : f.path;
-  struct statvfs vfs {};
-  if (!disk.empty() && statvfs(disk.c_str(), &vfs) == 0) {
-    f.diskTotal = Size(static_cast<double>(vfs.f_blocks) * vfs.f_frsize);
-    f.diskFree = Size(static_cast<double>(vfs.f_bavail) * vfs.f_frsize);
+  double total = 0, available = 0;
+  if (PkDiskSpace(disk.c_str(), &total, &available) == 0) {
+    f.diskTotal = Size(total);
+    f.diskFree = Size(available);
   }
   return f;
 }
