@@ -1,4 +1,5 @@
 include(GoogleTest)
+set(_vantrel_cmake_dir ${CMAKE_CURRENT_LIST_DIR})
 
 # Test programs spend their build time compiling, not running: they build at
 # -O1 without debug information unless asked (a Debug build asks by default).
@@ -68,9 +69,14 @@ endfunction()
 
 # vantrel_export(target): the shared library exports only what its headers
 # mark with its export macro (default visibility); everything else stays
-# inside it.
+# inside it, the standard library's template instances included (a version
+# script of its own, see exports.map.in).
 function(vantrel_export target)
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  configure_file(${_vantrel_cmake_dir}/exports.map.in ${map} @ONLY)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
 # The version every program file carries (major minor build revision), read

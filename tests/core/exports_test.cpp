@@ -1,6 +1,7 @@
-// ZorBase shows other libraries and programs only what its headers mark with
-// ZORBASE_API: every exported symbol belongs to a marked function, variable
-// or class.
+// Each shared library shows other libraries and programs only what its
+// headers mark with its export macro: every exported symbol belongs to a
+// marked function, variable or class, and none is an instance of the
+// standard library's templates.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "corefiles.h"
 #include "run.h"
@@ -26,16 +28,32 @@ std::string IdentBefore(const std::string& text, size_t end) {
   return text.substr(begin, end - begin);
 }
 
-// Names marked in the headers: "class ZORBASE_API Name" and the function or
-// variable a "ZORBASE_API ..." declaration names before its '(' or '['.
-std::set<std::string> MarkedNames() {
+struct Library {
+  const char* file;    // in the program folder
+  const char* folder;  // below the source tree: its headers
+  const char* mark;    // its export macro
+};
+
+const Library kZorBase = {"libZorBase.so", "base", "ZORBASE_API"};
+const Library kOthers[] = {
+    {"libnexdb.so", "platform/nexdb", "NEXDB_EXPORT"},
+    {"libpanelkit.so", "platform/panelkit", "PANELKIT_EXPORT"},
+    {"libfindery.so", "platform/findery", "FINDERY_EXPORT"},
+    {"libreptor.so", "platform/reptor", "REPTOR_EXPORT"},
+    {"libZor-1.so", "filemenu", "ZOR1_API"},
+    {"libZor-2.so", "trans", "ZOR2_API"},
+};
+
+// Names marked in the headers: "class MARK Name" and the function or
+// variable a "MARK ..." declaration names before its '(' or '['.
+std::set<std::string> MarkedNames(const Library& lib) {
   std::set<std::string> names;
-  const std::string root = std::string(VANTREL_SOURCE_DIR) + "/base";
+  const std::string root = std::string(VANTREL_SOURCE_DIR) + "/" + lib.folder;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.path().extension() != ".h") continue;
     std::ifstream in(entry.path());
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string mark = "ZORBASE_API";
+    const std::string mark = lib.mark;
     for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + mark.size())) {
       if (at >= 8 && text.compare(at - 8, 8, "#define ") == 0) continue;
       size_t line = text.rfind('\n', at);
@@ -51,7 +69,7 @@ std::set<std::string> MarkedNames() {
         }
         continue;
       }
-      if (at >= 6 && text.compare(at - 6, 6, "class ") == 0) {
+      if ((at >= 6 && text.compare(at - 6, 6, "class ") == 0) || (at >= 7 && text.compare(at - 7, 7, "struct ") == 0)) {
         size_t begin = at + mark.size() + 1;
         size_t end = begin;
         while (end < text.size() && IdentChar(text[end])) ++end;
@@ -67,21 +85,28 @@ std::set<std::string> MarkedNames() {
 
 // The function, variable or class an exported symbol belongs to.
 std::string Owner(std::string symbol) {
-  for (const char* prefix : {"typeinfo name for ", "typeinfo for ", "vtable for ", "VTT for "})
+  for (const char* prefix : {"typeinfo name for ", "typeinfo for ", "vtable for ", "VTT for ", "guard variable for "})
     if (symbol.rfind(prefix, 0) == 0) symbol.erase(0, std::string(prefix).size());
   symbol = symbol.substr(0, symbol.find('('));
+  symbol = symbol.substr(0, symbol.find("[abi:"));
   if (symbol.rfind("ns_", 0) == 0) symbol.erase(0, symbol.find("::") + 2);
   return symbol.substr(0, symbol.find("::"));
 }
 
-TEST(ZorBaseExports, OnlyTheMarkedInterface) {
+bool FromStandardLibrary(const std::string& symbol) {
+  for (const char* ns : {"std::", "__gnu_cxx::"})
+    if (symbol.find(ns) == 0 || symbol.find(std::string(" for ") + ns) != std::string::npos) return true;
+  return false;
+}
+
+void ExpectOnlyTheMarkedInterface(const Library& lib, size_t atLeast) {
   const std::string nm = testrun::FindInPath("nm");
   if (nm.empty()) GTEST_SKIP() << "nm is not installed";
-  testrun::Result r = testrun::Run({nm, "-D", "--defined-only", "-C", corefiles::ProgDir() + "/libZorBase.so"});
+  testrun::Result r = testrun::Run({nm, "-D", "--defined-only", "-C", corefiles::ProgDir() + "/" + lib.file});
   ASSERT_EQ(r.exitCode, 0) << r.err;
 
-  const std::set<std::string> marked = MarkedNames();
-  ASSERT_GT(marked.size(), 100u);
+  const std::set<std::string> marked = MarkedNames(lib);
+  ASSERT_GE(marked.size(), atLeast);
   std::set<std::string> exported;
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
@@ -89,11 +114,40 @@ TEST(ZorBaseExports, OnlyTheMarkedInterface) {
     size_t type = line.find(' ');
     if (type == std::string::npos || line.size() < type + 3) continue;
     const std::string symbol = line.substr(type + 3);
-    if (symbol.rfind("std::", 0) == 0) continue;  // the C++ library's own
-    exported.insert(Owner(symbol));
+    // The standard library's instances belong to every program that uses
+    // them; exported, another library could come to use this one's.
+    EXPECT_FALSE(FromStandardLibrary(symbol)) << lib.file << " exports " << symbol;
+    if (!FromStandardLibrary(symbol)) exported.insert(Owner(symbol));
   }
-  ASSERT_GT(exported.size(), 100u);
-  for (const std::string& name : exported) EXPECT_TRUE(marked.count(name)) << name << " is exported but not marked";
+  ASSERT_GE(exported.size(), atLeast);
+  for (const std::string& name : exported)
+    EXPECT_TRUE(marked.count(name)) << name << " is exported by " << lib.file << " but not marked";
+}
+
+TEST(ZorBaseExports, OnlyTheMarkedInterface) { ExpectOnlyTheMarkedInterface(kZorBase, 100); }
+
+class LibraryExports : public testing::TestWithParam<Library> {};
+
+TEST_P(LibraryExports, OnlyTheMarkedInterface) { ExpectOnlyTheMarkedInterface(GetParam(), 1); }
+
+INSTANTIATE_TEST_SUITE_P(Libraries, LibraryExports, testing::ValuesIn(kOthers),
+                         [](const testing::TestParamInfo<Library>& info) {
+                           std::string name = info.param.file;
+                           name = name.substr(3, name.find('.') - 3);
+                           for (char& c : name)
+                             if (!IdentChar(c)) c = '_';
+                           return name;
+                         });
+
+// A new library is held to the same rule once it has its line above.
+TEST(LibraryExports, EveryLibraryOfTheProgramFolderIsChecked) {
+  std::set<std::string> known = {kZorBase.file};
+  for (const Library& lib : kOthers) known.insert(lib.file);
+  for (const auto& entry : std::filesystem::directory_iterator(corefiles::ProgDir())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("lib", 0) == 0 && entry.path().extension() == ".so")
+      EXPECT_TRUE(known.count(name)) << name << " has no line in the table of libraries";
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The record manager's boundary: its shared library exports the calls of
 // nexdb.h and nothing of its insides, so no other library can come to depend
-// on them. Instances of standard-library templates that every C++ library
-// exports are not its interface and are left out.
+// on them, nor on the instances of standard-library templates it made for
+// itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,14 +50,16 @@ std::vector<std::string> Exported() {
 }
 
 bool FromStandardLibrary(const std::string& name) {
-  return name.rfind("std::", 0) == 0 || name.rfind("__gnu_cxx::", 0) == 0;
+  for (const char* ns : {"std::", "__gnu_cxx::"})
+    if (name.rfind(ns, 0) == 0 || name.find(std::string(" for ") + ns) != std::string::npos) return true;
+  return false;
 }
 
 TEST(NexdbExports, TheLibraryExportsItsCallsAndNoInternals) {
   std::set<std::string> calls;
   for (const std::string& name : Exported()) {
     EXPECT_EQ(name.find("nx::"), std::string::npos) << "an internal leaves the library: " << name;
-    if (FromStandardLibrary(name)) continue;
+    EXPECT_FALSE(FromStandardLibrary(name)) << "a standard-library instance leaves the library: " << name;
     calls.insert(name.substr(0, name.find('(')));
   }
   EXPECT_EQ(calls, kInterface);
