@@ -325,10 +325,14 @@ int32_t LayoutHelp(TagForm*) {
   return kPkStay;
 }
 
-void Caption(PkKeyTable* keys, int32_t key, PkRoutine routine, const char* caption) {
-  PkKeyBind(keys, key, routine);
+// A key on the key bar, or (inMenu) in the F2 options menu.
+void Caption(PkKeyTable* keys, int32_t key, PkRoutine routine, const char* caption, bool inMenu = false) {
+  const int at = PkKeyBind(keys, key, routine);
+  if (at < 0) return;
   PkKeyCaption(keys, key, caption);
   PkKeyMenuText(keys, key, caption);
+  keys->entries[at].flags[0] = 1;
+  if (inMenu) keys->entries[at].menuKey = kPkMenuKey;
 }
 
 // ---- Edit Default Printer ----------------------------------------------------------------
@@ -394,13 +398,14 @@ void RepLayoutKeysGet(PkKeyTable* keys) {
   if (!keys) return;
   PkKeyClear(keys);
   Caption(keys, kPkKeyF1, LayoutHelp, "Help");
-  Caption(keys, kPkKeyF3, LayoutRestoreDefault, "Restore Default");
-  Caption(keys, kPkKeyF4, LayoutUndo, "Undo");
+  Caption(keys, kPkKeyF2, nullptr, "Options");
+  Caption(keys, kPkKeyF3, LayoutRestoreDefault, "Restore Default", true);
+  Caption(keys, kPkKeyF4, LayoutUndo, "Undo", true);
   Caption(keys, kPkKeyF5, LayoutPrinters, "Printers");
-  Caption(keys, kPkKeyF6, LayoutSetAsDefault, "Set As Default");
-  Caption(keys, kPkKeyF7, LayoutDefaults, "Defaults");
+  Caption(keys, kPkKeyF6, LayoutSetAsDefault, "Set As Default", true);
+  Caption(keys, kPkKeyF7, LayoutDefaults, "Defaults", true);
   Caption(keys, kPkKeyF8, LayoutTestPage, "Test Page");
-  Caption(keys, kPkKeyF9, LayoutAlignment, "Alignment");
+  Caption(keys, kPkKeyF9, LayoutAlignment, "Alignment", true);
   Caption(keys, kPkKeyF10, LayoutClose, "Close");
   PkKeyFinish(keys);
 }
@@ -420,6 +425,12 @@ int32_t ReportDisposition(RpDialogRecord* record) {
   LayoutScreen screen;
   screen.record = record;
   screen.shown = record->choice;
+  // A report that brings no set-up of its own starts from the stored one.
+  if (!record->choice.setup.printer[0] && record->choice.setup.copies == 0) {
+    TagRepSetup stored = KeyedSetup(record->params);
+    if (ReportSetupRead(&stored, record->params.baseFolder)) record->choice.setup = stored;
+    screen.shown = record->choice;
+  }
   std::vector<FieldTableEntry>& t = screen.fields;
   t.push_back(Field(kOutput, 1, 18, "%-8sm", kOutputChoices));
   t.push_back(Field(kFormat, 2, 18, "%-14sm", kFormatChoices));

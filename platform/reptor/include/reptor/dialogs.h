@@ -69,11 +69,12 @@ struct RpDialogRecord {
 
 }  // namespace rp
 
-// The built-in key tables: "Report Layout" (F1 Help, F3 Restore Default,
-// F4 Undo, F5 the printer list, F6 Set As Default, F7 Defaults, F8 Test
-// Page, F9 Alignment, F10 Close) and "Edit Default Printer" (F1 Help, F5
-// the printer list, F7 Defaults, F10 Close). Esc leaves either without a
-// choice.
+// The built-in key tables: "Report Layout" (F1 Help, F5 the printer list,
+// F8 Test Page, F10 Close on the key bar; F3 Restore Default, F4 Undo, F6
+// Set As Default, F7 Defaults and F9 Alignment in the F2 options menu) and
+// "Edit Default Printer" (F1 Help, F5 the printer list, F7 Defaults, F10
+// Close). Esc leaves either without a choice. A report that brings no
+// set-up of its own (no printer, no copies) is shown the stored one.
 REPTOR_EXPORT void RepLayoutKeysGet(PkKeyTable* keys);
 REPTOR_EXPORT void RepPrinterKeysGet(PkKeyTable* keys);
 
