@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "panelkit/files.h"
 
@@ -26,6 +27,11 @@ int FileWriteReplace(const char* path, const std::string& bytes) {
       PkFileSync(handle) != 0)
     error = errno ? errno : EIO;
   if (PkFileClose(handle) != 0 && !error) error = errno ? errno : EIO;
+  // The file keeps its permissions.
+  std::error_code ec;
+  const std::filesystem::file_status old = std::filesystem::status(path, ec);
+  if (!error && !ec && std::filesystem::exists(old))
+    std::filesystem::permissions(work, old.permissions(), std::filesystem::perm_options::replace, ec);
   if (!error && PkFileRename(work.c_str(), path) != 0) error = errno ? errno : EIO;
   if (error) PkFileDelete(work.c_str());
   return error;

@@ -292,7 +292,7 @@ struct Editor {
     std::snprintf(left, sizeof left, "%4d K ", available / 1024);
     const char* modeText = mode == 'B' ? "   Block    " : mode == 'O' ? " Overstrike " : "   Insert   ";
     std::snprintf(right, sizeof right, " Line:%5d Col: %4d", line, column);
-    std::string status(static_cast<size_t>(width + 1), ' ');
+    std::string status(static_cast<size_t>(std::max(0, PkWindowColumns(&window))), ' ');
     size_t at = 0;
     for (const char* part : {static_cast<const char*>(left), modeText}) {
       const size_t n = std::strlen(part);
@@ -983,7 +983,9 @@ int TextEditorRun(int row, int column, int height, int width, int lineLength, in
   ed.winTop = row;
   ed.winLeft = column;
   ScreenColorsGet(ed.window.colors, kColorsPickList);
-  if (PkWindowOpen(&ed.window, row, column, row + height, column + width + 1, kPkFrameSingle, 0, 32, nullptr) != 0) {
+  // The right frame falls off an 80-column screen: the window ends at its edge.
+  const int right = std::min(column + width + 1, kPkScreenColumns - 1);
+  if (PkWindowOpen(&ed.window, row, column, row + height, right, kPkFrameSingle, 0, 32, nullptr) != 0) {
     MsgShow(kMsgNoMemory, kMsgOwnHelp);
     return 1;
   }

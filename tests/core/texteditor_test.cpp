@@ -210,6 +210,15 @@ TEST_F(TextEditorTest, ASaveIntoAReadOnlyFolderShows308AndLeavesTheFile) {
       << "no work file left";
 }
 
+TEST_F(TextEditorTest, ASavedFileKeepsItsPermissions) {
+  Write(Path("P.TXT"), "a\r\n");
+  ASSERT_EQ(::chmod(Path("P.TXT").c_str(), 0600), 0);
+  EXPECT_EQ(Run("\"b\" F10", "P.TXT", "a\r\n"), std::string("ba\r\n\x1a"));
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("P.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 TEST_F(TextEditorTest, TheCallersHandleComesBackOpen) {
   Write(Path("H.TXT"), "a\r\n");
   int handle = -1;
