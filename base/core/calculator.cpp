@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdarg>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,15 @@
 #include "panelkit/util.h"
 
 namespace {
+
+// printf into a buffer of the state (a value's text never fills it).
+void Print(char* out, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void Print(char* out, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(out, size, format, args);
+  va_end(args);
+}
 
 // Significant digits of the general format without a target field.
 constexpr int kGeneralDigits = 12;
@@ -58,7 +68,19 @@ void CalcState::ShowEntry() {
   std::snprintf(display_, sizeof display_, "%s%s", sign_ == '-' ? "-" : "", entryLength_ ? entry_ : "0");
 }
 
+std::string CalcState::DisplayFitting(int width) const {
+  std::string text = display_;
+  if (static_cast<int>(text.size()) <= width || entryLength_ > 0) return text;
+  for (int digits = 15; digits > 0; --digits) {
+    char fit[64];
+    std::snprintf(fit, sizeof fit, "%.*g", digits, shown_);
+    if (static_cast<int>(std::strlen(fit)) <= width) return fit;
+  }
+  return "ERROR";
+}
+
 void CalcState::ShowValue(double value) {
+  shown_ = value;
   sign_ = 0;
   double magnitude = std::fabs(value);
   if (value == 0) {
@@ -68,13 +90,13 @@ void CalcState::ShowValue(double value) {
   } else if (general_) {
     int digits = canPaste_ ? width_ - 1 : kGeneralDigits;
     if (digits < 1) digits = 1;
-    std::snprintf(display_, sizeof display_, "%.*g", digits, value);
+    Print(display_, sizeof display_, "%.*g", digits, value);
     size_t n = std::strlen(display_);
     if (n && display_[n - 1] == '.') display_[n - 1] = 0;
   } else if (canPaste_) {
-    std::snprintf(display_, sizeof display_, "%.*f", decimals_, value);
+    Print(display_, sizeof display_, "%.*f", decimals_, value);
   } else {
-    std::snprintf(display_, sizeof display_, "%f", value);
+    Print(display_, sizeof display_, "%f", value);
   }
   entryLength_ = 0;
   entry_[0] = 0;

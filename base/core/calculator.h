@@ -2,6 +2,7 @@
 // "RSCALCULATOR" that shows it (CalculatorRun).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/export.h"
 #include "panelkit/panelkit.h"
@@ -36,6 +37,9 @@ class ZORBASE_API CalcState {
   int Key(int32_t key);
 
   const char* Display() const { return display_; }        // sign prefix and value
+  // The display for a window of width columns: a value too long for it in
+  // the general form with the digits that fit (never cut).
+  std::string DisplayFitting(int width) const;
   const char* OperatorLabel() const;                       // of the pending operator
   bool CanPaste() const { return canPaste_; }
   bool GeneralFormat() const { return general_; }
@@ -60,5 +64,6 @@ class ZORBASE_API CalcState {
   char key_ = 0, previous_ = 0;
   char entry_[kCalcEntryMax + 1] = {};
   int entryLength_ = 0;
-  char display_[64] = "0";
+  char display_[128] = "0";
+  double shown_ = 0;  // the value shown, when the display holds no entry
 };

@@ -108,7 +108,7 @@ void CalculatorWindow::Draw() {
   PkWindowWrite(&window_, op.row, op.col, -1, text);
   const Place& value = places_[kValueControl - kLayoutBase];
   char shown[kValueWidth + 1];
-  std::snprintf(shown, sizeof shown, "%*.*s", kValueWidth, kValueWidth, calc_->Display());
+  std::snprintf(shown, sizeof shown, "%*.*s", kValueWidth, kValueWidth, calc_->DisplayFitting(kValueWidth).c_str());
   PkWindowWrite(&window_, value.row, value.col, -1, shown);
   PkCursorSet(0, 0, false);
 }
@@ -164,9 +164,8 @@ int32_t CalculatorRun(TagForm* form) {
   }
   CalculatorWindow window(&calc);
   if (window.Run() && table) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s", calc.Display());
-    PkFieldSet(table, number, PkTextTrim(text));
+    std::string text = calc.Display();
+    PkFieldSet(table, number, text.c_str());
   }
   return kPkStay;
 }

@@ -82,6 +82,17 @@ TEST(CalcKeys, SequencesShowTheirValue) {
   }
 }
 
+TEST(CalcKeys, AValueTooLongForTheWindowIsShownWhole) {
+  CalcState calc;
+  Type(&calc, "99999999999*99999999999=");
+  EXPECT_GT(std::string(calc.Display()).size(), 28u);
+  EXPECT_EQ(calc.DisplayFitting(28), "9.9999999998e+21");
+  Type(&calc, "CC1234567890123456");
+  EXPECT_EQ(calc.DisplayFitting(28), "1234567890123456") << "an entry always fits";
+  Type(&calc, "=");
+  EXPECT_EQ(calc.DisplayFitting(28), "1234567890123456.000000");
+}
+
 TEST(CalcKeys, PasteChecksTheTargetField) {
   struct Case {
     const char* picture;  // null: no field
@@ -105,9 +116,13 @@ TEST(CalcKeys, PasteChecksTheTargetField) {
   };
   for (const Case& c : cases) {
     CalcState calc;
-    if (c.picture) ASSERT_TRUE(calc.SetTargetPicture(c.picture)) << c.picture;
+    if (c.picture) {
+      ASSERT_TRUE(calc.SetTargetPicture(c.picture)) << c.picture;
+    }
     EXPECT_EQ(Type(&calc, c.keys), c.result) << c.keys;
-    if (c.shown) EXPECT_STREQ(calc.Display(), c.shown) << c.keys;
+    if (c.shown) {
+      EXPECT_STREQ(calc.Display(), c.shown) << c.keys;
+    }
   }
   CalcState text;
   EXPECT_FALSE(text.SetTargetPicture("%-10sC"));
