@@ -174,6 +174,48 @@ TEST_F(TextEditorTest, EditingKeys) {
   }
 }
 
+TEST_F(TextEditorTest, KeysThatCannotDoTheirWorkSaySo) {
+  struct Case {
+    const char* script;
+    int message;
+    std::string after;  // the file after F10
+  };
+  const std::string before = "abcdef\r\nghij\r\n";
+  const Case cases[] = {
+      {"Alt+I Enter F10", 305, std::string("abcdef\r\nghij\r\n\x1a")},
+      {"Down*5 Alt+B Enter F10", 304, std::string("abcdef\r\nghij\r\n\x1a")},
+      // The joined line is cut at what a line may hold (7 of a length of 8).
+      {"End Del Enter F10", 270, std::string("abcdefg\r\n\x1a")},
+      // The replacement would make the first line reach the line length.
+      {"Alt+R \"abc\" Tab \"abcde\" Enter Enter Enter F10", 297, std::string("abcdef\r\nghij\r\n\x1a")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Write(Path("MSG.TXT"), before);
+    ScreenRecorder keys(c.script);
+    EXPECT_EQ(Edit(&keys, "MSG.TXT", 8), 0);
+    EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    EXPECT_EQ(Read(Path("MSG.TXT")), c.after);
+  }
+}
+
+TEST_F(TextEditorTest, ReplaceSkipsAndStopsWhenTold) {
+  // Skip the first, replace the second, stop (Esc) at the third.
+  EXPECT_EQ(Run("Alt+R \"x\" Tab \"y\" Enter \"S\" \"R\" Esc F10", "REPL.TXT", "x x x\r\n"),
+            std::string("x y x\r\n\x1a"));
+}
+
+TEST_F(TextEditorTest, AltWSavesAndStays) {
+  ScreenRecorder keys("\"a\" Alt+W \"b\" Esc \"D\"");
+  Write(Path("W.TXT"), "");
+  EXPECT_EQ(Edit(&keys, "W.TXT"), 0);
+  EXPECT_EQ(Read(Path("W.TXT")), std::string("a\r\n\x1a")) << "what was typed after Alt+W is not saved";
+  ScreenRecorder again("\"x\" Alt+W Esc");
+  EXPECT_EQ(Edit(&again, "W.TXT"), 0);
+  EXPECT_FALSE(again.SawMessage(1061)) << "Alt+W clears the changed mark";
+  EXPECT_EQ(Read(Path("W.TXT")), std::string("xa\r\n\x1a"));
+}
+
 TEST_F(TextEditorTest, AFullLineRefusesTyping) {
   ScreenRecorder keys("\"abcde\" Enter F10");
   EXPECT_EQ(Edit(&keys, "FULL.TXT", 5), 0);
@@ -234,11 +276,24 @@ TEST_F(TextEditorTest, TheCallersHandleComesBackOpen) {
 }
 
 TEST_F(TextEditorTest, F5SaysTheVariablesAreNotAvailable) {
-  ScreenRecorder keys("F5 Enter Esc");
-  int handle = -1;
   Write(Path("V.TXT"), "a\r\n");
-  EXPECT_EQ(TextEditorRun(2, 1, 20, 77, 140, &handle, Path("V.TXT").c_str(), true, 0), 0);
-  EXPECT_TRUE(keys.SawMessage(310)) << keys.All();
+  int handle = -1;
+  {
+    ScreenRecorder keys("F5 Enter Esc");
+    EXPECT_EQ(TextEditorRun(2, 1, 20, 77, 140, &handle, Path("V.TXT").c_str(), true, 0), 0);
+    EXPECT_TRUE(keys.SawMessage(310)) << keys.All();
+  }
+  {
+    ScreenRecorder keys("Alt+B F5 Enter Esc Esc");
+    EXPECT_EQ(TextEditorRun(2, 1, 20, 77, 140, &handle, Path("V.TXT").c_str(), true, 0), 0);
+    EXPECT_TRUE(keys.SawMessage(303)) << "not in block mode";
+    EXPECT_FALSE(keys.SawMessage(310));
+  }
+  {
+    ScreenRecorder keys("F5 Esc");
+    EXPECT_EQ(TextEditorRun(2, 1, 20, 77, 140, &handle, Path("V.TXT").c_str(), false, 0), 0);
+    EXPECT_FALSE(keys.SawMessage(310)) << "without variables F5 does nothing";
+  }
 }
 
 }  // namespace
