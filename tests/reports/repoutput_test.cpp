@@ -7,6 +7,7 @@
 
 #include "corefiles.h"
 #include "core/datafiles.h"
+#include "core/version.h"
 #include "writertest.h"
 
 using namespace wt;
@@ -258,7 +259,11 @@ TEST_F(Layout, HtmlFileHeadEscapedLinesAndEnd) {
     ReportWriteText(&r, "<b>& bold</b>", 0, 1);
     ReportEnd(&r);
     const std::string width = wide ? "1" : "3";
-    const std::string version = "Version 01.00.00.001";
+    // The program files' version, or the text that says there is none.
+    char versionText[kVersionTextSize];
+    VersionGetText(versionText);
+    const std::string version = versionText;
+    EXPECT_TRUE(version.rfind("Version ", 0) == 0 || version == "No version information available.") << version;
     const std::string pad(static_cast<size_t>(wide ? 136 : 80) - 13, ' ');
     const std::string expected =
         "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"

@@ -13,6 +13,7 @@
 #include "core/datafiles.h"
 #include "core/messages.h"
 #include "core/sharedstate.h"
+#include "core/version.h"
 #include "panelkit/boxes.h"
 #include "panelkit/files.h"
 #include "panelkit/memory.h"
@@ -24,15 +25,6 @@
 #include "reports/writer/writer.h"
 
 namespace {
-
-// The program's version as the HTML header names it, until the program
-// files' own version can be read.
-constexpr int kBuiltInVersion[4] = {1, 0, 0, 1};
-
-void VersionText(char* out, size_t size) {
-  std::snprintf(out, size, "Version %02d.%02d.%02d.%03d", kBuiltInVersion[0], kBuiltInVersion[1],
-                kBuiltInVersion[2], kBuiltInVersion[3]);
-}
 
 ReportSetupCalls g_setupCalls;
 
@@ -355,8 +347,9 @@ int ReportHtmlStart(TagRepInfo* report) {
   block->handle = handle;
   block->fontSize = report->wide ? 1 : 3;
 
-  char version[64];
-  VersionText(version, sizeof version);
+  // Without a readable version the header names that instead.
+  char version[kVersionTextSize] = {};
+  VersionGetText(version);
   const std::string versionHtml = ReportHtmlEscape(PkTextForPeople(version, std::strlen(version)));
   std::string header;
   for (int i = 0; i <= 9; ++i) {
