@@ -281,6 +281,23 @@ TEST_F(Heading, TheBoxGoesToTheEngineAndSaysWhetherItWasTaken) {
   ReportEnd(&r);
 }
 
+TEST_F(Heading, TheRuledVariantDrawsRulesAndRightAlignsNumbers) {
+  TagRepInfo r;
+  StartRecorded(&r);
+  ReportWriteTokensRuled(&r, "Total|-----|  12.50|====", 2, 1, "|");
+  const auto rules = Rec().Of(rp::kRpRule);
+  ASSERT_EQ(rules.size(), 2u);
+  EXPECT_EQ(rules[0].As<rp::RpRulePacket>().fill, '-');
+  EXPECT_EQ(rules[0].As<rp::RpRulePacket>().columnFrom, 2 + 6);
+  EXPECT_EQ(rules[1].As<rp::RpRulePacket>().fill, '=');
+  std::vector<std::pair<std::string, int>> texts;
+  for (const Sent& s : Rec().Of(rp::kRpText)) texts.emplace_back(s.Text(), s.As<rp::RpTextPacket>().alignment);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], std::make_pair(std::string("Total"), kRepAlignLeft));
+  EXPECT_EQ(texts[1], std::make_pair(std::string("12.50"), kRepAlignRight));
+  ReportEnd(&r);
+}
+
 // ---- Address blocks ------------------------------------------------------------------------
 
 struct AddressBlock {

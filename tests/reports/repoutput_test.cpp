@@ -171,6 +171,23 @@ TEST_F(Layout, ThePrinterSetUpChosenGoesIntoTheReport) {
   ReportEnd(&r);
 }
 
+TEST_F(Layout, TextsWiderThanTheirFieldsComeBackWholeWhenLeftAlone) {
+  TagRepInfo r = Zeroed();
+  r.outputKind = kRepExport;
+  r.exportKind = kRepExportPaged;
+  SharedStateGet()->reportOutputKind = kRepExport;
+  const std::string path = dir_ + "/" + std::string(120, 'e') + ".txt";
+  std::snprintf(r.exportPath, sizeof r.exportPath, "%s", path.c_str());
+  rp::TagRepSetup setup = DefaultSetup();
+  const std::string printer = "Printer " + std::string(100, 'p');
+  std::snprintf(setup.printer, sizeof setup.printer, "%s", printer.c_str());
+  ReportSetupPut(&r, setup);
+  ASSERT_EQ(Start(&r, "F10"), 1) << recorder_->All();
+  EXPECT_EQ(std::string(r.exportPath), path);
+  EXPECT_EQ(std::string(ReportSetupOf(r).printer), printer);
+  ReportEnd(&r);
+}
+
 // ---- Paths ------------------------------------------------------------------------------
 
 TEST(ReportFilePathComplete, CompletesUnderTheProgramFolderAndAddsTheFormatsExtension) {

@@ -156,6 +156,10 @@ TEST(SelRange, MatchModeWithATextTestsTheBoundsSetBefore) {
   EXPECT_TRUE(RangeIsValid(&r));
   RangeSetMatch(&r, std::string(400, 'x').c_str());
   EXPECT_EQ(std::strlen(r.match), 254u) << "cut to its field";
+  RangeSetBounds(&r, std::string(300, 'a').c_str(), std::string(300, 'z').c_str());
+  EXPECT_EQ(std::strlen(r.lower), 254u);
+  EXPECT_EQ(std::strlen(r.upper), 254u);
+  EXPECT_EQ(r.match[0], 'x') << "the fields next to them are untouched";
 }
 
 TEST(SelRange, CharacterAndFloatingFields) {

@@ -49,6 +49,16 @@ void Put(char* field, size_t width, const std::string& text) {
   std::memcpy(field, text.data(), std::min(text.size(), width - 1));
 }
 
+// A field narrower than the text it was given shows the text's beginning:
+// left as shown, the whole text stands.
+std::string Kept(const FieldTableEntry* table, int number, const std::string& given) {
+  const std::string shown = PkFieldText(table, number);
+  if (shown.size() < given.size() && given.compare(0, shown.size(), shown) == 0 &&
+      given.find_first_not_of(' ', shown.size()) != std::string::npos && !shown.empty())
+    return given;
+  return shown;
+}
+
 int32_t Number(const FieldTableEntry* table, int number) {
   const double v = PkFieldNumber(table, number);
   return v < 0 ? 0 : v > 2147483647.0 ? 2147483647 : static_cast<int32_t>(v);
@@ -106,7 +116,7 @@ struct SetupFields {
     PkFieldRedisplay(t, 0);
   }
   void Take(const FieldTableEntry* t, TagRepSetup* s) const {
-    Put(s->printer, sizeof s->printer, PkFieldText(t, Printer()));
+    Put(s->printer, sizeof s->printer, Kept(t, Printer(), Text(s->printer, sizeof s->printer)));
     const int paper = std::clamp(PkChoiceGet(t, Paper()), 1, 6);
     s->paperCode = kPaperCodes[paper - 1];
     Put(s->paperName, sizeof s->paperName, kPaperNames[paper - 1]);
@@ -182,13 +192,15 @@ struct LayoutScreen : PkFormController {
   TagForm form{};
   std::vector<FieldTableEntry> fields;
   RpDialogRecord* record = nullptr;
-  RpLayoutChoice shown{};  // what the dialog opened with (Undo)
+  RpLayoutChoice shown{};    // what the dialog opened with (Undo)
+  RpLayoutChoice current{};  // what the fields were last given
   bool confirmed = false;
 };
 
 LayoutScreen* Layout(TagForm* form) { return PkController<LayoutScreen>(form); }
 
 void LayoutShow(LayoutScreen* s, const RpLayoutChoice& c) {
+  s->current = c;
   FieldTableEntry* t = s->fields.data();
   PkChoiceSet(t, kOutput, std::clamp<int>(c.outputKind, 1, 4));
   PkChoiceSet(t, kFormat, std::clamp<int>(c.fileFormat, 0, 6) + 1);
@@ -210,17 +222,18 @@ void LayoutShow(LayoutScreen* s, const RpLayoutChoice& c) {
 // The choice as the fields show it now, over the record's.
 RpLayoutChoice LayoutTake(LayoutScreen* s) {
   const FieldTableEntry* t = s->fields.data();
-  RpLayoutChoice c = s->record->choice;
+  RpLayoutChoice c = s->current;
   c.outputKind = static_cast<uint8_t>(std::clamp(PkChoiceGet(t, kOutput), 1, 4));
   c.fileFormat = static_cast<uint8_t>(std::clamp(PkChoiceGet(t, kFormat), 1, 7) - 1);
   const std::string quote = PkFieldText(t, kQuote), delimiter = PkFieldText(t, kDelimiter);
   c.quoteChar = quote.empty() ? 0 : static_cast<uint8_t>(quote[0]);
   c.delimiter = delimiter.empty() ? 0 : static_cast<uint8_t>(delimiter[0]);
-  Put(c.outputPath, sizeof c.outputPath, PkFieldText(t, kPath));
+  Put(c.outputPath, sizeof c.outputPath, Kept(t, kPath, Text(c.outputPath, sizeof c.outputPath)));
   kLayoutSetup.Take(t, &c.setup);
   c.exportKind = kExportKinds[std::clamp(PkChoiceGet(t, kExportKind), 1, 4) - 1];
   const bool pdfFile = c.outputKind == 2 && PkFieldText(t, kLayoutSetup.Printer()) == kRpPdfFile;
-  Put(c.exportPath, sizeof c.exportPath, PkFieldText(t, pdfFile ? kPdfPath : kExportPath));
+  Put(c.exportPath, sizeof c.exportPath,
+      Kept(t, pdfFile ? kPdfPath : kExportPath, Text(c.exportPath, sizeof c.exportPath)));
   if (c.outputKind == 2 && !pdfFile) c.exportPath[0] = 0;
   c.openWhenDone = PkChoiceGet(t, kOpenWhenDone) == 2 ? 1 : 0;
   return c;
