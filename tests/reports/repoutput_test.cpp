@@ -2,6 +2,7 @@
 // files, HTML and CSV files, saving set-up values and Edit Default Printer.
 #include "reports/writer/repoutput.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -424,6 +425,49 @@ TEST_F(Layout, EditDefaultPrinterStoresTheStationsSetUpAndShowsItAgain) {
   EXPECT_TRUE(refused.Saw("Copies must be 1 to 999.")) << refused.All();
   ASSERT_EQ(ReportSetupRead(&stored, BasePath()), 1);
   EXPECT_EQ(stored.copies, 2);
+}
+
+// A CUPS of the test's own first on PATH: two destinations, one of which
+// takes no jobs.
+class FakeCups : public Layout {
+ protected:
+  void SetUp() override {
+    Layout::SetUp();
+    const std::string bin = dir_ + "/bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/lpstat") << "#!/bin/sh\n"
+                                      "case \"$1\" in\n"
+                                      "-a) echo 'Office accepting requests since Mon 14 Dec 2026'\n"
+                                      "    echo 'Broken not accepting requests since Mon 14 Dec 2026' ;;\n"
+                                      "-v) [ \"$2\" = Office ] && echo 'device for Office: ipp://office.local/ipp/print' ;;\n"
+                                      "-d) echo 'system default destination: Office' ;;\n"
+                                      "esac\n";
+    std::filesystem::permissions(bin + "/lpstat", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    oldPath_ = path ? path : "";
+    setenv("PATH", (bin + ":" + oldPath_).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", oldPath_.c_str(), 1);
+    Layout::TearDown();
+  }
+  std::string oldPath_;
+};
+
+TEST_F(FakeCups, F5OnThePrinterListsTheAcceptingPrintersAndPdfFile) {
+  TagRepInfo r = Zeroed();
+  ScreenRecorder* screens = nullptr;
+  ASSERT_EQ(Start(&r, "\"P\" Tab*5 F5 Enter F10", &screens), 1) << recorder_->All();
+  EXPECT_TRUE(screens->Saw("Office")) << screens->All();
+  EXPECT_TRUE(screens->Saw("PDF file")) << screens->All();
+  EXPECT_FALSE(screens->Saw("Broken")) << screens->All();
+  EXPECT_STREQ(ReportSetupOf(r).printer, "Office");
+  ReportEnd(&r);
+  char port[rp::kRpPortSize];
+  PrinterPortGet("  Office  ", port);
+  EXPECT_STREQ(port, "ipp://office.local/ipp/print");
+  PrinterPortGet("", port);
+  EXPECT_STREQ(port, "") << "the recording engine's default printer is unknown to CUPS";
 }
 
 TEST(PrinterPortGet, AnUnknownPrinterGivesAnEmptyPort) {
