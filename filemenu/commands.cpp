@@ -4,6 +4,7 @@
 // screen is not built yet runs NotAvailable, which says so and refuses it.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "commandtable.h"
@@ -18,6 +19,7 @@
 #include "panelkit/boxes.h"
 #include "panelkit/resources.h"
 #include "reports/companystatus.h"
+#include "reports/writer/repoutput.h"
 #include "settings/systemdate.h"
 
 namespace {
@@ -90,6 +92,14 @@ int Leave(const char*) {
   return 0;
 }
 
+int DefaultPrinter(const char*) {
+  SharedState* st = State();
+  char station[15] = {};
+  std::memcpy(station, st->stationId, sizeof station - 1);
+  DefaultPrinterEdit(st->baseFolder, station, kGenericReport);
+  return 0;
+}
+
 int HelpContext(const char*) {
   HelpShowContext(2);
   return 0;
@@ -105,7 +115,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdCopyCompany, &NotAvailable},
     {kCmdSetupWizard, &NotAvailable},
     {kCmdSystemDate, &SystemDate},
-    {kCmdDefaultPrinter, &NotAvailable},
+    {kCmdDefaultPrinter, &DefaultPrinter},
     {kCmdImport, &NotAvailable},
     {kCmdExportChartOfAccounts, &NotAvailable},
     {kCmdExportTransactions, &NotAvailable},

@@ -56,7 +56,7 @@ class Dispatch : public Company {
 enum Reach { kHandler, kNotAvailableEntry, kNotInTable };
 
 Reach Expected(int32_t command) {
-  static const std::set<int32_t> handlers = {100, 102, 103, 104, 105, 106, 147};
+  static const std::set<int32_t> handlers = {100, 102, 103, 104, 105, 106, 147, 148};
   static const std::set<int32_t> absent = {108, 109, 118, 119, 132, 138, 139, 142};
   if (handlers.count(command)) return kHandler;
   if (absent.count(command)) return kNotInTable;
@@ -99,6 +99,12 @@ TEST_F(Dispatch, TheNotAvailableEntryNamesTheMenuText) {
   users::Screens screens{kPkKeyEnter};
   EXPECT_EQ(Run(kCmdVendors), -1);
   EXPECT_TRUE(screens.Saw("\"&Vendors...\"") || screens.Saw("\"Vendors...\"")) << screens.All();
+}
+
+TEST_F(Dispatch, TheDefaultPrinterIsTheStationsForTheGenericReport) {
+  users::Screens screens{kPkKeyEsc, kPkKeyEsc};
+  EXPECT_EQ(Run(kCmdDefaultPrinter), 0);
+  EXPECT_TRUE(screens.Saw("Edit Default Printer")) << screens.All();
 }
 
 TEST_F(Dispatch, PriceBreaksRunOnlyOnADirectCall) {
