@@ -111,7 +111,7 @@ TEST_F(Layout, AnEngineWithoutLinesPerPageGivesMessage1581AndNoStart) {
   ScreenRecorder* screens = nullptr;
   EXPECT_EQ(Start(&r, "F10", &screens), 0);
   EXPECT_TRUE(screens->SawMessage(kMsgNoLinesPerPage)) << screens->All();
-  EXPECT_TRUE(Rec().ended) << "the job that was opened is ended";
+  EXPECT_FALSE(Rec().ended) << "no empty page is shown or printed";
   EXPECT_EQ(r.engineHandle, 0);
 }
 

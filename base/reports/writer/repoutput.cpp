@@ -491,9 +491,9 @@ int ReportOutputApply(TagRepInfo* report) {
       std::memcpy(report->exportPath, done.c_str(), done.size() + 1);
   }
   if (!ReportOutputOpen(report)) return kRepApplyNotOpened;
-  // An engine that answers no lines per page would never break a page.
+  // An engine that answers no lines per page would never break a page. Its
+  // job is dropped, not ended: ending it would show or print an empty page.
   if (report->linesPerPage == -1) {
-    if (report->engineHandle > 0) ReportEngineClose(report->engineHandle);
     report->engineHandle = 0;
     MsgShow(kMsgNoLinesPerPage, kMsgOwnHelp);
     return kRepApplyNoLines;
