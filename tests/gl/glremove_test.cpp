@@ -5,9 +5,10 @@
 
 #include "glcompany.h"
 
-using namespace gltest;
+// A namespace of its own: test sources may be compiled together.
+namespace glremovetest {
 
-namespace {
+using namespace gltest;
 
 class GLRemove : public GLCompany {
  protected:
@@ -270,4 +271,4 @@ TEST_F(GLRemove, UndoGoesOnPastAFailureButAnswersFalse) {
   for (const auto& [key, g] : GLByKey()) EXPECT_EQ(Ref(g), "DELETED") << key;
 }
 
-}  // namespace
+}  // namespace glremovetest

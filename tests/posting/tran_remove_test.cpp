@@ -15,9 +15,8 @@
 #include "posting/tran_remove.h"
 #include "records/history_record.h"
 
-using oitest::Pad;
-
-namespace {
+// A namespace of its own: test sources may be compiled together.
+namespace removetest {
 
 std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -780,4 +779,4 @@ TEST(DocRemoval, EffectOfEachKindOnTheProduct) {
   EXPECT_DOUBLE_EQ(p.historyQtySold[0], 0);
 }
 
-}  // namespace
+}  // namespace removetest
