@@ -117,6 +117,19 @@ TEST_F(Heading, ATextFileHeadingSharesTheTimeWithTheNameAndLeavesOneBlankLine) {
   EXPECT_EQ(Read(path), expected);
 }
 
+TEST_F(Heading, AHalfWidthLaysTheHeadingOutOnTwiceItAndPutsTheWidthBack) {
+  TagRepInfo r;
+  const std::string path = Path("half.prn");
+  StartOnFile(&r, kRepFormatText, path);
+  ReportPageHeader(&r, 60, 0);
+  EXPECT_EQ(r.lineWidth, 80);
+  ReportEnd(&r);
+  const std::string text = Read(path);
+  const std::string first = text.substr(0, text.find("\r\n"));
+  EXPECT_EQ(first.size(), 120u);
+  EXPECT_EQ(first.find("Page no. 1"), 120u - 10) << first;
+}
+
 TEST_F(Heading, ACompanyWithoutAddressLinesGivesOneLineAndNoBlankSlots) {
   PutCompany("Solo Trading", "", "");
   CompanyRec c{};
