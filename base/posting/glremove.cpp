@@ -36,8 +36,8 @@ bool Skipped(const TagRecPayHeader& h, bool) { return IsSet(h.posted) || IsSet(h
 bool CBaseGL::DeleteTran(const char* journal, const char* number, int op) {
   if (!OpenTables()) return false;
   char kb[nx::kMaxKeyLength] = {};
-  std::memcpy(kb, journal, strnlen(journal, kJournalCodeSize));
-  std::memcpy(kb + kJournalCodeSize, number, strnlen(number, kTransNumberSize));
+  if (journal) std::memcpy(kb, journal, strnlen(journal, kJournalCodeSize));
+  if (number) std::memcpy(kb + kJournalCodeSize, number, strnlen(number, kTransNumberSize));
   const int16_t h = GLHdrHdl();
   int16_t keyPath = 0, lock = 0;
   NxGetDefaults(h, &keyPath, &lock);
