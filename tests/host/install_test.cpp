@@ -123,6 +123,27 @@ TEST_F(InstallTest, InstallingAgainUpdatesTheProgramAndKeepsTheBooks) {
   EXPECT_NE(reopened.out.find("Company: " + prog_ + "/ZORFILES"), std::string::npos) << reopened.out;
 }
 
+// The base files the start-up check asks for are installed with the
+// program; one missing is named and the program ends.
+TEST_F(InstallTest, TheBaseFilesAreInstalledAndAMissingOneIsNamed) {
+  testrun::Result installed = Install();
+  ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+  for (const char* help : {"WZORDTL.HLP", "WZORNDX.HLP"})
+    EXPECT_TRUE(fs::is_regular_file(prog_ + "/ZOR4BASE/" + help)) << help;
+  for (const char* file : {"WZORPRN.DB", "WZORVAR.DB"})
+    EXPECT_EQ(InChild([&] { return int(NxExists((prog_ + "/ZOR4BASE/" + file).c_str())); }), 0) << file;
+
+  std::string prog = dir_ + "/novars";
+  fs::copy(prog_, prog, fs::copy_options::recursive);
+  ASSERT_EQ(InChild([&] { return int(NxDelete((prog + "/ZOR4BASE/WZORVAR.DB").c_str())); }), 0);
+  std::string company = dir_ + "/books";
+  testrun::Result r = testrun::Run({prog + "/vantrel", "--keys", "", company});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find(" A file is missing from the Vantrel BASE subdirectory : WZORVAR.DB "), std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(company)) << "no company folder is made";
+}
+
 // A program file that is missing or not a data file stops the program
 // before it touches the company, and the message names that file.
 TEST_F(InstallTest, AMissingOrDamagedProgramFileIsNamed) {

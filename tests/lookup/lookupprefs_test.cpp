@@ -14,7 +14,7 @@ namespace {
 
 using corefiles::Reports;
 
-LookupPrefs Defaults() {
+LookupPrefs LookupDefaults() {
   LookupPrefs p;
   LookupPrefsInit(reinterpret_cast<char*>(&p));
   return p;
@@ -23,7 +23,7 @@ LookupPrefs Defaults() {
 class LookupPrefsRecord : public prefs::CompanyFolder {};
 
 TEST_F(LookupPrefsRecord, TheDefaultRecord) {
-  LookupPrefs p = Defaults();
+  LookupPrefs p = LookupDefaults();
   EXPECT_EQ(std::memcmp(p.key, "0LookUps       ", 16), 0);
   const unsigned char* b = reinterpret_cast<const unsigned char*>(&p);
   for (int i = 16; i < 32; ++i) EXPECT_EQ(b[i], 'C') << i;
@@ -32,7 +32,7 @@ TEST_F(LookupPrefsRecord, TheDefaultRecord) {
 }
 
 TEST_F(LookupPrefsRecord, AStoredRecordIsReadAndKept) {
-  LookupPrefs stored = Defaults();
+  LookupPrefs stored = LookupDefaults();
   stored.masterOrders[1] = 'N';
   stored.transOrders[3] = 'C';
   Put(stored);
@@ -48,7 +48,7 @@ TEST_F(LookupPrefsRecord, AMissingRecordGivesTheDefaultsAndOneReportOfTheRead) {
   LookupPrefs got{};
   std::memset(&got, 'x', sizeof got);
   EXPECT_EQ(LookupPrefsRead(0, reinterpret_cast<char*>(&got)), nx::kKeyNotFound);
-  LookupPrefs defaults = Defaults();
+  LookupPrefs defaults = LookupDefaults();
   EXPECT_EQ(std::memcmp(&got, &defaults, sizeof got), 0);
   EXPECT_EQ(std::memcmp(LookupPrefsCopy(), &defaults, sizeof defaults), 0);
   ASSERT_EQ(Reports().size(), 1u) << "reported once";
@@ -57,7 +57,7 @@ TEST_F(LookupPrefsRecord, AMissingRecordGivesTheDefaultsAndOneReportOfTheRead) {
 }
 
 TEST_F(LookupPrefsRecord, NoGeneralFileIsSilentAndLeavesTheCopy) {
-  LookupPrefs stored = Defaults();
+  LookupPrefs stored = LookupDefaults();
   stored.masterOrders[0] = 'D';
   Put(stored);
   ASSERT_EQ(LookupPrefsRead(0, nullptr), 0);

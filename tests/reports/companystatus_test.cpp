@@ -29,7 +29,7 @@ PeriodsRec TwelvePeriods2024() {
   return p;
 }
 
-CompanyRec Company(const char* name, const char* line1, const char* line2, const char* line3) {
+CompanyRec CompanyRecordOf(const char* name, const char* line1, const char* line2, const char* line3) {
   CompanyRec c{};
   std::memcpy(c.key, kPrefKeyCompany, sizeof c.key);
   auto field = [](char* to, const char* text) {
@@ -48,7 +48,7 @@ class CompanyStatus : public prefs::CompanyFolder {
   void SetUp() override {
     CompanyFolder::SetUp();
     PkStatusReset();
-    Put(Company("Harbour Tools", "12 Quay Street", "", "Portland"));
+    Put(CompanyRecordOf("Harbour Tools", "12 Quay Street", "", "Portland"));
     Put(TwelvePeriods2024());
   }
   void TearDown() override {
@@ -120,7 +120,7 @@ TEST_F(CompanyStatus, BannerShowsTheNameAndTheAddressLinesThatAreThere) {
   EXPECT_EQ(columns, 48);
 
   // A company without address lines: the name alone, and no lines of the one before.
-  Put(Company("Blank Ltd", "", "", ""));
+  Put(CompanyRecordOf("Blank Ltd", "", "", ""));
   EXPECT_EQ(CompanyBannerShow(0), 0);
   EXPECT_EQ(PkBannerTextGet(), "Blank Ltd");
   EXPECT_EQ(status->changed, 0);
