@@ -21,7 +21,7 @@ class NotesTest : public EditorFolder {
   }
 };
 
-char* Text(std::string& s) { return s.data(); }
+char* NoteText(std::string& s) { return s.data(); }
 
 TEST_F(NotesTest, TransactionNoteNames) {
   struct Case {
@@ -53,16 +53,16 @@ TEST_F(NotesTest, TransactionNoteNames) {
     std::string name;
     if (std::string(c.kind) == "cash") {
       CBaseCashTranComments note;
-      formed = note.FormCashNoteName(Text(second));
+      formed = note.FormCashNoteName(NoteText(second));
       name = note.NoteName();
     } else if (std::string(c.kind) == "rp") {
       CBaseRPTranComments note(c.ledger);
       EXPECT_EQ(note.IsAr(), c.ledger == 6);
-      formed = note.FormRPNoteName(Text(second));
+      formed = note.FormRPNoteName(NoteText(second));
       name = note.NoteName();
     } else {
       CBaseGLTranComments note;
-      formed = note.FormGLNoteName(Text(first), Text(second));
+      formed = note.FormGLNoteName(NoteText(first), NoteText(second));
       name = note.NoteName();
     }
     EXPECT_EQ(formed, c.formed);

@@ -85,7 +85,7 @@ TEST_F(TextEditorTest, TabGoesToColumnsFiveAndTen) {
 }
 
 // 300 lines, some empty: 17 bytes a line alone passes 4,096.
-std::string BigText() {
+std::string EditorBigText() {
   std::string text;
   for (int i = 1; i <= 300; ++i) text += (i % 7 == 0 ? std::string() : "line " + std::to_string(i)) + "\r\n";
   return text;
@@ -95,7 +95,7 @@ TEST_F(TextEditorTest, ABigBlockGoesThroughTheScrapFileAndComesBackIdentical) {
   // Another editor's scrap file is left alone.
   Write(Path("SCRAP0.EDT"), "someone else's");
   ASSERT_EQ(PathsSet(folder_.c_str(), folder_.c_str(), (corefiles::ProgDir() + "/ZOR4BASE").c_str()), 0);
-  const std::string text = BigText();
+  const std::string text = EditorBigText();
   EXPECT_EQ(Run("Alt+B Down*299 Alt+C Ctrl+End Alt+I F10", "BIG.TXT", text), text + text + "\x1a");
   EXPECT_EQ(Read(Path("SCRAP0.EDT")), "someone else's");
   EXPECT_FALSE(Exists(Path("SCRAP1.EDT"))) << "the editor's own scrap file is deleted at the end";
@@ -107,7 +107,7 @@ TEST_F(TextEditorTest, OnlyABigBlockNeedsTheScrapFile) {
             0);
   {
     ScreenRecorder keys("Alt+B Down*299 Alt+C Enter F10");
-    Write(Path("BIG.TXT"), BigText());
+    Write(Path("BIG.TXT"), EditorBigText());
     EXPECT_EQ(Edit(&keys, "BIG.TXT"), 0);
     EXPECT_TRUE(keys.SawMessage(307)) << keys.All();
   }

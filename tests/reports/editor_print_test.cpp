@@ -12,11 +12,11 @@ using namespace wt;
 namespace {
 
 // What the layout dialog chooses in these tests.
-uint8_t g_kind = kRepPreview;
+uint8_t g_printKind = kRepPreview;
 
-int Choose(TagRepInfo* report, const char*, const char*, const char*) {
+int ChoosePrintOutput(TagRepInfo* report, const char*, const char*, const char*) {
   ReportSetupPut(report, DefaultSetup());
-  report->outputKind = g_kind;
+  report->outputKind = g_printKind;
   return ReportOutputOpen(report);
 }
 
@@ -26,9 +26,9 @@ class EditorPrint : public WriterTest {
     WriterTest::SetUp();
     ReportOutputCalls output;
     output.fileOpen = &OpenHanded;
-    output.layoutDialog = &Choose;
+    output.layoutDialog = &ChoosePrintOutput;
     ReportOutputCallsSet(output);
-    g_kind = kRepPreview;
+    g_printKind = kRepPreview;
   }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   void Put(const std::string& name, const std::string& bytes) {
@@ -65,23 +65,23 @@ class EditorPrint : public WriterTest {
   }
 };
 
-const std::string kFirst(80, 'A');
-const std::string kRest = std::string(19, 'B') + "C";
+const std::string kPrintFirst(80, 'A');
+const std::string kPrintRest = std::string(19, 'B') + "C";
 
 TEST_F(EditorPrint, TheEditorPrintsALongLineIn80ColumnPiecesToThePreview) {
-  Put("NOTE.TXT", kFirst + kRest + "\r\nshort\r\n\r\n   \r\n");
+  Put("NOTE.TXT", kPrintFirst + kPrintRest + "\r\nshort\r\n\r\n   \r\n");
   ScreenRecorder keys("F7 Esc");
   int handle = -1;
   ASSERT_EQ(TextEditorRun(1, 0, 23, 79, 132, &handle, Path("NOTE.TXT").c_str(), false, 0), 0);
   const std::vector<std::string> texts = Texts();
-  EXPECT_TRUE(Follows(texts, kFirst, kRest)) << ::testing::PrintToString(texts);
-  EXPECT_TRUE(Follows(texts, kRest, "short"));
+  EXPECT_TRUE(Follows(texts, kPrintFirst, kPrintRest)) << ::testing::PrintToString(texts);
+  EXPECT_TRUE(Follows(texts, kPrintRest, "short"));
   EXPECT_EQ(Rec().sent.back().op, rp::kRpOpEnd) << "the report was ended";
 }
 
 TEST_F(EditorPrint, TheEditorPrintsToAFile) {
-  Put("NOTE.TXT", kFirst + kRest + "\r\nshort\r\n");
-  g_kind = kRepTextFile;
+  Put("NOTE.TXT", kPrintFirst + kPrintRest + "\r\nshort\r\n");
+  g_printKind = kRepTextFile;
   g_nextFormat = kRepFormatText;
   ASSERT_EQ(PkFileCreate(Path("out.prn").c_str(), &g_nextHandle), 0);
   ScreenRecorder keys("F7 Esc");
@@ -90,7 +90,7 @@ TEST_F(EditorPrint, TheEditorPrintsToAFile) {
   const std::vector<std::string> lines = Lines(Path("out.prn"));
   bool found = false;
   for (size_t i = 0; i + 2 < lines.size(); ++i)
-    found = found || (lines[i] == kFirst && lines[i + 1] == kRest && lines[i + 2] == "short");
+    found = found || (lines[i] == kPrintFirst && lines[i + 1] == kPrintRest && lines[i + 2] == "short");
   EXPECT_TRUE(found) << ::testing::PrintToString(lines);
 }
 
@@ -106,7 +106,7 @@ TEST_F(EditorPrint, AnEmptyTextHasNothingToPrint) {
 TEST_F(EditorPrint, TheNoteWindowPrintsOnAPrinterAt136ColumnsWhenAsked) {
   const std::string wide(136, 'W');
   Put("NOTE.CST", wide + "xyz\r\nend");
-  g_kind = kRepPrinter;
+  g_printKind = kRepPrinter;
   ScreenRecorder keys("F7 \"W\" Esc");
   int handle = -1;
   NoteEditorRun(1, 0, 23, 79, 0, &handle, Path("NOTE.CST").c_str(), 0);
@@ -117,12 +117,12 @@ TEST_F(EditorPrint, TheNoteWindowPrintsOnAPrinterAt136ColumnsWhenAsked) {
 }
 
 TEST_F(EditorPrint, TheNoteWindowPrintsIn80ColumnPiecesToThePreview) {
-  Put("NOTE.CST", kFirst + kRest);
+  Put("NOTE.CST", kPrintFirst + kPrintRest);
   ScreenRecorder keys("F7 Esc");
   int handle = -1;
   NoteEditorRun(1, 0, 23, 79, 0, &handle, Path("NOTE.CST").c_str(), 0);
   EXPECT_FALSE(keys.SawMessage(1059));
-  EXPECT_TRUE(Follows(Texts(), kFirst, kRest)) << ::testing::PrintToString(Texts());
+  EXPECT_TRUE(Follows(Texts(), kPrintFirst, kPrintRest)) << ::testing::PrintToString(Texts());
 }
 
 }  // namespace
