@@ -1,6 +1,8 @@
 // The note window's edit area by key scripts: typing, line joins, the
 // Shift+arrow selection that a replacement takes the place of, one-step
 // undo, the text fetched and the changed flag.
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "panelkit/frontend.h"
@@ -52,6 +54,7 @@ TEST(NoteWindow, EditKeys) {
       {"abc", "Shift+Right Right \"X\" F10", "abXc"},  // a plain move ends the selection
       {"abc", "\"X\" 0x001A F10", "abc"},
       {"abc", "\"X\" 0x001A 0x001A F10", "Xabc"},  // undo again puts it back
+      {"abc", "\"X\" Alt+Backspace F10", "abc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -31,7 +31,7 @@ constexpr Named kNames[] = {
     {"PageDown", kPkKeyPgDn},   {"Insert", kPkKeyIns},      {"Delete", kPkKeyDel},
     {"BS", kPkKeyBackspace},    {"BTab", kPkKeyShiftTab},
     {"Shift+Up", kPkKeyShiftUp}, {"Shift+Down", kPkKeyShiftDown}, {"Shift+Left", kPkKeyShiftLeft},
-    {"Shift+Right", kPkKeyShiftRight},
+    {"Shift+Right", kPkKeyShiftRight}, {"Alt+Backspace", kPkKeyAltBackspace},
 };
 
 bool SameText(const std::string& a, const char* b) {

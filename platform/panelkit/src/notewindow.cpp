@@ -172,7 +172,7 @@ struct PkNoteWindow {
       Move(key);
       return;
     }
-    if (key == kCtrlZ) {
+    if (key == kCtrlZ || key == kPkKeyAltBackspace) {
       PkNoteWindowUndo(this);
       return;
     }

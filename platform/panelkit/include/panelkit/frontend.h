@@ -30,8 +30,8 @@ PANELKIT_EXPORT PkFrontEnd* PkFrontEndGet();
 // Key script: tokens separated by blanks. "text" types its characters (\" and
 // \\ inside); key names: Enter Tab Shift+Tab Esc Backspace Del Ins Home End
 // PgUp PgDn Up Down Left Right Space F1..F10 Shift+F1..Shift+F10 Alt+A..Alt+Z
-// Alt+0..Alt+9 Ctrl+Home Ctrl+End Shift+Up Shift+Down Shift+Left Shift+Right,
-// or a code such as 0x4400; Name*N repeats.
+// Alt+0..Alt+9 Ctrl+Home Ctrl+End Shift+Up Shift+Down Shift+Left Shift+Right
+// Alt+Backspace, or a code such as 0x4400; Name*N repeats.
 class PANELKIT_EXPORT PkHeadless : public PkFrontEnd {
  public:
   PkHeadless();

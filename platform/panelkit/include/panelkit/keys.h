@@ -54,6 +54,9 @@ inline constexpr int32_t kPkKeyShiftUp = 0x4801;
 inline constexpr int32_t kPkKeyShiftLeft = 0x4B01;
 inline constexpr int32_t kPkKeyShiftRight = 0x4D01;
 inline constexpr int32_t kPkKeyShiftDown = 0x5001;
+// Alt+Backspace: undo in the note window, where the terminal keeps Ctrl+Z
+// for stopping the program.
+inline constexpr int32_t kPkKeyAltBackspace = 0x0E00;
 
 // Alt+letter: the letter's scan code times 256.
 inline constexpr int32_t kPkKeyAltA = 0x1E00, kPkKeyAltB = 0x3000, kPkKeyAltC = 0x2E00,

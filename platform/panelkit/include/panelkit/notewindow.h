@@ -1,8 +1,8 @@
 // The note window: a framed window holding a multi-line edit area over one
 // text. Typing, Enter, Backspace and Del edit it; arrows, Home, End, PgUp,
 // PgDn, Ctrl+Home and Ctrl+End move the caret; Shift with an arrow extends a
-// selection that typing or a replacement takes the place of; Ctrl+Z takes
-// the last edit back (and a second Ctrl+Z puts it again). Every key goes to
+// selection that typing or a replacement takes the place of; Ctrl+Z or
+// Alt+Backspace takes the last edit back (and again puts it back). Every key goes to
 // the owner's key handler first. The text is lines joined by CR LF.
 #pragma once
 #include <cstdint>
