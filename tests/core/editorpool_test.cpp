@@ -1,5 +1,7 @@
 // The editor's pool as a table of steps: rounding, the 64 K rule, best fit,
 // merging, lowering the offset and the 300-entry free list.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
