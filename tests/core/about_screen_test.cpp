@@ -16,7 +16,7 @@
 #include "screens.h"
 #include "settings/prefrecords.h"
 
-namespace {
+namespace abouttest {
 
 void WriteMarked(const std::string& path, int major, int minor, int build, int revision) {
   FileVersionMark mark{};
@@ -112,4 +112,4 @@ TEST_F(AboutBox, ShiftF10OfAScreenOpensIt) {
   EXPECT_EQ(keys.KeysLeft(), 0u);
 }
 
-}  // namespace
+}  // namespace abouttest

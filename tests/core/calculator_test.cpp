@@ -12,7 +12,7 @@
 #include "panelkit/winpos.h"
 #include "screens.h"
 
-namespace {
+namespace calctest {
 
 // Types the keys: '\r' Enter, '\b' Backspace, '~' Del; the result of the last key.
 int Type(CalcState* calc, const std::string& keys) {
@@ -218,4 +218,4 @@ TEST_F(CalculatorScreen, TheCalculatorKeepsItsPlace) {
   EXPECT_EQ(store.kept.left, 3);
 }
 
-}  // namespace
+}  // namespace calctest

@@ -11,7 +11,7 @@
 #include "corefiles.h"
 #include "fileversion.h"
 
-namespace {
+namespace versiontest {
 
 // A file with filler bytes and one version mark after them.
 void WriteMarked(const std::string& path, int major, int minor, int build, int revision, size_t before = 100) {
@@ -163,4 +163,4 @@ TEST(EngineVersionText, NamesTheRecordManagerThatRuns) {
   EXPECT_NE(std::string(text).find(" Version 1.0"), std::string::npos) << text;
 }
 
-}  // namespace
+}  // namespace versiontest

@@ -10,7 +10,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace mainwindowtest {
 
 std::string Vantrel() { return std::string(VANTREL_PROG_DIR) + "/vantrel"; }
 
@@ -70,4 +70,4 @@ TEST_F(MainWindowKeys, ShiftF10ShowsBothPagesOfTheAboutBox) {
   EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
 }
 
-}  // namespace
+}  // namespace mainwindowtest

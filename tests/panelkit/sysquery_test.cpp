@@ -3,7 +3,7 @@
 
 #include "panelkit/sysquery.h"
 
-namespace {
+namespace sysquerytest {
 
 TEST(SystemQueries, DiskMemoryAndNames) {
   double total = -1, available = -1;
@@ -22,4 +22,4 @@ TEST(SystemQueries, DiskMemoryAndNames) {
   EXPECT_EQ(PkSystemName().rfind("Linux ", 0), 0u) << PkSystemName();
 }
 
-}  // namespace
+}  // namespace sysquerytest

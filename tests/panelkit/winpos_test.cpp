@@ -10,7 +10,7 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/winpos.h"
 
-namespace {
+namespace winpostest {
 
 // A store in memory, keyed like the program's: station, name and kind.
 class MemoryStore : public CVorWinPosition {
@@ -122,4 +122,4 @@ TEST(WindowPositions, AStoreGoneIsNoLongerAsked) {
   CVorWinPosition::SetObject(nullptr);
 }
 
-}  // namespace
+}  // namespace winpostest
