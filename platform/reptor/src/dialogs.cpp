@@ -50,13 +50,16 @@ void Put(char* field, size_t width, const std::string& text) {
 }
 
 // A field narrower than the text it was given shows the text's beginning:
-// left as shown, the whole text stands.
+// left exactly as shown, the whole text stands.
 std::string Kept(const FieldTableEntry* table, int number, const std::string& given) {
   const std::string shown = PkFieldText(table, number);
-  if (shown.size() < given.size() && given.compare(0, shown.size(), shown) == 0 &&
-      given.find_first_not_of(' ', shown.size()) != std::string::npos && !shown.empty())
-    return given;
-  return shown;
+  int width = 0;
+  for (const FieldTableEntry* e = table; e->number; ++e)
+    if (e->number == number) width = PkFormatWidth(e->format);
+  if (width <= 0 || given.size() <= static_cast<size_t>(width)) return shown;
+  std::string cut = given.substr(0, static_cast<size_t>(width));
+  cut.erase(cut.find_last_not_of(' ') + 1);
+  return shown == cut ? given : shown;
 }
 
 int32_t Number(const FieldTableEntry* table, int number) {
