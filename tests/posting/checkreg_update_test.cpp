@@ -6,11 +6,8 @@
 #include "checkreg_company.h"
 #include "screens.h"
 
+namespace regtest {
 namespace {
-
-using regtest::Number;
-using regtest::Pad;
-using regtest::Text;
 
 class RegisterUpdate : public regtest::RegisterCompany {};
 
@@ -261,3 +258,4 @@ TEST_F(RegisterUpdate, PaidInvoiceGivesOneDocumentEntry) {
 }
 
 }  // namespace
+}  // namespace regtest

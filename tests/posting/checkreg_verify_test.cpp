@@ -9,10 +9,8 @@
 #include "core/statuswin.h"
 #include "screens.h"
 
+namespace regtest {
 namespace {
-
-using regtest::Pad;
-using regtest::Text;
 
 class RegisterPasses : public regtest::RegisterCompany {
  protected:
@@ -166,3 +164,4 @@ TEST_F(RegisterPasses, PurgeDeletesOnlyClearedPostedEntriesUpToTheDate) {
 }
 
 }  // namespace
+}  // namespace regtest

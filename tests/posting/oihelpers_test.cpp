@@ -14,11 +14,8 @@
 #include "posting/oihelpers.h"
 #include "records/history_record.h"
 
+namespace oitest {
 namespace {
-
-using oitest::Item;
-using oitest::Make;
-using oitest::Pad;
 
 class OIHelpers : public oitest::OIFolder {
  protected:
@@ -415,3 +412,4 @@ TEST_F(HeaderFiles, BuiltFromTheItemsOnFileInTheCompanyOrAGivenFolder) {
 }
 
 }  // namespace
+}  // namespace oitest
