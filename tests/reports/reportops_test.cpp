@@ -10,7 +10,7 @@
 
 using namespace wt;
 
-namespace {
+namespace reportopstest {
 
 using ReportOps = WriterTest;
 
@@ -391,4 +391,4 @@ TEST_F(ReportOps, DefaultPrinterNameIsTheEnginesCutToItsField) {
   EXPECT_EQ(name[kPrinterNameSize], 'z') << "nothing past the 144-byte field";
 }
 
-}  // namespace
+}  // namespace reportopstest

@@ -13,7 +13,7 @@
 
 using namespace wt;
 
-namespace {
+namespace repoutputtest {
 
 // A program folder and a base folder of the test's own (the base holds a
 // copy of the compiled messages), and the real layout dialog and file opening.
@@ -480,4 +480,4 @@ TEST(PrinterPortGet, AnUnknownPrinterGivesAnEmptyPort) {
   EXPECT_STREQ(port, "") << "a name is never an option";
 }
 
-}  // namespace
+}  // namespace repoutputtest

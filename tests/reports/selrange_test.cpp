@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace {
+namespace selrangetest {
 
 #pragma pack(push, 1)
 struct Rec {
@@ -211,4 +211,4 @@ TEST(RangeBoundClear, EmptiesFirstAndLastInAnyCaseWithBlanksAround) {
   }
 }
 
-}  // namespace
+}  // namespace selrangetest

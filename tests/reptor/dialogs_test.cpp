@@ -8,7 +8,7 @@
 using namespace rp;
 using namespace rptest;
 
-namespace {
+namespace dialogstest {
 
 class Dialogs : public ::testing::Test {
  protected:
@@ -110,4 +110,4 @@ TEST_F(Dialogs, EditPrintersStoresOnF10Only) {
   EXPECT_EQ(s.copies, 4);
 }
 
-}  // namespace
+}  // namespace dialogstest
