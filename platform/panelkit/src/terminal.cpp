@@ -233,7 +233,8 @@ class Terminal : public PkFrontEnd {
         int rc2 = wget_wch(stdscr, &next);
         nodelay(stdscr, TRUE);
         if (rc2 == OK && next < 128 && std::isalnum(static_cast<int>(next))) return PkAltKey(static_cast<char>(next));
-        if (rc2 == OK && (next == 127 || next == 8)) return kPkKeyAltBackspace;
+        if ((rc2 == OK && (next == 127 || next == 8)) || (rc2 == KEY_CODE_YES && next == KEY_BACKSPACE))
+          return kPkKeyAltBackspace;
         if (rc2 == KEY_CODE_YES) ungetch(static_cast<int>(next));
         else if (rc2 == OK) unget_wch(next);
         return kPkKeyEsc;
