@@ -7,7 +7,7 @@
 
 #include "core/editorpool.h"
 
-namespace {
+namespace editorpooltest {
 
 class EditorPoolTest : public ::testing::Test {
  protected:
@@ -144,4 +144,4 @@ TEST_F(EditorPoolTest, OnePoolAtATime) {
   EXPECT_EQ(EditorPoolInit(), 0);
 }
 
-}  // namespace
+}  // namespace editorpooltest

@@ -8,7 +8,7 @@
 #include "panelkit/util.h"
 #include "screens.h"
 
-namespace {
+namespace noteeditortest {
 
 class NoteEditorTest : public EditorFolder {
  protected:
@@ -97,4 +97,4 @@ TEST_F(NoteEditorTest, AFailedSaveKeepsTheWindowWithTheText) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
-}  // namespace
+}  // namespace noteeditortest

@@ -8,9 +8,9 @@
 #include "editorfolder.h"
 #include "screens.h"
 
-using namespace ns_BASETRANCOMMENTS;
+namespace notestest {
 
-namespace {
+using namespace ns_BASETRANCOMMENTS;
 
 class NotesTest : public EditorFolder {
  protected:
@@ -259,4 +259,4 @@ TEST_F(NotesTest, RecordNotesAreDeletedWithOrWithoutTheQuestion) {
   EXPECT_EQ(none.Waits(), 0u) << "nothing asked for a missing or blank note";
 }
 
-}  // namespace
+}  // namespace notestest

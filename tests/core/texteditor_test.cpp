@@ -9,7 +9,7 @@
 #include "panelkit/files.h"
 #include "screens.h"
 
-namespace {
+namespace texteditortest {
 
 class TextEditorTest : public EditorFolder {
  protected:
@@ -296,4 +296,4 @@ TEST_F(TextEditorTest, F5SaysTheVariablesAreNotAvailable) {
   }
 }
 
-}  // namespace
+}  // namespace texteditortest

@@ -8,7 +8,7 @@
 #include "panelkit/frontend.h"
 #include "panelkit/notewindow.h"
 
-namespace {
+namespace notewindowtest {
 
 int CloseOnF10(PkNoteWindow* note, int32_t key) {
   if (key != kPkKeyF10) return 0;
@@ -94,4 +94,4 @@ TEST(NoteWindow, ThePlaceMustFitTheScreen) {
   EXPECT_EQ(PkNoteWindowCreate(block), nullptr);
 }
 
-}  // namespace
+}  // namespace notewindowtest

@@ -9,7 +9,7 @@
 
 using namespace wt;
 
-namespace {
+namespace editorprinttest {
 
 // What the layout dialog chooses in these tests.
 uint8_t g_printKind = kRepPreview;
@@ -125,4 +125,4 @@ TEST_F(EditorPrint, TheNoteWindowPrintsIn80ColumnPiecesToThePreview) {
   EXPECT_TRUE(Follows(Texts(), kPrintFirst, kPrintRest)) << ::testing::PrintToString(Texts());
 }
 
-}  // namespace
+}  // namespace editorprinttest
