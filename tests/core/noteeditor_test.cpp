@@ -97,4 +97,10 @@ TEST_F(NoteEditorTest, AFailedSaveKeepsTheWindowWithTheText) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
+TEST_F(NoteEditorTest, TheStandardKeysOpenTheCalculator) {
+  // Shift+F2 runs the calculator with no field to paste into; the text stays.
+  EXPECT_EQ(Run("Shift+F2 Esc Esc", "kept"), "kept");
+  EXPECT_TRUE(keys_->Saw(" Calculator ")) << keys_->All();
+}
+
 }  // namespace noteeditortest

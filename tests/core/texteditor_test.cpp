@@ -296,4 +296,12 @@ TEST_F(TextEditorTest, F5SaysTheVariablesAreNotAvailable) {
   }
 }
 
+TEST_F(TextEditorTest, ShiftF2OpensTheCalculator) {
+  Write(Path("CALC.TXT"), "kept\r\n");
+  ScreenRecorder keys("Shift+F2 Esc Esc");
+  EXPECT_EQ(Edit(&keys, "CALC.TXT"), 0);
+  EXPECT_TRUE(keys.Saw(" Calculator ")) << keys.All();
+  EXPECT_EQ(Read(Path("CALC.TXT")), "kept\r\n");
+}
+
 }  // namespace texteditortest
