@@ -1,8 +1,17 @@
 include(GoogleTest)
 set(_vantrel_cmake_dir ${CMAKE_CURRENT_LIST_DIR})
 
-# Test programs spend their build time compiling, not running: they build at
-# -O1 without debug information unless asked (a Debug build asks by default).
+# lld links the test programs and libraries in a fraction of ld's time
+# (scripts/deps.sh installs it); without it the default linker does.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" VANTREL_HAVE_LLD)
+if(VANTREL_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Test programs spend their build time compiling, not running: they build
+# unoptimised without debug information unless asked (a Debug build asks by
+# default). Their time runs in the libraries, which keep the build's flags.
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(_vantrel_test_debug_default ON)
 else()
@@ -18,7 +27,7 @@ function(vantrel_test_options target)
   if(VANTREL_TEST_DEBUG)
     target_compile_options(${target} PRIVATE -Og -g)
   else()
-    target_compile_options(${target} PRIVATE -O1 -g0)
+    target_compile_options(${target} PRIVATE -O0 -g0)
   endif()
   target_compile_definitions(${target} PRIVATE VANTREL_PROG_DIR="${PROG_DIR}"
                              VANTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
