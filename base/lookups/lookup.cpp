@@ -26,6 +26,34 @@ int LookupRunMode(TagLookUp* lookup, int mode) {
   return FdRun(lookup, mode, kind);
 }
 
+int LookupFilterRun(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues) {
+  return FdFilterRun(lookup, kLookupMode, filterFields, filterValues);
+}
+
+int LookupNoDictRun(TagLookUp* lookup) {
+  if (!lookup) return 0;
+  return FdRun(lookup, kLookupMode, lookup->data && lookup->data->handle ? kFdDatabase : kFdPlain);
+}
+
+int LookupProcess(TagLookUp* lookup) {
+  if (!lookup) return 0;
+  return LookupRunMode(lookup, lookup->runMode ? lookup->runMode : kLookupMode);
+}
+
+int LookupFilterProcess(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues) {
+  if (!lookup) return 0;
+  return FdFilterRun(lookup, lookup->runMode ? lookup->runMode : kLookupMode, filterFields, filterValues);
+}
+
+int LookupGetPercRelative(TagLookUp* lookup) { return FdGetPercRelative(lookup); }
+
+int LookupSeekPercRelative(TagLookUp* lookup) {
+  if (!HasData(lookup)) return nx::kFileNotOpen;
+  int st = FdSeekPercRelative(lookup);
+  if (st != 0 && st != nx::kEndOfFile) Report(lookup, st, nx::kOpGetNext);
+  return st;
+}
+
 int LookupSendMsg(TagLookUp* lookup, int message) { return FdSendMsg(lookup, message); }
 
 int LookupSwitch(TagLookUp* lookup) { return FdSwitch(lookup); }

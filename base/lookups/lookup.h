@@ -32,6 +32,21 @@ ZORBASE_API int LookupRun(TagLookUp* lookup);
 // the defaults), else the plain dialog whose rows come only from the list's
 // own routines. Non-zero when a row was chosen, 0 when the list was left.
 ZORBASE_API int LookupRunMode(TagLookUp* lookup, int mode);
+// The dialog in mode 4 with filter columns: rows whose filter fields (column
+// rows ended by an empty heading) differ from the values (one pointer per
+// field, same order) are never shown. Without both, as LookupRun.
+ZORBASE_API int LookupFilterRun(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues);
+// A file list in mode 4 on columns the caller built by hand (no dictionary):
+// the file's own reading when the list gives no readers.
+ZORBASE_API int LookupNoDictRun(TagLookUp* lookup);
+// Runs a prepared descriptor in the mode it carries (4 when none), with or
+// without filter columns.
+ZORBASE_API int LookupProcess(TagLookUp* lookup);
+ZORBASE_API int LookupFilterProcess(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues);
+// The current row's place as a percentage of the file's records (-1 without
+// a row), and positioning on the percentage in the data block's operation.
+ZORBASE_API int LookupGetPercRelative(TagLookUp* lookup);
+ZORBASE_API int LookupSeekPercRelative(TagLookUp* lookup);
 
 // 13 takes the highlighted row as chosen; 20480 tells the running list that
 // the shown records changed. 0, or -1 when the list is not running.

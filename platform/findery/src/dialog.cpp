@@ -58,6 +58,8 @@ std::string Trimmed(const char* text, size_t size) {
 class Dialog {
  public:
   Dialog(TagLookUp* lookup, int kind) : lk_(lookup), db_(lookup->data), kind_(kind) {}
+  // Rows whose filter fields differ from the values are never shown.
+  void Filter(const TagLookUpField* fields, void** values);
   int Run();
   void RequestChoose() { chooseRequested_ = true; }
   void RequestReload() { reloadRequested_ = true; }
@@ -66,6 +68,10 @@ class Dialog {
  private:
   // Routines, with the defaults of a file list.
   int CallRead(int32_t op);
+  int RawRead(int32_t op);
+  bool Matches() const;
+  // Steps on in direction op (next or previous) until a row matches.
+  int SkipToMatch(int st, int32_t op);
   int CallPosition(int32_t op);
   bool CanSearch() const;
   bool HasFile() const { return kind_ == kFdDatabase && db_ && db_->handle; }
@@ -111,6 +117,12 @@ class Dialog {
   bool chooseRequested_ = false;
   bool reloadRequested_ = false;
   int32_t pendingKey_ = 0;
+  struct FilterField {
+    int offset;
+    int length;
+    const void* value;
+  };
+  std::vector<FilterField> filter_;
 };
 
 std::vector<Dialog*>& Running() {
@@ -118,7 +130,52 @@ std::vector<Dialog*>& Running() {
   return running;
 }
 
+void Dialog::Filter(const TagLookUpField* fields, void** values) {
+  filter_.clear();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(fields);
+  for (int i = 0; bytes && values && i < kMaxColumns; ++i) {
+    FieldRow f;
+    std::memcpy(&f, bytes + size_t(i) * kFdFieldSize, sizeof f);
+    if (f.heading[0] == 0 || !values[i]) break;
+    int length = 0;
+    switch (f.type) {
+      case 1: case 4: length = 1; break;
+      case 2: length = int(std::strlen(static_cast<const char*>(values[i]))) + 1; break;
+      case 5: case 6: length = 2; break;
+      case 10: case 11: length = 8; break;
+      default: length = 4; break;
+    }
+    filter_.push_back({f.offset, length, values[i]});
+  }
+}
+
+bool Dialog::Matches() const {
+  if (filter_.empty()) return true;
+  const auto* rec = static_cast<const uint8_t*>(db_ ? db_->record : nullptr);
+  if (!rec) return false;
+  for (const FilterField& f : filter_) {
+    if (f.offset < 0 || (db_->dataLength > 0 && f.offset + f.length > db_->dataLength)) return false;
+    if (std::memcmp(rec + f.offset, f.value, f.length) != 0) return false;
+  }
+  return true;
+}
+
+int Dialog::SkipToMatch(int st, int32_t op) {
+  while (st == 0 && !Matches()) st = RawRead(op);
+  return st;
+}
+
+// Every read, whichever routine made it, is held to the filter: first and
+// next step forward past other rows, last and previous step back.
 int Dialog::CallRead(int32_t op) {
+  int st = RawRead(op);
+  if (filter_.empty()) return st;
+  if (op == kFdOpFirst || op == kFdOpNext) return SkipToMatch(st, kFdOpNext);
+  if (op == kFdOpLast || op == kFdOpPrevious) return SkipToMatch(st, kFdOpPrevious);
+  return st;
+}
+
+int Dialog::RawRead(int32_t op) {
   LookupRoutine read = lk_->readRecord ? lk_->readRecord : (HasFile() ? &FdReadRecord : nullptr);
   if (!read || !db_) return 9;
   db_->operation = op;
@@ -289,7 +346,7 @@ void Dialog::Reload() {
   }
   const int screenIndex = cursor_;
   for (int i : order) {
-    if (Goto(rows_[i].token) == 0) {
+    if (Goto(rows_[i].token) == 0 && Matches()) {
       PageAt(screenIndex);
       return;
     }
@@ -305,6 +362,10 @@ void Dialog::Search() {
   }
   if (lk_->searchEdit) lk_->searchEdit(lk_);
   int st = find(lk_);
+  if ((st == 0 || st == 2) && !filter_.empty()) {
+    // The first matching row at or after the search; none: the last one.
+    if (SkipToMatch(0, kFdOpNext) != 0) st = 9;
+  }
   if (st == 0 || st == 2) {
     PageAt(0);
   } else if (st == 9 || st == 3 || st == 4) {
@@ -610,6 +671,14 @@ int FdRun(TagLookUp* lookup, int mode, int kind) {
   if (!lookup) return 0;
   lookup->runMode = static_cast<int16_t>(mode);
   Dialog dialog(lookup, kind == kFdDatabase ? kFdDatabase : kFdPlain);
+  return dialog.Run();
+}
+
+int FdFilterRun(TagLookUp* lookup, int mode, const TagLookUpField* filterFields, void** filterValues) {
+  if (!lookup) return 0;
+  lookup->runMode = static_cast<int16_t>(mode);
+  Dialog dialog(lookup, lookup->data && lookup->data->handle ? kFdDatabase : kFdPlain);
+  if (filterFields && filterValues) dialog.Filter(filterFields, filterValues);
   return dialog.Run();
 }
 

@@ -1,4 +1,5 @@
 // The default routines of a file list: reading through the data block.
+#include <algorithm>
 #include <cstring>
 
 #include "findery/findery.h"
@@ -71,4 +72,42 @@ int FdSwitch(TagLookUp* lookup) {
   if (NxSetDefaults(db->handle, next, -1) != 0) return -1;
   db->keyNumber = next;
   return kFdReloadHere;
+}
+
+namespace {
+
+// Rows from the first one to the current one, the current one not counted;
+// the file is put back on its row. -1 when there is none.
+int RowsBefore(LookupDataBlock* db) {
+  uint32_t here = 0;
+  if (NxPosition(nx::kOpGetPosition, db->handle, &here) != 0) return -1;
+  int before = 0;
+  while (Read(nx::kOpGetPrevious, db, db->keyBuffer) == 0) ++before;
+  uint32_t back = here;
+  if (Read(nx::kOpGetDirect, db, &back) != 0) return -1;
+  return before;
+}
+
+}  // namespace
+
+int FdGetPercRelative(TagLookUp* lookup) {
+  if (!Usable(lookup)) return -1;
+  const int32_t count = NxRecordCount(lookup->data->handle);
+  if (count <= 0) return -1;
+  const int before = RowsBefore(lookup->data);
+  if (before < 0) return -1;
+  if (count == 1) return 0;
+  return static_cast<int>(std::min<int64_t>(100, int64_t(before) * 100 / (count - 1)));
+}
+
+int FdSeekPercRelative(TagLookUp* lookup) {
+  if (!Usable(lookup)) return nx::kFileNotOpen;
+  LookupDataBlock* db = lookup->data;
+  const int32_t count = NxRecordCount(db->handle);
+  if (count <= 0) return nx::kEndOfFile;
+  const int percent = std::clamp<int>(db->operation, 0, 100);
+  const int64_t target = int64_t(count - 1) * percent / 100;
+  int16_t st = Read(nx::kOpGetFirst, db, db->keyBuffer);
+  for (int64_t i = 0; st == nx::kOk && i < target; ++i) st = Read(nx::kOpGetNext, db, db->keyBuffer);
+  return st;
 }

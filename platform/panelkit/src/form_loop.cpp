@@ -520,7 +520,20 @@ class Loop {
   void CloseDrop() {
     if (st_->drop.id) PkWindowClose(&st_->drop);
     st_->dropItems.clear();
+    st_->dropLines.clear();
+    st_->dropHeading.clear();
     st_->dropSel = -1;
+    st_->dropTop = 0;
+    st_->dropRows = 0;
+  }
+
+  static constexpr int kDropVisible = 8;
+  static constexpr int kDropMaxRows = 200;
+
+  static std::string Cell(const char* text, int width) {
+    std::string s = text ? text : "";
+    if (width > 0) s.resize(static_cast<size_t>(width), ' ');
+    return s;
   }
 
   void FillDrop() {
@@ -530,41 +543,72 @@ class Loop {
     AutoFill* a = f->entry->lookup;
     std::string typed = RTrim(st_->edit);
     if (typed.empty()) return;
+    // The columns first: a lookup reads its dictionary there.
+    AutoFill::Columns cols{};
+    const bool headed = a->DefineColumns(cols);
     if (!a->FindOpen(typed.c_str())) return;
     AutoFill::Item item{};
-    std::vector<std::string> rows;
     bool ok = a->FindFirst(item);
-    while (ok && rows.size() < 8) {
-      std::string line = item.text1 ? item.text1 : "";
-      if (item.text2) line += std::string("  ") + item.text2;
-      rows.push_back(line);
+    while (ok && static_cast<int>(st_->dropLines.size()) < kDropMaxRows) {
+      std::string line = Cell(item.text1, headed ? cols.width1 : 0);
+      if (item.text2) line += std::string("  ") + Cell(item.text2, headed ? cols.width2 : 0);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      st_->dropLines.push_back(line);
       st_->dropItems.push_back(item.text1 ? item.text1 : "");
       ok = a->FindNext(item);
     }
     a->FindClose();
-    if (rows.empty()) return;
+    if (st_->dropLines.empty()) return;
+    if (headed) {
+      st_->dropHeading = Cell(cols.heading1, cols.width1);
+      if (cols.heading2) st_->dropHeading += std::string("  ") + Cell(cols.heading2, cols.width2);
+      while (!st_->dropHeading.empty() && st_->dropHeading.back() == ' ') st_->dropHeading.pop_back();
+    }
     Win* w = WinOf(&form_->window);
     if (!w) return;
-    size_t width = 10;
-    for (auto& r : rows) width = std::max(width, r.size());
+    const int head = st_->dropHeading.empty() ? 0 : 1;
+    st_->dropRows = std::min<int>(kDropVisible, static_cast<int>(st_->dropLines.size()));
+    size_t width = std::max<size_t>(10, st_->dropHeading.size());
+    for (auto& r : st_->dropLines) width = std::max(width, r.size());
     width = std::min<size_t>(width, kPkScreenColumns - 2);
+    const int height = st_->dropRows + head;
     int top = w->top + FieldRow() + 1;
     int left = std::min<int>(w->left + FieldCol(), kPkScreenColumns - static_cast<int>(width) - 2);
-    if (top + static_cast<int>(rows.size()) + 1 >= kPkScreenRows) top = w->top + FieldRow() - static_cast<int>(rows.size()) - 2;
+    if (top + height + 1 >= kPkScreenRows) top = w->top + FieldRow() - height - 2;
     std::memcpy(st_->drop.colors, w->colors, 5);
-    PkWindowOpen(&st_->drop, top, left, top + static_cast<int>(rows.size()) + 1, left + static_cast<int>(width) + 1,
-                 kPkFrameSingle, 0, 0, nullptr);
-    for (size_t i = 0; i < rows.size(); ++i) PkWindowWrite(&st_->drop, static_cast<int>(i) + 1, 1, -1, rows[i].c_str());
+    PkWindowOpen(&st_->drop, top, left, top + height + 1, left + static_cast<int>(width) + 1, kPkFrameSingle, 0, 0,
+                 nullptr);
     st_->dropSel = -1;
+    st_->dropTop = 0;
+    DropPaint();
+  }
+
+  // The heading, then the rows from dropTop, the chosen one highlighted.
+  void DropPaint() {
+    Win* d = WinOf(&st_->drop);
+    if (!d) return;
+    const int head = st_->dropHeading.empty() ? 0 : 1;
+    const int inner = d->cols - 2;
+    auto fit = [&](std::string s) {
+      s.resize(static_cast<size_t>(std::max(inner, 0)), ' ');
+      return s;
+    };
+    if (head) PkWindowWrite(&st_->drop, 1, 1, d->colors[kPkColorHot], fit(st_->dropHeading).c_str());
+    for (int i = 0; i < st_->dropRows; ++i) {
+      const int n = st_->dropTop + i;
+      const std::string line = n < static_cast<int>(st_->dropLines.size()) ? st_->dropLines[n] : std::string();
+      const int attr = n == st_->dropSel ? d->colors[kPkColorCurrent] : d->colors[kPkColorText];
+      PkWindowWrite(&st_->drop, head + 1 + i, 1, attr, fit(line).c_str());
+    }
+    MarkDirty();
   }
 
   void DropHighlight() {
-    Win* d = WinOf(&st_->drop);
-    if (!d) return;
-    for (int r = 1; r < d->rows - 1; ++r)
-      for (int c = 1; c < d->cols - 1; ++c)
-        d->At(r, c).attr = (r - 1 == st_->dropSel) ? d->colors[kPkColorCurrent] : d->colors[kPkColorText];
-    MarkDirty();
+    // The chosen row stays in view: the rows scroll past the window's.
+    if (st_->dropSel >= 0 && st_->dropSel < st_->dropTop) st_->dropTop = st_->dropSel;
+    if (st_->dropSel >= st_->dropTop + st_->dropRows) st_->dropTop = st_->dropSel - st_->dropRows + 1;
+    if (st_->dropSel < 0) st_->dropTop = 0;
+    DropPaint();
   }
 
   bool DropKey(int32_t key) {

@@ -126,7 +126,11 @@ struct PkFormState {
   // Type-ahead drop-down.
   PkWindowBlock drop{};
   std::vector<std::string> dropItems;
+  std::vector<std::string> dropLines;  // every row read, shown dropRows at a time
+  std::string dropHeading;
   int dropSel = -1;
+  int dropTop = 0;   // first row shown
+  int dropRows = 0;  // rows the window shows
 };
 
 namespace pk {

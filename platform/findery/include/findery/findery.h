@@ -119,6 +119,19 @@ struct TagLookUp {
 // on it), 0 when the list was left.
 FINDERY_EXPORT int FdRun(TagLookUp* lookup, int mode, int kind);
 
+// FdRun with filter columns: a row whose filter fields (rows of the column
+// layout, ended by an empty heading) differ from the values (one pointer per
+// field) is never shown, whichever routine read it; moving past the last
+// matching row stays on it. Without both arguments a plain FdRun.
+FINDERY_EXPORT int FdFilterRun(TagLookUp* lookup, int mode, const TagLookUpField* filterFields, void** filterValues);
+
+// The current row's place in the file as a percentage of its records (0 at
+// the first row, 100 at the last), -1 without a row; and positioning on the
+// row at the percentage held in the data block's operation (0..100),
+// returning 0 or the read's status. Both count rows on the key path.
+FINDERY_EXPORT int FdGetPercRelative(TagLookUp* lookup);
+FINDERY_EXPORT int FdSeekPercRelative(TagLookUp* lookup);
+
 // Binds a key of the list to a routine that receives the descriptor; the key
 // is added to the key table when it has none. Its index, or -1 when full.
 FINDERY_EXPORT int FdKeyBind(TagLookUp* lookup, int32_t key, LookupRoutine routine);

@@ -1,0 +1,132 @@
+// The frame every maintenance screen runs in: one master record of one data
+// file on a full-screen form, its code field reading the record, F5 the
+// file's pick list, F10 save, F6 delete, a purge of inactive records, and the
+// caller's lookup block through which a pick list or another screen hands
+// over one record (the key cell: F8 add, F9 change, 0 show in; F10 saved,
+// F6 deleted, 0 out).
+//
+// A screen derives from MaintFrame, gives its numbers in Settings and fills
+// in the record-specific parts (defaults, show, collect, pick list).
+// Writes go through the audit log, and a save or delete acts on the record
+// the code field read: it is made current again just before the write and
+// compared with the copy read then (a difference is status 80).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/auditlog.h"
+#include "core/export.h"
+#include "findery/findery.h"
+#include "panelkit/panelkit.h"
+
+// One byte: may the user delete records of the screen's file.
+class ZORBASE_API DeleteRight {
+ public:
+  DeleteRight() = default;
+  void Set(bool allowed) { allowed_ = allowed ? 1 : 0; }
+  bool Holds() const { return allowed_ != 0; }
+
+ private:
+  uint8_t allowed_ = 1;
+};
+
+inline constexpr int32_t kMaintResultStatusChanged = 80;
+
+class ZORBASE_API MaintFrame : public PkFormController {
+ public:
+  struct Settings {
+    int file = 0;             // data file
+    int recordLength = 0;
+    int codeLength = 0;       // the code at record offset 0, NUL included
+    int menuCommand = 0;      // the Edit-menu command
+    bool menuRight = false;   // UserMenuAllowed before anything
+    bool commandRightWithCaller = false;  // UserCanRunCommand with a caller's block
+    int deleteRight = 0;      // 0: not checked
+    int addRight = 0;         // 0: not checked (UserHasRight mode 3)
+    int changeRight = 0;      // 0: not checked (UserHasRight mode 2)
+    int purgeRight = 0;       // 0: no purge key
+    int32_t purgeKey = 0;
+    int statusOffset = -1;    // the status byte the purge reads
+    int purgeQuestion = 0;
+    int deleteQuestion = 0;
+    int emptyCodeMessage = 0;
+    ENTITY_TYPE entity = kEntityNone;
+    int keyMessage = 0;       // message listing the screen's own keys
+    int colorsKind = 2;
+    int top = 3, left = 5, bottom = 17, right = 75;
+    const char* resource = "";
+    // A numbered field definition with room for this many entries (the end
+    // entry not counted), when the screen has no table of its own.
+    int fieldDefinition = 0;
+    int fieldRoom = 0;
+    const FieldTableEntry* fields = nullptr;  // ended by number 0
+  };
+
+  explicit MaintFrame(const Settings& settings);
+  ~MaintFrame() override;
+  MaintFrame(const MaintFrame&) = delete;
+  MaintFrame& operator=(const MaintFrame&) = delete;
+
+  // The screen's entry. With a caller's block the final key cell, else the
+  // form's last key; 0 when the screen cannot start or a right is refused.
+  int32_t Run(TagLookUp* caller);
+
+  // Launch-string entry: "cdno='code'" reads that record and runs the screen
+  // for it with a block of its own; no text or a blank one runs it plainly.
+  // 0 after a run or a failed read.
+  int32_t RunLaunch(const char* params);
+
+  // ---- the screen's parts ----
+  virtual void Defaults(uint8_t* record);     // all zero unless overridden
+  virtual void Show() = 0;                    // record into the fields
+  // Fields into the record, with the screen's checks: 0, or a routine result
+  // (the check has shown its message and placed the cursor).
+  virtual int32_t Collect() = 0;
+  // F5 on the code field: the file's pick list at the text; true when a
+  // record was chosen into the record buffer (the screen's handle on it).
+  virtual bool PickList(const char* text);
+  // Checks that forbid deleting a record in use: 0, or 32 after a message.
+  virtual int32_t DeleteChecks() { return 0; }
+  // Routines of the screen's own fields on the loaded copy.
+  virtual void SetRoutines(std::vector<FieldTableEntry>& fields) {}
+
+  // ---- the frame's routines ----
+  int32_t CodeExit();
+  int32_t Lookup();
+  int32_t Save();
+  int32_t Delete();
+  int32_t Purge();
+  int32_t Start();
+
+  uint8_t* Record() { return record_; }
+  const uint8_t* SavedCopy() const { return saved_.data(); }
+  int16_t FileHandle() const { return form.handles[0]; }
+  bool NewRecord() const { return newRecord_; }
+  TagLookUp* Caller() const { return caller_; }
+  FieldTableEntry* Fields() { return fields_.data(); }
+  TagForm form{};
+
+ protected:
+  const Settings s_;
+  DeleteRight deleteRight_;
+  bool newRecord_ = false;
+
+ private:
+  int32_t* KeyCell() const;
+  void SetKeyCell(int32_t key);
+  std::string CodeText() const;
+  // The record read by the code field current again and unchanged: 0, 80
+  // when it differs from the copy read then, or the read's status.
+  int16_t Recheck();
+  void Remember();
+  void EnableDelete(bool on);
+  int32_t Write(int16_t operation);
+
+  std::vector<FieldTableEntry> fields_;
+  std::vector<uint8_t> own_;
+  uint8_t* record_ = nullptr;
+  std::vector<uint8_t> saved_;
+  uint32_t position_ = 0;  // of the record the code field read
+  TagLookUp* caller_ = nullptr;
+  AuditLog* audit_ = nullptr;
+};
