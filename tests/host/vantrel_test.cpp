@@ -15,6 +15,7 @@
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
+#include "panelkit/util.h"
 #include "run.h"
 #include "settings/prefrecords.h"
 #include "zormenu.h"
@@ -226,6 +227,55 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       << "the first entries scroll out of view";
 }
 
+// Monthly periods of this calendar year and the next, stored in the company.
+void StorePeriodsOfThisYear(const std::string& company) {
+  const int year = PkToday() / 10000;
+  PeriodsRec p{};
+  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
+  p.periodCount = 12;
+  p.currentPeriod = -1;
+  for (int y = 0; y < 2; ++y)
+    for (int m = 1; m <= 12; ++m) {
+      PeriodEntry& e = p.entries[y * 13 + m - 1];
+      e.status = 'O';
+      e.activeMark = 'I';
+      e.startDate = PkDateMake(year + y, m, 1);
+      e.endDate = PkDateMake(year + y, m, PkDaysInMonth(year + y, m));
+    }
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, (company + "/ZORGNRL.DB").c_str(), nx::kModeNormal), 0);
+  char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, kPrefKeyPeriods, 15);
+  PeriodsRec old{};
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &old, sizeof old), 0);
+  EXPECT_EQ(NxWrite(nx::kOpUpdate, h, key, &p, sizeof p), 0);
+  NxClose(h);
+}
+
+TEST_F(VantrelTest, TheStatusLinesShowThePeriodOfTheWorkingDate) {
+  ASSERT_EQ(Keys("").exitCode, 0);
+  StorePeriodsOfThisYear(company_);
+  const int32_t today = PkToday();
+  const int month = today / 100 % 100;
+  char text[16], start[16], end[16];
+  std::snprintf(text, sizeof text, "Period %s%d", month < 10 ? " " : "", month);
+  PkDateText(today / 100 * 100 + 1, start, true);
+  PkDateText(PkDateAddDays(PkDateAddMonths(today / 100 * 100 + 1, 1), -1), end, true);
+  testrun::Result r = Keys("");
+  EXPECT_NE(r.out.find(std::string(text) + "  " + start + " to " + end), std::string::npos) << r.out;
+  PkDateText(today, text, true);
+  EXPECT_NE(r.out.find(std::string("Date: ") + text), std::string::npos) << r.out;
+
+  // F4 moves the working date into next year's June: period 18.
+  const int next = today / 10000 + 1;
+  std::snprintf(text, sizeof text, "0615%d", next);
+  r = Keys("F4 \"" + std::string(text) + "\" F10");
+  std::snprintf(text, sizeof text, "Period 18  06/01/%d to 06/30/%d", next, next);
+  EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+  std::snprintf(text, sizeof text, "Date: 06/15/%d", next);
+  EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+}
+
 TEST_F(VantrelTest, LeavingAsksFirst) {
   ASSERT_EQ(Keys("").exitCode, 0);
   testrun::Result stay = Keys("Esc Right Enter Alt+E");
@@ -295,15 +345,15 @@ namespace {
 
 TEST(MenuLibraries, RegisterTheirDispatchersWhenLoaded) {
   SharedState* st = SharedStateGet();
-  st->command = -1;
+  st->command = 0;
   EXPECT_EQ(MenuCommandRun(211, nullptr), -1);
-  EXPECT_EQ(st->command, -1) << "no Transactions-menu library yet: nothing is stored";
+  EXPECT_EQ(st->command, 0) << "no Transactions-menu library yet: nothing is stored";
   for (const char* lib : {"/libZor-2.so", "/libZor-1.so"}) {
     std::string path = std::string(VANTREL_PROG_DIR) + lib;
     ASSERT_NE(dlopen(path.c_str(), RTLD_NOW), nullptr) << dlerror();
   }
-  EXPECT_EQ(MenuCommandRun(211, nullptr), -1) << "the dispatcher refuses what it does not handle yet";
-  EXPECT_EQ(st->command, 211) << "slot 1 is taken by the Transactions menu";
+  EXPECT_EQ(MenuCommandRun(211, nullptr), -1) << "no company: the passwords record cannot be read";
+  EXPECT_EQ(st->command, -1) << "slot 1 is taken by the Transactions menu, which refused 211";
   EXPECT_EQ(MenuCommandRun(120, nullptr), -1);
   EXPECT_EQ(st->command, -1) << "slot 0 is taken by the File menu, which refuses 120 without a company";
   EXPECT_EQ(MenuCommandRun(340, nullptr), -1);
