@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/datafiletable.h"
 
@@ -96,3 +97,144 @@ struct GLLineKey {
 };
 #pragma pack(pop)
 static_assert(sizeof(GLLineKey) == kGLTranKeySize + 2);
+
+// ---- Recurring journal entries (ZORGLRH, data file 25) ------------------------------------
+
+inline constexpr int kGLRecurHeaderSize = 74;
+inline constexpr int kGLRecurCodeChars = 4;   // zero after the code
+inline constexpr int16_t kGLRecurHeaderKeyCodeNumber = 0;
+inline constexpr char kGLRecurKindFlat = 'F';        // lines hold amounts
+inline constexpr char kGLRecurKindPercent = 'P';     // lines hold percentages of the base account
+inline constexpr char kGLRecurLimitTimes = 'T';
+inline constexpr char kGLRecurLimitDate = 'D';
+
+#pragma pack(push, 1)
+struct TagGLRecurHeader {
+  char recurCode[kJournalCodeSize];      // key 0 with recurNumber
+  char recurNumber[kTransNumberSize];    // typed by the user, right-aligned
+  char journalCode[kJournalCodeSize];    // of the generated entries, never a system journal
+  char reference[11];                    // given to each generated entry; zero from the screen
+  char baseAccount[11];                  // percentage kind only
+  char alwaysN;                          // always 'N'
+  char kind;                             // kGLRecurKind...
+  char limitKind;                        // kGLRecurLimit...
+  int32_t timesLimit;                    // limit kind 'T'
+  int32_t timesGenerated;                // each generation adds 1
+  int32_t lastDate;                      // date of the last generated entry
+  int32_t endDate;                       // limit kind 'D'
+  double total;                          // debit total of the lines (percentages for 'P')
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TagGLRecurHeader) == kGLRecurHeaderSize);
+static_assert(offsetof(TagGLRecurHeader, recurNumber) == 7);
+static_assert(offsetof(TagGLRecurHeader, journalCode) == 18);
+static_assert(offsetof(TagGLRecurHeader, reference) == 25);
+static_assert(offsetof(TagGLRecurHeader, baseAccount) == 36);
+static_assert(offsetof(TagGLRecurHeader, alwaysN) == 47);
+static_assert(offsetof(TagGLRecurHeader, kind) == 48);
+static_assert(offsetof(TagGLRecurHeader, limitKind) == 49);
+static_assert(offsetof(TagGLRecurHeader, timesLimit) == 50);
+static_assert(offsetof(TagGLRecurHeader, timesGenerated) == 54);
+static_assert(offsetof(TagGLRecurHeader, lastDate) == 58);
+static_assert(offsetof(TagGLRecurHeader, endDate) == 62);
+static_assert(offsetof(TagGLRecurHeader, total) == 66);
+
+// ---- Keys ---------------------------------------------------------------------------------
+
+// Key 0 of ZORGLTH and ZORGLRH, and the prefix of the lines' key 0.
+#pragma pack(push, 1)
+struct GLTranKey {
+  char journalCode[kJournalCodeSize];
+  char transNumber[kTransNumberSize];
+};
+#pragma pack(pop)
+static_assert(sizeof(GLTranKey) == kGLTranKeySize);
+
+// A number as stored: trimmed of blanks and right-aligned in 10 characters
+// (the form the journal counters give); a longer text keeps its first 10.
+inline void GLNumberAlign(char (&out)[kTransNumberSize], const char* number) {
+  const char* p = number ? number : "";
+  while (*p == ' ') ++p;
+  size_t n = 0;
+  while (p[n] && n < kTransNumberChars) ++n;
+  while (n > 0 && p[n - 1] == ' ') --n;
+  const size_t pad = kTransNumberChars - n;
+  for (size_t i = 0; i < pad; ++i) out[i] = ' ';
+  for (size_t i = 0; i < n; ++i) out[pad + i] = p[i];
+  out[kTransNumberChars] = '\0';
+}
+// Journal code blank-filled to 6 characters (as for "AR" and "AP" lines),
+// then the number right-aligned.
+inline GLTranKey GLTranKeyMake(const char* journalCode, const char* transNumber) {
+  GLTranKey key{};
+  int i = 0;
+  for (; journalCode && journalCode[i] && i < kJournalCodeChars; ++i) key.journalCode[i] = journalCode[i];
+  for (; i < kJournalCodeChars; ++i) key.journalCode[i] = ' ';
+  GLNumberAlign(key.transNumber, transNumber);
+  return key;
+}
+// A recurring entry's key: the code zero-filled after its characters.
+inline GLTranKey GLRecurKeyMake(const char* recurCode, const char* recurNumber) {
+  GLTranKey key{};
+  for (int i = 0; recurCode && recurCode[i] && i < kGLRecurCodeChars; ++i) key.journalCode[i] = recurCode[i];
+  GLNumberAlign(key.transNumber, recurNumber);
+  return key;
+}
+// The 18 bytes a header or line starts with.
+inline GLTranKey GLTranKeyOf(const void* headerOrLine) {
+  GLTranKey key;
+  std::memcpy(&key, headerOrLine, sizeof key);
+  return key;
+}
+// Where get-greater-or-equal starts on a transaction's lines.
+inline GLLineKey GLLinesStart(const GLTranKey& tran) {
+  GLLineKey key{};
+  std::memcpy(&key, &tran, sizeof tran);
+  return key;
+}
+// Whether the line belongs to the transaction (code and number equal).
+inline bool GLLineOf(const TagLedgerDetail& line, const GLTranKey& tran) {
+  return std::memcmp(&line, &tran, kGLTranKeySize) == 0;
+}
+
+// ---- Flags -------------------------------------------------------------------------------
+
+// Only 'Y' is posted: 'N', 'n' and a zero byte are not.
+inline bool GLIsPosted(const TagGLHeader& header) { return header.postedFlag == kGLPosted; }
+// A reference "DELETED" marks a deleted entry even without its flag.
+inline bool GLIsDeleted(const TagGLHeader& header) {
+  return header.deletedFlag == 'Y' || std::strncmp(header.reference, kGLDeletedReference, sizeof header.reference) == 0;
+}
+inline void GLMarkDeleted(TagGLHeader* header) {
+  std::memset(header->reference, 0, sizeof header->reference);
+  std::memcpy(header->reference, kGLDeletedReference, sizeof kGLDeletedReference);
+  header->deletedFlag = 'Y';
+}
+inline const char* GLPostedText(const TagGLHeader& header) { return GLIsPosted(header) ? "Posted" : "Not Posted"; }
+inline bool GLLineIsComment(const TagLedgerDetail& line) { return line.account[0] == kGLCommentLead; }
+
+// ---- Line numbers --------------------------------------------------------------------------
+
+inline constexpr int kGLLineStep = 5;
+inline constexpr int kGLLineFirstRenumbered = 10;
+// The last line number a transaction without lines counts from.
+inline constexpr int kGLLineNoneRead = 10;
+
+// The number of the next new line after the last one loaded (or given).
+inline int16_t GLLineNumberNext(int16_t last) { return static_cast<int16_t>(last + kGLLineStep); }
+// The number of a line inserted between two others: halfway, truncating.
+// When no number is left between them it takes its predecessor's and
+// *renumber is set: the whole transaction is renumbered on save.
+inline int16_t GLLineNumberBetween(int16_t before, int16_t after, bool* renumber) {
+  const int half = (static_cast<int>(before) + after) / 2;
+  if (half <= before || half >= after) {
+    if (renumber) *renumber = true;
+    return before;
+  }
+  return static_cast<int16_t>(half);
+}
+// The number of the line at index i (0 first) after renumbering: 10, 15, 20 ...
+inline int16_t GLLineNumberRenumbered(int index) {
+  return static_cast<int16_t>(kGLLineFirstRenumbered + kGLLineStep * index);
+}

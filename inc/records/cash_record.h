@@ -1,16 +1,18 @@
 // Cash transactions (checks 'P', deposits 'R', cash adjustments 'A' and
-// recurring checks 'r'): a 525-byte header and 112-byte lines. Receivables and
-// payables transactions: a 135-byte header whose lines are ledger lines
-// (TagLedgerDetail). Screens, posting and the on-line updaters share these.
+// recurring checks 'r'): a 525-byte header and 112-byte lines, in ZORCHTH and
+// ZORCHTD, the recurring checks in ZORCHRH and ZORCHRD. Screens, posting and
+// the on-line updaters share these.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "core/datafiletable.h"
 #include "records/custvend_record.h"
+#include "records/recpay_record.h"
 
 inline constexpr int kCashHeaderSize = 525;
 inline constexpr int kCashDetailSize = 112;
-inline constexpr int kRecPayHeaderSize = 135;
 // Key 0 of the cash headers, and the start of the lines' key 0: the
 // recurring code (zero in ZORCHTH) and the transaction number.
 inline constexpr int kCashKeySize = 18;
@@ -33,10 +35,6 @@ inline constexpr char kCashPayeeGL = 'G';
 inline constexpr char kCashSourceReceivables = 'R';
 inline constexpr char kCashSourcePayables = 'P';
 inline constexpr char kCashSourceGL = 'G';
-
-inline constexpr char kRecPayInvoice = 'I';
-inline constexpr char kRecPayDebitMemo = 'D';
-inline constexpr char kRecPayCreditMemo = 'C';
 
 #pragma pack(push, 1)
 struct TagCashHeader {
@@ -85,29 +83,6 @@ struct TagCashDetail {
   int32_t regTranKey;           // the line's own check-register entry; 0 none
 };
 
-struct TagRecPayHeader {
-  char transNumber[11];         // key 0
-  char custVendCode[11];
-  char invoiceNumber[11];
-  char salesOrType[6];          // receivables: salesperson; payables: vendor type
-  char reference[11];           // "DELETED" once deleted
-  char transType;               // 'I', 'D', 'C' (receivables also 'F')
-  char posted;                  // 'Y' posted; 'N', 'n' or 0 not
-  char deleted;                 // 'Y' deleted
-  int32_t transDate;
-  int32_t reserved57;           // written 0
-  int32_t originalDate;
-  int32_t dueDate;
-  int32_t discountDate;
-  int32_t periodDate;
-  int32_t openItemId;           // 0 none
-  float discountRate;           // percent
-  double invoiceAmount;
-  double discountAvailable;
-  double transTotal;
-  char sourceDocNumber[22];     // payables: the receiving or return the lines came from
-  int32_t glTranKey;            // the on-line GL transaction; 0 or below none
-};
 #pragma pack(pop)
 
 static_assert(sizeof(TagCashHeader) == kCashHeaderSize);
@@ -160,24 +135,107 @@ static_assert(offsetof(TagCashDetail, grossAmount) == 96);
 static_assert(offsetof(TagCashDetail, openItemId) == 104);
 static_assert(offsetof(TagCashDetail, regTranKey) == 108);
 
-static_assert(sizeof(TagRecPayHeader) == kRecPayHeaderSize);
-static_assert(offsetof(TagRecPayHeader, custVendCode) == 11);
-static_assert(offsetof(TagRecPayHeader, invoiceNumber) == 22);
-static_assert(offsetof(TagRecPayHeader, salesOrType) == 33);
-static_assert(offsetof(TagRecPayHeader, reference) == 39);
-static_assert(offsetof(TagRecPayHeader, transType) == 50);
-static_assert(offsetof(TagRecPayHeader, posted) == 51);
-static_assert(offsetof(TagRecPayHeader, deleted) == 52);
-static_assert(offsetof(TagRecPayHeader, transDate) == 53);
-static_assert(offsetof(TagRecPayHeader, reserved57) == 57);
-static_assert(offsetof(TagRecPayHeader, originalDate) == 61);
-static_assert(offsetof(TagRecPayHeader, dueDate) == 65);
-static_assert(offsetof(TagRecPayHeader, discountDate) == 69);
-static_assert(offsetof(TagRecPayHeader, periodDate) == 73);
-static_assert(offsetof(TagRecPayHeader, openItemId) == 77);
-static_assert(offsetof(TagRecPayHeader, discountRate) == 81);
-static_assert(offsetof(TagRecPayHeader, invoiceAmount) == 85);
-static_assert(offsetof(TagRecPayHeader, discountAvailable) == 93);
-static_assert(offsetof(TagRecPayHeader, transTotal) == 101);
-static_assert(offsetof(TagRecPayHeader, sourceDocNumber) == 109);
-static_assert(offsetof(TagRecPayHeader, glTranKey) == 131);
+// ---- Keys ---------------------------------------------------------------------------
+
+inline constexpr int kCashRecurCodeSize = 7;    // 6 characters, zero-filled
+inline constexpr int kCashTransNumberSize = 11;  // 10 characters right-justified
+inline constexpr int16_t kCashHeaderKeyTran = 0;  // recurring code, number (unique)
+inline constexpr int16_t kCashLineKeyTran = 0;    // the same 18 bytes, line number (duplicates)
+// The cash screens open ZORAROP and ZORAPOP on their record-id key.
+inline constexpr int16_t kCashOpenItemKeyPath = 3;
+inline constexpr char kCashDeletedReference[] = "DELETED";
+
+#pragma pack(push, 1)
+// Key 0 of the headers, and the prefix that ties a line to its header.
+struct CashTranKey {
+  char recurCode[kCashRecurCodeSize];
+  char transNumber[kCashTransNumberSize];
+};
+// Key 0 of the lines.
+struct CashDetailKey {
+  CashTranKey tran;
+  int16_t lineNumber;
+};
+#pragma pack(pop)
+static_assert(sizeof(CashTranKey) == kCashKeySize);
+static_assert(offsetof(CashTranKey, transNumber) == offsetof(TagCashHeader, transNumber));
+static_assert(sizeof(CashDetailKey) == kCashKeySize + 2);
+static_assert(offsetof(CashDetailKey, lineNumber) == offsetof(TagCashDetail, lineNumber));
+
+// A transaction or check number as stored: trimmed of blanks and
+// right-justified in 10 characters; a longer text keeps its first 10.
+inline void CashNumberAlign(char (&out)[kCashTransNumberSize], const char* number) {
+  const char* p = number ? number : "";
+  while (*p == ' ') ++p;
+  size_t n = 0;
+  while (p[n] && n < kCashTransNumberSize - 1) ++n;
+  while (n > 0 && p[n - 1] == ' ') --n;
+  const size_t pad = kCashTransNumberSize - 1 - n;
+  for (size_t i = 0; i < pad; ++i) out[i] = ' ';
+  for (size_t i = 0; i < n; ++i) out[pad + i] = p[i];
+  out[kCashTransNumberSize - 1] = '\0';
+}
+
+// The key of a transaction: the recurring code (null or empty for ZORCHTH)
+// zero-filled to 7 bytes, then the number right-justified.
+inline CashTranKey CashTranKeyMake(const char* recurCode, const char* transNumber) {
+  CashTranKey key{};
+  for (int i = 0; recurCode && recurCode[i] && i < kCashRecurCodeSize - 1; ++i) key.recurCode[i] = recurCode[i];
+  CashNumberAlign(key.transNumber, transNumber);
+  return key;
+}
+// The key a header or line carries, as stored.
+inline CashTranKey CashTranKeyOf(const void* headerOrLine) {
+  CashTranKey key;
+  std::memcpy(&key, headerOrLine, sizeof key);
+  return key;
+}
+inline CashTranKey CashTranKeyOf(const TagCashHeader& header) { return CashTranKeyOf(static_cast<const void*>(&header)); }
+inline CashTranKey CashTranKeyOf(const TagCashDetail& line) { return CashTranKeyOf(static_cast<const void*>(&line)); }
+// Where get-greater-or-equal starts on the lines of the header.
+inline CashDetailKey CashLinesStart(const TagCashHeader& header) { return CashDetailKey{CashTranKeyOf(header), 0}; }
+// Whether the line belongs to the header (bytes 0 to 17 equal).
+inline bool CashLineOfHeader(const TagCashDetail& line, const TagCashHeader& header) {
+  return std::memcmp(&line, &header, kCashKeySize) == 0;
+}
+// The files that hold a kind's headers and lines: ZORCHRH and ZORCHRD for
+// recurring checks, ZORCHTH and ZORCHTD for the rest.
+inline int CashHeaderFile(char kind) { return kind == kCashKindRecurring ? kRecurCashHeaderFile : kCashHeaderFile; }
+inline int CashLineFile(char kind) { return kind == kCashKindRecurring ? kRecurCashLineFile : kCashLineFile; }
+
+// ---- Rules between header and lines ---------------------------------------------------
+
+// A new line of the header: all zero but the header's key, payee code, kind
+// and source.
+inline TagCashDetail CashLineNew(const TagCashHeader& header) {
+  TagCashDetail line{};
+  std::memcpy(line.recurCode, header.recurCode, sizeof line.recurCode);
+  std::memcpy(line.transNumber, header.transNumber, sizeof line.transNumber);
+  std::memcpy(line.custVendCode, header.custVendCode, sizeof line.custVendCode);
+  line.kind = header.kind;
+  line.source = header.source;
+  return line;
+}
+// The distribution source of a payee: the ledger when the payee is the
+// ledger or keeps its balance on the cash method (its record's byte 118),
+// otherwise the customer's or vendor's open invoices.
+inline char CashSourceFor(char payeeType, char balanceMethod) {
+  if (payeeType == kCashPayeeGL || balanceMethod == kBalanceCash) return kCashSourceGL;
+  return payeeType == kCashPayeeCustomer ? kCashSourceReceivables : kCashSourcePayables;
+}
+// Posting also takes 'y' and the byte 1 as posted.
+inline bool CashIsPosted(const TagCashHeader& header) {
+  return header.posted == 'Y' || header.posted == 'y' || header.posted == 1;
+}
+inline bool CashIsDeleted(const TagCashHeader& header) {
+  return header.deleted == 'Y' || std::strncmp(header.reference, kCashDeletedReference, sizeof header.reference) == 0;
+}
+// The header a deletion keeps: reference "DELETED", flag 'Y', posted flag as it was.
+inline void CashMarkDeleted(TagCashHeader* header) {
+  std::memset(header->reference, 0, sizeof header->reference);
+  std::memcpy(header->reference, kCashDeletedReference, sizeof kCashDeletedReference);
+  header->deleted = 'Y';
+}
+// A 'G' line whose account text starts with C carries text only: no
+// account, no amounts, never posted or registered.
+inline bool CashLineIsComment(const TagCashDetail& line) { return line.account[0] == 'C'; }
