@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commandtable.h"
+#include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/msgscreens.h"
 #include "core/sharedstate.h"
@@ -26,38 +27,14 @@ namespace {
 
 constexpr int kMsgLeaveQuestion = 1215;
 constexpr int kResultCancelled = 27;
-// The main window's menus (text lists of the screen resources).
-constexpr int kMenuTextLists[] = {9001, 9002, 9003};
 
 SharedState* State() { return SharedStateGet(); }
-
-// The command's text on its menu, without the hot-key mark.
-std::string MenuText(int32_t command) {
-  for (int list : kMenuTextLists) {
-    const int count = PkTextListCount(list);
-    for (int i = 2; i <= count; ++i) {
-      char line[256];
-      if (PkTextListGet(list, i, line, sizeof line) != 0) break;
-      char* rest = nullptr;
-      if (std::strtol(line, &rest, 10) != command || rest == line) continue;
-      std::string text;
-      for (const char* p = rest; *p; ++p)
-        if (*p != '&') text += *p;
-      text.erase(0, text.find_first_not_of(' '));
-      return text;
-    }
-  }
-  return "Command " + std::to_string(command);
-}
 
 // A command whose screen is not built yet: said so, and refused, so that no
 // caller takes it as done.
 int NotAvailable(const char*) {
   SharedState* st = State();
-  char line[128];
-  if (PkResourceTextGet("VtMsgNotAvailable", line, sizeof line) != 0)
-    std::snprintf(line, sizeof line, "This command is not available yet.");
-  PkMessageBox({"\"" + MenuText(st->command) + "\"", line}, nullptr, 0, kPkBoxPlain, nullptr);
+  CommandNotAvailableShow(st->command);
   st->command = -1;
   return -1;
 }

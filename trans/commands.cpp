@@ -1,58 +1,193 @@
 // The Transactions-menu library's one command table: every command the
-// dispatcher routes and the routine that runs it. A command whose routine is
-// null has no screen yet and is refused.
+// dispatcher routes, the controller that runs it and the argument it gets,
+// and the dispatcher around it. A controller whose screen is not built yet
+// says so; the dispatcher still gives 0, as for any controller that ran.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "commandtable.h"
+#include "core/menunotice.h"
 #include "core/sharedstate.h"
+#include "core/syspref.h"
+#include "core/users.h"
+#include "lookups/lookupprefs.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/boxes.h"
+#include "reports/companystatus.h"
 #include "transmenu.h"
 
 namespace {
 
-constexpr MenuCommandRoute kTransCommands[] = {
-    {kCmdProducts, nullptr},
-    {kCmdPriceBreaks, nullptr},
+TransControllerWatch g_watch;
 
-    {kCmdGeneralJournal, nullptr},
-    {kCmdReceivablesTransactions, nullptr},
-    {kCmdPayablesTransactions, nullptr},
-    {kCmdAssemblyTransactions, nullptr},
-    {kCmdInventoryTransactions, nullptr},
-    {kCmdDeposits, nullptr},
-    {kCmdChecks, nullptr},
-    {kCmdCashAdjustments, nullptr},
-    {kCmdPrintChecks, nullptr},
-    {kCmdVoidCheck, nullptr},
-    {kCmdPrintDepositSlips, nullptr},
-    {kCmdAutomaticPayments, nullptr},
-    {kCmdBankReconciliation, nullptr},
-    {kCmdPurchaseOrders, nullptr},
-    {kCmdMerchandiseReceiving, nullptr},
-    {kCmdPurchaseReturns, nullptr},
-    {kCmdPrintPurchaseOrders, nullptr},
-    {kCmdPrintMerchandiseReceived, nullptr},
-    {kCmdPrintPurchaseReturns, nullptr},
-    {kCmdAutomaticPurchaseOrders, nullptr},
-    {kCmdInvoices, nullptr},
-    {kCmdBackOrders, nullptr},
-    {kCmdPurgeBackOrders, nullptr},
-    {kCmdSalesReturns, nullptr},
-    {kCmdRecurringInvoices, nullptr},
-    {kCmdGenerateRecurringInvoices, nullptr},
-    {kCmdPrintInvoices, nullptr},
-    {kCmdPrintSalesReturns, nullptr},
-    {kCmdQuotes, nullptr},
-    {kCmdPrintQuotes, nullptr},
-    {kCmdRecurringJournalEntries, nullptr},
-    {kCmdRecurringChecks, nullptr},
-    {kCmdGenerateRecurringJournal, nullptr},
-    {kCmdGenerateRecurringChecks, nullptr},
-    {kCmdTimeBillingAllocation, nullptr},
+// A controller as the table calls it. The argument is the kind letter or
+// number the controller takes first (0 when it takes none); the parameter
+// string is handed on only to the controllers that read it.
+struct Controller {
+  const char* name;
+  int argument;
+  bool takesParams;
+  // Null while the controller's screen is not built.
+  int (*run)(int argument, const char* params);
+};
+
+template <const Controller& C>
+int Route(const char* params) {
+  const char* passed = C.takesParams ? params : nullptr;
+  if (g_watch) g_watch(C.name, C.argument, passed);
+  if (!C.run) {
+    CommandNotAvailableShow(SharedStateGet()->command);
+    return -1;
+  }
+  return C.run(C.argument, passed);
+}
+
+constexpr bool kParams = true;
+constexpr bool kNoParams = false;
+
+constexpr Controller kGeneralJournal{"GLTranEntry", 0, kNoParams, nullptr};
+constexpr Controller kReceivables{"RecPayTranRun", 1, kParams, nullptr};
+constexpr Controller kPayables{"RecPayTranRun", 0, kParams, nullptr};
+constexpr Controller kAssembly{"AssemblyTranEntry", 0, kNoParams, nullptr};
+constexpr Controller kInventory{"InvTranRun", 0, kParams, nullptr};
+constexpr Controller kDeposits{"CashTranRun", 'R', kParams, nullptr};
+constexpr Controller kChecks{"CashTranRun", 'P', kParams, nullptr};
+constexpr Controller kCashAdjustments{"CashAdjRun", 0, kParams, nullptr};
+constexpr Controller kPrintChecks{"CheckPrintScreen", 0, kNoParams, nullptr};
+constexpr Controller kVoidCheck{"VoidCheckRun", 0, kNoParams, nullptr};
+constexpr Controller kDepositSlips{"DepSlipScreen", 0, kNoParams, nullptr};
+constexpr Controller kAutoPay{"AutoPayRun", 0, kParams, nullptr};
+constexpr Controller kPurchaseOrders{"DocEntryRun", 1, kParams, nullptr};
+constexpr Controller kReceiving{"DocEntryRun", 2, kParams, nullptr};
+constexpr Controller kPurchaseReturns{"DocEntryRun", 3, kParams, nullptr};
+constexpr Controller kPrintPurchaseOrders{"PrintDocumentForms", 1, kNoParams, nullptr};
+constexpr Controller kPrintReceived{"PrintDocumentForms", 2, kNoParams, nullptr};
+constexpr Controller kPrintPurchaseReturns{"PrintDocumentForms", 3, kNoParams, nullptr};
+constexpr Controller kAutoPurchaseOrders{"PoAutoRun", 0, kParams, nullptr};
+constexpr Controller kInvoices{"DocEntryRun", 4, kParams, nullptr};
+constexpr Controller kBackOrders{"BackOrderScreen", 0, kNoParams, nullptr};
+constexpr Controller kPurgeBackOrders{"PurgeBackOrderScreen", 0, kNoParams, nullptr};
+constexpr Controller kSalesReturns{"DocEntryRun", 5, kParams, nullptr};
+constexpr Controller kRecurringInvoices{"DocEntryRun", 7, kParams, nullptr};
+constexpr Controller kGenRecurInvoices{"GenRecurBillingScreen", 0, kNoParams, nullptr};
+constexpr Controller kPrintInvoices{"PrintInvoices", 4, kNoParams, nullptr};
+constexpr Controller kPrintSalesReturns{"PrintDocumentForms", 5, kNoParams, nullptr};
+constexpr Controller kQuotes{"DocEntryRun", 18, kParams, nullptr};
+constexpr Controller kPrintQuotes{"PrintDocumentForms", 18, kNoParams, nullptr};
+constexpr Controller kRecurringJournal{"GLRecurEntry", 0, kNoParams, nullptr};
+constexpr Controller kRecurringChecks{"CashTranRun", 'r', kParams, nullptr};
+constexpr Controller kGenRecurJournal{"GenRecurGLScreen", 0, kNoParams, nullptr};
+constexpr Controller kGenRecurChecks{"RecurCheckGenRun", 0, kNoParams, nullptr};
+constexpr Controller kProductByCode{"EditProductByParams", 0, kParams, nullptr};
+constexpr Controller kPriceBreaks{"EditPriceBreaks", 0, kNoParams, nullptr};
+constexpr Controller kTimeBilling{"CtAllocateScreen", 0, kNoParams, nullptr};
+constexpr Controller kBankReconciliation{"BankReconRun", 0, kNoParams, nullptr};
+
+constexpr MenuCommandRoute kTransCommands[] = {
+    {kCmdGeneralJournal, &Route<kGeneralJournal>},
+    {kCmdReceivablesTransactions, &Route<kReceivables>},
+    {kCmdPayablesTransactions, &Route<kPayables>},
+    {kCmdAssemblyTransactions, &Route<kAssembly>},
+    {kCmdInventoryTransactions, &Route<kInventory>},
+    {kCmdDeposits, &Route<kDeposits>},
+    {kCmdChecks, &Route<kChecks>},
+    {kCmdCashAdjustments, &Route<kCashAdjustments>},
+    {kCmdPrintChecks, &Route<kPrintChecks>},
+    {kCmdVoidCheck, &Route<kVoidCheck>},
+    {kCmdPrintDepositSlips, &Route<kDepositSlips>},
+    {kCmdAutomaticPayments, &Route<kAutoPay>},
+    {kCmdPurchaseOrders, &Route<kPurchaseOrders>},
+    {kCmdMerchandiseReceiving, &Route<kReceiving>},
+    {kCmdPurchaseReturns, &Route<kPurchaseReturns>},
+    {kCmdPrintPurchaseOrders, &Route<kPrintPurchaseOrders>},
+    {kCmdPrintMerchandiseReceived, &Route<kPrintReceived>},
+    {kCmdPrintPurchaseReturns, &Route<kPrintPurchaseReturns>},
+    {kCmdAutomaticPurchaseOrders, &Route<kAutoPurchaseOrders>},
+    {kCmdInvoices, &Route<kInvoices>},
+    {kCmdBackOrders, &Route<kBackOrders>},
+    {kCmdPurgeBackOrders, &Route<kPurgeBackOrders>},
+    {kCmdSalesReturns, &Route<kSalesReturns>},
+    {kCmdRecurringInvoices, &Route<kRecurringInvoices>},
+    {kCmdGenerateRecurringInvoices, &Route<kGenRecurInvoices>},
+    {kCmdPrintInvoices, &Route<kPrintInvoices>},
+    {kCmdPrintSalesReturns, &Route<kPrintSalesReturns>},
+    {kCmdQuotes, &Route<kQuotes>},
+    {kCmdPrintQuotes, &Route<kPrintQuotes>},
+    {kCmdRecurringJournalEntries, &Route<kRecurringJournal>},
+    {kCmdRecurringChecks, &Route<kRecurringChecks>},
+    {kCmdGenerateRecurringJournal, &Route<kGenRecurJournal>},
+    {kCmdGenerateRecurringChecks, &Route<kGenRecurChecks>},
+    {kCmdProducts, &Route<kProductByCode>},
+    {kCmdPriceBreaks, &Route<kPriceBreaks>},
+    {kCmdTimeBillingAllocation, &Route<kTimeBilling>},
+    {kCmdBankReconciliation, &Route<kBankReconciliation>},
 };
 static_assert(MenuRoutesFit(kTransCommands, kMenuSlotTrans),
               "Transactions-menu table: a command that zormenu.h does not give to this library, or one "
               "listed twice");
 
+bool Routed(int32_t command) {
+  for (const MenuCommandRoute& r : kTransCommands)
+    if (r.command == command) return true;
+  return false;
+}
+
+// The shared state's folders, longest first named: the one that does not fit
+// the record manager's path block.
+const char* FolderTooLong(const SharedState* st) {
+  for (const char* folder : {st->programFolder, st->baseFolder, st->dictionaryFolder, st->companyFolder})
+    if (strnlen(folder, kFolderSize) >= static_cast<size_t>(kFolderSize)) return folder;
+  return nullptr;
+}
+
+void FolderTooLongShow(const char* folder) {
+  const std::string path(folder, kFolderSize);
+  char limit[64];
+  std::snprintf(limit, sizeof limit, "A folder is longer than %d characters:", kFolderSize - 1);
+  PkMessageBox({limit, "..." + path.substr(path.size() - 40), "The command cannot run."}, nullptr, 0, kPkBoxPlain,
+               nullptr);
+}
+
+// Refuses the current command (-1) unless the user may run it. A passwords
+// record that cannot be read refuses it too: PasswordsLoad has said why.
+void AccessCheck(SharedState* st) {
+  int status = 0;
+  if (!PasswordsLoad(&status) || !UserAccessCheck(st->accessLevel)) st->command = -1;
+}
+
 }  // namespace
 
+void TransControllerWatchSet(TransControllerWatch watch) { g_watch = watch; }
+
 int TransMenuDispatch(const char* params) {
-  return MenuRoutesRun(kTransCommands, SharedStateGet()->command, params);
+  SharedState* st = SharedStateGet();
+  PathBlock block;
+  const bool folders = PathBlockBuild(&block);
+  if (folders) {
+    NxSetPathBlock(&block);
+    AccessCheck(st);
+  } else {
+    // A cut folder would send every file of the command elsewhere.
+    FolderTooLongShow(FolderTooLong(st));
+    st->command = -1;
+  }
+  if (!CommandAllowed(1, st->command)) st->command = -1;
+  if (folders) {
+    SysPrefLoad(0, nullptr);
+    LookupPrefsRead(0, nullptr);
+  }
+  // The product screen keeps the restricted launch the main program asked for.
+  st->inTransactionCommand = 1;
+  if (st->command != kCmdProducts) st->reducedProductScreen = 0;
+  int result = -1;
+  if (st->command != -1 && Routed(st->command)) {
+    MenuRoutesRun(kTransCommands, st->command, params);
+    result = 0;
+  }
+  st->inTransactionCommand = 0;
+  if (st->command != kCmdProducts) st->reducedProductScreen = 0;
+  CommandAllowed(0, -1);
+  CompanyBannerShow(0);
+  return result;
 }

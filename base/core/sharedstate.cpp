@@ -11,14 +11,23 @@ MenuHandler g_handlers[kMenuSlots];
 
 SharedState* SharedStateGet() { return &g_state; }
 
-void PathBlockBuild(PathBlock* block) {
+bool PathBlockBuild(PathBlock* block) {
   std::memset(block, 0, sizeof *block);
-  std::memcpy(block->programFolder, g_state.programFolder, kFolderSize);
-  std::memcpy(block->baseFolder, g_state.baseFolder, kFolderSize);
-  std::memcpy(block->dictionaryFolder, g_state.dictionaryFolder, kFolderSize);
-  std::memcpy(block->companyFolder, g_state.companyFolder, kFolderSize);
+  // Each folder keeps its terminator: a folder that fills its field is cut
+  // and reported, never copied unterminated.
+  bool fits = true;
+  auto copy = [&fits](char* to, const char* from) {
+    const size_t n = strnlen(from, kFolderSize);
+    if (n >= kFolderSize) fits = false;
+    std::memcpy(to, from, n < kFolderSize ? n : kFolderSize - 1);
+  };
+  copy(block->programFolder, g_state.programFolder);
+  copy(block->baseFolder, g_state.baseFolder);
+  copy(block->dictionaryFolder, g_state.dictionaryFolder);
+  copy(block->companyFolder, g_state.companyFolder);
   block->flag1 = 1;
   block->flag2 = 1;
+  return fits;
 }
 
 bool MenuHandlerIsRegistered(MenuHandler handler, int slot) {

@@ -86,8 +86,10 @@ static_assert(offsetof(PathBlock, flag1) == 864);
 
 ZORBASE_API SharedState* SharedStateGet();
 
-// Fills a path block from the four folders of the shared state.
-ZORBASE_API void PathBlockBuild(PathBlock* block);
+// Fills a path block from the four folders of the shared state, each at most
+// kFolderSize - 1 characters and terminated. False when a folder is longer
+// (it is cut): the caller refuses the command.
+ZORBASE_API bool PathBlockBuild(PathBlock* block);
 
 // A menu library's dispatcher: the command's parameter string -> 0, or -1
 // for a refused command or one it does not handle.
