@@ -1,0 +1,702 @@
+#include "posting/glpost.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/messages.h"
+#include "core/msgscreens.h"
+#include "core/txnscope.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/boxes.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "posting/acctutil.h"
+#include "posting/checkreg.h"
+#include "posting/journal.h"
+#include "posting/tran_remove.h"
+#include "records/account_record.h"
+#include "records/assembly_record.h"
+#include "records/cash_record.h"
+#include "settings/prefrecords.h"
+
+namespace {
+
+constexpr int kKeyBufferSize = 255;
+constexpr int kMsgInterfaceMissing = 1429;
+constexpr int kFieldTableInterface = 309;
+constexpr int kFieldTableAcctMissing = 257;
+constexpr int kFieldTableUnbalanced = 258;
+constexpr int kFieldTableDifference = 259;
+constexpr char kJournalInventoryAdjust[] = "IA";
+
+// Receivables and payables headers: reference, posted flag and date.
+constexpr int kRecPayReference = 39;
+constexpr int kRecPayPosted = 51;
+constexpr int kRecPayDate = 53;
+
+// The summary block's copy of a purchase document's pay account.
+constexpr int kSummaryAccountText = 776;
+
+void Clear(PostResult* r) { std::memset(r, 0, sizeof *r); }
+
+void KeyText(PostResult* r, const void* text, size_t size) {
+  std::memset(r->keyText, 0, sizeof r->keyText);
+  std::memcpy(r->keyText, text, std::min(size, sizeof r->keyText - 1));
+}
+
+bool FlagSet(char c) { return c == 'Y' || c == 'y' || c == 1; }
+bool Unposted(char c) { return c == 'N' || c == 'n' || c == 0; }
+
+bool IsDeletedText(const char* field) { return std::strncmp(field, kGLDeletedReference, 7) == 0; }
+
+bool SameTransaction(const TagLedgerDetail& l, const TagGLHeader& h) {
+  return std::memcmp(l.journalCode, h.journalCode, kGLTranKeySize) == 0;
+}
+
+// Key 0 of the lines positioned before the transaction's first line.
+void LineKey(char* key, const TagGLHeader& h) {
+  std::memset(key, 0, kKeyBufferSize);
+  GLLineKey k{};
+  std::memcpy(k.journalCode, h.journalCode, kGLTranKeySize);
+  k.lineNumber = INT16_MIN;
+  std::memcpy(key, &k, sizeof k);
+}
+
+void HeaderKey(char* key, const TagGLHeader& h) {
+  std::memset(key, 0, kKeyBufferSize);
+  std::memcpy(key, h.journalCode, kGLTranKeySize);
+}
+
+std::string Field(const char* text, size_t width) {
+  char out[64] = {};
+  PkTextFromField(out, text, static_cast<int>(std::min(width, sizeof out - 1)));
+  return out;
+}
+
+bool JournalIs(const char* code, const char* name) {
+  char work[kJournalCodeSize + 1] = {};
+  std::memcpy(work, code, kJournalCodeSize);
+  PkTextNormalize(work, kPkTrimBoth);
+  return std::strcmp(work, name) == 0;
+}
+
+// A handle's key path given back on every way out.
+class PathKeeper {
+ public:
+  PathKeeper(int16_t handle, int16_t path) : handle_(handle) {
+    if (NxGetDefaults(handle, &saved_, nullptr) != nx::kOk) saved_ = -1;
+    NxSetDefaults(handle, path, -1);
+  }
+  ~PathKeeper() {
+    if (saved_ >= 0) NxSetDefaults(handle_, saved_, -1);
+  }
+
+ private:
+  int16_t handle_;
+  int16_t saved_ = -1;
+};
+
+class WorkingBox {
+ public:
+  WorkingBox() : handle_(PkWorkingOpen(kPostingBoxName)) {}
+  ~WorkingBox() {
+    if (handle_ > 0) PkWorkingClose(handle_);
+  }
+
+ private:
+  int handle_;
+};
+
+// Reads the lines of one transaction (key path 0); the final status (0, or
+// the failure of a read other than the end).
+int ReadLines(int16_t handle, const TagGLHeader& h, std::vector<TagLedgerDetail>* lines, PostResult* r) {
+  PathKeeper path(handle, kGLLineKeyJournalNumber);
+  char key[kKeyBufferSize];
+  LineKey(key, h);
+  TagLedgerDetail line{};
+  r->fileId = kGLLineFile;
+  r->operation = nx::kOpGetGreaterOrEqual;
+  int st = NxRead(nx::kOpGetGreaterOrEqual, handle, key, &line, sizeof line);
+  while (st == nx::kOk && SameTransaction(line, h)) {
+    lines->push_back(line);
+    r->operation = nx::kOpGetNext;
+    st = NxRead(nx::kOpGetNext, handle, key, &line, sizeof line);
+  }
+  if (st == nx::kOk || st == nx::kKeyNotFound || st == nx::kEndOfFile) st = 0;
+  r->status = st;
+  return st;
+}
+
+// The walk shared by the ledger and cash forms.
+int Walk(char mode, int16_t op, int16_t handle, int32_t file, void* key, void* record, const PeriodInfo* period,
+         PostResult* r, bool cash, int box) {
+  Clear(r);
+  r->fileId = file;
+  r->operation = op;
+  int32_t deleted = 0, date = 0;
+  if (PostHeaderFields(&deleted, &date, file, record) == nullptr || (cash && file != kCashHeaderFile)) {
+    r->status = kPostStatusBadFile;
+    return r->status;
+  }
+  int32_t length = kDataFiles[file].recordLength;
+  if (op == nx::kOpGetGreaterOrEqual) std::memcpy(key, &period->start, sizeof period->start);
+  bool purge = FlagSet(mode);
+  int st = NxRead(op, handle, key, record, length);
+  int32_t count = 0;
+  while (st == nx::kOk) {
+    if (cash && box > 0) PkCountStep(box, ++count);
+    char* posted = PostHeaderFields(&deleted, &date, file, record);
+    if (date < period->start || date > period->end) {
+      st = nx::kEndOfFile;
+      break;
+    }
+    bool unposted = Unposted(*posted);
+    if (cash && deleted && unposted) {
+      const auto* h = static_cast<const TagCashHeader*>(record);
+      // A manual check stays to be posted: the check was written.
+      if (h->kind == 'P' && h->checkMode == 'M') break;
+    }
+    if (!deleted && unposted) break;
+    if (deleted) {
+      if (purge) {
+        r->operation = nx::kOpDelete;
+        st = NxWrite(nx::kOpDelete, handle, nullptr, record, length);
+      } else {
+        *posted = kGLPosted;
+        r->operation = nx::kOpUpdate;
+        st = NxWrite(nx::kOpUpdate, handle, nullptr, record, length);
+      }
+    }
+    if (st == nx::kOk) {
+      r->operation = nx::kOpGetNext;
+      st = NxRead(nx::kOpGetNext, handle, key, record, length);
+    }
+  }
+  r->status = st;
+  if (st != nx::kOk && st != nx::kKeyNotFound && st != nx::kEndOfFile) {
+    MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, st, r->operation, file, nullptr);
+    r->reportState = kPostReportShown;
+  }
+  return st;
+}
+
+// The posting of one transaction and its reversing entry, inside the
+// caller's record-manager transaction: true when all of it was written.
+bool PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* header, int depth) {
+  if (!Unposted(header->postedFlag)) return true;
+  PostResult r{};
+  if (GLTranCheckLines(lh, ah, header, &r) != kPostReportNone) return false;
+  PeriodInfo period{};
+  if (PeriodInfoGet(0, header->transDate, &period) != 0) return false;
+  double debits = 0, credits = 0;
+  if (PostGLToAccounts(hh, lh, ah, &debits, &credits, &period, header, &r, 1) != 0) return false;
+  // A reversing entry never asks for another one; depth guards a header that does.
+  if (FlagSet(header->reversingFlag) && depth == 0) {
+    TagGLHeader reversing{};
+    if (GLReversingHeaderCreate(hh, jh, period.end, &reversing, header, &r) != 0) return false;
+    if (GLReversingLinesCreate(lh, &reversing, header, &r) != kPostReportNone) return false;
+    uint32_t position = 0;
+    if (NxPosition(nx::kOpGetPosition, hh, &position) != nx::kOk) {
+      MsgDbError(r.status, 1, nx::kOpGetPosition, kGLHeaderFile, 0);
+      return false;
+    }
+    TagGLHeader stored{};
+    int st = GLTranHeaderCheck(hh, reversing.journalCode, reversing.transNumber, &stored, &r);
+    if (st != 0) {
+      MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
+      return false;
+    }
+    if (!PostWhole(hh, lh, ah, jh, &stored, depth + 1)) return false;
+    char key[kKeyBufferSize] = {};
+    std::memcpy(key, &position, sizeof position);
+    TagGLHeader back{};
+    st = NxRead(nx::kOpGetDirect, hh, key, &back, sizeof back);
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpGetDirect, kGLHeaderFile, 0);
+      return false;
+    }
+  }
+  // Posted on file as well as in the caller's copy.
+  TagGLHeader stored{};
+  int st = GLTranHeaderCheck(hh, header->journalCode, header->transNumber, &stored, &r);
+  if (st == 0) {
+    stored.postedFlag = kGLPosted;
+    st = NxWrite(nx::kOpUpdate, hh, nullptr, &stored, sizeof stored);
+    if (st != 0) MsgDbError(st, 1, nx::kOpUpdate, kGLHeaderFile, 0);
+  } else {
+    MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
+  }
+  if (st != 0) return false;
+  header->postedFlag = kGLPosted;
+  CBaseCheckReg reg;
+  return reg.UpdateFromGLTran(*header);
+}
+
+}  // namespace
+
+char* PostHeaderFields(int32_t* deleted, int32_t* date, int32_t file, void* record) {
+  auto* bytes = static_cast<char*>(record);
+  switch (file) {
+    case kPayHeaderFile:
+    case kRecHeaderFile:
+      std::memcpy(date, bytes + kRecPayDate, sizeof *date);
+      *deleted = IsDeletedText(bytes + kRecPayReference);
+      return bytes + kRecPayPosted;
+    case kAssemblyHeaderFile: {
+      auto* h = static_cast<TagAssmHeader*>(record);
+      *date = h->TranDate;
+      *deleted = IsDeletedText(h->Reference);
+      return &h->PostedFlag;
+    }
+    case kCashHeaderFile: {
+      auto* h = static_cast<TagCashHeader*>(record);
+      *date = h->transDate;
+      *deleted = IsDeletedText(h->reference);
+      return &h->posted;
+    }
+    case kGLHeaderFile: {
+      auto* h = static_cast<TagGLHeader*>(record);
+      *date = h->transDate;
+      *deleted = IsDeletedText(h->reference);
+      return &h->postedFlag;
+    }
+    case kDocInvoiceHeaderFile:
+    case kDocReceivingHeaderFile: {
+      auto* h = static_cast<TagBiPoHeader*>(record);
+      *date = h->docDate;
+      *deleted = FlagSet(h->deleted);
+      return &h->posted;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+int PostGetNextUnposted(char mode, int16_t operation, int16_t handle, int32_t file, void* key, void* record,
+                        const PeriodInfo* period, PostResult* result) {
+  return Walk(mode, operation, handle, file, key, record, period, result, false, 0);
+}
+
+int PostGetNextUnpostedCash(char mode, int16_t operation, int16_t handle, int32_t file, void* key, void* record,
+                            const PeriodInfo* period, PostResult* result, int box) {
+  return Walk(mode, operation, handle, file, key, record, period, result, true, box);
+}
+
+int PostAmountToAccount(int16_t handle, const char* account, char side, char nextYear, int32_t periodIndex,
+                        double amount, PostResult* result) {
+  Clear(result);
+  result->fileId = kAcctFile;
+  result->operation = nx::kOpGetEqual;
+  KeyText(result, account, kAccountNumberSize - 1);
+  AcctPostBatch batch(handle);
+  int st = batch.Add(account, side, FlagSet(nextYear), periodIndex, amount);
+  if (st == 0) {
+    result->operation = nx::kOpUpdate;
+    st = batch.Apply();
+  }
+  result->status = st;
+  return st;
+}
+
+int PostJournalNextNumber(int16_t handle, char* code, char* number, PostResult* result) {
+  Clear(result);
+  result->fileId = kJournalFile;
+  result->operation = nx::kOpGetEqual;
+  KeyText(result, code, kJournalCodeChars);
+  // One numbering for every writer: the counter starts again after its limit.
+  int st = JournalNextNumber(kJournalReserve, handle, code, number);
+  KeyText(result, code, kJournalCodeChars);
+  if (st != 0) result->operation = nx::kOpUpdate;
+  result->status = st;
+  return st;
+}
+
+int PostGLHeaderInsert(int16_t handle, TagGLHeader* header, PostResult* result) {
+  Clear(result);
+  result->fileId = kGLHeaderFile;
+  result->operation = nx::kOpInsert;
+  KeyText(result, header->journalCode, kGLTranKeySize);
+  int st = NxWrite(nx::kOpInsert, handle, nullptr, header, sizeof *header);
+  result->status = st;
+  if (st != 0) return st;
+  return GLTranHeaderCheck(handle, header->journalCode, header->transNumber, header, result);
+}
+
+int PostGLSummaryLine(int32_t merge, int16_t handle, int32_t* nextDebit, int32_t* nextCredit,
+                      TagLedgerDetail* line, PostResult* result) {
+  Clear(result);
+  result->fileId = kGLLineFile;
+  PathKeeper path(handle, 1);
+  if (line->amount < 0) {
+    line->amount = -line->amount;
+    line->side = line->side == kGLSideDebit ? kGLSideCredit : kGLSideDebit;
+  }
+  char key[kKeyBufferSize] = {};
+  std::memcpy(key, line->journalCode, kGLTranKeySize);
+  std::memcpy(key + kGLTranKeySize, line->account, sizeof line->account);
+  KeyText(result, key, kGLTranKeySize + sizeof line->account);
+  TagLedgerDetail stored{};
+  int st = nx::kKeyNotFound;
+  if (merge) st = NxRead(nx::kOpGetEqual, handle, key, &stored, sizeof stored);
+  if (st == nx::kOk) {
+    result->operation = nx::kOpUpdate;
+    if (stored.side == line->side) {
+      stored.amount += line->amount;
+    } else {
+      stored.amount -= line->amount;
+      if (stored.amount < 0) {
+        stored.amount = -stored.amount;
+        if (stored.side == kGLSideDebit) {
+          stored.side = kGLSideCredit;
+          stored.lineNumber = static_cast<int16_t>((*nextCredit)++);
+        } else {
+          stored.side = kGLSideDebit;
+          stored.lineNumber = static_cast<int16_t>((*nextDebit)++);
+        }
+      }
+    }
+    st = NxWrite(nx::kOpUpdate, handle, nullptr, &stored, sizeof stored);
+  } else if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {
+    result->operation = nx::kOpInsert;
+    int32_t* counter = line->side == kGLSideDebit ? nextDebit : nextCredit;
+    line->lineNumber = static_cast<int16_t>((*counter)++);
+    st = NxWrite(nx::kOpInsert, handle, nullptr, line, sizeof *line);
+  } else {
+    result->operation = nx::kOpGetEqual;
+  }
+  result->status = st;
+  return st;
+}
+
+int PostGLToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, double* debitTotal,
+                     double* creditTotal, const PeriodInfo* period, TagGLHeader* header, PostResult* result,
+                     int32_t lockHeader) {
+  *debitTotal = 0;
+  *creditTotal = 0;
+  result->status = 0;
+  result->ownError = 0;
+  WorkingBox box;
+  std::vector<TagLedgerDetail> lines;
+  int st = ReadLines(lineHandle, *header, &lines, result);
+  if (st != 0) return st;
+
+  // Everything is summed and checked before any account changes.
+  bool setupJournal = JournalIs(header->journalCode, kJournalSetup);
+  bool anyAmount = false;
+  std::vector<const TagLedgerDetail*> postable;
+  for (const TagLedgerDetail& l : lines) {
+    if (l.account[0] == kGLCommentLead) continue;
+    if (!setupJournal && AcctIsDifference(l.account)) {
+      result->ownError = kPostErrDifferenceAcct;
+      result->status = kPostErrDifferenceAcct;
+      return result->status;
+    }
+    (l.side == kGLSideDebit ? *debitTotal : *creditTotal) += l.amount;
+    if (!PkIsZero(l.amount)) anyAmount = true;
+    postable.push_back(&l);
+  }
+  if (PkCompare(*debitTotal, *creditTotal) != 0) {
+    result->ownError = kPostErrUnbalanced;
+    result->status = kPostErrUnbalanced;
+    return result->status;
+  }
+
+  // Chains are locked in account order, so two stations never wait on each other in turn.
+  std::stable_sort(postable.begin(), postable.end(), [](const TagLedgerDetail* a, const TagLedgerDetail* b) {
+    return std::memcmp(a->account, b->account, sizeof a->account) < 0;
+  });
+  AcctPostBatch batch(accountHandle);
+  result->fileId = kAcctFile;
+  result->operation = nx::kOpGetEqual;
+  for (const TagLedgerDetail* l : postable) {
+    char account[kAccountNumberSize];
+    std::memcpy(account, l->account, sizeof account);
+    account[kAccountNumberSize - 1] = 0;
+    st = batch.Add(account, l->side, period->nextYear != 0, period->index, l->amount);
+    if (st != 0) {
+      KeyText(result, account, kAccountNumberSize - 1);
+      result->status = st;
+      return st;
+    }
+  }
+
+  TagGLHeader posted = *header;
+  posted.total = *debitTotal;
+  posted.postedFlag = kGLPosted;
+  if (PkIsZero(*debitTotal) && !anyAmount && !JournalIs(header->journalCode, kJournalInventoryAdjust)) {
+    posted.deletedFlag = 'Y';
+    std::memset(posted.reference, 0, sizeof posted.reference);
+    std::strcpy(posted.reference, kGLDeletedReference);
+  }
+
+  TxnScope txn(kGLHeaderFile);
+  st = txn.Begin();
+  if (st != 0) {
+    result->status = st;
+    return st;
+  }
+  result->fileId = kGLHeaderFile;
+  result->operation = nx::kOpGetEqual;
+  {
+    PathKeeper path(headerHandle, kGLHeaderKeyJournalNumber);
+    char key[kKeyBufferSize];
+    HeaderKey(key, *header);
+    TagGLHeader current{};
+    int16_t op = lockHeader ? int16_t(nx::kOpGetEqual + nx::kLockMultipleNoWait) : nx::kOpGetEqual;
+    st = NxRead(op, headerHandle, key, &current, sizeof current);
+    if (st != 0) {
+      if (lockHeader) NxUnlock(nx::kOpUnlockAll, headerHandle, 0);
+      MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
+      result->status = st;
+      return st;
+    }
+  }
+  result->fileId = kAcctFile;
+  result->operation = nx::kOpUpdate;
+  st = batch.Write();
+  if (st == 0) {
+    CBaseCheckReg reg;
+    for (const TagLedgerDetail& l : lines)
+      if (l.registerKey > 0) reg.Post(l.registerKey, nullptr);
+    result->fileId = kGLHeaderFile;
+    result->operation = nx::kOpUpdate;
+    st = NxWrite(nx::kOpUpdate, headerHandle, nullptr, &posted, sizeof posted);
+  }
+  if (lockHeader) NxUnlock(nx::kOpUnlockAll, headerHandle, 0);
+  if (st == 0) st = txn.Commit();
+  result->status = st;
+  if (st != 0) return st;
+  *header = posted;
+  return 0;
+}
+
+int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int16_t journalHandle,
+                      TagGLHeader* header) {
+  if (!Unposted(header->postedFlag)) return 1;
+  TagGLHeader original = *header;
+  // Posting, reversing entry, posted marks and register land together.
+  TxnScope txn(kGLHeaderFile);
+  bool done = txn.Begin() == 0 && PostWhole(headerHandle, lineHandle, accountHandle, journalHandle, header, 0);
+  if (done) done = txn.Commit() == 0;
+  if (done) return 1;
+  txn.Abort();
+  *header = original;
+  MsgShow(kMsgPostGLFailed, kMsgOwnHelp);
+  return 0;
+}
+
+int GLTranCheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result) {
+  Clear(result);
+  std::string journal = Field(header->journalCode, kJournalCodeSize);
+  std::string number = Field(header->transNumber, kTransNumberSize);
+  bool setupJournal = JournalIs(header->journalCode, kJournalSetup);
+  double debits = 0, credits = 0;
+  bool problem = false, anyLine = false;
+  // 1 from a screen: the user stopped.
+  auto shown = [&](int answer) {
+    problem = true;
+    return answer != 2;
+  };
+
+  PathKeeper path(lineHandle, kGLLineKeyJournalNumber);
+  char key[kKeyBufferSize];
+  LineKey(key, *header);
+  TagLedgerDetail line{};
+  int st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, key, &line, sizeof line);
+  while (st == nx::kOk && SameTransaction(line, *header)) {
+    if (line.account[0] != kGLCommentLead) {
+      anyLine = true;
+      TagAccount acct{};
+      PostResult read{};
+      char account[kAccountNumberSize];
+      std::memcpy(account, line.account, sizeof account);
+      account[kAccountNumberSize - 1] = 0;
+      int rs = PostReadAcct(1, accountHandle, account, &acct, &read);
+      if (rs == nx::kKeyNotFound || rs == kAcctStatusInactive) {
+        std::string text = Field(read.keyText, kAccountNumberSize - 1);
+        if (shown(MsgErrorScreen(kMsgPostAcctMissing, kFieldTableAcctMissing, kButtonContinue, kLogCopy,
+                                 text.c_str(), journal.c_str(), number.c_str(), static_cast<const void*>(nullptr)))) {
+          *result = read;
+          result->reportState = kPostReportShown;
+          return result->reportState;
+        }
+      } else if (rs != 0) {
+        if (shown(MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, rs, nx::kOpGetEqual, kAcctFile,
+                                   nullptr))) {
+          *result = read;
+          result->reportState = kPostReportShown;
+          return result->reportState;
+        }
+      }
+      if (!setupJournal && AcctIsDifference(line.account)) {
+        if (shown(MsgErrorScreen(kMsgPostDifferenceAcct, kFieldTableDifference, kButtonContinue, kLogCopy,
+                                 journal.c_str(), number.c_str(), static_cast<const void*>(nullptr)))) {
+          result->ownError = kPostErrDifferenceAcct;
+          result->status = kPostErrDifferenceAcct;
+          result->reportState = kPostReportShown;
+          return result->reportState;
+        }
+      }
+      (line.side == kGLSideDebit ? debits : credits) += line.amount;
+    }
+    st = NxRead(nx::kOpGetNext, lineHandle, key, &line, sizeof line);
+  }
+  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
+    MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, st, nx::kOpGetNext, kGLLineFile, nullptr);
+    result->fileId = kGLLineFile;
+    result->operation = nx::kOpGetNext;
+    result->status = st;
+    result->reportState = kPostReportShown;
+    return result->reportState;
+  }
+  if (PkCompare(debits, credits) != 0) {
+    if (shown(MsgErrorScreen(kMsgPostUnbalanced, kFieldTableUnbalanced, kButtonContinue, kLogCopy, &debits,
+                             &credits, journal.c_str(), number.c_str(), static_cast<const void*>(nullptr)))) {
+      result->ownError = kPostErrUnbalanced;
+      result->status = kPostErrUnbalanced;
+      result->reportState = kPostReportShown;
+      return result->reportState;
+    }
+  }
+  result->reportState = (problem || !anyLine) ? kPostReportWentOn : kPostReportNone;
+  return result->reportState;
+}
+
+int GLReversingHeaderCreate(int16_t headerHandle, int16_t journalHandle, int32_t date, TagGLHeader* newHeader,
+                            TagGLHeader* reversed, PostResult* result) {
+  Clear(result);
+  *newHeader = *reversed;
+  char code[kJournalCodeSize + 1] = {};
+  std::memcpy(code, reversed->journalCode, kJournalCodeSize);
+  char number[kTransNumberSize + 1] = {};
+  if (JournalNextNumber(kJournalReserve, journalHandle, code, number) != 0) {
+    result->reportState = kPostReportShown;
+    return 1;
+  }
+  std::memcpy(newHeader->journalCode, code, kJournalCodeSize);
+  std::memcpy(newHeader->transNumber, number, kTransNumberSize);
+  newHeader->transDate = PkDateAddDays(date, 1);
+  newHeader->secondDate = 0;
+  newHeader->tranKey = 0;
+  newHeader->postedFlag = kGLNotPosted;
+  newHeader->reversingFlag = kGLNotPosted;
+  result->fileId = kGLHeaderFile;
+  KeyText(result, newHeader->journalCode, kGLTranKeySize);
+  auto fail = [&](int st, int op) {
+    result->operation = op;
+    result->status = st;
+    MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, st, op, kGLHeaderFile, nullptr);
+    result->reportState = kPostReportShown;
+    return st;
+  };
+  uint32_t position = 0;
+  bool keep = NxPosition(nx::kOpGetPosition, headerHandle, &position) == nx::kOk && position != 0;
+  int st = NxWrite(nx::kOpInsert, headerHandle, nullptr, newHeader, sizeof *newHeader);
+  if (st != 0) return fail(st, nx::kOpInsert);
+  if (keep) {
+    char key[kKeyBufferSize] = {};
+    std::memcpy(key, &position, sizeof position);
+    TagGLHeader back{};
+    st = NxRead(nx::kOpGetDirect, headerHandle, key, &back, sizeof back);
+    if (st != 0) return fail(st, nx::kOpGetDirect);
+  }
+  return 0;
+}
+
+int GLReversingLinesCreate(int16_t lineHandle, TagGLHeader* newHeader, TagGLHeader* reversed, PostResult* result) {
+  Clear(result);
+  result->fileId = kGLLineFile;
+  auto fail = [&](int st, int op) {
+    result->operation = op;
+    result->status = st;
+    MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, st, op, kGLLineFile, nullptr);
+    result->reportState = kPostReportShown;
+    return result->reportState;
+  };
+  PathKeeper path(lineHandle, kGLLineKeyJournalNumber);
+  char key[kKeyBufferSize];
+  LineKey(key, *reversed);
+  TagLedgerDetail line{};
+  int16_t number = 0;
+  int st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, key, &line, sizeof line);
+  while (st == nx::kOk && SameTransaction(line, *reversed)) {
+    TagLedgerDetail copy = line;
+    std::memcpy(copy.journalCode, newHeader->journalCode, kGLTranKeySize);
+    copy.lineNumber = number++;
+    copy.date = newHeader->transDate;
+    copy.registerKey = 0;
+    if (copy.account[0] != kGLCommentLead) copy.side = copy.side == kGLSideDebit ? kGLSideCredit : kGLSideDebit;
+    uint32_t position = 0;
+    if (NxPosition(nx::kOpGetPosition, lineHandle, &position) != nx::kOk) return fail(st, nx::kOpGetPosition);
+    st = NxWrite(nx::kOpInsert, lineHandle, nullptr, &copy, sizeof copy);
+    if (st != 0) return fail(st, nx::kOpInsert);
+    char back[kKeyBufferSize] = {};
+    std::memcpy(back, &position, sizeof position);
+    st = NxRead(nx::kOpGetDirect, lineHandle, back, &line, sizeof line);
+    if (st != 0) return fail(st, nx::kOpGetDirect);
+    st = NxRead(nx::kOpGetNext, lineHandle, key, &line, sizeof line);
+  }
+  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) return fail(st, nx::kOpGetNext);
+  return kPostReportNone;
+}
+
+int InterfaceAcctsVerify(int32_t climb, int16_t handle, void* account, const void* interfaceRecord,
+                         PostResult* result, ...) {
+  Clear(result);
+  const auto* pref = static_cast<const InterfacePref*>(interfaceRecord);
+  va_list args;
+  va_start(args, result);
+  int st = 0;
+  for (;;) {
+    int slot = va_arg(args, int);
+    if (slot < 0 || slot >= kInterfaceSlots) break;
+    char number[sizeof pref->accounts[0]];
+    std::memcpy(number, pref->accounts[slot], sizeof number);
+    number[sizeof number - 1] = 0;
+    st = PostReadAcct(climb, handle, number, account, result);
+    if (st == 0) continue;
+    if (st == nx::kKeyNotFound || st == kAcctStatusInactive) {
+      std::vector<std::string> labels;
+      PkMessageLines(kMsgInterfaceSlotLabels, &labels);
+      std::string label = slot < static_cast<int>(labels.size()) ? labels[slot] : std::string();
+      std::string key = Field(result->keyText, kAccountNumberSize - 1);
+      MsgErrorScreen(kMsgInterfaceMissing, kFieldTableInterface, kButtonCancel, kLogCopy, key.c_str(),
+                     label.c_str(), static_cast<const void*>(nullptr));
+    } else {
+      MsgDbErrorScreen(kButtonCancel, kLogCopy, st, nx::kOpGetEqual, kAcctFile, nullptr);
+    }
+    break;
+  }
+  va_end(args);
+  result->reportState = 0;
+  return st;
+}
+
+bool AssemblyHasComponent(int16_t lineHandle, int16_t itemHandle, const char* code) {
+  constexpr int kCodeWidth = 13;
+  char key[kKeyBufferSize] = {};
+  std::strncpy(key, code, kKeyBufferSize - 1);
+  size_t length = std::strlen(key);
+  char record[512] = {};
+  int st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, key, record, sizeof record);
+  while (st == nx::kOk && std::strncmp(record, code, length) == 0) {
+    char itemKey[kKeyBufferSize] = {};
+    std::memcpy(itemKey, record + kCodeWidth, kCodeWidth);
+    char item[2048];
+    if (NxRead(nx::kOpGetEqual, itemHandle, itemKey, item, sizeof item) == nx::kOk) return true;
+    st = NxRead(nx::kOpGetNext, lineHandle, key, record, sizeof record);
+  }
+  return false;
+}
+
+void SummaryAcctCopy(char* account, const TagBiPoHeader* document, char* summary) {
+  std::memcpy(account, document->payAccount, sizeof document->payAccount);
+  std::memcpy(summary + kSummaryAccountText, document->payAccount, sizeof document->payAccount);
+}
