@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commandtable.h"
+#include "company/companyopen.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/msgscreens.h"
@@ -88,7 +89,7 @@ int HelpContents(const char*) {
 }
 
 constexpr MenuCommandRoute kFileCommands[] = {
-    {kCmdOpenCompany, &NotAvailable},
+    {kCmdOpenCompany, &OpenCompanyCommand},
     {kCmdCopyCompany, &NotAvailable},
     {kCmdSetupWizard, &NotAvailable},
     {kCmdSystemDate, &SystemDate},
@@ -131,7 +132,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdUserDefinedFields, &NotAvailable},
 
     {kCmdShowMessage, &ShowMessage},
-    {kCmdStartupOpenCompany, &NotAvailable},
+    {kCmdStartupOpenCompany, &StartupOpenCompany},
     {kCmdRedrawMainWindow, &RedrawMainWindow},
     {kCmdHelpContext, &HelpContext},
     {kCmdHelpIndex, &HelpContents},

@@ -15,6 +15,7 @@
 #include "lookups/lookupprefs.h"
 #include "panelkit/status.h"
 #include "panelkit/util.h"
+#include "peer.h"
 #include "usersfolder.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +39,9 @@ class Dispatch : public Company {
     Put(company);
     SignedOnAs(kAccessSupervisor, nullptr);
     SharedStateGet()->previousCommand = 0;
+    // The company list and station file of a folder of the test's own.
+    std::filesystem::create_directory(dir_ + "/base");
+    std::snprintf(SharedStateGet()->baseFolder, sizeof SharedStateGet()->baseFolder, "%s", (dir_ + "/base").c_str());
     PkStatusReset();
   }
   void TearDown() override {
@@ -56,7 +60,7 @@ class Dispatch : public Company {
 enum Reach { kHandler, kNotAvailableEntry, kNotInTable };
 
 Reach Expected(int32_t command) {
-  static const std::set<int32_t> handlers = {100, 102, 103, 104, 105, 106, 147, 148};
+  static const std::set<int32_t> handlers = {100, 101, 102, 103, 104, 105, 106, 110, 147, 148};
   static const std::set<int32_t> absent = {108, 109, 118, 119, 132, 138, 139, 142};
   if (handlers.count(command)) return kHandler;
   if (absent.count(command)) return kNotInTable;
@@ -67,7 +71,9 @@ TEST_F(Dispatch, EveryCommandReachesItsHandlerOrTheNotAvailableEntry) {
   static std::vector<int> topics;
   HelpHookSet([](int, int topic) { topics.push_back(topic); });
   std::vector<int32_t> commands = {-100, 251};
-  for (int32_t c = 100; c <= 153; ++c) commands.push_back(c);
+  // Opening a company (101, 110) reads the program-wide company list: its own tests.
+  for (int32_t c = 100; c <= 153; ++c)
+    if (c != kCmdStartupOpenCompany && c != kCmdOpenCompany) commands.push_back(c);
   for (int32_t command : commands) {
     SCOPED_TRACE(command);
     SharedStateGet()->result = 13;  // command 100 shows the message of the result code
@@ -141,7 +147,7 @@ bool Reached(int32_t command) {
   users::Screens screens{kPkKeyEsc, kPkKeyEsc};
   SharedStateGet()->command = command;
   FileMenuDispatch("");
-  return screens.Saw(kNotAvailable) || screens.Saw("System Date");
+  return screens.Saw(kNotAvailable) || screens.Saw("System Date") || screens.Saw("Open Company");
 }
 
 TEST_F(Dispatch, TheSupervisorPassesEveryCommandAboveSevenWithoutRights) {
@@ -150,7 +156,7 @@ TEST_F(Dispatch, TheSupervisorPassesEveryCommandAboveSevenWithoutRights) {
   ASSERT_EQ(NxDelete(FilePath(users::kUsers)), 0) << "no rights to read";
   SignedOnAs(kAccessSupervisor, nullptr);
   for (int32_t command = 108; command <= 153; ++command) {
-    if (Expected(command) != kNotAvailableEntry) continue;
+    if (Expected(command) != kNotAvailableEntry && command != kCmdOpenCompany) continue;
     EXPECT_TRUE(Reached(command)) << command;
   }
 }
@@ -176,6 +182,24 @@ TEST_F(Dispatch, AnUnreadablePasswordsRecord) {
   EXPECT_EQ(SharedStateGet()->command, kCmdSystemDate);
   EXPECT_TRUE(Reached(kCmdConvertCompanyData)) << "107 is not checked";
   EXPECT_FALSE(Reached(kCmdCustomers));
+}
+
+TEST_F(Dispatch, AGeneralFileAnotherUserHoldsLetsOnlyOpenCompanyRun) {
+  Peer holder([](Peer& p) {
+    int16_t h;
+    if (NxOpen(&h, FilePath(users::kGnrl), nx::kModeExclusive)) return 1;
+    p.Send('L');
+    if (p.Recv() != 'Q') return 2;
+    NxClose(h);
+    return 0;
+  });
+  ASSERT_EQ(holder.Recv(), 'L');
+  SignedOnAs(kAccessUser, nullptr);
+  EXPECT_FALSE(Reached(kCmdFileUtilities)) << "85 is no damage the utilities could mend";
+  EXPECT_FALSE(Reached(kCmdCustomers));
+  EXPECT_TRUE(Reached(kCmdOpenCompany));
+  holder.Send('Q');
+  EXPECT_EQ(holder.Join(), 0);
 }
 
 TEST(PasswordsFailure, WhatMayRunWithoutThePasswordsRecord) {

@@ -1,0 +1,579 @@
+#include "company/companyopen.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/companylist.h"
+#include "core/companyversion.h"
+#include "core/datafiles.h"
+#include "core/dberror.h"
+#include "core/dbtable.h"
+#include "core/dictionary.h"
+#include "core/filehandle.h"
+#include "core/messages.h"
+#include "core/screenkeys.h"
+#include "core/sharedstate.h"
+#include "core/startup.h"
+#include "core/syspref.h"
+#include "core/txnscope.h"
+#include "core/users.h"
+#include "lookups/lookup.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/boxes.h"
+#include "panelkit/launch.h"
+#include "panelkit/panelkit.h"
+#include "panelkit/status.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "reports/companystatus.h"
+#include "settings/prefrecords.h"
+
+namespace {
+
+constexpr int kListFile = kCompanyListFile;
+constexpr int kColumnBufferSize = 618;
+constexpr int kListKeysMessage = 317;
+constexpr unsigned kListKeyFlags = 35;
+constexpr int16_t kListRunMode = 14;
+constexpr int32_t kKeyOpen = kPkKeyF10;    // 0x4400
+constexpr int32_t kKeyNew = kPkKeyF8;      // 0x4200
+constexpr int32_t kKeyLeave = kPkKeyEsc;   // 27
+constexpr int32_t kKeyShowList = kPkKeyEnter;  // 13
+constexpr int kMsgDefaultFolderEmpty = 1197;
+constexpr int kMsgOlderGeneration = 1223;
+constexpr int kMsgNoCompany = 365;
+constexpr int kMsgDeleteDefault = 101;
+constexpr int kMsgDeleteAsk = 1225;
+constexpr int kMsgMissingFiles = 364;
+constexpr int kHelpSampleMissing = 1171;
+constexpr int kRightDelete = 2;
+constexpr int kRightCreate = 3;
+constexpr int kCmdHandOver602 = 602;
+constexpr int kSecurityByte = 320;
+constexpr int kFirstConvertible = 10;
+constexpr int kLastConvertible = 15;
+constexpr const char* kSampleName = "Sample Company";
+constexpr const char* kSampleFolder = "SAMPDATA";
+
+// Between calls: only these two.
+bool g_companyOpened = false;
+bool g_firstRun = false;
+
+SharedState* State() { return SharedStateGet(); }
+
+std::string UserId() {
+  const SharedState* st = State();
+  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
+}
+
+void Message(const char* text, int help, int kind = kPkBoxPlain) {
+  PkMessageBox({text}, nullptr, help, kind, nullptr);
+}
+
+void Padded(const char* name, char* out) {
+  std::memset(out, 0, sizeof CompanyRecord::id);
+  std::snprintf(out, sizeof CompanyRecord::id, "%-18.18s", name ? name : "");
+}
+
+bool IsDefault(char flag) { return flag == kCompanyDefault || flag == 'Y'; }
+
+LookupDataBlock* Data(TagLookUp* lookup) { return lookup ? lookup->data : nullptr; }
+
+CompanyRecord* Record(TagLookUp* lookup) {
+  LookupDataBlock* d = Data(lookup);
+  return d ? static_cast<CompanyRecord*>(d->record) : nullptr;
+}
+
+void ShownFlag(CompanyRecord* r) {
+  if (r && IsDefault(r->flag)) r->flag = 'Y';
+}
+
+// The shown entry's record on file, made current on the handle: the same
+// name and folder.
+int FindEntry(int16_t handle, const CompanyRecord& shown, CompanyRecord* onFile) {
+  char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, shown.id, sizeof shown.id);
+  NxSetDefaults(handle, kCompanyKeyId, -1);
+  int st = NxRead(nx::kOpGetEqual, handle, key, onFile, sizeof *onFile);
+  while (st == 0) {
+    if (strncasecmp(onFile->folder, shown.folder, sizeof shown.folder) == 0) return 0;
+    st = NxRead(nx::kOpGetNext, handle, key, onFile, sizeof *onFile);
+    if (st == 0 && std::strncmp(onFile->id, shown.id, sizeof shown.id) != 0) st = nx::kKeyNotFound;
+  }
+  return st;
+}
+
+// The open company becomes the record's.
+void CompanyOpen(const CompanyRecord& record) {
+  char folder[sizeof record.folder + 1] = {};
+  std::memcpy(folder, record.folder, sizeof record.folder);
+  SharedState* st = State();
+  std::memcpy(st->companyRecord, &record, sizeof record);
+  ZORCSetFilesPath(folder);
+  g_companyOpened = true;
+}
+
+void NameToKeyBuffer(TagLookUp* lookup, const char* name) {
+  LookupDataBlock* d = Data(lookup);
+  if (!d) return;
+  std::memset(d->keyBuffer, 0, sizeof d->keyBuffer);
+  Padded(name, d->keyBuffer);
+}
+
+// The company the user chose to take from a folder of older data goes into
+// the list; Enter opens it only when it is listed.
+[[maybe_unused]] int CompanyListTake(TagLookUp* lookup, const char* name, const char* folder) {
+  LookupDataBlock* d = Data(lookup);
+  if (!d || CompanyListAdd(d->handle, name, folder) != 0) return 0;
+  PkKeyEnable(lookup->keys, kPkKeyF6, true);
+  NameToKeyBuffer(lookup, name);
+  LookupSendMsg(lookup, kFdMsgChoose);
+  return kFdShowKey;
+}
+
+// ---- The first-run screen --------------------------------------------------------
+
+constexpr int kFieldChoice = 1;
+constexpr const char* kChoices = "\x01Open the sample company data,Add new company data";
+
+struct NewUserForm : PkFormController {
+  TagForm form{};
+  FieldTableEntry fields[2]{};
+  int16_t handle = 0;
+  CompanyRecord* record = nullptr;
+};
+
+int32_t NewUserChoice(TagForm* form) {
+  NewUserForm* screen = PkController<NewUserForm>(form);
+  if (!screen) return kPkStay;
+  if (PkChoiceGet(screen->fields, kFieldChoice) == 2) return kPkEnd;
+  const std::string folder = std::string(ProgramPath()) + "/" + kSampleFolder;
+  if (CompanyVersionDetect(folder.c_str(), nullptr) != kVersionNewest) {
+    Message("Sample company files cannot be located.  Please reinstall\n"
+            "the application selecting 'Sample Company' to use this option.",
+            kHelpSampleMissing);
+    return kPkStay;
+  }
+  if (CompanyListAdd(screen->handle, kSampleName, folder.c_str()) != 0) return kPkStay;
+  std::snprintf(screen->record->folder, sizeof screen->record->folder, "%s", folder.c_str());
+  Padded(kSampleName, screen->record->id);
+  return kPkEnd;
+}
+
+int32_t HelpQuickTour(TagForm*) {
+  PkHelpCall(MsgHelpContext(kMsgDefaultFolderEmpty));
+  return kPkStay;
+}
+
+}  // namespace
+
+bool NewUserScreen(int16_t handle, CompanyRecord* record) {
+  if (!record) return false;
+  NewUserForm screen;
+  screen.form.controller = &screen;
+  screen.handle = handle;
+  screen.record = record;
+  TagForm& form = screen.form;
+  FieldTableEntry& f = screen.fields[0];
+  f.number = kFieldChoice;
+  f.row = 2;
+  f.column = 4;
+  f.choices = kChoices;
+  std::snprintf(f.format, sizeof f.format, "%%-%dsm", int(std::strlen(kChoices + 1)) + 1);
+  f.help = 1;
+  PkSessionStart(&form);
+  if (!PkTemplateLoad(&form, screen.fields, kFieldChoice)) {
+    PkSessionEnd(&form);
+    return false;
+  }
+  ScreenColorsGet(form.window.colors, kColorsPickList);
+  std::snprintf(form.window.resource, sizeof form.window.resource, "RSNewUserCID");
+  if (PkWindowOpen(&form.window, 8, 14, 14, 65, kPkFrameDouble, 1, 32, nullptr) != 0) {
+    PkSessionEnd(&form);
+    return false;
+  }
+  PkWindowPrepare(&form.window);
+  ScreenKeysInit(&form.keys, 0, -1);
+  PkKeyUnbind(&form.keys, kPkKeyF2);
+  PkKeyBind(&form.keys, kPkKeyF10, NewUserChoice);
+  PkKeyBind(&form.keys, kPkKeyF7, HelpQuickTour);
+  PkKeyBind(&form.keys, kPkKeyF8, HelpQuickTour);
+  PkKeyFinish(&form.keys);
+  PkChoiceSet(screen.fields, kFieldChoice, 1);
+  PkFormRun(&form);
+  PkWindowClose(&form.window);
+  PkSessionEnd(&form);
+  return !PkTextIsBlank(std::string(record->folder, strnlen(record->folder, sizeof record->folder)).c_str());
+}
+
+int CompanyListAdd(int16_t handle, const char* name, const char* folder) {
+  CompanyRecord r{};
+  Padded(name, r.id);
+  std::snprintf(r.folder, sizeof r.folder, "%s", folder ? folder : "");
+  r.entered = PkToday();
+  // The count and the insert in one transaction: two stations adding their
+  // first company never make two defaults.
+  TxnScope txn(kListFile);
+  int st = txn.Begin();
+  if (st == 0) {
+    const int32_t count = NxRecordCount(handle);
+    if (count < 0) st = nx::kFileNotOpen;
+    r.flag = count == 0 ? kCompanyDefault : kCompanyOther;
+  }
+  char key[nx::kMaxKeyLength + 1] = {};
+  if (st == 0 && (st = NxWrite(nx::kOpInsert, handle, key, &r, sizeof r)) != 0)
+    MsgDbError(st, 1, nx::kOpInsert, kListFile, 0);
+  if (st == 0) st = txn.Commit();
+  return st;
+}
+
+bool CompanyNameExists(const char* name, int16_t handle) {
+  LookScope keep(handle);
+  char key[nx::kMaxKeyLength + 1] = {};
+  Padded(name, key);
+  CompanyRecord r{};
+  NxSetDefaults(handle, kCompanyKeyId, -1);
+  const int st = NxRead(nx::kOpGetEqual, handle, key, &r, sizeof r);
+  if (st == 0) {
+    Message("Company name already exist.", 1);
+    return true;
+  }
+  if (st != nx::kKeyNotFound && st != nx::kEndOfFile) MsgDbError(st, 1, -100, kListFile, 0);
+  return false;
+}
+
+int DefaultCompanyPick(int16_t handle, int* key, CompanyRecord* record, int* notSet) {
+  *key = 0;
+  *notSet = 0;
+  std::memset(record, 0, sizeof *record);
+  SharedState* st = State();
+  std::string folder(st->companyFolder, strnlen(st->companyFolder, sizeof st->companyFolder));
+  if (folder.empty()) {
+    char k[nx::kMaxKeyLength + 1] = {};
+    NxSetDefaults(handle, kCompanyKeyDefault, -1);
+    if (NxRead(nx::kOpGetFirst, handle, k, record, sizeof *record) != 0) {
+      std::memset(record, 0, sizeof *record);
+      if (!PkLaunchTextGiven() && !PkLaunchFlag()) {
+        *notSet = 1;
+        return 0;
+      }
+      if (!NewUserScreen(handle, record)) {
+        *key = kKeyNew;
+        g_firstRun = true;
+        return 0;
+      }
+    }
+    folder.assign(record->folder, strnlen(record->folder, sizeof record->folder));
+  }
+  switch (CompanyVersionDetect(folder.c_str(), nullptr)) {
+    case kVersionNewest:
+      *key = kKeyOpen;
+      break;
+    case kVersionNone:
+    case kVersionUnknown: {
+      int choice = 1;
+      MsgAsk(kMsgDefaultFolderEmpty, kMsgOwnHelp, &choice);
+      if (choice == 1) {
+        st->previousCommand = 0;
+        st->command = 0;
+        st->result = kKeyLeave;
+        *key = kKeyLeave;
+      } else if (choice == 2) {
+        // The hand-over command checks its own rights: no raised access level.
+        st->previousCommand = st->command;
+        st->command = kCmdHandOver602;
+      }
+      break;
+    }
+    default:
+      *key = kKeyShowList;
+      break;
+  }
+  return 0;
+}
+
+bool CompanySelect(const CompanyRecord* record, int showConversion, int conversionArg) {
+  (void)showConversion;
+  (void)conversionArg;
+  if (!record) return false;
+  const std::string folder(record->folder, strnlen(record->folder, sizeof record->folder));
+  const int version = CompanyVersionDetect(folder.c_str(), nullptr);
+  if (version == kVersionNewest) {
+    CompanyOpen(*record);
+    return true;
+  }
+  if (version >= kFirstConvertible && version <= kLastConvertible) {
+    PkMessageBox({"This company's data was made by an earlier version.",
+                  "Converting it is not available yet; the company is not opened."},
+                 nullptr, 1, kPkBoxPlain, nullptr);
+    return false;
+  }
+  if ((version >= 1 && version <= 9) || version == kVersionChartOnly) {
+    int choice = 1;
+    MsgAsk(kMsgOlderGeneration, kMsgOwnHelp, &choice, "\x01 Continue");
+    return false;
+  }
+  if (version == kVersionNone || version == kVersionUnknown) MsgShow(kMsgNoCompany, kMsgOwnHelp);
+  return false;
+}
+
+int CompanyListRead(TagLookUp* lookup) {
+  LookupDataBlock* d = Data(lookup);
+  if (!d) return nx::kInvalidOperation;
+  int16_t op = 0;
+  switch (d->operation) {
+    case kFdOpNext: op = nx::kOpGetNext; break;
+    case kFdOpPrevious: op = nx::kOpGetPrevious; break;
+    case kFdOpFirst: op = nx::kOpGetFirst; break;
+    case kFdOpLast: op = nx::kOpGetLast; break;
+    default: break;
+  }
+  const int st = NxRead(op, d->handle, d->keyBuffer, d->record, sizeof(CompanyRecord));
+  if (st != 0 && d->operation == kFdOpFirst) PkKeyEnable(lookup->keys, kPkKeyF6, false);
+  if (st == 0) ShownFlag(Record(lookup));
+  return st;
+}
+
+int CompanyListPosition(TagLookUp* lookup) {
+  LookupDataBlock* d = Data(lookup);
+  if (!d) return 1;
+  switch (d->operation) {
+    case kFdOpSave1: return NxPosition(nx::kOpGetPosition, d->handle, &d->position1);
+    case kFdOpSave2: return NxPosition(nx::kOpGetPosition, d->handle, &d->position2);
+    case kFdOpGoto1:
+    case kFdOpGoto2: {
+      const uint32_t pos = d->operation == kFdOpGoto1 ? d->position1 : d->position2;
+      if (pos == 0) return 1;
+      char key[nx::kMaxKeyLength + 1] = {};
+      std::memcpy(key, &pos, sizeof pos);
+      const int st = NxRead(nx::kOpGetDirect, d->handle, key, d->record, sizeof(CompanyRecord));
+      if (st == 0) ShownFlag(Record(lookup));
+      return st;
+    }
+    default: return 1;
+  }
+}
+
+int CompanyListSearch(TagLookUp* lookup) {
+  LookupDataBlock* d = Data(lookup);
+  if (!d) return 1;
+  const int st = NxRead(nx::kOpGetGreaterOrEqual, d->handle, d->keyBuffer, d->record, sizeof(CompanyRecord));
+  if (st == 0) return 2;
+  return st == nx::kEndOfFile ? 3 : 1;
+}
+
+int CompanyListChoose(TagLookUp* lookup) {
+  CompanyRecord* r = Record(lookup);
+  return r && CompanySelect(r, 1, 0) ? 1 : 0;
+}
+
+int CompanyMakeDefault(TagLookUp* lookup) {
+  CompanyRecord* r = Record(lookup);
+  LookupDataBlock* d = Data(lookup);
+  if (!r || !d || !lookup->rowShown) return 0;
+  if (IsDefault(r->flag)) {
+    PkBeep();
+    return 0;
+  }
+  const std::string folder(r->folder, strnlen(r->folder, sizeof r->folder));
+  const int version = CompanyVersionDetect(folder.c_str(), nullptr);
+  if (version == kVersionNone || version == kVersionUnknown) {
+    Message("The program is unable to locate all of your data files.", MsgHelpContext(kMsgMissingFiles) - 1);
+    return 0;
+  }
+  const CompanyRecord chosen = *r;
+  if (int st = CompanyListSetDefault(d->handle, &chosen)) {
+    MsgDbError(st, 1, nx::kOpUpdate, kListFile, 0);
+    return 0;
+  }
+  char name[sizeof chosen.id + 1] = {};
+  std::memcpy(name, chosen.id, sizeof chosen.id);
+  NameToKeyBuffer(lookup, name);
+  return kFdShowKey;
+}
+
+int CompanyListDelete(TagLookUp* lookup) {
+  CompanyRecord* r = Record(lookup);
+  LookupDataBlock* d = Data(lookup);
+  if (!r || !d || !lookup->rowShown) return 0;
+  if (IsDefault(r->flag)) {
+    MsgShow(kMsgDeleteDefault, kMsgOwnHelp);
+    return 0;
+  }
+  if (!UserHasRight(kRightDelete, 0, UserId().c_str(), 1)) return 0;
+  int choice = 1;
+  MsgAsk(kMsgDeleteAsk, kMsgOwnHelp, &choice, kButtonsYesNo);
+  if (choice != 1) return 0;
+  const CompanyRecord shown = *r;
+  CompanyRecord onFile{};
+  int st = 0;
+  {
+    LookScope keep(d->handle, false);
+    st = FindEntry(d->handle, shown, &onFile);
+    if (st == 0) st = NxWrite(nx::kOpDelete, d->handle, nullptr, &onFile, sizeof onFile);
+  }
+  if (st) {
+    MsgDbError(st, 1, nx::kOpDelete, kListFile, 0);
+    return 0;
+  }
+  if (NxRecordCount(d->handle) <= 0) PkKeyEnable(lookup->keys, kPkKeyF6, false);
+  // The deleted row leaves the list.
+  return kFdReload;
+}
+
+int CompanyListNew(TagLookUp* lookup) {
+  (void)lookup;
+  // An unreadable "0System" counts as security on: creating then needs the right.
+  bool security = true;
+  TagSystemPref system;
+  SysPrefDefault(reinterpret_cast<char*>(&system));
+  FileHandle gnrl;
+  int st = gnrl.Open(kFileGnrl, nx::kModeNormal);
+  if (st == 0) {
+    char key[nx::kMaxKeyLength + 1] = {};
+    std::memcpy(key, system.key, sizeof system.key);
+    st = NxRead(nx::kOpGetEqual, gnrl.get(), key, &system, sizeof system);
+    if (st == nx::kDataBufferLength) st = 0;
+  } else if (st != nx::kFileNotFound) {
+    MsgDbError(st, 1, -100, kFileGnrl, 0);
+  }
+  if (st == 0 || st == nx::kFileNotFound) {
+    if (st != 0) SysPrefDefault(reinterpret_cast<char*>(&system));
+    security = reinterpret_cast<const char*>(&system)[kSecurityByte] == 'Y';
+  }
+  if (security && !UserHasRight(kRightCreate, 0, UserId().c_str(), 1)) return 0;
+  g_firstRun = false;
+  Message("Creating a new company is not available yet.", 1);
+  return 0;
+}
+
+bool CompanyOpenSelect(int offerDefault, int* listCreated, int* defaultSet) {
+  int createdLocal = 0, setLocal = 0;
+  if (!listCreated) listCreated = &createdLocal;
+  if (!defaultSet) defaultSet = &setLocal;
+  g_companyOpened = false;
+  g_firstRun = false;
+  *listCreated = 0;
+  *defaultSet = 1;
+  SharedState* st = State();
+
+  alignas(8) uint8_t columns[kColumnBufferSize] = {};
+  if (DictFieldsGet(FileName(kListFile), sizeof columns, columns, 2, 3, 4, 1, 0) != 0) return false;
+
+  int16_t h = 0;
+  if (CompanyListOpen(&h, st->baseFolder, nx::kModeNormal, listCreated) != 0) return false;
+  FileHandle list = FileHandle::Adopt(h);
+
+  if (offerDefault && *listCreated && !PkLaunchTextGiven() && !PkLaunchFlag()) {
+    Message("Cannot open default company. Please try again.", 1);
+    *defaultSet = 0;
+    return false;
+  }
+  NxSetDefaults(h, kCompanyKeyDefault, -1);
+
+  int key = 0;
+  if (offerDefault) {
+    CompanyRecord record{};
+    int notSet = 0;
+    DefaultCompanyPick(h, &key, &record, &notSet);
+    *defaultSet = notSet ? 0 : 1;
+    if (notSet) {
+      Message("Default company is not set. Please try again.", 1);
+      return false;
+    }
+    if (st->previousCommand != 0 && key != kKeyLeave) {
+      if (st->companyFolder[0] == 0)
+        std::snprintf(st->companyFolder, sizeof st->companyFolder, "%s", record.folder);
+      return true;
+    }
+    if (key == kKeyOpen) {
+      if (st->companyFolder[0] == 0)
+        std::snprintf(st->companyFolder, sizeof st->companyFolder, "%s", record.folder);
+      char folder[sizeof st->companyFolder];
+      std::memcpy(folder, st->companyFolder, sizeof folder);
+      ZORCSetFilesPath(folder);
+      PkOpenFolderSet(folder);
+      std::memcpy(st->companyRecord, &record, sizeof record);
+      return true;
+    }
+    if (key == kKeyLeave) return false;
+  }
+
+  DesktopFillChar();
+  PkKeyTable keys{};
+  if (ScreenKeysInit(&keys, kListKeyFlags, kListKeysMessage) != 0) return false;
+  PkKeyUnbind(&keys, kPkKeyF5);
+  TagLookUp lookup{};
+  LookupDataBlock data{};
+  uint8_t work[kLookupWorkSize] = {};
+  CompanyRecord record{};
+  lookup.keys = &keys;
+  LookupKeyBind(&lookup, kPkKeyF6, &CompanyListDelete);
+  LookupKeyBind(&lookup, kPkKeyF8, &CompanyListNew);
+  LookupKeyBind(&lookup, kPkKeyShiftF8, &CompanyMakeDefault);
+  lookup.top = 3;
+  lookup.left = 0;
+  lookup.rows = 10;
+  lookup.width = 78;
+  ScreenColorsGet(lookup.colors, kColorsEntry);
+  lookup.title = " Open Company ";
+  lookup.prompt = "Search:";
+  lookup.readRecord = &CompanyListRead;
+  lookup.readSearch = &CompanyListSearch;
+  lookup.rowPosition = &CompanyListPosition;
+  lookup.select = &CompanyListChoose;
+  lookup.fields = reinterpret_cast<const TagLookUpField*>(columns);
+  data.fileNumber = kListFile;
+  data.handle = h;
+  data.dataLength = sizeof record;
+  data.record = &record;
+  lookup.data = &data;
+  lookup.work = work;
+  lookup.runMode = kListRunMode;
+  if (key != 0) {
+    lookup.startMode = kFdStartFirst;
+    lookup.startRow = static_cast<int16_t>(key);
+    data.keyNumber = kCompanyKeyDefault;
+  } else {
+    lookup.startMode = kFdStartKey;
+    data.keyNumber = kCompanyKeyId;
+    NxSetDefaults(h, kCompanyKeyId, -1);
+    std::memcpy(data.keyBuffer, st->companyRecord + offsetof(CompanyRecord, id), sizeof CompanyRecord::id);
+  }
+  LookupRunMode(&lookup, kListRunMode);
+
+  CompanyRecord first{};
+  char k[nx::kMaxKeyLength + 1] = {};
+  NxSetDefaults(h, kCompanyKeyDefault, -1);
+  const int read = NxRead(nx::kOpGetFirst, h, k, &first, sizeof first);
+  list.Close();
+  int32_t openDate = 0;
+  std::memcpy(&openDate, st->companyRecord + offsetof(CompanyRecord, entered), sizeof openDate);
+  if (read != 0 || openDate == 0) return true;
+  PkOpenFolderSet(st->companyFolder);
+  return g_companyOpened;
+}
+
+bool CompanyOpenedLast() { return g_companyOpened; }
+
+int ZORCFileOpenSelect(const char* name, const char* folder, int32_t date, int conversionArg, int32_t window,
+                       int32_t owner, int32_t instance, StatusTextHook hook) {
+  struct ContextScope {
+    PkWindowContext previous;
+    explicit ContextScope(const PkWindowContext& c) : previous(PkWindowContextSet(c)) {}
+    ~ContextScope() { PkWindowContextSet(previous); }
+  } context(PkWindowContext{window, owner, instance});
+  StatusWindowSetHook(hook);
+  int16_t h = 0;
+  if (CompanyListOpen(&h, State()->baseFolder, nx::kModeNormal, nullptr) != 0) return 0;
+  NxClose(h);
+  CompanyRecord record{};
+  record.flag = kCompanyOther;
+  std::snprintf(record.id, sizeof record.id, "%.18s", name ? name : "");
+  std::snprintf(record.folder, sizeof record.folder, "%.143s", folder ? folder : "");
+  record.entered = date;
+  return CompanySelect(&record, 0, conversionArg) ? 1 : 0;
+}
