@@ -11,7 +11,8 @@ ZOR1_API bool FileMenuRegister();
 ZOR1_API int FileMenuDispatch(const char* params);
 // Both session dates become today; true when every base file is there,
 // otherwise the first missing one is named and the result code stays 27.
-ZOR1_API bool StartupBaseFilesCheck();
+// The program that loads the library finds it by this name.
+extern "C" ZOR1_API bool StartupBaseFilesCheck();
 
 // Whether a command above 107 may run although the passwords record could
 // not be read (status): open company always (its sign-on follows), the file
