@@ -63,11 +63,25 @@ AutoLookup& AutoLookup::operator=(const AutoLookup& other) {
   std::memcpy(typed_, other.typed_, sizeof typed_);
   std::memcpy(keyBuffer_, other.keyBuffer_, sizeof keyBuffer_);
   std::memcpy(record_, other.record_, sizeof record_);
-  // A file the other one opened stays its own: this one opens its own.
+  // A file the other one opened stays its own: this one opens its own and
+  // stands where the other one's reads stand.
   if (other.openedHere_) {
     handle_ = 0;
     openedHere_ = 0;
     saved_ = LookState();
+    int16_t h = 0;
+    const char* path = FilePath(file_);
+    if (other.handle_ > 0 && path && NxOpen(&h, path, nx::kModeReadOnly) == 0) {
+      handle_ = h;
+      openedHere_ = 1;
+      if (keyNumber_ >= 0) NxSetDefaults(handle_, static_cast<int16_t>(keyNumber_), 0);
+      int16_t path2 = 0, lock = 0;
+      if (keyNumber_ < 0 && NxGetDefaults(other.handle_, &path2, &lock) == 0) NxSetDefaults(handle_, path2, 0);
+      uint8_t scratch[sizeof record_];
+      char key[sizeof keyBuffer_];
+      std::memcpy(key, keyBuffer_, sizeof key);
+      NxRead(nx::kOpGetEqual, handle_, key, scratch, sizeof scratch);
+    }
   } else {
     handle_ = other.handle_;
     openedHere_ = 0;

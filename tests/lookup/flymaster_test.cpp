@@ -1,0 +1,202 @@
+// The master pick lists over real files: start codes, remembered choices,
+// where the caller's handle stands afterwards, and each list's own numbers.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "lookups/flymaster.h"
+#include "mastertest.h"
+#include "peer.h"
+#include "panelkit/resources.h"
+#include "screens.h"
+
+namespace flymastertest {
+
+constexpr int kProdLength = 668, kProdDesc = 15, kProdStatus = 667;
+constexpr int kTermsLength = 36;
+
+int g_keyCalls = 0;
+int g_keysSeen = -1;
+int32_t CountKey(TagLookUp*) {
+  ++g_keyCalls;
+  return 0;
+}
+int32_t KeysDuringList(TagLookUp*) {
+  g_keysSeen = mastertest::KeyCount(kProductFile);
+  return 0;
+}
+int32_t DieInList(TagLookUp*) {
+  raise(SIGKILL);
+  return 0;
+}
+
+class FlyTest : public mastertest::Masters {
+ protected:
+  void SetUp() override {
+    Masters::SetUp();
+    g_keyCalls = 0;
+    g_keysSeen = -1;
+  }
+  bool Products(const std::string& script, const char* start, int keep = 0, uint8_t active = 0,
+                LookupRoutine key = nullptr) {
+    recorder_ = std::make_unique<ScreenRecorder>(script);
+    return FlyProducts(start, keep, Open(kProductFile), out_, 4, 9, 13, 60, key, active);
+  }
+  std::string Out() const { return std::string(reinterpret_cast<const char*>(out_)); }
+  void FourProducts() {
+    for (const char* code : {"AXLE", "BOLT", "BRACE", "CLAMP"}) Put(kProductFile, kProdLength, code, kProdDesc, code, kProdStatus);
+  }
+
+  uint8_t out_[4096] = {};
+  std::unique_ptr<ScreenRecorder> recorder_;
+};
+
+TEST_F(FlyTest, ProductsStartCodeRememberedChoiceAndKeepPosition) {
+  FourProducts();
+  ASSERT_TRUE(Products("Enter", "B"));
+  EXPECT_EQ(Out(), "BOLT") << "the start code opens on the first B product";
+  ASSERT_TRUE(Products("Down Enter", nullptr));
+  EXPECT_EQ(Out(), "BRACE");
+  EXPECT_STREQ(LookupMasterChoiceGet(3)->code, "BRACE");
+  EXPECT_STREQ(LookupMasterChoiceGet(3)->name, "BRACE");
+  ASSERT_TRUE(Products("Enter", "   "));
+  EXPECT_EQ(Out(), "BRACE") << "a blank start code counts as none: the remembered product";
+
+  StandOn(kProductFile, kProdLength, "CLAMP");
+  ASSERT_TRUE(Products("Up Enter", nullptr, 1));
+  EXPECT_EQ(Out(), "BOLT");
+  EXPECT_EQ(Current(kProductFile, kProdLength), "CLAMP") << "keep position: back on the caller's product";
+  ASSERT_TRUE(Products("Enter", "A", 0));
+  EXPECT_EQ(Current(kProductFile, kProdLength), "AXLE") << "without it: on the chosen one";
+  EXPECT_FALSE(Products("Esc", nullptr));
+  EXPECT_EQ(Out(), "AXLE") << "the caller's buffer is written only on a choice";
+}
+
+TEST_F(FlyTest, FirstListOfAKindOpensOnTheFirstRow) {
+  FourProducts();
+  ASSERT_TRUE(Products("Enter", nullptr));
+  EXPECT_EQ(Out(), "AXLE");
+}
+
+TEST_F(FlyTest, TermsStayOnTheChosenRecordEvenWithKeepPosition) {
+  Put(kTermsFile, kTermsLength, "N30", 6, "Net 30");
+  Put(kTermsFile, kTermsLength, "N60", 6, "Net 60");
+  StandOn(kTermsFile, kTermsLength, "N60");
+  ScreenRecorder keys("Enter");
+  ASSERT_TRUE(FlyTerms(nullptr, 1, Open(kTermsFile), out_, 4, 9, 10, 58, nullptr));
+  EXPECT_EQ(Out(), "N30");
+  EXPECT_EQ(Current(kTermsFile, kTermsLength), "N30");
+}
+
+TEST_F(FlyTest, ActiveOnlyListWithStartCodeAddsNoIndexAnywhere) {
+  FourProducts();
+  Put(kProductFile, kProdLength, "BA", kProdDesc, "old", kProdStatus, 'I');
+  Put(kProductFile, kProdLength, "CZ", kProdDesc, "old", kProdStatus, 'I');
+  const int keys = mastertest::KeyCount(kProductFile);
+  ASSERT_TRUE(Products("F8 Enter", "B", 0, 1, &KeysDuringList));
+  EXPECT_EQ(Out(), "BOLT") << "BA is inactive";
+  EXPECT_EQ(g_keysSeen, keys) << "another handle sees only the file's own keys meanwhile";
+  ASSERT_TRUE(Products("End Enter", "B", 0, 1));
+  EXPECT_EQ(Out(), "CLAMP") << "the last active product";
+  const std::string seen = recorder_->All();
+  EXPECT_EQ(seen.find("BA "), std::string::npos) << seen;
+
+  Peer peer([&](Peer& p) {
+    PEER_CHECK(mastertest::KeyCount(kProductFile) == keys);
+    p.Send('k');
+    return 0;
+  });
+  EXPECT_EQ(peer.Recv(), 'k');
+  EXPECT_EQ(peer.Join(), 0);
+
+  Peer killed([&](Peer&) {
+    ScreenRecorder script("F8");
+    uint8_t out[4096];
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, FilePath(kProductFile), nx::kModeNormal) == 0);
+    FlyProducts("B", 0, h, out, 4, 9, 13, 60, &DieInList, 1);
+    return 0;
+  });
+  killed.Join();
+  EXPECT_EQ(mastertest::KeyCount(kProductFile), keys) << "a peer killed inside its list leaves no index";
+}
+
+// Each list with one record A1 (name at the list's name offset) and a caller's
+// record B2: the title, the keys, the slot, and where the handle stands.
+TEST_F(FlyTest, EveryMemberListsChoosesRemembersAndPutsTheHandleBack) {
+  int count = 0;
+  const FlyMember* members = FlyMembers(&count);
+  ASSERT_EQ(count, 15);
+  for (int i = 0; i < count; ++i) {
+    const FlyMember& m = members[i];
+    SCOPED_TRACE(m.name);
+    if (std::string(m.name) == "FlyPromotions") continue;  // not exported
+    const int file = m.file;
+    const int name = m.nameOffset;
+    Put(file, m.recordLength, "A1", name, "Name A1");
+    Put(file, m.recordLength, "B2", name, "Name B2");
+    const int16_t h = Open(file);
+    StandOn(file, m.recordLength, "B2");
+    uint8_t spec[24 * 16];
+    int16_t segments = 0;
+    const int16_t path = NxKeyDef(h, spec, 1, &segments) == 0 && segments > 0 ? 1 : 0;
+    NxSetDefaults(h, path, -1);
+    int16_t lockBefore = 0, ignored = 0;
+    NxGetDefaults(h, &ignored, &lockBefore);
+    g_keyCalls = 0;
+
+    const bool journal = file == kJournalFile;
+    ScreenRecorder screen(journal ? "F8 Enter Enter" : "F8 Enter");
+    uint8_t out[1024] = {};
+    bool chosen = false;
+    const std::string n = m.name;
+    if (n == "FlyAccounts") chosen = FlyAccounts(nullptr, 1, h, out, 4, 9, 10, 60, &CountKey, 0) != 0;
+    else if (n == "FlyBiPoCodes") chosen = FlyBiPoCodes(nullptr, kBillingCodeFile, 1, h, out, 4, 9, 10, 60, &CountKey);
+    else if (n == "FlyFixedAssets") chosen = FlyFixedAssets(nullptr, 1, h, out, 4, 9, 10, 60, &CountKey);
+    else if (n == "FlyJournals") chosen = FlyJournals(nullptr, h, out, 4, 9, 10, 60);
+    else if (n == "FlyMessages") chosen = FlyMessages(nullptr, 1, h, out, 4, 9, 10, 60, &CountKey);
+    else if (n == "FlyPriceBreaks") chosen = FlyPriceBreaks(nullptr, 1, h, out, 4, 9, 10, 60, &CountKey);
+    else if (n == "FlyProducts") chosen = FlyProducts(nullptr, 1, h, out, 4, 9, 10, 60, &CountKey, 0);
+    else if (n == "FlySalesPersons") chosen = FlySalesPersons(nullptr, 1, h, out, 4, 9, 10, 60, &CountKey);
+    else if (n == "FlyServices") chosen = FlyServices(nullptr, 1, h, out, 4, 9, 10, 60, &CountKey, 0);
+    else if (n == "FlyShipVia") chosen = FlyShipVia(nullptr, 1, h, out, 4, 9, 10, 60, &CountKey);
+    else if (n == "FlyTaxCodes") chosen = FlyTaxCodes(nullptr, 1, h, out, 4, 9, 10, 60, &CountKey);
+    else if (n == "FlyTerms") chosen = FlyTerms(nullptr, 1, h, out, 4, 9, 10, 60, &CountKey);
+    else if (n == "FlyWarehouses") chosen = FlyWarehouses(nullptr, 1, h, out, 4, 9, 10, 60, &CountKey);
+    else if (n == "FlyWUCodes") chosen = FlyWUCodes(nullptr, kWeightUnitFile, 1, h, out, 4, 9, 10, 60);
+    ASSERT_TRUE(chosen) << screen.All();
+    EXPECT_STREQ(reinterpret_cast<char*>(out), "A1");
+
+    char title[80] = {};
+    PkTextGet(m.title, title, sizeof title);
+    ASSERT_TRUE(title[0]);
+    const std::string first = screen.Seen().at(0);
+    EXPECT_NE(first.find(title), std::string::npos) << first;
+    if (name >= 0) {
+      EXPECT_NE(first.find("Name A1"), std::string::npos) << "the name is one of the columns\n" << first;
+    }
+    EXPECT_EQ(first.find("F5 LookUp"), std::string::npos);
+    EXPECT_NE(first.find("F8 Add"), std::string::npos) << "a routine, or bound to none\n" << first;
+    EXPECT_EQ(g_keyCalls, m.keys == FlyMember::kRoutine || m.keys == FlyMember::kRoutineOrNull ? 1 : 0);
+    if (journal) {
+      EXPECT_TRUE(screen.Saw("not available")) << screen.All();
+    }
+
+    if (m.type >= 0) {
+      EXPECT_STREQ(LookupMasterChoiceGet(m.type)->code, "A1");
+      if (m.nameOffset >= 0) {
+        EXPECT_STREQ(LookupMasterChoiceGet(m.type)->name, "Name A1");
+      }
+    }
+    int16_t pathAfter = -1, lockAfter = -1;
+    NxGetDefaults(h, &pathAfter, &lockAfter);
+    EXPECT_EQ(pathAfter, path);
+    EXPECT_EQ(lockAfter, lockBefore);
+    EXPECT_EQ(Current(file, m.recordLength), m.stayOnCaller ? "B2" : "A1");
+  }
+}
+
+}  // namespace flymastertest

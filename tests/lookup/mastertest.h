@@ -1,0 +1,88 @@
+// A company with the master files the pick lists and type-ahead lookups
+// read: records are raw bytes with the code at 0, put on file as given.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/datafiles.h"
+#include "lookups/lookupprefs.h"
+#include "nexdb/nexdb.h"
+#include "usersfolder.h"
+
+namespace mastertest {
+
+// Keys the file has, as a peer opening it sees them.
+inline int KeyCount(int file) {
+  int16_t h = 0;
+  if (NxOpen(&h, FilePath(file), nx::kModeReadOnly) != 0) return -1;
+  uint8_t stat[8192] = {};
+  uint16_t got = 0;
+  int n = -1;
+  if (NxStat(h, stat, sizeof stat, &got) == 0) {
+    int16_t keys = 0;
+    std::memcpy(&keys, stat + 4, 2);  // file specification: number of keys at 4
+    n = keys;
+  }
+  NxClose(h);
+  return n;
+}
+
+class Masters : public users::Company {
+ protected:
+  void SetUp() override {
+    users::Company::SetUp();
+    for (int t = 0; t < kLookupTypes; ++t) std::memset(LookupMasterChoiceGet(t), 0, sizeof(LookupMasterChoice));
+  }
+  void TearDown() override {
+    for (auto& [file, h] : handles_) NxClose(h);
+    users::Company::TearDown();
+  }
+  int16_t Open(int file) {
+    auto it = handles_.find(file);
+    if (it != handles_.end()) return it->second;
+    if (!DataFileExists(file)) {
+      EXPECT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    }
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0) << file;
+    handles_[file] = h;
+    return h;
+  }
+  static bool DataFileExists(int file) { return corefiles::DataFileExists(FilePath(file)); }
+  // A record of `length` bytes: code at 0, text at textOffset, status byte
+  // at statusOffset when given.
+  void Put(int file, int length, const char* code, int textOffset = -1, const char* text = nullptr,
+           int statusOffset = -1, char status = 'A') {
+    std::vector<uint8_t> rec(length, 0);
+    std::memcpy(rec.data(), code, std::strlen(code));
+    if (textOffset >= 0 && text) std::memcpy(rec.data() + textOffset, text, std::strlen(text));
+    if (statusOffset >= 0) rec[statusOffset] = static_cast<uint8_t>(status);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(file), nullptr, rec.data(), static_cast<uint16_t>(length)), 0) << code;
+  }
+  // The code of the handle's current record (get-next then get-previous
+  // would move it; the position read keeps it).
+  std::string Current(int file, int length) {
+    uint32_t at = 0;
+    if (NxPosition(nx::kOpGetPosition, Open(file), &at) != 0) return "<none>";
+    std::vector<uint8_t> rec(length, 0);
+    if (NxRead(nx::kOpGetDirect, Open(file), &at, rec.data(), static_cast<uint16_t>(length)) != 0) return "<bad>";
+    return std::string(reinterpret_cast<char*>(rec.data()));
+  }
+  void StandOn(int file, int length, const char* code) {
+    std::vector<uint8_t> rec(length, 0), key(256, 0);
+    std::memcpy(key.data(), code, std::strlen(code));
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, Open(file), key.data(), rec.data(), static_cast<uint16_t>(length)), 0) << code;
+  }
+  int16_t Path(int file) {
+    int16_t path = -9, lock = -9;
+    NxGetDefaults(Open(file), &path, &lock);
+    return path;
+  }
+  std::map<int, int16_t> handles_;
+};
+
+}  // namespace mastertest
