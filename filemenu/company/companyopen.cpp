@@ -150,11 +150,13 @@ int32_t NewUserChoice(TagForm* form) {
   NewUserForm* screen = PkController<NewUserForm>(form);
   if (!screen) return kPkStay;
   if (PkChoiceGet(screen->fields, kFieldChoice) == 2) return kPkEnd;
-  const std::string folder = std::string(ProgramPath()) + "/" + kSampleFolder;
+  const SharedState* st = State();
+  const std::string program = st->programFolder[0] ? st->programFolder : ProgramPath();
+  const std::string folder = program + "/" + kSampleFolder;
   if (CompanyVersionDetect(folder.c_str(), nullptr) != kVersionNewest) {
-    Message("Sample company files cannot be located.  Please reinstall\n"
-            "the application selecting 'Sample Company' to use this option.",
-            kHelpSampleMissing);
+    PkMessageBox({"Sample company files cannot be located.  Please reinstall",
+                  "the application selecting 'Sample Company' to use this option."},
+                 nullptr, kHelpSampleMissing, kPkBoxPlain, nullptr);
     return kPkStay;
   }
   if (CompanyListAdd(screen->handle, kSampleName, folder.c_str()) != 0) return kPkStay;

@@ -1,0 +1,316 @@
+// Opening a company: the company list and its keys, the default company at
+// start with its refusals and the first-run screen, the version check before
+// opening, the opening for another program, and a refused sign-on after 110.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commandtable.h"
+#include "company/companyopen.h"
+#include "core/companylist.h"
+#include "core/companyversion.h"
+#include "core/filesversion.h"
+#include "core/syspref.h"
+#include "filemenu.h"
+#include "lookups/lookupprefs.h"
+#include "panelkit/launch.h"
+#include "usersfolder.h"
+
+namespace fs = std::filesystem;
+
+namespace companyopen_test {
+
+// A company of current data in folder, as the sample company is made.
+void MakeCompany(const std::string& folder, const char* name, bool security = false) {
+  fs::create_directories(folder);
+  ASSERT_EQ(CompanyFilesCreate(folder.c_str()), 0);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, (folder + "/ZORGNRL.DB").c_str(), 0), 0);
+  FilesVersionRecord version;
+  FilesVersionInit(&version);
+  TagSystemPref system;
+  SysPrefDefault(reinterpret_cast<char*>(&system));
+  system.options[kSysOptUserSecurity] = security ? 'Y' : 'N';
+  PasswordsPref passwords{};
+  std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+  passwords.conversionMark = 'L';
+  CompanyRec company{};
+  std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+  std::snprintf(company.address.name, sizeof company.address.name, "%s", name);
+  LookupPrefs lookups;
+  LookupPrefsInit(reinterpret_cast<char*>(&lookups));
+  const std::pair<void*, int> records[] = {{&version, sizeof version},   {&system, sizeof system},
+                                           {&passwords, sizeof passwords}, {&company, sizeof company},
+                                           {&lookups, sizeof lookups}};
+  for (const auto& [record, size] : records) {
+    char key[nx::kMaxKeyLength + 1] = {};
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h, key, record, size), 0);
+  }
+  NxClose(h);
+  ASSERT_EQ(CompanyVersionDetect(folder.c_str(), nullptr), kVersionNewest);
+}
+
+class OpenCompany : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    base_ = dir_ + "/base";
+    fs::create_directory(base_);
+    SharedState* st = SharedStateGet();
+    std::snprintf(st->baseFolder, sizeof st->baseFolder, "%s", base_.c_str());
+    std::memset(st->companyRecord, 0, sizeof st->companyRecord);
+    st->previousCommand = 0;
+    PkLaunchFlagSet(false);
+    PkLaunchTextSet(nullptr);
+    PkLaunchStationSet(nullptr);
+  }
+  void TearDown() override {
+    PkLaunchFlagSet(false);
+    PkOpenFolderSet(nullptr);
+    Company::TearDown();
+  }
+
+  int16_t List() {
+    int16_t h = 0;
+    EXPECT_EQ(CompanyListOpen(&h, base_.c_str(), 0, nullptr), 0);
+    return h;
+  }
+  void Add(const char* name, const std::string& folder) {
+    int16_t h = List();
+    ASSERT_EQ(CompanyListAdd(h, name, folder.c_str()), 0);
+    NxClose(h);
+  }
+  std::vector<CompanyRecord> Listed() {
+    std::vector<CompanyRecord> out(20);
+    int count = 0;
+    CompanyIdListRead(base_.c_str(), out.data(), int(out.size()), &count);
+    out.resize(size_t(count));
+    return out;
+  }
+  // name: flag of every entry, in the list's order.
+  std::string Flags() {
+    std::string s;
+    for (const CompanyRecord& r : Listed()) {
+      std::string id(r.id);
+      id.erase(id.find_last_not_of(' ') + 1);
+      s += id + ":" + r.flag + " ";
+    }
+    return s;
+  }
+  static std::string Folder() { return SharedStateGet()->companyFolder; }
+  static void NoCompanyFolder() { std::memset(SharedStateGet()->companyFolder, 0, kFolderSize); }
+
+  std::string base_;
+};
+
+TEST_F(OpenCompany, TheFirstEntryIsTheDefaultAndFoldersKeepTheirSpelling) {
+  Add("Acme", dir_ + "/Books/Acme");
+  Add("Bolt", dir_ + "/books/bolt");
+  EXPECT_EQ(Flags(), "Acme:D Bolt:N ");
+  EXPECT_EQ(std::string(Listed()[0].folder), dir_ + "/Books/Acme") << "not in capitals";
+  int16_t h = List();
+  users::Screens screens{kPkKeyEnter};
+  EXPECT_TRUE(CompanyNameExists("Acme", h));
+  EXPECT_TRUE(screens.Saw("Company name already exist.")) << screens.All();
+  EXPECT_FALSE(CompanyNameExists("Crane", h));
+  NxClose(h);
+}
+
+TEST_F(OpenCompany, TwoStationsAddingTheirFirstCompanyNeverMakeTwoDefaults) {
+  int16_t a = List(), b = List();
+  ASSERT_EQ(CompanyListAdd(a, "Acme", "/a"), 0);
+  ASSERT_EQ(CompanyListAdd(b, "Bolt", "/b"), 0);
+  NxClose(a);
+  NxClose(b);
+  EXPECT_EQ(Flags(), "Acme:D Bolt:N ");
+}
+
+TEST_F(OpenCompany, ShiftF8MovesTheDefault) {
+  MakeCompany(dir_ + "/acme", "Acme");
+  MakeCompany(dir_ + "/bolt", "Bolt");
+  Add("Acme", dir_ + "/acme");
+  Add("Bolt", dir_ + "/bolt");
+  {
+    users::Screens screens("Down Shift+F8 Esc");
+    CompanyOpenSelect(0, nullptr, nullptr);
+    EXPECT_TRUE(screens.Saw("Open Company")) << screens.All();
+  }
+  EXPECT_EQ(Flags(), "Acme:N Bolt:D ");
+  // On the default itself nothing changes; on a folder without data a message.
+  Add("Empty", dir_ + "/empty");
+  {
+    users::Screens screens("Down*2 Shift+F8 Enter Esc");
+    CompanyOpenSelect(0, nullptr, nullptr);
+    EXPECT_TRUE(screens.Saw("unable to locate all of your data files")) << screens.All();
+  }
+  EXPECT_EQ(Flags(), "Acme:N Bolt:D Empty:N ");
+}
+
+TEST_F(OpenCompany, F6RefusesTheDefaultAsksRight2AndDeletesOnlyTheEntry) {
+  MakeCompany(dir_ + "/acme", "Acme");
+  Add("Acme", dir_ + "/acme");
+  Add("Bolt", dir_ + "/bolt");
+  {
+    users::Screens screens("F6 Enter Esc");
+    CompanyOpenSelect(0, nullptr, nullptr);
+    EXPECT_TRUE(screens.SawMessage(101)) << screens.All();
+  }
+  Security(true);
+  AddUser("CLERK", "pw");
+  SignedOnAs(kAccessUser, "CLERK");
+  {
+    users::Screens screens("Down F6 Enter Esc");
+    CompanyOpenSelect(0, nullptr, nullptr);
+    EXPECT_FALSE(screens.SawMessage(1225)) << "right 2 is not the clerk's\n" << screens.All();
+  }
+  EXPECT_EQ(Listed().size(), 2u);
+  SignedOnAs(kAccessSupervisor, nullptr);
+  {
+    users::Screens screens("Down F6 Enter Esc");
+    CompanyOpenSelect(0, nullptr, nullptr);
+    EXPECT_TRUE(screens.SawMessage(1225)) << screens.All();
+  }
+  EXPECT_EQ(Flags(), "Acme:D ");
+  EXPECT_TRUE(fs::exists(dir_ + "/acme"));
+}
+
+TEST_F(OpenCompany, ChoosingChecksTheVersionFirst) {
+  MakeCompany(dir_ + "/acme", "Acme");
+  fs::create_directories(dir_ + "/old");
+  corefiles::Touch(dir_ + "/old/XA43ACCT.DB");
+  fs::create_directories(dir_ + "/empty");
+  struct Case {
+    const char* folder;
+    bool opens;
+    int message;
+  };
+  const Case cases[] = {{"/acme", true, 0}, {"/old", false, 1223}, {"/empty", false, 365}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    NoCompanyFolder();
+    CompanyRecord r{};
+    r.flag = 'N';
+    std::snprintf(r.id, sizeof r.id, "%-18s", "X");
+    std::snprintf(r.folder, sizeof r.folder, "%s", (dir_ + c.folder).c_str());
+    users::Screens screens{kPkKeyEnter};
+    EXPECT_EQ(CompanySelect(&r, 1, 0), c.opens);
+    if (c.message) EXPECT_TRUE(screens.SawMessage(c.message)) << screens.All();
+    EXPECT_EQ(Folder(), c.opens ? dir_ + c.folder : std::string());
+  }
+  EXPECT_STREQ(DataPath(), (dir_ + "/acme").c_str()) << "the data files are looked for there";
+}
+
+TEST_F(OpenCompany, AFolderGivenAtStartIsOpenedWithoutTheDefault) {
+  MakeCompany(dir_ + "/acme", "Acme");
+  MakeCompany(dir_ + "/given", "Given");
+  Add("Acme", dir_ + "/acme");
+  std::snprintf(SharedStateGet()->companyFolder, kFolderSize, "%s", (dir_ + "/given").c_str());
+  users::Screens screens;
+  EXPECT_TRUE(CompanyOpenSelect(1, nullptr, nullptr));
+  EXPECT_EQ(Folder(), dir_ + "/given");
+  EXPECT_STREQ(PkOpenFolder(), (dir_ + "/given").c_str());
+  EXPECT_EQ(screens.Waits(), 0u) << screens.All();
+}
+
+TEST_F(OpenCompany, AnEmptyFolderAtStartAsksMessage1197) {
+  Add("Acme", dir_ + "/acme");
+  fs::create_directories(dir_ + "/empty");
+  SharedState* st = SharedStateGet();
+  for (int answer : {1, 2}) {
+    SCOPED_TRACE(answer);
+    std::snprintf(st->companyFolder, kFolderSize, "%s", (dir_ + "/empty").c_str());
+    st->command = kCmdStartupOpenCompany;
+    st->previousCommand = 0;
+    st->result = 0;
+    st->accessLevel = kAccessUser;
+    users::Screens screens(answer == 1 ? std::vector<int32_t>{kPkKeyEnter}
+                                       : std::vector<int32_t>{kPkKeyRight, kPkKeyEnter});
+    const bool opened = CompanyOpenSelect(1, nullptr, nullptr);
+    EXPECT_TRUE(screens.SawMessage(1197)) << screens.All();
+    if (answer == 1) {
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(st->result, 27);
+      EXPECT_EQ(st->command, 0);
+    } else {
+      EXPECT_TRUE(opened);
+      EXPECT_EQ(st->command, 602);
+      EXPECT_EQ(st->previousCommand, kCmdStartupOpenCompany);
+      EXPECT_EQ(st->accessLevel, kAccessUser) << "602 runs under its own checks";
+    }
+  }
+}
+
+TEST_F(OpenCompany, StartWithoutADefault) {
+  NoCompanyFolder();
+  {
+    users::Screens screens{kPkKeyEnter};
+    int created = 0, set = 1;
+    EXPECT_FALSE(CompanyOpenSelect(1, &created, &set));
+    EXPECT_TRUE(screens.Saw("Cannot open default company.")) << screens.All();
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(set, 0);
+  }
+  {
+    users::Screens screens{kPkKeyEnter};
+    int created = 0, set = 1;
+    EXPECT_FALSE(CompanyOpenSelect(1, &created, &set));
+    EXPECT_TRUE(screens.Saw("Default company is not set.")) << screens.All();
+    EXPECT_EQ(set, 0);
+  }
+}
+
+TEST_F(OpenCompany, TheFirstRunOffersTheSampleCompany) {
+  NoCompanyFolder();
+  const std::string program = dir_ + "/prog";
+  std::snprintf(SharedStateGet()->programFolder, kFolderSize, "%s", program.c_str());
+  PkLaunchFlagSet(true);
+  {
+    users::Screens screens("F10 Enter Esc Esc");
+    CompanyOpenSelect(1, nullptr, nullptr);
+    EXPECT_EQ(Folder(), "") << "nothing opened";
+    EXPECT_TRUE(screens.Saw("Open the sample company data")) << screens.All();
+    EXPECT_TRUE(screens.Saw("Sample company files cannot be located.")) << screens.All();
+  }
+  MakeCompany(program + "/SAMPDATA", "Sample Company");
+  users::Screens screens("F10");
+  EXPECT_TRUE(CompanyOpenSelect(1, nullptr, nullptr)) << screens.All();
+  EXPECT_EQ(Flags(), "Sample Company:D ");
+  EXPECT_EQ(Folder(), program + "/SAMPDATA");
+}
+
+TEST_F(OpenCompany, ForAnotherProgramACurrentFolderOpensWithoutAListEntry) {
+  MakeCompany(dir_ + "/acme", "Acme");
+  PkWindowContextSet(PkWindowContext{1, 2, 3});
+  users::Screens screens;
+  EXPECT_EQ(ZORCFileOpenSelect("Acme", (dir_ + "/acme").c_str(), 20240101, 0, 7, 8, 9, nullptr), 1);
+  EXPECT_EQ(Folder(), dir_ + "/acme");
+  EXPECT_TRUE(Listed().empty()) << "the list is made but gets no entry";
+  EXPECT_EQ(CompanyListKind(base_.c_str()), kCompanyListCurrent);
+  EXPECT_EQ(PkWindowContextGet().window, 1) << "the caller's context is put back";
+  EXPECT_EQ(ZORCFileOpenSelect("None", (dir_ + "/none").c_str(), 0, 0, 7, 8, 9, nullptr), 0);
+  PkWindowContextSet(PkWindowContext{});
+}
+
+TEST_F(OpenCompany, ARefusedSignOnAfter110KeepsThePreviousCompanyAndUser) {
+  MakeCompany(dir_ + "/acme", "Acme");
+  MakeCompany(dir_ + "/locked", "Locked", true);
+  Add("Acme", dir_ + "/acme");
+  Add("Locked", dir_ + "/locked");
+  CompanyRecord acme = Listed()[0];
+  ASSERT_TRUE(CompanySelect(&acme, 0, 0));
+  SignedOnAs(kAccessSupervisor, nullptr);
+  SharedState* st = SharedStateGet();
+  st->command = kCmdOpenCompany;
+  users::Screens screens("Down Enter Esc Esc");
+  EXPECT_EQ(FileMenuDispatch(""), 0);
+  EXPECT_TRUE(screens.Saw("Sign On")) << screens.All();
+  EXPECT_EQ(Folder(), dir_ + "/acme");
+  EXPECT_STREQ(DataPath(), (dir_ + "/acme").c_str());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(st->companyRecord) + 1, 4), "Acme");
+  EXPECT_EQ(st->accessLevel, kAccessSupervisor);
+}
+
+}  // namespace companyopen_test
