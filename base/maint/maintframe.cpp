@@ -246,7 +246,8 @@ int32_t MaintFrame::CodeExit() {
 }
 
 int32_t MaintFrame::Lookup() {
-  if (PkFieldCurrent(&form) != kCodeField) return kPkStay;
+  const int field = PkFieldCurrent(&form);
+  if (field != kCodeField) return FieldLookup(field);
   if (!PickList(CodeText().c_str())) return kPkStay;
   Remember();
   newRecord_ = false;

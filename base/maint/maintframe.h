@@ -85,6 +85,9 @@ class ZORBASE_API MaintFrame : public PkFormController {
   // F5 on the code field: the file's pick list at the text; true when a
   // record was chosen into the record buffer (the screen's handle on it).
   virtual bool PickList(const char* text);
+  // F5 on another field: that field's own list. A list read on the screen's
+  // handle may move it; the save still acts on the record the code read.
+  virtual int32_t FieldLookup(int field) { return kPkStay; }
   // Checks that forbid deleting a record in use: 0, or 32 after a message.
   virtual int32_t DeleteChecks() { return 0; }
   // Routines of the screen's own fields on the loaded copy.
