@@ -1,0 +1,495 @@
+#include "settings/companyinfo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/filehandle.h"
+#include "core/filesets.h"
+#include "core/gnrl.h"
+#include "core/messages.h"
+#include "core/progress.h"
+#include "core/screenfields.h"
+#include "core/screenkeys.h"
+#include "core/txnscope.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/panelkit.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "records/account_record.h"
+#include "settings/periodrules.h"
+#include "settings/prefrecords.h"
+#include "settings/systemdate.h"
+
+namespace {
+
+constexpr int kFieldName = 1;
+constexpr int kFieldFederalId = 11;
+constexpr int kFieldPrintLogo = 12;
+constexpr int kFieldLogo = 13;
+constexpr int kFieldCount = 14;
+constexpr int kFieldPeriodName = 15;     // + row
+constexpr int kFieldThisDates = 28;      // + 2 row: start, end
+constexpr int kFieldNextDates = 54;
+constexpr int kFieldThisStatus = 80;     // + row
+constexpr int kFieldNextStatus = 93;
+constexpr int kFieldLast = 105;
+constexpr int kRows = kPeriodsPerYearMax;
+constexpr const char* kUnusedRow = "N\\A";
+
+struct CompanyScreen : PkFormController {
+  TagForm form{};
+  FieldTableEntry fields[kFieldLast + 1]{};
+  FileSet files;             // ZORGNRL
+  CompanyRec company{};      // as read when the form started
+  PeriodsRec periods{};
+};
+
+CompanyScreen* Screen(TagForm* form) { return PkController<CompanyScreen>(form); }
+
+int16_t Gnrl(const CompanyScreen* s) { return s->files[0]; }
+
+std::string Text(const char* bytes, size_t size) { return std::string(bytes, strnlen(bytes, size)); }
+
+template <size_t N>
+void Store(char (&to)[N], const std::string& text) {
+  std::memset(to, 0, N);
+  std::memcpy(to, text.data(), std::min(text.size(), N - 1));
+}
+
+void SetDate(FieldTableEntry* f, int field, int32_t date) {
+  if (date) PkFieldSetDate(f, field, date);
+  else PkFieldSet(f, field, "");
+}
+
+int Count(const CompanyScreen* s) { return std::clamp<int>(s->periods.periodCount, 0, kRows); }
+
+int StatusFieldOf(const CompanyScreen* s, int number) {
+  const int n = Count(s);
+  if (number >= 1 && number <= n) return kFieldThisStatus + number - 1;
+  if (number > n && number <= 2 * n) return kFieldNextStatus + number - n - 1;
+  return 0;
+}
+
+void PeriodCurrentMark(CompanyScreen* s, int old) {
+  if (old != 0 && old != -1)
+    if (int f = StatusFieldOf(s, old)) PkFieldSet(s->fields, f, "O");
+  if (int f = StatusFieldOf(s, s->periods.currentPeriod)) PkFieldSet(s->fields, f, "A");
+}
+
+void PeriodsToScreen(CompanyScreen* s) {
+  FieldTableEntry* f = s->fields;
+  const int n = Count(s);
+  PkFieldSetNumber(f, kFieldCount, n);
+  for (int i = 0; i < kRows; ++i) {
+    const PeriodEntry& e = s->periods.entries[i];
+    const PeriodEntry& x = s->periods.entries[kPeriodNextYearEntry + i];
+    if (i < n) {
+      PkFieldSet(f, kFieldPeriodName + i, Text(e.name, sizeof e.name).c_str());
+      SetDate(f, kFieldThisDates + 2 * i, e.startDate);
+      SetDate(f, kFieldThisDates + 2 * i + 1, e.endDate);
+      PkFieldSet(f, kFieldThisStatus + i, std::string(1, e.status ? e.status : ' ').c_str());
+      SetDate(f, kFieldNextDates + 2 * i, x.startDate);
+      SetDate(f, kFieldNextDates + 2 * i + 1, x.endDate);
+      PkFieldSet(f, kFieldNextStatus + i, std::string(1, x.status ? x.status : ' ').c_str());
+    } else {
+      PkFieldSet(f, kFieldPeriodName + i, kUnusedRow);
+      for (int d = 0; d < 2; ++d) {
+        PkFieldSet(f, kFieldThisDates + 2 * i + d, "");
+        PkFieldSet(f, kFieldNextDates + 2 * i + d, "");
+      }
+      PkFieldSet(f, kFieldThisStatus + i, " ");
+      PkFieldSet(f, kFieldNextStatus + i, " ");
+    }
+  }
+  PeriodCurrentMark(s, 0);
+}
+
+void Protect(FieldTableEntry* f, int field, bool locked) {
+  PkFieldState(f, field, locked ? kPkStateProtected : kPkStateOpen);
+}
+
+void PeriodFieldsProtect(CompanyScreen* s, bool thisYear, bool nextYear) {
+  FieldTableEntry* f = s->fields;
+  const int n = Count(s);
+  Protect(f, kFieldCount, thisYear || nextYear);
+  for (int i = 0; i < kRows; ++i) {
+    const bool unused = i >= n;
+    if (unused) Protect(f, kFieldPeriodName + i, true);
+    for (int d = 0; d < 2; ++d) {
+      Protect(f, kFieldThisDates + 2 * i + d, unused || thisYear);
+      Protect(f, kFieldNextDates + 2 * i + d, unused || nextYear);
+    }
+  }
+}
+
+void PeriodLockByBalances(CompanyScreen* s) {
+  int n = static_cast<int>(PkFieldNumber(s->fields, kFieldCount));
+  if (n < 1 || n > kRows) n = Count(s);
+  bool thisYear = true, nextYear = true;
+  PeriodBalancesExist(n - 1, n + 12, &thisYear, &nextYear);
+  PeriodFieldsProtect(s, thisYear, nextYear);
+}
+
+int32_t CompanyScreenInit(TagForm* form) {
+  CompanyScreen* s = Screen(form);
+  if (!s) return kPkEnd;
+  CompanyRec company{};
+  PeriodsRec periods{};
+  if (GnrlRecordGet(0, Gnrl(s), sizeof company, kPrefKeyCompany, &company) != 0) return kPkEnd;
+  if (GnrlRecordGet(nx::kLockMultipleNoWait, Gnrl(s), sizeof periods, kPrefKeyPeriods, &periods) != 0) return kPkEnd;
+  s->company = company;
+  s->periods = periods;
+  if (s->periods.periodCount == 0) {
+    int year = 0, month = 0, day = 0;
+    PkDateSplit(SessionWorkingDate(), &year, &month, &day);
+    PeriodsDefault(&s->periods, PkDateMake(year, 1, 1));
+  }
+  PeriodsToScreen(s);
+  PeriodFieldsProtect(s, true, true);
+  FieldTableEntry* f = s->fields;
+  const NameAddressBlock& a = company.address;
+  PkFieldSet(f, 1, Text(a.name, sizeof a.name).c_str());
+  PkFieldSet(f, 2, Text(a.addressLine1, sizeof a.addressLine1).c_str());
+  PkFieldSet(f, 3, Text(a.addressLine2, sizeof a.addressLine2).c_str());
+  PkFieldSet(f, 4, Text(a.addressLine3, sizeof a.addressLine3).c_str());
+  PkFieldSet(f, 5, Text(a.email, sizeof a.email).c_str());
+  PkFieldSet(f, 6, Text(a.country, sizeof a.country).c_str());
+  PkFieldSet(f, 7, Text(a.phone, sizeof a.phone).c_str());
+  PkFieldSet(f, 8, Text(a.phone2, sizeof a.phone2).c_str());
+  PkFieldSet(f, 9, Text(a.fax, sizeof a.fax).c_str());
+  PkFieldSet(f, 10, Text(company.stateTaxId, sizeof company.stateTaxId).c_str());
+  PkFieldSet(f, 11, Text(company.federalTaxId, sizeof company.federalTaxId).c_str());
+  FieldSetYN(f, kFieldPrintLogo, company.printLogo == 'Y' ? 'Y' : 'N');
+  PkFieldSet(f, kFieldLogo, Text(company.logoFile, sizeof company.logoFile).c_str());
+  // The run-time reports no event when the form is first shown: the
+  // balance test runs here so that a company without amounts can edit its
+  // periods at once.
+  PeriodLockByBalances(s);
+  return kPkGoOn;
+}
+
+int32_t AddressLastExit(TagForm* form) {
+  CompanyScreen* s = Screen(form);
+  if (!s) return kPkGoOn;
+  if (form->lastKey == kPkKeyUp || form->lastKey == kPkKeyShiftTab) return kPkGoOn;
+  PeriodLockByBalances(s);
+  return kPkGoOn;
+}
+
+int32_t PeriodCountExit(TagForm* form) {
+  CompanyScreen* s = Screen(form);
+  if (!s) return kPkGoOn;
+  FieldTableEntry* f = s->fields;
+  const std::string typed = PkFieldText(f, kFieldCount);
+  const int n = typed.empty() ? 0 : static_cast<int>(PkFieldNumber(f, kFieldCount));
+  if (n < 1 || n > kRows) {
+    MsgShow(kMsgPeriodCountRange, kMsgOwnHelp);
+    return kPkStay;
+  }
+  const int old = Count(s);
+  // The current period must still name the row it named: this year's rows
+  // keep their numbers below the new count, next year's change with it.
+  PeriodsRec& p = s->periods;
+  if (n != old && p.currentPeriod > 0) {
+    const int cur = p.currentPeriod;
+    if (cur > n || cur > old) {
+      if (int at = StatusFieldOf(s, cur)) PkFieldSet(f, at, "O");
+      p.currentPeriod = -1;
+    }
+  }
+  p.periodCount = static_cast<int16_t>(n);
+  for (int i = 0; i < kRows; ++i) {
+    if (i < n) {
+      if (PkFieldText(f, kFieldPeriodName + i).rfind(kUnusedRow, 0) == 0) PkFieldSet(f, kFieldPeriodName + i, " ");
+      Protect(f, kFieldPeriodName + i, false);
+      for (int d = 0; d < 2; ++d) {
+        Protect(f, kFieldThisDates + 2 * i + d, false);
+        Protect(f, kFieldNextDates + 2 * i + d, false);
+      }
+      for (int at : {kFieldThisStatus + i, kFieldNextStatus + i})
+        if (PkTextIsBlank(PkFieldText(f, at).c_str())) PkFieldSet(f, at, "O");
+    } else {
+      PkFieldSet(f, kFieldPeriodName + i, kUnusedRow);
+      Protect(f, kFieldPeriodName + i, true);
+      for (int d = 0; d < 2; ++d) {
+        PkFieldSet(f, kFieldThisDates + 2 * i + d, " ");
+        PkFieldSet(f, kFieldNextDates + 2 * i + d, " ");
+        Protect(f, kFieldThisDates + 2 * i + d, true);
+        Protect(f, kFieldNextDates + 2 * i + d, true);
+      }
+      PkFieldSet(f, kFieldThisStatus + i, " ");
+      PkFieldSet(f, kFieldNextStatus + i, " ");
+    }
+  }
+  return kPkGoOn;
+}
+
+int32_t DateFieldCheck(TagForm* form) {
+  if (!form || !form->fields) return kPkGoOn;
+  const std::string text = PkFieldText(form->fields, PkFieldCurrent(form));
+  bool blank = true;
+  for (char c : text)
+    if (c != ' ' && c != '/') blank = false;
+  if (blank || PkDateTextValid(text.c_str())) return kPkGoOn;
+  MsgShow(kMsgDateInvalid, kMsgOwnHelp);
+  return kPkStay;
+}
+
+int32_t PeriodKeyEnable(TagForm* form) {
+  CompanyScreen* s = Screen(form);
+  if (!s) return kPkGoOn;
+  PkKeyEnable(&form->keys, kPkKeyF3, PkFieldCurrent(form) >= kFieldPeriodName);
+  return kPkGoOn;
+}
+
+int32_t PeriodStatusKey(TagForm* form) {
+  CompanyScreen* s = Screen(form);
+  if (!s) return kPkStay;
+  const int field = PkFieldCurrent(form);
+  if (field < kFieldPeriodName || field >= kFieldPeriodName + kRows) return kPkStay;
+  const int row = field - kFieldPeriodName;
+  if (row >= Count(s)) return kPkStay;
+  int choice = 1;
+  MsgAsk(kMsgPeriodWhichYear, kMsgOwnHelp, &choice);
+  if (choice < 1) return kPkStay;
+  const bool thisYear = choice == 1;
+  const int statusField = (thisYear ? kFieldThisStatus : kFieldNextStatus) + row;
+  const int number = row + 1 + (thisYear ? 0 : Count(s));
+  const std::string letter = PkFieldText(s->fields, statusField);
+  const int old = s->periods.currentPeriod;
+  if (letter == "O") s->periods.currentPeriod = static_cast<int16_t>(number);
+  else if (letter == "A") s->periods.currentPeriod = -1;
+  else return kPkStay;
+  PeriodCurrentMark(s, old);
+  return kPkAccepted;
+}
+
+void CompanyFromScreen(CompanyScreen* s, CompanyRec* c) {
+  FieldTableEntry* f = s->fields;
+  NameAddressBlock& a = c->address;
+  Store(a.name, PkFieldText(f, 1));
+  Store(a.addressLine1, PkFieldText(f, 2));
+  Store(a.addressLine2, PkFieldText(f, 3));
+  Store(a.addressLine3, PkFieldText(f, 4));
+  Store(a.email, PkFieldText(f, 5));
+  Store(a.country, PkFieldText(f, 6));
+  Store(a.phone, PkFieldText(f, 7));
+  Store(a.phone2, PkFieldText(f, 8));
+  Store(a.fax, PkFieldText(f, 9));
+  Store(c->stateTaxId, PkFieldText(f, 10));
+  Store(c->federalTaxId, PkFieldText(f, 11));
+  c->printLogo = FieldGetYN(f, kFieldPrintLogo) == 'Y' ? 'Y' : 'N';
+  std::string logo = PkFieldText(f, kFieldLogo);
+  const size_t cut = logo.find_last_of("/\\:");
+  if (cut != std::string::npos) logo = logo.substr(cut + 1);
+  char text[sizeof c->logoFile] = {};
+  std::snprintf(text, sizeof text, "%s", logo.c_str());
+  PkTextNormalize(text, kPkTrimBoth);
+  Store(c->logoFile, text);
+}
+
+void PeriodsFromScreen(CompanyScreen* s, PeriodsRec* p) {
+  FieldTableEntry* f = s->fields;
+  const int n = std::clamp(static_cast<int>(PkFieldNumber(f, kFieldCount)), 1, kRows);
+  p->periodCount = static_cast<int16_t>(n);
+  auto letter = [&](int field) {
+    const std::string t = PkFieldText(f, field);
+    return t.empty() ? ' ' : t[0];
+  };
+  for (int i = 0; i < n; ++i) {
+    PeriodEntry& e = p->entries[i];
+    Store(e.name, PkFieldText(f, kFieldPeriodName + i));
+    e.startDate = PkFieldDate(f, kFieldThisDates + 2 * i);
+    e.endDate = PkFieldDate(f, kFieldThisDates + 2 * i + 1);
+    e.status = letter(kFieldThisStatus + i);
+  }
+  for (int i = 0; i < kRows; ++i) {
+    PeriodEntry& e = p->entries[kPeriodNextYearEntry + i];
+    e.startDate = PkFieldDate(f, kFieldNextDates + 2 * i);
+    e.endDate = PkFieldDate(f, kFieldNextDates + 2 * i + 1);
+    e.status = letter(kFieldNextStatus + i);
+  }
+}
+
+int32_t CursorTo(CompanyScreen* s, int field) {
+  PkFieldCursor(s->fields, field);
+  return kPkCursorPlaced;
+}
+
+bool SpanAccepted(int message) {
+  int choice = 1;
+  MsgAsk(message, kMsgOwnHelp, &choice, "\x01" "Continue,Cancel,F1 Help");
+  return choice == 1;
+}
+
+int32_t CompanySave(TagForm* form) {
+  CompanyScreen* s = Screen(form);
+  if (!s) return kPkStay;
+  if (PkTextIsBlank(PkFieldText(s->fields, kFieldName).c_str())) {
+    MsgShow(kMsgCompanyNameMissing, kMsgOwnHelp);
+    return kPkStay;
+  }
+  CompanyRec company = s->company;
+  CompanyFromScreen(s, &company);
+  PeriodsRec periods = s->periods;
+  PeriodsFromScreen(s, &periods);
+  const int n = periods.periodCount;
+  const PeriodEntry* thisYear = periods.entries;
+  const PeriodEntry* nextYear = periods.entries + kPeriodNextYearEntry;
+  int field = 0;
+  if (!PeriodDatesValid(&field, kFieldThisDates, n, thisYear[0].startDate, thisYear)) return CursorTo(s, field);
+  const int32_t lastEnd = thisYear[n - 1].endDate;
+  if (nextYear[0].startDate < lastEnd || nextYear[0].startDate != PkDateOfDay(PkDayNumber(lastEnd) + 1)) {
+    MsgShow(kMsgPeriodOrder, kMsgOwnHelp);
+    return CursorTo(s, kFieldNextDates);
+  }
+  if (!PeriodDatesValid(&field, kFieldNextDates, n, nextYear[0].startDate, nextYear)) return CursorTo(s, field);
+  if (!PeriodYearSpanFits(thisYear[0].startDate, lastEnd) && !SpanAccepted(kMsgYearSpanThis)) return kPkStay;
+  if (!PeriodYearSpanFits(nextYear[0].startDate, nextYear[n - 1].endDate) && !SpanAccepted(kMsgYearSpanNext))
+    return kPkStay;
+
+  // Both records land together or not at all.
+  const int16_t h = Gnrl(s);
+  TxnScope txn(kFileGnrl);
+  if (txn.Begin() != 0) return kPkStay;
+  char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, kPrefKeyPeriods, kPrefKeySize - 1);
+  PeriodsRec scratch{};
+  int st = NxRead(nx::kOpGetEqual, h, key, &scratch, sizeof scratch);
+  if (st != 0) {
+    MsgDbError(st, 0, nx::kOpGetEqual, kFileGnrl, 0);
+    return kPkEnd;
+  }
+  st = NxWrite(nx::kOpUpdate, h, nullptr, &periods, sizeof periods);
+  if (st != 0) {
+    MsgDbError(st, 0, nx::kOpUpdate, kFileGnrl, 0);
+    return kPkStay;
+  }
+  // The company record is not locked: a change made since the form read it
+  // (another station, the session interface) is not overwritten.
+  CompanyRec stored{};
+  if (GnrlRecordGet(0, h, sizeof stored, kPrefKeyCompany, &stored) != 0) return kPkEnd;
+  st = std::memcmp(&stored, &s->company, sizeof stored) != 0 ? nx::kConflict : 0;
+  if (st == 0) st = NxWrite(nx::kOpUpdate, h, nullptr, &company, sizeof company);
+  if (st == 0) st = txn.Commit();
+  else MsgDbError(st, 0, nx::kOpUpdate, kFileGnrl, 0);
+  if (st == 0) return kPkEnd;
+  txn.Abort();
+  return st == nx::kConflict || st == nx::kDuplicateKey ? kPkStartOver : kPkStay;
+}
+
+int32_t CompanyLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
+
+int32_t CompanyAltAddresses(TagForm*) {
+  MsgShow(kMsgAltAddressesNotYet, kMsgOwnHelp);
+  return kPkStay;
+}
+
+void FieldAt(FieldTableEntry& e, int number, int row, int column, const char* format, int help) {
+  e.number = static_cast<uint8_t>(number);
+  e.row = static_cast<uint8_t>(row);
+  e.column = static_cast<uint8_t>(column);
+  std::snprintf(e.format, sizeof e.format, "%s", format);
+  e.help = static_cast<int16_t>(help);
+  e.entryRoutine = PeriodKeyEnable;
+}
+
+void FieldTableBuild(FieldTableEntry* t) {
+  FieldAt(t[0], 1, 1, 11, "%-40s", 137);
+  for (int i = 0; i < 3; ++i) FieldAt(t[1 + i], 2 + i, 2 + i, 11, "%-40s", 1068);
+  FieldAt(t[4], 5, 5, 11, "%-40s", 1068);
+  FieldAt(t[5], 6, 6, 11, "%-13s", 1068);
+  for (int i = 0; i < 3; ++i) FieldAt(t[6 + i], 7 + i, 2 + i, 62, "(nnn) nnn-nnnn", 1069);
+  FieldAt(t[9], 10, 5, 63, "%-13s", 1070);
+  FieldAt(t[10], 11, 6, 63, "%-13s", 1070);
+  t[10].exitRoutine = AddressLastExit;
+  FieldAt(t[11], 12, 7, 11, "%-3sm", 1278);
+  t[11].choices = "\x01Yes,No";
+  FieldAt(t[12], 13, 7, 22, "%-259s", 1278);
+  FieldAt(t[13], 14, 9, 23, "%2u", 138);
+  t[13].exitRoutine = PeriodCountExit;
+  for (int i = 0; i < kRows; ++i) {
+    FieldAt(t[14 + i], kFieldPeriodName + i, 10 + i, 11, "%-6s", 138);
+    for (int d = 0; d < 2; ++d) {
+      FieldTableEntry& a = t[kFieldThisDates - 1 + 2 * i + d];
+      FieldAt(a, kFieldThisDates + 2 * i + d, 10 + i, d == 0 ? 18 : 30, "nn/nn/nnnn", 138);
+      a.exitRoutine = DateFieldCheck;
+      FieldTableEntry& b = t[kFieldNextDates - 1 + 2 * i + d];
+      FieldAt(b, kFieldNextDates + 2 * i + d, 10 + i, d == 0 ? 48 : 60, "nn/nn/nnnn", 138);
+      b.exitRoutine = DateFieldCheck;
+    }
+    FieldAt(t[kFieldThisStatus - 1 + i], kFieldThisStatus + i, 10 + i, 43, "%-1s", 1);
+    t[kFieldThisStatus - 1 + i].mode = kPkModeDisplay;
+    FieldAt(t[kFieldNextStatus - 1 + i], kFieldNextStatus + i, 10 + i, 73, "%-1s", 1);
+    t[kFieldNextStatus - 1 + i].mode = kPkModeDisplay;
+  }
+}
+
+}  // namespace
+
+void PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextYear) {
+  *thisYear = *nextYear = true;
+  FileHandle accounts;
+  if (accounts.Open(kAcctFile, nx::kModeNormal, OpenReport::kAll) != 0) return;
+  *thisYear = *nextYear = false;
+  lastThis = std::min(lastThis, kAccountNextYearSlot - 1);
+  lastNext = std::min(lastNext, kAccountPeriodSlots - 1);
+  CProgress progress("RSMsgCheckPerdBal", NxRecordCount(accounts.get()));
+  char key[nx::kMaxKeyLength + 1] = {};
+  TagAccount account{};
+  int16_t op = nx::kOpGetFirst;
+  for (;;) {
+    const int16_t st = NxRead(op, accounts.get(), key, &account, sizeof account);
+    if (st == nx::kEndOfFile) break;
+    if (st != 0) {
+      // An account that cannot be read may hold amounts in either year.
+      MsgDbError(st, 0, op, kAcctFile, 0);
+      *thisYear = *nextYear = true;
+      return;
+    }
+    op = nx::kOpGetNext;
+    progress.Step();
+    for (int i = 0; !*thisYear && i <= lastThis; ++i)
+      if (account.periodAmounts[i] != 0.0) *thisYear = true;
+    for (int i = kAccountNextYearSlot; !*nextYear && i <= lastNext; ++i)
+      if (account.periodAmounts[i] != 0.0) *nextYear = true;
+    if (*thisYear && *nextYear) return;
+  }
+}
+
+int EditCompanyId() {
+  CompanyScreenOpenSet(true);
+  CompanyScreen screen;
+  screen.form.controller = &screen;
+  FieldTableBuild(screen.fields);
+  TagForm& form = screen.form;
+  PkSessionStart(&form);
+  auto leave = [&] {
+    PkSessionEnd(&form);
+    if (screen.files.IsOpen()) NxUnlock(nx::kOpUnlockAll, Gnrl(&screen), 0);
+    screen.files.Close();
+    CompanyScreenOpenSet(false);
+    return 0;
+  };
+  if (screen.files.Open({FileSetEntry(kFileGnrl, 0)}) != 0) return leave();
+  if (!PkTemplateLoad(&form, screen.fields, kFieldName)) return leave();
+  ScreenColorsGet(form.window.colors, kColorsEntry);
+  std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditCompanyId");
+  if (PkWindowOpen(&form.window, 1, 1, 24, 78, kPkFrameDouble, 1, 32, nullptr) != 0) return leave();
+  PkWindowPrepare(&form.window);
+  ScreenKeysInit(&form.keys, kKeysF10Save, 0);
+  PkKeyBind(&form.keys, kPkKeyF10, CompanySave);
+  PkKeyBind(&form.keys, kPkKeyF3, PeriodStatusKey);
+  PkKeyBind(&form.keys, kPkKeyShiftF5, CompanyAltAddresses);
+  PkKeyEnable(&form.keys, kPkKeyF3, false);
+  PkKeyFinish(&form.keys);
+  form.startRoutine = CompanyScreenInit;
+  form.leaveRoutine = CompanyLeave;
+  PkFormRun(&form);
+  PkWindowClose(&form.window);
+  return leave();
+}

@@ -1,0 +1,20 @@
+// The company information and fiscal periods screen "RSEditCompanyId" (Edit
+// menu, command 140): the "0Company" and "0Periods" records of ZORGNRL.
+#pragma once
+#include <cstdint>
+
+#include "core/export.h"
+
+inline constexpr int kMsgCompanyNameMissing = 25;
+inline constexpr int kMsgPeriodCountRange = 219;
+inline constexpr int kMsgPeriodWhichYear = 1081;
+inline constexpr int kMsgYearSpanThis = 1083;
+inline constexpr int kMsgYearSpanNext = 1085;
+inline constexpr int kMsgAltAddressesNotYet = 1087;
+
+// Runs the screen. Returns 0.
+ZORBASE_API int EditCompanyId();
+// Whether any account holds an amount in this year's period entries 0 to
+// lastThis and in next year's 13 to lastNext. A missing or unreadable
+// accounts file counts as amounts in both years (reported).
+ZORBASE_API void PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextYear);

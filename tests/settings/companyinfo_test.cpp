@@ -1,0 +1,431 @@
+// The company information and periods screen: default periods, the number
+// of periods, the period rules, the lock by account amounts, the current
+// period key, and saving both records together.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/util.h"
+#include "peer.h"
+#include "settings/companyinfo.h"
+#include "settings/periodrules.h"
+#include "settings/systemdate.h"
+#include "usersfolder.h"
+
+namespace companyinfo_test {
+
+// Keeps, at every key read, the field under the cursor of the form that
+// waits, and lets a test look at the form then.
+class FormProbe : public ScreenRecorder {
+ public:
+  explicit FormProbe(const std::string& script) : ScreenRecorder(script) {}
+  int32_t ReadKey() override {
+    TagForm* form = PkFormCurrent();
+    visited.push_back(form ? PkFieldCurrent(form) : -1);
+    if (probe && form) probe(static_cast<int>(visited.size()) - 1, form);
+    return ScreenRecorder::ReadKey();
+  }
+  std::vector<int> visited;
+  std::function<void(int, TagForm*)> probe;
+};
+
+PeriodsRec Monthly(int firstYear, int count = 12) {
+  PeriodsRec p{};
+  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
+  p.periodCount = static_cast<int16_t>(count);
+  p.currentPeriod = -1;
+  static const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
+                                "Aug", "Sep", "Oct", "Nov", "Dec", "Jan2"};
+  for (int year = 0; year < 2; ++year) {
+    const int32_t first = PkDateAddMonths(PkDateMake(firstYear, 1, 1), year * count);
+    for (int i = 0; i < count; ++i) {
+      PeriodEntry& e = p.entries[year * kPeriodNextYearEntry + i];
+      e.status = 'O';
+      e.activeMark = 'I';
+      std::strcpy(e.name, names[i]);
+      e.startDate = PkDateAddMonths(first, i);
+      e.endDate = PkDateAddDays(PkDateAddMonths(first, i + 1), -1);
+    }
+  }
+  return p;
+}
+
+std::string FieldsOf(const std::vector<int>& v) {
+  std::string s;
+  for (int f : v) s += std::to_string(f) + " ";
+  return s;
+}
+
+class CompanyInfo : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    CompanyRec company = Keyed<CompanyRec>(kPrefKeyCompany);
+    std::strcpy(company.address.name, "Harbour Tools");
+    std::strcpy(company.address.addressLine1, "1 Quay Street");
+    Put(company);
+    Put(Monthly(2024));
+    SignedOnAs(kAccessSupervisor, nullptr);
+    SessionDatesSet(PkDayNumber(20240110), PkDayNumber(20240110));
+  }
+  void TearDown() override {
+    NxFaultClear();
+    PkProgramDateSet(0);
+    Company::TearDown();
+  }
+
+  // An accounts file, with one account holding amount in period entry slot.
+  static void Accounts(int slot = -1) {
+    ASSERT_EQ(FileCreate(kAcctFile, 0, nullptr, nullptr, nullptr), 0);
+    if (slot < 0) return;
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), nx::kModeNormal), 0);
+    TagAccount a = build::Account("1000");
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &a, sizeof a), 0);
+    TagAccount b = build::Account("1100");
+    b.periodAmounts[slot] = 125.50;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &b, sizeof b), 0);
+    NxClose(h);
+  }
+  static PeriodsRec StoredPeriods() {
+    PeriodsRec p{};
+    EXPECT_TRUE(Stored(kPrefKeyPeriods, &p));
+    return p;
+  }
+  static CompanyRec StoredCompany() {
+    CompanyRec c{};
+    EXPECT_TRUE(Stored(kPrefKeyCompany, &c));
+    return c;
+  }
+  static std::string Name(const PeriodEntry& e) { return std::string(e.name, strnlen(e.name, sizeof e.name)); }
+};
+
+TEST_F(CompanyInfo, WithNoPeriodsSetUpBothYearsShowTwelveMonths) {
+  PeriodsRec empty = Keyed<PeriodsRec>(kPrefKeyPeriods);
+  Put(empty);
+  Accounts();
+  std::map<int, std::string> shown;
+  FormProbe keys("Esc Enter");
+  keys.probe = [&](int at, TagForm* form) {
+    if (at != 0) return;
+    for (int f = 14; f <= 105; ++f) shown[f] = PkFieldText(form->fields, f);
+  };
+  EditCompanyId();
+  EXPECT_EQ(shown[14], "12");
+  EXPECT_EQ(shown[15], "Jan");
+  EXPECT_EQ(shown[26], "Dec");
+  EXPECT_EQ(shown[27], "N\\A");
+  EXPECT_EQ(shown[28], "01/01/2024");
+  EXPECT_EQ(shown[29], "01/31/2024");
+  EXPECT_EQ(shown[31], "02/29/2024");
+  EXPECT_EQ(shown[51], "12/31/2024");
+  EXPECT_EQ(shown[54], "01/01/2025");
+  EXPECT_EQ(shown[77], "12/31/2025");
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(shown[80 + i], "O") << i;
+    EXPECT_EQ(shown[93 + i], "O") << i;
+  }
+  EXPECT_EQ(StoredPeriods().periodCount, 0) << "Esc writes nothing";
+  EXPECT_FALSE(CompanyScreenOpen());
+  EXPECT_TRUE(keys.Saw("Number of periods")) << keys.All();
+}
+
+TEST_F(CompanyInfo, PeriodCountOutsideOneToThirteenIsRefused) {
+  Accounts();
+  for (const char* typed : {"0", "14"}) {
+    SCOPED_TRACE(typed);
+    FormProbe keys(std::string("Enter*13 \"") + typed + "\" Enter Enter Esc Enter");
+    EditCompanyId();
+    EXPECT_TRUE(keys.SawMessage(kMsgPeriodCountRange)) << keys.All();
+    EXPECT_EQ(StoredPeriods().periodCount, 12);
+  }
+}
+
+TEST_F(CompanyInfo, ThirteenOpensEveryRowAndTenClosesTheLastTwo) {
+  Accounts();
+  {
+    std::map<int, std::string> shown;
+    FormProbe keys("Enter*13 \"13\" Enter Esc Enter");
+    keys.probe = [&](int at, TagForm* form) {
+      if (at != 16) return;
+      for (int f : {27, 92, 105}) shown[f] = PkFieldText(form->fields, f);
+    };
+    EditCompanyId();
+    EXPECT_EQ(keys.visited[16], 15) << FieldsOf(keys.visited);
+    EXPECT_EQ(shown[27], "") << "the N\\A goes";
+    EXPECT_EQ(shown[92], "O");
+    EXPECT_EQ(shown[105], "O");
+  }
+  {
+    std::map<int, std::string> shown;
+    FormProbe keys("Enter*13 \"10\" Enter*40 Esc Enter");
+    keys.probe = [&](int at, TagForm* form) {
+      if (at != 16) return;
+      for (int f : {24, 25, 26, 48, 49, 50, 51, 74, 77, 90, 91, 103, 104}) shown[f] = PkFieldText(form->fields, f);
+    };
+    EditCompanyId();
+    EXPECT_EQ(shown[24], "Oct");
+    EXPECT_EQ(shown[25], "N\\A");
+    EXPECT_EQ(shown[26], "N\\A");
+    for (int f : {48, 49, 50, 51, 74, 77}) EXPECT_EQ(shown[f], "") << f;
+    for (int f : {90, 91, 103, 104}) EXPECT_EQ(shown[f], "") << f;
+    const std::set<int> seen(keys.visited.begin(), keys.visited.end());
+    for (int f : {25, 26, 48, 49, 50, 51, 74, 75, 76, 77})
+      EXPECT_FALSE(seen.count(f)) << f << " is protected: " << FieldsOf(keys.visited);
+    EXPECT_TRUE(seen.count(47)) << FieldsOf(keys.visited);
+  }
+}
+
+// The period rules, one year at a time.
+TEST(PeriodRules, EachBrokenRuleNamesItsMessageAndField) {
+  struct Case {
+    const char* what;
+    std::function<void(PeriodsRec&)> change;
+    int32_t bound;  // 0: the first start
+    int message;
+    int field;
+  };
+  const Case cases[] = {
+      {"all well", [](PeriodsRec&) {}, 0, 0, 0},
+      {"missing end", [](PeriodsRec& p) { p.entries[3].endDate = 0; }, 0, 215, 34},
+      {"start before the year", [](PeriodsRec& p) { p.entries[0].startDate = 20231231; }, 20240101, 223, 28},
+      {"end before its start", [](PeriodsRec& p) { p.entries[4].endDate = 20240430; }, 0, 217, 36},
+      {"gap, next start mid-month", [](PeriodsRec& p) { p.entries[2].startDate = 20240302; }, 0, 217, 32},
+      {"gap, next start on the 1st", [](PeriodsRec& p) { p.entries[1].endDate = 20240228; }, 0, 217, 31},
+      {"next start missing", [](PeriodsRec& p) { p.entries[6].startDate = 0; }, 0, 225, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PeriodsRec p = Monthly(2024);
+    c.change(p);
+    ScreenRecorder keys("Enter");
+    int field = -1;
+    const int32_t bound = c.bound ? c.bound : p.entries[0].startDate;
+    const bool ok = PeriodsCheck(&field, 28, 12, bound, p.entries);
+    EXPECT_EQ(ok, c.message == 0);
+    EXPECT_EQ(field, c.field);
+    if (c.message) EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+  }
+  EXPECT_TRUE(PeriodYearSpanFits(20240101, 20241231));
+  EXPECT_FALSE(PeriodYearSpanFits(20240101, 20250101));
+}
+
+TEST_F(CompanyInfo, SaveRefusesAGapAndANextYearThatDoesNotFollow) {
+  Accounts();
+  PeriodsRec gap = Monthly(2024);
+  gap.entries[4].startDate = 20240502;  // period 5 starts a day late
+  Put(gap);
+  FormProbe keys("F10 Enter Esc Enter");
+  EditCompanyId();
+  EXPECT_TRUE(keys.SawMessage(217)) << keys.All();
+  ASSERT_GE(keys.visited.size(), 3u);
+  EXPECT_EQ(keys.visited[2], 36) << "this period's end, since the next one starts mid-month: "
+                                 << FieldsOf(keys.visited);
+  EXPECT_EQ(StoredPeriods().entries[4].startDate, 20240502);
+
+  PeriodsRec late = Monthly(2024);
+  for (int i = 13; i < 25; ++i) {
+    late.entries[i].startDate = PkDateAddYears(late.entries[i].startDate, 1);
+    late.entries[i].endDate = PkDateAddYears(late.entries[i].endDate, 1);
+  }
+  Put(late);
+  FormProbe again("F10 Enter Esc Enter");
+  EditCompanyId();
+  EXPECT_TRUE(again.SawMessage(217)) << again.All();
+  EXPECT_EQ(again.visited[2], 54) << FieldsOf(again.visited);
+}
+
+TEST_F(CompanyInfo, AYearOfMoreThanTwelveMonthsIsAskedAbout) {
+  Accounts();
+  PeriodsRec p = Monthly(2024, 13);  // 01/2024 to 01/2025, then 02/2025 to 02/2026
+  Put(p);
+  FormProbe cancel("F10 Esc Esc Enter");
+  EditCompanyId();
+  EXPECT_TRUE(cancel.SawMessage(kMsgYearSpanThis)) << cancel.All();
+  EXPECT_TRUE(cancel.Saw("Continue") && cancel.Saw("Cancel")) << cancel.All();
+  EXPECT_EQ(StoredPeriods().entries[12].name[0], 'J');
+
+  p.entries[0].status = 'C';
+  Put(p);
+  FormProbe go("Enter*14 \"Extra\" F10 Enter Enter");
+  EditCompanyId();
+  EXPECT_TRUE(go.SawMessage(kMsgYearSpanNext)) << go.All();
+  EXPECT_EQ(Name(StoredPeriods().entries[0]), "Extra") << "Continue saves";
+}
+
+TEST_F(CompanyInfo, AmountsInThisYearLockItsDatesAndTheCount) {
+  Accounts(2);  // the third period of this year
+  FormProbe keys("Enter*40 Esc Enter");
+  EditCompanyId();
+  const std::set<int> seen(keys.visited.begin(), keys.visited.end());
+  EXPECT_FALSE(seen.count(14)) << FieldsOf(keys.visited);
+  for (int f = 28; f <= 53; ++f) EXPECT_FALSE(seen.count(f)) << f;
+  EXPECT_TRUE(seen.count(27) == 0 && seen.count(26) && seen.count(54) && seen.count(60)) << FieldsOf(keys.visited);
+}
+
+TEST_F(CompanyInfo, AnAccountsFileMissingOrUnreadableLocksBothYears) {
+  for (bool present : {false, true}) {
+    SCOPED_TRACE(present ? "unreadable" : "missing");
+    if (present) {
+      // Records longer than the account record cannot be read into it.
+      nx::NxFileSpec spec{};
+      spec.recordLength = 600;
+      spec.pageSize = 4096;
+      spec.keyCount = 1;
+      nx::NxKeySpec key{};
+      key.position = 1;
+      key.length = 11;
+      key.type = 0;
+      ASSERT_EQ(NxCreate(FilePath(kAcctFile), &spec, &key, sizeof key, 1), 0);
+      int16_t h = 0;
+      ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), nx::kModeNormal), 0);
+      char record[600] = "1000";
+      ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, record, sizeof record), 0);
+      NxClose(h);
+    }
+    corefiles::Reports().clear();
+    FormProbe keys("Enter*30 Esc Enter");
+    EditCompanyId();
+    EXPECT_FALSE(corefiles::Reports().empty()) << "the failure is reported";
+    const std::set<int> seen(keys.visited.begin(), keys.visited.end());
+    for (int f = 14; f <= 79; ++f)
+      if (f < 15 || f > 26) EXPECT_FALSE(seen.count(f)) << f << ": " << FieldsOf(keys.visited);
+  }
+}
+
+TEST_F(CompanyInfo, F3MakesAnOpenPeriodCurrentAndLeavesAClosedOne) {
+  Accounts();
+  PeriodsRec p = Monthly(2024);
+  p.currentPeriod = 2;
+  p.entries[1].status = 'A';
+  p.entries[3].status = 'C';
+  Put(p);
+  // Field 17 is period 3; F3 leaves the cursor on period 4.
+  FormProbe keys("Enter*16 F3 Enter F3 Enter F10");
+  EditCompanyId();
+  EXPECT_TRUE(keys.SawMessage(kMsgPeriodWhichYear)) << keys.All();
+  const PeriodsRec saved = StoredPeriods();
+  EXPECT_EQ(saved.currentPeriod, 3);
+  EXPECT_EQ(saved.entries[1].status, 'O');
+  EXPECT_EQ(saved.entries[2].status, 'A');
+  EXPECT_EQ(saved.entries[3].status, 'C');
+}
+
+TEST_F(CompanyInfo, FewerPeriodsDropACurrentPeriodThatNoLongerExists) {
+  Accounts();
+  PeriodsRec p = Monthly(2024);
+  p.currentPeriod = 12;
+  p.entries[11].status = 'A';
+  Put(p);
+  std::string status;
+  FormProbe keys("Enter*13 \"11\" Enter Esc Enter");
+  keys.probe = [&](int at, TagForm* form) {
+    if (at == 16) status = PkFieldText(form->fields, 91);
+  };
+  EditCompanyId();
+  EXPECT_EQ(status, "");
+  // Saved with eleven periods the record names no current period.
+  PeriodsRec eleven = Monthly(2024, 11);
+  eleven.currentPeriod = 11;
+  eleven.entries[10].status = 'A';
+  Put(eleven);
+  FormProbe save("Enter*13 \"10\" Enter F10 Enter Esc Enter");
+  EditCompanyId();
+  // Ten periods end in October while next year starts in December: refused,
+  // but the count change already let the current period go on the screen.
+  EXPECT_TRUE(save.SawMessage(217));
+}
+
+TEST_F(CompanyInfo, TheCompanyAndPeriodsAreSavedTogether) {
+  Accounts();
+  FormProbe keys("\"Harbour Tools Ltd\" Enter*12 \"C:\\\\Pictures\\\\logo.bmp\" Enter Enter \"First\" F10");
+  EditCompanyId();
+  const CompanyRec c = StoredCompany();
+  EXPECT_STREQ(c.address.name, "Harbour Tools Ltd");
+  EXPECT_STREQ(c.address.addressLine1, "1 Quay Street");
+  EXPECT_STREQ(c.logoFile, "logo.bmp") << "file name and extension only";
+  EXPECT_EQ(c.printLogo, 'N');
+  EXPECT_EQ(Name(StoredPeriods().entries[0]), "First");
+}
+
+TEST_F(CompanyInfo, ABlankNameIsRefused) {
+  Accounts();
+  FormProbe keys("\" \" F10 Enter Esc Enter");
+  EditCompanyId();
+  EXPECT_TRUE(keys.SawMessage(kMsgCompanyNameMissing)) << keys.All();
+  EXPECT_STREQ(StoredCompany().address.name, "Harbour Tools");
+}
+
+TEST_F(CompanyInfo, AFailedCompanyUpdateLeavesThePeriodsAsTheyWere) {
+  Accounts();
+  ASSERT_EQ(NxFaultSet("ZORGNRL.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  FormProbe keys("\"Other Name\" Enter*14 \"Lost\" F10 Enter Esc Enter");
+  EditCompanyId();
+  NxFaultClear();
+  EXPECT_TRUE(ReportedOn(nx::kDiskFull, "ZORGNRL")) << keys.All();
+  EXPECT_EQ(Name(StoredPeriods().entries[0]), "Jan");
+  EXPECT_STREQ(StoredCompany().address.name, "Harbour Tools");
+}
+
+TEST_F(CompanyInfo, ACompanyChangedMeanwhileIsNotOverwritten) {
+  Accounts();
+  FormProbe keys("\"Mine\" Enter*14 \"Mine\" F10 Enter Esc Enter");
+  keys.probe = [&](int at, TagForm*) {
+    if (at != 1) return;
+    CompanyRec other = StoredCompany();
+    std::strcpy(other.address.name, "Changed Elsewhere");
+    Put(other);
+  };
+  EditCompanyId();
+  EXPECT_TRUE(ReportedOn(nx::kConflict, "ZORGNRL")) << keys.All();
+  EXPECT_STREQ(StoredCompany().address.name, "Changed Elsewhere");
+  EXPECT_EQ(Name(StoredPeriods().entries[0]), "Jan") << "nothing is written";
+  bool shownAfter = false;
+  const auto& seen = keys.Seen();
+  for (size_t i = 3; i < seen.size(); ++i) shownAfter |= seen[i].find("Changed Elsewhere") != std::string::npos;
+  EXPECT_TRUE(shownAfter) << "the stored values are shown\n" << keys.All();
+}
+
+TEST_F(CompanyInfo, AnotherStationIsKeptOffWhileTheScreenIsOpen) {
+  Accounts();
+  Peer holder([](Peer& p) {
+    class PeerKeys : public ScreenRecorder {
+     public:
+      explicit PeerKeys(Peer& peer) : peer_(peer) {}
+      int32_t ReadKey() override {
+        if (!done_) {
+          peer_.Send('W');
+          done_ = peer_.Recv() == 'Q' || true;
+        }
+        return kPkKeyNone;
+      }
+      Peer& peer_;
+      bool done_ = false;
+    } keys(p);
+    EditCompanyId();
+    return 0;
+  });
+  ASSERT_EQ(holder.Recv(), 'W');
+  corefiles::Reports().clear();
+  ScreenRecorder keys("Enter Enter Esc Enter");
+  EditCompanyId();
+  EXPECT_TRUE(ReportedOn(nx::kRecordLocked, "ZORGNRL") || ReportedOn(nx::kFileLocked, "ZORGNRL")) << keys.All();
+  EXPECT_FALSE(keys.Saw("Number of periods")) << keys.All();
+  holder.Send('Q');
+  EXPECT_EQ(holder.Join(), 0);
+  ScreenRecorder after("Esc Enter");
+  EditCompanyId();
+  EXPECT_TRUE(after.Saw("Number of periods")) << "the lock is gone with the screen\n" << after.All();
+}
+
+}  // namespace companyinfo_test
