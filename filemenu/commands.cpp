@@ -22,6 +22,7 @@
 #include "panelkit/resources.h"
 #include "reports/companystatus.h"
 #include "reports/writer/repoutput.h"
+#include "settings/companyinfo.h"
 #include "settings/systemdate.h"
 
 namespace {
@@ -48,6 +49,12 @@ int ShowMessage(const char*) {
 
 int SystemDate(const char*) {
   EditSystemDate(0);
+  return 0;
+}
+
+int CompanyInformation(const char*) {
+  EditCompanyId();
+  CompanyPeriodShow();
   return 0;
 }
 
@@ -119,7 +126,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdWarehouses, &NotAvailable},
     {kCmdShipVia, &NotAvailable},
     {kCmdWeightUnits, &NotAvailable},
-    {kCmdCompanyInformation, &NotAvailable},
+    {kCmdCompanyInformation, &CompanyInformation},
     {kCmdSystemPreferences, &NotAvailable},
     {kCmdInterfaceOptions, &NotAvailable},
     {kCmdCustomerDefaults, &NotAvailable},
