@@ -462,9 +462,12 @@ int PostGLToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHa
   result->operation = nx::kOpUpdate;
   st = batch.Write();
   if (st == 0) {
-    CBaseCheckReg reg;
-    for (const TagLedgerDetail& l : lines)
-      if (l.registerKey > 0) reg.Post(l.registerKey, nullptr);
+    bool anyEntry = std::any_of(lines.begin(), lines.end(), [](const TagLedgerDetail& l) { return l.registerKey > 0; });
+    if (anyEntry) {
+      CBaseCheckReg reg;
+      for (const TagLedgerDetail& l : lines)
+        if (l.registerKey > 0) reg.Post(l.registerKey, nullptr);
+    }
     result->fileId = kGLHeaderFile;
     result->operation = nx::kOpUpdate;
     st = NxWrite(nx::kOpUpdate, headerHandle, nullptr, &posted, sizeof posted);

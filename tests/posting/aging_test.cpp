@@ -1,0 +1,209 @@
+// Aging of open items: invoice totals from their items on file, advances,
+// age periods, due dates, and the items that are left out.
+#include "posting/aging.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "company.h"
+#include "core/datafiles.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+
+namespace agingtest {
+
+TagOpenInvoice Item(const char* invoice, char type, double amount, int32_t docDate, int32_t dueDate = 0) {
+  TagOpenInvoice i{};
+  PkTextPadCopy(i.code, "CUST", 10);
+  PkTextPadCopy(i.invoiceNumber, invoice, 10);
+  i.type = type;
+  i.amount = amount;
+  i.documentDate = docDate;
+  i.dueDate = dueDate;
+  return i;
+}
+
+class AgingFolder : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kOIFileReceivables, kOIFilePayables});
+  }
+};
+
+}  // namespace agingtest
+
+namespace {
+
+using agingtest::Item;
+
+class Aging : public agingtest::AgingFolder {};
+
+TEST(AgingRecord, PeriodBounds) {
+  AgingRec rec{};
+  EXPECT_EQ(AgingSetPeriods(&rec, 20240601, 30, 5), 1);
+  const int32_t want[] = {30, 60, 90, 120, kAgingLastBound};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(rec.periods[i].bound, want[i]) << i;
+  EXPECT_EQ(rec.agingDate, 20240601);
+
+  AgingRec twelve{};
+  AgingSetPeriods(&twelve, 20240601, 7, 12);
+  EXPECT_EQ(twelve.periods[8].bound, 63);
+  EXPECT_EQ(twelve.periods[9].bound, kAgingLastBound);
+
+  // No period asked for: one period taking everything.
+  struct Guarded {
+    int32_t before = 0x5a5a5a5a;
+    AgingRec rec{};
+  } g;
+  AgingSetPeriods(&g.rec, 20240601, 30, 0);
+  EXPECT_EQ(g.before, 0x5a5a5a5a);
+  EXPECT_EQ(g.rec.periods[0].bound, kAgingLastBound);
+  AgingSetPeriods(&g.rec, 20240601, 30, -3);
+  EXPECT_EQ(g.rec.periods[0].bound, kAgingLastBound);
+}
+
+TEST(AgingRecord, ItemsLandInTheirPeriods) {
+  AgingRec rec{};
+  AgingSetPeriods(&rec, 20240601, 30, 5);
+  TagCustVend customer{};
+  customer.creditLimit = 5000;
+  AgingInit(&rec, &customer);
+  const int32_t aging = 20240601;
+  // 45 and 400 days past due, one not yet due, one overpaid (a credit balance).
+  std::vector<TagOpenInvoice> items = {
+      Item("A1", 'I', 100.0, 20240301, PkDateAddDays(aging, -45)),
+      Item("A2", 'I', 250.0, 20230101, PkDateAddDays(aging, -400)),
+      Item("A3", 'I', 70.0, 20240520, 20240620),
+      Item("A4", 'I', 50.0, 20240101, 20240131),
+      Item("A4", 'P', 80.0, 20240210),
+      Item("A5", 'I', 999.0, 20240602, 20240630),  // after the aging date: left out
+      Item("A6", 'T', 999.0, 20240101, 20240131),  // type T: left out
+  };
+  const int added[] = {1, 1, 1, 1, 1, 0, 0};
+  for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(AgingAddItem(&rec, &items[i], kOIFileReceivables), added[i]);
+  EXPECT_EQ(AgingAddItem(&rec, nullptr, kOIFileReceivables), 1);
+  EXPECT_DOUBLE_EQ(rec.periods[1].amount, 100.0);
+  EXPECT_DOUBLE_EQ(rec.periods[4].amount, 250.0);
+  EXPECT_DOUBLE_EQ(rec.periods[0].amount + rec.periods[2].amount + rec.periods[3].amount, 0.0);
+  EXPECT_DOUBLE_EQ(rec.pastDue, 350.0);
+  EXPECT_DOUBLE_EQ(rec.current, 70.0 - 30.0);
+  EXPECT_DOUBLE_EQ(rec.balance, 390.0);
+  EXPECT_DOUBLE_EQ(rec.creditAvailable, 4610.0);
+  EXPECT_EQ(rec.lastChargeDate, 20240520);
+  EXPECT_EQ(rec.lastPaymentDate, 20240210);
+}
+
+TEST(AgingRecord, SidesAdvancesAndReferences) {
+  // Memos lower the balance on opposite sides of the ledger.
+  TagOpenInvoice credit = Item("X", 'C', 1, 0), debit = Item("X", 'D', 1, 0), pay = Item("X", 'P', 1, 0);
+  EXPECT_TRUE(OpenItemIsCredit(kOIFileReceivables, &credit));
+  EXPECT_FALSE(OpenItemIsCredit(kOIFileReceivables, &debit));
+  EXPECT_TRUE(OpenItemIsCredit(kOIFilePayables, &debit));
+  EXPECT_FALSE(OpenItemIsCredit(kOIFilePayables, &credit));
+  EXPECT_TRUE(OpenItemIsCredit(kOIFilePayables, &pay));
+
+  struct Case {
+    const char* number;
+    bool advance;
+  };
+  const Case cases[] = {{"  advance 12", true}, {"ADVANCE", true}, {"ADVANC", false}, {"", false}, {"X ADVANCE", false}};
+  for (const Case& c : cases) {
+    TagOpenInvoice i{};
+    std::strncpy(i.invoiceNumber, c.number, sizeof i.invoiceNumber - 1);
+    EXPECT_EQ(OpenItemIsAdvance(&i), c.advance) << "'" << c.number << "'";
+  }
+
+  TagBiPoHeader h{};
+  std::strcpy(h.docNumber, "R-100");
+  std::strcpy(h.yourRef, "   ");
+  char out[11];
+  OpenItemRefFromHeader(2, out, &h);  // a receiving with both references blank
+  EXPECT_STREQ(out, "R-100");
+  std::strcpy(h.yourRef, "YOURS");
+  std::strcpy(h.ourRef, "OURS");
+  OpenItemRefFromHeader(1, out, &h);
+  EXPECT_STREQ(out, "YOURS");
+  OpenItemRefFromHeader(5, out, &h);
+  EXPECT_STREQ(out, "OURS");
+  OpenItemRefFromHeader(4, out, &h);
+  EXPECT_STREQ(out, "R-100");
+}
+
+TEST_F(Aging, InvoiceTotalsFromTheItemsOnFile) {
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, FilePath(kOIFileReceivables), 0), 0);
+  int32_t id = 0;
+  auto put = [&](TagOpenInvoice i) {
+    i.recordId = ++id;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &i, sizeof i), 0);
+  };
+  TagOpenInvoice inv = Item("1001", 'I', 1000.0, 20240605, 20240705);
+  inv.discountDate = 20240615;
+  inv.discountAvailable = 20.0;
+  put(inv);
+  TagOpenInvoice pay = Item("1001", 'P', 980.0, 20240612);
+  pay.discountTaken = 20.0;
+  put(pay);
+  TagOpenInvoice other = Item("1002", 'I', 300.0, 20240606, 20240706);
+  other.discountDate = 20240616;
+  other.discountAvailable = 6.0;
+  put(other);
+  TagOpenInvoice memo = Item("1002", 'C', 100.0, 20240620);
+  memo.discountAvailable = 2.0;
+  put(memo);
+  TagOpenInvoice adv = Item("  advance 12", 'P', 75.0, 20240601);
+  put(adv);
+
+  NxSetDefaults(h, 0, -1);
+  char key[256] = {};
+  std::memcpy(key, inv.code, 11);
+  std::memcpy(key + 11, inv.invoiceNumber, 11);
+  TagOpenInvoice first{}, total{};
+  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h, key, &first, sizeof first), 0);
+  // A paid-up invoice with its discount taken: nothing left of either.
+  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h, 20240610, key, &first, &total), 0);
+  EXPECT_EQ(std::string(total.invoiceNumber, 4), "1001");
+  EXPECT_DOUBLE_EQ(total.amount, 0.0);
+  EXPECT_DOUBLE_EQ(total.discountAvailable, 0.0);
+  EXPECT_DOUBLE_EQ(total.discountTaken, 20.0);
+  EXPECT_EQ(total.dueDate, 20240705);
+
+  // The handle stays on the invoice's last item: the next read finds the next invoice.
+  ASSERT_EQ(NxRead(nx::kOpGetNext, h, key, &first, sizeof first), 0);
+  ASSERT_EQ(std::string(first.invoiceNumber, 4), "1002");
+  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h, 20240610, key, &first, &total), 0);
+  EXPECT_DOUBLE_EQ(total.amount, 200.0);
+  EXPECT_DOUBLE_EQ(total.discountAvailable, 4.0);
+
+  // As of a date before the memo it does not count.
+  NxSetDefaults(h, 0, -1);
+  std::memset(key, 0, sizeof key);
+  std::memcpy(key, first.code, 11);
+  std::memcpy(key + 11, first.invoiceNumber, 11);
+  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h, key, &first, sizeof first), 0);
+  ASSERT_EQ(OpenItemBalanceAsOf(kOIFileReceivables, h, 20240610, key, &first, &total), 0);
+  EXPECT_DOUBLE_EQ(total.amount, 300.0);
+
+  // An advance stands alone, negated.
+  TagOpenInvoice total2{};
+  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h, 20240610, key, &adv, &total2), 0);
+  EXPECT_DOUBLE_EQ(total2.amount, -75.0);
+  NxClose(h);
+}
+
+TEST(AgingRecord, ApplyUsesTheItemsOwnDiscountDate) {
+  TagOpenInvoice total{};
+  TagOpenInvoice inv = Item("1", 'I', 100.0, 20240601);
+  inv.discountDate = 20240610;
+  inv.discountAvailable = 2.0;
+  OpenItemApply(kOIFileReceivables, 20240611, &total, &inv);
+  EXPECT_DOUBLE_EQ(total.amount, 100.0);
+  EXPECT_DOUBLE_EQ(total.discountAvailable, 0.0);
+  OpenItemApply(kOIFileReceivables, 20240610, &total, &inv);
+  EXPECT_DOUBLE_EQ(total.discountAvailable, 2.0);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "glpost_company.h"
+
+#include "records/account_record.h"
+
+namespace glposttest {
+
+std::string Num(int n) {
+  char out[kTransNumberSize];
+  std::snprintf(out, sizeof out, "%*d", kTransNumberChars, n);
+  return out;
+}
+
+PeriodsRec TwelvePeriods(int year) {
+  PeriodsRec p{};
+  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
+  p.periodCount = 12;
+  p.currentPeriod = 1;
+  for (int y = 0; y < 2; ++y)
+    for (int m = 1; m <= 12; ++m) {
+      PeriodEntry& e = p.entries[y * 13 + m - 1];
+      e.status = 'O';
+      e.activeMark = 'A';
+      e.startDate = PkDateMake(year + y, m, 1);
+      e.endDate = PkDateMake(year + y, m, PkDaysInMonth(year + y, m));
+    }
+  return p;
+}
+
+void GLPostFolder::SetUp() {
+  LedgerFolder::SetUp();
+  if (HasFatalFailure()) return;
+  Create({kCashHeaderFile, kCheckRegFile});
+  PeriodsRec p = TwelvePeriods(2024);
+  PutPref(kPrefKeyPeriods, &p, sizeof p);
+  SystemOptions({});
+}
+
+TagGLHeader GLPostFolder::Header(const char* journal, int number, int32_t date, char reversing) {
+  TagGLHeader h{};
+  PkTextPadCopy(h.journalCode, journal, kJournalCodeChars);
+  std::string n = Num(number);
+  std::memcpy(h.transNumber, n.c_str(), kTransNumberSize);
+  h.transDate = date;
+  std::strcpy(h.reference, "REF");
+  h.postedFlag = 'N';
+  h.deletedFlag = 'N';
+  h.reversingFlag = reversing;
+  return h;
+}
+
+TagGLHeader GLPostFolder::Entry(const char* journal, int number, int32_t date, const std::vector<Line>& lines,
+                                char reversing) {
+  TagGLHeader h = Header(journal, number, date, reversing);
+  EXPECT_EQ(NxWrite(nx::kOpInsert, headers_, nullptr, &h, sizeof h), 0);
+  int16_t i = 0;
+  for (const Line& l : lines) {
+    TagLedgerDetail d{};
+    std::memcpy(d.journalCode, h.journalCode, kGLTranKeySize);
+    d.lineNumber = i++;
+    PkTextPadCopy(d.account, l.account.c_str(), kAccountNumberSize - 1);
+    d.side = l.side;
+    d.amount = l.amount;
+    d.date = date;
+    EXPECT_EQ(NxWrite(nx::kOpInsert, lines_, nullptr, &d, sizeof d), 0);
+  }
+  return h;
+}
+
+bool GLPostFolder::Stored(const char* journal, int number, TagGLHeader* out) {
+  char key[256] = {};
+  PkTextPadCopy(key, journal, kJournalCodeChars);
+  std::string n = Num(number);
+  std::memcpy(key + kJournalCodeSize, n.c_str(), kTransNumberSize);
+  NxSetDefaults(headers_, 0, -1);
+  return NxRead(nx::kOpGetEqual, headers_, key, out, sizeof *out) == 0;
+}
+
+std::vector<TagLedgerDetail> GLPostFolder::LinesOf(const TagGLHeader& h) {
+  std::vector<TagLedgerDetail> out;
+  for (const TagLedgerDetail& d : All<TagLedgerDetail>(kGLLineFile))
+    if (std::memcmp(d.journalCode, h.journalCode, kGLTranKeySize) == 0) out.push_back(d);
+  return out;
+}
+
+}  // namespace glposttest

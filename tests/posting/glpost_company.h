@@ -1,0 +1,40 @@
+// A ledger company for the posting tests: twelve periods from January 2024,
+// the cash and register files beside the ledger, and helpers that write GL
+// transactions and read them back.
+#pragma once
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/periods.h"
+#include "ledgerfolder.h"
+#include "panelkit/util.h"
+#include "posting/glpost.h"
+#include "settings/prefrecords.h"
+
+namespace glposttest {
+
+struct Line {
+  std::string account;
+  char side;
+  double amount;
+};
+
+// A transaction number as stored: 10 characters right-aligned.
+std::string Num(int n);
+PeriodsRec TwelvePeriods(int year);
+
+class GLPostFolder : public ledgertest::LedgerFolder {
+ protected:
+  void SetUp() override;
+
+  static TagGLHeader Header(const char* journal, int number, int32_t date, char reversing);
+  // Header and lines on file, unposted.
+  TagGLHeader Entry(const char* journal, int number, int32_t date, const std::vector<Line>& lines,
+                    char reversing = 'N');
+  bool Stored(const char* journal, int number, TagGLHeader* out);
+  std::vector<TagLedgerDetail> LinesOf(const TagGLHeader& h);
+};
+
+}  // namespace glposttest
