@@ -22,7 +22,8 @@ const std::set<std::string> kInterface = {
     "NxPosition",     "NxRead",          "NxRecordClose",    "NxRecordCount",       "NxRecordCreate",
     "NxRecordData",   "NxRecordFree",    "NxRecordHandle",   "NxRecordInsert",      "NxRecordKey",
     "NxRecordOpen",   "NxRecordRead",    "NxRename",         "NxRetryWait",         "NxSetDefaults",
-    "NxSetPathBlock", "NxStat",          "NxSupIndexCreate", "NxSupIndexDrop",      "NxUnlock",
+    "NxSetPathBlock", "NxStat",          "NxSupIndexCreate", "NxSupIndexDrop",      "NxTempIndexCreate",
+    "NxTempIndexDrop", "NxUnlock",
     "NxVerify",       "NxVersion",       "NxWrite",
 };
 

@@ -31,6 +31,7 @@ struct Folder {
   bool scratch = false;     // may join another folder's transaction
   int lockFd = -1;
   bool lockFdWritable = false;
+  bool tempKeyFunction = false;  // nx_tkey registered on the connection
 
   int64_t schemaVersion = -1;
   uint64_t gen = 0;         // bumps on every write through this connection
@@ -120,8 +121,14 @@ struct Handle {
   int64_t singleLock = 0;
   std::vector<int64_t> multiLocks;
 
+  // The handle's own temporary key (NxTempIndexCreate): its entries live in
+  // a table of the connection's temporary database, so no other handle or
+  // process sees it and nothing of it outlasts the handle.
+  bool hasTemp = false;
+  KeyDef temp;
+
   uint64_t cursorMetaGen = 0;
-  std::vector<Cursor> cursors;  // (path + 1) * 4 + kind
+  std::vector<Cursor> cursors;  // (path + 1) * 4 + kind; path keys.size(): the temporary key
   int live = -1;                // index of the cursor last stepped
 };
 

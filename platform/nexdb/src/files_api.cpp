@@ -195,6 +195,8 @@ int16_t NxClose(int16_t handle) {
   if (h == nullptr) return kFileNotOpen;
   File* f = h->f;
   ReleaseHandleLocks(h);
+  if (h->hasTemp && f->fo->txn == Txn::Read) EndRead(f->fo);
+  DropTempKey(h);
   for (Cursor& c : h->cursors) {
     if (c.st) sqlite3_finalize(c.st);
   }

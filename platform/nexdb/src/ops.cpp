@@ -40,6 +40,24 @@ struct Row {
 
 const uint8_t* AcsTable(const File* f) { return f->meta.acs.empty() ? nullptr : f->meta.acs.data() + 9; }
 
+// The temporary key is read as one path past the file's own keys.
+int TempPath(const Handle* h) { return int(h->f->meta.keys.size()); }
+bool IsTemp(const Handle* h, int path) { return h->hasTemp && path == TempPath(h); }
+const KeyDef& KeyAt(const Handle* h, int path) { return IsTemp(h, path) ? h->temp : h->f->meta.keys[path]; }
+int PathOf(const Handle* h) {
+  if (h->hasTemp && h->keyPath == h->temp.number) return TempPath(h);
+  return KeyIndex(h->f->meta, h->keyPath);
+}
+std::string TempTable(const Handle* h) { return "temp.nx_t" + std::to_string(h->id); }
+
+// The temporary key of a record (short records read as zero-padded).
+void TempKeyOf(const Handle* h, const uint8_t* data, int len, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> rec(std::max<int>(len, uint16_t(h->f->meta.spec.recordLength)) + kMaxKeyLength, 0);
+  if (data && len > 0) std::memcpy(rec.data(), data, len);
+  out.assign(h->temp.length, 0);
+  EncodeKey(h->temp, rec.data(), AcsTable(h->f), out.data());
+}
+
 // Columns: pos, ver, data, key, sequence.
 void FillRow(sqlite3_stmt* st, int kcol, Row& r) {
   r.pos = sqlite3_column_int64(st, 0);
@@ -67,6 +85,13 @@ std::string CursorSql(const std::string& table, const KeyDef* k, int kind) {
   return sql;
 }
 
+std::string TempCursorSql(const Handle* h, int kind) {
+  static const char* const cmp[] = {" > ", " >= ", " < ", " <= "};
+  const char* dir = kind < 2 ? "" : " DESC";
+  return "SELECT d.pos, d.ver, d.data, x.k, x.s FROM " + TempTable(h) + " x JOIN " + h->f->table +
+         " d ON d.pos = x.pos WHERE (x.k, x.s)" + cmp[kind] + "(?1, ?2) ORDER BY x.k" + dir + ", x.s" + dir;
+}
+
 int CursorIndex(int path, int kind) { return (path + 1) * 4 + kind; }
 
 Cursor* GetCursor(Handle* h, int path, int kind, int16_t* status) {
@@ -75,13 +100,15 @@ Cursor* GetCursor(Handle* h, int path, int kind, int16_t* status) {
     for (Cursor& c : h->cursors) {
       if (c.st) sqlite3_finalize(c.st);
     }
-    h->cursors.assign((f->meta.keys.size() + 1) * 4, Cursor{});
+    h->cursors.assign((f->meta.keys.size() + 2) * 4, Cursor{});
     h->cursorMetaGen = f->metaGen;
     h->live = -1;
   }
   Cursor& c = h->cursors[CursorIndex(path, kind)];
   if (c.st == nullptr) {
-    int rc = Prepare(f->db, CursorSql(f->table, path >= 0 ? &f->meta.keys[path] : nullptr, kind), &c.st);
+    const std::string sql = IsTemp(h, path) ? TempCursorSql(h, kind)
+                                            : CursorSql(f->table, path >= 0 ? &f->meta.keys[path] : nullptr, kind);
+    int rc = Prepare(f->db, sql, &c.st);
     if (rc != SQLITE_OK) {
       *status = MapSqlite(rc);
       return nullptr;
@@ -143,9 +170,20 @@ int16_t CurrentOn(Handle* h, int path, std::vector<uint8_t>& k, int64_t& s) {
     s = h->curPos;
     return kOk;
   }
-  if (h->curPath == h->f->meta.keys[path].number) {
+  if (h->curPath == KeyAt(h, path).number) {
     k = h->curK;
     s = h->curS;
+    return kOk;
+  }
+  if (IsTemp(h, path)) {
+    if (h->curDeleted) return kInvalidPositioning;
+    File* f = h->f;
+    int16_t st = FetchByPos(f, h->curPos);
+    if (st == kKeyNotFound) return kInvalidPositioning;
+    if (st != kOk) return st;
+    TempKeyOf(h, static_cast<const uint8_t*>(sqlite3_column_blob(f->byPos, 2)), sqlite3_column_bytes(f->byPos, 2), k);
+    s = h->curPos;
+    sqlite3_reset(f->byPos);
     return kOk;
   }
   if (h->curDeleted) {
@@ -170,7 +208,7 @@ void SetCurrent(Handle* h, int path, const Row& row) {
   h->curDeleted = false;
   h->curPos = row.pos;
   h->curVer = row.ver;
-  h->curPath = path >= 0 ? h->f->meta.keys[path].number : -1;
+  h->curPath = path >= 0 ? KeyAt(h, path).number : -1;
   if (row.k) {
     h->curK.assign(row.k, row.k + row.klen);
   } else {
@@ -188,7 +226,7 @@ int16_t CopyOut(Handle* h, int path, const Row& row, void* keyBuf, void* data, i
   if (data && n > 0) std::memcpy(data, row.data, n);
   h->lastLen = row.len;
   if (giveKey && keyBuf && path >= 0 && row.len >= uint16_t(f->meta.spec.recordLength))
-    RawKey(f->meta.keys[path], row.data, static_cast<uint8_t*>(keyBuf));
+    RawKey(KeyAt(h, path), row.data, static_cast<uint8_t*>(keyBuf));
   return row.len > cap ? kDataBufferLength : kOk;
 }
 
@@ -227,7 +265,7 @@ int16_t Position(Handle* h, int base, int path, const void* keyBuf, Row& row) {
     case 34: {
       uint8_t top[kMaxKeyLength + 1];
       std::memset(top, 0xFF, sizeof top);
-      int len = path >= 0 ? f->meta.keys[path].length + 1 : 0;
+      int len = path >= 0 ? KeyAt(h, path).length + 1 : 0;
       return Seek(h, path, kLe, top, len, INT64_MAX, row);
     }
     case kOpGetNext:
@@ -237,12 +275,12 @@ int16_t Position(Handle* h, int base, int path, const void* keyBuf, Row& row) {
       bool forward = base == kOpGetNext || base == kOpStepNext;
       if (!h->hasCur) return kInvalidPositioning;
       // Back from beyond an end: the record at that end.
-      int number = path >= 0 ? f->meta.keys[path].number : -1;
+      int number = path >= 0 ? KeyAt(h, path).number : -1;
       if (h->edge == (forward ? -1 : 1) && h->curPath == number) {
         uint8_t top[kMaxKeyLength + 1];
         std::memset(top, 0xFF, sizeof top);
         if (forward) return Seek(h, path, kGe, kEmpty, 0, INT64_MIN, row);
-        return Seek(h, path, kLe, top, path >= 0 ? f->meta.keys[path].length + 1 : 0, INT64_MAX, row);
+        return Seek(h, path, kLe, top, path >= 0 ? KeyAt(h, path).length + 1 : 0, INT64_MAX, row);
       }
       if (LiveContinues(h, path, forward)) return StepCursor(h, h->live, row);
       std::vector<uint8_t> k;
@@ -256,7 +294,7 @@ int16_t Position(Handle* h, int base, int path, const void* keyBuf, Row& row) {
   }
   // Lookups by a key value.
   if (keyBuf == nullptr) return kKeyBufferTooShort;
-  const KeyDef& key = f->meta.keys[path];
+  const KeyDef& key = KeyAt(h, path);
   uint8_t enc[kMaxKeyLength];
   EncodePackedKey(key, static_cast<const uint8_t*>(keyBuf), AcsTable(f), enc);
   switch (base) {
@@ -341,9 +379,10 @@ int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dat
 
   int path = -1;
   if (!Physical(base)) {
-    path = KeyIndex(f->meta, h->keyPath);
+    path = PathOf(h);
     if (path < 0) return kInvalidKeyNumber;
   }
+  std::vector<uint8_t> tempKey;
 
   Row row;
   bool giveKey = !Physical(base) && base != kOpGetDirect;
@@ -355,12 +394,20 @@ int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dat
     st = FetchByPos(f, pos);
     if (st == kKeyNotFound) return kInvalidRecordAddress;
     if (st != kOk) return st;
-    FillRow(f->byPos, 3 + 2 * path, row);
+    if (IsTemp(h, path)) {
+      FillRow(f->byPos, 3, row);
+      TempKeyOf(h, row.data, row.len, tempKey);
+      row.k = tempKey.data();
+      row.klen = int(tempKey.size());
+      row.s = row.pos;
+    } else {
+      FillRow(f->byPos, 3 + 2 * path, row);
+    }
   } else {
     st = Position(h, base, path, keyBuf, row);
     if (st == kEndOfFile && (base == kOpGetNext || base == kOpStepNext || base == kOpGetPrevious || base == 35)) {
       bool forward = base == kOpGetNext || base == kOpStepNext;
-      int number = path >= 0 ? f->meta.keys[path].number : -1;
+      int number = path >= 0 ? KeyAt(h, path).number : -1;
       if (h->curPath == number || h->edge == 0) {
         h->edge = forward ? 1 : -1;
         h->curPath = number;
@@ -566,7 +613,10 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
   if (op == kOpUpdate) {
     h->curVer++;
     int cur = h->curPath >= 0 ? KeyIndex(f->meta, h->curPath) : -1;
-    if (cur >= 0) {
+    if (h->hasTemp && h->curPath == h->temp.number) {
+      TempKeyOf(h, rec.data(), len, h->curK);
+      h->curS = pos;
+    } else if (cur >= 0) {
       h->curK = old[cur].first;
       h->curS = old[cur].second;
     }
@@ -574,8 +624,8 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
       ReleaseRecordLock(f, pos);
       h->singleLock = 0;
     }
-    int path = KeyIndex(f->meta, h->keyPath);
-    if (keyBuf && path >= 0) RawKey(keys[path], rec.data(), static_cast<uint8_t*>(keyBuf));
+    int path = PathOf(h);
+    if (keyBuf && path >= 0) RawKey(KeyAt(h, path), rec.data(), static_cast<uint8_t*>(keyBuf));
   } else {
     h->curDeleted = true;
     h->delSnap = std::move(old);
@@ -624,12 +674,19 @@ int16_t NxPosition(int16_t op, int16_t handle, uint32_t* position) {
   MaybeExpire(f->fo, NowMs());
   int16_t st = BeginRead(f->fo);
   if (st != kOk) return st;
-  int path = KeyIndex(f->meta, h->keyPath);
+  int path = PathOf(h);
   st = FetchByPos(f, *position);
   if (st == kKeyNotFound) return kInvalidRecordAddress;
   if (st != kOk) return st;
   Row row;
-  if (path >= 0) {
+  std::vector<uint8_t> tempKey;
+  if (IsTemp(h, path)) {
+    FillRow(f->byPos, 3, row);
+    TempKeyOf(h, row.data, row.len, tempKey);
+    row.k = tempKey.data();
+    row.klen = int(tempKey.size());
+    row.s = row.pos;
+  } else if (path >= 0) {
     FillRow(f->byPos, 3 + 2 * path, row);
   } else {
     row.pos = sqlite3_column_int64(f->byPos, 0);
@@ -848,6 +905,116 @@ int16_t NxSupIndexDrop(int16_t handle) {
     }
   }
   return st;
+}
+
+// ---- temporary keys --------------------------------------------------------
+
+namespace {
+
+// nx_tkey(handle, data): the handle's temporary key of a record.
+void TempKeyFunction(sqlite3_context* ctx, int, sqlite3_value** v) {
+  const int id = sqlite3_value_int(v[0]);
+  Handle* h = id > 0 && id < int(G().handles.size()) ? G().handles[id] : nullptr;
+  if (h == nullptr || !h->hasTemp) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  std::vector<uint8_t> k;
+  TempKeyOf(h, static_cast<const uint8_t*>(sqlite3_value_blob(v[1])), sqlite3_value_bytes(v[1]), k);
+  sqlite3_result_blob(ctx, k.data(), int(k.size()), SQLITE_TRANSIENT);
+}
+
+void ForgetCursors(Handle* h) {
+  for (Cursor& c : h->cursors) {
+    if (c.st) sqlite3_finalize(c.st);
+  }
+  h->cursors.clear();
+  h->live = -1;
+}
+
+}  // namespace
+
+namespace nx::detail {
+
+void DropTempKey(Handle* h) {
+  if (!h->hasTemp) return;
+  ForgetCursors(h);
+  const std::string t = "nx_t" + std::to_string(h->id);
+  sqlite3_exec(h->f->db,
+               ("DROP TRIGGER IF EXISTS temp." + t + "_i; DROP TRIGGER IF EXISTS temp." + t +
+                "_u; DROP TRIGGER IF EXISTS temp." + t + "_d; DROP TABLE IF EXISTS temp." + t)
+                   .c_str(),
+               nullptr, nullptr, nullptr);
+  if (h->curPath == h->temp.number) h->curPath = -2;
+  if (h->keyPath == h->temp.number) h->keyPath = 0;
+  h->hasTemp = false;
+  h->temp = KeyDef{};
+}
+
+}  // namespace nx::detail
+
+int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
+  Lock lock(G().mu);
+  Sweep();
+  if (keyNumber) *keyNumber = -1;
+  Handle* h = GetHandle(handle);
+  if (h == nullptr) return kFileNotOpen;
+  if (h->hasTemp) return kNumberOfKeys;
+  File* f = h->f;
+  std::vector<KeyDef> parsed;
+  int used = 0;
+  const uint8_t* specs = static_cast<const uint8_t*>(keySpecs);
+  int16_t st = ParseKeys(specs, specLength, 1, uint16_t(f->meta.spec.recordLength), DefaultCollatingSequence() + 9,
+                         parsed, used);
+  if (st != kOk) return st;
+  KeyDef key = parsed[0];
+  // The file's own sequence serves its temporary keys too.
+  if (key.usesAcs && f->meta.acs.empty()) return kInvalidCollatingSequence;
+  key.number = kTempKeyNumber;
+  key.supplemental = true;
+  key.duplicates = true;
+  if (!f->fo->tempKeyFunction) {
+    if (sqlite3_create_function_v2(f->db, "nx_tkey", 2, SQLITE_UTF8, nullptr, TempKeyFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+      return kIoError;
+    f->fo->tempKeyFunction = true;
+  }
+  if (f->fo->txn == Txn::Read) EndRead(f->fo);
+  ForgetCursors(h);
+  h->temp = key;
+  h->hasTemp = true;
+  const std::string id = std::to_string(h->id), t = "nx_t" + id, main = "main." + f->table;
+  const std::string sql =
+      "CREATE TEMP TABLE " + t + "(k BLOB, s INTEGER, pos INTEGER PRIMARY KEY);"
+      "CREATE INDEX temp." + t + "_k ON " + t + "(k, s);"
+      "INSERT INTO temp." + t + "(k, s, pos) SELECT nx_tkey(" + id + ", data), pos, pos FROM " + main + ";"
+      "CREATE TEMP TRIGGER " + t + "_i AFTER INSERT ON " + main + " BEGIN INSERT OR REPLACE INTO " + t +
+      "(k, s, pos) VALUES (nx_tkey(" + id + ", NEW.data), NEW.pos, NEW.pos); END;"
+      "CREATE TEMP TRIGGER " + t + "_u AFTER UPDATE ON " + main + " BEGIN UPDATE " + t + " SET k = nx_tkey(" +
+      id + ", NEW.data) WHERE pos = NEW.pos; END;"
+      "CREATE TEMP TRIGGER " + t + "_d AFTER DELETE ON " + main + " BEGIN DELETE FROM " + t +
+      " WHERE pos = OLD.pos; END;";
+  char* err = nullptr;
+  int rc = sqlite3_exec(f->db, sql.c_str(), nullptr, nullptr, &err);
+  sqlite3_free(err);
+  if (rc != SQLITE_OK) {
+    DropTempKey(h);
+    return MapSqlite(rc);
+  }
+  h->keyPath = kTempKeyNumber;  // later reads on the handle use the new key
+  if (keyNumber) *keyNumber = kTempKeyNumber;
+  return kOk;
+}
+
+int16_t NxTempIndexDrop(int16_t handle) {
+  Lock lock(G().mu);
+  Sweep();
+  Handle* h = GetHandle(handle);
+  if (h == nullptr) return kFileNotOpen;
+  if (!h->hasTemp) return kInvalidKeyNumber;
+  if (h->f->fo->txn == Txn::Read) EndRead(h->f->fo);
+  DropTempKey(h);
+  return kOk;
 }
 
 // ---- whole-file check --------------------------------------------------------

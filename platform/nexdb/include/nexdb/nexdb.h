@@ -171,6 +171,19 @@ NEXDB_EXPORT int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const 
                                       int16_t* keyNumber = nullptr);
 NEXDB_EXPORT int16_t NxSupIndexDrop(int16_t handle);
 
+// A temporary key that belongs to the handle alone: built like a
+// supplemental key (always with duplicates) and made the handle's key path,
+// numbered kTempKeyNumber. No other handle or process sees it, no other key
+// changes number, a read-only handle may make one, and closing the handle (or
+// the process ending in any way) leaves nothing of it in the file. Records
+// this process writes while it exists are kept in its order; of other
+// processes' changes since it was made it sees deletions only. One per
+// handle: a second gives 26. Drop gives 6 when the handle has none.
+inline constexpr int16_t kTempKeyNumber = 250;
+NEXDB_EXPORT int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs,
+                                       int16_t* keyNumber = nullptr);
+NEXDB_EXPORT int16_t NxTempIndexDrop(int16_t handle);
+
 // Statistics in Btrieve's layout: the file specification (record count at
 // byte 6), every key segment, then the collating sequence when a key uses one.
 // *returnedLength receives the length written (22 when bufferLength is short).
