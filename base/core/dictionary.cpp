@@ -284,8 +284,9 @@ int SupIndexCreateList(int fileNumber, int16_t handle, const int* fields, int co
   int length = 0;
   int st = SupIndexSpecBuild(fileNumber, fields, count, spec, &length);
   if (st != 0) return st;
-  // The new key becomes the handle's key path.
-  st = NxSupIndexCreate(handle, int16_t(length), spec);
+  // The new key becomes the handle's key path; it is the handle's own, so
+  // other stations never meet it and a crash leaves nothing in the file.
+  st = NxTempIndexCreate(handle, int16_t(length), spec);
   if (st != 0) MsgDbError(st, 1, 23, fileNumber, 0);
   return st;
 }

@@ -197,6 +197,11 @@ int FileAccessCheck(const char* path) {
 int SupIndexDrop(int fileNumber, int16_t handle) {
   int16_t path = 0, bias = 0;
   int16_t st = NxGetDefaults(handle, &path, &bias);
+  // The handle's own index, whether or not it is still the key path.
+  if (st == 0 && NxTempIndexDrop(handle) == 0) {
+    NxSetDefaults(handle, path == nx::kTempKeyNumber ? int16_t(0) : path, -1);
+    return 0;
+  }
   if (st == 0) {
     int count = 0;
     bool supplemental[128] = {};

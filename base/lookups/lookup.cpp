@@ -138,6 +138,7 @@ bool LookupTempIndexCreate(int16_t handle, int fieldOffset, int fieldLength) {
       std::memcpy(spec.data() + 16 + 16 * count + i * nx::kCollatingSequenceSize,
                   stat.data() + got - nx::kCollatingSequenceSize, nx::kCollatingSequenceSize);
   }
-  // Later reads on the handle use the new key.
-  return NxSupIndexCreate(handle, static_cast<int16_t>(size), spec.data()) == 0;
+  // Later reads on the handle use the new key; it is the handle's alone and
+  // goes with the handle at the latest.
+  return NxTempIndexCreate(handle, static_cast<int16_t>(size), spec.data()) == 0;
 }

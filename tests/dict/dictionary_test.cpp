@@ -148,7 +148,7 @@ TEST_F(DictFolder, WalkOnATextAndIntegerIndex) {
   ASSERT_EQ(SupIndexCreateFields(1, h, 3, 11, -1), 0);
   int16_t path = -1, bias = 0;
   NxGetDefaults(h, &path, &bias);
-  EXPECT_EQ(path, 5) << "the new index is the key path";
+  EXPECT_EQ(path, nx::kTempKeyNumber) << "the new index is the key path";
   std::vector<std::string> order;
   uint8_t key[256];
   TagAccount a;

@@ -402,10 +402,10 @@ TEST_F(HistoryFolder, TemporaryIndexGoesAheadOfTheCurrentKey) {
   ASSERT_TRUE(LookupTempIndexCreate(h, 30, 1));
   int16_t path0 = -1, lock = -1;
   NxGetDefaults(h, &path0, &lock);
-  EXPECT_EQ(path0, 1) << "the new index is read on";
+  EXPECT_EQ(path0, nx::kTempKeyNumber) << "the new index is read on";
   nx::NxKeySpec got[24] = {};
   int16_t count = 0;
-  ASSERT_EQ(NxKeyDef(h, got, 1, &count), 0);
+  ASSERT_EQ(NxKeyDef(h, got, nx::kTempKeyNumber, &count), 0);
   ASSERT_EQ(count, 4);
   EXPECT_EQ(got[0].position, 31);
   EXPECT_EQ(got[0].length, 1);

@@ -126,6 +126,7 @@ struct Handle {
   // process sees it and nothing of it outlasts the handle.
   bool hasTemp = false;
   KeyDef temp;
+  std::vector<uint8_t> tempAcs;  // its collating sequence when the file has none
 
   uint64_t cursorMetaGen = 0;
   std::vector<Cursor> cursors;  // (path + 1) * 4 + kind; path keys.size(): the temporary key

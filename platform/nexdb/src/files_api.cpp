@@ -358,8 +358,9 @@ int16_t NxKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segme
   if (h == nullptr) return kFileNotOpen;
   const Meta& m = h->f->meta;
   int k = KeyIndex(m, keyNumber);
-  if (k < 0) return kOk;
-  const KeyDef& key = m.keys[k];
+  const bool temp = h->hasTemp && keyNumber == h->temp.number;
+  if (k < 0 && !temp) return kOk;
+  const KeyDef& key = temp ? h->temp : m.keys[k];
   int n = std::min<int>(int(key.segs.size()), 24);
   std::vector<uint8_t> tmp(16 * key.segs.size());
   KeySpecsOut(key, keyNumber, tmp.data());

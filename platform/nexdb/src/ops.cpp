@@ -49,13 +49,15 @@ int PathOf(const Handle* h) {
   return KeyIndex(h->f->meta, h->keyPath);
 }
 std::string TempTable(const Handle* h) { return "temp.nx_t" + std::to_string(h->id); }
+const uint8_t* TempAcs(const Handle* h) { return h->tempAcs.empty() ? AcsTable(h->f) : h->tempAcs.data() + 9; }
+const uint8_t* AcsFor(const Handle* h, int path) { return IsTemp(h, path) ? TempAcs(h) : AcsTable(h->f); }
 
 // The temporary key of a record (short records read as zero-padded).
 void TempKeyOf(const Handle* h, const uint8_t* data, int len, std::vector<uint8_t>& out) {
   std::vector<uint8_t> rec(std::max<int>(len, uint16_t(h->f->meta.spec.recordLength)) + kMaxKeyLength, 0);
   if (data && len > 0) std::memcpy(rec.data(), data, len);
   out.assign(h->temp.length, 0);
-  EncodeKey(h->temp, rec.data(), AcsTable(h->f), out.data());
+  EncodeKey(h->temp, rec.data(), TempAcs(h), out.data());
 }
 
 // Columns: pos, ver, data, key, sequence.
@@ -296,7 +298,7 @@ int16_t Position(Handle* h, int base, int path, const void* keyBuf, Row& row) {
   if (keyBuf == nullptr) return kKeyBufferTooShort;
   const KeyDef& key = KeyAt(h, path);
   uint8_t enc[kMaxKeyLength];
-  EncodePackedKey(key, static_cast<const uint8_t*>(keyBuf), AcsTable(f), enc);
+  EncodePackedKey(key, static_cast<const uint8_t*>(keyBuf), AcsFor(h, path), enc);
   switch (base) {
     case kOpGetEqual: {
       int16_t st = Seek(h, path, kGe, enc, key.length, INT64_MIN, row);
@@ -880,6 +882,12 @@ int16_t NxSupIndexDrop(int16_t handle) {
   Sweep();
   Handle* h = GetHandle(handle);
   if (h == nullptr) return kFileNotOpen;
+  // The handle's own temporary key goes as it came, read-only or not.
+  if (h->hasTemp && h->keyPath == h->temp.number) {
+    if (h->f->fo->txn == Txn::Read) EndRead(h->f->fo);
+    DropTempKey(h);
+    return kOk;
+  }
   if (h->readOnly) return kAccessDenied;
   File* f = h->f;
   int path = KeyIndex(f->meta, h->keyPath);
@@ -949,6 +957,7 @@ void DropTempKey(Handle* h) {
   if (h->keyPath == h->temp.number) h->keyPath = 0;
   h->hasTemp = false;
   h->temp = KeyDef{};
+  h->tempAcs.clear();
 }
 
 }  // namespace nx::detail
@@ -968,8 +977,15 @@ int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpe
                          parsed, used);
   if (st != kOk) return st;
   KeyDef key = parsed[0];
-  // The file's own sequence serves its temporary keys too.
-  if (key.usesAcs && f->meta.acs.empty()) return kInvalidCollatingSequence;
+  const uint8_t* given = nullptr;
+  st = TrailingSequence(specs, specLength, used, key.usesAcs, &given);
+  if (st != kOk) return st;
+  // The file's own sequence serves its temporary keys too; a file without
+  // one lends the key the sequence it names.
+  const bool named = specLength - used >= kCollatingSequenceSize;
+  if (key.usesAcs && !f->meta.acs.empty() && named &&
+      std::memcmp(f->meta.acs.data(), given, kCollatingSequenceSize) != 0)
+    return kInvalidCollatingSequence;
   key.number = kTempKeyNumber;
   key.supplemental = true;
   key.duplicates = true;
@@ -983,6 +999,8 @@ int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpe
   ForgetCursors(h);
   h->temp = key;
   h->hasTemp = true;
+  h->tempAcs.clear();
+  if (key.usesAcs && f->meta.acs.empty()) h->tempAcs.assign(given, given + kCollatingSequenceSize);
   const std::string id = std::to_string(h->id), t = "nx_t" + id, main = "main." + f->table;
   const std::string sql =
       "CREATE TEMP TABLE " + t + "(k BLOB, s INTEGER, pos INTEGER PRIMARY KEY);"

@@ -178,8 +178,12 @@ NEXDB_EXPORT int16_t NxSupIndexDrop(int16_t handle);
 // the process ending in any way) leaves nothing of it in the file. Records
 // this process writes while it exists are kept in its order; of other
 // processes' changes since it was made it sees deletions only. One per
-// handle: a second gives 26. Drop gives 6 when the handle has none.
+// handle: a second gives 26. Drop gives 6 when the handle has none;
+// NxSupIndexDrop drops it too while it is the key path, and NxKeyDef
+// describes it under its number.
+namespace nx {
 inline constexpr int16_t kTempKeyNumber = 250;
+}  // namespace nx
 NEXDB_EXPORT int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs,
                                        int16_t* keyNumber = nullptr);
 NEXDB_EXPORT int16_t NxTempIndexDrop(int16_t handle);
