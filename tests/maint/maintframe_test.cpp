@@ -56,7 +56,7 @@ MaintFrame::Settings TermsSettings() {
 
 class TermsScreen : public MaintFrame {
  public:
-  TermsScreen() : MaintFrame(TermsSettings()) {}
+  explicit TermsScreen(const Settings& settings = TermsSettings()) : MaintFrame(settings) {}
   TermsRec& Rec() { return *reinterpret_cast<TermsRec*>(Record()); }
   void Defaults(uint8_t* record) override {
     MaintFrame::Defaults(record);
@@ -257,6 +257,45 @@ TEST_F(FrameTest, ChangedElsewhereSinceReadIsStatus80) {
   bool reported = false;
   for (const auto& r : corefiles::Reports()) reported = reported || r.status == 80;
   EXPECT_TRUE(reported);
+}
+
+// A screen whose fields come from a numbered definition: its room counts
+// entries (three fit in three).
+class DefinedTermsScreen : public TermsScreen {
+ public:
+  static Settings Make() {
+    Settings s = TermsSettings();
+    s.fields = nullptr;
+    s.fieldDefinition = 34;
+    s.fieldRoom = 3;
+    return s;
+  }
+  DefinedTermsScreen() : TermsScreen(Make()) {}
+};
+
+TEST_F(FrameTest, FieldDefinitionRoomCountsEntries) {
+  recorder_ = std::make_unique<ScreenRecorder>("\"N30\" Enter \"From definition\" Enter F10 Esc");
+  DefinedTermsScreen screen;
+  screen.Run(nullptr);
+  TermsRec n30{};
+  ASSERT_TRUE(Get("N30", &n30));
+  EXPECT_STREQ(n30.description, "From definition") << recorder_->All();
+}
+
+TEST_F(FrameTest, LaunchStringOpensTheNamedRecord) {
+  recorder_ = std::make_unique<ScreenRecorder>("Enter \"Launched\" Enter F10");
+  TermsScreen screen;
+  EXPECT_EQ(screen.RunLaunch("cdno='N60'"), 0);
+  TermsRec n60{};
+  ASSERT_TRUE(Get("N60", &n60));
+  EXPECT_STREQ(n60.description, "Launched") << recorder_->All();
+
+  corefiles::Reports().clear();
+  recorder_ = std::make_unique<ScreenRecorder>("Enter");
+  EXPECT_EQ(screen.RunLaunch("cdno='NONE'"), 0);
+  bool notFound = false;
+  for (const auto& r : corefiles::Reports()) notFound = notFound || r.status == nx::kKeyNotFound;
+  EXPECT_TRUE(notFound) << "a code not on file is reported";
 }
 
 // Products carry a status byte: the purge deletes the inactive ones, each
