@@ -1,6 +1,8 @@
 #include "posting/glpost.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "core/msgscreens.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
+#include "nexdb/status.h"
 #include "panelkit/boxes.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -187,40 +190,45 @@ int Walk(char mode, int16_t op, int16_t handle, int32_t file, void* key, void* r
   return st;
 }
 
+// Tries of a posting that met another station's change or lock.
+constexpr int kContendedTries = 25;
+// A failure that another try would not mend.
+constexpr int kNotPostable = -1;
+
 // The posting of one transaction and its reversing entry, inside the
 // caller's record-manager transaction: true when all of it was written.
-bool PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* header, int depth) {
-  if (!Unposted(header->postedFlag)) return true;
+int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* header, int depth) {
+  if (!Unposted(header->postedFlag)) return 0;
   PostResult r{};
-  if (GLTranCheckLines(lh, ah, header, &r) != kPostReportNone) return false;
+  if (GLTranCheckLines(lh, ah, header, &r) != kPostReportNone) return kNotPostable;
   PeriodInfo period{};
-  if (PeriodInfoGet(0, header->transDate, &period) != 0) return false;
+  if (PeriodInfoGet(0, header->transDate, &period) != 0) return kNotPostable;
   double debits = 0, credits = 0;
-  if (PostGLToAccounts(hh, lh, ah, &debits, &credits, &period, header, &r, 1) != 0) return false;
+  if (PostGLToAccounts(hh, lh, ah, &debits, &credits, &period, header, &r, 1) != 0) return r.status;
   // A reversing entry never asks for another one; depth guards a header that does.
   if (FlagSet(header->reversingFlag) && depth == 0) {
     TagGLHeader reversing{};
-    if (GLReversingHeaderCreate(hh, jh, period.end, &reversing, header, &r) != 0) return false;
-    if (GLReversingLinesCreate(lh, &reversing, header, &r) != kPostReportNone) return false;
+    if (GLReversingHeaderCreate(hh, jh, period.end, &reversing, header, &r) != 0) return r.status ? r.status : kNotPostable;
+    if (GLReversingLinesCreate(lh, &reversing, header, &r) != kPostReportNone) return r.status ? r.status : kNotPostable;
     uint32_t position = 0;
     if (NxPosition(nx::kOpGetPosition, hh, &position) != nx::kOk) {
       MsgDbError(r.status, 1, nx::kOpGetPosition, kGLHeaderFile, 0);
-      return false;
+      return kNotPostable;
     }
     TagGLHeader stored{};
     int st = GLTranHeaderCheck(hh, reversing.journalCode, reversing.transNumber, &stored, &r);
     if (st != 0) {
       MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
-      return false;
+      return st;
     }
-    if (!PostWhole(hh, lh, ah, jh, &stored, depth + 1)) return false;
+    if (int inner = PostWhole(hh, lh, ah, jh, &stored, depth + 1); inner != 0) return inner;
     char key[kKeyBufferSize] = {};
     std::memcpy(key, &position, sizeof position);
     TagGLHeader back{};
     st = NxRead(nx::kOpGetDirect, hh, key, &back, sizeof back);
     if (st != nx::kOk) {
       MsgDbError(st, 1, nx::kOpGetDirect, kGLHeaderFile, 0);
-      return false;
+      return st;
     }
   }
   // Posted on file as well as in the caller's copy.
@@ -233,10 +241,10 @@ bool PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* head
   } else {
     MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
   }
-  if (st != 0) return false;
+  if (st != 0) return st;
   header->postedFlag = kGLPosted;
   CBaseCheckReg reg;
-  return reg.UpdateFromGLTran(*header);
+  return reg.UpdateFromGLTran(*header) ? 0 : kNotPostable;
 }
 
 }  // namespace
@@ -484,13 +492,26 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
                       TagGLHeader* header) {
   if (!Unposted(header->postedFlag)) return 1;
   TagGLHeader original = *header;
-  // Posting, reversing entry, posted marks and register land together.
-  TxnScope txn(kGLHeaderFile);
-  bool done = txn.Begin() == 0 && PostWhole(headerHandle, lineHandle, accountHandle, journalHandle, header, 0);
-  if (done) done = txn.Commit() == 0;
-  if (done) return 1;
-  txn.Abort();
-  *header = original;
+  for (int attempt = 0;; ++attempt) {
+    int st = 0;
+    bool own = false;
+    {
+      // Posting, reversing entry, posted marks and register land together.
+      TxnScope txn(kGLHeaderFile);
+      st = txn.Begin();
+      own = txn.Own();
+      if (st == 0) st = PostWhole(headerHandle, lineHandle, accountHandle, journalHandle, header, 0);
+      if (st == 0) st = txn.Commit();
+      if (st == 0) return 1;
+    }
+    *header = original;
+    // Another station changed or held a record between our read and write:
+    // nothing of ours was kept, so the whole posting runs again (not inside
+    // a caller's transaction, which decides for itself).
+    bool contended = own && (st == nx::kConflict || st == nx::kRecordLocked || st == nx::kFileLocked);
+    if (!contended || attempt >= kContendedTries) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt));
+  }
   MsgShow(kMsgPostGLFailed, kMsgOwnHelp);
   return 0;
 }

@@ -25,9 +25,14 @@ bool BlankCode(const char* code) {
 
 bool SameCode(const char* a, const char* b) { return std::strncmp(a, b, kSalesPersonCodeSize - 1) == 0; }
 
+// Up to 5 characters, the rest of the field zero.
+void CodeCopy(char* out, const char* code) {
+  std::memcpy(out, code, strnlen(code, kSalesPersonCodeSize - 1));
+}
+
 void CodeKey(char* key, const char* code) {
   std::memset(key, 0, kKeyBufferSize);
-  std::strncpy(key, code, kSalesPersonCodeSize - 1);
+  CodeCopy(key, code);
 }
 
 bool TotalsKept() { return SysPrefIsYes(kSysOptSalesPersonTotals); }
@@ -71,7 +76,7 @@ int SalesPersonCreate(int16_t handle, char* code, void* record) {
   PkTextUpper(code);
   auto* rec = static_cast<SalesPersonRec*>(record);
   std::memset(rec, 0, sizeof *rec);
-  std::strncpy(rec->code, code, kSalesPersonCodeSize - 1);
+  CodeCopy(rec->code, code);
   int st = NxWrite(nx::kOpInsert, handle, nullptr, rec, sizeof *rec);
   if (st != 0) {
     MsgDbError(st, 1, nx::kOpInsert, kSalesPersonFile, 0);
@@ -101,7 +106,7 @@ int SalesPersonPeriodUpdate(int16_t handle, int operation, const PeriodsPref* pe
   int st = NxRead(nx::kOpGetEqual, handle, key, &rec, sizeof rec);
   if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {
     char code[kSalesPersonCodeSize] = {};
-    std::strncpy(code, header->salesPerson, kSalesPersonCodeSize - 1);
+    CodeCopy(code, header->salesPerson);
     st = SalesPersonCreate(handle, code, &rec);
     if (st != 0) return st;
   } else if (st != 0) {
@@ -129,7 +134,7 @@ int SalesPersonChange(int16_t handle, const char* newCode, const PeriodsPref* pe
   if (!BlankCode(item->salesperson)) st = SalesPersonPeriodUpdate(handle, kSalesPersonTakeOut, periods, item, &copy);
   if (st == 0 && !BlankCode(newCode)) {
     std::memset(copy.salesPerson, 0, sizeof copy.salesPerson);
-    std::strncpy(copy.salesPerson, newCode, sizeof copy.salesPerson - 1);
+    CodeCopy(copy.salesPerson, newCode);
     st = SalesPersonPeriodUpdate(handle, kSalesPersonAdd, periods, item, &copy);
   }
   if (st > 0 && st != nx::kKeyNotFound && st != nx::kEndOfFile)

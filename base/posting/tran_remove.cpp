@@ -14,6 +14,7 @@
 #include "core/txnscope.h"
 #include "posting/history_post.h"
 #include "posting/oiheader.h"
+#include "posting/oihelpers.h"
 #include "posting/openinvoice.h"
 
 namespace {
@@ -147,30 +148,13 @@ int OpenItemRemove(int16_t handle, int file, int32_t id, char source, const void
     r->status = h;
     return h;
   }
+  // The detail goes with its header's totals through the shared helper (it
+  // finds the detail again by its id on key 3).
   r->fileId = file;
   r->operation = nx::kOpDelete;
-  st = NxWrite(nx::kOpDelete, handle, nullptr, &detail, sizeof detail);
+  st = OpenInvDelete(handle, file, id, &detail, given);
   r->status = st;
   if (st != nx::kOk) return st;
-
-  // Without the caller's header object one is made for the call; it closes
-  // what it opened itself.
-  KyOIHeader own(KyOIHeader::GetHdrFileId(file), -1, handle);
-  KyOIHeader* oih = given ? given : &own;
-  if (!given) {
-    if (!own.Init()) {
-      r->fileId = KyOIHeader::GetHdrFileId(file);
-      r->operation = kOpOpen;
-      r->status = oih->GetResultError();
-      return r->status;
-    }
-  }
-  if (!oih->UpdateDtlDeletion(detail, false)) {
-    r->fileId = KyOIHeader::GetHdrFileId(file);
-    r->operation = nx::kOpUpdate;
-    r->status = oih->GetResultError();
-    return r->status;
-  }
   return 0;
 }
 

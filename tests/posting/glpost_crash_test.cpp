@@ -1,0 +1,217 @@
+// Posting under stress: a station posting thousands of GL transactions is
+// killed at random moments and every account still agrees with the
+// transactions posted; two stations posting to the same accounts at once
+// lose nothing of each other's.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "core/txnscope.h"
+#include "glpost_company.h"
+#include "posting/journal.h"
+
+namespace glpostcrash {
+
+using glposttest::GLPostFolder;
+using glposttest::Line;
+
+// Three tops (Asset, Revenue, Expense), two middles each, two leaves per middle.
+struct Chart {
+  struct Leaf {
+    std::string number, mid, top;
+    uint8_t type;
+  };
+  std::vector<Leaf> leaves;
+};
+
+Chart MakeChart() {
+  Chart c;
+  const std::pair<char, uint8_t> tops[] = {{'1', kAcctTypeAsset}, {'4', kAcctTypeRevenue}, {'5', kAcctTypeExpense}};
+  for (auto [lead, type] : tops)
+    for (int m = 1; m <= 2; ++m)
+      for (int l = 1; l <= 2; ++l) {
+        std::string top = std::string(1, lead) + "000", mid = std::string(1, lead) + char('0' + m) + "00";
+        c.leaves.push_back({std::string(1, lead) + char('0' + m) + char('0' + l) + "0", mid, top, type});
+      }
+  return c;
+}
+
+class PostingStress : public GLPostFolder {
+ protected:
+  void SetUp() override {
+    GLPostFolder::SetUp();
+    if (HasFatalFailure()) return;
+    chart_ = MakeChart();
+    std::map<std::string, bool> made;
+    for (const Chart::Leaf& l : chart_.leaves) {
+      if (!made[l.top]) Add(l.top.c_str(), "", '1', l.type, 'G');
+      if (!made[l.mid]) Add(l.mid.c_str(), l.top.c_str(), '2', l.type, 'G');
+      made[l.top] = made[l.mid] = true;
+      Add(l.number.c_str(), l.mid.c_str(), '3', l.type, 'D');
+    }
+  }
+
+  // count balanced transactions of 2 to 4 lines in March, all in one go.
+  void Write(const char* journal, int count, uint32_t seed, int reverseEvery) {
+    std::mt19937 rng(seed);
+    TxnScope txn;
+    ASSERT_EQ(txn.Begin(), 0);
+    for (int n = 1; n <= count; ++n) {
+      int lines = 2 + int(rng() % 3);
+      std::vector<Line> ls;
+      double total = 0;
+      for (int i = 0; i < lines - 1; ++i) {
+        double amount = double(1 + rng() % 100000) / 100.0;
+        total += amount;
+        ls.push_back({chart_.leaves[rng() % chart_.leaves.size()].number, 'D', amount});
+      }
+      ls.push_back({chart_.leaves[rng() % chart_.leaves.size()].number, 'C', total});
+      char rev = reverseEvery && n % reverseEvery == 0 ? 'Y' : 'N';
+      Entry(journal, n, 20240301 + int32_t(rng() % 31), ls, rev);
+      if (HasFailure()) return;
+    }
+    ASSERT_EQ(txn.Commit(), 0);
+    // Reversing entries take numbers after the written ones.
+    JournalRec rec{};
+    PkTextPadCopy(rec.code, journal, kJournalCodeChars);
+    rec.counter = count;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, jrnl_, nullptr, &rec, sizeof rec), 0);
+  }
+
+  // Every account against the lines of the posted transactions; the trial
+  // balance; parents against their children. The number of posted headers.
+  int Check(const std::string& when) {
+    std::map<std::string, uint8_t> typeOf;
+    for (const Chart::Leaf& l : chart_.leaves) typeOf[l.number] = l.type;
+    std::map<std::string, bool> posted;
+    int count = 0;
+    for (const TagGLHeader& h : All<TagGLHeader>(kGLHeaderFile)) {
+      posted[std::string(h.journalCode, kGLTranKeySize)] = h.postedFlag == 'Y';
+      if (h.postedFlag == 'Y') ++count;
+    }
+    std::map<std::string, double> expect;
+    for (const TagLedgerDetail& d : All<TagLedgerDetail>(kGLLineFile)) {
+      if (!posted[std::string(d.journalCode, kGLTranKeySize)]) continue;
+      std::string a(d.account, strnlen(d.account, sizeof d.account));
+      a = a.substr(0, a.find(' '));
+      bool debitNormal = typeOf[a] != kAcctTypeRevenue;
+      expect[a] += (d.side == 'D') == debitNormal ? d.amount : -d.amount;
+    }
+    double debits = 0, credits = 0;
+    std::map<std::string, double> mids, tops;
+    for (const Chart::Leaf& l : chart_.leaves) {
+      TagAccount a = Get(l.number.c_str());
+      EXPECT_NEAR(a.balance, expect[l.number], 0.005) << when << " " << l.number;
+      debits += a.yearDebits;
+      credits += a.yearCredits;
+      mids[l.mid] += a.balance;
+      tops[l.top] += a.balance;
+    }
+    EXPECT_NEAR(debits, credits, 0.005) << when;
+    for (const auto& [n, sum] : mids) EXPECT_NEAR(Get(n.c_str()).balance, sum, 0.005) << when << " " << n;
+    for (const auto& [n, sum] : tops) EXPECT_NEAR(Get(n.c_str()).balance, sum, 0.005) << when << " " << n;
+    return count;
+  }
+
+  // Posts every unposted March transaction, walking the headers by date.
+  // Returns 0 when all went through.
+  int PostAll() {
+    int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
+    if (NxOpen(&acct, FilePath(kAcctFile), 0) || NxOpen(&jrnl, FilePath(kJournalFile), 0) ||
+        NxOpen(&lines, FilePath(kGLLineFile), 0) || NxOpen(&headers, FilePath(kGLHeaderFile), 0))
+      return 2;
+    PeriodInfo march{};
+    march.start = 20240301;
+    march.end = 20240331;
+    march.index = 2;
+    NxSetDefaults(headers, kGLHeaderKeyDate, -1);
+    char key[256] = {};
+    TagGLHeader h{};
+    PostResult r{};
+    int st = PostGetNextUnposted('N', nx::kOpGetGreaterOrEqual, headers, kGLHeaderFile, key, &h, &march, &r);
+    while (st == 0) {
+      if (PostGLTransaction(headers, lines, acct, jrnl, &h) != 1) return 3;
+      st = PostGetNextUnposted('N', nx::kOpGetNext, headers, kGLHeaderFile, key, &h, &march, &r);
+    }
+    for (int16_t hd : {acct, jrnl, lines, headers}) NxClose(hd);
+    return st == nx::kEndOfFile ? 0 : 4;
+  }
+
+  // Posts the journal's transactions 1..count by number.
+  int PostJournal(const char* journal, int count) {
+    int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
+    if (NxOpen(&acct, FilePath(kAcctFile), 0) || NxOpen(&jrnl, FilePath(kJournalFile), 0) ||
+        NxOpen(&lines, FilePath(kGLLineFile), 0) || NxOpen(&headers, FilePath(kGLHeaderFile), 0))
+      return 2;
+    headers_ = headers;
+    for (int n = 1; n <= count; ++n) {
+      TagGLHeader h{};
+      if (!Stored(journal, n, &h)) return 5;
+      if (PostGLTransaction(headers, lines, acct, jrnl, &h) != 1) return 3;
+    }
+    return 0;
+  }
+
+  Chart chart_;
+};
+
+}  // namespace glpostcrash
+
+namespace {
+
+using glpostcrash::PostingStress;
+
+TEST_F(PostingStress, KilledPosterLeavesNoTransactionHalfPosted) {
+  const int kTransactions = 10000;
+  Write("GJ", kTransactions, 7, 97);
+  ASSERT_FALSE(HasFailure());
+  CloseAll();
+  int last = 0;
+  for (uint32_t seed : {11u, 23u, 37u, 51u}) {
+    std::mt19937 rng(seed);
+    pid_t pid = fork();
+    if (pid == 0) _exit(PostAll());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100 + rng() % 600));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the poster ended by itself with " << WEXITSTATUS(status);
+    OpenAll();
+    int posted = Check("seed " + std::to_string(seed));
+    EXPECT_GE(posted, last) << seed;
+    last = posted;
+    CloseAll();
+  }
+  EXPECT_LT(last, kTransactions);  // killed before the end
+  // A rerun posts the rest.
+  pid_t pid = fork();
+  if (pid == 0) _exit(PostAll());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  OpenAll();
+  int posted = Check("after the rerun");
+  // Every March transaction and the reversing entries of those that asked for one.
+  EXPECT_EQ(posted, kTransactions + kTransactions / 97);
+}
+
+TEST_F(PostingStress, TwoStationsPostingTogetherLoseNothing) {
+  Write("J1", 200, 101, 0);
+  Write("J2", 200, 202, 0);
+  ASSERT_FALSE(HasFailure());
+  CloseAll();
+  const char* journals[] = {"J1", "J2"};
+  ASSERT_TRUE(testproc::InProcesses(2, [&](int i) { return PostJournal(journals[i], 200); }));
+  OpenAll();
+  EXPECT_EQ(Check("both posted"), 400);
+}
+
+}  // namespace
