@@ -124,6 +124,18 @@ TEST_F(FlyTest, ActiveOnlyListWithStartCodeAddsNoIndexAnywhere) {
   EXPECT_EQ(mastertest::KeyCount(kProductFile), keys) << "a peer killed inside its list leaves no index";
 }
 
+TEST_F(FlyTest, PriceBreaksTakeNoAddOrEditOnTheReducedProductScreen) {
+  Put(kPriceBreakFile, 87, "PB1", 6, "Tier one");
+  SharedStateGet()->reducedProductScreen = 1;
+  ScreenRecorder keys("F8 F9 Enter");
+  uint8_t out[87] = {};
+  const bool chosen = FlyPriceBreaks(nullptr, 0, Open(kPriceBreakFile), out, 4, 9, 10, 60, &CountKey);
+  SharedStateGet()->reducedProductScreen = 0;
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(g_keyCalls, 0);
+  EXPECT_EQ(keys.Seen().at(0).find("F8 Add"), std::string::npos) << keys.Seen().at(0);
+}
+
 // Each list with one record A1 (name at the list's name offset) and a caller's
 // record B2: the title, the keys, the slot, and where the handle stands.
 TEST_F(FlyTest, EveryMemberListsChoosesRemembersAndPutsTheHandleBack) {
