@@ -14,6 +14,7 @@
 #include "core/dberror.h"
 #include "core/messages.h"
 #include "core/msgscreens.h"
+#include "core/syspref.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
@@ -206,7 +207,8 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   double debits = 0, credits = 0;
   if (PostGLToAccounts(hh, lh, ah, &debits, &credits, &period, header, &r, 1) != 0) return r.status;
   // A reversing entry never asks for another one; depth guards a header that does.
-  if (FlagSet(header->reversingFlag) && depth == 0) {
+  bool reversed = FlagSet(header->reversingFlag) && depth == 0;
+  if (reversed) {
     TagGLHeader reversing{};
     if (GLReversingHeaderCreate(hh, jh, period.end, &reversing, header, &r) != 0) return r.status ? r.status : kNotPostable;
     if (GLReversingLinesCreate(lh, &reversing, header, &r) != kPostReportNone) return r.status ? r.status : kNotPostable;
@@ -231,18 +233,24 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
       return st;
     }
   }
-  // Posted on file as well as in the caller's copy.
-  TagGLHeader stored{};
-  int st = GLTranHeaderCheck(hh, header->journalCode, header->transNumber, &stored, &r);
-  if (st == 0) {
-    stored.postedFlag = kGLPosted;
-    st = NxWrite(nx::kOpUpdate, hh, nullptr, &stored, sizeof stored);
-    if (st != 0) MsgDbError(st, 1, nx::kOpUpdate, kGLHeaderFile, 0);
-  } else {
-    MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
+  // PostGLToAccounts marked the header posted; after a reversing entry the
+  // handle was moved, so the mark is written once more on the header itself.
+  if (reversed) {
+    TagGLHeader stored{};
+    int st = GLTranHeaderCheck(hh, header->journalCode, header->transNumber, &stored, &r);
+    if (st == 0) {
+      stored.postedFlag = kGLPosted;
+      st = NxWrite(nx::kOpUpdate, hh, nullptr, &stored, sizeof stored);
+      if (st != 0) MsgDbError(st, 1, nx::kOpUpdate, kGLHeaderFile, 0);
+    } else {
+      MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
+    }
+    if (st != 0) return st;
   }
-  if (st != 0) return st;
   header->postedFlag = kGLPosted;
+  // The cache is reloaded before every command; with the register off the
+  // updater would write nothing.
+  if (!SysPrefIsYes(kSysOptCheckRegisterOnLine)) return 0;
   CBaseCheckReg reg;
   return reg.UpdateFromGLTran(*header) ? 0 : kNotPostable;
 }

@@ -1,0 +1,185 @@
+// Posting saved GL transactions to a three-level chart of accounts: 1,000
+// and then 100,000 lines in transactions of 10 lines, each posted whole by
+// PostGLTransaction. Prints lines per second (goal 50,000) and the cost of a
+// line at 100,000 against 1,000 lines (goal within 1.5x).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "benchutil.h"
+#include "core/datafiles.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/messages.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "posting/acctutil.h"
+#include "posting/glpost.h"
+#include "posting/journal.h"
+#include "records/account_record.h"
+#include "settings/prefrecords.h"
+
+namespace {
+
+constexpr int kLinesPerTransaction = 10;
+std::map<int64_t, double> g_perLine;  // lines -> seconds per line
+
+struct Handles {
+  int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
+  void Close() {
+    for (int16_t* h : {&acct, &jrnl, &lines, &headers})
+      if (*h) NxClose(*h);
+  }
+};
+
+void PutPeriods() {
+  PeriodsRec p{};
+  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
+  p.periodCount = 12;
+  p.currentPeriod = 1;
+  for (int y = 0; y < 2; ++y)
+    for (int m = 1; m <= 12; ++m) {
+      PeriodEntry& e = p.entries[y * 13 + m - 1];
+      e.status = 'O';
+      e.activeMark = 'A';
+      e.startDate = PkDateMake(2024 + y, m, 1);
+      e.endDate = PkDateMake(2024 + y, m, PkDaysInMonth(2024 + y, m));
+    }
+  int16_t h = 0;
+  if (NxOpen(&h, FilePath(kFileGnrl), 0) != 0) return;
+  char key[256] = {};
+  std::memcpy(key, p.key, sizeof p.key);
+  PeriodsRec old{};
+  if (NxRead(nx::kOpGetEqual, h, key, &old, sizeof old) == 0)
+    NxWrite(nx::kOpUpdate, h, nullptr, &p, sizeof p);
+  else
+    NxWrite(nx::kOpInsert, h, nullptr, &p, sizeof p);
+  NxClose(h);
+}
+
+TagAccount Account(const std::string& number, const std::string& parent, char level, uint8_t type, char cls) {
+  TagAccount a;
+  AcctInitRecord(&a);
+  PkTextPadCopy(a.accountNumber, number.c_str(), kAccountNumberSize - 1);
+  if (!parent.empty()) PkTextPadCopy(a.parentNumber, parent.c_str(), kAccountNumberSize - 1);
+  std::strcpy(a.description, number.c_str());
+  a.level = level;
+  a.accountType = type;
+  AcctTypeName(a.typeName, type);
+  a.accountClass = cls;
+  return a;
+}
+
+// A company with 3 x 3 x 4 accounts and lines/10 unposted transactions.
+std::string Company(int64_t lines, std::vector<std::string>* leaves) {
+  char tmpl[] = "/tmp/vantrel-bench-posting-XXXXXX";
+  if (!mkdtemp(tmpl)) return {};
+  const std::string base = PkResourceFolder();
+  const std::string prog = std::filesystem::path(base).parent_path().string();
+  PathsSet(prog.c_str(), tmpl, base.c_str());
+  if (CompanyFilesCreate(tmpl) != 0) return {};
+  PutPeriods();
+  Handles h;
+  if (NxOpen(&h.acct, FilePath(kAcctFile), 0) || NxOpen(&h.lines, FilePath(kGLLineFile), 0) ||
+      NxOpen(&h.headers, FilePath(kGLHeaderFile), 0))
+    return {};
+  NxBegin();
+  const uint8_t types[] = {kAcctTypeAsset, kAcctTypeRevenue, kAcctTypeExpense};
+  for (int t = 0; t < 3; ++t) {
+    std::string top = std::to_string(t + 1) + "000";
+    TagAccount a = Account(top, "", '1', types[t], 'G');
+    NxWrite(nx::kOpInsert, h.acct, nullptr, &a, sizeof a);
+    for (int m = 1; m <= 3; ++m) {
+      std::string mid = std::to_string(t + 1) + std::to_string(m) + "00";
+      a = Account(mid, top, '2', types[t], 'G');
+      NxWrite(nx::kOpInsert, h.acct, nullptr, &a, sizeof a);
+      for (int l = 1; l <= 4; ++l) {
+        std::string leaf = std::to_string(t + 1) + std::to_string(m) + std::to_string(l) + "0";
+        a = Account(leaf, mid, '3', types[t], 'D');
+        NxWrite(nx::kOpInsert, h.acct, nullptr, &a, sizeof a);
+        leaves->push_back(leaf);
+      }
+    }
+  }
+  for (int64_t n = 1; n <= lines / kLinesPerTransaction; ++n) {
+    TagGLHeader hd{};
+    PkTextPadCopy(hd.journalCode, "GJ", kJournalCodeChars);
+    std::snprintf(hd.transNumber, sizeof hd.transNumber, "%*lld", kTransNumberChars, static_cast<long long>(n));
+    hd.transDate = 20240301 + static_cast<int32_t>(n % 28);
+    hd.postedFlag = 'N';
+    hd.deletedFlag = 'N';
+    hd.reversingFlag = 'N';
+    NxWrite(nx::kOpInsert, h.headers, nullptr, &hd, sizeof hd);
+    for (int i = 0; i < kLinesPerTransaction; ++i) {
+      TagLedgerDetail d{};
+      std::memcpy(d.journalCode, hd.journalCode, kGLTranKeySize);
+      d.lineNumber = static_cast<int16_t>(i);
+      const std::string& leaf = (*leaves)[static_cast<size_t>((n * 7 + i * 5) % static_cast<int64_t>(leaves->size()))];
+      PkTextPadCopy(d.account, leaf.c_str(), kAccountNumberSize - 1);
+      d.side = i % 2 == 0 ? 'D' : 'C';
+      d.amount = 10.0 + static_cast<double>((n + i / 2) % 100);
+      d.date = hd.transDate;
+      NxWrite(nx::kOpInsert, h.lines, nullptr, &d, sizeof d);
+    }
+  }
+  NxEnd();
+  h.Close();
+  return tmpl;
+}
+
+void BM_PostGLTransactions(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> leaves;
+    const std::string folder = Company(lines, &leaves);
+    Handles h;
+    if (folder.empty() || NxOpen(&h.acct, FilePath(kAcctFile), 0) || NxOpen(&h.jrnl, FilePath(kJournalFile), 0) ||
+        NxOpen(&h.lines, FilePath(kGLLineFile), 0) || NxOpen(&h.headers, FilePath(kGLHeaderFile), 0)) {
+      state.SkipWithError("the company could not be made");
+      return;
+    }
+    state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
+    int64_t failed = 0;
+    for (int64_t n = 1; n <= lines / kLinesPerTransaction; ++n) {
+      char key[256] = {};
+      PkTextPadCopy(key, "GJ", kJournalCodeChars);
+      std::snprintf(key + kJournalCodeSize, kTransNumberSize, "%*lld", kTransNumberChars, static_cast<long long>(n));
+      TagGLHeader hd{};
+      NxSetDefaults(h.headers, kGLHeaderKeyJournalNumber, -1);
+      if (NxRead(nx::kOpGetEqual, h.headers, key, &hd, sizeof hd) != 0 ||
+          PostGLTransaction(h.headers, h.lines, h.acct, h.jrnl, &hd) != 1)
+        ++failed;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    if (failed) state.SkipWithError("a transaction failed to post");
+    g_perLine[lines] = seconds / static_cast<double>(lines);
+    state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
+    h.Close();
+    std::filesystem::remove_all(folder);
+    state.ResumeTiming();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PostGLTransactions)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  int rounds = 1;
+  benchutil::Main(argc, argv, &rounds);
+  if (g_perLine.count(1000) && g_perLine.count(100000) && g_perLine[1000] > 0) {
+    std::printf("posting GL lines: %.0f lines per second at 100,000 (goal 50,000)\n", 1.0 / g_perLine[100000]);
+    std::printf("cost of a line, 100,000 against 1,000 lines: ratio %.2f (goal within 1.5)\n",
+                g_perLine[100000] / g_perLine[1000]);
+  }
+  return 0;
+}
