@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "company.h"
+#include "core/companyversion.h"
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -25,19 +26,21 @@
 #include "mainwindow.h"
 #include "panelkit/boxes.h"
 #include "panelkit/frontend.h"
+#include "panelkit/launch.h"
 #include "panelkit/panelkit.h"
+#include "panelkit/resources.h"
 #include "panelkit/util.h"
+#include "zormenu.h"
 
 namespace {
 
 const char kHelp[] =
     "usage: vantrel [options] [--] [COMPANY-FOLDER]\n"
     "\n"
-    "Opens the company in COMPANY-FOLDER (default: the ZORFILES folder beside the\n"
-    "program) with the File, Edit and Transactions menus. A missing or empty folder\n"
-    "gets a new, empty company. A folder that holds other files, or a company with\n"
-    "files missing, gets company files only after the program has asked (it names\n"
-    "the missing files).\n"
+    "Opens the company in COMPANY-FOLDER, or without one the default company of\n"
+    "the company list, with the File, Edit and Transactions menus. The first start\n"
+    "offers the sample company. For a folder that holds no complete company the\n"
+    "program asks whether to leave or to choose another company from the list.\n"
     "\n"
     "The terminal needs at least 80 columns and 25 rows. A smaller one is asked to\n"
     "grow (terminals that allow it do); otherwise the program says so and ends.\n"
@@ -50,6 +53,8 @@ const char kHelp[] =
     "period of the working date and the date. Commands not built yet say so.\n"
     "\n"
     "options:\n"
+    "  --station ID        the station id of this session, used when the company\n"
+    "                      asks for station ids\n"
     "  --keys SCRIPT       run without a terminal: take the keys from SCRIPT and\n"
     "                      print the screen when they run out (for tests)\n"
     "  --keys-file FILE    the same with the script read from FILE\n"
@@ -63,10 +68,10 @@ const char kHelp[] =
     "Exit codes:\n"
     "  0  the program ended: left by the user, the key script ran out, or the\n"
     "     terminal went away\n"
-    "  1  it could not start: no terminal or one too small, the company folder\n"
-    "     cannot be used or the question about it was answered No, or the\n"
-    "     program's own files are missing or damaged\n"
+    "  1  it could not start: no terminal or one too small, the company folder's\n"
+    "     path is too long, or the program's own files are missing or damaged\n"
     "  2  wrong use: an unknown option, a missing argument, a bad key script\n"
+    "  27 no company was opened: the start was left, or a sign-on refused\n"
     "Ctrl+C ends the program by its signal (shells show 130).\n";
 
 // Headless keys; prints the screen once, when the script runs dry or the
@@ -93,6 +98,13 @@ class ScriptFrontEnd : public PkHeadless {
 constexpr int kExitOk = 0;
 constexpr int kExitCannotStart = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitNotOpened = 27;
+constexpr int32_t kResultLeft = 27;
+
+std::string NamedText(const char* name, const char* fallback) {
+  char text[256];
+  return PkResourceTextGet(name, text, sizeof text) == 0 ? std::string(text) : std::string(fallback);
+}
 
 bool ReadScriptFile(const char* path, std::string* script, std::string* error) {
   struct stat st {};
@@ -167,7 +179,7 @@ bool MenuLibrariesLoad(const std::string& folder, std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string script, company;
+  std::string script, company, station;
   bool headless = false;
   bool options = true;
   for (int i = 1; i < argc; ++i) {
@@ -177,6 +189,12 @@ int main(int argc, char** argv) {
     } else if (options && (a == "--help" || a == "-h")) {
       std::fputs(kHelp, stdout);
       return kExitOk;
+    } else if (options && a == "--station") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "vantrel: --station needs a station id (see --help)\n");
+        return kExitUsage;
+      }
+      station = argv[++i];
     } else if (options && (a == "--keys" || a == "--keys-file")) {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "vantrel: %s needs %s (see --help)\n", a.c_str(),
@@ -211,9 +229,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantrel: a menu library cannot be loaded: %s\n", error.c_str());
     return kExitCannotStart;
   }
-  if (company.empty()) company = program + "/ZORFILES";
-  company = std::filesystem::absolute(company).lexically_normal().string();
-  if (company.size() > 1 && company.back() == '/') company.pop_back();
+  if (!company.empty()) {
+    company = std::filesystem::absolute(company).lexically_normal().string();
+    if (company.size() > 1 && company.back() == '/') company.pop_back();
+  }
 
   std::vector<Menu> menus = MainMenusLoad();
   if (menus.empty()) {
@@ -263,30 +282,50 @@ int main(int argc, char** argv) {
     return kExitCannotStart;
   }
 
-  // Questions about the folder come before the main window, on the desktop.
-  CompanyReady ready = CompanyPrepare(company, [](const std::vector<std::string>& lines) {
-    PkDesktopFill(0xB1, 0x17);
-    return PkMessageBox(lines, "\x02Yes,No", 0, kPkBoxQuestion, " Vantrel ") == 1;
-  });
-  if (ready.ok) ZORCSetFilesPath(company.c_str());
-  // The folder name is outside text (UTF-8); the screen holds CP437.
-  MainWindow window(std::move(menus), PkUtf8ToCp437(company));
-  int rc = kExitOk;
-  if (!ready.message.empty()) {
-    PkDesktopFill(0xB1, 0x17);
-    PkMessageBox(ready.message, nullptr, 0, kPkBoxPlain, " Vantrel ");
+  // The session is started here: the launch flag, and the station id given.
+  PkLaunchFlagSet(true);
+  PkLaunchStationSet(station.c_str());
+  SharedState* st = SharedStateGet();
+  std::memset(st->companyFolder, 0, sizeof st->companyFolder);
+  if (company.size() >= sizeof st->companyFolder) {
+    if (scripted) scripted->Print();
+    PkFrontEndSet(nullptr);
+    terminal.reset();
+    std::fprintf(stderr, "vantrel: %s\nvantrel: %s\nvantrel: %s\n",
+                 PkCp437ToUtf8(NamedText("VtMsgPathTooLong", "The company folder's path is too long:")).c_str(),
+                 company.c_str(), PkCp437ToUtf8(RecordManagerStatusText(nx::kInvalidFileName)).c_str());
+    return kExitCannotStart;
   }
-  if (ready.ok) {
+  // A folder given is opened as it stands, without the list's default.
+  std::snprintf(st->companyFolder, sizeof st->companyFolder, "%s", company.c_str());
+  PkDesktopFill(0xB1, 0x17);
+  st->command = 0;
+  st->previousCommand = 0;
+  MenuCommandRun(kCmdStartupOpenCompany, "");
+  if (st->command == kCmdHandOver && st->result != kResultLeft) {
+    // The hand-over command is the main program's: the folder is named and
+    // another company chosen from the list.
+    std::string folder(st->companyFolder, strnlen(st->companyFolder, sizeof st->companyFolder));
+    PkDesktopFill(0xB1, 0x17);
+    PkMessageBox({NamedText("VtMsgNoCompleteCompany", "This folder holds no complete company:"), PkUtf8ToCp437(folder)},
+                 nullptr, 0, kPkBoxPlain, " Vantrel ");
+    st->command = 0;
+    st->previousCommand = 0;
+    st->result = 0;
+    MenuCommandRun(kCmdOpenCompany, "");
+  }
+  const std::string opened(st->companyFolder, strnlen(st->companyFolder, sizeof st->companyFolder));
+  const bool ready = st->result != kResultLeft && !opened.empty() &&
+                     CompanyVersionDetect(opened.c_str(), nullptr) == kVersionNewest;
+  int rc = kExitNotOpened;
+  if (ready) {
+    // The folder name is outside text (UTF-8); the screen holds CP437.
+    MainWindow window(std::move(menus), PkUtf8ToCp437(opened));
     rc = window.Run();
-  } else {
-    rc = kExitCannotStart;
   }
   if (scripted) scripted->Print();
   PkFrontEndSet(nullptr);
   terminal.reset();
-  if (!ready.ok) {
-    for (const std::string& line : ready.message)
-      std::fprintf(stderr, "vantrel: %s\n", PkCp437ToUtf8(line).c_str());
-  }
+  if (!ready) std::fprintf(stderr, "vantrel: no company was opened\n");
   return rc;
 }

@@ -193,7 +193,7 @@ bool NewUserScreen(int16_t handle, CompanyRecord* record) {
   }
   ScreenColorsGet(form.window.colors, kColorsPickList);
   std::snprintf(form.window.resource, sizeof form.window.resource, "RSNewUserCID");
-  if (PkWindowOpen(&form.window, 8, 14, 14, 65, kPkFrameDouble, 1, 32, nullptr) != 0) {
+  if (PkWindowOpen(&form.window, 8, 9, 14, 70, kPkFrameDouble, 1, 32, nullptr) != 0) {
     PkSessionEnd(&form);
     return false;
   }
@@ -462,12 +462,19 @@ bool CompanyOpenSelect(int offerDefault, int* listCreated, int* defaultSet) {
   *defaultSet = 1;
   SharedState* st = State();
 
+  // A folder given at start needs no list: a user who cannot write the
+  // program folder still opens it.
+  const bool folderGiven = offerDefault && st->companyFolder[0] != 0;
   alignas(8) uint8_t columns[kColumnBufferSize] = {};
-  if (DictFieldsGet(FileName(kListFile), sizeof columns, columns, 2, 3, 4, 1, 0) != 0) return false;
-
   int16_t h = 0;
-  if (CompanyListOpen(&h, st->baseFolder, nx::kModeNormal, listCreated) != 0) return false;
-  FileHandle list = FileHandle::Adopt(h);
+  FileHandle list;
+  auto listOpen = [&]() {
+    if (DictFieldsGet(FileName(kListFile), sizeof columns, columns, 2, 3, 4, 1, 0) != 0) return false;
+    if (CompanyListOpen(&h, st->baseFolder, nx::kModeNormal, listCreated) != 0) return false;
+    list = FileHandle::Adopt(h);
+    return true;
+  };
+  if (!folderGiven && !listOpen()) return false;
 
   if (offerDefault && *listCreated && !PkLaunchTextGiven() && !PkLaunchFlag()) {
     Message("Cannot open default company. Please try again.", 1);
@@ -503,6 +510,7 @@ bool CompanyOpenSelect(int offerDefault, int* listCreated, int* defaultSet) {
     }
     if (key == kKeyLeave) return false;
   }
+  if (h == 0 && !listOpen()) return false;
 
   DesktopFillChar();
   PkKeyTable keys{};

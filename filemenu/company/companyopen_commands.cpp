@@ -4,6 +4,7 @@
 
 #include "company/companyopen.h"
 #include "company/station.h"
+#include "core/companyversion.h"
 #include "core/datafiles.h"
 #include "core/sharedstate.h"
 #include "core/startup.h"
@@ -72,12 +73,21 @@ int StartupOpenCompany(const char*) {
     }
     if (st->companyFolder[0] == 0) return 0;
     const bool handOver = st->command == kCmdHandOver;
-    // A folder handed to 602 holds no complete company: nothing of it is read.
-    if (!handOver) {
-      ItemDetailFileEnsure();
-      SysPrefLoad(0, nullptr);
-      LookupPrefsRead(0, nullptr);
+    // The list left without a company: nothing is open to sign on to, and
+    // asking again would never end.
+    if (!handOver && CompanyVersionDetect(st->companyFolder, nullptr) != kVersionNewest) {
+      st->result = kResultCancelled;
+      return 0;
     }
+    // A folder handed to 602 holds no complete company: nothing of it is
+    // read, and the main program chooses another one.
+    if (handOver) {
+      st->result = 0;
+      return 0;
+    }
+    ItemDetailFileEnsure();
+    SysPrefLoad(0, nullptr);
+    LookupPrefsRead(0, nullptr);
     st->result = 0;
     int settled = 0;
     if (!StationDateValidate(&settled)) {
@@ -87,7 +97,6 @@ int StartupOpenCompany(const char*) {
     if (!settled) AskStationId();
     DesktopFillChar();
     CompanyShown();
-    if (st->command == kCmdHandOver) return 0;
     char id[kUserIdSize + 2] = {}, password[kUserIdSize + 2] = {};
     int retry = 0, signedOn = 0;
     const int silent = UserSilentLogin(id, password, &retry, &signedOn);

@@ -61,7 +61,7 @@ void Report(int status, int operation, const std::string& path) {
 // The record length of the data file at path; 0 after a failure (reported).
 int RecordLength(const std::string& path) {
   FileHandle file;
-  if (int st = file.OpenPath(path.c_str(), nx::kModeNormal)) {
+  if (int st = file.OpenPath(path.c_str(), nx::kModeReadOnly)) {
     Report(st, -100, path);
     return 0;
   }
@@ -313,6 +313,9 @@ int StationFileOpen(int16_t* handle, const char* folder, int16_t mode) {
   }
   int16_t h = 0;
   int st = NxOpen(&h, current.c_str(), mode);
+  // A user who cannot write the program folder still reads the stations.
+  if (st == nx::kPermissionDenied && mode == nx::kModeNormal && version == kStationCurrent)
+    st = NxOpen(&h, current.c_str(), nx::kModeReadOnly);
   if (st) {
     Report(st, -100, current);
     return st;

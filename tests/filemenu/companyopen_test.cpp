@@ -197,7 +197,9 @@ TEST_F(OpenCompany, ChoosingChecksTheVersionFirst) {
     std::snprintf(r.folder, sizeof r.folder, "%s", (dir_ + c.folder).c_str());
     users::Screens screens{kPkKeyEnter};
     EXPECT_EQ(CompanySelect(&r, 1, 0), c.opens);
-    if (c.message) EXPECT_TRUE(screens.SawMessage(c.message)) << screens.All();
+    if (c.message) {
+      EXPECT_TRUE(screens.SawMessage(c.message)) << screens.All();
+    }
     EXPECT_EQ(Folder(), c.opens ? dir_ + c.folder : std::string());
   }
   EXPECT_STREQ(DataPath(), (dir_ + "/acme").c_str()) << "the data files are looked for there";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "hostprog.h"
 #include "run.h"
 #include "reptor/reptor.h"
 
@@ -40,6 +41,7 @@ class DefaultPrinter : public ::testing::Test {
   rp::TagRepSetup Stored() const {
     rp::TagRepSetup s{};
     std::snprintf(s.reportName, sizeof s.reportName, "%s", "Generic Report");
+    std::snprintf(s.stationId, sizeof s.stationId, "%s", "DEFAULT       ");
     EXPECT_EQ(ReportSetupRead(&s, (prog_ + "/ZOR4BASE").c_str()), 1);
     return s;
   }
@@ -48,7 +50,7 @@ class DefaultPrinter : public ::testing::Test {
 };
 
 TEST_F(DefaultPrinter, CopiesTwoStoredWithF10AreShownWhenOpenedAgain) {
-  ASSERT_EQ(testrun::Run({Vantrel(), "--keys", "", company_}).exitCode, 0) << "the new company";
+  hostprog::CompanyMake(prog_, company_);
   EXPECT_EQ(Stored().copies, 1) << "nothing stored yet: the engine's defaults";
   const testrun::Result r =
       testrun::Run({Vantrel(), "--keys", "Alt+F \"r\" Tab*9 \"2\" F10 Alt+F \"r\"", company_});
@@ -61,9 +63,8 @@ TEST_F(DefaultPrinter, CopiesTwoStoredWithF10AreShownWhenOpenedAgain) {
 TEST_F(DefaultPrinter, InATerminal) {
   testrun::Tmux tmux;
   if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  hostprog::CompanyMake(prog_, company_);
   ASSERT_TRUE(tmux.Start(80, 25, Vantrel() + " '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
-  ASSERT_TRUE(tmux.WaitFor("A new company was set up")) << tmux.Pane();
-  tmux.Send("Enter");
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("M-f");
   ASSERT_TRUE(tmux.WaitFor("Default Printer...")) << tmux.Pane();

@@ -15,6 +15,7 @@
 #include "buildpaths.h"
 #include "core/datafiles.h"
 #include "nexdb/nexdb.h"
+#include "hostprog.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
@@ -63,39 +64,18 @@ class InstallTest : public ::testing::Test {
   std::string dir_, prog_;
 };
 
-// The company list in the base folder, as a user's installation has it.
-int CompanyListWithOneEntry(const std::string& path) {
-  nx::NxFileSpec spec{};
-  spec.recordLength = 168;
-  spec.pageSize = 4096;
-  spec.keyCount = 1;
-  nx::NxKeySpec key{};
-  key.position = 1;
-  key.length = 10;
-  if (NxCreate(path.c_str(), &spec, &key, sizeof key) != 0) return 1;
-  int16_t h = 0;
-  if (NxOpen(&h, path.c_str(), nx::kModeNormal) != 0) return 2;
-  char record[168];
-  std::memset(record, ' ', sizeof record);
-  std::memcpy(record, "ACME      ", 10);
-  char keyBuf[16];
-  int16_t st = NxWrite(nx::kOpInsert, h, keyBuf, record, sizeof record);
-  NxClose(h);
-  return st == 0 ? 0 : 3;
-}
-
 TEST_F(InstallTest, InstallingAgainUpdatesTheProgramAndKeepsTheBooks) {
   testrun::Result first = Install();
   ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
   ExpectNoLogBeside("ZOR4BASE");
   ExpectNoLogBeside("ZORCDICT");
 
-  // The demo company beside the program, and the user's company list.
-  testrun::Result demo = testrun::Run({prog_ + "/vantrel", "--keys", ""});
+  // The sample company beside the program, taken at the first start, and
+  // the user's company list.
+  testrun::Result demo = testrun::Run({prog_ + "/vantrel", "--keys", "F10"});
   ASSERT_EQ(demo.exitCode, 0) << demo.err;
-  ASSERT_NE(demo.out.find("A new company was set up"), std::string::npos) << demo.out;
+  ASSERT_NE(demo.out.find("Company: " + prog_ + "/SAMPDATA"), std::string::npos) << demo.out;
   std::string base = prog_ + "/ZOR4BASE";
-  ASSERT_EQ(InChild([&] { return CompanyListWithOneEntry(base + "/ZORCID.DB"); }), 0);
   // An older installation lacks a message file the program has now.
   ASSERT_EQ(InChild([&] { return int(NxDelete((base + "/WZORRSC6.DAT").c_str())); }), 0);
 
@@ -116,11 +96,10 @@ TEST_F(InstallTest, InstallingAgainUpdatesTheProgramAndKeepsTheBooks) {
       << "the company list keeps its entry";
 
   int missing = -1;
-  EXPECT_TRUE(CompanyFilesExist((prog_ + "/ZORFILES").c_str(), &missing)) << "missing file " << missing;
+  EXPECT_TRUE(CompanyFilesExist((prog_ + "/SAMPDATA").c_str(), &missing)) << "missing file " << missing;
   testrun::Result reopened = testrun::Run({prog_ + "/vantrel", "--keys", ""});
   EXPECT_EQ(reopened.exitCode, 0) << reopened.err;
-  EXPECT_EQ(reopened.out.find("A new company"), std::string::npos) << reopened.out;
-  EXPECT_NE(reopened.out.find("Company: " + prog_ + "/ZORFILES"), std::string::npos) << reopened.out;
+  EXPECT_NE(reopened.out.find("Company: " + prog_ + "/SAMPDATA"), std::string::npos) << reopened.out;
 }
 
 // The base files the start-up check asks for are installed with the
@@ -187,7 +166,10 @@ TEST_F(InstallTest, AUserWhoCannotWriteTheProgramFolderOpensTheirCompany) {
 
   // The user's own company, in a folder of theirs.
   std::string company = dir_ + "/books";
-  ASSERT_EQ(testrun::Run({std::string(VANTREL_PROG_DIR) + "/vantrel", "--keys", "", company}).exitCode, 0);
+  hostprog::CompanyMake(VANTREL_PROG_DIR, company);
+  // The owner's first start makes the company list and the station file
+  // that every user then reads.
+  ASSERT_EQ(testrun::Run({prog_ + "/vantrel", "--keys", "", company}).exitCode, 0);
   std::vector<std::string> argv = {prog_ + "/vantrel", "--keys", "Alt+E Down Enter", company};
   if (root) {
     for (const auto& e : fs::recursive_directory_iterator(company))
@@ -209,21 +191,6 @@ TEST_F(InstallTest, AUserWhoCannotWriteTheProgramFolderOpensTheirCompany) {
   ExpectNoLogBeside("ZOR4BASE");
   ExpectNoLogBeside("ZORCDICT");
 
-  // The same user sets up a new company of their own: the key definitions
-  // are read from the program folder they cannot write.
-  std::string home = dir_ + "/home";
-  ASSERT_TRUE(fs::create_directory(home));
-  if (root) ASSERT_EQ(chown(home.c_str(), kOtherUser, kOtherUser), 0);
-  std::string fresh = home + "/new books";
-  argv.back() = fresh;
-  argv[argv.size() - 2] = "";
-  testrun::Result created = testrun::Run(argv);
-  EXPECT_EQ(created.exitCode, 0) << created.out << created.err;
-  EXPECT_NE(created.out.find("A new company was set up"), std::string::npos) << created.out << created.err;
-  int missing = -1;
-  EXPECT_TRUE(CompanyFilesExist(fresh.c_str(), &missing)) << "missing file " << missing;
-  ExpectNoLogBeside("ZOR4BASE");
-  ExpectNoLogBeside("ZORCDICT");
 }
 
 }  // namespace

@@ -6,13 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "hostprog.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
 
 namespace mainwindowtest {
-
-std::string Vantrel() { return std::string(VANTREL_PROG_DIR) + "/vantrel"; }
 
 class MainWindowKeys : public ::testing::Test {
  protected:
@@ -21,9 +20,10 @@ class MainWindowKeys : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     company_ = dir_ + "/ACME";
-    testrun::Result made = testrun::Run({Vantrel(), "--keys", "", company_});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    prog_ = hostprog::ProgramCopy(dir_);
+    hostprog::CompanyMake(prog_, company_);
   }
+  std::string Vantrel() const { return prog_ + "/vantrel"; }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -33,7 +33,7 @@ class MainWindowKeys : public ::testing::Test {
     if (!tmux->Start(80, 25, Vantrel() + " '" + company_ + "'; echo EXIT=$?; exec sleep 30")) return false;
     return tmux->WaitFor("Company: " + company_);
   }
-  std::string dir_, company_;
+  std::string dir_, company_, prog_;
 };
 
 TEST_F(MainWindowKeys, ShiftF2OpensTheCalculator) {

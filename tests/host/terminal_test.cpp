@@ -9,13 +9,12 @@
 #include <string>
 
 #include "ptyprogram.h"
+#include "hostprog.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Vantrel() { return std::string(VANTREL_PROG_DIR) + "/vantrel"; }
 
 class VantrelTerminal : public ::testing::Test {
  protected:
@@ -25,14 +24,15 @@ class VantrelTerminal : public ::testing::Test {
     dir_ = tmpl;
     company_ = dir_ + "/ACME";
     // The company exists, so that the first screen is the menu bar.
-    testrun::Result made = testrun::Run({Vantrel(), "--keys", "", company_});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    prog_ = hostprog::ProgramCopy(dir_);
+    hostprog::CompanyMake(prog_, company_);
   }
+  std::string Vantrel() const { return prog_ + "/vantrel"; }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  std::string dir_, company_;
+  std::string dir_, company_, prog_;
 };
 
 TEST_F(VantrelTerminal, AfterCtrlZAndFgTheFirstArrowKeyMoves) {

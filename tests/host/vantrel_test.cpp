@@ -16,6 +16,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "panelkit/util.h"
+#include "hostprog.h"
 #include "run.h"
 #include "settings/prefrecords.h"
 #include "zormenu.h"
@@ -24,23 +25,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Vantrel() { return std::string(VANTREL_PROG_DIR) + "/vantrel"; }
-
 class VantrelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/vantrel-host-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    company_ = dir_ + "/ACME";  // not there yet: the program makes it
+    prog_ = hostprog::ProgramCopy(dir_);
+    company_ = dir_ + "/ACME";
+    hostprog::CompanyMake(prog_, company_);
   }
+  std::string Vantrel() const { return prog_ + "/vantrel"; }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
 
-  std::string dir_, company_;
+  std::string dir_, company_, prog_;
 };
 
 TEST_F(VantrelTest, OptionsAndTheirMistakes) {
@@ -61,6 +63,7 @@ TEST_F(VantrelTest, OptionsAndTheirMistakes) {
       {{"--colour"}, 2, "unknown option --colour"},
       {{"--keys"}, 2, "--keys needs a key script"},
       {{"--keys-file"}, 2, "--keys-file needs the name of a key-script file"},
+      {{"--station"}, 2, "--station needs a station id"},
       {{"--keys-file", folder}, 2, "is a folder"},
       {{"--keys-file", dir_ + "/none.keys"}, 2, "cannot read the key script"},
       {{"--keys", "Enter", dir_ + "/a", dir_ + "/b"}, 2, "one company folder only"},
@@ -93,90 +96,27 @@ TEST_F(VantrelTest, FolderNamesShowAsTheyAreSpelt) {
   };
   for (const Case& c : cases) {
     std::string folder = dir_ + "/" + c.name;
-    testrun::Result created = testrun::Run({Vantrel(), "--keys", "", folder});
-    EXPECT_NE(created.out.find(dir_ + "/" + c.shown), std::string::npos) << c.name << "\n" << created.out;
+    hostprog::CompanyMake(prog_, folder);
     testrun::Result opened = testrun::Run({Vantrel(), "--keys", "", folder});
     EXPECT_NE(opened.out.find("Company: " + dir_ + "/" + c.shown), std::string::npos) << c.name << "\n" << opened.out;
   }
 }
 
-TEST_F(VantrelTest, ANewFolderGetsACompanyOnce) {
-  testrun::Result first = Keys("");
-  ASSERT_EQ(first.exitCode, 0) << first.err;
-  EXPECT_NE(first.out.find("A new company was set up"), std::string::npos) << first.out;
-  int missing = -1;
-  EXPECT_TRUE(CompanyFilesExist(company_.c_str(), &missing)) << "missing file " << missing;
-  // The user-defined fields of the new company carry their default labels.
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, (company_ + "/ZORGNRL.DB").c_str(), nx::kModeNormal), 0);
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, kPrefKeyUDFService, 15);
-  TagUDFSettings labels{};
-  EXPECT_EQ(NxRead(nx::kOpGetEqual, h, key, &labels, sizeof labels), 0);
-  EXPECT_STREQ(labels.dateLabels[1], "Date Label 2:");
-  NxClose(h);
-
-  testrun::Result second = Keys("");
-  EXPECT_EQ(second.out.find("A new company"), std::string::npos) << second.out;
-  EXPECT_NE(second.out.find("File   Edit   Transactions"), std::string::npos) << second.out;
-  EXPECT_NE(second.out.find("Company: " + company_), std::string::npos) << second.out;
-  EXPECT_NE(second.out.find("Date: "), std::string::npos);
-}
-
-// A company with a file missing, or a folder that holds other files, gets
-// company files only after a yes: no answer, Esc or the default No creates
-// nothing and the program ends. A folder that holds nothing gets its company
-// without a question.
-TEST_F(VantrelTest, CompanyFilesComeIntoAFolderWithSomethingInItOnlyAfterAYes) {
-  auto lostAccounts = [this](const std::string& folder) {
-    ASSERT_EQ(testrun::Run({Vantrel(), "--keys", "", folder}).exitCode, 0);
-    ASSERT_EQ(NxDelete((folder + "/ZORACCT.DB").c_str()), 0);
-  };
-  auto otherFiles = [](const std::string& folder) {
-    fs::create_directory(folder);
-    std::ofstream(folder + "/letter.txt") << "Dear ...";
-  };
-  auto otherDataFile = [](const std::string& folder) {
-    fs::create_directory(folder);
-    corefiles::Touch(folder + "/OTHER.DB");
-  };
-  auto leftoversOnly = [&](const std::string& folder) {
-    otherDataFile(folder);
-    ASSERT_EQ(NxDelete((folder + "/OTHER.DB").c_str()), 0);
-  };
-  struct Case {
-    const char* name;
-    std::function<void(const std::string&)> setup;
-    const char* asks;       // on the screen; null: no question
-    const char* absent;     // a company file that is not there until the yes
-  };
-  const Case cases[] = {
-      {"chart of accounts lost", lostAccounts, "ZORACCT.DB", "ZORACCT.DB"},
-      {"other files", otherFiles, "This folder holds other files but no company", "ZORGNRL.DB"},
-      {"another data file", otherDataFile, "This folder holds other files but no company", "ZORGNRL.DB"},
-      {"empty", [](const std::string& folder) { fs::create_directory(folder); }, nullptr, nullptr},
-      {"the record manager's own files only", leftoversOnly, nullptr, nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string folder = dir_ + "/" + c.name;
-    c.setup(folder);
-    if (c.asks) {
-      for (const char* script : {"", "Esc", "Enter"}) {
-        testrun::Result no = testrun::Run({Vantrel(), "--keys", script, folder});
-        EXPECT_EQ(no.exitCode, 1) << script << "\n" << no.out;
-        EXPECT_NE(no.out.find(c.asks), std::string::npos) << script << "\n" << no.out;
-        EXPECT_NE(no.err.find("Nothing was created"), std::string::npos) << script << "\n" << no.err;
-        EXPECT_EQ(NxExists((folder + "/" + c.absent).c_str()), nx::kFileNotFound) << script;
-      }
-    }
-    testrun::Result yes = testrun::Run({Vantrel(), "--keys", c.asks ? "\"y\"" : "", folder});
-    EXPECT_EQ(yes.exitCode, 0) << yes.out << yes.err;
-    if (!c.asks) EXPECT_EQ(yes.out.find("Yes"), std::string::npos) << yes.out;
-    int missing = -1;
-    EXPECT_TRUE(CompanyFilesExist(folder.c_str(), &missing)) << "missing file " << missing;
-  }
-  EXPECT_TRUE(fs::exists(dir_ + "/other files/letter.txt"));
+// A folder without a complete company is never filled: the program asks to
+// leave or to choose another company from the list.
+TEST_F(VantrelTest, AFolderWithoutACompanyAsksToLeaveOrChoose) {
+  const std::string empty = dir_ + "/empty";
+  fs::create_directory(empty);
+  testrun::Result asked = testrun::Run({Vantrel(), "--keys", "", empty});
+  EXPECT_NE(asked.out.find("does not hold complete company data"), std::string::npos) << asked.out;
+  testrun::Result leave = testrun::Run({Vantrel(), "--keys", "Enter", empty});
+  EXPECT_EQ(leave.exitCode, 27) << leave.out << leave.err;
+  // The folder is named (and the record manager's report on its general
+  // file shown), then the company list.
+  testrun::Result choose = testrun::Run({Vantrel(), "--keys", "Right Enter Enter Enter", empty});
+  EXPECT_NE(choose.out.find(" Open Company "), std::string::npos) << choose.out;
+  EXPECT_EQ(choose.exitCode, 27) << "the list left without a company";
+  EXPECT_EQ(NxExists((empty + "/ZORGNRL.DB").c_str()), nx::kFileNotFound) << "nothing is made in it";
 }
 
 // A folder name longer than the system allows, and a path longer than the
@@ -193,8 +133,6 @@ TEST_F(VantrelTest, ACompanyFolderPathTooLongIsRefusedWithStatus11) {
     EXPECT_NE(r.err.find("record manager status 11: The file name is not valid, or its path is too long."),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.out.find("..." + std::string(30, folder.back())), std::string::npos)
-        << "the box shows the end of the path\n" << r.out;
   }
   EXPECT_FALSE(fs::exists(dir_ + "/" + std::string(200, 'p'))) << "no part of the path is made";
 }
@@ -285,6 +223,9 @@ TEST_F(VantrelTest, LeavingAsksFirst) {
   EXPECT_EQ(leave.out.find("Chart of Accounts..."), std::string::npos) << "Exit then Yes ends the program";
 }
 
+// The Edit menu's Lookup Settings: the main window runs it itself.
+constexpr int kLookupSettingsEntry = 9142;
+
 TEST(MainMenus, ResourceListsMatchTheCommandTable) {
   const struct {
     int list;
@@ -298,6 +239,7 @@ TEST(MainMenus, ResourceListsMatchTheCommandTable) {
       char line[128];
       ASSERT_EQ(PkTextListGet(m.list, i, line, sizeof line), 0);
       int number = std::atoi(line);
+      if (number == kLookupSettingsEntry) continue;
       const MenuCommandInfo* info = MenuCommandFind(number);
       ASSERT_NE(info, nullptr) << line;
       EXPECT_EQ(info->menu, m.menu) << line;
@@ -318,8 +260,6 @@ TEST_F(VantrelTest, RunsInATerminalAndGivesItBack) {
                        "stty -a | grep -q ' icanon' && stty -a | grep -q ' echo ' && echo TERMINAL-SANE; "
                        "exec sleep 30";
   ASSERT_TRUE(tmux.Start(80, 25, script));
-  ASSERT_TRUE(tmux.WaitFor("A new company was set up")) << tmux.Pane();
-  tmux.Send("Enter");
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("M-e");
   ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
