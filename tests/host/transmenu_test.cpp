@@ -1,0 +1,94 @@
+// The Transactions menu of vantrel as a new user meets it: every entry goes
+// through the command runner to the Transactions-menu dispatcher, and an
+// entry whose screen is not built yet says so once. Headless with key
+// scripts and in a terminal.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "hostprog.h"
+#include "run.h"
+
+namespace fs = std::filesystem;
+
+namespace transmenutest {
+
+class TransMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantrel-trans-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    prog_ = hostprog::ProgramCopy(dir_);
+    company_ = dir_ + "/ACME";
+    hostprog::CompanyMake(prog_, company_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string Vantrel() const { return prog_ + "/vantrel"; }
+  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+
+  static size_t Count(const std::string& out, const std::string& text) {
+    size_t n = 0;
+    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + text.size())) ++n;
+    return n;
+  }
+
+  std::string dir_, prog_, company_;
+};
+
+TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {
+  const struct {
+    const char* script;
+    const char* entry;
+  } cases[] = {
+      {"Alt+T Enter", "\"General Journal...\""},
+      {"Alt+T Down*6 Enter", "\"Checks...\""},
+      {"Alt+T End Enter", "\"Time-Billing Allocation...\""},
+      {"Alt+T Down*12 Enter", "\"Bank Reconciliation...\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const testrun::Result r = Keys(c.script);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(c.entry), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("not available yet"), std::string::npos) << r.out;
+  }
+  // The dispatcher took General Journal: once its notice is closed, vantrel
+  // shows none of its own.
+  const testrun::Result once = Keys("Alt+T Enter Enter");
+  EXPECT_EQ(once.exitCode, 0) << once.err;
+  EXPECT_EQ(Count(once.out, "not available yet"), 0u) << once.out;
+  EXPECT_NE(once.out.find("File   Edit   Transactions"), std::string::npos) << once.out;
+}
+
+TEST_F(TransMenu, InATerminal) {
+  testrun::Tmux tmux;
+  if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(tmux.Start(80, 25, Vantrel() + " '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
+  ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
+  tmux.Send("M-t");
+  ASSERT_TRUE(tmux.WaitFor("General Journal...")) << tmux.Pane();
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("not available yet")) << tmux.Pane();
+  EXPECT_NE(tmux.Pane().find("\"General Journal...\""), std::string::npos) << tmux.Pane();
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
+  tmux.Send("M-t");
+  ASSERT_TRUE(tmux.WaitFor("Checks...")) << tmux.Pane();
+  for (int i = 0; i < 6; ++i) tmux.Send("Down");
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("\"Checks...\"")) << tmux.Pane();
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
+  tmux.Send("y");
+  EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
+}
+
+}  // namespace transmenutest
