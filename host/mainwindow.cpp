@@ -8,6 +8,7 @@
 
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
+#include "settings/lookupsettings.h"
 #include "zormenu.h"
 #include "panelkit/boxes.h"
 #include "panelkit/frontend.h"
@@ -284,6 +285,11 @@ int32_t MainWindow::DropDown(int index, int* selected) {
 bool MainWindow::RunCommand(int32_t command, const std::string& text) {
   SharedState* st = SharedStateGet();
   st->result = 0;
+  if (command == kHostCmdLookupSettings) {
+    EditSystemLook();
+    Draw();
+    return !leave_;
+  }
   int result = MenuCommandRun(command, "");
   // A dispatcher that took the command said what it had to; only a command
   // no dispatcher took (the current command unchanged) gets a notice here.

@@ -15,6 +15,10 @@ struct Menu {
   std::vector<MenuEntry> entries;
 };
 
+// A command of the Edit menu that no dispatcher routes: the main window runs
+// its screen itself.
+inline constexpr int32_t kHostCmdLookupSettings = 9142;
+
 // The menus from the screen resources' text lists. Empty when a list is
 // missing (PkLastError names it).
 std::vector<Menu> MainMenusLoad();
