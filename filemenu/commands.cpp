@@ -165,12 +165,6 @@ constexpr bool DirectOnly(const MenuCommandRoute (&routes)[N]) {
 }
 static_assert(DirectOnly(kFileDirectCommands), "a direct-call command that the runner already brings here");
 
-bool Routed(int32_t command) {
-  for (const MenuCommandRoute& r : kFileCommands)
-    if (r.command == command) return true;
-  return false;
-}
-
 // Refuses the current command (-1) unless the user may run it.
 void AccessCheck(SharedState* st) {
   int status = 0;
@@ -208,7 +202,7 @@ int FileMenuDispatch(const char* params) {
   const int32_t ran = st->command;
   int result = -1;
   if (st->command != -1)
-    result = Routed(st->command) ? MenuRoutesRun(kFileCommands, st->command, params)
+    result = MenuRoutesHas(kFileCommands, st->command) ? MenuRoutesRun(kFileCommands, st->command, params)
                                  : MenuRoutesRun(kFileDirectCommands, st->command, params);
   st->reducedProductScreen = 0;
   CommandAllowed(0, -1);

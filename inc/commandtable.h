@@ -52,6 +52,14 @@ constexpr bool MenuRoutesFit(const MenuCommandRoute (&routes)[N], int slot) {
   return true;
 }
 
+// Whether the table has an entry for the command.
+template <std::size_t N>
+constexpr bool MenuRoutesHas(const MenuCommandRoute (&routes)[N], int32_t command) {
+  for (const MenuCommandRoute& route : routes)
+    if (route.command == command) return true;
+  return false;
+}
+
 // Runs the command's routine and returns its result; -1 when the table does
 // not route the command or its routine is not built yet.
 template <std::size_t N>

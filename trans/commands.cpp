@@ -127,12 +127,6 @@ static_assert(MenuRoutesFit(kTransCommands, kMenuSlotTrans),
               "Transactions-menu table: a command that zormenu.h does not give to this library, or one "
               "listed twice");
 
-bool Routed(int32_t command) {
-  for (const MenuCommandRoute& r : kTransCommands)
-    if (r.command == command) return true;
-  return false;
-}
-
 // The shared state's folders, longest first named: the one that does not fit
 // the record manager's path block.
 const char* FolderTooLong(const SharedState* st) {
@@ -181,7 +175,7 @@ int TransMenuDispatch(const char* params) {
   st->inTransactionCommand = 1;
   if (st->command != kCmdProducts) st->reducedProductScreen = 0;
   int result = -1;
-  if (st->command != -1 && Routed(st->command)) {
+  if (st->command != -1 && MenuRoutesHas(kTransCommands, st->command)) {
     MenuRoutesRun(kTransCommands, st->command, params);
     result = 0;
   }
