@@ -10,6 +10,7 @@
 #include "core/filehandle.h"
 #include "core/filesets.h"
 #include "core/gnrl.h"
+#include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/progress.h"
 #include "core/screenfields.h"
@@ -384,8 +385,9 @@ int32_t CompanySave(TagForm* form) {
 
 int32_t CompanyLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
 
+// The alternate-address list is not built yet.
 int32_t CompanyAltAddresses(TagForm*) {
-  MsgShow(kMsgAltAddressesNotYet, kMsgOwnHelp);
+  ScreenNotAvailableShow("Alternate Addresses");
   return kPkStay;
 }
 

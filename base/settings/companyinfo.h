@@ -10,7 +10,6 @@ inline constexpr int kMsgPeriodCountRange = 219;
 inline constexpr int kMsgPeriodWhichYear = 1081;
 inline constexpr int kMsgYearSpanThis = 1083;
 inline constexpr int kMsgYearSpanNext = 1085;
-inline constexpr int kMsgAltAddressesNotYet = 1087;
 
 // Runs the screen. Returns 0.
 ZORBASE_API int EditCompanyId();

@@ -358,6 +358,14 @@ TEST_F(CompanyInfo, TheCompanyAndPeriodsAreSavedTogether) {
   EXPECT_EQ(Name(StoredPeriods().entries[0]), "First");
 }
 
+TEST_F(CompanyInfo, ShiftF5SaysAlternateAddressesAreNotAvailableYet) {
+  Accounts();
+  FormProbe keys("Shift+F5 Enter Esc Enter");
+  EditCompanyId();
+  EXPECT_TRUE(keys.Saw("Alternate Addresses") && keys.Saw("not available yet")) << keys.All();
+  EXPECT_EQ(keys.visited.at(1), 1) << "the cursor stays";
+}
+
 TEST_F(CompanyInfo, ABlankNameIsRefused) {
   Accounts();
   FormProbe keys("\" \" F10 Enter Esc Enter");
