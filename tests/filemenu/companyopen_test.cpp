@@ -316,3 +316,47 @@ TEST_F(OpenCompany, ARefusedSignOnAfter110KeepsThePreviousCompanyAndUser) {
 }
 
 }  // namespace companyopen_test
+
+namespace companyopen_test {
+
+TEST_F(OpenCompany, AListThatCannotBeReadAnswersFalse) {
+  // ZORCID.DB of an unknown record length is never replaced: the list cannot be read.
+  nx::NxFileSpec spec{};
+  spec.recordLength = 99;
+  spec.pageSize = 4096;
+  spec.keyCount = 1;
+  nx::NxKeySpec key{1, 10, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(NxCreate((base_ + "/ZORCID.DB").c_str(), &spec, &key, sizeof key), 0);
+  users::Screens screens{kPkKeyEnter, kPkKeyEnter};
+  EXPECT_FALSE(CompanyOpenSelect(0, nullptr, nullptr)) << "110 would otherwise ask again without end";
+  SharedStateGet()->command = kCmdOpenCompany;
+  EXPECT_EQ(FileMenuDispatch(""), 0) << "110 ends";
+}
+
+TEST_F(OpenCompany, F8AsksRight3WhenTheSystemRecordCannotBeRead) {
+  Add("Acme", dir_ + "/acme");
+  AddUser("CLERK", "pw");
+  SignedOnAs(kAccessUser, "CLERK");
+  {
+    users::Screens screens("F8 Enter Esc");
+    CompanyOpenSelect(0, nullptr, nullptr);
+    EXPECT_TRUE(screens.Saw("not available yet")) << "security off: no right asked\n" << screens.All();
+  }
+  Security(true);
+  {
+    users::Screens screens("F8 Enter Esc");
+    CompanyOpenSelect(0, nullptr, nullptr);
+    EXPECT_FALSE(screens.Saw("not available yet")) << "right 3 is not the clerk's\n" << screens.All();
+  }
+  // A general file that is there but cannot be read counts as security on.
+  Security(false);
+  ASSERT_EQ(NxDelete(FilePath(users::kGnrl)), 0);
+  corefiles::TouchPlain(FilePath(users::kGnrl));
+  {
+    users::Screens screens("F8 Enter Enter Esc");
+    CompanyOpenSelect(0, nullptr, nullptr);
+    EXPECT_FALSE(screens.Saw("not available yet")) << screens.All();
+  }
+}
+
+}  // namespace companyopen_test
