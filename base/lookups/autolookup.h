@@ -144,35 +144,46 @@ class ZORBASE_API AutoLookupInvoice : public AutoFilterLookup {
   char type_;
 };
 
-#define ZOR_AUTOLOOKUP_CLASS(Name, Base)                       \
-  class ZORBASE_API Name : public Base {                     \
-   public:                                                   \
-    explicit Name(int16_t handle = 0);                       \
-    Name(const Name& other) = default;                       \
-    Name& operator=(const Name& other) = default;            \
+// The lookups that only fix the file, the columns and the key.
+#define ZOR_AUTOLOOKUP_FIXED(Name)                 \
+  class ZORBASE_API Name : public AutoLookup {     \
+   public:                                         \
+    explicit Name(int16_t handle = 0);             \
+    Name(const Name& other) = default;             \
+    Name& operator=(const Name& other) = default;  \
+  };
+// The same over active records.
+#define ZOR_AUTOLOOKUP_ACTIVE(Name)                   \
+  class ZORBASE_API Name : public AutoLookupActive {  \
+   public:                                            \
+    explicit Name(int16_t handle = 0);                \
+    Name(const Name& other) = default;                \
+    Name& operator=(const Name& other) = default;     \
   };
 
-ZOR_AUTOLOOKUP_CLASS(AutoLookupAccount, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupCustomer, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupVendor, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupSalesperson, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupProduct, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupService, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupPurchasingCode, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupBillingCode, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupJournalCode, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupMessage, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupPriceBreak, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupShipping, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupTax, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupTerms, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupWeightUnit, AutoLookup)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupActiveAcct, AutoLookupActive)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupActiveCust, AutoLookupActive)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupActiveVend, AutoLookupActive)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupActiveProd, AutoLookupActive)
-ZOR_AUTOLOOKUP_CLASS(AutoLookupActiveServ, AutoLookupActive)
-#undef ZOR_AUTOLOOKUP_CLASS
+ZOR_AUTOLOOKUP_ACTIVE(Name)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupAccount)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupCustomer)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupVendor)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupSalesperson)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupProduct)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupService)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupPurchasingCode)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupBillingCode)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupJournalCode)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupMessage)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupPriceBreak)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupShipping)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupTax)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupTerms)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupWeightUnit)
+ZOR_AUTOLOOKUP_ACTIVE(AutoLookupActiveAcct)
+ZOR_AUTOLOOKUP_ACTIVE(AutoLookupActiveCust)
+ZOR_AUTOLOOKUP_ACTIVE(AutoLookupActiveVend)
+ZOR_AUTOLOOKUP_ACTIVE(AutoLookupActiveProd)
+ZOR_AUTOLOOKUP_ACTIVE(AutoLookupActiveServ)
+#undef ZOR_AUTOLOOKUP_FIXED
+#undef ZOR_AUTOLOOKUP_ACTIVE
 
 // Codes, messages or products in one field: "C " lists purchasing codes,
 // "M " messages, any other text active products. The chosen row carries the

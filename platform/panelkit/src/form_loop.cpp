@@ -868,6 +868,8 @@ void PkSessionEnd(TagForm* form) {
   form->rt = nullptr;
 }
 
+AutoFill::~AutoFill() = default;
+
 int32_t PkFormRun(TagForm* form, int flag) {
   if (!form || !form->rt || !form->rt->sec[0].defined) {
     PkLastErrorSet("the form has no field table");

@@ -23,7 +23,8 @@ class PANELKIT_EXPORT AutoFill {
   AutoFill() = default;
   AutoFill(const AutoFill&) = default;
   AutoFill& operator=(const AutoFill&) = default;
-  virtual ~AutoFill() = default;
+  // Out of line, so that only the run-time carries the class's tables.
+  virtual ~AutoFill();
   // The slots keep this order: derived classes of other libraries rely on it.
   virtual bool DefineColumns(Columns& columns) { return false; }
   virtual bool FindOpen(const char* const text) { return false; }
