@@ -291,6 +291,9 @@ bool MainWindow::RunCommand(int32_t command, const std::string& text) {
     return !leave_;
   }
   int result = MenuCommandRun(command, "");
+  // Another company may be open now.
+  if (command == kCmdOpenCompany)
+    companyFolder_ = PkUtf8ToCp437(std::string(st->companyFolder, strnlen(st->companyFolder, sizeof st->companyFolder)));
   // A dispatcher that took the command said what it had to; only a command
   // no dispatcher took (the current command unchanged) gets a notice here.
   if (result == -1 && st->command == command) {

@@ -81,6 +81,11 @@ TEST_F(FirstStart, TheSampleCompanyIsOfferedThenOpenedAtOnce) {
   EXPECT_EQ(given.exitCode, 0) << given.err;
   EXPECT_NE(given.out.find("Company: " + acme), std::string::npos) << given.out;
   EXPECT_EQ(Listed().size(), 1u) << "a folder given is not added to the list";
+
+  // File > Open Company: the list, and the main window on the company chosen.
+  testrun::Result other = testrun::Run({Vantrel(), "--keys", "Alt+F Enter Enter", acme});
+  EXPECT_EQ(other.exitCode, 0) << other.err;
+  EXPECT_NE(other.out.find("Company: " + prog_ + "/SAMPDATA"), std::string::npos) << other.out;
 }
 
 TEST_F(FirstStart, InATerminal) {
