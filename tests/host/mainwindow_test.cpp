@@ -2,6 +2,7 @@
 // Shift+F10 the About box, as on every screen.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -49,7 +50,13 @@ TEST_F(MainWindowKeys, ShiftF2OpensTheCalculator) {
   EXPECT_TRUE(tmux.WaitFor("ERROR")) << tmux.Pane();
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("File   Edit")) << tmux.Pane();
-  EXPECT_EQ(tmux.Pane().find("[Paste]"), std::string::npos) << tmux.Pane();
+  // The menu bar stays in view under the calculator: wait for the box to go.
+  bool closed = false;
+  for (int i = 0; i < 50 && !closed; ++i) {
+    closed = tmux.Pane().find("[Paste]") == std::string::npos;
+    if (!closed) usleep(100000);
+  }
+  EXPECT_TRUE(closed) << tmux.Pane();
 }
 
 TEST_F(MainWindowKeys, ShiftF10ShowsBothPagesOfTheAboutBox) {
