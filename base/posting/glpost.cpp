@@ -712,18 +712,19 @@ int InterfaceAcctsVerify(int32_t climb, int16_t handle, void* account, const voi
 }
 
 bool AssemblyHasComponent(int16_t lineHandle, int16_t itemHandle, const char* code) {
-  constexpr int kCodeWidth = 13;
   char key[kKeyBufferSize] = {};
-  std::strncpy(key, code, kKeyBufferSize - 1);
-  size_t length = std::strlen(key);
-  char record[512] = {};
-  int st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, key, record, sizeof record);
-  while (st == nx::kOk && std::strncmp(record, code, length) == 0) {
+  size_t length = strnlen(code, sizeof TagAssmDetail::TranNumber);
+  std::memcpy(key, code, length);
+  TagAssmDetail line{};
+  int st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, key, &line, sizeof line);
+  while (st == nx::kOk && std::strncmp(line.TranNumber, code, length) == 0) {
     char itemKey[kKeyBufferSize] = {};
-    std::memcpy(itemKey, record + kCodeWidth, kCodeWidth);
-    char item[2048];
-    if (NxRead(nx::kOpGetEqual, itemHandle, itemKey, item, sizeof item) == nx::kOk) return true;
-    st = NxRead(nx::kOpGetNext, lineHandle, key, record, sizeof record);
+    std::memcpy(itemKey, line.ComponentCode, sizeof line.ComponentCode);
+    // Any item file: room for the largest record.
+    std::vector<char> item(8192);
+    if (NxRead(nx::kOpGetEqual, itemHandle, itemKey, item.data(), static_cast<int32_t>(item.size())) == nx::kOk)
+      return true;
+    st = NxRead(nx::kOpGetNext, lineHandle, key, &line, sizeof line);
   }
   return false;
 }

@@ -9,7 +9,9 @@
 
 #include "glpost_company.h"
 #include "posting/journal.h"
+#include "records/assembly_record.h"
 #include "records/cash_record.h"
+#include "records/product_record.h"
 
 using glposttest::GLPostFolder;
 
@@ -386,6 +388,32 @@ TEST_F(GLPost, CheckLinesReportsAndSumsWithoutWriting) {
   EXPECT_EQ(GLTranCheckLines(lines_, acct_, &missing, &r), kPostReportShown);
   EXPECT_TRUE(recorder_.Saw("not in the chart of accounts"));
   EXPECT_DOUBLE_EQ(Get("1110").balance, 0.0);
+}
+
+TEST_F(GLPost, AssemblyComponentFoundInTheItemFile) {
+  Create({kAssemblyLineFile, kServiceFile});
+  int16_t lines = 0, services = 0;
+  ASSERT_EQ(NxOpen(&lines, FilePath(kAssemblyLineFile), 0), 0);
+  ASSERT_EQ(NxOpen(&services, FilePath(kServiceFile), 0), 0);
+  ServiceRec s{};
+  std::strcpy(s.code, "INSTALL");
+  ASSERT_EQ(NxWrite(nx::kOpInsert, services, nullptr, &s, sizeof s), 0);
+  auto line = [&](const char* tran, int16_t seq, const char* component) {
+    TagAssmDetail d{};
+    std::strcpy(d.TranNumber, tran);
+    d.Sequence = seq;
+    std::strcpy(d.ComponentCode, component);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, lines, nullptr, &d, sizeof d), 0);
+  };
+  line("A1", 0, "BOLT");
+  line("A1", 1, "INSTALL");
+  line("A2", 0, "BOLT");
+  line("A3", 0, "INSTALL");
+  EXPECT_TRUE(AssemblyHasComponent(lines, services, "A1"));
+  EXPECT_FALSE(AssemblyHasComponent(lines, services, "A2"));  // A3's service is another transaction's
+  EXPECT_FALSE(AssemblyHasComponent(lines, services, "A9"));
+  NxClose(lines);
+  NxClose(services);
 }
 
 }  // namespace
