@@ -68,7 +68,7 @@ static_assert(sizeof(SelRangeFieldSpec) == 24);
 ZORBASE_API int RangeInit(SelRange* range);
 ZORBASE_API int RangeSetName(SelRange* range, const char* text);
 ZORBASE_API int RangeSetFieldId(SelRange* range, int32_t id);
-// The spec's name, id, offset, length and type. 0.
+// Takes the field's name, id, offset, length and type. 0.
 ZORBASE_API int RangeSetField(SelRange* range, const SelRangeFieldSpec* spec);
 // Bounds as typed (null or blank: open; on a date field also a text that is
 // no date); range mode. 0.
