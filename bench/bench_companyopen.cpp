@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchutil.h"
 #include "commandtable.h"
 #include "core/companylist.h"
 #include "core/datafiles.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-std::map<int64_t, double> g_seconds;  // ledger lines -> seconds per opening
 
 bool Records(const std::string& folder) {
   int16_t h = 0;
@@ -123,29 +123,18 @@ void BM_OpenDefaultCompany(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
-class Keep : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.iterations > 0)
-        g_seconds[r.per_family_instance_index == 0 ? 1000 : 100000] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
 BENCHMARK(BM_OpenDefaultCompany)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Keep reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  if (g_seconds.count(1000) && g_seconds.count(100000) && g_seconds[1000] > 0) {
+  const std::vector<benchutil::Run> runs = benchutil::RunAndKeep(&argc, argv);
+  std::map<int64_t, double> seconds = benchutil::TimesByArg(runs, "BM_OpenDefaultCompany", {1000, 100000});
+  if (seconds.count(1000) && seconds.count(100000) && seconds[1000] > 0) {
     std::printf("opening with 1,000 lines: %.2f ms, with 100,000: %.2f ms (goal under 50 ms each)\n",
-                g_seconds[1000], g_seconds[100000]);
-    std::printf("ratio 100,000 / 1,000 lines: %.2f (goal under 1.5)\n", g_seconds[100000] / g_seconds[1000]);
+                seconds[1000], seconds[100000]);
+    std::printf("ratio 100,000 / 1,000 lines: %.2f (goal under 1.5)\n", seconds[100000] / seconds[1000]);
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchutil.h"
 #include "core/datafiles.h"
 #include "core/filestatus.h"
 #include "nexdb/nexdb.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-std::map<int64_t, double> g_seconds;  // records -> seconds per check
 
 std::string Company(int64_t records) {
   char tmpl[] = "/tmp/vantrel-bench-status-XXXXXX";
@@ -52,27 +52,16 @@ void BM_FileStatusCheck(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 
-class Keep : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.iterations > 0)
-        g_seconds[r.per_family_instance_index == 0 ? 1000 : 100000] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
 BENCHMARK(BM_FileStatusCheck)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Keep reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  if (g_seconds.count(1000) && g_seconds.count(100000) && g_seconds[1000] > 0)
+  const std::vector<benchutil::Run> runs = benchutil::RunAndKeep(&argc, argv);
+  std::map<int64_t, double> seconds = benchutil::TimesByArg(runs, "BM_FileStatusCheck", {1000, 100000});
+  if (seconds.count(1000) && seconds.count(100000) && seconds[1000] > 0)
     std::printf("file-status check, 100,000 against 1,000 GL lines: ratio %.2f (goal under 2)\n",
-                g_seconds[100000] / g_seconds[1000]);
+                seconds[100000] / seconds[1000]);
   return 0;
 }

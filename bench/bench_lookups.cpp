@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchutil.h"
 #include "core/datafiles.h"
 #include "lookups/autolookup.h"
 #include "lookups/flymaster.h"
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr int kLength = 668, kStatus = 667;
-std::map<int64_t, double> g_listSeconds;
-double g_charMs = -1;
 
 std::string Company(int64_t products) {
   char tmpl[] = "/tmp/vantrel-bench-lookups-XXXXXX";
@@ -92,19 +91,6 @@ void BM_PurchaseItemPerCharacter(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 
-class Keep : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred || r.iterations == 0) continue;
-      if (r.run_name.function_name == "BM_ActiveProductListWithStartCode")
-        g_listSeconds[r.per_family_instance_index == 0 ? 10000 : 100000] = r.GetAdjustedRealTime();
-      auto c = r.counters.find("ms_per_char");
-      if (c != r.counters.end()) g_charMs = c->second.value * 1000.0;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
@@ -112,14 +98,18 @@ BENCHMARK(BM_ActiveProductListWithStartCode)->Arg(10000)->Arg(100000)->Unit(benc
 BENCHMARK(BM_PurchaseItemPerCharacter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Keep reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  if (g_listSeconds.count(10000) && g_listSeconds.count(100000) && g_listSeconds[10000] > 0)
+  const std::vector<benchutil::Run> runs = benchutil::RunAndKeep(&argc, argv);
+  std::map<int64_t, double> listSeconds =
+      benchutil::TimesByArg(runs, "BM_ActiveProductListWithStartCode", {10000, 100000});
+  double charMs = -1;
+  for (const benchutil::Run& r : runs) {
+    auto c = r.counters.find("ms_per_char");
+    if (c != r.counters.end()) charMs = c->second.value * 1000.0;
+  }
+  if (listSeconds.count(10000) && listSeconds.count(100000) && listSeconds[10000] > 0)
     std::printf("active-only product list with a start code: %.2f ms at 10,000, %.2f ms at 100,000, ratio %.2f\n",
-                g_listSeconds[10000], g_listSeconds[100000], g_listSeconds[100000] / g_listSeconds[10000]);
-  if (g_charMs >= 0)
-    std::printf("purchase-item lookup over 100,000 products: %.2f ms per typed character (goal under 50)\n", g_charMs);
+                listSeconds[10000], listSeconds[100000], listSeconds[100000] / listSeconds[10000]);
+  if (charMs >= 0)
+    std::printf("purchase-item lookup over 100,000 products: %.2f ms per typed character (goal under 50)\n", charMs);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,38 @@ inline int Main(int argc, char** argv, int* rounds) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+using Run = benchmark::BenchmarkReporter::Run;
+
+// Runs every benchmark, printing as usual, and hands back the runs that
+// finished, so a main can print its goals after the table.
+inline std::vector<Run> RunAndKeep(int* argc, char** argv) {
+  class Keep : public benchmark::ConsoleReporter {
+   public:
+    std::vector<Run> kept;
+    void ReportRuns(const std::vector<Run>& runs) override {
+      for (const Run& r : runs)
+        if (!r.error_occurred && r.iterations > 0) kept.push_back(r);
+      ConsoleReporter::ReportRuns(runs);
+    }
+  } reporter;
+  benchmark::Initialize(argc, argv);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return reporter.kept;
+}
+
+// A family's real times (in its unit) by its arguments, given in the order
+// the family registered them.
+inline std::map<int64_t, double> TimesByArg(const std::vector<Run>& runs, const std::string& family,
+                                            const std::vector<int64_t>& args) {
+  std::map<int64_t, double> times;
+  for (const Run& r : runs)
+    if (r.run_name.function_name == family && r.per_family_instance_index >= 0 &&
+        static_cast<size_t>(r.per_family_instance_index) < args.size())
+      times[args[r.per_family_instance_index]] = r.GetAdjustedRealTime();
+  return times;
 }
 
 }  // namespace benchutil
