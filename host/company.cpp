@@ -8,9 +8,7 @@
 
 #include "core/datafiles.h"
 #include "core/messages.h"
-#include "core/syspref.h"
 #include "core/udflabels.h"
-#include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/frontend.h"
@@ -63,37 +61,6 @@ std::vector<std::string> NameLines(const std::vector<int>& numbers) {
   return lines;
 }
 
-// The preference records every command and the main window read (system
-// and lookup settings, passwords, the company and its periods), in their
-// blank form, for a company whose general file lacks them. Records already
-// there stay.
-void DefaultRecordsWrite(const std::string& folder) {
-  CompanyRec company{};
-  std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-  PeriodsRec periods{};
-  std::memcpy(periods.key, kPrefKeyPeriods, sizeof periods.key);
-  periods.currentPeriod = -1;
-  for (PeriodEntry& e : periods.entries) e.activeMark = 'I';
-  TagSystemPref system;
-  SysPrefDefault(reinterpret_cast<char*>(&system));
-  system.options[kSysOptUserSecurity] = 'N';
-  LookupPrefs lookups;
-  LookupPrefsInit(reinterpret_cast<char*>(&lookups));
-  PasswordsPref passwords{};
-  std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-  passwords.conversionMark = 'L';
-  int16_t h = 0;
-  if (NxOpen(&h, (folder + "/" + FileName(kFileGnrl)).c_str(), nx::kModeNormal) != nx::kOk) return;
-  const std::pair<void*, int> records[] = {
-      {&system, sizeof system},   {&lookups, sizeof lookups}, {&passwords, sizeof passwords},
-      {&company, sizeof company}, {&periods, sizeof periods}};
-  for (const auto& [record, size] : records) {
-    char key[nx::kMaxKeyLength + 1] = {};
-    NxWrite(nx::kOpInsert, h, key, record, size);  // 5 (duplicate key): already there
-  }
-  NxClose(h);
-}
-
 }  // namespace
 
 std::string RecordManagerStatusText(int status) {
@@ -126,7 +93,6 @@ CompanyReady CompanyPrepare(const std::string& folder, const CompanyAsk& ask) {
   }
   int missing = 0;
   if (CompanyFilesExist(folder.c_str(), &missing)) {
-    DefaultRecordsWrite(folder);
     ready.ok = true;
     return ready;
   }
@@ -162,7 +128,6 @@ CompanyReady CompanyPrepare(const std::string& folder, const CompanyAsk& ask) {
     CKyUDFSMngr::InitializeAll(folder.c_str());
     CKyUDFSMngr::Destroy();
   }
-  DefaultRecordsWrite(folder);
   ready.ok = true;
   ready.message = {fresh ? NamedText("VtMsgCompanyCreated", "A new company was set up in this folder:")
                          : NamedText("VtMsgCompanyCompleted", "Missing company files were created in this folder:"),

@@ -1,29 +1,23 @@
 // zorsample: makes the sample company in PROGRAM-FOLDER/SAMPDATA when it is
-// missing: the company files, the preference records every command reads,
-// the company named "Sample Company" and the current data-files version.
+// missing: a company of the service template, created as the File menu
+// creates one, named "Sample Company".
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "company.h"
+#include "company/companycreate.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
-#include "core/filesversion.h"
 #include "core/startup.h"
 #include "nexdb/nexdb.h"
 #include "settings/prefrecords.h"
 
 namespace {
 
-// Puts record under its key, replacing one that is there.
-int Replace(int16_t h, void* record, int size) {
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, record, kPrefKeySize);
-  char old[4096];
-  if (NxRead(nx::kOpGetEqual, h, key, old, sizeof old) == 0) return NxWrite(nx::kOpUpdate, h, key, record, size);
-  return NxWrite(nx::kOpInsert, h, key, record, size);
-}
+constexpr int kSampleType = 7;  // "Professional Practice Company": the service chart
+constexpr int kSampleForm = 2;  // corporation
+constexpr const char* kSampleName = "Sample Company";
 
 }  // namespace
 
@@ -36,9 +30,11 @@ int main(int argc, char** argv) {
   const std::string folder = program + "/SAMPDATA";
   ZORCSetExePath(program.c_str());
   if (std::filesystem::exists(folder) && CompanyVersionDetect(folder.c_str(), nullptr) == kVersionNewest) return 0;
-  CompanyReady ready = CompanyPrepare(folder, [](const std::vector<std::string>&) { return true; });
-  if (!ready.ok) {
-    for (const std::string& line : ready.message) std::fprintf(stderr, "zorsample: %s\n", line.c_str());
+  // What an earlier build left half made goes first.
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  if (ZORCreateCompany(kSampleType, 'I', kSampleForm, kSampleName, folder.c_str(), 0, 0, 0) != 1) {
+    std::fprintf(stderr, "zorsample: the sample company could not be created in %s\n", folder.c_str());
     return 1;
   }
   int16_t h = 0;
@@ -47,12 +43,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   CompanyRec company{};
-  std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-  std::snprintf(company.address.name, sizeof company.address.name, "Sample Company");
-  FilesVersionRecord version;
-  FilesVersionInit(&version);
-  int st = Replace(h, &company, sizeof company);
-  if (st == 0) st = Replace(h, &version, sizeof version);
+  char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, kPrefKeyCompany, kPrefKeySize);
+  int st = NxRead(nx::kOpGetEqual, h, key, &company, sizeof company);
+  if (st == 0) {
+    std::snprintf(company.address.name, sizeof company.address.name, "%-30s", kSampleName);
+    st = NxWrite(nx::kOpUpdate, h, key, &company, sizeof company);
+  }
   NxClose(h);
   if (st != 0 || CompanyVersionDetect(folder.c_str(), nullptr) != kVersionNewest) {
     std::fprintf(stderr, "zorsample: the sample company could not be completed (%d)\n", st);

@@ -1,5 +1,7 @@
 #include "company/companyopen.h"
 
+#include "company/companycreate.h"
+
 #include <strings.h>
 
 #include <cstdio>
@@ -125,7 +127,7 @@ void NameToKeyBuffer(TagLookUp* lookup, const char* name) {
 
 // The company the user chose to take from a folder of older data goes into
 // the list; Enter opens it only when it is listed.
-[[maybe_unused]] int CompanyListTake(TagLookUp* lookup, const char* name, const char* folder) {
+int CompanyListTake(TagLookUp* lookup, const char* name, const char* folder) {
   LookupDataBlock* d = Data(lookup);
   if (!d || CompanyListAdd(d->handle, name, folder) != 0) return 0;
   PkKeyEnable(lookup->keys, kPkKeyF6, true);
@@ -447,8 +449,18 @@ int CompanyListNew(TagLookUp* lookup) {
     security = reinterpret_cast<const char*>(&system)[kSecurityByte] == 'Y';
   }
   if (security && !UserHasRight(kRightCreate, 0, UserId().c_str(), 1)) return 0;
+  const int firstRun = g_firstRun ? 1 : 0;
   g_firstRun = false;
-  Message("Creating a new company is not available yet.", 1);
+  char name[sizeof CompanyRecord::id + 1] = {};
+  char folder[kFolderSize] = {};
+  LookupDataBlock* d = Data(lookup);
+  const int result = FileCreateScreen(d ? d->handle : 0, firstRun, name, folder);
+  if (result == 0) {
+    PkKeyEnable(lookup->keys, kPkKeyF6, true);
+    NameToKeyBuffer(lookup, name);
+    return kFdShowKey;
+  }
+  if (result == -1) return CompanyListTake(lookup, name, folder);
   return 0;
 }
 

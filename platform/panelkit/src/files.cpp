@@ -209,9 +209,16 @@ int PkFolderCreate(const char* path) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : -1;
 }
 
+namespace {
+int64_t g_diskFreeSeam = -1;
+}  // namespace
+
+void PkDiskFreeSet(int64_t bytes) { g_diskFreeSeam = bytes < 0 ? -1 : bytes; }
+
 int64_t PkDiskFree(const char* path) {
   struct statvfs vfs;
   if (!path || ::statvfs(path, &vfs) != 0) return -1;
+  if (g_diskFreeSeam >= 0) return g_diskFreeSeam;
   return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
 }
 

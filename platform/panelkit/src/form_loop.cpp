@@ -8,6 +8,7 @@
 #include "form_state.h"
 #include "panelkit/autofill.h"
 #include "panelkit/boxes.h"
+#include "panelkit/files.h"
 #include "panelkit/panelkit.h"
 
 using namespace pk;
@@ -657,11 +658,30 @@ class Loop {
   }
 
   // ---- Keys ----
+  void FolderPrompt() {
+    FieldRt* f = Field();
+    char chosen[1024];
+    const std::string start = f->folderStart;
+    const std::string text = f->folderText;
+    if (!PkFolderChoose(start.c_str(), text.c_str(), chosen, sizeof chosen)) return;
+    FieldValue* v = Value();
+    std::string t = chosen;
+    if (static_cast<int>(t.size()) > f->pic.width) t.resize(f->pic.width);
+    v->text = t;
+    v->overlaid = false;
+    StartEdit();
+    MarkDirty();
+  }
+
   void HandleKey(int32_t key) {
     if (DropKey(key)) return;
     SectionRt& s = Sec();
     PkSection& ps = form_->sections[st_->curSec];
     ps.accept = 1;
+    if (key == kPkKeyF5 && Field() && Field()->folderPrompt && Field()->Input()) {
+      FolderPrompt();
+      return;
+    }
     int k = PkKeyLookup(&form_->keys, key);
     if (k >= 0) {
       PkKeyEntry& e = form_->keys.entries[k];

@@ -35,6 +35,8 @@ struct FieldRt {
   uint8_t mode = 0;
   uint8_t state = 0;
   int row = 0, col = 0;
+  bool folderPrompt = false;  // F5 chooses a folder (PkFieldFolderPrompt)
+  std::string folderStart, folderText;
   bool Input() const { return mode == kPkModeInput && state == kPkStateOpen; }
   bool Hidden() const { return mode == kPkModeHidden; }
 };

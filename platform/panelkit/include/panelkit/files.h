@@ -31,6 +31,13 @@ PANELKIT_EXPORT int PkFileCopy(const char* target, const char* source);
 PANELKIT_EXPORT int PkFolderCreate(const char* path);
 // Bytes free to this user on the file system that holds path, or -1.
 PANELKIT_EXPORT int64_t PkDiskFree(const char* path);
+// Test seam: PkDiskFree answers bytes for every existing path until the seam
+// is cleared with -1.
+PANELKIT_EXPORT void PkDiskFreeSet(int64_t bytes);
+// A folder chosen from the folders below start, shown under text: Enter
+// goes into the folder under the cursor, the first line takes the folder
+// shown. True with the folder in out (no final '/'); false after Esc.
+PANELKIT_EXPORT bool PkFolderChoose(const char* start, const char* text, char* out, size_t size);
 // Sum of the sizes of the files matching pattern (as PkFileDeletePattern), or
 // -1 when the folder cannot be read.
 PANELKIT_EXPORT int64_t PkFolderSize(const char* pattern);

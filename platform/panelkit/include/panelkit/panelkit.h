@@ -356,6 +356,9 @@ PANELKIT_EXPORT int PkFieldRedisplay(FieldTableEntry* table, int number);
 // Shows text over the field in place of its value, cut at the field's width,
 // until the value is set or edited; null takes it away. 0, or -1.
 PANELKIT_EXPORT int PkFieldOverlay(FieldTableEntry* table, int number, const char* text);
+// F5 on the field opens the folder choice (PkFolderChoose) starting at start
+// with text above it; the folder chosen becomes the field's text. 0, or -1.
+PANELKIT_EXPORT int PkFieldFolderPrompt(FieldTableEntry* table, int number, const char* start, const char* text);
 // Number of the field under the cursor in the form's current table.
 PANELKIT_EXPORT int PkFieldCurrent(const TagForm* form);
 // The section (slot) of a table in the running form, -1 when none.

@@ -1,0 +1,268 @@
+// The screen "RSFileCreate": the company's name, folder, type, business form
+// and interface kind, the space it needs and the space free.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "company/companycreate.h"
+#include "company/companyopen.h"
+#include "core/companyversion.h"
+#include "core/datafiles.h"
+#include "core/messages.h"
+#include "core/screenfields.h"
+#include "core/screenkeys.h"
+#include "core/sharedstate.h"
+#include "core/utilities.h"
+#include "panelkit/boxes.h"
+#include "panelkit/files.h"
+#include "panelkit/panelkit.h"
+#include "panelkit/resources.h"
+#include "panelkit/text.h"
+#include "zormenu.h"
+
+void CompanyCreateChoicesSet(int companyType, int businessForm);
+
+namespace {
+
+enum Field : int {
+  kFieldName = 1,
+  kFieldFolder,
+  kFieldWizard,
+  kFieldType,
+  kFieldForm,
+  kFieldKind,
+  kFieldNeeded,
+  kFieldFree,
+  kFieldCount = kFieldFree
+};
+
+constexpr int kMsgOlderData = 1221;
+constexpr int kMsgCurrentCompany = 1219;
+constexpr int kMsgOlderGeneration = 1223;
+constexpr int kMsgIncompleteCompany = 353;
+constexpr int kResultCancelled = 27;
+constexpr int kResultTakeOlder = -1;
+constexpr int kFirstConvertible = 10;
+constexpr int kLastConvertible = 15;
+constexpr int kSpaceWidth = 13;
+constexpr const char* kWizardChoices = "\x01No,Yes";
+constexpr const char* kTypeChoices =
+    "\x01"
+    "Accounting Company,Construction Company,Distribution Company,Manufacturing Company,"
+    "Medical Practice Company,Non-Profit Organization,Professional Practice Company,Restaurant Company,"
+    "Retail Company,Sales and Services Company,Custom (Blank)";
+constexpr const char* kFormChoices = "\x01Sole Proprietorship,Corporation,Partnership";
+constexpr const char* kKindChoices = "\x03None,Customer,Inventory";
+constexpr const char* kFolderPromptText =
+    "Select the path were the company files are located if company exist, or were you want the new "
+    "datafiles to be created.";
+
+struct FileCreateForm : PkFormController {
+  TagForm form{};
+  FieldTableEntry fields[kFieldCount + 1]{};
+  int16_t listHandle = 0;
+  std::string program;
+  std::string offered;
+  int64_t freeBytes = 0;
+  int companyType = 1;
+  int result = 0;
+};
+
+std::string SpaceText(int64_t bytes) {
+  char plain[32], grouped[48];
+  std::snprintf(plain, sizeof plain, "%lld", static_cast<long long>(bytes < 0 ? 0 : bytes));
+  PkNumberGroup(plain, grouped, sizeof grouped);
+  char out[48];
+  std::snprintf(out, sizeof out, "%*s", kSpaceWidth, grouped);
+  return out;
+}
+
+void ShowSpace(FileCreateForm* s, int field, int64_t bytes) {
+  PkFieldSet(s->fields, field, SpaceText(bytes).c_str());
+  PkFieldRedisplay(s->fields, field);
+}
+
+int32_t FileCreateScreenInit(TagForm* form) {
+  FileCreateForm* s = PkController<FileCreateForm>(form);
+  if (!s) return kPkStay;
+  PkFieldFolderPrompt(s->fields, kFieldFolder, s->program.c_str(), kFolderPromptText);
+  ShowSpace(s, kFieldFree, s->freeBytes);
+  ShowSpace(s, kFieldNeeded, kSpaceNeededTemplate);
+  PkFieldSet(s->fields, kFieldFolder, s->offered.c_str());
+  PkFieldState(s->fields, kFieldNeeded, kPkStateProtected);
+  PkFieldState(s->fields, kFieldFree, kPkStateProtected);
+  PkFieldRedisplay(s->fields, 0);
+  return kPkGoOn;
+}
+
+int32_t FileCreateFolderCheck(TagForm* form) {
+  FileCreateForm* s = PkController<FileCreateForm>(form);
+  if (!s) return kPkStay;
+  char folder[kFolderSize] = {};
+  PkFieldGet(s->fields, kFieldFolder, folder, sizeof folder);
+  if (!PathValidate(folder) || IsProgramFolder(folder)) {
+    PkFieldRedisplay(s->fields, kFieldFolder);
+    return kPkStay;
+  }
+  int64_t free = PkDiskFree(folder);
+  if (free < 0) {
+    std::string parent = folder;
+    const size_t slash = parent.find_last_of('/');
+    parent = slash == std::string::npos ? std::string() : parent.substr(0, slash == 0 ? 1 : slash);
+    free = PkDiskFree(parent.c_str());
+  }
+  s->freeBytes = free;
+  ShowSpace(s, kFieldFree, free);
+  return kPkGoOn;
+}
+
+int32_t CompanyTypeChanged(TagForm* form) {
+  FileCreateForm* s = PkController<FileCreateForm>(form);
+  if (!s) return kPkStay;
+  s->companyType = PkChoiceGet(s->fields, kFieldType);
+  if (s->companyType < 1) s->companyType = 1;
+  ShowSpace(s, kFieldNeeded, CompanySpaceNeeded(s->companyType));
+  if (s->companyType == kCompanyTypeNonProfit || s->companyType == kCompanyTypeBlank) {
+    PkFieldState(s->fields, kFieldForm, kPkStateProtected);
+    PkFieldCursor(s->fields, kFieldKind);
+    return kPkCursorPlaced;
+  }
+  PkFieldState(s->fields, kFieldForm, kPkStateOpen);
+  return kPkGoOn;
+}
+
+int Ask(int number, const char* buttons) {
+  int choice = 1;
+  MsgAsk(number, kMsgOwnHelp, &choice, buttons);
+  return choice;
+}
+
+int32_t FileCreateAccept(TagForm* form) {
+  FileCreateForm* s = PkController<FileCreateForm>(form);
+  if (!s) return kPkStay;
+  char name[32] = {};
+  PkFieldGet(s->fields, kFieldName, name, sizeof name);
+  if (PkTextIsBlank(name) || CompanyNameExists(name, s->listHandle)) {
+    PkFieldCursor(s->fields, kFieldName);
+    return kPkCursorPlaced;
+  }
+  char folder[kFolderSize] = {};
+  PkFieldGet(s->fields, kFieldFolder, folder, sizeof folder);
+  if (!PathValidate(folder) || IsProgramFolder(folder)) {
+    PkFieldRedisplay(s->fields, kFieldFolder);
+    PkFieldCursor(s->fields, kFieldFolder);
+    return kPkCursorPlaced;
+  }
+  int result = 0;
+  const int version = CompanyVersionDetect(folder, nullptr);
+  if (version >= kFirstConvertible && version <= kLastConvertible) {
+    if (Ask(kMsgOlderData, kButtonsYesNo) != 1) return kPkStay;
+    result = kResultTakeOlder;
+  } else if (version == kVersionNewest) {
+    result = Ask(kMsgCurrentCompany, kButtonsYesNo) == 1 ? CompanyListAdd(s->listHandle, name, folder)
+                                                         : kResultCancelled;
+  } else if (version >= 1 && version <= 9) {
+    Ask(kMsgOlderGeneration, "\x01 Continue");
+    result = kResultCancelled;
+  } else if (version == kVersionUnknown) {
+    // Part of a company: never written over.
+    MsgShow(kMsgIncompleteCompany, kMsgOwnHelp);
+    PkFieldCursor(s->fields, kFieldFolder);
+    return kPkCursorPlaced;
+  } else if (s->freeBytes < CompanySpaceNeeded(s->companyType)) {
+    char text[128];
+    if (PkResourceTextGet("ZrMsgDiskSpace", text, sizeof text) != 0)
+      std::snprintf(text, sizeof text, "There is not enough free disk space for the new company.");
+    PkMessageBox({text}, nullptr, 1, kPkBoxPlain, nullptr);
+    result = kResultCancelled;
+  } else {
+    const char kind = FieldGetOption(s->fields, kFieldKind, 'N', 'C', 'I', 0);
+    int businessForm = PkChoiceGet(s->fields, kFieldForm);
+    if (businessForm < 1) businessForm = 1;
+    CompanyCreateChoicesSet(s->companyType, businessForm);
+    int status = 0;
+    const int rc = CompanyCreateFiles(s->listHandle, s->companyType, kind ? kind : 'I', folder, name, 0, &status,
+                                      0, 0, 0);
+    result = rc == 0 ? status : (status != 0 ? status : kCreateSettingsFailed);
+    // The wizard runs only on a company that was made.
+    if (result == 0 && PkChoiceGet(s->fields, kFieldWizard) == 2 && s->companyType != kCompanyTypeBlank)
+      SharedStateGet()->command = kCmdSetupWizard;
+  }
+  s->result = result;
+  return kPkEnd;
+}
+
+void ChoiceFormat(FieldTableEntry& f, const char* choices) {
+  std::snprintf(f.format, sizeof f.format, "%%-%dsm", int(std::strlen(choices + 1)) + 1);
+}
+
+}  // namespace
+
+int FileCreateScreen(int16_t listHandle, int firstRun, char* name, char* folder) {
+  CompanyCreateChoicesSet(1, 1);
+  FileCreateForm s;
+  s.form.controller = &s;
+  s.listHandle = listHandle;
+  const SharedState* st = SharedStateGet();
+  s.program = st->programFolder[0] ? st->programFolder : ProgramPath();
+  while (s.program.size() > 1 && s.program.back() == '/') s.program.pop_back();
+  s.freeBytes = PkDiskFree(s.program.c_str());
+  struct Def {
+    int number, row;
+    const char* format;
+    const char* choices;
+    int help;
+  };
+  const Def defs[kFieldCount] = {{kFieldName, 1, "%-18s", nullptr, 716},
+                                 {kFieldFolder, 2, "%-143s", nullptr, 717},
+                                 {kFieldWizard, 3, "%-10sm", kWizardChoices, 455},
+                                 {kFieldType, 4, nullptr, kTypeChoices, 16},
+                                 {kFieldForm, 5, nullptr, kFormChoices, 17},
+                                 {kFieldKind, 9, nullptr, kKindChoices, 718},
+                                 {kFieldNeeded, 11, "%-15s", nullptr, 1},
+                                 {kFieldFree, 12, "%-15s", nullptr, 1}};
+  for (int i = 0; i < kFieldCount; ++i) {
+    FieldTableEntry& f = s.fields[i];
+    f.number = uint8_t(defs[i].number);
+    f.row = uint8_t(defs[i].row);
+    f.column = 28;
+    f.choices = defs[i].choices;
+    f.help = int16_t(defs[i].help);
+    if (defs[i].format)
+      std::snprintf(f.format, sizeof f.format, "%s", defs[i].format);
+    else
+      ChoiceFormat(f, defs[i].choices);
+  }
+  s.fields[kFieldFolder - 1].exitRoutine = FileCreateFolderCheck;
+  s.fields[kFieldType - 1].exitRoutine = CompanyTypeChanged;
+  TagForm& form = s.form;
+  PkSessionStart(&form);
+  if (!PkTemplateLoad(&form, s.fields, kFieldName)) {
+    PkSessionEnd(&form);
+    return 0;
+  }
+  s.offered = s.program + (firstRun ? "/ZORFILES" : "/");
+  ScreenColorsGet(form.window.colors, kColorsSubEntry);
+  std::snprintf(form.window.resource, sizeof form.window.resource, "RSFileCreate");
+  if (PkWindowOpen(&form.window, 5, 4, 18, 76, kPkFrameSingle, 1, 32, nullptr) != 0) {
+    PkSessionEnd(&form);
+    return 0;
+  }
+  PkWindowPrepare(&form.window);
+  ScreenKeysInit(&form.keys, 0, -1);
+  PkKeyBind(&form.keys, kPkKeyF10, FileCreateAccept);
+  PkKeyFinish(&form.keys);
+  form.startRoutine = FileCreateScreenInit;
+  form.leaveRoutine = ScreenConfirmLeave;
+  PkFormRun(&form);
+  if (name) {
+    std::memset(name, 0, 19);
+    PkFieldGet(s.fields, kFieldName, name, 19);
+  }
+  if (folder) PkFieldGet(s.fields, kFieldFolder, folder, kFolderSize);
+  int result = s.result;
+  if (PkFormEscaped(&form)) result = kResultCancelled;
+  PkWindowClose(&form.window);
+  PkSessionEnd(&form);
+  return result;
+}
