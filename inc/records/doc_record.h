@@ -44,6 +44,8 @@ inline constexpr int16_t kBiPoHeaderKeyDate = 2;
 inline constexpr int16_t kBiPoHeaderKeyPosted = 4;        // ZORINHD
 inline constexpr int16_t kBiPoHeaderKeyAll = 5;
 inline constexpr int16_t kBiPoHeaderKeyPayAccount = 8;    // ZORPOHD: type, onAccount, payAccount
+// ZORINDT: type, posted flag, item code, quantity back-ordered.
+inline constexpr int16_t kBiPoDetailKeyBackOrders = 7;
 
 // Line kinds.
 inline constexpr uint8_t kLineProduct = 1;

@@ -1,0 +1,268 @@
+// Automatic purchase orders: the products that need buying are proposed in a
+// work file ("autopo") with a vendor, a quantity and a cost per line; the
+// caller changes vendors and quantities line by line, the lines are grouped
+// into orders (one per vendor, or one per product), the orders are checked
+// and finally written as purchase-order documents with each product's
+// quantity on order raised.
+//
+// Everything works on a session record the caller owns; the screens read and
+// write its fields directly, so its layout is fixed. Progress and the report
+// of the orders written go to the caller's ProgressHook.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/export.h"
+#include "core/paramstring.h"
+#include "core/progresshook.h"
+#include "records/altaddress_record.h"
+#include "records/doc_record.h"
+#include "records/product_record.h"
+
+inline constexpr int kAutoPoSelectionSize = 244;
+inline constexpr int kAutoPoSessionSize = 812;
+inline constexpr int kAutoPoLineSize = 165;
+inline constexpr int kAutoPoOrderSize = 103;
+inline constexpr int kAutoPoFilterSize = 41;   // 40 characters and NUL
+inline constexpr int kAutoPoPathSize = 144;
+inline constexpr int kAutoPoFiles = 8;
+
+// The session's data files, in the order of its handle table.
+enum AutoPoFileSlot : int {
+  kAutoPoGnrl = 0,       // ZORGNRL
+  kAutoPoOrderHeader,    // ZORPURH
+  kAutoPoOrderLine,      // ZORPURD
+  kAutoPoReceiving,      // ZORPOHD, read only
+  kAutoPoProduct,        // ZORPROD
+  kAutoPoVendor,         // ZORVEND
+  kAutoPoTerms,          // ZORTERM, read only
+  kAutoPoTax,            // ZORTXTB, read only
+};
+
+// Order basis.
+inline constexpr int32_t kAutoPoReorderUnits = 0;
+inline constexpr int32_t kAutoPoAdvised = 1;
+// Filter fields (select-by).
+inline constexpr int32_t kAutoPoByProduct = 0;
+inline constexpr int32_t kAutoPoByDescription = 1;
+inline constexpr int32_t kAutoPoByDepartment = 2;
+inline constexpr int32_t kAutoPoByBin = 3;
+inline constexpr int32_t kAutoPoByVendor = 4;
+inline constexpr int32_t kAutoPoByWarehouse = 5;
+// Group-by.
+inline constexpr int32_t kAutoPoOrderPerProduct = 0;
+inline constexpr int32_t kAutoPoOrderPerVendor = 1;
+// List orders of AutoPoSortProducts.
+inline constexpr int kAutoPoSortProduct = 0;
+inline constexpr int kAutoPoSortVendor = 1;
+
+// Work-file keys.
+inline constexpr int16_t kAutoPoKeyLine = 0;     // line number
+inline constexpr int16_t kAutoPoKeyGroup = 1;    // order group, product
+inline constexpr int16_t kAutoPoKeyProduct = 2;  // product, vendor
+inline constexpr int16_t kAutoPoKeyVendor = 3;   // vendor, product
+
+// Messages and texts.
+inline constexpr int kMsgAutoPoNoVendor = 21;
+inline constexpr int kMsgAutoPoVendorMissing = 73;
+inline constexpr int kMsgAutoPoProductMissing = 75;
+inline constexpr int kMsgAutoPoTermsMissing = 77;
+inline constexpr int kMsgAutoPoTaxMissing = 79;
+inline constexpr int kMsgAutoPoNoNumber = 271;
+inline constexpr int kMsgAutoPoVendorRefused = 309;
+inline constexpr int kMsgAutoPoNumberEmpty = 1827;
+inline constexpr int kMsgAutoPoNumberUsed = 1829;
+inline constexpr int kTextAutoPoSelecting = 717;
+inline constexpr int kTextAutoPoChecking = 719;
+inline constexpr int kTextAutoPoWriting = 720;
+
+// Transaction counter of the order lines' record numbers.
+inline constexpr int16_t kAutoPoLineCounter = 16;
+// Line numbers of an order go 5, 10, 15, ...
+inline constexpr int32_t kAutoPoLineStep = 5;
+
+#pragma pack(push, 1)
+// The selection settings; the screen keeps a copy to see whether they changed.
+struct AutoPoSelection {
+  int32_t orderDate;               // the program date at start
+  int32_t orderBasis;              // kAutoPoAdvised (default) or kAutoPoReorderUnits
+  int32_t selectBy;                // kAutoPoBy...
+  char filterFrom[kAutoPoFilterSize];  // empty: no lower bound
+  char filterTo[kAutoPoFilterSize];    // empty: no upper bound
+  int32_t groupBy;                 // kAutoPoOrderPerVendor (default) or kAutoPoOrderPerProduct
+  uint8_t countBackOrders;         // customer back orders add to the need (default 1)
+  uint8_t countOnOrder;            // the quantity on order lowers the need (default 1)
+  char preselect[kAutoPoPathSize]; // kept from the settings, not read here
+};
+
+struct AutoPoSession {
+  AutoPoSelection selection;
+  uint8_t manualNumbers;           // 1: order numbers are typed by the user
+  int32_t lineCounter;             // line number of the last line written to the order being made
+  AltAddressRec defaultShipTo;     // zero when the company has none
+  int16_t handles[kAutoPoFiles];   // AutoPoFileSlot order
+  int16_t workHandle;              // the "autopo" work file, 0 none
+  char workPath[kAutoPoPathSize];
+};
+
+// One product to order. Quantities are in stocking units; each is followed
+// by the factor the screens divide it by to show sales or purchase units.
+struct AutoPoLine {
+  int32_t lineNumber;              // autoincrement
+  int32_t orderGroup;              // line number of its order's first selected line; 0 before a walk
+  char orderNumber[11];
+  char productCode[15];
+  char description[31];
+  char vendorCode[11];
+  double stock;                    // on hand less committed
+  int32_t stockFactor;             // sales unit factor
+  double reorderLevel;
+  int32_t reorderLevelFactor;      // sales unit factor
+  double backOrders;               // customer back orders
+  int32_t backOrderFactor;         // sales unit factor
+  double onOrder;
+  int32_t onOrderFactor;           // purchase unit factor
+  double reorderQty;
+  int32_t reorderQtyFactor;        // purchase unit factor
+  double orderQty;
+  int32_t orderQtyFactor;          // purchase unit factor
+  double unitCost;                 // last cost per stocking unit
+  double amount;                   // order quantity x unit cost
+  char selected;                   // 1 or 0
+};
+
+// One purchase order of the proposal. Owned by the caller.
+struct AutoPoOrder {
+  char orderNumber[11];            // from its first selected line; after generation the number written
+  char vendorCode[11];
+  char vendorName[41];
+  double amount;                   // its selected lines; after generation the subtotal
+  double tax;                      // after generation the first tax amount
+  double total;                    // after generation the order total
+  int32_t group;                   // order group number
+  uint32_t firstPosition;          // work-file position of its first selected line
+  uint32_t lastPosition;           // of the last line read into it
+  int32_t count;                   // selected lines
+};
+#pragma pack(pop)
+
+static_assert(sizeof(AutoPoSelection) == kAutoPoSelectionSize);
+static_assert(offsetof(AutoPoSelection, orderBasis) == 4);
+static_assert(offsetof(AutoPoSelection, selectBy) == 8);
+static_assert(offsetof(AutoPoSelection, filterFrom) == 12);
+static_assert(offsetof(AutoPoSelection, filterTo) == 53);
+static_assert(offsetof(AutoPoSelection, groupBy) == 94);
+static_assert(offsetof(AutoPoSelection, countBackOrders) == 98);
+static_assert(offsetof(AutoPoSelection, countOnOrder) == 99);
+static_assert(offsetof(AutoPoSelection, preselect) == 100);
+
+static_assert(sizeof(AutoPoSession) == kAutoPoSessionSize);
+static_assert(offsetof(AutoPoSession, manualNumbers) == 244);
+static_assert(offsetof(AutoPoSession, lineCounter) == 245);
+static_assert(offsetof(AutoPoSession, defaultShipTo) == 249);
+static_assert(offsetof(AutoPoSession, handles) == 650);
+static_assert(offsetof(AutoPoSession, workHandle) == 666);
+static_assert(offsetof(AutoPoSession, workPath) == 668);
+
+static_assert(sizeof(AutoPoLine) == kAutoPoLineSize);
+static_assert(offsetof(AutoPoLine, orderGroup) == 4);
+static_assert(offsetof(AutoPoLine, orderNumber) == 8);
+static_assert(offsetof(AutoPoLine, productCode) == 19);
+static_assert(offsetof(AutoPoLine, description) == 34);
+static_assert(offsetof(AutoPoLine, vendorCode) == 65);
+static_assert(offsetof(AutoPoLine, stock) == 76);
+static_assert(offsetof(AutoPoLine, stockFactor) == 84);
+static_assert(offsetof(AutoPoLine, reorderLevel) == 88);
+static_assert(offsetof(AutoPoLine, reorderLevelFactor) == 96);
+static_assert(offsetof(AutoPoLine, backOrders) == 100);
+static_assert(offsetof(AutoPoLine, backOrderFactor) == 108);
+static_assert(offsetof(AutoPoLine, onOrder) == 112);
+static_assert(offsetof(AutoPoLine, onOrderFactor) == 120);
+static_assert(offsetof(AutoPoLine, reorderQty) == 124);
+static_assert(offsetof(AutoPoLine, reorderQtyFactor) == 132);
+static_assert(offsetof(AutoPoLine, orderQty) == 136);
+static_assert(offsetof(AutoPoLine, orderQtyFactor) == 144);
+static_assert(offsetof(AutoPoLine, unitCost) == 148);
+static_assert(offsetof(AutoPoLine, amount) == 156);
+static_assert(offsetof(AutoPoLine, selected) == 164);
+
+static_assert(sizeof(AutoPoOrder) == kAutoPoOrderSize);
+static_assert(offsetof(AutoPoOrder, vendorCode) == 11);
+static_assert(offsetof(AutoPoOrder, vendorName) == 22);
+static_assert(offsetof(AutoPoOrder, amount) == 63);
+static_assert(offsetof(AutoPoOrder, tax) == 71);
+static_assert(offsetof(AutoPoOrder, total) == 79);
+static_assert(offsetof(AutoPoOrder, group) == 87);
+static_assert(offsetof(AutoPoOrder, firstPosition) == 91);
+static_assert(offsetof(AutoPoOrder, lastPosition) == 95);
+static_assert(offsetof(AutoPoOrder, count) == 99);
+
+// The settings text of the command: selectBy, filterFrom, filterTo and
+// preselect, keys in any letter case; other keys are passed over.
+class ZORBASE_API AutoPoParams : public ParamString {
+ public:
+  AutoPoParams(char* buffer, int size, AutoPoSelection* selection);
+  ~AutoPoParams() override;
+  bool Handle(const char* key, const char* value) override;
+
+ private:
+  AutoPoSelection* selection_;
+};
+
+// Reads a record with a no-wait lock, trying again while another station
+// holds it, and updates it; the lock is given up once the record is updated,
+// and at the latest when the writer goes.
+class ZORBASE_API LockedRecordWriter {
+ public:
+  static constexpr int kTries = 10;
+  static constexpr int16_t kRetryWait = 3;
+
+  LockedRecordWriter(int fileNumber, int16_t handle) : fileNumber_(fileNumber), handle_(handle) {}
+  ~LockedRecordWriter() { Unlock(); }
+  LockedRecordWriter(const LockedRecordWriter&) = delete;
+  LockedRecordWriter& operator=(const LockedRecordWriter&) = delete;
+
+  // Get-equal with the lock; 84 and 85 are tried again (not reported after
+  // the last try), other failures reported. The read's status.
+  int Read(void* key, void* record, int32_t length);
+  // Updates the record read (failures reported) and gives up its lock.
+  int Update(void* record, int32_t length);
+  void Unlock();
+
+ private:
+  int fileNumber_;
+  int16_t handle_;
+  uint32_t position_ = 0;  // of the locked record, 0 none
+};
+
+// Session.
+ZORBASE_API int AutoPoInitialize(AutoPoSession* session, const char* settings);
+ZORBASE_API int AutoPoFinalize(AutoPoSession* session);
+// The product's value of the field select-by names, normalised, into buffer.
+ZORBASE_API void AutoPoGetFilterByValue(AutoPoSelection selection, TagProduct product, char* buffer, int size);
+ZORBASE_API int AutoPoSelectEqual(const AutoPoSelection* a, const AutoPoSelection* b);
+
+// Proposal lines.
+ZORBASE_API int AutoPoSelectProducts(AutoPoSession* session, const ProgressHook* hook);
+ZORBASE_API int AutoPoCountProducts(AutoPoSession* session);
+ZORBASE_API int AutoPoSortProducts(AutoPoSession* session, int order);
+ZORBASE_API int AutoPoGetFirstProduct(AutoPoSession* session, AutoPoLine* line);
+ZORBASE_API int AutoPoGetNextProduct(AutoPoSession* session, AutoPoLine* line);
+ZORBASE_API int AutoPoUpdateProduct(AutoPoSession* session, const AutoPoLine* line);
+ZORBASE_API int AutoPoClearOrderQty(AutoPoSession* session, AutoPoLine* line);
+ZORBASE_API int AutoPoApplyOrderQty(AutoPoSession* session, AutoPoLine* line);
+ZORBASE_API int AutoPoApplyVendor(AutoPoSession* session, AutoPoLine* line, const char* vendorCode);
+ZORBASE_API int AtuoPoUpdateOrderQty(AutoPoSession* session, AutoPoLine* line);
+
+// Orders.
+ZORBASE_API int AutoPoGetFirstOrder(AutoPoSession* session, AutoPoOrder* order);
+ZORBASE_API int AutoPoGetNextOrder(AutoPoSession* session, AutoPoOrder* order);
+ZORBASE_API int AutoPoUpdateOrder(AutoPoSession* session, const AutoPoOrder* order);
+ZORBASE_API int AutoPoGetFirstOrderItem(AutoPoSession* session, const AutoPoOrder* order, AutoPoLine* line);
+ZORBASE_API int AutoPoGetNextOrderItem(AutoPoSession* session, const AutoPoOrder* order, AutoPoLine* line);
+ZORBASE_API int AutoPoVerifyOrder(AutoPoSession* session, const AutoPoOrder* order);
+ZORBASE_API int AutoPoVerifyOrders(AutoPoSession* session, const ProgressHook* hook);
+
+// Writing the orders.
+ZORBASE_API int AutoPoGenerateOrder(AutoPoSession* session, AutoPoOrder* order);
+ZORBASE_API int AutoPoGenerateOrders(AutoPoSession* session, const ProgressHook* hook);
