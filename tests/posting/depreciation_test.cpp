@@ -1,0 +1,346 @@
+// Fixed-asset depreciation: the amounts of both methods, the month already
+// depreciated, retirement at the end of life, undo with reversed lines, the
+// GL transaction in detail and summary, all or nothing under a failure, and
+// the screen's range checks.
+#include "posting/depreciation.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "glpost_company.h"
+#include "posting/journal.h"
+
+namespace {
+
+using glposttest::Num;
+
+constexpr int32_t kMarch = 20240331;
+constexpr int32_t kApril = 20240430;
+
+class Depreciation : public glposttest::GLPostFolder {
+ protected:
+  void SetUp() override {
+    GLPostFolder::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kFixedAssetFile});
+    ASSERT_EQ(NxOpen(&assets_, FilePath(kFixedAssetFile), 0), 0);
+  }
+  void TearDown() override {
+    if (assets_) NxClose(assets_);
+    GLPostFolder::TearDown();
+  }
+
+  // An open asset from 03/01/2024 to the end of its life, never depreciated.
+  static TagFixedAsset Asset(const char* code, char method, double cost, double salvage, int32_t life,
+                             double rate = 0) {
+    TagFixedAsset a{};
+    std::snprintf(a.code, sizeof a.code, "%s", code);
+    std::snprintf(a.description, sizeof a.description, "Asset %s described at length", code);
+    std::snprintf(a.accumAccount, sizeof a.accumAccount, "%s", "1900");
+    std::snprintf(a.expenseAccount, sizeof a.expenseAccount, "%s", "6100");
+    a.status = kAssetOpen;
+    a.method = method;
+    a.acquisitionDate = 20240301;
+    a.endDate = PkDateAddMonths(a.acquisitionDate, life > 0 ? life : 60);
+    a.life = life;
+    a.monthsRemaining = life > 0 ? life : 60;
+    a.rate = rate;
+    a.cost = cost;
+    a.salvage = salvage;
+    a.depreciable = cost - salvage;
+    return a;
+  }
+  void Put(const TagFixedAsset& a) { company::CompanyFolder::Insert(kFixedAssetFile, &a, sizeof a); }
+  TagFixedAsset Get(const char* code) {
+    char key[kFixedAssetCodeSize] = {};
+    std::snprintf(key, sizeof key, "%s", code);
+    return ReadBack<TagFixedAsset>(kFixedAssetFile, key, sizeof key);
+  }
+
+  DeprJob Job(int32_t date, bool post = true, bool detail = true) {
+    DeprJob job;
+    job.glHeaders = headers_;
+    job.glLines = lines_;
+    job.journals = jrnl_;
+    job.assets = assets_;
+    job.date = date;
+    std::strcpy(job.reference, "DEPR");
+    job.post = post;
+    job.detail = detail;
+    return job;
+  }
+
+  std::vector<TagGLHeader> Headers() { return All<TagGLHeader>(kGLHeaderFile); }
+  std::vector<TagLedgerDetail> Lines() { return All<TagLedgerDetail>(kGLLineFile); }
+  static std::string Account(const TagLedgerDetail& d) { return std::string(d.account, 10); }
+
+  int16_t assets_ = 0;
+};
+
+TEST_F(Depreciation, StraightLineMonthWritesTheAssetAndTwoDetailLines) {
+  Put(Asset("TRUCK", kAssetStraightLine, 12000, 0, 60));
+  DeprJob job = Job(kMarch);
+  EXPECT_EQ(DeprRun(&job), 0);
+
+  const TagFixedAsset a = Get("TRUCK");
+  EXPECT_DOUBLE_EQ(a.accumulated, 200.00);
+  EXPECT_EQ(a.lastDeprDate, kMarch);
+  EXPECT_EQ(a.monthsRemaining, 59);
+  EXPECT_EQ(a.status, kAssetOpen);
+  // What an undo needs.
+  EXPECT_EQ(a.undoFlag, 1);
+  EXPECT_EQ(a.savedStatus, kAssetOpen);
+  EXPECT_EQ(a.savedLastDate, 0);
+  EXPECT_EQ(a.savedMonths, 60);
+  EXPECT_DOUBLE_EQ(a.lastAmount, 200.00);
+
+  const std::vector<TagGLHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 1u);
+  const TagGLHeader& h = headers[0];
+  EXPECT_EQ(std::string(h.journalCode), "FA    ");
+  EXPECT_EQ(std::string(h.transNumber), Num(1));
+  EXPECT_EQ(h.transDate, kMarch);
+  EXPECT_EQ(h.secondDate, kMarch);
+  EXPECT_EQ(std::string(h.reference), "DEPR");
+  EXPECT_EQ(h.postedFlag, 'N');
+  EXPECT_EQ(h.reversingFlag, 'N');
+
+  const std::vector<TagLedgerDetail> lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(Account(lines[0]), "1900      ");
+  EXPECT_EQ(lines[0].side, 'C');
+  EXPECT_EQ(Account(lines[1]), "6100      ");
+  EXPECT_EQ(lines[1].side, 'D');
+  for (const TagLedgerDetail& d : lines) {
+    EXPECT_DOUBLE_EQ(d.amount, 200.00);
+    EXPECT_EQ(d.date, kMarch);
+    EXPECT_EQ(std::string(d.description), "Asset TRUCK described at") << "24 characters of the description";
+    EXPECT_EQ(std::memcmp(d.journalCode, h.journalCode, kGLTranKeySize), 0);
+  }
+  EXPECT_NE(lines[0].lineNumber, lines[1].lineNumber);
+}
+
+TEST_F(Depreciation, TheSameMonthAgainAsksAndNoLeavesTheAssetAlone) {
+  Put(Asset("TRUCK", kAssetStraightLine, 12000, 0, 60));
+  DeprJob first = Job(kMarch);
+  ASSERT_EQ(DeprRun(&first), 0);
+  const TagFixedAsset afterMarch = Get("TRUCK");
+
+  const struct {
+    const char* keys;
+    int result;
+    double accumulated;
+  } answers[] = {
+      {"Enter Enter", -1, 200.00},  // No is the default; then message 197
+      {"\"y\" Enter", 0, 400.00},
+  };
+  for (const auto& c : answers) {
+    SCOPED_TRACE(c.keys);
+    ScreenRecorder keys(c.keys);
+    DeprJob again = Job(20240315);
+    EXPECT_EQ(DeprRun(&again), c.result);
+    EXPECT_TRUE(keys.SawMessage(kMsgDeprSameMonth)) << keys.All();
+    EXPECT_DOUBLE_EQ(Get("TRUCK").accumulated, c.accumulated);
+  }
+  // After No nothing at all was written: the first run's one transaction and
+  // the asset as March left it until Yes.
+  EXPECT_EQ(Headers().size(), 2u);
+  EXPECT_EQ(afterMarch.monthsRemaining, 59);
+  EXPECT_EQ(Get("TRUCK").monthsRemaining, 58);
+}
+
+TEST_F(Depreciation, DecliningBalanceStopsAtSalvage) {
+  const struct {
+    double salvage;
+    double amount;
+  } cases[] = {{0, 200.00}, {900, 100.00}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.salvage);
+    TagFixedAsset a = Asset(c.salvage ? "SALV" : "PLAIN", kAssetAccelerated, 1500, c.salvage, 60, 20);
+    a.accumulated = 500;  // book value 1,000.00
+    Put(a);
+    DeprJob job = Job(kMarch, false);
+    std::snprintf(job.last, sizeof job.last, "%s", a.code);
+    std::snprintf(job.first, sizeof job.first, "%s", a.code);
+    EXPECT_EQ(DeprRun(&job), 0);
+    const TagFixedAsset after = Get(a.code);
+    EXPECT_DOUBLE_EQ(after.lastAmount, c.amount);
+    EXPECT_DOUBLE_EQ(after.accumulated, 500 + c.amount);
+    EXPECT_DOUBLE_EQ(job.total, c.amount);
+  }
+}
+
+TEST_F(Depreciation, AtTheEndOfLifeTheAssetRetiresWithoutAnAmountOrMessage) {
+  TagFixedAsset a = Asset("OLD", kAssetStraightLine, 1200, 0, 12);
+  a.endDate = kMarch;
+  Put(a);
+  DeprJob job = Job(kMarch);
+  ScreenRecorder keys;
+  EXPECT_EQ(DeprRun(&job), 0);
+  EXPECT_FALSE(keys.SawMessage(kMsgDeprNothingDone)) << keys.All();
+  const TagFixedAsset after = Get("OLD");
+  EXPECT_EQ(after.status, kAssetRetired);
+  EXPECT_EQ(after.monthsRemaining, 0);
+  EXPECT_DOUBLE_EQ(after.accumulated, 0);
+  EXPECT_EQ(after.savedStatus, kAssetOpen);
+  EXPECT_TRUE(Headers().empty());
+  EXPECT_EQ(job.count, 1);
+}
+
+TEST_F(Depreciation, NothingToDoShowsMessage197) {
+  TagFixedAsset later = Asset("LATER", kAssetStraightLine, 1200, 0, 12);
+  later.acquisitionDate = 20240501;  // not started by March
+  Put(later);
+  ScreenRecorder keys;
+  DeprJob job = Job(kMarch);
+  EXPECT_EQ(DeprRun(&job), -1);
+  EXPECT_TRUE(keys.SawMessage(kMsgDeprNothingDone)) << keys.All();
+  EXPECT_DOUBLE_EQ(Get("LATER").accumulated, 0);
+}
+
+TEST_F(Depreciation, UndoRestoresTheAssetAndReversesTheLines) {
+  const TagFixedAsset original = Asset("TRUCK", kAssetStraightLine, 12000, 0, 60);
+  Put(original);
+  DeprJob march = Job(kMarch);
+  ASSERT_EQ(DeprRun(&march), 0);
+  DeprJob april = Job(kApril);
+  ASSERT_EQ(DeprRun(&april), 0);
+
+  DeprJob undo = Job(kApril);
+  EXPECT_EQ(DeprUndoRun(&undo), 0);
+  TagFixedAsset a = Get("TRUCK");
+  EXPECT_EQ(a.undoFlag, 0);
+  EXPECT_DOUBLE_EQ(a.accumulated, 200.00);
+  EXPECT_DOUBLE_EQ(FixedAssetBookValue(a), 11800.00);
+  EXPECT_EQ(a.lastDeprDate, kMarch);
+  EXPECT_EQ(a.monthsRemaining, 59);
+  EXPECT_EQ(a.status, kAssetOpen);
+
+  ASSERT_EQ(Headers().size(), 3u);
+  std::vector<TagLedgerDetail> reversed;
+  for (const TagLedgerDetail& d : Lines())
+    if (std::string(d.transNumber) == Num(3)) reversed.push_back(d);
+  ASSERT_EQ(reversed.size(), 2u);
+  EXPECT_EQ(Account(reversed[0]), "1900      ");
+  EXPECT_EQ(reversed[0].side, 'D');
+  EXPECT_EQ(Account(reversed[1]), "6100      ");
+  EXPECT_EQ(reversed[1].side, 'C');
+  EXPECT_DOUBLE_EQ(reversed[0].amount, 200.00);
+
+  // Nothing is left to undo.
+  ScreenRecorder keys;
+  DeprJob again = Job(kApril);
+  EXPECT_EQ(DeprUndoRun(&again), -1);
+  EXPECT_TRUE(keys.SawMessage(kMsgDeprNothingDone));
+}
+
+TEST_F(Depreciation, PostingNoWritesNoLedger) {
+  Put(Asset("TRUCK", kAssetStraightLine, 12000, 0, 60));
+  DeprJob job = Job(kMarch, false);
+  EXPECT_EQ(DeprRun(&job), 0);
+  EXPECT_DOUBLE_EQ(Get("TRUCK").accumulated, 200.00);
+  EXPECT_TRUE(Headers().empty());
+  EXPECT_TRUE(Lines().empty());
+  char code[kJournalCodeSize] = "FA";
+  char number[kTransNumberSize] = {};
+  ASSERT_EQ(JournalNextNumber(kJournalPeek, jrnl_, code, number), 0);
+  EXPECT_EQ(std::string(number), Num(1)) << "no number was drawn";
+}
+
+TEST_F(Depreciation, SummaryMergesOneLinePerAccountOverTheRange) {
+  Put(Asset("A1", kAssetStraightLine, 12000, 0, 60));   // 200.00
+  Put(Asset("A2", kAssetStraightLine, 6000, 600, 60));  // 90.00
+  Put(Asset("Z9", kAssetStraightLine, 6000, 0, 60));    // outside the range
+  DeprJob job = Job(kMarch, true, false);
+  std::strcpy(job.first, "A");
+  std::strcpy(job.last, "B");
+  EXPECT_EQ(DeprRun(&job), 0);
+  EXPECT_EQ(job.count, 2);
+  EXPECT_DOUBLE_EQ(Get("Z9").accumulated, 0);
+
+  const std::vector<TagLedgerDetail> lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  for (const TagLedgerDetail& d : lines) {
+    EXPECT_EQ(std::string(d.description), kDeprSummaryText);
+    EXPECT_DOUBLE_EQ(d.amount, 290.00);
+    EXPECT_EQ(d.side, Account(d) == "1900      " ? 'C' : 'D');
+  }
+  EXPECT_NE(Account(lines[0]), Account(lines[1]));
+}
+
+TEST_F(Depreciation, AFailureAtTheThirdAssetLeavesEverythingAsBefore) {
+  std::vector<TagFixedAsset> before;
+  for (const char* code : {"A1", "A2", "A3", "A4"}) {
+    before.push_back(Asset(code, kAssetStraightLine, 12000, 0, 60));
+    Put(before.back());
+  }
+  ASSERT_EQ(NxFaultSet("ZORASST.DB", nx::kFaultWrite, 3, nx::kDiskFull), 0);
+  DeprJob job = Job(kMarch);
+  const int result = DeprRun(&job);
+  NxFaultClear();
+  EXPECT_EQ(result, nx::kDiskFull);
+  for (const TagFixedAsset& a : before) {
+    const TagFixedAsset stored = Get(a.code);
+    EXPECT_EQ(std::memcmp(&stored, &a, sizeof a), 0) << a.code;
+  }
+  EXPECT_TRUE(Headers().empty());
+  EXPECT_TRUE(Lines().empty());
+  char code[kJournalCodeSize] = "FA";
+  char number[kTransNumberSize] = {};
+  ASSERT_EQ(JournalNextNumber(kJournalPeek, jrnl_, code, number), 0);
+  EXPECT_EQ(std::string(number), Num(1)) << "the number drawn went back with the rest";
+}
+
+TEST_F(Depreciation, AStraightLineAssetWithoutALifeIsPassedOver) {
+  TagFixedAsset noLife = Asset("NOLIFE", kAssetStraightLine, 1200, 0, 0);
+  Put(noLife);
+  Put(Asset("TRUCK", kAssetStraightLine, 12000, 0, 60));
+  ScreenRecorder keys;
+  DeprJob job = Job(kMarch);
+  EXPECT_EQ(DeprRun(&job), 0);
+  EXPECT_TRUE(keys.SawMessage(kMsgDeprLifeZero)) << keys.All();
+  EXPECT_TRUE(keys.Saw("NOLIFE")) << keys.All();
+  const TagFixedAsset stored = Get("NOLIFE");
+  EXPECT_EQ(std::memcmp(&stored, &noLife, sizeof noLife), 0);
+  EXPECT_DOUBLE_EQ(Get("TRUCK").accumulated, 200.00);
+}
+
+// The screen: the date is checked against the periods, a range end that is
+// not open asks first, and F10 runs the range.
+TEST_F(Depreciation, ScreenRunsTheRangeTyped) {
+  PeriodsRec periods = glposttest::TwelvePeriods(2024);
+  periods.currentPeriod = 3;
+  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+  Put(Asset("A1", kAssetStraightLine, 12000, 0, 60));
+  TagFixedAsset retired = Asset("B1", kAssetStraightLine, 12000, 0, 60);
+  retired.status = kAssetRetired;
+  Put(retired);
+  Put(Asset("C1", kAssetStraightLine, 12000, 0, 60));
+  CloseAll();  // the screen opens its own
+  NxClose(assets_);
+  assets_ = 0;
+
+  // A date outside the periods is refused, then March; the first code is
+  // left open, the last names the retired asset: Cancel keeps the cursor
+  // there and the question comes again, Continue goes on.
+  ScreenRecorder keys(
+      "\"011530\" Enter Enter Home \"033124\" Enter Enter \"B1\" Enter Right Enter Enter Enter "
+      "\"RUN1\" Enter F10 Enter");
+  EXPECT_EQ(DeprScreen(), 0);
+  EXPECT_TRUE(keys.Saw("Depreciate Fixed Assets")) << keys.All();
+  EXPECT_TRUE(keys.SawMessage(19)) << keys.All();
+  EXPECT_TRUE(keys.Saw("FIRST")) << keys.All();
+  EXPECT_TRUE(keys.SawMessage(kMsgDeprAssetNotOpen)) << keys.All();
+  EXPECT_TRUE(keys.SawMessage(kMsgDeprDone)) << keys.All();
+
+  OpenAll();
+  EXPECT_DOUBLE_EQ(Get("A1").accumulated, 200.00);
+  EXPECT_DOUBLE_EQ(Get("C1").accumulated, 0) << "outside the range";
+  const std::vector<TagGLHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(std::string(headers[0].reference), "RUN1");
+  EXPECT_EQ(headers[0].transDate, kMarch);
+}
+
+}  // namespace
