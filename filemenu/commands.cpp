@@ -17,6 +17,7 @@
 #include "core/users.h"
 #include "filemenu.h"
 #include "lookups/lookupprefs.h"
+#include "maint/account/account_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/resources.h"
@@ -46,6 +47,8 @@ int ShowMessage(const char*) {
   MsgShow(st->result, st->startMessageHelp != 0 ? st->startMessageHelp : kMsgOwnHelp);
   return 0;
 }
+
+int ChartOfAccounts(const char* params) { return EditAccountByParams(params); }
 
 int SystemDate(const char*) {
   EditSystemDate(0);
@@ -109,7 +112,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdFileUtilities, &NotAvailable},
     {kCmdExit, &Leave},
 
-    {kCmdChartOfAccounts, &NotAvailable},
+    {kCmdChartOfAccounts, &ChartOfAccounts},
     {kCmdCustomers, &NotAvailable},
     {kCmdVendors, &NotAvailable},
     {kCmdMasterItems, &NotAvailable},

@@ -49,6 +49,8 @@ MaintFrame::MaintFrame(const Settings& settings) : s_(settings) {
 
 MaintFrame::~MaintFrame() = default;
 
+void MaintFrame::InitKeys() { ScreenKeysInit(&form.keys, kMaintKeyGroups, s_.keyMessage); }
+
 void MaintFrame::Defaults(uint8_t* record) { std::memset(record, 0, s_.recordLength); }
 
 bool MaintFrame::PickList(const char*) { return false; }
@@ -62,6 +64,14 @@ void MaintFrame::SetKeyCell(int32_t key) {
 }
 
 std::string MaintFrame::CodeText() const { return PkFieldText(fields_.data(), kCodeField); }
+
+void MaintFrame::PutCode(uint8_t* out, const std::string& code) const {
+  const size_t width = s_.codeLength > 0 ? size_t(s_.codeLength - 1) : 0;
+  std::memset(out, 0, width + 1);
+  const size_t n = std::min(code.size(), width);
+  std::memcpy(out, code.data(), n);
+  if (s_.padCode) std::memset(out + n, ' ', width - n);
+}
 
 void MaintFrame::EnableDelete(bool on) { PkKeyEnable(&form.keys, kPkKeyF6, on && deleteRight_.Holds()); }
 
@@ -135,7 +145,7 @@ int32_t MaintFrame::Run(TagLookUp* caller) {
   PkWindowPrepare(&form.window);
 
   // 12: keys.
-  ScreenKeysInit(&form.keys, kMaintKeyGroups, s_.keyMessage);
+  InitKeys();
   PkKeyBind(&form.keys, kPkKeyF5, &LookupKeyRoutine);
   PkKeyBind(&form.keys, kPkKeyF6, &DeleteRoutine);
   PkKeyBind(&form.keys, kPkKeyF10, &SaveRoutine);
@@ -143,6 +153,7 @@ int32_t MaintFrame::Run(TagLookUp* caller) {
   if (s_.purgeRight && s_.purgeKey && !caller_ &&
       UserHasRight(s_.purgeRight, 0, user.c_str(), kRightNoMessage))
     PkKeyBind(&form.keys, s_.purgeKey, &PurgeRoutine);
+  MoreKeys();
   PkKeyFinish(&form.keys);
 
   // 13: the caller's record, edited in place.
@@ -166,7 +177,9 @@ int32_t MaintFrame::Run(TagLookUp* caller) {
   audit_ = &audit;
   form.startRoutine = &StartRoutine;
   form.leaveRoutine = &ScreenConfirmLeave;
+  Opened();
   PkFormRun(&form);
+  Closing();
 
   // 18-19.
   audit_ = nullptr;
@@ -216,6 +229,7 @@ int32_t MaintFrame::CodeExit() {
   }
   std::vector<uint8_t> key(std::max<size_t>(s_.codeLength, code.size() + 1), 0), found(s_.recordLength, 0);
   std::memcpy(key.data(), code.data(), code.size());
+  if (s_.padCode) PutCode(key.data(), code);
   int16_t st = NxRead(nx::kOpGetEqual, FileHandle(), key.data(), found.data(), static_cast<uint16_t>(s_.recordLength));
   if (st == nx::kDataBufferLength) st = 0;
   if (st == 0) {
@@ -230,11 +244,10 @@ int32_t MaintFrame::CodeExit() {
     // Only the first unknown code clears the form: later ones keep what was typed.
     if (!newRecord_) {
       Defaults(record_);
-      std::memcpy(record_, code.data(), std::min<size_t>(code.size(), s_.codeLength - 1));
+      PutCode(record_, code);
       Show();
     } else {
-      std::memset(record_, 0, s_.codeLength);
-      std::memcpy(record_, code.data(), std::min<size_t>(code.size(), s_.codeLength - 1));
+      PutCode(record_, code);
     }
     EnableDelete(false);
     newRecord_ = true;
@@ -370,7 +383,7 @@ int32_t MaintFrame::RunLaunch(const char* params) {
     return 0;
   }
   PkTextTrimRight(code.data());
-  std::memcpy(record.data(), code.data(), std::min<size_t>(s_.codeLength, std::strlen(code.data())));
+  PutCode(record.data(), std::string(code.data(), strnlen(code.data(), s_.codeLength > 0 ? s_.codeLength - 1 : 0)));
   int16_t st = NxRead(nx::kOpGetEqual, handles[0], record.data(), record.data(), static_cast<uint16_t>(s_.recordLength));
   if (st != 0 && st != nx::kDataBufferLength) {
     MsgDbError(st, 1, nx::kOpGetEqual, s_.file, 0);

@@ -38,6 +38,7 @@ class ZORBASE_API MaintFrame : public PkFormController {
     int file = 0;             // data file
     int recordLength = 0;
     int codeLength = 0;       // the code at record offset 0, NUL included
+    bool padCode = false;     // codes are blank-padded to codeLength - 1 on file
     int menuCommand = 0;      // the Edit-menu command
     bool menuRight = false;   // UserMenuAllowed before anything
     bool commandRightWithCaller = false;  // UserCanRunCommand with a caller's block
@@ -93,13 +94,23 @@ class ZORBASE_API MaintFrame : public PkFormController {
   // Routines of the screen's own fields on the loaded copy.
   virtual void SetRoutines(std::vector<FieldTableEntry>& fields) {}
 
+  // The key table: the standard keys with the screen's key message, then
+  // the frame's keys; MoreKeys adds or takes out the screen's own before
+  // the table is finished.
+  virtual void InitKeys();
+  virtual void MoreKeys() {}
+  // After the files, the field list and the record are ready and before the
+  // form loop; Closing after it, before anything is closed.
+  virtual void Opened() {}
+  virtual void Closing() {}
+
   // ---- the frame's routines ----
-  int32_t CodeExit();
-  int32_t Lookup();
-  int32_t Save();
-  int32_t Delete();
-  int32_t Purge();
-  int32_t Start();
+  virtual int32_t CodeExit();
+  virtual int32_t Lookup();
+  virtual int32_t Save();
+  virtual int32_t Delete();
+  virtual int32_t Purge();
+  virtual int32_t Start();
 
   uint8_t* Record() { return record_; }
   const uint8_t* SavedCopy() const { return saved_.data(); }
@@ -110,6 +121,12 @@ class ZORBASE_API MaintFrame : public PkFormController {
   TagForm form{};
 
  protected:
+  AuditLog* Audit() const { return audit_; }
+  // The record in the buffer, as the handle's current record, becomes the
+  // copy a later save compares with.
+  void Remember();
+  uint32_t ReadPosition() const { return position_; }
+
   const Settings s_;
   DeleteRight deleteRight_;
   bool newRecord_ = false;
@@ -118,10 +135,11 @@ class ZORBASE_API MaintFrame : public PkFormController {
   int32_t* KeyCell() const;
   void SetKeyCell(int32_t key);
   std::string CodeText() const;
+  // The code into a cleared key or record of codeLength bytes.
+  void PutCode(uint8_t* out, const std::string& code) const;
   // The record read by the code field current again and unchanged: 0, 80
   // when it differs from the copy read then, or the read's status.
   int16_t Recheck();
-  void Remember();
   void EnableDelete(bool on);
   int32_t Write(int16_t operation);
 

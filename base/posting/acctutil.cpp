@@ -442,7 +442,7 @@ bool TaxCodeUsesAccount(const char* account, const TagTax& tax) {
 }
 
 // True when the code file names the account (message shown) or cannot be read.
-bool CodeFileUsesAccount(const char* account, int fileNumber, int message) {
+bool CodeFileUsesAccount(const char* account, int fileNumber, int message, bool show) {
   FileHandle file;
   if (file.Open(fileNumber, nx::kModeNormal, OpenReport::kAll)) return true;
   BiPoCodeRec rec;
@@ -450,7 +450,7 @@ bool CodeFileUsesAccount(const char* account, int fileNumber, int message) {
   int16_t st = NxRead(nx::kOpGetFirst, file.get(), key, &rec, sizeof rec);
   while (st == nx::kOk) {
     if (FieldNamesAccount(rec.account, account)) {
-      MsgShow(message, kMsgOwnHelp);
+      if (show) MsgShow(message, kMsgOwnHelp);
       break;
     }
     st = NxRead(nx::kOpGetNext, file.get(), key, &rec, sizeof rec);
@@ -466,12 +466,12 @@ bool InterfaceRead(InterfacePref* iface) { return PrefRead(0, iface) == 0; }
 
 }  // namespace
 
-bool AcctUsedInSetup(const char* account) {
+bool AcctUsedInSetup(const char* account, bool show) {
   InterfacePref iface;
   if (!InterfaceRead(&iface)) return true;
   for (const auto& slot : iface.accounts) {
     if (FieldNamesAccount(slot, account)) {
-      MsgShow(kMsgAcctInterface, kMsgOwnHelp);
+      if (show) MsgShow(kMsgAcctInterface, kMsgOwnHelp);
       return true;
     }
   }
@@ -488,11 +488,11 @@ bool AcctUsedInSetup(const char* account) {
   }
   taxes.Close();
   if (used) {
-    MsgShow(kMsgAcctTaxCode, kMsgOwnHelp);
+    if (show) MsgShow(kMsgAcctTaxCode, kMsgOwnHelp);
     return true;
   }
-  if (CodeFileUsesAccount(account, kBillingCodeFile, kMsgAcctBillingCode)) return true;
-  return CodeFileUsesAccount(account, kPurchaseCodeFile, kMsgAcctPurchaseCode);
+  if (CodeFileUsesAccount(account, kBillingCodeFile, kMsgAcctBillingCode, show)) return true;
+  return CodeFileUsesAccount(account, kPurchaseCodeFile, kMsgAcctPurchaseCode, show);
 }
 
 bool AcctIsInterfaceAcct(const char* account) {

@@ -82,7 +82,8 @@ ZORBASE_API bool AcctRecordChanged(int count, const TagAccount* first, const Tag
 // True (and its message shown) when the set-up uses the account: an interface
 // account (105), a tax code's (107), a billing code's (111) or a purchasing
 // code's account (109). True without a message when that cannot be read.
-ZORBASE_API bool AcctUsedInSetup(const char* account);
+// show false: no message of its own (failures are still reported).
+ZORBASE_API bool AcctUsedInSetup(const char* account, bool show = true);
 ZORBASE_API bool AcctHasHistory(const TagAccount* account);
 // Locks account (the parent of one being deleted) and its parents up to
 // level 1 with no-wait multiple locks. The caller releases them (unlock -2).
