@@ -30,6 +30,14 @@ int LookupFilterRun(TagLookUp* lookup, const TagLookUpField* filterFields, void*
   return FdFilterRun(lookup, kLookupMode, filterFields, filterValues);
 }
 
+int LookupVariablesRun(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues) {
+  return FdVariablesRun(lookup, kLookupMode, filterFields, filterValues);
+}
+
+int LookupColumnsRun(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues) {
+  return FdColumnsRun(lookup, kLookupMode, filterFields, filterValues);
+}
+
 int LookupNoDictRun(TagLookUp* lookup) {
   if (!lookup) return 0;
   return FdRun(lookup, kLookupMode, lookup->data && lookup->data->handle ? kFdDatabase : kFdPlain);

@@ -36,6 +36,10 @@ ZORBASE_API int LookupRunMode(TagLookUp* lookup, int mode);
 // rows ended by an empty heading) differ from the values (one pointer per
 // field, same order) are never shown. Without both, as LookupRun.
 ZORBASE_API int LookupFilterRun(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues);
+// As LookupFilterRun, with the variables list of the form editor and the
+// column list of the column dictionary (its fixed columns: FdColumnField).
+int LookupVariablesRun(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues);
+int LookupColumnsRun(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues);
 // A file list in mode 4 on columns the caller built by hand (no dictionary):
 // the file's own reading when the list gives no readers.
 ZORBASE_API int LookupNoDictRun(TagLookUp* lookup);

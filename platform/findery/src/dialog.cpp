@@ -58,6 +58,9 @@ std::string Trimmed(const char* text, size_t size) {
 class Dialog {
  public:
   Dialog(TagLookUp* lookup, int kind) : lk_(lookup), db_(lookup->data), kind_(kind) {}
+  // Filter fields that are fixed descriptors of the column list compare
+  // their whole width.
+  void ColumnList() { columnList_ = true; }
   // Rows whose filter fields differ from the values are never shown.
   void Filter(const TagLookUpField* fields, void** values);
   int Run();
@@ -123,7 +126,46 @@ class Dialog {
     const void* value;
   };
   std::vector<FilterField> filter_;
+  bool columnList_ = false;
 };
+
+// The column list's fixed descriptors: heading, format, type, offset and the
+// width the row holds.
+struct FixedColumn {
+  const char* heading;
+  const char* format;
+  int type;
+  int offset;
+  int width;
+  const char* name;
+};
+constexpr FixedColumn kColumnFields[kFdColumnFields] = {
+    {"Table", "%-12s", kTextType, 0, 12, "TABLENAME"},
+    {"Field", "%-16s", kTextType, 12, 16, "FIELDNAME"},
+    {"Group", "%3d", 4, 38, 1, "LISTGROUP"},
+    {"Description", "%-31s", kTextType, 40, 32, "DESCRIPTION"},
+};
+
+FieldRow ColumnRow(int index) {
+  const FixedColumn& c = kColumnFields[index];
+  FieldRow f{};
+  std::snprintf(f.heading, sizeof f.heading, "%s", c.heading);
+  std::snprintf(f.format, sizeof f.format, "%s", c.format);
+  f.type = c.type;
+  f.offset = c.offset;
+  std::memcpy(f.tableName, "CCOL        ", sizeof f.tableName);
+  std::memset(f.fieldName, ' ', sizeof f.fieldName);
+  std::memcpy(f.fieldName, c.name, std::strlen(c.name));
+  return f;
+}
+
+int FixedColumnWidth(const FieldRow& f) {
+  for (int i = 0; i < kFdColumnFields; ++i) {
+    const FieldRow fixed = ColumnRow(i);
+    if (std::memcmp(&fixed, &f, sizeof f) == 0) return kColumnFields[i].width;
+  }
+  return 0;
+}
 
 std::vector<Dialog*>& Running() {
   static std::vector<Dialog*> running;
@@ -138,6 +180,11 @@ void Dialog::Filter(const TagLookUpField* fields, void** values) {
     std::memcpy(&f, bytes + size_t(i) * kFdFieldSize, sizeof f);
     if (f.heading[0] == 0 || !values[i]) break;
     int length = 0;
+    const int fixed = columnList_ ? FixedColumnWidth(f) : 0;
+    if (fixed > 0) {
+      filter_.push_back({f.offset, fixed, values[i]});
+      continue;
+    }
     switch (f.type) {
       case 1: case 4: length = 1; break;
       case 2: length = int(std::strlen(static_cast<const char*>(values[i]))) + 1; break;
@@ -678,6 +725,26 @@ int FdFilterRun(TagLookUp* lookup, int mode, const TagLookUpField* filterFields,
   if (!lookup) return 0;
   lookup->runMode = static_cast<int16_t>(mode);
   Dialog dialog(lookup, lookup->data && lookup->data->handle ? kFdDatabase : kFdPlain);
+  if (filterFields && filterValues) dialog.Filter(filterFields, filterValues);
+  return dialog.Run();
+}
+
+int FdVariablesRun(TagLookUp* lookup, int mode, const TagLookUpField* filterFields, void** filterValues) {
+  return FdFilterRun(lookup, mode, filterFields, filterValues);
+}
+
+int FdColumnField(int index, TagLookUpField* out) {
+  if (!out || index < 0 || index >= kFdColumnFields) return -1;
+  const FieldRow f = ColumnRow(index);
+  std::memcpy(out, &f, sizeof f);
+  return 0;
+}
+
+int FdColumnsRun(TagLookUp* lookup, int mode, const TagLookUpField* filterFields, void** filterValues) {
+  if (!lookup) return 0;
+  lookup->runMode = static_cast<int16_t>(mode);
+  Dialog dialog(lookup, lookup->data && lookup->data->handle ? kFdDatabase : kFdPlain);
+  dialog.ColumnList();
   if (filterFields && filterValues) dialog.Filter(filterFields, filterValues);
   return dialog.Run();
 }

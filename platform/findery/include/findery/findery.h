@@ -125,6 +125,23 @@ FINDERY_EXPORT int FdRun(TagLookUp* lookup, int mode, int kind);
 // matching row stays on it. Without both arguments a plain FdRun.
 FINDERY_EXPORT int FdFilterRun(TagLookUp* lookup, int mode, const TagLookUpField* filterFields, void** filterValues);
 
+// FdFilterRun with the variables list of the form editor. The dialog keeps
+// no column layouts between runs, so its date-text column is a text column
+// of the row like any other.
+FINDERY_EXPORT int FdVariablesRun(TagLookUp* lookup, int mode, const TagLookUpField* filterFields,
+                                  void** filterValues);
+
+// The column list over the column dictionary (130-byte entries) and its four
+// fixed column descriptors: 0 the table name (12 characters at 0), 1 the
+// field name (16 at 12), 2 the entry's byte at 38, 3 the description (32 at
+// 40). FdColumnField fills one (103 bytes) and returns 0, or -1 for another
+// index. FdColumnsRun is FdFilterRun in which a filter field that is one of
+// these descriptors compares its whole width (the names are blank-padded,
+// not ended by a NUL).
+inline constexpr int kFdColumnFields = 4;
+FINDERY_EXPORT int FdColumnField(int index, TagLookUpField* out);
+FINDERY_EXPORT int FdColumnsRun(TagLookUp* lookup, int mode, const TagLookUpField* filterFields, void** filterValues);
+
 // The current row's place in the file as a percentage of its records (0 at
 // the first row, 100 at the last), -1 without a row; and positioning on the
 // row at the percentage held in the data block's operation (0..100),

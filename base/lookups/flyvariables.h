@@ -1,0 +1,84 @@
+// The form variable lists: while a form text is edited, the user picks a
+// variable of the variables dictionary WZORVAR.DB (data file 91) and gets its
+// code padded to the variable's print width, and sets in the same list how
+// each variable prints (justification, words or figures, date format,
+// description). Each form-editing screen first names its form category; the
+// category's question then chooses the group of variables shown.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/export.h"
+#include "lookups/lookup.h"
+
+inline constexpr int kVarRecordSize = 98;
+inline constexpr int kVarRowSize = 114;  // the record and the date sample shown
+inline constexpr int kVarCategories = 7;
+inline constexpr int kVarDescriptionMax = 39;
+inline constexpr int kVarDateFormats = 9;
+
+#pragma pack(push, 1)
+// One variable of WZORVAR.DB as the list reads it, with the list's date
+// sample behind the record.
+struct VarRow {
+  char code[19];          // NUL-terminated; key 0
+  int16_t group;          // key 2 with fieldNumber
+  int16_t fieldNumber;
+  char justify;           // 'L', 'C', 'R', 'N' (blank or NUL read as 'N')
+  char wordsOrFigures;    // 'W', 'F', 'N'; blank for the types that take none
+  int16_t sourceFile;
+  int16_t printWidth;
+  int16_t offset;
+  int16_t fractionOffset;
+  int16_t dateFormat;     // 1..9, 0 none chosen
+  int16_t type;           // 3 and 12 are dates
+  int16_t widthFollowsDescription;  // non-zero: the print width is the description's length
+  char printFormat[19];
+  char description[40];
+  char dateText[16];      // row buffer only
+};
+#pragma pack(pop)
+static_assert(sizeof(VarRow) == kVarRowSize);
+static_assert(offsetof(VarRow, justify) == 23);
+static_assert(offsetof(VarRow, wordsOrFigures) == 24);
+static_assert(offsetof(VarRow, printWidth) == 27);
+static_assert(offsetof(VarRow, dateFormat) == 33);
+static_assert(offsetof(VarRow, type) == 35);
+static_assert(offsetof(VarRow, widthFollowsDescription) == 37);
+static_assert(offsetof(VarRow, printFormat) == 39);
+static_assert(offsetof(VarRow, description) == 58);
+static_assert(offsetof(VarRow, dateText) == kVarRecordSize);
+
+// Makes the category current and resets its remembered group choice to the
+// first option. Another value is only kept: the next FlyVariablesGetCode
+// then shows nothing. Returns 0.
+ZORBASE_API int FlyVariablesSetType(int category);
+// Keeps the value (nothing reads it). Returns 0.
+ZORBASE_API int FlyVariablesSetMode(int value);
+// Asks the current category's question, shows the chosen group's variables
+// and writes the chosen code into out as "{CODE....}" over the variable's
+// print width (at least the code and its braces). 1 when a variable was
+// chosen; 0 otherwise, out then empty. out holds at least the print width + 1
+// and the code + 3 bytes.
+ZORBASE_API int FlyVariablesGetCode(int top, int left, int rows, int width, char* out);
+// The variables of one group; handle -1 opens the company folder's
+// WZORVAR.DB, or the program-wide one when the company has none, and closes
+// it again. 1 with the chosen 98-byte record in record, else 0. The handle's
+// key path and record are put back, on the chosen variable when one was
+// chosen.
+ZORBASE_API int FlyVariables(int group, int16_t handle, char* record, int top, int left, int rows, int width);
+
+// The sample text and print width of a date format; any other number gives
+// format 1.
+ZORBASE_API const char* FlyVariablesDateSample(int format, int* width);
+// The current category, its remembered choice, the current group and the
+// kept mode value.
+struct FlyVariablesState {
+  int category;
+  int choice[kVarCategories + 1];  // by category, [0] unused
+  int group;
+  int mode;
+};
+ZORBASE_API FlyVariablesState FlyVariablesStateGet();
+// Back to the state at load: no category, every choice 0, no group.
+ZORBASE_API void FlyVariablesReset();
