@@ -1,0 +1,326 @@
+#include "lookups/flyrestricted.h"
+
+#include <cstring>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/messages.h"
+#include "core/prefread.h"
+#include "lookups/flyframe.h"
+#include "lookups/flymaster.h"
+#include "lookups/lookupkeys.h"
+#include "lookups/lookupprefs.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "posting/interfaceaccts.h"
+#include "records/account_record.h"
+#include "records/product_record.h"
+#include "settings/prefrecords.h"
+
+namespace {
+
+constexpr unsigned kKeyGroups = 227;
+constexpr int kMsgGroupAccount = 145;
+constexpr int kDeptWidth = 5;
+
+// The run of the master-item list with items.
+struct MasterItemRun {
+  char code[12] = {};
+  int16_t productHandle = 0;
+  void* productRecord = nullptr;
+};
+MasterItemRun g_masterItems;
+
+// The product of the running substitute list.
+char g_substituteOf[kItemCodeSize] = {};
+
+char g_serialStatus = 0;
+
+int32_t MasterItemSelect(TagLookUp* lookup) {
+  std::memset(g_masterItems.code, 0, sizeof g_masterItems.code);
+  std::memcpy(g_masterItems.code, lookup->data->record, sizeof g_masterItems.code - 1);
+  return FlyMItem(g_masterItems.code, 0, g_masterItems.productHandle, g_masterItems.productRecord, 4, 19, 13, 80,
+                  nullptr)
+             ? 1
+             : 0;
+}
+
+// Keeps the list inside the substitutes of g_substituteOf: the product code
+// over its whole width is the key's prefix.
+int32_t SubstituteRead(TagLookUp* lookup) {
+  LookupDataBlock* db = lookup->data;
+  int st;
+  switch (db->operation) {
+    case kFdOpNext:
+    case kFdOpPrevious:
+      st = LookupPrefixStep(db->handle, g_substituteOf, kItemCodeSize, db->operation, db->keyBuffer, db->record,
+                            db->dataLength);
+      break;
+    case kFdOpFirst:
+    case kFdOpLast: {
+      uint8_t row[kSubstituteRecordSize] = {};
+      std::memset(db->record, 0, db->dataLength);
+      st = LookupPrefixRead(db->handle, g_substituteOf, kItemCodeSize, db->operation == kFdOpLast, db->keyBuffer,
+                            row, sizeof row);
+      if (st == 0) {
+        std::memcpy(db->record, row, sizeof row);
+        uint32_t at = 0;
+        st = NxPosition(nx::kOpGetPosition, db->handle, &at);
+        if (st != 0) MsgDbError(st, 1, nx::kOpGetPosition, kProductAltFile, 0);
+        return st;
+      }
+      break;
+    }
+    default:
+      return 0;
+  }
+  if (st != 0 && st != nx::kEndOfFile) MsgDbError(st, 1, nx::kOpGetGreaterOrEqual, kProductAltFile, 0);
+  return st;
+}
+
+}  // namespace
+
+bool FlyBankAccounts(const char* start, int16_t handle, void* record, int top, int left, int rows, int width,
+                     LookupRoutine keyRoutine) {
+  if (!record || handle <= 0) return false;
+  FlyFrame frame(kAcctFile, kAccountRecordSize, handle);
+  frame.Title(580);
+  if (!frame.Columns(kAcctFile, 4, {1, 3}) || !frame.FilterColumns(kAcctFile, 3, {73, 10})) return false;
+  frame.Keys(kKeyGroups);
+  frame.AddEdit(keyRoutine);
+  PkKeyUnbind(&frame.keys, kPkKeyShiftF9);
+  FlyKeyPath caller(handle);
+  frame.data.keyNumber = 3;
+  NxSetDefaults(handle, frame.data.keyNumber, -1);
+  frame.Window(top, left, rows, width);
+  frame.Start(start);
+
+  char active = kAcctActive, bank = 'Y';
+  void* values[2] = {&active, &bank};
+  // Key 3 begins with the bank flag, the temporary index with the status
+  // ahead of it: searches carry them.
+  LookupKeyLead lead{handle, 3, {'Y'}, 1};
+  LookupTempIndex index;
+  if (frame.StartsOnKey() && index.Make(handle, offsetof(TagAccount, activeFlag), 1))
+    lead = LookupKeyLead{handle, nx::kTempKeyNumber, {kAcctActive, 'Y'}, 2};
+  frame.lookup.routineData = &lead;
+  frame.lookup.searchEdit = &LookupLeadSearchEdit;
+  const bool chosen = frame.FilterRun(values) != 0;
+  index.Drop();
+  if (chosen) std::memcpy(record, frame.Row(), kAccountRecordSize);
+  caller.Restore();
+  return chosen;
+}
+
+uint8_t FlyAccountMask(char* dept, int, int16_t handle, void* record, int top, int left, int rows, int width,
+                       LookupRoutine keyRoutine) {
+  if (!dept || !record) return 0;
+  InterfacePref iface{};
+  PrefReadMode quiet;
+  quiet.report = false;
+  if (PrefRead(0, kPrefKeyInterface, &iface, quiet) != 0) {
+    iface = InterfacePref{};
+    iface.departmentMode = 'N';
+  }
+  char base[sizeof iface.accounts[0] + 1] = {};
+  std::memcpy(base, iface.accounts[kIfaceSales], sizeof iface.accounts[0]);
+  char start[sizeof iface.accounts[0] + 1] = {};
+  if (iface.departmentMode == 'N') std::memcpy(start, base, sizeof start);
+  else DeptAcctBuild(start, base, dept);
+
+  const int16_t result = FlyAccounts(start, 1, handle, record, top, left, rows, width, keyRoutine, 1);
+  if (!result) return 0;
+  auto* account = static_cast<TagAccount*>(record);
+  if (account->accountClass == kAcctClassGroup) {
+    MsgShow(kMsgGroupAccount, 1);
+    return 32;
+  }
+  char number[kAccountNumberSize + 1] = {};
+  std::memcpy(number, account->accountNumber, kAccountNumberSize);
+  char text[kDeptWidth + 2] = {};
+  if (iface.departmentMode == 'N') {
+    std::memcpy(text, number, kDeptWidth);
+    text[kDeptWidth] = 0;
+  } else {
+    PkTextNormalize(number, kPkTrimBoth);
+    PkTextNormalize(base, kPkTrimBoth);
+    // At most a department's width after the base, never past the number.
+    const size_t n = std::strlen(base);
+    if (n < std::strlen(number)) std::strncpy(text, number + n, kDeptWidth);
+    PkTextPad(text, kDeptWidth);
+    if (!DeptAcctCheck(handle, text, account)) return 32;
+  }
+  // Written only once the choice is accepted.
+  std::memcpy(dept, text, kDeptWidth + 1);
+  return static_cast<uint8_t>(result & 0xFF);
+}
+
+uint8_t FlyMasterItems(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+                       int width, LookupRoutine keyRoutine, uint8_t withItems, int16_t productHandle,
+                       void* productRecord) {
+  if (withItems && !productRecord) return 32;
+  if (!record || handle <= 0) return 0;
+  constexpr int kType = 14;
+  int first = 0, second = 0, keyNumber = 0;
+  char remembered[42] = {};
+  LookupTypeDefaults(&first, &second, &keyNumber, remembered, kType);
+  FlyFrame frame(kMasterItemFile, kMasterItemRecordSize, handle);
+  frame.Title(672);
+  if (!frame.Columns(kMasterItemFile, 14, {1, 2, 37, 31, 8, 26, 33, 34, 5})) return 0;
+  uint32_t position = keep ? FlyPositionOf(handle) : 0;
+  frame.Keys(kKeyGroups);
+  frame.AddEdit(keyRoutine);
+  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
+  FlyKeyPath caller(handle);
+  frame.data.keyNumber = static_cast<int16_t>(keyNumber);
+  NxSetDefaults(handle, frame.data.keyNumber, -1);
+  frame.Window(top, left, rows, width);
+  frame.Start(start, remembered);
+  frame.DefaultReaders();
+  if (withItems) {
+    g_masterItems.productHandle = productHandle;
+    g_masterItems.productRecord = productRecord;
+    frame.lookup.select = &MasterItemSelect;
+  }
+  const bool chosen = frame.Run() != 0;
+  if (chosen) {
+    std::memcpy(record, frame.Row(), kMasterItemRecordSize);
+    const char* row = reinterpret_cast<const char*>(frame.Row());
+    LookupMasterChoiceSet(kType, row, row + 11);
+    if (!keep) position = FlyChosenPosition(handle, kMasterItemFile);
+  }
+  caller.Restore();
+  FlyStandOn(handle, position, frame.Row(), kMasterItemRecordSize);
+  return chosen ? 1 : 0;
+}
+
+bool FlyMItem(const char* start, int keep, int16_t productHandle, void* productRecord, int top, int left, int rows,
+              int width, LookupRoutine keyRoutine) {
+  if (!productRecord || productHandle <= 0) return false;
+  constexpr int kType = 3, kKeyMasterItem = 5, kMasterItemField = 81;
+  FlyFrame frame(kProductFile, kProductRecordSize, productHandle);
+  frame.Title(437);
+  char printTitle[kPkTextMaxChars + 1] = {};
+  PkTextGet(437, printTitle, sizeof printTitle);
+  std::string print = std::string(printTitle) + " - FlyMItem";
+  print.resize(std::min<size_t>(print.size(), kPkTextMaxChars));
+  frame.lookup.printTitle = print.c_str();
+  if (!frame.Columns(kProductFile, 14, {1, 82, 2, 39, 31, 8, 26, 33, 34, 45, 46, 48}) ||
+      !frame.FilterColumns(kProductFile, 2, {kMasterItemField}))
+    return false;
+  uint32_t position = keep ? FlyPositionOf(productHandle) : 0;
+  frame.Keys(kKeyGroups);
+  frame.AddEdit(keyRoutine);
+  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
+  FlyKeyPath caller(productHandle);
+  frame.data.keyNumber = kKeyMasterItem;
+  NxSetDefaults(productHandle, kKeyMasterItem, -1);
+  frame.Window(top, left, rows, width);
+  frame.Start(start);
+  char masterItem[12] = {};
+  if (start) PkTextCopy(masterItem, sizeof masterItem, start);
+  void* values[1] = {masterItem};
+  const bool chosen = frame.FilterRun(values) != 0;
+  if (chosen) {
+    std::memcpy(productRecord, frame.Row(), kProductRecordSize);
+    const char* row = reinterpret_cast<const char*>(frame.Row());
+    LookupMasterChoiceSet(kType, row, row + offsetof(TagProduct, description));
+    if (!keep) position = FlyChosenPosition(productHandle, kProductFile);
+  }
+  caller.Restore();
+  FlyStandOn(productHandle, position, frame.Row(), kProductRecordSize);
+  return chosen;
+}
+
+bool FlyProductSubstitutes(const char* product, const char* start, int, int16_t handle, void* record, int top,
+                           int left, int rows, int width) {
+  if (!record || handle <= 0) return false;
+  std::memset(g_substituteOf, 0, sizeof g_substituteOf);
+  if (product) std::strncpy(g_substituteOf, product, kItemCodeSize - 1);
+  FlyFrame frame(kProductAltFile, kSubstituteRecordSize, handle);
+  frame.Title("Lookup Substitute Products");
+  if (!frame.Columns(kProductAltFile, 15, {1, 3, 4})) return false;
+  frame.Keys(0);
+  PkKeyUnbind(&frame.keys, kPkKeyF8);
+  PkKeyUnbind(&frame.keys, kPkKeyF9);
+  FlyKeyPath caller(handle);
+  frame.data.keyNumber = 0;
+  NxSetDefaults(handle, 0, -1);
+  frame.Window(top, left, rows, width);
+  frame.Start(start);
+  frame.lookup.readRecord = &SubstituteRead;
+  frame.lookup.readSearch = &LookupReadSearch;
+  frame.lookup.rowPosition = &LookupReadPos;
+  const bool chosen = frame.Run() != 0;
+  if (chosen) std::memcpy(record, frame.Row(), kSubstituteRecordSize);
+  caller.Restore();
+  return chosen;
+}
+
+bool FlySerialNumbers(const char* start, int, int16_t handle, void* record, char status, int top, int left, int rows,
+                      int width, LookupRoutine keyRoutine) {
+  if (!record || handle <= 0) return false;
+  constexpr int kType = 13, kStatusField = 3;
+  g_serialStatus = status;
+  const bool all = status == 'L';
+  int first = 0, second = 0, keyNumber = 0;
+  char remembered[42] = {};
+  LookupTypeDefaults(&first, &second, &keyNumber, remembered, kType);
+  FlyFrame frame(kSerialNumberFile, kSerialRecordSize, handle);
+  frame.Title(443);
+  if (!frame.Columns(kSerialNumberFile, 8, {1, 2})) return false;
+  if (!all && !frame.FilterColumns(kSerialNumberFile, 2, {kStatusField})) return false;
+  frame.Keys(kKeyGroups);
+  frame.AddEdit(keyRoutine);
+  PkKeyEnable(&frame.keys, kPkKeyShiftF9, false);
+  FlyKeyPath caller(handle);
+  frame.data.keyNumber = all ? 0 : 1;
+  NxSetDefaults(handle, frame.data.keyNumber, -1);
+  frame.Window(top, left, rows, width);
+  frame.Start(start, remembered);
+  bool chosen;
+  if (all) {
+    chosen = frame.Run() != 0;
+  } else {
+    // Key 1 begins with the status letter: searches carry it.
+    LookupKeyLead lead{handle, 1, {status}, 1};
+    frame.lookup.routineData = &lead;
+    frame.lookup.searchEdit = &LookupLeadSearchEdit;
+    char value = status;
+    void* values[1] = {&value};
+    chosen = frame.FilterRun(values) != 0;
+  }
+  uint32_t position = 0;
+  if (chosen) {
+    std::memcpy(record, frame.Row(), kSerialRecordSize);
+    const char* row = reinterpret_cast<const char*>(frame.Row());
+    LookupMasterChoiceSet(kType, row, row + 15);
+    position = FlyChosenPosition(handle, kSerialNumberFile);
+  }
+  caller.Restore();
+  FlyStandOn(handle, position, frame.Row(), kSerialRecordSize);
+  return chosen;
+}
+
+bool FlyUsers(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows, int width) {
+  if (!record || handle <= 0) return false;
+  FlyFrame frame(kUserFile, kUserRecordSize, handle);
+  frame.Title(595);
+  if (!frame.Columns(kUserFile, 5, {1})) return false;
+  uint32_t position = keep ? FlyPositionOf(handle) : 0;
+  frame.Keys(kKeyGroups);
+  frame.AddEdit(nullptr);
+  PkKeyEnable(&frame.keys, kPkKeyShiftF9, false);
+  frame.data.keyNumber = 0;
+  NxSetDefaults(handle, 0, -1);
+  frame.Window(top, left, rows, width);
+  frame.Start(start);
+  frame.DefaultReaders();
+  const bool chosen = frame.Run() != 0;
+  if (chosen) {
+    std::memcpy(record, frame.Row(), kUserRecordSize);
+    if (!keep) position = FlyChosenPosition(handle, kUserFile);
+  }
+  FlyStandOn(handle, position, frame.Row(), kUserRecordSize);
+  return chosen;
+}

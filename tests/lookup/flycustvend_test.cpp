@@ -1,0 +1,164 @@
+// The customer and vendor lists and the customer value list over real files.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "lookups/flycustvend.h"
+#include "mastertest.h"
+#include "records/custvend_record.h"
+#include "screens.h"
+
+namespace flycustvendtest {
+
+struct Seen {
+  int16_t path = -1;
+  bool tempIndex = false;
+};
+Seen g_seen;
+int16_t g_handle = 0;
+int32_t WatchKey(TagLookUp*) {
+  int16_t lock = 0;
+  NxGetDefaults(g_handle, &g_seen.path, &lock);
+  uint8_t spec[24 * 16];
+  int16_t segments = 0;
+  g_seen.tempIndex = NxKeyDef(g_handle, spec, nx::kTempKeyNumber, &segments) == 0 && segments > 0;
+  return 0;
+}
+
+class CustVend : public mastertest::Masters {
+ protected:
+  void SetUp() override {
+    Masters::SetUp();
+    g_seen = Seen{};
+  }
+  void Add(int file, const char* code, const char* name, char status = 'A', const char* group = "") {
+    TagCustVend r{};
+    std::strcpy(r.code, code);
+    std::strcpy(r.address.name, name);
+    std::strcpy(r.billingGroupCode, group);
+    r.activeFlag = status;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(file), nullptr, &r, sizeof r), 0) << code;
+  }
+  bool Customers(const std::string& script, const char* start, uint8_t active, int keep = 0) {
+    recorder_ = std::make_unique<ScreenRecorder>(script);
+    g_handle = Open(kCustomerFile);
+    return FlyCustomers(start, keep, g_handle, &out_, 4, 9, 13, 70, &WatchKey, active);
+  }
+  bool HasTempIndex(int file) {
+    uint8_t spec[24 * 16];
+    int16_t segments = 0;
+    return NxKeyDef(Open(file), spec, nx::kTempKeyNumber, &segments) == 0 && segments > 0;
+  }
+  void Forget() { std::memset(LookupMasterChoiceGet(1), 0, sizeof(LookupMasterChoice)); }
+
+  TagCustVend out_{};
+  std::unique_ptr<ScreenRecorder> recorder_;
+};
+
+TEST_F(CustVend, ActiveOnlyIndexLivesOnlyDuringARunWithAStartCode) {
+  Add(kCustomerFile, "AB", "Abbot");
+  Add(kCustomerFile, "BA", "Baker", 'I');
+  Add(kCustomerFile, "BB", "Brown");
+  Add(kCustomerFile, "CC", "Carter");
+  NxSetDefaults(Open(kCustomerFile), kCustVendKeyAccount, -1);
+
+  ASSERT_TRUE(Customers("F8 Enter", "B", 1));
+  EXPECT_STREQ(out_.code, "BB") << "the start code lands on the first active B customer\n" << recorder_->All();
+  EXPECT_EQ(g_seen.path, nx::kTempKeyNumber);
+  EXPECT_TRUE(g_seen.tempIndex);
+  EXPECT_FALSE(HasTempIndex(kCustomerFile)) << "dropped after the run";
+  EXPECT_EQ(Path(kCustomerFile), kCustVendKeyAccount) << "the caller's key path is back";
+  EXPECT_EQ(Current(kCustomerFile, kCustVendRecordSize), "BB") << "the handle stands on the choice";
+  EXPECT_STREQ(LookupMasterChoiceGet(1)->code, "BB");
+  EXPECT_STREQ(LookupMasterChoiceGet(1)->name, "Brown");
+  EXPECT_FALSE(recorder_->Saw("Baker"));
+
+  Forget();
+  ASSERT_TRUE(Customers("F8 End Enter", nullptr, 1));
+  EXPECT_STREQ(out_.code, "CC");
+  EXPECT_EQ(g_seen.path, 0) << "no start code: no index";
+  EXPECT_FALSE(g_seen.tempIndex);
+  EXPECT_EQ(Path(kCustomerFile), kCustVendKeyAccount);
+  EXPECT_FALSE(recorder_->Saw("Baker"));
+}
+
+TEST_F(CustVend, HistoryKeyOnlyOnARowAndBackOnTheSameRow) {
+  ASSERT_FALSE(Customers("F3 Esc", nullptr, 0));
+  EXPECT_FALSE(recorder_->Saw("not available")) << recorder_->All();
+
+  Add(kCustomerFile, "AB", "Abbot");
+  Add(kCustomerFile, "BB", "Brown");
+  Add(kCustomerFile, "CC", "Carter");
+  ASSERT_TRUE(Customers("Right Right Right Down F3 Enter Enter", nullptr, 0));
+  EXPECT_TRUE(recorder_->Saw("not available")) << recorder_->All();
+  EXPECT_STREQ(out_.code, "BB") << "the list came back to the row F3 was pressed on";
+  EXPECT_NE(recorder_->Seen().at(3).find("Dept"), std::string::npos) << recorder_->Seen().at(3);
+}
+
+TEST_F(CustVend, VendorListHasNoHistoryKeyAndNoDepartmentColumn) {
+  Add(kVendorFile, "V1", "Vendor one");
+  Add(kVendorFile, "V2", "Vendor two");
+  const int16_t h = Open(kVendorFile);
+  StandOn(kVendorFile, kCustVendRecordSize, "V2");
+  ScreenRecorder keys("Right Right Right F3 Enter");
+  TagCustVend out{};
+  ASSERT_TRUE(FlyVendors(nullptr, 1, h, &out, 4, 9, 13, 70, nullptr, 0));
+  EXPECT_STREQ(out.code, "V1");
+  EXPECT_FALSE(keys.Saw("not available"));
+  const std::string right = keys.Seen().at(3);
+  EXPECT_NE(right.find("Balance"), std::string::npos) << right;
+  EXPECT_EQ(right.find("Dept"), std::string::npos) << right;
+  EXPECT_STREQ(LookupMasterChoiceGet(2)->code, "V1");
+  EXPECT_EQ(Current(kVendorFile, kCustVendRecordSize), "V1") << "on the choice even with keep position";
+}
+
+class Values : public CustVend {
+ protected:
+  std::vector<std::string> Run(const std::string& script, char* value, int* result) {
+    ScreenRecorder keys(script);
+    CCustValueLookDlg dlg(10, 734);
+    *result = dlg.Run(value);
+    seen_ = keys.All();
+    return dlg.Values();
+  }
+  std::string seen_;
+};
+
+TEST_F(Values, DistinctValuesOfActiveCustomersInOrder) {
+  Add(kCustomerFile, "C1", "One", 'A', "WEST");
+  Add(kCustomerFile, "C2", "Two", 'A', "EAST");
+  Add(kCustomerFile, "C3", "Three", 'A', "");
+  Add(kCustomerFile, "C4", "Four", 'I', "NORTH");
+  Add(kCustomerFile, "C5", "Five", 'A', "WEST");
+  Add(kCustomerFile, "C6", "Six", ' ', "SOUTH");
+  char value[64] = "";
+  int result = 0;
+  const auto values = Run("End Enter", value, &result);
+  EXPECT_EQ(values, (std::vector<std::string>{"EAST", "SOUTH", "WEST"}));
+  EXPECT_NE(result, 0);
+  EXPECT_STREQ(value, "WEST");
+  EXPECT_EQ(seen_.find("NORTH"), std::string::npos) << "inactive customers give nothing";
+  EXPECT_FALSE(HasTempIndex(kCustomerFile));
+
+  std::strcpy(value, " So ");
+  Run("Enter", value, &result);
+  EXPECT_STREQ(value, "SOUTH") << "a start value opens on the first value at or after it";
+}
+
+TEST_F(Values, EmptyFieldsGiveAnEmptyListAndTheStartValueIsTrimmed) {
+  Add(kCustomerFile, "C1", "One", 'A', "");
+  Add(kCustomerFile, "C2", "Two", 'A', "");
+  char value[64] = "";
+  int result = 1;
+  EXPECT_TRUE(Run("Enter", value, &result).empty());
+  EXPECT_EQ(result, 0);
+
+  std::strcpy(value, " West ");
+  Run("Esc", value, &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_STREQ(value, "West") << "trimmed in place though the user left";
+}
+
+}  // namespace flycustvendtest

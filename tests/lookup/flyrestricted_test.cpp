@@ -1,0 +1,371 @@
+// The restricted master lists over real files: bank accounts, department
+// parts of account numbers, master items with their products, substitutes,
+// serial numbers by status and users.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/datafiletable.h"
+#include "lookups/flyrestricted.h"
+#include "lookups/lookupkeys.h"
+#include "mastertest.h"
+#include "panelkit/resources.h"
+#include "records/account_record.h"
+#include "records/product_record.h"
+#include "screens.h"
+#include "settings/prefrecords.h"
+
+namespace flyrestrictedtest {
+
+int16_t g_handle = 0;
+int16_t g_path = -1;
+bool g_tempIndex = false;
+int g_keyCalls = 0;
+int32_t WatchKey(TagLookUp*) {
+  ++g_keyCalls;
+  int16_t lock = 0;
+  NxGetDefaults(g_handle, &g_path, &lock);
+  uint8_t spec[24 * 16];
+  int16_t segments = 0;
+  g_tempIndex = NxKeyDef(g_handle, spec, nx::kTempKeyNumber, &segments) == 0 && segments > 0;
+  return 0;
+}
+
+class Restricted : public mastertest::Masters {
+ protected:
+  void SetUp() override {
+    Masters::SetUp();
+    g_path = -1;
+    g_tempIndex = false;
+    g_keyCalls = 0;
+  }
+  void Account(const char* number, char status = 'A', char bank = 'N', char cls = 'D') {
+    TagAccount a{};
+    // Numbers are kept blank-padded to 10 characters.
+    std::snprintf(a.accountNumber, sizeof a.accountNumber, "%-10s", number);
+    std::strcpy(a.description, number);
+    a.accountClass = cls;
+    a.bankFlag = bank;
+    a.activeFlag = status;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kAcctFile), nullptr, &a, sizeof a), 0) << number;
+  }
+  static std::string Trim(const char* text) {
+    std::string s(text);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  bool HasTempIndex(int file) {
+    uint8_t spec[24 * 16];
+    int16_t segments = 0;
+    return NxKeyDef(Open(file), spec, nx::kTempKeyNumber, &segments) == 0 && segments > 0;
+  }
+  void Product(const char* code, const char* masterItem) {
+    TagProduct p{};
+    std::strcpy(p.code, code);
+    std::strcpy(p.description, code);
+    std::memcpy(reinterpret_cast<char*>(&p) + 626, masterItem, std::strlen(masterItem));
+    p.activeFlag = 'A';
+    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kProductFile), nullptr, &p, sizeof p), 0) << code;
+  }
+  void Substitute(const char* product, int16_t line, const char* alt) {
+    uint8_t r[kSubstituteRecordSize] = {};
+    std::memcpy(r, product, std::strlen(product));
+    std::memcpy(r + 15, &line, 2);
+    std::memcpy(r + 17, alt, std::strlen(alt));
+    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kProductAltFile), nullptr, r, sizeof r), 0) << alt;
+  }
+  void Serial(const char* product, const char* number, char status) {
+    uint8_t r[kSerialRecordSize] = {};
+    std::memcpy(r, product, std::strlen(product));
+    std::memcpy(r + 15, number, std::strlen(number));
+    r[36] = static_cast<uint8_t>(status);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kSerialNumberFile), nullptr, r, sizeof r), 0) << number;
+  }
+  // The rows of the first screen of a list, among the candidates.
+  static std::vector<std::string> Shown(const ScreenRecorder& keys, std::initializer_list<const char*> candidates) {
+    std::vector<std::string> out;
+    const std::string first = keys.Seen().empty() ? "" : keys.Seen().at(0);
+    for (const char* c : candidates)
+      if (first.find(c) != std::string::npos) out.push_back(c);
+    return out;
+  }
+};
+
+TEST_F(Restricted, BankAccountsListsActiveBankAccountsOnKeyThree) {
+  Account("1000", 'A', 'Y');
+  Account("1010", 'I', 'Y');
+  Account("1020", 'A', 'N');
+  Account("1030", 'A', 'Y');
+  const int16_t h = g_handle = Open(kAcctFile);
+  NxSetDefaults(h, 1, -1);
+  TagAccount out{};
+  {
+    ScreenRecorder keys("F8 End Enter");
+    ASSERT_TRUE(FlyBankAccounts(nullptr, h, &out, 4, 9, 8, 50, &WatchKey));
+    EXPECT_EQ(Trim(out.accountNumber), "1030");
+    EXPECT_EQ(Shown(keys, {"1000", "1010", "1020", "1030"}), (std::vector<std::string>{"1000", "1030"}));
+    EXPECT_EQ(g_path, 3);
+    EXPECT_FALSE(g_tempIndex) << "no start code: no index";
+    EXPECT_NE(keys.Seen().at(0).find("Bank Accounts"), std::string::npos);
+  }
+  {
+    ScreenRecorder keys("F8 Enter");
+    ASSERT_TRUE(FlyBankAccounts("1030", h, &out, 4, 9, 8, 50, &WatchKey));
+    EXPECT_EQ(Trim(out.accountNumber), "1030") << "the start code is found through the index\n" << keys.All();
+    EXPECT_EQ(g_path, nx::kTempKeyNumber);
+    EXPECT_TRUE(g_tempIndex);
+  }
+  EXPECT_FALSE(HasTempIndex(kAcctFile));
+  EXPECT_EQ(Path(kAcctFile), 1) << "the caller's key path is back";
+}
+
+struct MaskCase {
+  const char* name;
+  char mode;
+  const char* base;  // slot 5; slots 4 and 6 are its 5 and 41 variants
+  const char* dept;
+  const char* script;
+  int result;
+  const char* deptAfter;
+  bool groupMessage;
+};
+
+TEST_F(Restricted, AccountMaskWritesTheDepartmentOnlyForAnAcceptedChoice) {
+  const MaskCase cases[] = {
+      {"mode N: first five characters", 'N', "4000", "OLD", "Down Enter", 1, "40001", false},
+      {"mode N: a group account", 'N', "4000", "OLD", "Enter", 32, "OLD", true},
+      {"mode C: department accepted", 'C', "4000", "WE", "Enter", 1, "WE   ", false},
+      {"mode C: department refused", 'C', "4000", "XX", "Enter", 32, "XX", false},
+      {"mode C: long base", 'C', "40001000", "AB", "Enter", 1, "AB   ", false},
+  };
+  Account("4000", 'A', 'N', 'G');
+  Account("40001234");
+  for (const char* code : {"WE", "XX"}) Account((std::string("4000") + code).c_str());
+  for (const char* base : {"4100", "5000"}) Account((std::string(base) + "WE").c_str());
+  for (const char* base : {"40001000", "41001000", "50001000"}) Account((std::string(base) + "AB").c_str());
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    InterfacePref iface = Keyed<InterfacePref>(kPrefKeyInterface);
+    iface.departmentMode = c.mode;
+    const std::string base = c.base;
+    std::strcpy(iface.accounts[kIfaceSales], base.c_str());
+    std::strcpy(iface.accounts[kIfaceCostOfSales], ("5" + base.substr(1)).c_str());
+    std::strcpy(iface.accounts[kIfaceSalesReturns], ("41" + base.substr(2)).c_str());
+    gnrlfile::Put(iface);
+    char dept[8] = {};
+    std::strcpy(dept, c.dept);
+    TagAccount out{};
+    ScreenRecorder keys(c.script);
+    EXPECT_EQ(FlyAccountMask(dept, 0, Open(kAcctFile), &out, 4, 9, 10, 60, nullptr), c.result) << keys.All();
+    EXPECT_STREQ(dept, c.deptAfter);
+    EXPECT_EQ(keys.SawMessage(145), c.groupMessage);
+  }
+}
+
+TEST_F(Restricted, MasterItemOpensItsProductsAndReturnsTheChosenOne) {
+  for (const char* code : {"M1", "M2"}) Put(kMasterItemFile, kMasterItemRecordSize, code, 11, "Master item");
+  Product("P1", "M1");
+  Product("P2", "M2");
+  Product("P3", "M1");
+  const int16_t items = Open(kMasterItemFile), products = Open(kProductFile);
+  NxSetDefaults(products, 1, -1);
+  uint8_t item[kMasterItemRecordSize] = {};
+  TagProduct product{};
+
+  ScreenRecorder none("Enter");
+  EXPECT_EQ(FlyMasterItems(nullptr, 0, items, item, 4, 9, 10, 60, nullptr, 1, products, nullptr), 32);
+  EXPECT_EQ(none.Waits(), 0u) << "no list without a product record";
+
+  ScreenRecorder keys("Enter Down Enter");
+  ASSERT_EQ(FlyMasterItems(nullptr, 0, items, item, 4, 9, 10, 60, nullptr, 1, products, &product), 1)
+      << keys.All();
+  EXPECT_STREQ(reinterpret_cast<char*>(item), "M1");
+  EXPECT_STREQ(product.code, "P3");
+  EXPECT_STREQ(LookupMasterChoiceGet(3)->code, "P3") << "remembered as the last product";
+  EXPECT_STREQ(LookupMasterChoiceGet(14)->code, "M1");
+  const std::string products1 = keys.Seen().at(1);
+  EXPECT_NE(products1.find("P1"), std::string::npos) << products1;
+  EXPECT_EQ(products1.find("P2"), std::string::npos) << "only M1's products\n" << products1;
+  EXPECT_EQ(Path(kProductFile), 1) << "the product handle's key path is back";
+  EXPECT_EQ(Current(kProductFile, kProductRecordSize), "P3");
+}
+
+TEST_F(Restricted, SubstitutesStayInsideTheirProduct) {
+  Substitute("ABCDEFGHIJKLMN", 1, "N-ONE");
+  Substitute("ABCDEFGHIJKLMN", 2, "N-TWO");
+  Substitute("ABCDEFGHIJKLMO", 1, "O-ONE");
+  Substitute("ABCDEFGHIJKLMO", 2, "O-TWO");
+  Substitute("ABC", 1, "C-ONE");
+  Substitute("ABC", 2, "C-TWO");
+  Substitute("ABD", 1, "D-ONE");
+  struct Case {
+    const char* product;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"ABCDEFGHIJKLMN", {"N-ONE", "N-TWO"}},
+      {"ABCDEFGHIJKLMO", {"O-ONE", "O-TWO"}},
+      {"ABC", {"C-ONE", "C-TWO"}},
+      {"ABCD", {}},
+  };
+  const int16_t h = Open(kProductAltFile);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.product);
+    uint8_t out[kSubstituteRecordSize] = {};
+    ScreenRecorder keys("End Enter");
+    const bool chosen = FlyProductSubstitutes(c.product, nullptr, 0, h, out, 4, 9, 10, 60);
+    EXPECT_EQ(Shown(keys, {"N-ONE", "N-TWO", "O-ONE", "O-TWO", "C-ONE", "C-TWO", "D-ONE"}), c.rows) << keys.All();
+    ASSERT_EQ(chosen, !c.rows.empty());
+    if (chosen) {
+      EXPECT_STREQ(reinterpret_cast<char*>(out + 17), c.rows.back().c_str()) << "End stops on its last one";
+      EXPECT_STREQ(reinterpret_cast<char*>(out), c.product);
+    }
+    EXPECT_NE(keys.Seen().at(0).find("Lookup Substitute Products"), std::string::npos);
+  }
+}
+
+TEST_F(Restricted, SerialNumbersAllOnKeyZeroOrOneStatusOnKeyOne) {
+  Serial("P1", "S-001", 'S');
+  Serial("P1", "S-002", 'O');
+  Serial("P2", "S-003", 'S');
+  const int16_t h = g_handle = Open(kSerialNumberFile);
+  uint8_t out[kSerialRecordSize] = {};
+  {
+    ScreenRecorder keys("F8 Enter");
+    ASSERT_TRUE(FlySerialNumbers(nullptr, 0, h, out, 'L', 4, 9, 10, 60, &WatchKey));
+    EXPECT_EQ(Shown(keys, {"S-001", "S-002", "S-003"}), (std::vector<std::string>{"S-001", "S-002", "S-003"}));
+    EXPECT_EQ(g_path, 0);
+  }
+  std::memset(LookupMasterChoiceGet(13), 0, sizeof(LookupMasterChoice));
+  {
+    ScreenRecorder keys("F8 End Enter");
+    ASSERT_TRUE(FlySerialNumbers(nullptr, 0, h, out, 'S', 4, 9, 10, 60, &WatchKey));
+    EXPECT_EQ(Shown(keys, {"S-001", "S-002", "S-003"}), (std::vector<std::string>{"S-001", "S-003"}));
+    EXPECT_EQ(g_path, 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(out + 15), "S-003");
+    EXPECT_STREQ(LookupMasterChoiceGet(13)->name, "S-003");
+  }
+}
+
+// Each list with records A1 and B2 and a caller standing on B2 on key path
+// 1 (0 where the file has one key): the title, the choice, the key path and
+// where the handle stands afterwards.
+TEST_F(Restricted, EveryListPutsTheCallersHandleBack) {
+  struct Case {
+    const char* name;
+    int file;
+    int length;
+    int nameOffset;
+    int title;
+    bool addKey;        // F8 reaches the key routine
+    const char* after;  // the record the handle stands on afterwards; null: not promised
+    int16_t pathAfter;  // -1: the caller's
+  };
+  const Case cases[] = {
+      {"FlyBankAccounts", kAcctFile, kAccountRecordSize, 22, 580, true, nullptr, -1},
+      {"FlyMasterItems", kMasterItemFile, kMasterItemRecordSize, 11, 672, true, "B2", -1},
+      {"FlyProductSubstitutes", kProductAltFile, kSubstituteRecordSize, 32, 0, false, "A1", -1},
+      {"FlySerialNumbers", kSerialNumberFile, kSerialRecordSize, 15, 443, true, "A1", -1},
+      {"FlyUsers", kUserFile, kUserRecordSize, -1, 595, false, "B2", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string n = c.name;
+    if (n == "FlyBankAccounts") {
+      Account("A1", 'A', 'Y');
+      Account("B2", 'A', 'Y');
+    } else if (n == "FlyProductSubstitutes") {
+      Substitute("A1", 1, "Name A1");
+      Substitute("B2", 1, "Name B2");
+    } else if (n == "FlyUsers") {
+      Put(c.file, c.length, "A1");
+      Put(c.file, c.length, "B2");
+    } else {
+      Put(c.file, c.length, "A1", c.nameOffset, "Name A1");
+      Put(c.file, c.length, "B2", c.nameOffset, "Name B2");
+    }
+    const int16_t h = g_handle = Open(c.file);
+    {
+      // B2 is the last record on key 0 (the codes carry padding or more key).
+      std::vector<uint8_t> rec(c.length);
+      char key[255];
+      NxSetDefaults(h, 0, -1);
+      ASSERT_EQ(NxRead(nx::kOpGetLast, h, key, rec.data(), c.length), 0);
+    }
+    uint8_t spec[24 * 16];
+    int16_t segments = 0;
+    const int16_t path = NxKeyDef(h, spec, 1, &segments) == 0 && segments > 0 ? 1 : 0;
+    NxSetDefaults(h, path, -1);
+    g_keyCalls = 0;
+    std::vector<uint8_t> out(c.length, 0);
+    ScreenRecorder keys(n == "FlyProductSubstitutes" ? "Enter" : "F8 Home Enter");
+    bool chosen = false;
+    if (n == "FlyBankAccounts") chosen = FlyBankAccounts(nullptr, h, out.data(), 4, 9, 10, 60, &WatchKey);
+    else if (n == "FlyMasterItems")
+      chosen = FlyMasterItems(nullptr, 1, h, out.data(), 4, 9, 10, 60, &WatchKey, 0, 0, nullptr) != 0;
+    else if (n == "FlyProductSubstitutes")
+      chosen = FlyProductSubstitutes("A1", nullptr, 1, h, out.data(), 4, 9, 10, 60);
+    else if (n == "FlySerialNumbers") chosen = FlySerialNumbers(nullptr, 1, h, out.data(), 'L', 4, 9, 10, 60, &WatchKey);
+    else if (n == "FlyUsers") chosen = FlyUsers(nullptr, 1, h, out.data(), 4, 9, 10, 60);
+    ASSERT_TRUE(chosen) << keys.All();
+    EXPECT_EQ(Trim(reinterpret_cast<char*>(out.data())), "A1");
+    EXPECT_EQ(g_keyCalls, c.addKey ? 1 : 0);
+    if (c.title) {
+      char title[80] = {};
+      PkTextGet(c.title, title, sizeof title);
+      EXPECT_NE(keys.Seen().at(0).find(title), std::string::npos) << keys.Seen().at(0);
+    }
+    EXPECT_EQ(keys.Seen().at(0).find("F5 LookUp"), std::string::npos);
+    EXPECT_EQ(Path(c.file), c.pathAfter < 0 ? path : c.pathAfter);
+    EXPECT_FALSE(HasTempIndex(c.file));
+    if (c.after) {
+      EXPECT_EQ(Trim(Current(c.file, c.length).c_str()), c.after);
+    }
+  }
+}
+
+}  // namespace flyrestrictedtest
+
+namespace flyrestrictedtest {
+
+// The prefix reader on its own: codes of full width and codes sharing
+// their first bytes, first and last row, and the steps past the ends.
+TEST_F(Restricted, PrefixReaderFindsTheEndsOfEachPrefix) {
+  Substitute("ABCDEFGHIJKLMN", 1, "N-ONE");
+  Substitute("ABCDEFGHIJKLMN", 2, "N-TWO");
+  Substitute("ABCDEFGHIJKLMO", 1, "O-ONE");
+  Substitute("ABC", 1, "C-ONE");
+  Substitute("ABC", 2, "C-TWO");
+  const int16_t h = Open(kProductAltFile);
+  NxSetDefaults(h, 0, -1);
+  struct Case {
+    const char* code;
+    bool last;
+    const char* expected;  // null: 9
+  } cases[] = {
+      {"ABCDEFGHIJKLMN", false, "N-ONE"}, {"ABCDEFGHIJKLMN", true, "N-TWO"},
+      {"ABCDEFGHIJKLMO", false, "O-ONE"}, {"ABCDEFGHIJKLMO", true, "O-ONE"},
+      {"ABC", false, "C-ONE"},            {"ABC", true, "C-TWO"},
+      {"ABD", false, nullptr},            {"AB", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + (c.last ? " last" : " first"));
+    char prefix[15] = {};
+    std::strncpy(prefix, c.code, sizeof prefix - 1);
+    char key[255];
+    uint8_t rec[kSubstituteRecordSize] = {};
+    const int st = LookupPrefixRead(h, prefix, sizeof prefix, c.last, key, rec, sizeof rec);
+    if (!c.expected) {
+      EXPECT_EQ(st, nx::kEndOfFile);
+      continue;
+    }
+    ASSERT_EQ(st, 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(rec + 17), c.expected);
+    // One step past the end in the same direction stays inside.
+    const int op = c.last ? nx::kOpGetNext : nx::kOpGetPrevious;
+    EXPECT_EQ(LookupPrefixStep(h, prefix, sizeof prefix, op, key, rec, sizeof rec), nx::kEndOfFile);
+    EXPECT_STREQ(reinterpret_cast<char*>(rec + 17), c.expected) << "stepped back onto it";
+  }
+}
+
+}  // namespace flyrestrictedtest
