@@ -46,6 +46,11 @@ function(vantrel_test name)
   target_compile_options(${name} PRIVATE -iquote ${CMAKE_CURRENT_SOURCE_DIR})
   vantrel_test_options(${name})
   target_precompile_headers(${name} REUSE_FROM vantrel_testsupport)
+  # A test source spends most of its compile loading headers and instantiating
+  # the same GoogleTest templates: compiled eight to a unit, a folder builds in
+  # a third of the time. Helpers of a test file therefore live in a namespace
+  # of their own, so that sources of one folder never clash.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}")
 endfunction()

@@ -109,21 +109,21 @@ TEST(TextForPeople, IsUtf8WithLineEndsAndFormFeedsKept) {
   EXPECT_EQ(PkTextForPeople(cp437.data(), cp437.size()), "Café ── £5\f\r\n\t☺");
 }
 
-struct Field {
+struct CsvCase {
   const char* value;
   bool text;
   const char* csv;
 };
 
 TEST(CsvField, QuotesWhatNeedsItAndGuardsFormulas) {
-  const Field cases[] = {
+  const CsvCase cases[] = {
       {"plain", true, "plain"},        {"Smith, J", true, "\"Smith, J\""},  {"6\" pipe", true, "\"6\"\" pipe\""},
       {"two\r\nlines", true, "\"two\r\nlines\""}, {"=SUM(A1)", true, "'=SUM(A1)"}, {"+1", true, "'+1"},
       {"-x", true, "'-x"},             {"@cmd", true, "'@cmd"},              {"\tTab", true, "'\tTab"},
       {"\rCR", true, "\"'\rCR\""},     {"-5.00", false, "-5.00"},            {"1,234.50", false, "\"1,234.50\""},
       {"", true, ""},                  {"a=b", true, "a=b"},
   };
-  for (const Field& c : cases) EXPECT_EQ(PkCsvField(c.value, c.text), c.csv) << c.value;
+  for (const CsvCase& c : cases) EXPECT_EQ(PkCsvField(c.value, c.text), c.csv) << c.value;
   EXPECT_EQ(PkCsvField("x", true, '"', ',', true), "\"x\"");
   EXPECT_EQ(PkCsvField("a;b", true, '\'', ';'), "'a;b'");
 }
