@@ -176,6 +176,12 @@ std::string FolderForCompare(const std::string& folder) {
   return s;
 }
 
+bool AnyCompanyFile(const char* folder) {
+  for (int n = 1; FileNumberValid(n); ++n)
+    if (FileIsCompanyFile(n) && NxExists(DataPathIn(folder, n).c_str()) == 0) return true;
+  return false;
+}
+
 bool Blank(const char* text) {
   if (!text) return true;
   for (; *text; ++text)
@@ -374,7 +380,7 @@ int CompanyCreateFiles(int16_t listHandle, int companyType, char interfaceKind, 
   WindowContextScope context(w1, w2, w3);
   // Company files already there are never written over.
   const int version = CompanyVersionDetect(folder, nullptr);
-  if (version != kVersionNone) {
+  if (version != kVersionNone || AnyCompanyFile(folder)) {
     MsgShow(kMsgIncompleteCompany, kMsgOwnHelp);
     *status = kResultCancelled;
     return 1;

@@ -45,6 +45,7 @@ constexpr int kResultTakeOlder = -1;
 constexpr int kFirstConvertible = 10;
 constexpr int kLastConvertible = 15;
 constexpr int kSpaceWidth = 13;
+constexpr int kKindInventory = 3;
 constexpr const char* kWizardChoices = "\x01No,Yes";
 constexpr const char* kTypeChoices =
     "\x01"
@@ -89,6 +90,10 @@ int32_t FileCreateScreenInit(TagForm* form) {
   ShowSpace(s, kFieldFree, s->freeBytes);
   ShowSpace(s, kFieldNeeded, kSpaceNeededTemplate);
   PkFieldSet(s->fields, kFieldFolder, s->offered.c_str());
+  PkChoiceSet(s->fields, kFieldWizard, 1);
+  PkChoiceSet(s->fields, kFieldType, 1);
+  PkChoiceSet(s->fields, kFieldForm, 1);
+  PkChoiceSet(s->fields, kFieldKind, kKindInventory);
   PkFieldState(s->fields, kFieldNeeded, kPkStateProtected);
   PkFieldState(s->fields, kFieldFree, kPkStateProtected);
   PkFieldRedisplay(s->fields, 0);

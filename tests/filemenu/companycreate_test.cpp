@@ -1,0 +1,313 @@
+// Creating companies from the templates of the base folder, the screen
+// "RSFileCreate" headless, and a program folder without the unpacker.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "company/companycreate.h"
+#include "company/companyopen.h"
+#include "core/companylist.h"
+#include "core/companyversion.h"
+#include "core/datafiles.h"
+#include "core/sharedstate.h"
+#include "corefiles.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/files.h"
+#include "panelkit/util.h"
+#include "posting/interfaceaccts.h"
+#include "records/account_record.h"
+#include "screens.h"
+#include "settings/prefrecords.h"
+#include "zormenu.h"
+
+namespace fs = std::filesystem;
+
+namespace companycreate_test {
+
+struct Account {
+  int32_t length;
+  TagAccount record;
+};
+
+// Every chart record of the folder by its trimmed number.
+std::map<std::string, Account> Chart(const std::string& folder) {
+  std::map<std::string, Account> out;
+  int16_t h = 0;
+  if (NxOpen(&h, (folder + "/ZORACCT.DB").c_str(), nx::kModeNormal) != 0) return out;
+  char key[nx::kMaxKeyLength + 1] = {};
+  uint8_t buf[1024];
+  for (int st = NxRead(nx::kOpGetFirst, h, key, buf, sizeof buf); st == 0;
+       st = NxRead(nx::kOpGetNext, h, key, buf, sizeof buf)) {
+    Account a{NxLastLength(h), {}};
+    std::memcpy(&a.record, buf, sizeof a.record);
+    std::string number(a.record.accountNumber);
+    number.erase(number.find_last_not_of(' ') + 1);
+    out[number] = a;
+  }
+  NxClose(h);
+  return out;
+}
+
+template <class Record>
+Record Pref(const std::string& folder) {
+  Record r{};
+  int16_t h = 0;
+  if (NxOpen(&h, (folder + "/ZORGNRL.DB").c_str(), nx::kModeNormal) != 0) return r;
+  char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, kPrefKeyOf<Record>, kPrefKeySize);
+  NxRead(nx::kOpGetEqual, h, key, &r, sizeof r);
+  NxClose(h);
+  return r;
+}
+
+std::string Trimmed(const char* text) {
+  std::string s(text);
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+class CreateCompany : public corefiles::FolderTest {
+ protected:
+  void SetUp() override {
+    FolderTest::SetUp();
+    ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
+    list_ = dir_ + "/list";
+    fs::create_directories(list_);
+    SharedState* st = SharedStateGet();
+    std::snprintf(st->baseFolder, sizeof st->baseFolder, "%s", list_.c_str());
+    std::snprintf(st->programFolder, sizeof st->programFolder, "%s", ProgramPath());
+    st->command = kCmdOpenCompany;
+  }
+  void TearDown() override {
+    PkDiskFreeSet(-1);
+    FolderTest::TearDown();
+  }
+  int16_t List() {
+    int16_t h = 0;
+    EXPECT_EQ(CompanyListOpen(&h, list_.c_str(), 0, nullptr), 0);
+    return h;
+  }
+  std::vector<std::string> Listed() {
+    std::vector<CompanyRecord> out(20);
+    int count = 0;
+    CompanyIdListRead(list_.c_str(), out.data(), int(out.size()), &count);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(Trimmed(out[size_t(i)].id));
+    return names;
+  }
+  // Runs the screen on the script with the list open; its result.
+  int Screen(const std::string& script, ScreenRecorder* screens) {
+    EXPECT_TRUE(screens->Feed(script)) << screens->Error();
+    const int16_t h = List();
+    char name[19] = {}, folder[kFolderSize] = {};
+    const int result = FileCreateScreen(h, 0, name, folder);
+    NxClose(h);
+    return result;
+  }
+  std::string list_;
+};
+
+TEST_F(CreateCompany, EveryTemplateTypeMakesACompleteChartWithItsEquityAndTheWorkingYear) {
+  SharedStateGet()->workingDate = 20270315;
+  struct Case {
+    int type, form;
+    const char* account3100;  // the equity account the form adds; null: none
+  };
+  const Case cases[] = {{1, 1, "Owner's Capital"},   {2, 2, "Common Stock"},      {3, 3, "Partner A Capital"},
+                        {4, 1, "Owner's Capital"},   {5, 2, "Common Stock"},      {6, 1, "Unrestricted Net Assets"},
+                        {7, 3, "Partner A Capital"}, {8, 2, "Common Stock"},      {9, 1, "Owner's Capital"},
+                        {10, 4, "Members' Capital"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string folder = dir_ + "/t" + std::to_string(c.type);
+    ScreenRecorder screens;
+    ASSERT_EQ(ZORCreateCompany(c.type, 'I', c.form, "T", folder.c_str(), 0, 0, 0), 1) << screens.All();
+    EXPECT_EQ(CompanyVersionDetect(folder.c_str(), nullptr), kVersionNewest);
+    const auto chart = Chart(folder);
+    ASSERT_GT(chart.size(), 30u);
+    for (const auto& [number, a] : chart) {
+      EXPECT_EQ(a.length, 569) << number;
+      EXPECT_EQ(a.record.activeFlag, 'A') << number;
+    }
+    for (const char* number : {"4101", "4201", "5101"}) EXPECT_EQ(chart.count(number), 1u) << number;
+    const bool retail = c.type == 3 || c.type == 4 || c.type == 8 || c.type == 9;
+    EXPECT_EQ(Trimmed(chart.at("4101").record.description), retail ? "Merchandise Sales" : "Service Sales");
+    ASSERT_EQ(chart.count("3100"), 1u);
+    EXPECT_EQ(Trimmed(chart.at("3100").record.description), c.account3100);
+    EXPECT_EQ(Trimmed(chart.at("3000").record.description), c.type == 6 ? "Net Assets" : "Equity");
+
+    const InterfacePref iface = Pref<InterfacePref>(folder);
+    int slots = 0;
+    for (int slot = 0; slot < kInterfaceSlots; ++slot) {
+      const std::string number = Trimmed(iface.accounts[slot]);
+      if (number.empty()) continue;
+      ++slots;
+      ASSERT_EQ(chart.count(number), 1u) << "slot " << slot << " names " << number;
+      EXPECT_EQ(chart.at(number).record.accountClass, kAcctClassDetail) << number;
+    }
+    EXPECT_GE(slots, 10);
+    ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), folder.c_str(), nullptr), 0);
+    EXPECT_TRUE(InterfaceAcctsSet(1, 1, 2, 3, 4, 5, 6, 8, 9, 0));
+
+    const PeriodsRec periods = Pref<PeriodsRec>(folder);
+    EXPECT_EQ(periods.periodCount, 12);
+    EXPECT_EQ(periods.entries[0].startDate, 20270101);
+    EXPECT_EQ(periods.entries[11].endDate, 20271231);
+    EXPECT_EQ(periods.entries[13].startDate, 20280101);
+    EXPECT_EQ(periods.entries[24].endDate, 20281231);
+    EXPECT_STREQ(periods.entries[5].name, "Jun");
+    EXPECT_FALSE(fs::exists(folder + "/EQUITY.DB"));
+    EXPECT_NE(NxExists((folder + "/EQUITY.DB").c_str()), 0) << "the equity work file is removed";
+  }
+}
+
+TEST_F(CreateCompany, KindNNamesTheThreeAccountsAndKindIKeepsTheTemplatesRecord) {
+  ScreenRecorder screens;
+  ASSERT_EQ(ZORCreateCompany(9, 'N', 1, "N", (dir_ + "/n").c_str(), 0, 0, 0), 1);
+  ASSERT_EQ(ZORCreateCompany(9, 'I', 1, "I", (dir_ + "/i").c_str(), 0, 0, 0), 1);
+  const InterfacePref n = Pref<InterfacePref>(dir_ + "/n");
+  EXPECT_EQ(n.departmentMode, 'N');
+  const auto chart = Chart(dir_ + "/n");
+  for (int slot : {kIfaceCostOfSales, kIfaceSales, kIfaceSalesReturns})
+    EXPECT_EQ(chart.count(Trimmed(n.accounts[slot])), 1u) << slot;
+  EXPECT_STREQ(n.accounts[kIfaceCostOfSales], "5101      ");
+  EXPECT_STREQ(n.accounts[kIfaceSales], "4101      ");
+  EXPECT_STREQ(n.accounts[kIfaceSalesReturns], "4201      ");
+  InterfacePref templ{};
+  {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, (std::string(BasePath()) + "/ZORGNRL.DB").c_str(), nx::kModeReadOnly), 0);
+    char key[nx::kMaxKeyLength + 1] = {};
+    std::memcpy(key, kPrefKeyInterface, kPrefKeySize);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &templ, sizeof templ), 0);
+    NxClose(h);
+  }
+  const InterfacePref i = Pref<InterfacePref>(dir_ + "/i");
+  EXPECT_EQ(std::memcmp(&i, &templ, sizeof i), 0);
+}
+
+TEST_F(CreateCompany, AFolderHoldingPartOfACompanyIsRefusedAndLeftAsItWas) {
+  ScreenRecorder quiet;
+  const std::string incomplete = dir_ + "/incomplete";
+  ASSERT_EQ(ZORCreateCompany(11, 'I', 1, "P", incomplete.c_str(), 0, 0, 0), 1);
+  ASSERT_EQ(NxDelete((incomplete + "/ZORCUST.DB").c_str()), 0);
+  ASSERT_EQ(CompanyVersionDetect(incomplete.c_str(), nullptr), kVersionUnknown);
+  const std::string chartOnly = dir_ + "/chart";
+  fs::create_directories(chartOnly);
+  corefiles::Touch(chartOnly + "/ZORACCT.DB");
+  for (const std::string& folder : {incomplete, chartOnly}) {
+    SCOPED_TRACE(folder);
+    int32_t before = 0, after = 0;
+    int64_t bytes = 0;
+    ASSERT_EQ(NxFileSize((folder + "/ZORACCT.DB").c_str(), &bytes, &before), 0);
+    ScreenRecorder screens;
+    EXPECT_EQ(ZORCreateCompany(1, 'I', 1, "P", folder.c_str(), 0, 0, 0), 0);
+    EXPECT_TRUE(screens.SawMessage(353)) << screens.All();
+    ASSERT_EQ(NxFileSize((folder + "/ZORACCT.DB").c_str(), &bytes, &after), 0);
+    EXPECT_EQ(after, before) << "not written over";
+    EXPECT_NE(NxExists((folder + "/ZORCUST.DB").c_str()), 0) << "nothing added";
+  }
+}
+
+TEST_F(CreateCompany, WithoutTheUnpackerTheCreationFailsWith409AndLeavesNothing) {
+  const std::string program = dir_ + "/prog";
+  fs::create_directories(program);
+  for (const auto& e : fs::directory_iterator(corefiles::ProgDir()))
+    if (e.path().extension() == ".so" && e.path().filename() != "Packvault.so")
+      fs::create_symlink(e.path(), program + "/" + e.path().filename().string());
+  ASSERT_EQ(PathsSet(program.c_str(), dir_.c_str(), (corefiles::ProgDir() + "/ZOR4BASE").c_str()), 0);
+  EXPECT_EQ(PackvaultUnzip("x.zip", "y.db", 0, 0, 0), -1);
+  const std::string folder = dir_ + "/new";
+  ScreenRecorder screens;
+  EXPECT_EQ(ZORCreateCompany(1, 'I', 1, "U", folder.c_str(), 0, 0, 0), 0);
+  EXPECT_TRUE(screens.SawMessage(409)) << screens.All();
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(CreateCompany, TheScreenRefusesTheProgramFolderAListedNameAndTooLittleSpace) {
+  {
+    ScreenRecorder screens;
+    const std::string script = "\"Acme\" Enter \"" + std::string(ProgramPath()) + "\" Enter Esc Esc Enter";
+    Screen(script, &screens);
+    EXPECT_TRUE(screens.SawMessage(351)) << screens.All();
+  }
+  {
+    const int16_t h = List();
+    ASSERT_EQ(CompanyListAdd(h, "Acme", "/somewhere"), 0);
+    NxClose(h);
+    ScreenRecorder screens;
+    Screen("\"Acme\" F10 Enter Esc Enter", &screens);
+    EXPECT_TRUE(screens.Saw("Company name already exist.")) << screens.All();
+  }
+  struct Space {
+    int typeChoices;  // Space presses on the type field
+    int64_t free;
+    bool created;
+  };
+  const Space cases[] = {{0, kSpaceNeededTemplate - 1, false},
+                         {10, kSpaceNeededBlank - 1, false},
+                         {10, kSpaceNeededBlank, true}};
+  int n = 0;
+  for (const Space& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string folder = dir_ + "/s" + std::to_string(++n);
+    PkDiskFreeSet(c.free);
+    ScreenRecorder screens;
+    std::string script = "\"Co" + std::to_string(n) + "\" Enter \"" + folder + "\" Enter Enter";
+    if (c.typeChoices) script += " Space*" + std::to_string(c.typeChoices);
+    script += " Enter F10 Enter";
+    const int result = Screen(script, &screens);
+    EXPECT_EQ(result, c.created ? 0 : 27) << screens.All();
+    EXPECT_EQ(fs::exists(folder), c.created);
+    if (!c.created) {
+      EXPECT_TRUE(screens.Saw("not enough free disk space")) << screens.All();
+    }
+  }
+}
+
+TEST_F(CreateCompany, ACurrentCompanyAnsweredYesIsOnlyListed) {
+  const std::string folder = dir_ + "/acme";
+  ScreenRecorder quiet;
+  ASSERT_EQ(ZORCreateCompany(11, 'I', 1, "Acme", folder.c_str(), 0, 0, 0), 1);
+  std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> before;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.is_regular_file()) before[e.path().filename()] = {e.file_size(), e.last_write_time()};
+  ScreenRecorder screens;
+  EXPECT_EQ(Screen("\"Acme Books\" Enter \"" + folder + "\" F10 Enter", &screens), 0) << screens.All();
+  EXPECT_TRUE(screens.SawMessage(1219)) << screens.All();
+  EXPECT_EQ(Listed(), std::vector<std::string>{"Acme Books"});
+  std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> after;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.is_regular_file() && e.path().filename() != "nexdb.lock")
+      after[e.path().filename()] = {e.file_size(), e.last_write_time()};
+  before.erase("nexdb.lock");
+  EXPECT_EQ(after, before) << "no file changed";
+}
+
+TEST_F(CreateCompany, RunTheWizardAfterwardsSetsCommand111ButNotForABlankCompany) {
+  struct Case {
+    int typeChoices;
+    int32_t command;
+  };
+  const Case cases[] = {{0, kCmdSetupWizard}, {10, kCmdOpenCompany}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typeChoices);
+    SharedStateGet()->command = kCmdOpenCompany;
+    const std::string folder = dir_ + "/w" + std::to_string(++n);
+    ScreenRecorder screens;
+    std::string script = "\"W" + std::to_string(n) + "\" Enter \"" + folder + "\" Enter Space Enter";
+    if (c.typeChoices) script += " Space*" + std::to_string(c.typeChoices);
+    script += " Enter F10";
+    EXPECT_EQ(Screen(script, &screens), 0) << screens.All();
+    EXPECT_EQ(SharedStateGet()->command, c.command);
+    EXPECT_EQ(CompanyVersionDetect(folder.c_str(), nullptr), kVersionNewest);
+  }
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"W1", "W2"}));
+}
+
+}  // namespace companycreate_test
