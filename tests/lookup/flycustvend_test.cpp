@@ -112,6 +112,11 @@ TEST_F(CustVend, VendorListHasNoHistoryKeyAndNoDepartmentColumn) {
   EXPECT_EQ(right.find("Dept"), std::string::npos) << right;
   EXPECT_STREQ(LookupMasterChoiceGet(2)->code, "V1");
   EXPECT_EQ(Current(kVendorFile, kCustVendRecordSize), "V1") << "on the choice even with keep position";
+
+  StandOn(kVendorFile, kCustVendRecordSize, "V2");
+  ScreenRecorder leave("Esc");
+  EXPECT_FALSE(FlyVendors(nullptr, 1, h, &out, 4, 9, 13, 70, nullptr, 0));
+  EXPECT_EQ(Current(kVendorFile, kCustVendRecordSize), "V2") << "left: back on the caller's record";
 }
 
 class Values : public CustVend {

@@ -294,8 +294,13 @@ TEST_F(Restricted, EveryListPutsTheCallersHandleBack) {
     }
     uint8_t spec[24 * 16];
     int16_t segments = 0;
-    const int16_t path = NxKeyDef(h, spec, 1, &segments) == 0 && segments > 0 ? 1 : 0;
+    int16_t path = NxKeyDef(h, spec, 1, &segments) == 0 && segments > 0 ? 1 : 0;
     NxSetDefaults(h, path, -1);
+    // The user file has one key: the caller reads on an index of its own.
+    if (c.file == kUserFile) {
+      ASSERT_TRUE(LookupTempIndexCreate(h, 15, 1));
+      path = nx::kTempKeyNumber;
+    }
     g_keyCalls = 0;
     std::vector<uint8_t> out(c.length, 0);
     ScreenRecorder keys(n == "FlyProductSubstitutes" ? "Enter" : "F8 Home Enter");
@@ -317,6 +322,7 @@ TEST_F(Restricted, EveryListPutsTheCallersHandleBack) {
     }
     EXPECT_EQ(keys.Seen().at(0).find("F5 LookUp"), std::string::npos);
     EXPECT_EQ(Path(c.file), c.pathAfter < 0 ? path : c.pathAfter);
+    if (c.file == kUserFile) NxTempIndexDrop(h);
     EXPECT_FALSE(HasTempIndex(c.file));
     if (c.after) {
       EXPECT_EQ(Trim(Current(c.file, c.length).c_str()), c.after);
