@@ -1,0 +1,90 @@
+// The folder choice: walking down and up the folders, taking one, and F5 on
+// a field that has the prompt.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "panelkit/files.h"
+#include "panelkit/frontend.h"
+#include "panelkit/panelkit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int32_t TakeField(TagForm*) { return kPkEnd; }
+
+class FolderPrompt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantrel-folders-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    for (const char* f : {"/alpha", "/beta/gamma", "/beta/delta"}) fs::create_directories(dir_ + f);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string dir_;
+};
+
+TEST_F(FolderPrompt, EnterGoesDownOrUpAndTheFirstLineTakesTheFolderShown) {
+  struct Case {
+    const char* keys;
+    bool chosen;
+    std::string folder;
+  };
+  // Lines: <this folder>, .., then the sub-folders sorted.
+  const Case cases[] = {{"Enter", true, ""},
+                        {"Down*3 Enter Down*2 Enter Enter", true, "/beta/delta"},
+                        {"Down*2 Enter Down Enter Enter", true, ""},
+                        {"Down*3 Enter Esc", false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    PkHeadless keys(c.keys);
+    char out[512] = "untouched";
+    EXPECT_EQ(PkFolderChoose(dir_.c_str(), "Choose the company folder.", out, sizeof out), c.chosen);
+    if (c.chosen) {
+      EXPECT_EQ(std::string(out), dir_ + c.folder);
+    }
+  }
+}
+
+TEST_F(FolderPrompt, F5OnTheFieldPutsTheChosenFolderInIt) {
+  FieldTableEntry fields[3]{};
+  fields[0].number = 1;
+  fields[0].row = 1;
+  fields[0].column = 2;
+  snprintf(fields[0].format, sizeof fields[0].format, "%%-60s");
+  fields[1].number = 2;
+  fields[1].row = 2;
+  fields[1].column = 2;
+  snprintf(fields[1].format, sizeof fields[1].format, "%%-10s");
+  TagForm form{};
+  ASSERT_EQ(PkSessionStart(&form), 0);
+  ASSERT_NE(PkTemplateLoad(&form, fields, 1), 0);
+  ASSERT_EQ(PkWindowOpen(&form.window, 5, 2, 10, 77, kPkFrameSingle, 0, 32, nullptr), 0);
+  PkKeyBind(&form.keys, kPkKeyF10, TakeField);
+  ASSERT_EQ(PkFieldFolderPrompt(fields, 1, dir_.c_str(), "Choose."), 0);
+  EXPECT_EQ(PkFieldFolderPrompt(fields, 9, dir_.c_str(), "Choose."), -1);
+  PkHeadless keys("F5 Down*2 Enter Enter F10");
+  PkFormRun(&form);
+  EXPECT_EQ(PkFieldText(fields, 1), dir_ + "/alpha");
+  PkWindowClose(&form.window);
+  PkSessionEnd(&form);
+}
+
+TEST(DiskFreeSeam, AnswersTheSetBytesUntilCleared) {
+  const int64_t real = PkDiskFree("/tmp");
+  PkDiskFreeSet(12345);
+  EXPECT_EQ(PkDiskFree("/tmp"), 12345);
+  EXPECT_EQ(PkDiskFree("/no/such/folder"), -1) << "a missing path still fails";
+  PkDiskFreeSet(-1);
+  EXPECT_NE(PkDiskFree("/tmp"), 12345);
+  EXPECT_GT(real, 0);
+}
+
+}  // namespace
