@@ -1,0 +1,378 @@
+#include "posting/cashbalance.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/dbtable.h"
+#include "core/filesets.h"
+#include "core/menunotice.h"
+#include "core/messages.h"
+#include "core/prefread.h"
+#include "core/screenkeys.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/panelkit.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "posting/glrecords.h"
+#include "posting/interfaceaccts.h"
+#include "records/cash_record.h"
+#include "records/doc_record.h"
+#include "records/recpay_record.h"
+#include "settings/prefrecords.h"
+
+namespace {
+
+constexpr int kKeyBufferSize = 256;
+constexpr int kAccountChars = 10;
+constexpr int16_t kCashHeaderKeyPosted = 7;
+constexpr int16_t kCashLineKeyNumber = 1;
+constexpr int16_t kInvoiceKeyPosted = 4;
+constexpr int16_t kGLLineKeyAccount = 2;
+constexpr int16_t kRecPayLineKeyAccount = 1;
+constexpr int kSlotReceiptDiscount = 8;
+constexpr int kSlotPaymentDiscount = 9;
+
+// An account number as a key: blank-padded to 10.
+struct AcctKey {
+  char text[kAccountNumberSize] = {};
+  explicit AcctKey(const char* number) {
+    char copy[kAccountNumberSize] = {};
+    std::snprintf(copy, sizeof copy, "%s", number ? number : "");
+    PkTextPadCopy(text, copy, kAccountChars);
+  }
+  bool Is(const char* other) const { return AcctKey(other) == *this; }
+  bool operator==(const AcctKey& o) const { return std::strncmp(text, o.text, kAccountChars) == 0; }
+};
+
+// The handle's key path set for a walk, and put back afterwards.
+class WalkPath {
+ public:
+  WalkPath(int16_t handle, int16_t path, bool position = false) : look_(handle, position) {
+    NxSetDefaults(handle, path, -1);
+  }
+
+ private:
+  LookScope look_;
+};
+
+bool EndOfWalk(int st) { return st == nx::kEndOfFile || st == nx::kKeyNotFound; }
+
+// A failed read ends its walk and is shown; the end of the file is no failure.
+bool WalkFailed(int st, int op, int file) {
+  if (st == 0 || EndOfWalk(st)) return false;
+  MsgDbError(st, 1, op, file, 0);
+  return true;
+}
+
+void Add(CashBalance* out, CashBalanceRow row, bool receipt, double amount) {
+  double& cell = receipt ? out->receipts[row] : out->disbursements[row];
+  cell = PkRound(cell + amount);
+}
+
+// The lines of a transfer check or deposit written on another bank account
+// that touch this one: the other side of the transfer.
+void CashTransferLines(const int16_t* h, const TagCashHeader& header, const AcctKey& account, CashBalance* out) {
+  const int16_t lines = h[kCashSlotCashLines];
+  char key[kKeyBufferSize] = {};
+  std::memcpy(key, header.transNumber, sizeof header.transNumber);
+  const int16_t first = INT16_MIN;
+  std::memcpy(key + sizeof header.transNumber, &first, sizeof first);
+  TagCashDetail line{};
+  int st = NxRead(nx::kOpGetGreaterOrEqual, lines, key, &line, sizeof line);
+  while (st == 0 && std::memcmp(line.transNumber, header.transNumber, sizeof line.transNumber) == 0) {
+    if (account.Is(line.account)) Add(out, kCashRowCash, header.kind == kCashKindCheck, line.amount);
+    st = NxRead(nx::kOpGetNext, lines, key, &line, sizeof line);
+  }
+  WalkFailed(st, nx::kOpGetNext, kCashLineFile);
+}
+
+void CashRow(const int16_t* h, const AcctKey& account, CashBalance* out) {
+  InterfacePref iface{};
+  if (PrefRead(0, &iface) != 0) return;
+  const int16_t headers = h[kCashSlotCashHeaders];
+  WalkPath headerPath(headers, kCashHeaderKeyPosted, true);
+  WalkPath linePath(h[kCashSlotCashLines], kCashLineKeyNumber, true);
+  char key[kKeyBufferSize] = {kGLNotPosted};
+  TagCashHeader header{};
+  int st = NxRead(nx::kOpGetGreaterOrEqual, headers, key, &header, sizeof header);
+  while (st == 0 && header.posted == kGLNotPosted) {
+    const bool receipt = header.kind == kCashKindDeposit;
+    const bool payment = header.kind == kCashKindCheck;
+    if (std::strncmp(header.reference, kCashDeletedReference, sizeof header.reference) == 0) {
+      // removed, waiting for the next posting run to purge it
+    } else if (account.Is(header.bankAccount)) {
+      if (receipt || payment) Add(out, kCashRowCash, receipt, header.amount);
+    } else {
+      if (header.payeeType == kCashPayeeGL && (receipt || payment)) CashTransferLines(h, header, account, out);
+      if (!PkIsZero(header.discount) && (receipt || payment)) {
+        const bool receiptDiscount =
+            header.payeeType == kCashPayeeCustomer && account.Is(iface.accounts[kSlotReceiptDiscount]);
+        const bool paymentDiscount =
+            header.payeeType == kCashPayeeVendor && account.Is(iface.accounts[kSlotPaymentDiscount]);
+        if (receiptDiscount || paymentDiscount) Add(out, kCashRowCash, receipt, header.discount);
+      }
+    }
+    st = NxRead(nx::kOpGetNext, headers, key, &header, sizeof header);
+  }
+  WalkFailed(st, nx::kOpGetNext, kCashHeaderFile);
+}
+
+void BillingRow(const int16_t* h, const AcctKey& account, CashBalance* out) {
+  const int16_t documents = h[kCashSlotInvoices];
+  WalkPath path(documents, kInvoiceKeyPosted);
+  char key[kKeyBufferSize] = {kGLNotPosted};
+  TagBiPoHeader doc{};
+  int st = NxRead(nx::kOpGetGreaterOrEqual, documents, key, &doc, sizeof doc);
+  while (st == 0 && doc.posted == kGLNotPosted) {
+    if (account.Is(doc.advBankAcct)) Add(out, kCashRowBilling, true, doc.advPayment);
+    st = NxRead(nx::kOpGetNext, documents, key, &doc, sizeof doc);
+  }
+  WalkFailed(st, nx::kOpGetNext, kDocInvoiceHeaderFile);
+}
+
+// The header of a ledger line: 0 read, 4 not on file, else a failure (shown).
+int LineHeader(int16_t handle, const void* key, int keySize, void* header, int size, int file) {
+  char buffer[kKeyBufferSize] = {};
+  std::memcpy(buffer, key, keySize);
+  const int st = NxRead(nx::kOpGetEqual, handle, buffer, header, size);
+  if (st != 0 && !EndOfWalk(st)) MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
+  return EndOfWalk(st) ? nx::kKeyNotFound : st;
+}
+
+// The unposted lines of the account in a line file whose headers say whether
+// they are posted. A line whose header is missing is passed over.
+template <typename Header, typename PostedOf>
+void LedgerRow(int16_t lines, int16_t headers, int lineFile, int headerFile, int16_t lineKey, const AcctKey& account,
+               CashBalanceRow row, bool keyByNumber, PostedOf posted, CashBalance* out) {
+  WalkPath linePath(lines, lineKey);
+  WalkPath headerPath(headers, 0);
+  char key[kKeyBufferSize] = {};
+  std::memcpy(key, account.text, kAccountChars);
+  TagLedgerDetail line{};
+  int st = NxRead(nx::kOpGetGreaterOrEqual, lines, key, &line, sizeof line);
+  while (st == 0 && account.Is(line.account)) {
+    Header header{};
+    const int found = keyByNumber
+                          ? LineHeader(headers, line.transNumber, sizeof line.transNumber, &header, sizeof header,
+                                       headerFile)
+                          : LineHeader(headers, line.journalCode, kGLTranKeySize, &header, sizeof header, headerFile);
+    if (found != 0 && found != nx::kKeyNotFound) return;
+    if (found == 0 && !posted(header)) Add(out, row, line.side == kGLSideDebit, line.amount);
+    st = NxRead(nx::kOpGetNext, lines, key, &line, sizeof line);
+  }
+  WalkFailed(st, nx::kOpGetNext, lineFile);
+}
+
+bool DebitNormal(uint8_t type) {
+  return type == kAcctTypeAsset || type == kAcctTypeExpense || type == kAcctTypeOtherDr;
+}
+
+int ReadAccount(int16_t handle, const char* number, TagAccount* out) {
+  WalkPath path(handle, 0);
+  char key[kKeyBufferSize] = {};
+  std::memcpy(key, AcctKey(number).text, kAccountChars);
+  return NxRead(nx::kOpGetEqual, handle, key, out, sizeof *out);
+}
+
+}  // namespace
+
+int CashBalanceCompute(const int16_t* h, const char* number, const CashBalancePassed& passed, CashBalance* out) {
+  *out = CashBalance{};
+  TagAccount account{};
+  int st = ReadAccount(h[kCashSlotAccounts], number, &account);
+  if (st != 0) {
+    MsgDbError(st, 1, nx::kOpGetEqual, kAcctFile, 0);
+    return st;
+  }
+  const AcctKey key(account.accountNumber);
+  if (passed.side && passed.account && key.Is(passed.account))
+    Add(out, kCashRowCash, passed.side == kGLSideDebit, passed.amount);
+  CashRow(h, key, out);
+  BillingRow(h, key, out);
+  LedgerRow<TagGLHeader>(h[kCashSlotGLLines], h[kCashSlotGLHeaders], kGLLineFile, kGLHeaderFile, kGLLineKeyAccount,
+                         key, kCashRowGL, false, [](const TagGLHeader& g) { return g.postedFlag == kGLPosted; },
+                         out);
+  const auto recPayPosted = [](const TagRecPayHeader& r) { return r.posted == kGLPosted; };
+  LedgerRow<TagRecPayHeader>(h[kCashSlotRecLines], h[kCashSlotRecHeaders], kRecLineFile, kRecHeaderFile,
+                             kRecPayLineKeyAccount, key, kCashRowReceivables, true, recPayPosted, out);
+  LedgerRow<TagRecPayHeader>(h[kCashSlotPayLines], h[kCashSlotPayHeaders], kPayLineFile, kPayHeaderFile,
+                             kRecPayLineKeyAccount, key, kCashRowPayables, true, recPayPosted, out);
+  for (int row = kCashRowCash; row < kCashRowTotal; ++row) {
+    out->receipts[kCashRowTotal] = PkRound(out->receipts[kCashRowTotal] + out->receipts[row]);
+    out->disbursements[kCashRowTotal] = PkRound(out->disbursements[kCashRowTotal] + out->disbursements[row]);
+  }
+  const double in = out->receipts[kCashRowTotal], outgoing = out->disbursements[kCashRowTotal];
+  out->netChange = PkRound(DebitNormal(account.accountType) ? in - outgoing : outgoing - in);
+  out->balance = account.balance;
+  out->afterPosting = PkRound(account.balance + out->netChange);
+  return 0;
+}
+
+// ---- The screen ------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kFieldTableSize = 24;  // the layout's numbering; fields 18 to 24 carry nothing
+constexpr int kFieldAccount = 1;
+constexpr int kFieldDescription = 2;
+constexpr int kFieldFirstAmount = 3;  // receipts of row i at 3 + 2i, disbursements at 4 + 2i
+constexpr int kFieldNetChange = 15;
+constexpr int kFieldBalance = 16;
+constexpr int kFieldAfter = 17;
+
+struct CashBalanceScreen : PkFormController {
+  TagForm form{};
+  FieldTableEntry fields[kFieldTableSize + 1]{};
+  FileSet files;
+  InterfacePref iface{};
+  TagAccount account{};
+  char passedAccount[kAccountNumberSize] = {};
+  CashBalancePassed passed;
+};
+
+std::string AccountText(const char* number) {
+  char text[kAccountNumberSize] = {};
+  std::snprintf(text, sizeof text, "%s", number);
+  PkTextTrimRight(text);
+  return text;
+}
+
+int32_t BalanceShow(CashBalanceScreen* s) {
+  CashBalance b;
+  if (CashBalanceCompute(s->files.Handles(), s->account.accountNumber, s->passed, &b) != 0) return kPkStay;
+  PkFieldSet(s->fields, kFieldAccount, AccountText(s->account.accountNumber).c_str());
+  PkFieldSet(s->fields, kFieldDescription, s->account.description);
+  for (int row = 0; row < kCashRows; ++row) {
+    PkFieldSetNumber(s->fields, kFieldFirstAmount + 2 * row, b.receipts[row]);
+    PkFieldSetNumber(s->fields, kFieldFirstAmount + 2 * row + 1, b.disbursements[row]);
+  }
+  PkFieldSetNumber(s->fields, kFieldNetChange, b.netChange);
+  PkFieldSetNumber(s->fields, kFieldBalance, b.balance);
+  PkFieldSetNumber(s->fields, kFieldAfter, b.afterPosting);
+  PkFieldRedisplay(s->fields, 0);
+  return kPkGoOn;
+}
+
+int32_t BalanceStart(TagForm* form) {
+  CashBalanceScreen* s = PkController<CashBalanceScreen>(form);
+  if (!s) return kPkEnd;
+  BalanceShow(s);
+  return kPkGoOn;
+}
+
+// The account typed or chosen: a detail bank account the user may post to,
+// else the previous account comes back.
+int32_t AccountCheck(TagForm* form) {
+  CashBalanceScreen* s = PkController<CashBalanceScreen>(form);
+  if (!s) return kPkGoOn;
+  const std::string typed = PkFieldText(s->fields, kFieldAccount);
+  const AcctKey key(typed.c_str());
+  if (key.Is(s->account.accountNumber)) return kPkGoOn;
+  bool refused = AcctUsedByCustVend(key.text, &s->iface);
+  TagAccount account{};
+  if (!refused) {
+    const int st = ReadAccount(s->files[kCashSlotAccounts], key.text, &account);
+    if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {
+      MsgShow(kMsgAcctMissing, kMsgOwnHelp);
+      refused = true;
+    } else if (st != 0) {
+      MsgDbError(st, 1, nx::kOpGetEqual, kAcctFile, 0);
+      refused = true;
+    } else if (account.accountClass != kAcctClassDetail) {
+      MsgShow(kMsgAcctIsGroup, kMsgOwnHelp);
+      refused = true;
+    } else if (account.bankFlag == 'N') {
+      MsgShow(kMsgCashBalanceNotBank, kMsgOwnHelp);
+      refused = true;
+    }
+  }
+  if (refused) {
+    PkFieldSet(s->fields, kFieldAccount, AccountText(s->account.accountNumber).c_str());
+    PkFieldRedisplay(s->fields, kFieldAccount);
+    return kPkStay;
+  }
+  s->account = account;
+  return BalanceShow(s);
+}
+
+// The bank-account pick list is not in the tree yet.
+int32_t AccountLookup(TagForm* form) {
+  CashBalanceScreen* s = PkController<CashBalanceScreen>(form);
+  if (!s || PkFieldCurrent(form) != kFieldAccount) return kPkStay;
+  ScreenNotAvailableShow("Bank Accounts");
+  return kPkStay;
+}
+
+void Field(FieldTableEntry& e, int number, int row, int column, const char* format, uint8_t mode) {
+  e.number = static_cast<uint8_t>(number);
+  e.row = static_cast<uint8_t>(row);
+  e.column = static_cast<uint8_t>(column);
+  std::snprintf(e.format, sizeof e.format, "%s", format);
+  e.help = 1;
+  e.mode = mode;
+}
+
+void FieldTableBuild(FieldTableEntry* t) {
+  Field(t[0], kFieldAccount, 1, 12, "%-10sC", kPkModeInput);
+  t[0].exitRoutine = AccountCheck;
+  Field(t[1], kFieldDescription, 1, 24, "%-25s", kPkModeDisplay);
+  for (int row = 0; row < kCashRows; ++row) {
+    Field(t[2 + 2 * row], kFieldFirstAmount + 2 * row, 5 + row, 23, "%12.2f", kPkModeDisplay);
+    Field(t[3 + 2 * row], kFieldFirstAmount + 2 * row + 1, 5 + row, 45, "%12.2f", kPkModeDisplay);
+  }
+  Field(t[14], kFieldNetChange, 12, 45, "%12.2f", kPkModeDisplay);
+  Field(t[15], kFieldBalance, 13, 45, "%12.2f", kPkModeDisplay);
+  Field(t[16], kFieldAfter, 14, 45, "%12.2f", kPkModeDisplay);
+  for (int f = kFieldAfter + 1; f <= kFieldTableSize; ++f) Field(t[f - 1], f, 0, 0, "%-1s", kPkModeHidden);
+}
+
+}  // namespace
+
+int CashOnlineBalanceShow(const char* account, char side, double amount) {
+  CashBalanceScreen screen;
+  screen.form.controller = &screen;
+  FieldTableBuild(screen.fields);
+  TagForm& form = screen.form;
+  PkSessionStart(&form);
+  const int opened = screen.files.Open(
+      {FileSetEntry(kCashHeaderFile, 0), FileSetEntry(kCashLineFile, 0), FileSetEntry(kDocInvoiceHeaderFile, 0),
+       FileSetEntry(kGLHeaderFile, 0), FileSetEntry(kGLLineFile, 0), FileSetEntry(kRecHeaderFile, 0),
+       FileSetEntry(kRecLineFile, 0), FileSetEntry(kPayHeaderFile, 0), FileSetEntry(kPayLineFile, 0),
+       FileSetEntry(kAcctFile, 0)});
+  if (opened != 0 || !PkTemplateLoad(&form, screen.fields, kFieldAccount)) {
+    PkSessionEnd(&form);
+    return 1;
+  }
+  ScreenColorsGet(form.window.colors, kColorsPickList);
+  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kCashBalanceScreenName);
+  if (PkWindowOpen(&form.window, 4, 14, 4 + 20 - 1, 14 + 66 - 1, kPkFrameDouble, 1, 32, nullptr) != 0) {
+    PkSessionEnd(&form);
+    return 1;
+  }
+  PkWindowPrepare(&form.window);
+  ScreenKeysInit(&form.keys, kKeysLookup, 0);
+  PkKeyBind(&form.keys, kPkKeyF5, AccountLookup);
+  PkKeyFinish(&form.keys);
+  if (PrefRead(0, &screen.iface) != 0) {
+    PkWindowClose(&form.window);
+    PkSessionEnd(&form);
+    return 1;
+  }
+  // A blank account is the interface cash account, for the passed amount too.
+  std::snprintf(screen.passedAccount, sizeof screen.passedAccount, "%s", account ? account : "");
+  if (PkTextIsBlank(screen.passedAccount))
+    std::memcpy(screen.passedAccount, screen.iface.accounts[0], sizeof screen.passedAccount);
+  std::memcpy(screen.account.accountNumber, screen.passedAccount, sizeof screen.account.accountNumber);
+  screen.passed.account = screen.passedAccount;
+  screen.passed.side = side;
+  screen.passed.amount = amount;
+  form.startRoutine = BalanceStart;
+  PkFormRun(&form);
+  PkWindowClose(&form.window);
+  PkSessionEnd(&form);
+  return 0;
+}
