@@ -11,7 +11,7 @@
 #include "glcompany.h"
 #include "records/recpay_record.h"
 
-namespace {
+namespace cashbalance_test {
 
 constexpr char kBank[] = "1020";       // Asset, balance 1,000.00
 constexpr char kCardBank[] = "2100";   // Liability, balance 1,000.00
@@ -282,4 +282,4 @@ TEST_F(CashBalanceTest, ScreenShowsTheCashAccountAndRefusesOtherAccounts) {
   EXPECT_TRUE(keys.Saw("not available yet")) << keys.All();
 }
 
-}  // namespace
+}  // namespace cashbalance_test

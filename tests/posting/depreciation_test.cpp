@@ -11,7 +11,7 @@
 #include "glpost_company.h"
 #include "posting/journal.h"
 
-namespace {
+namespace depreciation_test {
 
 using glposttest::Num;
 
@@ -343,4 +343,4 @@ TEST_F(Depreciation, ScreenRunsTheRangeTyped) {
   EXPECT_EQ(headers[0].transDate, kMarch);
 }
 
-}  // namespace
+}  // namespace depreciation_test
