@@ -1,7 +1,7 @@
 // zorinst: installs the base folders of a built program folder (ZOR4BASE,
 // ZORCDICT) into an installed one; `cmake --install` runs it after copying
-// the libraries and programs. The help files beside them are copied as
-// plain files.
+// the libraries and programs. The help files, company templates and form
+// files beside them are copied as plain files.
 //
 // Each data file of the build replaces the installed one through the record
 // manager, so the users' own files that share the folder's database (the
@@ -132,15 +132,21 @@ int CopyFolders(const std::string& from, const std::string& to) {
   return 0;
 }
 
-// The plain files beside the data files (help): copied when missing or
-// different.
+// Help files, company templates and form files.
+bool PlainBaseFile(const std::string& ext) {
+  for (const char* e : {".HLP", ".ZIP", ".FMT"})
+    if (strcasecmp(ext.c_str(), e) == 0) return true;
+  return false;
+}
+
+// The plain files beside the data files: copied when missing or different.
 bool CopyPlainFiles(const std::string& from, const std::string& to) {
   for (const char* sub : kBaseFolders) {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(from + "/" + sub, ec)) {
       const std::string name = e.path().filename().string();
       const std::string ext = e.path().extension().string();
-      if (!e.is_regular_file() || strcasecmp(ext.c_str(), ".HLP") != 0) continue;
+      if (!e.is_regular_file() || !PlainBaseFile(ext)) continue;
       const std::string dst = to + "/" + sub + "/" + name;
       std::error_code same;
       if (fs::exists(dst, same) && fs::file_size(dst, same) == e.file_size()) {

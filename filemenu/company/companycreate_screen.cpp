@@ -1,5 +1,6 @@
 // The screen "RSFileCreate": the company's name, folder, type, business form
 // and interface kind, the space it needs and the space free.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -197,8 +198,19 @@ int32_t FileCreateAccept(TagForm* form) {
   return kPkEnd;
 }
 
+// As wide as the longest choice: the whole list would run past the window.
 void ChoiceFormat(FieldTableEntry& f, const char* choices) {
-  std::snprintf(f.format, sizeof f.format, "%%-%dsm", int(std::strlen(choices + 1)) + 1);
+  int longest = 0, length = 0;
+  for (const char* c = choices + 1;; ++c) {
+    if (*c == ',' || *c == 0) {
+      longest = std::max(longest, length);
+      length = 0;
+      if (*c == 0) break;
+    } else {
+      ++length;
+    }
+  }
+  std::snprintf(f.format, sizeof f.format, "%%-%dsm", longest + 1);
 }
 
 }  // namespace
