@@ -1,0 +1,282 @@
+// Product-transaction history rows, the item-message and bill-of-materials
+// checks and the product-record helpers, over real data files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "panelkit/text.h"
+#include "posting/itemmsgrow.h"
+#include "posting/prodhist.h"
+#include "records/doc_record.h"
+#include "records/msgcode_record.h"
+#include "screens.h"
+#include "settings/prefrecords.h"
+
+namespace prodhist_test {
+
+TagProduct Product(const char* code, double onHand, double value) {
+  TagProduct p{};
+  ProdInitRecord(&p);
+  std::strcpy(p.code, code);
+  std::strcpy(p.description, "Product");
+  std::strcpy(p.departmentCode, "D1");
+  std::strcpy(p.masterItemCode, "MASTER0001");
+  std::strcpy(p.warehouseCode, "WH1");
+  std::strcpy(p.weightUnit, "lb");
+  p.quantityOnHand = onHand;
+  p.inventoryValue = value;
+  return p;
+}
+
+ProdTranRec Row(const char* code, double qty, double amount) {
+  ProdTranRec r{};
+  std::strcpy(r.ProductCode, code);
+  r.SourceKind = 'P';
+  r.TranDate = 20240305;
+  r.TranType = qty < 0 ? kProdTranDecreaseQty : kProdTranIncreaseQty;
+  r.Quantity = qty;
+  r.Amount = amount;
+  std::strcpy(r.Description, "Kept description");
+  std::strcpy(r.Account, "1400");
+  return r;
+}
+
+class ProdHist : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kFileGnrl, kProductFile, kProductHistoryFile, kFileItemDetail, kMessageCodeFile, kAssemblyFile,
+            kDocReceivingHeaderFile, kDocReceivingLineFile});
+    if (HasFatalFailure()) return;
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    SystemOptions({{kSysOptProductHistory, 'Y'}});
+  }
+  std::vector<ProdTranRec> Rows() { return All<ProdTranRec>(kProductHistoryFile); }
+  ItemMsgRow Msg(const char* item, uint8_t line, char kind, const char* code, const char* text) {
+    ItemMsgRow r{};
+    std::strcpy(r.itemCode, item);
+    r.itemCode[15] = static_cast<char>(line);
+    r.kind = kind;
+    std::strcpy(r.messageCode, code);
+    std::strcpy(r.text, text);
+    Insert(kFileItemDetail, r);
+    return r;
+  }
+};
+
+TEST_F(ProdHist, WritesOnlyWhenHistoryIsKeptAndSomethingMoves) {
+  TagProduct p = Product("BOLT", 0, 0);
+  ProdTranRec row = Row("BOLT", 4, 10);
+
+  SystemOptions({{kSysOptProductHistory, 'N'}});
+  EXPECT_EQ(ProdHistWrite(0, &p, nullptr, &row), 0);
+  EXPECT_TRUE(Rows().empty());
+
+  SystemOptions({{kSysOptProductHistory, 'Y'}});
+  ProdTranRec nothing = Row("BOLT", 0, 0.004);
+  EXPECT_EQ(ProdHistWrite(0, &p, nullptr, &nothing), 0);
+  EXPECT_TRUE(Rows().empty());
+
+  ProdTranRec valueOnly = Row("BOLT", 0, 7.5);
+  ASSERT_EQ(ProdHistWrite(0, &p, nullptr, &row), 0);
+  ASSERT_EQ(ProdHistWrite(0, &p, nullptr, &valueOnly), 0);
+  std::vector<ProdTranRec> rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_STREQ(rows[0].TranNumber, "         1");
+  EXPECT_STREQ(rows[1].TranNumber, "         2");
+  EXPECT_EQ(rows[0].Posted, 'Y');
+}
+
+TEST_F(ProdHist, CopiesTheProductFieldsWithinTheRowsWidths) {
+  TagProduct p = Product("BOLT", 0, 0);
+  ProdTranRec row = Row("BOLT", 1, 2);
+  ASSERT_EQ(ProdHistWrite(0, &p, nullptr, &row), 0);
+  ProdTranRec stored = Rows().at(0);
+  EXPECT_STREQ(stored.Department, "D1");
+  EXPECT_STREQ(stored.ProductLinkCode, "MASTER0001");
+  EXPECT_STREQ(stored.Warehouse, "WH1");
+  // The product's bytes after its warehouse code never reach the row.
+  EXPECT_STREQ(stored.Description, "Kept description");
+  EXPECT_STREQ(stored.Account, "1400");
+
+  ServiceRec s{};
+  std::strcpy(s.code, "LABOR");
+  std::strcpy(s.departmentCode, "SV");
+  ProdTranRec service = Row("LABOR", 1, 2);
+  ASSERT_EQ(ProdHistWrite(0, nullptr, &s, &service), 0);
+  EXPECT_STREQ(Rows().at(1).Department, "SV");  // LABOR sorts after BOLT
+}
+
+TEST_F(ProdHist, ExistsAndDeleteKeepTheCallersPlace) {
+  TagProduct p = Product("BOLT", 0, 0);
+  for (const char* code : {"BOLT", "NUT", "NUT", "WASHER"}) {
+    ProdTranRec r = Row(code, 1, 1);
+    ASSERT_EQ(ProdHistWrite(0, &p, nullptr, &r), 0);
+  }
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, FilePath(kProductHistoryFile), 0), 0);
+  // The caller stands on WASHER's row by number (key 3).
+  ASSERT_EQ(NxSetDefaults(h, kProdTranKeyTranNumber, -1), 0);
+  char key[256] = "         4";
+  ProdTranRec current{};
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &current, sizeof current), 0);
+
+  EXPECT_EQ(ProdHistExists("NAIL", h), 0) << "NUT follows NAIL; it is not NAIL's";
+  EXPECT_EQ(ProdHistExists("NUT", h), 1);
+  EXPECT_EQ(ProdHistExists("NUT", -1), 1);
+  EXPECT_EQ(ProdHistExists("ZINC", -1), 0);
+  int16_t path = -1;
+  NxGetDefaults(h, &path, nullptr);
+  EXPECT_EQ(path, kProdTranKeyTranNumber);
+  ASSERT_EQ(NxRead(nx::kOpGetPrevious, h, key, &current, sizeof current), 0);
+  EXPECT_STREQ(current.TranNumber, "         3") << "the position is given back on key 3";
+
+  EXPECT_EQ(ProdHistDelete("NUT", -1), 1);
+  EXPECT_EQ(ProdHistDelete("NUT", -1), 0);
+  std::vector<std::string> left;
+  for (const ProdTranRec& r : Rows()) left.push_back(r.ProductCode);
+  EXPECT_EQ(left, (std::vector<std::string>{"BOLT", "WASHER"}));
+  NxClose(h);
+}
+
+TEST_F(ProdHist, ItemMessagesAreCountedTestedAndDeleted) {
+  MessageCodeRec three{};
+  std::strcpy(three.code, "M1");
+  std::strcpy(three.lines[0], "one");
+  std::strcpy(three.lines[1], "two");
+  std::strcpy(three.lines[2], "three");
+  Insert(kMessageCodeFile, three);
+  Msg("BOLT", 1, 'D', "", "Own text");
+  Msg("BOLT", 2, 'P', "M1", "");
+  Msg("BOLTS", 1, 'P', "", "Another item");
+
+  int32_t count = -1;
+  EXPECT_EQ(ItemMsgLineCount(0, 0, &count, "BOLT", false), 0);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(ItemMsgLineCount(0, 0, &count, "BOLT", true), 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(ItemMsgLineCount(0, 0, &count, "NUT", false), 0);
+  EXPECT_EQ(count, 0);
+
+  EXPECT_EQ(ItemMsgExists(0, "BOLT"), 1);
+  EXPECT_EQ(ItemMsgExists(0, "BOL"), 0);
+  EXPECT_EQ(ItemMsgNonPopupExists(0, "BOLT"), 1);
+  EXPECT_EQ(ItemMsgNonPopupExists(0, "BOLTS"), 0);
+
+  const int st = ItemMsgDeleteAll(0, "BOLT");
+  EXPECT_TRUE(st == nx::kKeyNotFound || st == nx::kEndOfFile) << st;
+  EXPECT_EQ(ItemMsgExists(0, "BOLT"), 0);
+  EXPECT_EQ(ItemMsgExists(0, "BOLTS"), 1);
+}
+
+TEST_F(ProdHist, ComponentFoundByItsCode) {
+  uint8_t bom[40] = {};
+  std::strcpy(reinterpret_cast<char*>(bom), "KIT");
+  std::strcpy(reinterpret_cast<char*>(bom + 17), "BOLT");
+  Insert(kAssemblyFile, bom, sizeof bom);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, FilePath(kAssemblyFile), 0), 0);
+  EXPECT_EQ(AssmComponentExists("BOLT", h), 1);
+  EXPECT_EQ(AssmComponentExists("KIT", h), 0);
+  int16_t path = -1;
+  NxGetDefaults(h, &path, nullptr);
+  EXPECT_EQ(path, 0);
+  NxClose(h);
+}
+
+TEST_F(ProdHist, FlagsAndNewRecords) {
+  struct Case {
+    char in, out;
+  };
+  const Case cases[] = {{'y', 'Y'}, {'X', 'Y'}, {'1', 'Y'}, {'Y', 'Y'}, {'n', 'N'}, {0, 'N'}, {'N', 'N'}};
+  for (const Case& c : cases) {
+    TagProduct p{};
+    for (char* f : {&p.assemblyFlag, &p.taxableFlag, &p.secondTotalFlag, &p.spareFlag, &p.serialFlag}) *f = c.in;
+    p.kitFlag = 'q';
+    ProdFlagsNormalize(&p);
+    for (char f : {p.assemblyFlag, p.taxableFlag, p.secondTotalFlag, p.spareFlag, p.serialFlag})
+      EXPECT_EQ(f, c.out) << int(c.in);
+    EXPECT_EQ(p.kitFlag, 'q') << "only the five flags";
+  }
+  TagProduct fresh;
+  std::memset(&fresh, 0x55, sizeof fresh);
+  ProdInitRecord(&fresh);
+  EXPECT_EQ(std::string({fresh.assemblyFlag, fresh.taxableFlag, fresh.secondTotalFlag, fresh.spareFlag,
+                         fresh.serialFlag, fresh.kitFlag, char(fresh.productType), fresh.codePrinting}),
+            std::string("NYNNN\0\0Y", 8));
+  EXPECT_EQ(fresh.buyFraction, 1);
+  EXPECT_EQ(fresh.sellFraction, 1);
+  EXPECT_EQ(fresh.activeFlag, 'A');
+  EXPECT_EQ(fresh.quantityOnHand, 0.0);
+}
+
+TEST_F(ProdHist, RebuildTakesUnpostedReceivingsOutOfTheBase) {
+  Insert(kProductFile, Product("BOLT", 20, 200));
+  Insert(kProductFile, Product("NUT", 8, 16));
+  auto doc = [&](char type, const char* number, char posted, char deleted) {
+    TagBiPoHeader h{};
+    h.docType = type;
+    std::strcpy(h.docNumber, number);
+    h.receiptNumber = 1;
+    h.posted = posted;
+    h.deleted = deleted;
+    Insert(kDocReceivingHeaderFile, h);
+    return h;
+  };
+  auto line = [&](const TagBiPoHeader& h, int16_t n, uint8_t kind, const char* item, double qty, double cost) {
+    TagBiPoDetail d{};
+    std::memcpy(&d, &h, kBiPoHeaderKeySize);
+    d.LineNo = n;
+    d.LineKind = kind;
+    std::strcpy(d.ItemCode, item);
+    d.QtyShipped = qty;
+    d.ExtendedAmount = cost;
+    Insert(kDocReceivingLineFile, d);
+  };
+  line(doc('I', "R1", 'N', 'N'), 1, kLineProduct, "BOLT", 5, 50);
+  line(doc('R', "R2", 'N', 'N'), 1, kLineNegativeStock, "NUT", 2, 4);
+  TagBiPoHeader r3 = doc('I', "R3", 'N', 'N');
+  line(r3, 1, kLineService, "BOLT", 100, 100);  // not a stocked line
+  line(doc('I', "R4", 'Y', 'N'), 1, kLineProduct, "BOLT", 100, 100);  // posted
+  line(doc('I', "R5", 'N', 'Y'), 1, kLineProduct, "BOLT", 100, 100);  // void
+
+  EXPECT_EQ(ProdHistBaseRebuild(), 0);
+  auto get = [&](const char* code) {
+    char key[15] = {};
+    std::strcpy(key, code);
+    return ReadBack<TagProduct>(kProductFile, key, sizeof key);
+  };
+  TagProduct bolt = get("BOLT"), nut = get("NUT");
+  EXPECT_DOUBLE_EQ(bolt.historyBaseQuantity, 15.0);
+  EXPECT_DOUBLE_EQ(bolt.historyBaseValue, 150.0);
+  EXPECT_DOUBLE_EQ(nut.historyBaseQuantity, 10.0);
+  EXPECT_DOUBLE_EQ(nut.historyBaseValue, 20.0);
+  EXPECT_DOUBLE_EQ(bolt.quantityOnHand, 20.0);
+}
+
+TEST_F(ProdHist, RebuildCutShortChangesNoProduct) {
+  Insert(kProductFile, Product("BOLT", 20, 200));
+  Insert(kProductFile, Product("NUT", 8, 16));
+  TagBiPoHeader h{};
+  h.docType = 'I';
+  std::strcpy(h.docNumber, "R1");
+  h.posted = h.deleted = 'N';
+  Insert(kDocReceivingHeaderFile, h);
+  TagBiPoDetail d{};
+  std::memcpy(&d, &h, kBiPoHeaderKeySize);
+  d.LineKind = kLineProduct;
+  std::strcpy(d.ItemCode, "GONE");  // no such product
+  Insert(kDocReceivingLineFile, d);
+
+  EXPECT_EQ(ProdHistBaseRebuild(), 1);
+  char key[15] = "BOLT";
+  EXPECT_DOUBLE_EQ(ReadBack<TagProduct>(kProductFile, key, sizeof key).historyBaseQuantity, 0.0);
+}
+
+}  // namespace prodhist_test
