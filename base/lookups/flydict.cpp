@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/datafiles.h"
@@ -24,13 +25,17 @@ struct ColumnList {
   char startField[kDictFieldNameSize + 1] = {};  // blank-padded
 };
 
+// The reader takes the table from the start of the routine data.
+static_assert(offsetof(ColumnList, table) == 0);
+
 ColumnList* ListOf(TagLookUp* lookup) { return static_cast<ColumnList*>(lookup->routineData); }
+const char* TableOf(TagLookUp* lookup) { return static_cast<const char*>(lookup->routineData); }
 
 const TagDictRecord* EntryOf(TagLookUp* lookup) { return static_cast<const TagDictRecord*>(lookup->data->record); }
 
 bool OfTable(TagLookUp* lookup) {
   const TagDictRecord* e = EntryOf(lookup);
-  return e->listGroup == 0 && std::memcmp(e->tableName, ListOf(lookup)->table, kDictTableNameSize) == 0;
+  return e->listGroup == 0 && std::memcmp(e->tableName, TableOf(lookup), kDictTableNameSize) == 0;
 }
 
 int16_t Read(TagLookUp* lookup, int16_t op) {
@@ -43,7 +48,7 @@ int16_t Read(TagLookUp* lookup, int16_t op) {
 void TableKey(TagLookUp* lookup) {
   char* key = lookup->data->keyBuffer;
   std::memset(key, 0, sizeof lookup->data->keyBuffer);
-  std::memcpy(key + 1, ListOf(lookup)->table, kDictTableNameSize);
+  std::memcpy(key + 1, TableOf(lookup), kDictTableNameSize);
 }
 
 // Positions on the start field: 2 there, or 1 after reading the table's
@@ -107,7 +112,7 @@ int FlyDictColumnRead(TagLookUp* lookup) {
     case kFdOpPrevious:
       st = Read(lookup, nx::kOpGetPrevious);
       if (st != 0) return st;
-      if (std::memcmp(EntryOf(lookup)->tableName, ListOf(lookup)->table, kDictTableNameSize) == 0) return 0;
+      if (std::memcmp(EntryOf(lookup)->tableName, TableOf(lookup), kDictTableNameSize) == 0) return 0;
       Read(lookup, nx::kOpGetNext);
       return nx::kEndOfFile;
     default:

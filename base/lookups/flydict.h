@@ -27,7 +27,9 @@ ZORBASE_API int FlyReportHeaders(const char* startCode, int keepPosition, int16_
                                  int left, int rows, int width);
 
 // The column list's reader (operation in the data block: 12 first, 13 last,
-// 6 next, 7 previous) over the entries of the table kept for the running
-// list: 0 on an entry of the table, 9 past its ends, or the record manager's
-// status. Other operations read nothing and give 0.
-int FlyDictColumnRead(TagLookUp* lookup);
+// 6 next, 7 previous) over the entries of one table on key 4; routineData
+// points at the table name, 12 characters blank-padded. 0 on an entry of
+// the table, 9 past its ends (standing on its first or last entry after 6
+// and 7), or the record manager's status. Other operations read nothing and
+// give 0.
+ZORBASE_API int FlyDictColumnRead(TagLookUp* lookup);
