@@ -1,0 +1,542 @@
+// The chart-of-accounts screen run headless: saves and their refusals, the
+// removal checks, the purge, the rights, and the sub-screens' postings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "core/auditlog.h"
+#include "core/datafiletable.h"
+#include "maint/account/account_screen.h"
+#include "panelkit/util.h"
+#include "peer.h"
+#include "posting/acctutil.h"
+#include "posting/glrecords.h"
+#include "posting/journal.h"
+#include "records/custvend_record.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace accountscreentest {
+
+std::string Pad(const char* number) {
+  char out[kAccountNumberSize];
+  PkTextPadCopy(out, number, kAccountNumberSize - 1);
+  return out;
+}
+
+PeriodsRec Periods(int count) {
+  PeriodsRec p{};
+  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
+  p.periodCount = static_cast<int16_t>(count);
+  p.currentPeriod = 3;
+  for (int y = 0; y < 2; ++y)
+    for (int m = 1; m <= 12; ++m) {
+      PeriodEntry& e = p.entries[y * 13 + m - 1];
+      e.status = 'O';
+      e.activeMark = 'A';
+      std::snprintf(e.name, sizeof e.name, "P%02d", m);
+      e.startDate = PkDateMake(2026 + y, m, 1);
+      e.endDate = PkDateMake(2026 + y, m, PkDaysInMonth(2026 + y, m));
+    }
+  // A thirteenth name that a twelve-period year never shows.
+  std::snprintf(p.entries[12].name, sizeof p.entries[12].name, "P13");
+  return p;
+}
+
+// Keeps what each key wait showed; a hook may run before a given wait.
+class Keys : public ScreenRecorder {
+ public:
+  explicit Keys(const std::string& script) : ScreenRecorder(script) {}
+  int32_t ReadKey() override {
+    if (hook && ++reads_ == hookAt) hook();
+    return ScreenRecorder::ReadKey();
+  }
+  std::function<void()> hook;
+  size_t hookAt = 0;
+
+ private:
+  size_t reads_ = 0;
+};
+
+class AccountTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kCustomerFile, kVendorFile,
+                     kDocReceivingHeaderFile, kTaxFile, kBillingCodeFile, kPurchaseCodeFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    Put(Keyed<InterfacePref>(kPrefKeyInterface));
+    Put(Periods(12));
+    SharedStateGet()->workingDate = PkDateMake(2026, 3, 15);
+    ASSERT_EQ(NxOpen(&h_, FilePath(kAcctFile), nx::kModeNormal), 0);
+  }
+  void TearDown() override {
+    NxFaultClear();
+    SharedStateGet()->workingDate = 0;
+    NxClose(h_);
+    Company::TearDown();
+  }
+
+  void Add(TagAccount a) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &a, sizeof a), 0); }
+  void Add(const char* number, const char* parent, char level, uint8_t type, char cls = 'D', char active = 'A') {
+    Add(build::Account(number, parent, level, type, cls, active));
+  }
+  bool Get(const char* number, TagAccount* out) {
+    NxSetDefaults(h_, 0, -1);
+    const std::string key = Pad(number);
+    return NxRead(nx::kOpGetEqual, h_, const_cast<char*>(key.c_str()), out, sizeof *out) == 0;
+  }
+  TagAccount Acct(const char* number) {
+    TagAccount a{};
+    EXPECT_TRUE(Get(number, &a)) << number;
+    return a;
+  }
+  // Whether the account on file is byte for byte the one given.
+  bool Unchanged(const TagAccount& before) {
+    const TagAccount now = Acct(std::string(before.accountNumber, kAccountNumberSize - 1).c_str());
+    return std::memcmp(&before, &now, sizeof now) == 0;
+  }
+  void Change(const char* number, const std::function<void(TagAccount&)>& edit) {
+    TagAccount a = Acct(number);
+    edit(a);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h_, nullptr, &a, sizeof a), 0);
+  }
+  template <typename Record>
+  std::vector<Record> All(int file) {
+    std::vector<Record> out;
+    int16_t h = 0;
+    if (NxOpen(&h, FilePath(file), nx::kModeNormal) != 0) return out;
+    Record r{};
+    char key[nx::kMaxKeyLength] = {};
+    for (int st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r); st == 0; st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
+      out.push_back(r);
+    NxClose(h);
+    return out;
+  }
+  int32_t RunPlain(const std::string& script) {
+    keys_ = std::make_unique<Keys>(script);
+    screen_ = std::make_unique<AccountScreen>();
+    return screen_->Run(nullptr);
+  }
+  int32_t RunWithCaller(const std::string& script, int32_t key, TagAccount* record) {
+    keys_ = std::make_unique<Keys>(script);
+    data_ = LookupDataBlock{};
+    data_.fileNumber = kAcctFile;
+    data_.dataLength = kAccountRecordSize;
+    data_.handle = h_;
+    data_.record = record;
+    std::memset(work_, 0, sizeof work_);
+    std::memcpy(work_, &key, sizeof key);
+    block_ = TagLookUp{};
+    block_.data = &data_;
+    block_.work = work_;
+    screen_ = std::make_unique<AccountScreen>();
+    return screen_->Run(&block_);
+  }
+  bool Saw(int message) const { return keys_ && keys_->SawMessage(message); }
+  static bool Reported(int status) {
+    for (const auto& r : corefiles::Reports())
+      if (r.status == status) return true;
+    return false;
+  }
+  // A small chart: Asset 1000 (general, level 1) > 1100 (general, level 2)
+  // > 1110 (detail, level 3), 1000 > 1200 (general, level 2, nothing under
+  // it); Revenue 4000 (general, level 1).
+  void Chart() {
+    Add("1000", "", '1', kAcctTypeAsset, 'G');
+    Add("1100", "1000", '2', kAcctTypeAsset, 'G');
+    Add("1110", "1100", '3', kAcctTypeAsset, 'D');
+    Add("1200", "1000", '2', kAcctTypeAsset, 'G');
+    Add("4000", "", '1', kAcctTypeRevenue, 'G');
+  }
+
+  int16_t h_ = 0;
+  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<AccountScreen> screen_;
+  LookupDataBlock data_{};
+  TagLookUp block_{};
+  uint8_t work_[kFdWorkSize] = {};
+};
+
+// Each case types a new account (number, name, class, level, parent, type)
+// and saves it; a refused save names its message and what a follow-up on
+// the field the cursor went to makes of it.
+struct SaveCase {
+  const char* name;
+  const char* script;
+  int message;             // 0: none expected
+  const char* saved;       // the account on file afterwards, or null
+  std::function<void(const TagAccount&)> check;
+};
+
+TEST_F(AccountTest, SaveCases) {
+  Chart();
+  for (int i = 1; i <= 8; ++i) {
+    char number[8], parent[8];
+    std::snprintf(number, sizeof number, "L%d", i);
+    std::snprintf(parent, sizeof parent, "L%d", i - 1);
+    Add(number, i == 1 ? "" : parent, char('0' + i), kAcctTypeExpense, 'G');
+  }
+  // Fields after the name: inactive box, class, level, parent (type and
+  // the rest follow); Enter on each.
+  const SaveCase cases[] = {
+      {"level 1 takes a blank parent and its type's name",
+       "\"1500\" Enter \"Loans\" Enter Enter \"G\" Enter \"1\" Enter \"L\" Enter F10 Esc Enter", 0, "1500",
+       [](const TagAccount& a) {
+         EXPECT_EQ(std::string(a.parentNumber), std::string(10, ' '));
+         EXPECT_EQ(a.accountType, kAcctTypeLiability);
+         EXPECT_STREQ(a.typeName, "Liability");
+         EXPECT_EQ(a.level, '1');
+       }},
+      {"level 2 under a level-1 group takes the group's type and name",
+       "\"4100\" Enter \"Sales\" Enter Enter \"D\" Enter \"2\" Enter \"4000\" Enter F10 Esc Enter", 0, "4100",
+       [](const TagAccount& a) {
+         EXPECT_EQ(a.accountType, kAcctTypeRevenue);
+         EXPECT_STREQ(a.typeName, "Revenue");
+         EXPECT_EQ(a.parentNumber, Pad("4000"));
+         EXPECT_EQ(a.accountClass, 'D');
+       }},
+      {"a level-2 parent gives 209 and the cursor on the level",
+       "\"1120\" Enter \"Cash\" Enter Enter \"D\" Enter \"2\" Enter \"1100\" Enter F10 Enter \"3\" F10 Esc Enter", 209,
+       "1120", [](const TagAccount& a) { EXPECT_EQ(a.level, '3') << "typed where the cursor went"; }},
+      {"a group on level 9 gives 211",
+       "\"L9\" Enter \"Deep\" Enter Enter \"G\" Enter \"9\" Enter \"L8\" Enter F10 Enter Esc Enter", 211, nullptr,
+       nullptr},
+      {"a detail parent gives 147",
+       "\"1111\" Enter \"Under detail\" Enter Enter \"D\" Enter \"4\" Enter \"1110\" Enter Enter Esc Enter", 147, nullptr,
+       nullptr},
+      {"its own parent gives 533",
+       "\"1200\" Enter Enter Enter Enter Enter \"1200\" F10 Enter Esc Enter", 533, nullptr, nullptr},
+      // A bank account made general: the class field refuses it.
+      {"general with bank Yes gives 295",
+       "\"1130\" Enter \"Bank\" Enter Enter \"D\" Enter \"1\" Enter \"A\" Enter Enter \"Y\" Enter "
+       "Up Up Up Up Up \"G\" Enter Enter Esc Enter",
+       295, nullptr, nullptr},
+  };
+  for (const SaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TagAccount before1100 = Acct("1100");
+    RunPlain(c.script);
+    if (c.message) EXPECT_TRUE(Saw(c.message)) << keys_->All();
+    TagAccount a{};
+    if (c.saved) {
+      ASSERT_TRUE(Get(c.saved, &a)) << keys_->All();
+      c.check(a);
+    }
+    EXPECT_TRUE(Unchanged(before1100)) << "1100 is left alone";
+    EXPECT_FALSE(Get("L9", &a));
+    EXPECT_FALSE(Get("1111", &a));
+    EXPECT_FALSE(Get("1130", &a));
+  }
+}
+
+TEST_F(AccountTest, ALowerLevelAccountSavesAfterItsParentWasRead) {
+  Chart();
+  RunPlain("\"1110\" Enter \"Petty cash\" Enter F10 Esc");
+  EXPECT_STREQ(Acct("1110").description, "Petty cash") << keys_->All();
+  EXPECT_FALSE(Reported(80)) << "compared with the account the number read, not its parent";
+}
+
+TEST_F(AccountTest, AmountsOrHistoryRefuseDeleteAndDeactivationAndProtectTheStructure) {
+  Chart();
+  const struct {
+    const char* name;
+    std::function<void(TagAccount&)> give;
+  } holds[] = {
+      {"balance", [](TagAccount& a) { a.balance = 5; }},
+      {"period amount", [](TagAccount& a) { a.periodAmounts[20] = -3; }},
+      {"history amount", [](TagAccount& a) { a.historyAmounts2[4] = 1; }},
+  };
+  for (const auto& h : holds) {
+    SCOPED_TRACE(h.name);
+    Change("1110", h.give);
+    const TagAccount before = Acct("1110");
+    RunPlain("\"1110\" Enter F6 Enter Esc Enter");
+    EXPECT_TRUE(Saw(kMsgAcctHasAmounts)) << keys_->All();
+    for (int f : {kAcctFieldClass, kAcctFieldLevel, kAcctFieldParent, kAcctFieldType})
+      EXPECT_TRUE(screen_->FieldProtected(f)) << f;
+    EXPECT_FALSE(screen_->FieldProtected(kAcctFieldDescription));
+    RunPlain("\"1110\" Enter Enter \"Y\" F10 Enter Esc Enter");
+    EXPECT_TRUE(Saw(kMsgAcctHasAmounts)) << keys_->All();
+    EXPECT_TRUE(Unchanged(before)) << "neither deleted nor inactive";
+    Change("1110", [](TagAccount& a) {
+      TagAccount fresh = build::Account("1110", "1100", '3', kAcctTypeAsset, 'D');
+      a = fresh;
+    });
+  }
+}
+
+TEST_F(AccountTest, SubAccountsBlockDeactivationOnlyWhileActive) {
+  Chart();
+  RunPlain("\"1100\" Enter Enter \"Y\" F10 Enter Esc Enter");
+  EXPECT_TRUE(Saw(kMsgAcctHasSubAccounts)) << keys_->All();
+  EXPECT_EQ(Acct("1100").activeFlag, 'A');
+
+  Change("1110", [](TagAccount& a) { a.activeFlag = 'I'; });
+  RunPlain("\"1100\" Enter Enter \"Y\" F10 Esc");
+  EXPECT_EQ(Acct("1100").activeFlag, 'I') << keys_->All();
+  RunPlain("\"1100\" Enter F6 Enter Esc Enter");
+  EXPECT_TRUE(Saw(kMsgAcctHasSubAccounts)) << "an inactive sub-account still blocks the delete\n" << keys_->All();
+  TagAccount a{};
+  EXPECT_TRUE(Get("1100", &a));
+}
+
+TEST_F(AccountTest, ACustomersControlAccountIsInUse) {
+  Chart();
+  TagCustVend customer{};
+  PkTextPadCopy(customer.code, "C1", sizeof customer.code - 1);
+  std::memcpy(customer.controlAccount, Pad("1110").c_str(), sizeof customer.controlAccount - 1);
+  customer.activeFlag = 'A';
+  int16_t c = 0;
+  ASSERT_EQ(NxOpen(&c, FilePath(kCustomerFile), nx::kModeNormal), 0);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, c, nullptr, &customer, sizeof customer), 0);
+  NxClose(c);
+  RunPlain("\"1110\" Enter F6 Enter Esc Enter");
+  EXPECT_TRUE(Saw(kMsgAcctCustomerUses)) << keys_->All();
+  TagAccount a{};
+  EXPECT_TRUE(Get("1110", &a));
+}
+
+TEST_F(AccountTest, DeleteAsksAndWritesOneAuditEntry) {
+  Security(true);
+  SignedOnAs(kAccessSupervisor, nullptr);
+  Chart();
+  RunPlain("\"1110\" Enter F6 Enter Esc");
+  TagAccount a{};
+  EXPECT_FALSE(Get("1110", &a)) << keys_->All();
+  EXPECT_TRUE(Saw(kMsgAcctDeleteQuestion));
+  const auto entries = All<AuditEntry>(kAuditFile);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].changeType, nx::kOpDelete);
+}
+
+TEST_F(AccountTest, WithoutTheChangeRightNothingIsWrittenAndACallerGetsZero) {
+  Chart();
+  Security(true);
+  AddUser("CLERK", "pw", {kRightAddAccount});
+  SignedOnAs(0, "CLERK");
+  TagAccount rec = Acct("1110");
+  const TagAccount before = rec;
+  EXPECT_EQ(RunWithCaller("Down \"Changed\" Enter F10 Enter Esc Enter", kPkKeyF9, &rec), 0) << keys_->All();
+  EXPECT_TRUE(Unchanged(before));
+  RunPlain("\"1110\" Enter \"Changed\" Enter F10 Enter Esc Enter");
+  EXPECT_TRUE(Unchanged(before)) << keys_->All();
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+}
+
+TEST_F(AccountTest, ACallerGetsTheSavedAccountAndItsKeyPathBack) {
+  Chart();
+  NxSetDefaults(h_, kAcctKeyParent, -1);
+  TagAccount rec{};
+  EXPECT_EQ(RunWithCaller("\"1120\" Enter \"Bank\" Enter Enter \"D\" Enter \"3\" Enter \"1100\" Enter F10",
+                          kPkKeyF8, &rec),
+            kPkKeyF10)
+      << keys_->All();
+  EXPECT_EQ(std::string(rec.accountNumber), Pad("1120"));
+  int16_t path = -1, lock = -1;
+  NxGetDefaults(h_, &path, &lock);
+  EXPECT_EQ(path, kAcctKeyParent);
+  EXPECT_TRUE(Unchanged(rec));
+}
+
+TEST_F(AccountTest, PurgeKeepsAccountsItCouldNotDeleteAndSaysHowMany) {
+  Chart();
+  Add("1500", "1000", '2', kAcctTypeAsset, 'D', 'I');  // nothing holds it
+  Add("1600", "1000", '2', kAcctTypeAsset, 'G', 'I');  // parent of an inactive one
+  Add("1610", "1600", '3', kAcctTypeAsset, 'D', 'I');
+  Add("1700", "1000", '2', kAcctTypeAsset, 'D', 'I');
+  Change("1700", [](TagAccount& a) { a.balance = 12; });
+  RunPlain("Alt+U Left Enter Enter Esc");
+  TagAccount a{};
+  EXPECT_FALSE(Get("1500", &a)) << keys_->All();
+  EXPECT_FALSE(Get("1610", &a));
+  EXPECT_FALSE(Get("1600", &a)) << "its sub-account went first";
+  ASSERT_TRUE(Get("1700", &a)) << "ledger amounts stay";
+  EXPECT_DOUBLE_EQ(a.balance, 12);
+  EXPECT_TRUE(keys_->Saw("Inactive accounts kept: 1")) << keys_->All();
+}
+
+// ---- Beginning balance --------------------------------------------------------
+
+class BalanceTest : public AccountTest {
+ protected:
+  void SetUp() override {
+    AccountTest::SetUp();
+    if (HasFatalFailure()) return;
+    Add("5000", "", '1', kAcctTypeExpense, 'G');
+    Add("5100", "5000", '2', kAcctTypeExpense, 'D');
+  }
+  int32_t Balance(const std::string& script, TagAccount* a) {
+    keys_ = std::make_unique<Keys>(script);
+    return EditAcctBalance(h_, a);
+  }
+  int32_t JournalCounter() {
+    for (const JournalRec& j : All<JournalRec>(kJournalFile))
+      if (std::strncmp(j.code, "SU", 2) == 0) return j.counter;
+    return 0;
+  }
+};
+
+TEST_F(BalanceTest, OneHundredOnALevelTwoExpenseAccount) {
+  TagAccount a = Acct("5100");
+  EXPECT_EQ(Balance("\"100\" F10", &a), 0) << keys_->All();
+  const auto headers = All<TagGLHeader>(kGLHeaderFile);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(std::string(headers[0].journalCode, 2), "SU");
+  const auto lines = All<TagLedgerDetail>(kGLLineFile);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(std::string(lines[0].account), Pad("5100"));
+  EXPECT_EQ(lines[0].side, 'D');
+  EXPECT_DOUBLE_EQ(lines[0].amount, 100);
+  EXPECT_EQ(std::string(lines[1].account), Pad("D"));
+  EXPECT_EQ(lines[1].side, 'C');
+  EXPECT_DOUBLE_EQ(lines[1].amount, 100);
+  EXPECT_DOUBLE_EQ(Acct("5100").balance, 100);
+  EXPECT_DOUBLE_EQ(Acct("5000").balance, 100);
+  EXPECT_DOUBLE_EQ(Acct("5100").periodAmounts[2], 100) << "period 3 of the working date";
+  EXPECT_DOUBLE_EQ(a.balance, 100) << "the buffer holds the account as re-read";
+  EXPECT_EQ(JournalCounter(), 1);
+}
+
+TEST_F(BalanceTest, ZeroWritesNothingAndABalanceAsksFirst) {
+  TagAccount a = Acct("5100");
+  EXPECT_EQ(Balance("\"0\" F10", &a), kPkStay);
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_DOUBLE_EQ(Acct("5100").balance, 0);
+
+  Change("5100", [](TagAccount& r) { r.balance = 40; });
+  a = Acct("5100");
+  EXPECT_EQ(Balance("Right Enter", &a), kPkStay) << "Cancel";
+  EXPECT_TRUE(Saw(kMsgAcctBalanceNotZero)) << keys_->All();
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+}
+
+TEST_F(BalanceTest, AFailedParentPostingLeavesNoTrace) {
+  TagAccount d{};
+  ASSERT_TRUE(AcctDifferenceGet(h_, 0, &d));
+  const TagAccount before5000 = Acct("5000"), before5100 = Acct("5100"), beforeD = Acct("D");
+  // The account is written first, then its parent: the parent's write fails.
+  ASSERT_EQ(NxFaultSet("ZORACCT.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  TagAccount a = Acct("5100");
+  EXPECT_EQ(Balance("\"100\" F10 Enter Enter Enter", &a), kPkStay) << keys_->All();
+  NxFaultClear();
+  EXPECT_TRUE(Reported(nx::kDiskFull)) << "the failure is reported";
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+  EXPECT_EQ(JournalCounter(), 0);
+  EXPECT_TRUE(Unchanged(before5000));
+  EXPECT_TRUE(Unchanged(before5100));
+  EXPECT_TRUE(Unchanged(beforeD));
+}
+
+TEST_F(BalanceTest, TheChangeRightIsAskedByTheScreenItself) {
+  Security(true);
+  AddUser("CLERK", "pw", {kRightAddAccount});
+  SignedOnAs(0, "CLERK");
+  TagAccount a = Acct("5100");
+  EXPECT_EQ(Balance("Enter \"100\" F10", &a), kPkStay);
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_DOUBLE_EQ(Acct("5100").balance, 0);
+}
+
+// ---- History ----------------------------------------------------------------------
+
+class HistoryTest : public AccountTest {
+ protected:
+  void SetUp() override {
+    AccountTest::SetUp();
+    if (HasFatalFailure()) return;
+    Add("1000", "", '1', kAcctTypeAsset, 'G');
+    Add("1100", "1000", '2', kAcctTypeAsset, 'D');
+    TagAccount d{};
+    ASSERT_TRUE(AcctDifferenceGet(h_, 0, &d));
+  }
+  int32_t History(const std::string& script, TagAccount* a) {
+    keys_ = std::make_unique<Keys>(script);
+    return EditAcctHistory(h_, a);
+  }
+};
+
+TEST_F(HistoryTest, PeriodThreeUpByFiftyRollsUpAndBalancesAgainstTheDifference) {
+  TagAccount a = Acct("1100");
+  EXPECT_EQ(History("Enter Enter Enter \"50\" Enter F10", &a), kPkStartOver) << keys_->All();
+  const TagAccount acct = Acct("1100"), parent = Acct("1000"), diff = Acct("D");
+  EXPECT_DOUBLE_EQ(acct.historyAmounts1[2], 50);
+  EXPECT_DOUBLE_EQ(acct.historyEndBalance, 50);
+  EXPECT_DOUBLE_EQ(parent.historyAmounts1[2], 50);
+  EXPECT_DOUBLE_EQ(parent.historyEndBalance, 50);
+  EXPECT_DOUBLE_EQ(diff.historyAmounts1[2], -50);
+  EXPECT_DOUBLE_EQ(diff.historyEndBalance, -50);
+}
+
+TEST_F(HistoryTest, TwelvePeriodsProtectTheThirteenthAndHideItsName) {
+  TagAccount a = Acct("1100");
+  // From the beginning balance, thirteen Enters pass periods 1 to 12 of the
+  // first set: the next open field is period 1 of the second set.
+  std::string script;
+  for (int i = 0; i < 13; ++i) script += "Enter ";
+  script += "\"7\" Enter ";
+  for (int i = 0; i < 11; ++i) script += "Enter ";
+  script += "\"9\" Enter F10";
+  History(script, &a);
+  const TagAccount stored = Acct("1100");
+  EXPECT_DOUBLE_EQ(stored.historyAmounts2[0], 7) << keys_->All();
+  EXPECT_DOUBLE_EQ(stored.historyAmounts1[12], 0);
+  EXPECT_DOUBLE_EQ(stored.historyAmounts2[12], 0) << "period 13 of the second set is passed over too";
+  EXPECT_TRUE(keys_->Saw("P12"));
+  EXPECT_FALSE(keys_->Saw("P13")) << keys_->All();
+}
+
+TEST_F(HistoryTest, AnAccountAPeerChangedMeanwhileGives80AndShowsAsOnFile) {
+  TagAccount a = Acct("1100");
+  keys_ = std::make_unique<Keys>("Enter \"50\" Enter F10 Enter Esc Enter");
+  const std::string path = FilePath(kAcctFile);
+  keys_->hookAt = 3;  // after the amount was typed, before F10
+  keys_->hook = [path] {
+    Peer peer([path](Peer&) {
+      int16_t h = 0;
+      PEER_CHECK(NxOpen(&h, path.c_str(), nx::kModeNormal) == 0);
+      TagAccount r{};
+      std::string key = Pad("1100");
+      PEER_CHECK(NxRead(nx::kOpGetEqual, h, key.data(), &r, sizeof r) == 0);
+      std::snprintf(r.description, sizeof r.description, "Changed by peer");
+      PEER_CHECK(NxWrite(nx::kOpUpdate, h, nullptr, &r, sizeof r) == 0);
+      NxClose(h);
+      return 0;
+    });
+    EXPECT_EQ(peer.Join(), 0);
+  };
+  EditAcctHistory(h_, &a);
+  EXPECT_TRUE(Reported(80)) << keys_->All();
+  const TagAccount stored = Acct("1100");
+  EXPECT_STREQ(stored.description, "Changed by peer");
+  EXPECT_DOUBLE_EQ(stored.historyAmounts1[0], 0) << "nothing of the stale save";
+  EXPECT_DOUBLE_EQ(Acct("1000").historyEndBalance, 0);
+  EXPECT_TRUE(keys_->Saw("Changed by peer")) << "shown as now on file";
+}
+
+// ---- Bank settings ------------------------------------------------------------------
+
+TEST_F(AccountTest, BankNumbersZeroShowAsOne) {
+  Add("1000", "", '1', kAcctTypeAsset, 'G');
+  TagAccount bank = build::Account("1010", "1000", '2', kAcctTypeAsset, 'D');
+  bank.bankFlag = 'Y';
+  bank.nextCheckNumber = 0;
+  bank.nextTransNumber = 0;
+  Add(bank);
+  TagAccount a = Acct("1010");
+  keys_ = std::make_unique<Keys>("F10");
+  EXPECT_EQ(EditAcctBank(h_, &a), kPkStartOver) << keys_->All();
+  const TagAccount stored = Acct("1010");
+  EXPECT_EQ(stored.nextCheckNumber, 1);
+  EXPECT_EQ(stored.nextTransNumber, 1);
+}
+
+}  // namespace accountscreentest
