@@ -261,6 +261,27 @@ int AddLine(AutoPoSession* s, AutoPoOrder* order, AutoPoLine* line) {
   return nx::kOk;
 }
 
+// An earlier walk's groups go first: a line moved to another vendor since,
+// or grouped otherwise, would still be found among the lines of its former
+// order and be ordered twice.
+int ClearGroups(AutoPoSession* s) {
+  const int16_t work = s->workHandle;
+  NxSetDefaults(work, kAutoPoKeyLine, -1);
+  AutoPoLine line;
+  char key[nx::kMaxKeyLength] = {};
+  int st = NxRead(nx::kOpGetFirst, work, key, &line, sizeof line);
+  while (st == nx::kOk) {
+    if (line.orderGroup != 0) {
+      line.orderGroup = 0;
+      st = NxWrite(nx::kOpUpdate, work, nullptr, &line, sizeof line);
+      if (st != nx::kOk) return ReportWork(st, nx::kOpUpdate);
+    }
+    st = NxRead(nx::kOpGetNext, work, key, &line, sizeof line);
+  }
+  if (st == nx::kEndOfFile || st == nx::kKeyNotFound) return 0;
+  return ReportWork(st, nx::kOpGetNext);
+}
+
 bool OrderNumberUsed(const AutoPoSession* s, const char* number) {
   const struct {
     int slot;
@@ -515,6 +536,8 @@ int AtuoPoUpdateOrderQty(AutoPoSession*, AutoPoLine* line) {
 
 int AutoPoGetFirstOrder(AutoPoSession* s, AutoPoOrder* order) {
   std::memset(order, 0, sizeof *order);
+  int st = ClearGroups(s);
+  if (st != nx::kOk) return st;
   return AutoPoGetNextOrder(s, order);
 }
 

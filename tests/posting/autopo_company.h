@@ -1,0 +1,165 @@
+// A company for the automatic purchase orders: the session's files, the
+// back-order sources, vendors with terms and tax codes, products put on file
+// and a session started on them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "nexdb/nexdb.h"
+#include "posting/autopo.h"
+#include "records/backorder_record.h"
+#include "records/custvend_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
+#include "screens.h"
+#include "settings/prefrecords.h"
+
+namespace autopotest {
+
+struct Item {
+  const char* code;
+  const char* vendor = "V1";
+  int32_t level = 10;        // reorder level, sales units
+  int32_t reorderQty = 6;    // purchase units
+  double onHand = 4;
+  double committed = 0;
+  double onOrder = 0;
+  uint8_t type = kProdTypeNormal;
+  double lastCost = 2;
+  int16_t buy = 1;
+  int16_t sell = 1;
+  const char* warehouse = "";
+  const char* secondVendor = "";
+};
+
+inline void Put(char* dst, size_t size, const char* text) {
+  std::memset(dst, 0, size);
+  std::memcpy(dst, text, std::min(std::strlen(text), size - 1));
+}
+#define AUTOPO_PUT(field, text) ::autopotest::Put(field, sizeof field, text)
+
+inline TagProduct Product(const Item& i) {
+  TagProduct p{};
+  AUTOPO_PUT(p.code, i.code);
+  AUTOPO_PUT(p.description, (std::string("Item ") + i.code).c_str());
+  AUTOPO_PUT(p.vendorCodes[0], i.vendor);
+  AUTOPO_PUT(p.vendorCodes[1], i.secondVendor);
+  AUTOPO_PUT(p.warehouseCode, i.warehouse);
+  AUTOPO_PUT(p.buyMeasure, "BOX");
+  AUTOPO_PUT(p.vendorProductCodes[0], "VP-1");
+  AUTOPO_PUT(p.departmentCode, "D1");
+  p.productType = i.type;
+  p.minimumStock = i.level;
+  p.reorderLevel = i.reorderQty;
+  p.quantityOnHand = i.onHand;
+  p.quantityCommitted = i.committed;
+  p.quantityOnOrder = i.onOrder;
+  p.lastCost = i.lastCost;
+  p.standardCost = 3;
+  p.averageCost = 2.5;
+  p.buyFraction = i.buy;
+  p.sellFraction = i.sell;
+  p.taxableFlag = 'Y';
+  p.secondTotalFlag = 'N';
+  p.activeFlag = kItemActive;
+  return p;
+}
+
+inline TagCustVend Vendor(const char* code, const char* terms = "NET30", char balance = kBalanceOpenItem) {
+  TagCustVend v{};
+  AUTOPO_PUT(v.code, code);
+  AUTOPO_PUT(v.taxCode, "TX");
+  AUTOPO_PUT(v.termsCode, terms);
+  AUTOPO_PUT(v.shipViaCode, "TRUCK");
+  AUTOPO_PUT(v.address.name, (std::string("Vendor ") + code).c_str());
+  AUTOPO_PUT(v.address.city, "Springfield");
+  AUTOPO_PUT(v.address.state, "IL");
+  AUTOPO_PUT(v.address.zipCode, "62701");
+  v.balanceMethod = balance;
+  v.activeFlag = kCustVendActive;
+  return v;
+}
+
+class AutoPoCompany : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kFileGnrl, kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kProductFile, kVendorFile,
+            kTermsFile, kTaxFile, kDocInvoiceLineFile, kBackOrderFile, kAltAddressFile});
+    SystemPref(false, false, 'A');
+    SharedState* state = SharedStateGet();
+    state->accessLevel = kAccessSupervisor;
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    info.lastNumbers[kDocPurchaseOrder] = 100;
+    info.lastNumbers[kAutoPoLineCounter] = 500;
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    TermsRec terms{};
+    AUTOPO_PUT(terms.code, "NET30");
+    AUTOPO_PUT(terms.description, "Net 30 days");
+    terms.kind = kTermsNetDays;
+    terms.netDays = 30;
+    Insert(kTermsFile, terms);
+    TagTax tax{};
+    AUTOPO_PUT(tax.code, "TX");
+    tax.purchaseRate = 10;
+    Insert(kTaxFile, tax);
+    for (const char* v : {"V1", "V2"}) Insert(kVendorFile, Vendor(v));
+  }
+  void TearDown() override {
+    if (open_) AutoPoFinalize(&s_);
+    NxFaultClear();
+    CompanyFolder::TearDown();
+  }
+
+  void Products(std::initializer_list<Item> items) {
+    for (const Item& i : items) Insert(kProductFile, Product(i));
+  }
+  TagProduct ProductNow(const char* code) {
+    char key[15] = {};
+    AUTOPO_PUT(key, code);
+    return ReadBack<TagProduct>(kProductFile, key, sizeof key);
+  }
+
+  void Start(const char* settings = nullptr) {
+    ASSERT_EQ(AutoPoInitialize(&s_, settings), 0);
+    open_ = true;
+  }
+  // The proposal, in the order given (0 product, 1 vendor).
+  std::vector<AutoPoLine> Lines(int order = kAutoPoSortProduct) {
+    std::vector<AutoPoLine> out;
+    EXPECT_EQ(AutoPoSortProducts(&s_, order), 0);
+    AutoPoLine l;
+    for (int st = AutoPoGetFirstProduct(&s_, &l); st == 0; st = AutoPoGetNextProduct(&s_, &l)) out.push_back(l);
+    return out;
+  }
+  struct Order {
+    AutoPoOrder order;
+    std::vector<std::string> products;
+  };
+  std::vector<Order> Orders() {
+    std::vector<Order> out;
+    AutoPoOrder o;
+    for (int st = AutoPoGetFirstOrder(&s_, &o); st == 0; st = AutoPoGetNextOrder(&s_, &o)) {
+      Order entry{o, {}};
+      AutoPoLine l;
+      for (int i = AutoPoGetFirstOrderItem(&s_, &o, &l); i == 0; i = AutoPoGetNextOrderItem(&s_, &o, &l))
+        if (l.selected) entry.products.push_back(l.productCode);
+      out.push_back(entry);
+    }
+    return out;
+  }
+
+  AutoPoSession s_{};
+  bool open_ = false;
+  EscRecorder screen_;
+};
+
+}  // namespace autopotest

@@ -1,0 +1,299 @@
+// Automatic purchase orders, writing them: the documents, their numbers and
+// totals, the products' quantities on order, the report to the hook, and
+// what a locked product, a failed write or a failed commit leave behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "autopo_company.h"
+#include "core/datafiles.h"
+#include "peer.h"
+
+namespace autopo_generate_test {
+
+using autopotest::AutoPoCompany;
+
+class AutoPoGenerate : public AutoPoCompany {
+ protected:
+  void SetUp() override {
+    AutoPoCompany::SetUp();
+    // Reorder units: P1 6, P2 4, P3 2 of V1; Q1 5 of V2.
+    Products({{.code = "P1", .reorderQty = 6, .onOrder = 12, .lastCost = 2},
+              {.code = "P2", .reorderQty = 4, .lastCost = 3},
+              {.code = "P3", .reorderQty = 2, .lastCost = 5},
+              {.code = "Q1", .vendor = "V2", .reorderQty = 5, .lastCost = 1}});
+  }
+  void Propose() {
+    Start();
+    s_.selection.orderBasis = kAutoPoReorderUnits;
+    s_.selection.orderDate = 20260315;
+    ASSERT_EQ(AutoPoSelectProducts(&s_, nullptr), 0);
+  }
+  std::vector<TagBiPoHeader> Headers() { return All<TagBiPoHeader>(kDocOrderHeaderFile); }
+  std::vector<TagBiPoDetail> LinesOf(const char* number) {
+    std::vector<TagBiPoDetail> out;
+    for (const TagBiPoDetail& d : All<TagBiPoDetail>(kDocOrderLineFile))
+      if (std::strncmp(d.DocNumber, number, 10) == 0) out.push_back(d);
+    return out;
+  }
+  static double Subtotal(const std::vector<TagBiPoDetail>& lines) {
+    double sum = 0;
+    for (const TagBiPoDetail& d : lines) sum += d.ExtendedAmount;
+    return sum;
+  }
+
+  static std::vector<std::string>& Seen() {
+    static std::vector<std::string> seen;
+    return seen;
+  }
+  static int Hook(intptr_t, int32_t type, intptr_t a, intptr_t b) {
+    std::string entry = std::to_string(type);
+    if (type == kHookOrderDone) {
+      const auto* session = reinterpret_cast<const AutoPoSession*>(a);
+      const auto* order = reinterpret_cast<const AutoPoOrder*>(b);
+      entry += std::string(":") + order->orderNumber + "/" + std::to_string(order->total) + "/" +
+               std::to_string(session->lineCounter);
+    }
+    if (type == kHookOrdersBegin || type == kHookOrdersEnd) EXPECT_NE(a, 0) << type;
+    Seen().push_back(entry);
+    return 0;
+  }
+};
+
+TEST_F(AutoPoGenerate, Golden) {
+  Propose();
+  Seen().clear();
+  ProgressHook hook{&AutoPoGenerate::Hook, 0};
+  ASSERT_EQ(AutoPoGenerateOrders(&s_, &hook), 0);
+
+  auto headers = Headers();
+  ASSERT_EQ(headers.size(), 2u);
+  const TagBiPoHeader& h = headers[0];
+  EXPECT_STREQ(h.docNumber, "       101");
+  EXPECT_STREQ(headers[1].docNumber, "       102");
+  EXPECT_EQ(h.docType, kDocTypeOrder);
+  EXPECT_STREQ(h.custVendCode, "V1");
+  EXPECT_STREQ(h.termsCode, "NET30");
+  EXPECT_STREQ(h.termsDesc, "Net 30 days");
+  EXPECT_STREQ(h.shipVia, "TRUCK");
+  EXPECT_EQ(h.docDate, 20260315);
+  EXPECT_EQ(h.dueDate, 20260414);
+  EXPECT_EQ(h.posted, 'N');
+  EXPECT_EQ(h.deleted, 'N');
+  EXPECT_EQ(h.shipToMode, 'N');
+  EXPECT_EQ(h.onAccount, 'Y');
+  EXPECT_STREQ(h.tax1.code, "TX");
+  EXPECT_FLOAT_EQ(h.tax1.rate, 10);
+  EXPECT_STREQ(h.billTo.name, "Vendor V1");
+  EXPECT_STREQ(h.billTo.addressLine3, "Springfield IL 62701");
+
+  auto lines = LinesOf(h.docNumber);
+  ASSERT_EQ(lines.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[i].LineNo, 5 * (i + 1));
+    EXPECT_EQ(lines[i].OrderLineId, 501 + i);
+    EXPECT_EQ(lines[i].LineKind, kLineProduct);
+    EXPECT_STREQ(lines[i].CustVendCode, "V1");
+    EXPECT_EQ(lines[i].Tax1.taxable, 'Y');
+    EXPECT_EQ(lines[i].DiscountableFlag, 'Y');
+    EXPECT_EQ(lines[i].DiscountFlag, 'Y');
+  }
+  EXPECT_STREQ(lines[0].ItemCode, "P1");
+  EXPECT_STREQ(lines[0].Measure, "BOX");
+  EXPECT_STREQ(lines[0].VendorProductCode, "VP-1");
+  EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 6);
+  EXPECT_DOUBLE_EQ(lines[0].UnitPrice, 2);
+  EXPECT_DOUBLE_EQ(lines[0].UnitCost, 2.5);  // average cost
+  EXPECT_DOUBLE_EQ(lines[0].ExtendedAmount, 12);
+  EXPECT_DOUBLE_EQ(Subtotal(lines), 12 + 12 + 10);
+  EXPECT_DOUBLE_EQ(h.subtotal, Subtotal(lines));
+  EXPECT_NEAR(h.tax1.amount, 3.4, 0.005);
+  EXPECT_NEAR(h.total, 37.4, 0.005);
+  EXPECT_EQ(LinesOf(headers[1].docNumber).size(), 1u);
+  EXPECT_EQ(LinesOf(headers[1].docNumber)[0].OrderLineId, 504);
+
+  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 12 + 6);
+  EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnOrder, 4);
+  EXPECT_DOUBLE_EQ(ProductNow("Q1").quantityOnOrder, 5);
+
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"4", "0", "2", "6:       101/37.400000/15", "3",
+                                              "6:       102/5.500000/5", "3", "1", "5", "1"}));
+  // The work file is as it was: the generated numbers went to the report only.
+  for (const AutoPoLine& l : Lines()) EXPECT_STREQ(l.orderNumber, "");
+}
+
+TEST_F(AutoPoGenerate, OnOrderAddsToWhatIsThere) {
+  Propose();
+  for (AutoPoLine l : Lines())
+    if (std::strcmp(l.productCode, "P1") == 0) {
+      l.orderQty = 8;
+      AtuoPoUpdateOrderQty(&s_, &l);
+      ASSERT_EQ(AutoPoUpdateProduct(&s_, &l), 0);
+    }
+  ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
+  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 20);
+}
+
+TEST_F(AutoPoGenerate, VendorWithoutTermsGetsNoOrderAndTheNextOneIsWritten) {
+  corefiles::Reports().clear();
+  TagCustVend v1 = autopotest::Vendor("V1", "NONE");
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, FilePath(kVendorFile), 0), 0);
+  char key[255] = "V1";
+  TagCustVend old;
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &old, sizeof old), 0);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &v1, sizeof v1), 0);
+  NxClose(h);
+  Propose();
+  ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
+  EXPECT_TRUE(screen_.SawMessage(kMsgAutoPoTermsMissing));
+  auto headers = Headers();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_STREQ(headers[0].custVendCode, "V2");
+  EXPECT_STREQ(headers[0].docNumber, "       101");  // no number was drawn for V1
+  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 12);
+}
+
+TEST_F(AutoPoGenerate, StandardCostingAndTheDefaultShipTo) {
+  SystemPref(false, false, 'S');
+  AltAddressRec alt{};
+  alt.defaultFlag = 'Y';
+  AUTOPO_PUT(alt.shipVia, "OWN VAN");
+  AUTOPO_PUT(alt.fob, "DOCK 2");
+  AUTOPO_PUT(alt.address.name, "Main warehouse");
+  Insert(kAltAddressFile, alt);
+  Products({{.code = "R1", .vendor = "V2", .reorderQty = 2, .lastCost = 7, .buy = 4}});
+  Propose();
+  ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
+  auto headers = Headers();
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_EQ(headers[1].shipToMode, 'S');
+  EXPECT_STREQ(headers[1].shipTo.name, "Main warehouse");
+  EXPECT_STREQ(headers[1].fob, "DOCK 2");
+  EXPECT_STREQ(headers[1].shipVia, "TRUCK");  // the vendor's comes first
+  auto lines = LinesOf(headers[1].docNumber);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_STREQ(lines[1].ItemCode, "R1");
+  EXPECT_DOUBLE_EQ(lines[1].UnitCost, 3.0 / 4);
+  EXPECT_DOUBLE_EQ(lines[1].UnitPrice, 7);
+  EXPECT_EQ(lines[1].BuyFraction, 4);
+}
+
+TEST_F(AutoPoGenerate, ManualNumbersAreWrittenAsTyped) {
+  TransInfoPref info{};
+  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+  info.lastNumbers[kDocPurchaseOrder] = 100;
+  info.lastNumbers[kAutoPoLineCounter] = 500;
+  info.entries[kDocPurchaseOrder].numberingFlag = 'Y';
+  PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  Propose();
+  AutoPoOrder order;
+  ASSERT_EQ(AutoPoGetFirstOrder(&s_, &order), 0);
+  AUTOPO_PUT(order.orderNumber, "MY-1");
+  ASSERT_EQ(AutoPoUpdateOrder(&s_, &order), 0);
+  ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);  // V2's order has no number: refused
+  auto headers = Headers();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_STREQ(headers[0].docNumber, "MY-1");
+  EXPECT_EQ(LinesOf("MY-1").size(), 3u);
+  EXPECT_TRUE(screen_.SawMessage(kMsgAutoPoNumberEmpty));
+}
+
+TEST_F(AutoPoGenerate, ALineMovedToAnotherVendorAfterAWalkIsOrderedOnce) {
+  Propose();
+  AutoPoOrder order;
+  ASSERT_EQ(AutoPoGetFirstOrder(&s_, &order), 0);  // P1, P2 and P3 in V1's group
+  for (AutoPoLine l : Lines())
+    if (std::strcmp(l.productCode, "P2") == 0) {
+      ASSERT_EQ(AutoPoApplyVendor(&s_, &l, "V2"), 1);
+      ASSERT_EQ(AutoPoUpdateProduct(&s_, &l), 0);
+    }
+  ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
+  auto headers = Headers();
+  ASSERT_EQ(headers.size(), 2u);
+  std::vector<std::string> first, second;
+  for (const TagBiPoDetail& d : LinesOf(headers[0].docNumber)) first.push_back(d.ItemCode);
+  for (const TagBiPoDetail& d : LinesOf(headers[1].docNumber)) second.push_back(d.ItemCode);
+  EXPECT_EQ(first, (std::vector<std::string>{"P1", "P3"}));
+  EXPECT_EQ(second, (std::vector<std::string>{"P2", "Q1"}));
+  EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnOrder, 4);
+}
+
+TEST_F(AutoPoGenerate, FailedProductUpdateLeavesItsLineOut) {
+  Propose();
+  ASSERT_EQ(NxFaultSet("ZORPROD.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
+  NxFaultClear();
+  auto headers = Headers();
+  ASSERT_EQ(headers.size(), 2u);
+  auto lines = LinesOf(headers[0].docNumber);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_STREQ(lines[0].ItemCode, "P1");
+  EXPECT_STREQ(lines[1].ItemCode, "P3");
+  EXPECT_EQ(lines[1].LineNo, 15);
+  EXPECT_DOUBLE_EQ(headers[0].subtotal, 12 + 10);
+  EXPECT_DOUBLE_EQ(headers[0].subtotal, Subtotal(lines));
+  EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnOrder, 0);
+  EXPECT_DOUBLE_EQ(ProductNow("P3").quantityOnOrder, 2);
+  EXPECT_EQ(LinesOf(headers[1].docNumber).size(), 1u);
+}
+
+TEST_F(AutoPoGenerate, AnOrderLandsWholeOrNotAtAll) {
+  Propose();
+  ASSERT_EQ(NxFaultSet("ZORPURH.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
+  ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
+  NxFaultClear();
+  auto headers = Headers();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_STREQ(headers[0].custVendCode, "V2");
+  EXPECT_EQ(All<TagBiPoDetail>(kDocOrderLineFile).size(), 1u);
+  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 12);
+  EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnOrder, 0);
+  EXPECT_DOUBLE_EQ(ProductNow("Q1").quantityOnOrder, 5);
+}
+
+TEST_F(AutoPoGenerate, ProductLockedElsewhereIsLeftOutAndNoLockStaysBehind) {
+  Peer other([](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, FilePath(kProductFile), 0) == 0);
+    char key[255] = "P2";
+    TagProduct p;
+    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h, key, &p, sizeof p) == 0);
+    self.Send('L');
+    PEER_CHECK(self.Recv() == 'U');
+    // Every product of the order can be changed once it is written.
+    for (const char* code : {"P2", "P1", "P3"}) {
+      std::memset(key, 0, sizeof key);
+      std::strcpy(key, code);
+      PEER_CHECK(NxRead(nx::kOpGetEqual, h, key, &p, sizeof p) == 0);
+      p.quantityOnHand += 1;
+      PEER_CHECK(NxWrite(nx::kOpUpdate, h, nullptr, &p, sizeof p) == 0);
+    }
+    NxClose(h);
+    return 0;
+  });
+  ASSERT_EQ(other.Recv(), 'L');
+  corefiles::Reports().clear();
+  Propose();
+  ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
+  other.Send('U');
+  EXPECT_EQ(other.Join(), 0);
+
+  for (const auto& r : corefiles::Reports())  // the locked record is not reported
+    EXPECT_TRUE(r.status != nx::kRecordLocked && r.status != nx::kFileLocked) << r.path;
+  auto headers = Headers();
+  ASSERT_EQ(headers.size(), 2u);
+  auto lines = LinesOf(headers[0].docNumber);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_STREQ(lines[0].ItemCode, "P1");
+  EXPECT_STREQ(lines[1].ItemCode, "P3");
+  EXPECT_DOUBLE_EQ(headers[0].subtotal, Subtotal(lines));
+  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 18);
+  EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnOrder, 0);
+  EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnHand, 5);
+  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnHand, 5);
+}
+
+}  // namespace autopo_generate_test
