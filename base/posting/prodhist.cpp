@@ -99,7 +99,7 @@ bool Blank(const char* text, size_t width) {
 int ProdHistWrite(int16_t handle, const TagProduct* product, const ServiceRec* service, ProdTranRec* row) {
   if (!row) return 0;
   if (!SysPrefIsYes(kSysOptProductHistory)) return 0;
-  if (PkIsZero(row->Amount) && PkIsZero(row->Quantity, 4)) return 0;
+  if (PkIsZero(row->Amount) && PkIsZero(row->Quantity)) return 0;
   FileHandle file;
   if (int st = OpenOrUse(&file, handle, kProductHistoryFile)) return st;
   char number[kTransNumberTextSize] = {};

@@ -75,13 +75,12 @@ class Credit : public company::CompanyFolder {
     sys.options[kSysOptCreditOverride] = overrideFlag;
     return sys;
   }
-  CBaseCreditCheck Check(char overrideFlag = 'Y', bool batch = false) {
-    CBaseCreditCheck check;
+  // The object keeps the files it opened: set up in place, never copied.
+  void Prepare(CBaseCreditCheck* check, char overrideFlag = 'Y', bool batch = false) {
     TagSystemPref sys = Sys(overrideFlag);
-    check.SetSysPref(&sys);
-    check.SetBatchProcess(batch);
-    EXPECT_TRUE(check.SetCustNo("C100"));
-    return check;
+    check->SetSysPref(&sys);
+    check->SetBatchProcess(batch);
+    EXPECT_TRUE(check->SetCustNo("C100"));
   }
   int32_t ids_ = 0;
 };
@@ -103,7 +102,8 @@ TEST_F(Credit, CreditLimitCountsUnpostedItemsButNotTheInvoiceBeingChanged) {
   ScreenRecorder screens;  // no keys: a screen shown would be seen
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.amount) + " " + c.invoice + " mode " + std::to_string(c.mode));
-    CBaseCreditCheck check = Check();
+    CBaseCreditCheck check;
+    Prepare(&check);
     EXPECT_TRUE(check.CustAvailableCreditOk(c.amount, c.invoice, c.mode));
     EXPECT_EQ(check.GetProblem(), c.problem);
     EXPECT_EQ(check.GetAction(), c.action);
@@ -115,7 +115,8 @@ TEST_F(Credit, PastDueLooksAtOpenBalancesOnly) {
   ScreenRecorder screens;
   Header("INV5", 0.0005, 20240101);  // practically paid: never past due
   Header("INV6", 50, 20240320);      // not due yet
-  CBaseCreditCheck check = Check();
+  CBaseCreditCheck check;
+  Prepare(&check);
   EXPECT_TRUE(check.CustPastDueInvoicesOk("", 0));
   EXPECT_EQ(check.GetProblem(), kCreditWithinRule);
   EXPECT_EQ(check.GetAction(), kCreditGoOn);
@@ -142,7 +143,8 @@ TEST_F(Credit, NoCustomerMeansNoCheck) {
 TEST_F(Credit, WarningScreenGoesOnOrStops) {
   {
     ScreenRecorder screens("Enter");
-    CBaseCreditCheck check = Check();
+    CBaseCreditCheck check;
+    Prepare(&check);
     EXPECT_TRUE(check.CustAvailableCreditOk(150, "", kCreditModeWarn));
     EXPECT_EQ(check.GetProblem(), kCreditRuleBroken);
     EXPECT_EQ(check.GetAction(), kCreditGoOn);
@@ -154,13 +156,15 @@ TEST_F(Credit, WarningScreenGoesOnOrStops) {
   }
   {
     ScreenRecorder screens("Esc");
-    CBaseCreditCheck check = Check();
+    CBaseCreditCheck check;
+    Prepare(&check);
     EXPECT_TRUE(check.CustAvailableCreditOk(150, "", kCreditModeWarn));
     EXPECT_EQ(check.GetAction(), kCreditStop);
   }
   {
     ScreenRecorder screens("Tab Enter");  // Stop
-    CBaseCreditCheck check = Check();
+    CBaseCreditCheck check;
+    Prepare(&check);
     EXPECT_TRUE(check.CustAvailableCreditOk(150, "", kCreditModeWarn));
     EXPECT_EQ(check.GetAction(), kCreditStop);
   }
@@ -169,10 +173,12 @@ TEST_F(Credit, WarningScreenGoesOnOrStops) {
 TEST_F(Credit, BatchAnswerMadeToStickSkipsLaterScreens) {
   // On the yes/no field: Yes, then Continue.
   ScreenRecorder screens("Tab Tab Tab Tab \"Y\" Enter Enter");
-  CBaseCreditCheck check = Check('Y', true);
+  CBaseCreditCheck check;
+  Prepare(&check, 'Y', true);
   EXPECT_TRUE(check.CustAvailableCreditOk(150, "", kCreditModeWarn));
   EXPECT_EQ(check.GetAction(), kCreditGoOn);
   EXPECT_FALSE(screens.Dry()) << screens.DryMessage() << screens.All();
+  EXPECT_TRUE(screens.Saw("Use this answer for the rest of the batch:"));
   const size_t waits = screens.Waits();
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(check.CustAvailableCreditOk(500, "", kCreditModeError));
@@ -190,7 +196,8 @@ TEST_F(Credit, BatchAnswerMadeToStickSkipsLaterScreens) {
 
   // Without the yes/no answer nothing sticks.
   ScreenRecorder again("Enter Enter");
-  CBaseCreditCheck other = Check('Y', true);
+  CBaseCreditCheck other;
+  Prepare(&other, 'Y', true);
   EXPECT_TRUE(other.CustAvailableCreditOk(150, "", kCreditModeWarn));
   EXPECT_TRUE(other.CustAvailableCreditOk(150, "", kCreditModeWarn));
   EXPECT_EQ(other.GetAction(), kCreditGoOn);
@@ -202,7 +209,8 @@ TEST_F(Credit, ErrorIsOverriddenOnlyWithThePassword) {
   {
     // Override, a wrong password (message 1543, the screen stays), the right one.
     ScreenRecorder screens("Enter \"wrong\" F10 Enter \"Credit9\" F10");
-    CBaseCreditCheck check = Check();
+    CBaseCreditCheck check;
+    Prepare(&check);
     EXPECT_TRUE(check.CustAvailableCreditOk(150, "", kCreditModeError));
     EXPECT_EQ(check.GetAction(), kCreditGoOn);
     EXPECT_TRUE(screens.SawMessage(kMsgCreditPasswordWrong)) << screens.All();
@@ -213,7 +221,8 @@ TEST_F(Credit, ErrorIsOverriddenOnlyWithThePassword) {
   {
     // Esc on the password screen: the error screen stays; Esc there stops.
     ScreenRecorder screens("Enter Esc Esc");
-    CBaseCreditCheck check = Check();
+    CBaseCreditCheck check;
+    Prepare(&check);
     EXPECT_TRUE(check.CustAvailableCreditOk(150, "", kCreditModeError));
     EXPECT_EQ(check.GetAction(), kCreditStop);
     EXPECT_EQ(screens.KeysLeft(), 0u);
@@ -222,9 +231,11 @@ TEST_F(Credit, ErrorIsOverriddenOnlyWithThePassword) {
 
 TEST_F(Credit, ErrorThatCannotBeOverridden) {
   ASSERT_EQ(OverridePasswordSet("Credit9"), 0);
-  // The cursor starts past the disabled Override choice: Enter is Stop.
-  ScreenRecorder screens("Enter");
-  CBaseCreditCheck check = Check('N');
+  // The cursor starts past the disabled Override choice: Enter is Stop; going
+  // back from it never reaches Override either.
+  ScreenRecorder screens("Shift+Tab Enter Enter Tab Enter");
+  CBaseCreditCheck check;
+  Prepare(&check, 'N');
   EXPECT_TRUE(check.CustAvailableCreditOk(150, "", kCreditModeError));
   EXPECT_EQ(check.GetAction(), kCreditStop);
   EXPECT_TRUE(screens.Saw("The credit limit cannot be overridden.")) << screens.All();
@@ -233,7 +244,8 @@ TEST_F(Credit, ErrorThatCannotBeOverridden) {
 
 TEST_F(Credit, ViewAndHelpKeepTheScreen) {
   ScreenRecorder screens("Tab Tab Enter Enter Tab Enter Enter Shift+Tab Shift+Tab Shift+Tab Enter");
-  CBaseCreditCheck check = Check();
+  CBaseCreditCheck check;
+  Prepare(&check);
   EXPECT_TRUE(check.CustAvailableCreditOk(150, "", kCreditModeWarn));
   EXPECT_EQ(check.GetAction(), kCreditGoOn) << screens.All();
   EXPECT_TRUE(screens.Saw("not available yet"));
