@@ -290,6 +290,11 @@ TEST_F(AssmPost, ChecksStopOnBadLines) {
   recorder_.Clear();
   EXPECT_EQ(AssmPostVerify(asmLines_, acct_, products_, services_, &serviceChecked, &iface_, "A3", &r), 1);
   EXPECT_TRUE(recorder_.SawMessage(kMsgAssmItemMissing)) << recorder_.All();
+  {
+    ScreenRecorder goOn("Enter");  // Continue: the problem is noted and the check goes on
+    EXPECT_EQ(AssmPostVerify(asmLines_, acct_, products_, services_, &serviceChecked, &iface_, "A3", &r), 2);
+    EXPECT_EQ(goOn.KeysLeft(), 0u);
+  }
   double services = 0;
   TagAssmHeader h = PutHeader("A3", "KIT", 1, 35);
   recorder_.Clear();
