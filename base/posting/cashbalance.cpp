@@ -9,10 +9,10 @@
 #include "core/dberror.h"
 #include "core/dbtable.h"
 #include "core/filesets.h"
-#include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/prefread.h"
 #include "core/screenkeys.h"
+#include "lookups/flyrestricted.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
@@ -299,12 +299,18 @@ int32_t AccountCheck(TagForm* form) {
   return BalanceShow(s);
 }
 
-// The bank-account pick list is not in the tree yet.
+// F5 on the account: the bank-account pick list, then the account's check.
 int32_t AccountLookup(TagForm* form) {
   CashBalanceScreen* s = PkController<CashBalanceScreen>(form);
   if (!s || PkFieldCurrent(form) != kFieldAccount) return kPkStay;
-  ScreenNotAvailableShow("Bank Accounts");
-  return kPkStay;
+  const std::string start = PkFieldText(s->fields, kFieldAccount);
+  TagAccount chosen{};
+  if (!FlyBankAccounts(start.c_str(), s->files[kCashSlotAccounts], &chosen, 4, 31, 8, '-', nullptr)) return kPkStay;
+  PkFieldSet(s->fields, kFieldAccount, AccountText(chosen.accountNumber).c_str());
+  PkFieldRedisplay(s->fields, kFieldAccount);
+  form->sections[0].fieldChanged = 1;
+  const int32_t check = AccountCheck(form);
+  return check == kPkGoOn ? kPkAccepted : check;
 }
 
 void Field(FieldTableEntry& e, int number, int row, int column, const char* format, uint8_t mode) {

@@ -237,7 +237,7 @@ TEST_F(CashBalanceTest, TheCashHandlesKeepTheirKeyPathAndRecord) {
 }
 
 // The screen: a blank account is the interface cash account; accounts that
-// are refused leave the previous one in the field.
+// are refused leave the previous one in the field; F5 chooses a bank account.
 TEST_F(CashBalanceTest, ScreenShowsTheCashAccountAndRefusesOtherAccounts) {
   Put(CashTran("1", 'R', kBank, 100.00));
   Put(CashTran("2", 'P', kBank, 40.00));
@@ -251,7 +251,7 @@ TEST_F(CashBalanceTest, ScreenShowsTheCashAccountAndRefusesOtherAccounts) {
   } refused[] = {{"1200", 563}, {"9999", 69}, {"1900", 145}, {"6000", kMsgCashBalanceNotBank}};
   std::string script;
   for (const auto& r : refused) script += std::string("\"") + r.account + "\" Enter Enter ";
-  ScreenRecorder keys(script + "\"" + kBank + "\" Enter F5 Enter Esc");
+  ScreenRecorder keys(script + "F5 Enter Esc");
   EXPECT_EQ(CashOnlineBalanceShow("", 0, 0), 0);
   EXPECT_TRUE(keys.Saw("Cash Account On-Line Balance")) << keys.All();
 
@@ -277,9 +277,11 @@ TEST_F(CashBalanceTest, ScreenShowsTheCashAccountAndRefusesOtherAccounts) {
     EXPECT_EQ(accountLine(seen[i + 1]).find("6000"), std::string::npos) << seen[i + 1];
   }
   EXPECT_GT(shown, 0) << keys.All();
-  // The bank account then shows its row and totals.
+  // F5 lists the bank accounts from 1000 on: the first, 1020, then shows
+  // its rows and totals.
+  EXPECT_TRUE(keys.Saw("Bank Accounts")) << keys.All();
+  EXPECT_NE(accountLine(seen.back()).find(kBank), std::string::npos) << seen.back();
   EXPECT_TRUE(keys.Saw("1060.00")) << keys.All();
-  EXPECT_TRUE(keys.Saw("not available yet")) << keys.All();
 }
 
 }  // namespace cashbalance_test
