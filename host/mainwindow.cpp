@@ -8,6 +8,7 @@
 
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
+#include "posting/depreciation.h"
 #include "settings/lookupsettings.h"
 #include "zormenu.h"
 #include "panelkit/boxes.h"
@@ -287,6 +288,11 @@ bool MainWindow::RunCommand(int32_t command, const std::string& text) {
   st->result = 0;
   if (command == kHostCmdLookupSettings) {
     EditSystemLook();
+    Draw();
+    return !leave_;
+  }
+  if (command == kHostCmdDepreciate) {
+    DeprScreen();
     Draw();
     return !leave_;
   }

@@ -18,6 +18,8 @@ struct Menu {
 // A command of the Edit menu that no dispatcher routes: the main window runs
 // its screen itself.
 inline constexpr int32_t kHostCmdLookupSettings = 9142;
+// The fixed-asset depreciation run, which no menu library routes either.
+inline constexpr int32_t kHostCmdDepreciate = 9125;
 
 // The menus from the screen resources' text lists. Empty when a list is
 // missing (PkLastError names it).

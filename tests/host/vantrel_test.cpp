@@ -225,6 +225,8 @@ TEST_F(VantrelTest, LeavingAsksFirst) {
 
 // The Edit menu's Lookup Settings: the main window runs it itself.
 constexpr int kLookupSettingsEntry = 9142;
+// Depreciate Fixed Assets, run by the main window as well.
+constexpr int kDepreciateEntry = 9125;
 
 TEST(MainMenus, ResourceListsMatchTheCommandTable) {
   const struct {
@@ -239,7 +241,7 @@ TEST(MainMenus, ResourceListsMatchTheCommandTable) {
       char line[128];
       ASSERT_EQ(PkTextListGet(m.list, i, line, sizeof line), 0);
       int number = std::atoi(line);
-      if (number == kLookupSettingsEntry) continue;
+      if (number == kLookupSettingsEntry || number == kDepreciateEntry) continue;
       const MenuCommandInfo* info = MenuCommandFind(number);
       ASSERT_NE(info, nullptr) << line;
       EXPECT_EQ(info->menu, m.menu) << line;

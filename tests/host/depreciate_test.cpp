@@ -1,0 +1,123 @@
+// Edit > Depreciate Fixed Assets of vantrel: the date and range typed, F10,
+// and the asset and an unposted "FA" transaction read back from the company.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/periods.h"
+#include "hostprog.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/util.h"
+#include "posting/glrecords.h"
+#include "records/fixedasset_record.h"
+#include "run.h"
+#include "settings/prefrecords.h"
+
+namespace depreciatetest {
+
+namespace fs = std::filesystem;
+
+class DepreciateMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantrel-depr-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    prog_ = hostprog::ProgramCopy(dir_);
+    company_ = dir_ + "/ACME";
+    hostprog::CompanyMake(prog_, company_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // The last day of the company's period of today, the current one of a
+  // company made today.
+  int32_t CurrentPeriodEnd() {
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, (company_ + "/ZORGNRL.DB").c_str(), 0), 0);
+    char key[256] = {};
+    std::memcpy(key, kPrefKeyPeriods, sizeof kPrefKeyPeriods);
+    PeriodsRec periods{};
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, key, &periods, sizeof periods), 0);
+    NxClose(h);
+    int index = 0, nextYear = 0;
+    if (!PeriodIndexOfDate(PkToday(), &index, &nextYear, &periods)) return 0;
+    return periods.entries[index].endDate;
+  }
+
+  template <typename T>
+  std::vector<T> All(const char* file) {
+    std::vector<T> out;
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, (company_ + "/" + file).c_str(), 0), 0);
+    char key[256] = {};
+    T record{};
+    for (int st = NxRead(nx::kOpGetFirst, h, key, &record, sizeof record); st == 0;
+         st = NxRead(nx::kOpGetNext, h, key, &record, sizeof record))
+      out.push_back(record);
+    NxClose(h);
+    return out;
+  }
+
+  std::string dir_, prog_, company_;
+};
+
+TEST_F(DepreciateMenu, TheRunFromTheEditMenuWritesTheAssetAndAnFATransaction) {
+  const int32_t date = CurrentPeriodEnd();
+  ASSERT_NE(date, 0);
+  TagFixedAsset asset{};
+  std::strcpy(asset.code, "TRUCK");
+  std::strcpy(asset.description, "Delivery truck");
+  std::strcpy(asset.accumAccount, "1900");
+  std::strcpy(asset.expenseAccount, "6100");
+  asset.status = kAssetOpen;
+  asset.method = kAssetStraightLine;
+  asset.acquisitionDate = PkDateAddMonths(date, -2);
+  asset.endDate = PkDateAddMonths(asset.acquisitionDate, 60);
+  asset.life = 60;
+  asset.monthsRemaining = 60;
+  asset.cost = 12000;
+  asset.depreciable = 12000;
+  {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, (company_ + "/ZORASST.DB").c_str(), 0), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &asset, sizeof asset), 0);
+    NxClose(h);
+  }
+
+  int year = 0, month = 0, day = 0;
+  PkDateSplit(date, &year, &month, &day);
+  char typed[16];
+  std::snprintf(typed, sizeof typed, "%02d%02d%02d", month, day, year % 100);
+  // Down*7 is the entry under Fixed Assets; the range is left open.
+  const std::string script =
+      std::string("Alt+E Down*7 Enter \"") + typed + "\" Enter Enter Enter \"RUN1\" Enter F10 Enter";
+  const testrun::Result r = testrun::Run({prog_ + "/vantrel", "--keys", script, company_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+
+  const std::vector<TagFixedAsset> assets = All<TagFixedAsset>("ZORASST.DB");
+  ASSERT_EQ(assets.size(), 1u);
+  EXPECT_DOUBLE_EQ(assets[0].accumulated, 200.00) << r.out;
+  EXPECT_EQ(assets[0].lastDeprDate, date);
+
+  std::vector<TagGLHeader> fa;
+  for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
+    if (std::strncmp(h.journalCode, "FA    ", 6) == 0) fa.push_back(h);
+  ASSERT_EQ(fa.size(), 1u);
+  EXPECT_EQ(fa[0].postedFlag, 'N');
+  EXPECT_EQ(std::string(fa[0].reference), "RUN1");
+  EXPECT_EQ(fa[0].transDate, date);
+  int lines = 0;
+  for (const TagLedgerDetail& d : All<TagLedgerDetail>("ZORGLTD.DB"))
+    lines += GLLineOf(d, GLTranKeyOf(&fa[0]));
+  EXPECT_EQ(lines, 2);
+}
+
+}  // namespace depreciatetest
