@@ -40,6 +40,7 @@ const Library kOthers[] = {
     {"libpanelkit.so", "platform/panelkit", "PANELKIT_EXPORT"},
     {"libfindery.so", "platform/findery", "FINDERY_EXPORT"},
     {"libreptor.so", "platform/reptor", "REPTOR_EXPORT"},
+    {"libregstash.so", "platform/regstash", "REGSTASH_EXPORT"},
     {"libZor-1.so", "filemenu", "ZOR1_API"},
     {"libZor-2.so", "trans", "ZOR2_API"},
 };

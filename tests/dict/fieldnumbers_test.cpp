@@ -333,6 +333,7 @@ const Field kFields[] = {
     {87, 3, 20, 144, T, "folder"},
     {87, 4, 164, 4, D, "created"},
     {88, 1, 0, 15, T, "station"},
+    {88, 2, 69, 15, T, "first printer"},
     {91, 1, 0, 19, T, "code"},
     {91, 2, 19, 2, S, "group"},
     {91, 4, 23, 1, U, "justification"},
