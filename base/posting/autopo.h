@@ -235,34 +235,63 @@ class ZORBASE_API LockedRecordWriter {
   uint32_t position_ = 0;  // of the locked record, 0 none
 };
 
-// Session.
+// Session. Initialize zeroes the session, opens its eight files, sets the
+// defaults, the manual-number flag and the default ship-to, and parses the
+// settings text (null or blank: none); a failed open is reported, leaves the
+// session zeroed and is returned. Finalize closes the files and deletes the
+// work file. Both return 0 on success.
 ZORBASE_API int AutoPoInitialize(AutoPoSession* session, const char* settings);
 ZORBASE_API int AutoPoFinalize(AutoPoSession* session);
-// The product's value of the field select-by names, normalised, into buffer.
+// The product's value of the field select-by names, trailing blanks removed,
+// into buffer (size - 1 characters at most); an unknown field gives "".
 ZORBASE_API void AutoPoGetFilterByValue(AutoPoSelection selection, TagProduct product, char* buffer, int size);
+// 1 when the two selections are the same, byte for byte.
 ZORBASE_API int AutoPoSelectEqual(const AutoPoSelection* a, const AutoPoSelection* b);
 
-// Proposal lines.
+// Proposal lines. SelectProducts makes a new work file of the active stock
+// products that pass the filter and need buying: 0 or a record-manager
+// status. Sort: 0 by product, 1 by vendor, anything else 6. The reads give
+// the record manager's status (9 at the end). UpdateProduct writes the
+// caller's vendor, quantity, amount, selection, group and number into the
+// stored line, leaving the file's key path and position as they were.
 ZORBASE_API int AutoPoSelectProducts(AutoPoSession* session, const ProgressHook* hook);
 ZORBASE_API int AutoPoCountProducts(AutoPoSession* session);
 ZORBASE_API int AutoPoSortProducts(AutoPoSession* session, int order);
 ZORBASE_API int AutoPoGetFirstProduct(AutoPoSession* session, AutoPoLine* line);
 ZORBASE_API int AutoPoGetNextProduct(AutoPoSession* session, AutoPoLine* line);
 ZORBASE_API int AutoPoUpdateProduct(AutoPoSession* session, const AutoPoLine* line);
+// Quantity, amount and selection of the caller's line (nothing written):
+// Clear empties them, Apply computes the quantity from the need, Update
+// (spelled so) the amount and selection from a typed quantity.
 ZORBASE_API int AutoPoClearOrderQty(AutoPoSession* session, AutoPoLine* line);
 ZORBASE_API int AutoPoApplyOrderQty(AutoPoSession* session, AutoPoLine* line);
-ZORBASE_API int AutoPoApplyVendor(AutoPoSession* session, AutoPoLine* line, const char* vendorCode);
 ZORBASE_API int AtuoPoUpdateOrderQty(AutoPoSession* session, AutoPoLine* line);
+// 1 with the vendor's code in the line; 0 with a message when the code is
+// blank, not on file, inactive or of a vendor paid in cash only.
+ZORBASE_API int AutoPoApplyVendor(AutoPoSession* session, AutoPoLine* line, const char* vendorCode);
 
-// Orders.
+// Orders: consecutive selected lines of one vendor (group-by 1) or single
+// lines (group-by 0). The walk gives each line of an order its group and
+// number; 0 for an order, 9 after the last, or a record-manager status.
+// UpdateOrder puts the order's number into every line of it. The item reads
+// give 9 at the end of the order.
 ZORBASE_API int AutoPoGetFirstOrder(AutoPoSession* session, AutoPoOrder* order);
 ZORBASE_API int AutoPoGetNextOrder(AutoPoSession* session, AutoPoOrder* order);
 ZORBASE_API int AutoPoUpdateOrder(AutoPoSession* session, const AutoPoOrder* order);
 ZORBASE_API int AutoPoGetFirstOrderItem(AutoPoSession* session, const AutoPoOrder* order, AutoPoLine* line);
 ZORBASE_API int AutoPoGetNextOrderItem(AutoPoSession* session, const AutoPoOrder* order, AutoPoLine* line);
+// 1 when the order may be written (its vendor accepted and, with typed
+// numbers, a number no order or receiving has), else 0 with a message.
 ZORBASE_API int AutoPoVerifyOrder(AutoPoSession* session, const AutoPoOrder* order);
+// 0 when every order passes, -1 at the first refused, or a status.
 ZORBASE_API int AutoPoVerifyOrders(AutoPoSession* session, const ProgressHook* hook);
 
-// Writing the orders.
+// Writing the orders. One order is one record-manager transaction: its
+// header, the lines that could be written and their products' quantities on
+// order land together. A line whose product is locked elsewhere or cannot be
+// changed is left out, and out of the totals. GenerateOrder: 0 (also for a
+// refused order), or the status that stopped it; the order gets the number
+// and amounts written. GenerateOrders reports each order to the hook: 0 or a
+// record-manager status.
 ZORBASE_API int AutoPoGenerateOrder(AutoPoSession* session, AutoPoOrder* order);
 ZORBASE_API int AutoPoGenerateOrders(AutoPoSession* session, const ProgressHook* hook);
