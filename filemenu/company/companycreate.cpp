@@ -189,14 +189,17 @@ bool Blank(const char* text) {
   return true;
 }
 
-int EquityAdd(int equity, const char* folder, const char* base, CProgress* progress) {
+int EquityAdd(int equity, const char* folder, const char* base) {
   FileHandle chart;
   int16_t h = 0;
   int st = FileOpenInFolder(kAcctFile, nx::kModeAccelerated, &h, folder);
   if (st != 0) return st;
   chart = FileHandle::Adopt(h);
-  // The work file is this creation's own, in the new folder.
-  const std::string work = WithSlash(folder) + kEquityWorkFile;
+  // The work file is this creation's own, in the new folder, under a name
+  // nothing there has.
+  std::string work = WithSlash(folder) + kEquityWorkFile;
+  for (int n = 1; NxExists(work.c_str()) != nx::kFileNotFound && n < 100; ++n)
+    work = WithSlash(folder) + "EQUITY" + std::to_string(n) + ".DB";
   const std::string zip = WithSlash(base) + TemplateFileName(equity);
   st = PackvaultUnzip(zip.c_str(), work.c_str(), 0, 0, 0);
   if (st != 0) {
@@ -214,11 +217,8 @@ int EquityAdd(int equity, const char* folder, const char* base, CProgress* progr
   if (st == 0) {
     TagAccount account{};
     char key[nx::kMaxKeyLength + 1] = {};
-    int32_t count = 0;
     st = NxRead(nx::kOpGetFirst, equityFile.get(), key, &account, sizeof account);
     while (st == 0) {
-      if (progress) progress->Step();
-      ++count;
       char insertKey[nx::kMaxKeyLength + 1] = {};
       st = NxWrite(nx::kOpInsert, chart.get(), insertKey, &account, sizeof account);
       if (st != 0) break;
@@ -277,7 +277,7 @@ int TemplateUnzip(int chartTemplate, int equityTemplate, const char* folder, con
   }
   chartConvert.SetPath(folder);
   chartConvert.Convert();
-  if (equityTemplate != 0) st = EquityAdd(equityTemplate, folder, baseFolder, nullptr);
+  if (equityTemplate != 0) st = EquityAdd(equityTemplate, folder, baseFolder);
   if (st == 0 && chartConvert.IsOpen() && !chartConvert.Convert()) st = kChartConvertFailed;
   return st;
 }
@@ -378,6 +378,7 @@ int CompanyCreateFiles(int16_t listHandle, int companyType, char interfaceKind, 
   if (!PathValidate(checked) || IsProgramFolder(checked)) return 1;
   folder = checked;
   WindowContextScope context(w1, w2, w3);
+  if (interfaceKind != 'C' && interfaceKind != 'I') interfaceKind = 'N';
   // Company files already there are never written over.
   const int version = CompanyVersionDetect(folder, nullptr);
   if (version != kVersionNone || AnyCompanyFile(folder)) {
@@ -401,7 +402,6 @@ int CompanyCreateFiles(int16_t listHandle, int companyType, char interfaceKind, 
     *status = BlankPrefsWrite(folder, interfaceKind);
     if (*status == 0) *status = CopyWUnitFile(folder, base.c_str());
   } else {
-    CProgress progress("RSMsgCopyFiles", kTemplateSteps);
     const int equity = companyType == kCompanyTypeNonProfit ? 0 : g_businessForm + kEquityTemplateBase;
     *status = TemplateUnzip(companyType + kChartTemplateBase, equity, folder, base.c_str());
     if (*status == 0) {

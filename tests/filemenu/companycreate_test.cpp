@@ -213,6 +213,20 @@ TEST_F(CreateCompany, AFolderHoldingPartOfACompanyIsRefusedAndLeftAsItWas) {
   }
 }
 
+TEST_F(CreateCompany, AFileOfTheFolderNamedLikeTheEquityWorkFileIsKept) {
+  const std::string folder = dir_ + "/mine";
+  fs::create_directories(folder);
+  corefiles::Touch(folder + "/EQUITY.DB");
+  ScreenRecorder screens;
+  ASSERT_EQ(ZORCreateCompany(1, 'I', 2, "E", folder.c_str(), 0, 0, 0), 1) << screens.All();
+  int64_t bytes = 0;
+  int32_t records = 0;
+  ASSERT_EQ(NxFileSize((folder + "/EQUITY.DB").c_str(), &bytes, &records), 0);
+  EXPECT_EQ(records, 1);
+  EXPECT_EQ(Trimmed(Chart(folder).at("3100").record.description), "Common Stock");
+  EXPECT_NE(NxExists((folder + "/EQUITY1.DB").c_str()), 0) << "the work file is removed";
+}
+
 TEST_F(CreateCompany, WithoutTheUnpackerTheCreationFailsWith409AndLeavesNothing) {
   const std::string program = dir_ + "/prog";
   fs::create_directories(program);
