@@ -1,0 +1,458 @@
+// The transaction and document lists over real files.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "lookups/flytrans.h"
+#include "mastertest.h"
+#include "posting/checkreg.h"
+#include "posting/glrecords.h"
+#include "records/account_record.h"
+#include "records/assembly_record.h"
+#include "records/cash_record.h"
+#include "records/doc_record.h"
+#include "records/prodtran_record.h"
+#include "records/recpay_record.h"
+#include "screens.h"
+#include "settings/prefrecords.h"
+
+namespace flytranstest {
+
+class Trans : public mastertest::Masters {
+ protected:
+  void SetUp() override {
+    Masters::SetUp();
+    for (int t = 0; t < kLookupTypes; ++t) std::memset(LookupTranChoiceGet(t), 0, sizeof(LookupTranChoice));
+  }
+  template <typename Record>
+  void Insert(int file, const Record& r) {
+    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(file), nullptr, const_cast<Record*>(&r), sizeof r), 0);
+  }
+  void Document(int file, char letter, const char* number, const char* cv = "C1") {
+    TagBiPoHeader d{};
+    d.docType = letter;
+    std::strcpy(d.docNumber, number);
+    std::strcpy(d.custVendCode, cv);
+    Insert(file, d);
+  }
+  void Numbering(int kind, char flag) {
+    TransInfoPref info = Keyed<TransInfoPref>(kPrefKeyTransInfo);
+    info.entries[kind].numberingFlag = flag;
+    gnrlfile::Put(info);
+  }
+  void Cash(char kind, const char* tran, const char* payee, const char* recur = "", const char* bank = "") {
+    TagCashHeader c{};
+    c.kind = kind;
+    std::strcpy(c.transNumber, tran);
+    std::strcpy(c.custVendCode, payee);
+    std::strcpy(c.recurCode, recur);
+    std::strcpy(c.bankAccount, bank);
+    Insert(kCashHeaderFile, c);
+  }
+  void Check(const char* bank, const char* number, char status, char digit, char posted) {
+    TagCheckRegister r{};
+    std::snprintf(r.bankAccount, sizeof r.bankAccount, "%-10s", bank);
+    std::strcpy(r.checkNumber, number);
+    std::strcpy(r.payee, (std::string("Payee ") + number).c_str());
+    r.status = status;
+    r.typeDigit = digit;
+    r.postedFlag = posted;
+    Insert(kCheckRegFile, r);
+  }
+  void BankAccount(const char* number) {
+    TagAccount a{};
+    std::snprintf(a.accountNumber, sizeof a.accountNumber, "%-10s", number);
+    std::strcpy(a.description, number);
+    a.accountClass = 'D';
+    a.bankFlag = 'Y';
+    a.activeFlag = 'A';
+    Insert(kAcctFile, a);
+  }
+  bool HasTempIndex(int file) {
+    uint8_t spec[24 * 16];
+    int16_t segments = 0;
+    return NxKeyDef(Open(file), spec, nx::kTempKeyNumber, &segments) == 0 && segments > 0;
+  }
+  // Open handles of this process on a file with this record length.
+  static int OpenHandlesOfLength(int length) {
+    int n = 0;
+    for (int h = 1; h < 2000; ++h) {
+      uint8_t stat[16 + 24 * 16 + 265] = {};
+      uint16_t got = 0;
+      if (NxStat(int16_t(h), stat, sizeof stat, &got) != 0) continue;
+      int16_t recordLength = 0;
+      std::memcpy(&recordLength, stat, 2);
+      n += recordLength == length;
+    }
+    return n;
+  }
+  // The rows among the candidates on the first screen.
+  static std::vector<std::string> Shown(const std::string& screen, std::initializer_list<const char*> candidates) {
+    std::vector<std::string> out;
+    for (const char* c : candidates)
+      if (screen.find(c) != std::string::npos) out.push_back(c);
+    return out;
+  }
+};
+
+TEST_F(Trans, InvoicesShowOnlyTheirKindAndTheNextListStartsOnTheChoice) {
+  Document(kDocInvoiceHeaderFile, 'I', "I-100");
+  Document(kDocInvoiceHeaderFile, 'O', "O-150");
+  Document(kDocInvoiceHeaderFile, 'I', "I-200");
+  Document(kDocInvoiceHeaderFile, 'R', "R-250");
+  Document(kDocInvoiceHeaderFile, 'I', "I-300");
+  Document(kDocInvoiceHeaderFile, 'R', "R-900");
+  Numbering(4, 'Y');  // numbers as typed
+  const int16_t h = Open(kDocInvoiceHeaderFile);
+  TagBiPoHeader out{};
+  int orders = -1;
+  {
+    ScreenRecorder keys("End Enter");
+    ASSERT_TRUE(FlyInvc(nullptr, 0, h, &out, 4, 9, 10, 70, kDocInvoiceHeaderFile, 4, &orders, 0)) << keys.All();
+    EXPECT_EQ(Shown(keys.Seen().at(0), {"I-100", "O-150", "I-200", "R-250", "I-300", "R-900"}),
+              (std::vector<std::string>{"I-100", "I-200", "I-300"}));
+    EXPECT_EQ(Shown(keys.Seen().at(1), {"O-150", "R-250", "R-900"}).size(), 0u) << keys.Seen().at(1);
+    EXPECT_STREQ(out.docNumber, "I-300") << "End stops on the last invoice";
+    EXPECT_EQ(orders, 0);
+    EXPECT_NE(keys.Seen().at(0).find("Invoices"), std::string::npos);
+  }
+  EXPECT_EQ(std::string(LookupTranChoiceGet(7)->key, 6), "II-300");
+  {
+    ScreenRecorder keys("Enter");
+    ASSERT_TRUE(FlyInvc(nullptr, 0, h, &out, 4, 9, 10, 70, kDocInvoiceHeaderFile, 4, &orders, 0));
+    EXPECT_STREQ(out.docNumber, "I-300") << "opened on the invoice chosen last";
+  }
+}
+
+TEST_F(Trans, ReceivingsAskUnlessToldAndListPurchaseOrdersOnTheSecondAnswer) {
+  Document(kDocReceivingHeaderFile, 'I', "RC-1", "V1");
+  Document(kDocReceivingHeaderFile, 'R', "RT-1", "V1");
+  Document(kDocOrderHeaderFile, 'O', "PO-1", "V2");
+  const int16_t h = Open(kDocReceivingHeaderFile);
+  Open(kDocOrderHeaderFile);
+  TagBiPoHeader out{};
+  int orders = -1;
+  {
+    ScreenRecorder keys("Enter");
+    ASSERT_TRUE(FlyInvc(nullptr, 0, h, &out, 4, 9, 10, 70, kDocReceivingHeaderFile, 2, &orders, 1));
+    EXPECT_STREQ(out.docNumber, "RC-1");
+    EXPECT_FALSE(keys.SawMessage(1159)) << "the skip flag asks nothing";
+    EXPECT_EQ(orders, 0);
+  }
+  {
+    ScreenRecorder keys("Tab Enter Enter");
+    ASSERT_TRUE(FlyInvc(nullptr, 0, h, &out, 4, 9, 10, 70, kDocReceivingHeaderFile, 2, &orders, 0)) << keys.All();
+    EXPECT_TRUE(keys.SawMessage(1159));
+    EXPECT_STREQ(out.docNumber, "PO-1");
+    EXPECT_EQ(orders, 1);
+  }
+  {
+    ScreenRecorder keys("Esc");
+    EXPECT_FALSE(FlyInvc(nullptr, 0, h, &out, 4, 9, 10, 70, kDocReceivingHeaderFile, 2, &orders, 0));
+    EXPECT_EQ(orders, 0) << "a question left lists nothing";
+    EXPECT_EQ(keys.Waits(), 1u);
+  }
+}
+
+TEST_F(Trans, NumericNumberingSearchesTheNumberRightAligned) {
+  Document(kDocInvoiceHeaderFile, 'I', "        42");
+  Document(kDocInvoiceHeaderFile, 'I', "42");
+  Document(kDocInvoiceHeaderFile, 'R', "        42");
+  const int16_t h = Open(kDocInvoiceHeaderFile);
+  struct Case {
+    char flag;
+    const char* start;
+    const char* script;
+    const char* chosen;
+  } cases[] = {
+      {'N', "42", "Enter", "        42"},
+      {'Y', "42", "Enter", "42"},
+      {'N', nullptr, "\"42\" Enter", "        42"},
+      {'Y', nullptr, "\"42\" Enter", "42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.flag) + " " + c.script);
+    Numbering(4, c.flag);
+    std::memset(LookupTranChoiceGet(7), 0, sizeof(LookupTranChoice));
+    TagBiPoHeader out{};
+    int orders = 0;
+    ScreenRecorder keys(c.script);
+    ASSERT_TRUE(FlyInvc(c.start, 0, h, &out, 4, 9, 10, 70, kDocInvoiceHeaderFile, 4, &orders, 0)) << keys.All();
+    EXPECT_STREQ(out.docNumber, c.chosen);
+    EXPECT_EQ(out.docType, 'I');
+  }
+}
+
+TEST_F(Trans, CashKeysAndTheHandleBackOnTheCallersRecord) {
+  // Orders: key 5/9 T1 T2 T3; key 6 (payee) T2 T1; key 0 (recurring code)
+  // T2 T1 T3; key 1 (bank account) T3 T1 T2.
+  Cash('P', "T1", "ZED", "R2", "B2");
+  Cash('P', "T2", "ABE", "R1", "B3");
+  Cash('R', "T3", "AAA", "R3", "B1");
+  const int16_t h = Open(kCashHeaderFile);
+  struct Case {
+    char type;
+    const char* script;
+    const char* chosen;
+  } cases[] = {
+      {'P', "Enter", "T1"},
+      {'P', "Shift+F9 Home Enter", "T2"},
+      {'P', "Shift+F9 Shift+F9 Home Enter", "T1"},
+      {0, "Enter", "T1"},
+      {0, "Shift+F9 Home Enter", "T2"},
+      {0, "Shift+F9 Shift+F9 Home Enter", "T3"},
+      {0, "Shift+F9 Shift+F9 Shift+F9 Home Enter", "T2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type ? "P " : "all ") + c.script);
+    std::memset(LookupTranChoiceGet(3), 0, sizeof(LookupTranChoice));
+    NxSetDefaults(h, 3, -1);
+    TagCashHeader caller{};
+    char key[255] = "AAA";
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &caller, sizeof caller), 0);
+    TagCashHeader out{};
+    ScreenRecorder keys(c.script);
+    ASSERT_TRUE(FlyCashTrans(nullptr, c.type, h, &out, 4, 9, 10, 70)) << keys.All();
+    EXPECT_STREQ(out.transNumber, c.chosen) << keys.All();
+    if (c.type) {
+      EXPECT_FALSE(keys.Saw("AAA")) << "no receipts among the checks";
+    }
+    EXPECT_EQ(Path(kCashHeaderFile), 3);
+    uint32_t at = 0;
+    ASSERT_EQ(NxPosition(nx::kOpGetPosition, h, &at), 0);
+    TagCashHeader now{};
+    ASSERT_EQ(NxRead(nx::kOpGetDirect, h, &at, &now, sizeof now), 0);
+    EXPECT_STREQ(now.transNumber, "T3") << "back on the caller's record after a choice";
+    EXPECT_STREQ(LookupTranChoiceGet(3)->key, c.chosen);
+  }
+}
+
+TEST_F(Trans, LedgerEntriesReReadTheCallersHeaderOnlyWhenLeft) {
+  for (const char* tran : {"T1", "T2", "T3"}) {
+    TagGLHeader g{};
+    std::strcpy(g.journalCode, "GJ");
+    std::strcpy(g.transNumber, tran);
+    Insert(kGLHeaderFile, g);
+  }
+  const int16_t h = Open(kGLHeaderFile);
+  auto standOnLast = [&] {
+    TagGLHeader g{};
+    char key[255];
+    NxSetDefaults(h, 0, -1);
+    ASSERT_EQ(NxRead(nx::kOpGetLast, h, key, &g, sizeof g), 0);
+  };
+  auto current = [&] {
+    uint32_t at = 0;
+    TagGLHeader g{};
+    if (NxPosition(nx::kOpGetPosition, h, &at) != 0 || NxRead(nx::kOpGetDirect, h, &at, &g, sizeof g) != 0)
+      return std::string("<none>");
+    return std::string(g.transNumber);
+  };
+  TagGLHeader out{};
+  standOnLast();
+  {
+    ScreenRecorder keys("Down Esc");
+    EXPECT_FALSE(FlyGLTrans(nullptr, 0, h, &out, 4, 9, 10, 70));
+  }
+  EXPECT_EQ(current(), "T3");
+  {
+    ScreenRecorder keys("Enter");
+    ASSERT_TRUE(FlyGLTrans(nullptr, 0, h, &out, 4, 9, 10, 70));
+  }
+  EXPECT_STREQ(out.transNumber, "T1");
+  EXPECT_EQ(current(), "T1");
+}
+
+TEST_F(Trans, ProductTransactionsOfOneProductOrAll) {
+  for (const char* code : {"P1", "P2", "P3"}) {
+    ProdTranRec r{};
+    std::strcpy(r.ProductCode, code);
+    std::strcpy(r.TranNumber, (std::string("T-") + code).c_str());
+    Insert(kProductHistoryFile, r);
+  }
+  const int16_t h = Open(kProductHistoryFile);
+  ProdTranRec out{};
+  {
+    ScreenRecorder keys("Enter");
+    EXPECT_FALSE(FlyProductTrans("PX", 0, h, &out, 4, 9, 10, 70));
+    EXPECT_TRUE(Shown(keys.Seen().at(0), {"P1", "P2", "P3"}).empty()) << keys.All();
+  }
+  {
+    ScreenRecorder keys("End Enter");
+    ASSERT_TRUE(FlyProductTrans("P2", 0, h, &out, 4, 9, 10, 70));
+    EXPECT_EQ(Shown(keys.Seen().at(0), {"P1", "P2", "P3"}), (std::vector<std::string>{"P2"}));
+    EXPECT_STREQ(out.ProductCode, "P2");
+  }
+  {
+    ScreenRecorder keys("Enter");
+    ASSERT_TRUE(FlyProductTrans(nullptr, 0, h, &out, 4, 9, 10, 70));
+    EXPECT_EQ(Shown(keys.Seen().at(0), {"P1", "P2", "P3"}), (std::vector<std::string>{"P1", "P2", "P3"}));
+    EXPECT_STREQ(out.ProductCode, "P1") << "the whole file from its first row";
+  }
+}
+
+int g_selects = 0;
+int32_t CountSelect(TagLookUp*) {
+  ++g_selects;
+  return 0;
+}
+
+TEST_F(Trans, OpenChecksOfOneAccountAndTheBankAccountKey) {
+  Check("1000", "C1", 'O', '3', 'Y');
+  Check("1000", "C2", 'C', '3', 'Y');
+  Check("1000", "C3", 'O', '1', 'Y');
+  Check("1000", "C4", 'O', '3', 'N');
+  Check("1010", "C5", 'C', '3', 'Y');
+  Check("1020", "C6", 'O', '3', 'Y');
+  for (const char* a : {"1000", "1010", "1020"}) BankAccount(a);
+  const int16_t h = Open(kCheckRegFile);
+  Open(kAcctFile);
+  NxSetDefaults(h, 0, -1);
+  const int accountHandles = OpenHandlesOfLength(kAccountRecordSize);
+  TagCheckRegister out{};
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* chosen;  // null: nothing
+    bool noChecks;
+  } cases[] = {
+      {"open type-3 posted checks only", "Enter", "C1", false},
+      {"F5 to an account without any", "F5 Down Enter Enter Enter", "C1", true},
+      {"F5 to an account with some", "F5 Down Down Enter Enter", "C6", false},
+      {"F5 left", "F5 Esc Enter", "C1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(&out, 0, sizeof out);
+    ScreenRecorder keys(c.script);
+    const bool chosen = FlyChecks("1000      ", nullptr, h, &out, 4, 9, 10, 70, nullptr);
+    ASSERT_EQ(chosen, c.chosen != nullptr) << keys.All();
+    if (c.chosen) {
+      EXPECT_STREQ(out.checkNumber, c.chosen) << keys.All();
+    }
+    EXPECT_EQ(Shown(keys.Seen().at(0), {"C1 ", "C2", "C3", "C4", "C5", "C6"}), (std::vector<std::string>{"C1 "}));
+    EXPECT_EQ(keys.SawMessage(1465), c.noChecks);
+    EXPECT_FALSE(HasTempIndex(kCheckRegFile));
+    EXPECT_EQ(Path(kCheckRegFile), 1);
+    EXPECT_EQ(OpenHandlesOfLength(kAccountRecordSize), accountHandles) << "no account handle left open";
+  }
+
+  g_selects = 0;
+  ScreenRecorder keys("Enter Esc");
+  EXPECT_FALSE(FlyChecks("1000      ", nullptr, h, &out, 4, 9, 10, 70, &CountSelect));
+  EXPECT_EQ(g_selects, 1) << "the caller's select runs and the list carries on";
+}
+
+// Every list over two records, A1 and B2, with the caller on B2 and on key
+// path 1 where the file has one: the choice, the key path afterwards and
+// where the handle stands; then the same call with no column dictionary
+// changes nothing.
+TEST_F(Trans, EveryListChoosesAndPutsTheHandleBack) {
+  struct Case {
+    const char* name;
+    int file;
+    int length;
+    int codeAt;           // where the number the list shows sits
+    std::function<void(uint8_t*)> fill;  // the bytes a row of the list needs
+    std::function<bool(int16_t, void*)> run;
+    const char* after;    // the record the handle stands on afterwards; null: not promised
+    int16_t pathAfter;    // -1: the caller's
+  };
+  auto none = [](uint8_t*) {};
+  const Case cases[] = {
+      {"FlyRecPayTrans", kRecHeaderFile, kRecPayHeaderSize, 0, none,
+       [](int16_t h, void* r) { return FlyRecPayTrans(nullptr, h, r, kRecHeaderFile, 4, 9, 10, 70); }, nullptr, -1},
+      {"FlyAssemblyTrans", kAssemblyHeaderFile, kAssmHeaderSize, 0, none,
+       [](int16_t h, void* r) { return FlyAssemblyTrans(nullptr, 1, h, r, 4, 9, 10, 70); }, "A1", -1},
+      {"FlyInvcHeaders", kDocInvoiceHeaderFile, kBiPoHeaderSize, 1, [](uint8_t* r) { r[0] = 'O'; },
+       [](int16_t h, void* r) { return FlyInvcHeaders(nullptr, h, kDocInvoiceHeaderFile, r, 4, 9, 10, 70); },
+       nullptr, -1},
+      {"FlyCashTrans", kCashHeaderFile, kCashHeaderSize, 7, none,
+       [](int16_t h, void* r) { return FlyCashTrans(nullptr, 0, h, r, 4, 9, 10, 70); }, "B2", -1},
+      {"FlyRecurringCash", kRecurCashHeaderFile, kCashHeaderSize, 7, none,
+       [](int16_t h, void* r) { return FlyRecurringCash(nullptr, h, r, 4, 9, 10, 70); }, nullptr, -1},
+      {"FlyRecurringGL", kRecurGLHeaderFile, kGLRecurHeaderSize, 7, none,
+       [](int16_t h, void* r) { return FlyRecurringGL(nullptr, h, r, 4, 9, 10, 70); }, nullptr, -1},
+      {"FlyGLTrans", kGLHeaderFile, kGLHeaderSize, 7, none,
+       [](int16_t h, void* r) { return FlyGLTrans(nullptr, 0, h, r, 4, 9, 10, 70); }, "A1", -1},
+      {"FlyInvc", kDocInvoiceHeaderFile, kBiPoHeaderSize, 1, [](uint8_t* r) { r[0] = 'I'; },
+       [](int16_t h, void* r) {
+         int orders = 0;
+         return FlyInvc(nullptr, 1, h, r, 4, 9, 10, 70, kDocInvoiceHeaderFile, 4, &orders, 0);
+       },
+       "A1", -1},
+      {"FlyInvcDetail", kDocInvoiceLineFile, kBiPoDetailSize, 1, [](uint8_t* r) { r[0] = 'I'; },
+       [](int16_t h, void* r) { return FlyInvcDetail(nullptr, 1, h, r, kDocInvoiceLineFile, 4, 9, 10, 70, 0); },
+       "A1", -1},
+      {"FlyProductTrans", kProductHistoryFile, kProdTranRecSize, 0, none,
+       [](int16_t h, void* r) { return FlyProductTrans(nullptr, 1, h, r, 4, 9, 10, 70); }, "B2", -1},
+      {"FlyChecks", kCheckRegFile, kCheckRegSize, 11,
+       [](uint8_t* r) {
+         std::memcpy(r, "1000      ", 10);
+         r[98] = 'O';
+         r[101] = '3';
+         r[119] = 'Y';
+       },
+       [](int16_t h, void* r) { return FlyChecks("1000      ", nullptr, h, r, 4, 9, 10, 70, nullptr); }, nullptr, 1},
+  };
+  const std::string program = ProgramPath(), data = DataPath(), base = BasePath();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int16_t h = Open(c.file);
+    for (const char* code : {"A1", "B2"}) {
+      std::vector<uint8_t> rec(c.length, 0);
+      c.fill(rec.data());
+      std::memcpy(rec.data() + c.codeAt, code, 2);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec.data(), c.length), 0);
+    }
+    auto code = [&](const uint8_t* rec) { return std::string(reinterpret_cast<const char*>(rec + c.codeAt)); };
+    auto current = [&] {
+      std::vector<uint8_t> rec(c.length, 0);
+      uint32_t at = 0;
+      if (NxPosition(nx::kOpGetPosition, h, &at) != 0 || NxRead(nx::kOpGetDirect, h, &at, rec.data(), c.length) != 0)
+        return std::string("<none>");
+      return code(rec.data());
+    };
+    auto standOnB2 = [&] {
+      std::vector<uint8_t> rec(c.length, 0);
+      char key[255];
+      NxSetDefaults(h, 0, -1);
+      ASSERT_EQ(NxRead(nx::kOpGetLast, h, key, rec.data(), c.length), 0);
+      uint8_t spec[24 * 16];
+      int16_t segments = 0;
+      NxSetDefaults(h, NxKeyDef(h, spec, 1, &segments) == 0 && segments > 0 ? 1 : 0, -1);
+    };
+    standOnB2();
+    const int16_t path = Path(c.file);
+    std::vector<uint8_t> out(c.length, 0);
+    {
+      ScreenRecorder keys("Home Enter");
+      ASSERT_TRUE(c.run(h, out.data())) << keys.All();
+      EXPECT_EQ(code(out.data()), "A1");
+    }
+    EXPECT_EQ(Path(c.file), c.pathAfter < 0 ? path : c.pathAfter);
+    EXPECT_FALSE(HasTempIndex(c.file));
+    if (c.after) {
+      EXPECT_EQ(current(), c.after);
+    }
+
+    standOnB2();
+    ASSERT_EQ(PathsSet(dir_.c_str(), data.c_str(), base.c_str()), 0);  // no column dictionary
+    ScreenRecorder keys("Enter");
+    std::fill(out.begin(), out.end(), 0);
+    EXPECT_FALSE(c.run(h, out.data()));
+    PathsSet(program.c_str(), data.c_str(), base.c_str());
+    EXPECT_EQ(keys.Waits(), 0u) << "no list";
+    EXPECT_EQ(Path(c.file), path);
+    EXPECT_EQ(current(), "B2");
+    EXPECT_FALSE(HasTempIndex(c.file));
+    EXPECT_EQ(out[c.codeAt], 0);
+  }
+}
+
+}  // namespace flytranstest
