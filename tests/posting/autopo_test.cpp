@@ -96,6 +96,21 @@ TEST_F(AutoPo, SelectionCountsBackOrdersFromBothFiles) {
   EXPECT_STREQ(lines[1].vendorCode, "V1");
 }
 
+TEST_F(AutoPo, ABackOrderFileThatCannotBeOpenedAddsNothing) {
+  Products({{.code = "P1", .level = 10, .reorderQty = 1, .onHand = 4}});
+  ASSERT_EQ(NxDelete(FilePath(kBackOrderFile)), 0);
+  Start();
+  corefiles::Reports().clear();
+  ASSERT_EQ(AutoPoSelectProducts(&s_, nullptr), 0);
+  auto lines = Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_DOUBLE_EQ(lines[0].backOrders, 0);
+  EXPECT_DOUBLE_EQ(lines[0].orderQty, 6);
+  ASSERT_EQ(corefiles::Reports().size(), 1u);
+  EXPECT_EQ(corefiles::Reports()[0].status, nx::kFileNotFound);
+  EXPECT_EQ(corefiles::Reports()[0].operation, -100);
+}
+
 TEST_F(AutoPo, LineTakesUnitsAndCostFromTheProduct) {
   Products({{.code = "P1", .level = 3, .reorderQty = 2, .onHand = 0, .lastCost = 12, .buy = 6, .sell = 2}});
   Start();
