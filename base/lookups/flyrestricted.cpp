@@ -238,7 +238,10 @@ bool FlyProductSubstitutes(const char* product, const char* start, int, int16_t 
   std::memset(g_substituteOf, 0, sizeof g_substituteOf);
   if (product) std::strncpy(g_substituteOf, product, kItemCodeSize - 1);
   FlyFrame frame(kProductAltFile, kSubstituteRecordSize, handle);
-  frame.Title("Lookup Substitute Products");
+  char title[kPkTextMaxChars + 1] = {};
+  if (PkResourceTextGet("VtTitleSubstitutes", title, sizeof title) != 0)
+    PkTextCopy(title, sizeof title, "Lookup Substitute Products");
+  frame.Title(title);
   if (!frame.Columns(kProductAltFile, 15, {1, 3, 4})) return false;
   frame.Keys(0);
   PkKeyUnbind(&frame.keys, kPkKeyF8);
