@@ -131,7 +131,18 @@ int CreateWork(AutoPoSession* s) {
       Segment(vendor, 11, dup | seg, nx::kTypeString),
       Segment(product, 15, dup, nx::kTypeString),
   };
-  return TempFileCreate(nx::kModeNormal, &s->workHandle, s->workPath, "autopo", &spec, keys, sizeof s->workPath);
+  char path[1088] = {};
+  int st = TempFileCreate(nx::kModeNormal, &s->workHandle, path, "autopo", &spec, keys, sizeof path);
+  if (path[0] && std::strlen(path) >= sizeof s->workPath) {
+    // A path the session cannot keep would leave the file behind at the end.
+    if (s->workHandle) NxClose(s->workHandle);
+    s->workHandle = 0;
+    NxDelete(path);
+    MsgDbErrorPath(nx::kInvalidFileName, 1, -100, path, 0);
+    return nx::kInvalidFileName;
+  }
+  std::memcpy(s->workPath, path, std::strlen(path) + 1);
+  return st;
 }
 
 bool IsYes(char c) { return c == 'Y' || c == 'y' || c == 1; }
