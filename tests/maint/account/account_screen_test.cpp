@@ -539,4 +539,41 @@ TEST_F(AccountTest, BankNumbersZeroShowAsOne) {
   EXPECT_EQ(stored.nextTransNumber, 1);
 }
 
+// ---- Keys ----------------------------------------------------------------------------
+
+TEST_F(AccountTest, TheSubScreenKeysAreOffWhileATransactionCommandRuns) {
+  Chart();
+  RunPlain("\"1110\" Enter Shift+F3 Esc Esc Enter");
+  EXPECT_TRUE(keys_->Saw("Account History")) << keys_->All();
+  SharedStateGet()->inTransactionCommand = 1;
+  RunPlain("\"1110\" Enter Shift+F3 Esc Enter");
+  SharedStateGet()->inTransactionCommand = 0;
+  EXPECT_FALSE(keys_->Saw("Account History")) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("Purge Inactive"));
+}
+
+// ---- Cost-of-goods-sold prompt -------------------------------------------------------
+
+TEST_F(AccountTest, TheCostOfGoodsSoldPromptTakesADetailAccountOnly) {
+  Chart();
+  TagAccount d{};
+  ASSERT_TRUE(AcctDifferenceGet(h_, 0, &d));
+  const struct {
+    const char* typed;
+    int message;
+  } refused[] = {{"1100", kMsgAcctCgsGeneral}, {"D", kMsgAcctCgsDifference}, {"9999", kMsgAcctParentMissing}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.typed);
+    char out[kAccountNumberSize] = "untouched";
+    keys_ = std::make_unique<Keys>(std::string("\"") + r.typed + "\" Enter Enter Esc");
+    EXPECT_EQ(CGSEntryPrompt(out), 0);
+    EXPECT_TRUE(Saw(r.message)) << keys_->All();
+    EXPECT_STREQ(out, "untouched");
+  }
+  char out[kAccountNumberSize] = {};
+  keys_ = std::make_unique<Keys>("\"1110\" Enter");
+  EXPECT_EQ(CGSEntryPrompt(out), 1) << keys_->All();
+  EXPECT_EQ(std::string(out), Pad("1110"));
+}
+
 }  // namespace accountscreentest

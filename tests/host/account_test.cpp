@@ -1,0 +1,109 @@
+// Edit > Chart of Accounts in a terminal: a new account is added, found
+// again through the pick list, changed and saved; the file holds the change
+// and the audit trail one entry for each write.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/auditlog.h"
+#include "hostprog.h"
+#include "nexdb/nexdb.h"
+#include "records/account_record.h"
+#include "run.h"
+#include "settings/prefrecords.h"
+
+namespace fs = std::filesystem;
+
+namespace hostaccounttest {
+
+class ChartOfAccounts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantrel-accounts-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    prog_ = hostprog::ProgramCopy(dir_);
+    company_ = dir_ + "/ACME";
+    hostprog::CompanyMake(prog_, company_);
+    // Audit entries are written while user security is on: the supervisor
+    // signs on (no password set).
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, (company_ + "/ZORGNRL.DB").c_str(), nx::kModeNormal), 0);
+    TagSystemPref sys{};
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, kPrefKeySystem, sizeof kPrefKeySystem);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &sys, sizeof sys), 0);
+    sys.options[kSysOptUserSecurity] = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &sys, sizeof sys), 0);
+    NxClose(h);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  template <typename Record>
+  std::vector<Record> All(const std::string& name) {
+    std::vector<Record> out;
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, (company_ + "/" + name).c_str(), nx::kModeNormal), 0);
+    if (!h) return out;
+    Record r{};
+    char key[nx::kMaxKeyLength] = {};
+    for (int st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r); st == 0; st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
+      out.push_back(r);
+    NxClose(h);
+    return out;
+  }
+  std::string dir_, prog_, company_;
+};
+
+TEST_F(ChartOfAccounts, AddFindChangeAndSaveInATerminal) {
+  testrun::Tmux tmux;
+  if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(tmux.Start(80, 25, prog_ + "/vantrel '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
+  ASSERT_TRUE(tmux.WaitFor("Sign On")) << tmux.Pane();
+  tmux.Send("MASTERUSER");
+  tmux.Send("F10");
+  ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
+  tmux.Send("M-e");
+  ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
+  tmux.Send("a");
+  ASSERT_TRUE(tmux.WaitFor("Cash flow:")) << tmux.Pane();
+  // 1010, Petty cash: a detail account on level 2 under 1000.
+  for (const char* k : {"1010", "Enter", "Petty cash", "Enter", "Enter", "D", "Enter", "2", "Enter", "1000", "Enter"})
+    tmux.Send(k);
+  tmux.Send("F10");
+  ASSERT_TRUE(tmux.WaitFor("Cash flow:")) << tmux.Pane();
+  tmux.Send("1010");
+  tmux.Send("F5");
+  ASSERT_TRUE(tmux.WaitFor("Petty cash")) << "the new account in the list\n" << tmux.Pane();
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Petty cash")) << tmux.Pane();
+  tmux.Send("Petty cash box");
+  tmux.Send("F10");
+  ASSERT_TRUE(tmux.WaitFor("Cash flow:")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
+  tmux.Send("y");
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
+
+  TagAccount found{};
+  for (const TagAccount& a : All<TagAccount>("ZORACCT.DB"))
+    if (std::strncmp(a.accountNumber, "1010      ", 10) == 0) found = a;
+  EXPECT_STREQ(found.description, "Petty cash box");
+  EXPECT_EQ(found.level, '2');
+  EXPECT_EQ(found.accountClass, 'D');
+  EXPECT_EQ(std::string(found.parentNumber), "1000      ");
+  const auto entries = All<AuditEntry>("ZORAULG.DB");
+  ASSERT_EQ(entries.size(), 2u) << "one entry for each write";
+  EXPECT_EQ(entries[0].changeType, nx::kOpInsert);
+  EXPECT_EQ(entries[1].changeType, nx::kOpUpdate);
+}
+
+}  // namespace hostaccounttest
