@@ -536,13 +536,34 @@ int32_t AccountScreen::Purge() {
   return kPkStartOver;
 }
 
+// A sub-screen may have written the account and left the handle elsewhere:
+// the account as on file becomes the record and the copy a save compares
+// with.
+void AccountScreen::Reread() {
+  const int16_t h = FileHandle();
+  int16_t path = 0, lock = -1;
+  NxGetDefaults(h, &path, &lock);
+  NxSetDefaults(h, kAcctKeyNumber, -1);
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, Acct().accountNumber, kAccountNumberSize);
+  TagAccount now{};
+  const int16_t st = NxRead(nx::kOpGetEqual, h, key, &now, sizeof now);
+  if (st == nx::kOk) {
+    Acct() = now;
+    Remember();
+  } else {
+    MsgDbError(st, 1, nx::kOpGetEqual, kAcctFile, 0);
+  }
+  NxSetDefaults(h, path, lock);
+}
+
 int32_t AccountScreen::BeginningBalanceKey() {
   int32_t r = Save();
   if (r != kPkEnd && r != kPkStartOver) return r;
   FieldsFor(true);
   r = EditAcctBalance(FileHandle(), &Acct());
   if (r != 0) return r;
-  Remember();
+  Reread();
   PkFieldSetNumber(Fields(), kAcctFieldBalance, Acct().balance);
   PkFieldRedisplay(Fields(), kAcctFieldBalance);
   return kPkStartOver;
@@ -553,9 +574,7 @@ int32_t AccountScreen::HistoryKey() {
   if (r != kPkEnd && r != kPkStartOver) return r;
   FieldsFor(true);
   r = EditAcctHistory(FileHandle(), &Acct());
-  // The history screen may have written the account: a later save compares
-  // with it as it is now.
-  Remember();
+  Reread();
   return r;
 }
 
@@ -568,7 +587,7 @@ int32_t AccountScreen::BankKey() {
     MsgShow(kMsgAcctNotBank, 1);
   } else if (a.accountClass == kAcctClassDetail) {
     EditAcctBank(FileHandle(), &a);
-    Remember();
+    Reread();
   } else {
     MsgShow(kMsgAcctGeneralBank, 1);
   }

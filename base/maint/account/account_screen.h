@@ -104,6 +104,7 @@ class ZORBASE_API AccountScreen : public MaintFrame {
 
  private:
   void Protect(int field, bool on);
+  void Reread();
   // Opens the fields as for a record read (found) or a new one.
   void FieldsFor(bool found);
 

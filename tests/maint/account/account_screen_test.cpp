@@ -522,6 +522,14 @@ TEST_F(HistoryTest, AnAccountAPeerChangedMeanwhileGives80AndShowsAsOnFile) {
   EXPECT_TRUE(keys_->Saw("Changed by peer")) << "shown as now on file";
 }
 
+TEST_F(HistoryTest, AGeneralAccountsHistoryIsShownNotEdited) {
+  TagAccount a = Acct("1000");
+  History("Enter", &a);
+  EXPECT_TRUE(Saw(kMsgAcctHistoryGeneral)) << keys_->All();
+  const TagAccount stored = Acct("1000");
+  EXPECT_DOUBLE_EQ(stored.historyEndBalance, 0);
+}
+
 // ---- Bank settings ------------------------------------------------------------------
 
 TEST_F(AccountTest, BankNumbersZeroShowAsOne) {
