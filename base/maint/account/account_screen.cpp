@@ -178,8 +178,9 @@ void AccountScreen::FieldsFor(bool found) {
       AcctHasSubAccounts(FileHandle(), a.accountNumber, false)) {
     for (int n : {kAcctFieldClass, kAcctFieldParent, kAcctFieldLevel, kAcctFieldType}) Protect(n, true);
   }
-  // Below level 1 the type comes from the parent.
+  // Below level 1 the type comes from the parent; a level-1 account has none.
   if (a.level != '1') Protect(kAcctFieldType, true);
+  else Protect(kAcctFieldParent, true);
   if (a.accountClass == kAcctClassGroup || difference)
     for (int n : {kAcctFieldBank, kAcctFieldConsolidation, kAcctFieldCashFlow}) Protect(n, true);
 }
