@@ -48,10 +48,11 @@ struct AcctKey {
   bool operator==(const AcctKey& o) const { return std::strncmp(text, o.text, kAccountChars) == 0; }
 };
 
-// The handle's key path set for a walk, and put back afterwards.
+// The handle's key path set for a walk; key path and current record are
+// put back afterwards.
 class WalkPath {
  public:
-  WalkPath(int16_t handle, int16_t path, bool position = false) : look_(handle, position) {
+  WalkPath(int16_t handle, int16_t path) : look_(handle, true) {
     NxSetDefaults(handle, path, -1);
   }
 
@@ -94,8 +95,8 @@ void CashRow(const int16_t* h, const AcctKey& account, CashBalance* out) {
   InterfacePref iface{};
   if (PrefRead(0, &iface) != 0) return;
   const int16_t headers = h[kCashSlotCashHeaders];
-  WalkPath headerPath(headers, kCashHeaderKeyPosted, true);
-  WalkPath linePath(h[kCashSlotCashLines], kCashLineKeyNumber, true);
+  WalkPath headerPath(headers, kCashHeaderKeyPosted);
+  WalkPath linePath(h[kCashSlotCashLines], kCashLineKeyNumber);
   char key[kKeyBufferSize] = {kGLNotPosted};
   TagCashHeader header{};
   int st = NxRead(nx::kOpGetGreaterOrEqual, headers, key, &header, sizeof header);

@@ -56,7 +56,7 @@ struct CashBalancePassed {
 
 // Computes the balance of the account (number blank-padded or not) over the
 // handles of the screen's files (CashBalanceSlot order). Every handle gets
-// its key path back, the cash handles their current records too. 0, or the
+// its key path and current record back. 0, or the
 // status of reading the account (reported); a source walk that meets a read
 // failure reports it and keeps what it had gathered.
 ZORBASE_API int CashBalanceCompute(const int16_t* handles, const char* account, const CashBalancePassed& passed,

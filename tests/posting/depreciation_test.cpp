@@ -343,4 +343,29 @@ TEST_F(Depreciation, ScreenRunsTheRangeTyped) {
   EXPECT_EQ(headers[0].transDate, kMarch);
 }
 
+// F5 on a range end chooses from the fixed-asset list; the choice is checked
+// like a typed code and starts the range.
+TEST_F(Depreciation, ScreenF5ChoosesTheFirstCode) {
+  PeriodsRec periods = glposttest::TwelvePeriods(2024);
+  periods.currentPeriod = 3;
+  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+  Put(Asset("A1", kAssetStraightLine, 12000, 0, 60));
+  TagFixedAsset retired = Asset("B1", kAssetStraightLine, 12000, 0, 60);
+  retired.status = kAssetRetired;
+  Put(retired);
+  Put(Asset("C1", kAssetStraightLine, 12000, 0, 60));
+  CloseAll();
+  NxClose(assets_);
+  assets_ = 0;
+
+  ScreenRecorder keys("\"033124\" Enter F5 Down Enter Enter F10 Enter");
+  EXPECT_EQ(DeprScreen(), 0);
+  EXPECT_TRUE(keys.SawMessage(kMsgDeprAssetNotOpen)) << keys.All();
+  EXPECT_TRUE(keys.SawMessage(kMsgDeprDone)) << keys.All();
+
+  OpenAll();
+  EXPECT_DOUBLE_EQ(Get("A1").accumulated, 0) << "before the chosen first code";
+  EXPECT_DOUBLE_EQ(Get("C1").accumulated, 200.00);
+}
+
 }  // namespace depreciation_test
