@@ -58,8 +58,9 @@ ZORBASE_API int FlyVariablesSetMode(int value);
 // Asks the current category's question, shows the chosen group's variables
 // and writes the chosen code into out as "{CODE....}" over the variable's
 // print width (at least the code and its braces). 1 when a variable was
-// chosen; 0 otherwise, out then empty. out holds at least the print width + 1
-// and the code + 3 bytes.
+// chosen; 0 otherwise, out then empty. At most kVarCodeOutSize bytes are
+// written (a print width beyond it counts as its largest).
+inline constexpr int kVarCodeOutSize = 256;
 ZORBASE_API int FlyVariablesGetCode(int top, int left, int rows, int width, char* out);
 // The variables of one group; handle -1 opens the company folder's
 // WZORVAR.DB, or the program-wide one when the company has none, and closes

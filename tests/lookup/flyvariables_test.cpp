@@ -79,10 +79,10 @@ class Variables : public users::Company {
 
 TEST_F(Variables, CodeIsPaddedToItsPrintWidthAndAlwaysClosed) {
   CompanyVars({Var("DATE", 3, 1, 12, 10), Var("INVOICENO", 3, 2, 2, 8), Var("AB", 3, 3, 2, 4), Var("ABC", 3, 4, 2, 4),
-               Var("XY", 3, 5, 2, 0)});
+               Var("XY", 3, 5, 2, 0), Var("WIDE", 3, 6, 2, 1000)});
   struct Case {
     const char* keys;
-    const char* code;
+    std::string code;
   };
   const Case cases[] = {
       {"Enter Enter", "{DATE....}"},
@@ -90,6 +90,7 @@ TEST_F(Variables, CodeIsPaddedToItsPrintWidthAndAlwaysClosed) {
       {"Enter Down Down Enter", "{AB}"},    // exactly fits
       {"Enter Down Down Down Enter", "{ABC}"},
       {"Enter Down Down Down Down Enter", "{XY}"},  // no width at all
+      {"Enter Down Down Down Down Down Enter", "{WIDE" + std::string(kVarCodeOutSize - 7, '.') + "}"},  // cut
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
