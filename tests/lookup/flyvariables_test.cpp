@@ -269,6 +269,18 @@ TEST_F(Variables, FailedWriteIsReportedAndTheListGoesOn) {
   EXPECT_EQ(OnFile("J").justify, 'L');
 }
 
+TEST_F(Variables, KeysOnAnEmptyGroupWriteNothing) {
+  CompanyVars({Var("J", 1, 1, 12)});
+  // Group 5 has no variables: the row buffer still holds the one the list
+  // read and passed over.
+  EXPECT_EQ(List(5, "F7 F8 Shift+F4 F9 \"X\" F10 Esc"), 0);
+  const VarRow after = OnFile("J");
+  EXPECT_EQ(after.justify, 'L');
+  EXPECT_EQ(after.dateFormat, 0);
+  EXPECT_STREQ(after.description, "");
+  EXPECT_TRUE(corefiles::Reports().empty());
+}
+
 TEST(VariablesDates, SamplesAndWidths) {
   struct Case {
     int format;
