@@ -1,4 +1,4 @@
-// Edit > Depreciate Fixed Assets of vantrel: the date and range typed, F10,
+// Transactions > Depreciate Fixed Assets of vantrel: the date and range typed, F10,
 // and the asset and an unposted "FA" transaction read back from the company.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -69,7 +69,7 @@ class DepreciateMenu : public ::testing::Test {
   std::string dir_, prog_, company_;
 };
 
-TEST_F(DepreciateMenu, TheRunFromTheEditMenuWritesTheAssetAndAnFATransaction) {
+TEST_F(DepreciateMenu, TheRunFromTheTransactionsMenuWritesTheAssetAndAnFATransaction) {
   const int32_t date = CurrentPeriodEnd();
   ASSERT_NE(date, 0);
   TagFixedAsset asset{};
@@ -96,9 +96,9 @@ TEST_F(DepreciateMenu, TheRunFromTheEditMenuWritesTheAssetAndAnFATransaction) {
   PkDateSplit(date, &year, &month, &day);
   char typed[16];
   std::snprintf(typed, sizeof typed, "%02d%02d%02d", month, day, year % 100);
-  // Down*7 is the entry under Fixed Assets; the range is left open.
+  // The entry above the last one; the range is left open.
   const std::string script =
-      std::string("Alt+E Down*7 Enter \"") + typed + "\" Enter Enter Enter \"RUN1\" Enter F10 Enter";
+      std::string("Alt+T End Up Enter \"") + typed + "\" Enter Enter Enter \"RUN1\" Enter F10 Enter";
   const testrun::Result r = testrun::Run({prog_ + "/vantrel", "--keys", script, company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
 
