@@ -10,6 +10,7 @@
 #include "core/datafiletable.h"
 #include "lookups/flytrans.h"
 #include "mastertest.h"
+#include "panelkit/resources.h"
 #include "posting/checkreg.h"
 #include "posting/glrecords.h"
 #include "records/account_record.h"
@@ -362,35 +363,38 @@ TEST_F(Trans, EveryListChoosesAndPutsTheHandleBack) {
     std::function<bool(int16_t, void*)> run;
     const char* after;    // the record the handle stands on afterwards; null: not promised
     int16_t pathAfter;    // -1: the caller's
+    int title;
+    int slot;             // remembered-number slot, -1 none
+    const char* remembered;
   };
   auto none = [](uint8_t*) {};
   const Case cases[] = {
       {"FlyRecPayTrans", kRecHeaderFile, kRecPayHeaderSize, 0, none,
-       [](int16_t h, void* r) { return FlyRecPayTrans(nullptr, h, r, kRecHeaderFile, 4, 9, 10, 70); }, nullptr, -1},
+       [](int16_t h, void* r) { return FlyRecPayTrans(nullptr, h, r, kRecHeaderFile, 4, 9, 10, 70); }, nullptr, -1, 456, 1, "A1"},
       {"FlyAssemblyTrans", kAssemblyHeaderFile, kAssmHeaderSize, 0, none,
-       [](int16_t h, void* r) { return FlyAssemblyTrans(nullptr, 1, h, r, 4, 9, 10, 70); }, "A1", -1},
+       [](int16_t h, void* r) { return FlyAssemblyTrans(nullptr, 1, h, r, 4, 9, 10, 70); }, "A1", -1, 474, 10, "A1"},
       {"FlyInvcHeaders", kDocInvoiceHeaderFile, kBiPoHeaderSize, 1, [](uint8_t* r) { r[0] = 'O'; },
        [](int16_t h, void* r) { return FlyInvcHeaders(nullptr, h, kDocInvoiceHeaderFile, r, 4, 9, 10, 70); },
-       nullptr, -1},
+       nullptr, -1, 577, 0, "OA1"},
       {"FlyCashTrans", kCashHeaderFile, kCashHeaderSize, 7, none,
-       [](int16_t h, void* r) { return FlyCashTrans(nullptr, 0, h, r, 4, 9, 10, 70); }, "B2", -1},
+       [](int16_t h, void* r) { return FlyCashTrans(nullptr, 0, h, r, 4, 9, 10, 70); }, "B2", -1, 499, 3, "A1"},
       {"FlyRecurringCash", kRecurCashHeaderFile, kCashHeaderSize, 7, none,
-       [](int16_t h, void* r) { return FlyRecurringCash(nullptr, h, r, 4, 9, 10, 70); }, nullptr, -1},
+       [](int16_t h, void* r) { return FlyRecurringCash(nullptr, h, r, 4, 9, 10, 70); }, nullptr, -1, 463, -1, nullptr},
       {"FlyRecurringGL", kRecurGLHeaderFile, kGLRecurHeaderSize, 7, none,
-       [](int16_t h, void* r) { return FlyRecurringGL(nullptr, h, r, 4, 9, 10, 70); }, nullptr, -1},
+       [](int16_t h, void* r) { return FlyRecurringGL(nullptr, h, r, 4, 9, 10, 70); }, nullptr, -1, 452, -1, nullptr},
       {"FlyGLTrans", kGLHeaderFile, kGLHeaderSize, 7, none,
-       [](int16_t h, void* r) { return FlyGLTrans(nullptr, 0, h, r, 4, 9, 10, 70); }, "A1", -1},
+       [](int16_t h, void* r) { return FlyGLTrans(nullptr, 0, h, r, 4, 9, 10, 70); }, "A1", -1, 450, -1, nullptr},
       {"FlyInvc", kDocInvoiceHeaderFile, kBiPoHeaderSize, 1, [](uint8_t* r) { r[0] = 'I'; },
        [](int16_t h, void* r) {
          int orders = 0;
          return FlyInvc(nullptr, 1, h, r, 4, 9, 10, 70, kDocInvoiceHeaderFile, 4, &orders, 0);
        },
-       "A1", -1},
+       "A1", -1, 464, 7, "IA1"},
       {"FlyInvcDetail", kDocInvoiceLineFile, kBiPoDetailSize, 1, [](uint8_t* r) { r[0] = 'I'; },
        [](int16_t h, void* r) { return FlyInvcDetail(nullptr, 1, h, r, kDocInvoiceLineFile, 4, 9, 10, 70, 0); },
-       "A1", -1},
+       "A1", -1, 466, 11, "IA1"},
       {"FlyProductTrans", kProductHistoryFile, kProdTranRecSize, 0, none,
-       [](int16_t h, void* r) { return FlyProductTrans(nullptr, 1, h, r, 4, 9, 10, 70); }, "B2", -1},
+       [](int16_t h, void* r) { return FlyProductTrans(nullptr, 1, h, r, 4, 9, 10, 70); }, "B2", -1, 588, -1, nullptr},
       {"FlyChecks", kCheckRegFile, kCheckRegSize, 11,
        [](uint8_t* r) {
          std::memcpy(r, "1000      ", 10);
@@ -398,7 +402,7 @@ TEST_F(Trans, EveryListChoosesAndPutsTheHandleBack) {
          r[101] = '3';
          r[119] = 'Y';
        },
-       [](int16_t h, void* r) { return FlyChecks("1000      ", nullptr, h, r, 4, 9, 10, 70, nullptr); }, nullptr, 1},
+       [](int16_t h, void* r) { return FlyChecks("1000      ", nullptr, h, r, 4, 9, 10, 70, nullptr); }, nullptr, 1, 572, -1, nullptr},
   };
   const std::string program = ProgramPath(), data = DataPath(), base = BasePath();
   for (const Case& c : cases) {
@@ -434,6 +438,14 @@ TEST_F(Trans, EveryListChoosesAndPutsTheHandleBack) {
       ScreenRecorder keys("Home Enter");
       ASSERT_TRUE(c.run(h, out.data())) << keys.All();
       EXPECT_EQ(code(out.data()), "A1");
+      char title[80] = {};
+      PkTextGet(c.title, title, sizeof title);
+      ASSERT_TRUE(title[0]);
+      EXPECT_NE(keys.Seen().at(0).find(title), std::string::npos) << keys.Seen().at(0);
+      EXPECT_EQ(keys.Seen().at(0).find("F8 Add"), std::string::npos) << keys.Seen().at(0);
+    }
+    if (c.slot >= 0) {
+      EXPECT_STREQ(LookupTranChoiceGet(c.slot)->key, c.remembered);
     }
     EXPECT_EQ(Path(c.file), c.pathAfter < 0 ? path : c.pathAfter);
     EXPECT_FALSE(HasTempIndex(c.file));
