@@ -59,7 +59,8 @@ TEST_F(CompanyInformation, NameAndPeriodNamesAreKeptInATerminal) {
   ASSERT_TRUE(tmux.Start(80, 25, prog_ + "/vantrel '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("M-e");
-  ASSERT_TRUE(tmux.WaitFor("Company Information...")) << tmux.Pane();
+  // The entry lies below the rows the menu shows at first; its hot key reaches it.
+  ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
   tmux.Send("y");
   ASSERT_TRUE(tmux.WaitFor("Number of periods")) << tmux.Pane();
   ASSERT_TRUE(tmux.WaitFor("Jan")) << tmux.Pane();
@@ -72,7 +73,7 @@ TEST_F(CompanyInformation, NameAndPeriodNamesAreKeptInATerminal) {
   ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
   EXPECT_TRUE(tmux.WaitFor("Harbour Tools")) << "the main window shows the new name\n" << tmux.Pane();
   tmux.Send("M-e");
-  ASSERT_TRUE(tmux.WaitFor("Company Information...")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
   tmux.Send("y");
   ASSERT_TRUE(tmux.WaitFor("Number of periods")) << tmux.Pane();
   EXPECT_TRUE(tmux.WaitFor("Name:    Harbour Tools")) << tmux.Pane();
