@@ -340,13 +340,13 @@ TEST_F(OpenCompany, F8AsksRight3WhenTheSystemRecordCannotBeRead) {
   {
     users::Screens screens("F8 Enter Esc");
     CompanyOpenSelect(0, nullptr, nullptr);
-    EXPECT_TRUE(screens.Saw("not available yet")) << "security off: no right asked\n" << screens.All();
+    EXPECT_TRUE(screens.Saw("Create New Company")) << "security off: no right asked\n" << screens.All();
   }
   Security(true);
   {
     users::Screens screens("F8 Enter Esc");
     CompanyOpenSelect(0, nullptr, nullptr);
-    EXPECT_FALSE(screens.Saw("not available yet")) << "right 3 is not the clerk's\n" << screens.All();
+    EXPECT_FALSE(screens.Saw("Create New Company")) << "right 3 is not the clerk's\n" << screens.All();
   }
   // A general file that is there but cannot be read counts as security on.
   Security(false);
@@ -355,7 +355,7 @@ TEST_F(OpenCompany, F8AsksRight3WhenTheSystemRecordCannotBeRead) {
   {
     users::Screens screens("F8 Enter Enter Esc");
     CompanyOpenSelect(0, nullptr, nullptr);
-    EXPECT_FALSE(screens.Saw("not available yet")) << screens.All();
+    EXPECT_FALSE(screens.Saw("Create New Company")) << screens.All();
   }
 }
 
