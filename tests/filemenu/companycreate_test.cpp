@@ -227,19 +227,45 @@ TEST_F(CreateCompany, AFileOfTheFolderNamedLikeTheEquityWorkFileIsKept) {
   EXPECT_NE(NxExists((folder + "/EQUITY1.DB").c_str()), 0) << "the work file is removed";
 }
 
-TEST_F(CreateCompany, WithoutTheUnpackerTheCreationFailsWith409AndLeavesNothing) {
+TEST_F(CreateCompany, WithoutTheUnpackerOrATemplateTheCreationFailsWith409AndLeavesNothing) {
+  // A program folder without Packvault.so, and base folders that each miss
+  // a template.
   const std::string program = dir_ + "/prog";
   fs::create_directories(program);
   for (const auto& e : fs::directory_iterator(corefiles::ProgDir()))
     if (e.path().extension() == ".so" && e.path().filename() != "Packvault.so")
       fs::create_symlink(e.path(), program + "/" + e.path().filename().string());
-  ASSERT_EQ(PathsSet(program.c_str(), dir_.c_str(), (corefiles::ProgDir() + "/ZOR4BASE").c_str()), 0);
+  auto baseWithout = [&](const std::string& name, const std::string& missing) {
+    const std::string base = dir_ + "/" + name;
+    fs::copy(corefiles::ProgDir() + "/ZOR4BASE", base, fs::copy_options::recursive);
+    fs::remove(base + "/nexdb.lock");
+    if (fs::exists(base + "/" + missing))
+      fs::remove(base + "/" + missing);
+    else
+      EXPECT_EQ(NxDelete((base + "/" + missing).c_str()), 0) << missing;
+    return base;
+  };
+  struct Case {
+    std::string program, base;
+    int type;
+  };
+  const std::string installed = corefiles::ProgDir() + "/ZOR4BASE";
+  const Case cases[] = {{program, installed, 1},
+                        {corefiles::ProgDir(), baseWithout("noterms", "ZORTERM.ZIP"), 1},
+                        {corefiles::ProgDir(), baseWithout("nogeneral", "ZORGNRL.DB"), 9},
+                        {corefiles::ProgDir(), baseWithout("nounits", "ZORWUNI.DB"), 11}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base + " " + std::to_string(c.type));
+    ASSERT_EQ(PathsSet(c.program.c_str(), dir_.c_str(), c.base.c_str()), 0);
+    const std::string folder = dir_ + "/new" + std::to_string(++n);
+    ScreenRecorder screens;
+    EXPECT_EQ(ZORCreateCompany(c.type, 'I', 1, "U", folder.c_str(), 0, 0, 0), 0);
+    EXPECT_TRUE(screens.SawMessage(409)) << screens.All();
+    EXPECT_FALSE(fs::exists(folder));
+  }
+  ASSERT_EQ(PathsSet(program.c_str(), dir_.c_str(), installed.c_str()), 0);
   EXPECT_EQ(PackvaultUnzip("x.zip", "y.db", 0, 0, 0), -1);
-  const std::string folder = dir_ + "/new";
-  ScreenRecorder screens;
-  EXPECT_EQ(ZORCreateCompany(1, 'I', 1, "U", folder.c_str(), 0, 0, 0), 0);
-  EXPECT_TRUE(screens.SawMessage(409)) << screens.All();
-  EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(CreateCompany, TheScreenRefusesTheProgramFolderAListedNameAndTooLittleSpace) {
