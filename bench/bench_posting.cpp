@@ -1,7 +1,7 @@
 // Posting saved GL transactions to a three-level chart of accounts: 1,000
 // and then 100,000 lines in transactions of 10 lines, each posted whole by
-// PostGLTransaction. Prints lines per second (goal 50,000) and the cost of a
-// line at 100,000 against 1,000 lines (goal within 1.5x).
+// the batch form of PostGLTransaction. Prints lines per second (goal 50,000)
+// and the cost of a line at 100,000 against 1,000 lines (goal within 1.5x).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kLinesPerTransaction = 10;
+constexpr size_t kBatchTransactions = 500;
 std::map<int64_t, double> g_perLine;  // lines -> seconds per line
 
 struct Handles {
@@ -148,15 +149,22 @@ void BM_PostGLTransactions(benchmark::State& state) {
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     int64_t failed = 0;
-    for (int64_t n = 1; n <= lines / kLinesPerTransaction; ++n) {
+    const int64_t transactions = lines / kLinesPerTransaction;
+    std::vector<TagGLHeader> batch;
+    for (int64_t n = 1; n <= transactions; ++n) {
       char key[256] = {};
       PkTextPadCopy(key, "GJ", kJournalCodeChars);
       std::snprintf(key + kJournalCodeSize, kTransNumberSize, "%*lld", kTransNumberChars, static_cast<long long>(n));
       TagGLHeader hd{};
       NxSetDefaults(h.headers, kGLHeaderKeyJournalNumber, -1);
-      if (NxRead(nx::kOpGetEqual, h.headers, key, &hd, sizeof hd) != 0 ||
-          PostGLTransaction(h.headers, h.lines, h.acct, h.jrnl, &hd) != 1)
-        ++failed;
+      if (NxRead(nx::kOpGetEqual, h.headers, key, &hd, sizeof hd) != 0) ++failed;
+      else batch.push_back(hd);
+      // The batch form of PostGLTransaction, as a posting run uses it.
+      if (batch.size() == kBatchTransactions || n == transactions) {
+        int32_t count = static_cast<int32_t>(batch.size());
+        failed += count - PostGLTransaction(h.headers, h.lines, h.acct, h.jrnl, batch.data(), count, nullptr);
+        batch.clear();
+      }
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();

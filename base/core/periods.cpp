@@ -66,14 +66,21 @@ int PeriodInfoGet(unsigned flags, int32_t date, PeriodInfo* info) {
   PeriodInfo local;
   if (!info) info = &local;
   std::memset(info, 0, sizeof *info);
-  int32_t working = WorkingDate();
-  if (date == 0) date = working;
-
   FileHandle gnrl;
   if (int st = gnrl.Open(kFileGnrl, nx::kModeNormal, OpenReport::kAll)) return st;
   PeriodsPref record;
   if (int rs = PrefRead(gnrl.get(), &record)) return rs;
   gnrl.Close();
+  return PeriodInfoOf(flags, date, &record, info);
+}
+
+int PeriodInfoOf(unsigned flags, int32_t date, const PeriodsPref* periods, PeriodInfo* info) {
+  PeriodInfo local;
+  if (!info) info = &local;
+  std::memset(info, 0, sizeof *info);
+  int32_t working = WorkingDate();
+  if (date == 0) date = working;
+  const PeriodsPref& record = *periods;
 
   if (Count(&record) == 0) {
     MsgShow(kMsgOutsidePeriods, kMsgOwnHelp);

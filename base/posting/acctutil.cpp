@@ -258,17 +258,18 @@ void AcctPostBatch::Release() {
 }
 
 int AcctPostBatch::Lock(const char* number, size_t* index) {
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (std::memcmp(entries_[i].number, number, kNumberChars) == 0) {
-      *index = i;
-      return 0;
-    }
+  // A batch that spans many postings meets the same accounts again and again.
+  auto known = index_.find(std::string(number, kNumberChars));
+  if (known != index_.end()) {
+    *index = known->second;
+    return 0;
   }
   char key[kKeyBufferSize] = {};
   std::memcpy(key, number, kAccountNumberSize);
   TagAccount rec;
   CDbTblActiveAcct reader(handle_);
-  int st = reader.Read(nx::kOpGetEqual + nx::kLockMultipleWait, key, &rec, sizeof rec);
+  int16_t bias = noWait_ ? nx::kLockMultipleNoWait : nx::kLockMultipleWait;
+  int st = reader.Read(int16_t(nx::kOpGetEqual + bias), key, &rec, sizeof rec);
   if (st == nx::kOk || st == kStatusInactiveRecord) {
     // An inactive account was read, and locked, before the filter refused it.
     uint32_t position = 0;
@@ -279,6 +280,7 @@ int AcctPostBatch::Lock(const char* number, size_t* index) {
     MsgShow(kMsgAcctNotFound, kMsgOwnHelp);
     return st;
   }
+  if (noWait_ && (st == nx::kRecordLocked || st == nx::kFileLocked)) return st;
   if (st != nx::kOk) {
     Report(st, nx::kOpGetEqual);
     return st;
@@ -293,6 +295,7 @@ int AcctPostBatch::Lock(const char* number, size_t* index) {
   e.top = rec.level == '1';
   entries_.push_back(e);
   *index = entries_.size() - 1;
+  index_.emplace(std::string(number, kNumberChars), *index);
   return 0;
 }
 

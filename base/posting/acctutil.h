@@ -10,6 +10,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/datafiletable.h"
@@ -125,6 +127,9 @@ class ZORBASE_API AcctPostBatch {
   int Write();
   int Apply();
   void Release();
+  // Locks that would wait give 84 at once, unreported: for a caller that
+  // holds the write lock of a running transaction and tries again later.
+  void LockNoWait(bool on) { noWait_ = on; }
 
  private:
   struct Posting {
@@ -144,8 +149,10 @@ class ZORBASE_API AcctPostBatch {
   int16_t handle_;
   int16_t savedKeyPath_ = -1;
   std::vector<Entry> entries_;
+  std::unordered_map<std::string, size_t> index_;  // entries_ by padded number
   std::vector<uint32_t> locked_;
   int failed_ = 0;  // the status of an Add that failed: nothing may be written
+  bool noWait_ = false;
 };
 
 // The posting rules on one record, without any file: year totals by side,

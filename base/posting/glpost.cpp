@@ -2,18 +2,22 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/filehandle.h"
 #include "core/messages.h"
 #include "core/msgscreens.h"
+#include "core/prefread.h"
 #include "core/syspref.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
@@ -196,16 +200,51 @@ constexpr int kContendedTries = 25;
 // A failure that another try would not mend.
 constexpr int kNotPostable = -1;
 
+bool Contended(int st) { return st == nx::kConflict || st == nx::kRecordLocked || st == nx::kFileLocked; }
+
+// Accounts found whole (active, with every parent) while the run held the
+// write lock: no other station can change them until its transaction ends.
+using CheckedAccounts = std::set<std::string>;
+
+// What the transactions of one posting run share.
+struct PostRun {
+  const PeriodsPref* periods = nullptr;  // null: read for each transaction
+  // The run's transaction holds the write lock that other stations wait
+  // for: a posting neither shows a screen nor waits for a lock.
+  bool quiet = false;
+  CheckedAccounts* checked = nullptr;  // used while quiet
+  // Null: each posting locks, writes and releases its own accounts. Else
+  // they gather here, each account locked once and written once, when the
+  // run's transaction is about to end.
+  AcctPostBatch* accounts = nullptr;
+};
+
+int ToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, double* debitTotal,
+               double* creditTotal, const PeriodInfo* period, TagGLHeader* header, PostResult* result,
+               int32_t lockHeader, const PostRun& run);
+int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result, bool quiet,
+               CheckedAccounts* checked = nullptr);
+
+// A posting of a run that would have to show its checks: nothing of it was
+// written, and it goes first in a run transaction of its own.
+constexpr int kShowsChecks = -2;
+
 // The posting of one transaction and its reversing entry, inside the
-// caller's record-manager transaction: true when all of it was written.
-int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* header, int depth) {
+// caller's record-manager transaction: 0 when all of it was written.
+int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* header, int depth, const PostRun& run) {
   if (!Unposted(header->postedFlag)) return 0;
   PostResult r{};
-  if (GLTranCheckLines(lh, ah, header, &r) != kPostReportNone) return kNotPostable;
+  // A reversing entry's lines are checked with their screens, as the single
+  // form does, under the write lock its posting took.
+  bool quiet = run.quiet && depth == 0;
+  if (CheckLines(lh, ah, header, &r, quiet, quiet ? run.checked : nullptr) != kPostReportNone)
+    return quiet ? kShowsChecks : kNotPostable;
   PeriodInfo period{};
-  if (PeriodInfoGet(0, header->transDate, &period) != 0) return kNotPostable;
+  int ps = run.periods ? PeriodInfoOf(0, header->transDate, run.periods, &period)
+                       : PeriodInfoGet(0, header->transDate, &period);
+  if (ps != 0) return kNotPostable;
   double debits = 0, credits = 0;
-  if (PostGLToAccounts(hh, lh, ah, &debits, &credits, &period, header, &r, 1) != 0) return r.status;
+  if (ToAccounts(hh, lh, ah, &debits, &credits, &period, header, &r, 1, run) != 0) return r.status;
   // A reversing entry never asks for another one; depth guards a header that does.
   bool reversed = FlagSet(header->reversingFlag) && depth == 0;
   if (reversed) {
@@ -223,7 +262,7 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
       MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
       return st;
     }
-    if (int inner = PostWhole(hh, lh, ah, jh, &stored, depth + 1); inner != 0) return inner;
+    if (int inner = PostWhole(hh, lh, ah, jh, &stored, depth + 1, run); inner != 0) return inner;
     char key[kKeyBufferSize] = {};
     std::memcpy(key, &position, sizeof position);
     TagGLHeader back{};
@@ -394,6 +433,15 @@ int PostGLSummaryLine(int32_t merge, int16_t handle, int32_t* nextDebit, int32_t
 int PostGLToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, double* debitTotal,
                      double* creditTotal, const PeriodInfo* period, TagGLHeader* header, PostResult* result,
                      int32_t lockHeader) {
+  return ToAccounts(headerHandle, lineHandle, accountHandle, debitTotal, creditTotal, period, header, result,
+                    lockHeader, PostRun{});
+}
+
+namespace {
+
+int ToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, double* debitTotal,
+               double* creditTotal, const PeriodInfo* period, TagGLHeader* header, PostResult* result,
+               int32_t lockHeader, const PostRun& run) {
   *debitTotal = 0;
   *creditTotal = 0;
   result->status = 0;
@@ -428,7 +476,8 @@ int PostGLToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHa
   std::stable_sort(postable.begin(), postable.end(), [](const TagLedgerDetail* a, const TagLedgerDetail* b) {
     return std::memcmp(a->account, b->account, sizeof a->account) < 0;
   });
-  AcctPostBatch batch(accountHandle);
+  AcctPostBatch own(accountHandle);
+  AcctPostBatch& batch = run.accounts ? *run.accounts : own;
   result->fileId = kAcctFile;
   result->operation = nx::kOpGetEqual;
   for (const TagLedgerDetail* l : postable) {
@@ -469,14 +518,15 @@ int PostGLToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHa
     st = NxRead(op, headerHandle, key, &current, sizeof current);
     if (st != 0) {
       if (lockHeader) NxUnlock(nx::kOpUnlockAll, headerHandle, 0);
-      MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
+      // A quiet run tries a station's lock again after its transaction.
+      if (!(run.quiet && Contended(st))) MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
       result->status = st;
       return st;
     }
   }
   result->fileId = kAcctFile;
   result->operation = nx::kOpUpdate;
-  st = batch.Write();
+  st = run.accounts ? 0 : batch.Write();
   if (st == 0) {
     bool anyEntry = std::any_of(lines.begin(), lines.end(), [](const TagLedgerDetail& l) { return l.registerKey > 0; });
     if (anyEntry) {
@@ -496,6 +546,13 @@ int PostGLToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHa
   return 0;
 }
 
+// Transactions of a run that share one commit, and the longest the run holds
+// the write lock that other stations wait for.
+constexpr int32_t kRunGroupSize = 64;
+constexpr auto kRunGroupTime = std::chrono::milliseconds(40);
+
+}  // namespace
+
 int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int16_t journalHandle,
                       TagGLHeader* header) {
   if (!Unposted(header->postedFlag)) return 1;
@@ -508,7 +565,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
       TxnScope txn(kGLHeaderFile);
       st = txn.Begin();
       own = txn.Own();
-      if (st == 0) st = PostWhole(headerHandle, lineHandle, accountHandle, journalHandle, header, 0);
+      if (st == 0) st = PostWhole(headerHandle, lineHandle, accountHandle, journalHandle, header, 0, PostRun{});
       if (st == 0) st = txn.Commit();
       if (st == 0) return 1;
     }
@@ -516,15 +573,121 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
     // Another station changed or held a record between our read and write:
     // nothing of ours was kept, so the whole posting runs again (not inside
     // a caller's transaction, which decides for itself).
-    bool contended = own && (st == nx::kConflict || st == nx::kRecordLocked || st == nx::kFileLocked);
-    if (!contended || attempt >= kContendedTries) break;
+    if (!own || !Contended(st) || attempt >= kContendedTries) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt));
   }
   MsgShow(kMsgPostGLFailed, kMsgOwnHelp);
   return 0;
 }
 
+int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int16_t journalHandle,
+                      TagGLHeader* headers, int32_t count, int32_t* posted) {
+  if (headers == nullptr || count <= 0) return 0;
+  std::vector<int32_t> results;
+  if (posted == nullptr) {
+    results.resize(static_cast<size_t>(count));
+    posted = results.data();
+  }
+  std::fill(posted, posted + count, 0);
+  auto single = [&](int32_t i) {
+    posted[i] = PostGLTransaction(headerHandle, lineHandle, accountHandle, journalHandle, &headers[i]);
+  };
+  // The periods are read once for each group on a handle kept for the run,
+  // so a change made meanwhile counts from the next group on.
+  FileHandle gnrl;
+  bool gnrlOpen = gnrl.Open(kFileGnrl) == 0;
+  // Transactions whose failure was met in a group and not yet dealt with:
+  // the groups before them are posted first.
+  std::map<int32_t, int> failures;
+  int32_t i = 0;
+  while (i < count) {
+    auto failure = failures.find(i);
+    if (failure != failures.end()) {
+      // A station's lock or change is tried again the single way, waiting;
+      // any other failure was shown as it happened.
+      if (Contended(failure->second)) {
+        single(i);
+      } else {
+        MsgShow(kMsgPostGLFailed, kMsgOwnHelp);
+      }
+      failures.erase(failure);
+      ++i;
+      continue;
+    }
+    int32_t limit = failures.empty() ? count : failures.begin()->first;
+    // The group's accounts, unlocked after the commit or the abort.
+    AcctPostBatch accounts(accountHandle);
+    TxnScope txn(kGLHeaderFile);
+    if (txn.Begin() != 0 || !txn.Own()) {
+      // Inside the caller's transaction its end decides: one at a time.
+      txn.Abort();
+      for (; i < limit; ++i) single(i);
+      continue;
+    }
+    PostRun run;
+    run.accounts = &accounts;
+    CheckedAccounts checked;
+    run.checked = &checked;
+    PeriodsPref periods;
+    if (gnrlOpen && PrefRead(gnrl.get(), &periods, {.report = false}) == 0) run.periods = &periods;
+    const int32_t first = i;
+    std::vector<TagGLHeader> originals;
+    auto deadline = std::chrono::steady_clock::now() + kRunGroupTime;
+    int st = 0;
+    for (; i < limit && i - first < kRunGroupSize; ++i) {
+      if (i > first && std::chrono::steady_clock::now() >= deadline) break;
+      originals.push_back(headers[i]);
+      st = PostWhole(headerHandle, lineHandle, accountHandle, journalHandle, &headers[i], 0, run);
+      if (st == kShowsChecks) {
+        originals.pop_back();
+        st = 0;
+        break;
+      }
+      if (st != 0) break;
+      posted[i] = 1;
+      // Written: the group holds the write lock, so it shows no screen and
+      // waits for no station's lock (that station may be waiting to write).
+      if (Unposted(originals.back().postedFlag)) {
+        run.quiet = true;
+        accounts.LockNoWait(true);
+      }
+    }
+    bool failedInGroup = st != 0;
+    if (!failedInGroup) {
+      st = accounts.Write();
+      if (st == 0) st = txn.Commit();
+      if (st == 0) continue;
+    }
+    txn.Abort();
+    accounts.Release();
+    for (size_t k = 0; k < originals.size(); ++k) {
+      headers[first + static_cast<int32_t>(k)] = originals[k];
+      posted[first + static_cast<int32_t>(k)] = 0;
+    }
+    if (failedInGroup) {
+      // The ones before it went through and go again as a group of their own.
+      failures[i] = st;
+    } else {
+      // The accounts' write or the commit failed (shown): nothing of the
+      // group was kept.
+      for (int32_t k = first; k < i; ++k) single(k);
+      continue;
+    }
+    i = first;
+  }
+  return static_cast<int>(std::count(posted, posted + count, 1));
+}
+
 int GLTranCheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result) {
+  return CheckLines(lineHandle, accountHandle, header, result, false);
+}
+
+namespace {
+
+// quiet: the first problem ends the check unshown (not kPostReportNone), for
+// a run that must not wait on a screen while it holds the write lock.
+int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result, bool quiet,
+               CheckedAccounts* checked) {
   Clear(result);
   std::string journal = Field(header->journalCode, kJournalCodeSize);
   std::string number = Field(header->transNumber, kTransNumberSize);
@@ -532,9 +695,9 @@ int GLTranCheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* hea
   double debits = 0, credits = 0;
   bool problem = false, anyLine = false;
   // 1 from a screen: the user stopped.
-  auto shown = [&](int answer) {
+  auto shown = [&](auto screen) {
     problem = true;
-    return answer != 2;
+    return quiet || screen() != 2;
   };
 
   PathKeeper path(lineHandle, kGLLineKeyJournalNumber);
@@ -550,26 +713,34 @@ int GLTranCheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* hea
       char account[kAccountNumberSize];
       std::memcpy(account, line.account, sizeof account);
       account[kAccountNumberSize - 1] = 0;
-      int rs = PostReadAcct(1, accountHandle, account, &acct, &read);
+      bool known = checked && checked->count(account) != 0;
+      int rs = known ? 0 : PostReadAcct(1, accountHandle, account, &acct, &read);
+      if (rs == 0 && checked && !known) checked->insert(account);
       if (rs == nx::kKeyNotFound || rs == kAcctStatusInactive) {
         std::string text = Field(read.keyText, kAccountNumberSize - 1);
-        if (shown(MsgErrorScreen(kMsgPostAcctMissing, kFieldTableAcctMissing, kButtonContinue, kLogCopy,
-                                 text.c_str(), journal.c_str(), number.c_str(), static_cast<const void*>(nullptr)))) {
+        if (shown([&] {
+              return MsgErrorScreen(kMsgPostAcctMissing, kFieldTableAcctMissing, kButtonContinue, kLogCopy,
+                                    text.c_str(), journal.c_str(), number.c_str(), static_cast<const void*>(nullptr));
+            })) {
           *result = read;
           result->reportState = kPostReportShown;
           return result->reportState;
         }
       } else if (rs != 0) {
-        if (shown(MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, rs, nx::kOpGetEqual, kAcctFile,
-                                   nullptr))) {
+        if (shown([&] {
+              return MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, rs, nx::kOpGetEqual, kAcctFile,
+                                      nullptr);
+            })) {
           *result = read;
           result->reportState = kPostReportShown;
           return result->reportState;
         }
       }
       if (!setupJournal && AcctIsDifference(line.account)) {
-        if (shown(MsgErrorScreen(kMsgPostDifferenceAcct, kFieldTableDifference, kButtonContinue, kLogCopy,
-                                 journal.c_str(), number.c_str(), static_cast<const void*>(nullptr)))) {
+        if (shown([&] {
+              return MsgErrorScreen(kMsgPostDifferenceAcct, kFieldTableDifference, kButtonContinue, kLogCopy,
+                                    journal.c_str(), number.c_str(), static_cast<const void*>(nullptr));
+            })) {
           result->ownError = kPostErrDifferenceAcct;
           result->status = kPostErrDifferenceAcct;
           result->reportState = kPostReportShown;
@@ -581,7 +752,7 @@ int GLTranCheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* hea
     st = NxRead(nx::kOpGetNext, lineHandle, key, &line, sizeof line);
   }
   if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
-    MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, st, nx::kOpGetNext, kGLLineFile, nullptr);
+    if (!quiet) MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, st, nx::kOpGetNext, kGLLineFile, nullptr);
     result->fileId = kGLLineFile;
     result->operation = nx::kOpGetNext;
     result->status = st;
@@ -589,8 +760,10 @@ int GLTranCheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* hea
     return result->reportState;
   }
   if (PkCompare(debits, credits) != 0) {
-    if (shown(MsgErrorScreen(kMsgPostUnbalanced, kFieldTableUnbalanced, kButtonContinue, kLogCopy, &debits,
-                             &credits, journal.c_str(), number.c_str(), static_cast<const void*>(nullptr)))) {
+    if (shown([&] {
+          return MsgErrorScreen(kMsgPostUnbalanced, kFieldTableUnbalanced, kButtonContinue, kLogCopy, &debits,
+                                &credits, journal.c_str(), number.c_str(), static_cast<const void*>(nullptr));
+        })) {
       result->ownError = kPostErrUnbalanced;
       result->status = kPostErrUnbalanced;
       result->reportState = kPostReportShown;
@@ -600,6 +773,8 @@ int GLTranCheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* hea
   result->reportState = (problem || !anyLine) ? kPostReportWentOn : kPostReportNone;
   return result->reportState;
 }
+
+}  // namespace
 
 int GLReversingHeaderCreate(int16_t headerHandle, int16_t journalHandle, int32_t date, TagGLHeader* newHeader,
                             TagGLHeader* reversed, PostResult* result) {

@@ -65,6 +65,14 @@ ZORBASE_API int PostGLToAccounts(int16_t headerHandle, int16_t lineHandle, int16
 // nothing written).
 ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle,
                                   int16_t journalHandle, TagGLHeader* header);
+// The batch form: count saved GL transactions in turn, several to one
+// record-manager transaction, each still posted whole or not at all and with
+// the same messages as the single form. posted (may be null) gets for each
+// header what the single form returns, headers what it leaves in *header.
+// Inside a caller's transaction each goes as the single form. Returns how
+// many are posted.
+ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle,
+                                  int16_t journalHandle, TagGLHeader* headers, int32_t count, int32_t* posted);
 // Checks the lines without writing; returns the report state (0 clean, 1
 // stopped, 2 problems shown and the user went on, or nothing to post).
 ZORBASE_API int GLTranCheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result);

@@ -1,13 +1,15 @@
 // Posting marks and posting to the chart of accounts: the header walk in
 // mark and purge mode, the sign rules up a three-level chain, merged summary
-// lines, the reversing entry, the checks made before anything is written and
-// the all-or-nothing posting of a transaction.
+// lines, the reversing entry, the checks made before anything is written,
+// the all-or-nothing posting of a transaction, alone or in the batch form,
+// and another station's lock on an account.
 #include "posting/glpost.h"
 
 #include <climits>
 #include <cstdarg>
 
 #include "glpost_company.h"
+#include "peer.h"
 #include "posting/journal.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"
@@ -332,6 +334,150 @@ TEST_F(GLPost, AFailedWriteLeavesTheWholeTransactionUnposted) {
   ASSERT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, &h), 1) << recorder_.All();
   EXPECT_DOUBLE_EQ(Get("1000").yearDebits, 70.0);
   EXPECT_DOUBLE_EQ(Get("1000").yearCredits, 70.0);
+}
+
+// The batch form: several transactions to a commit, yet each whole or not at
+// all, with the messages the single form shows.
+TEST_F(GLPost, BatchFormPostsEachWholeAndShowsABadOneOnce) {
+  Chain(kAcctTypeAsset, "1000", "1100", "1110");
+  Chain(kAcctTypeRevenue, "4000", "4100", "4110");
+  std::vector<TagGLHeader> hs = {
+      Entry("GJ", 1, 20240305, {{"1110", 'D', 100.0}, {"4110", 'C', 100.0}}),
+      Entry("GJ", 2, 20240310, {{"1110", 'D', 30.0}, {"4110", 'C', 30.0}}, 'Y'),
+      Entry("GJ", 3, 20240311, {{"1110", 'D', 7.0}, {"9990", 'C', 7.0}}),
+      Entry("GJ", 4, 20240312, {{"1110", 'D', 5.0}, {"Cnote", 'D', 0.0}, {"4110", 'C', 5.0}}),
+      Entry("GJ", 5, 20240313, {{"1110", 'D', 1000.0}, {"4110", 'C', 1000.0}}),
+  };
+  hs[4].postedFlag = 'Y';  // posted already as far as the caller knows: left alone
+  char code[8] = "GJ", number[kTransNumberSize];
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_, code, number), 0);
+  int32_t posted[5] = {};
+  EXPECT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, hs.data(), 5, posted), 4);
+  const int32_t want[5] = {1, 1, 0, 1, 1};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(posted[i], want[i]);
+    TagGLHeader s{};
+    ASSERT_TRUE(Stored("GJ", i + 1, &s));
+    EXPECT_EQ(s.postedFlag, i == 0 || i == 1 || i == 3 ? 'Y' : 'N');
+    EXPECT_EQ(hs[i].postedFlag, want[i] ? 'Y' : 'N');
+  }
+  TagGLHeader reversing{};
+  ASSERT_TRUE(Stored("GJ", 6, &reversing));
+  EXPECT_EQ(reversing.postedFlag, 'Y');
+  EXPECT_EQ(reversing.transDate, 20240401);
+  for (const char* n : {"1110", "1100", "1000", "4110", "4000"}) {
+    TagAccount a = Get(n);
+    EXPECT_DOUBLE_EQ(a.yearDebits, std::string(n) < "4" ? 135.0 : 30.0) << n;
+    EXPECT_DOUBLE_EQ(a.yearCredits, std::string(n) < "4" ? 30.0 : 135.0) << n;
+    EXPECT_DOUBLE_EQ(a.balance, 105.0) << n;
+    EXPECT_DOUBLE_EQ(a.periodAmounts[3], -30.0) << n;
+  }
+  // The missing account's screen and the failure, once each.
+  EXPECT_EQ(recorder_.Count("not in the chart of accounts"), 1) << recorder_.All();
+  EXPECT_EQ(recorder_.Count("could not be posted"), 1) << recorder_.All();
+
+  // Inside the caller's transaction the caller's end decides.
+  TagGLHeader late = Entry("GJ", 9, 20240314, {{"1110", 'D', 1.0}, {"4110", 'C', 1.0}});
+  ASSERT_EQ(NxBegin(), 0);
+  EXPECT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, &late, 1, nullptr), 1);
+  ASSERT_EQ(NxAbort(), 0);
+  TagGLHeader s{};
+  ASSERT_TRUE(Stored("GJ", 9, &s));
+  EXPECT_EQ(s.postedFlag, 'N');
+  EXPECT_DOUBLE_EQ(Get("1000").yearDebits, 135.0);
+}
+
+TEST_F(GLPost, BatchFormFailureLeavesTheOtherTransactionsWholeAndPostedOnce) {
+  Chain(kAcctTypeAsset, "1000", "1100", "1110");
+  Chain(kAcctTypeRevenue, "4000", "4100", "4110");
+  struct Case {
+    const char* file;
+    int16_t kind;
+    int32_t nth;
+    bool secondPosted;
+  };
+  const Case cases[] = {
+      {"ZORGLTH.DB", nx::kFaultWrite, 2, false},  // the second's posted mark, after the first was written
+      {"ZORACCT.DB", nx::kFaultWrite, 1, true},   // the accounts, written once for the batch
+      {"ZORGLTH.DB", nx::kFaultCommit, 1, true},  // the batch's commit
+  };
+  double debits = 0;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.kind == nx::kFaultWrite ? " write" : " commit"));
+    std::vector<TagGLHeader> hs;
+    for (int i = 1; i <= 3; ++i)
+      hs.push_back(Entry("GJ", ++n, 20240305, {{"1110", 'D', 10.0 * i}, {"4110", 'C', 10.0 * i}}));
+    int32_t posted[3] = {};
+    ASSERT_EQ(NxFaultSet(c.file, c.kind, c.nth, nx::kDiskFull), 0);
+    EXPECT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, hs.data(), 3, posted), c.secondPosted ? 3 : 2);
+    NxFaultClear();
+    for (int i = 0; i < 3; ++i) {
+      bool want = i != 1 || c.secondPosted;
+      TagGLHeader s{};
+      ASSERT_TRUE(Stored("GJ", n - 2 + i, &s));
+      EXPECT_EQ(s.postedFlag, want ? 'Y' : 'N') << i;
+      EXPECT_EQ(posted[i], want ? 1 : 0) << i;
+      EXPECT_EQ(hs[i].postedFlag, want ? 'Y' : 'N') << i;
+      if (want) debits += 10.0 * (i + 1);
+    }
+    for (const char* a : {"1110", "1100", "1000"}) EXPECT_DOUBLE_EQ(Get(a).yearDebits, debits) << a;
+    EXPECT_DOUBLE_EQ(Get("4000").yearCredits, debits);
+    EXPECT_EQ(recorder_.Count("could not be posted"), c.secondPosted ? 0 : 1) << recorder_.All();
+    recorder_.Clear();
+  }
+}
+
+// Another station's lock on an account of the chain is waited for and then
+// refused whole; the batch form waits out a lock that is given up.
+TEST_F(GLPost, AnotherStationsLockOnAnAccountIsRespected) {
+  Chain(kAcctTypeAsset, "1000", "1100", "1110");
+  Chain(kAcctTypeRevenue, "4000", "4100", "4110");
+  Chain(kAcctTypeExpense, "5000", "5100", "5110");
+  TagGLHeader locked = Entry("GJ", 1, 20240305, {{"1110", 'D', 10.0}, {"4110", 'C', 10.0}});
+  std::vector<TagGLHeader> hs = {
+      Entry("GJ", 2, 20240306, {{"5110", 'D', 20.0}, {"1110", 'C', 20.0}}),
+      Entry("GJ", 3, 20240307, {{"1110", 'D', 30.0}, {"4110", 'C', 30.0}}),
+      Entry("GJ", 4, 20240308, {{"5110", 'D', 40.0}, {"1110", 'C', 40.0}}),
+  };
+  CloseAll();
+  Peer peer([](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, FilePath(kAcctFile), 0) == 0);
+    char key[256] = {};
+    PkTextPadCopy(key, "4100", kAccountNumberSize - 1);
+    TagAccount a{};
+    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, key, &a, sizeof a) == 0);
+    self.Send('L');
+    PEER_CHECK(self.Recv() == 'R');
+    // Held a little longer, while the batch meets it.
+    usleep(300000);
+    PEER_CHECK(NxUnlock(nx::kOpUnlockAll, h, 0) == 0);
+    NxClose(h);
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'L');
+  OpenAll();
+  PeriodInfo period = March2024();
+  PostResult r{};
+  double debits = 0, credits = 0;
+  EXPECT_EQ(PostGLToAccounts(headers_, lines_, acct_, &debits, &credits, &period, &locked, &r, 1), nx::kRecordLocked);
+  for (const char* a : {"1110", "1100", "1000", "4110", "4100", "4000"})
+    EXPECT_DOUBLE_EQ(Get(a).yearDebits + Get(a).yearCredits, 0.0) << a;
+  TagGLHeader s{};
+  ASSERT_TRUE(Stored("GJ", 1, &s));
+  EXPECT_EQ(s.postedFlag, 'N');
+
+  peer.Send('R');
+  int32_t posted[3] = {};
+  EXPECT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, hs.data(), 3, posted), 3);
+  EXPECT_EQ(peer.Join(), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(posted[i], 1) << i;
+  EXPECT_DOUBLE_EQ(Get("1000").balance, 30.0 - 20.0 - 40.0);
+  EXPECT_DOUBLE_EQ(Get("4000").balance, 30.0);
+  EXPECT_DOUBLE_EQ(Get("5000").balance, 60.0);
+  EXPECT_FALSE(recorder_.Saw("could not be posted")) << recorder_.All();
 }
 
 TEST_F(GLPost, JournalNumbersStartAgainAfterTheLimit) {
