@@ -114,6 +114,50 @@ TEST_F(Processes, WaitLockGetsRecordWhenOtherProcessReleasesIt) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
+// Inside this process's write transaction a locked read is not read twice:
+// it gives the record with the transaction's own changes, an update from it
+// goes through, and the other process meets the lock as always.
+TEST_F(Processes, LockedReadInsideAWriteTransactionGivesTheRecordAsItStands) {
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    int32_t key = 2;
+    Rec r(16);
+    PEER_CHECK(self.Recv() == 'T');
+    PEER_CHECK(NxRead(kOpGetEqual + kLockMultipleNoWait, h, &key, r.data(), 0) == kRecordLocked);
+    self.Send('t');
+    PEER_CHECK(self.Recv() == 'E');
+    PEER_CHECK(NxRead(kOpGetEqual + kLockMultipleNoWait, h, &key, r.data(), 0) == kRecordLocked);
+    PEER_CHECK(NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk);
+    PEER_CHECK(r.Get<int32_t>(8) == 5);
+    return 0;
+  });
+  int16_t a = Open(), b = Open();
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  ASSERT_EQ(NxBegin(), kOk);
+  Rec r(16);
+  ASSERT_EQ(ReadKey(a, 1, 0, &r), kOk);
+  r.Put<int32_t>(8, 9);
+  ASSERT_EQ(NxWrite(kOpUpdate, a, nullptr, r.data(), 0), kOk);
+  ASSERT_EQ(ReadKey(b, 2, 0, &r), kOk);
+  r.Put<int32_t>(8, 4);
+  ASSERT_EQ(NxWrite(kOpUpdate, b, nullptr, r.data(), 0), kOk);
+  ASSERT_EQ(ReadKey(a, 2, kLockMultipleWait, &r), kOk);
+  EXPECT_EQ(r.Get<int32_t>(8), 4);
+  r.Put<int32_t>(8, 5);
+  EXPECT_EQ(NxWrite(kOpUpdate, a, nullptr, r.data(), 0), kOk);
+  peer.Send('T');
+  EXPECT_EQ(peer.Recv(), 't');
+  ASSERT_EQ(NxEnd(), kOk);
+  peer.Send('E');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_EQ(NxUnlock(kOpUnlockAll, a, 0), kOk);
+  EXPECT_EQ(NxClose(a), kOk);
+  EXPECT_EQ(NxClose(b), kOk);
+}
+
 TEST_F(Processes, LocksAndExclusiveOpenVanishWhenHolderIsKilled) {
   std::string p = path;
   Peer peer([p](Peer& self) {

@@ -324,8 +324,10 @@ int16_t Position(Handle* h, int base, int path, const void* keyBuf, Row& row) {
 }
 
 // Takes the lock a read asked for; the record is read again under the lock,
-// so what the caller gets is what it will update.
-int16_t LockAndRefresh(Handle* h, int bias, Row& row, std::vector<uint8_t>& keep) {
+// so what the caller gets is what it will update. current: the row was read
+// inside this process's write transaction, so no other process can have
+// changed it since, and it stands as read.
+int16_t LockAndRefresh(Handle* h, int bias, Row& row, std::vector<uint8_t>& keep, bool current) {
   File* f = h->f;
   bool single = bias == kLockSingleWait || bias == kLockSingleNoWait;
   bool wait = bias == kLockSingleWait || bias == kLockMultipleWait;
@@ -342,6 +344,7 @@ int16_t LockAndRefresh(Handle* h, int bias, Row& row, std::vector<uint8_t>& keep
       h->multiLocks.push_back(pos);
     }
   }
+  if (current) return kOk;
   if (f->fo->txn == Txn::Read) EndRead(f->fo);
   int16_t st = BeginRead(f->fo);
   if (st == kOk) st = FetchByPos(f, pos);
@@ -423,8 +426,10 @@ int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dat
     std::vector<uint8_t> k(row.k, row.k + row.klen);
     int64_t s = row.s;
     std::vector<uint8_t> keep;
+    // A direct read's row goes with the statement reset here.
+    bool current = f->fo->txn == Txn::User && base != kOpGetDirect;
     if (base == kOpGetDirect) sqlite3_reset(f->byPos);
-    st = LockAndRefresh(h, bias, row, keep);
+    st = LockAndRefresh(h, bias, row, keep, current);
     if (st != kOk) {
       sqlite3_reset(f->byPos);
       return st;
