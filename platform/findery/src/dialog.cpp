@@ -12,6 +12,8 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 
+struct FdDialog {};
+
 namespace {
 
 #pragma pack(push, 1)
@@ -55,7 +57,7 @@ std::string Trimmed(const char* text, size_t size) {
   return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
-class Dialog {
+class Dialog : public FdDialog {
  public:
   Dialog(TagLookUp* lookup, int kind) : lk_(lookup), db_(lookup->data), kind_(kind) {}
   // Filter fields that are fixed descriptors of the column list compare
@@ -67,6 +69,10 @@ class Dialog {
   void RequestChoose() { chooseRequested_ = true; }
   void RequestReload() { reloadRequested_ = true; }
   TagLookUp* Lookup() const { return lk_; }
+  // The print routine's view of the list.
+  int ColumnCount() const;
+  int ColumnRows(TagLookUpField* out, int count) const;
+  int PrintRead(int32_t op);
 
  private:
   // Routines, with the defaults of a file list.
@@ -234,6 +240,25 @@ int Dialog::CallPosition(int32_t op) {
   if (!pos || !db_) return 0;
   db_->operation = op;
   return pos(lk_);
+}
+
+int Dialog::ColumnCount() const {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(lk_->fields);
+  int n = 0;
+  while (bytes && n < kMaxColumns && bytes[size_t(n) * kFdFieldSize] != 0) ++n;
+  return n;
+}
+
+int Dialog::ColumnRows(TagLookUpField* out, int count) const {
+  const int n = std::min(ColumnCount(), count);
+  if (!out || n <= 0) return 0;
+  std::memcpy(out, lk_->fields, size_t(n) * kFdFieldSize);
+  return n;
+}
+
+int Dialog::PrintRead(int32_t op) {
+  if (op != kFdOpFirst && op != kFdOpNext) return 9;
+  return CallRead(op);
 }
 
 bool Dialog::CanSearch() const {
@@ -590,7 +615,9 @@ bool Dialog::Dispatch(int32_t key) {
       case kPkKeyF7:
         if (lk_->print) {
           if (!rows_.empty()) Goto(rows_[cursor_].token);
-          lk_->print(lk_);
+          lk_->print(this);
+          // Printing read every row: back to the highlighted one.
+          if (!rows_.empty()) Goto(rows_[cursor_].token);
           return false;
         }
         break;
@@ -774,3 +801,13 @@ int FdSendMsg(TagLookUp* lookup, int message) {
   }
   return -1;
 }
+
+TagLookUp* FdGetLookupSt(FdDialog* dialog) { return dialog ? static_cast<Dialog*>(dialog)->Lookup() : nullptr; }
+
+int FdColsCount(FdDialog* dialog) { return dialog ? static_cast<Dialog*>(dialog)->ColumnCount() : 0; }
+
+int FdGetLookupFields(FdDialog* dialog, TagLookUpField* out, int count) {
+  return dialog ? static_cast<Dialog*>(dialog)->ColumnRows(out, count) : 0;
+}
+
+int FdLookUpRead(FdDialog* dialog, int op) { return dialog ? static_cast<Dialog*>(dialog)->PrintRead(op) : 9; }

@@ -25,6 +25,10 @@ inline constexpr int kFdFieldSize = 103;
 
 // Every routine a list hands over receives the descriptor and returns an int.
 using LookupRoutine = int32_t (*)(TagLookUp* lookup);
+// The running dialog as its print routine (F7) receives it; the queries
+// below read the list through it.
+struct FdDialog;
+using FdPrintRoutine = int32_t (*)(FdDialog* dialog);
 
 // startMode values.
 inline constexpr int16_t kFdStartFirst = 0x7700;  // the first row of the key order
@@ -101,7 +105,7 @@ struct TagLookUp {
   LookupRoutine select;       // on the chosen row; null: choosing ends the list
   LookupRoutine startFind;    // kFdStartFind: 2 positioned, 1 read the first row instead
   LookupRoutine searchEdit;   // may rewrite the key buffer before a search
-  LookupRoutine print;        // F7 prints the list
+  FdPrintRoutine print;       // F7 prints the list (the dialog queries below)
   int32_t noSearchKey;        // 1: typed characters do not search
   PkKeyTable* keys;           // the list's keys (ScreenKeysInit and the run-time's bind/disable)
   LookupDataBlock* data;
@@ -161,6 +165,16 @@ FINDERY_EXPORT int FdSendMsg(TagLookUp* lookup, int message);
 // returns kFdReloadHere, so that a bound key re-reads the rows in the new
 // order on the row it stood on. -1 for a list without a file.
 FINDERY_EXPORT int FdSwitch(TagLookUp* lookup);
+
+// What a print routine asks of its dialog: the descriptor, the columns
+// (count, then up to count rows of 103 bytes copied into out; the number
+// copied), and the rows in the list's order and filter: op 12 the first, 6
+// the next, each into the data block's record buffer; 0, 9 at the end, or
+// the read's status. The dialog returns to its highlighted row afterwards.
+FINDERY_EXPORT TagLookUp* FdGetLookupSt(FdDialog* dialog);
+FINDERY_EXPORT int FdColsCount(FdDialog* dialog);
+FINDERY_EXPORT int FdGetLookupFields(FdDialog* dialog, TagLookUpField* out, int count);
+FINDERY_EXPORT int FdLookUpRead(FdDialog* dialog, int op);
 
 // Default routines of a file list, reading through the data block (handle,
 // current key path, key buffer, record buffer, data length).
