@@ -1,0 +1,180 @@
+#include "maint/weightunit/weightunit_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/messages.h"
+#include "lookups/flymaster.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+
+namespace {
+
+constexpr ENTITY_TYPE kEntityWeightUnits = 17;
+constexpr int kChoiceYes = 1, kChoiceNo = 2;
+constexpr char kYesNo[] = "\x01Yes,No";
+
+FieldTableEntry Entry(uint8_t number, uint8_t row, uint8_t column, const char* format, const char* choices,
+                      int16_t help, int16_t options) {
+  FieldTableEntry f{};
+  f.number = number;
+  f.row = row;
+  f.column = column;
+  std::snprintf(f.format, sizeof f.format, "%s", format);
+  f.choices = choices;
+  f.help = help;
+  f.options = options;
+  return f;
+}
+
+const FieldTableEntry kWeightUnitFields[] = {
+    Entry(kWUnitFieldCode, 1, 7, "%-6s", nullptr, 1222, 128),
+    Entry(kWUnitFieldDescription, 3, 17, "%-30s", nullptr, 1223, 144),
+    Entry(kWUnitFieldFactor, 4, 17, "%12.4f", nullptr, 1224, 144),
+    Entry(kWUnitFieldDefault, 5, 17, "%-10sm", kYesNo, 1225, 144),
+    FieldTableEntry{},
+};
+
+WeightUnitScreen* Of(TagForm* form) { return PkController<WeightUnitScreen>(form); }
+int32_t FactorExitRoutine(TagForm* form) { return Of(form) ? Of(form)->FactorExit() : kPkStay; }
+
+MaintFrame::Settings WeightUnitSettings() {
+  MaintFrame::Settings s;
+  s.file = kWeightUnitFile;
+  s.recordLength = kWeightUnitRecordSize;
+  s.codeLength = kWeightUnitCodeSize;
+  s.padCode = true;
+  s.menuCommand = kEditWeightUnitsCommand;
+  s.deleteQuestion = kMsgWUnitDeleteQuestion;
+  s.emptyCodeMessage = kMsgWUnitCodeMissing;
+  s.entity = kEntityWeightUnits;
+  s.top = 3;
+  s.left = 10;
+  s.bottom = 12;
+  s.right = 69;
+  s.resource = "RSEditWeight";
+  s.fields = kWeightUnitFields;
+  return s;
+}
+
+std::string Trimmed(const char* text, size_t size) {
+  std::string s(text, strnlen(text, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+WeightUnitScreen::WeightUnitScreen() : MaintFrame(WeightUnitSettings()) {}
+
+void WeightUnitScreen::Defaults(uint8_t* record) {
+  MaintFrame::Defaults(record);
+  reinterpret_cast<TagWeightUnit*>(record)->defaultFlag = 'N';
+}
+
+void WeightUnitScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
+  for (FieldTableEntry& f : fields)
+    if (f.number == kWUnitFieldFactor) f.exitRoutine = &FactorExitRoutine;
+}
+
+void WeightUnitScreen::Show() {
+  const TagWeightUnit& u = Unit();
+  FieldTableEntry* f = Fields();
+  PkFieldSet(f, kWUnitFieldCode, Trimmed(u.code, sizeof u.code).c_str());
+  PkFieldSet(f, kWUnitFieldDescription, Trimmed(u.description, sizeof u.description).c_str());
+  PkFieldSetNumber(f, kWUnitFieldFactor, u.factor);
+  PkChoiceSet(f, kWUnitFieldDefault, u.defaultFlag == 'Y' ? kChoiceYes : kChoiceNo);
+  PkFieldRedisplay(f, 0);
+}
+
+void WeightUnitScreen::BuiltInState() {
+  const bool builtIn = WUnitIsDefault(&Unit(), 0, 0) != 0;
+  factorProtected_ = builtIn;
+  PkFieldState(Fields(), kWUnitFieldFactor, builtIn ? kPkStateProtected : kPkStateOpen);
+  if (builtIn) PkKeyEnable(&form.keys, kPkKeyF6, false);
+}
+
+int32_t WeightUnitScreen::Start() {
+  const int32_t r = MaintFrame::Start();
+  BuiltInState();
+  return r;
+}
+
+int32_t WeightUnitScreen::CodeExit() {
+  // Codes are kept in lower case: the field shows what will be stored.
+  char code[kWeightUnitCodeSize] = {};
+  WUnitCodeKey(code, PkFieldText(Fields(), kWUnitFieldCode).c_str());
+  PkFieldSet(Fields(), kWUnitFieldCode, Trimmed(code, sizeof code).c_str());
+  int32_t r = MaintFrame::CodeExit();
+  if (r != kPkGoOn) return r;
+  BuiltInState();
+  return lookupRunning_ ? kPkAccepted : kPkGoOn;
+}
+
+bool WeightUnitScreen::PickList(const char* text) {
+  return FlyWUCodes(text, kWeightUnitFile, 0, FileHandle(), Record(), 5, 21, 10, 53);
+}
+
+int32_t WeightUnitScreen::Lookup() {
+  if (PkFieldCurrent(&form) != kWUnitFieldCode) return kPkStay;
+  lookupRunning_ = true;
+  const int32_t r = MaintFrame::Lookup();
+  lookupRunning_ = false;
+  if (r == kPkAccepted) BuiltInState();
+  return r;
+}
+
+int32_t WeightUnitScreen::FactorExit() {
+  if (PkIsPositive(PkFieldNumber(Fields(), kWUnitFieldFactor), 4)) return kPkGoOn;
+  MsgShow(kMsgWUnitFactor, 1);
+  return kPkStay;
+}
+
+int32_t WeightUnitScreen::Collect() {
+  FieldTableEntry* f = Fields();
+  TagWeightUnit& u = Unit();
+  WUnitCodeKey(u.code, PkFieldText(f, kWUnitFieldCode).c_str());
+  std::memset(u.description, 0, sizeof u.description);
+  PkTextCopy(u.description, sizeof u.description, PkFieldText(f, kWUnitFieldDescription).c_str());
+  u.factor = PkRound(PkFieldNumber(f, kWUnitFieldFactor), 4);
+  u.defaultFlag = PkChoiceGet(f, kWUnitFieldDefault) == kChoiceYes ? 'Y' : 'N';
+  if (!PkIsPositive(u.factor, 4)) {
+    MsgShow(kMsgWUnitFactor, 1);
+    PkFieldCursor(f, kWUnitFieldFactor);
+    return kPkCursorPlaced;
+  }
+  if (u.defaultFlag == 'Y' && WeightDefaultExist(&u, FileHandle())) {
+    MsgShow(kMsgWUnitDefaultExists, 1);
+    return kPkStay;
+  }
+  return 0;
+}
+
+int32_t WeightUnitScreen::Delete() {
+  if (PkFieldText(Fields(), kWUnitFieldCode).empty()) {
+    MsgShow(kMsgWUnitDeleteEmpty, 1);
+    return kPkStay;
+  }
+  return MaintFrame::Delete();
+}
+
+int32_t WeightUnitScreen::DeleteChecks() {
+  const TagWeightUnit& u = Unit();
+  if (WUnitIsDefault(&u, 0, 1)) return kPkStay;
+  if (WUnitUsedInProduct(&u, 0)) {
+    MsgShow(kMsgWUnitProductUses, 1);
+    return kPkStay;
+  }
+  if (WUnitUsedInInvHeader(&u, 0)) {
+    MsgShow(kMsgWUnitInvoiceUses, 1);
+    return kPkStay;
+  }
+  return 0;
+}
+
+int32_t EditWUCode(TagLookUp* caller) {
+  WeightUnitScreen screen;
+  return screen.Run(caller);
+}
