@@ -144,6 +144,35 @@ class PostingStress : public GLPostFolder {
     return st == nx::kEndOfFile ? 0 : 4;
   }
 
+  // The same through the batch form: the unposted March headers gathered
+  // first, then posted a slice at a time.
+  int PostAllBatched() {
+    int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
+    if (NxOpen(&acct, FilePath(kAcctFile), 0) || NxOpen(&jrnl, FilePath(kJournalFile), 0) ||
+        NxOpen(&lines, FilePath(kGLLineFile), 0) || NxOpen(&headers, FilePath(kGLHeaderFile), 0))
+      return 2;
+    PeriodInfo march{};
+    march.start = 20240301;
+    march.end = 20240331;
+    march.index = 2;
+    NxSetDefaults(headers, kGLHeaderKeyDate, -1);
+    char key[256] = {};
+    TagGLHeader h{};
+    PostResult r{};
+    std::vector<TagGLHeader> all;
+    int st = PostGetNextUnposted('N', nx::kOpGetGreaterOrEqual, headers, kGLHeaderFile, key, &h, &march, &r);
+    for (; st == 0; st = PostGetNextUnposted('N', nx::kOpGetNext, headers, kGLHeaderFile, key, &h, &march, &r))
+      all.push_back(h);
+    if (st != nx::kEndOfFile) return 4;
+    constexpr size_t kSlice = 300;
+    for (size_t i = 0; i < all.size(); i += kSlice) {
+      int32_t n = int32_t(std::min(kSlice, all.size() - i));
+      if (PostGLTransaction(headers, lines, acct, jrnl, all.data() + i, n, nullptr) != n) return 3;
+    }
+    for (int16_t hd : {acct, jrnl, lines, headers}) NxClose(hd);
+    return 0;
+  }
+
   // Posts the journal's transactions 1..count by number.
   int PostJournal(const char* journal, int count) {
     int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
@@ -201,6 +230,52 @@ TEST_F(PostingStress, KilledPosterLeavesNoTransactionHalfPosted) {
   int posted = Check("after the rerun");
   // Every March transaction and the reversing entries of those that asked for one.
   EXPECT_EQ(posted, kTransactions + kTransactions / 97);
+}
+
+// The batch form writes the accounts once for many transactions: a kill in
+// the middle of a batch's posted marks, of its account writes or at its
+// commit still leaves every transaction whole or absent.
+TEST_F(PostingStress, KilledBatchPosterLeavesNoTransactionHalfPosted) {
+  const int kTransactions = 2000;
+  Write("GJ", kTransactions, 13, 89);
+  ASSERT_FALSE(HasFailure());
+  CloseAll();
+  struct Kill {
+    const char* file;
+    int16_t kind;
+    int32_t nth;
+  };
+  const Kill kills[] = {{"ZORGLTH.DB", nx::kFaultWrite, 40},
+                        {"ZORACCT.DB", nx::kFaultWrite, 30},
+                        {"ZORACCT.DB", nx::kFaultCommit, 2},
+                        {"ZORGLTH.DB", nx::kFaultWrite, 300}};
+  int last = 0;
+  for (const Kill& k : kills) {
+    std::string when = std::string(k.file) + " " + std::to_string(k.kind) + " " + std::to_string(k.nth);
+    pid_t pid = fork();
+    if (pid == 0) {
+      NxFaultSet(k.file, k.kind, k.nth, nx::kFaultKill);
+      _exit(PostAllBatched());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << when << ": the poster ended by itself with " << WEXITSTATUS(status);
+    OpenAll();
+    int posted = Check(when);
+    EXPECT_GE(posted, last) << when;
+    last = posted;
+    CloseAll();
+  }
+  EXPECT_GT(last, 0);
+  EXPECT_LT(last, kTransactions);
+  pid_t pid = fork();
+  if (pid == 0) _exit(PostAllBatched());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  OpenAll();
+  EXPECT_EQ(Check("after the rerun"), kTransactions + kTransactions / 89);
 }
 
 TEST_F(PostingStress, TwoStationsPostingTogetherLoseNothing) {
