@@ -560,6 +560,25 @@ TEST_F(AccountTest, TheSubScreenKeysAreOffWhileATransactionCommandRuns) {
   EXPECT_TRUE(keys_->Saw("Purge Inactive"));
 }
 
+TEST_F(AccountTest, CheckFormSettingsAreForDetailBankAccounts) {
+  Chart();
+  TagAccount bank = build::Account("1120", "1100", '3', kAcctTypeAsset, 'D');
+  bank.bankFlag = 'Y';
+  Add(bank);
+  const struct {
+    const char* account;
+    int message;  // 0: the check-form settings
+  } cases[] = {{"1100", kMsgAcctParentNotGeneral}, {"1110", kMsgAcctNotBank}, {"1120", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account);
+    RunPlain(std::string("\"") + c.account + "\" Enter F3 Enter Esc Enter");
+    if (c.message)
+      EXPECT_TRUE(Saw(c.message)) << keys_->All();
+    else
+      EXPECT_TRUE(keys_->Saw("not available yet")) << keys_->All();
+  }
+}
+
 // ---- Cost-of-goods-sold prompt -------------------------------------------------------
 
 TEST_F(AccountTest, TheCostOfGoodsSoldPromptTakesADetailAccountOnly) {
