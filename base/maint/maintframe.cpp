@@ -123,7 +123,8 @@ int32_t MaintFrame::Run(TagLookUp* caller) {
   form = TagForm{};
   form.controller = this;
   PkSessionStart(&form);
-  if (FilesOpen(form.handles, s_.file, 0) != 0) {
+  const int ownFile[] = {s_.file, 0};
+  if (FilesOpenList(form.handles, s_.fileList ? s_.fileList : ownFile) != 0) {
     PkSessionEnd(&form);
     return 0;
   }

@@ -36,6 +36,9 @@ class ZORBASE_API MaintFrame : public PkFormController {
  public:
   struct Settings {
     int file = 0;             // data file
+    // The whole file set, the screen's file first, ended by 0; null: the
+    // screen's file alone.
+    const int* fileList = nullptr;
     int recordLength = 0;
     int codeLength = 0;       // the code at record offset 0, NUL included
     bool padCode = false;     // codes are blank-padded to codeLength - 1 on file

@@ -260,14 +260,14 @@ TEST_F(FrameTest, ChangedElsewhereSinceReadIsStatus80) {
 }
 
 // A screen whose fields come from a numbered definition: its room counts
-// entries (three fit in three).
+// entries (eight fit in eight).
 class DefinedTermsScreen : public TermsScreen {
  public:
   static Settings Make() {
     Settings s = TermsSettings();
     s.fields = nullptr;
     s.fieldDefinition = 34;
-    s.fieldRoom = 3;
+    s.fieldRoom = 8;
     return s;
   }
   DefinedTermsScreen() : TermsScreen(Make()) {}

@@ -1,0 +1,179 @@
+#include "maint/terms/terms_screen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/messages.h"
+#include "lookups/flymaster.h"
+#include "panelkit/text.h"
+
+namespace {
+
+constexpr int kEntityTerms = 14;
+constexpr int kChoiceNetDays = 1, kChoiceDayOfMonth = 2;
+constexpr int kChoiceYes = 1, kChoiceNo = 2;
+constexpr int kLastValidDay = 29;
+
+TermsScreen* Of(TagForm* form) { return PkController<TermsScreen>(form); }
+int32_t SwitchRoutine(TagForm* form) { return Of(form) ? Of(form)->FieldSwitch() : kPkStay; }
+int32_t DayRoutine(TagForm* form) { return Of(form) ? Of(form)->DayExit() : kPkStay; }
+
+MaintFrame::Settings TermsSettings() {
+  MaintFrame::Settings s;
+  s.file = kTermsFile;
+  s.recordLength = sizeof(TermsRec);
+  s.codeLength = sizeof(TermsRec::code);
+  s.menuCommand = 133;
+  s.menuRight = true;
+  s.commandRightWithCaller = true;
+  s.deleteRight = kRightDeleteTerms;
+  s.addRight = kRightAddTerms;
+  s.changeRight = kRightChangeTerms;
+  s.deleteQuestion = kMsgTermsDeleteQuestion;
+  s.emptyCodeMessage = kMsgTermsCodeMissing;
+  s.entity = kEntityTerms;
+  s.colorsKind = 2;
+  s.top = 3;
+  s.left = 15;
+  s.bottom = 13;
+  s.right = 64;
+  s.resource = "RSEditTermsCode";
+  s.fieldDefinition = kTermsFieldDefinition;
+  s.fieldRoom = 12;
+  return s;
+}
+
+std::string DayText(int16_t day) { return day == kTermsLastDay ? std::string("L") : std::to_string(day); }
+
+void CopyText(char* out, size_t size, const std::string& text) {
+  std::memset(out, 0, size);
+  std::memcpy(out, text.data(), std::min(text.size(), size - 1));
+}
+
+}  // namespace
+
+TermsScreen::TermsScreen() : MaintFrame(TermsSettings()) {}
+
+void TermsScreen::Defaults(uint8_t* record) {
+  MaintFrame::Defaults(record);
+  auto* r = reinterpret_cast<TermsRec*>(record);
+  r->kind = kTermsNetDays;
+  r->nextMonth = 'N';
+}
+
+void TermsScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
+  for (FieldTableEntry& f : fields) {
+    if (f.number == kTermsFieldKind) f.exitRoutine = &SwitchRoutine;
+    if (f.number >= kTermsFieldDiscountDay && f.number <= kTermsFieldCutOff) f.exitRoutine = &DayRoutine;
+  }
+}
+
+void TermsScreen::Show() {
+  const TermsRec& r = Rec();
+  FieldTableEntry* f = Fields();
+  PkFieldSet(f, kTermsFieldCode, std::string(r.code, strnlen(r.code, sizeof r.code)).c_str());
+  PkFieldSet(f, kTermsFieldDescription, std::string(r.description, strnlen(r.description, sizeof r.description)).c_str());
+  PkChoiceSet(f, kTermsFieldKind, r.kind == kTermsNetDays ? kChoiceNetDays : kChoiceDayOfMonth);
+  PkFieldSetNumber(f, kTermsFieldPercent, r.discountPercent);
+  PkFieldSet(f, kTermsFieldDiscountDay, DayText(r.discountDays).c_str());
+  PkFieldSet(f, kTermsFieldNetDay, DayText(r.netDays).c_str());
+  PkFieldSet(f, kTermsFieldCutOff, DayText(r.cutOffDay).c_str());
+  PkChoiceSet(f, kTermsFieldNextMonth, r.nextMonth == 'Y' ? kChoiceYes : kChoiceNo);
+  PkFieldRedisplay(f, 0);
+  FieldSwitch();
+}
+
+int32_t TermsScreen::FieldSwitch() {
+  const bool netDays = PkChoiceGet(Fields(), kTermsFieldKind) == kChoiceNetDays;
+  for (int n : {kTermsFieldCutOff, kTermsFieldNextMonth})
+    PkFieldState(Fields(), n, netDays ? kPkStateProtected : kPkStateOpen);
+  return kPkGoOn;
+}
+
+int32_t TermsScreen::DayExit() { return DayCheck(PkFieldCurrent(&form)); }
+
+// A day is digits, or "L" for the last day of the month. A sign or other
+// punctuation is refused as a letter is: the due-date rule takes no
+// negative day.
+int32_t TermsScreen::DayCheck(int field) {
+  FieldTableEntry* f = Fields();
+  const std::string text = PkFieldText(f, field);
+  bool digitsOnly = true;
+  for (char c : text) digitsOnly = digitsOnly && std::isdigit(static_cast<unsigned char>(c));
+  if (PkChoiceGet(f, kTermsFieldKind) == kChoiceNetDays) {
+    if (!digitsOnly) {
+      MsgShow(kMsgTermsDayNotNumber, 1);
+      return kPkStay;
+    }
+    return kPkGoOn;
+  }
+  if (!text.empty() && (text[0] == 'L' || text[0] == 'l')) return kPkGoOn;
+  if (!digitsOnly) {
+    MsgShow(kMsgTermsDayNotNumber, 1);
+    return kPkStay;
+  }
+  const long day = text.empty() ? 0 : std::strtol(text.c_str(), nullptr, 10);
+  if (day > kLastValidDay) {
+    PkFieldSet(f, field, "L");
+    PkFieldRedisplay(f, field);
+    return kPkGoOn;
+  }
+  if (day != 0) return kPkGoOn;
+  MsgShow(kMsgTermsDayMissing, 1);
+  return kPkStay;
+}
+
+int32_t TermsScreen::Collect() {
+  FieldTableEntry* f = Fields();
+  for (int n : {kTermsFieldDiscountDay, kTermsFieldNetDay, kTermsFieldCutOff}) {
+    if (DayCheck(n) != kPkGoOn) {
+      PkFieldCursor(f, n);
+      return kPkCursorPlaced;
+    }
+  }
+  TermsRec& r = Rec();
+  CopyText(r.code, sizeof r.code, PkFieldText(f, kTermsFieldCode));
+  CopyText(r.description, sizeof r.description, PkFieldText(f, kTermsFieldDescription));
+  r.kind = PkChoiceGet(f, kTermsFieldKind) == kChoiceNetDays ? kTermsNetDays : kTermsDayOfMonth;
+  r.nextMonth = PkChoiceGet(f, kTermsFieldNextMonth) == kChoiceYes ? 'Y' : 'N';
+  r.discountPercent = static_cast<float>(PkFieldNumber(f, kTermsFieldPercent));
+  auto day = [&](int field) -> int16_t {
+    const std::string text = PkFieldText(f, field);
+    if (!text.empty() && (text[0] == 'L' || text[0] == 'l')) return kTermsLastDay;
+    // Digits only (checked above); a long run of them still fits.
+    const long n = text.empty() ? 0 : std::strtol(text.c_str(), nullptr, 10);
+    if (r.kind == kTermsDayOfMonth && n >= 30) return kTermsLastDay;
+    return static_cast<int16_t>(std::min<long>(n, INT16_MAX));
+  };
+  r.discountDays = day(kTermsFieldDiscountDay);
+  r.netDays = day(kTermsFieldNetDay);
+  r.cutOffDay = day(kTermsFieldCutOff);
+  return 0;
+}
+
+bool TermsScreen::PickList(const char* text) {
+  return FlyTerms(text, 0, FileHandle(), Record(), 5, 10, 10, 58, nullptr);
+}
+
+// F5 on any field lists the terms at the code's text.
+int32_t TermsScreen::FieldLookup(int) {
+  if (!PickList(PkFieldText(Fields(), kTermsFieldCode).c_str())) return kPkStay;
+  Remember();
+  newRecord_ = false;
+  Show();
+  PkKeyEnable(&form.keys, kPkKeyF6, deleteRight_.Holds());
+  return kPkAccepted;
+}
+
+int32_t EditTermsCode(TagLookUp* caller) {
+  TermsScreen screen;
+  const int32_t result = screen.Run(caller);
+  return caller && caller->data ? result : screen.form.lastKey;
+}

@@ -1,0 +1,161 @@
+// The payment-terms screen run headless: the day entries by kind, the
+// fields of days of the month, and a save the user has no right to.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/auditlog.h"
+#include "core/datafiletable.h"
+#include "lookups/flymaster.h"
+#include "maint/terms/terms_screen.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace termsscreentest {
+
+TermsRec Terms(const char* code, char kind, int16_t discount, int16_t net, int16_t cutOff, char nextMonth) {
+  TermsRec r{};
+  std::snprintf(r.code, sizeof r.code, "%s", code);
+  std::snprintf(r.description, sizeof r.description, "Terms %s", code);
+  r.kind = kind;
+  r.nextMonth = nextMonth;
+  r.discountDays = discount;
+  r.netDays = net;
+  r.cutOffDay = cutOff;
+  return r;
+}
+
+class TermsTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(FileCreate(kTermsFile, 0, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(NxOpen(&h_, FilePath(kTermsFile), nx::kModeNormal), 0);
+  }
+  void TearDown() override {
+    NxClose(h_);
+    Company::TearDown();
+  }
+  void Add(TermsRec r) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &r, sizeof r), 0); }
+  bool Get(const char* code, TermsRec* out) {
+    char key[nx::kMaxKeyLength] = {};
+    std::snprintf(key, sizeof key, "%s", code);
+    NxSetDefaults(h_, 0, -1);
+    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+  }
+  int32_t Run(const std::string& script) {
+    keys_ = std::make_unique<ScreenRecorder>(script);
+    screen_ = std::make_unique<TermsScreen>();
+    return screen_->Run(nullptr);
+  }
+  size_t AuditEntries() {
+    size_t n = 0;
+    int16_t h = 0;
+    if (NxOpen(&h, FilePath(kAuditFile), nx::kModeNormal) != 0) return 0;
+    AuditEntry e;
+    char key[nx::kMaxKeyLength] = {};
+    for (int st = NxRead(nx::kOpGetFirst, h, key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h, key, &e, sizeof e))
+      ++n;
+    NxClose(h);
+    return n;
+  }
+
+  int16_t h_ = 0;
+  std::unique_ptr<ScreenRecorder> keys_;
+  std::unique_ptr<TermsScreen> screen_;
+};
+
+// Fields in order: code, description, kind (N or D), percent, discount day,
+// due day, cut-off day, next month. A new record shows 0 in each day.
+struct DayCase {
+  const char* name;
+  const char* script;
+  int message;                // 0: none expected
+  const char* saved;          // the code on file afterwards, or null
+  int16_t discount, net, cutOff;
+};
+
+TEST_F(TermsTest, DayEntriesByKind) {
+  const DayCase cases[] = {
+      {"a due day of 31 in days of the month is the last day",
+       "\"D31\" Enter \"Month end\" Enter \"D\" Enter Enter \"5\" Enter \"31\" Enter \"10\" Enter Enter F10 Esc", 0,
+       "D31", 5, kTermsLastDay, 10},
+      {"45 net days stay 45", "\"N45\" Enter \"Net 45\" Enter \"N\" Enter Enter \"10\" Enter \"45\" Enter F10 Esc", 0,
+       "N45", 10, 45, 0},
+      {"an empty discount day of the month gives 63",
+       "\"D0\" Enter Enter \"D\" Enter Enter End Backspace Enter Enter Esc Enter", kMsgTermsDayMissing, nullptr},
+      {"an empty discount day in net days stores 0",
+       "\"N0\" Enter Enter \"N\" Enter Enter End Backspace Enter \"30\" Enter F10 Esc", 0, "N0", 0, 30, 0},
+      {"a letter in a net day gives 233", "\"NL\" Enter Enter \"N\" Enter Enter \"1A\" Enter Enter Esc Enter",
+       kMsgTermsDayNotNumber, nullptr},
+      {"a sign is no day either", "\"NM\" Enter Enter \"N\" Enter Enter \"-5\" Enter Enter Esc Enter",
+       kMsgTermsDayNotNumber, nullptr},
+      {"F10 checks the cut-off day of the month (0 gives 63)",
+       "\"DC\" Enter Enter \"D\" Enter Enter \"5\" Enter \"20\" Enter F10 Enter Esc Enter", kMsgTermsDayMissing,
+       nullptr},
+  };
+  for (const DayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(c.script);
+    if (c.message) EXPECT_TRUE(keys_->SawMessage(c.message)) << keys_->All();
+    if (!c.saved) continue;
+    TermsRec r{};
+    ASSERT_TRUE(Get(c.saved, &r)) << keys_->All();
+    EXPECT_EQ(r.discountDays, c.discount);
+    EXPECT_EQ(r.netDays, c.net);
+    EXPECT_EQ(r.cutOffDay, c.cutOff);
+  }
+  std::vector<std::string> refused = {"D0", "NL", "NM", "DC"};
+  for (const std::string& code : refused) {
+    TermsRec r{};
+    EXPECT_FALSE(Get(code.c_str(), &r)) << code;
+  }
+}
+
+TEST_F(TermsTest, ADayAboveTwentyNineShowsLAndEscGivesTheLastKey) {
+  keys_ = std::make_unique<ScreenRecorder>("\"D99\" Enter Enter \"D\" Enter Enter \"5\" Enter \"45\" Enter Esc Enter");
+  EXPECT_EQ(EditTermsCode(nullptr), 27) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("Net Due Days:   L   ")) << keys_->All();
+}
+
+// Net days disable the cut-off day and the next-month flag; what they show
+// is saved all the same.
+TEST_F(TermsTest, NetDaysDisableTheMonthFieldsAndKeepTheirValues) {
+  Add(Terms("M15", kTermsDayOfMonth, 5, 25, 15, 'Y'));
+  // Ctrl+End goes to the last field open: the due day once 7 and 8 are off.
+  Run("\"M15\" Enter Enter \"N\" Enter Ctrl+End \"40\" F10 Esc");
+  TermsRec r{};
+  ASSERT_TRUE(Get("M15", &r));
+  EXPECT_EQ(r.kind, kTermsNetDays) << keys_->All();
+  EXPECT_EQ(r.netDays, 40) << "the cursor went to the due day, past 7 and 8";
+  EXPECT_EQ(r.cutOffDay, 15);
+  EXPECT_EQ(r.nextMonth, 'Y');
+}
+
+int32_t g_handlerResult = -1;
+int32_t Handler(TagLookUp* lookup) { return g_handlerResult = EditTermsCode(lookup); }
+
+TEST_F(TermsTest, WithoutTheChangeRightAPickListGetsZeroAndNothingIsWritten) {
+  Add(Terms("N30", kTermsNetDays, 10, 30, 0, 'N'));
+  Security(true);
+  AddUser("CLERK", "pw", {kRightAddTerms});
+  SignedOnAs(0, "CLERK");
+  TermsRec before{};
+  ASSERT_TRUE(Get("N30", &before));
+  keys_ = std::make_unique<ScreenRecorder>("F9 Down \"Changed\" Enter F10 Enter Esc Enter Esc");
+  TermsRec picked{};
+  g_handlerResult = -1;
+  FlyTerms("N30", 0, h_, &picked, 5, 10, 10, 58, &Handler);
+  EXPECT_EQ(g_handlerResult, 0) << keys_->All();
+  EXPECT_TRUE(keys_->SawMessage(1865));
+  TermsRec now{};
+  ASSERT_TRUE(Get("N30", &now));
+  EXPECT_EQ(std::memcmp(&now, &before, sizeof now), 0);
+  EXPECT_EQ(AuditEntries(), 0u);
+}
+
+}  // namespace termsscreentest
