@@ -1,0 +1,601 @@
+#include "maint/fixedasset/fixedasset_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/menunotice.h"
+#include "core/messages.h"
+#include "core/notes.h"
+#include "core/prefread.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "lookups/flymaster.h"
+#include "maint/account/account_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "posting/acctutil.h"
+#include "posting/interfaceaccts.h"
+
+namespace {
+
+constexpr ENTITY_TYPE kEntityFixedAssets = 7;
+constexpr char kStatuses[] = "\x01Open,Retired,Non-Depr";
+constexpr char kMethods[] = "\x01Straight,Accelerated";
+constexpr int kChoiceOpen = 1, kChoiceRetired = 2, kChoiceNonDepr = 3;
+constexpr int kChoiceStraight = 1, kChoiceAccelerated = 2;
+constexpr int kAccountChars = kAccountNumberSize - 1;
+
+FieldTableEntry Entry(uint8_t number, uint8_t row, uint8_t column, const char* format, const char* choices,
+                      int16_t help, int16_t options, uint8_t mode) {
+  FieldTableEntry f{};
+  f.number = number;
+  f.row = row;
+  f.column = column;
+  std::snprintf(f.format, sizeof f.format, "%s", format);
+  f.choices = choices;
+  f.help = help;
+  f.options = options;
+  f.mode = mode;
+  return f;
+}
+
+const FieldTableEntry kAssetFields[] = {
+    Entry(kFaCode, 1, 8, "%-8sC", nullptr, 396, 128, 0),
+    Entry(kFaDescription, 1, 32, "%-25s", nullptr, 397, 144, 0),
+    Entry(kFaStatus, 3, 16, "%-25sm", kStatuses, 398, 144, 0),
+    Entry(kFaAcquired, 4, 16, "nn/nn/nnnn", nullptr, 399, 144, 0),
+    Entry(kFaText1, 5, 16, "%-10s", nullptr, 400, 144, 0),
+    Entry(kFaText2, 6, 16, "%-10s", nullptr, 401, 144, 0),
+    Entry(kFaText3, 7, 16, "%-10s", nullptr, 402, 144, 0),
+    Entry(kFaText4, 8, 16, "%-20s", nullptr, 403, 144, 0),
+    Entry(kFaMethod, 3, 55, "%-25sm", kMethods, 404, 144, 0),
+    Entry(kFaRate, 4, 64, "%6.3fu", nullptr, 405, 144, 0),
+    Entry(kFaLife, 5, 64, "%6lu", nullptr, 406, 144, 0),
+    Entry(kFaEndDate, 6, 60, "nn/nn/nnnn", nullptr, 407, 144, 1),
+    Entry(kFaLastDepr, 7, 60, "nn/nn/nnnn", nullptr, 408, 144, 1),
+    Entry(kFaRemaining, 8, 64, "%6lu", nullptr, 409, 144, 1),
+    Entry(kFaAssetAcct, 10, 28, "%-10sC", nullptr, 1011, 0, 0),
+    Entry(kFaAssetDesc, 10, 40, "%-25s", nullptr, 1, 144, 1),
+    Entry(kFaAccumAcct, 11, 28, "%-10sC", nullptr, 1012, 0, 0),
+    Entry(kFaAccumDesc, 11, 40, "%-25s", nullptr, 1, 144, 1),
+    Entry(kFaExpenseAcct, 12, 28, "%-10sC", nullptr, 1013, 0, 0),
+    Entry(kFaExpenseDesc, 12, 40, "%-25s", nullptr, 1, 144, 1),
+    Entry(kFaCost, 14, 23, "%12.2f", nullptr, 410, 144, 0),
+    Entry(kFaSalvage, 15, 23, "%12.2f", nullptr, 411, 144, 1),
+    Entry(kFaDepreciable, 16, 23, "%12.2f", nullptr, 412, 144, 1),
+    Entry(kFaAccumulated, 14, 56, "%12.2f", nullptr, 413, 144, 1),
+    FieldTableEntry{},
+};
+
+FixedAssetScreen* Of(TagForm* form) { return PkController<FixedAssetScreen>(form); }
+int32_t StatusEntryRoutine(TagForm* f) { return Of(f) ? Of(f)->StatusEntry() : kPkGoOn; }
+int32_t StatusExitRoutine(TagForm* f) { return Of(f) ? Of(f)->StatusExit() : kPkStay; }
+int32_t MethodExitRoutine(TagForm* f) { return Of(f) ? Of(f)->MethodExit() : kPkStay; }
+int32_t DateExitRoutine(TagForm* f) { return Of(f) ? Of(f)->DateExit() : kPkStay; }
+int32_t LifeEntryRoutine(TagForm* f) { return Of(f) ? Of(f)->LifeEntry() : kPkGoOn; }
+int32_t LifeExitRoutine(TagForm* f) { return Of(f) ? Of(f)->LifeExit() : kPkStay; }
+int32_t AccountExitRoutine(TagForm* f) { return Of(f) ? Of(f)->AccountExit() : kPkStay; }
+int32_t AmountExitRoutine(TagForm* f) { return Of(f) ? Of(f)->AmountExit() : kPkStay; }
+int32_t AddAccountRoutine(TagForm* f) { return Of(f) ? Of(f)->AddAccountKey() : kPkStay; }
+int32_t NotesRoutine(TagForm* f) { return Of(f) ? Of(f)->NotesKey() : kPkStay; }
+int32_t NoteNameRoutine(TagForm* f) { return Of(f) ? Of(f)->NoteNameKey() : kPkStay; }
+
+MaintFrame::Settings AssetSettings() {
+  MaintFrame::Settings s;
+  s.file = kFixedAssetFile;
+  s.recordLength = kFixedAssetRecordSize;
+  s.codeLength = kFixedAssetCodeSize;
+  s.menuCommand = kEditFixedAssetsCommand;
+  s.deleteRight = kRightDeleteAsset;
+  s.addRight = kRightAddAsset;
+  s.changeRight = kRightChangeAsset;
+  s.deleteQuestion = kMsgFaDeleteQuestion;
+  s.emptyCodeMessage = kMsgFaCodeMissing;
+  s.entity = kEntityFixedAssets;
+  s.keyMessage = kMsgFaKeys;
+  s.top = 3;
+  s.left = 1;
+  s.bottom = 20;
+  s.right = 77;
+  s.resource = "RSEditFixedAssets";
+  s.fields = kAssetFields;
+  return s;
+}
+
+std::string Text(const char* field, size_t size) {
+  std::string s(field, strnlen(field, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+template <size_t N>
+void Put(char (&member)[N], const FieldTableEntry* fields, int number) {
+  std::memset(member, 0, N);
+  PkTextCopy(member, N, PkFieldText(fields, number).c_str());
+}
+
+void SetDecimals(FieldTableEntry* fields, int number, double value, int decimals) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.*f", decimals, PkRound(value, decimals));
+  PkFieldSet(fields, number, text);
+}
+
+void SetWhole(FieldTableEntry* fields, int number, int32_t value) {
+  PkFieldSet(fields, number, std::to_string(value).c_str());
+}
+
+int32_t Whole(const FieldTableEntry* fields, int number) {
+  return static_cast<int32_t>(std::strtol(PkFieldText(fields, number).c_str(), nullptr, 10));
+}
+
+std::string UserName() {
+  const SharedState* st = SharedStateGet();
+  if (!st) return std::string();
+  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
+  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
+}
+
+int DescFieldOf(int accountField) { return accountField + 1; }
+
+}  // namespace
+
+int32_t AssetMonthsBetween(int32_t from, int32_t to) {
+  if (!from || !to) return 0;
+  int fy = 0, fm = 0, fd = 0, ty = 0, tm = 0, td = 0;
+  PkDateSplit(from, &fy, &fm, &fd);
+  PkDateSplit(to, &ty, &tm, &td);
+  int32_t months = (ty - fy) * 12 + (tm - fm);
+  if (td < fd) --months;
+  return months < 0 ? 0 : months;
+}
+
+FixedAssetScreen::FixedAssetScreen() : MaintFrame(AssetSettings()) {}
+FixedAssetScreen::~FixedAssetScreen() = default;
+
+void FixedAssetScreen::Defaults(uint8_t* record) {
+  MaintFrame::Defaults(record);
+  auto* a = reinterpret_cast<TagFixedAsset*>(record);
+  a->status = kAssetOpen;
+  a->method = kAssetStraightLine;
+  a->acquisitionDate = PkToday();
+}
+
+void FixedAssetScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
+  for (FieldTableEntry& f : fields) {
+    switch (f.number) {
+      case kFaStatus:
+        f.entryRoutine = &StatusEntryRoutine;
+        f.exitRoutine = &StatusExitRoutine;
+        break;
+      case kFaAcquired:
+      case kFaEndDate: f.exitRoutine = &DateExitRoutine; break;
+      case kFaMethod: f.exitRoutine = &MethodExitRoutine; break;
+      case kFaLife:
+        f.entryRoutine = &LifeEntryRoutine;
+        f.exitRoutine = &LifeExitRoutine;
+        break;
+      case kFaAssetAcct:
+      case kFaAccumAcct:
+      case kFaExpenseAcct: f.exitRoutine = &AccountExitRoutine; break;
+      case kFaCost:
+      case kFaSalvage:
+      case kFaAccumulated: f.exitRoutine = &AmountExitRoutine; break;
+      default: break;
+    }
+  }
+}
+
+void FixedAssetScreen::MoreKeys() {
+  PkKeyTable* keys = &form.keys;
+  PkKeyUnbind(keys, kPkKeyF7);
+  PkKeyBind(keys, kPkKeyF3, &NotesRoutine);
+  PkKeyBind(keys, kPkKeyShiftF4, &NoteNameRoutine);
+  PkKeyBind(keys, kPkKeyF8, &AddAccountRoutine);
+  if (!deleteRight_.Holds()) PkKeyUnbind(keys, kPkKeyF6);
+}
+
+void FixedAssetScreen::Opened() {
+  started_ = true;
+  protected_.reset();
+  accounts_.Open(kAcctFile, nx::kModeNormal, OpenReport::kAll);
+}
+
+void FixedAssetScreen::Closing() { accounts_.Close(); }
+
+void FixedAssetScreen::Protect(int field, bool on) {
+  PkFieldState(Fields(), field, on ? kPkStateProtected : kPkStateOpen);
+  if (field > 0 && field <= kFaAccumulated) protected_[field] = on;
+}
+
+char FixedAssetScreen::StatusOnForm() {
+  switch (PkChoiceGet(Fields(), kFaStatus)) {
+    case kChoiceRetired: return kAssetRetired;
+    case kChoiceNonDepr: return kAssetNotDepreciated;
+    default: return kAssetOpen;
+  }
+}
+
+void FixedAssetScreen::ApplyStates(char status) {
+  static const int open[] = {kFaMethod, kFaLife, kFaAssetAcct, kFaAccumAcct, kFaExpenseAcct, kFaSalvage,
+                             kFaAccumulated};
+  if (status == kAssetNotDepreciated) {
+    Protect(kFaAcquired, false);
+    for (int n : {kFaMethod, kFaRate, kFaEndDate, kFaLife, kFaAssetAcct, kFaAccumAcct, kFaExpenseAcct, kFaSalvage,
+                  kFaAccumulated})
+      Protect(n, true);
+    return;
+  }
+  for (int n : open) Protect(n, false);
+  const bool retired = status == kAssetRetired;
+  Protect(kFaLife, retired);
+  Protect(kFaEndDate, !retired);
+  Protect(kFaRate, PkChoiceGet(Fields(), kFaMethod) != kChoiceAccelerated);
+}
+
+void FixedAssetScreen::Show() {
+  const TagFixedAsset& a = Asset();
+  FieldTableEntry* f = Fields();
+  PkFieldSet(f, kFaCode, Text(a.code, sizeof a.code).c_str());
+  PkFieldSet(f, kFaDescription, Text(a.description, sizeof a.description).c_str());
+  PkChoiceSet(f, kFaStatus, a.status == kAssetRetired ? kChoiceRetired
+                            : a.status == kAssetNotDepreciated ? kChoiceNonDepr : kChoiceOpen);
+  PkFieldSetDate(f, kFaAcquired, a.acquisitionDate);
+  PkFieldSet(f, kFaText1, Text(a.text1, sizeof a.text1).c_str());
+  PkFieldSet(f, kFaText2, Text(a.text2, sizeof a.text2).c_str());
+  PkFieldSet(f, kFaText3, Text(a.text3, sizeof a.text3).c_str());
+  PkFieldSet(f, kFaText4, Text(a.text4, sizeof a.text4).c_str());
+  PkChoiceSet(f, kFaMethod, a.method == kAssetAccelerated ? kChoiceAccelerated : kChoiceStraight);
+  SetDecimals(f, kFaRate, a.rate, 3);
+  SetWhole(f, kFaLife, a.life);
+  PkFieldSetDate(f, kFaEndDate, a.endDate);
+  PkFieldSetDate(f, kFaLastDepr, a.lastDeprDate);
+  SetWhole(f, kFaRemaining, a.monthsRemaining);
+  PkFieldSet(f, kFaAssetAcct, Text(a.assetAccount, sizeof a.assetAccount).c_str());
+  PkFieldSet(f, kFaAccumAcct, Text(a.accumAccount, sizeof a.accumAccount).c_str());
+  PkFieldSet(f, kFaExpenseAcct, Text(a.expenseAccount, sizeof a.expenseAccount).c_str());
+  for (int n : {kFaAssetAcct, kFaAccumAcct, kFaExpenseAcct}) AccountCheck(n, false);
+  SetDecimals(f, kFaCost, a.cost, 2);
+  SetDecimals(f, kFaSalvage, a.salvage, 2);
+  SetDecimals(f, kFaDepreciable, a.depreciable, 2);
+  SetDecimals(f, kFaAccumulated, a.accumulated, 2);
+  PkFieldRedisplay(f, 0);
+}
+
+int32_t FixedAssetScreen::Start() {
+  const int32_t r = MaintFrame::Start();
+  ApplyStates(Asset().status);
+  return r;
+}
+
+int32_t FixedAssetScreen::CodeExit() {
+  const std::string typed = PkFieldText(Fields(), kFaCode);
+  // Back on the code of the asset on the form: what was typed stays.
+  if (!typed.empty() && typed == Text(Asset().code, sizeof Asset().code) && (NewRecord() || ReadPosition() != 0)) {
+    ApplyStates(StatusOnForm());
+    return kPkGoOn;
+  }
+  const int32_t r = MaintFrame::CodeExit();
+  if (r == kPkGoOn && !typed.empty()) ApplyStates(Asset().status);
+  return r;
+}
+
+bool FixedAssetScreen::PickList(const char* text) {
+  return FlyFixedAssets(text, 0, FileHandle(), Record(), 4, 9, 13, 62, nullptr);
+}
+
+int32_t FixedAssetScreen::Lookup() {
+  const int field = PkFieldCurrent(&form);
+  const int32_t r = MaintFrame::Lookup();
+  if (r == kPkAccepted && field == kFaCode) ApplyStates(Asset().status);
+  return r;
+}
+
+int32_t FixedAssetScreen::FieldLookup(int field) {
+  if (field != kFaAssetAcct && field != kFaAccumAcct && field != kFaExpenseAcct) return kPkStay;
+  TagAccount picked{};
+  const std::string text = PkFieldText(Fields(), field);
+  if (!FlyAccounts(text.c_str(), 0, accounts_.get(), &picked, 4, 9, 13, 62, &EditAccount, 1)) return kPkStay;
+  PkFieldSet(Fields(), field, Text(picked.accountNumber, sizeof picked.accountNumber).c_str());
+  const int32_t r = AccountCheck(field, true);
+  return r ? r : kPkAccepted;
+}
+
+int32_t FixedAssetScreen::StatusEntry() {
+  statusOnEntry_ = PkChoiceGet(Fields(), kFaStatus);
+  return kPkGoOn;
+}
+
+void FixedAssetScreen::ClearDepreciation() {
+  FieldTableEntry* f = Fields();
+  SetDecimals(f, kFaRate, 0, 2);
+  PkFieldSet(f, kFaEndDate, "");
+  SetWhole(f, kFaLife, 0);
+  SetWhole(f, kFaRemaining, 0);
+  for (int n : {kFaAssetAcct, kFaAssetDesc, kFaAccumAcct, kFaAccumDesc, kFaExpenseAcct, kFaExpenseDesc})
+    PkFieldSet(f, n, "");
+  SetDecimals(f, kFaSalvage, 0, 2);
+  SetDecimals(f, kFaAccumulated, 0, 2);
+  ShowDepreciable();
+}
+
+int32_t FixedAssetScreen::StatusExit() {
+  const int now = PkChoiceGet(Fields(), kFaStatus);
+  if (now == statusOnEntry_) return kPkGoOn;
+  FieldTableEntry* f = Fields();
+  if (now == kChoiceOpen) {
+    ApplyStates(kAssetOpen);
+    RecomputeEnd();
+    RecomputeRemaining();
+  } else if (now == kChoiceRetired) {
+    PkFieldSetDate(f, kFaEndDate, PkToday());
+    ApplyStates(kAssetRetired);
+    RecomputeLife();
+  } else {
+    int choice = 1;
+    if (MsgAsk(kMsgFaNonDeprQuestion, 1, &choice, "\x01 Continue,Cancel") != 0 || choice != 1) return kPkStay;
+    ClearDepreciation();
+    ApplyStates(kAssetNotDepreciated);
+  }
+  statusOnEntry_ = now;
+  PkFieldRedisplay(f, 0);
+  return kPkGoOn;
+}
+
+int32_t FixedAssetScreen::MethodExit() {
+  FieldTableEntry* f = Fields();
+  if (PkChoiceGet(f, kFaMethod) == kChoiceAccelerated) {
+    Protect(kFaRate, false);
+    return kPkGoOn;
+  }
+  PkFieldSet(f, kFaRate, "0.00");
+  Protect(kFaRate, true);
+  PkFieldRedisplay(f, 0);
+  if (form.lastKey == kPkKeyUp || form.lastKey == kPkKeyShiftTab) return kPkGoOn;
+  PkFieldCursor(f, kFaLife);
+  return kPkCursorPlaced;
+}
+
+int32_t FixedAssetScreen::DateExit() {
+  FieldTableEntry* f = Fields();
+  const int field = PkFieldCurrent(&form);
+  const std::string text = PkFieldText(f, field);
+  const bool blank = PkTextIsBlank(text.c_str());
+  // An end date may be left blank: the save works it out from the life.
+  if ((blank && field == kFaAcquired) || (!blank && !PkDateTextValid(text.c_str()))) {
+    MsgShow(kMsgFaInvalidDate, 1);
+    return kPkStay;
+  }
+  const char status = StatusOnForm();
+  if (status == kAssetNotDepreciated || blank) return kPkGoOn;
+  if (field == kFaAcquired && status != kAssetRetired) RecomputeEnd();
+  else RecomputeLife();
+  PkFieldRedisplay(f, 0);
+  return kPkGoOn;
+}
+
+int32_t FixedAssetScreen::LifeEntry() {
+  lifeOnEntry_ = Whole(Fields(), kFaLife);
+  return kPkGoOn;
+}
+
+int32_t FixedAssetScreen::LifeExit() {
+  FieldTableEntry* f = Fields();
+  const int32_t life = Whole(f, kFaLife);
+  Asset().life = life;
+  if (life == 0) {
+    MsgShow(kMsgFaLifeZero, 1);
+    return kPkStay;
+  }
+  if (life < 0) {
+    MsgShow(kMsgFaNegative, 1);
+    return kPkStay;
+  }
+  RecomputeEnd();
+  if (PkFieldDate(f, kFaLastDepr) != 0) {
+    int32_t remaining = Whole(f, kFaRemaining) + life - lifeOnEntry_;
+    SetWhole(f, kFaRemaining, remaining < 0 ? 0 : remaining);
+  } else {
+    RecomputeRemaining();
+  }
+  lifeOnEntry_ = life;
+  PkFieldRedisplay(f, 0);
+  return kPkGoOn;
+}
+
+void FixedAssetScreen::RecomputeEnd() {
+  FieldTableEntry* f = Fields();
+  const int32_t acquired = PkFieldDate(f, kFaAcquired);
+  const int32_t life = Whole(f, kFaLife);
+  PkFieldSetDate(f, kFaEndDate, acquired ? PkDateAddMonths(acquired, life) : 0);
+}
+
+void FixedAssetScreen::RecomputeLife() {
+  FieldTableEntry* f = Fields();
+  const int32_t life = AssetMonthsBetween(PkFieldDate(f, kFaAcquired), PkFieldDate(f, kFaEndDate));
+  SetWhole(f, kFaLife, life);
+  Asset().life = life;
+  RecomputeRemaining();
+}
+
+int32_t FixedAssetScreen::MonthsDepreciated() {
+  if (Asset().lastDeprDate == 0 || NewRecord()) return 0;
+  const auto* read = reinterpret_cast<const TagFixedAsset*>(SavedCopy());
+  const int32_t taken = read->life - read->monthsRemaining;
+  return taken > 0 ? taken : 0;
+}
+
+void FixedAssetScreen::RecomputeRemaining() {
+  FieldTableEntry* f = Fields();
+  int32_t remaining = 0;
+  if (StatusOnForm() == kAssetOpen) {
+    // Months the run has depreciated already are not depreciated again.
+    remaining = AssetMonthsBetween(PkFieldDate(f, kFaAcquired), PkFieldDate(f, kFaEndDate)) - MonthsDepreciated();
+    if (remaining < 0) remaining = 0;
+  }
+  SetWhole(f, kFaRemaining, remaining);
+}
+
+void FixedAssetScreen::ShowDepreciable() {
+  FieldTableEntry* f = Fields();
+  SetDecimals(f, kFaDepreciable, PkRound(PkFieldNumber(f, kFaCost) - PkFieldNumber(f, kFaSalvage)), 2);
+}
+
+int32_t FixedAssetScreen::AccountCheck(int field, bool show) {
+  FieldTableEntry* f = Fields();
+  const std::string typed = PkFieldText(f, field);
+  char key[nx::kMaxKeyLength] = {};
+  PkTextPadCopy(key, typed.c_str(), kAccountChars);
+  TagAccount account{};
+  bool found = false;
+  if (accounts_.IsOpen() && !typed.empty()) {
+    int16_t st = NxRead(nx::kOpGetGreaterOrEqual, accounts_.get(), key, &account, sizeof account);
+    found = (st == 0 || st == nx::kDataBufferLength) && std::memcmp(account.accountNumber, key, kAccountChars) == 0;
+  }
+  PkFieldSet(f, DescFieldOf(field), found ? Text(account.description, sizeof account.description).c_str() : "");
+  if (!show) return kPkGoOn;
+  PkFieldRedisplay(f, 0);
+  if (!found) {
+    if (StatusOnForm() == kAssetOpen || !typed.empty()) {
+      MsgShow(kMsgFaAccountNotOnFile, 1);
+      return kPkStay;
+    }
+    return kPkGoOn;
+  }
+  if (AcctUsedByCustVend(key, &iface)) return kPkStay;
+  if (account.accountClass == kAcctClassGroup) {
+    MsgShow(kMsgFaGeneralAccount, 1);
+    return kPkStay;
+  }
+  return kPkGoOn;
+}
+
+int32_t FixedAssetScreen::AccountExit() { return AccountCheck(PkFieldCurrent(&form), true); }
+
+int32_t FixedAssetScreen::AmountExit() {
+  FieldTableEntry* f = Fields();
+  const int field = PkFieldCurrent(&form);
+  if (PkIsNegative(PkFieldNumber(f, field))) {
+    MsgShow(kMsgFaNegative, 1);
+    return kPkStay;
+  }
+  if (field == kFaCost || field == kFaSalvage) {
+    ShowDepreciable();
+    PkFieldRedisplay(f, 0);
+  }
+  return kPkGoOn;
+}
+
+int32_t FixedAssetScreen::AddAccountKey() {
+  const int field = PkFieldCurrent(&form);
+  if (field != kFaAssetAcct && field != kFaAccumAcct && field != kFaExpenseAcct) return kPkStay;
+  TagAccount account{};
+  AcctInitRecord(&account);
+  PkTextPadCopy(account.accountNumber, PkFieldText(Fields(), field).c_str(), kAccountChars);
+  LookupDataBlock data{};
+  data.fileNumber = kAcctFile;
+  data.dataLength = kAccountRecordSize;
+  data.handle = accounts_.get();
+  data.record = &account;
+  uint8_t work[kFdWorkSize] = {};
+  const int32_t key = kPkKeyF9;
+  std::memcpy(work, &key, sizeof key);
+  TagLookUp block{};
+  block.data = &data;
+  block.work = work;
+  EditAccount(&block);
+  PkFieldSet(Fields(), field, Text(account.accountNumber, sizeof account.accountNumber).c_str());
+  const int32_t r = AccountCheck(field, true);
+  return r ? r : kPkAccepted;
+}
+
+int32_t FixedAssetScreen::SaveChecks() {
+  FieldTableEntry* f = Fields();
+  if (StatusOnForm() != kAssetOpen) return 0;
+  if (Whole(f, kFaLife) == 0) {
+    MsgShow(kMsgFaLifeZero, 1);
+    PkFieldCursor(f, kFaLife);
+    return kPkCursorPlaced;
+  }
+  for (int n : {kFaAssetAcct, kFaAccumAcct, kFaExpenseAcct}) {
+    if (!PkFieldText(f, n).empty()) continue;
+    MsgShow(kMsgFaAccountMissing, 1);
+    PkFieldCursor(f, n);
+    return kPkCursorPlaced;
+  }
+  const double depreciable = PkRound(PkFieldNumber(f, kFaCost) - PkFieldNumber(f, kFaSalvage));
+  if (PkCompare(PkFieldNumber(f, kFaAccumulated), depreciable) > 0) {
+    MsgShow(kMsgFaAccumulatedAbove, 1);
+    PkFieldCursor(f, kFaAccumulated);
+    return kPkCursorPlaced;
+  }
+  return 0;
+}
+
+int32_t FixedAssetScreen::Collect() {
+  if (int32_t r = SaveChecks()) return r;
+  FieldTableEntry* f = Fields();
+  if (!PkDateValid(PkFieldDate(f, kFaEndDate))) RecomputeEnd();
+  TagFixedAsset& a = Asset();
+  Put(a.code, f, kFaCode);
+  Put(a.description, f, kFaDescription);
+  a.status = StatusOnForm();
+  a.acquisitionDate = PkFieldDate(f, kFaAcquired);
+  Put(a.text1, f, kFaText1);
+  Put(a.text2, f, kFaText2);
+  Put(a.text3, f, kFaText3);
+  Put(a.text4, f, kFaText4);
+  a.method = PkChoiceGet(f, kFaMethod) == kChoiceAccelerated ? kAssetAccelerated : kAssetStraightLine;
+  a.rate = PkRound(PkFieldNumber(f, kFaRate), 3);
+  a.endDate = PkFieldDate(f, kFaEndDate);
+  a.life = Whole(f, kFaLife);
+  a.lastDeprDate = PkFieldDate(f, kFaLastDepr);
+  a.monthsRemaining = Whole(f, kFaRemaining);
+  Put(a.assetAccount, f, kFaAssetAcct);
+  Put(a.accumAccount, f, kFaAccumAcct);
+  Put(a.expenseAccount, f, kFaExpenseAcct);
+  for (char* acct : {a.assetAccount, a.accumAccount, a.expenseAccount})
+    if (acct[0]) PkTextPadCopy(acct, std::string(acct).c_str(), kAccountChars);
+  a.cost = PkRound(PkFieldNumber(f, kFaCost));
+  a.salvage = PkRound(PkFieldNumber(f, kFaSalvage));
+  a.depreciable = PkRound(a.cost - a.salvage);
+  a.accumulated = PkRound(PkFieldNumber(f, kFaAccumulated));
+  if (NewRecord() && a.status == kAssetOpen && PkIsZero(a.cost) && form.lastKey == kPkKeyF10) {
+    int choice = 1;
+    if (MsgAsk(kMsgFaCostZeroQuestion, 1, &choice, "\x01 Continue,Cancel") != 0 || choice != 1) return kPkStay;
+  }
+  return 0;
+}
+
+int32_t FixedAssetScreen::Delete() {
+  char note[kNoteNameSize + 1] = {};
+  std::memcpy(note, Asset().noteFile, sizeof Asset().noteFile);
+  const int32_t r = MaintFrame::Delete();
+  if (r == kPkStartOver) NoteFileDeleteAsk(note);
+  return r;
+}
+
+int32_t FixedAssetScreen::NotesKey() {
+  if (int32_t r = SaveChecks()) return r;
+  const std::string code = PkFieldText(Fields(), kFaCode);
+  NoteFileEdit(Asset().noteFile, code.c_str(), kFixedAssetFile);
+  return kPkStay;
+}
+
+int32_t FixedAssetScreen::NoteNameKey() {
+  if (int32_t r = SaveChecks()) return r;
+  ScreenNotAvailableShow("Note File Name");
+  return kPkStay;
+}
+
+int32_t EditFixedAssets() {
+  if (!UserMenuAllowed(kEditFixedAssetsCommand, UserName().c_str(), 1)) return 0;
+  FixedAssetScreen screen;
+  if (PrefRead(0, &screen.iface) != 0) return 1;
+  screen.Run(nullptr);
+  return screen.Started() ? 0 : 1;
+}
