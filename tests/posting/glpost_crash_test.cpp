@@ -188,6 +188,19 @@ class PostingStress : public GLPostFolder {
     return 0;
   }
 
+  // The same through the batch form, all in one call.
+  int PostJournalBatched(const char* journal, int count) {
+    int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
+    if (NxOpen(&acct, FilePath(kAcctFile), 0) || NxOpen(&jrnl, FilePath(kJournalFile), 0) ||
+        NxOpen(&lines, FilePath(kGLLineFile), 0) || NxOpen(&headers, FilePath(kGLHeaderFile), 0))
+      return 2;
+    headers_ = headers;
+    std::vector<TagGLHeader> hs(static_cast<size_t>(count));
+    for (int n = 1; n <= count; ++n)
+      if (!Stored(journal, n, &hs[size_t(n - 1)])) return 5;
+    return PostGLTransaction(headers, lines, acct, jrnl, hs.data(), count, nullptr) == count ? 0 : 3;
+  }
+
   Chart chart_;
 };
 
@@ -287,6 +300,19 @@ TEST_F(PostingStress, TwoStationsPostingTogetherLoseNothing) {
   ASSERT_TRUE(testproc::InProcesses(2, [&](int i) { return PostJournal(journals[i], 200); }));
   OpenAll();
   EXPECT_EQ(Check("both posted"), 400);
+}
+
+// Each batch holds its accounts until its commit and meets the other's locks
+// without waiting while it holds the write lock.
+TEST_F(PostingStress, TwoBatchStationsPostingTogetherLoseNothing) {
+  Write("J1", 2000, 303, 0);
+  Write("J2", 2000, 404, 0);
+  ASSERT_FALSE(HasFailure());
+  CloseAll();
+  const char* journals[] = {"J1", "J2"};
+  ASSERT_TRUE(testproc::InProcesses(2, [&](int i) { return PostJournalBatched(journals[i], 2000); }));
+  OpenAll();
+  EXPECT_EQ(Check("both posted"), 4000);
 }
 
 }  // namespace
