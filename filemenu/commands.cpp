@@ -18,6 +18,10 @@
 #include "filemenu.h"
 #include "lookups/lookupprefs.h"
 #include "maint/account/account_screen.h"
+#include "maint/fixedasset/fixedasset_screen.h"
+#include "maint/salesperson/salesperson_screen.h"
+#include "maint/warehouse/warehouse_screen.h"
+#include "maint/weightunit/weightunit_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/resources.h"
@@ -49,6 +53,14 @@ int ShowMessage(const char*) {
 }
 
 int ChartOfAccounts(const char* params) { return EditAccountByParams(params); }
+
+int FixedAssets(const char*) {
+  EditFixedAssets();
+  return 0;
+}
+int SalesPersons(const char*) { return EditSalesPerson(nullptr); }
+int Warehouses(const char*) { return EditWarehouses(nullptr); }
+int WeightUnits(const char*) { return EditWUCode(nullptr); }
 
 int SystemDate(const char*) {
   EditSystemDate(0);
@@ -117,18 +129,18 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdVendors, &NotAvailable},
     {kCmdMasterItems, &NotAvailable},
     {kCmdServices, &NotAvailable},
-    {kCmdFixedAssets, &NotAvailable},
+    {kCmdFixedAssets, &FixedAssets},
     {kCmdPurchaseCodes, &NotAvailable},
     {kCmdBillingCodes, &NotAvailable},
-    {kCmdSalesPersons, &NotAvailable},
+    {kCmdSalesPersons, &SalesPersons},
     {kCmdSerialNumbers, &NotAvailable},
     {kCmdPromotionalPrices, &NotAvailable},
     {kCmdMessageCodes, &NotAvailable},
     {kCmdTermsCodes, &NotAvailable},
     {kCmdTaxCodes, &NotAvailable},
-    {kCmdWarehouses, &NotAvailable},
+    {kCmdWarehouses, &Warehouses},
     {kCmdShipVia, &NotAvailable},
-    {kCmdWeightUnits, &NotAvailable},
+    {kCmdWeightUnits, &WeightUnits},
     {kCmdCompanyInformation, &CompanyInformation},
     {kCmdSystemPreferences, &NotAvailable},
     {kCmdInterfaceOptions, &NotAvailable},

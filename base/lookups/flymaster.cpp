@@ -11,6 +11,7 @@
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "lookups/lookupprefs.h"
+#include "maint/journal/journal_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
@@ -85,13 +86,6 @@ int32_t ActiveProductRead(TagLookUp* lookup) {
   return st;
 }
 
-int32_t JournalKeys(TagLookUp*) {
-  char title[kPkTextMaxChars + 1] = {};
-  PkTextGet(449, title, sizeof title);
-  ScreenNotAvailableShow(title);
-  return 0;
-}
-
 struct Args {
   const char* start;
   int file;
@@ -155,8 +149,8 @@ int Run(const FlyMember& m, const Args& a) {
       LookupKeyBind(&lookup, kPkKeyF9, m.keys == M::kRoutineOrNull ? keyRoutine : nullptr);
       break;
     case M::kJournal:
-      LookupKeyBind(&lookup, kPkKeyF8, &JournalKeys);
-      LookupKeyBind(&lookup, kPkKeyF9, &JournalKeys);
+      LookupKeyBind(&lookup, kPkKeyF8, &EditJournalCodes);
+      LookupKeyBind(&lookup, kPkKeyF9, &EditJournalCodes);
       break;
   }
   switch (m.shiftF9) {
