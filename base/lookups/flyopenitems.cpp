@@ -200,7 +200,12 @@ int StandOnInvoice(LookupDataBlock* db, uint32_t position) {
   }
   uint32_t at = 0;
   g_items.invoicePosition = NxPosition(nx::kOpGetPosition, db->handle, &at) == 0 ? at : position;
-  return 0;
+  // The row shows the invoice's balance, as the reader gives it.
+  TagOpenInvoice first = *row;
+  st = static_cast<int16_t>(OpenItemBalance(g_items.file, db->handle, PkToday(), db->keyBuffer, &first, row));
+  if (st != 0) return st;
+  TagOpenInvoice again{};
+  return ReadAt(db->handle, g_items.invoicePosition, &again, sizeof again);
 }
 
 // Every item of the code, one row each.
@@ -373,6 +378,21 @@ int32_t OverdueRead(TagLookUp* lookup) {
   }
 }
 
+// A search lands on the first qualifying header at or after the key; the
+// file's own search would show the headers the list steps over.
+int32_t OverdueSearch(TagLookUp* lookup) {
+  LookupDataBlock* db = lookup->data;
+  auto* row = static_cast<TagOpenInvoiceHdr*>(db->record);
+  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, db->handle, db->keyBuffer, row, sizeof *row);
+  while (st == 0 && HasCode(row->code, g_overdue.code) && !Qualifies(*row))
+    st = NxRead(nx::kOpGetNext, db->handle, db->keyBuffer, row, sizeof *row);
+  if (st != 0 && st != nx::kEndOfFile) {
+    MsgDbError(st, 1, nx::kOpGetGreaterOrEqual, db->fileNumber, 0);
+    return st;
+  }
+  return st == 0 && HasCode(row->code, g_overdue.code) ? 0 : nx::kEndOfFile;
+}
+
 // A number typed into the balance column of the key is right-aligned.
 int32_t OverdueSearchEdit(TagLookUp* lookup) {
   LookupDataBlock* db = lookup->data;
@@ -501,7 +521,7 @@ uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagO
     }
   }
   frame.lookup.readRecord = &OverdueRead;
-  frame.lookup.readSearch = nullptr;
+  frame.lookup.readSearch = &OverdueSearch;
   frame.lookup.rowPosition = nullptr;
   frame.lookup.searchEdit = &OverdueSearchEdit;
   frame.lookup.print = &LookupPrint;

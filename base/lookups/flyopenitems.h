@@ -38,5 +38,5 @@ ZORBASE_API int OpenItemReadInvoice(int operation, int file, int16_t handle, int
 // with a balance less discounts above 0. keep: the handle stands on its
 // record again afterwards. The chosen header goes to record (124 bytes) and
 // is remembered (transaction list 12). 1 when chosen.
-uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagOpenInvoiceHdr* record, int top,
-                            int left, int rows, int width, int file);
+ZORBASE_API uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagOpenInvoiceHdr* record, int top,
+                                        int left, int rows, int width, int file);

@@ -22,8 +22,8 @@ ZORBASE_API int32_t LookupPrint(FdDialog* dialog);
 // number, headings 1.2 times), the value moved right inside a wider column
 // when centred or right-aligned. record null: no value pointers. Returns the
 // column width.
-int LookupPrintColumn(const TagLookUpField* column, ReportField* heading, ReportField* value, const void* record,
+ZORBASE_API int LookupPrintColumn(const TagLookUpField* column, ReportField* heading, ReportField* value, const void* record,
                       int position, const char* headingText);
 
 // A column's alignment (2 centred, 3 right, else left) as the writer's code.
-int LookupPrintAlign(int alignment);
+ZORBASE_API int LookupPrintAlign(int alignment);
