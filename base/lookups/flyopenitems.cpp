@@ -63,6 +63,12 @@ void TakePosition(int16_t handle, int file, uint32_t* position) {
   *position = at;
 }
 
+// The run-time's date: the program's working date when one is set.
+int32_t RunTimeDate() {
+  const int32_t date = PkProgramDate();
+  return date ? date : PkToday();
+}
+
 void CodeKey(char* key, const char* code, bool past) {
   std::memset(key, 0, kFdKeyBufferSize);
   std::memcpy(key, code, kCodeChars);
@@ -202,7 +208,7 @@ int StandOnInvoice(LookupDataBlock* db, uint32_t position) {
   g_items.invoicePosition = NxPosition(nx::kOpGetPosition, db->handle, &at) == 0 ? at : position;
   // The row shows the invoice's balance, as the reader gives it.
   TagOpenInvoice first = *row;
-  st = static_cast<int16_t>(OpenItemBalance(g_items.file, db->handle, PkToday(), db->keyBuffer, &first, row));
+  st = static_cast<int16_t>(OpenItemBalance(g_items.file, db->handle, RunTimeDate(), db->keyBuffer, &first, row));
   if (st != 0) return st;
   TagOpenInvoice again{};
   return ReadAt(db->handle, g_items.invoicePosition, &again, sizeof again);
@@ -256,7 +262,7 @@ int ItemRead(LookupDataBlock* db) {
 int32_t OpenItemListRead(TagLookUp* lookup) {
   LookupDataBlock* db = lookup->data;
   if (g_items.mode != kOpenItemsPerInvoice) return ItemRead(db);
-  return OpenItemReadInvoice(db->operation, g_items.file, db->handle, PkToday(), g_items.code, db->keyBuffer,
+  return OpenItemReadInvoice(db->operation, g_items.file, db->handle, RunTimeDate(), g_items.code, db->keyBuffer,
                              static_cast<TagOpenInvoice*>(db->record), &g_items.invoicePosition);
 }
 
@@ -471,7 +477,7 @@ uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagO
                             int left, int rows, int width, int file) {
   if (!record || handle <= 0) return 0;
   PadCode(customer, g_overdue.code);
-  g_overdue.date = PkToday();
+  g_overdue.date = RunTimeDate();
   std::memset(record, 0, sizeof *record);
 
   FlyFrame frame(file, kOpenInvoiceHdrSize, handle);

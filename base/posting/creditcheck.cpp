@@ -13,6 +13,7 @@
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/users.h"
+#include "lookups/flyopenitems.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/panelkit.h"
@@ -100,14 +101,14 @@ FieldTableEntry YesNoField(uint8_t number, uint8_t row, uint8_t column, bool sho
   return e;
 }
 
-// The customer's open invoices. The list itself is still to come; the
-// credit-limit screens have no header file open and open ZORAROH here.
+// The customer's overdue open invoices; the credit-limit screens have no
+// header file open and open ZORAROH here.
 void ViewOpenInvoices(int16_t headerHandle, const char* customer) {
   FileHandle headers;
   if (headers.Use(headerHandle > 0 ? headerHandle : 0, kOIHdrFileReceivables, nx::kModeNormal, OpenReport::kAll))
     return;
-  PkMessageBox({"The list of the customer's open invoices is not available yet."}, nullptr, 0, kPkBoxPlain,
-               PkAppTitle());
+  TagOpenInvoiceHdr chosen{};
+  FlyCustOpenInvoices(customer, 1, headers.get(), &chosen, 5, 5, 12, 70, kOIHdrFileReceivables);
 }
 
 int32_t PasswordCheck(TagForm* form) {

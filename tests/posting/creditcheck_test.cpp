@@ -243,12 +243,25 @@ TEST_F(Credit, ErrorThatCannotBeOverridden) {
 }
 
 TEST_F(Credit, ViewAndHelpKeepTheScreen) {
-  ScreenRecorder screens("Tab Tab Enter Enter Tab Enter Enter Shift+Tab Shift+Tab Shift+Tab Enter");
+  // View lists the customer's overdue open invoices: due before the
+  // program's date, with an amount.
+  TagOpenInvoiceHdr h{};
+  std::memcpy(h.code, Pad("C100").c_str(), kOICodeSize);
+  std::memcpy(h.invoiceNumber, Pad("INV1").c_str(), kOICodeSize);
+  h.dueDate = 20240301;
+  h.balance = h.balanceLessDiscounts = 105;
+  Insert(kOIHdrFileReceivables, h);
+  std::memcpy(h.invoiceNumber, Pad("INV9").c_str(), kOICodeSize);
+  h.dueDate = 20240315;
+  Insert(kOIHdrFileReceivables, h);
+  ScreenRecorder screens("Tab Tab Enter Esc Tab Enter Enter Shift+Tab Shift+Tab Shift+Tab Enter");
   CBaseCreditCheck check;
   Prepare(&check);
   EXPECT_TRUE(check.CustAvailableCreditOk(150, "", kCreditModeWarn));
   EXPECT_EQ(check.GetAction(), kCreditGoOn) << screens.All();
-  EXPECT_TRUE(screens.Saw("not available yet"));
+  EXPECT_TRUE(screens.Saw("Overdue Invoices of C100")) << screens.All();
+  EXPECT_TRUE(screens.Saw("INV1"));
+  EXPECT_FALSE(screens.Saw("INV9")) << "due on the program's date: not overdue";
   EXPECT_EQ(screens.KeysLeft(), 0u);
 }
 
