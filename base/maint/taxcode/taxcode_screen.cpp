@@ -1,0 +1,371 @@
+#include "maint/taxcode/taxcode_screen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/dbtable.h"
+#include "core/dberror.h"
+#include "core/messages.h"
+#include "core/prefread.h"
+#include "core/screenkeys.h"
+#include "core/sharedstate.h"
+#include "lookups/flymaster.h"
+#include "maint/account/account_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "posting/acctutil.h"
+#include "posting/interfaceaccts.h"
+
+namespace {
+
+constexpr int kEntityTax = 15;
+constexpr int kNumberChars = kAccountNumberSize - 1;
+constexpr int kNameChars = 10;
+constexpr int kChoiceYes = 1;
+constexpr char kYesNo[] = "\x01Yes,No";
+
+struct TaxTable {
+  FieldTableEntry fields[32]{};
+  TaxTable() {
+    int at = 0;
+    auto set = [&](int n, int row, int column, const char* format, const char* choices, int16_t help,
+                   int16_t options, uint8_t flag) {
+      FieldTableEntry& f = fields[at++];
+      f.number = static_cast<uint8_t>(n);
+      f.row = static_cast<uint8_t>(row);
+      f.column = static_cast<uint8_t>(column);
+      std::snprintf(f.format, sizeof f.format, "%s", format);
+      f.choices = choices;
+      f.help = help;
+      f.options = options;
+      f.mode = flag;
+    };
+    set(kTaxFieldCode, 1, 8, "%-5sC", nullptr, 132, 128, 0);
+    set(kTaxFieldName, 2, 15, "%-10s", nullptr, 133, 144, 0);
+    set(kTaxFieldFlag, 3, 15, "%-10sm", kYesNo, 1231, 144, 0);
+    for (int i = 0; i < kTaxBillingEntries; ++i) {
+      set(TaxAccountField(i), 5 + i, 3, "%-10sC", nullptr, 134, 0, 0);
+      set(TaxAccountField(i) + 1, 5 + i, 15, "%-25s", nullptr, 1, 144, 1);
+      set(TaxPercentField(i), 5 + i, 42, "%6.3fu", nullptr, 134, 144, 0);
+    }
+    set(kTaxFieldBillingTotal, 13, 42, "%6.3fu", nullptr, 1, 144, 1);
+    set(kTaxFieldPurchaseAccount, 16, 3, "%-10sC", nullptr, 135, 0, 0);
+    set(kTaxFieldPurchaseName, 16, 15, "%-25s", nullptr, 1, 144, 1);
+    set(kTaxFieldPurchasePercent, 16, 42, "%6.3fu", nullptr, 135, 144, 0);
+  }
+};
+const TaxTable kTaxTable;
+
+const int kTaxFiles[] = {kTaxFile, kAcctFile, 0};
+
+TaxCodeScreen* Of(TagForm* form) { return PkController<TaxCodeScreen>(form); }
+int32_t AccountExitRoutine(TagForm* form) { return Of(form) ? Of(form)->AccountExit() : kPkStay; }
+int32_t TotalExitRoutine(TagForm* form) { return Of(form) ? Of(form)->TotalExit() : kPkStay; }
+int32_t NewAccountRoutine(TagForm* form) { return Of(form) ? Of(form)->NewAccountKey() : kPkStay; }
+int32_t HistoryRoutine(TagForm* form) { return Of(form) ? Of(form)->HistoryKey() : kPkStay; }
+int32_t AccountHandler(TagLookUp* lookup) { return EditAccount(lookup); }
+
+MaintFrame::Settings TaxSettings() {
+  MaintFrame::Settings s;
+  s.file = kTaxFile;
+  s.fileList = kTaxFiles;
+  s.recordLength = kTaxRecordSize;
+  s.codeLength = sizeof(TagTax::code);
+  s.menuCommand = 134;
+  s.menuRight = true;
+  s.deleteRight = kRightDeleteTax;
+  s.addRight = kRightAddTax;
+  s.changeRight = kRightChangeTax;
+  s.deleteQuestion = kMsgTaxDeleteQuestion;
+  s.emptyCodeMessage = kMsgTaxCodeMissing;
+  s.entity = kEntityTax;
+  s.keyMessage = kMsgTaxKeys;
+  s.colorsKind = 2;
+  s.top = 3;
+  s.left = 15;
+  s.bottom = 20;
+  s.right = 66;
+  s.resource = "RSEditTaxCode";
+  s.fields = kTaxTable.fields;
+  return s;
+}
+
+bool InTransactionCommand() {
+  const SharedState* st = SharedStateGet();
+  return st && st->inTransactionCommand != 0;
+}
+
+bool IsAccountField(int field) {
+  return field == kTaxFieldPurchaseAccount ||
+         (field >= TaxAccountField(0) && field <= TaxAccountField(kTaxBillingEntries - 1) && (field - 4) % 3 == 0);
+}
+
+std::string Trimmed(const char* text, size_t size) {
+  std::string s(text, strnlen(text, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Accounts are keyed blank-padded to 10 characters; an empty one stays zeros.
+void PutAccount(char* out, const std::string& text) {
+  std::memset(out, 0, kAccountNumberSize);
+  if (!text.empty()) PkTextPadCopy(out, text.c_str(), kNumberChars);
+}
+
+}  // namespace
+
+TaxCodeScreen::TaxCodeScreen() : MaintFrame(TaxSettings()) {}
+
+bool TaxCodeScreen::ReadSettings() {
+  interface_ = InterfacePref{};
+  periods_ = PeriodsRec{};
+  if (PrefRead(0, &interface_) != 0) return false;
+  PrefReadMode quiet;
+  quiet.report = false;
+  PrefRead(0, &periods_, quiet);
+  return true;
+}
+
+void TaxCodeScreen::Defaults(uint8_t* record) {
+  MaintFrame::Defaults(record);
+  reinterpret_cast<TagTax*>(record)->freightTaxable = 'N';
+}
+
+void TaxCodeScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
+  for (FieldTableEntry& f : fields) {
+    if (IsAccountField(f.number)) f.exitRoutine = &AccountExitRoutine;
+    for (int i = 0; i < kTaxBillingEntries; ++i)
+      if (f.number == TaxPercentField(i)) f.exitRoutine = &TotalExitRoutine;
+  }
+}
+
+void TaxCodeScreen::InitKeys() { ScreenKeysInit(&form.keys, 35, InTransactionCommand() ? 0 : kMsgTaxKeys); }
+
+void TaxCodeScreen::MoreKeys() {
+  PkKeyTable* keys = &form.keys;
+  if (InTransactionCommand()) {
+    for (int32_t key : {kPkKeyShiftF3, kPkKeyShiftF4}) PkKeyUnbind(keys, key);
+  } else {
+    PkKeyBind(keys, kPkKeyShiftF3, &HistoryRoutine);
+    PkKeyBind(keys, kPkKeyShiftF4, &HistoryRoutine);
+    PkKeyBind(keys, kPkKeyF8, &NewAccountRoutine);
+    for (int32_t key : {kPkKeyShiftF3, kPkKeyShiftF4, kPkKeyF8}) PkKeyEnable(keys, key, true);
+  }
+  // A caller hands over one record: no delete then.
+  if (Caller()) PkKeyUnbind(keys, kPkKeyF6);
+}
+
+bool TaxCodeScreen::ShowAccountName(int accountField, const char* account) {
+  char key[nx::kMaxKeyLength] = {};
+  PkTextPadCopy(key, account, kNumberChars);
+  TagAccount found{};
+  CDbTblActiveAcct table(AccountHandle());
+  const int st = table.Read(nx::kOpGetEqual, key, &found, sizeof found);
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, nx::kOpGetEqual, kAcctFile, 0);
+    return false;
+  }
+  PkFieldSet(Fields(), accountField + 1, Trimmed(found.description, sizeof found.description).c_str());
+  return true;
+}
+
+void TaxCodeScreen::Show() {
+  const TagTax& t = Tax();
+  FieldTableEntry* f = Fields();
+  PkFieldSet(f, kTaxFieldCode, Trimmed(t.code, sizeof t.code).c_str());
+  PkFieldSet(f, kTaxFieldName, Trimmed(t.name, sizeof t.name).c_str());
+  PkChoiceSet(f, kTaxFieldFlag, t.freightTaxable == 'Y' ? kChoiceYes : 2);
+  PkFieldSetNumber(f, kTaxFieldBillingTotal, t.billingRate);
+  for (int i = 0; i < kTaxBillingEntries; ++i) {
+    const TaxDistEntry& e = t.billing[i];
+    const std::string account = Trimmed(e.account, sizeof e.account);
+    if (account.empty()) {
+      for (int n = TaxAccountField(i); n <= TaxPercentField(i); ++n) PkFieldSet(f, n, "");
+      continue;
+    }
+    PkFieldSetNumber(f, TaxPercentField(i), e.rate);
+    PkFieldSet(f, TaxAccountField(i), account.c_str());
+    ShowAccountName(TaxAccountField(i), account.c_str());
+  }
+  PkFieldSetNumber(f, kTaxFieldPurchasePercent, t.purchase.rate);
+  const std::string purchase = Trimmed(t.purchase.account, sizeof t.purchase.account);
+  PkFieldSet(f, kTaxFieldPurchaseAccount, purchase.c_str());
+  if (purchase.empty())
+    PkFieldSet(f, kTaxFieldPurchaseName, "");
+  else
+    ShowAccountName(kTaxFieldPurchaseAccount, purchase.c_str());
+  PkFieldRedisplay(f, 0);
+}
+
+int32_t TaxCodeScreen::AccountExit() {
+  const int field = PkFieldCurrent(&form);
+  FieldTableEntry* f = Fields();
+  const std::string text = PkFieldText(f, field);
+  if (text.empty()) {
+    PkFieldSet(f, field + 1, "");
+    PkFieldRedisplay(f, field + 1);
+    return kPkGoOn;
+  }
+  char key[nx::kMaxKeyLength] = {};
+  PkTextPadCopy(key, text.c_str(), kNumberChars);
+  TagAccount found{};
+  CDbTblActiveAcct table(AccountHandle());
+  const int st = table.Read(nx::kOpGetEqual, key, &found, sizeof found);
+  if (st == nx::kKeyNotFound) {
+    MsgShow(kMsgTaxAccountNotFound, 1);
+    return kPkStay;
+  }
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, nx::kOpGetEqual, kAcctFile, 0);
+    return kPkStay;
+  }
+  PkFieldSet(f, field + 1, Trimmed(found.description, sizeof found.description).c_str());
+  PkFieldRedisplay(f, field + 1);
+  return kPkGoOn;
+}
+
+int32_t TaxCodeScreen::TotalExit() {
+  FieldTableEntry* f = Fields();
+  double total = 0;
+  for (int i = 0; i < kTaxBillingEntries; ++i) {
+    const double value = PkFieldNumber(f, TaxPercentField(i));
+    if (value == 0) {
+      PkFieldSet(f, TaxPercentField(i), "");
+      PkFieldRedisplay(f, TaxPercentField(i));
+    }
+    total += value;
+  }
+  PkFieldSetNumber(f, kTaxFieldBillingTotal, total);
+  PkFieldRedisplay(f, kTaxFieldBillingTotal);
+  return kPkGoOn;
+}
+
+int TaxCodeScreen::DistributionCheck(const char* account, double percent) {
+  if (PkTextIsBlank(account)) {
+    if (percent == 0) return 0;
+    MsgShow(kMsgTaxAccountMissing, 1);
+    return -1;
+  }
+  int status = 0;
+  if (!AcctReadActive(AccountHandle(), account, &account_, &status)) {
+    if (status == nx::kKeyNotFound || status == nx::kOk) {
+      MsgShow(kMsgTaxAccountNotFound, 1);
+    } else if (status == nx::kEndOfFile) {
+      MsgDbError(status, 1, nx::kOpGetGreaterOrEqual, kAcctFile, 0);
+    }
+    // Any other status was shown by the read; an account that could not be
+    // read is not taken on trust.
+    return -1;
+  }
+  if (account_.accountClass == kAcctClassGroup) {
+    MsgShow(kMsgTaxGroupAccount, 1);
+    return -1;
+  }
+  if (AcctUsedByCustVend(account, &interface_)) return -1;
+  if (AcctIsDifference(account)) {
+    MsgShow(kMsgTaxDifference, 1);
+    return -1;
+  }
+  return 1;
+}
+
+int32_t TaxCodeScreen::Collect() {
+  FieldTableEntry* f = Fields();
+  TagTax& t = Tax();
+  std::memset(t.code, 0, sizeof t.code);
+  std::snprintf(t.code, sizeof t.code, "%s", PkFieldText(f, kTaxFieldCode).c_str());
+  std::memset(t.name, 0, sizeof t.name);
+  std::snprintf(t.name, kNameChars + 1, "%s", PkFieldText(f, kTaxFieldName).c_str());
+  t.freightTaxable = PkChoiceGet(f, kTaxFieldFlag) == kChoiceYes ? 'Y' : 'N';
+  t.billingRate = static_cast<float>(PkFieldNumber(f, kTaxFieldBillingTotal));
+  for (int i = 0; i < kTaxBillingEntries; ++i) {
+    t.billing[i].rate = static_cast<float>(PkFieldNumber(f, TaxPercentField(i)));
+    PutAccount(t.billing[i].account, PkFieldText(f, TaxAccountField(i)));
+  }
+  t.purchase.rate = static_cast<float>(PkFieldNumber(f, kTaxFieldPurchasePercent));
+  t.purchaseRate = t.purchase.rate;
+  PutAccount(t.purchase.account, PkFieldText(f, kTaxFieldPurchaseAccount));
+
+  auto refuse = [&](int field) {
+    PkFieldCursor(f, field);
+    return kPkCursorPlaced;
+  };
+  bool anyAccount = false;
+  for (int i = 0; i < kTaxBillingEntries; ++i) {
+    const int r = DistributionCheck(t.billing[i].account, t.billing[i].rate);
+    if (r < 0) return refuse(TaxAccountField(i));
+    anyAccount = anyAccount || r > 0;
+  }
+  if (!anyAccount) {
+    MsgShow(kMsgTaxNoAccount, 1);
+    return refuse(TaxAccountField(0));
+  }
+  const int r = DistributionCheck(t.purchase.account, t.purchase.rate);
+  if (r < 0) return refuse(kTaxFieldPurchaseAccount);
+  if (r == 0) {
+    MsgShow(kMsgTaxNoAccount, 1);
+    return refuse(kTaxFieldPurchaseAccount);
+  }
+  return 0;
+}
+
+bool TaxCodeScreen::PickList(const char* text) {
+  return FlyTaxCodes(text, 0, FileHandle(), Record(), 5, 12, 10, 54, nullptr);
+}
+
+// F5 on an account field: the account list, with the chart-of-accounts
+// screen behind its F8 and F9.
+int32_t TaxCodeScreen::FieldLookup(int field) {
+  if (!IsAccountField(field)) return kPkStay;
+  FieldTableEntry* f = Fields();
+  const std::string text = PkFieldText(f, field);
+  if (!FlyAccounts(text.c_str(), 0, AccountHandle(), &account_, 5, 12, 13, 54, &AccountHandler, 1)) return kPkStay;
+  PkFieldSet(f, field, Trimmed(account_.accountNumber, sizeof account_.accountNumber).c_str());
+  PkFieldSet(f, field + 1, Trimmed(account_.description, sizeof account_.description).c_str());
+  PkFieldRedisplay(f, 0);
+  return kPkAccepted;
+}
+
+int32_t TaxCodeScreen::NewAccountKey() {
+  const int field = PkFieldCurrent(&form);
+  if (!IsAccountField(field)) return kPkStay;
+  FieldTableEntry* f = Fields();
+  LookupDataBlock data{};
+  data.keyNumber = 0;
+  data.fileNumber = kAcctFile;
+  data.dataLength = kAccountRecordSize;
+  data.handle = AccountHandle();
+  data.record = &account_;
+  uint8_t work[kFdWorkSize] = {};
+  const int32_t change = kPkKeyF9;
+  std::memcpy(work, &change, sizeof change);
+  TagLookUp block{};
+  block.data = &data;
+  block.work = work;
+  AcctInitRecord(&account_);
+  PkTextPadCopy(account_.accountNumber, PkFieldText(f, field).c_str(), kNumberChars);
+  const int32_t result = EditAccount(&block);
+  if (result == kPkKeyF10) {
+    PkFieldSet(f, field, Trimmed(account_.accountNumber, sizeof account_.accountNumber).c_str());
+    PkFieldSet(f, field + 1, Trimmed(account_.description, sizeof account_.description).c_str());
+    PkFieldRedisplay(f, 0);
+  }
+  return result != 0 ? kPkAccepted : kPkStay;
+}
+
+int32_t TaxCodeScreen::HistoryKey() {
+  const bool sales = form.lastKey == kPkKeyShiftF3;
+  const int32_t r = Save();
+  if (r != kPkEnd && r != kPkStartOver) return r;
+  return EditTaxHistory(FileHandle(), sales ? 1 : 0, &Tax(), &periods_);
+}
+
+int32_t EditTaxCode(TagLookUp* caller) {
+  TaxCodeScreen screen;
+  if (!screen.ReadSettings()) return 0;
+  const int32_t result = screen.Run(caller);
+  return caller && caller->data ? result : screen.form.lastKey;
+}

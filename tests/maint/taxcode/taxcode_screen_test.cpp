@@ -1,0 +1,253 @@
+// The tax-code screen run headless: the billing total, the distribution
+// check of every account, a new account made through the chart of
+// accounts, and the history sub-screens.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "builders.h"
+#include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "maint/taxcode/taxcode_screen.h"
+#include "panelkit/text.h"
+#include "posting/acctutil.h"
+#include "records/custvend_record.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace taxcodescreentest {
+
+// A hook may run before a given key read (1 is the first).
+class Keys : public ScreenRecorder {
+ public:
+  explicit Keys(const std::string& script) : ScreenRecorder(script) {}
+  int32_t ReadKey() override {
+    if (hook && ++reads_ == hookAt) hook();
+    return ScreenRecorder::ReadKey();
+  }
+  std::function<void()> hook;
+  size_t hookAt = 0;
+
+ private:
+  size_t reads_ = 0;
+};
+
+// The line of a screen that holds the text, or an empty one.
+std::string LineWith(const std::string& screen, const std::string& text) {
+  const size_t at = screen.find(text);
+  if (at == std::string::npos) return std::string();
+  const size_t begin = screen.rfind('\n', at);
+  const size_t end = screen.find('\n', at);
+  return screen.substr(begin == std::string::npos ? 0 : begin + 1, end == std::string::npos ? end : end - begin - 1);
+}
+
+class TaxTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kTaxFile, kAcctFile, kCustomerFile, kVendorFile, kJournalFile, kGLLineFile, kGLHeaderFile,
+                     kBillingCodeFile, kPurchaseCodeFile, kDocReceivingHeaderFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
+    iface.departmentMode = 'N';
+    PkTextPadCopy(iface.accounts[kIfaceReceivables], "1200", kAccountNumberSize - 1);
+    Put(iface);
+    auto periods = Keyed<PeriodsRec>(kPrefKeyPeriods);
+    periods.periodCount = 12;
+    periods.currentPeriod = 1;
+    Put(periods);
+    ASSERT_EQ(NxOpen(&tax_, FilePath(kTaxFile), nx::kModeNormal), 0);
+    ASSERT_EQ(NxOpen(&acct_, FilePath(kAcctFile), nx::kModeNormal), 0);
+    Account("2000", "Liabilities", kAcctClassGroup);
+    Account("2200", "Sales tax payable");
+    Account("2210", "Purchase tax");
+    Account("1200", "Receivables");
+    Account("1210", "Customer control");
+    TagAccount d{};
+    ASSERT_TRUE(AcctDifferenceGet(acct_, 0, &d));
+    TagCustVend customer{};
+    std::snprintf(customer.code, sizeof customer.code, "C1");
+    PkTextPadCopy(customer.controlAccount, "1210", kAccountNumberSize - 1);
+    customer.activeFlag = kCustVendActive;
+    int16_t c = 0;
+    ASSERT_EQ(NxOpen(&c, FilePath(kCustomerFile), nx::kModeNormal), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, c, nullptr, &customer, sizeof customer), 0);
+    NxClose(c);
+  }
+  void TearDown() override {
+    SharedStateGet()->inTransactionCommand = 0;
+    NxClose(tax_);
+    NxClose(acct_);
+    Company::TearDown();
+  }
+  void Account(const char* number, const char* name, char cls = kAcctClassDetail) {
+    TagAccount a = build::Account(number, "", '1', kAcctTypeLiability, cls);
+    std::snprintf(a.description, sizeof a.description, "%s", name);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, acct_, nullptr, &a, sizeof a), 0);
+  }
+  // A tax code with 3% on 2200 and 1% purchasing on 2210.
+  TagTax Valid(const char* code) {
+    TagTax t{};
+    std::snprintf(t.code, sizeof t.code, "%s", code);
+    std::snprintf(t.name, sizeof t.name, "State");
+    PkTextPadCopy(t.billing[0].account, "2200", kAccountNumberSize - 1);
+    t.billing[0].rate = 3;
+    t.billingRate = 3;
+    PkTextPadCopy(t.purchase.account, "2210", kAccountNumberSize - 1);
+    t.purchase.rate = 1;
+    t.purchaseRate = 1;
+    t.freightTaxable = 'N';
+    return t;
+  }
+  void Add(TagTax t) { ASSERT_EQ(NxWrite(nx::kOpInsert, tax_, nullptr, &t, sizeof t), 0); }
+  bool Get(const char* code, TagTax* out) {
+    char key[nx::kMaxKeyLength] = {};
+    std::snprintf(key, sizeof key, "%s", code);
+    NxSetDefaults(tax_, 0, -1);
+    return NxRead(nx::kOpGetEqual, tax_, key, out, sizeof *out) == 0;
+  }
+  int32_t Run(const std::string& script) {
+    keys_ = std::make_unique<Keys>(script);
+    screen_ = std::make_unique<TaxCodeScreen>();
+    if (!screen_->ReadSettings()) return -1;
+    return screen_->Run(nullptr);
+  }
+  bool Saw(int message) const { return keys_->SawMessage(message); }
+
+  int16_t tax_ = 0, acct_ = 0;
+  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<TaxCodeScreen> screen_;
+};
+
+// From field 4 (the first billing account): an account and its percent.
+std::string Entry(const char* account, const char* percent) {
+  return std::string("\"") + account + "\" Enter \"" + percent + "\" Enter ";
+}
+// The purchasing account: the last field is its percent, the one before
+// (past its name) the account.
+const char kToPurchase[] = "Ctrl+End Up ";
+
+TEST_F(TaxTest, EightBillingPercentsAddUp) {
+  std::string script = "\"T8\" Enter \"Eight\" Enter Enter ";
+  for (int i = 0; i < kTaxBillingEntries; ++i) script += Entry("2200", "3");
+  script += "\"2210\" Enter \"1\" Enter F10 Esc";
+  Run(script);
+  TagTax t{};
+  ASSERT_TRUE(Get("T8", &t)) << keys_->All();
+  EXPECT_FLOAT_EQ(t.billingRate, 24.0f);
+  EXPECT_FLOAT_EQ(t.purchaseRate, 1.0f);
+  EXPECT_FLOAT_EQ(t.purchase.rate, 1.0f);
+  for (const TaxDistEntry& e : t.billing) EXPECT_FLOAT_EQ(e.rate, 3.0f);
+  EXPECT_TRUE(keys_->Saw("24.000")) << "field 28 shows the total\n" << keys_->All();
+  EXPECT_EQ(t.freightTaxable, 'N');
+}
+
+TEST_F(TaxTest, APercentTypedZeroShowsBlank) {
+  Run("\"Z0\" Enter Enter Enter " + Entry("2200", "0") + "Esc Enter");
+  ASSERT_FALSE(keys_->Seen().empty());
+  const std::string line = LineWith(keys_->Seen().back(), "Sales tax payable");
+  ASSERT_FALSE(line.empty()) << keys_->All();
+  EXPECT_EQ(line.find("0.000"), std::string::npos) << line;
+}
+
+// Each case types a new code and presses F10: refused with its message and
+// nothing written, or written.
+struct SaveCase {
+  const char* name;
+  std::string entries;  // from field 4 on
+  int message;          // 0: saved
+};
+
+TEST_F(TaxTest, TheDistributionCheck) {
+  const SaveCase cases[] = {
+      {"a percent without an account gives 27", "Enter \"5\" Enter ", kMsgTaxAccountMissing},
+      {"an account with a zero percent passes and counts", Entry("2200", "0") + kToPurchase + "\"2210\" Enter ", 0},
+      {"all entries blank give 605", std::string(kToPurchase) + "\"2210\" Enter ", kMsgTaxNoAccount},
+      {"no purchasing account gives 605", Entry("2200", "5"), kMsgTaxNoAccount},
+      {"a group account gives 145", Entry("2000", "5") + kToPurchase + "\"2210\" Enter ", kMsgTaxGroupAccount},
+      {"the difference account gives 137", Entry("D", "5") + kToPurchase + "\"2210\" Enter ", kMsgTaxDifference},
+      {"a customer's control account gives 563", Entry("1210", "5") + kToPurchase + "\"2210\" Enter ", 563},
+      {"a purchasing group account gives 145", Entry("2200", "5") + kToPurchase + "\"2000\" Enter ",
+       kMsgTaxGroupAccount},
+  };
+  int n = 0;
+  for (const SaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string code = "C" + std::to_string(++n);
+    Run("\"" + code + "\" Enter Enter Enter " + c.entries + "F10 " + (c.message ? "Enter Esc Enter" : "Esc"));
+    TagTax t{};
+    if (c.message) {
+      EXPECT_TRUE(Saw(c.message)) << keys_->All();
+      EXPECT_FALSE(Get(code.c_str(), &t));
+    } else {
+      EXPECT_TRUE(Get(code.c_str(), &t)) << keys_->All();
+    }
+  }
+}
+
+// An account that cannot be read is refused, not taken on trust.
+TEST_F(TaxTest, AnAccountWhoseReadFailsIsRefused) {
+  const std::string script =
+      "\"RF\" Enter Enter Enter " + Entry("2200", "5") + kToPurchase + "\"2210\" Enter F10 Enter Esc Enter";
+  keys_ = std::make_unique<Keys>(script);
+  screen_ = std::make_unique<TaxCodeScreen>();
+  ASSERT_TRUE(screen_->ReadSettings());
+  // The 20th key is F10: the accounts' handle is gone by then.
+  keys_->hookAt = 20;
+  keys_->hook = [&] { NxClose(screen_->AccountHandle()); };
+  corefiles::Reports().clear();
+  screen_->Run(nullptr);
+  TagTax t{};
+  EXPECT_FALSE(Get("RF", &t)) << keys_->All();
+  EXPECT_FALSE(corefiles::Reports().empty()) << "the failed read is shown";
+}
+
+TEST_F(TaxTest, F8OpensTheChartOfAccountsOnTheTypedNumber) {
+  // Field 7 is the second billing account; the account screen takes a
+  // name, class, level and type, then F10.
+  Run("\"NA\" Enter Enter Enter Enter Enter \"4010\" F8 "
+      "Enter \"Freight tax\" Enter Enter \"D\" Enter \"1\" Enter \"L\" Enter F10 "
+      "Esc Enter");
+  TagAccount a{};
+  ASSERT_TRUE(AcctRead(acct_, "4010", &a)) << keys_->All();
+  EXPECT_STREQ(a.description, "Freight tax");
+  ASSERT_FALSE(keys_->Seen().empty());
+  const std::string line = LineWith(keys_->Seen().back(), "4010");
+  EXPECT_NE(line.find("Freight tax"), std::string::npos) << keys_->All();
+}
+
+// Shift+F3 saves and edits the sales history; twelve periods leave the
+// thirteenth row closed, its amount still in the total.
+TEST_F(TaxTest, HistoryKeysEditTheirOwnBlocks) {
+  TagTax t = Valid("ST");
+  t.salesHistoryA[12] = 5;
+  Add(t);
+  std::string script = "\"ST\" Enter Shift+F3 ";
+  for (int i = 0; i < 12; ++i) script += "\"1\" Enter ";
+  script += "\"7\" Enter F10 \"ST\" Enter Shift+F4 \"9\" Enter F10 Esc Enter";
+  Run(script);
+  TagTax now{};
+  ASSERT_TRUE(Get("ST", &now));
+  for (int i = 0; i < 12; ++i) EXPECT_DOUBLE_EQ(now.salesHistoryA[i], 1) << i << keys_->All();
+  EXPECT_DOUBLE_EQ(now.salesHistoryA[12], 5) << "row 13 is closed";
+  EXPECT_DOUBLE_EQ(now.salesHistoryB[0], 7) << "the cursor went past row 13 to the next column";
+  EXPECT_DOUBLE_EQ(now.purchaseHistoryA[0], 9);
+  EXPECT_DOUBLE_EQ(now.purchaseHistoryB[0], 0);
+  EXPECT_DOUBLE_EQ(now.salesHistoryA[13], 0) << "next year's first period";
+  EXPECT_TRUE(keys_->Saw("17.00")) << "the total counts row 13";
+  EXPECT_TRUE(keys_->Saw("Sales Tax History"));
+  EXPECT_TRUE(keys_->Saw("Purchase Tax History"));
+}
+
+TEST_F(TaxTest, NoHistoryKeysWhileATransactionCommandRuns) {
+  Add(Valid("ST"));
+  SharedStateGet()->inTransactionCommand = 1;
+  Run("\"ST\" Enter Shift+F3 Shift+F4 Esc Enter");
+  EXPECT_FALSE(keys_->Saw("Tax History")) << keys_->All();
+}
+
+}  // namespace taxcodescreentest
