@@ -1,0 +1,222 @@
+// Weight units: the functions over ZORWUNI and the in-use tests on products
+// and invoice headers, and the screen run headless.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/datafiletable.h"
+#include "maint/weightunit/weightunit_screen.h"
+#include "maint/weightunit_table.h"
+#include "records/doc_record.h"
+#include "records/product_record.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace weightunittest {
+
+class WeightUnitTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kWeightUnitFile, kProductFile, kDocInvoiceHeaderFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    ASSERT_EQ(NxOpen(&h_, FilePath(kWeightUnitFile), nx::kModeNormal), 0);
+  }
+  void TearDown() override {
+    NxFaultClear();
+    NxClose(h_);
+    Company::TearDown();
+  }
+  void Unit(const char* code, double factor, char isDefault = 'N') {
+    TagWeightUnit u{};
+    WUnitCodeKey(u.code, code);
+    std::snprintf(u.description, sizeof u.description, "%s units", code);
+    u.factor = factor;
+    u.defaultFlag = isDefault;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &u, sizeof u), 0);
+  }
+  bool Get(const char* code, TagWeightUnit* out) {
+    NxSetDefaults(h_, 0, -1);
+    char key[8] = {};
+    WUnitCodeKey(key, code);
+    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+  }
+  void Insert(int file, const void* record, int size) {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, const_cast<void*>(record), static_cast<uint16_t>(size)), 0);
+    NxClose(h);
+  }
+  void ProductWith(const char* unit) {
+    TagProduct p{};
+    std::snprintf(p.code, sizeof p.code, "P-%s", unit);
+    WUnitCodeKey(p.weightUnit, unit);
+    p.activeFlag = 'A';
+    Insert(kProductFile, &p, sizeof p);
+  }
+  void InvoiceWith(const char* unit) {
+    TagBiPoHeader hd{};
+    hd.docType = 'I';
+    std::snprintf(hd.docNumber, sizeof hd.docNumber, "%10s", "1");
+    WUnitCodeKey(hd.weightUnit, unit);
+    Insert(kDocInvoiceHeaderFile, &hd, sizeof hd);
+  }
+  int32_t Run(const std::string& script) {
+    keys_ = std::make_unique<ScreenRecorder>(script);
+    screen_ = std::make_unique<WeightUnitScreen>();
+    return screen_->Run(nullptr);
+  }
+
+  int16_t h_ = 0;
+  std::unique_ptr<ScreenRecorder> keys_;
+  std::unique_ptr<WeightUnitScreen> screen_;
+};
+
+TEST_F(WeightUnitTest, ARecordIsFoundByItsExactCodeOnly) {
+  Unit("gm", 1);
+  Unit("lb", 0.45359237);
+  TagWeightUnit u{};
+  int16_t st = -1;
+  EXPECT_TRUE(GetWUnitRecord("LB", &u, h_, &st)) << "lower-cased and padded";
+  EXPECT_STREQ(u.code, "lb    ");
+  EXPECT_EQ(st, 0);
+  // "kg" sorts before "lb": the next unit must not pass for it.
+  std::memset(&u, 0, sizeof u);
+  EXPECT_FALSE(GetWUnitRecord("kg", &u, h_, &st));
+  EXPECT_EQ(st, nx::kKeyNotFound);
+  EXPECT_EQ(u.code[0], 0) << "nothing copied";
+
+  EXPECT_DOUBLE_EQ(WUnitConvert("lb", 2.5, h_), 1.1340);
+  EXPECT_DOUBLE_EQ(WUnitConvert("lb", 2.5, -1), 1.1340) << "opening the file itself";
+  EXPECT_EQ(WUnitConvert("kg", 2.5, h_), 0.0) << "an unknown code converts to nothing";
+}
+
+TEST_F(WeightUnitTest, TheDefaultUnit) {
+  TagWeightUnit u{};
+  EXPECT_EQ(GetWUnitDefault(&u, h_, 1), 0) << "no unit at all";
+  Unit("kg", 1000);
+  Unit("lb", 0.45359237);
+  ASSERT_EQ(GetWUnitDefault(&u, h_, 1), 1);
+  EXPECT_STREQ(u.code, "kg    ") << "no default and no gm: the first unit after it";
+  Unit("gm", 1);
+  ASSERT_EQ(GetWUnitDefault(&u, h_, 1), 1);
+  EXPECT_STREQ(u.code, "gm    ") << "no default: gm";
+  EXPECT_FALSE(WeightDefaultExist(&u, h_));
+
+  Unit("oz", 28.35, 'Y');
+  ASSERT_EQ(GetWUnitDefault(&u, h_, 1), 1);
+  EXPECT_STREQ(u.code, "oz    ");
+  EXPECT_FALSE(WeightDefaultExist(&u, h_)) << "the default itself";
+  TagWeightUnit kg{};
+  ASSERT_TRUE(Get("kg", &kg));
+  EXPECT_TRUE(WeightDefaultExist(&kg, h_));
+  EXPECT_TRUE(WUnitIsDefault(&kg, 0, 0) == 0);
+  ASSERT_TRUE(Get("gm", &u));
+  EXPECT_EQ(WUnitIsDefault(&u, 0, 0), 1);
+}
+
+TEST_F(WeightUnitTest, KeyPathAndPositionArePutBack) {
+  Unit("gm", 1);
+  Unit("kg", 1000, 'Y');
+  Unit("lb", 0.45);
+  TagWeightUnit u{};
+  ASSERT_TRUE(Get("kg", &u));
+  NxSetDefaults(h_, 1, -1);
+  TagWeightUnit out{};
+  GetWUnitRecord("gm", &out, h_, nullptr);
+  WeightDefaultExist(&u, h_);
+  GetWUnitDefault(&out, h_, 1);
+  int16_t path = -1, lock = -1;
+  NxGetDefaults(h_, &path, &lock);
+  EXPECT_EQ(path, 1);
+  char key[64] = {};
+  TagWeightUnit next{};
+  ASSERT_EQ(NxRead(nx::kOpGetNext, h_, key, &next, sizeof next), 0) << "still on kg, in description order";
+  EXPECT_STREQ(next.code, "lb    ");
+}
+
+TEST_F(WeightUnitTest, InUseTestsAndTheirErrors) {
+  Unit("kg", 1000);
+  Unit("lb", 0.45);
+  Unit("oz", 28.35);
+  ProductWith("kg");
+  InvoiceWith("lb");
+  TagWeightUnit kg{}, lb{}, oz{};
+  ASSERT_TRUE(Get("kg", &kg) && Get("lb", &lb) && Get("oz", &oz));
+  EXPECT_EQ(WUnitUsedInProduct(&kg, 0), 1);
+  EXPECT_EQ(WUnitUsedInProduct(&lb, 0), 0) << "the next product's unit is another";
+  EXPECT_EQ(WUnitUsedInInvHeader(&lb, 0), 1);
+  EXPECT_EQ(WUnitUsedInInvHeader(&oz, 0), 0);
+
+  // A product file that cannot be read tells nothing: in use.
+  ASSERT_EQ(NxDelete(FilePath(kProductFile)), 0);
+  EXPECT_EQ(WUnitUsedInProduct(&oz, 0), 1);
+  EXPECT_TRUE(ReportedOn(nx::kFileNotFound, "ZORPROD"));
+}
+
+TEST_F(WeightUnitTest, ScreenStoresLowerCaseAndRefusesASecondDefault) {
+  Unit("gm", 1);
+  Unit("oz", 28.35, 'Y');
+  Run("\"KG\" Enter \"Kilogram\" Enter \"1000\" Enter F10 Esc");
+  TagWeightUnit u{};
+  ASSERT_TRUE(Get("kg", &u)) << keys_->All();
+  EXPECT_EQ(std::string(u.code, 7), std::string("kg    \0", 7));
+  EXPECT_DOUBLE_EQ(u.factor, 1000);
+  EXPECT_EQ(u.defaultFlag, 'N');
+
+  // Marked as the default while oz is: refused, nothing written.
+  Run("\"kg\" Enter Enter Enter \"Y\" F10 Enter Esc Enter");
+  EXPECT_TRUE(keys_->SawMessage(kMsgWUnitDefaultExists)) << keys_->All();
+  ASSERT_TRUE(Get("kg", &u));
+  EXPECT_EQ(u.defaultFlag, 'N');
+  // The default unit itself saves again.
+  Run("\"oz\" Enter \"Ounce\" F10 Esc");
+  ASSERT_TRUE(Get("oz", &u));
+  EXPECT_STREQ(u.description, "Ounce") << keys_->All();
+  EXPECT_EQ(u.defaultFlag, 'Y');
+}
+
+TEST_F(WeightUnitTest, ScreenZeroFactorIsRefused) {
+  Run("\"st\" Enter Enter \"0\" Enter Esc Enter");
+  EXPECT_TRUE(keys_->SawMessage(kMsgWUnitFactor)) << keys_->All();
+  TagWeightUnit u{};
+  EXPECT_FALSE(Get("st", &u));
+}
+
+TEST_F(WeightUnitTest, ScreenGmIsProtectedAndUnitsInUseStay) {
+  Unit("gm", 1);
+  Unit("kg", 1000);
+  Unit("lb", 0.45);
+  ProductWith("kg");
+  InvoiceWith("lb");
+  Run("\"gm\" Enter F6 Enter Esc Enter");
+  EXPECT_TRUE(screen_->FactorProtected());
+  TagWeightUnit u{};
+  EXPECT_TRUE(Get("gm", &u)) << "F6 is off for gm";
+  // The delete routine itself refuses gm as well.
+  keys_ = std::make_unique<ScreenRecorder>("Enter");
+  std::memset(&u, 0, sizeof u);
+  WUnitCodeKey(u.code, "gm");
+  EXPECT_EQ(WUnitIsDefault(&u, 0, 1), 1);
+  EXPECT_TRUE(keys_->SawMessage(kMsgWUnitBuiltIn)) << keys_->All();
+
+  const struct {
+    const char* code;
+    int message;
+  } inUse[] = {{"kg", kMsgWUnitProductUses}, {"lb", kMsgWUnitInvoiceUses}};
+  for (const auto& c : inUse) {
+    Run("\"" + std::string(c.code) + "\" Enter F6 Enter Esc Enter");
+    EXPECT_TRUE(keys_->SawMessage(c.message)) << c.code << keys_->All();
+    EXPECT_FALSE(screen_->FactorProtected());
+    EXPECT_TRUE(Get(c.code, &u)) << c.code;
+  }
+  Unit("oz", 28.35);
+  Run("\"oz\" Enter F6 Enter Esc");
+  EXPECT_FALSE(Get("oz", &u)) << keys_->All();
+}
+
+}  // namespace weightunittest
