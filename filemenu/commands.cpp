@@ -22,6 +22,9 @@
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
 #include "maint/weightunit/weightunit_screen.h"
+#include "maint/custvend/custvend_defaults.h"
+#include "maint/taxcode/taxcode_screen.h"
+#include "maint/terms/terms_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/resources.h"
@@ -61,6 +64,19 @@ int FixedAssets(const char*) {
 int SalesPersons(const char*) { return EditSalesPerson(nullptr); }
 int Warehouses(const char*) { return EditWarehouses(nullptr); }
 int WeightUnits(const char*) { return EditWUCode(nullptr); }
+
+int TermsCodes(const char*) {
+  EditTermsCode(nullptr);
+  return 0;
+}
+
+int TaxCodes(const char*) {
+  EditTaxCode(nullptr);
+  return 0;
+}
+
+int CustomerDefaults(const char*) { return EditCustVendDefaults(nullptr, 1); }
+int VendorDefaults(const char*) { return EditCustVendDefaults(nullptr, 0); }
 
 int SystemDate(const char*) {
   EditSystemDate(0);
@@ -136,16 +152,16 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdSerialNumbers, &NotAvailable},
     {kCmdPromotionalPrices, &NotAvailable},
     {kCmdMessageCodes, &NotAvailable},
-    {kCmdTermsCodes, &NotAvailable},
-    {kCmdTaxCodes, &NotAvailable},
+    {kCmdTermsCodes, &TermsCodes},
+    {kCmdTaxCodes, &TaxCodes},
     {kCmdWarehouses, &Warehouses},
     {kCmdShipVia, &NotAvailable},
     {kCmdWeightUnits, &WeightUnits},
     {kCmdCompanyInformation, &CompanyInformation},
     {kCmdSystemPreferences, &NotAvailable},
     {kCmdInterfaceOptions, &NotAvailable},
-    {kCmdCustomerDefaults, &NotAvailable},
-    {kCmdVendorDefaults, &NotAvailable},
+    {kCmdCustomerDefaults, &CustomerDefaults},
+    {kCmdVendorDefaults, &VendorDefaults},
     {kCmdProductDefaults, &NotAvailable},
     {kCmdSupervisorPassword, &NotAvailable},
     {kCmdFormSetup, &NotAvailable},
