@@ -306,7 +306,7 @@ int32_t MaintFrame::Save() {
   MsgDbError(st, 1, operation, s_.file, 0);
   if (st == kMaintResultStatusChanged || st == nx::kDuplicateKey) {
     CodeExit();
-    PkFieldCursor(fields_.data(), kCodeField);
+    PkFieldCursor(fields_.data(), s_.conflictField > 0 ? s_.conflictField : kCodeField);
     return kPkCursorPlaced;
   }
   return kPkStay;

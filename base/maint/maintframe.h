@@ -54,6 +54,7 @@ class ZORBASE_API MaintFrame : public PkFormController {
     int purgeQuestion = 0;
     int deleteQuestion = 0;
     int emptyCodeMessage = 0;
+    int conflictField = 1;    // the cursor's field after a save meets 80 or 5
     ENTITY_TYPE entity = kEntityNone;
     int keyMessage = 0;       // message listing the screen's own keys
     int colorsKind = 2;

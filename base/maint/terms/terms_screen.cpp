@@ -38,6 +38,7 @@ MaintFrame::Settings TermsSettings() {
   s.changeRight = kRightChangeTerms;
   s.deleteQuestion = kMsgTermsDeleteQuestion;
   s.emptyCodeMessage = kMsgTermsCodeMissing;
+  s.conflictField = kTermsFieldNetDay;
   s.entity = kEntityTerms;
   s.colorsKind = 2;
   s.top = 3;

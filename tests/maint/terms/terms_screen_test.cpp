@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,32 @@ TEST_F(TermsTest, NetDaysDisableTheMonthFieldsAndKeepTheirValues) {
   EXPECT_EQ(r.netDays, 40) << "the cursor went to the due day, past 7 and 8";
   EXPECT_EQ(r.cutOffDay, 15);
   EXPECT_EQ(r.nextMonth, 'Y');
+}
+
+// The same code added at another station before F10: the save meets 5,
+// shows the record as now on file and puts the cursor on the due day.
+TEST_F(TermsTest, ADuplicateShowsTheRecordOnFileWithTheCursorOnTheDueDay) {
+  class Hooked : public ScreenRecorder {
+   public:
+    Hooked(const std::string& script, std::function<void()> hook) : ScreenRecorder(script), hook_(std::move(hook)) {}
+    int32_t ReadKey() override {
+      if (++reads_ == 10) hook_();  // the 10th key is F10
+      return ScreenRecorder::ReadKey();
+    }
+
+   private:
+    std::function<void()> hook_;
+    int reads_ = 0;
+  };
+  auto theirs = Terms("DUP", kTermsNetDays, 0, 30, 0, 'N');
+  keys_ = std::make_unique<Hooked>("\"DUP\" Enter \"Mine\" Enter F10 \"50\" F10 Esc", [&] { Add(theirs); });
+  screen_ = std::make_unique<TermsScreen>();
+  screen_->Run(nullptr);
+  EXPECT_TRUE(keys_->Saw("Terms DUP")) << keys_->All();
+  TermsRec r{};
+  ASSERT_TRUE(Get("DUP", &r));
+  EXPECT_STREQ(r.description, "Terms DUP") << "shown as on file, then saved";
+  EXPECT_EQ(r.netDays, 50) << keys_->All();
 }
 
 int32_t g_handlerResult = -1;
