@@ -220,6 +220,51 @@ TEST_F(TaxTest, F8OpensTheChartOfAccountsOnTheTypedNumber) {
   EXPECT_NE(line.find("Freight tax"), std::string::npos) << keys_->All();
 }
 
+// A caller's record given with F9 is shown as stored, its flag included,
+// and comes back saved; without the change right nothing is written and the
+// caller gets 0.
+TEST_F(TaxTest, ACallersRecordIsShownAsStoredAndSavedOnlyWithTheRight) {
+  TagTax t = Valid("CB");
+  t.freightTaxable = 'Y';
+  Add(t);
+  const auto run = [&](const char* script) {
+    LookupDataBlock data{};
+    data.fileNumber = kTaxFile;
+    data.dataLength = kTaxRecordSize;
+    data.handle = tax_;
+    data.record = &t;
+    uint8_t work[kFdWorkSize] = {};
+    const int32_t f9 = kPkKeyF9;
+    std::memcpy(work, &f9, sizeof f9);
+    TagLookUp block{};
+    block.data = &data;
+    block.work = work;
+    keys_ = std::make_unique<Keys>(script);
+    return EditTaxCode(&block);
+  };
+  {
+    Security(true);
+    AddUser("CLERK", "pw", {kRightAddTax});
+    SignedOnAs(0, "CLERK");
+    TagTax before{};
+    ASSERT_TRUE(Get("CB", &before));
+    EXPECT_EQ(run("Enter \"Changed\" F10 Enter Esc Enter"), 0) << keys_->All();
+    EXPECT_TRUE(keys_->SawMessage(1865));
+    TagTax now{};
+    ASSERT_TRUE(Get("CB", &now));
+    EXPECT_EQ(std::memcmp(&now, &before, sizeof now), 0);
+    Security(false);
+    t = before;
+  }
+  EXPECT_EQ(run("Enter \"Changed\" F10"), kPkKeyF10) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("Freight tax: Yes"));
+  EXPECT_STREQ(t.name, "Changed");
+  TagTax now{};
+  ASSERT_TRUE(Get("CB", &now));
+  EXPECT_EQ(now.freightTaxable, 'Y');
+  EXPECT_STREQ(now.name, "Changed");
+}
+
 // Shift+F3 saves and edits the sales history; twelve periods leave the
 // thirteenth row closed, its amount still in the total.
 TEST_F(TaxTest, HistoryKeysEditTheirOwnBlocks) {
