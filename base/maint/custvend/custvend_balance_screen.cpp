@@ -295,7 +295,8 @@ bool PostLines(BalanceScreen* s, const char* number, int* count, double* total) 
     TagOpenInvoice item{};
     std::memcpy(item.code, s->record->code, strnlen(s->record->code, sizeof item.code - 1));
     std::memset(item.reference2, ' ', sizeof item.reference2 - 1);
-    std::memcpy(item.invoiceNumber, line.invoiceNumber, sizeof item.invoiceNumber - 1);
+    // Numbers are blank-padded on file, as every other writer keeps them.
+    PkTextPadCopy(item.invoiceNumber, line.invoiceNumber, sizeof item.invoiceNumber - 1);
     item.type = line.type;
     item.source = kOISourcePosted;
     item.kind = line.type == kOITypeInvoice ? kOIKindInvoice
@@ -519,14 +520,16 @@ int32_t EditCVBal(int side, int16_t custVendHandle, int16_t openItemHandle, int1
     return result;
   };
   if (!PkTemplateLoad(&form, screen.header, kHeaderDate)) return finish(false, 0);
-  if (PkGridDefine(&form, 1, screen.lines, 5, 0, 9, 76, 1) != 0) return finish(false, kPkStay);
+  if (PkGridDefine(&form, 1, screen.lines, 5, 1, 9, 76, 1) != 0) return finish(false, kPkStay);
   ScreenColorsGet(form.window.colors, kColorsSubEntry);
   if (PkWindowOpen(&form.window, 7, 1, 22, 78, kPkFrameSingle, 0, 32, chosen.title) != 0)
     return finish(false, kPkStay);
   std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditCVBal");
   PkWindowPrepare(&form.window);
   ScreenKeysInit(&form.keys, kKeysLookup | kKeysDelete | kKeysLineDelete | kKeysAdd, 0);
-  PkKeyBind(&form.keys, kPkKeyF6, &LinesLeave);
+  // Leaving drops the lines anyway: the field under the cursor is not checked first.
+  if (const int f6 = PkKeyBind(&form.keys, kPkKeyF6, &LinesLeave); f6 >= 0)
+    form.keys.entries[f6].flags[1] = form.keys.entries[f6].flags[2] = 0;
   PkKeyBind(&form.keys, kPkKeyShiftF6, &LineDelete);
   PkKeyBind(&form.keys, kPkKeyF10, &Post);
   PkKeyEnable(&form.keys, kPkKeyF4, false);

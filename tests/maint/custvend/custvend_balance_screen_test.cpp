@@ -1,0 +1,352 @@
+// Beginning balances of customers and vendors, run headless: the lines, the
+// discount, the posting of the golden case on both sides, and a failure
+// that leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "maint/custvend/custvend_balance_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/util.h"
+#include "posting/acctutil.h"
+#include "posting/glrecords.h"
+#include "posting/journal.h"
+#include "posting/openinvoice.h"
+#include "records/history_record.h"
+#include "screens.h"
+#include "settings/prefrecords.h"
+
+namespace cvbaltest {
+
+std::string Pad(const char* text) {
+  char out[11] = {};
+  std::snprintf(out, sizeof out, "%-10s", text);
+  return out;
+}
+
+PeriodsRec Periods(int current) {
+  PeriodsRec p{};
+  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
+  p.periodCount = 12;
+  p.currentPeriod = static_cast<int16_t>(current);
+  for (int y = 0; y < 2; ++y)
+    for (int m = 1; m <= 12; ++m) {
+      PeriodEntry& e = p.entries[y * 13 + m - 1];
+      e.status = 'O';
+      e.activeMark = 'A';
+      std::snprintf(e.name, sizeof e.name, "P%02d", m);
+      e.startDate = PkDateMake(2026 + y, m, 1);
+      e.endDate = PkDateMake(2026 + y, m, PkDaysInMonth(2026 + y, m));
+    }
+  return p;
+}
+
+// The three lines of the golden case: an invoice of 100, a debit note of 30
+// and a credit note of 20, each with its number, its type and its amount.
+const char kGolden[] =
+    "\"INV1\" Enter Enter Enter Enter Enter \"100\" Enter Enter "
+    "\"DN1\" Enter \"D\" Enter Enter Enter Enter \"30\" Enter Enter "
+    "\"CN1\" Enter \"C\" Enter Enter Enter Enter \"20\" Enter Enter ";
+
+class CVBal : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kFileGnrl, kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kCustomerFile, kVendorFile,
+            kOIFileReceivables, kOIHdrFileReceivables, kOIFilePayables, kOIHdrFilePayables, kCustHistoryFile,
+            kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile});
+    if (HasFatalFailure()) return;
+    SystemOptions({{kSysOptCustomerHistory, 'Y'}, {kSysOptVendorHistory, 'Y'}});
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    std::memcpy(iface.accounts[kIfaceReceivables], Pad("1200").c_str(), 11);
+    std::memcpy(iface.accounts[kIfacePayables], Pad("2100").c_str(), 11);
+    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    SetDate(PkDateMake(2026, 3, 15), 3);
+    IndexValuesRec counters{};
+    std::memcpy(counters.key, kPrefKeyIndexValues, sizeof counters.key);
+    PutPref(kPrefKeyIndexValues, &counters, sizeof counters);
+    Insert(kAcctFile, build::Account("1200", "", '1', kAcctTypeAsset, 'D'));
+    Insert(kAcctFile, build::Account("2100", "", '1', kAcctTypeLiability, 'D'));
+    for (int file : {kCustomerFile, kVendorFile}) {
+      TagCustVend r{};
+      std::memcpy(r.code, Pad(file == kCustomerFile ? "C1" : "V1").c_str(), 11);
+      r.balanceMethod = kBalanceOpenItem;
+      r.activeFlag = kCustVendActive;
+      Insert(file, r);
+    }
+    terms_.kind = kTermsNetDays;
+    terms_.discountPercent = 2;
+    terms_.discountDays = 10;
+    terms_.netDays = 30;
+    for (int file : {kCustomerFile, kVendorFile, kOIFileReceivables, kOIFilePayables, kAcctFile}) {
+      int16_t h = 0;
+      ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
+      h_[file] = h;
+    }
+  }
+  void TearDown() override {
+    NxFaultClear();
+    SharedStateGet()->workingDate = 0;
+    for (auto& [file, h] : h_) NxClose(h);
+    CompanyFolder::TearDown();
+  }
+  void SetDate(int32_t date, int currentPeriod) {
+    PeriodsRec p = Periods(currentPeriod);
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    SharedStateGet()->workingDate = date;
+  }
+  // Reads the record with a lock as the caller does and runs the screen.
+  int32_t Run(int side, const std::string& script, TagCustVend* record) {
+    keys_ = std::make_unique<ScreenRecorder>(script);
+    const int file = side ? kCustomerFile : kVendorFile;
+    std::string key = Pad(side ? "C1" : "V1");
+    EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h_[file], key.data(), record, sizeof *record), 0);
+    const int oi = side ? kOIFileReceivables : kOIFilePayables;
+    return EditCVBal(side, h_[file], h_[oi], h_[kAcctFile], &terms_, record);
+  }
+  TagCustVend Stored(int file) {
+    const std::string key = Pad(file == kCustomerFile ? "C1" : "V1");
+    return ReadBack<TagCustVend>(file, key.c_str(), 11);
+  }
+  TagAccount Acct(const char* number) {
+    const std::string key = Pad(number);
+    return ReadBack<TagAccount>(kAcctFile, key.c_str(), 11);
+  }
+  int32_t JournalCounter() {
+    for (const JournalRec& j : All<JournalRec>(kJournalFile))
+      if (std::strncmp(j.code, "SU", 2) == 0) return j.counter;
+    return 0;
+  }
+  TermsRec terms_{};
+  std::map<int, int16_t> h_;
+  std::unique_ptr<ScreenRecorder> keys_;
+};
+
+TEST_F(CVBal, CustomerGoldenCasePostsEverythingOnce) {
+  TagCustVend rec{};
+  NxSetDefaults(h_[kOIFileReceivables], 1, -1);
+  EXPECT_EQ(Run(kCVBalSideCustomer, std::string(kGolden) + "F10", &rec), 32) << keys_->All();
+
+  const auto headers = All<TagGLHeader>(kGLHeaderFile);
+  ASSERT_EQ(headers.size(), 1u) << keys_->All();
+  EXPECT_EQ(std::string(headers[0].journalCode, 2), "SU");
+  const auto lines = All<TagLedgerDetail>(kGLLineFile);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(std::string(lines[0].account), Pad("1200")) << "the blank control account: the interface's";
+  EXPECT_EQ(lines[0].side, 'D');
+  EXPECT_DOUBLE_EQ(lines[0].amount, 110);
+  EXPECT_EQ(std::string(lines[1].account), Pad("D"));
+  EXPECT_EQ(lines[1].side, 'C');
+  EXPECT_DOUBLE_EQ(lines[1].amount, 110);
+  EXPECT_DOUBLE_EQ(Acct("1200").balance, 110);
+
+  const auto items = All<TagOpenInvoice>(kOIFileReceivables, kOIKeyRecordId);
+  ASSERT_EQ(items.size(), 3u);
+  const char kinds[] = {'1', '2', '3'};
+  const char* numbers[] = {"INV1", "DN1", "CN1"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(std::string(items[i].invoiceNumber), Pad(numbers[i]));
+    EXPECT_EQ(items[i].kind, kinds[i]);
+    EXPECT_EQ(items[i].source, 'P');
+    EXPECT_EQ(items[i].origin, 'S');
+    EXPECT_EQ(std::string(items[i].reference), std::string(headers[0].transNumber)) << "the transaction number";
+    EXPECT_EQ(items[i].documentDate, 20260315);
+    EXPECT_EQ(items[i].dueDate, 20260414);
+    EXPECT_EQ(items[i].discountDate, 20260325);
+  }
+  EXPECT_DOUBLE_EQ(items[0].discountAvailable, 2) << "2 % of the invoice";
+  EXPECT_DOUBLE_EQ(items[2].discountAvailable, 0) << "a receivables credit note earns none";
+  EXPECT_EQ(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables).size(), 3u);
+  EXPECT_EQ(All<TagHistDetail>(kCustHistoryFile).size(), 3u);
+
+  const TagCustVend stored = Stored(kCustomerFile);
+  EXPECT_EQ(stored.historyInvoiceCounts[kCustVendThisYearSlot], 1);
+  EXPECT_DOUBLE_EQ(stored.historySales[kCustVendThisYearSlot], 110);
+  EXPECT_DOUBLE_EQ(stored.balance, 110);
+  EXPECT_DOUBLE_EQ(stored.periodDebits, 110);
+  EXPECT_EQ(std::memcmp(&stored, &rec, sizeof rec), 0) << "the caller's buffer is the record as written";
+  EXPECT_EQ(JournalCounter(), 1);
+
+  // The caller's handles stay open, the open-item handle on its key path.
+  int16_t path = -1, lock = 0;
+  for (int file : {kCustomerFile, kOIFileReceivables, kAcctFile})
+    EXPECT_EQ(NxGetDefaults(h_[file], &path, &lock), 0) << file;
+  NxGetDefaults(h_[kOIFileReceivables], &path, &lock);
+  EXPECT_EQ(path, 1);
+}
+
+TEST_F(CVBal, VendorGoldenCasePostsNinetyToPayables) {
+  TagCustVend rec{};
+  EXPECT_EQ(Run(kCVBalSideVendor, std::string(kGolden) + "F10", &rec), 32) << keys_->All();
+  const auto lines = All<TagLedgerDetail>(kGLLineFile);
+  ASSERT_EQ(lines.size(), 2u) << keys_->All();
+  EXPECT_EQ(std::string(lines[0].account), Pad("2100"));
+  EXPECT_EQ(lines[0].side, 'C');
+  EXPECT_DOUBLE_EQ(lines[0].amount, 90);
+  EXPECT_EQ(std::string(lines[1].account), Pad("D"));
+  EXPECT_EQ(lines[1].side, 'D');
+  EXPECT_EQ(All<TagOpenInvoice>(kOIFilePayables).size(), 3u);
+  EXPECT_EQ(All<TagHistDetail>(kVendHistoryFile).size(), 3u);
+  const TagCustVend stored = Stored(kVendorFile);
+  EXPECT_DOUBLE_EQ(stored.balance, 90);
+  EXPECT_DOUBLE_EQ(stored.periodCredits, 90);
+  EXPECT_DOUBLE_EQ(stored.periodDebits, 0);
+  EXPECT_EQ(stored.historyInvoiceCounts[kCustVendThisYearSlot], 1);
+}
+
+TEST_F(CVBal, NextYearsPeriodsTakeSlotFour) {
+  SetDate(PkDateMake(2027, 3, 15), 15);
+  TagCustVend rec{};
+  EXPECT_EQ(Run(kCVBalSideCustomer, "\"INV1\" Enter Enter Enter Enter Enter \"100\" Enter Enter F10", &rec), 32)
+      << keys_->All();
+  const TagCustVend stored = Stored(kCustomerFile);
+  EXPECT_EQ(stored.historyInvoiceCounts[kCustVendNextYearSlot], 1);
+  EXPECT_DOUBLE_EQ(stored.historySales[kCustVendNextYearSlot], 100);
+  EXPECT_EQ(stored.historyInvoiceCounts[kCustVendThisYearSlot], 0);
+}
+
+TEST_F(CVBal, DiscountByDateTypeAndSide) {
+  struct Case {
+    const char* name;
+    int receivables;
+    char type;
+    int32_t invoiceDate, discountDate;
+    double amount, discount;
+  };
+  const Case cases[] = {
+      {"invoice on its discount date", 1, 'I', 20260325, 20260325, 100, 2},
+      {"invoice before its discount date", 1, 'I', 20260315, 20260325, 100, 2},
+      {"invoice after its discount date", 1, 'I', 20260326, 20260325, 100, 0},
+      {"receivables credit note", 1, 'C', 20260315, 20260325, 100, 0},
+      {"payables credit note", 0, 'C', 20260315, 20260325, 100, 2},
+      {"payables debit note of a negative amount", 0, 'D', 20260315, 20260325, -50, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(CVBalDiscount(c.receivables, c.type, c.invoiceDate, c.discountDate, c.amount, &terms_),
+                     c.discount)
+        << c.name;
+}
+
+TEST_F(CVBal, ANewInvoiceDateRecomputesBothDatesAndATypedDiscountDateStays) {
+  TagCustVend rec{};
+  // The invoice date 03/01/26 gives 03/11 and 03/31; the discount date is
+  // then typed as 03/20/26; 100 on 03/01 earns 2.00.
+  EXPECT_EQ(Run(kCVBalSideCustomer,
+                "\"INV1\" Enter Enter \"030126\" Enter \"032026\" Enter Enter \"100\" Enter Enter F10", &rec),
+            32)
+      << keys_->All();
+  const auto items = All<TagOpenInvoice>(kOIFileReceivables);
+  ASSERT_EQ(items.size(), 1u) << keys_->All();
+  EXPECT_EQ(items[0].documentDate, 20260301);
+  EXPECT_EQ(items[0].dueDate, 20260331);
+  EXPECT_EQ(items[0].discountDate, 20260320);
+  EXPECT_DOUBLE_EQ(items[0].discountAvailable, 2);
+}
+
+TEST_F(CVBal, FailuresLeaveNothingBehindAndKeepTheLines) {
+  struct Fault {
+    const char* name;
+    const char* file;
+    int nth;
+  };
+  // ZORACCT: the control account is written first, then "D".
+  const Fault faults[] = {{"the third open item", "ZORAROP.DB", 3}, {"the difference account", "ZORACCT.DB", 2}};
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    TagAccount d{};
+    ASSERT_TRUE(AcctDifferenceGet(h_[kAcctFile], 0, &d));
+    NxUnlock(nx::kOpUnlockAll, h_[kAcctFile], 0);
+    const TagAccount before1200 = Acct("1200"), beforeD = Acct("D");
+    const TagCustVend beforeRec = Stored(kCustomerFile);
+    ASSERT_EQ(NxFaultSet(f.file, nx::kFaultWrite, f.nth, nx::kDiskFull), 0);
+    TagCustVend rec{};
+    EXPECT_EQ(Run(kCVBalSideCustomer, std::string(kGolden) + "F10", &rec), 32);
+    NxFaultClear();
+    EXPECT_TRUE(keys_->Saw("Nothing was posted")) << keys_->All();
+    // After the failure the form still shows its lines.
+    const std::string last = keys_->Seen().back();
+    EXPECT_NE(last.find("INV1"), std::string::npos) << last;
+    EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
+    EXPECT_TRUE(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables).empty());
+    EXPECT_TRUE(All<TagHistDetail>(kCustHistoryFile).empty());
+    EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+    EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+    EXPECT_EQ(JournalCounter(), 0) << "not even a transaction number is used";
+    const TagAccount after1200 = Acct("1200"), afterD = Acct("D");
+    EXPECT_EQ(std::memcmp(&before1200, &after1200, sizeof after1200), 0);
+    EXPECT_EQ(std::memcmp(&beforeD, &afterD, sizeof afterD), 0);
+    const TagCustVend afterRec = Stored(kCustomerFile);
+    EXPECT_EQ(std::memcmp(&beforeRec, &afterRec, sizeof afterRec), 0);
+    EXPECT_EQ(std::memcmp(&beforeRec, &rec, sizeof rec), 0) << "the caller's buffer unchanged";
+    int16_t path = -1, lock = 0;
+    for (int file : {kCustomerFile, kOIFileReceivables, kAcctFile})
+      EXPECT_EQ(NxGetDefaults(h_[file], &path, &lock), 0) << file;
+    NxUnlock(nx::kOpUnlockAll, h_[kCustomerFile], 0);
+  }
+}
+
+TEST_F(CVBal, NoLinesUseOneNumberAndLeavingAsksFirst) {
+  TagCustVend rec{};
+  EXPECT_EQ(Run(kCVBalSideCustomer, "F10", &rec), 32) << keys_->All();
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_EQ(JournalCounter(), 1);
+  // F6 asks before the lines are dropped; No stays, Yes leaves.
+  EXPECT_EQ(Run(kCVBalSideCustomer, "\"INV1\" Enter Enter Enter Enter Enter \"5\" Enter Enter F6 Right Enter F6 Enter",
+                &rec),
+            32);
+  EXPECT_EQ(keys_->KeysLeft(), 0u);
+  EXPECT_TRUE(keys_->SawMessage(1053)) << keys_->All();
+  EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
+}
+
+TEST_F(CVBal, ABalanceWarnsFirstNamingTheSide) {
+  struct Case {
+    int side;
+    int file;
+    const char* word;
+  };
+  for (const Case& c : {Case{kCVBalSideCustomer, kCustomerFile, "customer"}, Case{kCVBalSideVendor, kVendorFile, "vendor"}}) {
+    const std::string key = Pad(c.side ? "C1" : "V1");
+    TagCustVend r = ReadBack<TagCustVend>(c.file, key.c_str(), 11);
+    r.balance = 0.01;
+    int16_t h = h_[c.file];
+    char k[255] = {};
+    std::memcpy(k, key.c_str(), 11);
+    TagCustVend cur{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, k, &cur, sizeof cur), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, k, &r, sizeof r), 0);
+    TagCustVend rec{};
+    EXPECT_EQ(Run(c.side, "Right Enter", &rec), 32);  // No
+    EXPECT_TRUE(keys_->Saw(std::string("Balances already exist for this ") + c.word + ".")) << keys_->All();
+    EXPECT_FALSE(keys_->Saw("Setup Balance")) << "the screen never opened";
+  }
+  TagCustVend rec{};
+  EXPECT_EQ(Run(kCVBalSideCustomer, "Enter F10", &rec), 32);  // Yes
+  EXPECT_TRUE(keys_->Saw("Customer Setup Balance")) << keys_->All();
+}
+
+TEST_F(CVBal, ALineDeletedIsNotPostedAndABlankNumberIsRefused) {
+  TagCustVend rec{};
+  EXPECT_EQ(Run(kCVBalSideCustomer,
+                "\"INV1\" Enter Enter Enter Enter Enter \"100\" Enter Enter "
+                "\"INV2\" Enter Enter Enter Enter Enter \"40\" Enter Enter "
+                "Up Up Shift+F6 Ctrl+End Enter Enter F10",
+                &rec),
+            32)
+      << keys_->All();
+  EXPECT_TRUE(keys_->SawMessage(53)) << "Enter on a blank number";
+  const auto items = All<TagOpenInvoice>(kOIFileReceivables);
+  ASSERT_EQ(items.size(), 1u) << keys_->All();
+  EXPECT_EQ(std::string(items[0].invoiceNumber), Pad("INV2"));
+  EXPECT_DOUBLE_EQ(Stored(kCustomerFile).balance, 40);
+}
+
+}  // namespace cvbaltest
