@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -50,7 +51,7 @@ std::string Trimmed(const char* text, size_t size) {
   return s;
 }
 
-void Refuse(const std::string& text) { PkMessageBox({text}, nullptr, 0, kPkBoxPlain, nullptr); }
+void Refuse(const std::vector<std::string>& lines) { PkMessageBox(lines, nullptr, 0, kPkBoxPlain, nullptr); }
 
 // The field's text as a last number: false (the range text shown) when it is
 // not a whole number from 0 to 2147483647.
@@ -61,7 +62,7 @@ bool LastNumber(const std::string& text, int32_t* value) {
   const long long n = t.empty() ? 0 : std::strtoll(t.c_str(), &end, 10);
   const bool whole = t.empty() || (end && *end == 0 && errno == 0);
   if (!whole || n < 0 || n > kLastMax) {
-    Refuse(kJournalRangeText);
+    Refuse({kJournalRangeText});
     return false;
   }
   *value = static_cast<int32_t>(n);
@@ -148,8 +149,8 @@ int32_t JournalScreen::Collect() {
   const int64_t highest = HighestInLedger(j.code);
   if (highest < 0) return kPkStay;
   if (last < highest) {
-    Refuse("The Last Transaction cannot be below " + std::to_string(highest) +
-           ", the highest transaction number of this journal.");
+    Refuse({"The Last Transaction cannot be below " + std::to_string(highest) + ":",
+            "the journal has used that number."});
     PkFieldCursor(f, kJournalFieldLast);
     return kPkCursorPlaced;
   }
@@ -161,7 +162,7 @@ int32_t JournalScreen::DeleteChecks() {
   const int64_t highest = HighestInLedger(Journal().code);
   if (highest < 0) return kPkStay;
   if (highest > 0) {
-    Refuse("This journal has transactions and cannot be deleted.");
+    Refuse({"This journal has transactions.", "It cannot be deleted."});
     return kPkStay;
   }
   return 0;
@@ -187,6 +188,14 @@ int32_t JournalScreen::Delete() {
     return kPkStartOver;
   }
   return r;
+}
+
+// Back on the code of the record on the form (Enter past the last field
+// wraps to it): what was typed stays.
+int32_t JournalScreen::CodeExit() {
+  const std::string typed = PkFieldText(Fields(), 1);
+  if (!typed.empty() && typed == Trimmed(Journal().code, sizeof Journal().code) && (NewRecord() || ReadPosition() != 0)) return kPkGoOn;
+  return MaintFrame::CodeExit();
 }
 
 int32_t EditJournalCodes(TagLookUp* caller) {

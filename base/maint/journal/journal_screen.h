@@ -24,6 +24,7 @@ class ZORBASE_API JournalScreen : public MaintFrame {
 
   void Show() override;
   int32_t Collect() override;
+  int32_t CodeExit() override;
   int32_t DeleteChecks() override;
   void SetRoutines(std::vector<FieldTableEntry>& fields) override;
   void MoreKeys() override;

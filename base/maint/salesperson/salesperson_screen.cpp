@@ -263,6 +263,14 @@ int32_t EditSalesPerson(TagLookUp* caller) {
   return screen.Run(caller);
 }
 
+// Back on the code of the record on the form (Enter past the last field
+// wraps to it): what was typed stays.
+int32_t SalesPersonScreen::CodeExit() {
+  const std::string typed = PkFieldText(Fields(), 1);
+  if (!typed.empty() && typed == Text(Person().code, sizeof Person().code) && (NewRecord() || ReadPosition() != 0)) return kPkGoOn;
+  return MaintFrame::CodeExit();
+}
+
 int32_t EditSalesPersonHistory(int16_t handle, SalesPersonRec* record, const PeriodsRec* periods) {
   SalesPersonHistoryScreen screen(handle, record, periods);
   return screen.Run();

@@ -34,6 +34,7 @@ class ZORBASE_API SalesPersonScreen : public MaintFrame {
   void Defaults(uint8_t* record) override;
   void Show() override;
   int32_t Collect() override;
+  int32_t CodeExit() override;
   bool PickList(const char* text) override;
   void MoreKeys() override;
   void Opened() override;

@@ -136,6 +136,14 @@ int32_t WarehouseScreen::DeleteChecks() {
   return WarehouseInUse(code) ? kPkStay : 0;
 }
 
+// Back on the code of the record on the form (Enter past the last field
+// wraps to it): what was typed stays.
+int32_t WarehouseScreen::CodeExit() {
+  const std::string typed = PkFieldText(Fields(), 1);
+  if (!typed.empty() && typed == Text(Warehouse().code, sizeof Warehouse().code) && (NewRecord() || ReadPosition() != 0)) return kPkGoOn;
+  return MaintFrame::CodeExit();
+}
+
 int32_t EditWarehouses(TagLookUp* caller) {
   WarehouseScreen screen;
   return screen.Run(caller);

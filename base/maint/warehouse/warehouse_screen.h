@@ -22,6 +22,7 @@ class ZORBASE_API WarehouseScreen : public MaintFrame {
 
   void Show() override;
   int32_t Collect() override;
+  int32_t CodeExit() override;
   bool PickList(const char* text) override;
   int32_t DeleteChecks() override;
   int32_t Lookup() override;

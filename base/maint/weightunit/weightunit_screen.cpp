@@ -106,7 +106,12 @@ int32_t WeightUnitScreen::CodeExit() {
   // Codes are kept in lower case: the field shows what will be stored.
   char code[kWeightUnitCodeSize] = {};
   WUnitCodeKey(code, PkFieldText(Fields(), kWUnitFieldCode).c_str());
-  PkFieldSet(Fields(), kWUnitFieldCode, Trimmed(code, sizeof code).c_str());
+  const std::string typed = Trimmed(code, sizeof code);
+  PkFieldSet(Fields(), kWUnitFieldCode, typed.c_str());
+  // Back on the code of the unit on the form: what was typed stays.
+  if (!lookupRunning_ && !typed.empty() && typed == Trimmed(Unit().code, sizeof Unit().code) &&
+      (NewRecord() || ReadPosition() != 0))
+    return kPkGoOn;
   int32_t r = MaintFrame::CodeExit();
   if (r != kPkGoOn) return r;
   BuiltInState();

@@ -1,0 +1,165 @@
+// Journal codes run headless: the range of the last number, numbers already
+// used in the ledger, and what a caller's block gets back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "lookups/flymaster.h"
+#include "maint/journal/journal_screen.h"
+#include "panelkit/text.h"
+#include "posting/glrecords.h"
+#include "posting/journal.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace journaltest {
+
+class JournalTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kJournalFile, kGLHeaderFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    ASSERT_EQ(NxOpen(&h_, FilePath(kJournalFile), nx::kModeNormal), 0);
+  }
+  void TearDown() override {
+    NxClose(h_);
+    Company::TearDown();
+  }
+  void Journal(const char* code, int32_t last) {
+    JournalRec j{};
+    PkTextPadCopy(j.code, code, kJournalCodeSize - 1);
+    j.counter = last;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &j, sizeof j), 0);
+  }
+  bool Get(const char* code, JournalRec* out) {
+    NxSetDefaults(h_, 0, -1);
+    char key[16] = {};
+    PkTextPadCopy(key, code, kJournalCodeSize - 1);
+    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+  }
+  void Transaction(const char* code, const char* number) {
+    TagGLHeader hd{};
+    PkTextPadCopy(hd.journalCode, code, kJournalCodeSize - 1);
+    GLNumberAlign(hd.transNumber, number);
+    hd.postedFlag = 'Y';
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(kGLHeaderFile), nx::kModeNormal), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &hd, sizeof hd), 0);
+    NxClose(h);
+  }
+  void Run(const std::string& script) {
+    keys_ = std::make_unique<ScreenRecorder>(script);
+    EXPECT_EQ(EditJournalCodes(nullptr), 0);
+  }
+  int32_t RunWithCaller(const std::string& script, int32_t key, JournalRec* record) {
+    keys_ = std::make_unique<ScreenRecorder>(script);
+    data_ = LookupDataBlock{};
+    data_.fileNumber = kJournalFile;
+    data_.dataLength = kJournalRecordSize;
+    data_.handle = h_;
+    data_.record = record;
+    std::memset(work_, 0, sizeof work_);
+    std::memcpy(work_, &key, sizeof key);
+    block_ = TagLookUp{};
+    block_.data = &data_;
+    block_.work = work_;
+    return EditJournalCodes(&block_);
+  }
+
+  int16_t h_ = 0;
+  LookupDataBlock data_{};
+  TagLookUp block_{};
+  uint8_t work_[kFdWorkSize] = {};
+  std::unique_ptr<ScreenRecorder> keys_;
+};
+
+TEST_F(JournalTest, ANewJournalGivesOutNumberOne) {
+  Run("\"PR\" Enter \"0\" Enter F10 Esc");
+  JournalRec j{};
+  ASSERT_TRUE(Get("PR", &j)) << keys_->All();
+  EXPECT_EQ(j.counter, 0);
+  char code[8] = "PR";
+  char number[kTransNumberSize] = {};
+  ASSERT_EQ(JournalNextNumber(kJournalReserve, h_, code, number), 0);
+  EXPECT_STREQ(number, "         1");
+}
+
+// Enter on the last field wraps to the code: leaving it again keeps what
+// was typed.
+TEST_F(JournalTest, BackOnTheCodeKeepsTheTypedNumber) {
+  Journal("GJ", 5);
+  Run("\"GJ\" Enter \"7\" Enter F10 Esc");
+  JournalRec j{};
+  ASSERT_TRUE(Get("GJ", &j));
+  EXPECT_EQ(j.counter, 7) << keys_->All();
+}
+
+TEST_F(JournalTest, TheLastNumberRange) {
+  const struct {
+    const char* typed;
+    bool accepted;
+  } cases[] = {{"2147483647", true}, {"-1", false}, {"2147483648", false}, {"2000000001", true}, {"12x", false}};
+  for (const auto& c : cases) {
+    Journal("GJ", 5);
+    Run("\"GJ\" Enter \"" + std::string(c.typed) + "\" Enter F10 Enter Esc Enter");
+    JournalRec j{};
+    ASSERT_TRUE(Get("GJ", &j));
+    EXPECT_EQ(keys_->Saw("The Last Transaction must be between 0 and 2000000000"), !c.accepted)
+        << c.typed << keys_->All();
+    EXPECT_EQ(j.counter, c.accepted ? std::stoll(c.typed) : 5) << c.typed << keys_->All();
+    NxSetDefaults(h_, 0, -1);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h_, nullptr, &j, sizeof j), 0);
+  }
+}
+
+TEST_F(JournalTest, NumbersUsedInTheLedgerAreNotGivenOutAgain) {
+  Journal("GJ", 40);
+  Journal("AR", 3);
+  Transaction("GJ", "38");
+  Transaction("GJ", "40");
+  Transaction("GJ", "7");
+  Transaction("AR", "900");  // another journal's number counts for nothing here
+
+  Run("\"GJ\" Enter \"39\" Enter F10 Enter Esc Enter");
+  JournalRec j{};
+  ASSERT_TRUE(Get("GJ", &j));
+  EXPECT_EQ(j.counter, 40) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("cannot be below 40")) << keys_->All();
+
+  Run("\"GJ\" Enter \"40\" Enter F10 Esc");
+  ASSERT_TRUE(Get("GJ", &j));
+  EXPECT_EQ(j.counter, 40);
+
+  Run("\"GJ\" Enter F6 Enter Enter Esc Enter");
+  EXPECT_TRUE(Get("GJ", &j)) << "a journal with transactions stays";
+  EXPECT_TRUE(keys_->Saw("has transactions")) << keys_->All();
+
+  Journal("XX", 0);
+  Run("\"XX\" Enter F6 Enter Esc");
+  EXPECT_FALSE(Get("XX", &j)) << keys_->All();
+}
+
+TEST_F(JournalTest, ACallerGets0x4400OnlyAfterASave) {
+  Journal("GJ", 5);
+  JournalRec j{};
+  ASSERT_TRUE(Get("GJ", &j));
+  EXPECT_EQ(RunWithCaller("Esc", kPkKeyF9, &j), 0) << keys_->All();
+
+  JournalRec fresh{};
+  EXPECT_EQ(RunWithCaller("\"CD\" Enter \"12\" Enter F10 Esc", kPkKeyF8, &fresh), kPkKeyF10) << keys_->All();
+  ASSERT_TRUE(Get("CD", &j));
+  EXPECT_EQ(j.counter, 12);
+
+  // The journal list's F8 opens the screen.
+  keys_ = std::make_unique<ScreenRecorder>("F8 \"PY\" Enter \"3\" Enter F10 Esc Esc");
+  JournalRec picked{};
+  EXPECT_FALSE(FlyJournals(nullptr, h_, &picked, 4, 9, 10, 60));
+  EXPECT_TRUE(Get("PY", &j)) << keys_->All();
+}
+
+}  // namespace journaltest
