@@ -32,6 +32,8 @@
 #include "reports/writer/repoutput.h"
 #include "settings/companyinfo.h"
 #include "settings/systemdate.h"
+#include "settings/udfsettings.h"
+#include "settings/useraccess.h"
 
 namespace {
 
@@ -74,6 +76,9 @@ int TaxCodes(const char*) {
   EditTaxCode(nullptr);
   return 0;
 }
+
+int UserAccess(const char*) { return EditUserAccess(); }
+int UDFSettings(const char*) { return EditUDFSettings(); }
 
 int CustomerDefaults(const char*) { return EditCustVendDefaults(nullptr, 1); }
 int VendorDefaults(const char*) { return EditCustVendDefaults(nullptr, 0); }
@@ -166,8 +171,8 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdSupervisorPassword, &NotAvailable},
     {kCmdFormSetup, &NotAvailable},
     {kCmdAssemblyAdjustment, &NotAvailable},
-    {kCmdUserAccess, &NotAvailable},
-    {kCmdUserDefinedFields, &NotAvailable},
+    {kCmdUserAccess, &UserAccess},
+    {kCmdUserDefinedFields, &UDFSettings},
 
     {kCmdShowMessage, &ShowMessage},
     {kCmdStartupOpenCompany, &StartupOpenCompany},
