@@ -1,0 +1,103 @@
+// Warehouses run headless: the product check before a delete and the bytes
+// of the record the screen does not show.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "maint/warehouse/warehouse_screen.h"
+#include "records/product_record.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace warehousetest {
+
+class WarehouseTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kWarehouseFile, kProductFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    ASSERT_EQ(NxOpen(&h_, FilePath(kWarehouseFile), nx::kModeNormal), 0);
+  }
+  void TearDown() override {
+    NxClose(h_);
+    Company::TearDown();
+  }
+  TagWarehouse Make(const char* code, const char* name) {
+    TagWarehouse w{};
+    std::snprintf(w.code, sizeof w.code, "%s", code);
+    std::snprintf(w.lines[0], sizeof w.lines[0], "%s", name);
+    return w;
+  }
+  void Put(const TagWarehouse& w) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, const_cast<TagWarehouse*>(&w), sizeof w), 0); }
+  bool Get(const char* code, TagWarehouse* out) {
+    NxSetDefaults(h_, 0, -1);
+    char key[8] = {};
+    std::snprintf(key, sizeof key, "%s", code);
+    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+  }
+  void ProductIn(const char* warehouse) {
+    TagProduct p{};
+    std::snprintf(p.code, sizeof p.code, "P-%s", warehouse);
+    std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "%s", warehouse);
+    p.activeFlag = 'A';
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(kProductFile), nx::kModeNormal), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &p, sizeof p), 0);
+    NxClose(h);
+  }
+  void Run(const std::string& script) {
+    keys_ = std::make_unique<ScreenRecorder>(script);
+    EXPECT_EQ(EditWarehouses(nullptr), 0);
+  }
+
+  int16_t h_ = 0;
+  std::unique_ptr<ScreenRecorder> keys_;
+};
+
+TEST_F(WarehouseTest, AWarehouseAProductNamesIsKept) {
+  Put(Make("MN", "Main"));
+  Put(Make("NO", "North"));
+  ProductIn("MN");
+  Run("\"MN\" Enter F6 Enter Esc Enter");
+  EXPECT_TRUE(keys_->SawMessage(kMsgWarehouseInUse)) << keys_->All();
+  EXPECT_FALSE(keys_->SawMessage(kMsgWarehouseDeleteQuestion));
+  TagWarehouse w{};
+  EXPECT_TRUE(Get("MN", &w));
+
+  Run("\"NO\" Enter F6 Enter Esc");
+  EXPECT_TRUE(keys_->SawMessage(kMsgWarehouseDeleteQuestion)) << keys_->All();
+  EXPECT_FALSE(Get("NO", &w));
+}
+
+TEST_F(WarehouseTest, AProductFileThatCannotBeReadKeepsTheWarehouse) {
+  Put(Make("MN", "Main"));
+  ASSERT_EQ(NxDelete(FilePath(kProductFile)), 0);
+  Run("\"MN\" Enter F6 Enter Esc Enter");
+  TagWarehouse w{};
+  EXPECT_TRUE(Get("MN", &w)) << keys_->All();
+  EXPECT_TRUE(ReportedOn(nx::kFileNotFound, "ZORPROD"));
+}
+
+TEST_F(WarehouseTest, BytesNotOnTheScreenSurviveAnEdit) {
+  TagWarehouse w = Make("MN", "Main");
+  std::snprintf(w.lines[4], sizeof w.lines[4], "Fifth line");
+  std::snprintf(w.email, sizeof w.email, "ops@example.co");
+  for (size_t i = 0; i < sizeof w.blockRest; ++i) w.blockRest[i] = static_cast<uint8_t>(0xA0 + i);
+  std::snprintf(w.country, sizeof w.country, "Canada");
+  Put(w);
+  Run("\"MN\" Enter \"Main Street\" F10 Esc");
+  TagWarehouse now{};
+  ASSERT_TRUE(Get("MN", &now));
+  EXPECT_STREQ(now.lines[0], "Main Street") << keys_->All();
+  EXPECT_STREQ(now.lines[4], "Fifth line");
+  EXPECT_EQ(std::memcmp(now.blockRest, w.blockRest, sizeof w.blockRest), 0);
+  EXPECT_STREQ(now.email, "ops@example.co");
+  EXPECT_STREQ(now.country, "Canada");
+}
+
+}  // namespace warehousetest
