@@ -101,6 +101,10 @@ int32_t MaintFrame::Run(TagLookUp* caller) {
   position_ = 0;
   if (caller && s_.commandRightWithCaller && !UserCanRunCommand(s_.menuCommand, 1)) return 0;
   caller_ = caller && caller->data ? caller : nullptr;
+  if (!Prepare()) {
+    caller_ = nullptr;
+    return 0;
+  }
 
   // 5: the field list, copied; a numbered definition gets room for its
   // entries and the end entry.

@@ -103,6 +103,9 @@ class ZORBASE_API MaintFrame : public PkFormController {
   // the table is finished.
   virtual void InitKeys();
   virtual void MoreKeys() {}
+  // After the rights and before anything is opened: false stops the screen
+  // (it returns 0).
+  virtual bool Prepare() { return true; }
   // After the files, the field list and the record are ready and before the
   // form loop; Closing after it, before anything is closed.
   virtual void Opened() {}

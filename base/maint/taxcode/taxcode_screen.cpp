@@ -119,7 +119,7 @@ void PutAccount(char* out, const std::string& text) {
 
 TaxCodeScreen::TaxCodeScreen() : MaintFrame(TaxSettings()) {}
 
-bool TaxCodeScreen::ReadSettings() {
+bool TaxCodeScreen::Prepare() {
   interface_ = InterfacePref{};
   periods_ = PeriodsRec{};
   if (PrefRead(0, &interface_) != 0) return false;
@@ -365,7 +365,6 @@ int32_t TaxCodeScreen::HistoryKey() {
 
 int32_t EditTaxCode(TagLookUp* caller) {
   TaxCodeScreen screen;
-  if (!screen.ReadSettings()) return 0;
   const int32_t result = screen.Run(caller);
   return caller && caller->data ? result : screen.form.lastKey;
 }

@@ -51,7 +51,7 @@ class ZORBASE_API TaxCodeScreen : public MaintFrame {
   TagTax& Tax() { return *reinterpret_cast<TagTax*>(Record()); }
   int16_t AccountHandle() const { return form.handles[1]; }
   // "0Interface" must be readable, else the screen does not start.
-  bool ReadSettings();
+  bool Prepare() override;
 
   void Defaults(uint8_t* record) override;
   void Show() override;

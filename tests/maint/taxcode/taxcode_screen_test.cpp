@@ -113,7 +113,6 @@ class TaxTest : public users::Company {
   int32_t Run(const std::string& script) {
     keys_ = std::make_unique<Keys>(script);
     screen_ = std::make_unique<TaxCodeScreen>();
-    if (!screen_->ReadSettings()) return -1;
     return screen_->Run(nullptr);
   }
   bool Saw(int message) const { return keys_->SawMessage(message); }
@@ -195,7 +194,6 @@ TEST_F(TaxTest, AnAccountWhoseReadFailsIsRefused) {
       "\"RF\" Enter Enter Enter " + Entry("2200", "5") + kToPurchase + "\"2210\" Enter F10 Enter Esc Enter";
   keys_ = std::make_unique<Keys>(script);
   screen_ = std::make_unique<TaxCodeScreen>();
-  ASSERT_TRUE(screen_->ReadSettings());
   // The 20th key is F10: the accounts' handle is gone by then.
   keys_->hookAt = 20;
   keys_->hook = [&] { NxClose(screen_->AccountHandle()); };
@@ -293,6 +291,13 @@ TEST_F(TaxTest, NoHistoryKeysWhileATransactionCommandRuns) {
   SharedStateGet()->inTransactionCommand = 1;
   Run("\"ST\" Enter Shift+F3 Shift+F4 Esc Enter");
   EXPECT_FALSE(keys_->Saw("Tax History")) << keys_->All();
+}
+
+TEST_F(TaxTest, WithoutTheInterfaceRecordTheScreenDoesNotStart) {
+  DeletePref(kPrefKeyInterface);
+  keys_ = std::make_unique<Keys>("Esc");
+  EXPECT_EQ(EditTaxCode(nullptr), 0);
+  EXPECT_FALSE(keys_->Saw("Tax Codes")) << keys_->All();
 }
 
 }  // namespace taxcodescreentest
