@@ -1,0 +1,122 @@
+// Sales persons run headless: the history of period amounts, its totals and
+// its own write, and the main screen's audited saves around it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/auditlog.h"
+#include "core/datafiletable.h"
+#include "maint/salesperson/salesperson_screen.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace salespersontest {
+
+class SalesPersonTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(FileCreate(kSalesPersonFile, 0, nullptr, nullptr, nullptr), 0);
+    Security(true);
+    SignedOnAs(kAccessSupervisor, nullptr);
+    PeriodsRec p = Keyed<PeriodsRec>(kPrefKeyPeriods);
+    p.periodCount = 3;
+    Put(p);
+    periods_ = p;
+    ASSERT_EQ(NxOpen(&h_, FilePath(kSalesPersonFile), nx::kModeNormal), 0);
+  }
+  void TearDown() override {
+    NxClose(h_);
+    Company::TearDown();
+  }
+  void Person(SalesPersonRec p) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &p, sizeof p), 0); }
+  bool Get(const char* code, SalesPersonRec* out) {
+    NxSetDefaults(h_, 0, -1);
+    char key[8] = {};
+    std::snprintf(key, sizeof key, "%s", code);
+    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+  }
+  std::vector<AuditEntry> Entries() {
+    std::vector<AuditEntry> out;
+    int16_t h = 0;
+    if (NxOpen(&h, FilePath(kAuditFile), nx::kModeNormal) != 0) return out;
+    AuditEntry e;
+    char key[64] = {};
+    for (int st = NxRead(nx::kOpGetFirst, h, key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h, key, &e, sizeof e))
+      out.push_back(e);
+    NxClose(h);
+    return out;
+  }
+
+  int16_t h_ = 0;
+  PeriodsRec periods_{};
+  std::unique_ptr<ScreenRecorder> keys_;
+};
+
+TEST_F(SalesPersonTest, HistoryRowsBeyondThePeriodsAreDisabledButCountInTheTotals) {
+  SalesPersonRec p{};
+  std::snprintf(p.code, sizeof p.code, "S1");
+  p.sales[0] = 10;
+  p.sales[5] = 5;       // a period this company does not have
+  p.secondNextYear[12] = 7;
+  Person(p);
+  // The first amount becomes 20: the column total follows, period 6 in it.
+  keys_ = std::make_unique<ScreenRecorder>("\"20\" Enter F10");
+  SalesPersonHistoryScreen history(h_, &p, &periods_);
+  EXPECT_EQ(history.Run(), kPkStartOver) << keys_->All();
+  EXPECT_FALSE(history.RowDisabled(2));
+  EXPECT_TRUE(history.RowDisabled(3));
+  EXPECT_TRUE(history.RowDisabled(12));
+  EXPECT_TRUE(keys_->Saw("15.00")) << "the first total, the disabled row included";
+  EXPECT_TRUE(keys_->Saw("25.00")) << "the total after the change" << keys_->All();
+  EXPECT_TRUE(keys_->Saw("7.00"));
+  SalesPersonRec stored{};
+  ASSERT_TRUE(Get("S1", &stored));
+  EXPECT_EQ(stored.sales[0], 20);
+  EXPECT_EQ(stored.sales[5], 5);
+  EXPECT_EQ(stored.secondNextYear[12], 7);
+  EXPECT_TRUE(Entries().empty()) << "the history writes no audit entry";
+
+  keys_ = std::make_unique<ScreenRecorder>("\"99\" Esc Enter");
+  EXPECT_EQ(EditSalesPersonHistory(h_, &p, &periods_), kPkStay);
+  ASSERT_TRUE(Get("S1", &stored));
+  EXPECT_EQ(stored.sales[0], 20) << "nothing written after Esc";
+}
+
+TEST_F(SalesPersonTest, ShiftF3OnANewRecordInsertsItAndALaterF10Updates) {
+  keys_ = std::make_unique<ScreenRecorder>("\"S2\" Enter Shift+F3 Esc Enter \"Sam\" F10 Esc");
+  EXPECT_EQ(EditSalesPerson(nullptr), 0);
+  SalesPersonRec stored{};
+  ASSERT_TRUE(Get("S2", &stored)) << keys_->All();
+  EXPECT_STREQ(stored.name, "Sam");
+  EXPECT_EQ(stored.flag1, 'Y');
+  EXPECT_EQ(stored.flag3, 'Y');
+  const std::vector<AuditEntry> entries = Entries();
+  ASSERT_EQ(entries.size(), 2u) << keys_->All();
+  EXPECT_EQ(entries[0].changeType, 2);
+  EXPECT_EQ(entries[1].changeType, 3) << "an update, not a second insert";
+  for (const AuditEntry& e : entries) EXPECT_EQ(e.entity, kEntitySalesPersons);
+
+  // Through the history: the amounts it wrote are no change made elsewhere
+  // for the next save of the main screen.
+  keys_ = std::make_unique<ScreenRecorder>("\"S2\" Enter Shift+F3 \"40\" F10 Esc");
+  EditSalesPerson(nullptr);
+  ASSERT_TRUE(Get("S2", &stored));
+  EXPECT_EQ(stored.sales[0], 40) << keys_->All();
+  EXPECT_EQ(Entries().size(), 3u) << "the main save only";
+}
+
+TEST_F(SalesPersonTest, ShiftF3IsNotBoundWhileATransactionCommandRuns) {
+  SharedStateGet()->inTransactionCommand = 1;
+  keys_ = std::make_unique<ScreenRecorder>("\"S3\" Enter Shift+F3 Esc Enter");
+  EditSalesPerson(nullptr);
+  SharedStateGet()->inTransactionCommand = 0;
+  SalesPersonRec stored{};
+  EXPECT_FALSE(Get("S3", &stored)) << keys_->All();
+}
+
+}  // namespace salespersontest
