@@ -13,6 +13,7 @@
 #include "lookups/lookupprefs.h"
 #include "mastertest.h"
 #include "panelkit/util.h"
+#include "reports/writer/writer.h"
 #include "screens.h"
 
 namespace flyopenitemstest {
@@ -182,6 +183,27 @@ TEST_F(OpenItems, OverdueInvoicesListOnlyHeadersDueBeforeTodayWithAnAmount) {
     EXPECT_EQ(FlyCustOpenInvoices("C3", 0, h, &out, 5, 5, 10, 60, kOIHdrFileReceivables), 0);
     EXPECT_EQ(Rows(keys.Seen()[0], "OLD"), 0) << "a customer without overdue headers: an empty list";
   }
+}
+
+std::string g_printTitle;
+int NoOutput(TagRepInfo*, const char*, const char*, const char* title) {
+  g_printTitle = title ? title : "";
+  return 0;
+}
+
+TEST_F(OpenItems, F7PrintsTheOverdueListUnderItsPrintTitle) {
+  Header("C1", "OLD1", PkDateAddDays(PkToday(), -3), 10);
+  gnrlfile::Put(gnrlfile::Keyed<CompanyRec>(kPrefKeyCompany));  // a report starts only in a company
+  ReportOutputCalls calls;
+  calls.layoutDialog = &NoOutput;
+  const ReportOutputCalls before = ReportOutputCallsSet(calls);
+  g_printTitle.clear();
+  TagOpenInvoiceHdr out{};
+  ScreenRecorder keys("F7 Esc");
+  EXPECT_EQ(FlyCustOpenInvoices("C1", 0, Open(kOIHdrFileReceivables), &out, 5, 5, 10, 60, kOIHdrFileReceivables), 0);
+  ReportOutputCallsSet(before);
+  EXPECT_EQ(g_printTitle, "Overdue Invoices");
+  EXPECT_EQ(keys.KeysLeft(), 0u) << "the list went on after the cancelled output";
 }
 
 TEST_F(OpenItems, ALongCodeCannotOverrunTheOverdueTitle) {

@@ -591,6 +591,14 @@ bool Dialog::Dispatch(int32_t key) {
     return done_ = true;
   }
   if (key == kPkKeyEnter) return Choose();
+  // A list that prints takes F7 whether or not its key table names the key.
+  if (key == kPkKeyF7 && lk_->print && !disabled) {
+    if (!rows_.empty()) Goto(rows_[cursor_].token);
+    lk_->print(this);
+    // Printing read every row: back to the highlighted one.
+    if (!rows_.empty()) Goto(rows_[cursor_].token);
+    return false;
+  }
   if (entry >= 0) {
     if (disabled) {
       PkBeep();
@@ -612,15 +620,6 @@ bool Dialog::Dispatch(int32_t key) {
       case kPkKeyF2:
         pendingKey_ = PkOptionsMenu(keys);
         return false;
-      case kPkKeyF7:
-        if (lk_->print) {
-          if (!rows_.empty()) Goto(rows_[cursor_].token);
-          lk_->print(this);
-          // Printing read every row: back to the highlighted one.
-          if (!rows_.empty()) Goto(rows_[cursor_].token);
-          return false;
-        }
-        break;
       default: break;
     }
   }
