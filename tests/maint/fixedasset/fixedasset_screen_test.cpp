@@ -1,0 +1,229 @@
+// Fixed assets run headless: the months between dates, the life and months
+// remaining as the status and life change, the save checks, and a code read
+// that fails.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "builders.h"
+#include "core/datafiletable.h"
+#include "core/prefread.h"
+#include "maint/fixedasset/fixedasset_screen.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace fixedassettest {
+
+// Runs a hook before the Nth key is read.
+class Keys : public ScreenRecorder {
+ public:
+  explicit Keys(const std::string& script) : ScreenRecorder(script) {}
+  int32_t ReadKey() override {
+    if (hook && ++reads_ == hookAt) hook();
+    return ScreenRecorder::ReadKey();
+  }
+  std::function<void()> hook;
+  size_t hookAt = 0;
+
+ private:
+  size_t reads_ = 0;
+};
+
+// Enter from the code to the method field (fields 2 to 8 in between).
+const std::string kToMethod = " Enter*8";
+
+class FixedAssetTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kFixedAssetFile, kAcctFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    Put(Keyed<InterfacePref>(kPrefKeyInterface));
+    ASSERT_EQ(NxOpen(&h_, FilePath(kFixedAssetFile), nx::kModeNormal), 0);
+    int16_t accounts = 0;
+    ASSERT_EQ(NxOpen(&accounts, FilePath(kAcctFile), nx::kModeNormal), 0);
+    for (const char* number : {"1500", "1550", "6100"}) {
+      TagAccount acct = build::Account(number, "1000", '2', 1, 'D', 'A');
+      ASSERT_EQ(NxWrite(nx::kOpInsert, accounts, nullptr, &acct, sizeof acct), 0);
+    }
+    NxClose(accounts);
+  }
+  void TearDown() override {
+    NxClose(h_);
+    Company::TearDown();
+  }
+  TagFixedAsset Open(const char* code) {
+    TagFixedAsset a{};
+    std::snprintf(a.code, sizeof a.code, "%s", code);
+    std::snprintf(a.description, sizeof a.description, "Asset %s", code);
+    a.status = kAssetOpen;
+    a.method = kAssetStraightLine;
+    a.acquisitionDate = 20260115;
+    a.life = 36;
+    a.monthsRemaining = 36;
+    a.endDate = PkDateAddMonths(a.acquisitionDate, 36);
+    PkTextPadCopy(a.assetAccount, "1500", 10);
+    PkTextPadCopy(a.accumAccount, "1550", 10);
+    PkTextPadCopy(a.expenseAccount, "6100", 10);
+    a.cost = 3600;
+    a.depreciable = 3600;
+    return a;
+  }
+  void Store(const TagFixedAsset& a) {
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, const_cast<TagFixedAsset*>(&a), sizeof a), 0);
+  }
+  bool Get(const char* code, TagFixedAsset* out) {
+    NxSetDefaults(h_, 0, -1);
+    char key[16] = {};
+    std::snprintf(key, sizeof key, "%s", code);
+    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+  }
+  void Run(const std::string& script) {
+    keys_ = std::make_unique<Keys>(script);
+    screen_ = std::make_unique<FixedAssetScreen>();
+    PrefRead(0, &screen_->iface);
+    screen_->Run(nullptr);
+  }
+  static std::string Date(int32_t ymd) {
+    char text[16] = {};
+    PkDateText(ymd, text, true);
+    std::string digits;
+    for (const char* p = text; *p; ++p)
+      if (*p != '/') digits += *p;
+    return "\"" + digits + "\"";
+  }
+
+  int16_t h_ = 0;
+  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<FixedAssetScreen> screen_;
+};
+
+TEST(AssetMonths, BetweenTwoDates) {
+  const struct {
+    int32_t from, to, months;
+  } cases[] = {{20240315, 20270314, 35}, {20240315, 20270315, 36}, {20240331, 20240430, 0},
+               {20240131, 20240229, 0},  {20240115, 20240115, 0},  {20270315, 20240315, 0},
+               {0, 20240315, 0}};
+  for (const auto& c : cases) EXPECT_EQ(AssetMonthsBetween(c.from, c.to), c.months) << c.from << " " << c.to;
+}
+
+// A retired asset's life comes from its dates, and it saves without accounts.
+TEST_F(FixedAssetTest, RetiredLifeFromTheDates) {
+  const struct {
+    int32_t retired, life;
+  } cases[] = {{20270314, 35}, {20270315, 36}};
+  int n = 0;
+  for (const auto& c : cases) {
+    TagFixedAsset a{};
+    std::snprintf(a.code, sizeof a.code, "R%d", ++n);
+    a.status = kAssetRetired;
+    a.method = kAssetStraightLine;
+    a.acquisitionDate = 20240101;
+    a.endDate = c.retired;
+    Store(a);
+    // Typing the acquisition date recomputes the life of a retired asset.
+    Run("\"" + std::string(a.code) + "\" Enter Enter Enter " + Date(20240315) + " Enter F10 Esc");
+    TagFixedAsset now{};
+    ASSERT_TRUE(Get(a.code, &now));
+    EXPECT_EQ(now.acquisitionDate, 20240315) << keys_->All();
+    EXPECT_EQ(now.life, c.life) << c.retired;
+  }
+}
+
+TEST_F(FixedAssetTest, ALongerLifeAfterTheFirstDepreciationAddsToTheMonthsRemaining) {
+  TagFixedAsset a = Open("A1");
+  a.lastDeprDate = 20260630;
+  a.monthsRemaining = 30;
+  a.life = 36;
+  Store(a);
+  Run("\"A1\"" + kToMethod + " Enter \"48\" Enter F10 Esc");
+  TagFixedAsset now{};
+  ASSERT_TRUE(Get("A1", &now));
+  EXPECT_EQ(now.life, 48) << keys_->All();
+  EXPECT_EQ(now.monthsRemaining, 42);
+  EXPECT_EQ(now.endDate, 20300115);
+}
+
+// Straight-line: the rate shows 0.00, protected, and Enter goes on to the
+// life (typed there, so the save complains of the accounts, not the life).
+TEST_F(FixedAssetTest, StraightSkipsToTheLife) {
+  Run("\"N1\"" + kToMethod + " \"A\" Enter \"1.5\" Up \"S\" Enter \"24\" F10 Enter Esc Enter");
+  EXPECT_TRUE(screen_->FieldProtected(kFaRate));
+  EXPECT_TRUE(keys_->SawMessage(kMsgFaAccountMissing)) << keys_->All();
+  EXPECT_FALSE(keys_->SawMessage(kMsgFaLifeZero));
+  TagFixedAsset now{};
+  EXPECT_FALSE(Get("N1", &now)) << "an open asset needs its accounts";
+}
+
+TEST_F(FixedAssetTest, AccumulatedAboveTheDepreciableAmountIsRefused) {
+  TagFixedAsset a = Open("A2");
+  a.cost = 100;
+  a.salvage = 20;
+  a.depreciable = 80;
+  a.accumulated = 90;
+  Store(a);
+  Run("\"A2\" Enter F10 Enter Esc Enter");
+  EXPECT_TRUE(keys_->SawMessage(kMsgFaAccumulatedAbove)) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("80.00")) << "the depreciable amount shown";
+
+  TagFixedAsset b = Open("A3");
+  b.cost = 100;
+  b.salvage = 20;
+  b.accumulated = 80;
+  Store(b);
+  Run("\"A3\" Enter \"Changed\" F10 Esc");
+  TagFixedAsset now{};
+  ASSERT_TRUE(Get("A3", &now));
+  EXPECT_STREQ(now.description, "Changed") << keys_->All();
+  EXPECT_EQ(now.depreciable, 80);
+}
+
+// Back to Open after depreciation started: the months already taken are not
+// counted again.
+TEST_F(FixedAssetTest, BackToOpenKeepsTheMonthsAlreadyDepreciated) {
+  const int32_t today = PkToday();
+  TagFixedAsset a = Open("A4");
+  a.acquisitionDate = PkDateAddMonths(today, -36);
+  a.life = 36;
+  a.monthsRemaining = 30;
+  a.lastDeprDate = PkDateAddMonths(a.acquisitionDate, 6);
+  Store(a);
+  Run("\"A4\" Enter Enter \"R\" Enter Up \"O\" Enter F10 Esc");
+  TagFixedAsset now{};
+  ASSERT_TRUE(Get("A4", &now));
+  EXPECT_EQ(now.status, kAssetOpen) << keys_->All();
+  EXPECT_EQ(now.life, AssetMonthsBetween(a.acquisitionDate, today));
+  EXPECT_EQ(now.monthsRemaining, now.life - 6);
+}
+
+TEST_F(FixedAssetTest, AFailedCodeReadBeginsNothingNew) {
+  keys_ = std::make_unique<Keys>("\"A5\" Enter Enter Esc Enter");
+  screen_ = std::make_unique<FixedAssetScreen>();
+  // The file goes from under the screen before its code is read.
+  keys_->hookAt = 3;
+  keys_->hook = [&] { NxClose(screen_->FileHandle()); };
+  screen_->Run(nullptr);
+  EXPECT_FALSE(screen_->NewRecord()) << keys_->All();
+  bool reported = false;
+  for (const auto& r : corefiles::Reports()) reported = reported || r.status == nx::kFileNotOpen;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(FixedAssetTest, NonDepreciatedAfterConfirmationClearsTheDepreciation) {
+  Store(Open("A6"));
+  Run("\"A6\" Enter Enter \"N\" Enter Enter F10 Esc");
+  TagFixedAsset now{};
+  ASSERT_TRUE(Get("A6", &now));
+  EXPECT_TRUE(keys_->SawMessage(kMsgFaNonDeprQuestion)) << keys_->All();
+  EXPECT_EQ(now.status, kAssetNotDepreciated);
+  EXPECT_EQ(now.life, 0);
+  EXPECT_EQ(now.assetAccount[0], 0);
+}
+
+}  // namespace fixedassettest
