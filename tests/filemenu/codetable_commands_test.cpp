@@ -1,0 +1,72 @@
+// Edit > Fixed Assets, Sales Persons, Warehouses and Weight Units through the
+// command runner: each screen saves a record typed in it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "commandtable.h"
+#include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "filemenu.h"
+#include "lookups/lookupprefs.h"
+#include "usersfolder.h"
+
+namespace codetablecommandstest {
+
+class CodeTableCommands : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    LookupPrefs lookups;
+    LookupPrefsInit(reinterpret_cast<char*>(&lookups));
+    Put(lookups);
+    Put(Keyed<CompanyRec>(kPrefKeyCompany));
+    Put(Keyed<InterfacePref>(kPrefKeyInterface));
+    SignedOnAs(kAccessSupervisor, nullptr);
+    ASSERT_TRUE(FileMenuRegister());
+    for (int file : {kFixedAssetFile, kAcctFile, kSalesPersonFile, kWarehouseFile, kWeightUnitFile, kProductFile,
+                     kDocInvoiceHeaderFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+  }
+  // Whether data file N holds a record whose text at offset 0 begins so.
+  bool Holds(int file, const char* code) {
+    int16_t h = 0;
+    if (NxOpen(&h, FilePath(file), nx::kModeNormal) != 0) return false;
+    char record[1024] = {};
+    char key[nx::kMaxKeyLength] = {};
+    bool found = false;
+    for (int st = NxRead(nx::kOpGetFirst, h, key, record, sizeof record); st == 0 || st == nx::kDataBufferLength;
+         st = NxRead(nx::kOpGetNext, h, key, record, sizeof record))
+      found = found || std::strncmp(record, code, std::strlen(code)) == 0;
+    NxClose(h);
+    return found;
+  }
+};
+
+TEST_F(CodeTableCommands, EachCommandSavesThroughItsScreen) {
+  const struct {
+    int32_t command;
+    const char* title;
+    const char* script;
+    int file;
+    const char* stored;
+  } commands[] = {
+      // A retired asset needs no accounts.
+      {kCmdFixedAssets, "Fixed Assets", "\"FA1\" Enter \"Truck\" Enter \"R\" F10 Esc", kFixedAssetFile, "FA1"},
+      {kCmdSalesPersons, "Sales Persons", "\"SP1\" Enter \"Sam\" F10 Esc", kSalesPersonFile, "SP1"},
+      {kCmdWarehouses, "Warehouses", "\"W1\" Enter \"Main\" F10 Esc", kWarehouseFile, "W1"},
+      {kCmdWeightUnits, "Weight Units", "\"KG\" Enter \"Kilogram\" Enter \"1000\" F10 Esc", kWeightUnitFile, "kg"},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.title);
+    users::Screens screens(c.script);
+    MenuCommandRun(c.command, "");
+    EXPECT_TRUE(screens.Saw(c.title)) << screens.All();
+    EXPECT_FALSE(screens.Saw("not available yet"));
+    EXPECT_TRUE(Holds(c.file, c.stored)) << screens.All();
+  }
+}
+
+}  // namespace codetablecommandstest
