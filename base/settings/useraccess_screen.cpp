@@ -147,7 +147,7 @@ int32_t UserIdExit(TagForm* form) {
   UserAccessScreen* s = PkController<UserAccessScreen>(form);
   if (!s) return kPkStay;
   if (Current(s)) return kPkGoOn;
-  return UserLoad(s, true) == Load::kRefused ? kPkStay : kPkFilled;
+  return UserLoad(s, true) == Load::kRefused ? kPkStay : kPkAccepted;
 }
 
 // What the fields hold, into the buffer.
@@ -196,7 +196,7 @@ int32_t UserRightsCopy(TagForm* form) {
     Rights(&source, PkCharToClear);
     std::memcpy(s->user.rights, source.rights, sizeof s->user.rights);
     FieldsShowKeepTyped(s);
-    result = kPkFilled;
+    result = kPkAccepted;
   }
   if (kept) NxPosition(nx::kOpRestorePosition, s->users.get(), &position);
   return result;
@@ -212,7 +212,7 @@ int32_t UserLookupKey(TagForm* form) {
   if (!FlyUsers(start.c_str(), field == kUserFieldCopyFrom ? 1 : 0, s->users.get(), &chosen, 6, 20, 7, 25))
     return kPkStay;
   PkFieldSet(s->fields, field, UserIdOf(chosen).c_str());
-  if (field == kUserFieldId) return UserLoad(s, true) == Load::kRefused ? kPkStay : kPkFilled;
+  if (field == kUserFieldId) return UserLoad(s, true) == Load::kRefused ? kPkStay : kPkAccepted;
   return UserRightsCopy(form);
 }
 

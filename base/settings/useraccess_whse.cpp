@@ -54,9 +54,10 @@ std::string UserWhseAccess::CodeOf(const char* code) {
 }
 
 void UserWhseAccess::KeySet(const char* userId, const char* code) {
-  std::memset(&key_, 0, sizeof key_);
-  if (userId) std::memcpy(key_.userId, userId, strnlen(userId, sizeof key_.userId - 1));
-  if (code) std::memcpy(key_.warehouseCode, code, strnlen(code, sizeof key_.warehouseCode - 1));
+  UserWhseRow key{};  // userId may be the key's own
+  if (userId) std::memcpy(key.userId, userId, strnlen(userId, sizeof key.userId - 1));
+  if (code) std::memcpy(key.warehouseCode, code, strnlen(code, sizeof key.warehouseCode - 1));
+  key_ = key;
 }
 
 int UserWhseAccess::RowRead() {
