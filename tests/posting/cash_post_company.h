@@ -1,0 +1,338 @@
+// A company for the cash-posting tests: the ledger company with twelve
+// periods of 2024, both open-item sides with their headers, the register and
+// the vendor payments; helpers that write cash transactions and open items
+// as the cash screens do, run the posting, and read the books back.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/periods.h"
+#include "glcompany.h"
+#include "nexdb/nexdb.h"
+#include "oifolder.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "posting/cash_post.h"
+#include "posting/checkreg.h"
+#include "posting/oiheader.h"
+#include "posting/oihelpers.h"
+#include "posting/openinvoice.h"
+#include "settings/prefrecords.h"
+
+namespace cashposttest {
+
+inline std::string Trim(const char* text, size_t size = 11) {
+  std::string s(text, strnlen(text, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+inline std::string Number(const char* n) {
+  char out[kCashTransNumberSize] = {};
+  PkTextPadCopy(out, n, 10);
+  PkTextRightJustify(out, 10);
+  return out;
+}
+
+class CashPost : public gltest::GLCompany {
+ protected:
+  void SetUp() override {
+    GLCompany::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kOIFilePayables, kOIFileReceivables, kCheckRegFile, kOIHdrFilePayables, kOIHdrFileReceivables,
+            kVendPaymentFile});
+    PeriodsRec p{};
+    std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
+    p.periodCount = 12;
+    p.currentPeriod = 1;
+    for (int y = 0; y < 2; ++y)
+      for (int m = 1; m <= 12; ++m) {
+        PeriodEntry& e = p.entries[y * 13 + m - 1];
+        e.status = 'O';
+        e.activeMark = 'A';
+        e.startDate = PkDateMake(2024 + y, m, 1);
+        e.endDate = PkDateMake(2024 + y, m, PkDaysInMonth(2024 + y, m));
+      }
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    Ledger(false);
+  }
+  // The ledger option, summary lines, and neither the reference nor the
+  // check-first flag of the Cash journal.
+  void Ledger(bool online) {
+    SystemPref(online, false);
+    SetJournalFlag(0, 'N');
+    SetJournalFlag(2, 'N');
+    SetJournalFlag(6, 'N');
+  }
+  void TearDown() override {
+    Close();
+    NxFaultClear();
+    GLCompany::TearDown();
+  }
+
+  // Clears the cash, ledger and party files between the cases of one test.
+  void Reset() {
+    Close();
+    for (int f : {kCashHeaderFile, kCashLineFile, kGLHeaderFile, kGLLineFile, kCheckRegFile, kCustomerFile,
+                  kVendorFile, kOIFileReceivables, kOIFilePayables, kOIHdrFileReceivables, kOIHdrFilePayables}) {
+      int16_t h = 0;
+      ASSERT_EQ(NxOpen(&h, FilePath(f), 0), 0);
+      char key[256] = {};
+      std::vector<char> rec(8192);
+      while (NxRead(nx::kOpGetFirst, h, key, rec.data(), static_cast<int>(rec.size())) == 0)
+        NxWrite(nx::kOpDelete, h, nullptr, rec.data(), 0);
+      NxClose(h);
+    }
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), 0), 0);
+    char key[256] = {};
+    TagAccount a{};
+    for (int st = NxRead(nx::kOpGetFirst, h, key, &a, sizeof a); st == 0;
+         st = NxRead(nx::kOpGetNext, h, key, &a, sizeof a)) {
+      a.balance = a.yearDebits = a.yearCredits = a.nextYearDebits = a.nextYearCredits = 0;
+      for (double& v : a.periodAmounts) v = 0;
+      NxWrite(nx::kOpUpdate, h, nullptr, &a, sizeof a);
+    }
+    NxClose(h);
+  }
+
+  void SetJournalFlag(int flag, char value) {
+    TagSystemPref pref{};
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), 0), 0);
+    char key[256] = {};
+    std::memcpy(key, kPrefKeySystem, 15);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &pref, sizeof pref), 0);
+    pref.journalFlags[3][flag] = value;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &pref, sizeof pref), 0);
+    NxClose(h);
+    SysPrefLoad(0, nullptr);
+  }
+
+  void Party(int file, const char* code, const char* account) {
+    TagCustVend p{};
+    PkTextPadCopy(p.code, code, 10);
+    PkTextPadCopy(p.controlAccount, account, 10);
+    std::strcpy(p.address.name, code);
+    p.balanceMethod = 'O';
+    Insert(file, &p, sizeof p);
+  }
+  TagCustVend PartyOf(int file, const char* code) {
+    char key[11] = {};
+    PkTextPadCopy(key, code, 10);
+    return ReadBack<TagCustVend>(file, key, 10);
+  }
+  void SetBalance(int file, const char* code, double balance) {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(file), 0), 0);
+    char key[256] = {};
+    PkTextPadCopy(key, code, 10);
+    TagCustVend p{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &p, sizeof p), 0);
+    p.balance = balance;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &p, sizeof p), 0);
+    NxClose(h);
+  }
+
+  // An open item as the writers put it, with its header; returns its id.
+  int32_t OpenItem(int file, const char* code, const char* invoice, char type, double amount,
+                   double discountTaken = 0) {
+    oitest::Item it;
+    it.file = file;
+    it.code = code;
+    it.invoice = invoice;
+    it.type = type;
+    it.amount = amount;
+    it.discountTaken = discountTaken;
+    it.date = PkDateMake(2024, 3, 1);
+    it.id = ++lastItemId_;
+    TagOpenInvoice item = oitest::Make(it);
+    int16_t dtl = 0;
+    EXPECT_EQ(NxOpen(&dtl, FilePath(file), 0), 0);
+    NxSetDefaults(dtl, kOIKeyRecordId, -1);
+    KyOIHeader oih(KyOIHeader::GetHdrFileId(file), -1, dtl);
+    EXPECT_TRUE(oih.Init());
+    EXPECT_EQ(NxWrite(nx::kOpInsert, dtl, nullptr, &item, sizeof item), 0);
+    EXPECT_TRUE(oih.UpdateDtlInsertion(item));
+    NxClose(dtl);
+    return item.recordId;
+  }
+  TagOpenInvoice ItemOf(int file, int32_t id) {
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(file, kOIKeyRecordId))
+      if (i.recordId == id) return i;
+    ADD_FAILURE() << "no item " << id;
+    return {};
+  }
+
+  static TagCashHeader Base(const char* number, const char* party, double amount, double discount) {
+    TagCashHeader h{};
+    PkTextPadCopy(h.transNumber, number, 10);
+    PkTextRightJustify(h.transNumber, 10);
+    PkTextPadCopy(h.bankAccount, "1000", 10);
+    std::strcpy(h.checkNumber, "1044");
+    if (*party) PkTextPadCopy(h.custVendCode, party, 10);
+    h.posted = 'N';
+    h.deleted = 'N';
+    h.transDate = PkDateMake(2024, 3, 15);
+    h.reserved112 = 1;
+    h.amount = amount;
+    h.discount = discount;
+    std::strcpy(h.payee.name, "Acme Supplies");
+    return h;
+  }
+  static TagCashHeader Receipt(const char* number, const char* party, double amount, double discount,
+                               const char* payee = "Acme Supplies", const char* check = "1044") {
+    TagCashHeader h = Base(number, party, amount, discount);
+    h.kind = kCashKindDeposit;
+    h.checkMode = kCashModeDeposit;
+    h.payeeType = *party ? kCashPayeeCustomer : kCashPayeeGL;
+    h.source = kCashSourceReceivables;
+    std::memset(h.payee.name, 0, sizeof h.payee.name);
+    std::strcpy(h.payee.name, payee);
+    std::memset(h.checkNumber, 0, sizeof h.checkNumber);
+    std::strcpy(h.checkNumber, check);
+    return h;
+  }
+  static TagCashHeader Payment(const char* number, const char* party, double amount, double discount, char mode) {
+    TagCashHeader h = Base(number, party, amount, discount);
+    h.kind = kCashKindCheck;
+    h.checkMode = mode;
+    h.payeeType = *party ? kCashPayeeVendor : kCashPayeeGL;
+    h.source = kCashSourcePayables;
+    h.printDate = 0;
+    return h;
+  }
+  static TagCashDetail Apply(const TagCashHeader& h, int32_t item, double amount, double discount) {
+    TagCashDetail d{};
+    std::memcpy(&d, &h, kCashKeySize);
+    std::memcpy(d.custVendCode, h.custVendCode, sizeof d.custVendCode);
+    d.kind = h.kind;
+    d.source = h.source;
+    d.amount = amount;
+    d.discount = discount;
+    d.openItemId = item;
+    return d;
+  }
+  void Put(TagCashHeader h, const std::vector<TagCashDetail>& lines, int32_t date = 0) {
+    if (date) h.transDate = date;
+    Insert(kCashHeaderFile, &h, sizeof h);
+    int16_t n = 0;
+    for (TagCashDetail d : lines) {
+      d.lineNumber = n++;
+      Insert(kCashLineFile, &d, sizeof d);
+    }
+  }
+  TagCashHeader HeaderOf(const char* number) {
+    char key[kCashKeySize] = {};
+    std::memcpy(key + kCashRecurCodeSize, Number(number).c_str(), 10);
+    return ReadBack<TagCashHeader>(kCashHeaderFile, key, kCashKeySize);
+  }
+
+  // The files as the screen opens them.
+  void Open() {
+    Close();
+    const int files[kCashHandleCount] = {kJournalFile, kOIFileReceivables, kOIFilePayables, kCashHeaderFile,
+                                         kCashLineFile, kCheckRegFile,      kGLHeaderFile,   kGLLineFile,
+                                         kCustomerFile, kVendorFile,        kAcctFile};
+    for (int i = 0; i < kCashHandleCount; ++i) ASSERT_EQ(NxOpen(&handles_[i], FilePath(files[i]), 0), 0);
+    ASSERT_EQ(NxOpen(&apHdr_, FilePath(kOIHdrFilePayables), 0), 0);
+    ASSERT_EQ(NxOpen(&arHdr_, FilePath(kOIHdrFileReceivables), 0), 0);
+    NxSetDefaults(handles_[kCashHdlAROpen], kOIKeyRecordId, -1);
+    NxSetDefaults(handles_[kCashHdlAPOpen], kOIKeyRecordId, -1);
+    ap_ = std::make_unique<KyOIHeader>(kOIHdrFilePayables, apHdr_, handles_[kCashHdlAPOpen]);
+    ar_ = std::make_unique<KyOIHeader>(kOIHdrFileReceivables, arHdr_, handles_[kCashHdlAROpen]);
+    ASSERT_TRUE(ap_->Init());
+    ASSERT_TRUE(ar_->Init());
+  }
+  void Close() {
+    ap_.reset();
+    ar_.reset();
+    for (int16_t& h : handles_)
+      if (h) NxClose(h), h = 0;
+    if (apHdr_) NxClose(apHdr_), apHdr_ = 0;
+    if (arHdr_) NxClose(arHdr_), arHdr_ = 0;
+  }
+
+  // A run up to the end of March 2024.
+  int RunPost(bool purge = false, int32_t date = 0) {
+    Open();
+    CashPostJob job;
+    std::memcpy(job.handles, handles_, sizeof job.handles);
+    job.apOI = ap_.get();
+    job.arOI = ar_.get();
+    job.date = date ? date : PkDateMake(2024, 3, 31);
+    std::strcpy(job.description, "RUN");
+    job.purge = purge;
+    int rc = CashPostRun(&job);
+    last_ = job;
+    Close();
+    return rc;
+  }
+  // The exports, as the cash screens call them.
+  int PostOne(const char* number) {
+    Open();
+    CashPostCtx ctx{};
+    int rc = CashPostInit(&ctx, handles_, PkDateMake(2024, 3, 31), "ONE", Number(number).c_str(), 0);
+    if (rc == 1) {
+      ctx.apOIHeader = CashOIHeaderRegister(ap_.get());
+      ctx.arOIHeader = CashOIHeaderRegister(ar_.get());
+      rc = CashPostTransaction(&ctx, 0);
+      rc = CashPostFinish(&ctx, 0) && rc;
+      CashOIHeaderRelease(ctx.apOIHeader);
+      CashOIHeaderRelease(ctx.arOIHeader);
+    }
+    Close();
+    return rc;
+  }
+
+  double Balance(const char* account) {
+    char key[11] = {};
+    PkTextPadCopy(key, account, 10);
+    return PkRound(ReadBack<TagAccount>(kAcctFile, key, 10).balance);
+  }
+  // All accounts are assets: the balances sum to zero when debits equal credits.
+  double TrialBalance() {
+    double sum = 0;
+    for (const TagAccount& a : All<TagAccount>(kAcctFile)) sum += a.balance;
+    return PkRound(sum);
+  }
+  std::vector<TagGLHeader> RunGLHeaders() {
+    std::vector<TagGLHeader> out;
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+      if (std::strncmp(g.journalCode, "CH", 2) == 0) out.push_back(g);
+    return out;
+  }
+  std::vector<TagLedgerDetail> RunGLLines() { return All<TagLedgerDetail>(kGLLineFile); }
+  bool RegisterHas(const char* bank, char letter, double amount) {
+    for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
+      if (Trim(r.bankAccount) == bank && r.typeLetter == letter && std::fabs(r.amount - amount) < 0.005) return true;
+    return false;
+  }
+  // The ledger lines equal the accounts: each account's balance is the net of its lines.
+  bool GLMatchesPosted() {
+    std::map<std::string, double> net;
+    for (const TagLedgerDetail& l : RunGLLines()) net[Trim(l.account)] += l.side == 'D' ? l.amount : -l.amount;
+    for (const TagAccount& a : All<TagAccount>(kAcctFile)) {
+      double want = net.count(Trim(a.accountNumber)) ? net[Trim(a.accountNumber)] : 0;
+      if (std::fabs(PkRound(want) - PkRound(a.balance)) > 0.005) {
+        ADD_FAILURE() << Trim(a.accountNumber) << " lines " << want << " account " << a.balance;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  int16_t handles_[kCashHandleCount] = {};
+  int16_t apHdr_ = 0, arHdr_ = 0;
+  std::unique_ptr<KyOIHeader> ap_, ar_;
+  CashPostJob last_;
+  int32_t lastItemId_ = 0;
+};
+
+}  // namespace cashposttest

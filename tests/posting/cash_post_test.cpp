@@ -1,0 +1,254 @@
+// Cash posting: runs over a period and the one-by-one exports, on a company
+// with the ledger off line (and on line where said), receivables and
+// payables open items, the register and the party records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cash_post_company.h"
+
+namespace cashposttest {
+
+TEST_F(CashPost, AReceiptWithDiscountPostsCashControlAndDiscountAndLowersTheBalance) {
+  Party(kCustomerFile, "CUST", "1200");
+  SetBalance(kCustomerFile, "CUST", 100);
+  const int32_t inv = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypeInvoice, 100);
+  const int32_t pay = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypePayment, 95, 5);
+  TagCashHeader h = Receipt("1", "CUST", 95, 5);
+  Put(h, {Apply(h, pay, 95, 5)});
+
+  ASSERT_EQ(RunPost(), 0) << recorder_.All();
+
+  EXPECT_DOUBLE_EQ(Balance("1000"), 95);
+  EXPECT_DOUBLE_EQ(Balance("1200"), -100);
+  EXPECT_DOUBLE_EQ(Balance("4900"), 5);
+  EXPECT_DOUBLE_EQ(PartyOf(kCustomerFile, "CUST").balance, 0);
+  EXPECT_EQ(HeaderOf("1").posted, 'Y');
+  EXPECT_EQ(ItemOf(kOIFileReceivables, inv).source, kOISourceArAp) << "only the items the lines pay change";
+  EXPECT_EQ(ItemOf(kOIFileReceivables, pay).source, kOISourcePosted);
+  ASSERT_EQ(RunGLHeaders().size(), 1u);
+  const TagGLHeader gl = RunGLHeaders()[0];
+  EXPECT_EQ(gl.postedFlag, 'Y');
+  EXPECT_DOUBLE_EQ(gl.total, 100);
+  EXPECT_TRUE(RegisterHas("1000", 'D', 95));
+}
+
+TEST_F(CashPost, SummaryMergesTheCashLinesAndDetailKeepsOnePerPayee) {
+  for (bool detail : {false, true}) {
+    SCOPED_TRACE(detail ? "detail" : "summary");
+    Reset();
+    SetJournalFlag(0, detail ? 'Y' : 'N');
+    Party(kCustomerFile, "CUST", "1200");
+    Put(Receipt("1", "CUST", 40, 0, "Alpha Ltd", "501"), {});
+    Put(Receipt("2", "CUST", 60, 0, "Beta Inc", "502"), {});
+    ASSERT_EQ(RunPost(), 0) << recorder_.All();
+    std::vector<TagLedgerDetail> cash;
+    for (const TagLedgerDetail& l : RunGLLines())
+      if (std::strncmp(l.account, "1000", 4) == 0) cash.push_back(l);
+    if (!detail) {
+      ASSERT_EQ(cash.size(), 1u);
+      EXPECT_DOUBLE_EQ(cash[0].amount, 100);
+      EXPECT_STREQ(cash[0].description, "Summary Cash Post");
+    } else {
+      ASSERT_EQ(cash.size(), 2u);
+      EXPECT_EQ(std::string(cash[0].description).substr(0, 19), "Alpha Ltd      -501");
+      EXPECT_EQ(std::string(cash[1].description).substr(0, 19), "Beta Inc       -502");
+    }
+    EXPECT_DOUBLE_EQ(Balance("1000"), 100);
+    EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+  }
+}
+
+TEST_F(CashPost, AZeroReceiptWithDiscountWritesControlAndDiscountOnly) {
+  Party(kCustomerFile, "CUST", "1200");
+  Put(Receipt("1", "CUST", 0, 5), {});
+  ASSERT_EQ(RunPost(), 0) << recorder_.All();
+  std::map<std::string, double> byAccount;
+  for (const TagLedgerDetail& l : RunGLLines())
+    byAccount[Trim(l.account)] += l.side == 'D' ? l.amount : -l.amount;
+  EXPECT_EQ(byAccount.size(), 2u);
+  EXPECT_DOUBLE_EQ(byAccount["1200"], -5);
+  EXPECT_DOUBLE_EQ(byAccount["4900"], 5);
+  EXPECT_EQ(byAccount.count("1000"), 0u);
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
+TEST_F(CashPost, AnAdjustmentChangesOpenItemsOnly) {
+  Party(kCustomerFile, "CUST", "1200");
+  SetBalance(kCustomerFile, "CUST", 100);
+  const int32_t item = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypeCreditMemo, 10);
+  TagCashHeader h = Receipt("1", "CUST", 10, 0);
+  h.kind = kCashKindAdjustment;
+  Put(h, {Apply(h, item, 10, 0)});
+  ASSERT_EQ(RunPost(), 0) << recorder_.All();
+  EXPECT_EQ(ItemOf(kOIFileReceivables, item).source, kOISourcePosted);
+  EXPECT_EQ(HeaderOf("1").posted, 'Y');
+  EXPECT_TRUE(RunGLLines().empty());
+  EXPECT_DOUBLE_EQ(PartyOf(kCustomerFile, "CUST").balance, 100);
+  EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
+}
+
+TEST_F(CashPost, ADeletedManualCheckGetsAVoidEntryAndNoGLLine) {
+  Party(kVendorFile, "VEND", "2000");
+  TagCashHeader h = Payment("1", "VEND", 50, 0, kCashModeManual);
+  h.deleted = 'Y';
+  std::strcpy(h.reference, "DELETED");
+  Put(h, {});
+  RunPost();
+  const std::vector<TagCheckRegister> reg = All<TagCheckRegister>(kCheckRegFile);
+  ASSERT_EQ(reg.size(), 1u);
+  EXPECT_EQ(reg[0].typeLetter, 'V');
+  EXPECT_EQ(reg[0].typeDigit, CheckRegTypeDigit('V'));
+  EXPECT_EQ(reg[0].typeDigit, '5');
+  EXPECT_TRUE(RunGLLines().empty());
+  EXPECT_EQ(HeaderOf("1").posted, 'Y');
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
+TEST_F(CashPost, AnUnprintedComputerCheckIsSkippedOnContinueAndStopsTheRunOnEsc) {
+  Party(kVendorFile, "VEND", "2000");
+  Put(Payment("1", "VEND", 50, 0, kCashModeComputer), {});
+  Put(Payment("2", "VEND", 20, 0, kCashModeManual), {});
+  {
+    ScreenRecorder goOn("Enter");
+    EXPECT_EQ(RunPost(), 0);
+    EXPECT_TRUE(goOn.SawMessage(kMsgCashNotPrinted)) << goOn.All();
+  }
+  EXPECT_EQ(HeaderOf("1").posted, 'N');
+  EXPECT_EQ(HeaderOf("2").posted, 'Y');
+  EXPECT_DOUBLE_EQ(Balance("1000"), -20);
+
+  Put(Payment("3", "VEND", 30, 0, kCashModeManual), {}, PkDateMake(2024, 3, 20));
+  recorder_.Clear();
+  EXPECT_EQ(RunPost(), 1);
+  EXPECT_TRUE(recorder_.SawMessage(kMsgCashNotPrinted));
+  EXPECT_EQ(HeaderOf("3").posted, 'N') << "Esc stops before the later transaction";
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
+TEST_F(CashPost, NothingUnpostedShows197AndWritesNothing) {
+  Put(Receipt("1", "", 10, 0), {}, PkDateMake(2024, 4, 2));  // after the date
+  recorder_.Clear();
+  EXPECT_EQ(RunPost(), 1);
+  EXPECT_TRUE(recorder_.SawMessage(kMsgCashNothingPosted)) << recorder_.All();
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_EQ(HeaderOf("1").posted, 'N');
+}
+
+TEST_F(CashPost, PurgeRemovesThePostedTransactionsAndKeepsTheirOpenItems) {
+  Party(kCustomerFile, "CUST", "1200");
+  const int32_t pay = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypePayment, 95, 5);
+  TagCashHeader h = Receipt("1", "CUST", 95, 5);
+  Put(h, {Apply(h, pay, 95, 5)});
+  ASSERT_EQ(RunPost(true), 0) << recorder_.All();
+  EXPECT_TRUE(All<TagCashHeader>(kCashHeaderFile).empty());
+  EXPECT_TRUE(All<TagCashDetail>(kCashLineFile).empty());
+  EXPECT_EQ(ItemOf(kOIFileReceivables, pay).source, kOISourcePosted);
+  EXPECT_DOUBLE_EQ(Balance("1000"), 95);
+}
+
+TEST_F(CashPost, AGLDistributionCreditsItsAccountsAndTheBankLineGoesToTheRegister) {
+  TagCashHeader h = Payment("1", "", 70, 0, kCashModeManual);
+  h.payeeType = kCashPayeeGL;
+  h.source = kCashSourceGL;
+  Put(h, {gltest::GLCompany::CashLine(h, 0, "6000", 50), gltest::GLCompany::CashLine(h, 1, "6100", 20)});
+  ASSERT_EQ(RunPost(), 0) << recorder_.All();
+  EXPECT_DOUBLE_EQ(Balance("1000"), -70);
+  EXPECT_DOUBLE_EQ(Balance("6000"), 50);
+  EXPECT_DOUBLE_EQ(Balance("6100"), 20);
+  EXPECT_TRUE(RegisterHas("1000", kCashModeManual, 70));
+}
+
+TEST_F(CashPost, OnLineEachTransactionPostsItsOwnGLEntry) {
+  Ledger(true);
+  Party(kCustomerFile, "CUST", "1200");
+  Party(kVendorFile, "VEND", "2000");
+  SetBalance(kVendorFile, "VEND", 80);
+  Put(Receipt("1", "CUST", 95, 5), {});
+  Put(Payment("2", "VEND", 80, 0, kCashModeManual), {});
+  ASSERT_EQ(RunPost(), 0) << recorder_.All();
+  EXPECT_DOUBLE_EQ(Balance("1000"), 15);
+  EXPECT_DOUBLE_EQ(Balance("1200"), -100);
+  EXPECT_DOUBLE_EQ(Balance("2000"), 80);
+  EXPECT_DOUBLE_EQ(PartyOf(kVendorFile, "VEND").balance, 0);
+  int posted = 0;
+  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) posted += g.postedFlag == 'Y';
+  EXPECT_EQ(posted, 2);
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
+TEST_F(CashPost, TheExportsPostOneTransactionByNumberAndNothingTwice) {
+  Party(kCustomerFile, "CUST", "1200");
+  const int32_t pay = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypePayment, 95, 5);
+  TagCashHeader h = Receipt("7", "CUST", 95, 5);
+  Put(h, {Apply(h, pay, 95, 5)});
+  Put(Receipt("8", "CUST", 10, 0), {});
+  EXPECT_EQ(PostOne("7"), 1) << recorder_.All();
+  EXPECT_EQ(HeaderOf("7").posted, 'Y');
+  EXPECT_EQ(HeaderOf("8").posted, 'N');
+  EXPECT_DOUBLE_EQ(Balance("1000"), 95);
+  EXPECT_DOUBLE_EQ(Balance("1200"), -100);
+  EXPECT_EQ(ItemOf(kOIFileReceivables, pay).source, kOISourcePosted);
+
+  // Posted already: the walk would come back with "8", which is not the one asked for.
+  recorder_.Clear();
+  EXPECT_EQ(PostOne("7"), 0);
+  EXPECT_TRUE(recorder_.SawMessage(kMsgCashNothingPosted));
+  EXPECT_EQ(HeaderOf("8").posted, 'N');
+  EXPECT_DOUBLE_EQ(Balance("1000"), 95);
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
+TEST_F(CashPost, AStopAtTheThirdOfFiveLeavesTwoPostedAndTheBooksConsistent) {
+  Party(kCustomerFile, "CUST", "1200");
+  for (int n = 1; n <= 5; ++n) {
+    TagCashHeader h = Receipt(std::to_string(n).c_str(), n == 3 ? "NOBODY" : "CUST", 10.0 * n, 0);
+    h.payeeType = kCashPayeeCustomer;
+    Put(h, {}, PkDateMake(2024, 3, n));
+  }
+  EXPECT_EQ(RunPost(), 1);  // message 1343 for the third, Esc
+  EXPECT_TRUE(recorder_.SawMessage(kMsgCashCustMissing)) << recorder_.All();
+  EXPECT_EQ(HeaderOf("1").posted, 'Y');
+  EXPECT_EQ(HeaderOf("2").posted, 'Y');
+  for (const char* n : {"3", "4", "5"}) EXPECT_EQ(HeaderOf(n).posted, 'N') << n;
+  EXPECT_DOUBLE_EQ(Balance("1000"), 30);
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+  ASSERT_EQ(RunGLHeaders().size(), 1u);
+  EXPECT_DOUBLE_EQ(RunGLHeaders()[0].total, 30) << "the run's entry holds exactly the posted ones";
+  EXPECT_TRUE(GLMatchesPosted());
+
+  // The rest after the party is there.
+  Party(kCustomerFile, "NOBODY", "1200");
+  ASSERT_EQ(RunPost(), 0) << recorder_.All();
+  EXPECT_DOUBLE_EQ(Balance("1000"), 150);
+  EXPECT_TRUE(GLMatchesPosted());
+}
+
+TEST_F(CashPost, TheCheckFirstSkipsAnUnbalancedOrPartylessTransactionOnContinue) {
+  SetJournalFlag(6, 'Y');
+  Party(kCustomerFile, "CUST", "1200");
+  const int32_t pay = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypePayment, 50);
+  TagCashHeader off = Receipt("1", "CUST", 60, 0);
+  Put(off, {Apply(off, pay, 50, 0)});
+  TagCashHeader ghost = Receipt("2", "GHOST", 50, 0);
+  Put(ghost, {Apply(ghost, pay, 50, 0)});
+  TagCashHeader fine = Receipt("3", "CUST", 50, 0);
+  Put(fine, {Apply(fine, pay, 50, 0)});
+  {
+    ScreenRecorder goOn("Enter Enter");
+    EXPECT_EQ(RunPost(), 0);
+    EXPECT_TRUE(goOn.SawMessage(kMsgCashUnbalanced)) << goOn.All();
+    EXPECT_TRUE(goOn.SawMessage(kMsgCashPartyMissing)) << goOn.All();
+  }
+  EXPECT_EQ(HeaderOf("1").posted, 'N');
+  EXPECT_EQ(HeaderOf("2").posted, 'N');
+  EXPECT_EQ(HeaderOf("3").posted, 'Y');
+  EXPECT_DOUBLE_EQ(Balance("1000"), 50);
+}
+
+}  // namespace cashposttest
