@@ -31,6 +31,9 @@
 #include "reports/companystatus.h"
 #include "reports/writer/repoutput.h"
 #include "settings/companyinfo.h"
+#include "settings/interface_screen.h"
+#include "settings/password_screen.h"
+#include "settings/syspref_screen.h"
 #include "settings/systemdate.h"
 #include "settings/udfsettings.h"
 #include "settings/useraccess.h"
@@ -87,6 +90,10 @@ int SystemDate(const char*) {
   EditSystemDate(0);
   return 0;
 }
+
+int SystemPreferences(const char*) { return EditSystemPref(); }
+int InterfaceOptions(const char*) { return EditInterface(); }
+int SupervisorPassword(const char*) { return EditPassword(); }
 
 int CompanyInformation(const char*) {
   EditCompanyId();
@@ -163,12 +170,12 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdShipVia, &NotAvailable},
     {kCmdWeightUnits, &WeightUnits},
     {kCmdCompanyInformation, &CompanyInformation},
-    {kCmdSystemPreferences, &NotAvailable},
-    {kCmdInterfaceOptions, &NotAvailable},
+    {kCmdSystemPreferences, &SystemPreferences},
+    {kCmdInterfaceOptions, &InterfaceOptions},
     {kCmdCustomerDefaults, &CustomerDefaults},
     {kCmdVendorDefaults, &VendorDefaults},
     {kCmdProductDefaults, &NotAvailable},
-    {kCmdSupervisorPassword, &NotAvailable},
+    {kCmdSupervisorPassword, &SupervisorPassword},
     {kCmdFormSetup, &NotAvailable},
     {kCmdAssemblyAdjustment, &NotAvailable},
     {kCmdUserAccess, &UserAccess},

@@ -724,6 +724,15 @@ int SupervisorPasswordSet(const char* password) {
 
 bool SupervisorPasswordIsSet() { return PasswordsLoad(nullptr) && !SupervisorBlank(); }
 
+bool SupervisorPasswordMatches(const char* typed) {
+  if (!PasswordsLoad(nullptr) || SupervisorBlank()) return false;
+  bool legacy = false;
+  const std::string text = TrimmedTyped(typed);
+  if (!PasswordMatches(SupervisorField(), kPasswordOwnerSupervisor, nullptr, text, &legacy)) return false;
+  if (legacy) SupervisorPasswordSet(text.c_str());
+  return true;
+}
+
 int OverridePasswordSet(const char* password) {
   const std::string clear = TrimmedTyped(password);
   HashText hash;

@@ -89,6 +89,9 @@ int UserPasswordRemove(const char* userId);
 // Refused (-2) for a blank password while user security is on.
 ZORBASE_API int SupervisorPasswordSet(const char* password);
 ZORBASE_API bool SupervisorPasswordIsSet();
+// Whether the typed text is the supervisor password; signs nobody on. False
+// when none is set.
+ZORBASE_API bool SupervisorPasswordMatches(const char* typed);
 // The credit-override password of "0System".
 ZORBASE_API int OverridePasswordSet(const char* password);
 ZORBASE_API bool OverridePasswordCheck(const char* password);

@@ -1,0 +1,250 @@
+#include "settings/interface_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/filesets.h"
+#include "core/gnrl.h"
+#include "core/messages.h"
+#include "core/screenfields.h"
+#include "core/screenkeys.h"
+#include "lookups/flymaster.h"
+#include "maint/account/account_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/resources.h"
+#include "panelkit/text.h"
+#include "posting/acctutil.h"
+#include "records/account_record.h"
+#include "settings/prefrecords.h"
+
+namespace {
+
+constexpr int kFieldMode = 1;
+constexpr int kFieldFirstAccount = 2;  // slot s is field 2 + s
+constexpr int kFieldLastAccount = kFieldFirstAccount + kInterfaceSlots - 1;
+constexpr int kFieldCash = kFieldFirstAccount + kIfaceCash;
+constexpr int kFieldCapital = kFieldFirstAccount + kIfaceCapital;
+constexpr int kFieldEntries = 40;
+constexpr int kMsgAccountMissing = 69;
+constexpr int kAccountChars = 10;
+
+enum : int { kSlotAcct = 0, kSlotGnrl = 1, kSlotCust = 2, kSlotProd = 3 };
+
+struct InterfaceScreen : PkFormController {
+  TagForm form{};
+  FieldTableEntry fields[kFieldEntries + 1]{};
+  FileSet files;            // ZORACCT, ZORGNRL, ZORCUST, ZORPROD
+  InterfacePref record{};   // as read when the form started
+  TagSystemPref system{};   // read only
+  TagAccount account{};
+};
+
+InterfaceScreen* Screen(TagForm* form) { return PkController<InterfaceScreen>(form); }
+
+std::string Trimmed(const char* text, size_t size) {
+  std::string s(text, strnlen(text, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+char ModeOfChoice(int choice) { return choice == 2 ? 'C' : choice == 3 ? 'I' : 'N'; }
+
+void InterfaceToScreen(InterfaceScreen* s) {
+  const char mode = s->record.departmentMode;
+  PkChoiceSet(s->fields, kFieldMode, mode == 'C' ? 2 : mode == 'I' ? 3 : 1);
+  for (int slot = 0; slot < kInterfaceSlots; ++slot)
+    PkFieldSet(s->fields, kFieldFirstAccount + slot, Trimmed(s->record.accounts[slot], 11).c_str());
+}
+
+void InterfaceFromScreen(InterfaceScreen* s, InterfacePref* out) {
+  out->departmentMode = ModeOfChoice(PkChoiceGet(s->fields, kFieldMode));
+  for (int slot = 0; slot < kInterfaceSlots; ++slot) {
+    char* to = out->accounts[slot];
+    std::memset(to, 0, sizeof out->accounts[slot]);
+    const std::string text = PkFieldText(s->fields, kFieldFirstAccount + slot);
+    if (!PkTextIsBlank(text.c_str())) PkTextPadCopy(to, text.c_str(), kAccountChars);
+  }
+}
+
+int32_t InterfaceScreenInit(TagForm* form) {
+  InterfaceScreen* s = Screen(form);
+  if (!s) return kPkEnd;
+  const int16_t gnrl = s->files[kSlotGnrl];
+  TagSystemPref system{};
+  InterfacePref record{};
+  record.departmentMode = 'I';
+  if (GnrlRecordGet(0, gnrl, sizeof system, kPrefKeySystem, &system) != 0) return kPkEnd;
+  if (GnrlRecordGet(0, gnrl, sizeof record, kPrefKeyInterface, &record) != 0) return kPkEnd;
+  s->system = system;
+  s->record = record;
+  InterfaceToScreen(s);
+  return kPkGoOn;
+}
+
+int32_t CursorTo(InterfaceScreen* s, int field) {
+  PkFieldCursor(s->fields, field);
+  return kPkCursorPlaced;
+}
+
+int32_t Refuse(InterfaceScreen* s, int message, int field) {
+  MsgShow(message, kMsgOwnHelp);
+  return CursorTo(s, field);
+}
+
+// The account of the chart the field names is of the kind its slot needs;
+// 0, or the message that refuses it.
+int AccountKindMessage(InterfaceScreen* s, int field, char newMode) {
+  const std::string text = PkFieldText(s->fields, field);
+  if (AcctIsDifference(text.c_str())) return kMsgIfaceSuspense;
+  TagAccount a{};
+  if (!AcctRead(s->files[kSlotAcct], text.c_str(), &a)) return kMsgAccountMissing;
+  if (field == kFieldCash && a.bankFlag == 'N') return kMsgIfaceNotBank;
+  if (field == kFieldCapital && a.accountType != kAcctTypeCapital) return kMsgIfaceCapitalNeeded;
+  const int slot = field - kFieldFirstAccount;
+  if (slot >= kIfaceCostOfSales && slot <= kIfaceSalesReturns) {
+    if (newMode == 'C' || newMode == 'I') return a.accountClass == kAcctClassGroup ? 0 : kMsgIfaceGroupNeeded;
+    return a.accountClass == kAcctClassDetail ? 0 : kMsgIfaceDetailNeeded;
+  }
+  return a.accountClass == kAcctClassDetail ? 0 : kMsgIfaceDetailNeeded;
+}
+
+// The mode change the files allow: 0 go on, else 128 after its message or
+// a question answered No.
+int32_t ModeChangeCheck(InterfaceScreen* s, char oldMode, char newMode) {
+  if (oldMode == newMode) return 0;
+  const bool customers = NxRecordCount(s->files[kSlotCust]) > 0;
+  const bool products = NxRecordCount(s->files[kSlotProd]) > 0;
+  if (newMode == 'C' && customers) return Refuse(s, kMsgIfaceCustomersExist, kFieldMode);
+  if (newMode == 'I' && products) return Refuse(s, kMsgIfaceProductsExist, kFieldMode);
+  int question = 0;
+  if (oldMode == 'C' && customers) question = kMsgIfaceLeaveCustomers;
+  else if (oldMode == 'I' && products) question = kMsgIfaceLeaveProducts;
+  if (question == 0) return 0;
+  int choice = 1;
+  MsgAsk(question, kMsgOwnHelp, &choice, kButtonsNoYes);
+  return choice == 2 ? 0 : CursorTo(s, kFieldMode);
+}
+
+int32_t InterfaceSave(TagForm* form) {
+  InterfaceScreen* s = Screen(form);
+  if (!s) return kPkStay;
+  FieldTableEntry* f = s->fields;
+  const char newMode = ModeOfChoice(PkChoiceGet(f, kFieldMode));
+  const char oldMode = s->record.departmentMode;
+  if (int32_t r = ModeChangeCheck(s, oldMode, newMode)) return r;
+
+  for (int field = kFieldFirstAccount; field <= kFieldLastAccount; ++field) {
+    if (PkTextIsBlank(PkFieldText(f, field).c_str())) continue;
+    if (int message = AccountKindMessage(s, field, newMode)) return Refuse(s, message, field);
+  }
+  // Receivables, payables and inventory stand in no other slot.
+  constexpr int kUnique[3][2] = {{kFieldFirstAccount + kIfaceReceivables, kMsgIfaceSameAsReceivables},
+                                 {kFieldFirstAccount + kIfacePayables, kMsgIfaceSameAsPayables},
+                                 {kFieldFirstAccount + kIfaceInventory, kMsgIfaceSameAsInventory}};
+  for (const auto& [field, message] : kUnique) {
+    char mine[16] = {};
+    PkTextPadCopy(mine, PkFieldText(f, field).c_str(), kAccountChars);
+    if (PkTextIsBlank(mine)) continue;
+    for (int other = kFieldFirstAccount; other <= kFieldLastAccount; ++other) {
+      if (other == field) continue;
+      char theirs[16] = {};
+      PkTextPadCopy(theirs, PkFieldText(f, other).c_str(), kAccountChars);
+      if (std::strcmp(mine, theirs) == 0) return Refuse(s, message, other);
+    }
+  }
+  if (s->system.options[kSysOptAnyAccountEntry] != 'Y' && PkTextIsBlank(PkFieldText(f, kFieldLastAccount).c_str()))
+    return Refuse(s, kMsgIfaceLastMissing, kFieldLastAccount);
+
+  InterfacePref updated = s->record;
+  InterfaceFromScreen(s, &updated);
+  const int16_t gnrl = s->files[kSlotGnrl];
+  InterfacePref stored{};
+  if (GnrlRecordGet(0, gnrl, sizeof stored, kPrefKeyInterface, &stored) != 0) return kPkEnd;
+  // Nothing is locked: a change made since the form read the record is
+  // shown, never overwritten.
+  int16_t st = std::memcmp(&stored, &s->record, sizeof stored) != 0 ? nx::kConflict : nx::kOk;
+  if (st == nx::kOk) st = NxWrite(nx::kOpUpdate, gnrl, nullptr, &updated, sizeof updated);
+  if (st == nx::kOk) return kPkEnd;
+  MsgDbError(st, 0, nx::kOpUpdate, kFileGnrl, 0);
+  return st == nx::kConflict || st == nx::kDuplicateKey ? kPkStartOver : kPkStay;
+}
+
+int32_t AccountHandler(TagLookUp* lookup) { return EditAccount(lookup); }
+
+bool IsAccountField(int field) { return field >= kFieldFirstAccount && field <= kFieldLastAccount; }
+
+int32_t InterfaceAcctLookup(TagForm* form) {
+  InterfaceScreen* s = Screen(form);
+  if (!s) return kPkStay;
+  const int field = PkFieldCurrent(form);
+  if (!IsAccountField(field)) return kPkStay;
+  const std::string text = PkFieldText(s->fields, field);
+  if (!FlyAccounts(text.c_str(), 0, s->files[kSlotAcct], &s->account, 5, 12, 13, 54, &AccountHandler, 1))
+    return kPkStay;
+  PkFieldSet(s->fields, field, Trimmed(s->account.accountNumber, sizeof s->account.accountNumber).c_str());
+  PkFieldRedisplay(s->fields, 0);
+  return kPkAccepted;
+}
+
+int32_t InterfaceAcctEdit(TagForm* form) {
+  InterfaceScreen* s = Screen(form);
+  if (!s) return kPkStay;
+  const int field = PkFieldCurrent(form);
+  if (!IsAccountField(field)) return kPkStay;
+  LookupDataBlock data{};
+  data.keyNumber = 0;
+  data.fileNumber = kAcctFile;
+  data.dataLength = kAccountRecordSize;
+  data.handle = s->files[kSlotAcct];
+  data.record = &s->account;
+  uint8_t work[kFdWorkSize] = {};
+  const int32_t change = kPkKeyF9;
+  std::memcpy(work, &change, sizeof change);
+  TagLookUp block{};
+  block.data = &data;
+  block.work = work;
+  AcctInitRecord(&s->account);
+  PkTextPadCopy(s->account.accountNumber, PkFieldText(s->fields, field).c_str(), kAccountChars);
+  const int32_t result = EditAccount(&block);
+  if (result == kPkKeyF10) {
+    PkFieldSet(s->fields, field, Trimmed(s->account.accountNumber, sizeof s->account.accountNumber).c_str());
+    PkFieldRedisplay(s->fields, 0);
+  }
+  return result != 0 ? kPkAccepted : kPkStay;
+}
+
+int32_t InterfaceLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
+
+}  // namespace
+
+int EditInterface() {
+  InterfaceScreen screen;
+  screen.form.controller = &screen;
+  int count = 0;
+  if (PkFieldTableSetup(screen.fields, kInterfaceFieldDefinition, int(sizeof screen.fields), &count) != 0) return 0;
+  TagForm& form = screen.form;
+  PkSessionStart(&form);
+  if (screen.files.Open({FileSetEntry(kAcctFile, 0), FileSetEntry(kFileGnrl, 0), FileSetEntry(kCustomerFile, 0),
+                         FileSetEntry(kProductFile, 0)}) == 0 &&
+      PkTemplateLoad(&form, screen.fields, kFieldMode)) {
+    ScreenColorsGet(form.window.colors, kColorsEntry);
+    std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditInterface");
+    if (PkWindowOpen(&form.window, 5, 3, 14, 77, kPkFrameDouble, 1, 32, nullptr) == 0) {
+      PkWindowPrepare(&form.window);
+      ScreenKeysInit(&form.keys, kKeysLookup | kKeysAdd | kKeysF10Save, 0);
+      PkKeyBind(&form.keys, kPkKeyF5, InterfaceAcctLookup);
+      PkKeyBind(&form.keys, kPkKeyF8, InterfaceAcctEdit);
+      PkKeyBind(&form.keys, kPkKeyF10, InterfaceSave);
+      PkKeyFinish(&form.keys);
+      form.startRoutine = InterfaceScreenInit;
+      form.leaveRoutine = InterfaceLeave;
+      PkFormRun(&form);
+      PkWindowClose(&form.window);
+    }
+  }
+  PkSessionEnd(&form);
+  return 0;
+}

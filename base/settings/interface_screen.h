@@ -1,0 +1,26 @@
+// The interface options screen "RSEditInterface" (Edit menu, command 143):
+// the department mode and the fourteen interface accounts of "0Interface".
+#pragma once
+#include <cstdint>
+
+#include "core/export.h"
+
+inline constexpr int kMsgIfaceCapitalNeeded = 93;
+inline constexpr int kMsgIfaceSuspense = 133;
+inline constexpr int kMsgIfaceDetailNeeded = 145;
+inline constexpr int kMsgIfaceGroupNeeded = 147;
+inline constexpr int kMsgIfaceProductsExist = 167;
+inline constexpr int kMsgIfaceCustomersExist = 169;
+inline constexpr int kMsgIfaceSameAsReceivables = 171;
+inline constexpr int kMsgIfaceSameAsPayables = 173;
+inline constexpr int kMsgIfaceSameAsInventory = 175;
+inline constexpr int kMsgIfaceNotBank = 571;
+inline constexpr int kMsgIfaceLeaveCustomers = 1089;
+inline constexpr int kMsgIfaceLeaveProducts = 1091;
+inline constexpr int kMsgIfaceLastMissing = 1753;
+
+// The field definition of the screen in the resources.
+inline constexpr int kInterfaceFieldDefinition = 832;
+
+// Runs the screen. Returns 0.
+ZORBASE_API int EditInterface();
