@@ -15,6 +15,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
+#include "ledger/gltran_screen.h"
 #include "transmenu.h"
 
 namespace {
@@ -46,7 +47,9 @@ int Route(const char* params) {
 constexpr bool kParams = true;
 constexpr bool kNoParams = false;
 
-constexpr Controller kGeneralJournal{"GLTranEntry", 0, kNoParams, nullptr};
+int GLTranRun(int, const char*) { return GLTranEntry(); }
+
+constexpr Controller kGeneralJournal{"GLTranEntry", 0, kNoParams, &GLTranRun};
 constexpr Controller kReceivables{"RecPayTranRun", 1, kParams, nullptr};
 constexpr Controller kPayables{"RecPayTranRun", 0, kParams, nullptr};
 constexpr Controller kAssembly{"AssemblyTranEntry", 0, kNoParams, nullptr};

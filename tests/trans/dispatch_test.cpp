@@ -106,7 +106,9 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
     } else {
       EXPECT_FALSE(g_reached[0].hadParams);
     }
-    EXPECT_TRUE(screens.Saw(kNotAvailable)) << "no screen yet, and it says so\n" << screens.All();
+    // The general journal is built: it runs its own screen instead.
+    if (e.command != kCmdGeneralJournal)
+      EXPECT_TRUE(screens.Saw(kNotAvailable)) << "no screen yet, and it says so\n" << screens.All();
   }
   // Every number slot 1 receives without an entry: -1, nothing run, nothing shown.
   for (int32_t command = 201; command <= 299; ++command) {

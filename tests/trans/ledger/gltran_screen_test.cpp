@@ -1,0 +1,368 @@
+// The general journal through command 201, headless: entering, balancing,
+// inserting and saving lines, the number rules of the header, read-only
+// entries, locks between stations, and a write that fails half-way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/periods.h"
+#include "core/sharedstate.h"
+#include "ledger/gltran_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "peer.h"
+#include "posting/checkreg.h"
+#include "posting/glrecords.h"
+#include "posting/journal.h"
+#include "records/account_record.h"
+#include "screens.h"
+#include "settings/prefrecords.h"
+#include "transmenu.h"
+#include "zormenu.h"
+
+namespace gltrantest {
+
+std::string Num(int n) {
+  char out[16];
+  std::snprintf(out, sizeof out, "%10d", n);
+  return out;
+}
+
+std::string Trim(const char* field, size_t width) {
+  char out[64] = {};
+  PkTextFromField(out, field, int(width));
+  return out;
+}
+
+PeriodsRec TwelvePeriods(int year) {
+  PeriodsRec p{};
+  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
+  p.periodCount = 12;
+  p.currentPeriod = 3;
+  for (int y = 0; y < 2; ++y)
+    for (int m = 1; m <= 12; ++m) {
+      PeriodEntry& e = p.entries[y * 13 + m - 1];
+      e.status = 'O';
+      e.activeMark = 'A';
+      e.startDate = PkDateMake(year + y, m, 1);
+      e.endDate = PkDateMake(year + y, m, PkDaysInMonth(year + y, m));
+    }
+  return p;
+}
+
+// A recorder that runs hook each time a key is read.
+class KeyHook : public ScreenRecorder {
+ public:
+  explicit KeyHook(const std::string& script) : ScreenRecorder(script) {}
+  int32_t ReadKey() override {
+    if (hook) hook();
+    return ScreenRecorder::ReadKey();
+  }
+  std::function<void()> hook;
+};
+
+// A company with a small chart: office supplies 6000 under 6900, the bank
+// 1000 under 1900 and accrued payables 2100 under 2900.
+class Journal : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kCheckRegFile, kAuditFile, kCustomerFile,
+            kVendorFile, kCashHeaderFile});
+    if (HasFatalFailure()) return;
+    PeriodsRec p = TwelvePeriods(2024);
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = 'N';
+    PkTextPadCopy(iface.accounts[kIfaceCash], "1000", 10);
+    PkTextPadCopy(iface.accounts[kIfaceReceivables], "1200", 10);
+    PkTextPadCopy(iface.accounts[kIfacePayables], "2000", 10);
+    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    PasswordsPref passwords{};
+    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    PostAtOnce(true);
+    struct {
+      const char* number;
+      const char* parent;
+      char level;
+      uint8_t type;
+      char cls;
+    } chart[] = {{"6900", "", '1', kAcctTypeExpense, 'G'},  {"6000", "6900", '2', kAcctTypeExpense, 'D'},
+                 {"1900", "", '1', kAcctTypeAsset, 'G'},    {"1000", "1900", '2', kAcctTypeAsset, 'D'},
+                 {"2900", "", '1', kAcctTypeLiability, 'G'}, {"2100", "2900", '2', kAcctTypeLiability, 'D'},
+                 {"6100", "6900", '2', kAcctTypeExpense, 'D'}};
+    for (auto& c : chart) {
+      TagAccount a = build::Account(c.number, c.parent, c.level, c.type, c.cls);
+      std::snprintf(a.description, sizeof a.description, "Account %s", c.number);
+      if (std::strcmp(c.number, "1000") == 0) a.bankFlag = 'Y';
+      Insert(kAcctFile, a);
+    }
+    JournalRec gj{};
+    PkTextPadCopy(gj.code, "GJ", kJournalCodeChars);
+    Insert(kJournalFile, gj);
+    SharedStateGet()->workingDate = 20240315;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+  }
+  void TearDown() override {
+    NxFaultClear();
+    CompanyFolder::TearDown();
+  }
+
+  void PostAtOnce(bool on) {
+    SystemOptions({{kSysOptGLPostAtOnce, on ? 'Y' : 'N'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+  }
+
+  // Runs command 201 on the keys of the script; the recorder keeps what was shown.
+  static void Run(ScreenRecorder* keys) {
+    (void)keys;
+    EXPECT_EQ(GLTranEntry(), 0);
+  }
+
+  // The record-manager failures reported, for failure messages.
+  static std::string Failures() {
+    std::string out;
+    for (const corefiles::Report& r : corefiles::Reports())
+      out += "status " + std::to_string(r.status) + " op " + std::to_string(r.operation) + " on " + r.path + "\n";
+    return out;
+  }
+
+  std::vector<TagGLHeader> Headers() { return All<TagGLHeader>(kGLHeaderFile); }
+  std::vector<TagLedgerDetail> Lines() { return All<TagLedgerDetail>(kGLLineFile); }
+  std::vector<TagCheckRegister> Register() { return All<TagCheckRegister>(kCheckRegFile); }
+  TagAccount Acct(const char* number) {
+    char key[11] = {};
+    PkTextPadCopy(key, number, 10);
+    return ReadBack<TagAccount>(kAcctFile, key, sizeof key);
+  }
+
+  // A stored entry of journal GJ with its lines.
+  void Stored(int number, const std::vector<std::pair<const char*, double>>& lines, char posted = 'N',
+              const char* journal = "GJ") {
+    TagGLHeader h{};
+    PkTextPadCopy(h.journalCode, journal, kJournalCodeChars);
+    std::memcpy(h.transNumber, Num(number).c_str(), kTransNumberSize);
+    h.transDate = 20240315;
+    h.postedFlag = posted;
+    h.deletedFlag = 'N';
+    h.reversingFlag = 'N';
+    Insert(kGLHeaderFile, h);
+    int16_t n = 10;
+    for (auto& [account, amount] : lines) {
+      TagLedgerDetail d{};
+      std::memcpy(d.journalCode, h.journalCode, kGLTranKeySize);
+      d.lineNumber = n;
+      n = int16_t(n + 10);
+      PkTextPadCopy(d.account, account, 10);
+      d.side = amount < 0 ? 'C' : 'D';
+      d.amount = amount < 0 ? -amount : amount;
+      d.date = h.transDate;
+      Insert(kGLLineFile, d);
+    }
+  }
+
+  // The header of GJ on a new entry, into its lines.
+  static constexpr const char* kNewEntry = "\"GJ\" Enter Enter \"R1\" Enter Enter Enter ";
+  // One line: account, description, debit or credit.
+  static std::string Line(const char* account, const char* description, double amount) {
+    char text[160];
+    const double a = amount < 0 ? -amount : amount;
+    if (amount >= 0)
+      std::snprintf(text, sizeof text, "\"%s\" Enter \"%s\" Enter \"%.2f\" Enter ", account, description, a);
+    else
+      std::snprintf(text, sizeof text, "\"%s\" Enter \"%s\" Enter Enter \"%.2f\" Enter ", account, description, a);
+    return text;
+  }
+};
+
+TEST_F(Journal, ThreeLinesSaveWithTheirRegisterEntryAndPostAtOnce) {
+  ScreenRecorder keys(std::string(kNewEntry) + Line("6000", "Office supplies", 500) + Line("1000", "Paper", -300) +
+                      "\"2100\" Enter \"Paper\" Enter Enter \"200\" F10 Esc");
+  SharedStateGet()->command = kCmdGeneralJournal;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  const TagGLHeader h = Headers()[0];
+  EXPECT_EQ(Trim(h.journalCode, 7), "GJ");
+  EXPECT_EQ(std::string(h.transNumber), Num(1));
+  EXPECT_EQ(h.postedFlag, 'Y');
+  EXPECT_DOUBLE_EQ(h.total, 500);
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  const struct {
+    int16_t number;
+    const char* account;
+    char side;
+    double amount;
+  } want[] = {{10, "6000", 'D', 500}, {20, "1000", 'C', 300}, {30, "2100", 'C', 200}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[i].lineNumber, want[i].number);
+    EXPECT_EQ(Trim(lines[i].account, 11), want[i].account);
+    EXPECT_EQ(lines[i].side, want[i].side);
+    EXPECT_DOUBLE_EQ(lines[i].amount, want[i].amount);
+    EXPECT_EQ(lines[i].date, 20240315);
+  }
+  const auto reg = Register();
+  ASSERT_EQ(reg.size(), 1u) << "the bank line only";
+  EXPECT_EQ(Trim(reg[0].bankAccount, 11), "1000");
+  EXPECT_DOUBLE_EQ(reg[0].amount, 300);
+  for (const char* a : {"6000", "6900"}) EXPECT_DOUBLE_EQ(Acct(a).yearDebits, 500) << a;
+  for (const char* a : {"1000", "1900"}) EXPECT_DOUBLE_EQ(Acct(a).yearCredits, 300) << a;
+  for (const char* a : {"2100", "2900"}) EXPECT_DOUBLE_EQ(Acct(a).yearCredits, 200) << a;
+}
+
+TEST_F(Journal, WithoutPostingTheEntryStaysUnpostedAndTheAccountsUnchanged) {
+  PostAtOnce(false);
+  ScreenRecorder keys(std::string(kNewEntry) + Line("6000", "Office supplies", 500) +
+                      "\"1000\" Enter Enter Enter \"500\" F10 Esc");
+  Run(&keys);
+  ASSERT_EQ(Headers().size(), 1u) << Failures();
+  EXPECT_EQ(Headers()[0].postedFlag, 'N');
+  EXPECT_EQ(Lines().size(), 2u);
+  EXPECT_EQ(Register().size(), 1u);
+  EXPECT_DOUBLE_EQ(Acct("6000").yearDebits, 0);
+}
+
+TEST_F(Journal, F7BalancesOnTheShortSideAndF10RefusesAnUnbalancedEntry) {
+  {
+    // Debits 300, credits 250: F7 on the new line puts 50 on the credit side.
+    ScreenRecorder keys(std::string(kNewEntry) + Line("6000", "A", 300) + Line("1000", "B", -250) +
+                        "\"2100\" Enter Enter F7 F10 Esc");
+    Run(&keys);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 3u) << keys.All();
+    EXPECT_EQ(lines[2].side, 'C');
+    EXPECT_DOUBLE_EQ(lines[2].amount, 50);
+  }
+  {
+    // 100 against 90: message 273, and nothing of the entry is kept.
+    ScreenRecorder keys(std::string(kNewEntry) + Line("6000", "A", 100) + "\"1000\" Enter Enter Enter \"90\" F10");
+    Run(&keys);
+    EXPECT_TRUE(keys.SawMessage(273)) << keys.All();
+    EXPECT_EQ(Headers().size(), 1u) << "only the first entry";
+    EXPECT_EQ(Lines().size(), 3u);
+  }
+}
+
+TEST_F(Journal, ALineInsertedBeforeLine20IsNumberedHalfwayAndRenumberedOnSave) {
+  PostAtOnce(false);
+  Stored(1, {{"6000", 100}, {"1000", -100}});
+  // The entry's writes are seen here before they are committed: the numbers
+  // are noted at every key.
+  std::vector<int16_t> beforeSave;
+  KeyHook keys(
+      "\"GJ\" Enter \"1\" Enter Enter Enter Enter Down Shift+F7 \"6100\" Enter Enter \"10\" Enter "
+      "Ctrl+End \"1000\" Enter Enter Enter \"10\" F10 Esc");
+  keys.hook = [&] {
+    std::vector<int16_t> numbers;
+    for (const TagLedgerDetail& d : Lines()) numbers.push_back(d.lineNumber);
+    if (std::find(numbers.begin(), numbers.end(), 15) != numbers.end()) beforeSave = numbers;
+  };
+  Run(&keys);
+  keys.hook = nullptr;
+  EXPECT_EQ(beforeSave, (std::vector<int16_t>{10, 15, 20})) << keys.All();
+  std::vector<int16_t> numbers;
+  std::vector<std::string> order;
+  for (const TagLedgerDetail& d : Lines()) {
+    numbers.push_back(d.lineNumber);
+    order.push_back(Trim(d.account, 11));
+  }
+  EXPECT_EQ(numbers, (std::vector<int16_t>{10, 20, 30, 40})) << Failures();
+  EXPECT_EQ(order, (std::vector<std::string>{"6000", "6100", "1000", "1000"}));
+}
+
+TEST_F(Journal, TheNumberFieldTakesThePeekedNumberOrAnEntryOnFile) {
+  PostAtOnce(false);
+  {
+    // Any other missing number: 85, and nothing is written.
+    ScreenRecorder keys("\"GJ\" Enter \"7\" Enter");
+    Run(&keys);
+    EXPECT_TRUE(keys.SawMessage(85)) << keys.All();
+    EXPECT_TRUE(Headers().empty());
+  }
+  {
+    // The peeked number typed by hand makes entry 1; after the save, field 1
+    // left as it shows peeks a fresh number for the next entry.
+    ScreenRecorder keys(std::string("\"GJ\" Enter \"1\" Enter Enter Enter Enter ") + Line("6000", "A", 5) +
+                        "\"1000\" Enter Enter Enter \"5\" F10 Enter Enter Enter Enter Enter " +
+                        Line("6000", "B", 7) + "\"1000\" Enter Enter Enter \"7\" F10 Esc");
+    Run(&keys);
+    std::vector<std::string> numbers;
+    for (const TagGLHeader& h : Headers()) numbers.push_back(Trim(h.transNumber, 11));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2"})) << keys.All();
+  }
+}
+
+TEST_F(Journal, ASystemJournalEntryOpensReadOnly) {
+  PostAtOnce(false);
+  Stored(4, {{"6000", 40}, {"1000", -40}}, 'N', "CH");
+  ScreenRecorder keys("\"CH\" Enter \"4\" Enter Ctrl+End \"9999\" Enter Enter Esc Esc");
+  Run(&keys);
+  EXPECT_TRUE(keys.Saw("Account 6000")) << "its lines are shown\n" << keys.All();
+  EXPECT_TRUE(keys.SawMessage(1833)) << "no account goes onto a new line";
+  EXPECT_EQ(Lines().size(), 2u);
+  EXPECT_EQ(Headers().size(), 1u);
+}
+
+TEST_F(Journal, EscInTheLinesOfAnEditableEntryIsRefused) {
+  ScreenRecorder keys(std::string(kNewEntry) + "Esc");
+  Run(&keys);
+  EXPECT_TRUE(keys.SawMessage(275)) << keys.All();
+}
+
+TEST_F(Journal, AltPNeedsRight188) {
+  SharedStateGet()->accessLevel = kAccessSupervisor;
+  {
+    ScreenRecorder keys(std::string(kNewEntry) + "Alt+P");
+    Run(&keys);
+    EXPECT_TRUE(keys.Saw("not available yet")) << keys.All();
+  }
+  SharedStateGet()->accessLevel = 0;
+  std::strcpy(SharedStateGet()->userId, "CLERK");
+  {
+    ScreenRecorder keys(std::string(kNewEntry) + "Alt+P");
+    Run(&keys);
+    EXPECT_FALSE(keys.Saw("not available yet")) << keys.All();
+  }
+  SharedStateGet()->accessLevel = kAccessSupervisor;
+  std::memset(SharedStateGet()->userId, 0, sizeof SharedStateGet()->userId);
+}
+
+TEST_F(Journal, AFailedThirdLineLeavesNothingOfTheEntry) {
+  NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 3, nx::kDiskFull);
+  ScreenRecorder keys(std::string(kNewEntry) + Line("6000", "Office supplies", 500) + Line("1000", "Paper", -300) +
+                      "\"2100\" Enter \"Paper\" Enter Enter \"200\" F10 Enter Esc");
+  Run(&keys);
+  NxFaultClear();
+  EXPECT_TRUE(keys.SawMessage(1893)) << keys.All();
+  EXPECT_TRUE(Headers().empty());
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_TRUE(Register().empty());
+  for (const char* a : {"6000", "6900", "1000", "2100"}) {
+    EXPECT_DOUBLE_EQ(Acct(a).yearDebits, 0) << a;
+    EXPECT_DOUBLE_EQ(Acct(a).yearCredits, 0) << a;
+  }
+}
+
+TEST_F(Journal, NoteNamesStayInsideTheNotesFolder) {
+  const struct {
+    const char* text;
+    bool safe;
+  } cases[] = {{"GJ", true}, {"         1", true}, {"../x", false}, {"a/b", false}, {"a\\b", false},
+               {"..", false}, {"A\x01", false}, {"A\x7f", false}};
+  for (auto& c : cases) EXPECT_EQ(GLTranNotePartSafe(c.text), c.safe) << c.text;
+}
+
+}  // namespace gltrantest

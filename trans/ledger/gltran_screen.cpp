@@ -1,0 +1,681 @@
+#include "ledger/gltran_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/auditlog.h"
+#include "core/datafiles.h"
+#include "core/dberror.h"
+#include "core/filesets.h"
+#include "core/messages.h"
+#include "core/notes.h"
+#include "core/periods.h"
+#include "core/prefread.h"
+#include "core/screenfields.h"
+#include "core/screenkeys.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "ledger/ledger_engine.h"
+#include "lookups/autolookup.h"
+#include "lookups/flymaster.h"
+#include "lookups/flytrans.h"
+#include "maint/account/account_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "posting/checkreg.h"
+#include "posting/glpost.h"
+#include "posting/journal.h"
+
+namespace {
+
+enum HeaderField { kJournal = 1, kNumber = 2, kReference = 3, kReverse = 4, kDate = 5, kPosted = 6, kDebits = 7,
+                   kCredits = 8 };
+constexpr int kMsgDateInvalid = 13;
+constexpr int kMsgJournalBlank = 51;
+constexpr int kMsgNumberUnknown = 85;
+constexpr int kMsgSystemJournal = 253;
+constexpr int kMsgDeletedEntry = 255;
+constexpr int kMsgPostingSetting = 1547;
+constexpr int kMsgNoteEdit = 1885;
+constexpr int kMsgNoteDelete = 1887;
+constexpr int kMsgNoteNoName = 1889;
+constexpr int kMsgKeys = 340;
+constexpr int kRightVoucher = 188;
+constexpr int kEntityGLTran = 18;
+constexpr int kPostingBad = 10;
+constexpr int kAuditInsert = 2;
+constexpr int kAuditUpdate = 3;
+constexpr int kAuditDelete = 4;
+constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
+constexpr char kReverseChoices[] = "\x01No,Yes";
+
+FieldTableEntry Entry(uint8_t number, uint8_t row, uint8_t column, const char* format, int16_t help, int16_t options,
+                      uint8_t mode = kPkModeInput) {
+  FieldTableEntry f{};
+  f.number = number;
+  f.row = row;
+  f.column = column;
+  std::snprintf(f.format, sizeof f.format, "%s", format);
+  f.help = help;
+  f.options = options;
+  f.mode = mode;
+  return f;
+}
+
+std::string Text(const char* field, size_t width) {
+  char out[64] = {};
+  PkTextFromField(out, field, int(width));
+  return out;
+}
+
+std::string UserName() {
+  const SharedState* st = SharedStateGet();
+  if (!st) return std::string();
+  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
+  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
+}
+
+class GLTranScreen : public LedgerScreen {
+ public:
+  FieldTableEntry headerFields[9]{};
+  FieldTableEntry gridFields[6]{};
+  TagGLHeader glHeader{};
+  bool newTran = true;
+  bool systemJournal = false;
+  int auditType = kAuditInsert;
+  char journalBuf[kJournalCodeSize] = {};
+  char numberBuf[kTransNumberSize] = {};
+  AuditLog audit;
+  AutoFill* journalLookup = nullptr;
+  AutoFill* accountLookup = nullptr;
+
+  int HeaderSave(bool remove) override;
+  void LineStart(TagLedgerDetail* blank) override {
+    std::memcpy(blank->journalCode, glHeader.journalCode, kJournalCodeSize);
+    std::memcpy(blank->transNumber, glHeader.transNumber, kTransNumberSize);
+    blank->date = glHeader.transDate;
+  }
+  int32_t HeaderDate() const override { return glHeader.transDate; }
+  bool Posted() const override { return glHeader.postedFlag == kGLPosted; }
+  bool SourceBlank() const override {
+    return PkTextIsBlank(Text(glHeader.sourceNumber, sizeof glHeader.sourceNumber).c_str());
+  }
+  bool RegisterUpdate() override;
+  bool VoucherAfterSave() override;
+
+  void HeaderInit(const char* number);
+  void HeaderShow();
+  void HeaderFromScreen();
+  int32_t EnterLines();
+  int HeaderWrite();
+  void KeysEnable(bool on);
+};
+
+GLTranScreen* Of(TagForm* form) { return PkController<GLTranScreen>(form); }
+
+bool NotPosted(char flag) { return flag == 'N' || flag == 'n' || flag == 0; }
+
+void GLTranScreen::HeaderInit(const char* number) {
+  glHeader = TagGLHeader{};
+  std::memcpy(glHeader.journalCode, journalBuf, kJournalCodeSize);
+  if (number) std::memcpy(glHeader.transNumber, number, kTransNumberSize);
+  const SharedState* st = SharedStateGet();
+  glHeader.transDate = st && st->workingDate ? st->workingDate : PkToday();
+  glHeader.postedFlag = kGLNotPosted;
+  glHeader.deletedFlag = 'N';
+  glHeader.reversingFlag = 'N';
+}
+
+void GLTranScreen::HeaderShow() {
+  PkFieldSet(header, kJournal, Text(glHeader.journalCode, kJournalCodeChars).c_str());
+  PkFieldSet(header, kNumber, Text(glHeader.transNumber, kTransNumberChars).c_str());
+  PkFieldSet(header, kReference, Text(glHeader.reference, sizeof glHeader.reference - 1).c_str());
+  PkChoiceSet(header, kReverse, glHeader.reversingFlag == 'Y' ? 2 : 1);
+  PkFieldSetDate(header, kDate, glHeader.transDate);
+  char amount[32];
+  PkNumberFormat(glHeader.total, 2, 0, amount, sizeof amount);
+  PkFieldSet(header, kDebits, amount);
+  PkFieldSet(header, kCredits, amount);
+  PkFieldSet(header, kPosted, glHeader.postedFlag == kGLPosted ? "Posted" : "Not Posted");
+  PkFieldRedisplay(header, 0);
+}
+
+void GLTranScreen::HeaderFromScreen() {
+  PkTextPadCopy(glHeader.journalCode, PkFieldText(header, kJournal).c_str(), kJournalCodeChars);
+  char number[kTransNumberSize] = {};
+  PkTextCopy(number, sizeof number, PkFieldText(header, kNumber).c_str());
+  PkTextRightJustify(number, kTransNumberChars);
+  std::memcpy(glHeader.transNumber, number, kTransNumberSize);
+  PkTextCopy(glHeader.reference, sizeof glHeader.reference, PkFieldText(header, kReference).c_str());
+  glHeader.reversingFlag = PkChoiceGet(header, kReverse) == 1 ? 'N' : 'Y';
+  glHeader.transDate = PkFieldDate(header, kDate);
+}
+
+void GLTranScreen::KeysEnable(bool on) {
+  for (int32_t key : {kPkKeyF6, kPkKeyShiftF6, kPkKeyF8, kPkKeyF7, kPkKeyF3, kPkKeyShiftF7})
+    PkKeyEnable(&form.keys, key, on);
+}
+
+int GLTranScreen::HeaderSave(bool remove) {
+  int16_t h = form.handles[kLedgerSlotHeader];
+  if (!GLTranIsEditable(&glHeader)) {
+    uint32_t position = 0;
+    NxPosition(nx::kOpGetPosition, h, &position);
+    NxUnlock(nx::kOpUnlockAll, h, 0);
+    return 0;
+  }
+  const int before = auditType;
+  if (remove) {
+    PkTextPadCopy(glHeader.reference, kGLDeletedReference, sizeof glHeader.reference - 1);
+    glHeader.deletedFlag = 'Y';
+    auditType = kAuditDelete;
+  } else {
+    HeaderFromScreen();
+    glHeader.secondDate = 0;
+    glHeader.total = PkRound(PkFieldNumber(header, kDebits));
+  }
+  const std::string keyText =
+      Text(glHeader.journalCode, kJournalCodeChars) + "-" + Text(glHeader.transNumber, kTransNumberChars);
+  GLTranKey key{};
+  std::memcpy(&key, &glHeader, sizeof key);
+  const int16_t st =
+      audit.ADbModify(kEntityGLTran, keyText.c_str(), nx::kOpUpdate, h, &key, &glHeader, sizeof glHeader, auditType);
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, nx::kOpUpdate, kGLHeaderFile, 0);
+    auditType = before;
+    return st;
+  }
+  if (!remove) {
+    int status = 0;
+    const bool postNow = SysPrefReadFlag18(-1, &status);
+    if (status != 0) {
+      MsgShow(kMsgPostingSetting, kMsgOwnHelp);
+      auditType = before;
+      return status;
+    }
+    if (postNow && PostGLTransaction(h, form.handles[kLedgerSlotLines], form.handles[kLedgerSlotAccounts],
+                                     form.handles[kLedgerSlotJournals], &glHeader) != 1) {
+      auditType = before;
+      return kPostingBad;
+    }
+  }
+  auditType = kAuditInsert;
+  return 0;
+}
+
+bool GLTranScreen::RegisterUpdate() {
+  if (!NotPosted(glHeader.postedFlag) || !SourceBlank()) return true;
+  CBaseCheckReg reg;
+  return reg.UpdateFromGLTran(glHeader);
+}
+
+bool GLTranScreen::VoucherAfterSave() { return false; }
+
+// The header on file, locked: 0, or 32 after the failure was shown.
+int GLTranScreen::HeaderWrite() {
+  const int16_t h = form.handles[kLedgerSlotHeader];
+  GLTranKey key{};
+  if (newTran) {
+    char code[kJournalCodeSize] = {};
+    std::memcpy(code, journalBuf, kJournalCodeSize);
+    char number[kTransNumberSize] = {};
+    if (WritesBegin() != 0) return kPkStay;
+    if (JournalNextNumber(kJournalReserve, form.handles[kLedgerSlotJournals], code, number) != 0) {
+      WritesAbandon();
+      return kPkStay;
+    }
+    PkFieldSet(header, kNumber, Text(number, kTransNumberChars).c_str());
+    PkFieldRedisplay(header, kNumber);
+    HeaderFromScreen();
+    auditType = kAuditInsert;
+    const int16_t st = NxWrite(nx::kOpInsert, h, nullptr, &glHeader, sizeof glHeader);
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpInsert, kGLHeaderFile, 0);
+      WritesAbandon();
+      return kPkStay;
+    }
+  } else {
+    // Another station that holds the entry keeps it: nothing is written.
+    HeaderFromScreen();
+    std::memcpy(&key, &glHeader, sizeof key);
+    TagGLHeader onFile{};
+    int16_t st = NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h, &key, &onFile, sizeof onFile);
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
+      return kPkStay;
+    }
+    if (WritesBegin() != 0) return kPkStay;
+    TagGLHeader changed = onFile;
+    std::memcpy(changed.reference, glHeader.reference, sizeof changed.reference);
+    changed.reversingFlag = glHeader.reversingFlag;
+    changed.transDate = glHeader.transDate;
+    glHeader = changed;
+    auditType = kAuditUpdate;
+    st = NxWrite(nx::kOpUpdate, h, nullptr, &glHeader, sizeof glHeader);
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpUpdate, kGLHeaderFile, 0);
+      WritesAbandon();
+      return kPkStay;
+    }
+  }
+  newTran = false;
+  std::memcpy(&key, &glHeader, sizeof key);
+  const int16_t st = NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h, &key, &glHeader, sizeof glHeader);
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
+    WritesAbandon();
+    return kPkStay;
+  }
+  return 0;
+}
+
+int32_t GLTranScreen::EnterLines() {
+  const bool editable = GLTranIsEditable(&glHeader);
+  if (editable) {
+    if (HeaderWrite() != 0) return kPkStay;
+  }
+  PkGridClear(grid);
+  double debits = 0, credits = 0;
+  state = LedgerEngineState{};
+  state.viewOnly = editable ? 'N' : 'Y';
+  if (!LedgerLinesLoad(&form, glHeader.journalCode, glHeader.transNumber, &debits, &credits)) {
+    WritesAbandon();
+    return kPkEnd;
+  }
+  glHeader.total = debits;
+  HeaderShow();
+  if (!PkEqual(debits, credits)) {
+    PkFieldSetNumber(header, kDebits, debits);
+    PkFieldSetNumber(header, kCredits, credits);
+  }
+  KeysEnable(editable);
+  PkKeyEnable(&form.keys, kPkKeyF10, true);
+  form.lastKey = kPkKeyHome;
+  return kPkGridEnter;
+}
+
+// ---- routines ----
+
+int32_t GLTranFormStart(TagForm* form) {
+  GLTranScreen* s = Of(form);
+  if (!s) return kPkGoOn;
+  s->WritesAbandon();
+  s->newTran = true;
+  s->systemJournal = false;
+  s->auditType = kAuditInsert;
+  s->state = LedgerEngineState{};
+  s->HeaderInit(nullptr);
+  s->HeaderShow();
+  std::memset(s->defaultDescription, 0, sizeof s->defaultDescription);
+  std::memset(s->journalBuf, ' ', kJournalCodeChars);
+  s->KeysEnable(false);
+  PkKeyEnable(&form->keys, kPkKeyF10, false);
+  return kPkGoOn;
+}
+
+int32_t GLJournalCheck(TagForm* form) {
+  GLTranScreen* s = Of(form);
+  if (!s) return kPkGoOn;
+  const std::string text = PkFieldText(s->header, kJournal);
+  if (PkTextIsBlank(text.c_str())) {
+    MsgShow(kMsgJournalBlank, kMsgOwnHelp);
+    return kPkStay;
+  }
+  s->systemJournal = false;
+  char code[kJournalCodeSize] = {};
+  PkTextPadCopy(code, text.c_str(), kJournalCodeChars);
+  if (std::memcmp(code, s->journalBuf, kJournalCodeChars) != 0) {
+    std::memcpy(s->journalBuf, code, kJournalCodeSize);
+    char number[kTransNumberSize] = {};
+    if (JournalNextNumber(kJournalPeek, form->handles[kLedgerSlotJournals], code, number) != 0) return kPkStay;
+    std::memcpy(s->numberBuf, number, kTransNumberSize);
+    s->HeaderInit(nullptr);
+    s->HeaderShow();
+  }
+  s->systemJournal = JournalIsSystem(code);
+  return kPkGoOn;
+}
+
+int32_t GLTranNumberCheck(TagForm* form) {
+  GLTranScreen* s = Of(form);
+  if (!s) return kPkGoOn;
+  const int32_t key = form->lastKey;
+  if (key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome) return kPkGoOn;
+  PkSection& sec = form->sections[0];
+  std::string text = PkFieldText(s->header, kNumber);
+  if (PkTextIsBlank(text.c_str())) {
+    if (s->systemJournal) {
+      MsgShow(kMsgSystemJournal, kMsgOwnHelp);
+      PkFieldSet(s->header, kNumber, "");
+      PkFieldRedisplay(s->header, 0);
+      return kPkStay;
+    }
+    s->HeaderInit(s->numberBuf);
+    s->HeaderShow();
+    text = PkFieldText(s->header, kNumber);
+    sec.fieldChanged = 1;
+  }
+  if (!sec.fieldChanged) return kPkGoOn;
+  char number[kTransNumberSize] = {};
+  PkTextCopy(number, sizeof number, text.c_str());
+  PkTextRightJustify(number, kTransNumberChars);
+  GLTranKey k{};
+  std::memcpy(k.journalCode, s->journalBuf, kJournalCodeSize);
+  std::memcpy(k.transNumber, number, kTransNumberSize);
+  TagGLHeader found{};
+  const int16_t st = NxRead(nx::kOpGetEqual, form->handles[kLedgerSlotHeader], &k, &found, sizeof found);
+  if (st != nx::kOk) {
+    s->newTran = true;
+    const bool peeked = std::memcmp(number, s->numberBuf, kTransNumberChars) == 0;
+    if (!peeked || s->systemJournal) {
+      MsgShow(peeked ? kMsgSystemJournal : kMsgNumberUnknown, kMsgOwnHelp);
+      PkFieldSet(s->header, kNumber, "");
+      PkFieldRedisplay(s->header, 0);
+      return kPkStay;
+    }
+    s->HeaderInit(number);
+    s->HeaderShow();
+    return kPkGoOn;
+  }
+  if (Text(found.reference, sizeof found.reference - 1) == kGLDeletedReference) {
+    MsgShow(kMsgDeletedEntry, kMsgOwnHelp);
+    PkFieldSet(s->header, kNumber, "");
+    PkFieldRedisplay(s->header, kNumber);
+    return kPkStay;
+  }
+  s->newTran = false;
+  s->glHeader = found;
+  s->HeaderShow();
+  if (GLTranIsEditable(&found)) return kPkGoOn;
+  return s->EnterLines();
+}
+
+int32_t GLTranReferenceEnter(TagForm* form) {
+  GLTranScreen* s = Of(form);
+  if (!s) return kPkGoOn;
+  if (!PkTextIsBlank(PkFieldText(s->header, kNumber).c_str())) return kPkGoOn;
+  if (s->systemJournal) {
+    MsgShow(kMsgSystemJournal, kMsgOwnHelp);
+    PkFieldCursor(s->header, kJournal);
+    return kPkCursorPlaced;
+  }
+  s->HeaderInit(s->numberBuf);
+  s->HeaderShow();
+  return kPkGoOn;
+}
+
+int32_t GLTranDateCheck(TagForm* form) {
+  GLTranScreen* s = Of(form);
+  if (!s) return kPkGoOn;
+  const int32_t key = form->lastKey;
+  if (key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome || key == kPkKeyShiftTab) return kPkGoOn;
+  if (!PkDateTextValid(PkFieldText(s->header, kDate).c_str())) {
+    MsgShow(kMsgDateInvalid, kMsgOwnHelp);
+    return kPkStay;
+  }
+  PeriodInfo period{};
+  if (PeriodInfoGet(kPeriodChecks, PkFieldDate(s->header, kDate), &period) != 0) return kPkStay;
+  // Any way forward leads into the lines: the grid is never entered
+  // without its header on file.
+  return s->EnterLines();
+}
+
+// The note of the journal code and number on screen; false when they cannot
+// name one (message shown).
+bool NoteOf(GLTranScreen* s, ns_BASETRANCOMMENTS::CBaseGLTranComments* note) {
+  std::string code = PkFieldText(s->header, kJournal);
+  std::string number = PkFieldText(s->header, kNumber);
+  if (PkTextIsBlank(code.c_str()) || PkTextIsBlank(number.c_str())) {
+    MsgShow(kMsgNoteNoName, kMsgOwnHelp);
+    return false;
+  }
+  if (!GLTranNotePartSafe(code.c_str()) || !GLTranNotePartSafe(number.c_str())) {
+    MsgShow(kMsgNoteEdit, kMsgOwnHelp);
+    return false;
+  }
+  char c[kJournalCodeSize] = {};
+  char n[kTransNumberSize] = {};
+  PkTextPadCopy(c, code.c_str(), kJournalCodeChars);
+  PkTextCopy(n, sizeof n, number.c_str());
+  PkTextRightJustify(n, kTransNumberChars);
+  if (!note->FormGLNoteName(c, n)) {
+    MsgShow(kMsgNoteEdit, kMsgOwnHelp);
+    return false;
+  }
+  return true;
+}
+
+int32_t GLTranNotesKey(TagForm* form) {
+  GLTranScreen* s = Of(form);
+  if (!s) return kPkStay;
+  ns_BASETRANCOMMENTS::CBaseGLTranComments note;
+  if (!NoteOf(s, &note)) return kPkStay;
+  if (!note.NoteEdit()) {
+    MsgShow(kMsgNoteEdit, kMsgOwnHelp);
+    return kPkStay;
+  }
+  return kPkStay;
+}
+
+int32_t GLTranDeleteKey(TagForm* form) {
+  GLTranScreen* s = Of(form);
+  if (!s) return kPkStay;
+  const TagGLHeader h = s->glHeader;
+  const int32_t r = LedgerDeleteTran(form);
+  if (r == kPkStay) return r;
+  const std::string code = Text(h.journalCode, kJournalCodeChars);
+  const std::string number = Text(h.transNumber, kTransNumberChars);
+  if (GLTranNotePartSafe(code.c_str()) && GLTranNotePartSafe(number.c_str())) {
+    ns_BASETRANCOMMENTS::CBaseGLTranComments note;
+    char c[kJournalCodeSize] = {};
+    char n[kTransNumberSize] = {};
+    std::memcpy(c, h.journalCode, kJournalCodeSize);
+    std::memcpy(n, h.transNumber, kTransNumberSize);
+    if (note.FormGLNoteName(c, n) && note.NoteExist() && !note.NoteDelete(true)) MsgShow(kMsgNoteDelete, kMsgOwnHelp);
+  }
+  return r;
+}
+
+int32_t GLTranLeave(TagForm* form) {
+  GLTranScreen* s = Of(form);
+  if (!s) return kPkEnd;
+  const std::string code = PkFieldText(s->header, kJournal);
+  const std::string number = PkFieldText(s->header, kNumber);
+  if (!PkTextIsBlank(code.c_str()) && !PkTextIsBlank(number.c_str()) && GLTranNotePartSafe(code.c_str()) &&
+      GLTranNotePartSafe(number.c_str())) {
+    GLTranKey k{};
+    PkTextPadCopy(k.journalCode, code.c_str(), kJournalCodeChars);
+    PkTextCopy(k.transNumber, sizeof k.transNumber, number.c_str());
+    PkTextRightJustify(k.transNumber, kTransNumberChars);
+    TagGLHeader found{};
+    if (NxRead(nx::kOpGetEqual, form->handles[kLedgerSlotHeader], &k, &found, sizeof found) != nx::kOk) {
+      ns_BASETRANCOMMENTS::CBaseGLTranComments note;
+      if (note.FormGLNoteName(k.journalCode, k.transNumber) && note.NoteExist()) note.NoteDelete(false);
+    }
+  }
+  return ScreenConfirmLeave(form) == 1 ? kPkEnd : kPkStay;
+}
+
+int32_t GLTranRecordSlot(TagForm* form) {
+  GLTranScreen* s = Of(form);
+  if (!s) return kPkGoOn;
+  PkFieldRedisplay(s->header, 0);
+  PkGridRedraw(s->grid);
+  return kPkGoOn;
+}
+
+int32_t AccountListKey(TagLookUp* lookup) { return EditAccount(lookup); }
+
+int32_t GLTranLookupKey(TagForm* form) {
+  GLTranScreen* s = Of(form);
+  if (!s) return kPkStay;
+  if (form->mode == 2) {
+    if (s->state.viewOnly == 'Y') return kPkStay;
+    TagAccount picked{};
+    const std::string text = PkFieldText(s->grid, kLedgerFieldAccount);
+    if (!FlyAccounts(text.c_str(), 0, form->handles[kLedgerSlotAccounts], &picked, 6, 1, 12, 65, &AccountListKey,
+                     1))
+      return kPkStay;
+    PkFieldSet(s->grid, kLedgerFieldAccount, Text(picked.accountNumber, sizeof picked.accountNumber - 1).c_str());
+    form->sections[form->currentSlot].fieldChanged = 1;
+    form->sections[form->currentSlot].sectionChanged = 1;
+    PkFieldCursor(s->grid, kLedgerFieldAccount);
+    return LedgerAccountCheck(form) == kPkGoOn ? kPkAccepted : kPkStay;
+  }
+  if (PkFieldCurrent(form) == kJournal) {
+    JournalRec picked{};
+    if (!FlyJournals(PkFieldText(s->header, kJournal).c_str(), form->handles[kLedgerSlotJournals], &picked, 6, 20, 12,
+                     30))
+      return kPkStay;
+    PkFieldSet(s->header, kJournal, Text(picked.code, kJournalCodeChars).c_str());
+    std::memset(s->journalBuf, ' ', kJournalCodeChars);
+    return GLJournalCheck(form) == kPkGoOn ? kPkAccepted : kPkStay;
+  }
+  char start[kGLTranKeySize + 1] = {};
+  PkTextPadCopy(start, PkFieldText(s->header, kJournal).c_str(), kJournalCodeChars);
+  char number[kTransNumberSize] = {};
+  PkTextCopy(number, sizeof number, PkFieldText(s->header, kNumber).c_str());
+  if (!PkTextIsBlank(number)) PkTextRightJustify(number, kTransNumberChars);
+  std::memcpy(start + kJournalCodeSize, number, kTransNumberSize);
+  TagGLHeader picked{};
+  if (!FlyGLTrans(start, 0, form->handles[kLedgerSlotHeader], &picked, 4, 1, 14, 76)) return kPkStay;
+  if (Text(picked.reference, sizeof picked.reference - 1) == kGLDeletedReference) {
+    MsgShow(kMsgDeletedEntry, kMsgOwnHelp);
+    PkFieldSet(s->header, kNumber, "");
+    PkFieldRedisplay(s->header, kNumber);
+    return kPkStay;
+  }
+  s->glHeader = picked;
+  s->HeaderShow();
+  std::memcpy(s->journalBuf, picked.journalCode, kJournalCodeSize);
+  std::memcpy(s->numberBuf, picked.transNumber, kTransNumberSize);
+  s->systemJournal = JournalIsSystem(picked.journalCode);
+  s->newTran = false;
+  if (GLTranIsEditable(&picked)) {
+    PkFieldCursor(s->header, kReference);
+    return kPkCursorPlaced;
+  }
+  return s->EnterLines();
+}
+
+// Binds the key with the checks it needs before it runs: the field's exit
+// check and, in the grid, the row's leave.
+void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave, const char* caption) {
+  const int i = PkKeyBind(keys, key, routine);
+  if (i < 0) return;
+  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
+  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
+  if (caption) PkKeyCaption(keys, key, caption);
+}
+
+}  // namespace
+
+bool GLTranIsEditable(const TagGLHeader* header) {
+  if (!header) return false;
+  char code[kJournalCodeSize] = {};
+  std::memcpy(code, header->journalCode, kJournalCodeSize - 1);
+  return NotPosted(header->postedFlag) && !JournalIsSystem(code) &&
+         PkTextIsBlank(Text(header->sourceNumber, sizeof header->sourceNumber).c_str());
+}
+
+bool GLTranNotePartSafe(const char* text) {
+  if (!text) return false;
+  if (std::strstr(text, "..")) return false;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    if (*p < 32 || *p == 127 || *p == '/' || *p == '\\' || *p == ':') return false;
+  return true;
+}
+
+int GLTranEntry() {
+  GLTranScreen screen;
+  if (PrefRead(0, &screen.iface) != 0) return 0;
+  std::memset(screen.journalBuf, ' ', kJournalCodeChars);
+  std::memset(screen.numberBuf, ' ', kTransNumberChars);
+
+  FieldTableEntry* h = screen.headerFields;
+  h[0] = Entry(kJournal, 1, 15, "%-6sC", 168, 0x80);
+  h[0].exitRoutine = &GLJournalCheck;
+  h[1] = Entry(kNumber, 3, 15, "%-10sC", 169, 0x80);
+  h[1].exitRoutine = &GLTranNumberCheck;
+  h[2] = Entry(kReference, 4, 15, "%-10s", 170, 0x90);
+  h[2].entryRoutine = &GLTranReferenceEnter;
+  h[3] = Entry(kReverse, 5, 15, "%-10sm", 171, 0x90);
+  h[3].choices = kReverseChoices;
+  h[4] = Entry(kDate, 6, 15, "nn/nn/nn", 172, 0x90);
+  h[4].exitRoutine = &GLTranDateCheck;
+  h[5] = Entry(kPosted, 1, 66, "%-12s", 0, 0, kPkModeDisplay);
+  h[6] = Entry(kDebits, 21, 51, "%13.2f", 0, 0, kPkModeDisplay);
+  h[7] = Entry(kCredits, 21, 65, "%13.2f", 0, 0, kPkModeDisplay);
+  FieldTableEntry* g = screen.gridFields;
+  g[0] = Entry(kLedgerFieldAccount, 0, 2, "%-10sC", 173, 0x80);
+  g[0].exitRoutine = &LedgerAccountCheck;
+  g[1] = Entry(kLedgerFieldName, 0, 13, "%-14s", 0, 0, kPkModeDisplay);
+  g[2] = Entry(kLedgerFieldDescription, 0, 28, "%-24s", 174, 0x90);
+  g[3] = Entry(4, 0, 53, "%12.2f", 175, 0x90);
+  g[4] = Entry(5, 0, 66, "%12.2f", 175, 0x90);
+  for (FieldTableEntry* amount : {&g[3], &g[4]}) {
+    amount->entryRoutine = &LedgerAmountEnter;
+    amount->exitRoutine = &LedgerAmountLeave;
+    amount->runtime[kPkRuntimeAmountColumn] = 1;
+  }
+  screen.header = h;
+  screen.grid = g;
+
+  TagForm& form = screen.form;
+  form.controller = &screen;
+  PkSessionStart(&form);
+  if (FilesOpen(form.handles, kGLHeaderFile, kGLLineFile, kAcctFile, kJournalFile, 0) != 0) {
+    PkSessionEnd(&form);
+    return 0;
+  }
+  auto finish = [&](bool window) {
+    screen.WritesAbandon();
+    if (window) PkWindowClose(&form.window);
+    PkSessionEnd(&form);
+    FilesClose(form.handles);
+    return 0;
+  };
+  if (!PkTemplateLoad(&form, h, kJournal)) return finish(false);
+  if (PkGridDefine(&form, 1, g, 9, 0, 11, 77, 1) != 0) return finish(false);
+  ScreenColorsGet(form.window.colors, kColorsEntry);
+  if (PkWindowOpen(&form.window, 1, 0, 23, 79, kPkFrameSingle, 0, 32, " General Journal ") != 0) return finish(false);
+  std::snprintf(form.window.resource, sizeof form.window.resource, "RSGLTran");
+  if (PkWindowPrepare(&form.window) != 0) return finish(true);
+
+  ScreenKeysInit(&form.keys, 47, kMsgKeys);
+  KeyBind(&form.keys, kPkKeyF5, &GLTranLookupKey, false, false, nullptr);
+  KeyBind(&form.keys, kPkKeyF3, &LedgerDifferenceLine, false, false, "Diff.Line");
+  KeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, false, "Balance");
+  KeyBind(&form.keys, kPkKeyF10, &LedgerSaveKey, true, true, "Save");
+  KeyBind(&form.keys, kPkKeyF6, &GLTranDeleteKey, true, true, "Delete");
+  KeyBind(&form.keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
+  KeyBind(&form.keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
+  KeyBind(&form.keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
+  if (UserHasRight(kRightVoucher, 0, UserName().c_str(), kRightNoMessage))
+    KeyBind(&form.keys, kKeyAltP, &LedgerVoucherPrint, false, false, "Voucher");
+  KeyBind(&form.keys, kKeyAltN, &GLTranNotesKey, false, false, "Notes");
+  PkKeyFinish(&form.keys);
+
+  screen.audit.SetUser(UserName().c_str());
+  form.startRoutine = &GLTranFormStart;
+  form.leaveRoutine = &GLTranLeave;
+  form.refuseRoutine = &LedgerFormSlotRefuse;
+  form.redrawRoutine = &GLTranRecordSlot;
+  form.sections[0].leaveCheck = &GLTranLeave;
+  form.sections[1].rowEnter = &LedgerRowEnter;
+  form.sections[1].rowLeave = &LedgerRowLeave;
+  form.sections[1].rowShow = &LedgerRowShow;
+  form.sections[1].leaveCheck = &LedgerGridExitCheck;
+  form.sections[1].refuse = &LedgerSlotRefuse;
+
+  AutoLookupJournalCode journals(form.handles[kLedgerSlotJournals]);
+  AutoLookupActiveAcct accounts(form.handles[kLedgerSlotAccounts]);
+  h[0].lookup = &journals;
+  g[0].lookup = &accounts;
+  PkFormRun(&form);
+  h[0].lookup = nullptr;
+  g[0].lookup = nullptr;
+  return finish(true);
+}

@@ -1,0 +1,139 @@
+// The ledger transaction engine: the grid of ledger lines that the general
+// journal, the recurring journal and the receivables and payables screens
+// share. Each of those screens derives its controller from LedgerScreen,
+// builds the form, binds the engine's routines and fills the mode's hooks;
+// the routines reach the controller through the form they receive.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "core/datafiletable.h"
+#include "core/txnscope.h"
+#include "panelkit/panelkit.h"
+#include "posting/glrecords.h"
+#include "records/account_record.h"
+#include "settings/prefrecords.h"
+
+enum LedgerMode : int { kLedgerGeneral = 0, kLedgerRecurring = 1, kLedgerReceivables = 2, kLedgerPayables = 3 };
+
+// Handle slots every mode fills.
+inline constexpr int kLedgerSlotHeader = 0;
+inline constexpr int kLedgerSlotLines = 1;
+inline constexpr int kLedgerSlotAccounts = 2;
+inline constexpr int kLedgerSlotJournals = 3;
+inline constexpr int kLedgerSlotCustVend = 5;
+
+// Grid fields.
+inline constexpr int kLedgerFieldAccount = 1;
+inline constexpr int kLedgerFieldName = 2;
+inline constexpr int kLedgerFieldDescription = 3;
+
+inline constexpr int32_t kKeyAltN = 0x3100;
+inline constexpr int32_t kKeyAltP = 0x1900;
+// Lines are numbered 10, 20, 30 ...; an inserted line takes the number
+// halfway between its neighbours until the entry is saved.
+inline constexpr int kLineNumberStep = 10;
+inline constexpr int kLedgerNameShown = 14;
+inline constexpr int kLedgerDescriptionSize = 25;
+
+// What the mode's step that enters the lines sets, and what every engine
+// routine reads.
+struct LedgerEngineState {
+  int mode = kLedgerGeneral;
+  int debitColumn = 4;
+  int creditColumn = 5;
+  int debitTotalField = 7;
+  int creditTotalField = 8;
+  char viewOnly = 'N';
+  int decimals = 2;
+  int lineFile = kGLLineFile;
+  int16_t nextLine = 10;
+  bool renumberPending = false;
+};
+
+class LedgerScreen : public PkFormController {
+ public:
+  TagForm form{};
+  FieldTableEntry* header = nullptr;  // the header section's table in the form
+  FieldTableEntry* grid = nullptr;    // the grid's table
+  LedgerEngineState state;
+  TagLedgerDetail line{};
+  TagAccount account{};
+  double shownDebit = 0;
+  double shownCredit = 0;
+  char defaultDescription[kLedgerDescriptionSize] = {};
+  InterfacePref iface{};
+  // The entry's writes from its header to its save or deletion: a failure
+  // on the way leaves nothing of them.
+  std::unique_ptr<TxnScope> txn;
+
+  // ---- what a mode supplies ----
+  // The header save (remove false) or deletion (true): 0, a record-manager
+  // status, or 10 when the posting failed.
+  virtual int HeaderSave(bool remove) = 0;
+  // The code, number and date of a blank line.
+  virtual void LineStart(TagLedgerDetail* blank) = 0;
+  virtual int32_t HeaderDate() const = 0;
+  virtual bool Posted() const = 0;
+  virtual bool SourceBlank() const { return true; }
+  // After the first line is written (receivables and payables).
+  virtual void ControlLineHook() {}
+  // The receivables credit check before a save.
+  virtual bool CreditCheck() { return true; }
+  // Register and ledger updates after the header save; false shows the
+  // message named and stops the save.
+  virtual bool RegisterUpdate() { return true; }
+  virtual bool LedgerUpdate() { return true; }
+  // The header of the control account (modes 2 and 3), and the header type.
+  virtual const char* ControlAccount() const { return nullptr; }
+  virtual char HeaderType() const { return 0; }
+  // Whether the printed voucher is wanted after a save.
+  virtual bool VoucherAfterSave() { return false; }
+
+  // Begins the entry's transaction (joined when one is open): 0, or the status.
+  int WritesBegin();
+  // Commits them: 0, or the status (reported; nothing kept).
+  int WritesCommit();
+  // Throws away everything written since WritesBegin.
+  void WritesAbandon();
+  bool Writing() const { return txn != nullptr; }
+};
+
+// Engine routines (each takes the form of a LedgerScreen).
+int32_t LedgerRowShow(TagForm* form);
+int32_t LedgerRowEnter(TagForm* form);
+int32_t LedgerRowLeave(TagForm* form);
+int32_t LedgerAccountCheck(TagForm* form);
+int32_t LedgerAmountEnter(TagForm* form);
+int32_t LedgerAmountLeave(TagForm* form);
+int32_t LedgerGridExitCheck(TagForm* form);
+int32_t LedgerSlotRefuse(TagForm* form);
+int32_t LedgerFormSlotRefuse(TagForm* form);
+int32_t LedgerSaveKey(TagForm* form);
+int32_t LedgerDeleteTran(TagForm* form);
+int32_t LedgerLineDelete(TagForm* form);
+int32_t LedgerLineInsert(TagForm* form);
+int32_t LedgerBalanceLine(TagForm* form);
+int32_t LedgerDifferenceLine(TagForm* form);
+int32_t LedgerNewAccount(TagForm* form);
+int32_t LedgerVoucherPrint(TagForm* form);
+
+// Loads the lines of code and number into the grid; false when a row could
+// not be made or the record manager failed (reported).
+bool LedgerLinesLoad(TagForm* form, const char* code, const char* number, double* debits, double* credits);
+void LedgerTotalsAdjust(TagForm* form, char side, double oldAmount, double newAmount);
+bool LedgerTotalsGet(TagForm* form, double* debits, double* credits);
+void LedgerLinesDateSet(TagForm* form, int32_t date);
+// false after the first failure (reported).
+bool LedgerLinesDelete(TagForm* form);
+bool LedgerLinesRenumber(TagForm* form);
+int LedgerControlLineFirst(TagForm* form);
+bool LedgerCreditCheck(TagForm* form);
+double LedgerControlAmount(TagForm* form);
+void LedgerCommentFormat(TagForm* form);
+void LedgerLineInit(LedgerScreen* screen, TagLedgerDetail* blank);
+void LedgerLineFromScreen(LedgerScreen* screen);
+// The number a line inserted before line `current` gets, `previous` being
+// the number of the line before it (0 when none); *pending is set when no
+// number is free between them.
+int16_t LedgerInsertNumber(int16_t current, int16_t previous, bool* pending);
