@@ -13,6 +13,7 @@
 #include "maint/custvend/custvend_defaults.h"
 #include "maint/product/product_init.h"
 #include "panelkit/text.h"
+#include "records/taxcode_record.h"
 #include "screens.h"
 #include "usersfolder.h"
 
@@ -140,6 +141,26 @@ TEST_F(DefaultsTest, FieldChecksRefuseWithTheirMessages) {
     EXPECT_EQ(d.customer.defaultAccount[0], 0);
     EXPECT_DOUBLE_EQ(d.customer.customerAmount, 0);
   }
+}
+
+// F5 on the tax code takes the code chosen and its name; on the ledger
+// account a heading account is refused as the field check refuses it.
+TEST_F(DefaultsTest, LookupsFillTheFieldsAndRefuseAHeadingAccount) {
+  TagTax tax{};
+  std::snprintf(tax.code, sizeof tax.code, "ST");
+  std::snprintf(tax.name, sizeof tax.name, "State tax");
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, FilePath(kTaxFile), nx::kModeNormal), 0);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &tax, sizeof tax), 0);
+  NxClose(h);
+  const std::string toAccount = "Enter Enter Enter Enter Enter Enter Enter Enter ";
+  Run(toAccount + "F5 Enter Enter Esc", kCustomers);
+  EXPECT_TRUE(keys_->SawMessage(145)) << keys_->All();
+  Run(toAccount + "Enter F5 Enter F10", kCustomers);
+  EXPECT_TRUE(keys_->Saw("State tax")) << keys_->All();
+  const DefaultsPref d = Stored();
+  EXPECT_STREQ(d.customer.taxCode, "ST");
+  EXPECT_EQ(d.customer.defaultAccount[0], 0);
 }
 
 // With departments on customers and vendors a department whose accounts do
