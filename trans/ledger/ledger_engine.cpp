@@ -92,10 +92,10 @@ int32_t WriteRow(LedgerScreen* s) {
     uint32_t position = PkGridRowPosition(s->grid);
     TagLedgerDetail stored{};
     int st = ReadAt(s, position, &stored);
-    if (st == nx::kOk) {
-      // The edited fields go onto the line as it was read with the row.
-      st = NxWrite(nx::kOpUpdate, Lines(s), nullptr, &l, sizeof l);
-    }
+    // A line that another station changed since the row was shown is not
+    // written over.
+    if (st == nx::kOk && std::memcmp(&stored, &s->lineRead, sizeof stored) != 0) st = nx::kConflict;
+    if (st == nx::kOk) st = NxWrite(nx::kOpUpdate, Lines(s), nullptr, &l, sizeof l);
     if (st == nx::kConflict) {
       // Changed by another station since it was shown: its line is shown
       // and the user types the change again over it.
@@ -235,6 +235,7 @@ int32_t LedgerRowShow(TagForm* form) {
     if (st != nx::kOk) ReportLine(s, st, nx::kOpGetDirect);
     else read = true;
   }
+  if (read) s->lineRead = s->line;
   if (!read) LedgerLineInit(s, &s->line);
   const std::string account = Field(s->line.account, sizeof s->line.account);
   PkFieldSet(s->grid, kLedgerFieldAccount, PkTextIsBlank(account.c_str()) ? "" : account.c_str());

@@ -58,6 +58,7 @@ class LedgerScreen : public PkFormController {
   FieldTableEntry* grid = nullptr;    // the grid's table
   LedgerEngineState state;
   TagLedgerDetail line{};
+  TagLedgerDetail lineRead{};  // the current row's line as it was read when shown
   TagAccount account{};
   double shownDebit = 0;
   double shownCredit = 0;

@@ -356,6 +356,94 @@ TEST_F(Journal, AFailedThirdLineLeavesNothingOfTheEntry) {
   }
 }
 
+TEST_F(Journal, AnEntryOpenAtOneStationCannotBeChangedAtAnother) {
+  PostAtOnce(false);
+  Stored(1, {{"6000", 100}, {"1000", -100}});
+  Peer peer([](Peer& self) {
+    // The first station opens entry 1 and stays in its lines until told.
+    KeyHook keys("\"GJ\" Enter \"1\" Enter Enter Enter Enter Down");
+    bool told = false;
+    keys.hook = [&] {
+      if (keys.KeysRead() == 8 && !told) {
+        told = true;
+        self.Send('H');
+        self.Recv();
+      }
+    };
+    GLTranEntry();
+    return told ? 0 : 1;
+  });
+  ASSERT_EQ(peer.Recv(), 'H');
+  corefiles::Reports().clear();
+  ScreenRecorder keys("\"GJ\" Enter \"1\" Enter \"OTHER\" Enter Enter Enter");
+  Run(&keys);
+  bool locked = false;
+  for (const corefiles::Report& r : corefiles::Reports())
+    locked |= (r.status == nx::kRecordLocked || r.status == nx::kFileLocked) && r.path.find("ZORGLTH") != std::string::npos;
+  EXPECT_TRUE(locked) << Failures() << keys.All();
+  peer.Send('R');
+  EXPECT_EQ(peer.Join(), 0);
+  ASSERT_EQ(Headers().size(), 1u);
+  EXPECT_NE(Trim(Headers()[0].reference, 11), "OTHER");
+  EXPECT_EQ(Lines().size(), 2u);
+}
+
+TEST_F(Journal, ALineChangedElsewhereSinceItWasShownIsNotWrittenOver) {
+  PostAtOnce(false);
+  Stored(1, {{"6000", 100}, {"1000", -100}});
+  // In the first line's description, "Mine" is typed; before the row is
+  // left, another handle changes that line.
+  KeyHook keys("\"GJ\" Enter \"1\" Enter Enter Enter Enter Enter \"Mine\" Down Enter Esc");
+  bool changed = false;
+  keys.hook = [&] {
+    if (keys.KeysRead() != 13 || changed) return;
+    changed = true;
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(kGLLineFile), 0), 0);
+    GLLineKey k{};
+    PkTextPadCopy(k.journalCode, "GJ", kJournalCodeChars);
+    std::memcpy(k.transNumber, Num(1).c_str(), kTransNumberSize);
+    k.lineNumber = 10;
+    TagLedgerDetail d{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, &k, &d, sizeof d), 0);
+    PkTextPadCopy(d.description, "Theirs", 24);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &d, sizeof d), 0);
+    NxClose(h);
+  };
+  Run(&keys);
+  keys.hook = nullptr;
+  ASSERT_TRUE(changed);
+  EXPECT_TRUE(keys.SawMessage(1891)) << keys.All();
+  EXPECT_TRUE(keys.Saw("Theirs")) << "the stored line is shown";
+}
+
+TEST_F(Journal, F6DeletesTheLinesOnlyWhenTheHeaderIsMarked) {
+  PostAtOnce(false);
+  Stored(1, {{"6000", 100}, {"1000", -100}});
+  const std::string open = "\"GJ\" Enter \"1\" Enter Enter Enter Enter ";
+  {
+    // The header's update when it is marked deleted fails (its first write
+    // was the entry's opening): the lines stay.
+    NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 2, nx::kDiskFull);
+    ScreenRecorder keys(open + "F6 Enter Enter Esc");
+    Run(&keys);
+    NxFaultClear();
+    EXPECT_TRUE(keys.SawMessage(1229)) << keys.All();
+    EXPECT_TRUE(keys.SawMessage(1893));
+    EXPECT_EQ(Lines().size(), 2u);
+    ASSERT_EQ(Headers().size(), 1u);
+    EXPECT_EQ(Headers()[0].deletedFlag, 'N');
+  }
+  {
+    ScreenRecorder keys(open + "F6 Enter Esc");
+    Run(&keys);
+    EXPECT_TRUE(Lines().empty()) << Failures() << keys.All();
+    ASSERT_EQ(Headers().size(), 1u);
+    EXPECT_EQ(Trim(Headers()[0].reference, 11), "DELETED");
+    EXPECT_EQ(Headers()[0].deletedFlag, 'Y');
+  }
+}
+
 TEST_F(Journal, NoteNamesStayInsideTheNotesFolder) {
   const struct {
     const char* text;
