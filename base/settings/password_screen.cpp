@@ -9,6 +9,7 @@
 #include "core/filesets.h"
 #include "core/gnrl.h"
 #include "core/messages.h"
+#include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
@@ -17,6 +18,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "settings/prefrecords.h"
+#include "settings/userrecords.h"
 
 namespace {
 
@@ -87,12 +89,30 @@ struct PasswordScreen : PkFormController {
   FieldTableEntry fields[3]{};
   FileSet files;              // ZORGNRL
   PasswordsPref record{};     // as read when the form started
+  PasswordHashRec hash{};     // the supervisor's hash as read then; zeros when none
   bool wasSet = false;        // a supervisor password existed at the start
 };
 
 PasswordScreen* Screen(TagForm* form) { return PkController<PasswordScreen>(form); }
 
 int16_t Gnrl(const PasswordScreen* s) { return s->files[0]; }
+
+// "0Passwords" and the supervisor's hash record: a password changed
+// elsewhere changes the hash only. 0, or the failing status (reported).
+int SupervisorRecordsRead(int16_t gnrl, PasswordsPref* record, PasswordHashRec* hash) {
+  if (int st = GnrlRecordGet(0, gnrl, sizeof *record, kPrefKeyPasswords, record)) return st;
+  char key[kPrefKeySize];
+  std::memset(key, ' ', kPrefKeySize - 1);
+  key[0] = kPasswordOwnerSupervisor;
+  key[kPrefKeySize - 1] = '\0';
+  std::memset(hash, 0, sizeof *hash);
+  const int st = PrefRead(gnrl, key, hash, {.reportMissingRecord = false});
+  if (st == nx::kKeyNotFound) {
+    std::memset(hash, 0, sizeof *hash);
+    return 0;
+  }
+  return st;
+}
 
 void FieldsClear(PasswordScreen* s) {
   PkFieldSet(s->fields, kFieldPassword, "");
@@ -103,9 +123,12 @@ int32_t PasswordScreenInit(TagForm* form) {
   PasswordScreen* s = Screen(form);
   if (!s) return kPkEnd;
   PasswordsPref record{};
-  if (GnrlRecordGet(0, Gnrl(s), sizeof record, kPrefKeyPasswords, &record) != 0) return kPkEnd;
+  PasswordHashRec hash{};
+  if (SupervisorRecordsRead(Gnrl(s), &record, &hash) != 0) return kPkEnd;
   s->record = record;
+  s->hash = hash;
   Wipe(&record, sizeof record);
+  Wipe(&hash, sizeof hash);
   s->wasSet = SupervisorPasswordIsSet();
   FieldsClear(s);
   PkFieldRedisplay(s->fields, 0);
@@ -131,9 +154,12 @@ int32_t PasswordSave(TagForm* form) {
   // Another station's change since the form read the record is not
   // overwritten: the form starts over on the stored record.
   PasswordsPref stored{};
-  if (GnrlRecordGet(0, Gnrl(s), sizeof stored, kPrefKeyPasswords, &stored) != 0) return kPkEnd;
-  const bool changed = std::memcmp(&stored, &s->record, sizeof stored) != 0;
+  PasswordHashRec hash{};
+  if (SupervisorRecordsRead(Gnrl(s), &stored, &hash) != 0) return kPkEnd;
+  const bool changed =
+      std::memcmp(&stored, &s->record, sizeof stored) != 0 || std::memcmp(&hash, &s->hash, sizeof hash) != 0;
   Wipe(&stored, sizeof stored);
+  Wipe(&hash, sizeof hash);
   if (changed) {
     MsgDbError(nx::kConflict, 0, nx::kOpUpdate, kFileGnrl, 0);
     return kPkStartOver;
@@ -220,5 +246,6 @@ int EditPassword() {
   }
   PkSessionEnd(&form);
   Wipe(&screen.record, sizeof screen.record);
+  Wipe(&screen.hash, sizeof screen.hash);
   return 0;
 }
