@@ -293,6 +293,19 @@ TEST_F(CVBal, FailuresLeaveNothingBehindAndKeepTheLines) {
   }
 }
 
+TEST_F(CVBal, TheKeptLinesPostOnTheNextF10) {
+  ASSERT_EQ(NxFaultSet("ZORAROP.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  TagCustVend rec{};
+  // The "nothing posted" box, then F10 again.
+  EXPECT_EQ(Run(kCVBalSideCustomer, std::string(kGolden) + "F10 Enter F10", &rec), 32) << keys_->All();
+  EXPECT_EQ(keys_->KeysLeft(), 0u);
+  EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 3u) << keys_->All();
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+  EXPECT_EQ(JournalCounter(), 1) << "the failed attempt used no number";
+  EXPECT_DOUBLE_EQ(Stored(kCustomerFile).balance, 110);
+  EXPECT_DOUBLE_EQ(rec.balance, 110);
+}
+
 TEST_F(CVBal, NoLinesUseOneNumberAndLeavingAsksFirst) {
   TagCustVend rec{};
   EXPECT_EQ(Run(kCVBalSideCustomer, "F10", &rec), 32) << keys_->All();
