@@ -20,6 +20,8 @@ struct Menu {
 inline constexpr int32_t kHostCmdLookupSettings = 9142;
 // The fixed-asset depreciation run, which no menu library routes either.
 inline constexpr int32_t kHostCmdDepreciate = 9125;
+// The cash-posting run (MNU_POST_CASH); F9 there hands over to command 602.
+inline constexpr int32_t kHostCmdCashPost = 705;
 
 // The menus from the screen resources' text lists. Empty when a list is
 // missing (PkLastError names it).

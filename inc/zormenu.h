@@ -119,6 +119,8 @@
 #define MNU_LINKED_PROGRAM_2 702
 #define MNU_LINKED_PROGRAM_3 703
 #define MNU_LINKED_PROGRAM_4 704
+// The cash-posting run, which the main program starts itself.
+#define MNU_POST_CASH 705
 
 // --- File menu (slot 0) ------------------------------------------------------
 
