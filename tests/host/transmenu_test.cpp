@@ -46,7 +46,6 @@ TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {
     const char* script;
     const char* entry;
   } cases[] = {
-      {"Alt+T Enter", "\"General Journal...\""},
       {"Alt+T Down*6 Enter", "\"Checks...\""},
       {"Alt+T End Enter", "\"Time-Billing Allocation...\""},
       {"Alt+T Down*12 Enter", "\"Bank Reconciliation...\""},
@@ -58,9 +57,9 @@ TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {
     EXPECT_NE(r.out.find(c.entry), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("not available yet"), std::string::npos) << r.out;
   }
-  // The dispatcher took General Journal: once its notice is closed, vantrel
-  // shows none of its own.
-  const testrun::Result once = Keys("Alt+T Enter Enter");
+  // The dispatcher took Checks: once its notice is closed, vantrel shows
+  // none of its own.
+  const testrun::Result once = Keys("Alt+T Down*6 Enter Enter");
   EXPECT_EQ(once.exitCode, 0) << once.err;
   EXPECT_EQ(Count(once.out, "not available yet"), 0u) << once.out;
   EXPECT_NE(once.out.find("File   Edit   Transactions"), std::string::npos) << once.out;
@@ -73,10 +72,12 @@ TEST_F(TransMenu, InATerminal) {
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("M-t");
   ASSERT_TRUE(tmux.WaitFor("General Journal...")) << tmux.Pane();
+  // General Journal is built: its screen opens, and Esc on its empty
+  // header goes back to the menus.
   tmux.Send("Enter");
-  ASSERT_TRUE(tmux.WaitFor("not available yet")) << tmux.Pane();
-  EXPECT_NE(tmux.Pane().find("\"General Journal...\""), std::string::npos) << tmux.Pane();
-  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("General Journal")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("Journal:")) << tmux.Pane();
+  tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
   tmux.Send("M-t");
   ASSERT_TRUE(tmux.WaitFor("Checks...")) << tmux.Pane();

@@ -121,8 +121,7 @@ void GLTranScreen::HeaderInit(const char* number) {
   glHeader = TagGLHeader{};
   std::memcpy(glHeader.journalCode, journalBuf, kJournalCodeSize);
   if (number) std::memcpy(glHeader.transNumber, number, kTransNumberSize);
-  const SharedState* st = SharedStateGet();
-  glHeader.transDate = st && st->workingDate ? st->workingDate : PkToday();
+  glHeader.transDate = PkProgramDate() ? PkProgramDate() : PkToday();
   glHeader.postedFlag = kGLNotPosted;
   glHeader.deletedFlag = 'N';
   glHeader.reversingFlag = 'N';

@@ -113,11 +113,12 @@ class Journal : public company::CompanyFolder {
     JournalRec gj{};
     PkTextPadCopy(gj.code, "GJ", kJournalCodeChars);
     Insert(kJournalFile, gj);
-    SharedStateGet()->workingDate = 20240315;
+    PkProgramDateSet(20240315);
     SharedStateGet()->accessLevel = kAccessSupervisor;
   }
   void TearDown() override {
     NxFaultClear();
+    PkProgramDateSet(0);
     CompanyFolder::TearDown();
   }
 

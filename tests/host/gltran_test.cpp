@@ -1,0 +1,102 @@
+// Transactions > General Journal of vantrel in a terminal, as a new user
+// meets it: a two-line entry typed and saved, found again with F5 and its
+// lines shown, then the screen and the program left.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hostprog.h"
+#include "nexdb/nexdb.h"
+#include "posting/glrecords.h"
+#include "run.h"
+
+namespace gltranhosttest {
+
+namespace fs = std::filesystem;
+
+class GeneralJournal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantrel-gltran-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    prog_ = hostprog::ProgramCopy(dir_);
+    company_ = dir_ + "/ACME";
+    hostprog::CompanyMake(prog_, company_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  template <typename T>
+  std::vector<T> All(const char* file) {
+    std::vector<T> out;
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, (company_ + "/" + file).c_str(), 0), 0);
+    char key[256] = {};
+    T record{};
+    for (int st = NxRead(nx::kOpGetFirst, h, key, &record, sizeof record); st == 0;
+         st = NxRead(nx::kOpGetNext, h, key, &record, sizeof record))
+      out.push_back(record);
+    NxClose(h);
+    return out;
+  }
+
+  std::string dir_, prog_, company_;
+};
+
+TEST_F(GeneralJournal, EnterSaveFindAgainAndLeaveInATerminal) {
+  testrun::Tmux tmux;
+  if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(tmux.Start(80, 25, prog_ + "/vantrel '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
+  ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
+  tmux.Send("M-t");
+  ASSERT_TRUE(tmux.WaitFor("General Journal...")) << tmux.Pane();
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Journal:")) << tmux.Pane();
+
+  // Journal GJ, the next number, a reference, today's date; then the lines.
+  for (const char* k : {"GJ", "Enter", "Enter", "RENT", "Enter", "Enter", "Enter"}) tmux.Send(k);
+  ASSERT_TRUE(tmux.WaitFor("Description")) << tmux.Pane();
+  for (const char* k : {"1400", "Enter", "Prepaid rent", "Enter", "50", "Enter"}) tmux.Send(k);
+  ASSERT_TRUE(tmux.WaitFor("Prepaid rent")) << tmux.Pane();
+  for (const char* k : {"2400", "Enter", "Enter", "Enter", "50", "F10"}) tmux.Send(k);
+  ASSERT_TRUE(tmux.WaitFor("Not Posted")) << tmux.Pane();
+
+  // F5 on the number lists the entries; the one saved is chosen and its
+  // lines come back.
+  tmux.Send("Enter");
+  tmux.Send("F5");
+  ASSERT_TRUE(tmux.WaitFor("RENT")) << tmux.Pane();
+  tmux.Send("Enter");
+  for (const char* k : {"Enter", "Enter", "Enter"}) tmux.Send(k);
+  ASSERT_TRUE(tmux.WaitFor("Prepaid rent")) << tmux.Pane();
+  tmux.Send("F10");
+  ASSERT_TRUE(tmux.WaitFor("Journal:")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Leave this screen")) << tmux.Pane();
+  tmux.Send("y");
+  ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
+  tmux.Send("y");
+  EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
+
+  std::vector<TagGLHeader> entries;
+  for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
+    if (std::strncmp(h.journalCode, "GJ    ", 6) == 0) entries.push_back(h);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(std::string(entries[0].reference).substr(0, 4), "RENT");
+  EXPECT_DOUBLE_EQ(entries[0].total, 50.0);
+  int lines = 0;
+  for (const TagLedgerDetail& d : All<TagLedgerDetail>("ZORGLTD.DB"))
+    lines += std::memcmp(d.journalCode, entries[0].journalCode, kGLTranKeySize) == 0;
+  EXPECT_EQ(lines, 2);
+}
+
+}  // namespace gltranhosttest
