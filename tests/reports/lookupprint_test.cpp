@@ -3,8 +3,10 @@
 // (Here beside the writer's recording engine; the code is the lookups'.)
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "core/dictionary.h"
+#include "corefiles.h"
 #include "findery/findery.h"
 #include "lookups/lookup.h"
 #include "lookups/lookupprint.h"
@@ -38,9 +40,12 @@ std::vector<Row> g_rows;
 Row g_current{};
 int g_at = -1;
 
+int g_failAt = -1;  // the row whose read fails with status 3
+
 int32_t ReadRows(TagLookUp* lookup) {
   const int op = lookup->data->operation;
   int next = op == kFdOpFirst ? 0 : op == kFdOpLast ? int(g_rows.size()) - 1 : op == kFdOpNext ? g_at + 1 : g_at - 1;
+  if (next == g_failAt) return 3;
   if (next < 0 || next >= int(g_rows.size())) return 9;
   g_at = next;
   g_current = g_rows[next];
@@ -87,6 +92,8 @@ class LookupPrintTest : public WriterTest {
     g_cancel = false;
     g_rows.clear();
     g_at = -1;
+    g_failAt = -1;
+    handle_ = 0;
     columns_ = {Column("Code", "%-10s", 2, 0), Column("Name", "%-30s", 2, 11),
                 Column("Amount", "%12.2f", 10, 52, 3), TagLookUpField{}};
   }
@@ -109,6 +116,7 @@ class LookupPrintTest : public WriterTest {
     lookup.keys = &keys;
     lookup.data = &data;
     lookup.work = work;
+    data.handle = handle_;
     data.record = &g_current;
     data.dataLength = sizeof g_current;
     lookup.title = "Window Title";
@@ -121,9 +129,12 @@ class LookupPrintTest : public WriterTest {
     lookup.rowPosition = &RowPosition;
     lookup.startMode = kFdStartFirst;
     lookup.print = &LookupPrint;
-    ScreenRecorder keys2("F7 Esc");
+    keys_ = std::make_unique<ScreenRecorder>(script_);
     LookupRunMode(&lookup, kLookupMode);
   }
+  std::string script_ = "F7 Esc";
+  std::unique_ptr<ScreenRecorder> keys_;
+  int16_t handle_ = 0;
   static std::vector<std::string> Texts() {
     std::vector<std::string> out;
     for (const Sent& s : Rec().sent)
@@ -211,6 +222,22 @@ TEST_F(LookupPrintTest, AnEmptyListIsOnlyTheStartOnePageEndAndTheEnd) {
   Print();
   EXPECT_TRUE(Texts().empty()) << ::testing::PrintToString(Texts());
   EXPECT_EQ(Rec().Count(rp::kRpNewPage), 1u);
+  EXPECT_EQ(Rec().sent.back().op, rp::kRpOpEnd);
+}
+
+TEST_F(LookupPrintTest, AFailedReadOfAFileListIsShownAndTheReportStillEnds) {
+  Rows(5);
+  g_failAt = 3;
+  ASSERT_EQ(NxOpen(&handle_, FilePath(kFileGnrl), nx::kModeNormal), 0);
+  Print();
+  NxClose(handle_);
+  bool shown = false;
+  for (const corefiles::Report& r : corefiles::Reports())
+    shown = shown || (r.status == 3 && r.operation == nx::kOpGetNext && r.path == "used by Lookup");
+  EXPECT_TRUE(shown) << "the status with the text in place of a file name";
+  const std::vector<std::string> texts = Texts();
+  EXPECT_TRUE(Has(texts, "C003"));
+  EXPECT_FALSE(Has(texts, "C004")) << "the report stops at the failed row";
   EXPECT_EQ(Rec().sent.back().op, rp::kRpOpEnd);
 }
 
