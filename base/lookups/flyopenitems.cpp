@@ -478,7 +478,6 @@ uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagO
   if (!record || handle <= 0) return 0;
   PadCode(customer, g_overdue.code);
   g_overdue.date = RunTimeDate();
-  std::memset(record, 0, sizeof *record);
 
   FlyFrame frame(file, kOpenInvoiceHdrSize, handle);
   ScreenKeysInit(&frame.keys, 0, 0);
