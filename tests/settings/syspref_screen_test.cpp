@@ -1,0 +1,263 @@
+// The system preferences screen: the journal area and its counters, the
+// password pair, user security and the supervisor, and the conversions of
+// the on-line switches with what a failure leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "core/syspref.h"
+#include "core/users.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "posting/checkreg.h"
+#include "records/cash_record.h"
+#include "settings/syspref_screen.h"
+#include "usersfolder.h"
+
+namespace syspref_screen_test {
+
+// Keeps the field under the cursor at every key read.
+class FormProbe : public ScreenRecorder {
+ public:
+  explicit FormProbe(const std::string& script) : ScreenRecorder(script) {}
+  int32_t ReadKey() override {
+    TagForm* form = PkFormCurrent();
+    visited.push_back(form ? PkFieldCurrent(form) : -1);
+    confirm.push_back(form && form->fields ? PkFieldText(form->fields, 44) : "");
+    return ScreenRecorder::ReadKey();
+  }
+  std::vector<int> visited;
+  std::vector<std::string> confirm;
+};
+
+// From field 1 to the journal field, and from there (General) to field 42.
+const std::string kToJournal = "Enter*26 ";
+const std::string kToPasswordRequired = kToJournal + "Enter*9 ";
+
+class SysPrefScreen : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    InterfacePref iface = Keyed<InterfacePref>(kPrefKeyInterface);
+    iface.departmentMode = 'N';
+    PkTextPadCopy(iface.accounts[kIfaceSecondVendorAccount], "2000", 10);
+    Put(iface);
+    TransInfoPref info{};
+    ASSERT_TRUE(Stored(kPrefKeyTransInfo, &info));
+    info.lastNumbers[7] = 4711;
+    info.lastNumbers[8] = 815;
+    Put(info);
+    // The letter options as a company keeps them, so that no save asks
+    // about a costing method it did not change.
+    TagSystemPref sys = StoredSystem();
+    for (auto [offset, letter] : {std::pair{310, 'T'}, {311, 'I'}, {312, 'A'}, {321, 'M'}, {325, 'C'}})
+      reinterpret_cast<char*>(&sys)[offset] = letter;
+    Put(sys);
+    SignedOnAs(kAccessSupervisor, nullptr);
+  }
+  void TearDown() override {
+    NxFaultClear();
+    Company::TearDown();
+  }
+  static TagSystemPref StoredSystem() {
+    TagSystemPref s{};
+    EXPECT_TRUE(Stored(kPrefKeySystem, &s));
+    return s;
+  }
+  static TransInfoPref StoredInfo() {
+    TransInfoPref t{};
+    EXPECT_TRUE(Stored(kPrefKeyTransInfo, &t));
+    return t;
+  }
+  static bool SameSystem(const TagSystemPref& a, const TagSystemPref& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+};
+
+TEST_F(SysPrefScreen, TheJournalAreaShowsTheCounterOfTheJournalChosen) {
+  EXPECT_EQ(JournalCounterOf(0), kSysJournalNoCounter);
+  EXPECT_EQ(JournalCounterOf(4), 7);
+  EXPECT_EQ(JournalCounterOf(8), 15);
+  {
+    FormProbe general(kToJournal + "Enter Esc Enter");
+    EditSystemPref();
+    EXPECT_TRUE(general.Saw("System Preferences")) << general.All();
+    EXPECT_FALSE(general.Saw("Last used")) << "General has no counter\n" << general.All();
+  }
+  // Billing: options 29, 31, 32 and 33, then its counter in field 35.
+  FormProbe billing(kToJournal + "\"B\" Enter Enter*4 Esc Enter");
+  EditSystemPref();
+  EXPECT_TRUE(billing.Saw("Last used recurring invoice number:")) << billing.All();
+  EXPECT_TRUE(billing.Saw("4711")) << billing.All();
+  ASSERT_GE(billing.visited.size(), 3u);
+  EXPECT_EQ(billing.visited[billing.visited.size() - 2], 35) << "the counter of Billing is field 35";
+}
+
+TEST_F(SysPrefScreen, ACounterIsStoredAndOneBeyondThirtyTwoBitsIsRefused) {
+  // Receivables: options 29 to 32, then its counter in field 34.
+  FormProbe refused(kToJournal + "\"R\" Enter Enter*4 \"4294967296\" Enter Enter Esc Enter");
+  EditSystemPref();
+  EXPECT_TRUE(refused.SawMessage(kMsgCounterRange)) << refused.All();
+  EXPECT_EQ(StoredInfo().lastNumbers[8], 815u);
+
+  ScreenRecorder saved(kToJournal + "\"R\" Enter Enter*4 \"4294967295\" F10");
+  EditSystemPref();
+  EXPECT_EQ(StoredInfo().lastNumbers[8], 4294967295u) << saved.All();
+  EXPECT_EQ(StoredInfo().lastNumbers[7], 4711u) << "other counters are kept";
+}
+
+TEST_F(SysPrefScreen, ThePasswordPairIsCheckedAndNeverShown) {
+  {
+    FormProbe missing(kToPasswordRequired + "\"Y\" Enter F10 Enter Esc Enter");
+    EditSystemPref();
+    EXPECT_TRUE(missing.SawMessage(kMsgSysPasswordMissing)) << missing.All();
+    EXPECT_NE(StoredSystem().options[kSysOptPasswordRequired], 'Y') << "nothing written";
+  }
+  {
+    FormProbe differs(kToPasswordRequired + "\"Y\" Enter \"Quay12\" Enter \"Quay13\" Enter Enter Esc Enter");
+    EditSystemPref();
+    EXPECT_TRUE(differs.SawMessage(kMsgSysPasswordDiffers)) << differs.All();
+    ASSERT_GE(differs.confirm.size(), 3u);
+    EXPECT_EQ(differs.confirm[differs.confirm.size() - 2], "") << "the confirmation is emptied";
+  }
+  FormProbe saved(kToPasswordRequired + "\"Y\" Enter \"Quay12\" Enter \"Quay12\" F10");
+  EditSystemPref();
+  EXPECT_EQ(StoredSystem().options[kSysOptPasswordRequired], 'Y') << saved.All();
+  EXPECT_TRUE(OverridePasswordCheck("Quay12"));
+  EXPECT_FALSE(saved.Saw("Quay12"));
+  // Shown again: empty, and saving the empty pair keeps the password.
+  ScreenRecorder again(kToPasswordRequired + "Enter F10");
+  EditSystemPref();
+  EXPECT_TRUE(OverridePasswordCheck("Quay12")) << again.All();
+}
+
+TEST_F(SysPrefScreen, SecurityWithoutASupervisorPasswordWarnsAndWritesNothing) {
+  const TagSystemPref before = StoredSystem();
+  ScreenRecorder keys("Enter*5 \"Y\" Enter Enter F10 Enter Esc Enter");
+  EditSystemPref();
+  EXPECT_TRUE(keys.Saw("A supervisor password must be assigned")) << keys.All();
+  EXPECT_TRUE(SameSystem(StoredSystem(), before));
+}
+
+TEST_F(SysPrefScreen, BelowTheSupervisorSecuritySwitchesOnlyWithItsPassword) {
+  ASSERT_EQ(SupervisorPasswordSet("Boss1"), 0);
+  SignedOnAs(kAccessUser, "CLERK");
+  const TagSystemPref before = StoredSystem();
+  ScreenRecorder refused("Enter*5 \"Y\" F10 \"Wrong\" Enter Enter Esc Enter Esc Enter");
+  EditSystemPref();
+  EXPECT_TRUE(refused.SawMessage(kMsgSecuritySupervisorOnly)) << refused.All();
+  EXPECT_TRUE(SameSystem(StoredSystem(), before));
+  EXPECT_EQ(SharedStateGet()->accessLevel, kAccessUser);
+
+  ScreenRecorder allowed("Enter*5 \"Y\" F10 \"Boss1\" Enter");
+  EditSystemPref();
+  EXPECT_EQ(StoredSystem().options[kSysOptUserSecurity], 'Y') << allowed.All();
+  EXPECT_EQ(SharedStateGet()->accessLevel, kAccessSupervisor);
+  EXPECT_TRUE(SysPrefIsYes(kSysOptUserSecurity)) << "the cache is reloaded";
+}
+
+// A company with every file and one unposted manual check on bank 1000:
+// the register conversion makes its entry, the ledger conversion its
+// ledger transaction.
+class SysPrefSwitches : public SysPrefScreen {
+ protected:
+  void SetUp() override {
+    SysPrefScreen::SetUp();
+    ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
+    TagAccount bank = build::Account("1000");
+    bank.bankFlag = 'Y';
+    Insert(kAcctFile, &bank, sizeof bank);
+    TagAccount expense = build::Account("5000", "", '1', kAcctTypeExpense);
+    Insert(kAcctFile, &expense, sizeof expense);
+    TagCashHeader h{};
+    PkTextPadCopy(h.transNumber, "7", 10);
+    PkTextRightJustify(h.transNumber, 10);
+    PkTextPadCopy(h.bankAccount, "1000", 10);
+    std::strcpy(h.checkNumber, "1044");
+    PkTextPadCopy(h.custVendCode, "V1", 10);
+    PkTextPadCopy(h.reference, "REF7", 10);
+    h.kind = kCashKindCheck;
+    h.checkMode = kCashModeManual;
+    h.payeeType = kCashPayeeGL;
+    h.source = kCashSourceGL;
+    h.posted = 'N';
+    h.deleted = 'N';
+    h.transDate = 20240315;
+    h.amount = 60;
+    std::strcpy(h.payee.name, "Acme Supplies");
+    Insert(kCashHeaderFile, &h, sizeof h);
+    TagCashDetail d{};
+    std::memcpy(&d, &h, kCashKeySize);
+    d.lineNumber = 0;
+    PkTextPadCopy(d.account, "5000", 10);
+    d.amount = 60;
+    Insert(kCashLineFile, &d, sizeof d);
+  }
+  static void Insert(int file, void* rec, int size) {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, size), 0);
+    NxClose(h);
+  }
+  static int Count(int file) {
+    int16_t h = 0;
+    if (NxOpen(&h, FilePath(file), nx::kModeNormal) != 0) return -1;
+    const int n = NxRecordCount(h);
+    NxClose(h);
+    return n;
+  }
+  // Field 7 (ledger) and field 10 (register) switched on, both questions
+  // answered with Continue.
+  static std::string BothOn() { return "Enter*6 \"Y\" Enter*3 \"Y\" F10 Enter Enter"; }
+};
+
+TEST_F(SysPrefSwitches, BothSwitchedOnConvertTheRegisterThenTheLedger) {
+  ScreenRecorder keys(BothOn());
+  EditSystemPref();
+  EXPECT_TRUE(keys.Saw("The check register goes on line")) << keys.All();
+  EXPECT_TRUE(keys.Saw("The general ledger goes on line")) << keys.All();
+  const TagSystemPref s = StoredSystem();
+  EXPECT_EQ(s.options[kSysOptCheckRegisterOnLine], 'Y');
+  EXPECT_EQ(s.options[kSysOptGLOnLine], 'Y');
+  EXPECT_EQ(Count(kCheckRegFile), 1) << keys.All();
+  EXPECT_GE(Count(kGLHeaderFile), 1) << keys.All();
+}
+
+TEST_F(SysPrefSwitches, AFailedRegisterConversionLeavesTheLedgerAndTheRecordsAlone) {
+  const TagSystemPref before = StoredSystem();
+  NxFaultSet("ZORCHCK.DB", nx::kFaultWrite, 1, nx::kDiskFull);
+  ScreenRecorder keys(BothOn() + " Enter Esc Enter");
+  EditSystemPref();
+  NxFaultClear();
+  EXPECT_TRUE(SameSystem(StoredSystem(), before));
+  EXPECT_EQ(Count(kCheckRegFile), 0);
+  EXPECT_EQ(Count(kGLHeaderFile), 0) << "the ledger is not converted";
+}
+
+TEST_F(SysPrefSwitches, AFailedTransInfoWriteUndoesTheConversion) {
+  const TagSystemPref before = StoredSystem();
+  const TransInfoPref infoBefore = StoredInfo();
+  // The register conversion writes no preference record: the first write
+  // of ZORGNRL is "0System", the second "0TransInfo".
+  NxFaultSet("ZORGNRL.DB", nx::kFaultWrite, 2, nx::kDiskFull);
+  ScreenRecorder keys("Enter*9 \"Y\" F10 Enter Enter Esc Enter");
+  EditSystemPref();
+  NxFaultClear();
+  EXPECT_TRUE(ReportedOn(nx::kDiskFull, "ZORGNRL")) << keys.All();
+  EXPECT_TRUE(SameSystem(StoredSystem(), before)) << "\"0System\" is unchanged";
+  const TransInfoPref infoAfter = StoredInfo();
+  EXPECT_EQ(std::memcmp(&infoBefore, &infoAfter, sizeof infoBefore), 0);
+  EXPECT_EQ(Count(kCheckRegFile), 0) << "the conversion is undone";
+  EXPECT_FALSE(SysPrefIsYes(kSysOptCheckRegisterOnLine));
+
+  ScreenRecorder again("Enter*9 \"Y\" F10 Enter");
+  EditSystemPref();
+  EXPECT_EQ(StoredSystem().options[kSysOptCheckRegisterOnLine], 'Y') << again.All();
+  EXPECT_EQ(Count(kCheckRegFile), 1);
+}
+
+}  // namespace syspref_screen_test
