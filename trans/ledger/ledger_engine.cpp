@@ -261,8 +261,7 @@ int32_t LedgerRowEnter(TagForm* form) {
   LedgerCommentFormat(form);
   const bool stored = PkGridRowStored(s->grid);
   if (IsComment(PkFieldText(s->grid, kLedgerFieldAccount))) {
-    // A comment line's amount, if it carried one, never counts.
-    if (stored && s->line.amount != 0) LedgerTotalsAdjust(form, s->line.side, s->line.amount, 0);
+    // A comment line's amount never counts (the loaded totals leave it out).
     PkFieldSet(s->grid, kLedgerFieldName, "");
     if (!stored) PkFieldSet(s->grid, kLedgerFieldDescription, "");
   } else {

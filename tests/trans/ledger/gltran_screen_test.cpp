@@ -445,6 +445,55 @@ TEST_F(Journal, F6DeletesTheLinesOnlyWhenTheHeaderIsMarked) {
   }
 }
 
+// The totals row of the last screen shown: "debits credits".
+std::string TotalsShown(const ScreenRecorder& keys) {
+  if (keys.Seen().empty()) return "";
+  const std::string& screen = keys.Seen().back();
+  const size_t at = screen.find("Totals:");
+  if (at == std::string::npos) return "";
+  const size_t end = screen.find('\n', at);
+  char debits[32] = {}, credits[32] = {};
+  if (std::sscanf(screen.substr(at + 7, end - at - 7).c_str(), "%31s %31s", debits, credits) != 2) return "";
+  return std::string(debits) + " " + credits;
+}
+
+TEST_F(Journal, LineEditsKeepTheTotalsRight) {
+  PostAtOnce(false);
+  Stored(9, {{"6000", 50}, {"1000", -50}});
+  const std::string open = "\"GJ\" Enter \"9\" Enter Enter Enter Enter ";
+  const struct {
+    const char* name;
+    std::string script;
+    int message;        // 0: none expected
+    const char* shown;  // text on some screen, or null
+    const char* totals; // on the last screen
+  } cases[] = {
+      {"an amount without an account leaves the totals", std::string(kNewEntry) + Line("6000", "A", 100) + "F7 Up",
+       0, nullptr, "100.00 0.00"},
+      {"a debit typed and taken back opens the credit column again",
+       std::string(kNewEntry) + "\"6000\" Enter Enter \"100\" Shift+Tab Tab \"0\" Tab \"7\" Tab", 0, nullptr,
+       "0.00 7.00"},
+      {"F3 balances on the difference account", std::string(kNewEntry) + Line("6000", "A", 100) + "F3", 0,
+       "Reconcile Trans. Differ.", "100.00 100.00"},
+      {"a stored line turned into a comment leaves the totals and the entry unbalanced",
+       open + "\"COMMENT\" Enter Enter F10", 273, nullptr, "0.00 50.00"},
+      {"F7 on a balanced entry", open + "Ctrl+End F7", 261, nullptr, "50.00 50.00"},
+      {"F10 without lines", std::string(kNewEntry) + "F10", 489, nullptr, "0.00 0.00"},
+      {"a note needs the journal and the number", "\"GJ\" Alt+N", 1889, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenRecorder keys(c.script);
+    Run(&keys);
+    if (c.message) EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    if (c.shown) EXPECT_TRUE(keys.Saw(c.shown)) << keys.All();
+    if (c.totals) EXPECT_EQ(TotalsShown(keys), c.totals) << keys.All();
+  }
+  // None of it was saved.
+  EXPECT_EQ(Headers().size(), 1u);
+  EXPECT_EQ(Lines().size(), 2u);
+}
+
 TEST_F(Journal, NoteNamesStayInsideTheNotesFolder) {
   const struct {
     const char* text;
