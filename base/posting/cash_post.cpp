@@ -528,6 +528,10 @@ namespace {
 
 enum UnitResult { kUnitPosted, kUnitSkipped, kUnitPassed, kUnitStop };
 
+// Tries of a unit that met another station's change or lock.
+constexpr int kContendedTries = 50;
+bool Contended(int st) { return st == nx::kConflict || st == nx::kRecordLocked || st == nx::kFileLocked; }
+
 struct RunGL {
   bool offLineRun = false;  // lines go into the run's GL transaction
   bool* made = nullptr;     // the run's GL header exists
@@ -766,43 +770,55 @@ UnitResult PostUnit(CashPostCtx* ctx, const char* number, RunGL& run) {
   const bool madeBefore = run.made ? *run.made : false;
   const int32_t counters[3] = {ctx->nextCashLine, ctx->nextCreditLine, ctx->nextControlLine};
   const double totals[2] = {*run.debit, *run.credit};
-  TxnScope txn(kCashHeaderFile);
-  if (txn.Begin() != 0) return kUnitStop;
   int16_t hh = ctx->handles[kCashHdlHeader];
-  NxSetDefaults(hh, kCashHeaderKeyTran, -1);
   char key[nx::kMaxKeyLength];
   HeaderKey(key, number);
-  int st = NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, hh, key, &ctx->header, sizeof ctx->header);
-  UnitResult result;
-  if (st == nx::kKeyNotFound) {
-    result = kUnitPassed;
-  } else if (st != 0) {
-    std::memset(&r, 0, sizeof r);
-    r.fileId = kCashHeaderFile;
-    r.operation = nx::kOpGetEqual;
-    r.status = st;
-    ShowDbError(r);
-    result = kUnitStop;
-  } else if (!Unposted(ctx->header.posted)) {
-    result = kUnitPassed;
-  } else {
-    std::memset(&r, 0, sizeof r);
-    result = UnitBody(ctx, run);
+  for (int attempt = 0;; ++attempt) {
+    TxnScope txn(kCashHeaderFile);
+    if (txn.Begin() != 0) return kUnitStop;
+    NxSetDefaults(hh, kCashHeaderKeyTran, -1);
+    int st = NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, hh, key, &ctx->header, sizeof ctx->header);
+    // The header written back unchanged claims the unit before anything is
+    // shown: another station's post in between is met here and tried again.
+    if (st == 0 && Unposted(ctx->header.posted))
+      st = NxWrite(nx::kOpUpdate, hh, nullptr, &ctx->header, sizeof ctx->header);
+    if (Contended(st) && attempt < kContendedTries) {
+      NxUnlock(nx::kOpUnlockAll, hh, 0);
+      txn.Abort();
+      NxRetryWait(1);
+      continue;
+    }
+    UnitResult result;
+    if (st == nx::kKeyNotFound) {
+      result = kUnitPassed;
+    } else if (st != 0) {
+      std::memset(&r, 0, sizeof r);
+      r.fileId = kCashHeaderFile;
+      r.operation = nx::kOpGetEqual;
+      r.status = st;
+      ShowDbError(r);
+      result = kUnitStop;
+    } else if (!Unposted(ctx->header.posted)) {
+      result = kUnitPassed;
+    } else {
+      std::memset(&r, 0, sizeof r);
+      result = UnitBody(ctx, run);
+    }
+    NxUnlock(nx::kOpUnlockAll, hh, 0);
+    if (result == kUnitPosted && txn.Commit() != 0) result = kUnitStop;
+    if (result != kUnitPosted) {
+      txn.Abort();
+      // Nothing of the unit stays: neither its lines nor a GL header it made.
+      ctx->glHeader = glBefore;
+      if (run.made) *run.made = madeBefore;
+      ctx->nextCashLine = counters[0];
+      ctx->nextCreditLine = counters[1];
+      ctx->nextControlLine = counters[2];
+      *run.debit = totals[0];
+      *run.credit = totals[1];
+    }
+    return result;
   }
-  NxUnlock(nx::kOpUnlockAll, hh, 0);
-  if (result == kUnitPosted && txn.Commit() != 0) result = kUnitStop;
-  if (result != kUnitPosted) {
-    txn.Abort();
-    // Nothing of the unit stays: neither its lines nor a GL header it made.
-    ctx->glHeader = glBefore;
-    if (run.made) *run.made = madeBefore;
-    ctx->nextCashLine = counters[0];
-    ctx->nextCreditLine = counters[1];
-    ctx->nextControlLine = counters[2];
-    *run.debit = totals[0];
-    *run.credit = totals[1];
-  }
-  return result;
 }
 
 bool CtxSetUp(CashPostCtx* ctx, int32_t date, const char* description) {

@@ -1,0 +1,128 @@
+// Cash posting under stress: a poster killed at random moments, and two
+// stations posting at once.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "cash_post_company.h"
+#include "core/filesets.h"
+#include "corefiles.h"
+#include "processes.h"
+
+namespace cashposttest {
+
+class CashPostStress : public CashPost {
+ protected:
+  // n receipts without a party, amounts 1 to 97, all in March 2024.
+  void Receipts(int first, int n) {
+    Close();
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(kCashHeaderFile), 0), 0);
+    ASSERT_EQ(NxBegin(), 0);
+    for (int i = first; i < first + n; ++i) {
+      TagCashHeader c = Receipt(std::to_string(i).c_str(), "", 1 + i % 97, 0);
+      c.transDate = PkDateMake(2024, 3, 1 + i % 28);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &c, sizeof c), 0);
+    }
+    ASSERT_EQ(NxEnd(), 0);
+    NxClose(h);
+  }
+
+  // Each transaction fully posted or untouched: the bank, the control account,
+  // the register and the runs' GL entries all hold exactly the posted ones.
+  int Check(const std::string& when) {
+    SCOPED_TRACE(when);
+    int posted = 0;
+    double sum = 0;
+    for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile))
+      if (h.posted == 'Y') ++posted, sum += h.amount;
+    EXPECT_DOUBLE_EQ(Balance("1000"), PkRound(sum));
+    EXPECT_DOUBLE_EQ(Balance("1200"), -PkRound(sum));
+    EXPECT_EQ(All<TagCheckRegister>(kCheckRegFile).size(), static_cast<size_t>(posted));
+    EXPECT_TRUE(GLMatchesPosted());
+    double totals = 0;
+    for (const TagGLHeader& g : RunGLHeaders()) {
+      EXPECT_EQ(g.postedFlag, 'Y');
+      totals += g.total;
+    }
+    EXPECT_DOUBLE_EQ(PkRound(totals), PkRound(sum));
+    EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+    return posted;
+  }
+};
+
+TEST_F(CashPostStress, APosterKilledAtRandomMomentsLeavesEachTransactionWholeOrUntouched) {
+  const int kTransactions = 10000;
+  Receipts(1, kTransactions);
+  ASSERT_FALSE(HasFailure());
+  int last = 0;
+  for (uint32_t seed : {7u, 19u, 42u}) {
+    std::mt19937 rng(seed);
+    pid_t pid = fork();
+    if (pid == 0) {
+      // Half the seeds die at a write in the middle of a transaction, half anywhere in time.
+      if (seed % 2) NxFaultSet(nullptr, nx::kFaultWrite, 200 + rng() % 2000, nx::kFaultKill);
+      _exit(RunPost());
+    }
+    if (seed % 2 == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200 + rng() % 800));
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the poster ended by itself with " << WEXITSTATUS(status);
+    int posted = Check("seed " + std::to_string(seed));
+    EXPECT_GE(posted, last);
+    last = posted;
+  }
+  EXPECT_LT(last, kTransactions);
+  // A rerun posts the rest.
+  pid_t pid = fork();
+  if (pid == 0) _exit(RunPost());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Check("after the rerun"), kTransactions);
+}
+
+TEST_F(CashPostStress, TwoStationsPostingThroughTheExportsKeepBoth) {
+  Party(kCustomerFile, "CUST", "1200");
+  const int kEach = 150;
+  Receipts(1, 2 * kEach);
+  Close();
+  ASSERT_TRUE(testproc::InProcesses(2, [&](int station) {
+    int failed = 0;
+    for (int i = 1 + station; i <= 2 * kEach; i += 2)
+      if (PostOne(std::to_string(i).c_str()) != 1) ++failed;
+    return failed;
+  }));
+  EXPECT_EQ(Check("two stations"), 2 * kEach);
+}
+
+TEST_F(CashPostStress, WhileARunHoldsItsFilesASecondStationCannotStart) {
+  Close();
+  // The run's files as the screen holds them.
+  FileSet held;
+  ASSERT_EQ(held.Open({FileSetEntry(kCashHeaderFile, nx::kModeExclusive)}), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    corefiles::Reports().clear();
+    CashPostScreen();
+    for (const auto& r : corefiles::Reports())
+      if (r.status == 85 || r.status == 88) _exit(0);
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "no open error shown";
+}
+
+}  // namespace cashposttest
