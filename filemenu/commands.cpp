@@ -80,8 +80,15 @@ int TaxCodes(const char*) {
   return 0;
 }
 
-int UserAccess(const char*) { return EditUserAccess(); }
-int UDFSettings(const char*) { return EditUDFSettings(); }
+int UserAccess(const char*) {
+  EditUserAccess();
+  return 0;
+}
+
+int UDFSettings(const char*) {
+  EditUDFSettings();
+  return 0;
+}
 
 int CustomerDefaults(const char*) { return EditCustVendDefaults(nullptr, 1); }
 int VendorDefaults(const char*) { return EditCustVendDefaults(nullptr, 0); }

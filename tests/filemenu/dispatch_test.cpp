@@ -61,7 +61,7 @@ enum Reach { kHandler, kNotAvailableEntry, kNotInTable };
 
 Reach Expected(int32_t command) {
   static const std::set<int32_t> handlers = {100, 101, 102, 103, 104, 105, 106, 110, 120, 125, 128, 133,
-                                             134, 135, 137, 140, 144, 145, 147, 148};
+                                             134, 135, 137, 140, 144, 145, 147, 148, 152, 153};
   static const std::set<int32_t> absent = {108, 109, 118, 119, 132, 138, 139, 142};
   if (handlers.count(command)) return kHandler;
   if (absent.count(command)) return kNotInTable;
@@ -100,6 +100,15 @@ TEST_F(Dispatch, EveryCommandReachesItsHandlerOrTheNotAvailableEntry) {
   }
   HelpHookSet(nullptr);
   EXPECT_EQ(topics.size(), 2u) << "the two help commands";
+}
+
+TEST_F(Dispatch, UserAccessMakesANewUserWithNoRights) {
+  users::Screens screens(R"("NEWONE" Enter F10 "N" Enter F10 "Y")");
+  EXPECT_EQ(Run(kCmdUserAccess), 0);
+  EXPECT_EQ(screens.Count("No access rights have been granted for NEWONE."), 2) << screens.All();
+  UserRec u{};
+  ASSERT_TRUE(ReadUser("NEWONE", &u));
+  EXPECT_EQ(std::string(u.rights, sizeof u.rights), std::string(kUserRightCount, char(PkCharToStored('N'))));
 }
 
 TEST_F(Dispatch, TheNotAvailableEntryNamesTheMenuText) {
