@@ -161,7 +161,8 @@ TEST_F(FlyTest, EveryMemberListsChoosesRemembersAndPutsTheHandleBack) {
     g_keyCalls = 0;
 
     const bool journal = file == kJournalFile;
-    ScreenRecorder screen(journal ? "F8 Enter Enter" : "F8 Enter");
+    // The journal list's F8 opens the journal-code screen, left with Esc.
+    ScreenRecorder screen(journal ? "F8 Esc Enter" : "F8 Enter");
     uint8_t out[1024] = {};
     bool chosen = false;
     const std::string n = m.name;
@@ -194,7 +195,7 @@ TEST_F(FlyTest, EveryMemberListsChoosesRemembersAndPutsTheHandleBack) {
     EXPECT_NE(first.find("F8 Add"), std::string::npos) << "a routine, or bound to none\n" << first;
     EXPECT_EQ(g_keyCalls, m.keys == FlyMember::kRoutine || m.keys == FlyMember::kRoutineOrNull ? 1 : 0);
     if (journal) {
-      EXPECT_TRUE(screen.Saw("not available")) << screen.All();
+      EXPECT_TRUE(screen.Saw("Journal Codes")) << screen.All();
     }
 
     if (m.type >= 0) {
