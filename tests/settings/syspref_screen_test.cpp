@@ -160,6 +160,31 @@ TEST_F(SysPrefScreen, BelowTheSupervisorSecuritySwitchesOnlyWithItsPassword) {
   EXPECT_TRUE(SysPrefIsYes(kSysOptUserSecurity)) << "the cache is reloaded";
 }
 
+TEST_F(SysPrefScreen, AChangeMadeMeanwhileIsShownNotOverwritten) {
+  class Changer : public FormProbe {
+   public:
+    using FormProbe::FormProbe;
+    int32_t ReadKey() override {
+      if (visited.size() == 1) {
+        TagSystemPref other{};
+        EXPECT_TRUE(gnrlfile::Stored(kPrefKeySystem, &other));
+        other.options[1] = 'Y';  // field 2
+        gnrlfile::Put(other);
+      }
+      return FormProbe::ReadKey();
+    }
+  } keys("Enter*2 \"Y\" F10 Enter Esc Enter");
+  EditSystemPref();
+  EXPECT_TRUE(ReportedOn(nx::kConflict, "ZORGNRL")) << keys.All();
+  const TagSystemPref s = StoredSystem();
+  EXPECT_EQ(s.options[1], 'Y');
+  EXPECT_EQ(s.options[kSysOptCustomerHistory], 'N') << "nothing is written";
+  bool shown = false;
+  for (size_t i = 3; i < keys.Seen().size(); ++i)
+    shown |= keys.Seen()[i].find("Option 2:                   Yes") != std::string::npos;
+  EXPECT_TRUE(shown) << "the stored values are shown\n" << keys.All();
+}
+
 // A company with every file and one unposted manual check on bank 1000:
 // the register conversion makes its entry, the ledger conversion its
 // ledger transaction.
@@ -258,6 +283,37 @@ TEST_F(SysPrefSwitches, AFailedTransInfoWriteUndoesTheConversion) {
   EditSystemPref();
   EXPECT_EQ(StoredSystem().options[kSysOptCheckRegisterOnLine], 'Y') << again.All();
   EXPECT_EQ(Count(kCheckRegFile), 1);
+}
+
+TEST_F(SysPrefSwitches, SwitchedOffTheRegisterLosesItsUnpostedEntries) {
+  ScreenRecorder on("Enter*9 \"Y\" F10 Enter");
+  EditSystemPref();
+  ASSERT_EQ(Count(kCheckRegFile), 1) << on.All();
+  ScreenRecorder exit("Enter*9 \"N\" F10 Tab Enter Esc Enter");
+  EditSystemPref();
+  EXPECT_TRUE(exit.Saw("The check register goes off line")) << exit.All();
+  EXPECT_EQ(Count(kCheckRegFile), 1) << "Exit converts nothing";
+  EXPECT_EQ(StoredSystem().options[kSysOptCheckRegisterOnLine], 'Y');
+  ScreenRecorder off("Enter*9 \"N\" F10 Enter");
+  EditSystemPref();
+  EXPECT_EQ(Count(kCheckRegFile), 0) << off.All();
+  EXPECT_EQ(StoredSystem().options[kSysOptCheckRegisterOnLine], 'N');
+}
+
+TEST_F(SysPrefSwitches, ProductTransactionsOnFileAreAskedAboutFirst) {
+  std::vector<char> row(175, 0);
+  std::memcpy(row.data(), "P1", 2);
+  Insert(kProductHistoryFile, row.data(), int(row.size()));
+  ScreenRecorder refused("Enter*4 \"Y\" F10 Tab Enter Esc Enter");
+  EditSystemPref();
+  EXPECT_TRUE(refused.Saw("Product transactions are already on file")) << refused.All();
+  EXPECT_FALSE(refused.Saw("rebuilds the base quantities")) << "Exit ends the questions";
+  EXPECT_EQ(StoredSystem().options[kSysOptProductHistory], 'N');
+
+  ScreenRecorder rebuilt("Enter*4 \"Y\" F10 Enter Enter");
+  EditSystemPref();
+  EXPECT_TRUE(rebuilt.Saw("rebuilds the base quantities")) << rebuilt.All();
+  EXPECT_EQ(StoredSystem().options[kSysOptProductHistory], 'Y') << rebuilt.All();
 }
 
 }  // namespace syspref_screen_test
