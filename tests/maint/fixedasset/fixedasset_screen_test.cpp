@@ -226,4 +226,19 @@ TEST_F(FixedAssetTest, NonDepreciatedAfterConfirmationClearsTheDepreciation) {
   EXPECT_EQ(now.assetAccount[0], 0);
 }
 
+// A user without the change right: nothing is written and the form keeps
+// what was typed.
+TEST_F(FixedAssetTest, ARefusedChangeRightKeepsTheForm) {
+  Store(Open("A7"));
+  Security(true);
+  AddUser("CLERK", "pw", {kEditFixedAssetsCommand, kRightAddAsset});
+  SignedOnAs(0, "CLERK");
+  Run("\"A7\" Enter \"Typed here\" F10 Enter Esc Right Enter Esc Enter");
+  TagFixedAsset now{};
+  ASSERT_TRUE(Get("A7", &now));
+  EXPECT_STREQ(now.description, "Asset A7") << keys_->All();
+  EXPECT_TRUE(keys_->SawMessage(1865)) << "the change right refused";
+  EXPECT_GE(keys_->Count("Typed here"), 2) << "still on the form after the refusal";
+}
+
 }  // namespace fixedassettest
