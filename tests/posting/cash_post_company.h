@@ -46,7 +46,7 @@ class CashPost : public gltest::GLCompany {
     GLCompany::SetUp();
     if (HasFatalFailure()) return;
     Create({kOIFilePayables, kOIFileReceivables, kCheckRegFile, kOIHdrFilePayables, kOIHdrFileReceivables,
-            kVendPaymentFile});
+            kVendPaymentFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile});
     PeriodsRec p{};
     std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
     p.periodCount = 12;
