@@ -1,0 +1,193 @@
+// A company for the automatic payments: the cash-posting company (ledger,
+// register, payables with their headers) with bank account 1000 holding
+// 500.00, a working date of 03/15/2024, vendors with names, payables
+// invoices and credits as the payables screens write them, and a session
+// that is finalized at the end of every test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cash_post_company.h"
+#include "panelkit/util.h"
+#include "posting/autopay.h"
+#include "records/history_record.h"
+
+namespace autopaytest {
+
+using cashposttest::Trim;
+
+inline constexpr int32_t kToday = 20240315;
+
+struct Inv {
+  const char* vendor;
+  const char* number;
+  double amount;             // a negative amount is a debit memo (a credit)
+  int32_t due = 20240310;
+  int32_t discountDate = 20240305;
+  double discountAvailable = 0;
+};
+
+class AutoPay : public cashposttest::CashPost {
+ protected:
+  void SetUp() override {
+    CashPost::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile, kAuditFile});
+    Options('N', 'N');
+    PkProgramDateSet(kToday);
+    Bank("1000", 'Y', 500.00);
+    // The ledger company's vendors make way for each test's own.
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(kVendorFile), 0), 0);
+    char key[256] = {};
+    TagCustVend v;
+    while (NxRead(nx::kOpGetFirst, h, key, &v, sizeof v) == 0) NxWrite(nx::kOpDelete, h, nullptr, &v, 0);
+    NxClose(h);
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  }
+  void TearDown() override {
+    AutoPayReleasePayment(&payment_);
+    AutoPayFinalize(&s_);
+    PkProgramDateSet(0);
+    CashPost::TearDown();
+  }
+
+  // Ledger and register on line; flag 17 (check kind) and 19 (post at once).
+  void Options(char printed, char postAtOnce) {
+    SystemOptions({{kSysOptGLOnLine, 'Y'},
+                   {kSysOptCheckRegisterOnLine, 'Y'},
+                   {kSysOptCostingMethod, 'A'},
+                   {kSysOptVendorHistory, 'Y'},
+                   {kAutoPayOptCheckKind, printed},
+                   {kSysOptCashPostAtOnce, postAtOnce}});
+  }
+
+  void Bank(const char* number, char flag, double balance) {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), 0), 0);
+    char key[256] = {};
+    PkTextPadCopy(key, number, 10);
+    TagAccount a{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &a, sizeof a), 0);
+    a.bankFlag = flag;
+    a.balance = balance;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &a, sizeof a), 0);
+    NxClose(h);
+  }
+
+  void Vendor(const char* code, const char* name) {
+    TagCustVend v{};
+    PkTextPadCopy(v.code, code, 10);
+    std::strcpy(v.address.name, name);
+    std::strcpy(v.checkName, name);
+    PkTextPadCopy(v.controlAccount, "2000", 10);
+    v.balanceMethod = 'O';
+    Insert(kVendorFile, &v, sizeof v);
+  }
+
+  // The invoice's open item and header, as the payables screens leave them.
+  void Put(const Inv& i) {
+    oitest::Item it;
+    it.file = kOIFilePayables;
+    it.code = i.vendor;
+    it.invoice = i.number;
+    it.type = i.amount < 0 ? kOITypeDebitMemo : kOITypeInvoice;
+    it.amount = i.amount < 0 ? -i.amount : i.amount;
+    it.date = 20240201;
+    it.due = i.due;
+    it.discountAvailable = i.discountAvailable;
+    it.reference = i.number;
+    TagOpenInvoice item = oitest::Make(it);
+    item.discountDate = i.discountDate;
+    PkTextPadCopy(item.reference2, (std::string("R-") + i.number).c_str(), 10);
+    PutItem(item);
+  }
+  void PutItem(TagOpenInvoice item) {
+    int16_t dtl = 0, gnrl = 0;
+    ASSERT_EQ(NxOpen(&dtl, FilePath(kOIFilePayables), 0), 0);
+    ASSERT_EQ(NxOpen(&gnrl, FilePath(kFileGnrl), 0), 0);
+    NxSetDefaults(dtl, kOIKeyRecordId, -1);
+    {
+      KyOIHeader oih(kOIHdrFilePayables, -1, dtl);
+      ASSERT_TRUE(oih.Init());
+      ASSERT_EQ(OpenInvInsert(nx::kOpInsert, gnrl, dtl, kOIFilePayables, &item, &oih), 0);
+    }
+    NxClose(dtl);
+    NxClose(gnrl);
+  }
+  void Put(std::initializer_list<Inv> invoices) {
+    for (const Inv& i : invoices) Put(i);
+  }
+
+  TagOpenInvoiceHdr HeaderOf(const char* vendor, const char* invoice) {
+    char key[22] = {};
+    PkTextPadCopy(key, vendor, 10);
+    PkTextPadCopy(key + 11, invoice, 10);
+    return ReadBack<TagOpenInvoiceHdr>(kOIHdrFilePayables, key, 22);
+  }
+
+  int Start(const char* settings = nullptr, int mode = kAutoPayKeepFiles) {
+    AutoPayFinalize(&s_);
+    return AutoPayInitialize(&s_, mode, settings);
+  }
+  // A selection with the cash applied.
+  void Select(const char* settings = nullptr) {
+    ASSERT_EQ(Start(settings), 0) << recorder_.All();
+    ASSERT_EQ(AutoPaySelectInvoices(&s_, nullptr), 0) << recorder_.All();
+  }
+  // The work-file lines in the order set.
+  std::vector<AutoPayLine> Lines() {
+    std::vector<AutoPayLine> out;
+    AutoPayLine l;
+    for (int st = AutoPayGetFirstInvoice(&s_, &l); st == 0; st = AutoPayGetNextInvoice(&s_, &l)) out.push_back(l);
+    return out;
+  }
+  // "vendor/invoice" of each line.
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (const AutoPayLine& l : Lines()) out.push_back(Trim(l.vendorCode) + "/" + Trim(l.invoiceNumber));
+    return out;
+  }
+  AutoPayLine LineOf(const char* invoice) {
+    for (const AutoPayLine& l : Lines())
+      if (Trim(l.invoiceNumber) == invoice) return l;
+    ADD_FAILURE() << "no line " << invoice;
+    return {};
+  }
+  // Selects (or clears) every line as the list screen does.
+  void SelectAll(bool on) {
+    for (AutoPayLine l : Lines()) {
+      if (on)
+        AutoPayApplyPayment(&s_, &l, kAutoPayUnlimited);
+      else
+        AutoPayClearPayment(&s_, &l);
+      ASSERT_EQ(AutoPayUpdateInvoice(&s_, &l), 0);
+    }
+  }
+  // The payments as the check-number screen walks them: lines per payment.
+  std::vector<int> Payments() {
+    std::vector<int> out;
+    for (int st = AutoPayGetFirstPayment(&s_, &payment_); st == 0; st = AutoPayGetNextPayment(&s_, &payment_))
+      out.push_back(payment_.count);
+    return out;
+  }
+
+  std::vector<TagCashHeader> Checks() { return All<TagCashHeader>(kCashHeaderFile); }
+  std::vector<TagCashDetail> CheckLines() { return All<TagCashDetail>(kCashLineFile); }
+  std::vector<TagOpenInvoice> Applications() {
+    std::vector<TagOpenInvoice> out;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFilePayables, kOIKeyRecordId))
+      if (i.type == kOITypePayment) out.push_back(i);
+    return out;
+  }
+
+  AutoPaySession s_{};
+  AutoPayPayment payment_{};
+};
+
+}  // namespace autopaytest

@@ -1,0 +1,326 @@
+// AutoPay checks: the payments built from the work file, their check numbers
+// and verification, and the cash payment transactions written for them.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "autopay_company.h"
+
+namespace autopaytest {
+namespace {
+
+class AutoPayChecks : public AutoPay {
+ protected:
+  // Selected in full, without a limit.
+  void SelectPaid(const char* settings = nullptr) {
+    Select(settings);
+    s_.amountMode = kAutoPayNoLimit;
+    s_.includeCredits = 1;
+    ASSERT_EQ(AutoPayApplyPayments(&s_, nullptr), 0);
+  }
+  int Generate() {
+    AuditLog log;
+    return AutoPayGeneratePayments(&s_, nullptr, &log);
+  }
+  std::vector<TagCheckRegister> Register() { return All<TagCheckRegister>(kCheckRegFile); }
+  TagCashHeader CheckOf(const char* vendor) {
+    for (const TagCashHeader& h : Checks())
+      if (Trim(h.custVendCode) == vendor) return h;
+    ADD_FAILURE() << "no check for " << vendor;
+    return {};
+  }
+  bool HasCheck(const char* vendor) {
+    for (const TagCashHeader& h : Checks())
+      if (Trim(h.custVendCode) == vendor) return true;
+    return false;
+  }
+};
+
+TEST_F(AutoPayChecks, PrintedChecksHoldFourteenInvoicesManualOnesAll) {
+  Vendor("V1", "Vendor One");
+  for (int i = 1; i <= 20; ++i) {
+    std::string n = "I" + std::to_string(100 + i);
+    Put(Inv{"V1", n.c_str(), 10.00, 20240301});
+  }
+  SelectPaid();
+  s_.checkKind = kAutoPayPrinted;
+  EXPECT_EQ(Payments(), (std::vector<int>{14, 6}));
+  s_.checkKind = kAutoPayManual;
+  EXPECT_EQ(Payments(), (std::vector<int>{20}));
+  ASSERT_EQ(AutoPayGetFirstPayment(&s_, &payment_), 0);
+  EXPECT_DOUBLE_EQ(payment_.paymentTotal, 200.00);
+  EXPECT_EQ(Trim(payment_.vendorCode), "V1");
+  EXPECT_EQ(std::string(payment_.vendorName), "Vendor One");
+}
+
+TEST_F(AutoPayChecks, VendorsWithoutSelectedLinesGiveNoPayment) {
+  for (const char* v : {"V1", "V2", "V3", "V4"}) {
+    Vendor(v, v);
+    Put(Inv{v, "I1", 10.00, 20240301});
+  }
+  SelectPaid();
+  for (const char* v : {"V2", "V3"}) {
+    AutoPayLine l{};
+    for (AutoPayLine x : Lines())
+      if (Trim(x.vendorCode) == v) l = x;
+    AutoPayClearPayment(&s_, &l);
+    ASSERT_EQ(AutoPayUpdateInvoice(&s_, &l), 0);
+  }
+  std::vector<std::string> vendors;
+  int st;
+  for (st = AutoPayGetFirstPayment(&s_, &payment_); st == 0; st = AutoPayGetNextPayment(&s_, &payment_))
+    vendors.push_back(Trim(payment_.vendorCode));
+  EXPECT_EQ(st, nx::kEndOfFile);
+  EXPECT_EQ(vendors, (std::vector<std::string>{"V1", "V4"}));
+}
+
+TEST_F(AutoPayChecks, PaymentWithoutPositiveAmountIsRefusedNamingItsInvoices) {
+  Vendor("V1", "Vendor One");
+  Put({{"V1", "1001", 100.00, 20240301}, {"V1", "C1", -100.00, 20240302}});
+  SelectPaid();
+  AutoPayPayment work{};
+  EXPECT_EQ(AutoPayVerifyPayments(&s_, &work, nullptr), -1);
+  EXPECT_TRUE(recorder_.Saw("The payment includes transaction number 1001 to C1.")) << recorder_.All();
+  EXPECT_TRUE(recorder_.Saw("0.00"));
+
+  // Only the credit left: one line, an empty second number.
+  AutoPayLine l = LineOf("1001");
+  AutoPayClearPayment(&s_, &l);
+  ASSERT_EQ(AutoPayUpdateInvoice(&s_, &l), 0);
+  recorder_.Clear();
+  EXPECT_EQ(AutoPayVerifyPayments(&s_, &work, nullptr), -1);
+  EXPECT_TRUE(recorder_.Saw("The payment includes transaction number C1 to .")) << recorder_.All();
+  AutoPayReleasePayment(&work);
+
+  // Nothing refused once the invoice is paid again.
+  AutoPayApplyPayment(&s_, &l, kAutoPayUnlimited);
+  l.payment = 150;
+  ASSERT_EQ(AutoPayUpdateInvoice(&s_, &l), 0);
+  EXPECT_EQ(AutoPayVerifyPayments(&s_, &work, nullptr), 0);
+  AutoPayReleasePayment(&work);
+}
+
+TEST_F(AutoPayChecks, TypedCheckNumberStaysWithAnUnchangedPayment) {
+  Vendor("V1", "Vendor One");
+  Vendor("V2", "Vendor Two");
+  Put({{"V1", "I1", 100.00, 20240301}, {"V2", "I2", 60.00, 20240301}});
+  SelectPaid();
+  ASSERT_EQ(AutoPayGetFirstPayment(&s_, &payment_), 0);
+  std::strcpy(payment_.checkNumber, "5001");
+  EXPECT_EQ(AutoPayUpdatePayment(&s_, &payment_), 0);
+  ASSERT_EQ(AutoPayGetNextPayment(&s_, &payment_), 0);
+  EXPECT_EQ(std::string(payment_.checkNumber), "");
+  ASSERT_EQ(AutoPayGetFirstPayment(&s_, &payment_), 0);
+  EXPECT_EQ(std::string(payment_.checkNumber), "5001");
+
+  AutoPayLine l = LineOf("I1");
+  l.payment = 90;
+  ASSERT_EQ(AutoPayUpdateInvoice(&s_, &l), 0);
+  ASSERT_EQ(AutoPayGetFirstPayment(&s_, &payment_), 0);
+  EXPECT_DOUBLE_EQ(payment_.paymentTotal, 90.00);
+  EXPECT_EQ(std::string(payment_.checkNumber), "");
+}
+
+TEST_F(AutoPayChecks, CheckWritesLinesApplicationsHistoryRegisterAndLedger) {
+  Vendor("V1", "Vendor One");
+  Put({{"V1", "I1", 100.00, 20240301, 20240320, 2.00}, {"V1", "I2", 50.00, 20240302}});
+  SelectPaid();
+  ASSERT_EQ(AutoPayGetFirstPayment(&s_, &payment_), 0);
+  std::strcpy(payment_.checkNumber, "7001");
+  AutoPayUpdatePayment(&s_, &payment_);
+  ASSERT_EQ(Generate(), 0) << recorder_.All();
+
+  ASSERT_EQ(Checks().size(), 1u);
+  TagCashHeader h = Checks()[0];
+  EXPECT_EQ(h.kind, kCashKindCheck);
+  EXPECT_EQ(h.checkMode, kCashModeManual);
+  EXPECT_EQ(h.payeeType, kCashPayeeVendor);
+  EXPECT_EQ(h.source, kCashSourcePayables);
+  EXPECT_EQ(h.posted, 'N');
+  EXPECT_EQ(Trim(h.bankAccount), "1000");
+  EXPECT_EQ(std::string(h.checkNumber), "7001");
+  EXPECT_EQ(h.transDate, kToday);
+  EXPECT_EQ(std::string(h.payee.name), "Vendor One");
+  EXPECT_DOUBLE_EQ(h.amount, 148.00);
+  EXPECT_DOUBLE_EQ(h.discount, 2.00);
+
+  std::vector<TagCashDetail> lines = CheckLines();
+  std::vector<TagOpenInvoice> apps = Applications();
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(apps.size(), 2u);
+  double sum = 0;
+  for (const TagCashDetail& d : lines) {
+    EXPECT_EQ(std::memcmp(&d, &h, kCashKeySize), 0);
+    sum += d.amount;
+    bool found = false;
+    for (const TagOpenInvoice& a : apps)
+      if (a.recordId == d.openItemId) {
+        found = true;
+        EXPECT_EQ(Trim(a.invoiceNumber), Trim(d.invoiceNumber));
+        EXPECT_DOUBLE_EQ(a.amount, d.amount);
+        EXPECT_DOUBLE_EQ(a.discountTaken, d.discount);
+        EXPECT_EQ(a.source, kOISourceCash);
+        EXPECT_EQ(a.origin, kOIOriginCash);
+        EXPECT_EQ(a.documentDate, kToday);
+        EXPECT_EQ(std::string(a.reference, 10), std::string(h.transNumber, 10));
+      }
+    EXPECT_TRUE(found) << Trim(d.invoiceNumber);
+    EXPECT_EQ(Trim(d.description), "R-" + Trim(d.invoiceNumber));
+  }
+  EXPECT_DOUBLE_EQ(sum, h.amount);
+  // The invoices' headers took the payments.
+  EXPECT_NEAR(HeaderOf("V1", "I1").balanceLessDiscounts, 0.00, 0.001);
+  EXPECT_NEAR(HeaderOf("V1", "I2").balance, 0.00, 0.001);
+  EXPECT_EQ(All<TagHistDetail>(kVendHistoryFile).size(), 2u);
+  // Register and ledger entries, their keys on the check.
+  EXPECT_NE(h.regTranKey, 0);
+  EXPECT_NE(h.glTranKey, 0);
+  ASSERT_EQ(Register().size(), 1u);
+  EXPECT_NEAR(Register()[0].amount, 148.00, 0.005);
+  ASSERT_EQ(RunGLHeaders().size(), 1u);
+  EXPECT_NEAR(RunGLHeaders()[0].total, 150.00, 0.005);
+  EXPECT_EQ(RunGLHeaders()[0].tranKey, h.glTranKey);
+  // The audit trail names the check.
+  std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
+  ASSERT_EQ(audit.size(), 1u);
+  EXPECT_EQ(audit[0].entity, kEntityAutopayGenerate);
+  EXPECT_EQ(audit[0].changeType, 2);
+  std::string number = Trim(h.transNumber);
+  number.erase(0, number.find_first_not_of(' '));
+  EXPECT_NE(std::string(audit[0].keyText, strnlen(audit[0].keyText, sizeof audit[0].keyText)).find(number),
+            std::string::npos);
+}
+
+TEST_F(AutoPayChecks, PostingAtOnceTakesManualChecksOnly) {
+  Options('N', 'Y');
+  Vendor("V1", "Vendor One");
+  Vendor("V2", "Vendor Two");
+  Put({{"V1", "I1", 100.00, 20240301}, {"V2", "I2", 60.00, 20240301}});
+  SelectPaid();
+  AuditLog log;
+  s_.checkKind = kAutoPayManual;
+  ASSERT_EQ(AutoPayGetFirstPayment(&s_, &payment_), 0);
+  EXPECT_EQ(AutoPayGeneratePayment(&s_, &payment_, &log), 0);
+  s_.checkKind = kAutoPayPrinted;
+  ASSERT_EQ(AutoPayGetNextPayment(&s_, &payment_), 0);
+  EXPECT_EQ(AutoPayGeneratePayment(&s_, &payment_, &log), 0);
+  EXPECT_EQ(CheckOf("V1").posted, 'Y') << recorder_.All();
+  EXPECT_EQ(CheckOf("V1").checkMode, kCashModeManual);
+  EXPECT_EQ(CheckOf("V2").posted, 'N');
+  EXPECT_EQ(CheckOf("V2").checkMode, kCashModeComputer);
+  // The posted check's application is marked posted too.
+  for (const TagOpenInvoice& a : Applications())
+    EXPECT_EQ(a.source, Trim(a.code) == "V1" ? kOISourcePosted : kOISourceCash) << Trim(a.code);
+}
+
+TEST_F(AutoPayChecks, FailedCheckLeavesTheOthersWholeAndNothingOfItself) {
+  for (const char* v : {"V1", "V2", "V3"}) {
+    Vendor(v, v);
+    Put(Inv{v, (std::string("I") + v).c_str(), 40.00, 20240301});
+  }
+  SelectPaid();
+  // The second check's line cannot be written.
+  ASSERT_EQ(NxFaultSet("ZORCHTD.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  EXPECT_EQ(Generate(), 0);
+  NxFaultClear();
+  EXPECT_TRUE(HasCheck("V1"));
+  EXPECT_FALSE(HasCheck("V2"));
+  EXPECT_TRUE(HasCheck("V3"));
+  EXPECT_EQ(CheckLines().size(), 2u);
+  EXPECT_EQ(Applications().size(), 2u);
+  for (const TagOpenInvoice& a : Applications()) EXPECT_NE(Trim(a.code), "V2");
+  EXPECT_NEAR(HeaderOf("V2", "IV2").balance, 40.00, 0.001);
+  EXPECT_EQ(Register().size(), 2u);
+  EXPECT_EQ(RunGLHeaders().size(), 2u);
+  EXPECT_EQ(All<TagHistDetail>(kVendHistoryFile).size(), 2u);
+}
+
+TEST_F(AutoPayChecks, CheckWithoutItsRegisterEntryIsNotWritten) {
+  Vendor("V1", "Vendor One");
+  Put(Inv{"V1", "I1", 40.00, 20240301});
+  SelectPaid();
+  ASSERT_EQ(NxFaultSet("ZORCHCK.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  EXPECT_EQ(Generate(), 0);
+  NxFaultClear();
+  EXPECT_TRUE(recorder_.SawMessage(kMsgAutoPayRegisterFailed)) << recorder_.All();
+  EXPECT_TRUE(Checks().empty());
+  EXPECT_TRUE(CheckLines().empty());
+  EXPECT_TRUE(Applications().empty());
+  EXPECT_TRUE(RunGLHeaders().empty());
+  EXPECT_NEAR(HeaderOf("V1", "I1").balance, 40.00, 0.001);
+}
+
+TEST_F(AutoPayChecks, CheckWithoutItsLedgerEntryIsNotWritten) {
+  Vendor("V1", "Vendor One");
+  Put(Inv{"V1", "I1", 40.00, 20240301});
+  SelectPaid();
+  ASSERT_EQ(NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  EXPECT_EQ(Generate(), 0);
+  NxFaultClear();
+  EXPECT_TRUE(recorder_.SawMessage(kMsgAutoPayLedgerFailed)) << recorder_.All();
+  EXPECT_TRUE(Checks().empty());
+  EXPECT_TRUE(Register().empty());
+  EXPECT_TRUE(Applications().empty());
+}
+
+TEST_F(AutoPayChecks, LineWhoseApplicationIsRefusedIsLeftOutOfTheTotals) {
+  Vendor("V1", "Vendor One");
+  Put({{"V1", "I1", 100.00, 20240301}, {"V1", "I2", 30.00, 20240302}});
+  SelectPaid();
+  // The second application cannot be inserted.
+  ASSERT_EQ(NxFaultSet("ZORAPOP.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  EXPECT_EQ(Generate(), 0);
+  NxFaultClear();
+  ASSERT_EQ(Checks().size(), 1u);
+  TagCashHeader h = Checks()[0];
+  ASSERT_EQ(CheckLines().size(), 1u);
+  EXPECT_DOUBLE_EQ(h.amount, CheckLines()[0].amount);
+  EXPECT_DOUBLE_EQ(h.amount, 100.00);
+  ASSERT_EQ(Register().size(), 1u);
+  EXPECT_NEAR(Register()[0].amount, 100.00, 0.005);
+  ASSERT_EQ(RunGLHeaders().size(), 1u);
+  EXPECT_NEAR(RunGLHeaders()[0].total, 100.00, 0.005);
+  EXPECT_NEAR(HeaderOf("V1", "I2").balance, 30.00, 0.001);
+}
+
+// ---- Progress ------------------------------------------------------------------------
+
+struct HookCounts {
+  int opens = 0, closes = 0, depth = 0, maxDepth = 0;
+  std::vector<std::string> texts;
+};
+int CountHook(intptr_t user, int32_t type, intptr_t a, intptr_t) {
+  auto* c = reinterpret_cast<HookCounts*>(user);
+  if (type == kHookOpen) c->maxDepth = std::max(c->maxDepth, ++c->depth), ++c->opens;
+  if (type == kHookClose) --c->depth, ++c->closes;
+  if (type == kHookText) c->texts.push_back(reinterpret_cast<const char*>(a));
+  return 0;
+}
+
+TEST_F(AutoPayChecks, HookSeesOneCloseForEveryOpen) {
+  Vendor("V1", "Vendor One");
+  Put({{"V1", "I1", 100.00, 20240301}, {"V1", "C1", -100.00, 20240302}});
+  HookCounts counts;
+  ProgressHook hook{CountHook, reinterpret_cast<intptr_t>(&counts)};
+  ASSERT_EQ(Start(), 0);
+  ASSERT_EQ(AutoPaySelectInvoices(&s_, &hook), 0);
+  s_.includeCredits = 1;
+  ASSERT_EQ(AutoPayApplyPayments(&s_, &hook), 0);
+  AutoPayPayment work{};
+  EXPECT_EQ(AutoPayVerifyPayments(&s_, &work, &hook), -1);  // leaves half-way
+  AutoPayReleasePayment(&work);
+  AuditLog log;
+  EXPECT_EQ(AutoPayGeneratePayments(&s_, &hook, &log), 0);
+  EXPECT_EQ(counts.opens, 5);
+  EXPECT_EQ(counts.closes, counts.opens);
+  EXPECT_EQ(counts.depth, 0);
+  EXPECT_EQ(counts.maxDepth, 1);
+  EXPECT_EQ(counts.texts, (std::vector<std::string>{kAutoPayTextVerifying, kAutoPayTextSelecting,
+                                                    kAutoPayTextApplying, kAutoPayTextChecking,
+                                                    kAutoPayTextGenerating}));
+}
+
+}  // namespace
+}  // namespace autopaytest
