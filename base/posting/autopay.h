@@ -241,7 +241,8 @@ ZORBASE_API int AutoPayApplyPayments(AutoPaySession* session, const ProgressHook
 // Payments: the selected lines of one vendor (at most 14 on a printed
 // check). 0 for a payment, 9 after the last, or a status. A payment's check
 // number comes back from the map while its vendor, total and lines stay the
-// same; UpdatePayment stores it there.
+// same; UpdatePayment stores it there. A payment handed in is zeroed or one
+// the engine filled: its line list is freed before it is filled again.
 ZORBASE_API int AutoPayGetFirstPayment(AutoPaySession* session, AutoPayPayment* payment);
 ZORBASE_API int AutoPayGetNextPayment(AutoPaySession* session, AutoPayPayment* payment);
 ZORBASE_API int AutoPayUpdatePayment(AutoPaySession* session, AutoPayPayment* payment);
