@@ -173,7 +173,9 @@ TEST_F(UserAccess, Passwords) {
   EXPECT_TRUE(HashOnFile("PAT"));
   UserRec u{};
   ASSERT_TRUE(ReadUser("PAT", &u));
-  EXPECT_EQ(std::string(u.password, strnlen(u.password, sizeof u.password)).find("newpw"), std::string::npos);
+  std::string field;
+  for (char c : u.password) field += static_cast<char>(PkCharToClear(static_cast<unsigned char>(c)));
+  EXPECT_EQ(field.rfind("\x01HASHED", 0), 0u) << "the marker, not the password";
   EXPECT_EQ(Granted("PAT"), (std::set<int>{1}));
 }
 
