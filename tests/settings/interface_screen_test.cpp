@@ -238,6 +238,25 @@ TEST_F(InterfaceScreen, AChangeMadeMeanwhileIsShownNotOverwritten) {
   EXPECT_TRUE(shown) << "the stored values are shown\n" << keys.All();
 }
 
+TEST_F(InterfaceScreen, F8MakesANewAccountThroughTheChartOfAccounts) {
+  for (int file : {kVendorFile, kJournalFile, kGLLineFile, kGLHeaderFile})
+    ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0);
+  PeriodsRec periods = Keyed<PeriodsRec>(kPrefKeyPeriods);
+  periods.periodCount = 12;
+  periods.currentPeriod = 1;
+  Put(periods);
+  // Field 5 is the inventory slot; the account screen takes a name, class,
+  // level and type, then F10.
+  ScreenRecorder keys("Enter*4 \"6100\" F8 Enter \"Stock\" Enter Enter \"D\" Enter \"1\" Enter \"L\" Enter F10 F10");
+  EditInterface();
+  TagAccount a{};
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), nx::kModeNormal), 0);
+  EXPECT_TRUE(AcctRead(h, "6100", &a)) << keys.All();
+  NxClose(h);
+  EXPECT_EQ(Slot(StoredInterface(), kIfaceInventory), "6100") << keys.All();
+}
+
 // While the system preferences screen runs in another process it holds
 // "0Interface": a save here is refused until that screen is left.
 TEST_F(InterfaceScreen, ASaveWaitsForTheSystemPreferencesOfAnotherStation) {
