@@ -160,8 +160,12 @@ TEST_F(CashPostMenu, InATerminal) {
   tmux.Send("F10");
   ASSERT_TRUE(tmux.WaitFor("125.00")) << tmux.Pane();
   tmux.Send("Enter");
+  // The run's log in the report writer's preview.
+  ASSERT_TRUE(tmux.WaitFor("Cash transactions posted: 1")) << tmux.Pane();
   tmux.Send("Escape");
-  ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("Post through:")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Sample Company")) << tmux.Pane();
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
   tmux.Send("y");

@@ -23,6 +23,7 @@
 #include "posting/oiheader.h"
 #include "posting/oihelpers.h"
 #include "posting/openinvoice.h"
+#include "reports/writer/repinfo.h"
 #include "settings/prefrecords.h"
 
 namespace cashposttest {
@@ -60,6 +61,11 @@ class CashPost : public gltest::GLCompany {
         e.endDate = PkDateMake(2024 + y, m, PkDaysInMonth(2024 + y, m));
       }
     PutPref(kPrefKeyPeriods, &p, sizeof p);
+    // The company record that the report writer heads the run's log with.
+    char company[kRepCompanySize] = {};
+    std::memcpy(company, kPrefKeyCompany, sizeof kPrefKeyCompany);
+    std::strcpy(company + 16, "Cash Posting Co.");
+    PutPref(kPrefKeyCompany, company, sizeof company);
     Ledger(false);
   }
   // The ledger option, summary lines, and neither the reference nor the

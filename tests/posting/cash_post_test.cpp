@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cash_post_company.h"
+#include "core/datafiles.h"
 
 namespace cashposttest {
 
@@ -36,6 +38,14 @@ TEST_F(CashPost, AReceiptWithDiscountPostsCashControlAndDiscountAndLowersTheBala
   EXPECT_EQ(gl.postedFlag, 'Y');
   EXPECT_DOUBLE_EQ(gl.total, 100);
   EXPECT_TRUE(RegisterHas("1000", 'D', 95));
+  // The run's log and summary.
+  std::FILE* log = std::fopen((std::string(DataPath()) + "/MSGLOG.TXT").c_str(), "r");
+  ASSERT_NE(log, nullptr);
+  std::string text(4096, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), log));
+  std::fclose(log);
+  EXPECT_NE(text.find("Cash transactions posted: 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("Debit total: 100.00   Credit total: 100.00"), std::string::npos) << text;
 }
 
 TEST_F(CashPost, SummaryMergesTheCashLinesAndDetailKeepsOnePerPayee) {
