@@ -13,6 +13,7 @@
 
 #include "cash_post_company.h"
 #include "core/datafiles.h"
+#include "links/chrolink.h"
 
 namespace cashposttest {
 
@@ -259,6 +260,72 @@ TEST_F(CashPost, TheCheckFirstSkipsAnUnbalancedOrPartylessTransactionOnContinue)
   EXPECT_EQ(HeaderOf("2").posted, 'N');
   EXPECT_EQ(HeaderOf("3").posted, 'Y');
   EXPECT_DOUBLE_EQ(Balance("1000"), 50);
+}
+
+// A time-billing link that answers from memory: one pending slip with an
+// expense and a withdrawal detail.
+struct FakeLink {
+  static inline int created = 0, withdrawn = 0, deleted = 0, removed = 0, nextDetail = 0, failCreate = 0;
+  static inline char detail[64] = {};
+  static ChrolinkTable Table() {
+    ChrolinkTable t{};
+    t.active = [] { return 1; };
+    t.dbIsEmptyCID = [] { return 0; };
+    t.dbReadSlip = [](int, int16_t, const void*, void*) {
+      nextDetail = 0;
+      return 0;
+    };
+    t.dbReadSlipDetail = [](int16_t, void*, void*) {
+      if (nextDetail >= 2) return 9;
+      detail[kSlipDetailKindAt] = nextDetail++ == 0 ? 'E' : 'W';
+      return 0;
+    };
+    t.dbGetSlipDetail = []() -> void* { return detail; };
+    t.ctCreateSlip = [](void*) { return failCreate ? 1 : (++created, 0); };
+    t.ctCreateWithdrawal = [](void*) { return ++withdrawn, 0; };
+    t.dbDeleteSlipDetail = [](void*) { return ++deleted, 0; };
+    t.dbModifySlip = [](int, int16_t op, void*) { return op == 4 ? (++removed, 0) : 1; };
+    t.getErrorMsg = [](char* b, int16_t n) { std::snprintf(b, n, "slip store full\nsecond line"); };
+    return t;
+  }
+};
+
+TEST_F(CashPost, APostedTransactionMovesItsPendingSlipIntoTimeBilling) {
+  static const ChrolinkTable table = FakeLink::Table();
+  const ChrolinkTable* before = ChrolinkTableSet(&table);
+  Put(Receipt("1", "", 10, 0), {});
+  ASSERT_EQ(RunPost(), 0) << recorder_.All();
+  EXPECT_EQ(FakeLink::created, 1);
+  EXPECT_EQ(FakeLink::withdrawn, 1);
+  EXPECT_EQ(FakeLink::deleted, 1);
+  EXPECT_EQ(FakeLink::removed, 1);
+
+  // A failure shows the link's error; the cash transaction stays posted.
+  FakeLink::failCreate = 1;
+  Put(Receipt("2", "", 20, 0), {});
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(RunPost(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(" Chronotab Database Error : slip store full"), std::string::npos) << err;
+  EXPECT_EQ(HeaderOf("2").posted, 'Y');
+  EXPECT_EQ(FakeLink::removed, 1);
+  ChrolinkTableSet(before);
+}
+
+TEST_F(CashPost, WithoutALoadedLinkTheForwardersGiveTheirNotLoadedResults) {
+  ASSERT_EQ(ChrolinkTableSet(nullptr), nullptr);
+  EXPECT_EQ(ChrolinkActive(), 0);
+  EXPECT_EQ(ChrolinkInit(), 1);
+  EXPECT_EQ(CLDbConnect(2, "", "", 1), 1);
+  EXPECT_EQ(CLDbReadActiveCID(), -1);
+  EXPECT_EQ(CLDbIsEmptyCID(), 1);
+  EXPECT_EQ(CLDbGetCIDPath(), nullptr);
+  EXPECT_EQ(CTDbOpen("", nullptr), 0);
+  EXPECT_EQ(CTDbPostInit(), 1);
+  EXPECT_FALSE(ChrolinkTestPostSecurity());
+  char text[8] = "x";
+  ChrolinkGetErrorMsg(text, sizeof text);
+  EXPECT_STREQ(text, "");
 }
 
 }  // namespace cashposttest
