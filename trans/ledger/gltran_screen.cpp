@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/auditlog.h"
@@ -669,10 +670,11 @@ int GLTranEntry() {
   form.sections[1].leaveCheck = &LedgerGridExitCheck;
   form.sections[1].refuse = &LedgerSlotRefuse;
 
-  AutoLookupJournalCode journals(form.handles[kLedgerSlotJournals]);
-  AutoLookupActiveAcct accounts(form.handles[kLedgerSlotAccounts]);
-  h[0].lookup = &journals;
-  g[0].lookup = &accounts;
+  // Held through their base only: their vtables then stay in ZorBase.
+  std::unique_ptr<AutoFill> journals(new AutoLookupJournalCode(form.handles[kLedgerSlotJournals]));
+  std::unique_ptr<AutoFill> accounts(new AutoLookupActiveAcct(form.handles[kLedgerSlotAccounts]));
+  h[0].lookup = journals.get();
+  g[0].lookup = accounts.get();
   PkFormRun(&form);
   h[0].lookup = nullptr;
   g[0].lookup = nullptr;
