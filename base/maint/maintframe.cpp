@@ -12,6 +12,7 @@
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
+#include "core/txnscope.h"
 #include "core/users.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
@@ -325,7 +326,12 @@ int32_t MaintFrame::Delete() {
   if (int32_t r = DeleteChecks()) return r;
   int choice = 1;
   if (MsgAsk(s_.deleteQuestion, 1, &choice, kButtonsYesNo) != 0 || choice != 1) return kPkStay;
-  int16_t st = Write(nx::kOpDelete);
+  TxnScope txn(s_.file);
+  int16_t st = static_cast<int16_t>(txn.Begin());
+  if (st == 0) st = Write(nx::kOpDelete);
+  if (st == 0) st = DeleteRelated();
+  if (st == 0) st = static_cast<int16_t>(txn.Commit());
+  txn.Abort();
   if (st == 0) {
     position_ = 0;
     SetKeyCell(kPkKeyF6);

@@ -95,6 +95,9 @@ class ZORBASE_API MaintFrame : public PkFormController {
   virtual int32_t FieldLookup(int field) { return kPkStay; }
   // Checks that forbid deleting a record in use: 0, or 32 after a message.
   virtual int32_t DeleteChecks() { return 0; }
+  // Rows of other files that go with the deleted record, in the delete's
+  // transaction: 0, or the failing status (the delete is then undone).
+  virtual int16_t DeleteRelated() { return 0; }
   // Routines of the screen's own fields on the loaded copy.
   virtual void SetRoutines(std::vector<FieldTableEntry>& fields) {}
 

@@ -1,0 +1,652 @@
+#include "maint/custvend/custvend_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/filesets.h"
+#include "core/menunotice.h"
+#include "core/messages.h"
+#include "core/prefread.h"
+#include "core/screenkeys.h"
+#include "core/sharedstate.h"
+#include "core/syspref.h"
+#include "core/users.h"
+#include "lookups/autolookup.h"
+#include "lookups/flycustvend.h"
+#include "lookups/flymaster.h"
+#include "maint/account/account_screen.h"
+#include "maint/taxcode/taxcode_screen.h"
+#include "maint/terms/terms_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "posting/acctutil.h"
+#include "posting/interfaceaccts.h"
+#include "records/account_record.h"
+#include "records/msgcode_record.h"
+#include "records/salesperson_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
+
+namespace {
+
+// Handle slots of the file set; the screen's own file first.
+enum Slot { kSlotCV = 0, kSlotTerms, kSlotAcct, kSlotTax, kSlotMsgs, kSlotOpenItems, kSlotHistDetail,
+            kSlotHistSummary, kSlotSalesPerson, kSlotShipVia, kSlotGnrl };
+
+const int kCustomerFiles[] = {kCustomerFile, kTermsFile, kAcctFile, kTaxFile, kMessageCodeFile, kOIFileReceivables,
+                              kCustHistoryFile, kCustHistorySummaryFile, kSalesPersonFile, kShipViaFile, kFileGnrl, 0};
+const int kVendorFiles[] = {kVendorFile, kTermsFile, kAcctFile, kTaxFile, kMessageCodeFile, kOIFilePayables,
+                            kVendHistoryFile, kVendHistorySummaryFile, kSalesPersonFile, kShipViaFile, kFileGnrl, 0};
+
+constexpr int kEntityCustomer = 2, kEntityVendor = 3;
+constexpr int kChoiceCash = 3;
+constexpr double kAmountLimit = 999999999999.0;
+constexpr char kTransactionsId[] = "CVTRANS";
+
+CustVendScreen* Of(TagForm* form) { return PkController<CustVendScreen>(form); }
+#define CV_ROUTINE(name, call) \
+  int32_t name(TagForm* form) { return Of(form) ? Of(form)->call : kPkStay; }
+CV_ROUTINE(FieldEnterRoutine, FieldEnter())
+CV_ROUTINE(DefaultAcctExitRoutine, DefaultAcctExit())
+CV_ROUTINE(ControlAcctExitRoutine, ControlAcctExit())
+CV_ROUTINE(SecondAcctExitRoutine, SecondAcctExit())
+CV_ROUTINE(TaxExitRoutine, TaxExit())
+CV_ROUTINE(TermsExitRoutine, TermsExit())
+CV_ROUTINE(SalespersonExitRoutine, SalespersonExit())
+CV_ROUTINE(ShipViaExitRoutine, ShipViaExit())
+CV_ROUTINE(AmountExitRoutine, AmountExit())
+CV_ROUTINE(CreditShowRoutine, CreditShow())
+CV_ROUTINE(EditCodeKeyRoutine, EditCodeKey())
+CV_ROUTINE(NotYetKeyRoutine, NotYetKey())
+CV_ROUTINE(Vend1099KeyRoutine, Vend1099Key())
+CV_ROUTINE(PurgeKeyRoutine, Purge())
+#undef CV_ROUTINE
+
+int32_t DateExitRoutine(TagForm* form) {
+  CustVendScreen* s = Of(form);
+  if (!s) return kPkStay;
+  const int field = PkFieldCurrent(form);
+  const std::string text = PkFieldText(s->Fields(), field);
+  if (PkTextIsBlank(text.c_str())) return kPkGoOn;
+  if (PkFieldDate(s->Fields(), field) == 0) {
+    PkBeep();
+    return kPkStay;
+  }
+  return kPkGoOn;
+}
+
+std::string UserName() {
+  const SharedState* st = SharedStateGet();
+  if (!st) return std::string();
+  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
+  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
+}
+
+std::string Trimmed(const std::string& s) {
+  std::string t = s;
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+MaintFrame::Settings CustVendSettings(bool customer) {
+  MaintFrame::Settings s;
+  s.file = customer ? kCustomerFile : kVendorFile;
+  s.fileList = customer ? kCustomerFiles : kVendorFiles;
+  s.recordLength = kCustVendRecordSize;
+  s.codeLength = 11;
+  s.padCode = true;
+  s.menuCommand = customer ? kCmdEditCustomers : kCmdEditVendors;
+  s.menuRight = true;
+  s.deleteRight = customer ? kRightDeleteCustomer : kRightDeleteVendor;
+  s.addRight = customer ? kRightAddCustomer : kRightAddVendor;
+  s.changeRight = customer ? kRightChangeCustomer : kRightChangeVendor;
+  s.purgeRight = 0;  // bound by the screen
+  s.purgeKey = kPkKeyAltU;
+  s.statusOffset = offsetof(TagCustVend, activeFlag);
+  s.purgeQuestion = kMsgCVPurgeQuestion;
+  s.deleteQuestion = customer ? kMsgCVDeleteQuestion : kMsgCVDeleteQuestion + 2;
+  s.emptyCodeMessage = customer ? kMsgCVCodeMissing : kMsgCVCodeMissing + 2;
+  s.entity = customer ? kEntityCustomer : kEntityVendor;
+  s.colorsKind = 2;
+  s.top = 1;
+  s.left = 1;
+  s.bottom = customer ? 23 : 22;
+  s.right = 78;
+  s.resource = customer ? "RSEditCustomer" : "RSEditVendor";
+  s.fields = customer ? CustomerFieldTable : VendorFieldTable;
+  return s;
+}
+
+PkKeyEntry KeyEntry(int32_t code, const char* name, const char* label, const char* text2, int32_t code2,
+                    uint8_t flag2 = 1) {
+  PkKeyEntry e{};
+  e.code = code;
+  e.menuKey = code2;
+  std::snprintf(e.name, sizeof e.name, "%s", name);
+  std::snprintf(e.text1, sizeof e.text1, "%s", label);
+  std::snprintf(e.text2, sizeof e.text2, "%s", text2);
+  e.code2 = code;
+  e.flags[0] = 1;
+  e.flags[1] = flag2;
+  return e;
+}
+
+}  // namespace
+
+CustVendScreen::CustVendScreen(bool customer)
+    : MaintFrame(CustVendSettings(customer)), customer_(customer), udf_(customer ? kCustomerFile : kVendorFile) {}
+
+CustVendScreen::~CustVendScreen() { Closing(); }
+
+bool CustVendScreen::FieldProtected(int field) const {
+  return field == kCVFieldInactive && lacksInactiveRight_;
+}
+
+bool CustVendScreen::Prepare() {
+  const bool set = customer_ ? InterfaceAcctsSet(0, 1, 5, 6, 4, 0) : InterfaceAcctsSet(0, 2, 0);
+  if (!set) return false;
+  // "0Interface" and the defaults, once per run; a new record always takes
+  // the kind's control account from "0Interface".
+  int16_t handles[kFileSetSize] = {};
+  iface_ = InterfacePref{};
+  TagCustVend defaults{};
+  int st = -1;
+  if (FilesOpen(handles, kFileGnrl, 0) == 0) {
+    PrefReadMode mode;
+    mode.report = false;
+    mode.reportMissingRecord = false;
+    if (PrefRead(handles[0], &iface_, mode) != nx::kOk) iface_ = InterfacePref{};
+    st = CustVendDefaultsRead(handles[0], &defaults, customer_);
+    FilesClose(handles);
+  }
+  if (st == nx::kOk) defaults_ = defaults;
+  else CustVendPreset(&defaults_, nullptr, &iface_, customer_);
+  std::memcpy(defaults_.controlAccount, iface_.accounts[customer_ ? 1 : 2], sizeof defaults_.controlAccount);
+  if (!udf_.Open()) return false;
+  savedCopy_.Clear();
+  return true;
+}
+
+void CustVendScreen::Defaults(uint8_t* record) {
+  CustVendPreset(reinterpret_cast<TagCustVend*>(record), &defaults_, &iface_, customer_);
+}
+
+void CustVendScreen::Show() { ToScreen(); }
+
+void CustVendScreen::UdfFor(const char* code) {
+  if (!udf_.Find(code)) udf_.InitStruct(code);
+}
+
+void CustVendScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
+  for (FieldTableEntry& f : fields) {
+    switch (f.number) {
+      case kCFieldDefaultAcct:
+      case kVFieldDefaultAcct:
+        f.exitRoutine = &DefaultAcctExitRoutine;
+        f.entryRoutine = &FieldEnterRoutine;
+        break;
+      case kCFieldControlAcct:
+      case kVFieldControlAcct:
+        f.exitRoutine = &ControlAcctExitRoutine;
+        f.entryRoutine = &FieldEnterRoutine;
+        break;
+      case kVFieldSecondAcct:
+        f.exitRoutine = &SecondAcctExitRoutine;
+        f.entryRoutine = &FieldEnterRoutine;
+        break;
+      case kCFieldTax:
+      case kVFieldTax:
+        f.exitRoutine = &TaxExitRoutine;
+        break;
+      case kCFieldTerms:
+      case kVFieldTerms:
+        f.exitRoutine = &TermsExitRoutine;
+        break;
+      case kCFieldSalesPerson:
+        f.exitRoutine = &SalespersonExitRoutine;
+        break;
+      case kCFieldCreditLimit:
+      case kVFieldCreditLimit:
+        f.exitRoutine = &CreditShowRoutine;
+        break;
+      case kCFieldAmount:
+        f.exitRoutine = &AmountExitRoutine;
+        break;
+      case kCFieldShipVia:
+      case kVFieldShipVia:
+        f.exitRoutine = &ShipViaExitRoutine;
+        break;
+      case 69:
+      case 70:
+        f.exitRoutine = &DateExitRoutine;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void CustVendScreen::InitKeys() {
+  PkKeyTable* keys = &form.keys;
+  PkKeyClear(keys);
+  const char shift[] = "\x18";
+  auto shifted = [&](const char* key) { return std::string(shift) + key; };
+  const PkKeyEntry own[] = {
+      KeyEntry(kPkKeyShiftF3, shifted("F3").c_str(), "Historical", "Historical", kPkKeyF2),
+      KeyEntry(kPkKeyShiftF5, shifted("F5").c_str(), "Ship Address", "Ship Address", kPkKeyF2),
+      KeyEntry(kPkKeyF7, "F7", "Balance", "Balance", kPkKeyF2),
+      KeyEntry(kPkKeyF3, "F3", "Notes", "Notes", 0),
+      KeyEntry(kPkKeyShiftF4, shifted("F4").c_str(), "Edit Name", "Edit Name", kPkKeyF2),
+      KeyEntry(kPkKeyShiftF6, shifted("F6").c_str(), "Change Code", "Change Code", kPkKeyF2),
+      KeyEntry(kPkKeyF9, "F9", "Dial", "Dial", 0, 0),
+      KeyEntry(kPkKeyShiftF9, shifted("F9").c_str(), "Defaults", "Defaults", kPkKeyF2),
+      KeyEntry(kPkKeyShiftF7, shifted("F7").c_str(), "1099 Information", "1099 Information", kPkKeyF2),
+      KeyEntry(kPkKeyShiftF8, shifted("F8").c_str(), "Mail Merge", "MailMerge", 0),
+      KeyEntry(kPkKeyAltB, "AltB", "Backorders", "Backorders", kPkKeyF2),
+      KeyEntry(kPkKeyAltU, "AltU", "Purge Inactive", "DELETE", kPkKeyF2),
+  };
+  for (const PkKeyEntry& e : own) PkKeyAdd(keys, e);
+  ScreenKeysInit(keys, 35, -1);
+}
+
+void CustVendScreen::MoreKeys() {
+  PkKeyTable* keys = &form.keys;
+  const bool caller = Caller() != nullptr;
+  // Keys whose work comes with later screens say so when pressed.
+  for (int32_t key : {kPkKeyShiftF3, kPkKeyShiftF6, kPkKeyShiftF9, kPkKeyShiftF4, kPkKeyF3, kPkKeyF9, kPkKeyShiftF8})
+    PkKeyBind(keys, key, &NotYetKeyRoutine);
+  for (int32_t key : {kPkKeyF7, kPkKeyShiftF5}) {
+    if (caller) PkKeyUnbind(keys, key);
+    else PkKeyBind(keys, key, &NotYetKeyRoutine);
+  }
+  if (customer_) {
+    PkKeyUnbind(keys, kPkKeyShiftF7);
+    PkKeyBind(keys, kPkKeyAltB, &NotYetKeyRoutine);
+    PkKeyAdd(keys, KeyEntry(kPkKeyAltT, "AltT", "Transactions", kTransactionsId, 0));
+    PkKeyBind(keys, kPkKeyAltT, &NotYetKeyRoutine);
+    PkKeyAdd(keys, KeyEntry(kPkKeyAltI, "AltI", "Invoice", "Invoice", 0));
+    PkKeyBind(keys, kPkKeyAltI, &NotYetKeyRoutine);
+  } else {
+    if (caller) PkKeyUnbind(keys, kPkKeyShiftF7);
+    else PkKeyBind(keys, kPkKeyShiftF7, &Vend1099KeyRoutine);
+    PkKeyUnbind(keys, kPkKeyAltB);
+    PkKeyAdd(keys, KeyEntry(kPkKeyAltT, "AltT", "Transactions", kTransactionsId, 0));
+    PkKeyBind(keys, kPkKeyAltT, &NotYetKeyRoutine);
+  }
+  PkKeyBind(keys, kPkKeyF8, &EditCodeKeyRoutine);
+  if (UserHasRight(kRightPurgeCustVend, 0, UserName().c_str(), kRightNoMessage))
+    PkKeyBind(keys, kPkKeyAltU, &PurgeKeyRoutine);
+  else
+    PkKeyUnbind(keys, kPkKeyAltU);
+}
+
+void CustVendScreen::Opened() {
+  FieldTableEntry* f = Fields();
+  // The other kind's fields are hidden; the names are shown only.
+  for (int n = kCFieldDepartment; n <= kVFieldCreditLimit; ++n) {
+    const bool own = customer_ ? n <= kCFieldShipVia : n >= kVFieldDefaultAcct;
+    const bool name = n == kCFieldTaxName || n == kCFieldTermsName || n == kVFieldTaxName || n == kVFieldTermsName;
+    PkFieldMode(f, n, !own ? kPkModeHidden : name ? kPkModeDisplay : kPkModeInput);
+  }
+  // One type-ahead lookup per kind of code; the account lookup is shared.
+  auto attach = [&](AutoFill* lookup, std::initializer_list<int> fields) {
+    lookups_.push_back(lookup);
+    for (FieldTableEntry* e = f; e->number; ++e)
+      for (int n : fields)
+        if (e->number == n) e->lookup = lookup;
+  };
+  if (customer_) {
+    attach(new AutoLookupCustomer(FileHandle()), {kCVFieldCode});
+    attach(new AutoLookupSalesperson(Handle(kSlotSalesPerson)), {kCFieldSalesPerson});
+    attach(new AutoLookupActiveAcct(Handle(kSlotAcct)), {kCFieldDefaultAcct, kCFieldControlAcct});
+    attach(new AutoLookupTax(Handle(kSlotTax)), {kCFieldTax});
+    attach(new AutoLookupTerms(Handle(kSlotTerms)), {kCFieldTerms});
+    attach(new AutoLookupMessage(Handle(kSlotMsgs)), {kCFieldMessage});
+    attach(new AutoLookupShipping(Handle(kSlotShipVia)), {kCFieldShipVia});
+  } else {
+    attach(new AutoLookupVendor(FileHandle()), {kCVFieldCode});
+    attach(new AutoLookupActiveAcct(Handle(kSlotAcct)), {kVFieldDefaultAcct, kVFieldControlAcct, kVFieldSecondAcct});
+    attach(new AutoLookupTax(Handle(kSlotTax)), {kVFieldTax});
+    attach(new AutoLookupTerms(Handle(kSlotTerms)), {kVFieldTerms});
+    attach(new AutoLookupMessage(Handle(kSlotMsgs)), {kVFieldMessage});
+    attach(new AutoLookupShipping(Handle(kSlotShipVia)), {kVFieldShipVia});
+  }
+  if (Caller()) UdfFor(Rec().code);
+}
+
+void CustVendScreen::Closing() {
+  if (lookups_.empty()) return;
+  for (FieldTableEntry* e = Fields(); e && e->number; ++e) e->lookup = nullptr;
+  for (AutoFill* l : lookups_) delete l;
+  lookups_.clear();
+  udf_.Close();
+}
+
+int32_t CustVendScreen::Start() {
+  if (!Caller()) udf_.InitStruct("");
+  const int32_t r = MaintFrame::Start();
+  lacksInactiveRight_ =
+      !UserHasRight(customer_ ? kRightCustomerInactive : kRightVendorInactive, 0, UserName().c_str(), kRightNoMessage);
+  PkFieldState(Fields(), kCVFieldInactive, lacksInactiveRight_ ? kPkStateProtected : kPkStateOpen);
+  savedCopy_.Clear();
+  if (Caller() && !NewRecord()) savedCopy_.Assign(Rec());
+  return r;
+}
+
+int32_t CustVendScreen::CodeExit() {
+  const bool wasNew = NewRecord();
+  const int32_t r = MaintFrame::CodeExit();
+  if (r != kPkGoOn || PkFieldText(Fields(), kCVFieldCode).empty()) return r;
+  if (!NewRecord()) {
+    savedCopy_.Assign(Rec());
+    UdfFor(Rec().code);
+    ToScreen();
+  } else if (!wasNew) {
+    savedCopy_.Assign(Rec());
+    udf_.InitStruct(Rec().code);
+  }
+  return r;
+}
+
+int32_t CustVendScreen::Lookup() {
+  const int32_t r = MaintFrame::Lookup();
+  if (r == kPkAccepted && PkFieldCurrent(&form) == kCVFieldCode) {
+    savedCopy_.Assign(Rec());
+    UdfFor(Rec().code);
+    ToScreen();
+  }
+  return r;
+}
+
+bool CustVendScreen::PickList(const char* text) {
+  return customer_ ? FlyCustomers(text, 0, FileHandle(), Record(), 4, 5, 13, 'D', nullptr, 0)
+                   : FlyVendors(text, 0, FileHandle(), Record(), 4, 5, 13, 'D', nullptr, 0);
+}
+
+int32_t CustVendScreen::FieldLookup(int field) {
+  FieldTableEntry* f = Fields();
+  const std::string text = PkFieldText(f, field);
+  auto take = [&](const char* code, size_t size) {
+    PkFieldSet(f, field, Trimmed(std::string(code, strnlen(code, size))).c_str());
+    PkFieldRedisplay(f, field);
+  };
+  if (field == F(kCFieldTerms, kVFieldTerms)) {
+    TermsRec t{};
+    if (!FlyTerms(text.c_str(), 0, Handle(kSlotTerms), &t, 4, 27, 13, 26, nullptr)) return kPkStay;
+    take(t.code, sizeof t.code);
+    return TermsExit() == kPkGoOn ? kPkAccepted : kPkStay;
+  }
+  if (field == F(kCFieldTax, kVFieldTax)) {
+    TagTax t{};
+    if (!FlyTaxCodes(text.c_str(), 0, Handle(kSlotTax), &t, 4, 28, 13, 24, nullptr)) return kPkStay;
+    take(t.code, sizeof t.code);
+    return TaxExit() == kPkGoOn ? kPkAccepted : kPkStay;
+  }
+  if (field == F(kCFieldDefaultAcct, kVFieldDefaultAcct) || field == F(kCFieldControlAcct, kVFieldControlAcct) ||
+      (!customer_ && field == kVFieldSecondAcct) || (customer_ && field == kCFieldDepartment)) {
+    TagAccount a{};
+    if (!FlyAccounts(text.c_str(), 0, Handle(kSlotAcct), &a, 4, 13, 13, '6', nullptr, 1)) return kPkStay;
+    take(a.accountNumber, sizeof a.accountNumber);
+    if (field == F(kCFieldControlAcct, kVFieldControlAcct)) return ControlAcctExit() == kPkGoOn ? kPkAccepted : kPkStay;
+    if (!customer_ && field == kVFieldSecondAcct) return SecondAcctExit() == kPkGoOn ? kPkAccepted : kPkStay;
+    return kPkAccepted;
+  }
+  if (field == F(kCFieldMessage, kVFieldMessage)) {
+    MessageCodeRec m{};
+    if (!FlyMessages(text.c_str(), 0, Handle(kSlotMsgs), &m, 4, 13, 13, '6', nullptr)) return kPkStay;
+    take(reinterpret_cast<const char*>(&m), 6);
+    return kPkAccepted;
+  }
+  if (field == F(kCFieldShipVia, kVFieldShipVia)) {
+    char rec[512] = {};
+    if (!FlyShipVia(text.c_str(), 0, Handle(kSlotShipVia), rec, 5, 6, 13, 'C', nullptr)) return kPkStay;
+    take(rec, 16);
+    return kPkAccepted;
+  }
+  if (customer_ && field == kCFieldSalesPerson) {
+    SalesPersonRec s{};
+    if (!FlySalesPersons(text.c_str(), 0, Handle(kSlotSalesPerson), &s, 4, 5, 13, 'D', nullptr)) return kPkStay;
+    take(reinterpret_cast<const char*>(&s), 6);
+    return kPkAccepted;
+  }
+  return kPkStay;
+}
+
+int CustVendScreen::AccountIndex(int field) const {
+  if (field == F(kCFieldDefaultAcct, kVFieldDefaultAcct)) return 0;
+  if (field == F(kCFieldControlAcct, kVFieldControlAcct)) return 1;
+  return 2;
+}
+
+// The run-time may not have made the entered field current yet: every
+// account field's text is kept, and each exit compares with its own.
+int32_t CustVendScreen::FieldEnter() {
+  const int fields[] = {F(kCFieldDefaultAcct, kVFieldDefaultAcct), F(kCFieldControlAcct, kVFieldControlAcct),
+                        kVFieldSecondAcct};
+  for (int i = 0; i < 3; ++i) entryTexts_[i] = PkFieldText(Fields(), fields[i]);
+  return kPkGoOn;
+}
+
+int32_t CustVendScreen::DefaultAcctExit() {
+  if (form.lastKey == kPkKeyF10) return kPkGoOn;
+  return DefaultAcctCheck(false);
+}
+
+int32_t CustVendScreen::DefaultAcctCheck(bool onSave) {
+  const int field = F(kCFieldDefaultAcct, kVFieldDefaultAcct);
+  const std::string text = PkFieldText(Fields(), field);
+  if (text.empty() || (!onSave && text == entryTexts_[AccountIndex(field)])) return kPkGoOn;
+  TagAccount a{};
+  if (!AcctReadActive(Handle(kSlotAcct), text.c_str(), &a)) {
+    MsgShow(kMsgCVAccountNotOnFile, 1);
+    return kPkStay;
+  }
+  if (a.accountClass != kAcctClassDetail) {
+    MsgShow(kMsgCVGroupAccount, 1);
+    return kPkStay;
+  }
+  if (AcctUsedByCustVend(text.c_str(), &iface_)) return kPkStay;
+  return kPkGoOn;
+}
+
+int32_t CustVendScreen::ControlAcctExit() {
+  FieldTableEntry* f = Fields();
+  const int field = F(kCFieldControlAcct, kVFieldControlAcct);
+  const std::string code = PkFieldText(f, kCVFieldCode);
+  const std::string text = PkFieldText(f, field);
+  if (code.empty()) {
+    MsgShow(Msg(kMsgCVCodeMissing), 1);
+    return kPkStay;
+  }
+  if (text.empty()) {
+    MsgShow(kMsgCVAccountMissing, 1);
+    return kPkStay;
+  }
+  const std::string before = entryTexts_[AccountIndex(field)];
+  if (text == before) return kPkGoOn;
+  const int items = OpenItemsExist(code.c_str());
+  if (items != 0) {
+    if (items > 0) MsgShow(Msg(kMsgCVControlOpenItems), 1);
+    PkFieldSet(f, field, before.c_str());
+    PkFieldRedisplay(f, field);
+    return kPkFilled;  // the old account shown again; the cursor stays
+  }
+  if (AcctIsDifference(text.c_str())) {
+    MsgShow(Msg(kMsgCVControlDifference), 1);
+    return kPkStay;
+  }
+  TagAccount a{};
+  if (!AcctReadActive(Handle(kSlotAcct), text.c_str(), &a)) {
+    MsgShow(kMsgCVAccountNotOnFile, 1);
+    return kPkStay;
+  }
+  if (a.accountClass != kAcctClassDetail) {
+    MsgShow(kMsgCVGroupAccount, 1);
+    return kPkStay;
+  }
+  const bool free = customer_ ? InterfaceAcctNotUsed(text.c_str(), 0, 2, 3, 0) : InterfaceAcctNotUsed(text.c_str(), 0, 1, 3, 0);
+  return free ? kPkGoOn : kPkStay;
+}
+
+int32_t CustVendScreen::SecondAcctExit() {
+  if (form.lastKey == kPkKeyF10) return kPkGoOn;
+  bool accepted = false;
+  int16_t status = 0;
+  const std::string text = PkFieldText(Fields(), kVFieldSecondAcct);
+  AcctEntryValidate(text.c_str(), &accepted, &status, Handle(kSlotAcct), &iface_, true, false, true);
+  if (accepted) return kPkGoOn;
+  PkFieldCursor(Fields(), kVFieldSecondAcct);
+  return kPkCursorPlaced;
+}
+
+int32_t CustVendScreen::CodeCheck(int field, int slot, int file, int missing, int nameField) {
+  const std::string text = PkFieldText(Fields(), field);
+  if (text.empty()) return kPkGoOn;
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, text.data(), std::min<size_t>(text.size(), 15));
+  char rec[1024] = {};
+  const int16_t st = NxRead(nx::kOpGetEqual, Handle(slot), key, rec, sizeof rec);
+  if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {
+    MsgShow(missing, 1);
+    return kPkStay;
+  }
+  if (st != nx::kOk && st != nx::kDataBufferLength) {
+    MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
+    return kPkStay;
+  }
+  if (nameField) {
+    ShowName(nameField, slot, text.c_str());
+    PkFieldRedisplay(Fields(), nameField);
+  }
+  return kPkGoOn;
+}
+
+int32_t CustVendScreen::TaxExit() {
+  return CodeCheck(F(kCFieldTax, kVFieldTax), kSlotTax, kTaxFile, kMsgCVTaxNotOnFile, F(kCFieldTaxName, kVFieldTaxName));
+}
+
+int32_t CustVendScreen::TermsExit() {
+  return CodeCheck(F(kCFieldTerms, kVFieldTerms), kSlotTerms, kTermsFile, kMsgCVTermsNotOnFile,
+                   F(kCFieldTermsName, kVFieldTermsName));
+}
+
+int32_t CustVendScreen::MessageCheck() {
+  return CodeCheck(F(kCFieldMessage, kVFieldMessage), kSlotMsgs, kMessageCodeFile, kMsgCVMessageNotOnFile, 0);
+}
+
+int32_t CustVendScreen::SalespersonExit() {
+  if (!SysPrefIsYes(11)) return kPkGoOn;
+  return CodeCheck(kCFieldSalesPerson, kSlotSalesPerson, kSalesPersonFile, kMsgCVSalesPersonMissing, 0);
+}
+
+int32_t CustVendScreen::ShipViaExit() {
+  return CodeCheck(F(kCFieldShipVia, kVFieldShipVia), kSlotShipVia, kShipViaFile, kMsgCVShipViaMissing, 0);
+}
+
+int32_t CustVendScreen::AmountExit() {
+  const std::string text = PkFieldText(Fields(), kCFieldAmount);
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (!text.empty() && (end == text.c_str() || !PkTextIsBlank(end))) {
+    MsgShow(kMsgCVNotANumber, 1);
+    return kPkStay;
+  }
+  if (v > kAmountLimit) {
+    MsgShow(kMsgCVAmountTooLarge, 1);
+    return kPkStay;
+  }
+  return kPkGoOn;
+}
+
+int32_t CustVendScreen::CreditShow() {
+  FieldTableEntry* f = Fields();
+  PkFieldSetNumber(f, kCVFieldAvailable,
+                   PkFieldNumber(f, F(kCFieldCreditLimit, kVFieldCreditLimit)) - PkFieldNumber(f, kCVFieldBalance));
+  PkFieldRedisplay(f, kCVFieldAvailable);
+  return kPkGoOn;
+}
+
+int32_t CustVendScreen::NotYetKey() {
+  const PkKeyTable* keys = &form.keys;
+  const int at = PkKeyLookup(keys, form.lastKey);
+  ScreenNotAvailableShow(at >= 0 ? keys->entries[at].text1 : "");
+  return kPkStay;
+}
+
+// F8 opens the screen of the code in the current field for a change.
+int32_t CustVendScreen::EditCodeKey() {
+  FieldTableEntry* f = Fields();
+  const int field = PkFieldCurrent(&form);
+  const std::string text = PkFieldText(f, field);
+  int32_t work[kFdWorkSize / 4] = {};
+  work[0] = kPkKeyF9;
+  LookupDataBlock data{};
+  TagLookUp block{};
+  block.data = &data;
+  block.work = work;
+  auto run = [&](int file, int length, int slot, void* record, int32_t (*screen)(TagLookUp*)) {
+    data.fileNumber = static_cast<int16_t>(file);
+    data.dataLength = static_cast<int16_t>(length);
+    data.handle = Handle(slot);
+    data.record = record;
+    return screen(&block);
+  };
+  if (field == F(kCFieldDefaultAcct, kVFieldDefaultAcct) || field == F(kCFieldControlAcct, kVFieldControlAcct) ||
+      (!customer_ && field == kVFieldSecondAcct)) {
+    TagAccount a{};
+    AcctInitRecord(&a);
+    PkTextPadCopy(a.accountNumber, text.c_str(), kAccountNumberSize - 1);
+    if (run(kAcctFile, kAccountRecordSize, kSlotAcct, &a, &EditAccount) != kPkKeyF10) return kPkStay;
+    PkFieldSet(f, field, Trimmed(std::string(a.accountNumber, strnlen(a.accountNumber, 10))).c_str());
+    PkFieldRedisplay(f, field);
+    if (field == F(kCFieldControlAcct, kVFieldControlAcct)) return ControlAcctExit() == kPkGoOn ? kPkAccepted : kPkStay;
+    if (!customer_ && field == kVFieldSecondAcct) return SecondAcctExit() == kPkGoOn ? kPkAccepted : kPkStay;
+    return kPkAccepted;
+  }
+  if (field == F(kCFieldTax, kVFieldTax)) {
+    TagTax t{};
+    std::snprintf(t.code, sizeof t.code, "%s", text.c_str());
+    if (run(kTaxFile, sizeof t, kSlotTax, &t, &EditTaxCode) != kPkKeyF10) return kPkStay;
+    PkFieldSet(f, field, Trimmed(std::string(t.code, strnlen(t.code, sizeof t.code))).c_str());
+    return TaxExit() == kPkGoOn ? kPkAccepted : kPkStay;
+  }
+  if (field == F(kCFieldTerms, kVFieldTerms)) {
+    TermsRec t{};
+    std::snprintf(t.code, sizeof t.code, "%s", text.c_str());
+    if (run(kTermsFile, sizeof t, kSlotTerms, &t, &EditTermsCode) != kPkKeyF10) return kPkStay;
+    PkFieldSet(f, field, Trimmed(std::string(t.code, strnlen(t.code, sizeof t.code))).c_str());
+    return TermsExit() == kPkGoOn ? kPkAccepted : kPkStay;
+  }
+  if (field == F(kCFieldMessage, kVFieldMessage) || (customer_ && field == kCFieldSalesPerson)) {
+    ScreenNotAvailableShow(field == kCFieldSalesPerson ? "Sales Persons" : "Message Codes");
+    return kPkStay;
+  }
+  return kPkStay;
+}
+
+int32_t EditCustomer(TagLookUp* caller) {
+  CustVendScreen screen(true);
+  return screen.Run(caller);
+}
+
+int32_t EditVendor(TagLookUp* caller) {
+  CustVendScreen screen(false);
+  return screen.Run(caller);
+}
+
+int32_t EditCustVendByParams(const char* params, uint8_t customer) {
+  CustVendScreen screen(customer != 0);
+  return screen.RunLaunch(params);
+}
+
+// Saves first; after the 1099 screen the vendor is shown as now on file.
+int32_t CustVendScreen::Vend1099Key() {
+  const int32_t r = Save();
+  if (r != kPkStartOver) return r;
+  if (EditVendor1099(FileHandle(), &Rec()) == 27) return kPkStay;
+  CodeExit();
+  return kPkStay;
+}

@@ -1,0 +1,603 @@
+// The customer and vendor screen run headless: the presets, the round trip
+// of the members no field shows, the save checks, the removal checks, the
+// delete with its related rows, the purge, the rights, a peer's change and
+// the vendor's 1099 totals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "core/auditlog.h"
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "maint/custvend/custvend_screen.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "peer.h"
+#include "posting/openinvoice.h"
+#include "records/altaddress_record.h"
+#include "records/history_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace custvendscreentest {
+
+constexpr bool kCust = true, kVend = false;
+
+std::string Pad(const char* code, int width = 10) {
+  char out[64] = {};
+  PkTextPadCopy(out, code, width);
+  return std::string(out, width);
+}
+
+class Keys : public ScreenRecorder {
+ public:
+  explicit Keys(const std::string& script) : ScreenRecorder(script) {}
+  int32_t ReadKey() override {
+    if (hook && ++reads_ == hookAt) hook();
+    return ScreenRecorder::ReadKey();
+  }
+  std::function<void()> hook;
+  size_t hookAt = 0;
+
+ private:
+  size_t reads_ = 0;
+};
+
+// The input fields in the order the cursor takes them.
+std::vector<int> InputOrder(bool customer) {
+  std::vector<int> order;
+  for (int n = 1; n <= 16; ++n) order.push_back(n);
+  if (customer) {
+    for (int n = 17; n <= 32; ++n)
+      if (n != 21 && n != 23) order.push_back(n);
+  } else {
+    for (int n = 33; n <= 46; ++n)
+      if (n != 37 && n != 39) order.push_back(n);
+  }
+  return order;
+}
+
+// Enter from one field to another.
+std::string Moves(bool customer, int from, int to) {
+  const std::vector<int> order = InputOrder(customer);
+  const auto a = std::find(order.begin(), order.end(), from), b = std::find(order.begin(), order.end(), to);
+  std::string s;
+  for (auto i = a; i != b; ++i) s += " Enter ";
+  return s;
+}
+
+class CustVendTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kCustomerFile, kVendorFile, kTermsFile, kAcctFile, kTaxFile, kMessageCodeFile,
+                     kOIFileReceivables, kOIFilePayables, kCustHistoryFile, kCustHistorySummaryFile,
+                     kVendHistoryFile, kVendHistorySummaryFile, kSalesPersonFile, kShipViaFile, kCustAddressFile,
+                     kVendAddressFile, kVendPaymentFile, kUDFCustomerFile, kUDFVendorFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
+    iface.departmentMode = 'N';
+    const struct {
+      int slot;
+      const char* account;
+    } slots[] = {{1, "1200"}, {2, "2000"}, {4, "4100"}, {5, "4000"}, {6, "5000"}, {13, "1010"}};
+    for (const auto& s : slots) PkTextPadCopy(iface.accounts[s.slot], s.account, 10);
+    Put(iface);
+    for (const char* n : {"1010", "1200", "1300", "2000", "2100", "4000", "4100", "5000", "6000"})
+      Insert(kAcctFile, build::Account(n, "", '1', kAcctTypeAsset, kAcctClassDetail));
+    TagTax tax{};
+    std::snprintf(tax.code, sizeof tax.code, "ST");
+    std::snprintf(tax.name, sizeof tax.name, "State");
+    Insert(kTaxFile, tax);
+    TermsRec terms{};
+    std::snprintf(terms.code, sizeof terms.code, "N30");
+    std::snprintf(terms.description, sizeof terms.description, "Net 30");
+    Insert(kTermsFile, terms);
+  }
+  void TearDown() override {
+    NxFaultClear();
+    Company::TearDown();
+  }
+
+  template <typename Record>
+  void Insert(int file, Record r) {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0) << file;
+    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &r, sizeof r), 0) << file;
+    NxClose(h);
+  }
+  template <typename Record>
+  std::vector<Record> All(int file) {
+    std::vector<Record> out;
+    int16_t h = 0;
+    if (NxOpen(&h, FilePath(file), nx::kModeNormal) != 0) return out;
+    Record r{};
+    char key[nx::kMaxKeyLength] = {};
+    for (int st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r); st == 0; st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
+      out.push_back(r);
+    NxClose(h);
+    return out;
+  }
+  static TagCustVend Party(const char* code, bool customer) {
+    TagCustVend r{};
+    CustVendPreset(&r, nullptr, nullptr, customer);
+    PkTextPadCopy(r.code, code, 10);
+    std::snprintf(r.address.name, sizeof r.address.name, "%s Ltd", code);
+    PkTextPadCopy(r.controlAccount, customer ? "1200" : "2000", 10);
+    std::snprintf(r.taxCode, sizeof r.taxCode, "ST");
+    std::snprintf(r.termsCode, sizeof r.termsCode, "N30");
+    r.activeFlag = kCustVendActive;
+    return r;
+  }
+  void Add(const TagCustVend& r, bool customer) { Insert(customer ? kCustomerFile : kVendorFile, r); }
+  bool Get(bool customer, const char* code, TagCustVend* out) {
+    for (const TagCustVend& r : All<TagCustVend>(customer ? kCustomerFile : kVendorFile))
+      if (std::string(r.code, 10) == Pad(code)) {
+        *out = r;
+        return true;
+      }
+    return false;
+  }
+  TagCustVend Stored(bool customer, const char* code) {
+    TagCustVend r{};
+    EXPECT_TRUE(Get(customer, code, &r)) << code;
+    return r;
+  }
+  void OpenItem(bool customer, const char* code) {
+    TagOpenInvoice item{};
+    PkTextPadCopy(item.code, code, 10);
+    PkTextPadCopy(item.invoiceNumber, "INV1", 10);
+    item.type = kOITypeInvoice;
+    item.recordId = ++items_;
+    uint8_t rec[kOpenInvoiceSize] = {};
+    std::memcpy(rec, &item, std::min(sizeof item, sizeof rec));
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(customer ? kOIFileReceivables : kOIFilePayables), nx::kModeNormal), 0);
+    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
+    NxClose(h);
+  }
+  void Payment(const char* code, int32_t year, double amount) {
+    TagVendPmt p{};
+    PkTextPadCopy(p.vendorCode, code, 10);
+    p.year = year;
+    p.amount = amount;
+    Insert(kVendPaymentFile, p);
+  }
+  // An address and a history row of each kind for the code.
+  void Related(const char* code) {
+    AltAddressRec a{};
+    PkTextPadCopy(a.ownerCode, code, 10);
+    a.defaultFlag = 'Y';
+    Insert(kCustAddressFile, a);
+    TagHistDetail d{};
+    PkTextPadCopy(d.item.code, code, 10);
+    PkTextPadCopy(d.item.invoiceNumber, "INV1", 10);
+    Insert(kCustHistoryFile, d);
+    TagHistSummary s{};
+    PkTextPadCopy(s.code, code, 10);
+    PkTextPadCopy(s.invoiceNumber, "INV1", 10);
+    Insert(kCustHistorySummaryFile, s);
+  }
+
+  int32_t Run(bool customer, const std::string& script) {
+    keys_ = std::make_unique<Keys>(script);
+    screen_ = std::make_unique<CustVendScreen>(customer);
+    return screen_->Run(nullptr);
+  }
+  int32_t RunWithCaller(bool customer, const std::string& script, int32_t key, TagCustVend* record) {
+    keys_ = std::make_unique<Keys>(script);
+    const int file = customer ? kCustomerFile : kVendorFile;
+    EXPECT_EQ(NxOpen(&h_, FilePath(file), nx::kModeNormal), 0);
+    data_ = LookupDataBlock{};
+    data_.fileNumber = static_cast<int16_t>(file);
+    data_.dataLength = kCustVendRecordSize;
+    data_.handle = h_;
+    data_.record = record;
+    std::memset(work_, 0, sizeof work_);
+    std::memcpy(work_, &key, sizeof key);
+    block_ = TagLookUp{};
+    block_.data = &data_;
+    block_.work = work_;
+    screen_ = std::make_unique<CustVendScreen>(customer);
+    const int32_t r = screen_->Run(&block_);
+    NxClose(h_);
+    h_ = 0;
+    return r;
+  }
+  bool Saw(int message) const { return keys_ && keys_->SawMessage(message); }
+
+  int16_t h_ = 0;
+  int32_t items_ = 0;
+  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<CustVendScreen> screen_;
+  LookupDataBlock data_{};
+  TagLookUp block_{};
+  uint8_t work_[kFdWorkSize] = {};
+};
+
+// ---------------------------------------------------------------- record
+
+TEST_F(CustVendTest, NewRecordsWithoutDefaultsTakeTheFlagsAndTheInterfaceAccounts) {
+  TagCustVend c{};
+  EXPECT_EQ(RunWithCaller(kCust, "Esc", kPkKeyF8, &c), 0) << keys_->All();
+  const char* bytes = reinterpret_cast<const char*>(&c);
+  EXPECT_EQ(std::string(bytes + 117, 4), "NOYN");
+  EXPECT_EQ(std::string(c.controlAccount), Pad("1200"));
+  EXPECT_EQ(c.secondAccount[0], 0);
+  TagCustVend v{};
+  EXPECT_EQ(RunWithCaller(kVend, "Esc", kPkKeyF8, &v), 0) << keys_->All();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&v) + 117, 4), "NOYN");
+  EXPECT_EQ(std::string(v.controlAccount), Pad("2000"));
+  EXPECT_EQ(std::string(v.secondAccount), Pad("1010"));
+}
+
+TEST_F(CustVendTest, DefaultsGiveTheAreaCodeAloneInEachPhone) {
+  TagCustVend d{};
+  CustVendPreset(&d, nullptr, nullptr, true);
+  for (char* phone : {d.address.phone, d.address.phone2, d.address.fax}) std::snprintf(phone, 16, "(512) 555-1234");
+  std::snprintf(d.address.city, sizeof d.address.city, "Austin");
+  d.activeFlag = 'A';
+  d.balanceMethod = kBalanceCash;
+  TagCustVend r{};
+  std::memset(&r, 0x55, sizeof r);
+  EXPECT_EQ(CustVendPreset(&r, &d, nullptr, true), 0);
+  for (const char* phone : {r.address.phone, r.address.phone2, r.address.fax}) EXPECT_STREQ(phone, "(512)");
+  EXPECT_STREQ(r.address.city, "Austin");
+  EXPECT_EQ(r.balanceMethod, kBalanceCash);
+  EXPECT_EQ(r.activeFlag, 'A');
+  EXPECT_EQ(r.code[0], 0) << "the rest starts cleared";
+}
+
+// Saving a record as shown keeps every byte no field of its kind shows; a
+// method byte of 0 is written back as 'O' and a price level 'Z' as 'N'.
+TEST_F(CustVendTest, ARoundTripKeepsTheBytesNotOnTheScreen) {
+  TagCustVend v = Party("V1", kVend);
+  std::snprintf(v.departmentCode, sizeof v.departmentCode, "DPX");
+  std::snprintf(v.salesPersonCode, sizeof v.salesPersonCode, "SPX");
+  std::snprintf(v.billingGroupCode, sizeof v.billingGroupCode, "BGX");
+  v.priceLevel = 'C';
+  v.customerRate = 2.5f;
+  std::snprintf(v.address.customerText, sizeof v.address.customerText, "TEXT");
+  v.customerAmount = 77.7;
+  PkTextPadCopy(v.secondAccount, "1010", 10);
+  Add(v, kVend);
+  TagCustVend rec = v;
+  EXPECT_EQ(RunWithCaller(kVend, "F10", kPkKeyF9, &rec), kPkKeyF10) << keys_->All();
+  const TagCustVend sv = Stored(kVend, "V1");
+  for (int offset : {40, 46, 64, 117, 122, 691, 787}) {
+    const size_t width = offset == 117 ? 1 : offset == 122 ? 4 : offset == 691 || offset == 787 ? 8 : 6;
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&sv) + offset, reinterpret_cast<const char*>(&v) + offset,
+                          width),
+              0)
+        << "vendor offset " << offset;
+  }
+
+  TagCustVend c = Party("C1", kCust);
+  std::snprintf(c.territoryCode, sizeof c.territoryCode, "T1");
+  std::snprintf(c.vendorTypeCode, sizeof c.vendorTypeCode, "T2");
+  c.vendor1099 = 'Y';
+  PkTextPadCopy(c.secondAccount, "9999", 10);
+  std::snprintf(c.checkName, sizeof c.checkName, "CHECK NAME");
+  c.balanceMethod = 0;
+  c.priceLevel = 'Z';
+  Add(c, kCust);
+  rec = c;
+  EXPECT_EQ(RunWithCaller(kCust, "F10", kPkKeyF9, &rec), kPkKeyF10) << keys_->All();
+  const TagCustVend sc = Stored(kCust, "C1");
+  for (int offset : {52, 58, 120, 735, 746}) {
+    const size_t width = offset == 120 ? 1 : offset == 735 ? 11 : offset == 746 ? 41 : 6;
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&sc) + offset, reinterpret_cast<const char*>(&c) + offset,
+                          width),
+              0)
+        << "customer offset " << offset;
+  }
+  EXPECT_EQ(sc.balanceMethod, kBalanceOpenItem);
+  EXPECT_EQ(sc.priceLevel, 'N');
+}
+
+// ---------------------------------------------------------------- screen
+
+TEST_F(CustVendTest, AnOpenItemCustomerNeedsTaxAndTermsACashOneDoesNot) {
+  Run(kCust, "\"C1\" Enter \"Acme\" F10 Esc Enter");
+  EXPECT_TRUE(Saw(kMsgCVTaxMissing)) << keys_->All();
+  Run(kCust, "\"C1\" Enter \"Acme\" " + Moves(kCust, 2, 20) + " \"ST\" F10 Esc Enter");
+  EXPECT_TRUE(Saw(kMsgCVTermsMissing)) << keys_->All();
+  TagCustVend r{};
+  EXPECT_FALSE(Get(kCust, "C1", &r));
+  Run(kCust, "\"C1\" Enter \"Acme\" " + Moves(kCust, 2, 16) + " \"C\" F10 Esc");
+  ASSERT_TRUE(Get(kCust, "C1", &r)) << keys_->All();
+  EXPECT_EQ(r.balanceMethod, kBalanceCash);
+  EXPECT_STREQ(r.address.name, "Acme");
+  EXPECT_EQ(r.activeFlag, kCustVendActive);
+  EXPECT_EQ(std::string(r.controlAccount, 4), "1200");
+}
+
+TEST_F(CustVendTest, TheLedgerAccountCannotBeTheReceivablesAccount) {
+  Run(kCust, "\"C1\" Enter \"Acme\" " + Moves(kCust, 2, 18) + " \"1200\" F10 Esc Enter");
+  EXPECT_TRUE(Saw(kMsgCVSameAccounts)) << keys_->All();
+  TagCustVend r{};
+  EXPECT_FALSE(Get(kCust, "C1", &r));
+}
+
+TEST_F(CustVendTest, TheControlAccountOfACustomerWithOpenItemsStays) {
+  Add(Party("C1", kCust), kCust);
+  OpenItem(kCust, "C1");
+  keys_ = std::make_unique<Keys>("\"C1\" Enter " + Moves(kCust, 2, 19) + " \"1300\" Enter Enter Esc Enter");
+  screen_ = std::make_unique<CustVendScreen>(kCust);
+  std::string shown;
+  keys_->hookAt = 27;  // the refusal closed, back on the field
+  keys_->hook = [&] { shown = PkFieldText(screen_->Fields(), kCFieldControlAcct); };
+  screen_->Run(nullptr);
+  EXPECT_TRUE(Saw(kMsgCVControlOpenItems)) << keys_->All();
+  EXPECT_EQ(shown, "1200");
+  EXPECT_EQ(std::string(Stored(kCust, "C1").controlAccount, 4), "1200");
+}
+
+TEST_F(CustVendTest, MarkingInactiveWithABalanceWritesNothing) {
+  TagCustVend c = Party("C1", kCust);
+  c.balance = 5;
+  Add(c, kCust);
+  Run(kCust, "\"C1\" Enter Enter \"Y\" F10 Esc Enter");
+  EXPECT_TRUE(Saw(kMsgCVHasBalance)) << keys_->All();
+  const TagCustVend now = Stored(kCust, "C1");
+  EXPECT_EQ(std::memcmp(&c, &now, sizeof c), 0);
+}
+
+TEST_F(CustVendTest, HistoryAsksBeforeADeleteContinueDeletesCancelKeeps) {
+  TagCustVend c = Party("C1", kCust);
+  c.historyInvoiceCounts[1] = 3;
+  Add(c, kCust);
+  Run(kCust, "\"C1\" Enter F6 Esc Esc Enter");
+  EXPECT_TRUE(Saw(kMsgCVHistoryQuestion)) << keys_->All();
+  TagCustVend r{};
+  EXPECT_TRUE(Get(kCust, "C1", &r)) << "Cancel keeps it";
+  Run(kCust, "\"C1\" Enter F6 Enter Enter Esc");
+  EXPECT_TRUE(Saw(kMsgCVDeleteQuestion)) << keys_->All();
+  EXPECT_FALSE(Get(kCust, "C1", &r));
+}
+
+TEST_F(CustVendTest, LeavingOpenItemWithOpenItemsAsksBackToOpenDoesNot) {
+  Add(Party("C1", kCust), kCust);
+  OpenItem(kCust, "C1");
+  Run(kCust, "\"C1\" Enter " + Moves(kCust, 2, 16) + " \"B\" F10 Esc Esc Enter");
+  EXPECT_TRUE(Saw(kMsgCVMethodOpenItems)) << keys_->All();
+  EXPECT_EQ(Stored(kCust, "C1").balanceMethod, kBalanceOpenItem) << "Cancel writes nothing";
+  TagCustVend b = Party("C2", kCust);
+  b.balanceMethod = kBalanceForward;
+  Add(b, kCust);
+  OpenItem(kCust, "C2");
+  Run(kCust, "\"C2\" Enter " + Moves(kCust, 2, 16) + " \"O\" F10 Esc");
+  EXPECT_FALSE(Saw(kMsgCVMethodOpenItems)) << keys_->All();
+  EXPECT_EQ(Stored(kCust, "C2").balanceMethod, kBalanceOpenItem);
+}
+
+TEST_F(CustVendTest, AnUnknownLaunchCodeIsReportedAndOpensNoScreen) {
+  keys_ = std::make_unique<Keys>("Enter");
+  corefiles::Reports().clear();
+  EXPECT_EQ(EditCustVendByParams("cdno='NOPE'", 1), 0);
+  bool reported = false;
+  for (const auto& r : corefiles::Reports())
+    reported |= r.status == nx::kKeyNotFound && r.operation == nx::kOpGetEqual &&
+                r.path.find("ZORCUST") != std::string::npos;
+  EXPECT_TRUE(reported);
+  EXPECT_FALSE(keys_->Saw("Balance method:")) << keys_->All();
+}
+
+TEST_F(CustVendTest, RightsRemoveThePurgeKeyAndProtectTheInactiveFlag) {
+  Security(true);
+  AddUser("CLERK", "pw", {kRightAddCustomer, kRightChangeCustomer, kRightDeleteCustomer});
+  SignedOnAs(0, "CLERK");
+  Run(kCust, "Esc");
+  EXPECT_TRUE(screen_->FieldProtected(kCVFieldInactive)) << keys_->All();
+  int at = PkKeyLookup(&screen_->form.keys, kPkKeyAltU);
+  EXPECT_TRUE(at < 0 || screen_->form.keys.entries[at].routine == nullptr);
+  SignedOnAs(kAccessSupervisor, nullptr);
+  Run(kCust, "Esc");
+  EXPECT_FALSE(screen_->FieldProtected(kCVFieldInactive));
+  at = PkKeyLookup(&screen_->form.keys, kPkKeyAltU);
+  ASSERT_GE(at, 0);
+  EXPECT_NE(screen_->form.keys.entries[at].routine, nullptr);
+}
+
+TEST_F(CustVendTest, ARecordAPeerChangedAfterItWasReadGives80AndShowsAsOnFile) {
+  Add(Party("C1", kCust), kCust);
+  keys_ = std::make_unique<Keys>("\"C1\" Enter \"Mine\" F10 Esc Esc Enter");
+  const std::string path = FilePath(kCustomerFile);
+  keys_->hookAt = 8;  // the name typed, before F10
+  keys_->hook = [path] {
+    Peer peer([path](Peer&) {
+      int16_t h = 0;
+      PEER_CHECK(NxOpen(&h, path.c_str(), nx::kModeNormal) == 0);
+      TagCustVend r{};
+      std::string key = Pad("C1");
+      PEER_CHECK(NxRead(nx::kOpGetEqual, h, key.data(), &r, sizeof r) == 0);
+      std::snprintf(r.address.name, sizeof r.address.name, "Changed by peer");
+      PEER_CHECK(NxWrite(nx::kOpUpdate, h, nullptr, &r, sizeof r) == 0);
+      NxClose(h);
+      return 0;
+    });
+    EXPECT_EQ(peer.Join(), 0);
+  };
+  screen_ = std::make_unique<CustVendScreen>(kCust);
+  screen_->Run(nullptr);
+  bool reported = false;
+  for (const auto& r : corefiles::Reports()) reported |= r.status == 80;
+  EXPECT_TRUE(reported) << keys_->All();
+  EXPECT_STREQ(Stored(kCust, "C1").address.name, "Changed by peer");
+  EXPECT_TRUE(keys_->Saw("Changed by peer")) << keys_->All();
+}
+
+// ---------------------------------------------------------------- vendors
+
+TEST_F(CustVendTest, A1099VendorWithAmountsStaysActiveAndItsDeleteTakesThem) {
+  TagCustVend v = Party("V1", kVend);
+  v.vendor1099 = 'Y';
+  Add(v, kVend);
+  Payment("V1", 2025, 100);
+  Payment("V1", 2026, 0);
+  Payment("V2", 2026, 50);
+  Run(kVend, "\"V1\" Enter Enter \"Y\" F10 Esc Enter");
+  EXPECT_TRUE(Saw(kMsgCV1099Amounts)) << keys_->All();
+  EXPECT_EQ(Stored(kVend, "V1").activeFlag, kCustVendActive);
+  Run(kVend, "\"V1\" Enter F6 Enter Enter Esc");
+  EXPECT_TRUE(Saw(kMsgCV1099DeleteQuestion)) << keys_->All();
+  TagCustVend r{};
+  EXPECT_FALSE(Get(kVend, "V1", &r));
+  const auto rows = All<TagVendPmt>(kVendPaymentFile);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(std::string(rows[0].vendorCode, 10), Pad("V2"));
+}
+
+class Vend1099Test : public CustVendTest {
+ protected:
+  void SetUp() override {
+    CustVendTest::SetUp();
+    if (HasFatalFailure()) return;
+    year_ = PkToday() / 10000;
+    Add(Party("V1", kVend), kVend);
+  }
+  int32_t Edit(const std::string& script) {
+    keys_ = std::make_unique<Keys>(script);
+    vendor_ = Stored(kVend, "V1");
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, FilePath(kVendorFile), nx::kModeNormal), 0);
+    std::string key = Pad("V1");
+    TagCustVend on{};
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, key.data(), &on, sizeof on), 0);
+    const int32_t r = EditVendor1099(h, &vendor_);
+    NxClose(h);
+    return r;
+  }
+  int32_t year_ = 0;
+  TagCustVend vendor_{};
+};
+
+TEST_F(Vend1099Test, ATotalForANewYearIsInsertedAndMarksTheVendor) {
+  EXPECT_EQ(Edit("Enter \"600\" F10"), kPkKeyF10) << keys_->All();
+  const auto rows = All<TagVendPmt>(kVendPaymentFile);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(std::string(rows[0].vendorCode, 10), Pad("V1"));
+  EXPECT_EQ(rows[0].year, year_);
+  EXPECT_DOUBLE_EQ(rows[0].amount, 600);
+  EXPECT_EQ(Stored(kVend, "V1").vendor1099, 'Y');
+  EXPECT_EQ(vendor_.vendor1099, 'Y') << "the caller's record too";
+}
+
+TEST_F(Vend1099Test, ZeroWritesNothingForANewYearAndDeletesAnExistingOne) {
+  EXPECT_EQ(Edit("Enter \"0\" F10"), kPkKeyF10) << keys_->All();
+  EXPECT_TRUE(All<TagVendPmt>(kVendPaymentFile).empty());
+  EXPECT_EQ(Stored(kVend, "V1").vendor1099, 'N');
+  Payment("V1", year_, 250);
+  EXPECT_EQ(Edit("Enter \"0\" F10"), kPkKeyF10) << keys_->All();
+  EXPECT_TRUE(All<TagVendPmt>(kVendPaymentFile).empty());
+}
+
+TEST_F(Vend1099Test, EscGives27AndAFailedInsertKeepsTheFormAndTheVendorUnmarked) {
+  EXPECT_EQ(Edit("Esc Enter"), 27) << keys_->All();
+  ASSERT_EQ(NxFaultSet("ZORVPMT.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  EXPECT_EQ(Edit("Enter \"600\" F10 Esc Enter"), 27) << keys_->All();
+  NxFaultClear();
+  EXPECT_TRUE(All<TagVendPmt>(kVendPaymentFile).empty());
+  EXPECT_EQ(Stored(kVend, "V1").vendor1099, 'N');
+  EXPECT_EQ(vendor_.vendor1099, 'N');
+}
+
+TEST_F(Vend1099Test, TheVendorScreenShowsTheMarkAfterTheTotalIsSaved) {
+  keys_ = std::make_unique<Keys>("\"V1\" Enter Shift+F7 Enter \"600\" F10 Esc Enter");
+  screen_ = std::make_unique<CustVendScreen>(kVend);
+  int shown = 0;
+  keys_->hookAt = 10;  // back on the vendor, before Esc
+  keys_->hook = [&] { shown = PkChoiceGet(screen_->Fields(), kVField1099); };
+  screen_->Run(nullptr);
+  EXPECT_EQ(shown, 1) << keys_->All();
+  EXPECT_EQ(Stored(kVend, "V1").vendor1099, 'Y');
+  EXPECT_EQ(All<TagVendPmt>(kVendPaymentFile).size(), 1u);
+}
+
+// ---------------------------------------------------------------- delete, purge
+
+TEST_F(CustVendTest, ADeleteTakesTheAddressesAndHistoryOrNothing) {
+  Add(Party("C1", kCust), kCust);
+  Add(Party("C2", kCust), kCust);
+  Related("C1");
+  Related("C2");
+  ASSERT_EQ(NxFaultSet("ZORCUHD.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  Run(kCust, "\"C1\" Enter F6 Enter Esc Esc Enter");
+  NxFaultClear();
+  TagCustVend r{};
+  EXPECT_TRUE(Get(kCust, "C1", &r)) << keys_->All();
+  EXPECT_EQ(All<AltAddressRec>(kCustAddressFile).size(), 2u);
+  EXPECT_EQ(All<TagHistDetail>(kCustHistoryFile).size(), 2u);
+  EXPECT_EQ(All<TagHistSummary>(kCustHistorySummaryFile).size(), 2u);
+
+  Run(kCust, "\"C1\" Enter F6 Enter Esc");
+  EXPECT_FALSE(Get(kCust, "C1", &r)) << keys_->All();
+  const auto addresses = All<AltAddressRec>(kCustAddressFile);
+  ASSERT_EQ(addresses.size(), 1u);
+  EXPECT_EQ(std::string(addresses[0].ownerCode, 10), Pad("C2"));
+  const auto details = All<TagHistDetail>(kCustHistoryFile);
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_EQ(std::string(details[0].item.code, 10), Pad("C2"));
+  const auto summaries = All<TagHistSummary>(kCustHistorySummaryFile);
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_EQ(std::string(summaries[0].code, 10), Pad("C2"));
+}
+
+TEST_F(CustVendTest, ThePurgeTakesOnlyInactiveRecordsThatMayGo) {
+  Security(true);
+  SignedOnAs(kAccessSupervisor, nullptr);
+  TagCustVend gone = Party("I1", kCust);
+  gone.activeFlag = kCustVendInactive;
+  std::snprintf(gone.noteFileName, sizeof gone.noteFileName, "I1.CST");
+  Add(gone, kCust);
+  { std::ofstream(std::string(DataPath()) + "/I1.CST") << "note\n"; }
+  TagCustVend owing = Party("I2", kCust);
+  owing.activeFlag = kCustVendInactive;
+  owing.balance = 10;
+  Add(owing, kCust);
+  TagCustVend open = Party("I3", kCust);
+  open.activeFlag = kCustVendInactive;
+  Add(open, kCust);
+  OpenItem(kCust, "I3");
+  Add(Party("A1", kCust), kCust);
+  TagCustVend v = Party("V9", kVend);
+  v.activeFlag = kCustVendInactive;
+  Add(v, kVend);
+  Payment("V9", 2025, 0);
+  TagCustVend kept = Party("V8", kVend);
+  kept.activeFlag = kCustVendInactive;
+  kept.vendor1099 = 'Y';
+  Add(kept, kVend);
+  Payment("V8", 2025, 40);
+
+  Run(kCust, "Alt+U Left Enter Esc");
+  TagCustVend r{};
+  EXPECT_FALSE(Get(kCust, "I1", &r)) << keys_->All();
+  EXPECT_TRUE(Get(kCust, "I2", &r));
+  EXPECT_TRUE(Get(kCust, "I3", &r));
+  EXPECT_TRUE(Get(kCust, "A1", &r));
+  EXPECT_FALSE(std::ifstream(std::string(DataPath()) + "/I1.CST").good()) << "the note goes unasked";
+  EXPECT_FALSE(Saw(kMsgCVHasBalance));
+  Run(kVend, "Alt+U Left Enter Esc");
+  EXPECT_FALSE(Get(kVend, "V9", &r)) << keys_->All();
+  EXPECT_TRUE(Get(kVend, "V8", &r));
+  const auto rows = All<TagVendPmt>(kVendPaymentFile);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(std::string(rows[0].vendorCode, 10), Pad("V8"));
+  int deletes = 0;
+  for (const AuditEntry& e : All<AuditEntry>(kAuditFile)) deletes += e.changeType == nx::kOpDelete;
+  EXPECT_EQ(deletes, 2) << "one entry for each record purged";
+}
+
+}  // namespace custvendscreentest
