@@ -810,3 +810,92 @@ int FdGetLookupFields(FdDialog* dialog, TagLookUpField* out, int count) {
 }
 
 int FdLookUpRead(FdDialog* dialog, int op) { return dialog ? static_cast<Dialog*>(dialog)->PrintRead(op) : 9; }
+
+namespace {
+
+struct PurchaseColumn {
+  const char* heading;
+  const char* format;
+  int32_t type;
+  int32_t offset;
+  int32_t assoc;
+  const char* name;
+};
+
+constexpr PurchaseColumn kPurchaseColumns[kFdPurchaseColumns] = {
+    {"Sales Date", "%-10s", 3, 0, 0, "Date"},
+    {"Item Type", "%12s", 2, 4, 0, "ItemType"},
+    {"Item Number", "%-14s", 2, 17, 0, "ItemNo"},
+    {"Item Description", "%-40s", 2, 32, 0, "Descrip"},
+    {"Quantity", "%11.4f", 11, 75, 73, "Qty"},
+    {"Price", "%11.4f", 10, 83, 0, "Price"},
+    {"Discount", "%12.2f", 10, 91, 0, "Discount"},
+    {"Extended", "%12.2f", 10, 99, 0, "Exteded"},
+};
+constexpr char kPurchaseTable[] = "PurcHist";
+
+void CopyName(char* out, size_t size, const char* name) {
+  std::memset(out, 0, size);
+  std::memcpy(out, name, std::min(size - 1, std::strlen(name)));
+}
+
+// A name of a column row, trailing blanks dropped; the row's names need no NUL.
+std::string RowName(const char* name, size_t size) {
+  std::string s(name, strnlen(name, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+int FdPurchaseColumnAt(int index, TagLookUpField* out) {
+  if (!out || index < 0 || index >= kFdPurchaseColumns) return -1;
+  const PurchaseColumn& c = kPurchaseColumns[index];
+  FieldRow f{};
+  CopyName(f.heading, sizeof f.heading, c.heading);
+  CopyName(f.format, sizeof f.format, c.format);
+  f.type = c.type;
+  f.offset = c.offset;
+  f.assocOffset = c.assoc;
+  CopyName(f.tableName, sizeof f.tableName, kPurchaseTable);
+  CopyName(f.fieldName, sizeof f.fieldName, c.name);
+  std::memcpy(out, &f, sizeof f);
+  return 0;
+}
+
+int FdPurchaseColumn(const char* table, const char* field, TagLookUpField* out) {
+  if (!table || !field || !out) return 4;
+  const std::string t = RowName(table, sizeof(FieldRow::tableName));
+  const std::string n = RowName(field, sizeof(FieldRow::fieldName));
+  if (t != kPurchaseTable) return 4;
+  for (int i = 0; i < kFdPurchaseColumns; ++i) {
+    if (n == kPurchaseColumns[i].name) return FdPurchaseColumnAt(i, out);
+  }
+  return 4;
+}
+
+int FdFixedColsRun(TagLookUp* lookup, int mode) {
+  if (!lookup) return 0;
+  std::vector<FieldRow> columns;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(lookup->fields);
+  for (int i = 0; bytes && i < kMaxColumns; ++i) {
+    FieldRow given;
+    std::memcpy(&given, bytes + size_t(i) * kFdFieldSize, sizeof given);
+    if (given.heading[0] == 0) break;
+    FieldRow f{};
+    if (FdPurchaseColumn(given.tableName, given.fieldName, reinterpret_cast<TagLookUpField*>(&f)) == 0) {
+      columns.push_back(f);
+    }
+  }
+  columns.push_back(FieldRow{});
+  const TagLookUpField* own = lookup->fields;
+  lookup->fields = reinterpret_cast<const TagLookUpField*>(columns.data());
+  lookup->runMode = static_cast<int16_t>(mode);
+  int chosen;
+  {
+    Dialog dialog(lookup, lookup->data && lookup->data->handle ? kFdDatabase : kFdPlain);
+    chosen = dialog.Run();
+  }
+  lookup->fields = own;
+  return chosen;
+}

@@ -146,6 +146,18 @@ inline constexpr int kFdColumnFields = 4;
 FINDERY_EXPORT int FdColumnField(int index, TagLookUpField* out);
 FINDERY_EXPORT int FdColumnsRun(TagLookUp* lookup, int mode, const TagLookUpField* filterFields, void** filterValues);
 
+// The fixed-column list of a customer's purchase history (107-byte rows,
+// table name "PurcHist"): eight built-in columns. FdPurchaseColumnAt fills
+// column index (0..7) and gives 0, or -1 for another index;
+// FdPurchaseColumn finds the column by its table and field names (trailing
+// blanks ignored) and gives 0, or 4 when none matches. FdFixedColsRun runs
+// the list with each of lookup->fields replaced by the built-in column of
+// its names; a column of other names is left out.
+inline constexpr int kFdPurchaseColumns = 8;
+FINDERY_EXPORT int FdPurchaseColumnAt(int index, TagLookUpField* out);
+FINDERY_EXPORT int FdPurchaseColumn(const char* table, const char* field, TagLookUpField* out);
+FINDERY_EXPORT int FdFixedColsRun(TagLookUp* lookup, int mode);
+
 // The current row's place in the file as a percentage of its records (0 at
 // the first row, 100 at the last), -1 without a row; and positioning on the
 // row at the percentage held in the data block's operation (0..100),
