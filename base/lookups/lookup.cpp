@@ -43,6 +43,11 @@ int LookupNoDictRun(TagLookUp* lookup) {
   return FdRun(lookup, kLookupMode, lookup->data && lookup->data->handle ? kFdDatabase : kFdPlain);
 }
 
+int LookupDirRun(TagLookUp* lookup) {
+  if (!lookup) return 0;
+  return FdRun(lookup, kLookupMode, kFdPlain);
+}
+
 int LookupProcess(TagLookUp* lookup) {
   if (!lookup) return 0;
   return LookupRunMode(lookup, lookup->runMode ? lookup->runMode : kLookupMode);

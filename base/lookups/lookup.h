@@ -43,6 +43,9 @@ int LookupColumnsRun(TagLookUp* lookup, const TagLookUpField* filterFields, void
 // A file list in mode 4 on columns the caller built by hand (no dictionary):
 // the file's own reading when the list gives no readers.
 ZORBASE_API int LookupNoDictRun(TagLookUp* lookup);
+// The folder dialog: a list whose rows come only from its own routines
+// (the files of a folder), in mode 4.
+int LookupDirRun(TagLookUp* lookup);
 // Runs a prepared descriptor in the mode it carries (4 when none), with or
 // without filter columns.
 ZORBASE_API int LookupProcess(TagLookUp* lookup);

@@ -15,6 +15,7 @@
 #include "core/users.h"
 #include "lookups/flymaster.h"
 #include "maint/account/account_screen.h"
+#include "maint/notename/notename_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -588,7 +589,9 @@ int32_t FixedAssetScreen::NotesKey() {
 
 int32_t FixedAssetScreen::NoteNameKey() {
   if (int32_t r = SaveChecks()) return r;
-  ScreenNotAvailableShow("Note File Name");
+  TagFixedAsset& a = Asset();
+  const std::string code(a.code, strnlen(a.code, sizeof a.code));
+  EditNoteName(a.noteFile, code.c_str(), kFixedAssetFile);
   return kPkStay;
 }
 

@@ -1,0 +1,258 @@
+#include "maint/custvend/custvend_dialer.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/filehandle.h"
+#include "core/messages.h"
+#include "core/screenfields.h"
+#include "core/screenkeys.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/panelkit.h"
+#include "panelkit/text.h"
+#include "regstash/regstash.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr char kDialerKey[] = "0dialer        ";
+constexpr char kApplicationName[] = "Vantrel";
+constexpr char kNoNumber[] = "\x01(Empty)";
+enum DialField { kName = 1, kContact = 2, kNumber = 3, kDialOne = 4, kArea = 5, kPrefix = 6 };
+constexpr char kNoYes[] = "\x01No,Yes";
+
+FieldTableEntry Entry(uint8_t number, uint8_t row, const char* format, const char* choices, int16_t help,
+                      uint8_t mode) {
+  FieldTableEntry f{};
+  f.number = number;
+  f.row = row;
+  f.column = 16;
+  std::snprintf(f.format, sizeof f.format, "%s", format);
+  f.choices = choices;
+  f.help = help;
+  f.options = 144;
+  f.mode = mode;
+  return f;
+}
+
+struct DialerScreen : PkFormController {
+  TagForm form{};
+  FieldTableEntry fields[7]{};
+  TagDialerPrefs prefs{};
+  TagDialerPrefs read{};
+  TagCustVend* record = nullptr;
+  std::string choices;
+};
+
+DialerScreen* Of(TagForm* form) { return PkController<DialerScreen>(form); }
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return s.substr(i);
+}
+
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+bool HasDigit(const char* number, size_t size) {
+  for (size_t i = 0; i < size && number[i]; ++i)
+    if (std::isdigit(static_cast<unsigned char>(number[i]))) return true;
+  return false;
+}
+
+void NewPrefs(TagDialerPrefs* p) {
+  std::memset(p, 0, sizeof *p);
+  std::memcpy(p->key, kDialerKey, sizeof kDialerKey);
+  p->dialOne = 'N';
+  p->areaCode = 'N';
+}
+
+// Reads "0dialer", creating it the first time: 0, or the failure shown.
+int PrefsRead(TagDialerPrefs* p) {
+  FileHandle file;
+  if (int st = file.Open(kFileGnrl, nx::kModeNormal)) {
+    MsgDbError(st, 1, -100, kFileGnrl, 0);
+    return st;
+  }
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, kDialerKey, sizeof kDialerKey);
+  int16_t st = NxRead(nx::kOpGetEqual, file.get(), key, p, sizeof *p);
+  if (st == nx::kKeyNotFound) {
+    NewPrefs(p);
+    st = NxWrite(nx::kOpInsert, file.get(), nullptr, p, sizeof *p);
+    if (st != 0) MsgDbError(st, 1, nx::kOpInsert, kFileGnrl, 0);
+    return st;
+  }
+  if (st == nx::kDataBufferLength) st = 0;
+  if (st != 0) MsgDbError(st, 1, nx::kOpGetEqual, kFileGnrl, 0);
+  return st;
+}
+
+void PrefsSave(const TagDialerPrefs& p) {
+  FileHandle file;
+  if (int st = file.Open(kFileGnrl, nx::kModeNormal)) {
+    MsgDbError(st, 1, -100, kFileGnrl, 0);
+    return;
+  }
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, kDialerKey, sizeof kDialerKey);
+  TagDialerPrefs old{};
+  int16_t st = NxRead(nx::kOpGetEqual, file.get(), key, &old, sizeof old);
+  int16_t op = nx::kOpUpdate;
+  if (st == nx::kKeyNotFound) {
+    op = nx::kOpInsert;
+  } else if (st != 0 && st != nx::kDataBufferLength) {
+    MsgDbError(st, 1, nx::kOpGetEqual, kFileGnrl, 0);
+    return;
+  }
+  TagDialerPrefs copy = p;
+  st = NxWrite(op, file.get(), nullptr, &copy, sizeof copy);
+  if (st != 0) MsgDbError(st, 1, nx::kOpInsert, kFileGnrl, 0);
+}
+
+int32_t DialerStart(TagForm* form) {
+  DialerScreen* s = Of(form);
+  if (!s) return kPkEnd;
+  const TagCustVend& r = *s->record;
+  s->choices = DialerChoices(r);
+  if (!s->choices.empty()) s->fields[kNumber - 1].choices = s->choices.c_str();
+  if (PrefsRead(&s->prefs) != 0) return kPkEnd;
+  s->read = s->prefs;
+  PkFieldSet(s->fields, kName, Text(r.address.name).c_str());
+  PkFieldSet(s->fields, kContact, Text(r.address.contact).c_str());
+  PkChoiceSet(s->fields, kDialOne, s->prefs.dialOne == 'Y' ? 2 : 1);
+  PkChoiceSet(s->fields, kArea, s->prefs.areaCode == 'Y' ? 2 : 1);
+  PkFieldSet(s->fields, kPrefix, Text(s->prefs.prefix).c_str());
+  PkFieldRedisplay(s->fields, 0);
+  return kPkGoOn;
+}
+
+int32_t DialerDial(TagForm* form) {
+  DialerScreen* s = Of(form);
+  if (!s) return kPkEnd;
+  TagDialerPrefs& p = s->prefs;
+  p.dialOne = PkChoiceGet(s->fields, kDialOne) == 2 ? 'Y' : 'N';
+  p.areaCode = PkChoiceGet(s->fields, kArea) == 2 ? 'Y' : 'N';
+  std::memset(p.prefix, 0, sizeof p.prefix);
+  PkTextCopy(p.prefix, sizeof p.prefix, PkFieldText(s->fields, kPrefix).c_str());
+  if (std::memcmp(&p, &s->read, sizeof p) != 0) PrefsSave(p);
+
+  // Item n of the choice list, n the field's choice.
+  std::string number;
+  if (!s->choices.empty()) {
+    std::string list = s->choices.substr(1);
+    int n = PkChoiceGet(s->fields, kNumber);
+    size_t start = 0;
+    for (int i = 1; i < n && start != std::string::npos; ++i) {
+      start = list.find(',', start);
+      if (start != std::string::npos) ++start;
+    }
+    if (start != std::string::npos) number = Trim(list.substr(start, list.find(',', start) - start).substr(0, 16));
+  }
+  // The prefix alone dials nothing useful.
+  if (number.empty()) {
+    MsgShow(kMsgDialNoNumber, 1);
+    return kPkEnd;
+  }
+  const std::string dial = DialString(p.prefix, number.c_str(), p.dialOne == 'Y', p.areaCode == 'Y');
+  PkWindowBlock window{};
+  ScreenColorsGet(window.colors, kColorsEntry);
+  if (PkWindowOpen(&window, 17, 19, 22, 66, kPkFrameDouble, 1, 32, nullptr) != 0) return kPkEnd;
+  PkWindowWrite(&window, 2, 3, window.colors[0], ("Dialing " + dial).c_str());
+  if (DialerCall(dial, Text(s->record->address.name)) != 0) MsgShow(kMsgDialNoProgram, 1);
+  PkWindowClose(&window);
+  return kPkEnd;
+}
+
+}  // namespace
+
+std::string DialerChoices(const TagCustVend& record) {
+  std::string list;
+  for (const char* n : {record.address.phone, record.address.phone2, record.address.fax}) {
+    if (!HasDigit(n, sizeof record.address.phone)) continue;
+    if (!list.empty()) list += ',';
+    list += Trim(std::string(n, strnlen(n, sizeof record.address.phone)));
+  }
+  return list.empty() ? list : "\x01" + list;
+}
+
+std::string DialString(const char* prefix, const char* number, bool dialOne, bool areaCode) {
+  std::string dial = Trim(prefix ? prefix : "");
+  std::string n = number ? number : "";
+  if (!areaCode) {
+    const size_t close = n.find(')');
+    if (close != std::string::npos) n = n.substr(close + 1);
+  }
+  if (dialOne) dial += '1';
+  for (char c : n)
+    if (std::isdigit(static_cast<unsigned char>(c))) dial += c;
+  return dial;
+}
+
+int DialerCall(const std::string& dial, const std::string& party) {
+  char program[kRsTextMax + 1] = {};
+  RsValueGet(kDialerSettingsKey, kDialerSettingsName, nullptr, program, sizeof program);
+  const std::string path = Trim(program);
+  if (path.empty()) return -1;
+  std::vector<std::string> args = {path, dial, party, kApplicationName};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return 1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+int EditDialer(TagCustVend* record) {
+  if (!record) return 0;
+  DialerScreen screen;
+  screen.record = record;
+  char numberFormat[16] = {};
+  std::snprintf(numberFormat, sizeof numberFormat, "%%-%dsm", 1023);
+  const FieldTableEntry table[] = {
+      Entry(kName, 2, "%-40s", nullptr, 48, 1),      Entry(kContact, 3, "%-40s", nullptr, 442, 1),
+      Entry(kNumber, 4, numberFormat, kNoNumber, 978, 0), Entry(kDialOne, 6, "%-10sm", kNoYes, 456, 0),
+      Entry(kArea, 7, "%-10sm", kNoYes, 457, 0),      Entry(kPrefix, 8, "%3sC", nullptr, 458, 0),
+      FieldTableEntry{},
+  };
+  std::memcpy(screen.fields, table, sizeof table);
+  TagForm& form = screen.form;
+  form.controller = &screen;
+  PkSessionStart(&form);
+  if (!PkTemplateLoad(&form, screen.fields, kNumber)) {
+    PkSessionEnd(&form);
+    return 0;
+  }
+  ScreenColorsGet(form.window.colors, kColorsSubEntry);
+  if (PkWindowOpen(&form.window, 5, 6, 14, 72, kPkFrameDouble, 1, 32, nullptr) != 0) {
+    PkSessionEnd(&form);
+    return 0;
+  }
+  std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditDialer");
+  PkWindowPrepare(&form.window);
+  ScreenKeysInit(&form.keys, 35, 0);
+  PkKeyBind(&form.keys, kPkKeyF10, &DialerDial);
+  for (int32_t key : {kPkKeyF5, kPkKeyF6, kPkKeyF8}) PkKeyUnbind(&form.keys, key);
+  PkKeyFinish(&form.keys);
+  form.startRoutine = &DialerStart;
+  PkFormRun(&form);
+  PkWindowClose(&form.window);
+  PkSessionEnd(&form);
+  return 0;
+}

@@ -1,0 +1,42 @@
+// The telephone dialer of the customer and vendor screen: one of the
+// record's numbers, dialled with the company's options ("0dialer" of
+// ZORGNRL) through the dial program named in the settings store.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/export.h"
+#include "records/custvend_record.h"
+
+inline constexpr int kMsgDialNoProgram = 645;
+inline constexpr int kMsgDialNoNumber = 646;
+inline constexpr int kDialerRecordSize = 45;
+// Settings-store key and value naming the dial program. It is started with
+// the arguments (dial string, party name, application name), never through
+// a shell; a non-zero exit status is a failed dial.
+inline constexpr const char* kDialerSettingsKey = "Dialer";
+inline constexpr const char* kDialerSettingsName = "Program";
+
+#pragma pack(push, 1)
+struct TagDialerPrefs {
+  char key[16];      // "0dialer        "
+  char dialOne;      // 'Y' dial 1 before the number
+  char areaCode;     // 'Y' dial the area code
+  uint8_t unused[2];
+  char prefix[25];   // outside-line prefix
+};
+#pragma pack(pop)
+static_assert(sizeof(TagDialerPrefs) == kDialerRecordSize);
+
+// The record's non-empty numbers (phone, second phone, fax) as a choice
+// list: the byte 1, then the numbers joined by commas; "" when none.
+ZORBASE_API std::string DialerChoices(const TagCustVend& record);
+// The digits to dial: the prefix, "1" with dialOne, then the number's digits
+// (without its area code unless areaCode).
+ZORBASE_API std::string DialString(const char* prefix, const char* number, bool dialOne, bool areaCode);
+// Runs the dial program with (program, dial, party, application). 0 when it
+// ran and exited 0; -1 when none is named; else 1.
+ZORBASE_API int DialerCall(const std::string& dial, const std::string& party);
+
+// The dialer screen for a customer or vendor record. 0.
+ZORBASE_API int EditDialer(TagCustVend* record);
