@@ -23,6 +23,7 @@
 #include "maint/warehouse/warehouse_screen.h"
 #include "maint/weightunit/weightunit_screen.h"
 #include "maint/custvend/custvend_defaults.h"
+#include "maint/custvend/custvend_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/terms/terms_screen.h"
 #include "nexdb/nexdb.h"
@@ -61,6 +62,8 @@ int ShowMessage(const char*) {
 }
 
 int ChartOfAccounts(const char* params) { return EditAccountByParams(params); }
+int Customers(const char* params) { return EditCustVendByParams(params, 1); }
+int Vendors(const char* params) { return EditCustVendByParams(params, 0); }
 
 int FixedAssets(const char*) {
   EditFixedAssets();
@@ -160,8 +163,8 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdExit, &Leave},
 
     {kCmdChartOfAccounts, &ChartOfAccounts},
-    {kCmdCustomers, &NotAvailable},
-    {kCmdVendors, &NotAvailable},
+    {kCmdCustomers, &Customers},
+    {kCmdVendors, &Vendors},
     {kCmdMasterItems, &NotAvailable},
     {kCmdServices, &NotAvailable},
     {kCmdFixedAssets, &FixedAssets},

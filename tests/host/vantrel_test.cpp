@@ -152,7 +152,7 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       {"Alt+F Alt+T", "Payables Transactions..."},
       {"Alt+E End", "User-Defined Fields..."},  // past the visible entries
       {"Alt+T Down Enter", "not available yet"},
-      {"Alt+E \"v\"", "\"Vendors...\""},          // a hot key runs its entry
+      {"Alt+E \"m\"", "\"Master Items...\""},     // a hot key runs its entry
       {"Alt+E Esc", "File   Edit   Transactions"},
       {"Esc", "Leave Vantrel?"},
   };
@@ -267,11 +267,10 @@ TEST_F(VantrelTest, RunsInATerminalAndGivesItBack) {
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("M-e");
   ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
-  tmux.Send("Down");
-  tmux.Send("Down");
+  for (int i = 0; i < 4; ++i) tmux.Send("Down");
   tmux.Send("Enter");
   ASSERT_TRUE(tmux.WaitFor("not available yet")) << tmux.Pane();
-  EXPECT_NE(tmux.Pane().find("\"Vendors...\""), std::string::npos) << tmux.Pane();
+  EXPECT_NE(tmux.Pane().find("\"Master Items...\""), std::string::npos) << tmux.Pane();
   tmux.Send("Enter");
   tmux.Send("F10");
   ASSERT_TRUE(tmux.WaitFor("Open Company...")) << tmux.Pane();
