@@ -1,0 +1,35 @@
+// The program's window-position store: the run-time's window states kept per
+// station in ZORWPOS.DB in the base folder. One store exists at most; the
+// session start opens it and the session stop closes it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/export.h"
+#include "panelkit/winpos.h"
+
+inline constexpr const char* kWinPosFileName = "ZORWPOS.DB";
+
+#pragma pack(push, 1)
+struct TagWinPos {
+  char station[15];  // 14 characters and NUL
+  PkWinPosState state;
+};
+#pragma pack(pop)
+static_assert(sizeof(TagWinPos) == 342);
+
+class WinPosStore final : public CVorWinPosition {
+ public:
+  WinPosStore();
+  ~WinPosStore();  // not virtual: destroyed as itself by WinPosClose
+  bool LoadOrSave(bool save) override;
+  int16_t handle = -1;
+};
+
+extern "C" {
+// 1 when the store's file is open, else 0 (also when a store exists already).
+// name: the file in the base folder.
+ZORBASE_API int WinPosOpen(const char* name);
+// 1 when the file was closed, else 0 (also when no store exists).
+ZORBASE_API int WinPosClose();
+}
