@@ -1,0 +1,122 @@
+// Edit > Customers of vantrel in a terminal, as a new user meets it: a
+// customer added with terms and tax, found again with F5, its city changed
+// and saved, the screen and the program left.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hostprog.h"
+#include "nexdb/nexdb.h"
+#include "records/custvend_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
+#include "run.h"
+
+namespace custvendhosttest {
+
+namespace fs = std::filesystem;
+
+// The form starts over on a fresh record once a save is done.
+bool Gone(testrun::Tmux& tmux, const std::string& text) {
+  for (int i = 0; i < 50; ++i) {
+    if (tmux.Pane().find(text) == std::string::npos) return true;
+    usleep(100000);
+  }
+  return false;
+}
+
+class Customers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantrel-custvend-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    prog_ = hostprog::ProgramCopy(dir_);
+    company_ = dir_ + "/ACME";
+    hostprog::CompanyMake(prog_, company_);
+    TermsRec terms{};
+    std::snprintf(terms.code, sizeof terms.code, "N30");
+    std::snprintf(terms.description, sizeof terms.description, "Net 30");
+    terms.kind = 'N';
+    Insert("ZORTERM.DB", &terms, sizeof terms);
+    TagTax tax{};
+    std::snprintf(tax.code, sizeof tax.code, "ST");
+    std::snprintf(tax.name, sizeof tax.name, "State");
+    Insert("ZORTXTB.DB", &tax, sizeof tax);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  void Insert(const char* file, void* record, int length) {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, (company_ + "/" + file).c_str(), 0), 0) << file;
+    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, record, length), 0) << file;
+    NxClose(h);
+  }
+  std::vector<TagCustVend> Stored() {
+    std::vector<TagCustVend> out;
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, (company_ + "/ZORCUST.DB").c_str(), 0), 0);
+    char key[256] = {};
+    TagCustVend r{};
+    for (int st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r); st == 0; st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
+      out.push_back(r);
+    NxClose(h);
+    return out;
+  }
+
+  std::string dir_, prog_, company_;
+};
+
+TEST_F(Customers, AddFindChangeAndLeaveInATerminal) {
+  testrun::Tmux tmux;
+  if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(tmux.Start(80, 25, prog_ + "/vantrel '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
+  ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
+  tmux.Send("M-e");
+  ASSERT_TRUE(tmux.WaitFor("Customers...")) << tmux.Pane();
+  tmux.Send("Down");
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Receivables acct:")) << tmux.Pane();
+
+  // Code and name; tax and terms are the 19th and 20th input fields.
+  for (const char* k : {"C100", "Enter", "Acme Ltd", "Enter"}) tmux.Send(k);
+  for (int i = 3; i < 20; ++i) tmux.Send("Enter");
+  for (const char* k : {"ST", "Enter", "N30", "Enter"}) tmux.Send(k);
+  ASSERT_TRUE(tmux.WaitFor("Net 30")) << tmux.Pane();
+  tmux.Send("F10");
+  ASSERT_TRUE(Gone(tmux, "Acme Ltd")) << tmux.Pane();
+
+  // F5 on the empty code lists the customers; the one saved comes back.
+  tmux.Send("F5");
+  ASSERT_TRUE(tmux.WaitFor("Acme Ltd")) << tmux.Pane();
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("C100")) << tmux.Pane();
+  for (int i = 2; i < 8; ++i) tmux.Send("Enter");
+  tmux.Send("Austin");
+  tmux.Send("F10");
+  ASSERT_TRUE(Gone(tmux, "Austin")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
+  tmux.Send("y");
+  EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
+
+  const std::vector<TagCustVend> customers = Stored();
+  ASSERT_EQ(customers.size(), 1u);
+  EXPECT_EQ(std::string(customers[0].code), "C100      ");
+  EXPECT_STREQ(customers[0].address.name, "Acme Ltd");
+  EXPECT_STREQ(customers[0].address.city, "Austin");
+  EXPECT_STREQ(customers[0].taxCode, "ST");
+  EXPECT_STREQ(customers[0].termsCode, "N30");
+}
+
+}  // namespace custvendhosttest
