@@ -118,6 +118,11 @@ void ExpectOnlyTheMarkedInterface(const Library& lib, size_t atLeast) {
     // The standard library's instances belong to every program that uses
     // them; exported, another library could come to use this one's.
     EXPECT_FALSE(FromStandardLibrary(symbol)) << lib.file << " exports " << symbol;
+    // The type info of a run-time class a library derives from (the window-position
+    // store) goes with the deriving library; the run-time's headers mark the class.
+    if (symbol.rfind("typeinfo", 0) == 0 && lib.file != kOthers[1].file &&
+        MarkedNames(kOthers[1]).count(Owner(symbol)))
+      continue;
     if (!FromStandardLibrary(symbol)) exported.insert(Owner(symbol));
   }
   ASSERT_GE(exported.size(), atLeast);
