@@ -14,6 +14,7 @@
 #include "lookups/flyframe.h"
 #include "lookups/lookupkeys.h"
 #include "lookups/lookupprefs.h"
+#include "maint/custvend/custvend_view_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/custvend_record.h"
@@ -22,16 +23,8 @@ namespace {
 
 constexpr int kStatusField = 69;
 constexpr int kKeysMessage = 575;   // the customer list's own key lines (F3)
-constexpr int kHistoryTitle = 434;  // until the history screen is built
 constexpr unsigned kKeyGroups = 227;
 constexpr int kValueLength = 253;
-
-// The customer's history from the list; the handle is put back on the row.
-void CustHistoryShow(void*, int16_t) {
-  char title[kPkTextMaxChars + 1] = {};
-  PkTextGet(kHistoryTitle, title, sizeof title);
-  ScreenNotAvailableShow(std::string(title) + " History");
-}
 
 int32_t HistoryKey(TagLookUp* lookup) {
   if (!lookup || !lookup->data || !lookup->data->record) return 0;
@@ -40,7 +33,7 @@ int32_t HistoryKey(TagLookUp* lookup) {
   if (!lookup->rowShown || PkTextIsBlank(std::string(rec, strnlen(rec, sizeof(TagCustVend::code))).c_str())) return 0;
   uint32_t at = 0;
   const bool saved = NxPosition(nx::kOpGetPosition, db->handle, &at) == 0;
-  CustHistoryShow(db->record, db->handle);
+  ViewCustHistory(std::string(rec, strnlen(rec, sizeof(TagCustVend::code))).c_str(), db->handle);
   if (saved) NxPosition(nx::kOpRestorePosition, db->handle, &at);
   return 0;
 }

@@ -91,8 +91,11 @@ TEST_F(CustVend, HistoryKeyOnlyOnARowAndBackOnTheSameRow) {
   Add(kCustomerFile, "AB", "Abbot");
   Add(kCustomerFile, "BB", "Brown");
   Add(kCustomerFile, "CC", "Carter");
-  ASSERT_TRUE(Customers("Right Right Right Down F3 Enter Enter", nullptr, 0));
-  EXPECT_TRUE(recorder_->Saw("not available")) << recorder_->All();
+  Open(kOIFileReceivables);
+  // F3 shows the row's customer in the history view; F10 closes it.
+  ASSERT_TRUE(Customers("Right Right Right Down F3 F10 Enter", nullptr, 0));
+  EXPECT_TRUE(recorder_->Saw("Customer code:")) << recorder_->All();
+  EXPECT_NE(recorder_->Seen().at(5).find("Brown"), std::string::npos) << recorder_->Seen().at(5);
   EXPECT_STREQ(out_.code, "BB") << "the list came back to the row F3 was pressed on";
   EXPECT_NE(recorder_->Seen().at(3).find("Dept"), std::string::npos) << recorder_->Seen().at(3);
 }
