@@ -1,0 +1,291 @@
+// Command 214: the check lookup over the cash account's outstanding posted
+// checks, and the screen "RSVoidCheck" that voids the chosen one with F10.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/auditlog.h"
+#include "core/dberror.h"
+#include "core/filehandle.h"
+#include "core/filesets.h"
+#include "core/messages.h"
+#include "core/msglog.h"
+#include "core/msgscreens.h"
+#include "core/periods.h"
+#include "core/prefread.h"
+#include "core/screenfields.h"
+#include "core/screenkeys.h"
+#include "core/sharedstate.h"
+#include "core/statuswin.h"
+#include "findery/findery.h"
+#include "lookups/flytrans.h"
+#include "lookups/lookup.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/busy.h"
+#include "panelkit/panelkit.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "posting/history_post.h"
+#include "posting/interfaceaccts.h"
+#include "posting/oiheader.h"
+#include "posting/openinvoice.h"
+#include "posting/voidcheck.h"
+#include "records/account_record.h"
+#include "settings/prefrecords.h"
+
+namespace {
+
+constexpr int kFieldCheck = 1;
+constexpr int kFieldDate = 2;
+constexpr int kFieldPayee = 3;
+constexpr int kFieldAmount = 4;
+constexpr int kFieldBank = 5;
+constexpr int kFieldBankName = 6;
+constexpr int kFieldVoidDate = 7;
+constexpr int kFieldPeriod = 8;
+constexpr int kFieldText = 9;
+constexpr int kFieldCount = 12;
+constexpr int kMsgDateInvalid = 13;
+constexpr int kPeriodAllMessages = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
+constexpr int kSummaryStatus = 511;
+
+// Slots of the screen's file set, in the order they are opened.
+enum Slot {
+  kSlotAccount, kSlotGnrl, kSlotHeader, kSlotLines, kSlotGLHeader, kSlotGLLines, kSlotJournal,
+  kSlotAROpen, kSlotAPOpen, kSlotCustomer, kSlotVendor, kSlotAPHeaders, kSlotARHeaders,
+};
+
+struct VoidCheckState : PkFormController {
+  TagForm form{};
+  FieldTableEntry fields[kFieldCount + 1]{};
+  FileSet files;
+  std::unique_ptr<KyOIHeader> apOI;
+  std::unique_ptr<KyOIHeader> arOI;
+  TagCheckRegister entry{};
+  InterfacePref iface{};
+  PeriodInfo period{};
+  std::string user;
+  int16_t registerHandle = 0;
+  int result = 0;  // 1 once the check is voided
+};
+
+// The register handle of the running command: the lookup's routine gets
+// only the lookup.
+int16_t g_register = 0;
+
+void Field(FieldTableEntry& e, int number, int row, int column, const char* format, PkRoutine exitRoutine = nullptr,
+           uint8_t mode = kPkModeDisplay) {
+  e.number = static_cast<uint8_t>(number);
+  e.row = static_cast<uint8_t>(row);
+  e.column = static_cast<uint8_t>(column);
+  std::snprintf(e.format, sizeof e.format, "%s", format);
+  e.help = 1;
+  e.exitRoutine = exitRoutine;
+  e.mode = mode;
+}
+
+int32_t VoidDateCheck(TagForm* form);
+
+void FieldTableBuild(FieldTableEntry* t) {
+  Field(t[0], kFieldCheck, 2, 20, "%-8s");
+  Field(t[1], kFieldDate, 3, 20, "nn/nn/nn");
+  Field(t[2], kFieldPayee, 4, 20, "%-40s");
+  Field(t[3], kFieldAmount, 5, 20, "%12.2f");
+  Field(t[4], kFieldBank, 7, 20, "%-10s");
+  Field(t[5], kFieldBankName, 7, 32, "%-30s");
+  Field(t[6], kFieldVoidDate, 9, 20, "nn/nn/nn", VoidDateCheck, kPkModeInput);
+  Field(t[7], kFieldPeriod, 10, 20, "%2u");
+  Field(t[8], kFieldText, 12, 20, "%-24s");
+}
+
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+int32_t VoidStart(TagForm* form) {
+  VoidCheckState* s = PkController<VoidCheckState>(form);
+  if (!s) return kPkEnd;
+  PeriodInfo today{};
+  if (PeriodInfoGet(kPeriodAllMessages, PkToday(), &today) != 0) return kPkStay;
+  s->period = today;
+  PkFieldSetNumber(s->fields, kFieldPeriod, today.number);
+  const TagCheckRegister& e = s->entry;
+  PkFieldSet(s->fields, kFieldBank, Text(e.bankAccount).c_str());
+  TagAccount account{};
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, e.bankAccount, sizeof e.bankAccount);
+  int16_t acct = s->files[kSlotAccount];
+  NxSetDefaults(acct, 0, -1);
+  int st = NxRead(nx::kOpGetEqual, acct, key, &account, sizeof account);
+  if (st != 0)
+    MsgDbError(st, 1, nx::kOpGetEqual, kAcctFile, 0);
+  else
+    PkFieldSet(s->fields, kFieldBankName, Text(account.description).c_str());
+  PkFieldSet(s->fields, kFieldCheck, Text(e.checkNumber).c_str());
+  PkFieldSet(s->fields, kFieldPayee, Text(e.payee).c_str());
+  PkFieldSetDate(s->fields, kFieldDate, e.date);
+  PkFieldSetDate(s->fields, kFieldVoidDate, PkToday());
+  PkFieldSetNumber(s->fields, kFieldAmount, e.amount);
+  char text[25];
+  VoidCheckText(&e, text);
+  PkFieldSet(s->fields, kFieldText, text);
+  PkFieldRedisplay(s->fields, 0);
+  return kPkGoOn;
+}
+
+int32_t VoidDateCheck(TagForm* form) {
+  VoidCheckState* s = PkController<VoidCheckState>(form);
+  if (!s) return kPkGoOn;
+  const int32_t date = PkFieldDate(s->fields, kFieldVoidDate);
+  if (date == 0) {
+    MsgShow(kMsgDateInvalid, kMsgOwnHelp);
+    return kPkStay;
+  }
+  PeriodInfo info{};
+  if (PeriodInfoGet(kPeriodAllMessages, date, &info) != 0) return kPkStay;
+  s->period = info;
+  PkFieldSetNumber(s->fields, kFieldPeriod, info.number);
+  PkFieldRedisplay(s->fields, kFieldPeriod);
+  return kPkGoOn;
+}
+
+int32_t VoidLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
+int32_t VoidRefuse(TagForm* form) { return ScreenRefuse(form); }
+
+}  // namespace
+
+int32_t VoidCheckExecute(TagForm* form) {
+  VoidCheckState* s = PkController<VoidCheckState>(form);
+  if (!s) return 1;
+  if (VoidDateCheck(form) != kPkGoOn) return 1;
+  VoidCheckJob job;
+  const int map[kVoidHandleCount] = {kSlotAccount, kSlotGnrl,    kSlotHeader,   kSlotLines,
+                                     kSlotGLHeader, kSlotGLLines, kSlotJournal,  kSlotAROpen,
+                                     kSlotAPOpen,   kSlotCustomer, kSlotVendor,  -1};
+  for (int i = 0; i < kVoidHandleCount; ++i) job.handles[i] = map[i] < 0 ? s->registerHandle : s->files[map[i]];
+  job.apOI = s->apOI.get();
+  job.arOI = s->arOI.get();
+  job.entry = s->entry;
+  job.voidDate = PkFieldDate(s->fields, kFieldVoidDate);
+  job.period = s->period;
+  PkFieldGet(s->fields, kFieldText, job.description, sizeof job.description);
+  job.iface = s->iface;
+  job.user = s->user.c_str();
+  MsgLogOpen();
+  PkBusyShow(0, 0);
+  PkBusyText(kVoidCheckBoxText);
+  const int rc = VoidCheckApply(&job);
+  PkBusyClose();
+  if (rc == kVoidRefused) {
+    MsgShow(job.message, kMsgOwnHelp);
+  } else if (rc == kVoidFailed) {
+    if (job.result.reportState == kPostReportShown)
+      ;
+    else if (job.result.ownError)
+      PostResultReport(job.debitTotal, job.creditTotal, &job.glHeader, &job.result);
+    else
+      MsgDbErrorScreen(kButtonContinue, kLogCopy, job.result.status, job.result.operation, job.result.fileId,
+                       nullptr);
+  } else {
+    PostSummaryShow(kSummaryStatus, kLogCopy, 1, job.debitTotal, job.creditTotal);
+    s->entry = job.entry;
+    s->result = 1;
+  }
+  StatusWindowClose();
+  MsgLogClose();
+  return 1;
+}
+
+int32_t VoidCheckScreen(TagLookUp* lookup) {
+  if (!lookup || !lookup->data || !lookup->data->record) return 0;
+  VoidCheckState screen;
+  std::memcpy(&screen.entry, lookup->data->record, sizeof screen.entry);
+  screen.registerHandle = g_register;
+  if (screen.entry.typeLetter == kCheckRegTypeVoid) {
+    MsgShow(kMsgVoidAlready, kMsgOwnHelp);
+    return 0;
+  }
+  if (PrefRead(0, &screen.iface) != 0) std::memset(&screen.iface, 0, sizeof screen.iface);
+  screen.form.controller = &screen;
+  FieldTableBuild(screen.fields);
+  if (!InterfaceAcctsSet(1, kIfaceReceivables, kIfacePayables, kIfaceReceiptDiscounts, kIfacePaymentDiscounts, 0))
+    return 0;
+  TagForm& form = screen.form;
+  PkSessionStart(&form);
+  const int shared = nx::kModeNormal;
+  const int opened = screen.files.Open(
+      {FileSetEntry(kAcctFile, 1024), FileSetEntry(kFileGnrl, shared), FileSetEntry(kCashHeaderFile, 1024),
+       FileSetEntry(kCashLineFile, 1024), FileSetEntry(kGLHeaderFile, shared), FileSetEntry(kGLLineFile, shared),
+       FileSetEntry(kJournalFile, shared), FileSetEntry(kOIFileReceivables, shared),
+       FileSetEntry(kOIFilePayables, shared), FileSetEntry(kCustomerFile, shared),
+       FileSetEntry(kVendorFile, shared), FileSetEntry(kOIHdrFilePayables, shared),
+       FileSetEntry(kOIHdrFileReceivables, shared)});
+  if (opened != 0) {
+    PkSessionEnd(&form);
+    return 0;
+  }
+  if (!PkTemplateLoad(&form, screen.fields, kFieldVoidDate)) {
+    PkSessionEnd(&form);
+    screen.files.Close();
+    return 0;
+  }
+  ScreenColorsGet(form.window.colors, kColorsEntry);
+  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kVoidCheckScreenName);
+  if (PkWindowOpen(&form.window, 8, 5, 8 + 19, 5 + 75, kPkFrameDouble, 1, 32, nullptr) != 0) {
+    PkSessionEnd(&form);
+    screen.files.Close();
+    return 0;
+  }
+  HistOpen(kHistKindCash);
+  PkWindowPrepare(&form.window);
+  ScreenKeysInit(&form.keys, kKeysLookup | kKeysDelete | kKeysAdd, 0);
+  PkKeyBind(&form.keys, kPkKeyF10, VoidCheckExecute);
+  PkKeyUnbind(&form.keys, kPkKeyF5);
+  PkKeyUnbind(&form.keys, kPkKeyF6);
+  PkKeyUnbind(&form.keys, kPkKeyF8);
+  PkKeyFinish(&form.keys);
+  form.startRoutine = VoidStart;
+  form.leaveRoutine = VoidLeave;
+  form.refuseRoutine = VoidRefuse;
+  NxSetDefaults(screen.files[kSlotAPOpen], kOIKeyRecordId, -1);
+  NxSetDefaults(screen.files[kSlotAROpen], kOIKeyRecordId, -1);
+  screen.apOI = std::make_unique<KyOIHeader>(kOIHdrFilePayables, screen.files[kSlotAPHeaders],
+                                             screen.files[kSlotAPOpen]);
+  screen.arOI = std::make_unique<KyOIHeader>(kOIHdrFileReceivables, screen.files[kSlotARHeaders],
+                                             screen.files[kSlotAROpen]);
+  if (!screen.apOI->Init() || !screen.arOI->Init()) {
+    PkWindowClose(&form.window);
+    screen.files.Close();
+    HistClose();
+    PkSessionEnd(&form);
+    return 0;
+  }
+  const SharedState* state = SharedStateGet();
+  screen.user = state->accessLevel == 5 ? "MASTERUSER" : std::string(state->userId, strnlen(state->userId, 14));
+  PkFormRun(&form);
+  PkWindowClose(&form.window);
+  screen.apOI.reset();
+  screen.arOI.reset();
+  screen.files.Close();
+  HistClose();
+  PkSessionEnd(&form);
+  return screen.result;
+}
+
+int VoidCheckRun() {
+  FileHandle reg;
+  int st = reg.Open(kCheckRegFile, nx::kModeNormal);
+  if (st != 0) {
+    MsgDbError(st, 1, -100, kCheckRegFile, 0);
+    return 0;
+  }
+  InterfacePref iface{};
+  if (PrefRead(0, &iface) != 0) std::memset(&iface, 0, sizeof iface);
+  TagCheckRegister entry{};
+  g_register = reg.get();
+  FlyChecks(iface.accounts[kIfaceCash], nullptr, reg.get(), &entry, 2, 1, 10, 'L', &VoidCheckScreen);
+  g_register = 0;
+  return 0;
+}
