@@ -1,0 +1,261 @@
+// Integrity repair of the register and the on-line ledger: entries whose
+// unposted source is gone or moved to another bank account are voided or
+// deleted, ledger transactions whose source lost them are removed, and every
+// repair is logged.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cash_post_company.h"
+#include "checkreg_company.h"
+#include "core/msglog.h"
+#include "posting/checkreg_repair.h"
+#include "screens.h"
+
+namespace regtest {
+namespace {
+
+class Repair : public RegisterCompany {
+ protected:
+  std::string MessageLog() {
+    std::ifstream in(std::string(DataPath()) + "/" + kMsgLogFileName, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::string FileText(std::FILE* f) {
+    std::rewind(f);
+    std::string out;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    return out;
+  }
+  void Delete(int file, const void* record, int keySize, int size) {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(file), 0), 0);
+    char kb[256] = {};
+    std::memcpy(kb, record, keySize);
+    std::vector<char> r(size);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, kb, r.data(), size), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h, nullptr, r.data(), size), 0);
+    NxClose(h);
+  }
+};
+
+TEST_F(Repair, AnEmptyRegisterOrLedgerIsSoundAndNothingIsLogged) {
+  EscRecorder boxes;
+  CBaseCheckRegExt reg;
+  EXPECT_TRUE(reg.FixIntegrity());
+  EXPECT_EQ(reg.GetChkRgHdl(), -1) << "everything closed again";
+  EXPECT_EQ(reg.GetCHHdrHdl(), -1);
+  EXPECT_EQ(reg.GetGnrlHdl(), -1);
+  EXPECT_EQ(reg.GetNumRecords(), 0);
+}
+
+TEST_F(Repair, EntriesOfMissingOrMovedSourcesAreVoidedOrDeletedAndLogged) {
+  // A computer check, a deposit, a manual check and a ledger line, each
+  // with its entry written by the verification.
+  TagCashHeader gone = Cash("40", kCashModeComputer, 60);
+  gone.printDate = 20240316;
+  Insert(kCashHeaderFile, gone);
+  TagCashHeader deposit = Cash("41", kCashModeDeposit, 70);
+  std::strcpy(deposit.checkNumber, "D7");
+  Insert(kCashHeaderFile, deposit);
+  TagCashHeader moved = Cash("42", kCashModeManual, 80);
+  std::strcpy(moved.checkNumber, "1045");
+  moved.printDate = 20240317;
+  Insert(kCashHeaderFile, moved);
+  Insert(kGLHeaderFile, GLHeader("8"));
+  Insert(kGLLineFile, Ledger("GJ", "8", 0, "1000", kGLSideDebit, 15));
+  Insert(kGLLineFile, Ledger("GJ", "8", 1, "4000", kGLSideCredit, 15));
+  {
+    EscRecorder boxes;
+    CBaseCheckReg verify;
+    ASSERT_TRUE(verify.Verify());
+  }
+  ASSERT_EQ(Entries().size(), 4u);
+  const int32_t goneKey = StoredCash(gone).regTranKey;
+  const int32_t depositKey = StoredCash(deposit).regTranKey;
+  const int32_t movedKey = StoredCash(moved).regTranKey;
+  const int32_t ledgerKey = Lines(kGLLineFile)[0].registerKey;
+  const TagCheckRegister ledgerBefore = EntryOf(ledgerKey);
+
+  Delete(kCashHeaderFile, &gone, kCashKeySize, sizeof gone);
+  Delete(kCashHeaderFile, &deposit, kCashKeySize, sizeof deposit);
+  Change(kCashHeaderFile, moved, kCashKeySize, [](TagCashHeader& h) { PkTextPadCopy(h.bankAccount, "1010", 10); });
+
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  EscRecorder boxes;
+  CBaseCheckRegExt reg;
+  EXPECT_EQ(reg.SetFileHandle(log), nullptr);
+  ASSERT_TRUE(reg.FixIntegrity()) << boxes.All();
+  EXPECT_EQ(reg.GetFileHandle(), log);
+
+  for (int32_t key : {goneKey, movedKey}) {
+    SCOPED_TRACE(key);
+    const TagCheckRegister e = EntryOf(key);
+    EXPECT_EQ(e.typeLetter, 'V');
+    EXPECT_EQ(e.typeDigit, '5');
+    EXPECT_DOUBLE_EQ(e.amount, 0);
+    EXPECT_EQ(Text(e.reference, 11), "VOID");
+    EXPECT_EQ(e.postedFlag, 'Y');
+  }
+  for (const TagCheckRegister& e : Entries()) EXPECT_NE(e.tranKey, depositKey) << "the deposit entry is deleted";
+  const TagCheckRegister ledgerAfter = EntryOf(ledgerKey);
+  EXPECT_EQ(std::memcmp(&ledgerAfter, &ledgerBefore, sizeof ledgerBefore), 0) << "its line is still there";
+  const TagCashHeader movedNow = StoredCash(moved);
+  EXPECT_EQ(movedNow.regTranKey, 0);
+  EXPECT_EQ(movedNow.printDate, 0);
+
+  const std::string text = FileText(log);
+  EXPECT_EQ(reg.GetNumRecords(), 3);
+  EXPECT_NE(text.find("Voided check number 1044 from account 1000. Invalid source transaction.\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Deleted check number D7 from account 1000. Invalid source transaction.\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Voided check number 1045 from account 1000."), std::string::npos) << text;
+  std::fclose(log);
+  EXPECT_NE(MessageLog().find("Deleted check number D7 from account 1000. Invalid source transaction."),
+            std::string::npos);
+
+  // The verification that follows writes the moved check's new entry.
+  CBaseCheckReg verify;
+  ASSERT_TRUE(verify.Verify());
+  const TagCheckRegister fresh = EntryOf(StoredCash(moved).regTranKey);
+  EXPECT_EQ(Text(fresh.bankAccount, 11), Pad("1010"));
+  EXPECT_DOUBLE_EQ(fresh.amount, 80);
+}
+
+TEST_F(Repair, WithoutALogFileOnlyTheMessageLogHearsOfIt) {
+  TagCashHeader gone = Cash("40", kCashModeManual, 60);
+  Insert(kCashHeaderFile, gone);
+  {
+    EscRecorder boxes;
+    CBaseCheckReg verify;
+    ASSERT_TRUE(verify.Verify());
+  }
+  Delete(kCashHeaderFile, &gone, kCashKeySize, sizeof gone);
+  EscRecorder boxes;
+  CBaseCheckRegExt reg;
+  ASSERT_TRUE(reg.FixIntegrity());
+  EXPECT_EQ(reg.GetNumRecords(), 0);
+  EXPECT_NE(MessageLog().find("Voided check number 1044 from account 1000. Invalid source transaction."),
+            std::string::npos)
+      << MessageLog();
+}
+
+TEST_F(Repair, AFailedVoidLeavesTheEntryAndTheSourceAsTheyWere) {
+  TagCashHeader moved = Cash("42", kCashModeManual, 80);
+  Insert(kCashHeaderFile, moved);
+  {
+    EscRecorder boxes;
+    CBaseCheckReg verify;
+    ASSERT_TRUE(verify.Verify());
+  }
+  Change(kCashHeaderFile, moved, kCashKeySize, [](TagCashHeader& h) { PkTextPadCopy(h.bankAccount, "1010", 10); });
+  const int32_t key = StoredCash(moved).regTranKey;
+  const TagCheckRegister before = EntryOf(key);
+  // The entry is voided, then the header's update fails: neither stays.
+  ASSERT_EQ(NxFaultSet("ZORCHTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  EscRecorder boxes;
+  CBaseCheckRegExt reg;
+  EXPECT_FALSE(reg.FixIntegrity());
+  NxFaultClear();
+  const TagCheckRegister after = EntryOf(key);
+  EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);
+  EXPECT_EQ(StoredCash(moved).regTranKey, key);
+}
+
+}  // namespace
+}  // namespace regtest
+
+namespace {
+
+class LedgerRepair : public cashposttest::CashPost {
+ protected:
+  void SetUp() override {
+    CashPost::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile,
+            kDocReceivingHeaderFile, kDocReceivingLineFile});
+    Ledger(true);
+  }
+  // An unposted GL transaction made from a source numbered source; its key.
+  int32_t GL(const char* journal, const char* number, const char* source) {
+    TagGLHeader h{};
+    PkTextPadCopy(h.journalCode, journal, kJournalCodeSize - 1);
+    PkTextPadCopy(h.transNumber, number, 10);
+    PkTextRightJustify(h.transNumber, 10);
+    PkTextPadCopy(h.sourceNumber, source, 10);
+    h.transDate = PkDateMake(2024, 3, 15);
+    h.postedFlag = 'N';
+    h.deletedFlag = 'N';
+    Insert(kGLHeaderFile, &h, sizeof h);
+    TagLedgerDetail l{};
+    std::memcpy(l.journalCode, h.journalCode, sizeof l.journalCode);
+    std::memcpy(l.transNumber, h.transNumber, sizeof l.transNumber);
+    PkTextPadCopy(l.account, "1000", 10);
+    l.side = 'D';
+    l.amount = 10;
+    Insert(kGLLineFile, &l, sizeof l);
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+      if (std::memcmp(g.transNumber, h.transNumber, sizeof h.transNumber) == 0) return g.tranKey;
+    return 0;
+  }
+  TagGLHeader GLOf(const char* number) {
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+      if (cashposttest::Trim(g.transNumber) == cashposttest::Number(number)) return g;
+    ADD_FAILURE() << number;
+    return {};
+  }
+  size_t LinesOf(const char* number) {
+    size_t n = 0;
+    for (const TagLedgerDetail& l : All<TagLedgerDetail>(kGLLineFile))
+      if (cashposttest::Trim(l.transNumber) == cashposttest::Number(number)) ++n;
+    return n;
+  }
+};
+
+TEST_F(LedgerRepair, AnUnpostedCashTransactionWhoseSourceLostItIsMarkedDeletedAndLogged) {
+  const int32_t kept = GL("CH", "1", "40");
+  GL("CH", "2", "41");  // its cash transaction no longer carries the key
+  GL("JC", "3", "42");  // not a journal the repair checks
+  TagCashHeader h = Payment("40", "", 10, 0, kCashModeManual);
+  h.glTranKey = kept;
+  Put(h, {});
+  Put(Payment("41", "", 10, 0, kCashModeManual), {});
+
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  CBaseGLExt gl;
+  gl.SetFileHandle(log);
+  ASSERT_TRUE(gl.FixIntegrity()) << recorder_.All();
+  EXPECT_EQ(gl.GetARHdrHdl(), -1) << "closed again";
+
+  EXPECT_EQ(GLOf("1").deletedFlag, 'N');
+  EXPECT_EQ(LinesOf("1"), 1u);
+  EXPECT_EQ(GLOf("2").deletedFlag, 'Y');
+  EXPECT_EQ(LinesOf("2"), 0u);
+  EXPECT_EQ(GLOf("3").deletedFlag, 'N');
+  EXPECT_EQ(gl.GetNumRecords(), 1);
+  std::rewind(log);
+  char text[256] = {};
+  std::fread(text, 1, sizeof text - 1, log);
+  std::fclose(log);
+  EXPECT_STREQ(text, "Deleted GL transaction number 2, journal code CH. Invalid source transaction.\r\n");
+}
+
+TEST_F(LedgerRepair, AnEmptyLedgerIsSound) {
+  CBaseGLExt gl;
+  EXPECT_TRUE(gl.FixIntegrity());
+  EXPECT_EQ(gl.GetNumRecords(), 0);
+}
+
+}  // namespace
