@@ -1,0 +1,97 @@
+// The ship-via screen from a caller's block, run headless over a real file:
+// the start on an empty record or a copy, and a caller's buffer that is
+// never written.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "maint/shipvia/shipvia_screen.h"
+#include "nexdb/nexdb.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace shipviatest {
+
+ShipViaRec Rec(const char* code, const char* name) {
+  ShipViaRec r{};
+  std::snprintf(r.code, sizeof r.code, "%s", code);
+  std::snprintf(r.name, sizeof r.name, "%s", name);
+  std::snprintf(r.phone, sizeof r.phone, "%s", kShipViaPhoneMask);
+  return r;
+}
+
+class ShipVia : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(FileCreate(kShipViaFile, 0, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(NxOpen(&h_, FilePath(kShipViaFile), nx::kModeNormal), 0);
+    ShipViaRec r = Rec("UPS", "Parcel service");
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &r, sizeof r), 0);
+  }
+  void TearDown() override {
+    NxClose(h_);
+    Company::TearDown();
+  }
+  int32_t RunWithCaller(const std::string& script, int32_t key, ShipViaRec* record) {
+    keys_ = std::make_unique<ScreenRecorder>(script);
+    data_ = LookupDataBlock{};
+    data_.fileNumber = kShipViaFile;
+    data_.dataLength = kShipViaRecordSize;
+    data_.handle = h_;
+    data_.record = record;
+    std::memset(work_, 0, sizeof work_);
+    std::memcpy(work_, &key, sizeof key);
+    block_ = TagLookUp{};
+    block_.data = &data_;
+    block_.work = work_;
+    return EditShipVia(&block_);
+  }
+  bool Get(const char* code, ShipViaRec* out) {
+    char key[nx::kMaxKeyLength] = {};
+    std::snprintf(key, sizeof key, "%s", code);
+    NxSetDefaults(h_, 0, -1);
+    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+  }
+
+  int16_t h_ = 0;
+  std::unique_ptr<ScreenRecorder> keys_;
+  LookupDataBlock data_{};
+  TagLookUp block_{};
+  uint8_t work_[kFdWorkSize] = {};
+};
+
+TEST_F(ShipVia, F8StartsEmptyWithThePhoneMask) {
+  ShipViaRec caller = Rec("UPS", "Parcel service");
+  EXPECT_EQ(RunWithCaller("Esc Esc", kPkKeyF8, &caller), 0);
+  ASSERT_GE(keys_->Waits(), 1u);
+  const std::string& s = keys_->Seen()[0];
+  EXPECT_EQ(s.find("Parcel service"), std::string::npos) << s;
+  EXPECT_NE(s.find("(   )    -    "), std::string::npos) << s;
+}
+
+TEST_F(ShipVia, F9StartsOnACopyAndF10BeforeLeavingTheCodeUpdatesIt) {
+  ShipViaRec caller = Rec("UPS", "Parcel service");
+  EXPECT_EQ(RunWithCaller("F10", kPkKeyF9, &caller), 0x4400) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("Parcel service")) << keys_->All();
+  ShipViaRec r{};
+  ASSERT_TRUE(Get("UPS", &r));
+  EXPECT_STREQ(r.name, "Parcel service");
+}
+
+TEST_F(ShipVia, SaveFromACallerLeavesTheCallersBufferAsItWas) {
+  ShipViaRec caller = Rec("UPS", "Parcel service");
+  const ShipViaRec before = caller;
+  EXPECT_EQ(RunWithCaller("Enter \"Ground\" Enter F10", kPkKeyF9, &caller), 0x4400) << keys_->All();
+  EXPECT_EQ(std::memcmp(&caller, &before, sizeof caller), 0);
+  ShipViaRec r{};
+  ASSERT_TRUE(Get("UPS", &r));
+  EXPECT_STREQ(r.name, "Ground");
+}
+
+}  // namespace shipviatest
