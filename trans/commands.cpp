@@ -16,6 +16,7 @@
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
 #include "ledger/gltran_screen.h"
+#include "posting/voidcheck.h"
 #include "transmenu.h"
 
 namespace {
@@ -48,6 +49,7 @@ constexpr bool kParams = true;
 constexpr bool kNoParams = false;
 
 int GLTranRun(int, const char*) { return GLTranEntry(); }
+int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
 
 constexpr Controller kGeneralJournal{"GLTranEntry", 0, kNoParams, &GLTranRun};
 constexpr Controller kReceivables{"RecPayTranRun", 1, kParams, nullptr};
@@ -58,7 +60,7 @@ constexpr Controller kDeposits{"CashTranRun", 'R', kParams, nullptr};
 constexpr Controller kChecks{"CashTranRun", 'P', kParams, nullptr};
 constexpr Controller kCashAdjustments{"CashAdjRun", 0, kParams, nullptr};
 constexpr Controller kPrintChecks{"CheckPrintScreen", 0, kNoParams, nullptr};
-constexpr Controller kVoidCheck{"VoidCheckRun", 0, kNoParams, nullptr};
+constexpr Controller kVoidCheck{"VoidCheckRun", 0, kNoParams, &VoidCheckRoute};
 constexpr Controller kDepositSlips{"DepSlipScreen", 0, kNoParams, nullptr};
 constexpr Controller kAutoPay{"AutoPayRun", 0, kParams, nullptr};
 constexpr Controller kPurchaseOrders{"DocEntryRun", 1, kParams, nullptr};

@@ -106,8 +106,8 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
     } else {
       EXPECT_FALSE(g_reached[0].hadParams);
     }
-    // The general journal is built: it runs its own screen instead.
-    if (e.command != kCmdGeneralJournal)
+    // The general journal and the void check are built: they run their own screens instead.
+    if (e.command != kCmdGeneralJournal && e.command != kCmdVoidCheck)
       EXPECT_TRUE(screens.Saw(kNotAvailable)) << "no screen yet, and it says so\n" << screens.All();
   }
   // Every number slot 1 receives without an entry: -1, nothing run, nothing shown.
