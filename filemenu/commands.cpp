@@ -26,6 +26,7 @@
 #include "maint/custvend/custvend_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/terms/terms_screen.h"
+#include "maint/shipvia/shipvia_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/resources.h"
@@ -72,6 +73,8 @@ int FixedAssets(const char*) {
 int SalesPersons(const char*) { return EditSalesPerson(nullptr); }
 int Warehouses(const char*) { return EditWarehouses(nullptr); }
 int WeightUnits(const char*) { return EditWUCode(nullptr); }
+
+int ShipViaCodes(const char*) { return EditShipVia(nullptr); }
 
 int TermsCodes(const char*) {
   EditTermsCode(nullptr);
@@ -177,7 +180,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdTermsCodes, &TermsCodes},
     {kCmdTaxCodes, &TaxCodes},
     {kCmdWarehouses, &Warehouses},
-    {kCmdShipVia, &NotAvailable},
+    {kCmdShipVia, &ShipViaCodes},
     {kCmdWeightUnits, &WeightUnits},
     {kCmdCompanyInformation, &CompanyInformation},
     {kCmdSystemPreferences, &SystemPreferences},
