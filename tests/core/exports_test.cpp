@@ -106,7 +106,10 @@ void ExpectOnlyTheMarkedInterface(const Library& lib, size_t atLeast) {
   testrun::Result r = testrun::Run({nm, "-D", "--defined-only", "-C", corefiles::ProgDir() + "/" + lib.file});
   ASSERT_EQ(r.exitCode, 0) << r.err;
 
-  const std::set<std::string> marked = MarkedNames(lib);
+  std::set<std::string> marked = MarkedNames(lib);
+  // ZorBase's C interface for other programs is declared in inc/zorc.h.
+  if (lib.file == kZorBase.file)
+    for (const std::string& name : MarkedNames({lib.file, "inc", "ZORC_API"})) marked.insert(name);
   ASSERT_GE(marked.size(), atLeast);
   std::set<std::string> exported;
   std::istringstream lines(r.out);

@@ -1,0 +1,284 @@
+// The session interface for other programs (inc/zorc.h).
+#include "zorc.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/companylist.h"
+#include "core/companyversion.h"
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/sharedstate.h"
+#include "core/startup.h"
+#include "core/txnscope.h"
+#include "core/users.h"
+#include "core/winposstore.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/panelkit.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "posting/oiheader.h"
+
+namespace {
+
+// What a session sets for the screen run-time; the run-time itself keeps only
+// the title.
+struct SessionSettings {
+  int32_t numbers[7] = {1, 260, 1, 431, 0, 1, 1};
+  const char* title = "Vantrel Accounting";
+  const char* icon = "ZORACCT";
+  const char* appKey = "ZorAcctV14";
+  const char* module = "Accounting";
+  const char* version = "14";
+  const char* helpFile = "ZOR14.HLP";
+  const char* helpIndex = "ZORCS14.HLP";
+  std::string helpFolder;
+  void* owner = nullptr;
+};
+SessionSettings g_session;
+int16_t g_resources[2] = {0, 0};
+
+struct CompanyListCursor {
+  std::vector<CompanyRecord> records;
+  size_t next = 0;
+};
+CompanyListCursor g_cursor;
+
+void CopyOut(char* out, int32_t size, const char* text, size_t width) {
+  if (!out || size <= 0) return;
+  std::memset(out, 0, size);
+  size_t n = strnlen(text, width);
+  if (n > static_cast<size_t>(size - 1)) n = size - 1;
+  std::memcpy(out, text, n);
+}
+
+int32_t HandOut(char* name, int32_t nameSize, char* folder, int32_t folderSize, int32_t* number, char* kind) {
+  if (g_cursor.next >= g_cursor.records.size()) {
+    g_cursor.records.clear();
+    g_cursor.next = 0;
+    return 0;
+  }
+  const CompanyRecord& r = g_cursor.records[g_cursor.next++];
+  CopyOut(name, nameSize, r.id, sizeof r.id);
+  CopyOut(folder, folderSize, r.folder, sizeof r.folder);
+  if (number) *number = r.entered;
+  if (kind) *kind = r.flag;
+  if (g_cursor.next >= g_cursor.records.size()) {
+    // Handed out the last: the next call finds nothing.
+    g_cursor.next = g_cursor.records.size();
+  }
+  return 1;
+}
+
+void CloseResources() {
+  for (int16_t& h : g_resources) {
+    if (h) NxClose(h);
+    h = 0;
+  }
+}
+
+bool IsFolder(const char* path) {
+  struct stat st{};
+  return path && path[0] && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int32_t RebuildOiHeader(int file, const char* code, const char* invoice) {
+  if (!code || !invoice || std::strlen(code) >= 11 || std::strlen(invoice) >= 11) return -1;
+  KyOIHeader oih(file, -1, -1);
+  if (!oih.Init()) return oih.GetResultError();
+  // The key fields: 10 characters blank-padded and a NUL.
+  char c[kOICodeSize], inv[kOICodeSize];
+  std::snprintf(c, sizeof c, "%-10s", code);
+  std::snprintf(inv, sizeof inv, "%-10s", invoice);
+  // Delete and rebuild together: a failed rebuild keeps the old header.
+  TxnScope txn(file);
+  int st = txn.Begin();
+  if (st != 0) return st;
+  if (oih.HdrExists(c, inv, false) && !oih.Delete()) return oih.GetResultError();
+  if (!oih.CompressFromExistingDtl(c, inv, c, inv, nullptr)) return oih.GetResultError();
+  st = txn.Commit();
+  return st;
+}
+
+}  // namespace
+
+int32_t ZORCSetProgramDate(int32_t date) {
+  PkProgramDateSet(date);
+  return 0;
+}
+
+int32_t ZORCSetHelpPath(const char* folder) {
+  g_session.helpFile = "ZOR14.HLP";
+  g_session.helpFolder = folder ? folder : "";
+  return 1;
+}
+
+int32_t ZORCSetOwnerWnd(void* owner) {
+  g_session.owner = owner;
+  return 0;
+}
+
+int32_t ZORCStartSession(const char* programFolder, const char* companyFolder) {
+  g_session = SessionSettings{};
+  PkAppTitleSet(g_session.title);
+  // The screen-resource library of other systems has no counterpart: the
+  // run-time reads its layouts from the resource files opened below.
+  std::string program = programFolder ? programFolder : ProgramPath();
+  ZORCSetHelpPath(program.c_str());
+  if (!IsFolder(companyFolder)) {
+    MsgDbErrorPath(nx::kFileNotFound, 1, -100, companyFolder ? companyFolder : "", 0);
+    return 0;
+  }
+  ZORCSetFilesPath(companyFolder);
+  PathBlock block{};
+  if (!PathBlockBuild(&block)) {
+    MsgDbErrorPath(nx::kFileNotFound, 1, -100, companyFolder, 0);
+    return 0;
+  }
+  NxSetPathBlock(&block);
+  CloseResources();
+  for (int i = 0; i < 2; ++i) {
+    int16_t st = NxOpen(&g_resources[i], FilePath(kResource1File + i), nx::kModeReadOnly);
+    if (st != 0) {
+      g_resources[i] = 0;
+      MsgDbError(st, 1, -100, kResource1File + i, nx::kModeReadOnly);
+      CloseResources();
+      return 0;
+    }
+  }
+  WinPosOpen(kWinPosFileName);
+  return 1;
+}
+
+int32_t ZORCStopSession(void) {
+  CloseResources();
+  WinPosClose();
+  PathBlock block{};
+  NxSetPathBlock(&block);
+  return 1;
+}
+
+int32_t ZORCCheckUser(int32_t* securityOn, const char* userId, int32_t* idValid, const char* password,
+                      int32_t* passwordValid) {
+  int s = 0, i = 0, p = 0;
+  int r = CheckSilentUserId(&s, userId, &i, password, &p);
+  if (securityOn) *securityOn = s;
+  if (idValid) *idValid = i;
+  if (passwordValid) *passwordValid = p;
+  return r;
+}
+
+int32_t ZORCGetUserPermit(int32_t right, const char* userId) { return UserHasRight(right, 0, userId, 0) ? 1 : 0; }
+
+int32_t ZORCDataFilesVersion(const char* folder, int32_t* missing) {
+  int m = 0;
+  int v = CompanyVersionDetect(folder, &m);
+  if (missing) *missing = m;
+  return v >= 10 && v <= 16 ? v - 2 : -1;
+}
+
+int32_t ZORCDataFilesExist(const char* folder, int32_t* missing) {
+  int m = 0;
+  bool ok = CompanyFilesExist(folder, &m);
+  if (missing) *missing = m;
+  return ok ? 1 : 0;
+}
+
+const char* ZORCFileName(int32_t number) { return FileName(number); }
+
+int32_t ZORCGetGeneralFileVer(const char* folder, int32_t* version) {
+  int raw = 0, status = 0;
+  bool ok = CompanyVersionRead(&raw, folder, &status);
+  int v = 0;
+  switch (raw) {
+    case 8: case 9: case 10: v = raw; break;
+    case 1100: v = 11; break;
+    case 1200: v = 12; break;
+    case 1300: v = 13; break;
+    case 1400: v = 14; break;
+    default: v = 0;
+  }
+  if (version) *version = v;
+  return ok ? 1 : 0;
+}
+
+int32_t ZORCFilesInFolder(const char* folder, int32_t* found) {
+  if (found) *found = 0;
+  std::string dir = folder ? folder : DataPath();
+  if (!IsFolder(dir.c_str())) return 0;
+  std::vector<char> clean(dir.begin(), dir.end());
+  clean.push_back(0);
+  PkTextNormalize(clean.data(), 5);
+  dir = clean.data();
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  for (int n = 1; n <= 101; ++n) {
+    if (n == 30 || n == 44 || n == 45 || n == 46 || n == 49 || n == 50 || n == 51) continue;
+    if (!FileIsCompanyFile(n)) continue;
+    if (NxExists((dir + FileName(n)).c_str()) == 0) {
+      if (found) *found = n;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int32_t ZORCGetFirstAppCID(int32_t, char* name, int32_t nameSize, char* folder, int32_t folderSize,
+                           int32_t* number, char* kind) {
+  g_cursor.records.clear();
+  g_cursor.next = 0;
+  int count = 0;
+  CompanyIdListRead(BasePath(), nullptr, 0, &count);
+  if (count > 0) {
+    g_cursor.records.resize(count);
+    int got = 0;
+    CompanyIdListRead(BasePath(), g_cursor.records.data(), count, &got);
+    g_cursor.records.resize(got > 0 ? got : 0);
+  }
+  return HandOut(name, nameSize, folder, folderSize, number, kind);
+}
+
+int32_t ZORCGetNextAppCID(int32_t, char* name, int32_t nameSize, char* folder, int32_t folderSize,
+                          int32_t* number, char* kind) {
+  return HandOut(name, nameSize, folder, folderSize, number, kind);
+}
+
+int32_t ZORCUpdateAppCID(const char* name, const char* folder) {
+  if (!name || !folder) return 0;
+  int16_t h = 0;
+  if (CompanyListOpen(&h, BasePath(), nx::kModeNormal, nullptr) != 0) return 0;
+  bool found = false, hasDefault = false;
+  CompanyRecord r{};
+  char key[255] = {};
+  int16_t st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r);
+  for (; st == 0; st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r)) {
+    r.folder[sizeof r.folder - 1] = 0;
+    if (::strcasecmp(r.folder, folder) == 0) found = true;
+    if (r.flag == 'D') hasDefault = true;
+  }
+  bool ok = found;
+  if (!found && (st == 0 || st == 4 || st == 9)) {
+    CompanyRecord add{};
+    std::strncpy(add.id, name, sizeof add.id - 1);
+    std::strncpy(add.folder, folder, sizeof add.folder - 1);
+    add.flag = hasDefault ? 'N' : 'D';
+    add.entered = SharedStateGet()->workingDate;
+    int16_t ins = NxWrite(nx::kOpInsert, h, nullptr, &add, sizeof add);
+    if (ins != 0) MsgDbError(ins, 1, nx::kOpInsert, kCompanyListFile, 0);
+    ok = ins == 0;
+  }
+  NxClose(h);
+  return ok ? 1 : 0;
+}
+
+int32_t ZORCUpdateApOiHeader(const char* vendor, const char* invoice) {
+  return RebuildOiHeader(kOIHdrFilePayables, vendor, invoice);
+}
+
+int32_t ZORCUpdateArOiHeader(const char* customer, const char* invoice) {
+  return RebuildOiHeader(kOIHdrFileReceivables, customer, invoice);
+}
