@@ -24,6 +24,8 @@
 #include "panelkit/text.h"
 #include "posting/acctutil.h"
 #include "posting/interfaceaccts.h"
+#include "maint/salesperson/salesperson_screen.h"
+#include "settings/systemdate.h"
 #include "records/account_record.h"
 #include "records/msgcode_record.h"
 #include "records/salesperson_record.h"
@@ -64,19 +66,6 @@ CV_ROUTINE(NotYetKeyRoutine, NotYetKey())
 CV_ROUTINE(Vend1099KeyRoutine, Vend1099Key())
 CV_ROUTINE(PurgeKeyRoutine, Purge())
 #undef CV_ROUTINE
-
-int32_t DateExitRoutine(TagForm* form) {
-  CustVendScreen* s = Of(form);
-  if (!s) return kPkStay;
-  const int field = PkFieldCurrent(form);
-  const std::string text = PkFieldText(s->Fields(), field);
-  if (PkTextIsBlank(text.c_str())) return kPkGoOn;
-  if (PkFieldDate(s->Fields(), field) == 0) {
-    PkBeep();
-    return kPkStay;
-  }
-  return kPkGoOn;
-}
 
 std::string UserName() {
   const SharedState* st = SharedStateGet();
@@ -221,7 +210,7 @@ void CustVendScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
         break;
       case 69:
       case 70:
-        f.exitRoutine = &DateExitRoutine;
+        f.exitRoutine = &DateFieldValid;
         break;
       default:
         break;
@@ -620,8 +609,15 @@ int32_t CustVendScreen::EditCodeKey() {
     PkFieldSet(f, field, Trimmed(std::string(t.code, strnlen(t.code, sizeof t.code))).c_str());
     return TermsExit() == kPkGoOn ? kPkAccepted : kPkStay;
   }
-  if (field == F(kCFieldMessage, kVFieldMessage) || (customer_ && field == kCFieldSalesPerson)) {
-    ScreenNotAvailableShow(field == kCFieldSalesPerson ? "Sales Persons" : "Message Codes");
+  if (customer_ && field == kCFieldSalesPerson) {
+    SalesPersonRec s{};
+    std::snprintf(s.code, sizeof s.code, "%s", text.c_str());
+    if (run(kSalesPersonFile, sizeof s, kSlotSalesPerson, &s, &EditSalesPerson) != kPkKeyF10) return kPkStay;
+    PkFieldSet(f, field, Trimmed(std::string(s.code, strnlen(s.code, sizeof s.code))).c_str());
+    return kPkAccepted;
+  }
+  if (field == F(kCFieldMessage, kVFieldMessage)) {
+    ScreenNotAvailableShow("Message Codes");
     return kPkStay;
   }
   return kPkStay;

@@ -410,6 +410,26 @@ TEST_F(CustVendTest, RightsRemoveThePurgeKeyAndProtectTheInactiveFlag) {
   EXPECT_NE(screen_->form.keys.entries[at].routine, nullptr);
 }
 
+// A refused add or change right writes nothing and is no save for a caller.
+TEST_F(CustVendTest, WithoutTheAddOrChangeRightNothingIsWritten) {
+  Security(true);
+  AddUser("CLERK", "pw", {kRightDeleteCustomer});
+  SignedOnAs(0, "CLERK");
+  const TagCustVend c = Party("C1", kCust);
+  Add(c, kCust);
+  TagCustVend rec = c;
+  EXPECT_EQ(RunWithCaller(kCust, "Enter \"Changed\" F10 Enter Esc Enter", kPkKeyF9, &rec), 0) << keys_->All();
+  EXPECT_TRUE(Saw(1865)) << "the change right's refusal";
+  const TagCustVend now = Stored(kCust, "C1");
+  EXPECT_EQ(std::memcmp(&c, &now, sizeof c), 0);
+  TagCustVend fresh{};
+  EXPECT_EQ(RunWithCaller(kCust, "\"C2\" Enter \"New\" F10 Enter Esc Enter", kPkKeyF8, &fresh), 0) << keys_->All();
+  EXPECT_TRUE(Saw(1867)) << "the add right's refusal";
+  TagCustVend r{};
+  EXPECT_FALSE(Get(kCust, "C2", &r));
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+}
+
 TEST_F(CustVendTest, ARecordAPeerChangedAfterItWasReadGives80AndShowsAsOnFile) {
   Add(Party("C1", kCust), kCust);
   keys_ = std::make_unique<Keys>("\"C1\" Enter \"Mine\" F10 Esc Esc Enter");
