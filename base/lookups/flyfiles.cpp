@@ -37,8 +37,6 @@ struct FolderList {
   FolderEntry* head = nullptr;
   FolderEntry* tail = nullptr;
   FolderEntry* current = nullptr;
-  FolderEntry* saved1 = nullptr;
-  FolderEntry* saved2 = nullptr;
 
   ~FolderList() {
     for (FolderEntry* e = head; e;) {
@@ -81,20 +79,32 @@ int32_t FolderRead(TagLookUp* lookup) {
   return result;
 }
 
-// The saved rows are entries, too wide for the data block's positions: the
-// list keeps them.
+// Rows are saved by their place in the list (from 1), which is what the
+// dialog keeps for each row it shows.
+uint32_t Ordinal(const FolderList* list, const FolderEntry* at) {
+  uint32_t n = 1;
+  for (const FolderEntry* e = list->head; e; e = e->next, ++n)
+    if (e == at) return n;
+  return 0;
+}
+
+FolderEntry* AtOrdinal(const FolderList* list, uint32_t n) {
+  FolderEntry* e = list->head;
+  for (uint32_t i = 1; e && i < n; ++i) e = e->next;
+  return n ? e : nullptr;
+}
+
 int32_t FolderPosition(TagLookUp* lookup) {
   FolderList* list = ListOf(lookup);
-  switch (lookup->data->operation) {
-    case kFdOpSave1: list->saved1 = list->current; break;
-    case kFdOpSave2: list->saved2 = list->current; break;
+  LookupDataBlock* db = lookup->data;
+  switch (db->operation) {
+    case kFdOpSave1: db->position1 = Ordinal(list, list->current); break;
+    case kFdOpSave2: db->position2 = Ordinal(list, list->current); break;
     case kFdOpGoto1:
-      if (list->saved1) list->current = list->saved1;
-      lookup->data->record = list->current;
-      break;
     case kFdOpGoto2:
-      if (list->saved2) list->current = list->saved2;
-      lookup->data->record = list->current;
+      if (FolderEntry* e = AtOrdinal(list, db->operation == kFdOpGoto1 ? db->position1 : db->position2))
+        list->current = e;
+      db->record = list->current;
       break;
     default: break;
   }
@@ -104,12 +114,16 @@ int32_t FolderPosition(TagLookUp* lookup) {
 int32_t FolderSearch(TagLookUp* lookup) {
   FolderList* list = ListOf(lookup);
   if (!list->head) return 2;
+  // The rows are in byte order, the search ignores case: the nearest name
+  // at or after the text, wherever it stands ("al" finds "alpha" after "Zeta").
+  FolderEntry* best = nullptr;
   for (FolderEntry* e = list->head; e; e = e->next) {
-    if (strcasecmp(e->name, lookup->data->keyBuffer) >= 0) {
-      list->current = e;
-      lookup->data->record = e;
-      return 2;
-    }
+    if (strcasecmp(e->name, lookup->data->keyBuffer) >= 0 && (!best || strcasecmp(e->name, best->name) < 0)) best = e;
+  }
+  if (best) {
+    list->current = best;
+    lookup->data->record = best;
+    return 2;
   }
   list->current = list->tail;
   lookup->data->record = list->tail;
@@ -169,7 +183,6 @@ const TagAuditEntity kEntities[kAuditEntities] = {
 
 struct EntityList {
   int index = 0;
-  int saved1 = 0, saved2 = 0;
   TagAuditEntity row{};
 };
 
@@ -194,14 +207,17 @@ int32_t EntityRead(TagLookUp* lookup) {
 
 int32_t EntityPosition(TagLookUp* lookup) {
   EntityList* list = static_cast<EntityList*>(lookup->routineData);
-  switch (lookup->data->operation) {
-    case kFdOpSave1: list->saved1 = list->index; break;
-    case kFdOpSave2: list->saved2 = list->index; break;
+  LookupDataBlock* db = lookup->data;
+  switch (db->operation) {
+    case kFdOpSave1: db->position1 = static_cast<uint32_t>(list->index); break;
+    case kFdOpSave2: db->position2 = static_cast<uint32_t>(list->index); break;
     case kFdOpGoto1:
-    case kFdOpGoto2:
-      list->index = lookup->data->operation == kFdOpGoto1 ? list->saved1 : list->saved2;
+    case kFdOpGoto2: {
+      const uint32_t at = db->operation == kFdOpGoto1 ? db->position1 : db->position2;
+      if (at < static_cast<uint32_t>(kAuditEntities)) list->index = static_cast<int>(at);
       list->row = kEntities[list->index];
       break;
+    }
     default: break;
   }
   return 0;
@@ -251,8 +267,11 @@ int FlyFiles(char* folder, const char* pattern, int top, int left, int rows, int
   lookup.readRecord = &FolderRead;
   lookup.readSearch = &FolderSearch;
   lookup.rowPosition = &FolderPosition;
-  if (!LookupDirRun(&lookup) || !list.current) return 0;
-  std::snprintf(folder, dir.size() + std::strlen(list.current->name) + 1, "%s%s", dir.c_str(), list.current->name);
+  if (!LookupDirRun(&lookup)) return 0;
+  // The chosen row is the record the dialog stands on, not the last one read.
+  const FolderEntry* chosen = static_cast<const FolderEntry*>(data.record);
+  if (!chosen) return 0;
+  std::snprintf(folder, dir.size() + std::strlen(chosen->name) + 1, "%s%s", dir.c_str(), chosen->name);
   return 1;
 }
 
