@@ -23,6 +23,10 @@ extern "C" {
 #define ZORC_VENDOR_RESULT_SIZE 86
 #define ZORC_PRODUCT_RESULT_SIZE 76
 
+/* The program folder (the base folder is its ZOR4BASE) and the company
+   folder; null changes nothing. Both return 0. */
+ZORC_API int ZORCSetExePath(const char* folder);
+ZORC_API int ZORCSetFilesPath(const char* folder);
 ZORC_API int32_t ZORCSetProgramDate(int32_t date);
 ZORC_API int32_t ZORCCheckUser(int32_t* securityOn, const char* userId, int32_t* idValid, const char* password,
                                int32_t* passwordValid);

@@ -3,8 +3,11 @@
 #pragma once
 #include "core/export.h"
 
+// By name in C too: other programs load them with the rest of inc/zorc.h.
+extern "C" {
 ZORBASE_API int ZORCSetExePath(const char* folder);
 ZORBASE_API int ZORCSetFilesPath(const char* folder);
+}
 
 // Whether data file `number` opens in `folder` (1) or not (0); *status, when
 // given, receives the record manager's status. Reports nothing.
