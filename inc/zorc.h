@@ -54,6 +54,10 @@ ZORC_API int32_t ZORCStopSession(void);
 ZORC_API int32_t ZORCUpdateApOiHeader(const char* vendor, const char* invoice);
 ZORC_API int32_t ZORCUpdateArOiHeader(const char* customer, const char* invoice);
 
+/* 1 when the sale may go on, 0 when refused. Asks the user only for the
+   checks "0System" turns on. */
+ZORC_API int32_t ZORCCustomerCreditCheck(void* owner, const char* customer, const char* text, double amount);
+
 #ifdef __cplusplus
 }
 #endif

@@ -22,7 +22,10 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "core/gnrl.h"
+#include "posting/creditcheck.h"
 #include "posting/oiheader.h"
+#include "settings/prefrecords.h"
 
 namespace {
 
@@ -281,4 +284,25 @@ int32_t ZORCUpdateApOiHeader(const char* vendor, const char* invoice) {
 
 int32_t ZORCUpdateArOiHeader(const char* customer, const char* invoice) {
   return RebuildOiHeader(kOIHdrFileReceivables, customer, invoice);
+}
+
+int32_t ZORCCustomerCreditCheck(void* owner, const char* customer, const char* text, double amount) {
+  ZORCSetOwnerWnd(owner);
+  TagSystemPref sys{};
+  GnrlRecordRead(sizeof sys, kPrefKeySystem, &sys);
+  CBaseCreditCheck check;
+  if (check.SetCustNo(customer)) check.SetSysPref(&sys);
+  // A check that is not asked counts as yes.
+  bool credit = true, pastDue = true;
+  const char limit = sys.options[kSysOptCreditLimitCheck];
+  if (limit != 'N') {
+    bool ran = check.CustAvailableCreditOk(amount, text, limit == 'W' ? 2 : 3);
+    if (!ran || check.GetProblem() != 0) credit = check.GetAction() == 1;
+  }
+  const char due = sys.options[kSysOptPastDueCheck];
+  if (due != 'N' && credit) {
+    bool ran = check.CustPastDueInvoicesOk(text, due == 'W' ? 2 : 3);
+    if (!ran || check.GetProblem() != 0) pastDue = check.GetAction() == 1;
+  }
+  return credit && pastDue ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
+#include "settings/prefrecords.h"
 #include "zorc.h"
 
 namespace zorc_session_test {
@@ -66,6 +67,14 @@ TEST_F(Session, StartRefusesAMissingCompanyFolder) {
   EXPECT_EQ(ZORCStartSession(corefiles::ProgDir().c_str(), (dir_ + "/nowhere").c_str()), 0);
   EXPECT_FALSE(corefiles::Reports().empty());
   EXPECT_EQ(CVorWinPosition::GetObject(), nullptr);
+}
+
+TEST_F(Session, CreditCheckOffAsksNothing) {
+  Create({kFileGnrl, kCustomerFile});
+  SystemOptions({{kSysOptCreditLimitCheck, 'N'}, {kSysOptPastDueCheck, 'N'}});
+  ASSERT_EQ(ZORCStartSession(corefiles::ProgDir().c_str(), dir_.c_str()), 1);
+  EXPECT_EQ(ZORCCustomerCreditCheck(nullptr, "NOBODY", "INV1", 1e9), 1);
+  EXPECT_EQ(ZORCStopSession(), 1);
 }
 
 class Arguments : public corefiles::FolderTest {
