@@ -127,8 +127,6 @@ int32_t DialerStart(TagForm* form) {
   DialerScreen* s = Of(form);
   if (!s) return kPkEnd;
   const TagCustVend& r = *s->record;
-  s->choices = DialerChoices(r);
-  if (!s->choices.empty()) s->fields[kNumber - 1].choices = s->choices.c_str();
   if (PrefsRead(&s->prefs) != 0) return kPkEnd;
   s->read = s->prefs;
   PkFieldSet(s->fields, kName, Text(r.address.name).c_str());
@@ -224,7 +222,8 @@ int EditDialer(TagCustVend* record) {
   DialerScreen screen;
   screen.record = record;
   char numberFormat[16] = {};
-  std::snprintf(numberFormat, sizeof numberFormat, "%%-%dsm", 1023);
+  // As wide as a number field, so the choice fits the window.
+  std::snprintf(numberFormat, sizeof numberFormat, "%%-%dsm", static_cast<int>(sizeof record->address.phone));
   const FieldTableEntry table[] = {
       Entry(kName, 2, "%-40s", nullptr, 48, 1),      Entry(kContact, 3, "%-40s", nullptr, 442, 1),
       Entry(kNumber, 4, numberFormat, kNoNumber, 978, 0), Entry(kDialOne, 6, "%-10sm", kNoYes, 456, 0),
@@ -232,6 +231,8 @@ int EditDialer(TagCustVend* record) {
       FieldTableEntry{},
   };
   std::memcpy(screen.fields, table, sizeof table);
+  screen.choices = DialerChoices(*record);
+  if (!screen.choices.empty()) screen.fields[kNumber - 1].choices = screen.choices.c_str();
   TagForm& form = screen.form;
   form.controller = &screen;
   PkSessionStart(&form);

@@ -242,3 +242,17 @@ TEST_F(FixedAssetTest, ARefusedChangeRightKeepsTheForm) {
 }
 
 }  // namespace fixedassettest
+
+namespace fixedassettest {
+
+// Shift+F4 names the note file: an asset without one starts on its code.
+TEST_F(FixedAssetTest, ShiftF4NamesTheNoteFile) {
+  Store(Open("CAR1"));
+  Run("\"CAR1\" Enter Shift+F4 F10 F10 Esc");
+  TagFixedAsset a{};
+  ASSERT_TRUE(Get("CAR1", &a));
+  EXPECT_STREQ(a.noteFile, "CAR1.FAS") << keys_->All();
+  EXPECT_FALSE(keys_->Saw("not available")) << keys_->All();
+}
+
+}  // namespace fixedassettest
