@@ -23,6 +23,7 @@
 #include "maint/warehouse/warehouse_screen.h"
 #include "maint/weightunit/weightunit_screen.h"
 #include "maint/custvend/custvend_defaults.h"
+#include "maint/msgcode/msgcode_screen.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/terms/terms_screen.h"
@@ -73,6 +74,7 @@ int FixedAssets(const char*) {
 int SalesPersons(const char*) { return EditSalesPerson(nullptr); }
 int Warehouses(const char*) { return EditWarehouses(nullptr); }
 int WeightUnits(const char*) { return EditWUCode(nullptr); }
+int MessageCodes(const char*) { return EditMsgCode(nullptr); }
 
 int ShipViaCodes(const char*) { return EditShipVia(nullptr); }
 
@@ -176,7 +178,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdSalesPersons, &SalesPersons},
     {kCmdSerialNumbers, &NotAvailable},
     {kCmdPromotionalPrices, &NotAvailable},
-    {kCmdMessageCodes, &NotAvailable},
+    {kCmdMessageCodes, &MessageCodes},
     {kCmdTermsCodes, &TermsCodes},
     {kCmdTaxCodes, &TaxCodes},
     {kCmdWarehouses, &Warehouses},
