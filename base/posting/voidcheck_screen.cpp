@@ -33,6 +33,7 @@
 #include "posting/voidcheck.h"
 #include "records/account_record.h"
 #include "settings/prefrecords.h"
+#include "settings/systemdate.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ struct VoidCheckState : PkFormController {
   PeriodInfo period{};
   std::string user;
   int16_t registerHandle = 0;
+  FileHandle ownRegister;  // when called without the command's handle
   int result = 0;  // 1 once the check is voided
 };
 
@@ -108,7 +110,7 @@ int32_t VoidStart(TagForm* form) {
   VoidCheckState* s = PkController<VoidCheckState>(form);
   if (!s) return kPkEnd;
   PeriodInfo today{};
-  if (PeriodInfoGet(kPeriodAllMessages, PkToday(), &today) != 0) return kPkStay;
+  if (PeriodInfoGet(kPeriodAllMessages, SessionWorkingDate(), &today) != 0) return kPkStay;
   s->period = today;
   PkFieldSetNumber(s->fields, kFieldPeriod, today.number);
   const TagCheckRegister& e = s->entry;
@@ -126,7 +128,7 @@ int32_t VoidStart(TagForm* form) {
   PkFieldSet(s->fields, kFieldCheck, Text(e.checkNumber).c_str());
   PkFieldSet(s->fields, kFieldPayee, Text(e.payee).c_str());
   PkFieldSetDate(s->fields, kFieldDate, e.date);
-  PkFieldSetDate(s->fields, kFieldVoidDate, PkToday());
+  PkFieldSetDate(s->fields, kFieldVoidDate, SessionWorkingDate());
   PkFieldSetNumber(s->fields, kFieldAmount, e.amount);
   char text[25];
   VoidCheckText(&e, text);
@@ -203,6 +205,13 @@ int32_t VoidCheckScreen(TagLookUp* lookup) {
   VoidCheckState screen;
   std::memcpy(&screen.entry, lookup->data->record, sizeof screen.entry);
   screen.registerHandle = g_register;
+  if (!screen.registerHandle) {
+    if (int st = screen.ownRegister.Open(kCheckRegFile, nx::kModeNormal); st != 0) {
+      MsgDbError(st, 1, -100, kCheckRegFile, 0);
+      return 0;
+    }
+    screen.registerHandle = screen.ownRegister.get();
+  }
   if (screen.entry.typeLetter == kCheckRegTypeVoid) {
     MsgShow(kMsgVoidAlready, kMsgOwnHelp);
     return 0;

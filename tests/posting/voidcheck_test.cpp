@@ -10,6 +10,7 @@
 #include "core/prefread.h"
 #include "posting/history_post.h"
 #include "posting/voidcheck.h"
+#include "processes.h"
 #include "records/vendpmt_record.h"
 
 namespace {
@@ -310,6 +311,21 @@ TEST_F(VoidCheck, AFailureAtTheRegisterLeavesEverythingAndASecondVoidIsRefused) 
   EXPECT_EQ(job.message, kMsgVoidAlready);
   EXPECT_EQ(VoidHeaders().size(), 1u);
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
+TEST_F(VoidCheck, TwoStationsVoidingOneCheckGiveOneReversal) {
+  PostVendorCheck();
+  const TagCheckRegister entry = EntryOf("1");
+  ASSERT_TRUE(testproc::InProcesses(2, [&](int) {
+    VoidCheckJob job;
+    const int rc = Void(entry, 0, &job);
+    return rc == kVoidDone || (rc == kVoidRefused && job.message == kMsgVoidAlready) ? 0 : 1;
+  }));
+  EXPECT_EQ(VoidHeaders().size(), 1u);
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+  EXPECT_DOUBLE_EQ(Balance("2000"), 0);
+  EXPECT_DOUBLE_EQ(PartyOf(kVendorFile, "VEND").balance, before_.balance);
+  EXPECT_EQ(EntryOf("1").typeLetter, 'V');
 }
 
 TEST_F(VoidCheck, ADistributionCheckOfZeroWritesNoBankLine) {
