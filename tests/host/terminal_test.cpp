@@ -54,7 +54,7 @@ TEST_F(VantrelTerminal, AfterCtrlZAndFgTheFirstArrowKeyMoves) {
   ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
   tmux.Send("Down");
   tmux.Send("Enter");
-  EXPECT_TRUE(tmux.WaitFor("\"Customers...\"")) << "Down moved to the second entry\n" << tmux.Pane();
+  EXPECT_TRUE(tmux.WaitFor("Receivables acct:")) << "Down moved to the second entry, Customers\n" << tmux.Pane();
 }
 
 // Each way out ends the program at once and gives back nothing half done.
