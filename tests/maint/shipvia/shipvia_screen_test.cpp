@@ -94,4 +94,17 @@ TEST_F(ShipVia, SaveFromACallerLeavesTheCallersBufferAsItWas) {
   EXPECT_STREQ(r.name, "Ground");
 }
 
+TEST_F(ShipVia, DeleteMeetingAChangeShowsTheRecordAsOnFile) {
+  ShipViaRec caller = Rec("UPS", "Parcel service");
+  ASSERT_EQ(NxFaultSet("ZORSVIA.DB", nx::kFaultWrite, 1, 80), 0);
+  const int32_t result = RunWithCaller("Enter F6 Enter Enter Esc Esc Enter", kPkKeyF9, &caller);
+  NxFaultClear();
+  EXPECT_EQ(result, 0) << "nothing deleted\n" << keys_->All();
+  ShipViaRec r{};
+  EXPECT_TRUE(Get("UPS", &r));
+  // After the error the form shows the record again, the cursor on the code.
+  ASSERT_GE(keys_->Waits(), 4u) << keys_->All();
+  EXPECT_NE(keys_->Seen()[3].find("Parcel service"), std::string::npos) << keys_->Seen()[3];
+}
+
 }  // namespace shipviatest
