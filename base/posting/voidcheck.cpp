@@ -376,7 +376,13 @@ int VoidCheckApply(VoidCheckJob* job) {
     std::memset(&job->result, 0, sizeof job->result);
     job->debitTotal = job->creditTotal = 0;
     TxnScope txn(kCheckRegFile);
-    if (int st = txn.Begin(); st != 0) return Fail(job->result, st, 19, kCheckRegFile);
+    if (int st = txn.Begin(); st != 0) {
+      if (Contended(st) && attempt < kContendedTries) {
+        NxRetryWait(1);
+        continue;
+      }
+      return Fail(job->result, st, 19, kCheckRegFile);
+    }
     Void v{*job, job->result};
     // Claim the entry first: a second void of the same check waits here and
     // then finds it void.
@@ -392,8 +398,16 @@ int VoidCheckApply(VoidCheckJob* job) {
              : st != 0              ? Fail(job->result, st, nx::kOpGetEqual, kCheckRegFile)
                                     : v.Body(current);
     NxUnlock(nx::kOpUnlockAll, job->handles[kVoidHdlRegister], 0);
-    if (rc == kVoidDone && txn.Commit() != 0) rc = Fail(job->result, 1, 20, kCheckRegFile);
+    if (rc == kVoidDone) {
+      if (int cst = txn.Commit(); cst != 0) rc = Fail(job->result, cst, 20, kCheckRegFile);
+    }
     if (rc != kVoidDone) txn.Abort();
+    // Another station between the claim and the commit: nothing of this try
+    // stays, so the void starts again and then finds the entry as it is now.
+    if (rc == kVoidFailed && Contended(job->result.status) && attempt < kContendedTries) {
+      NxRetryWait(1);
+      continue;
+    }
     return rc;
   }
 }
