@@ -532,7 +532,6 @@ enum UnitResult { kUnitPosted, kUnitSkipped, kUnitPassed, kUnitStop };
 
 // Tries of a unit that met another station's change or lock.
 constexpr int kContendedTries = 50;
-bool Contended(int st) { return st == nx::kConflict || st == nx::kRecordLocked || st == nx::kFileLocked; }
 
 struct RunGL {
   bool offLineRun = false;  // lines go into the run's GL transaction
@@ -784,7 +783,7 @@ UnitResult PostUnit(CashPostCtx* ctx, const char* number, RunGL& run) {
     // shown: another station's post in between is met here and tried again.
     if (st == 0 && Unposted(ctx->header.posted))
       st = NxWrite(nx::kOpUpdate, hh, nullptr, &ctx->header, sizeof ctx->header);
-    if (Contended(st) && attempt < kContendedTries) {
+    if (nx::IsContended(st) && attempt < kContendedTries) {
       NxUnlock(nx::kOpUnlockAll, hh, 0);
       txn.Abort();
       NxRetryWait(1);

@@ -200,7 +200,6 @@ constexpr int kContendedTries = 25;
 // A failure that another try would not mend.
 constexpr int kNotPostable = -1;
 
-bool Contended(int st) { return st == nx::kConflict || st == nx::kRecordLocked || st == nx::kFileLocked; }
 
 // Accounts found whole (active, with every parent) while the run held the
 // write lock: no other station can change them until its transaction ends.
@@ -519,7 +518,7 @@ int ToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, 
     if (st != 0) {
       if (lockHeader) NxUnlock(nx::kOpUnlockAll, headerHandle, 0);
       // A quiet run tries a station's lock again after its transaction.
-      if (!(run.quiet && Contended(st))) MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
+      if (!(run.quiet && nx::IsContended(st))) MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
       result->status = st;
       return st;
     }
@@ -573,7 +572,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
     // Another station changed or held a record between our read and write:
     // nothing of ours was kept, so the whole posting runs again (not inside
     // a caller's transaction, which decides for itself).
-    if (!own || !Contended(st) || attempt >= kContendedTries) break;
+    if (!own || !nx::IsContended(st) || attempt >= kContendedTries) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt));
   }
   MsgShow(kMsgPostGLFailed, kMsgOwnHelp);
@@ -605,7 +604,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
     if (failure != failures.end()) {
       // A station's lock or change is tried again the single way, waiting;
       // any other failure was shown as it happened.
-      if (Contended(failure->second)) {
+      if (nx::IsContended(failure->second)) {
         single(i);
       } else {
         MsgShow(kMsgPostGLFailed, kMsgOwnHelp);

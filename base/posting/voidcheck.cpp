@@ -35,7 +35,6 @@ std::string Text(const char (&field)[N]) {
 }
 
 bool IsYes(char c) { return c == 'Y' || c == 'y' || c == 1; }
-bool Contended(int st) { return st == nx::kConflict || st == nx::kRecordLocked || st == nx::kFileLocked; }
 
 bool Is(const char* field, size_t size, const char* word) {
   std::string s(field, strnlen(field, size));
@@ -377,7 +376,7 @@ int VoidCheckApply(VoidCheckJob* job) {
     job->debitTotal = job->creditTotal = 0;
     TxnScope txn(kCheckRegFile);
     if (int st = txn.Begin(); st != 0) {
-      if (Contended(st) && attempt < kContendedTries) {
+      if (nx::IsContended(st) && attempt < kContendedTries) {
         NxRetryWait(1);
         continue;
       }
@@ -388,7 +387,7 @@ int VoidCheckApply(VoidCheckJob* job) {
     // then finds it void.
     TagCheckRegister current{};
     int st = v.ClaimEntry(current);
-    if (Contended(st) && attempt < kContendedTries) {
+    if (nx::IsContended(st) && attempt < kContendedTries) {
       NxUnlock(nx::kOpUnlockAll, job->handles[kVoidHdlRegister], 0);
       txn.Abort();
       NxRetryWait(1);
@@ -404,7 +403,7 @@ int VoidCheckApply(VoidCheckJob* job) {
     if (rc != kVoidDone) txn.Abort();
     // Another station between the claim and the commit: nothing of this try
     // stays, so the void starts again and then finds the entry as it is now.
-    if (rc == kVoidFailed && Contended(job->result.status) && attempt < kContendedTries) {
+    if (rc == kVoidFailed && nx::IsContended(job->result.status) && attempt < kContendedTries) {
       NxRetryWait(1);
       continue;
     }

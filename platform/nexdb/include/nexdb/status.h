@@ -44,4 +44,10 @@ inline constexpr int16_t kIncompatibleMode = 88;
 inline constexpr int16_t kPermissionDenied = 94;
 inline constexpr int16_t kForeignEngine = 116;
 
+// Another process holds or has changed what the call needed: the same call
+// can succeed when tried again.
+inline constexpr bool IsContended(int status) {
+  return status == kConflict || status == kRecordLocked || status == kFileLocked;
+}
+
 }  // namespace nx
