@@ -94,27 +94,6 @@ void LineListFree(int32_t h) {
   if (h) Lists().Free(h);
 }
 
-void CopyText(char* dst, int dstSize, const char* src, int srcWidth) {
-  std::memset(dst, 0, size_t(dstSize));
-  if (!src) return;
-  size_t n = strnlen(src, size_t(srcWidth));
-  std::memcpy(dst, src, std::min(n, size_t(dstSize - 1)));
-}
-
-bool CodeEqual(const char* a, const char* b, int width) {
-  char x[64], y[64];
-  CopyText(x, sizeof x, a, width);
-  CopyText(y, sizeof y, b, width);
-  PkTextNormalize(x, kPkTrimTrailing);
-  PkTextNormalize(y, kPkTrimTrailing);
-  return std::strcmp(x, y) == 0;
-}
-
-int ReportWork(int status, int operation) {
-  MsgDbError(status, 1, operation, 0, 0);
-  return status;
-}
-
 std::string PaymentKey(const AutoPayPayment& p) {
   char code[sizeof p.vendorCode + 1];
   CopyText(code, sizeof code, p.vendorCode, sizeof p.vendorCode);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "posting/autopay.h"
+#include "posting/autopo_internal.h"
 
 namespace autopay {
 
@@ -20,13 +21,10 @@ int32_t LineListCreate();
 LineList* LineListOf(int32_t handle);
 void LineListFree(int32_t handle);
 
-// Zero-fills dst and copies src up to its NUL or srcWidth characters, at
-// most dstSize - 1 of them.
-void CopyText(char* dst, int dstSize, const char* src, int srcWidth);
-// The same code once trailing blanks are set aside.
-bool CodeEqual(const char* a, const char* b, int width);
-// A failure on the work file, which has no data-file number.
-int ReportWork(int status, int operation);
+// The text and work-file helpers the purchase-order engine has already.
+using autopo::CodeEqual;
+using autopo::CopyText;
+using autopo::ReportWork;
 // The payment's key in the check-number map.
 std::string PaymentKey(const AutoPayPayment& payment);
 
