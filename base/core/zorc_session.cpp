@@ -4,7 +4,10 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,9 +25,18 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "core/filehandle.h"
 #include "core/gnrl.h"
+#include "core/msglog.h"
+#include "lookups/flycustvend.h"
+#include "lookups/flymaster.h"
+#include "panelkit/boxes.h"
+#include "posting/checkreg_repair.h"
 #include "posting/creditcheck.h"
 #include "posting/oiheader.h"
+#include "records/account_record.h"
+#include "records/custvend_record.h"
+#include "records/product_record.h"
 #include "settings/prefrecords.h"
 
 namespace {
@@ -106,6 +118,106 @@ int32_t RebuildOiHeader(int file, const char* code, const char* invoice) {
   if (!oih.CompressFromExistingDtl(c, inv, c, inv, nullptr)) return oih.GetResultError();
   st = txn.Commit();
   return st;
+}
+
+// Where each text of ZORCUpdateCompanyInfo goes in "0Company": the field and
+// its width (the last byte of it the NUL).
+struct CompanyField {
+  size_t offset;
+  int width;
+};
+constexpr size_t kAddr = offsetof(CompanyRec, address);
+constexpr CompanyField kCompanyFields[] = {
+    {kAddr + offsetof(NameAddressBlock, name), 41},         {kAddr + offsetof(NameAddressBlock, addressLine1), 41},
+    {kAddr + offsetof(NameAddressBlock, addressLine2), 41}, {kAddr + offsetof(NameAddressBlock, addressLine3), 41},
+    {kAddr + offsetof(NameAddressBlock, city), 16},         {kAddr + offsetof(NameAddressBlock, state), 4},
+    {kAddr + offsetof(NameAddressBlock, zipCode), 11},      {kAddr + offsetof(NameAddressBlock, phone), 15},
+    {kAddr + offsetof(NameAddressBlock, phone2), 15},       {kAddr + offsetof(NameAddressBlock, fax), 15},
+    {kAddr + offsetof(NameAddressBlock, email), 41},        {kAddr + offsetof(NameAddressBlock, country), 14},
+    {offsetof(CompanyRec, stateTaxId), 14},                 {offsetof(CompanyRec, federalTaxId), 14},
+};
+static_assert(kCompanyFields[1].offset == 98 && kCompanyFields[4].offset == 221 && kCompanyFields[7].offset == 252 &&
+              kCompanyFields[11].offset == 341 && kCompanyFields[12].offset == 393 &&
+              kCompanyFields[13].offset == 424 && offsetof(CompanyRec, shortName) == 517);
+
+// The lookups' results: up to `chars` characters of a record text, ended.
+void Take(char* out, size_t outSize, const char* field, size_t chars) {
+  size_t n = strnlen(field, chars);
+  if (n > outSize - 1) n = outSize - 1;
+  std::memcpy(out, field, n);
+  out[n] = 0;
+}
+#define ZORC_TAKE(out, member, record, field, chars) Take((out).member, sizeof (out).member, (record).field, chars)
+
+static_assert(sizeof(ZORCAccountResult) == ZORC_ACCOUNT_RESULT_SIZE);
+static_assert(sizeof(ZORCCustomerResult) == ZORC_CUSTOMER_RESULT_SIZE &&
+              offsetof(ZORCCustomerResult, salesPerson) == 63 && offsetof(ZORCCustomerResult, group) == 86);
+static_assert(sizeof(ZORCVendorResult) == ZORC_VENDOR_RESULT_SIZE && offsetof(ZORCVendorResult, territory) == 74);
+static_assert(sizeof(ZORCProductResult) == ZORC_PRODUCT_RESULT_SIZE && offsetof(ZORCProductResult, vendor) == 61 &&
+              offsetof(ZORCProductResult, warehouse) == 72);
+static_assert(offsetof(TagCustVend, address) + offsetof(NameAddressBlock, zipCode) == 575 &&
+              offsetof(TagCustVend, controlAccount) == 707 && offsetof(TagProduct, warehouseCode) == 637);
+
+// Opens the master file, runs its pick list at row 4, column 4, 20 rows and
+// hands the chosen record to fill. The result is cleared whole first: a C
+// caller's buffer holds whatever was there before.
+template <typename Record, typename List, typename Fill>
+int32_t LookupRun(int file, void* result, size_t resultSize, List list, Fill fill) {
+  FileHandle h;
+  if (int st = h.Open(file, nx::kModeNormal)) {
+    MsgDbError(st, 1, 0, file, nx::kModeNormal);
+    return 0;
+  }
+  Record record{};
+  const bool chosen = list(h.get(), &record);
+  if (chosen && result) {
+    std::memset(result, 0, resultSize);
+    fill(record, result);
+  }
+  return chosen ? 1 : 0;
+}
+
+// The on-line ledger or register checked in a session of its own.
+struct VerifyTexts {
+  const char* logName;
+  const char* offMessage;
+  const char* nothingFound;
+};
+
+template <typename Updater>
+int32_t VerifyOnline(const char* programFolder, const char* companyFolder, const VerifyTexts& texts) {
+  if (!ZORCStartSession(programFolder, companyFolder)) {
+    PkMessageBoxAnswer(g_session.owner, "Unable to start Vantrel Accounting.\n\nZORCStartSession failed.", PkAppTitle(),
+                       kPkFlagsOk, 0);
+    return 32;
+  }
+  bool ok = true;
+  std::FILE* log = nullptr;
+  {
+    Updater updater;
+    updater.SetOnLine();
+    if (updater.IsOnLine()) {
+      std::string path = companyFolder;
+      if (!path.empty() && path.back() != '/') path += '/';
+      path += texts.logName;
+      std::remove(path.c_str());
+      log = std::fopen(path.c_str(), "w+b");
+      if (log) updater.SetFileHandle(log);
+      const bool opened = !MsgLogIsOpen() && MsgLogOpen() == 0;
+      ok = updater.FixIntegrity();
+      ok = updater.Verify() && ok;
+      if (opened) MsgLogClose();
+    } else {
+      PkMessageBoxAnswer(g_session.owner, texts.offMessage, PkAppTitle(), kPkFlagsOk, 0);
+    }
+    if (log) {
+      if (updater.GetNumRecords() == 0) std::fputs(texts.nothingFound, log);
+      updater.SetFileHandle(nullptr);
+      std::fclose(log);
+    }
+  }
+  ZORCStopSession();
+  return ok ? 0 : 32;
 }
 
 }  // namespace
@@ -305,4 +417,113 @@ int32_t ZORCCustomerCreditCheck(void* owner, const char* customer, const char* t
     if (!ran || check.GetProblem() != 0) pastDue = check.GetAction() == 1;
   }
   return credit && pastDue ? 1 : 0;
+}
+
+int32_t ZORCUpdateCompanyInfo(const char* name, const char* address1, const char* address2, const char* address3,
+                              const char* city, const char* state, const char* zip, const char* phone,
+                              const char* phone2, const char* fax, const char* email, const char* country,
+                              const char* stateTaxId, const char* federalTaxId) {
+  const char* texts[] = {name,  address1, address2, address3, city,    state,      zip,
+                         phone, phone2,   fax,      email,    country, stateTaxId, federalTaxId};
+  // A missing text would blank a field the caller may not mean to change.
+  for (const char* t : texts)
+    if (!t) return 0;
+  FileHandle gnrl;
+  if (int st = gnrl.Open(kFileGnrl, nx::kModeNormal)) {
+    MsgDbError(st, 1, -100, kFileGnrl, nx::kModeNormal);
+    return 0;
+  }
+  // Read and write together, so that a change by another station between
+  // them is not lost.
+  TxnScope txn(kFileGnrl);
+  if (txn.Begin() != 0) return 0;
+  CompanyRec company{};
+  // The logo comes back in the images folder and is kept so.
+  if (GnrlRecordGet(0, gnrl.get(), sizeof company, kPrefKeyCompany, &company) != 0) return 0;
+  char* record = reinterpret_cast<char*>(&company);
+  for (size_t i = 0; i < std::size(kCompanyFields); ++i) {
+    const CompanyField& f = kCompanyFields[i];
+    std::vector<char> field(f.width);
+    PkTextPadCopy(field.data(), texts[i], f.width - 1);
+    if (i >= 12) PkTextNormalize(field.data(), kPkTrimTrailing);
+    std::memcpy(record + f.offset, field.data(), f.width);
+  }
+  PkTextPadCopy(company.shortName, name, sizeof company.shortName - 1);
+  int st = NxWrite(nx::kOpUpdate, gnrl.get(), nullptr, &company, sizeof company);
+  if (st != 0) {
+    MsgDbError(st, 1, nx::kOpUpdate, kFileGnrl, 0);
+    return 0;
+  }
+  return txn.Commit() == 0 ? 1 : 0;
+}
+
+int32_t ZORCLookupAccount(void* result) {
+  return LookupRun<TagAccount>(
+      kAcctFile, result, ZORC_ACCOUNT_RESULT_SIZE,
+      [](int16_t h, TagAccount* r) { return FlyAccounts(nullptr, 0, h, r, 4, 4, 20, '<', nullptr, 1) != 0; },
+      [](const TagAccount& r, void* out) {
+        auto& o = *static_cast<ZORCAccountResult*>(out);
+        ZORC_TAKE(o, number, r, accountNumber, 10);
+        ZORC_TAKE(o, description, r, description, 25);
+      });
+}
+
+int32_t ZORCLookupCustomer(void* result) {
+  return LookupRun<TagCustVend>(
+      kCustomerFile, result, ZORC_CUSTOMER_RESULT_SIZE,
+      [](int16_t h, TagCustVend* r) { return FlyCustomers(nullptr, 0, h, r, 4, 4, 20, '<', nullptr, 1); },
+      [](const TagCustVend& r, void* out) {
+        auto& o = *static_cast<ZORCCustomerResult*>(out);
+        ZORC_TAKE(o, code, r, code, 10);
+        ZORC_TAKE(o, name, r, address.name, 40);
+        ZORC_TAKE(o, zipCode, r, address.zipCode, 10);
+        ZORC_TAKE(o, salesPerson, r, salesPersonCode, 5);
+        ZORC_TAKE(o, account, r, controlAccount, 10);
+        ZORC_TAKE(o, department, r, departmentCode, 5);
+        ZORC_TAKE(o, group, r, billingGroupCode, 5);
+      });
+}
+
+int32_t ZORCLookupVendor(void* result) {
+  return LookupRun<TagCustVend>(
+      kVendorFile, result, ZORC_VENDOR_RESULT_SIZE,
+      [](int16_t h, TagCustVend* r) { return FlyVendors(nullptr, 0, h, r, 4, 4, 20, '<', nullptr, 1); },
+      [](const TagCustVend& r, void* out) {
+        auto& o = *static_cast<ZORCVendorResult*>(out);
+        ZORC_TAKE(o, code, r, code, 10);
+        ZORC_TAKE(o, name, r, address.name, 40);
+        ZORC_TAKE(o, zipCode, r, address.zipCode, 10);
+        ZORC_TAKE(o, account, r, controlAccount, 10);
+        ZORC_TAKE(o, territory, r, territoryCode, 5);
+        ZORC_TAKE(o, type, r, vendorTypeCode, 5);
+      });
+}
+
+int32_t ZORCLookupProduct(void* result) {
+  return LookupRun<TagProduct>(
+      kProductFile, result, ZORC_PRODUCT_RESULT_SIZE,
+      [](int16_t h, TagProduct* r) { return FlyProducts(nullptr, 0, h, r, 4, 4, 20, '<', nullptr, 1); },
+      [](const TagProduct& r, void* out) {
+        auto& o = *static_cast<ZORCProductResult*>(out);
+        ZORC_TAKE(o, code, r, code, 14);
+        ZORC_TAKE(o, description, r, description, 30);
+        ZORC_TAKE(o, department, r, departmentCode, 5);
+        ZORC_TAKE(o, bin, r, bin, 8);
+        ZORC_TAKE(o, vendor, r, vendorCodes[0], 10);
+        ZORC_TAKE(o, warehouse, r, warehouseCode, 3);
+      });
+}
+
+int32_t ZORCVerifyOnlineGenLedger(const char* programFolder, const char* companyFolder) {
+  return VerifyOnline<CBaseGLExt>(
+      programFolder, companyFolder,
+      {"ONLINEGL.LOG", "This feature will run only when the 'Update online general ledger' feature is enabled.",
+       "No invalid transactions were detected in the GL.\r\n"});
+}
+
+int32_t ZORCVerifyOnlineCheckRegister(const char* programFolder, const char* companyFolder) {
+  return VerifyOnline<CBaseCheckRegExt>(
+      programFolder, companyFolder,
+      {"ONLINECK.LOG", "This feature will run only when the 'Update online check register' feature is enabled.",
+       "No invalid source transactions were detected in the check register.\r\n"});
 }

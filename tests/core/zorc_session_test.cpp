@@ -3,9 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "company.h"
 #include "core/companylist.h"
+#include "core/datafiles.h"
+#include "lookups/lookupprefs.h"
+#include "posting/checkreg.h"
+#include "records/account_record.h"
+#include "records/custvend_record.h"
+#include "records/product_record.h"
+#include "screens.h"
+#include "usersfolder.h"
 #include "core/winposstore.h"
 #include "core/filesversion.h"
 #include "corefiles.h"
@@ -163,6 +176,276 @@ TEST_F(Arguments, CompanyListCursorAndUpdate) {
   char small[6];
   ASSERT_EQ(ZORCGetFirstAppCID(0, small, sizeof small, folder, sizeof folder, &number, &kind), 1);
   EXPECT_STREQ(small, "First");
+}
+
+// ---- Users, company information and the pick lists, in a session on the
+// users' fixture company.
+class SessionUsers : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(ZORCStartSession(corefiles::ProgDir().c_str(), dir_.c_str()), 1);
+  }
+  void TearDown() override {
+    NxFaultClear();
+    ZORCStopSession();
+    Company::TearDown();
+  }
+  template <typename T>
+  void Add(int file, const T& record) {
+    int16_t h = 0;
+    if (!corefiles::DataFileExists(FilePath(file))) {
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0);
+    }
+    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
+    T copy = record;
+    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &copy, sizeof copy), 0);
+    NxClose(h);
+  }
+};
+
+std::string Field(const char* f, size_t n) { return std::string(f, n); }
+std::string Padded(const char* text, size_t width) {
+  std::string s = text;
+  s.resize(width, ' ');
+  return s + '\0';
+}
+
+TEST_F(SessionUsers, CheckUserAndRightsWithSecurityOffAndOn) {
+  AddUser("CLERK", "s3cret!", {3});
+  int32_t on = -1, idOk = -1, pwOk = -1;
+  EXPECT_EQ(ZORCCheckUser(&on, "CLERK", &idOk, "anything", &pwOk), 1);
+  EXPECT_EQ(on, 0);
+  EXPECT_EQ(ZORCGetUserPermit(4, "CLERK"), 1) << "without security every right is granted";
+
+  Security(true);
+  const struct {
+    const char* password;
+    int32_t valid;
+  } cases[] = {{"s3cret!", 1}, {"S3CRET!", 0}};
+  for (const auto& c : cases) {
+    on = idOk = pwOk = -1;
+    EXPECT_EQ(ZORCCheckUser(&on, "CLERK", &idOk, c.password, &pwOk), 1) << c.password;
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(idOk, 1);
+    EXPECT_EQ(pwOk, c.valid) << c.password;
+  }
+  EXPECT_EQ(ZORCGetUserPermit(3, "CLERK"), 1);
+  EXPECT_EQ(ZORCGetUserPermit(4, "CLERK"), 0);
+  EXPECT_EQ(ZORCGetUserPermit(3, "NOBODY"), 0);
+}
+
+TEST_F(SessionUsers, CompanyInfoFillsEachFieldAndKeepsTheRest) {
+  CompanyRec before = Keyed<CompanyRec>(kPrefKeyCompany);
+  std::strcpy(before.address.contact, "Keep me");
+  std::strcpy(before.address.customerText, "own");
+  std::strcpy(before.logoFile, "/elsewhere/logo.bmp");
+  Put(before);
+  const std::string longName(45, 'N');
+  ASSERT_EQ(ZORCUpdateCompanyInfo(longName.c_str(), "1 Main St", "Suite 2", "", "Springfield", "IL", "62701-1234",
+                                  "(217) 555-0100x9", "(217) 555-0101", "", "books@example.com", "USA", "ST-1   ",
+                                  "FED-22"),
+            1);
+  CompanyRec after;
+  ASSERT_TRUE(Stored(kPrefKeyCompany, &after));
+  EXPECT_EQ(Field(after.address.name, 41), std::string(40, 'N') + '\0') << "cut to its field";
+  EXPECT_EQ(Field(after.shortName, 24), std::string(23, 'N') + '\0');
+  EXPECT_EQ(Field(after.address.addressLine1, 41), Padded("1 Main St", 40));
+  EXPECT_EQ(Field(after.address.addressLine3, 41), Padded("", 40));
+  EXPECT_EQ(Field(after.address.city, 16), Padded("Springfield", 15));
+  EXPECT_EQ(Field(after.address.state, 4), Padded("IL", 3));
+  EXPECT_EQ(Field(after.address.zipCode, 11), Padded("62701-1234", 10));
+  EXPECT_EQ(Field(after.address.phone, 16), Padded("(217) 555-0100", 14) + '\0');
+  EXPECT_EQ(Field(after.address.country, 14), Padded("USA", 13));
+  EXPECT_STREQ(after.stateTaxId, "ST-1") << "tax ids lose their trailing blanks";
+  EXPECT_STREQ(after.federalTaxId, "FED-22");
+  EXPECT_STREQ(after.address.contact, "Keep me");
+  EXPECT_STREQ(after.address.customerText, "own");
+  EXPECT_EQ(std::string(after.logoFile), std::string(ImagesPath()) + "logo.bmp") << "kept as the read gives it";
+
+  // A missing text or a failed update changes nothing.
+  EXPECT_EQ(ZORCUpdateCompanyInfo("X", "", "", "", "", "", "", "", "", "", "", "", "", nullptr), 0);
+  ASSERT_EQ(NxFaultSet("ZORGNRL.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  EXPECT_EQ(ZORCUpdateCompanyInfo("X", "", "", "", "", "", "", "", "", "", "", "", "", ""), 0);
+  NxFaultClear();
+  EXPECT_FALSE(corefiles::Reports().empty());
+  CompanyRec still;
+  ASSERT_TRUE(Stored(kPrefKeyCompany, &still));
+  EXPECT_EQ(std::memcmp(&still, &after, sizeof still), 0);
+}
+
+TEST_F(SessionUsers, LookupsCopyTheChosenRecordsFields) {
+  for (int t = 0; t < kLookupTypes; ++t) std::memset(LookupMasterChoiceGet(t), 0, sizeof(LookupMasterChoice));
+  TagAccount a{};
+  PkTextPadCopy(a.accountNumber, "1000", 10);
+  std::strcpy(a.description, "Cash in bank");
+  a.activeFlag = 'A';
+  Add(kAcctFile, a);
+  TagCustVend c{};
+  PkTextPadCopy(c.code, "C1", 10);
+  std::strcpy(c.address.name, "Acme Stores");
+  std::strcpy(c.address.zipCode, "62701");
+  std::strcpy(c.salesPersonCode, "SP1");
+  std::strcpy(c.controlAccount, "1200");
+  std::strcpy(c.departmentCode, "DEP");
+  std::strcpy(c.billingGroupCode, "GRP");
+  std::strcpy(c.territoryCode, "TER");
+  std::strcpy(c.vendorTypeCode, "TYP");
+  c.activeFlag = 'A';
+  Add(kCustomerFile, c);
+  TagCustVend v = c;
+  PkTextPadCopy(v.code, "V1", 10);
+  std::strcpy(v.controlAccount, "2000");
+  Add(kVendorFile, v);
+  TagProduct p{};
+  PkTextPadCopy(p.code, "BOLT", 14);
+  std::strcpy(p.description, "Hex bolt");
+  std::strcpy(p.departmentCode, "HW");
+  std::strcpy(p.bin, "A-12");
+  PkTextPadCopy(p.vendorCodes[0], "V1", 10);
+  std::strcpy(p.warehouseCode, "W1");
+  p.activeFlag = 'A';
+  Add(kProductFile, p);
+
+  // What each result holds, field by field (offset, text).
+  struct Case {
+    const char* name;
+    int32_t (*lookup)(void*);
+    size_t size;
+    std::vector<std::pair<size_t, std::string>> fields;
+  };
+  const Case cases[] = {
+      {"account", ZORCLookupAccount, ZORC_ACCOUNT_RESULT_SIZE, {{0, "1000      "}, {11, "Cash in bank"}}},
+      {"customer",
+       ZORCLookupCustomer,
+       ZORC_CUSTOMER_RESULT_SIZE,
+       {{0, "C1        "}, {11, "Acme Stores"}, {52, "62701"}, {63, "SP1"}, {69, "1200"}, {80, "DEP"}, {86, "GRP"}}},
+      {"vendor",
+       ZORCLookupVendor,
+       ZORC_VENDOR_RESULT_SIZE,
+       {{0, "V1        "}, {11, "Acme Stores"}, {52, "62701"}, {63, "2000"}, {74, "TER"}, {80, "TYP"}}},
+      {"product",
+       ZORCLookupProduct,
+       ZORC_PRODUCT_RESULT_SIZE,
+       {{0, "BOLT          "}, {15, "Hex bolt"}, {46, "HW"}, {52, "A-12"}, {61, "V1        "}, {72, "W1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<char> out(c.size + 8, 0x55), want(c.size, 0);
+    for (const auto& [at, text] : c.fields) std::memcpy(want.data() + at, text.data(), text.size());
+    {
+      ScreenRecorder keys("Enter");
+      ASSERT_EQ(c.lookup(out.data()), 1);
+    }
+    EXPECT_EQ(std::string(out.data(), c.size), std::string(want.data(), c.size)) << "the fields, the rest cleared";
+    EXPECT_EQ(out[c.size], 0x55) << "nothing written past the result";
+    std::vector<char> before = out;
+    {
+      ScreenRecorder keys("Esc");
+      EXPECT_EQ(c.lookup(out.data()), 0);
+    }
+    EXPECT_EQ(out, before) << "left without a choice: untouched";
+    ScreenRecorder keys("Enter");
+    EXPECT_EQ(c.lookup(nullptr), 1);
+  }
+  EXPECT_TRUE(corefiles::Reports().empty());
+}
+
+TEST_F(SessionUsers, LookupOfAMissingFileReportsAndChoosesNothing) {
+  ZORCAccountResult out{};
+  EscRecorder boxes;
+  EXPECT_EQ(ZORCLookupAccount(&out), 0);
+  ASSERT_EQ(corefiles::Reports().size(), 1u);
+  EXPECT_EQ(corefiles::Reports()[0].operation, 0);
+  EXPECT_NE(corefiles::Reports()[0].path.find("ZORACCT"), std::string::npos);
+}
+
+// ---- Verifying the on-line ledger and register in a session of their own.
+class Verify : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({});
+    ASSERT_EQ(CompanyFilesCreate(dir_.c_str()), 0);
+  }
+  std::string Log(const char* name) {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+  }
+};
+
+struct VerifyCase {
+  const char* name;
+  int32_t (*verify)(const char*, const char*);
+  bool gl;
+  const char* log;
+  const char* nothingFound;
+  const char* off;
+};
+const VerifyCase kVerifyCases[] = {
+    {"ledger", ZORCVerifyOnlineGenLedger, true, "ONLINEGL.LOG", "No invalid transactions were detected in the GL.\r\n",
+     "Update online general ledger' feature is enabled."},
+    {"register", ZORCVerifyOnlineCheckRegister, false, "ONLINECK.LOG",
+     "No invalid source transactions were detected in the check register.\r\n",
+     "Update online check register' feature is enabled."},
+};
+
+TEST_F(Verify, OnWithNothingToRepairLogsSoOffSaysWhy) {
+  const std::string prog = corefiles::ProgDir();
+  for (const VerifyCase& c : kVerifyCases) {
+    SCOPED_TRACE(c.name);
+    SystemPref(c.gl, !c.gl);
+    {
+      EscRecorder boxes;
+      EXPECT_EQ(c.verify(prog.c_str(), dir_.c_str()), 0) << boxes.All();
+      EXPECT_FALSE(boxes.Saw(c.off));
+    }
+    EXPECT_EQ(Log(c.log), c.nothingFound);
+    EXPECT_EQ(CVorWinPosition::GetObject(), nullptr) << "the session is stopped again";
+
+    std::filesystem::remove(dir_ + "/" + c.log);
+    SystemPref(!c.gl, c.gl);
+    EscRecorder boxes;
+    EXPECT_EQ(c.verify(prog.c_str(), dir_.c_str()), 0);
+    // The box keeps the ends of a line too wide for the screen.
+    EXPECT_TRUE(boxes.Saw("This feature will run on")) << boxes.All();
+    EXPECT_TRUE(boxes.Saw(c.off)) << boxes.All();
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + c.log)) << "nothing to log when off";
+  }
+  EXPECT_TRUE(corefiles::Reports().empty());
+}
+
+TEST_F(Verify, ARepairIsLoggedInsteadOfTheAllClear) {
+  SystemPref(false, true);
+  // An unposted register entry whose ledger line is gone.
+  TagCheckRegister e{};
+  PkTextPadCopy(e.bankAccount, "1000", 10);
+  std::strcpy(e.checkNumber, "D9");
+  e.status = 'O';
+  e.typeLetter = kCheckRegTypeDeposit;
+  e.typeDigit = '1';
+  e.sourceLetter = kCheckRegSourceLedger;
+  e.postedFlag = 'N';
+  Insert(kCheckRegFile, e);
+  std::ofstream(dir_ + "/ONLINECK.LOG") << "an old log\r\n";
+  EscRecorder boxes;
+  EXPECT_EQ(ZORCVerifyOnlineCheckRegister(corefiles::ProgDir().c_str(), dir_.c_str()), 0) << boxes.All();
+  const std::string log = Log("ONLINECK.LOG");
+  EXPECT_EQ(log, "Deleted check number D9 from account 1000. Invalid source transaction.\r\n");
+  EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
+}
+
+TEST_F(Verify, ASessionThatCannotStartIsSaid) {
+  for (const VerifyCase& c : kVerifyCases) {
+    SCOPED_TRACE(c.name);
+    EscRecorder boxes;
+    EXPECT_EQ(c.verify(corefiles::ProgDir().c_str(), (dir_ + "/nowhere").c_str()), 32);
+    EXPECT_TRUE(boxes.Saw("ZORCStartSession failed.")) << boxes.All();
+  }
 }
 
 }  // namespace zorc_session_test
