@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,7 +30,7 @@
 #include "posting/tran_remove.h"
 #include "posting/vendpmt_post.h"
 #include "records/account_record.h"
-#include "reports/writer/writer.h"
+#include "reports/msglog_report.h"
 
 namespace {
 
@@ -909,62 +908,6 @@ int CashPostFinish(CashPostCtx* ctx, int box) {
 
 namespace {
 
-// The run's Message Log: through the report writer to the preview, and to
-// the log file as every Message Log goes.
-MsgLogOutputFactory g_fileLog = nullptr;
-
-class WriterLog : public MsgLogOutput {
- public:
-  WriterLog() : file_(g_fileLog ? g_fileLog() : nullptr) {}
-  int Start(const char* title) override {
-    if (file_) file_->Start(title);
-    report_.direct = 1;
-    report_.quiet = 1;
-    report_.outputKind = kRepPreview;
-    started_ = ReportOutputStart(&report_, title ? title : "") == 1;
-    return 0;
-  }
-  int WriteText(const char* text, int column, int lineFeeds) override {
-    if (file_) file_->WriteText(text, column, lineFeeds);
-    if (started_) ReportWriteText(&report_, text ? text : "", column, lineFeeds);
-    return 0;
-  }
-  int LineFeed(int n) override {
-    if (file_) file_->LineFeed(n);
-    if (started_) ReportLineFeed(&report_, n);
-    return 0;
-  }
-  int NewPage() override {
-    if (file_) file_->NewPage();
-    if (started_) ReportNewPage(&report_);
-    return 0;
-  }
-  int PageHeader(int a, int b) override { return file_ ? file_->PageHeader(a, b) : 0; }
-  int End() override {
-    if (started_) ReportEnd(&report_);
-    started_ = false;
-    return file_ ? file_->End() : 0;
-  }
-  int LinesOnPage() const override { return file_ ? file_->LinesOnPage() : report_.lineCounter; }
-  int PageLength() const override { return file_ ? file_->PageLength() : kMsgLogPageLines; }
-
- private:
-  std::unique_ptr<MsgLogOutput> file_;
-  TagRepInfo report_{};
-  bool started_ = false;
-};
-
-MsgLogOutput* MakeWriterLog() { return new WriterLog; }
-
-// Puts the writer's log in place for one run.
-struct WriterLogScope {
-  WriterLogScope() {
-    g_fileLog = MsgLogOutputSet(MakeWriterLog);
-    if (g_fileLog == MakeWriterLog) g_fileLog = nullptr;
-  }
-  ~WriterLogScope() { MsgLogOutputSet(g_fileLog); }
-};
-
 int Run(CashPostJob* job, bool online) {
   CashPostCtx ctx{};
   const int16_t* hd = job->handles;
@@ -1001,7 +944,7 @@ int Run(CashPostJob* job, bool online) {
     if (InterfaceAcctsVerify(1, hd[kCashHdlAccount], &acct, &ctx.iface, &ctx.result, 0, 1, 2, 8, 9, -1) != 0)
       return 1;
   }
-  WriterLogScope writerLog;
+  MsgLogReportScope reportLog;
   MsgLogOpen();
   const bool window = StatusWindowOpen(kColorsSubEntry, -1, -1, 6, 52, nullptr) == 0;
   if (window) {

@@ -15,6 +15,7 @@
 #include "panelkit/text.h"
 #include "posting/postresult.h"
 #include "posting/tran_remove.h"
+#include "reports/msglog_report.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
 #include "records/recpay_record.h"
@@ -90,8 +91,10 @@ int SourceByKey(int16_t handle, bool indexed, size_t keyOffset, int32_t key, cha
   return st == nx::kEndOfFile ? nx::kKeyNotFound : st;
 }
 
-// Messages are opened here when the caller has not.
+// The run's Message Log, through the report writer to the preview and to
+// the log file; opened here when the caller has not.
 struct MsgLogScope {
+  MsgLogReportScope report;
   bool opened = false;
   MsgLogScope() {
     if (!MsgLogIsOpen()) opened = MsgLogOpen() == 0;

@@ -13,10 +13,48 @@
 #include "checkreg_company.h"
 #include "core/msglog.h"
 #include "posting/checkreg_repair.h"
+#include "reports/writer/repengine.h"
+#include "reports/writer/repinfo.h"
+#include "reptor/reptor.h"
 #include "screens.h"
 
 namespace regtest {
 namespace {
+
+// A report engine that keeps the bytes of every text it is sent: the
+// preview as the user would read it.
+std::string g_preview;
+int32_t PreviewEngine(int32_t, int32_t op, void* packet) {
+  if (op == rp::kRpOpOpen) return 7;
+  if (op != rp::kRpOpCommand && op != rp::kRpOpQuery) return 0;
+  rp::RpHeader h{};
+  std::memcpy(&h, packet, sizeof h);
+  if (op == rp::kRpOpQuery) {
+    if (h.code != rp::kRpState) return -1;
+    static_cast<rp::RpStateRecord*>(packet)->linesPerPage = 60;
+    return 0;
+  }
+  if (h.code == rp::kRpText || h.code == rp::kRpPlainText)
+    g_preview.append(static_cast<const char*>(packet), static_cast<size_t>(h.length)).push_back('\n');
+  return 0;
+}
+int16_t PreviewPrinter(char* out, int32_t size) {
+  std::snprintf(out, static_cast<size_t>(size), "%s", "Test Printer");
+  return 1;
+}
+
+// Puts the recording engine in place for a test.
+struct PreviewScope {
+  ReportEngineCalls previous;
+  PreviewScope() {
+    g_preview.clear();
+    ReportEngineCalls calls;
+    calls.engine = &PreviewEngine;
+    calls.defaultPrinter = &PreviewPrinter;
+    previous = ReportEngineCallsSet(calls);
+  }
+  ~PreviewScope() { ReportEngineCallsSet(previous); }
+};
 
 class Repair : public RegisterCompany {
  protected:
@@ -142,13 +180,20 @@ TEST_F(Repair, WithoutALogFileOnlyTheMessageLogHearsOfIt) {
     ASSERT_TRUE(verify.Verify());
   }
   Delete(kCashHeaderFile, &gone, kCashKeySize, sizeof gone);
+  // The company record the report writer heads the preview with.
+  char company[kRepCompanySize] = {};
+  std::memcpy(company, kPrefKeyCompany, sizeof kPrefKeyCompany);
+  std::strcpy(company + 16, "Register Co.");
+  PutPref(kPrefKeyCompany, company, sizeof company);
   EscRecorder boxes;
+  PreviewScope preview;
   CBaseCheckRegExt reg;
   ASSERT_TRUE(reg.FixIntegrity());
   EXPECT_EQ(reg.GetNumRecords(), 0);
-  EXPECT_NE(MessageLog().find("Voided check number 1044 from account 1000. Invalid source transaction."),
-            std::string::npos)
-      << MessageLog();
+  const char* line = "Voided check number 1044 from account 1000. Invalid source transaction.";
+  EXPECT_NE(MessageLog().find(line), std::string::npos) << MessageLog();
+  // The same lines through the report writer to the preview.
+  EXPECT_NE(g_preview.find(line), std::string::npos) << g_preview;
 }
 
 TEST_F(Repair, AFailedVoidLeavesTheEntryAndTheSourceAsTheyWere) {
