@@ -24,6 +24,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/busy.h"
 #include "panelkit/panelkit.h"
+#include "panelkit/resources.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/history_post.h"
@@ -31,6 +32,7 @@
 #include "posting/oiheader.h"
 #include "posting/openinvoice.h"
 #include "posting/voidcheck.h"
+#include "reports/msglog_report.h"
 #include "records/account_record.h"
 #include "settings/prefrecords.h"
 #include "settings/systemdate.h"
@@ -175,9 +177,11 @@ int32_t VoidCheckExecute(TagForm* form) {
   PkFieldGet(s->fields, kFieldText, job.description, sizeof job.description);
   job.iface = s->iface;
   job.user = s->user.c_str();
+  MsgLogReportScope reportLog;
   MsgLogOpen();
-  PkBusyShow(0, 0);
-  PkBusyText(kVoidCheckBoxText);
+  PkBusyShow(0, 1);
+  char boxText[81] = {};
+  if (PkResourceTextGet(kVoidCheckBoxText, boxText, sizeof boxText) == 0) PkBusyText(boxText);
   const int rc = VoidCheckApply(&job);
   PkBusyClose();
   if (rc == kVoidRefused) {

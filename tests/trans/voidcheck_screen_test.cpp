@@ -1,0 +1,147 @@
+// Void check through command 214 of the Transactions menu, headless: the
+// outstanding checks of the cash account, one picked, F10 on the void
+// screen; a check voided behind the list, and a void date outside the open
+// periods.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../posting/cash_post_company.h"
+#include "core/sharedstate.h"
+#include "panelkit/util.h"
+#include "posting/voidcheck.h"
+#include "screens.h"
+#include "settings/prefrecords.h"
+#include "transmenu.h"
+#include "zormenu.h"
+
+namespace voidcheckscreen {
+
+using cashposttest::Trim;
+
+// Keeps the field under the cursor of the waiting form at every key read,
+// and runs hook before the key is handed over.
+class Probe : public ScreenRecorder {
+ public:
+  explicit Probe(const std::string& script) : ScreenRecorder(script) {}
+  int32_t ReadKey() override {
+    TagForm* form = PkFormCurrent();
+    fields.push_back(form ? PkFieldCurrent(form) : -1);
+    if (hook) hook();
+    return ScreenRecorder::ReadKey();
+  }
+  std::vector<int> fields;
+  std::function<void()> hook;
+};
+
+class VoidCheckMenu : public cashposttest::CashPost {
+ protected:
+  void SetUp() override {
+    CashPost::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kAuditFile});
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    PasswordsPref passwords{};
+    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    PkProgramDateSet(PkDateMake(2024, 4, 10));
+    // A vendor check of 200.00 paying one invoice, posted.
+    Party(kVendorFile, "VEND", "2000");
+    SetBalance(kVendorFile, "VEND", -200);
+    OpenItem(kOIFilePayables, "VEND", "INV1", kOITypeInvoice, 200);
+    const int32_t pay = OpenItem(kOIFilePayables, "VEND", "INV1", kOITypePayment, 200);
+    TagCashHeader h = Payment("1", "VEND", 200, 0, kCashModeManual);
+    Put(h, {Apply(h, pay, 200, 0)});
+    ASSERT_EQ(RunPost(), 0) << recorder_.All();
+    ASSERT_EQ(HeaderOf("1").posted, 'Y');
+    // April is the current period: the void date must lie in it.
+    PeriodsRec p = ReadBack<PeriodsRec>(kFileGnrl, kPrefKeyPeriods, kPrefKeySize);
+    p.currentPeriod = 4;
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
+  }
+  void TearDown() override {
+    PkProgramDateSet(0);
+    CashPost::TearDown();
+  }
+
+  static int Command214() {
+    SharedStateGet()->command = kCmdVoidCheck;
+    return TransMenuDispatch("");
+  }
+  TagCheckRegister Entry() {
+    for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
+      if (r.sourceLetter == 'H') return r;
+    ADD_FAILURE() << "no register entry of the check";
+    return {};
+  }
+  std::vector<TagGLHeader> VoidHeaders() {
+    std::vector<TagGLHeader> out;
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+      if (Trim(g.reference) == "VOID") out.push_back(g);
+    return out;
+  }
+  static constexpr const char* kScreenText = "Void date:";
+};
+
+TEST_F(VoidCheckMenu, APickedCheckIsVoidedWithF10) {
+  // The list opens on the check; Enter picks it, F10 voids on the working
+  // date, Enter leaves the summary.
+  Probe keys("Enter F10 Enter");
+  EXPECT_EQ(Command214(), 0);
+  EXPECT_TRUE(keys.Saw("Acme Supplies")) << keys.All();
+  EXPECT_TRUE(keys.Saw(kScreenText)) << keys.All();
+  const TagCheckRegister e = Entry();
+  EXPECT_EQ(e.typeLetter, 'V') << keys.All();
+  EXPECT_DOUBLE_EQ(e.amount, 0);
+  ASSERT_EQ(VoidHeaders().size(), 1u);
+  EXPECT_EQ(VoidHeaders()[0].transDate, PkDateMake(2024, 4, 10));
+  EXPECT_EQ(VoidHeaders()[0].postedFlag, 'Y');
+  EXPECT_EQ(Trim(HeaderOf("1").reference), "VOID");
+  EXPECT_DOUBLE_EQ(PartyOf(kVendorFile, "VEND").balance, -200);
+  EXPECT_DOUBLE_EQ(Balance("1000"), 0);
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
+TEST_F(VoidCheckMenu, ACheckVoidedBehindTheListGives1449WithoutTheScreen) {
+  // Another station voids the entry while the list shows it.
+  Probe keys("Enter Enter");
+  keys.hook = [&] {
+    if (keys.fields.size() != 1) return;
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(kCheckRegFile), 0), 0);
+    char key[256] = {};
+    TagCheckRegister e{};
+    ASSERT_EQ(NxRead(nx::kOpGetFirst, h, key, &e, sizeof e), 0);
+    e.typeLetter = 'V';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &e, sizeof e), 0);
+    NxClose(h);
+  };
+  const std::string before = std::to_string(All<TagGLHeader>(kGLHeaderFile).size());
+  EXPECT_EQ(Command214(), 0);
+  EXPECT_TRUE(keys.SawMessage(kMsgVoidAlready)) << keys.All();
+  EXPECT_FALSE(keys.Saw(kScreenText)) << keys.All();
+  EXPECT_EQ(std::to_string(All<TagGLHeader>(kGLHeaderFile).size()), before);
+  EXPECT_EQ(Trim(HeaderOf("1").reference), "") << "the cash transaction is untouched";
+}
+
+TEST_F(VoidCheckMenu, AVoidDateOutsideTheOpenPeriodsKeepsTheCursorInTheDate) {
+  // 15 January 2023 lies before the first period: refused on F10, the
+  // cursor stays in field 7, and nothing is voided.
+  Probe keys("Enter \"011523\" F10 Enter");
+  EXPECT_EQ(Command214(), 0);
+  EXPECT_TRUE(keys.SawMessage(19)) << keys.All();
+  // Read 10 is the first after the message: the form still waits in field 7.
+  ASSERT_GE(keys.fields.size(), 10u) << keys.All();
+  EXPECT_EQ(keys.fields[9], 7);
+  EXPECT_NE(keys.Seen()[9].find(kScreenText), std::string::npos) << keys.Seen()[9];
+  EXPECT_EQ(Entry().typeLetter, 'M');
+  EXPECT_TRUE(VoidHeaders().empty());
+}
+
+}  // namespace voidcheckscreen
