@@ -140,6 +140,16 @@ TEST_F(Arguments, RefusedAndAnsweredAsGiven) {
   r.zero = 0;
   gnrlfile::Put(r);
   EXPECT_EQ(ZORCDataFilesVersion(v16.c_str(), &missing), 14);
+  int32_t version = -1;
+  EXPECT_EQ(ZORCGetGeneralFileVer(v16.c_str(), &version), 1);
+  EXPECT_EQ(version, 14);
+  EXPECT_EQ(ZORCGetGeneralFileVer(Sub("empty").c_str(), &version), 0);
+  EXPECT_EQ(version, 0);
+
+  // A null program folder changes no folder.
+  const SharedState before = *SharedStateGet();
+  EXPECT_EQ(ZORCSetExePath(nullptr), 0);
+  EXPECT_EQ(std::memcmp(SharedStateGet(), &before, sizeof before), 0);
 }
 
 TEST_F(Arguments, CompanyListCursorAndUpdate) {
