@@ -20,7 +20,7 @@
 namespace {
 
 constexpr uint8_t kBoth = kCodeKindFirst | kCodeKindSecond;
-constexpr int kWorkSize = 4096;
+constexpr int kWorkSize = kCodeChangeWorkSize;
 constexpr int kKeySize = nx::kMaxKeyLength + 1;
 constexpr int kShownWidth = 14;
 constexpr int kPhysicalSize = 24;
@@ -158,7 +158,7 @@ struct Target {
 class Change {
  public:
   Change(int masterFile, int16_t handle, const std::string& oldCode, const std::string& newCode,
-         CodeChangeProgress* progress)
+         CodeChangeProgress* progress, void* work)
       : file_(masterFile),
         h_(handle),
         old_(Trim(oldCode)),
@@ -166,7 +166,8 @@ class Change {
         bytes_(CodeBytes(masterFile)),
         length_(RecordLength(masterFile)),
         progress_(progress ? progress : &silent_),
-        work_(kWorkSize, 0),
+        own_(work ? 0 : kWorkSize, 0),
+        work_(work ? static_cast<uint8_t*>(work) : own_.data()),
         master_(std::max(length_, kWorkSize), 0) {}
 
   CodeChangeResult Run();
@@ -202,7 +203,8 @@ class Change {
   char fill_ = ' ';
   CodeChangeProgress silent_;
   CodeChangeProgress* progress_;
-  std::vector<uint8_t> work_;
+  std::vector<uint8_t> own_;
+  uint8_t* work_;  // the records read, one at a time
   std::vector<uint8_t> master_;
   uint32_t masterPos_ = 0;
   std::vector<Target> targets_;
@@ -216,22 +218,22 @@ int16_t Change::Pass(int16_t h, int file, int16_t keyPath, bool keyOrdered, int 
   int16_t st;
   if (keyOrdered) {
     CodeKey(key, old_);
-    st = NxRead(nx::kOpGetGreaterOrEqual, h, key, work_.data(), kWorkSize);
+    st = NxRead(nx::kOpGetGreaterOrEqual, h, key, work_, kWorkSize);
   } else {
     std::memset(key, 0, sizeof key);
-    st = NxRead(nx::kOpGetFirst, h, key, work_.data(), kWorkSize);
+    st = NxRead(nx::kOpGetFirst, h, key, work_, kWorkSize);
   }
   while (st == nx::kOk) {
     const int len = std::min<int>(NxLastLength(h), kWorkSize);
-    if (keyOrdered && !FieldIs(work_.data(), bytes_, old_, false)) break;
-    progress_->Record(Shown(work_.data(), len, shownOffset, old_).c_str());
-    if (keyOrdered || match(work_.data(), len)) {
+    if (keyOrdered && !FieldIs(work_, bytes_, old_, false)) break;
+    progress_->Record(Shown(work_, len, shownOffset, old_).c_str());
+    if (keyOrdered || match(work_, len)) {
       uint32_t pos = 0;
       st = NxPosition(nx::kOpGetPosition, h, &pos);
       if (st != nx::kOk) break;
       if (pos != skip) positions.push_back(pos);
     }
-    st = NxRead(nx::kOpGetNext, h, key, work_.data(), kWorkSize);
+    st = NxRead(nx::kOpGetNext, h, key, work_, kWorkSize);
   }
   if (st != nx::kOk && st != nx::kEndOfFile && !(keyOrdered && st == nx::kKeyNotFound)) {
     MsgDbError(st, 1, nx::kOpGetNext, file, 0);
@@ -239,14 +241,14 @@ int16_t Change::Pass(int16_t h, int file, int16_t keyPath, bool keyOrdered, int 
   }
   for (uint32_t pos : positions) {
     uint32_t at = pos;
-    st = NxRead(nx::kOpGetDirect, h, &at, work_.data(), kWorkSize);
+    st = NxRead(nx::kOpGetDirect, h, &at, work_, kWorkSize);
     if (st != nx::kOk) {
       MsgDbError(st, 1, nx::kOpGetNext, file, 0);
       return st;
     }
     const int len = std::min<int>(NxLastLength(h), kWorkSize);
-    edit(work_.data(), len);
-    st = NxWrite(nx::kOpUpdate, h, nullptr, work_.data(), len);
+    edit(work_, len);
+    st = NxWrite(nx::kOpUpdate, h, nullptr, work_, len);
     if (st != nx::kOk) {
       MsgDbError(st, 1, nx::kOpUpdate, file, 0);
       return st;
@@ -278,17 +280,17 @@ int16_t Change::Physical(Target& t) {
   const int16_t h = t.file.get();
   uint8_t key[kKeySize];
   CodeKey(key, old_);
-  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h, key, work_.data(), kWorkSize);
+  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h, key, work_, kWorkSize);
   if (st == nx::kEndOfFile || st == nx::kKeyNotFound) return nx::kOk;
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpGetEqual, t.entry.fileNumber, 0);
     return st;
   }
-  if (!FieldIs(work_.data(), kItemCodeSize, old_, false)) return nx::kOk;
+  if (!FieldIs(work_, kItemCodeSize, old_, false)) return nx::kOk;
   progress_->Record(old_.c_str());
   uint8_t copy[kPhysicalSize];
-  std::memcpy(copy, work_.data(), sizeof copy);
-  st = NxWrite(nx::kOpDelete, h, nullptr, work_.data(), kPhysicalSize);
+  std::memcpy(copy, work_, sizeof copy);
+  st = NxWrite(nx::kOpDelete, h, nullptr, work_, kPhysicalSize);
   if (st == nx::kOk) {
     FieldPut(copy, kItemCodeSize, new_, fill_);
     st = NxWrite(nx::kOpInsert, h, nullptr, copy, sizeof copy);
@@ -403,8 +405,8 @@ int16_t Change::MoveMaster() {
     return st;
   }
   uint32_t at = masterPos_;
-  st = NxRead(nx::kOpGetDirect, h_, &at, work_.data(), kWorkSize);
-  if (st == nx::kOk) st = NxWrite(nx::kOpDelete, h_, nullptr, work_.data(), length_);
+  st = NxRead(nx::kOpGetDirect, h_, &at, work_, kWorkSize);
+  if (st == nx::kOk) st = NxWrite(nx::kOpDelete, h_, nullptr, work_, length_);
   if (st != nx::kOk) MsgDbError(st, 1, nx::kOpDelete, file_, 0);
   return st;
 }
@@ -476,10 +478,10 @@ CodeChangeResult Change::Run() {
   unlock();
   targets_.clear();
   if (result == CodeChangeResult::kDone) {
-    CodeChangeReadMaster(file_, h_, new_, work_.data());
+    CodeChangeReadMaster(file_, h_, new_, work_);
   } else if (masterPos_) {
     uint32_t at = masterPos_;
-    NxRead(nx::kOpGetDirect, h_, &at, work_.data(), kWorkSize);
+    NxRead(nx::kOpGetDirect, h_, &at, work_, kWorkSize);
   }
   NxSetDefaults(h_, 0, -1);
   return result;
@@ -544,8 +546,8 @@ int CodeChangeNewCodeFree(int masterFile, int16_t handle, const std::string& new
 }
 
 CodeChangeResult CodeChangeApply(int masterFile, int16_t handle, const std::string& oldCode,
-                                 const std::string& newCode, CodeChangeProgress* progress) {
+                                 const std::string& newCode, CodeChangeProgress* progress, void* work) {
   if (!CodeChangeKnownFile(masterFile) || Trim(newCode).empty()) return CodeChangeResult::kRefused;
-  Change change(masterFile, handle, oldCode, newCode, progress);
+  Change change(masterFile, handle, oldCode, newCode, progress, work);
   return change.Run();
 }

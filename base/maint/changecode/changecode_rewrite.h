@@ -74,8 +74,14 @@ ZORBASE_API int CodeChangeNewCodeFree(int masterFile, int16_t handle, const std:
 ZORBASE_API int CodeChangeReadMaster(int masterFile, int16_t handle, const std::string& code, void* record,
                                      int16_t lockBias = 0);
 
+// Bytes of the work area the records are read into.
+inline constexpr int kCodeChangeWorkSize = 4096;
+
 // The whole change of the master record under oldCode to newCode. Every
 // failure is shown once. handle: an open handle of the master file, left on
-// key 0 and on the record under its new code after a change.
+// key 0 and on the record under its new code after a change. work: the
+// caller's work area of kCodeChangeWorkSize bytes, or null for one of the
+// change's own.
 ZORBASE_API CodeChangeResult CodeChangeApply(int masterFile, int16_t handle, const std::string& oldCode,
-                                             const std::string& newCode, CodeChangeProgress* progress = nullptr);
+                                             const std::string& newCode, CodeChangeProgress* progress = nullptr,
+                                             void* work = nullptr);

@@ -28,7 +28,6 @@ constexpr int kCodeField = 1;
 constexpr int kNameField = 2;
 constexpr int kNewCodeField = 3;
 constexpr int kStatusId = 560;
-constexpr int kWorkAreaSize = 4096;
 constexpr int kMsgNoMemory = 1;
 constexpr unsigned kKeyGroups = 35;
 
@@ -95,7 +94,7 @@ struct ChangeCodeScreen : PkFormController {
   int file = 0;
   std::vector<uint8_t> record;   // the master record shown
   std::string key;               // the code the caller gave
-  void* work = nullptr;          // the work area of the new-code read
+  void* work = nullptr;          // the work area the change reads into
   bool changed = false;
 
   int16_t Handle() const { return form.handles[0]; }
@@ -188,7 +187,7 @@ int32_t ChangeRoutine(TagForm* form) {
 
   const std::string old = PkFieldText(s->fields.data(), kCodeField);
   StatusProgress progress;
-  switch (CodeChangeApply(s->file, s->Handle(), old, fresh, &progress)) {
+  switch (CodeChangeApply(s->file, s->Handle(), old, fresh, &progress, s->work)) {
     case CodeChangeResult::kDone: {
       progress.End();
       s->changed = true;
@@ -230,7 +229,7 @@ int SearchReplaceCode(int fileNumber, int16_t handle, const char* code) {
   screen.record.assign(kDataFiles[fileNumber].recordLength, 0);
   screen.key = code ? code : "";
 
-  screen.work = PkMemGet(kWorkAreaSize, 1);
+  screen.work = PkMemGet(kCodeChangeWorkSize, 1);
   if (!screen.work) {
     MsgShow(kMsgNoMemory, 1);
     return -1;
