@@ -141,13 +141,13 @@ static_assert(kCompanyFields[1].offset == 98 && kCompanyFields[4].offset == 221 
               kCompanyFields[13].offset == 424 && offsetof(CompanyRec, shortName) == 517);
 
 // The lookups' results: up to `chars` characters of a record text, ended.
-void Take(char* out, size_t outSize, const char* field, size_t chars) {
-  size_t n = strnlen(field, chars);
-  if (n > outSize - 1) n = outSize - 1;
+template <size_t N, size_t M>
+void Take(char (&out)[N], const char (&field)[M], size_t chars) {
+  static_assert(N <= M);
+  size_t n = strnlen(field, chars < N - 1 ? chars : N - 1);
   std::memcpy(out, field, n);
   out[n] = 0;
 }
-#define ZORC_TAKE(out, member, record, field, chars) Take((out).member, sizeof (out).member, (record).field, chars)
 
 static_assert(sizeof(ZORCAccountResult) == ZORC_ACCOUNT_RESULT_SIZE);
 static_assert(sizeof(ZORCCustomerResult) == ZORC_CUSTOMER_RESULT_SIZE &&
@@ -463,8 +463,8 @@ int32_t ZORCLookupAccount(void* result) {
       [](int16_t h, TagAccount* r) { return FlyAccounts(nullptr, 0, h, r, 4, 4, 20, '<', nullptr, 1) != 0; },
       [](const TagAccount& r, void* out) {
         auto& o = *static_cast<ZORCAccountResult*>(out);
-        ZORC_TAKE(o, number, r, accountNumber, 10);
-        ZORC_TAKE(o, description, r, description, 25);
+        Take(o.number, r.accountNumber, 10);
+        Take(o.description, r.description, 25);
       });
 }
 
@@ -474,13 +474,13 @@ int32_t ZORCLookupCustomer(void* result) {
       [](int16_t h, TagCustVend* r) { return FlyCustomers(nullptr, 0, h, r, 4, 4, 20, '<', nullptr, 1); },
       [](const TagCustVend& r, void* out) {
         auto& o = *static_cast<ZORCCustomerResult*>(out);
-        ZORC_TAKE(o, code, r, code, 10);
-        ZORC_TAKE(o, name, r, address.name, 40);
-        ZORC_TAKE(o, zipCode, r, address.zipCode, 10);
-        ZORC_TAKE(o, salesPerson, r, salesPersonCode, 5);
-        ZORC_TAKE(o, account, r, controlAccount, 10);
-        ZORC_TAKE(o, department, r, departmentCode, 5);
-        ZORC_TAKE(o, group, r, billingGroupCode, 5);
+        Take(o.code, r.code, 10);
+        Take(o.name, r.address.name, 40);
+        Take(o.zipCode, r.address.zipCode, 10);
+        Take(o.salesPerson, r.salesPersonCode, 5);
+        Take(o.account, r.controlAccount, 10);
+        Take(o.department, r.departmentCode, 5);
+        Take(o.group, r.billingGroupCode, 5);
       });
 }
 
@@ -490,12 +490,12 @@ int32_t ZORCLookupVendor(void* result) {
       [](int16_t h, TagCustVend* r) { return FlyVendors(nullptr, 0, h, r, 4, 4, 20, '<', nullptr, 1); },
       [](const TagCustVend& r, void* out) {
         auto& o = *static_cast<ZORCVendorResult*>(out);
-        ZORC_TAKE(o, code, r, code, 10);
-        ZORC_TAKE(o, name, r, address.name, 40);
-        ZORC_TAKE(o, zipCode, r, address.zipCode, 10);
-        ZORC_TAKE(o, account, r, controlAccount, 10);
-        ZORC_TAKE(o, territory, r, territoryCode, 5);
-        ZORC_TAKE(o, type, r, vendorTypeCode, 5);
+        Take(o.code, r.code, 10);
+        Take(o.name, r.address.name, 40);
+        Take(o.zipCode, r.address.zipCode, 10);
+        Take(o.account, r.controlAccount, 10);
+        Take(o.territory, r.territoryCode, 5);
+        Take(o.type, r.vendorTypeCode, 5);
       });
 }
 
@@ -505,12 +505,12 @@ int32_t ZORCLookupProduct(void* result) {
       [](int16_t h, TagProduct* r) { return FlyProducts(nullptr, 0, h, r, 4, 4, 20, '<', nullptr, 1); },
       [](const TagProduct& r, void* out) {
         auto& o = *static_cast<ZORCProductResult*>(out);
-        ZORC_TAKE(o, code, r, code, 14);
-        ZORC_TAKE(o, description, r, description, 30);
-        ZORC_TAKE(o, department, r, departmentCode, 5);
-        ZORC_TAKE(o, bin, r, bin, 8);
-        ZORC_TAKE(o, vendor, r, vendorCodes[0], 10);
-        ZORC_TAKE(o, warehouse, r, warehouseCode, 3);
+        Take(o.code, r.code, 14);
+        Take(o.description, r.description, 30);
+        Take(o.department, r.departmentCode, 5);
+        Take(o.bin, r.bin, 8);
+        Take(o.vendor, r.vendorCodes[0], 10);
+        Take(o.warehouse, r.warehouseCode, 3);
       });
 }
 
