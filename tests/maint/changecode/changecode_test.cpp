@@ -49,8 +49,17 @@ std::vector<const CodeRewriteEntry*> Entries(const CodeRewriteEntry* table) {
   return out;
 }
 
-std::vector<std::pair<int, std::string>> g_status;
-void StatusHook(int row, const char* text) { g_status.emplace_back(row, text); }
+// The texts written into status windows, with the window's status id.
+struct StatusText {
+  int statusId;
+  int row;
+  std::string text;
+};
+std::vector<StatusText> g_status;
+void StatusHook(int row, const char* text) {
+  const StatusWindowRec* w = StatusWindowTop();
+  g_status.push_back({w ? w->statusId : 0, row, text});
+}
 
 class ChangeCodeTest : public users::Company {
  protected:
@@ -363,7 +372,10 @@ TEST_F(ChangeCodeTest, ScreenRefusesOrChangesAndReportsAfterTheCommit) {
   EXPECT_TRUE(keys_->SawMessage(kMsgCodeChanged)) << keys_->All();
   EXPECT_TRUE(keys_->Saw("Alpha Customer")) << keys_->All();
   std::set<std::string> named;
-  for (const auto& s : g_status) named.insert(s.second);
+  for (const auto& s : g_status) {
+    EXPECT_EQ(s.statusId, 560);
+    if (s.row == 1) named.insert(s.text);
+  }
   EXPECT_TRUE(named.count("ZORCUSA     ")) << "file names in the first field";
   EXPECT_TRUE(named.count("ZORCHTH     "));
   EXPECT_FALSE(named.count("ZORVENA     ")) << "a vendor file";
