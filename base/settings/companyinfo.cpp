@@ -10,12 +10,12 @@
 #include "core/filehandle.h"
 #include "core/filesets.h"
 #include "core/gnrl.h"
-#include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/progress.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/txnscope.h"
+#include "maint/altaddress/altaddress_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
@@ -385,9 +385,12 @@ int32_t CompanySave(TagForm* form) {
 
 int32_t CompanyLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
 
-// The alternate-address list is not built yet.
+// The company's own addresses, all of them, owned by "Company  ".
 int32_t CompanyAltAddresses(TagForm*) {
-  ScreenNotAvailableShow("Alternate Addresses");
+  FileHandle addresses;
+  if (addresses.Open(kAltAddressFile, nx::kModeNormal, OpenReport::kAll) != 0) return kPkStay;
+  AltAddressRec chosen{};
+  EditAlternative(0, kAltAddressCompanyOwner, addresses.get(), &chosen, 6, 10, 13, 60, kAltAddressFile, 1, 1);
   return kPkStay;
 }
 

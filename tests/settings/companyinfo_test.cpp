@@ -17,6 +17,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
 #include "peer.h"
+#include "records/altaddress_record.h"
 #include "settings/companyinfo.h"
 #include "settings/periodrules.h"
 #include "settings/systemdate.h"
@@ -358,12 +359,23 @@ TEST_F(CompanyInfo, TheCompanyAndPeriodsAreSavedTogether) {
   EXPECT_EQ(Name(StoredPeriods().entries[0]), "First");
 }
 
-TEST_F(CompanyInfo, ShiftF5SaysAlternateAddressesAreNotAvailableYet) {
+// Shift+F5: the company's addresses, added with the owner "Company  ".
+TEST_F(CompanyInfo, ShiftF5AddsAnAddressOwnedByTheCompany) {
   Accounts();
-  FormProbe keys("Shift+F5 Enter Esc Enter");
+  ASSERT_EQ(FileCreate(kAltAddressFile, 0, nullptr, nullptr, nullptr), 0);
+  FormProbe keys("Shift+F5 F8 \"Dock Two\" F10 Esc Esc Enter");
   EditCompanyId();
-  EXPECT_TRUE(keys.Saw("Alternate Addresses") && keys.Saw("not available yet")) << keys.All();
-  EXPECT_EQ(keys.visited.at(1), 1) << "the cursor stays";
+  EXPECT_TRUE(keys.Saw("Alternate Addresses")) << keys.All();
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, FilePath(kAltAddressFile), nx::kModeNormal), 0);
+  AltAddressRec a{};
+  char key[nx::kMaxKeyLength] = {};
+  EXPECT_EQ(NxRead(nx::kOpGetFirst, h, key, &a, sizeof a), 0);
+  NxClose(h);
+  EXPECT_EQ(std::memcmp(a.ownerCode, "Company  \0\0", sizeof a.ownerCode), 0);
+  EXPECT_STREQ(a.address.name, "Dock Two");
+  ASSERT_GE(keys.visited.size(), 2u);
+  EXPECT_EQ(keys.visited[keys.visited.size() - 2], 1) << "the cursor stays";
 }
 
 TEST_F(CompanyInfo, ABlankNameIsRefused) {

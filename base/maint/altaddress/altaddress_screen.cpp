@@ -1,0 +1,463 @@
+#include "maint/altaddress/altaddress_screen.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/filehandle.h"
+#include "core/messages.h"
+#include "core/screenfields.h"
+#include "core/screenkeys.h"
+#include "lookups/flyframe.h"
+#include "lookups/flymaster.h"
+#include "maint/shipvia/shipvia_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/panelkit.h"
+#include "panelkit/resources.h"
+#include "panelkit/text.h"
+
+namespace {
+
+constexpr int kOwnerSize = sizeof(AltAddressRec::ownerCode);
+constexpr int kOwnerChars = kOwnerSize - 1;
+constexpr int16_t kKeyOwnerDefault = 0;  // owner code, default flag
+constexpr int16_t kKeyOwnerName = 1;     // owner code, name: the list's order
+constexpr int kTitleMax = 64;
+constexpr char kNotDefault = 'N';
+constexpr char kYesNo[] = "\x01Yes,No";
+constexpr int kChoiceYes = 1;
+constexpr int kColorsQuestion = 5;
+constexpr int16_t kOpOpen = -100;
+
+enum AddressField {
+  kFieldName = 1,
+  kFieldContact,
+  kFieldLine1,
+  kFieldLine2,
+  kFieldEmail,
+  kFieldCity,
+  kFieldState,
+  kFieldZip,
+  kFieldPhone,
+  kFieldPhone2,
+  kFieldFax,
+  kFieldCountry,
+  kFieldShipVia,
+  kFieldText2,
+  kFieldDefault,
+  kFieldCount = kFieldDefault
+};
+
+struct AddressTable {
+  FieldTableEntry fields[kFieldCount + 1]{};
+  AddressTable() {
+    auto set = [&](int n, int row, int column, const char* format, int16_t help) {
+      FieldTableEntry& f = fields[n - 1];
+      f.number = static_cast<uint8_t>(n);
+      f.row = static_cast<uint8_t>(row);
+      f.column = static_cast<uint8_t>(column);
+      std::snprintf(f.format, sizeof f.format, "%s", format);
+      f.help = help;
+      f.options = n == kFieldShipVia ? 0 : kPkOptNoLookup;
+    };
+    set(kFieldName, 1, 10, "%-40s", 69);
+    set(kFieldContact, 2, 10, "%-40s", 69);
+    set(kFieldLine1, 3, 10, "%-40s", 69);
+    set(kFieldLine2, 4, 10, "%-40s", 69);
+    // Row 4 is address line 2's: the e-mail address takes the free row below.
+    set(kFieldEmail, 7, 10, "%-40s", 69);
+    set(kFieldCity, 5, 10, "%-15s", 70);
+    set(kFieldState, 5, 32, "%-3sC", 70);
+    set(kFieldZip, 5, 40, "ccccc-cccc", 70);
+    set(kFieldPhone, 2, 61, "(nnn) nnn-nnnn", 71);
+    set(kFieldPhone2, 3, 61, "(nnn) nnn-nnnn", 71);
+    set(kFieldFax, 4, 61, "(nnn) nnn-nnnn", 72);
+    set(kFieldCountry, 5, 61, "%-13s", 73);
+    set(kFieldShipVia, 6, 11, "%-15s", 74);
+    set(kFieldText2, 6, 35, "%-15s", 75);
+    set(kFieldDefault, 6, 61, "%-10sm", 76);
+  }
+};
+const AddressTable kTable;
+
+// One running list: what its key routines share, reached through the
+// descriptor's routineData.
+struct AddressList {
+  char owner[kOwnerSize] = {};  // as the records hold it
+  int file = 0;
+  int16_t handle = 0;
+  AltAddressRec* record = nullptr;  // the list's record area
+};
+
+AddressList* ListOf(TagLookUp* lookup) {
+  return lookup && lookup->data ? static_cast<AddressList*>(lookup->routineData) : nullptr;
+}
+
+// Customer and vendor codes are blank-padded on file; the company's owner
+// text is kept as given. None: an empty owner.
+void OwnerKey(const char* owner, int file, char out[kOwnerSize]) {
+  std::memset(out, 0, kOwnerSize);
+  if (!owner || PkTextIsBlank(owner)) return;
+  if (file == kCustAddressFile || file == kVendAddressFile) {
+    std::string code(owner, strnlen(owner, kOwnerChars));
+    while (!code.empty() && code.back() == ' ') code.pop_back();
+    PkTextPadCopy(out, code.c_str(), kOwnerChars);
+  } else {
+    std::memcpy(out, owner, strnlen(owner, kOwnerChars));
+  }
+}
+
+bool Owned(const void* record, const char* owner) { return std::memcmp(record, owner, kOwnerSize) == 0; }
+
+void Report(int status, int operation, const AddressList& list) { MsgDbError(status, 1, operation, list.file, 0); }
+
+// The rows whose owner is the list's: key 1 begins with the owner code.
+int32_t OwnerRangeRead(TagLookUp* lookup) {
+  AddressList* list = ListOf(lookup);
+  if (!list) return nx::kEndOfFile;
+  LookupDataBlock* db = lookup->data;
+  const int16_t h = db->handle;
+  auto read = [&](int16_t op) -> int16_t {
+    int16_t st = NxRead(op, h, db->keyBuffer, db->record, db->dataLength);
+    if (st != 0 && st != nx::kEndOfFile) Report(st, op, *list);
+    return st;
+  };
+  auto key = [&](bool past) {
+    std::memset(db->keyBuffer, 0, sizeof db->keyBuffer);
+    std::memcpy(db->keyBuffer, list->owner, kOwnerSize);
+    // The byte after the code's characters is its NUL: raised, the key
+    // lies past every record of the owner.
+    if (past) ++db->keyBuffer[kOwnerChars];
+  };
+  switch (db->operation) {
+    case kFdOpFirst: {
+      key(false);
+      int16_t st = read(nx::kOpGetGreaterOrEqual);
+      if (st != 0) return st;
+      if (Owned(db->record, list->owner)) return 0;
+      read(nx::kOpGetLast);
+      read(nx::kOpGetNext);
+      return nx::kEndOfFile;
+    }
+    case kFdOpLast: {
+      key(true);
+      int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h, db->keyBuffer, db->record, db->dataLength);
+      if (st != 0 && st != nx::kEndOfFile) {
+        Report(st, nx::kOpGetGreaterOrEqual, *list);
+        return st;
+      }
+      st = read(st == 0 ? nx::kOpGetPrevious : nx::kOpGetLast);
+      if (st != 0) return st;
+      return Owned(db->record, list->owner) ? 0 : nx::kEndOfFile;
+    }
+    case kFdOpNext:
+    case kFdOpPrevious: {
+      const int16_t op = static_cast<int16_t>(db->operation);
+      int16_t st = read(op);
+      if (st != 0) return st;
+      if (Owned(db->record, list->owner)) return 0;
+      read(op == nx::kOpGetNext ? nx::kOpGetPrevious : nx::kOpGetNext);
+      return nx::kEndOfFile;
+    }
+    default:
+      return 0;
+  }
+}
+
+// F6. The highlighted row is made current by its position right before the
+// delete: the question may be answered long after the list last read.
+int32_t DeleteKey(TagLookUp* lookup) {
+  AddressList* list = ListOf(lookup);
+  uint32_t at = 0;
+  if (!list || !lookup->rowShown || NxPosition(nx::kOpGetPosition, list->handle, &at) != 0) {
+    PkBeep();
+    return 0;
+  }
+  int choice = 1;
+  if (MsgAsk(kMsgAltAddressDeleteQuestion, 1, &choice, kButtonsYesNo, nullptr, 0, 0, 0, kColorsQuestion, nullptr) !=
+          0 ||
+      choice != 1)
+    return 0;
+  int16_t st = NxRead(nx::kOpGetDirect, list->handle, &at, list->record, kAltAddressRecordSize);
+  if (st != 0) {
+    Report(st, nx::kOpGetDirect, *list);
+    return 0;
+  }
+  st = NxWrite(nx::kOpDelete, list->handle, nullptr, list->record, kAltAddressRecordSize);
+  if (st != 0) {
+    Report(st, nx::kOpDelete, *list);
+    return 0;
+  }
+  LookupSendMsg(lookup, kFdMsgRowsChanged);
+  return 1;
+}
+
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  PkTextCopy(field, N, text.c_str());
+}
+
+// The add and change editor of one address, over the list's record area and
+// handle.
+class AddressEditor : public PkFormController {
+ public:
+  explicit AddressEditor(AddressList* list) : list_(list) {
+    std::memcpy(fields_, kTable.fields, sizeof fields_);
+    fields_[kFieldDefault - 1].choices = kYesNo;
+  }
+
+  // An existing address, by its position.
+  void Change(uint32_t position) {
+    position_ = position;
+    existing_ = true;
+  }
+
+  // Runs the form; false when it could not be shown.
+  bool Run() {
+    form.controller = this;
+    PkSessionStart(&form);
+    if (!PkTemplateLoad(&form, fields_, 1)) {
+      PkSessionEnd(&form);
+      return false;
+    }
+    ScreenColorsGet(form.window.colors, kColorsEntry);
+    if (PkWindowOpen(&form.window, 6, 1, 14, 78, kPkFrameSingle, 1, 32, nullptr) != 0) {
+      PkSessionEnd(&form);
+      return false;
+    }
+    std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditAlternative");
+    PkWindowPrepare(&form.window);
+    ScreenKeysInit(&form.keys, kKeysLookup, 0);
+    PkKeyBind(&form.keys, kPkKeyF10, &SaveKey);
+    PkKeyBind(&form.keys, kPkKeyF5, &ShipViaKey);
+    PkKeyFinish(&form.keys);
+    form.handles[0] = list_->handle;
+    form.slots[0] = list_->record;
+    form.startRoutine = &StartRoutine;
+    form.leaveRoutine = &ScreenConfirmLeave;
+    PkFormRun(&form);
+    // The lock of a changed address goes whether or not it was saved.
+    if (const int16_t st = NxUnlock(nx::kOpUnlockAll, list_->handle, 0); st != 0)
+      Report(st, nx::kOpUnlockAll, *list_);
+    PkWindowClose(&form.window);
+    PkSessionEnd(&form);
+    return true;
+  }
+
+  bool Saved() const { return saved_; }
+
+  TagForm form{};
+
+ private:
+  static AddressEditor* Of(TagForm* form) { return PkController<AddressEditor>(form); }
+  AltAddressRec& Rec() { return *list_->record; }
+
+  static int32_t StartRoutine(TagForm* form) {
+    AddressEditor* e = Of(form);
+    if (!e) return kPkEnd;
+    if (e->existing_) {
+      uint32_t at = e->position_;
+      const int16_t st = NxRead(nx::kOpGetDirect + nx::kLockMultipleNoWait, e->list_->handle, &at, e->list_->record,
+                                kAltAddressRecordSize);
+      if (st != 0) {
+        Report(st, nx::kOpGetDirect, *e->list_);
+        return kPkEnd;
+      }
+    }
+    e->Show();
+    PkKeyEnable(&form->keys, kPkKeyF6, false);
+    return kPkGoOn;
+  }
+
+  void Show() {
+    const AltAddressRec& r = Rec();
+    const NameAddressBlock& a = r.address;
+    PkFieldSet(fields_, kFieldName, Text(a.name).c_str());
+    PkFieldSet(fields_, kFieldContact, Text(a.contact).c_str());
+    PkFieldSet(fields_, kFieldLine1, Text(a.addressLine1).c_str());
+    PkFieldSet(fields_, kFieldLine2, Text(a.addressLine2).c_str());
+    PkFieldSet(fields_, kFieldEmail, Text(a.email).c_str());
+    PkFieldSet(fields_, kFieldCity, Text(a.city).c_str());
+    PkFieldSet(fields_, kFieldState, Text(a.state).c_str());
+    PkFieldSet(fields_, kFieldZip, Text(a.zipCode).c_str());
+    PkFieldSet(fields_, kFieldPhone, Text(a.phone).c_str());
+    PkFieldSet(fields_, kFieldPhone2, Text(a.phone2).c_str());
+    PkFieldSet(fields_, kFieldFax, Text(a.fax).c_str());
+    PkFieldSet(fields_, kFieldCountry, Text(a.country).c_str());
+    PkFieldSet(fields_, kFieldShipVia, Text(r.shipVia).c_str());
+    PkFieldSet(fields_, kFieldText2, Text(r.fob).c_str());
+    PkChoiceSet(fields_, kFieldDefault, r.defaultFlag == kAltAddressDefault ? kChoiceYes : 2);
+    PkFieldRedisplay(fields_, 0);
+  }
+
+  void Collect() {
+    AltAddressRec& r = Rec();
+    std::memcpy(r.ownerCode, list_->owner, kOwnerSize);
+    NameAddressBlock& a = r.address;
+    Put(a.name, PkFieldText(fields_, kFieldName));
+    Put(a.contact, PkFieldText(fields_, kFieldContact));
+    Put(a.addressLine1, PkFieldText(fields_, kFieldLine1));
+    Put(a.addressLine2, PkFieldText(fields_, kFieldLine2));
+    Put(a.email, PkFieldText(fields_, kFieldEmail));
+    Put(a.city, PkFieldText(fields_, kFieldCity));
+    Put(a.state, PkFieldText(fields_, kFieldState));
+    Put(a.zipCode, PkFieldText(fields_, kFieldZip));
+    Put(a.phone, PkFieldText(fields_, kFieldPhone));
+    Put(a.phone2, PkFieldText(fields_, kFieldPhone2));
+    Put(a.fax, PkFieldText(fields_, kFieldFax));
+    Put(a.country, PkFieldText(fields_, kFieldCountry));
+    Put(r.shipVia, PkFieldText(fields_, kFieldShipVia));
+    Put(r.fob, PkFieldText(fields_, kFieldText2));
+    r.defaultFlag = PkChoiceGet(fields_, kFieldDefault) == kChoiceYes ? kAltAddressDefault : kNotDefault;
+  }
+
+  // Whether the owner has a default address; the handle goes back to the
+  // record it stood on.
+  bool OwnerHasDefault() {
+    const int16_t h = list_->handle;
+    uint32_t at = 0;
+    if (NxPosition(nx::kOpGetPosition, h, &at) != 0) at = 0;
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, list_->owner, kOwnerSize);
+    key[kOwnerSize] = kAltAddressDefault;
+    AltAddressRec found{};
+    NxSetDefaults(h, kKeyOwnerDefault, -1);
+    const int16_t st = NxRead(nx::kOpGetEqual, h, key, &found, sizeof found);
+    NxSetDefaults(h, kKeyOwnerName, -1);
+    if (at) NxRead(nx::kOpGetDirect, h, &at, &found, sizeof found);
+    return st == 0;
+  }
+
+  static int32_t SaveKey(TagForm* form) {
+    AddressEditor* e = Of(form);
+    if (!e) return kPkStay;
+    const AddressList& list = *e->list_;
+    // Only an address becoming the default meets the rule; the default
+    // itself saves again.
+    if (PkChoiceGet(e->fields_, kFieldDefault) == kChoiceYes && e->Rec().defaultFlag != kAltAddressDefault &&
+        e->OwnerHasDefault()) {
+      MsgShow(kMsgAltAddressSecondDefault, 1);
+      return kPkStay;
+    }
+    // The update acts on the handle's current record: make it the address
+    // read at the start, whatever was read on the handle since.
+    if (e->existing_) {
+      uint32_t at = e->position_;
+      const int16_t st = NxRead(nx::kOpGetDirect, list.handle, &at, list.record, kAltAddressRecordSize);
+      if (st != 0) {
+        Report(st, nx::kOpGetDirect, list);
+        return kPkStay;
+      }
+    }
+    e->Collect();
+    const int16_t st = NxWrite(e->existing_ ? nx::kOpUpdate : nx::kOpInsert, list.handle, nullptr, list.record,
+                               kAltAddressRecordSize);
+    if (st == 0) {
+      e->saved_ = true;
+      return kPkEnd;
+    }
+    Report(st, nx::kOpUpdate, list);
+    if (st != nx::kDuplicateKey) return kPkStay;
+    e->Show();
+    PkFieldCursor(e->fields_, kFieldContact);
+    return kPkCursorPlaced;
+  }
+
+  static int32_t ShipViaKey(TagForm* form) {
+    AddressEditor* e = Of(form);
+    if (!e) return kPkStay;
+    FileHandle shipVia;
+    if (const int st = shipVia.Open(kShipViaFile, nx::kModeNormal); st != 0) {
+      MsgDbError(st, 1, kOpOpen, kShipViaFile, 0);
+      return kPkStay;
+    }
+    if (PkFieldCurrent(form) != kFieldShipVia) return kPkStay;
+    ShipViaRec chosen{};
+    const std::string text = PkFieldText(e->fields_, kFieldShipVia);
+    if (!FlyShipVia(text.c_str(), 0, shipVia.get(), &chosen, 5, 6, 13, 67, &EditShipVia)) return kPkStay;
+    PkFieldSet(e->fields_, kFieldShipVia, Text(chosen.code).c_str());
+    return kPkAccepted;
+  }
+
+  AddressList* list_;
+  FieldTableEntry fields_[kFieldCount + 1]{};
+  uint32_t position_ = 0;
+  bool existing_ = false;
+  bool saved_ = false;
+};
+
+// F8 adds; F9 changes the highlighted address when it is the owner's, else
+// adds one too. The key that opened the editor.
+int32_t EditorKey(TagLookUp* lookup) {
+  AddressList* list = ListOf(lookup);
+  if (!list) return 0;
+  int32_t key = 0;
+  if (lookup->work) std::memcpy(&key, lookup->work, sizeof key);
+  AddressEditor editor(list);
+  uint32_t at = 0;
+  if (key == kPkKeyF9 && lookup->rowShown && Owned(list->record, list->owner) &&
+      NxPosition(nx::kOpGetPosition, list->handle, &at) == 0) {
+    editor.Change(at);
+  } else {
+    std::memset(list->record, 0, kAltAddressRecordSize);
+    list->record->defaultFlag = kNotDefault;
+  }
+  if (!editor.Run()) return 0;
+  if (editor.Saved()) LookupSendMsg(lookup, kFdMsgRowsChanged);
+  return key;
+}
+
+}  // namespace
+
+bool EditAlternative(int ownerOnly, const char* owner, int16_t handle, void* record, int top, int left, int rows,
+                     int width, int file, int allowDelete, int allowAddChange) {
+  if (!record || handle <= 0) return false;
+  FlyKeyPath keyPath(handle);
+  NxSetDefaults(handle, kKeyOwnerName, -1);
+
+  AddressList list;
+  OwnerKey(owner, file, list.owner);
+  list.file = file;
+  list.handle = handle;
+
+  char title[kTitleMax + 1] = {};
+  PkTextGet(kTextAltAddressTitle, title, sizeof title);
+
+  // The three files share one layout and ZORCUSA's dictionary; errors name
+  // the caller's file.
+  FlyFrame frame(file, kAltAddressRecordSize, handle);
+  if (!frame.Columns(kCustAddressFile, 6, {1, 5, 2, 6})) return false;
+  list.record = reinterpret_cast<AltAddressRec*>(frame.Row());
+  frame.Title(title);
+  frame.Keys(kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit);
+  if (allowDelete) LookupKeyBind(&frame.lookup, kPkKeyF6, &DeleteKey);
+  else PkKeyUnbind(&frame.keys, kPkKeyF6);
+  frame.AddEdit(allowAddChange ? &EditorKey : nullptr);
+  frame.data.keyNumber = kKeyOwnerName;
+  frame.Window(top, left, rows, width);
+  frame.lookup.startMode = kFdStartFirst;
+  frame.lookup.rowPosition = &LookupReadPos;
+  frame.lookup.routineData = &list;
+
+  int chosen = 0;
+  if (ownerOnly) {
+    if (!frame.FilterColumns(kCustAddressFile, 2, {1})) return false;
+    frame.lookup.readRecord = &OwnerRangeRead;
+    void* values[1] = {list.owner};
+    chosen = frame.FilterRun(values);
+  } else {
+    frame.DefaultReaders();
+    chosen = frame.Run();
+  }
+  if (chosen) std::memcpy(record, frame.Row(), kAltAddressRecordSize);
+  keyPath.Restore();
+  return chosen != 0;
+}
