@@ -68,10 +68,10 @@ class CashPost : public gltest::GLCompany {
     PutPref(kPrefKeyCompany, company, sizeof company);
     Ledger(false);
   }
-  // The ledger option, summary lines, and neither the reference nor the
-  // check-first flag of the Cash journal.
-  void Ledger(bool online) {
-    SystemPref(online, false);
+  // The ledger option (and the register's), summary lines, and neither the
+  // reference nor the check-first flag of the Cash journal.
+  void Ledger(bool online, bool registerOnLine = false) {
+    SystemPref(online, registerOnLine);
     SetJournalFlag(0, 'N');
     SetJournalFlag(2, 'N');
     SetJournalFlag(6, 'N');

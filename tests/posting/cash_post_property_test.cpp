@@ -1,22 +1,40 @@
 // Seeded random series of invoices and cash transactions posted in runs that
-// the user may stop: after every run the books agree with themselves.
+// the user may stop, with checks voided and on-line entries repaired between
+// the runs: after every step the books agree with themselves.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cash_post_company.h"
 #include "corefiles.h"
+#include "posting/checkreg_repair.h"
 #include "posting/glpost.h"
+#include "voidcheck_files.h"
 
 namespace cashposttest {
 
 class CashPostSeries : public CashPost {
  protected:
+  void SetUp() override {
+    CashPost::SetUp();
+    if (HasFatalFailure()) return;
+    // The audit trail of voids, and the sources the repairs check.
+    Create({kAuditFile, kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kDocInvoiceHeaderFile,
+            kDocInvoiceLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile});
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  }
+
   std::mt19937 rng_;
   int invoices_ = 0;
   bool online_ = false;
+  bool registerOnline_ = false;
+  voidtest::VoidFiles voids_;
+  int voided_ = 0, repaired_ = 0;
   std::vector<std::string> customers_{"C01", "C02", "C03"}, vendors_{"V01", "V02", "V03"};
   std::vector<std::pair<std::string, std::string>> arInvoices_, apInvoices_;
 
@@ -109,6 +127,74 @@ class CashPostSeries : public CashPost {
     }
   }
 
+  // A posted check or deposit of the register voided at the end of March.
+  void VoidOne() {
+    std::vector<TagCheckRegister> picks;
+    for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
+      if (r.sourceLetter == 'H' && r.postedFlag == 'Y' && r.status == 'O' &&
+          (r.typeLetter == 'C' || r.typeLetter == 'M' || r.typeLetter == 'D'))
+        picks.push_back(r);
+    if (picks.empty()) return;
+    const TagCheckRegister e = picks[rng_() % picks.size()];
+    VoidCheckJob job;
+    const int rc = voids_.Void(e, PkDateMake(2024, 3, 28), &job);
+    voided_ += rc == kVoidDone;
+    // Purged transactions are no longer there to void.
+    EXPECT_NE(rc, kVoidFailed) << Trim(e.tranReference, sizeof e.tranReference) << " status " << job.result.status
+                               << " op " << job.result.operation << " file " << job.result.fileId;
+  }
+
+  // A station stopped after writing an unposted transaction's on-line
+  // entries and before storing their keys: the repairs take the entries
+  // away and the verifications write them again.
+  void LoseKeysAndRepair() {
+    std::vector<TagCashHeader> open;
+    for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile))
+      if (h.posted == 'N' && h.deleted != 'Y' && (h.regTranKey > 0 || h.glTranKey > 0)) open.push_back(h);
+    if (!open.empty()) {
+      const TagCashHeader pick = open[rng_() % open.size()];
+      int16_t hh = 0;
+      ASSERT_EQ(NxOpen(&hh, FilePath(kCashHeaderFile), 0), 0);
+      char key[256] = {};
+      std::memcpy(key, &pick, kCashKeySize);
+      TagCashHeader h{};
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, hh, key, &h, sizeof h), 0);
+      h.regTranKey = h.glTranKey = 0;
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, hh, nullptr, &h, sizeof h), 0);
+      NxClose(hh);
+      ++repaired_;
+    }
+    EscRecorder boxes;
+    if (registerOnline_) {
+      CBaseCheckRegExt reg;
+      EXPECT_TRUE(reg.FixIntegrity()) << boxes.All();
+      CBaseCheckReg verify;
+      EXPECT_TRUE(verify.Verify()) << boxes.All();
+    }
+    if (online_) {
+      CBaseGLExt gl;
+      EXPECT_TRUE(gl.FixIntegrity()) << boxes.All();
+      CBaseGL verify;
+      verify.SetOnLine();
+      EXPECT_TRUE(verify.Verify()) << boxes.All();
+    }
+    for (const auto& r : corefiles::Reports()) ADD_FAILURE() << "db " << r.status << " op " << r.operation << " " << r.path;
+  }
+
+  // Every unposted on-line entry belongs to a transaction that carries its key.
+  void EntriesHaveTheirSources() {
+    std::set<int32_t> regKeys, glKeys;
+    for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile))
+      regKeys.insert(h.regTranKey), glKeys.insert(h.glTranKey);
+    for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
+      if (r.postedFlag != 'Y' && r.sourceLetter == 'H')
+        EXPECT_TRUE(regKeys.count(r.tranKey)) << "entry " << r.tranKey << " of " << Trim(r.tranReference, 15);
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+      if (std::strncmp(g.journalCode, "CH", 2) == 0 && g.postedFlag == 'N' && g.deletedFlag != 'Y' &&
+          !PkTextIsBlank(g.sourceNumber))
+        EXPECT_TRUE(glKeys.count(g.tranKey)) << "GL " << Trim(g.transNumber) << " of " << Trim(g.sourceNumber);
+  }
+
   void Invariants(const std::string& when) {
     SCOPED_TRACE(when);
     EXPECT_DOUBLE_EQ(TrialBalance(), 0);
@@ -127,28 +213,43 @@ class CashPostSeries : public CashPost {
     for (const TagOpenInvoiceHdr& h : All<TagOpenInvoiceHdr>(kOIHdrFilePayables)) ap += h.balanceLessDiscounts;
     EXPECT_DOUBLE_EQ(PkRound(ar), PkRound(customers - pendingAR));
     EXPECT_DOUBLE_EQ(PkRound(ap), PkRound(vendors - pendingAP));
+    // The entries of posted transactions only: on line the register also
+    // holds those still to post.
     double bank = 0;
     for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
-      bank += r.typeLetter == 'D' ? r.amount : r.typeLetter == 'V' ? 0 : -r.amount;
+      if (r.postedFlag == 'Y') bank += r.typeLetter == 'D' ? r.amount : r.typeLetter == 'V' ? 0 : -r.amount;
     EXPECT_DOUBLE_EQ(Balance("1000"), PkRound(bank));
   }
 };
 
 TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
   int stops = 0, purged = 0;
-  for (uint32_t seed : {3u, 8u, 21u, 34u}) {
+  // The register on line in the last two: its entries written when the
+  // option is switched on, the ledger's too where that is on line.
+  for (uint32_t seed : {3u, 8u, 21u, 34u, 6u, 15u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     rng_.seed(seed);
     Reset();
     arInvoices_.clear();
     apInvoices_.clear();
     online_ = seed % 2 == 0;
-    Ledger(online_);
+    registerOnline_ = seed == 6 || seed == 15;
+    Ledger(online_, registerOnline_);
     SetJournalFlag(0, rng_() % 2 ? 'Y' : 'N');
     for (const auto& c : customers_) Party(kCustomerFile, c.c_str(), "1200");
     for (const auto& v : vendors_) Party(kVendorFile, v.c_str(), "2000");
     for (int i = 0; i < 6; ++i) Invoice(rng_() % 2);
     for (int n = 1; n <= 30; ++n) CashTransaction(n);
+    if (registerOnline_) {
+      EscRecorder boxes;
+      CBaseCheckReg reg;
+      ASSERT_TRUE(reg.Verify()) << boxes.All();
+      if (online_) {
+        CBaseGL gl;
+        gl.SetOnLine();
+        ASSERT_TRUE(gl.Verify()) << boxes.All();
+      }
+    }
     Invariants("before posting");
     // Runs the user may stop at an unprinted check.
     for (int run = 0; run < 4 && !HasFailure(); ++run) {
@@ -160,6 +261,13 @@ TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
       stops += last_.stopped;
       purged += purge && last_.handled > 0;
       Invariants("run " + std::to_string(run));
+      VoidOne();
+      Invariants("void after run " + std::to_string(run));
+      if (online_ || registerOnline_) {
+        LoseKeysAndRepair();
+        EntriesHaveTheirSources();
+        Invariants("repair after run " + std::to_string(run));
+      }
     }
     // Every transaction that can be posted is posted in the end.
     {
@@ -186,6 +294,8 @@ TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
   // The series met what they are meant to.
   EXPECT_GT(stops, 0);
   EXPECT_GT(purged, 0);
+  EXPECT_GT(voided_, 0);
+  EXPECT_GT(repaired_, 0);
 }
 
 }  // namespace cashposttest

@@ -11,6 +11,7 @@
 #include "posting/history_post.h"
 #include "posting/voidcheck.h"
 #include "processes.h"
+#include "voidcheck_files.h"
 #include "records/vendpmt_record.h"
 
 namespace {
@@ -40,45 +41,10 @@ class VoidCheck : public CashPost {
 
   // The void as F10 runs it, over the screen's files.
   int Void(const TagCheckRegister& entry, int32_t date = 0, VoidCheckJob* out = nullptr) {
-    VoidOpen();
-    VoidCheckJob job;
-    std::memcpy(job.handles, vh_, sizeof vh_);
-    job.apOI = vap_.get();
-    job.arOI = var_.get();
-    job.entry = entry;
-    job.voidDate = date ? date : PkDateMake(2024, 4, 10);
-    EXPECT_EQ(PeriodInfoGet(0, job.voidDate, &job.period), 0);
-    VoidCheckText(&entry, job.description);
-    EXPECT_EQ(PrefRead(0, &job.iface), 0);
-    int rc = VoidCheckApply(&job);
-    if (out) *out = job;
-    VoidClose();
-    return rc;
-  }
-  void VoidOpen() {
-    const int files[kVoidHandleCount] = {kAcctFile,     kFileGnrl,         kCashHeaderFile, kCashLineFile,
-                                         kGLHeaderFile, kGLLineFile,       kJournalFile,    kOIFileReceivables,
-                                         kOIFilePayables, kCustomerFile,   kVendorFile,     kCheckRegFile};
-    for (int i = 0; i < kVoidHandleCount; ++i) ASSERT_EQ(NxOpen(&vh_[i], FilePath(files[i]), 0), 0);
-    ASSERT_EQ(NxOpen(&vapHdr_, FilePath(kOIHdrFilePayables), 0), 0);
-    ASSERT_EQ(NxOpen(&varHdr_, FilePath(kOIHdrFileReceivables), 0), 0);
-    NxSetDefaults(vh_[kVoidHdlAPOpen], kOIKeyRecordId, -1);
-    NxSetDefaults(vh_[kVoidHdlAROpen], kOIKeyRecordId, -1);
-    vap_ = std::make_unique<KyOIHeader>(kOIHdrFilePayables, vapHdr_, vh_[kVoidHdlAPOpen]);
-    var_ = std::make_unique<KyOIHeader>(kOIHdrFileReceivables, varHdr_, vh_[kVoidHdlAROpen]);
-    ASSERT_TRUE(vap_->Init());
-    ASSERT_TRUE(var_->Init());
-  }
-  void VoidClose() {
-    vap_.reset();
-    var_.reset();
-    for (int16_t& h : vh_)
-      if (h) NxClose(h), h = 0;
-    if (vapHdr_) NxClose(vapHdr_), vapHdr_ = 0;
-    if (varHdr_) NxClose(varHdr_), varHdr_ = 0;
+    return files_.Void(entry, date, out);
   }
   void TearDown() override {
-    VoidClose();
+    files_.Close();
     CashPost::TearDown();
   }
 
@@ -169,9 +135,7 @@ class VoidCheck : public CashPost {
     NxClose(hh);
   }
 
-  int16_t vh_[kVoidHandleCount] = {};
-  int16_t vapHdr_ = 0, varHdr_ = 0;
-  std::unique_ptr<KyOIHeader> vap_, var_;
+  voidtest::VoidFiles files_;
   int32_t pay1_ = 0, pay2_ = 0;
   TagCustVend before_{};
   size_t RunGLBefore_ = 0;

@@ -1,0 +1,76 @@
+// The void of a check as F10 of the void screen runs it, over the screen's
+// files opened for the one call and with history kept as the screen keeps it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "core/datafiles.h"
+#include "core/periods.h"
+#include "core/prefread.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/util.h"
+#include "posting/history_post.h"
+#include "posting/oiheader.h"
+#include "posting/openinvoice.h"
+#include "posting/voidcheck.h"
+
+namespace voidtest {
+
+class VoidFiles {
+ public:
+  ~VoidFiles() { Close(); }
+
+  // VoidCheckApply on entry with the void date (10 April 2024 when 0); the
+  // job is copied to out when given.
+  int Void(const TagCheckRegister& entry, int32_t date = 0, VoidCheckJob* out = nullptr) {
+    Open();
+    VoidCheckJob job;
+    std::memcpy(job.handles, h_, sizeof h_);
+    job.apOI = ap_.get();
+    job.arOI = ar_.get();
+    job.entry = entry;
+    job.voidDate = date ? date : PkDateMake(2024, 4, 10);
+    EXPECT_EQ(PeriodInfoGet(0, job.voidDate, &job.period), 0);
+    VoidCheckText(&entry, job.description);
+    EXPECT_EQ(PrefRead(0, &job.iface), 0);
+    // The screen keeps history for cash transactions while it stands.
+    HistOpen(kHistKindCash);
+    int rc = VoidCheckApply(&job);
+    HistClose();
+    if (out) *out = job;
+    Close();
+    return rc;
+  }
+
+  void Open() {
+    const int files[kVoidHandleCount] = {kAcctFile,       kFileGnrl,     kCashHeaderFile,    kCashLineFile,
+                                         kGLHeaderFile,   kGLLineFile,   kJournalFile,       kOIFileReceivables,
+                                         kOIFilePayables, kCustomerFile, kVendorFile,        kCheckRegFile};
+    for (int i = 0; i < kVoidHandleCount; ++i) ASSERT_EQ(NxOpen(&h_[i], FilePath(files[i]), 0), 0);
+    ASSERT_EQ(NxOpen(&apHdr_, FilePath(kOIHdrFilePayables), 0), 0);
+    ASSERT_EQ(NxOpen(&arHdr_, FilePath(kOIHdrFileReceivables), 0), 0);
+    NxSetDefaults(h_[kVoidHdlAPOpen], kOIKeyRecordId, -1);
+    NxSetDefaults(h_[kVoidHdlAROpen], kOIKeyRecordId, -1);
+    ap_ = std::make_unique<KyOIHeader>(kOIHdrFilePayables, apHdr_, h_[kVoidHdlAPOpen]);
+    ar_ = std::make_unique<KyOIHeader>(kOIHdrFileReceivables, arHdr_, h_[kVoidHdlAROpen]);
+    ASSERT_TRUE(ap_->Init());
+    ASSERT_TRUE(ar_->Init());
+  }
+  void Close() {
+    ap_.reset();
+    ar_.reset();
+    for (int16_t& h : h_)
+      if (h) NxClose(h), h = 0;
+    if (apHdr_) NxClose(apHdr_), apHdr_ = 0;
+    if (arHdr_) NxClose(arHdr_), arHdr_ = 0;
+  }
+
+ private:
+  int16_t h_[kVoidHandleCount] = {};
+  int16_t apHdr_ = 0, arHdr_ = 0;
+  std::unique_ptr<KyOIHeader> ap_, ar_;
+};
+
+}  // namespace voidtest
