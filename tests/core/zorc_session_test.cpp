@@ -379,6 +379,10 @@ class Verify : public company::CompanyFolder {
     Create({});
     ASSERT_EQ(CompanyFilesCreate(dir_.c_str()), 0);
   }
+  void TearDown() override {
+    NxFaultClear();
+    CompanyFolder::TearDown();
+  }
   std::string Log(const char* name) {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -429,7 +433,7 @@ TEST_F(Verify, OnWithNothingToRepairLogsSoOffSaysWhy) {
   EXPECT_TRUE(corefiles::Reports().empty());
 }
 
-TEST_F(Verify, ARepairIsLoggedInsteadOfTheAllClear) {
+TEST_F(Verify, RepairsAreLoggedInsteadOfTheAllClearAndAFailedOneFails) {
   SystemPref(false, true);
   // An unposted register entry whose ledger line is gone.
   TagCheckRegister e{};
@@ -441,6 +445,17 @@ TEST_F(Verify, ARepairIsLoggedInsteadOfTheAllClear) {
   e.sourceLetter = kCheckRegSourceLedger;
   e.postedFlag = 'N';
   Insert(kCheckRegFile, e);
+  // A repair that fails is a failed verification.
+  ASSERT_EQ(NxFaultSet("ZORCHCK.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  {
+    EscRecorder boxes;
+    EXPECT_EQ(ZORCVerifyOnlineCheckRegister(corefiles::ProgDir().c_str(), dir_.c_str()), 32);
+  }
+  NxFaultClear();
+  EXPECT_EQ(Log("ONLINECK.LOG"), "Failed to delete check number D9 from account 1000. Invalid source transaction.\r\n");
+  EXPECT_EQ(All<TagCheckRegister>(kCheckRegFile).size(), 1u);
+  corefiles::Reports().clear();
+
   std::ofstream(dir_ + "/ONLINECK.LOG") << "an old log\r\n";
   EscRecorder boxes;
   EXPECT_EQ(ZORCVerifyOnlineCheckRegister(corefiles::ProgDir().c_str(), dir_.c_str()), 0) << boxes.All();
