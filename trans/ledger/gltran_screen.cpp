@@ -89,8 +89,9 @@ class GLTranScreen : public LedgerScreen {
   char journalBuf[kJournalCodeSize] = {};
   char numberBuf[kTransNumberSize] = {};
   AuditLog audit;
-  AutoFill* journalLookup = nullptr;
-  AutoFill* accountLookup = nullptr;
+  // The header and audit type as they were when a save began.
+  TagGLHeader headerKept{};
+  int auditKept = kAuditInsert;
 
   int HeaderSave(bool remove) override;
   void LineStart(TagLedgerDetail* blank) override {
@@ -105,12 +106,21 @@ class GLTranScreen : public LedgerScreen {
   }
   bool RegisterUpdate() override;
   bool VoucherAfterSave() override;
+  void SaveBegin() override {
+    headerKept = glHeader;
+    auditKept = auditType;
+  }
+  void SaveUndo() override {
+    glHeader = headerKept;
+    auditType = auditKept;
+  }
 
   void HeaderInit(const char* number);
   void HeaderShow();
   void HeaderFromScreen();
   int32_t EnterLines();
-  int HeaderWrite();
+  int HeaderTake();
+  void Release();
   void KeysEnable(bool on);
 };
 
@@ -180,10 +190,22 @@ int GLTranScreen::HeaderSave(bool remove) {
       Text(glHeader.journalCode, kJournalCodeChars) + "-" + Text(glHeader.transNumber, kTransNumberChars);
   GLTranKey key{};
   std::memcpy(&key, &glHeader, sizeof key);
-  const int16_t st =
-      audit.ADbModify(kEntityGLTran, keyText.c_str(), nx::kOpUpdate, h, &key, &glHeader, sizeof glHeader, auditType);
+  // A new entry reaches the file here; an entry on file is still ours (its
+  // lock) and is made the handle's record again for the update.
+  const int16_t op = newTran ? nx::kOpInsert : nx::kOpUpdate;
+  int16_t st = nx::kOk;
+  if (!newTran) {
+    TagGLHeader onFile{};
+    st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, &key, &onFile, sizeof onFile);
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
+      auditType = before;
+      return st;
+    }
+  }
+  st = audit.ADbModify(kEntityGLTran, keyText.c_str(), op, h, &key, &glHeader, sizeof glHeader, auditType);
   if (st != nx::kOk) {
-    MsgDbError(st, 1, nx::kOpUpdate, kGLHeaderFile, 0);
+    MsgDbError(st, 1, op, kGLHeaderFile, 0);
     auditType = before;
     return st;
   }
@@ -213,75 +235,58 @@ bool GLTranScreen::RegisterUpdate() {
 
 bool GLTranScreen::VoucherAfterSave() { return false; }
 
-// The header on file, locked: 0, or 32 after the failure was shown.
-int GLTranScreen::HeaderWrite() {
+// Before the lines: a new entry takes its number for good (the header is
+// written at the save); an entry on file is locked against other stations
+// for as long as it is shown. No transaction stays open. 0, or 32 after the
+// failure was shown.
+int GLTranScreen::HeaderTake() {
   const int16_t h = form.handles[kLedgerSlotHeader];
-  GLTranKey key{};
   if (newTran) {
     char code[kJournalCodeSize] = {};
     std::memcpy(code, journalBuf, kJournalCodeSize);
     char number[kTransNumberSize] = {};
-    if (WritesBegin() != 0) return kPkStay;
-    if (JournalNextNumber(kJournalReserve, form.handles[kLedgerSlotJournals], code, number) != 0) {
-      WritesAbandon();
-      return kPkStay;
-    }
+    if (JournalNextNumber(kJournalReserve, form.handles[kLedgerSlotJournals], code, number) != 0) return kPkStay;
     PkFieldSet(header, kNumber, Text(number, kTransNumberChars).c_str());
     PkFieldRedisplay(header, kNumber);
     HeaderFromScreen();
     auditType = kAuditInsert;
-    const int16_t st = NxWrite(nx::kOpInsert, h, nullptr, &glHeader, sizeof glHeader);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, nx::kOpInsert, kGLHeaderFile, 0);
-      WritesAbandon();
-      return kPkStay;
-    }
-  } else {
-    // Another station that holds the entry keeps it: nothing is written.
-    HeaderFromScreen();
-    std::memcpy(&key, &glHeader, sizeof key);
-    TagGLHeader onFile{};
-    int16_t st = NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h, &key, &onFile, sizeof onFile);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
-      return kPkStay;
-    }
-    if (WritesBegin() != 0) return kPkStay;
-    TagGLHeader changed = onFile;
-    std::memcpy(changed.reference, glHeader.reference, sizeof changed.reference);
-    changed.reversingFlag = glHeader.reversingFlag;
-    changed.transDate = glHeader.transDate;
-    glHeader = changed;
-    auditType = kAuditUpdate;
-    st = NxWrite(nx::kOpUpdate, h, nullptr, &glHeader, sizeof glHeader);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, nx::kOpUpdate, kGLHeaderFile, 0);
-      WritesAbandon();
-      return kPkStay;
-    }
+    return 0;
   }
-  newTran = false;
+  // Another station that holds the entry keeps it: nothing is taken here.
+  HeaderFromScreen();
+  GLTranKey key{};
   std::memcpy(&key, &glHeader, sizeof key);
-  const int16_t st = NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h, &key, &glHeader, sizeof glHeader);
+  TagGLHeader onFile{};
+  const int16_t st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, &key, &onFile, sizeof onFile);
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
-    WritesAbandon();
     return kPkStay;
   }
+  std::memcpy(onFile.reference, glHeader.reference, sizeof onFile.reference);
+  onFile.reversingFlag = glHeader.reversingFlag;
+  onFile.transDate = glHeader.transDate;
+  glHeader = onFile;
+  auditType = kAuditUpdate;
   return 0;
+}
+
+// The entry's lock and rows let go.
+void GLTranScreen::Release() {
+  NxUnlock(nx::kOpUnlockAll, form.handles[kLedgerSlotHeader], 0);
+  RowsClear();
 }
 
 int32_t GLTranScreen::EnterLines() {
   const bool editable = GLTranIsEditable(&glHeader);
   if (editable) {
-    if (HeaderWrite() != 0) return kPkStay;
+    if (HeaderTake() != 0) return kPkStay;
   }
   PkGridClear(grid);
   double debits = 0, credits = 0;
   state = LedgerEngineState{};
   state.viewOnly = editable ? 'N' : 'Y';
   if (!LedgerLinesLoad(&form, glHeader.journalCode, glHeader.transNumber, &debits, &credits)) {
-    WritesAbandon();
+    Release();
     return kPkEnd;
   }
   glHeader.total = debits;
@@ -301,7 +306,7 @@ int32_t GLTranScreen::EnterLines() {
 int32_t GLTranFormStart(TagForm* form) {
   GLTranScreen* s = Of(form);
   if (!s) return kPkGoOn;
-  s->WritesAbandon();
+  s->Release();
   s->newTran = true;
   s->systemJournal = false;
   s->auditType = kAuditInsert;
@@ -631,7 +636,7 @@ int GLTranEntry() {
     return 0;
   }
   auto finish = [&](bool window) {
-    screen.WritesAbandon();
+    screen.Release();
     if (window) PkWindowClose(&form.window);
     PkSessionEnd(&form);
     FilesClose(form.handles);

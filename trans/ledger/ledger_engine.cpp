@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "core/dberror.h"
@@ -9,6 +10,7 @@
 #include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
+#include "core/txnscope.h"
 #include "core/utilities.h"
 #include "lookups/lookup.h"
 #include "maint/account/account_screen.h"
@@ -70,13 +72,25 @@ void ShowAmount(LedgerScreen* s, int field, double amount) {
   PkFieldSet(s->grid, field, text);
 }
 
-// A failure after some of the entry is written: nothing of it stays, and
-// the form starts again on a fresh header.
-int32_t Abandon(LedgerScreen* s) {
-  s->WritesAbandon();
+// A save or deletion taken back whole: the files are as they were and the
+// entry stays on the screen. The transaction ends before anything waits on
+// the user. message: shown first (0: none).
+int32_t NotSaved(LedgerScreen* s, TxnScope* txn, int message = 0) {
+  txn->Abort();
+  s->SaveUndo();
+  if (message) MsgShow(message, kMsgOwnHelp);
   MsgShow(kMsgNotSaved, kMsgOwnHelp);
-  return kPkGridEmptyLeave;
+  return kPkStay;
 }
+
+class StatusBox {
+ public:
+  explicit StatusBox(const char* name) : handle_(PkWorkingOpen(name)) {}
+  ~StatusBox() { PkWorkingClose(handle_); }
+
+ private:
+  int handle_;
+};
 
 // The account's name shown in field 2.
 void ShowName(LedgerScreen* s, const TagAccount& a) {
@@ -85,53 +99,37 @@ void ShowName(LedgerScreen* s, const TagAccount& a) {
   PkFieldSet(s->grid, kLedgerFieldName, name);
 }
 
-// The row's line written: 0, 32 (stay), or a start over after a failure.
-int32_t WriteRow(LedgerScreen* s) {
-  TagLedgerDetail& l = s->line;
-  if (PkGridRowStored(s->grid)) {
-    uint32_t position = PkGridRowPosition(s->grid);
-    TagLedgerDetail stored{};
-    int st = ReadAt(s, position, &stored);
-    // A line that another station changed since the row was shown is not
-    // written over.
-    if (st == nx::kOk && std::memcmp(&stored, &s->lineRead, sizeof stored) != 0) st = nx::kConflict;
-    if (st == nx::kOk) st = NxWrite(nx::kOpUpdate, Lines(s), nullptr, &l, sizeof l);
-    if (st == nx::kConflict) {
-      // Changed by another station since it was shown: its line is shown
-      // and the user types the change again over it.
-      MsgShow(kMsgLineChanged, kMsgOwnHelp);
-      LedgerRowShow(&s->form);
-      return kPkStay;
-    }
-    if (st != nx::kOk) {
-      ReportLine(s, st, nx::kOpUpdate);
-      return Abandon(s);
-    }
+// The row's line kept in memory: 0, or 32 when no grid row could be made.
+int32_t KeepRow(LedgerScreen* s) {
+  if (LedgerRow* r = s->RowCurrent()) {
+    r->line = s->line;
     return 0;
   }
-  l.lineNumber = s->state.nextLine;
-  int st = NxWrite(nx::kOpInsert, Lines(s), nullptr, &l, sizeof l);
-  if (st != nx::kOk) {
-    ReportLine(s, st, nx::kOpInsert);
-    return Abandon(s);
-  }
+  PkGridRow* row = PkGridRowCreate(s->lastRowId + 1);
+  if (!row) return kPkStay;
+  const uint32_t id = ++s->lastRowId;
+  s->line.lineNumber = s->state.nextLine;
   s->state.nextLine = int16_t(s->state.nextLine + kLineNumberStep);
-  uint32_t position = 0;
-  st = NxPosition(nx::kOpGetPosition, Lines(s), &position);
-  if (st != nx::kOk) {
-    ReportLine(s, st, nx::kOpGetPosition);
-    return Abandon(s);
-  }
-  PkGridRow* row = PkGridRowCreate(position);
-  if (!row) return Abandon(s);
+  s->rows[id].line = s->line;
   PkGridRowAttach(s->grid, row, kPkAttachHere);
   return 0;
 }
 
+// The row at a grid index; the cursor comes back where it was.
+LedgerRow* RowAt(LedgerScreen* s, int index) {
+  const int back = PkGridCurrentIndex(s->grid);
+  const int field = PkFieldCurrent(&s->form);
+  PkGridCursorMove(s->grid, index, 0);
+  LedgerRow* r = s->RowCurrent();
+  PkGridCursorMove(s->grid, back, field);
+  return r;
+}
+
+// A register entry already gone counts as deleted.
 bool DeleteRegister(int32_t key) {
   if (key <= 0) return true;
   CBaseCheckReg reg;
-  return reg.Delete(key);
+  return reg.Delete(key) || reg.GetResult() == nx::kKeyNotFound;
 }
 
 void SideColumns(LedgerScreen* s, bool debit, double amount) {
@@ -169,28 +167,18 @@ void CommentClear(LedgerScreen* s, double amount, char side) {
 
 }  // namespace
 
-// ---- the entry's transaction ----
+// ---- rows ----
 
-int LedgerScreen::WritesBegin() {
-  if (txn) return 0;
-  auto scope = std::make_unique<TxnScope>(state.lineFile);
-  const int st = scope->Begin();
-  if (st != 0) return st;
-  txn = std::move(scope);
-  return 0;
+LedgerRow* LedgerScreen::RowCurrent() {
+  if (!PkGridRowStored(grid)) return nullptr;
+  auto it = rows.find(PkGridRowPosition(grid));
+  return it == rows.end() ? nullptr : &it->second;
 }
 
-int LedgerScreen::WritesCommit() {
-  if (!txn) return 0;
-  const int st = txn->Commit();
-  txn.reset();
-  return st;
-}
-
-void LedgerScreen::WritesAbandon() {
-  if (txn) txn->Abort();
-  txn.reset();
-  NxUnlock(nx::kOpUnlockAll, form.handles[kLedgerSlotHeader], 0);
+void LedgerScreen::RowsClear() {
+  rows.clear();
+  dropped.clear();
+  registerDrops.clear();
 }
 
 // ---- lines ----
@@ -228,15 +216,10 @@ void LedgerCommentFormat(TagForm* form) {
 int32_t LedgerRowShow(TagForm* form) {
   LedgerScreen* s = Of(form);
   if (!s) return kPkGoOn;
-  const bool stored = PkGridRowStored(s->grid);
-  bool read = false;
-  if (stored) {
-    const int st = ReadAt(s, PkGridRowPosition(s->grid), &s->line);
-    if (st != nx::kOk) ReportLine(s, st, nx::kOpGetDirect);
-    else read = true;
-  }
-  if (read) s->lineRead = s->line;
-  if (!read) LedgerLineInit(s, &s->line);
+  const LedgerRow* row = s->RowCurrent();
+  const bool read = row != nullptr;
+  if (row) s->line = row->line;
+  else LedgerLineInit(s, &s->line);
   const std::string account = Field(s->line.account, sizeof s->line.account);
   PkFieldSet(s->grid, kLedgerFieldAccount, PkTextIsBlank(account.c_str()) ? "" : account.c_str());
   PkFieldSet(s->grid, kLedgerFieldName, "");
@@ -373,9 +356,10 @@ int32_t LedgerAccountCheck(TagForm* form) {
   s->account = a;
   ShowName(s, a);
   if (!stored) PkFieldSet(s->grid, kLedgerFieldDescription, s->defaultDescription);
+  // The line leaves its bank account: its register entry goes at the save.
   if (s->line.registerKey != 0 &&
       std::memcmp(s->line.account, number, sizeof s->line.account - 1) != 0) {
-    DeleteRegister(s->line.registerKey);
+    s->registerDrops.push_back(s->line.registerKey);
     s->line.registerKey = 0;
   }
   PkFieldRedisplay(s->grid, 0);
@@ -484,12 +468,11 @@ int32_t LedgerRowLeave(TagForm* form) {
       PkTextFromField(s->defaultDescription, s->line.description, kLedgerDescriptionSize - 1);
     }
     const bool first = PkGridCurrentIndex(s->grid) == 0;
-    const int32_t r = WriteRow(s);
+    const int32_t r = KeepRow(s);
     if (r != 0) return r;
     if ((s->state.mode == kLedgerReceivables || s->state.mode == kLedgerPayables) && first) s->ControlLineHook();
     sec.sectionChanged = 0;
   }
-  if (key == kPkKeyF10 && s->state.renumberPending && !LedgerLinesRenumber(form)) return Abandon(s);
   return kPkStartOver;
 }
 
@@ -503,60 +486,32 @@ int16_t LedgerInsertNumber(int16_t current, int16_t previous, bool* pending) {
 int32_t LedgerLineInsert(TagForm* form) {
   LedgerScreen* s = Of(form);
   if (!s || !Editable(s)) return kPkStay;
-  if (!PkGridRowStored(s->grid) || PkTextIsBlank(Field(s->line.account, sizeof s->line.account).c_str()))
-    return kPkStay;
-  const int16_t current = s->line.lineNumber;
-  GLLineKey key{};
-  std::memcpy(&key, &s->line, sizeof key);
-  TagLedgerDetail before{};
-  uint32_t here = PkGridRowPosition(s->grid);
-  TagLedgerDetail again{};
-  int st = ReadAt(s, here, &again);  // the current line becomes the handle's record
-  if (st == nx::kOk) st = NxRead(nx::kOpGetPrevious, Lines(s), &key, &before, sizeof before);
-  if (st != nx::kOk && st != nx::kEndOfFile) {
-    ReportLine(s, st, nx::kOpGetPrevious);
-    return kPkStay;
-  }
-  const int16_t previous =
-      st == nx::kOk && std::memcmp(&before, &s->line, kGLTranKeySize) == 0 ? before.lineNumber : int16_t(0);
-  TagLedgerDetail blank{};
-  LedgerLineInit(s, &blank);
-  blank.lineNumber = LedgerInsertNumber(current, previous, &s->state.renumberPending);
+  const LedgerRow* current = s->RowCurrent();
+  if (!current || PkTextIsBlank(Field(current->line.account, sizeof current->line.account).c_str())) return kPkStay;
+  const int index = PkGridCurrentIndex(s->grid);
+  const LedgerRow* before = index > 0 ? RowAt(s, index - 1) : nullptr;
+  const int16_t previous = before ? before->line.lineNumber : int16_t(0);
+  PkGridRow* row = PkGridRowCreate(s->lastRowId + 1);
+  if (!row) return kPkStay;
+  LedgerRow& added = s->rows[++s->lastRowId];
+  LedgerLineInit(s, &added.line);
+  added.line.lineNumber = LedgerInsertNumber(current->line.lineNumber, previous, &s->state.renumberPending);
   // Saving puts the lines back on the regular steps.
   s->state.renumberPending = true;
-  PkTextPadCopy(blank.description, s->defaultDescription, sizeof blank.description - 1);
-  st = NxWrite(nx::kOpInsert, Lines(s), nullptr, &blank, sizeof blank);
-  if (st != nx::kOk) {
-    ReportLine(s, st, nx::kOpInsert);
-    return Abandon(s);
-  }
-  uint32_t position = 0;
-  st = NxPosition(nx::kOpGetPosition, Lines(s), &position);
-  if (st != nx::kOk) {
-    ReportLine(s, st, nx::kOpGetPosition);
-    return Abandon(s);
-  }
-  PkGridRow* row = PkGridRowCreate(position);
-  if (!row) return kPkStay;
+  PkTextPadCopy(added.line.description, s->defaultDescription, sizeof added.line.description - 1);
   PkGridRowAttach(s->grid, row, kPkAttachBefore);
   return kPkGridRedraw;
 }
 
 int32_t LedgerLineDelete(TagForm* form) {
   LedgerScreen* s = Of(form);
-  if (!s || !Editable(s) || !PkGridRowStored(s->grid)) return kPkStay;
-  TagLedgerDetail l{};
-  int st = ReadAt(s, PkGridRowPosition(s->grid), &l);
-  if (st != nx::kOk) {
-    ReportLine(s, st, nx::kOpGetDirect);
-    return kPkStay;
-  }
-  st = NxWrite(nx::kOpDelete, Lines(s), nullptr, &l, sizeof l);
-  if (st != nx::kOk) {
-    ReportLine(s, st, nx::kOpDelete);
-    return st == nx::kConflict ? kPkStay : Abandon(s);
-  }
-  if (!DeleteRegister(l.registerKey)) return Abandon(s);
+  if (!s || !Editable(s)) return kPkStay;
+  const LedgerRow* r = s->RowCurrent();
+  if (!r) return kPkStay;
+  const TagLedgerDetail l = r->line;
+  // A line on file goes at the save, with its register entry.
+  if (r->position) s->dropped.push_back(*r);
+  s->rows.erase(PkGridRowPosition(s->grid));
   if (!IsComment(Field(l.account, sizeof l.account))) LedgerTotalsAdjust(form, l.side, l.amount, 0);
   PkGridRowRemove(s->grid);
   return kPkGridRedraw;
@@ -639,6 +594,7 @@ int32_t LedgerGridExitCheck(TagForm* form) {
   if (!s) return kPkGoOn;
   if (!Editable(s)) {
     NxUnlock(nx::kOpUnlockAll, form->handles[kLedgerSlotHeader], 0);
+    s->RowsClear();
     return kPkGridEmptyLeave;
   }
   MsgShow(kMsgGridEsc, kMsgOwnHelp);
@@ -648,32 +604,46 @@ int32_t LedgerGridExitCheck(TagForm* form) {
 int32_t LedgerSlotRefuse(TagForm*) { return kPkStay; }
 int32_t LedgerFormSlotRefuse(TagForm*) { return kPkStay; }
 
+// The whole entry in one short record-manager transaction: stale lines
+// checked, lines written, header saved (and posted), register and ledger
+// updated. Any failure takes all of it back and the entry stays on screen.
 int32_t LedgerSaveKey(TagForm* form) {
   LedgerScreen* s = Of(form);
   if (!s) return kPkStay;
   if (!Editable(s)) {
     s->HeaderSave(false);
+    s->RowsClear();
     return kPkGridEmptyLeave;
   }
-  if (s->state.mode == kLedgerRecurring) {
-    if (s->HeaderSave(false) != 0) return Abandon(s);
-    if (s->WritesCommit() != 0) return Abandon(s);
-    return kPkGridEmptyLeave;
+  const bool recurring = s->state.mode == kLedgerRecurring;
+  if (!recurring && !s->CreditCheck()) return kPkStay;
+  s->SaveBegin();
+  TxnScope txn(s->state.lineFile);
+  if (txn.Begin() != 0) return NotSaved(s, &txn);
+  const int stale = LedgerLinesStale(form);
+  if (stale != 0) {
+    txn.Abort();
+    if (stale < 0) return NotSaved(s, &txn);
+    s->SaveUndo();
+    MsgShow(kMsgLineChanged, kMsgOwnHelp);
+    return kPkGridRedraw;
   }
-  if (!s->CreditCheck()) return kPkStay;
-  if (s->HeaderSave(false) != 0) return Abandon(s);
-  LedgerLinesDateSet(form, s->HeaderDate());
-  if (!s->RegisterUpdate()) {
-    MsgShow(kMsgRegisterFailed, kMsgOwnHelp);
-    return Abandon(s);
+  if (!recurring) LedgerLinesDateSet(form, s->HeaderDate());
+  if (!LedgerLinesRenumber(form)) return NotSaved(s, &txn);
+  bool ok;
+  {
+    StatusBox box("RSUpdatingLedger");
+    ok = LedgerLinesWrite(form);
   }
-  if (!s->LedgerUpdate()) {
-    MsgShow(kMsgLedgerFailed, kMsgOwnHelp);
-    return Abandon(s);
+  if (!ok || s->HeaderSave(false) != 0) return NotSaved(s, &txn);
+  if (!recurring) {
+    if (!s->RegisterUpdate()) return NotSaved(s, &txn, kMsgRegisterFailed);
+    if (!s->LedgerUpdate()) return NotSaved(s, &txn, kMsgLedgerFailed);
   }
-  if (s->WritesCommit() != 0) return Abandon(s);
+  if (txn.Commit() != 0) return NotSaved(s, &txn);
   NxUnlock(nx::kOpUnlockAll, form->handles[kLedgerSlotHeader], 0);
-  if (s->VoucherAfterSave()) LedgerVoucherPrint(form);
+  s->RowsClear();
+  if (!recurring && s->VoucherAfterSave()) LedgerVoucherPrint(form);
   return kPkGridEmptyLeave;
 }
 
@@ -687,10 +657,12 @@ int32_t LedgerDeleteTran(TagForm* form) {
   }
   // A header that cannot be marked keeps its lines: the failure is shown
   // and the entry stays as it was.
-  if (s->HeaderSave(true) != 0) return Abandon(s);
-  if (!LedgerLinesDelete(form)) return Abandon(s);
-  if (s->WritesCommit() != 0) return Abandon(s);
+  s->SaveBegin();
+  TxnScope txn(s->state.lineFile);
+  if (txn.Begin() != 0) return NotSaved(s, &txn);
+  if (s->HeaderSave(true) != 0 || !LedgerLinesDelete(form) || txn.Commit() != 0) return NotSaved(s, &txn);
   NxUnlock(nx::kOpUnlockAll, form->handles[kLedgerSlotHeader], 0);
+  s->RowsClear();
   return kPkGridEmptyLeave;
 }
 
@@ -715,6 +687,7 @@ bool LedgerLinesLoad(TagForm* form, const char* code, const char* number, double
   *debits = 0;
   *credits = 0;
   s->state.nextLine = 10;
+  s->RowsClear();
   GLLineKey key{};
   std::memcpy(key.journalCode, code, kJournalCodeSize);
   std::memcpy(key.transNumber, number, kTransNumberSize);
@@ -735,8 +708,11 @@ bool LedgerLinesLoad(TagForm* form, const char* code, const char* number, double
       ReportLine(s, pst, nx::kOpGetPosition);
       return false;
     }
-    PkGridRow* row = PkGridRowCreate(position);
+    PkGridRow* row = PkGridRowCreate(s->lastRowId + 1);
     if (!row) return false;
+    LedgerRow& r = s->rows[++s->lastRowId];
+    r.line = r.read = l;
+    r.position = position;
     PkGridRowAttach(s->grid, row, kPkAttachEnd);
     st = NxRead(nx::kOpGetNext, Lines(s), &key, &l, sizeof l);
     op = nx::kOpGetNext;
@@ -753,104 +729,147 @@ bool LedgerLinesLoad(TagForm* form, const char* code, const char* number, double
 
 namespace {
 
-// Walks the rows in grid order, first row first; fn gets the line read and
-// its position and returns false to stop.
+// Walks the rows in grid order from index `from`; fn gets each row and
+// returns false to stop. The cursor comes back where it was.
 template <class Fn>
 bool EachRow(LedgerScreen* s, int from, Fn fn) {
   const int count = PkGridRowCount(s->grid);
   const int back = PkGridCurrentIndex(s->grid);
+  const int field = PkFieldCurrent(&s->form);
   bool ok = true;
   for (int i = from; i < count && ok; ++i) {
     PkGridCursorMove(s->grid, i, 0);
-    const uint32_t position = PkGridRowPosition(s->grid);
-    TagLedgerDetail l{};
-    const int st = ReadAt(s, position, &l);
-    if (st != nx::kOk) {
-      ReportLine(s, st, nx::kOpGetDirect);
-      ok = false;
-      break;
-    }
-    ok = fn(l);
+    if (LedgerRow* r = s->RowCurrent()) ok = fn(*r);
   }
-  PkGridCursorMove(s->grid, back, 0);
+  PkGridCursorMove(s->grid, back, field);
   return ok;
 }
 
-class StatusBox {
- public:
-  explicit StatusBox(const char* name) : handle_(PkWorkingOpen(name)) {}
-  ~StatusBox() { PkWorkingClose(handle_); }
-
- private:
-  int handle_;
-};
+bool Counts(const TagLedgerDetail& l) { return !IsComment(Field(l.account, sizeof l.account)); }
 
 }  // namespace
 
 void LedgerLinesDateSet(TagForm* form, int32_t date) {
   LedgerScreen* s = Of(form);
-  if (!s || PkGridRowCount(s->grid) == 0) return;
-  TagLedgerDetail first{};
-  uint32_t position = 0;
-  {
-    const int back = PkGridCurrentIndex(s->grid);
-    PkGridCursorMove(s->grid, 0, 0);
-    position = PkGridRowPosition(s->grid);
-    PkGridCursorMove(s->grid, back, 0);
-  }
-  if (ReadAt(s, position, &first) == nx::kOk && first.date == date) return;
-  StatusBox box("RSUpdatingLedger");
-  EachRow(s, 0, [&](TagLedgerDetail& l) {
-    l.date = date;
-    const int st = NxWrite(nx::kOpUpdate, Lines(s), nullptr, &l, sizeof l);
-    if (st != nx::kOk) ReportLine(s, st, nx::kOpUpdate);
-    return st == nx::kOk;
-  });
+  if (!s) return;
+  for (auto& [id, r] : s->rows) r.line.date = date;
 }
 
 bool LedgerLinesDelete(TagForm* form) {
   LedgerScreen* s = Of(form);
   if (!s) return false;
-  if (PkGridRowCount(s->grid) == 0) return true;
+  // Every line of the entry on file goes, whatever the grid shows of it.
+  TagLedgerDetail blank{};
+  LedgerLineInit(s, &blank);
+  GLLineKey key{};
+  std::memcpy(&key, &blank, kGLTranKeySize);
   StatusBox box("RSDeletingLedger");
-  char prefix[kGLTranKeySize] = {};
-  bool first = true;
-  return EachRow(s, 0, [&](TagLedgerDetail& l) {
-    if (first) std::memcpy(prefix, &l, sizeof prefix);
-    first = false;
-    if (std::memcmp(prefix, &l, sizeof prefix) != 0) return false;
-    if (l.registerKey > 0 && !DeleteRegister(l.registerKey)) return false;
-    const int st = NxWrite(nx::kOpDelete, Lines(s), nullptr, &l, sizeof l);
-    if (st != nx::kOk) ReportLine(s, st, nx::kOpDelete);
-    return st == nx::kOk;
-  });
+  TagLedgerDetail l{};
+  int st = NxRead(nx::kOpGetGreaterOrEqual, Lines(s), &key, &l, sizeof l);
+  int op = nx::kOpGetGreaterOrEqual;
+  while (st == nx::kOk && std::memcmp(&l, &blank, kGLTranKeySize) == 0) {
+    if (!DeleteRegister(l.registerKey)) return false;
+    st = NxWrite(nx::kOpDelete, Lines(s), nullptr, &l, sizeof l);
+    if (st != nx::kOk) {
+      ReportLine(s, st, nx::kOpDelete);
+      return false;
+    }
+    std::memcpy(&key, &blank, kGLTranKeySize);
+    key.lineNumber = 0;
+    st = NxRead(nx::kOpGetGreaterOrEqual, Lines(s), &key, &l, sizeof l);
+  }
+  if (st != nx::kOk && st != nx::kKeyNotFound && st != nx::kEndOfFile) {
+    ReportLine(s, st, op);
+    return false;
+  }
+  return true;
 }
 
 bool LedgerLinesRenumber(TagForm* form) {
   LedgerScreen* s = Of(form);
   if (!s) return false;
-  s->state.nextLine = 10;
-  StatusBox box("RSRepRenumber");
-  s->state.renumberPending = false;
-  int from = 0;
   if (s->state.mode == kLedgerReceivables || s->state.mode == kLedgerPayables) {
-    const int r = LedgerControlLineFirst(form);
-    if (r == -1) {
-      from = 2;
-      s->state.nextLine = 20;
-    } else if (r != 0) {
+    if (LedgerControlLineFirst(form) > 0) return false;
+  }
+  s->state.renumberPending = false;
+  s->state.nextLine = 10;
+  return EachRow(s, 0, [&](LedgerRow& r) {
+    r.line.lineNumber = s->state.nextLine;
+    s->state.nextLine = int16_t(s->state.nextLine + kLineNumberStep);
+    return true;
+  });
+}
+
+int LedgerLinesStale(TagForm* form) {
+  LedgerScreen* s = Of(form);
+  if (!s) return -1;
+  int stale = 0;
+  bool failed = false;
+  EachRow(s, 0, [&](LedgerRow& r) {
+    if (!r.position) return true;
+    TagLedgerDetail onFile{};
+    const int st = ReadAt(s, r.position, &onFile);
+    if (st == nx::kInvalidRecordAddress) {
+      // Deleted at another station: the row becomes a new line.
+      r.position = 0;
+      r.read = TagLedgerDetail{};
+      ++stale;
+      return true;
+    }
+    if (st != nx::kOk) {
+      ReportLine(s, st, nx::kOpGetDirect);
+      failed = true;
+      return false;
+    }
+    if (std::memcmp(&onFile, &r.read, sizeof onFile) == 0) return true;
+    if (Counts(r.line)) LedgerTotalsAdjust(form, r.line.side, r.line.amount, 0);
+    if (Counts(onFile)) LedgerTotalsAdjust(form, onFile.side, 0, onFile.amount);
+    r.line = r.read = onFile;
+    ++stale;
+    return true;
+  });
+  return failed ? -1 : stale;
+}
+
+bool LedgerLinesWrite(TagForm* form) {
+  LedgerScreen* s = Of(form);
+  if (!s) return false;
+  std::set<int32_t> registers(s->registerDrops.begin(), s->registerDrops.end());
+  for (const LedgerRow& r : s->dropped) {
+    TagLedgerDetail l{};
+    int st = ReadAt(s, r.position, &l);
+    if (st == nx::kInvalidRecordAddress) continue;  // gone already
+    if (st == nx::kOk) {
+      registers.insert(l.registerKey);
+      st = NxWrite(nx::kOpDelete, Lines(s), nullptr, &l, sizeof l);
+    }
+    if (st != nx::kOk) {
+      ReportLine(s, st, nx::kOpDelete);
       return false;
     }
   }
-  return EachRow(s, from, [&](TagLedgerDetail& l) {
-    l.lineNumber = s->state.nextLine;
-    const int st = NxWrite(nx::kOpUpdate, Lines(s), nullptr, &l, sizeof l);
-    if (st != nx::kOk) {
-      ReportLine(s, st, nx::kOpUpdate);
-      return false;
+  for (int32_t key : registers)
+    if (!DeleteRegister(key)) return false;
+  return EachRow(s, 0, [&](LedgerRow& r) {
+    int st = nx::kOk;
+    int op = nx::kOpInsert;
+    if (!r.position) {
+      // A line that never got an account is no line.
+      if (Blank(Field(r.line.account, sizeof r.line.account))) return true;
+      TagLedgerDetail l = r.line;
+      st = NxWrite(nx::kOpInsert, Lines(s), nullptr, &l, sizeof l);
+    } else if (std::memcmp(&r.line, &r.read, sizeof r.line) != 0) {
+      TagLedgerDetail l{};
+      op = nx::kOpGetDirect;
+      st = ReadAt(s, r.position, &l);
+      if (st == nx::kOk) {
+        op = nx::kOpUpdate;
+        l = r.line;
+        st = NxWrite(nx::kOpUpdate, Lines(s), nullptr, &l, sizeof l);
+      }
     }
-    s->state.nextLine = int16_t(s->state.nextLine + kLineNumberStep);
-    return true;
+    if (st != nx::kOk) ReportLine(s, st, op);
+    return st == nx::kOk;
   });
 }
 
@@ -859,61 +878,39 @@ int LedgerControlLineFirst(TagForm* form) {
   if (!s || PkGridRowCount(s->grid) < 2 || form->lastKey != kPkKeyShiftF3) return 0;
   const char* control = s->ControlAccount();
   if (!control) return 0;
-  TagLedgerDetail rows[2]{};
-  uint32_t positions[2]{};
-  const int back = PkGridCurrentIndex(s->grid);
-  for (int i = 0; i < 2; ++i) {
-    PkGridCursorMove(s->grid, i, 0);
-    positions[i] = PkGridRowPosition(s->grid);
-    const int st = ReadAt(s, positions[i], &rows[i]);
-    if (st != nx::kOk) {
-      PkGridCursorMove(s->grid, back, 0);
-      ReportLine(s, st, nx::kOpGetDirect);
-      return st;
-    }
-  }
   auto isControl = [&](const TagLedgerDetail& l) {
     return std::memcmp(l.account, control, sizeof l.account - 1) == 0;
   };
-  if (isControl(rows[0]) || !isControl(rows[1])) {
-    PkGridCursorMove(s->grid, back, 0);
-    return 0;
-  }
-  const int16_t numbers[2] = {15, 10};
+  const int back = PkGridCurrentIndex(s->grid);
+  const int field = PkFieldCurrent(form);
+  uint32_t ids[2]{};
   for (int i = 0; i < 2; ++i) {
-    TagLedgerDetail l{};
-    int st = ReadAt(s, positions[i], &l);
-    if (st == nx::kOk) {
-      l.lineNumber = numbers[i];
-      st = NxWrite(nx::kOpUpdate, Lines(s), nullptr, &l, sizeof l);
-    }
-    if (st != nx::kOk) {
-      PkGridCursorMove(s->grid, back, 0);
-      ReportLine(s, st, nx::kOpUpdate);
-      return st;
-    }
+    PkGridCursorMove(s->grid, i, 0);
+    ids[i] = PkGridRowPosition(s->grid);
   }
-  // The control line goes first in the list too.
-  PkGridCursorMove(s->grid, 0, 0);
-  PkGridRowSetPosition(s->grid, positions[1]);
-  PkGridCursorMove(s->grid, 1, 0);
-  PkGridRowSetPosition(s->grid, positions[0]);
-  PkGridCursorMove(s->grid, back, 0);
-  return -1;
+  auto first = s->rows.find(ids[0]);
+  auto second = s->rows.find(ids[1]);
+  int moved = 0;
+  if (first != s->rows.end() && second != s->rows.end() && !isControl(first->second.line) &&
+      isControl(second->second.line)) {
+    second->second.line.lineNumber = 10;
+    first->second.line.lineNumber = 15;
+    // The control line goes first in the list too.
+    PkGridCursorMove(s->grid, 0, 0);
+    PkGridRowSetPosition(s->grid, ids[1]);
+    PkGridCursorMove(s->grid, 1, 0);
+    PkGridRowSetPosition(s->grid, ids[0]);
+    moved = -1;
+  }
+  PkGridCursorMove(s->grid, back, field);
+  return moved;
 }
 
 double LedgerControlAmount(TagForm* form) {
   LedgerScreen* s = Of(form);
   if (!s || PkGridRowCount(s->grid) == 0) return 0;
-  uint32_t saved = 0;
-  NxPosition(nx::kOpGetPosition, Lines(s), &saved);
-  const int back = PkGridCurrentIndex(s->grid);
-  PkGridCursorMove(s->grid, 0, 0);
-  TagLedgerDetail l{};
-  const int st = ReadAt(s, PkGridRowPosition(s->grid), &l);
-  PkGridCursorMove(s->grid, back, 0);
-  if (saved) NxPosition(nx::kOpRestorePosition, Lines(s), &saved);
-  return st == nx::kOk ? l.amount : 0;
+  const LedgerRow* r = RowAt(s, 0);
+  return r ? r->line.amount : 0;
 }
 
 bool LedgerCreditCheck(TagForm* form) {

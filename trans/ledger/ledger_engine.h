@@ -5,10 +5,11 @@
 // the routines reach the controller through the form they receive.
 #pragma once
 #include <cstdint>
-#include <memory>
+#include <map>
+#include <vector>
 
 #include "core/datafiletable.h"
-#include "core/txnscope.h"
+#include "export.h"
 #include "panelkit/panelkit.h"
 #include "posting/glrecords.h"
 #include "records/account_record.h"
@@ -51,6 +52,14 @@ struct LedgerEngineState {
   bool renumberPending = false;
 };
 
+// A grid row's line, kept in memory while the entry is edited: nothing of
+// it reaches the file before the save.
+struct LedgerRow {
+  TagLedgerDetail line{};  // as the row shows it
+  TagLedgerDetail read{};  // as read from file (stored lines)
+  uint32_t position = 0;   // of the line on file; 0 when it is not written yet
+};
+
 class LedgerScreen : public PkFormController {
  public:
   TagForm form{};
@@ -58,26 +67,34 @@ class LedgerScreen : public PkFormController {
   FieldTableEntry* grid = nullptr;    // the grid's table
   LedgerEngineState state;
   TagLedgerDetail line{};
-  TagLedgerDetail lineRead{};  // the current row's line as it was read when shown
   TagAccount account{};
   double shownDebit = 0;
   double shownCredit = 0;
   char defaultDescription[kLedgerDescriptionSize] = {};
   InterfacePref iface{};
-  // The entry's writes from its header to its save or deletion: a failure
-  // on the way leaves nothing of them.
-  std::unique_ptr<TxnScope> txn;
+  // The rows by the id each grid row carries.
+  std::map<uint32_t, LedgerRow> rows;
+  uint32_t lastRowId = 0;
+  // Stored lines taken out of the grid, and register entries of lines that
+  // left their bank account: both go at the save.
+  std::vector<LedgerRow> dropped;
+  std::vector<int32_t> registerDrops;
 
   // ---- what a mode supplies ----
   // The header save (remove false) or deletion (true): 0, a record-manager
-  // status, or 10 when the posting failed.
+  // status, or 10 when the posting failed. Runs inside the save's
+  // transaction.
   virtual int HeaderSave(bool remove) = 0;
+  // Before a save or deletion, and after one that was taken back: the mode
+  // keeps and restores what the header save changes in memory.
+  virtual void SaveBegin() {}
+  virtual void SaveUndo() {}
   // The code, number and date of a blank line.
   virtual void LineStart(TagLedgerDetail* blank) = 0;
   virtual int32_t HeaderDate() const = 0;
   virtual bool Posted() const = 0;
   virtual bool SourceBlank() const { return true; }
-  // After the first line is written (receivables and payables).
+  // After the first line is kept (receivables and payables).
   virtual void ControlLineHook() {}
   // The receivables credit check before a save.
   virtual bool CreditCheck() { return true; }
@@ -91,13 +108,10 @@ class LedgerScreen : public PkFormController {
   // Whether the printed voucher is wanted after a save.
   virtual bool VoucherAfterSave() { return false; }
 
-  // Begins the entry's transaction (joined when one is open): 0, or the status.
-  int WritesBegin();
-  // Commits them: 0, or the status (reported; nothing kept).
-  int WritesCommit();
-  // Throws away everything written since WritesBegin.
-  void WritesAbandon();
-  bool Writing() const { return txn != nullptr; }
+  // The row under the cursor (or being drawn); null on the entry row.
+  LedgerRow* RowCurrent();
+  // Forgets every row and everything queued for the save.
+  void RowsClear();
 };
 
 // Engine routines (each takes the form of a LedgerScreen).
@@ -125,9 +139,18 @@ bool LedgerLinesLoad(TagForm* form, const char* code, const char* number, double
 void LedgerTotalsAdjust(TagForm* form, char side, double oldAmount, double newAmount);
 bool LedgerTotalsGet(TagForm* form, double* debits, double* credits);
 void LedgerLinesDateSet(TagForm* form, int32_t date);
-// false after the first failure (reported).
+// Deletes the entry's lines on file and their register entries; false after
+// the first failure (reported). Runs inside the deletion's transaction.
 bool LedgerLinesDelete(TagForm* form);
+// Numbers the rows 10, 20, 30 ... in grid order.
 bool LedgerLinesRenumber(TagForm* form);
+// At the save, inside its transaction: the number of stored lines that the
+// file no longer holds as they were read (each row then shows the file's
+// line, the totals follow), or -1 after a failure (reported).
+int LedgerLinesStale(TagForm* form);
+// At the save, inside its transaction: deletions, then every new or changed
+// line; false after the first failure (reported).
+bool LedgerLinesWrite(TagForm* form);
 int LedgerControlLineFirst(TagForm* form);
 bool LedgerCreditCheck(TagForm* form);
 double LedgerControlAmount(TagForm* form);
@@ -136,5 +159,5 @@ void LedgerLineInit(LedgerScreen* screen, TagLedgerDetail* blank);
 void LedgerLineFromScreen(LedgerScreen* screen);
 // The number a line inserted before line `current` gets, `previous` being
 // the number of the line before it (0 when none); *pending is set when no
-// number is free between them.
-int16_t LedgerInsertNumber(int16_t current, int16_t previous, bool* pending);
+// number is free between them. Exported for its tests.
+ZOR2_API int16_t LedgerInsertNumber(int16_t current, int16_t previous, bool* pending);

@@ -1,6 +1,6 @@
 // The general journal through command 201, headless: entering, balancing,
 // inserting and saving lines, the number rules of the header, read-only
-// entries, locks between stations, and a write that fails half-way.
+// entries, locks and writes between stations, and a save that fails half-way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "core/periods.h"
 #include "core/sharedstate.h"
 #include "ledger/gltran_screen.h"
+#include "ledger/ledger_engine.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -260,20 +261,21 @@ TEST_F(Journal, F7BalancesOnTheShortSideAndF10RefusesAnUnbalancedEntry) {
 TEST_F(Journal, ALineInsertedBeforeLine20IsNumberedHalfwayAndRenumberedOnSave) {
   PostAtOnce(false);
   Stored(1, {{"6000", 100}, {"1000", -100}});
-  // The entry's writes are seen here before they are committed: the numbers
-  // are noted at every key.
-  std::vector<int16_t> beforeSave;
+  // Nothing of the edit reaches the file before F10: the lines on file are
+  // noted at every key.
+  std::vector<std::vector<int16_t>> onFile;
   KeyHook keys(
       "\"GJ\" Enter \"1\" Enter Enter Enter Enter Down Shift+F7 \"6100\" Enter Enter \"10\" Enter "
       "Ctrl+End \"1000\" Enter Enter Enter \"10\" F10 Esc");
   keys.hook = [&] {
     std::vector<int16_t> numbers;
     for (const TagLedgerDetail& d : Lines()) numbers.push_back(d.lineNumber);
-    if (std::find(numbers.begin(), numbers.end(), 15) != numbers.end()) beforeSave = numbers;
+    if (onFile.empty() || onFile.back() != numbers) onFile.push_back(numbers);
   };
   Run(&keys);
   keys.hook = nullptr;
-  EXPECT_EQ(beforeSave, (std::vector<int16_t>{10, 15, 20})) << keys.All();
+  ASSERT_EQ(onFile.size(), 2u) << keys.All();
+  EXPECT_EQ(onFile[0], (std::vector<int16_t>{10, 20})) << "until the save";
   std::vector<int16_t> numbers;
   std::vector<std::string> order;
   for (const TagLedgerDetail& d : Lines()) {
@@ -282,6 +284,18 @@ TEST_F(Journal, ALineInsertedBeforeLine20IsNumberedHalfwayAndRenumberedOnSave) {
   }
   EXPECT_EQ(numbers, (std::vector<int16_t>{10, 20, 30, 40})) << Failures();
   EXPECT_EQ(order, (std::vector<std::string>{"6000", "6100", "1000", "1000"}));
+}
+
+TEST(LedgerLineNumbers, AnInsertedLineTakesTheNumberHalfwayOrWaitsForTheRenumbering) {
+  const struct {
+    int16_t current, previous, want;
+    bool pending;
+  } cases[] = {{20, 10, 15, false}, {15, 10, 13, false}, {10, 0, 5, false}, {11, 10, 10, true}, {1, 0, 0, true}};
+  for (const auto& c : cases) {
+    bool pending = false;
+    EXPECT_EQ(LedgerInsertNumber(c.current, c.previous, &pending), c.want) << c.current << " after " << c.previous;
+    EXPECT_EQ(pending, c.pending) << c.current << " after " << c.previous;
+  }
 }
 
 TEST_F(Journal, TheNumberFieldTakesThePeekedNumberOrAnEntryOnFile) {
@@ -341,20 +355,36 @@ TEST_F(Journal, AltPNeedsRight188) {
   std::memset(SharedStateGet()->userId, 0, sizeof SharedStateGet()->userId);
 }
 
-TEST_F(Journal, AFailedThirdLineLeavesNothingOfTheEntry) {
+TEST_F(Journal, AFailedThirdLineLeavesNothingOfTheEntryAndItCanBeSavedAgain) {
   NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 3, nx::kDiskFull);
-  ScreenRecorder keys(std::string(kNewEntry) + Line("6000", "Office supplies", 500) + Line("1000", "Paper", -300) +
-                      "\"2100\" Enter \"Paper\" Enter Enter \"200\" F10 Enter Esc");
+  KeyHook keys(std::string(kNewEntry) + Line("6000", "Office supplies", 500) + Line("1000", "Paper", -300) +
+               "\"2100\" Enter \"Paper\" Enter Enter \"200\" F10 Enter F10 Esc");
+  // What the files hold once the failure was shown, before F10 again.
+  bool looked = false;
+  size_t headers = 0, lines = 0, register_ = 0;
+  double moved = 0;
+  keys.hook = [&] {
+    if (looked || !keys.SawMessage(1893)) return;
+    looked = true;
+    headers = Headers().size();
+    lines = Lines().size();
+    register_ = Register().size();
+    for (const char* a : {"6000", "6900", "1000", "2100"}) moved += Acct(a).yearDebits + Acct(a).yearCredits;
+  };
   Run(&keys);
+  keys.hook = nullptr;
   NxFaultClear();
-  EXPECT_TRUE(keys.SawMessage(1893)) << keys.All();
-  EXPECT_TRUE(Headers().empty());
-  EXPECT_TRUE(Lines().empty());
-  EXPECT_TRUE(Register().empty());
-  for (const char* a : {"6000", "6900", "1000", "2100"}) {
-    EXPECT_DOUBLE_EQ(Acct(a).yearDebits, 0) << a;
-    EXPECT_DOUBLE_EQ(Acct(a).yearCredits, 0) << a;
-  }
+  ASSERT_TRUE(looked) << keys.All();
+  EXPECT_EQ(headers, 0u);
+  EXPECT_EQ(lines, 0u);
+  EXPECT_EQ(register_, 0u);
+  EXPECT_DOUBLE_EQ(moved, 0);
+  // The entry stayed on the screen, and F10 once more saves it whole.
+  ASSERT_EQ(Headers().size(), 1u) << Failures() << keys.All();
+  EXPECT_EQ(Headers()[0].postedFlag, 'Y');
+  EXPECT_EQ(Lines().size(), 3u);
+  EXPECT_EQ(Register().size(), 1u);
+  EXPECT_DOUBLE_EQ(Acct("6900").yearDebits, 500);
 }
 
 TEST_F(Journal, AnEntryOpenAtOneStationCannotBeChangedAtAnother) {
@@ -389,33 +419,81 @@ TEST_F(Journal, AnEntryOpenAtOneStationCannotBeChangedAtAnother) {
   EXPECT_EQ(Lines().size(), 2u);
 }
 
+TEST_F(Journal, AnotherStationSavesAndPostsWhileLinesAreTypedHereUnsaved) {
+  Peer peer([](Peer& self) {
+    // The first station types a new entry's lines and waits before F10.
+    KeyHook keys(std::string(kNewEntry) + Line("6000", "Theirs", 500) + Line("1000", "Theirs", -500) + "F10 Esc");
+    bool told = false;
+    keys.hook = [&] {
+      if (keys.KeysLeft() == 2 && !told) {
+        told = true;
+        self.Send('H');
+        self.Recv();
+      }
+    };
+    GLTranEntry();
+    return told ? 0 : 1;
+  });
+  ASSERT_EQ(peer.Recv(), 'H');
+  ScreenRecorder keys(std::string(kNewEntry) + Line("6100", "Mine", 70) +
+                      "\"2100\" Enter Enter Enter \"70\" F10 Esc");
+  Run(&keys);
+  ASSERT_EQ(Headers().size(), 1u) << Failures() << keys.All();
+  EXPECT_EQ(Trim(Headers()[0].transNumber, 11), "2") << "the first station took number 1";
+  EXPECT_EQ(Headers()[0].postedFlag, 'Y');
+  EXPECT_DOUBLE_EQ(Acct("6900").yearDebits, 70);
+  peer.Send('R');
+  EXPECT_EQ(peer.Join(), 0);
+  std::vector<std::string> numbers;
+  for (const TagGLHeader& h : Headers()) numbers.push_back(Trim(h.transNumber, 11));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2"})) << "both saved";
+  EXPECT_EQ(Lines().size(), 4u);
+  EXPECT_DOUBLE_EQ(Acct("6900").yearDebits, 570);
+}
+
 TEST_F(Journal, ALineChangedElsewhereSinceItWasShownIsNotWrittenOver) {
   PostAtOnce(false);
   Stored(1, {{"6000", 100}, {"1000", -100}});
-  // In the first line's description, "Mine" is typed; before the row is
-  // left, another handle changes that line.
-  KeyHook keys("\"GJ\" Enter \"1\" Enter Enter Enter Enter Enter \"Mine\" Down Enter Esc");
+  // In the first line's description "Mine" is typed; before F10 another
+  // process changes that line. The stored line is shown, the user types
+  // "Mine" again and saves.
+  KeyHook keys("\"GJ\" Enter \"1\" Enter Enter Enter Enter Enter \"Mine\" F10 Enter Enter \"Mine\" F10 Esc");
+  const std::string path = FilePath(kGLLineFile);
+  auto firstLine = [&] {
+    for (const TagLedgerDetail& d : Lines())
+      if (d.lineNumber == 10) return Trim(d.description, 25);
+    return std::string();
+  };
   bool changed = false;
+  std::string afterRefusal;
   keys.hook = [&] {
-    if (keys.KeysRead() != 13 || changed) return;
-    changed = true;
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kGLLineFile), 0), 0);
-    GLLineKey k{};
-    PkTextPadCopy(k.journalCode, "GJ", kJournalCodeChars);
-    std::memcpy(k.transNumber, Num(1).c_str(), kTransNumberSize);
-    k.lineNumber = 10;
-    TagLedgerDetail d{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, &k, &d, sizeof d), 0);
-    PkTextPadCopy(d.description, "Theirs", 24);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &d, sizeof d), 0);
-    NxClose(h);
+    if (keys.KeysRead() == 13 && !changed) {
+      changed = true;
+      Peer other([&](Peer&) {
+        int16_t h = 0;
+        PEER_CHECK(NxOpen(&h, path.c_str(), 0) == 0);
+        GLLineKey k{};
+        PkTextPadCopy(k.journalCode, "GJ", kJournalCodeChars);
+        std::memcpy(k.transNumber, Num(1).c_str(), kTransNumberSize);
+        k.lineNumber = 10;
+        TagLedgerDetail d{};
+        PEER_CHECK(NxRead(nx::kOpGetEqual, h, &k, &d, sizeof d) == 0);
+        PkTextPadCopy(d.description, "Theirs", 24);
+        PEER_CHECK(NxWrite(nx::kOpUpdate, h, nullptr, &d, sizeof d) == 0);
+        NxClose(h);
+        return 0;
+      });
+      EXPECT_EQ(other.Join(), 0);
+    }
+    if (afterRefusal.empty() && keys.SawMessage(1891)) afterRefusal = firstLine();
   };
   Run(&keys);
   keys.hook = nullptr;
   ASSERT_TRUE(changed);
   EXPECT_TRUE(keys.SawMessage(1891)) << keys.All();
   EXPECT_TRUE(keys.Saw("Theirs")) << "the stored line is shown";
+  EXPECT_EQ(afterRefusal, "Theirs") << "not written over";
+  EXPECT_EQ(firstLine(), "Mine") << "typed again and saved\n" << Failures() << keys.All();
 }
 
 TEST_F(Journal, F6DeletesTheLinesOnlyWhenTheHeaderIsMarked) {
@@ -423,9 +501,9 @@ TEST_F(Journal, F6DeletesTheLinesOnlyWhenTheHeaderIsMarked) {
   Stored(1, {{"6000", 100}, {"1000", -100}});
   const std::string open = "\"GJ\" Enter \"1\" Enter Enter Enter Enter ";
   {
-    // The header's update when it is marked deleted fails (its first write
-    // was the entry's opening): the lines stay.
-    NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 2, nx::kDiskFull);
+    // The header's update when it is marked deleted fails: the lines stay,
+    // and so does the entry on the screen.
+    NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 1, nx::kDiskFull);
     ScreenRecorder keys(open + "F6 Enter Enter Esc");
     Run(&keys);
     NxFaultClear();
@@ -442,6 +520,47 @@ TEST_F(Journal, F6DeletesTheLinesOnlyWhenTheHeaderIsMarked) {
     ASSERT_EQ(Headers().size(), 1u);
     EXPECT_EQ(Trim(Headers()[0].reference, 11), "DELETED");
     EXPECT_EQ(Headers()[0].deletedFlag, 'Y');
+  }
+  {
+    // A new entry deleted before its first save: its number stays used by a
+    // deleted header, and none of its lines reaches the file.
+    ScreenRecorder keys("\"J2\" Enter Enter Enter Enter Enter " + Line("6000", "A", 5) + "F6 Enter Esc");
+    Run(&keys);
+    ASSERT_EQ(Headers().size(), 2u) << Failures() << keys.All();
+    const TagGLHeader& h = Headers()[1];
+    EXPECT_EQ(Trim(h.journalCode, 7) + Trim(h.transNumber, 11), "J21");
+    EXPECT_EQ(Trim(h.reference, 11), "DELETED");
+    EXPECT_EQ(h.deletedFlag, 'Y');
+    EXPECT_TRUE(Lines().empty());
+  }
+}
+
+TEST_F(Journal, ABankLineThatLeavesItsAccountOrTheEntryLosesItsRegisterEntryAtTheSave) {
+  PostAtOnce(false);
+  const struct {
+    const char* name;
+    const char* edit;  // on the bank line (the second row), ending with F10
+  } cases[] = {
+      {"its account changed", "\"2100\" Enter Enter F10"},
+      {"the line deleted", "Shift+F6 \"2100\" Enter Enter Enter \"100\" F10"},
+      {"its account changed, then the line deleted", "\"2100\" Enter Shift+F6 \"2100\" Enter Enter Enter \"100\" F10"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++number;
+    {
+      ScreenRecorder keys(std::string(kNewEntry) + Line("6000", "A", 100) + "\"1000\" Enter Enter Enter \"100\" F10");
+      Run(&keys);
+      ASSERT_EQ(Register().size(), 1u) << Failures() << keys.All();
+    }
+    ScreenRecorder keys("\"GJ\" Enter \"" + std::to_string(number) + "\" Enter Enter Enter Enter Down " + c.edit + " Esc");
+    Run(&keys);
+    EXPECT_TRUE(Register().empty()) << Failures() << keys.All();
+    std::vector<std::string> accounts;
+    for (const TagLedgerDetail& d : Lines())
+      if (std::string(d.transNumber) == Num(number)) accounts.push_back(Trim(d.account, 11));
+    EXPECT_EQ(accounts, (std::vector<std::string>{"6000", "2100"}));
   }
 }
 
@@ -485,9 +604,15 @@ TEST_F(Journal, LineEditsKeepTheTotalsRight) {
     SCOPED_TRACE(c.name);
     ScreenRecorder keys(c.script);
     Run(&keys);
-    if (c.message) EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
-    if (c.shown) EXPECT_TRUE(keys.Saw(c.shown)) << keys.All();
-    if (c.totals) EXPECT_EQ(TotalsShown(keys), c.totals) << keys.All();
+    if (c.message) {
+      EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    }
+    if (c.shown) {
+      EXPECT_TRUE(keys.Saw(c.shown)) << keys.All();
+    }
+    if (c.totals) {
+      EXPECT_EQ(TotalsShown(keys), c.totals) << keys.All();
+    }
   }
   // None of it was saved.
   EXPECT_EQ(Headers().size(), 1u);
