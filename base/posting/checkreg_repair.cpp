@@ -27,6 +27,14 @@ constexpr char kProgressTitle[] = "Operation Status";
 
 bool IsYes(char c) { return c == 'Y' || c == 'y' || c == 1; }
 
+// A check of a cash header (computer-printed with a number, or manual) is
+// voided; every other entry is deleted.
+bool IsVoidable(const TagCheckRegister& e) {
+  return e.sourceLetter == kCheckRegSourceCashHeader &&
+         ((e.typeLetter == kCheckRegTypeComputer && !PkTextIsBlank(e.checkNumber)) ||
+          e.typeLetter == kCheckRegTypeManual);
+}
+
 // Where a source keeps the register entry's key and its bank account.
 struct Source {
   int file;
@@ -210,41 +218,47 @@ bool CBaseCheckRegExt::CheckSource(int table) {
   const bool missing = st == nx::kKeyNotFound;
   if (!missing && std::memcmp(work_.bankAccount, record.data() + s.accountOffset, sizeof work_.bankAccount - 1) == 0)
     return true;
+  // The entry and its source's key go together; the line is logged once
+  // the outcome is known, so a repair taken back is never logged as done.
   TxnScope txn(kCheckRegFile);
-  if (txn.Begin() != 0) return false;
-  if (!DeleteCheckRecord()) return false;  // the transaction goes back
-  if (!missing) {
+  bool voided = false;
+  bool ok = txn.Begin() == 0 && RemoveEntry(&voided);
+  if (ok && !missing) {
     int32_t zero = 0;
     std::memcpy(record.data() + s.keyOffset, &zero, sizeof zero);
     if (table == kCashHdr) std::memcpy(record.data() + offsetof(TagCashHeader, printDate), &zero, sizeof zero);
     int rs = NxWrite(nx::kOpUpdate, src, nullptr, record.data(), static_cast<int16_t>(s.recordSize));
-    if (rs != 0) {
-      MsgDbError(rs, 1, nx::kOpUpdate, s.file, 0);
-      return false;
-    }
+    if (rs != 0) MsgDbError(rs, 1, nx::kOpUpdate, s.file, 0);
+    ok = rs == 0;
   }
-  return txn.Commit() == 0;
+  ok = ok && txn.Commit() == 0;
+  LogRemoval(voided || IsVoidable(work_), ok);
+  return ok;
 }
 
 bool CBaseCheckRegExt::DeleteCheckRecord() {
-  const bool check = work_.sourceLetter == kCheckRegSourceCashHeader &&
-                     ((work_.typeLetter == kCheckRegTypeComputer && !PkTextIsBlank(work_.checkNumber)) ||
-                      work_.typeLetter == kCheckRegTypeManual);
-  if (check) {
-    const bool ok = CashHdrVoidCheck();
-    LogEvent(ok ? "Voided check number %s from account %s. Invalid source transaction."
-                : "Failed to void check number %s from account %s. Invalid source transaction.");
-    return ok;
-  }
+  bool voided = false;
+  const bool ok = RemoveEntry(&voided);
+  LogRemoval(voided, ok);
+  return ok;
+}
+
+bool CBaseCheckRegExt::RemoveEntry(bool* voided) {
+  *voided = IsVoidable(work_);
+  if (*voided) return CashHdrVoidCheck();
   TagCheckRegister current = work_;
   int st = NxWrite(nx::kOpDelete, files_[kReg].get(), nullptr, &current, sizeof current);
-  if (st != 0) {
-    MsgDbError(st, 1, nx::kOpDelete, kCheckRegFile, 0);
-    LogEvent("Failed to delete check number %s from account %s. Invalid source transaction.");
-    return false;
-  }
-  LogEvent("Deleted check number %s from account %s. Invalid source transaction.");
-  return true;
+  if (st != 0) MsgDbError(st, 1, nx::kOpDelete, kCheckRegFile, 0);
+  return st == 0;
+}
+
+void CBaseCheckRegExt::LogRemoval(bool voided, bool ok) {
+  if (voided)
+    LogEvent(ok ? "Voided check number %s from account %s. Invalid source transaction."
+                : "Failed to void check number %s from account %s. Invalid source transaction.");
+  else
+    LogEvent(ok ? "Deleted check number %s from account %s. Invalid source transaction."
+                : "Failed to delete check number %s from account %s. Invalid source transaction.");
 }
 
 bool CBaseCheckRegExt::CashHdrVoidCheck() {

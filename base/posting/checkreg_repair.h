@@ -55,6 +55,10 @@ class ZORBASE_API CBaseCheckRegExt : public CBaseCheckReg {
  private:
   int16_t Hdl(int t) const { return files_[t].IsOpen() ? files_[t].get() : int16_t(-1); }
   bool CheckSource(int table);
+  // The void or delete of DeleteCheckRecord without its log line; *voided
+  // tells which it was.
+  bool RemoveEntry(bool* voided);
+  void LogRemoval(bool voided, bool ok);
 
   TagCheckRegister work_{};
   FileHandle files_[kTableCount];

@@ -209,13 +209,20 @@ TEST_F(Repair, AFailedVoidLeavesTheEntryAndTheSourceAsTheyWere) {
   const TagCheckRegister before = EntryOf(key);
   // The entry is voided, then the header's update fails: neither stays.
   ASSERT_EQ(NxFaultSet("ZORCHTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
   EscRecorder boxes;
   CBaseCheckRegExt reg;
+  reg.SetFileHandle(log);
   EXPECT_FALSE(reg.FixIntegrity());
   NxFaultClear();
   const TagCheckRegister after = EntryOf(key);
   EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);
   EXPECT_EQ(StoredCash(moved).regTranKey, key);
+  // The log tells what stayed, not what was tried.
+  const std::string text = FileText(log);
+  std::fclose(log);
+  EXPECT_EQ(text, "Failed to void check number 1044 from account 1000. Invalid source transaction.\r\n");
 }
 
 }  // namespace
@@ -301,6 +308,9 @@ TEST_F(LedgerRepair, AnEmptyLedgerIsSound) {
   CBaseGLExt gl;
   EXPECT_TRUE(gl.FixIntegrity());
   EXPECT_EQ(gl.GetNumRecords(), 0);
+  // Closed again: the indexes were the handles' own and went with them.
+  EXPECT_EQ(gl.GetARHdrHdl(), -1);
+  EXPECT_EQ(gl.GetPOHdrHdl(), -1);
 }
 
 }  // namespace
