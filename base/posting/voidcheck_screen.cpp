@@ -52,6 +52,7 @@ constexpr int kFieldCount = 12;
 constexpr int kMsgDateInvalid = 13;
 constexpr int kPeriodAllMessages = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 constexpr int kSummaryStatus = 511;
+constexpr int kPartyErrorTable = 287;
 
 // Slots of the screen's file set, in the order they are opened.
 enum Slot {
@@ -184,7 +185,13 @@ int32_t VoidCheckExecute(TagForm* form) {
   if (PkResourceTextGet(kVoidCheckBoxText, boxText, sizeof boxText) == 0) PkBusyText(boxText);
   const int rc = VoidCheckApply(&job);
   PkBusyClose();
-  if (rc == kVoidRefused) {
+  if (rc == kVoidRefused && (job.message == kMsgVoidCustMissing || job.message == kMsgVoidVendMissing)) {
+    // The party's error screen names the code, the kind and the transaction.
+    std::string number = Text(job.entry.tranReference);
+    number.erase(0, number.find_first_not_of(' '));
+    MsgErrorScreen(job.message, kPartyErrorTable, kButtonContinue, kLogCopy, Text(job.entry.custVend).c_str(),
+                   "Payment", number.c_str(), nullptr);
+  } else if (rc == kVoidRefused) {
     MsgShow(job.message, kMsgOwnHelp);
   } else if (rc == kVoidFailed) {
     if (job.result.reportState == kPostReportShown)

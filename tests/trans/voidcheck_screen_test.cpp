@@ -130,6 +130,53 @@ TEST_F(VoidCheckMenu, ACheckVoidedBehindTheListGives1449WithoutTheScreen) {
   EXPECT_EQ(Trim(HeaderOf("1").reference), "") << "the cash transaction is untouched";
 }
 
+TEST_F(VoidCheckMenu, RefusalsOnF10ShowTheirMessageAndVoidNothing) {
+  // Each case changes the files behind the picked check, as another station
+  // could; the vendor's error screen names the vendor and the transaction.
+  struct Case {
+    const char* name;
+    int file;
+    int message;
+    const char* shown;
+  } cases[] = {{"the amount differs", kCashHeaderFile, kMsgVoidNoMatch, nullptr},
+               {"the vendor is gone", kVendorFile, kMsgVoidVendMissing, "VEND"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(c.file), 0), 0);
+    char key[256] = {};
+    std::vector<char> record(1024);
+    if (c.file == kCashHeaderFile) {
+      TagCashHeader cash = HeaderOf("1");
+      cash.amount = 199.99;
+      std::memcpy(key, &cash, kCashKeySize);
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, record.data(), sizeof cash), 0);
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &cash, sizeof cash), 0);
+    } else {
+      PkTextPadCopy(key, "VEND", 10);
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, record.data(), sizeof(TagCustVend)), 0);
+      ASSERT_EQ(NxWrite(nx::kOpDelete, h, nullptr, record.data(), 0), 0);
+    }
+    NxClose(h);
+    Probe keys("Enter F10 Enter");
+    EXPECT_EQ(Command214(), 0);
+    EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    if (c.shown) EXPECT_TRUE(keys.Saw(c.shown)) << keys.All();
+    EXPECT_EQ(Entry().typeLetter, 'M');
+    EXPECT_TRUE(VoidHeaders().empty());
+    EXPECT_EQ(Trim(HeaderOf("1").reference), "");
+    if (c.file == kCashHeaderFile) {
+      TagCashHeader cash = HeaderOf("1");
+      cash.amount = 200;
+      ASSERT_EQ(NxOpen(&h, FilePath(kCashHeaderFile), 0), 0);
+      std::memcpy(key, &cash, kCashKeySize);
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, record.data(), sizeof cash), 0);
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &cash, sizeof cash), 0);
+      NxClose(h);
+    }
+  }
+}
+
 TEST_F(VoidCheckMenu, AVoidDateOutsideTheOpenPeriodsKeepsTheCursorInTheDate) {
   // 15 January 2023 lies before the first period: refused on F10, the
   // cursor stays in field 7, and nothing is voided.
