@@ -184,6 +184,18 @@ TEST_F(AltAddress, F6DeletesTheHighlightedAddressAfterYes) {
   EXPECT_STREQ(all[1].address.name, "Beta");
 }
 
+TEST_F(AltAddress, ADuplicateKeyKeepsTheEditorOpenOnTheContact) {
+  ASSERT_EQ(NxFaultSet("ZORCUSA.DB", nx::kFaultWrite, 1, nx::kDuplicateKey), 0);
+  AltAddressRec out{};
+  Run("F8 \"North\" F10 \"Jo\" F10 Esc", &out);
+  NxFaultClear();
+  EXPECT_TRUE(ReportedOn(nx::kDuplicateKey, "ZORCUSA")) << keys_->All();
+  const auto all = All();
+  ASSERT_EQ(all.size(), 1u) << keys_->All();
+  EXPECT_STREQ(all[0].address.name, "North");
+  EXPECT_STREQ(all[0].address.contact, "Jo");
+}
+
 TEST_F(AltAddress, F5OnShipViaTakesTheChosenCode) {
   int16_t sv = 0;
   ASSERT_EQ(NxOpen(&sv, FilePath(kShipViaFile), nx::kModeNormal), 0);
