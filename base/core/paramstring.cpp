@@ -24,6 +24,8 @@ ParamString::~ParamString() = default;
 
 bool ParamString::Add(const char* key, const char* value, bool clear) {
   if (!buffer_ || size_ < 1 || !key || !value) return false;
+  // A quote would end the value early and let the rest read as pairs of its own.
+  if (std::strchr(value, '\'')) return false;
   const size_t used = clear ? 0 : strnlen(buffer_, static_cast<size_t>(size_));
   if (!clear && used >= static_cast<size_t>(size_)) return false;  // not a text: nothing to append to
   const size_t gap = used > 0 ? 1 : 0;

@@ -39,7 +39,8 @@ class ZORBASE_API ParamString {
 
   // Appends key='value' (after a blank when the buffer holds text); clear
   // empties the buffer first. False, with the buffer unchanged, when there is
-  // no buffer or the pair does not fit.
+  // no buffer, the value holds a quote (it could not be read back as one
+  // value) or the pair does not fit.
   bool Add(const char* key, const char* value, bool clear);
   bool AddNumber(const char* key, int value, bool clear);
 

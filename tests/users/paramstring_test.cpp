@@ -47,6 +47,20 @@ TEST(ParamStringTest, AddRefusesWhatDoesNotFitAndKeepsTheBuffer) {
   EXPECT_FALSE(empty.Add("a", "b", true));
 }
 
+// A quote would end the value early: what follows it would be read as pairs
+// of their own ("cdno" taken from a code, here).
+TEST(ParamStringTest, AddRefusesAValueWithAQuote) {
+  char buffer[kParamStringSize] = {};
+  ParamString p(buffer, sizeof buffer);
+  ASSERT_TRUE(p.Add("cpbeg", "A1", true));
+  EXPECT_FALSE(p.Add("cpend", "X' cdno='B2", false));
+  EXPECT_FALSE(p.Add("cvno", "O'NEIL", true)) << "refused before the buffer is cleared";
+  EXPECT_STREQ(buffer, "cpbeg='A1'");
+  Recorder r(buffer, sizeof buffer);
+  EXPECT_TRUE(r.Parse());
+  EXPECT_EQ(r.pairs, std::vector<std::string>{"cpbeg=A1"});
+}
+
 struct ParseCase {
   const char* text;
   bool result;

@@ -297,6 +297,7 @@ void CustVendScreen::ToScreen() {
   ShowName(F(kCFieldTaxName, kVFieldTaxName), 3, r.taxCode);
   Udf().StructToScreen(&form, kCVFieldUdfValues);
   CreditShow();
+  EnableKeys();
   PkFieldRedisplay(f, 0);
 }
 

@@ -22,9 +22,6 @@
 
 namespace {
 
-enum Slot { kSlotCV = 0, kSlotTerms, kSlotAcct, kSlotTax, kSlotMsgs, kSlotOpenItems, kSlotHistDetail,
-            kSlotHistSummary };
-
 constexpr int kCodeChars = 10;
 constexpr int kOpOpen = -100;
 constexpr int kChoiceCash = 3;

@@ -7,7 +7,6 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filesets.h"
-#include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/prefread.h"
 #include "core/screenkeys.h"
@@ -18,6 +17,8 @@
 #include "lookups/flycustvend.h"
 #include "lookups/flymaster.h"
 #include "maint/account/account_screen.h"
+#include "maint/msgcode/msgcode_screen.h"
+#include "maint/shipvia/shipvia_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/terms/terms_screen.h"
 #include "nexdb/nexdb.h"
@@ -33,10 +34,6 @@
 #include "records/terms_record.h"
 
 namespace {
-
-// Handle slots of the file set; the screen's own file first.
-enum Slot { kSlotCV = 0, kSlotTerms, kSlotAcct, kSlotTax, kSlotMsgs, kSlotOpenItems, kSlotHistDetail,
-            kSlotHistSummary, kSlotSalesPerson, kSlotShipVia, kSlotGnrl };
 
 const int kCustomerFiles[] = {kCustomerFile, kTermsFile, kAcctFile, kTaxFile, kMessageCodeFile, kOIFileReceivables,
                               kCustHistoryFile, kCustHistorySummaryFile, kSalesPersonFile, kShipViaFile, kFileGnrl, 0};
@@ -62,8 +59,6 @@ CV_ROUTINE(ShipViaExitRoutine, ShipViaExit())
 CV_ROUTINE(AmountExitRoutine, AmountExit())
 CV_ROUTINE(CreditShowRoutine, CreditShow())
 CV_ROUTINE(EditCodeKeyRoutine, EditCodeKey())
-CV_ROUTINE(NotYetKeyRoutine, NotYetKey())
-CV_ROUTINE(Vend1099KeyRoutine, Vend1099Key())
 CV_ROUTINE(PurgeKeyRoutine, Purge())
 #undef CV_ROUTINE
 
@@ -137,26 +132,29 @@ bool CustVendScreen::FieldProtected(int field) const {
 bool CustVendScreen::Prepare() {
   const bool set = customer_ ? InterfaceAcctsSet(0, 1, 5, 6, 4, 0) : InterfaceAcctsSet(0, 2, 0);
   if (!set) return false;
-  // "0Interface" and the defaults, once per run; a new record always takes
-  // the kind's control account from "0Interface".
+  // "0Interface" and the defaults, once per run.
   int16_t handles[kFileSetSize] = {};
   iface_ = InterfacePref{};
-  TagCustVend defaults{};
-  int st = -1;
-  if (FilesOpen(handles, kFileGnrl, 0) == 0) {
+  const bool gnrl = FilesOpen(handles, kFileGnrl, 0) == 0;
+  if (gnrl) {
     PrefReadMode mode;
     mode.report = false;
     mode.reportMissingRecord = false;
     if (PrefRead(handles[0], &iface_, mode) != nx::kOk) iface_ = InterfacePref{};
-    st = CustVendDefaultsRead(handles[0], &defaults, customer_);
-    FilesClose(handles);
   }
-  if (st == nx::kOk) defaults_ = defaults;
-  else CustVendPreset(&defaults_, nullptr, &iface_, customer_);
-  std::memcpy(defaults_.controlAccount, iface_.accounts[customer_ ? 1 : 2], sizeof defaults_.controlAccount);
+  LoadDefaults(gnrl ? handles[0] : 0);
+  if (gnrl) FilesClose(handles);
   if (!udf_.Open()) return false;
   savedCopy_.Clear();
   return true;
+}
+
+// A new record always takes the kind's control account from "0Interface".
+void CustVendScreen::LoadDefaults(int16_t gnrlHandle) {
+  TagCustVend defaults{};
+  if (gnrlHandle && CustVendDefaultsRead(gnrlHandle, &defaults, customer_) == nx::kOk) defaults_ = defaults;
+  else CustVendPreset(&defaults_, nullptr, &iface_, customer_);
+  std::memcpy(defaults_.controlAccount, iface_.accounts[customer_ ? 1 : 2], sizeof defaults_.controlAccount);
 }
 
 void CustVendScreen::Defaults(uint8_t* record) {
@@ -244,26 +242,35 @@ void CustVendScreen::InitKeys() {
 void CustVendScreen::MoreKeys() {
   PkKeyTable* keys = &form.keys;
   const bool caller = Caller() != nullptr;
-  // Keys whose work comes with later screens say so when pressed.
-  for (int32_t key : {kPkKeyShiftF3, kPkKeyShiftF6, kPkKeyShiftF9, kPkKeyShiftF4, kPkKeyF3, kPkKeyF9, kPkKeyShiftF8})
-    PkKeyBind(keys, key, &NotYetKeyRoutine);
-  for (int32_t key : {kPkKeyF7, kPkKeyShiftF5}) {
-    if (caller) PkKeyUnbind(keys, key);
-    else PkKeyBind(keys, key, &NotYetKeyRoutine);
+  PkKeyBind(keys, kPkKeyShiftF3, &CustVendHistoryKey);
+  PkKeyEnable(keys, kPkKeyShiftF3, true);
+  PkKeyBind(keys, kPkKeyShiftF6, &CustVendChangeCodeKey);
+  PkKeyBind(keys, kPkKeyShiftF9, &CustVendDefaultsKey);
+  PkKeyBind(keys, kPkKeyShiftF4, &CustVendNoteNameKey);
+  PkKeyBind(keys, kPkKeyF3, &CustVendNotesKey);
+  PkKeyBind(keys, kPkKeyF9, &CustVendDialKey);
+  PkKeyBind(keys, kPkKeyShiftF8, &CustVendMailMergeKey);
+  // The caller's one record has no balances, addresses or 1099 totals to open.
+  if (caller) {
+    PkKeyUnbind(keys, kPkKeyF7);
+    PkKeyUnbind(keys, kPkKeyShiftF5);
+  } else {
+    PkKeyBind(keys, kPkKeyF7, &CustVendBalanceKey);
+    PkKeyBind(keys, kPkKeyShiftF5, &CustVendShipToKey);
   }
   if (customer_) {
     PkKeyUnbind(keys, kPkKeyShiftF7);
-    PkKeyBind(keys, kPkKeyAltB, &NotYetKeyRoutine);
+    PkKeyBind(keys, kPkKeyAltB, &CustVendBackordersKey);
     PkKeyAdd(keys, KeyEntry(kPkKeyAltT, "AltT", "Transactions", kTransactionsId, 0));
-    PkKeyBind(keys, kPkKeyAltT, &NotYetKeyRoutine);
+    PkKeyBind(keys, kPkKeyAltT, &CustVendTransKey);
     PkKeyAdd(keys, KeyEntry(kPkKeyAltI, "AltI", "Invoice", "Invoice", 0));
-    PkKeyBind(keys, kPkKeyAltI, &NotYetKeyRoutine);
+    PkKeyBind(keys, kPkKeyAltI, &CustVendInvoiceKey);
   } else {
     if (caller) PkKeyUnbind(keys, kPkKeyShiftF7);
-    else PkKeyBind(keys, kPkKeyShiftF7, &Vend1099KeyRoutine);
+    else PkKeyBind(keys, kPkKeyShiftF7, &CustVend1099Key);
     PkKeyUnbind(keys, kPkKeyAltB);
     PkKeyAdd(keys, KeyEntry(kPkKeyAltT, "AltT", "Transactions", kTransactionsId, 0));
-    PkKeyBind(keys, kPkKeyAltT, &NotYetKeyRoutine);
+    PkKeyBind(keys, kPkKeyAltT, &CustVendTransKey);
   }
   PkKeyBind(keys, kPkKeyF8, &EditCodeKeyRoutine);
   if (UserHasRight(kRightPurgeCustVend, 0, UserName().c_str(), kRightNoMessage))
@@ -337,6 +344,8 @@ int32_t CustVendScreen::CodeExit() {
     savedCopy_.Assign(Rec());
     udf_.InitStruct(Rec().code);
   }
+  // The frame marks a new record only after showing it.
+  EnableKeys();
   return r;
 }
 
@@ -385,13 +394,13 @@ int32_t CustVendScreen::FieldLookup(int field) {
   }
   if (field == F(kCFieldMessage, kVFieldMessage)) {
     MessageCodeRec m{};
-    if (!FlyMessages(text.c_str(), 0, Handle(kSlotMsgs), &m, 4, 13, 13, '6', nullptr)) return kPkStay;
+    if (!FlyMessages(text.c_str(), 0, Handle(kSlotMsgs), &m, 4, 13, 13, '6', &EditMsgCode)) return kPkStay;
     take(reinterpret_cast<const char*>(&m), 6);
     return kPkAccepted;
   }
   if (field == F(kCFieldShipVia, kVFieldShipVia)) {
     char rec[512] = {};
-    if (!FlyShipVia(text.c_str(), 0, Handle(kSlotShipVia), rec, 5, 6, 13, 'C', nullptr)) return kPkStay;
+    if (!FlyShipVia(text.c_str(), 0, Handle(kSlotShipVia), rec, 5, 6, 13, 'C', &EditShipVia)) return kPkStay;
     take(rec, 16);
     return kPkAccepted;
   }
@@ -558,13 +567,6 @@ int32_t CustVendScreen::CreditShow() {
   return kPkGoOn;
 }
 
-int32_t CustVendScreen::NotYetKey() {
-  const PkKeyTable* keys = &form.keys;
-  const int at = PkKeyLookup(keys, form.lastKey);
-  ScreenNotAvailableShow(at >= 0 ? keys->entries[at].text1 : "");
-  return kPkStay;
-}
-
 // F8 opens the screen of the code in the current field for a change.
 int32_t CustVendScreen::EditCodeKey() {
   FieldTableEntry* f = Fields();
@@ -617,8 +619,12 @@ int32_t CustVendScreen::EditCodeKey() {
     return kPkAccepted;
   }
   if (field == F(kCFieldMessage, kVFieldMessage)) {
-    ScreenNotAvailableShow("Message Codes");
-    return kPkStay;
+    MessageCodeRec m{};
+    std::snprintf(m.code, sizeof m.code, "%s", text.c_str());
+    if (run(kMessageCodeFile, sizeof m, kSlotMsgs, &m, &EditMsgCode) != kPkKeyF10) return kPkStay;
+    PkFieldSet(f, field, Trimmed(std::string(m.code, strnlen(m.code, sizeof m.code))).c_str());
+    PkFieldRedisplay(f, field);
+    return kPkAccepted;
   }
   return kPkStay;
 }
@@ -638,11 +644,3 @@ int32_t EditCustVendByParams(const char* params, uint8_t customer) {
   return screen.RunLaunch(params);
 }
 
-// Saves first; after the 1099 screen the vendor is shown as now on file.
-int32_t CustVendScreen::Vend1099Key() {
-  const int32_t r = Save();
-  if (r != kPkStartOver) return r;
-  if (EditVendor1099(FileHandle(), &Rec()) == 27) return kPkStay;
-  CodeExit();
-  return kPkStay;
-}

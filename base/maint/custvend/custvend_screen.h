@@ -24,6 +24,9 @@ inline constexpr int kRightPurgeCustVend = 231;
 
 inline constexpr int kCmdEditCustomers = 121;
 inline constexpr int kCmdEditVendors = 122;
+// Commands the screen's keys start through the command runner.
+inline constexpr int kCmdCVInvoices = 230;
+inline constexpr int kCmdCVBackorders = 340;
 
 // Messages; the vendor's number is the customer's + 2 where there are two.
 inline constexpr int kMsgCVInterfaceMissing = 9;
@@ -37,6 +40,8 @@ inline constexpr int kMsgCVTermsNotOnFile = 77;
 inline constexpr int kMsgCVTaxNotOnFile = 79;
 inline constexpr int kMsgCVMessageNotOnFile = 81;
 inline constexpr int kMsgCVHasBalance = 113;
+inline constexpr int kMsgCVCashBalance = 125;   // no beginning balance for a cash party
+inline constexpr int kMsgCVCashInvoice = 307;   // no invoice for a cash customer
 inline constexpr int kMsgCVGroupAccount = 145;
 inline constexpr int kMsgCVNotANumber = 487;
 inline constexpr int kMsgCVOpenItems = 529;        // 531 vendors
@@ -52,6 +57,7 @@ inline constexpr int kMsgCVControlDifference = 1789;  // 1791 vendors
 inline constexpr int kMsgCVAmountTooLarge = 1807;
 inline constexpr int kMsgCVPurgeQuestion = 1873;
 inline constexpr int kMsgCV1099Amounts = 1883;
+inline constexpr int kMsgCVCodeNotPassable = 1899;  // a code the command string cannot carry
 
 // Screen fields (customer / vendor where the kinds differ).
 enum CustVendField : int {
@@ -103,6 +109,10 @@ ZORBASE_API int CustVendDefaultsRead(int16_t gnrlHandle, TagCustVend* buffer, bo
 // drive one directly.
 class ZORBASE_API CustVendScreen : public MaintFrame {
  public:
+  // Handle slots of the file set; the screen's own file first.
+  enum Slot : int { kSlotCV = 0, kSlotTerms, kSlotAcct, kSlotTax, kSlotMsgs, kSlotOpenItems, kSlotHistDetail,
+                    kSlotHistSummary, kSlotSalesPerson, kSlotShipVia, kSlotGnrl };
+
   explicit CustVendScreen(bool customer);
   ~CustVendScreen() override;
 
@@ -152,8 +162,25 @@ class ZORBASE_API CustVendScreen : public MaintFrame {
   int32_t AmountExit();
   int32_t CreditShow();
   int32_t EditCodeKey();
-  int32_t NotYetKey();
+
+  // Keys that open other work on the record (Shift+F3 ... Alt+T).
+  int32_t HistoryKey();
+  int32_t ShipToKey();
+  int32_t BalanceKey();
+  int32_t NotesKey();
+  int32_t NoteNameKey();
+  int32_t ChangeCodeKey();
+  int32_t DialKey();
+  int32_t DefaultsKey();
   int32_t Vend1099Key();
+  int32_t MailMergeKey();
+  int32_t BackordersKey();
+  int32_t InvoiceKey();
+  int32_t TransKey();
+  // Alt+B, Alt+I and Alt+T follow the record shown.
+  void BackordersEnable();
+  void InvoiceEnable();
+  void TransEnable();
 
   // Whether the record may be deleted (deleting) or kept inactive; the
   // refusal's message has been shown.
@@ -171,6 +198,12 @@ class ZORBASE_API CustVendScreen : public MaintFrame {
   int32_t CodeCheck(int field, int slot, int file, int missing, int nameField);
   int32_t MessageCheck();
   void ShowName(int nameField, int slot, const char* code);
+  // The kind's part of "0Defaults" (else the blank preset) with the control
+  // account of "0Interface".
+  void LoadDefaults(int16_t gnrlHandle);
+  void EnableKeys();
+  void EnableDeleteKey();
+  std::string CodeField();
   void UdfFor(const char* code);
   // Deletes the rows of the code from the related files: 0 or the status.
   int16_t DeleteRowsOf(const TagCustVend& record);
@@ -188,6 +221,24 @@ class ZORBASE_API CustVendScreen : public MaintFrame {
   TagCustVend deletedRecord_{};
   std::vector<AutoFill*> lookups_;
 };
+
+// The key routines of the screen, on its form block.
+ZORBASE_API int32_t CustVendHistoryKey(TagForm* form);
+ZORBASE_API int32_t CustVendShipToKey(TagForm* form);
+ZORBASE_API int32_t CustVendBalanceKey(TagForm* form);
+ZORBASE_API int32_t CustVendNotesKey(TagForm* form);
+ZORBASE_API int32_t CustVendNoteNameKey(TagForm* form);
+ZORBASE_API int32_t CustVendChangeCodeKey(TagForm* form);
+ZORBASE_API int32_t CustVendDialKey(TagForm* form);
+ZORBASE_API int32_t CustVendDefaultsKey(TagForm* form);
+ZORBASE_API int32_t CustVend1099Key(TagForm* form);
+ZORBASE_API int32_t CustVendMailMergeKey(TagForm* form);
+ZORBASE_API int32_t CustVendBackordersKey(TagForm* form);
+ZORBASE_API int32_t CustVendInvoiceKey(TagForm* form);
+ZORBASE_API int32_t CustVendTransKey(TagForm* form);
+ZORBASE_API void CustVendBackordersEnable(TagForm* form);
+ZORBASE_API void CustVendInvoiceEnable(TagForm* form);
+ZORBASE_API void CustVendTransEnable(TagForm* form);
 
 ZORBASE_API int32_t EditCustomer(TagLookUp* caller);
 ZORBASE_API int32_t EditVendor(TagLookUp* caller);

@@ -533,14 +533,16 @@ TEST_F(Vend1099Test, EscGives27AndAFailedInsertKeepsTheFormAndTheVendorUnmarked)
   EXPECT_EQ(vendor_.vendor1099, 'N');
 }
 
-TEST_F(Vend1099Test, TheVendorScreenShowsTheMarkAfterTheTotalIsSaved) {
+// The vendor on file is marked; the form starts over, so nothing stale of
+// it stays on the screen.
+TEST_F(Vend1099Test, AfterTheTotalIsSavedTheVendorIsMarkedAndTheFormStartsOver) {
   keys_ = std::make_unique<Keys>("\"V1\" Enter Shift+F7 Enter \"600\" F10 Esc Enter");
   screen_ = std::make_unique<CustVendScreen>(kVend);
-  int shown = 0;
-  keys_->hookAt = 10;  // back on the vendor, before Esc
-  keys_->hook = [&] { shown = PkChoiceGet(screen_->Fields(), kVField1099); };
+  std::string code = "?";
+  keys_->hookAt = 10;  // back on the vendor screen, before Esc
+  keys_->hook = [&] { code = PkFieldText(screen_->Fields(), kCVFieldCode); };
   screen_->Run(nullptr);
-  EXPECT_EQ(shown, 1) << keys_->All();
+  EXPECT_EQ(code, "") << keys_->All();
   EXPECT_EQ(Stored(kVend, "V1").vendor1099, 'Y');
   EXPECT_EQ(All<TagVendPmt>(kVendPaymentFile).size(), 1u);
 }

@@ -1,0 +1,301 @@
+// The keys of the customer and vendor screen that open other work on the
+// record on the form: its sub-screens, the note editor, the mail merge and
+// the two menu commands started for the customer.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/menunotice.h"
+#include "core/messages.h"
+#include "core/notes.h"
+#include "core/paramstring.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "links/mailmerge.h"
+#include "lookups/flyhistory.h"
+#include "maint/custvend/custvend_balance_screen.h"
+#include "maint/custvend/custvend_defaults.h"
+#include "maint/custvend/custvend_dialer.h"
+#include "maint/custvend/custvend_history_screen.h"
+#include "maint/custvend/custvend_screen.h"
+#include "maint/notename/notename_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "records/terms_record.h"
+
+namespace {
+
+constexpr int kChoiceOpen = 1, kChoiceCash = 3;
+constexpr int kCodeChars = 10;
+constexpr int kAreaCodeChars = 5;
+constexpr char kHistoryWidth = 'J';
+
+CustVendScreen* Of(TagForm* form) { return PkController<CustVendScreen>(form); }
+
+bool Ok(int16_t st) { return st == nx::kOk || st == nx::kDataBufferLength; }
+
+// The code as the files key it: blank-padded to 10 characters.
+void KeyOf(char* key, const char* code) {
+  std::memset(key, 0, nx::kMaxKeyLength);
+  PkTextPadCopy(key, std::string(code, strnlen(code, kCodeChars)).c_str(), kCodeChars);
+}
+
+}  // namespace
+
+#define CV_KEY(name, call) \
+  int32_t name(TagForm* form) { return Of(form) ? Of(form)->call : kPkStay; }
+CV_KEY(CustVendHistoryKey, HistoryKey())
+CV_KEY(CustVendShipToKey, ShipToKey())
+CV_KEY(CustVendBalanceKey, BalanceKey())
+CV_KEY(CustVendNotesKey, NotesKey())
+CV_KEY(CustVendNoteNameKey, NoteNameKey())
+CV_KEY(CustVendChangeCodeKey, ChangeCodeKey())
+CV_KEY(CustVendDialKey, DialKey())
+CV_KEY(CustVendDefaultsKey, DefaultsKey())
+CV_KEY(CustVend1099Key, Vend1099Key())
+CV_KEY(CustVendMailMergeKey, MailMergeKey())
+CV_KEY(CustVendBackordersKey, BackordersKey())
+CV_KEY(CustVendInvoiceKey, InvoiceKey())
+CV_KEY(CustVendTransKey, TransKey())
+#undef CV_KEY
+
+void CustVendBackordersEnable(TagForm* form) {
+  if (CustVendScreen* s = Of(form)) s->BackordersEnable();
+}
+void CustVendInvoiceEnable(TagForm* form) {
+  if (CustVendScreen* s = Of(form)) s->InvoiceEnable();
+}
+void CustVendTransEnable(TagForm* form) {
+  if (CustVendScreen* s = Of(form)) s->TransEnable();
+}
+
+std::string CustVendScreen::CodeField() { return PkFieldText(Fields(), kCVFieldCode); }
+
+void CustVendScreen::EnableDeleteKey() { PkKeyEnable(&form.keys, kPkKeyF6, deleteRight_.Holds()); }
+
+void CustVendScreen::EnableKeys() {
+  BackordersEnable();
+  InvoiceEnable();
+  TransEnable();
+}
+
+void CustVendScreen::BackordersEnable() {
+  if (!customer_) return;
+  PkKeyEnable(&form.keys, kPkKeyAltB,
+              !CodeField().empty() && !NewRecord() && UserCanRunCommand(kCmdCVBackorders, kRightNoMessage));
+}
+
+void CustVendScreen::InvoiceEnable() {
+  if (!customer_) return;
+  PkKeyEnable(&form.keys, kPkKeyAltI,
+              !CodeField().empty() && !NewRecord() && UserCanRunCommand(kCmdCVInvoices, kRightNoMessage));
+}
+
+void CustVendScreen::TransEnable() {
+  PkKeyEnable(&form.keys, kPkKeyAltT,
+              !CodeField().empty() && PkChoiceGet(Fields(), kCVFieldMethod) == kChoiceOpen);
+}
+
+// Saves first; with a caller's block the save ends the form.
+int32_t CustVendScreen::HistoryKey() {
+  const int32_t r = Save();
+  if (r != kPkStartOver) return r;
+  EnableDeleteKey();
+  const int32_t shown = EditCustVendHistory(customer_ ? kCustomerFile : kVendorFile, FileHandle(), &Rec());
+  // The history screen may have rewritten the record: a later save compares
+  // with it as it is now.
+  Remember();
+  savedCopy_.Assign(Rec());
+  return shown;
+}
+
+int32_t CustVendScreen::BalanceKey() {
+  if (PkChoiceGet(Fields(), kCVFieldMethod) == kChoiceCash) {
+    MsgShow(kMsgCVCashBalance, 1);
+    return kPkStay;
+  }
+  const int file = customer_ ? kCustomerFile : kVendorFile;
+  const int16_t h = FileHandle();
+  const int32_t r = Save();
+  if (r != kPkEnd && r != kPkStartOver) {
+    NxUnlock(nx::kOpUnlockAll, h, 0);
+    return r;
+  }
+  EnableDeleteKey();
+  TagCustVend& rec = Rec();
+  char key[nx::kMaxKeyLength];
+  KeyOf(key, rec.code);
+  int16_t st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, key, &rec, sizeof rec);
+  if (!Ok(st)) {
+    MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
+    return kPkStay;
+  }
+  uint32_t position = 0;
+  int16_t op = nx::kOpGetPosition;
+  st = NxPosition(op, h, &position);
+  if (st == nx::kOk) {
+    op = nx::kOpRestorePosition;
+    st = NxPosition(op, h, &position);
+  }
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, op, file, 0);
+    NxUnlock(nx::kOpUnlockAll, h, 0);
+    return kPkEnd;
+  }
+  TermsRec terms{};
+  char termsKey[nx::kMaxKeyLength] = {};
+  std::memcpy(termsKey, rec.termsCode, strnlen(rec.termsCode, sizeof rec.termsCode));
+  st = NxRead(nx::kOpGetEqual, Handle(kSlotTerms), termsKey, &terms, sizeof terms);
+  if (!Ok(st)) {
+    if (st == nx::kKeyNotFound) MsgShow(kMsgCVTermsNotOnFile, 1);
+    else MsgDbError(st, 1, nx::kOpGetEqual, kTermsFile, 0);
+    NxUnlock(nx::kOpUnlockAll, h, 0);
+    return kPkStay;
+  }
+  const int32_t shown = EditCVBal(customer_ ? kCVBalSideCustomer : kCVBalSideVendor, h, Handle(kSlotOpenItems),
+                                  Handle(kSlotAcct), &terms, &rec);
+  if (shown != 0) ToScreen();
+  savedCopy_.Assign(rec);
+  NxUnlock(nx::kOpUnlockAll, h, 0);
+  // A posting rewrote the record: a later save compares with it as it is now.
+  KeyOf(key, rec.code);
+  TagCustVend now{};
+  if (Ok(NxRead(nx::kOpGetEqual, h, key, &now, sizeof now)) && std::memcmp(&now, &rec, sizeof now) == 0) Remember();
+  return kPkStay;
+}
+
+// The name formed for a record without one stays in the record until the
+// next save writes it.
+int32_t CustVendScreen::NotesKey() {
+  const int32_t r = Save();
+  if (r == kPkStay || r == kPkCursorPlaced) return r;
+  char name[kNoteNameSize + 1] = {};
+  std::memcpy(name, Rec().noteFileName, sizeof Rec().noteFileName);
+  NoteFileEdit(name, CodeField().c_str(), customer_ ? kCustomerFile : kVendorFile);
+  CodeExit();
+  std::memcpy(Rec().noteFileName, name, sizeof Rec().noteFileName);
+  return kPkStay;
+}
+
+int32_t CustVendScreen::NoteNameKey() {
+  const int32_t r = Save();
+  if (r == kPkStay || r == kPkCursorPlaced) return r;
+  EditNoteName(Rec().noteFileName, CodeField().c_str(), customer_ ? kCustomerFile : kVendorFile);
+  return kPkStay;
+}
+
+int32_t CustVendScreen::DialKey() {
+  FromScreen();
+  EditDialer(&Rec());
+  return kPkStay;
+}
+
+int32_t CustVendScreen::DefaultsKey() {
+  const int32_t r = EditCustVendDefaults(&form, customer_ ? 1 : 0);
+  FromScreen();
+  LoadDefaults(Handle(kSlotGnrl));
+  if (!NewRecord()) return r;
+  // A new record takes the defaults but its fax number, amount and status.
+  TagCustVend& t = Rec();
+  const TagCustVend& d = defaults_;
+  std::memcpy(t.address.city, d.address.city, sizeof t.address.city);
+  std::memcpy(t.address.state, d.address.state, sizeof t.address.state);
+  std::memcpy(t.address.zipCode, d.address.zipCode, sizeof t.address.zipCode);
+  std::memcpy(t.address.country, d.address.country, sizeof t.address.country);
+  std::memcpy(t.address.phone, d.address.phone, kAreaCodeChars);
+  std::memcpy(t.address.phone2, d.address.phone2, kAreaCodeChars);
+  std::memcpy(t.territoryCode, d.territoryCode, sizeof t.territoryCode);
+  std::memcpy(t.vendorTypeCode, d.vendorTypeCode, sizeof t.vendorTypeCode);
+  std::memcpy(t.departmentCode, d.departmentCode, sizeof t.departmentCode);
+  t.balanceMethod = d.balanceMethod;
+  t.priceLevel = d.priceLevel;
+  std::memcpy(t.defaultAccount, d.defaultAccount, sizeof t.defaultAccount);
+  std::memcpy(t.controlAccount, d.controlAccount, sizeof t.controlAccount);
+  t.customerRate = d.customerRate;
+  std::memcpy(t.termsCode, d.termsCode, sizeof t.termsCode);
+  std::memcpy(t.taxCode, d.taxCode, sizeof t.taxCode);
+  std::memcpy(t.messageCode, d.messageCode, sizeof t.messageCode);
+  t.creditLimit = d.creditLimit;
+  ToScreen();
+  return r;
+}
+
+int32_t CustVendScreen::Vend1099Key() {
+  const int32_t r = Save();
+  if (r != kPkStartOver) return r;
+  EnableDeleteKey();
+  return EditVendor1099(FileHandle(), &Rec()) == kPkKeyEsc ? kPkStay : kPkStartOver;
+}
+
+int32_t CustVendScreen::MailMergeKey() {
+  const int32_t r = Save();
+  if (r != kPkEnd && r != kPkStartOver) return r;
+  const std::string code = CodeField();
+  if (code.empty()) return r;
+  const int result = customer_ ? CustomerMailMerge(code.c_str()) : VendorMailMerge(code.c_str());
+  char key[nx::kMaxKeyLength];
+  KeyOf(key, code.c_str());
+  TagCustVend now{};
+  if (Ok(NxRead(nx::kOpGetEqual, FileHandle(), key, &now, sizeof now))) {
+    Rec() = now;
+    Remember();
+  }
+  return result;
+}
+
+// No save first: the report reads the customer as on file.
+int32_t CustVendScreen::BackordersKey() {
+  const std::string code = CodeField();
+  char params[kParamStringSize + 1] = {};
+  ReportParams p(params, sizeof params);
+  const bool built = p.Add("output", "screen", true) && p.Add("input", "default", false) &&
+                     p.AddNumber("sortby", 2, false) && p.Add("cpbeg", code.c_str(), false) &&
+                     p.Add("cpend", code.c_str(), false);
+  if (!built) {
+    MsgShow(kMsgCVCodeNotPassable, 1);
+    return kPkStay;
+  }
+  return MenuCommandRun(kCmdCVBackorders, params) == -1 ? kPkStay : kPkGoOn;
+}
+
+int32_t CustVendScreen::InvoiceKey() {
+  if (PkChoiceGet(Fields(), kCVFieldMethod) == kChoiceCash) {
+    MsgShow(kMsgCVCashInvoice, 1);
+    return kPkStay;
+  }
+  const std::string code = CodeField();
+  char params[kParamStringSize + 1] = {};
+  TranParams p(params, sizeof params);
+  if (!p.Add("cvno", code.c_str(), true)) {
+    MsgShow(kMsgCVCodeNotPassable, 1);
+    return kPkStay;
+  }
+  return MenuCommandRun(kCmdCVInvoices, params) == -1 ? kPkStay : kPkGoOn;
+}
+
+int32_t CustVendScreen::TransKey() {
+  if (PkChoiceGet(Fields(), kCVFieldMethod) != kChoiceOpen) {
+    PkBeep();
+    return kPkStay;
+  }
+  const std::string code = CodeField();
+  if (customer_)
+    FlyCustHistory(code.c_str(), Handle(kSlotHistSummary), Handle(kSlotHistDetail), 6, 3, 8, kHistoryWidth);
+  else
+    FlyVendHistory(code.c_str(), Handle(kSlotHistSummary), Handle(kSlotHistDetail), 6, 3, 8, kHistoryWidth);
+  return kPkStay;
+}
+
+// Until their screens are in the tree, the address and code-change keys say
+// so when pressed.
+int32_t CustVendScreen::ShipToKey() {
+  ScreenNotAvailableShow("Ship Address");
+  return kPkStay;
+}
+
+int32_t CustVendScreen::ChangeCodeKey() {
+  ScreenNotAvailableShow("Change Code");
+  return kPkStay;
+}

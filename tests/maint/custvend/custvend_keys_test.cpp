@@ -1,0 +1,380 @@
+// The keys of the customer and vendor screen that open other work: where
+// each leads for either kind, with and without a caller's block, the keys
+// refused for cash parties or without the change right, the command strings
+// handed to the command runner, the defaults taken by a new record, notes
+// and the mail merge without its library.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "links/mailmerge.h"
+#include "maint/custvend/custvend_screen.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace custvendkeystest {
+
+constexpr bool kCust = true, kVend = false;
+
+// What the command runner was handed; one handler per slot for the process.
+struct Handed {
+  int32_t command = 0;
+  std::string params;
+  int calls = 0;
+};
+Handed g_handed;
+int Runner(const char* params) {
+  g_handed.command = SharedStateGet()->command;
+  g_handed.params = params ? params : "";
+  ++g_handed.calls;
+  return 0;
+}
+
+class Keys : public ScreenRecorder {
+ public:
+  explicit Keys(const std::string& script) : ScreenRecorder(script) {}
+  int32_t ReadKey() override {
+    if (hook && ++reads_ == hookAt) hook();
+    return ScreenRecorder::ReadKey();
+  }
+  std::function<void()> hook;
+  size_t hookAt = 0;
+
+ private:
+  size_t reads_ = 0;
+};
+
+class CustVendKeysTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kCustomerFile, kVendorFile, kTermsFile, kAcctFile, kTaxFile, kMessageCodeFile,
+                     kOIFileReceivables, kOIFilePayables, kCustHistoryFile, kCustHistorySummaryFile,
+                     kVendHistoryFile, kVendHistorySummaryFile, kSalesPersonFile, kShipViaFile, kCustAddressFile,
+                     kVendAddressFile, kVendPaymentFile, kUDFCustomerFile, kUDFVendorFile, kJournalFile,
+                     kGLLineFile, kGLHeaderFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
+    iface.departmentMode = 'N';
+    const struct {
+      int slot;
+      const char* account;
+    } slots[] = {{1, "1200"}, {2, "2000"}, {4, "4100"}, {5, "4000"}, {6, "5000"}, {13, "1010"}};
+    for (const auto& s : slots) PkTextPadCopy(iface.accounts[s.slot], s.account, 10);
+    Put(iface);
+    for (const char* n : {"1010", "1200", "2000", "4000", "4100", "5000"})
+      Insert(kAcctFile, build::Account(n, "", '1', kAcctTypeAsset, kAcctClassDetail));
+    TagTax tax{};
+    std::snprintf(tax.code, sizeof tax.code, "ST");
+    Insert(kTaxFile, tax);
+    TermsRec terms{};
+    std::snprintf(terms.code, sizeof terms.code, "N30");
+    Insert(kTermsFile, terms);
+    // The beginning-balance screen books into an open period of this year.
+    PeriodsRec periods = Keyed<PeriodsRec>(kPrefKeyPeriods);
+    periods.periodCount = 12;
+    periods.currentPeriod = 3;
+    for (int y = 0; y < 2; ++y)
+      for (int m = 1; m <= 12; ++m) {
+        PeriodEntry& e = periods.entries[y * 13 + m - 1];
+        e.status = 'O';
+        e.activeMark = 'A';
+        e.startDate = PkDateMake(2026 + y, m, 1);
+        e.endDate = PkDateMake(2026 + y, m, PkDaysInMonth(2026 + y, m));
+      }
+    Put(periods);
+    SharedStateGet()->workingDate = PkDateMake(2026, 3, 15);
+    static const bool registered = MenuHandlerRegister(&Runner, 1) && MenuHandlerRegister(&Runner, 2);
+    ASSERT_TRUE(registered) << "the runner's slots are taken";
+    g_handed = Handed{};
+  }
+
+  void TearDown() override {
+    SharedStateGet()->workingDate = 0;
+    Company::TearDown();
+  }
+
+  template <typename Record>
+  void Insert(int file, Record r) {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0) << file;
+    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &r, sizeof r), 0) << file;
+    NxClose(h);
+  }
+  static TagCustVend Party(const char* code, bool customer, char method = kBalanceOpenItem) {
+    TagCustVend r{};
+    CustVendPreset(&r, nullptr, nullptr, customer);
+    PkTextPadCopy(r.code, code, 10);
+    std::snprintf(r.address.name, sizeof r.address.name, "%s Ltd", code);
+    PkTextPadCopy(r.controlAccount, customer ? "1200" : "2000", 10);
+    std::snprintf(r.taxCode, sizeof r.taxCode, "ST");
+    std::snprintf(r.termsCode, sizeof r.termsCode, "N30");
+    r.balanceMethod = method;
+    r.activeFlag = kCustVendActive;
+    return r;
+  }
+  void Add(const TagCustVend& r, bool customer) { Insert(customer ? kCustomerFile : kVendorFile, r); }
+  TagCustVend Stored(bool customer, const char* code) {
+    TagCustVend r{};
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, FilePath(customer ? kCustomerFile : kVendorFile), nx::kModeNormal), 0);
+    char key[nx::kMaxKeyLength] = {};
+    PkTextPadCopy(key, code, 10);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, key, &r, sizeof r), 0) << code;
+    NxClose(h);
+    return r;
+  }
+
+  int32_t Run(bool customer, const std::string& script) {
+    keys_ = std::make_unique<Keys>(script);
+    screen_ = std::make_unique<CustVendScreen>(customer);
+    return screen_->Run(nullptr);
+  }
+  // The record handed in for a change (key cell F9), as a transaction screen does.
+  int32_t RunWithCaller(bool customer, const std::string& script, TagCustVend* record) {
+    keys_ = std::make_unique<Keys>(script);
+    const int file = customer ? kCustomerFile : kVendorFile;
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
+    LookupDataBlock data{};
+    data.fileNumber = static_cast<int16_t>(file);
+    data.dataLength = kCustVendRecordSize;
+    data.handle = h;
+    data.record = record;
+    uint8_t work[kFdWorkSize] = {};
+    const int32_t change = kPkKeyF9;
+    std::memcpy(work, &change, sizeof change);
+    TagLookUp block{};
+    block.data = &data;
+    block.work = work;
+    screen_ = std::make_unique<CustVendScreen>(customer);
+    const int32_t r = screen_->Run(&block);
+    NxClose(h);
+    return r;
+  }
+  bool Offered(int32_t key) {
+    const int at = PkKeyLookup(&screen_->form.keys, key);
+    return at >= 0 && screen_->form.keys.entries[at].routine != nullptr;
+  }
+  bool Saw(const std::string& text) const { return keys_ && keys_->Saw(text); }
+  bool SawMessage(int n) const { return keys_ && keys_->SawMessage(n); }
+
+  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<CustVendScreen> screen_;
+};
+
+// ---------------------------------------------------------------- where each key leads
+
+// What a key opens, for each kind: a text of its screen, "" when the kind
+// has no such key. Command keys are seen by the runner instead.
+struct KeyCase {
+  const char* key;
+  int32_t code;
+  const char* customer;
+  const char* vendor;
+  enum { kSame, kNotWithCaller, kEndsWithCaller } caller;
+};
+const KeyCase kKeyCases[] = {
+    {"Shift+F3", kPkKeyShiftF3, " Customer History ", " Vendor History ", KeyCase::kEndsWithCaller},
+    {"F7", kPkKeyF7, "Disc.Date", "Disc.Date", KeyCase::kNotWithCaller},
+    {"Shift+F4", kPkKeyShiftF4, " Note File ", " Note File ", KeyCase::kSame},
+    {"F9", kPkKeyF9, " Dial ", " Dial ", KeyCase::kSame},
+    {"Shift+F9", kPkKeyShiftF9, " Customer Defaults ", " Vendor Defaults ", KeyCase::kSame},
+    {"Shift+F7", kPkKeyShiftF7, "", " 1099 Amounts ", KeyCase::kNotWithCaller},
+    {"Shift+F8", kPkKeyShiftF8, kMailMergeLibrary, kMailMergeLibrary, KeyCase::kSame},
+    {"Alt+T", kPkKeyAltT, "Customer History: C1", "Vendor History: V1", KeyCase::kSame},
+    {"Alt+B", kPkKeyAltB, "command 340", "", KeyCase::kSame},
+    {"Alt+I", kPkKeyAltI, "command 230", "", KeyCase::kSame},
+};
+
+TEST_F(CustVendKeysTest, EachKeyReachesItsScreenForEachKindWithAndWithoutACaller) {
+  Add(Party("C1", kCust), kCust);
+  Add(Party("V1", kVend), kVend);
+  for (const bool customer : {kCust, kVend}) {
+    const char* code = customer ? "C1" : "V1";
+    for (const bool caller : {false, true}) {
+      for (const KeyCase& c : kKeyCases) {
+        const std::string where = std::string(customer ? "customer " : "vendor ") + c.key +
+                                  (caller ? " with a caller" : "");
+        const std::string sees = customer ? c.customer : c.vendor;
+        g_handed = Handed{};
+        int32_t result = 0;
+        if (caller) {
+          TagCustVend rec = Stored(customer, code);
+          result = RunWithCaller(customer, c.key, &rec);
+        } else {
+          Run(customer, std::string("\"") + code + "\" Enter " + c.key);
+        }
+        const bool offered = !sees.empty() && !(caller && c.caller == KeyCase::kNotWithCaller);
+        EXPECT_EQ(Offered(c.code), offered) << where;
+        bool reached = false;
+        if (sees.rfind("command ", 0) == 0)
+          reached = g_handed.calls == 1 && g_handed.command == std::stoi(sees.substr(8));
+        else if (!sees.empty())
+          reached = Saw(sees);
+        const bool expected = offered && !(caller && c.caller == KeyCase::kEndsWithCaller);
+        EXPECT_EQ(reached, expected) << where << "\n" << keys_->All();
+        if (caller && c.caller == KeyCase::kEndsWithCaller)
+          EXPECT_EQ(result, kPkKeyF10) << where << ": the save ends the form for the caller";
+      }
+    }
+  }
+}
+
+TEST_F(CustVendKeysTest, TransactionsOnlyForOpenItemPartiesElseABeep) {
+  const struct {
+    bool customer;
+    const char* code;
+    char method;
+    bool list;
+  } cases[] = {
+      {kCust, "C1", kBalanceOpenItem, true}, {kCust, "C2", kBalanceForward, false},
+      {kCust, "C3", kBalanceCash, false},    {kVend, "V1", kBalanceForward, false},
+  };
+  for (const auto& c : cases) {
+    Add(Party(c.code, c.customer, c.method), c.customer);
+    Run(c.customer, std::string("\"") + c.code + "\" Enter Alt+T");
+    EXPECT_EQ(Saw(" History: "), c.list) << c.code << "\n" << keys_->All();
+    EXPECT_EQ(keys_->Beeps() > 0, !c.list) << c.code;
+  }
+}
+
+// ---------------------------------------------------------------- cash customers, commands
+
+TEST_F(CustVendKeysTest, ACashCustomerHasNoBalanceScreenAndNoInvoice) {
+  const TagCustVend c = Party("C1", kCust, kBalanceCash);
+  Add(c, kCust);
+  Run(kCust, "\"C1\" Enter \"Renamed\" F7");
+  EXPECT_TRUE(SawMessage(kMsgCVCashBalance)) << keys_->All();
+  EXPECT_FALSE(Saw("Disc.Date"));
+  EXPECT_STREQ(Stored(kCust, "C1").address.name, "C1 Ltd") << "nothing is saved";
+  Run(kCust, "\"C1\" Enter Alt+I");
+  EXPECT_TRUE(SawMessage(kMsgCVCashInvoice)) << keys_->All();
+  EXPECT_EQ(g_handed.calls, 0);
+}
+
+TEST_F(CustVendKeysTest, BackordersAndInvoiceHandTheCodeToTheirCommands) {
+  Add(Party("C100", kCust), kCust);
+  Run(kCust, "\"C100\" Enter \"Not saved\" Alt+B");
+  EXPECT_EQ(g_handed.command, kCmdCVBackorders);
+  EXPECT_EQ(g_handed.params, "output='screen' input='default' sortby='2' cpbeg='C100' cpend='C100'");
+  Run(kCust, "\"C100\" Enter \"Not saved\" Alt+I");
+  EXPECT_EQ(g_handed.command, kCmdCVInvoices);
+  EXPECT_EQ(g_handed.params, "cvno='C100'");
+  EXPECT_EQ(g_handed.calls, 2);
+  EXPECT_STREQ(Stored(kCust, "C100").address.name, "C100 Ltd") << "neither key saves first";
+  // A code not on file is no customer to report on yet: both keys only beep.
+  Run(kCust, "\"C200\" Enter Alt+B Alt+I");
+  EXPECT_EQ(g_handed.calls, 2);
+  EXPECT_EQ(keys_->Beeps(), 2);
+}
+
+// A quote in the code would end its value early in the command string.
+TEST_F(CustVendKeysTest, ACodeWithAQuoteIsNotPassedOn) {
+  Add(Party("O'NEIL", kCust), kCust);
+  Run(kCust, "\"O'NEIL\" Enter Alt+B Alt+I");
+  EXPECT_EQ(keys_->Count("cannot be passed on"), 2) << keys_->All();
+  EXPECT_EQ(g_handed.calls, 0);
+}
+
+// ---------------------------------------------------------------- rights, defaults, notes
+
+// A refused save opens nothing after it.
+TEST_F(CustVendKeysTest, WithoutTheChangeRightTheKeysThatSaveFirstOpenNothing) {
+  Security(true);
+  AddUser("CLERK", "pw", {kRightAddCustomer, kRightDeleteCustomer, kRightAddVendor, kRightDeleteVendor});
+  SignedOnAs(0, "CLERK");
+  Add(Party("C1", kCust), kCust);
+  Add(Party("V1", kVend), kVend);
+  const struct {
+    bool customer;
+    const char* key;
+    const char* screen;
+  } cases[] = {
+      {kCust, "Shift+F3", " Customer History "}, {kCust, "F7", "Disc.Date"},
+      {kVend, "Shift+F3", " Vendor History "},   {kVend, "F7", "Disc.Date"},
+      {kVend, "Shift+F7", " 1099 Amounts "},
+  };
+  for (const auto& c : cases) {
+    Run(c.customer, std::string("\"") + (c.customer ? "C1" : "V1") + "\" Enter " + c.key);
+    EXPECT_TRUE(SawMessage(kMsgRightMissingChange)) << c.key << "\n" << keys_->All();
+    EXPECT_FALSE(Saw(c.screen)) << c.key;
+  }
+}
+
+TEST_F(CustVendKeysTest, DefaultsGoIntoANewRecordButTheFaxAmountAndStatus) {
+  Add(Party("C1", kCust), kCust);
+  // The defaults change while the screen runs, as the defaults screen would.
+  auto defaults = [] {
+    DefaultsPref d = gnrlfile::Keyed<DefaultsPref>(kPrefKeyDefaults);
+    TagCustVend& c = d.customer;
+    CustVendPreset(&c, nullptr, nullptr, true);
+    std::snprintf(c.address.city, sizeof c.address.city, "Dallas");
+    std::snprintf(c.address.phone, sizeof c.address.phone, "(214) 555-0000");
+    std::snprintf(c.address.fax, sizeof c.address.fax, "(214) 555-9999");
+    std::snprintf(c.taxCode, sizeof c.taxCode, "ST");
+    std::snprintf(c.termsCode, sizeof c.termsCode, "N30");
+    c.creditLimit = 500;
+    c.customerAmount = 55;
+    c.activeFlag = kCustVendInactive;
+    gnrlfile::Put(d);
+  };
+  keys_ = std::make_unique<Keys>("\"C9\" Enter \"New one\" Shift+F9 Esc F10 Esc");
+  keys_->hookAt = 4;  // the new code read, before Shift+F9
+  keys_->hook = defaults;
+  screen_ = std::make_unique<CustVendScreen>(kCust);
+  screen_->Run(nullptr);
+  const TagCustVend n = Stored(kCust, "C9");
+  EXPECT_STREQ(n.address.name, "New one") << keys_->All();
+  EXPECT_STREQ(n.address.city, "Dallas");
+  EXPECT_STREQ(n.address.phone, "(214)");
+  EXPECT_STREQ(n.address.fax, "") << "the fax is not taken";
+  EXPECT_EQ(n.creditLimit, 500);
+  EXPECT_EQ(n.customerAmount, 0) << "nor the amount";
+  EXPECT_EQ(n.activeFlag, kCustVendActive) << "nor the status";
+  EXPECT_STREQ(n.controlAccount, "1200") << "the control account of \"0Interface\"";
+
+  // A record on file keeps what it has.
+  Run(kCust, "\"C1\" Enter Shift+F9 Esc F10 Esc");
+  const TagCustVend c = Stored(kCust, "C1");
+  EXPECT_STREQ(c.address.city, "");
+  EXPECT_EQ(c.creditLimit, 0);
+}
+
+TEST_F(CustVendKeysTest, NotesFormTheNameWhichTheNextSaveWrites) {
+  Add(Party("C1", kCust), kCust);
+  std::string before = "?";
+  keys_ = std::make_unique<Keys>("\"C1\" Enter F3 Esc F10 Esc");
+  keys_->hookAt = 6;  // back on the form after the note window
+  keys_->hook = [&] { before = Stored(kCust, "C1").noteFileName; };
+  screen_ = std::make_unique<CustVendScreen>(kCust);
+  screen_->Run(nullptr);
+  EXPECT_EQ(before, "") << keys_->All();
+  EXPECT_STREQ(Stored(kCust, "C1").noteFileName, "C1.CST");
+}
+
+TEST_F(CustVendKeysTest, WithoutTheMailMergeLibraryTheKeySaysSoAndGivesNothing) {
+  keys_ = std::make_unique<Keys>("Enter Enter");
+  EXPECT_EQ(CustomerMailMerge("C1"), 0);
+  EXPECT_EQ(VendorMailMerge("V1"), 0);
+  EXPECT_EQ(keys_->Count(kMailMergeLibrary), 2) << "each call says why";
+  Add(Party("V1", kVend), kVend);
+  Run(kVend, "\"V1\" Enter \"Merged\" Shift+F8 Esc");
+  EXPECT_TRUE(Saw(kMailMergeLibrary)) << keys_->All();
+  EXPECT_STREQ(Stored(kVend, "V1").address.name, "Merged") << "saved before the merge";
+}
+
+}  // namespace custvendkeystest
