@@ -290,6 +290,36 @@ TEST_F(CustVendKeysTest, ACodeWithAQuoteIsNotPassedOn) {
   EXPECT_EQ(g_handed.calls, 0);
 }
 
+// The message-code and ship-via lists add and change through their screens;
+// F8 on the message code opens its screen for a change.
+TEST_F(CustVendKeysTest, TheMessageAndShipViaFieldsOpenTheirScreens) {
+  Add(Party("C1", kCust), kCust);
+  Add(Party("V1", kVend), kVend);
+  const struct {
+    bool customer;
+    int field;
+    const char* keys;
+    const char* screen;
+  } cases[] = {
+      {kCust, kCFieldMessage, "F5 F8", " Messages "},
+      {kCust, kCFieldMessage, "F8", " Messages "},
+      {kCust, kCFieldShipVia, "F5 F8", " Shipping Methods "},
+      {kVend, kVFieldMessage, "F5 F8", " Messages "},
+      {kVend, kVFieldShipVia, "F5 F8", " Shipping Methods "},
+  };
+  for (const auto& c : cases) {
+    // Enter from field 1 to the field, over the kind's input fields.
+    std::string moves;
+    for (int n = 1; n < c.field; ++n) {
+      const bool other = c.customer ? n >= kVFieldDefaultAcct : (n >= kCFieldDepartment && n <= kCFieldShipVia);
+      const bool shown = n == kCFieldTaxName || n == kCFieldTermsName || n == kVFieldTaxName || n == kVFieldTermsName;
+      if (!other && !shown) moves += " Enter";
+    }
+    Run(c.customer, std::string("\"") + (c.customer ? "C1" : "V1") + "\"" + moves + " " + c.keys);
+    EXPECT_TRUE(Saw(c.screen)) << c.field << " " << c.keys << "\n" << keys_->All();
+  }
+}
+
 // ---------------------------------------------------------------- rights, defaults, notes
 
 // A refused save opens nothing after it.
