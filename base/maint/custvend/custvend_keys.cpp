@@ -7,13 +7,15 @@
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
-#include "core/menunotice.h"
+#include "core/filehandle.h"
 #include "core/messages.h"
 #include "core/notes.h"
 #include "core/paramstring.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "links/mailmerge.h"
+#include "maint/altaddress/altaddress_screen.h"
+#include "maint/changecode/changecode_screen.h"
 #include "lookups/flyhistory.h"
 #include "maint/custvend/custvend_balance_screen.h"
 #include "maint/custvend/custvend_defaults.h"
@@ -30,6 +32,7 @@ namespace {
 constexpr int kChoiceOpen = 1, kChoiceCash = 3;
 constexpr int kCodeChars = 10;
 constexpr int kAreaCodeChars = 5;
+constexpr int kOpOpen = -100;
 constexpr char kHistoryWidth = 'J';
 
 CustVendScreen* Of(TagForm* form) { return PkController<CustVendScreen>(form); }
@@ -166,16 +169,19 @@ int32_t CustVendScreen::BalanceKey() {
   return kPkStay;
 }
 
-// The name formed for a record without one stays in the record until the
-// next save writes it.
 int32_t CustVendScreen::NotesKey() {
   const int32_t r = Save();
   if (r == kPkStay || r == kPkCursorPlaced) return r;
   char name[kNoteNameSize + 1] = {};
   std::memcpy(name, Rec().noteFileName, sizeof Rec().noteFileName);
+  const bool formed = PkTextIsBlank(name);
   NoteFileEdit(name, CodeField().c_str(), customer_ ? kCustomerFile : kVendorFile);
   CodeExit();
   std::memcpy(Rec().noteFileName, name, sizeof Rec().noteFileName);
+  // A name formed now is saved at once: left for a later save, it would be
+  // lost when the form is left without one, and the next note would start a
+  // second, empty file. Refused, it waits for the next save.
+  if (formed && !PkTextIsBlank(name)) Save();
   return kPkStay;
 }
 
@@ -288,14 +294,46 @@ int32_t CustVendScreen::TransKey() {
   return kPkStay;
 }
 
-// Until their screens are in the tree, the address and code-change keys say
-// so when pressed.
 int32_t CustVendScreen::ShipToKey() {
-  ScreenNotAvailableShow("Ship Address");
+  const int32_t r = Save();
+  if (r != kPkStartOver) return r;
+  const int file = customer_ ? kCustomerFile : kVendorFile;
+  char key[nx::kMaxKeyLength];
+  KeyOf(key, Rec().code);
+  TagCustVend now{};
+  const int16_t st = NxRead(nx::kOpGetEqual, FileHandle(), key, &now, sizeof now);
+  if (!Ok(st)) {
+    MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
+    return kPkStay;
+  }
+  Rec() = now;
+  Remember();
+  EnableDeleteKey();
+  const int addressFile = customer_ ? kCustAddressFile : kVendAddressFile;
+  ::FileHandle addresses;
+  if (const int open = addresses.Open(addressFile); open != 0) {
+    MsgDbError(open, 1, kOpOpen, addressFile, 0);
+    return kPkStay;
+  }
+  AltAddressRec work{};
+  EditAlternative(1, Rec().code, addresses.get(), &work, 4, 5, 13, 68, addressFile, 1, 1);
   return kPkStay;
 }
 
 int32_t CustVendScreen::ChangeCodeKey() {
-  ScreenNotAvailableShow("Change Code");
-  return kPkStay;
+  const int32_t r = Save();
+  if (r == kPkStay || r == kPkCursorPlaced) return r;
+  const int16_t h = FileHandle();
+  SearchReplaceCode(customer_ ? kCustomerFile : kVendorFile, h, CodeField().c_str());
+  // A caller's record is shown again when the form starts over: under its new
+  // code, which the handle is left on, or the old one would be taken for a
+  // new record and written again.
+  if (Caller()) {
+    uint32_t at = 0;
+    TagCustVend now{};
+    if (NxPosition(nx::kOpGetPosition, h, &at) == nx::kOk && Ok(NxRead(nx::kOpGetDirect, h, &at, &now, sizeof now)) &&
+        std::memcmp(now.code, Rec().code, kCodeChars) != 0)
+      Rec() = now;
+  }
+  return kPkStartOver;
 }

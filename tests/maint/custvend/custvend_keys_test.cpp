@@ -16,6 +16,7 @@
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
 #include "links/mailmerge.h"
+#include "maint/changecode/changecode_rewrite.h"
 #include "maint/custvend/custvend_screen.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -189,9 +190,12 @@ struct KeyCase {
 };
 const KeyCase kKeyCases[] = {
     {"Shift+F3", kPkKeyShiftF3, " Customer History ", " Vendor History ", KeyCase::kEndsWithCaller},
+    {"Shift+F5", kPkKeyShiftF5, "Alternate Addresses", "Alternate Addresses", KeyCase::kNotWithCaller},
     {"F7", kPkKeyF7, "Disc.Date", "Disc.Date", KeyCase::kNotWithCaller},
+    {"F3", kPkKeyF3, "C1.CST", "V1.VND", KeyCase::kSame},
     {"Shift+F4", kPkKeyShiftF4, " Note File ", " Note File ", KeyCase::kSame},
     {"F9", kPkKeyF9, " Dial ", " Dial ", KeyCase::kSame},
+    {"Shift+F6", kPkKeyShiftF6, " Change Code ", " Change Code ", KeyCase::kSame},
     {"Shift+F9", kPkKeyShiftF9, " Customer Defaults ", " Vendor Defaults ", KeyCase::kSame},
     {"Shift+F7", kPkKeyShiftF7, "", " 1099 Amounts ", KeyCase::kNotWithCaller},
     {"Shift+F8", kPkKeyShiftF8, kMailMergeLibrary, kMailMergeLibrary, KeyCase::kSame},
@@ -320,6 +324,25 @@ TEST_F(CustVendKeysTest, TheMessageAndShipViaFieldsOpenTheirScreens) {
   }
 }
 
+// After a code change the caller's record is shown under its new code; the
+// old code is no new record to be written again.
+TEST_F(CustVendKeysTest, AChangedCodeIsWhatTheCallerGetsBack) {
+  for (const CodeRewriteEntry* e = kCustVendRewrites; e->fileNumber; ++e) {
+    int16_t h = 0;
+    if (NxOpen(&h, FilePath(e->fileNumber), nx::kModeNormal) == 0) NxClose(h);
+    else ASSERT_EQ(FileCreate(e->fileNumber, 0, nullptr, nullptr, nullptr), 0) << e->fileNumber;
+  }
+  Add(Party("C1", kCust), kCust);
+  TagCustVend rec = Stored(kCust, "C1");
+  EXPECT_EQ(RunWithCaller(kCust, "Shift+F6 \"C2\" Enter Right Enter Enter F10", &rec), kPkKeyF10) << keys_->All();
+  EXPECT_EQ(std::string(rec.code), "C2        ");
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, FilePath(kCustomerFile), nx::kModeNormal), 0);
+  EXPECT_EQ(NxRecordCount(h), 1) << "C1 is not written again";
+  NxClose(h);
+  EXPECT_STREQ(Stored(kCust, "C2").address.name, "C1 Ltd");
+}
+
 // ---------------------------------------------------------------- rights, defaults, notes
 
 // A refused save opens nothing after it.
@@ -335,6 +358,7 @@ TEST_F(CustVendKeysTest, WithoutTheChangeRightTheKeysThatSaveFirstOpenNothing) {
     const char* screen;
   } cases[] = {
       {kCust, "Shift+F3", " Customer History "}, {kCust, "F7", "Disc.Date"},
+      {kCust, "Shift+F6", " Change Code "},
       {kVend, "Shift+F3", " Vendor History "},   {kVend, "F7", "Disc.Date"},
       {kVend, "Shift+F7", " 1099 Amounts "},
   };
@@ -384,15 +408,20 @@ TEST_F(CustVendKeysTest, DefaultsGoIntoANewRecordButTheFaxAmountAndStatus) {
   EXPECT_EQ(c.creditLimit, 0);
 }
 
-TEST_F(CustVendKeysTest, NotesFormTheNameWhichTheNextSaveWrites) {
+// The name formed for a record without one is on file at once, so leaving
+// the form without a save keeps the note with its record.
+TEST_F(CustVendKeysTest, NotesFormTheNameAndKeepItOnFile) {
   Add(Party("C1", kCust), kCust);
-  std::string before = "?";
-  keys_ = std::make_unique<Keys>("\"C1\" Enter F3 Esc F10 Esc");
+  std::string stored = "?";
+  keys_ = std::make_unique<Keys>("\"C1\" Enter F3 Esc Esc Enter");
   keys_->hookAt = 6;  // back on the form after the note window
-  keys_->hook = [&] { before = Stored(kCust, "C1").noteFileName; };
+  keys_->hook = [&] { stored = Stored(kCust, "C1").noteFileName; };
   screen_ = std::make_unique<CustVendScreen>(kCust);
   screen_->Run(nullptr);
-  EXPECT_EQ(before, "") << keys_->All();
+  EXPECT_EQ(stored, "C1.CST") << keys_->All();
+  Run(kCust, "\"C1\" Enter F3 Esc Esc Enter");
+  EXPECT_TRUE(Saw("C1.CST")) << "the same note again\n" << keys_->All();
+  EXPECT_FALSE(Saw("C1-1.CST"));
   EXPECT_STREQ(Stored(kCust, "C1").noteFileName, "C1.CST");
 }
 
