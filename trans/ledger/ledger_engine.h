@@ -3,6 +3,8 @@
 // share. Each of those screens derives its controller from LedgerScreen,
 // builds the form, binds the engine's routines and fills the mode's hooks;
 // the routines reach the controller through the form they receive.
+// The lines are edited in memory; F10 and F6 write the whole entry in one
+// short record-manager transaction, so no station waits while another types.
 #pragma once
 #include <cstdint>
 #include <map>

@@ -298,6 +298,28 @@ TEST(LedgerLineNumbers, AnInsertedLineTakesTheNumberHalfwayOrWaitsForTheRenumber
   }
 }
 
+TEST_F(Journal, SavingReDatesTheLinesAndRewritesNoLineThatDidNotChange) {
+  PostAtOnce(false);
+  Stored(1, {{"6000", 100}, {"1000", -100}});
+  {
+    // Saved unchanged: any write to a line would fail here.
+    NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 1, nx::kDiskFull);
+    ScreenRecorder keys("\"GJ\" Enter \"1\" Enter Enter Enter Enter F10 Esc");
+    Run(&keys);
+    NxFaultClear();
+    EXPECT_FALSE(keys.SawMessage(1893)) << Failures() << keys.All();
+    ASSERT_EQ(Headers().size(), 1u);
+    EXPECT_DOUBLE_EQ(Headers()[0].total, 100);
+  }
+  {
+    ScreenRecorder keys("\"GJ\" Enter \"1\" Enter Enter Enter \"032024\" Enter F10 Esc");
+    Run(&keys);
+    ASSERT_EQ(Headers().size(), 1u);
+    EXPECT_EQ(Headers()[0].transDate, 20240320) << Failures() << keys.All();
+    for (const TagLedgerDetail& d : Lines()) EXPECT_EQ(d.date, 20240320) << d.lineNumber;
+  }
+}
+
 TEST_F(Journal, TheNumberFieldTakesThePeekedNumberOrAnEntryOnFile) {
   PostAtOnce(false);
   {
