@@ -38,6 +38,8 @@ constexpr int kMsgJournalBlank = 51;
 constexpr int kMsgNumberUnknown = 85;
 constexpr int kMsgSystemJournal = 253;
 constexpr int kMsgDeletedEntry = 255;
+constexpr int kMsgPostedEntry = 257;
+constexpr int kMsgNotEditable = 1833;
 constexpr int kMsgPostingSetting = 1547;
 constexpr int kMsgNoteEdit = 1885;
 constexpr int kMsgNoteDelete = 1887;
@@ -260,6 +262,14 @@ int GLTranScreen::HeaderTake() {
   const int16_t st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, &key, &onFile, sizeof onFile);
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
+    return kPkStay;
+  }
+  // Posted or deleted at another station since it was shown: not opened.
+  const bool deleted = Text(onFile.reference, sizeof onFile.reference - 1) == kGLDeletedReference;
+  if (deleted || !GLTranIsEditable(&onFile)) {
+    NxUnlock(nx::kOpUnlockAll, h, 0);
+    MsgShow(deleted ? kMsgDeletedEntry : onFile.postedFlag == kGLPosted ? kMsgPostedEntry : kMsgNotEditable,
+            kMsgOwnHelp);
     return kPkStay;
   }
   std::memcpy(onFile.reference, glHeader.reference, sizeof onFile.reference);

@@ -441,6 +441,30 @@ TEST_F(Journal, AnEntryOpenAtOneStationCannotBeChangedAtAnother) {
   EXPECT_EQ(Lines().size(), 2u);
 }
 
+TEST_F(Journal, AnEntryPostedElsewhereAfterItWasShownIsNotOpenedForChange) {
+  PostAtOnce(false);
+  Stored(1, {{"6000", 100}, {"1000", -100}});
+  // Between the number and the date's Enter, another handle posts entry 1.
+  KeyHook keys("\"GJ\" Enter \"1\" Enter Enter Enter Enter Up");
+  keys.hook = [&] {
+    if (keys.KeysRead() != 7) return;
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(kGLHeaderFile), 0), 0);
+    GLTranKey k = GLTranKeyMake("GJ", "1");
+    TagGLHeader g{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, &k, &g, sizeof g), 0);
+    g.postedFlag = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &g, sizeof g), 0);
+    NxClose(h);
+  };
+  Run(&keys);
+  keys.hook = nullptr;
+  EXPECT_TRUE(keys.SawMessage(257)) << keys.All();
+  EXPECT_FALSE(keys.Saw("Account 6000")) << "its lines are not entered";
+  ASSERT_EQ(Headers().size(), 1u);
+  EXPECT_EQ(Headers()[0].postedFlag, 'Y');
+}
+
 TEST_F(Journal, AnotherStationSavesAndPostsWhileLinesAreTypedHereUnsaved) {
   Peer peer([](Peer& self) {
     // The first station types a new entry's lines and waits before F10.
