@@ -20,6 +20,10 @@ endif()
 option(VANTREL_TEST_DEBUG "Build the test programs with debug information (-Og -g)"
        ${_vantrel_test_debug_default})
 
+# Off compiles each test source alone: a source that builds only beside the
+# others of its batch (a missing include) shows up then.
+option(VANTREL_TEST_UNITY "Build the test programs as unity builds" ON)
+
 # The compile options every test program and the test-support library share;
 # they must be the same on both, since the programs reuse the library's
 # precompiled header.
@@ -50,7 +54,7 @@ function(vantrel_test name)
   # the same GoogleTest templates: compiled eight to a unit, a folder builds in
   # a third of the time. Helpers of a test file therefore live in a namespace
   # of their own, so that sources of one folder never clash.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VANTREL_TEST_UNITY} UNITY_BUILD_BATCH_SIZE 8)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}")
 endfunction()
