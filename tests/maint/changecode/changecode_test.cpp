@@ -308,6 +308,19 @@ TEST_F(ChangeCodeTest, AFailureAnywhereLeavesEveryFileUnderTheOldCode) {
   NxClose(h);
 }
 
+// A code taken after the screen asked (by another station) is refused by
+// the check inside the change's transaction.
+TEST_F(ChangeCodeTest, ACodeTakenMeanwhileIsRefusedInsideTheChange) {
+  CustVendFixture();
+  const Snapshot before = Take();
+  keys_ = std::make_unique<ScreenRecorder>();
+  const int16_t h = OpenOn(kCustomerFile, "A");
+  EXPECT_EQ(CodeChangeApply(kCustomerFile, h, "A", "Z"), CodeChangeResult::kRefused);
+  NxClose(h);
+  EXPECT_TRUE(keys_->SawMessage(kMsgCodeExists)) << keys_->All();
+  EXPECT_EQ(Take(), before);
+}
+
 // A file of the table missing from the folder: the open fails, nothing moves.
 TEST_F(ChangeCodeTest, AMissingDependentFileChangesNothing) {
   Product("P", "", "");
