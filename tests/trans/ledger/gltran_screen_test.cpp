@@ -14,6 +14,7 @@
 #include "core/datafiletable.h"
 #include "core/periods.h"
 #include "core/sharedstate.h"
+#include "core/users.h"
 #include "ledger/gltran_screen.h"
 #include "ledger/ledger_engine.h"
 #include "nexdb/nexdb.h"
