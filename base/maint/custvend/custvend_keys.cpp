@@ -130,11 +130,13 @@ int32_t CustVendScreen::BalanceKey() {
   TagCustVend& rec = Rec();
   char key[nx::kMaxKeyLength];
   KeyOf(key, rec.code);
-  int16_t st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, key, &rec, sizeof rec);
+  TagCustVend locked{};
+  int16_t st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, key, &locked, sizeof locked);
   if (!Ok(st)) {
     MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
     return kPkStay;
   }
+  rec = locked;
   uint32_t position = 0;
   int16_t op = nx::kOpGetPosition;
   st = NxPosition(op, h, &position);
