@@ -184,6 +184,14 @@ TEST_F(AltAddress, F6DeletesTheHighlightedAddressAfterYes) {
   EXPECT_STREQ(all[1].address.name, "Beta");
 }
 
+// C1 has none: F6 finds no highlighted row, whatever the file stands on.
+TEST_F(AltAddress, F6OnAnEmptyListDeletesNothing) {
+  Insert(Address("C2", "Theirs"));
+  AltAddressRec out{};
+  Run("End F6 Enter Esc", &out);
+  EXPECT_EQ(All().size(), 1u) << keys_->All();
+}
+
 TEST_F(AltAddress, ADuplicateKeyKeepsTheEditorOpenOnTheContact) {
   ASSERT_EQ(NxFaultSet("ZORCUSA.DB", nx::kFaultWrite, 1, nx::kDuplicateKey), 0);
   AltAddressRec out{};
