@@ -22,6 +22,7 @@
 #include "panelkit/util.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
+#include "peer.h"
 #include "screens.h"
 #include "usersfolder.h"
 
@@ -66,7 +67,7 @@ class CustVendKeysTest : public users::Company {
                      kOIFileReceivables, kOIFilePayables, kCustHistoryFile, kCustHistorySummaryFile,
                      kVendHistoryFile, kVendHistorySummaryFile, kSalesPersonFile, kShipViaFile, kCustAddressFile,
                      kVendAddressFile, kVendPaymentFile, kUDFCustomerFile, kUDFVendorFile, kJournalFile,
-                     kGLLineFile, kGLHeaderFile})
+                     kGLLineFile, kGLHeaderFile, kOIHdrFileReceivables, kOIHdrFilePayables})
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
     iface.departmentMode = 'N';
@@ -97,6 +98,7 @@ class CustVendKeysTest : public users::Company {
         e.endDate = PkDateMake(2026 + y, m, PkDaysInMonth(2026 + y, m));
       }
     Put(periods);
+    Put(Keyed<IndexValuesRec>(kPrefKeyIndexValues));
     SharedStateGet()->workingDate = PkDateMake(2026, 3, 15);
     static const bool registered = MenuHandlerRegister(&Runner, 1) && MenuHandlerRegister(&Runner, 2);
     ASSERT_TRUE(registered) << "the runner's slots are taken";
@@ -268,6 +270,52 @@ TEST_F(CustVendKeysTest, ACashCustomerHasNoBalanceScreenAndNoInvoice) {
   Run(kCust, "\"C1\" Enter Alt+I");
   EXPECT_TRUE(SawMessage(kMsgCVCashInvoice)) << keys_->All();
   EXPECT_EQ(g_handed.calls, 0);
+}
+
+// The balance and history screens rewrite the record: after them no lock of
+// the balance screen stays, and a save of the record is no conflict with
+// what they wrote.
+TEST_F(CustVendKeysTest, AfterARewritingSubScreenNoLockStaysAndASaveIsNoConflict) {
+  const struct {
+    const char* code;
+    const char* keys;
+    size_t back;  // the key read back on the form
+  } cases[] = {
+      {"C1", "F7 \"INV1\" Enter Enter Enter Enter Enter \"100\" Enter Enter F10", 20},
+      {"C2", "Shift+F3 \"7\" F10", 7},
+  };
+  for (const auto& c : cases) {
+    Add(Party(c.code, kCust), kCust);
+    corefiles::Reports().clear();
+    const std::string path = FilePath(kCustomerFile), code = c.code;
+    int peer = -1;
+    std::string screen;
+    keys_ = std::make_unique<Keys>("\"" + code + "\" Enter " + c.keys + " \"Later\" F10 Esc");
+    keys_->hookAt = c.back;
+    keys_->hook = [&] {
+      screen = PkScreenDump();
+      Peer other([path, code](Peer&) {
+        int16_t h = 0;
+        PEER_CHECK(NxOpen(&h, path.c_str(), nx::kModeNormal) == 0);
+        TagCustVend r{};
+        char key[nx::kMaxKeyLength] = {};
+        PkTextPadCopy(key, code.c_str(), 10);
+        PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h, key, &r, sizeof r) == 0);
+        NxClose(h);
+        return 0;
+      });
+      peer = other.Join();
+    };
+    screen_ = std::make_unique<CustVendScreen>(kCust);
+    screen_->Run(nullptr);
+    EXPECT_TRUE(screen.find("Setup Balance") == std::string::npos && screen.find(" Customer History ") == std::string::npos)
+        << c.code << ": the sub-screen is closed\n" << screen;
+    EXPECT_EQ(peer, 0) << c.code << ": another station locks the record";
+    for (const auto& r : corefiles::Reports()) ADD_FAILURE() << c.code << ": reported " << r.status << " on " << r.path;
+    const TagCustVend t = Stored(kCust, c.code);
+    EXPECT_STREQ(t.address.name, "Later") << keys_->All();
+    EXPECT_TRUE(t.balance == 100 || t.historyInvoiceCounts[0] == 7) << c.code << ": as the sub-screen wrote it";
+  }
 }
 
 TEST_F(CustVendKeysTest, BackordersAndInvoiceHandTheCodeToTheirCommands) {
