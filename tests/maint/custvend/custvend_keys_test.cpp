@@ -415,6 +415,10 @@ TEST_F(CustVendKeysTest, WithoutTheChangeRightTheKeysThatSaveFirstOpenNothing) {
     EXPECT_TRUE(SawMessage(kMsgRightMissingChange)) << c.key << "\n" << keys_->All();
     EXPECT_FALSE(Saw(c.screen)) << c.key;
   }
+  // Nor may this user run the backorder report or the invoices.
+  Run(kCust, "\"C1\" Enter Alt+B Alt+I");
+  EXPECT_EQ(keys_->Beeps(), 2);
+  EXPECT_EQ(g_handed.calls, 0);
 }
 
 TEST_F(CustVendKeysTest, DefaultsGoIntoANewRecordButTheFaxAmountAndStatus) {
