@@ -477,6 +477,16 @@ TEST_F(CustVendKeysTest, NotesFormTheNameAndKeepItOnFile) {
   EXPECT_STREQ(Stored(kCust, "C1").noteFileName, "C1.CST");
 }
 
+// The prompt names a file of the kind's note extension; the next save keeps it.
+TEST_F(CustVendKeysTest, EditNameNamesTheNoteOfTheKind) {
+  Add(Party("C1", kCust), kCust);
+  Add(Party("V1", kVend), kVend);
+  Run(kCust, "\"C1\" Enter Shift+F4 Enter F10 Esc");
+  EXPECT_STREQ(Stored(kCust, "C1").noteFileName, "C1.CST") << keys_->All();
+  Run(kVend, "\"V1\" Enter Shift+F4 \"PAYNOTE\" F10 F10 Esc");
+  EXPECT_STREQ(Stored(kVend, "V1").noteFileName, "PAYNOTE.VND") << keys_->All();
+}
+
 TEST_F(CustVendKeysTest, WithoutTheMailMergeLibraryTheKeySaysSoAndGivesNothing) {
   keys_ = std::make_unique<Keys>("Enter Enter");
   EXPECT_EQ(CustomerMailMerge("C1"), 0);
