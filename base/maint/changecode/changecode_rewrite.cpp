@@ -323,7 +323,10 @@ int16_t Change::Rewrite(Target& t) {
         };
         return Pass(t.file.get(), f, kAsOpened, false, t.entry.shownOffset, match, edit);
       }
-      case kCashHeaderFile: {
+      // A recurring check has the cash header's layout: a vendor's must not
+      // take a customer's new code.
+      case kCashHeaderFile:
+      case kRecurCashHeaderFile: {
         const char payee = file_ == kCustomerFile ? kCashPayeeCustomer : kCashPayeeVendor;
         return Generic(t, kAsOpened, t.entry.codeOffset, [payee](const uint8_t* r, int len) {
           return len > int(offsetof(TagCashHeader, payeeType)) && r[offsetof(TagCashHeader, payeeType)] == payee;

@@ -145,15 +145,15 @@ class ChangeCodeTest : public users::Company {
 
   // One record of the code in every file of the customer/vendor table, two
   // where rows of one code follow each other on a key, a lower-case one in
-  // a generic and in a key-ordered file of each kind, and a cash header of
-  // each payee kind.
+  // a generic and in a key-ordered file of each kind, and a cash header and
+  // a recurring one of each payee kind.
   void CustVendFixture() {
     Master(kCustomerFile, "A", "Alpha Customer");
     Master(kCustomerFile, "Z", "Zed Customer");
     Master(kVendorFile, "A", "Alpha Vendor");
     for (auto* e : Entries(kCustVendRewrites)) {
       const int f = e->fileNumber;
-      if (f == kCashHeaderFile || f == kProductFile) continue;
+      if (f == kCashHeaderFile || f == kRecurCashHeaderFile || f == kProductFile) continue;
       PutWith(f, e->codeOffset, "A", kCV);
       if (f == kCustHistoryFile || f == kVendHistoryFile || f == kCustAddressFile || f == kVendAddressFile)
         PutWith(f, e->codeOffset, "A", kCV, [](Rec& r) { r[kSpareByte] = '2'; });
@@ -162,11 +162,12 @@ class ChangeCodeTest : public users::Company {
       if (f == kRecHeaderFile || f == kPayHeaderFile) PutWith(f, e->codeOffset, "a", kCV, [](Rec& r) { r[1] = 'L'; });
       if (f == kCustAddressFile || f == kVendAddressFile) PutWith(f, 0, "a", kCV);
     }
-    for (char payee : {kCashPayeeCustomer, kCashPayeeVendor})
-      PutWith(kCashHeaderFile, 49, "A", kCV, [payee](Rec& r) {
-        r[offsetof(TagCashHeader, payeeType)] = payee;
-        r[7] = payee;  // transaction numbers of their own
-      });
+    for (int f : {kCashHeaderFile, kRecurCashHeaderFile})
+      for (char payee : {kCashPayeeCustomer, kCashPayeeVendor})
+        PutWith(f, 49, "A", kCV, [payee](Rec& r) {
+          r[offsetof(TagCashHeader, payeeType)] = payee;
+          r[7] = payee;  // transaction numbers of their own
+        });
     Rec p = Blank(kProductFile);
     PutCode(p, 0, "PV", kItem);
     for (int i = 0; i < 3; ++i) PutCode(p, offsetof(TagProduct, vendorCodes) + i * kCV, i == 2 ? "a" : "A", kCV);
@@ -183,7 +184,7 @@ class ChangeCodeTest : public users::Company {
 
 // Customer A to B, and vendor A to B: every file of the kind moves (both
 // rows of a code that follow each other on a key), the other kind's files
-// and master stay, cash headers follow their payee kind, and a lower-case
+// and master stay, cash headers (recurring too) follow their payee kind, and a lower-case
 // "a" moves in a generic file but not in a key-ordered one.
 void ChangeCodeTest::KindMoves(int master) {
   {
@@ -197,7 +198,7 @@ void ChangeCodeTest::KindMoves(int master) {
     for (auto* e : Entries(kCustVendRewrites)) {
       const int f = e->fileNumber;
       SCOPED_TRACE(kDataFiles[f].name);
-      if (f == kCashHeaderFile) continue;
+      if (f == kCashHeaderFile || f == kRecurCashHeaderFile) continue;
       if (f == kProductFile) {
         const Rec p = All(kProductFile).at(0);
         for (int i = 0; i < 3; ++i)
@@ -213,11 +214,12 @@ void ChangeCodeTest::KindMoves(int master) {
       if (f == kRecHeaderFile || f == kPayHeaderFile) EXPECT_EQ(lower, moves ? 0 : 1) << "generic: any case";
       if (keyOrdered && f != kVendPaymentFile) EXPECT_EQ(lower, 1) << "key-ordered: this case only";
     }
-    for (const Rec& c : All(kCashHeaderFile)) {
-      const bool own = c[offsetof(TagCashHeader, payeeType)] ==
-                       (master == kCustomerFile ? kCashPayeeCustomer : kCashPayeeVendor);
-      EXPECT_EQ(FieldText(c, 49, kCV), own ? "B" : "A");
-    }
+    for (int f : {kCashHeaderFile, kRecurCashHeaderFile})
+      for (const Rec& c : All(f)) {
+        const bool own = c[offsetof(TagCashHeader, payeeType)] ==
+                         (master == kCustomerFile ? kCashPayeeCustomer : kCashPayeeVendor);
+        EXPECT_EQ(FieldText(c, 49, kCV), own ? "B" : "A") << kDataFiles[f].name;
+      }
     EXPECT_EQ(Count(master, 0, kCV, "A"), 0);
     EXPECT_EQ(Count(master, 0, kCV, "B"), 1);
     const Rec moved = All(master).at(0);
