@@ -11,6 +11,7 @@
 
 #include "../posting/cash_post_company.h"
 #include "core/sharedstate.h"
+#include "core/users.h"
 #include "panelkit/util.h"
 #include "posting/voidcheck.h"
 #include "screens.h"
