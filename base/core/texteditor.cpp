@@ -33,9 +33,11 @@ constexpr int kMsgBlockVariables = 303;
 constexpr int kMsgBlockBelowText = 304;
 constexpr int kMsgNoScrap = 305;
 constexpr int kMsgScrapTooLarge = 306;
-constexpr int kMsgScrapWrite = 307;
+// 307 and 309 refuse cash customers and vendors elsewhere; the scrap file
+// has numbers of its own.
+constexpr int kMsgScrapWrite = 3070;
 constexpr int kMsgSaveFailed = 308;
-constexpr int kMsgScrapRead = 309;
+constexpr int kMsgScrapRead = 3071;
 constexpr int kMsgNoVariables = 310;
 constexpr int kMsgSaveQuestion = 1061;
 constexpr int kMsgReplaceQuestion = 1063;

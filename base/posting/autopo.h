@@ -69,8 +69,7 @@ inline constexpr int kMsgAutoPoProductMissing = 75;
 inline constexpr int kMsgAutoPoTermsMissing = 77;
 inline constexpr int kMsgAutoPoTaxMissing = 79;
 inline constexpr int kMsgAutoPoNoNumber = 271;
-// 309 is the editor's scrap-file message; the refusal has a number of its own.
-inline constexpr int kMsgAutoPoVendorRefused = 3090;
+inline constexpr int kMsgAutoPoVendorRefused = 309;
 inline constexpr int kMsgAutoPoNumberEmpty = 1827;
 inline constexpr int kMsgAutoPoNumberUsed = 1829;
 inline constexpr int kTextAutoPoSelecting = 717;

@@ -109,14 +109,14 @@ TEST_F(TextEditorTest, OnlyABigBlockNeedsTheScrapFile) {
     ScreenRecorder keys("Alt+B Down*299 Alt+C Enter F10");
     Write(Path("BIG.TXT"), EditorBigText());
     EXPECT_EQ(Edit(&keys, "BIG.TXT"), 0);
-    EXPECT_TRUE(keys.SawMessage(307)) << keys.All();
+    EXPECT_TRUE(keys.SawMessage(3070)) << keys.All();
   }
   {
     const std::string small = "a\r\n\r\nc\r\n";
     ScreenRecorder keys("Alt+B Down*2 Alt+C Ctrl+End Alt+I F10");
     Write(Path("SMALL.TXT"), small);
     EXPECT_EQ(Edit(&keys, "SMALL.TXT"), 0);
-    EXPECT_FALSE(keys.SawMessage(307));
+    EXPECT_FALSE(keys.SawMessage(3070));
     EXPECT_EQ(Read(Path("SMALL.TXT")), small + small + "\x1a");
   }
 }
