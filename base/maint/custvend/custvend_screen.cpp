@@ -16,6 +16,7 @@
 #include "lookups/autolookup.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flymaster.h"
+#include "lookups/flyrestricted.h"
 #include "maint/account/account_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
@@ -373,20 +374,29 @@ int32_t CustVendScreen::FieldLookup(int field) {
   };
   if (field == F(kCFieldTerms, kVFieldTerms)) {
     TermsRec t{};
-    if (!FlyTerms(text.c_str(), 0, Handle(kSlotTerms), &t, 4, 27, 13, 26, nullptr)) return kPkStay;
+    if (!FlyTerms(text.c_str(), 0, Handle(kSlotTerms), &t, 4, 27, 13, 26, &EditTermsCode)) return kPkStay;
     take(t.code, sizeof t.code);
     return TermsExit() == kPkGoOn ? kPkAccepted : kPkStay;
   }
   if (field == F(kCFieldTax, kVFieldTax)) {
     TagTax t{};
-    if (!FlyTaxCodes(text.c_str(), 0, Handle(kSlotTax), &t, 4, 28, 13, 24, nullptr)) return kPkStay;
+    if (!FlyTaxCodes(text.c_str(), 0, Handle(kSlotTax), &t, 4, 28, 13, 24, &EditTaxCode)) return kPkStay;
     take(t.code, sizeof t.code);
     return TaxExit() == kPkGoOn ? kPkAccepted : kPkStay;
   }
-  if (field == F(kCFieldDefaultAcct, kVFieldDefaultAcct) || field == F(kCFieldControlAcct, kVFieldControlAcct) ||
-      (!customer_ && field == kVFieldSecondAcct) || (customer_ && field == kCFieldDepartment)) {
+  if (customer_ && field == kCFieldDepartment) {
     TagAccount a{};
-    if (!FlyAccounts(text.c_str(), 0, Handle(kSlotAcct), &a, 4, 13, 13, '6', nullptr, 1)) return kPkStay;
+    char dept[6] = {};
+    std::snprintf(dept, sizeof dept, "%s", text.c_str());
+    const uint8_t r = FlyAccountMask(dept, 1, Handle(kSlotAcct), &a, 6, 1, 10, 'A', &EditAccount);
+    if (r == 0 || r == kPkStay) return kPkStay;
+    take(dept, sizeof dept);
+    return kPkAccepted;
+  }
+  if (field == F(kCFieldDefaultAcct, kVFieldDefaultAcct) || field == F(kCFieldControlAcct, kVFieldControlAcct) ||
+      (!customer_ && field == kVFieldSecondAcct)) {
+    TagAccount a{};
+    if (!FlyAccounts(text.c_str(), 0, Handle(kSlotAcct), &a, 4, 13, 13, '6', &EditAccount, 1)) return kPkStay;
     take(a.accountNumber, sizeof a.accountNumber);
     if (field == F(kCFieldControlAcct, kVFieldControlAcct)) return ControlAcctExit() == kPkGoOn ? kPkAccepted : kPkStay;
     if (!customer_ && field == kVFieldSecondAcct) return SecondAcctExit() == kPkGoOn ? kPkAccepted : kPkStay;
@@ -406,7 +416,7 @@ int32_t CustVendScreen::FieldLookup(int field) {
   }
   if (customer_ && field == kCFieldSalesPerson) {
     SalesPersonRec s{};
-    if (!FlySalesPersons(text.c_str(), 0, Handle(kSlotSalesPerson), &s, 4, 5, 13, 'D', nullptr)) return kPkStay;
+    if (!FlySalesPersons(text.c_str(), 0, Handle(kSlotSalesPerson), &s, 4, 5, 13, 'D', &EditSalesPerson)) return kPkStay;
     take(reinterpret_cast<const char*>(&s), 6);
     return kPkAccepted;
   }

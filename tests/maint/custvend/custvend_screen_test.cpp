@@ -308,6 +308,25 @@ TEST_F(CustVendTest, ARoundTripKeepsTheBytesNotOnTheScreen) {
 
 // ---------------------------------------------------------------- screen
 
+// F8 in the list of a code field opens the screen of its codes, so a code
+// missing from the list can be added without leaving the record.
+TEST_F(CustVendTest, TheCodeListsOfTheFieldsAddThroughTheirOwnScreens) {
+  const struct {
+    bool customer;
+    int field;
+    const char* title;
+  } cases[] = {
+      {kCust, 22, "Payment Terms"}, {kCust, 20, "Tax Codes"},         {kCust, 26, "Sales Persons"},
+      {kCust, 18, "Chart of Accounts"}, {kVend, 38, "Payment Terms"}, {kVend, 36, "Tax Codes"},
+      {kVend, 33, "Chart of Accounts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    Run(c.customer, "\"X1\" Enter \"Acme\" " + Moves(c.customer, 2, c.field) + " F5 F8");
+    EXPECT_TRUE(keys_->Saw(c.title)) << keys_->All();
+  }
+}
+
 TEST_F(CustVendTest, AnOpenItemCustomerNeedsTaxAndTermsACashOneDoesNot) {
   Run(kCust, "\"C1\" Enter \"Acme\" F10 Esc Enter");
   EXPECT_TRUE(Saw(kMsgCVTaxMissing)) << keys_->All();
