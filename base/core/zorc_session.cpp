@@ -433,10 +433,9 @@ int32_t ZORCUpdateCompanyInfo(const char* name, const char* address1, const char
     MsgDbError(st, 1, -100, kFileGnrl, nx::kModeNormal);
     return 0;
   }
-  // Read and write together, so that a change by another station between
-  // them is not lost.
-  TxnScope txn(kFileGnrl);
-  if (txn.Begin() != 0) return 0;
+  // No transaction around the read and the update: the update is refused
+  // (80) when another station changed the record in between, and a failure's
+  // box must not keep the general file from the other stations.
   CompanyRec company{};
   // The logo comes back in the images folder and is kept so.
   if (GnrlRecordGet(0, gnrl.get(), sizeof company, kPrefKeyCompany, &company) != 0) return 0;
@@ -454,7 +453,7 @@ int32_t ZORCUpdateCompanyInfo(const char* name, const char* address1, const char
     MsgDbError(st, 1, nx::kOpUpdate, kFileGnrl, 0);
     return 0;
   }
-  return txn.Commit() == 0 ? 1 : 0;
+  return 1;
 }
 
 int32_t ZORCLookupAccount(void* result) {

@@ -12,6 +12,7 @@
 #include "company.h"
 #include "core/companylist.h"
 #include "core/datafiles.h"
+#include "core/dberror.h"
 #include "lookups/lookupprefs.h"
 #include "posting/checkreg.h"
 #include "records/account_record.h"
@@ -25,6 +26,7 @@
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
+#include "peer.h"
 #include "settings/prefrecords.h"
 #include "zorc.h"
 
@@ -283,6 +285,42 @@ TEST_F(SessionUsers, CompanyInfoFillsEachFieldAndKeepsTheRest) {
   CompanyRec still;
   ASSERT_TRUE(Stored(kPrefKeyCompany, &still));
   EXPECT_EQ(std::memcmp(&still, &after, sizeof still), 0);
+}
+
+// Where the failure's box waits for a key, another station writes to the
+// general file, as it may at any time.
+DbErrorHook g_capture = nullptr;
+int g_peerWrote = -1;
+void WriteFromAnotherStation(const DbErrorReport& report) {
+  if (g_capture) g_capture(report);
+  if (g_peerWrote >= 0) return;
+  const std::string path = FilePath(kFileGnrl);
+  Peer other([path](Peer&) {
+    NxFaultClear();
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, path.c_str(), nx::kModeNormal) == 0);
+    char key[nx::kMaxKeyLength + 1] = {};
+    std::memcpy(key, kPrefKeyCompany, kPrefKeySize - 1);
+    CompanyRec r{};
+    PEER_CHECK(NxRead(nx::kOpGetEqual, h, key, &r, sizeof r) == 0);
+    const int16_t st = NxWrite(nx::kOpUpdate, h, nullptr, &r, sizeof r);
+    NxClose(h);
+    PEER_CHECK(st == 0);
+    return 0;
+  });
+  g_peerWrote = other.Join();
+}
+
+TEST_F(SessionUsers, AFailedCompanyInfoUpdateKeepsNoOtherStationWaiting) {
+  Put(Keyed<CompanyRec>(kPrefKeyCompany));
+  g_peerWrote = -1;
+  g_capture = DbErrorHookSet(&WriteFromAnotherStation);
+  ASSERT_EQ(NxFaultSet("ZORGNRL.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  EXPECT_EQ(ZORCUpdateCompanyInfo("X", "", "", "", "", "", "", "", "", "", "", "", "", ""), 0);
+  NxFaultClear();
+  DbErrorHookSet(g_capture);
+  EXPECT_FALSE(corefiles::Reports().empty());
+  EXPECT_EQ(g_peerWrote, 0);
 }
 
 TEST_F(SessionUsers, LookupsCopyTheChosenRecordsFields) {
