@@ -200,14 +200,14 @@ int GLTranScreen::HeaderSave(bool remove) {
     TagGLHeader onFile{};
     st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, &key, &onFile, sizeof onFile);
     if (st != nx::kOk) {
-      MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
+      Report(st, nx::kOpGetEqual, kGLHeaderFile);
       auditType = before;
       return st;
     }
   }
   st = audit.ADbModify(kEntityGLTran, keyText.c_str(), op, h, &key, &glHeader, sizeof glHeader, auditType);
   if (st != nx::kOk) {
-    MsgDbError(st, 1, op, kGLHeaderFile, 0);
+    Report(st, op, kGLHeaderFile);
     auditType = before;
     return st;
   }
@@ -215,7 +215,7 @@ int GLTranScreen::HeaderSave(bool remove) {
     int status = 0;
     const bool postNow = SysPrefReadFlag18(-1, &status);
     if (status != 0) {
-      MsgShow(kMsgPostingSetting, kMsgOwnHelp);
+      ReportMessage(kMsgPostingSetting);
       auditType = before;
       return status;
     }

@@ -57,9 +57,7 @@ bool Blank(const std::string& text) { return PkTextIsBlank(text.c_str()); }
 
 bool Editable(LedgerScreen* s) { return s->state.viewOnly != 'Y'; }
 
-void ReportLine(LedgerScreen* s, int status, int operation) {
-  MsgDbError(status, 1, operation, s->state.lineFile, 0);
-}
+void ReportLine(LedgerScreen* s, int status, int operation) { s->Report(status, operation, s->state.lineFile); }
 
 // Reads the line at position into out.
 int ReadAt(LedgerScreen* s, uint32_t position, TagLedgerDetail* out) {
@@ -74,14 +72,29 @@ void ShowAmount(LedgerScreen* s, int field, double amount) {
 
 // A save or deletion taken back whole: the files are as they were and the
 // entry stays on the screen. The transaction ends before anything waits on
-// the user. message: shown first (0: none).
+// the user: the failures met in it are shown after. message: shown next
+// (0: none).
 int32_t NotSaved(LedgerScreen* s, TxnScope* txn, int message = 0) {
   txn->Abort();
   s->SaveUndo();
+  s->ReportsRelease();
   if (message) MsgShow(message, kMsgOwnHelp);
   MsgShow(kMsgNotSaved, kMsgOwnHelp);
   return kPkStay;
 }
+
+// The screen's reports held while a transaction is open. Made before the
+// transaction's scope, so it lets go only after the rollback.
+class ReportsHeld {
+ public:
+  explicit ReportsHeld(LedgerScreen* s) : s_(s) { s_->holding = true; }
+  ~ReportsHeld() { s_->ReportsRelease(); }
+  ReportsHeld(const ReportsHeld&) = delete;
+  ReportsHeld& operator=(const ReportsHeld&) = delete;
+
+ private:
+  LedgerScreen* s_;
+};
 
 class StatusBox {
  public:
@@ -179,6 +192,26 @@ void LedgerScreen::RowsClear() {
   rows.clear();
   dropped.clear();
   registerDrops.clear();
+}
+
+void LedgerScreen::Report(int status, int operation, int file) {
+  if (holding) held.push_back({0, status, operation, file});
+  else MsgDbError(status, 1, operation, file, 0);
+}
+
+void LedgerScreen::ReportMessage(int message) {
+  if (holding) held.push_back({message, 0, 0, 0});
+  else MsgShow(message, kMsgOwnHelp);
+}
+
+void LedgerScreen::ReportsRelease() {
+  holding = false;
+  std::vector<HeldReport> shown;
+  shown.swap(held);
+  for (const HeldReport& r : shown) {
+    if (r.message) ReportMessage(r.message);
+    else Report(r.status, r.operation, r.file);
+  }
 }
 
 // ---- lines ----
@@ -618,12 +651,13 @@ int32_t LedgerSaveKey(TagForm* form) {
   const bool recurring = s->state.mode == kLedgerRecurring;
   if (!recurring && !s->CreditCheck()) return kPkStay;
   s->SaveBegin();
+  ReportsHeld hold(s);
   TxnScope txn(s->state.lineFile);
   if (txn.Begin() != 0) return NotSaved(s, &txn);
   const int stale = LedgerLinesStale(form);
   if (stale != 0) {
-    txn.Abort();
     if (stale < 0) return NotSaved(s, &txn);
+    txn.Abort();
     s->SaveUndo();
     MsgShow(kMsgLineChanged, kMsgOwnHelp);
     return kPkGridRedraw;
@@ -641,6 +675,7 @@ int32_t LedgerSaveKey(TagForm* form) {
     if (!s->LedgerUpdate()) return NotSaved(s, &txn, kMsgLedgerFailed);
   }
   if (txn.Commit() != 0) return NotSaved(s, &txn);
+  s->ReportsRelease();
   NxUnlock(nx::kOpUnlockAll, form->handles[kLedgerSlotHeader], 0);
   s->RowsClear();
   if (!recurring && s->VoucherAfterSave()) LedgerVoucherPrint(form);
@@ -658,6 +693,7 @@ int32_t LedgerDeleteTran(TagForm* form) {
   // A header that cannot be marked keeps its lines: the failure is shown
   // and the entry stays as it was.
   s->SaveBegin();
+  ReportsHeld hold(s);
   TxnScope txn(s->state.lineFile);
   if (txn.Begin() != 0) return NotSaved(s, &txn);
   if (s->HeaderSave(true) != 0 || !LedgerLinesDelete(form) || txn.Commit() != 0) return NotSaved(s, &txn);

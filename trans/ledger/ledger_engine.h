@@ -81,11 +81,21 @@ class LedgerScreen : public PkFormController {
   // left their bank account: both go at the save.
   std::vector<LedgerRow> dropped;
   std::vector<int32_t> registerDrops;
+  // Failures met inside a save's or deletion's transaction: shown once it
+  // is taken back, so that no other station waits while a box is open.
+  struct HeldReport {
+    int message;  // a message number, or 0 for a record-manager failure
+    int status;
+    int operation;
+    int file;
+  };
+  std::vector<HeldReport> held;
+  bool holding = false;
 
   // ---- what a mode supplies ----
   // The header save (remove false) or deletion (true): 0, a record-manager
   // status, or 10 when the posting failed. Runs inside the save's
-  // transaction.
+  // transaction: its own failures go through Report.
   virtual int HeaderSave(bool remove) = 0;
   // Before a save or deletion, and after one that was taken back: the mode
   // keeps and restores what the header save changes in memory.
@@ -114,6 +124,12 @@ class LedgerScreen : public PkFormController {
   LedgerRow* RowCurrent();
   // Forgets every row and everything queued for the save.
   void RowsClear();
+  // A record-manager failure, or message `message`, shown now or, while a
+  // save's transaction is open, when it ends.
+  void Report(int status, int operation, int file);
+  void ReportMessage(int message);
+  // Shows what was held and reports at once again.
+  void ReportsRelease();
 };
 
 // Engine routines (each takes the form of a LedgerScreen).

@@ -12,6 +12,7 @@
 #include "builders.h"
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/dberror.h"
 #include "core/periods.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
@@ -580,6 +581,58 @@ TEST_F(Journal, F6DeletesTheLinesOnlyWhenTheHeaderIsMarked) {
     EXPECT_EQ(h.deletedFlag, 'Y');
     EXPECT_TRUE(Lines().empty());
   }
+}
+
+// The record-manager failures reported while it is installed, each with
+// whether this process had a transaction open at that moment.
+class ReportProbe {
+ public:
+  ReportProbe() { next_ = DbErrorHookSet(&Probe); }
+  ~ReportProbe() { DbErrorHookSet(next_); }
+  static std::vector<std::pair<std::string, bool>>& Seen() {
+    static std::vector<std::pair<std::string, bool>> seen;
+    return seen;
+  }
+
+ private:
+  static void Probe(const DbErrorReport& r) {
+    const int st = NxBegin();
+    if (st == nx::kOk) NxAbort();
+    Seen().push_back({r.path ? r.path : "", st == nx::kTransactionActive});
+    if (next_) next_(r);
+  }
+  static inline DbErrorHook next_ = nullptr;
+};
+
+TEST_F(Journal, AFailedSaveOrDeletionIsReportedAfterItsTransactionEnds) {
+  Stored(9, {{"6000", 100}, {"1000", -100}});
+  const struct {
+    const char* name;
+    const char* file;
+    std::string script;
+  } cases[] = {
+      {"a line's write", "ZORGLTD.DB", std::string(kNewEntry) + Line("6000", "A", 5) + Line("1000", "A", -5) + "F10 Enter Esc"},
+      {"the header's write", "ZORGLTH.DB", std::string(kNewEntry) + Line("6000", "A", 5) + Line("1000", "A", -5) + "F10 Enter Esc"},
+      {"the deletion's header", "ZORGLTH.DB", "\"GJ\" Enter \"9\" Enter Enter Enter Enter F6 Enter Enter Esc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportProbe probe;
+    ReportProbe::Seen().clear();
+    NxFaultSet(c.file, nx::kFaultWrite, 1, nx::kDiskFull);
+    ScreenRecorder keys(c.script);
+    Run(&keys);
+    NxFaultClear();
+    EXPECT_TRUE(keys.SawMessage(1893)) << keys.All();
+    bool named = false;
+    for (const auto& [path, open] : ReportProbe::Seen()) {
+      named = named || path.find(c.file) != std::string::npos;
+      EXPECT_FALSE(open) << path << ": reported while its transaction was open";
+    }
+    EXPECT_TRUE(named) << Failures();
+  }
+  EXPECT_EQ(Headers().size(), 1u) << "nothing saved, nothing deleted";
+  EXPECT_EQ(Lines().size(), 2u);
 }
 
 TEST_F(Journal, ABankLineThatLeavesItsAccountOrTheEntryLosesItsRegisterEntryAtTheSave) {
