@@ -30,7 +30,6 @@ constexpr char kNotDefault = 'N';
 constexpr char kYesNo[] = "\x01Yes,No";
 constexpr int kChoiceYes = 1;
 constexpr int kColorsQuestion = 5;
-constexpr int16_t kOpOpen = -100;
 
 enum AddressField {
   kFieldName = 1,
@@ -375,10 +374,7 @@ class AddressEditor : public PkFormController {
     AddressEditor* e = Of(form);
     if (!e) return kPkStay;
     FileHandle shipVia;
-    if (const int st = shipVia.Open(kShipViaFile, nx::kModeNormal); st != 0) {
-      MsgDbError(st, 1, kOpOpen, kShipViaFile, 0);
-      return kPkStay;
-    }
+    if (shipVia.Open(kShipViaFile, nx::kModeNormal, OpenReport::kAll) != 0) return kPkStay;
     if (PkFieldCurrent(form) != kFieldShipVia) return kPkStay;
     ShipViaRec chosen{};
     const std::string text = PkFieldText(e->fields_, kFieldShipVia);

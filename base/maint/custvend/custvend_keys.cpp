@@ -32,7 +32,6 @@ namespace {
 constexpr int kChoiceOpen = 1, kChoiceCash = 3;
 constexpr int kCodeChars = 10;
 constexpr int kAreaCodeChars = 5;
-constexpr int kOpOpen = -100;
 constexpr char kHistoryWidth = 'J';
 
 CustVendScreen* Of(TagForm* form) { return PkController<CustVendScreen>(form); }
@@ -313,10 +312,7 @@ int32_t CustVendScreen::ShipToKey() {
   EnableDeleteKey();
   const int addressFile = customer_ ? kCustAddressFile : kVendAddressFile;
   ::FileHandle addresses;
-  if (const int open = addresses.Open(addressFile); open != 0) {
-    MsgDbError(open, 1, kOpOpen, addressFile, 0);
-    return kPkStay;
-  }
+  if (addresses.Open(addressFile, nx::kModeNormal, OpenReport::kAll) != 0) return kPkStay;
   AltAddressRec work{};
   EditAlternative(1, Rec().code, addresses.get(), &work, 4, 5, 13, 68, addressFile, 1, 1);
   return kPkStay;
