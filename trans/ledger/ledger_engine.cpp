@@ -797,25 +797,23 @@ bool LedgerLinesDelete(TagForm* form) {
   // Every line of the entry on file goes, whatever the grid shows of it.
   TagLedgerDetail blank{};
   LedgerLineInit(s, &blank);
-  GLLineKey key{};
-  std::memcpy(&key, &blank, kGLTranKeySize);
+  const GLTranKey tran = GLTranKeyOf(&blank);
   StatusBox box("RSDeletingLedger");
   TagLedgerDetail l{};
+  GLLineKey key = GLLinesStart(tran);
   int st = NxRead(nx::kOpGetGreaterOrEqual, Lines(s), &key, &l, sizeof l);
-  int op = nx::kOpGetGreaterOrEqual;
-  while (st == nx::kOk && std::memcmp(&l, &blank, kGLTranKeySize) == 0) {
+  while (st == nx::kOk && GLLineOf(l, tran)) {
     if (!DeleteRegister(l.registerKey)) return false;
     st = NxWrite(nx::kOpDelete, Lines(s), nullptr, &l, sizeof l);
     if (st != nx::kOk) {
       ReportLine(s, st, nx::kOpDelete);
       return false;
     }
-    std::memcpy(&key, &blank, kGLTranKeySize);
-    key.lineNumber = 0;
+    key = GLLinesStart(tran);
     st = NxRead(nx::kOpGetGreaterOrEqual, Lines(s), &key, &l, sizeof l);
   }
   if (st != nx::kOk && st != nx::kKeyNotFound && st != nx::kEndOfFile) {
-    ReportLine(s, st, op);
+    ReportLine(s, st, nx::kOpGetGreaterOrEqual);
     return false;
   }
   return true;
