@@ -194,6 +194,18 @@ class Change {
   int16_t Generic(Target& t, int16_t keyPath, int offset, const Match& extra = nullptr);
   int16_t KeyOrdered(Target& t);
   int16_t Physical(Target& t);
+  // Keeps the first failure of a read or write for Run to show once the
+  // transaction is over; returns st.
+  int16_t Fail(int16_t st, int operation, int file) {
+    if (!failure_.status) failure_ = {st, operation, file};
+    return st;
+  }
+
+  struct Failure {
+    int16_t status = 0;
+    int operation = 0;
+    int file = 0;
+  };
 
   int file_;
   int16_t h_;
@@ -208,6 +220,7 @@ class Change {
   std::vector<uint8_t> master_;
   uint32_t masterPos_ = 0;
   std::vector<Target> targets_;
+  Failure failure_;
 };
 
 int16_t Change::Pass(int16_t h, int file, int16_t keyPath, bool keyOrdered, int shownOffset, const Match& match,
@@ -235,24 +248,16 @@ int16_t Change::Pass(int16_t h, int file, int16_t keyPath, bool keyOrdered, int 
     }
     st = NxRead(nx::kOpGetNext, h, key, work_, kWorkSize);
   }
-  if (st != nx::kOk && st != nx::kEndOfFile && !(keyOrdered && st == nx::kKeyNotFound)) {
-    MsgDbError(st, 1, nx::kOpGetNext, file, 0);
-    return st;
-  }
+  if (st != nx::kOk && st != nx::kEndOfFile && !(keyOrdered && st == nx::kKeyNotFound))
+    return Fail(st, nx::kOpGetNext, file);
   for (uint32_t pos : positions) {
     uint32_t at = pos;
     st = NxRead(nx::kOpGetDirect, h, &at, work_, kWorkSize);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, nx::kOpGetNext, file, 0);
-      return st;
-    }
+    if (st != nx::kOk) return Fail(st, nx::kOpGetNext, file);
     const int len = std::min<int>(NxLastLength(h), kWorkSize);
     edit(work_, len);
     st = NxWrite(nx::kOpUpdate, h, nullptr, work_, len);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, nx::kOpUpdate, file, 0);
-      return st;
-    }
+    if (st != nx::kOk) return Fail(st, nx::kOpUpdate, file);
   }
   return nx::kOk;
 }
@@ -282,10 +287,7 @@ int16_t Change::Physical(Target& t) {
   CodeKey(key, old_);
   int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h, key, work_, kWorkSize);
   if (st == nx::kEndOfFile || st == nx::kKeyNotFound) return nx::kOk;
-  if (st != nx::kOk) {
-    MsgDbError(st, 1, nx::kOpGetEqual, t.entry.fileNumber, 0);
-    return st;
-  }
+  if (st != nx::kOk) return Fail(st, nx::kOpGetEqual, t.entry.fileNumber);
   if (!FieldIs(work_, kItemCodeSize, old_, false)) return nx::kOk;
   progress_->Record(old_.c_str());
   uint8_t copy[kPhysicalSize];
@@ -295,8 +297,7 @@ int16_t Change::Physical(Target& t) {
     FieldPut(copy, kItemCodeSize, new_, fill_);
     st = NxWrite(nx::kOpInsert, h, nullptr, copy, sizeof copy);
   }
-  if (st != nx::kOk) MsgDbError(st, 1, nx::kOpUpdate, t.entry.fileNumber, 0);
-  return st;
+  return st == nx::kOk ? st : Fail(st, nx::kOpUpdate, t.entry.fileNumber);
 }
 
 int16_t Change::Rewrite(Target& t) {
@@ -403,15 +404,11 @@ int16_t Change::MoveMaster() {
   std::vector<uint8_t> moved(master_.begin(), master_.begin() + length_);
   FieldPut(moved.data(), bytes_, new_, fill_);
   int16_t st = NxWrite(nx::kOpInsert, h_, nullptr, moved.data(), length_);
-  if (st != nx::kOk) {
-    MsgDbError(st, 1, nx::kOpInsert, file_, 0);
-    return st;
-  }
+  if (st != nx::kOk) return Fail(st, nx::kOpInsert, file_);
   uint32_t at = masterPos_;
   st = NxRead(nx::kOpGetDirect, h_, &at, work_, kWorkSize);
   if (st == nx::kOk) st = NxWrite(nx::kOpDelete, h_, nullptr, work_, length_);
-  if (st != nx::kOk) MsgDbError(st, 1, nx::kOpDelete, file_, 0);
-  return st;
+  return st == nx::kOk ? st : Fail(st, nx::kOpDelete, file_);
 }
 
 int16_t Change::OpenAll() {
@@ -455,15 +452,14 @@ CodeChangeResult Change::Run() {
   }
 
   CodeChangeResult result = CodeChangeResult::kFailed;
+  int refusal = 0;
   progress_->Begin();
   TxnScope txn(file_);
   st = static_cast<int16_t>(txn.Begin());
   if (st == nx::kOk) {
     // Another station may have taken the code since it was asked.
-    int message = 0;
-    st = static_cast<int16_t>(CodeChangeNewCodeFree(file_, h_, new_, &message));
-    if (st == nx::kOk && message) {
-      MsgShow(message, 1);
+    st = static_cast<int16_t>(CodeChangeNewCodeFree(file_, h_, new_, &refusal));
+    if (st == nx::kOk && refusal) {
       result = CodeChangeResult::kRefused;
       st = -1;
     }
@@ -480,6 +476,10 @@ CodeChangeResult Change::Run() {
   progress_->End();
   unlock();
   targets_.clear();
+  // Shown only now: a box waiting for a key must not keep the transaction,
+  // the master's lock or the files open to this station alone.
+  if (refusal) MsgShow(refusal, 1);
+  if (failure_.status) MsgDbError(failure_.status, 1, failure_.operation, failure_.file, 0);
   if (result == CodeChangeResult::kDone) {
     CodeChangeReadMaster(file_, h_, new_, work_);
   } else if (masterPos_) {

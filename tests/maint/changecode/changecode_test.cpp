@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "core/datafiletable.h"
+#include "core/dberror.h"
 #include "core/statuswin.h"
 #include "maint/changecode/changecode_rewrite.h"
 #include "maint/changecode/changecode_screen.h"
+#include "corefiles.h"
+#include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
@@ -60,6 +63,27 @@ void StatusHook(int row, const char* text) {
   const StatusWindowRec* w = StatusWindowTop();
   g_status.push_back({w ? w->statusId : 0, row, text});
 }
+
+// Whether a transaction is open: a box shown then waits for a key with the
+// company's files held.
+bool TxnOpen() {
+  const int16_t st = NxBegin();
+  if (st == nx::kOk) NxAbort();
+  return st == nx::kTransactionActive;
+}
+int g_reportsInTxn = 0;
+void CaptureOutsideTxn(const DbErrorReport& r) {
+  g_reportsInTxn += TxnOpen();
+  corefiles::Capture(r);
+}
+class TxnProbe : public ScreenRecorder {
+ public:
+  int32_t ReadKey() override {
+    waitsInTxn += TxnOpen();
+    return ScreenRecorder::ReadKey();
+  }
+  int waitsInTxn = 0;
+};
 
 class ChangeCodeTest : public users::Company {
  protected:
@@ -288,6 +312,8 @@ TEST_F(ChangeCodeTest, AFailureAnywhereLeavesEveryFileUnderTheOldCode) {
       {nullptr, nx::kFaultCommit, 1, "ZORCUST"},
   };
   ASSERT_EQ(std::string(kDataFiles[kCustVendRewrites[9].fileNumber].name), "ZORCUHD");
+  g_reportsInTxn = 0;
+  const DbErrorHook previous = DbErrorHookSet(&CaptureOutsideTxn);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file ? c.file : "commit") + " #" + std::to_string(c.nth));
     ASSERT_EQ(NxFaultSet(c.file, c.kind, c.nth, nx::kDiskFull), 0);
@@ -295,6 +321,7 @@ TEST_F(ChangeCodeTest, AFailureAnywhereLeavesEveryFileUnderTheOldCode) {
     EXPECT_EQ(CodeChangeApply(kCustomerFile, h, "A", "B"), CodeChangeResult::kFailed);
     NxFaultClear();
     EXPECT_TRUE(ReportedOn(nx::kDiskFull, c.shownOn)) << "shown";
+    EXPECT_EQ(g_reportsInTxn, 0) << "shown after the rollback";
     EXPECT_EQ(Take(), before);
     // The master's lock is gone with the change.
     int16_t other = 0;
@@ -305,6 +332,7 @@ TEST_F(ChangeCodeTest, AFailureAnywhereLeavesEveryFileUnderTheOldCode) {
     NxClose(other);
     NxClose(h);
   }
+  DbErrorHookSet(previous);
   const int16_t h = OpenOn(kCustomerFile, "A");
   EXPECT_EQ(CodeChangeApply(kCustomerFile, h, "A", "B"), CodeChangeResult::kDone) << "and it can be done after";
   NxClose(h);
@@ -315,11 +343,14 @@ TEST_F(ChangeCodeTest, AFailureAnywhereLeavesEveryFileUnderTheOldCode) {
 TEST_F(ChangeCodeTest, ACodeTakenMeanwhileIsRefusedInsideTheChange) {
   CustVendFixture();
   const Snapshot before = Take();
-  keys_ = std::make_unique<ScreenRecorder>();
+  auto probe = std::make_unique<TxnProbe>();
+  TxnProbe* keys = probe.get();
+  keys_ = std::move(probe);
   const int16_t h = OpenOn(kCustomerFile, "A");
   EXPECT_EQ(CodeChangeApply(kCustomerFile, h, "A", "Z"), CodeChangeResult::kRefused);
   NxClose(h);
   EXPECT_TRUE(keys_->SawMessage(kMsgCodeExists)) << keys_->All();
+  EXPECT_EQ(keys->waitsInTxn, 0) << "shown after the rollback";
   EXPECT_EQ(Take(), before);
 }
 
