@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kChoiceOpen = 1, kChoiceCash = 3;
 constexpr int kCodeChars = 10;
-constexpr int kAreaCodeChars = 5;
 constexpr char kHistoryWidth = 'J';
 
 CustVendScreen* Of(TagForm* form) { return PkController<CustVendScreen>(form); }
@@ -205,26 +204,7 @@ int32_t CustVendScreen::DefaultsKey() {
   LoadDefaults(Handle(kSlotGnrl));
   if (!NewRecord()) return r;
   // A new record takes the defaults but its fax number, amount and status.
-  TagCustVend& t = Rec();
-  const TagCustVend& d = defaults_;
-  std::memcpy(t.address.city, d.address.city, sizeof t.address.city);
-  std::memcpy(t.address.state, d.address.state, sizeof t.address.state);
-  std::memcpy(t.address.zipCode, d.address.zipCode, sizeof t.address.zipCode);
-  std::memcpy(t.address.country, d.address.country, sizeof t.address.country);
-  std::memcpy(t.address.phone, d.address.phone, kAreaCodeChars);
-  std::memcpy(t.address.phone2, d.address.phone2, kAreaCodeChars);
-  std::memcpy(t.territoryCode, d.territoryCode, sizeof t.territoryCode);
-  std::memcpy(t.vendorTypeCode, d.vendorTypeCode, sizeof t.vendorTypeCode);
-  std::memcpy(t.departmentCode, d.departmentCode, sizeof t.departmentCode);
-  t.balanceMethod = d.balanceMethod;
-  t.priceLevel = d.priceLevel;
-  std::memcpy(t.defaultAccount, d.defaultAccount, sizeof t.defaultAccount);
-  std::memcpy(t.controlAccount, d.controlAccount, sizeof t.controlAccount);
-  t.customerRate = d.customerRate;
-  std::memcpy(t.termsCode, d.termsCode, sizeof t.termsCode);
-  std::memcpy(t.taxCode, d.taxCode, sizeof t.taxCode);
-  std::memcpy(t.messageCode, d.messageCode, sizeof t.messageCode);
-  t.creditLimit = d.creditLimit;
+  CustVendTakeDefaults(&Rec(), defaults_);
   ToScreen();
   return r;
 }

@@ -197,13 +197,21 @@ int CustVendPreset(TagCustVend* record, const TagCustVend* defaults, const Inter
   if (!defaults) return 0;
   TagCustVend& r = *record;
   const TagCustVend& d = *defaults;
+  CustVendTakeDefaults(&r, d);
+  std::memcpy(r.address.fax, d.address.fax, kAreaCodeChars);
+  r.customerAmount = d.customerAmount;
+  r.activeFlag = d.activeFlag;
+  return 0;
+}
+
+void CustVendTakeDefaults(TagCustVend* record, const TagCustVend& d) {
+  TagCustVend& r = *record;
   std::memcpy(r.address.city, d.address.city, sizeof r.address.city);
   std::memcpy(r.address.state, d.address.state, sizeof r.address.state);
   std::memcpy(r.address.zipCode, d.address.zipCode, sizeof r.address.zipCode);
   std::memcpy(r.address.country, d.address.country, sizeof r.address.country);
   std::memcpy(r.address.phone, d.address.phone, kAreaCodeChars);
   std::memcpy(r.address.phone2, d.address.phone2, kAreaCodeChars);
-  std::memcpy(r.address.fax, d.address.fax, kAreaCodeChars);
   std::memcpy(r.territoryCode, d.territoryCode, sizeof r.territoryCode);
   std::memcpy(r.vendorTypeCode, d.vendorTypeCode, sizeof r.vendorTypeCode);
   std::memcpy(r.departmentCode, d.departmentCode, sizeof r.departmentCode);
@@ -212,13 +220,10 @@ int CustVendPreset(TagCustVend* record, const TagCustVend* defaults, const Inter
   std::memcpy(r.defaultAccount, d.defaultAccount, sizeof r.defaultAccount);
   std::memcpy(r.controlAccount, d.controlAccount, sizeof r.controlAccount);
   r.customerRate = d.customerRate;
-  r.customerAmount = d.customerAmount;
   std::memcpy(r.termsCode, d.termsCode, sizeof r.termsCode);
   std::memcpy(r.taxCode, d.taxCode, sizeof r.taxCode);
   std::memcpy(r.messageCode, d.messageCode, sizeof r.messageCode);
   r.creditLimit = d.creditLimit;
-  r.activeFlag = d.activeFlag;
-  return 0;
 }
 
 int CustVendDefaultsRead(int16_t gnrlHandle, TagCustVend* buffer, bool customer) {

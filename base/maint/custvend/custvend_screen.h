@@ -101,6 +101,9 @@ class ZORBASE_API CustVendRec {
 // account from "0Interface" slot 13, then what the defaults give. 0.
 ZORBASE_API int CustVendPreset(TagCustVend* record, const TagCustVend* defaults, const InterfacePref* iface,
                                bool customer);
+// What a record already begun takes of changed defaults: all that the
+// preset takes of them but the fax number, the amount and the status.
+void CustVendTakeDefaults(TagCustVend* record, const TagCustVend& defaults);
 // The kind's part of "0Defaults" into the buffer: the record manager's
 // status, without a message.
 ZORBASE_API int CustVendDefaultsRead(int16_t gnrlHandle, TagCustVend* buffer, bool customer);
