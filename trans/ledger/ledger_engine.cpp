@@ -871,14 +871,16 @@ bool LedgerLinesWrite(TagForm* form) {
   std::set<int32_t> registers(s->registerDrops.begin(), s->registerDrops.end());
   for (const LedgerRow& r : s->dropped) {
     TagLedgerDetail l{};
+    int op = nx::kOpGetDirect;
     int st = ReadAt(s, r.position, &l);
     if (st == nx::kInvalidRecordAddress) continue;  // gone already
     if (st == nx::kOk) {
       registers.insert(l.registerKey);
+      op = nx::kOpDelete;
       st = NxWrite(nx::kOpDelete, Lines(s), nullptr, &l, sizeof l);
     }
     if (st != nx::kOk) {
-      ReportLine(s, st, nx::kOpDelete);
+      ReportLine(s, st, op);
       return false;
     }
   }
