@@ -233,8 +233,9 @@ TEST_F(CustVendKeysTest, EachKeyReachesItsScreenForEachKindWithAndWithoutACaller
           reached = Saw(sees);
         const bool expected = offered && !(caller && c.caller == KeyCase::kEndsWithCaller);
         EXPECT_EQ(reached, expected) << where << "\n" << keys_->All();
-        if (caller && c.caller == KeyCase::kEndsWithCaller)
+        if (caller && c.caller == KeyCase::kEndsWithCaller) {
           EXPECT_EQ(result, kPkKeyF10) << where << ": the save ends the form for the caller";
+        }
       }
     }
   }
