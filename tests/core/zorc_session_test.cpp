@@ -440,10 +440,10 @@ struct VerifyCase {
 };
 const VerifyCase kVerifyCases[] = {
     {"ledger", ZORCVerifyOnlineGenLedger, true, "ONLINEGL.LOG", "No invalid transactions were detected in the GL.\r\n",
-     "Update online general ledger' feature is enabled."},
+     "'Update online general ledger'"},
     {"register", ZORCVerifyOnlineCheckRegister, false, "ONLINECK.LOG",
      "No invalid source transactions were detected in the check register.\r\n",
-     "Update online check register' feature is enabled."},
+     "'Update online check register'"},
 };
 
 TEST_F(Verify, OnWithNothingToRepairLogsSoOffSaysWhy) {
@@ -463,9 +463,10 @@ TEST_F(Verify, OnWithNothingToRepairLogsSoOffSaysWhy) {
     SystemPref(!c.gl, c.gl);
     EscRecorder boxes;
     EXPECT_EQ(c.verify(prog.c_str(), dir_.c_str()), 0);
-    // The box keeps the ends of a line too wide for the screen.
-    EXPECT_TRUE(boxes.Saw("This feature will run on")) << boxes.All();
+    // The sentence is wider than the screen: the box wraps it.
+    EXPECT_TRUE(boxes.Saw("This feature will run only when the")) << boxes.All();
     EXPECT_TRUE(boxes.Saw(c.off)) << boxes.All();
+    EXPECT_TRUE(boxes.Saw("is enabled.")) << boxes.All();
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + c.log)) << "nothing to log when off";
   }
   EXPECT_TRUE(corefiles::Reports().empty());

@@ -113,6 +113,20 @@ TEST(MessageBox, EveryLineOfTheTextShowsAndALongPathKeepsItsFileName) {
   PkFrontEndSet(&keys);
 }
 
+TEST(MessageBox, ALongSentenceWrapsBetweenWordsAndKeepsEveryWord) {
+  PkHeadless keys;
+  keys.FeedKeys({kPkKeyEnter});
+  std::string seen;
+  ScreenAtKey peek(&keys, &seen);
+  const std::string text =
+      "This feature will run only when the 'Update online general ledger' feature is enabled, and not before.";
+  PkMessageBoxAnswer(nullptr, text.c_str(), " Vantrel ", kPkFlagsOk, 0);
+  for (const char* part : {"This feature will run", "'Update online general ledger'", "and not before."})
+    EXPECT_NE(seen.find(part), std::string::npos) << part << "\n" << seen;
+  EXPECT_EQ(seen.find("..."), std::string::npos) << seen;
+  PkFrontEndSet(&keys);
+}
+
 TEST(Menu, ArrowsLettersAndEsc) {
   const std::vector<std::string> items = {"Open", "Save", "Print", "Quit"};
   struct Case {

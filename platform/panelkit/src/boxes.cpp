@@ -81,11 +81,30 @@ int PkMessageBox(const std::vector<std::string>& given, const char* buttons, int
   Buttons b = ParseButtons(buttons);
   std::vector<int> starts;
   std::string row = ButtonRow(b, &starts);
-  // A line wider than the screen (a long path) loses its middle, not its end.
+  // A line wider than the screen wraps between words; a word wider than
+  // the screen (a long path) loses its middle, not its end.
   constexpr size_t kRoom = kPkScreenColumns - 4;
   std::vector<std::string> lines;
   lines.reserve(given.size());
-  for (const auto& l : given) lines.push_back(PkTextShorten(l, kRoom));
+  for (const auto& l : given) {
+    if (l.size() <= kRoom) {
+      lines.push_back(l);
+      continue;
+    }
+    std::string line;
+    for (size_t at = 0; at < l.size();) {
+      size_t end = l.find(' ', at);
+      if (end == std::string::npos) end = l.size();
+      const std::string word = PkTextShorten(l.substr(at, end - at), kRoom);
+      if (!line.empty() && line.size() + 1 + word.size() > kRoom) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+      at = end + 1;
+    }
+    lines.push_back(line);
+  }
   std::string caption = title ? PkTextShorten(title, kRoom - 2) : std::string();
   size_t width = row.size();
   for (const auto& l : lines) width = std::max(width, l.size());
