@@ -136,6 +136,8 @@ class ZORBASE_API MaintFrame : public PkFormController {
   // copy a later save compares with.
   void Remember();
   uint32_t ReadPosition() const { return position_; }
+  // F6, when on and the user holds the delete right.
+  void EnableDelete(bool on);
 
   const Settings s_;
   DeleteRight deleteRight_;
@@ -150,7 +152,6 @@ class ZORBASE_API MaintFrame : public PkFormController {
   // The record read by the code field current again and unchanged: 0, 80
   // when it differs from the copy read then, or the read's status.
   int16_t Recheck();
-  void EnableDelete(bool on);
   int32_t Write(int16_t operation);
 
   std::vector<FieldTableEntry> fields_;

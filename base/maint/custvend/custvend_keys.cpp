@@ -74,8 +74,6 @@ void CustVendTransEnable(TagForm* form) {
 
 std::string CustVendScreen::CodeField() { return PkFieldText(Fields(), kCVFieldCode); }
 
-void CustVendScreen::EnableDeleteKey() { PkKeyEnable(&form.keys, kPkKeyF6, deleteRight_.Holds()); }
-
 void CustVendScreen::EnableKeys() {
   BackordersEnable();
   InvoiceEnable();
@@ -103,7 +101,7 @@ void CustVendScreen::TransEnable() {
 int32_t CustVendScreen::HistoryKey() {
   const int32_t r = Save();
   if (r != kPkStartOver) return r;
-  EnableDeleteKey();
+  EnableDelete(true);
   const int32_t shown = EditCustVendHistory(customer_ ? kCustomerFile : kVendorFile, FileHandle(), &Rec());
   // The history screen may have rewritten the record: a later save compares
   // with it as it is now.
@@ -124,7 +122,7 @@ int32_t CustVendScreen::BalanceKey() {
     NxUnlock(nx::kOpUnlockAll, h, 0);
     return r;
   }
-  EnableDeleteKey();
+  EnableDelete(true);
   TagCustVend& rec = Rec();
   char key[nx::kMaxKeyLength];
   KeyOf(key, rec.code);
@@ -212,7 +210,7 @@ int32_t CustVendScreen::DefaultsKey() {
 int32_t CustVendScreen::Vend1099Key() {
   const int32_t r = Save();
   if (r != kPkStartOver) return r;
-  EnableDeleteKey();
+  EnableDelete(true);
   return EditVendor1099(FileHandle(), &Rec()) == kPkKeyEsc ? kPkStay : kPkStartOver;
 }
 
@@ -289,7 +287,7 @@ int32_t CustVendScreen::ShipToKey() {
   }
   Rec() = now;
   Remember();
-  EnableDeleteKey();
+  EnableDelete(true);
   const int addressFile = customer_ ? kCustAddressFile : kVendAddressFile;
   ::FileHandle addresses;
   if (addresses.Open(addressFile, nx::kModeNormal, OpenReport::kAll) != 0) return kPkStay;

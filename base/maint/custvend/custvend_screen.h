@@ -205,7 +205,6 @@ class ZORBASE_API CustVendScreen : public MaintFrame {
   // account of "0Interface".
   void LoadDefaults(int16_t gnrlHandle);
   void EnableKeys();
-  void EnableDeleteKey();
   std::string CodeField();
   void UdfFor(const char* code);
   // Deletes the rows of the code from the related files: 0 or the status.
