@@ -345,8 +345,9 @@ int32_t CustVendScreen::CodeExit() {
     savedCopy_.Assign(Rec());
     udf_.InitStruct(Rec().code);
   }
-  // The frame marks a new record only after showing it.
-  EnableKeys();
+  // The frame marks a new record only after showing it; a record on file
+  // had its keys set by its show.
+  if (NewRecord()) EnableKeys();
   return r;
 }
 
