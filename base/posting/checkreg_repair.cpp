@@ -34,6 +34,7 @@ bool IsVoidable(const TagCheckRegister& e) {
          ((e.typeLetter == kCheckRegTypeComputer && !PkTextIsBlank(e.checkNumber)) ||
           e.typeLetter == kCheckRegTypeManual);
 }
+int RemovalOperation(bool voidable) { return voidable ? nx::kOpUpdate : nx::kOpDelete; }
 
 // Where a source keeps the register entry's key and its bank account.
 struct Source {
@@ -218,38 +219,45 @@ bool CBaseCheckRegExt::CheckSource(int table) {
   const bool missing = st == nx::kKeyNotFound;
   if (!missing && std::memcmp(work_.bankAccount, record.data() + s.accountOffset, sizeof work_.bankAccount - 1) == 0)
     return true;
-  // The entry and its source's key go together; the line is logged once
-  // the outcome is known, so a repair taken back is never logged as done.
+  // The entry and its source's key go together. A failure is shown and the
+  // line logged once the transaction is over: a repair taken back is never
+  // logged as done, and no box waits for a key with the files held.
+  const bool voidable = IsVoidable(work_);
   TxnScope txn(kCheckRegFile);
-  bool voided = false;
-  bool ok = txn.Begin() == 0 && RemoveEntry(&voided);
-  if (ok && !missing) {
+  if (txn.Begin() != 0) {
+    LogRemoval(voidable, false);
+    return false;
+  }
+  int file = kCheckRegFile;
+  int operation = RemovalOperation(voidable);
+  int16_t ws = RemoveEntry(voidable);
+  if (ws == 0 && !missing) {
     int32_t zero = 0;
     std::memcpy(record.data() + s.keyOffset, &zero, sizeof zero);
     if (table == kCashHdr) std::memcpy(record.data() + offsetof(TagCashHeader, printDate), &zero, sizeof zero);
-    int rs = NxWrite(nx::kOpUpdate, src, nullptr, record.data(), static_cast<int16_t>(s.recordSize));
-    if (rs != 0) MsgDbError(rs, 1, nx::kOpUpdate, s.file, 0);
-    ok = rs == 0;
+    ws = NxWrite(nx::kOpUpdate, src, nullptr, record.data(), static_cast<int16_t>(s.recordSize));
+    file = s.file;
+    operation = nx::kOpUpdate;
   }
-  ok = ok && txn.Commit() == 0;
-  LogRemoval(voided || IsVoidable(work_), ok);
+  const bool ok = ws == 0 && txn.Commit() == 0;
+  txn.Abort();
+  if (ws != 0) MsgDbError(ws, 1, operation, file, 0);
+  LogRemoval(voidable, ok);
   return ok;
 }
 
 bool CBaseCheckRegExt::DeleteCheckRecord() {
-  bool voided = false;
-  const bool ok = RemoveEntry(&voided);
-  LogRemoval(voided, ok);
-  return ok;
+  const bool voidable = IsVoidable(work_);
+  const int16_t st = RemoveEntry(voidable);
+  if (st != 0) MsgDbError(st, 1, RemovalOperation(voidable), kCheckRegFile, 0);
+  LogRemoval(voidable, st == 0);
+  return st == 0;
 }
 
-bool CBaseCheckRegExt::RemoveEntry(bool* voided) {
-  *voided = IsVoidable(work_);
-  if (*voided) return CashHdrVoidCheck();
+int16_t CBaseCheckRegExt::RemoveEntry(bool voidable) {
+  if (voidable) return VoidEntry();
   TagCheckRegister current = work_;
-  int st = NxWrite(nx::kOpDelete, files_[kReg].get(), nullptr, &current, sizeof current);
-  if (st != 0) MsgDbError(st, 1, nx::kOpDelete, kCheckRegFile, 0);
-  return st == 0;
+  return NxWrite(nx::kOpDelete, files_[kReg].get(), nullptr, &current, sizeof current);
 }
 
 void CBaseCheckRegExt::LogRemoval(bool voided, bool ok) {
@@ -262,15 +270,19 @@ void CBaseCheckRegExt::LogRemoval(bool voided, bool ok) {
 }
 
 bool CBaseCheckRegExt::CashHdrVoidCheck() {
+  const int16_t st = VoidEntry();
+  if (st != 0) MsgDbError(st, 1, nx::kOpUpdate, kCheckRegFile, 0);
+  return st == 0;
+}
+
+int16_t CBaseCheckRegExt::VoidEntry() {
   work_.typeLetter = kCheckRegTypeVoid;
   work_.typeDigit = CheckRegTypeDigit(kCheckRegTypeVoid);
   work_.amount = 0;
   std::memset(work_.reference, 0, sizeof work_.reference);
   std::strcpy(work_.reference, "VOID");
   work_.postedFlag = kCheckRegPosted;
-  int st = NxWrite(nx::kOpUpdate, files_[kReg].get(), nullptr, &work_, sizeof work_);
-  if (st != 0) MsgDbError(st, 1, nx::kOpUpdate, kCheckRegFile, 0);
-  return st == 0;
+  return NxWrite(nx::kOpUpdate, files_[kReg].get(), nullptr, &work_, sizeof work_);
 }
 
 void CBaseCheckRegExt::LogEvent(const char* format) {
@@ -422,9 +434,11 @@ bool CBaseGLExt::DeleteGLRecord() {
   bool ok = txn.Begin() == 0;
   if (ok) {
     GLTranRemove(3, GLHdrHdl(), GLDtlHdl(), &header, &r);
-    ok = r.status == 0 || r.status == nx::kKeyNotFound || r.status == nx::kEndOfFile;
-    if (!ok) MsgDbError(r.status, 1, r.operation, r.fileId, 0);
-    ok = ok && txn.Commit() == 0;
+    const bool removed = r.status == 0 || r.status == nx::kKeyNotFound || r.status == nx::kEndOfFile;
+    ok = removed && txn.Commit() == 0;
+    txn.Abort();
+    // Shown with the transaction gone, not while it holds the files.
+    if (!removed) MsgDbError(r.status, 1, r.operation, r.fileId, 0);
   }
   LogEvent(ok ? "Deleted GL transaction number %s, journal code %s. Invalid source transaction."
               : "Failed to delete GL transaction number %s, journal code %s. Invalid source transaction.");

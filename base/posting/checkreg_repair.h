@@ -55,9 +55,10 @@ class ZORBASE_API CBaseCheckRegExt : public CBaseCheckReg {
  private:
   int16_t Hdl(int t) const { return files_[t].IsOpen() ? files_[t].get() : int16_t(-1); }
   bool CheckSource(int table);
-  // The void or delete of DeleteCheckRecord without its log line; *voided
-  // tells which it was.
-  bool RemoveEntry(bool* voided);
+  // The void or delete of DeleteCheckRecord, neither shown nor logged: 0 or
+  // the failing status.
+  int16_t RemoveEntry(bool voidable);
+  int16_t VoidEntry();  // the write of CashHdrVoidCheck
   void LogRemoval(bool voided, bool ok);
 
   TagCheckRegister work_{};

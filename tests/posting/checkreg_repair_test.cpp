@@ -11,7 +11,10 @@
 
 #include "cash_post_company.h"
 #include "checkreg_company.h"
+#include "core/dberror.h"
 #include "core/msglog.h"
+#include "corefiles.h"
+#include "nexdb/nexdb.h"
 #include "posting/checkreg_repair.h"
 #include "reports/writer/repengine.h"
 #include "reports/writer/repinfo.h"
@@ -19,6 +22,27 @@
 #include "screens.h"
 
 namespace regtest {
+
+// Failure reports that came while a transaction was still open: the box
+// would wait for a key with the company's files held.
+int g_reportsInTxn = 0;
+void CaptureOutsideTxn(const DbErrorReport& r) {
+  const int16_t st = NxBegin();
+  if (st == nx::kOk) NxAbort();
+  g_reportsInTxn += st == nx::kTransactionActive;
+  corefiles::Capture(r);
+}
+bool Reported(int status, const char* file) {
+  for (const corefiles::Report& r : corefiles::Reports())
+    if (r.status == status && r.path.find(file) != std::string::npos) return true;
+  return false;
+}
+struct ReportsOutsideTxn {
+  DbErrorHook previous;
+  ReportsOutsideTxn() : previous(DbErrorHookSet(&CaptureOutsideTxn)) { g_reportsInTxn = 0; }
+  ~ReportsOutsideTxn() { DbErrorHookSet(previous); }
+};
+
 namespace {
 
 // A report engine that keeps the bytes of every text it is sent: the
@@ -212,10 +236,13 @@ TEST_F(Repair, AFailedVoidLeavesTheEntryAndTheSourceAsTheyWere) {
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
   EscRecorder boxes;
+  ReportsOutsideTxn reports;
   CBaseCheckRegExt reg;
   reg.SetFileHandle(log);
   EXPECT_FALSE(reg.FixIntegrity());
   NxFaultClear();
+  EXPECT_TRUE(Reported(nx::kDiskFull, "ZORCHTH"));
+  EXPECT_EQ(g_reportsInTxn, 0) << "shown after the rollback";
   const TagCheckRegister after = EntryOf(key);
   EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);
   EXPECT_EQ(StoredCash(moved).regTranKey, key);
@@ -226,9 +253,6 @@ TEST_F(Repair, AFailedVoidLeavesTheEntryAndTheSourceAsTheyWere) {
 }
 
 }  // namespace
-}  // namespace regtest
-
-namespace {
 
 class LedgerRepair : public cashposttest::CashPost {
  protected:
@@ -304,6 +328,28 @@ TEST_F(LedgerRepair, AnUnpostedCashTransactionWhoseSourceLostItIsMarkedDeletedAn
   EXPECT_STREQ(text, "Deleted GL transaction number 2, journal code CH. Invalid source transaction.\r\n");
 }
 
+TEST_F(LedgerRepair, AFailedRemovalLeavesTheTransactionWhole) {
+  GL("CH", "2", "41");  // its cash transaction no longer carries the key
+  Put(Payment("41", "", 10, 0, kCashModeManual), {});
+  ASSERT_EQ(NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  ReportsOutsideTxn reports;
+  CBaseGLExt gl;
+  gl.SetFileHandle(log);
+  EXPECT_FALSE(gl.FixIntegrity());
+  NxFaultClear();
+  EXPECT_TRUE(Reported(nx::kDiskFull, "ZORGLTD"));
+  EXPECT_EQ(g_reportsInTxn, 0) << "shown after the rollback";
+  EXPECT_EQ(GLOf("2").deletedFlag, 'N');
+  EXPECT_EQ(LinesOf("2"), 1u);
+  std::rewind(log);
+  char text[256] = {};
+  std::fread(text, 1, sizeof text - 1, log);
+  std::fclose(log);
+  EXPECT_STREQ(text, "Failed to delete GL transaction number 2, journal code CH. Invalid source transaction.\r\n");
+}
+
 TEST_F(LedgerRepair, AnEmptyLedgerIsSound) {
   CBaseGLExt gl;
   EXPECT_TRUE(gl.FixIntegrity());
@@ -313,4 +359,4 @@ TEST_F(LedgerRepair, AnEmptyLedgerIsSound) {
   EXPECT_EQ(gl.GetPOHdrHdl(), -1);
 }
 
-}  // namespace
+}  // namespace regtest
