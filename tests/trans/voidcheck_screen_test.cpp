@@ -162,7 +162,9 @@ TEST_F(VoidCheckMenu, RefusalsOnF10ShowTheirMessageAndVoidNothing) {
     Probe keys("Enter F10 Enter");
     EXPECT_EQ(Command214(), 0);
     EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
-    if (c.shown) EXPECT_TRUE(keys.Saw(c.shown)) << keys.All();
+    if (c.shown) {
+      EXPECT_TRUE(keys.Saw(c.shown)) << keys.All();
+    }
     EXPECT_EQ(Entry().typeLetter, 'M');
     EXPECT_TRUE(VoidHeaders().empty());
     EXPECT_EQ(Trim(HeaderOf("1").reference), "");

@@ -235,8 +235,12 @@ void ChangeCodeTest::KindMoves(int master) {
       const int lower = Count(f, e->codeOffset, kCV, "a");
       EXPECT_EQ(Count(f, e->codeOffset, kCV, "A"), moves ? 0 : rows - lower);
       EXPECT_EQ(Count(f, e->codeOffset, kCV, "B"), moves ? rows - lower : 0);
-      if (f == kRecHeaderFile || f == kPayHeaderFile) EXPECT_EQ(lower, moves ? 0 : 1) << "generic: any case";
-      if (keyOrdered && f != kVendPaymentFile) EXPECT_EQ(lower, 1) << "key-ordered: this case only";
+      if (f == kRecHeaderFile || f == kPayHeaderFile) {
+        EXPECT_EQ(lower, moves ? 0 : 1) << "generic: any case";
+      }
+      if (keyOrdered && f != kVendPaymentFile) {
+        EXPECT_EQ(lower, 1) << "key-ordered: this case only";
+      }
     }
     for (int f : {kCashHeaderFile, kRecurCashHeaderFile})
       for (const Rec& c : All(f)) {
