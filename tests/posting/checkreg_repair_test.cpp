@@ -22,6 +22,8 @@
 #include "screens.h"
 
 namespace regtest {
+// This file's own: the register tests of other files share regtest.
+namespace repairtest {
 
 // Failure reports that came while a transaction was still open: the box
 // would wait for a key with the company's files held.
@@ -42,6 +44,8 @@ struct ReportsOutsideTxn {
   ReportsOutsideTxn() : previous(DbErrorHookSet(&CaptureOutsideTxn)) { g_reportsInTxn = 0; }
   ~ReportsOutsideTxn() { DbErrorHookSet(previous); }
 };
+
+}  // namespace repairtest
 
 namespace {
 
@@ -236,13 +240,13 @@ TEST_F(Repair, AFailedVoidLeavesTheEntryAndTheSourceAsTheyWere) {
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
   EscRecorder boxes;
-  ReportsOutsideTxn reports;
+  repairtest::ReportsOutsideTxn reports;
   CBaseCheckRegExt reg;
   reg.SetFileHandle(log);
   EXPECT_FALSE(reg.FixIntegrity());
   NxFaultClear();
-  EXPECT_TRUE(Reported(nx::kDiskFull, "ZORCHTH"));
-  EXPECT_EQ(g_reportsInTxn, 0) << "shown after the rollback";
+  EXPECT_TRUE(repairtest::Reported(nx::kDiskFull, "ZORCHTH"));
+  EXPECT_EQ(repairtest::g_reportsInTxn, 0) << "shown after the rollback";
   const TagCheckRegister after = EntryOf(key);
   EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);
   EXPECT_EQ(StoredCash(moved).regTranKey, key);
@@ -253,6 +257,8 @@ TEST_F(Repair, AFailedVoidLeavesTheEntryAndTheSourceAsTheyWere) {
 }
 
 }  // namespace
+
+namespace repairtest {
 
 class LedgerRepair : public cashposttest::CashPost {
  protected:
@@ -359,4 +365,5 @@ TEST_F(LedgerRepair, AnEmptyLedgerIsSound) {
   EXPECT_EQ(gl.GetPOHdrHdl(), -1);
 }
 
+}  // namespace repairtest
 }  // namespace regtest

@@ -14,7 +14,7 @@
 #include "voidcheck_files.h"
 #include "records/vendpmt_record.h"
 
-namespace {
+namespace voidchecktest {
 
 using cashposttest::CashPost;
 using cashposttest::Trim;
@@ -326,4 +326,4 @@ TEST_F(VoidCheck, ADistributionCheckCreditsItsAccountsBack) {
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
 }
 
-}  // namespace
+}  // namespace voidchecktest
