@@ -259,6 +259,18 @@ TEST_F(CustVendKeysTest, TransactionsOnlyForOpenItemPartiesElseABeep) {
   }
 }
 
+// The ship-to file that does not open is reported by name; no list opens.
+TEST_F(CustVendKeysTest, ShipAddressWithoutItsFileSaysSoAndOpensNoList) {
+  Add(Party("V1", kVend), kVend);
+  ASSERT_EQ(NxDelete(FilePath(kVendAddressFile)), 0);
+  corefiles::Reports().clear();
+  Run(kVend, "\"V1\" Enter Shift+F5 Esc");
+  ASSERT_EQ(corefiles::Reports().size(), 1u) << keys_->All();
+  EXPECT_EQ(corefiles::Reports()[0].operation, -100);
+  EXPECT_NE(corefiles::Reports()[0].path.find("ZORVENA"), std::string::npos) << corefiles::Reports()[0].path;
+  EXPECT_FALSE(Saw("Alternate Addresses"));
+}
+
 // ---------------------------------------------------------------- cash customers, commands
 
 TEST_F(CustVendKeysTest, ACashCustomerHasNoBalanceScreenAndNoInvoice) {
