@@ -34,6 +34,7 @@
 #include "posting/checkreg_repair.h"
 #include "posting/creditcheck.h"
 #include "posting/oiheader.h"
+#include "reports/msglog_report.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/product_record.h"
@@ -203,6 +204,7 @@ int32_t VerifyOnline(const char* programFolder, const char* companyFolder, const
       std::remove(path.c_str());
       log = std::fopen(path.c_str(), "w+b");
       if (log) updater.SetFileHandle(log);
+      const MsgLogReportScope report;
       const bool opened = !MsgLogIsOpen() && MsgLogOpen() == 0;
       ok = updater.FixIntegrity();
       ok = updater.Verify() && ok;

@@ -18,6 +18,7 @@
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/product_record.h"
+#include "reports/writer/repinfo.h"
 #include "screens.h"
 #include "usersfolder.h"
 #include "core/winposstore.h"
@@ -416,6 +417,11 @@ class Verify : public company::CompanyFolder {
     CompanyFolder::SetUp();
     Create({});
     ASSERT_EQ(CompanyFilesCreate(dir_.c_str()), 0);
+    // Every company has it; the Message Log's report is headed with it.
+    char company[kRepCompanySize] = {};
+    std::memcpy(company, kPrefKeyCompany, sizeof kPrefKeyCompany);
+    std::strcpy(company + 16, "Verify Co.");
+    PutPref(kPrefKeyCompany, company, sizeof company);
   }
   void TearDown() override {
     NxFaultClear();
