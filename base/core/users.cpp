@@ -821,3 +821,10 @@ int PasswordsUpgrade() {
   }
   return result;
 }
+
+std::string SignedOnUserId() {
+  const SharedState* st = SharedStateGet();
+  if (!st) return std::string();
+  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
+  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
+}

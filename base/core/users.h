@@ -11,6 +11,7 @@
 // by a hash at the first chance.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/export.h"
 
@@ -18,6 +19,10 @@ inline constexpr int kAccessSupervisor = 5;
 inline constexpr int kAccessUser = 0;
 inline constexpr const char* kSupervisorId = "MASTERUSER";
 inline constexpr int kSignOnMaxTries = 5;
+
+// The signed-on user's id as rights and captions name it: the supervisor's
+// fixed id, else the id typed at sign-on; empty before anyone signed on.
+std::string SignedOnUserId();
 
 // Message modes of UserHasRight and UserCanRunCommand.
 inline constexpr int kRightNoMessage = 0;

@@ -18,10 +18,7 @@ void* g_library = nullptr;  // never freed: later calls find it loaded
 
 // The system's text for the failure, captioned with the signed-on name.
 void SystemErrorShow(const char* text) {
-  std::string caption;
-  if (const SharedState* st = SharedStateGet())
-    caption = st->accessLevel == kAccessSupervisor ? std::string(kSupervisorId)
-                                                   : std::string(st->userId, strnlen(st->userId, sizeof st->userId));
+  const std::string caption = SignedOnUserId();
   PkMessageBoxAnswer(nullptr, text && *text ? text : "The mail-merge library cannot be used.", caption.c_str(),
                      kPkFlagsOk, 0);
 }

@@ -33,13 +33,6 @@ int32_t DeleteRoutine(TagForm* form) { return Of(form) ? Of(form)->Delete() : kP
 int32_t PurgeRoutine(TagForm* form) { return Of(form) ? Of(form)->Purge() : kPkStay; }
 int32_t StartRoutine(TagForm* form) { return Of(form) ? Of(form)->Start() : kPkGoOn; }
 
-std::string UserName() {
-  const SharedState* st = SharedStateGet();
-  if (!st) return std::string();
-  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
-  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
-}
-
 }  // namespace
 
 MaintFrame::MaintFrame(const Settings& settings) : s_(settings) {
@@ -95,7 +88,7 @@ int16_t MaintFrame::Recheck() {
 int32_t MaintFrame::Run(TagLookUp* caller) {
   // 1-4: rights and the new-record flag.
   deleteRight_ = DeleteRight();
-  const std::string user = UserName();
+  const std::string user = SignedOnUserId();
   if (s_.menuRight && !UserMenuAllowed(s_.menuCommand, user.c_str(), 1)) return 0;
   if (s_.deleteRight) deleteRight_.Set(UserHasRight(s_.deleteRight, 0, user.c_str(), kRightNoMessage));
   newRecord_ = false;
@@ -295,7 +288,7 @@ int32_t MaintFrame::Save() {
   }
   // A refused right writes nothing and is no save.
   const int right = newRecord_ ? s_.addRight : s_.changeRight;
-  if (right && !UserHasRight(right, 0, UserName().c_str(), newRecord_ ? kRightMessageOpen : kRightMessageChange)) {
+  if (right && !UserHasRight(right, 0, SignedOnUserId().c_str(), newRecord_ ? kRightMessageOpen : kRightMessageChange)) {
     SetKeyCell(kNoKey);
     return kPkStay;
   }

@@ -132,9 +132,7 @@ int32_t EditAcctBalance(int16_t handle, TagAccount* account) {
   // Reached by keys that save first, and exported: the change right is
   // asked here, before anything is read or locked.
   const SharedState* state = SharedStateGet();
-  std::string user;
-  if (state) user = state->accessLevel == kAccessSupervisor ? std::string(kSupervisorId)
-                                                            : std::string(state->userId, strnlen(state->userId, sizeof state->userId));
+  const std::string user = SignedOnUserId();
   if (!UserHasRight(kRightChangeAccount, 0, user.c_str(), kRightMessageChange)) return kPkStay;
 
   // 1: the account's position, with the account made current first.

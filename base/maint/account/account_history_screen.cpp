@@ -345,10 +345,7 @@ int32_t EditAcctHistory(int16_t handle, TagAccount* account) {
   if (!account) return 0;
   // Reached by keys that save first, and exported: the change right is
   // asked here.
-  const SharedState* state = SharedStateGet();
-  std::string user;
-  if (state) user = state->accessLevel == kAccessSupervisor ? std::string(kSupervisorId)
-                                                            : std::string(state->userId, strnlen(state->userId, sizeof state->userId));
+  const std::string user = SignedOnUserId();
   if (!UserHasRight(kRightChangeAccount, 0, user.c_str(), kRightMessageChange)) return kPkStay;
 
   HistoryScreen screen;

@@ -106,13 +106,6 @@ MaintFrame::Settings AccountSettings() {
   return s;
 }
 
-std::string UserName() {
-  const SharedState* st = SharedStateGet();
-  if (!st) return std::string();
-  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
-  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
-}
-
 bool InTransactionCommand() {
   const SharedState* st = SharedStateGet();
   return st && st->inTransactionCommand != 0;
@@ -234,7 +227,7 @@ void AccountScreen::MoreKeys() {
   else
     PkKeyUnbind(keys, kPkKeyF3);
   if (Caller()) PkKeyUnbind(keys, kPkKeyF6);
-  if (UserHasRight(kRightPurgeAccounts, 0, UserName().c_str(), kRightNoMessage)) {
+  if (UserHasRight(kRightPurgeAccounts, 0, SignedOnUserId().c_str(), kRightNoMessage)) {
     PkKeyBind(keys, kPkKeyAltU, &PurgeKeyRoutine);
     PkKeyCaption(keys, kPkKeyAltU, "Purge Inactive");
     PkKeyMenuText(keys, kPkKeyAltU, "DELETE");
@@ -246,7 +239,7 @@ void AccountScreen::MoreKeys() {
 
 void AccountScreen::Opened() {
   protected_.reset();
-  lacksInactiveRight_ = !UserHasRight(kRightAccountInactive, 0, UserName().c_str(), kRightNoMessage);
+  lacksInactiveRight_ = !UserHasRight(kRightAccountInactive, 0, SignedOnUserId().c_str(), kRightNoMessage);
   numberLookup_ = new AutoLookupAccount(FileHandle());
   parentLookup_ = new AutoLookupActiveAcct(FileHandle());
   for (FieldTableEntry* f = Fields(); f->number; ++f) {
@@ -274,7 +267,7 @@ int32_t AccountScreen::Start() {
 int32_t AccountScreen::CodeExit() {
   const int32_t r = MaintFrame::CodeExit();
   if (r != kPkGoOn || PkFieldText(Fields(), kAcctFieldNumber).empty()) return r;
-  lacksInactiveRight_ = !UserHasRight(kRightAccountInactive, 0, UserName().c_str(), kRightNoMessage);
+  lacksInactiveRight_ = !UserHasRight(kRightAccountInactive, 0, SignedOnUserId().c_str(), kRightNoMessage);
   FieldsFor(!NewRecord());
   return r;
 }

@@ -63,13 +63,6 @@ CV_ROUTINE(EditCodeKeyRoutine, EditCodeKey())
 CV_ROUTINE(PurgeKeyRoutine, Purge())
 #undef CV_ROUTINE
 
-std::string UserName() {
-  const SharedState* st = SharedStateGet();
-  if (!st) return std::string();
-  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
-  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
-}
-
 std::string Trimmed(const std::string& s) {
   std::string t = s;
   while (!t.empty() && t.back() == ' ') t.pop_back();
@@ -274,7 +267,7 @@ void CustVendScreen::MoreKeys() {
     PkKeyBind(keys, kPkKeyAltT, &CustVendTransKey);
   }
   PkKeyBind(keys, kPkKeyF8, &EditCodeKeyRoutine);
-  if (UserHasRight(kRightPurgeCustVend, 0, UserName().c_str(), kRightNoMessage))
+  if (UserHasRight(kRightPurgeCustVend, 0, SignedOnUserId().c_str(), kRightNoMessage))
     PkKeyBind(keys, kPkKeyAltU, &PurgeKeyRoutine);
   else
     PkKeyUnbind(keys, kPkKeyAltU);
@@ -326,7 +319,7 @@ int32_t CustVendScreen::Start() {
   if (!Caller()) udf_.InitStruct("");
   const int32_t r = MaintFrame::Start();
   lacksInactiveRight_ =
-      !UserHasRight(customer_ ? kRightCustomerInactive : kRightVendorInactive, 0, UserName().c_str(), kRightNoMessage);
+      !UserHasRight(customer_ ? kRightCustomerInactive : kRightVendorInactive, 0, SignedOnUserId().c_str(), kRightNoMessage);
   PkFieldState(Fields(), kCVFieldInactive, lacksInactiveRight_ ? kPkStateProtected : kPkStateOpen);
   savedCopy_.Clear();
   if (Caller() && !NewRecord()) savedCopy_.Assign(Rec());

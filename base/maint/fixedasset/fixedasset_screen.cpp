@@ -134,13 +134,6 @@ int32_t Whole(const FieldTableEntry* fields, int number) {
   return static_cast<int32_t>(std::strtol(PkFieldText(fields, number).c_str(), nullptr, 10));
 }
 
-std::string UserName() {
-  const SharedState* st = SharedStateGet();
-  if (!st) return std::string();
-  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
-  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
-}
-
 int DescFieldOf(int accountField) { return accountField + 1; }
 
 }  // namespace
@@ -596,7 +589,7 @@ int32_t FixedAssetScreen::NoteNameKey() {
 }
 
 int32_t EditFixedAssets() {
-  if (!UserMenuAllowed(kEditFixedAssetsCommand, UserName().c_str(), 1)) return 0;
+  if (!UserMenuAllowed(kEditFixedAssetsCommand, SignedOnUserId().c_str(), 1)) return 0;
   FixedAssetScreen screen;
   if (PrefRead(0, &screen.iface) != 0) return 1;
   screen.Run(nullptr);
