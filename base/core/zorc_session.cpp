@@ -241,7 +241,10 @@ int32_t ZORCSetOwnerWnd(void* owner) {
 }
 
 int32_t ZORCStartSession(const char* programFolder, const char* companyFolder) {
+  // A client names its window before it starts the session.
+  void* const owner = g_session.owner;
   g_session = SessionSettings{};
+  g_session.owner = owner;
   PkAppTitleSet(g_session.title);
   // The screen-resource library of other systems has no counterpart: the
   // run-time reads its layouts from the resource files opened below.
