@@ -2,12 +2,9 @@
 // again through the pick list, changed and saved; the file holds the change
 // and the audit trail one entry for each write.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "core/auditlog.h"
 #include "hostprog.h"
@@ -16,19 +13,14 @@
 #include "run.h"
 #include "settings/prefrecords.h"
 
-namespace fs = std::filesystem;
-
 namespace hostaccounttest {
 
-class ChartOfAccounts : public ::testing::Test {
+class ChartOfAccounts : public hostprog::CompanyTest {
  protected:
+  ChartOfAccounts() : CompanyTest("accounts") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/vantrel-accounts-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    prog_ = hostprog::ProgramCopy(dir_);
-    company_ = dir_ + "/ACME";
-    hostprog::CompanyMake(prog_, company_);
+    CompanyTest::SetUp();
+    if (HasFatalFailure()) return;
     // Audit entries are written while user security is on: the supervisor
     // signs on (no password set).
     int16_t h = 0;
@@ -41,24 +33,6 @@ class ChartOfAccounts : public ::testing::Test {
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &sys, sizeof sys), 0);
     NxClose(h);
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  template <typename Record>
-  std::vector<Record> All(const std::string& name) {
-    std::vector<Record> out;
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, (company_ + "/" + name).c_str(), nx::kModeNormal), 0);
-    if (!h) return out;
-    Record r{};
-    char key[nx::kMaxKeyLength] = {};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r); st == 0; st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
-      out.push_back(r);
-    NxClose(h);
-    return out;
-  }
-  std::string dir_, prog_, company_;
 };
 
 TEST_F(ChartOfAccounts, AddFindChangeAndSaveInATerminal) {

@@ -2,13 +2,10 @@
 // date typed, F10 and the summary; the deposit comes back posted with its
 // "CH" entry. F9 hands over to command 602, which vantrel does not have.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "core/periods.h"
 #include "hostprog.h"
@@ -22,36 +19,9 @@
 
 namespace cashposthost {
 
-namespace fs = std::filesystem;
-
-class CashPostMenu : public ::testing::Test {
+class CashPostMenu : public hostprog::CompanyTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vantrel-cash-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    prog_ = hostprog::ProgramCopy(dir_);
-    company_ = dir_ + "/ACME";
-    hostprog::CompanyMake(prog_, company_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  template <typename T>
-  std::vector<T> All(const char* file) {
-    std::vector<T> out;
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, (company_ + "/" + file).c_str(), 0), 0);
-    char key[256] = {};
-    T record{};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &record, sizeof record); st == 0;
-         st = NxRead(nx::kOpGetNext, h, key, &record, sizeof record))
-      out.push_back(record);
-    NxClose(h);
-    return out;
-  }
+  CashPostMenu() : CompanyTest("cash") {}
 
   // A deposit of 125.00 on the company's cash account, dated date.
   void Deposit(const char* number, int32_t date) {
@@ -107,8 +77,6 @@ class CashPostMenu : public ::testing::Test {
     std::snprintf(typed, sizeof typed, "%02d%02d%02d", month, day, year % 100);
     return typed;
   }
-
-  std::string dir_, prog_, company_;
 };
 
 TEST_F(CashPostMenu, TheRunFromTheTransactionsMenuPostsTheDeposit) {

@@ -2,10 +2,8 @@
 // name and two period names typed and saved come back when it is opened
 // again, and the main window shows the new name.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "core/datafiletable.h"
@@ -15,24 +13,11 @@
 #include "run.h"
 #include "settings/prefrecords.h"
 
-namespace fs = std::filesystem;
-
 namespace hostcompanyinfotest {
 
-class CompanyInformation : public ::testing::Test {
+class CompanyInformation : public hostprog::CompanyTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vantrel-company-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    prog_ = hostprog::ProgramCopy(dir_);
-    company_ = dir_ + "/ACME";
-    hostprog::CompanyMake(prog_, company_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  CompanyInformation() : CompanyTest("company") {}
   // Whether an account holds an amount in one of the sample's twelve
   // periods of either year: the number of periods is then protected and the
   // cursor passes over it.
@@ -49,7 +34,6 @@ class CompanyInformation : public ::testing::Test {
     NxClose(h);
     return found;
   }
-  std::string dir_, prog_, company_;
 };
 
 TEST_F(CompanyInformation, NameAndPeriodNamesAreKeptInATerminal) {

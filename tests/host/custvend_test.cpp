@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,6 @@
 
 namespace custvendhosttest {
 
-namespace fs = std::filesystem;
-
 // The form starts over on a fresh record once a save is done.
 bool Gone(testrun::Tmux& tmux, const std::string& text) {
   for (int i = 0; i < 50; ++i) {
@@ -30,15 +27,12 @@ bool Gone(testrun::Tmux& tmux, const std::string& text) {
   return false;
 }
 
-class Customers : public ::testing::Test {
+class Customers : public hostprog::CompanyTest {
  protected:
+  Customers() : CompanyTest("custvend") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/vantrel-custvend-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    prog_ = hostprog::ProgramCopy(dir_);
-    company_ = dir_ + "/ACME";
-    hostprog::CompanyMake(prog_, company_);
+    CompanyTest::SetUp();
+    if (HasFatalFailure()) return;
     TermsRec terms{};
     std::snprintf(terms.code, sizeof terms.code, "N30");
     std::snprintf(terms.description, sizeof terms.description, "Net 30");
@@ -49,30 +43,6 @@ class Customers : public ::testing::Test {
     std::snprintf(tax.name, sizeof tax.name, "State");
     Insert("ZORTXTB.DB", &tax, sizeof tax);
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  void Insert(const char* file, void* record, int length) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, (company_ + "/" + file).c_str(), 0), 0) << file;
-    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, record, length), 0) << file;
-    NxClose(h);
-  }
-  std::vector<TagCustVend> Stored() {
-    std::vector<TagCustVend> out;
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, (company_ + "/ZORCUST.DB").c_str(), 0), 0);
-    char key[256] = {};
-    TagCustVend r{};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r); st == 0; st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
-      out.push_back(r);
-    NxClose(h);
-    return out;
-  }
-
-  std::string dir_, prog_, company_;
 };
 
 TEST_F(Customers, AddFindChangeAndLeaveInATerminal) {
@@ -110,7 +80,7 @@ TEST_F(Customers, AddFindChangeAndLeaveInATerminal) {
   tmux.Send("y");
   EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
 
-  const std::vector<TagCustVend> customers = Stored();
+  const std::vector<TagCustVend> customers = All<TagCustVend>("ZORCUST.DB");
   ASSERT_EQ(customers.size(), 1u);
   EXPECT_EQ(std::string(customers[0].code), "C100      ");
   EXPECT_STREQ(customers[0].address.name, "Acme Ltd");

@@ -1,11 +1,9 @@
 // Transactions > Depreciate Fixed Assets of vantrel: the date and range typed, F10,
 // and the asset and an unposted "FA" transaction read back from the company.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,22 +18,9 @@
 
 namespace depreciatetest {
 
-namespace fs = std::filesystem;
-
-class DepreciateMenu : public ::testing::Test {
+class DepreciateMenu : public hostprog::CompanyTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vantrel-depr-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    prog_ = hostprog::ProgramCopy(dir_);
-    company_ = dir_ + "/ACME";
-    hostprog::CompanyMake(prog_, company_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  DepreciateMenu() : CompanyTest("depr") {}
 
   // The last day of the company's period of today, the current one of a
   // company made today.
@@ -51,22 +36,6 @@ class DepreciateMenu : public ::testing::Test {
     if (!PeriodIndexOfDate(PkToday(), &index, &nextYear, &periods)) return 0;
     return periods.entries[index].endDate;
   }
-
-  template <typename T>
-  std::vector<T> All(const char* file) {
-    std::vector<T> out;
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, (company_ + "/" + file).c_str(), 0), 0);
-    char key[256] = {};
-    T record{};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &record, sizeof record); st == 0;
-         st = NxRead(nx::kOpGetNext, h, key, &record, sizeof record))
-      out.push_back(record);
-    NxClose(h);
-    return out;
-  }
-
-  std::string dir_, prog_, company_;
 };
 
 TEST_F(DepreciateMenu, TheRunFromTheTransactionsMenuWritesTheAssetAndAnFATransaction) {

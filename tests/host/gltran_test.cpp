@@ -2,10 +2,8 @@
 // meets it: a two-line entry typed and saved, found again with F5 and its
 // lines shown, then the screen and the program left.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,38 +14,9 @@
 
 namespace gltranhosttest {
 
-namespace fs = std::filesystem;
-
-class GeneralJournal : public ::testing::Test {
+class GeneralJournal : public hostprog::CompanyTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vantrel-gltran-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    prog_ = hostprog::ProgramCopy(dir_);
-    company_ = dir_ + "/ACME";
-    hostprog::CompanyMake(prog_, company_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  template <typename T>
-  std::vector<T> All(const char* file) {
-    std::vector<T> out;
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, (company_ + "/" + file).c_str(), 0), 0);
-    char key[256] = {};
-    T record{};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &record, sizeof record); st == 0;
-         st = NxRead(nx::kOpGetNext, h, key, &record, sizeof record))
-      out.push_back(record);
-    NxClose(h);
-    return out;
-  }
-
-  std::string dir_, prog_, company_;
+  GeneralJournal() : CompanyTest("gltran") {}
 };
 
 TEST_F(GeneralJournal, EnterSaveFindAgainAndLeaveInATerminal) {

@@ -2,8 +2,15 @@
 // (the company list and station file are written there), the libraries
 // linked; and companies made from its sample company.
 #pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "nexdb/nexdb.h"
 
 namespace hostprog {
 
@@ -34,5 +41,51 @@ inline void CompanyMake(const std::string& prog, const std::string& folder) {
   std::filesystem::copy(prog + "/SAMPDATA", folder, std::filesystem::copy_options::recursive);
   LocksRemove(folder);
 }
+
+// A test with its own program folder and a company made from the sample in
+// <dir>/ACME; the scratch folder "/tmp/vantrel-<tag>-XXXXXX" goes at the end.
+class CompanyTest : public ::testing::Test {
+ protected:
+  explicit CompanyTest(const char* tag) : tag_(tag) {}
+
+  void SetUp() override {
+    std::string tmpl = "/tmp/vantrel-" + tag_ + "-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    prog_ = ProgramCopy(dir_);
+    company_ = dir_ + "/ACME";
+    CompanyMake(prog_, company_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  std::string Vantrel() const { return prog_ + "/vantrel"; }
+
+  // Every record of one of the company's files, in the order of its first key.
+  template <typename T>
+  std::vector<T> All(const std::string& file) {
+    std::vector<T> out;
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, (company_ + "/" + file).c_str(), nx::kModeNormal), 0) << file;
+    if (!h) return out;
+    char key[nx::kMaxKeyLength + 1] = {};
+    T record{};
+    for (int st = NxRead(nx::kOpGetFirst, h, key, &record, sizeof record); st == 0;
+         st = NxRead(nx::kOpGetNext, h, key, &record, sizeof record))
+      out.push_back(record);
+    NxClose(h);
+    return out;
+  }
+  void Insert(const std::string& file, void* record, int size) {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, (company_ + "/" + file).c_str(), nx::kModeNormal), 0) << file;
+    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, record, size), 0) << file;
+    NxClose(h);
+  }
+
+  std::string tag_, dir_, prog_, company_;
+};
 
 }  // namespace hostprog

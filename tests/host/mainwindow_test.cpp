@@ -4,37 +4,21 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "hostprog.h"
 #include "run.h"
 
-namespace fs = std::filesystem;
-
 namespace mainwindowtest {
 
-class MainWindowKeys : public ::testing::Test {
+class MainWindowKeys : public hostprog::CompanyTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vantrel-keys-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    company_ = dir_ + "/ACME";
-    prog_ = hostprog::ProgramCopy(dir_);
-    hostprog::CompanyMake(prog_, company_);
-  }
-  std::string Vantrel() const { return prog_ + "/vantrel"; }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  MainWindowKeys() : CompanyTest("keys") {}
   // Starts the program on the company in tmux, at its menu bar.
   bool Start(testrun::Tmux* tmux) {
     if (!tmux->Start(80, 25, Vantrel() + " '" + company_ + "'; echo EXIT=$?; exec sleep 30")) return false;
     return tmux->WaitFor("Company: " + company_);
   }
-  std::string dir_, company_, prog_;
 };
 
 TEST_F(MainWindowKeys, ShiftF2OpensTheCalculator) {

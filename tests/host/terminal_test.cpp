@@ -5,34 +5,18 @@
 #include <signal.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
 #include "ptyprogram.h"
 #include "hostprog.h"
 #include "run.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-class VantrelTerminal : public ::testing::Test {
+// The company exists, so that the first screen is the menu bar.
+class VantrelTerminal : public hostprog::CompanyTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vantrel-term-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    company_ = dir_ + "/ACME";
-    // The company exists, so that the first screen is the menu bar.
-    prog_ = hostprog::ProgramCopy(dir_);
-    hostprog::CompanyMake(prog_, company_);
-  }
-  std::string Vantrel() const { return prog_ + "/vantrel"; }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string dir_, company_, prog_;
+  VantrelTerminal() : CompanyTest("term") {}
 };
 
 TEST_F(VantrelTerminal, AfterCtrlZAndFgTheFirstArrowKeyMoves) {

@@ -3,33 +3,17 @@
 // entry whose screen is not built yet says so once. Headless with key
 // scripts and in a terminal.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "hostprog.h"
 #include "run.h"
 
-namespace fs = std::filesystem;
-
 namespace transmenutest {
 
-class TransMenu : public ::testing::Test {
+class TransMenu : public hostprog::CompanyTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vantrel-trans-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    prog_ = hostprog::ProgramCopy(dir_);
-    company_ = dir_ + "/ACME";
-    hostprog::CompanyMake(prog_, company_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string Vantrel() const { return prog_ + "/vantrel"; }
+  TransMenu() : CompanyTest("trans") {}
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
 
   static size_t Count(const std::string& out, const std::string& text) {
@@ -37,8 +21,6 @@ class TransMenu : public ::testing::Test {
     for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + text.size())) ++n;
     return n;
   }
-
-  std::string dir_, prog_, company_;
 };
 
 TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {

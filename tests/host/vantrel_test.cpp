@@ -25,24 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class VantrelTest : public ::testing::Test {
+class VantrelTest : public hostprog::CompanyTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vantrel-host-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    prog_ = hostprog::ProgramCopy(dir_);
-    company_ = dir_ + "/ACME";
-    hostprog::CompanyMake(prog_, company_);
-  }
-  std::string Vantrel() const { return prog_ + "/vantrel"; }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  VantrelTest() : CompanyTest("host") {}
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
-
-  std::string dir_, company_, prog_;
 };
 
 TEST_F(VantrelTest, OptionsAndTheirMistakes) {

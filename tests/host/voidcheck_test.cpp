@@ -2,10 +2,8 @@
 // account on file with its register entry, picked from the list and voided
 // with F10 by key script; the files say it is void.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,8 +19,6 @@
 
 namespace voidcheckhost {
 
-namespace fs = std::filesystem;
-
 std::string Trim(const char* text, size_t size) {
   std::string s(text, strnlen(text, size));
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -30,40 +26,9 @@ std::string Trim(const char* text, size_t size) {
   return s;
 }
 
-class VoidCheckMenu : public ::testing::Test {
+class VoidCheckMenu : public hostprog::CompanyTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vantrel-void-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    prog_ = hostprog::ProgramCopy(dir_);
-    company_ = dir_ + "/ACME";
-    hostprog::CompanyMake(prog_, company_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  template <typename T>
-  std::vector<T> All(const char* file) {
-    std::vector<T> out;
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, (company_ + "/" + file).c_str(), 0), 0);
-    char key[256] = {};
-    T record{};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &record, sizeof record); st == 0;
-         st = NxRead(nx::kOpGetNext, h, key, &record, sizeof record))
-      out.push_back(record);
-    NxClose(h);
-    return out;
-  }
-  void Insert(const char* file, void* record, int size) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, (company_ + "/" + file).c_str(), 0), 0);
-    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, record, static_cast<int16_t>(size)), 0) << file;
-    NxClose(h);
-  }
+  VoidCheckMenu() : CompanyTest("void") {}
 
   // A manual check of 80.00 paid today from the company's cash account to
   // a payee without a vendor, distributed to the payables account, posted,
@@ -117,8 +82,6 @@ class VoidCheckMenu : public ::testing::Test {
     e.postedFlag = 'Y';
     Insert("ZORCHCK.DB", &e, sizeof e);
   }
-
-  std::string dir_, prog_, company_;
 };
 
 TEST_F(VoidCheckMenu, ThePickedCheckIsVoidedWithF10) {
