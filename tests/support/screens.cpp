@@ -26,6 +26,11 @@ std::string ScreenRecorder::All() const {
 
 void ScreenRecorder::Record() { seen_.push_back(PkScreenDump()); }
 
+int32_t HookRecorder::ReadKey() {
+  if (hook && ++reads_ == hookAt) hook();
+  return ScreenRecorder::ReadKey();
+}
+
 int32_t EscRecorder::ReadKey() {
   Record();
   return kPkKeyEsc;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -41,6 +42,19 @@ class ScreenRecorder : public PkHeadless {
 
  private:
   std::vector<std::string> seen_;
+};
+
+// Runs hook just before the hookAt-th key read (1 is the first): a test's
+// chance to change the files while a screen waits.
+class HookRecorder : public ScreenRecorder {
+ public:
+  explicit HookRecorder(const std::string& script) : ScreenRecorder(script) {}
+  int32_t ReadKey() override;
+  std::function<void()> hook;
+  size_t hookAt = 0;
+
+ private:
+  size_t reads_ = 0;
 };
 
 // Closes every box and screen with Esc as it comes, keeping what it showed.

@@ -49,21 +49,6 @@ PeriodsRec Periods(int count) {
   return p;
 }
 
-// Keeps what each key wait showed; a hook may run before a given wait.
-class Keys : public ScreenRecorder {
- public:
-  explicit Keys(const std::string& script) : ScreenRecorder(script) {}
-  int32_t ReadKey() override {
-    if (hook && ++reads_ == hookAt) hook();
-    return ScreenRecorder::ReadKey();
-  }
-  std::function<void()> hook;
-  size_t hookAt = 0;
-
- private:
-  size_t reads_ = 0;
-};
-
 class AccountTest : public users::Company {
  protected:
   void SetUp() override {
@@ -121,12 +106,12 @@ class AccountTest : public users::Company {
     return out;
   }
   int32_t RunPlain(const std::string& script) {
-    keys_ = std::make_unique<Keys>(script);
+    keys_ = std::make_unique<HookRecorder>(script);
     screen_ = std::make_unique<AccountScreen>();
     return screen_->Run(nullptr);
   }
   int32_t RunWithCaller(const std::string& script, int32_t key, TagAccount* record) {
-    keys_ = std::make_unique<Keys>(script);
+    keys_ = std::make_unique<HookRecorder>(script);
     data_ = LookupDataBlock{};
     data_.fileNumber = kAcctFile;
     data_.dataLength = kAccountRecordSize;
@@ -158,7 +143,7 @@ class AccountTest : public users::Company {
   }
 
   int16_t h_ = 0;
-  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<AccountScreen> screen_;
   LookupDataBlock data_{};
   TagLookUp block_{};
@@ -374,7 +359,7 @@ class BalanceTest : public AccountTest {
     Add("5100", "5000", '2', kAcctTypeExpense, 'D');
   }
   int32_t Balance(const std::string& script, TagAccount* a) {
-    keys_ = std::make_unique<Keys>(script);
+    keys_ = std::make_unique<HookRecorder>(script);
     return EditAcctBalance(h_, a);
   }
   int32_t JournalCounter() {
@@ -459,7 +444,7 @@ class HistoryTest : public AccountTest {
     ASSERT_TRUE(AcctDifferenceGet(h_, 0, &d));
   }
   int32_t History(const std::string& script, TagAccount* a) {
-    keys_ = std::make_unique<Keys>(script);
+    keys_ = std::make_unique<HookRecorder>(script);
     return EditAcctHistory(h_, a);
   }
 };
@@ -496,7 +481,7 @@ TEST_F(HistoryTest, TwelvePeriodsProtectTheThirteenthAndHideItsName) {
 
 TEST_F(HistoryTest, AnAccountAPeerChangedMeanwhileGives80AndShowsAsOnFile) {
   TagAccount a = Acct("1100");
-  keys_ = std::make_unique<Keys>("Enter \"50\" Enter F10 Enter Esc Enter");
+  keys_ = std::make_unique<HookRecorder>("Enter \"50\" Enter F10 Enter Esc Enter");
   const std::string path = FilePath(kAcctFile);
   keys_->hookAt = 3;  // after the amount was typed, before F10
   keys_->hook = [path] {
@@ -540,7 +525,7 @@ TEST_F(AccountTest, BankNumbersZeroShowAsOne) {
   bank.nextTransNumber = 0;
   Add(bank);
   TagAccount a = Acct("1010");
-  keys_ = std::make_unique<Keys>("F10");
+  keys_ = std::make_unique<HookRecorder>("F10");
   EXPECT_EQ(EditAcctBank(h_, &a), kPkStartOver) << keys_->All();
   const TagAccount stored = Acct("1010");
   EXPECT_EQ(stored.nextCheckNumber, 1);
@@ -592,13 +577,13 @@ TEST_F(AccountTest, TheCostOfGoodsSoldPromptTakesADetailAccountOnly) {
   for (const auto& r : refused) {
     SCOPED_TRACE(r.typed);
     char out[kAccountNumberSize] = "untouched";
-    keys_ = std::make_unique<Keys>(std::string("\"") + r.typed + "\" Enter Enter Esc");
+    keys_ = std::make_unique<HookRecorder>(std::string("\"") + r.typed + "\" Enter Enter Esc");
     EXPECT_EQ(CGSEntryPrompt(out), 0);
     EXPECT_TRUE(Saw(r.message)) << keys_->All();
     EXPECT_STREQ(out, "untouched");
   }
   char out[kAccountNumberSize] = {};
-  keys_ = std::make_unique<Keys>("\"1110\" Enter");
+  keys_ = std::make_unique<HookRecorder>("\"1110\" Enter");
   EXPECT_EQ(CGSEntryPrompt(out), 1) << keys_->All();
   EXPECT_EQ(std::string(out), Pad("1110"));
 }

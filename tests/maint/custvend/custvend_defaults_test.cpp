@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,20 +17,6 @@
 #include "usersfolder.h"
 
 namespace custvenddefaultstest {
-
-class Keys : public ScreenRecorder {
- public:
-  explicit Keys(const std::string& script) : ScreenRecorder(script) {}
-  int32_t ReadKey() override {
-    if (hook && ++reads_ == hookAt) hook();
-    return ScreenRecorder::ReadKey();
-  }
-  std::function<void()> hook;
-  size_t hookAt = 0;
-
- private:
-  size_t reads_ = 0;
-};
 
 constexpr int kCustomers = 1, kVendors = 0;
 
@@ -60,10 +45,10 @@ class DefaultsTest : public users::Company {
     return d;
   }
   void Run(const std::string& script, int side) {
-    keys_ = std::make_unique<Keys>(script);
+    keys_ = std::make_unique<HookRecorder>(script);
     EXPECT_EQ(EditCustVendDefaults(nullptr, side), 0);
   }
-  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<HookRecorder> keys_;
 };
 
 TEST_F(DefaultsTest, AMissingRecordIsCreatedWithThePresets) {
@@ -178,7 +163,7 @@ TEST_F(DefaultsTest, TheDepartmentIsCheckedInModeC) {
 // The record gone between the load and the save: the failure is shown and
 // what was typed stays on the form; nothing is written.
 TEST_F(DefaultsTest, AFailedReReadIsReportedAndKeepsWhatWasTyped) {
-  keys_ = std::make_unique<Keys>("\"Austin\" F10 Enter Esc");
+  keys_ = std::make_unique<HookRecorder>("\"Austin\" F10 Enter Esc");
   keys_->hookAt = 7;  // F10
   keys_->hook = [] { gnrlfile::Delete(kPrefKeyDefaults); };
   corefiles::Reports().clear();

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,20 +42,6 @@ int Runner(const char* params) {
   ++g_handed.calls;
   return 0;
 }
-
-class Keys : public ScreenRecorder {
- public:
-  explicit Keys(const std::string& script) : ScreenRecorder(script) {}
-  int32_t ReadKey() override {
-    if (hook && ++reads_ == hookAt) hook();
-    return ScreenRecorder::ReadKey();
-  }
-  std::function<void()> hook;
-  size_t hookAt = 0;
-
- private:
-  size_t reads_ = 0;
-};
 
 class CustVendKeysTest : public users::Company {
  protected:
@@ -142,13 +127,13 @@ class CustVendKeysTest : public users::Company {
   }
 
   int32_t Run(bool customer, const std::string& script) {
-    keys_ = std::make_unique<Keys>(script);
+    keys_ = std::make_unique<HookRecorder>(script);
     screen_ = std::make_unique<CustVendScreen>(customer);
     return screen_->Run(nullptr);
   }
   // The record handed in for a change (key cell F9), as a transaction screen does.
   int32_t RunWithCaller(bool customer, const std::string& script, TagCustVend* record) {
-    keys_ = std::make_unique<Keys>(script);
+    keys_ = std::make_unique<HookRecorder>(script);
     const int file = customer ? kCustomerFile : kVendorFile;
     int16_t h = 0;
     EXPECT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
@@ -175,7 +160,7 @@ class CustVendKeysTest : public users::Company {
   bool Saw(const std::string& text) const { return keys_ && keys_->Saw(text); }
   bool SawMessage(int n) const { return keys_ && keys_->SawMessage(n); }
 
-  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<CustVendScreen> screen_;
 };
 
@@ -303,7 +288,7 @@ TEST_F(CustVendKeysTest, AfterARewritingSubScreenNoLockStaysAndASaveIsNoConflict
     const std::string path = FilePath(kCustomerFile), code = c.code;
     int peer = -1;
     std::string screen;
-    keys_ = std::make_unique<Keys>("\"" + code + "\" Enter " + c.keys + " \"Later\" F10 Esc");
+    keys_ = std::make_unique<HookRecorder>("\"" + code + "\" Enter " + c.keys + " \"Later\" F10 Esc");
     keys_->hookAt = c.back;
     keys_->hook = [&] {
       screen = PkScreenDump();
@@ -451,7 +436,7 @@ TEST_F(CustVendKeysTest, DefaultsGoIntoANewRecordButTheFaxAmountAndStatus) {
     c.activeFlag = kCustVendInactive;
     gnrlfile::Put(d);
   };
-  keys_ = std::make_unique<Keys>("\"C9\" Enter \"New one\" Shift+F9 Esc F10 Esc");
+  keys_ = std::make_unique<HookRecorder>("\"C9\" Enter \"New one\" Shift+F9 Esc F10 Esc");
   keys_->hookAt = 4;  // the new code read, before Shift+F9
   keys_->hook = defaults;
   screen_ = std::make_unique<CustVendScreen>(kCust);
@@ -478,7 +463,7 @@ TEST_F(CustVendKeysTest, DefaultsGoIntoANewRecordButTheFaxAmountAndStatus) {
 TEST_F(CustVendKeysTest, NotesFormTheNameAndKeepItOnFile) {
   Add(Party("C1", kCust), kCust);
   std::string stored = "?";
-  keys_ = std::make_unique<Keys>("\"C1\" Enter F3 Esc Esc Enter");
+  keys_ = std::make_unique<HookRecorder>("\"C1\" Enter F3 Esc Esc Enter");
   keys_->hookAt = 6;  // back on the form after the note window
   keys_->hook = [&] { stored = Stored(kCust, "C1").noteFileName; };
   screen_ = std::make_unique<CustVendScreen>(kCust);
@@ -501,7 +486,7 @@ TEST_F(CustVendKeysTest, EditNameNamesTheNoteOfTheKind) {
 }
 
 TEST_F(CustVendKeysTest, WithoutTheMailMergeLibraryTheKeySaysSoAndGivesNothing) {
-  keys_ = std::make_unique<Keys>("Enter Enter");
+  keys_ = std::make_unique<HookRecorder>("Enter Enter");
   EXPECT_EQ(CustomerMailMerge("C1"), 0);
   EXPECT_EQ(VendorMailMerge("V1"), 0);
   EXPECT_EQ(keys_->Count(kMailMergeLibrary), 2) << "each call says why";

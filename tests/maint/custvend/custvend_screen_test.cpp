@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,20 +37,6 @@ std::string Pad(const char* code, int width = 10) {
   PkTextPadCopy(out, code, width);
   return std::string(out, width);
 }
-
-class Keys : public ScreenRecorder {
- public:
-  explicit Keys(const std::string& script) : ScreenRecorder(script) {}
-  int32_t ReadKey() override {
-    if (hook && ++reads_ == hookAt) hook();
-    return ScreenRecorder::ReadKey();
-  }
-  std::function<void()> hook;
-  size_t hookAt = 0;
-
- private:
-  size_t reads_ = 0;
-};
 
 // The input fields in the order the cursor takes them.
 std::vector<int> InputOrder(bool customer) {
@@ -191,12 +176,12 @@ class CustVendTest : public users::Company {
   }
 
   int32_t Run(bool customer, const std::string& script) {
-    keys_ = std::make_unique<Keys>(script);
+    keys_ = std::make_unique<HookRecorder>(script);
     screen_ = std::make_unique<CustVendScreen>(customer);
     return screen_->Run(nullptr);
   }
   int32_t RunWithCaller(bool customer, const std::string& script, int32_t key, TagCustVend* record) {
-    keys_ = std::make_unique<Keys>(script);
+    keys_ = std::make_unique<HookRecorder>(script);
     const int file = customer ? kCustomerFile : kVendorFile;
     EXPECT_EQ(NxOpen(&h_, FilePath(file), nx::kModeNormal), 0);
     data_ = LookupDataBlock{};
@@ -219,7 +204,7 @@ class CustVendTest : public users::Company {
 
   int16_t h_ = 0;
   int32_t items_ = 0;
-  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<CustVendScreen> screen_;
   LookupDataBlock data_{};
   TagLookUp block_{};
@@ -352,7 +337,7 @@ TEST_F(CustVendTest, TheLedgerAccountCannotBeTheReceivablesAccount) {
 TEST_F(CustVendTest, TheControlAccountOfACustomerWithOpenItemsStays) {
   Add(Party("C1", kCust), kCust);
   OpenItem(kCust, "C1");
-  keys_ = std::make_unique<Keys>("\"C1\" Enter " + Moves(kCust, 2, 19) + " \"1300\" Enter Enter Esc Enter");
+  keys_ = std::make_unique<HookRecorder>("\"C1\" Enter " + Moves(kCust, 2, 19) + " \"1300\" Enter Enter Esc Enter");
   screen_ = std::make_unique<CustVendScreen>(kCust);
   std::string shown;
   keys_->hookAt = 27;  // the refusal closed, back on the field
@@ -402,7 +387,7 @@ TEST_F(CustVendTest, LeavingOpenItemWithOpenItemsAsksBackToOpenDoesNot) {
 }
 
 TEST_F(CustVendTest, AnUnknownLaunchCodeIsReportedAndOpensNoScreen) {
-  keys_ = std::make_unique<Keys>("Enter");
+  keys_ = std::make_unique<HookRecorder>("Enter");
   corefiles::Reports().clear();
   EXPECT_EQ(EditCustVendByParams("cdno='NOPE'", 1), 0);
   bool reported = false;
@@ -451,7 +436,7 @@ TEST_F(CustVendTest, WithoutTheAddOrChangeRightNothingIsWritten) {
 
 TEST_F(CustVendTest, ARecordAPeerChangedAfterItWasReadGives80AndShowsAsOnFile) {
   Add(Party("C1", kCust), kCust);
-  keys_ = std::make_unique<Keys>("\"C1\" Enter \"Mine\" F10 Esc Esc Enter");
+  keys_ = std::make_unique<HookRecorder>("\"C1\" Enter \"Mine\" F10 Esc Esc Enter");
   const std::string path = FilePath(kCustomerFile);
   keys_->hookAt = 8;  // the name typed, before F10
   keys_->hook = [path] {
@@ -507,7 +492,7 @@ class Vend1099Test : public CustVendTest {
     Add(Party("V1", kVend), kVend);
   }
   int32_t Edit(const std::string& script) {
-    keys_ = std::make_unique<Keys>(script);
+    keys_ = std::make_unique<HookRecorder>(script);
     vendor_ = Stored(kVend, "V1");
     int16_t h = 0;
     EXPECT_EQ(NxOpen(&h, FilePath(kVendorFile), nx::kModeNormal), 0);
@@ -555,7 +540,7 @@ TEST_F(Vend1099Test, EscGives27AndAFailedInsertKeepsTheFormAndTheVendorUnmarked)
 // The vendor on file is marked; the form starts over, so nothing stale of
 // it stays on the screen.
 TEST_F(Vend1099Test, AfterTheTotalIsSavedTheVendorIsMarkedAndTheFormStartsOver) {
-  keys_ = std::make_unique<Keys>("\"V1\" Enter Shift+F7 Enter \"600\" F10 Esc Enter");
+  keys_ = std::make_unique<HookRecorder>("\"V1\" Enter Shift+F7 Enter \"600\" F10 Esc Enter");
   screen_ = std::make_unique<CustVendScreen>(kVend);
   std::string code = "?";
   keys_->hookAt = 10;  // back on the vendor screen, before Esc

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,21 +17,6 @@
 #include "usersfolder.h"
 
 namespace fixedassettest {
-
-// Runs a hook before the Nth key is read.
-class Keys : public ScreenRecorder {
- public:
-  explicit Keys(const std::string& script) : ScreenRecorder(script) {}
-  int32_t ReadKey() override {
-    if (hook && ++reads_ == hookAt) hook();
-    return ScreenRecorder::ReadKey();
-  }
-  std::function<void()> hook;
-  size_t hookAt = 0;
-
- private:
-  size_t reads_ = 0;
-};
 
 // Enter from the code to the method field (fields 2 to 8 in between).
 const std::string kToMethod = " Enter*8";
@@ -85,7 +69,7 @@ class FixedAssetTest : public users::Company {
     return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
   }
   void Run(const std::string& script) {
-    keys_ = std::make_unique<Keys>(script);
+    keys_ = std::make_unique<HookRecorder>(script);
     screen_ = std::make_unique<FixedAssetScreen>();
     PrefRead(0, &screen_->iface);
     screen_->Run(nullptr);
@@ -100,7 +84,7 @@ class FixedAssetTest : public users::Company {
   }
 
   int16_t h_ = 0;
-  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<FixedAssetScreen> screen_;
 };
 
@@ -203,7 +187,7 @@ TEST_F(FixedAssetTest, BackToOpenKeepsTheMonthsAlreadyDepreciated) {
 }
 
 TEST_F(FixedAssetTest, AFailedCodeReadBeginsNothingNew) {
-  keys_ = std::make_unique<Keys>("\"A5\" Enter Enter Esc Enter");
+  keys_ = std::make_unique<HookRecorder>("\"A5\" Enter Enter Esc Enter");
   screen_ = std::make_unique<FixedAssetScreen>();
   // The file goes from under the screen before its code is read.
   keys_->hookAt = 3;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,21 +18,6 @@
 #include "usersfolder.h"
 
 namespace taxcodescreentest {
-
-// A hook may run before a given key read (1 is the first).
-class Keys : public ScreenRecorder {
- public:
-  explicit Keys(const std::string& script) : ScreenRecorder(script) {}
-  int32_t ReadKey() override {
-    if (hook && ++reads_ == hookAt) hook();
-    return ScreenRecorder::ReadKey();
-  }
-  std::function<void()> hook;
-  size_t hookAt = 0;
-
- private:
-  size_t reads_ = 0;
-};
 
 // The line of a screen that holds the text, or an empty one.
 std::string LineWith(const std::string& screen, const std::string& text) {
@@ -111,14 +95,14 @@ class TaxTest : public users::Company {
     return NxRead(nx::kOpGetEqual, tax_, key, out, sizeof *out) == 0;
   }
   int32_t Run(const std::string& script) {
-    keys_ = std::make_unique<Keys>(script);
+    keys_ = std::make_unique<HookRecorder>(script);
     screen_ = std::make_unique<TaxCodeScreen>();
     return screen_->Run(nullptr);
   }
   bool Saw(int message) const { return keys_->SawMessage(message); }
 
   int16_t tax_ = 0, acct_ = 0;
-  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<TaxCodeScreen> screen_;
 };
 
@@ -192,7 +176,7 @@ TEST_F(TaxTest, TheDistributionCheck) {
 TEST_F(TaxTest, AnAccountWhoseReadFailsIsRefused) {
   const std::string script =
       "\"RF\" Enter Enter Enter " + Entry("2200", "5") + kToPurchase + "\"2210\" Enter F10 Enter Esc Enter";
-  keys_ = std::make_unique<Keys>(script);
+  keys_ = std::make_unique<HookRecorder>(script);
   screen_ = std::make_unique<TaxCodeScreen>();
   // The 20th key is F10: the accounts' handle is gone by then.
   keys_->hookAt = 20;
@@ -237,7 +221,7 @@ TEST_F(TaxTest, ACallersRecordIsShownAsStoredAndSavedOnlyWithTheRight) {
     TagLookUp block{};
     block.data = &data;
     block.work = work;
-    keys_ = std::make_unique<Keys>(script);
+    keys_ = std::make_unique<HookRecorder>(script);
     return EditTaxCode(&block);
   };
   {
@@ -295,7 +279,7 @@ TEST_F(TaxTest, NoHistoryKeysWhileATransactionCommandRuns) {
 
 TEST_F(TaxTest, WithoutTheInterfaceRecordTheScreenDoesNotStart) {
   DeletePref(kPrefKeyInterface);
-  keys_ = std::make_unique<Keys>("Esc");
+  keys_ = std::make_unique<HookRecorder>("Esc");
   EXPECT_EQ(EditTaxCode(nullptr), 0);
   EXPECT_FALSE(keys_->Saw("Tax Codes")) << keys_->All();
 }
