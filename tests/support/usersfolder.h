@@ -49,6 +49,29 @@ class Company : public corefiles::FolderTest, public gnrlfile::Records {
   void AllowWarehouse(const char* id, const char* code);
   void SignedOnAs(int level, const char* id);
 
+  // Inserts the record (a failed insert fails the test).
+  template <typename Record>
+  static void Insert(int file, Record r) {
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0) << file;
+    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &r, sizeof r), 0) << file;
+    NxClose(h);
+  }
+  // Every record of the file on its first key; none when it does not open.
+  template <typename Record>
+  static std::vector<Record> All(int file) {
+    std::vector<Record> out;
+    int16_t h = 0;
+    if (NxOpen(&h, FilePath(file), nx::kModeNormal) != 0) return out;
+    Record r{};
+    char key[nx::kMaxKeyLength] = {};
+    for (int st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r); st == 0;
+         st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
+      out.push_back(r);
+    NxClose(h);
+    return out;
+  }
+
   static std::string UserIdNow();
   // Whether a record-manager failure with the status was reported on a file
   // whose path holds the name.

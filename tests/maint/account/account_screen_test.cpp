@@ -93,18 +93,6 @@ class AccountTest : public users::Company {
     edit(a);
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h_, nullptr, &a, sizeof a), 0);
   }
-  template <typename Record>
-  std::vector<Record> All(int file) {
-    std::vector<Record> out;
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(file), nx::kModeNormal) != 0) return out;
-    Record r{};
-    char key[nx::kMaxKeyLength] = {};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r); st == 0; st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
-      out.push_back(r);
-    NxClose(h);
-    return out;
-  }
   int32_t RunPlain(const std::string& script) {
     keys_ = std::make_unique<HookRecorder>(script);
     screen_ = std::make_unique<AccountScreen>();

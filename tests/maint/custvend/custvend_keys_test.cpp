@@ -95,13 +95,6 @@ class CustVendKeysTest : public users::Company {
     Company::TearDown();
   }
 
-  template <typename Record>
-  void Insert(int file, Record r) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0) << file;
-    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &r, sizeof r), 0) << file;
-    NxClose(h);
-  }
   static TagCustVend Party(const char* code, bool customer, char method = kBalanceOpenItem) {
     TagCustVend r{};
     CustVendPreset(&r, nullptr, nullptr, customer);

@@ -95,25 +95,6 @@ class CustVendTest : public users::Company {
     Company::TearDown();
   }
 
-  template <typename Record>
-  void Insert(int file, Record r) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0) << file;
-    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &r, sizeof r), 0) << file;
-    NxClose(h);
-  }
-  template <typename Record>
-  std::vector<Record> All(int file) {
-    std::vector<Record> out;
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(file), nx::kModeNormal) != 0) return out;
-    Record r{};
-    char key[nx::kMaxKeyLength] = {};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r); st == 0; st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
-      out.push_back(r);
-    NxClose(h);
-    return out;
-  }
   static TagCustVend Party(const char* code, bool customer) {
     TagCustVend r{};
     CustVendPreset(&r, nullptr, nullptr, customer);
