@@ -1,10 +1,29 @@
-// Helpers every screen shares: FIRST/LAST markers over a field, check-box
-// and option fields, and the leave and refuse routines of entry screens.
+// Helpers every screen shares: field-table entries, FIRST/LAST markers over a
+// field, check-box and option fields, and the leave and refuse routines of
+// entry screens.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "core/export.h"
 #include "panelkit/panelkit.h"
+
+// ---- Field tables ------------------------------------------------------------------
+// One entry of a screen's field table, everything not given zero; a longer
+// picture is cut to the entry's width.
+inline FieldTableEntry FieldMake(int number, int row, int column, const char* format, int16_t help,
+                                 int16_t options = 0, uint8_t mode = kPkModeInput, const char* choices = nullptr) {
+  FieldTableEntry f{};
+  f.number = static_cast<uint8_t>(number);
+  f.row = static_cast<uint8_t>(row);
+  f.column = static_cast<uint8_t>(column);
+  std::snprintf(f.format, sizeof f.format, "%s", format);
+  f.choices = choices;
+  f.help = help;
+  f.options = options;
+  f.mode = mode;
+  return f;
+}
 
 // ---- FIRST/LAST markers over a field ---------------------------------------------
 // field 0: the form's current field. False when the field does not exist.

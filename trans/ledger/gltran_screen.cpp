@@ -54,19 +54,6 @@ constexpr int kAuditDelete = 4;
 constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 constexpr char kReverseChoices[] = "\x01No,Yes";
 
-FieldTableEntry Entry(uint8_t number, uint8_t row, uint8_t column, const char* format, int16_t help, int16_t options,
-                      uint8_t mode = kPkModeInput) {
-  FieldTableEntry f{};
-  f.number = number;
-  f.row = row;
-  f.column = column;
-  std::snprintf(f.format, sizeof f.format, "%s", format);
-  f.help = help;
-  f.options = options;
-  f.mode = mode;
-  return f;
-}
-
 std::string Text(const char* field, size_t width) {
   char out[64] = {};
   PkTextFromField(out, field, int(width));
@@ -610,26 +597,26 @@ int GLTranEntry() {
   std::memset(screen.numberBuf, ' ', kTransNumberChars);
 
   FieldTableEntry* h = screen.headerFields;
-  h[0] = Entry(kJournal, 1, 15, "%-6sC", 168, 0x80);
+  h[0] = FieldMake(kJournal, 1, 15, "%-6sC", 168, 0x80);
   h[0].exitRoutine = &GLJournalCheck;
-  h[1] = Entry(kNumber, 3, 15, "%-10sC", 169, 0x80);
+  h[1] = FieldMake(kNumber, 3, 15, "%-10sC", 169, 0x80);
   h[1].exitRoutine = &GLTranNumberCheck;
-  h[2] = Entry(kReference, 4, 15, "%-10s", 170, 0x90);
+  h[2] = FieldMake(kReference, 4, 15, "%-10s", 170, 0x90);
   h[2].entryRoutine = &GLTranReferenceEnter;
-  h[3] = Entry(kReverse, 5, 15, "%-10sm", 171, 0x90);
+  h[3] = FieldMake(kReverse, 5, 15, "%-10sm", 171, 0x90);
   h[3].choices = kReverseChoices;
-  h[4] = Entry(kDate, 6, 15, "nn/nn/nn", 172, 0x90);
+  h[4] = FieldMake(kDate, 6, 15, "nn/nn/nn", 172, 0x90);
   h[4].exitRoutine = &GLTranDateCheck;
-  h[5] = Entry(kPosted, 1, 66, "%-12s", 0, 0, kPkModeDisplay);
-  h[6] = Entry(kDebits, 21, 51, "%13.2f", 0, 0, kPkModeDisplay);
-  h[7] = Entry(kCredits, 21, 65, "%13.2f", 0, 0, kPkModeDisplay);
+  h[5] = FieldMake(kPosted, 1, 66, "%-12s", 0, 0, kPkModeDisplay);
+  h[6] = FieldMake(kDebits, 21, 51, "%13.2f", 0, 0, kPkModeDisplay);
+  h[7] = FieldMake(kCredits, 21, 65, "%13.2f", 0, 0, kPkModeDisplay);
   FieldTableEntry* g = screen.gridFields;
-  g[0] = Entry(kLedgerFieldAccount, 0, 2, "%-10sC", 173, 0x80);
+  g[0] = FieldMake(kLedgerFieldAccount, 0, 2, "%-10sC", 173, 0x80);
   g[0].exitRoutine = &LedgerAccountCheck;
-  g[1] = Entry(kLedgerFieldName, 0, 13, "%-14s", 0, 0, kPkModeDisplay);
-  g[2] = Entry(kLedgerFieldDescription, 0, 28, "%-24s", 174, 0x90);
-  g[3] = Entry(4, 0, 53, "%12.2f", 175, 0x90);
-  g[4] = Entry(5, 0, 66, "%12.2f", 175, 0x90);
+  g[1] = FieldMake(kLedgerFieldName, 0, 13, "%-14s", 0, 0, kPkModeDisplay);
+  g[2] = FieldMake(kLedgerFieldDescription, 0, 28, "%-24s", 174, 0x90);
+  g[3] = FieldMake(4, 0, 53, "%12.2f", 175, 0x90);
+  g[4] = FieldMake(5, 0, 66, "%12.2f", 175, 0x90);
   for (FieldTableEntry* amount : {&g[3], &g[4]}) {
     amount->entryRoutine = &LedgerAmountEnter;
     amount->exitRoutine = &LedgerAmountLeave;

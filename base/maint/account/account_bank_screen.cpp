@@ -19,14 +19,7 @@ namespace {
 enum BankField { kNumber = 1, kDescription = 2, kNextTrans = 3, kNextCheck = 4 };
 
 FieldTableEntry Entry(uint8_t number, uint8_t row, uint8_t column, const char* format, int16_t help, uint8_t mode) {
-  FieldTableEntry f{};
-  f.number = number;
-  f.row = row;
-  f.column = column;
-  std::snprintf(f.format, sizeof f.format, "%s", format);
-  f.help = help;
-  f.mode = mode;
-  return f;
+  return FieldMake(number, row, column, format, help, 0, mode);
 }
 
 const FieldTableEntry kBankFields[] = {

@@ -12,6 +12,7 @@
 #include "core/dberror.h"
 #include "core/messages.h"
 #include "core/prefread.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "core/txnscope.h"
@@ -46,13 +47,7 @@ struct HistoryTable {
   FieldTableEntry fields[kFieldCount + 1]{};
   HistoryTable() {
     auto set = [&](int n, int row, int column, const char* format, int16_t help, uint8_t mode) {
-      FieldTableEntry& f = fields[n - 1];
-      f.number = static_cast<uint8_t>(n);
-      f.row = static_cast<uint8_t>(row);
-      f.column = static_cast<uint8_t>(column);
-      std::snprintf(f.format, sizeof f.format, "%s", format);
-      f.help = help;
-      f.mode = mode;
+      fields[n - 1] = FieldMake(n, row, column, format, help, 0, mode);
     };
     set(kBeginField, 3, 20, "%12.2f", 43, 0);
     for (int i = 0; i < kPeriods; ++i) {

@@ -10,6 +10,7 @@
 #include "core/dbtable.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
@@ -36,15 +37,7 @@ constexpr uint8_t kCashFlowNone = 5;
 
 FieldTableEntry Entry(uint8_t number, uint8_t row, uint8_t column, const char* format, const char* choices,
                       int16_t help, int16_t options) {
-  FieldTableEntry f{};
-  f.number = number;
-  f.row = row;
-  f.column = column;
-  std::snprintf(f.format, sizeof f.format, "%s", format);
-  f.choices = choices;
-  f.help = help;
-  f.options = options;
-  return f;
+  return FieldMake(number, row, column, format, help, options, kPkModeInput, choices);
 }
 
 // The inactive box is an input field here: the run-time shows a field of

@@ -54,13 +54,7 @@ struct AddressTable {
   FieldTableEntry fields[kFieldCount + 1]{};
   AddressTable() {
     auto set = [&](int n, int row, int column, const char* format, int16_t help) {
-      FieldTableEntry& f = fields[n - 1];
-      f.number = static_cast<uint8_t>(n);
-      f.row = static_cast<uint8_t>(row);
-      f.column = static_cast<uint8_t>(column);
-      std::snprintf(f.format, sizeof f.format, "%s", format);
-      f.help = help;
-      f.options = n == kFieldShipVia ? 0 : kPkOptNoLookup;
+      fields[n - 1] = FieldMake(n, row, column, format, help, n == kFieldShipVia ? 0 : kPkOptNoLookup);
     };
     set(kFieldName, 1, 10, "%-40s", 69);
     set(kFieldContact, 2, 10, "%-40s", 69);

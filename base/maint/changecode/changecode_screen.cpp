@@ -31,30 +31,17 @@ constexpr int kStatusId = 560;
 constexpr int kMsgNoMemory = 1;
 constexpr unsigned kKeyGroups = 35;
 
-FieldTableEntry Field(uint8_t number, uint8_t row, uint8_t column, const char* format, int16_t help,
-                      int16_t options, uint8_t mode) {
-  FieldTableEntry f{};
-  f.number = number;
-  f.row = row;
-  f.column = column;
-  std::snprintf(f.format, sizeof f.format, "%s", format);
-  f.help = help;
-  f.options = options;
-  f.mode = mode;
-  return f;
-}
-
 // Filled when the library loads; each run copies its kind's table.
 const FieldTableEntry kCustVendFields[] = {
-    Field(kCodeField, 1, 14, "%-10sC", 542, 128, kPkModeDisplay),
-    Field(kNameField, 1, 25, "%-40s", 542, 144, kPkModeDisplay),
-    Field(kNewCodeField, 2, 14, "%-10sC", 542, 144, kPkModeInput),
+    FieldMake(kCodeField, 1, 14, "%-10sC", 542, 128, kPkModeDisplay),
+    FieldMake(kNameField, 1, 25, "%-40s", 542, 144, kPkModeDisplay),
+    FieldMake(kNewCodeField, 2, 14, "%-10sC", 542, 144, kPkModeInput),
     FieldTableEntry{},
 };
 const FieldTableEntry kProdServFields[] = {
-    Field(kCodeField, 1, 14, "%-14sC", 543, 128, kPkModeDisplay),
-    Field(kNameField, 1, 30, "%-30s", 543, 144, kPkModeDisplay),
-    Field(kNewCodeField, 2, 14, "%-14sC", 543, 144, kPkModeInput),
+    FieldMake(kCodeField, 1, 14, "%-14sC", 543, 128, kPkModeDisplay),
+    FieldMake(kNameField, 1, 30, "%-30s", 543, 144, kPkModeDisplay),
+    FieldMake(kNewCodeField, 2, 14, "%-14sC", 543, 144, kPkModeInput),
     FieldTableEntry{},
 };
 
@@ -67,8 +54,8 @@ class StatusProgress : public CodeChangeProgress {
     open_ = StatusWindowOpen(kColorsSubEntry, -1, -1, 4, 75, nullptr) == 0;
     if (!open_) return;
     StatusWindowSelect(kStatusId);
-    const FieldTableEntry slots[] = {Field(1, 1, 2, "%-12s", 0, 0, kPkModeDisplay),
-                                     Field(2, 2, 2, "%-14s", 0, 0, kPkModeDisplay)};
+    const FieldTableEntry slots[] = {FieldMake(1, 1, 2, "%-12s", 0, 0, kPkModeDisplay),
+                                     FieldMake(2, 2, 2, "%-14s", 0, 0, kPkModeDisplay)};
     StatusWindowSetFields(slots, sizeof slots);
     StatusWindowShow(1);
   }

@@ -70,14 +70,7 @@ const Side kVendorSide = {kVendorFile, kOIFilePayables, 0, kHistKindPayables, "V
 
 FieldTableEntry Entry(uint8_t number, uint8_t row, uint8_t column, const char* format, int16_t help,
                       uint8_t mode = kPkModeInput) {
-  FieldTableEntry f{};
-  f.number = number;
-  f.row = row;
-  f.column = column;
-  std::snprintf(f.format, sizeof f.format, "%s", format);
-  f.help = help;
-  f.mode = mode;
-  return f;
+  return FieldMake(number, row, column, format, help, 0, mode);
 }
 
 struct BalanceScreen : PkFormController {

@@ -27,13 +27,7 @@ struct HistTable {
   FieldTableEntry fields[kFieldCount + 1]{};
   explicit HistTable(bool customers) {
     auto set = [&](int n, int row, int column, const char* format, int16_t help, uint8_t mode) {
-      FieldTableEntry& f = fields[n - 1];
-      f.number = static_cast<uint8_t>(n);
-      f.row = static_cast<uint8_t>(row);
-      f.column = static_cast<uint8_t>(column);
-      std::snprintf(f.format, sizeof f.format, "%s", format);
-      f.help = help;
-      f.mode = mode;
+      fields[n - 1] = FieldMake(n, row, column, format, help, 0, mode);
     };
     const int countColumn[kSlots] = {15, 26, 40, 51};
     const int amountColumn[kSlots] = {12, 23, 34, 48};

@@ -5,6 +5,7 @@
 
 #include "core/datafiletable.h"
 #include "core/prefread.h"
+#include "core/screenfields.h"
 #include "maint/custvend/custvend_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -87,29 +88,8 @@ constexpr Row kRows[] = {
 };
 
 FieldTableEntry Make(const Row& r, bool customer) {
-  FieldTableEntry f{};
-  f.number = r.number;
-  f.row = r.row;
-  f.column = r.column;
-  std::snprintf(f.format, sizeof f.format, "%s", r.format);
-  f.choices = r.choices;
-  f.help = customer ? r.customerHelp : r.vendorHelp;
-  f.options = r.options;
-  f.mode = customer ? r.customerMode : r.vendorMode;
-  return f;
-}
-
-FieldTableEntry Plain(uint8_t number, uint8_t row, uint8_t column, const char* format, int16_t help, int16_t options,
-                      uint8_t mode) {
-  FieldTableEntry f{};
-  f.number = number;
-  f.row = row;
-  f.column = column;
-  std::snprintf(f.format, sizeof f.format, "%s", format);
-  f.help = help;
-  f.options = options;
-  f.mode = mode;
-  return f;
+  return FieldMake(r.number, r.row, r.column, r.format, customer ? r.customerHelp : r.vendorHelp, r.options,
+                   customer ? r.customerMode : r.vendorMode, r.choices);
 }
 
 void Build(FieldTableEntry* out, bool customer) {
@@ -123,19 +103,21 @@ void Build(FieldTableEntry* out, bool customer) {
   const int16_t udfHelp = customer ? 1172 : 1173;
   // The user-defined fields have no place on this window: they carry the
   // values between the record and the value file.
-  for (uint8_t number = 47; number <= 58; ++number) out[n++] = Plain(number, 0, 0, "%-30s", 1, 0x90, kPkModeHidden);
-  for (uint8_t number = 59; number <= 64; ++number) out[n++] = Plain(number, 0, 0, "%-40s", udfHelp, 0x90, kPkModeHidden);
-  for (uint8_t number = 65; number <= 68; ++number) out[n++] = Plain(number, 0, 0, "%10.2f", udfHelp, 0x90, kPkModeHidden);
+  for (uint8_t number = 47; number <= 58; ++number) out[n++] = FieldMake(number, 0, 0, "%-30s", 1, 0x90, kPkModeHidden);
+  for (uint8_t number = 59; number <= 64; ++number)
+    out[n++] = FieldMake(number, 0, 0, "%-40s", udfHelp, 0x90, kPkModeHidden);
+  for (uint8_t number = 65; number <= 68; ++number)
+    out[n++] = FieldMake(number, 0, 0, "%10.2f", udfHelp, 0x90, kPkModeHidden);
   for (uint8_t number = 69; number <= 70; ++number)
-    out[n++] = Plain(number, 0, 0, "nn/nn/nnnn", udfHelp, 0x90, kPkModeHidden);
-  out[n++] = Plain(71, 17, 20, "%12.2f", 1, 0, 1);
-  out[n++] = Plain(72, 18, 20, "%12.2f", 1, 0, 1);
-  out[n++] = Plain(73, 19, 20, "%12.2f", 1, 0, 1);
-  out[n++] = Plain(74, 20, 20, "%12.2f", 1, 0, 1);
-  out[n++] = Plain(75, 17, 63, "nn/nn/nn", 1, 0, 1);
-  out[n++] = Plain(76, 18, 58, "%12.2f", 1, 0, 1);
-  out[n++] = Plain(77, 19, 63, "nn/nn/nn", 1, 0, 1);
-  out[n++] = Plain(78, 20, 58, "%12.2f", 1, 0, 1);
+    out[n++] = FieldMake(number, 0, 0, "nn/nn/nnnn", udfHelp, 0x90, kPkModeHidden);
+  out[n++] = FieldMake(71, 17, 20, "%12.2f", 1, 0, 1);
+  out[n++] = FieldMake(72, 18, 20, "%12.2f", 1, 0, 1);
+  out[n++] = FieldMake(73, 19, 20, "%12.2f", 1, 0, 1);
+  out[n++] = FieldMake(74, 20, 20, "%12.2f", 1, 0, 1);
+  out[n++] = FieldMake(75, 17, 63, "nn/nn/nn", 1, 0, 1);
+  out[n++] = FieldMake(76, 18, 58, "%12.2f", 1, 0, 1);
+  out[n++] = FieldMake(77, 19, 63, "nn/nn/nn", 1, 0, 1);
+  out[n++] = FieldMake(78, 20, 58, "%12.2f", 1, 0, 1);
   out[n] = FieldTableEntry{};
 }
 

@@ -28,14 +28,7 @@ struct ViewTable {
   FieldTableEntry fields[kFieldCount + 1]{};
   ViewTable() {
     auto set = [&](int n, int row, int column, const char* format, int16_t help, int16_t options, uint8_t mode) {
-      FieldTableEntry& f = fields[n - 1];
-      f.number = static_cast<uint8_t>(n);
-      f.row = static_cast<uint8_t>(row);
-      f.column = static_cast<uint8_t>(column);
-      std::snprintf(f.format, sizeof f.format, "%s", format);
-      f.help = help;
-      f.options = options;
-      f.mode = mode;
+      fields[n - 1] = FieldMake(n, row, column, format, help, options, mode);
     };
     set(1, 1, 16, "%-10sC", 45, 128, 0);
     set(2, 3, 10, "%-40s", 46, 128, 1);

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/notes.h"
 #include "core/prefread.h"
+#include "core/screenfields.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "lookups/flymaster.h"
@@ -33,16 +34,7 @@ constexpr int kAccountChars = kAccountNumberSize - 1;
 
 FieldTableEntry Entry(uint8_t number, uint8_t row, uint8_t column, const char* format, const char* choices,
                       int16_t help, int16_t options, uint8_t mode) {
-  FieldTableEntry f{};
-  f.number = number;
-  f.row = row;
-  f.column = column;
-  std::snprintf(f.format, sizeof f.format, "%s", format);
-  f.choices = choices;
-  f.help = help;
-  f.options = options;
-  f.mode = mode;
-  return f;
+  return FieldMake(number, row, column, format, help, options, mode, choices);
 }
 
 const FieldTableEntry kAssetFields[] = {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/datafiletable.h"
+#include "core/screenfields.h"
 #include "lookups/flymaster.h"
 #include "maint/maintframe.h"
 #include "panelkit/text.h"
@@ -17,13 +18,7 @@ struct ShipViaTable {
   FieldTableEntry fields[5]{};
   ShipViaTable() {
     auto set = [&](int n, int row, int column, const char* format, int16_t help, int16_t options) {
-      FieldTableEntry& f = fields[n - 1];
-      f.number = static_cast<uint8_t>(n);
-      f.row = static_cast<uint8_t>(row);
-      f.column = static_cast<uint8_t>(column);
-      std::snprintf(f.format, sizeof f.format, "%s", format);
-      f.help = help;
-      f.options = options;
+      fields[n - 1] = FieldMake(n, row, column, format, help, options);
     };
     set(kShipViaFieldCode, 1, 7, "%-15sC", 1181, 128);
     set(kShipViaFieldName, 3, 14, "%-40s", 1182, 144);

@@ -25,13 +25,7 @@ struct HistoryTable {
   FieldTableEntry fields[kFieldCount + 1]{};
   HistoryTable() {
     auto set = [&](int n, int row, int column, const char* format, int16_t help, uint8_t flag) {
-      FieldTableEntry& f = fields[n - 1];
-      f.number = static_cast<uint8_t>(n);
-      f.row = static_cast<uint8_t>(row);
-      f.column = static_cast<uint8_t>(column);
-      std::snprintf(f.format, sizeof f.format, "%s", format);
-      f.help = help;
-      f.mode = flag;
+      fields[n - 1] = FieldMake(n, row, column, format, help, 0, flag);
     };
     set(kCodeField, 1, 7, "%-5sC", 1, 1);
     set(kNameField, 1, 13, "%-10s", 1, 1);

@@ -10,6 +10,7 @@
 #include "core/dberror.h"
 #include "core/messages.h"
 #include "core/prefread.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "lookups/flymaster.h"
@@ -33,15 +34,7 @@ struct TaxTable {
     int at = 0;
     auto set = [&](int n, int row, int column, const char* format, const char* choices, int16_t help,
                    int16_t options, uint8_t flag) {
-      FieldTableEntry& f = fields[at++];
-      f.number = static_cast<uint8_t>(n);
-      f.row = static_cast<uint8_t>(row);
-      f.column = static_cast<uint8_t>(column);
-      std::snprintf(f.format, sizeof f.format, "%s", format);
-      f.choices = choices;
-      f.help = help;
-      f.options = options;
-      f.mode = flag;
+      fields[at++] = FieldMake(n, row, column, format, help, options, flag, choices);
     };
     set(kTaxFieldCode, 1, 8, "%-5sC", nullptr, 132, 128, 0);
     set(kTaxFieldName, 2, 15, "%-10s", nullptr, 133, 144, 0);

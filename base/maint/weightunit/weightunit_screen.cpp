@@ -6,6 +6,7 @@
 
 #include "core/datafiletable.h"
 #include "core/messages.h"
+#include "core/screenfields.h"
 #include "lookups/flymaster.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -18,15 +19,7 @@ constexpr char kYesNo[] = "\x01Yes,No";
 
 FieldTableEntry Entry(uint8_t number, uint8_t row, uint8_t column, const char* format, const char* choices,
                       int16_t help, int16_t options) {
-  FieldTableEntry f{};
-  f.number = number;
-  f.row = row;
-  f.column = column;
-  std::snprintf(f.format, sizeof f.format, "%s", format);
-  f.choices = choices;
-  f.help = help;
-  f.options = options;
-  return f;
+  return FieldMake(number, row, column, format, help, options, kPkModeInput, choices);
 }
 
 const FieldTableEntry kWeightUnitFields[] = {
