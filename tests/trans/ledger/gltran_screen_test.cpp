@@ -72,6 +72,22 @@ class KeyHook : public ScreenRecorder {
   std::function<void()> hook;
 };
 
+// The other station's journal on the keys: once at holds it says 'H' and
+// waits for the word to go on. 0 when it got that far.
+int StationHeld(Peer& self, const std::string& script, const std::function<bool(const KeyHook&)>& at) {
+  KeyHook keys(script);
+  bool told = false;
+  keys.hook = [&] {
+    if (at(keys) && !told) {
+      told = true;
+      self.Send('H');
+      self.Recv();
+    }
+  };
+  GLTranEntry();
+  return told ? 0 : 1;
+}
+
 // A company with a small chart: office supplies 6000 under 6900, the bank
 // 1000 under 1900 and accrued payables 2100 under 2900.
 class Journal : public company::CompanyFolder {
@@ -416,17 +432,8 @@ TEST_F(Journal, AnEntryOpenAtOneStationCannotBeChangedAtAnother) {
   Stored(1, {{"6000", 100}, {"1000", -100}});
   Peer peer([](Peer& self) {
     // The first station opens entry 1 and stays in its lines until told.
-    KeyHook keys("\"GJ\" Enter \"1\" Enter Enter Enter Enter Down");
-    bool told = false;
-    keys.hook = [&] {
-      if (keys.KeysRead() == 8 && !told) {
-        told = true;
-        self.Send('H');
-        self.Recv();
-      }
-    };
-    GLTranEntry();
-    return told ? 0 : 1;
+    return StationHeld(self, "\"GJ\" Enter \"1\" Enter Enter Enter Enter Down",
+                       [](const KeyHook& keys) { return keys.KeysRead() == 8; });
   });
   ASSERT_EQ(peer.Recv(), 'H');
   corefiles::Reports().clear();
@@ -470,17 +477,9 @@ TEST_F(Journal, AnEntryPostedElsewhereAfterItWasShownIsNotOpenedForChange) {
 TEST_F(Journal, AnotherStationSavesAndPostsWhileLinesAreTypedHereUnsaved) {
   Peer peer([](Peer& self) {
     // The first station types a new entry's lines and waits before F10.
-    KeyHook keys(std::string(kNewEntry) + Line("6000", "Theirs", 500) + Line("1000", "Theirs", -500) + "F10 Esc");
-    bool told = false;
-    keys.hook = [&] {
-      if (keys.KeysLeft() == 2 && !told) {
-        told = true;
-        self.Send('H');
-        self.Recv();
-      }
-    };
-    GLTranEntry();
-    return told ? 0 : 1;
+    return StationHeld(self,
+                       std::string(kNewEntry) + Line("6000", "Theirs", 500) + Line("1000", "Theirs", -500) + "F10 Esc",
+                       [](const KeyHook& keys) { return keys.KeysLeft() == 2; });
   });
   ASSERT_EQ(peer.Recv(), 'H');
   ScreenRecorder keys(std::string(kNewEntry) + Line("6100", "Mine", 70) +
