@@ -81,6 +81,13 @@ class CashPost : public gltest::GLCompany {
     NxFaultClear();
     GLCompany::TearDown();
   }
+  // The audit trail that a change of a cash transaction is entered in.
+  void AuditTrail() {
+    Create({kAuditFile});
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  }
 
   // Clears the cash, ledger and party files between the cases of one test.
   void Reset() {

@@ -22,11 +22,9 @@ class CashPostSeries : public CashPost {
     CashPost::SetUp();
     if (HasFatalFailure()) return;
     // The audit trail of voids, and the sources the repairs check.
-    Create({kAuditFile, kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kDocInvoiceHeaderFile,
-            kDocInvoiceLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile});
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    AuditTrail();
+    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile,
+            kDocReceivingHeaderFile, kDocReceivingLineFile});
   }
 
   std::mt19937 rng_;

@@ -24,11 +24,7 @@ class VoidCheck : public CashPost {
   void SetUp() override {
     CashPost::SetUp();
     if (HasFatalFailure()) return;
-    // The audit trail the cash transaction's change is entered in.
-    Create({kAuditFile});
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    AuditTrail();
   }
   // The register entry that posting wrote for cash transaction number.
   TagCheckRegister EntryOf(const char* number) {

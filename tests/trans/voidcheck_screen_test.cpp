@@ -43,10 +43,7 @@ class VoidCheckMenu : public cashposttest::CashPost {
   void SetUp() override {
     CashPost::SetUp();
     if (HasFatalFailure()) return;
-    Create({kAuditFile});
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    AuditTrail();
     PasswordsPref passwords{};
     std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
     PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
