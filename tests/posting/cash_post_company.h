@@ -14,6 +14,7 @@
 
 #include "core/periods.h"
 #include "glcompany.h"
+#include "gnrlfile.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
 #include "panelkit/text.h"
@@ -48,18 +49,7 @@ class CashPost : public gltest::GLCompany {
     if (HasFatalFailure()) return;
     Create({kOIFilePayables, kOIFileReceivables, kCheckRegFile, kOIHdrFilePayables, kOIHdrFileReceivables,
             kVendPaymentFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile});
-    PeriodsRec p{};
-    std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
-    p.periodCount = 12;
-    p.currentPeriod = 1;
-    for (int y = 0; y < 2; ++y)
-      for (int m = 1; m <= 12; ++m) {
-        PeriodEntry& e = p.entries[y * 13 + m - 1];
-        e.status = 'O';
-        e.activeMark = 'A';
-        e.startDate = PkDateMake(2024 + y, m, 1);
-        e.endDate = PkDateMake(2024 + y, m, PkDaysInMonth(2024 + y, m));
-      }
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
     // The company record that the report writer heads the run's log with.
     char company[kRepCompanySize] = {};

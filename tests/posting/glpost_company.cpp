@@ -10,22 +10,6 @@ std::string Num(int n) {
   return out;
 }
 
-PeriodsRec TwelvePeriods(int year) {
-  PeriodsRec p{};
-  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
-  p.periodCount = 12;
-  p.currentPeriod = 1;
-  for (int y = 0; y < 2; ++y)
-    for (int m = 1; m <= 12; ++m) {
-      PeriodEntry& e = p.entries[y * 13 + m - 1];
-      e.status = 'O';
-      e.activeMark = 'A';
-      e.startDate = PkDateMake(year + y, m, 1);
-      e.endDate = PkDateMake(year + y, m, PkDaysInMonth(year + y, m));
-    }
-  return p;
-}
-
 void GLPostFolder::SetUp() {
   LedgerFolder::SetUp();
   if (HasFatalFailure()) return;

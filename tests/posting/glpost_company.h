@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/periods.h"
+#include "gnrlfile.h"
 #include "ledgerfolder.h"
 #include "panelkit/util.h"
 #include "posting/glpost.h"
@@ -23,7 +24,7 @@ struct Line {
 
 // A transaction number as stored: 10 characters right-aligned.
 std::string Num(int n);
-PeriodsRec TwelvePeriods(int year);
+using gnrlfile::TwelvePeriods;
 
 class GLPostFolder : public ledgertest::LedgerFolder {
  protected:

@@ -3,8 +3,25 @@
 #include <vector>
 
 #include "core/datafiletable.h"
+#include "panelkit/util.h"
 
 namespace gnrlfile {
+
+PeriodsRec TwelvePeriods(int year, int current) {
+  PeriodsRec p{};
+  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
+  p.periodCount = 12;
+  p.currentPeriod = static_cast<int16_t>(current);
+  for (int y = 0; y < 2; ++y)
+    for (int m = 1; m <= 12; ++m) {
+      PeriodEntry& e = p.entries[y * 13 + m - 1];
+      e.status = 'O';
+      e.activeMark = 'A';
+      e.startDate = PkDateMake(year + y, m, 1);
+      e.endDate = PkDateMake(year + y, m, PkDaysInMonth(year + y, m));
+    }
+  return p;
+}
 
 void PutBytes(const void* record, int size) {
   int16_t h;

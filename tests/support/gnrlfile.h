@@ -7,6 +7,7 @@
 
 #include "core/datafiles.h"
 #include "nexdb/nexdb.h"
+#include "settings/prefrecords.h"
 
 namespace gnrlfile {
 
@@ -16,6 +17,10 @@ Record Keyed(const char* keyText) {
   std::memcpy(&r, keyText, 16);
   return r;
 }
+
+// Twelve open periods of year and twelve of the year after, each a calendar
+// month; current is the current period.
+PeriodsRec TwelvePeriods(int year, int current = 1);
 
 // Inserts or replaces the record of size bytes.
 void PutBytes(const void* record, int size);

@@ -71,18 +71,7 @@ class CustVendKeysTest : public users::Company {
     std::snprintf(terms.code, sizeof terms.code, "N30");
     Insert(kTermsFile, terms);
     // The beginning-balance screen books into an open period of this year.
-    PeriodsRec periods = Keyed<PeriodsRec>(kPrefKeyPeriods);
-    periods.periodCount = 12;
-    periods.currentPeriod = 3;
-    for (int y = 0; y < 2; ++y)
-      for (int m = 1; m <= 12; ++m) {
-        PeriodEntry& e = periods.entries[y * 13 + m - 1];
-        e.status = 'O';
-        e.activeMark = 'A';
-        e.startDate = PkDateMake(2026 + y, m, 1);
-        e.endDate = PkDateMake(2026 + y, m, PkDaysInMonth(2026 + y, m));
-      }
-    Put(periods);
+    Put(gnrlfile::TwelvePeriods(2026, 3));
     Put(Keyed<IndexValuesRec>(kPrefKeyIndexValues));
     SharedStateGet()->workingDate = PkDateMake(2026, 3, 15);
     static const bool registered = MenuHandlerRegister(&Runner, 1) && MenuHandlerRegister(&Runner, 2);

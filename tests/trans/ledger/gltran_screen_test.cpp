@@ -16,6 +16,7 @@
 #include "core/periods.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
+#include "gnrlfile.h"
 #include "ledger/gltran_screen.h"
 #include "ledger/ledger_engine.h"
 #include "nexdb/nexdb.h"
@@ -43,22 +44,6 @@ std::string Trim(const char* field, size_t width) {
   char out[64] = {};
   PkTextFromField(out, field, int(width));
   return out;
-}
-
-PeriodsRec TwelvePeriods(int year) {
-  PeriodsRec p{};
-  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
-  p.periodCount = 12;
-  p.currentPeriod = 3;
-  for (int y = 0; y < 2; ++y)
-    for (int m = 1; m <= 12; ++m) {
-      PeriodEntry& e = p.entries[y * 13 + m - 1];
-      e.status = 'O';
-      e.activeMark = 'A';
-      e.startDate = PkDateMake(year + y, m, 1);
-      e.endDate = PkDateMake(year + y, m, PkDaysInMonth(year + y, m));
-    }
-  return p;
 }
 
 // A recorder that runs hook each time a key is read.
@@ -97,7 +82,7 @@ class Journal : public company::CompanyFolder {
     Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kCheckRegFile, kAuditFile, kCustomerFile,
             kVendorFile, kCashHeaderFile});
     if (HasFatalFailure()) return;
-    PeriodsRec p = TwelvePeriods(2024);
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
     InterfacePref iface{};
     std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
