@@ -62,7 +62,7 @@ PkHeadless::PkHeadless() {
 PkHeadless::PkHeadless(const std::string& script) : PkHeadless() { Feed(script); }
 
 PkHeadless::~PkHeadless() {
-  if (PkFrontEndGet() == this) PkFrontEndSet(previous_);
+  if (PkFrontEndGet() == this) PkFrontEndSet(PkFrontEndLive(previous_) ? previous_ : nullptr);
 }
 
 bool PkHeadless::Feed(const std::string& script) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "internal.h"
 #include "nexdb/nexdb.h"
@@ -400,6 +401,23 @@ void PkFrontEndSet(PkFrontEnd* frontEnd) {
 }
 
 PkFrontEnd* PkFrontEndGet() { return S().front; }
+
+namespace {
+// Never destroyed: a front end held in a static may go after it at exit.
+std::set<const PkFrontEnd*>& LiveFrontEnds() {
+  static auto* live = new std::set<const PkFrontEnd*>;
+  return *live;
+}
+}  // namespace
+
+PkFrontEnd::PkFrontEnd() { LiveFrontEnds().insert(this); }
+
+PkFrontEnd::~PkFrontEnd() {
+  LiveFrontEnds().erase(this);
+  if (S().front == this) PkFrontEndSet(nullptr);
+}
+
+bool PkFrontEndLive(const PkFrontEnd* frontEnd) { return frontEnd && LiveFrontEnds().count(frontEnd) != 0; }
 
 int32_t PkKeyRead() {
   Screen& s = S();

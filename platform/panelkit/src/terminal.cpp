@@ -108,7 +108,7 @@ void AskToGrow() {
 class Terminal : public PkFrontEnd {
  public:
   ~Terminal() override {
-    if (PkFrontEndGet() == this) PkFrontEndSet(previous_);
+    if (PkFrontEndGet() == this) PkFrontEndSet(PkFrontEndLive(previous_) ? previous_ : nullptr);
     Restore();
     if (g_screen) {
       delscreen(g_screen);

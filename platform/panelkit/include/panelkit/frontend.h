@@ -9,9 +9,15 @@
 
 #include "panelkit/export.h"
 
+// A front end that goes away is never left as the run-time's current one, and
+// PkFrontEndLive tells whether one still exists (to hand back to a previous
+// front end only when it does).
 class PANELKIT_EXPORT PkFrontEnd {
  public:
-  virtual ~PkFrontEnd() = default;
+  PkFrontEnd();
+  PkFrontEnd(const PkFrontEnd&) = delete;
+  PkFrontEnd& operator=(const PkFrontEnd&) = delete;
+  virtual ~PkFrontEnd();
   // Blocks for the next key; kPkKeyNone when there will be none.
   virtual int32_t ReadKey() = 0;
   // Whether a key is waiting (the keyboard poll).
@@ -25,6 +31,7 @@ class PANELKIT_EXPORT PkFrontEnd {
 // key read gives kPkKeyNone.
 PANELKIT_EXPORT void PkFrontEndSet(PkFrontEnd* frontEnd);
 PANELKIT_EXPORT PkFrontEnd* PkFrontEndGet();
+PANELKIT_EXPORT bool PkFrontEndLive(const PkFrontEnd* frontEnd);
 
 // ---- Headless ---------------------------------------------------------------
 // Key script: tokens separated by blanks. "text" types its characters (\" and
