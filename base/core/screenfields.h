@@ -4,9 +4,12 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "core/export.h"
 #include "panelkit/panelkit.h"
+#include "panelkit/text.h"
 
 // ---- Field tables ------------------------------------------------------------------
 // One entry of a screen's field table, everything not given zero; a longer
@@ -23,6 +26,21 @@ inline FieldTableEntry FieldMake(int number, int row, int column, const char* fo
   f.options = options;
   f.mode = mode;
   return f;
+}
+
+// A record's text member as a field shows it: up to its NUL, without
+// trailing blanks.
+inline std::string FieldTextOf(const char* member, size_t size) {
+  std::string s(member, strnlen(member, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+// One text member from a field: NUL-terminated inside the member, its bytes
+// after the NUL cleared, nothing beyond it touched.
+template <size_t N>
+void FieldTake(char (&member)[N], const FieldTableEntry* fields, int number) {
+  std::memset(member, 0, N);
+  PkTextCopy(member, N, PkFieldText(fields, number).c_str());
 }
 
 // ---- FIRST/LAST markers over a field ---------------------------------------------

@@ -100,18 +100,6 @@ MaintFrame::Settings AssetSettings() {
   return s;
 }
 
-std::string Text(const char* field, size_t size) {
-  std::string s(field, strnlen(field, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-template <size_t N>
-void Put(char (&member)[N], const FieldTableEntry* fields, int number) {
-  std::memset(member, 0, N);
-  PkTextCopy(member, N, PkFieldText(fields, number).c_str());
-}
-
 void SetDecimals(FieldTableEntry* fields, int number, double value, int decimals) {
   char text[40];
   std::snprintf(text, sizeof text, "%.*f", decimals, PkRound(value, decimals));
@@ -226,24 +214,24 @@ void FixedAssetScreen::ApplyStates(char status) {
 void FixedAssetScreen::Show() {
   const TagFixedAsset& a = Asset();
   FieldTableEntry* f = Fields();
-  PkFieldSet(f, kFaCode, Text(a.code, sizeof a.code).c_str());
-  PkFieldSet(f, kFaDescription, Text(a.description, sizeof a.description).c_str());
+  PkFieldSet(f, kFaCode, FieldTextOf(a.code, sizeof a.code).c_str());
+  PkFieldSet(f, kFaDescription, FieldTextOf(a.description, sizeof a.description).c_str());
   PkChoiceSet(f, kFaStatus, a.status == kAssetRetired ? kChoiceRetired
                             : a.status == kAssetNotDepreciated ? kChoiceNonDepr : kChoiceOpen);
   PkFieldSetDate(f, kFaAcquired, a.acquisitionDate);
-  PkFieldSet(f, kFaText1, Text(a.text1, sizeof a.text1).c_str());
-  PkFieldSet(f, kFaText2, Text(a.text2, sizeof a.text2).c_str());
-  PkFieldSet(f, kFaText3, Text(a.text3, sizeof a.text3).c_str());
-  PkFieldSet(f, kFaText4, Text(a.text4, sizeof a.text4).c_str());
+  PkFieldSet(f, kFaText1, FieldTextOf(a.text1, sizeof a.text1).c_str());
+  PkFieldSet(f, kFaText2, FieldTextOf(a.text2, sizeof a.text2).c_str());
+  PkFieldSet(f, kFaText3, FieldTextOf(a.text3, sizeof a.text3).c_str());
+  PkFieldSet(f, kFaText4, FieldTextOf(a.text4, sizeof a.text4).c_str());
   PkChoiceSet(f, kFaMethod, a.method == kAssetAccelerated ? kChoiceAccelerated : kChoiceStraight);
   SetDecimals(f, kFaRate, a.rate, 3);
   SetWhole(f, kFaLife, a.life);
   PkFieldSetDate(f, kFaEndDate, a.endDate);
   PkFieldSetDate(f, kFaLastDepr, a.lastDeprDate);
   SetWhole(f, kFaRemaining, a.monthsRemaining);
-  PkFieldSet(f, kFaAssetAcct, Text(a.assetAccount, sizeof a.assetAccount).c_str());
-  PkFieldSet(f, kFaAccumAcct, Text(a.accumAccount, sizeof a.accumAccount).c_str());
-  PkFieldSet(f, kFaExpenseAcct, Text(a.expenseAccount, sizeof a.expenseAccount).c_str());
+  PkFieldSet(f, kFaAssetAcct, FieldTextOf(a.assetAccount, sizeof a.assetAccount).c_str());
+  PkFieldSet(f, kFaAccumAcct, FieldTextOf(a.accumAccount, sizeof a.accumAccount).c_str());
+  PkFieldSet(f, kFaExpenseAcct, FieldTextOf(a.expenseAccount, sizeof a.expenseAccount).c_str());
   for (int n : {kFaAssetAcct, kFaAccumAcct, kFaExpenseAcct}) AccountCheck(n, false);
   SetDecimals(f, kFaCost, a.cost, 2);
   SetDecimals(f, kFaSalvage, a.salvage, 2);
@@ -261,7 +249,7 @@ int32_t FixedAssetScreen::Start() {
 int32_t FixedAssetScreen::CodeExit() {
   const std::string typed = PkFieldText(Fields(), kFaCode);
   // Back on the code of the asset on the form: what was typed stays.
-  if (!typed.empty() && typed == Text(Asset().code, sizeof Asset().code) && (NewRecord() || ReadPosition() != 0)) {
+  if (!typed.empty() && typed == FieldTextOf(Asset().code, sizeof Asset().code) && (NewRecord() || ReadPosition() != 0)) {
     ApplyStates(StatusOnForm());
     return kPkGoOn;
   }
@@ -286,7 +274,7 @@ int32_t FixedAssetScreen::FieldLookup(int field) {
   TagAccount picked{};
   const std::string text = PkFieldText(Fields(), field);
   if (!FlyAccounts(text.c_str(), 0, accounts_.get(), &picked, 4, 9, 13, 62, &EditAccount, 1)) return kPkStay;
-  PkFieldSet(Fields(), field, Text(picked.accountNumber, sizeof picked.accountNumber).c_str());
+  PkFieldSet(Fields(), field, FieldTextOf(picked.accountNumber, sizeof picked.accountNumber).c_str());
   const int32_t r = AccountCheck(field, true);
   return r ? r : kPkAccepted;
 }
@@ -442,7 +430,7 @@ int32_t FixedAssetScreen::AccountCheck(int field, bool show) {
     int16_t st = NxRead(nx::kOpGetGreaterOrEqual, accounts_.get(), key, &account, sizeof account);
     found = (st == 0 || st == nx::kDataBufferLength) && std::memcmp(account.accountNumber, key, kAccountChars) == 0;
   }
-  PkFieldSet(f, DescFieldOf(field), found ? Text(account.description, sizeof account.description).c_str() : "");
+  PkFieldSet(f, DescFieldOf(field), found ? FieldTextOf(account.description, sizeof account.description).c_str() : "");
   if (!show) return kPkGoOn;
   PkFieldRedisplay(f, 0);
   if (!found) {
@@ -494,7 +482,7 @@ int32_t FixedAssetScreen::AddAccountKey() {
   block.data = &data;
   block.work = work;
   EditAccount(&block);
-  PkFieldSet(Fields(), field, Text(account.accountNumber, sizeof account.accountNumber).c_str());
+  PkFieldSet(Fields(), field, FieldTextOf(account.accountNumber, sizeof account.accountNumber).c_str());
   const int32_t r = AccountCheck(field, true);
   return r ? r : kPkAccepted;
 }
@@ -527,23 +515,23 @@ int32_t FixedAssetScreen::Collect() {
   FieldTableEntry* f = Fields();
   if (!PkDateValid(PkFieldDate(f, kFaEndDate))) RecomputeEnd();
   TagFixedAsset& a = Asset();
-  Put(a.code, f, kFaCode);
-  Put(a.description, f, kFaDescription);
+  FieldTake(a.code, f, kFaCode);
+  FieldTake(a.description, f, kFaDescription);
   a.status = StatusOnForm();
   a.acquisitionDate = PkFieldDate(f, kFaAcquired);
-  Put(a.text1, f, kFaText1);
-  Put(a.text2, f, kFaText2);
-  Put(a.text3, f, kFaText3);
-  Put(a.text4, f, kFaText4);
+  FieldTake(a.text1, f, kFaText1);
+  FieldTake(a.text2, f, kFaText2);
+  FieldTake(a.text3, f, kFaText3);
+  FieldTake(a.text4, f, kFaText4);
   a.method = PkChoiceGet(f, kFaMethod) == kChoiceAccelerated ? kAssetAccelerated : kAssetStraightLine;
   a.rate = PkRound(PkFieldNumber(f, kFaRate), 3);
   a.endDate = PkFieldDate(f, kFaEndDate);
   a.life = Whole(f, kFaLife);
   a.lastDeprDate = PkFieldDate(f, kFaLastDepr);
   a.monthsRemaining = Whole(f, kFaRemaining);
-  Put(a.assetAccount, f, kFaAssetAcct);
-  Put(a.accumAccount, f, kFaAccumAcct);
-  Put(a.expenseAccount, f, kFaExpenseAcct);
+  FieldTake(a.assetAccount, f, kFaAssetAcct);
+  FieldTake(a.accumAccount, f, kFaAccumAcct);
+  FieldTake(a.expenseAccount, f, kFaExpenseAcct);
   for (char* acct : {a.assetAccount, a.accumAccount, a.expenseAccount})
     if (acct[0]) PkTextPadCopy(acct, std::string(acct).c_str(), kAccountChars);
   a.cost = PkRound(PkFieldNumber(f, kFaCost));

@@ -42,18 +42,6 @@ MaintFrame::Settings SalesPersonSettings() {
   return s;
 }
 
-std::string Text(const char* field, size_t size) {
-  std::string s(field, strnlen(field, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-template <size_t N>
-void Put(char (&member)[N], const FieldTableEntry* fields, int number) {
-  std::memset(member, 0, N);
-  PkTextCopy(member, N, PkFieldText(fields, number).c_str());
-}
-
 void SetDecimals(FieldTableEntry* fields, int number, double value, int decimals) {
   char text[40];
   std::snprintf(text, sizeof text, "%.*f", decimals, PkRound(value, decimals));
@@ -108,11 +96,11 @@ int32_t SalesPersonScreen::Start() {
 void SalesPersonScreen::Show() {
   const SalesPersonRec& p = Person();
   FieldTableEntry* f = Fields();
-  PkFieldSet(f, 1, Text(p.code, sizeof p.code).c_str());
-  PkFieldSet(f, 2, Text(p.name, sizeof p.name).c_str());
-  PkFieldSet(f, 3, Text(p.text531, sizeof p.text531).c_str());
-  PkFieldSet(f, 4, Text(p.text47, sizeof p.text47).c_str());
-  PkFieldSet(f, 5, Text(p.text59, sizeof p.text59).c_str());
+  PkFieldSet(f, 1, FieldTextOf(p.code, sizeof p.code).c_str());
+  PkFieldSet(f, 2, FieldTextOf(p.name, sizeof p.name).c_str());
+  PkFieldSet(f, 3, FieldTextOf(p.text531, sizeof p.text531).c_str());
+  PkFieldSet(f, 4, FieldTextOf(p.text47, sizeof p.text47).c_str());
+  PkFieldSet(f, 5, FieldTextOf(p.text59, sizeof p.text59).c_str());
   SetDecimals(f, 6, p.number99, 3);
   SetDecimals(f, 7, p.number107, 2);
   PkFieldRedisplay(f, 0);
@@ -121,11 +109,11 @@ void SalesPersonScreen::Show() {
 int32_t SalesPersonScreen::Collect() {
   SalesPersonRec& p = Person();
   const FieldTableEntry* f = Fields();
-  Put(p.code, f, 1);
-  Put(p.name, f, 2);
-  Put(p.text531, f, 3);
-  Put(p.text47, f, 4);
-  Put(p.text59, f, 5);
+  FieldTake(p.code, f, 1);
+  FieldTake(p.name, f, 2);
+  FieldTake(p.text531, f, 3);
+  FieldTake(p.text47, f, 4);
+  FieldTake(p.text59, f, 5);
   p.number99 = PkRound(PkFieldNumber(f, 6), 3);
   p.number107 = PkRound(PkFieldNumber(f, 7), 2);
   return 0;
@@ -208,8 +196,8 @@ int32_t SalesPersonHistoryScreen::Run() {
 
 int32_t SalesPersonHistoryScreen::Start() {
   FieldTableEntry* f = fields_.data();
-  PkFieldSet(f, 1, Text(record_->code, sizeof record_->code).c_str());
-  PkFieldSet(f, 2, Text(record_->name, sizeof record_->name).c_str());
+  PkFieldSet(f, 1, FieldTextOf(record_->code, sizeof record_->code).c_str());
+  PkFieldSet(f, 2, FieldTextOf(record_->name, sizeof record_->name).c_str());
   for (int column = 0; column < 4; ++column) {
     double total = 0;
     for (int j = 0; j < kSalesPersonPeriods; ++j) {
@@ -267,7 +255,7 @@ int32_t EditSalesPerson(TagLookUp* caller) {
 // wraps to it): what was typed stays.
 int32_t SalesPersonScreen::CodeExit() {
   const std::string typed = PkFieldText(Fields(), 1);
-  if (!typed.empty() && typed == Text(Person().code, sizeof Person().code) && (NewRecord() || ReadPosition() != 0)) return kPkGoOn;
+  if (!typed.empty() && typed == FieldTextOf(Person().code, sizeof Person().code) && (NewRecord() || ReadPosition() != 0)) return kPkGoOn;
   return MaintFrame::CodeExit();
 }
 

@@ -8,6 +8,7 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
+#include "core/screenfields.h"
 #include "lookups/flymaster.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -36,20 +37,6 @@ MaintFrame::Settings WarehouseSettings() {
   s.fieldDefinition = kWarehouseFieldDefinition;
   s.fieldRoom = 22;
   return s;
-}
-
-std::string Text(const char* field, size_t size) {
-  std::string s(field, strnlen(field, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-// One text member: the field's text, NUL-terminated inside the member; the
-// member's bytes after the NUL are cleared, nothing beyond it is touched.
-template <size_t N>
-void Put(char (&member)[N], const FieldTableEntry* fields, int number) {
-  std::memset(member, 0, N);
-  PkTextCopy(member, N, PkFieldText(fields, number).c_str());
 }
 
 struct Member {
@@ -98,24 +85,24 @@ void WarehouseScreen::Show() {
                             {9, w.country, sizeof w.country},   {10, w.extra, sizeof w.extra},
                             {11, w.phone, sizeof w.phone},      {12, w.phone2, sizeof w.phone2},
                             {13, w.fax, sizeof w.fax},          {14, w.email, sizeof w.email}};
-  for (const Member& m : members) PkFieldSet(f, m.field, Text(m.text, m.size).c_str());
+  for (const Member& m : members) PkFieldSet(f, m.field, FieldTextOf(m.text, m.size).c_str());
   PkFieldRedisplay(f, 0);
 }
 
 int32_t WarehouseScreen::Collect() {
   TagWarehouse& w = Warehouse();
   const FieldTableEntry* f = Fields();
-  Put(w.code, f, 1);
-  for (int line = 0; line < 4; ++line) Put(w.lines[line], f, 2 + line);
-  Put(w.city, f, 6);
-  Put(w.state, f, 7);
-  Put(w.zip, f, 8);
-  Put(w.country, f, 9);
-  Put(w.extra, f, 10);
-  Put(w.phone, f, 11);
-  Put(w.phone2, f, 12);
-  Put(w.fax, f, 13);
-  Put(w.email, f, 14);
+  FieldTake(w.code, f, 1);
+  for (int line = 0; line < 4; ++line) FieldTake(w.lines[line], f, 2 + line);
+  FieldTake(w.city, f, 6);
+  FieldTake(w.state, f, 7);
+  FieldTake(w.zip, f, 8);
+  FieldTake(w.country, f, 9);
+  FieldTake(w.extra, f, 10);
+  FieldTake(w.phone, f, 11);
+  FieldTake(w.phone2, f, 12);
+  FieldTake(w.fax, f, 13);
+  FieldTake(w.email, f, 14);
   return 0;
 }
 
@@ -140,7 +127,7 @@ int32_t WarehouseScreen::DeleteChecks() {
 // wraps to it): what was typed stays.
 int32_t WarehouseScreen::CodeExit() {
   const std::string typed = PkFieldText(Fields(), 1);
-  if (!typed.empty() && typed == Text(Warehouse().code, sizeof Warehouse().code) && (NewRecord() || ReadPosition() != 0)) return kPkGoOn;
+  if (!typed.empty() && typed == FieldTextOf(Warehouse().code, sizeof Warehouse().code) && (NewRecord() || ReadPosition() != 0)) return kPkGoOn;
   return MaintFrame::CodeExit();
 }
 
