@@ -155,7 +155,7 @@ void FlyCheckWindow(FlyFrame& frame);
 // The run state a list's routine reaches from its descriptor.
 template <class T>
 T* FlyStateOf(TagLookUp* lookup) {
-  return lookup ? static_cast<T*>(lookup->routineData) : nullptr;
+  return static_cast<T*>(lookup->routineData);
 }
 
 // The handle's key path and lock default, saved at construction and set

@@ -35,22 +35,31 @@ constexpr int kMsgReceivingsOrOrders = 1159;
 constexpr int kNumberWidth = 10;
 constexpr int kCheckNumberWidth = 8;
 
-// ---- module state of the running lists ----
+// ---- the run state of the lists, each run's own ----
 
-char g_cashType = 0;
-char g_docLetter = 0;
-char g_productCode[15] = {};
-LookupRoutine g_checkSelect = nullptr;
-// The open-check list: the bank account its filter holds (F5 changes it),
-// and a start key F5 built that the search edit leaves as it is.
-char g_checkAccount[12] = {};
-bool g_checkKeyReady = false;
+// The cash list: the type letter its keys 5 and 6 begin with (0 all).
+struct CashRun {
+  char type = 0;
+};
+// The document list of one kind: its type letter and numbering flag.
+struct DocumentRun {
+  char letter = 0;
+  char numbering = 'N';
+};
+struct ProductRun {
+  char code[15] = {};
+};
+// The open-check list: the caller's select routine, the bank account its
+// filter holds (F5 changes it), and a start key F5 built that the search
+// edit leaves as it is.
+struct CheckRun {
+  LookupRoutine select = nullptr;
+  char account[12] = {};
+  bool keyReady = false;
+};
 
 // The numbering flag says whether the kind's numbers are right-aligned.
-bool Numeric(const TagLookUp* lookup) {
-  const auto* flag = static_cast<const char*>(lookup->routineData);
-  return !flag || *flag == 'N' || *flag == 'n' || *flag == 0;
-}
+bool Numeric(char flag) { return flag == 'N' || flag == 'n' || flag == 0; }
 
 // Whether segment `segment` of the list's key holds the first column.
 bool SegmentHoldsFirstColumn(const TagLookUp* lookup, int segment) {
@@ -75,7 +84,7 @@ void RightAlign(char* key, int width) {
 
 // (a) and (c): a number in the first segment of the key.
 int32_t NumberSearchEdit(TagLookUp* lookup) {
-  if (SegmentHoldsFirstColumn(lookup, 0) && Numeric(lookup)) RightAlign(lookup->data->keyBuffer, kNumberWidth);
+  if (SegmentHoldsFirstColumn(lookup, 0)) RightAlign(lookup->data->keyBuffer, kNumberWidth);
   return 0;
 }
 
@@ -83,10 +92,11 @@ int32_t NumberSearchEdit(TagLookUp* lookup) {
 // that the search stays among the kind's documents.
 int32_t DocumentSearchEdit(TagLookUp* lookup) {
   LookupDataBlock* db = lookup->data;
+  const DocumentRun* run = FlyStateOf<DocumentRun>(lookup);
   if (!SegmentHoldsFirstColumn(lookup, 1)) return 0;
-  if (Numeric(lookup)) RightAlign(db->keyBuffer, kNumberWidth);
+  if (Numeric(run->numbering)) RightAlign(db->keyBuffer, kNumberWidth);
   char key[kFdKeyBufferSize] = {};
-  key[0] = g_docLetter;
+  key[0] = run->letter;
   std::memcpy(key + 1, db->keyBuffer, strnlen(db->keyBuffer, kFdKeyBufferSize - 2));
   std::memcpy(db->keyBuffer, key, sizeof key);
   return 0;
@@ -97,7 +107,7 @@ int32_t CashLetterSearchEdit(TagLookUp* lookup) {
   LookupDataBlock* db = lookup->data;
   if (db->keyNumber != 5 && db->keyNumber != 6) return 0;
   char key[kFdKeyBufferSize] = {};
-  key[0] = g_cashType;
+  key[0] = FlyStateOf<CashRun>(lookup)->type;
   std::memcpy(key + 1, db->keyBuffer, strnlen(db->keyBuffer, kFdKeyBufferSize - 2));
   std::memcpy(db->keyBuffer, key, sizeof key);
   return 0;
@@ -107,15 +117,16 @@ int32_t CashLetterSearchEdit(TagLookUp* lookup) {
 // posted flag the key begins with.
 int32_t CheckSearchEdit(TagLookUp* lookup) {
   LookupDataBlock* db = lookup->data;
-  if (g_checkKeyReady) {
-    g_checkKeyReady = false;
+  CheckRun* run = FlyStateOf<CheckRun>(lookup);
+  if (run->keyReady) {
+    run->keyReady = false;
     return 0;
   }
   nx::NxKeySpec spec[24] = {};
   int16_t count = 0;
   if (NxKeyDef(db->handle, spec, db->keyNumber, &count) != 0) return 0;
   TagCheckRegister filter{};
-  std::memcpy(filter.bankAccount, g_checkAccount, sizeof filter.bankAccount);
+  std::memcpy(filter.bankAccount, run->account, sizeof filter.bankAccount);
   filter.status = 'O';
   filter.typeDigit = '3';
   filter.postedFlag = 'Y';
@@ -141,28 +152,8 @@ int32_t CheckSearchEdit(TagLookUp* lookup) {
 
 // ---- readers that keep a list inside one key prefix ----
 
-int DocumentRead(TagLookUp* lookup) {
-  LookupDataBlock* db = lookup->data;
-  std::memset(db->record, 0, db->dataLength);
-  int st;
-  switch (db->operation) {
-    case kFdOpFirst:
-    case kFdOpLast:
-      st = LookupPrefixRead(db->handle, &g_docLetter, 1, db->operation == kFdOpLast, db->keyBuffer, db->record,
-                            db->dataLength);
-      break;
-    case kFdOpNext:
-    case kFdOpPrevious:
-      st = LookupPrefixStep(db->handle, &g_docLetter, 1, db->operation, db->keyBuffer, db->record, db->dataLength);
-      break;
-    default:
-      return 0;
-  }
-  if (st != 0 && st != nx::kEndOfFile) MsgDbError(st, 1, nx::kOpGetEqual, db->fileNumber, 0);
-  return st;
-}
-
-int PrefixRead(TagLookUp* lookup, const void* prefix, int length) {
+// reportOp: the operation a failing read is reported with (0: the read's).
+int PrefixRead(TagLookUp* lookup, const void* prefix, int length, int reportOp = 0) {
   LookupDataBlock* db = lookup->data;
   int st;
   switch (db->operation) {
@@ -180,14 +171,20 @@ int PrefixRead(TagLookUp* lookup, const void* prefix, int length) {
   }
   // A failing read would end the list as if it were complete.
   if (st != 0 && st != nx::kEndOfFile) {
-    const int op = db->operation == kFdOpFirst ? nx::kOpGetGreaterOrEqual : db->operation;
+    const int op = reportOp ? reportOp : db->operation == kFdOpFirst ? nx::kOpGetGreaterOrEqual : db->operation;
     MsgDbError(st, 1, op, db->fileNumber, 0);
   }
   return st;
 }
 
-int32_t CashRead(TagLookUp* lookup) { return PrefixRead(lookup, &g_cashType, 1); }
-int32_t ProductTranRead(TagLookUp* lookup) { return PrefixRead(lookup, g_productCode, sizeof g_productCode); }
+int32_t CashRead(TagLookUp* lookup) { return PrefixRead(lookup, &FlyStateOf<CashRun>(lookup)->type, 1); }
+int32_t ProductTranRead(TagLookUp* lookup) {
+  return PrefixRead(lookup, FlyStateOf<ProductRun>(lookup)->code, sizeof ProductRun::code);
+}
+int32_t DocumentRead(TagLookUp* lookup) {
+  std::memset(lookup->data->record, 0, lookup->data->dataLength);
+  return PrefixRead(lookup, &FlyStateOf<DocumentRun>(lookup)->letter, 1, nx::kOpGetEqual);
+}
 
 // ---- key switches (Shift+F9) ----
 
@@ -203,14 +200,14 @@ int32_t DocumentSwitch(TagLookUp* lookup) { return Switch(lookup, lookup->data->
 
 int32_t CashSwitch(TagLookUp* lookup) {
   const int16_t key = lookup->data->keyNumber;
-  if (g_cashType) return Switch(lookup, key == 5 ? 6 : 5);
+  if (FlyStateOf<CashRun>(lookup)->type) return Switch(lookup, key == 5 ? 6 : 5);
   return Switch(lookup, key == 0 ? 1 : 0);
 }
 
 // ---- the open-check list's keys ----
 
 int32_t CheckSelect(TagLookUp* lookup) {
-  if (g_checkSelect) g_checkSelect(lookup);
+  if (LookupRoutine select = FlyStateOf<CheckRun>(lookup)->select) select(lookup);
   return 0;
 }
 
@@ -238,9 +235,10 @@ int32_t CheckBankKey(TagLookUp* lookup) {
   if (st == 0 && std::memcmp(row.bankAccount, account.accountNumber, sizeof row.bankAccount) == 0 &&
       row.status == 'O' && row.typeDigit == '3' && row.postedFlag == 'Y') {
     // The list moves to the account: its filter follows it.
-    std::memcpy(g_checkAccount, account.accountNumber, sizeof account.accountNumber);
+    CheckRun* run = FlyStateOf<CheckRun>(lookup);
+    std::memcpy(run->account, account.accountNumber, sizeof account.accountNumber);
     std::memcpy(db->keyBuffer, key, sizeof key);
-    g_checkKeyReady = true;
+    run->keyReady = true;
     return kFdStartAtKey;
   }
   if (st == 0 || st == nx::kEndOfFile || st == nx::kKeyNotFound) MsgShow(kMsgNoOpenChecks, 1);
@@ -345,11 +343,12 @@ bool FlyCashTrans(const char* start, char type, int16_t handle, void* record, in
                   int width) {
   if (!record || handle <= 0) return false;
   constexpr int kType = 3;
-  g_cashType = type;
+  CashRun run{type};
   int first = 0, second = 0, keyNumber = 0;
   char remembered[42] = {};
   LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, kType);
   FlyFrame frame(kCashHeaderFile, kCashHeaderSize, handle);
+  frame.State(&run);
   frame.Title(type == 'P' ? 460 : type == 'R' ? 459 : 499);
   if (!frame.Columns(kCashHeaderFile, 12, {2, 6, 5, 9, 4, 19, 15, 13, 3, 10})) return false;
   const uint32_t position = FlyPositionOf(handle);
@@ -490,13 +489,12 @@ bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top,
     file = kDocOrderHeaderFile;
   }
   FlyKeyPath caller(handle);
-  g_docLetter = k.letter;
+  DocumentRun run{k.letter};
   TransInfoPref info{};
   PrefReadMode quiet;
   quiet.report = false;
-  const bool haveInfo = PrefRead(0, &info, quiet) == 0;
-  char numbering = haveInfo && kind >= 0 && kind < kTransKinds ? info.entries[kind].numberingFlag : 'N';
-  frame.lookup.routineData = haveInfo ? &numbering : nullptr;
+  if (PrefRead(0, &info, quiet) == 0) run.numbering = kind >= 0 && kind < kTransKinds ? info.entries[kind].numberingFlag : 'N';
+  frame.State(&run);
 
   frame.data.handle = h;
   frame.data.fileNumber = static_cast<int16_t>(file);
@@ -574,9 +572,10 @@ bool FlyInvcDetail(const char* start, int keep, int16_t handle, void* record, in
 bool FlyProductTrans(const char* product, int keep, int16_t handle, void* record, int top, int left, int rows,
                      int width) {
   if (!record || handle <= 0) return false;
-  std::memset(g_productCode, 0, sizeof g_productCode);
-  if (product) std::strncpy(g_productCode, product, sizeof g_productCode - 1);
+  ProductRun run;
+  if (product) std::strncpy(run.code, product, sizeof run.code - 1);
   FlyFrame frame(kProductHistoryFile, kProdTranRecSize, handle);
+  frame.State(&run);
   frame.Title(588);
   if (!frame.Columns(kProductHistoryFile, 14, {1, 5, 7, 9, 10, 12, 13, 14})) return false;
   const bool one = product != nullptr;
@@ -595,7 +594,7 @@ bool FlyProductTrans(const char* product, int keep, int16_t handle, void* record
     frame.lookup.readRecord = &ProductTranRead;
     frame.lookup.readSearch = &LookupReadSearch;
     frame.lookup.rowPosition = &LookupReadPos;
-    void* values[1] = {g_productCode};
+    void* values[1] = {run.code};
     chosen = frame.FilterRun(values) != 0;
   } else {
     frame.lookup.startMode = kFdStartFirst;
@@ -624,10 +623,10 @@ bool FlyChecks(const char* bankAccount, const char* start, int16_t handle, void*
   columns[2].type = 3;
   std::snprintf(columns[3].format, sizeof columns[3].format, "%%10.2f");
 
-  g_checkSelect = select;
-  g_checkKeyReady = false;
-  std::memset(g_checkAccount, 0, sizeof g_checkAccount);
-  if (bankAccount) std::strncpy(g_checkAccount, bankAccount, sizeof g_checkAccount - 1);
+  CheckRun run;
+  run.select = select;
+  if (bankAccount) std::strncpy(run.account, bankAccount, sizeof run.account - 1);
+  frame.State(&run);
 
   frame.Keys(kGroupsChecks);
   LookupKeyBind(&frame.lookup, kPkKeyF5, &CheckBankKey);
@@ -638,7 +637,7 @@ bool FlyChecks(const char* bankAccount, const char* start, int16_t handle, void*
   frame.lookup.searchEdit = &CheckSearchEdit;
   frame.lookup.select = select ? &CheckSelect : nullptr;
   char open = 'O', type = '3', posted = 'Y';
-  void* values[4] = {g_checkAccount, &open, &type, &posted};
+  void* values[4] = {run.account, &open, &type, &posted};
 
   // The index is the handle's own; it goes on every way out, and the handle
   // is left on key 1.
@@ -653,7 +652,6 @@ bool FlyChecks(const char* bankAccount, const char* start, int16_t handle, void*
   const bool chosen = frame.FilterRun(values) != 0;
   if (index) NxTempIndexDrop(handle);
   NxSetDefaults(handle, 1, -1);
-  g_checkKeyReady = false;
   if (chosen) std::memcpy(record, frame.Row(), kCheckRegSize);
   return chosen;
 }
