@@ -257,28 +257,128 @@ void RememberDocument(int type, const uint8_t* row, int textOffset) {
   Remember(type, key, reinterpret_cast<const char*>(row + textOffset));
 }
 
+// ---- the lists ----
+
+// The transaction-list defaults of a type: its first columns, key and the
+// key remembered.
+struct TranDefaults {
+  int first = 0, second = 0, keyNumber = 0;
+  char remembered[42] = {};
+  explicit TranDefaults(int type) { LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, type); }
+};
+
+// The list reads on key; so does the handle.
+void OnKey(FlyFrame& frame, int16_t handle, int key) {
+  frame.KeyNumber(static_cast<int16_t>(key));
+  NxSetDefaults(handle, static_cast<int16_t>(key), -1);
+}
+
+constexpr FlyKey kNoF5 = FlyUnbind(kPkKeyF5);
+constexpr FlyKey kSwitchKey{kPkKeyShiftF9, &LookupSwitch};
+
+const FlyList kRecPayList{
+    .recordLength = kRecPayHeaderSize,
+    .columnsFile = kPayHeaderFile, .columnRows = 12, .fields = {1, 2, 5, 3, 6, 9, 7, 19},
+    .keyGroups = kGroupsSwitch, .keys = {kNoF5, kSwitchKey},
+    .fileReaders = true,
+};
+const FlyList kAssemblyList{
+    .file = kAssemblyHeaderFile, .recordLength = kAssmHeaderSize, .title = 474,
+    .columnsFile = kAssemblyHeaderFile, .columnRows = 10, .fields = {1, 2, 3, 7, 4, 9},
+    .keyGroups = kGroupsSwitch, .keys = {kNoF5, kSwitchKey},
+    .fileReaders = true,
+};
+const FlyList kHeadersList{
+    .recordLength = kBiPoHeaderSize,
+    .columnsFile = kDocInvoiceHeaderFile, .columnRows = 32, .fields = {2, 1, 4, 32, 52, 54, 9, 10, 25, 23},
+    .keys = {kNoF5},
+    .fileReaders = true, .searchEdit = &NumberSearchEdit,
+};
+const FlyList kCashList{
+    .file = kCashHeaderFile, .recordLength = kCashHeaderSize,
+    .columnsFile = kCashHeaderFile, .columnRows = 12, .fields = {2, 6, 5, 9, 4, 19, 15, 13, 3, 10},
+    .keyGroups = kGroupsSwitch,
+    .keys = {kNoF5, FlyUnbind(kPkKeyF8), FlyUnbind(kPkKeyF9), {kPkKeyShiftF9, &CashSwitch}},
+    .readRecord = &LookupReadRecord, .rowPosition = &LookupReadPos, .searchEdit = &NumberSearchEdit,
+};
+const FlyList kRecurCashList{
+    .file = kRecurCashHeaderFile, .recordLength = kCashHeaderSize, .title = 463,
+    .columnsFile = kCashHeaderFile, .columnRows = 8, .fields = {1, 2, 9, 19, 5},
+    .keyGroups = kGroupsChecks, .keys = {kNoF5, FlyUnbind(kPkKeyF8), FlyUnbind(kPkKeyF9)},
+    .fileReaders = true,
+};
+const FlyList kRecurGLList{
+    .file = kRecurGLHeaderFile, .recordLength = kGLRecurHeaderSize, .title = 452,
+    .columnsFile = kRecurGLHeaderFile, .columnRows = 6, .fields = {1, 2},
+    .keys = {kNoF5},
+    .fileReaders = true,
+};
+const FlyList kGLList{
+    .file = kGLHeaderFile, .recordLength = kGLHeaderSize, .title = 450,
+    .columnsFile = kGLHeaderFile, .columnRows = 32, .fields = {1, 2, 3, 4, 10, 6},
+    .keys = {kNoF5},
+    .fileReaders = true,
+};
+// The columns follow the kind (FlyInvc).
+const FlyList kDocumentList{
+    .recordLength = kBiPoHeaderSize,
+    .keyGroups = kGroupsSwitch, .keys = {kNoF5, {kPkKeyShiftF9, &DocumentSwitch}},
+    .readRecord = &DocumentRead, .readSearch = &LookupReadSearch, .rowPosition = &LookupReadPos,
+    .searchEdit = &DocumentSearchEdit,
+};
+const FlyList kLinesList{
+    .recordLength = kBiPoDetailSize,
+    .columnsFile = kDocInvoiceLineFile, .columnRows = 12, .fields = {2, 1, 9, 7, 8, 5, 10, 34},
+    .keyGroups = kGroupsSwitch, .keys = {kNoF5, kSwitchKey},
+    .fileReaders = true, .searchEdit = &NumberSearchEdit,
+};
+const FlyList kProductTranList{
+    .file = kProductHistoryFile, .recordLength = kProdTranRecSize, .title = 588,
+    .columnsFile = kProductHistoryFile, .columnRows = 14, .fields = {1, 5, 7, 9, 10, 12, 13, 14},
+    .keyGroups = 227, .keys = {kNoF5, FlyUnbind(kPkKeyF8), FlyUnbind(kPkKeyF9), kSwitchKey},
+};
+const FlyList kCheckList{
+    .file = kCheckRegFile, .recordLength = kCheckRegSize, .title = 572,
+    .columnsFile = kCheckRegFile, .columnRows = 12, .fields = {2, 5, 11, 12, 1, 15, 14},
+    .filterFile = kCheckRegFile, .filterRows = 5, .filterFields = {1, 7, 10, 15},
+    .keyGroups = kGroupsChecks,
+    .keys = {kNoF5, {kPkKeyF5, &CheckBankKey}, FlyUnbind(kPkKeyF8), FlyUnbind(kPkKeyF9)},
+    .searchEdit = &CheckSearchEdit,
+};
+
+// A list whose choice is all it gives: the row, and with backOnLeave the
+// handle on its record again when nothing was chosen.
+bool ChooseOne(const FlyList& declared, const char* start, int16_t handle, void* record, int top, int left, int rows,
+               int width, bool backOnLeave) {
+  if (!record || handle <= 0) return false;
+  FlyFrame frame(declared, handle);
+  if (!frame.Ok()) return false;
+  const uint32_t position = backOnLeave ? FlyPositionOf(handle) : 0;
+  frame.Window(top, left, rows, width);
+  frame.Start(start);
+  const bool chosen = frame.Run() != 0;
+  if (chosen) std::memcpy(record, frame.Row(), declared.recordLength);
+  else FlyStandOn(handle, position, frame.Row(), declared.recordLength);
+  return chosen;
+}
+
 }  // namespace
 
 bool FlyRecPayTrans(const char* start, int16_t handle, void* record, int file, int top, int left, int rows,
                     int width) {
   if (!record || handle <= 0) return false;
   const bool receivables = file == kRecHeaderFile;
-  file = receivables ? kRecHeaderFile : kPayHeaderFile;
   const int type = receivables ? 1 : 2;
-  int first = 0, second = 0, keyNumber = 0;
-  char remembered[42] = {};
-  LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, type);
-  FlyFrame frame(file, kRecPayHeaderSize, handle);
-  frame.Title(receivables ? 456 : 453);
-  if (!frame.Columns(kPayHeaderFile, 12, {1, 2, 5, 3, 6, 9, 7, 19})) return false;
-  frame.Keys(kGroupsSwitch);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
+  const TranDefaults defaults(type);
+  FlyList declared = kRecPayList;
+  declared.file = receivables ? kRecHeaderFile : kPayHeaderFile;
+  declared.title = receivables ? 456 : 453;
+  FlyFrame frame(declared, handle);
+  if (!frame.Ok()) return false;
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = static_cast<int16_t>(keyNumber);
-  NxSetDefaults(handle, frame.data.keyNumber, -1);
+  OnKey(frame, handle, defaults.keyNumber);
   frame.Window(top, left, rows, width);
-  frame.Start(start, remembered);
-  frame.DefaultReaders();
+  frame.Start(start, defaults.remembered);
   const bool chosen = frame.Run() != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kRecPayHeaderSize);
@@ -292,21 +392,14 @@ bool FlyAssemblyTrans(const char* start, int keep, int16_t handle, void* record,
                       int width) {
   if (!record || handle <= 0) return false;
   constexpr int kType = 10;
-  int first = 0, second = 0, keyNumber = 0;
-  char remembered[42] = {};
-  LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, kType);
-  FlyFrame frame(kAssemblyHeaderFile, kAssmHeaderSize, handle);
-  frame.Title(474);
-  if (!frame.Columns(kAssemblyHeaderFile, 10, {1, 2, 3, 7, 4, 9})) return false;
+  const TranDefaults defaults(kType);
+  FlyFrame frame(kAssemblyList, handle);
+  if (!frame.Ok()) return false;
   uint32_t position = keep ? FlyPositionOf(handle) : 0;
-  frame.Keys(kGroupsSwitch);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = 0;
-  NxSetDefaults(handle, 0, -1);
+  OnKey(frame, handle, 0);
   frame.Window(top, left, rows, width);
-  frame.Start(start, remembered);
-  frame.DefaultReaders();
+  frame.Start(start, defaults.remembered);
   const bool chosen = frame.Run() != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kAssmHeaderSize);
@@ -321,16 +414,15 @@ bool FlyAssemblyTrans(const char* start, int keep, int16_t handle, void* record,
 
 bool FlyInvcHeaders(const char*, int16_t handle, int file, void* record, int top, int left, int rows, int width) {
   if (!record || handle <= 0) return false;
-  FlyFrame frame(file, kBiPoHeaderSize, handle);
-  frame.Title(file == kDocInvoiceHeaderFile ? 577 : 498);
-  if (!frame.Columns(kDocInvoiceHeaderFile, 32, {2, 1, 4, 32, 52, 54, 9, 10, 25, 23})) return false;
-  frame.Keys(0);
+  FlyList declared = kHeadersList;
+  declared.file = file;
+  declared.title = file == kDocInvoiceHeaderFile ? 577 : 498;
+  FlyFrame frame(declared, handle);
+  if (!frame.Ok()) return false;
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = caller.Path();
+  frame.KeyNumber(caller.Path());
   frame.data.operation = kFdOpFirst;
   frame.Window(top, left, rows, width);
-  frame.DefaultReaders();
-  frame.lookup.searchEdit = &NumberSearchEdit;
   const bool chosen = frame.Run() != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kBiPoHeaderSize);
@@ -344,32 +436,22 @@ bool FlyCashTrans(const char* start, char type, int16_t handle, void* record, in
   if (!record || handle <= 0) return false;
   constexpr int kType = 3;
   CashRun run{type};
-  int first = 0, second = 0, keyNumber = 0;
-  char remembered[42] = {};
-  LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, kType);
-  FlyFrame frame(kCashHeaderFile, kCashHeaderSize, handle);
-  frame.State(&run);
-  frame.Title(type == 'P' ? 460 : type == 'R' ? 459 : 499);
-  if (!frame.Columns(kCashHeaderFile, 12, {2, 6, 5, 9, 4, 19, 15, 13, 3, 10})) return false;
-  const uint32_t position = FlyPositionOf(handle);
-  frame.Keys(kGroupsSwitch);
-  frame.AddEdit(nullptr);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &CashSwitch);
-  FlyKeyPath caller(handle);
-  frame.data.keyNumber = type ? 5 : 9;
-  NxSetDefaults(handle, frame.data.keyNumber, -1);
-  frame.Window(top, left, rows, width);
-  frame.Start(start, remembered);
+  const TranDefaults defaults(kType);
+  FlyList declared = kCashList;
+  declared.title = type == 'P' ? 460 : type == 'R' ? 459 : 499;
   if (type) {
-    frame.lookup.readRecord = &CashRead;
-    frame.lookup.readSearch = &LookupReadSearch;
-    frame.lookup.rowPosition = &LookupReadPos;
-    frame.lookup.searchEdit = &CashLetterSearchEdit;
-  } else {
-    frame.lookup.readRecord = &LookupReadRecord;
-    frame.lookup.rowPosition = &LookupReadPos;
-    frame.lookup.searchEdit = &NumberSearchEdit;
+    // Keys 5 and 6 begin with the type letter: the list stays among its type.
+    declared.readRecord = &CashRead;
+    declared.readSearch = &LookupReadSearch;
+    declared.searchEdit = &CashLetterSearchEdit;
   }
+  FlyFrame frame(declared, handle, &run);
+  if (!frame.Ok()) return false;
+  const uint32_t position = FlyPositionOf(handle);
+  FlyKeyPath caller(handle);
+  OnKey(frame, handle, type ? 5 : 9);
+  frame.Window(top, left, rows, width);
+  frame.Start(start, defaults.remembered);
   const bool chosen = frame.Run() != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kCashHeaderSize);
@@ -381,49 +463,17 @@ bool FlyCashTrans(const char* start, char type, int16_t handle, void* record, in
   return chosen;
 }
 
+// The recurring lists and the ledger entries read on the handle's own path.
 bool FlyRecurringCash(const char* start, int16_t handle, void* record, int top, int left, int rows, int width) {
-  if (!record || handle <= 0) return false;
-  FlyFrame frame(kRecurCashHeaderFile, kCashHeaderSize, handle);
-  frame.Title(463);
-  if (!frame.Columns(kCashHeaderFile, 8, {1, 2, 9, 19, 5})) return false;
-  frame.Keys(kGroupsChecks);
-  frame.AddEdit(nullptr);
-  frame.Window(top, left, rows, width);
-  frame.Start(start);
-  frame.DefaultReaders();
-  const bool chosen = frame.Run() != 0;
-  if (chosen) std::memcpy(record, frame.Row(), kCashHeaderSize);
-  return chosen;
+  return ChooseOne(kRecurCashList, start, handle, record, top, left, rows, width, false);
 }
 
 bool FlyRecurringGL(const char* start, int16_t handle, void* record, int top, int left, int rows, int width) {
-  if (!record || handle <= 0) return false;
-  FlyFrame frame(kRecurGLHeaderFile, kGLRecurHeaderSize, handle);
-  frame.Title(452);
-  if (!frame.Columns(kRecurGLHeaderFile, 6, {1, 2})) return false;
-  frame.Keys(0);
-  frame.Window(top, left, rows, width);
-  frame.Start(start);
-  frame.DefaultReaders();
-  const bool chosen = frame.Run() != 0;
-  if (chosen) std::memcpy(record, frame.Row(), kGLRecurHeaderSize);
-  return chosen;
+  return ChooseOne(kRecurGLList, start, handle, record, top, left, rows, width, false);
 }
 
 bool FlyGLTrans(const char* start, int, int16_t handle, void* record, int top, int left, int rows, int width) {
-  if (!record || handle <= 0) return false;
-  FlyFrame frame(kGLHeaderFile, kGLHeaderSize, handle);
-  frame.Title(450);
-  if (!frame.Columns(kGLHeaderFile, 32, {1, 2, 3, 4, 10, 6})) return false;
-  const uint32_t position = FlyPositionOf(handle);
-  frame.Keys(0);
-  frame.Window(top, left, rows, width);
-  frame.Start(start);
-  frame.DefaultReaders();
-  const bool chosen = frame.Run() != 0;
-  if (chosen) std::memcpy(record, frame.Row(), kGLHeaderSize);
-  else FlyStandOn(handle, position, frame.Row(), kGLHeaderSize);
-  return chosen;
+  return ChooseOne(kGLList, start, handle, record, top, left, rows, width, true);
 }
 
 bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows, int width,
@@ -456,23 +506,26 @@ bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top,
     if (!k.letter) return false;
   }
 
-  int first = 0, second = 0, keyNumber = 0;
-  char remembered[42] = {};
-  LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, k.type);
-  int fields[10] = {first, second};
+  const TranDefaults defaults(k.type);
+  const int first = defaults.first, keyNumber = defaults.keyNumber;
+  const char* remembered = defaults.remembered;
+  int fields[10] = {first, defaults.second};
   int count = 2;
   for (int f : k.further)
     if (f) fields[count++] = f;
 
+  DocumentRun run{k.letter};
+  FlyList declared = kDocumentList;
+  declared.file = file;
+  FlyFrame frame(declared, handle, &run);
   // Purchase kinds take the number and vendor columns of the receivings.
-  FlyFrame frame(file, kBiPoHeaderSize, handle);
   const int dictFile = kDocInvoiceHeaderFile;
   if (!frame.Columns(dictFile, 32, fields, count) || !frame.FilterColumns(dictFile, 2, {1})) return false;
   if (kind >= 1 && kind <= 3) {
     const int a = first == 2 ? 2 : 4, b = first == 2 ? 4 : 2;
     FlyFrame purchase(kDocReceivingHeaderFile, kBiPoHeaderSize, handle);
     if (!purchase.Columns(kDocReceivingHeaderFile, 3, {a, b})) return false;
-    auto* columns = const_cast<TagLookUpField*>(frame.lookup.fields);
+    TagLookUpField* columns = frame.ColumnRows();
     columns[0] = purchase.lookup.fields[0];
     columns[1] = purchase.lookup.fields[1];
   }
@@ -489,19 +542,17 @@ bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top,
     file = kDocOrderHeaderFile;
   }
   FlyKeyPath caller(handle);
-  DocumentRun run{k.letter};
   TransInfoPref info{};
   PrefReadMode quiet;
   quiet.report = false;
   if (PrefRead(0, &info, quiet) == 0) run.numbering = kind >= 0 && kind < kTransKinds ? info.entries[kind].numberingFlag : 'N';
-  frame.State(&run);
 
+  // The purchase orders are read on a handle of their own.
   frame.data.handle = h;
   frame.data.fileNumber = static_cast<int16_t>(file);
-  frame.data.keyNumber = static_cast<int16_t>(keyNumber);
   frame.data.operation = kFdOpFirst;
   FlyKeyPath own(h);
-  NxSetDefaults(h, frame.data.keyNumber, -1);
+  OnKey(frame, h, keyNumber);
   uint32_t position = keep ? FlyPositionOf(h) : 0;
 
   frame.Title(k.title);
@@ -509,18 +560,11 @@ bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top,
   PkTextGet(k.title, title, sizeof title);
   std::string print = std::string(title) + (orders ? "-MR" : "") + "- FlyInvc ";
   print.resize(std::min<size_t>(print.size(), kPkTextMaxChars));
-  frame.lookup.printTitle = print.c_str();
-
-  frame.Keys(kGroupsSwitch);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &DocumentSwitch);
+  frame.PrintTitle(print.c_str());
   frame.Window(top, left, rows, width);
   char number[12] = {};
   std::memcpy(number, remembered + 1, 11);
   frame.Start(start, number);
-  frame.lookup.readRecord = &DocumentRead;
-  frame.lookup.readSearch = &LookupReadSearch;
-  frame.lookup.rowPosition = &LookupReadPos;
-  frame.lookup.searchEdit = &DocumentSearchEdit;
   char letter = k.letter;
   void* values[1] = {&letter};
   const bool chosen = frame.FilterRun(values) != 0;
@@ -540,24 +584,19 @@ bool FlyInvcDetail(const char* start, int keep, int16_t handle, void* record, in
                    int width, int) {
   if (!record || handle <= 0) return false;
   constexpr int kType = 11;
-  int first = 0, second = 0, keyNumber = 0;
-  char remembered[42] = {};
-  LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, kType);
-  FlyFrame frame(file, kBiPoDetailSize, handle);
-  frame.Title(file == kDocInvoiceLineFile ? 466 : 471);
-  if (!frame.Columns(kDocInvoiceLineFile, 12, {2, 1, 9, 7, 8, 5, 10, 34})) return false;
+  const TranDefaults defaults(kType);
+  FlyList declared = kLinesList;
+  declared.file = file;
+  declared.title = file == kDocInvoiceLineFile ? 466 : 471;
+  FlyFrame frame(declared, handle);
+  if (!frame.Ok()) return false;
   uint32_t position = keep ? FlyPositionOf(handle) : 0;
-  frame.Keys(kGroupsSwitch);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = 0;
-  NxSetDefaults(handle, 0, -1);
+  OnKey(frame, handle, 0);
   frame.Window(top, left, rows, width);
   char number[12] = {};
-  std::memcpy(number, remembered + 1, 11);
+  std::memcpy(number, defaults.remembered + 1, 11);
   frame.Start(start, number);
-  frame.DefaultReaders();
-  frame.lookup.searchEdit = &NumberSearchEdit;
   const bool chosen = frame.Run() != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kBiPoDetailSize);
@@ -574,32 +613,26 @@ bool FlyProductTrans(const char* product, int keep, int16_t handle, void* record
   if (!record || handle <= 0) return false;
   ProductRun run;
   if (product) std::strncpy(run.code, product, sizeof run.code - 1);
-  FlyFrame frame(kProductHistoryFile, kProdTranRecSize, handle);
-  frame.State(&run);
-  frame.Title(588);
-  if (!frame.Columns(kProductHistoryFile, 14, {1, 5, 7, 9, 10, 12, 13, 14})) return false;
   const bool one = product != nullptr;
-  if (one && !frame.FilterColumns(kProductHistoryFile, 2, {1})) return false;
+  FlyList declared = kProductTranList;
+  if (one) {
+    // One product's transactions: its code is the key's prefix.
+    declared.filterFile = kProductHistoryFile;
+    declared.filterRows = 2;
+    declared.filterFields[0] = 1;
+    declared.readRecord = &ProductTranRead;
+    declared.readSearch = &LookupReadSearch;
+    declared.rowPosition = &LookupReadPos;
+  }
+  FlyFrame frame(declared, handle, &run);
+  if (!frame.Ok()) return false;
   uint32_t position = keep ? FlyPositionOf(handle) : 0;
-  frame.Keys(227);
-  frame.AddEdit(nullptr);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = 1;
-  NxSetDefaults(handle, 1, -1);
+  OnKey(frame, handle, 1);
   frame.Window(top, left, rows, width);
   frame.Start(product);
-  bool chosen;
-  if (one) {
-    frame.lookup.readRecord = &ProductTranRead;
-    frame.lookup.readSearch = &LookupReadSearch;
-    frame.lookup.rowPosition = &LookupReadPos;
-    void* values[1] = {run.code};
-    chosen = frame.FilterRun(values) != 0;
-  } else {
-    frame.lookup.startMode = kFdStartFirst;
-    chosen = frame.Run() != 0;
-  }
+  void* values[1] = {run.code};
+  const bool chosen = (one ? frame.FilterRun(values) : frame.Run()) != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kProdTranRecSize);
     if (!keep) position = FlyChosenPosition(handle, kProductHistoryFile);
@@ -612,42 +645,31 @@ bool FlyProductTrans(const char* product, int keep, int16_t handle, void* record
 bool FlyChecks(const char* bankAccount, const char* start, int16_t handle, void* record, int top, int left, int rows,
                int width, LookupRoutine select) {
   if (!record || handle <= 0) return false;
-  FlyFrame frame(kCheckRegFile, kCheckRegSize, handle);
-  frame.Title(572);
-  if (!frame.Columns(kCheckRegFile, 12, {2, 5, 11, 12, 1, 15, 14}) ||
-      !frame.FilterColumns(kCheckRegFile, 5, {1, 7, 10, 15}))
-    return false;
-  auto* columns = const_cast<TagLookUpField*>(frame.lookup.fields);
+  CheckRun run;
+  run.select = select;
+  if (bankAccount) std::strncpy(run.account, bankAccount, sizeof run.account - 1);
+  FlyList declared = kCheckList;
+  declared.select = select ? &CheckSelect : nullptr;
+  FlyFrame frame(declared, handle, &run);
+  if (!frame.Ok()) return false;
+  TagLookUpField* columns = frame.ColumnRows();
   std::snprintf(columns[1].format, sizeof columns[1].format, "%%-35s");
   std::snprintf(columns[2].format, sizeof columns[2].format, "%%-8s");
   columns[2].type = 3;
   std::snprintf(columns[3].format, sizeof columns[3].format, "%%10.2f");
-
-  CheckRun run;
-  run.select = select;
-  if (bankAccount) std::strncpy(run.account, bankAccount, sizeof run.account - 1);
-  frame.State(&run);
-
-  frame.Keys(kGroupsChecks);
-  LookupKeyBind(&frame.lookup, kPkKeyF5, &CheckBankKey);
-  PkKeyUnbind(&frame.keys, kPkKeyF8);
-  PkKeyUnbind(&frame.keys, kPkKeyF9);
   frame.Window(top, left, rows, width);
   frame.Start(start);
-  frame.lookup.searchEdit = &CheckSearchEdit;
-  frame.lookup.select = select ? &CheckSelect : nullptr;
   char open = 'O', type = '3', posted = 'Y';
   void* values[4] = {run.account, &open, &type, &posted};
 
   // The index is the handle's own; it goes on every way out, and the handle
   // is left on key 1.
-  NxSetDefaults(handle, 1, -1);
-  frame.data.keyNumber = 1;
+  OnKey(frame, handle, 1);
   const bool index = SupIndexCreateFields(kCheckRegFile, handle, 1, 7, 10, 15, 2, 0) == 0;
   if (index) {
     int16_t path = 1, lock = 0;
     NxGetDefaults(handle, &path, &lock);
-    frame.data.keyNumber = path;
+    frame.KeyNumber(path);
   }
   const bool chosen = frame.FilterRun(values) != 0;
   if (index) NxTempIndexDrop(handle);
