@@ -38,6 +38,19 @@ int32_t HistoryKey(TagLookUp* lookup) {
   return 0;
 }
 
+const FlyList kCustomerList{
+    .file = kCustomerFile, .recordLength = kCustVendRecordSize, .title = 434,
+    .columnsFile = kCustomerFile, .columnRows = 8, .fields = {1, 53, 14, 6, 25, 54},
+    .keyGroups = kKeyGroups, .keyLines = kKeysMessage,
+    .keys = {FlyUnbind(kPkKeyF5), {kPkKeyShiftF9, &LookupSwitch}, {kPkKeyF3, &HistoryKey}},
+};
+const FlyList kVendorList{
+    .file = kVendorFile, .recordLength = kCustVendRecordSize, .title = 435,
+    .columnsFile = kVendorFile, .columnRows = 8, .fields = {1, 53, 14, 25, 54},
+    .keyGroups = kKeyGroups,
+    .keys = {FlyUnbind(kPkKeyF5), {kPkKeyShiftF9, &LookupSwitch}},
+};
+
 }  // namespace
 
 bool FlyCustVend(const char* start, int keep, int16_t handle, int file, void* record, int top, int left, int rows,
@@ -50,20 +63,19 @@ bool FlyCustVend(const char* start, int keep, int16_t handle, int file, void* re
   char remembered[42] = {};
   LookupTypeDefaults(&first, &second, &keyNumber, remembered, type);
 
-  FlyFrame frame(file, kCustVendRecordSize, handle);
-  frame.Title(customers ? 434 : 435);
-  const bool columns = customers ? frame.Columns(file, 8, {1, 53, 14, 6, 25, 54})
-                                 : frame.Columns(file, 8, {1, 53, 14, 25, 54});
-  if (!columns) return false;
-  if (activeOnly && !frame.FilterColumns(file, 2, {kStatusField})) return false;
+  FlyList declared = customers ? kCustomerList : kVendorList;
+  declared.file = declared.columnsFile = file;
+  if (activeOnly) {
+    declared.filterFile = file;
+    declared.filterRows = 2;
+    declared.filterFields[0] = kStatusField;
+  }
+  FlyFrame frame(declared, handle);
+  if (!frame.Ok()) return false;
 
   uint32_t position = keep ? FlyPositionOf(handle) : 0;
-  frame.Keys(kKeyGroups, customers ? kKeysMessage : 0);
   frame.AddEdit(keyRoutine);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
-  if (customers) LookupKeyBind(&frame.lookup, kPkKeyF3, &HistoryKey);
-
-  frame.data.keyNumber = static_cast<int16_t>(keyNumber);
+  frame.KeyNumber(static_cast<int16_t>(keyNumber));
   FlyKeyPath caller(handle);
   NxSetDefaults(handle, frame.data.keyNumber, -1);
   frame.Window(top, left, rows, width);
@@ -77,7 +89,7 @@ bool FlyCustVend(const char* start, int keep, int16_t handle, int file, void* re
     LookupKeyLead lead{handle, nx::kTempKeyNumber, {kCustVendActive}, 1};
     if (frame.StartsOnKey() && index.Make(handle, offsetof(TagCustVend, activeFlag), 1)) {
       // The index puts the status byte ahead of the code: searches carry it.
-      frame.lookup.routineData = &lead;
+      frame.State(&lead);
       frame.lookup.searchEdit = &LookupLeadSearchEdit;
     }
     chosen = frame.FilterRun(values) != 0;
