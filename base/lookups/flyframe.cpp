@@ -183,16 +183,24 @@ int FlyFrame::FilterRun(void** values) {
   return LookupProcess(&lookup);
 }
 
-FlyList FlyCheckList(LookupRoutine toggle, LookupRoutine all, LookupRoutine accept) {
+FlyList FlyCheckList(int file, int recordLength, int title, std::initializer_list<int> fields,
+                     const FlyCheckRoutines& routines) {
   constexpr int kKeyLines = 592;
   FlyList list;
+  list.file = list.columnsFile = file;
+  list.recordLength = recordLength;
+  list.title = title;
+  list.columnRows = int(fields.size()) + 1;
+  std::copy(fields.begin(), fields.begin() + std::min<size_t>(fields.size(), kFlyFields), list.fields);
+  list.readRecord = routines.read;
+  list.rowPosition = routines.position;
   list.keyGroups = kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit | kKeysSwitchSort;
   list.keyLines = kKeyLines;
   int n = 0;
   for (int32_t key : {kPkKeyF5, kPkKeyF6, kPkKeyF8, kPkKeyF9, kPkKeyShiftF9}) list.keys[n++] = FlyDisable(key);
-  list.keys[n++] = FlyKey{kPkKeyF3, toggle};
-  list.keys[n++] = FlyKey{kPkKeyF7, all};
-  list.keys[n++] = FlyKey{kPkKeyF10, accept};
+  list.keys[n++] = FlyKey{kPkKeyF3, routines.toggle};
+  list.keys[n++] = FlyKey{kPkKeyF7, routines.all};
+  list.keys[n++] = FlyKey{kPkKeyF10, routines.accept};
   list.noPrompt = true;
   return list;
 }

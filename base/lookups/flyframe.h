@@ -144,11 +144,15 @@ class FlyFrame {
   char title_[kPkTextMaxChars + 1] = {};
 };
 
-// A check list over a file (rights, warehouses): F3 marks a row, F7 all or
+// A check list over a file (rights, warehouses): the file's rows with the
+// list's marks laid over them by its readers; F3 marks a row, F7 all or
 // none, F10 accepts; add, edit, delete and key switching are off, and there
-// is no search line. The caller names the file, row, title, columns and
-// readers.
-FlyList FlyCheckList(LookupRoutine toggle, LookupRoutine all, LookupRoutine accept);
+// is no search line.
+struct FlyCheckRoutines {
+  LookupRoutine read, position, toggle, all, accept;
+};
+FlyList FlyCheckList(int file, int recordLength, int title, std::initializer_list<int> fields,
+                     const FlyCheckRoutines& routines);
 // The window the check lists open in.
 void FlyCheckWindow(FlyFrame& frame);
 

@@ -146,17 +146,8 @@ int FlySecurityFunctions(int, char* userRecord) {
   NxSetDefaults(h, 0, -1);
   if (MarksPrepare(h, &list) != 0) return 0;
 
-  FlyList declared = FlyCheckList(&ToggleKey, &AllMarksKey, &AcceptKey);
-  declared.file = kSecFile;
-  declared.recordLength = kSecFunctionRecordSize;
-  declared.title = kTitle;
-  declared.columnsFile = kSecFile;
-  declared.columnRows = 4;
-  declared.fields[0] = 1;
-  declared.fields[1] = 2;
-  declared.fields[2] = 4;
-  declared.readRecord = &SecRead;
-  declared.rowPosition = &SecPosition;
+  FlyList declared = FlyCheckList(kSecFile, kSecFunctionRecordSize, kTitle, {1, 2, 4},
+                                  {&SecRead, &SecPosition, &ToggleKey, &AllMarksKey, &AcceptKey});
   declared.select = &AcceptKey;
   FlyFrame frame(declared, h, &list);
   if (!frame.Ok()) return 0;

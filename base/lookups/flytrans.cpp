@@ -545,7 +545,8 @@ bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top,
   TransInfoPref info{};
   PrefReadMode quiet;
   quiet.report = false;
-  if (PrefRead(0, &info, quiet) == 0) run.numbering = kind >= 0 && kind < kTransKinds ? info.entries[kind].numberingFlag : 'N';
+  if (PrefRead(0, &info, quiet) == 0)
+    run.numbering = kind >= 0 && kind < kTransKinds ? info.entries[kind].numberingFlag : 'N';
 
   // The purchase orders are read on a handle of their own.
   frame.data.handle = h;

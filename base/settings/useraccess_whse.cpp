@@ -206,18 +206,9 @@ bool UserWhseAccess::ListRun() {
   accepted_ = false;
   if (WhseOpen()) return false;
   const int16_t h = whse_.get();
-  FlyList declared = FlyCheckList(&ToggleKey, &AllKey, &AcceptKey);
-  declared.file = kWarehouseFile;
-  declared.recordLength = kWarehouseRecordSize;
-  declared.title = kTitle;
-  declared.columnsFile = kWarehouseFile;
-  declared.columnRows = 4;
-  declared.fields[0] = 1;
-  declared.fields[1] = 2;
-  declared.fields[2] = 16;
+  FlyList declared = FlyCheckList(kWarehouseFile, kWarehouseRecordSize, kTitle, {1, 2, 16},
+                                  {&ReadRow, &PositionRow, &ToggleKey, &AllKey, &AcceptKey});
   declared.keyNumber = kWarehouseKeyCode;
-  declared.readRecord = &ReadRow;
-  declared.rowPosition = &PositionRow;
   declared.runMode = kListMode;
   FlyFrame frame(declared, h, this);
   if (!frame.Ok()) return false;
