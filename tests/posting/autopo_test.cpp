@@ -63,7 +63,7 @@ TEST_F(AutoPo, SelectionCountsBackOrdersFromBothFiles) {
     TagBiPoDetail d{};
     d.DocType = kDocTypeInvoice;
     static int number = 0;
-    std::snprintf(d.DocNumber, sizeof d.DocNumber, "%d", ++number);
+    AUTOPO_PUT(d.DocNumber, std::to_string(++number).c_str());
     AUTOPO_PUT(d.ItemCode, item);
     d.PostedFlag = posted;
     d.QtyBackOrdered = back;
