@@ -9,7 +9,9 @@
 #include "core/screenfields.h"
 #include "dictfolder.h"
 #include "maint/taxcode/taxcode_screen.h"
+#include "maint/salesperson/salesperson_screen.h"
 #include "maint/terms/terms_screen.h"
+#include "maint/warehouse/warehouse_screen.h"
 
 using dicttest::DictFolder;
 
@@ -24,6 +26,8 @@ struct ScreenTable {
 const ScreenTable kScreens[] = {
     {"tax codes", kTaxFile, &TaxCodeFieldTable},
     {"terms", kTermsFile, &TermsFieldTable},
+    {"warehouses", kWarehouseFile, &WarehouseFieldTable},
+    {"sales persons", kSalesPersonFile, &SalesPersonFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {
