@@ -9,7 +9,10 @@
 #include "core/screenfields.h"
 #include "dictfolder.h"
 #include "maint/taxcode/taxcode_screen.h"
+#include "maint/journal/journal_screen.h"
+#include "maint/msgcode/msgcode_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
+#include "maint/shipvia/shipvia_screen.h"
 #include "maint/terms/terms_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
 
@@ -28,6 +31,9 @@ const ScreenTable kScreens[] = {
     {"terms", kTermsFile, &TermsFieldTable},
     {"warehouses", kWarehouseFile, &WarehouseFieldTable},
     {"sales persons", kSalesPersonFile, &SalesPersonFieldTable},
+    {"messages", kMessageCodeFile, &MsgCodeFieldTable},
+    {"journals", kJournalFile, &JournalFieldTable},
+    {"ship via", kShipViaFile, &ShipViaFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {
