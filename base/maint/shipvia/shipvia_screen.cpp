@@ -54,11 +54,6 @@ MaintFrame::Settings ShipViaSettings() {
   return s;
 }
 
-void Put(char* out, size_t size, const std::string& text) {
-  std::memset(out, 0, size);
-  std::memcpy(out, text.data(), std::min(text.size(), size - 1));
-}
-
 // The ship-via screen's state: its record is its own, never the caller's.
 class ShipViaEditor : public MaintFrame {
  public:
@@ -68,7 +63,7 @@ class ShipViaEditor : public MaintFrame {
   void Defaults(uint8_t* record) override {
     std::memset(record, 0, kShipViaRecordSize);
     auto* r = reinterpret_cast<ShipViaRec*>(record);
-    Put(r->phone, sizeof r->phone, kShipViaPhoneMask);
+    PkTextCopy(r->phone, sizeof r->phone, kShipViaPhoneMask);
   }
   bool PickList(const char* text) override {
     return FlyShipVia(text, 0, FileHandle(), Record(), 5, 6, 13, 67, nullptr);
