@@ -8,7 +8,7 @@
 
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
-#include "posting/cash_post.h"
+#include "maint/cash/cash_post_screen.h"
 #include "maint/fixedasset/depreciation_screen.h"
 #include "posting/depreciation.h"
 #include "settings/lookupsettings.h"

@@ -16,7 +16,7 @@
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
 #include "ledger/gltran_screen.h"
-#include "posting/voidcheck.h"
+#include "maint/cash/voidcheck_screen.h"
 #include "transmenu.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Cash posting: receipts, payments and cash adjustments saved by the cash
 // screens are posted to the open invoices they pay, the check register,
 // their customer's or vendor's totals and the general ledger, in a run over
-// a period (CashPostScreen, CashPostProcess) or one by one (CashPostInit,
-// CashPostTransaction, CashPostFinish).
+// a period (CashPostProcess, started by maint/cash/cash_post_screen.h) or
+// one by one (CashPostInit, CashPostTransaction, CashPostFinish).
 //
 // Each cash transaction is one record-manager transaction: its header read
 // again under lock (passed over when another station posted it meanwhile),
@@ -26,7 +26,6 @@
 
 class KyOIHeader;
 
-inline constexpr char kCashPostScreenName[] = "RSCashPost";
 inline constexpr char kCashPostJournal[] = "CH";
 inline constexpr char kCashSummaryText[] = "Summary Cash Post";
 
@@ -154,8 +153,6 @@ ZORBASE_API int CashPostProcessOnline(CashPostJob* job);
 // The one that fits the company's ledger option.
 ZORBASE_API int CashPostRun(CashPostJob* job);
 
-// The screen "RSCashPost": 0.
-ZORBASE_API int CashPostScreen();
 
 // ---- Steps ------------------------------------------------------------------------------
 
