@@ -11,13 +11,14 @@
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "lookups/lookupprefs.h"
-#include "maint/journal/journal_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
 
 namespace {
+
+LookupRoutine g_journalEditor = nullptr;
 
 using M = FlyMember;
 
@@ -149,8 +150,8 @@ int Run(const FlyMember& m, const Args& a) {
       LookupKeyBind(&lookup, kPkKeyF9, m.keys == M::kRoutineOrNull ? keyRoutine : nullptr);
       break;
     case M::kJournal:
-      LookupKeyBind(&lookup, kPkKeyF8, &EditJournalCodes);
-      LookupKeyBind(&lookup, kPkKeyF9, &EditJournalCodes);
+      LookupKeyBind(&lookup, kPkKeyF8, g_journalEditor);
+      LookupKeyBind(&lookup, kPkKeyF9, g_journalEditor);
       break;
   }
   switch (m.shiftF9) {
@@ -236,6 +237,8 @@ Args Make(const char* start, int file, int keep, int16_t handle, void* record, i
 const FlyMember& Member(const char* name) { return *FlyMemberOf(name); }
 
 }  // namespace
+
+LookupRoutine FlyJournalEditorSet(LookupRoutine routine) { return g_journalEditor = routine; }
 
 const FlyMember* FlyMembers(int* count) {
   if (count) *count = int(sizeof kMembers / sizeof kMembers[0]);
