@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/datafiletable.h"
 #include "core/export.h"
 #include "core/periods.h"
 #include "posting/glrecords.h"
@@ -23,6 +24,11 @@
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "settings/prefrecords.h"
+
+// The files that hold a kind's headers and lines: ZORCHRH and ZORCHRD for
+// recurring checks, ZORCHTH and ZORCHTD for the rest.
+inline int CashHeaderFile(char kind) { return kind == kCashKindRecurring ? kRecurCashHeaderFile : kCashHeaderFile; }
+inline int CashLineFile(char kind) { return kind == kCashKindRecurring ? kRecurCashLineFile : kCashLineFile; }
 
 class KyOIHeader;
 
