@@ -8,7 +8,7 @@
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
-#include "lookups/lookupdict.h"
+#include "core/lookupdict.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 

@@ -39,9 +39,6 @@ ZORBASE_API int FileStatusRecheck(int fileId, const int* box);
 ZORBASE_API int32_t FileStatusRecords(int fileId);
 // Copies fileId's entry; false when it is not in the table (0 never is).
 ZORBASE_API bool FileStatusGet(int fileId, FileStatusEntry* entry);
-// The list of the table at the placement; true when the user chose an entry,
-// which is then in entry.
-ZORBASE_API bool FileStatusLookup(FileStatusEntry* entry, int row, int column, int height, int width);
 ZORBASE_API int FileStatusCount();
 // Copies FileStatusCount() entries.
 ZORBASE_API void FileStatusCopy(FileStatusEntry* entries);

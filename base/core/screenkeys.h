@@ -61,15 +61,6 @@ ZORBASE_API int ColorTableInitMono(uint8_t* table);
 // A kind outside 0..9 gives set 0.
 ZORBASE_API int ScreenColorsGet(uint8_t* set, int kind);
 
-// The product-history pick list over ZORPRTD (handle open), in transaction
-// number order. With a non-blank start text the list starts there. True
-// when a row was chosen; its 175-byte record is then in record. The file is
-// left on the chosen record, or with keepPosition on the record it stood on
-// before; its key path is put back either way. False without a list when the
-// dictionary columns cannot be read.
-ZORBASE_API bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* record, int top, int left,
-                          int rows, int width);
-
 // Grid cursor slots of a grid entry screen.
 struct GridCursorPos {
   int32_t row;

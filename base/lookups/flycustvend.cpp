@@ -14,7 +14,6 @@
 #include "lookups/flyframe.h"
 #include "lookups/lookupkeys.h"
 #include "lookups/lookupprefs.h"
-#include "maint/custvend/custvend_view_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/custvend_record.h"
@@ -26,6 +25,8 @@ constexpr int kKeysMessage = 575;   // the customer list's own key lines (F3)
 constexpr unsigned kKeyGroups = 227;
 constexpr int kValueLength = 253;
 
+CustHistoryViewRoutine g_historyView = nullptr;
+
 int32_t HistoryKey(TagLookUp* lookup) {
   if (!lookup || !lookup->data || !lookup->data->record) return 0;
   LookupDataBlock* db = lookup->data;
@@ -33,7 +34,7 @@ int32_t HistoryKey(TagLookUp* lookup) {
   if (!lookup->rowShown || PkTextIsBlank(std::string(rec, strnlen(rec, sizeof(TagCustVend::code))).c_str())) return 0;
   uint32_t at = 0;
   const bool saved = NxPosition(nx::kOpGetPosition, db->handle, &at) == 0;
-  ViewCustHistory(std::string(rec, strnlen(rec, sizeof(TagCustVend::code))).c_str(), db->handle);
+  if (g_historyView) g_historyView(std::string(rec, strnlen(rec, sizeof(TagCustVend::code))).c_str(), db->handle);
   if (saved) NxPosition(nx::kOpRestorePosition, db->handle, &at);
   return 0;
 }
@@ -52,6 +53,8 @@ const FlyList kVendorList{
 };
 
 }  // namespace
+
+CustHistoryViewRoutine FlyCustHistoryViewSet(CustHistoryViewRoutine routine) { return g_historyView = routine; }
 
 bool FlyCustVend(const char* start, int keep, int16_t handle, int file, void* record, int top, int left, int rows,
                  int width, LookupRoutine keyRoutine, uint8_t activeOnly) {

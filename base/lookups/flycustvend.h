@@ -16,6 +16,13 @@
 #include "core/export.h"
 #include "lookups/lookup.h"
 
+// The customer history that F3 of the customer list opens: the
+// customer screens set it when the library loads (a pick list opens no
+// screen of a family itself). Without one the key does nothing. Returns
+// the routine.
+using CustHistoryViewRoutine = int32_t (*)(const char* code, int16_t handle);
+ZORBASE_API CustHistoryViewRoutine FlyCustHistoryViewSet(CustHistoryViewRoutine routine);
+
 ZORBASE_API bool FlyCustomers(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                               int width, LookupRoutine keyRoutine, uint8_t activeOnly);
 ZORBASE_API bool FlyVendors(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,

@@ -12,13 +12,14 @@
 #include "core/sharedstate.h"
 #include "lookups/flyframe.h"
 #include "lookups/lookupprefs.h"
-#include "maint/journal/journal_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
 
 namespace {
+
+LookupRoutine g_journalEditor = nullptr;
 
 using M = FlyMember;
 
@@ -124,8 +125,8 @@ FlyList Declared(const FlyMember& m, int file, bool activeOnly) {
       list.keys[n++] = FlyKey{kPkKeyF9, nullptr};
       break;
     case M::kJournal:
-      list.keys[n++] = FlyKey{kPkKeyF8, &EditJournalCodes};
-      list.keys[n++] = FlyKey{kPkKeyF9, &EditJournalCodes};
+      list.keys[n++] = FlyKey{kPkKeyF8, g_journalEditor};
+      list.keys[n++] = FlyKey{kPkKeyF9, g_journalEditor};
       break;
   }
   switch (m.shiftF9) {
@@ -271,3 +272,5 @@ bool FlyWUCodes(const char* start, int file, int keep, int16_t handle, void* rec
   return Run(Member("FlyWUCodes"), Make(start, file > 0 ? file : kWeightUnitFile, keep, handle, record, top, left,
                                         rows, width, nullptr, false)) != 0;
 }
+
+LookupRoutine FlyJournalEditorSet(LookupRoutine routine) { return g_journalEditor = routine; }

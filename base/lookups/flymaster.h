@@ -18,6 +18,11 @@
 #include "core/export.h"
 #include "lookups/lookup.h"
 
+// The journal-code screen that F8 and F9 of the journal list open: the
+// journal screens set it when the library loads (a pick list opens no screen
+// of a family itself). Without one the keys do nothing. Returns the routine.
+ZORBASE_API LookupRoutine FlyJournalEditorSet(LookupRoutine routine);
+
 ZORBASE_API int16_t FlyAccounts(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                                 int width, LookupRoutine keyRoutine, uint8_t activeOnly);
 // Billing codes (file 12) or purchasing codes (any other number).

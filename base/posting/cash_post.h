@@ -1,8 +1,8 @@
 // Cash posting: receipts, payments and cash adjustments saved by the cash
 // screens are posted to the open invoices they pay, the check register,
 // their customer's or vendor's totals and the general ledger, in a run over
-// a period (CashPostScreen, CashPostProcess) or one by one (CashPostInit,
-// CashPostTransaction, CashPostFinish).
+// a period (CashPostProcess, started by maint/cash/cash_post_screen.h) or
+// one by one (CashPostInit, CashPostTransaction, CashPostFinish).
 //
 // Each cash transaction is one record-manager transaction: its header read
 // again under lock (passed over when another station posted it meanwhile),
@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/datafiletable.h"
 #include "core/export.h"
 #include "core/periods.h"
 #include "posting/glrecords.h"
@@ -24,9 +25,13 @@
 #include "records/custvend_record.h"
 #include "settings/prefrecords.h"
 
+// The files that hold a kind's headers and lines: ZORCHRH and ZORCHRD for
+// recurring checks, ZORCHTH and ZORCHTD for the rest.
+inline int CashHeaderFile(char kind) { return kind == kCashKindRecurring ? kRecurCashHeaderFile : kCashHeaderFile; }
+inline int CashLineFile(char kind) { return kind == kCashKindRecurring ? kRecurCashLineFile : kCashLineFile; }
+
 class KyOIHeader;
 
-inline constexpr char kCashPostScreenName[] = "RSCashPost";
 inline constexpr char kCashPostJournal[] = "CH";
 inline constexpr char kCashSummaryText[] = "Summary Cash Post";
 
@@ -154,8 +159,6 @@ ZORBASE_API int CashPostProcessOnline(CashPostJob* job);
 // The one that fits the company's ledger option.
 ZORBASE_API int CashPostRun(CashPostJob* job);
 
-// The screen "RSCashPost": 0.
-ZORBASE_API int CashPostScreen();
 
 // ---- Steps ------------------------------------------------------------------------------
 

@@ -1,16 +1,14 @@
 // The cash account on-line balance "RSCashOnLineBalance": for one bank
 // account, its balance with the receipts and disbursements of every saved but
 // unposted transaction, per kind of source, and the balance they give once
-// posted. The check and deposit screens open it while a transaction is
-// entered, passing its amount so that it is counted too. Read-only.
+// posted. The check and deposit screens open its screen
+// (maint/cash/cashbalance_screen.h) while a transaction is entered, passing
+// its amount so that it is counted too. Read-only.
 #pragma once
 #include <cstdint>
 
 #include "core/export.h"
 #include "records/account_record.h"
-
-inline constexpr char kCashBalanceScreenName[] = "RSCashOnLineBalance";
-inline constexpr int kMsgCashBalanceNotBank = 571;
 
 // Rows of the two columns.
 enum CashBalanceRow {
@@ -62,6 +60,6 @@ struct CashBalancePassed {
 ZORBASE_API int CashBalanceCompute(const int16_t* handles, const char* account, const CashBalancePassed& passed,
                                    CashBalance* out);
 
-// The screen: account blank for the interface cash account (slot 0); side and
-// amount as above. 0 after it ran, 1 when it could not be shown.
-ZORBASE_API int CashOnlineBalanceShow(const char* account, char side, double amount);
+// The account (number blank-padded or not) over the handle of ZORACCT, whose
+// key path and current record are put back. The record manager's status.
+ZORBASE_API int CashBalanceAccountRead(int16_t handle, const char* number, TagAccount* out);

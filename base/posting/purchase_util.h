@@ -60,7 +60,8 @@ inline constexpr int kTextReceivingList = 472;
 inline constexpr int kMsgReceivingListFull = 1485;
 inline constexpr char kReceivingAddNew[] = "   Add New";
 
-// Results of PurchRecvDocSelect beside record-manager statuses.
+// Results of PurchRecvDocSelect (maint/purchase/purchase_lookup.h) beside
+// record-manager statuses.
 inline constexpr int kRecvChosen = 0;
 inline constexpr int kRecvNoneOrNew = 4;   // the caller creates a receiving
 inline constexpr int kRecvLeft = 9;
@@ -75,13 +76,6 @@ ZORBASE_API int PurchOrderLineOpen(PurchLineCtx* ctx, const int32_t* lineNumber,
 // opened (a line only together with its order header) and closes them;
 // handles handed in are left as they are. Returns 1.
 ZORBASE_API int PurchOrderLineClose(PurchLineCtx* ctx, int writeHeader, int writeLine);
-// Finds the receiving to work on: a key with a number and a sequence above 0
-// reads that one; otherwise the order's receivings are listed (with an
-// "Add New" row when offerNew and the order is on file) and one is chosen.
-// kRecvChosen with the header filled, kRecvNoneOrNew, kRecvLeft,
-// kRecvListFailed, or a record-manager status.
-ZORBASE_API int PurchRecvDocSelect(int16_t receivingHandle, const PurchDocKey* key, TagBiPoHeader* header,
-                                   int offerNew);
 // Get-equal of the receiving; failures but 4 are reported.
 ZORBASE_API int PurchRecvDocRead(int16_t receivingHandle, const PurchDocKey* key, TagBiPoHeader* header);
 // Get-equal of the order (a key of type 'I' reads the order 'O' of the same

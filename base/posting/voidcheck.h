@@ -18,9 +18,7 @@
 
 class KyOIHeader;
 struct TagForm;
-struct TagLookUp;
 
-inline constexpr char kVoidCheckScreenName[] = "RSVoidCheck";
 inline constexpr char kVoidCheckBoxText[] = "RSMsgVoidCheck";
 inline constexpr char kVoidReference[] = "VOID";
 inline constexpr int32_t kVoidAuditEntity = 26;  // "Cash Void Checks"
@@ -84,9 +82,5 @@ ZORBASE_API int VoidCheckApply(VoidCheckJob* job);
 // the check number; 24 characters.
 ZORBASE_API void VoidCheckText(const TagCheckRegister* entry, char* out);
 
-// Command 214: 0.
-ZORBASE_API int VoidCheckRun();
-// The lookup's selection routine: 1 when the chosen check was voided.
-ZORBASE_API int32_t VoidCheckScreen(TagLookUp* lookup);
 // F10 of the screen: 1.
 ZORBASE_API int32_t VoidCheckExecute(TagForm* form);

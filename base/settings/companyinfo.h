@@ -11,6 +11,13 @@ inline constexpr int kMsgPeriodWhichYear = 1081;
 inline constexpr int kMsgYearSpanThis = 1083;
 inline constexpr int kMsgYearSpanNext = 1085;
 
+// The company's own alternative addresses that Shift+F5 of the company
+// screen opens, over the open ZORALTA handle: the address screens set it when the
+// library loads (settings open no screen of a family themselves). Without
+// one the key does nothing. Returns the routine.
+using CompanyAddressesRoutine = void (*)(int16_t addressHandle);
+ZORBASE_API CompanyAddressesRoutine CompanyAddressesEditorSet(CompanyAddressesRoutine routine);
+
 // Runs the screen. Returns 0.
 ZORBASE_API int EditCompanyId();
 // Whether any account holds an amount in this year's period entries 0 to

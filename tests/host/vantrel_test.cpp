@@ -209,13 +209,6 @@ TEST_F(VantrelTest, LeavingAsksFirst) {
   EXPECT_EQ(leave.out.find("Chart of Accounts..."), std::string::npos) << "Exit then Yes ends the program";
 }
 
-// The Edit menu's Lookup Settings: the main window runs it itself.
-constexpr int kLookupSettingsEntry = 9142;
-// Depreciate Fixed Assets, run by the main window as well.
-constexpr int kDepreciateEntry = 9125;
-// Post Cash Transactions, run by the main window too.
-constexpr int kCashPostEntry = 705;
-
 TEST(MainMenus, ResourceListsMatchTheCommandTable) {
   const struct {
     int list;
@@ -229,7 +222,6 @@ TEST(MainMenus, ResourceListsMatchTheCommandTable) {
       char line[128];
       ASSERT_EQ(PkTextListGet(m.list, i, line, sizeof line), 0);
       int number = std::atoi(line);
-      if (number == kLookupSettingsEntry || number == kDepreciateEntry || number == kCashPostEntry) continue;
       const MenuCommandInfo* info = MenuCommandFind(number);
       ASSERT_NE(info, nullptr) << line;
       EXPECT_EQ(info->menu, m.menu) << line;

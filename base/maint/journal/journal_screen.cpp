@@ -12,12 +12,16 @@
 #include "core/dbtable.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
+#include "lookups/flymaster.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/text.h"
 #include "posting/glrecords.h"
 
 namespace {
+
+// F8 and F9 of the journal list open the journal codes.
+[[maybe_unused]] const LookupRoutine kJournalEditorSet = FlyJournalEditorSet(&EditJournalCodes);
 
 constexpr int32_t kLastMax = 2147483647;
 constexpr int kCodeChars = kJournalCodeSize - 1;

@@ -6,7 +6,7 @@
 #include "core/export.h"
 #include "findery/findery.h"
 #include "maint/maintframe.h"
-#include "maint/weightunit_table.h"
+#include "core/weightunit_table.h"
 
 inline constexpr int kWUnitFieldCode = 1;
 inline constexpr int kWUnitFieldDescription = 2;

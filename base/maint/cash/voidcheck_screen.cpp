@@ -1,5 +1,7 @@
 // Command 214: the check lookup over the cash account's outstanding posted
 // checks, and the screen "RSVoidCheck" that voids the chosen one with F10.
+#include "maint/cash/voidcheck_screen.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "lookups/lookupdict.h"
+#include "core/lookupdict.h"
 
 #include <strings.h>
 
