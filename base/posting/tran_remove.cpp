@@ -290,6 +290,20 @@ int LinesDelete(int16_t handle, int file, char* kb, PostResult* r, size_t keySiz
 
 auto NoStep = [](const auto&) { return 0; };
 
+// The bytes of the first line's key kb that name the transaction: a line
+// belongs while it carries them.
+struct SameTran {
+  SameTran(const TranKindDesc& k, const char* kb) : field(k.lineTran) {
+    std::memcpy(tran, kb + field.offset, static_cast<size_t>(field.size));
+  }
+  template <class Line>
+  bool operator()(const Line& l) const {
+    return std::memcmp(field.In(&l), tran, static_cast<size_t>(field.size)) == 0;
+  }
+  RecField field;
+  char tran[nx::kMaxKeyLength];
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- GL
@@ -297,11 +311,8 @@ auto NoStep = [](const auto&) { return 0; };
 int32_t GLTranDetailsDelete(int16_t lineHandle, const char* journal, const char* number, PostResult* r) {
   char kb[nx::kMaxKeyLength];
   LedgerLineKey(kb, journal, number);
-  char tran[kGLTranKeySize];
-  std::memcpy(tran, kb, sizeof tran);
-  return LinesDelete<TagLedgerDetail>(
-      lineHandle, kGLLineFile, kb, r, kGLTranKeySize,
-      [&](const TagLedgerDetail& l) { return std::memcmp(l.journalCode, tran, sizeof tran) == 0; }, NoStep);
+  return LinesDelete<TagLedgerDetail>(lineHandle, kGLLineFile, kb, r, kGLTranKeySize,
+                                      SameTran(TranKindOf(TranKind::kGL), kb), NoStep);
 }
 
 int32_t GLTranRemove(int16_t operation, int16_t hdrHandle, int16_t lineHandle, TagGLHeader* header,
@@ -321,11 +332,7 @@ int32_t GLTranDetailCheck(int16_t lineHandle, const char* journal, const char* n
                           PostResult* r) {
   char kb[nx::kMaxKeyLength];
   LedgerLineKey(kb, journal, number);
-  char tran[kGLTranKeySize];
-  std::memcpy(tran, kb, sizeof tran);
-  return LineCheck(lineHandle, kGLLineFile, kb, buffer, r, [&](const TagLedgerDetail& l) {
-    return std::memcmp(l.journalCode, tran, sizeof tran) == 0;
-  });
+  return LineCheck(lineHandle, kGLLineFile, kb, buffer, r, SameTran(TranKindOf(TranKind::kGL), kb));
 }
 
 // ---------------------------------------------------------------- receivables and payables
@@ -407,11 +414,8 @@ int32_t CashTranDetailsDelete(int16_t lineHandle, int16_t arOiHandle, int16_t ap
                               PostResult* r, KyOIHeader* apOiHeader, KyOIHeader* arOiHeader) {
   char kb[nx::kMaxKeyLength];
   CashLineKey(kb, number);
-  char tran[kTransNumberSize];
-  std::memcpy(tran, kb + kJournalCodeSize, sizeof tran);
   return LinesDelete<TagCashDetail>(
-      lineHandle, kCashLineFile, kb, r, kTransNumberSize,
-      [&](const TagCashDetail& l) { return std::memcmp(l.transNumber, tran, sizeof tran) == 0; },
+      lineHandle, kCashLineFile, kb, r, kTransNumberSize, SameTran(TranKindOf(TranKind::kCash), kb),
       [&](const TagCashDetail& l) {
         return CashTranOpenInvRemove(arOiHandle, apOiHandle, &l, r, apOiHeader, arOiHeader);
       });
@@ -436,11 +440,7 @@ int32_t CashTranHeaderCheck(int16_t hdrHandle, const char* number, TagCashHeader
 int32_t CashTranDetailCheck(int16_t lineHandle, const char* number, TagCashDetail* buffer, PostResult* r) {
   char kb[nx::kMaxKeyLength];
   CashLineKey(kb, number);
-  char tran[kTransNumberSize];
-  std::memcpy(tran, kb + kJournalCodeSize, sizeof tran);
-  return LineCheck(lineHandle, kCashLineFile, kb, buffer, r, [&](const TagCashDetail& l) {
-    return std::memcmp(l.transNumber, tran, sizeof tran) == 0;
-  });
+  return LineCheck(lineHandle, kCashLineFile, kb, buffer, r, SameTran(TranKindOf(TranKind::kCash), kb));
 }
 
 // ---------------------------------------------------------------- documents
@@ -667,11 +667,8 @@ int32_t DocDetailCheck(int16_t lineHandle, int16_t lineFile, char kind, const ch
 int32_t AssmTranDetailsDelete(int16_t lineHandle, const char* code, PostResult* r) {
   char kb[nx::kMaxKeyLength];
   AssmLineKey(kb, code);
-  char tran[kAssmTranNumberSize];
-  std::memcpy(tran, kb, sizeof tran);
-  return LinesDelete<TagAssmDetail>(
-      lineHandle, kAssemblyLineFile, kb, r, kAssmTranNumberSize,
-      [&](const TagAssmDetail& l) { return std::memcmp(l.TranNumber, tran, sizeof tran) == 0; }, NoStep);
+  return LinesDelete<TagAssmDetail>(lineHandle, kAssemblyLineFile, kb, r, kAssmTranNumberSize,
+                                    SameTran(TranKindOf(TranKind::kAssembly), kb), NoStep);
 }
 
 int32_t AssmTranRemove(int16_t operation, int16_t hdrHandle, int16_t lineHandle, TagAssmHeader* header,
@@ -690,8 +687,5 @@ int32_t AssmTranHeaderCheck(int16_t hdrHandle, const char* code, TagAssmHeader* 
 int32_t AssmTranDetailCheck(int16_t lineHandle, const char* code, TagAssmDetail* buffer, PostResult* r) {
   char kb[nx::kMaxKeyLength];
   AssmLineKey(kb, code);
-  char tran[kAssmTranNumberSize];
-  std::memcpy(tran, kb, sizeof tran);
-  return LineCheck(lineHandle, kAssemblyLineFile, kb, buffer, r,
-                   [&](const TagAssmDetail& l) { return std::memcmp(l.TranNumber, tran, sizeof tran) == 0; });
+  return LineCheck(lineHandle, kAssemblyLineFile, kb, buffer, r, SameTran(TranKindOf(TranKind::kAssembly), kb));
 }
