@@ -366,6 +366,9 @@ class ZORBASE_API CBaseGL {
   bool RemoveGLTran(const char* journal, const char* number);
 
  private:
+  // An insert's (or the transaction's) status: anything but 0 is kept in the
+  // result and named as error on file.
+  bool Written(int st, int error, int file);
   static int16_t HandleOrNone(const FileHandle& file) { return file.IsOpen() ? file.get() : int16_t(-1); }
 
   // A copy works on its original's files and never closes them.

@@ -20,6 +20,10 @@ struct TagBiPoHeader;
 struct TagGLHeader;
 struct TagLedgerDetail;
 struct TagRecPayHeader;
+namespace checkreg {
+struct RegisterSource;
+struct SaveForm;
+}
 
 inline constexpr int kCheckRegSize = 120;
 
@@ -217,9 +221,14 @@ class ZORBASE_API CBaseCheckReg {
   bool OpenAgain(int fileNumber, FileHandle* file);
   // The register for a pass: *opened tells whether this call opened it.
   bool RegisterForPass(bool* opened);
-  // The entry writing step: the current entry replaces the one under *key
-  // (or is inserted); *key then holds its key.
-  bool WriteEntry(int32_t* key);
+  // The entry writing step: the current entry replaces the one under the
+  // 4-byte key at key (or is inserted); the key then holds its key.
+  bool WriteEntry(void* key);
+  // The verification (or undo) of one source file's entries.
+  bool SourcePass(const checkreg::RegisterSource& source, bool verify);
+  bool RunPasses(bool verify);
+  // The on-save update of the transaction of the given header.
+  bool SaveUpdate(const checkreg::SaveForm& form, const void* given);
   // Status 'O', or 'C' once after StatusClearedOn.
   void TakeStatus();
   // Update (3) and get-next (6) with one more try after a failure; the
