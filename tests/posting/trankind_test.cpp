@@ -23,7 +23,9 @@ TEST(TranKinds, FilesAndSizesAgreeWithTheDataFileTable) {
     // The bytes that name a transaction lie inside the header's key 0.
     EXPECT_LE(k.lineTranAt + k.lineTran.size, k.headerKeySize);
     for (RecField key : {k.glKey, k.regKey, k.lineRegKey, k.openItem, k.openItem2})
-      if (key.Has()) EXPECT_EQ(key.size, 4);
+      if (key.Has()) {
+        EXPECT_EQ(key.size, 4);
+      }
     for (RecField mark : {k.posted, k.deleted}) EXPECT_EQ(mark.size, 1);
   }
 }
@@ -126,12 +128,24 @@ TEST(TranKinds, FieldsReadTheMembersTheyName) {
     EXPECT_EQ(std::string(k.lineNumber.In(l)), "C-1");
     EXPECT_EQ(k.posted.Flag(h), 'Y');
     EXPECT_EQ(k.deleted.Flag(h), 'D');
-    if (k.party.Has()) EXPECT_EQ(std::string(k.party.In(h)), "CUST");
-    if (k.glKey.Has()) EXPECT_EQ(k.glKey.Int(h), 11);
-    if (k.regKey.Has()) EXPECT_EQ(k.regKey.Int(h), 12);
-    if (k.openItem.Has()) EXPECT_EQ(k.openItem.Int(h), 21);
-    if (k.openItem2.Has()) EXPECT_EQ(k.openItem2.Int(h), 22);
-    if (k.lineRegKey.Has()) EXPECT_EQ(k.lineRegKey.Int(l), 13);
+    if (k.party.Has()) {
+      EXPECT_EQ(std::string(k.party.In(h)), "CUST");
+    }
+    if (k.glKey.Has()) {
+      EXPECT_EQ(k.glKey.Int(h), 11);
+    }
+    if (k.regKey.Has()) {
+      EXPECT_EQ(k.regKey.Int(h), 12);
+    }
+    if (k.openItem.Has()) {
+      EXPECT_EQ(k.openItem.Int(h), 21);
+    }
+    if (k.openItem2.Has()) {
+      EXPECT_EQ(k.openItem2.Int(h), 22);
+    }
+    if (k.lineRegKey.Has()) {
+      EXPECT_EQ(k.lineRegKey.Int(l), 13);
+    }
 
     // The line leads to its header's key, and belongs to the header.
     char fromLine[nx::kMaxKeyLength + 1], fromHeader[nx::kMaxKeyLength + 1];
