@@ -7,7 +7,7 @@
 
 #include "core/export.h"
 
-class ZORBASE_API KeyPosSaver {
+class KeyPosSaver {
  public:
   explicit KeyPosSaver(int16_t handle);
   virtual ~KeyPosSaver();

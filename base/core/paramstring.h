@@ -32,7 +32,7 @@ static_assert(offsetof(ReportRunBlock, codeFirst) == 1 && offsetof(ReportRunBloc
               offsetof(ReportRunBlock, input) == 31 && offsetof(ReportRunBlock, output) == 286);
 static_assert(offsetof(TranKeyBlock, mrNo) == 11 && offsetof(TranKeyBlock, cvNo) == 15);
 
-class ZORBASE_API ParamString {
+class ParamString {
  public:
   ParamString(char* buffer, int size);
   virtual ~ParamString();
@@ -61,7 +61,7 @@ class ZORBASE_API ParamString {
   int targetSize_ = 0;
 };
 
-class ZORBASE_API ReportParams : public ParamString {
+class ReportParams : public ParamString {
  public:
   ReportParams(char* buffer, int size);
   ~ReportParams() override;
@@ -72,7 +72,7 @@ class ZORBASE_API ReportParams : public ParamString {
   ReportRunBlock* block_ = nullptr;
 };
 
-class ZORBASE_API TranParams : public ParamString {
+class TranParams : public ParamString {
  public:
   TranParams(char* buffer, int size);
   ~TranParams() override;

@@ -18,7 +18,7 @@ inline constexpr size_t kPicturePathSize = 1024;
 
 // A copy works on a buffer of its own (and on its original's handle, which it
 // never closes).
-class ZORBASE_API CProductBitmapTbl : public CKyRelatedTable {
+class CProductBitmapTbl : public CKyRelatedTable {
  public:
   CProductBitmapTbl();
   CProductBitmapTbl(const CProductBitmapTbl& other);

@@ -13,5 +13,5 @@
 // afterwards. variablesAllowed offers F5; reportOption goes to the report
 // writer when printing. 0 after the editor ran; 1 when its window cannot be
 // opened or memory for the text cannot be had (message 292).
-ZORBASE_API int TextEditorRun(int row, int column, int height, int width, int lineLength, int* fileHandle,
+int TextEditorRun(int row, int column, int height, int width, int lineLength, int* fileHandle,
                               const char* fileName, bool variablesAllowed, int reportOption);

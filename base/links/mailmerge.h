@@ -11,5 +11,5 @@
 inline constexpr const char* kMailMergeLibrary = "ZorOffi.so";
 
 // The entry's result for the code, 0 when it cannot be called.
-ZORBASE_API int CustomerMailMerge(const char* code);
-ZORBASE_API int VendorMailMerge(const char* code);
+int CustomerMailMerge(const char* code);
+int VendorMailMerge(const char* code);

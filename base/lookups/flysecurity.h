@@ -20,4 +20,4 @@ inline constexpr uint8_t kSecMarkNone = ' ';
 // rights of every listed function are then written: 'Y' marked, 'N' not;
 // other rights stay); 0 when the list was left or on an error, the record
 // then unchanged. The first argument is not used.
-ZORBASE_API int FlySecurityFunctions(int unused, char* userRecord);
+int FlySecurityFunctions(int unused, char* userRecord);

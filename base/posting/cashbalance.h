@@ -59,9 +59,9 @@ struct CashBalancePassed {
 // its key path and current record back. 0, or the
 // status of reading the account (reported); a source walk that meets a read
 // failure reports it and keeps what it had gathered.
-ZORBASE_API int CashBalanceCompute(const int16_t* handles, const char* account, const CashBalancePassed& passed,
+int CashBalanceCompute(const int16_t* handles, const char* account, const CashBalancePassed& passed,
                                    CashBalance* out);
 
 // The screen: account blank for the interface cash account (slot 0); side and
 // amount as above. 0 after it ran, 1 when it could not be shown.
-ZORBASE_API int CashOnlineBalanceShow(const char* account, char side, double amount);
+int CashOnlineBalanceShow(const char* account, char side, double amount);

@@ -59,7 +59,7 @@ inline constexpr int kPastDueFieldSticks = 6;
 // The override-password screen.
 inline constexpr int kCreditPasswordField = 1;
 
-class ZORBASE_API CBaseCreditCheck {
+class CBaseCreditCheck {
  public:
   CBaseCreditCheck();
   // The caller's open handles of ZORCUST, ZORAROP and ZORAROH (0 or -1: none).
@@ -126,4 +126,4 @@ class ZORBASE_API CBaseCreditCheck {
 // The override-password screen ("RSCRCHKPASSWORD"): true when the password
 // typed matches the company's credit-override password; a wrong one shows
 // message 1543 and the user stays; Esc gives false.
-ZORBASE_API bool CreditOverridePassword();
+bool CreditOverridePassword();

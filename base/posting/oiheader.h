@@ -21,7 +21,7 @@
 
 class CProgress;
 
-class ZORBASE_API KyOIHeader {
+class KyOIHeader {
  public:
   static const int32_t m_iINVALID_FILE_ID;        // -1
   static const int32_t m_iINVALID_FILE_HDL;       // -1

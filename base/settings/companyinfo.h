@@ -16,4 +16,4 @@ ZORBASE_API int EditCompanyId();
 // Whether any account holds an amount in this year's period entries 0 to
 // lastThis and in next year's 13 to lastNext. A missing or unreadable
 // accounts file counts as amounts in both years (reported).
-ZORBASE_API void PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextYear);
+void PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextYear);

@@ -20,7 +20,7 @@ inline constexpr uint8_t kWhseMarkAssigned = 0xFB;  // the check mark
 inline constexpr uint8_t kWhseMarkNone = ' ';
 inline constexpr int kWhseMarkOffset = kWarehouseRecordSize - 1;  // where the list shows it
 
-class ZORBASE_API UserWhseAccess {
+class UserWhseAccess {
  public:
   UserWhseAccess();
   explicit UserWhseAccess(const UserWhseRow& key);

@@ -12,4 +12,4 @@ inline constexpr int kMsgCustViewCodeBlank = 31;
 // caller's open ZORCUST, on the same key path and record afterwards. 1 after
 // the screen ran; 0 when the form cannot be made or ZORAROP cannot be opened
 // (shown).
-ZORBASE_API int32_t ViewCustHistory(const char* code, int16_t handle);
+int32_t ViewCustHistory(const char* code, int16_t handle);

@@ -17,7 +17,7 @@ inline constexpr int kMsgMsgCodeDefaultExists = 603;
 inline constexpr int kMsgMsgCodeDeleteQuestion = 1113;
 inline constexpr int kEditMessagesCommand = 131;
 
-class ZORBASE_API MsgCodeScreen : public MaintFrame {
+class MsgCodeScreen : public MaintFrame {
  public:
   MsgCodeScreen();
 

@@ -6,4 +6,4 @@
 // Assembly 'N', taxable 'Y', the flags at 264 and 265 'N', serialised 'N',
 // type Normal, both fractions 1, status 'A'; every other byte (the kit flag
 // and the code printing choice included) stays as found. Returns 0.
-ZORBASE_API int InitProductRec(TagProduct* record);
+int InitProductRec(TagProduct* record);

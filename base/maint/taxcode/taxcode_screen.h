@@ -45,7 +45,7 @@ inline constexpr int kTaxHistFirstAmount = 3;
 inline constexpr int kTaxHistLastAmount = 54;
 inline constexpr int kTaxHistFirstTotal = 55;
 
-class ZORBASE_API TaxCodeScreen : public MaintFrame {
+class TaxCodeScreen : public MaintFrame {
  public:
   TaxCodeScreen();
   TagTax& Tax() { return *reinterpret_cast<TagTax*>(Record()); }
@@ -86,4 +86,4 @@ ZORBASE_API int32_t EditTaxCode(TagLookUp* caller);
 // The sales (sales non-zero) or purchase history of the tax record on the
 // open ZORTXTB handle, edited in place: 32 after Esc, 2 after F10, 0 when it
 // cannot start.
-ZORBASE_API int32_t EditTaxHistory(int16_t handle, int sales, TagTax* tax, const PeriodsRec* periods);
+int32_t EditTaxHistory(int16_t handle, int sales, TagTax* tax, const PeriodsRec* periods);

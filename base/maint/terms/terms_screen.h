@@ -31,7 +31,7 @@ inline constexpr int kTermsFieldNetDay = 6;
 inline constexpr int kTermsFieldCutOff = 7;
 inline constexpr int kTermsFieldNextMonth = 8;    // choice 1 'Y', 2 'N'
 
-class ZORBASE_API TermsScreen : public MaintFrame {
+class TermsScreen : public MaintFrame {
  public:
   TermsScreen();
   TermsRec& Rec() { return *reinterpret_cast<TermsRec*>(Record()); }
