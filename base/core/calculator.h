@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/export.h"
 #include "panelkit/panelkit.h"
 
 // Shift+F2 of every screen. With a form whose current field is a number

@@ -5,8 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 inline constexpr int32_t kEditorPoolSize = 0x40000;
 inline constexpr int32_t kEditorPoolSegment = 0x10000;
 inline constexpr int kEditorPoolFreeEntries = 300;

@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 inline constexpr int kFileStatusCount = 104;     // the terminator (id 0) included
 inline constexpr int kFileStatusGroups = 5;
 inline constexpr int kFileStatusFirstFile = 6;   // entries 0..5 are the totals

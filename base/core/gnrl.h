@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "settings/prefrecords.h"
 
 // ---- Preference records ----------------------------------------------------

@@ -5,8 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 class KeyPosSaver {
  public:
   explicit KeyPosSaver(int16_t handle);

@@ -1,8 +1,6 @@
 // The Message Log: a report collected over a whole job.
 #pragma once
 
-#include "core/export.h"
-
 int MsgLogOpen();
 int MsgLogWrite(const char* text, int column, int lineFeeds);
 int MsgLogNewLines(int n);

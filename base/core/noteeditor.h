@@ -4,8 +4,6 @@
 #pragma once
 #include <cstddef>
 
-#include "core/export.h"
-
 // Edits fileName in a note window from (row, column) to (row + height,
 // column + width). lineLength and the last argument are not used; lines are
 // cut at 255 characters on loading. fileHandle (may be null): -1, or a

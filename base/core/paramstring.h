@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
-
 inline constexpr int kParamKeyMax = 14;     // characters of a key
 inline constexpr int kParamValueMax = 254;  // characters of a value
 inline constexpr int kParamStringSize = 254;  // what callers give as buffer

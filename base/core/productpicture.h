@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "core/dbtable.h"
-#include "core/export.h"
 #include "records/productpicture_record.h"
 
 inline constexpr int kPictureFolderOwn = 1;      // the folder stored in the record

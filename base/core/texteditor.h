@@ -5,8 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 // Edits fileName in a window from (row, column) to (row + height, column +
 // width + 1). lineLength: the longest line kept. fileHandle: -1, or a handle
 // of the file that is closed before saving and given back open (read-write)

@@ -5,8 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 inline constexpr int kTransNumberTextSize = 11;  // 10 characters and NUL
 inline constexpr int kTransNumberReads = 10;     // reads of a locked record before giving up
 

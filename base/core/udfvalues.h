@@ -15,7 +15,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "core/filehandle.h"
 #include "records/udf_record.h"
 

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
-
 inline constexpr int kVersionTextSize = 64;        // VersionGetText's buffer
 inline constexpr int kEngineTextSize = 96;         // EngineVersionText's buffer
 inline constexpr int kVersionFileNameSize = 260;   // FileVersionNewest's file name

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
-
 struct NxRecord;
 
 inline constexpr const char* kWarnMFileName = "ZORWARNM.DB";

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "panelkit/winpos.h"
 
 inline constexpr const char* kWinPosFileName = "ZORWPOS.DB";

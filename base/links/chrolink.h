@@ -6,8 +6,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 struct ChrolinkTable {
   int (*active)();
   int (*init)();

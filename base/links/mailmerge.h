@@ -5,8 +5,6 @@
 // answers 0, so the screens go on without it.
 #pragma once
 
-#include "core/export.h"
-
 // The library's file name in the program folder.
 inline constexpr const char* kMailMergeLibrary = "ZorOffi.so";
 

@@ -4,7 +4,6 @@
 // heading calls have nothing to act on.
 #pragma once
 
-#include "core/export.h"
 #include "reports/writer/repinfo.h"
 #include "reports/writer/standins.h"  // ReportSheetActive
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/export.h"
 #include "lookups/lookup.h"
 
 bool FlyCustomers(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,

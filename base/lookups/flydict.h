@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "lookups/lookup.h"
 
 inline constexpr int kReportHeaderRecordSize = 1314;  // code at 0 (key 0)

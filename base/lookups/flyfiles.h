@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "findery/findery.h"
 
 inline constexpr int kAuditEntities = 33;

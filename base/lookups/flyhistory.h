@@ -9,7 +9,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "findery/findery.h"
 
 inline constexpr int kPurchaseHistoryRowSize = 107;

@@ -10,7 +10,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/openinvoice.h"
 
 inline constexpr int kOpenItemsEvery = 0;       // every item a row

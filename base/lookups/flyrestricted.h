@@ -6,7 +6,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "lookups/lookup.h"
 #include "settings/userrecords.h"
 

@@ -9,7 +9,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "lookups/lookup.h"
 
 inline constexpr uint8_t kSecMarkGranted = 0xFB;  // the check mark

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "lookups/lookup.h"
 
 inline constexpr int kVarRecordSize = 98;

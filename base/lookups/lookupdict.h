@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "core/dictionary.h"
-#include "core/export.h"
 
 // Product numbers of the running program: 1 this system (ZOR14), 2 KYP14,
 // 3 KYQE14, 4 KYQS14, 5 KYJC13; any other number counts as 1.

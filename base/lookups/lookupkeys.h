@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "lookups/lookup.h"
 
 // The first (last false) or last row on the handle's key path whose key

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "core/dictionary.h"
-#include "core/export.h"
 #include "findery/findery.h"
 #include "reports/writer/repinfo.h"
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "core/auditlog.h"
-#include "core/export.h"
 #include "findery/findery.h"
 #include "panelkit/panelkit.h"
 

@@ -7,7 +7,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/weightunit_record.h"
 
 inline constexpr char kWeightUnitBuiltIn[] = "gm";

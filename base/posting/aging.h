@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/openinvoice.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"

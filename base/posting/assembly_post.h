@@ -17,7 +17,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/glrecords.h"
 #include "posting/postresult.h"
 #include "records/assembly_record.h"

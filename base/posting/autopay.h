@@ -13,7 +13,6 @@
 #include <cstdint>
 
 #include "core/auditlog.h"
-#include "core/export.h"
 #include "core/paramstring.h"
 #include "core/progresshook.h"
 

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "core/paramstring.h"
 #include "core/progresshook.h"
 #include "records/altaddress_record.h"

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "core/datafiletable.h"
-#include "core/export.h"
 #include "core/filehandle.h"
 #include "core/filesets.h"
 #include "posting/glrecords.h"

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"
 #include "settings/prefrecords.h"

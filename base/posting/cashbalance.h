@@ -6,7 +6,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/account_record.h"
 
 inline constexpr char kCashBalanceScreenName[] = "RSCashOnLineBalance";

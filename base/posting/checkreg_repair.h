@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/export.h"
 #include "core/filehandle.h"
 #include "posting/basegl.h"
 #include "posting/checkreg.h"

@@ -11,7 +11,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "core/filehandle.h"
 #include "records/custvend_record.h"
 #include "settings/prefrecords.h"

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "core/filehandle.h"
 #include "core/filesets.h"
 #include "records/custvend_record.h"

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/basegl.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"

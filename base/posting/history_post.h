@@ -20,7 +20,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/postresult.h"
 #include "records/custvend_record.h"
 #include "records/history_record.h"

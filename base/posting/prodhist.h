@@ -9,7 +9,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/prodtran_record.h"
 #include "records/product_record.h"
 

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/doc_record.h"
 #include "settings/prefrecords.h"
 

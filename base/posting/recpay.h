@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/glrecords.h"
 #include "posting/openinvoice.h"
 #include "records/custvend_record.h"

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/openinvoice.h"
 #include "records/doc_record.h"
 #include "records/salesperson_record.h"

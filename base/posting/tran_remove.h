@@ -20,7 +20,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/glrecords.h"
 #include "posting/postresult.h"
 #include "posting/purchase_util.h"

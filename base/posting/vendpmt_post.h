@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/vendpmt_record.h"

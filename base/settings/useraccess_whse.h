@@ -10,7 +10,6 @@
 #include <map>
 #include <string>
 
-#include "core/export.h"
 #include "core/filehandle.h"
 #include "lookups/lookup.h"
 #include "records/warehouse_record.h"

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/altaddress_record.h"
 
 inline constexpr char kAltAddressCompanyOwner[] = "Company  ";

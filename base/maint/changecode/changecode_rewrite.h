@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/export.h"
-
 #pragma pack(push, 1)
 // One file to rewrite. Tables end with an entry whose file number is 0.
 struct CodeRewriteEntry {

@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 // fileNumber: 22 customers, 66 vendors, 43 products, 52 services; handle:
 // the caller's open handle of that file (borrowed, its key path, lock and
 // position put back); code: the record's current code. 0; -1 when the work

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/custvend_record.h"
 #include "records/terms_record.h"
 

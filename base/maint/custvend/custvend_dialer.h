@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/export.h"
 #include "records/custvend_record.h"
 
 inline constexpr int kMsgDialNoProgram = 645;

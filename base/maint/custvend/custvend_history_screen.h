@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 // Fields of the history editor: slot s (0..3) holds 6s + 1 to 6s + 6.
 inline constexpr int kCVHistInvoices = 1;
 inline constexpr int kCVHistSeconds = 2;

@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 inline constexpr int kMsgCustViewKeys = 576;
 inline constexpr int kMsgCustViewCodeBlank = 31;
 

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "findery/findery.h"
 #include "maint/maintframe.h"
 #include "posting/journal.h"

@@ -2,8 +2,6 @@
 // customer, vendor, product, ...): a plain file of the company folder.
 #pragma once
 
-#include "core/export.h"
-
 inline constexpr int kMsgNoteNameInvalid = 845;
 
 // True when name (without extension) is a usable note name: letters, digits,

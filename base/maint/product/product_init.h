@@ -1,6 +1,5 @@
 // The preset of a product record that its caller has already cleared.
 #pragma once
-#include "core/export.h"
 #include "records/product_record.h"
 
 // Assembly 'N', taxable 'Y', the flags at 264 and 265 'N', serialised 'N',

@@ -13,7 +13,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "panelkit/panelkit.h"
 #include "reports/writer/repinfo.h"
 

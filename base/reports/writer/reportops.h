@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "reports/writer/repinfo.h"
 
 // ---- Break-off poll -----------------------------------------------------------------

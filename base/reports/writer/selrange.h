@@ -7,8 +7,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 inline constexpr int kRangeNameSize = 16;
 inline constexpr int kRangeTextSize = 255;
 

@@ -4,7 +4,6 @@
 // laser form is ever left to remove. Each goes when its neighbour lands.
 #pragma once
 
-#include "core/export.h"
 #include "reports/writer/repinfo.h"
 
 // Spreadsheet automation.

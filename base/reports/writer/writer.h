@@ -15,7 +15,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "reports/writer/repinfo.h"
 
 // ---- Output set-up -------------------------------------------------------------------
