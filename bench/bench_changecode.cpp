@@ -38,7 +38,7 @@ bool Insert(int16_t h, int file, int offset, const char* code, int64_t i) {
   std::vector<uint8_t> r(kDataFiles[file].recordLength, 0);
   PkTextPadCopy(reinterpret_cast<char*>(r.data() + offset), code, 10);
   // A number of its own in a byte range no code uses.
-  std::snprintf(reinterpret_cast<char*>(r.data() + offset + 11), 11, "%010lld", static_cast<long long>(i));
+  benchutil::PutText(reinterpret_cast<char*>(r.data() + offset + 11), 11, "%010lld", static_cast<long long>(i));
   return NxWrite(nx::kOpInsert, h, nullptr, r.data(), static_cast<int32_t>(r.size())) == 0;
 }
 

@@ -80,7 +80,7 @@ std::string Setup(int64_t lines) {
   NxBegin();
   std::vector<char> r(84, ' ');
   for (int64_t i = 0; i < lines; ++i) {
-    std::snprintf(r.data(), 12, "%010lld", static_cast<long long>(i));
+    benchutil::PutText(r.data(), 12, "%010lld", static_cast<long long>(i));
     if (NxWrite(nx::kOpInsert, h, nullptr, r.data(), 84) != 0) break;
   }
   NxEnd();

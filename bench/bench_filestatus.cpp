@@ -32,7 +32,7 @@ std::string Company(int64_t records) {
   NxBegin();
   std::vector<char> r(84, ' ');
   for (int64_t i = 0; i < records; ++i) {
-    std::snprintf(r.data(), 12, "%010lld", static_cast<long long>(i));
+    benchutil::PutText(r.data(), 12, "%010lld", static_cast<long long>(i));
     if (NxWrite(nx::kOpInsert, h, nullptr, r.data(), 84) != 0) break;
   }
   NxEnd();

@@ -35,7 +35,7 @@ std::string Company(int64_t products) {
   NxBegin();
   std::vector<char> r(kLength, 0);
   for (int64_t i = 0; i < products; ++i) {
-    std::snprintf(r.data(), 15, "P%07lld", static_cast<long long>(i));
+    benchutil::PutText(r.data(), 15, "P%07lld", static_cast<long long>(i));
     std::snprintf(r.data() + 15, 30, "Product %lld", static_cast<long long>(i));
     r[kStatus] = i % 3 == 0 ? 'I' : 'A';
     if (NxWrite(nx::kOpInsert, h, nullptr, r.data(), kLength) != 0) break;
@@ -53,7 +53,7 @@ void BM_ActiveProductListWithStartCode(benchmark::State& state) {
     return;
   }
   std::vector<uint8_t> out(kLength);
-  char start[16];
+  char start[24];
   std::snprintf(start, sizeof start, "P%07lld", static_cast<long long>(state.range(0) / 2));
   for (auto _ : state) {
     PkHeadless keys("Esc");

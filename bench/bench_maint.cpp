@@ -39,7 +39,7 @@ std::string Company(int64_t products) {
   TagProduct p{};
   p.activeFlag = 'A';
   for (int64_t i = 0; i < products; ++i) {
-    std::snprintf(p.code, sizeof p.code, "P%09lld", static_cast<long long>(i));
+    benchutil::PutText(p.code, sizeof p.code, "P%09lld", static_cast<long long>(i));
     std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "W%02d", static_cast<int>(i % 50));
     if (NxWrite(nx::kOpInsert, h, nullptr, &p, sizeof p) != 0) break;
   }

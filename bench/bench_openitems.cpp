@@ -107,7 +107,7 @@ Row g_row{};
 std::string g_path;
 
 void Fill(int64_t i) {
-  std::snprintf(g_row.code, sizeof g_row.code, "R%09lld", static_cast<long long>(i));
+  benchutil::PutText(g_row.code, sizeof g_row.code, "R%09lld", static_cast<long long>(i));
   std::snprintf(g_row.name, sizeof g_row.name, "Row number %lld", static_cast<long long>(i));
   g_row.amount = static_cast<double>(i) * 1.25;
 }

@@ -111,7 +111,7 @@ std::string Company(int64_t lines, std::vector<std::string>* leaves) {
   for (int64_t n = 1; n <= lines / kLinesPerTransaction; ++n) {
     TagGLHeader hd{};
     PkTextPadCopy(hd.journalCode, "GJ", kJournalCodeChars);
-    std::snprintf(hd.transNumber, sizeof hd.transNumber, "%*lld", kTransNumberChars, static_cast<long long>(n));
+    benchutil::PutText(hd.transNumber, sizeof hd.transNumber, "%*lld", kTransNumberChars, static_cast<long long>(n));
     hd.transDate = 20240301 + static_cast<int32_t>(n % 28);
     hd.postedFlag = 'N';
     hd.deletedFlag = 'N';
@@ -154,7 +154,8 @@ void BM_PostGLTransactions(benchmark::State& state) {
     for (int64_t n = 1; n <= transactions; ++n) {
       char key[256] = {};
       PkTextPadCopy(key, "GJ", kJournalCodeChars);
-      std::snprintf(key + kJournalCodeSize, kTransNumberSize, "%*lld", kTransNumberChars, static_cast<long long>(n));
+      benchutil::PutText(key + kJournalCodeSize, kTransNumberSize, "%*lld", kTransNumberChars,
+                         static_cast<long long>(n));
       TagGLHeader hd{};
       NxSetDefaults(h.headers, kGLHeaderKeyJournalNumber, -1);
       if (NxRead(nx::kOpGetEqual, h.headers, key, &hd, sizeof hd) != 0) ++failed;

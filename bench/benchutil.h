@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -47,6 +48,20 @@ inline int Main(int argc, char** argv, int* rounds) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+// Prints into a record field of size bytes, NUL included. A text too long
+// for the field would be cut and repeat a key: the benchmark would measure
+// something else, so it stops instead.
+template <class... Args>
+void PutText(char* field, size_t size, const char* format, Args... args) {
+  char text[256];
+  const int n = std::snprintf(text, sizeof text, format, args...);
+  if (n < 0 || static_cast<size_t>(n) >= size) {
+    std::fprintf(stderr, "\"%s\" does not fit a field of %zu bytes\n", text, size);
+    std::abort();
+  }
+  std::memcpy(field, text, static_cast<size_t>(n) + 1);
 }
 
 using Run = benchmark::BenchmarkReporter::Run;

@@ -98,6 +98,9 @@ function(vantrel_export target)
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
   configure_file(${_vantrel_cmake_dir}/exports.map.in ${map} @ONLY)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  # A call into another library that it does not export fails here, not
+  # when the program loads the library.
+  target_link_options(${target} PRIVATE "LINKER:--no-undefined")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 

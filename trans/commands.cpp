@@ -38,11 +38,12 @@ template <const Controller& C>
 int Route(const char* params) {
   const char* passed = C.takesParams ? params : nullptr;
   if (g_watch) g_watch(C.name, C.argument, passed);
-  if (!C.run) {
+  if constexpr (C.run == nullptr) {
     CommandNotAvailableShow(SharedStateGet()->command);
     return -1;
+  } else {
+    return C.run(C.argument, passed);
   }
-  return C.run(C.argument, passed);
 }
 
 constexpr bool kParams = true;

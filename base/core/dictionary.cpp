@@ -345,6 +345,14 @@ int DictFieldMask(char* out, const TagDictRecord* record) {
   return 0;
 }
 
+int DictEntryOf(int fileNumber, int fieldNumber, TagDictRecord* out) {
+  FileHandle dict;
+  if (int st = dict.Open(kFileDictionary, nx::kModeReadOnly)) return st;
+  char table[kDictTableNameSize + 1];
+  DictTableName(FilePath(DictLayoutFile(fileNumber)), table);
+  return EntryRead(dict.get(), table, fieldNumber, out);
+}
+
 int DictFieldCount(int fileNumber) {
   int recordLength = RecordLengthOf(fileNumber);
   if (recordLength <= 0) return 0;

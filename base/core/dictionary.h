@@ -177,6 +177,10 @@ int DictFieldFormat(char* out, const DictFieldDesc* desc);
 // "(nnn) nnn-nnnn", "ccccc-cccc", "nn/nn/nn" for the typed fields. Returns 0.
 int DictFieldMask(char* out, const TagDictRecord* record);
 
+// The entry of field fieldNumber of data file N (or of the file whose layout
+// it shares), read without a message: 0, or the read's status.
+int DictEntryOf(int fileNumber, int fieldNumber, TagDictRecord* out);
+
 // A read with the caller's operation and key into a 130-byte entry; on
 // success the descriptor is filled, else cleared. Nothing is shown.
 int DictRecordRead(int operation, int16_t handle, void* key, DictFieldDesc* desc);

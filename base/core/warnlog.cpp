@@ -14,6 +14,7 @@
 #include "core/sharedstate.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/text.h"
 #include "panelkit/util.h"
 
 namespace {
@@ -32,7 +33,7 @@ void Report(int status, int operation) {
 // Key texts are fixed 32-byte fields: longer texts are cut, not overrun.
 void PutKey(char* field, const char* text) {
   std::memset(field, 0, kWarnMKeySize);
-  if (text) std::strncpy(field, text, kWarnMKeySize);
+  if (text) std::memcpy(field, text, strnlen(text, kWarnMKeySize));
 }
 
 bool SameKey(const char* field, const char* text) {
@@ -77,13 +78,11 @@ char* GetDateTimeStamp(const WarnTime* time, int32_t date, char* out) {
     time = &now;
   }
   if (date == 0) date = PkToday();
-  char clock[16];
-  std::snprintf(clock, sizeof clock, "%2.2ld:%2.2ld:%2.2ld:%3.3ld", static_cast<long>(time->hour % 100),
-                static_cast<long>(time->minute % 100), static_cast<long>(time->second % 100),
-                static_cast<long>(time->milliseconds % 1000));
-  char day[12];
-  std::snprintf(day, sizeof day, "%8.8ld", static_cast<long>(date % 100000000));
-  std::snprintf(out, kWarnMStampSize, "%s %s", day, clock);
+  // Each part kept to its width, so that the stamp always fills its field.
+  const auto day = static_cast<uint32_t>(date) % 100000000u;
+  std::snprintf(out, kWarnMStampSize, "%08u %02u:%02u:%02u:%03u", static_cast<unsigned>(day),
+                static_cast<unsigned>(time->hour % 100u), static_cast<unsigned>(time->minute % 100u),
+                static_cast<unsigned>(time->second % 100u), static_cast<unsigned>(time->milliseconds % 1000u));
   return out;
 }
 
@@ -166,8 +165,8 @@ int InsertWarnMRecord(const char* key1, const char* key2, const char* text, NxRe
           PutKey(fresh.key2, key2);
           char host[256] = {};
           gethostname(host, sizeof host - 1);
-          std::strncpy(fresh.computer, host, sizeof fresh.computer - 1);
-          std::strncpy(fresh.station, SharedStateGet()->stationId, sizeof fresh.station - 1);
+          PkTextCopy(fresh.computer, sizeof fresh.computer, host);
+          PkTextCopy(fresh.station, sizeof fresh.station, SharedStateGet()->stationId);
           GetDateTimeStamp(nullptr, 0, fresh.stamp);
           if (text) std::memcpy(fresh.text, text, strnlen(text, kWarnMTextSize));
           std::memcpy(r, &fresh, sizeof fresh);

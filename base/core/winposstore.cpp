@@ -7,6 +7,7 @@
 #include "core/dberror.h"
 #include "core/sharedstate.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/text.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ WinPosStore::~WinPosStore() { CVorWinPosition::SetObject(nullptr); }
 bool WinPosStore::LoadOrSave(bool save) {
   if (handle <= 0) return false;
   TagWinPos rec{};
-  std::strncpy(rec.station, SharedStateGet()->stationId, sizeof rec.station - 1);
+  PkTextCopy(rec.station, sizeof rec.station, SharedStateGet()->stationId);
   std::memcpy(&rec.state, State(), sizeof rec.state);
   if (save) {
     int16_t st = NxWrite(nx::kOpInsert, handle, &rec, &rec, sizeof rec);

@@ -460,7 +460,10 @@ bool AutoLookupPurchaseItem::FindClose() {
 
 AutoLookupBillingItem::AutoLookupBillingItem(bool services) : services_(services) {}
 
-AutoLookupBillingItem::AutoLookupBillingItem(const AutoLookupBillingItem& other) : services_(other.services_) {
+// The base starts empty: its own copy would build a purchasing inner lookup,
+// the assignment builds the billing one.
+AutoLookupBillingItem::AutoLookupBillingItem(const AutoLookupBillingItem& other)
+    : AutoLookupPurchaseItem(), services_(other.services_) {
   AutoLookupPurchaseItem::operator=(other);
 }
 

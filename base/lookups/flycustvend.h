@@ -51,7 +51,7 @@ class CCustValueLookDlg {
   static int32_t RowPosition(TagLookUp* lookup);
   static int32_t Search(TagLookUp* lookup);
 
-  TagLookUp lookup_{};
+  static const struct FlyList kValueList;
   std::vector<std::string> values_;
   int current_ = -1;
   int32_t fieldNumber_;

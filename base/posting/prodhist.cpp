@@ -37,7 +37,7 @@ struct ItemKey {
   char bytes[kKeyBufferSize] = {};
   char code[kItemCodeSize] = {};
   explicit ItemKey(const char* text) {
-    if (text) std::strncpy(code, text, kItemCodeSize - 1);
+    if (text) std::memcpy(code, text, strnlen(text, kItemCodeSize - 1));
     std::memcpy(bytes, code, sizeof code);
   }
 };

@@ -31,7 +31,9 @@ class CompanyList : public ScratchCompany {
   // A 168-byte list under name holding the records.
   void MakeList(const char* name, const std::vector<CompanyRecord>& records) {
     ASSERT_EQ(FileCreate(kCompanyListFile, 0, dir_.c_str(), nullptr, nullptr), 0);
-    if (std::string(name) != "ZORCID.DB") ASSERT_EQ(NxRename(Path("ZORCID.DB").c_str(), Path(name).c_str()), 0);
+    if (std::string(name) != "ZORCID.DB") {
+      ASSERT_EQ(NxRename(Path("ZORCID.DB").c_str(), Path(name).c_str()), 0);
+    }
     Fill(Path(name), records.data(), sizeof(CompanyRecord), int(records.size()));
   }
   // A list of 60-byte records as older programs kept it.

@@ -201,8 +201,9 @@ TEST(LibraryExports, EveryLibraryOfTheProgramFolderIsChecked) {
   for (const Library& lib : kOthers) known.insert(lib.file);
   for (const auto& entry : std::filesystem::directory_iterator(corefiles::ProgDir())) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("lib", 0) == 0 && entry.path().extension() == ".so")
+    if (name.rfind("lib", 0) == 0 && entry.path().extension() == ".so") {
       EXPECT_TRUE(known.count(name)) << name << " has no line in the table of libraries";
+    }
   }
 }
 

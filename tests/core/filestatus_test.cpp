@@ -33,7 +33,7 @@ class FileStatus : public ScratchCompany {
     ASSERT_EQ(NxOpen(&h, FilePath(file), 0), 0);
     for (int i = 0; i < count; ++i) {
       std::vector<char> r(size_t(length), ' ');
-      std::snprintf(r.data(), 10, "K%05d", i);
+      std::snprintf(r.data(), r.size(), "K%05d", i);
       ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, r.data(), length), 0) << file;
     }
     NxClose(h);

@@ -175,7 +175,9 @@ TEST_F(Arguments, CompanyListCursorAndUpdate) {
   for (int pass = 0; pass < 2; ++pass) {  // the next "first" starts over
     ASSERT_EQ(ZORCGetFirstAppCID(0, name, sizeof name, folder, sizeof folder, &number, &kind), 1);
     for (size_t i = 0; i < 2; ++i) {
-      if (i > 0) ASSERT_EQ(ZORCGetNextAppCID(0, name, sizeof name, folder, sizeof folder, &number, &kind), 1);
+      if (i > 0) {
+        ASSERT_EQ(ZORCGetNextAppCID(0, name, sizeof name, folder, sizeof folder, &number, &kind), 1);
+      }
       EXPECT_STREQ(name, want[i].name);
       EXPECT_STREQ(folder, want[i].folder);
       EXPECT_EQ(kind, want[i].kind);

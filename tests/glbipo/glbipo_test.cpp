@@ -290,7 +290,7 @@ TEST_F(DocGL, CostingMethodDecidesTheCost) {
   int n = 0;
   for (const auto& c : cases) {
     SystemPref(true, false, c.method);
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "20%d", n++);
     TagBiPoHeader h = Header('I', number, "C100");
     Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 100.0)});
@@ -516,7 +516,7 @@ TEST_F(DocGL, FailuresLeaveNothingWritten) {
   int n = 0;
   for (const auto& c : cases) {
     corefiles::Reports().clear();
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "F%d", n++);
     TagBiPoHeader h = Header('I', number, "C100");
     SetTax(h, c.tax, c.taxAmount);

@@ -179,7 +179,7 @@ TEST_F(VantrelTest, TheStatusLinesShowThePeriodOfTheWorkingDate) {
   StorePeriodsOfThisYear(company_);
   const int32_t today = PkToday();
   const int month = today / 100 % 100;
-  char text[16], start[16], end[16];
+  char text[48], start[16], end[16];
   std::snprintf(text, sizeof text, "Period %s%d", month < 10 ? " " : "", month);
   PkDateText(today / 100 * 100 + 1, start, true);
   PkDateText(PkDateAddDays(PkDateAddMonths(today / 100 * 100 + 1, 1), -1), end, true);

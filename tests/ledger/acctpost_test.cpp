@@ -7,7 +7,8 @@
 
 using ledgertest::LedgerFolder;
 
-namespace {
+// A namespace of its own: test sources may be compiled together.
+namespace acctposttest {
 
 struct Totals {
   double balance, period, debits, credits;
@@ -19,8 +20,6 @@ Totals Of(const TagAccount& a, bool nextYear, int index) {
 }
 
 class AcctPost : public LedgerFolder {};
-
-}  // namespace
 
 TEST_F(AcctPost, WorkedCasesMoveTheAccountAndEveryParentAlike) {
   struct Case {
@@ -220,3 +219,5 @@ TEST_F(AcctPost, StationsPostingUnderOneParentLoseNothing) {
   EXPECT_DOUBLE_EQ(Get("1000").periodAmounts[0], 2 * kPosts * 1.25);
   EXPECT_DOUBLE_EQ(Get("1000").yearDebits, 2 * kPosts * 1.25);
 }
+
+}  // namespace acctposttest

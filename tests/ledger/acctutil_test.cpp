@@ -6,7 +6,8 @@
 using ledgertest::LedgerFolder;
 using ledgertest::Pad;
 
-namespace {
+// A namespace of its own: test sources may be compiled together.
+namespace acctutiltest {
 
 class AcctUtil : public LedgerFolder {
  protected:
@@ -32,8 +33,6 @@ class AcctUtil : public LedgerFolder {
     NxClose(h);
   }
 };
-
-}  // namespace
 
 TEST_F(AcctUtil, ReadingByNumber) {
   Chain(kAcctTypeAsset);
@@ -405,3 +404,5 @@ TEST_F(AcctUtil, GLAccountObject) {
     EXPECT_EQ(gl.AcctHdl(), 0);
   }
 }
+
+}  // namespace acctutiltest

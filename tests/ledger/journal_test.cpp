@@ -8,7 +8,8 @@
 using ledgertest::LedgerFolder;
 using ledgertest::Pad;
 
-namespace {
+// A namespace of its own: test sources may be compiled together.
+namespace ledgerjournaltest {
 
 class Journal : public LedgerFolder {
  protected:
@@ -83,8 +84,6 @@ class Journal : public LedgerFolder {
     return out;
   }
 };
-
-}  // namespace
 
 TEST_F(Journal, NextNumberOfANewJournal) {
   char code[8] = "AR";
@@ -221,7 +220,7 @@ TEST_F(Journal, BalanceSetUpEntryOnAnExpenseAccount) {
   int n = 10;
   for (const Case& c : cases) {
     TagAccount a = Account("9000", "", '1', c.type);
-    char number[11];
+    char number[12];
     std::snprintf(number, sizeof number, "%10d", n++);
     ASSERT_TRUE(GLEntryWriteWithDifference(headers_, lines_, "SU", number, "x", "MYREF", 20240131,
                                            c.amount, &a));
@@ -348,3 +347,5 @@ TEST_F(Journal, LinesComeInLineNumberOrderAfterTheHeaderKey) {
   EXPECT_EQ(lines[0].lineNumber, 10);
   EXPECT_EQ(lines[2].lineNumber, 20);
 }
+
+}  // namespace ledgerjournaltest

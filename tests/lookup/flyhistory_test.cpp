@@ -73,7 +73,7 @@ TEST_F(History, CodesSharingTheirFirstCharactersKeepTheirOwnRows) {
     Summary(c.code, (std::string(c.mark) + "2").c_str());
   }
   for (const auto& c : codes) {
-    for (const std::string code : {std::string(c.code), Pad(c.code)}) {
+    for (const std::string& code : {std::string(c.code), Pad(c.code)}) {
       // First screen, then End, then one more Down past the last.
       ScreenRecorder keys("End Down Esc");
       EXPECT_EQ(FlyCustHistory(code.c_str(), sum_, det_, 3, 2, 10, 76), 0);

@@ -214,7 +214,9 @@ TEST_F(Variables, KeysChangeHowTheVariablePrints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (NxExists(CompanyFile().c_str()) == nx::kOk) ASSERT_EQ(NxDelete(CompanyFile().c_str()), 0);
+    if (NxExists(CompanyFile().c_str()) == nx::kOk) {
+      ASSERT_EQ(NxDelete(CompanyFile().c_str()), 0);
+    }
     CompanyVars({c.var});
     EXPECT_EQ(List(1, std::string(c.keys) + " Esc"), 0);
     const VarRow after = OnFile(c.var.code);
@@ -250,7 +252,9 @@ TEST_F(Variables, WordsKeyOnADateWritesOnlyWhenItChangesSomething) {
 TEST_F(Variables, DateFormatKeyOnlyInTheDateGroups) {
   for (int group : {1, 2, 4, 5, 6, 9, 14}) {
     SCOPED_TRACE(group);
-    if (NxExists(CompanyFile().c_str()) == nx::kOk) ASSERT_EQ(NxDelete(CompanyFile().c_str()), 0);
+    if (NxExists(CompanyFile().c_str()) == nx::kOk) {
+      ASSERT_EQ(NxDelete(CompanyFile().c_str()), 0);
+    }
     VarRow d = Var("D", group, 1, 12);
     d.dateFormat = 1;
     CompanyVars({d});

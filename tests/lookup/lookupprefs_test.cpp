@@ -80,7 +80,9 @@ TEST(LookupTypeDefaults, StartingColumnsOfTheMasterLists) {
     EXPECT_EQ(first, 1) << c.type;
     EXPECT_EQ(second, c.second) << c.type;
     EXPECT_EQ(key, 0) << c.type;
-    if (c.type < 0 || c.type > 18) EXPECT_EQ(last[0], 0) << "no slot outside 0..18, cleared all the same";
+    if (c.type < 0 || c.type > 18) {
+      EXPECT_EQ(last[0], 0) << "no slot outside 0..18, cleared all the same";
+    }
   }
 }
 

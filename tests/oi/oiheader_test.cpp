@@ -12,7 +12,8 @@
 using oitest::Item;
 using oitest::OIFolder;
 
-namespace {
+// A namespace of its own: test sources may be compiled together.
+namespace oiheadertest {
 
 constexpr int AR = kOIFileReceivables;
 constexpr int AP = kOIFilePayables;
@@ -73,8 +74,6 @@ Item Disc(Item it, double taken) {
 }
 
 class OIHeader : public OIFolder {};
-
-}  // namespace
 
 TEST_F(OIHeader, WriterStepsKeepTheHeaderInStep) {
   const Scenario scenarios[] = {
@@ -539,3 +538,5 @@ TEST_F(OIHeader, TwoStationsUpdatingOneInvoiceTakeTurns) {
   }
   EXPECT_EQ(Headers(AR).size(), size_t(kInvoices));
 }
+
+}  // namespace oiheadertest

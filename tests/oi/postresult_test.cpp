@@ -13,7 +13,8 @@
 using oitest::Item;
 using oitest::OIFolder;
 
-namespace {
+// A namespace of its own: test sources may be compiled together.
+namespace postresulttest {
 
 class PostBlock : public OIFolder {
  protected:
@@ -46,8 +47,6 @@ class PostBlock : public OIFolder {
   }
   int16_t acct_ = 0;
 };
-
-}  // namespace
 
 TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
   Item inv;
@@ -293,3 +292,5 @@ TEST_F(PostBlock, ReportShowsAFailureOnceAndSaysWhatItDid) {
   EXPECT_EQ(PostResultReport(0, 0, &gl, &r), kPostReportNone);
   EXPECT_EQ(r.reportState, kPostReportNone);
 }
+
+}  // namespace postresulttest

@@ -352,7 +352,9 @@ TEST_F(AssmPost, ComponentLinesByDirectionAndOverride) {
     EXPECT_DOUBLE_EQ(stored.quantityOnHand, c.onHand);
     EXPECT_DOUBLE_EQ(stored.quantityCommitted, c.committed);
     EXPECT_DOUBLE_EQ(stored.inventoryValue, c.value);
-    if (c.direction != 'A') EXPECT_DOUBLE_EQ(stored.averageCost, 20.0);  // 140 / (14 / 2)
+    if (c.direction != 'A') {
+      EXPECT_DOUBLE_EQ(stored.averageCost, 20.0);  // 140 / (14 / 2)
+    }
     std::vector<ProdTranRec> rows = Rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].TranType, c.type);

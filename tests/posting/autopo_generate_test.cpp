@@ -56,7 +56,9 @@ class AutoPoGenerate : public AutoPoCompany {
       entry += std::string(":") + order->orderNumber + "/" + std::to_string(order->total) + "/" +
                std::to_string(session->lineCounter);
     }
-    if (type == kHookOrdersBegin || type == kHookOrdersEnd) EXPECT_NE(a, 0) << type;
+    if (type == kHookOrdersBegin || type == kHookOrdersEnd) {
+      EXPECT_NE(a, 0) << type;
+    }
     Seen().push_back(entry);
     return 0;
   }

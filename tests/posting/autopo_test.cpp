@@ -63,7 +63,7 @@ TEST_F(AutoPo, SelectionCountsBackOrdersFromBothFiles) {
     TagBiPoDetail d{};
     d.DocType = kDocTypeInvoice;
     static int number = 0;
-    std::snprintf(d.DocNumber, sizeof d.DocNumber, "%d", ++number);
+    AUTOPO_PUT(d.DocNumber, std::to_string(++number).c_str());
     AUTOPO_PUT(d.ItemCode, item);
     d.PostedFlag = posted;
     d.QtyBackOrdered = back;
@@ -264,7 +264,9 @@ TEST_F(AutoPo, VendorChoice) {
     screen_.Clear();
     corefiles::Reports().clear();
     EXPECT_EQ(AutoPoApplyVendor(&s_, &l, c.code), c.result) << c.code;
-    if (c.message) EXPECT_TRUE(screen_.SawMessage(c.message)) << c.code;
+    if (c.message) {
+      EXPECT_TRUE(screen_.SawMessage(c.message)) << c.code;
+    }
     EXPECT_STREQ(l.vendorCode, "V1") << c.code;
   }
   ASSERT_EQ(corefiles::Reports().size(), 1u);  // the inactive vendor
@@ -399,7 +401,9 @@ TEST_F(AutoPoWalk, ManualNumbers) {
     AUTOPO_PUT(order.orderNumber, c.number);
     screen_.Clear();
     EXPECT_EQ(AutoPoVerifyOrder(&s_, &order), c.result) << c.number;
-    if (c.message) EXPECT_TRUE(screen_.SawMessage(c.message)) << c.number;
+    if (c.message) {
+      EXPECT_TRUE(screen_.SawMessage(c.message)) << c.number;
+    }
   }
   EXPECT_EQ(AutoPoVerifyOrders(&s_, nullptr), -1);  // no numbers typed yet
 
@@ -407,7 +411,9 @@ TEST_F(AutoPoWalk, ManualNumbers) {
   for (const char* number : {"N-1", "N-2"}) {
     AUTOPO_PUT(order.orderNumber, number);
     ASSERT_EQ(AutoPoUpdateOrder(&s_, &order), 0);
-    if (std::strcmp(number, "N-1") == 0) ASSERT_EQ(AutoPoGetNextOrder(&s_, &order), 0);
+    if (std::strcmp(number, "N-1") == 0) {
+      ASSERT_EQ(AutoPoGetNextOrder(&s_, &order), 0);
+    }
   }
   auto orders = Orders();
   ASSERT_EQ(orders.size(), 2u);

@@ -185,12 +185,14 @@ class CashPostSeries : public CashPost {
     for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile))
       regKeys.insert(h.regTranKey), glKeys.insert(h.glTranKey);
     for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
-      if (r.postedFlag != 'Y' && r.sourceLetter == 'H')
+      if (r.postedFlag != 'Y' && r.sourceLetter == 'H') {
         EXPECT_TRUE(regKeys.count(r.tranKey)) << "entry " << r.tranKey << " of " << Trim(r.tranReference, 15);
+      }
     for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
       if (std::strncmp(g.journalCode, "CH", 2) == 0 && g.postedFlag == 'N' && g.deletedFlag != 'Y' &&
-          !PkTextIsBlank(g.sourceNumber))
+          !PkTextIsBlank(g.sourceNumber)) {
         EXPECT_TRUE(glKeys.count(g.tranKey)) << "GL " << Trim(g.transNumber) << " of " << Trim(g.sourceNumber);
+      }
   }
 
   void Invariants(const std::string& when) {
@@ -277,10 +279,11 @@ TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
     }
     Invariants("after the last run");
     for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile))
-      if (h.posted == 'N')
+      if (h.posted == 'N') {
         EXPECT_TRUE(h.checkMode == kCashModeComputer && h.printDate == 0)
             << Trim(h.transNumber) << " kind " << h.kind << " mode " << h.checkMode << " amount " << h.amount << " disc "
             << h.discount << " gl " << h.glTranKey;
+      }
     // Only the items of transactions still unposted keep the cash source.
     int waiting = 0, cashItems = 0;
     for (const TagCashDetail& d : All<TagCashDetail>(kCashLineFile))

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "glpost_company.h"
+#include "panelkit/text.h"
 #include "posting/journal.h"
 
 namespace depreciation_test {
@@ -36,7 +37,8 @@ class Depreciation : public glposttest::GLPostFolder {
                              double rate = 0) {
     TagFixedAsset a{};
     std::snprintf(a.code, sizeof a.code, "%s", code);
-    std::snprintf(a.description, sizeof a.description, "Asset %s described at length", code);
+    // Longer than the field: it keeps what fits.
+    PkTextCopy(a.description, sizeof a.description, ("Asset " + std::string(code) + " described at length").c_str());
     std::snprintf(a.accumAccount, sizeof a.accumAccount, "%s", "1900");
     std::snprintf(a.expenseAccount, sizeof a.expenseAccount, "%s", "6100");
     a.status = kAssetOpen;

@@ -73,7 +73,9 @@ TEST_F(GLPost, WalkMarksOrPurgesDeletedHeadersAndStopsAfterTheRange) {
     EXPECT_EQ(r.reportState, 0);
     // Done with this journal's headers before the other mode runs.
     for (int n : {2, 3, 4})
-      if (Stored(journal, n, &s)) ASSERT_EQ(NxWrite(nx::kOpDelete, headers_, nullptr, &s, sizeof s), 0);
+      if (Stored(journal, n, &s)) {
+        ASSERT_EQ(NxWrite(nx::kOpDelete, headers_, nullptr, &s, sizeof s), 0);
+      }
   }
 }
 

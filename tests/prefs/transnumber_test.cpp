@@ -113,9 +113,15 @@ TEST_F(Numbering, TheIntegerFormRefusesNumbersAboveTheLargestInt) {
     for (int16_t reserve : {0, 1}) {
       int number = -7;
       EXPECT_EQ(TransNumberNextInt(5, 0, reserve, &number), c.given) << c.counter << " reserve " << reserve;
-      if (c.given) EXPECT_EQ(number, 2147483647) << c.counter;
-      if (!c.given) EXPECT_EQ(number, -7) << c.counter;
-      if (!c.given || !reserve) EXPECT_EQ(Counter(5), c.counter) << c.counter << " reserve " << reserve;
+      if (c.given) {
+        EXPECT_EQ(number, 2147483647) << c.counter;
+      }
+      if (!c.given) {
+        EXPECT_EQ(number, -7) << c.counter;
+      }
+      if (!c.given || !reserve) {
+        EXPECT_EQ(Counter(5), c.counter) << c.counter << " reserve " << reserve;
+      }
     }
   }
   EXPECT_TRUE(Reports().empty());

@@ -76,7 +76,9 @@ TEST_F(CompanyStatus, PeriodTextsOfTheWorkingDate) {
     WorkOn(c.date);
     EXPECT_EQ(CompanyPeriodShow(), 0);
     EXPECT_EQ(PkMainText(kPkMainText1), c.text1) << c.date;
-    if (c.text2) EXPECT_EQ(PkMainText(kPkMainText2), c.text2) << c.date;
+    if (c.text2) {
+      EXPECT_EQ(PkMainText(kPkMainText2), c.text2) << c.date;
+    }
     EXPECT_EQ(PkMainText(kPkMainCompany), "Harbour Tools");
   }
   EXPECT_TRUE(Reports().empty());

@@ -10,6 +10,7 @@
 #include "findery/findery.h"
 #include "lookups/lookup.h"
 #include "lookups/lookupprint.h"
+#include "panelkit/text.h"
 #include "writertest.h"
 
 using namespace wt;
@@ -100,7 +101,9 @@ class LookupPrintTest : public WriterTest {
   void Rows(int n) {
     for (int i = 1; i <= n; ++i) {
       Row r{};
-      std::snprintf(r.code, sizeof r.code, "C%03d", i);
+      char code[16];
+      std::snprintf(code, sizeof code, "C%03d", i);
+      PkTextCopy(r.code, sizeof r.code, code);
       std::snprintf(r.name, sizeof r.name, "Name %d", i);
       r.amount = i * 10.5;
       g_rows.push_back(r);

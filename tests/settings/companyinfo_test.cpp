@@ -215,7 +215,9 @@ TEST(PeriodRules, EachBrokenRuleNamesItsMessageAndField) {
     const bool ok = PeriodsCheck(&field, 28, 12, bound, p.entries);
     EXPECT_EQ(ok, c.message == 0);
     EXPECT_EQ(field, c.field);
-    if (c.message) EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    if (c.message) {
+      EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    }
   }
   EXPECT_TRUE(PeriodYearSpanFits(20240101, 20241231));
   EXPECT_FALSE(PeriodYearSpanFits(20240101, 20250101));
@@ -300,7 +302,9 @@ TEST_F(CompanyInfo, AnAccountsFileMissingOrUnreadableLocksBothYears) {
     EXPECT_FALSE(corefiles::Reports().empty()) << "the failure is reported";
     const std::set<int> seen(keys.visited.begin(), keys.visited.end());
     for (int f = 14; f <= 79; ++f)
-      if (f < 15 || f > 26) EXPECT_FALSE(seen.count(f)) << f << ": " << FieldsOf(keys.visited);
+      if (f < 15 || f > 26) {
+        EXPECT_FALSE(seen.count(f)) << f << ": " << FieldsOf(keys.visited);
+      }
   }
 }
 

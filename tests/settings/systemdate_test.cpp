@@ -181,7 +181,9 @@ TEST(DateChecks, TheExitRoutineOfDateFields) {
     PkFormRun(&form);
     // The form ends when the keys run out; the cursor shows where it stood.
     EXPECT_EQ(PkFieldCurrent(&form) == 1, c.stays) << c.keys;
-    if (c.message) EXPECT_TRUE(screens.SawMessage(c.message)) << c.keys << "\n" << screens.All();
+    if (c.message) {
+      EXPECT_TRUE(screens.SawMessage(c.message)) << c.keys << "\n" << screens.All();
+    }
     PkSessionEnd(&form);
   }
 }

@@ -58,11 +58,15 @@ TEST_F(UDFSettings, AFailingUpdateKeepsTheRecordsBeforeItAndTheFormOpen) {
     SCOPED_TRACE("failing write " + std::to_string(failAt));
     std::vector<std::string> before;
     for (int i = 0; i < 4; ++i) before.push_back(FirstLabel(i));
-    if (failAt) ASSERT_EQ(NxFaultSet("ZORGNRL.DB", nx::kFaultWrite, failAt, kDiskFull), 0);
+    if (failAt) {
+      ASSERT_EQ(NxFaultSet("ZORGNRL.DB", nx::kFaultWrite, failAt, kDiskFull), 0);
+    }
     {
       ScreenRecorder keys(Script() + " Esc \"Y\"");
       EXPECT_EQ(EditUDFSettings(), 1);
-      if (failAt) EXPECT_TRUE(keys.SawMessage(kMsgLeave)) << "the form stays open after F10";
+      if (failAt) {
+        EXPECT_TRUE(keys.SawMessage(kMsgLeave)) << "the form stays open after F10";
+      }
     }
     NxFaultClear();
     for (int i = 0; i < 4; ++i) {

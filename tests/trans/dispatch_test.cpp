@@ -107,8 +107,9 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
       EXPECT_FALSE(g_reached[0].hadParams);
     }
     // The general journal and the void check are built: they run their own screens instead.
-    if (e.command != kCmdGeneralJournal && e.command != kCmdVoidCheck)
+    if (e.command != kCmdGeneralJournal && e.command != kCmdVoidCheck) {
       EXPECT_TRUE(screens.Saw(kNotAvailable)) << "no screen yet, and it says so\n" << screens.All();
+    }
   }
   // Every number slot 1 receives without an entry: -1, nothing run, nothing shown.
   for (int32_t command = 201; command <= 299; ++command) {

@@ -10,10 +10,12 @@
 
 inline constexpr int kJournalFieldCode = 1;
 inline constexpr int kJournalFieldLast = 2;
-inline constexpr int kJournalFieldDefinition = 234;
 inline constexpr int kMsgJournalCodeMissing = 51;
 inline constexpr int kMsgJournalDeleteQuestion = 1319;
 inline constexpr char kJournalRangeText[] = "The Last Transaction must be between 0 and 2000000000";
+
+// The screen's fields and the record members they show.
+const FieldBindings& JournalFieldTable();
 
 class JournalScreen : public MaintFrame {
  public:
@@ -25,7 +27,6 @@ class JournalScreen : public MaintFrame {
   int32_t Collect() override;
   int32_t CodeExit() override;
   int32_t DeleteChecks() override;
-  void SetRoutines(std::vector<FieldTableEntry>& fields) override;
   void MoreKeys() override;
 
   int32_t Save() override;

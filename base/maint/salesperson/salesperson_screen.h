@@ -11,7 +11,6 @@
 #include "records/salesperson_record.h"
 #include "settings/prefrecords.h"
 
-inline constexpr int kSalesPersonFieldDefinition = 229;
 inline constexpr int kSalesPersonHistoryDefinition = 236;
 inline constexpr int kMsgSalesPersonCodeMissing = 21;
 inline constexpr int kMsgSalesPersonKeys = 504;
@@ -24,6 +23,9 @@ inline constexpr ENTITY_TYPE kEntitySalesPersons = 10;
 inline constexpr int kSPHistoryFirstAmount = 3;
 inline constexpr int kSPHistoryLastAmount = 54;
 inline constexpr int kSPHistoryFirstTotal = 55;
+
+// The screen's fields and the record members they show.
+const FieldBindings& SalesPersonFieldTable();
 
 class SalesPersonScreen : public MaintFrame {
  public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/export.h"
+#include "core/screenfields.h"
 #include "findery/findery.h"
 #include "maint/maintframe.h"
 #include "records/account_record.h"
@@ -58,7 +59,6 @@ class TaxCodeScreen : public MaintFrame {
   int32_t Collect() override;
   bool PickList(const char* text) override;
   int32_t FieldLookup(int field) override;
-  void SetRoutines(std::vector<FieldTableEntry>& fields) override;
   void InitKeys() override;
   void MoreKeys() override;
 
@@ -79,6 +79,9 @@ class TaxCodeScreen : public MaintFrame {
   InterfacePref interface_{};
   PeriodsRec periods_{};
 };
+
+// The screen's fields and the record members they show.
+const FieldBindings& TaxCodeFieldTable();
 
 // With a caller's block the final key cell (0x4400 or 0), else the form's
 // last key; 0 when the screen cannot start or the menu right is refused.

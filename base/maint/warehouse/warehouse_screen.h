@@ -8,7 +8,6 @@
 #include "maint/maintframe.h"
 #include "records/warehouse_record.h"
 
-inline constexpr int kWarehouseFieldDefinition = 397;
 inline constexpr int kMsgWarehouseCodeMissing = 1589;
 inline constexpr int kMsgWarehouseDeleteQuestion = 1591;
 inline constexpr int kMsgWarehouseInUse = 1677;
@@ -20,8 +19,6 @@ class WarehouseScreen : public MaintFrame {
 
   TagWarehouse& Warehouse() { return *reinterpret_cast<TagWarehouse*>(Record()); }
 
-  void Show() override;
-  int32_t Collect() override;
   int32_t CodeExit() override;
   bool PickList(const char* text) override;
   int32_t DeleteChecks() override;
@@ -33,6 +30,9 @@ class WarehouseScreen : public MaintFrame {
 // product file that cannot be opened or read counts as naming it: the error
 // is shown. Message 1677 is shown when one does.
 bool WarehouseInUse(const char* code);
+
+// The screen's fields and the record members they show.
+const FieldBindings& WarehouseFieldTable();
 
 // With a caller's block the final key cell (0x4400, 0x4000 or 0), else 0.
 ZORBASE_API int32_t EditWarehouses(TagLookUp* caller);

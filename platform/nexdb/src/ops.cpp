@@ -257,7 +257,6 @@ bool IsReadOp(int base) {
 bool Physical(int base) { return base == kOpStepNext || base == kOpStepFirst || base == 34 || base == 35; }
 
 int16_t Position(Handle* h, int base, int path, const void* keyBuf, Row& row) {
-  File* f = h->f;
   static const uint8_t kEmpty[1] = {0};
   switch (base) {
     case kOpGetFirst:

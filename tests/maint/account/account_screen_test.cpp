@@ -197,7 +197,9 @@ TEST_F(AccountTest, SaveCases) {
     SCOPED_TRACE(c.name);
     const TagAccount before1100 = Acct("1100");
     RunPlain(c.script);
-    if (c.message) EXPECT_TRUE(Saw(c.message)) << keys_->All();
+    if (c.message) {
+      EXPECT_TRUE(Saw(c.message)) << keys_->All();
+    }
     TagAccount a{};
     if (c.saved) {
       ASSERT_TRUE(Get(c.saved, &a)) << keys_->All();

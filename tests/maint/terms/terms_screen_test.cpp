@@ -77,7 +77,7 @@ struct DayCase {
   const char* script;
   int message;                // 0: none expected
   const char* saved;          // the code on file afterwards, or null
-  int16_t discount, net, cutOff;
+  int16_t discount = 0, net = 0, cutOff = 0;  // read only when saved
 };
 
 TEST_F(TermsTest, DayEntriesByKind) {
@@ -102,7 +102,9 @@ TEST_F(TermsTest, DayEntriesByKind) {
   for (const DayCase& c : cases) {
     SCOPED_TRACE(c.name);
     Run(c.script);
-    if (c.message) EXPECT_TRUE(keys_->SawMessage(c.message)) << keys_->All();
+    if (c.message) {
+      EXPECT_TRUE(keys_->SawMessage(c.message)) << keys_->All();
+    }
     if (!c.saved) continue;
     TermsRec r{};
     ASSERT_TRUE(Get(c.saved, &r)) << keys_->All();
