@@ -107,16 +107,16 @@ inline FieldBinding FieldUnbound(int number, const char* format, int16_t help = 
 }
 
 // The form's field table of the bindings, ended by an entry of number 0.
-ZORBASE_API std::vector<FieldTableEntry> FieldTableOf(const FieldBindings& bindings);
+std::vector<FieldTableEntry> FieldTableOf(const FieldBindings& bindings);
 // Every bound member of record into its field, and every bound field into
 // its member. Fields of kind kNone are left to the screen.
-ZORBASE_API void ShowFields(FieldTableEntry* fields, const FieldBindings& bindings, const void* record);
-ZORBASE_API void CollectFields(const FieldTableEntry* fields, const FieldBindings& bindings, void* record);
+void ShowFields(FieldTableEntry* fields, const FieldBindings& bindings, const void* record);
+void CollectFields(const FieldTableEntry* fields, const FieldBindings& bindings, void* record);
 // Checks each binding that names a dictionary field against the column
 // dictionary's entry of data file N: the same offset and width, and a type
 // the kind can hold. One line per fault in *faults; their count, or -1 when
 // the dictionary cannot be read.
-ZORBASE_API int FieldBindingsCheck(int fileNumber, const FieldBindings& bindings, std::string* faults);
+int FieldBindingsCheck(int fileNumber, const FieldBindings& bindings, std::string* faults);
 
 // A record's text member as a field shows it: up to its NUL, without
 // trailing blanks.
@@ -135,22 +135,22 @@ void FieldTake(char (&member)[N], const FieldTableEntry* fields, int number) {
 
 // ---- FIRST/LAST markers over a field ---------------------------------------------
 // field 0: the form's current field. False when the field does not exist.
-ZORBASE_API bool FieldShowText(TagForm* form, const char* text, int field);
-ZORBASE_API bool FieldRestoreText(TagForm* form, const char* marker, int field);
-ZORBASE_API int FieldShowBlank(TagForm* form);
-ZORBASE_API int FieldShowFirst(TagForm* form);
-ZORBASE_API int FieldHideFirst(TagForm* form);
-ZORBASE_API int FieldShowLast(TagForm* form);
-ZORBASE_API int FieldHideLast(TagForm* form);
+bool FieldShowText(TagForm* form, const char* text, int field);
+bool FieldRestoreText(TagForm* form, const char* marker, int field);
+int FieldShowBlank(TagForm* form);
+int FieldShowFirst(TagForm* form);
+int FieldHideFirst(TagForm* form);
+int FieldShowLast(TagForm* form);
+int FieldHideLast(TagForm* form);
 
 // ---- Check-box and option fields ---------------------------------------------
 // A two-state field is a choice field of two choices; its marker is the first
 // character of its first choice. With the marker 'Y', 'y' or 1, choice 1 is
 // Yes; with any other marker choice 1 is No.
-ZORBASE_API int FieldSetYN(FieldTableEntry* table, int field, char value);
-ZORBASE_API char FieldGetYN(const FieldTableEntry* table, int field);
+int FieldSetYN(FieldTableEntry* table, int field, char value);
+char FieldGetYN(const FieldTableEntry* table, int field);
 // The code characters follow as int arguments, ended by 0.
-ZORBASE_API int FieldSetOption(FieldTableEntry* table, int field, int value, ...);
+int FieldSetOption(FieldTableEntry* table, int field, int value, ...);
 ZORBASE_API char FieldGetOption(const FieldTableEntry* table, int field, ...);
 
 // One option of a choice field; a table ends with an entry whose text is null.
@@ -161,17 +161,17 @@ struct OptionEntry {
 };
 // "\x01" and the texts joined by commas, in a block of the run-time (free it
 // with PkMemFree). 1 when there was no memory, else 0.
-ZORBASE_API int OptionListBuild(const OptionEntry* options, char** out);
+int OptionListBuild(const OptionEntry* options, char** out);
 // The entry count as one byte, the code characters, NUL. True when the table
 // has entries (buffer holds count + 2 bytes).
-ZORBASE_API bool OptionCodesBuild(const OptionEntry* options, char* buffer);
+bool OptionCodesBuild(const OptionEntry* options, char* buffer);
 // The value of the option at the field's choice; 0 when the choice is out of
 // the table.
-ZORBASE_API int16_t OptionFieldGetValue(const FieldTableEntry* table, const OptionEntry* options, int field);
+int16_t OptionFieldGetValue(const FieldTableEntry* table, const OptionEntry* options, int field);
 
 // ---- Screen callbacks --------------------------------------------------------
 // Asks whether to leave an entry screen whose field 1 is not blank: 0 stay,
 // 1 leave.
 ZORBASE_API int32_t ScreenConfirmLeave(TagForm* form);
 // Always refuses (32).
-ZORBASE_API int32_t ScreenRefuse(TagForm* form = nullptr);
+int32_t ScreenRefuse(TagForm* form = nullptr);

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/export.h"
 #include "lookups/lookup.h"
 
 // The customer history that F3 of the customer list opens: the
@@ -21,11 +20,11 @@
 // screen of a family itself). Without one the key does nothing. Returns
 // the routine.
 using CustHistoryViewRoutine = int32_t (*)(const char* code, int16_t handle);
-ZORBASE_API CustHistoryViewRoutine FlyCustHistoryViewSet(CustHistoryViewRoutine routine);
+CustHistoryViewRoutine FlyCustHistoryViewSet(CustHistoryViewRoutine routine);
 
-ZORBASE_API bool FlyCustomers(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+bool FlyCustomers(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                               int width, LookupRoutine keyRoutine, uint8_t activeOnly);
-ZORBASE_API bool FlyVendors(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+bool FlyVendors(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                             int width, LookupRoutine keyRoutine, uint8_t activeOnly);
 // file: 22 customers, 66 vendors.
 bool FlyCustVend(const char* start, int keep, int16_t handle, int file, void* record, int top, int left, int rows,
@@ -34,7 +33,7 @@ bool FlyCustVend(const char* start, int keep, int16_t handle, int file, void* re
 // The distinct values of one customer field (its dictionary number) among
 // the active customers, in ascending order, to choose one from. Lives on
 // the caller's stack for one Run.
-class ZORBASE_API CCustValueLookDlg {
+class CCustValueLookDlg {
  public:
   CCustValueLookDlg(int fieldNumber, int title);
   virtual ~CCustValueLookDlg();

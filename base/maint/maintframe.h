@@ -15,13 +15,12 @@
 #include <vector>
 
 #include "core/auditlog.h"
-#include "core/export.h"
 #include "core/screenfields.h"
 #include "findery/findery.h"
 #include "panelkit/panelkit.h"
 
 // One byte: may the user delete records of the screen's file.
-class ZORBASE_API DeleteRight {
+class DeleteRight {
  public:
   DeleteRight() = default;
   void Set(bool allowed) { allowed_ = allowed ? 1 : 0; }
@@ -33,7 +32,7 @@ class ZORBASE_API DeleteRight {
 
 inline constexpr int32_t kMaintResultStatusChanged = 80;
 
-class ZORBASE_API MaintFrame : public PkFormController {
+class MaintFrame : public PkFormController {
  public:
   struct Settings {
     int file = 0;             // data file

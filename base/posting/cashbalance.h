@@ -7,7 +7,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/account_record.h"
 
 // Rows of the two columns.
@@ -57,9 +56,9 @@ struct CashBalancePassed {
 // its key path and current record back. 0, or the
 // status of reading the account (reported); a source walk that meets a read
 // failure reports it and keeps what it had gathered.
-ZORBASE_API int CashBalanceCompute(const int16_t* handles, const char* account, const CashBalancePassed& passed,
+int CashBalanceCompute(const int16_t* handles, const char* account, const CashBalancePassed& passed,
                                    CashBalance* out);
 
 // The account (number blank-padded or not) over the handle of ZORACCT, whose
 // key path and current record are put back. The record manager's status.
-ZORBASE_API int CashBalanceAccountRead(int16_t handle, const char* number, TagAccount* out);
+int CashBalanceAccountRead(int16_t handle, const char* number, TagAccount* out);

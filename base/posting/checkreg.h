@@ -90,16 +90,16 @@ static_assert(offsetof(TagCheckRegister, sourceLetter) == 118);
 static_assert(offsetof(TagCheckRegister, postedFlag) == 119);
 
 // The type digit that goes with a type letter (0 for any other letter).
-ZORBASE_API char CheckRegTypeDigit(char typeLetter);
+char CheckRegTypeDigit(char typeLetter);
 
 // Used by value. The object closes what it opened itself, in TableClose or
 // when it goes; a copy works on the open handles of the object it was copied
 // from and never closes them. An operation that finds the register closed
 // opens it for itself and closes it again on every way out.
-class ZORBASE_API CBaseCheckReg {
+class CBaseCheckReg {
  public:
-  CBaseCheckReg();
-  ~CBaseCheckReg();
+  ZORBASE_API CBaseCheckReg();
+  ZORBASE_API ~CBaseCheckReg();
   CBaseCheckReg(const CBaseCheckReg&) = default;
   CBaseCheckReg& operator=(const CBaseCheckReg&) = default;
   CBaseCheckReg(CBaseCheckReg&&) noexcept = default;
@@ -129,7 +129,7 @@ class ZORBASE_API CBaseCheckReg {
   // Marks the entry posted; a reference text given replaces the transaction
   // reference (first 14 characters). The on-line switch is not consulted.
   bool Post(int32_t key, const char* reference);
-  bool Delete(int32_t key);
+  ZORBASE_API bool Delete(int32_t key);
 
   // The current entry from a source (cleared first). A text given replaces
   // the source's number as the transaction reference (first 14 characters).
@@ -148,7 +148,7 @@ class ZORBASE_API CBaseCheckReg {
   bool UpdateFromBiTran(TagBiPoHeader& h);
   // A posted transaction saved again (an import) only gains entries for the
   // bank lines that have none.
-  bool UpdateFromGLTran(TagGLHeader& h);
+  ZORBASE_API bool UpdateFromGLTran(TagGLHeader& h);
   // headerFile: ZORARTH (7) or ZORAPTH (4).
   bool UpdateFromRPTran(TagRecPayHeader& h, int headerFile);
 

@@ -65,11 +65,11 @@ struct DeprJob {
 // for the job's date. 0 when an asset was retired or an amount depreciated;
 // -1 when nothing was (message 197); else the record-manager status of the
 // failure, reported, with nothing written.
-ZORBASE_API int DeprRun(DeprJob* job);
+int DeprRun(DeprJob* job);
 // Undoes the last depreciation of every asset of the range whose undo flag
 // is set, with the GL lines reversed. 0, or -1 when no asset was undone
 // (message 197), or the status of a failure (nothing written).
-ZORBASE_API int DeprUndoRun(DeprJob* job);
+int DeprUndoRun(DeprJob* job);
 
 // ---- The steps of a run, for the run itself --------------------------------------------
 

@@ -16,11 +16,11 @@ inline constexpr int kMsgYearSpanNext = 1085;
 // library loads (settings open no screen of a family themselves). Without
 // one the key does nothing. Returns the routine.
 using CompanyAddressesRoutine = void (*)(int16_t addressHandle);
-ZORBASE_API CompanyAddressesRoutine CompanyAddressesEditorSet(CompanyAddressesRoutine routine);
+CompanyAddressesRoutine CompanyAddressesEditorSet(CompanyAddressesRoutine routine);
 
 // Runs the screen. Returns 0.
 ZORBASE_API int EditCompanyId();
 // Whether any account holds an amount in this year's period entries 0 to
 // lastThis and in next year's 13 to lastNext. A missing or unreadable
 // accounts file counts as amounts in both years (reported).
-ZORBASE_API void PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextYear);
+void PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextYear);

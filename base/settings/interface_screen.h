@@ -29,7 +29,7 @@ inline constexpr int kInterfaceFieldDefinition = 832;
 // library loads (settings open no screen of a family themselves). Without
 // one the keys do nothing. Returns the routine.
 using InterfaceAccountRoutine = int32_t (*)(TagLookUp* caller);
-ZORBASE_API InterfaceAccountRoutine InterfaceAccountEditorSet(InterfaceAccountRoutine routine);
+InterfaceAccountRoutine InterfaceAccountEditorSet(InterfaceAccountRoutine routine);
 
 // Runs the screen. Returns 0.
 ZORBASE_API int EditInterface();

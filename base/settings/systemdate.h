@@ -19,12 +19,12 @@ ZORBASE_API int EditSystemDate(int unused);
 // True for a date the run-time fully accepts, or for the blank mask when
 // blank is allowed; otherwise message 1721 (a well-formed date outside the
 // years the program works in) or 13, and false.
-ZORBASE_API bool IsValidDateText(const char* text, bool blankAllowed);
+bool IsValidDateText(const char* text, bool blankAllowed);
 // Exit routine of date fields: 32 (stay) when the current field's text is
 // not a date, 0 otherwise; an empty field passes.
-ZORBASE_API int32_t DateFieldValid(TagForm* form);
+int32_t DateFieldValid(TagForm* form);
 
 // Set while the company information screen is open: a new date then changes
 // the status line but not the main window's period texts.
-ZORBASE_API void CompanyScreenOpenSet(bool open);
-ZORBASE_API bool CompanyScreenOpen();
+void CompanyScreenOpenSet(bool open);
+bool CompanyScreenOpen();

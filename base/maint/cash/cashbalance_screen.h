@@ -10,4 +10,4 @@ inline constexpr int kMsgCashBalanceNotBank = 571;
 // Account blank for the interface cash account (slot 0); side 'D' a receipt,
 // any other letter a disbursement, 0 none. 0 after it ran, 1 when it could
 // not be shown.
-ZORBASE_API int CashOnlineBalanceShow(const char* account, char side, double amount);
+int CashOnlineBalanceShow(const char* account, char side, double amount);

@@ -13,4 +13,4 @@ inline constexpr char kVoidCheckScreenName[] = "RSVoidCheck";
 // Command 214: 0.
 ZORBASE_API int VoidCheckRun();
 // The lookup's selection routine: 1 when the chosen check was voided.
-ZORBASE_API int32_t VoidCheckScreen(TagLookUp* lookup);
+int32_t VoidCheckScreen(TagLookUp* lookup);

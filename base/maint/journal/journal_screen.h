@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "findery/findery.h"
 #include "maint/maintframe.h"
 #include "posting/journal.h"
@@ -16,9 +15,9 @@ inline constexpr int kMsgJournalDeleteQuestion = 1319;
 inline constexpr char kJournalRangeText[] = "The Last Transaction must be between 0 and 2000000000";
 
 // The screen's fields and the record members they show.
-ZORBASE_API const FieldBindings& JournalFieldTable();
+const FieldBindings& JournalFieldTable();
 
-class ZORBASE_API JournalScreen : public MaintFrame {
+class JournalScreen : public MaintFrame {
  public:
   JournalScreen();
 
@@ -38,8 +37,8 @@ class ZORBASE_API JournalScreen : public MaintFrame {
 // The highest transaction number of the journal among the ledger headers of
 // ZORGLTH (handle open on it): 0 when it has none. A failed read gives -1
 // (reported).
-ZORBASE_API int64_t JournalHighestOnFile(int16_t headerHandle, const char* code);
+int64_t JournalHighestOnFile(int16_t headerHandle, const char* code);
 
 // With a caller's block 0x4400 when a journal was saved, 0x4000 when the last
 // thing done was a delete, else 0; without one 0.
-ZORBASE_API int32_t EditJournalCodes(TagLookUp* caller);
+int32_t EditJournalCodes(TagLookUp* caller);

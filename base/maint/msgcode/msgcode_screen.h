@@ -17,9 +17,9 @@ inline constexpr int kMsgMsgCodeDeleteQuestion = 1113;
 inline constexpr int kEditMessagesCommand = 131;
 
 // The screen's fields and the record members they show.
-ZORBASE_API const FieldBindings& MsgCodeFieldTable();
+const FieldBindings& MsgCodeFieldTable();
 
-class ZORBASE_API MsgCodeScreen : public MaintFrame {
+class MsgCodeScreen : public MaintFrame {
  public:
   MsgCodeScreen();
 

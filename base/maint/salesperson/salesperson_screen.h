@@ -25,9 +25,9 @@ inline constexpr int kSPHistoryLastAmount = 54;
 inline constexpr int kSPHistoryFirstTotal = 55;
 
 // The screen's fields and the record members they show.
-ZORBASE_API const FieldBindings& SalesPersonFieldTable();
+const FieldBindings& SalesPersonFieldTable();
 
-class ZORBASE_API SalesPersonScreen : public MaintFrame {
+class SalesPersonScreen : public MaintFrame {
  public:
   SalesPersonScreen();
 
@@ -48,7 +48,7 @@ class ZORBASE_API SalesPersonScreen : public MaintFrame {
 };
 
 // The history form of one run; EditSalesPersonHistory runs one.
-class ZORBASE_API SalesPersonHistoryScreen : public PkFormController {
+class SalesPersonHistoryScreen : public PkFormController {
  public:
   SalesPersonHistoryScreen(int16_t handle, SalesPersonRec* record, const PeriodsRec* periods);
   int32_t Run();
@@ -77,4 +77,4 @@ class ZORBASE_API SalesPersonHistoryScreen : public PkFormController {
 ZORBASE_API int32_t EditSalesPerson(TagLookUp* caller);
 // 32 when left with Esc, 2 after a save, 0 when the form cannot start. The
 // record is edited in place; the write makes no audit entry.
-ZORBASE_API int32_t EditSalesPersonHistory(int16_t handle, SalesPersonRec* record, const PeriodsRec* periods);
+int32_t EditSalesPersonHistory(int16_t handle, SalesPersonRec* record, const PeriodsRec* periods);

@@ -18,7 +18,7 @@ inline constexpr int kShipViaFieldLine2 = 3;
 inline constexpr int kShipViaFieldPhone = 4;
 
 // The screen's fields and the record members they show.
-ZORBASE_API const FieldBindings& ShipViaFieldTable();
+const FieldBindings& ShipViaFieldTable();
 
 // With a caller's block the final key cell (0x4400 saved, 0x4000 deleted,
 // else 0), else 0; 0 too when the screen cannot start or the caller lacks

@@ -30,7 +30,7 @@ inline constexpr int kTermsFieldNetDay = 6;
 inline constexpr int kTermsFieldCutOff = 7;
 inline constexpr int kTermsFieldNextMonth = 8;    // choice 1 'Y', 2 'N'
 
-class ZORBASE_API TermsScreen : public MaintFrame {
+class TermsScreen : public MaintFrame {
  public:
   TermsScreen();
   TermsRec& Rec() { return *reinterpret_cast<TermsRec*>(Record()); }
@@ -48,7 +48,7 @@ class ZORBASE_API TermsScreen : public MaintFrame {
 };
 
 // The screen's fields and the record members they show.
-ZORBASE_API const FieldBindings& TermsFieldTable();
+const FieldBindings& TermsFieldTable();
 
 // With a caller's block the final key cell (0x4400 saved, 0x4000 deleted,
 // else 0), else the form's last key (27 after Esc); 0 when the screen cannot

@@ -13,7 +13,7 @@ inline constexpr int kMsgWarehouseDeleteQuestion = 1591;
 inline constexpr int kMsgWarehouseInUse = 1677;
 inline constexpr int kEditWarehousesCommand = 135;
 
-class ZORBASE_API WarehouseScreen : public MaintFrame {
+class WarehouseScreen : public MaintFrame {
  public:
   WarehouseScreen();
 
@@ -29,10 +29,10 @@ class ZORBASE_API WarehouseScreen : public MaintFrame {
 // Whether a product of ZORPROD names the warehouse (code as stored). A
 // product file that cannot be opened or read counts as naming it: the error
 // is shown. Message 1677 is shown when one does.
-ZORBASE_API bool WarehouseInUse(const char* code);
+bool WarehouseInUse(const char* code);
 
 // The screen's fields and the record members they show.
-ZORBASE_API const FieldBindings& WarehouseFieldTable();
+const FieldBindings& WarehouseFieldTable();
 
 // With a caller's block the final key cell (0x4400, 0x4000 or 0), else 0.
 ZORBASE_API int32_t EditWarehouses(TagLookUp* caller);

@@ -15,7 +15,7 @@ inline constexpr int kWUnitFieldDefault = 4;
 inline constexpr int kMsgWUnitDeleteEmpty = 39;
 inline constexpr int kEditWeightUnitsCommand = 137;
 
-class ZORBASE_API WeightUnitScreen : public MaintFrame {
+class WeightUnitScreen : public MaintFrame {
  public:
   WeightUnitScreen();
 
