@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "lookups/flyframe.h"
 #include "lookups/flymaster.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
@@ -195,21 +196,10 @@ int32_t InterfaceAcctEdit(TagForm* form) {
   if (!s || !g_accountEditor) return kPkStay;
   const int field = PkFieldCurrent(form);
   if (!IsAccountField(field)) return kPkStay;
-  LookupDataBlock data{};
-  data.keyNumber = 0;
-  data.fileNumber = kAcctFile;
-  data.dataLength = kAccountRecordSize;
-  data.handle = s->files[kSlotAcct];
-  data.record = &s->account;
-  uint8_t work[kFdWorkSize] = {};
-  const int32_t change = kPkKeyF9;
-  std::memcpy(work, &change, sizeof change);
-  TagLookUp block{};
-  block.data = &data;
-  block.work = work;
   AcctInitRecord(&s->account);
   PkTextPadCopy(s->account.accountNumber, PkFieldText(s->fields, field).c_str(), kAccountChars);
-  const int32_t result = g_accountEditor(&block);
+  const int32_t result =
+      FlyEditRow(g_accountEditor, kAcctFile, kAccountRecordSize, s->files[kSlotAcct], &s->account);
   if (result == kPkKeyF10) {
     PkFieldSet(s->fields, field, Trimmed(s->account.accountNumber, sizeof s->account.accountNumber).c_str());
     PkFieldRedisplay(s->fields, 0);

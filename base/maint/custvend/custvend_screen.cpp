@@ -15,6 +15,7 @@
 #include "core/users.h"
 #include "lookups/autolookup.h"
 #include "lookups/flycustvend.h"
+#include "lookups/flyframe.h"
 #include "lookups/flymaster.h"
 #include "lookups/flyrestricted.h"
 #include "maint/account/account_screen.h"
@@ -576,18 +577,8 @@ int32_t CustVendScreen::EditCodeKey() {
   FieldTableEntry* f = Fields();
   const int field = PkFieldCurrent(&form);
   const std::string text = PkFieldText(f, field);
-  int32_t work[kFdWorkSize / 4] = {};
-  work[0] = kPkKeyF9;
-  LookupDataBlock data{};
-  TagLookUp block{};
-  block.data = &data;
-  block.work = work;
-  auto run = [&](int file, int length, int slot, void* record, int32_t (*screen)(TagLookUp*)) {
-    data.fileNumber = static_cast<int16_t>(file);
-    data.dataLength = static_cast<int16_t>(length);
-    data.handle = Handle(slot);
-    data.record = record;
-    return screen(&block);
+  auto run = [&](int file, int length, int slot, void* record, LookupRoutine screen) {
+    return FlyEditRow(screen, file, length, Handle(slot), record);
   };
   if (field == F(kCFieldDefaultAcct, kVFieldDefaultAcct) || field == F(kCFieldControlAcct, kVFieldControlAcct) ||
       (!customer_ && field == kVFieldSecondAcct)) {

@@ -9,6 +9,7 @@
 #include "core/dberror.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
+#include "lookups/flyframe.h"
 #include "maint/notes/notes.h"
 #include "core/prefread.h"
 #include "core/screenfields.h"
@@ -470,18 +471,7 @@ int32_t FixedAssetScreen::AddAccountKey() {
   TagAccount account{};
   AcctInitRecord(&account);
   PkTextPadCopy(account.accountNumber, PkFieldText(Fields(), field).c_str(), kAccountChars);
-  LookupDataBlock data{};
-  data.fileNumber = kAcctFile;
-  data.dataLength = kAccountRecordSize;
-  data.handle = accounts_.get();
-  data.record = &account;
-  uint8_t work[kFdWorkSize] = {};
-  const int32_t key = kPkKeyF9;
-  std::memcpy(work, &key, sizeof key);
-  TagLookUp block{};
-  block.data = &data;
-  block.work = work;
-  EditAccount(&block);
+  FlyEditRow(&EditAccount, kAcctFile, kAccountRecordSize, accounts_.get(), &account);
   PkFieldSet(Fields(), field, FieldTextOf(account.accountNumber, sizeof account.accountNumber).c_str());
   const int32_t r = AccountCheck(field, true);
   return r ? r : kPkAccepted;
