@@ -94,13 +94,13 @@ class FlyFrame {
   // The frame's column rows, for a list that adjusts their formats.
   TagLookUpField* ColumnRows() { return columns_.data(); }
   void Title(int number);
-  ZORBASE_API void Title(const char* text);
+  void Title(const char* text);
   void PrintTitle(const char* text) { lookup.printTitle = text; }
   void Subtitle(const char* text);
   // F8 and F9 bound to routine, or taken out when null.
   void AddEdit(LookupRoutine routine);
   void Bind(int32_t key, LookupRoutine routine) { LookupKeyBind(&lookup, key, routine); }
-  void Window(int top, int left, int rows, int width);
+  ZORBASE_API void Window(int top, int left, int rows, int width);
   // startMode 1 on the start code when not blank, else on remembered when
   // given and not blank, else the first row.
   void Start(const char* start, const char* remembered = nullptr);
