@@ -12,6 +12,7 @@
 #include "posting/acctutil.h"
 #include "posting/basegl.h"
 #include "posting/tran_remove.h"
+#include "posting/trankind.h"
 
 namespace {
 
@@ -23,11 +24,23 @@ constexpr char kTextRemoving[] = "RSMsgRemovingOnlineGL";
 
 bool IsSet(char flag) { return flag == 'Y' || flag == 'y' || flag == 1; }
 
-bool Skipped(const TagCashHeader& h, bool verify) {
-  return IsSet(h.posted) || IsSet(h.deleted) || (verify && h.kind == kCashKindAdjustment);
+// Posted and removed sources have no GL transaction to build or take away;
+// a cash adjustment builds none of its own.
+bool Skipped(const TranKindDesc& k, const void* h, bool verify) {
+  if (IsSet(k.posted.Flag(h)) || IsSet(k.deleted.Flag(h))) return true;
+  return verify && k.kind == TranKind::kCash && static_cast<const TagCashHeader*>(h)->kind == kCashKindAdjustment;
 }
-bool Skipped(const TagBiPoHeader& h, bool) { return IsSet(h.posted) || IsSet(h.deleted); }
-bool Skipped(const TagRecPayHeader& h, bool) { return IsSet(h.posted) || IsSet(h.deleted); }
+
+// The sources' passes, in their order.
+constexpr TranKind kSources[] = {TranKind::kCash, TranKind::kInvoice, TranKind::kReceiving, TranKind::kReceivables,
+                                 TranKind::kPayables};
+
+// A source's header read again by the bytes of its key 0 that name the
+// transaction: the rest of the key (the cash recurring code) stays zero.
+static_assert(offsetof(TagCashHeader, transNumber) == sizeof(TagCashHeader::recurCode));
+static_assert(offsetof(TagRecPayHeader, transNumber) == 0);
+static_assert(sizeof(TagCashHeader::transNumber) == sizeof(TagCashDetail::transNumber));
+static_assert(sizeof(TagRecPayHeader::transNumber) == sizeof(TagLedgerDetail::transNumber));
 
 }  // namespace
 
@@ -86,50 +99,35 @@ bool CBaseGL::DeleteTran(int32_t key) {
 // The source forms: the source header is read again under lock, its GL
 // transaction removed and its GL key cleared, all in one record-manager
 // transaction, so a source never keeps the key of a removed transaction.
-namespace {
-
+// The kind gives the header's key and GL key; file is the one reports name.
 template <class Header>
-struct SourceForm {
-  int16_t handle;
-  int file;             // named in reports
-  const char* key;      // key 0 of the source header
-  int keySize;
-  size_t glKeyOffset;
-};
-
-}  // namespace
-
-template <class Header>
-static bool DeleteSourceTran(CBaseGL& gl, Header& h, const SourceForm<Header>& form) {
-  CBtrPos pos(form.handle);
+static bool DeleteSourceTran(CBaseGL& gl, Header& h, const TranKindDesc& k, int16_t handle, int file) {
+  CBtrPos pos(handle);
   pos.Save(0);
   char kb[nx::kMaxKeyLength] = {};
-  std::memcpy(kb, form.key, static_cast<size_t>(form.keySize));
+  TranKeyOfHeader(k, &h, kb, sizeof kb);
   Header copy{};
-  int16_t st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, form.handle, kb, &copy, sizeof copy);
+  int16_t st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, handle, kb, &copy, sizeof copy);
   if (st != nx::kOk) {
-    MsgDbError(st, 1, nx::kOpGetEqual, form.file, 0);
+    MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
     pos.Restore();
     return false;
   }
-  auto* keyField = reinterpret_cast<unsigned char*>(&copy) + form.glKeyOffset;
-  int32_t glKey = 0;
-  std::memcpy(&glKey, keyField, sizeof glKey);
+  const int32_t glKey = k.glKey.Int(&copy);
 
   bool ok = false;
-  LedgerTxn txn(form.file);
+  LedgerTxn txn(file);
   if (txn.Begin() == 0 && gl.DeleteTran(glKey)) {
-    const int32_t none = 0;
-    std::memcpy(keyField, &none, sizeof none);
-    st = NxWrite(nx::kOpUpdate, form.handle, nullptr, &copy, sizeof copy);
+    k.glKey.SetInt(&copy, 0);
+    st = NxWrite(nx::kOpUpdate, handle, nullptr, &copy, sizeof copy);
     if (st != nx::kOk)
-      MsgDbError(st, 1, nx::kOpUpdate, form.file, 0);
+      MsgDbError(st, 1, nx::kOpUpdate, file, 0);
     else
       ok = txn.Commit() == 0;
   }
   if (!ok) txn.Abort();
-  if (ok) std::memcpy(reinterpret_cast<unsigned char*>(&h) + form.glKeyOffset, keyField, sizeof glKey);
-  NxUnlock(nx::kOpUnlockAll, form.handle, 0);
+  if (ok) k.glKey.SetInt(&h, 0);
+  NxUnlock(nx::kOpUnlockAll, handle, 0);
   pos.Restore();
   return ok;
 }
@@ -139,37 +137,29 @@ bool CBaseGL::DeleteTran(TagCashHeader& h) {
   // Source files of another kind left open would be read as cash files.
   if (HdrHdl() > 0 && GetHdrTblId() != kCashHeaderFile) CloseTables();
   if (!OpenTables(kCashHeaderFile, kCashLineFile)) return false;
-  char key[kCashKeySize] = {};
-  std::memcpy(key + sizeof h.recurCode, h.transNumber, sizeof h.transNumber);
-  return DeleteSourceTran(*this, h,
-                          SourceForm<TagCashHeader>{HdrHdl(), kCashHeaderFile, key, kCashKeySize,
-                                                    offsetof(TagCashHeader, glTranKey)});
+  return DeleteSourceTran(*this, h, TranKindOf(TranKind::kCash), HdrHdl(), kCashHeaderFile);
 }
 
 bool CBaseGL::DeleteTran(TagBiPoHeader& h) {
   if (h.glTranKey < 1) return !onLine_;
   if (HdrHdl() <= 0) return false;
-  return DeleteSourceTran(*this, h,
-                          SourceForm<TagBiPoHeader>{HdrHdl(), GetHdrTblId(), reinterpret_cast<const char*>(&h),
-                                                    kBiPoHeaderKeySize, offsetof(TagBiPoHeader, glTranKey)});
+  // Every document kind keeps its header alike.
+  return DeleteSourceTran(*this, h, TranKindOf(TranKind::kInvoice), HdrHdl(), GetHdrTblId());
 }
 
 bool CBaseGL::DeleteTran(TagRecPayHeader& h) {
   if (h.glTranKey < 1) return !onLine_;
   if (HdrHdl() <= 0) return false;
-  return DeleteSourceTran(*this, h,
-                          SourceForm<TagRecPayHeader>{HdrHdl(), GetHdrTblId(), h.transNumber,
-                                                      static_cast<int>(sizeof h.transNumber),
-                                                      offsetof(TagRecPayHeader, glTranKey)});
+  return DeleteSourceTran(*this, h, TranKindOf(TranKind::kReceivables), HdrHdl(), GetHdrTblId());
 }
 
 // ---------------------------------------------------------------- the walks
 
-// Reads every header of the open source file from the first on its default
-// key path and hands each one not skipped to work between a save and a
-// restore of its position. Stops at the first false when stopOnFalse.
+// Reads every header of the kind's open source file from the first on its
+// default key path and hands each one not skipped to work between a save
+// and a restore of its position. Stops at the first false when stopOnFalse.
 template <class Header, class Work>
-static bool WalkSources(CBaseGL& gl, int hdrFile, bool verify, bool stopOnFalse, Work work) {
+static bool WalkSources(CBaseGL& gl, const TranKindDesc& k, bool verify, bool stopOnFalse, Work work) {
   const int16_t h = gl.HdrHdl();
   char kb[nx::kMaxKeyLength] = {};
   Header rec{};
@@ -177,7 +167,7 @@ static bool WalkSources(CBaseGL& gl, int hdrFile, bool verify, bool stopOnFalse,
   int16_t st = NxRead(op, h, kb, &rec, sizeof rec);
   bool all = true;
   while (st == nx::kOk) {
-    if (!Skipped(rec, verify)) {
+    if (!Skipped(k, &rec, verify)) {
       CBtrPos pos(h);
       pos.Save();
       bool ok = work(rec);
@@ -193,14 +183,28 @@ static bool WalkSources(CBaseGL& gl, int hdrFile, bool verify, bool stopOnFalse,
     op = nx::kOpGetNext;
     st = NxRead(op, h, kb, &rec, sizeof rec);
   }
-  if (st != nx::kEndOfFile) MsgDbError(st, 1, op, hdrFile, 0);
+  if (st != nx::kEndOfFile) MsgDbError(st, 1, op, k.headerFile, 0);
   gl.CloseTables();
   return st == nx::kEndOfFile && all;
 }
 
+// The source kind of a header file the passes walk; null for any other.
+static const TranKindDesc* SourceKind(int hdrFile) {
+  for (TranKind kind : kSources)
+    if (TranKindOf(kind).headerFile == hdrFile) return &TranKindOf(kind);
+  return nullptr;
+}
+
+// The first message of the passes names the sales side, the second the
+// purchase side.
+static int SideOf(const TranKindDesc& k) {
+  return k.kind == TranKind::kReceiving || k.kind == TranKind::kPayables ? 1 : 0;
+}
+
 bool CBaseGL::VerifyWithCashTran() {
-  if (!OpenTables(kCashHeaderFile, kCashLineFile, kCustomerFile, kVendorFile)) return false;
-  return WalkSources<TagCashHeader>(*this, kCashHeaderFile, true, true, [this](TagCashHeader& rec) {
+  const TranKindDesc& k = TranKindOf(TranKind::kCash);
+  if (!OpenTables(k.headerFile, k.lineFile, kCustomerFile, kVendorFile)) return false;
+  return WalkSources<TagCashHeader>(*this, k, true, true, [this](TagCashHeader& rec) {
     if (UpdateFromCashTran(rec)) return true;
     DisplayError(rec);
     return false;
@@ -208,10 +212,11 @@ bool CBaseGL::VerifyWithCashTran() {
 }
 
 bool CBaseGL::VerifyWithBiPoTran(int hdrFile) {
-  const int dtlFile = hdrFile == kDocInvoiceHeaderFile ? kDocInvoiceLineFile : kDocReceivingLineFile;
-  const int msg = hdrFile == kDocInvoiceHeaderFile ? 0 : 1;
+  const TranKindDesc* k = SourceKind(hdrFile);
+  if (!k) return false;
+  const int dtlFile = k->lineFile, msg = SideOf(*k);
   if (!OpenTables(hdrFile, dtlFile, kCustomerFile, kVendorFile)) return false;
-  return WalkSources<TagBiPoHeader>(*this, hdrFile, true, true, [&](TagBiPoHeader& rec) {
+  return WalkSources<TagBiPoHeader>(*this, *k, true, true, [&](TagBiPoHeader& rec) {
     if (UpdateFromBiPoTran(rec, msg, hdrFile, dtlFile)) return true;
     DisplayError(rec);
     return false;
@@ -219,15 +224,30 @@ bool CBaseGL::VerifyWithBiPoTran(int hdrFile) {
 }
 
 bool CBaseGL::VerifyWithArApTran(int hdrFile) {
-  const int dtlFile = hdrFile == kRecHeaderFile ? kRecLineFile : kPayLineFile;
-  const int msg = hdrFile == kRecHeaderFile ? 0 : 1;
+  const TranKindDesc* k = SourceKind(hdrFile);
+  if (!k) return false;
+  const int dtlFile = k->lineFile, msg = SideOf(*k);
   GetArApPtr()->SetMsg(msg);
   if (!OpenTables(hdrFile, dtlFile, kCustomerFile, kVendorFile)) return false;
-  return WalkSources<TagRecPayHeader>(*this, hdrFile, true, true, [&](TagRecPayHeader& rec) {
+  return WalkSources<TagRecPayHeader>(*this, *k, true, true, [&](TagRecPayHeader& rec) {
     if (UpdateFromArApTran(rec, msg, hdrFile, dtlFile)) return true;
     DisplayError(rec);
     return false;
   });
+}
+
+// One kind's pass of Verify or Undo.
+static bool Pass(CBaseGL& gl, const TranKindDesc& k, bool verify) {
+  switch (k.kind) {
+    case TranKind::kCash: return verify ? gl.VerifyWithCashTran() : gl.UndoWithCashTran();
+    case TranKind::kInvoice:
+    case TranKind::kReceiving:
+      return verify ? gl.VerifyWithBiPoTran(k.headerFile) : gl.UndoWithBiPoTran(k.headerFile);
+    case TranKind::kReceivables:
+    case TranKind::kPayables:
+      return verify ? gl.VerifyWithArApTran(k.headerFile) : gl.UndoWithArApTran(k.headerFile);
+    default: return false;
+  }
 }
 
 // The first round only builds: a source whose GL transaction cannot be made
@@ -236,7 +256,8 @@ bool CBaseGL::VerifyWithArApTran(int hdrFile) {
 bool CBaseGL::Verify() {
   ProgDlg dlg(0, kVerifySteps, 1, false, true, true, kProgressTitle);
   dlg.SetTextRes(0, kTextUpdating);
-  if (!OpenTables(kCashHeaderFile, kCashLineFile, kCustomerFile, kVendorFile)) {
+  const TranKindDesc& cash = TranKindOf(TranKind::kCash);
+  if (!OpenTables(cash.headerFile, cash.lineFile, kCustomerFile, kVendorFile)) {
     dlg.Destroy();
     return false;
   }
@@ -244,16 +265,10 @@ bool CBaseGL::Verify() {
   bool ok = true;
   for (bool verifying : {true, false}) {
     SetVerify(verifying);
-    ok = VerifyWithCashTran();
-    if (ok) dlg.StepIt();
-    ok = ok && VerifyWithBiPoTran(kDocInvoiceHeaderFile);
-    if (ok) dlg.StepIt();
-    ok = ok && VerifyWithBiPoTran(kDocReceivingHeaderFile);
-    if (ok) dlg.StepIt();
-    ok = ok && VerifyWithArApTran(kRecHeaderFile);
-    if (ok) dlg.StepIt();
-    ok = ok && VerifyWithArApTran(kPayHeaderFile);
-    if (ok) dlg.StepIt();
+    for (TranKind kind : kSources) {
+      ok = ok && Pass(*this, TranKindOf(kind), true);
+      if (ok) dlg.StepIt();
+    }
     if (!ok) break;
   }
   SetVerify(false);
@@ -263,22 +278,21 @@ bool CBaseGL::Verify() {
 }
 
 bool CBaseGL::UndoWithCashTran() {
-  if (!OpenTables(kCashHeaderFile, kCashLineFile, kCustomerFile, kVendorFile)) return false;
-  return WalkSources<TagCashHeader>(*this, kCashHeaderFile, false, false,
-                                    [this](TagCashHeader& rec) { return DeleteTran(rec); });
+  const TranKindDesc& k = TranKindOf(TranKind::kCash);
+  if (!OpenTables(k.headerFile, k.lineFile, kCustomerFile, kVendorFile)) return false;
+  return WalkSources<TagCashHeader>(*this, k, false, false, [this](TagCashHeader& rec) { return DeleteTran(rec); });
 }
 
 bool CBaseGL::UndoWithBiPoTran(int hdrFile) {
-  const int dtlFile = hdrFile == kDocInvoiceHeaderFile ? kDocInvoiceLineFile : kDocReceivingLineFile;
-  if (!OpenTables(hdrFile, dtlFile, kCustomerFile, kVendorFile)) return false;
-  return WalkSources<TagBiPoHeader>(*this, hdrFile, false, false,
-                                    [this](TagBiPoHeader& rec) { return DeleteTran(rec); });
+  const TranKindDesc* k = SourceKind(hdrFile);
+  if (!k || !OpenTables(hdrFile, k->lineFile, kCustomerFile, kVendorFile)) return false;
+  return WalkSources<TagBiPoHeader>(*this, *k, false, false, [this](TagBiPoHeader& rec) { return DeleteTran(rec); });
 }
 
 bool CBaseGL::UndoWithArApTran(int hdrFile) {
-  const int dtlFile = hdrFile == kRecHeaderFile ? kRecLineFile : kPayLineFile;
-  if (!OpenTables(hdrFile, dtlFile, kCustomerFile, kVendorFile)) return false;
-  return WalkSources<TagRecPayHeader>(*this, hdrFile, false, false,
+  const TranKindDesc* k = SourceKind(hdrFile);
+  if (!k || !OpenTables(hdrFile, k->lineFile, kCustomerFile, kVendorFile)) return false;
+  return WalkSources<TagRecPayHeader>(*this, *k, false, false,
                                       [this](TagRecPayHeader& rec) { return DeleteTran(rec); });
 }
 
@@ -287,20 +301,16 @@ bool CBaseGL::UndoWithArApTran(int hdrFile) {
 bool CBaseGL::Undo() {
   ProgDlg dlg(0, kUndoSteps, 1, false, true, true, kProgressTitle);
   dlg.SetTextRes(0, kTextRemoving);
-  if (!OpenTables(kCashHeaderFile, kCashLineFile, kCustomerFile, kVendorFile)) {
+  const TranKindDesc& cash = TranKindOf(TranKind::kCash);
+  if (!OpenTables(cash.headerFile, cash.lineFile, kCustomerFile, kVendorFile)) {
     dlg.Destroy();
     return false;
   }
-  dlg.StepIt();
-  bool ok = UndoWithCashTran();
-  dlg.StepIt();
-  ok = UndoWithBiPoTran(kDocInvoiceHeaderFile) && ok;
-  dlg.StepIt();
-  ok = UndoWithBiPoTran(kDocReceivingHeaderFile) && ok;
-  dlg.StepIt();
-  ok = UndoWithArApTran(kRecHeaderFile) && ok;
-  dlg.StepIt();
-  ok = UndoWithArApTran(kPayHeaderFile) && ok;
+  bool ok = true;
+  for (TranKind kind : kSources) {
+    dlg.StepIt();
+    ok = Pass(*this, TranKindOf(kind), false) && ok;
+  }
   CloseTables();
   dlg.Destroy();
   return ok;
