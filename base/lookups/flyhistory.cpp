@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -129,6 +130,14 @@ int32_t DetailReader(TagLookUp* lookup) {
   return PrefixRows(lookup, prefix, sizeof prefix, run->detailFile, kDetailDateAt, kDetailAmountAt);
 }
 
+// The list with other columns of its dictionary.
+FlyList OtherColumns(FlyList list, int rows, std::initializer_list<int> fields) {
+  list.columnRows = rows;
+  std::fill(std::begin(list.fields), std::end(list.fields), 0);
+  std::copy(fields.begin(), fields.end(), list.fields);
+  return list;
+}
+
 // Both levels' columns come from the customer files' dictionaries; the
 // vendor lists leave out the customer's own column.
 const FlyList kDetail{
@@ -143,13 +152,7 @@ const FlyList kDetail{
     .rowPosition = &LookupReadPos,
     .print = &LookupPrint,
 };
-const FlyList kVendDetail = [] {
-  FlyList list = kDetail;
-  list.columnRows = 16;
-  const int fields[] = {5, 15, 11, 10, 9, 23, 24, 6, 14, 13, 25, 1, 9, 16, 17, 0};
-  std::copy(std::begin(fields), std::end(fields), list.fields);
-  return list;
-}();
+const FlyList kVendDetail = OtherColumns(kDetail, 16, {5, 15, 11, 10, 9, 23, 24, 6, 14, 13, 25, 1, 9, 16, 17});
 
 void DetailList(HistoryState& run) {
   const bool customers = run.customers;
@@ -211,13 +214,7 @@ const FlyList kSummary{
     .select = &DrillDown,
     .print = &LookupPrint,
 };
-const FlyList kVendSummary = [] {
-  FlyList list = kSummary;
-  list.columnRows = 16;
-  const int fields[] = {2, 14, 9, 10, 7, 11, 12, 13, 8, 1, 4, 15, 16, 17, 19, 0};
-  std::copy(std::begin(fields), std::end(fields), list.fields);
-  return list;
-}();
+const FlyList kVendSummary = OtherColumns(kSummary, 16, {2, 14, 9, 10, 7, 11, 12, 13, 8, 1, 4, 15, 16, 17, 19});
 
 int SummaryList(bool customers, const char* code, int16_t summaryHandle, int16_t detailHandle, int top, int left,
                 int rows, int width) {
