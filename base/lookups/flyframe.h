@@ -6,7 +6,8 @@
 // list lives in an object of the call that the descriptor carries
 // (routineData, reached with FlyStateOf), never in module globals: a list
 // opened from a key of another list, or the session interface, leaves the
-// other run's state alone. Not exported.
+// other run's state alone. Marked for export only where the menu libraries
+// call it (the company list, editors opened off a ledger line).
 #pragma once
 #include <cstdint>
 #include <initializer_list>
