@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "settings/prefrecords.h"
 
 // ---- Preference records ----------------------------------------------------
 // Reads the record with the 15-character key into buffer (length bytes).

@@ -21,7 +21,9 @@
 #include "panelkit/boxes.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
-#include "settings/prefrecords.h"
+#include "records/passwordspref_record.h"
+#include "records/pref_record.h"
+#include "records/systempref_record.h"
 #include "settings/userrecords.h"
 
 const EditRightsRow EditRightsTable[] = {

@@ -14,8 +14,8 @@
 #include "panelkit/text.h"
 #include "posting/interfaceaccts.h"
 #include "records/account_record.h"
+#include "records/interfacepref_record.h"
 #include "records/product_record.h"
-#include "settings/prefrecords.h"
 
 namespace {
 

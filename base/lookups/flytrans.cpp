@@ -24,7 +24,7 @@
 #include "records/doc_record.h"
 #include "records/prodtran_record.h"
 #include "records/recpay_record.h"
-#include "settings/prefrecords.h"
+#include "records/transinfopref_record.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "posting/glrecords.h"
 #include "posting/postresult.h"
 #include "records/assembly_record.h"
+#include "records/interfacepref_record.h"
 #include "records/product_record.h"
-#include "settings/prefrecords.h"
 
 inline constexpr int kMsgAssmItemMissing = 1369;
 inline constexpr int kMsgAssmAccountMissing = 1371;

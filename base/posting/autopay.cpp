@@ -26,7 +26,7 @@
 #include "posting/openinvoice.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
 
 namespace autopay {
 

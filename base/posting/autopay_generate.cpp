@@ -28,7 +28,7 @@
 #include "posting/postresult.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
-#include "settings/prefrecords.h"
+#include "records/systempref_record.h"
 
 using namespace autopay;
 

@@ -23,7 +23,7 @@
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
 
 struct TagTax;  // tax-code record of ZORTXTB
 

@@ -22,7 +22,7 @@
 #include "posting/postresult.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
 
 class KyOIHeader;
 

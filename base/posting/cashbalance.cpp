@@ -21,8 +21,8 @@
 #include "posting/interfaceaccts.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
+#include "records/interfacepref_record.h"
 #include "records/recpay_record.h"
-#include "settings/prefrecords.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/export.h"
 #include "core/filehandle.h"
 #include "records/custvend_record.h"
-#include "settings/prefrecords.h"
+#include "records/systempref_record.h"
 
 // Check results.
 inline constexpr int kCreditNotChecked = 0;

@@ -32,7 +32,9 @@
 #include "records/account_record.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
+#include "records/periodspref_record.h"
+#include "records/systempref_record.h"
 
 namespace {
 

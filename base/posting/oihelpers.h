@@ -12,7 +12,7 @@
 #include "core/export.h"
 #include "posting/openinvoice.h"
 #include "records/custvend_record.h"
-#include "settings/prefrecords.h"
+#include "records/indexvaluespref_record.h"
 
 class KyOIHeader;
 

@@ -22,7 +22,7 @@
 #include "posting/itemmsgrow.h"
 #include "records/doc_record.h"
 #include "records/msgcode_record.h"
-#include "settings/prefrecords.h"
+#include "records/systempref_record.h"
 
 namespace {
 

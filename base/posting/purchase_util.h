@@ -14,7 +14,7 @@
 
 #include "core/export.h"
 #include "records/doc_record.h"
-#include "settings/prefrecords.h"
+#include "records/periodspref_record.h"
 
 #pragma pack(push, 1)
 struct PurchDocKey {

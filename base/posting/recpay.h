@@ -9,8 +9,8 @@
 #include "posting/glrecords.h"
 #include "posting/openinvoice.h"
 #include "records/custvend_record.h"
+#include "records/interfacepref_record.h"
 #include "records/recpay_record.h"
-#include "settings/prefrecords.h"
 
 // The open item's status byte of a receivables or payables transaction.
 inline constexpr char kRecPayOpenItemStatus = 'A';

@@ -14,7 +14,7 @@
 #include "posting/checkreg.h"
 #include "posting/glrecords.h"
 #include "posting/postresult.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
 
 class KyOIHeader;
 struct TagForm;

@@ -34,7 +34,7 @@
 #include "posting/voidcheck.h"
 #include "reports/msglog_report.h"
 #include "records/account_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
 #include "settings/systemdate.h"
 
 namespace {

@@ -17,7 +17,8 @@
 #include "lookups/flystations.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "settings/prefrecords.h"
+#include "records/passwordspref_record.h"
+#include "records/pref_record.h"
 #include "settings/userrecords.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "panelkit/util.h"
 #include "posting/glrecords.h"
 #include "records/fixedasset_record.h"
+#include "records/periodspref_record.h"
 #include "run.h"
-#include "settings/prefrecords.h"
 
 namespace depreciatetest {
 

@@ -14,8 +14,8 @@
 #include "posting/checkreg.h"
 #include "posting/glrecords.h"
 #include "records/cash_record.h"
+#include "records/interfacepref_record.h"
 #include "run.h"
-#include "settings/prefrecords.h"
 
 namespace voidcheckhost {
 

@@ -19,8 +19,8 @@
 #include "records/doc_record.h"
 #include "records/prodtran_record.h"
 #include "records/recpay_record.h"
+#include "records/transinfopref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace flytranstest {
 

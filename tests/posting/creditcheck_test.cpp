@@ -13,8 +13,8 @@
 #include "panelkit/util.h"
 #include "posting/openinvoice.h"
 #include "records/custvend_record.h"
+#include "records/systempref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace creditcheck_test {
 

@@ -13,8 +13,9 @@
 #include "posting/prodhist.h"
 #include "records/doc_record.h"
 #include "records/msgcode_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace prodhist_test {
 

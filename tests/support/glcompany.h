@@ -28,8 +28,8 @@
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"
+#include "records/systempref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace gltest {
 

@@ -1,3 +1,6 @@
+#include "records/passwordspref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "usersfolder.h"
 
 #include <cstdio>

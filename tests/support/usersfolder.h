@@ -20,7 +20,6 @@
 #include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
-#include "settings/prefrecords.h"
 #include "settings/userrecords.h"
 
 namespace users {

@@ -11,6 +11,7 @@
 
 #include "core/auditlog.h"
 #include "panelkit/util.h"
+#include "records/transinfopref_record.h"
 #include "usersfolder.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/users.h"
+#include "records/systempref_record.h"
 #include "usersfolder.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "posting/postresult.h"
 #include "posting/salesterms.h"
 #include "records/account_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "posting/glrecords.h"
 #include "posting/journal.h"
 #include "records/custvend_record.h"
+#include "records/interfacepref_record.h"
+#include "records/periodspref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
 

@@ -20,8 +20,11 @@
 #include "posting/journal.h"
 #include "posting/openinvoice.h"
 #include "records/history_record.h"
+#include "records/indexvaluespref_record.h"
+#include "records/interfacepref_record.h"
+#include "records/periodspref_record.h"
+#include "records/systempref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace cvbaltest {
 

@@ -27,8 +27,12 @@
 #include "posting/glrecords.h"
 #include "posting/journal.h"
 #include "records/account_record.h"
+#include "records/interfacepref_record.h"
+#include "records/passwordspref_record.h"
+#include "records/periodspref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 #include "transmenu.h"
 #include "zormenu.h"
 
