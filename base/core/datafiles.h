@@ -15,6 +15,7 @@
 #include "core/export.h"
 #include "nexdb/nexdb.h"
 #include "records/hostdefaultspref_record.h"
+#include "records/keydef_record.h"
 
 inline constexpr int kFolderMax = 1023;       // longest folder PathsSet accepts
 inline constexpr int kPathBufferSize = 1088;  // a folder, a sub-folder and a file name

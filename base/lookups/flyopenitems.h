@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "posting/openinvoice.h"
+#include "records/openinvoice_record.h"
 
 inline constexpr int kOpenItemsEvery = 0;       // every item a row
 inline constexpr int kOpenItemsPerInvoice = 1;  // one row per invoice

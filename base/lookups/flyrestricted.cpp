@@ -16,6 +16,7 @@
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
 #include "records/product_record.h"
+#include "records/user_record.h"
 
 namespace {
 

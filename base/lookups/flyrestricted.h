@@ -8,7 +8,6 @@
 
 #include "core/export.h"
 #include "lookups/lookup.h"
-#include "settings/userrecords.h"
 
 // Record sizes of the files these lists read whole.
 inline constexpr int kMasterItemRecordSize = 290;  // ZORMITM: code 0 (11), description 11

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "posting/openinvoice.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/openinvoice_record.h"
 
 inline constexpr int kAgingRecSize = 197;
 inline constexpr int kAgingPeriods = 10;

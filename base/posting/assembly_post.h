@@ -18,9 +18,9 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "posting/glrecords.h"
 #include "posting/postresult.h"
 #include "records/assembly_record.h"
+#include "records/gltran_record.h"
 #include "records/interfacepref_record.h"
 #include "records/product_record.h"
 

@@ -18,11 +18,11 @@
 #include "core/export.h"
 #include "core/filehandle.h"
 #include "core/filesets.h"
-#include "posting/glrecords.h"
 #include "records/account_record.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 #include "records/interfacepref_record.h"
 
 struct TagTax;  // tax-code record of ZORTXTB

@@ -18,10 +18,10 @@
 
 #include "core/export.h"
 #include "core/periods.h"
-#include "posting/glrecords.h"
 #include "posting/postresult.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
+#include "records/gltran_record.h"
 #include "records/interfacepref_record.h"
 
 class KyOIHeader;

@@ -17,10 +17,10 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/glrecords.h"
 #include "posting/interfaceaccts.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 #include "records/interfacepref_record.h"
 #include "records/recpay_record.h"
 

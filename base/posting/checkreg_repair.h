@@ -15,7 +15,7 @@
 #include "core/filehandle.h"
 #include "posting/basegl.h"
 #include "posting/checkreg.h"
-#include "posting/glrecords.h"
+#include "records/gltran_record.h"
 
 class ZORBASE_API CBaseCheckRegExt : public CBaseCheckReg {
  public:

@@ -20,7 +20,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/basegl.h"
-#include "posting/openinvoice.h"
+#include "records/openinvoice_record.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "core/export.h"
 #include "core/filehandle.h"
-#include "posting/openinvoice.h"
+#include "records/openinvoice_record.h"
 
 class CProgress;
 

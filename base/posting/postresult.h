@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "posting/glrecords.h"
-#include "posting/openinvoice.h"
+#include "records/gltran_record.h"
+#include "records/openinvoice_record.h"
 
 class KyOIHeader;
 

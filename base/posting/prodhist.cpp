@@ -19,8 +19,8 @@
 #include "panelkit/memory.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/itemmsgrow.h"
 #include "records/doc_record.h"
+#include "records/itemmsg_record.h"
 #include "records/msgcode_record.h"
 #include "records/systempref_record.h"
 

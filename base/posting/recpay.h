@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "posting/glrecords.h"
-#include "posting/openinvoice.h"
 #include "records/custvend_record.h"
+#include "records/gltran_record.h"
 #include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
 #include "records/recpay_record.h"
 
 // The open item's status byte of a receivables or payables transaction.

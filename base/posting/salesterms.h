@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "posting/openinvoice.h"
 #include "records/doc_record.h"
+#include "records/openinvoice_record.h"
 #include "records/periodspref_record.h"
 #include "records/salesperson_record.h"
 #include "records/terms_record.h"

@@ -15,7 +15,7 @@
 #include "posting/history_post.h"
 #include "posting/oiheader.h"
 #include "posting/oihelpers.h"
-#include "posting/openinvoice.h"
+#include "records/openinvoice_record.h"
 
 namespace {
 

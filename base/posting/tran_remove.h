@@ -21,12 +21,12 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "posting/glrecords.h"
 #include "posting/postresult.h"
 #include "posting/purchase_util.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 #include "records/product_record.h"
 
 class KyOIHeader;

@@ -12,8 +12,8 @@
 #include "core/export.h"
 #include "core/periods.h"
 #include "posting/checkreg.h"
-#include "posting/glrecords.h"
 #include "posting/postresult.h"
+#include "records/gltran_record.h"
 #include "records/interfacepref_record.h"
 
 class KyOIHeader;

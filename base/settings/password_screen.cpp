@@ -17,9 +17,9 @@
 #include "lookups/flystations.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "records/passwordhash_record.h"
 #include "records/passwordspref_record.h"
 #include "records/pref_record.h"
-#include "settings/userrecords.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "company.h"
 #include "nexdb/nexdb.h"
-#include "posting/glrecords.h"
 #include "records/cash_record.h"
+#include "records/gltran_record.h"
 #include "records/recpay_record.h"
 
 namespace txnrecords {

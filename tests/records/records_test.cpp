@@ -26,13 +26,15 @@
 #include "records/product_record.h"
 #include "records/progversionpref_record.h"
 #include "records/schedulepref_record.h"
+#include "records/secfunction_record.h"
 #include "records/setuppref_record.h"
 #include "records/statementspref_record.h"
 #include "records/systempref_record.h"
 #include "records/transinfoextpref_record.h"
 #include "records/transinfopref_record.h"
 #include "records/udflabelspref_record.h"
-#include "settings/userrecords.h"
+#include "records/user_record.h"
+#include "records/userwhse_record.h"
 
 namespace {
 

@@ -23,16 +23,16 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/acctutil.h"
-#include "posting/glrecords.h"
 #include "posting/history_post.h"
 #include "posting/journal.h"
 #include "posting/oiheader.h"
 #include "posting/oihelpers.h"
-#include "posting/openinvoice.h"
 #include "posting/postresult.h"
 #include "posting/salesterms.h"
 #include "records/account_record.h"
+#include "records/gltran_record.h"
 #include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
 
 namespace {
 

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/datafiletable.h"
-
 inline constexpr int kGLHeaderSize = 79;
 inline constexpr int kLedgerDetailSize = 84;
 inline constexpr int kJournalCodeSize = 7;       // 6 characters blank-padded, then NUL
