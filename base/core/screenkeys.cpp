@@ -15,7 +15,7 @@
 #include "panelkit/messages.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
-#include "records/product_record.h"
+#include "records/prodtran_record.h"
 
 namespace {
 
@@ -316,14 +316,14 @@ bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* rec
 
   int16_t path = 0, lock = 0;
   NxGetDefaults(handle, &path, &lock);
-  NxSetDefaults(handle, kProductHistoryKeyTranNumber, -1);
+  NxSetDefaults(handle, kProdTranKeyTranNumber, -1);
 
-  uint8_t row[kProductHistoryRecordSize] = {};
+  uint8_t row[kProdTranRecSize] = {};
   uint8_t work[kLookupWorkSize] = {};
   LookupDataBlock data{};
-  data.keyNumber = kProductHistoryKeyTranNumber;
+  data.keyNumber = kProdTranKeyTranNumber;
   data.fileNumber = kProductHistoryFile;
-  data.dataLength = kProductHistoryRecordSize;
+  data.dataLength = kProdTranRecSize;
   data.handle = handle;
   data.record = row;
   TagLookUp lookup{};
@@ -350,7 +350,7 @@ bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* rec
 
   const bool chosen = LookupRun(&lookup) != 0;
   if (chosen) {
-    std::memcpy(record, row, kProductHistoryRecordSize);
+    std::memcpy(record, row, kProdTranRecSize);
     if (!keepPosition) {
       int st = NxPosition(nx::kOpGetPosition, handle, &position);
       if (st != 0) {
@@ -360,6 +360,6 @@ bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* rec
     }
   }
   NxSetDefaults(handle, path, lock);
-  if (position) NxRead(nx::kOpGetDirect, handle, &position, row, kProductHistoryRecordSize);
+  if (position) NxRead(nx::kOpGetDirect, handle, &position, row, kProdTranRecSize);
   return chosen;
 }
