@@ -35,6 +35,7 @@
 #include "records/udf_record.h"
 #include "records/user_record.h"
 #include "records/userwhse_record.h"
+#include "records/variable_record.h"
 #include "records/vendpmt_record.h"
 #include "records/warehouse_record.h"
 #include "records/weightunit_record.h"
@@ -91,6 +92,7 @@ static_assert(LengthIs<UserWhseRow>(kUserWarehouseFile));
 static_assert(LengthIs<CompanyRecord>(kCompanyListFile));
 static_assert(LengthIs<StationRecord>(kStationFile));
 static_assert(LengthIs<KeyDefRecord>(kFileKeyDefinitions));
+static_assert(LengthIs<TagVariable>(kVariableFile));
 static_assert(LengthIs<TagDictRecord>(kFileDictionary));
 static_assert(LengthIs<SecFunctionRec>(kSecurityFile));
 

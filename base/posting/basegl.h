@@ -60,7 +60,7 @@ enum GLSetSlot : int {
   kGLSlotPoCodes = 9,  // ZORPOCD
 };
 
-inline constexpr int kCustVendBufferSize = 795;
+inline constexpr int kCustVendBufferSize = kCustVendRecordSize;
 inline constexpr int kDocTotalSlots = 10;
 inline constexpr int kGLErrorTextSize = 256;
 inline constexpr int kGLDisplayErrorSize = 1024;
