@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int kCodeChars = kWeightUnitCodeSize - 1;
-constexpr int16_t kProductKeyWeightUnit = 7;
-constexpr int16_t kInvHeaderKeyWeightUnit = 11;
 constexpr size_t kProductWeightUnitAt = 652;
 constexpr size_t kInvHeaderWeightUnitAt = 1285;
 
@@ -83,7 +81,7 @@ uint8_t WUnitUsedInProduct(const TagWeightUnit* record, int16_t handle) {
 }
 
 uint8_t WUnitUsedInInvHeader(const TagWeightUnit* record, int16_t handle) {
-  return UsedIn(record, handle, kDocInvoiceHeaderFile, kInvHeaderKeyWeightUnit, kInvHeaderWeightUnitAt,
+  return UsedIn(record, handle, kDocInvoiceHeaderFile, kBiPoHeaderKeyWeightUnit, kInvHeaderWeightUnitAt,
                 sizeof(TagBiPoHeader));
 }
 

@@ -28,11 +28,6 @@ namespace {
 
 constexpr int kKeyBufferSize = 256;
 constexpr int kAccountChars = 10;
-constexpr int16_t kCashHeaderKeyPosted = 7;
-constexpr int16_t kCashLineKeyNumber = 1;
-constexpr int16_t kInvoiceKeyPosted = 4;
-constexpr int16_t kGLLineKeyAccount = 2;
-constexpr int16_t kRecPayLineKeyAccount = 1;
 constexpr int kSlotReceiptDiscount = 8;
 constexpr int kSlotPaymentDiscount = 9;
 
@@ -124,7 +119,7 @@ void CashRow(const int16_t* h, const AcctKey& account, CashBalance* out) {
 
 void BillingRow(const int16_t* h, const AcctKey& account, CashBalance* out) {
   const int16_t documents = h[kCashSlotInvoices];
-  WalkPath path(documents, kInvoiceKeyPosted);
+  WalkPath path(documents, kBiPoHeaderKeyPosted);
   char key[kKeyBufferSize] = {kGLNotPosted};
   TagBiPoHeader doc{};
   int st = NxRead(nx::kOpGetGreaterOrEqual, documents, key, &doc, sizeof doc);

@@ -30,6 +30,7 @@ inline constexpr int16_t kGLHeaderKeyJournalNumber = 0;
 inline constexpr int16_t kGLHeaderKeyDate = 1;
 inline constexpr int16_t kGLHeaderKeyTranKey = 2;
 inline constexpr int16_t kGLLineKeyJournalNumber = 0;
+inline constexpr int16_t kGLLineKeyAccount = 2;
 
 #pragma pack(push, 1)
 struct TagGLHeader {

@@ -13,6 +13,10 @@ inline constexpr int kItemHistorySlots = 5;     // slot 2 this fiscal year, slot
 inline constexpr int kItemThisYearSlot = 2;
 inline constexpr int kItemNextYearSlot = 4;
 
+inline constexpr int16_t kProductKeyMasterItem = 5;
+inline constexpr int16_t kProductKeyWarehouse = 6;
+inline constexpr int16_t kProductKeyWeightUnit = 7;
+
 // Product types (productType).
 inline constexpr uint8_t kProdTypeNormal = 1;
 inline constexpr uint8_t kProdTypeNonInventory = 2;

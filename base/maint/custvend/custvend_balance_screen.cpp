@@ -45,7 +45,6 @@ constexpr int kMsgLeaveLines = 1053;
 constexpr int kStatusUpdating = 527;
 constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 constexpr char kTypes[] = "IDC";
-constexpr int16_t kOIKeyRecord = 3;
 
 struct Side {
   int masterFile;
@@ -460,7 +459,7 @@ int32_t EditCVBal(int side, int16_t custVendHandle, int16_t openItemHandle, int1
   {
     int16_t path = 0, lock = 0;
     NxGetDefaults(openItemHandle, &path, &lock);
-    NxSetDefaults(openItemHandle, kOIKeyRecord, lock);
+    NxSetDefaults(openItemHandle, kOIKeyRecordId, lock);
   }
   HistOpen(chosen.historyKind);
 
