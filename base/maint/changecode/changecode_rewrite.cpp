@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -13,9 +14,21 @@
 #include "core/messages.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
+#include "records/altaddress_record.h"
+#include "records/assembly_record.h"
+#include "records/backorder_record.h"
 #include "records/cash_record.h"
+#include "records/checkreg_record.h"
 #include "records/custvend_record.h"
+#include "records/doc_record.h"
+#include "records/history_record.h"
+#include "records/itemmsg_record.h"
+#include "records/openinvoice_record.h"
+#include "records/prodtran_record.h"
 #include "records/product_record.h"
+#include "records/recpay_record.h"
+#include "records/udf_record.h"
+#include "records/vendpmt_record.h"
 
 namespace {
 
@@ -30,61 +43,68 @@ constexpr int kBomComponentOffset = 17;
 // Key paths the scans read on; -1 the path as opened.
 constexpr int16_t kAsOpened = -1;
 
+// Where the document files keep the party, the item and the number shown.
+constexpr int32_t kHeaderCustVend = offsetof(TagBiPoHeader, custVendCode);
+constexpr int32_t kHeaderNumber = offsetof(TagBiPoHeader, docNumber);
+constexpr int32_t kLineCustVend = offsetof(TagBiPoDetail, CustVendCode);
+constexpr int32_t kLineItem = offsetof(TagBiPoDetail, ItemCode);
+constexpr int32_t kLineNumber = offsetof(TagBiPoDetail, DocNumber);
+
 }  // namespace
 
 const CodeRewriteEntry kCustVendRewrites[] = {
-    {kCustAddressFile, 0, -1, kCodeKindFirst, 0},
-    {kOIFileReceivables, 0, 11, kCodeKindFirst, 0},
-    {kRecHeaderFile, 11, 0, kCodeKindFirst, 0},
-    {kDocInvoiceLineFile, 90, 1, kCodeKindFirst, 0},
-    {kDocInvoiceHeaderFile, 16, 1, kCodeKindFirst, 0},
-    {kDocRecurringLineFile, 90, 1, kCodeKindFirst, 0},
-    {kDocRecurringHeaderFile, 16, 1, kCodeKindFirst, 0},
-    {kBackOrderFile, 67, 0, kCodeKindFirst, 0},
+    {kCustAddressFile, offsetof(AltAddressRec, ownerCode), -1, kCodeKindFirst, 0},
+    {kOIFileReceivables, offsetof(TagOpenInvoice, code), offsetof(TagOpenInvoice, invoiceNumber), kCodeKindFirst, 0},
+    {kRecHeaderFile, offsetof(TagRecPayHeader, custVendCode), offsetof(TagRecPayHeader, transNumber), kCodeKindFirst, 0},
+    {kDocInvoiceLineFile, kLineCustVend, kLineNumber, kCodeKindFirst, 0},
+    {kDocInvoiceHeaderFile, kHeaderCustVend, kHeaderNumber, kCodeKindFirst, 0},
+    {kDocRecurringLineFile, kLineCustVend, kLineNumber, kCodeKindFirst, 0},
+    {kDocRecurringHeaderFile, kHeaderCustVend, kHeaderNumber, kCodeKindFirst, 0},
+    {kBackOrderFile, offsetof(BackOrderRec, CustomerCode), offsetof(BackOrderRec, DocNumber), kCodeKindFirst, 0},
     {kSalesDetailFile, 77, 1, kCodeKindFirst, 0},
-    {kCustHistoryFile, 0, -1, kCodeKindFirst, 0},
-    {kCustHistorySummaryFile, 0, -1, kCodeKindFirst, 0},
-    {kUDFCustomerFile, 0, -1, kCodeKindFirst, 0},
-    {kOIHdrFileReceivables, 0, 11, kCodeKindFirst, 0},
-    {kVendAddressFile, 0, -1, kCodeKindSecond, 0},
-    {kOIFilePayables, 0, 11, kCodeKindSecond, 0},
-    {kPayHeaderFile, 11, 0, kCodeKindSecond, 0},
-    {kDocReceivingLineFile, 90, 1, kCodeKindSecond, 0},
-    {kDocReceivingHeaderFile, 16, 1, kCodeKindSecond, 0},
-    {kDocOrderHeaderFile, 16, 1, kCodeKindSecond, 0},
-    {kDocOrderLineFile, 90, 1, kCodeKindSecond, 0},
-    {kVendHistoryFile, 0, -1, kCodeKindSecond, 0},
-    {kVendHistorySummaryFile, 0, -1, kCodeKindSecond, 0},
-    {kVendPaymentFile, 0, -1, kCodeKindSecond, 0},
-    {kProductFile, 102, -1, kCodeKindSecond, 0},
-    {kUDFVendorFile, 0, -1, kCodeKindSecond, 0},
-    {kOIHdrFilePayables, 0, 11, kCodeKindSecond, 0},
-    {kCheckRegFile, 35, 11, kBoth, 0},
-    {kCashLineFile, 67, 7, kBoth, 0},
-    {kCashHeaderFile, 49, 7, kBoth, 0},
-    {kRecurCashLineFile, 67, 0, kBoth, 0},
-    {kRecurCashHeaderFile, 49, 0, kBoth, 0},
+    {kCustHistoryFile, offsetof(TagHistDetail, item.code), -1, kCodeKindFirst, 0},
+    {kCustHistorySummaryFile, offsetof(TagHistSummary, code), -1, kCodeKindFirst, 0},
+    {kUDFCustomerFile, offsetof(TagUDFCustVendRecord, code), -1, kCodeKindFirst, 0},
+    {kOIHdrFileReceivables, offsetof(TagOpenInvoiceHdr, code), offsetof(TagOpenInvoiceHdr, invoiceNumber), kCodeKindFirst, 0},
+    {kVendAddressFile, offsetof(AltAddressRec, ownerCode), -1, kCodeKindSecond, 0},
+    {kOIFilePayables, offsetof(TagOpenInvoice, code), offsetof(TagOpenInvoice, invoiceNumber), kCodeKindSecond, 0},
+    {kPayHeaderFile, offsetof(TagRecPayHeader, custVendCode), offsetof(TagRecPayHeader, transNumber), kCodeKindSecond, 0},
+    {kDocReceivingLineFile, kLineCustVend, kLineNumber, kCodeKindSecond, 0},
+    {kDocReceivingHeaderFile, kHeaderCustVend, kHeaderNumber, kCodeKindSecond, 0},
+    {kDocOrderHeaderFile, kHeaderCustVend, kHeaderNumber, kCodeKindSecond, 0},
+    {kDocOrderLineFile, kLineCustVend, kLineNumber, kCodeKindSecond, 0},
+    {kVendHistoryFile, offsetof(TagHistDetail, item.code), -1, kCodeKindSecond, 0},
+    {kVendHistorySummaryFile, offsetof(TagHistSummary, code), -1, kCodeKindSecond, 0},
+    {kVendPaymentFile, offsetof(TagVendPmt, vendorCode), -1, kCodeKindSecond, 0},
+    {kProductFile, offsetof(TagProduct, vendorCodes), -1, kCodeKindSecond, 0},
+    {kUDFVendorFile, offsetof(TagUDFCustVendRecord, code), -1, kCodeKindSecond, 0},
+    {kOIHdrFilePayables, offsetof(TagOpenInvoiceHdr, code), offsetof(TagOpenInvoiceHdr, invoiceNumber), kCodeKindSecond, 0},
+    {kCheckRegFile, offsetof(TagCheckRegister, custVend), offsetof(TagCheckRegister, checkNumber), kBoth, 0},
+    {kCashLineFile, offsetof(TagCashDetail, custVendCode), offsetof(TagCashDetail, transNumber), kBoth, 0},
+    {kCashHeaderFile, offsetof(TagCashHeader, custVendCode), offsetof(TagCashHeader, transNumber), kBoth, 0},
+    {kRecurCashLineFile, offsetof(TagCashDetail, custVendCode), offsetof(TagCashDetail, recurCode), kBoth, 0},
+    {kRecurCashHeaderFile, offsetof(TagCashHeader, custVendCode), offsetof(TagCashHeader, recurCode), kBoth, 0},
     {kSerialDetailFile, 49, 15, kBoth, 0},
     {0, 0, 0, 0, 0},
 };
 
 const CodeRewriteEntry kProdServRewrites[] = {
     {kAssemblyFile, 0, -1, kBoth, 0},
-    {kAssemblyLineFile, 13, 0, kBoth, 0},
-    {kAssemblyHeaderFile, 11, 0, kCodeKindFirst, 0},
-    {kDocInvoiceLineFile, 28, 1, kBoth, 0},
-    {kDocRecurringLineFile, 28, 1, kBoth, 0},
-    {kBackOrderFile, 11, 0, kCodeKindFirst, 0},
+    {kAssemblyLineFile, offsetof(TagAssmDetail, ComponentCode), offsetof(TagAssmDetail, TranNumber), kBoth, 0},
+    {kAssemblyHeaderFile, offsetof(TagAssmHeader, AssemblyCode), offsetof(TagAssmHeader, TranNumber), kCodeKindFirst, 0},
+    {kDocInvoiceLineFile, kLineItem, kLineNumber, kBoth, 0},
+    {kDocRecurringLineFile, kLineItem, kLineNumber, kBoth, 0},
+    {kBackOrderFile, offsetof(BackOrderRec, ProductCode), offsetof(BackOrderRec, DocNumber), kCodeKindFirst, 0},
     {kSalesDetailFile, 15, 1, kBoth, 0},
     {kSerialNumberFile, 0, 15, kBoth, 0},
     {kSerialDetailFile, 0, 15, kBoth, 0},
     {kPhysicalCountFile, 0, -1, kCodeKindFirst, 0},
-    {kDocReceivingLineFile, 28, 1, kCodeKindFirst, 0},
-    {kDocOrderLineFile, 28, 1, kCodeKindFirst, 0},
-    {kProductHistoryFile, 0, 0, kCodeKindFirst, 0},
-    {kFileItemDetail, 0, 0, kBoth, 0},
-    {kUDFProductFile, 0, -1, kCodeKindFirst, 0},
-    {kUDFServiceFile, 0, -1, kCodeKindSecond, 0},
+    {kDocReceivingLineFile, kLineItem, kLineNumber, kCodeKindFirst, 0},
+    {kDocOrderLineFile, kLineItem, kLineNumber, kCodeKindFirst, 0},
+    {kProductHistoryFile, offsetof(ProdTranRec, ProductCode), offsetof(ProdTranRec, ProductCode), kCodeKindFirst, 0},
+    {kFileItemDetail, offsetof(ItemMsgRow, itemCode), offsetof(ItemMsgRow, itemCode), kBoth, 0},
+    {kUDFProductFile, offsetof(TagUDFProdServRecord, code), -1, kCodeKindFirst, 0},
+    {kUDFServiceFile, offsetof(TagUDFProdServRecord, code), -1, kCodeKindSecond, 0},
     {kProductAltFile, 17, 0, kCodeKindFirst, 0},
     {0, 0, 0, 0, 0},
 };
