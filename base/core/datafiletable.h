@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "records/cash_record.h"
+
 // One data file: the number is its index in the table.
 struct DataFileEntry {
   const char* name;      // capitals; base and dictionary files carry their extension
@@ -179,6 +181,11 @@ static_assert(DataFileNameIs(kAcctFile, "ZORACCT") && DataFileNameIs(kBillingCod
               DataFileNameIs(kOIHdrFileReceivables, "ZORAROH") && DataFileNameIs(kAuditFile, "ZORAULG") &&
               DataFileNameIs(kUserWarehouseFile, "ZORGEN4") && DataFileNameIs(kFileKeyDefinitions, "WZORIDX.DB") &&
               DataFileNameIs(kFileDictionary, "WZORCCOL.DB") && DataFileNameIs(kFileMessages, "WZORRSC6.DAT"));
+
+// The files that hold a kind's headers and lines: ZORCHRH and ZORCHRD for
+// recurring checks, ZORCHTH and ZORCHTD for the rest.
+inline int CashHeaderFile(char kind) { return kind == kCashKindRecurring ? kRecurCashHeaderFile : kCashHeaderFile; }
+inline int CashLineFile(char kind) { return kind == kCashKindRecurring ? kRecurCashLineFile : kCashLineFile; }
 
 // Files whose records grow beyond the fixed part given in the table.
 inline constexpr bool DataFileVariableLength(int number) {
