@@ -1,6 +1,6 @@
 // The form variables of WZORVAR.DB (data file 91): what a code in a form
 // text prints, from which file and field, and how. A company folder may hold
-// its own; the program folder holds the rest.
+// its own file; otherwise the program-wide one is read.
 #pragma once
 #include <cstddef>
 #include <cstdint>
