@@ -1,4 +1,4 @@
-// The audit trail ZORAULG (data file 76): one entry per change of a master
+// The audit trail ZORAULG (data file 75): one entry per change of a master
 // record or a transaction, numbered from the "0TransInfo" counter.
 #pragma once
 #include <cstddef>
