@@ -23,7 +23,7 @@
 #include "posting/glpost.h"
 #include "posting/journal.h"
 #include "records/account_record.h"
-#include "settings/prefrecords.h"
+#include "records/periodspref_record.h"
 
 namespace {
 

@@ -14,6 +14,10 @@
 #include "core/progress.h"
 #include "core/sharedstate.h"
 #include "panelkit/files.h"
+#include "records/hostdefaultspref_record.h"
+#include "records/keydef_record.h"
+#include "records/pref_record.h"
+#include "records/systempref_record.h"
 
 namespace {
 

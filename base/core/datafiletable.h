@@ -1,11 +1,11 @@
-// The data-file table and the record form of the key definitions file.
+// The data-file table.
 // Header-only and free of ZorBase state, so that the resource compiler that
 // builds WZORIDX.DB checks key segments against the same record lengths.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "nexdb/nexdb.h"
+#include "records/cash_record.h"
 
 // One data file: the number is its index in the table.
 struct DataFileEntry {
@@ -182,6 +182,11 @@ static_assert(DataFileNameIs(kAcctFile, "ZORACCT") && DataFileNameIs(kBillingCod
               DataFileNameIs(kUserWarehouseFile, "ZORGEN4") && DataFileNameIs(kFileKeyDefinitions, "WZORIDX.DB") &&
               DataFileNameIs(kFileDictionary, "WZORCCOL.DB") && DataFileNameIs(kFileMessages, "WZORRSC6.DAT"));
 
+// The files that hold a kind's headers and lines: ZORCHRH and ZORCHRD for
+// recurring checks, ZORCHTH and ZORCHTD for the rest.
+inline int CashHeaderFile(char kind) { return kind == kCashKindRecurring ? kRecurCashHeaderFile : kCashHeaderFile; }
+inline int CashLineFile(char kind) { return kind == kCashKindRecurring ? kRecurCashLineFile : kCashLineFile; }
+
 // Files whose records grow beyond the fixed part given in the table.
 inline constexpr bool DataFileVariableLength(int number) {
   return number == kFileGnrl || number == kReportDetailFile || number == kReportTextFile;
@@ -213,24 +218,3 @@ inline const DataFileEntry* DataFileByName(const char* name, bool exact, int* nu
     }
   return nullptr;
 }
-
-// A record of WZORIDX.DB: one key segment of one file. Key 0 of the file is
-// fileName (case-insensitive) then sequence, unique, so a greater-or-equal
-// read on (name, 0) finds a file's first segment and the rest follow in order.
-#pragma pack(push, 1)
-struct KeyDefRecord {
-  char fileName[16];   // blank-padded
-  uint16_t sequence;   // segment number within the file, from 0
-  int16_t keyNumber;   // from 0
-  nx::NxKeySpec segment;
-};
-#pragma pack(pop)
-static_assert(sizeof(KeyDefRecord) == 36);
-static_assert(offsetof(KeyDefRecord, sequence) == 16);
-static_assert(offsetof(KeyDefRecord, keyNumber) == 18);
-static_assert(offsetof(KeyDefRecord, segment) == 20);
-
-inline constexpr int kKeyDefNameSize = 16;
-inline constexpr int kMaxKeySegments = 128;  // segments of all keys of one file
-inline constexpr int kMaxKeysPerFile = 119;
-inline constexpr int kMaxSegmentsPerKey = 24;

@@ -16,18 +16,17 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/aging.h"
+#include "records/openinvoice_record.h"
 
 namespace {
 
 constexpr int kCodeChars = 10;
-constexpr int kKeyOpenItems = 1;
 constexpr int kTitlePayables = 738;
 constexpr int kTitleReceivables = 739;
 constexpr int kTitleOverdue = 714;
 constexpr int kPrintTitleOverdue = 715;
 constexpr int kOpenItemKeys = 343;
 constexpr int kOverdueType = 12;
-constexpr int kOverdueKey = 2;
 
 // The code as the files hold it: ten characters, blank-padded.
 void PadCode(const char* code, char out[kOICodeSize]) {
@@ -311,8 +310,8 @@ int32_t OpenItemMode(TagLookUp* lookup) {
     return kFdStartFirst;
   }
   run.mode = kOpenItemsPerInvoice;
-  lookup->data->keyNumber = kKeyOpenItems;
-  NxSetDefaults(lookup->data->handle, kKeyOpenItems, -1);
+  lookup->data->keyNumber = kOIKeyKind;
+  NxSetDefaults(lookup->data->handle, kOIKeyKind, -1);
   return kFdReloadHere;
 }
 
@@ -462,8 +461,8 @@ uint8_t FlyOpenItems(const char* code, const char* start, int mode, int16_t hand
     return 0;
   ScreenKeysInit(&frame.keys, 0, kOpenItemKeys);
   LookupKeyBind(&frame.lookup, kPkKeyF9, &OpenItemMode);
-  frame.data.keyNumber = kKeyOpenItems;
-  NxSetDefaults(handle, kKeyOpenItems, -1);
+  frame.data.keyNumber = kOIKeyKind;
+  NxSetDefaults(handle, kOIKeyKind, -1);
   frame.Window(top, left, rows, width);
   frame.Start(start);
   frame.lookup.readRecord = &OpenItemListRead;
@@ -490,7 +489,7 @@ uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagO
   PkKeyEnable(&frame.keys, kPkKeyF5, false);
   FlyKeyPath caller(handle);
 
-  int first = 0, second = 0, keyNumber = kOverdueKey;
+  int first = 0, second = 0, keyNumber = kOIHdrKeyCodeBalance;
   char remembered[42] = {};
   LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, kOverdueType);
   // The text is a format for the code; a long code must not overrun the title.
@@ -510,8 +509,8 @@ uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagO
   if (!frame.Columns(kOIHdrFileReceivables, 32, {10, 18, 2, 12}) ||
       !frame.FilterColumns(kOIHdrFileReceivables, 2, {1}))
     return 0;
-  frame.data.keyNumber = kOverdueKey;
-  NxSetDefaults(handle, kOverdueKey, -1);
+  frame.data.keyNumber = kOIHdrKeyCodeBalance;
+  NxSetDefaults(handle, kOIHdrKeyCodeBalance, -1);
   frame.data.operation = kFdOpFirst;
   uint32_t position = keep ? FlyPositionOf(handle) : 0;
 

@@ -14,8 +14,9 @@
 #include "panelkit/text.h"
 #include "posting/interfaceaccts.h"
 #include "records/account_record.h"
+#include "records/interfacepref_record.h"
 #include "records/product_record.h"
-#include "settings/prefrecords.h"
+#include "records/user_record.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ uint8_t FlyMasterItems(const char* start, int keep, int16_t handle, void* record
 bool FlyMItem(const char* start, int keep, int16_t productHandle, void* productRecord, int top, int left, int rows,
               int width, LookupRoutine keyRoutine) {
   if (!productRecord || productHandle <= 0) return false;
-  constexpr int kType = 3, kKeyMasterItem = 5, kMasterItemField = 81;
+  constexpr int kType = 3, kMasterItemField = 81;
   FlyFrame frame(kProductFile, kProductRecordSize, productHandle);
   frame.Title(437);
   char printTitle[kPkTextMaxChars + 1] = {};
@@ -211,8 +212,8 @@ bool FlyMItem(const char* start, int keep, int16_t productHandle, void* productR
   frame.AddEdit(keyRoutine);
   LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
   FlyKeyPath caller(productHandle);
-  frame.data.keyNumber = kKeyMasterItem;
-  NxSetDefaults(productHandle, kKeyMasterItem, -1);
+  frame.data.keyNumber = kProductKeyMasterItem;
+  NxSetDefaults(productHandle, kProductKeyMasterItem, -1);
   frame.Window(top, left, rows, width);
   frame.Start(start);
   char masterItem[12] = {};

@@ -11,6 +11,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
+#include "records/prodtran_record.h"
 #include "records/product_record.h"
 
 namespace {
@@ -40,14 +41,14 @@ bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* rec
 
   int16_t path = 0, lock = 0;
   NxGetDefaults(handle, &path, &lock);
-  NxSetDefaults(handle, kProductHistoryKeyTranNumber, -1);
+  NxSetDefaults(handle, kProdTranKeyTranNumber, -1);
 
-  uint8_t row[kProductHistoryRecordSize] = {};
+  uint8_t row[kProdTranRecSize] = {};
   uint8_t work[kLookupWorkSize] = {};
   LookupDataBlock data{};
-  data.keyNumber = kProductHistoryKeyTranNumber;
+  data.keyNumber = kProdTranKeyTranNumber;
   data.fileNumber = kProductHistoryFile;
-  data.dataLength = kProductHistoryRecordSize;
+  data.dataLength = kProdTranRecSize;
   data.handle = handle;
   data.record = row;
   TagLookUp lookup{};
@@ -74,7 +75,7 @@ bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* rec
 
   const bool chosen = LookupRun(&lookup) != 0;
   if (chosen) {
-    std::memcpy(record, row, kProductHistoryRecordSize);
+    std::memcpy(record, row, kProdTranRecSize);
     if (!keepPosition) {
       int st = NxPosition(nx::kOpGetPosition, handle, &position);
       if (st != 0) {
@@ -84,6 +85,6 @@ bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* rec
     }
   }
   NxSetDefaults(handle, path, lock);
-  if (position) NxRead(nx::kOpGetDirect, handle, &position, row, kProductHistoryRecordSize);
+  if (position) NxRead(nx::kOpGetDirect, handle, &position, row, kProdTranRecSize);
   return chosen;
 }

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kVarFile = kVariableFile;
-constexpr int kVarKeyGroup = 2;
 constexpr int kOutMax = kVarCodeOutSize - 1;  // longest code text handed out, braces and dots included
 constexpr int kMinDescriptionWidth = 3;
 

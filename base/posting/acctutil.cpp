@@ -12,8 +12,8 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "records/bipocode_record.h"
+#include "records/interfacepref_record.h"
 #include "records/taxcode_record.h"
-#include "settings/prefrecords.h"
 
 namespace {
 

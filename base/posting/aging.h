@@ -6,9 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "posting/openinvoice.h"
+#include "records/openinvoice_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/openinvoice_record.h"
 
 inline constexpr int kAgingRecSize = 197;
 inline constexpr int kAgingPeriods = 10;

@@ -17,11 +17,12 @@
 #pragma once
 #include <cstdint>
 
-#include "posting/glrecords.h"
+#include "records/gltran_record.h"
 #include "posting/postresult.h"
 #include "records/assembly_record.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
 #include "records/product_record.h"
-#include "settings/prefrecords.h"
 
 inline constexpr int kMsgAssmItemMissing = 1369;
 inline constexpr int kMsgAssmAccountMissing = 1371;

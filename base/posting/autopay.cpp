@@ -23,10 +23,10 @@
 #include "panelkit/util.h"
 #include "posting/autopay_internal.h"
 #include "posting/oiheader.h"
-#include "posting/openinvoice.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
 
 namespace autopay {
 

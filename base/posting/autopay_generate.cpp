@@ -24,11 +24,11 @@
 #include "posting/history_post.h"
 #include "posting/oiheader.h"
 #include "posting/oihelpers.h"
-#include "posting/openinvoice.h"
 #include "posting/postresult.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
-#include "settings/prefrecords.h"
+#include "records/openinvoice_record.h"
+#include "records/systempref_record.h"
 
 using namespace autopay;
 

@@ -24,7 +24,7 @@
 #include "panelkit/util.h"
 #include "posting/autopo_internal.h"
 #include "records/backorder_record.h"
-#include "settings/prefrecords.h"
+#include "records/transinfopref_record.h"
 
 // Byte 155 of "0TransInfo": purchase orders are numbered by the user.
 static_assert(offsetof(TransInfoPref, entries) + sizeof(TransInfoEntry) * kDocPurchaseOrder +

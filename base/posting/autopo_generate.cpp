@@ -20,9 +20,9 @@
 #include "posting/billing_calc.h"
 #include "posting/history_post.h"
 #include "posting/salesterms.h"
+#include "records/systempref_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
-#include "settings/prefrecords.h"
 
 using namespace autopo;
 

@@ -17,12 +17,12 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/filesets.h"
-#include "posting/glrecords.h"
 #include "records/account_record.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
-#include "settings/prefrecords.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
 
 struct TagTax;  // tax-code record of ZORTXTB
 
@@ -59,7 +59,7 @@ enum GLSetSlot : int {
   kGLSlotPoCodes = 9,  // ZORPOCD
 };
 
-inline constexpr int kCustVendBufferSize = 795;
+inline constexpr int kCustVendBufferSize = kCustVendRecordSize;
 inline constexpr int kDocTotalSlots = 10;
 inline constexpr int kGLErrorTextSize = 256;
 inline constexpr int kGLDisplayErrorSize = 1024;

@@ -12,7 +12,7 @@
 
 #include "records/doc_record.h"
 #include "records/product_record.h"
-#include "settings/prefrecords.h"
+#include "records/transinfopref_record.h"
 
 #pragma pack(push, 1)
 // The discount of a line, and each line tax from its flag on: the flag

@@ -14,8 +14,8 @@
 #include "core/msglog.h"
 #include "core/msgscreens.h"
 #include "core/prefread.h"
-#include "core/statuswin.h"
 #include "core/screenkeys.h"
+#include "core/statuswin.h"
 #include "core/syspref.h"
 #include "core/txnscope.h"
 #include "links/chrolink.h"
@@ -30,13 +30,13 @@
 #include "posting/tran_remove.h"
 #include "posting/vendpmt_post.h"
 #include "records/account_record.h"
+#include "records/cash_record.h"
 #include "reports/msglog_report.h"
 
 namespace {
 
 constexpr int kCashGroup = 3;          // the Cash journal group of "0System"
 constexpr int kScreenContinued = 2;    // MsgErrorScreen: the user went on
-constexpr int kCashHeaderKeyDate = 2;
 constexpr int kFieldTableCheck = 286;  // the layouts come with the messages' screens
 
 // ---- KyOIHeader handles ------------------------------------------------------------------

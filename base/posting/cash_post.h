@@ -19,16 +19,11 @@
 #include "core/datafiletable.h"
 #include "core/export.h"
 #include "core/periods.h"
-#include "posting/glrecords.h"
 #include "posting/postresult.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
-#include "settings/prefrecords.h"
-
-// The files that hold a kind's headers and lines: ZORCHRH and ZORCHRD for
-// recurring checks, ZORCHTH and ZORCHTD for the rest.
-inline int CashHeaderFile(char kind) { return kind == kCashKindRecurring ? kRecurCashHeaderFile : kCashHeaderFile; }
-inline int CashLineFile(char kind) { return kind == kCashKindRecurring ? kRecurCashLineFile : kCashLineFile; }
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
 
 class KyOIHeader;
 

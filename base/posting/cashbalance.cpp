@@ -16,22 +16,17 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/glrecords.h"
 #include "posting/interfaceaccts.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
 #include "records/recpay_record.h"
-#include "settings/prefrecords.h"
 
 namespace {
 
 constexpr int kKeyBufferSize = 256;
 constexpr int kAccountChars = 10;
-constexpr int16_t kCashHeaderKeyPosted = 7;
-constexpr int16_t kCashLineKeyNumber = 1;
-constexpr int16_t kInvoiceKeyPosted = 4;
-constexpr int16_t kGLLineKeyAccount = 2;
-constexpr int16_t kRecPayLineKeyAccount = 1;
 constexpr int kSlotReceiptDiscount = 8;
 constexpr int kSlotPaymentDiscount = 9;
 
@@ -123,7 +118,7 @@ void CashRow(const int16_t* h, const AcctKey& account, CashBalance* out) {
 
 void BillingRow(const int16_t* h, const AcctKey& account, CashBalance* out) {
   const int16_t documents = h[kCashSlotInvoices];
-  WalkPath path(documents, kInvoiceKeyPosted);
+  WalkPath path(documents, kBiPoHeaderKeyPosted);
   char key[kKeyBufferSize] = {kGLNotPosted};
   TagBiPoHeader doc{};
   int st = NxRead(nx::kOpGetGreaterOrEqual, documents, key, &doc, sizeof doc);

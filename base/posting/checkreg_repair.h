@@ -14,7 +14,7 @@
 #include "core/filehandle.h"
 #include "posting/basegl.h"
 #include "posting/checkreg.h"
-#include "posting/glrecords.h"
+#include "records/gltran_record.h"
 
 class CBaseCheckRegExt : public CBaseCheckReg {
  public:

@@ -16,10 +16,10 @@
 #include "posting/basegl.h"
 #include "posting/checkreg.h"
 #include "posting/checkreg_steps.h"
-#include "posting/glrecords.h"
 #include "records/account_record.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 
 namespace checkreg {
 

@@ -12,9 +12,9 @@
 #include "panelkit/util.h"
 #include "posting/checkreg.h"
 #include "posting/checkreg_steps.h"
-#include "posting/glrecords.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 
 using namespace checkreg;
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "posting/glrecords.h"
 #include "records/fixedasset_record.h"
+#include "records/gltran_record.h"
 
 struct FieldTableEntry;
 

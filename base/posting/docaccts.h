@@ -7,9 +7,9 @@
 
 #include "posting/basegl.h"
 #include "records/doc_record.h"
+#include "records/interfacepref_record.h"
 #include "records/product_record.h"
 #include "records/taxcode_record.h"
-#include "settings/prefrecords.h"
 
 // Roles of the ten slots.
 enum DocTotalSlot : int {

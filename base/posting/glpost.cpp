@@ -32,7 +32,10 @@
 #include "records/account_record.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
+#include "records/periodspref_record.h"
+#include "records/recpay_record.h"
+#include "records/systempref_record.h"
 
 namespace {
 
@@ -43,11 +46,6 @@ constexpr int kFieldTableAcctMissing = 257;
 constexpr int kFieldTableUnbalanced = 258;
 constexpr int kFieldTableDifference = 259;
 constexpr char kJournalInventoryAdjust[] = "IA";
-
-// Receivables and payables headers: reference, posted flag and date.
-constexpr int kRecPayReference = 39;
-constexpr int kRecPayPosted = 51;
-constexpr int kRecPayDate = 53;
 
 // The summary block's copy of a purchase document's pay account.
 constexpr int kSummaryAccountText = 776;
@@ -296,13 +294,14 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
 }  // namespace
 
 char* PostHeaderFields(int32_t* deleted, int32_t* date, int32_t file, void* record) {
-  auto* bytes = static_cast<char*>(record);
   switch (file) {
     case kPayHeaderFile:
-    case kRecHeaderFile:
-      std::memcpy(date, bytes + kRecPayDate, sizeof *date);
-      *deleted = IsDeletedText(bytes + kRecPayReference);
-      return bytes + kRecPayPosted;
+    case kRecHeaderFile: {
+      auto* h = static_cast<TagRecPayHeader*>(record);
+      *date = h->transDate;
+      *deleted = IsDeletedText(h->reference);
+      return &h->posted;
+    }
     case kAssemblyHeaderFile: {
       auto* h = static_cast<TagAssmHeader*>(record);
       *date = h->TranDate;

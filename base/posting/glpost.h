@@ -11,9 +11,9 @@
 
 #include "core/export.h"
 #include "core/periods.h"
-#include "posting/glrecords.h"
 #include "posting/postresult.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 
 // The posting box shown while lines are posted.
 inline constexpr char kPostingBoxName[] = "RSMsgPostingCOA";

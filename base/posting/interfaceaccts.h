@@ -11,7 +11,7 @@
 
 #include "core/export.h"
 #include "records/account_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
 
 // Messages.
 inline constexpr int kMsgIfaceSlotEmpty = 9;

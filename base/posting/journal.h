@@ -6,10 +6,9 @@
 
 #include "core/datafiletable.h"
 #include "core/export.h"
-#include "posting/glrecords.h"
 #include "records/account_record.h"
-
-inline constexpr int kJournalRecordSize = 11;
+#include "records/gltran_record.h"
+#include "records/journal_record.h"
 
 // Modes of JournalNextNumber.
 inline constexpr int kJournalPeek = 5;     // shows the next number, takes nothing
@@ -24,15 +23,6 @@ inline constexpr int kMsgGLDifferenceOutsideSU = 277;
 
 // The journal whose entries may use the difference account.
 inline constexpr char kJournalSetup[] = "SU";
-
-#pragma pack(push, 1)
-struct JournalRec {
-  char code[kJournalCodeSize];  // blank-padded to 6; key 0
-  int32_t counter;              // the last number given out
-};
-#pragma pack(pop)
-static_assert(sizeof(JournalRec) == kJournalRecordSize);
-static_assert(offsetof(JournalRec, counter) == 7);
 
 // The next transaction number of the journal as 10 characters right-aligned
 // (number holds 11 bytes). The code is blank-padded to 6 in place; a journal

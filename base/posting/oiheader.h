@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "core/filehandle.h"
-#include "posting/openinvoice.h"
+#include "records/openinvoice_record.h"
 
 class CProgress;
 

@@ -22,8 +22,8 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/checkreg.h"
-#include "posting/glrecords.h"
 #include "posting/oiheader.h"
+#include "records/gltran_record.h"
 #include "records/history_record.h"
 #include "reports/writer/reportops.h"
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "posting/openinvoice.h"
 #include "records/custvend_record.h"
-#include "settings/prefrecords.h"
+#include "records/indexvaluespref_record.h"
+#include "records/openinvoice_record.h"
 
 class KyOIHeader;
 

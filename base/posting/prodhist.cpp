@@ -19,10 +19,11 @@
 #include "panelkit/memory.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/itemmsgrow.h"
+#include "records/assembly_record.h"
 #include "records/doc_record.h"
+#include "records/itemmsg_record.h"
 #include "records/msgcode_record.h"
-#include "settings/prefrecords.h"
+#include "records/systempref_record.h"
 
 namespace {
 
@@ -281,8 +282,7 @@ int ProdHistBaseRebuild() {
 // ---- Bill of materials and item messages -------------------------------------------
 
 int AssmComponentExists(const char* code, int16_t handle) {
-  constexpr int16_t kComponentPath = 1;
-  NxSetDefaults(handle, kComponentPath, -1);
+  NxSetDefaults(handle, kBomKeyComponent, -1);
   ItemKey key(code);
   char record[64] = {};
   int st = NxRead(nx::kOpGetEqual, handle, key.bytes, record, sizeof record);

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "records/doc_record.h"
-#include "settings/prefrecords.h"
+#include "records/periodspref_record.h"
 
 #pragma pack(push, 1)
 struct PurchDocKey {

@@ -5,11 +5,13 @@
 #pragma once
 #include <cstdint>
 
-#include "posting/glrecords.h"
-#include "posting/openinvoice.h"
+#include "records/gltran_record.h"
+#include "records/openinvoice_record.h"
 #include "records/custvend_record.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
 #include "records/recpay_record.h"
-#include "settings/prefrecords.h"
 
 // The open item's status byte of a receivables or payables transaction.
 inline constexpr char kRecPayOpenItemStatus = 'A';

@@ -4,11 +4,12 @@
 #pragma once
 #include <cstdint>
 
-#include "posting/openinvoice.h"
+#include "records/openinvoice_record.h"
 #include "records/doc_record.h"
+#include "records/openinvoice_record.h"
+#include "records/periodspref_record.h"
 #include "records/salesperson_record.h"
 #include "records/terms_record.h"
-#include "settings/prefrecords.h"
 
 inline constexpr int kMsgSalesPersonMissing = 1341;
 // Operations of SalesPersonPeriodUpdate.

@@ -15,8 +15,8 @@
 #include "posting/history_post.h"
 #include "posting/oiheader.h"
 #include "posting/oihelpers.h"
-#include "posting/openinvoice.h"
 #include "posting/trankind.h"
+#include "records/openinvoice_record.h"
 
 namespace {
 

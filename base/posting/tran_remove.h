@@ -20,12 +20,13 @@
 #pragma once
 #include <cstdint>
 
-#include "posting/glrecords.h"
+#include "records/gltran_record.h"
 #include "posting/postresult.h"
 #include "posting/purchase_util.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 #include "records/product_record.h"
 
 class KyOIHeader;

@@ -17,11 +17,11 @@
 #include "posting/history_post.h"
 #include "posting/oiheader.h"
 #include "posting/oihelpers.h"
-#include "posting/openinvoice.h"
 #include "posting/vendpmt_post.h"
 #include "records/account_record.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
+#include "records/openinvoice_record.h"
 
 namespace {
 

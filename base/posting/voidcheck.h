@@ -12,9 +12,9 @@
 #include "core/export.h"
 #include "core/periods.h"
 #include "posting/checkreg.h"
-#include "posting/glrecords.h"
 #include "posting/postresult.h"
-#include "settings/prefrecords.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
 
 class KyOIHeader;
 struct TagForm;

@@ -38,7 +38,8 @@
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/product_record.h"
-#include "settings/prefrecords.h"
+#include "records/companypref_record.h"
+#include "records/systempref_record.h"
 
 namespace {
 

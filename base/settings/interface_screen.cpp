@@ -17,7 +17,8 @@
 #include "panelkit/text.h"
 #include "posting/acctutil.h"
 #include "records/account_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
+#include "records/systempref_record.h"
 
 namespace {
 

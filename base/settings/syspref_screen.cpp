@@ -27,8 +27,11 @@
 #include "posting/basegl.h"
 #include "posting/checkreg.h"
 #include "posting/prodhist.h"
+#include "records/interfacepref_record.h"
+#include "records/passwordspref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "settings/password_screen.h"
-#include "settings/prefrecords.h"
 
 namespace {
 

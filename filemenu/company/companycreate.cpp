@@ -34,6 +34,7 @@
 #include "panelkit/launch.h"
 #include "posting/oihelpers.h"
 #include "records/account_record.h"
+#include "records/formatpref_record.h"
 #include "reports/forms/formfiles.h"
 
 namespace fs = std::filesystem;

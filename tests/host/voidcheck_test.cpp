@@ -12,10 +12,10 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/checkreg.h"
-#include "posting/glrecords.h"
 #include "records/cash_record.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
 #include "run.h"
-#include "settings/prefrecords.h"
 
 namespace voidcheckhost {
 

@@ -12,7 +12,10 @@
 #include "glpost_company.h"
 #include "posting/glpost.h"
 #include "posting/prodhist.h"
+#include "records/interfacepref_record.h"
 #include "records/prodtran_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 
 namespace assembly_post_test {
 

@@ -18,8 +18,8 @@
 #include "records/custvend_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
+#include "records/transinfopref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace autopotest {
 

@@ -23,9 +23,12 @@
 #include "posting/checkreg.h"
 #include "posting/oiheader.h"
 #include "posting/oihelpers.h"
-#include "posting/openinvoice.h"
+#include "records/companypref_record.h"
+#include "records/openinvoice_record.h"
+#include "records/periodspref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "reports/writer/repinfo.h"
-#include "settings/prefrecords.h"
 
 namespace cashposttest {
 

@@ -14,9 +14,9 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "posting/checkreg.h"
-#include "posting/glrecords.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 
 namespace regtest {
 

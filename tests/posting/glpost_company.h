@@ -12,7 +12,6 @@
 #include "ledgerfolder.h"
 #include "panelkit/util.h"
 #include "posting/glpost.h"
-#include "settings/prefrecords.h"
 
 namespace glposttest {
 

@@ -13,6 +13,7 @@
 #include "posting/journal.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"
+#include "records/interfacepref_record.h"
 #include "records/product_record.h"
 
 using glposttest::GLPostFolder;

@@ -10,6 +10,7 @@
 #include "nexdb/nexdb.h"
 #include "posting/history_post.h"
 #include "records/cash_record.h"
+#include "records/systempref_record.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "peer.h"
 #include "screens.h"
 #include "posting/checkreg.h"
-#include "posting/glrecords.h"
+#include "records/gltran_record.h"
 #include "posting/oihelpers.h"
 #include "records/history_record.h"
 

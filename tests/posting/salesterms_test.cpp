@@ -9,6 +9,8 @@
 #include "glpost_company.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
+#include "records/periodspref_record.h"
+#include "records/systempref_record.h"
 #include "screens.h"
 
 namespace salestermstest {

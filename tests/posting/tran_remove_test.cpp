@@ -14,6 +14,7 @@
 #include "posting/history_post.h"
 #include "posting/tran_remove.h"
 #include "records/history_record.h"
+#include "records/systempref_record.h"
 
 // A namespace of its own: test sources may be compiled together.
 namespace removetest {

@@ -13,8 +13,8 @@
 #include "panelkit/util.h"
 #include "posting/history_post.h"
 #include "posting/oiheader.h"
-#include "posting/openinvoice.h"
 #include "posting/voidcheck.h"
+#include "records/openinvoice_record.h"
 
 namespace voidtest {
 

@@ -28,7 +28,10 @@
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
 #include "peer.h"
-#include "settings/prefrecords.h"
+#include "records/companypref_record.h"
+#include "records/filesversionpref_record.h"
+#include "records/pref_record.h"
+#include "records/systempref_record.h"
 #include "zorc.h"
 
 namespace zorc_session_test {

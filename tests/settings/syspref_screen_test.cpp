@@ -17,6 +17,9 @@
 #include "panelkit/text.h"
 #include "posting/checkreg.h"
 #include "records/cash_record.h"
+#include "records/interfacepref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "settings/syspref_screen.h"
 #include "usersfolder.h"
 

@@ -22,14 +22,14 @@
 #include "panelkit/text.h"
 #include "posting/acctutil.h"
 #include "posting/basegl.h"
-#include "posting/glrecords.h"
 #include "records/account_record.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 #include "records/product_record.h"
+#include "records/systempref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace gltest {
 

@@ -20,10 +20,10 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "posting/acctutil.h"
-#include "posting/glrecords.h"
 #include "posting/journal.h"
 #include "processes.h"
 #include "records/account_record.h"
+#include "records/gltran_record.h"
 #include "screens.h"
 
 namespace ledgertest {

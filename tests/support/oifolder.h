@@ -18,8 +18,8 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "posting/oiheader.h"
-#include "posting/openinvoice.h"
 #include "processes.h"
+#include "records/openinvoice_record.h"
 #include "screens.h"
 
 namespace oitest {

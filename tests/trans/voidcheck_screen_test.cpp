@@ -14,8 +14,10 @@
 #include "core/users.h"
 #include "panelkit/util.h"
 #include "posting/voidcheck.h"
+#include "records/passwordspref_record.h"
+#include "records/periodspref_record.h"
+#include "records/pref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 #include "transmenu.h"
 #include "zormenu.h"
 

@@ -16,7 +16,7 @@
 #include "panelkit/text.h"
 #include "posting/acctutil.h"
 #include "posting/interfaceaccts.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/acctutil.h"
-#include "settings/prefrecords.h"
+#include "records/periodspref_record.h"
 
 namespace {
 

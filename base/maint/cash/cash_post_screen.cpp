@@ -24,8 +24,8 @@
 #include "posting/cash_post.h"
 #include "posting/interfaceaccts.h"
 #include "posting/oiheader.h"
+#include "records/interfacepref_record.h"
 #include "reports/companystatus.h"
-#include "settings/prefrecords.h"
 #include "settings/systemdate.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/cashbalance.h"
-#include "posting/glrecords.h"
+#include "records/gltran_record.h"
 #include "posting/interfaceaccts.h"
 #include "records/account_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
 
 namespace {
 

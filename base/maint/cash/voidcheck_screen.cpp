@@ -32,11 +32,11 @@
 #include "posting/history_post.h"
 #include "posting/interfaceaccts.h"
 #include "posting/oiheader.h"
-#include "posting/openinvoice.h"
 #include "posting/voidcheck.h"
-#include "reports/msglog_report.h"
 #include "records/account_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
+#include "reports/msglog_report.h"
 #include "settings/systemdate.h"
 
 namespace {

@@ -23,7 +23,8 @@
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
 #include "posting/interfaceaccts.h"
-#include "settings/prefrecords.h"
+#include "records/defaultspref_record.h"
+#include "records/interfacepref_record.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "panelkit/util.h"
 #include "posting/acctutil.h"
 #include "posting/interfaceaccts.h"
-#include "posting/openinvoice.h"
 #include "records/account_record.h"
 #include "records/altaddress_record.h"
 #include "records/history_record.h"
+#include "records/openinvoice_record.h"
 
 namespace {
 

@@ -16,9 +16,11 @@
 #include "panelkit/util.h"
 #include "peer.h"
 #include "posting/acctutil.h"
-#include "posting/glrecords.h"
 #include "posting/journal.h"
 #include "records/custvend_record.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
+#include "records/periodspref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+inline constexpr int kItemMsgRecordSize = 64;
 inline constexpr char kItemMsgPopup = 'P';  // shown when the item is entered on a document
 
 #pragma pack(push, 1)
@@ -13,6 +14,6 @@ struct ItemMsgRow {
   char text[41];
 };
 #pragma pack(pop)
-static_assert(sizeof(ItemMsgRow) == 64);
+static_assert(sizeof(ItemMsgRow) == kItemMsgRecordSize);
 static_assert(offsetof(ItemMsgRow, kind) == 16 && offsetof(ItemMsgRow, messageCode) == 17 &&
               offsetof(ItemMsgRow, text) == 23);

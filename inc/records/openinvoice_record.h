@@ -4,16 +4,14 @@
 // vendor's account is one detail (TagOpenInvoice) in ZORAROP or ZORAPOP. The
 // details with one code and invoice number form an invoice, whose header
 // (TagOpenInvoiceHdr) in ZORAROH or ZORAPOH carries the descriptive data of
-// its main detail and the running totals. KyOIHeader (posting/oiheader.h)
-// keeps the headers in step with the details.
+// its main detail and the running totals. The open-invoice header class of
+// posting keeps the headers in step with the details.
 //
 // Codes and numbers are 10 characters, blank-padded, NUL in the 11th byte.
 // Dates are int32 yyyymmdd; amounts doubles.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-
-#include "core/datafiletable.h"
 
 inline constexpr int kOpenInvoiceSize = 123;
 inline constexpr int kOpenInvoiceHdrSize = 124;

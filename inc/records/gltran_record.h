@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/datafiletable.h"
-
 inline constexpr int kGLHeaderSize = 79;
 inline constexpr int kLedgerDetailSize = 84;
 inline constexpr int kJournalCodeSize = 7;       // 6 characters blank-padded, then NUL
@@ -32,6 +30,7 @@ inline constexpr int16_t kGLHeaderKeyJournalNumber = 0;
 inline constexpr int16_t kGLHeaderKeyDate = 1;
 inline constexpr int16_t kGLHeaderKeyTranKey = 2;
 inline constexpr int16_t kGLLineKeyJournalNumber = 0;
+inline constexpr int16_t kGLLineKeyAccount = 2;
 
 #pragma pack(push, 1)
 struct TagGLHeader {
