@@ -42,6 +42,10 @@ endfunction()
 function(vantrel_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # ZorBase's objects linked in start from the program folder, as the library does.
+  if(ZorBase_objects IN_LIST T_LIBS)
+    list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/progfolder.cpp)
+  endif()
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)
   target_link_libraries(${name} PRIVATE vantrel_testsupport ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
@@ -90,11 +94,22 @@ endfunction()
 # inside it, the standard library's template instances included (a version
 # script of its own, see exports.map.in).
 function(vantrel_export target)
-  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  vantrel_export_objects(${target})
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
   configure_file(${_vantrel_cmake_dir}/exports.map.in ${map} @ONLY)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  # A call into another library that it does not export fails here, not
+  # when the program loads the library.
+  target_link_options(${target} PRIVATE "LINKER:--no-undefined")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
+
+# vantrel_export_objects(target): the compile half of vantrel_export, for the
+# object library a shared library is made from; the same objects linked into
+# a test program hide nothing from it.
+function(vantrel_export_objects target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+                                             POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
 # The version every program file carries (major minor build revision), read

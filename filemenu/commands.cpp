@@ -35,6 +35,7 @@
 #include "reports/writer/repoutput.h"
 #include "settings/companyinfo.h"
 #include "settings/interface_screen.h"
+#include "settings/lookupsettings.h"
 #include "settings/password_screen.h"
 #include "settings/syspref_screen.h"
 #include "settings/systemdate.h"
@@ -108,6 +109,7 @@ int SystemDate(const char*) {
 
 int SystemPreferences(const char*) { return EditSystemPref(); }
 int InterfaceOptions(const char*) { return EditInterface(); }
+int LookupSettings(const char*) { return EditSystemLook(); }
 int SupervisorPassword(const char*) { return EditPassword(); }
 
 int CompanyInformation(const char*) {
@@ -187,6 +189,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdCompanyInformation, &CompanyInformation},
     {kCmdSystemPreferences, &SystemPreferences},
     {kCmdInterfaceOptions, &InterfaceOptions},
+    {kCmdLookupSettings, &LookupSettings},
     {kCmdCustomerDefaults, &CustomerDefaults},
     {kCmdVendorDefaults, &VendorDefaults},
     {kCmdProductDefaults, &NotAvailable},

@@ -8,9 +8,6 @@
 
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
-#include "posting/cash_post.h"
-#include "posting/depreciation.h"
-#include "settings/lookupsettings.h"
 #include "zormenu.h"
 #include "panelkit/boxes.h"
 #include "panelkit/frontend.h"
@@ -287,29 +284,6 @@ int32_t MainWindow::DropDown(int index, int* selected) {
 bool MainWindow::RunCommand(int32_t command, const std::string& text) {
   SharedState* st = SharedStateGet();
   st->result = 0;
-  if (command == kHostCmdLookupSettings) {
-    EditSystemLook();
-    Draw();
-    return !leave_;
-  }
-  if (command == kHostCmdDepreciate) {
-    DeprScreen();
-    Draw();
-    return !leave_;
-  }
-  if (command == kHostCmdCashPost) {
-    static_assert(kHostCmdCashPost == MNU_POST_CASH);
-    st->command = command;
-    CashPostScreen();
-    // F9 there named the next command; no library here routes it.
-    if (st->command == MNU_HAND_OVER && MenuCommandRun(MNU_HAND_OVER, "") == -1 && st->command == MNU_HAND_OVER) {
-      std::string line = NamedText("VtMsgNotAvailable", "This command is not available yet.");
-      PkMessageBox({"\"Command 602\"", line}, nullptr, 0, kPkBoxPlain, " Vantrel ");
-    }
-    st->command = 0;
-    Draw();
-    return !leave_;
-  }
   int result = MenuCommandRun(command, "");
   // Another company may be open now.
   if (command == kCmdOpenCompany)

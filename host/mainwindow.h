@@ -15,14 +15,6 @@ struct Menu {
   std::vector<MenuEntry> entries;
 };
 
-// A command of the Edit menu that no dispatcher routes: the main window runs
-// its screen itself.
-inline constexpr int32_t kHostCmdLookupSettings = 9142;
-// The fixed-asset depreciation run, which no menu library routes either.
-inline constexpr int32_t kHostCmdDepreciate = 9125;
-// The cash-posting run (MNU_POST_CASH); F9 there hands over to command 602.
-inline constexpr int32_t kHostCmdCashPost = 705;
-
 // The menus from the screen resources' text lists. Empty when a list is
 // missing (PkLastError names it).
 std::vector<Menu> MainMenusLoad();

@@ -56,6 +56,7 @@
 #define MNU_COMPANY_INFORMATION 140
 #define MNU_SYSTEM_PREFERENCES 141
 #define MNU_INTERFACE_OPTIONS 143
+#define MNU_LOOKUP_SETTINGS 142
 #define MNU_CUSTOMER_DEFAULTS 144
 #define MNU_VENDOR_DEFAULTS 145
 #define MNU_PRODUCT_DEFAULTS 146
@@ -100,6 +101,8 @@
 #define MNU_RECURRING_CHECKS 241
 #define MNU_GENERATE_RECURRING_JOURNAL 243
 #define MNU_GENERATE_RECURRING_CHECKS 244
+#define MNU_POST_CASH 217
+#define MNU_DEPRECIATE_FIXED_ASSETS 245
 #define MNU_TIME_BILLING_ALLOCATION 260
 
 // On no menu: sent by the main program or by screens
@@ -119,8 +122,6 @@
 #define MNU_LINKED_PROGRAM_2 702
 #define MNU_LINKED_PROGRAM_3 703
 #define MNU_LINKED_PROGRAM_4 704
-// The cash-posting run, which the main program starts itself.
-#define MNU_POST_CASH 705
 
 // --- File menu (slot 0) ------------------------------------------------------
 
@@ -197,6 +198,8 @@ inline constexpr int32_t kCmdCompanyInformation = MNU_COMPANY_INFORMATION;
 inline constexpr int32_t kCmdSystemPreferences = MNU_SYSTEM_PREFERENCES;
 // RSEditInterface (EditInterface): department mode and interface accounts.
 inline constexpr int32_t kCmdInterfaceOptions = MNU_INTERFACE_OPTIONS;
+// RSEditSystemLook (EditSystemLook): the order each pick list opens in.
+inline constexpr int32_t kCmdLookupSettings = MNU_LOOKUP_SETTINGS;
 // RSCustomerDefaults (EditCustVendDefaults with 1).
 inline constexpr int32_t kCmdCustomerDefaults = MNU_CUSTOMER_DEFAULTS;
 // RSVendorDefaults (EditCustVendDefaults with 0).
@@ -288,6 +291,11 @@ inline constexpr int32_t kCmdGenerateRecurringChecks = MNU_GENERATE_RECURRING_CH
 // RSCTAllocate (CtAllocateScreen): payables and check lines to time-billing
 // clients and activities.
 inline constexpr int32_t kCmdTimeBillingAllocation = MNU_TIME_BILLING_ALLOCATION;
+// RSCashPost (CashPostScreen): the cash-posting run; F9 there hands over to
+// command 602.
+inline constexpr int32_t kCmdPostCash = MNU_POST_CASH;
+// RSGenFixedAssets (DeprScreen): the fixed-asset depreciation run.
+inline constexpr int32_t kCmdDepreciateFixedAssets = MNU_DEPRECIATE_FIXED_ASSETS;
 
 // --- On no menu ---------------------------------------------------------------
 
@@ -377,6 +385,7 @@ inline constexpr MenuCommandInfo kMenuCommands[] = {
     {kCmdCompanyInformation, 'E', 0, "RSEditCompanyId"},
     {kCmdSystemPreferences, 'E', 0, "RSEDITSYSTEMPREF"},
     {kCmdInterfaceOptions, 'E', 0, "RSEditInterface"},
+    {kCmdLookupSettings, 'E', 0, "RSEditSystemLook"},
     {kCmdCustomerDefaults, 'E', 0, "RSCustomerDefaults"},
     {kCmdVendorDefaults, 'E', 0, "RSVendorDefaults"},
     {kCmdProductDefaults, 'E', 0, "RSProductDefaults"},
@@ -420,6 +429,8 @@ inline constexpr MenuCommandInfo kMenuCommands[] = {
     {kCmdRecurringChecks, 'T', 1, "RSCashRecurCheck"},
     {kCmdGenerateRecurringJournal, 'T', 1, "RSGenRecurGL"},
     {kCmdGenerateRecurringChecks, 'T', 1, "RSGenRecurCH"},
+    {kCmdPostCash, 'T', 1, "RSCashPost"},
+    {kCmdDepreciateFixedAssets, 'T', 1, "RSGenFixedAssets"},
     {kCmdTimeBillingAllocation, 'T', 1, "RSCTAllocate"},
 
     {kCmdShowMessage, 0, 0, ""},

@@ -16,7 +16,9 @@
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
 #include "ledger/gltran_screen.h"
-#include "posting/voidcheck.h"
+#include "maint/cash/cash_post_screen.h"
+#include "maint/cash/voidcheck_screen.h"
+#include "maint/fixedasset/depreciation_screen.h"
 #include "transmenu.h"
 
 namespace {
@@ -51,6 +53,16 @@ constexpr bool kNoParams = false;
 
 int GLTranRun(int, const char*) { return GLTranEntry(); }
 int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
+int DeprRoute(int, const char*) { return DeprScreen(); }
+
+int CashPostRoute(int, const char*) {
+  CashPostScreen();
+  // F9 there named the next command, which no library here routes.
+  SharedState* st = SharedStateGet();
+  if (st->command == kCmdHandOver && MenuCommandRun(kCmdHandOver, "") == -1 && st->command == kCmdHandOver)
+    ScreenNotAvailableShow("Command 602");
+  return 0;
+}
 
 constexpr Controller kGeneralJournal{"GLTranEntry", 0, kNoParams, &GLTranRun};
 constexpr Controller kReceivables{"RecPayTranRun", 1, kParams, nullptr};
@@ -89,6 +101,8 @@ constexpr Controller kProductByCode{"EditProductByParams", 0, kParams, nullptr};
 constexpr Controller kPriceBreaks{"EditPriceBreaks", 0, kNoParams, nullptr};
 constexpr Controller kTimeBilling{"CtAllocateScreen", 0, kNoParams, nullptr};
 constexpr Controller kBankReconciliation{"BankReconRun", 0, kNoParams, nullptr};
+constexpr Controller kPostCash{"CashPostScreen", 0, kNoParams, &CashPostRoute};
+constexpr Controller kDepreciate{"DeprScreen", 0, kNoParams, &DeprRoute};
 
 constexpr MenuCommandRoute kTransCommands[] = {
     {kCmdGeneralJournal, &Route<kGeneralJournal>},
@@ -128,6 +142,8 @@ constexpr MenuCommandRoute kTransCommands[] = {
     {kCmdPriceBreaks, &Route<kPriceBreaks>},
     {kCmdTimeBillingAllocation, &Route<kTimeBilling>},
     {kCmdBankReconciliation, &Route<kBankReconciliation>},
+    {kCmdPostCash, &Route<kPostCash>},
+    {kCmdDepreciateFixedAssets, &Route<kDepreciate>},
 };
 static_assert(MenuRoutesFit(kTransCommands, kMenuSlotTrans),
               "Transactions-menu table: a command that zormenu.h does not give to this library, or one "

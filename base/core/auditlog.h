@@ -48,20 +48,20 @@ static_assert(offsetof(AuditEntry, user) == 4 && offsetof(AuditEntry, date) == 1
               offsetof(AuditEntry, timeText) == 39 && offsetof(AuditEntry, keyText) == 45);
 
 #pragma pack(push, 1)
-class ZORBASE_API AuditLog {
+class AuditLog {
  public:
-  AuditLog();
-  ~AuditLog();
+  ZORBASE_API AuditLog();
+  ZORBASE_API ~AuditLog();
 
   // At most 14 characters; written into later entries.
-  void SetUser(const char* name);
+  ZORBASE_API void SetUser(const char* name);
 
   // Writes the record (operation 2 insert, 3 update, 4 delete; dataLength 0:
   // the file's record length) and, with security on and an entity other than
   // -1, its entry with the change type loggedOperation (-1: the operation).
   // Returns the write's status, or the entry's when it failed, in which case
   // the record is as it was.
-  int16_t ADbModify(ENTITY_TYPE entity, const char* keyText, int16_t operation, int16_t handle, void* keyBuffer,
+  ZORBASE_API int16_t ADbModify(ENTITY_TYPE entity, const char* keyText, int16_t operation, int16_t handle, void* keyBuffer,
                     void* data, int16_t dataLength, int16_t loggedOperation);
 
   // Entries of changes written in other ways (kind 0 and 1).

@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "core/export.h"
 #include "panelkit/panelkit.h"
 
 // Shift+F2 of every screen. With a form whose current field is a number
 // field, Paste writes the result into that field. Returns 32 (the caller
 // stays in its field).
-ZORBASE_API int32_t CalculatorRun(TagForm* form);
+int32_t CalculatorRun(TagForm* form);
 
 inline constexpr int kCalcEntryMax = 16;
 // Messages of Paste.
@@ -20,7 +19,7 @@ inline constexpr int kCalcMsgNegative = 487;
 // Result of Paste: the shown text goes into the field and the window closes.
 inline constexpr int kCalcPasted = 80;
 
-class ZORBASE_API CalcState {
+class CalcState {
  public:
   CalcState();
   // Paste goes into a field of this width and these decimals; noNegative

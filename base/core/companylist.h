@@ -19,7 +19,7 @@ inline constexpr int kCompanyListUnknown = 20;  // ZORCID.DB that cannot be open
 // The kind of list in folder. A failed open of ZORCID.DB is reported and
 // gives 20, a failed statistics call is reported and gives 0; *status (may
 // be null) receives the failing status, or 28 for another record length.
-ZORBASE_API int CompanyListKind(const char* folder, int* status = nullptr);
+int CompanyListKind(const char* folder, int* status = nullptr);
 
 // Opens folder's company list with the open mode into *handle, bringing an
 // older form forward first; *created (may be null) is 1 when this call made
@@ -33,11 +33,11 @@ ZORBASE_API int CompanyListOpen(int16_t* handle, const char* folder, int16_t mod
 // (the old list's removal and the renaming in one transaction): a failure
 // leaves the old list as it was and no work file. Runs outside any
 // transaction of the caller. Failures are reported and returned.
-ZORBASE_API int CompanyListConvert(const char* folder);
+int CompanyListConvert(const char* folder);
 
 // Inserts every record of the list at oldPath unchanged into the open list
 // newHandle; stops at the first failed insert. 0 at the end of the old list.
-ZORBASE_API int CompanyListCopy(int16_t newHandle, const char* oldPath);
+int CompanyListCopy(int16_t newHandle, const char* oldPath);
 
 // Makes record's company the default of the open list: its flag becomes 'D'
 // and the present default's 'N', both in one transaction. 4 when the company
@@ -48,4 +48,4 @@ ZORBASE_API int CompanyListSetDefault(int16_t handle, const CompanyRecord* recor
 // Reads up to wanted records of folder's list into records (168 bytes each)
 // in the order they are stored, or with no array (or wanted 0) counts them; *count receives
 // how many. The status of the last read: 9 when the list holds fewer.
-ZORBASE_API int CompanyIdListRead(const char* folder, CompanyRecord* records, int wanted, int* count);
+int CompanyIdListRead(const char* folder, CompanyRecord* records, int wanted, int* count);

@@ -17,9 +17,9 @@ inline constexpr int kVersionUnknown = 20;     // unknown version or incomplete 
 // Whether every file of version code's set is in folder (null: the company
 // data folder): false with the first missing number in *missing, else true
 // with 0. Codes 8 to 16; any other code is never complete.
-ZORBASE_API bool VersionSetComplete(int code, const char* folder, int* missing);
+bool VersionSetComplete(int code, const char* folder, int* missing);
 // The set of versions 8 and 9.
-ZORBASE_API bool CompanyFilesExistOld(const char* folder, int* missing);
+bool CompanyFilesExistOld(const char* folder, int* missing);
 
 // The version code of folder (null or empty: the company data folder);
 // *missing (may be null) receives the first missing file of an incomplete set.
@@ -28,17 +28,17 @@ ZORBASE_API int CompanyVersionDetect(const char* folder, int* missing);
 // True unless the folder's "0Company" record is longer than 484 bytes; false
 // too, with the failing status in *status, when it cannot be read. A folder
 // without ZORGNRL.DB gives false with status 0.
-ZORBASE_API bool CompanyRecordIsShort(const char* folder, int* status);
+bool CompanyRecordIsShort(const char* folder, int* status);
 
 // The folder's raw version: 1100 to 1400 from the data-files version record
 // (20 for any other record), else 8 to 10 from "0ProgVersion" (10 turns 8
 // when the customers' records are shorter than 718 bytes). True when one was
 // read; *status is 0 when there was none to read, else the failing status.
-ZORBASE_API bool CompanyVersionRead(int* version, const char* folder, int* status);
+bool CompanyVersionRead(int* version, const char* folder, int* status);
 
 // Writes the current data-files version record into the folder's ZORGNRL;
 // *status -1 when there is none. True on success.
 ZORBASE_API bool CompanyVersionStamp(const char* folder, int* status);
 
 // True when the folder's ZORCUST.DB has records of at least 718 bytes.
-ZORBASE_API bool CustFileIsCurrent(const char* folder);
+bool CustFileIsCurrent(const char* folder);

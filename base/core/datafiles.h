@@ -36,11 +36,11 @@ ZORBASE_API bool FileNumberValid(int number);    // 1..101
 // Company and base folders default to the program folder plus "/ZORFILES"
 // and "/ZOR4BASE". Arguments may point into the folder buffers themselves.
 // Returns 0; -1 (nothing changed) when a folder is missing or too long.
-ZORBASE_API int PathsSet(const char* programFolder, const char* companyFolder, const char* baseFolder);
+int PathsSet(const char* programFolder, const char* companyFolder, const char* baseFolder);
 ZORBASE_API const char* ProgramPath();
-ZORBASE_API const char* DataPath();
+const char* DataPath();
 ZORBASE_API const char* BasePath();
-ZORBASE_API const char* ImagesPath();  // company data folder + "IMAGES/"
+const char* ImagesPath();  // company data folder + "IMAGES/"
 
 // Full path of data file N; the entry-0 text for a number outside 1..101 or
 // before the folders are set. The record manager finds a data file under any
@@ -52,14 +52,14 @@ ZORBASE_API const char* FileNameOld(int number);  // "XA43" + name without "ZOR"
 
 // folder may be null: the company data folder for company files, else the
 // base folder (the dictionary folder for dictionary files).
-ZORBASE_API bool FileExists(const char* folder, int number);
+bool FileExists(const char* folder, int number);
 // Walk 1..101 and stop at the first missing file of the set: false with its
 // number in *missing, or true with 0.
 ZORBASE_API bool BaseFilesExist(const char* folder, int* missing);     // base files but 87, 88, 93
-ZORBASE_API bool CompanyFilesExist(const char* folder, int* missing);  // company files but 30, 44-46, 49-51
+bool CompanyFilesExist(const char* folder, int* missing);  // company files but 30, 44-46, 49-51
 
 // Deletes the path with its extension replaced by "PRE". Always false.
-ZORBASE_API bool PreImageFileDelete(const char* path);
+bool PreImageFileDelete(const char* path);
 
 // Creates data file N (1..90 or 93; -1 otherwise) in folder (default as for
 // FileExists), with extension instead of the name's own when given. The key
@@ -79,29 +79,29 @@ ZORBASE_API int CompanyFilesCreate(const char* folder);
 // The files CompanyFilesCreate would make in folder (null: company data
 // folder), by number in order: at most capacity of them into numbers. Returns
 // how many there are; a folder with every company file gives 0.
-ZORBASE_API int CompanyFilesMissing(const char* folder, int* numbers, int capacity);
+int CompanyFilesMissing(const char* folder, int* numbers, int capacity);
 
 // The key segments of the named file (as the table writes it) from
 // WZORIDX.DB: at most capacity of them into specs, the number of keys into
 // *keyCount and of segments into *segmentCount. Failures are reported and
 // returned; 9 when the file has no definitions.
-ZORBASE_API int FileKeySpecsRead(const char* fileName, int16_t keyDefHandle, int* keyCount, nx::NxKeySpec* specs,
+int FileKeySpecsRead(const char* fileName, int16_t keyDefHandle, int* keyCount, nx::NxKeySpec* specs,
                                  int capacity = kMaxKeySegments, int* segmentCount = nullptr);
 
 // The "0HostDefaults  " preference record, 290 bytes. Read: 1 when read, else
 // 0. Write: buffer null writes an empty body; 1 on success, else 0.
-ZORBASE_API int HostDefaultsRead(void* buffer);
-ZORBASE_API int HostDefaultsWrite(const void* buffer);
+int HostDefaultsRead(void* buffer);
+int HostDefaultsWrite(const void* buffer);
 
 // Option flags 18 and 19 of "0System        ". handle -1: ZORGNRL is opened
 // and closed here. *status (may be null) receives the failing status.
 ZORBASE_API bool SysPrefReadFlag18(int16_t handle, int* status);
-ZORBASE_API bool SysPrefReadFlag19(int16_t handle, int* status);
+bool SysPrefReadFlag19(int16_t handle, int* status);
 
 // 1 when ZORITMD exists or was created, else 0.
 ZORBASE_API int ItemDetailFileEnsure();
 
 // Auxiliary work files -1..-6. out must hold 13 bytes for the name and
 // size bytes (kAuxPathSize) for the path; other ids give an empty text.
-ZORBASE_API char* AuxFileName(int id, char* out);
-ZORBASE_API char* AuxFilePath(int id, char* out, size_t size = kAuxPathSize);
+char* AuxFileName(int id, char* out);
+char* AuxFilePath(int id, char* out, size_t size = kAuxPathSize);

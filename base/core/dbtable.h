@@ -59,7 +59,7 @@ class ZORBASE_API CDbTable {
   SharedOnCopy<FileHandle> file_;
 };
 
-class ZORBASE_API CDbTblActiveRecs : public CDbTable {
+class CDbTblActiveRecs : public CDbTable {
  public:
   // Called after each deletion with the record buffer and the cookie; a
   // non-zero result stops the purge and is returned.
@@ -76,7 +76,7 @@ class ZORBASE_API CDbTblActiveRecs : public CDbTable {
   // on one gives kStatusInactiveRecord, walks go on in their direction, a read
   // by position delivers it. The status byte counts as active when it is the
   // marker, NUL or a blank.
-  int Read(int16_t operation, void* key, void* data, int16_t length) override;
+  ZORBASE_API int Read(int16_t operation, void* key, void* data, int16_t length) override;
 
   // Deletes every record of data file N whose status field (dictionary field
   // statusField) equals marker, through a supplemental index on that field
@@ -100,7 +100,7 @@ class ZORBASE_API CDbTblActiveAcct : public CDbTblActiveRecs {
   ~CDbTblActiveAcct() override;
 };
 
-class ZORBASE_API CDbTblActiveCustVend : public CDbTblActiveRecs {
+class CDbTblActiveCustVend : public CDbTblActiveRecs {
  public:
   CDbTblActiveCustVend() : CDbTblActiveRecs(offsetof(TagCustVend, activeFlag), kCustVendActive) {}
   explicit CDbTblActiveCustVend(int16_t handle)
@@ -108,14 +108,14 @@ class ZORBASE_API CDbTblActiveCustVend : public CDbTblActiveRecs {
   ~CDbTblActiveCustVend() override;
 };
 
-class ZORBASE_API CDbTblActiveProd : public CDbTblActiveRecs {
+class CDbTblActiveProd : public CDbTblActiveRecs {
  public:
   CDbTblActiveProd() : CDbTblActiveRecs(offsetof(TagProduct, activeFlag), kItemActive) {}
   explicit CDbTblActiveProd(int16_t handle) : CDbTblActiveRecs(handle, offsetof(TagProduct, activeFlag), kItemActive) {}
   ~CDbTblActiveProd() override;
 };
 
-class ZORBASE_API CDbTblActiveServ : public CDbTblActiveRecs {
+class CDbTblActiveServ : public CDbTblActiveRecs {
  public:
   CDbTblActiveServ() : CDbTblActiveRecs(offsetof(ServiceRec, activeFlag), kItemActive) {}
   explicit CDbTblActiveServ(int16_t handle) : CDbTblActiveRecs(handle, offsetof(ServiceRec, activeFlag), kItemActive) {}
@@ -169,7 +169,7 @@ class LookScope {
 // The file Open opened, or the handle SetHandle handed over, is closed by
 // Close or when the object goes; a copy works on its original's handle and
 // never closes it.
-class ZORBASE_API CKyRelatedTable {
+class CKyRelatedTable {
  public:
   CKyRelatedTable(const CKyRelatedTable&) = default;
   CKyRelatedTable& operator=(const CKyRelatedTable&) = default;

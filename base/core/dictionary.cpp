@@ -8,7 +8,7 @@
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
-#include "lookups/lookupdict.h"
+#include "core/lookupdict.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 
@@ -343,6 +343,14 @@ int DictFieldMask(char* out, const TagDictRecord* record) {
       break;
   }
   return 0;
+}
+
+int DictEntryOf(int fileNumber, int fieldNumber, TagDictRecord* out) {
+  FileHandle dict;
+  if (int st = dict.Open(kFileDictionary, nx::kModeReadOnly)) return st;
+  char table[kDictTableNameSize + 1];
+  DictTableName(FilePath(DictLayoutFile(fileNumber)), table);
+  return EntryRead(dict.get(), table, fieldNumber, out);
 }
 
 int DictFieldCount(int fileNumber) {

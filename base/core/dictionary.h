@@ -132,16 +132,16 @@ static_assert(offsetof(TagLookUpField, alignment) == 99);
 
 // Opens WZORCCOL.DB into *handle when it is 0 (else 0 at once). A failure is
 // reported and returned.
-ZORBASE_API int DictOpen(int16_t* handle);
+int DictOpen(int16_t* handle);
 
 // The entry of field fieldNumber of the data file named fileName (a name or
 // path; its table name comes from DictTableName), read by get-equal on the
 // handle's key path (key 0). A failure is reported and returned.
-ZORBASE_API int DictFieldRead(int16_t handle, int fieldNumber, const char* fileName, DictFieldDesc* desc);
+int DictFieldRead(int16_t handle, int fieldNumber, const char* fileName, DictFieldDesc* desc);
 
 // The entry by table name and field name (key 1; the handle's key path is put
 // back). A failure is reported and returned.
-ZORBASE_API int DictFieldFind(int16_t handle, const char* tableName, const char* fieldName, DictFieldDesc* desc);
+int DictFieldFind(int16_t handle, const char* tableName, const char* fieldName, DictFieldDesc* desc);
 
 // One row per field number into buffer (bufferSize / 103 - 1 rows: the last
 // row stays empty), the list ended by 0 or -1. The buffer is cleared first.
@@ -153,8 +153,8 @@ ZORBASE_API int DictFieldsGet(const char* fileName, int bufferSize, void* buffer
 // becomes the handle's key path. SupIndexCreate takes up to three fields (-1
 // for none); SupIndexCreateFields any number, ended by a value of 0 or less.
 // Failures are reported and returned.
-ZORBASE_API int SupIndexCreate(int fileNumber, int16_t handle, int field1, int field2, int field3);
-ZORBASE_API int SupIndexCreateFields(int fileNumber, int16_t handle, ...);
+int SupIndexCreate(int fileNumber, int16_t handle, int field1, int field2, int field3);
+int SupIndexCreateFields(int fileNumber, int16_t handle, ...);
 // The same over a list of count field numbers.
 int SupIndexCreateList(int fileNumber, int16_t handle, const int* fields, int count);
 // The key specification such an index is created with: the segments, then
@@ -162,33 +162,37 @@ int SupIndexCreateList(int fileNumber, int16_t handle, const int* fields, int co
 // kSupIndexSpecMax bytes; *length receives the bytes used. Dictionary
 // failures are reported and returned.
 inline constexpr int kSupIndexSpecMax = kDictKeySegmentsMax * 16 + 265;
-ZORBASE_API int SupIndexSpecBuild(int fileNumber, const int* fields, int count, uint8_t* spec, int* length);
+int SupIndexSpecBuild(int fileNumber, const int* fields, int count, uint8_t* spec, int* length);
 
 // The key segment of a field: sets *alternate to 1 when the segment uses the
 // alternate collating sequence.
-ZORBASE_API void DictKeySegmentFill(nx::NxKeySpec* segment, const DictFieldDesc* desc, int* alternate);
+void DictKeySegmentFill(nx::NxKeySpec* segment, const DictFieldDesc* desc, int* alternate);
 
 // The collating sequence of text segments: upper case, 265 bytes.
 const uint8_t* DictCollatingSequence();
 
 // The display format of a descriptor, trimmed. Returns 0.
-ZORBASE_API int DictFieldFormat(char* out, const DictFieldDesc* desc);
+int DictFieldFormat(char* out, const DictFieldDesc* desc);
 // The entry mask of a dictionary entry: its trimmed format, or "C",
 // "(nnn) nnn-nnnn", "ccccc-cccc", "nn/nn/nn" for the typed fields. Returns 0.
-ZORBASE_API int DictFieldMask(char* out, const TagDictRecord* record);
+int DictFieldMask(char* out, const TagDictRecord* record);
+
+// The entry of field fieldNumber of data file N (or of the file whose layout
+// it shares), read without a message: 0, or the read's status.
+int DictEntryOf(int fileNumber, int fieldNumber, TagDictRecord* out);
 
 // A read with the caller's operation and key into a 130-byte entry; on
 // success the descriptor is filled, else cleared. Nothing is shown.
-ZORBASE_API int DictRecordRead(int operation, int16_t handle, void* key, DictFieldDesc* desc);
+int DictRecordRead(int operation, int16_t handle, void* key, DictFieldDesc* desc);
 
 // Entries of data file N whose offset lies inside its record; 0 on any
 // failure.
-ZORBASE_API int DictFieldCount(int fileNumber);
+int DictFieldCount(int fileNumber);
 
 // Blank-pads every text field of a record of data file N to its width:
 // 1, or 0 on a dictionary error.
-ZORBASE_API int DictRecordPad(int fileNumber, void* record, int recordLength);
+int DictRecordPad(int fileNumber, void* record, int recordLength);
 
 // The data file whose dictionary entries describe data file N: files that
 // share another's record layout use its entries (ZORVEND those of ZORCUST).
-ZORBASE_API int DictLayoutFile(int fileNumber);
+int DictLayoutFile(int fileNumber);

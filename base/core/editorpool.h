@@ -5,28 +5,26 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 inline constexpr int32_t kEditorPoolSize = 0x40000;
 inline constexpr int32_t kEditorPoolSegment = 0x10000;
 inline constexpr int kEditorPoolFreeEntries = 300;
 
 // 0 when the pool is there afterwards, 1 when none could be had (also while
 // another editor holds it).
-ZORBASE_API int EditorPoolInit();
+int EditorPoolInit();
 // A zeroed block of size bytes (rounded up to 8), or null when the pool has
 // no room or there is no pool.
-ZORBASE_API void* EditorPoolAlloc(int size);
+void* EditorPoolAlloc(int size);
 // Gives a block back; the size must be the one it was taken with. A block
 // outside the pool is ignored; with 300 free entries it is not recorded.
-ZORBASE_API void EditorPoolFree(void* block, int size);
+void EditorPoolFree(void* block, int size);
 // Frees the pool and the free list.
-ZORBASE_API void EditorPoolRelease();
+void EditorPoolRelease();
 // Pool size + free-list total - bump offset, in *bytes; 0.
-ZORBASE_API int EditorPoolAvailable(int* bytes);
+int EditorPoolAvailable(int* bytes);
 // Pool size - bump offset.
-ZORBASE_API int EditorPoolRemaining();
+int EditorPoolRemaining();
 
 // For tests: entries of the free list and the bump offset.
-ZORBASE_API int EditorPoolFreeCount();
-ZORBASE_API int EditorPoolOffset();
+int EditorPoolFreeCount();
+int EditorPoolOffset();

@@ -16,30 +16,30 @@ enum class OpenReport {
   kAllButMissing,  // a missing file (12) is the caller's to judge
 };
 
-class ZORBASE_API FileHandle {
+class FileHandle {
  public:
   FileHandle() = default;
   ~FileHandle() { Close(); }
   FileHandle(FileHandle&& other) noexcept : handle_(other.handle_), owned_(other.owned_) { other.Forget(); }
-  FileHandle& operator=(FileHandle&& other) noexcept;
+  ZORBASE_API FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
   // The caller's open handle, never closed here.
-  static FileHandle Borrow(int16_t handle);
+  ZORBASE_API static FileHandle Borrow(int16_t handle);
   // An open handle whose closing passes to the object.
-  static FileHandle Adopt(int16_t handle);
+  ZORBASE_API static FileHandle Adopt(int16_t handle);
 
   // Opens data file N (or a path) after closing what is held. Returns the
   // record manager's status; on failure nothing is held.
-  int Open(int fileNumber, int16_t mode = nx::kModeNormal, OpenReport report = OpenReport::kNone);
-  int OpenPath(const char* path, int16_t mode = nx::kModeNormal, OpenReport report = OpenReport::kNone);
+  ZORBASE_API int Open(int fileNumber, int16_t mode = nx::kModeNormal, OpenReport report = OpenReport::kNone);
+  ZORBASE_API int OpenPath(const char* path, int16_t mode = nx::kModeNormal, OpenReport report = OpenReport::kNone);
   // The common "handle, or none to open it here" argument: borrows given
   // when it is a handle, else opens data file N.
   int Use(int16_t given, int fileNumber, int16_t mode = nx::kModeNormal, OpenReport report = OpenReport::kNone);
 
   // Closes an owned handle and forgets either kind. The close status, or 0.
-  int Close();
+  ZORBASE_API int Close();
   // Forgets the handle without closing it and returns it.
   int16_t Release();
   // Another object on the same handle that never closes it.

@@ -30,7 +30,7 @@ ZORBASE_API int FilesClose(int16_t* handles);
 
 // The file set of one screen or job as a scope: opened by one call, closed
 // when the scope ends (or by Close), on every way out. Move-only.
-class ZORBASE_API FileSet {
+class FileSet {
  public:
   FileSet() = default;
   ~FileSet() { Close(); }
@@ -68,15 +68,15 @@ ZORBASE_API int FileOpenInFolder(int fileNumber, int16_t openMode, int16_t* hand
 
 // 12 when the data file is missing, 94 when it is there but its folder's
 // database is read-only or not writable by this user, else 0.
-ZORBASE_API int FileAccessCheck(const char* path);
+int FileAccessCheck(const char* path);
 
 // Drops the supplemental index that is the handle's key path. Failures are
 // reported and returned.
-ZORBASE_API int SupIndexDrop(int fileNumber, int16_t handle);
+int SupIndexDrop(int fileNumber, int16_t handle);
 
 // Reads the file's statistics (and throws them away); a failure is reported.
 // Always false.
-ZORBASE_API bool FileStatsRead(int fileNumber, int16_t handle);
+bool FileStatsRead(int fileNumber, int16_t handle);
 
 // Creates and opens the first free work file base.001 .. base.025 (base cut
 // at its first '.', trimmed) in the company data folder, or in folder. path
@@ -84,10 +84,10 @@ ZORBASE_API bool FileStatsRead(int fileNumber, int16_t handle);
 // file specification and keySpecs its key segments (as many as the key
 // count in fileSpec asks). Failures are shown and returned; with all
 // 25 names taken, 59 (file exists) and nothing is touched.
-ZORBASE_API int TempFileCreate(int16_t openMode, int16_t* handle, char* path, const char* base, const void* fileSpec,
+int TempFileCreate(int16_t openMode, int16_t* handle, char* path, const char* base, const void* fileSpec,
                                const void* keySpecs, size_t pathSize = 1088);
-ZORBASE_API int TempFileCreateIn(int16_t openMode, int16_t* handle, char* path, const char* base, const char* folder,
+int TempFileCreateIn(int16_t openMode, int16_t* handle, char* path, const char* base, const char* folder,
                                  const void* fileSpec, const void* keySpecs, size_t pathSize = 1088);
 
 // SupIndexCreate over three dictionary field numbers (-1 for none).
-ZORBASE_API int SupIndexCreateFwd(int fileNumber, int16_t handle, int field1, int field2, int field3);
+int SupIndexCreateFwd(int fileNumber, int16_t handle, int field1, int field2, int field3);

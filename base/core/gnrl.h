@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "settings/prefrecords.h"
 
 // ---- Preference records ----------------------------------------------------
@@ -14,24 +13,24 @@
 // 12 without a report. A failed read is reported (with the read's operation
 // and status) and returned; the buffer is then left as it was. A company
 // record comes back with its logo file in the company's images folder.
-ZORBASE_API int GnrlRecordGet(int lockBias, int16_t handle, int16_t length, const char* key, void* buffer);
+int GnrlRecordGet(int lockBias, int16_t handle, int16_t length, const char* key, void* buffer);
 // Reads a record from ZORGNRL of the shared state's company folder; reports
 // nothing. Returns the open or read status.
-ZORBASE_API int GnrlRecordRead(int16_t length, const char* key, void* buffer);
+int GnrlRecordRead(int16_t length, const char* key, void* buffer);
 // The 76-byte "0TransInfoExt  " record; created (every value 1) when missing.
 // buffer receives the record, or zeros after a failure. Returns the failing
 // status, else 0.
-ZORBASE_API int TransInfoExtRead(int16_t handle, void* buffer);
+int TransInfoExtRead(int16_t handle, void* buffer);
 
 // ---- Set-up steps and sibling programs ---------------------------------------
 // Asks whether set-up step 0..6 is finished and stores the answer in
 // "0Setup         ". 0, or 32 when nothing could be stored.
-ZORBASE_API int SetupStepConfirm(int16_t handle, unsigned step);
+int SetupStepConfirm(int16_t handle, unsigned step);
 // The terminal program's menu-enable routine for commands of sibling
 // programs. Returns the previous routine.
 using MenuEnableRoutine = int (*)(int command);
-ZORBASE_API MenuEnableRoutine MenuEnableRoutineSet(MenuEnableRoutine routine);
+MenuEnableRoutine MenuEnableRoutineSet(MenuEnableRoutine routine);
 // Enables the menu commands 701 to 704 of sibling programs whose program file
 // is in the folder the "0System" record names. Returns the read's failing
 // status, else the result of the last file test or menu call.
-ZORBASE_API int ModuleLinkMenusEnable();
+int ModuleLinkMenusEnable();

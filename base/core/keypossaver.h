@@ -5,9 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
-class ZORBASE_API KeyPosSaver {
+class KeyPosSaver {
  public:
   explicit KeyPosSaver(int16_t handle);
   virtual ~KeyPosSaver();

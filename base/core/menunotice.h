@@ -8,7 +8,7 @@
 
 // The command's text on the File, Edit or Transactions menu without the
 // hot-key mark; "Command n" for a command on no menu.
-ZORBASE_API std::string MenuCommandText(int32_t command);
+std::string MenuCommandText(int32_t command);
 // Names the command's menu text and says that it is not available yet.
 ZORBASE_API void CommandNotAvailableShow(int32_t command);
 // The same notice for a screen reached by other means than a menu command.

@@ -51,21 +51,21 @@ ZORBASE_API int MsgAsk(int number, int help, int* choice, const char* buttons = 
 // Message `number` whose last two lines are replaced by " <line> $ <amount>"
 // of amount 1 and amount 2. Returns 0 (a message that cannot be loaded shows
 // nothing).
-ZORBASE_API int MsgShowAmounts(int number, int help, double amount1, double amount2);
+int MsgShowAmounts(int number, int help, double amount1, double amount2);
 
 // Shows a line list. kind: 6 plain messages and error reports, 5 questions
 // and amount messages. width and unused are not used. F1 is offered when help
 // is greater than 1. Returns 0.
-ZORBASE_API int MsgBoxShow(char** lines, int count, int width, int help, int kind, int unused = 0, int screenArg1 = 0,
+int MsgBoxShow(char** lines, int count, int width, int help, int kind, int unused = 0, int screenArg1 = 0,
                            const void* screenArg2 = nullptr);
 
 // Reads the lines of message `number` through an open handle of the message
 // file into list (listBytes = sizeof the array). 0 with *count lines and the
 // largest line width in *width; 1 when the message is missing (reported), has
 // more lines than the list holds, or a read fails: the list is then freed.
-ZORBASE_API int MsgReadLines(int number, int16_t handle, char** list, int* width, int* count, int listBytes);
+int MsgReadLines(int number, int16_t handle, char** list, int* width, int* count, int listBytes);
 // Frees the lines of a list (the array itself is the caller's).
-ZORBASE_API void MsgLinesFree(char** list);
+void MsgLinesFree(char** list);
 
 // Record-manager status -> the number of the message that explains it.
 ZORBASE_API int DbStatusMessageNo(int status);
@@ -73,10 +73,10 @@ ZORBASE_API int DbStatusMessageNo(int status);
 // The message code of a customer or vendor, shown with its credit figures
 // (message 91). 0 when nothing was shown or the box was shown; 1 when message
 // 91 could not be read or has no lines.
-ZORBASE_API int CustVendMsgShow(const TagCustVend* record, int16_t msgsHandle);
+int CustVendMsgShow(const TagCustVend* record, int16_t msgsHandle);
 // Reads the ZORMSGS record of a code (130 bytes) through handle (0: opened
 // here). Returns the status; statuses other than 0 and 4 are reported.
-ZORBASE_API int CustVendMsgRead(const char* code, int16_t msgsHandle, void* record);
+int CustVendMsgRead(const char* code, int16_t msgsHandle, void* record);
 // The pop-up messages of an item entered on an invoice (document kind 4).
 // Returns 1, or 0 when a file could not be opened.
-ZORBASE_API int ProdServMsgShow(int16_t itemDetailHandle, int16_t msgsHandle, int documentKind, const TagProduct* item);
+int ProdServMsgShow(int16_t itemDetailHandle, int16_t msgsHandle, int documentKind, const TagProduct* item);

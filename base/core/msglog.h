@@ -1,15 +1,13 @@
 // The Message Log: a report collected over a whole job.
 #pragma once
 
-#include "core/export.h"
-
-ZORBASE_API int MsgLogOpen();
-ZORBASE_API int MsgLogWrite(const char* text, int column, int lineFeeds);
-ZORBASE_API int MsgLogNewLines(int n);
-ZORBASE_API int MsgLogPageHeader(int a, int b);
-ZORBASE_API int MsgLogWriteTitle(const char* label, int titleText);
-ZORBASE_API int MsgLogClose();
-ZORBASE_API bool MsgLogIsOpen();
+int MsgLogOpen();
+int MsgLogWrite(const char* text, int column, int lineFeeds);
+int MsgLogNewLines(int n);
+int MsgLogPageHeader(int a, int b);
+int MsgLogWriteTitle(const char* label, int titleText);
+int MsgLogClose();
+bool MsgLogIsOpen();
 
 // Where the Message Log goes. The default writes text pages into MSGLOG.TXT
 // of the company data folder (a form feed between pages); the report writer

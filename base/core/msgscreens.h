@@ -19,24 +19,24 @@ inline constexpr unsigned kLogCopy = 1;
 // Error screens and summary. MsgErrorScreen's values: texts, or pointers to
 // the numbers of number fields, ended by a null pointer. Both return 2 when
 // the user chose "Continue", otherwise 1.
-ZORBASE_API int MsgErrorScreen(int messageNo, int fieldTable, unsigned buttons, unsigned logFlags, ...);
-ZORBASE_API int MsgDbErrorScreen(unsigned buttons, unsigned logFlags, int status, int operation, int fileNumber,
+int MsgErrorScreen(int messageNo, int fieldTable, unsigned buttons, unsigned logFlags, ...);
+int MsgDbErrorScreen(unsigned buttons, unsigned logFlags, int status, int operation, int fileNumber,
                                  const char* fileName);
-ZORBASE_API int PostSummaryShow(int statusId, unsigned logFlags, int count, double amount1, double amount2);
+int PostSummaryShow(int statusId, unsigned logFlags, int count, double amount1, double amount2);
 // list: 128 bytes; the first byte is the default button (1).
-ZORBASE_API int ButtonListBuild(char* list, unsigned flags);
-ZORBASE_API int MsgHeaderRead(int messageNo, int16_t handle, void* record);
+int ButtonListBuild(char* list, unsigned flags);
+int MsgHeaderRead(int messageNo, int16_t handle, void* record);
 using MsgLineCallback = int (*)(const void* record);
-ZORBASE_API int MsgLinesWalk(int messageNo, int16_t handle, MsgLineCallback callback);
+int MsgLinesWalk(int messageNo, int16_t handle, MsgLineCallback callback);
 // The screen of an error message; null when it has none.
-ZORBASE_API const char* ErrorScreenName(int messageNo);
+const char* ErrorScreenName(int messageNo);
 
 // Help and warning.
 ZORBASE_API int HelpShowContext(int topic);
 ZORBASE_API int HelpIndex();
 // Who shows help (null: the built-in box naming the topic); the previous one.
 using HelpHook = void (*)(int command, int topic);
-ZORBASE_API HelpHook HelpHookSet(HelpHook hook);
+HelpHook HelpHookSet(HelpHook hook);
 inline constexpr int kHelpContext = 1;
 inline constexpr int kHelpFinder = 11;
-ZORBASE_API bool WarningPurgingPurchTran(int helpTopic, int* doNotShowAgain);
+bool WarningPurgingPurchTran(int helpTopic, int* doNotShowAgain);

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
-
 inline constexpr int kParamKeyMax = 14;     // characters of a key
 inline constexpr int kParamValueMax = 254;  // characters of a value
 inline constexpr int kParamStringSize = 254;  // what callers give as buffer
@@ -32,7 +30,7 @@ static_assert(offsetof(ReportRunBlock, codeFirst) == 1 && offsetof(ReportRunBloc
               offsetof(ReportRunBlock, input) == 31 && offsetof(ReportRunBlock, output) == 286);
 static_assert(offsetof(TranKeyBlock, mrNo) == 11 && offsetof(TranKeyBlock, cvNo) == 15);
 
-class ZORBASE_API ParamString {
+class ParamString {
  public:
   ParamString(char* buffer, int size);
   virtual ~ParamString();
@@ -61,7 +59,7 @@ class ZORBASE_API ParamString {
   int targetSize_ = 0;
 };
 
-class ZORBASE_API ReportParams : public ParamString {
+class ReportParams : public ParamString {
  public:
   ReportParams(char* buffer, int size);
   ~ReportParams() override;
@@ -72,7 +70,7 @@ class ZORBASE_API ReportParams : public ParamString {
   ReportRunBlock* block_ = nullptr;
 };
 
-class ZORBASE_API TranParams : public ParamString {
+class TranParams : public ParamString {
  public:
   TranParams(char* buffer, int size);
   ~TranParams() override;

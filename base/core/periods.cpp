@@ -9,12 +9,12 @@
 #include "core/messages.h"
 #include "core/prefread.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
 #include "panelkit/util.h"
-#include "settings/systemdate.h"
 
 namespace {
 

@@ -58,25 +58,25 @@ inline constexpr unsigned kPeriodOpDeactivate = 4;
 // the periods or none set up, else a record-manager status.
 ZORBASE_API int PeriodInfoGet(unsigned flags, int32_t date, PeriodInfo* info);
 // The same on a record the caller read (a posting run reads it once).
-ZORBASE_API int PeriodInfoOf(unsigned flags, int32_t date, const PeriodsPref* record, PeriodInfo* info);
+int PeriodInfoOf(unsigned flags, int32_t date, const PeriodsPref* record, PeriodInfo* info);
 // Reads the record on the caller's open ZORGNRL handle and changes the active
 // marks (operations above); operations 0 and 2 write nothing.
-ZORBASE_API bool PeriodActiveUpdate(int16_t handle, unsigned operation, int* number);
+bool PeriodActiveUpdate(int16_t handle, unsigned operation, int* number);
 // The "period not active" window for the period's number and entry.
-ZORBASE_API int PeriodNotActiveShow(int16_t handle, int number, int index, int unused);
+int PeriodNotActiveShow(int16_t handle, int number, int index, int unused);
 // -2 message 19, -1 message 13, others nothing. Returns 0.
-ZORBASE_API int PeriodErrorShow(int code);
+int PeriodErrorShow(int code);
 
-ZORBASE_API int PeriodIndexOfNumber(int number, int* index, int* nextYear, const PeriodsPref* record);
-ZORBASE_API bool PeriodIndexOfDate(int32_t date, int* index, int* nextYear, const PeriodsPref* record);
+int PeriodIndexOfNumber(int number, int* index, int* nextYear, const PeriodsPref* record);
+bool PeriodIndexOfDate(int32_t date, int* index, int* nextYear, const PeriodsPref* record);
 // The period date of a date: the calendar year of its period's start, and
 // the period's position 1..count in its fiscal year, as year*10000 +
 // position*100 + 1. record null: read here. 0 when no period holds the date.
-ZORBASE_API int32_t PeriodDateOfDate(int32_t date, const PeriodsPref* record);
-ZORBASE_API bool PeriodNumberOfDate(int32_t date, int* number, const PeriodsPref* record);
+int32_t PeriodDateOfDate(int32_t date, const PeriodsPref* record);
+bool PeriodNumberOfDate(int32_t date, int* number, const PeriodsPref* record);
 // *number -3 before the first period (or none set up), -4 after the last.
 // Returns 0.
-ZORBASE_API int PeriodBoundsOfDate(int32_t date, int* start, int* end, int* number, int* index, int* nextYear,
+int PeriodBoundsOfDate(int32_t date, int* start, int* end, int* number, int* index, int* nextYear,
                                    const PeriodsPref* record);
 // The first active period (this year first); number -1 and false when none.
-ZORBASE_API bool PeriodFirstActive(int* number, int* index, int* start, int* end, const PeriodsPref* record);
+bool PeriodFirstActive(int* number, int* index, int* start, int* end, const PeriodsPref* record);

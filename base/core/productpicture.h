@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "core/dbtable.h"
-#include "core/export.h"
 #include "records/productpicture_record.h"
 
 inline constexpr int kPictureFolderOwn = 1;      // the folder stored in the record
@@ -18,7 +17,7 @@ inline constexpr size_t kPicturePathSize = 1024;
 
 // A copy works on a buffer of its own (and on its original's handle, which it
 // never closes).
-class ZORBASE_API CProductBitmapTbl : public CKyRelatedTable {
+class CProductBitmapTbl : public CKyRelatedTable {
  public:
   CProductBitmapTbl();
   CProductBitmapTbl(const CProductBitmapTbl& other);

@@ -12,7 +12,7 @@ inline constexpr unsigned kDlgMsgCommand = 0x0111;
 inline constexpr uintptr_t kDlgIdCancel = 2;
 inline constexpr uintptr_t kDlgIdClose = 8;
 
-class ZORBASE_API ProgDlg {
+class ProgDlg {
  public:
   // title is accepted for callers that pass one ("Operation Status"); the
   // dialog keeps its own caption.
@@ -50,18 +50,18 @@ class ZORBASE_API ProgDlg {
 // The dialog procedure: init places and registers the dialog, Cancel or
 // Close put Esc in the key queue (the dialog stays open), destroy
 // unregisters. Returns 1 when it handled the message.
-ZORBASE_API intptr_t ProgDlgProc(intptr_t window, unsigned message, uintptr_t wParam, intptr_t lParam);
+intptr_t ProgDlgProc(intptr_t window, unsigned message, uintptr_t wParam, intptr_t lParam);
 // Module handle of the library holding the dialog templates.
-ZORBASE_API void* ProgDlgInstanceHandle();
+void* ProgDlgInstanceHandle();
 
 // Counting box over a job that counts records.
-class ZORBASE_API CProgress {
+class CProgress {
  public:
-  CProgress(const char* name, int32_t total);
-  ~CProgress();
+  ZORBASE_API CProgress(const char* name, int32_t total);
+  ZORBASE_API ~CProgress();
   CProgress(const CProgress&) = delete;
   CProgress& operator=(const CProgress&) = delete;
-  void Step();
+  ZORBASE_API void Step();
   int32_t Count() const { return count_; }
 
  private:

@@ -18,7 +18,7 @@ namespace ns_QVConvert {
 inline constexpr int kConvertPathSize = 260;
 inline constexpr const char* kConvertWorkName = "TEMPCOMM.DB";
 
-class ZORBASE_API CBaseQvConvert {
+class CBaseQvConvert {
  public:
   CBaseQvConvert();
   CBaseQvConvert(const CBaseQvConvert& other);
@@ -40,11 +40,11 @@ class ZORBASE_API CBaseQvConvert {
 
   // Takes both record buffers; true when they are there.
   bool Alloc();
-  void SetPathFileName(const char* fullPath);
+  ZORBASE_API void SetPathFileName(const char* fullPath);
   // Buffers taken for other lengths are given back; Alloc takes new ones.
   void SetParams(int fileId, int oldLength, int newLength);
   void SetFileId(int fileId, int newLength);
-  void SetPath(const char* folder);
+  ZORBASE_API void SetPath(const char* folder);
   const char* GetPath() const { return path_; }
 
  protected:
@@ -63,16 +63,16 @@ class ZORBASE_API CBaseQvConvert {
   char fullPath_[kConvertPathSize] = {};
 };
 
-class ZORBASE_API CConvertCOA : public CBaseQvConvert {
+class CConvertCOA : public CBaseQvConvert {
  public:
-  CConvertCOA();
+  ZORBASE_API CConvertCOA();
   CConvertCOA(const CConvertCOA& other) = default;
   CConvertCOA& operator=(const CConvertCOA& other) = default;
-  ~CConvertCOA() override;
+  ZORBASE_API ~CConvertCOA() override;
 
   // Opens ZORACCT at its full path (mode -100); true when open.
   bool OpenTables();
-  bool Convert() override;
+  ZORBASE_API bool Convert() override;
   void Move() override;
   bool IsOpen() const { return open_; }
 

@@ -1,11 +1,14 @@
 #include "core/screenfields.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/dictionary.h"
 #include "core/messages.h"
 #include "panelkit/memory.h"
 #include "panelkit/resources.h"
@@ -205,6 +208,170 @@ int16_t OptionFieldGetValue(const FieldTableEntry* table, const OptionEntry* opt
   for (int i = 0; options[i].text; ++i)
     if (i == choice - 1) return options[i].value;
   return 0;
+}
+
+// ---- Fields bound to record members ---------------------------------------------
+
+namespace {
+
+// Characters a text member takes: its size less the NUL, and no more than the
+// picture shows.
+size_t TextRoom(const FieldBinding& b) {
+  size_t room = b.member.size > 0 ? b.member.size - 1u : 0u;
+  const int width = PkFormatWidth(b.format);
+  if (width > 0) room = std::min(room, size_t(width));
+  return room;
+}
+
+template <class T>
+T MemberValue(const uint8_t* at) {
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+template <class T>
+void PutMember(uint8_t* at, T v) {
+  std::memcpy(at, &v, sizeof v);
+}
+
+template <class T>
+T Whole(double value) {
+  const double r = std::round(value);
+  if (r <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+  if (r >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+  return static_cast<T>(r);
+}
+
+int OptionCount(const FieldBinding& b) { return b.codes ? int(std::strlen(b.codes)) : 0; }
+
+// Kinds against dictionary types: the types each kind can hold.
+bool KindFits(FieldKind kind, int16_t type) {
+  switch (kind) {
+    case FieldKind::kText:
+    case FieldKind::kCode:
+      return type == kDictText || type == kDictCode || type == kDictPhone || type == kDictZip;
+    case FieldKind::kChar:
+    case FieldKind::kYesNo:
+    case FieldKind::kOption:
+      return type == kDictChar || type == kDictFlag || type == kDictUpperChar;
+    case FieldKind::kInt16: return type == kDictShort || type == kDictUShort;
+    case FieldKind::kInt32: return type == kDictLong || type == kDictULong;
+    case FieldKind::kFloat: return type == kDictFloat;
+    case FieldKind::kAmount:
+      return type == kDictDouble || type == kDictAmount || type == kDictCost || type == kDictQuantity;
+    case FieldKind::kDate: return type == kDictDate;
+    case FieldKind::kNone: return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<FieldTableEntry> FieldTableOf(const FieldBindings& bindings) {
+  std::vector<FieldTableEntry> table;
+  table.reserve(bindings.size() + 1);
+  for (const FieldBinding& b : bindings) {
+    FieldTableEntry f = FieldMake(b.number, b.row, b.column, b.format, b.help, b.options, b.mode, b.choices);
+    f.exitRoutine = b.exitRoutine;
+    f.entryRoutine = b.entryRoutine;
+    table.push_back(f);
+  }
+  table.push_back(FieldTableEntry{});
+  return table;
+}
+
+void ShowFields(FieldTableEntry* fields, const FieldBindings& bindings, const void* record) {
+  const auto* rec = static_cast<const uint8_t*>(record);
+  for (const FieldBinding& b : bindings) {
+    const uint8_t* at = rec + b.member.offset;
+    const auto* text = reinterpret_cast<const char*>(at);
+    switch (b.kind) {
+      case FieldKind::kNone: break;
+      case FieldKind::kText:
+      case FieldKind::kCode: PkFieldSet(fields, b.number, FieldTextOf(text, b.member.size).c_str()); break;
+      case FieldKind::kChar: {
+        const char c[2] = {text[0] == ' ' ? '\0' : text[0], 0};
+        PkFieldSet(fields, b.number, c);
+        break;
+      }
+      case FieldKind::kInt16: PkFieldSetNumber(fields, b.number, MemberValue<int16_t>(at)); break;
+      case FieldKind::kInt32: PkFieldSetNumber(fields, b.number, MemberValue<int32_t>(at)); break;
+      case FieldKind::kFloat: PkFieldSetNumber(fields, b.number, MemberValue<float>(at)); break;
+      case FieldKind::kAmount: PkFieldSetNumber(fields, b.number, MemberValue<double>(at)); break;
+      case FieldKind::kDate: PkFieldSetDate(fields, b.number, MemberValue<int32_t>(at)); break;
+      case FieldKind::kYesNo: FieldSetYN(fields, b.number, text[0]); break;
+      case FieldKind::kOption: {
+        const int count = OptionCount(b);
+        const char* hit = count && text[0] ? std::strchr(b.codes, text[0]) : nullptr;
+        PkChoiceSet(fields, b.number, hit ? int(hit - b.codes) + 1 : std::max(count, 1));
+        break;
+      }
+    }
+  }
+}
+
+void CollectFields(const FieldTableEntry* fields, const FieldBindings& bindings, void* record) {
+  auto* rec = static_cast<uint8_t*>(record);
+  for (const FieldBinding& b : bindings) {
+    uint8_t* at = rec + b.member.offset;
+    auto* text = reinterpret_cast<char*>(at);
+    switch (b.kind) {
+      case FieldKind::kNone: break;
+      case FieldKind::kText: {
+        const std::string value = PkFieldText(fields, b.number);
+        std::memset(at, 0, b.member.size);
+        std::memcpy(at, value.data(), std::min(value.size(), TextRoom(b)));
+        break;
+      }
+      case FieldKind::kCode: {
+        const std::string value = PkFieldText(fields, b.number);
+        std::memset(at, 0, b.member.size);
+        if (!value.empty()) PkTextPadCopy(text, value.substr(0, TextRoom(b)).c_str(), int(TextRoom(b)));
+        break;
+      }
+      case FieldKind::kChar: {
+        const std::string value = PkFieldText(fields, b.number);
+        text[0] = value.empty() ? ' ' : value[0];
+        break;
+      }
+      case FieldKind::kInt16: PutMember(at, Whole<int16_t>(PkFieldNumber(fields, b.number))); break;
+      case FieldKind::kInt32: PutMember(at, Whole<int32_t>(PkFieldNumber(fields, b.number))); break;
+      case FieldKind::kFloat: PutMember(at, static_cast<float>(PkFieldNumber(fields, b.number))); break;
+      case FieldKind::kAmount: PutMember(at, PkFieldNumber(fields, b.number)); break;
+      case FieldKind::kDate: PutMember(at, PkFieldDate(fields, b.number)); break;
+      case FieldKind::kYesNo: text[0] = FieldGetYN(fields, b.number); break;
+      case FieldKind::kOption: {
+        const int choice = PkChoiceGet(fields, b.number);
+        if (choice >= 1 && choice <= OptionCount(b)) text[0] = b.codes[choice - 1];
+        break;
+      }
+    }
+  }
+}
+
+int FieldBindingsCheck(int fileNumber, const FieldBindings& bindings, std::string* faults) {
+  int count = 0;
+  auto fault = [&](const FieldBinding& b, const std::string& what) {
+    ++count;
+    if (faults)
+      *faults += "field " + std::to_string(b.number) + " (dictionary " + std::to_string(b.dictField) + "): " + what + "\n";
+  };
+  for (const FieldBinding& b : bindings) {
+    if (!b.dictField) continue;
+    TagDictRecord rec{};
+    const int st = DictEntryOf(fileNumber, b.dictField, &rec);
+    if (st == nx::kFileNotFound || st == nx::kFileNotOpen) return -1;
+    if (st != 0) {
+      fault(b, "no entry (status " + std::to_string(st) + ")");
+      continue;
+    }
+    if (rec.offset != b.member.offset)
+      fault(b, "offset " + std::to_string(b.member.offset) + ", dictionary " + std::to_string(rec.offset));
+    if (rec.length != b.member.size)
+      fault(b, "width " + std::to_string(b.member.size) + ", dictionary " + std::to_string(rec.length));
+    if (!KindFits(b.kind, rec.dictType)) fault(b, "dictionary type " + std::to_string(rec.dictType));
+  }
+  return count;
 }
 
 // ---- Screen callbacks ------------------------------------------------------------

@@ -2,10 +2,13 @@
 // field, check-box and option fields, and the leave and refuse routines of
 // entry screens.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/export.h"
 #include "panelkit/panelkit.h"
@@ -28,6 +31,93 @@ inline FieldTableEntry FieldMake(int number, int row, int column, const char* fo
   return f;
 }
 
+// ---- Fields bound to record members ----------------------------------------------
+// A screen declares its fields as one table of bindings: each names the
+// field's number, the record member it shows (offset, size, kind), its
+// picture, help, options, choices and routines. The form's field table, the
+// copying between record and fields, and the check against the column
+// dictionary all come from that one table; a screen's routines keep only what
+// is not plain copying.
+enum class FieldKind : uint8_t {
+  kNone,    // no member: the screen's routines fill and read the field
+  kText,    // NUL-terminated text, cut to the picture's width
+  kCode,    // blank-padded to the picture's width on file; an empty one stays zeros
+  kChar,    // one character; blank or NUL when the field is empty
+  kInt16,
+  kInt32,
+  kFloat,   // 4-byte percent or rate
+  kAmount,  // 8-byte floating point
+  kDate,    // int32 yyyymmdd, 0 when blank
+  kYesNo,   // 'Y' / 'N' in a two-choice field (FieldSetYN)
+  kOption,  // one code character per choice; an unknown one shows the last choice
+};
+
+// Where a member lies in its record: FIELD_AT(TagTax, name).
+struct FieldMember {
+  uint16_t offset = 0;
+  uint16_t size = 0;
+};
+#define FIELD_AT(Type, member) \
+  FieldMember { uint16_t(offsetof(Type, member)), uint16_t(sizeof(std::declval<Type&>().member)) }
+
+struct FieldBinding {
+  int number = 0;
+  FieldKind kind = FieldKind::kNone;
+  FieldMember member;
+  const char* format = "";
+  int16_t help = 1;
+  int16_t options = 0;
+  uint8_t mode = kPkModeInput;
+  const char* choices = nullptr;  // "\x01" and the choices joined by commas
+  const char* codes = nullptr;    // kOption: the member's character of choice 1, 2, ...
+  int row = 0, column = 0;        // 0, 0: the place the screen layout gives
+  int dictField = 0;              // the member's field number in the column dictionary; 0 none
+  PkRoutine exitRoutine = nullptr;
+  PkRoutine entryRoutine = nullptr;
+
+  // Setters for tables written one entry a line.
+  FieldBinding& At(int r, int c) { row = r, column = c; return *this; }
+  FieldBinding& Help(int16_t h) { help = h; return *this; }
+  FieldBinding& Options(int16_t o) { options = o; return *this; }
+  FieldBinding& Display() { mode = kPkModeDisplay; return *this; }
+  FieldBinding& Choices(const char* text, const char* codeChars = nullptr) {
+    choices = text, codes = codeChars;
+    return *this;
+  }
+  FieldBinding& Dict(int field) { dictField = field; return *this; }
+  FieldBinding& OnExit(PkRoutine r) { exitRoutine = r; return *this; }
+  FieldBinding& OnEntry(PkRoutine r) { entryRoutine = r; return *this; }
+};
+using FieldBindings = std::vector<FieldBinding>;
+
+// A field bound to a member, and one the screen fills itself.
+inline FieldBinding FieldBind(int number, FieldKind kind, FieldMember member, const char* format, int16_t help = 1,
+                              int16_t options = 0) {
+  FieldBinding b;
+  b.number = number;
+  b.kind = kind;
+  b.member = member;
+  b.format = format;
+  b.help = help;
+  b.options = options;
+  return b;
+}
+inline FieldBinding FieldUnbound(int number, const char* format, int16_t help = 1, int16_t options = 0) {
+  return FieldBind(number, FieldKind::kNone, FieldMember{}, format, help, options);
+}
+
+// The form's field table of the bindings, ended by an entry of number 0.
+std::vector<FieldTableEntry> FieldTableOf(const FieldBindings& bindings);
+// Every bound member of record into its field, and every bound field into
+// its member. Fields of kind kNone are left to the screen.
+void ShowFields(FieldTableEntry* fields, const FieldBindings& bindings, const void* record);
+void CollectFields(const FieldTableEntry* fields, const FieldBindings& bindings, void* record);
+// Checks each binding that names a dictionary field against the column
+// dictionary's entry of data file N: the same offset and width, and a type
+// the kind can hold. One line per fault in *faults; their count, or -1 when
+// the dictionary cannot be read.
+int FieldBindingsCheck(int fileNumber, const FieldBindings& bindings, std::string* faults);
+
 // A record's text member as a field shows it: up to its NUL, without
 // trailing blanks.
 inline std::string FieldTextOf(const char* member, size_t size) {
@@ -45,22 +135,22 @@ void FieldTake(char (&member)[N], const FieldTableEntry* fields, int number) {
 
 // ---- FIRST/LAST markers over a field ---------------------------------------------
 // field 0: the form's current field. False when the field does not exist.
-ZORBASE_API bool FieldShowText(TagForm* form, const char* text, int field);
-ZORBASE_API bool FieldRestoreText(TagForm* form, const char* marker, int field);
-ZORBASE_API int FieldShowBlank(TagForm* form);
-ZORBASE_API int FieldShowFirst(TagForm* form);
-ZORBASE_API int FieldHideFirst(TagForm* form);
-ZORBASE_API int FieldShowLast(TagForm* form);
-ZORBASE_API int FieldHideLast(TagForm* form);
+bool FieldShowText(TagForm* form, const char* text, int field);
+bool FieldRestoreText(TagForm* form, const char* marker, int field);
+int FieldShowBlank(TagForm* form);
+int FieldShowFirst(TagForm* form);
+int FieldHideFirst(TagForm* form);
+int FieldShowLast(TagForm* form);
+int FieldHideLast(TagForm* form);
 
 // ---- Check-box and option fields ---------------------------------------------
 // A two-state field is a choice field of two choices; its marker is the first
 // character of its first choice. With the marker 'Y', 'y' or 1, choice 1 is
 // Yes; with any other marker choice 1 is No.
-ZORBASE_API int FieldSetYN(FieldTableEntry* table, int field, char value);
-ZORBASE_API char FieldGetYN(const FieldTableEntry* table, int field);
+int FieldSetYN(FieldTableEntry* table, int field, char value);
+char FieldGetYN(const FieldTableEntry* table, int field);
 // The code characters follow as int arguments, ended by 0.
-ZORBASE_API int FieldSetOption(FieldTableEntry* table, int field, int value, ...);
+int FieldSetOption(FieldTableEntry* table, int field, int value, ...);
 ZORBASE_API char FieldGetOption(const FieldTableEntry* table, int field, ...);
 
 // One option of a choice field; a table ends with an entry whose text is null.
@@ -71,17 +161,17 @@ struct OptionEntry {
 };
 // "\x01" and the texts joined by commas, in a block of the run-time (free it
 // with PkMemFree). 1 when there was no memory, else 0.
-ZORBASE_API int OptionListBuild(const OptionEntry* options, char** out);
+int OptionListBuild(const OptionEntry* options, char** out);
 // The entry count as one byte, the code characters, NUL. True when the table
 // has entries (buffer holds count + 2 bytes).
-ZORBASE_API bool OptionCodesBuild(const OptionEntry* options, char* buffer);
+bool OptionCodesBuild(const OptionEntry* options, char* buffer);
 // The value of the option at the field's choice; 0 when the choice is out of
 // the table.
-ZORBASE_API int16_t OptionFieldGetValue(const FieldTableEntry* table, const OptionEntry* options, int field);
+int16_t OptionFieldGetValue(const FieldTableEntry* table, const OptionEntry* options, int field);
 
 // ---- Screen callbacks --------------------------------------------------------
 // Asks whether to leave an entry screen whose field 1 is not blank: 0 stay,
 // 1 leave.
 ZORBASE_API int32_t ScreenConfirmLeave(TagForm* form);
 // Always refuses (32).
-ZORBASE_API int32_t ScreenRefuse(TagForm* form = nullptr);
+int32_t ScreenRefuse(TagForm* form = nullptr);

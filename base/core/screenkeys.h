@@ -34,12 +34,12 @@ ZORBASE_API int ScreenKeysInit(PkKeyTable* table, unsigned flags, int messageNo)
 // Adds the keys of one key line ("key,description,flag,menu,flag,flag,") to
 // the table; the index of the entry, or -1 when no key was read or the table
 // is full.
-ZORBASE_API int ScreenKeyLineAdd(PkKeyTable* table, const char* line);
+int ScreenKeyLineAdd(PkKeyTable* table, const char* line);
 
 // Routines of the standard keys that other modules own (calculator on
 // Shift+F2, system date on F4, About box on Shift+F10). Until one is set,
 // the key beeps and the cursor stays. Returns the previous routine.
-ZORBASE_API PkRoutine ScreenKeyRoutineSet(int32_t key, PkRoutine routine);
+PkRoutine ScreenKeyRoutineSet(int32_t key, PkRoutine routine);
 // The routine set for one of those keys, null when none; windows that are no
 // form (the main window) call it with a null form.
 ZORBASE_API PkRoutine ScreenKeyRoutine(int32_t key);
@@ -56,19 +56,10 @@ inline constexpr int kColorsMessage = 6;
 inline constexpr int kColorsReport = 8;
 
 ZORBASE_API int ColorTableInit(uint8_t* table, int flag);  // 0 default, else alternate
-ZORBASE_API int ColorTableInitMono(uint8_t* table);
+int ColorTableInitMono(uint8_t* table);
 // Set `kind` of the current table (shared state) into set (5 bytes).
 // A kind outside 0..9 gives set 0.
 ZORBASE_API int ScreenColorsGet(uint8_t* set, int kind);
-
-// The product-history pick list over ZORPRTD (handle open), in transaction
-// number order. With a non-blank start text the list starts there. True
-// when a row was chosen; its 175-byte record is then in record. The file is
-// left on the chosen record, or with keepPosition on the record it stood on
-// before; its key path is put back either way. False without a list when the
-// dictionary columns cannot be read.
-ZORBASE_API bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* record, int top, int left,
-                          int rows, int width);
 
 // Grid cursor slots of a grid entry screen.
 struct GridCursorPos {
@@ -87,7 +78,7 @@ struct GridCursorContext {
   int32_t otherSlot;
 };
 // Stores the position as the saved and the current one of the slot; 0.
-ZORBASE_API int GridCursorSet(GridCursorContext* context, int slot, int row, int field);
+int GridCursorSet(GridCursorContext* context, int slot, int row, int field);
 // Moves the grid cursor to the slot's saved (saved true) or current position;
 // 0 when it moved, 32 when the run-time refused.
-ZORBASE_API int GridCursorGoto(GridCursorContext* context, int slot, int argument, bool saved);
+int GridCursorGoto(GridCursorContext* context, int slot, int argument, bool saved);

@@ -11,4 +11,4 @@ ZORBASE_API int ZORCSetFilesPath(const char* folder);
 
 // Whether data file `number` opens in `folder` (1) or not (0); *status, when
 // given, receives the record manager's status. Reports nothing.
-ZORBASE_API int FileCanOpenInFolder(int number, const char* folder, int* status);
+int FileCanOpenInFolder(int number, const char* folder, int* status);

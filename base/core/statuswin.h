@@ -44,31 +44,31 @@ struct StatusLine {
 
 using StatusTextHook = void (*)(int row, const char* text);
 
-ZORBASE_API int StatusWindowOpen(int colorKind, int row, int column, int height, int width, const char* title);
-ZORBASE_API int StatusWindowShow(int prepare);
-ZORBASE_API int StatusWindowHide();
-ZORBASE_API int StatusWindowClose();
-ZORBASE_API int StatusWindowLoadFields(int fieldTable);
+int StatusWindowOpen(int colorKind, int row, int column, int height, int width, const char* title);
+int StatusWindowShow(int prepare);
+int StatusWindowHide();
+int StatusWindowClose();
+int StatusWindowLoadFields(int fieldTable);
 // definitions: field definitions (row, column, format as the mask; the field
 // type comes from the format), size in bytes of the array.
-ZORBASE_API int StatusWindowSetFields(const FieldTableEntry* definitions, unsigned size);
-ZORBASE_API int StatusWindowSelect(int statusId);
-ZORBASE_API int StatusWindowSelectName(const char* screenName);
+int StatusWindowSetFields(const FieldTableEntry* definitions, unsigned size);
+int StatusWindowSelect(int statusId);
+int StatusWindowSelectName(const char* screenName);
 // value: a text, or a pointer to the number for number slots (double for
 // amount masks, int32_t for whole numbers).
-ZORBASE_API int StatusWindowSetText(int field, int attribute, const void* value);
+int StatusWindowSetText(int field, int attribute, const void* value);
 // A null-ended list of texts into fields 0, 1, 2 ...
-ZORBASE_API int StatusWindowSetTexts(int attribute, const char* text, ...);
-ZORBASE_API int StatusWindowClearText(int field);
-ZORBASE_API int StatusWindowWriteAt(int row, int column, int attribute, const char* text);
-ZORBASE_API int StatusWindowWriteLine(const StatusLine* line);
-ZORBASE_API int StatusWindowLogLine(const StatusLine* line);
+int StatusWindowSetTexts(int attribute, const char* text, ...);
+int StatusWindowClearText(int field);
+int StatusWindowWriteAt(int row, int column, int attribute, const char* text);
+int StatusWindowWriteLine(const StatusLine* line);
+int StatusWindowLogLine(const StatusLine* line);
 ZORBASE_API StatusTextHook StatusWindowSetHook(StatusTextHook hook);
-ZORBASE_API bool StatusWindowHasHook();
-ZORBASE_API int StatusWindowPush();
-ZORBASE_API int StatusWindowPop();
-ZORBASE_API StatusWindowRec* StatusWindowTop();
-ZORBASE_API int StatusWindowCount();
-ZORBASE_API int StatusWindowPrompt(int row, int column, int width, char* choice, char* value);
+bool StatusWindowHasHook();
+int StatusWindowPush();
+int StatusWindowPop();
+StatusWindowRec* StatusWindowTop();
+int StatusWindowCount();
+int StatusWindowPrompt(int row, int column, int width, char* choice, char* value);
 // The screen of a status id; null when the id is not in the table.
-ZORBASE_API const char* StatusScreenName(int statusId);
+const char* StatusScreenName(int statusId);

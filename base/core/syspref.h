@@ -19,25 +19,25 @@ ZORBASE_API int SysPrefLoad(int16_t handle, char* buffer);
 
 // Cache index i is record byte 304 + i (0..164); indexes outside read as 0
 // and are never written.
-ZORBASE_API bool SysPrefFlagIs(int i, char c);
+bool SysPrefFlagIs(int i, char c);
 ZORBASE_API bool SysPrefIsYes(int i);  // 'Y', 'y' or 1
 // cache[i]; option 8 reads 'A' unless 'A', 'L' or 'S', option 20 'N' unless 'Y'.
-ZORBASE_API char SysPrefGetChar(int i);
+char SysPrefGetChar(int i);
 // Changes the cache only (until the next load). Returns 0.
-ZORBASE_API int SysPrefSetChar(int i, char c);
+int SysPrefSetChar(int i, char c);
 
 // Journal-group flags (group 0 General .. 7 Physical Inventory): 'Y', 'y' or 1.
-ZORBASE_API bool SysPrefJrnlFlag0(int group);
-ZORBASE_API bool SysPrefJrnlFlag1(int group);
-ZORBASE_API bool SysPrefJrnlFlag2(int group);
-ZORBASE_API bool SysPrefJrnlFlag3(int group);
-ZORBASE_API bool SysPrefJrnlFlag6(int group);
+bool SysPrefJrnlFlag0(int group);
+bool SysPrefJrnlFlag1(int group);
+bool SysPrefJrnlFlag2(int group);
+bool SysPrefJrnlFlag3(int group);
+bool SysPrefJrnlFlag6(int group);
 
 namespace ns_BASESYSP {
 
 #pragma pack(push, 1)
 // Used by value; a copy reads on its original's open handle and never closes it.
-class ZORBASE_API CGnrlPreferences {
+class CGnrlPreferences {
  public:
   CGnrlPreferences();
   ~CGnrlPreferences();

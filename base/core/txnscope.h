@@ -4,7 +4,7 @@
 #pragma once
 #include "core/export.h"
 
-class ZORBASE_API TxnScope {
+class TxnScope {
  public:
   // file: the data-file number named when a begin or end fails (0: none).
   explicit TxnScope(int file = 0) : file_(file) {}
@@ -12,9 +12,9 @@ class ZORBASE_API TxnScope {
   TxnScope(const TxnScope&) = delete;
   TxnScope& operator=(const TxnScope&) = delete;
 
-  int Begin();   // 0, or the record manager's status (reported)
-  int Commit();  // 0, or the status of a failed end (reported; nothing kept)
-  void Abort();
+  ZORBASE_API int Begin();   // 0, or the record manager's status (reported)
+  ZORBASE_API int Commit();  // 0, or the status of a failed end (reported; nothing kept)
+  ZORBASE_API void Abort();
   // Begun here, not joined: this scope's Commit ends the transaction.
   bool Own() const { return own_; }
 

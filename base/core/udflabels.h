@@ -26,7 +26,7 @@ inline constexpr int kUDFKindAmount = 19;
 inline constexpr int kUDFKindDate = 15;
 inline constexpr int kUDFLabelChars = kUDFLabelSize - 1;
 
-class ZORBASE_API CKyUDFSBase {
+class CKyUDFSBase {
  public:
   CKyUDFSBase(const CKyUDFSBase&) = default;
   CKyUDFSBase& operator=(const CKyUDFSBase&) = default;
@@ -97,7 +97,7 @@ class ZORBASE_API CKyUDFSBase {
 
 // One class per entity: its key, and a refresh flag shared by its objects.
 #define ZOR_UDFS_ENTITY(Class)                                                 \
-  class ZORBASE_API Class : public CKyUDFSBase {                               \
+  class Class : public CKyUDFSBase {                                           \
    public:                                                                     \
     Class();                                                                   \
     Class(const Class&) = default;                                             \
@@ -123,21 +123,21 @@ inline constexpr char kUDFVendor = 'V';
 inline constexpr char kUDFProduct = 'P';
 inline constexpr char kUDFService = 'S';
 
-class ZORBASE_API CKyUDFSMngr {
+class CKyUDFSMngr {
  public:
   CKyUDFSMngr(const CKyUDFSMngr&) {}
   CKyUDFSMngr& operator=(const CKyUDFSMngr&) { return *this; }
   virtual ~CKyUDFSMngr();
 
-  static bool Create();
+  ZORBASE_API static bool Create();
   static bool CreateOneEntity(char entity);
-  static void Destroy();
+  ZORBASE_API static void Destroy();
   static void DestroyOneEntity(char entity, bool destroyManagerWhenEmpty);
   static bool Initialize();
   static bool InitializeOneEntity(char entity);
   // Writes the default record of every entity that has none into the
   // preference file of folder (null: the open company). Create first.
-  static bool InitializeAll(const char* folder);
+  ZORBASE_API static bool InitializeAll(const char* folder);
   static CKyUDFSMngr* Get() { return m_pUDFSManager; }
   static bool IsActive() { return m_pUDFSManager != nullptr; }
   static void SetGrlTableId(int id) { m_nGrlTableId = id; }
@@ -223,7 +223,7 @@ class ZORBASE_API CKyUDFSMngr {
   static CKyUDFSVend* m_pUDFSVend;
   static CKyUDFSProd* m_pUDFSProd;
   static CKyUDFSServ* m_pUDFSServ;
-  static int m_nGrlTableId;
+  ZORBASE_API static int m_nGrlTableId;
 
   FileHandle file_;
 };

@@ -15,13 +15,12 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "core/filehandle.h"
 #include "records/udf_record.h"
 
 struct TagForm;
 
-class ZORBASE_API CKyUDFDBase {
+class CKyUDFDBase {
  public:
   CKyUDFDBase(const CKyUDFDBase&) = default;
   CKyUDFDBase& operator=(const CKyUDFDBase&) = default;
@@ -96,7 +95,7 @@ class ZORBASE_API CKyUDFDBase {
 };
 
 // Customers (master file 22) and vendors (66).
-class ZORBASE_API CKyUDFDCV : public CKyUDFDBase {
+class CKyUDFDCV : public CKyUDFDBase {
  public:
   explicit CKyUDFDCV(int masterFile);
   CKyUDFDCV(const CKyUDFDCV& other);
@@ -111,7 +110,7 @@ class ZORBASE_API CKyUDFDCV : public CKyUDFDBase {
 };
 
 // Products (master file 43) and services (52).
-class ZORBASE_API CKyUDFDPS : public CKyUDFDBase {
+class CKyUDFDPS : public CKyUDFDBase {
  public:
   explicit CKyUDFDPS(int masterFile);
   CKyUDFDPS(const CKyUDFDPS& other);

@@ -44,26 +44,26 @@ struct EditRightsRow {
   int32_t command;
   int32_t rights[3];
 };
-ZORBASE_API extern const EditRightsRow EditRightsTable[];
+extern const EditRightsRow EditRightsTable[];
 
 // Reads "0Passwords" into the cache (texts in clear form). 1 loaded; 0 with
 // the failing status in *status (may be null).
 ZORBASE_API int PasswordsLoad(int* status);
 // Entry i (0..5; 5 the supervisor's) of the cache, 15 bytes; null otherwise.
-ZORBASE_API const char* PasswordEntryGet(int i);
+const char* PasswordEntryGet(int i);
 
 // Whether user security counts as on: ZORGEN3 missing, "0System" flag 16
 // set, or "0System" unreadable (reported). gnrlHandle 0: opened here.
-ZORBASE_API bool SecurityIsOn(int16_t gnrlHandle = 0);
+bool SecurityIsOn(int16_t gnrlHandle = 0);
 
 ZORBASE_API bool UserHasRight(int right, int16_t userHandle, const char* userId, int messageMode);
-ZORBASE_API bool UserFileEmpty(int16_t userHandle);
-ZORBASE_API bool UserCanRunCommand(int command, int messageMode);
+bool UserFileEmpty(int16_t userHandle);
+bool UserCanRunCommand(int command, int messageMode);
 // Dispatchers call it before a command: the current command of SharedState.
 ZORBASE_API bool UserAccessCheck(int accessLevel);
-ZORBASE_API bool UserMenuAllowed(int command, const char* userId, int ask);
-ZORBASE_API bool UserWarehouseRestricted(int16_t userHandle, const char* userId, int ask);
-ZORBASE_API bool UserWarehouseAllowed(int16_t whseHandle, const char* userId, const char* warehouse, int ask);
+bool UserMenuAllowed(int command, const char* userId, int ask);
+bool UserWarehouseRestricted(int16_t userHandle, const char* userId, int ask);
+bool UserWarehouseAllowed(int16_t whseHandle, const char* userId, const char* warehouse, int ask);
 
 // The sign-on screen "RSGetUserPassword". True when signed on or security is
 // off; false after Esc, too many wrong passwords or a failure.
@@ -71,7 +71,7 @@ ZORBASE_API bool UserLogin();
 
 // Checks an id and password without a screen. 1 checked (flags set); 0 on a
 // failure, or when too many checks in this process failed.
-ZORBASE_API int CheckSilentUserId(int* securityOn, const char* userId, int* idValid, const char* password,
+int CheckSilentUserId(int* securityOn, const char* userId, int* idValid, const char* password,
                                   int* passwordValid);
 
 // The sign-on of a program started for a given user: the id and password
@@ -81,34 +81,34 @@ ZORBASE_API int CheckSilentUserId(int* securityOn, const char* userId, int* idVa
 ZORBASE_API int UserSilentLogin(char* userId, char* password, int* retry, int* signedOn);
 // The starting program hands over what it was given through a channel of its
 // own (a pipe, a prompt). The password is wiped once used.
-ZORBASE_API void UserLaunchDataSet(const char* userId, const char* password);
+void UserLaunchDataSet(const char* userId, const char* password);
 
 // ---- Setting passwords (the maintenance screens) -----------------------------
 // A blank password removes it. 0, or the failing status (reported); -1 for
 // an unusable password or when the hash cannot be made.
 // The user record must exist; it is updated with the marker together with
 // the hash. userHandle 0: ZORGEN3 opened here.
-ZORBASE_API int UserPasswordSet(int16_t userHandle, const char* userId, const char* password);
+int UserPasswordSet(int16_t userHandle, const char* userId, const char* password);
 // Drops a deleted user's hash.
 int UserPasswordRemove(const char* userId);
 // Refused (-2) for a blank password while user security is on.
-ZORBASE_API int SupervisorPasswordSet(const char* password);
-ZORBASE_API bool SupervisorPasswordIsSet();
+int SupervisorPasswordSet(const char* password);
+bool SupervisorPasswordIsSet();
 // Whether the typed text is the supervisor password; signs nobody on. False
 // when none is set.
-ZORBASE_API bool SupervisorPasswordMatches(const char* typed);
+bool SupervisorPasswordMatches(const char* typed);
 // The credit-override password of "0System".
-ZORBASE_API int OverridePasswordSet(const char* password);
-ZORBASE_API bool OverridePasswordCheck(const char* password);
+int OverridePasswordSet(const char* password);
+bool OverridePasswordCheck(const char* password);
 // Switches flag 16 of "0System". Switching on is refused (-2) until a
 // supervisor password exists. 0, or the failing status.
-ZORBASE_API int UserSecuritySet(bool on);
+int UserSecuritySet(bool on);
 // Replaces every older reversible password of the company by a hash.
 // 0, or the first failing status.
 int PasswordsUpgrade();
 
 namespace ns_BASEPASS {
-class ZORBASE_API CBasePasswords {
+class CBasePasswords {
  public:
   CBasePasswords& operator=(const CBasePasswords&) { return *this; }
 };

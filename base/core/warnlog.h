@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
-
 struct NxRecord;
 
 inline constexpr const char* kWarnMFileName = "ZORWARNM.DB";
@@ -35,19 +33,19 @@ static_assert(sizeof(WarnTime) == 16);
 
 extern "C" {
 // 1 when the log exists or was created, 0 on failure (reported).
-ZORBASE_API int KyWarnMCreateFile();
+int KyWarnMCreateFile();
 // An open record object on the log (open mode 256), or null. The caller frees
 // it with NxRecordFree after NxRecordClose.
-ZORBASE_API NxRecord* GetWarnMDbio();
+NxRecord* GetWarnMDbio();
 // Reads the warning of the pair into the object's record: 0 (both key texts
 // cleared when there is none), or the read status (reported).
-ZORBASE_API int GetWarnMRecord(const char* key1, const char* key2, NxRecord* rec, int keyNumber);
+int GetWarnMRecord(const char* key1, const char* key2, NxRecord* rec, int keyNumber);
 // Records the warning once: 1 when it is in the log (new or already there), 0
 // on failure. text is copied up to its NUL, at most 1024 bytes. rec null:
 // the log is opened and closed for the call.
-ZORBASE_API int InsertWarnMRecord(const char* key1, const char* key2, const char* text, NxRecord* rec,
+int InsertWarnMRecord(const char* key1, const char* key2, const char* text, NxRecord* rec,
                                   int keyNumber);
 // "YYYYMMDD HH:MM:SS:mmm" of time (null: now) and date (0: today) into out
 // (22 bytes); returns out.
-ZORBASE_API char* GetDateTimeStamp(const WarnTime* time, int32_t date, char* out);
+char* GetDateTimeStamp(const WarnTime* time, int32_t date, char* out);
 }

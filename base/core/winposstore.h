@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "panelkit/winpos.h"
 
 inline constexpr const char* kWinPosFileName = "ZORWPOS.DB";
@@ -29,7 +28,7 @@ class WinPosStore final : public CVorWinPosition {
 extern "C" {
 // 1 when the store's file is open, else 0 (also when a store exists already).
 // name: the file in the base folder.
-ZORBASE_API int WinPosOpen(const char* name);
+int WinPosOpen(const char* name);
 // 1 when the file was closed, else 0 (also when no store exists).
-ZORBASE_API int WinPosClose();
+int WinPosClose();
 }

@@ -6,8 +6,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 struct ChrolinkTable {
   int (*active)();
   int (*init)();
@@ -38,27 +36,27 @@ inline constexpr int kSlipDetailKindAt = 20;
 inline constexpr char kSlipDetailExpense = 'E';
 
 // The loaded library's table, or null (nothing loaded). Returns the previous.
-ZORBASE_API const ChrolinkTable* ChrolinkTableSet(const ChrolinkTable* table);
+const ChrolinkTable* ChrolinkTableSet(const ChrolinkTable* table);
 
-ZORBASE_API int ChrolinkActive();                                   // 0
-ZORBASE_API int ChrolinkInit();                                     // 1
-ZORBASE_API int ChrolinkRelease();                                  // 0
-ZORBASE_API void ChrolinkReset();
-ZORBASE_API void ChrolinkGetErrorMsg(char* buffer, int16_t size);   // empty text
-ZORBASE_API bool ChrolinkTestPostSecurity();                        // false
-ZORBASE_API int CLDbConnect(int kind, const char* dataFolder, const char* baseFolder, int flag);  // 1
-ZORBASE_API void CLDbDisconnect(int kind, int flag);
-ZORBASE_API int CLDbReadActiveCID();                                // -1
-ZORBASE_API const char* CLDbGetCIDPath();                           // null
-ZORBASE_API int CLDbIsEmptyCID();                                   // 1
-ZORBASE_API void* CLDbGetSlipHeader();                              // null
-ZORBASE_API void* CLDbGetSlipDetail();                              // null
-ZORBASE_API int CLDbReadSlip(int kind, int16_t operation, const void* key, void* buffer);  // 1
-ZORBASE_API int CLDbReadSlipDetail(int16_t operation, void* slipHeader, void* buffer);    // 1
-ZORBASE_API int CLDbModifySlip(int kind, int16_t operation, void* record);                // 1
-ZORBASE_API int CLDbDeleteSlipDetail(void* slipHeader);             // 1
-ZORBASE_API int CTDbOpen(const char* folder, void* window);         // 0
-ZORBASE_API int CTDbPostInit();                                     // 1
-ZORBASE_API int CTDbPostClose();                                    // 1
-ZORBASE_API int CTDbCreateSlip(void* slipDetail);                   // 1
-ZORBASE_API int CTDbCreateWithdrawal(void* slipDetail);             // 1
+int ChrolinkActive();                                   // 0
+int ChrolinkInit();                                     // 1
+int ChrolinkRelease();                                  // 0
+void ChrolinkReset();
+void ChrolinkGetErrorMsg(char* buffer, int16_t size);   // empty text
+bool ChrolinkTestPostSecurity();                        // false
+int CLDbConnect(int kind, const char* dataFolder, const char* baseFolder, int flag);  // 1
+void CLDbDisconnect(int kind, int flag);
+int CLDbReadActiveCID();                                // -1
+const char* CLDbGetCIDPath();                           // null
+int CLDbIsEmptyCID();                                   // 1
+void* CLDbGetSlipHeader();                              // null
+void* CLDbGetSlipDetail();                              // null
+int CLDbReadSlip(int kind, int16_t operation, const void* key, void* buffer);  // 1
+int CLDbReadSlipDetail(int16_t operation, void* slipHeader, void* buffer);    // 1
+int CLDbModifySlip(int kind, int16_t operation, void* record);                // 1
+int CLDbDeleteSlipDetail(void* slipHeader);             // 1
+int CTDbOpen(const char* folder, void* window);         // 0
+int CTDbPostInit();                                     // 1
+int CTDbPostClose();                                    // 1
+int CTDbCreateSlip(void* slipDetail);                   // 1
+int CTDbCreateWithdrawal(void* slipDetail);             // 1

@@ -5,11 +5,9 @@
 // answers 0, so the screens go on without it.
 #pragma once
 
-#include "core/export.h"
-
 // The library's file name in the program folder.
 inline constexpr const char* kMailMergeLibrary = "ZorOffi.so";
 
 // The entry's result for the code, 0 when it cannot be called.
-ZORBASE_API int CustomerMailMerge(const char* code);
-ZORBASE_API int VendorMailMerge(const char* code);
+int CustomerMailMerge(const char* code);
+int VendorMailMerge(const char* code);

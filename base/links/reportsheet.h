@@ -4,13 +4,12 @@
 // heading calls have nothing to act on.
 #pragma once
 
-#include "core/export.h"
 #include "reports/writer/repinfo.h"
 #include "reports/writer/standins.h"  // ReportSheetActive
 
 // One sheet column per field descriptor (mode 2: the fields' columns). 1
 // when the spreadsheet took them; 0 without a spreadsheet.
-ZORBASE_API int ReportSheetSetColumns(TagRepInfo* report, const ReportField* fields, int mode);
+int ReportSheetSetColumns(TagRepInfo* report, const ReportField* fields, int mode);
 // Ends a page's column headings at row (the line counter + 1). 1 on
 // success; 0 without a spreadsheet.
-ZORBASE_API int ReportSheetEndHeading(TagRepInfo* report, int row);
+int ReportSheetEndHeading(TagRepInfo* report, int row);

@@ -15,7 +15,7 @@
 #include "core/export.h"
 #include "panelkit/autofill.h"
 
-class ZORBASE_API AutoLookup : public AutoFill {
+class AutoLookup : public AutoFill {
  public:
   AutoLookup(int16_t handle, int file, int firstField, int secondField, int key);
   AutoLookup(const AutoLookup& other);
@@ -58,7 +58,7 @@ class ZORBASE_API AutoLookup : public AutoFill {
   char text2_[256] = {};
 };
 
-class ZORBASE_API AutoFilterLookup : public AutoLookup {
+class AutoFilterLookup : public AutoLookup {
  public:
   AutoFilterLookup(int16_t handle, int file, int firstField, int secondField, int key, int filterField,
                    void* filterValue);
@@ -92,7 +92,7 @@ class ZORBASE_API AutoFilterLookup : public AutoLookup {
 // Only records whose status field holds the marker. The rows are read on the
 // code key and inactive ones are stepped over, so no index is made on the
 // file.
-class ZORBASE_API AutoLookupActive : public AutoFilterLookup {
+class AutoLookupActive : public AutoFilterLookup {
  public:
   AutoLookupActive(int16_t handle, int file, int firstField, int secondField, int statusField, char marker);
   AutoLookupActive(const AutoLookupActive& other);
@@ -110,7 +110,7 @@ class ZORBASE_API AutoLookupActive : public AutoFilterLookup {
   uint8_t indexMade_ = 0;
 };
 
-class ZORBASE_API AutoLookupBankAcct : public AutoFilterLookup {
+class AutoLookupBankAcct : public AutoFilterLookup {
  public:
   explicit AutoLookupBankAcct(int16_t handle = 0);
   AutoLookupBankAcct(const AutoLookupBankAcct& other);
@@ -124,7 +124,7 @@ class ZORBASE_API AutoLookupBankAcct : public AutoFilterLookup {
   CDbTblActiveAcct active_;
 };
 
-class ZORBASE_API AutoLookupPurchase : public AutoFilterLookup {
+class AutoLookupPurchase : public AutoFilterLookup {
  public:
   explicit AutoLookupPurchase(char type = 0, int16_t handle = 0);
   AutoLookupPurchase(const AutoLookupPurchase& other) = default;
@@ -134,7 +134,7 @@ class ZORBASE_API AutoLookupPurchase : public AutoFilterLookup {
   char type_;
 };
 
-class ZORBASE_API AutoLookupInvoice : public AutoFilterLookup {
+class AutoLookupInvoice : public AutoFilterLookup {
  public:
   explicit AutoLookupInvoice(char type = 0, int16_t handle = 0);
   AutoLookupInvoice(const AutoLookupInvoice& other) = default;
@@ -144,24 +144,25 @@ class ZORBASE_API AutoLookupInvoice : public AutoFilterLookup {
   char type_;
 };
 
-// The lookups that only fix the file, the columns and the key.
-#define ZOR_AUTOLOOKUP_FIXED(Name)                 \
-  class ZORBASE_API Name : public AutoLookup {     \
-   public:                                         \
-    explicit Name(int16_t handle = 0);             \
-    Name(const Name& other) = default;             \
-    Name& operator=(const Name& other) = default;  \
+// The lookups that only fix the file, the columns and the key. The second
+// argument marks the constructor for export, for the lookups other libraries
+// make.
+#define ZOR_AUTOLOOKUP_FIXED(Name, ...)                     \
+  class Name : public AutoLookup {                          \
+   public:                                                  \
+    __VA_ARGS__ explicit Name(int16_t handle = 0);          \
+    Name(const Name& other) = default;                      \
+    Name& operator=(const Name& other) = default;           \
   };
 // The same over active records.
-#define ZOR_AUTOLOOKUP_ACTIVE(Name)                   \
-  class ZORBASE_API Name : public AutoLookupActive {  \
-   public:                                            \
-    explicit Name(int16_t handle = 0);                \
-    Name(const Name& other) = default;                \
-    Name& operator=(const Name& other) = default;     \
+#define ZOR_AUTOLOOKUP_ACTIVE(Name, ...)                    \
+  class Name : public AutoLookupActive {                    \
+   public:                                                  \
+    __VA_ARGS__ explicit Name(int16_t handle = 0);          \
+    Name(const Name& other) = default;                      \
+    Name& operator=(const Name& other) = default;           \
   };
 
-ZOR_AUTOLOOKUP_ACTIVE(Name)
 ZOR_AUTOLOOKUP_FIXED(AutoLookupAccount)
 ZOR_AUTOLOOKUP_FIXED(AutoLookupCustomer)
 ZOR_AUTOLOOKUP_FIXED(AutoLookupVendor)
@@ -170,25 +171,24 @@ ZOR_AUTOLOOKUP_FIXED(AutoLookupProduct)
 ZOR_AUTOLOOKUP_FIXED(AutoLookupService)
 ZOR_AUTOLOOKUP_FIXED(AutoLookupPurchasingCode)
 ZOR_AUTOLOOKUP_FIXED(AutoLookupBillingCode)
-ZOR_AUTOLOOKUP_FIXED(AutoLookupJournalCode)
+ZOR_AUTOLOOKUP_FIXED(AutoLookupJournalCode, ZORBASE_API)
 ZOR_AUTOLOOKUP_FIXED(AutoLookupMessage)
 ZOR_AUTOLOOKUP_FIXED(AutoLookupPriceBreak)
 ZOR_AUTOLOOKUP_FIXED(AutoLookupShipping)
 ZOR_AUTOLOOKUP_FIXED(AutoLookupTax)
 ZOR_AUTOLOOKUP_FIXED(AutoLookupTerms)
 ZOR_AUTOLOOKUP_FIXED(AutoLookupWeightUnit)
-ZOR_AUTOLOOKUP_ACTIVE(AutoLookupActiveAcct)
+ZOR_AUTOLOOKUP_ACTIVE(AutoLookupActiveAcct, ZORBASE_API)
 ZOR_AUTOLOOKUP_ACTIVE(AutoLookupActiveCust)
 ZOR_AUTOLOOKUP_ACTIVE(AutoLookupActiveVend)
 ZOR_AUTOLOOKUP_ACTIVE(AutoLookupActiveProd)
 ZOR_AUTOLOOKUP_ACTIVE(AutoLookupActiveServ)
-#undef ZOR_AUTOLOOKUP_FIXED
 #undef ZOR_AUTOLOOKUP_ACTIVE
 
 // Codes, messages or products in one field: "C " lists purchasing codes,
 // "M " messages, any other text active products. The chosen row carries the
 // prefix back.
-class ZORBASE_API AutoLookupPurchaseItem : public AutoFill {
+class AutoLookupPurchaseItem : public AutoFill {
  public:
   AutoLookupPurchaseItem();
   AutoLookupPurchaseItem(const AutoLookupPurchaseItem& other);
@@ -213,7 +213,7 @@ class ZORBASE_API AutoLookupPurchaseItem : public AutoFill {
 
 // The same for a billing line: billing codes, messages, and active products
 // or (services) active services.
-class ZORBASE_API AutoLookupBillingItem : public AutoLookupPurchaseItem {
+class AutoLookupBillingItem : public AutoLookupPurchaseItem {
  public:
   explicit AutoLookupBillingItem(bool services = false);
   AutoLookupBillingItem(const AutoLookupBillingItem& other);

@@ -14,7 +14,6 @@
 #include "lookups/flyframe.h"
 #include "lookups/lookupkeys.h"
 #include "lookups/lookupprefs.h"
-#include "maint/custvend/custvend_view_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/custvend_record.h"
@@ -26,6 +25,8 @@ constexpr int kKeysMessage = 575;   // the customer list's own key lines (F3)
 constexpr unsigned kKeyGroups = 227;
 constexpr int kValueLength = 253;
 
+CustHistoryViewRoutine g_historyView = nullptr;
+
 int32_t HistoryKey(TagLookUp* lookup) {
   if (!lookup || !lookup->data || !lookup->data->record) return 0;
   LookupDataBlock* db = lookup->data;
@@ -33,12 +34,27 @@ int32_t HistoryKey(TagLookUp* lookup) {
   if (!lookup->rowShown || PkTextIsBlank(std::string(rec, strnlen(rec, sizeof(TagCustVend::code))).c_str())) return 0;
   uint32_t at = 0;
   const bool saved = NxPosition(nx::kOpGetPosition, db->handle, &at) == 0;
-  ViewCustHistory(std::string(rec, strnlen(rec, sizeof(TagCustVend::code))).c_str(), db->handle);
+  if (g_historyView) g_historyView(std::string(rec, strnlen(rec, sizeof(TagCustVend::code))).c_str(), db->handle);
   if (saved) NxPosition(nx::kOpRestorePosition, db->handle, &at);
   return 0;
 }
 
+const FlyList kCustomerList{
+    .file = kCustomerFile, .recordLength = kCustVendRecordSize, .title = 434,
+    .columnsFile = kCustomerFile, .columnRows = 8, .fields = {1, 53, 14, 6, 25, 54},
+    .keyGroups = kKeyGroups, .keyLines = kKeysMessage,
+    .keys = {FlyUnbind(kPkKeyF5), {kPkKeyShiftF9, &LookupSwitch}, {kPkKeyF3, &HistoryKey}},
+};
+const FlyList kVendorList{
+    .file = kVendorFile, .recordLength = kCustVendRecordSize, .title = 435,
+    .columnsFile = kVendorFile, .columnRows = 8, .fields = {1, 53, 14, 25, 54},
+    .keyGroups = kKeyGroups,
+    .keys = {FlyUnbind(kPkKeyF5), {kPkKeyShiftF9, &LookupSwitch}},
+};
+
 }  // namespace
+
+CustHistoryViewRoutine FlyCustHistoryViewSet(CustHistoryViewRoutine routine) { return g_historyView = routine; }
 
 bool FlyCustVend(const char* start, int keep, int16_t handle, int file, void* record, int top, int left, int rows,
                  int width, LookupRoutine keyRoutine, uint8_t activeOnly) {
@@ -50,20 +66,19 @@ bool FlyCustVend(const char* start, int keep, int16_t handle, int file, void* re
   char remembered[42] = {};
   LookupTypeDefaults(&first, &second, &keyNumber, remembered, type);
 
-  FlyFrame frame(file, kCustVendRecordSize, handle);
-  frame.Title(customers ? 434 : 435);
-  const bool columns = customers ? frame.Columns(file, 8, {1, 53, 14, 6, 25, 54})
-                                 : frame.Columns(file, 8, {1, 53, 14, 25, 54});
-  if (!columns) return false;
-  if (activeOnly && !frame.FilterColumns(file, 2, {kStatusField})) return false;
+  FlyList declared = customers ? kCustomerList : kVendorList;
+  declared.file = declared.columnsFile = file;
+  if (activeOnly) {
+    declared.filterFile = file;
+    declared.filterRows = 2;
+    declared.filterFields[0] = kStatusField;
+  }
+  FlyFrame frame(declared, handle);
+  if (!frame.Ok()) return false;
 
   uint32_t position = keep ? FlyPositionOf(handle) : 0;
-  frame.Keys(kKeyGroups, customers ? kKeysMessage : 0);
   frame.AddEdit(keyRoutine);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
-  if (customers) LookupKeyBind(&frame.lookup, kPkKeyF3, &HistoryKey);
-
-  frame.data.keyNumber = static_cast<int16_t>(keyNumber);
+  frame.KeyNumber(static_cast<int16_t>(keyNumber));
   FlyKeyPath caller(handle);
   NxSetDefaults(handle, frame.data.keyNumber, -1);
   frame.Window(top, left, rows, width);
@@ -77,7 +92,7 @@ bool FlyCustVend(const char* start, int keep, int16_t handle, int file, void* re
     LookupKeyLead lead{handle, nx::kTempKeyNumber, {kCustVendActive}, 1};
     if (frame.StartsOnKey() && index.Make(handle, offsetof(TagCustVend, activeFlag), 1)) {
       // The index puts the status byte ahead of the code: searches carry it.
-      frame.lookup.routineData = &lead;
+      frame.State(&lead);
       frame.lookup.searchEdit = &LookupLeadSearchEdit;
     }
     chosen = frame.FilterRun(values) != 0;
@@ -108,9 +123,15 @@ bool FlyVendors(const char* start, int keep, int16_t handle, void* record, int t
 
 // ---- CCustValueLookDlg ---------------------------------------------------------------
 
-CCustValueLookDlg::CCustValueLookDlg(int fieldNumber, int title) : fieldNumber_(fieldNumber), title_(title) {
-  lookup_.runMode = kLookupMode;
-}
+const FlyList CCustValueLookDlg::kValueList{
+    .readRecord = &CCustValueLookDlg::ReadRow,
+    .readSearch = &CCustValueLookDlg::Search,
+    .rowPosition = &CCustValueLookDlg::RowPosition,
+    .noSearchKey = true,
+    .dialog = FlyList::kPlain,
+};
+
+CCustValueLookDlg::CCustValueLookDlg(int fieldNumber, int title) : fieldNumber_(fieldNumber), title_(title) {}
 
 CCustValueLookDlg::~CCustValueLookDlg() { values_.clear(); }
 
@@ -167,8 +188,6 @@ bool CCustValueLookDlg::Fill(int offset, int width) {
 }
 
 int CCustValueLookDlg::Run(char* value) {
-  char title[kPkTextMaxChars + 1] = {};
-  PkTextGet(title_, title, sizeof title);
   TagLookUpField column[2] = {};
   if (DictFieldsGet(FileName(kCustomerFile), sizeof column, column, fieldNumber_, 0) != 0) return 0;
   const int offset = column[0].offset;
@@ -176,45 +195,25 @@ int CCustValueLookDlg::Run(char* value) {
   if (!Fill(offset, width)) return 0;
   column[0].offset = 0;
 
-  LookupDataBlock data{};
-  uint8_t work[kLookupWorkSize] = {};
-  PkKeyTable keys{};
-  ScreenKeysInit(&keys, 0, 0);
-  lookup_ = TagLookUp{};
-  lookup_.routineData = this;
+  FlyFrame frame(kValueList, 0, this);
+  frame.Title(title_);
+  frame.OwnColumns(column, 1);
   if (!value || PkTextIsBlank(value)) {
     current_ = values_.empty() ? -1 : 0;
-    lookup_.startMode = kFdStartFirst;
   } else {
     PkTextNormalize(value, kPkTrimBoth);
-    PkTextCopy(data.keyBuffer, sizeof data.keyBuffer, value);
-    lookup_.startMode = kFdStartKey;
+    frame.Start(value);
   }
-  if (current_ >= 0) data.record = const_cast<char*>(values_[current_].c_str());
-  ScreenColorsGet(lookup_.colors, kColorsPickList);
-  lookup_.top = 5;
-  lookup_.left = 5;
-  lookup_.rows = 15;
-  lookup_.width = 35;
-  lookup_.fields = column;
-  lookup_.title = title;
-  lookup_.data = &data;
-  lookup_.work = work;
-  lookup_.keys = &keys;
-  lookup_.readRecord = &ReadRow;
-  lookup_.rowPosition = &RowPosition;
-  lookup_.readSearch = &Search;
-  lookup_.prompt = "Search:";
-  lookup_.noSearchKey = 1;
+  frame.RowBuffer(current_ >= 0 ? const_cast<char*>(values_[current_].c_str()) : nullptr);
+  frame.Window(5, 5, 15, 35);
   AddSortColumns(0);
-  const int result = FdRun(&lookup_, kLookupMode, kFdPlain);
+  const int result = frame.Run();
   if (result && value && current_ >= 0) std::strcpy(value, values_[current_].c_str());
-  lookup_.data = nullptr;
   return result;
 }
 
 int32_t CCustValueLookDlg::ReadRow(TagLookUp* lookup) {
-  auto* self = static_cast<CCustValueLookDlg*>(lookup->routineData);
+  auto* self = FlyStateOf<CCustValueLookDlg>(lookup);
   const int n = int(self->values_.size());
   if (n == 0) return 1;
   int to;
@@ -231,7 +230,7 @@ int32_t CCustValueLookDlg::ReadRow(TagLookUp* lookup) {
 }
 
 int32_t CCustValueLookDlg::RowPosition(TagLookUp* lookup) {
-  auto* self = static_cast<CCustValueLookDlg*>(lookup->routineData);
+  auto* self = FlyStateOf<CCustValueLookDlg>(lookup);
   LookupDataBlock* db = lookup->data;
   switch (db->operation) {
     case kFdOpSave1: db->position1 = uint32_t(self->current_ + 1); break;
@@ -250,7 +249,7 @@ int32_t CCustValueLookDlg::RowPosition(TagLookUp* lookup) {
 }
 
 int32_t CCustValueLookDlg::Search(TagLookUp* lookup) {
-  auto* self = static_cast<CCustValueLookDlg*>(lookup->routineData);
+  auto* self = FlyStateOf<CCustValueLookDlg>(lookup);
   LookupDataBlock* db = lookup->data;
   const std::string text(db->keyBuffer, strnlen(db->keyBuffer, sizeof db->keyBuffer));
   // The first value at or after the text, compared over the text's length

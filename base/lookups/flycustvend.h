@@ -13,12 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "core/export.h"
 #include "lookups/lookup.h"
 
-ZORBASE_API bool FlyCustomers(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+// The customer history that F3 of the customer list opens: the
+// customer screens set it when the library loads (a pick list opens no
+// screen of a family itself). Without one the key does nothing. Returns
+// the routine.
+using CustHistoryViewRoutine = int32_t (*)(const char* code, int16_t handle);
+CustHistoryViewRoutine FlyCustHistoryViewSet(CustHistoryViewRoutine routine);
+
+bool FlyCustomers(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                               int width, LookupRoutine keyRoutine, uint8_t activeOnly);
-ZORBASE_API bool FlyVendors(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+bool FlyVendors(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                             int width, LookupRoutine keyRoutine, uint8_t activeOnly);
 // file: 22 customers, 66 vendors.
 bool FlyCustVend(const char* start, int keep, int16_t handle, int file, void* record, int top, int left, int rows,
@@ -27,7 +33,7 @@ bool FlyCustVend(const char* start, int keep, int16_t handle, int file, void* re
 // The distinct values of one customer field (its dictionary number) among
 // the active customers, in ascending order, to choose one from. Lives on
 // the caller's stack for one Run.
-class ZORBASE_API CCustValueLookDlg {
+class CCustValueLookDlg {
  public:
   CCustValueLookDlg(int fieldNumber, int title);
   virtual ~CCustValueLookDlg();
@@ -52,7 +58,7 @@ class ZORBASE_API CCustValueLookDlg {
   static int32_t RowPosition(TagLookUp* lookup);
   static int32_t Search(TagLookUp* lookup);
 
-  TagLookUp lookup_{};
+  static const struct FlyList kValueList;
   std::vector<std::string> values_;
   int current_ = -1;
   int32_t fieldNumber_;

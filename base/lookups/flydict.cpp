@@ -10,6 +10,7 @@
 #include "core/dberror.h"
 #include "core/dictionary.h"
 #include "core/screenkeys.h"
+#include "lookups/flyframe.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
@@ -72,6 +73,30 @@ int32_t ColumnStart(TagLookUp* lookup) {
   return 1;
 }
 
+const FlyList kColumnsList{
+    .file = kFileDictionary,
+    .recordLength = kDictRecordSize,
+    .titleText = " Column LookUp ",
+    .keyGroups = kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit | kKeysSwitchSort,
+    .keyNumber = kDictKeyListGroup,
+    .startFind = &ColumnStart,
+    .noSearchKey = true,
+    .dialog = FlyList::kColumns,
+};
+
+static_assert(kReportHeaderRecordSize == 1314);
+const FlyList kReportList{
+    .file = kReportHeaderFile,
+    .recordLength = kReportHeaderRecordSize,
+    .title = kReportTitle,
+    .columnsFile = kReportHeaderFile,
+    .columnRows = 2,
+    .fields = {1},
+    .keyGroups = kKeysLookup | kKeysDelete | kKeysAdd,
+    .keys = {FlyDisable(kPkKeyF5), FlyDisable(kPkKeyF8), FlyDisable(kPkKeyF9)},
+    .fileReaders = true,
+};
+
 }  // namespace
 
 int FlyDictColumnRead(TagLookUp* lookup) {
@@ -129,49 +154,24 @@ int FlyDictColumns(const char* tableName, const char* startField, int16_t handle
 
   ColumnList list;
   if (tableName) PkTextPadCopy(list.table, tableName, kDictTableNameSize);
-  TagLookUp lookup{};
+  FlyFrame frame(kColumnsList, handle, &list);
   if (!PkTextIsBlank(startField)) {
     PkTextPadCopy(list.startField, startField, kDictFieldNameSize);
-    lookup.startMode = kFdStartFind;
-  } else {
-    lookup.startMode = kFdStartFirst;
+    frame.lookup.startMode = kFdStartFind;
   }
-
-  TagLookUpField columns[3] = {};
+  TagLookUpField columns[2] = {};
   FdColumnField(1, &columns[0]);
   FdColumnField(3, &columns[1]);
-  TagLookUpField filter[3] = {};
+  frame.OwnColumns(columns, 2);
+  TagLookUpField filter[2] = {};
   FdColumnField(2, &filter[0]);
   FdColumnField(0, &filter[1]);
+  frame.OwnFilter(filter, 2);
   uint8_t group = 0;
   void* values[2] = {&group, list.table};
-
-  LookupDataBlock data{};
-  uint8_t work[kLookupWorkSize] = {};
-  TagDictRecord row{};
-  PkKeyTable keys{};
-  ScreenKeysInit(&keys, kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit | kKeysSwitchSort, 0);
-  lookup.keys = &keys;
-  lookup.title = " Column LookUp ";
-  lookup.prompt = "Search:";
-  ScreenColorsGet(lookup.colors, kColorsPickList);
-  lookup.top = static_cast<int16_t>(top);
-  lookup.left = static_cast<int16_t>(left);
-  lookup.rows = static_cast<int16_t>(rows);
-  lookup.width = static_cast<int16_t>(width);
-  lookup.noSearchKey = 1;
-  lookup.startFind = &ColumnStart;
-  lookup.routineData = &list;
-  lookup.fields = columns;
-  lookup.work = work;
-  data.fileNumber = kFileDictionary;
-  data.dataLength = kDictRecordSize;
-  data.handle = handle;
-  data.keyNumber = kDictKeyListGroup;
-  data.record = &row;
-  lookup.data = &data;
-  const bool chosen = LookupColumnsRun(&lookup, filter, values) != 0;
-  if (chosen && entry) std::memcpy(entry, &row, kDictRecordSize);
+  frame.Window(top, left, rows, width);
+  const bool chosen = frame.FilterRun(values) != 0;
+  if (chosen && entry) std::memcpy(entry, frame.Row(), kDictRecordSize);
   NxSetDefaults(handle, savedPath, savedLock);
   return chosen ? 1 : 0;
 }
@@ -179,58 +179,16 @@ int FlyDictColumns(const char* tableName, const char* startField, int16_t handle
 int FlyReportHeaders(const char* startCode, int keepPosition, int16_t handle, void* record, int top, int left, int rows,
                      int width) {
   if (handle <= 0) return 0;
-  char title[kPkTextMaxChars + 1] = {};
-  PkTextGet(kReportTitle, title, sizeof title);
-  TagLookUpField columns[2] = {};
-  if (DictFieldsGet(FileName(kReportHeaderFile), sizeof columns, columns, 1, 0) != 0) return 0;
-
-  uint32_t position = 0;
-  if (keepPosition && NxPosition(nx::kOpGetPosition, handle, &position) != 0) position = 0;
-
-  TagLookUp lookup{};
-  LookupDataBlock data{};
-  uint8_t work[kLookupWorkSize] = {};
-  static_assert(kReportHeaderRecordSize == 1314);
-  uint8_t row[kReportHeaderRecordSize] = {};
-  PkKeyTable keys{};
-  ScreenKeysInit(&keys, kKeysLookup | kKeysDelete | kKeysAdd, 0);
-  for (int32_t key : {kPkKeyF5, kPkKeyF8, kPkKeyF9}) PkKeyEnable(&keys, key, false);
-  lookup.keys = &keys;
-  ScreenColorsGet(lookup.colors, kColorsPickList);
-  lookup.top = static_cast<int16_t>(top);
-  lookup.left = static_cast<int16_t>(left);
-  lookup.rows = static_cast<int16_t>(rows);
-  lookup.width = static_cast<int16_t>(width);
-  if (!PkTextIsBlank(startCode)) {
-    PkTextCopy(data.keyBuffer, sizeof data.keyBuffer, startCode);
-    lookup.startMode = kFdStartKey;
-  } else {
-    lookup.startMode = kFdStartFirst;
-  }
-  lookup.title = title;
-  lookup.prompt = "Search:";
-  lookup.fields = columns;
-  lookup.work = work;
-  lookup.readRecord = &LookupReadRecord;
-  lookup.readSearch = &LookupReadSearch;
-  lookup.rowPosition = &LookupReadPos;
-  data.fileNumber = kReportHeaderFile;
-  data.dataLength = kReportHeaderRecordSize;
-  data.handle = handle;
-  data.keyNumber = 0;
-  data.record = row;
-  lookup.data = &data;
-  const bool chosen = LookupRun(&lookup) != 0;
+  FlyFrame frame(kReportList, handle);
+  if (!frame.Ok()) return 0;
+  uint32_t position = keepPosition ? FlyPositionOf(handle) : 0;
+  frame.Window(top, left, rows, width);
+  frame.Start(startCode);
+  const bool chosen = frame.Run() != 0;
   if (chosen) {
-    if (record) std::memcpy(record, row, kReportHeaderRecordSize);
-    uint32_t at = 0;
-    if (int st = NxPosition(nx::kOpGetPosition, handle, &at)) {
-      MsgDbError(st, 1, nx::kOpGetPosition, kReportHeaderFile, 0);
-      position = 0;
-    } else {
-      position = at;
-    }
+    if (record) std::memcpy(record, frame.Row(), kReportHeaderRecordSize);
+    position = FlyChosenPosition(handle, kReportHeaderFile);
   }
-  if (position) NxRead(nx::kOpGetDirect, handle, &position, row, kReportHeaderRecordSize);
+  FlyStandOn(handle, position, frame.Row(), kReportHeaderRecordSize);
   return chosen ? 1 : 0;
 }

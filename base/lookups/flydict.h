@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "lookups/lookup.h"
 
 inline constexpr int kReportHeaderRecordSize = 1314;  // code at 0 (key 0)
@@ -15,7 +14,7 @@ inline constexpr int16_t kDictKeyListGroup = 4;  // entry byte 38, table name, f
 // that field of the table, or on its first field when the table has none of
 // that name (null or blank: the first field). 1 with the chosen 130-byte
 // entry in entry, else 0. The handle's key path is put back.
-ZORBASE_API int FlyDictColumns(const char* tableName, const char* startField, int16_t handle, void* entry, int top,
+int FlyDictColumns(const char* tableName, const char* startField, int16_t handle, void* entry, int top,
                                int left, int rows, int width);
 
 // The report definitions on the ZORREPH handle, on its key path; startCode
@@ -23,7 +22,7 @@ ZORBASE_API int FlyDictColumns(const char* tableName, const char* startField, in
 // 1314-byte record in record, else 0. Afterwards the handle stands on the
 // chosen record; without a choice, on the record it stood on when
 // keepPosition is set, else where the list left it.
-ZORBASE_API int FlyReportHeaders(const char* startCode, int keepPosition, int16_t handle, void* record, int top,
+int FlyReportHeaders(const char* startCode, int keepPosition, int16_t handle, void* record, int top,
                                  int left, int rows, int width);
 
 // The column list's reader (operation in the data block: 12 first, 13 last,
@@ -32,4 +31,4 @@ ZORBASE_API int FlyReportHeaders(const char* startCode, int keepPosition, int16_
 // the table, 9 past its ends (standing on its first or last entry after 6
 // and 7), or the record manager's status. Other operations read nothing and
 // give 0.
-ZORBASE_API int FlyDictColumnRead(TagLookUp* lookup);
+int FlyDictColumnRead(TagLookUp* lookup);

@@ -15,7 +15,7 @@
 #include "core/dictionary.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
-#include "lookups/lookup.h"
+#include "lookups/flyframe.h"
 #include "panelkit/resources.h"
 
 namespace {
@@ -56,7 +56,7 @@ struct FolderList {
   }
 };
 
-FolderList* ListOf(TagLookUp* lookup) { return static_cast<FolderList*>(lookup->routineData); }
+FolderList* ListOf(TagLookUp* lookup) { return FlyStateOf<FolderList>(lookup); }
 
 int32_t FolderRead(TagLookUp* lookup) {
   FolderList* list = ListOf(lookup);
@@ -187,7 +187,7 @@ struct EntityList {
 };
 
 int32_t EntityRead(TagLookUp* lookup) {
-  EntityList* list = static_cast<EntityList*>(lookup->routineData);
+  EntityList* list = FlyStateOf<EntityList>(lookup);
   switch (lookup->data->operation) {
     case kFdOpNext:
       if (list->index >= kAuditEntities - 1) return 9;
@@ -206,7 +206,7 @@ int32_t EntityRead(TagLookUp* lookup) {
 }
 
 int32_t EntityPosition(TagLookUp* lookup) {
-  EntityList* list = static_cast<EntityList*>(lookup->routineData);
+  EntityList* list = FlyStateOf<EntityList>(lookup);
   LookupDataBlock* db = lookup->data;
   switch (db->operation) {
     case kFdOpSave1: db->position1 = static_cast<uint32_t>(list->index); break;
@@ -223,6 +223,22 @@ int32_t EntityPosition(TagLookUp* lookup) {
   return 0;
 }
 
+const FlyList kFolderList{
+    .title = kTextFilesTitle,
+    .readRecord = &FolderRead,
+    .readSearch = &FolderSearch,
+    .rowPosition = &FolderPosition,
+    .dialog = FlyList::kPlain,
+};
+
+const FlyList kEntityList{
+    .recordLength = int(sizeof kEntities),
+    .titleText = "Audit Trail Log Entities",
+    .readRecord = &EntityRead,
+    .rowPosition = &EntityPosition,
+    .noPrompt = true,
+};
+
 }  // namespace
 
 const TagAuditEntity* AuditEntityTable() { return kEntities; }
@@ -238,38 +254,17 @@ int FlyFiles(char* folder, const char* pattern, int top, int left, int rows, int
   }
   list.current = list.head;
 
-  char title[65] = {};
-  PkTextGet(kTextFilesTitle, title, sizeof title);
   const TagLookUpField fields[] = {
       Column(" File ", "%-14s", kLookText, offsetof(FolderEntry, name)),
       Column(" Bytes ", "%6ld", kLookLong, offsetof(FolderEntry, size)),
-      TagLookUpField{},
   };
-  TagLookUp lookup{};
-  LookupDataBlock data{};
-  PkKeyTable keys{};
-  char work[kLookupWorkSize] = {};
-  lookup.title = title;
-  lookup.prompt = "Search:";
-  ScreenColorsGet(lookup.colors, kColorsPickList);
-  lookup.top = static_cast<int16_t>(top);
-  lookup.left = static_cast<int16_t>(left);
-  lookup.rows = static_cast<int16_t>(rows);
-  lookup.width = static_cast<int16_t>(width);
-  lookup.startMode = kFdStartFirst;
-  ScreenKeysInit(&keys, 0, 0);
-  lookup.keys = &keys;
-  data.record = list.head;
-  lookup.data = &data;
-  lookup.fields = fields;
-  lookup.work = work;
-  lookup.routineData = &list;
-  lookup.readRecord = &FolderRead;
-  lookup.readSearch = &FolderSearch;
-  lookup.rowPosition = &FolderPosition;
-  if (!LookupDirRun(&lookup)) return 0;
+  FlyFrame frame(kFolderList, 0, &list);
+  frame.OwnColumns(fields, 2);
+  frame.Window(top, left, rows, width);
+  frame.RowBuffer(list.head);
+  if (!frame.Run()) return 0;
   // The chosen row is the record the dialog stands on, not the last one read.
-  const FolderEntry* chosen = static_cast<const FolderEntry*>(data.record);
+  const FolderEntry* chosen = static_cast<const FolderEntry*>(frame.data.record);
   if (!chosen) return 0;
   std::snprintf(folder, dir.size() + std::strlen(chosen->name) + 1, "%s%s", dir.c_str(), chosen->name);
   return 1;
@@ -280,30 +275,12 @@ int FlyAuditEntities(void*, char* out, int top, int left, int rows, int width) {
   const TagLookUpField fields[] = {
       Column("Entity Name", "%-40s", kLookText, offsetof(TagAuditEntity, name)),
       Column("Entity Id", "%-10d", kLookShort, offsetof(TagAuditEntity, number)),
-      TagLookUpField{},
   };
-  TagLookUp lookup{};
-  LookupDataBlock data{};
-  PkKeyTable keys{};
-  char work[kLookupWorkSize] = {};
-  lookup.title = "Audit Trail Log Entities";
-  ScreenColorsGet(lookup.colors, kColorsPickList);
-  lookup.top = static_cast<int16_t>(top);
-  lookup.left = static_cast<int16_t>(left);
-  lookup.rows = static_cast<int16_t>(rows);
-  lookup.width = static_cast<int16_t>(width);
-  lookup.startMode = kFdStartFirst;
-  ScreenKeysInit(&keys, 0, 0);
-  lookup.keys = &keys;
-  data.dataLength = static_cast<int16_t>(sizeof kEntities);
-  data.record = &list.row;
-  lookup.data = &data;
-  lookup.fields = fields;
-  lookup.work = work;
-  lookup.routineData = &list;
-  lookup.readRecord = &EntityRead;
-  lookup.rowPosition = &EntityPosition;
-  if (!LookupRun(&lookup)) return 0;
+  FlyFrame frame(kEntityList, 0, &list);
+  frame.OwnColumns(fields, 2);
+  frame.Window(top, left, rows, width);
+  frame.RowBuffer(&list.row);
+  if (!frame.Run()) return 0;
   if (out) std::sprintf(out, "%d", list.row.number);
   return 1;
 }

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "findery/findery.h"
 
 inline constexpr int kAuditEntities = 33;
@@ -19,14 +18,14 @@ struct TagAuditEntity {
 static_assert(sizeof(TagAuditEntity) == 45);
 
 // The 33 entities, in number order.
-ZORBASE_API const TagAuditEntity* AuditEntityTable();
+const TagAuditEntity* AuditEntityTable();
 
 // Lists the files of folder that match pattern (without regard to case) in
 // the folder dialog. 1 when one was chosen: folder then holds the folder, a
 // '/' when it did not end with one, and the chosen name (folder must have
 // room for that); 0 otherwise, folder unchanged.
-ZORBASE_API int FlyFiles(char* folder, const char* pattern, int top, int left, int rows, int width);
+int FlyFiles(char* folder, const char* pattern, int top, int left, int rows, int width);
 
 // Lists the audit-trail entities; 1 when one was chosen, its number then in
 // out as decimal text; 0 otherwise. The first argument is not used.
-ZORBASE_API int FlyAuditEntities(void* unused, char* out, int top, int left, int rows, int width);
+int FlyAuditEntities(void* unused, char* out, int top, int left, int rows, int width);

@@ -1,5 +1,8 @@
 #include "lookups/flyframe.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/screenkeys.h"
@@ -18,13 +21,70 @@ bool Fill(int dictFile, int rows, const int* fields, int count, std::vector<TagL
                        0) == 0;
 }
 
+int Count(const int* fields, int room) {
+  int n = 0;
+  while (n < room && fields[n]) ++n;
+  return n;
+}
+
+void Own(const TagLookUpField* rows, int count, std::vector<TagLookUpField>* out) {
+  out->assign(rows, rows + count);
+  out->push_back(TagLookUpField{});
+}
+
 }  // namespace
 
-FlyFrame::FlyFrame(int file, int recordLength, int16_t handle) : row_(recordLength > 0 ? recordLength : 1, 0) {
-  data.fileNumber = static_cast<int16_t>(file);
-  data.dataLength = static_cast<int16_t>(recordLength);
+FlyFrame::FlyFrame(int file, int recordLength, int16_t handle) {
+  FlyList list;
+  list.file = file;
+  list.recordLength = recordLength;
+  Apply(list);
   data.handle = handle;
+}
+
+FlyFrame::FlyFrame(const FlyList& list, int16_t handle, void* state) {
+  Apply(list);
+  data.handle = handle;
+  lookup.routineData = state;
+  if (list.title) Title(list.title);
+  else if (list.titleText) Title(list.titleText);
+  if (list.columnsFile)
+    ok_ = Columns(list.columnsFile, list.columnRows, list.fields, Count(list.fields, kFlyFields));
+  if (ok_ && list.filterFile)
+    ok_ = Fill(list.filterFile, list.filterRows, list.filterFields, Count(list.filterFields, 4), &filter_);
+  ScreenKeysInit(&keys, list.keyGroups, list.keyLines);
+  for (const FlyKey& k : list.keys) {
+    if (!k.key) break;
+    switch (k.act) {
+      case FlyKey::kBind: LookupKeyBind(&lookup, k.key, k.routine); break;
+      case FlyKey::kUnbind: PkKeyUnbind(&keys, k.key); break;
+      case FlyKey::kDisable: PkKeyEnable(&keys, k.key, false); break;
+    }
+  }
+  data.keyNumber = list.keyNumber;
+  lookup.readRecord = list.readRecord;
+  lookup.readSearch = list.readSearch;
+  lookup.rowPosition = list.rowPosition;
+  if (list.fileReaders) {
+    if (!lookup.readRecord) lookup.readRecord = &LookupReadRecord;
+    if (!lookup.readSearch) lookup.readSearch = &LookupReadSearch;
+    if (!lookup.rowPosition) lookup.rowPosition = &LookupReadPos;
+  }
+  lookup.select = list.select;
+  lookup.startFind = list.startFind;
+  lookup.searchEdit = list.searchEdit;
+  lookup.print = list.print;
+  if (list.noPrompt) lookup.prompt = nullptr;
+  lookup.noSearchKey = list.noSearchKey ? 1 : 0;
+}
+
+void FlyFrame::Apply(const FlyList& list) {
+  row_.assign(list.recordLength > 0 ? list.recordLength : 1, 0);
+  dialog_ = list.dialog;
+  data.fileNumber = static_cast<int16_t>(list.file);
+  data.dataLength = static_cast<int16_t>(list.recordLength);
   data.record = row_.data();
+  lookup.runMode = list.runMode;
   lookup.data = &data;
   lookup.work = work_;
   lookup.keys = &keys;
@@ -47,6 +107,15 @@ bool FlyFrame::Columns(int dictFile, int rows, const int* fields, int count) {
 bool FlyFrame::FilterColumns(int dictFile, int rows, std::initializer_list<int> fields) {
   return Fill(dictFile, rows, fields.begin(), int(fields.size()), &filter_);
 }
+
+void FlyFrame::OwnColumns(const TagLookUpField* rows, int count) {
+  Own(rows, count, &columns_);
+  lookup.fields = columns_.data();
+}
+
+void FlyFrame::OwnFilter(const TagLookUpField* rows, int count) { Own(rows, count, &filter_); }
+
+void FlyFrame::Subtitle(const char* text) { PkTextCopy(lookup.subtitle, sizeof lookup.subtitle, text); }
 
 void FlyFrame::Title(int number) { PkTextGet(number, title_, sizeof title_); }
 
@@ -86,11 +155,57 @@ void FlyFrame::Start(const char* start, const char* remembered) {
   }
 }
 
+void FlyFrame::StartOnKey(const void* key, int length) {
+  std::memset(data.keyBuffer, 0, sizeof data.keyBuffer);
+  std::memcpy(data.keyBuffer, key, std::min<size_t>(length, sizeof data.keyBuffer));
+  lookup.startMode = kFdStartKey;
+}
+
 void FlyFrame::DefaultReaders() {
   lookup.readRecord = &LookupReadRecord;
   lookup.readSearch = &LookupReadSearch;
   lookup.rowPosition = &LookupReadPos;
 }
+
+int FlyFrame::Run() { return FilterRun(nullptr); }
+
+int FlyFrame::FilterRun(void** values) {
+  const TagLookUpField* filter = values && !filter_.empty() ? filter_.data() : nullptr;
+  const int mode = lookup.runMode ? lookup.runMode : kLookupMode;
+  switch (dialog_) {
+    case FlyList::kPlain: return FdRun(&lookup, mode, kFdPlain);
+    case FlyList::kColumns: return FdColumnsRun(&lookup, mode, filter, values);
+    case FlyList::kVariables: return FdVariablesRun(&lookup, mode, filter, values);
+    case FlyList::kFixedCols: return FdFixedColsRun(&lookup, mode);
+    case FlyList::kStandard: break;
+  }
+  if (filter) return LookupFilterProcess(&lookup, filter, values);
+  return LookupProcess(&lookup);
+}
+
+FlyList FlyCheckList(int file, int recordLength, int title, std::initializer_list<int> fields,
+                     const FlyCheckRoutines& routines) {
+  constexpr int kKeyLines = 592;
+  FlyList list;
+  list.file = list.columnsFile = file;
+  list.recordLength = recordLength;
+  list.title = title;
+  list.columnRows = int(fields.size()) + 1;
+  std::copy(fields.begin(), fields.begin() + std::min<size_t>(fields.size(), kFlyFields), list.fields);
+  list.readRecord = routines.read;
+  list.rowPosition = routines.position;
+  list.keyGroups = kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit | kKeysSwitchSort;
+  list.keyLines = kKeyLines;
+  int n = 0;
+  for (int32_t key : {kPkKeyF5, kPkKeyF6, kPkKeyF8, kPkKeyF9, kPkKeyShiftF9}) list.keys[n++] = FlyDisable(key);
+  list.keys[n++] = FlyKey{kPkKeyF3, routines.toggle};
+  list.keys[n++] = FlyKey{kPkKeyF7, routines.all};
+  list.keys[n++] = FlyKey{kPkKeyF10, routines.accept};
+  list.noPrompt = true;
+  return list;
+}
+
+void FlyCheckWindow(FlyFrame& frame) { frame.Window(6, 7, 10, 64); }
 
 FlyKeyPath::FlyKeyPath(int16_t handle) : handle_(handle) {
   saved_ = NxGetDefaults(handle, &path_, &lock_) == 0;

@@ -34,7 +34,7 @@ constexpr int kDetailAmountAt = offsetof(TagHistDetail, item) + offsetof(TagOpen
 static_assert(kSummaryDateAt == 41 && kSummaryAmountAt == 117);
 static_assert(kDetailDateAt == 50 && kDetailAmountAt == 86);
 
-// One history call; the nested detail lists read it.
+// One history list's run; a detail list runs on a copy of its summary's.
 struct HistoryState {
   bool customers = true;
   char code[kCodeSize] = {};        // blank-padded as the files hold it
@@ -45,7 +45,6 @@ struct HistoryState {
   int16_t detailHandle = 0;
   int top = 0, left = 0, rows = 0, width = 0;
 };
-HistoryState g_history;
 
 void Pad(const char* text, char out[kCodeSize]) {
   std::memset(out, ' ', kCodeChars);
@@ -116,25 +115,28 @@ int PrefixRows(TagLookUp* lookup, const void* prefix, int length, int file, int 
 }
 
 int32_t SummaryReader(TagLookUp* lookup) {
-  return PrefixRows(lookup, g_history.code, kCodeSize, g_history.summaryFile, kSummaryDateAt, kSummaryAmountAt);
+  const HistoryState* run = FlyStateOf<HistoryState>(lookup);
+  return PrefixRows(lookup, run->code, kCodeSize, run->summaryFile, kSummaryDateAt, kSummaryAmountAt);
 }
 
 int32_t DetailReader(TagLookUp* lookup) {
+  const HistoryState* run = FlyStateOf<HistoryState>(lookup);
   char prefix[2 * kCodeSize];
-  std::memcpy(prefix, g_history.code, kCodeSize);
-  std::memcpy(prefix + kCodeSize, g_history.summaryKey, kCodeSize);
-  return PrefixRows(lookup, prefix, sizeof prefix, g_history.detailFile, kDetailDateAt, kDetailAmountAt);
+  std::memcpy(prefix, run->code, kCodeSize);
+  std::memcpy(prefix + kCodeSize, run->summaryKey, kCodeSize);
+  return PrefixRows(lookup, prefix, sizeof prefix, run->detailFile, kDetailDateAt, kDetailAmountAt);
 }
 
-void DetailList() {
-  const bool customers = g_history.customers;
-  FlyFrame frame(g_history.detailFile, kHistDetailSize, g_history.detailHandle);
-  const std::string code = Trimmed(g_history.code, kCodeSize);
+void DetailList(HistoryState& run) {
+  const bool customers = run.customers;
+  FlyFrame frame(run.detailFile, kHistDetailSize, run.detailHandle);
+  frame.State(&run);
+  const std::string code = Trimmed(run.code, kCodeSize);
   const int titleNo = customers ? kTitleCustDetail : kTitleVendDetail;
   frame.Title(TextFilled(titleNo, code, kDetailTitleMax).c_str());
   const std::string printTitle = TextFilled(titleNo, "", kDetailTitleMax);
   frame.lookup.printTitle = printTitle.c_str();
-  const std::string subtitle = TextFilled(kSubtitleDetail, Trimmed(g_history.summaryKey, kCodeSize),
+  const std::string subtitle = TextFilled(kSubtitleDetail, Trimmed(run.summaryKey, kCodeSize),
                                           sizeof frame.lookup.subtitle - 1);
   PkTextCopy(frame.lookup.subtitle, sizeof frame.lookup.subtitle, subtitle.c_str());
 
@@ -145,25 +147,25 @@ void DetailList() {
   AmountFormats(&frame.lookup);
   if (!frame.FilterColumns(kCustHistorySummaryFile, 3, {1, 2})) return;
 
-  const int16_t h = g_history.detailHandle;
+  const int16_t h = run.detailHandle;
   const uint32_t position = FlyPositionOf(h);
   FlyKeyPath keyPath(h);
   NxSetDefaults(h, kHistKeyInvoiceDate, -1);
   frame.Keys(0);
   frame.data.keyNumber = kHistKeyInvoiceDate;
-  frame.Window(g_history.top + 1, g_history.left, g_history.rows, g_history.width);
-  if (PkTextIsBlank(g_history.summaryKey)) {
+  frame.Window(run.top + 1, run.left, run.rows, run.width);
+  if (PkTextIsBlank(run.summaryKey)) {
     frame.lookup.startMode = kFdStartFirst;
   } else {
-    std::memcpy(frame.data.keyBuffer, g_history.code, kCodeSize);
-    std::memcpy(frame.data.keyBuffer + kCodeSize, g_history.summaryKey, kCodeSize);
+    std::memcpy(frame.data.keyBuffer, run.code, kCodeSize);
+    std::memcpy(frame.data.keyBuffer + kCodeSize, run.summaryKey, kCodeSize);
     frame.lookup.startMode = kFdStartKey;
   }
   frame.lookup.readRecord = &DetailReader;
   frame.lookup.readSearch = &LookupReadSearch;
   frame.lookup.rowPosition = &LookupReadPos;
   frame.lookup.print = &LookupPrint;
-  void* values[2] = {g_history.code, g_history.summaryKey};
+  void* values[2] = {run.code, run.summaryKey};
   frame.FilterRun(values);
   keyPath.Restore();
   FlyStandOn(h, position, frame.Row(), kHistDetailSize);
@@ -172,34 +174,34 @@ void DetailList() {
 // Shift+F7 or a chosen summary: the details of the highlighted one; the
 // summary list stays.
 int32_t DrillDown(TagLookUp* lookup) {
-  const HistoryState saved = g_history;
-  if (lookup && lookup->rowShown && lookup->data && lookup->data->record) {
+  HistoryState detail = *FlyStateOf<HistoryState>(lookup);
+  if (lookup->rowShown && lookup->data && lookup->data->record) {
     Pad(static_cast<const char*>(lookup->data->record) + offsetof(TagHistSummary, invoiceNumber),
-        g_history.summaryKey);
+        detail.summaryKey);
   } else {
-    std::memset(g_history.summaryKey, 0, sizeof g_history.summaryKey);
+    std::memset(detail.summaryKey, 0, sizeof detail.summaryKey);
   }
-  DetailList();
-  g_history = saved;
+  DetailList(detail);
   return 0;
 }
 
 int SummaryList(bool customers, const char* code, int16_t summaryHandle, int16_t detailHandle, int top, int left,
                 int rows, int width) {
-  g_history = HistoryState{};
-  g_history.customers = customers;
-  Pad(code, g_history.code);
-  g_history.summaryFile = customers ? kCustHistorySummaryFile : kVendHistorySummaryFile;
-  g_history.detailFile = customers ? kCustHistoryFile : kVendHistoryFile;
-  g_history.summaryHandle = summaryHandle;
-  g_history.detailHandle = detailHandle;
-  g_history.top = top;
-  g_history.left = left;
-  g_history.rows = rows;
-  g_history.width = width;
+  HistoryState run;
+  run.customers = customers;
+  Pad(code, run.code);
+  run.summaryFile = customers ? kCustHistorySummaryFile : kVendHistorySummaryFile;
+  run.detailFile = customers ? kCustHistoryFile : kVendHistoryFile;
+  run.summaryHandle = summaryHandle;
+  run.detailHandle = detailHandle;
+  run.top = top;
+  run.left = left;
+  run.rows = rows;
+  run.width = width;
 
-  FlyFrame frame(g_history.summaryFile, kHistSummarySize, summaryHandle);
-  const std::string trimmed = Trimmed(g_history.code, kCodeSize);
+  FlyFrame frame(run.summaryFile, kHistSummarySize, summaryHandle);
+  frame.State(&run);
+  const std::string trimmed = Trimmed(run.code, kCodeSize);
   const int titleNo = customers ? kTitleCustSummary : kTitleVendSummary;
   frame.Title(TextFilled(titleNo, trimmed, kSummaryTitleMax).c_str());
   const std::string printTitle = TextFilled(titleNo, "", kSummaryTitleMax);
@@ -222,14 +224,14 @@ int SummaryList(bool customers, const char* code, int16_t summaryHandle, int16_t
   if (PkTextIsBlank(code)) {
     frame.lookup.startMode = kFdStartFirst;
   } else {
-    std::memcpy(frame.data.keyBuffer, g_history.code, kCodeSize);
+    std::memcpy(frame.data.keyBuffer, run.code, kCodeSize);
     frame.lookup.startMode = kFdStartKey;
   }
   frame.lookup.readRecord = &SummaryReader;
   frame.lookup.rowPosition = &LookupReadPos;
   frame.lookup.select = &DrillDown;
   frame.lookup.print = &LookupPrint;
-  void* values[1] = {g_history.code};
+  void* values[1] = {run.code};
   frame.FilterRun(values);
   keyPath.Restore();
   FlyStandOn(summaryHandle, position, frame.Row(), kHistSummarySize);

@@ -9,22 +9,21 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "findery/findery.h"
 
 inline constexpr int kPurchaseHistoryRowSize = 107;
 
 // Over the open ZORCUHS and ZORCUHD (customers) or ZORVEHS and ZORVEHD
 // (vendors). Returns 0.
-ZORBASE_API int FlyCustHistory(const char* code, int16_t summaryHandle, int16_t detailHandle, int top, int left,
+int FlyCustHistory(const char* code, int16_t summaryHandle, int16_t detailHandle, int top, int left,
                                int rows, int width);
-ZORBASE_API int FlyVendHistory(const char* code, int16_t summaryHandle, int16_t detailHandle, int top, int left,
+int FlyVendHistory(const char* code, int16_t summaryHandle, int16_t detailHandle, int top, int left,
                                int rows, int width);
 
 // The work file on handle, key 0; F10 takes the highlighted row. 1 when a
 // row was chosen (then in row, 107 bytes), else 0.
-ZORBASE_API int FlyCustPurchaseHistory(int16_t handle, void* row);
+int FlyCustPurchaseHistory(int16_t handle, void* row);
 
 // A list in mode 4 whose columns are the purchase history's built-in
 // columns, found by the table and field names of lookup->fields.
-ZORBASE_API int LookupRunFixedCols(TagLookUp* lookup);
+int LookupRunFixedCols(TagLookUp* lookup);

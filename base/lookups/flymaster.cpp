@@ -1,7 +1,7 @@
 #include "lookups/flymaster.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
@@ -10,14 +10,16 @@
 #include "core/menunotice.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
+#include "lookups/flyframe.h"
 #include "lookups/lookupprefs.h"
-#include "maint/journal/journal_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
 
 namespace {
+
+LookupRoutine g_journalEditor = nullptr;
 
 using M = FlyMember;
 
@@ -97,134 +99,101 @@ struct Args {
   bool activeOnly;
 };
 
+// The dialog's declaration of a member: the columns of its dictionary
+// (the purchasing codes share the billing codes'), its keys and readers.
+FlyList Declared(const FlyMember& m, int file, bool activeOnly) {
+  FlyList list;
+  list.file = file;
+  list.recordLength = m.recordLength;
+  list.title = m.title;
+  list.columnsFile = m.file == kBillingCodeFile ? kBillingCodeFile : m.file;
+  list.columnRows = m.columnRows;
+  std::copy(m.fields, m.fields + 16, list.fields);
+  if (activeOnly) {
+    list.filterFile = m.file;
+    list.filterRows = 2;
+    list.filterFields[0] = m.statusField;
+  }
+  list.keyGroups = kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit | kKeysSwitchSort;
+  int n = 0;
+  list.keys[n++] = FlyUnbind(kPkKeyF5);
+  switch (m.keys) {
+    case M::kRoutine: break;  // the call's routine
+    case M::kRoutineOrNull: break;
+    case M::kNullRoutine:
+      list.keys[n++] = FlyKey{kPkKeyF8, nullptr};
+      list.keys[n++] = FlyKey{kPkKeyF9, nullptr};
+      break;
+    case M::kJournal:
+      list.keys[n++] = FlyKey{kPkKeyF8, g_journalEditor};
+      list.keys[n++] = FlyKey{kPkKeyF9, g_journalEditor};
+      break;
+  }
+  switch (m.shiftF9) {
+    case M::kSwitch: list.keys[n++] = FlyKey{kPkKeyShiftF9, &LookupSwitch}; break;
+    case M::kSwitchOff: list.keys[n++] = FlyDisable(kPkKeyShiftF9); break;
+    case M::kSwitchNone: list.keys[n++] = FlyUnbind(kPkKeyShiftF9); break;
+  }
+  switch (m.readers) {
+    case M::kDefaults: list.fileReaders = true; break;
+    case M::kProduct:
+      list.readRecord = activeOnly ? &ActiveProductRead : &ProductRead;
+      list.readSearch = &ProductSearch;
+      list.rowPosition = &LookupReadPos;
+      break;
+    case M::kLibrary: break;
+  }
+  return list;
+}
+
 int Run(const FlyMember& m, const Args& a) {
   if (!a.record || a.handle <= 0) return 0;
   int first = 0, second = 0, keyNumber = 0;
   char remembered[42] = {};
   if (m.type >= 0) LookupTypeDefaults(&first, &second, &keyNumber, remembered, m.type);
 
-  char title[kPkTextMaxChars + 1] = {};
-  PkTextGet(m.title, title, sizeof title);
-
-  // The billing and purchasing codes share the billing codes' columns.
-  const int dictFile = m.file == kBillingCodeFile ? kBillingCodeFile : m.file;
-  std::vector<TagLookUpField> columns(m.columnRows > 0 ? m.columnRows : 1);
-  const int* f = m.fields;
-  if (DictFieldsGet(FileName(dictFile), int(columns.size() * sizeof(TagLookUpField)), columns.data(), f[0], f[1],
-                    f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], f[12], f[13], f[14], f[15], 0) != 0)
-    return 0;
-  TagLookUpField filter[2] = {};
+  const bool activeOnly = a.activeOnly && m.statusField > 0;
+  FlyFrame frame(Declared(m, a.file, activeOnly), a.handle);
+  if (!frame.Ok()) return 0;
   char active = 'A';
   void* values[1] = {&active};
-  const bool activeOnly = a.activeOnly && m.statusField > 0;
-  if (activeOnly && DictFieldsGet(FileName(m.file), sizeof filter, filter, m.statusField, 0) != 0) return 0;
 
-  std::vector<uint8_t> row(m.recordLength, 0);
-  uint8_t work[kLookupWorkSize] = {};
-  LookupDataBlock data{};
-  TagLookUp lookup{};
+  uint32_t position = a.keep ? FlyPositionOf(a.handle) : 0;
 
-  uint32_t position = 0;
-  if (a.keep && NxPosition(nx::kOpGetPosition, a.handle, &position) != 0) position = 0;
-
-  PkKeyTable keys{};
-  ScreenKeysInit(&keys, kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit | kKeysSwitchSort, 0);
-  PkKeyUnbind(&keys, kPkKeyF5);
-  lookup.keys = &keys;
   LookupRoutine keyRoutine = a.keyRoutine;
   if (m.file == kPriceBreakFile && SharedStateGet() && SharedStateGet()->reducedProductScreen) keyRoutine = nullptr;
-  switch (m.keys) {
-    case M::kRoutine:
-      if (keyRoutine) {
-        LookupKeyBind(&lookup, kPkKeyF8, keyRoutine);
-        LookupKeyBind(&lookup, kPkKeyF9, keyRoutine);
-      } else {
-        PkKeyUnbind(&keys, kPkKeyF8);
-        PkKeyUnbind(&keys, kPkKeyF9);
-      }
-      break;
-    case M::kRoutineOrNull:
-    case M::kNullRoutine:
-      LookupKeyBind(&lookup, kPkKeyF8, m.keys == M::kRoutineOrNull ? keyRoutine : nullptr);
-      LookupKeyBind(&lookup, kPkKeyF9, m.keys == M::kRoutineOrNull ? keyRoutine : nullptr);
-      break;
-    case M::kJournal:
-      LookupKeyBind(&lookup, kPkKeyF8, &EditJournalCodes);
-      LookupKeyBind(&lookup, kPkKeyF9, &EditJournalCodes);
-      break;
-  }
-  switch (m.shiftF9) {
-    case M::kSwitch: LookupKeyBind(&lookup, kPkKeyShiftF9, &LookupSwitch); break;
-    case M::kSwitchOff: PkKeyEnable(&keys, kPkKeyShiftF9, false); break;
-    case M::kSwitchNone: PkKeyUnbind(&keys, kPkKeyShiftF9); break;
+  if (m.keys == M::kRoutine) frame.AddEdit(keyRoutine);
+  if (m.keys == M::kRoutineOrNull) {
+    frame.Bind(kPkKeyF8, keyRoutine);
+    frame.Bind(kPkKeyF9, keyRoutine);
   }
 
-  data.fileNumber = static_cast<int16_t>(a.file);
-  data.dataLength = static_cast<int16_t>(m.recordLength);
-  data.handle = a.handle;
-  data.record = row.data();
-  data.keyNumber = static_cast<int16_t>(keyNumber);
   int16_t savedPath = 0, savedLock = 0;
   NxGetDefaults(a.handle, &savedPath, &savedLock);
-  if (m.setsKeyPath) NxSetDefaults(a.handle, data.keyNumber, -1);
-  else data.keyNumber = savedPath;
-
-  ScreenColorsGet(lookup.colors, kColorsPickList);
-  lookup.top = static_cast<int16_t>(a.top);
-  lookup.left = static_cast<int16_t>(a.left);
-  lookup.rows = static_cast<int16_t>(a.rows);
-  lookup.width = static_cast<int16_t>(a.width);
-  if (!PkTextIsBlank(a.start)) {
-    PkTextCopy(data.keyBuffer, sizeof data.keyBuffer, a.start);
-    lookup.startMode = kFdStartKey;
-  } else if (!PkTextIsBlank(remembered)) {
-    PkTextCopy(data.keyBuffer, sizeof data.keyBuffer, remembered);
-    lookup.startMode = kFdStartKey;
-  } else {
-    lookup.startMode = kFdStartFirst;
-  }
-  lookup.fields = columns.data();
-  lookup.title = title;
-  lookup.data = &data;
-  lookup.work = work;
-  lookup.prompt = "Search:";
-  switch (m.readers) {
-    case M::kDefaults:
-      lookup.readRecord = &LookupReadRecord;
-      lookup.readSearch = &LookupReadSearch;
-      lookup.rowPosition = &LookupReadPos;
-      break;
-    case M::kProduct:
-      lookup.readRecord = activeOnly ? &ActiveProductRead : &ProductRead;
-      lookup.readSearch = &ProductSearch;
-      lookup.rowPosition = &LookupReadPos;
-      break;
-    case M::kLibrary: break;
-  }
+  frame.KeyNumber(m.setsKeyPath ? static_cast<int16_t>(keyNumber) : savedPath);
+  if (m.setsKeyPath) NxSetDefaults(a.handle, frame.data.keyNumber, -1);
+  frame.Window(a.top, a.left, a.rows, a.width);
+  frame.Start(a.start, remembered);
 
   // The active-only form is held to the status byte by the dialog's filter:
   // nothing is added to the file, so other stations and a crash see no index.
-  const bool chosen = activeOnly ? LookupFilterRun(&lookup, filter, values) != 0 : LookupRun(&lookup) != 0;
+  const bool chosen = (activeOnly ? frame.FilterRun(values) : frame.Run()) != 0;
 
+  const uint8_t* row = frame.Row();
   if (chosen) {
-    std::memcpy(a.record, row.data(), m.recordLength);
+    std::memcpy(a.record, row, m.recordLength);
     if (m.type >= 0) {
-      const char* name = m.nameOffset >= 0 ? reinterpret_cast<const char*>(row.data() + m.nameOffset) : nullptr;
-      LookupMasterChoiceSet(m.type, reinterpret_cast<const char*>(row.data()), name);
+      const char* name = m.nameOffset >= 0 ? reinterpret_cast<const char*>(row + m.nameOffset) : nullptr;
+      LookupMasterChoiceSet(m.type, reinterpret_cast<const char*>(row), name);
     }
     if (!m.stayOnCaller || !a.keep) {
-      uint32_t chosenAt = 0;
-      int st = NxPosition(nx::kOpGetPosition, a.handle, &chosenAt);
-      if (st != 0) {
-        MsgDbError(st, 1, nx::kOpGetPosition, a.file, 0);
-        chosenAt = 0;
-      }
+      const uint32_t chosenAt = FlyChosenPosition(a.handle, a.file);
       // The journal list leaves the handle as the list left it.
       if (m.setsKeyPath) position = chosenAt;
     }
   }
   if (m.setsKeyPath) NxSetDefaults(a.handle, savedPath, -1);
-  if (position) NxRead(nx::kOpGetDirect, a.handle, &position, row.data(), static_cast<uint16_t>(m.recordLength));
+  FlyStandOn(a.handle, position, frame.Row(), m.recordLength);
   return chosen ? 1 : 0;
 }
 
@@ -303,3 +272,5 @@ bool FlyWUCodes(const char* start, int file, int keep, int16_t handle, void* rec
   return Run(Member("FlyWUCodes"), Make(start, file > 0 ? file : kWeightUnitFile, keep, handle, record, top, left,
                                         rows, width, nullptr, false)) != 0;
 }
+
+LookupRoutine FlyJournalEditorSet(LookupRoutine routine) { return g_journalEditor = routine; }

@@ -18,38 +18,43 @@
 #include "core/export.h"
 #include "lookups/lookup.h"
 
+// The journal-code screen that F8 and F9 of the journal list open: the
+// journal screens set it when the library loads (a pick list opens no screen
+// of a family itself). Without one the keys do nothing. Returns the routine.
+LookupRoutine FlyJournalEditorSet(LookupRoutine routine);
+
 ZORBASE_API int16_t FlyAccounts(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                                 int width, LookupRoutine keyRoutine, uint8_t activeOnly);
 // Billing codes (file 12) or purchasing codes (any other number).
-ZORBASE_API bool FlyBiPoCodes(const char* start, int file, int keep, int16_t handle, void* record, int top, int left,
+bool FlyBiPoCodes(const char* start, int file, int keep, int16_t handle, void* record, int top, int left,
                               int rows, int width, LookupRoutine keyRoutine);
-ZORBASE_API bool FlyFixedAssets(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+bool FlyFixedAssets(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                                 int width, LookupRoutine keyRoutine);
 // The handle is read on its own key path and left as it was.
 ZORBASE_API bool FlyJournals(const char* start, int16_t handle, void* record, int top, int left, int rows, int width);
-ZORBASE_API bool FlyMessages(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+bool FlyMessages(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                              int width, LookupRoutine keyRoutine);
 // F8 and F9 stay off while the shared state marks the reduced product screen.
-ZORBASE_API bool FlyPriceBreaks(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+bool FlyPriceBreaks(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                                 int width, LookupRoutine keyRoutine);
-ZORBASE_API bool FlyProducts(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+bool FlyProducts(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                              int width, LookupRoutine keyRoutine, uint8_t activeOnly);
 bool FlyPromotions(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows, int width,
                    LookupRoutine keyRoutine);
-ZORBASE_API bool FlySalesPersons(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+bool FlySalesPersons(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                                  int width, LookupRoutine keyRoutine);
-ZORBASE_API bool FlyServices(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+bool FlyServices(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                              int width, LookupRoutine keyRoutine, uint8_t activeOnly);
-ZORBASE_API bool FlyShipVia(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+bool FlyShipVia(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                             int width, LookupRoutine keyRoutine);
-ZORBASE_API bool FlyTaxCodes(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+bool FlyTaxCodes(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                              int width, LookupRoutine keyRoutine);
-ZORBASE_API bool FlyTerms(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+bool FlyTerms(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                           int width, LookupRoutine keyRoutine);
-ZORBASE_API bool FlyWarehouses(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+bool FlyWarehouses(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                                int width, LookupRoutine keyRoutine);
 // F8 and F9 are bound to no routine.
-ZORBASE_API bool FlyWUCodes(const char* start, int file, int keep, int16_t handle, void* record, int top, int left,
+bool FlyWUCodes(const char* start, int file, int keep, int16_t handle, void* record, int top, int left,
                             int rows, int width);
 
 // What distinguishes one master list from another.
@@ -70,5 +75,5 @@ struct FlyMember {
   int statusField;    // active-only form: the status byte's field, 0 none
 };
 // The member table, in the order of the lists above (promotions included).
-ZORBASE_API const FlyMember* FlyMembers(int* count);
-ZORBASE_API const FlyMember* FlyMemberOf(const char* name);
+const FlyMember* FlyMembers(int* count);
+const FlyMember* FlyMemberOf(const char* name);

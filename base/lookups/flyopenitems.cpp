@@ -186,17 +186,17 @@ int Previous(int file, int16_t handle, char* key, TagOpenInvoice* record, uint32
 
 // ---- FlyOpenItems ----
 
+// One open-items list's run; F9 switches its mode.
 struct OpenItemsRun {
   char code[kOICodeSize] = {};
   int file = 0;
   int mode = kOpenItemsEvery;
   uint32_t invoicePosition = 0;
 };
-OpenItemsRun g_items;
 
 // The invoice of the item at position: the handle on its first item, that
 // item in row and its position kept as the current invoice's.
-int StandOnInvoice(LookupDataBlock* db, uint32_t position) {
+int StandOnInvoice(OpenItemsRun& run, LookupDataBlock* db, uint32_t position) {
   auto* row = static_cast<TagOpenInvoice*>(db->record);
   int16_t st = ReadAt(db->handle, position, row, sizeof *row);
   if (st != 0) return st;
@@ -205,17 +205,17 @@ int StandOnInvoice(LookupDataBlock* db, uint32_t position) {
     if (st != 0) return st;
   }
   uint32_t at = 0;
-  g_items.invoicePosition = NxPosition(nx::kOpGetPosition, db->handle, &at) == 0 ? at : position;
+  run.invoicePosition = NxPosition(nx::kOpGetPosition, db->handle, &at) == 0 ? at : position;
   // The row shows the invoice's balance, as the reader gives it.
   TagOpenInvoice first = *row;
-  st = static_cast<int16_t>(OpenItemBalance(g_items.file, db->handle, RunTimeDate(), db->keyBuffer, &first, row));
+  st = static_cast<int16_t>(OpenItemBalance(run.file, db->handle, RunTimeDate(), db->keyBuffer, &first, row));
   if (st != 0) return st;
   TagOpenInvoice again{};
-  return ReadAt(db->handle, g_items.invoicePosition, &again, sizeof again);
+  return ReadAt(db->handle, run.invoicePosition, &again, sizeof again);
 }
 
 // Every item of the code, one row each.
-int ItemRead(LookupDataBlock* db) {
+int ItemRead(const OpenItemsRun& run, LookupDataBlock* db) {
   auto* record = static_cast<TagOpenInvoice*>(db->record);
   TagOpenInvoice row{};
   int16_t st;
@@ -225,7 +225,7 @@ int ItemRead(LookupDataBlock* db) {
       const int16_t op = db->operation == kFdOpNext ? nx::kOpGetNext : nx::kOpGetPrevious;
       const int16_t back = db->operation == kFdOpNext ? nx::kOpGetPrevious : nx::kOpGetNext;
       st = Read(op, db->handle, db->keyBuffer, &row);
-      if (st == 0 && HasCode(row.code, g_items.code)) {
+      if (st == 0 && HasCode(row.code, run.code)) {
         *record = row;
         return 0;
       }
@@ -239,10 +239,10 @@ int ItemRead(LookupDataBlock* db) {
     }
     case kFdOpFirst: {
       uint32_t position = 0;
-      return First(db->fileNumber, db->handle, g_items.code, db->keyBuffer, record, &position);
+      return First(db->fileNumber, db->handle, run.code, db->keyBuffer, record, &position);
     }
     case kFdOpLast: {
-      CodeKey(db->keyBuffer, g_items.code, true);
+      CodeKey(db->keyBuffer, run.code, true);
       st = Read(nx::kOpGetGreaterOrEqual, db->handle, db->keyBuffer, &row);
       if (st == 0) st = Read(nx::kOpGetPrevious, db->handle, db->keyBuffer, &row);
       else if (st == nx::kEndOfFile) st = Read(nx::kOpGetLast, db->handle, db->keyBuffer, &row);
@@ -250,7 +250,7 @@ int ItemRead(LookupDataBlock* db) {
         MsgDbError(st, 1, nx::kOpGetGreaterOrEqual, db->fileNumber, 0);
         return st;
       }
-      if (st != 0 || !HasCode(row.code, g_items.code)) return nx::kEndOfFile;
+      if (st != 0 || !HasCode(row.code, run.code)) return nx::kEndOfFile;
       *record = row;
       return 0;
     }
@@ -260,19 +260,21 @@ int ItemRead(LookupDataBlock* db) {
 }
 
 int32_t OpenItemListRead(TagLookUp* lookup) {
+  OpenItemsRun& run = *FlyStateOf<OpenItemsRun>(lookup);
   LookupDataBlock* db = lookup->data;
-  if (g_items.mode != kOpenItemsPerInvoice) return ItemRead(db);
-  return OpenItemReadInvoice(db->operation, g_items.file, db->handle, RunTimeDate(), g_items.code, db->keyBuffer,
-                             static_cast<TagOpenInvoice*>(db->record), &g_items.invoicePosition);
+  if (run.mode != kOpenItemsPerInvoice) return ItemRead(run, db);
+  return OpenItemReadInvoice(db->operation, run.file, db->handle, RunTimeDate(), run.code, db->keyBuffer,
+                             static_cast<TagOpenInvoice*>(db->record), &run.invoicePosition);
 }
 
 int32_t OpenItemPosition(TagLookUp* lookup) {
+  OpenItemsRun& run = *FlyStateOf<OpenItemsRun>(lookup);
   LookupDataBlock* db = lookup->data;
   switch (db->operation) {
     case kFdOpSave1:
     case kFdOpSave2: {
       uint32_t at = 0;
-      if (g_items.mode == kOpenItemsPerInvoice) at = g_items.invoicePosition;
+      if (run.mode == kOpenItemsPerInvoice) at = run.invoicePosition;
       else NxPosition(nx::kOpGetPosition, db->handle, &at);
       (db->operation == kFdOpSave1 ? db->position1 : db->position2) = at;
       return 0;
@@ -283,7 +285,7 @@ int32_t OpenItemPosition(TagLookUp* lookup) {
       if (!at) return 1;
       // One row per invoice: a row returned to is its invoice, and the next
       // step starts from it.
-      if (g_items.mode == kOpenItemsPerInvoice) return StandOnInvoice(db, at);
+      if (run.mode == kOpenItemsPerInvoice) return StandOnInvoice(run, db, at);
       return ReadAt(db->handle, at, db->record, db->dataLength);
     }
     default:
@@ -293,20 +295,22 @@ int32_t OpenItemPosition(TagLookUp* lookup) {
 
 // A search lands on an item; one row per invoice goes on from its invoice.
 int32_t OpenItemSearch(TagLookUp* lookup) {
+  OpenItemsRun& run = *FlyStateOf<OpenItemsRun>(lookup);
   const int st = LookupReadSearch(lookup);
-  if ((st == 0 || st == 2) && g_items.mode == kOpenItemsPerInvoice) {
+  if ((st == 0 || st == 2) && run.mode == kOpenItemsPerInvoice) {
     const uint32_t at = FlyPositionOf(lookup->data->handle);
-    if (at) StandOnInvoice(lookup->data, at);
+    if (at) StandOnInvoice(run, lookup->data, at);
   }
   return st;
 }
 
 int32_t OpenItemMode(TagLookUp* lookup) {
-  if (g_items.mode == kOpenItemsPerInvoice) {
-    g_items.mode = kOpenItemsEvery;
+  OpenItemsRun& run = *FlyStateOf<OpenItemsRun>(lookup);
+  if (run.mode == kOpenItemsPerInvoice) {
+    run.mode = kOpenItemsEvery;
     return kFdStartFirst;
   }
-  g_items.mode = kOpenItemsPerInvoice;
+  run.mode = kOpenItemsPerInvoice;
   lookup->data->keyNumber = kKeyOpenItems;
   NxSetDefaults(lookup->data->handle, kKeyOpenItems, -1);
   return kFdReloadHere;
@@ -314,15 +318,12 @@ int32_t OpenItemMode(TagLookUp* lookup) {
 
 // ---- FlyCustOpenInvoices ----
 
+// The overdue list's customer and the date its headers fall due before.
 struct OverdueRun {
   char code[kOICodeSize] = {};
   int32_t date = 0;
+  bool Qualifies(const TagOpenInvoiceHdr& h) const { return h.dueDate < date && PkRound(h.balanceLessDiscounts) > 0; }
 };
-OverdueRun g_overdue;
-
-bool Qualifies(const TagOpenInvoiceHdr& h) {
-  return h.dueDate < g_overdue.date && PkRound(h.balanceLessDiscounts) > 0;
-}
 
 // The list ends: the key buffer keeps what follows the code.
 int LeaveOverdue(LookupDataBlock* db) {
@@ -335,7 +336,8 @@ int32_t OverdueRead(TagLookUp* lookup) {
   LookupDataBlock* db = lookup->data;
   auto* row = static_cast<TagOpenInvoiceHdr*>(db->record);
   std::memset(row, 0, sizeof *row);
-  const char* code = g_overdue.code;
+  const OverdueRun& run = *FlyStateOf<OverdueRun>(lookup);
+  const char* code = run.code;
   auto read = [&](int16_t op) { return NxRead(op, db->handle, db->keyBuffer, row, sizeof *row); };
   auto fail = [&](int16_t st) {
     MsgDbError(st, 1, nx::kOpGetEqual, db->fileNumber, 0);
@@ -346,7 +348,7 @@ int32_t OverdueRead(TagLookUp* lookup) {
     case kFdOpFirst:
       CodeKey(db->keyBuffer, code, false);
       st = read(nx::kOpGetGreaterOrEqual);
-      while (st == 0 && HasCode(row->code, code) && !Qualifies(*row)) st = read(nx::kOpGetNext);
+      while (st == 0 && HasCode(row->code, code) && !run.Qualifies(*row)) st = read(nx::kOpGetNext);
       if (st != 0 && st != nx::kEndOfFile) return fail(st);
       if (st != 0 || !HasCode(row->code, code)) return LeaveOverdue(db);
       db->operation = kFdOpNext;
@@ -359,7 +361,7 @@ int32_t OverdueRead(TagLookUp* lookup) {
       st = read(op);
       if (st == nx::kEndOfFile) return st;
       if (st != 0) return fail(st);
-      while (st == 0 && HasCode(row->code, code) && !Qualifies(*row)) st = read(op);
+      while (st == 0 && HasCode(row->code, code) && !run.Qualifies(*row)) st = read(op);
       if (st != 0 && st != nx::kEndOfFile) return fail(st);
       if (st == 0 && HasCode(row->code, code)) return 0;
       if (st == 0) {
@@ -375,7 +377,7 @@ int32_t OverdueRead(TagLookUp* lookup) {
       else if (st == 0 && !HasCode(row->code, code)) st = read(nx::kOpGetPrevious);
       if (st != 0 && st != nx::kEndOfFile) return fail(st);
       // The last header of the code may not qualify either.
-      while (st == 0 && HasCode(row->code, code) && !Qualifies(*row)) st = read(nx::kOpGetPrevious);
+      while (st == 0 && HasCode(row->code, code) && !run.Qualifies(*row)) st = read(nx::kOpGetPrevious);
       if (st != 0 && st != nx::kEndOfFile) return fail(st);
       if (st == 0 && HasCode(row->code, code)) return 0;
       return LeaveOverdue(db);
@@ -389,20 +391,21 @@ int32_t OverdueRead(TagLookUp* lookup) {
 int32_t OverdueSearch(TagLookUp* lookup) {
   LookupDataBlock* db = lookup->data;
   auto* row = static_cast<TagOpenInvoiceHdr*>(db->record);
+  const OverdueRun& run = *FlyStateOf<OverdueRun>(lookup);
   int16_t st = NxRead(nx::kOpGetGreaterOrEqual, db->handle, db->keyBuffer, row, sizeof *row);
-  while (st == 0 && HasCode(row->code, g_overdue.code) && !Qualifies(*row))
+  while (st == 0 && HasCode(row->code, run.code) && !run.Qualifies(*row))
     st = NxRead(nx::kOpGetNext, db->handle, db->keyBuffer, row, sizeof *row);
   if (st != 0 && st != nx::kEndOfFile) {
     MsgDbError(st, 1, nx::kOpGetGreaterOrEqual, db->fileNumber, 0);
     return st;
   }
-  return st == 0 && HasCode(row->code, g_overdue.code) ? 0 : nx::kEndOfFile;
+  return st == 0 && HasCode(row->code, run.code) ? 0 : nx::kEndOfFile;
 }
 
 // A number typed into the balance column of the key is right-aligned.
 int32_t OverdueSearchEdit(TagLookUp* lookup) {
   LookupDataBlock* db = lookup->data;
-  if (lookup->routineData || !lookup->fields) return 0;
+  if (!lookup->fields) return 0;
   nx::NxKeySpec spec[24] = {};
   int16_t count = 0;
   if (NxKeyDef(db->handle, spec, db->keyNumber, &count) != 0 || count < 2) return 0;
@@ -446,12 +449,13 @@ uint8_t FlyOpenItems(const char* code, const char* start, int mode, int16_t hand
                      int top, int left, int rows, int width) {
   if (!record || handle <= 0) return 0;
   FlyKeyPath caller(handle);
-  PadCode(code, g_items.code);
-  g_items.mode = mode == kOpenItemsPerInvoice ? kOpenItemsPerInvoice : kOpenItemsEvery;
-  g_items.file = file;
-  g_items.invoicePosition = 0;
+  OpenItemsRun run;
+  PadCode(code, run.code);
+  run.mode = mode == kOpenItemsPerInvoice ? kOpenItemsPerInvoice : kOpenItemsEvery;
+  run.file = file;
 
   FlyFrame frame(file, kOpenInvoiceSize, handle);
+  frame.State(&run);
   frame.Title(file == kOIFilePayables ? kTitlePayables : kTitleReceivables);
   if (!frame.Columns(kOIFilePayables, 12, {2, 5, 15, 11, 10, 9, 6}) ||
       !frame.FilterColumns(kOIFilePayables, 2, {1}))
@@ -466,7 +470,7 @@ uint8_t FlyOpenItems(const char* code, const char* start, int mode, int16_t hand
   frame.lookup.readSearch = &OpenItemSearch;
   frame.lookup.rowPosition = &OpenItemPosition;
   frame.lookup.select = nullptr;
-  void* values[1] = {g_items.code};
+  void* values[1] = {run.code};
   const bool chosen = frame.FilterRun(values) != 0;
   if (chosen) std::memcpy(record, frame.Row(), kOpenInvoiceSize);
   caller.Restore();
@@ -476,10 +480,12 @@ uint8_t FlyOpenItems(const char* code, const char* start, int mode, int16_t hand
 uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagOpenInvoiceHdr* record, int top,
                             int left, int rows, int width, int file) {
   if (!record || handle <= 0) return 0;
-  PadCode(customer, g_overdue.code);
-  g_overdue.date = RunTimeDate();
+  OverdueRun run;
+  PadCode(customer, run.code);
+  run.date = RunTimeDate();
 
   FlyFrame frame(file, kOpenInvoiceHdrSize, handle);
+  frame.State(&run);
   ScreenKeysInit(&frame.keys, 0, 0);
   PkKeyEnable(&frame.keys, kPkKeyF5, false);
   FlyKeyPath caller(handle);
@@ -491,7 +497,7 @@ uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagO
   char format[kPkTextMaxChars + 1] = {};
   PkTextGet(kTitleOverdue, format, sizeof format);
   char trimmed[kOICodeSize] = {};
-  std::memcpy(trimmed, g_overdue.code, kCodeChars);
+  std::memcpy(trimmed, run.code, kCodeChars);
   PkTextTrimRight(trimmed);
   std::string title(format);
   const size_t at = title.find("%s");
@@ -511,7 +517,7 @@ uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagO
 
   frame.Window(top, left, rows, width);
   if (!PkTextIsBlank(customer)) {
-    frame.Start(g_overdue.code);
+    frame.Start(run.code);
   } else {
     char slot[2 * kOICodeSize + 1] = {};
     std::memcpy(slot, LookupTranChoiceGet(kOverdueType), 2 * kOICodeSize);
@@ -530,7 +536,7 @@ uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagO
   frame.lookup.rowPosition = nullptr;
   frame.lookup.searchEdit = &OverdueSearchEdit;
   frame.lookup.print = &LookupPrint;
-  void* values[1] = {g_overdue.code};
+  void* values[1] = {run.code};
   const bool chosen = frame.FilterRun(values) != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kOpenInvoiceHdrSize);

@@ -10,7 +10,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/openinvoice.h"
 
 inline constexpr int kOpenItemsEvery = 0;       // every item a row
@@ -21,7 +20,7 @@ inline constexpr int kOpenItemsPerInvoice = 1;  // one row per invoice
 // mode for the rest of the run. The chosen item goes to record (123 bytes).
 // 1 when an item was chosen, 0 when the list was left or the dictionary
 // failed.
-ZORBASE_API uint8_t FlyOpenItems(const char* code, const char* start, int mode, int16_t handle,
+uint8_t FlyOpenItems(const char* code, const char* start, int mode, int16_t handle,
                                  TagOpenInvoice* record, int file, int top, int left, int rows, int width);
 
 // One invoice of code on handle (its key path must be key 1): operation 12
@@ -31,12 +30,12 @@ ZORBASE_API uint8_t FlyOpenItems(const char* code, const char* start, int mode, 
 // item's position and the handle stands on that item. An advance is an
 // invoice of its own. 0, 9 when there is no such invoice (the handle back
 // where it was for 6 and 7), or a record-manager status (shown).
-ZORBASE_API int OpenItemReadInvoice(int operation, int file, int16_t handle, int32_t date, const char* code,
+int OpenItemReadInvoice(int operation, int file, int16_t handle, int32_t date, const char* code,
                                     char* keyBuffer, TagOpenInvoice* record, uint32_t* position);
 
 // The customer's open-invoice headers (ZORAROH on handle) due before today
 // with a balance less discounts above 0. keep: the handle stands on its
 // record again afterwards. The chosen header goes to record (124 bytes) and
 // is remembered (transaction list 12). 1 when chosen.
-ZORBASE_API uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagOpenInvoiceHdr* record, int top,
+uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagOpenInvoiceHdr* record, int top,
                                         int left, int rows, int width, int file);

@@ -23,44 +23,42 @@ constexpr unsigned kKeyGroups = 227;
 constexpr int kMsgGroupAccount = 145;
 constexpr int kDeptWidth = 5;
 
-// The run of the master-item list with items.
+// The run of the master-item list with items: where the chosen item's
+// product goes.
 struct MasterItemRun {
-  char code[12] = {};
   int16_t productHandle = 0;
   void* productRecord = nullptr;
 };
-MasterItemRun g_masterItems;
-
-// The product of the running substitute list.
-char g_substituteOf[kItemCodeSize] = {};
-
-char g_serialStatus = 0;
 
 int32_t MasterItemSelect(TagLookUp* lookup) {
-  std::memset(g_masterItems.code, 0, sizeof g_masterItems.code);
-  std::memcpy(g_masterItems.code, lookup->data->record, sizeof g_masterItems.code - 1);
-  return FlyMItem(g_masterItems.code, 0, g_masterItems.productHandle, g_masterItems.productRecord, 4, 19, 13, 80,
-                  nullptr)
-             ? 1
-             : 0;
+  const MasterItemRun* run = FlyStateOf<MasterItemRun>(lookup);
+  char code[12] = {};
+  std::memcpy(code, lookup->data->record, sizeof code - 1);
+  return FlyMItem(code, 0, run->productHandle, run->productRecord, 4, 19, 13, 80, nullptr) ? 1 : 0;
 }
 
-// Keeps the list inside the substitutes of g_substituteOf: the product code
+// The substitute list's product.
+struct SubstituteRun {
+  char product[kItemCodeSize] = {};
+};
+
+// Keeps the list inside the substitutes of its product: the product code
 // over its whole width is the key's prefix.
 int32_t SubstituteRead(TagLookUp* lookup) {
   LookupDataBlock* db = lookup->data;
+  const char* product = FlyStateOf<SubstituteRun>(lookup)->product;
   int st;
   switch (db->operation) {
     case kFdOpNext:
     case kFdOpPrevious:
-      st = LookupPrefixStep(db->handle, g_substituteOf, kItemCodeSize, db->operation, db->keyBuffer, db->record,
+      st = LookupPrefixStep(db->handle, product, kItemCodeSize, db->operation, db->keyBuffer, db->record,
                             db->dataLength);
       break;
     case kFdOpFirst:
     case kFdOpLast: {
       uint8_t row[kSubstituteRecordSize] = {};
       std::memset(db->record, 0, db->dataLength);
-      st = LookupPrefixRead(db->handle, g_substituteOf, kItemCodeSize, db->operation == kFdOpLast, db->keyBuffer,
+      st = LookupPrefixRead(db->handle, product, kItemCodeSize, db->operation == kFdOpLast, db->keyBuffer,
                             row, sizeof row);
       if (st == 0) {
         std::memcpy(db->record, row, sizeof row);
@@ -177,9 +175,9 @@ uint8_t FlyMasterItems(const char* start, int keep, int16_t handle, void* record
   frame.Window(top, left, rows, width);
   frame.Start(start, remembered);
   frame.DefaultReaders();
+  MasterItemRun run{productHandle, productRecord};
   if (withItems) {
-    g_masterItems.productHandle = productHandle;
-    g_masterItems.productRecord = productRecord;
+    frame.State(&run);
     frame.lookup.select = &MasterItemSelect;
   }
   const bool chosen = frame.Run() != 0;
@@ -235,9 +233,10 @@ bool FlyMItem(const char* start, int keep, int16_t productHandle, void* productR
 bool FlyProductSubstitutes(const char* product, const char* start, int, int16_t handle, void* record, int top,
                            int left, int rows, int width) {
   if (!record || handle <= 0) return false;
-  std::memset(g_substituteOf, 0, sizeof g_substituteOf);
-  if (product) std::strncpy(g_substituteOf, product, kItemCodeSize - 1);
+  SubstituteRun run;
+  if (product) std::strncpy(run.product, product, kItemCodeSize - 1);
   FlyFrame frame(kProductAltFile, kSubstituteRecordSize, handle);
+  frame.State(&run);
   char title[kPkTextMaxChars + 1] = {};
   if (PkResourceTextGet("VtTitleSubstitutes", title, sizeof title) != 0)
     PkTextCopy(title, sizeof title, "Lookup Substitute Products");
@@ -264,7 +263,6 @@ bool FlySerialNumbers(const char* start, int, int16_t handle, void* record, char
                       int width, LookupRoutine keyRoutine) {
   if (!record || handle <= 0) return false;
   constexpr int kType = 13, kStatusField = 3;
-  g_serialStatus = status;
   const bool all = status == 'L';
   int first = 0, second = 0, keyNumber = 0;
   char remembered[42] = {};

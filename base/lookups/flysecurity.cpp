@@ -10,7 +10,7 @@
 #include "core/dictionary.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
-#include "core/screenkeys.h"
+#include "lookups/flyframe.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kSecFile = kSecurityFile;
 constexpr int kTitle = 591;
-constexpr int kKeyLines = 592;
 constexpr int kMsgAllMarks = 1493;
 constexpr int kUserTextOffset = 33;
 constexpr int kUserTextSize = 15;
@@ -36,7 +35,7 @@ struct SecurityList {
   bool accepted = false;
 };
 
-SecurityList* ListOf(TagLookUp* lookup) { return static_cast<SecurityList*>(lookup->routineData); }
+SecurityList* ListOf(TagLookUp* lookup) { return FlyStateOf<SecurityList>(lookup); }
 
 bool Marked(uint8_t mark) { return mark != ' ' && mark != 0; }
 
@@ -147,42 +146,12 @@ int FlySecurityFunctions(int, char* userRecord) {
   NxSetDefaults(h, 0, -1);
   if (MarksPrepare(h, &list) != 0) return 0;
 
-  char title[kPkTextMaxChars + 1] = {};
-  PkTextGet(kTitle, title, sizeof title);
-  TagLookUpField columns[4] = {};
-  if (DictFieldsGet(FileName(kSecFile), sizeof columns, columns, 1, 2, 4, 0) != 0) return 0;
-
-  TagLookUp lookup{};
-  LookupDataBlock data{};
-  uint8_t work[kLookupWorkSize] = {};
-  SecFunctionRec row{};
-  PkKeyTable keys{};
-  ScreenKeysInit(&keys, kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit | kKeysSwitchSort, kKeyLines);
-  for (int32_t key : {kPkKeyF5, kPkKeyF6, kPkKeyF8, kPkKeyF9, kPkKeyShiftF9}) PkKeyEnable(&keys, key, false);
-  lookup.keys = &keys;
-  LookupKeyBind(&lookup, kPkKeyF3, &ToggleKey);
-  LookupKeyBind(&lookup, kPkKeyF7, &AllMarksKey);
-  LookupKeyBind(&lookup, kPkKeyF10, &AcceptKey);
-
-  ScreenColorsGet(lookup.colors, kColorsPickList);
-  lookup.top = 6;
-  lookup.left = 7;
-  lookup.rows = 10;
-  lookup.width = 64;
-  lookup.startMode = kFdStartFirst;
-  lookup.title = title;
-  lookup.fields = columns;
-  lookup.work = work;
-  lookup.routineData = &list;
-  lookup.readRecord = &SecRead;
-  lookup.rowPosition = &SecPosition;
-  lookup.select = &AcceptKey;
-  data.fileNumber = kSecFile;
-  data.dataLength = kSecFunctionRecordSize;
-  data.handle = h;
-  data.keyNumber = 0;
-  data.record = &row;
-  lookup.data = &data;
-  LookupRun(&lookup);
+  FlyList declared = FlyCheckList(kSecFile, kSecFunctionRecordSize, kTitle, {1, 2, 4},
+                                  {&SecRead, &SecPosition, &ToggleKey, &AllMarksKey, &AcceptKey});
+  declared.select = &AcceptKey;
+  FlyFrame frame(declared, h, &list);
+  if (!frame.Ok()) return 0;
+  FlyCheckWindow(frame);
+  frame.Run();
   return list.accepted ? 1 : 0;
 }

@@ -9,7 +9,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "lookups/lookup.h"
 
 inline constexpr uint8_t kSecMarkGranted = 0xFB;  // the check mark
@@ -20,4 +19,4 @@ inline constexpr uint8_t kSecMarkNone = ' ';
 // rights of every listed function are then written: 'Y' marked, 'N' not;
 // other rights stay); 0 when the list was left or on an error, the record
 // then unchanged. The first argument is not used.
-ZORBASE_API int FlySecurityFunctions(int unused, char* userRecord);
+int FlySecurityFunctions(int unused, char* userRecord);

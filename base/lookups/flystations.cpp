@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
+#include "lookups/flyframe.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
@@ -80,6 +81,21 @@ int32_t StationDeleteKey(TagLookUp* lookup) {
   return LookupDeleteRecord(lookup);
 }
 
+const FlyList kStations{
+    .file = kStnFile,
+    .recordLength = kStationRecordSize,
+    .title = kTitle,
+    .columnsFile = kStnFile,
+    .columnRows = 3,
+    .fields = {1, 2},
+    .keyGroups = kKeysLookup | kKeysDelete | kKeysAdd,
+    .keys = {FlyDisable(kPkKeyF5), {kPkKeyF6, &StationDeleteKey}},
+    .keyNumber = kStationKeyId,
+    .readRecord = &StationRead,
+    .readSearch = &StationSearch,
+    .rowPosition = &StationPosition,
+};
+
 }  // namespace
 
 int FlyStations(const char* startCode, int16_t handle, void* record, int top, int left, int rows, int width) {
@@ -92,46 +108,11 @@ int FlyStations(const char* startCode, int16_t handle, void* record, int top, in
   } else {
     file = FileHandle::Borrow(handle);
   }
-  char title[kPkTextMaxChars + 1] = {};
-  PkTextGet(kTitle, title, sizeof title);
-  TagLookUpField columns[3] = {};
-  if (DictFieldsGet(FileName(kStnFile), sizeof columns, columns, 1, 2, 0) != 0) return 0;
-
-  TagLookUp lookup{};
-  LookupDataBlock data{};
-  uint8_t work[kLookupWorkSize] = {};
-  StationRecord row{};
-  PkKeyTable keys{};
-  ScreenKeysInit(&keys, kKeysLookup | kKeysDelete | kKeysAdd, 0);
-  PkKeyEnable(&keys, kPkKeyF5, false);
-  lookup.keys = &keys;
-  LookupKeyBind(&lookup, kPkKeyF6, &StationDeleteKey);
-
-  ScreenColorsGet(lookup.colors, kColorsPickList);
-  lookup.top = static_cast<int16_t>(top);
-  lookup.left = static_cast<int16_t>(left);
-  lookup.rows = static_cast<int16_t>(rows);
-  lookup.width = static_cast<int16_t>(width);
-  if (!PkTextIsBlank(startCode)) {
-    PkTextCopy(data.keyBuffer, sizeof data.keyBuffer, startCode);
-    lookup.startMode = kFdStartKey;
-  } else {
-    lookup.startMode = kFdStartFirst;
-  }
-  lookup.title = title;
-  lookup.prompt = "Search:";
-  lookup.fields = columns;
-  lookup.work = work;
-  lookup.readRecord = &StationRead;
-  lookup.readSearch = &StationSearch;
-  lookup.rowPosition = &StationPosition;
-  data.fileNumber = kStnFile;
-  data.dataLength = kStationRecordSize;
-  data.handle = file.get();
-  data.keyNumber = kStationKeyId;
-  data.record = &row;
-  lookup.data = &data;
-  const bool chosen = LookupRun(&lookup) != 0;
-  if (chosen && record) std::memcpy(record, &row, kStationRecordSize);
+  FlyFrame frame(kStations, file.get());
+  if (!frame.Ok()) return 0;
+  frame.Window(top, left, rows, width);
+  frame.Start(startCode);
+  const bool chosen = frame.Run() != 0;
+  if (chosen && record) std::memcpy(record, frame.Row(), kStationRecordSize);
   return chosen ? 1 : 0;
 }

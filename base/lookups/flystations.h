@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "lookups/lookup.h"
 
 // startCode: null or blank starts on the first station, else on the first
@@ -12,5 +11,5 @@
 // file here. 1 with the chosen 1002-byte station record, its first printer
 // name the one from the settings store, in record; 0 otherwise. The file
 // stays where the list left it.
-ZORBASE_API int FlyStations(const char* startCode, int16_t handle, void* record, int top, int left, int rows,
+int FlyStations(const char* startCode, int16_t handle, void* record, int top, int left, int rows,
                             int width);

@@ -35,22 +35,31 @@ constexpr int kMsgReceivingsOrOrders = 1159;
 constexpr int kNumberWidth = 10;
 constexpr int kCheckNumberWidth = 8;
 
-// ---- module state of the running lists ----
+// ---- the run state of the lists, each run's own ----
 
-char g_cashType = 0;
-char g_docLetter = 0;
-char g_productCode[15] = {};
-LookupRoutine g_checkSelect = nullptr;
-// The open-check list: the bank account its filter holds (F5 changes it),
-// and a start key F5 built that the search edit leaves as it is.
-char g_checkAccount[12] = {};
-bool g_checkKeyReady = false;
+// The cash list: the type letter its keys 5 and 6 begin with (0 all).
+struct CashRun {
+  char type = 0;
+};
+// The document list of one kind: its type letter and numbering flag.
+struct DocumentRun {
+  char letter = 0;
+  char numbering = 'N';
+};
+struct ProductRun {
+  char code[15] = {};
+};
+// The open-check list: the caller's select routine, the bank account its
+// filter holds (F5 changes it), and a start key F5 built that the search
+// edit leaves as it is.
+struct CheckRun {
+  LookupRoutine select = nullptr;
+  char account[12] = {};
+  bool keyReady = false;
+};
 
 // The numbering flag says whether the kind's numbers are right-aligned.
-bool Numeric(const TagLookUp* lookup) {
-  const auto* flag = static_cast<const char*>(lookup->routineData);
-  return !flag || *flag == 'N' || *flag == 'n' || *flag == 0;
-}
+bool Numeric(char flag) { return flag == 'N' || flag == 'n' || flag == 0; }
 
 // Whether segment `segment` of the list's key holds the first column.
 bool SegmentHoldsFirstColumn(const TagLookUp* lookup, int segment) {
@@ -75,7 +84,7 @@ void RightAlign(char* key, int width) {
 
 // (a) and (c): a number in the first segment of the key.
 int32_t NumberSearchEdit(TagLookUp* lookup) {
-  if (SegmentHoldsFirstColumn(lookup, 0) && Numeric(lookup)) RightAlign(lookup->data->keyBuffer, kNumberWidth);
+  if (SegmentHoldsFirstColumn(lookup, 0)) RightAlign(lookup->data->keyBuffer, kNumberWidth);
   return 0;
 }
 
@@ -83,10 +92,11 @@ int32_t NumberSearchEdit(TagLookUp* lookup) {
 // that the search stays among the kind's documents.
 int32_t DocumentSearchEdit(TagLookUp* lookup) {
   LookupDataBlock* db = lookup->data;
+  const DocumentRun* run = FlyStateOf<DocumentRun>(lookup);
   if (!SegmentHoldsFirstColumn(lookup, 1)) return 0;
-  if (Numeric(lookup)) RightAlign(db->keyBuffer, kNumberWidth);
+  if (Numeric(run->numbering)) RightAlign(db->keyBuffer, kNumberWidth);
   char key[kFdKeyBufferSize] = {};
-  key[0] = g_docLetter;
+  key[0] = run->letter;
   std::memcpy(key + 1, db->keyBuffer, strnlen(db->keyBuffer, kFdKeyBufferSize - 2));
   std::memcpy(db->keyBuffer, key, sizeof key);
   return 0;
@@ -97,7 +107,7 @@ int32_t CashLetterSearchEdit(TagLookUp* lookup) {
   LookupDataBlock* db = lookup->data;
   if (db->keyNumber != 5 && db->keyNumber != 6) return 0;
   char key[kFdKeyBufferSize] = {};
-  key[0] = g_cashType;
+  key[0] = FlyStateOf<CashRun>(lookup)->type;
   std::memcpy(key + 1, db->keyBuffer, strnlen(db->keyBuffer, kFdKeyBufferSize - 2));
   std::memcpy(db->keyBuffer, key, sizeof key);
   return 0;
@@ -107,15 +117,16 @@ int32_t CashLetterSearchEdit(TagLookUp* lookup) {
 // posted flag the key begins with.
 int32_t CheckSearchEdit(TagLookUp* lookup) {
   LookupDataBlock* db = lookup->data;
-  if (g_checkKeyReady) {
-    g_checkKeyReady = false;
+  CheckRun* run = FlyStateOf<CheckRun>(lookup);
+  if (run->keyReady) {
+    run->keyReady = false;
     return 0;
   }
   nx::NxKeySpec spec[24] = {};
   int16_t count = 0;
   if (NxKeyDef(db->handle, spec, db->keyNumber, &count) != 0) return 0;
   TagCheckRegister filter{};
-  std::memcpy(filter.bankAccount, g_checkAccount, sizeof filter.bankAccount);
+  std::memcpy(filter.bankAccount, run->account, sizeof filter.bankAccount);
   filter.status = 'O';
   filter.typeDigit = '3';
   filter.postedFlag = 'Y';
@@ -141,28 +152,8 @@ int32_t CheckSearchEdit(TagLookUp* lookup) {
 
 // ---- readers that keep a list inside one key prefix ----
 
-int DocumentRead(TagLookUp* lookup) {
-  LookupDataBlock* db = lookup->data;
-  std::memset(db->record, 0, db->dataLength);
-  int st;
-  switch (db->operation) {
-    case kFdOpFirst:
-    case kFdOpLast:
-      st = LookupPrefixRead(db->handle, &g_docLetter, 1, db->operation == kFdOpLast, db->keyBuffer, db->record,
-                            db->dataLength);
-      break;
-    case kFdOpNext:
-    case kFdOpPrevious:
-      st = LookupPrefixStep(db->handle, &g_docLetter, 1, db->operation, db->keyBuffer, db->record, db->dataLength);
-      break;
-    default:
-      return 0;
-  }
-  if (st != 0 && st != nx::kEndOfFile) MsgDbError(st, 1, nx::kOpGetEqual, db->fileNumber, 0);
-  return st;
-}
-
-int PrefixRead(TagLookUp* lookup, const void* prefix, int length) {
+// reportOp: the operation a failing read is reported with (0: the read's).
+int PrefixRead(TagLookUp* lookup, const void* prefix, int length, int reportOp = 0) {
   LookupDataBlock* db = lookup->data;
   int st;
   switch (db->operation) {
@@ -180,14 +171,20 @@ int PrefixRead(TagLookUp* lookup, const void* prefix, int length) {
   }
   // A failing read would end the list as if it were complete.
   if (st != 0 && st != nx::kEndOfFile) {
-    const int op = db->operation == kFdOpFirst ? nx::kOpGetGreaterOrEqual : db->operation;
+    const int op = reportOp ? reportOp : db->operation == kFdOpFirst ? nx::kOpGetGreaterOrEqual : db->operation;
     MsgDbError(st, 1, op, db->fileNumber, 0);
   }
   return st;
 }
 
-int32_t CashRead(TagLookUp* lookup) { return PrefixRead(lookup, &g_cashType, 1); }
-int32_t ProductTranRead(TagLookUp* lookup) { return PrefixRead(lookup, g_productCode, sizeof g_productCode); }
+int32_t CashRead(TagLookUp* lookup) { return PrefixRead(lookup, &FlyStateOf<CashRun>(lookup)->type, 1); }
+int32_t ProductTranRead(TagLookUp* lookup) {
+  return PrefixRead(lookup, FlyStateOf<ProductRun>(lookup)->code, sizeof ProductRun::code);
+}
+int32_t DocumentRead(TagLookUp* lookup) {
+  std::memset(lookup->data->record, 0, lookup->data->dataLength);
+  return PrefixRead(lookup, &FlyStateOf<DocumentRun>(lookup)->letter, 1, nx::kOpGetEqual);
+}
 
 // ---- key switches (Shift+F9) ----
 
@@ -203,14 +200,14 @@ int32_t DocumentSwitch(TagLookUp* lookup) { return Switch(lookup, lookup->data->
 
 int32_t CashSwitch(TagLookUp* lookup) {
   const int16_t key = lookup->data->keyNumber;
-  if (g_cashType) return Switch(lookup, key == 5 ? 6 : 5);
+  if (FlyStateOf<CashRun>(lookup)->type) return Switch(lookup, key == 5 ? 6 : 5);
   return Switch(lookup, key == 0 ? 1 : 0);
 }
 
 // ---- the open-check list's keys ----
 
 int32_t CheckSelect(TagLookUp* lookup) {
-  if (g_checkSelect) g_checkSelect(lookup);
+  if (LookupRoutine select = FlyStateOf<CheckRun>(lookup)->select) select(lookup);
   return 0;
 }
 
@@ -238,9 +235,10 @@ int32_t CheckBankKey(TagLookUp* lookup) {
   if (st == 0 && std::memcmp(row.bankAccount, account.accountNumber, sizeof row.bankAccount) == 0 &&
       row.status == 'O' && row.typeDigit == '3' && row.postedFlag == 'Y') {
     // The list moves to the account: its filter follows it.
-    std::memcpy(g_checkAccount, account.accountNumber, sizeof account.accountNumber);
+    CheckRun* run = FlyStateOf<CheckRun>(lookup);
+    std::memcpy(run->account, account.accountNumber, sizeof account.accountNumber);
     std::memcpy(db->keyBuffer, key, sizeof key);
-    g_checkKeyReady = true;
+    run->keyReady = true;
     return kFdStartAtKey;
   }
   if (st == 0 || st == nx::kEndOfFile || st == nx::kKeyNotFound) MsgShow(kMsgNoOpenChecks, 1);
@@ -259,28 +257,128 @@ void RememberDocument(int type, const uint8_t* row, int textOffset) {
   Remember(type, key, reinterpret_cast<const char*>(row + textOffset));
 }
 
+// ---- the lists ----
+
+// The transaction-list defaults of a type: its first columns, key and the
+// key remembered.
+struct TranDefaults {
+  int first = 0, second = 0, keyNumber = 0;
+  char remembered[42] = {};
+  explicit TranDefaults(int type) { LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, type); }
+};
+
+// The list reads on key; so does the handle.
+void OnKey(FlyFrame& frame, int16_t handle, int key) {
+  frame.KeyNumber(static_cast<int16_t>(key));
+  NxSetDefaults(handle, static_cast<int16_t>(key), -1);
+}
+
+constexpr FlyKey kNoF5 = FlyUnbind(kPkKeyF5);
+constexpr FlyKey kSwitchKey{kPkKeyShiftF9, &LookupSwitch};
+
+const FlyList kRecPayList{
+    .recordLength = kRecPayHeaderSize,
+    .columnsFile = kPayHeaderFile, .columnRows = 12, .fields = {1, 2, 5, 3, 6, 9, 7, 19},
+    .keyGroups = kGroupsSwitch, .keys = {kNoF5, kSwitchKey},
+    .fileReaders = true,
+};
+const FlyList kAssemblyList{
+    .file = kAssemblyHeaderFile, .recordLength = kAssmHeaderSize, .title = 474,
+    .columnsFile = kAssemblyHeaderFile, .columnRows = 10, .fields = {1, 2, 3, 7, 4, 9},
+    .keyGroups = kGroupsSwitch, .keys = {kNoF5, kSwitchKey},
+    .fileReaders = true,
+};
+const FlyList kHeadersList{
+    .recordLength = kBiPoHeaderSize,
+    .columnsFile = kDocInvoiceHeaderFile, .columnRows = 32, .fields = {2, 1, 4, 32, 52, 54, 9, 10, 25, 23},
+    .keys = {kNoF5},
+    .fileReaders = true, .searchEdit = &NumberSearchEdit,
+};
+const FlyList kCashList{
+    .file = kCashHeaderFile, .recordLength = kCashHeaderSize,
+    .columnsFile = kCashHeaderFile, .columnRows = 12, .fields = {2, 6, 5, 9, 4, 19, 15, 13, 3, 10},
+    .keyGroups = kGroupsSwitch,
+    .keys = {kNoF5, FlyUnbind(kPkKeyF8), FlyUnbind(kPkKeyF9), {kPkKeyShiftF9, &CashSwitch}},
+    .readRecord = &LookupReadRecord, .rowPosition = &LookupReadPos, .searchEdit = &NumberSearchEdit,
+};
+const FlyList kRecurCashList{
+    .file = kRecurCashHeaderFile, .recordLength = kCashHeaderSize, .title = 463,
+    .columnsFile = kCashHeaderFile, .columnRows = 8, .fields = {1, 2, 9, 19, 5},
+    .keyGroups = kGroupsChecks, .keys = {kNoF5, FlyUnbind(kPkKeyF8), FlyUnbind(kPkKeyF9)},
+    .fileReaders = true,
+};
+const FlyList kRecurGLList{
+    .file = kRecurGLHeaderFile, .recordLength = kGLRecurHeaderSize, .title = 452,
+    .columnsFile = kRecurGLHeaderFile, .columnRows = 6, .fields = {1, 2},
+    .keys = {kNoF5},
+    .fileReaders = true,
+};
+const FlyList kGLList{
+    .file = kGLHeaderFile, .recordLength = kGLHeaderSize, .title = 450,
+    .columnsFile = kGLHeaderFile, .columnRows = 32, .fields = {1, 2, 3, 4, 10, 6},
+    .keys = {kNoF5},
+    .fileReaders = true,
+};
+// The columns follow the kind (FlyInvc).
+const FlyList kDocumentList{
+    .recordLength = kBiPoHeaderSize,
+    .keyGroups = kGroupsSwitch, .keys = {kNoF5, {kPkKeyShiftF9, &DocumentSwitch}},
+    .readRecord = &DocumentRead, .readSearch = &LookupReadSearch, .rowPosition = &LookupReadPos,
+    .searchEdit = &DocumentSearchEdit,
+};
+const FlyList kLinesList{
+    .recordLength = kBiPoDetailSize,
+    .columnsFile = kDocInvoiceLineFile, .columnRows = 12, .fields = {2, 1, 9, 7, 8, 5, 10, 34},
+    .keyGroups = kGroupsSwitch, .keys = {kNoF5, kSwitchKey},
+    .fileReaders = true, .searchEdit = &NumberSearchEdit,
+};
+const FlyList kProductTranList{
+    .file = kProductHistoryFile, .recordLength = kProdTranRecSize, .title = 588,
+    .columnsFile = kProductHistoryFile, .columnRows = 14, .fields = {1, 5, 7, 9, 10, 12, 13, 14},
+    .keyGroups = 227, .keys = {kNoF5, FlyUnbind(kPkKeyF8), FlyUnbind(kPkKeyF9), kSwitchKey},
+};
+const FlyList kCheckList{
+    .file = kCheckRegFile, .recordLength = kCheckRegSize, .title = 572,
+    .columnsFile = kCheckRegFile, .columnRows = 12, .fields = {2, 5, 11, 12, 1, 15, 14},
+    .filterFile = kCheckRegFile, .filterRows = 5, .filterFields = {1, 7, 10, 15},
+    .keyGroups = kGroupsChecks,
+    .keys = {kNoF5, {kPkKeyF5, &CheckBankKey}, FlyUnbind(kPkKeyF8), FlyUnbind(kPkKeyF9)},
+    .searchEdit = &CheckSearchEdit,
+};
+
+// A list whose choice is all it gives: the row, and with backOnLeave the
+// handle on its record again when nothing was chosen.
+bool ChooseOne(const FlyList& declared, const char* start, int16_t handle, void* record, int top, int left, int rows,
+               int width, bool backOnLeave) {
+  if (!record || handle <= 0) return false;
+  FlyFrame frame(declared, handle);
+  if (!frame.Ok()) return false;
+  const uint32_t position = backOnLeave ? FlyPositionOf(handle) : 0;
+  frame.Window(top, left, rows, width);
+  frame.Start(start);
+  const bool chosen = frame.Run() != 0;
+  if (chosen) std::memcpy(record, frame.Row(), declared.recordLength);
+  else FlyStandOn(handle, position, frame.Row(), declared.recordLength);
+  return chosen;
+}
+
 }  // namespace
 
 bool FlyRecPayTrans(const char* start, int16_t handle, void* record, int file, int top, int left, int rows,
                     int width) {
   if (!record || handle <= 0) return false;
   const bool receivables = file == kRecHeaderFile;
-  file = receivables ? kRecHeaderFile : kPayHeaderFile;
   const int type = receivables ? 1 : 2;
-  int first = 0, second = 0, keyNumber = 0;
-  char remembered[42] = {};
-  LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, type);
-  FlyFrame frame(file, kRecPayHeaderSize, handle);
-  frame.Title(receivables ? 456 : 453);
-  if (!frame.Columns(kPayHeaderFile, 12, {1, 2, 5, 3, 6, 9, 7, 19})) return false;
-  frame.Keys(kGroupsSwitch);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
+  const TranDefaults defaults(type);
+  FlyList declared = kRecPayList;
+  declared.file = receivables ? kRecHeaderFile : kPayHeaderFile;
+  declared.title = receivables ? 456 : 453;
+  FlyFrame frame(declared, handle);
+  if (!frame.Ok()) return false;
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = static_cast<int16_t>(keyNumber);
-  NxSetDefaults(handle, frame.data.keyNumber, -1);
+  OnKey(frame, handle, defaults.keyNumber);
   frame.Window(top, left, rows, width);
-  frame.Start(start, remembered);
-  frame.DefaultReaders();
+  frame.Start(start, defaults.remembered);
   const bool chosen = frame.Run() != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kRecPayHeaderSize);
@@ -294,21 +392,14 @@ bool FlyAssemblyTrans(const char* start, int keep, int16_t handle, void* record,
                       int width) {
   if (!record || handle <= 0) return false;
   constexpr int kType = 10;
-  int first = 0, second = 0, keyNumber = 0;
-  char remembered[42] = {};
-  LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, kType);
-  FlyFrame frame(kAssemblyHeaderFile, kAssmHeaderSize, handle);
-  frame.Title(474);
-  if (!frame.Columns(kAssemblyHeaderFile, 10, {1, 2, 3, 7, 4, 9})) return false;
+  const TranDefaults defaults(kType);
+  FlyFrame frame(kAssemblyList, handle);
+  if (!frame.Ok()) return false;
   uint32_t position = keep ? FlyPositionOf(handle) : 0;
-  frame.Keys(kGroupsSwitch);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = 0;
-  NxSetDefaults(handle, 0, -1);
+  OnKey(frame, handle, 0);
   frame.Window(top, left, rows, width);
-  frame.Start(start, remembered);
-  frame.DefaultReaders();
+  frame.Start(start, defaults.remembered);
   const bool chosen = frame.Run() != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kAssmHeaderSize);
@@ -323,16 +414,15 @@ bool FlyAssemblyTrans(const char* start, int keep, int16_t handle, void* record,
 
 bool FlyInvcHeaders(const char*, int16_t handle, int file, void* record, int top, int left, int rows, int width) {
   if (!record || handle <= 0) return false;
-  FlyFrame frame(file, kBiPoHeaderSize, handle);
-  frame.Title(file == kDocInvoiceHeaderFile ? 577 : 498);
-  if (!frame.Columns(kDocInvoiceHeaderFile, 32, {2, 1, 4, 32, 52, 54, 9, 10, 25, 23})) return false;
-  frame.Keys(0);
+  FlyList declared = kHeadersList;
+  declared.file = file;
+  declared.title = file == kDocInvoiceHeaderFile ? 577 : 498;
+  FlyFrame frame(declared, handle);
+  if (!frame.Ok()) return false;
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = caller.Path();
+  frame.KeyNumber(caller.Path());
   frame.data.operation = kFdOpFirst;
   frame.Window(top, left, rows, width);
-  frame.DefaultReaders();
-  frame.lookup.searchEdit = &NumberSearchEdit;
   const bool chosen = frame.Run() != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kBiPoHeaderSize);
@@ -345,32 +435,23 @@ bool FlyCashTrans(const char* start, char type, int16_t handle, void* record, in
                   int width) {
   if (!record || handle <= 0) return false;
   constexpr int kType = 3;
-  g_cashType = type;
-  int first = 0, second = 0, keyNumber = 0;
-  char remembered[42] = {};
-  LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, kType);
-  FlyFrame frame(kCashHeaderFile, kCashHeaderSize, handle);
-  frame.Title(type == 'P' ? 460 : type == 'R' ? 459 : 499);
-  if (!frame.Columns(kCashHeaderFile, 12, {2, 6, 5, 9, 4, 19, 15, 13, 3, 10})) return false;
-  const uint32_t position = FlyPositionOf(handle);
-  frame.Keys(kGroupsSwitch);
-  frame.AddEdit(nullptr);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &CashSwitch);
-  FlyKeyPath caller(handle);
-  frame.data.keyNumber = type ? 5 : 9;
-  NxSetDefaults(handle, frame.data.keyNumber, -1);
-  frame.Window(top, left, rows, width);
-  frame.Start(start, remembered);
+  CashRun run{type};
+  const TranDefaults defaults(kType);
+  FlyList declared = kCashList;
+  declared.title = type == 'P' ? 460 : type == 'R' ? 459 : 499;
   if (type) {
-    frame.lookup.readRecord = &CashRead;
-    frame.lookup.readSearch = &LookupReadSearch;
-    frame.lookup.rowPosition = &LookupReadPos;
-    frame.lookup.searchEdit = &CashLetterSearchEdit;
-  } else {
-    frame.lookup.readRecord = &LookupReadRecord;
-    frame.lookup.rowPosition = &LookupReadPos;
-    frame.lookup.searchEdit = &NumberSearchEdit;
+    // Keys 5 and 6 begin with the type letter: the list stays among its type.
+    declared.readRecord = &CashRead;
+    declared.readSearch = &LookupReadSearch;
+    declared.searchEdit = &CashLetterSearchEdit;
   }
+  FlyFrame frame(declared, handle, &run);
+  if (!frame.Ok()) return false;
+  const uint32_t position = FlyPositionOf(handle);
+  FlyKeyPath caller(handle);
+  OnKey(frame, handle, type ? 5 : 9);
+  frame.Window(top, left, rows, width);
+  frame.Start(start, defaults.remembered);
   const bool chosen = frame.Run() != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kCashHeaderSize);
@@ -382,49 +463,17 @@ bool FlyCashTrans(const char* start, char type, int16_t handle, void* record, in
   return chosen;
 }
 
+// The recurring lists and the ledger entries read on the handle's own path.
 bool FlyRecurringCash(const char* start, int16_t handle, void* record, int top, int left, int rows, int width) {
-  if (!record || handle <= 0) return false;
-  FlyFrame frame(kRecurCashHeaderFile, kCashHeaderSize, handle);
-  frame.Title(463);
-  if (!frame.Columns(kCashHeaderFile, 8, {1, 2, 9, 19, 5})) return false;
-  frame.Keys(kGroupsChecks);
-  frame.AddEdit(nullptr);
-  frame.Window(top, left, rows, width);
-  frame.Start(start);
-  frame.DefaultReaders();
-  const bool chosen = frame.Run() != 0;
-  if (chosen) std::memcpy(record, frame.Row(), kCashHeaderSize);
-  return chosen;
+  return ChooseOne(kRecurCashList, start, handle, record, top, left, rows, width, false);
 }
 
 bool FlyRecurringGL(const char* start, int16_t handle, void* record, int top, int left, int rows, int width) {
-  if (!record || handle <= 0) return false;
-  FlyFrame frame(kRecurGLHeaderFile, kGLRecurHeaderSize, handle);
-  frame.Title(452);
-  if (!frame.Columns(kRecurGLHeaderFile, 6, {1, 2})) return false;
-  frame.Keys(0);
-  frame.Window(top, left, rows, width);
-  frame.Start(start);
-  frame.DefaultReaders();
-  const bool chosen = frame.Run() != 0;
-  if (chosen) std::memcpy(record, frame.Row(), kGLRecurHeaderSize);
-  return chosen;
+  return ChooseOne(kRecurGLList, start, handle, record, top, left, rows, width, false);
 }
 
 bool FlyGLTrans(const char* start, int, int16_t handle, void* record, int top, int left, int rows, int width) {
-  if (!record || handle <= 0) return false;
-  FlyFrame frame(kGLHeaderFile, kGLHeaderSize, handle);
-  frame.Title(450);
-  if (!frame.Columns(kGLHeaderFile, 32, {1, 2, 3, 4, 10, 6})) return false;
-  const uint32_t position = FlyPositionOf(handle);
-  frame.Keys(0);
-  frame.Window(top, left, rows, width);
-  frame.Start(start);
-  frame.DefaultReaders();
-  const bool chosen = frame.Run() != 0;
-  if (chosen) std::memcpy(record, frame.Row(), kGLHeaderSize);
-  else FlyStandOn(handle, position, frame.Row(), kGLHeaderSize);
-  return chosen;
+  return ChooseOne(kGLList, start, handle, record, top, left, rows, width, true);
 }
 
 bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows, int width,
@@ -457,23 +506,26 @@ bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top,
     if (!k.letter) return false;
   }
 
-  int first = 0, second = 0, keyNumber = 0;
-  char remembered[42] = {};
-  LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, k.type);
-  int fields[10] = {first, second};
+  const TranDefaults defaults(k.type);
+  const int first = defaults.first, keyNumber = defaults.keyNumber;
+  const char* remembered = defaults.remembered;
+  int fields[10] = {first, defaults.second};
   int count = 2;
   for (int f : k.further)
     if (f) fields[count++] = f;
 
+  DocumentRun run{k.letter};
+  FlyList declared = kDocumentList;
+  declared.file = file;
+  FlyFrame frame(declared, handle, &run);
   // Purchase kinds take the number and vendor columns of the receivings.
-  FlyFrame frame(file, kBiPoHeaderSize, handle);
   const int dictFile = kDocInvoiceHeaderFile;
   if (!frame.Columns(dictFile, 32, fields, count) || !frame.FilterColumns(dictFile, 2, {1})) return false;
   if (kind >= 1 && kind <= 3) {
     const int a = first == 2 ? 2 : 4, b = first == 2 ? 4 : 2;
     FlyFrame purchase(kDocReceivingHeaderFile, kBiPoHeaderSize, handle);
     if (!purchase.Columns(kDocReceivingHeaderFile, 3, {a, b})) return false;
-    auto* columns = const_cast<TagLookUpField*>(frame.lookup.fields);
+    TagLookUpField* columns = frame.ColumnRows();
     columns[0] = purchase.lookup.fields[0];
     columns[1] = purchase.lookup.fields[1];
   }
@@ -490,20 +542,18 @@ bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top,
     file = kDocOrderHeaderFile;
   }
   FlyKeyPath caller(handle);
-  g_docLetter = k.letter;
   TransInfoPref info{};
   PrefReadMode quiet;
   quiet.report = false;
-  const bool haveInfo = PrefRead(0, &info, quiet) == 0;
-  char numbering = haveInfo && kind >= 0 && kind < kTransKinds ? info.entries[kind].numberingFlag : 'N';
-  frame.lookup.routineData = haveInfo ? &numbering : nullptr;
+  if (PrefRead(0, &info, quiet) == 0)
+    run.numbering = kind >= 0 && kind < kTransKinds ? info.entries[kind].numberingFlag : 'N';
 
+  // The purchase orders are read on a handle of their own.
   frame.data.handle = h;
   frame.data.fileNumber = static_cast<int16_t>(file);
-  frame.data.keyNumber = static_cast<int16_t>(keyNumber);
   frame.data.operation = kFdOpFirst;
   FlyKeyPath own(h);
-  NxSetDefaults(h, frame.data.keyNumber, -1);
+  OnKey(frame, h, keyNumber);
   uint32_t position = keep ? FlyPositionOf(h) : 0;
 
   frame.Title(k.title);
@@ -511,18 +561,11 @@ bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top,
   PkTextGet(k.title, title, sizeof title);
   std::string print = std::string(title) + (orders ? "-MR" : "") + "- FlyInvc ";
   print.resize(std::min<size_t>(print.size(), kPkTextMaxChars));
-  frame.lookup.printTitle = print.c_str();
-
-  frame.Keys(kGroupsSwitch);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &DocumentSwitch);
+  frame.PrintTitle(print.c_str());
   frame.Window(top, left, rows, width);
   char number[12] = {};
   std::memcpy(number, remembered + 1, 11);
   frame.Start(start, number);
-  frame.lookup.readRecord = &DocumentRead;
-  frame.lookup.readSearch = &LookupReadSearch;
-  frame.lookup.rowPosition = &LookupReadPos;
-  frame.lookup.searchEdit = &DocumentSearchEdit;
   char letter = k.letter;
   void* values[1] = {&letter};
   const bool chosen = frame.FilterRun(values) != 0;
@@ -542,24 +585,19 @@ bool FlyInvcDetail(const char* start, int keep, int16_t handle, void* record, in
                    int width, int) {
   if (!record || handle <= 0) return false;
   constexpr int kType = 11;
-  int first = 0, second = 0, keyNumber = 0;
-  char remembered[42] = {};
-  LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, kType);
-  FlyFrame frame(file, kBiPoDetailSize, handle);
-  frame.Title(file == kDocInvoiceLineFile ? 466 : 471);
-  if (!frame.Columns(kDocInvoiceLineFile, 12, {2, 1, 9, 7, 8, 5, 10, 34})) return false;
+  const TranDefaults defaults(kType);
+  FlyList declared = kLinesList;
+  declared.file = file;
+  declared.title = file == kDocInvoiceLineFile ? 466 : 471;
+  FlyFrame frame(declared, handle);
+  if (!frame.Ok()) return false;
   uint32_t position = keep ? FlyPositionOf(handle) : 0;
-  frame.Keys(kGroupsSwitch);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = 0;
-  NxSetDefaults(handle, 0, -1);
+  OnKey(frame, handle, 0);
   frame.Window(top, left, rows, width);
   char number[12] = {};
-  std::memcpy(number, remembered + 1, 11);
+  std::memcpy(number, defaults.remembered + 1, 11);
   frame.Start(start, number);
-  frame.DefaultReaders();
-  frame.lookup.searchEdit = &NumberSearchEdit;
   const bool chosen = frame.Run() != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kBiPoDetailSize);
@@ -574,33 +612,28 @@ bool FlyInvcDetail(const char* start, int keep, int16_t handle, void* record, in
 bool FlyProductTrans(const char* product, int keep, int16_t handle, void* record, int top, int left, int rows,
                      int width) {
   if (!record || handle <= 0) return false;
-  std::memset(g_productCode, 0, sizeof g_productCode);
-  if (product) std::strncpy(g_productCode, product, sizeof g_productCode - 1);
-  FlyFrame frame(kProductHistoryFile, kProdTranRecSize, handle);
-  frame.Title(588);
-  if (!frame.Columns(kProductHistoryFile, 14, {1, 5, 7, 9, 10, 12, 13, 14})) return false;
+  ProductRun run;
+  if (product) std::strncpy(run.code, product, sizeof run.code - 1);
   const bool one = product != nullptr;
-  if (one && !frame.FilterColumns(kProductHistoryFile, 2, {1})) return false;
+  FlyList declared = kProductTranList;
+  if (one) {
+    // One product's transactions: its code is the key's prefix.
+    declared.filterFile = kProductHistoryFile;
+    declared.filterRows = 2;
+    declared.filterFields[0] = 1;
+    declared.readRecord = &ProductTranRead;
+    declared.readSearch = &LookupReadSearch;
+    declared.rowPosition = &LookupReadPos;
+  }
+  FlyFrame frame(declared, handle, &run);
+  if (!frame.Ok()) return false;
   uint32_t position = keep ? FlyPositionOf(handle) : 0;
-  frame.Keys(227);
-  frame.AddEdit(nullptr);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = 1;
-  NxSetDefaults(handle, 1, -1);
+  OnKey(frame, handle, 1);
   frame.Window(top, left, rows, width);
   frame.Start(product);
-  bool chosen;
-  if (one) {
-    frame.lookup.readRecord = &ProductTranRead;
-    frame.lookup.readSearch = &LookupReadSearch;
-    frame.lookup.rowPosition = &LookupReadPos;
-    void* values[1] = {g_productCode};
-    chosen = frame.FilterRun(values) != 0;
-  } else {
-    frame.lookup.startMode = kFdStartFirst;
-    chosen = frame.Run() != 0;
-  }
+  void* values[1] = {run.code};
+  const bool chosen = (one ? frame.FilterRun(values) : frame.Run()) != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kProdTranRecSize);
     if (!keep) position = FlyChosenPosition(handle, kProductHistoryFile);
@@ -613,47 +646,35 @@ bool FlyProductTrans(const char* product, int keep, int16_t handle, void* record
 bool FlyChecks(const char* bankAccount, const char* start, int16_t handle, void* record, int top, int left, int rows,
                int width, LookupRoutine select) {
   if (!record || handle <= 0) return false;
-  FlyFrame frame(kCheckRegFile, kCheckRegSize, handle);
-  frame.Title(572);
-  if (!frame.Columns(kCheckRegFile, 12, {2, 5, 11, 12, 1, 15, 14}) ||
-      !frame.FilterColumns(kCheckRegFile, 5, {1, 7, 10, 15}))
-    return false;
-  auto* columns = const_cast<TagLookUpField*>(frame.lookup.fields);
+  CheckRun run;
+  run.select = select;
+  if (bankAccount) std::strncpy(run.account, bankAccount, sizeof run.account - 1);
+  FlyList declared = kCheckList;
+  declared.select = select ? &CheckSelect : nullptr;
+  FlyFrame frame(declared, handle, &run);
+  if (!frame.Ok()) return false;
+  TagLookUpField* columns = frame.ColumnRows();
   std::snprintf(columns[1].format, sizeof columns[1].format, "%%-35s");
   std::snprintf(columns[2].format, sizeof columns[2].format, "%%-8s");
   columns[2].type = 3;
   std::snprintf(columns[3].format, sizeof columns[3].format, "%%10.2f");
-
-  g_checkSelect = select;
-  g_checkKeyReady = false;
-  std::memset(g_checkAccount, 0, sizeof g_checkAccount);
-  if (bankAccount) std::strncpy(g_checkAccount, bankAccount, sizeof g_checkAccount - 1);
-
-  frame.Keys(kGroupsChecks);
-  LookupKeyBind(&frame.lookup, kPkKeyF5, &CheckBankKey);
-  PkKeyUnbind(&frame.keys, kPkKeyF8);
-  PkKeyUnbind(&frame.keys, kPkKeyF9);
   frame.Window(top, left, rows, width);
   frame.Start(start);
-  frame.lookup.searchEdit = &CheckSearchEdit;
-  frame.lookup.select = select ? &CheckSelect : nullptr;
   char open = 'O', type = '3', posted = 'Y';
-  void* values[4] = {g_checkAccount, &open, &type, &posted};
+  void* values[4] = {run.account, &open, &type, &posted};
 
   // The index is the handle's own; it goes on every way out, and the handle
   // is left on key 1.
-  NxSetDefaults(handle, 1, -1);
-  frame.data.keyNumber = 1;
+  OnKey(frame, handle, 1);
   const bool index = SupIndexCreateFields(kCheckRegFile, handle, 1, 7, 10, 15, 2, 0) == 0;
   if (index) {
     int16_t path = 1, lock = 0;
     NxGetDefaults(handle, &path, &lock);
-    frame.data.keyNumber = path;
+    frame.KeyNumber(path);
   }
   const bool chosen = frame.FilterRun(values) != 0;
   if (index) NxTempIndexDrop(handle);
   NxSetDefaults(handle, 1, -1);
-  g_checkKeyReady = false;
   if (chosen) std::memcpy(record, frame.Row(), kCheckRegSize);
   return chosen;
 }

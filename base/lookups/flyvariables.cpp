@@ -12,6 +12,7 @@
 #include "core/filehandle.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
+#include "lookups/flyframe.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
@@ -233,6 +234,26 @@ std::string VariablesPath() {
   return FilePath(kVarFile);
 }
 
+// The date column (the fifth) is the list's own.
+const FlyList kVariablesList{
+    .file = kVarFile,
+    .recordLength = kVarRowSize,
+    .columnsFile = kVarFile,
+    .columnRows = 8,
+    .fields = {1, 14, 7, 4, 10, 5},
+    .filterFile = kVarFile,
+    .filterRows = 2,
+    .filterFields = {2},
+    .keyGroups = kKeysLookup | kKeysEdit,
+    .keyLines = 315,
+    .keys = {FlyDisable(kPkKeyF5), {kPkKeyF7, &JustifyKey}, {kPkKeyF8, &WordsKey}},
+    .keyNumber = kVarKeyGroup,
+    .readRecord = &VarRead,
+    .readSearch = &VarSearch,
+    .rowPosition = &VarPosition,
+    .dialog = FlyList::kVariables,
+};
+
 }  // namespace
 
 const char* FlyVariablesDateSample(int format, int* width) {
@@ -303,73 +324,35 @@ int FlyVariables(int group, int16_t handle, char* record, int top, int left, int
   const int16_t h = file.get();
   g_state.group = group;
 
-  TagLookUpField columns[8] = {};
-  if (DictFieldsGet(FileName(kVarFile), sizeof columns, columns, 1, 14, 7, 4, 10, 5, 0) != 0) return 0;
-  TagLookUpField& dateColumn = columns[4];
+  FlyFrame frame(kVariablesList, h);
+  if (!frame.Ok()) return 0;
+  // The date column shows the sample the reader puts behind the record.
+  TagLookUpField& dateColumn = frame.ColumnRows()[4];
   dateColumn = TagLookUpField{};
   std::snprintf(dateColumn.heading, sizeof dateColumn.heading, "Date Text");
   std::snprintf(dateColumn.format, sizeof dateColumn.format, "%%14s");
   dateColumn.type = kLookText;
   dateColumn.offset = kVarRecordSize;
-  TagLookUpField filter[2] = {};
-  if (DictFieldsGet(FileName(kVarFile), sizeof filter, filter, 2, 0) != 0) return 0;
   int16_t groupValue = static_cast<int16_t>(group);
   void* values[1] = {&groupValue};
+  if (DateFormatKeyGroup(group)) frame.Bind(kPkKeyShiftF4, &DateFormatKey);
+  else PkKeyUnbind(&frame.keys, kPkKeyShiftF4);
+  if (group >= 1 && group <= kGroupCount) frame.Title(kGroupTitles[group]);
+  frame.Bind(kPkKeyF9, &DescriptionKey);
 
-  uint32_t position = 0;
-  if (NxPosition(nx::kOpGetPosition, h, &position) != 0) position = 0;
+  uint32_t position = FlyPositionOf(h);
   int16_t savedPath = 0, savedLock = 0;
   NxGetDefaults(h, &savedPath, &savedLock);
   NxSetDefaults(h, kVarKeyGroup, -1);
+  frame.Window(top, left, rows, width);
 
-  TagLookUp lookup{};
-  LookupDataBlock data{};
-  uint8_t work[kLookupWorkSize] = {};
-  VarRow row{};
-  PkKeyTable keys{};
-  ScreenKeysInit(&keys, kKeysLookup | kKeysEdit, 315);
-  PkKeyEnable(&keys, kPkKeyF5, false);
-  lookup.keys = &keys;
-  LookupKeyBind(&lookup, kPkKeyF7, &JustifyKey);
-  LookupKeyBind(&lookup, kPkKeyF8, &WordsKey);
-  if (DateFormatKeyGroup(group)) LookupKeyBind(&lookup, kPkKeyShiftF4, &DateFormatKey);
-  else PkKeyUnbind(&keys, kPkKeyShiftF4);
-  LookupKeyBind(&lookup, kPkKeyF9, &DescriptionKey);
-
-  char title[kPkTextMaxChars + 1] = {};
-  if (group >= 1 && group <= kGroupCount) PkTextGet(kGroupTitles[group], title, sizeof title);
-  lookup.title = title;
-  lookup.prompt = "Search:";
-  ScreenColorsGet(lookup.colors, kColorsPickList);
-  lookup.top = static_cast<int16_t>(top);
-  lookup.left = static_cast<int16_t>(left);
-  lookup.rows = static_cast<int16_t>(rows);
-  lookup.width = static_cast<int16_t>(width);
-  lookup.startMode = kFdStartFirst;
-  lookup.fields = columns;
-  lookup.work = work;
-  lookup.readRecord = &VarRead;
-  lookup.readSearch = &VarSearch;
-  lookup.rowPosition = &VarPosition;
-  data.fileNumber = kVarFile;
-  data.dataLength = kVarRowSize;
-  data.handle = h;
-  data.keyNumber = kVarKeyGroup;
-  data.record = &row;
-  lookup.data = &data;
-
-  const bool chosen = LookupVariablesRun(&lookup, filter, values) != 0;
+  const bool chosen = frame.FilterRun(values) != 0;
+  const VarRow& row = *reinterpret_cast<const VarRow*>(frame.Row());
   if (chosen) {
     std::memcpy(record, &row, kVarRecordSize);
-    uint32_t at = 0;
-    if (int st = NxPosition(nx::kOpGetPosition, h, &at)) {
-      MsgDbError(st, 1, nx::kOpGetPosition, kVarFile, 0);
-      position = 0;
-    } else {
-      position = at;
-    }
+    position = FlyChosenPosition(h, kVarFile);
   }
   NxSetDefaults(h, savedPath, savedLock);
-  if (position) NxRead(nx::kOpGetDirect, h, &position, &row, kVarRecordSize);
+  FlyStandOn(h, position, frame.Row(), kVarRecordSize);
   return chosen ? 1 : 0;
 }

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "lookups/lookup.h"
 
 inline constexpr int kVarRecordSize = 98;
@@ -52,26 +51,26 @@ static_assert(offsetof(VarRow, dateText) == kVarRecordSize);
 // Makes the category current and resets its remembered group choice to the
 // first option. Another value is only kept: the next FlyVariablesGetCode
 // then shows nothing. Returns 0.
-ZORBASE_API int FlyVariablesSetType(int category);
+int FlyVariablesSetType(int category);
 // Keeps the value (nothing reads it). Returns 0.
-ZORBASE_API int FlyVariablesSetMode(int value);
+int FlyVariablesSetMode(int value);
 // Asks the current category's question, shows the chosen group's variables
 // and writes the chosen code into out as "{CODE....}" over the variable's
 // print width (at least the code and its braces). 1 when a variable was
 // chosen; 0 otherwise, out then empty. At most kVarCodeOutSize bytes are
 // written (a print width beyond it counts as its largest).
 inline constexpr int kVarCodeOutSize = 256;
-ZORBASE_API int FlyVariablesGetCode(int top, int left, int rows, int width, char* out);
+int FlyVariablesGetCode(int top, int left, int rows, int width, char* out);
 // The variables of one group; handle -1 opens the company folder's
 // WZORVAR.DB, or the program-wide one when the company has none, and closes
 // it again. 1 with the chosen 98-byte record in record, else 0. The handle's
 // key path and record are put back, on the chosen variable when one was
 // chosen.
-ZORBASE_API int FlyVariables(int group, int16_t handle, char* record, int top, int left, int rows, int width);
+int FlyVariables(int group, int16_t handle, char* record, int top, int left, int rows, int width);
 
 // The sample text and print width of a date format; any other number gives
 // format 1.
-ZORBASE_API const char* FlyVariablesDateSample(int format, int* width);
+const char* FlyVariablesDateSample(int format, int* width);
 // The current category, its remembered choice, the current group and the
 // kept mode value.
 struct FlyVariablesState {
@@ -80,6 +79,6 @@ struct FlyVariablesState {
   int group;
   int mode;
 };
-ZORBASE_API FlyVariablesState FlyVariablesStateGet();
+FlyVariablesState FlyVariablesStateGet();
 // Back to the state at load: no category, every choice 0, no group.
-ZORBASE_API void FlyVariablesReset();
+void FlyVariablesReset();

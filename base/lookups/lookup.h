@@ -27,7 +27,7 @@ inline constexpr int kLookupWorkSize = kFdWorkSize;
 inline constexpr int kLookupMode = 4;  // the mode of nearly every list
 
 // The standard dialog in mode 4. Non-zero when a row was chosen.
-ZORBASE_API int LookupRun(TagLookUp* lookup);
+int LookupRun(TagLookUp* lookup);
 // With a handle in the data block the database dialog (missing readers are
 // the defaults), else the plain dialog whose rows come only from the list's
 // own routines. Non-zero when a row was chosen, 0 when the list was left.
@@ -35,31 +35,31 @@ ZORBASE_API int LookupRunMode(TagLookUp* lookup, int mode);
 // The dialog in mode 4 with filter columns: rows whose filter fields (column
 // rows ended by an empty heading) differ from the values (one pointer per
 // field, same order) are never shown. Without both, as LookupRun.
-ZORBASE_API int LookupFilterRun(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues);
+int LookupFilterRun(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues);
 // As LookupFilterRun, with the variables list of the form editor and the
 // column list of the column dictionary (its fixed columns: FdColumnField).
 int LookupVariablesRun(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues);
 int LookupColumnsRun(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues);
 // A file list in mode 4 on columns the caller built by hand (no dictionary):
 // the file's own reading when the list gives no readers.
-ZORBASE_API int LookupNoDictRun(TagLookUp* lookup);
+int LookupNoDictRun(TagLookUp* lookup);
 // The folder dialog: a list whose rows come only from its own routines
 // (the files of a folder), in mode 4.
 int LookupDirRun(TagLookUp* lookup);
 // Runs a prepared descriptor in the mode it carries (4 when none), with or
 // without filter columns.
-ZORBASE_API int LookupProcess(TagLookUp* lookup);
-ZORBASE_API int LookupFilterProcess(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues);
+int LookupProcess(TagLookUp* lookup);
+int LookupFilterProcess(TagLookUp* lookup, const TagLookUpField* filterFields, void** filterValues);
 // The current row's place as a percentage of the file's records (-1 without
 // a row), and positioning on the percentage in the data block's operation.
-ZORBASE_API int LookupGetPercRelative(TagLookUp* lookup);
-ZORBASE_API int LookupSeekPercRelative(TagLookUp* lookup);
+int LookupGetPercRelative(TagLookUp* lookup);
+int LookupSeekPercRelative(TagLookUp* lookup);
 
 // 13 takes the highlighted row as chosen; 20480 tells the running list that
 // the shown records changed. 0, or -1 when the list is not running.
 ZORBASE_API int LookupSendMsg(TagLookUp* lookup, int message);
 // Bound by lists to Shift+F9: the next key order, on the same row.
-ZORBASE_API int LookupSwitch(TagLookUp* lookup);
+int LookupSwitch(TagLookUp* lookup);
 // Binds a key of the list (added to its key table when missing) to a routine
 // that receives the descriptor. The index, or -1 when no room is left.
 ZORBASE_API int LookupKeyBind(TagLookUp* lookup, int32_t key, LookupRoutine routine);
@@ -67,18 +67,18 @@ ZORBASE_API int LookupKeyBind(TagLookUp* lookup, int32_t key, LookupRoutine rout
 // The standard routines of a list over one data file. A record-manager
 // failure other than the end of the list is reported (MsgDbError with the
 // operation and the data block's file number) and returned.
-ZORBASE_API int LookupReadRecord(TagLookUp* lookup);
-ZORBASE_API int LookupReadPos(TagLookUp* lookup);
-ZORBASE_API int LookupReadSearch(TagLookUp* lookup);
+int LookupReadRecord(TagLookUp* lookup);
+int LookupReadPos(TagLookUp* lookup);
+int LookupReadSearch(TagLookUp* lookup);
 // Records in the list's file; -1 without a file.
-ZORBASE_API int LookupGetDbRecords(TagLookUp* lookup);
+int LookupGetDbRecords(TagLookUp* lookup);
 
 // Key routine that deletes the highlighted record after asking message 1313:
 // 0 with nothing highlighted (a beep) or after "No"; otherwise -5 (the list
 // re-reads its rows), a failed delete reported first.
-ZORBASE_API int LookupDeleteRecord(TagLookUp* lookup);
+int LookupDeleteRecord(TagLookUp* lookup);
 
 // A supplemental index over (field offset, length) ahead of the handle's
 // current key, which becomes the handle's key path. True when it was
 // created; nothing is reported.
-ZORBASE_API bool LookupTempIndexCreate(int16_t handle, int fieldOffset, int fieldLength);
+bool LookupTempIndexCreate(int16_t handle, int fieldOffset, int fieldLength);

@@ -5,24 +5,23 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "lookups/lookup.h"
 
 // The first (last false) or last row on the handle's key path whose key
 // begins with the `length` bytes of prefix. key is a 255-byte key buffer and
 // holds the row's key afterwards; record receives the row. 0 when found, 9
 // when no row begins with the prefix, else the read's status (not shown).
-ZORBASE_API int LookupPrefixRead(int16_t handle, const void* prefix, int length, bool last, char* key, void* record,
+int LookupPrefixRead(int16_t handle, const void* prefix, int length, bool last, char* key, void* record,
                                  int dataLength);
 // The next (6) or previous (7) row while it keeps the prefix; a row past the
 // prefix is stepped back from and gives 9, as the end of the file does.
-ZORBASE_API int LookupPrefixStep(int16_t handle, const void* prefix, int length, int operation, char* key,
+int LookupPrefixStep(int16_t handle, const void* prefix, int length, int operation, char* key,
                                  void* record, int dataLength);
 
 // The handle's own temporary index over one field, ahead of its current key.
 // Make saves the key path and lock default first; Drop (or the destructor)
 // drops the index and sets them back. No other handle ever sees it.
-class ZORBASE_API LookupTempIndex {
+class LookupTempIndex {
  public:
   LookupTempIndex() = default;
   ~LookupTempIndex() { Drop(); }
@@ -49,4 +48,4 @@ struct LookupKeyLead {
   char lead[8];
   int32_t length;
 };
-ZORBASE_API int32_t LookupLeadSearchEdit(TagLookUp* lookup);
+int32_t LookupLeadSearchEdit(TagLookUp* lookup);

@@ -47,18 +47,18 @@ ZORBASE_API int LookupPrefsInit(char* record);
 // Returns the record-manager status.
 ZORBASE_API int LookupPrefsRead(int16_t handle, char* record);
 // The record read last (the default one until a read).
-ZORBASE_API const LookupPrefs* LookupPrefsCopy();
+const LookupPrefs* LookupPrefsCopy();
 
 // The first two columns, the key number and the code last chosen (42-byte
 // buffer, cleared first) of master list `type`. Returns 0.
-ZORBASE_API int LookupTypeDefaults(int* firstField, int* secondField, int* keyNumber, char* lastCode, int type);
+int LookupTypeDefaults(int* firstField, int* secondField, int* keyNumber, char* lastCode, int type);
 // The same for transaction list `type`, with the key last chosen.
-ZORBASE_API int LookupTranTypeDefaults(int* firstField, int* secondField, int* keyNumber, char* lastKey, int type);
+int LookupTranTypeDefaults(int* firstField, int* secondField, int* keyNumber, char* lastKey, int type);
 
 // The remembered choice of a list type; null outside 0..18.
-ZORBASE_API LookupMasterChoice* LookupMasterChoiceGet(int type);
-ZORBASE_API LookupTranChoice* LookupTranChoiceGet(int type);
+LookupMasterChoice* LookupMasterChoiceGet(int type);
+LookupTranChoice* LookupTranChoiceGet(int type);
 // Stores a chosen row (texts cut to their fields, which they may fill
 // without a NUL; null leaves a field as it is). Returns 0, or -1 for a type outside 0..18.
-ZORBASE_API int LookupMasterChoiceSet(int type, const char* code, const char* name);
-ZORBASE_API int LookupTranChoiceSet(int type, const char* key, const char* text);
+int LookupMasterChoiceSet(int type, const char* code, const char* name);
+int LookupTranChoiceSet(int type, const char* key, const char* text);

@@ -8,22 +8,21 @@
 #include <cstdint>
 
 #include "core/dictionary.h"
-#include "core/export.h"
 #include "findery/findery.h"
 #include "reports/writer/repinfo.h"
 
 // The print routine of a list (TagLookUp::print). 0 after printing (also
 // after a read error or when memory ran out), 1 when the report was not
 // started (the user cancelled the output choice).
-ZORBASE_API int32_t LookupPrint(FdDialog* dialog);
+int32_t LookupPrint(FdDialog* dialog);
 
 // The heading and value descriptors of one column at position: widths from
 // the column's edit format (1.5 times for a 'C' format, 1.2 times for a
 // number, headings 1.2 times), the value moved right inside a wider column
 // when centred or right-aligned. record null: no value pointers. Returns the
 // column width.
-ZORBASE_API int LookupPrintColumn(const TagLookUpField* column, ReportField* heading, ReportField* value, const void* record,
+int LookupPrintColumn(const TagLookUpField* column, ReportField* heading, ReportField* value, const void* record,
                       int position, const char* headingText);
 
 // A column's alignment (2 centred, 3 right, else left) as the writer's code.
-ZORBASE_API int LookupPrintAlign(int alignment);
+int LookupPrintAlign(int alignment);

@@ -49,6 +49,16 @@ void MaintFrame::Defaults(uint8_t* record) { std::memset(record, 0, s_.recordLen
 
 bool MaintFrame::PickList(const char*) { return false; }
 
+void MaintFrame::Show() {
+  if (s_.bindings) ShowFields(Fields(), *s_.bindings, record_);
+  PkFieldRedisplay(Fields(), 0);
+}
+
+int32_t MaintFrame::Collect() {
+  if (s_.bindings) CollectFields(Fields(), *s_.bindings, record_);
+  return 0;
+}
+
 int32_t* MaintFrame::KeyCell() const {
   return caller_ && caller_->work ? static_cast<int32_t*>(caller_->work) : nullptr;
 }
@@ -103,7 +113,9 @@ int32_t MaintFrame::Run(TagLookUp* caller) {
   // 5: the field list, copied; a numbered definition gets room for its
   // entries and the end entry.
   fields_.clear();
-  if (s_.fields) {
+  if (s_.bindings) {
+    fields_ = FieldTableOf(*s_.bindings);
+  } else if (s_.fields) {
     for (const FieldTableEntry* f = s_.fields; f->number; ++f) fields_.push_back(*f);
     fields_.push_back(FieldTableEntry{});
   } else {

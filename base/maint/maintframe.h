@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "core/auditlog.h"
-#include "core/export.h"
+#include "core/screenfields.h"
 #include "findery/findery.h"
 #include "panelkit/panelkit.h"
 
 // One byte: may the user delete records of the screen's file.
-class ZORBASE_API DeleteRight {
+class DeleteRight {
  public:
   DeleteRight() = default;
   void Set(bool allowed) { allowed_ = allowed ? 1 : 0; }
@@ -32,7 +32,7 @@ class ZORBASE_API DeleteRight {
 
 inline constexpr int32_t kMaintResultStatusChanged = 80;
 
-class ZORBASE_API MaintFrame : public PkFormController {
+class MaintFrame : public PkFormController {
  public:
   struct Settings {
     int file = 0;             // data file
@@ -65,6 +65,9 @@ class ZORBASE_API MaintFrame : public PkFormController {
     int fieldDefinition = 0;
     int fieldRoom = 0;
     const FieldTableEntry* fields = nullptr;  // ended by number 0
+    // The screen's field table of member bindings: the form's fields, their
+    // routines and the plain copying of Show and Collect come from it.
+    const FieldBindings* bindings = nullptr;
   };
 
   explicit MaintFrame(const Settings& settings);
@@ -83,10 +86,12 @@ class ZORBASE_API MaintFrame : public PkFormController {
 
   // ---- the screen's parts ----
   virtual void Defaults(uint8_t* record);     // all zero unless overridden
-  virtual void Show() = 0;                    // record into the fields
+  // Record into the fields: the bound members, then every field redrawn.
+  virtual void Show();
   // Fields into the record, with the screen's checks: 0, or a routine result
-  // (the check has shown its message and placed the cursor).
-  virtual int32_t Collect() = 0;
+  // (the check has shown its message and placed the cursor). The bound
+  // fields alone unless overridden.
+  virtual int32_t Collect();
   // F5 on the code field: the file's pick list at the text; true when a
   // record was chosen into the record buffer (the screen's handle on it).
   virtual bool PickList(const char* text);

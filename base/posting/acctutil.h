@@ -50,26 +50,26 @@ inline constexpr int kMsgAcctBillingCode = 111;
 // written in one record-manager transaction (the caller's, when one is open),
 // so a failure leaves every account as it was; the locks this call took are
 // released before it returns. A missing account shows message 69 and gives 4.
-ZORBASE_API int AcctPostAmount(int16_t handle, const char* account, char side, bool nextYear, int periodIndex,
+int AcctPostAmount(int16_t handle, const char* account, char side, bool nextYear, int periodIndex,
                                double amount);
 
 // 1 when the balance is not zero, else 2 when a period amount is not zero, else 0.
-ZORBASE_API int AcctHasAmounts(const TagAccount* account);
+int AcctHasAmounts(const TagAccount* account);
 // Get-equal on the padded number. False for an empty number, a missing
 // account, or a reported failure (out is then not an account read).
-ZORBASE_API bool AcctRead(int16_t handle, const char* account, TagAccount* out);
+bool AcctRead(int16_t handle, const char* account, TagAccount* out);
 // Get-greater-or-equal through the active-account filter on the handle's key
 // path: true when an active record's key equals the number (both padded). The
 // read's status goes to *status when given (4 for a different key).
-ZORBASE_API bool AcctReadActive(int16_t handle, const char* account, TagAccount* out, int* status = nullptr);
+bool AcctReadActive(int16_t handle, const char* account, TagAccount* out, int* status = nullptr);
 // Whether some (active) account has this one as its parent. Key path and
 // position of the handle are given back.
-ZORBASE_API bool AcctHasSubAccounts(int16_t handle, const char* account, bool activeOnly);
+bool AcctHasSubAccounts(int16_t handle, const char* account, bool activeOnly);
 // Whether ancestor is the parent, grandparent or a higher parent of account.
-ZORBASE_API bool AcctIsUnder(int16_t handle, const char* account, const char* ancestor);
+bool AcctIsUnder(int16_t handle, const char* account, const char* ancestor);
 // The type's name ("Asset" ... "Other Dr") into out (16 bytes); an empty text
 // and false for a type outside 1-7.
-ZORBASE_API bool AcctTypeName(char* out, uint8_t type);
+bool AcctTypeName(char* out, uint8_t type);
 // Reads the difference account with lockBias (0 or a lock bias), creating it
 // when it is missing. out may be null: the handle's position is then kept.
 ZORBASE_API bool AcctDifferenceGet(int16_t handle, int lockBias, TagAccount* out);
@@ -80,30 +80,30 @@ ZORBASE_API int AcctInitRecord(TagAccount* account);
 // True at the first difference of number, parent, description, the text at
 // 64, type, level, class, bank flag and the first count (at most 13) amounts
 // of the first history set.
-ZORBASE_API bool AcctRecordChanged(int count, const TagAccount* first, const TagAccount* second);
+bool AcctRecordChanged(int count, const TagAccount* first, const TagAccount* second);
 // True (and its message shown) when the set-up uses the account: an interface
 // account (105), a tax code's (107), a billing code's (111) or a purchasing
 // code's account (109). True without a message when that cannot be read.
 // show false: no message of its own (failures are still reported).
-ZORBASE_API bool AcctUsedInSetup(const char* account, bool show = true);
-ZORBASE_API bool AcctHasHistory(const TagAccount* account);
+bool AcctUsedInSetup(const char* account, bool show = true);
+bool AcctHasHistory(const TagAccount* account);
 // Locks account (the parent of one being deleted) and its parents up to
 // level 1 with no-wait multiple locks. The caller releases them (unlock -2).
-ZORBASE_API bool AcctLockParents(int16_t handle, const char* account);
+bool AcctLockParents(int16_t handle, const char* account);
 // Takes the deleted account's second history set out of every parent, in one
 // record-manager transaction (the caller's, when one is open).
-ZORBASE_API int AcctParentsSubtract(int16_t handle, const TagAccount* deleted);
+int AcctParentsSubtract(int16_t handle, const TagAccount* deleted);
 // Whether the account is the receivables, payables or inventory interface
 // account; true when "0Interface" cannot be read.
-ZORBASE_API bool AcctIsInterfaceAcct(const char* account);
+bool AcctIsInterfaceAcct(const char* account);
 // Sums AcctPeriodTotals (without beginning balance) over the active detail
 // accounts of one type. The handle's key path is given back.
-ZORBASE_API int AcctTypePeriodTotals(char type, int16_t handle, int periodIndex, int periodsThisYear, double* thisYear,
+int AcctTypePeriodTotals(char type, int16_t handle, int periodIndex, int periodsThisYear, double* thisYear,
                                      double* nextYear);
 // Totals of one account up to periodIndex (0-12 this year, 13-25 next year)
 // with periodsThisYear periods in this year. *any is set when an amount
 // summed (or the beginning balance taken) is not zero. Returns 0.
-ZORBASE_API int AcctPeriodTotals(int periodIndex, int periodsThisYear, bool withBeginning, int* any, double* thisYear,
+int AcctPeriodTotals(int periodIndex, int periodsThisYear, bool withBeginning, int* any, double* thisYear,
                                  double* nextYear, const TagAccount* account);
 
 // The ledger's all-or-nothing writes share the core transaction scope.
@@ -114,7 +114,7 @@ using LedgerTxn = TxnScope;
 // every account touched in one record-manager transaction (the caller's, when
 // one is open). The locks taken are released by Release or the destructor,
 // also a lock the caller held on one of these records through the handle.
-class ZORBASE_API AcctPostBatch {
+class AcctPostBatch {
  public:
   explicit AcctPostBatch(int16_t handle);
   ~AcctPostBatch();
@@ -164,7 +164,7 @@ namespace ns_BaseGLAcct {
 // One account record with the ZORACCT handle it may open itself. A copy
 // works on its original's open handle but never closes it: the object that
 // opened the file closes it.
-class ZORBASE_API CBaseGLAcct {
+class CBaseGLAcct {
  public:
   CBaseGLAcct();
   CBaseGLAcct(const CBaseGLAcct&) = default;

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/openinvoice.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
@@ -50,27 +49,27 @@ static_assert(offsetof(AgingRec, daysPastDue) == 11 && offsetof(AgingRec, dueDat
 // The invoice's total from its first item (read on a key ordered by code and
 // invoice number); the handle stays on the invoice's last item. An advance
 // stands alone (its amount negated where it lowers the balance).
-ZORBASE_API int OpenItemBalance(int file, int16_t handle, int32_t date, void* key, TagOpenInvoice* item,
+int OpenItemBalance(int file, int16_t handle, int32_t date, void* key, TagOpenInvoice* item,
                                 TagOpenInvoice* total);
 // The same without the advance rule, leaving out items dated after date.
-ZORBASE_API int OpenItemBalanceAsOf(int file, int16_t handle, int32_t date, void* key, TagOpenInvoice* item,
+int OpenItemBalanceAsOf(int file, int16_t handle, int32_t date, void* key, TagOpenInvoice* item,
                                     TagOpenInvoice* total);
 // Adds one item to a total; the discount follows the item's own discount date.
-ZORBASE_API int OpenItemApply(int file, int32_t date, TagOpenInvoice* total, TagOpenInvoice* item);
+int OpenItemApply(int file, int32_t date, TagOpenInvoice* total, TagOpenInvoice* item);
 // Takes the descriptive fields of an invoice or charge memo into the total.
-ZORBASE_API int OpenItemTakeInfo(int* invoiceSeen, int* chargeSeen, int file, TagOpenInvoice* total,
+int OpenItemTakeInfo(int* invoiceSeen, int* chargeSeen, int file, TagOpenInvoice* total,
                                  TagOpenInvoice* item);
-ZORBASE_API bool OpenItemIsAdvance(const TagOpenInvoice* item);
+bool OpenItemIsAdvance(const TagOpenInvoice* item);
 // count above 10 is 10, below 1 is 1. Returns 1.
-ZORBASE_API int AgingSetPeriods(AgingRec* rec, int32_t date, int length, int count);
+int AgingSetPeriods(AgingRec* rec, int32_t date, int length, int count);
 // null item closes the current invoice. 1 when added or closed, 0 when left out.
-ZORBASE_API int AgingAddItem(AgingRec* rec, TagOpenInvoice* item, int file);
-ZORBASE_API int AgingDueDate(AgingRec* rec, TagOpenInvoice* item, int file);
+int AgingAddItem(AgingRec* rec, TagOpenInvoice* item, int file);
+int AgingDueDate(AgingRec* rec, TagOpenInvoice* item, int file);
 // 1, or 0 for a zero invoice balance.
-ZORBASE_API int AgingCloseInvoice(AgingRec* rec);
-ZORBASE_API void AgingInit(AgingRec* rec, const TagCustVend* party);
-ZORBASE_API bool OpenItemIsCredit(int file, const TagOpenInvoice* item);
+int AgingCloseInvoice(AgingRec* rec);
+void AgingInit(AgingRec* rec, const TagCustVend* party);
+bool OpenItemIsCredit(int file, const TagOpenInvoice* item);
 // The reference a document's open item carries (out: 11 bytes).
-ZORBASE_API int OpenItemRefFromHeader(int kind, char* out, const TagBiPoHeader* header);
+int OpenItemRefFromHeader(int kind, char* out, const TagBiPoHeader* header);
 // The first of the three texts that is not blank (out: 11 bytes); empty when all are.
-ZORBASE_API int TextFirstNonBlank(char* out, const char* text1, const char* text2, const char* text3);
+int TextFirstNonBlank(char* out, const char* text1, const char* text2, const char* text3);

@@ -315,7 +315,7 @@ int AssmGLHeaderInit(const char* description, int32_t date, TagGLHeader* header)
 int AssmGLLineBuild(char side, const char* account, double amount, TagLedgerDetail* line, const TagGLHeader* header) {
   std::memset(line, 0, sizeof *line);
   std::memcpy(line->journalCode, header->journalCode, kGLTranKeySize);
-  if (account) std::strncpy(line->account, account, sizeof line->account - 1);
+  if (account) PkTextCopy(line->account, sizeof line->account, account);
   std::memcpy(line->description, kAssmLineDescription, sizeof kAssmLineDescription);
   line->side = side;
   line->amount = amount;

@@ -17,7 +17,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/glrecords.h"
 #include "posting/postresult.h"
 #include "records/assembly_record.h"
@@ -41,32 +40,32 @@ inline constexpr int32_t kAssmFirstCreditLine = 1000;
 // product short without its override, and the service account on file once
 // a service is met (*serviceChecked set to 1). Returns the report state: 0
 // fine, 1 stopped, 2 problems shown or no line.
-ZORBASE_API int AssmPostVerify(int16_t lineHandle, int16_t accountHandle, int16_t productHandle,
+int AssmPostVerify(int16_t lineHandle, int16_t accountHandle, int16_t productHandle,
                                int16_t serviceHandle, int32_t* serviceChecked, const InterfacePref* iface,
                                const char* tranCode, PostResult* result);
 // Applies every product line (AssmComponentUpdate) and sums the service
 // lines into *serviceTotal (added for direction 'A', else taken off).
 // Returns the report state: 0 done, 1 stopped, 2 no line.
-ZORBASE_API int AssmPostItems(int32_t mode, int16_t lineHandle, int16_t productHandle, int16_t serviceHandle,
+int AssmPostItems(int32_t mode, int16_t lineHandle, int16_t productHandle, int16_t serviceHandle,
                               double* serviceTotal, const TagAssmHeader* header, PostResult* result);
 // One product line on its product (the handle's current record, read into
 // product): the stock moves, the product is updated and its history row
 // written. mode 0 takes a short line's committed quantity down by the part
 // on hand only. Returns the status of the update (or of the history row).
-ZORBASE_API int AssmComponentUpdate(int32_t mode, int16_t productHandle, TagProduct* product,
+int AssmComponentUpdate(int32_t mode, int16_t productHandle, TagProduct* product,
                                     const TagAssmDetail* line, const TagAssmHeader* header);
 // The assembled product (the handle's current record, read into product):
 // units per item x the header quantity come in (or go out), with the
 // header's value; its history row is written. A units per item of 0 counts
 // as 1. Returns the status of the update (or of the history row).
-ZORBASE_API int AssmProdUpdate(int16_t productHandle, TagProduct* product, const TagAssmHeader* header);
+int AssmProdUpdate(int16_t productHandle, TagProduct* product, const TagAssmHeader* header);
 // The "AS" header of the summary entry; header must be cleared by the caller.
-ZORBASE_API int AssmGLHeaderInit(const char* description, int32_t date, TagGLHeader* header);
+int AssmGLHeaderInit(const char* description, int32_t date, TagGLHeader* header);
 // One summary line of the header's entry.
-ZORBASE_API int AssmGLLineBuild(char side, const char* account, double amount, TagLedgerDetail* line,
+int AssmGLLineBuild(char side, const char* account, double amount, TagLedgerDetail* line,
                                 const TagGLHeader* header);
 // The summary lines: debit inventory with services + components, credit the
 // service account with the services (when not zero), credit inventory with
 // the components. Returns the status; reportState 1 after a failure.
-ZORBASE_API int AssmGLLinesWrite(int16_t lineHandle, double serviceTotal, double componentValue,
+int AssmGLLinesWrite(int16_t lineHandle, double serviceTotal, double componentValue,
                                  const InterfacePref* iface, TagGLHeader* header, PostResult* result);

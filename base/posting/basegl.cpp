@@ -376,15 +376,17 @@ bool CBaseGL::UpdateTotal() {
 
 int CBaseGL::NextLine() { return nextLine_++; }
 
+bool CBaseGL::Written(int st, int error, int file) {
+  if (st == nx::kOk) return true;
+  result_ = static_cast<int16_t>(st);
+  SetError(error, file, nx::kOpInsert);
+  return false;
+}
+
 bool CBaseGL::WriteHeaderUpdate() {
   header_.tranKey = 0;
-  int16_t st = NxWrite(nx::kOpInsert, GLHdrHdl(), nullptr, &header_, sizeof header_);
-  result_ = st;
-  if (st != nx::kOk) {
-    SetError(kGLErrHeaderWrite, kGLHeaderFile, nx::kOpInsert);
-    return false;
-  }
-  return true;
+  result_ = NxWrite(nx::kOpInsert, GLHdrHdl(), nullptr, &header_, sizeof header_);
+  return Written(result_, kGLErrHeaderWrite, kGLHeaderFile);
 }
 
 bool CBaseGL::WriteHeader(bool newNumber) {
@@ -402,13 +404,8 @@ bool CBaseGL::WriteHeader(bool newNumber) {
   if (header_.deletedFlag != 'Y' && header_.deletedFlag != 'N') header_.deletedFlag = 'N';
   if (header_.reversingFlag != 'Y' && header_.reversingFlag != 'N') header_.reversingFlag = 'N';
   if (header_.tranKey <= 0) return WriteHeaderUpdate();
-  int16_t st = NxWrite(nx::kOpInsert, GLHdrHdl(), nullptr, &header_, sizeof header_);
-  result_ = st;
-  if (st != nx::kOk) {
-    SetError(kGLErrHeaderWrite, kGLHeaderFile, nx::kOpInsert);
-    return false;
-  }
-  return true;
+  result_ = NxWrite(nx::kOpInsert, GLHdrHdl(), nullptr, &header_, sizeof header_);
+  return Written(result_, kGLErrHeaderWrite, kGLHeaderFile);
 }
 
 bool CBaseGL::WriteDetail() {
@@ -416,13 +413,8 @@ bool CBaseGL::WriteDetail() {
   std::memcpy(line_.transNumber, header_.transNumber, sizeof line_.transNumber);
   line_.lineNumber = static_cast<int16_t>(NextLine());
   line_.date = header_.transDate;
-  int16_t st = NxWrite(nx::kOpInsert, GLDtlHdl(), nullptr, &line_, sizeof line_);
-  result_ = st;
-  if (st != nx::kOk) {
-    SetError(kGLErrLineWrite, kGLLineFile, nx::kOpInsert);
-    return false;
-  }
-  return true;
+  result_ = NxWrite(nx::kOpInsert, GLDtlHdl(), nullptr, &line_, sizeof line_);
+  return Written(result_, kGLErrLineWrite, kGLLineFile);
 }
 
 // Header and lines go in one record-manager transaction (the caller's when
@@ -434,12 +426,7 @@ bool CBaseGL::Committ(bool newNumber) {
   const TagGLHeader before = header_;
   const int32_t lineCounter = nextLine_;
   LedgerTxn txn;
-  int st = txn.Begin();
-  if (st != 0) {
-    result_ = static_cast<int16_t>(st);
-    SetError(kGLErrHeaderWrite, kGLHeaderFile, nx::kOpInsert);
-    return false;
-  }
+  if (!Written(txn.Begin(), kGLErrHeaderWrite, kGLHeaderFile)) return false;
   bool ok = WriteHeader(newNumber);
   for (size_t i = 0; ok && i < lines_.size(); ++i) {
     line_ = lines_[i];
@@ -449,14 +436,7 @@ bool CBaseGL::Committ(bool newNumber) {
       ok = false;
     }
   }
-  if (ok) {
-    st = txn.Commit();
-    if (st != 0) {
-      result_ = static_cast<int16_t>(st);
-      SetError(kGLErrHeaderWrite, kGLHeaderFile, nx::kOpInsert);
-      ok = false;
-    }
-  }
+  ok = ok && Written(txn.Commit(), kGLErrHeaderWrite, kGLHeaderFile);
   if (!ok) {
     txn.Abort();
     // Nothing was kept: the key and number given out are not ours.

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "core/datafiletable.h"
-#include "core/export.h"
 #include "core/filehandle.h"
 #include "core/filesets.h"
 #include "posting/glrecords.h"
@@ -66,7 +65,7 @@ inline constexpr int kGLErrorTextSize = 256;
 inline constexpr int kGLDisplayErrorSize = 1024;
 
 // A one-byte flag.
-class ZORBASE_API CQVBool {
+class CQVBool {
  public:
   CQVBool() = default;
   ~CQVBool() = default;
@@ -86,7 +85,7 @@ class ZORBASE_API CQVBool {
 
 // Keeps a handle's record position, key path and lock default, to give them
 // back after a look elsewhere in the same file.
-class ZORBASE_API CBtrPos {
+class CBtrPos {
  public:
   CBtrPos() = default;
   explicit CBtrPos(int16_t handle) : handle_(handle) {}
@@ -116,7 +115,7 @@ class ZORBASE_API CBtrPos {
 };
 
 // Source part of billing and purchasing documents.
-class ZORBASE_API CBaseGLBiPo {
+class CBaseGLBiPo {
  public:
   CBaseGLBiPo();
   explicit CBaseGLBiPo(int msg);
@@ -145,7 +144,7 @@ class ZORBASE_API CBaseGLBiPo {
 };
 
 // Source part of receivables and payables transactions.
-class ZORBASE_API CBaseGLArAp {
+class CBaseGLArAp {
  public:
   CBaseGLArAp();
   explicit CBaseGLArAp(int msg);
@@ -202,7 +201,7 @@ struct GLUpdateSource {
   std::string number;
 };
 
-class ZORBASE_API CBaseGL {
+class CBaseGL {
  public:
   CBaseGL();
   CBaseGL(const CBaseGL& other);
@@ -366,6 +365,9 @@ class ZORBASE_API CBaseGL {
   bool RemoveGLTran(const char* journal, const char* number);
 
  private:
+  // An insert's (or the transaction's) status: anything but 0 is kept in the
+  // result and named as error on file.
+  bool Written(int st, int error, int file);
   static int16_t HandleOrNone(const FileHandle& file) { return file.IsOpen() ? file.get() : int16_t(-1); }
 
   // A copy works on its original's files and never closes them.
@@ -397,18 +399,18 @@ class ZORBASE_API CBaseGL {
 };
 
 // Line builders shared with cash posting.
-ZORBASE_API int CashGLHeaderInit(const char* reference, int32_t date, TagGLHeader* out);
+int CashGLHeaderInit(const char* reference, int32_t date, TagGLHeader* out);
 // 1 when a line was built; 0 for a zero amount (the line is left cleared).
-ZORBASE_API int GLLineBuild(char side, const char* account, const char* description, double amount,
+int GLLineBuild(char side, const char* account, const char* description, double amount,
                             TagLedgerDetail* out, const TagGLHeader* header);
-ZORBASE_API int CashControlLine(const char* description, const InterfacePref* interface, TagLedgerDetail* out,
+int CashControlLine(const char* description, const InterfacePref* interface, TagLedgerDetail* out,
                                 const TagGLHeader* header, const TagCashHeader* cash, int16_t custHandle,
                                 int16_t vendHandle);
-ZORBASE_API int CashDiscountLine(const char* description, const InterfacePref* interface, TagLedgerDetail* out,
+int CashDiscountLine(const char* description, const InterfacePref* interface, TagLedgerDetail* out,
                                  const TagGLHeader* header, const TagCashHeader* cash);
 // 1 when the party is on file: its own receivables/payables account is copied
 // into account (11 bytes), blank or not; else 0.
-ZORBASE_API int CashCustVendAcct(char* account, const TagCashHeader* cash, int16_t handle);
+int CashCustVendAcct(char* account, const TagCashHeader* cash, int16_t handle);
 // "first-second": the first text normalised and cut to 13 characters, a
 // hyphen, the second normalised; at most size - 1 characters.
-ZORBASE_API void GLLineDescription(char* out, size_t size, const char* first, const char* second);
+void GLLineDescription(char* out, size_t size, const char* first, const char* second);

@@ -11,7 +11,7 @@
 #include "core/periods.h"
 #include "core/prefread.h"
 #include "core/syspref.h"
-#include "maint/weightunit_table.h"
+#include "core/weightunit_table.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"
 #include "settings/prefrecords.h"
@@ -63,53 +62,53 @@ inline constexpr int kMsgDocsNotReady = 319;
 
 // "0TransInfo" into the block with the kind and option 13. handle 0: ZORGNRL
 // is opened (a failure reported) and closed here. True when read.
-ZORBASE_API bool BillingSettingsRead(int32_t docKind, int16_t gnrlHandle, BillingSettings* settings);
+bool BillingSettingsRead(int32_t docKind, int16_t gnrlHandle, BillingSettings* settings);
 // Quantities, discount, taxes, extended cost and amount, back order and
 // weight of one line of a document of the kind. 0, or 1 for a line of an
 // item type other than 1, 2, 3 and 6 (left as it was).
-ZORBASE_API int BillingLineCompute(int32_t docKind, TagBiPoDetail* line);
+int BillingLineCompute(int32_t docKind, TagBiPoDetail* line);
 // 1 when an unposted document (not void, not an order) is dated in the range
 // on the header handle, also after a read error (reported). A date of 0 is an
 // open end. The handle's key path and position are put back.
-ZORBASE_API int DocUnpostedInRange(int16_t handle, int32_t fromDate, int32_t toDate);
+int DocUnpostedInRange(int16_t handle, int32_t fromDate, int32_t toDate);
 // Walks the documents from fromDate; for each unposted one up to toDate sets
 // *unpostedFound and refuses (message 201 or 203) one not printed while the
 // journal asks for printing, or (flag) one whose byte 386 is 'N' (message
 // 319). 1 when the walk reached the end, 0 refused, nothing in the range or a
 // read error (reported). The handle's key path is put back.
-ZORBASE_API int DocRangeCheck(int16_t handle, bool flag, bool invoices, int32_t* unpostedFound, int32_t fromDate,
+int DocRangeCheck(int16_t handle, bool flag, bool invoices, int32_t* unpostedFound, int32_t fromDate,
                               int32_t toDate);
 // A service in the product form (cleared first, item type 6), and back.
-ZORBASE_API int ItemRecordFromService(TagProduct* item, const ServiceRec* service);
-ZORBASE_API int ItemRecordToService(const TagProduct* item, ServiceRec* service);
+int ItemRecordFromService(TagProduct* item, const ServiceRec* service);
+int ItemRecordToService(const TagProduct* item, ServiceRec* service);
 // The document number (after the record's first byte) without its leading
 // zeros; out holds 11 bytes. Returns 0.
-ZORBASE_API int DocNumberTrimZeros(const void* document, char* out);
+int DocNumberTrimZeros(const void* document, char* out);
 // Replaces oldLine's share in the header's taxes, totals and weight by
 // newLine's, then the document total. An added line comes with an empty old
 // line, a deleted one with an empty new line. 1, or 0 for a new line of
 // type 'D' (nothing changed).
-ZORBASE_API int BillingTotalsUpdate(TagBiPoHeader* header, const TagBiPoDetail* newLine, const TagBiPoDetail* oldLine);
+int BillingTotalsUpdate(TagBiPoHeader* header, const TagBiPoDetail* newLine, const TagBiPoDetail* oldLine);
 // amount x percent / 100 into the block with its flag set, else 0; rounded
 // to the cent when asked. Returns 0.
-ZORBASE_API int BillingPctApply(BillingPct* block, double amount, bool round);
+int BillingPctApply(BillingPct* block, double amount, bool round);
 // Takes one line out of (or adds it to) the totals block. Returns 0.
-ZORBASE_API int BillingTotalsLine(bool takeOut, BillingTotals* totals, const TagBiPoDetail* line);
+int BillingTotalsLine(bool takeOut, BillingTotals* totals, const TagBiPoDetail* line);
 // Total = subtotal + both taxes + freight; balance = total - amount paid.
-ZORBASE_API int BillingTotalCompute(TagBiPoHeader* header);
+int BillingTotalCompute(TagBiPoHeader* header);
 // The line tax from the line's extended amount when its flag is set (else
 // the amount stays). Returns 0.
-ZORBASE_API int BillingLineTaxCompute(const TagBiPoDetail* line, TagBiPoDetailTax* tax, bool round);
+int BillingLineTaxCompute(const TagBiPoDetail* line, TagBiPoDetailTax* tax, bool round);
 // The header tax from its taxable amount. Returns 0.
-ZORBASE_API int BillingHdrTaxCompute(TagBiPoHeaderTax* tax, bool round);
+int BillingHdrTaxCompute(TagBiPoHeaderTax* tax, bool round);
 // The line's extended amount out of (or into) the header tax's taxable
 // amount, when the line tax's flag is not 'N', 'n' or 0. Returns 0.
-ZORBASE_API int BillingTaxableUpdate(bool takeOut, TagBiPoHeaderTax* headerTax, const TagBiPoDetailTax* lineTax,
+int BillingTaxableUpdate(bool takeOut, TagBiPoHeaderTax* headerTax, const TagBiPoDetailTax* lineTax,
                                      const TagBiPoDetail* line);
 // 1 when the header file (a data-file number) holds an unposted document
 // (not void, not an order) dated up to the end of the date's period; also
 // when the file cannot be opened (reported) or no period end is known.
-ZORBASE_API int DocUnpostedToPeriodEnd(int32_t headerFile, int32_t date);
+int DocUnpostedToPeriodEnd(int32_t headerFile, int32_t date);
 
 // The weight of one stocking unit of the product in its weight unit: weight
 // x the unit's factor; 0 when the product or its unit cannot be read.

@@ -1,8 +1,8 @@
 // Cash posting: receipts, payments and cash adjustments saved by the cash
 // screens are posted to the open invoices they pay, the check register,
 // their customer's or vendor's totals and the general ledger, in a run over
-// a period (CashPostScreen, CashPostProcess) or one by one (CashPostInit,
-// CashPostTransaction, CashPostFinish).
+// a period (CashPostProcess, started by maint/cash/cash_post_screen.h) or
+// one by one (CashPostInit, CashPostTransaction, CashPostFinish).
 //
 // Each cash transaction is one record-manager transaction: its header read
 // again under lock (passed over when another station posted it meanwhile),
@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/datafiletable.h"
 #include "core/export.h"
 #include "core/periods.h"
 #include "posting/glrecords.h"
@@ -24,9 +25,13 @@
 #include "records/custvend_record.h"
 #include "settings/prefrecords.h"
 
+// The files that hold a kind's headers and lines: ZORCHRH and ZORCHRD for
+// recurring checks, ZORCHTH and ZORCHTD for the rest.
+inline int CashHeaderFile(char kind) { return kind == kCashKindRecurring ? kRecurCashHeaderFile : kCashHeaderFile; }
+inline int CashLineFile(char kind) { return kind == kCashKindRecurring ? kRecurCashLineFile : kCashLineFile; }
+
 class KyOIHeader;
 
-inline constexpr char kCashPostScreenName[] = "RSCashPost";
 inline constexpr char kCashPostJournal[] = "CH";
 inline constexpr char kCashSummaryText[] = "Summary Cash Post";
 
@@ -108,20 +113,20 @@ static_assert(offsetof(CashPostCtx, arOIHeader) == 1251);
 
 // A 32-bit handle for a KyOIHeader that the caller keeps alive while the
 // handle is in use (0 for null); released with CashOIHeaderRelease.
-ZORBASE_API int32_t CashOIHeaderRegister(KyOIHeader* header);
-ZORBASE_API void CashOIHeaderRelease(int32_t handle);
-ZORBASE_API KyOIHeader* CashOIHeaderOf(int32_t handle);
+int32_t CashOIHeaderRegister(KyOIHeader* header);
+void CashOIHeaderRelease(int32_t handle);
+KyOIHeader* CashOIHeaderOf(int32_t handle);
 
 // ---- The exports: one cash transaction by its number -------------------------------
 
 // 1 when the header with this number was read and is unposted (in the
 // period of date, not after it); else 0 (message 197).
-ZORBASE_API int CashPostInit(CashPostCtx* ctx, const int16_t* handles, int32_t date, const char* description,
+int CashPostInit(CashPostCtx* ctx, const int16_t* handles, int32_t date, const char* description,
                              const char* number, int box);
 // Posts the transaction whole: 1 done (or already posted), 0 failed.
-ZORBASE_API int16_t CashPostTransaction(CashPostCtx* ctx, int box);
+int16_t CashPostTransaction(CashPostCtx* ctx, int box);
 // Shows a failure left by CashPostTransaction; 1 when nothing failed.
-ZORBASE_API int CashPostFinish(CashPostCtx* ctx, int box);
+int CashPostFinish(CashPostCtx* ctx, int box);
 
 // ---- The run ----------------------------------------------------------------------------
 
@@ -149,33 +154,31 @@ struct CashPostJob {
 
 // F10 with the ledger off line and on line. 0 after a run, 1 when stopped
 // or nothing was there (message 197), else a status.
-ZORBASE_API int CashPostProcess(CashPostJob* job);
-ZORBASE_API int CashPostProcessOnline(CashPostJob* job);
+int CashPostProcess(CashPostJob* job);
+int CashPostProcessOnline(CashPostJob* job);
 // The one that fits the company's ledger option.
-ZORBASE_API int CashPostRun(CashPostJob* job);
+int CashPostRun(CashPostJob* job);
 
-// The screen "RSCashPost": 0.
-ZORBASE_API int CashPostScreen();
 
 // ---- Steps ------------------------------------------------------------------------------
 
 // Checks parties, lines and the total; state in result.reportState: 0
 // clean, 1 stop, 2 skip.
-ZORBASE_API int CashPostCheck(CashPostCtx* ctx, int16_t oiHandle, int32_t oiFile, KyOIHeader* oi);
+int CashPostCheck(CashPostCtx* ctx, int16_t oiHandle, int32_t oiFile, KyOIHeader* oi);
 // Marks every open item the lines pay as posted; the last read status.
-ZORBASE_API int CashOpenInvApply(CashPostCtx* ctx, int16_t oiHandle, int32_t oiFile, KyOIHeader* oi);
+int CashOpenInvApply(CashPostCtx* ctx, int16_t oiHandle, int32_t oiFile, KyOIHeader* oi);
 // The GL-distribution lines into the GL transaction (merged unless detail).
 // written, when given, receives each line as built.
-ZORBASE_API int CashGLDistribute(CashPostCtx* ctx, void (*written)(const TagLedgerDetail*, void*), void* arg);
+int CashGLDistribute(CashPostCtx* ctx, void (*written)(const TagLedgerDetail*, void*), void* arg);
 // "Summary Cash Post", or in detail mode the payee and check number.
-ZORBASE_API void CashLineText(const TagCashHeader* header, int32_t detailMode, char* out, size_t size);
+void CashLineText(const TagCashHeader* header, int32_t detailMode, char* out, size_t size);
 // The register entry of the transaction (line null) or of one of its bank
 // lines; deleted: the void entry of a deleted check. 0 or a status.
-ZORBASE_API int CashCheckRegUpdate(CashPostCtx* ctx, const TagCashDetail* line, bool deleted);
-ZORBASE_API int CashCheckRegInsert(CashPostCtx* ctx, const char* account, const TagCashDetail* line, bool deleted);
+int CashCheckRegUpdate(CashPostCtx* ctx, const TagCashDetail* line, bool deleted);
+int CashCheckRegInsert(CashPostCtx* ctx, const char* account, const TagCashDetail* line, bool deleted);
 // The party's totals and balance; reportState 1 on failure.
-ZORBASE_API int CashCustVendUpdate(CashPostCtx* ctx);
+int CashCustVendUpdate(CashPostCtx* ctx);
 // The transaction's pending time-billing slip into the time-billing database.
-ZORBASE_API int CashTimeBillingPost(const TagCashHeader* header);
+int CashTimeBillingPost(const TagCashHeader* header);
 // The link's last error text, to stderr and a message box.
-ZORBASE_API void CashTimeBillingError();
+void CashTimeBillingError();

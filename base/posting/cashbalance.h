@@ -1,16 +1,13 @@
 // The cash account on-line balance "RSCashOnLineBalance": for one bank
 // account, its balance with the receipts and disbursements of every saved but
 // unposted transaction, per kind of source, and the balance they give once
-// posted. The check and deposit screens open it while a transaction is
-// entered, passing its amount so that it is counted too. Read-only.
+// posted. The check and deposit screens open its screen
+// (maint/cash/cashbalance_screen.h) while a transaction is entered, passing
+// its amount so that it is counted too. Read-only.
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/account_record.h"
-
-inline constexpr char kCashBalanceScreenName[] = "RSCashOnLineBalance";
-inline constexpr int kMsgCashBalanceNotBank = 571;
 
 // Rows of the two columns.
 enum CashBalanceRow {
@@ -59,9 +56,9 @@ struct CashBalancePassed {
 // its key path and current record back. 0, or the
 // status of reading the account (reported); a source walk that meets a read
 // failure reports it and keeps what it had gathered.
-ZORBASE_API int CashBalanceCompute(const int16_t* handles, const char* account, const CashBalancePassed& passed,
+int CashBalanceCompute(const int16_t* handles, const char* account, const CashBalancePassed& passed,
                                    CashBalance* out);
 
-// The screen: account blank for the interface cash account (slot 0); side and
-// amount as above. 0 after it ran, 1 when it could not be shown.
-ZORBASE_API int CashOnlineBalanceShow(const char* account, char side, double amount);
+// The account (number blank-padded or not) over the handle of ZORACCT, whose
+// key path and current record are put back. The record manager's status.
+int CashBalanceAccountRead(int16_t handle, const char* number, TagAccount* out);

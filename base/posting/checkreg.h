@@ -20,6 +20,10 @@ struct TagBiPoHeader;
 struct TagGLHeader;
 struct TagLedgerDetail;
 struct TagRecPayHeader;
+namespace checkreg {
+struct RegisterSource;
+struct SaveForm;
+}
 
 inline constexpr int kCheckRegSize = 120;
 
@@ -86,16 +90,16 @@ static_assert(offsetof(TagCheckRegister, sourceLetter) == 118);
 static_assert(offsetof(TagCheckRegister, postedFlag) == 119);
 
 // The type digit that goes with a type letter (0 for any other letter).
-ZORBASE_API char CheckRegTypeDigit(char typeLetter);
+char CheckRegTypeDigit(char typeLetter);
 
 // Used by value. The object closes what it opened itself, in TableClose or
 // when it goes; a copy works on the open handles of the object it was copied
 // from and never closes them. An operation that finds the register closed
 // opens it for itself and closes it again on every way out.
-class ZORBASE_API CBaseCheckReg {
+class CBaseCheckReg {
  public:
-  CBaseCheckReg();
-  ~CBaseCheckReg();
+  ZORBASE_API CBaseCheckReg();
+  ZORBASE_API ~CBaseCheckReg();
   CBaseCheckReg(const CBaseCheckReg&) = default;
   CBaseCheckReg& operator=(const CBaseCheckReg&) = default;
   CBaseCheckReg(CBaseCheckReg&&) noexcept = default;
@@ -125,7 +129,7 @@ class ZORBASE_API CBaseCheckReg {
   // Marks the entry posted; a reference text given replaces the transaction
   // reference (first 14 characters). The on-line switch is not consulted.
   bool Post(int32_t key, const char* reference);
-  bool Delete(int32_t key);
+  ZORBASE_API bool Delete(int32_t key);
 
   // The current entry from a source (cleared first). A text given replaces
   // the source's number as the transaction reference (first 14 characters).
@@ -144,7 +148,7 @@ class ZORBASE_API CBaseCheckReg {
   bool UpdateFromBiTran(TagBiPoHeader& h);
   // A posted transaction saved again (an import) only gains entries for the
   // bank lines that have none.
-  bool UpdateFromGLTran(TagGLHeader& h);
+  ZORBASE_API bool UpdateFromGLTran(TagGLHeader& h);
   // headerFile: ZORARTH (7) or ZORAPTH (4).
   bool UpdateFromRPTran(TagRecPayHeader& h, int headerFile);
 
@@ -217,9 +221,14 @@ class ZORBASE_API CBaseCheckReg {
   bool OpenAgain(int fileNumber, FileHandle* file);
   // The register for a pass: *opened tells whether this call opened it.
   bool RegisterForPass(bool* opened);
-  // The entry writing step: the current entry replaces the one under *key
-  // (or is inserted); *key then holds its key.
-  bool WriteEntry(int32_t* key);
+  // The entry writing step: the current entry replaces the one under the
+  // 4-byte key at key (or is inserted); the key then holds its key.
+  bool WriteEntry(void* key);
+  // The verification (or undo) of one source file's entries.
+  bool SourcePass(const checkreg::RegisterSource& source, bool verify);
+  bool RunPasses(bool verify);
+  // The on-save update of the transaction of the given header.
+  bool SaveUpdate(const checkreg::SaveForm& form, const void* given);
   // Status 'O', or 'C' once after StatusClearedOn.
   void TakeStatus();
   // Update (3) and get-next (6) with one more try after a failure; the

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/datafiletable.h"
@@ -13,6 +14,7 @@
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "posting/checkreg_steps.h"
 #include "posting/postresult.h"
 #include "posting/tran_remove.h"
 #include "reports/msglog_report.h"
@@ -45,22 +47,21 @@ struct Source {
   int recordSize;
 };
 
-constexpr Source kRegSources[] = {
-    {kCashHeaderFile, 39, offsetof(TagCashHeader, regTranKey), offsetof(TagCashHeader, bankAccount),
-     sizeof(TagCashHeader)},
-    {kCashLineFile, 14, offsetof(TagCashDetail, regTranKey), offsetof(TagCashDetail, account),
-     sizeof(TagCashDetail)},
-    {kGLLineFile, 9, offsetof(TagLedgerDetail, registerKey), offsetof(TagLedgerDetail, account),
-     sizeof(TagLedgerDetail)},
-    {kRecLineFile, 9, offsetof(TagLedgerDetail, registerKey), offsetof(TagLedgerDetail, account),
-     sizeof(TagLedgerDetail)},
-    {kPayLineFile, 9, offsetof(TagLedgerDetail, registerKey), offsetof(TagLedgerDetail, account),
-     sizeof(TagLedgerDetail)},
-    {kDocInvoiceHeaderFile, 92, offsetof(TagBiPoHeader, regTranKey), offsetof(TagBiPoHeader, advBankAcct),
-     sizeof(TagBiPoHeader)},
-    {kCheckRegFile, 13, offsetof(TagCheckRegister, tranKey), 0, sizeof(TagCheckRegister)},
-};
-static_assert(sizeof kRegSources / sizeof kRegSources[0] == CBaseCheckRegExt::kTableCount);
+// The register's sources in the order of the repair's tables, then the
+// register itself.
+Source RegSource(int table) {
+  constexpr struct {
+    TranKind kind;
+    bool lines;
+  } kTables[] = {{TranKind::kCash, false}, {TranKind::kCash, true},        {TranKind::kGL, true},
+                 {TranKind::kReceivables, true}, {TranKind::kPayables, true}, {TranKind::kInvoice, false}};
+  static_assert(std::size(kTables) + 1 == CBaseCheckRegExt::kTableCount);
+  if (table >= static_cast<int>(std::size(kTables)))
+    return {kCheckRegFile, 13, offsetof(TagCheckRegister, tranKey), 0, sizeof(TagCheckRegister)};
+  const checkreg::RegisterSource& s = checkreg::RegisterSourceOf(kTables[table].kind, kTables[table].lines);
+  return {s.File(), s.keyField, static_cast<size_t>(s.Key().offset), static_cast<size_t>(s.BankAccount().offset),
+          s.Size()};
+}
 
 std::string Clean(const char* text, size_t size) {
   char buf[12] = {};
@@ -129,12 +130,12 @@ std::FILE* CBaseCheckRegExt::SetFileHandle(std::FILE* file) {
 bool CBaseCheckRegExt::OpenAllTables() {
   for (int t = 0; t < kTableCount; ++t) {
     if (!files_[t].IsOpen()) {
-      if (files_[t].Open(kRegSources[t].file, kModeRepair) != 0) {
+      if (files_[t].Open(RegSource(t).file, kModeRepair) != 0) {
         CloseAllTables();
         return false;
       }
     }
-    if (!indexed_[t] && SupIndexCreate(kRegSources[t].file, files_[t].get(), kRegSources[t].field, -1, -1) == 0)
+    if (!indexed_[t] && SupIndexCreate(RegSource(t).file, files_[t].get(), RegSource(t).field, -1, -1) == 0)
       indexed_[t] = true;
   }
   if (!gnrl_.IsOpen() && gnrl_.Open(kFileGnrl, nx::kModeNormal) != 0) {
@@ -147,7 +148,7 @@ bool CBaseCheckRegExt::OpenAllTables() {
 void CBaseCheckRegExt::CloseAllTables() {
   for (int t = 0; t < kTableCount; ++t) {
     if (!files_[t].IsOpen()) continue;
-    if (indexed_[t]) SupIndexDrop(kRegSources[t].file, files_[t].get());
+    if (indexed_[t]) SupIndexDrop(RegSource(t).file, files_[t].get());
     indexed_[t] = false;
     files_[t].Close();
   }
@@ -207,7 +208,7 @@ bool CBaseCheckRegExt::FixIntegrityOfLedgerDtl(int detailFile) {
 
 bool CBaseCheckRegExt::CheckSource(int table) {
   if (!files_[table].IsOpen() || !files_[kReg].IsOpen()) return false;
-  const Source& s = kRegSources[table];
+  const Source s = RegSource(table);
   const int16_t src = files_[table].get();
   std::string record(static_cast<size_t>(s.recordSize), '\0');
   const int st = SourceByKey(src, indexed_[table], s.keyOffset, work_.tranKey, record.data(), s.recordSize);
@@ -300,15 +301,16 @@ struct GLSource {
   size_t keyOffset;  // of the GL transaction key in the header
   int recordSize;
 };
+// A source kind's header file, then its line file.
+constexpr GLSource Header(TranKind kind, int field) {
+  const TranKindDesc& k = TranKindOf(kind);
+  return {k.headerFile, field, static_cast<size_t>(k.glKey.offset), k.headerSize};
+}
+constexpr GLSource Lines(TranKind kind) { return {TranKindOf(kind).lineFile, 0, 0, 0}; }
 constexpr GLSource kGLSources[] = {
-    {kRecHeaderFile, 22, offsetof(TagRecPayHeader, glTranKey), sizeof(TagRecPayHeader)},
-    {kRecLineFile, 0, 0, 0},
-    {kPayHeaderFile, 22, offsetof(TagRecPayHeader, glTranKey), sizeof(TagRecPayHeader)},
-    {kPayLineFile, 0, 0, 0},
-    {kDocInvoiceHeaderFile, 91, offsetof(TagBiPoHeader, glTranKey), sizeof(TagBiPoHeader)},
-    {kDocInvoiceLineFile, 0, 0, 0},
-    {kDocReceivingHeaderFile, 91, offsetof(TagBiPoHeader, glTranKey), sizeof(TagBiPoHeader)},
-    {kDocReceivingLineFile, 0, 0, 0},
+    Header(TranKind::kReceivables, 22), Lines(TranKind::kReceivables), Header(TranKind::kPayables, 22),
+    Lines(TranKind::kPayables),         Header(TranKind::kInvoice, 91), Lines(TranKind::kInvoice),
+    Header(TranKind::kReceiving, 91),   Lines(TranKind::kReceiving),
 };
 static_assert(sizeof kGLSources / sizeof kGLSources[0] == CBaseGLExt::kTableCount);
 constexpr int kCashHeaderField = 38;
@@ -415,7 +417,8 @@ bool CBaseGLExt::CheckSource(int16_t handle, bool indexed, size_t keyOffset, int
 }
 
 bool CBaseGLExt::FixIntegrityOfCashTran() {
-  return CheckSource(HdrHdl(), cashIndexed_, offsetof(TagCashHeader, glTranKey), sizeof(TagCashHeader));
+  const TranKindDesc& k = TranKindOf(TranKind::kCash);
+  return CheckSource(HdrHdl(), cashIndexed_, static_cast<size_t>(k.glKey.offset), k.headerSize);
 }
 bool CBaseGLExt::FixIntegrityOfBiPoTran(int headerFile) {
   const int t = headerFile == kDocInvoiceHeaderFile ? kBIHdr : kPOHdr;

@@ -11,13 +11,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/export.h"
 #include "core/filehandle.h"
 #include "posting/basegl.h"
 #include "posting/checkreg.h"
 #include "posting/glrecords.h"
 
-class ZORBASE_API CBaseCheckRegExt : public CBaseCheckReg {
+class CBaseCheckRegExt : public CBaseCheckReg {
  public:
   CBaseCheckRegExt();
   ~CBaseCheckRegExt();
@@ -69,7 +68,7 @@ class ZORBASE_API CBaseCheckRegExt : public CBaseCheckReg {
   std::FILE* log_ = nullptr;
 };
 
-class ZORBASE_API CBaseGLExt : public CBaseGL {
+class CBaseGLExt : public CBaseGL {
  public:
   CBaseGLExt();
   ~CBaseGLExt() override;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/dberror.h"
 #include "core/txnscope.h"
@@ -181,7 +183,7 @@ bool CBaseCheckReg::RegisterForPass(bool* opened) {
   return TableOpen();
 }
 
-bool CBaseCheckReg::WriteEntry(int32_t* key) {
+bool CBaseCheckReg::WriteEntry(void* key) {
   int32_t stored = 0;
   std::memcpy(&stored, key, sizeof stored);
   if (!Update(stored, false)) return false;
@@ -207,8 +209,6 @@ bool CBaseCheckReg::NextAgain(int16_t handle, void* key, void* record, int size)
 // ---------------------------------------------------------------- on-save updates
 
 namespace {
-
-constexpr char kUnknownAccount[] = "Account No. %s does not exist in the Chart of Accounts";
 
 // What every on-save update holds while it runs: the source files (through
 // the object), the accounts, the saved positions, the lock on the re-read
@@ -249,21 +249,40 @@ class SaveScope {
 
 }  // namespace
 
-bool CBaseCheckReg::UpdateFromCashTran(TagCashHeader& h) {
+namespace checkreg {
+
+// How one kind's on-save update goes.
+struct SaveForm {
+  const TranKindDesc& kind;
+  int keepPath;          // the key path the positions are kept on; -1 the current one
+  bool keepAccounts;     // the accounts' position is kept too
+  bool blankSilent;      // a blank line account is no unknown account
+  // The header's own entry into the current entry; null: the header has none.
+  std::function<void(const void* header)> headerEntry;
+  // A bank line's entry into the current entry; false leaves the line as it
+  // is. Null: the lines have no entries.
+  std::function<bool(const void* header, const void* line)> lineEntry;
+};
+
+}  // namespace checkreg
+
+bool CBaseCheckReg::SaveUpdate(const SaveForm& f, const void* given) {
   if (!onLine_) return true;
-  if (!TableOpen(kCashHeaderFile, kCashLineFile)) return false;
+  const TranKindDesc& k = f.kind;
+  if (!TableOpen(k.headerFile, k.lineFile)) return false;
   SaveScope scope(this);
   if (!OpenAgain(kAcctFile, &scope.Accounts())) return false;
-  scope.Keep(HdrHdl());
-  scope.Keep(DtlHdl());
-  scope.Keep(scope.Accounts().get());
+  scope.Keep(HdrHdl(), f.keepPath);
+  scope.Keep(DtlHdl(), f.keepPath);
+  if (f.keepAccounts) scope.Keep(scope.Accounts().get());
 
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key + sizeof h.recurCode, h.transNumber, sizeof h.transNumber);
-  TagCashHeader copy{};
-  result_ = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, HdrHdl(), key, &copy, sizeof copy);
+  char key[nx::kMaxKeyLength + 1];
+  TranKeyOfHeader(k, given, key, sizeof key);
+  std::vector<char> header(static_cast<size_t>(k.headerSize)), line(static_cast<size_t>(k.lineSize));
+  void* copy = header.data();
+  result_ = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, HdrHdl(), key, copy, k.headerSize);
   if (result_ != nx::kOk) {
-    MsgDbError(result_, 1, nx::kOpGetEqual, kCashHeaderFile, 0);
+    MsgDbError(result_, 1, nx::kOpGetEqual, k.headerFile, 0);
     return false;
   }
   scope.Locked();
@@ -272,178 +291,102 @@ bool CBaseCheckReg::UpdateFromCashTran(TagCashHeader& h) {
     return false;
   }
 
-  Populate(copy);
-  if (!WriteEntry(&copy.regTranKey) || !UpdateAgain(HdrHdl(), &copy, sizeof copy)) return false;
-
-  char lineKey[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(lineKey, key, kCashKeySize);
-  TagCashDetail line{};
-  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, DtlHdl(), lineKey, &line, sizeof line);
-  while (st == nx::kOk && std::strncmp(line.transNumber, copy.transNumber, sizeof line.transNumber) == 0) {
-    if (!IsComment(line.account)) {
-      Account kind = Lookup(scope.Accounts().get(), line.account);
-      if (kind == Account::kBank) {
-        Populate(copy, line);
-        if (!WriteEntry(&line.regTranKey) || !UpdateAgain(DtlHdl(), &line, sizeof line)) return false;
-      } else if (kind == Account::kMissing && !FieldBlank(line.account, sizeof line.account)) {
-        UnknownAccountBox(kUnknownAccount, line.account, sizeof line.account);
-      }
-    }
-    if (!NextAgain(DtlHdl(), lineKey, &line, sizeof line)) return false;
-    st = result_;
+  if (f.headerEntry) {
+    f.headerEntry(copy);
+    if (!WriteEntry(k.regKey.In(copy)) || !UpdateAgain(HdrHdl(), copy, k.headerSize)) return false;
   }
-  // A line that could not be read is a line without its entry.
-  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
-    result_ = st;
-    return false;
+  if (f.lineEntry) {
+    char lineKey[nx::kMaxKeyLength + 1];
+    TranFirstLineKey(k, copy, lineKey, sizeof lineKey);
+    void* l = line.data();
+    const char* account = k.lineAccount.In(l);
+    const size_t accountSize = static_cast<size_t>(k.lineAccount.size);
+    int16_t st = NxRead(nx::kOpGetGreaterOrEqual, DtlHdl(), lineKey, l, k.lineSize);
+    while (st == nx::kOk && TranLineOf(k, copy, l)) {
+      if (!IsComment(account)) {
+        Account kind = Lookup(scope.Accounts().get(), account);
+        if (kind == Account::kBank) {
+          if (f.lineEntry(copy, l) &&
+              (!WriteEntry(k.lineRegKey.In(l)) || !UpdateAgain(DtlHdl(), l, k.lineSize)))
+            return false;
+        } else if (kind == Account::kMissing && !(f.blankSilent && FieldBlank(account, accountSize))) {
+          UnknownAccountBox(kUnknownAccount, account, accountSize);
+        }
+      }
+      if (!NextAgain(DtlHdl(), lineKey, l, k.lineSize)) return false;
+      st = result_;
+    }
+    // A line that could not be read is a line without its entry.
+    if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
+      result_ = st;
+      return false;
+    }
   }
   if (int cst = scope.Commit()) {
     result_ = static_cast<int16_t>(cst);
     return false;
   }
   return true;
+}
+
+namespace {
+
+template <class Record>
+const Record& As(const void* p) {
+  return *static_cast<const Record*>(p);
+}
+
+// The number of a transaction as the text of its entries' reference.
+template <size_t N>
+std::string NumberText(const char (&field)[N]) {
+  char number[N + 1] = {};
+  FieldCopy(number, sizeof number, field, N);
+  return number;
+}
+
+}  // namespace
+
+bool CBaseCheckReg::UpdateFromCashTran(TagCashHeader& h) {
+  return SaveUpdate({TranKindOf(TranKind::kCash), -1, true, true,
+                     [this](const void* c) { Populate(As<TagCashHeader>(c)); },
+                     [this](const void* c, const void* l) {
+                       Populate(As<TagCashHeader>(c), As<TagCashDetail>(l));
+                       return true;
+                     }},
+                    &h);
 }
 
 bool CBaseCheckReg::UpdateFromBiTran(TagBiPoHeader& h) {
-  if (!onLine_) return true;
-  if (!TableOpen(kDocInvoiceHeaderFile, kDocInvoiceLineFile)) return false;
-  SaveScope scope(this);
-  if (!OpenAgain(kAcctFile, &scope.Accounts())) return false;
-  scope.Keep(HdrHdl());
-  scope.Keep(DtlHdl());
-
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, &h, kBiPoHeaderKeySize);
-  TagBiPoHeader copy{};
-  result_ = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, HdrHdl(), key, &copy, sizeof copy);
-  if (result_ != nx::kOk) {
-    MsgDbError(result_, 1, nx::kOpGetEqual, kDocInvoiceHeaderFile, 0);
-    return false;
-  }
-  scope.Locked();
-  if (int st = scope.Begin()) {
-    result_ = static_cast<int16_t>(st);
-    return false;
-  }
-  char number[sizeof copy.docNumber + 1] = {};
-  FieldCopy(number, sizeof number, copy.docNumber, sizeof copy.docNumber);
-  Populate(copy, number);
-  if (!WriteEntry(&copy.regTranKey) || !UpdateAgain(HdrHdl(), &copy, sizeof copy)) return false;
-  if (int cst = scope.Commit()) {
-    result_ = static_cast<int16_t>(cst);
-    return false;
-  }
-  return true;
+  return SaveUpdate({TranKindOf(TranKind::kInvoice), -1, false, false,
+                     [this](const void* c) {
+                       const auto& copy = As<TagBiPoHeader>(c);
+                       Populate(copy, NumberText(copy.docNumber).c_str());
+                     },
+                     nullptr},
+                    &h);
 }
 
 bool CBaseCheckReg::UpdateFromGLTran(TagGLHeader& h) {
-  if (!onLine_) return true;
-  if (!TableOpen(kGLHeaderFile, kGLLineFile)) return false;
-  SaveScope scope(this);
-  if (!OpenAgain(kAcctFile, &scope.Accounts())) return false;
-  scope.Keep(HdrHdl(), kGLHeaderKeyJournalNumber);
-  scope.Keep(DtlHdl(), kGLLineKeyJournalNumber);
-
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, h.journalCode, sizeof h.journalCode);
-  std::memcpy(key + sizeof h.journalCode, h.transNumber, sizeof h.transNumber);
-  TagGLHeader copy{};
-  result_ = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, HdrHdl(), key, &copy, sizeof copy);
-  if (result_ != nx::kOk) {
-    MsgDbError(result_, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
-    return false;
-  }
-  scope.Locked();
-  if (int st = scope.Begin()) {
-    result_ = static_cast<int16_t>(st);
-    return false;
-  }
-
   const bool posted = h.postedFlag == kGLPosted;
-  char lineKey[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(lineKey, key, kGLTranKeySize);
-  TagLedgerDetail line{};
-  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, DtlHdl(), lineKey, &line, sizeof line);
-  while (st == nx::kOk && std::strncmp(line.journalCode, h.journalCode, sizeof line.journalCode) == 0 &&
-         std::strncmp(line.transNumber, h.transNumber, sizeof line.transNumber) == 0) {
-    if (!IsComment(line.account)) {
-      Account kind = Lookup(scope.Accounts().get(), line.account);
-      if (kind == Account::kBank) {
-        // Posted and saved again: the lines with an entry keep it as it is.
-        if (!(posted && line.registerKey > 0)) {
-          Populate(copy, line, nullptr);
-          if (!WriteEntry(&line.registerKey) || !UpdateAgain(DtlHdl(), &line, sizeof line)) return false;
-        }
-      } else if (kind == Account::kMissing) {
-        UnknownAccountBox(kUnknownAccount, line.account, sizeof line.account);
-      }
-    }
-    if (!NextAgain(DtlHdl(), lineKey, &line, sizeof line)) return false;
-    st = result_;
-  }
-  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
-    result_ = st;
-    return false;
-  }
-  if (int cst = scope.Commit()) {
-    result_ = static_cast<int16_t>(cst);
-    return false;
-  }
-  return true;
+  return SaveUpdate({TranKindOf(TranKind::kGL), kGLHeaderKeyJournalNumber, false, false, nullptr,
+                     [this, posted](const void* c, const void* l) {
+                       const auto& line = As<TagLedgerDetail>(l);
+                       // Posted and saved again: the lines with an entry keep it as it is.
+                       if (posted && line.registerKey > 0) return false;
+                       Populate(As<TagGLHeader>(c), line, nullptr);
+                       return true;
+                     }},
+                    &h);
 }
 
 bool CBaseCheckReg::UpdateFromRPTran(TagRecPayHeader& h, int headerFile) {
-  if (!onLine_) return true;
   const bool payables = headerFile == kPayHeaderFile;
-  if (!payables) headerFile = kRecHeaderFile;
   const int detailFile = payables ? kPayLineFile : kRecLineFile;
-  if (!TableOpen(headerFile, detailFile)) return false;
-  SaveScope scope(this);
-  if (!OpenAgain(kAcctFile, &scope.Accounts())) return false;
-  scope.Keep(HdrHdl());
-  scope.Keep(DtlHdl());
-
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, h.transNumber, sizeof h.transNumber);
-  TagRecPayHeader copy{};
-  result_ = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, HdrHdl(), key, &copy, sizeof copy);
-  if (result_ != nx::kOk) {
-    MsgDbError(result_, 1, nx::kOpGetEqual, headerFile, 0);
-    return false;
-  }
-  scope.Locked();
-  if (int st = scope.Begin()) {
-    result_ = static_cast<int16_t>(st);
-    return false;
-  }
-
-  char number[sizeof copy.transNumber + 1] = {};
-  FieldCopy(number, sizeof number, copy.transNumber, sizeof copy.transNumber);
-  char lineKey[nx::kMaxKeyLength + 1] = {};
-  PkTextPadCopy(lineKey, payables ? "AP" : "AR", kJournalCodeChars);
-  std::memcpy(lineKey + kJournalCodeSize, copy.transNumber, sizeof copy.transNumber);
-  TagLedgerDetail line{};
-  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, DtlHdl(), lineKey, &line, sizeof line);
-  while (st == nx::kOk && std::strncmp(line.transNumber, copy.transNumber, sizeof line.transNumber) == 0) {
-    if (!IsComment(line.account)) {
-      Account kind = Lookup(scope.Accounts().get(), line.account);
-      if (kind == Account::kBank) {
-        Populate(copy, line, detailFile, number);
-        if (!WriteEntry(&line.registerKey) || !UpdateAgain(DtlHdl(), &line, sizeof line)) return false;
-      } else if (kind == Account::kMissing) {
-        UnknownAccountBox(kUnknownAccount, line.account, sizeof line.account);
-      }
-    }
-    if (!NextAgain(DtlHdl(), lineKey, &line, sizeof line)) return false;
-    st = result_;
-  }
-  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
-    result_ = st;
-    return false;
-  }
-  if (int cst = scope.Commit()) {
-    result_ = static_cast<int16_t>(cst);
-    return false;
-  }
-  return true;
+  return SaveUpdate({TranKindOf(payables ? TranKind::kPayables : TranKind::kReceivables), -1, false, false, nullptr,
+                     [this, detailFile](const void* c, const void* l) {
+                       const auto& copy = As<TagRecPayHeader>(c);
+                       Populate(copy, As<TagLedgerDetail>(l), detailFile, NumberText(copy.transNumber).c_str());
+                       return true;
+                     }},
+                    &h);
 }

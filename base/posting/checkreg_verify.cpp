@@ -2,7 +2,6 @@
 // entries of every unposted transaction, the undo that removes them, and the
 // purge of old cleared entries.
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "core/dberror.h"
@@ -21,9 +20,6 @@ using namespace checkreg;
 
 namespace {
 
-constexpr char kUnknownAccount[] = "Account No. %s does not exist in the Chart of Accounts";
-constexpr char kUnknownAccountShort[] = "Account No. %s does not exist in Chart of Accounts";
-
 // Closes the register again when the pass opened it.
 class PassScope {
  public:
@@ -39,295 +35,154 @@ class PassScope {
   bool opened_;
 };
 
-// Key 0 of the cash headers: no recurring code, then the number.
-void CashHeaderKey(char* key, const char* transNumber) {
-  std::memset(key, 0, kCashKeySize);
-  std::memcpy(key + sizeof(TagCashHeader::recurCode), transNumber, sizeof(TagCashHeader::transNumber));
-}
-
-int16_t ReadEqual(int16_t handle, const void* keyBytes, size_t keySize, void* record, int size) {
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, keyBytes, keySize);
-  return NxRead(nx::kOpGetEqual, handle, key, record, size);
-}
-
 bool Posted(char flag) { return flag == kCheckRegPosted; }
 
-int HeaderFileOf(int detailFile) { return detailFile == kPayLineFile ? kPayHeaderFile : kRecHeaderFile; }
+bool AdvancePaid(const void* header) { return !PkIsZero(static_cast<const TagBiPoHeader*>(header)->advPayment); }
+
+// Ledger transactions a source made have their entries through the source.
+bool OwnLedgerTran(const void* header) {
+  const auto* h = static_cast<const TagGLHeader*>(header);
+  return h->deletedFlag != 'Y' && FieldBlank(h->sourceNumber, sizeof h->sourceNumber);
+}
+
+template <class Header>
+const Header& As(const void* p) {
+  return *static_cast<const Header*>(p);
+}
 
 }  // namespace
 
-// ---------------------------------------------------------------- verification
+namespace checkreg {
 
-bool CBaseCheckReg::VerifyWithCashHeader() {
-  FileHandle hdr;
-  bool opened = false;
-  if (!OpenAgain(kCashHeaderFile, &hdr) || !RegisterForPass(&opened)) return false;
-  PassScope pass(this, opened);
-  char key[nx::kMaxKeyLength + 1] = {};
-  TagCashHeader h{};
-  result_ = NxRead(nx::kOpGetFirst, hdr.get(), key, &h, sizeof h);
-  while (result_ == nx::kOk) {
-    if (!Posted(h.posted)) {
-      Populate(h);
-      if (!WriteEntry(&h.regTranKey) || !UpdateAgain(hdr.get(), &h, sizeof h)) return result_ == nx::kEndOfFile;
-    }
-    if (!NextAgain(hdr.get(), key, &h, sizeof h)) return result_ == nx::kEndOfFile;
-  }
-  return result_ == nx::kEndOfFile;
+const RegisterSource kRegisterSources[6] = {
+    {TranKind::kCash, false, kCheckRegSourceCashHeader, 39, AccountCheck::kNone, false, kUnknownAccount, nullptr,
+     [](CBaseCheckReg& r, const void* h, const void*) { r.Populate(As<TagCashHeader>(h)); }, false},
+    {TranKind::kCash, true, kCheckRegSourceCashLine, 14, AccountCheck::kAll, true, kUnknownAccount, nullptr,
+     [](CBaseCheckReg& r, const void* h, const void* l) { r.Populate(As<TagCashHeader>(h), As<TagCashDetail>(l)); },
+     true},
+    {TranKind::kInvoice, false, kCheckRegSourceDocument, 92, AccountCheck::kEntries, false, kUnknownAccount,
+     AdvancePaid, [](CBaseCheckReg& r, const void* h, const void*) { r.Populate(As<TagBiPoHeader>(h), nullptr); },
+     false},
+    {TranKind::kGL, true, kCheckRegSourceLedger, 9, AccountCheck::kEntries, false, kUnknownAccountShort,
+     OwnLedgerTran,
+     [](CBaseCheckReg& r, const void* h, const void* l) {
+       r.Populate(As<TagGLHeader>(h), As<TagLedgerDetail>(l), nullptr);
+     },
+     false},
+    {TranKind::kReceivables, true, kCheckRegSourceReceivables, 9, AccountCheck::kAll, false, kUnknownAccountShort,
+     nullptr,
+     [](CBaseCheckReg& r, const void* h, const void* l) {
+       r.Populate(As<TagRecPayHeader>(h), As<TagLedgerDetail>(l), kRecLineFile, nullptr);
+     },
+     false},
+    {TranKind::kPayables, true, kCheckRegSourcePayables, 9, AccountCheck::kAll, false, kUnknownAccountShort, nullptr,
+     [](CBaseCheckReg& r, const void* h, const void* l) {
+       r.Populate(As<TagRecPayHeader>(h), As<TagLedgerDetail>(l), kPayLineFile, nullptr);
+     },
+     false},
+};
+
+const RegisterSource* RegisterSourceByLetter(char letter) {
+  for (const RegisterSource& s : kRegisterSources)
+    if (s.letter == letter) return &s;
+  return nullptr;
 }
 
-bool CBaseCheckReg::VerifyWithCashDetail() {
+const RegisterSource& RegisterSourceOf(TranKind kind, bool lines) {
+  for (const RegisterSource& s : kRegisterSources)
+    if (s.kind == kind && s.lines == lines) return s;
+  return kRegisterSources[0];
+}
+
+}  // namespace checkreg
+
+// ---------------------------------------------------------------- verification and undo
+
+// One pass over a source file: the verification gives every unposted
+// transaction's records their entries, the undo takes them away.
+bool CBaseCheckReg::SourcePass(const RegisterSource& s, bool verify) {
+  const TranKindDesc& k = s.Kind();
   FileHandle hdr, dtl, acct;
   bool opened = false;
-  if (!OpenAgain(kCashHeaderFile, &hdr) || !OpenAgain(kCashLineFile, &dtl) || !OpenAgain(kAcctFile, &acct) ||
-      !RegisterForPass(&opened))
+  if (!OpenAgain(k.headerFile, &hdr) || (s.lines && !OpenAgain(k.lineFile, &dtl)) ||
+      (verify && s.check != AccountCheck::kNone && !OpenAgain(kAcctFile, &acct)) || !RegisterForPass(&opened))
     return false;
   PassScope pass(this, opened);
-  char key[nx::kMaxKeyLength + 1] = {};
-  TagCashDetail line{};
-  result_ = NxRead(nx::kOpGetFirst, dtl.get(), key, &line, sizeof line);
-  while (result_ == nx::kOk) {
-    // Comment lines have no account to look for.
-    if (!IsComment(line.account)) {
-      char hkey[kCashKeySize];
-      CashHeaderKey(hkey, line.transNumber);
-      TagCashHeader h{};
-      if (ReadEqual(hdr.get(), hkey, sizeof hkey, &h, sizeof h) == nx::kOk) {
-        Account kind = Lookup(acct.get(), line.account);
-        if (kind == Account::kMissing && !FieldBlank(line.account, sizeof line.account))
-          UnknownAccountBox(kUnknownAccount, line.account, sizeof line.account);
-        if (!Posted(h.posted) && kind == Account::kBank) {
-          Populate(h, line);
-          if (!WriteEntry(&line.regTranKey) || !UpdateAgain(dtl.get(), &line, sizeof line))
-            return result_ == nx::kEndOfFile;
-        }
-      }
+  const int16_t walked = s.lines ? dtl.get() : hdr.get();
+  const int16_t size = s.Size();
+  const RecField entry = s.Key(), account = s.BankAccount();
+  std::vector<char> record(static_cast<size_t>(size)), header(static_cast<size_t>(k.headerSize));
+  char* rec = record.data();
+  // The transaction of the record: the record itself, or its line's header.
+  auto transaction = [&]() -> const char* {
+    if (!s.lines) return rec;
+    char key[nx::kMaxKeyLength + 1];
+    TranKeyOfLine(k, rec, key, sizeof key);
+    return NxRead(nx::kOpGetEqual, hdr.get(), key, header.data(), k.headerSize) == nx::kOk ? header.data() : nullptr;
+  };
+  auto verifyOne = [&] {
+    if (s.lines && IsComment(account.In(rec))) return true;
+    const char* h = transaction();
+    if (!h) return true;
+    const bool wanted = !Posted(k.posted.Flag(h)) && (!s.wanted || s.wanted(h));
+    Account kind = Account::kBank;
+    if (s.check == AccountCheck::kAll || (s.check == AccountCheck::kEntries && wanted)) {
+      kind = Lookup(acct.get(), account.In(rec));
+      if (kind == Account::kMissing && !(s.blankSilent && FieldBlank(account.In(rec), account.size)))
+        UnknownAccountBox(s.unknownFormat, account.In(rec), account.size);
     }
-    if (!NextAgain(dtl.get(), key, &line, sizeof line)) return result_ == nx::kEndOfFile;
-  }
-  return result_ == nx::kEndOfFile;
-}
-
-bool CBaseCheckReg::VerifyWithBiHeader() {
-  FileHandle hdr, acct;
-  bool opened = false;
-  if (!OpenAgain(kDocInvoiceHeaderFile, &hdr) || !OpenAgain(kAcctFile, &acct) || !RegisterForPass(&opened))
-    return false;
-  PassScope pass(this, opened);
+    if (!wanted || kind != Account::kBank) return true;
+    s.populate(*this, h, s.lines ? rec : nullptr);
+    return WriteEntry(entry.In(rec)) && UpdateAgain(walked, rec, size);
+  };
+  auto undoOne = [&] {
+    const int32_t key = entry.Int(rec);
+    if (key <= 0) return true;
+    const char* h = transaction();
+    if (!h || Posted(k.posted.Flag(h))) return true;
+    // An entry already gone leaves only the key to clear.
+    if (!Delete(key) && s.entryMustExist) return false;
+    entry.SetInt(rec, 0);
+    return UpdateAgain(walked, rec, size);
+  };
   char key[nx::kMaxKeyLength + 1] = {};
-  TagBiPoHeader h{};
-  result_ = NxRead(nx::kOpGetFirst, hdr.get(), key, &h, sizeof h);
+  result_ = NxRead(nx::kOpGetFirst, walked, key, rec, size);
   while (result_ == nx::kOk) {
-    if (!Posted(h.posted) && !PkIsZero(h.advPayment)) {
-      Account kind = Lookup(acct.get(), h.advBankAcct);
-      if (kind == Account::kMissing) UnknownAccountBox(kUnknownAccount, h.advBankAcct, sizeof h.advBankAcct);
-      if (kind == Account::kBank) {
-        Populate(h, nullptr);
-        if (!WriteEntry(&h.regTranKey) || !UpdateAgain(hdr.get(), &h, sizeof h)) return false;
-      }
-    }
-    if (!NextAgain(hdr.get(), key, &h, sizeof h)) return false;
-  }
-  return result_ == nx::kEndOfFile;
-}
-
-bool CBaseCheckReg::VerifyWithGLDetail() {
-  FileHandle hdr, dtl, acct;
-  bool opened = false;
-  if (!OpenAgain(kGLHeaderFile, &hdr) || !OpenAgain(kGLLineFile, &dtl) || !OpenAgain(kAcctFile, &acct) ||
-      !RegisterForPass(&opened))
-    return false;
-  PassScope pass(this, opened);
-  char key[nx::kMaxKeyLength + 1] = {};
-  TagLedgerDetail line{};
-  result_ = NxRead(nx::kOpGetFirst, dtl.get(), key, &line, sizeof line);
-  while (result_ == nx::kOk) {
-    TagGLHeader h{};
-    if (!IsComment(line.account) && ReadEqual(hdr.get(), &line, kGLTranKeySize, &h, sizeof h) == nx::kOk &&
-        !Posted(h.postedFlag) && h.deletedFlag != 'Y' && FieldBlank(h.sourceNumber, sizeof h.sourceNumber)) {
-      Account kind = Lookup(acct.get(), line.account);
-      if (kind == Account::kMissing) UnknownAccountBox(kUnknownAccountShort, line.account, sizeof line.account);
-      if (kind == Account::kBank) {
-        Populate(h, line, nullptr);
-        if (!WriteEntry(&line.registerKey) || !UpdateAgain(dtl.get(), &line, sizeof line)) return false;
-      }
-    }
-    if (!NextAgain(dtl.get(), key, &line, sizeof line)) return false;
-  }
-  return result_ == nx::kEndOfFile;
-}
-
-bool CBaseCheckReg::VerifyWithRPDetail(int detailFile) {
-  if (detailFile != kRecLineFile && detailFile != kPayLineFile) {
-    result_ = nx::kInvalidOperation;
-    return false;
-  }
-  FileHandle hdr, dtl, acct;
-  bool opened = false;
-  if (!OpenAgain(HeaderFileOf(detailFile), &hdr) || !OpenAgain(detailFile, &dtl) || !OpenAgain(kAcctFile, &acct) ||
-      !RegisterForPass(&opened))
-    return false;
-  PassScope pass(this, opened);
-  char key[nx::kMaxKeyLength + 1] = {};
-  TagLedgerDetail line{};
-  result_ = NxRead(nx::kOpGetFirst, dtl.get(), key, &line, sizeof line);
-  while (result_ == nx::kOk) {
-    TagRecPayHeader h{};
-    if (!IsComment(line.account) &&
-        ReadEqual(hdr.get(), line.transNumber, sizeof line.transNumber, &h, sizeof h) == nx::kOk) {
-      Account kind = Lookup(acct.get(), line.account);
-      if (kind == Account::kMissing) UnknownAccountBox(kUnknownAccountShort, line.account, sizeof line.account);
-      if (!Posted(h.posted) && kind == Account::kBank) {
-        Populate(h, line, detailFile, nullptr);
-        if (!WriteEntry(&line.registerKey) || !UpdateAgain(dtl.get(), &line, sizeof line)) return false;
-      }
-    }
-    if (!NextAgain(dtl.get(), key, &line, sizeof line)) return false;
+    if (!(verify ? verifyOne() : undoOne())) return false;
+    if (!NextAgain(walked, key, rec, size)) return false;
   }
   return result_ == nx::kEndOfFile;
 }
 
 namespace {
 
-// The steps of Verify and Undo under the progress dialog: the bar moves after
-// each success, the first failure ends the run.
-bool RunSteps(CBaseCheckReg* reg, int high, const char* text, const std::vector<std::function<bool()>>& steps) {
-  ProgDlg dialog(0, high, 1, false, true, true, "Operation Status");
-  dialog.SetTextRes(0, text);
-  bool ok = true;
-  for (const auto& step : steps) {
-    if (!step()) {
-      ok = false;
-      break;
-    }
-    dialog.StepIt();
-  }
-  reg->TableClose();
-  dialog.Destroy();
-  return ok;
-}
+bool ValidLedgerFile(int detailFile) { return detailFile == kRecLineFile || detailFile == kPayLineFile; }
+TranKind RecPayKind(int detailFile) { return detailFile == kPayLineFile ? TranKind::kPayables : TranKind::kReceivables; }
 
 }  // namespace
 
-bool CBaseCheckReg::Verify() {
-  return RunSteps(this, 7, "RSMsgUpdatingRecon",
-                  {[this] { return TableOpen(); }, [this] { return VerifyWithCashHeader(); },
-                   [this] { return VerifyWithCashDetail(); }, [this] { return VerifyWithBiHeader(); },
-                   [this] { return VerifyWithGLDetail(); }, [this] { return VerifyWithRPDetail(kRecLineFile); },
-                   [this] { return VerifyWithRPDetail(kPayLineFile); }});
-}
-
-// ---------------------------------------------------------------- undo
-
-bool CBaseCheckReg::UndoWithCashHeader() {
-  FileHandle hdr;
-  bool opened = false;
-  if (!OpenAgain(kCashHeaderFile, &hdr) || !RegisterForPass(&opened)) return false;
-  PassScope pass(this, opened);
-  char key[nx::kMaxKeyLength + 1] = {};
-  TagCashHeader h{};
-  result_ = NxRead(nx::kOpGetFirst, hdr.get(), key, &h, sizeof h);
-  while (result_ == nx::kOk) {
-    if (h.regTranKey > 0 && !Posted(h.posted)) {
-      Delete(h.regTranKey);  // an entry already gone leaves only the key to clear
-      h.regTranKey = 0;
-      if (!UpdateAgain(hdr.get(), &h, sizeof h)) return result_ == nx::kEndOfFile;
-    }
-    if (!NextAgain(hdr.get(), key, &h, sizeof h)) return result_ == nx::kEndOfFile;
-  }
-  return result_ == nx::kEndOfFile;
-}
-
-bool CBaseCheckReg::UndoWithCashDetail() {
-  FileHandle hdr, dtl;
-  bool opened = false;
-  if (!OpenAgain(kCashHeaderFile, &hdr) || !OpenAgain(kCashLineFile, &dtl) || !RegisterForPass(&opened))
-    return false;
-  PassScope pass(this, opened);
-  char key[nx::kMaxKeyLength + 1] = {};
-  TagCashDetail line{};
-  result_ = NxRead(nx::kOpGetFirst, dtl.get(), key, &line, sizeof line);
-  while (result_ == nx::kOk) {
-    char hkey[kCashKeySize];
-    CashHeaderKey(hkey, line.transNumber);
-    TagCashHeader h{};
-    if (line.regTranKey > 0 && ReadEqual(hdr.get(), hkey, sizeof hkey, &h, sizeof h) == nx::kOk &&
-        !Posted(h.posted)) {
-      if (!Delete(line.regTranKey)) return result_ == nx::kEndOfFile;
-      line.regTranKey = 0;
-      if (!UpdateAgain(dtl.get(), &line, sizeof line)) return result_ == nx::kEndOfFile;
-    }
-    if (!NextAgain(dtl.get(), key, &line, sizeof line)) return result_ == nx::kEndOfFile;
-  }
-  return result_ == nx::kEndOfFile;
-}
-
-bool CBaseCheckReg::UndoWithBiHeader() {
-  FileHandle hdr;
-  bool opened = false;
-  if (!OpenAgain(kDocInvoiceHeaderFile, &hdr) || !RegisterForPass(&opened)) return false;
-  PassScope pass(this, opened);
-  char key[nx::kMaxKeyLength + 1] = {};
-  TagBiPoHeader h{};
-  result_ = NxRead(nx::kOpGetFirst, hdr.get(), key, &h, sizeof h);
-  while (result_ == nx::kOk) {
-    if (h.regTranKey > 0 && !Posted(h.posted)) {
-      Delete(h.regTranKey);
-      h.regTranKey = 0;
-      if (!UpdateAgain(hdr.get(), &h, sizeof h)) return false;
-    }
-    if (!NextAgain(hdr.get(), key, &h, sizeof h)) return false;
-  }
-  return result_ == nx::kEndOfFile;
-}
-
-bool CBaseCheckReg::UndoWithGLDetail() {
-  FileHandle hdr, dtl;
-  bool opened = false;
-  if (!OpenAgain(kGLHeaderFile, &hdr) || !OpenAgain(kGLLineFile, &dtl) || !RegisterForPass(&opened)) return false;
-  PassScope pass(this, opened);
-  char key[nx::kMaxKeyLength + 1] = {};
-  TagLedgerDetail line{};
-  result_ = NxRead(nx::kOpGetFirst, dtl.get(), key, &line, sizeof line);
-  while (result_ == nx::kOk) {
-    TagGLHeader h{};
-    if (line.registerKey > 0 && ReadEqual(hdr.get(), &line, kGLTranKeySize, &h, sizeof h) == nx::kOk &&
-        !Posted(h.postedFlag)) {
-      Delete(line.registerKey);
-      line.registerKey = 0;
-      if (!UpdateAgain(dtl.get(), &line, sizeof line)) return false;
-    }
-    if (!NextAgain(dtl.get(), key, &line, sizeof line)) return false;
-  }
-  return result_ == nx::kEndOfFile;
-}
-
-bool CBaseCheckReg::UndoWithRPDetail(int detailFile) {
-  if (detailFile != kRecLineFile && detailFile != kPayLineFile) {
+bool CBaseCheckReg::VerifyWithCashHeader() { return SourcePass(RegisterSourceOf(TranKind::kCash, false), true); }
+bool CBaseCheckReg::VerifyWithCashDetail() { return SourcePass(RegisterSourceOf(TranKind::kCash, true), true); }
+bool CBaseCheckReg::VerifyWithBiHeader() { return SourcePass(RegisterSourceOf(TranKind::kInvoice, false), true); }
+bool CBaseCheckReg::VerifyWithGLDetail() { return SourcePass(RegisterSourceOf(TranKind::kGL, true), true); }
+bool CBaseCheckReg::VerifyWithRPDetail(int detailFile) {
+  if (!ValidLedgerFile(detailFile)) {
     result_ = nx::kInvalidOperation;
     return false;
   }
-  FileHandle hdr, dtl;
-  bool opened = false;
-  if (!OpenAgain(HeaderFileOf(detailFile), &hdr) || !OpenAgain(detailFile, &dtl) || !RegisterForPass(&opened))
+  return SourcePass(RegisterSourceOf(RecPayKind(detailFile), true), true);
+}
+
+bool CBaseCheckReg::UndoWithCashHeader() { return SourcePass(RegisterSourceOf(TranKind::kCash, false), false); }
+bool CBaseCheckReg::UndoWithCashDetail() { return SourcePass(RegisterSourceOf(TranKind::kCash, true), false); }
+bool CBaseCheckReg::UndoWithBiHeader() { return SourcePass(RegisterSourceOf(TranKind::kInvoice, false), false); }
+bool CBaseCheckReg::UndoWithGLDetail() { return SourcePass(RegisterSourceOf(TranKind::kGL, true), false); }
+bool CBaseCheckReg::UndoWithRPDetail(int detailFile) {
+  if (!ValidLedgerFile(detailFile)) {
+    result_ = nx::kInvalidOperation;
     return false;
-  PassScope pass(this, opened);
-  char key[nx::kMaxKeyLength + 1] = {};
-  TagLedgerDetail line{};
-  result_ = NxRead(nx::kOpGetFirst, dtl.get(), key, &line, sizeof line);
-  while (result_ == nx::kOk) {
-    TagRecPayHeader h{};
-    if (line.registerKey > 0 &&
-        ReadEqual(hdr.get(), line.transNumber, sizeof line.transNumber, &h, sizeof h) == nx::kOk &&
-        !Posted(h.posted)) {
-      Delete(line.registerKey);
-      line.registerKey = 0;
-      if (!UpdateAgain(dtl.get(), &line, sizeof line)) return false;
-    }
-    if (!NextAgain(dtl.get(), key, &line, sizeof line)) return false;
   }
-  return result_ == nx::kEndOfFile;
+  return SourcePass(RegisterSourceOf(RecPayKind(detailFile), true), false);
 }
 
 bool CBaseCheckReg::UndoAll() {
@@ -351,13 +206,28 @@ bool CBaseCheckReg::UndoAll() {
   return result_ == nx::kEndOfFile;
 }
 
-bool CBaseCheckReg::Undo() {
-  return RunSteps(this, 8, "RSMsgUndoingCheckReg",
-                  {[this] { return TableOpen(); }, [this] { return UndoWithCashHeader(); },
-                   [this] { return UndoWithCashDetail(); }, [this] { return UndoWithBiHeader(); },
-                   [this] { return UndoWithGLDetail(); }, [this] { return UndoWithRPDetail(kRecLineFile); },
-                   [this] { return UndoWithRPDetail(kPayLineFile); }, [this] { return UndoAll(); }});
+// Verify and Undo under the progress dialog: the bar moves after each
+// success, the first failure ends the run; the register is closed after.
+bool CBaseCheckReg::RunPasses(bool verify) {
+  ProgDlg dialog(0, verify ? 7 : 8, 1, false, true, true, "Operation Status");
+  dialog.SetTextRes(0, verify ? "RSMsgUpdatingRecon" : "RSMsgUndoingCheckReg");
+  bool ok = TableOpen();
+  if (ok) dialog.StepIt();
+  for (const RegisterSource& s : kRegisterSources) {
+    ok = ok && SourcePass(s, verify);
+    if (ok) dialog.StepIt();
+  }
+  if (!verify && ok) {
+    ok = UndoAll();
+    if (ok) dialog.StepIt();
+  }
+  TableClose();
+  dialog.Destroy();
+  return ok;
 }
+
+bool CBaseCheckReg::Verify() { return RunPasses(true); }
+bool CBaseCheckReg::Undo() { return RunPasses(false); }
 
 // ---------------------------------------------------------------- purge
 

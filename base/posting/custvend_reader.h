@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "core/filehandle.h"
 #include "core/filesets.h"
 #include "records/custvend_record.h"
@@ -14,7 +13,7 @@ namespace ns_BASECSVD {
 // Reads an account by code on slot 0: ZORCUST opened by TableOpen, or the
 // caller's open customer or vendor handle set with SetHdl (never closed
 // here). A copy reads on its original's handles and closes none of them.
-class ZORBASE_API CBaseCustVend {
+class CBaseCustVend {
  public:
   CBaseCustVend();
   ~CBaseCustVend();
@@ -51,7 +50,7 @@ namespace ns_BASEQUOTES {
 
 // The quote files ZORINQH (slot 0) and ZORINQD (slot 1) with one header and
 // one line record.
-class ZORBASE_API CBaseQuotes {
+class CBaseQuotes {
  public:
   CBaseQuotes();
   ~CBaseQuotes();

@@ -16,7 +16,6 @@
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/txnscope.h"
-#include "lookups/flymaster.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/messages.h"
@@ -26,7 +25,6 @@
 #include "posting/glpost.h"
 #include "posting/journal.h"
 #include "posting/postresult.h"
-#include "settings/systemdate.h"
 
 namespace {
 
@@ -36,17 +34,6 @@ constexpr int kLineDescriptionChars = 24;
 constexpr int16_t kAcctTypeAssetSide = 1;    // accumulated depreciation
 constexpr int16_t kAcctTypeExpenseSide = 5;  // depreciation expense
 
-// Screen fields.
-constexpr int kFieldDate = 1;
-constexpr int kFieldFirst = 2;
-constexpr int kFieldLast = 3;
-constexpr int kFieldReference = 4;
-constexpr int kFieldUndo = 5;
-constexpr int kFieldPost = 6;
-constexpr int kFieldLines = 7;
-constexpr int kFieldCount = 8;
-constexpr int kFieldAsset = 9;
-constexpr int kKeyGroups = kKeysLookup | kKeysDelete | kKeysAdd;
 
 // One asset the run changes: as read, as it will be written, and its amount.
 struct DeprStep {
@@ -83,11 +70,11 @@ void ShowProgress(DeprJob* job, const TagFixedAsset* asset) {
   if (asset) {
     char code[kFixedAssetCodeSize] = {};
     std::memcpy(code, asset->code, kFixedAssetCodeChars);
-    PkFieldSet(job->fields, kFieldAsset, code);
-    PkFieldRedisplay(job->fields, kFieldAsset);
+    PkFieldSet(job->fields, kDeprFieldAsset, code);
+    PkFieldRedisplay(job->fields, kDeprFieldAsset);
   }
-  PkFieldSetNumber(job->fields, kFieldCount, job->count);
-  PkFieldRedisplay(job->fields, kFieldCount);
+  PkFieldSetNumber(job->fields, kDeprFieldCount, job->count);
+  PkFieldRedisplay(job->fields, kDeprFieldCount);
   PkScreenFlush();
 }
 
@@ -406,202 +393,5 @@ int DeprUndoRun(DeprJob* job) {
     MsgShow(kMsgDeprNothingDone, kMsgOwnHelp);
     return -1;
   }
-  return 0;
-}
-
-// ---- The screen ------------------------------------------------------------------------
-
-namespace {
-
-constexpr const char* kChoicesYesNo = "\x01Yes,No";
-constexpr const char* kChoicesLines = "\x01Summary,Detail";
-constexpr const char* kButtonsContinue = " Continue,Cancel";
-constexpr int kHelpUndo = 417;
-constexpr int kHelpPost = 418;
-constexpr int kHelpLines = 419;
-
-struct DeprScreenState : PkFormController {
-  TagForm form{};
-  FieldTableEntry fields[kFieldAsset + 1]{};
-  FileSet files;  // ZORGLTH, ZORGLTD, ZORGLJL, ZORACCT, ZORASST
-  std::string checked[2];  // fields 2 and 3 as last checked
-};
-
-enum Slot { kSlotHeaders, kSlotLines, kSlotJournals, kSlotAccounts, kSlotAssets };
-
-std::string Trimmed(FieldTableEntry* fields, int number) {
-  char text[64] = {};
-  PkFieldGet(fields, number, text, sizeof text);
-  PkTextTrim(text);
-  return text;
-}
-
-int32_t DeprDateCheck(TagForm* form) {
-  DeprScreenState* s = PkController<DeprScreenState>(form);
-  if (!s) return kPkGoOn;
-  // Moving back up leaves the date as it is.
-  if (form->lastKey == kPkKeyUp || form->lastKey == kPkKeyPgUp || form->lastKey == kPkKeyCtrlHome) return kPkGoOn;
-  const int32_t date = PkFieldDate(s->fields, kFieldDate);
-  if (date == 0) {
-    MsgShow(kMsgDateInvalid, kMsgOwnHelp);
-    return kPkStay;
-  }
-  PeriodInfo info{};
-  if (PeriodInfoGet(kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent, date, &info) != 0)
-    return kPkStay;
-  return kPkGoOn;
-}
-
-int32_t DeprCodeCheck(TagForm* form) {
-  DeprScreenState* s = PkController<DeprScreenState>(form);
-  if (!s) return kPkGoOn;
-  const int field = PkFieldCurrent(form);
-  if (field != kFieldFirst && field != kFieldLast) return kPkGoOn;
-  const std::string code = Trimmed(s->fields, field);
-  std::string& checked = s->checked[field - kFieldFirst];
-  if (code.empty()) {
-    checked.clear();
-    if (field == kFieldFirst)
-      FieldShowFirst(form);
-    else
-      FieldShowLast(form);
-    return kPkGoOn;
-  }
-  if (code == checked) return kPkGoOn;
-  char key[kKeyBufferSize] = {};
-  std::snprintf(key, kFixedAssetCodeSize, "%s", code.c_str());
-  TagFixedAsset asset{};
-  KeyPathScope path(s->files[kSlotAssets], kFixedAssetKeyCode);
-  const int st = NxRead(nx::kOpGetEqual, s->files[kSlotAssets], key, &asset, sizeof asset);
-  if (st == 0 && asset.status != kAssetOpen) {
-    int choice = 1;
-    MsgAsk(kMsgDeprAssetNotOpen, kMsgOwnHelp, &choice, kButtonsContinue);
-    if (choice != 1) return kPkStay;
-  }
-  checked = code;
-  return kPkGoOn;
-}
-
-void LinesFieldFollowPost(DeprScreenState* s) {
-  PkFieldState(s->fields, kFieldLines, PkChoiceGet(s->fields, kFieldPost) == 1 ? kPkStateOpen : kPkStateProtected);
-}
-
-int32_t DeprPostCheck(TagForm* form) {
-  if (DeprScreenState* s = PkController<DeprScreenState>(form)) LinesFieldFollowPost(s);
-  return kPkGoOn;
-}
-
-int32_t DeprAssetLookup(TagForm* form) {
-  DeprScreenState* s = PkController<DeprScreenState>(form);
-  if (!s) return kPkStay;
-  const int field = PkFieldCurrent(form);
-  if (field != kFieldFirst && field != kFieldLast) return kPkStay;
-  const std::string start = Trimmed(s->fields, field);
-  TagFixedAsset chosen{};
-  if (!FlyFixedAssets(start.c_str(), 1, s->files[kSlotAssets], &chosen, 4, 9, 13, 62, nullptr)) return kPkStay;
-  char code[kFixedAssetCodeSize] = {};
-  std::memcpy(code, chosen.code, kFixedAssetCodeChars);
-  PkFieldSet(s->fields, field, code);
-  PkFieldRedisplay(s->fields, field);
-  const int32_t check = DeprCodeCheck(form);
-  return check != kPkGoOn ? check : kPkAccepted;
-}
-
-int32_t DeprProcess(TagForm* form) {
-  DeprScreenState* s = PkController<DeprScreenState>(form);
-  if (!s) return kPkStay;
-  DeprJob job;
-  job.glHeaders = s->files[kSlotHeaders];
-  job.glLines = s->files[kSlotLines];
-  job.journals = s->files[kSlotJournals];
-  job.assets = s->files[kSlotAssets];
-  job.fields = s->fields;
-  job.date = PkFieldDate(s->fields, kFieldDate);
-  std::snprintf(job.first, sizeof job.first, "%s", Trimmed(s->fields, kFieldFirst).c_str());
-  std::snprintf(job.last, sizeof job.last, "%s", Trimmed(s->fields, kFieldLast).c_str());
-  char reference[sizeof job.reference] = {};
-  PkFieldGet(s->fields, kFieldReference, reference, sizeof reference);
-  std::memcpy(job.reference, reference, sizeof job.reference);
-  job.post = PkChoiceGet(s->fields, kFieldPost) == 1;
-  job.detail = PkChoiceGet(s->fields, kFieldLines) == 2;
-  const bool undo = PkChoiceGet(s->fields, kFieldUndo) == 1;
-  const int result = undo ? DeprUndoRun(&job) : DeprRun(&job);
-  if (result == 0) PkMessageShow(kMsgDeprDone, nullptr, kPkBoxPlain);
-  return result <= 0 ? kPkEnd : kPkStay;
-}
-
-int32_t DeprScreenStart(TagForm* form) {
-  DeprScreenState* s = PkController<DeprScreenState>(form);
-  if (!s) return kPkEnd;
-  PkFieldSetDate(s->fields, kFieldDate, SessionWorkingDate());
-  for (int f : {kFieldFirst, kFieldLast, kFieldReference, kFieldAsset}) PkFieldSet(s->fields, f, "");
-  s->checked[0].clear();
-  s->checked[1].clear();
-  PkChoiceSet(s->fields, kFieldUndo, 2);
-  PkChoiceSet(s->fields, kFieldPost, 1);
-  PkChoiceSet(s->fields, kFieldLines, 2);
-  PkFieldSetNumber(s->fields, kFieldCount, 0);
-  LinesFieldFollowPost(s);
-  PkFieldRedisplay(s->fields, 0);
-  return kPkGoOn;
-}
-
-void Field(FieldTableEntry& e, int number, int row, int column, const char* format, PkRoutine exitRoutine = nullptr,
-           const char* choices = nullptr, int help = 1, uint8_t mode = kPkModeInput) {
-  e.number = static_cast<uint8_t>(number);
-  e.row = static_cast<uint8_t>(row);
-  e.column = static_cast<uint8_t>(column);
-  std::snprintf(e.format, sizeof e.format, "%s", format);
-  e.choices = choices;
-  e.help = static_cast<int16_t>(help);
-  e.exitRoutine = exitRoutine;
-  e.mode = mode;
-}
-
-void FieldTableBuild(FieldTableEntry* t) {
-  Field(t[0], kFieldDate, 1, 30, "nn/nn/nn", DeprDateCheck);
-  Field(t[1], kFieldFirst, 3, 30, "%-8sC", DeprCodeCheck);
-  Field(t[2], kFieldLast, 4, 30, "%-8sC", DeprCodeCheck);
-  Field(t[3], kFieldReference, 5, 30, "%-10s");
-  Field(t[4], kFieldUndo, 7, 30, "%-7sm", nullptr, kChoicesYesNo, kHelpUndo);
-  Field(t[5], kFieldPost, 8, 30, "%-7sm", DeprPostCheck, kChoicesYesNo, kHelpPost);
-  Field(t[6], kFieldLines, 9, 30, "%-7sm", nullptr, kChoicesLines, kHelpLines);
-  Field(t[7], kFieldCount, 12, 30, "%6lu", nullptr, nullptr, 1, kPkModeDisplay);
-  Field(t[8], kFieldAsset, 13, 30, "%-8s", nullptr, nullptr, 1, kPkModeDisplay);
-}
-
-}  // namespace
-
-int DeprScreen() {
-  DeprScreenState screen;
-  screen.form.controller = &screen;
-  FieldTableBuild(screen.fields);
-  TagForm& form = screen.form;
-  PkSessionStart(&form);
-  const int opened = screen.files.Open({FileSetEntry(kGLHeaderFile, 0), FileSetEntry(kGLLineFile, 0),
-                                        FileSetEntry(kJournalFile, 0), FileSetEntry(kAcctFile, 0),
-                                        FileSetEntry(kFixedAssetFile, 0)});
-  if (opened != 0 || !PkTemplateLoad(&form, screen.fields, kFieldDate)) {
-    PkSessionEnd(&form);
-    return 1;
-  }
-  ScreenColorsGet(form.window.colors, kColorsEntry);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kDeprScreenName);
-  // 18 rows by 60 columns from row 6, kept inside the 80 columns.
-  if (PkWindowOpen(&form.window, 6, 20, 23, 79, kPkFrameDouble, 1, 32, nullptr) != 0) {
-    PkSessionEnd(&form);
-    return 1;
-  }
-  PkWindowPrepare(&form.window);
-  ScreenKeysInit(&form.keys, kKeyGroups, 0);
-  PkKeyUnbind(&form.keys, kPkKeyF6);
-  PkKeyUnbind(&form.keys, kPkKeyF8);
-  PkKeyBind(&form.keys, kPkKeyF5, DeprAssetLookup);
-  PkKeyBind(&form.keys, kPkKeyF10, DeprProcess);
-  PkKeyFinish(&form.keys);
-  form.startRoutine = DeprScreenStart;
-  PkFormRun(&form);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
   return 0;
 }

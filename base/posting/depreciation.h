@@ -1,7 +1,8 @@
-// Fixed-asset depreciation: the screen "RSGenFixedAssets" depreciates the
-// open assets of a code range month by month up to a date, or undoes the
-// last depreciation of each asset, and writes the amounts as an unposted GL
-// transaction of journal "FA" (posted later like any GL transaction).
+// Fixed-asset depreciation: a run (started from the screen "RSGenFixedAssets",
+// maint/fixedasset/depreciation_screen.h) depreciates the open assets of a
+// code range month by month up to a date, or undoes the last depreciation of
+// each asset, and writes the amounts as an unposted GL transaction of journal
+// "FA" (posted later like any GL transaction).
 //
 // A run first walks the assets and decides, asking its questions while
 // nothing is locked; then the changed assets, the GL lines and the GL header
@@ -30,6 +31,10 @@ inline constexpr int kMsgDeprSameMonth = 1233;
 // from 16000.
 inline constexpr int32_t kDeprFirstDebitLine = 0;
 inline constexpr int32_t kDeprFirstCreditLine = 16000;
+
+// The fields of the screen's table that show a run's progress.
+inline constexpr int kDeprFieldCount = 8;
+inline constexpr int kDeprFieldAsset = 9;
 
 // One run over the assets. The handles are the caller's open files; fields,
 // when given, is the screen's table (fields 8 and 9 show the progress).
@@ -60,14 +65,11 @@ struct DeprJob {
 // for the job's date. 0 when an asset was retired or an amount depreciated;
 // -1 when nothing was (message 197); else the record-manager status of the
 // failure, reported, with nothing written.
-ZORBASE_API int DeprRun(DeprJob* job);
+int DeprRun(DeprJob* job);
 // Undoes the last depreciation of every asset of the range whose undo flag
 // is set, with the GL lines reversed. 0, or -1 when no asset was undone
 // (message 197), or the status of a failure (nothing written).
-ZORBASE_API int DeprUndoRun(DeprJob* job);
-
-// The screen: 0 after it ran, 1 when it could not start.
-ZORBASE_API int DeprScreen();
+int DeprUndoRun(DeprJob* job);
 
 // ---- The steps of a run, for the run itself --------------------------------------------
 

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/basegl.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"
@@ -31,33 +30,33 @@ inline constexpr char kDocSideEmpty = ' ';
 
 // Adds amount on side to a slot: a negative amount goes to the other side,
 // the other side subtracts, and a slot that comes to zero is empty again.
-ZORBASE_API void TotalAdd(DocAcctTotals* totals, char side, double amount, int slot);
+void TotalAdd(DocAcctTotals* totals, char side, double amount, int slot);
 // Clears every slot and sets the accounts of the control, cash, inventory,
 // cost-of-sales, returns, sales and freight slots from the interface record
 // (billing documents take the receivables account for the control slot,
 // purchasing ones the payables account). Without the record only the sides
 // and amounts are emptied.
-ZORBASE_API void DocTotalsInit(DocAcctTotals* totals, const InterfacePref* iface, bool billing);
+void DocTotalsInit(DocAcctTotals* totals, const InterfacePref* iface, bool billing);
 
 // Kinds 2 and 3 whose payables go to the document's own account.
 bool DocUsesOffset(int kind, const TagBiPoHeader& header);
 
 // What the parts of a document add (kinds 2 to 5; other kinds add nothing).
 // L is the line amount, C the line cost.
-ZORBASE_API void DocTotalsProduct(DocAcctTotals* totals, int kind, bool offset, double amount, double cost);
-ZORBASE_API void DocTotalsService(DocAcctTotals* totals, int kind, double amount);
-ZORBASE_API void DocTotalsCode(DocAcctTotals* totals, int kind, bool offset, double amount);
-ZORBASE_API void DocTotalsTax(DocAcctTotals* totals, int kind, bool offset, double tax);
-ZORBASE_API void DocTotalsPaid(DocAcctTotals* totals, int kind, bool offset, double paid);
-ZORBASE_API void DocTotalsFreight(DocAcctTotals* totals, int kind, double freight);
+void DocTotalsProduct(DocAcctTotals* totals, int kind, bool offset, double amount, double cost);
+void DocTotalsService(DocAcctTotals* totals, int kind, double amount);
+void DocTotalsCode(DocAcctTotals* totals, int kind, bool offset, double amount);
+void DocTotalsTax(DocAcctTotals* totals, int kind, bool offset, double tax);
+void DocTotalsPaid(DocAcctTotals* totals, int kind, bool offset, double paid);
+void DocTotalsFreight(DocAcctTotals* totals, int kind, double freight);
 
 // Cost of a product line under the costing method ('L' last, 'S' standard,
 // any other letter average): the unit cost over the units factor, times the
 // quantity shipped, rounded to cents. 0 for purchasing kinds and
 // non-inventory lines.
-ZORBASE_API double DocLineCost(int kind, uint8_t lineType, char costing, const TagProduct& product, double shipped);
+double DocLineCost(int kind, uint8_t lineType, char costing, const TagProduct& product, double shipped);
 
 // The tax distribution a document uses, in order: the non-blank billing
 // entries for billing kinds, else the purchasing entry when not blank.
 // Returns the count (0 to 8).
-ZORBASE_API int TaxDistCompact(const TagTax& tax, bool billing, TaxDistEntry* out);
+int TaxDistCompact(const TagTax& tax, bool billing, TaxDistEntry* out);

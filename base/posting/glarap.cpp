@@ -62,8 +62,9 @@ bool CBaseGL::RPInitGLHeader(const char* number, int32_t date) {
   header->deletedFlag = 'N';
   header->reversingFlag = 'N';
   if (number) {
-    std::strncpy(header->reference, number, kTransNumberChars);
-    std::strncpy(header->sourceNumber, number, kTransNumberChars);
+    // The header is cleared: the number is laid in, cut to its width.
+    std::memcpy(header->reference, number, strnlen(number, kTransNumberChars));
+    std::memcpy(header->sourceNumber, number, strnlen(number, kTransNumberChars));
   }
   InsertHeader();
   return true;

@@ -28,28 +28,28 @@ inline constexpr int kPostStatusBadFile = 1;
 // date key: the walk starts at the period's first date. Returns 0 with the
 // unposted header in record (the handle's current record), 9 when the walk
 // leaves the period or the file ends, or a failure (shown once).
-ZORBASE_API int PostGetNextUnposted(char mode, int16_t operation, int16_t handle, int32_t file, void* key, void* record,
+int PostGetNextUnposted(char mode, int16_t operation, int16_t handle, int32_t file, void* key, void* record,
                                     const PeriodInfo* period, PostResult* result);
 // The same over cash headers; a deleted, unposted manual check payment is
 // returned for posting. box: a working box stepped per record (0 none).
-ZORBASE_API int PostGetNextUnpostedCash(char mode, int16_t operation, int16_t handle, int32_t file, void* key,
+int PostGetNextUnpostedCash(char mode, int16_t operation, int16_t handle, int32_t file, void* key,
                                         void* record, const PeriodInfo* period, PostResult* result, int box);
 // Deleted mark and date of a header of the posting-mark table, and the
 // address of its posted flag; null (nothing set) for any other file number.
-ZORBASE_API char* PostHeaderFields(int32_t* deleted, int32_t* date, int32_t file, void* record);
+char* PostHeaderFields(int32_t* deleted, int32_t* date, int32_t file, void* record);
 
 // Adds the amount to the account and every parent up to level 1 (see
 // AcctPostBatch): the chain is locked first and written together.
-ZORBASE_API int PostAmountToAccount(int16_t handle, const char* account, char side, char nextYear, int32_t periodIndex,
+int PostAmountToAccount(int16_t handle, const char* account, char side, char nextYear, int32_t periodIndex,
                                     double amount, PostResult* result);
 // Draws the journal's next number (number: 11 bytes, right-aligned); the code
 // is blank-padded in place. After 2147483647 the counter starts again at 1.
-ZORBASE_API int PostJournalNextNumber(int16_t handle, char* code, char* number, PostResult* result);
+int PostJournalNextNumber(int16_t handle, char* code, char* number, PostResult* result);
 // Inserts a generated header and reads it back as the handle's current record.
-ZORBASE_API int PostGLHeaderInsert(int16_t handle, TagGLHeader* header, PostResult* result);
+int PostGLHeaderInsert(int16_t handle, TagGLHeader* header, PostResult* result);
 // Writes one generated line; with merge a line of the same transaction and
 // account takes the amount (changing side when it turns negative).
-ZORBASE_API int PostGLSummaryLine(int32_t merge, int16_t handle, int32_t* nextDebit, int32_t* nextCredit,
+int PostGLSummaryLine(int32_t merge, int16_t handle, int32_t* nextDebit, int32_t* nextCredit,
                                   TagLedgerDetail* line, PostResult* result);
 // Posts the lines of one transaction to the accounts and marks the header
 // posted (and "DELETED" when it carries nothing, except in the "IA"
@@ -57,7 +57,7 @@ ZORBASE_API int PostGLSummaryLine(int32_t merge, int16_t handle, int32_t* nextDe
 // -11, difference account outside "SU" -12; then all accounts, the register
 // entries and the header land in one record-manager transaction (the
 // caller's, when one is open).
-ZORBASE_API int PostGLToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, double* debitTotal,
+int PostGLToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, double* debitTotal,
                                  double* creditTotal, const PeriodInfo* period, TagGLHeader* header,
                                  PostResult* result, int32_t lockHeader);
 // Posts one saved GL transaction whole, with its reversing entry when it
@@ -75,22 +75,22 @@ ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int1
                                   int16_t journalHandle, TagGLHeader* headers, int32_t count, int32_t* posted);
 // Checks the lines without writing; returns the report state (0 clean, 1
 // stopped, 2 problems shown and the user went on, or nothing to post).
-ZORBASE_API int GLTranCheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result);
+int GLTranCheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result);
 // The reversing header: the journal's next number, dated the day after date.
 // Returns the status, or 1 when no number could be drawn.
-ZORBASE_API int GLReversingHeaderCreate(int16_t headerHandle, int16_t journalHandle, int32_t date,
+int GLReversingHeaderCreate(int16_t headerHandle, int16_t journalHandle, int32_t date,
                                         TagGLHeader* newHeader, TagGLHeader* reversed, PostResult* result);
 // The reversing lines, sides swapped (comment lines keep theirs); returns
 // the report state.
-ZORBASE_API int GLReversingLinesCreate(int16_t lineHandle, TagGLHeader* newHeader, TagGLHeader* reversed,
+int GLReversingLinesCreate(int16_t lineHandle, TagGLHeader* newHeader, TagGLHeader* reversed,
                                        PostResult* result);
 // Reads the accounts of the interface slots listed (ended by a value outside
 // 0-13): the status of the first failure (shown), 0 when all exist.
-ZORBASE_API int InterfaceAcctsVerify(int32_t climb, int16_t handle, void* account, const void* interfaceRecord,
+int InterfaceAcctsVerify(int32_t climb, int16_t handle, void* account, const void* interfaceRecord,
                                      PostResult* result, ...);
 // True when an item of the assembly's lines (first file, by code) is in the
 // second file.
-ZORBASE_API bool AssemblyHasComponent(int16_t lineHandle, int16_t itemHandle, const char* code);
+bool AssemblyHasComponent(int16_t lineHandle, int16_t itemHandle, const char* code);
 // The pay account of a purchase document into the line's account and the
 // summary block's text at 776.
 void SummaryAcctCopy(char* account, const TagBiPoHeader* document, char* summary);

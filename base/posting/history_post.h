@@ -20,7 +20,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/postresult.h"
 #include "records/custvend_record.h"
 #include "records/history_record.h"
@@ -34,20 +33,20 @@ inline constexpr int kHistKindPurchasing = 5;
 
 // Keeps the kind and reads both options; with either set opens the four
 // history files. 0, or the open's status (history is then off for the run).
-ZORBASE_API int HistOpen(int kind);
-ZORBASE_API int HistClose();
+int HistOpen(int kind);
+int HistClose();
 // Moves an item's history: with remove from oldAccount (marked an open-item
 // account in the caller's record), with insert to newAccount (the item takes
 // its code and salesperson). The last status, 0 when neither flag is set.
-ZORBASE_API int HistReplace(TagOpenInvoice* item, TagCustVend* oldAccount, TagCustVend* newAccount,
+int HistReplace(TagOpenInvoice* item, TagCustVend* oldAccount, TagCustVend* newAccount,
                             const void* transaction, PostResult* result, bool insert, bool remove);
 // op: 2 insert, 3 update, 4 delete. 0 when no history is kept for the item.
-ZORBASE_API int HistWrite(int16_t op, int16_t generic, const TagOpenInvoice* item, const TagCustVend* account,
+int HistWrite(int16_t op, int16_t generic, const TagOpenInvoice* item, const TagCustVend* account,
                           const void* transaction, PostResult* result);
 // 1 when no history is kept for the item's side; 0 when the item has none.
-ZORBASE_API int HistDelete(const TagOpenInvoice* item, const void* transaction, PostResult* result);
+int HistDelete(const TagOpenInvoice* item, const void* transaction, PostResult* result);
 // Marks the item's detail posted (source 'P'). 0 when no history is kept.
-ZORBASE_API int HistMarkPosted(const TagOpenInvoice* item, const TagCustVend* account, const void* transaction,
+int HistMarkPosted(const TagOpenInvoice* item, const TagCustVend* account, const void* transaction,
                                PostResult* result);
 
 // The steps, for the history screens and tests.

@@ -41,14 +41,14 @@ static_assert(offsetof(JournalRec, counter) == 7);
 // 2147483647 or below zero starts again at 1.
 ZORBASE_API int JournalNextNumber(int mode, int16_t handle, char* code, char* number);
 // Inserts the journal with counter 0 (record receives it: 11 bytes).
-ZORBASE_API int JournalCreate(int16_t handle, const char* code, char* record);
+int JournalCreate(int16_t handle, const char* code, char* record);
 // "AR", "AP", "CH", "BI", "PO", "IN", "PY", "JC", "AS", "FA".
 ZORBASE_API bool JournalIsSystem(const char* code);
 
 // Writes a posted two-line transaction for a balance set-up: amount on the
 // account's normal side (the other side when negative) and the same on the
 // difference account "D", all or nothing. Account balances are the caller's.
-ZORBASE_API bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHandle, const char* journalCode,
+bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHandle, const char* journalCode,
                                             const char* transNumber, const char* description, const char* reference,
                                             int32_t date, double amount, const TagAccount* account);
 
@@ -56,5 +56,5 @@ ZORBASE_API bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHa
 // number) to the accounts and their parents and marks the header posted,
 // all or nothing. Nothing is posted when the lines do not balance (message
 // 273, -1) or use the difference account outside the "SU" journal (-12).
-ZORBASE_API int GLEntryPostToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int8_t nextYear,
+int GLEntryPostToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int8_t nextYear,
                                       int32_t periodIndex, TagGLHeader* header);

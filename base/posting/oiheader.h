@@ -15,13 +15,12 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "core/filehandle.h"
 #include "posting/openinvoice.h"
 
 class CProgress;
 
-class ZORBASE_API KyOIHeader {
+class KyOIHeader {
  public:
   static const int32_t m_iINVALID_FILE_ID;        // -1
   static const int32_t m_iINVALID_FILE_HDL;       // -1

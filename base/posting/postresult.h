@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/glrecords.h"
 #include "posting/openinvoice.h"
 
@@ -55,30 +54,30 @@ static_assert(offsetof(PostResult, reportState) == 271);
 // caller puts it on key 3). With a header object: the detail's header must
 // exist (else the object's GetResultError), and with saveBefore the detail is
 // kept as the one about to change.
-ZORBASE_API int PostOpenInvRead(int16_t handle, int32_t file, int32_t recordId, TagOpenInvoice* detail,
+int PostOpenInvRead(int16_t handle, int32_t file, int32_t recordId, TagOpenInvoice* detail,
                                 PostResult* result, KyOIHeader* header, bool saveBefore);
 // Updates the current detail as posted (source 'P', precedence set again) and
 // brings its header along. With saveFirst the header object first keeps the
 // old detail (SaveDtlBeforeModification(detail, reread)); when it cannot,
 // nothing is written and the block is not cleared.
-ZORBASE_API int PostOpenInvUpdate(int16_t handle, int32_t file, TagOpenInvoice* detail, PostResult* result,
+int PostOpenInvUpdate(int16_t handle, int32_t file, TagOpenInvoice* detail, PostResult* result,
                                   KyOIHeader* header, bool saveFirst, bool reread);
 // Get-equal with key as the key; record must hold the file's record.
-ZORBASE_API int PostReadRecord(int16_t handle, int32_t file, const char* key, void* record, PostResult* result);
+int PostReadRecord(int16_t handle, int32_t file, const char* key, void* record, PostResult* result);
 // Update of the handle's current record, with the length last read on it.
-ZORBASE_API int PostUpdateRecord(int16_t handle, int32_t file, void* record, PostResult* result);
+int PostUpdateRecord(int16_t handle, int32_t file, void* record, PostResult* result);
 // Reads an active account; with climb, then each parent into the same buffer
 // up to the level-1 account. A number beginning with 'C' is no account: 0 at
 // once. An inactive account gives 10000, a parent chain that turns back on
 // itself 10001.
-ZORBASE_API int PostReadAcct(int32_t climb, int16_t handle, const char* account, void* record, PostResult* result);
+int PostReadAcct(int32_t climb, int16_t handle, const char* account, void* record, PostResult* result);
 // Shows a failed block once: returns the new reportState (0 when the status
 // is 0, otherwise 1). A block already marked shown is not shown again.
-ZORBASE_API int PostResultReport(double debitTotal, double creditTotal, const TagGLHeader* header, PostResult* result);
+int PostResultReport(double debitTotal, double creditTotal, const TagGLHeader* header, PostResult* result);
 // Puts the handle on wantedPath, keeping the path it had and the position of
 // its current record (0 when none) for PostKeyPathRestore.
-ZORBASE_API int PostKeyPathSwitch(int32_t* savedPath, int32_t wantedPath, int16_t handle, uint32_t* position);
+int PostKeyPathSwitch(int32_t* savedPath, int32_t wantedPath, int16_t handle, uint32_t* position);
 // Gives the handle savedPath back and reads the record at *position into
 // record again (nothing when the paths are equal).
-ZORBASE_API int PostKeyPathRestore(int32_t savedPath, int32_t currentPath, int16_t handle, uint32_t* position,
+int PostKeyPathRestore(int32_t savedPath, int32_t currentPath, int16_t handle, uint32_t* position,
                                    void* record);

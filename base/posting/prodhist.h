@@ -9,7 +9,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/prodtran_record.h"
 #include "records/product_record.h"
 
@@ -22,32 +21,32 @@ inline constexpr int kProdHistCounter = 15;        // "0TransInfo" counter of th
 // 15; the product's department, link code and warehouse (or the service's
 // department) are copied in, Posted 'Y'. Joins the caller's record-manager
 // transaction when one is open. Returns the status.
-ZORBASE_API int ProdHistWrite(int16_t handle, const TagProduct* product, const ServiceRec* service, ProdTranRec* row);
+int ProdHistWrite(int16_t handle, const TagProduct* product, const ServiceRec* service, ProdTranRec* row);
 // Base quantity and value of every product set to its on-hand figures, less
 // the unposted receivings and plus the unposted purchase returns. 0 done;
 // the failing status, or 1 when the document pass ended on a read error.
-ZORBASE_API int ProdHistBaseRebuild();
+int ProdHistBaseRebuild();
 // 1 when a row of exactly that code exists. handle -1: opened here.
-ZORBASE_API int ProdHistExists(const char* code, int16_t handle);
+int ProdHistExists(const char* code, int16_t handle);
 // Deletes every row of the code; 1 when at least one went.
-ZORBASE_API int ProdHistDelete(const char* code, int16_t handle);
+int ProdHistDelete(const char* code, int16_t handle);
 // 1 when the item is a component of some bill of materials (ZORASSM handle
 // required; left on key path 0).
-ZORBASE_API int AssmComponentExists(const char* code, int16_t handle);
+int AssmComponentExists(const char* code, int16_t handle);
 // 1 when the item has a message row.
-ZORBASE_API int ItemMsgExists(int16_t handle, const char* code);
+int ItemMsgExists(int16_t handle, const char* code);
 // 1 when the item has a message row that is not a pop-up.
-ZORBASE_API int ItemMsgNonPopupExists(int16_t handle, const char* code);
+int ItemMsgNonPopupExists(int16_t handle, const char* code);
 // Non-blank lines of the item's messages (own text, or the ZORMSGS record of
 // the row's code); with popupOnly only the pop-up rows count. 0 at the
 // normal end, else the failing status.
-ZORBASE_API int ItemMsgLineCount(int16_t handle, int16_t msgsHandle, int32_t* count, const char* code,
+int ItemMsgLineCount(int16_t handle, int16_t msgsHandle, int32_t* count, const char* code,
                                  bool popupOnly);
 // Deletes every message row of the item; the last status (4 or 9 when all
 // are gone).
-ZORBASE_API int ItemMsgDeleteAll(int16_t handle, const char* code);
+int ItemMsgDeleteAll(int16_t handle, const char* code);
 // A cleared product with the flags, fractions and status a new one starts with.
-ZORBASE_API int ProdInitRecord(TagProduct* product);
+int ProdInitRecord(TagProduct* product);
 // The five yes/no flags from assemblyFlag on: 'N', 'n' or 0 become 'N', all
 // else 'Y'.
-ZORBASE_API int ProdFlagsNormalize(TagProduct* product);
+int ProdFlagsNormalize(TagProduct* product);

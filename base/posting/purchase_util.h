@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/doc_record.h"
 #include "settings/prefrecords.h"
 
@@ -60,7 +59,8 @@ inline constexpr int kTextReceivingList = 472;
 inline constexpr int kMsgReceivingListFull = 1485;
 inline constexpr char kReceivingAddNew[] = "   Add New";
 
-// Results of PurchRecvDocSelect beside record-manager statuses.
+// Results of PurchRecvDocSelect (maint/purchase/purchase_lookup.h) beside
+// record-manager statuses.
 inline constexpr int kRecvChosen = 0;
 inline constexpr int kRecvNoneOrNew = 4;   // the caller creates a receiving
 inline constexpr int kRecvLeft = 9;
@@ -69,27 +69,20 @@ inline constexpr int kRecvListFailed = -1;
 // Zeroes the context and opens (or takes) both order files; with a line
 // number not 0 reads the line (key 5, the read with bias added) and its order
 // header. 1 ready, 0 failed (reported; a missing line is not).
-ZORBASE_API int PurchOrderLineOpen(PurchLineCtx* ctx, const int32_t* lineNumber, int16_t orderHandle,
+int PurchOrderLineOpen(PurchLineCtx* ctx, const int32_t* lineNumber, int16_t orderHandle,
                                    int16_t lineHandle, int bias);
 // Writes back the header and line asked for through the files the context
 // opened (a line only together with its order header) and closes them;
 // handles handed in are left as they are. Returns 1.
-ZORBASE_API int PurchOrderLineClose(PurchLineCtx* ctx, int writeHeader, int writeLine);
-// Finds the receiving to work on: a key with a number and a sequence above 0
-// reads that one; otherwise the order's receivings are listed (with an
-// "Add New" row when offerNew and the order is on file) and one is chosen.
-// kRecvChosen with the header filled, kRecvNoneOrNew, kRecvLeft,
-// kRecvListFailed, or a record-manager status.
-ZORBASE_API int PurchRecvDocSelect(int16_t receivingHandle, const PurchDocKey* key, TagBiPoHeader* header,
-                                   int offerNew);
+int PurchOrderLineClose(PurchLineCtx* ctx, int writeHeader, int writeLine);
 // Get-equal of the receiving; failures but 4 are reported.
-ZORBASE_API int PurchRecvDocRead(int16_t receivingHandle, const PurchDocKey* key, TagBiPoHeader* header);
+int PurchRecvDocRead(int16_t receivingHandle, const PurchDocKey* key, TagBiPoHeader* header);
 // Get-equal of the order (a key of type 'I' reads the order 'O' of the same
 // number and sequence). handle 0: ZORPURH opened here. The read's status,
 // unreported.
-ZORBASE_API int PurchOrderRead(int16_t orderHandle, const PurchDocKey* key, TagBiPoHeader* header);
+int PurchOrderRead(int16_t orderHandle, const PurchDocKey* key, TagBiPoHeader* header);
 // A new receiving of the order with every line's open quantity, its header,
 // and the order's receipt count raised, all written together or not at all.
 // periods null: read here. order receives the new count. 0 or a status.
-ZORBASE_API int PurchRecvCreateFromOrder(int16_t receivingHandle, int16_t receivingLineHandle, int unused,
+int PurchRecvCreateFromOrder(int16_t receivingHandle, int16_t receivingLineHandle, int unused,
                                          int16_t vendorHandle, const PeriodsPref* periods, TagBiPoHeader* order);

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/glrecords.h"
 #include "posting/openinvoice.h"
 #include "records/custvend_record.h"
@@ -17,29 +16,29 @@ inline constexpr char kRecPayOpenItemStatus = 'A';
 
 // The open item's type letter and kind digit of a transaction type: 'C' and
 // '3' for a credit memo, 'D' and '2' for a debit memo, 'I' and '1' otherwise.
-ZORBASE_API char RecPayOpenItemType(char transType);
-ZORBASE_API char RecPayOpenItemKind(char transType);
+char RecPayOpenItemType(char transType);
+char RecPayOpenItemKind(char transType);
 // The open item built afresh from the header. file: 5 (ZORAROP) or 2
 // (ZORAPOP), which gives the precedence; controlAmount: the amount of the
 // control line (0 when the item is first inserted). The record id is the
 // header's (0 until the insert gives one).
-ZORBASE_API TagOpenInvoice RecPayOpenItem(const TagRecPayHeader& header, int file, double controlAmount);
+TagOpenInvoice RecPayOpenItem(const TagRecPayHeader& header, int file, double controlAmount);
 
 // The journal code of the lines: "AR" or "AP" blank-filled to 6.
-ZORBASE_API GLTranKey RecPayLineKey(bool receivables, const TagRecPayHeader& header);
+GLTranKey RecPayLineKey(bool receivables, const TagRecPayHeader& header);
 // The description of the created lines: the first 13 characters of the
 // name, '-' and the invoice number (24 characters at most).
-ZORBASE_API void RecPayLineDescription(const TagCustVend& party, const TagRecPayHeader& header, char (&out)[25]);
+void RecPayLineDescription(const TagCustVend& party, const TagRecPayHeader& header, char (&out)[25]);
 // Line 0 on the party's ledger account (offset 707), or when that is blank
 // on the receivables (payables) interface account; side 'D', amount 0, the
 // transaction date.
-ZORBASE_API TagLedgerDetail RecPayControlLine(bool receivables, const TagRecPayHeader& header,
+TagLedgerDetail RecPayControlLine(bool receivables, const TagRecPayHeader& header,
                                               const TagCustVend& party, const InterfacePref& iface);
 // Line 5 on the party's default account (offset 29), side 'D', amount 0.
 // False (and nothing built) when that account is blank.
-ZORBASE_API bool RecPayDefaultLine(bool receivables, const TagRecPayHeader& header, const TagCustVend& party,
+bool RecPayDefaultLine(bool receivables, const TagRecPayHeader& header, const TagCustVend& party,
                                    TagLedgerDetail* line);
 // Description of a line taken from a source document: "MR 1234567890-  3"
 // for receipt 3 of a receiving, "PR 1234567890" for a purchase return
 // (sequence < 0: none); blank-padded to 24.
-ZORBASE_API void RecPaySourceDescription(bool receiving, const char* docNumber, int sequence, char (&out)[25]);
+void RecPaySourceDescription(bool receiving, const char* docNumber, int sequence, char (&out)[25]);

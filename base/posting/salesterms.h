@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "posting/openinvoice.h"
 #include "records/doc_record.h"
 #include "records/salesperson_record.h"
@@ -20,25 +19,25 @@ inline constexpr int kSalesPersonNoPeriod = -2;
 
 // Whether salesperson totals are kept and the document kind (4 invoice, 5
 // sales return) adds to them.
-ZORBASE_API bool SalesPersonApplies(int kind);
+bool SalesPersonApplies(int kind);
 // Get-equal by code into record (zeroed first); 0 without a handle or with a
 // blank code. Not found shows message 1341.
-ZORBASE_API int SalesPersonRead(int16_t handle, const char* code, void* record);
+int SalesPersonRead(int16_t handle, const char* code, void* record);
 // Inserts a new salesperson (code put in capitals in place) and reads it back.
-ZORBASE_API int SalesPersonCreate(int16_t handle, char* code, void* record);
+int SalesPersonCreate(int16_t handle, char* code, void* record);
 // Adds the document to (2), or takes it out of (4), its salesperson's period
 // totals; -2 when no period holds the date.
-ZORBASE_API int SalesPersonPeriodUpdate(int16_t handle, int operation, const PeriodsPref* periods,
+int SalesPersonPeriodUpdate(int16_t handle, int operation, const PeriodsPref* periods,
                                         const TagOpenInvoice* item, const TagBiPoHeader* header);
 // Moves the document's amounts from the item's salesperson to newCode.
-ZORBASE_API int SalesPersonChange(int16_t handle, const char* newCode, const PeriodsPref* periods,
+int SalesPersonChange(int16_t handle, const char* newCode, const PeriodsPref* periods,
                                   const TagOpenInvoice* item, const TagBiPoHeader* header);
 
 // Due date, discount date and discount of an invoice of date (0: today).
-ZORBASE_API int TermsDueDates(const TermsRec* terms, int32_t date, double amount, int32_t* dueDate,
+int TermsDueDates(const TermsRec* terms, int32_t date, double amount, int32_t* dueDate,
                               int32_t* discountDate, double* discount);
 // The day of date's month that day names: 99 and any day past the month's
 // end give its last day, 0 gives 1.
-ZORBASE_API int TermsDayOfMonth(int day, int32_t date);
+int TermsDayOfMonth(int day, int32_t date);
 // Whether a discount may be taken on an item of this type and amount.
-ZORBASE_API bool TermsDiscountApplies(int receivables, char type, double amount);
+bool TermsDiscountApplies(int receivables, char type, double amount);

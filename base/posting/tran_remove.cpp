@@ -16,6 +16,7 @@
 #include "posting/oiheader.h"
 #include "posting/oihelpers.h"
 #include "posting/openinvoice.h"
+#include "posting/trankind.h"
 
 namespace {
 
@@ -121,6 +122,31 @@ bool ValidOperation(int16_t operation, PostResult* r, int file) {
   Fill(r, file, operation);
   r->status = kRemoveBadOperation;
   return false;
+}
+
+// A removal's frame: the operation checked, the transaction begun, work
+// (the lines and open items) done, then the header marked deleted and
+// written (3) or deleted (4). A failure gives the caller its header back
+// as it was.
+template <class Header, class Work>
+int TranRemove(const TranKindDesc& k, int file, int16_t operation, int16_t handle, Header* header,
+               const void* keyText, size_t keySize, PostResult* r, Work work) {
+  if (!ValidOperation(operation, r, file)) return r->status;
+  Txn txn(file);
+  if (int st = txn.Begin(r); st != 0) return st;
+  int st = work();
+  if (!Done(st)) return txn.End(st, r);
+  const Header before = *header;
+  if (operation == nx::kOpUpdate) {
+    if (k.deletedText) SetText(k.reference.In(header), static_cast<size_t>(k.reference.size), k.deletedText);
+    *k.deleted.In(header) = 'Y';
+    k.openItem.SetInt(header, 0);
+    k.openItem2.SetInt(header, 0);
+  }
+  st = WriteHeader(operation, handle, header, sizeof *header, file, keyText, keySize, r);
+  st = txn.End(st, r);
+  if (st != 0) *header = before;
+  return st;
 }
 
 // Open-item removal shared by the three families: the detail with this id
@@ -264,6 +290,20 @@ int LinesDelete(int16_t handle, int file, char* kb, PostResult* r, size_t keySiz
 
 auto NoStep = [](const auto&) { return 0; };
 
+// The bytes of the first line's key kb that name the transaction: a line
+// belongs while it carries them.
+struct SameTran {
+  SameTran(const TranKindDesc& k, const char* kb) : field(k.lineTran) {
+    std::memcpy(tran, kb + field.offset, static_cast<size_t>(field.size));
+  }
+  template <class Line>
+  bool operator()(const Line& l) const {
+    return std::memcmp(field.In(&l), tran, static_cast<size_t>(field.size)) == 0;
+  }
+  RecField field;
+  char tran[nx::kMaxKeyLength];
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- GL
@@ -271,29 +311,14 @@ auto NoStep = [](const auto&) { return 0; };
 int32_t GLTranDetailsDelete(int16_t lineHandle, const char* journal, const char* number, PostResult* r) {
   char kb[nx::kMaxKeyLength];
   LedgerLineKey(kb, journal, number);
-  char tran[kGLTranKeySize];
-  std::memcpy(tran, kb, sizeof tran);
-  return LinesDelete<TagLedgerDetail>(
-      lineHandle, kGLLineFile, kb, r, kGLTranKeySize,
-      [&](const TagLedgerDetail& l) { return std::memcmp(l.journalCode, tran, sizeof tran) == 0; }, NoStep);
+  return LinesDelete<TagLedgerDetail>(lineHandle, kGLLineFile, kb, r, kGLTranKeySize,
+                                      SameTran(TranKindOf(TranKind::kGL), kb), NoStep);
 }
 
 int32_t GLTranRemove(int16_t operation, int16_t hdrHandle, int16_t lineHandle, TagGLHeader* header,
                      PostResult* r) {
-  if (!ValidOperation(operation, r, kGLHeaderFile)) return r->status;
-  Txn txn(kGLHeaderFile);
-  if (int st = txn.Begin(r); st != 0) return st;
-  int st = GLTranDetailsDelete(lineHandle, header->journalCode, header->transNumber, r);
-  if (!Done(st)) return txn.End(st, r);
-  const TagGLHeader before = *header;
-  if (operation == nx::kOpUpdate) {
-    SetText(header->reference, sizeof header->reference, kGLDeletedReference);
-    header->deletedFlag = 'Y';
-  }
-  st = WriteHeader(operation, hdrHandle, header, sizeof *header, kGLHeaderFile, header, kGLTranKeySize, r);
-  st = txn.End(st, r);
-  if (st != 0) *header = before;
-  return st;
+  return TranRemove(TranKindOf(TranKind::kGL), kGLHeaderFile, operation, hdrHandle, header, header, kGLTranKeySize,
+                    r, [&] { return GLTranDetailsDelete(lineHandle, header->journalCode, header->transNumber, r); });
 }
 
 int32_t GLTranHeaderCheck(int16_t hdrHandle, const char* journal, const char* number, TagGLHeader* buffer,
@@ -307,11 +332,7 @@ int32_t GLTranDetailCheck(int16_t lineHandle, const char* journal, const char* n
                           PostResult* r) {
   char kb[nx::kMaxKeyLength];
   LedgerLineKey(kb, journal, number);
-  char tran[kGLTranKeySize];
-  std::memcpy(tran, kb, sizeof tran);
-  return LineCheck(lineHandle, kGLLineFile, kb, buffer, r, [&](const TagLedgerDetail& l) {
-    return std::memcmp(l.journalCode, tran, sizeof tran) == 0;
-  });
+  return LineCheck(lineHandle, kGLLineFile, kb, buffer, r, SameTran(TranKindOf(TranKind::kGL), kb));
 }
 
 // ---------------------------------------------------------------- receivables and payables
@@ -343,29 +364,13 @@ int32_t RecPayTranOpenInvRemove(int16_t oiHandle, int32_t oiFile, const TagRecPa
 
 int32_t RecPayTranRemove(int16_t operation, int16_t hdrHandle, int16_t lineHandle, int16_t oiHandle,
                          int32_t hdrFile, TagRecPayHeader* header, PostResult* r, KyOIHeader* oiHeader) {
-  if (!ValidOperation(operation, r, hdrFile)) return r->status;
-  const bool payables = hdrFile == kPayHeaderFile;
-  const int lineFile = payables ? kPayLineFile : kRecLineFile;
-  const int oiFile = payables ? kOIFilePayables : kOIFileReceivables;
-  Txn txn(hdrFile);
-  if (int st = txn.Begin(r); st != 0) return st;
-  int st = RecPayTranDetailsDelete(lineHandle, lineFile, header, r);
-  if (!Done(st)) return txn.End(st, r);
-  if (NotPosted(header->posted)) {
-    st = RecPayTranOpenInvRemove(oiHandle, oiFile, header, r, oiHeader);
-    if (!Done(st)) return txn.End(st, r);
-  }
-  const TagRecPayHeader before = *header;
-  if (operation == nx::kOpUpdate) {
-    SetText(header->reference, sizeof header->reference, kDocDeletedRef);
-    header->deleted = 'Y';
-    header->openItemId = 0;
-  }
-  st = WriteHeader(operation, hdrHandle, header, sizeof *header, hdrFile, header->transNumber,
-                   sizeof header->transNumber, r);
-  st = txn.End(st, r);
-  if (st != 0) *header = before;
-  return st;
+  const TranKindDesc& k = TranKindOf(hdrFile == kPayHeaderFile ? TranKind::kPayables : TranKind::kReceivables);
+  return TranRemove(k, hdrFile, operation, hdrHandle, header, header->transNumber, sizeof header->transNumber, r,
+                    [&] {
+                      int st = RecPayTranDetailsDelete(lineHandle, k.lineFile, header, r);
+                      if (!Done(st) || !NotPosted(header->posted)) return st;
+                      return RecPayTranOpenInvRemove(oiHandle, k.oiFile, header, r, oiHeader);
+                    });
 }
 
 int32_t RecPayTranHeaderCheck(int16_t hdrHandle, int32_t file, const char* key, TagRecPayHeader* buffer,
@@ -409,11 +414,8 @@ int32_t CashTranDetailsDelete(int16_t lineHandle, int16_t arOiHandle, int16_t ap
                               PostResult* r, KyOIHeader* apOiHeader, KyOIHeader* arOiHeader) {
   char kb[nx::kMaxKeyLength];
   CashLineKey(kb, number);
-  char tran[kTransNumberSize];
-  std::memcpy(tran, kb + kJournalCodeSize, sizeof tran);
   return LinesDelete<TagCashDetail>(
-      lineHandle, kCashLineFile, kb, r, kTransNumberSize,
-      [&](const TagCashDetail& l) { return std::memcmp(l.transNumber, tran, sizeof tran) == 0; },
+      lineHandle, kCashLineFile, kb, r, kTransNumberSize, SameTran(TranKindOf(TranKind::kCash), kb),
       [&](const TagCashDetail& l) {
         return CashTranOpenInvRemove(arOiHandle, apOiHandle, &l, r, apOiHeader, arOiHeader);
       });
@@ -422,22 +424,11 @@ int32_t CashTranDetailsDelete(int16_t lineHandle, int16_t arOiHandle, int16_t ap
 int32_t CashTranRemove(int16_t operation, int16_t hdrHandle, int16_t lineHandle, int16_t arOiHandle,
                        int16_t apOiHandle, TagCashHeader* header, PostResult* r, KyOIHeader* apOiHeader,
                        KyOIHeader* arOiHeader) {
-  if (!ValidOperation(operation, r, kCashHeaderFile)) return r->status;
-  Txn txn(kCashHeaderFile);
-  if (int st = txn.Begin(r); st != 0) return st;
-  int st = CashTranDetailsDelete(lineHandle, arOiHandle, apOiHandle, header->transNumber, r, apOiHeader,
-                                 arOiHeader);
-  if (!Done(st)) return txn.End(st, r);
-  const TagCashHeader before = *header;
-  if (operation == nx::kOpUpdate) {
-    SetText(header->reference, sizeof header->reference, kDocDeletedRef);
-    header->deleted = 'Y';
-  }
-  st = WriteHeader(operation, hdrHandle, header, sizeof *header, kCashHeaderFile, header->transNumber,
-                   sizeof header->transNumber, r);
-  st = txn.End(st, r);
-  if (st != 0) *header = before;
-  return st;
+  return TranRemove(TranKindOf(TranKind::kCash), kCashHeaderFile, operation, hdrHandle, header, header->transNumber,
+                    sizeof header->transNumber, r, [&] {
+                      return CashTranDetailsDelete(lineHandle, arOiHandle, apOiHandle, header->transNumber, r,
+                                                   apOiHeader, arOiHeader);
+                    });
 }
 
 int32_t CashTranHeaderCheck(int16_t hdrHandle, const char* number, TagCashHeader* buffer, PostResult* r) {
@@ -449,11 +440,7 @@ int32_t CashTranHeaderCheck(int16_t hdrHandle, const char* number, TagCashHeader
 int32_t CashTranDetailCheck(int16_t lineHandle, const char* number, TagCashDetail* buffer, PostResult* r) {
   char kb[nx::kMaxKeyLength];
   CashLineKey(kb, number);
-  char tran[kTransNumberSize];
-  std::memcpy(tran, kb + kJournalCodeSize, sizeof tran);
-  return LineCheck(lineHandle, kCashLineFile, kb, buffer, r, [&](const TagCashDetail& l) {
-    return std::memcmp(l.transNumber, tran, sizeof tran) == 0;
-  });
+  return LineCheck(lineHandle, kCashLineFile, kb, buffer, r, SameTran(TranKindOf(TranKind::kCash), kb));
 }
 
 // ---------------------------------------------------------------- documents
@@ -633,31 +620,19 @@ int32_t DocOpenInvRemove(int16_t oiHandle, int16_t oiFile, const TagBiPoHeader* 
 int32_t DocTranRemove(int16_t operation, int16_t hdrHandle, int16_t lineHandle, int16_t oiHandle,
                       int16_t productHandle, int32_t hdrFile, DocLineCallback callback, TagBiPoHeader* header,
                       PostResult* r, KyOIHeader* oiHeader) {
-  if (!ValidOperation(operation, r, hdrFile)) return r->status;
-  const int lineFile = hdrFile == kDocInvoiceHeaderFile     ? kDocInvoiceLineFile
-                       : hdrFile == kDocReceivingHeaderFile ? kDocReceivingLineFile
-                                                            : kDocOrderLineFile;
+  const TranKindDesc& k = TranKindOf(hdrFile == kDocInvoiceHeaderFile     ? TranKind::kInvoice
+                                    : hdrFile == kDocReceivingHeaderFile ? TranKind::kReceiving
+                                                                         : TranKind::kOrder);
   const int16_t oiFile = hdrFile == kDocInvoiceHeaderFile ? kOIFileReceivables : kOIFilePayables;
-  const bool unposted = NotPosted(header->posted);
-  Txn txn(hdrFile);
-  if (int st = txn.Begin(r); st != 0) return st;
-  int st = DocTranDetailsDelete(lineHandle, productHandle, lineFile, header->docType, header->docNumber,
-                                header->receiptNumber, header->docDate, unposted ? callback : nullptr, r);
-  if (!Done(st)) return txn.End(st, r);
-  if (unposted && hdrFile != kDocOrderHeaderFile) {
-    st = DocOpenInvRemove(oiHandle, oiFile, header, r, oiHeader);
-    if (!Done(st)) return txn.End(st, r);
-  }
-  const TagBiPoHeader before = *header;
-  if (operation == nx::kOpUpdate) {
-    header->deleted = 'Y';
-    header->openItemId = 0;
-    header->advOpenItemId = 0;
-  }
-  st = WriteHeader(operation, hdrHandle, header, sizeof *header, hdrFile, header, 12, r);
-  st = txn.End(st, r);
-  if (st != 0) *header = before;
-  return st;
+  // The document type and number name it in a report.
+  constexpr size_t kKeyText = offsetof(TagBiPoHeader, receiptNumber);
+  return TranRemove(k, hdrFile, operation, hdrHandle, header, header, kKeyText, r, [&] {
+    const bool unposted = NotPosted(header->posted);
+    int st = DocTranDetailsDelete(lineHandle, productHandle, k.lineFile, header->docType, header->docNumber,
+                                  header->receiptNumber, header->docDate, unposted ? callback : nullptr, r);
+    if (!Done(st) || !unposted || hdrFile == kDocOrderHeaderFile) return st;
+    return DocOpenInvRemove(oiHandle, oiFile, header, r, oiHeader);
+  });
 }
 
 int32_t DocHeaderCheck(int16_t hdrHandle, int16_t file, char kind, const char* number, int32_t sequence,
@@ -692,30 +667,15 @@ int32_t DocDetailCheck(int16_t lineHandle, int16_t lineFile, char kind, const ch
 int32_t AssmTranDetailsDelete(int16_t lineHandle, const char* code, PostResult* r) {
   char kb[nx::kMaxKeyLength];
   AssmLineKey(kb, code);
-  char tran[kAssmTranNumberSize];
-  std::memcpy(tran, kb, sizeof tran);
-  return LinesDelete<TagAssmDetail>(
-      lineHandle, kAssemblyLineFile, kb, r, kAssmTranNumberSize,
-      [&](const TagAssmDetail& l) { return std::memcmp(l.TranNumber, tran, sizeof tran) == 0; }, NoStep);
+  return LinesDelete<TagAssmDetail>(lineHandle, kAssemblyLineFile, kb, r, kAssmTranNumberSize,
+                                    SameTran(TranKindOf(TranKind::kAssembly), kb), NoStep);
 }
 
 int32_t AssmTranRemove(int16_t operation, int16_t hdrHandle, int16_t lineHandle, TagAssmHeader* header,
                        PostResult* r) {
-  if (!ValidOperation(operation, r, kAssemblyHeaderFile)) return r->status;
-  Txn txn(kAssemblyHeaderFile);
-  if (int st = txn.Begin(r); st != 0) return st;
-  int st = AssmTranDetailsDelete(lineHandle, header->TranNumber, r);
-  if (!Done(st)) return txn.End(st, r);
-  const TagAssmHeader before = *header;
-  if (operation == nx::kOpUpdate) {
-    SetText(header->Reference, sizeof header->Reference, kAssmDeletedReference);
-    header->DeletedFlag = 'Y';
-  }
-  st = WriteHeader(operation, hdrHandle, header, sizeof *header, kAssemblyHeaderFile, header->TranNumber,
-                   sizeof header->TranNumber, r);
-  st = txn.End(st, r);
-  if (st != 0) *header = before;
-  return st;
+  return TranRemove(TranKindOf(TranKind::kAssembly), kAssemblyHeaderFile, operation, hdrHandle, header,
+                    header->TranNumber, sizeof header->TranNumber, r,
+                    [&] { return AssmTranDetailsDelete(lineHandle, header->TranNumber, r); });
 }
 
 int32_t AssmTranHeaderCheck(int16_t hdrHandle, const char* code, TagAssmHeader* buffer, PostResult* r) {
@@ -727,8 +687,5 @@ int32_t AssmTranHeaderCheck(int16_t hdrHandle, const char* code, TagAssmHeader* 
 int32_t AssmTranDetailCheck(int16_t lineHandle, const char* code, TagAssmDetail* buffer, PostResult* r) {
   char kb[nx::kMaxKeyLength];
   AssmLineKey(kb, code);
-  char tran[kAssmTranNumberSize];
-  std::memcpy(tran, kb, sizeof tran);
-  return LineCheck(lineHandle, kAssemblyLineFile, kb, buffer, r,
-                   [&](const TagAssmDetail& l) { return std::memcmp(l.TranNumber, tran, sizeof tran) == 0; });
+  return LineCheck(lineHandle, kAssemblyLineFile, kb, buffer, r, SameTran(TranKindOf(TranKind::kAssembly), kb));
 }

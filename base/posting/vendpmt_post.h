@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/vendpmt_record.h"
@@ -14,11 +13,11 @@
 // gives 0 and writes nothing. vendor null: read by the header's code on
 // vendHandle (-1: ZORVEND opened here); a vendor not on file gives 4
 // unreported. vpmtHandle -1: ZORVPMT opened here.
-ZORBASE_API int VendPmt1099Post(const TagCashHeader* payment, const TagCustVend* vendor, int16_t vendHandle,
+int VendPmt1099Post(const TagCashHeader* payment, const TagCustVend* vendor, int16_t vendHandle,
                                 int16_t vpmtHandle);
 // Adds amount to the vendor's total of the year (a record made when none).
-ZORBASE_API int VendPmtAdd(const char* vendorCode, int32_t year, double amount);
+int VendPmtAdd(const char* vendorCode, int32_t year, double amount);
 // Deletes the totals of one vendor (code, or null/blank for all) and one
 // year (-1 for all). handle -1: ZORVPMT opened here; a caller's handle gets
 // its position back. True when done.
-ZORBASE_API bool VendPmtPurge(const char* vendorCode, int32_t year, int16_t handle);
+bool VendPmtPurge(const char* vendorCode, int32_t year, int16_t handle);

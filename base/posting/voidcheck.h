@@ -18,9 +18,7 @@
 
 class KyOIHeader;
 struct TagForm;
-struct TagLookUp;
 
-inline constexpr char kVoidCheckScreenName[] = "RSVoidCheck";
 inline constexpr char kVoidCheckBoxText[] = "RSMsgVoidCheck";
 inline constexpr char kVoidReference[] = "VOID";
 inline constexpr int32_t kVoidAuditEntity = 26;  // "Cash Void Checks"
@@ -78,15 +76,11 @@ struct VoidCheckJob {
 // transaction. Refusals (already void 1449, transaction deleted or void
 // 1451, missing or different amount 1569, party missing 1343/1345) and
 // failures write nothing.
-ZORBASE_API int VoidCheckApply(VoidCheckJob* job);
+int VoidCheckApply(VoidCheckJob* job);
 
 // The line text of the ledger lines: the payee's first 15 characters, '-',
 // the check number; 24 characters.
-ZORBASE_API void VoidCheckText(const TagCheckRegister* entry, char* out);
+void VoidCheckText(const TagCheckRegister* entry, char* out);
 
-// Command 214: 0.
-ZORBASE_API int VoidCheckRun();
-// The lookup's selection routine: 1 when the chosen check was voided.
-ZORBASE_API int32_t VoidCheckScreen(TagLookUp* lookup);
 // F10 of the screen: 1.
-ZORBASE_API int32_t VoidCheckExecute(TagForm* form);
+int32_t VoidCheckExecute(TagForm* form);

@@ -10,11 +10,11 @@
 #include "core/periods.h"
 #include "core/prefread.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "panelkit/status.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "settings/prefrecords.h"
-#include "settings/systemdate.h"
 
 namespace {
 

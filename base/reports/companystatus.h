@@ -21,5 +21,5 @@ ZORBASE_API int CompanyPeriodShow();
 // The desktop's fill character is computed and dropped. Returns 0.
 ZORBASE_API int DesktopFillChar();
 // Holds (1) or releases (0) the period display. Returns the flag.
-ZORBASE_API int CompanyPeriodHold(int hold);
-ZORBASE_API int CompanyPeriodHeld();
+int CompanyPeriodHold(int hold);
+int CompanyPeriodHeld();

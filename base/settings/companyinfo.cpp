@@ -15,7 +15,6 @@
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/txnscope.h"
-#include "maint/altaddress/altaddress_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
@@ -26,6 +25,8 @@
 #include "settings/systemdate.h"
 
 namespace {
+
+CompanyAddressesRoutine g_addressesEditor = nullptr;
 
 constexpr int kFieldName = 1;
 constexpr int kFieldFederalId = 11;
@@ -389,8 +390,7 @@ int32_t CompanyLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd :
 int32_t CompanyAltAddresses(TagForm*) {
   FileHandle addresses;
   if (addresses.Open(kAltAddressFile, nx::kModeNormal, OpenReport::kAll) != 0) return kPkStay;
-  AltAddressRec chosen{};
-  EditAlternative(0, kAltAddressCompanyOwner, addresses.get(), &chosen, 6, 10, 13, 60, kAltAddressFile, 1, 1);
+  if (g_addressesEditor) g_addressesEditor(addresses.get());
   return kPkStay;
 }
 
@@ -435,6 +435,10 @@ void FieldTableBuild(FieldTableEntry* t) {
 }
 
 }  // namespace
+
+CompanyAddressesRoutine CompanyAddressesEditorSet(CompanyAddressesRoutine routine) {
+  return g_addressesEditor = routine;
+}
 
 void PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextYear) {
   *thisYear = *nextYear = true;

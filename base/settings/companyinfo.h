@@ -11,9 +11,16 @@ inline constexpr int kMsgPeriodWhichYear = 1081;
 inline constexpr int kMsgYearSpanThis = 1083;
 inline constexpr int kMsgYearSpanNext = 1085;
 
+// The company's own alternative addresses that Shift+F5 of the company
+// screen opens, over the open ZORALTA handle: the address screens set it when the
+// library loads (settings open no screen of a family themselves). Without
+// one the key does nothing. Returns the routine.
+using CompanyAddressesRoutine = void (*)(int16_t addressHandle);
+CompanyAddressesRoutine CompanyAddressesEditorSet(CompanyAddressesRoutine routine);
+
 // Runs the screen. Returns 0.
 ZORBASE_API int EditCompanyId();
 // Whether any account holds an amount in this year's period entries 0 to
 // lastThis and in next year's 13 to lastNext. A missing or unreadable
 // accounts file counts as amounts in both years (reported).
-ZORBASE_API void PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextYear);
+void PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextYear);

@@ -12,7 +12,6 @@
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "lookups/flymaster.h"
-#include "maint/account/account_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
@@ -21,6 +20,8 @@
 #include "settings/prefrecords.h"
 
 namespace {
+
+InterfaceAccountRoutine g_accountEditor = nullptr;
 
 constexpr int kFieldMode = 1;
 constexpr int kFieldFirstAccount = 2;  // slot s is field 2 + s
@@ -172,7 +173,7 @@ int32_t InterfaceSave(TagForm* form) {
   return st == nx::kConflict || st == nx::kDuplicateKey ? kPkStartOver : kPkStay;
 }
 
-int32_t AccountHandler(TagLookUp* lookup) { return EditAccount(lookup); }
+int32_t AccountHandler(TagLookUp* lookup) { return g_accountEditor ? g_accountEditor(lookup) : 0; }
 
 bool IsAccountField(int field) { return field >= kFieldFirstAccount && field <= kFieldLastAccount; }
 
@@ -191,7 +192,7 @@ int32_t InterfaceAcctLookup(TagForm* form) {
 
 int32_t InterfaceAcctEdit(TagForm* form) {
   InterfaceScreen* s = Screen(form);
-  if (!s) return kPkStay;
+  if (!s || !g_accountEditor) return kPkStay;
   const int field = PkFieldCurrent(form);
   if (!IsAccountField(field)) return kPkStay;
   LookupDataBlock data{};
@@ -208,7 +209,7 @@ int32_t InterfaceAcctEdit(TagForm* form) {
   block.work = work;
   AcctInitRecord(&s->account);
   PkTextPadCopy(s->account.accountNumber, PkFieldText(s->fields, field).c_str(), kAccountChars);
-  const int32_t result = EditAccount(&block);
+  const int32_t result = g_accountEditor(&block);
   if (result == kPkKeyF10) {
     PkFieldSet(s->fields, field, Trimmed(s->account.accountNumber, sizeof s->account.accountNumber).c_str());
     PkFieldRedisplay(s->fields, 0);
@@ -219,6 +220,10 @@ int32_t InterfaceAcctEdit(TagForm* form) {
 int32_t InterfaceLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
 
 }  // namespace
+
+InterfaceAccountRoutine InterfaceAccountEditorSet(InterfaceAccountRoutine routine) {
+  return g_accountEditor = routine;
+}
 
 int EditInterface() {
   InterfaceScreen screen;

@@ -5,6 +5,8 @@
 
 #include "core/export.h"
 
+struct TagLookUp;
+
 inline constexpr int kMsgIfaceCapitalNeeded = 93;
 inline constexpr int kMsgIfaceSuspense = 133;
 inline constexpr int kMsgIfaceDetailNeeded = 145;
@@ -21,6 +23,13 @@ inline constexpr int kMsgIfaceLastMissing = 1753;
 
 // The field definition of the screen in the resources.
 inline constexpr int kInterfaceFieldDefinition = 832;
+
+// The account screen that F8 of an account field opens, and the keys of its
+// account list that edit an account: the account screens set it when the
+// library loads (settings open no screen of a family themselves). Without
+// one the keys do nothing. Returns the routine.
+using InterfaceAccountRoutine = int32_t (*)(TagLookUp* caller);
+InterfaceAccountRoutine InterfaceAccountEditorSet(InterfaceAccountRoutine routine);
 
 // Runs the screen. Returns 0.
 ZORBASE_API int EditInterface();

@@ -16,4 +16,4 @@ ZORBASE_API int EditPassword();
 
 // Asks for the supervisor password in a small window ("RSAskSupervisor").
 // True when it was typed right; false after Esc or when none is set.
-ZORBASE_API bool SupervisorPasswordAsk();
+bool SupervisorPasswordAsk();

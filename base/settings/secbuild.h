@@ -38,16 +38,16 @@ inline constexpr int kMsgSecTextFile = 1491;
 // was processed to its end; 1 when a record could not be inserted; the
 // status of a failed creation or open of the table; -1 when a text file or
 // the key definitions cannot be opened, or an output cannot be put in place.
-ZORBASE_API int SecFunctionsBuild();
+int SecFunctionsBuild();
 ZORBASE_API int SecFunctionsBuildAt(const SecBuildPaths& paths, SecMessageHook hook = nullptr);
 
 // The value of the first "#define" of the header whose name begins with name
 // (without regard to case, over name's length); 0 for a name beginning with
 // '0', a blank name, or none found. A header that cannot be read gives 0
 // after message 1491.
-ZORBASE_API int16_t SecMenuCommandOf(const char* menuHeader, const char* name, SecMessageHook hook = nullptr);
+int16_t SecMenuCommandOf(const char* menuHeader, const char* name, SecMessageHook hook = nullptr);
 
 // The header line of a function: "#define  _SEC_", the symbol padded to 40,
 // four blanks and the number. The symbol is the name trimmed, upper-cased,
 // with blanks, '(', ')', '.' and '\'' made '_'.
-ZORBASE_API std::string SecDefineLine(const char* name, int number);
+std::string SecDefineLine(const char* name, int number);

@@ -16,6 +16,6 @@ ZORBASE_API int ConvertStationPrinterRec(StationPrinter* to, const StationPrinte
 // empty name. out holds size bytes; at most kStationPrinterNameMax
 // characters are taken. Returns the length.
 inline constexpr int kStationPrinterNameMax = 144;
-ZORBASE_API int StationPrinterNameGet(const char* stationId, char* out, int size);
+int StationPrinterNameGet(const char* stationId, char* out, int size);
 // The key text for a station id: "Printers\<id> - 1".
-ZORBASE_API std::string StationPrinterKey(const char* stationId);
+std::string StationPrinterKey(const char* stationId);

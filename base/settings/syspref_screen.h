@@ -19,11 +19,11 @@ inline constexpr int kMsgSecuritySupervisorOnly = 1811;
 inline constexpr int kSysJournalNoCounter = -1;
 
 // The "0TransInfo" counter of journal j (0..8), or kSysJournalNoCounter.
-ZORBASE_API int JournalCounterOf(int journal);
+int JournalCounterOf(int journal);
 
 // A question window built from the named screen resource with two buttons
 // ("Continue", "Exit"). Returns 1 or 2; Esc gives 2.
-ZORBASE_API int SwitchQuestion(const char* resource, int defaultButton);
+int SwitchQuestion(const char* resource, int defaultButton);
 
 // Runs the screen. Returns 0.
 ZORBASE_API int EditSystemPref();

@@ -74,25 +74,6 @@ int32_t SystemDateKey(TagForm*) {
 
 }  // namespace
 
-void SessionDatesSet(int32_t startDay, int32_t workingDay) {
-  SharedState* st = SharedStateGet();
-  if (startDay) st->startDate = startDay;
-  st->workingDate = workingDay;
-  PkProgramDateSet(PkDateOfDay(workingDay));
-}
-
-int32_t SessionDatesToday() {
-  const int32_t today = PkDayNumber(PkToday());
-  SessionDatesSet(today, today);
-  return today;
-}
-
-int32_t SessionWorkingDate() {
-  if (int32_t date = PkProgramDate()) return date;
-  if (int32_t date = PkDateOfDay(SharedStateGet()->workingDate)) return date;
-  return PkToday();
-}
-
 int EditSystemDate(int) {
   SharedState* st = SharedStateGet();
   char user[sizeof st->userId + 1] = {};

@@ -7,7 +7,7 @@
 #include "core/dberror.h"
 #include "core/dictionary.h"
 #include "core/messages.h"
-#include "core/screenkeys.h"
+#include "lookups/flyframe.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
@@ -17,12 +17,11 @@ namespace {
 
 constexpr int kOpOpen = -100;
 constexpr int kTitle = 683;
-constexpr int kKeyLines = 592;
 constexpr int kMsgAllMarks = 1493;
 constexpr int kListMode = 1193;
 static_assert(kWhseMarkOffset == 361);
 
-UserWhseAccess* Owner(TagLookUp* lookup) { return static_cast<UserWhseAccess*>(lookup->routineData); }
+UserWhseAccess* Owner(TagLookUp* lookup) { return FlyStateOf<UserWhseAccess>(lookup); }
 
 }  // namespace
 
@@ -207,41 +206,15 @@ bool UserWhseAccess::ListRun() {
   accepted_ = false;
   if (WhseOpen()) return false;
   const int16_t h = whse_.get();
-  char title[kPkTextMaxChars + 1] = {};
-  PkTextGet(kTitle, title, sizeof title);
-  TagLookUpField columns[4] = {};
-  if (DictFieldsGet(FileName(kWarehouseFile), sizeof columns, columns, 1, 2, 16, 0) != 0) return false;
-
-  TagLookUp lookup{};
-  LookupDataBlock data{};
-  uint8_t work[kLookupWorkSize] = {};
-  PkKeyTable keys{};
-  ScreenKeysInit(&keys, kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit | kKeysSwitchSort, kKeyLines);
-  for (int32_t key : {kPkKeyF5, kPkKeyF6, kPkKeyF8, kPkKeyF9, kPkKeyShiftF9}) PkKeyEnable(&keys, key, false);
-  lookup.keys = &keys;
-  LookupKeyBind(&lookup, kPkKeyF3, &ToggleKey);
-  LookupKeyBind(&lookup, kPkKeyF7, &AllKey);
-  LookupKeyBind(&lookup, kPkKeyF10, &AcceptKey);
-
-  ScreenColorsGet(lookup.colors, kColorsPickList);
-  lookup.top = 6;
-  lookup.left = 7;
-  lookup.rows = 10;
-  lookup.width = 64;
-  lookup.startMode = kFdStartFirst;
-  lookup.title = title;
-  lookup.fields = columns;
-  lookup.work = work;
-  lookup.routineData = this;
-  lookup.readRecord = &ReadRow;
-  lookup.rowPosition = &PositionRow;
+  FlyList declared = FlyCheckList(kWarehouseFile, kWarehouseRecordSize, kTitle, {1, 2, 16},
+                                  {&ReadRow, &PositionRow, &ToggleKey, &AllKey, &AcceptKey});
+  declared.keyNumber = kWarehouseKeyCode;
+  declared.runMode = kListMode;
+  FlyFrame frame(declared, h, this);
+  if (!frame.Ok()) return false;
+  FlyCheckWindow(frame);
+  frame.RowBuffer(&whseRecord_);
   NxSetDefaults(h, kWarehouseKeyCode, -1);
-  data.fileNumber = kWarehouseFile;
-  data.dataLength = kWarehouseRecordSize;
-  data.handle = h;
-  data.keyNumber = kWarehouseKeyCode;
-  data.record = &whseRecord_;
-  lookup.data = &data;
-  LookupRunMode(&lookup, kListMode);
+  frame.Run();
   return accepted_;
 }

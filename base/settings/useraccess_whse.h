@@ -10,7 +10,6 @@
 #include <map>
 #include <string>
 
-#include "core/export.h"
 #include "core/filehandle.h"
 #include "lookups/lookup.h"
 #include "records/warehouse_record.h"
@@ -20,7 +19,7 @@ inline constexpr uint8_t kWhseMarkAssigned = 0xFB;  // the check mark
 inline constexpr uint8_t kWhseMarkNone = ' ';
 inline constexpr int kWhseMarkOffset = kWarehouseRecordSize - 1;  // where the list shows it
 
-class ZORBASE_API UserWhseAccess {
+class UserWhseAccess {
  public:
   UserWhseAccess();
   explicit UserWhseAccess(const UserWhseRow& key);

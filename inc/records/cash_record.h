@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/datafiletable.h"
 #include "records/custvend_record.h"
 #include "records/recpay_record.h"
 
@@ -198,10 +197,6 @@ inline CashDetailKey CashLinesStart(const TagCashHeader& header) { return CashDe
 inline bool CashLineOfHeader(const TagCashDetail& line, const TagCashHeader& header) {
   return std::memcmp(&line, &header, kCashKeySize) == 0;
 }
-// The files that hold a kind's headers and lines: ZORCHRH and ZORCHRD for
-// recurring checks, ZORCHTH and ZORCHTD for the rest.
-inline int CashHeaderFile(char kind) { return kind == kCashKindRecurring ? kRecurCashHeaderFile : kCashHeaderFile; }
-inline int CashLineFile(char kind) { return kind == kCashKindRecurring ? kRecurCashLineFile : kCashLineFile; }
 
 // ---- Rules between header and lines ---------------------------------------------------
 

@@ -1,7 +1,7 @@
 // Each shared library shows other libraries and programs only what its
 // headers mark with its export macro: every exported symbol belongs to a
-// marked function, variable or class, and none is an instance of the
-// standard library's templates.
+// marked function or variable, a marked class, or a marked member of a
+// class, and none is an instance of the standard library's templates.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -45,8 +45,35 @@ const Library kOthers[] = {
     {"libZor-2.so", "trans", "ZOR2_API"},
 };
 
-// Names marked in the headers: "class MARK Name" and the function or
-// variable a "MARK ..." declaration names before its '(' or '['.
+// The class whose body holds text[at], or "" outside any class.
+std::string EnclosingClass(const std::string& text, size_t at, const std::string& mark) {
+  int depth = 0;
+  for (size_t i = at; i-- > 0;) {
+    if (text[i] == '}') ++depth;
+    if (text[i] != '{' || depth-- > 0) continue;
+    size_t head = text.find_last_of(";{}", i - 1);
+    head = head == std::string::npos ? 0 : head + 1;
+    // The declaration before the brace, its comments left out.
+    std::istringstream lines(text.substr(head, i - head));
+    std::string declaration;
+    for (std::string line; std::getline(lines, line);) declaration += line.substr(0, line.find("//")) + " ";
+    std::istringstream words(declaration);
+    std::string word;
+    while (words >> word)
+      if (word == "class" || word == "struct") {
+        std::string name;
+        words >> name;
+        if (name == mark) words >> name;
+        return name.substr(0, name.find(':'));
+      }
+    return {};
+  }
+  return {};
+}
+
+// Names marked in the headers: "class MARK Name", the function or variable a
+// "MARK ..." declaration names ("Class::member" inside a class), and the
+// class a macro declares when the mark is one of its arguments.
 std::set<std::string> MarkedNames(const Library& lib) {
   std::set<std::string> names;
   const std::string root = std::string(VANTREL_SOURCE_DIR) + "/" + lib.folder;
@@ -77,21 +104,40 @@ std::set<std::string> MarkedNames(const Library& lib) {
         names.insert(text.substr(begin, end - begin));
         continue;
       }
-      size_t end = text.find_first_of("([;#", at);
-      if (end != std::string::npos && (text[end] == '(' || text[end] == '[')) names.insert(IdentBefore(text, end));
+      size_t before = text.find_last_not_of(' ', at - 1);
+      if (before != std::string::npos && text[before] == ',') {
+        // "MACRO(Name, MARK)": the macro declares Name with the mark.
+        names.insert(IdentBefore(text, before));
+        continue;
+      }
+      size_t end = text.find_first_of("([;=#", at);
+      if (end == std::string::npos || text[end] == '#') continue;
+      std::string name = IdentBefore(text, end);
+      if (name == "operator") {
+        size_t symbol = text.find("operator", at) + 8;
+        name += text.substr(symbol, text.find('(', end) - symbol);
+      } else if (end > name.size() && text[end - name.size() - 1] == '~') {
+        name = "~" + name;
+      }
+      const std::string owner = EnclosingClass(text, at, mark);
+      names.insert(owner.empty() ? name : owner + "::" + name);
     }
   }
   return names;
 }
 
-// The function, variable or class an exported symbol belongs to.
-std::string Owner(std::string symbol) {
+// The function, variable or class an exported symbol belongs to, and the
+// member of that class it is ("" for none).
+std::pair<std::string, std::string> Owner(std::string symbol) {
   for (const char* prefix : {"typeinfo name for ", "typeinfo for ", "vtable for ", "VTT for ", "guard variable for "})
     if (symbol.rfind(prefix, 0) == 0) symbol.erase(0, std::string(prefix).size());
   symbol = symbol.substr(0, symbol.find('('));
   symbol = symbol.substr(0, symbol.find("[abi:"));
   if (symbol.rfind("ns_", 0) == 0) symbol.erase(0, symbol.find("::") + 2);
-  return symbol.substr(0, symbol.find("::"));
+  const size_t scope = symbol.find("::");
+  if (scope == std::string::npos) return {symbol, ""};
+  const std::string member = symbol.substr(scope + 2);
+  return {symbol.substr(0, scope), member.substr(0, member.find("::"))};
 }
 
 bool FromStandardLibrary(const std::string& symbol) {
@@ -111,7 +157,7 @@ void ExpectOnlyTheMarkedInterface(const Library& lib, size_t atLeast) {
   if (lib.file == kZorBase.file)
     for (const std::string& name : MarkedNames({lib.file, "inc", "ZORC_API"})) marked.insert(name);
   ASSERT_GE(marked.size(), atLeast);
-  std::set<std::string> exported;
+  std::set<std::pair<std::string, std::string>> exported;
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
     // "address type symbol"
@@ -124,13 +170,14 @@ void ExpectOnlyTheMarkedInterface(const Library& lib, size_t atLeast) {
     // The type info of a run-time class a library derives from (the window-position
     // store) goes with the deriving library; the run-time's headers mark the class.
     if (symbol.rfind("typeinfo", 0) == 0 && lib.file != kOthers[1].file &&
-        MarkedNames(kOthers[1]).count(Owner(symbol)))
+        MarkedNames(kOthers[1]).count(Owner(symbol).first))
       continue;
     if (!FromStandardLibrary(symbol)) exported.insert(Owner(symbol));
   }
   ASSERT_GE(exported.size(), atLeast);
-  for (const std::string& name : exported)
-    EXPECT_TRUE(marked.count(name)) << name << " is exported by " << lib.file << " but not marked";
+  for (const auto& [name, member] : exported)
+    EXPECT_TRUE(marked.count(name) || marked.count(name + "::" + member))
+        << name << (member.empty() ? "" : "::" + member) << " is exported by " << lib.file << " but not marked";
 }
 
 TEST(ZorBaseExports, OnlyTheMarkedInterface) { ExpectOnlyTheMarkedInterface(kZorBase, 100); }

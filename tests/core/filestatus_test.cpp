@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/filestatus.h"
+#include "lookups/filestatus_lookup.h"
 #include "panelkit/boxes.h"
 #include "peer.h"
 #include "scratchfolder.h"

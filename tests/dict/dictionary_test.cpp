@@ -14,7 +14,7 @@
 
 #include "core/filesets.h"
 #include "dictfolder.h"
-#include "lookups/lookupdict.h"
+#include "core/lookupdict.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/product_record.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dictfolder.h"
-#include "lookups/lookupdict.h"
+#include "core/lookupdict.h"
 #include "posting/checkreg.h"
 #include "posting/journal.h"
 #include "posting/openinvoice.h"

@@ -1,6 +1,5 @@
 // The terminal program, run headless with key scripts and in tmux.
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "core/datafiles.h"
-#include "core/sharedstate.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
@@ -209,13 +207,6 @@ TEST_F(VantrelTest, LeavingAsksFirst) {
   EXPECT_EQ(leave.out.find("Chart of Accounts..."), std::string::npos) << "Exit then Yes ends the program";
 }
 
-// The Edit menu's Lookup Settings: the main window runs it itself.
-constexpr int kLookupSettingsEntry = 9142;
-// Depreciate Fixed Assets, run by the main window as well.
-constexpr int kDepreciateEntry = 9125;
-// Post Cash Transactions, run by the main window too.
-constexpr int kCashPostEntry = 705;
-
 TEST(MainMenus, ResourceListsMatchTheCommandTable) {
   const struct {
     int list;
@@ -229,7 +220,6 @@ TEST(MainMenus, ResourceListsMatchTheCommandTable) {
       char line[128];
       ASSERT_EQ(PkTextListGet(m.list, i, line, sizeof line), 0);
       int number = std::atoi(line);
-      if (number == kLookupSettingsEntry || number == kDepreciateEntry || number == kCashPostEntry) continue;
       const MenuCommandInfo* info = MenuCommandFind(number);
       ASSERT_NE(info, nullptr) << line;
       EXPECT_EQ(info->menu, m.menu) << line;
@@ -266,27 +256,6 @@ TEST_F(VantrelTest, RunsInATerminalAndGivesItBack) {
   tmux.Send("y");
   EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
   EXPECT_TRUE(tmux.WaitFor("TERMINAL-SANE")) << tmux.Pane();
-}
-
-}  // namespace
-
-namespace {
-
-TEST(MenuLibraries, RegisterTheirDispatchersWhenLoaded) {
-  SharedState* st = SharedStateGet();
-  st->command = 0;
-  EXPECT_EQ(MenuCommandRun(211, nullptr), -1);
-  EXPECT_EQ(st->command, 0) << "no Transactions-menu library yet: nothing is stored";
-  for (const char* lib : {"/libZor-2.so", "/libZor-1.so"}) {
-    std::string path = std::string(VANTREL_PROG_DIR) + lib;
-    ASSERT_NE(dlopen(path.c_str(), RTLD_NOW), nullptr) << dlerror();
-  }
-  EXPECT_EQ(MenuCommandRun(211, nullptr), -1) << "no company: the passwords record cannot be read";
-  EXPECT_EQ(st->command, -1) << "slot 1 is taken by the Transactions menu, which refused 211";
-  EXPECT_EQ(MenuCommandRun(120, nullptr), -1);
-  EXPECT_EQ(st->command, -1) << "slot 0 is taken by the File menu, which refuses 120 without a company";
-  EXPECT_EQ(MenuCommandRun(340, nullptr), -1);
-  EXPECT_EQ(st->command, -1) << "slot 2 belongs to no library here";
 }
 
 }  // namespace

@@ -191,6 +191,44 @@ TEST_F(Restricted, MasterItemOpensItsProductsAndReturnsTheChosenOne) {
   EXPECT_EQ(Current(kProductFile, kProductRecordSize), "P3");
 }
 
+// A master-item list opened from the add key of another one chooses into its
+// own product buffer; the outer list then chooses into the caller's.
+struct NestedItems {
+  int16_t items = 0, products = 0;
+  uint8_t item[kMasterItemRecordSize] = {};
+  TagProduct product{};
+  int chosen = -1;
+};
+NestedItems g_nested;
+int32_t NestedItemsKey(TagLookUp*) {
+  g_nested.chosen = FlyMasterItems(nullptr, 0, g_nested.items, g_nested.item, 4, 9, 10, 60, nullptr, 1,
+                                   g_nested.products, &g_nested.product);
+  return 0;
+}
+
+TEST_F(Restricted, ItemListOpenedInsideAnotherLeavesItsProductAlone) {
+  for (const char* code : {"M1", "M2"}) Put(kMasterItemFile, kMasterItemRecordSize, code, 11, "Master item");
+  Product("P1", "M1");
+  Product("P2", "M2");
+  g_nested = NestedItems{};
+  g_nested.items = Open(kMasterItemFile);
+  g_nested.products = Open(kProductFile);
+  uint8_t item[kMasterItemRecordSize] = {};
+  TagProduct product{};
+  // F8 opens the inner list: M2, then its product P2. Back in the outer
+  // list: M1, then P1.
+  ScreenRecorder keys("F8 Down Enter Enter Home Enter Enter");
+  ASSERT_EQ(FlyMasterItems(nullptr, 0, g_nested.items, item, 4, 9, 10, 60, &NestedItemsKey, 1, g_nested.products,
+                           &product),
+            1)
+      << keys.All();
+  EXPECT_EQ(g_nested.chosen, 1) << keys.All();
+  EXPECT_STREQ(reinterpret_cast<char*>(g_nested.item), "M2");
+  EXPECT_STREQ(g_nested.product.code, "P2") << "the inner choice stays the inner list's";
+  EXPECT_STREQ(reinterpret_cast<char*>(item), "M1");
+  EXPECT_STREQ(product.code, "P1") << "the outer list's product goes to its own caller";
+}
+
 TEST_F(Restricted, SubstitutesStayInsideTheirProduct) {
   Substitute("ABCDEFGHIJKLMN", 1, "N-ONE");
   Substitute("ABCDEFGHIJKLMN", 2, "N-TWO");

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/screenkeys.h"
+#include "lookups/flytranp.h"
 #include "lookupfolder.h"
 
 using lookuptest::At;

@@ -11,6 +11,7 @@
 #include "core/datafiletable.h"
 #include "lookups/flymaster.h"
 #include "maint/maintframe.h"
+#include "panelkit/resources.h"
 #include "records/terms_record.h"
 #include "screens.h"
 #include "usersfolder.h"
@@ -261,12 +262,25 @@ TEST_F(FrameTest, ChangedElsewhereSinceReadIsStatus80) {
 
 // A screen whose fields come from a numbered definition: its room counts
 // entries (eight fit in eight).
+constexpr int kOwnDefinition = 9034;
+constexpr char kOwnDefinitionSource[] = R"(fields 9034
+  field 1 1 18 "%-5sC" help=1 options=128
+  field 2 2 18 "%-17s" help=1 options=0
+  field 3 3 18 "%-14sm" help=1 options=0 choices="Net Days,Day of Month"
+  field 4 4 18 "%6.3fu" help=1 options=0
+  field 5 5 18 "%-3sC" help=1 options=0
+  field 6 6 18 "%-3sC" help=1 options=0
+  field 7 7 18 "%-3sC" help=1 options=0
+  field 8 8 18 "%-3sm" help=1 options=0 choices="Yes,No"
+end
+)";
+
 class DefinedTermsScreen : public TermsScreen {
  public:
   static Settings Make() {
     Settings s = TermsSettings();
     s.fields = nullptr;
-    s.fieldDefinition = 34;
+    s.fieldDefinition = kOwnDefinition;
     s.fieldRoom = 8;
     return s;
   }
@@ -274,6 +288,10 @@ class DefinedTermsScreen : public TermsScreen {
 };
 
 TEST_F(FrameTest, FieldDefinitionRoomCountsEntries) {
+  PkScreenResources own;
+  std::string error;
+  ASSERT_TRUE(PkScreenSourceParse(kOwnDefinitionSource, "own", &own, &error)) << error;
+  PkScreenResourcesAdd(own);
   recorder_ = std::make_unique<ScreenRecorder>("\"N30\" Enter \"From definition\" Enter F10 Esc");
   DefinedTermsScreen screen;
   screen.Run(nullptr);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cash_post_company.h"
+#include "maint/cash/cash_post_screen.h"
 #include "core/filesets.h"
 #include "corefiles.h"
 #include "processes.h"

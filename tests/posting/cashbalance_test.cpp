@@ -2,6 +2,7 @@
 // of each source, net change in the account's normal sign, the amount the
 // cash screens pass, the cash handles left as found, and the screen's
 // account checks.
+#include "maint/cash/cashbalance_screen.h"
 #include "posting/cashbalance.h"
 
 #include <cstring>

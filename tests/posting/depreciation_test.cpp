@@ -2,6 +2,7 @@
 // depreciated, retirement at the end of life, undo with reversed lines, the
 // GL transaction in detail and summary, all or nothing under a failure, and
 // the screen's range checks.
+#include "maint/fixedasset/depreciation_screen.h"
 #include "posting/depreciation.h"
 
 #include <cstring>

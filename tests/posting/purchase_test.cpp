@@ -10,6 +10,7 @@
 #include "company.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
+#include "maint/purchase/purchase_lookup.h"
 #include "posting/purchase_util.h"
 #include "screens.h"
 

@@ -11,6 +11,7 @@
 
 #include "company.h"
 #include "nexdb/nexdb.h"
+#include "posting/cash_post.h"
 #include "posting/glrecords.h"
 #include "records/cash_record.h"
 #include "records/recpay_record.h"

@@ -2,8 +2,8 @@
 // report writer in pieces of the line width, to the preview and to a file.
 #include <fstream>
 
-#include "core/noteeditor.h"
-#include "core/texteditor.h"
+#include "maint/notes/noteeditor.h"
+#include "maint/notes/texteditor.h"
 #include "panelkit/files.h"
 #include "writertest.h"
 

@@ -86,7 +86,7 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
       {238, "DocEntryRun", 18, true},       {239, "PrintDocumentForms", 18, false}, {240, "GLRecurEntry", 0, false},
       {241, "CashTranRun", 'r', true},      {243, "GenRecurGLScreen", 0, false},   {244, "RecurCheckGenRun", 0, false},
       {250, "EditProductByParams", 0, true}, {251, "EditPriceBreaks", 0, false},   {260, "CtAllocateScreen", 0, false},
-      {392, "BankReconRun", 0, false},
+      {392, "BankReconRun", 0, false},      {217, "CashPostScreen", 0, false},     {245, "DeprScreen", 0, false},
   };
   const char* params = "cdno='1234'";
   std::set<int32_t> routed;
@@ -106,8 +106,10 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
     } else {
       EXPECT_FALSE(g_reached[0].hadParams);
     }
-    // The general journal and the void check are built: they run their own screens instead.
-    if (e.command != kCmdGeneralJournal && e.command != kCmdVoidCheck) {
+    // The general journal, the void check, cash posting and depreciation are built: they run their
+    // own screens instead.
+    if (e.command != kCmdGeneralJournal && e.command != kCmdVoidCheck && e.command != kCmdPostCash &&
+        e.command != kCmdDepreciateFixedAssets) {
       EXPECT_TRUE(screens.Saw(kNotAvailable)) << "no screen yet, and it says so\n" << screens.All();
     }
   }

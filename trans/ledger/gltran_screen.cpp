@@ -10,7 +10,7 @@
 #include "core/dberror.h"
 #include "core/filesets.h"
 #include "core/messages.h"
-#include "core/notes.h"
+#include "maint/notes/notes.h"
 #include "core/periods.h"
 #include "core/prefread.h"
 #include "core/screenfields.h"

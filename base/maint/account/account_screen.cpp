@@ -21,8 +21,12 @@
 #include "panelkit/text.h"
 #include "posting/acctutil.h"
 #include "posting/interfaceaccts.h"
+#include "settings/interface_screen.h"
 
 namespace {
+
+// The interface options screen opens accounts here.
+[[maybe_unused]] const InterfaceAccountRoutine kInterfaceEditorSet = InterfaceAccountEditorSet(&EditAccount);
 
 constexpr int kEntityAccount = 1;
 constexpr int kNumberChars = kAccountNumberSize - 1;

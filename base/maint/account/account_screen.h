@@ -64,7 +64,7 @@ inline constexpr int kAcctFieldCashFlow = 11;
 
 // The screen's state for one run. EditAccount runs one; tests drive one
 // directly to look at what the form protected.
-class ZORBASE_API AccountScreen : public MaintFrame {
+class AccountScreen : public MaintFrame {
  public:
   AccountScreen();
   ~AccountScreen() override;
@@ -122,13 +122,13 @@ ZORBASE_API int32_t EditAccount(TagLookUp* caller);
 ZORBASE_API int32_t EditAccountByParams(const char* params);
 
 // Bank settings of a detail bank account: 32 after Esc, else 2.
-ZORBASE_API int32_t EditAcctBank(int16_t handle, TagAccount* account);
+int32_t EditAcctBank(int16_t handle, TagAccount* account);
 // Beginning balance, posted whole or not at all: 0 when posted, 32 when
 // refused, failed or cancelled. The buffer holds the account as re-read.
-ZORBASE_API int32_t EditAcctBalance(int16_t handle, TagAccount* account);
+int32_t EditAcctBalance(int16_t handle, TagAccount* account);
 // History amounts: 0 when the periods or the field list cannot be read, the
 // record manager's status when the account cannot, 32 after Esc, else 2.
-ZORBASE_API int32_t EditAcctHistory(int16_t handle, TagAccount* account);
+int32_t EditAcctHistory(int16_t handle, TagAccount* account);
 // The cost-of-goods-sold account (buffer of at least 11 bytes): 1 with the
 // number accepted, 0 when cancelled or something could not be read.
-ZORBASE_API int32_t CGSEntryPrompt(char* buffer);
+int32_t CGSEntryPrompt(char* buffer);

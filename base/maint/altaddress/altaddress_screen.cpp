@@ -14,12 +14,21 @@
 #include "lookups/flyframe.h"
 #include "lookups/flymaster.h"
 #include "maint/shipvia/shipvia_screen.h"
+#include "settings/companyinfo.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
 
 namespace {
+
+// Shift+F5 of the company screen: the company's own addresses, all of them.
+void CompanyAddresses(int16_t handle) {
+  AltAddressRec chosen{};
+  EditAlternative(0, kAltAddressCompanyOwner, handle, &chosen, 6, 10, 13, 60, kAltAddressFile, 1, 1);
+}
+
+[[maybe_unused]] const CompanyAddressesRoutine kCompanyAddressesSet = CompanyAddressesEditorSet(&CompanyAddresses);
 
 constexpr int kOwnerSize = sizeof(AltAddressRec::ownerCode);
 constexpr int kOwnerChars = kOwnerSize - 1;

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/altaddress_record.h"
 
 inline constexpr char kAltAddressCompanyOwner[] = "Company  ";
@@ -17,5 +16,5 @@ inline constexpr int kTextAltAddressTitle = 436;
 // otherwise. file (21, 61 or 28) is named in error reports. allowDelete
 // offers F6, allowAddChange F8 and F9. True when an address was chosen; the
 // handle's key path and lock default are put back.
-ZORBASE_API bool EditAlternative(int ownerOnly, const char* owner, int16_t handle, void* record, int top, int left,
+bool EditAlternative(int ownerOnly, const char* owner, int16_t handle, void* record, int top, int left,
                                  int rows, int width, int file, int allowDelete, int allowAddChange);

@@ -13,6 +13,10 @@
 #include "core/messages.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
+#include "posting/checkreg.h"
+#include "posting/openinvoice.h"
+#include "posting/trankind.h"
+#include "records/backorder_record.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/product_record.h"
@@ -32,55 +36,84 @@ constexpr int16_t kAsOpened = -1;
 
 }  // namespace
 
+namespace {
+
+// The party's code in a transaction kind's headers (or lines), its number
+// shown.
+constexpr CodeRewriteEntry HeaderParty(TranKind kind, uint8_t kinds) {
+  const TranKindDesc& k = TranKindOf(kind);
+  return {k.headerFile, k.party.offset, k.number.offset, kinds, 0};
+}
+constexpr CodeRewriteEntry LineParty(TranKind kind, uint8_t kinds) {
+  const TranKindDesc& k = TranKindOf(kind);
+  return {k.lineFile, k.lineParty.offset, k.lineNumber.offset, kinds, 0};
+}
+// A product's code in a document's lines, the document's number shown.
+constexpr CodeRewriteEntry DocLineItem(int file, uint8_t kinds) {
+  return {file, offsetof(TagBiPoDetail, ItemCode), offsetof(TagBiPoDetail, DocNumber), kinds, 0};
+}
+// An open item's (or its header's) party, the invoice shown.
+constexpr CodeRewriteEntry OpenItemParty(int file, uint8_t kinds) {
+  return {file, offsetof(TagOpenInvoice, code), offsetof(TagOpenInvoice, invoiceNumber), kinds, 0};
+}
+static_assert(offsetof(TagOpenInvoice, invoiceNumber) == offsetof(TagOpenInvoiceHdr, invoiceNumber));
+
+}  // namespace
+
 const CodeRewriteEntry kCustVendRewrites[] = {
     {kCustAddressFile, 0, -1, kCodeKindFirst, 0},
-    {kOIFileReceivables, 0, 11, kCodeKindFirst, 0},
-    {kRecHeaderFile, 11, 0, kCodeKindFirst, 0},
-    {kDocInvoiceLineFile, 90, 1, kCodeKindFirst, 0},
-    {kDocInvoiceHeaderFile, 16, 1, kCodeKindFirst, 0},
-    {kDocRecurringLineFile, 90, 1, kCodeKindFirst, 0},
-    {kDocRecurringHeaderFile, 16, 1, kCodeKindFirst, 0},
-    {kBackOrderFile, 67, 0, kCodeKindFirst, 0},
+    OpenItemParty(kOIFileReceivables, kCodeKindFirst),
+    HeaderParty(TranKind::kReceivables, kCodeKindFirst),
+    LineParty(TranKind::kInvoice, kCodeKindFirst),
+    HeaderParty(TranKind::kInvoice, kCodeKindFirst),
+    // Recurring documents have the documents' layout.
+    {kDocRecurringLineFile, offsetof(TagBiPoDetail, CustVendCode), offsetof(TagBiPoDetail, DocNumber),
+     kCodeKindFirst, 0},
+    {kDocRecurringHeaderFile, offsetof(TagBiPoHeader, custVendCode), offsetof(TagBiPoHeader, docNumber),
+     kCodeKindFirst, 0},
+    {kBackOrderFile, offsetof(BackOrderRec, CustomerCode), offsetof(BackOrderRec, DocNumber), kCodeKindFirst, 0},
     {kSalesDetailFile, 77, 1, kCodeKindFirst, 0},
     {kCustHistoryFile, 0, -1, kCodeKindFirst, 0},
     {kCustHistorySummaryFile, 0, -1, kCodeKindFirst, 0},
     {kUDFCustomerFile, 0, -1, kCodeKindFirst, 0},
-    {kOIHdrFileReceivables, 0, 11, kCodeKindFirst, 0},
+    OpenItemParty(kOIHdrFileReceivables, kCodeKindFirst),
     {kVendAddressFile, 0, -1, kCodeKindSecond, 0},
-    {kOIFilePayables, 0, 11, kCodeKindSecond, 0},
-    {kPayHeaderFile, 11, 0, kCodeKindSecond, 0},
-    {kDocReceivingLineFile, 90, 1, kCodeKindSecond, 0},
-    {kDocReceivingHeaderFile, 16, 1, kCodeKindSecond, 0},
-    {kDocOrderHeaderFile, 16, 1, kCodeKindSecond, 0},
-    {kDocOrderLineFile, 90, 1, kCodeKindSecond, 0},
+    OpenItemParty(kOIFilePayables, kCodeKindSecond),
+    HeaderParty(TranKind::kPayables, kCodeKindSecond),
+    LineParty(TranKind::kReceiving, kCodeKindSecond),
+    HeaderParty(TranKind::kReceiving, kCodeKindSecond),
+    HeaderParty(TranKind::kOrder, kCodeKindSecond),
+    LineParty(TranKind::kOrder, kCodeKindSecond),
     {kVendHistoryFile, 0, -1, kCodeKindSecond, 0},
     {kVendHistorySummaryFile, 0, -1, kCodeKindSecond, 0},
     {kVendPaymentFile, 0, -1, kCodeKindSecond, 0},
-    {kProductFile, 102, -1, kCodeKindSecond, 0},
+    {kProductFile, offsetof(TagProduct, vendorCodes), -1, kCodeKindSecond, 0},
     {kUDFVendorFile, 0, -1, kCodeKindSecond, 0},
-    {kOIHdrFilePayables, 0, 11, kCodeKindSecond, 0},
-    {kCheckRegFile, 35, 11, kBoth, 0},
-    {kCashLineFile, 67, 7, kBoth, 0},
-    {kCashHeaderFile, 49, 7, kBoth, 0},
-    {kRecurCashLineFile, 67, 0, kBoth, 0},
-    {kRecurCashHeaderFile, 49, 0, kBoth, 0},
+    OpenItemParty(kOIHdrFilePayables, kCodeKindSecond),
+    {kCheckRegFile, offsetof(TagCheckRegister, custVend), offsetof(TagCheckRegister, checkNumber), kBoth, 0},
+    LineParty(TranKind::kCash, kBoth),
+    HeaderParty(TranKind::kCash, kBoth),
+    // Recurring checks have the cash transactions' layout; their code shown.
+    {kRecurCashLineFile, offsetof(TagCashDetail, custVendCode), offsetof(TagCashDetail, recurCode), kBoth, 0},
+    {kRecurCashHeaderFile, offsetof(TagCashHeader, custVendCode), offsetof(TagCashHeader, recurCode), kBoth, 0},
     {kSerialDetailFile, 49, 15, kBoth, 0},
     {0, 0, 0, 0, 0},
 };
 
 const CodeRewriteEntry kProdServRewrites[] = {
     {kAssemblyFile, 0, -1, kBoth, 0},
-    {kAssemblyLineFile, 13, 0, kBoth, 0},
-    {kAssemblyHeaderFile, 11, 0, kCodeKindFirst, 0},
-    {kDocInvoiceLineFile, 28, 1, kBoth, 0},
-    {kDocRecurringLineFile, 28, 1, kBoth, 0},
-    {kBackOrderFile, 11, 0, kCodeKindFirst, 0},
+    {kAssemblyLineFile, offsetof(TagAssmDetail, ComponentCode), offsetof(TagAssmDetail, TranNumber), kBoth, 0},
+    {kAssemblyHeaderFile, offsetof(TagAssmHeader, AssemblyCode), offsetof(TagAssmHeader, TranNumber),
+     kCodeKindFirst, 0},
+    DocLineItem(kDocInvoiceLineFile, kBoth),
+    DocLineItem(kDocRecurringLineFile, kBoth),
+    {kBackOrderFile, offsetof(BackOrderRec, ProductCode), offsetof(BackOrderRec, DocNumber), kCodeKindFirst, 0},
     {kSalesDetailFile, 15, 1, kBoth, 0},
     {kSerialNumberFile, 0, 15, kBoth, 0},
     {kSerialDetailFile, 0, 15, kBoth, 0},
     {kPhysicalCountFile, 0, -1, kCodeKindFirst, 0},
-    {kDocReceivingLineFile, 28, 1, kCodeKindFirst, 0},
-    {kDocOrderLineFile, 28, 1, kCodeKindFirst, 0},
+    DocLineItem(kDocReceivingLineFile, kCodeKindFirst),
+    DocLineItem(kDocOrderLineFile, kCodeKindFirst),
     {kProductHistoryFile, 0, 0, kCodeKindFirst, 0},
     {kFileItemDetail, 0, 0, kBoth, 0},
     {kUDFProductFile, 0, -1, kCodeKindFirst, 0},

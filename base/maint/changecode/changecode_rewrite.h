@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/export.h"
-
 #pragma pack(push, 1)
 // One file to rewrite. Tables end with an entry whose file number is 0.
 struct CodeRewriteEntry {
@@ -27,8 +25,8 @@ inline constexpr uint8_t kCodeKindFirst = 1;
 inline constexpr uint8_t kCodeKindSecond = 2;
 
 // In the order of processing.
-ZORBASE_API extern const CodeRewriteEntry kCustVendRewrites[];
-ZORBASE_API extern const CodeRewriteEntry kProdServRewrites[];
+extern const CodeRewriteEntry kCustVendRewrites[];
+extern const CodeRewriteEntry kProdServRewrites[];
 
 // Messages.
 inline constexpr int kMsgCodeBlank = 21;
@@ -38,12 +36,12 @@ inline constexpr int kMsgCodeChanged = 1453;
 inline constexpr int kMsgCodeExists = 1457;         // a customer or vendor has the code
 
 // 22, 66, 43 and 52; false for any other file.
-ZORBASE_API bool CodeChangeKnownFile(int masterFile);
+bool CodeChangeKnownFile(int masterFile);
 // Characters of the kind's code (10 or 14).
-ZORBASE_API int CodeChangeWidth(int masterFile);
+int CodeChangeWidth(int masterFile);
 
 // What the change shows while it reads; each call may be skipped.
-class ZORBASE_API CodeChangeProgress {
+class CodeChangeProgress {
  public:
   virtual ~CodeChangeProgress();
   virtual void Begin() {}
@@ -66,12 +64,12 @@ enum class CodeChangeResult {
 // failed open or read of the other item file is shown and refuses the code
 // with 95. handle: an open handle of the master file, read on its key path
 // (key 0).
-ZORBASE_API int CodeChangeNewCodeFree(int masterFile, int16_t handle, const std::string& newCode, int* message);
+int CodeChangeNewCodeFree(int masterFile, int16_t handle, const std::string& newCode, int* message);
 
 // Reads the master record of code (any letter case, blank-padded or not) on
 // key 0 of handle into record (the master's length), with lockBias added:
 // the record manager's status, 4 when no record has that code.
-ZORBASE_API int CodeChangeReadMaster(int masterFile, int16_t handle, const std::string& code, void* record,
+int CodeChangeReadMaster(int masterFile, int16_t handle, const std::string& code, void* record,
                                      int16_t lockBias = 0);
 
 // Bytes of the work area the records are read into.
@@ -82,6 +80,6 @@ inline constexpr int kCodeChangeWorkSize = 4096;
 // key 0 and on the record under its new code after a change. work: the
 // caller's work area of kCodeChangeWorkSize bytes, or null for one of the
 // change's own.
-ZORBASE_API CodeChangeResult CodeChangeApply(int masterFile, int16_t handle, const std::string& oldCode,
+CodeChangeResult CodeChangeApply(int masterFile, int16_t handle, const std::string& oldCode,
                                              const std::string& newCode, CodeChangeProgress* progress = nullptr,
                                              void* work = nullptr);

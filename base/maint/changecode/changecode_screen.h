@@ -4,10 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 // fileNumber: 22 customers, 66 vendors, 43 products, 52 services; handle:
 // the caller's open handle of that file (borrowed, its key path, lock and
 // position put back); code: the record's current code. 0; -1 when the work
 // area cannot be had (message 1 shown).
-ZORBASE_API int SearchReplaceCode(int fileNumber, int16_t handle, const char* code);
+int SearchReplaceCode(int fileNumber, int16_t handle, const char* code);

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/custvend_record.h"
 #include "records/terms_record.h"
 
@@ -38,11 +37,11 @@ static_assert(offsetof(CVBalLine, type) == 11 && offsetof(CVBalLine, invoiceDate
 // F10 posted. 32 after the screen ran or when it was refused or could not
 // start; 0 when the header could not be loaded. The caller's handles stay
 // open, the open-item handle on its former key path.
-ZORBASE_API int32_t EditCVBal(int side, int16_t custVendHandle, int16_t openItemHandle, int16_t accountHandle,
+int32_t EditCVBal(int side, int16_t custVendHandle, int16_t openItemHandle, int16_t accountHandle,
                               const TermsRec* terms, TagCustVend* record);
 
 // The discount a line earns: 0 when the invoice date is after the discount
 // date, else the terms' percent of the amount, kept (as its absolute value)
 // only when the amount's sign earns a discount for the type and side.
-ZORBASE_API double CVBalDiscount(int receivables, char type, int32_t invoiceDate, int32_t discountDate, double amount,
+double CVBalDiscount(int receivables, char type, int32_t invoiceDate, int32_t discountDate, double amount,
                                  const TermsRec* terms);

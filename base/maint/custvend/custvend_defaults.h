@@ -42,4 +42,4 @@ ZORBASE_API int32_t EditCustVendDefaults(TagForm* unused, int side);
 // The fixed starting flags of a new customer or vendor record that the
 // caller has cleared: price level 'N', balance method 'O', the flag at 119
 // 'Y', 1099 'N', status 'A'. Returns the record.
-ZORBASE_API TagCustVend* InitCustVendRec(TagCustVend* record);
+TagCustVend* InitCustVendRec(TagCustVend* record);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/export.h"
 #include "records/custvend_record.h"
 
 inline constexpr int kMsgDialNoProgram = 645;
@@ -30,13 +29,13 @@ static_assert(sizeof(TagDialerPrefs) == kDialerRecordSize);
 
 // The record's non-empty numbers (phone, second phone, fax) as a choice
 // list: the byte 1, then the numbers joined by commas; "" when none.
-ZORBASE_API std::string DialerChoices(const TagCustVend& record);
+std::string DialerChoices(const TagCustVend& record);
 // The digits to dial: the prefix, "1" with dialOne, then the number's digits
 // (without its area code unless areaCode).
-ZORBASE_API std::string DialString(const char* prefix, const char* number, bool dialOne, bool areaCode);
+std::string DialString(const char* prefix, const char* number, bool dialOne, bool areaCode);
 // Runs the dial program with (program, dial, party, application). 0 when it
 // ran and exited 0; -1 when none is named; else 1.
-ZORBASE_API int DialerCall(const std::string& dial, const std::string& party);
+int DialerCall(const std::string& dial, const std::string& party);
 
 // The dialer screen for a customer or vendor record. 0.
-ZORBASE_API int EditDialer(TagCustVend* record);
+int EditDialer(TagCustVend* record);

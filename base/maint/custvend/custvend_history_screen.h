@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 // Fields of the history editor: slot s (0..3) holds 6s + 1 to 6s + 6.
 inline constexpr int kCVHistInvoices = 1;
 inline constexpr int kCVHistSeconds = 2;
@@ -24,4 +22,4 @@ inline constexpr int kCVHistName = 38;
 // shown without decimals keeps its cents unless typed over. 32 after the
 // screen ran or when the record's position cannot be taken (shown); 0 when
 // the form or window cannot be made.
-ZORBASE_API int32_t EditCustVendHistory(int file, int16_t handle, void* record);
+int32_t EditCustVendHistory(int file, int16_t handle, void* record);

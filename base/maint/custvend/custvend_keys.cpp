@@ -9,7 +9,7 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
-#include "core/notes.h"
+#include "maint/notes/notes.h"
 #include "core/paramstring.h"
 #include "core/sharedstate.h"
 #include "core/users.h"

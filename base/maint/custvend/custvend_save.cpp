@@ -7,7 +7,7 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
-#include "core/notes.h"
+#include "maint/notes/notes.h"
 #include "core/txnscope.h"
 #include "maint/custvend/custvend_screen.h"
 #include "nexdb/nexdb.h"

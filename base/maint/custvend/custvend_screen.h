@@ -81,11 +81,11 @@ enum CustVendField : int {
 inline constexpr int kCustVendFieldCount = 78;
 // 78 fields and the end entry; the vendor table holds field 32 after 19.
 // Filled when the library loads, never changed after.
-ZORBASE_API extern FieldTableEntry CustomerFieldTable[kCustVendFieldCount + 1];
-ZORBASE_API extern FieldTableEntry VendorFieldTable[kCustVendFieldCount + 1];
+extern FieldTableEntry CustomerFieldTable[kCustVendFieldCount + 1];
+extern FieldTableEntry VendorFieldTable[kCustVendFieldCount + 1];
 
 // The saved copy of the record as last read or preset.
-class ZORBASE_API CustVendRec {
+class CustVendRec {
  public:
   void Clear();
   void Assign(const TagCustVend& record) { record_ = record; }
@@ -99,18 +99,18 @@ class ZORBASE_API CustVendRec {
 
 // A new record: cleared, 'N', 'O', 'Y', 'N' at 117-120, a vendor's second
 // account from "0Interface" slot 13, then what the defaults give. 0.
-ZORBASE_API int CustVendPreset(TagCustVend* record, const TagCustVend* defaults, const InterfacePref* iface,
+int CustVendPreset(TagCustVend* record, const TagCustVend* defaults, const InterfacePref* iface,
                                bool customer);
 // What a record already begun takes of changed defaults: all that the
 // preset takes of them but the fax number, the amount and the status.
 void CustVendTakeDefaults(TagCustVend* record, const TagCustVend& defaults);
 // The kind's part of "0Defaults" into the buffer: the record manager's
 // status, without a message.
-ZORBASE_API int CustVendDefaultsRead(int16_t gnrlHandle, TagCustVend* buffer, bool customer);
+int CustVendDefaultsRead(int16_t gnrlHandle, TagCustVend* buffer, bool customer);
 
 // The screen's state for one run: EditCustomer and EditVendor run one; tests
 // drive one directly.
-class ZORBASE_API CustVendScreen : public MaintFrame {
+class CustVendScreen : public MaintFrame {
  public:
   // Handle slots of the file set; the screen's own file first.
   enum Slot : int { kSlotCV = 0, kSlotTerms, kSlotAcct, kSlotTax, kSlotMsgs, kSlotOpenItems, kSlotHistDetail,
@@ -225,36 +225,36 @@ class ZORBASE_API CustVendScreen : public MaintFrame {
 };
 
 // The key routines of the screen, on its form block.
-ZORBASE_API int32_t CustVendHistoryKey(TagForm* form);
-ZORBASE_API int32_t CustVendShipToKey(TagForm* form);
-ZORBASE_API int32_t CustVendBalanceKey(TagForm* form);
-ZORBASE_API int32_t CustVendNotesKey(TagForm* form);
-ZORBASE_API int32_t CustVendNoteNameKey(TagForm* form);
-ZORBASE_API int32_t CustVendChangeCodeKey(TagForm* form);
-ZORBASE_API int32_t CustVendDialKey(TagForm* form);
-ZORBASE_API int32_t CustVendDefaultsKey(TagForm* form);
-ZORBASE_API int32_t CustVend1099Key(TagForm* form);
-ZORBASE_API int32_t CustVendMailMergeKey(TagForm* form);
-ZORBASE_API int32_t CustVendBackordersKey(TagForm* form);
-ZORBASE_API int32_t CustVendInvoiceKey(TagForm* form);
-ZORBASE_API int32_t CustVendTransKey(TagForm* form);
-ZORBASE_API void CustVendBackordersEnable(TagForm* form);
-ZORBASE_API void CustVendInvoiceEnable(TagForm* form);
-ZORBASE_API void CustVendTransEnable(TagForm* form);
+int32_t CustVendHistoryKey(TagForm* form);
+int32_t CustVendShipToKey(TagForm* form);
+int32_t CustVendBalanceKey(TagForm* form);
+int32_t CustVendNotesKey(TagForm* form);
+int32_t CustVendNoteNameKey(TagForm* form);
+int32_t CustVendChangeCodeKey(TagForm* form);
+int32_t CustVendDialKey(TagForm* form);
+int32_t CustVendDefaultsKey(TagForm* form);
+int32_t CustVend1099Key(TagForm* form);
+int32_t CustVendMailMergeKey(TagForm* form);
+int32_t CustVendBackordersKey(TagForm* form);
+int32_t CustVendInvoiceKey(TagForm* form);
+int32_t CustVendTransKey(TagForm* form);
+void CustVendBackordersEnable(TagForm* form);
+void CustVendInvoiceEnable(TagForm* form);
+void CustVendTransEnable(TagForm* form);
 
-ZORBASE_API int32_t EditCustomer(TagLookUp* caller);
-ZORBASE_API int32_t EditVendor(TagLookUp* caller);
+int32_t EditCustomer(TagLookUp* caller);
+int32_t EditVendor(TagLookUp* caller);
 // Commands 121 (customer non-zero) and 122: "cdno='code'" opens that record.
 ZORBASE_API int32_t EditCustVendByParams(const char* params, uint8_t customer);
 
 // The vendor's 1099 totals: 0 when none has a non-zero amount, 1 when one
 // has (deleting: 1557 asked, Continue gives 0; else 1883 shown), -1 when
 // ZORVPMT could not be read (shown).
-ZORBASE_API int Vend1099Check(const TagCustVend* vendor, bool deleting);
+int Vend1099Check(const TagCustVend* vendor, bool deleting);
 // Every ZORVPMT row of the vendor, on the handle given (0: opened here):
 // 0, or the failing status (shown).
-ZORBASE_API int Vend1099Delete(const TagCustVend* vendor, int16_t handle = 0);
+int Vend1099Delete(const TagCustVend* vendor, int16_t handle = 0);
 
 // The 1099 totals of one vendor per year; the vendor handle is positioned on
 // the record. 27 after Esc, else the last key; 32 when it cannot start.
-ZORBASE_API int32_t EditVendor1099(int16_t vendorHandle, TagCustVend* vendor);
+int32_t EditVendor1099(int16_t vendorHandle, TagCustVend* vendor);

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "lookups/flycustvend.h"
 #include "lookups/flyopenitems.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
@@ -20,6 +21,9 @@
 #include "records/custvend_record.h"
 
 namespace {
+
+// F3 of the customer list opens the history.
+[[maybe_unused]] const CustHistoryViewRoutine kHistoryViewSet = FlyCustHistoryViewSet(&ViewCustHistory);
 
 constexpr int kFieldCount = 19;
 constexpr int kCodeChars = 10;

@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 inline constexpr int kMsgCustViewKeys = 576;
 inline constexpr int kMsgCustViewCodeBlank = 31;
 
@@ -12,4 +10,4 @@ inline constexpr int kMsgCustViewCodeBlank = 31;
 // caller's open ZORCUST, on the same key path and record afterwards. 1 after
 // the screen ran; 0 when the form cannot be made or ZORAROP cannot be opened
 // (shown).
-ZORBASE_API int32_t ViewCustHistory(const char* code, int16_t handle);
+int32_t ViewCustHistory(const char* code, int16_t handle);

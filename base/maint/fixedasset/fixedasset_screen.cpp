@@ -9,7 +9,7 @@
 #include "core/dberror.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
-#include "core/notes.h"
+#include "maint/notes/notes.h"
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/sharedstate.h"

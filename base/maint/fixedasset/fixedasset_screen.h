@@ -39,9 +39,9 @@ inline constexpr int kMsgFaDeleteQuestion = 1131;
 // Months from one stored date to a later one: a month that is not complete
 // (the later day of the month below the earlier) does not count; never
 // below 0.
-ZORBASE_API int32_t AssetMonthsBetween(int32_t from, int32_t to);
+int32_t AssetMonthsBetween(int32_t from, int32_t to);
 
-class ZORBASE_API FixedAssetScreen : public MaintFrame {
+class FixedAssetScreen : public MaintFrame {
  public:
   FixedAssetScreen();
   ~FixedAssetScreen() override;

@@ -12,6 +12,7 @@
 #include "core/dbtable.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
+#include "lookups/flymaster.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/text.h"
@@ -19,11 +20,23 @@
 
 namespace {
 
+// F8 and F9 of the journal list open the journal codes.
+[[maybe_unused]] const LookupRoutine kJournalEditorSet = FlyJournalEditorSet(&EditJournalCodes);
+
 constexpr int32_t kLastMax = 2147483647;
 constexpr int kCodeChars = kJournalCodeSize - 1;
 
 JournalScreen* Of(TagForm* form) { return PkController<JournalScreen>(form); }
 int32_t LastExitRoutine(TagForm* form) { return Of(form) ? Of(form)->LastExit() : kPkStay; }
+
+// The journal code and its last transaction number, which is text checked
+// and shown by the screen.
+FieldBindings JournalBindings() {
+  return {
+      FieldBind(kJournalFieldCode, FieldKind::kCode, FIELD_AT(JournalRec, code), "%-6sC", 1, 128).Dict(1),
+      FieldUnbound(kJournalFieldLast, "%-11s", 1, 144).OnExit(&LastExitRoutine),
+  };
+}
 
 MaintFrame::Settings JournalSettings() {
   MaintFrame::Settings s;
@@ -39,8 +52,7 @@ MaintFrame::Settings JournalSettings() {
   s.bottom = 13;
   s.right = 55;
   s.resource = "RSEditJournalCodes";
-  s.fieldDefinition = kJournalFieldDefinition;
-  s.fieldRoom = 4;
+  s.bindings = &JournalFieldTable();
   return s;
 }
 
@@ -111,19 +123,19 @@ int64_t HighestInLedger(const char* code) {
 
 }  // namespace
 
-JournalScreen::JournalScreen() : MaintFrame(JournalSettings()) {}
-
-void JournalScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
-  for (FieldTableEntry& f : fields)
-    if (f.number == kJournalFieldLast) f.exitRoutine = &LastExitRoutine;
+const FieldBindings& JournalFieldTable() {
+  static const FieldBindings table = JournalBindings();
+  return table;
 }
+
+JournalScreen::JournalScreen() : MaintFrame(JournalSettings()) {}
 
 void JournalScreen::MoreKeys() { PkKeyUnbind(&form.keys, kPkKeyF5); }
 
 void JournalScreen::Show() {
   const JournalRec& j = Journal();
   FieldTableEntry* f = Fields();
-  PkFieldSet(f, kJournalFieldCode, Trimmed(j.code, sizeof j.code).c_str());
+  ShowFields(f, JournalFieldTable(), &j);
   char last[16];
   std::snprintf(last, sizeof last, "%10d", j.counter);
   PkFieldSet(f, kJournalFieldLast, last);
@@ -143,7 +155,7 @@ int32_t JournalScreen::Collect() {
     return kPkCursorPlaced;
   }
   JournalRec& j = Journal();
-  PkTextPadCopy(j.code, PkFieldText(f, kJournalFieldCode).c_str(), kCodeChars);
+  CollectFields(f, JournalFieldTable(), &j);
   // A counter set below a number already used would give that number out
   // again.
   const int64_t highest = HighestInLedger(j.code);

@@ -4,19 +4,20 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "findery/findery.h"
 #include "maint/maintframe.h"
 #include "posting/journal.h"
 
 inline constexpr int kJournalFieldCode = 1;
 inline constexpr int kJournalFieldLast = 2;
-inline constexpr int kJournalFieldDefinition = 234;
 inline constexpr int kMsgJournalCodeMissing = 51;
 inline constexpr int kMsgJournalDeleteQuestion = 1319;
 inline constexpr char kJournalRangeText[] = "The Last Transaction must be between 0 and 2000000000";
 
-class ZORBASE_API JournalScreen : public MaintFrame {
+// The screen's fields and the record members they show.
+const FieldBindings& JournalFieldTable();
+
+class JournalScreen : public MaintFrame {
  public:
   JournalScreen();
 
@@ -26,7 +27,6 @@ class ZORBASE_API JournalScreen : public MaintFrame {
   int32_t Collect() override;
   int32_t CodeExit() override;
   int32_t DeleteChecks() override;
-  void SetRoutines(std::vector<FieldTableEntry>& fields) override;
   void MoreKeys() override;
 
   int32_t Save() override;
@@ -37,8 +37,8 @@ class ZORBASE_API JournalScreen : public MaintFrame {
 // The highest transaction number of the journal among the ledger headers of
 // ZORGLTH (handle open on it): 0 when it has none. A failed read gives -1
 // (reported).
-ZORBASE_API int64_t JournalHighestOnFile(int16_t headerHandle, const char* code);
+int64_t JournalHighestOnFile(int16_t headerHandle, const char* code);
 
 // With a caller's block 0x4400 when a journal was saved, 0x4000 when the last
 // thing done was a delete, else 0; without one 0.
-ZORBASE_API int32_t EditJournalCodes(TagLookUp* caller);
+int32_t EditJournalCodes(TagLookUp* caller);

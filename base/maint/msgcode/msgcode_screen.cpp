@@ -15,8 +15,25 @@ namespace {
 
 constexpr ENTITY_TYPE kEntityMessages = 11;
 constexpr int16_t kMsgKeyDefault = 2;
-constexpr int kChoiceYes = 1, kChoiceNo = 2;
+constexpr int kChoiceNo = 2;
 constexpr char kYesNo[] = "\x01Yes,No";
+
+FieldMember Line(int line) {
+  return {uint16_t(offsetof(MessageCodeRec, lines) + line * sizeof(MessageCodeRec::lines[0])),
+          uint16_t(sizeof(MessageCodeRec::lines[0]))};
+}
+
+// The message code, its three lines and the default mark.
+FieldBindings MsgCodeBindings() {
+  using K = FieldKind;
+  FieldBindings t = {FieldBind(kMsgCodeFieldCode, K::kCode, FIELD_AT(MessageCodeRec, code), "%-5sC", 1, 128).Dict(1)};
+  for (int i = 0; i < 3; ++i)
+    t.push_back(FieldBind(2 + i, K::kText, Line(i), "%-40s", 1, 144).Dict(i == 0 ? 3 : 0));
+  t.push_back(FieldBind(kMsgCodeFieldDefault, K::kYesNo, FIELD_AT(MessageCodeRec, defaultFlag), "%-5sm", 1, 144)
+                  .Choices(kYesNo)
+                  .Dict(2));
+  return t;
+}
 
 MaintFrame::Settings MsgCodeSettings() {
   MaintFrame::Settings s;
@@ -34,14 +51,7 @@ MaintFrame::Settings MsgCodeSettings() {
   s.bottom = 10;
   s.right = 68;
   s.resource = "RSEditMsgCode";
-  s.fieldDefinition = kMsgCodeFieldDefinition;
-  s.fieldRoom = 12;
-  return s;
-}
-
-std::string Text(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  s.bindings = &MsgCodeFieldTable();
   return s;
 }
 
@@ -62,6 +72,11 @@ bool OtherDefault(const char* code) {
 
 }  // namespace
 
+const FieldBindings& MsgCodeFieldTable() {
+  static const FieldBindings table = MsgCodeBindings();
+  return table;
+}
+
 MsgCodeScreen::MsgCodeScreen() : MaintFrame(MsgCodeSettings()) {}
 
 void MsgCodeScreen::Defaults(uint8_t* record) {
@@ -69,21 +84,7 @@ void MsgCodeScreen::Defaults(uint8_t* record) {
   reinterpret_cast<MessageCodeRec*>(record)->defaultFlag = 'N';
 }
 
-void MsgCodeScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
-  for (FieldTableEntry& f : fields)
-    if (f.number == kMsgCodeFieldDefault) f.choices = kYesNo;
-}
-
 void MsgCodeScreen::MoreKeys() { PkKeyUnbind(&form.keys, kPkKeyF8); }
-
-void MsgCodeScreen::Show() {
-  const MessageCodeRec& m = Message();
-  FieldTableEntry* f = Fields();
-  PkFieldSet(f, kMsgCodeFieldCode, Text(m.code, sizeof m.code).c_str());
-  for (int i = 0; i < 3; ++i) PkFieldSet(f, 2 + i, Text(m.lines[i], sizeof m.lines[i]).c_str());
-  PkChoiceSet(f, kMsgCodeFieldDefault, m.defaultFlag == 'Y' ? kChoiceYes : kChoiceNo);
-  PkFieldRedisplay(f, 0);
-}
 
 bool MsgCodeScreen::PickList(const char* text) {
   return FlyMessages(text, 0, FileHandle(), Record(), 5, 6, 13, 67, nullptr);
@@ -93,13 +94,7 @@ int32_t MsgCodeScreen::Collect() {
   FieldTableEntry* f = Fields();
   MessageCodeRec& m = Message();
   const char before = m.defaultFlag;
-  std::memset(m.code, 0, sizeof m.code);
-  PkTextPadCopy(m.code, PkFieldText(f, kMsgCodeFieldCode).c_str(), sizeof m.code - 1);
-  for (int i = 0; i < 3; ++i) {
-    std::memset(m.lines[i], 0, sizeof m.lines[i]);
-    PkTextCopy(m.lines[i], sizeof m.lines[i], PkFieldText(f, 2 + i).c_str());
-  }
-  m.defaultFlag = PkChoiceGet(f, kMsgCodeFieldDefault) == kChoiceYes ? 'Y' : 'N';
+  CollectFields(f, MsgCodeFieldTable(), &m);
   if (m.defaultFlag == 'Y' && before != 'Y' && OtherDefault(m.code)) {
     m.defaultFlag = 'N';
     PkChoiceSet(f, kMsgCodeFieldDefault, kChoiceNo);

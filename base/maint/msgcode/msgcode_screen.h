@@ -11,23 +11,23 @@
 
 inline constexpr int kMsgCodeFieldCode = 1;
 inline constexpr int kMsgCodeFieldDefault = 5;
-inline constexpr int kMsgCodeFieldDefinition = 32;
 inline constexpr int kMsgMsgCodeMissing = 45;
 inline constexpr int kMsgMsgCodeDefaultExists = 603;
 inline constexpr int kMsgMsgCodeDeleteQuestion = 1113;
 inline constexpr int kEditMessagesCommand = 131;
 
-class ZORBASE_API MsgCodeScreen : public MaintFrame {
+// The screen's fields and the record members they show.
+const FieldBindings& MsgCodeFieldTable();
+
+class MsgCodeScreen : public MaintFrame {
  public:
   MsgCodeScreen();
 
   MessageCodeRec& Message() { return *reinterpret_cast<MessageCodeRec*>(Record()); }
 
   void Defaults(uint8_t* record) override;
-  void Show() override;
   int32_t Collect() override;
   bool PickList(const char* text) override;
-  void SetRoutines(std::vector<FieldTableEntry>& fields) override;
   void MoreKeys() override;
 };
 

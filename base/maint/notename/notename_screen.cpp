@@ -7,7 +7,7 @@
 
 #include "core/datafiles.h"
 #include "core/messages.h"
-#include "core/notes.h"
+#include "maint/notes/notes.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "lookups/flyfiles.h"

@@ -2,16 +2,14 @@
 // customer, vendor, product, ...): a plain file of the company folder.
 #pragma once
 
-#include "core/export.h"
-
 inline constexpr int kMsgNoteNameInvalid = 845;
 
 // True when name (without extension) is a usable note name: letters, digits,
 // '_' and '-' only, not empty. Anything else could name a file outside the
 // company folder.
-ZORBASE_API bool NoteNameValid(const char* name);
+bool NoteNameValid(const char* name);
 
 // Edits the note name of a record of dataFile. name (16 bytes) receives the
 // accepted name with the file's note extension, or stays as it was after
 // Esc; without a name the prompt starts on the record's code. 0.
-ZORBASE_API int EditNoteName(char* name, const char* code, int dataFile);
+int EditNoteName(char* name, const char* code, int dataFile);

@@ -37,9 +37,22 @@ MaintFrame::Settings SalesPersonSettings() {
   s.bottom = 11;
   s.right = 69;
   s.resource = "RSEditSalesPerson";
-  s.fieldDefinition = kSalesPersonFieldDefinition;
-  s.fieldRoom = 12;
+  s.bindings = &SalesPersonFieldTable();
   return s;
+}
+
+// The code, name, three texts; the two numbers are rounded to what they show.
+FieldBindings SalesPersonBindings() {
+  using K = FieldKind;
+  return {
+      FieldBind(1, K::kText, FIELD_AT(SalesPersonRec, code), "%-5sC", 1, 128).Dict(1),
+      FieldBind(2, K::kText, FIELD_AT(SalesPersonRec, name), "%-40s", 1, 144).Dict(2),
+      FieldBind(3, K::kText, FIELD_AT(SalesPersonRec, text531), "%-40s", 1, 144),
+      FieldBind(4, K::kText, FIELD_AT(SalesPersonRec, text47), "%-11s", 1, 144).Dict(3),
+      FieldBind(5, K::kText, FIELD_AT(SalesPersonRec, text59), "%-36s", 1, 144).Dict(4),
+      FieldUnbound(6, "%12.3f", 1, 144),
+      FieldUnbound(7, "%12.2f", 1, 144),
+  };
 }
 
 void SetDecimals(FieldTableEntry* fields, int number, double value, int decimals) {
@@ -63,6 +76,11 @@ bool InTransactionCommand() {
 }
 
 }  // namespace
+
+const FieldBindings& SalesPersonFieldTable() {
+  static const FieldBindings table = SalesPersonBindings();
+  return table;
+}
 
 SalesPersonScreen::SalesPersonScreen() : MaintFrame(SalesPersonSettings()) {}
 
@@ -96,11 +114,7 @@ int32_t SalesPersonScreen::Start() {
 void SalesPersonScreen::Show() {
   const SalesPersonRec& p = Person();
   FieldTableEntry* f = Fields();
-  PkFieldSet(f, 1, FieldTextOf(p.code, sizeof p.code).c_str());
-  PkFieldSet(f, 2, FieldTextOf(p.name, sizeof p.name).c_str());
-  PkFieldSet(f, 3, FieldTextOf(p.text531, sizeof p.text531).c_str());
-  PkFieldSet(f, 4, FieldTextOf(p.text47, sizeof p.text47).c_str());
-  PkFieldSet(f, 5, FieldTextOf(p.text59, sizeof p.text59).c_str());
+  ShowFields(f, SalesPersonFieldTable(), &p);
   SetDecimals(f, 6, p.number99, 3);
   SetDecimals(f, 7, p.number107, 2);
   PkFieldRedisplay(f, 0);
@@ -109,11 +123,7 @@ void SalesPersonScreen::Show() {
 int32_t SalesPersonScreen::Collect() {
   SalesPersonRec& p = Person();
   const FieldTableEntry* f = Fields();
-  FieldTake(p.code, f, 1);
-  FieldTake(p.name, f, 2);
-  FieldTake(p.text531, f, 3);
-  FieldTake(p.text47, f, 4);
-  FieldTake(p.text59, f, 5);
+  CollectFields(f, SalesPersonFieldTable(), &p);
   p.number99 = PkRound(PkFieldNumber(f, 6), 3);
   p.number107 = PkRound(PkFieldNumber(f, 7), 2);
   return 0;

@@ -11,7 +11,6 @@
 #include "records/salesperson_record.h"
 #include "settings/prefrecords.h"
 
-inline constexpr int kSalesPersonFieldDefinition = 229;
 inline constexpr int kSalesPersonHistoryDefinition = 236;
 inline constexpr int kMsgSalesPersonCodeMissing = 21;
 inline constexpr int kMsgSalesPersonKeys = 504;
@@ -25,7 +24,10 @@ inline constexpr int kSPHistoryFirstAmount = 3;
 inline constexpr int kSPHistoryLastAmount = 54;
 inline constexpr int kSPHistoryFirstTotal = 55;
 
-class ZORBASE_API SalesPersonScreen : public MaintFrame {
+// The screen's fields and the record members they show.
+const FieldBindings& SalesPersonFieldTable();
+
+class SalesPersonScreen : public MaintFrame {
  public:
   SalesPersonScreen();
 
@@ -46,7 +48,7 @@ class ZORBASE_API SalesPersonScreen : public MaintFrame {
 };
 
 // The history form of one run; EditSalesPersonHistory runs one.
-class ZORBASE_API SalesPersonHistoryScreen : public PkFormController {
+class SalesPersonHistoryScreen : public PkFormController {
  public:
   SalesPersonHistoryScreen(int16_t handle, SalesPersonRec* record, const PeriodsRec* periods);
   int32_t Run();
@@ -75,4 +77,4 @@ class ZORBASE_API SalesPersonHistoryScreen : public PkFormController {
 ZORBASE_API int32_t EditSalesPerson(TagLookUp* caller);
 // 32 when left with Esc, 2 after a save, 0 when the form cannot start. The
 // record is edited in place; the write makes no audit entry.
-ZORBASE_API int32_t EditSalesPersonHistory(int16_t handle, SalesPersonRec* record, const PeriodsRec* periods);
+int32_t EditSalesPersonHistory(int16_t handle, SalesPersonRec* record, const PeriodsRec* periods);

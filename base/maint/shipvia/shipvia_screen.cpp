@@ -14,19 +14,24 @@ namespace {
 
 constexpr int kCommandShipVia = 136;
 
-struct ShipViaTable {
-  FieldTableEntry fields[5]{};
-  ShipViaTable() {
-    auto set = [&](int n, int row, int column, const char* format, int16_t help, int16_t options) {
-      fields[n - 1] = FieldMake(n, row, column, format, help, options);
-    };
-    set(kShipViaFieldCode, 1, 7, "%-15sC", 1181, 128);
-    set(kShipViaFieldName, 3, 14, "%-40s", 1182, 144);
-    set(kShipViaFieldLine2, 4, 14, "%-40s", 1183, 144);
-    set(kShipViaFieldPhone, 5, 14, "(nnn) nnn-nnnn", 1184, 144);
-  }
-};
-const ShipViaTable kTable;
+FieldBindings ShipViaBindings() {
+  using K = FieldKind;
+  return {
+      FieldBind(kShipViaFieldCode, K::kText, FIELD_AT(ShipViaRec, code), "%-15sC", 1181, 128).Dict(1),
+      FieldBind(kShipViaFieldName, K::kText, FIELD_AT(ShipViaRec, name), "%-40s", 1182, 144).Dict(2),
+      FieldBind(kShipViaFieldLine2, K::kText, FIELD_AT(ShipViaRec, line2), "%-40s", 1183, 144).Dict(3),
+      FieldBind(kShipViaFieldPhone, K::kText, FIELD_AT(ShipViaRec, phone), "(nnn) nnn-nnnn", 1184, 144).Dict(4),
+  };
+}
+
+}  // namespace
+
+const FieldBindings& ShipViaFieldTable() {
+  static const FieldBindings table = ShipViaBindings();
+  return table;
+}
+
+namespace {
 
 MaintFrame::Settings ShipViaSettings() {
   MaintFrame::Settings s;
@@ -45,15 +50,8 @@ MaintFrame::Settings ShipViaSettings() {
   s.bottom = 10;
   s.right = 68;
   s.resource = "RSEditShipVia";
-  s.fields = kTable.fields;
+  s.bindings = &ShipViaFieldTable();
   return s;
-}
-
-std::string Text(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
-
-void Put(char* out, size_t size, const std::string& text) {
-  std::memset(out, 0, size);
-  std::memcpy(out, text.data(), std::min(text.size(), size - 1));
 }
 
 // The ship-via screen's state: its record is its own, never the caller's.
@@ -65,23 +63,7 @@ class ShipViaEditor : public MaintFrame {
   void Defaults(uint8_t* record) override {
     std::memset(record, 0, kShipViaRecordSize);
     auto* r = reinterpret_cast<ShipViaRec*>(record);
-    Put(r->phone, sizeof r->phone, kShipViaPhoneMask);
-  }
-  void Show() override {
-    const ShipViaRec& r = Rec();
-    PkFieldSet(Fields(), kShipViaFieldCode, Text(r.code, sizeof r.code).c_str());
-    PkFieldSet(Fields(), kShipViaFieldName, Text(r.name, sizeof r.name).c_str());
-    PkFieldSet(Fields(), kShipViaFieldLine2, Text(r.line2, sizeof r.line2).c_str());
-    PkFieldSet(Fields(), kShipViaFieldPhone, Text(r.phone, sizeof r.phone).c_str());
-    PkFieldRedisplay(Fields(), 0);
-  }
-  int32_t Collect() override {
-    ShipViaRec& r = Rec();
-    Put(r.code, sizeof r.code, PkFieldText(Fields(), kShipViaFieldCode));
-    Put(r.name, sizeof r.name, PkFieldText(Fields(), kShipViaFieldName));
-    Put(r.line2, sizeof r.line2, PkFieldText(Fields(), kShipViaFieldLine2));
-    Put(r.phone, sizeof r.phone, PkFieldText(Fields(), kShipViaFieldPhone));
-    return 0;
+    PkTextCopy(r->phone, sizeof r->phone, kShipViaPhoneMask);
   }
   bool PickList(const char* text) override {
     return FlyShipVia(text, 0, FileHandle(), Record(), 5, 6, 13, 67, nullptr);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/export.h"
+#include "core/screenfields.h"
 #include "findery/findery.h"
 #include "records/shipvia_record.h"
 
@@ -15,6 +16,9 @@ inline constexpr int kShipViaFieldCode = 1;
 inline constexpr int kShipViaFieldName = 2;
 inline constexpr int kShipViaFieldLine2 = 3;
 inline constexpr int kShipViaFieldPhone = 4;
+
+// The screen's fields and the record members they show.
+const FieldBindings& ShipViaFieldTable();
 
 // With a caller's block the final key cell (0x4400 saved, 0x4000 deleted,
 // else 0), else 0; 0 too when the screen cannot start or the caller lacks

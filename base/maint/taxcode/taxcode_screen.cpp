@@ -24,35 +24,7 @@ namespace {
 
 constexpr int kEntityTax = 15;
 constexpr int kNumberChars = kAccountNumberSize - 1;
-constexpr int kNameChars = 10;
-constexpr int kChoiceYes = 1;
 constexpr char kYesNo[] = "\x01Yes,No";
-
-struct TaxTable {
-  FieldTableEntry fields[32]{};
-  TaxTable() {
-    int at = 0;
-    auto set = [&](int n, int row, int column, const char* format, const char* choices, int16_t help,
-                   int16_t options, uint8_t flag) {
-      fields[at++] = FieldMake(n, row, column, format, help, options, flag, choices);
-    };
-    set(kTaxFieldCode, 1, 8, "%-5sC", nullptr, 132, 128, 0);
-    set(kTaxFieldName, 2, 15, "%-10s", nullptr, 133, 144, 0);
-    set(kTaxFieldFlag, 3, 15, "%-10sm", kYesNo, 1231, 144, 0);
-    for (int i = 0; i < kTaxBillingEntries; ++i) {
-      set(TaxAccountField(i), 5 + i, 3, "%-10sC", nullptr, 134, 0, 0);
-      set(TaxAccountField(i) + 1, 5 + i, 15, "%-25s", nullptr, 1, 144, 1);
-      set(TaxPercentField(i), 5 + i, 42, "%6.3fu", nullptr, 134, 144, 0);
-    }
-    set(kTaxFieldBillingTotal, 13, 42, "%6.3fu", nullptr, 1, 144, 1);
-    set(kTaxFieldPurchaseAccount, 16, 3, "%-10sC", nullptr, 135, 0, 0);
-    set(kTaxFieldPurchaseName, 16, 15, "%-25s", nullptr, 1, 144, 1);
-    set(kTaxFieldPurchasePercent, 16, 42, "%6.3fu", nullptr, 135, 144, 0);
-  }
-};
-const TaxTable kTaxTable;
-
-const int kTaxFiles[] = {kTaxFile, kAcctFile, 0};
 
 TaxCodeScreen* Of(TagForm* form) { return PkController<TaxCodeScreen>(form); }
 int32_t AccountExitRoutine(TagForm* form) { return Of(form) ? Of(form)->AccountExit() : kPkStay; }
@@ -60,6 +32,40 @@ int32_t TotalExitRoutine(TagForm* form) { return Of(form) ? Of(form)->TotalExit(
 int32_t NewAccountRoutine(TagForm* form) { return Of(form) ? Of(form)->NewAccountKey() : kPkStay; }
 int32_t HistoryRoutine(TagForm* form) { return Of(form) ? Of(form)->HistoryKey() : kPkStay; }
 int32_t AccountHandler(TagLookUp* lookup) { return EditAccount(lookup); }
+
+FieldMember Billing(int entry, FieldMember part) {
+  return {uint16_t(offsetof(TagTax, billing) + entry * sizeof(TaxDistEntry) + part.offset), part.size};
+}
+
+FieldBindings TaxBindings() {
+  using K = FieldKind;
+  const FieldMember account = FIELD_AT(TaxDistEntry, account), rate = FIELD_AT(TaxDistEntry, rate);
+  FieldBindings t = {
+      FieldBind(kTaxFieldCode, K::kText, FIELD_AT(TagTax, code), "%-5sC", 132, 128).Dict(1),
+      FieldBind(kTaxFieldName, K::kText, FIELD_AT(TagTax, name), "%-10s", 133, 144).Dict(2),
+      FieldBind(kTaxFieldFlag, K::kYesNo, FIELD_AT(TagTax, freightTaxable), "%-10sm", 1231, 144).Choices(kYesNo),
+  };
+  for (int i = 0; i < kTaxBillingEntries; ++i) {
+    t.push_back(FieldBind(TaxAccountField(i), K::kCode, Billing(i, account), "%-10sC", 134)
+                    .Dict(5 + 2 * i)
+                    .OnExit(&AccountExitRoutine));
+    t.push_back(FieldUnbound(TaxAccountField(i) + 1, "%-25s", 1, 144).Display());
+    t.push_back(FieldBind(TaxPercentField(i), K::kFloat, Billing(i, rate), "%6.3fu", 134, 144)
+                    .Dict(6 + 2 * i)
+                    .OnExit(&TotalExitRoutine));
+  }
+  t.push_back(FieldBind(kTaxFieldBillingTotal, K::kFloat, FIELD_AT(TagTax, billingRate), "%6.3fu", 1, 144)
+                  .Display()
+                  .Dict(3));
+  t.push_back(FieldBind(kTaxFieldPurchaseAccount, K::kCode, FIELD_AT(TagTax, purchase.account), "%-10sC", 135)
+                  .OnExit(&AccountExitRoutine));
+  t.push_back(FieldUnbound(kTaxFieldPurchaseName, "%-25s", 1, 144).Display());
+  t.push_back(FieldBind(kTaxFieldPurchasePercent, K::kFloat, FIELD_AT(TagTax, purchase.rate), "%6.3fu", 135, 144));
+  return t;
+}
+
+const int kTaxFiles[] = {kTaxFile, kAcctFile, 0};
+
 
 MaintFrame::Settings TaxSettings() {
   MaintFrame::Settings s;
@@ -82,7 +88,7 @@ MaintFrame::Settings TaxSettings() {
   s.bottom = 20;
   s.right = 66;
   s.resource = "RSEditTaxCode";
-  s.fields = kTaxTable.fields;
+  s.bindings = &TaxCodeFieldTable();
   return s;
 }
 
@@ -94,18 +100,6 @@ bool InTransactionCommand() {
 bool IsAccountField(int field) {
   return field == kTaxFieldPurchaseAccount ||
          (field >= TaxAccountField(0) && field <= TaxAccountField(kTaxBillingEntries - 1) && (field - 4) % 3 == 0);
-}
-
-std::string Trimmed(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-// Accounts are keyed blank-padded to 10 characters; an empty one stays zeros.
-void PutAccount(char* out, const std::string& text) {
-  std::memset(out, 0, kAccountNumberSize);
-  if (!text.empty()) PkTextPadCopy(out, text.c_str(), kNumberChars);
 }
 
 }  // namespace
@@ -125,14 +119,6 @@ bool TaxCodeScreen::Prepare() {
 void TaxCodeScreen::Defaults(uint8_t* record) {
   MaintFrame::Defaults(record);
   reinterpret_cast<TagTax*>(record)->freightTaxable = 'N';
-}
-
-void TaxCodeScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
-  for (FieldTableEntry& f : fields) {
-    if (IsAccountField(f.number)) f.exitRoutine = &AccountExitRoutine;
-    for (int i = 0; i < kTaxBillingEntries; ++i)
-      if (f.number == TaxPercentField(i)) f.exitRoutine = &TotalExitRoutine;
-  }
 }
 
 void TaxCodeScreen::InitKeys() { ScreenKeysInit(&form.keys, 35, InTransactionCommand() ? 0 : kMsgTaxKeys); }
@@ -161,31 +147,25 @@ bool TaxCodeScreen::ShowAccountName(int accountField, const char* account) {
     MsgDbError(st, 1, nx::kOpGetEqual, kAcctFile, 0);
     return false;
   }
-  PkFieldSet(Fields(), accountField + 1, Trimmed(found.description, sizeof found.description).c_str());
+  PkFieldSet(Fields(), accountField + 1, FieldTextOf(found.description, sizeof found.description).c_str());
   return true;
 }
 
+// The bound fields, then each account's name beside it; an entry without an
+// account shows no percent either.
 void TaxCodeScreen::Show() {
   const TagTax& t = Tax();
   FieldTableEntry* f = Fields();
-  PkFieldSet(f, kTaxFieldCode, Trimmed(t.code, sizeof t.code).c_str());
-  PkFieldSet(f, kTaxFieldName, Trimmed(t.name, sizeof t.name).c_str());
-  PkChoiceSet(f, kTaxFieldFlag, t.freightTaxable == 'Y' ? kChoiceYes : 2);
-  PkFieldSetNumber(f, kTaxFieldBillingTotal, t.billingRate);
+  ShowFields(f, TaxCodeFieldTable(), &t);
   for (int i = 0; i < kTaxBillingEntries; ++i) {
-    const TaxDistEntry& e = t.billing[i];
-    const std::string account = Trimmed(e.account, sizeof e.account);
+    const std::string account = FieldTextOf(t.billing[i].account, sizeof t.billing[i].account);
     if (account.empty()) {
       for (int n = TaxAccountField(i); n <= TaxPercentField(i); ++n) PkFieldSet(f, n, "");
       continue;
     }
-    PkFieldSetNumber(f, TaxPercentField(i), e.rate);
-    PkFieldSet(f, TaxAccountField(i), account.c_str());
     ShowAccountName(TaxAccountField(i), account.c_str());
   }
-  PkFieldSetNumber(f, kTaxFieldPurchasePercent, t.purchase.rate);
-  const std::string purchase = Trimmed(t.purchase.account, sizeof t.purchase.account);
-  PkFieldSet(f, kTaxFieldPurchaseAccount, purchase.c_str());
+  const std::string purchase = FieldTextOf(t.purchase.account, sizeof t.purchase.account);
   if (purchase.empty())
     PkFieldSet(f, kTaxFieldPurchaseName, "");
   else
@@ -215,7 +195,7 @@ int32_t TaxCodeScreen::AccountExit() {
     MsgDbError(st, 1, nx::kOpGetEqual, kAcctFile, 0);
     return kPkStay;
   }
-  PkFieldSet(f, field + 1, Trimmed(found.description, sizeof found.description).c_str());
+  PkFieldSet(f, field + 1, FieldTextOf(found.description, sizeof found.description).c_str());
   PkFieldRedisplay(f, field + 1);
   return kPkGoOn;
 }
@@ -268,19 +248,8 @@ int TaxCodeScreen::DistributionCheck(const char* account, double percent) {
 int32_t TaxCodeScreen::Collect() {
   FieldTableEntry* f = Fields();
   TagTax& t = Tax();
-  std::memset(t.code, 0, sizeof t.code);
-  std::snprintf(t.code, sizeof t.code, "%s", PkFieldText(f, kTaxFieldCode).c_str());
-  std::memset(t.name, 0, sizeof t.name);
-  std::snprintf(t.name, kNameChars + 1, "%s", PkFieldText(f, kTaxFieldName).c_str());
-  t.freightTaxable = PkChoiceGet(f, kTaxFieldFlag) == kChoiceYes ? 'Y' : 'N';
-  t.billingRate = static_cast<float>(PkFieldNumber(f, kTaxFieldBillingTotal));
-  for (int i = 0; i < kTaxBillingEntries; ++i) {
-    t.billing[i].rate = static_cast<float>(PkFieldNumber(f, TaxPercentField(i)));
-    PutAccount(t.billing[i].account, PkFieldText(f, TaxAccountField(i)));
-  }
-  t.purchase.rate = static_cast<float>(PkFieldNumber(f, kTaxFieldPurchasePercent));
+  CollectFields(f, TaxCodeFieldTable(), &t);
   t.purchaseRate = t.purchase.rate;
-  PutAccount(t.purchase.account, PkFieldText(f, kTaxFieldPurchaseAccount));
 
   auto refuse = [&](int field) {
     PkFieldCursor(f, field);
@@ -316,8 +285,8 @@ int32_t TaxCodeScreen::FieldLookup(int field) {
   FieldTableEntry* f = Fields();
   const std::string text = PkFieldText(f, field);
   if (!FlyAccounts(text.c_str(), 0, AccountHandle(), &account_, 5, 12, 13, 54, &AccountHandler, 1)) return kPkStay;
-  PkFieldSet(f, field, Trimmed(account_.accountNumber, sizeof account_.accountNumber).c_str());
-  PkFieldSet(f, field + 1, Trimmed(account_.description, sizeof account_.description).c_str());
+  PkFieldSet(f, field, FieldTextOf(account_.accountNumber, sizeof account_.accountNumber).c_str());
+  PkFieldSet(f, field + 1, FieldTextOf(account_.description, sizeof account_.description).c_str());
   PkFieldRedisplay(f, 0);
   return kPkAccepted;
 }
@@ -342,8 +311,8 @@ int32_t TaxCodeScreen::NewAccountKey() {
   PkTextPadCopy(account_.accountNumber, PkFieldText(f, field).c_str(), kNumberChars);
   const int32_t result = EditAccount(&block);
   if (result == kPkKeyF10) {
-    PkFieldSet(f, field, Trimmed(account_.accountNumber, sizeof account_.accountNumber).c_str());
-    PkFieldSet(f, field + 1, Trimmed(account_.description, sizeof account_.description).c_str());
+    PkFieldSet(f, field, FieldTextOf(account_.accountNumber, sizeof account_.accountNumber).c_str());
+    PkFieldSet(f, field + 1, FieldTextOf(account_.description, sizeof account_.description).c_str());
     PkFieldRedisplay(f, 0);
   }
   return result != 0 ? kPkAccepted : kPkStay;
@@ -354,6 +323,11 @@ int32_t TaxCodeScreen::HistoryKey() {
   const int32_t r = Save();
   if (r != kPkEnd && r != kPkStartOver) return r;
   return EditTaxHistory(FileHandle(), sales ? 1 : 0, &Tax(), &periods_);
+}
+
+const FieldBindings& TaxCodeFieldTable() {
+  static const FieldBindings table = TaxBindings();
+  return table;
 }
 
 int32_t EditTaxCode(TagLookUp* caller) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/export.h"
+#include "core/screenfields.h"
 #include "findery/findery.h"
 #include "maint/maintframe.h"
 #include "records/account_record.h"
@@ -45,7 +46,7 @@ inline constexpr int kTaxHistFirstAmount = 3;
 inline constexpr int kTaxHistLastAmount = 54;
 inline constexpr int kTaxHistFirstTotal = 55;
 
-class ZORBASE_API TaxCodeScreen : public MaintFrame {
+class TaxCodeScreen : public MaintFrame {
  public:
   TaxCodeScreen();
   TagTax& Tax() { return *reinterpret_cast<TagTax*>(Record()); }
@@ -58,7 +59,6 @@ class ZORBASE_API TaxCodeScreen : public MaintFrame {
   int32_t Collect() override;
   bool PickList(const char* text) override;
   int32_t FieldLookup(int field) override;
-  void SetRoutines(std::vector<FieldTableEntry>& fields) override;
   void InitKeys() override;
   void MoreKeys() override;
 
@@ -80,10 +80,13 @@ class ZORBASE_API TaxCodeScreen : public MaintFrame {
   PeriodsRec periods_{};
 };
 
+// The screen's fields and the record members they show.
+const FieldBindings& TaxCodeFieldTable();
+
 // With a caller's block the final key cell (0x4400 or 0), else the form's
 // last key; 0 when the screen cannot start or the menu right is refused.
 ZORBASE_API int32_t EditTaxCode(TagLookUp* caller);
 // The sales (sales non-zero) or purchase history of the tax record on the
 // open ZORTXTB handle, edited in place: 32 after Esc, 2 after F10, 0 when it
 // cannot start.
-ZORBASE_API int32_t EditTaxHistory(int16_t handle, int sales, TagTax* tax, const PeriodsRec* periods);
+int32_t EditTaxHistory(int16_t handle, int sales, TagTax* tax, const PeriodsRec* periods);

@@ -17,13 +17,35 @@
 namespace {
 
 constexpr int kEntityTerms = 14;
-constexpr int kChoiceNetDays = 1, kChoiceDayOfMonth = 2;
-constexpr int kChoiceYes = 1, kChoiceNo = 2;
+constexpr int kChoiceNetDays = 1;
 constexpr int kLastValidDay = 29;
+
+constexpr char kKindCodes[] = {kTermsNetDays, kTermsDayOfMonth, 0};
 
 TermsScreen* Of(TagForm* form) { return PkController<TermsScreen>(form); }
 int32_t SwitchRoutine(TagForm* form) { return Of(form) ? Of(form)->FieldSwitch() : kPkStay; }
 int32_t DayRoutine(TagForm* form) { return Of(form) ? Of(form)->DayExit() : kPkStay; }
+
+// Days are text ("L" the last day of the month): the screen shows and takes
+// them itself.
+FieldBindings TermsBindings() {
+  using K = FieldKind;
+  return {
+      FieldBind(kTermsFieldCode, K::kText, FIELD_AT(TermsRec, code), "%-5sC", 1, 128).Dict(1),
+      FieldBind(kTermsFieldDescription, K::kText, FIELD_AT(TermsRec, description), "%-17s").Dict(2),
+      FieldBind(kTermsFieldKind, K::kOption, FIELD_AT(TermsRec, kind), "%-14sm")
+          .Choices("\x01Net Days,Day of Month", kKindCodes)
+          .Dict(3)
+          .OnExit(&SwitchRoutine),
+      FieldBind(kTermsFieldPercent, K::kFloat, FIELD_AT(TermsRec, discountPercent), "%6.3fu").Dict(5),
+      FieldUnbound(kTermsFieldDiscountDay, "%-3sC").OnExit(&DayRoutine),
+      FieldUnbound(kTermsFieldNetDay, "%-3sC").OnExit(&DayRoutine),
+      FieldUnbound(kTermsFieldCutOff, "%-3sC").OnExit(&DayRoutine),
+      FieldBind(kTermsFieldNextMonth, K::kYesNo, FIELD_AT(TermsRec, nextMonth), "%-3sm")
+          .Choices("\x01Yes,No")
+          .Dict(4),
+  };
+}
 
 MaintFrame::Settings TermsSettings() {
   MaintFrame::Settings s;
@@ -46,17 +68,11 @@ MaintFrame::Settings TermsSettings() {
   s.bottom = 13;
   s.right = 64;
   s.resource = "RSEditTermsCode";
-  s.fieldDefinition = kTermsFieldDefinition;
-  s.fieldRoom = 12;
+  s.bindings = &TermsFieldTable();
   return s;
 }
 
 std::string DayText(int16_t day) { return day == kTermsLastDay ? std::string("L") : std::to_string(day); }
-
-void CopyText(char* out, size_t size, const std::string& text) {
-  std::memset(out, 0, size);
-  std::memcpy(out, text.data(), std::min(text.size(), size - 1));
-}
 
 }  // namespace
 
@@ -69,24 +85,13 @@ void TermsScreen::Defaults(uint8_t* record) {
   r->nextMonth = 'N';
 }
 
-void TermsScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
-  for (FieldTableEntry& f : fields) {
-    if (f.number == kTermsFieldKind) f.exitRoutine = &SwitchRoutine;
-    if (f.number >= kTermsFieldDiscountDay && f.number <= kTermsFieldCutOff) f.exitRoutine = &DayRoutine;
-  }
-}
-
 void TermsScreen::Show() {
   const TermsRec& r = Rec();
   FieldTableEntry* f = Fields();
-  PkFieldSet(f, kTermsFieldCode, std::string(r.code, strnlen(r.code, sizeof r.code)).c_str());
-  PkFieldSet(f, kTermsFieldDescription, std::string(r.description, strnlen(r.description, sizeof r.description)).c_str());
-  PkChoiceSet(f, kTermsFieldKind, r.kind == kTermsNetDays ? kChoiceNetDays : kChoiceDayOfMonth);
-  PkFieldSetNumber(f, kTermsFieldPercent, r.discountPercent);
+  ShowFields(f, TermsFieldTable(), &r);
   PkFieldSet(f, kTermsFieldDiscountDay, DayText(r.discountDays).c_str());
   PkFieldSet(f, kTermsFieldNetDay, DayText(r.netDays).c_str());
   PkFieldSet(f, kTermsFieldCutOff, DayText(r.cutOffDay).c_str());
-  PkChoiceSet(f, kTermsFieldNextMonth, r.nextMonth == 'Y' ? kChoiceYes : kChoiceNo);
   PkFieldRedisplay(f, 0);
   FieldSwitch();
 }
@@ -140,11 +145,7 @@ int32_t TermsScreen::Collect() {
     }
   }
   TermsRec& r = Rec();
-  CopyText(r.code, sizeof r.code, PkFieldText(f, kTermsFieldCode));
-  CopyText(r.description, sizeof r.description, PkFieldText(f, kTermsFieldDescription));
-  r.kind = PkChoiceGet(f, kTermsFieldKind) == kChoiceNetDays ? kTermsNetDays : kTermsDayOfMonth;
-  r.nextMonth = PkChoiceGet(f, kTermsFieldNextMonth) == kChoiceYes ? 'Y' : 'N';
-  r.discountPercent = static_cast<float>(PkFieldNumber(f, kTermsFieldPercent));
+  CollectFields(f, TermsFieldTable(), &r);
   auto day = [&](int field) -> int16_t {
     const std::string text = PkFieldText(f, field);
     if (!text.empty() && (text[0] == 'L' || text[0] == 'l')) return kTermsLastDay;
@@ -171,6 +172,11 @@ int32_t TermsScreen::FieldLookup(int) {
   Show();
   PkKeyEnable(&form.keys, kPkKeyF6, deleteRight_.Holds());
   return kPkAccepted;
+}
+
+const FieldBindings& TermsFieldTable() {
+  static const FieldBindings table = TermsBindings();
+  return table;
 }
 
 int32_t EditTermsCode(TagLookUp* caller) {

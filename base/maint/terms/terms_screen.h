@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/export.h"
+#include "core/screenfields.h"
 #include "findery/findery.h"
 #include "maint/maintframe.h"
 #include "records/terms_record.h"
@@ -19,8 +20,6 @@ inline constexpr int kMsgTermsDayMissing = 63;
 inline constexpr int kMsgTermsDayNotNumber = 233;
 inline constexpr int kMsgTermsDeleteQuestion = 1087;
 
-inline constexpr int kTermsFieldDefinition = 34;
-
 // Fields of the terms screen.
 inline constexpr int kTermsFieldCode = 1;
 inline constexpr int kTermsFieldDescription = 2;
@@ -31,7 +30,7 @@ inline constexpr int kTermsFieldNetDay = 6;
 inline constexpr int kTermsFieldCutOff = 7;
 inline constexpr int kTermsFieldNextMonth = 8;    // choice 1 'Y', 2 'N'
 
-class ZORBASE_API TermsScreen : public MaintFrame {
+class TermsScreen : public MaintFrame {
  public:
   TermsScreen();
   TermsRec& Rec() { return *reinterpret_cast<TermsRec*>(Record()); }
@@ -41,13 +40,15 @@ class ZORBASE_API TermsScreen : public MaintFrame {
   int32_t Collect() override;
   bool PickList(const char* text) override;
   int32_t FieldLookup(int field) override;
-  void SetRoutines(std::vector<FieldTableEntry>& fields) override;
 
   // Fields 7 and 8 are for days of the month only.
   int32_t FieldSwitch();
   int32_t DayCheck(int field);
   int32_t DayExit();
 };
+
+// The screen's fields and the record members they show.
+const FieldBindings& TermsFieldTable();
 
 // With a caller's block the final key cell (0x4400 saved, 0x4000 deleted,
 // else 0), else the form's last key (27 after Esc); 0 when the screen cannot

@@ -34,16 +34,33 @@ MaintFrame::Settings WarehouseSettings() {
   s.bottom = 18;
   s.right = 77;
   s.resource = "RSEditWarehouses";
-  s.fieldDefinition = kWarehouseFieldDefinition;
-  s.fieldRoom = 22;
+  s.bindings = &WarehouseFieldTable();
   return s;
 }
 
-struct Member {
-  int field;
-  char* text;
-  size_t size;
-};
+FieldMember Line(int line) {
+  return {uint16_t(offsetof(TagWarehouse, lines) + line * sizeof(TagWarehouse::lines[0])),
+          uint16_t(sizeof(TagWarehouse::lines[0]))};
+}
+
+// The code, four name and address lines, city, state, zip, and the block's
+// other members.
+FieldBindings WarehouseBindings() {
+  using K = FieldKind;
+  FieldBindings t = {FieldBind(1, K::kText, FIELD_AT(TagWarehouse, code), "%-3sC", 1, 128).Dict(1)};
+  for (int line = 0; line < 4; ++line)
+    t.push_back(FieldBind(2 + line, K::kText, Line(line), "%-30s", 1, 144).Dict(line < 2 ? 2 + line : 0));
+  t.push_back(FieldBind(6, K::kText, FIELD_AT(TagWarehouse, city), "%-15s", 1, 144));
+  t.push_back(FieldBind(7, K::kText, FIELD_AT(TagWarehouse, state), "%-3s", 1, 144));
+  t.push_back(FieldBind(8, K::kText, FIELD_AT(TagWarehouse, zip), "%-10s", 1, 144));
+  t.push_back(FieldBind(9, K::kText, FIELD_AT(TagWarehouse, country), "%-15s", 1, 144));
+  t.push_back(FieldBind(10, K::kText, FIELD_AT(TagWarehouse, extra), "%-15s", 1, 144));
+  t.push_back(FieldBind(11, K::kText, FIELD_AT(TagWarehouse, phone), "%-15s", 1, 144));
+  t.push_back(FieldBind(12, K::kText, FIELD_AT(TagWarehouse, phone2), "%-15s", 1, 144));
+  t.push_back(FieldBind(13, K::kText, FIELD_AT(TagWarehouse, fax), "%-15s", 1, 144));
+  t.push_back(FieldBind(14, K::kText, FIELD_AT(TagWarehouse, email), "%-15s", 1, 144));
+  return t;
+}
 
 }  // namespace
 
@@ -75,37 +92,6 @@ int32_t WarehouseScreen::Start() {
   return r;
 }
 
-void WarehouseScreen::Show() {
-  TagWarehouse& w = Warehouse();
-  FieldTableEntry* f = Fields();
-  const Member members[] = {{1, w.code, sizeof w.code},         {2, w.lines[0], 41},
-                            {3, w.lines[1], 41},                {4, w.lines[2], 41},
-                            {5, w.lines[3], 41},                {6, w.city, sizeof w.city},
-                            {7, w.state, sizeof w.state},       {8, w.zip, sizeof w.zip},
-                            {9, w.country, sizeof w.country},   {10, w.extra, sizeof w.extra},
-                            {11, w.phone, sizeof w.phone},      {12, w.phone2, sizeof w.phone2},
-                            {13, w.fax, sizeof w.fax},          {14, w.email, sizeof w.email}};
-  for (const Member& m : members) PkFieldSet(f, m.field, FieldTextOf(m.text, m.size).c_str());
-  PkFieldRedisplay(f, 0);
-}
-
-int32_t WarehouseScreen::Collect() {
-  TagWarehouse& w = Warehouse();
-  const FieldTableEntry* f = Fields();
-  FieldTake(w.code, f, 1);
-  for (int line = 0; line < 4; ++line) FieldTake(w.lines[line], f, 2 + line);
-  FieldTake(w.city, f, 6);
-  FieldTake(w.state, f, 7);
-  FieldTake(w.zip, f, 8);
-  FieldTake(w.country, f, 9);
-  FieldTake(w.extra, f, 10);
-  FieldTake(w.phone, f, 11);
-  FieldTake(w.phone2, f, 12);
-  FieldTake(w.fax, f, 13);
-  FieldTake(w.email, f, 14);
-  return 0;
-}
-
 bool WarehouseScreen::PickList(const char* text) {
   return FlyWarehouses(text, 0, FileHandle(), Record(), 5, 6, 13, 67, nullptr);
 }
@@ -129,6 +115,11 @@ int32_t WarehouseScreen::CodeExit() {
   const std::string typed = PkFieldText(Fields(), 1);
   if (!typed.empty() && typed == FieldTextOf(Warehouse().code, sizeof Warehouse().code) && (NewRecord() || ReadPosition() != 0)) return kPkGoOn;
   return MaintFrame::CodeExit();
+}
+
+const FieldBindings& WarehouseFieldTable() {
+  static const FieldBindings table = WarehouseBindings();
+  return table;
 }
 
 int32_t EditWarehouses(TagLookUp* caller) {

@@ -8,20 +8,17 @@
 #include "maint/maintframe.h"
 #include "records/warehouse_record.h"
 
-inline constexpr int kWarehouseFieldDefinition = 397;
 inline constexpr int kMsgWarehouseCodeMissing = 1589;
 inline constexpr int kMsgWarehouseDeleteQuestion = 1591;
 inline constexpr int kMsgWarehouseInUse = 1677;
 inline constexpr int kEditWarehousesCommand = 135;
 
-class ZORBASE_API WarehouseScreen : public MaintFrame {
+class WarehouseScreen : public MaintFrame {
  public:
   WarehouseScreen();
 
   TagWarehouse& Warehouse() { return *reinterpret_cast<TagWarehouse*>(Record()); }
 
-  void Show() override;
-  int32_t Collect() override;
   int32_t CodeExit() override;
   bool PickList(const char* text) override;
   int32_t DeleteChecks() override;
@@ -32,7 +29,10 @@ class ZORBASE_API WarehouseScreen : public MaintFrame {
 // Whether a product of ZORPROD names the warehouse (code as stored). A
 // product file that cannot be opened or read counts as naming it: the error
 // is shown. Message 1677 is shown when one does.
-ZORBASE_API bool WarehouseInUse(const char* code);
+bool WarehouseInUse(const char* code);
+
+// The screen's fields and the record members they show.
+const FieldBindings& WarehouseFieldTable();
 
 // With a caller's block the final key cell (0x4400, 0x4000 or 0), else 0.
 ZORBASE_API int32_t EditWarehouses(TagLookUp* caller);

@@ -6,7 +6,7 @@
 #include "core/export.h"
 #include "findery/findery.h"
 #include "maint/maintframe.h"
-#include "maint/weightunit_table.h"
+#include "core/weightunit_table.h"
 
 inline constexpr int kWUnitFieldCode = 1;
 inline constexpr int kWUnitFieldDescription = 2;
@@ -15,7 +15,7 @@ inline constexpr int kWUnitFieldDefault = 4;
 inline constexpr int kMsgWUnitDeleteEmpty = 39;
 inline constexpr int kEditWeightUnitsCommand = 137;
 
-class ZORBASE_API WeightUnitScreen : public MaintFrame {
+class WeightUnitScreen : public MaintFrame {
  public:
   WeightUnitScreen();
 

@@ -13,7 +13,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "panelkit/panelkit.h"
 #include "reports/writer/repinfo.h"
 
@@ -26,9 +25,9 @@ struct ReportEngineCalls {
   int16_t (*setupRead)(rp::TagRepSetup* setup, const char* baseFolder) = nullptr;
 };
 // Installs the calls; returns the ones installed before.
-ZORBASE_API ReportEngineCalls ReportEngineCallsSet(const ReportEngineCalls& calls);
+ReportEngineCalls ReportEngineCallsSet(const ReportEngineCalls& calls);
 // The calls in force (null members filled with the engine's own).
-ZORBASE_API ReportEngineCalls ReportEngineCallsGet();
+ReportEngineCalls ReportEngineCallsGet();
 
 // ---- Jobs ---------------------------------------------------------------------------
 // Opens the job of a preview, printer or export report (output kinds 1, 2
@@ -37,61 +36,61 @@ ZORBASE_API ReportEngineCalls ReportEngineCallsGet();
 // stopping at the first refusal; then asks the lines per page. Stores the
 // handle and the lines per page in the report. 1 when a job was opened, 0
 // when none (another kind, no main window, or the engine refused the open).
-ZORBASE_API int ReportEngineStart(TagRepInfo* report);
+int ReportEngineStart(TagRepInfo* report);
 // Ends the job: the engine shows the preview, prints or writes the export. 1
 // when the engine ended it.
-ZORBASE_API int ReportEngineClose(int32_t handle);
+int ReportEngineClose(int32_t handle);
 
 // ---- Commands --------------------------------------------------------------------------
-ZORBASE_API int ReportEngineRule(int32_t handle, int columnFrom, int lineFrom, int columnTo, int lineTo, char fill,
+int ReportEngineRule(int32_t handle, int columnFrom, int lineFrom, int columnTo, int lineTo, char fill,
                                  int lineValue);
 // At most 156 characters of text are sent, trailing blanks dropped; an
 // alignment that is not negative goes as -2. The drill-down record (341
 // bytes) goes along when given and its first byte is not 0.
-ZORBASE_API int ReportEngineText(int32_t handle, int column, int line, const char* text, int width, int alignment,
+int ReportEngineText(int32_t handle, int column, int line, const char* text, int width, int alignment,
                                  const void* drillDown = nullptr);
 // At most 387 characters.
-ZORBASE_API int ReportEngineTextPlain(int32_t handle, int column, int line, const char* text, int code);
-ZORBASE_API int ReportEngineBox(int32_t handle, int columnFrom, int lineFrom, int columnTo, int lineTo, int style,
+int ReportEngineTextPlain(int32_t handle, int column, int line, const char* text, int code);
+int ReportEngineBox(int32_t handle, int columnFrom, int lineFrom, int columnTo, int lineTo, int style,
                                 int32_t value);
 // The path is cut to 259 characters (its field's room).
-ZORBASE_API int ReportEnginePicture(int32_t handle, int column, int line, int height, const char* path,
+int ReportEnginePicture(int32_t handle, int column, int line, int height, const char* path,
                                     int widthCode, uint8_t value = 0);
-ZORBASE_API int ReportFormOverlay(int32_t handle, const char* path);
-ZORBASE_API int ReportEngineNewPage(int32_t handle, int32_t page);
-ZORBASE_API int ReportEngineSelParams(const TagRepInfo* report, const TagDrillDownInfo* info);
+int ReportFormOverlay(int32_t handle, const char* path);
+int ReportEngineNewPage(int32_t handle, int32_t page);
+int ReportEngineSelParams(const TagRepInfo* report, const TagDrillDownInfo* info);
 
 // ---- Fonts and blocks ------------------------------------------------------------------
 // Selects a font: the previous font, or -1 when refused.
-ZORBASE_API int ReportEngineFontSelect(int32_t handle, int font);
+int ReportEngineFontSelect(int32_t handle, int font);
 // The current font (0 to 255); 0 when the query is refused.
-ZORBASE_API int ReportEngineFontGet(int32_t handle);
+int ReportEngineFontGet(int32_t handle);
 // Nothing for text files and spreadsheet automation (0). Otherwise selects
 // the font, begins the block at the report's line counter (-1 refused, else
 // 1) and gives its first line the font.
-ZORBASE_API int ReportEngineBlockBegin(TagRepInfo* report, int font);
+int ReportEngineBlockBegin(TagRepInfo* report, int font);
 // The font of the block's current line (from the last block start, open or
 // not); 1 when accepted (the font is then selected too), else 0.
-ZORBASE_API int ReportEngineBlockFont(TagRepInfo* report, int font);
+int ReportEngineBlockFont(TagRepInfo* report, int font);
 // Ends the block: its height in lines (the report's line counter becomes the
 // block start + it), or -1 when refused. Text files 1, automation 0.
-ZORBASE_API int ReportEngineBlockEnd(TagRepInfo* report);
+int ReportEngineBlockEnd(TagRepInfo* report);
 
 // ---- Queries -------------------------------------------------------------------------
 // The 12760-byte state record into buffer; 1 when answered.
-ZORBASE_API int ReportEngineQuery(int32_t handle, void* buffer);
+int ReportEngineQuery(int32_t handle, void* buffer);
 // The state record's lines per page, or -1 when the query fails.
-ZORBASE_API int ReportEngineLinesPerPage(int32_t handle);
+int ReportEngineLinesPerPage(int32_t handle);
 // Lines the current line takes: 1 inside a block, else the engine's answer
 // (0 when refused).
-ZORBASE_API int ReportEngineLineHeight(int32_t handle);
+int ReportEngineLineHeight(int32_t handle);
 // Line value of a font from the state record; 0 when the query fails.
-ZORBASE_API int ReportEngineLineValue(int32_t handle, int font);
+int ReportEngineLineValue(int32_t handle, int font);
 
 // ---- Two window operations of a status screen ------------------------------------
 // Writes the blank row text into rows first to last of the window; last + 1,
 // or 0 when the window is not open.
-ZORBASE_API int WindowRowsClear(PkWindowBlock* window, int first, int last);
+int WindowRowsClear(PkWindowBlock* window, int first, int last);
 // Shows the prompt to press Enter at the row and reads keys until Enter (or
 // until no key will come). 13, or 0 when the keys ran out.
-ZORBASE_API int WindowWaitEnter(PkWindowBlock* window, int row);
+int WindowWaitEnter(PkWindowBlock* window, int row);

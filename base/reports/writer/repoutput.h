@@ -37,29 +37,29 @@ inline constexpr int kRepFileStatusTooMany = 4;
 // ---- The layout dialog ------------------------------------------------------------------
 // Runs "Report Layout" for the report: 1 when the user confirmed and the
 // output opened, else 0.
-ZORBASE_API int ReportLayoutDialog(TagRepInfo* report, const char* baseFolder, const char* stationId,
+int ReportLayoutDialog(TagRepInfo* report, const char* baseFolder, const char* stationId,
                                    const char* title);
 // Copies the dialog's choice into the report.
-ZORBASE_API void ReportLayoutApply(TagRepInfo* report, const rp::RpDialogRecord* record);
+void ReportLayoutApply(TagRepInfo* report, const rp::RpDialogRecord* record);
 // Completes the chosen paths and opens the output: kRepApplyOpened, or
 // kRepApplyNoLines (message 1581), kRepApplyBadPath (message 23, or a refused
 // export file), kRepApplyNotOpened.
-ZORBASE_API int ReportOutputApply(TagRepInfo* report);
+int ReportOutputApply(TagRepInfo* report);
 
 // ---- Paths ------------------------------------------------------------------------------
 // Completes a file path in place (size: the buffer's): 0; 1 empty; 2 no file
 // name (or no room for the result). A missing extension is ".PRN" for
 // formats 0 and 1, ".HTM" for 2 and ".CSV" for 3 to 6.
-ZORBASE_API int ReportFilePathComplete(char* path, const char* programFolder, int fileFormat,
+int ReportFilePathComplete(char* path, const char* programFolder, int fileFormat,
                                        size_t size = kRepOutputPathSize);
 // The report's export path completed the same way; a missing extension is
 // ".HTM" for export kind 3 and ".XLS" for spreadsheet automation. 0; 1
 // empty; 2 no file name.
-ZORBASE_API int ReportExportPath(TagRepInfo* report);
+int ReportExportPath(TagRepInfo* report);
 // Whether the export file may be written: a new file is tried (created and
 // deleted); an existing one must open for writing and the user must agree to
 // overwrite it (it is then deleted). 1 may be written, 0 not (after a box).
-ZORBASE_API int ReportExportFileCheck(const char* path);
+int ReportExportFileCheck(const char* path);
 
 // ---- Text files -------------------------------------------------------------------------
 // Opens the file for reading and writing: created when missing; when it
@@ -67,20 +67,20 @@ ZORBASE_API int ReportExportFileCheck(const char* path);
 // file is at its end). 0 opened; 1 cancelled; otherwise the failure's status
 // (kRepFileStatusTooMany, or the system's error number), after message 523 or
 // 367.
-ZORBASE_API int ReportFileOpen(int* handle, const char* path, int fileFormat);
+int ReportFileOpen(int* handle, const char* path, int fileFormat);
 // Output kind 3: the report's file opened in its format (formats 2 to 6 then
 // start their writer); lines per page 64. 1 opened, 0 not.
-ZORBASE_API int ReportTextFileOpen(TagRepInfo* report);
+int ReportTextFileOpen(TagRepInfo* report);
 // The HTML file: its header from the template (message 610; the version in
 // lines 4 and 5, the font size in line 6) and its end. The file is UTF-8;
 // report text in it is escaped. 1 / 0.
-ZORBASE_API int ReportHtmlStart(TagRepInfo* report);
-ZORBASE_API int ReportHtmlEnd(TagRepInfo* report);
+int ReportHtmlStart(TagRepInfo* report);
+int ReportHtmlEnd(TagRepInfo* report);
 // The spreadsheet file (CSV) of formats 3 to 6. 1 / 0.
-ZORBASE_API int ReportDataFileStart(TagRepInfo* report);
-ZORBASE_API int ReportDataFileEnd(TagRepInfo* report);
+int ReportDataFileStart(TagRepInfo* report);
+int ReportDataFileEnd(TagRepInfo* report);
 // Text as HTML shows it: &, < and > as entities.
-ZORBASE_API std::string ReportHtmlEscape(const std::string& text);
+std::string ReportHtmlEscape(const std::string& text);
 
 // ---- Set-up -----------------------------------------------------------------------------
 // ReportSetupSave's flags: which values of the report's set-up are stored.
@@ -95,12 +95,12 @@ inline constexpr int kRepSaveCopies = 0x80;
 // Stores the flagged values of the report's set-up under the station and the
 // report name, over what is stored. 1 stored; 0 when a custom layout exists
 // or the set-up could not be read or stored.
-ZORBASE_API int ReportSetupSave(const TagRepInfo* report, const char* reportName, int flags);
+int ReportSetupSave(const TagRepInfo* report, const char* reportName, int flags);
 // The set-up store's custom-layout question (null: the engine's).
 struct ReportSetupCalls {
   int16_t (*customLayoutExist)(const char* stationId, const char* reportName, const char* baseFolder) = nullptr;
 };
-ZORBASE_API ReportSetupCalls ReportSetupCallsSet(const ReportSetupCalls& calls);
+ReportSetupCalls ReportSetupCallsSet(const ReportSetupCalls& calls);
 
 // ---- Printers ---------------------------------------------------------------------------
 // The report name of the File menu's printer set-up.
@@ -110,4 +110,4 @@ inline constexpr const char* kGenericReport = "Generic Report";
 ZORBASE_API int DefaultPrinterEdit(const char* baseFolder, const char* stationId, const char* reportName);
 // The printer's device (64 bytes; empty when the printer is unknown). A
 // blank name is the default printer.
-ZORBASE_API void PrinterPortGet(const char* printer, char* port);
+void PrinterPortGet(const char* printer, char* port);

@@ -7,8 +7,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
-
 inline constexpr int kRangeNameSize = 16;
 inline constexpr int kRangeTextSize = 255;
 
@@ -65,25 +63,25 @@ struct SelRangeFieldSpec {
 static_assert(sizeof(SelRangeFieldSpec) == 24);
 
 // Clears the range: both bounds open, range mode. 0.
-ZORBASE_API int RangeInit(SelRange* range);
-ZORBASE_API int RangeSetName(SelRange* range, const char* text);
-ZORBASE_API int RangeSetFieldId(SelRange* range, int32_t id);
+int RangeInit(SelRange* range);
+int RangeSetName(SelRange* range, const char* text);
+int RangeSetFieldId(SelRange* range, int32_t id);
 // Takes the field's name, id, offset, length and type. 0.
-ZORBASE_API int RangeSetField(SelRange* range, const SelRangeFieldSpec* spec);
+int RangeSetField(SelRange* range, const SelRangeFieldSpec* spec);
 // Bounds as typed (null or blank: open; on a date field also a text that is
 // no date); range mode. 0.
-ZORBASE_API int RangeSetBounds(SelRange* range, const char* lower, const char* upper);
+int RangeSetBounds(SelRange* range, const char* lower, const char* upper);
 // Match mode with the text; a blank text matches every record. 0.
-ZORBASE_API int RangeSetMatch(SelRange* range, const char* text);
+int RangeSetMatch(SelRange* range, const char* text);
 // Whether the record lies in the range (false for no record).
-ZORBASE_API bool RangeTest(SelRange* range, const void* record);
+bool RangeTest(SelRange* range, const void* record);
 // 1 when the field differs between the two records; 0 when equal or either
 // record is missing.
-ZORBASE_API int RangeFieldChanged(const SelRange* range, const void* previous, const void* record);
+int RangeFieldChanged(const SelRange* range, const void* previous, const void* record);
 // Whether the range can select anything: a non-blank match text; an open
 // bound; or lower <= upper.
-ZORBASE_API bool RangeIsValid(SelRange* range);
+bool RangeIsValid(SelRange* range);
 // Parses the bound texts into the field's type, once. 0.
-ZORBASE_API int RangePrepare(SelRange* range);
+int RangePrepare(SelRange* range);
 // Empties a bound that reads "FIRST" or "LAST" (any case, blanks around).
-ZORBASE_API void RangeBoundClear(char* text);
+void RangeBoundClear(char* text);

@@ -4,12 +4,11 @@
 // laser form is ever left to remove. Each goes when its neighbour lands.
 #pragma once
 
-#include "core/export.h"
 #include "reports/writer/repinfo.h"
 
 // Spreadsheet automation.
-ZORBASE_API bool ReportIsExport(const TagRepInfo* report);
-ZORBASE_API bool ReportSheetActive(const TagRepInfo* report);
+bool ReportIsExport(const TagRepInfo* report);
+bool ReportSheetActive(const TagRepInfo* report);
 // Clears the report's spreadsheet option when automation is not available.
 void ReportSheetCheck(TagRepInfo* report);
 int ReportSheetBegin(TagRepInfo* report);
@@ -21,4 +20,4 @@ int ReportSheetLineFeed(TagRepInfo* report);
 int ReportSheetFlushLine(TagRepInfo* report);
 
 // Removes the temporary compiled laser form of the last form job. 1.
-ZORBASE_API int LaserFormTempRemove();
+int LaserFormTempRemove();

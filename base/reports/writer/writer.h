@@ -15,7 +15,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "reports/writer/repinfo.h"
 
 // ---- Output set-up -------------------------------------------------------------------
@@ -31,79 +30,79 @@ struct ReportOutputCalls {
   int (*htmlEnd)(TagRepInfo* report) = nullptr;
 };
 // Installs the calls; returns the ones installed before.
-ZORBASE_API ReportOutputCalls ReportOutputCallsSet(const ReportOutputCalls& calls);
+ReportOutputCalls ReportOutputCallsSet(const ReportOutputCalls& calls);
 
 // ---- Start and end ----------------------------------------------------------------
 // Starts the report: 1 started, 0 not (cancelled, no default printer, no
 // company record, or the output could not be opened). Direct mode opens the
 // output kind the caller set on the default printer's set-up; otherwise the
 // layout dialog chooses (its default kind: the last one started).
-ZORBASE_API int16_t ReportOutputStart(TagRepInfo* report, const char* title);
+int16_t ReportOutputStart(TagRepInfo* report, const char* title);
 // Opens the output the record describes (after the dialog, or in direct
 // mode): the text file, the engine job with its body font and lines per
 // page, or spreadsheet automation. 1 opened, 0 not.
-ZORBASE_API int ReportOutputOpen(TagRepInfo* report);
+int ReportOutputOpen(TagRepInfo* report);
 // Ends the report by its kind: closes the file, ends the engine job (which
 // shows, prints or writes it), opens an export when asked. 0, or 1 when
 // ending spreadsheet automation failed.
-ZORBASE_API int16_t ReportEnd(TagRepInfo* report);
+int16_t ReportEnd(TagRepInfo* report);
 // Printer output: closes the work and output files when open. 1.
-ZORBASE_API int16_t ReportPrinterFinish(TagRepInfo* report);
+int16_t ReportPrinterFinish(TagRepInfo* report);
 
 // ---- Fields ---------------------------------------------------------------------------
 // Descriptors from templates (type, skip, format, column), ended by type 0.
 // out holds one entry more than the templates before their end. 0.
-ZORBASE_API int16_t ReportFieldsBuild(ReportField* out, const ReportFieldTemplate* templates);
+int16_t ReportFieldsBuild(ReportField* out, const ReportFieldTemplate* templates);
 // Every width from its format's printed width.
-ZORBASE_API void ReportFieldsMeasure(ReportField* fields);
+void ReportFieldsMeasure(ReportField* fields);
 // Writes the fields on the current line, then feeds `lines`. 1 written, 0
 // when nothing was (failed, or a font other than the body font on a data
 // file).
-ZORBASE_API int16_t ReportWriteFields(TagRepInfo* report, ReportField* fields, int lines);
+int16_t ReportWriteFields(TagRepInfo* report, ReportField* fields, int lines);
 // Draws each field's span with the fill character (a rule through the
 // engine), then feeds `lines`. A first entry of width 0 has every width
 // computed from the formats first.
-ZORBASE_API int16_t ReportWriteFieldFill(TagRepInfo* report, ReportField* fields, int lines, char fill);
+int16_t ReportWriteFieldFill(TagRepInfo* report, ReportField* fields, int lines, char fill);
 // The formatted text of one field as the writer writes it (number texts
 // with their decimal mark, right-aligned when the field asks). False for a
 // field without a value.
-ZORBASE_API bool ReportFieldText(const TagRepInfo* report, const ReportField& field, char* out, size_t size);
+bool ReportFieldText(const TagRepInfo* report, const ReportField& field, char* out, size_t size);
 
 // ---- Texts, fonts and blocks ---------------------------------------------------------
 // A text at a column (or -6, -4, ... as a field) in formats 0 and 2; nothing
 // for a null text.
-ZORBASE_API void ReportWriteText(TagRepInfo* report, const char* text, int column, int lines);
+void ReportWriteText(TagRepInfo* report, const char* text, int column, int lines);
 // An engine text command sent directly.
-ZORBASE_API int ReportWriteText(int32_t handle, int column, int line, const char* text, int width, int alignment);
-ZORBASE_API void ReportSetFont(TagRepInfo* report, const TagRepFont& font);
-ZORBASE_API void ReportSetFont(TagRepInfo* report, int font);
-ZORBASE_API void ReportBlockBegin(TagRepInfo* report, const TagRepFont& font);
-ZORBASE_API void ReportBlockBegin(TagRepInfo* report, int font);
+int ReportWriteText(int32_t handle, int column, int line, const char* text, int width, int alignment);
+void ReportSetFont(TagRepInfo* report, const TagRepFont& font);
+void ReportSetFont(TagRepInfo* report, int font);
+void ReportBlockBegin(TagRepInfo* report, const TagRepFont& font);
+void ReportBlockBegin(TagRepInfo* report, int font);
 // The block's height in lines (1 for a text file); the line counter moves
 // below the block.
-ZORBASE_API int ReportBlockEnd(TagRepInfo* report);
-ZORBASE_API int ReportWriteSelParams(TagRepInfo* report, const TagDrillDownInfo* info);
+int ReportBlockEnd(TagRepInfo* report);
+int ReportWriteSelParams(TagRepInfo* report, const TagDrillDownInfo* info);
 
 // ---- Lines and pages ------------------------------------------------------------------
 // Switches between 80 columns (body font 16) and 136 (font 17). 0.
-ZORBASE_API int16_t ReportToggleWidth(TagRepInfo* report);
+int16_t ReportToggleWidth(TagRepInfo* report);
 // 319 blanks.
-ZORBASE_API void ReportLineClear(TagRepInfo* report);
+void ReportLineClear(TagRepInfo* report);
 // Places length bytes of text in the line buffer at the column: -6 right on
 // the line width (0 when longer), -4 centred, other negatives 0. Returns the
 // column, or 317 when the text would pass column 317 (then not placed).
-ZORBASE_API int ReportLinePutText(TagRepInfo* report, int column, const char* text, int length);
+int ReportLinePutText(TagRepInfo* report, int column, const char* text, int length);
 // Writes (text file) or counts the current line.
-ZORBASE_API void ReportLineFlush(TagRepInfo* report);
+void ReportLineFlush(TagRepInfo* report);
 // Ends the current line and advances n lines.
-ZORBASE_API void ReportLineFeed(TagRepInfo* report, int n);
+void ReportLineFeed(TagRepInfo* report, int n);
 // Ends the page: a form feed before the next page of a text file, its
 // copies, the engine's new page. 1, or 0 when the engine refused (the report
 // has then failed).
-ZORBASE_API int16_t ReportNewPage(TagRepInfo* report);
+int16_t ReportNewPage(TagRepInfo* report);
 
 // ---- Questions --------------------------------------------------------------------------
 // A spreadsheet file or delimited text: free texts are not written.
-ZORBASE_API bool ReportIsDataFile(const TagRepInfo* report);
+bool ReportIsDataFile(const TagRepInfo* report);
 // Output kind 4 with that export kind (0: any).
-ZORBASE_API bool ReportIsExportKind(const TagRepInfo* report, int exportKind);
+bool ReportIsExportKind(const TagRepInfo* report, int exportKind);

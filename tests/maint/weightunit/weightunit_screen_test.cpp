@@ -9,7 +9,7 @@
 
 #include "core/datafiletable.h"
 #include "maint/weightunit/weightunit_screen.h"
-#include "maint/weightunit_table.h"
+#include "core/weightunit_table.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"
 #include "screens.h"

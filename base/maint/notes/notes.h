@@ -14,7 +14,7 @@ inline constexpr int kMsgNoteDelete = 1115;
 
 // The extension of a data file's record notes (".CST", ...), null for a file
 // without them.
-ZORBASE_API const char* NoteFileExt(int dataFile);
+const char* NoteFileExt(int dataFile);
 
 // A blank name (kNoteNameSize bytes) is formed from the whole key: its
 // letters, digits, '_' and '-', any other character as '_', cut to leave
@@ -22,16 +22,16 @@ ZORBASE_API const char* NoteFileExt(int dataFile);
 // there already, the next free variant ("NAME-1", "NAME-2", ...) is taken,
 // and the name is kept by an empty file made for it, so two records never
 // share a note. A name that is set stays as it is. 0.
-ZORBASE_API int NoteFileNameForm(char* name, const char* key, int dataFile);
+int NoteFileNameForm(char* name, const char* key, int dataFile);
 // Asks message 1115 and deletes the note file of the company data folder on
 // Yes; nothing for a blank name or a missing file. 0.
-ZORBASE_API int NoteFileDeleteAsk(const char* name);
+int NoteFileDeleteAsk(const char* name);
 // Forms the name when blank and edits the file of the company data folder in
 // the note window. 0.
-ZORBASE_API int NoteFileEdit(char* name, const char* key, int dataFile);
+int NoteFileEdit(char* name, const char* key, int dataFile);
 // Deletes the note file without asking: 1 when deleted, 0 for a blank name
 // or a missing file.
-ZORBASE_API int NoteFileDelete(const char* name);
+int NoteFileDelete(const char* name);
 
 namespace ns_BASETRANCOMMENTS {
 
@@ -39,7 +39,7 @@ inline constexpr int kNotePathSize = 260;
 inline constexpr int kNoteLineSize = 255;
 inline constexpr int kNoteReadLength = 140;
 
-class ZORBASE_API CBaseTranComments {
+class CBaseTranComments {
  public:
   CBaseTranComments();
   ~CBaseTranComments();
@@ -56,13 +56,13 @@ class ZORBASE_API CBaseTranComments {
   bool VerifyNotesDir();
   // The note file's full path (kNotePathSize bytes).
   void FormNoteName(char* path);
-  bool NoteExist();
+  ZORBASE_API bool NoteExist();
   bool NoteOpen();
   bool NoteReadFirst();
   bool NoteReadNext();
   void NoteClose();
-  bool NoteEdit();
-  bool NoteDelete(bool ask);
+  ZORBASE_API bool NoteEdit();
+  ZORBASE_API bool NoteDelete(bool ask);
 
  protected:
   // A name is used only when it stays inside the notes folder.
@@ -76,16 +76,16 @@ class ZORBASE_API CBaseTranComments {
   uint8_t open_;
 };
 
-class ZORBASE_API CBaseGLTranComments : public CBaseTranComments {
+class CBaseGLTranComments : public CBaseTranComments {
  public:
-  CBaseGLTranComments();
-  ~CBaseGLTranComments();
+  ZORBASE_API CBaseGLTranComments();
+  ZORBASE_API ~CBaseGLTranComments();
   // The journal code and the transaction number; false (the name emptied)
   // when either is blank or holds a folder separator or "..".
-  bool FormGLNoteName(char* journalCode, char* transactionNumber);
+  ZORBASE_API bool FormGLNoteName(char* journalCode, char* transactionNumber);
 };
 
-class ZORBASE_API CBaseRPTranComments : public CBaseTranComments {
+class CBaseRPTranComments : public CBaseTranComments {
  public:
   explicit CBaseRPTranComments(int ledger);
   ~CBaseRPTranComments();
@@ -97,7 +97,7 @@ class ZORBASE_API CBaseRPTranComments : public CBaseTranComments {
   int32_t ledger_;
 };
 
-class ZORBASE_API CBaseCashTranComments : public CBaseTranComments {
+class CBaseCashTranComments : public CBaseTranComments {
  public:
   CBaseCashTranComments();
   ~CBaseCashTranComments();

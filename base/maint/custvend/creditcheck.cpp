@@ -1,4 +1,4 @@
-#include "posting/creditcheck.h"
+#include "maint/custvend/creditcheck.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "core/texteditor.h"
+#include "maint/notes/texteditor.h"
 
 #include <algorithm>
 #include <cerrno>

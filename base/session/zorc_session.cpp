@@ -32,7 +32,7 @@
 #include "lookups/flymaster.h"
 #include "panelkit/boxes.h"
 #include "posting/checkreg_repair.h"
-#include "posting/creditcheck.h"
+#include "maint/custvend/creditcheck.h"
 #include "posting/oiheader.h"
 #include "reports/msglog_report.h"
 #include "records/account_record.h"

@@ -1,4 +1,4 @@
-#include "core/notes.h"
+#include "maint/notes/notes.h"
 
 #include <cctype>
 #include <cerrno>
@@ -9,8 +9,8 @@
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/messages.h"
-#include "core/noteeditor.h"
-#include "core/texteditor.h"
+#include "maint/notes/noteeditor.h"
+#include "maint/notes/texteditor.h"
 #include "panelkit/files.h"
 #include "panelkit/text.h"
 

@@ -1,4 +1,4 @@
-#include "core/noteeditor.h"
+#include "maint/notes/noteeditor.h"
 
 #include <cstdio>
 #include <cstring>

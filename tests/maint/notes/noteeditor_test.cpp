@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/noteeditor.h"
+#include "maint/notes/noteeditor.h"
 #include "editorfolder.h"
 #include "panelkit/util.h"
 #include "screens.h"

@@ -1,4 +1,4 @@
-#include "maint/weightunit_table.h"
+#include "core/weightunit_table.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,5 +1,7 @@
 // Command 214: the check lookup over the cash account's outstanding posted
 // checks, and the screen "RSVoidCheck" that voids the chosen one with F10.
+#include "maint/cash/voidcheck_screen.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -74,10 +76,6 @@ struct VoidCheckState : PkFormController {
   FileHandle ownRegister;  // when called without the command's handle
   int result = 0;  // 1 once the check is voided
 };
-
-// The register handle of the running command: the lookup's routine gets
-// only the lookup.
-int16_t g_register = 0;
 
 void Field(FieldTableEntry& e, int number, int row, int column, const char* format, PkRoutine exitRoutine = nullptr,
            uint8_t mode = kPkModeDisplay) {
@@ -215,7 +213,8 @@ int32_t VoidCheckScreen(TagLookUp* lookup) {
   if (!lookup || !lookup->data || !lookup->data->record) return 0;
   VoidCheckState screen;
   std::memcpy(&screen.entry, lookup->data->record, sizeof screen.entry);
-  screen.registerHandle = g_register;
+  // The check list's own handle on the register, when it is that list.
+  screen.registerHandle = lookup->data->fileNumber == kCheckRegFile ? lookup->data->handle : int16_t(0);
   if (!screen.registerHandle) {
     if (int st = screen.ownRegister.Open(kCheckRegFile, nx::kModeNormal); st != 0) {
       MsgDbError(st, 1, -100, kCheckRegFile, 0);
@@ -304,8 +303,6 @@ int VoidCheckRun() {
   InterfacePref iface{};
   if (PrefRead(0, &iface) != 0) std::memset(&iface, 0, sizeof iface);
   TagCheckRegister entry{};
-  g_register = reg.get();
   FlyChecks(iface.accounts[kIfaceCash], nullptr, reg.get(), &entry, 2, 1, 10, 'L', &VoidCheckScreen);
-  g_register = 0;
   return 0;
 }

@@ -11,7 +11,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "core/filehandle.h"
 #include "records/custvend_record.h"
 #include "settings/prefrecords.h"
@@ -59,7 +58,7 @@ inline constexpr int kPastDueFieldSticks = 6;
 // The override-password screen.
 inline constexpr int kCreditPasswordField = 1;
 
-class ZORBASE_API CBaseCreditCheck {
+class CBaseCreditCheck {
  public:
   CBaseCreditCheck();
   // The caller's open handles of ZORCUST, ZORAROP and ZORAROH (0 or -1: none).
@@ -126,4 +125,4 @@ class ZORBASE_API CBaseCreditCheck {
 // The override-password screen ("RSCRCHKPASSWORD"): true when the password
 // typed matches the company's credit-override password; a wrong one shows
 // message 1543 and the user stays; Esc gives false.
-ZORBASE_API bool CreditOverridePassword();
+bool CreditOverridePassword();

@@ -1,4 +1,4 @@
-#include "lookups/lookupdict.h"
+#include "core/lookupdict.h"
 
 #include <strings.h>
 
@@ -74,7 +74,7 @@ int DictTableName(const char* path, char* out) {
       if (StartsNoCase(rest, "Kpcd")) rest = "Code";
     }
   }
-  if (rest) std::strncpy(out, rest, kDictTableNameSize);
+  if (rest) PkTextCopy(out, kDictTableNameSize + 1, rest);
   out[kDictTableNameSize] = 0;
   PkTextPad(out, kDictTableNameSize);
   return 0;

@@ -4,7 +4,7 @@
 
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
-#include "core/notes.h"
+#include "maint/notes/notes.h"
 #include "editorfolder.h"
 #include "screens.h"
 

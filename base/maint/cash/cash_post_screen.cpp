@@ -1,5 +1,7 @@
 // The cash-posting screen "RSCashPost": a date, its period, a GL description
 // and the purge choice; F10 posts, F9 hands the date over to command 602.
+#include "maint/cash/cash_post_screen.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "core/datafiles.h"
-#include "core/texteditor.h"
+#include "maint/notes/texteditor.h"
 #include "editorfolder.h"
 #include "panelkit/files.h"
 #include "screens.h"

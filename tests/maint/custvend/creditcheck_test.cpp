@@ -1,7 +1,7 @@
 // The credit check over real customer and open-item files: the credit-limit
 // and past-due rules, the modes and their screens run by key script, the
 // answers that stick in a batch, and the override password.
-#include "posting/creditcheck.h"
+#include "maint/custvend/creditcheck.h"
 
 #include <cstring>
 #include <string>

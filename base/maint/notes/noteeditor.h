@@ -4,16 +4,14 @@
 #pragma once
 #include <cstddef>
 
-#include "core/export.h"
-
 // Edits fileName in a note window from (row, column) to (row + height,
 // column + width). lineLength and the last argument are not used; lines are
 // cut at 255 characters on loading. fileHandle (may be null): -1, or a
 // handle of the file that is closed before saving (-1 is then given back).
 // Returns 1.
-ZORBASE_API int NoteEditorRun(int row, int column, int height, int width, int lineLength, int* fileHandle,
+int NoteEditorRun(int row, int column, int height, int width, int lineLength, int* fileHandle,
                               const char* fileName, int unused);
 
 // The time stamp of Shift+F5: "hh:mm:ss AM" on a 12-hour clock (hour 0 and
 // hour 12 both show as 12).
-ZORBASE_API char* NoteTimeStampText(int hour, int minute, int second, char* out, size_t size);
+char* NoteTimeStampText(int hour, int minute, int second, char* out, size_t size);

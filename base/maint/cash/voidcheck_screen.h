@@ -1,0 +1,16 @@
+// Command 214: the check lookup over the cash account's outstanding posted
+// checks, and the screen "RSVoidCheck" that voids the chosen one with F10
+// (posting/voidcheck.h).
+#pragma once
+#include <cstdint>
+
+#include "core/export.h"
+
+struct TagLookUp;
+
+inline constexpr char kVoidCheckScreenName[] = "RSVoidCheck";
+
+// Command 214: 0.
+ZORBASE_API int VoidCheckRun();
+// The lookup's selection routine: 1 when the chosen check was voided.
+int32_t VoidCheckScreen(TagLookUp* lookup);

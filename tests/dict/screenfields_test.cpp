@@ -1,0 +1,64 @@
+// Screens' field tables against the column dictionary: every bound member
+// that names a dictionary field lies where that entry says, as wide, and of
+// a type its kind can hold. A wrong entry is caught by name.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/screenfields.h"
+#include "dictfolder.h"
+#include "maint/taxcode/taxcode_screen.h"
+#include "maint/journal/journal_screen.h"
+#include "maint/msgcode/msgcode_screen.h"
+#include "maint/salesperson/salesperson_screen.h"
+#include "maint/shipvia/shipvia_screen.h"
+#include "maint/terms/terms_screen.h"
+#include "maint/warehouse/warehouse_screen.h"
+
+using dicttest::DictFolder;
+
+namespace {
+
+struct ScreenTable {
+  const char* screen;
+  int file;
+  const FieldBindings& (*table)();
+};
+
+const ScreenTable kScreens[] = {
+    {"tax codes", kTaxFile, &TaxCodeFieldTable},
+    {"terms", kTermsFile, &TermsFieldTable},
+    {"warehouses", kWarehouseFile, &WarehouseFieldTable},
+    {"sales persons", kSalesPersonFile, &SalesPersonFieldTable},
+    {"messages", kMessageCodeFile, &MsgCodeFieldTable},
+    {"journals", kJournalFile, &JournalFieldTable},
+    {"ship via", kShipViaFile, &ShipViaFieldTable},
+};
+
+TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {
+  for (const ScreenTable& s : kScreens) {
+    std::string faults;
+    int named = 0;
+    for (const FieldBinding& b : s.table()) named += b.dictField != 0;
+    EXPECT_GT(named, 0) << s.screen;
+    EXPECT_EQ(FieldBindingsCheck(s.file, s.table(), &faults), 0) << s.screen << "\n" << faults;
+  }
+}
+
+TEST_F(DictFolder, AFieldTableThatDisagreesIsNamed) {
+  FieldBindings table = TaxCodeFieldTable();
+  table[1].dictField = 3;                // the name against the billing percent
+  table[0].kind = FieldKind::kAmount;    // a text code as an amount
+  std::string faults;
+  EXPECT_EQ(FieldBindingsCheck(kTaxFile, table, &faults), 4) << faults;  // offset, width, type; type
+  EXPECT_NE(faults.find("field 2 (dictionary 3): offset"), std::string::npos) << faults;
+  EXPECT_NE(faults.find("field 1 (dictionary 1): dictionary type"), std::string::npos) << faults;
+  table = TaxCodeFieldTable();
+  table[0].dictField = 400;
+  faults.clear();
+  EXPECT_EQ(FieldBindingsCheck(kTaxFile, table, &faults), 1);
+  EXPECT_NE(faults.find("no entry"), std::string::npos) << faults;
+}
+
+}  // namespace
