@@ -15,7 +15,7 @@
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/aging.h"
+#include "posting/openitems/aging.h"
 #include "records/openinvoice_record.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
 #include "records/product_record.h"

@@ -15,7 +15,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
+#include "posting/ledger/acctutil.h"
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
 #include "records/systempref_record.h"

@@ -13,7 +13,7 @@
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
-#include "posting/acctutil.h"
+#include "posting/ledger/acctutil.h"
 #include "records/interfacepref_record.h"
 #include "records/periodspref_record.h"
 #include "records/product_record.h"
