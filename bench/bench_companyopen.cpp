@@ -27,7 +27,11 @@
 #include "panelkit/frontend.h"
 #include "panelkit/launch.h"
 #include "panelkit/messages.h"
-#include "settings/prefrecords.h"
+#include "records/companypref_record.h"
+#include "records/filesversionpref_record.h"
+#include "records/lookuppref_record.h"
+#include "records/passwordspref_record.h"
+#include "records/systempref_record.h"
 
 namespace {
 

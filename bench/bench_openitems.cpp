@@ -21,8 +21,8 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
 #include "panelkit/messages.h"
+#include "records/companypref_record.h"
 #include "reports/writer/writer.h"
-#include "settings/prefrecords.h"
 
 namespace {
 

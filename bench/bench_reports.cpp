@@ -28,7 +28,7 @@
 #include "nexdb/nexdb.h"
 #include "reports/writer/repengine.h"
 #include "reports/writer/writer.h"
-#include "settings/prefrecords.h"
+#include "records/companypref_record.h"
 #include "benchutil.h"
 
 namespace {

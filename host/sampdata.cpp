@@ -11,7 +11,8 @@
 #include "core/datafiles.h"
 #include "core/startup.h"
 #include "nexdb/nexdb.h"
-#include "settings/prefrecords.h"
+#include "records/companypref_record.h"
+#include "records/pref_record.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "panelkit/resources.h"
 #include "panelkit/sysquery.h"
 #include "panelkit/text.h"
-#include "settings/prefrecords.h"
+#include "records/companypref_record.h"
 
 namespace {
 

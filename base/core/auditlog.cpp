@@ -13,7 +13,7 @@
 #include "core/users.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
-#include "settings/prefrecords.h"
+#include "records/transinfopref_record.h"
 
 namespace {
 

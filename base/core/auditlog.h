@@ -12,6 +12,7 @@
 
 #include "core/export.h"
 #include "core/filehandle.h"
+#include "records/audit_record.h"
 
 // Entity = module base + code; codes 1 to 17 are master records.
 using ENTITY_TYPE = int32_t;
@@ -23,29 +24,9 @@ inline constexpr int32_t kModuleBaseOrders = 200;
 inline constexpr int32_t kModuleBasePayroll = 300;
 
 inline constexpr int kAuditCounter = 20;  // "0TransInfo" counter of audit numbers
-inline constexpr int kAuditKeyTextSize = 26;
 inline constexpr int kAuditLongNameSize = 48;
 inline constexpr int kAuditShortNameSize = 24;
 inline constexpr int kAuditChangeTypeSize = 8;
-
-#pragma pack(push, 1)
-struct AuditEntry {
-  int32_t number;        // key 0
-  char user[15];
-  int32_t date;          // the machine's date, stored as every date is
-  int32_t time;          // hour * 100 + minute, local time
-  int32_t entity;
-  int32_t changeType;    // 2 insert, 3 update, 4 delete
-  int32_t zero;
-  char timeText[6];      // "hh:mm"
-  char keyText[kAuditKeyTextSize];
-};
-#pragma pack(pop)
-static_assert(sizeof(AuditEntry) == 71);
-static_assert(offsetof(AuditEntry, user) == 4 && offsetof(AuditEntry, date) == 19 &&
-              offsetof(AuditEntry, time) == 23 && offsetof(AuditEntry, entity) == 27 &&
-              offsetof(AuditEntry, changeType) == 31 && offsetof(AuditEntry, zero) == 35 &&
-              offsetof(AuditEntry, timeText) == 39 && offsetof(AuditEntry, keyText) == 45);
 
 #pragma pack(push, 1)
 class AuditLog {

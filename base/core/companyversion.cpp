@@ -11,6 +11,9 @@
 #include "core/prefread.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/files.h"
+#include "records/companypref_record.h"
+#include "records/filesversionpref_record.h"
+#include "records/progversionpref_record.h"
 
 namespace {
 

@@ -14,6 +14,10 @@
 #include "core/progress.h"
 #include "core/sharedstate.h"
 #include "panelkit/files.h"
+#include "records/hostdefaultspref_record.h"
+#include "records/keydef_record.h"
+#include "records/pref_record.h"
+#include "records/systempref_record.h"
 
 namespace {
 
@@ -37,7 +41,7 @@ constexpr int kOpEndTransaction = 20;
 bool Append(char* buf, size_t size, size_t* length, const char* text) {
   size_t n = std::strlen(text);
   if (*length + n >= size) {
-    size_t room = size - 1 - *length;
+    size_t room = *length < size ? size - 1 - *length : 0;
     std::memcpy(buf + *length, text, room);
     *length = size - 1;
     buf[*length] = 0;

@@ -14,12 +14,13 @@
 #include "core/datafiletable.h"
 #include "core/export.h"
 #include "nexdb/nexdb.h"
-#include "settings/prefrecords.h"
+#include "records/hostdefaultspref_record.h"
+#include "records/keydef_record.h"
 
 inline constexpr int kFolderMax = 1023;       // longest folder PathsSet accepts
 inline constexpr int kPathBufferSize = 1088;  // a folder, a sub-folder and a file name
 inline constexpr int kAuxPathSize = 160;      // AuxFilePath: path-block folders are 144 bytes
-inline constexpr int kHostDefaultsSize = 290;
+inline constexpr int kHostDefaultsSize = kHostDefaultsPrefSize;
 
 // What FileCreate hands to the record manager: the file specification and
 // the key segments that follow it.

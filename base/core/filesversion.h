@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "settings/prefrecords.h"
+#include "records/filesversionpref_record.h"
 
 // Fills record with the key, the current version (14) and 0.
 ZORBASE_API void FilesVersionInit(FilesVersionRecord* record);

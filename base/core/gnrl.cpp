@@ -13,6 +13,11 @@
 #include "panelkit/files.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
+#include "records/companypref_record.h"
+#include "records/pref_record.h"
+#include "records/setuppref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfoextpref_record.h"
 
 namespace {
 

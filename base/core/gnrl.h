@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "settings/prefrecords.h"
 
 // ---- Preference records ----------------------------------------------------
 // Reads the record with the 15-character key into buffer (length bytes).

@@ -16,8 +16,8 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
-#include "posting/itemmsgrow.h"
 #include "records/custvend_record.h"
+#include "records/itemmsg_record.h"
 #include "records/msgcode_record.h"
 #include "records/product_record.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "settings/prefrecords.h"
+#include "records/periodspref_record.h"
 
 #pragma pack(push, 1)
 struct PeriodInfo {

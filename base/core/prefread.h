@@ -1,5 +1,5 @@
 // The one reader of the records of ZORGNRL: a record type names its key
-// (kPrefKeyOf in settings/prefrecords.h) and its size, the read mode the lock,
+// (kPrefKeyOf in records/pref_record.h) and its size, the read mode the lock,
 // the retries while another user holds the record and whether failures are
 // reported.
 #pragma once
@@ -7,7 +7,7 @@
 
 #include "core/export.h"
 #include "nexdb/nexdb.h"
-#include "settings/prefrecords.h"
+#include "records/pref_record.h"
 
 struct PrefReadMode {
   int16_t lockBias = 0;             // 0, or a lock bias for a following update on the handle

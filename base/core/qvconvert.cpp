@@ -1,5 +1,6 @@
 #include "core/qvconvert.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,14 +14,16 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/memory.h"
+#include "records/account_record.h"
 
 namespace ns_QVConvert {
 
 namespace {
 
-constexpr int kAcctOldLength = 568;
-constexpr int kAcctNewLength = 569;
-constexpr int kAcctActiveFlag = 568;
+// The older account record is today's without the active flag at its end.
+constexpr int kAcctOldLength = int(offsetof(TagAccount, activeFlag));
+constexpr int kAcctNewLength = kAccountRecordSize;
+static_assert(kAcctOldLength + 1 == kAcctNewLength);
 
 std::string WithSlash(const char* folder) {
   std::string s = folder ? folder : "";
@@ -213,7 +216,10 @@ bool CConvertCOA::Convert() {
 void CConvertCOA::Move() {
   std::memset(newRecord_, 0, size_t(newLength_));
   std::memcpy(newRecord_, oldRecord_, size_t(kAcctOldLength));
-  newRecord_[kAcctActiveFlag] = 'A';
+  TagAccount account;
+  std::memcpy(&account, newRecord_, sizeof account);
+  account.activeFlag = kAcctActive;
+  std::memcpy(newRecord_, &account, sizeof account);
 }
 
 }  // namespace ns_QVConvert

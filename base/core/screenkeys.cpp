@@ -10,6 +10,7 @@
 #include "panelkit/messages.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
+#include "records/prodtran_record.h"
 
 namespace {
 

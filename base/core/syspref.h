@@ -7,7 +7,7 @@
 
 #include "core/export.h"
 #include "core/filehandle.h"
-#include "settings/prefrecords.h"
+#include "records/systempref_record.h"
 
 // Fills a 469-byte buffer with the default record. Returns 0.
 ZORBASE_API int SysPrefDefault(char* record);

@@ -9,7 +9,7 @@
 #include "core/filehandle.h"
 #include "core/prefread.h"
 #include "nexdb/nexdb.h"
-#include "settings/prefrecords.h"
+#include "records/transinfopref_record.h"
 
 namespace {
 

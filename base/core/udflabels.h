@@ -16,7 +16,7 @@
 
 #include "core/export.h"
 #include "core/filehandle.h"
-#include "settings/prefrecords.h"
+#include "records/udflabelspref_record.h"
 
 struct TagForm;
 

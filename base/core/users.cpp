@@ -21,8 +21,13 @@
 #include "panelkit/boxes.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
-#include "settings/prefrecords.h"
-#include "settings/userrecords.h"
+#include "records/passwordhash_record.h"
+#include "records/passwordspref_record.h"
+#include "records/pref_record.h"
+#include "records/secfunction_record.h"
+#include "records/systempref_record.h"
+#include "records/user_record.h"
+#include "records/userwhse_record.h"
 
 const EditRightsRow EditRightsTable[] = {
     {120, {16, 204, 205}}, {121, {17, 206, 207}}, {122, {18, 208, 209}}, {250, {19, 212, 213}},

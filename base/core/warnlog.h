@@ -5,30 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "records/warnlog_record.h"
+
 struct NxRecord;
 
 inline constexpr const char* kWarnMFileName = "ZORWARNM.DB";
-inline constexpr int kWarnMKeySize = 32;
-inline constexpr int kWarnMTextSize = 1024;
-inline constexpr int kWarnMStampSize = 22;
 
 #pragma pack(push, 1)
-struct TagWarnM {
-  char key1[kWarnMKeySize];
-  char key2[kWarnMKeySize];
-  char computer[16];
-  char station[15];  // 14 characters and NUL
-  char stamp[kWarnMStampSize];
-  char text[kWarnMTextSize];
-};
 // A point in local time, laid out as the system time of the outside programs.
 struct WarnTime {
   uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
 };
 #pragma pack(pop)
-static_assert(sizeof(TagWarnM) == 1141);
-static_assert(offsetof(TagWarnM, station) == 80 && offsetof(TagWarnM, stamp) == 95 &&
-              offsetof(TagWarnM, text) == 117);
 static_assert(sizeof(WarnTime) == 16);
 
 extern "C" {

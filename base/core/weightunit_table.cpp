@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -18,10 +17,6 @@
 namespace {
 
 constexpr int kCodeChars = kWeightUnitCodeSize - 1;
-constexpr int16_t kProductKeyWeightUnit = 7;
-constexpr int16_t kInvHeaderKeyWeightUnit = 11;
-constexpr size_t kProductWeightUnitAt = 652;
-constexpr size_t kInvHeaderWeightUnitAt = 1285;
 
 // The code without its blank padding.
 std::string Bare(const char* code, size_t size) {
@@ -34,8 +29,9 @@ std::string Bare(const char* code, size_t size) {
 // Whether a record of another file names the unit: read on that file's
 // weight-unit key at or after the code. Errors count as in use, so a unit is
 // never deleted on a read that could not tell.
-uint8_t UsedIn(const TagWeightUnit* unit, int16_t given, int file, int16_t keyPath, size_t codeAt,
-               size_t recordLength) {
+template <class Record>
+uint8_t UsedIn(const TagWeightUnit* unit, int16_t given, int file, int16_t keyPath,
+               char (Record::*codeField)[kWeightUnitCodeSize]) {
   if (!unit) return 0;
   FileHandle file_;
   int st = file_.Use(given, file, nx::kModeNormal, OpenReport::kAll);
@@ -44,8 +40,8 @@ uint8_t UsedIn(const TagWeightUnit* unit, int16_t given, int file, int16_t keyPa
   NxSetDefaults(file_.get(), keyPath, -1);
   char key[nx::kMaxKeyLength] = {};
   WUnitCodeKey(key, unit->code);
-  std::vector<uint8_t> record(recordLength, 0);
-  st = NxRead(nx::kOpGetGreaterOrEqual, file_.get(), key, record.data(), static_cast<uint16_t>(recordLength));
+  Record record{};
+  st = NxRead(nx::kOpGetGreaterOrEqual, file_.get(), key, &record, static_cast<uint16_t>(sizeof record));
   if (st == nx::kDataBufferLength) st = 0;
   if (st == nx::kEndOfFile) return 0;
   if (st != 0) {
@@ -53,7 +49,7 @@ uint8_t UsedIn(const TagWeightUnit* unit, int16_t given, int file, int16_t keyPa
     return 1;
   }
   const std::string want = Bare(unit->code, sizeof unit->code);
-  const std::string got = Bare(reinterpret_cast<const char*>(record.data() + codeAt), kWeightUnitCodeSize);
+  const std::string got = Bare(record.*codeField, kWeightUnitCodeSize);
   return want == got ? 1 : 0;
 }
 
@@ -79,12 +75,11 @@ uint8_t WeightDefaultExist(const TagWeightUnit* record, int16_t handle) {
 }
 
 uint8_t WUnitUsedInProduct(const TagWeightUnit* record, int16_t handle) {
-  return UsedIn(record, handle, kProductFile, kProductKeyWeightUnit, kProductWeightUnitAt, sizeof(TagProduct));
+  return UsedIn(record, handle, kProductFile, kProductKeyWeightUnit, &TagProduct::weightUnit);
 }
 
 uint8_t WUnitUsedInInvHeader(const TagWeightUnit* record, int16_t handle) {
-  return UsedIn(record, handle, kDocInvoiceHeaderFile, kInvHeaderKeyWeightUnit, kInvHeaderWeightUnitAt,
-                sizeof(TagBiPoHeader));
+  return UsedIn(record, handle, kDocInvoiceHeaderFile, kBiPoHeaderKeyWeightUnit, &TagBiPoHeader::weightUnit);
 }
 
 int32_t GetWUnitDefault(void* record, int16_t handle, uint8_t restorePosition) {

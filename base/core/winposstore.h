@@ -6,16 +6,9 @@
 #include <cstdint>
 
 #include "panelkit/winpos.h"
+#include "records/winpos_record.h"
 
 inline constexpr const char* kWinPosFileName = "ZORWPOS.DB";
-
-#pragma pack(push, 1)
-struct TagWinPos {
-  char station[15];  // 14 characters and NUL
-  PkWinPosState state;
-};
-#pragma pack(pop)
-static_assert(sizeof(TagWinPos) == 342);
 
 class WinPosStore final : public CVorWinPosition {
  public:

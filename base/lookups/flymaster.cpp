@@ -16,6 +16,18 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
+#include "records/account_record.h"
+#include "records/bipocode_record.h"
+#include "records/fixedasset_record.h"
+#include "records/journal_record.h"
+#include "records/msgcode_record.h"
+#include "records/product_record.h"
+#include "records/salesperson_record.h"
+#include "records/shipvia_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
+#include "records/warehouse_record.h"
+#include "records/weightunit_record.h"
 
 namespace {
 
@@ -25,35 +37,28 @@ using M = FlyMember;
 
 // clang-format off
 const FlyMember kMembers[] = {
-  {"FlyAccounts", kAcctFile, 569, 0, 433, {1, 3, 4, 9, 6, 2, 10}, 8, M::kRoutine, M::kSwitch, M::kLibrary, 22, false, true, 73},
-  {"FlyBiPoCodes", kBillingCodeFile, 89, 5, 440, {1, 2, 3, 9, 6, 7}, 9, M::kRoutineOrNull, M::kSwitch, M::kDefaults, 6, false, true, 0},
-  {"FlyFixedAssets", kFixedAssetFile, 218, 7, 439, {1, 2, 13, 4, 3, 5, 14, 22, 6, 15, 16, 23, 25, 26, 17, 20}, 24, M::kRoutine, M::kSwitch, M::kDefaults, 9, false, true, 0},
-  {"FlyJournals", kJournalFile, 11, -1, 449, {1, 2}, 6, M::kJournal, M::kSwitchOff, M::kDefaults, -1, false, false, 0},
-  {"FlyMessages", kMessageCodeFile, 130, 11, 447, {1, 3, 2}, 6, M::kRoutine, M::kSwitch, M::kDefaults, 7, false, true, 0},
-  {"FlyPriceBreaks", kPriceBreakFile, 87, 12, 444, {1, 2, 14, 15}, 16, M::kRoutine, M::kSwitch, M::kDefaults, 6, false, true, 0},
-  {"FlyProducts", kProductFile, 668, 3, 437, {1, 2, 39, 31, 8, 26, 33, 34, 45, 46, 48}, 14, M::kRoutine, M::kSwitch, M::kProduct, 15, true, true, 86},
-  {"FlyPromotions", kPromoHeaderFile, 119, 18, 733, {1, 7, 2, 3, 11}, 15, M::kRoutine, M::kSwitch, M::kDefaults, 50, false, true, 0},
-  {"FlySalesPersons", kSalesPersonFile, 572, 8, 442, {1, 2, 3}, 8, M::kRoutine, M::kSwitch, M::kDefaults, 6, false, true, 0},
-  {"FlyServices", kServiceFile, 196, 4, 438, {1, 2, 3, 14, 8, 12}, 8, M::kRoutine, M::kSwitch, M::kLibrary, 15, false, true, 26},
-  {"FlyShipVia", kShipViaFile, 114, 16, 686, {1, 2, 3, 4}, 16, M::kRoutine, M::kSwitchNone, M::kDefaults, 16, false, true, 0},
-  {"FlyTaxCodes", kTaxFile, 995, 9, 445, {1, 2, 5, 6}, 16, M::kRoutine, M::kSwitch, M::kDefaults, 6, false, true, 0},
-  {"FlyTerms", kTermsFile, 36, 10, 446, {1, 2, 3, 4, 5, 6, 7, 8}, 10, M::kRoutine, M::kSwitch, M::kDefaults, 6, false, true, 0},
-  {"FlyWarehouses", kWarehouseFile, 362, 15, 669, {1, 2, 3}, 6, M::kRoutine, M::kSwitch, M::kDefaults, 4, false, true, 0},
-  {"FlyWUCodes", kWeightUnitFile, 47, 17, 708, {1, 2, 3, 4}, 9, M::kNullRoutine, M::kSwitch, M::kDefaults, 7, false, true, 0},
+  {"FlyAccounts", kAcctFile, sizeof(TagAccount), 0, 433, {1, 3, 4, 9, 6, 2, 10}, 8, M::kRoutine, M::kSwitch, M::kLibrary, 22, false, true, 73},
+  {"FlyBiPoCodes", kBillingCodeFile, sizeof(BiPoCodeRec), 5, 440, {1, 2, 3, 9, 6, 7}, 9, M::kRoutineOrNull, M::kSwitch, M::kDefaults, 6, false, true, 0},
+  {"FlyFixedAssets", kFixedAssetFile, sizeof(TagFixedAsset), 7, 439, {1, 2, 13, 4, 3, 5, 14, 22, 6, 15, 16, 23, 25, 26, 17, 20}, 24, M::kRoutine, M::kSwitch, M::kDefaults, 9, false, true, 0},
+  {"FlyJournals", kJournalFile, sizeof(JournalRec), -1, 449, {1, 2}, 6, M::kJournal, M::kSwitchOff, M::kDefaults, -1, false, false, 0},
+  {"FlyMessages", kMessageCodeFile, sizeof(MessageCodeRec), 11, 447, {1, 3, 2}, 6, M::kRoutine, M::kSwitch, M::kDefaults, 7, false, true, 0},
+  {"FlyPriceBreaks", kPriceBreakFile, kDataFiles[kPriceBreakFile].recordLength, 12, 444, {1, 2, 14, 15}, 16, M::kRoutine, M::kSwitch, M::kDefaults, 6, false, true, 0},
+  {"FlyProducts", kProductFile, sizeof(TagProduct), 3, 437, {1, 2, 39, 31, 8, 26, 33, 34, 45, 46, 48}, 14, M::kRoutine, M::kSwitch, M::kProduct, 15, true, true, 86},
+  {"FlyPromotions", kPromoHeaderFile, kDataFiles[kPromoHeaderFile].recordLength, 18, 733, {1, 7, 2, 3, 11}, 15, M::kRoutine, M::kSwitch, M::kDefaults, 50, false, true, 0},
+  {"FlySalesPersons", kSalesPersonFile, sizeof(SalesPersonRec), 8, 442, {1, 2, 3}, 8, M::kRoutine, M::kSwitch, M::kDefaults, 6, false, true, 0},
+  {"FlyServices", kServiceFile, sizeof(ServiceRec), 4, 438, {1, 2, 3, 14, 8, 12}, 8, M::kRoutine, M::kSwitch, M::kLibrary, 15, false, true, 26},
+  {"FlyShipVia", kShipViaFile, sizeof(ShipViaRec), 16, 686, {1, 2, 3, 4}, 16, M::kRoutine, M::kSwitchNone, M::kDefaults, 16, false, true, 0},
+  {"FlyTaxCodes", kTaxFile, sizeof(TagTax), 9, 445, {1, 2, 5, 6}, 16, M::kRoutine, M::kSwitch, M::kDefaults, 6, false, true, 0},
+  {"FlyTerms", kTermsFile, sizeof(TermsRec), 10, 446, {1, 2, 3, 4, 5, 6, 7, 8}, 10, M::kRoutine, M::kSwitch, M::kDefaults, 6, false, true, 0},
+  {"FlyWarehouses", kWarehouseFile, sizeof(TagWarehouse), 15, 669, {1, 2, 3}, 6, M::kRoutine, M::kSwitch, M::kDefaults, 4, false, true, 0},
+  {"FlyWUCodes", kWeightUnitFile, sizeof(TagWeightUnit), 17, 708, {1, 2, 3, 4}, 9, M::kNullRoutine, M::kSwitch, M::kDefaults, 7, false, true, 0},
 };
 // clang-format on
 
-constexpr int kProductAmount = 362;  // on hand less committed, for display
-constexpr int kProductOnHand = 338;
-constexpr int kProductCommitted = 346;
-
+// The lists show on hand less committed.
 void ProductAmount(void* record) {
-  auto* r = static_cast<uint8_t*>(record);
-  double a = 0, b = 0;
-  std::memcpy(&a, r + kProductOnHand, sizeof a);
-  std::memcpy(&b, r + kProductCommitted, sizeof b);
-  const double shown = a - b;
-  std::memcpy(r + kProductAmount, &shown, sizeof shown);
+  auto* product = static_cast<TagProduct*>(record);
+  product->quantityAvailable = product->quantityOnHand - product->quantityCommitted;
 }
 
 int32_t ProductRead(TagLookUp* lookup) {

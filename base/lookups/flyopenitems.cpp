@@ -15,19 +15,18 @@
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/aging.h"
+#include "posting/openitems/aging.h"
+#include "records/openinvoice_record.h"
 
 namespace {
 
 constexpr int kCodeChars = 10;
-constexpr int kKeyOpenItems = 1;
 constexpr int kTitlePayables = 738;
 constexpr int kTitleReceivables = 739;
 constexpr int kTitleOverdue = 714;
 constexpr int kPrintTitleOverdue = 715;
 constexpr int kOpenItemKeys = 343;
 constexpr int kOverdueType = 12;
-constexpr int kOverdueKey = 2;
 
 // The code as the files hold it: ten characters, blank-padded.
 void PadCode(const char* code, char out[kOICodeSize]) {
@@ -311,8 +310,8 @@ int32_t OpenItemMode(TagLookUp* lookup) {
     return kFdStartFirst;
   }
   run.mode = kOpenItemsPerInvoice;
-  lookup->data->keyNumber = kKeyOpenItems;
-  NxSetDefaults(lookup->data->handle, kKeyOpenItems, -1);
+  lookup->data->keyNumber = kOIKeyKind;
+  NxSetDefaults(lookup->data->handle, kOIKeyKind, -1);
   return kFdReloadHere;
 }
 
@@ -323,7 +322,7 @@ const FlyList kOpenItems{
     .filterFile = kOIFilePayables, .filterRows = 2, .filterFields = {1},
     .keyLines = kOpenItemKeys,
     .keys = {{kPkKeyF9, &OpenItemMode}},
-    .keyNumber = kKeyOpenItems,
+    .keyNumber = kOIKeyKind,
     .readRecord = &OpenItemListRead,
     .readSearch = &OpenItemSearch,
     .rowPosition = &OpenItemPosition,
@@ -436,7 +435,7 @@ const FlyList kOverdue{
     .columnsFile = kOIHdrFileReceivables, .columnRows = 32, .fields = {10, 18, 2, 12},
     .filterFile = kOIHdrFileReceivables, .filterRows = 2, .filterFields = {1},
     .keys = {FlyDisable(kPkKeyF5)},
-    .keyNumber = kOverdueKey,
+    .keyNumber = kOIHdrKeyCodeBalance,
     .readRecord = &OverdueRead,
     .readSearch = &OverdueSearch,
     .searchEdit = &OverdueSearchEdit,
@@ -484,7 +483,7 @@ uint8_t FlyOpenItems(const char* code, const char* start, int mode, int16_t hand
   declared.title = file == kOIFilePayables ? kTitlePayables : kTitleReceivables;
   FlyFrame frame(declared, handle, &run);
   if (!frame.Ok()) return 0;
-  NxSetDefaults(handle, kKeyOpenItems, -1);
+  NxSetDefaults(handle, kOIKeyKind, -1);
   frame.Window(top, left, rows, width);
   frame.Start(start);
   void* values[1] = {run.code};
@@ -506,7 +505,7 @@ uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagO
   FlyFrame frame(declared, handle, &run);
   FlyKeyPath caller(handle);
 
-  int first = 0, second = 0, keyNumber = kOverdueKey;
+  int first = 0, second = 0, keyNumber = kOIHdrKeyCodeBalance;
   char remembered[42] = {};
   LookupTranTypeDefaults(&first, &second, &keyNumber, remembered, kOverdueType);
   // The text is a format for the code; a long code must not overrun the title.
@@ -524,7 +523,7 @@ uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagO
   frame.PrintTitle(printTitle);
 
   if (!frame.Ok()) return 0;
-  NxSetDefaults(handle, kOverdueKey, -1);
+  NxSetDefaults(handle, kOIHdrKeyCodeBalance, -1);
   frame.data.operation = kFdOpFirst;
   uint32_t position = keep ? FlyPositionOf(handle) : 0;
 

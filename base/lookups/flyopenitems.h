@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "posting/openinvoice.h"
+#include "records/openinvoice_record.h"
 
 inline constexpr int kOpenItemsEvery = 0;       // every item a row
 inline constexpr int kOpenItemsPerInvoice = 1;  // one row per invoice

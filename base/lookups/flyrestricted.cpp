@@ -12,10 +12,11 @@
 #include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
+#include "records/interfacepref_record.h"
 #include "records/product_record.h"
-#include "settings/prefrecords.h"
+#include "records/user_record.h"
 
 namespace {
 
@@ -99,7 +100,6 @@ const FlyList kMasterItems{
 };
 
 constexpr int kMItemTitle = 437;
-constexpr int16_t kKeyMasterItem = 5;
 constexpr int kMasterItemField = 81;
 const FlyList kMItems{
     .file = kProductFile, .recordLength = kProductRecordSize, .title = kMItemTitle,
@@ -107,7 +107,7 @@ const FlyList kMItems{
     .filterFile = kProductFile, .filterRows = 2, .filterFields = {kMasterItemField},
     .keyGroups = kKeyGroups,
     .keys = {FlyUnbind(kPkKeyF5), kSwitchOn},
-    .keyNumber = kKeyMasterItem,
+    .keyNumber = kProductKeyMasterItem,
 };
 
 const FlyList kSubstitutes{
@@ -255,7 +255,7 @@ bool FlyMItem(const char* start, int keep, int16_t productHandle, void* productR
   uint32_t position = keep ? FlyPositionOf(productHandle) : 0;
   frame.AddEdit(keyRoutine);
   FlyKeyPath caller(productHandle);
-  NxSetDefaults(productHandle, kKeyMasterItem, -1);
+  NxSetDefaults(productHandle, kProductKeyMasterItem, -1);
   frame.Window(top, left, rows, width);
   frame.Start(start);
   char masterItem[12] = {};

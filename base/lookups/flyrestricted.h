@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "lookups/lookup.h"
-#include "settings/userrecords.h"
 
 // Record sizes of the files these lists read whole.
 inline constexpr int kMasterItemRecordSize = 290;  // ZORMITM: code 0 (11), description 11

@@ -14,7 +14,8 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
-#include "settings/userrecords.h"
+#include "records/secfunction_record.h"
+#include "records/user_record.h"
 
 namespace {
 

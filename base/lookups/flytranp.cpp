@@ -8,6 +8,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
+#include "records/prodtran_record.h"
 #include "records/product_record.h"
 
 namespace {
@@ -15,11 +16,11 @@ namespace {
 constexpr int kTranPTitle = 588;
 
 const FlyList kTranP{
-    .file = kProductHistoryFile, .recordLength = kProductHistoryRecordSize,
+    .file = kProductHistoryFile, .recordLength = kProdTranRecSize,
     .columnsFile = kProductHistoryFile, .columnRows = 14, .fields = {2, 5, 10, 1, 12, 13, 14},
     .keyGroups = kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit | kKeysSwitchSort,
     .keys = {FlyUnbind(kPkKeyF5), FlyUnbind(kPkKeyF8), FlyUnbind(kPkKeyF9)},
-    .keyNumber = kProductHistoryKeyTranNumber,
+    .keyNumber = kProdTranKeyTranNumber,
     .fileReaders = true,
 };
 
@@ -36,16 +37,16 @@ bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* rec
 
   uint32_t position = keepPosition ? FlyPositionOf(handle) : 0;
   FlyKeyPath caller(handle);
-  NxSetDefaults(handle, kProductHistoryKeyTranNumber, -1);
+  NxSetDefaults(handle, kProdTranKeyTranNumber, -1);
   frame.Window(top, left, rows, width);
   frame.Start(startText);
 
   const bool chosen = frame.Run() != 0;
   if (chosen) {
-    std::memcpy(record, frame.Row(), kProductHistoryRecordSize);
+    std::memcpy(record, frame.Row(), kProdTranRecSize);
     if (!keepPosition) position = FlyChosenPosition(handle, kProductHistoryFile);
   }
   caller.Restore();
-  FlyStandOn(handle, position, frame.Row(), kProductHistoryRecordSize);
+  FlyStandOn(handle, position, frame.Row(), kProdTranRecSize);
   return chosen;
 }

@@ -16,15 +16,15 @@
 #include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/checkreg.h"
-#include "posting/glrecords.h"
 #include "records/account_record.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"
+#include "records/checkreg_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 #include "records/prodtran_record.h"
 #include "records/recpay_record.h"
-#include "settings/prefrecords.h"
+#include "records/transinfopref_record.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kVarFile = kVariableFile;
-constexpr int kVarKeyGroup = 2;
 constexpr int kOutMax = kVarCodeOutSize - 1;  // longest code text handed out, braces and dots included
 constexpr int kMinDescriptionWidth = 3;
 
@@ -65,6 +64,7 @@ VarRow* RowOf(TagLookUp* lookup) {
 
 // The date column shows the sample of a date variable's chosen format.
 void DateTextFill(VarRow* row) {
+  if (!row) return;
   std::memset(row->dateText, 0, sizeof row->dateText);
   if (IsDate(*row) && row->dateFormat != 0)
     PkTextCopy(row->dateText, sizeof row->dateText, FlyVariablesDateSample(row->dateFormat, nullptr));

@@ -9,44 +9,21 @@
 #include <cstdint>
 
 #include "lookups/lookup.h"
+#include "records/variable_record.h"
 
-inline constexpr int kVarRecordSize = 98;
 inline constexpr int kVarRowSize = 114;  // the record and the date sample shown
 inline constexpr int kVarCategories = 7;
 inline constexpr int kVarDescriptionMax = 39;
 inline constexpr int kVarDateFormats = 9;
 
 #pragma pack(push, 1)
-// One variable of WZORVAR.DB as the list reads it, with the list's date
-// sample behind the record.
-struct VarRow {
-  char code[19];          // NUL-terminated; key 0
-  int16_t group;          // key 2 with fieldNumber
-  int16_t fieldNumber;
-  char justify;           // 'L', 'C', 'R', 'N' (blank or NUL read as 'N')
-  char wordsOrFigures;    // 'W', 'F', 'N'; blank for the types that take none
-  int16_t sourceFile;
-  int16_t printWidth;
-  int16_t offset;
-  int16_t fractionOffset;
-  int16_t dateFormat;     // 1..9, 0 none chosen
-  int16_t type;           // 3 and 12 are dates
-  int16_t widthFollowsDescription;  // non-zero: the print width is the description's length
-  char printFormat[19];
-  char description[40];
+// One variable as the list reads it, with the list's date sample behind the
+// record.
+struct VarRow : TagVariable {
   char dateText[16];      // row buffer only
 };
 #pragma pack(pop)
 static_assert(sizeof(VarRow) == kVarRowSize);
-static_assert(offsetof(VarRow, justify) == 23);
-static_assert(offsetof(VarRow, wordsOrFigures) == 24);
-static_assert(offsetof(VarRow, printWidth) == 27);
-static_assert(offsetof(VarRow, dateFormat) == 33);
-static_assert(offsetof(VarRow, type) == 35);
-static_assert(offsetof(VarRow, widthFollowsDescription) == 37);
-static_assert(offsetof(VarRow, printFormat) == 39);
-static_assert(offsetof(VarRow, description) == 58);
-static_assert(offsetof(VarRow, dateText) == kVarRecordSize);
 
 // Makes the category current and resets its remembered group choice to the
 // first option. Another value is only kept: the next FlyVariablesGetCode

@@ -9,7 +9,7 @@
 
 #include "core/export.h"
 #include "core/sharedstate.h"
-#include "settings/prefrecords.h"
+#include "records/lookuppref_record.h"
 
 // List types 0..18 of the master lists (0 accounts, 1 customers, 2 vendors,
 // 3 products, ...) and of the transaction lists (0 invoices by number, ...,
@@ -35,7 +35,6 @@ static_assert(sizeof(LookupTranChoice) == 37);
 static_assert(sizeof(LookupMasterChoice) == 63);
 static_assert(sizeof(LookupMemory) == sizeof(SharedState::lookupMemory));
 static_assert(offsetof(SharedState, lookupMemory) + offsetof(LookupMemory, masters) == 1883);
-static_assert(sizeof(LookupPrefs) == kLookupPrefsSize);
 
 // Fills a 76-byte buffer with the default record: 'C' for every master list,
 // 'N' for every transaction list. Returns 0.

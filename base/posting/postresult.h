@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "posting/glrecords.h"
-#include "posting/openinvoice.h"
+#include "records/gltran_record.h"
+#include "records/openinvoice_record.h"
 
 class KyOIHeader;
 

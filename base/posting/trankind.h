@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/datafiletable.h"
-#include "posting/glrecords.h"
+#include "records/gltran_record.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"

@@ -14,7 +14,9 @@
 #include "panelkit/status.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "settings/prefrecords.h"
+#include "records/companypref_record.h"
+#include "records/periodspref_record.h"
+#include "settings/systemdate.h"
 
 namespace {
 

@@ -31,14 +31,15 @@
 #include "lookups/flycustvend.h"
 #include "lookups/flymaster.h"
 #include "panelkit/boxes.h"
-#include "posting/checkreg_repair.h"
+#include "posting/register/checkreg_repair.h"
 #include "maint/custvend/creditcheck.h"
-#include "posting/oiheader.h"
+#include "posting/openitems/oiheader.h"
 #include "reports/msglog_report.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/product_record.h"
-#include "settings/prefrecords.h"
+#include "records/companypref_record.h"
+#include "records/systempref_record.h"
 
 namespace {
 

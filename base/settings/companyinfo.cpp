@@ -20,8 +20,10 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "records/account_record.h"
+#include "records/companypref_record.h"
+#include "records/periodspref_record.h"
+#include "records/pref_record.h"
 #include "settings/periodrules.h"
-#include "settings/prefrecords.h"
 #include "settings/systemdate.h"
 
 namespace {

@@ -16,9 +16,10 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
+#include "posting/ledger/acctutil.h"
 #include "records/account_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
+#include "records/systempref_record.h"
 
 namespace {
 

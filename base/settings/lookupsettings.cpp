@@ -10,7 +10,8 @@
 #include "core/screenkeys.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
-#include "settings/prefrecords.h"
+#include "records/lookuppref_record.h"
+#include "records/pref_record.h"
 
 namespace {
 

@@ -17,15 +17,16 @@
 #include "lookups/flystations.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "settings/prefrecords.h"
-#include "settings/userrecords.h"
+#include "records/passwordhash_record.h"
+#include "records/passwordspref_record.h"
+#include "records/pref_record.h"
+#include "records/station_record.h"
 
 namespace {
 
 constexpr int kFieldPassword = 1;
 constexpr int kFieldConfirm = 2;
 constexpr int kHelp = 161;
-constexpr int kStationRecordSize = 1002;
 constexpr int kTypedMax = 64;
 
 void Wipe(void* p, size_t n) {

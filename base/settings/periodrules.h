@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "settings/prefrecords.h"
+#include "records/periodspref_record.h"
 
 inline constexpr int kMsgPeriodDateMissing = 215;
 inline constexpr int kMsgPeriodOrder = 217;

@@ -20,7 +20,9 @@
 #include "core/messages.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "settings/userrecords.h"
+#include "records/keydef_record.h"
+#include "records/secfunction_record.h"
+#include "records/user_record.h"
 
 namespace {
 

@@ -24,11 +24,14 @@
 #include "panelkit/keys.h"
 #include "panelkit/memory.h"
 #include "panelkit/text.h"
-#include "posting/basegl.h"
-#include "posting/checkreg.h"
-#include "posting/prodhist.h"
+#include "posting/ledger/basegl.h"
+#include "posting/register/checkreg.h"
+#include "posting/documents/prodhist.h"
+#include "records/interfacepref_record.h"
+#include "records/passwordspref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "settings/password_screen.h"
-#include "settings/prefrecords.h"
 
 namespace {
 

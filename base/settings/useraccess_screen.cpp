@@ -17,9 +17,9 @@
 #include "panelkit/boxes.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
+#include "records/user_record.h"
 #include "settings/useraccess.h"
 #include "settings/useraccess_whse.h"
-#include "settings/userrecords.h"
 
 namespace {
 

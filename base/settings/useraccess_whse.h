@@ -12,8 +12,9 @@
 
 #include "core/filehandle.h"
 #include "lookups/lookup.h"
+#include "records/user_record.h"
+#include "records/userwhse_record.h"
 #include "records/warehouse_record.h"
-#include "settings/userrecords.h"
 
 inline constexpr uint8_t kWhseMarkAssigned = 0xFB;  // the check mark
 inline constexpr uint8_t kWhseMarkNone = ' ';

@@ -31,8 +31,8 @@
 #include "panelkit/status.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "records/systempref_record.h"
 #include "reports/companystatus.h"
-#include "settings/prefrecords.h"
 
 namespace {
 

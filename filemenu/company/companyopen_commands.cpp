@@ -12,8 +12,8 @@
 #include "core/udflabels.h"
 #include "core/users.h"
 #include "lookups/lookupprefs.h"
-#include "settings/userrecords.h"
 #include "panelkit/launch.h"
+#include "records/user_record.h"
 #include "reports/companystatus.h"
 #include "zormenu.h"
 

@@ -17,25 +17,20 @@
 #include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
+#include "records/companypref_record.h"
+#include "records/interfacepref_record.h"
+#include "records/lookuppref_record.h"
+#include "records/passwordspref_record.h"
+#include "records/periodspref_record.h"
+#include "records/pref_record.h"
+#include "records/schedulepref_record.h"
+#include "records/statementspref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "settings/periodrules.h"
-#include "settings/prefrecords.h"
 
 namespace {
 
-static_assert(sizeof(CompanyRec) == kCompanyPrefSize);
-static_assert(offsetof(CompanyRec, address) == 16);
-static_assert(sizeof(SchedulePref) == kSchedulePrefSize);
-static_assert(sizeof(ScheduleEntry) == 15);
-static_assert(offsetof(ScheduleEntry, fromDays) == 11);
-static_assert(offsetof(ScheduleEntry, toDays) == 13);
-static_assert(offsetof(SchedulePref, schedules) + sizeof(ScheduleEntry) * 7 == 121);
-static_assert(sizeof(StatementsPref) == kStatementsPrefSize);
-static_assert(sizeof(InterfacePref) == kInterfacePrefSize);
-static_assert(offsetof(InterfacePref, accounts) + 11 * kIfaceCostOfSales == 61);
-static_assert(offsetof(InterfacePref, accounts) + 11 * kIfaceSales == 72);
-static_assert(offsetof(InterfacePref, accounts) + 11 * kIfaceSalesReturns == 83);
-
-constexpr int kCompanyLineOffsets[] = {16, 98, 139, 180};
 constexpr int kCompanyLineBlanks = 30;
 constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -98,10 +93,11 @@ std::string GnrlPathOf(const char* folder) {
 
 int CompanyPrefBlank(void* record) {
   if (!record) return 0;
-  char* r = static_cast<char*>(record);
-  std::memset(r, 0, kCompanyPrefSize);
-  std::memcpy(r, kPrefKeyCompany, kPrefKeySize);
-  for (int at : kCompanyLineOffsets) std::memset(r + at, ' ', kCompanyLineBlanks);
+  CompanyRec* r = static_cast<CompanyRec*>(record);
+  std::memset(r, 0, sizeof *r);
+  std::memcpy(r->key, kPrefKeyCompany, kPrefKeySize);
+  for (char* line : {r->address.name, r->address.addressLine1, r->address.addressLine2, r->address.addressLine3})
+    std::memset(line, ' ', kCompanyLineBlanks);
   return 0;
 }
 

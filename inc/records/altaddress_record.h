@@ -8,6 +8,9 @@
 
 inline constexpr int kAltAddressRecordSize = 401;
 inline constexpr char kAltAddressDefault = 'Y';
+inline constexpr char kAltAddressCompanyOwner[] = "Company  ";  // owner code of the company's own addresses
+inline constexpr int16_t kAltAddressKeyOwnerDefault = 0;  // owner code, default flag
+inline constexpr int16_t kAltAddressKeyOwnerName = 1;     // owner code, name: the list's order
 
 #pragma pack(push, 1)
 struct AltAddressRec {

@@ -21,6 +21,9 @@ inline constexpr int16_t kAssmHeaderKeyDate = 2;
 inline constexpr int16_t kAssmLineKeyNumber = 0;      // transaction number, sequence
 inline constexpr int16_t kAssmLineKeyComponent = 1;
 
+// The bills of materials of ZORASSM (data file 8): key 1 by component.
+inline constexpr int16_t kBomKeyComponent = 1;
+
 #pragma pack(push, 1)
 struct TagAssmHeader {
   char TranNumber[11];          // key 0

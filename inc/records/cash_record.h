@@ -140,6 +140,9 @@ inline constexpr int kCashRecurCodeSize = 7;    // 6 characters, zero-filled
 inline constexpr int kCashTransNumberSize = 11;  // 10 characters right-justified
 inline constexpr int16_t kCashHeaderKeyTran = 0;  // recurring code, number (unique)
 inline constexpr int16_t kCashLineKeyTran = 0;    // the same 18 bytes, line number (duplicates)
+inline constexpr int16_t kCashLineKeyNumber = 1;
+inline constexpr int16_t kCashHeaderKeyDate = 2;
+inline constexpr int16_t kCashHeaderKeyPosted = 7;
 // The cash screens open ZORAROP and ZORAPOP on their record-id key.
 inline constexpr int16_t kCashOpenItemKeyPath = 3;
 inline constexpr char kCashDeletedReference[] = "DELETED";

@@ -44,6 +44,7 @@ inline constexpr int16_t kBiPoHeaderKeyDate = 2;
 inline constexpr int16_t kBiPoHeaderKeyPosted = 4;        // ZORINHD
 inline constexpr int16_t kBiPoHeaderKeyAll = 5;
 inline constexpr int16_t kBiPoHeaderKeyPayAccount = 8;    // ZORPOHD: type, onAccount, payAccount
+inline constexpr int16_t kBiPoHeaderKeyWeightUnit = 11;   // ZORINHD
 // ZORINDT: type, posted flag, item code, quantity back-ordered.
 inline constexpr int16_t kBiPoDetailKeyBackOrders = 7;
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "posting/openinvoice.h"
+#include "records/openinvoice_record.h"
 
 inline constexpr int kHistDetailSize = 157;
 inline constexpr int kHistSummarySize = 125;

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+inline constexpr int16_t kMsgCodeKeyCode = 0;
+inline constexpr int16_t kMsgCodeKeyDefault = 2;  // the default flag
+
 #pragma pack(push, 1)
 struct MessageCodeRec {
   char code[6];       // 5 characters; key 0

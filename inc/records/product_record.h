@@ -13,10 +13,9 @@ inline constexpr int kItemHistorySlots = 5;     // slot 2 this fiscal year, slot
 inline constexpr int kItemThisYearSlot = 2;
 inline constexpr int kItemNextYearSlot = 4;
 
-// The product-history rows of ZORPRTD (data file 62); key 3 orders them by
-// transaction number.
-inline constexpr int kProductHistoryRecordSize = 175;
-inline constexpr int16_t kProductHistoryKeyTranNumber = 3;
+inline constexpr int16_t kProductKeyMasterItem = 5;
+inline constexpr int16_t kProductKeyWarehouse = 6;
+inline constexpr int16_t kProductKeyWeightUnit = 7;
 
 // Product types (productType).
 inline constexpr uint8_t kProdTypeNormal = 1;

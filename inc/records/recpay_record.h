@@ -8,6 +8,7 @@
 
 inline constexpr int kRecPayHeaderSize = 135;
 inline constexpr int16_t kRecPayHeaderKeyNumber = 0;  // transaction number, unique
+inline constexpr int16_t kRecPayLineKeyAccount = 1;
 
 // Transaction type (offset 50).
 inline constexpr char kRecPayInvoice = 'I';

@@ -13,8 +13,8 @@
 #include "core/version.h"
 #include "fileversion.h"
 #include "panelkit/resources.h"
+#include "records/companypref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace abouttest {
 

@@ -10,6 +10,9 @@
 #include "core/companyversion.h"
 #include "core/filesversion.h"
 #include "gnrlfile.h"
+#include "records/companypref_record.h"
+#include "records/filesversionpref_record.h"
+#include "records/progversionpref_record.h"
 #include "scratchfolder.h"
 
 namespace {

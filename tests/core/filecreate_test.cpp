@@ -18,6 +18,8 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
+#include "records/keydef_record.h"
+#include "records/systempref_record.h"
 #include "run.h"
 
 namespace fs = std::filesystem;

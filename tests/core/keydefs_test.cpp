@@ -8,6 +8,7 @@
 #include "core/datafiles.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
+#include "records/keydef_record.h"
 #include "run.h"
 
 using corefiles::FolderTest;

@@ -45,16 +45,6 @@ const std::set<std::pair<std::string, std::string>> kNeverAcross = {
     {"filemenu", "trans"},
 };
 
-// Record headers that still live above the layers including them, on their way
-// to inc/records/: the folder that includes and the header it may include
-// until they are moved.
-const std::set<std::pair<std::string, std::string>> kRecordHeadersBeingMoved = {
-    {"core", "base/settings/prefrecords.h"},
-    {"core", "base/settings/userrecords.h"},
-    {"core", "base/posting/itemmsgrow.h"},
-    {"records", "base/posting/openinvoice.h"},
-};
-
 // The folder of a path from the source root; null for a file on no layer.
 const Folder* FolderOf(const std::string& path) {
   const Folder* found = nullptr;
@@ -80,7 +70,6 @@ std::vector<std::string> UpwardIncludes(const std::vector<Include>& includes) {
     const bool up = to->layer > from->layer;
     const bool forbiddenAcross = to->layer == from->layer && kNeverAcross.count({from->name, to->name}) > 0;
     if (!up && !forbiddenAcross) continue;
-    if (kRecordHeadersBeingMoved.count({from->name, inc.to})) continue;
     wrong.push_back(inc.from + " -> " + inc.to);
   }
   return wrong;
@@ -135,8 +124,8 @@ TEST(Layers, TheCheckerCatchesAnIncludeThatGoesUpOrAcrossWhereForbidden) {
       {"base/settings/companyinfo.cpp", "base/lookups/flymaster.h"}, // across, allowed
       {"base/maint/cash/cash_post_screen.cpp", "base/maint/cash/cash_post_screen.h"},
       {"host/mainwindow.cpp", "inc/zormenu.h"},
-      {"base/core/gnrl.cpp", "base/settings/prefrecords.h"},         // being moved
-      {"base/core/gnrl.cpp", "base/settings/systemdate.h"},          // not a record header
+      {"base/core/gnrl.cpp", "base/settings/systemdate.h"},          // up
+      {"base/core/gnrl.cpp", "inc/records/companypref_record.h"},    // records are below core
   };
   EXPECT_EQ(UpwardIncludes(fake), (std::vector<std::string>{
                                       "base/core/periods.cpp -> base/posting/glpost.h",

@@ -17,6 +17,7 @@
 #include "core/lookupdict.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
+#include "records/keydef_record.h"
 #include "records/product_record.h"
 
 using dicttest::DictFolder;

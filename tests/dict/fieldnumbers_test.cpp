@@ -13,15 +13,15 @@
 
 #include "dictfolder.h"
 #include "core/lookupdict.h"
-#include "posting/checkreg.h"
-#include "posting/journal.h"
-#include "posting/openinvoice.h"
+#include "posting/register/checkreg.h"
+#include "posting/ledger/journal.h"
 #include "records/bipocode_record.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
 #include "records/msgcode_record.h"
+#include "records/openinvoice_record.h"
+#include "records/secfunction_record.h"
 #include "records/taxcode_record.h"
-#include "settings/userrecords.h"
 
 using dicttest::DictFolder;
 

@@ -10,6 +10,9 @@
 #include "core/sharedstate.h"
 #include "filemenu.h"
 #include "lookups/lookupprefs.h"
+#include "records/companypref_record.h"
+#include "records/interfacepref_record.h"
+#include "records/lookuppref_record.h"
 #include "usersfolder.h"
 
 namespace codetablecommandstest {

@@ -18,10 +18,12 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/files.h"
 #include "panelkit/util.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
+#include "records/interfacepref_record.h"
+#include "records/periodspref_record.h"
+#include "records/pref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 #include "zormenu.h"
 
 namespace fs = std::filesystem;

@@ -17,6 +17,11 @@
 #include "filemenu.h"
 #include "lookups/lookupprefs.h"
 #include "panelkit/launch.h"
+#include "records/companypref_record.h"
+#include "records/filesversionpref_record.h"
+#include "records/lookuppref_record.h"
+#include "records/passwordspref_record.h"
+#include "records/systempref_record.h"
 #include "usersfolder.h"
 
 namespace fs = std::filesystem;

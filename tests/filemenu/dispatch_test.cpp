@@ -16,6 +16,8 @@
 #include "panelkit/status.h"
 #include "panelkit/util.h"
 #include "peer.h"
+#include "records/companypref_record.h"
+#include "records/lookuppref_record.h"
 #include "usersfolder.h"
 
 namespace fs = std::filesystem;

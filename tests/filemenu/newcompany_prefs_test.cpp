@@ -14,8 +14,20 @@
 #include "core/datafiles.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
+#include "records/companypref_record.h"
+#include "records/filesversionpref_record.h"
+#include "records/formatpref_record.h"
+#include "records/interfacepref_record.h"
+#include "records/lookuppref_record.h"
+#include "records/passwordspref_record.h"
+#include "records/periodspref_record.h"
+#include "records/pref_record.h"
+#include "records/schedulepref_record.h"
+#include "records/statementspref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
+#include "records/udflabelspref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace fs = std::filesystem;
 

@@ -10,6 +10,8 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "filemenu.h"
+#include "records/interfacepref_record.h"
+#include "records/systempref_record.h"
 #include "usersfolder.h"
 
 namespace settingscommandstest {

@@ -12,10 +12,11 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/glrecords.h"
 #include "records/cash_record.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
+#include "records/systempref_record.h"
 #include "run.h"
-#include "settings/prefrecords.h"
 
 namespace cashposthost {
 

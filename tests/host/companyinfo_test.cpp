@@ -10,8 +10,8 @@
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
 #include "records/account_record.h"
+#include "records/periodspref_record.h"
 #include "run.h"
-#include "settings/prefrecords.h"
 
 namespace hostcompanyinfotest {
 

@@ -11,10 +11,10 @@
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
-#include "posting/glrecords.h"
 #include "records/fixedasset_record.h"
+#include "records/gltran_record.h"
+#include "records/periodspref_record.h"
 #include "run.h"
-#include "settings/prefrecords.h"
 
 namespace depreciatetest {
 

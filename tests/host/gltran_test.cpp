@@ -9,7 +9,7 @@
 
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
-#include "posting/glrecords.h"
+#include "records/gltran_record.h"
 #include "run.h"
 
 namespace gltranhosttest {

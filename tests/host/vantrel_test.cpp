@@ -16,7 +16,7 @@
 #include "panelkit/util.h"
 #include "hostprog.h"
 #include "run.h"
-#include "settings/prefrecords.h"
+#include "records/periodspref_record.h"
 #include "zormenu.h"
 
 namespace fs = std::filesystem;

@@ -11,11 +11,11 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/checkreg.h"
-#include "posting/glrecords.h"
+#include "posting/register/checkreg.h"
 #include "records/cash_record.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
 #include "run.h"
-#include "settings/prefrecords.h"
 
 namespace voidcheckhost {
 

@@ -1,7 +1,7 @@
 // Reading accounts, the checks before a change or a delete, the difference
 // account, type names and period totals.
 #include "ledgerfolder.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
 
 using ledgertest::LedgerFolder;
 using ledgertest::Pad;

@@ -11,6 +11,7 @@
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
+#include "records/keydef_record.h"
 
 namespace basefiles {
 

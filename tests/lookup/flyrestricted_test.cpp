@@ -13,9 +13,9 @@
 #include "mastertest.h"
 #include "panelkit/resources.h"
 #include "records/account_record.h"
+#include "records/interfacepref_record.h"
 #include "records/product_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace flyrestrictedtest {
 

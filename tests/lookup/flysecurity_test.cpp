@@ -13,6 +13,8 @@
 #include "basefiles.h"
 #include "lookups/flysecurity.h"
 #include "peer.h"
+#include "records/secfunction_record.h"
+#include "records/user_record.h"
 #include "usersfolder.h"
 
 namespace flysecuritytest {

@@ -11,16 +11,16 @@
 #include "lookups/flytrans.h"
 #include "mastertest.h"
 #include "panelkit/resources.h"
-#include "posting/checkreg.h"
-#include "posting/glrecords.h"
+#include "posting/register/checkreg.h"
 #include "records/account_record.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 #include "records/prodtran_record.h"
 #include "records/recpay_record.h"
+#include "records/transinfopref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace flytranstest {
 

@@ -10,8 +10,8 @@
 #include "msgfolder.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/itemmsgrow.h"
 #include "records/custvend_record.h"
+#include "records/itemmsg_record.h"
 #include "records/msgcode_record.h"
 #include "records/product_record.h"
 

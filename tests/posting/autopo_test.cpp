@@ -10,7 +10,8 @@
 #include "autopo_company.h"
 #include "core/datafiles.h"
 #include "core/dbtable.h"
-#include "settings/userrecords.h"
+#include "records/user_record.h"
+#include "records/userwhse_record.h"
 
 namespace autopo_test {
 

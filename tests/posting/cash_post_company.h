@@ -19,13 +19,16 @@
 #include "oifolder.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/cash_post.h"
-#include "posting/checkreg.h"
-#include "posting/oiheader.h"
-#include "posting/oihelpers.h"
-#include "posting/openinvoice.h"
+#include "posting/cash/cash_post.h"
+#include "posting/register/checkreg.h"
+#include "posting/openitems/oiheader.h"
+#include "posting/openitems/oihelpers.h"
+#include "records/companypref_record.h"
+#include "records/openinvoice_record.h"
+#include "records/periodspref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "reports/writer/repinfo.h"
-#include "settings/prefrecords.h"
 
 namespace cashposttest {
 

@@ -13,10 +13,10 @@
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/checkreg.h"
-#include "posting/glrecords.h"
+#include "posting/register/checkreg.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 
 namespace regtest {
 

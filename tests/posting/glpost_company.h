@@ -11,8 +11,7 @@
 #include "gnrlfile.h"
 #include "ledgerfolder.h"
 #include "panelkit/util.h"
-#include "posting/glpost.h"
-#include "settings/prefrecords.h"
+#include "posting/ledger/glpost.h"
 
 namespace glposttest {
 

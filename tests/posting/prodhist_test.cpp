@@ -9,12 +9,13 @@
 #include "company.h"
 #include "core/datafiletable.h"
 #include "panelkit/text.h"
-#include "posting/itemmsgrow.h"
-#include "posting/prodhist.h"
+#include "posting/documents/prodhist.h"
 #include "records/doc_record.h"
+#include "records/itemmsg_record.h"
 #include "records/msgcode_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace prodhist_test {
 

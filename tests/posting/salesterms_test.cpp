@@ -1,6 +1,6 @@
 // Payment terms (due dates, discount dates and discounts, days of the month)
 // and the salesperson period totals on file.
-#include "posting/salesterms.h"
+#include "posting/documents/salesterms.h"
 
 #include <cstring>
 
@@ -9,6 +9,8 @@
 #include "glpost_company.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
+#include "records/periodspref_record.h"
+#include "records/systempref_record.h"
 #include "screens.h"
 
 namespace salestermstest {

@@ -11,9 +11,10 @@
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
-#include "posting/history_post.h"
-#include "posting/tran_remove.h"
+#include "posting/openitems/history_post.h"
+#include "posting/runs/tran_remove.h"
 #include "records/history_record.h"
+#include "records/systempref_record.h"
 
 // A namespace of its own: test sources may be compiled together.
 namespace removetest {

@@ -11,10 +11,10 @@
 #include "core/prefread.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
-#include "posting/history_post.h"
-#include "posting/oiheader.h"
-#include "posting/openinvoice.h"
-#include "posting/voidcheck.h"
+#include "posting/openitems/history_post.h"
+#include "posting/openitems/oiheader.h"
+#include "posting/cash/voidcheck.h"
+#include "records/openinvoice_record.h"
 
 namespace voidtest {
 

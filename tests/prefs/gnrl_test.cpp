@@ -14,6 +14,14 @@
 #include "core/utilities.h"
 #include "panelkit/memory.h"
 #include "prefsfolder.h"
+#include "records/companypref_record.h"
+#include "records/dialerpref_record.h"
+#include "records/lookuppref_record.h"
+#include "records/periodspref_record.h"
+#include "records/setuppref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfoextpref_record.h"
+#include "records/transinfopref_record.h"
 
 namespace fs = std::filesystem;
 using corefiles::Reports;

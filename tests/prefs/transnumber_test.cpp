@@ -9,6 +9,7 @@
 
 #include "core/transnumber.h"
 #include "prefsfolder.h"
+#include "records/transinfopref_record.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "panelkit/status.h"
 #include "panelkit/util.h"
 #include "prefsfolder.h"
+#include "records/companypref_record.h"
+#include "records/periodspref_record.h"
 #include "reports/companystatus.h"
 #include "settings/systemdate.h"
 

@@ -6,7 +6,7 @@
 #include "core/datafiles.h"
 #include "panelkit/memory.h"
 #include "panelkit/sheetfile.h"
-#include "settings/prefrecords.h"
+#include "records/companypref_record.h"
 
 namespace wt {
 

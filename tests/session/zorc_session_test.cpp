@@ -14,7 +14,7 @@
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "lookups/lookupprefs.h"
-#include "posting/checkreg.h"
+#include "posting/register/checkreg.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/product_record.h"
@@ -28,7 +28,10 @@
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
 #include "peer.h"
-#include "settings/prefrecords.h"
+#include "records/companypref_record.h"
+#include "records/filesversionpref_record.h"
+#include "records/pref_record.h"
+#include "records/systempref_record.h"
 #include "zorc.h"
 
 namespace zorc_session_test {

@@ -18,6 +18,8 @@
 #include "panelkit/util.h"
 #include "peer.h"
 #include "records/altaddress_record.h"
+#include "records/companypref_record.h"
+#include "records/periodspref_record.h"
 #include "settings/companyinfo.h"
 #include "settings/periodrules.h"
 #include "settings/systemdate.h"

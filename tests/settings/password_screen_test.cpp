@@ -13,6 +13,7 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "nexdb/nexdb.h"
+#include "records/passwordspref_record.h"
 #include "settings/password_screen.h"
 #include "usersfolder.h"
 

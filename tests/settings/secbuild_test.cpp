@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "records/secfunction_record.h"
 #include "settings/secbuild.h"
 #include "usersfolder.h"
 

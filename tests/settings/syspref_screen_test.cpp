@@ -15,8 +15,11 @@
 #include "core/users.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/checkreg.h"
+#include "posting/register/checkreg.h"
 #include "records/cash_record.h"
+#include "records/interfacepref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "settings/syspref_screen.h"
 #include "usersfolder.h"
 

@@ -8,6 +8,8 @@
 #include "core/sharedstate.h"
 #include "panelkit/status.h"
 #include "panelkit/util.h"
+#include "records/companypref_record.h"
+#include "records/periodspref_record.h"
 #include "reports/companystatus.h"
 #include "settings/systemdate.h"
 #include "usersfolder.h"

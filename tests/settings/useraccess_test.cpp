@@ -10,6 +10,10 @@
 
 #include "core/datafiles.h"
 #include "processes.h"
+#include "records/passwordhash_record.h"
+#include "records/pref_record.h"
+#include "records/user_record.h"
+#include "records/userwhse_record.h"
 #include "records/warehouse_record.h"
 #include "settings/useraccess.h"
 #include "settings/useraccess_whse.h"

@@ -6,7 +6,7 @@
 #include "core/datafiletable.h"
 #include "core/syspref.h"
 #include "nexdb/nexdb.h"
-#include "settings/prefrecords.h"
+#include "records/systempref_record.h"
 
 namespace company {
 

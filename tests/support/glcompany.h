@@ -20,16 +20,16 @@
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
-#include "posting/basegl.h"
-#include "posting/glrecords.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/basegl.h"
 #include "records/account_record.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 #include "records/product_record.h"
+#include "records/systempref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace gltest {
 

@@ -7,7 +7,7 @@
 
 #include "core/datafiles.h"
 #include "nexdb/nexdb.h"
-#include "settings/prefrecords.h"
+#include "records/periodspref_record.h"
 
 namespace gnrlfile {
 

@@ -19,11 +19,11 @@
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
-#include "posting/glrecords.h"
-#include "posting/journal.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/journal.h"
 #include "processes.h"
 #include "records/account_record.h"
+#include "records/gltran_record.h"
 #include "screens.h"
 
 namespace ledgertest {

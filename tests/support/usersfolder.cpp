@@ -1,3 +1,8 @@
+#include "records/passwordspref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
+#include "records/user_record.h"
+#include "records/userwhse_record.h"
 #include "usersfolder.h"
 
 #include <cstdio>

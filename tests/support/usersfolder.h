@@ -20,8 +20,7 @@
 #include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
-#include "settings/prefrecords.h"
-#include "settings/userrecords.h"
+#include "records/user_record.h"
 
 namespace users {
 

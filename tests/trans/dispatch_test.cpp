@@ -12,6 +12,8 @@
 #include "core/sharedstate.h"
 #include "lookups/lookupprefs.h"
 #include "panelkit/status.h"
+#include "records/companypref_record.h"
+#include "records/lookuppref_record.h"
 #include "transmenu.h"
 #include "usersfolder.h"
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/users.h"
+#include "records/systempref_record.h"
 #include "usersfolder.h"
 
 namespace {

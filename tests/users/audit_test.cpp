@@ -11,6 +11,9 @@
 
 #include "core/auditlog.h"
 #include "panelkit/util.h"
+#include "records/audit_record.h"
+#include "records/transinfopref_record.h"
+#include "records/userwhse_record.h"
 #include "usersfolder.h"
 
 namespace {

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "core/users.h"
+#include "records/passwordhash_record.h"
+#include "records/systempref_record.h"
+#include "records/user_record.h"
 #include "usersfolder.h"
 
 namespace {

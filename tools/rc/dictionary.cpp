@@ -21,6 +21,7 @@
 #include "../../base/core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "rc.h"
+#include "records/dict_record.h"
 
 #if __has_include("panelkit/panelkit.h")
 #include "panelkit/panelkit.h"
@@ -29,26 +30,8 @@
 
 namespace {
 
-constexpr int kRecordSize = 130;
-
-#pragma pack(push, 1)
-struct Entry {
-  char tableName[12];
-  char fieldName[16];
-  int16_t fieldNumber;
-  int16_t dictType;
-  int16_t length;
-  int16_t reserved34;
-  int16_t offset;
-  uint8_t listGroup;
-  uint8_t flags;
-  char description[32];
-  char format[16];
-  int16_t assocOffset;
-  char heading[40];
-};
-#pragma pack(pop)
-static_assert(sizeof(Entry) == kRecordSize);
+// One entry of the dictionary, as the program reads it.
+using Entry = TagDictRecord;
 
 struct TypeInfo {
   const char* name;
@@ -57,10 +40,13 @@ struct TypeInfo {
 };
 
 const TypeInfo kTypes[] = {
-    {"char", 1, 1},   {"byte", 2, 1},   {"flag", 3, 1},    {"ubyte", 4, 1},   {"upper", 5, 1},
-    {"text", 6, 0},   {"phone", 7, 0},  {"code", 8, 0},    {"zip", 9, 0},     {"time", 10, 4},
-    {"short", 11, 2}, {"ushort", 12, 2}, {"long", 13, 4},  {"ulong", 14, 4},  {"date", 15, 4},
-    {"float", 16, 4}, {"double", 17, 8}, {"qty", 18, 8},   {"amount", 19, 8}, {"cost", 20, 8},
+    {"char", kDictChar, 1},     {"byte", kDictByte, 1},       {"flag", kDictFlag, 1},
+    {"ubyte", kDictUByte, 1},   {"upper", kDictUpperChar, 1}, {"text", kDictText, 0},
+    {"phone", kDictPhone, 0},   {"code", kDictCode, 0},       {"zip", kDictZip, 0},
+    {"time", kDictTime, 4},     {"short", kDictShort, 2},     {"ushort", kDictUShort, 2},
+    {"long", kDictLong, 4},     {"ulong", kDictULong, 4},     {"date", kDictDate, 4},
+    {"float", kDictFloat, 4},   {"double", kDictDouble, 8},   {"qty", kDictQuantity, 8},
+    {"amount", kDictAmount, 8}, {"cost", kDictCost, 8},
 };
 
 // The column dictionary's own keys; the key definitions file must agree.
@@ -334,7 +320,7 @@ class Parser {
 
 int Write(const std::vector<Table>& tables, const char* out) {
   nx::NxFileSpec file{};
-  file.recordLength = kRecordSize;
+  file.recordLength = kDictRecordSize;
   file.pageSize = 4096;
   file.keyCount = kKeyCount;
   int16_t st = NxCreate(out, &file, kKeys, sizeof kKeys, 1);

@@ -20,6 +20,7 @@
 #include "../../base/core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "rc.h"
+#include "records/keydef_record.h"
 
 namespace {
 

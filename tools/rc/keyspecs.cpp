@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../../base/core/datafiletable.h"
+#include "records/keydef_record.h"
 
 namespace rc {
 

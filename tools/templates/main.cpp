@@ -25,12 +25,22 @@
 #include "packvault/packvault.h"
 #include "records/account_record.h"
 #include "records/bipocode_record.h"
+#include "records/companypref_record.h"
+#include "records/filesversionpref_record.h"
+#include "records/formatpref_record.h"
+#include "records/interfacepref_record.h"
+#include "records/lookuppref_record.h"
 #include "records/msgcode_record.h"
+#include "records/passwordspref_record.h"
+#include "records/periodspref_record.h"
+#include "records/schedulepref_record.h"
+#include "records/statementspref_record.h"
+#include "records/systempref_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
+#include "records/transinfopref_record.h"
 #include "records/weightunit_record.h"
 #include "reports/forms/formfiles.h"
-#include "settings/prefrecords.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "export.h"
-#include "posting/glrecords.h"
+#include "records/gltran_record.h"
 
 // The controller of command 201. Returns 0.
 ZOR2_API int GLTranEntry();

@@ -19,9 +19,9 @@
 #include "panelkit/boxes.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/acctutil.h"
-#include "posting/checkreg.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/register/checkreg.h"
+#include "posting/ledger/interfaceaccts.h"
 
 namespace {
 

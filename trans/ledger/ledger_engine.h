@@ -13,9 +13,9 @@
 #include "core/datafiletable.h"
 #include "export.h"
 #include "panelkit/panelkit.h"
-#include "posting/glrecords.h"
 #include "records/account_record.h"
-#include "settings/prefrecords.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
 
 enum LedgerMode : int { kLedgerGeneral = 0, kLedgerRecurring = 1, kLedgerReceivables = 2, kLedgerPayables = 3 };
 

@@ -14,9 +14,9 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
-#include "posting/interfaceaccts.h"
-#include "settings/prefrecords.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/interfaceaccts.h"
+#include "records/interfacepref_record.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/acctutil.h"
-#include "settings/prefrecords.h"
+#include "posting/ledger/acctutil.h"
+#include "records/periodspref_record.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/messages.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "settings/interface_screen.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
+#include "records/altaddress_record.h"
 
 namespace {
 
@@ -32,8 +33,6 @@ void CompanyAddresses(int16_t handle) {
 
 constexpr int kOwnerSize = sizeof(AltAddressRec::ownerCode);
 constexpr int kOwnerChars = kOwnerSize - 1;
-constexpr int16_t kKeyOwnerDefault = 0;  // owner code, default flag
-constexpr int16_t kKeyOwnerName = 1;     // owner code, name: the list's order
 constexpr int kTitleMax = 64;
 constexpr char kNotDefault = 'N';
 constexpr char kYesNo[] = "\x01Yes,No";
@@ -331,9 +330,9 @@ class AddressEditor : public PkFormController {
     std::memcpy(key, list_->owner, kOwnerSize);
     key[kOwnerSize] = kAltAddressDefault;
     AltAddressRec found{};
-    NxSetDefaults(h, kKeyOwnerDefault, -1);
+    NxSetDefaults(h, kAltAddressKeyOwnerDefault, -1);
     const int16_t st = NxRead(nx::kOpGetEqual, h, key, &found, sizeof found);
-    NxSetDefaults(h, kKeyOwnerName, -1);
+    NxSetDefaults(h, kAltAddressKeyOwnerName, -1);
     if (at) NxRead(nx::kOpGetDirect, h, &at, &found, sizeof found);
     return st == 0;
   }
@@ -420,7 +419,7 @@ const FlyList kAddresses{
     .columnsFile = kCustAddressFile, .columnRows = 6, .fields = {1, 5, 2, 6},
     .keyGroups = kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit,
     .keys = {FlyUnbind(kPkKeyF5), FlyUnbind(kPkKeyF6)},
-    .keyNumber = kKeyOwnerName,
+    .keyNumber = kAltAddressKeyOwnerName,
     .rowPosition = &LookupReadPos,
 };
 
@@ -430,7 +429,7 @@ bool EditAlternative(int ownerOnly, const char* owner, int16_t handle, void* rec
                      int width, int file, int allowDelete, int allowAddChange) {
   if (!record || handle <= 0) return false;
   FlyKeyPath keyPath(handle);
-  NxSetDefaults(handle, kKeyOwnerName, -1);
+  NxSetDefaults(handle, kAltAddressKeyOwnerName, -1);
 
   AddressList list;
   OwnerKey(owner, file, list.owner);

@@ -6,7 +6,6 @@
 
 #include "records/altaddress_record.h"
 
-inline constexpr char kAltAddressCompanyOwner[] = "Company  ";
 inline constexpr int kMsgAltAddressDeleteQuestion = 1111;
 inline constexpr int kMsgAltAddressSecondDefault = 601;
 inline constexpr int kTextAltAddressTitle = 436;

@@ -20,12 +20,12 @@
 #include "panelkit/boxes.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
-#include "posting/basegl.h"
-#include "posting/cash_post.h"
-#include "posting/interfaceaccts.h"
-#include "posting/oiheader.h"
+#include "posting/ledger/basegl.h"
+#include "posting/cash/cash_post.h"
+#include "posting/ledger/interfaceaccts.h"
+#include "posting/openitems/oiheader.h"
+#include "records/interfacepref_record.h"
 #include "reports/companystatus.h"
-#include "settings/prefrecords.h"
 #include "settings/systemdate.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/cashbalance.h"
-#include "posting/glrecords.h"
-#include "posting/interfaceaccts.h"
+#include "posting/cash/cashbalance.h"
+#include "records/gltran_record.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -13,13 +14,23 @@
 #include "core/messages.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
-#include "posting/checkreg.h"
-#include "posting/openinvoice.h"
+#include "posting/register/checkreg.h"
 #include "posting/trankind.h"
+#include "records/altaddress_record.h"
+#include "records/assembly_record.h"
 #include "records/backorder_record.h"
 #include "records/cash_record.h"
+#include "records/checkreg_record.h"
 #include "records/custvend_record.h"
+#include "records/doc_record.h"
+#include "records/history_record.h"
+#include "records/itemmsg_record.h"
+#include "records/openinvoice_record.h"
+#include "records/prodtran_record.h"
 #include "records/product_record.h"
+#include "records/recpay_record.h"
+#include "records/udf_record.h"
+#include "records/vendpmt_record.h"
 
 namespace {
 
@@ -33,6 +44,13 @@ constexpr int kBomComponentOffset = 17;
 
 // Key paths the scans read on; -1 the path as opened.
 constexpr int16_t kAsOpened = -1;
+
+// Where the document files keep the party, the item and the number shown.
+constexpr int32_t kHeaderCustVend = offsetof(TagBiPoHeader, custVendCode);
+constexpr int32_t kHeaderNumber = offsetof(TagBiPoHeader, docNumber);
+constexpr int32_t kLineCustVend = offsetof(TagBiPoDetail, CustVendCode);
+constexpr int32_t kLineItem = offsetof(TagBiPoDetail, ItemCode);
+constexpr int32_t kLineNumber = offsetof(TagBiPoDetail, DocNumber);
 
 }  // namespace
 
@@ -50,7 +68,7 @@ constexpr CodeRewriteEntry LineParty(TranKind kind, uint8_t kinds) {
 }
 // A product's code in a document's lines, the document's number shown.
 constexpr CodeRewriteEntry DocLineItem(int file, uint8_t kinds) {
-  return {file, offsetof(TagBiPoDetail, ItemCode), offsetof(TagBiPoDetail, DocNumber), kinds, 0};
+  return {file, kLineItem, kLineNumber, kinds, 0};
 }
 // An open item's (or its header's) party, the invoice shown.
 constexpr CodeRewriteEntry OpenItemParty(int file, uint8_t kinds) {
@@ -61,34 +79,32 @@ static_assert(offsetof(TagOpenInvoice, invoiceNumber) == offsetof(TagOpenInvoice
 }  // namespace
 
 const CodeRewriteEntry kCustVendRewrites[] = {
-    {kCustAddressFile, 0, -1, kCodeKindFirst, 0},
+    {kCustAddressFile, offsetof(AltAddressRec, ownerCode), -1, kCodeKindFirst, 0},
     OpenItemParty(kOIFileReceivables, kCodeKindFirst),
     HeaderParty(TranKind::kReceivables, kCodeKindFirst),
     LineParty(TranKind::kInvoice, kCodeKindFirst),
     HeaderParty(TranKind::kInvoice, kCodeKindFirst),
     // Recurring documents have the documents' layout.
-    {kDocRecurringLineFile, offsetof(TagBiPoDetail, CustVendCode), offsetof(TagBiPoDetail, DocNumber),
-     kCodeKindFirst, 0},
-    {kDocRecurringHeaderFile, offsetof(TagBiPoHeader, custVendCode), offsetof(TagBiPoHeader, docNumber),
-     kCodeKindFirst, 0},
+    {kDocRecurringLineFile, kLineCustVend, kLineNumber, kCodeKindFirst, 0},
+    {kDocRecurringHeaderFile, kHeaderCustVend, kHeaderNumber, kCodeKindFirst, 0},
     {kBackOrderFile, offsetof(BackOrderRec, CustomerCode), offsetof(BackOrderRec, DocNumber), kCodeKindFirst, 0},
     {kSalesDetailFile, 77, 1, kCodeKindFirst, 0},
-    {kCustHistoryFile, 0, -1, kCodeKindFirst, 0},
-    {kCustHistorySummaryFile, 0, -1, kCodeKindFirst, 0},
-    {kUDFCustomerFile, 0, -1, kCodeKindFirst, 0},
+    {kCustHistoryFile, offsetof(TagHistDetail, item.code), -1, kCodeKindFirst, 0},
+    {kCustHistorySummaryFile, offsetof(TagHistSummary, code), -1, kCodeKindFirst, 0},
+    {kUDFCustomerFile, offsetof(TagUDFCustVendRecord, code), -1, kCodeKindFirst, 0},
     OpenItemParty(kOIHdrFileReceivables, kCodeKindFirst),
-    {kVendAddressFile, 0, -1, kCodeKindSecond, 0},
+    {kVendAddressFile, offsetof(AltAddressRec, ownerCode), -1, kCodeKindSecond, 0},
     OpenItemParty(kOIFilePayables, kCodeKindSecond),
     HeaderParty(TranKind::kPayables, kCodeKindSecond),
     LineParty(TranKind::kReceiving, kCodeKindSecond),
     HeaderParty(TranKind::kReceiving, kCodeKindSecond),
     HeaderParty(TranKind::kOrder, kCodeKindSecond),
     LineParty(TranKind::kOrder, kCodeKindSecond),
-    {kVendHistoryFile, 0, -1, kCodeKindSecond, 0},
-    {kVendHistorySummaryFile, 0, -1, kCodeKindSecond, 0},
-    {kVendPaymentFile, 0, -1, kCodeKindSecond, 0},
+    {kVendHistoryFile, offsetof(TagHistDetail, item.code), -1, kCodeKindSecond, 0},
+    {kVendHistorySummaryFile, offsetof(TagHistSummary, code), -1, kCodeKindSecond, 0},
+    {kVendPaymentFile, offsetof(TagVendPmt, vendorCode), -1, kCodeKindSecond, 0},
     {kProductFile, offsetof(TagProduct, vendorCodes), -1, kCodeKindSecond, 0},
-    {kUDFVendorFile, 0, -1, kCodeKindSecond, 0},
+    {kUDFVendorFile, offsetof(TagUDFCustVendRecord, code), -1, kCodeKindSecond, 0},
     OpenItemParty(kOIHdrFilePayables, kCodeKindSecond),
     {kCheckRegFile, offsetof(TagCheckRegister, custVend), offsetof(TagCheckRegister, checkNumber), kBoth, 0},
     LineParty(TranKind::kCash, kBoth),
@@ -114,10 +130,10 @@ const CodeRewriteEntry kProdServRewrites[] = {
     {kPhysicalCountFile, 0, -1, kCodeKindFirst, 0},
     DocLineItem(kDocReceivingLineFile, kCodeKindFirst),
     DocLineItem(kDocOrderLineFile, kCodeKindFirst),
-    {kProductHistoryFile, 0, 0, kCodeKindFirst, 0},
-    {kFileItemDetail, 0, 0, kBoth, 0},
-    {kUDFProductFile, 0, -1, kCodeKindFirst, 0},
-    {kUDFServiceFile, 0, -1, kCodeKindSecond, 0},
+    {kProductHistoryFile, offsetof(ProdTranRec, ProductCode), offsetof(ProdTranRec, ProductCode), kCodeKindFirst, 0},
+    {kFileItemDetail, offsetof(ItemMsgRow, itemCode), offsetof(ItemMsgRow, itemCode), kBoth, 0},
+    {kUDFProductFile, offsetof(TagUDFProdServRecord, code), -1, kCodeKindFirst, 0},
+    {kUDFServiceFile, offsetof(TagUDFProdServRecord, code), -1, kCodeKindSecond, 0},
     {kProductAltFile, 17, 0, kCodeKindFirst, 0},
     {0, 0, 0, 0, 0},
 };

@@ -19,14 +19,14 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/basegl.h"
-#include "posting/openinvoice.h"
+#include "posting/ledger/basegl.h"
+#include "records/custvend_record.h"
+#include "records/openinvoice_record.h"
 
 namespace {
 
 constexpr int kKeyBufferSize = 256;
 constexpr int kCodeChars = kOICodeSize - 1;
-constexpr int16_t kCustKeyCode = 0;
 constexpr double kPastDueMinimumBalance = 0.001;
 
 // The window of every credit screen.
@@ -248,7 +248,7 @@ bool CBaseCreditCheck::ReadCust() {
   if (!custNo_[0]) return false;
   if (!OpenCustomerTable()) return false;
   CBtrPos pos(cust_.get());
-  pos.Save(kCustKeyCode);
+  pos.Save(kCustVendKeyCode);
   char key[kKeyBufferSize] = {};
   std::memcpy(key, custNo_, sizeof custNo_);
   int st = NxRead(nx::kOpGetEqual, cust_.get(), key, &customer_, sizeof customer_);

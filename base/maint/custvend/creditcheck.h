@@ -13,7 +13,7 @@
 
 #include "core/filehandle.h"
 #include "records/custvend_record.h"
-#include "settings/prefrecords.h"
+#include "records/systempref_record.h"
 
 // Check results.
 inline constexpr int kCreditNotChecked = 0;

@@ -22,17 +22,17 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/acctutil.h"
-#include "posting/glrecords.h"
-#include "posting/history_post.h"
-#include "posting/journal.h"
-#include "posting/oiheader.h"
-#include "posting/oihelpers.h"
-#include "posting/openinvoice.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/openitems/history_post.h"
+#include "posting/ledger/journal.h"
+#include "posting/openitems/oiheader.h"
+#include "posting/openitems/oihelpers.h"
 #include "posting/postresult.h"
-#include "posting/salesterms.h"
+#include "posting/documents/salesterms.h"
 #include "records/account_record.h"
-#include "settings/prefrecords.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
 
 namespace {
 
@@ -45,7 +45,6 @@ constexpr int kMsgLeaveLines = 1053;
 constexpr int kStatusUpdating = 527;
 constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 constexpr char kTypes[] = "IDC";
-constexpr int16_t kOIKeyRecord = 3;
 
 struct Side {
   int masterFile;
@@ -460,7 +459,7 @@ int32_t EditCVBal(int side, int16_t custVendHandle, int16_t openItemHandle, int1
   {
     int16_t path = 0, lock = 0;
     NxGetDefaults(openItemHandle, &path, &lock);
-    NxSetDefaults(openItemHandle, kOIKeyRecord, lock);
+    NxSetDefaults(openItemHandle, kOIKeyRecordId, lock);
   }
   HistOpen(chosen.historyKind);
 

@@ -22,8 +22,9 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
-#include "posting/interfaceaccts.h"
-#include "settings/prefrecords.h"
+#include "posting/ledger/interfaceaccts.h"
+#include "records/defaultspref_record.h"
+#include "records/interfacepref_record.h"
 
 namespace {
 

@@ -24,7 +24,6 @@ extern char** environ;
 
 namespace {
 
-constexpr char kDialerKey[] = "0dialer        ";
 constexpr char kApplicationName[] = "Vantrel";
 constexpr char kNoNumber[] = "\x01(Empty)";
 enum DialField { kName = 1, kContact = 2, kNumber = 3, kDialOne = 4, kArea = 5, kPrefix = 6 };
@@ -75,7 +74,7 @@ bool HasDigit(const char* number, size_t size) {
 
 void NewPrefs(TagDialerPrefs* p) {
   std::memset(p, 0, sizeof *p);
-  std::memcpy(p->key, kDialerKey, sizeof kDialerKey);
+  std::memcpy(p->key, kPrefKeyDialer, sizeof kPrefKeyDialer);
   p->dialOne = 'N';
   p->areaCode = 'N';
 }
@@ -88,7 +87,7 @@ int PrefsRead(TagDialerPrefs* p) {
     return st;
   }
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, kDialerKey, sizeof kDialerKey);
+  std::memcpy(key, kPrefKeyDialer, sizeof kPrefKeyDialer);
   int16_t st = NxRead(nx::kOpGetEqual, file.get(), key, p, sizeof *p);
   if (st == nx::kKeyNotFound) {
     NewPrefs(p);
@@ -108,7 +107,7 @@ void PrefsSave(const TagDialerPrefs& p) {
     return;
   }
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, kDialerKey, sizeof kDialerKey);
+  std::memcpy(key, kPrefKeyDialer, sizeof kPrefKeyDialer);
   TagDialerPrefs old{};
   int16_t st = NxRead(nx::kOpGetEqual, file.get(), key, &old, sizeof old);
   int16_t op = nx::kOpUpdate;

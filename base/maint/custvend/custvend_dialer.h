@@ -6,26 +6,15 @@
 #include <string>
 
 #include "records/custvend_record.h"
+#include "records/dialerpref_record.h"
 
 inline constexpr int kMsgDialNoProgram = 645;
 inline constexpr int kMsgDialNoNumber = 646;
-inline constexpr int kDialerRecordSize = 45;
 // Settings-store key and value naming the dial program. It is started with
 // the arguments (dial string, party name, application name), never through
 // a shell; a non-zero exit status is a failed dial.
 inline constexpr const char* kDialerSettingsKey = "Dialer";
 inline constexpr const char* kDialerSettingsName = "Program";
-
-#pragma pack(push, 1)
-struct TagDialerPrefs {
-  char key[16];      // "0dialer        "
-  char dialOne;      // 'Y' dial 1 before the number
-  char areaCode;     // 'Y' dial the area code
-  uint8_t unused[2];
-  char prefix[25];   // outside-line prefix
-};
-#pragma pack(pop)
-static_assert(sizeof(TagDialerPrefs) == kDialerRecordSize);
 
 // The record's non-empty numbers (phone, second phone, fax) as a choice
 // list: the byte 1, then the numbers joined by commas; "" when none.

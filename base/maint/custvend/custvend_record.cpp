@@ -9,6 +9,8 @@
 #include "maint/custvend/custvend_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "records/defaultspref_record.h"
+#include "records/interfacepref_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 

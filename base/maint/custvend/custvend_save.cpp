@@ -13,12 +13,12 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/acctutil.h"
-#include "posting/interfaceaccts.h"
-#include "posting/openinvoice.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
 #include "records/altaddress_record.h"
 #include "records/history_record.h"
+#include "records/openinvoice_record.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "maint/terms/terms_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "settings/systemdate.h"
 #include "records/account_record.h"
@@ -104,9 +104,9 @@ PkKeyEntry KeyEntry(int32_t code, const char* name, const char* label, const cha
   PkKeyEntry e{};
   e.code = code;
   e.menuKey = code2;
-  std::snprintf(e.name, sizeof e.name, "%s", name);
-  std::snprintf(e.text1, sizeof e.text1, "%s", label);
-  std::snprintf(e.text2, sizeof e.text2, "%s", text2);
+  PkTextCopy(e.name, sizeof e.name, name);
+  PkTextCopy(e.text1, sizeof e.text1, label);
+  PkTextCopy(e.text2, sizeof e.text2, text2);
   e.code2 = code;
   e.flags[0] = 1;
   e.flags[1] = flag2;

@@ -12,8 +12,8 @@
 #include "maint/maintframe.h"
 #include "panelkit/panelkit.h"
 #include "records/custvend_record.h"
+#include "records/interfacepref_record.h"
 #include "records/vendpmt_record.h"
-#include "settings/prefrecords.h"
 
 // Rights (customer / vendor).
 inline constexpr int kRightAddCustomer = 17, kRightAddVendor = 18;

@@ -21,8 +21,8 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/acctutil.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/interfaceaccts.h"
 
 namespace {
 

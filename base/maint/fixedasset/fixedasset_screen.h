@@ -9,7 +9,7 @@
 #include "core/filehandle.h"
 #include "maint/maintframe.h"
 #include "records/fixedasset_record.h"
-#include "settings/prefrecords.h"
+#include "records/interfacepref_record.h"
 
 // Fields of the screen.
 enum FixedAssetField : int {

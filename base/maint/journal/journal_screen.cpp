@@ -16,7 +16,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/text.h"
-#include "posting/glrecords.h"
+#include "records/gltran_record.h"
 
 namespace {
 

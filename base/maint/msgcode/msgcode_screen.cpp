@@ -10,11 +10,11 @@
 #include "lookups/flymaster.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "records/msgcode_record.h"
 
 namespace {
 
 constexpr ENTITY_TYPE kEntityMessages = 11;
-constexpr int16_t kMsgKeyDefault = 2;
 constexpr int kChoiceNo = 2;
 constexpr char kYesNo[] = "\x01Yes,No";
 
@@ -60,7 +60,7 @@ MaintFrame::Settings MsgCodeSettings() {
 bool OtherDefault(const char* code) {
   FileHandle file;
   if (file.Open(kMessageCodeFile, nx::kModeNormal, OpenReport::kAll) != 0) return false;
-  NxSetDefaults(file.get(), kMsgKeyDefault, -1);
+  NxSetDefaults(file.get(), kMsgCodeKeyDefault, -1);
   char key[nx::kMaxKeyLength] = {'Y'};
   MessageCodeRec rec{};
   for (int16_t st = NxRead(nx::kOpGetEqual, file.get(), key, &rec, sizeof rec); st == nx::kOk && rec.defaultFlag == 'Y';

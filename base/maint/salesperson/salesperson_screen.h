@@ -8,8 +8,8 @@
 #include "core/export.h"
 #include "findery/findery.h"
 #include "maint/maintframe.h"
+#include "records/periodspref_record.h"
 #include "records/salesperson_record.h"
-#include "settings/prefrecords.h"
 
 inline constexpr int kSalesPersonHistoryDefinition = 236;
 inline constexpr int kMsgSalesPersonCodeMissing = 21;

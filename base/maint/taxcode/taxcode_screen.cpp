@@ -18,8 +18,8 @@
 #include "maint/account/account_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/interfaceaccts.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 #include "findery/findery.h"
 #include "maint/maintframe.h"
 #include "records/account_record.h"
+#include "records/interfacepref_record.h"
+#include "records/periodspref_record.h"
 #include "records/taxcode_record.h"
-#include "settings/prefrecords.h"
 
 inline constexpr int kRightAddTax = 29;
 inline constexpr int kRightChangeTax = 220;

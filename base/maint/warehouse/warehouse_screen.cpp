@@ -17,7 +17,6 @@
 namespace {
 
 constexpr ENTITY_TYPE kEntityWarehouses = 16;
-constexpr int16_t kProductKeyWarehouse = 6;
 
 MaintFrame::Settings WarehouseSettings() {
   MaintFrame::Settings s;

@@ -7,6 +7,8 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
+#include "records/formatpref_record.h"
+#include "records/pref_record.h"
 
 namespace {
 
@@ -14,10 +16,6 @@ constexpr const char* kDefaultNames[kFormSlotsDefined] = {
     "PACKLIST", "PO",      "MERCHREC", "PURCHRET", "INVOICE",  "SALESRET", "STATE",
     "STATEBAL", "BIPOPROD", "BIPOSHIP", "INVPROD",  "CUSTLETT", "VENDLETT", "CVLABEL",
     "CHKLIST",  "BOM",      "PLAINRCT", "DEFCHECK", "QUOTES"};
-
-static_assert(sizeof(FormatPref) == kFormatPrefSize);
-static_assert(offsetof(FormatPref, formNames) == 16);
-static_assert(offsetof(FormatPref, formNames) + 16 * 17 == 288);
 
 }  // namespace
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "settings/prefrecords.h"
 
 inline constexpr int kFormSlotsDefined = 19;  // slots 0 to 18 carry names
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "records/companypref_record.h"
 #include "reptor/reptor.h"
-#include "settings/prefrecords.h"
 
 // ---- Output kinds, file formats, export kinds ----------------------------------
 inline constexpr uint8_t kRepPreview = 1;
@@ -45,7 +45,7 @@ inline constexpr int kRepOutputPathSize = 780;
 inline constexpr int kRepExportPathSize = 260;
 inline constexpr int kRepTitleSize = 51;
 inline constexpr int kRepSetupSize = 1553;     // bytes of the engine's set-up record a report carries
-inline constexpr int kRepCompanySize = 818;
+inline constexpr int kRepCompanySize = kCompanyPrefSize;
 inline constexpr int kRepSheetCommandSize = 2468;
 inline constexpr int kRepDrillDownSize = 341;
 inline constexpr int kRepTextLinesPerPage = 64;
@@ -77,9 +77,6 @@ static_assert(offsetof(rp::TagRepSetup, customLength) == 1403 && offsetof(rp::Ta
 static_assert(offsetof(rp::TagRepSetup, orientation) == 1411 && offsetof(rp::TagRepSetup, margins) == 1412);
 static_assert(offsetof(rp::TagRepSetup, copies) == 1428 && offsetof(rp::TagRepSetup, layoutValues) == 1440);
 static_assert(offsetof(rp::TagRepSetup, bodyFontValue) == 1448 && offsetof(rp::TagRepSetup, keepLines) == 1452);
-static_assert(sizeof(CompanyRec) == kRepCompanySize);
-static_assert(offsetof(CompanyRec, address) + offsetof(NameAddressBlock, phone) == 252);
-static_assert(offsetof(CompanyRec, address) + offsetof(NameAddressBlock, fax) == 284);
 
 // ---- Records --------------------------------------------------------------------
 

@@ -11,10 +11,10 @@
 #include "core/users.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/openinvoice.h"
 #include "records/custvend_record.h"
+#include "records/openinvoice_record.h"
+#include "records/systempref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace creditcheck_test {
 

@@ -15,13 +15,16 @@
 #include "maint/custvend/custvend_balance_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
-#include "posting/acctutil.h"
-#include "posting/glrecords.h"
-#include "posting/journal.h"
-#include "posting/openinvoice.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/journal.h"
+#include "records/gltran_record.h"
 #include "records/history_record.h"
+#include "records/indexvaluespref_record.h"
+#include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
+#include "records/periodspref_record.h"
+#include "records/systempref_record.h"
 #include "screens.h"
-#include "settings/prefrecords.h"
 
 namespace cvbaltest {
 

@@ -12,6 +12,8 @@
 #include "maint/custvend/custvend_defaults.h"
 #include "maint/product/product_init.h"
 #include "panelkit/text.h"
+#include "records/defaultspref_record.h"
+#include "records/interfacepref_record.h"
 #include "records/taxcode_record.h"
 #include "screens.h"
 #include "usersfolder.h"

@@ -24,6 +24,9 @@
 #include "peer.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "records/defaultspref_record.h"
+#include "records/indexvaluespref_record.h"
+#include "records/interfacepref_record.h"
 
 namespace custvendkeystest {
 

@@ -7,8 +7,8 @@
 #include "company.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "records/formatpref_record.h"
 #include "reports/forms/formfiles.h"
-#include "settings/prefrecords.h"
 
 namespace formfiles_test {
 
