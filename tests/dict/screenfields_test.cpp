@@ -9,6 +9,7 @@
 #include "core/screenfields.h"
 #include "dictfolder.h"
 #include "maint/taxcode/taxcode_screen.h"
+#include "maint/custvend/custvend_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
@@ -34,6 +35,8 @@ const ScreenTable kScreens[] = {
     {"messages", kMessageCodeFile, &MsgCodeFieldTable},
     {"journals", kJournalFile, &JournalFieldTable},
     {"ship via", kShipViaFile, &ShipViaFieldTable},
+    {"customers", kCustomerFile, &CustomerFieldTable},
+    {"vendors", kVendorFile, &VendorFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {
