@@ -9,6 +9,7 @@
 #include "core/screenfields.h"
 #include "dictfolder.h"
 #include "maint/taxcode/taxcode_screen.h"
+#include "maint/altaddress/altaddress_screen.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
@@ -37,6 +38,7 @@ const ScreenTable kScreens[] = {
     {"ship via", kShipViaFile, &ShipViaFieldTable},
     {"customers", kCustomerFile, &CustomerFieldTable},
     {"vendors", kVendorFile, &VendorFieldTable},
+    {"alternate addresses", kCustAddressFile, &AltAddressFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {
