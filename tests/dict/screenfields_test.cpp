@@ -10,6 +10,7 @@
 #include "dictfolder.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/altaddress/altaddress_screen.h"
+#include "maint/changecode/changecode_screen.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
@@ -39,6 +40,8 @@ const ScreenTable kScreens[] = {
     {"customers", kCustomerFile, &CustomerFieldTable},
     {"vendors", kVendorFile, &VendorFieldTable},
     {"alternate addresses", kCustAddressFile, &AltAddressFieldTable},
+    {"change code, customers", kCustomerFile, &ChangeCodeCustVendFieldTable},
+    {"change code, products", kProductFile, &ChangeCodeProductFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {
