@@ -11,6 +11,7 @@
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/altaddress/altaddress_screen.h"
 #include "maint/changecode/changecode_screen.h"
+#include "maint/custvend/custvend_history_screen.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
@@ -39,6 +40,8 @@ const ScreenTable kScreens[] = {
     {"ship via", kShipViaFile, &ShipViaFieldTable},
     {"customers", kCustomerFile, &CustomerFieldTable},
     {"vendors", kVendorFile, &VendorFieldTable},
+    {"customer history", kCustomerFile, []() -> const FieldBindings& { return CustVendHistoryFieldTable(true); }},
+    {"vendor history", kVendorFile, []() -> const FieldBindings& { return CustVendHistoryFieldTable(false); }},
     {"alternate addresses", kCustAddressFile, &AltAddressFieldTable},
     {"change code, customers", kCustomerFile, &ChangeCodeCustVendFieldTable},
     {"change code, products", kProductFile, &ChangeCodeProductFieldTable},
