@@ -13,6 +13,7 @@
 #include "maint/changecode/changecode_screen.h"
 #include "maint/custvend/custvend_history_screen.h"
 #include "maint/custvend/custvend_screen.h"
+#include "maint/custvend/custvend_view_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
@@ -42,6 +43,7 @@ const ScreenTable kScreens[] = {
     {"vendors", kVendorFile, &VendorFieldTable},
     {"customer history", kCustomerFile, []() -> const FieldBindings& { return CustVendHistoryFieldTable(true); }},
     {"vendor history", kVendorFile, []() -> const FieldBindings& { return CustVendHistoryFieldTable(false); }},
+    {"customer view", kCustomerFile, &CustViewFieldTable},
     {"alternate addresses", kCustAddressFile, &AltAddressFieldTable},
     {"change code, customers", kCustomerFile, &ChangeCodeCustVendFieldTable},
     {"change code, products", kProductFile, &ChangeCodeProductFieldTable},
