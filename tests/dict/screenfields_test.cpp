@@ -11,6 +11,7 @@
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/altaddress/altaddress_screen.h"
 #include "maint/changecode/changecode_screen.h"
+#include "maint/custvend/custvend_defaults.h"
 #include "maint/custvend/custvend_history_screen.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/custvend/custvend_view_screen.h"
@@ -43,6 +44,8 @@ const ScreenTable kScreens[] = {
     {"vendors", kVendorFile, &VendorFieldTable},
     {"customer history", kCustomerFile, []() -> const FieldBindings& { return CustVendHistoryFieldTable(true); }},
     {"vendor history", kVendorFile, []() -> const FieldBindings& { return CustVendHistoryFieldTable(false); }},
+    {"customer defaults", kCustomerFile, []() -> const FieldBindings& { return CustVendDefaultsFieldTable(true); }},
+    {"vendor defaults", kVendorFile, []() -> const FieldBindings& { return CustVendDefaultsFieldTable(false); }},
     {"customer view", kCustomerFile, &CustViewFieldTable},
     {"alternate addresses", kCustAddressFile, &AltAddressFieldTable},
     {"change code, customers", kCustomerFile, &ChangeCodeCustVendFieldTable},

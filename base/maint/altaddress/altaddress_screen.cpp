@@ -299,8 +299,8 @@ class AddressEditor : public PkFormController {
     const AddressList& list = *e->list_;
     // Only an address becoming the default meets the rule; the default
     // itself saves again.
-    if (FieldGetYN(e->fields_.data(), kFieldDefault) == kAltAddressDefault && e->Rec().defaultFlag != kAltAddressDefault &&
-        e->OwnerHasDefault()) {
+    const bool becomesDefault = FieldGetYN(e->fields_.data(), kFieldDefault) == kAltAddressDefault;
+    if (becomesDefault && e->Rec().defaultFlag != kAltAddressDefault && e->OwnerHasDefault()) {
       MsgShow(kMsgAltAddressSecondDefault, 1);
       return kPkStay;
     }

@@ -108,7 +108,8 @@ void CustVendScreen::ShowName(int nameField, int slot, const char* code) {
         name = FieldTextOf(t.description, sizeof t.description);
     } else {
       TagTax t{};
-      if (NxRead(nx::kOpGetEqual, Handle(slot), key, &t, sizeof t) == nx::kOk) name = FieldTextOf(t.name, sizeof t.name);
+      if (NxRead(nx::kOpGetEqual, Handle(slot), key, &t, sizeof t) == nx::kOk)
+        name = FieldTextOf(t.name, sizeof t.name);
     }
   }
   PkFieldSet(Fields(), nameField, name.c_str());
