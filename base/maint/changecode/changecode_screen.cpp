@@ -177,34 +177,35 @@ int32_t ChangeRoutine(TagForm* form) {
 
 }  // namespace
 
-// The record's code and name are shown only. The layout places the customer's
-// and vendor's name; a product's or service's longer code puts it further right.
-const FieldBindings& ChangeCodeCustVendFieldTable() {
-  using K = FieldKind;
-  static const FieldBindings table = {
-      FieldBind(kCodeField, K::kText, FIELD_AT(TagCustVend, code), "%-10sC", 542, 128)
-          .Display()
-          .Dict(1)
-          .OnExit(&CodeCheckRoutine),
-      FieldBind(kNameField, K::kText, FIELD_AT(TagCustVend, address.name), "%-40s", 542, 144).Display().Dict(53),
-      FieldUnbound(kNewCodeField, "%-10sC", 542, 144).OnExit(&ChangeRoutine),
+namespace {
+
+// The record's code and name are shown only.
+FieldBindings ChangeCodeBindings(FieldMember code, const char* codeFormat, FieldMember name, const char* nameFormat,
+                                 int16_t help, int nameDict) {
+  return {
+      FieldBind(kCodeField, FieldKind::kText, code, codeFormat, help, 128).Display().Dict(1).OnExit(&CodeCheckRoutine),
+      FieldBind(kNameField, FieldKind::kText, name, nameFormat, help, 144).Display().Dict(nameDict),
+      FieldUnbound(kNewCodeField, codeFormat, help, 144).OnExit(&ChangeRoutine),
   };
+}
+
+}  // namespace
+
+const FieldBindings& ChangeCodeCustVendFieldTable() {
+  static const FieldBindings table = ChangeCodeBindings(FIELD_AT(TagCustVend, code), "%-10sC",
+                                                        FIELD_AT(TagCustVend, address.name), "%-40s", 542, 53);
   return table;
 }
 
+// The layout places the customer's and vendor's name; a product's or
+// service's longer code puts it further right.
 const FieldBindings& ChangeCodeProductFieldTable() {
-  using K = FieldKind;
-  static const FieldBindings table = {
-      FieldBind(kCodeField, K::kText, FIELD_AT(TagProduct, code), "%-14sC", 543, 128)
-          .Display()
-          .Dict(1)
-          .OnExit(&CodeCheckRoutine),
-      FieldBind(kNameField, K::kText, FIELD_AT(TagProduct, description), "%-30s", 543, 144)
-          .Display()
-          .At(1, 30)
-          .Dict(2),
-      FieldUnbound(kNewCodeField, "%-14sC", 543, 144).OnExit(&ChangeRoutine),
-  };
+  static const FieldBindings table = [] {
+    FieldBindings t = ChangeCodeBindings(FIELD_AT(TagProduct, code), "%-14sC", FIELD_AT(TagProduct, description),
+                                         "%-30s", 543, 2);
+    t[kNameField - 1].At(1, 30);
+    return t;
+  }();
   return table;
 }
 

@@ -90,6 +90,19 @@ FieldBindings CustVendBindings(bool customer) {
   };
   auto C = [&](const FieldBinding& b) { return kindOnly(true, b); };
   auto V = [&](const FieldBinding& b) { return kindOnly(false, b); };
+  // Account fields keep their text on entry for their exit to compare with.
+  auto account = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit) {
+    return FieldBind(n, K::kText, m, "%-10sC", h).Dict(dict).OnExit(exit).OnEntry(&FieldEnterRoutine);
+  };
+  auto code = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit = nullptr) {
+    return FieldBind(n, K::kText, m, "%-5sC", h).Dict(dict).OnExit(exit);
+  };
+  auto credit = [](int n, int16_t h) {
+    return FieldBind(n, K::kAmount, FIELD_AT(R, creditLimit), "%12.2f", h, 0x90).Dict(21).OnExit(&CreditShowRoutine);
+  };
+  auto shipVia = [](int n, int16_t h) {
+    return FieldBind(n, K::kText, FIELD_AT(R, shipViaCode), "%-15sC", h, 0x80).Dict(68).OnExit(&ShipViaExitRoutine);
+  };
   FieldBindings t = {
       FieldBind(kCVFieldCode, K::kCode, FIELD_AT(R, code), "%-10sC", help(45, 604), 0x80).Dict(1),
       FieldBind(kCVFieldName, K::kText, FIELD_AT(R, address.name), "%-40s", help(46, 605), 0x90).Dict(53),
@@ -115,68 +128,39 @@ FieldBindings CustVendBindings(bool customer) {
           .Choices(kMethods, kMethodCodes, 1)
           .Dict(14),
       C(FieldBind(kCFieldDepartment, K::kText, FIELD_AT(R, departmentCode), "%-5s", help(491, 631)).Dict(6)),
-      C(FieldBind(kCFieldDefaultAcct, K::kText, FIELD_AT(R, defaultAccount), "%-10sC", help(453, 621))
-            .Dict(5)
-            .OnExit(&DefaultAcctExitRoutine)
-            .OnEntry(&FieldEnterRoutine)),
-      C(FieldBind(kCFieldControlAcct, K::kText, FIELD_AT(R, controlAccount), "%-10sC", help(1041, 1042))
-            .Dict(67)
-            .OnExit(&ControlAcctExitRoutine)
-            .OnEntry(&FieldEnterRoutine)),
-      C(FieldBind(kCFieldTax, K::kText, FIELD_AT(R, taxCode), "%-5sC", help(52, 611)).Dict(2).OnExit(&TaxExitRoutine)),
+      C(account(kCFieldDefaultAcct, FIELD_AT(R, defaultAccount), help(453, 621), 5, &DefaultAcctExitRoutine)),
+      C(account(kCFieldControlAcct, FIELD_AT(R, controlAccount), help(1041, 1042), 67, &ControlAcctExitRoutine)),
+      C(code(kCFieldTax, FIELD_AT(R, taxCode), help(52, 611), 2, &TaxExitRoutine)),
       C(FieldUnbound(kCFieldTaxName, "%-10s").Display()),
-      C(FieldBind(kCFieldTerms, K::kText, FIELD_AT(R, termsCode), "%-5sC", help(53, 612))
-            .Dict(3)
-            .OnExit(&TermsExitRoutine)),
+      C(code(kCFieldTerms, FIELD_AT(R, termsCode), help(53, 612), 3, &TermsExitRoutine)),
       C(FieldUnbound(kCFieldTermsName, "%-17s").Display()),
-      C(FieldBind(kCFieldMessage, K::kText, FIELD_AT(R, messageCode), "%-5sC", help(54, 613)).Dict(4)),
+      C(code(kCFieldMessage, FIELD_AT(R, messageCode), help(54, 613), 4)),
       C(FieldBind(kCFieldPriceLevel, K::kOption, FIELD_AT(R, priceLevel), "%-19sm", help(55, 632), 0x90)
             .Choices(kLevels, kLevelCodes, 1)
             .Dict(13)),
-      C(FieldBind(kCFieldSalesPerson, K::kText, FIELD_AT(R, salesPersonCode), "%-5sC", 56)
-            .Dict(7)
-            .OnExit(&SalespersonExitRoutine)),
+      C(code(kCFieldSalesPerson, FIELD_AT(R, salesPersonCode), 56, 7, &SalespersonExitRoutine)),
       C(FieldBind(kCFieldShortCode, K::kText, FIELD_AT(R, billingGroupCode), "%-5sC", 57, 0x90).Dict(10)),
-      C(FieldBind(kCFieldCreditLimit, K::kAmount, FIELD_AT(R, creditLimit), "%12.2f", help(58, 614), 0x90)
-            .Dict(21)
-            .OnExit(&CreditShowRoutine)),
+      C(credit(kCFieldCreditLimit, help(58, 614))),
       C(FieldBind(kCFieldRate, K::kFloat, FIELD_AT(R, customerRate), "%6.3fu", 59, 0x90).Dict(18)),
       C(FieldBind(kCFieldAmount, K::kAmount, FIELD_AT(R, customerAmount), "%12.2f", 1253, 0x90)
             .Dict(72)
             .OnExit(&AmountExitRoutine)),
       C(FieldBind(kCFieldText, K::kText, FIELD_AT(R, address.customerText), "%-5s", 591, 0x90).Dict(66)),
-      C(FieldBind(kCFieldShipVia, K::kText, FIELD_AT(R, shipViaCode), "%-15sC", 1190, 0x80)
-            .Dict(68)
-            .OnExit(&ShipViaExitRoutine)),
-      V(FieldBind(kVFieldDefaultAcct, K::kText, FIELD_AT(R, defaultAccount), "%-10sC", help(453, 621))
-            .Dict(5)
-            .OnExit(&DefaultAcctExitRoutine)
-            .OnEntry(&FieldEnterRoutine)),
-      V(FieldBind(kVFieldControlAcct, K::kText, FIELD_AT(R, controlAccount), "%-10sC", 1042)
-            .Dict(67)
-            .OnExit(&ControlAcctExitRoutine)
-            .OnEntry(&FieldEnterRoutine)),
-      V(FieldBind(kVFieldSecondAcct, K::kText, FIELD_AT(R, secondAccount), "%-10sC", 1218)
-            .Dict(70)
-            .OnExit(&SecondAcctExitRoutine)
-            .OnEntry(&FieldEnterRoutine)),
-      V(FieldBind(kVFieldTax, K::kText, FIELD_AT(R, taxCode), "%-5sC", help(52, 611)).Dict(2).OnExit(&TaxExitRoutine)),
+      C(shipVia(kCFieldShipVia, 1190)),
+      V(account(kVFieldDefaultAcct, FIELD_AT(R, defaultAccount), help(453, 621), 5, &DefaultAcctExitRoutine)),
+      V(account(kVFieldControlAcct, FIELD_AT(R, controlAccount), 1042, 67, &ControlAcctExitRoutine)),
+      V(account(kVFieldSecondAcct, FIELD_AT(R, secondAccount), 1218, 70, &SecondAcctExitRoutine)),
+      V(code(kVFieldTax, FIELD_AT(R, taxCode), help(52, 611), 2, &TaxExitRoutine)),
       V(FieldUnbound(kVFieldTaxName, "%-10s").Display()),
-      V(FieldBind(kVFieldTerms, K::kText, FIELD_AT(R, termsCode), "%-5sC", help(53, 612))
-            .Dict(3)
-            .OnExit(&TermsExitRoutine)),
+      V(code(kVFieldTerms, FIELD_AT(R, termsCode), help(53, 612), 3, &TermsExitRoutine)),
       V(FieldUnbound(kVFieldTermsName, "%-17s").Display()),
       V(FieldBind(kVFieldCheckName, K::kText, FIELD_AT(R, checkName), "%-40s", 1243, 0x90).Dict(71)),
       V(FieldBind(kVField1099, K::kYesNo, FIELD_AT(R, vendor1099), "%-10sm", 62, 0x90).Choices(kYesNo).Dict(16)),
-      V(FieldBind(kVFieldMessage, K::kText, FIELD_AT(R, messageCode), "%-5sC", help(54, 613)).Dict(4)),
+      V(code(kVFieldMessage, FIELD_AT(R, messageCode), help(54, 613), 4)),
       V(FieldBind(kVFieldShortCode1, K::kText, FIELD_AT(R, territoryCode), "%-5s", 60, 0x90).Dict(8)),
-      V(FieldBind(kVFieldShipVia, K::kText, FIELD_AT(R, shipViaCode), "%-15sC", 1191, 0x80)
-            .Dict(68)
-            .OnExit(&ShipViaExitRoutine)),
+      V(shipVia(kVFieldShipVia, 1191)),
       V(FieldBind(kVFieldShortCode2, K::kText, FIELD_AT(R, vendorTypeCode), "%-5sC", 61, 0x90).Dict(9)),
-      V(FieldBind(kVFieldCreditLimit, K::kAmount, FIELD_AT(R, creditLimit), "%12.2f", help(58, 614), 0x90)
-            .Dict(21)
-            .OnExit(&CreditShowRoutine)),
+      V(credit(kVFieldCreditLimit, help(58, 614))),
   };
   auto hidden = [](FieldBinding b) {
     b.mode = kPkModeHidden;
