@@ -10,6 +10,12 @@
 #include "core/screenfields.h"
 #include "dictfolder.h"
 #include "maint/taxcode/taxcode_screen.h"
+#include "maint/altaddress/altaddress_screen.h"
+#include "maint/changecode/changecode_screen.h"
+#include "maint/custvend/custvend_defaults.h"
+#include "maint/custvend/custvend_history_screen.h"
+#include "maint/custvend/custvend_screen.h"
+#include "maint/custvend/custvend_view_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
@@ -43,6 +49,16 @@ const ScreenTable kScreens[] = {
     {"messages", kMessageCodeFile, &MsgCodeFieldTable},
     {"journals", kJournalFile, &JournalFieldTable},
     {"ship via", kShipViaFile, &ShipViaFieldTable},
+    {"customers", kCustomerFile, &CustomerFieldTable},
+    {"vendors", kVendorFile, &VendorFieldTable},
+    {"customer history", kCustomerFile, []() -> const FieldBindings& { return CustVendHistoryFieldTable(true); }},
+    {"vendor history", kVendorFile, []() -> const FieldBindings& { return CustVendHistoryFieldTable(false); }},
+    {"customer defaults", kCustomerFile, []() -> const FieldBindings& { return CustVendDefaultsFieldTable(true); }},
+    {"vendor defaults", kVendorFile, []() -> const FieldBindings& { return CustVendDefaultsFieldTable(false); }},
+    {"customer view", kCustomerFile, &CustViewFieldTable},
+    {"alternate addresses", kCustAddressFile, &AltAddressFieldTable},
+    {"change code, customers", kCustomerFile, &ChangeCodeCustVendFieldTable},
+    {"change code, products", kProductFile, &ChangeCodeProductFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {
