@@ -22,15 +22,8 @@ class DefaultPrinter : public ::testing::Test {
     char tmpl[] = "/tmp/vantrel-printer-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    prog_ = dir_ + "/prog";
+    prog_ = hostprog::ProgramCopy(dir_);
     company_ = dir_ + "/ACME";
-    fs::create_directories(prog_);
-    for (const auto& entry : fs::directory_iterator(VANTREL_PROG_DIR)) {
-      const std::string name = entry.path().filename();
-      if (name == "ZORFILES" || name == "zorrc") continue;
-      fs::copy(entry.path(), prog_ + "/" + name, fs::copy_options::recursive);
-    }
-    fs::remove(prog_ + "/ZOR4BASE/nexdb.lock");
   }
   void TearDown() override {
     std::error_code ec;

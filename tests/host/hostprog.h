@@ -14,9 +14,30 @@
 
 namespace hostprog {
 
-inline void LocksRemove(const std::string& folder) {
+// Files another process keeps beside a database while it has it open: they
+// come and go under a copy, and a copy of them belongs to nobody.
+inline bool Transient(const std::string& name) {
+  auto ends = [&](const char* tail) {
+    const std::string t = tail;
+    return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
+  };
+  return name == "nexdb.lock" || ends("-wal") || ends("-shm") || ends("-journal");
+}
+
+// A folder copied file by file, leaving out what other test processes open
+// meanwhile (a file that vanishes during the copy is not an error).
+inline void FolderCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
+  fs::create_directories(to);
   std::error_code ec;
-  std::filesystem::remove(folder + "/nexdb.lock", ec);
+  for (const auto& entry : fs::directory_iterator(from, ec)) {
+    const std::string name = entry.path().filename();
+    if (Transient(name)) continue;
+    if (entry.is_directory(ec))
+      FolderCopy(entry.path(), to / name);
+    else
+      fs::copy_file(entry.path(), to / name, fs::copy_options::overwrite_existing, ec);
+  }
 }
 
 // dir/prog, a copy of the build's program folder without its company folders.
@@ -26,20 +47,20 @@ inline std::string ProgramCopy(const std::string& dir) {
   fs::create_directories(prog);
   for (const auto& entry : fs::directory_iterator(VANTREL_PROG_DIR)) {
     const std::string name = entry.path().filename();
-    if (name == "ZORFILES" || name == "zorrc") continue;
+    if (name == "ZORFILES" || name == "zorrc" || Transient(name)) continue;
     if (entry.path().extension() == ".so")
       fs::create_symlink(entry.path(), prog + "/" + name);
+    else if (entry.is_directory())
+      FolderCopy(entry.path(), prog + "/" + name);
     else
-      fs::copy(entry.path(), prog + "/" + name, fs::copy_options::recursive);
+      fs::copy(entry.path(), prog + "/" + name);
   }
-  for (const char* folder : {"/ZOR4BASE", "/ZORCDICT", "/SAMPDATA"}) LocksRemove(prog + folder);
   return prog;
 }
 
 // A complete company in folder: the sample company's files.
 inline void CompanyMake(const std::string& prog, const std::string& folder) {
-  std::filesystem::copy(prog + "/SAMPDATA", folder, std::filesystem::copy_options::recursive);
-  LocksRemove(folder);
+  FolderCopy(prog + "/SAMPDATA", folder);
 }
 
 // A test with its own program folder and a company made from the sample in
