@@ -8,6 +8,7 @@
 #include "core/datafiletable.h"
 #include "core/screenfields.h"
 #include "dictfolder.h"
+#include "maint/account/account_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
@@ -34,6 +35,11 @@ const ScreenTable kScreens[] = {
     {"messages", kMessageCodeFile, &MsgCodeFieldTable},
     {"journals", kJournalFile, &JournalFieldTable},
     {"ship via", kShipViaFile, &ShipViaFieldTable},
+    {"accounts", kAcctFile, &AccountFieldTable},
+    {"account bank settings", kAcctFile, &AcctBankFieldTable},
+    {"account beginning balance", kAcctFile, &AcctBalanceFieldTable},
+    {"account history", kAcctFile, &AcctHistoryFieldTable},
+    {"tax history", kTaxFile, &TaxHistoryFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "maint/account/account_screen.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "posting/acctutil.h"
@@ -28,9 +28,8 @@ FieldBindings BankBindings() {
   };
 }
 
-struct BankScreen : PkFormController {
-  TagForm form{};
-  std::vector<FieldTableEntry> fields = FieldTableOf(AcctBankFieldTable());
+struct BankScreen : SubForm {
+  BankScreen() : SubForm(AcctBankFieldTable()) {}
   int16_t handle = 0;
   TagAccount* account = nullptr;
 };
@@ -40,8 +39,8 @@ BankScreen* Of(TagForm* form) { return PkController<BankScreen>(form); }
 int32_t BankStart(TagForm* form) {
   BankScreen* s = Of(form);
   if (!s) return kPkGoOn;
-  ShowFields(s->fields.data(), AcctBankFieldTable(), s->account);
-  PkFieldRedisplay(s->fields.data(), 0);
+  ShowFields(s->Fields(), AcctBankFieldTable(), s->account);
+  PkFieldRedisplay(s->Fields(), 0);
   return kPkGoOn;
 }
 
@@ -49,7 +48,7 @@ int32_t BankSave(TagForm* form) {
   BankScreen* s = Of(form);
   if (!s) return kPkStay;
   TagAccount& a = *s->account;
-  CollectFields(s->fields.data(), AcctBankFieldTable(), &a);
+  CollectFields(s->Fields(), AcctBankFieldTable(), &a);
   const int16_t st = NxWrite(nx::kOpUpdate, s->handle, nullptr, &a, sizeof a);
   if (st == nx::kOk) return kPkEnd;
   MsgDbError(st, 1, nx::kOpUpdate, kAcctFile, 0);
@@ -86,28 +85,12 @@ int32_t EditAcctBank(int16_t handle, TagAccount* account) {
   BankScreen screen;
   screen.handle = handle;
   screen.account = account;
+  if (!screen.Open(kNextTrans, kColorsSubEntry, 5, 20, 12, 65, "RSEditAcctBank")) return kPkStay;
   TagForm& form = screen.form;
-  form.controller = &screen;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields.data(), kNextTrans)) {
-    PkSessionEnd(&form);
-    return kPkStay;
-  }
-  ScreenColorsGet(form.window.colors, kColorsSubEntry);
-  if (PkWindowOpen(&form.window, 5, 20, 12, 65, kPkFrameDouble, 1, 32, nullptr) != 0) {
-    PkSessionEnd(&form);
-    return kPkStay;
-  }
-  std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditAcctBank");
-  PkWindowPrepare(&form.window);
   ScreenKeysInit(&form.keys, 0, 0);
   PkKeyBind(&form.keys, kPkKeyF10, &BankSave);
   PkKeyFinish(&form.keys);
   form.startRoutine = &BankStart;
   form.leaveRoutine = &ScreenConfirmLeave;
-  PkFormRun(&form);
-  const bool escaped = PkFormEscaped(&form);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
-  return escaped ? kPkStay : kPkStartOver;
+  return screen.RunAndClose() ? kPkStay : kPkStartOver;
 }

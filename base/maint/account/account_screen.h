@@ -134,6 +134,7 @@ const FieldBindings& AcctBalanceFieldTable();
 // History amounts: 0 when the periods or the field list cannot be read, the
 // record manager's status when the account cannot, 32 after Esc, else 2.
 int32_t EditAcctHistory(int16_t handle, TagAccount* account);
+const FieldBindings& AcctHistoryFieldTable();
 // The cost-of-goods-sold account (buffer of at least 11 bytes): 1 with the
 // number accepted, 0 when cancelled or something could not be read.
 int32_t CGSEntryPrompt(char* buffer);
