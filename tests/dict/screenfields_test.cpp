@@ -16,6 +16,7 @@
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/terms/terms_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
+#include "maint/weightunit/weightunit_screen.h"
 
 using dicttest::DictFolder;
 
@@ -40,6 +41,7 @@ const ScreenTable kScreens[] = {
     {"account beginning balance", kAcctFile, &AcctBalanceFieldTable},
     {"account history", kAcctFile, &AcctHistoryFieldTable},
     {"tax history", kTaxFile, &TaxHistoryFieldTable},
+    {"weight units", kWeightUnitFile, &WeightUnitFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {
