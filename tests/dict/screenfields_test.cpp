@@ -10,6 +10,7 @@
 #include "dictfolder.h"
 #include "maint/account/account_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
+#include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
@@ -42,6 +43,7 @@ const ScreenTable kScreens[] = {
     {"account history", kAcctFile, &AcctHistoryFieldTable},
     {"tax history", kTaxFile, &TaxHistoryFieldTable},
     {"weight units", kWeightUnitFile, &WeightUnitFieldTable},
+    {"fixed assets", kFixedAssetFile, &FixedAssetFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {
