@@ -10,6 +10,8 @@
 #include "dictfolder.h"
 #include "maint/account/account_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
+#include "maint/cash/cashbalance_screen.h"
+#include "maint/cash/voidcheck_screen.h"
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
@@ -44,6 +46,8 @@ const ScreenTable kScreens[] = {
     {"tax history", kTaxFile, &TaxHistoryFieldTable},
     {"weight units", kWeightUnitFile, &WeightUnitFieldTable},
     {"fixed assets", kFixedAssetFile, &FixedAssetFieldTable},
+    {"cash balance", kAcctFile, &CashBalanceFieldTable},
+    {"void check", kCheckRegFile, &VoidCheckFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {
