@@ -34,6 +34,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchutil.h"
 #include "nexdb/nexdb.h"
 
 namespace {
@@ -101,7 +102,7 @@ void MakeRecord(uint64_t i, BenchRecord* rec) {
   MakeCode(i, rec->code);
   rec->group = static_cast<int32_t>(Scramble(i) % kGroups);
   for (size_t k = 0; k < sizeof rec->body; ++k) rec->body[k] = static_cast<char>('A' + (i + k) % 26);
-  std::snprintf(rec->body, 24, "record %" PRIu64, i);
+  benchutil::PutText(rec->body, 24, "record %" PRIu64, i);
 }
 
 void Die(const char* what, long status) {

@@ -19,9 +19,9 @@
 #include "panelkit/messages.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/acctutil.h"
-#include "posting/glpost.h"
-#include "posting/journal.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/glpost.h"
+#include "posting/ledger/journal.h"
 #include "records/account_record.h"
 #include "records/periodspref_record.h"
 

@@ -41,7 +41,7 @@ constexpr int kOpEndTransaction = 20;
 bool Append(char* buf, size_t size, size_t* length, const char* text) {
   size_t n = std::strlen(text);
   if (*length + n >= size) {
-    size_t room = size - 1 - *length;
+    size_t room = *length < size ? size - 1 - *length : 0;
     std::memcpy(buf + *length, text, room);
     *length = size - 1;
     buf[*length] = 0;

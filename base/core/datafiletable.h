@@ -1,11 +1,49 @@
-// The data-file table.
+// The data-file table. A file read through a record layout takes its record
+// length from the layout, so the layout is the one home of its size.
 // Header-only and free of ZorBase state, so that the resource compiler that
 // builds WZORIDX.DB checks key segments against the same record lengths.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "records/account_record.h"
+#include "records/altaddress_record.h"
+#include "records/assembly_record.h"
+#include "records/audit_record.h"
+#include "records/backorder_record.h"
+#include "records/bipocode_record.h"
 #include "records/cash_record.h"
+#include "records/checkreg_record.h"
+#include "records/company_record.h"
+#include "records/custvend_record.h"
+#include "records/dict_record.h"
+#include "records/doc_record.h"
+#include "records/fixedasset_record.h"
+#include "records/gltran_record.h"
+#include "records/history_record.h"
+#include "records/itemmsg_record.h"
+#include "records/journal_record.h"
+#include "records/keydef_record.h"
+#include "records/msgcode_record.h"
+#include "records/openinvoice_record.h"
+#include "records/pref_record.h"
+#include "records/prodtran_record.h"
+#include "records/product_record.h"
+#include "records/productpicture_record.h"
+#include "records/recpay_record.h"
+#include "records/salesperson_record.h"
+#include "records/secfunction_record.h"
+#include "records/shipvia_record.h"
+#include "records/station_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
+#include "records/udf_record.h"
+#include "records/user_record.h"
+#include "records/userwhse_record.h"
+#include "records/variable_record.h"
+#include "records/vendpmt_record.h"
+#include "records/warehouse_record.h"
+#include "records/weightunit_record.h"
 
 // One data file: the number is its index in the table.
 struct DataFileEntry {
@@ -125,40 +163,107 @@ enum DataFile : int {
 
 inline constexpr DataFileEntry kDataFiles[kDataFileCount] = {
     {"Invalid file number or paths not initialized.", 0, 0, 0},
-    {"ZORACCT", 569, 4096, 'D'},      {"ZORAPOP", 123, 4096, 'D'},      {"ZORAPTD", 84, 4096, 'D'},
-    {"ZORAPTH", 135, 4096, 'D'},      {"ZORAROP", 123, 4096, 'D'},      {"ZORARTD", 84, 4096, 'D'},
-    {"ZORARTH", 135, 4096, 'D'},      {"ZORASSM", 40, 4096, 'D'},       {"ZORASST", 218, 4096, 'D'},
-    {"ZORASTD", 72, 4096, 'D'},       {"ZORASTH", 70, 4096, 'D'},       {"ZORBICD", 89, 4096, 'D'},
-    {"ZORBORD", 145, 4096, 'D'},      {"ZORCHCK", 120, 4096, 'D'},      {"ZORCHRD", 112, 4096, 'D'},
-    {"ZORCHRH", 525, 4096, 'D'},      {"ZORCHTD", 112, 4096, 'D'},      {"ZORCHTH", 525, 4096, 'D'},
-    {"ZORCUHD", 157, 4096, 'D'},      {"ZORCUHS", 125, 4096, 'D'},      {"ZORCUSA", 401, 4096, 'D'},
-    {"ZORCUST", 795, 4096, 'D'},      {"ZORGLJL", 11, 4096, 'D'},       {"ZORGLRD", 84, 4096, 'D'},
-    {"ZORGLRH", 74, 4096, 'D'},       {"ZORGLTD", 84, 4096, 'D'},       {"ZORGLTH", 79, 4096, 'D'},
-    {"ZORGNRA", 401, 4096, 'D'},      {"ZORGNRL", 16, 4096, 'D'},       {"ZORGRAX", 3039, 4096, 'D'},
-    {"ZORINDT", 261, 4096, 'D'},      {"ZORINHD", 1311, 4096, 'D'},     {"ZORINRD", 261, 4096, 'D'},
-    {"ZORINRH", 1311, 4096, 'D'},     {"ZORMSGS", 130, 4096, 'D'},      {"ZORPHYS", 24, 4096, 'D'},
-    {"ZORPOCD", 89, 4096, 'D'},       {"ZORPURD", 261, 4096, 'D'},      {"ZORPURH", 1311, 4096, 'D'},
-    {"ZORPODT", 261, 4096, 'D'},      {"ZORPOHD", 1311, 4096, 'D'},     {"ZORPRBK", 87, 4096, 'D'},
-    {"ZORPROD", 668, 4096, 'D'},      {"ZORQCOL", 222, 4096, 'D'},      {"ZORQEXP", 370, 4096, 'D'},
-    {"ZORQHED", 169, 4096, 'D'},      {"ZORREPD", 17, 4096, 'D'},       {"ZORREPH", 1314, 4096, 'D'},
-    {"ZORRFLD", 121, 4096, 'D'},      {"ZORRHED", 178, 4096, 'D'},      {"ZORRTXT", 21, 4096, 'D'},
-    {"ZORSERV", 196, 4096, 'D'},      {"ZORSLDT", 259, 4096, 'D'},      {"ZORSNUM", 57, 4096, 'D'},
-    {"ZORSNDT", 69, 4096, 'D'},       {"ZORSPER", 572, 4096, 'D'},      {"ZORTERM", 36, 4096, 'D'},
-    {"ZORTXTB", 995, 4096, 'D'},      {"ZORVEHD", 157, 4096, 'D'},      {"ZORVEHS", 125, 4096, 'D'},
-    {"ZORVENA", 401, 4096, 'D'},      {"ZORPRTD", 175, 4096, 'D'},      {"ZORVPMT", 23, 4096, 'D'},
-    {"ZORGEN3", 531, 4096, 'D'},      {"ZORITMD", 64, 4096, 'D'},       {"ZORVEND", 795, 4096, 'D'},
-    {"ZORUDFC", 297, 4096, 'D'},      {"ZORUDFV", 297, 4096, 'D'},      {"ZORUDFP", 301, 4096, 'D'},
-    {"ZORUDFS", 301, 4096, 'D'},      {"ZORAPOH", 124, 4096, 'D'},      {"ZORAROH", 124, 4096, 'D'},
-    {"ZORWUNI", 47, 4096, 'D'},       {"ZORPALT", 63, 4096, 'D'},       {"ZORAULG", 71, 4096, 'D'},
-    {"ZORPBMP", 531, 4096, 'D'},      {"ZORPPHD", 119, 4096, 'D'},      {"ZORPPDD", 62, 4096, 'D'},
-    {"ZORPPCU", 24, 4096, 'D'},       {"ZORAMAP", 29, 4096, 'D'},       {"ZORINQH", 1311, 4096, 'D'},
-    {"ZORINQD", 261, 4096, 'D'},      {"ZORWHSE", 362, 4096, 'D'},      {"ZORMITM", 290, 4096, 'D'},
-    {"ZORSVIA", 114, 4096, 'D'},      {"ZORGEN4", 19, 4096, 'D'},       {"ZORCID.DB", 168, 4096, 'B'},
-    {"ZORSTN.DB", 1002, 4096, 'B'},   {"WZORPRN.DB", 119, 4096, 'B'},   {"WZORIDX.DB", 36, 4096, 'B'},
-    {"WZORVAR.DB", 98, 4096, 'B'},    {"WZORCCOL.DB", 130, 4096, 'T'},  {"ZORGEN2.DB", 65, 4096, 'B'},
-    {"WZORRSC1.DAT", 0, 0, 'B'},      {"WZORRSC2.DAT", 0, 0, 'B'},      {"WZORRSC3.DAT", 0, 0, 'B'},
-    {"WZORRSC4.DAT", 0, 0, 'B'},      {"WZORRSC5.DAT", 0, 0, 'B'},      {"WZORRSC6.DAT", 0, 0, 'B'},
-    {"WZORDTL.HLP", 0, 0, 'B'},       {"WZORNDX.HLP", 0, 0, 'B'},
+    {"ZORACCT", sizeof(TagAccount), 4096, 'D'},
+    {"ZORAPOP", sizeof(TagOpenInvoice), 4096, 'D'},
+    {"ZORAPTD", sizeof(TagLedgerDetail), 4096, 'D'},
+    {"ZORAPTH", sizeof(TagRecPayHeader), 4096, 'D'},
+    {"ZORAROP", sizeof(TagOpenInvoice), 4096, 'D'},
+    {"ZORARTD", sizeof(TagLedgerDetail), 4096, 'D'},
+    {"ZORARTH", sizeof(TagRecPayHeader), 4096, 'D'},
+    {"ZORASSM", 40, 4096, 'D'},
+    {"ZORASST", sizeof(TagFixedAsset), 4096, 'D'},
+    {"ZORASTD", sizeof(TagAssmDetail), 4096, 'D'},
+    {"ZORASTH", sizeof(TagAssmHeader), 4096, 'D'},
+    {"ZORBICD", sizeof(BiPoCodeRec), 4096, 'D'},
+    {"ZORBORD", sizeof(BackOrderRec), 4096, 'D'},
+    {"ZORCHCK", sizeof(TagCheckRegister), 4096, 'D'},
+    {"ZORCHRD", sizeof(TagCashDetail), 4096, 'D'},
+    {"ZORCHRH", sizeof(TagCashHeader), 4096, 'D'},
+    {"ZORCHTD", sizeof(TagCashDetail), 4096, 'D'},
+    {"ZORCHTH", sizeof(TagCashHeader), 4096, 'D'},
+    {"ZORCUHD", sizeof(TagHistDetail), 4096, 'D'},
+    {"ZORCUHS", sizeof(TagHistSummary), 4096, 'D'},
+    {"ZORCUSA", 401, 4096, 'D'},
+    {"ZORCUST", sizeof(TagCustVend), 4096, 'D'},
+    {"ZORGLJL", sizeof(JournalRec), 4096, 'D'},
+    {"ZORGLRD", sizeof(TagLedgerDetail), 4096, 'D'},
+    {"ZORGLRH", sizeof(TagGLRecurHeader), 4096, 'D'},
+    {"ZORGLTD", sizeof(TagLedgerDetail), 4096, 'D'},
+    {"ZORGLTH", sizeof(TagGLHeader), 4096, 'D'},
+    {"ZORGNRA", sizeof(AltAddressRec), 4096, 'D'},
+    {"ZORGNRL", kPrefKeySize, 4096, 'D'},
+    {"ZORGRAX", 3039, 4096, 'D'},
+    {"ZORINDT", sizeof(TagBiPoDetail), 4096, 'D'},
+    {"ZORINHD", sizeof(TagBiPoHeader), 4096, 'D'},
+    {"ZORINRD", sizeof(TagBiPoDetail), 4096, 'D'},
+    {"ZORINRH", sizeof(TagBiPoHeader), 4096, 'D'},
+    {"ZORMSGS", sizeof(MessageCodeRec), 4096, 'D'},
+    {"ZORPHYS", 24, 4096, 'D'},
+    {"ZORPOCD", sizeof(BiPoCodeRec), 4096, 'D'},
+    {"ZORPURD", sizeof(TagBiPoDetail), 4096, 'D'},
+    {"ZORPURH", sizeof(TagBiPoHeader), 4096, 'D'},
+    {"ZORPODT", sizeof(TagBiPoDetail), 4096, 'D'},
+    {"ZORPOHD", sizeof(TagBiPoHeader), 4096, 'D'},
+    {"ZORPRBK", 87, 4096, 'D'},
+    {"ZORPROD", sizeof(TagProduct), 4096, 'D'},
+    {"ZORQCOL", 222, 4096, 'D'},
+    {"ZORQEXP", 370, 4096, 'D'},
+    {"ZORQHED", 169, 4096, 'D'},
+    {"ZORREPD", 17, 4096, 'D'},
+    {"ZORREPH", 1314, 4096, 'D'},
+    {"ZORRFLD", 121, 4096, 'D'},
+    {"ZORRHED", 178, 4096, 'D'},
+    {"ZORRTXT", 21, 4096, 'D'},
+    {"ZORSERV", sizeof(ServiceRec), 4096, 'D'},
+    {"ZORSLDT", 259, 4096, 'D'},
+    {"ZORSNUM", 57, 4096, 'D'},
+    {"ZORSNDT", 69, 4096, 'D'},
+    {"ZORSPER", sizeof(SalesPersonRec), 4096, 'D'},
+    {"ZORTERM", sizeof(TermsRec), 4096, 'D'},
+    {"ZORTXTB", sizeof(TagTax), 4096, 'D'},
+    {"ZORVEHD", sizeof(TagHistDetail), 4096, 'D'},
+    {"ZORVEHS", sizeof(TagHistSummary), 4096, 'D'},
+    {"ZORVENA", 401, 4096, 'D'},
+    {"ZORPRTD", sizeof(ProdTranRec), 4096, 'D'},
+    {"ZORVPMT", sizeof(TagVendPmt), 4096, 'D'},
+    {"ZORGEN3", sizeof(UserRec), 4096, 'D'},
+    {"ZORITMD", sizeof(ItemMsgRow), 4096, 'D'},
+    {"ZORVEND", sizeof(TagCustVend), 4096, 'D'},
+    {"ZORUDFC", sizeof(TagUDFCustVendRecord), 4096, 'D'},
+    {"ZORUDFV", sizeof(TagUDFCustVendRecord), 4096, 'D'},
+    {"ZORUDFP", sizeof(TagUDFProdServRecord), 4096, 'D'},
+    {"ZORUDFS", sizeof(TagUDFProdServRecord), 4096, 'D'},
+    {"ZORAPOH", sizeof(TagOpenInvoiceHdr), 4096, 'D'},
+    {"ZORAROH", sizeof(TagOpenInvoiceHdr), 4096, 'D'},
+    {"ZORWUNI", sizeof(TagWeightUnit), 4096, 'D'},
+    {"ZORPALT", 63, 4096, 'D'},
+    {"ZORAULG", sizeof(AuditEntry), 4096, 'D'},
+    {"ZORPBMP", sizeof(TagProductPicture), 4096, 'D'},
+    {"ZORPPHD", 119, 4096, 'D'},
+    {"ZORPPDD", 62, 4096, 'D'},
+    {"ZORPPCU", 24, 4096, 'D'},
+    {"ZORAMAP", 29, 4096, 'D'},
+    {"ZORINQH", sizeof(TagBiPoHeader), 4096, 'D'},
+    {"ZORINQD", sizeof(TagBiPoDetail), 4096, 'D'},
+    {"ZORWHSE", sizeof(TagWarehouse), 4096, 'D'},
+    {"ZORMITM", 290, 4096, 'D'},
+    {"ZORSVIA", sizeof(ShipViaRec), 4096, 'D'},
+    {"ZORGEN4", sizeof(UserWhseRow), 4096, 'D'},
+    {"ZORCID.DB", sizeof(CompanyRecord), 4096, 'B'},
+    {"ZORSTN.DB", sizeof(StationRecord), 4096, 'B'},
+    {"WZORPRN.DB", 119, 4096, 'B'},
+    {"WZORIDX.DB", sizeof(KeyDefRecord), 4096, 'B'},
+    {"WZORVAR.DB", sizeof(TagVariable), 4096, 'B'},
+    {"WZORCCOL.DB", sizeof(TagDictRecord), 4096, 'T'},
+    {"ZORGEN2.DB", sizeof(SecFunctionRec), 4096, 'B'},
+    {"WZORRSC1.DAT", 0, 0, 'B'},
+    {"WZORRSC2.DAT", 0, 0, 'B'},
+    {"WZORRSC3.DAT", 0, 0, 'B'},
+    {"WZORRSC4.DAT", 0, 0, 'B'},
+    {"WZORRSC5.DAT", 0, 0, 'B'},
+    {"WZORRSC6.DAT", 0, 0, 'B'},
+    {"WZORDTL.HLP", 0, 0, 'B'},
+    {"WZORNDX.HLP", 0, 0, 'B'},
 };
 
 // Work files of a company outside the numbered set: entry i is file -(i + 1).

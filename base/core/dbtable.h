@@ -59,7 +59,7 @@ class ZORBASE_API CDbTable {
   SharedOnCopy<FileHandle> file_;
 };
 
-class CDbTblActiveRecs : public CDbTable {
+class ZORBASE_API CDbTblActiveRecs : public CDbTable {
  public:
   // Called after each deletion with the record buffer and the cookie; a
   // non-zero result stops the purge and is returned.

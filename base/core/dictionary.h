@@ -86,7 +86,7 @@ int DictFieldFind(int16_t handle, const char* tableName, const char* fieldName, 
 // row stays empty), the list ended by 0 or -1. The buffer is cleared first.
 // A read failure is reported and returned; -1 after a warning when the fields
 // do not fit.
-ZORBASE_API int DictFieldsGet(const char* fileName, int bufferSize, void* buffer, ...);
+int DictFieldsGet(const char* fileName, int bufferSize, void* buffer, ...);
 
 // A supplemental index over fields of data file N on handle, in order, which
 // becomes the handle's key path. SupIndexCreate takes up to three fields (-1

@@ -49,7 +49,8 @@ enum class FieldKind : uint8_t {
   kAmount,  // 8-byte floating point
   kDate,    // int32 yyyymmdd, 0 when blank
   kYesNo,   // 'Y' / 'N' in a two-choice field (FieldSetYN)
-  kOption,  // one code character per choice; an unknown one shows the last choice unless told
+  kOption,  // one code character per choice; an unknown one shows the last choice,
+            // or the first with UnknownFirst()
 };
 
 // Where a member lies in its record: FIELD_AT(TagTax, name).
@@ -70,7 +71,7 @@ struct FieldBinding {
   uint8_t mode = kPkModeInput;
   const char* choices = nullptr;  // "\x01" and the choices joined by commas
   const char* codes = nullptr;    // kOption: the member's character of choice 1, 2, ...
-  int otherwise = 0;              // kOption: the choice an unknown member shows; 0 the last
+  bool unknownFirst = false;      // kOption: a character not in codes shows choice 1
   int row = 0, column = 0;        // 0, 0: the place the screen layout gives
   int dictField = 0;              // the member's field number in the column dictionary; 0 none
   PkRoutine exitRoutine = nullptr;
@@ -85,7 +86,7 @@ struct FieldBinding {
     choices = text, codes = codeChars;
     return *this;
   }
-  FieldBinding& Otherwise(int choice) { otherwise = choice; return *this; }
+  FieldBinding& UnknownFirst() { unknownFirst = true; return *this; }
   FieldBinding& Dict(int field) { dictField = field; return *this; }
   FieldBinding& OnExit(PkRoutine r) { exitRoutine = r; return *this; }
   FieldBinding& OnEntry(PkRoutine r) { entryRoutine = r; return *this; }

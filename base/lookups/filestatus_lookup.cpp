@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "core/screenkeys.h"
-#include "lookups/lookup.h"
+#include "lookups/flyframe.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 
@@ -69,15 +68,20 @@ int32_t ListPosition(TagLookUp* lk) {
 
 int32_t ListCount(TagLookUp*) { return kRows; }
 
+const FlyList kFileStatusList{
+    .recordLength = sizeof(ListRow),
+    .title = kFileStatusTitle,
+    .readRecord = &ListRead,
+    .rowPosition = &ListPosition,
+    .countRows = &ListCount,
+    .noPrompt = true,
+    .noSearchKey = true,
+};
+
 }  // namespace
 
 bool FileStatusLookup(FileStatusEntry* entry, int row, int column, int height, int width) {
-  char title[kPkTextMaxChars + 1] = {};
-  PkTextGet(kFileStatusTitle, title, sizeof title);
-  PkKeyTable keys{};
-  ScreenKeysInit(&keys, 0, 0);
-
-  TagLookUpField columns[3] = {};
+  TagLookUpField columns[2] = {};
   std::snprintf(columns[0].heading, sizeof columns[0].heading, "Description");
   std::snprintf(columns[0].format, sizeof columns[0].format, "%%-39s");
   columns[0].type = kLookText;
@@ -89,28 +93,11 @@ bool FileStatusLookup(FileStatusEntry* entry, int row, int column, int height, i
 
   ListState state;
   FileStatusCopy(state.entries);
-  uint8_t work[kLookupWorkSize] = {};
-  LookupDataBlock data{};
-  data.dataLength = sizeof(ListRow);
-  data.record = &state.row;
-  TagLookUp lk{};
-  lk.top = int16_t(row);
-  lk.left = int16_t(column);
-  lk.rows = int16_t(height);
-  lk.width = int16_t(width);
-  lk.title = title;
-  lk.startMode = kFdStartFirst;
-  lk.noSearchKey = 1;
-  ScreenColorsGet(lk.colors, kColorsPickList);
-  lk.routineData = &state;
-  lk.readRecord = &ListRead;
-  lk.rowPosition = &ListPosition;
-  lk.countRows = &ListCount;
-  lk.keys = &keys;
-  lk.data = &data;
-  lk.fields = columns;
-  lk.work = work;
-  if (!LookupRun(&lk) || state.index < 0) return false;
+  FlyFrame frame(kFileStatusList, 0, &state);
+  frame.OwnColumns(columns, 2);
+  frame.RowBuffer(&state.row);
+  frame.Window(row, column, height, width);
+  if (!frame.Run() || state.index < 0) return false;
   const FileStatusEntry& chosen = state.entries[state.index];
   if (entry) {
     entry->fileId = chosen.fileId;

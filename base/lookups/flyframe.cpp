@@ -34,25 +34,31 @@ void Own(const TagLookUpField* rows, int count, std::vector<TagLookUpField>* out
 
 }  // namespace
 
-FlyFrame::FlyFrame(int file, int recordLength, int16_t handle) {
-  FlyList list;
-  list.file = file;
-  list.recordLength = recordLength;
-  Apply(list);
-  data.handle = handle;
-}
-
 FlyFrame::FlyFrame(const FlyList& list, int16_t handle, void* state) {
-  Apply(list);
+  row_.assign(list.recordLength > 0 ? list.recordLength : 1, 0);
+  dialog_ = list.dialog;
+  data.fileNumber = static_cast<int16_t>(list.file);
+  data.dataLength = static_cast<int16_t>(list.recordLength);
+  data.record = row_.data();
   data.handle = handle;
+  lookup.runMode = list.runMode;
+  lookup.data = &data;
+  lookup.work = work_;
+  lookup.keys = &keys;
+  lookup.title = title_;
+  lookup.prompt = "Search:";
+  lookup.startMode = kFdStartFirst;
   lookup.routineData = state;
+  ScreenColorsGet(lookup.colors, list.colors);
   if (list.title) Title(list.title);
   else if (list.titleText) Title(list.titleText);
-  if (list.columnsFile)
-    ok_ = Columns(list.columnsFile, list.columnRows, list.fields, Count(list.fields, kFlyFields));
+  if (list.columnsFile) {
+    ok_ = Fill(list.columnsFile, list.columnRows, list.fields, Count(list.fields, kFlyFields), &columns_);
+    lookup.fields = columns_.data();
+  }
   if (ok_ && list.filterFile)
     ok_ = Fill(list.filterFile, list.filterRows, list.filterFields, Count(list.filterFields, 4), &filter_);
-  ScreenKeysInit(&keys, list.keyGroups, list.keyLines);
+  keysOk_ = ScreenKeysInit(&keys, list.keyGroups, list.keyLines) == 0;
   for (const FlyKey& k : list.keys) {
     if (!k.key) break;
     switch (k.act) {
@@ -73,39 +79,10 @@ FlyFrame::FlyFrame(const FlyList& list, int16_t handle, void* state) {
   lookup.select = list.select;
   lookup.startFind = list.startFind;
   lookup.searchEdit = list.searchEdit;
+  lookup.countRows = list.countRows;
   lookup.print = list.print;
   if (list.noPrompt) lookup.prompt = nullptr;
   lookup.noSearchKey = list.noSearchKey ? 1 : 0;
-}
-
-void FlyFrame::Apply(const FlyList& list) {
-  row_.assign(list.recordLength > 0 ? list.recordLength : 1, 0);
-  dialog_ = list.dialog;
-  data.fileNumber = static_cast<int16_t>(list.file);
-  data.dataLength = static_cast<int16_t>(list.recordLength);
-  data.record = row_.data();
-  lookup.runMode = list.runMode;
-  lookup.data = &data;
-  lookup.work = work_;
-  lookup.keys = &keys;
-  lookup.title = title_;
-  lookup.prompt = "Search:";
-  lookup.startMode = kFdStartFirst;
-  ScreenColorsGet(lookup.colors, kColorsPickList);
-}
-
-bool FlyFrame::Columns(int dictFile, int rows, std::initializer_list<int> fields) {
-  return Columns(dictFile, rows, fields.begin(), int(fields.size()));
-}
-
-bool FlyFrame::Columns(int dictFile, int rows, const int* fields, int count) {
-  if (!Fill(dictFile, rows, fields, count, &columns_)) return false;
-  lookup.fields = columns_.data();
-  return true;
-}
-
-bool FlyFrame::FilterColumns(int dictFile, int rows, std::initializer_list<int> fields) {
-  return Fill(dictFile, rows, fields.begin(), int(fields.size()), &filter_);
 }
 
 void FlyFrame::OwnColumns(const TagLookUpField* rows, int count) {
@@ -120,11 +97,6 @@ void FlyFrame::Subtitle(const char* text) { PkTextCopy(lookup.subtitle, sizeof l
 void FlyFrame::Title(int number) { PkTextGet(number, title_, sizeof title_); }
 
 void FlyFrame::Title(const char* text) { PkTextCopy(title_, sizeof title_, text); }
-
-void FlyFrame::Keys(unsigned groups, int message) {
-  ScreenKeysInit(&keys, groups, message);
-  PkKeyUnbind(&keys, kPkKeyF5);
-}
 
 void FlyFrame::AddEdit(LookupRoutine routine) {
   if (routine) {
@@ -161,12 +133,6 @@ void FlyFrame::StartOnKey(const void* key, int length) {
   lookup.startMode = kFdStartKey;
 }
 
-void FlyFrame::DefaultReaders() {
-  lookup.readRecord = &LookupReadRecord;
-  lookup.readSearch = &LookupReadSearch;
-  lookup.rowPosition = &LookupReadPos;
-}
-
 int FlyFrame::Run() { return FilterRun(nullptr); }
 
 int FlyFrame::FilterRun(void** values) {
@@ -181,6 +147,17 @@ int FlyFrame::FilterRun(void** values) {
   }
   if (filter) return LookupFilterProcess(&lookup, filter, values);
   return LookupProcess(&lookup);
+}
+
+int32_t FlyFrame::Call(LookupRoutine routine, int32_t key) {
+  std::memcpy(work_, &key, sizeof key);
+  return routine ? routine(&lookup) : 0;
+}
+
+int32_t FlyEditRow(LookupRoutine editor, int file, int recordLength, int16_t handle, void* record) {
+  FlyFrame frame(FlyList{.file = file, .recordLength = recordLength}, handle);
+  frame.RowBuffer(record);
+  return frame.Call(editor, kPkKeyF9);
 }
 
 FlyList FlyCheckList(int file, int recordLength, int title, std::initializer_list<int> fields,

@@ -6,13 +6,16 @@
 // list lives in an object of the call that the descriptor carries
 // (routineData, reached with FlyStateOf), never in module globals: a list
 // opened from a key of another list, or the session interface, leaves the
-// other run's state alone. Not exported.
+// other run's state alone. Marked for export only where the menu libraries
+// call it (the company list, editors opened off a ledger line).
 #pragma once
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 #include "core/dictionary.h"
+#include "core/export.h"
+#include "core/screenkeys.h"
 #include "lookups/lookup.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
@@ -65,31 +68,27 @@ struct FlyList {
   LookupRoutine select = nullptr;
   LookupRoutine startFind = nullptr;
   LookupRoutine searchEdit = nullptr;
+  LookupRoutine countRows = nullptr;  // rows of a list of its own, for the scroll bar
   FdPrintRoutine print = nullptr;
   bool noPrompt = false;     // no search line
   bool noSearchKey = false;  // typed characters do not search
   Dialog dialog = kStandard;
   int16_t runMode = 0;       // 0: mode 4
+  int colors = kColorsPickList;
 };
 
 class FlyFrame {
  public:
   // The list on handle (0 for rows of its own); state becomes the
   // descriptor's routineData. Ok() is false when a dictionary failed.
-  FlyFrame(const FlyList& list, int16_t handle, void* state = nullptr);
-  // A frame filled step by step (file, row length and handle only).
-  FlyFrame(int file, int recordLength, int16_t handle);
+  ZORBASE_API FlyFrame(const FlyList& list, int16_t handle, void* state = nullptr);
   FlyFrame(const FlyFrame&) = delete;
   FlyFrame& operator=(const FlyFrame&) = delete;
 
   bool Ok() const { return ok_; }
+  // False when the key lines of the list's message could not be loaded.
+  bool KeysOk() const { return keysOk_; }
 
-  // Columns of the dictionary of data file dictFile, rows reserved (the rows
-  // after the last field stay empty). False when the dictionary fails.
-  bool Columns(int dictFile, int rows, std::initializer_list<int> fields);
-  bool Columns(int dictFile, int rows, const int* fields, int count);
-  // Filter columns, one per value handed to FilterRun.
-  bool FilterColumns(int dictFile, int rows, std::initializer_list<int> fields);
   // Column rows of the list's own (count of them, an empty row is added).
   void OwnColumns(const TagLookUpField* rows, int count);
   void OwnFilter(const TagLookUpField* rows, int count);
@@ -99,18 +98,15 @@ class FlyFrame {
   void Title(const char* text);
   void PrintTitle(const char* text) { lookup.printTitle = text; }
   void Subtitle(const char* text);
-  // ScreenKeysInit with the groups and the key lines of message (0 none),
-  // F5 taken out.
-  void Keys(unsigned groups, int message = 0);
   // F8 and F9 bound to routine, or taken out when null.
   void AddEdit(LookupRoutine routine);
   void Bind(int32_t key, LookupRoutine routine) { LookupKeyBind(&lookup, key, routine); }
-  void Window(int top, int left, int rows, int width);
+  ZORBASE_API void Window(int top, int left, int rows, int width);
   // startMode 1 on the start code when not blank, else on remembered when
   // given and not blank, else the first row.
   void Start(const char* start, const char* remembered = nullptr);
   // Starts on the key bytes as they are (length of them).
-  void StartOnKey(const void* key, int length);
+  ZORBASE_API void StartOnKey(const void* key, int length);
   void StartFirst() { lookup.startMode = kFdStartFirst; }
   bool StartsOnKey() const { return lookup.startMode == kFdStartKey; }
   // The key path the list reads on (the handle's own is the caller's
@@ -120,11 +116,13 @@ class FlyFrame {
   void State(void* state) { lookup.routineData = state; }
   // Rows read into the caller's buffer in place of the frame's.
   void RowBuffer(void* record) { data.record = record; }
-  // readRecord, readSearch and rowPosition of the standard file list.
-  void DefaultReaders();
 
-  int Run();
+  ZORBASE_API int Run();
   int FilterRun(void** values);
+  // Calls routine on the descriptor as the list calls a key's routine on
+  // its row, with key in the work block (an editor reads F8 add or F9
+  // change there); the routine's result.
+  int32_t Call(LookupRoutine routine, int32_t key);
 
   uint8_t* Row() { return row_.data(); }
 
@@ -133,10 +131,9 @@ class FlyFrame {
   PkKeyTable keys{};
 
  private:
-  void Apply(const FlyList& list);
-
   FlyList::Dialog dialog_ = FlyList::kStandard;
   bool ok_ = true;
+  bool keysOk_ = true;
   std::vector<TagLookUpField> columns_;
   std::vector<TagLookUpField> filter_;
   std::vector<uint8_t> row_;
@@ -155,6 +152,11 @@ FlyList FlyCheckList(int file, int recordLength, int title, std::initializer_lis
                      const FlyCheckRoutines& routines);
 // The window the check lists open in.
 void FlyCheckWindow(FlyFrame& frame);
+
+// An editor opened on record of file (on handle) the way a list's F9 opens
+// it on the highlighted row: it changes the record, or adds one when the
+// record's code is not on file; the editor's result (F10 when saved).
+ZORBASE_API int32_t FlyEditRow(LookupRoutine editor, int file, int recordLength, int16_t handle, void* record);
 
 // The run state a list's routine reaches from its descriptor.
 template <class T>

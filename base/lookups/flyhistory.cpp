@@ -1,7 +1,10 @@
 #include "lookups/flyhistory.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "core/datafiletable.h"
@@ -127,44 +130,57 @@ int32_t DetailReader(TagLookUp* lookup) {
   return PrefixRows(lookup, prefix, sizeof prefix, run->detailFile, kDetailDateAt, kDetailAmountAt);
 }
 
+// The list with other columns of its dictionary.
+FlyList OtherColumns(FlyList list, int rows, std::initializer_list<int> fields) {
+  list.columnRows = rows;
+  std::fill(std::begin(list.fields), std::end(list.fields), 0);
+  std::copy(fields.begin(), fields.end(), list.fields);
+  return list;
+}
+
+// Both levels' columns come from the customer files' dictionaries; the
+// vendor lists leave out the customer's own column.
+const FlyList kDetail{
+    .recordLength = kHistDetailSize,
+    .columnsFile = kCustHistoryFile, .columnRows = 17,
+    .fields = {5, 15, 11, 10, 9, 23, 24, 6, 14, 13, 25, 3, 1, 9, 16, 17},
+    .filterFile = kCustHistorySummaryFile, .filterRows = 3, .filterFields = {1, 2},
+    .keys = {FlyUnbind(kPkKeyF5)},
+    .keyNumber = kHistKeyInvoiceDate,
+    .readRecord = &DetailReader,
+    .readSearch = &LookupReadSearch,
+    .rowPosition = &LookupReadPos,
+    .print = &LookupPrint,
+};
+const FlyList kVendDetail = OtherColumns(kDetail, 16, {5, 15, 11, 10, 9, 23, 24, 6, 14, 13, 25, 1, 9, 16, 17});
+
 void DetailList(HistoryState& run) {
   const bool customers = run.customers;
-  FlyFrame frame(run.detailFile, kHistDetailSize, run.detailHandle);
-  frame.State(&run);
+  FlyList declared = customers ? kDetail : kVendDetail;
+  declared.file = run.detailFile;
+  FlyFrame frame(declared, run.detailHandle, &run);
   const std::string code = Trimmed(run.code, kCodeSize);
   const int titleNo = customers ? kTitleCustDetail : kTitleVendDetail;
   frame.Title(TextFilled(titleNo, code, kDetailTitleMax).c_str());
   const std::string printTitle = TextFilled(titleNo, "", kDetailTitleMax);
-  frame.lookup.printTitle = printTitle.c_str();
+  frame.PrintTitle(printTitle.c_str());
   const std::string subtitle = TextFilled(kSubtitleDetail, Trimmed(run.summaryKey, kCodeSize),
                                           sizeof frame.lookup.subtitle - 1);
-  PkTextCopy(frame.lookup.subtitle, sizeof frame.lookup.subtitle, subtitle.c_str());
-
-  const bool columns = customers
-                           ? frame.Columns(kCustHistoryFile, 17, {5, 15, 11, 10, 9, 23, 24, 6, 14, 13, 25, 3, 1, 9, 16, 17})
-                           : frame.Columns(kCustHistoryFile, 16, {5, 15, 11, 10, 9, 23, 24, 6, 14, 13, 25, 1, 9, 16, 17});
-  if (!columns) return;
+  frame.Subtitle(subtitle.c_str());
+  if (!frame.Ok()) return;
   AmountFormats(&frame.lookup);
-  if (!frame.FilterColumns(kCustHistorySummaryFile, 3, {1, 2})) return;
 
   const int16_t h = run.detailHandle;
   const uint32_t position = FlyPositionOf(h);
   FlyKeyPath keyPath(h);
   NxSetDefaults(h, kHistKeyInvoiceDate, -1);
-  frame.Keys(0);
-  frame.data.keyNumber = kHistKeyInvoiceDate;
   frame.Window(run.top + 1, run.left, run.rows, run.width);
-  if (PkTextIsBlank(run.summaryKey)) {
-    frame.lookup.startMode = kFdStartFirst;
-  } else {
-    std::memcpy(frame.data.keyBuffer, run.code, kCodeSize);
-    std::memcpy(frame.data.keyBuffer + kCodeSize, run.summaryKey, kCodeSize);
-    frame.lookup.startMode = kFdStartKey;
+  if (!PkTextIsBlank(run.summaryKey)) {
+    char key[2 * kCodeSize];
+    std::memcpy(key, run.code, kCodeSize);
+    std::memcpy(key + kCodeSize, run.summaryKey, kCodeSize);
+    frame.StartOnKey(key, sizeof key);
   }
-  frame.lookup.readRecord = &DetailReader;
-  frame.lookup.readSearch = &LookupReadSearch;
-  frame.lookup.rowPosition = &LookupReadPos;
-  frame.lookup.print = &LookupPrint;
   void* values[2] = {run.code, run.summaryKey};
   frame.FilterRun(values);
   keyPath.Restore();
@@ -185,6 +201,21 @@ int32_t DrillDown(TagLookUp* lookup) {
   return 0;
 }
 
+const FlyList kSummary{
+    .recordLength = kHistSummarySize,
+    .columnsFile = kCustHistorySummaryFile, .columnRows = 17,
+    .fields = {2, 14, 9, 10, 7, 11, 12, 13, 8, 1, 3, 4, 15, 16, 17, 19},
+    .filterFile = kCustHistorySummaryFile, .filterRows = 2, .filterFields = {1},
+    .keyLines = kSummaryKeysMessage,
+    .keys = {FlyUnbind(kPkKeyF5), {kPkKeyShiftF7, &DrillDown}},
+    .keyNumber = kHistSumKeyInvoice,
+    .readRecord = &SummaryReader,
+    .rowPosition = &LookupReadPos,
+    .select = &DrillDown,
+    .print = &LookupPrint,
+};
+const FlyList kVendSummary = OtherColumns(kSummary, 16, {2, 14, 9, 10, 7, 11, 12, 13, 8, 1, 4, 15, 16, 17, 19});
+
 int SummaryList(bool customers, const char* code, int16_t summaryHandle, int16_t detailHandle, int top, int left,
                 int rows, int width) {
   HistoryState run;
@@ -199,38 +230,22 @@ int SummaryList(bool customers, const char* code, int16_t summaryHandle, int16_t
   run.rows = rows;
   run.width = width;
 
-  FlyFrame frame(run.summaryFile, kHistSummarySize, summaryHandle);
-  frame.State(&run);
+  FlyList declared = customers ? kSummary : kVendSummary;
+  declared.file = run.summaryFile;
+  FlyFrame frame(declared, summaryHandle, &run);
   const std::string trimmed = Trimmed(run.code, kCodeSize);
   const int titleNo = customers ? kTitleCustSummary : kTitleVendSummary;
   frame.Title(TextFilled(titleNo, trimmed, kSummaryTitleMax).c_str());
   const std::string printTitle = TextFilled(titleNo, "", kSummaryTitleMax);
-  frame.lookup.printTitle = printTitle.c_str();
-
-  const bool columns =
-      customers ? frame.Columns(kCustHistorySummaryFile, 17, {2, 14, 9, 10, 7, 11, 12, 13, 8, 1, 3, 4, 15, 16, 17, 19})
-                : frame.Columns(kCustHistorySummaryFile, 16, {2, 14, 9, 10, 7, 11, 12, 13, 8, 1, 4, 15, 16, 17, 19});
-  if (!columns) return 0;
+  frame.PrintTitle(printTitle.c_str());
+  if (!frame.Ok()) return 0;
   AmountFormats(&frame.lookup);
-  if (!frame.FilterColumns(kCustHistorySummaryFile, 2, {1})) return 0;
 
   const uint32_t position = FlyPositionOf(summaryHandle);
   FlyKeyPath keyPath(summaryHandle);
   NxSetDefaults(summaryHandle, kHistSumKeyInvoice, -1);
-  frame.Keys(0, kSummaryKeysMessage);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF7, &DrillDown);
-  frame.data.keyNumber = kHistSumKeyInvoice;
   frame.Window(top, left, rows, width);
-  if (PkTextIsBlank(code)) {
-    frame.lookup.startMode = kFdStartFirst;
-  } else {
-    std::memcpy(frame.data.keyBuffer, run.code, kCodeSize);
-    frame.lookup.startMode = kFdStartKey;
-  }
-  frame.lookup.readRecord = &SummaryReader;
-  frame.lookup.rowPosition = &LookupReadPos;
-  frame.lookup.select = &DrillDown;
-  frame.lookup.print = &LookupPrint;
+  if (!PkTextIsBlank(code)) frame.StartOnKey(run.code, kCodeSize);
   void* values[1] = {run.code};
   frame.FilterRun(values);
   keyPath.Restore();
@@ -242,6 +257,15 @@ int32_t ChooseRow(TagLookUp* lookup) {
   LookupSendMsg(lookup, kFdMsgChoose);
   return 1;
 }
+
+const FlyList kPurchaseHistory{
+    .recordLength = kPurchaseHistoryRowSize,
+    .titleText = "Lookup Customer Purchase History",
+    .keyGroups = 227,
+    .keys = {FlyUnbind(kPkKeyF5), {kPkKeyF10, &ChooseRow}},
+    .keyNumber = 0,
+    .dialog = FlyList::kFixedCols,
+};
 
 }  // namespace
 
@@ -255,22 +279,15 @@ int FlyVendHistory(const char* code, int16_t summaryHandle, int16_t detailHandle
   return SummaryList(false, code, summaryHandle, detailHandle, top, left, rows, width);
 }
 
-int LookupRunFixedCols(TagLookUp* lookup) { return FdFixedColsRun(lookup, kLookupMode); }
-
 int FlyCustPurchaseHistory(int16_t handle, void* row) {
   if (!row || handle <= 0) return 0;
   TagLookUpField columns[kFdPurchaseColumns + 1] = {};
   for (int i = 0; i < kFdPurchaseColumns; ++i) FdPurchaseColumnAt(i, &columns[i]);
 
-  FlyFrame frame(0, kPurchaseHistoryRowSize, handle);
-  frame.Keys(227);
-  LookupKeyBind(&frame.lookup, kPkKeyF10, &ChooseRow);
+  FlyFrame frame(kPurchaseHistory, handle);
   NxSetDefaults(handle, 0, -1);
   frame.Window(5, 15, 15, 50);
-  frame.Title("Lookup Customer Purchase History");
-  frame.lookup.startMode = kFdStartFirst;
-  frame.lookup.fields = columns;
-  frame.data.keyNumber = 0;
-  frame.data.record = row;
-  return LookupRunFixedCols(&frame.lookup) ? 1 : 0;
+  frame.OwnColumns(columns, kFdPurchaseColumns);
+  frame.RowBuffer(row);
+  return frame.Run() ? 1 : 0;
 }

@@ -23,7 +23,3 @@ int FlyVendHistory(const char* code, int16_t summaryHandle, int16_t detailHandle
 // The work file on handle, key 0; F10 takes the highlighted row. 1 when a
 // row was chosen (then in row, 107 bytes), else 0.
 int FlyCustPurchaseHistory(int16_t handle, void* row);
-
-// A list in mode 4 whose columns are the purchase history's built-in
-// columns, found by the table and field names of lookup->fields.
-int LookupRunFixedCols(TagLookUp* lookup);

@@ -15,7 +15,7 @@
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/aging.h"
+#include "posting/openitems/aging.h"
 #include "records/openinvoice_record.h"
 
 namespace {
@@ -315,6 +315,19 @@ int32_t OpenItemMode(TagLookUp* lookup) {
   return kFdReloadHere;
 }
 
+// Both ledgers' items show through the payables' dictionary.
+const FlyList kOpenItems{
+    .recordLength = kOpenInvoiceSize,
+    .columnsFile = kOIFilePayables, .columnRows = 12, .fields = {2, 5, 15, 11, 10, 9, 6},
+    .filterFile = kOIFilePayables, .filterRows = 2, .filterFields = {1},
+    .keyLines = kOpenItemKeys,
+    .keys = {{kPkKeyF9, &OpenItemMode}},
+    .keyNumber = kOIKeyKind,
+    .readRecord = &OpenItemListRead,
+    .readSearch = &OpenItemSearch,
+    .rowPosition = &OpenItemPosition,
+};
+
 // ---- FlyCustOpenInvoices ----
 
 // The overdue list's customer and the date its headers fall due before.
@@ -417,6 +430,18 @@ int32_t OverdueSearchEdit(TagLookUp* lookup) {
   return 0;
 }
 
+const FlyList kOverdue{
+    .recordLength = kOpenInvoiceHdrSize,
+    .columnsFile = kOIHdrFileReceivables, .columnRows = 32, .fields = {10, 18, 2, 12},
+    .filterFile = kOIHdrFileReceivables, .filterRows = 2, .filterFields = {1},
+    .keys = {FlyDisable(kPkKeyF5)},
+    .keyNumber = kOIHdrKeyCodeBalance,
+    .readRecord = &OverdueRead,
+    .readSearch = &OverdueSearch,
+    .searchEdit = &OverdueSearchEdit,
+    .print = &LookupPrint,
+};
+
 }  // namespace
 
 int OpenItemReadInvoice(int operation, int file, int16_t handle, int32_t date, const char* code, char* keyBuffer,
@@ -453,22 +478,14 @@ uint8_t FlyOpenItems(const char* code, const char* start, int mode, int16_t hand
   run.mode = mode == kOpenItemsPerInvoice ? kOpenItemsPerInvoice : kOpenItemsEvery;
   run.file = file;
 
-  FlyFrame frame(file, kOpenInvoiceSize, handle);
-  frame.State(&run);
-  frame.Title(file == kOIFilePayables ? kTitlePayables : kTitleReceivables);
-  if (!frame.Columns(kOIFilePayables, 12, {2, 5, 15, 11, 10, 9, 6}) ||
-      !frame.FilterColumns(kOIFilePayables, 2, {1}))
-    return 0;
-  ScreenKeysInit(&frame.keys, 0, kOpenItemKeys);
-  LookupKeyBind(&frame.lookup, kPkKeyF9, &OpenItemMode);
-  frame.data.keyNumber = kOIKeyKind;
+  FlyList declared = kOpenItems;
+  declared.file = file;
+  declared.title = file == kOIFilePayables ? kTitlePayables : kTitleReceivables;
+  FlyFrame frame(declared, handle, &run);
+  if (!frame.Ok()) return 0;
   NxSetDefaults(handle, kOIKeyKind, -1);
   frame.Window(top, left, rows, width);
   frame.Start(start);
-  frame.lookup.readRecord = &OpenItemListRead;
-  frame.lookup.readSearch = &OpenItemSearch;
-  frame.lookup.rowPosition = &OpenItemPosition;
-  frame.lookup.select = nullptr;
   void* values[1] = {run.code};
   const bool chosen = frame.FilterRun(values) != 0;
   if (chosen) std::memcpy(record, frame.Row(), kOpenInvoiceSize);
@@ -483,10 +500,9 @@ uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagO
   PadCode(customer, run.code);
   run.date = RunTimeDate();
 
-  FlyFrame frame(file, kOpenInvoiceHdrSize, handle);
-  frame.State(&run);
-  ScreenKeysInit(&frame.keys, 0, 0);
-  PkKeyEnable(&frame.keys, kPkKeyF5, false);
+  FlyList declared = kOverdue;
+  declared.file = file;
+  FlyFrame frame(declared, handle, &run);
   FlyKeyPath caller(handle);
 
   int first = 0, second = 0, keyNumber = kOIHdrKeyCodeBalance;
@@ -504,12 +520,9 @@ uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagO
   frame.Title(title.c_str());
   char printTitle[kPkTextMaxChars + 1] = {};
   PkTextGet(kPrintTitleOverdue, printTitle, sizeof printTitle);
-  frame.lookup.printTitle = printTitle;
+  frame.PrintTitle(printTitle);
 
-  if (!frame.Columns(kOIHdrFileReceivables, 32, {10, 18, 2, 12}) ||
-      !frame.FilterColumns(kOIHdrFileReceivables, 2, {1}))
-    return 0;
-  frame.data.keyNumber = kOIHdrKeyCodeBalance;
+  if (!frame.Ok()) return 0;
   NxSetDefaults(handle, kOIHdrKeyCodeBalance, -1);
   frame.data.operation = kFdOpFirst;
   uint32_t position = keep ? FlyPositionOf(handle) : 0;
@@ -523,18 +536,8 @@ uint8_t FlyCustOpenInvoices(const char* customer, int keep, int16_t handle, TagO
     // The slot holds code and number with their NULs: blank when both are.
     bool blank = true;
     for (int i = 0; i < 2 * kOICodeSize; ++i) blank = blank && (slot[i] == 0 || slot[i] == ' ');
-    if (!blank) {
-      std::memcpy(frame.data.keyBuffer, slot, 2 * kOICodeSize);
-      frame.lookup.startMode = kFdStartKey;
-    } else {
-      frame.lookup.startMode = kFdStartFirst;
-    }
+    if (!blank) frame.StartOnKey(slot, 2 * kOICodeSize);
   }
-  frame.lookup.readRecord = &OverdueRead;
-  frame.lookup.readSearch = &OverdueSearch;
-  frame.lookup.rowPosition = nullptr;
-  frame.lookup.searchEdit = &OverdueSearchEdit;
-  frame.lookup.print = &LookupPrint;
   void* values[1] = {run.code};
   const bool chosen = frame.FilterRun(values) != 0;
   if (chosen) {

@@ -12,7 +12,7 @@
 #include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
 #include "records/product_record.h"
@@ -77,19 +77,74 @@ int32_t SubstituteRead(TagLookUp* lookup) {
   return st;
 }
 
+// The lists' own keys after the groups: F5 out, and Shift+F9 as each has it;
+// F8 and F9 are the call's (FlyFrame::AddEdit).
+constexpr FlyKey kSwitchOn{kPkKeyShiftF9, &LookupSwitch};
+
+const FlyList kBankAccounts{
+    .file = kAcctFile, .recordLength = kAccountRecordSize, .title = 580,
+    .columnsFile = kAcctFile, .columnRows = 4, .fields = {1, 3},
+    .filterFile = kAcctFile, .filterRows = 3, .filterFields = {73, 10},
+    .keyGroups = kKeyGroups,
+    .keys = {FlyUnbind(kPkKeyF5), FlyUnbind(kPkKeyShiftF9)},
+    .keyNumber = 3,
+    .searchEdit = &LookupLeadSearchEdit,
+};
+
+const FlyList kMasterItems{
+    .file = kMasterItemFile, .recordLength = kMasterItemRecordSize, .title = 672,
+    .columnsFile = kMasterItemFile, .columnRows = 14, .fields = {1, 2, 37, 31, 8, 26, 33, 34, 5},
+    .keyGroups = kKeyGroups,
+    .keys = {FlyUnbind(kPkKeyF5), kSwitchOn},
+    .fileReaders = true,
+};
+
+constexpr int kMItemTitle = 437;
+constexpr int kMasterItemField = 81;
+const FlyList kMItems{
+    .file = kProductFile, .recordLength = kProductRecordSize, .title = kMItemTitle,
+    .columnsFile = kProductFile, .columnRows = 14, .fields = {1, 82, 2, 39, 31, 8, 26, 33, 34, 45, 46, 48},
+    .filterFile = kProductFile, .filterRows = 2, .filterFields = {kMasterItemField},
+    .keyGroups = kKeyGroups,
+    .keys = {FlyUnbind(kPkKeyF5), kSwitchOn},
+    .keyNumber = kProductKeyMasterItem,
+};
+
+const FlyList kSubstitutes{
+    .file = kProductAltFile, .recordLength = kSubstituteRecordSize,
+    .columnsFile = kProductAltFile, .columnRows = 15, .fields = {1, 3, 4},
+    .keys = {FlyUnbind(kPkKeyF5), FlyUnbind(kPkKeyF8), FlyUnbind(kPkKeyF9)},
+    .keyNumber = 0,
+    .fileReaders = true,
+    .readRecord = &SubstituteRead,
+};
+
+constexpr int kSerialStatusField = 3;
+const FlyList kSerialNumbers{
+    .file = kSerialNumberFile, .recordLength = kSerialRecordSize, .title = 443,
+    .columnsFile = kSerialNumberFile, .columnRows = 8, .fields = {1, 2},
+    .keyGroups = kKeyGroups,
+    .keys = {FlyUnbind(kPkKeyF5), FlyDisable(kPkKeyShiftF9)},
+};
+
+const FlyList kUsers{
+    .file = kUserFile, .recordLength = kUserRecordSize, .title = 595,
+    .columnsFile = kUserFile, .columnRows = 5, .fields = {1},
+    .keyGroups = kKeyGroups,
+    .keys = {FlyUnbind(kPkKeyF5), FlyUnbind(kPkKeyF8), FlyUnbind(kPkKeyF9), FlyDisable(kPkKeyShiftF9)},
+    .keyNumber = 0,
+    .fileReaders = true,
+};
+
 }  // namespace
 
 bool FlyBankAccounts(const char* start, int16_t handle, void* record, int top, int left, int rows, int width,
                      LookupRoutine keyRoutine) {
   if (!record || handle <= 0) return false;
-  FlyFrame frame(kAcctFile, kAccountRecordSize, handle);
-  frame.Title(580);
-  if (!frame.Columns(kAcctFile, 4, {1, 3}) || !frame.FilterColumns(kAcctFile, 3, {73, 10})) return false;
-  frame.Keys(kKeyGroups);
+  FlyFrame frame(kBankAccounts, handle);
+  if (!frame.Ok()) return false;
   frame.AddEdit(keyRoutine);
-  PkKeyUnbind(&frame.keys, kPkKeyShiftF9);
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = 3;
   NxSetDefaults(handle, frame.data.keyNumber, -1);
   frame.Window(top, left, rows, width);
   frame.Start(start);
@@ -102,8 +157,7 @@ bool FlyBankAccounts(const char* start, int16_t handle, void* record, int top, i
   LookupTempIndex index;
   if (frame.StartsOnKey() && index.Make(handle, offsetof(TagAccount, activeFlag), 1))
     lead = LookupKeyLead{handle, nx::kTempKeyNumber, {kAcctActive, 'Y'}, 2};
-  frame.lookup.routineData = &lead;
-  frame.lookup.searchEdit = &LookupLeadSearchEdit;
+  frame.State(&lead);
   const bool chosen = frame.FilterRun(values) != 0;
   index.Drop();
   if (chosen) std::memcpy(record, frame.Row(), kAccountRecordSize);
@@ -163,24 +217,18 @@ uint8_t FlyMasterItems(const char* start, int keep, int16_t handle, void* record
   int first = 0, second = 0, keyNumber = 0;
   char remembered[42] = {};
   LookupTypeDefaults(&first, &second, &keyNumber, remembered, kType);
-  FlyFrame frame(kMasterItemFile, kMasterItemRecordSize, handle);
-  frame.Title(672);
-  if (!frame.Columns(kMasterItemFile, 14, {1, 2, 37, 31, 8, 26, 33, 34, 5})) return 0;
+  MasterItemRun run{productHandle, productRecord};
+  FlyList declared = kMasterItems;
+  if (withItems) declared.select = &MasterItemSelect;
+  FlyFrame frame(declared, handle, withItems ? &run : nullptr);
+  if (!frame.Ok()) return 0;
   uint32_t position = keep ? FlyPositionOf(handle) : 0;
-  frame.Keys(kKeyGroups);
   frame.AddEdit(keyRoutine);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = static_cast<int16_t>(keyNumber);
+  frame.KeyNumber(static_cast<int16_t>(keyNumber));
   NxSetDefaults(handle, frame.data.keyNumber, -1);
   frame.Window(top, left, rows, width);
   frame.Start(start, remembered);
-  frame.DefaultReaders();
-  MasterItemRun run{productHandle, productRecord};
-  if (withItems) {
-    frame.State(&run);
-    frame.lookup.select = &MasterItemSelect;
-  }
   const bool chosen = frame.Run() != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kMasterItemRecordSize);
@@ -196,23 +244,17 @@ uint8_t FlyMasterItems(const char* start, int keep, int16_t handle, void* record
 bool FlyMItem(const char* start, int keep, int16_t productHandle, void* productRecord, int top, int left, int rows,
               int width, LookupRoutine keyRoutine) {
   if (!productRecord || productHandle <= 0) return false;
-  constexpr int kType = 3, kMasterItemField = 81;
-  FlyFrame frame(kProductFile, kProductRecordSize, productHandle);
-  frame.Title(437);
+  constexpr int kType = 3;
+  FlyFrame frame(kMItems, productHandle);
   char printTitle[kPkTextMaxChars + 1] = {};
-  PkTextGet(437, printTitle, sizeof printTitle);
+  PkTextGet(kMItemTitle, printTitle, sizeof printTitle);
   std::string print = std::string(printTitle) + " - FlyMItem";
   print.resize(std::min<size_t>(print.size(), kPkTextMaxChars));
-  frame.lookup.printTitle = print.c_str();
-  if (!frame.Columns(kProductFile, 14, {1, 82, 2, 39, 31, 8, 26, 33, 34, 45, 46, 48}) ||
-      !frame.FilterColumns(kProductFile, 2, {kMasterItemField}))
-    return false;
+  frame.PrintTitle(print.c_str());
+  if (!frame.Ok()) return false;
   uint32_t position = keep ? FlyPositionOf(productHandle) : 0;
-  frame.Keys(kKeyGroups);
   frame.AddEdit(keyRoutine);
-  LookupKeyBind(&frame.lookup, kPkKeyShiftF9, &LookupSwitch);
   FlyKeyPath caller(productHandle);
-  frame.data.keyNumber = kProductKeyMasterItem;
   NxSetDefaults(productHandle, kProductKeyMasterItem, -1);
   frame.Window(top, left, rows, width);
   frame.Start(start);
@@ -236,24 +278,16 @@ bool FlyProductSubstitutes(const char* product, const char* start, int, int16_t 
   if (!record || handle <= 0) return false;
   SubstituteRun run;
   if (product) std::strncpy(run.product, product, kItemCodeSize - 1);
-  FlyFrame frame(kProductAltFile, kSubstituteRecordSize, handle);
-  frame.State(&run);
+  FlyFrame frame(kSubstitutes, handle, &run);
   char title[kPkTextMaxChars + 1] = {};
   if (PkResourceTextGet("VtTitleSubstitutes", title, sizeof title) != 0)
     PkTextCopy(title, sizeof title, "Lookup Substitute Products");
   frame.Title(title);
-  if (!frame.Columns(kProductAltFile, 15, {1, 3, 4})) return false;
-  frame.Keys(0);
-  PkKeyUnbind(&frame.keys, kPkKeyF8);
-  PkKeyUnbind(&frame.keys, kPkKeyF9);
+  if (!frame.Ok()) return false;
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = 0;
   NxSetDefaults(handle, 0, -1);
   frame.Window(top, left, rows, width);
   frame.Start(start);
-  frame.lookup.readRecord = &SubstituteRead;
-  frame.lookup.readSearch = &LookupReadSearch;
-  frame.lookup.rowPosition = &LookupReadPos;
   const bool chosen = frame.Run() != 0;
   if (chosen) std::memcpy(record, frame.Row(), kSubstituteRecordSize);
   caller.Restore();
@@ -263,20 +297,25 @@ bool FlyProductSubstitutes(const char* product, const char* start, int, int16_t 
 bool FlySerialNumbers(const char* start, int, int16_t handle, void* record, char status, int top, int left, int rows,
                       int width, LookupRoutine keyRoutine) {
   if (!record || handle <= 0) return false;
-  constexpr int kType = 13, kStatusField = 3;
+  constexpr int kType = 13;
   const bool all = status == 'L';
   int first = 0, second = 0, keyNumber = 0;
   char remembered[42] = {};
   LookupTypeDefaults(&first, &second, &keyNumber, remembered, kType);
-  FlyFrame frame(kSerialNumberFile, kSerialRecordSize, handle);
-  frame.Title(443);
-  if (!frame.Columns(kSerialNumberFile, 8, {1, 2})) return false;
-  if (!all && !frame.FilterColumns(kSerialNumberFile, 2, {kStatusField})) return false;
-  frame.Keys(kKeyGroups);
+  FlyList declared = kSerialNumbers;
+  declared.keyNumber = all ? 0 : 1;
+  if (!all) {
+    declared.filterFile = kSerialNumberFile;
+    declared.filterRows = 2;
+    declared.filterFields[0] = kSerialStatusField;
+    declared.searchEdit = &LookupLeadSearchEdit;
+  }
+  // Key 1 begins with the status letter: searches carry it.
+  LookupKeyLead lead{handle, 1, {status}, 1};
+  FlyFrame frame(declared, handle, all ? nullptr : &lead);
+  if (!frame.Ok()) return false;
   frame.AddEdit(keyRoutine);
-  PkKeyEnable(&frame.keys, kPkKeyShiftF9, false);
   FlyKeyPath caller(handle);
-  frame.data.keyNumber = all ? 0 : 1;
   NxSetDefaults(handle, frame.data.keyNumber, -1);
   frame.Window(top, left, rows, width);
   frame.Start(start, remembered);
@@ -284,10 +323,6 @@ bool FlySerialNumbers(const char* start, int, int16_t handle, void* record, char
   if (all) {
     chosen = frame.Run() != 0;
   } else {
-    // Key 1 begins with the status letter: searches carry it.
-    LookupKeyLead lead{handle, 1, {status}, 1};
-    frame.lookup.routineData = &lead;
-    frame.lookup.searchEdit = &LookupLeadSearchEdit;
     char value = status;
     void* values[1] = {&value};
     chosen = frame.FilterRun(values) != 0;
@@ -306,18 +341,12 @@ bool FlySerialNumbers(const char* start, int, int16_t handle, void* record, char
 
 bool FlyUsers(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows, int width) {
   if (!record || handle <= 0) return false;
-  FlyFrame frame(kUserFile, kUserRecordSize, handle);
-  frame.Title(595);
-  if (!frame.Columns(kUserFile, 5, {1})) return false;
+  FlyFrame frame(kUsers, handle);
+  if (!frame.Ok()) return false;
   uint32_t position = keep ? FlyPositionOf(handle) : 0;
-  frame.Keys(kKeyGroups);
-  frame.AddEdit(nullptr);
-  PkKeyEnable(&frame.keys, kPkKeyShiftF9, false);
-  frame.data.keyNumber = 0;
   NxSetDefaults(handle, 0, -1);
   frame.Window(top, left, rows, width);
   frame.Start(start);
-  frame.DefaultReaders();
   const bool chosen = frame.Run() != 0;
   if (chosen) {
     std::memcpy(record, frame.Row(), kUserRecordSize);

@@ -322,6 +322,8 @@ const FlyList kGLList{
 // The columns follow the kind (FlyInvc).
 const FlyList kDocumentList{
     .recordLength = kBiPoHeaderSize,
+    .columnsFile = kDocInvoiceHeaderFile, .columnRows = 32,  // the fields are the kind's
+    .filterFile = kDocInvoiceHeaderFile, .filterRows = 2, .filterFields = {1},
     .keyGroups = kGroupsSwitch, .keys = {kNoF5, {kPkKeyShiftF9, &DocumentSwitch}},
     .readRecord = &DocumentRead, .readSearch = &LookupReadSearch, .rowPosition = &LookupReadPos,
     .searchEdit = &DocumentSearchEdit,
@@ -517,14 +519,14 @@ bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top,
   DocumentRun run{k.letter};
   FlyList declared = kDocumentList;
   declared.file = file;
+  std::copy(fields, fields + count, declared.fields);
   FlyFrame frame(declared, handle, &run);
+  if (!frame.Ok()) return false;
   // Purchase kinds take the number and vendor columns of the receivings.
-  const int dictFile = kDocInvoiceHeaderFile;
-  if (!frame.Columns(dictFile, 32, fields, count) || !frame.FilterColumns(dictFile, 2, {1})) return false;
   if (kind >= 1 && kind <= 3) {
     const int a = first == 2 ? 2 : 4, b = first == 2 ? 4 : 2;
-    FlyFrame purchase(kDocReceivingHeaderFile, kBiPoHeaderSize, handle);
-    if (!purchase.Columns(kDocReceivingHeaderFile, 3, {a, b})) return false;
+    FlyFrame purchase(FlyList{.columnsFile = kDocReceivingHeaderFile, .columnRows = 3, .fields = {a, b}}, handle);
+    if (!purchase.Ok()) return false;
     TagLookUpField* columns = frame.ColumnRows();
     columns[0] = purchase.lookup.fields[0];
     columns[1] = purchase.lookup.fields[1];

@@ -64,6 +64,7 @@ VarRow* RowOf(TagLookUp* lookup) {
 
 // The date column shows the sample of a date variable's chosen format.
 void DateTextFill(VarRow* row) {
+  if (!row) return;
   std::memset(row->dateText, 0, sizeof row->dateText);
   if (IsDate(*row) && row->dateFormat != 0)
     PkTextCopy(row->dateText, sizeof row->dateText, FlyVariablesDateSample(row->dateFormat, nullptr));

@@ -31,7 +31,7 @@ int LookupRun(TagLookUp* lookup);
 // With a handle in the data block the database dialog (missing readers are
 // the defaults), else the plain dialog whose rows come only from the list's
 // own routines. Non-zero when a row was chosen, 0 when the list was left.
-ZORBASE_API int LookupRunMode(TagLookUp* lookup, int mode);
+int LookupRunMode(TagLookUp* lookup, int mode);
 // The dialog in mode 4 with filter columns: rows whose filter fields (column
 // rows ended by an empty heading) differ from the values (one pointer per
 // field, same order) are never shown. Without both, as LookupRun.
@@ -62,7 +62,7 @@ ZORBASE_API int LookupSendMsg(TagLookUp* lookup, int message);
 int LookupSwitch(TagLookUp* lookup);
 // Binds a key of the list (added to its key table when missing) to a routine
 // that receives the descriptor. The index, or -1 when no room is left.
-ZORBASE_API int LookupKeyBind(TagLookUp* lookup, int32_t key, LookupRoutine routine);
+int LookupKeyBind(TagLookUp* lookup, int32_t key, LookupRoutine routine);
 
 // The standard routines of a list over one data file. A record-manager
 // failure other than the end of the list is reported (MsgDbError with the

@@ -14,6 +14,7 @@
 #include "core/sharedstate.h"
 #include "core/txnscope.h"
 #include "core/users.h"
+#include "lookups/flyframe.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
@@ -406,16 +407,11 @@ int32_t MaintFrame::RunLaunch(const char* params) {
     FilesClose(handles);
     return 0;
   }
-  LookupDataBlock data{};
-  data.fileNumber = static_cast<int16_t>(s_.file);
-  data.dataLength = static_cast<int16_t>(s_.recordLength);
-  data.handle = handles[0];
-  data.record = record.data();
-  uint8_t work[kFdWorkSize] = {};
-  TagLookUp block{};
-  block.data = &data;
-  block.work = work;
-  Run(&block);
+  // The screen edits the record it was given, as if opened off a list's row
+  // with no key.
+  FlyFrame caller(FlyList{.file = s_.file, .recordLength = s_.recordLength}, handles[0]);
+  caller.RowBuffer(record.data());
+  Run(&caller.lookup);
   FilesClose(handles);
   return 0;
 }

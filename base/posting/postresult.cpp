@@ -7,8 +7,8 @@
 #include "core/msgscreens.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
-#include "posting/oiheader.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/openitems/oiheader.h"
 #include "records/account_record.h"
 
 namespace {

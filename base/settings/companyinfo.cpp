@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/entryform.h"
 #include "core/filehandle.h"
 #include "core/filesets.h"
 #include "core/gnrl.h"
@@ -46,7 +48,8 @@ constexpr const char* kUnusedRow = "N\\A";
 
 struct CompanyScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[kFieldLast + 1]{};
+  std::vector<FieldTableEntry> table = FieldTableOf(CompanyInfoFieldTable());
+  FieldTableEntry* fields = table.data();
   FileSet files;             // ZORGNRL
   CompanyRec company{};      // as read when the form started
   PeriodsRec periods{};
@@ -55,14 +58,6 @@ struct CompanyScreen : PkFormController {
 CompanyScreen* Screen(TagForm* form) { return PkController<CompanyScreen>(form); }
 
 int16_t Gnrl(const CompanyScreen* s) { return s->files[0]; }
-
-std::string Text(const char* bytes, size_t size) { return std::string(bytes, strnlen(bytes, size)); }
-
-template <size_t N>
-void Store(char (&to)[N], const std::string& text) {
-  std::memset(to, 0, N);
-  std::memcpy(to, text.data(), std::min(text.size(), N - 1));
-}
 
 void SetDate(FieldTableEntry* f, int field, int32_t date) {
   if (date) PkFieldSetDate(f, field, date);
@@ -92,7 +87,7 @@ void PeriodsToScreen(CompanyScreen* s) {
     const PeriodEntry& e = s->periods.entries[i];
     const PeriodEntry& x = s->periods.entries[kPeriodNextYearEntry + i];
     if (i < n) {
-      PkFieldSet(f, kFieldPeriodName + i, Text(e.name, sizeof e.name).c_str());
+      PkFieldSet(f, kFieldPeriodName + i, FieldTextOf(e.name, sizeof e.name).c_str());
       SetDate(f, kFieldThisDates + 2 * i, e.startDate);
       SetDate(f, kFieldThisDates + 2 * i + 1, e.endDate);
       PkFieldSet(f, kFieldThisStatus + i, std::string(1, e.status ? e.status : ' ').c_str());
@@ -154,21 +149,8 @@ int32_t CompanyScreenInit(TagForm* form) {
   }
   PeriodsToScreen(s);
   PeriodFieldsProtect(s, true, true);
-  FieldTableEntry* f = s->fields;
-  const NameAddressBlock& a = company.address;
-  PkFieldSet(f, 1, Text(a.name, sizeof a.name).c_str());
-  PkFieldSet(f, 2, Text(a.addressLine1, sizeof a.addressLine1).c_str());
-  PkFieldSet(f, 3, Text(a.addressLine2, sizeof a.addressLine2).c_str());
-  PkFieldSet(f, 4, Text(a.addressLine3, sizeof a.addressLine3).c_str());
-  PkFieldSet(f, 5, Text(a.email, sizeof a.email).c_str());
-  PkFieldSet(f, 6, Text(a.country, sizeof a.country).c_str());
-  PkFieldSet(f, 7, Text(a.phone, sizeof a.phone).c_str());
-  PkFieldSet(f, 8, Text(a.phone2, sizeof a.phone2).c_str());
-  PkFieldSet(f, 9, Text(a.fax, sizeof a.fax).c_str());
-  PkFieldSet(f, 10, Text(company.stateTaxId, sizeof company.stateTaxId).c_str());
-  PkFieldSet(f, 11, Text(company.federalTaxId, sizeof company.federalTaxId).c_str());
-  FieldSetYN(f, kFieldPrintLogo, company.printLogo == 'Y' ? 'Y' : 'N');
-  PkFieldSet(f, kFieldLogo, Text(company.logoFile, sizeof company.logoFile).c_str());
+  ShowFields(s->fields, CompanyInfoFieldTable(), &company);
+  PkFieldSet(s->fields, kFieldLogo, FieldTextOf(company.logoFile, sizeof company.logoFile).c_str());
   // The run-time reports no event when the form is first shown: the
   // balance test runs here so that a company without amounts can edit its
   // periods at once.
@@ -274,26 +256,15 @@ int32_t PeriodStatusKey(TagForm* form) {
 
 void CompanyFromScreen(CompanyScreen* s, CompanyRec* c) {
   FieldTableEntry* f = s->fields;
-  NameAddressBlock& a = c->address;
-  Store(a.name, PkFieldText(f, 1));
-  Store(a.addressLine1, PkFieldText(f, 2));
-  Store(a.addressLine2, PkFieldText(f, 3));
-  Store(a.addressLine3, PkFieldText(f, 4));
-  Store(a.email, PkFieldText(f, 5));
-  Store(a.country, PkFieldText(f, 6));
-  Store(a.phone, PkFieldText(f, 7));
-  Store(a.phone2, PkFieldText(f, 8));
-  Store(a.fax, PkFieldText(f, 9));
-  Store(c->stateTaxId, PkFieldText(f, 10));
-  Store(c->federalTaxId, PkFieldText(f, 11));
-  c->printLogo = FieldGetYN(f, kFieldPrintLogo) == 'Y' ? 'Y' : 'N';
+  CollectFields(f, CompanyInfoFieldTable(), c);
   std::string logo = PkFieldText(f, kFieldLogo);
   const size_t cut = logo.find_last_of("/\\:");
   if (cut != std::string::npos) logo = logo.substr(cut + 1);
   char text[sizeof c->logoFile] = {};
   std::snprintf(text, sizeof text, "%s", logo.c_str());
   PkTextNormalize(text, kPkTrimBoth);
-  Store(c->logoFile, text);
+  std::memset(c->logoFile, 0, sizeof c->logoFile);
+  PkTextCopy(c->logoFile, sizeof c->logoFile, text);
 }
 
 void PeriodsFromScreen(CompanyScreen* s, PeriodsRec* p) {
@@ -306,7 +277,7 @@ void PeriodsFromScreen(CompanyScreen* s, PeriodsRec* p) {
   };
   for (int i = 0; i < n; ++i) {
     PeriodEntry& e = p->entries[i];
-    Store(e.name, PkFieldText(f, kFieldPeriodName + i));
+    FieldTake(e.name, f, kFieldPeriodName + i);
     e.startDate = PkFieldDate(f, kFieldThisDates + 2 * i);
     e.endDate = PkFieldDate(f, kFieldThisDates + 2 * i + 1);
     e.status = letter(kFieldThisStatus + i);
@@ -386,8 +357,6 @@ int32_t CompanySave(TagForm* form) {
   return st == nx::kConflict || st == nx::kDuplicateKey ? kPkStartOver : kPkStay;
 }
 
-int32_t CompanyLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
-
 // The company's own addresses, all of them, owned by "Company  ".
 int32_t CompanyAltAddresses(TagForm*) {
   FileHandle addresses;
@@ -396,47 +365,50 @@ int32_t CompanyAltAddresses(TagForm*) {
   return kPkStay;
 }
 
-void FieldAt(FieldTableEntry& e, int number, int row, int column, const char* format, int help) {
-  e.number = static_cast<uint8_t>(number);
-  e.row = static_cast<uint8_t>(row);
-  e.column = static_cast<uint8_t>(column);
-  std::snprintf(e.format, sizeof e.format, "%s", format);
-  e.help = static_cast<int16_t>(help);
-  e.entryRoutine = PeriodKeyEnable;
+FieldBinding Field(FieldBinding b) { return b.OnEntry(PeriodKeyEnable); }
+
+FieldBinding Text(int number, FieldMember member, const char* format, int16_t help) {
+  return Field(FieldBind(number, FieldKind::kText, member, format, help));
 }
 
-void FieldTableBuild(FieldTableEntry* t) {
-  FieldAt(t[0], 1, 1, 11, "%-40s", 137);
-  for (int i = 0; i < 3; ++i) FieldAt(t[1 + i], 2 + i, 2 + i, 11, "%-40s", 1068);
-  FieldAt(t[4], 5, 5, 11, "%-40s", 1068);
-  FieldAt(t[5], 6, 6, 11, "%-13s", 1068);
-  for (int i = 0; i < 3; ++i) FieldAt(t[6 + i], 7 + i, 2 + i, 62, "(nnn) nnn-nnnn", 1069);
-  FieldAt(t[9], 10, 5, 63, "%-13s", 1070);
-  FieldAt(t[10], 11, 6, 63, "%-13s", 1070);
-  t[10].exitRoutine = AddressLastExit;
-  FieldAt(t[11], 12, 7, 11, "%-3sm", 1278);
-  t[11].choices = "\x01Yes,No";
-  FieldAt(t[12], 13, 7, 22, "%-259s", 1278);
-  FieldAt(t[13], 14, 9, 23, "%2u", 138);
-  t[13].exitRoutine = PeriodCountExit;
-  for (int i = 0; i < kRows; ++i) {
-    FieldAt(t[14 + i], kFieldPeriodName + i, 10 + i, 11, "%-6s", 138);
-    for (int d = 0; d < 2; ++d) {
-      FieldTableEntry& a = t[kFieldThisDates - 1 + 2 * i + d];
-      FieldAt(a, kFieldThisDates + 2 * i + d, 10 + i, d == 0 ? 18 : 30, "nn/nn/nnnn", 138);
-      a.exitRoutine = DateFieldCheck;
-      FieldTableEntry& b = t[kFieldNextDates - 1 + 2 * i + d];
-      FieldAt(b, kFieldNextDates + 2 * i + d, 10 + i, d == 0 ? 48 : 60, "nn/nn/nnnn", 138);
-      b.exitRoutine = DateFieldCheck;
-    }
-    FieldAt(t[kFieldThisStatus - 1 + i], kFieldThisStatus + i, 10 + i, 43, "%-1s", 1);
-    t[kFieldThisStatus - 1 + i].mode = kPkModeDisplay;
-    FieldAt(t[kFieldNextStatus - 1 + i], kFieldNextStatus + i, 10 + i, 73, "%-1s", 1);
-    t[kFieldNextStatus - 1 + i].mode = kPkModeDisplay;
-  }
+// The company's fields are its record's; the periods' rows depend on the
+// number of periods and are filled by the screen.
+FieldBindings CompanyBindings() {
+  using A = NameAddressBlock;
+  auto address = [](FieldMember m) { return FieldMember{uint16_t(offsetof(CompanyRec, address) + m.offset), m.size}; };
+  FieldBindings t = {
+      Text(kFieldName, address(FIELD_AT(A, name)), "%-40s", 137),
+      Text(2, address(FIELD_AT(A, addressLine1)), "%-40s", 1068),
+      Text(3, address(FIELD_AT(A, addressLine2)), "%-40s", 1068),
+      Text(4, address(FIELD_AT(A, addressLine3)), "%-40s", 1068),
+      Text(5, address(FIELD_AT(A, email)), "%-40s", 1068),
+      Text(6, address(FIELD_AT(A, country)), "%-13s", 1068),
+      Text(7, address(FIELD_AT(A, phone)), "(nnn) nnn-nnnn", 1069),
+      Text(8, address(FIELD_AT(A, phone2)), "(nnn) nnn-nnnn", 1069),
+      Text(9, address(FIELD_AT(A, fax)), "(nnn) nnn-nnnn", 1069),
+      Text(10, FIELD_AT(CompanyRec, stateTaxId), "%-13s", 1070),
+      Text(kFieldFederalId, FIELD_AT(CompanyRec, federalTaxId), "%-13s", 1070).OnExit(AddressLastExit),
+      Field(FieldBind(kFieldPrintLogo, FieldKind::kYesNo, FIELD_AT(CompanyRec, printLogo), "%-3sm", 1278))
+          .Choices("\x01Yes,No"),
+      // Kept as name and extension: the save takes the folder off.
+      Field(FieldUnbound(kFieldLogo, "%-259s", 1278)),
+      Field(FieldUnbound(kFieldCount, "%2u", 138)).OnExit(PeriodCountExit),
+  };
+  for (int i = 0; i < kRows; ++i) t.push_back(Field(FieldUnbound(kFieldPeriodName + i, "%-6s", 138)));
+  for (int first : {kFieldThisDates, kFieldNextDates})
+    for (int n = first; n < first + 2 * kRows; ++n)
+      t.push_back(Field(FieldUnbound(n, "nn/nn/nnnn", 138)).OnExit(DateFieldCheck));
+  for (int first : {kFieldThisStatus, kFieldNextStatus})
+    for (int n = first; n < first + kRows; ++n) t.push_back(Field(FieldUnbound(n, "%-1s")).Display());
+  return t;
 }
 
 }  // namespace
+
+const FieldBindings& CompanyInfoFieldTable() {
+  static const FieldBindings table = CompanyBindings();
+  return table;
+}
 
 CompanyAddressesRoutine CompanyAddressesEditorSet(CompanyAddressesRoutine routine) {
   return g_addressesEditor = routine;
@@ -476,7 +448,6 @@ int EditCompanyId() {
   CompanyScreenOpenSet(true);
   CompanyScreen screen;
   screen.form.controller = &screen;
-  FieldTableBuild(screen.fields);
   TagForm& form = screen.form;
   PkSessionStart(&form);
   auto leave = [&] {
@@ -488,19 +459,8 @@ int EditCompanyId() {
   };
   if (screen.files.Open({FileSetEntry(kFileGnrl, 0)}) != 0) return leave();
   if (!PkTemplateLoad(&form, screen.fields, kFieldName)) return leave();
-  ScreenColorsGet(form.window.colors, kColorsEntry);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditCompanyId");
-  if (PkWindowOpen(&form.window, 1, 1, 24, 78, kPkFrameDouble, 1, 32, nullptr) != 0) return leave();
-  PkWindowPrepare(&form.window);
-  ScreenKeysInit(&form.keys, kKeysF10Save, 0);
-  PkKeyBind(&form.keys, kPkKeyF10, CompanySave);
-  PkKeyBind(&form.keys, kPkKeyF3, PeriodStatusKey);
-  PkKeyBind(&form.keys, kPkKeyShiftF5, CompanyAltAddresses);
-  PkKeyEnable(&form.keys, kPkKeyF3, false);
-  PkKeyFinish(&form.keys);
-  form.startRoutine = CompanyScreenInit;
-  form.leaveRoutine = CompanyLeave;
-  PkFormRun(&form);
-  PkWindowClose(&form.window);
+  EntryFormRun(&form, {"RSEditCompanyId", 1, 1, 24, 78, kKeysF10Save, kColorsEntry},
+               {{kPkKeyF10, CompanySave}, {kPkKeyF3, PeriodStatusKey, false}, {kPkKeyShiftF5, CompanyAltAddresses}},
+               CompanyScreenInit, EntryFormLeave);
   return leave();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/export.h"
+#include "core/screenfields.h"
 
 inline constexpr int kMsgCompanyNameMissing = 25;
 inline constexpr int kMsgPeriodCountRange = 219;
@@ -18,6 +19,9 @@ inline constexpr int kMsgYearSpanNext = 1085;
 using CompanyAddressesRoutine = void (*)(int16_t addressHandle);
 CompanyAddressesRoutine CompanyAddressesEditorSet(CompanyAddressesRoutine routine);
 
+// The screen's fields: the company record's bound, the periods' filled by
+// the screen.
+const FieldBindings& CompanyInfoFieldTable();
 // Runs the screen. Returns 0.
 ZORBASE_API int EditCompanyId();
 // Whether any account holds an amount in this year's period entries 0 to

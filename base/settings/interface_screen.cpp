@@ -1,21 +1,22 @@
 #include "settings/interface_screen.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/entryform.h"
 #include "core/filesets.h"
 #include "core/gnrl.h"
 #include "core/messages.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "lookups/flyframe.h"
 #include "lookups/flymaster.h"
 #include "nexdb/nexdb.h"
-#include "panelkit/resources.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
+#include "posting/ledger/acctutil.h"
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
 #include "records/systempref_record.h"
@@ -29,7 +30,6 @@ constexpr int kFieldFirstAccount = 2;  // slot s is field 2 + s
 constexpr int kFieldLastAccount = kFieldFirstAccount + kInterfaceSlots - 1;
 constexpr int kFieldCash = kFieldFirstAccount + kIfaceCash;
 constexpr int kFieldCapital = kFieldFirstAccount + kIfaceCapital;
-constexpr int kFieldEntries = 40;
 constexpr int kMsgAccountMissing = 69;
 constexpr int kAccountChars = 10;
 
@@ -37,7 +37,8 @@ enum : int { kSlotAcct = 0, kSlotGnrl = 1, kSlotCust = 2, kSlotProd = 3 };
 
 struct InterfaceScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[kFieldEntries + 1]{};
+  std::vector<FieldTableEntry> table = FieldTableOf(InterfaceFieldTable());
+  FieldTableEntry* fields = table.data();
   FileSet files;            // ZORACCT, ZORGNRL, ZORCUST, ZORPROD
   InterfacePref record{};   // as read when the form started
   TagSystemPref system{};   // read only
@@ -46,29 +47,17 @@ struct InterfaceScreen : PkFormController {
 
 InterfaceScreen* Screen(TagForm* form) { return PkController<InterfaceScreen>(form); }
 
-std::string Trimmed(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-char ModeOfChoice(int choice) { return choice == 2 ? 'C' : choice == 3 ? 'I' : 'N'; }
-
-void InterfaceToScreen(InterfaceScreen* s) {
-  const char mode = s->record.departmentMode;
-  PkChoiceSet(s->fields, kFieldMode, mode == 'C' ? 2 : mode == 'I' ? 3 : 1);
+// The department mode: 'N' none, 'C' customers and vendors, 'I' products
+// and services; any other letter shows as none.
+FieldBindings InterfaceBindings() {
+  FieldBindings t = {FieldBind(kFieldMode, FieldKind::kOption, FIELD_AT(InterfacePref, departmentMode), "%-22sm", 832)
+                         .Choices("\x01None,Customers/Vendors,Products/Services", "NCI")
+                         .UnknownFirst()};
+  const FieldMember first = FIELD_AT(InterfacePref, accounts[0]);
   for (int slot = 0; slot < kInterfaceSlots; ++slot)
-    PkFieldSet(s->fields, kFieldFirstAccount + slot, Trimmed(s->record.accounts[slot], 11).c_str());
-}
-
-void InterfaceFromScreen(InterfaceScreen* s, InterfacePref* out) {
-  out->departmentMode = ModeOfChoice(PkChoiceGet(s->fields, kFieldMode));
-  for (int slot = 0; slot < kInterfaceSlots; ++slot) {
-    char* to = out->accounts[slot];
-    std::memset(to, 0, sizeof out->accounts[slot]);
-    const std::string text = PkFieldText(s->fields, kFieldFirstAccount + slot);
-    if (!PkTextIsBlank(text.c_str())) PkTextPadCopy(to, text.c_str(), kAccountChars);
-  }
+    t.push_back(FieldBind(kFieldFirstAccount + slot, FieldKind::kCode,
+                          {uint16_t(first.offset + slot * first.size), first.size}, "%-10sC", 833));
+  return t;
 }
 
 int32_t InterfaceScreenInit(TagForm* form) {
@@ -82,7 +71,7 @@ int32_t InterfaceScreenInit(TagForm* form) {
   if (GnrlRecordGet(0, gnrl, sizeof record, kPrefKeyInterface, &record) != 0) return kPkEnd;
   s->system = system;
   s->record = record;
-  InterfaceToScreen(s);
+  ShowFields(s->fields, InterfaceFieldTable(), &record);
   return kPkGoOn;
 }
 
@@ -134,7 +123,9 @@ int32_t InterfaceSave(TagForm* form) {
   InterfaceScreen* s = Screen(form);
   if (!s) return kPkStay;
   FieldTableEntry* f = s->fields;
-  const char newMode = ModeOfChoice(PkChoiceGet(f, kFieldMode));
+  InterfacePref updated = s->record;
+  CollectFields(f, InterfaceFieldTable(), &updated);
+  const char newMode = updated.departmentMode;
   const char oldMode = s->record.departmentMode;
   if (int32_t r = ModeChangeCheck(s, oldMode, newMode)) return r;
 
@@ -160,8 +151,6 @@ int32_t InterfaceSave(TagForm* form) {
   if (s->system.options[kSysOptAnyAccountEntry] != 'Y' && PkTextIsBlank(PkFieldText(f, kFieldLastAccount).c_str()))
     return Refuse(s, kMsgIfaceLastMissing, kFieldLastAccount);
 
-  InterfacePref updated = s->record;
-  InterfaceFromScreen(s, &updated);
   const int16_t gnrl = s->files[kSlotGnrl];
   InterfacePref stored{};
   if (GnrlRecordGet(0, gnrl, sizeof stored, kPrefKeyInterface, &stored) != 0) return kPkEnd;
@@ -186,7 +175,7 @@ int32_t InterfaceAcctLookup(TagForm* form) {
   const std::string text = PkFieldText(s->fields, field);
   if (!FlyAccounts(text.c_str(), 0, s->files[kSlotAcct], &s->account, 5, 12, 13, 54, &AccountHandler, 1))
     return kPkStay;
-  PkFieldSet(s->fields, field, Trimmed(s->account.accountNumber, sizeof s->account.accountNumber).c_str());
+  PkFieldSet(s->fields, field, FieldTextOf(s->account.accountNumber, sizeof s->account.accountNumber).c_str());
   PkFieldRedisplay(s->fields, 0);
   return kPkAccepted;
 }
@@ -196,29 +185,16 @@ int32_t InterfaceAcctEdit(TagForm* form) {
   if (!s || !g_accountEditor) return kPkStay;
   const int field = PkFieldCurrent(form);
   if (!IsAccountField(field)) return kPkStay;
-  LookupDataBlock data{};
-  data.keyNumber = 0;
-  data.fileNumber = kAcctFile;
-  data.dataLength = kAccountRecordSize;
-  data.handle = s->files[kSlotAcct];
-  data.record = &s->account;
-  uint8_t work[kFdWorkSize] = {};
-  const int32_t change = kPkKeyF9;
-  std::memcpy(work, &change, sizeof change);
-  TagLookUp block{};
-  block.data = &data;
-  block.work = work;
   AcctInitRecord(&s->account);
   PkTextPadCopy(s->account.accountNumber, PkFieldText(s->fields, field).c_str(), kAccountChars);
-  const int32_t result = g_accountEditor(&block);
+  const int32_t result =
+      FlyEditRow(g_accountEditor, kAcctFile, kAccountRecordSize, s->files[kSlotAcct], &s->account);
   if (result == kPkKeyF10) {
-    PkFieldSet(s->fields, field, Trimmed(s->account.accountNumber, sizeof s->account.accountNumber).c_str());
+    PkFieldSet(s->fields, field, FieldTextOf(s->account.accountNumber, sizeof s->account.accountNumber).c_str());
     PkFieldRedisplay(s->fields, 0);
   }
   return result != 0 ? kPkAccepted : kPkStay;
 }
-
-int32_t InterfaceLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
 
 }  // namespace
 
@@ -226,31 +202,22 @@ InterfaceAccountRoutine InterfaceAccountEditorSet(InterfaceAccountRoutine routin
   return g_accountEditor = routine;
 }
 
+const FieldBindings& InterfaceFieldTable() {
+  static const FieldBindings table = InterfaceBindings();
+  return table;
+}
+
 int EditInterface() {
   InterfaceScreen screen;
   screen.form.controller = &screen;
-  int count = 0;
-  if (PkFieldTableSetup(screen.fields, kInterfaceFieldDefinition, int(sizeof screen.fields), &count) != 0) return 0;
   TagForm& form = screen.form;
   PkSessionStart(&form);
   if (screen.files.Open({FileSetEntry(kAcctFile, 0), FileSetEntry(kFileGnrl, 0), FileSetEntry(kCustomerFile, 0),
                          FileSetEntry(kProductFile, 0)}) == 0 &&
-      PkTemplateLoad(&form, screen.fields, kFieldMode)) {
-    ScreenColorsGet(form.window.colors, kColorsEntry);
-    std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditInterface");
-    if (PkWindowOpen(&form.window, 5, 3, 14, 77, kPkFrameDouble, 1, 32, nullptr) == 0) {
-      PkWindowPrepare(&form.window);
-      ScreenKeysInit(&form.keys, kKeysLookup | kKeysAdd | kKeysF10Save, 0);
-      PkKeyBind(&form.keys, kPkKeyF5, InterfaceAcctLookup);
-      PkKeyBind(&form.keys, kPkKeyF8, InterfaceAcctEdit);
-      PkKeyBind(&form.keys, kPkKeyF10, InterfaceSave);
-      PkKeyFinish(&form.keys);
-      form.startRoutine = InterfaceScreenInit;
-      form.leaveRoutine = InterfaceLeave;
-      PkFormRun(&form);
-      PkWindowClose(&form.window);
-    }
-  }
+      PkTemplateLoad(&form, screen.fields, kFieldMode))
+    EntryFormRun(&form, {"RSEditInterface", 5, 3, 14, 77, kKeysLookup | kKeysAdd | kKeysF10Save, kColorsEntry},
+                 {{kPkKeyF5, InterfaceAcctLookup}, {kPkKeyF8, InterfaceAcctEdit}, {kPkKeyF10, InterfaceSave}},
+                 InterfaceScreenInit, EntryFormLeave);
   PkSessionEnd(&form);
   return 0;
 }

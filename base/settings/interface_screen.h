@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/export.h"
+#include "core/screenfields.h"
 
 struct TagLookUp;
 
@@ -21,8 +22,6 @@ inline constexpr int kMsgIfaceLeaveCustomers = 1089;
 inline constexpr int kMsgIfaceLeaveProducts = 1091;
 inline constexpr int kMsgIfaceLastMissing = 1753;
 
-// The field definition of the screen in the resources.
-inline constexpr int kInterfaceFieldDefinition = 832;
 
 // The account screen that F8 of an account field opens, and the keys of its
 // account list that edit an account: the account screens set it when the
@@ -31,5 +30,7 @@ inline constexpr int kInterfaceFieldDefinition = 832;
 using InterfaceAccountRoutine = int32_t (*)(TagLookUp* caller);
 InterfaceAccountRoutine InterfaceAccountEditorSet(InterfaceAccountRoutine routine);
 
+// The screen's fields: the department mode and the accounts, slot by slot.
+const FieldBindings& InterfaceFieldTable();
 // Runs the screen. Returns 0.
 ZORBASE_API int EditInterface();

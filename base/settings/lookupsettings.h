@@ -3,6 +3,9 @@
 #pragma once
 
 #include "core/export.h"
+#include "core/screenfields.h"
 
+// The screen's fields: one order a pick list, bound to its letter.
+const FieldBindings& LookupSettingsFieldTable();
 // Runs the screen. Returns 0.
 ZORBASE_API int EditSystemLook();

@@ -1,11 +1,12 @@
 #include "settings/password_screen.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/entryform.h"
 #include "core/filesets.h"
 #include "core/gnrl.h"
 #include "core/messages.h"
@@ -45,21 +46,17 @@ struct Typed {
   bool Blank() const { return PkTextIsBlank(text); }
 };
 
-void PasswordField(FieldTableEntry& e, int number, int row, int column) {
-  e.number = static_cast<uint8_t>(number);
-  e.row = static_cast<uint8_t>(row);
-  e.column = static_cast<uint8_t>(column);
-  // Typed text shows as '*'.
-  std::snprintf(e.format, sizeof e.format, "%s", "%-8sP");
-  e.help = kHelp;
-  e.options = kPkOptNoLookup;
-}
+// Typed text shows as '*'; nothing is ever copied from a record.
+FieldBinding PasswordField(int number) { return FieldUnbound(number, "%-8sP", kHelp, kPkOptNoLookup); }
 
 // ---- The supervisor password asked ------------------------------------------------
 
+int32_t AskFieldExit(TagForm* form);
+
 struct AskScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[2]{};
+  std::vector<FieldTableEntry> table = FieldTableOf({PasswordField(1).OnExit(AskFieldExit)});
+  FieldTableEntry* fields = table.data();
   bool accepted = false;
 };
 
@@ -87,7 +84,8 @@ int32_t AskFieldExit(TagForm* form) {
 
 struct PasswordScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[3]{};
+  std::vector<FieldTableEntry> table = FieldTableOf({PasswordField(kFieldPassword), PasswordField(kFieldConfirm)});
+  FieldTableEntry* fields = table.data();
   FileSet files;              // ZORGNRL
   PasswordsPref record{};     // as read when the form started
   PasswordHashRec hash{};     // the supervisor's hash as read then; zeros when none
@@ -194,8 +192,6 @@ int32_t PasswordStationsKey(TagForm*) {
   return kPkStay;
 }
 
-int32_t PasswordLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
-
 }  // namespace
 
 bool SupervisorPasswordAsk() {
@@ -203,21 +199,11 @@ bool SupervisorPasswordAsk() {
   AskScreen s;
   TagForm& form = s.form;
   form.controller = &s;
-  PasswordField(s.fields[0], 1, 2, 22);
-  s.fields[0].exitRoutine = AskFieldExit;
   PkSessionStart(&form);
-  ScreenColorsGet(form.window.colors, kColorsEntry);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "RSAskSupervisor");
-  if (PkWindowOpen(&form.window, 9, 18, 13, 62, kPkFrameDouble, 1, 32, nullptr) == 0) {
-    PkWindowPrepare(&form.window);
-    PkTemplateLoad(&form, s.fields, 1);
-    ScreenKeysInit(&form.keys, kKeysF10Continue, 0);
-    PkKeyBind(&form.keys, kPkKeyF10, AskCheck);
-    PkKeyFinish(&form.keys);
-    PkFormRun(&form);
+  PkTemplateLoad(&form, s.fields, 1);
+  if (EntryFormRun(&form, {"RSAskSupervisor", 9, 18, 13, 62, kKeysF10Continue, kColorsEntry}, {{kPkKeyF10, AskCheck}},
+                   nullptr, nullptr))
     PkFieldSet(s.fields, 1, "");
-    PkWindowClose(&form.window);
-  }
   PkSessionEnd(&form);
   return s.accepted;
 }
@@ -225,25 +211,13 @@ bool SupervisorPasswordAsk() {
 int EditPassword() {
   PasswordScreen screen;
   screen.form.controller = &screen;
-  PasswordField(screen.fields[0], kFieldPassword, 2, 22);
-  PasswordField(screen.fields[1], kFieldConfirm, 3, 22);
   TagForm& form = screen.form;
   PkSessionStart(&form);
   if (screen.files.Open({FileSetEntry(kFileGnrl, 0)}) == 0 && PkTemplateLoad(&form, screen.fields, kFieldPassword)) {
-    ScreenColorsGet(form.window.colors, kColorsEntry);
-    std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditPassword");
-    if (PkWindowOpen(&form.window, 4, 18, 8, 62, kPkFrameDouble, 1, 32, nullptr) == 0) {
-      PkWindowPrepare(&form.window);
-      ScreenKeysInit(&form.keys, kKeysLookup | kKeysF10Save, 0);
-      PkKeyBind(&form.keys, kPkKeyF5, PasswordStationsKey);
-      PkKeyBind(&form.keys, kPkKeyF10, PasswordSave);
-      PkKeyFinish(&form.keys);
-      form.startRoutine = PasswordScreenInit;
-      form.leaveRoutine = PasswordLeave;
-      PkFormRun(&form);
+    if (EntryFormRun(&form, {"RSEditPassword", 4, 18, 8, 62, kKeysLookup | kKeysF10Save, kColorsEntry},
+                     {{kPkKeyF5, PasswordStationsKey}, {kPkKeyF10, PasswordSave}}, PasswordScreenInit,
+                     EntryFormLeave))
       FieldsClear(&screen);
-      PkWindowClose(&form.window);
-    }
   }
   PkSessionEnd(&form);
   Wipe(&screen.record, sizeof screen.record);

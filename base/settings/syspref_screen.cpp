@@ -9,6 +9,7 @@
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/entryform.h"
 #include "core/filehandle.h"
 #include "core/filesets.h"
 #include "core/gnrl.h"
@@ -22,11 +23,10 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/keys.h"
-#include "panelkit/memory.h"
 #include "panelkit/text.h"
-#include "posting/basegl.h"
-#include "posting/checkreg.h"
-#include "posting/prodhist.h"
+#include "posting/ledger/basegl.h"
+#include "posting/register/checkreg.h"
+#include "posting/documents/prodhist.h"
 #include "records/interfacepref_record.h"
 #include "records/passwordspref_record.h"
 #include "records/systempref_record.h"
@@ -58,7 +58,6 @@ constexpr int kFieldPasswordRequired = 42;
 constexpr int kFieldPassword = 43;
 constexpr int kFieldConfirm = 44;
 constexpr int kFieldFirstVoucherLabel = 45;
-constexpr int kFields = 47;
 
 constexpr int kMsgOption304Old = 'N';
 constexpr int kOpOpen = -100;
@@ -99,15 +98,6 @@ bool HasLetter(const JournalRow& j, int i) {
   }
 }
 
-// Yes/No fields and the record byte each edits.
-struct ByteField {
-  int field;
-  int offset;
-};
-constexpr ByteField kYesNoFields[] = {{1, 304},  {2, 305},  {3, 306},  {4, 307},  {5, 319},  {6, 320},
-                                      {7, 330},  {8, 322},  {9, 329},  {10, 331}, {11, 323}, {12, 309},
-                                      {18, 324}, {19, 313}, {20, 315}, {21, 314}, {22, 316}, {23, 332},
-                                      {42, 328}};
 // Folders of fields 24-27: the linked-program slots 0, 1, 2 and 4.
 constexpr int kFolderSlot[4] = {0, 1, 2, 4};
 constexpr int kFolderChars = 35;
@@ -119,7 +109,8 @@ struct OldLetters {
 
 struct SysPrefScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[kFields + 1]{};
+  std::vector<FieldTableEntry> table = FieldTableOf(SysPrefFieldTable());
+  FieldTableEntry* fields = table.data();
   FileSet files;               // ZORGNRL
   TagSystemPref system{};      // as read when the form started
   TransInfoPref transInfo{};
@@ -128,15 +119,12 @@ struct SysPrefScreen : PkFormController {
   TransInfoPref editedInfo{};
   OldLetters old;
   int journal = 0;
-  char* journalList = nullptr;
-  char journalCodes[kSysJournalCount + 2] = {};
 };
 
 SysPrefScreen* Screen(TagForm* form) { return PkController<SysPrefScreen>(form); }
 
 int16_t Gnrl(const SysPrefScreen* s) { return s->files[0]; }
 
-char& At(TagSystemPref& r, int offset) { return reinterpret_cast<char*>(&r)[offset]; }
 
 bool IsYes(char c) { return c == 'Y' || c == 'y' || c == 1; }
 
@@ -276,42 +264,10 @@ int32_t JournalLeave(TagForm* form) {
 
 void SysPrefToScreen(SysPrefScreen* s) {
   FieldTableEntry* f = s->fields;
-  TagSystemPref& r = s->edited;
-  for (const ByteField& b : kYesNoFields) FieldSetYN(f, b.field, IsYes(At(r, b.offset)) ? 'Y' : 'N');
-  FieldSetOption(f, 13, At(r, 310), 'T', 'C', 0);
-  FieldSetOption(f, 14, At(r, 311), 'I', 'D', 0);
-  FieldSetOption(f, 15, At(r, 321), 'M', 'C', 0);
-  FieldSetOption(f, kFieldCashOrCheck, At(r, 325), 'C', 'K', 0);
-  FieldSetOption(f, kFieldCosting, At(r, 312), 'A', 'S', 'L', 0);
-  FieldSetOption(f, kFieldCreditCheck, At(r, 326), 'N', 'W', 'E', 0);
-  FieldSetOption(f, kFieldPastDueCheck, At(r, 327), 'N', 'W', 'E', 0);
-  for (int i = 0; i < 4; ++i) {
-    const char* folder = r.linkedFolders[kFolderSlot[i]];
-    PkFieldSet(f, kFieldFirstFolder + i, std::string(folder, strnlen(folder, 36)).c_str());
-  }
-  // No stored password is shown: empty fields keep it.
+  ShowFields(f, SysPrefFieldTable(), &s->edited);
   PkFieldSet(f, kFieldPassword, "");
   PkFieldSet(f, kFieldConfirm, "");
   PkChoiceSet(f, kFieldJournal, s->journal + 1);
-}
-
-void SysPrefFromScreen(SysPrefScreen* s) {
-  FieldTableEntry* f = s->fields;
-  TagSystemPref& r = s->edited;
-  for (const ByteField& b : kYesNoFields) At(r, b.offset) = FieldGetYN(f, b.field);
-  At(r, 310) = FieldGetOption(f, 13, 'T', 'C', 0);
-  At(r, 311) = FieldGetOption(f, 14, 'I', 'D', 0);
-  At(r, 321) = FieldGetOption(f, 15, 'M', 'C', 0);
-  At(r, 325) = FieldGetOption(f, kFieldCashOrCheck, 'C', 'K', 0);
-  At(r, 312) = FieldGetOption(f, kFieldCosting, 'A', 'S', 'L', 0);
-  At(r, 326) = FieldGetOption(f, kFieldCreditCheck, 'N', 'W', 'E', 0);
-  At(r, 327) = FieldGetOption(f, kFieldPastDueCheck, 'N', 'W', 'E', 0);
-  for (int i = 0; i < 4; ++i) {
-    char* folder = r.linkedFolders[kFolderSlot[i]];
-    const std::string text = PkFieldText(f, kFieldFirstFolder + i);
-    std::memset(folder, 0, 36);
-    std::memcpy(folder, text.data(), std::min<size_t>(text.size(), kFolderChars));
-  }
 }
 
 void PasswordFieldsOpen(SysPrefScreen* s, bool open) {
@@ -336,7 +292,7 @@ int32_t SysPrefScreenInit(TagForm* form) {
   s->interface = interface;
   s->edited = system;
   s->editedInfo = transInfo;
-  char& option324 = At(s->edited, 324);
+  char& option324 = s->edited.options[20];
   if (option324 != 'Y' && option324 != 'N') option324 = 'N';
   const char* o = s->system.options;
   s->old = {o[kSysOptCostingMethod], o[0], o[kSysOptProductHistory], o[kSysOptUserSecurity], o[kSysOptGLOnLine],
@@ -576,7 +532,7 @@ int32_t SysPrefSave(TagForm* form) {
     MsgShow(kMsgCounterRange, kMsgOwnHelp);
     return CursorTo(s, CounterField(s->journal));
   }
-  SysPrefFromScreen(s);
+  CollectFields(f, SysPrefFieldTable(), &s->edited);
   JournalAreaStore(s);
   if (SecurityPasswordCheck(s) != kPkGoOn) return CursorTo(s, kFieldSecurity);
   const char* o = s->edited.options;
@@ -639,72 +595,88 @@ int32_t SysPrefSave(TagForm* form) {
   return kPkEnd;
 }
 
-int32_t SysPrefLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
-
 // ---- The field table ------------------------------------------------------------
 
-void FieldAt(FieldTableEntry& e, int number, int row, int column, const char* format, int help,
-             const char* choices = nullptr) {
-  e.number = static_cast<uint8_t>(number);
-  e.row = static_cast<uint8_t>(row);
-  e.column = static_cast<uint8_t>(column);
-  std::snprintf(e.format, sizeof e.format, "%s", format);
-  e.help = static_cast<int16_t>(help);
-  e.choices = choices;
+// The option byte i of the record (byte 304 + i).
+FieldMember Option(int i) {
+  const FieldMember all = FIELD_AT(TagSystemPref, options);
+  return {uint16_t(all.offset + i), 1};
 }
 
-void Display(FieldTableEntry& e, int number, int row, int column, const char* format) {
-  FieldAt(e, number, row, column, format, 0);
-  e.mode = kPkModeDisplay;
-  e.options = kPkOptNoLookup;
+FieldBinding YesNo(int number, FieldMember member, int16_t help) {
+  return FieldBind(number, FieldKind::kYesNo, member, "%-3sm", help).Choices(kYesNo);
+}
+FieldBinding Letters(int number, int option, const char* format, int16_t help, const char* choices,
+                     const char* codes) {
+  return FieldBind(number, FieldKind::kOption, Option(option), format, help).Choices(choices, codes).UnknownFirst();
+}
+FieldBinding Display(int number, const char* format) { return FieldUnbound(number, format, 0, kPkOptNoLookup).Display(); }
+
+// "\x01" and the journals' names.
+const char* JournalChoices() {
+  static const std::string text = [] {
+    std::string t = "\x01";
+    for (const JournalRow& j : kJournals) t += std::string(t.size() > 1 ? "," : "") + j.name;
+    return t;
+  }();
+  return text.c_str();
 }
 
-void FieldTableBuild(SysPrefScreen* s) {
-  FieldTableEntry* t = s->fields;
+// The options and folders are the record's; the journal area shows the
+// journal chosen and is filled by the screen, and no password is shown.
+FieldBindings SysPrefBindings() {
+  constexpr int kLeftOption[12] = {0, 1, 2, 3, kSysOptProductHistory, kSysOptUserSecurity, kSysOptGLOnLine,
+                                   kSysOptGLPostAtOnce, kSysOptAnyAccountEntry, kSysOptCheckRegisterOnLine,
+                                   kSysOptCashPostAtOnce, 5};
   constexpr int kLeftHelp[12] = {139, 140, 513, 514, 565, 569, 1255, 579, 1212, 1256, 580, 141};
-  for (int i = 0; i < 12; ++i) FieldAt(t[i], 1 + i, 1 + i, 30, "%-3sm", kLeftHelp[i], kYesNo);
-  FieldAt(t[12], 13, 1, 54, "%-18sm", 142, "\x01Transaction Number,Code");
-  FieldAt(t[13], 14, 2, 54, "%-18sm", 143, "\x01Invoice Number,Due Date");
-  FieldAt(t[14], 15, 3, 54, "%-18sm", 570, "\x01Manual,Computer");
-  FieldAt(t[15], kFieldCashOrCheck, 0, 0, "%-5sm", 1187, "\x01" "Cash,Check");
-  t[15].mode = kPkModeHidden;
-  FieldAt(t[16], kFieldCosting, 4, 54, "%-19sm", 144, "\x01" "Average,Standard,Last Purchase Price");
+  constexpr int kRightOption[5] = {20, 9, kSysOptSalesPersonTotals, 10, 12};
   constexpr int kRightHelp[6] = {1142, 147, 515, 146, 454, 1279};
-  for (int i = 0; i < 6; ++i) FieldAt(t[17 + i], 18 + i, 5 + i, 54, "%-3sm", kRightHelp[i], kYesNo);
-  for (int i = 0; i < 4; ++i) FieldAt(t[23 + i], kFieldFirstFolder + i, 15 + i, 20, "%-35sC", 480);
-  FieldAt(t[27], kFieldJournal, 19, 14, "%-21sm", 516, s->journalList);
-  for (int i = 0; i < 5; ++i) FieldAt(t[28 + i], kFieldFirstJournalOption + i, 19, 40 + 6 * i, "%-3sm", 517 + i, kYesNo);
-  FieldAt(t[33], kFieldCounter, 20, 40, "%10lu", 522);
-  FieldAt(t[34], kFieldCounterAlt, 20, 40, "%10lu", 522);
-  Display(t[35], kFieldCounterLabel, 20, 2, "%-36s");
-  FieldAt(t[36], kFieldFirstVoucher, 21, 17, "%-3sm", 1280, kYesNo);
-  FieldAt(t[37], kFieldFirstVoucher + 1, 21, 45, "%-3sm", 1281, kYesNo);
-  FieldAt(t[38], kFieldFirstVoucher + 2, 21, 70, "%-3sm", 1282, kYesNo);
-  FieldAt(t[39], kFieldCreditCheck, 11, 54, "%-7sm", 1213, "\x01No,Warn,Enforce");
-  FieldAt(t[40], kFieldPastDueCheck, 12, 54, "%-7sm", 1214, "\x01No,Warn,Enforce");
-  FieldAt(t[41], kFieldPasswordRequired, 13, 30, "%-3sm", 1215, kYesNo);
+  FieldBindings t;
+  for (int i = 0; i < 12; ++i) t.push_back(YesNo(1 + i, Option(kLeftOption[i]), kLeftHelp[i]));
+  t[kFieldSecurity - 1].OnExit(SecurityFieldExit);
+  t[kFieldAnyAccount - 1].OnExit(InterfaceLinkCheck);
+  t.push_back(Letters(13, 6, "%-18sm", 142, "\x01Transaction Number,Code", "TC"));
+  t.push_back(Letters(14, 7, "%-18sm", 143, "\x01Invoice Number,Due Date", "ID"));
+  t.push_back(Letters(15, 17, "%-18sm", 570, "\x01Manual,Computer", "MC"));
+  t.push_back(Letters(kFieldCashOrCheck, kSysOptCashOrCheck, "%-5sm", 1187, "\x01" "Cash,Check", "CK"));
+  t.back().mode = kPkModeHidden;
+  t.push_back(Letters(kFieldCosting, kSysOptCostingMethod, "%-19sm", 144,
+                      "\x01" "Average,Standard,Last Purchase Price", "ASL"));
+  for (int i = 0; i < 5; ++i) t.push_back(YesNo(18 + i, Option(kRightOption[i]), kRightHelp[i]));
+  t.push_back(YesNo(23, FIELD_AT(TagSystemPref, deleteQuotes), kRightHelp[5]));
+  const FieldMember folders = FIELD_AT(TagSystemPref, linkedFolders[0]);
+  for (int i = 0; i < 4; ++i)
+    t.push_back(FieldBind(kFieldFirstFolder + i, FieldKind::kText,
+                          {uint16_t(folders.offset + kFolderSlot[i] * folders.size), folders.size}, "%-35sC", 480));
+  t.push_back(FieldUnbound(kFieldJournal, "%-21sm", 516).Choices(JournalChoices()).OnEntry(JournalEnter).OnExit(JournalLeave));
+  for (int i = 0; i < 5; ++i)
+    t.push_back(FieldUnbound(kFieldFirstJournalOption + i, "%-3sm", int16_t(517 + i)).Choices(kYesNo));
+  t.push_back(FieldUnbound(kFieldCounter, "%10lu", 522).OnExit(CounterRangeCheck));
+  t.push_back(FieldUnbound(kFieldCounterAlt, "%10lu", 522).OnExit(CounterRangeCheck));
+  t.push_back(Display(kFieldCounterLabel, "%-36s"));
+  for (int i = 0; i < 3; ++i)
+    t.push_back(FieldUnbound(kFieldFirstVoucher + i, "%-3sm", int16_t(1280 + i)).Choices(kYesNo));
+  t.push_back(Letters(kFieldCreditCheck, kSysOptCreditLimitCheck, "%-7sm", 1213, "\x01No,Warn,Enforce", "NWE"));
+  t.push_back(Letters(kFieldPastDueCheck, kSysOptPastDueCheck, "%-7sm", 1214, "\x01No,Warn,Enforce", "NWE"));
+  t.push_back(YesNo(kFieldPasswordRequired, Option(kSysOptPasswordRequired), 1215).OnExit(PasswordFieldsProtect));
   // Typed text shows as '*'.
-  FieldAt(t[42], kFieldPassword, 13, 54, "%-8sP", 1216);
-  FieldAt(t[43], kFieldConfirm, 14, 54, "%-8sP", 1217);
-  Display(t[44], kFieldFirstVoucherLabel, 21, 2, "%-15s");
-  Display(t[45], kFieldFirstVoucherLabel + 1, 21, 22, "%-23s");
-  Display(t[46], kFieldFirstVoucherLabel + 2, 21, 49, "%-21s");
-
-  t[kFieldSecurity - 1].exitRoutine = SecurityFieldExit;
-  t[kFieldAnyAccount - 1].exitRoutine = InterfaceLinkCheck;
-  t[kFieldJournal - 1].entryRoutine = JournalEnter;
-  t[kFieldJournal - 1].exitRoutine = JournalLeave;
-  t[33].exitRoutine = CounterRangeCheck;
-  t[34].exitRoutine = CounterRangeCheck;
-  t[41].exitRoutine = PasswordFieldsProtect;
-  t[43].exitRoutine = PasswordConfirmExit;
-  t[42].options = t[43].options = kPkOptNoLookup;
+  t.push_back(FieldUnbound(kFieldPassword, "%-8sP", 1216, kPkOptNoLookup));
+  t.push_back(FieldUnbound(kFieldConfirm, "%-8sP", 1217, kPkOptNoLookup).OnExit(PasswordConfirmExit));
+  t.push_back(Display(kFieldFirstVoucherLabel, "%-15s"));
+  t.push_back(Display(kFieldFirstVoucherLabel + 1, "%-23s"));
+  t.push_back(Display(kFieldFirstVoucherLabel + 2, "%-21s"));
+  return t;
 }
 
 constexpr const char* kFolderPrompt[4] = {"Folder of the payroll program", "Folder of the point-of-sale program",
                                           "Folder of the order-entry program", "Folder of the job-cost program"};
 
 }  // namespace
+
+const FieldBindings& SysPrefFieldTable() {
+  static const FieldBindings table = SysPrefBindings();
+  return table;
+}
 
 int JournalCounterOf(int journal) {
   return journal >= 0 && journal < kSysJournalCount ? kJournals[journal].transInfoCounter : kSysJournalNoCounter;
@@ -746,11 +718,6 @@ int SwitchQuestion(const char* resource, int defaultButton) {
 int EditSystemPref() {
   SysPrefScreen screen;
   screen.form.controller = &screen;
-  OptionEntry options[kSysJournalCount + 1] = {};
-  for (int j = 0; j < kSysJournalCount; ++j) options[j] = {kJournals[j].code, kJournals[j].name, int16_t(j)};
-  if (OptionListBuild(options, &screen.journalList) != 0) return 0;
-  OptionCodesBuild(options, screen.journalCodes);
-  FieldTableBuild(&screen);
   TagForm& form = screen.form;
   PkSessionStart(&form);
   if (screen.files.Open({FileSetEntry(kFileGnrl, 0)}) == 0 && PkTemplateLoad(&form, screen.fields, 1)) {
@@ -767,7 +734,7 @@ int EditSystemPref() {
       const char* program = SharedStateGet()->programFolder;
       for (int i = 0; i < 4; ++i) PkFieldFolderPrompt(screen.fields, kFieldFirstFolder + i, program, kFolderPrompt[i]);
       form.startRoutine = SysPrefScreenInit;
-      form.leaveRoutine = SysPrefLeave;
+      form.leaveRoutine = EntryFormLeave;
       PkFormRun(&form);
       PkWindowClose(&form.window);
     }
@@ -775,6 +742,5 @@ int EditSystemPref() {
   }
   PkSessionEnd(&form);
   screen.files.Close();
-  PkMemFree(screen.journalList);
   return 0;
 }

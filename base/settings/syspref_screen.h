@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/export.h"
+#include "core/screenfields.h"
 
 inline constexpr int kMsgCostingMethodChange = 1093;
 inline constexpr int kMsgOption304On = 1095;
@@ -25,5 +26,7 @@ int JournalCounterOf(int journal);
 // ("Continue", "Exit"). Returns 1 or 2; Esc gives 2.
 int SwitchQuestion(const char* resource, int defaultButton);
 
+// The screen's fields: the options and folders bound to "0System".
+const FieldBindings& SysPrefFieldTable();
 // Runs the screen. Returns 0.
 ZORBASE_API int EditSystemPref();

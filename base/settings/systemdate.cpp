@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/messages.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
@@ -22,9 +24,13 @@ constexpr int kLastWorkYear = 2099;
 
 bool g_companyScreenOpen = false;
 
+int32_t SystemDateAccept(TagForm* form);
+
 struct SystemDateScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[2]{};
+  std::vector<FieldTableEntry> table =
+      FieldTableOf({FieldUnbound(kFieldDate, "nn/nn/nnnn").OnExit(SystemDateAccept)});
+  FieldTableEntry* fields = table.data();
 };
 
 std::string FieldText(TagForm* form) {
@@ -82,13 +88,6 @@ int EditSystemDate(int) {
 
   SystemDateScreen screen;
   screen.form.controller = &screen;
-  FieldTableEntry& f = screen.fields[0];
-  f.number = kFieldDate;
-  f.row = 1;
-  f.column = 10;
-  std::snprintf(f.format, sizeof f.format, "nn/nn/nnnn");
-  f.help = 1;
-  f.exitRoutine = SystemDateAccept;
   TagForm& form = screen.form;
   PkSessionStart(&form);
   if (!PkTemplateLoad(&form, screen.fields, kFieldDate)) {

@@ -1,7 +1,8 @@
 #include "settings/udfsettings.h"
 
-#include <cstdio>
+#include <vector>
 
+#include "core/entryform.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/udflabels.h"
@@ -11,7 +12,7 @@ namespace {
 
 struct UDFSettingsScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[kUDFSettingsFields + 1]{};
+  std::vector<FieldTableEntry> fields = FieldTableOf(UDFSettingsFieldTable());
 };
 
 // The label manager is a process-wide object: it goes when the screen ends,
@@ -42,26 +43,25 @@ int32_t UDFSettingsSave(TagForm* form) {
   return kPkStay;
 }
 
-int32_t UDFSettingsLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
-
-// Positions come from the screen resource.
-void FieldTableBuild(FieldTableEntry* t) {
-  for (int i = 0; i < kUDFSettingsFields; ++i) {
-    t[i].number = static_cast<uint8_t>(i + 1);
-    std::snprintf(t[i].format, sizeof t[i].format, "%s", "%-30s");
-    t[i].help = kUDFSettingsHelp;
-  }
-}
-
 }  // namespace
+
+// The label manager fills and reads the fields; their places come from the
+// screen layout.
+const FieldBindings& UDFSettingsFieldTable() {
+  static const FieldBindings table = [] {
+    FieldBindings t;
+    for (int i = 0; i < kUDFSettingsFields; ++i) t.push_back(FieldUnbound(i + 1, "%-30s", kUDFSettingsHelp));
+    return t;
+  }();
+  return table;
+}
 
 int EditUDFSettings() {
   UDFSettingsScreen screen;
   screen.form.controller = &screen;
-  FieldTableBuild(screen.fields);
   TagForm& form = screen.form;
   PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields, 1)) {
+  if (!PkTemplateLoad(&form, screen.fields.data(), 1)) {
     PkSessionEnd(&form);
     return 0;
   }
@@ -71,18 +71,8 @@ int EditUDFSettings() {
       PkSessionEnd(&form);
       return 0;
     }
-    ScreenColorsGet(form.window.colors, kColorsEntry);
-    std::snprintf(form.window.resource, sizeof form.window.resource, "RSUDFSettings");
-    if (PkWindowOpen(&form.window, 1, 1, 20, 70, kPkFrameDouble, 1, 32, nullptr) == 0) {
-      PkWindowPrepare(&form.window);
-      ScreenKeysInit(&form.keys, kKeysF10Save, 0);
-      PkKeyBind(&form.keys, kPkKeyF10, UDFSettingsSave);
-      PkKeyFinish(&form.keys);
-      form.startRoutine = UDFSettingsInit;
-      form.leaveRoutine = UDFSettingsLeave;
-      PkFormRun(&form);
-      PkWindowClose(&form.window);
-    }
+    EntryFormRun(&form, {"RSUDFSettings", 1, 1, 20, 70, kKeysF10Save, kColorsEntry}, {{kPkKeyF10, UDFSettingsSave}},
+                 UDFSettingsInit, EntryFormLeave);
   }
   PkSessionEnd(&form);
   return 1;

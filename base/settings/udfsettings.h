@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/export.h"
+#include "core/screenfields.h"
 
 inline constexpr int kUDFSettingsFields = 48;
 inline constexpr int kUDFSettingsHelp = 1176;
@@ -13,5 +14,7 @@ inline constexpr int kUDFSettingsFirstVend = 13;
 inline constexpr int kUDFSettingsFirstProd = 25;
 inline constexpr int kUDFSettingsFirstServ = 37;
 
+// The screen's fields, all filled and read by the label manager.
+const FieldBindings& UDFSettingsFieldTable();
 // Runs the screen. 1 after the screen; 0 when it cannot start.
 ZORBASE_API int EditUDFSettings();

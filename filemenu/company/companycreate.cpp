@@ -32,7 +32,7 @@
 #include "packvault/packvault.h"
 #include "panelkit/files.h"
 #include "panelkit/launch.h"
-#include "posting/oihelpers.h"
+#include "posting/openitems/oihelpers.h"
 #include "records/account_record.h"
 #include "records/formatpref_record.h"
 #include "reports/forms/formfiles.h"

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/companylist.h"
@@ -22,7 +23,7 @@
 #include "core/syspref.h"
 #include "core/txnscope.h"
 #include "core/users.h"
-#include "lookups/lookup.h"
+#include "lookups/flyframe.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/launch.h"
@@ -60,9 +61,14 @@ constexpr int kLastConvertible = 15;
 constexpr const char* kSampleName = "Sample Company";
 constexpr const char* kSampleFolder = "SAMPDATA";
 
-// Between calls: only these two.
+// Between calls: only this.
 bool g_companyOpened = false;
-bool g_firstRun = false;
+
+// The company list's run: F8 opens the creation screen in its first-run form
+// once, when start found no company and the first-run screen was left.
+struct CompanyListRun {
+  bool firstRun = false;
+};
 
 SharedState* State() { return SharedStateGet(); }
 
@@ -265,8 +271,7 @@ int DefaultCompanyPick(int16_t handle, int* key, CompanyRecord* record, int* not
         return 0;
       }
       if (!NewUserScreen(handle, record)) {
-        *key = kKeyNew;
-        g_firstRun = true;
+        *key = kKeyNew;  // the list's first F8 opens the first-run form
         return 0;
       }
     }
@@ -449,8 +454,9 @@ int CompanyListNew(TagLookUp* lookup) {
     security = reinterpret_cast<const char*>(&system)[kSecurityByte] == 'Y';
   }
   if (security && !UserHasRight(kRightCreate, 0, UserId().c_str(), 1)) return 0;
-  const int firstRun = g_firstRun ? 1 : 0;
-  g_firstRun = false;
+  CompanyListRun* run = lookup ? FlyStateOf<CompanyListRun>(lookup) : nullptr;
+  const int firstRun = run && run->firstRun ? 1 : 0;
+  if (run) run->firstRun = false;
   char name[sizeof CompanyRecord::id + 1] = {};
   char folder[kFolderSize] = {};
   LookupDataBlock* d = Data(lookup);
@@ -464,12 +470,26 @@ int CompanyListNew(TagLookUp* lookup) {
   return 0;
 }
 
+const FlyList kCompanyList{
+    .file = kListFile, .recordLength = sizeof(CompanyRecord),
+    .titleText = " Open Company ",
+    .columnsFile = kListFile, .columnRows = kColumnBufferSize / kLookUpFieldSize, .fields = {2, 3, 4, 1},
+    .keyGroups = kListKeyFlags, .keyLines = kListKeysMessage,
+    .keys = {FlyUnbind(kPkKeyF5), {kPkKeyF6, &CompanyListDelete}, {kPkKeyF8, &CompanyListNew},
+             {kPkKeyShiftF8, &CompanyMakeDefault}},
+    .readRecord = &CompanyListRead,
+    .readSearch = &CompanyListSearch,
+    .rowPosition = &CompanyListPosition,
+    .select = &CompanyListChoose,
+    .runMode = kListRunMode,
+    .colors = kColorsEntry,
+};
+
 bool CompanyOpenSelect(int offerDefault, int* listCreated, int* defaultSet) {
   int createdLocal = 0, setLocal = 0;
   if (!listCreated) listCreated = &createdLocal;
   if (!defaultSet) defaultSet = &setLocal;
   g_companyOpened = false;
-  g_firstRun = false;
   *listCreated = 0;
   *defaultSet = 1;
   SharedState* st = State();
@@ -477,13 +497,16 @@ bool CompanyOpenSelect(int offerDefault, int* listCreated, int* defaultSet) {
   // A folder given at start needs no list: a user who cannot write the
   // program folder still opens it.
   const bool folderGiven = offerDefault && st->companyFolder[0] != 0;
-  alignas(8) uint8_t columns[kColumnBufferSize] = {};
+  CompanyListRun run;
+  std::optional<FlyFrame> frame;
   int16_t h = 0;
   FileHandle list;
+  // The columns are read before the list file is opened.
   auto listOpen = [&]() {
-    if (DictFieldsGet(FileName(kListFile), sizeof columns, columns, 2, 3, 4, 1, 0) != 0) return false;
+    if (!frame.emplace(kCompanyList, 0, &run).Ok()) return false;
     if (CompanyListOpen(&h, st->baseFolder, nx::kModeNormal, listCreated) != 0) return false;
     list = FileHandle::Adopt(h);
+    frame->data.handle = h;
     return true;
   };
   if (!folderGiven && !listOpen()) return false;
@@ -525,47 +548,18 @@ bool CompanyOpenSelect(int offerDefault, int* listCreated, int* defaultSet) {
   if (h == 0 && !listOpen()) return false;
 
   DesktopFillChar();
-  PkKeyTable keys{};
-  if (ScreenKeysInit(&keys, kListKeyFlags, kListKeysMessage) != 0) return false;
-  PkKeyUnbind(&keys, kPkKeyF5);
-  TagLookUp lookup{};
-  LookupDataBlock data{};
-  uint8_t work[kLookupWorkSize] = {};
-  CompanyRecord record{};
-  lookup.keys = &keys;
-  LookupKeyBind(&lookup, kPkKeyF6, &CompanyListDelete);
-  LookupKeyBind(&lookup, kPkKeyF8, &CompanyListNew);
-  LookupKeyBind(&lookup, kPkKeyShiftF8, &CompanyMakeDefault);
-  lookup.top = 3;
-  lookup.left = 0;
-  lookup.rows = 10;
-  lookup.width = 78;
-  ScreenColorsGet(lookup.colors, kColorsEntry);
-  lookup.title = " Open Company ";
-  lookup.prompt = "Search:";
-  lookup.readRecord = &CompanyListRead;
-  lookup.readSearch = &CompanyListSearch;
-  lookup.rowPosition = &CompanyListPosition;
-  lookup.select = &CompanyListChoose;
-  lookup.fields = reinterpret_cast<const TagLookUpField*>(columns);
-  data.fileNumber = kListFile;
-  data.handle = h;
-  data.dataLength = sizeof record;
-  data.record = &record;
-  lookup.data = &data;
-  lookup.work = work;
-  lookup.runMode = kListRunMode;
+  if (!frame->KeysOk()) return false;
+  run.firstRun = key == kKeyNew;
+  frame->Window(3, 0, 10, 78);
   if (key != 0) {
-    lookup.startMode = kFdStartFirst;
-    lookup.startRow = static_cast<int16_t>(key);
-    data.keyNumber = kCompanyKeyDefault;
+    frame->lookup.startRow = static_cast<int16_t>(key);
+    frame->KeyNumber(kCompanyKeyDefault);
   } else {
-    lookup.startMode = kFdStartKey;
-    data.keyNumber = kCompanyKeyId;
+    frame->KeyNumber(kCompanyKeyId);
     NxSetDefaults(h, kCompanyKeyId, -1);
-    std::memcpy(data.keyBuffer, st->companyRecord + offsetof(CompanyRecord, id), sizeof CompanyRecord::id);
+    frame->StartOnKey(st->companyRecord + offsetof(CompanyRecord, id), sizeof CompanyRecord::id);
   }
-  LookupRunMode(&lookup, kListRunMode);
+  frame->Run();
 
   CompanyRecord first{};
   char k[nx::kMaxKeyLength + 1] = {};

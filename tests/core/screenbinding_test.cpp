@@ -144,12 +144,12 @@ TEST_F(Binding, UnknownCharactersAndOutOfRangeNumbers) {
   EXPECT_EQ(out.flag, 'N');
 }
 
-// An option may name the choice an unknown code shows, its codes may be
-// one-byte numbers, and a whole number in a digit mask shows its digits.
-TEST_F(Binding, OptionFallbackNumberCodesAndDigitMasks) {
+// An option of one-byte number codes whose unknown code shows its first
+// choice, and a whole number in a digit mask, which shows its digits.
+TEST_F(Binding, NumberCodedOptionsAndDigitMasks) {
   using K = FieldKind;
   const FieldBindings table = {
-      FieldBind(1, K::kOption, FIELD_AT(Sample, kind), "%-5sm").Choices("\x01One,Two,Three", "\x01\x02\x03").Otherwise(1),
+      FieldBind(1, K::kOption, FIELD_AT(Sample, kind), "%-5sm").Choices("\x01One,Two,Three", "\x01\x02\x03").UnknownFirst(),
       FieldBind(2, K::kInt32, FIELD_AT(Sample, total), "nnnnnnnn"),
   };
   std::vector<FieldTableEntry> fields = FieldTableOf(table);

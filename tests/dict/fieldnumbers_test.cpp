@@ -13,8 +13,8 @@
 
 #include "dictfolder.h"
 #include "core/lookupdict.h"
-#include "posting/checkreg.h"
-#include "posting/journal.h"
+#include "posting/register/checkreg.h"
+#include "posting/ledger/journal.h"
 #include "records/bipocode_record.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"

@@ -3,6 +3,7 @@
 // a type its kind can hold. A wrong entry is caught by name.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "core/datafiletable.h"
@@ -20,6 +21,14 @@
 #include "maint/terms/terms_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
 #include "maint/weightunit/weightunit_screen.h"
+#include "records/companypref_record.h"
+#include "records/interfacepref_record.h"
+#include "records/lookuppref_record.h"
+#include "records/systempref_record.h"
+#include "settings/companyinfo.h"
+#include "settings/interface_screen.h"
+#include "settings/lookupsettings.h"
+#include "settings/syspref_screen.h"
 
 using dicttest::DictFolder;
 
@@ -73,6 +82,41 @@ TEST_F(DictFolder, AFieldTableThatDisagreesIsNamed) {
   faults.clear();
   EXPECT_EQ(FieldBindingsCheck(kTaxFile, table, &faults), 1);
   EXPECT_NE(faults.find("no entry"), std::string::npos) << faults;
+}
+
+// Preference records have no dictionary: their screens' bound members must
+// lie inside the record, each byte edited by one field only, and each field
+// number stand once.
+struct PrefScreenTable {
+  const char* screen;
+  size_t recordSize;
+  const FieldBindings& (*table)();
+};
+
+const PrefScreenTable kPrefScreens[] = {
+    {"company information", sizeof(CompanyRec), &CompanyInfoFieldTable},
+    {"interface options", sizeof(InterfacePref), &InterfaceFieldTable},
+    {"lookup settings", sizeof(LookupPrefs), &LookupSettingsFieldTable},
+    {"system preferences", sizeof(TagSystemPref), &SysPrefFieldTable},
+};
+
+TEST(PrefScreenFields, BoundMembersLieInsideTheRecordAndApart) {
+  for (const PrefScreenTable& s : kPrefScreens) {
+    std::set<int> numbers;
+    std::vector<int> owner(s.recordSize, 0);
+    int bound = 0;
+    for (const FieldBinding& b : s.table()) {
+      EXPECT_TRUE(numbers.insert(b.number).second) << s.screen << ": field " << b.number << " twice";
+      if (b.kind == FieldKind::kNone) continue;
+      ++bound;
+      ASSERT_LE(size_t(b.member.offset) + b.member.size, s.recordSize) << s.screen << ": field " << b.number;
+      for (size_t i = b.member.offset; i < size_t(b.member.offset) + b.member.size; ++i) {
+        EXPECT_EQ(owner[i], 0) << s.screen << ": byte " << i << " of fields " << owner[i] << " and " << b.number;
+        owner[i] = b.number;
+      }
+    }
+    EXPECT_GT(bound, 0) << s.screen;
+  }
 }
 
 }  // namespace

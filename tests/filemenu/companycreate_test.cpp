@@ -18,7 +18,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/files.h"
 #include "panelkit/util.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
 #include "records/periodspref_record.h"

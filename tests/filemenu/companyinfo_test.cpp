@@ -117,20 +117,7 @@ TEST_F(CompanyCommand, ShowsDefaultPeriodsAndChecksTheirNumber) {
 
 TEST_F(CompanyCommand, AnotherStationCannotOpenItWhileItIsOpen) {
   Peer holder([](Peer& p) {
-    class PeerKeys : public ScreenRecorder {
-     public:
-      explicit PeerKeys(Peer& peer) : peer_(peer) {}
-      int32_t ReadKey() override {
-        if (!done_) {
-          peer_.Send('W');
-          peer_.Recv();
-          done_ = true;
-        }
-        return kPkKeyNone;
-      }
-      Peer& peer_;
-      bool done_ = false;
-    } keys(p);
+    HoldingKeys keys(p);
     return Run() == 0 ? 0 : 1;
   });
   ASSERT_EQ(holder.Recv(), 'W');

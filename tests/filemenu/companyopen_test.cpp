@@ -288,6 +288,28 @@ TEST_F(OpenCompany, TheFirstRunOffersTheSampleCompany) {
   EXPECT_EQ(Folder(), program + "/SAMPDATA");
 }
 
+// Leaving the first-run screen opens the list; its first F8 offers the
+// program's company folder, a second F8 the program folder.
+TEST_F(OpenCompany, OnlyTheFirstF8AfterTheFirstRunOffersTheCompanyFolder) {
+  NoCompanyFolder();
+  const std::string program = dir_ + "/prog";
+  std::snprintf(SharedStateGet()->programFolder, kFolderSize, "%s", program.c_str());
+  PkLaunchFlagSet(true);
+  const std::string offered = program + "/ZORFILES";
+  int once = 0, created = 0;
+  {
+    users::Screens screens("Esc F8 Esc Esc");
+    CompanyOpenSelect(1, nullptr, nullptr);
+    once = screens.Count(offered);
+    created = screens.Count("Create New Company");
+    EXPECT_GT(once, 0) << screens.All();
+  }
+  users::Screens screens("Esc F8 Esc F8 Esc Esc");
+  CompanyOpenSelect(1, nullptr, nullptr);
+  EXPECT_GT(screens.Count("Create New Company"), created) << screens.All();
+  EXPECT_EQ(screens.Count(offered), once) << screens.All();
+}
+
 TEST_F(OpenCompany, ForAnotherProgramACurrentFolderOpensWithoutAListEntry) {
   MakeCompany(dir_ + "/acme", "Acme");
   PkWindowContextSet(PkWindowContext{1, 2, 3});

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "glcompany.h"
-#include "posting/journal.h"
+#include "posting/ledger/journal.h"
 
 using namespace gltest;
 

@@ -1,6 +1,6 @@
 // Interface accounts, department accounts and the account-in-use checks.
 #include "glcompany.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/interfaceaccts.h"
 
 using namespace gltest;
 

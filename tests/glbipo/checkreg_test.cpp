@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "company.h"
-#include "posting/checkreg.h"
+#include "posting/register/checkreg.h"
 
 namespace {
 

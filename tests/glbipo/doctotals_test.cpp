@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "posting/docaccts.h"
+#include "posting/ledger/docaccts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/checkreg.h"
+#include "posting/register/checkreg.h"
 #include "records/cash_record.h"
 #include "records/gltran_record.h"
 #include "records/interfacepref_record.h"

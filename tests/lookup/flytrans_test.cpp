@@ -11,7 +11,7 @@
 #include "lookups/flytrans.h"
 #include "mastertest.h"
 #include "panelkit/resources.h"
-#include "posting/checkreg.h"
+#include "posting/register/checkreg.h"
 #include "records/account_record.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"

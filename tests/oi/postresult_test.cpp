@@ -7,7 +7,7 @@
 #include "core/dbtable.h"
 #include "oifolder.h"
 #include "panelkit/panelkit.h"
-#include "posting/acctutil.h"
+#include "posting/ledger/acctutil.h"
 #include "records/account_record.h"
 
 using oitest::Item;

@@ -1,6 +1,6 @@
 // Aging of open items: invoice totals from their items on file, advances,
 // age periods, due dates, and the items that are left out.
-#include "posting/aging.h"
+#include "posting/openitems/aging.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
 // Assembly posting: the checks, the component and assembled-product updates
 // with their history rows, and the "AS" summary entry, driven in the order
 // of the on-the-fly assembly posting inside one record-manager transaction.
-#include "posting/assembly_post.h"
+#include "posting/assembly/assembly_post.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,8 +10,8 @@
 
 #include "core/txnscope.h"
 #include "glpost_company.h"
-#include "posting/glpost.h"
-#include "posting/prodhist.h"
+#include "posting/ledger/glpost.h"
+#include "posting/documents/prodhist.h"
 #include "records/interfacepref_record.h"
 #include "records/prodtran_record.h"
 #include "records/systempref_record.h"

@@ -12,7 +12,7 @@
 
 #include "cash_post_company.h"
 #include "panelkit/util.h"
-#include "posting/autopay.h"
+#include "posting/cash/autopay.h"
 #include "records/history_record.h"
 
 namespace autopaytest {

@@ -13,7 +13,7 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "nexdb/nexdb.h"
-#include "posting/autopo.h"
+#include "posting/documents/autopo.h"
 #include "records/backorder_record.h"
 #include "records/custvend_record.h"
 #include "records/taxcode_record.h"

@@ -8,7 +8,7 @@
 #include "company.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
-#include "posting/billing_calc.h"
+#include "posting/documents/billing_calc.h"
 #include "core/syspref.h"
 #include "records/weightunit_record.h"
 #include "screens.h"

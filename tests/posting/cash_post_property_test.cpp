@@ -10,8 +10,8 @@
 
 #include "cash_post_company.h"
 #include "corefiles.h"
-#include "posting/checkreg_repair.h"
-#include "posting/glpost.h"
+#include "posting/register/checkreg_repair.h"
+#include "posting/ledger/glpost.h"
 #include "voidcheck_files.h"
 
 namespace cashposttest {

@@ -3,7 +3,7 @@
 // cash screens pass, the cash handles left as found, and the screen's
 // account checks.
 #include "maint/cash/cashbalance_screen.h"
-#include "posting/cashbalance.h"
+#include "posting/cash/cashbalance.h"
 
 #include <cstring>
 #include <string>

@@ -13,7 +13,7 @@
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/checkreg.h"
+#include "posting/register/checkreg.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"

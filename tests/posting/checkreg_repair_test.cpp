@@ -15,7 +15,7 @@
 #include "core/msglog.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
-#include "posting/checkreg_repair.h"
+#include "posting/register/checkreg_repair.h"
 #include "reports/writer/repengine.h"
 #include "reports/writer/repinfo.h"
 #include "reptor/reptor.h"

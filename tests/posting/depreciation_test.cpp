@@ -3,7 +3,7 @@
 // GL transaction in detail and summary, all or nothing under a failure, and
 // the screen's range checks.
 #include "maint/fixedasset/depreciation_screen.h"
-#include "posting/depreciation.h"
+#include "posting/runs/depreciation.h"
 
 #include <cstring>
 #include <string>
@@ -11,7 +11,7 @@
 
 #include "glpost_company.h"
 #include "panelkit/text.h"
-#include "posting/journal.h"
+#include "posting/ledger/journal.h"
 
 namespace depreciation_test {
 

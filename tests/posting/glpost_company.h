@@ -11,7 +11,7 @@
 #include "gnrlfile.h"
 #include "ledgerfolder.h"
 #include "panelkit/util.h"
-#include "posting/glpost.h"
+#include "posting/ledger/glpost.h"
 
 namespace glposttest {
 

@@ -15,7 +15,7 @@
 
 #include "core/txnscope.h"
 #include "glpost_company.h"
-#include "posting/journal.h"
+#include "posting/ledger/journal.h"
 
 namespace glpostcrash {
 

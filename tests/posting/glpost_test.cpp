@@ -3,14 +3,14 @@
 // lines, the reversing entry, the checks made before anything is written,
 // the all-or-nothing posting of a transaction, alone or in the batch form,
 // and another station's lock on an account.
-#include "posting/glpost.h"
+#include "posting/ledger/glpost.h"
 
 #include <climits>
 #include <cstdarg>
 
 #include "glpost_company.h"
 #include "peer.h"
-#include "posting/journal.h"
+#include "posting/ledger/journal.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"
 #include "records/interfacepref_record.h"

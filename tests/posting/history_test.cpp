@@ -8,7 +8,7 @@
 #include "company.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
-#include "posting/history_post.h"
+#include "posting/openitems/history_post.h"
 #include "records/cash_record.h"
 #include "records/systempref_record.h"
 

@@ -9,9 +9,9 @@
 #include "oifolder.h"
 #include "peer.h"
 #include "screens.h"
-#include "posting/checkreg.h"
+#include "posting/register/checkreg.h"
 #include "records/gltran_record.h"
-#include "posting/oihelpers.h"
+#include "posting/openitems/oihelpers.h"
 #include "records/history_record.h"
 
 namespace oitest {

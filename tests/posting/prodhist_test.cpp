@@ -9,7 +9,7 @@
 #include "company.h"
 #include "core/datafiletable.h"
 #include "panelkit/text.h"
-#include "posting/prodhist.h"
+#include "posting/documents/prodhist.h"
 #include "records/doc_record.h"
 #include "records/itemmsg_record.h"
 #include "records/msgcode_record.h"

@@ -11,7 +11,7 @@
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "maint/purchase/purchase_lookup.h"
-#include "posting/purchase_util.h"
+#include "posting/documents/purchase_util.h"
 #include "screens.h"
 
 namespace {

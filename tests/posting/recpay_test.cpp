@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "posting/recpay.h"
+#include "posting/openitems/recpay.h"
 
 namespace recpaytest {
 

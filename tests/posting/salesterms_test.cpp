@@ -1,6 +1,6 @@
 // Payment terms (due dates, discount dates and discounts, days of the month)
 // and the salesperson period totals on file.
-#include "posting/salesterms.h"
+#include "posting/documents/salesterms.h"
 
 #include <cstring>
 

@@ -11,8 +11,8 @@
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
-#include "posting/history_post.h"
-#include "posting/tran_remove.h"
+#include "posting/openitems/history_post.h"
+#include "posting/runs/tran_remove.h"
 #include "records/history_record.h"
 #include "records/systempref_record.h"
 

@@ -11,7 +11,7 @@
 
 #include "company.h"
 #include "nexdb/nexdb.h"
-#include "posting/cash_post.h"
+#include "posting/cash/cash_post.h"
 #include "records/gltran_record.h"
 #include "records/cash_record.h"
 #include "records/gltran_record.h"

@@ -8,8 +8,8 @@
 #include "company.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
-#include "posting/custvend_reader.h"
-#include "posting/vendpmt_post.h"
+#include "posting/documents/custvend_reader.h"
+#include "posting/cash/vendpmt_post.h"
 
 namespace {
 

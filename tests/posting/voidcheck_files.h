@@ -11,9 +11,9 @@
 #include "core/prefread.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
-#include "posting/history_post.h"
-#include "posting/oiheader.h"
-#include "posting/voidcheck.h"
+#include "posting/openitems/history_post.h"
+#include "posting/openitems/oiheader.h"
+#include "posting/cash/voidcheck.h"
 #include "records/openinvoice_record.h"
 
 namespace voidtest {

@@ -14,7 +14,7 @@
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "lookups/lookupprefs.h"
-#include "posting/checkreg.h"
+#include "posting/register/checkreg.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/product_record.h"

@@ -27,20 +27,6 @@
 
 namespace companyinfo_test {
 
-// Keeps, at every key read, the field under the cursor of the form that
-// waits, and lets a test look at the form then.
-class FormProbe : public ScreenRecorder {
- public:
-  explicit FormProbe(const std::string& script) : ScreenRecorder(script) {}
-  int32_t ReadKey() override {
-    TagForm* form = PkFormCurrent();
-    visited.push_back(form ? PkFieldCurrent(form) : -1);
-    if (probe && form) probe(static_cast<int>(visited.size()) - 1, form);
-    return ScreenRecorder::ReadKey();
-  }
-  std::vector<int> visited;
-  std::function<void(int, TagForm*)> probe;
-};
 
 PeriodsRec Monthly(int firstYear, int count = 12) {
   PeriodsRec p{};
@@ -425,19 +411,7 @@ TEST_F(CompanyInfo, ACompanyChangedMeanwhileIsNotOverwritten) {
 TEST_F(CompanyInfo, AnotherStationIsKeptOffWhileTheScreenIsOpen) {
   Accounts();
   Peer holder([](Peer& p) {
-    class PeerKeys : public ScreenRecorder {
-     public:
-      explicit PeerKeys(Peer& peer) : peer_(peer) {}
-      int32_t ReadKey() override {
-        if (!done_) {
-          peer_.Send('W');
-          done_ = peer_.Recv() == 'Q' || true;
-        }
-        return kPkKeyNone;
-      }
-      Peer& peer_;
-      bool done_ = false;
-    } keys(p);
+    HoldingKeys keys(p);
     EditCompanyId();
     return 0;
   });

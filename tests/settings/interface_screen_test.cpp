@@ -13,7 +13,7 @@
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
-#include "posting/acctutil.h"
+#include "posting/ledger/acctutil.h"
 #include "records/interfacepref_record.h"
 #include "records/periodspref_record.h"
 #include "records/product_record.h"
@@ -25,17 +25,6 @@
 
 namespace interface_screen_test {
 
-// Keeps the field under the cursor at every key read.
-class FormProbe : public ScreenRecorder {
- public:
-  explicit FormProbe(const std::string& script) : ScreenRecorder(script) {}
-  int32_t ReadKey() override {
-    TagForm* form = PkFormCurrent();
-    visited.push_back(form ? PkFieldCurrent(form) : -1);
-    return ScreenRecorder::ReadKey();
-  }
-  std::vector<int> visited;
-};
 
 class InterfaceScreen : public users::Company {
  protected:
@@ -268,19 +257,7 @@ TEST_F(InterfaceScreen, ASaveWaitsForTheSystemPreferencesOfAnotherStation) {
   TransInfoPref info{};
   ASSERT_TRUE(Stored(kPrefKeyTransInfo, &info));
   Peer holder([](Peer& p) {
-    class PeerKeys : public ScreenRecorder {
-     public:
-      explicit PeerKeys(Peer& peer) : peer_(peer) {}
-      int32_t ReadKey() override {
-        if (!done_) {
-          peer_.Send('W');
-          done_ = peer_.Recv() == 'Q' || true;
-        }
-        return kPkKeyNone;
-      }
-      Peer& peer_;
-      bool done_ = false;
-    } keys(p);
+    HoldingKeys keys(p);
     EditSystemPref();
     return 0;
   });

@@ -15,7 +15,7 @@
 #include "core/users.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/checkreg.h"
+#include "posting/register/checkreg.h"
 #include "records/cash_record.h"
 #include "records/interfacepref_record.h"
 #include "records/systempref_record.h"
@@ -25,17 +25,15 @@
 
 namespace syspref_screen_test {
 
-// Keeps the field under the cursor at every key read.
-class FormProbe : public ScreenRecorder {
+// Keeps the confirmation field's text at every key read.
+class ConfirmProbe : public FormProbe {
  public:
-  explicit FormProbe(const std::string& script) : ScreenRecorder(script) {}
+  explicit ConfirmProbe(const std::string& script) : FormProbe(script) {}
   int32_t ReadKey() override {
     TagForm* form = PkFormCurrent();
-    visited.push_back(form ? PkFieldCurrent(form) : -1);
     confirm.push_back(form && form->fields ? PkFieldText(form->fields, 44) : "");
-    return ScreenRecorder::ReadKey();
+    return FormProbe::ReadKey();
   }
-  std::vector<int> visited;
   std::vector<std::string> confirm;
 };
 
@@ -121,7 +119,7 @@ TEST_F(SysPrefScreen, ThePasswordPairIsCheckedAndNeverShown) {
     EXPECT_NE(StoredSystem().options[kSysOptPasswordRequired], 'Y') << "nothing written";
   }
   {
-    FormProbe differs(kToPasswordRequired + "\"Y\" Enter \"Quay12\" Enter \"Quay13\" Enter Enter Esc Enter");
+    ConfirmProbe differs(kToPasswordRequired + "\"Y\" Enter \"Quay12\" Enter \"Quay13\" Enter Enter Esc Enter");
     EditSystemPref();
     EXPECT_TRUE(differs.SawMessage(kMsgSysPasswordDiffers)) << differs.All();
     ASSERT_GE(differs.confirm.size(), 3u);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
+#include "posting/ledger/acctutil.h"
 
 namespace build {
 

@@ -17,7 +17,7 @@
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
-#include "posting/oiheader.h"
+#include "posting/openitems/oiheader.h"
 #include "processes.h"
 #include "records/openinvoice_record.h"
 #include "screens.h"

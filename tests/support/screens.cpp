@@ -1,5 +1,7 @@
 #include "screens.h"
 
+#include "peer.h"
+
 ScreenRecorder::ScreenRecorder(const std::string& script) { EXPECT_TRUE(Feed(script)) << Error(); }
 
 int32_t ScreenRecorder::ReadKey() {
@@ -29,6 +31,22 @@ void ScreenRecorder::Record() { seen_.push_back(PkScreenDump()); }
 int32_t HookRecorder::ReadKey() {
   if (hook && ++reads_ == hookAt) hook();
   return ScreenRecorder::ReadKey();
+}
+
+int32_t FormProbe::ReadKey() {
+  TagForm* form = PkFormCurrent();
+  visited.push_back(form ? PkFieldCurrent(form) : -1);
+  if (probe && form) probe(static_cast<int>(visited.size()) - 1, form);
+  return ScreenRecorder::ReadKey();
+}
+
+int32_t HoldingKeys::ReadKey() {
+  if (!done_) {
+    peer_.Send('W');
+    peer_.Recv();
+    done_ = true;
+  }
+  return kPkKeyNone;
 }
 
 int32_t EscRecorder::ReadKey() {

@@ -16,6 +16,8 @@
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
 
+class Peer;
+
 class ScreenRecorder : public PkHeadless {
  public:
   ScreenRecorder() = default;
@@ -61,4 +63,27 @@ class HookRecorder : public ScreenRecorder {
 class EscRecorder : public ScreenRecorder {
  public:
   int32_t ReadKey() override;
+};
+
+// Keeps the field under the cursor of the waiting form at every key read
+// (-1 when no form waits), and lets a test look at that form then.
+class FormProbe : public ScreenRecorder {
+ public:
+  explicit FormProbe(const std::string& script) : ScreenRecorder(script) {}
+  int32_t ReadKey() override;
+  std::vector<int> visited;
+  // The read's index and the waiting form; not called when none waits.
+  std::function<void(int, TagForm*)> probe;
+};
+
+// Holds a screen open in a peer process: at the first key read it sends 'W'
+// and waits for the other side's byte; then the keys run out.
+class HoldingKeys : public ScreenRecorder {
+ public:
+  explicit HoldingKeys(Peer& peer) : peer_(peer) {}
+  int32_t ReadKey() override;
+
+ private:
+  Peer& peer_;
+  bool done_ = false;
 };

@@ -13,7 +13,7 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "panelkit/util.h"
-#include "posting/voidcheck.h"
+#include "posting/cash/voidcheck.h"
 #include "records/passwordspref_record.h"
 #include "records/periodspref_record.h"
 #include "records/pref_record.h"

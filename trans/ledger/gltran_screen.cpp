@@ -25,9 +25,9 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/checkreg.h"
-#include "posting/glpost.h"
-#include "posting/journal.h"
+#include "posting/register/checkreg.h"
+#include "posting/ledger/glpost.h"
+#include "posting/ledger/journal.h"
 
 namespace {
 

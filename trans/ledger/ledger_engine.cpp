@@ -12,15 +12,16 @@
 #include "core/screenkeys.h"
 #include "core/txnscope.h"
 #include "core/utilities.h"
+#include "lookups/flyframe.h"
 #include "lookups/lookup.h"
 #include "maint/account/account_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/acctutil.h"
-#include "posting/checkreg.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/register/checkreg.h"
+#include "posting/ledger/interfaceaccts.h"
 
 namespace {
 
@@ -603,19 +604,7 @@ int32_t LedgerNewAccount(TagForm* form) {
   TagAccount a{};
   AcctInitRecord(&a);
   PkTextPadCopy(a.accountNumber, PkFieldText(s->grid, kLedgerFieldAccount).c_str(), sizeof a.accountNumber - 1);
-  LookupDataBlock data{};
-  data.keyNumber = 0;
-  data.fileNumber = kAcctFile;
-  data.dataLength = kAccountRecordSize;
-  data.handle = Accounts(s);
-  data.record = &a;
-  uint8_t work[kFdWorkSize] = {};
-  const int32_t change = kPkKeyF9;
-  std::memcpy(work, &change, sizeof change);
-  TagLookUp block{};
-  block.data = &data;
-  block.work = work;
-  if (EditAccount(&block) != kPkKeyF10) return kPkStay;
+  if (FlyEditRow(&EditAccount, kAcctFile, kAccountRecordSize, Accounts(s), &a) != kPkKeyF10) return kPkStay;
   PkFieldSet(s->grid, kLedgerFieldAccount, Field(a.accountNumber, sizeof a.accountNumber - 1).c_str());
   form->sections[form->currentSlot].sectionChanged = 1;
   form->sections[form->currentSlot].fieldChanged = 1;

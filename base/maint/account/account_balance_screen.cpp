@@ -22,9 +22,9 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/acctutil.h"
-#include "posting/interfaceaccts.h"
-#include "posting/journal.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/interfaceaccts.h"
+#include "posting/ledger/journal.h"
 
 namespace {
 

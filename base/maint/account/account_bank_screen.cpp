@@ -12,7 +12,7 @@
 #include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
+#include "posting/ledger/acctutil.h"
 
 namespace {
 

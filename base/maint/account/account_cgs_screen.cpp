@@ -14,8 +14,8 @@
 #include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/interfacepref_record.h"
 
 namespace {

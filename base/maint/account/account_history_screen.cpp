@@ -22,7 +22,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/acctutil.h"
+#include "posting/ledger/acctutil.h"
 #include "records/periodspref_record.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/messages.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "settings/interface_screen.h"
 
 namespace {
@@ -66,11 +66,11 @@ FieldBindings AccountBindings() {
       FieldBind(kAcctFieldDescription, K::kText, FIELD_AT(TagAccount, description), "%-25s", 35, 16).Dict(3),
       FieldBind(kAcctFieldInactive, K::kOption, FIELD_AT(TagAccount, activeFlag), "%-10sm", 1273, 16)
           .Choices(kNoYes, kActiveCodes)
-          .Otherwise(1)
+          .UnknownFirst()
           .Dict(73),
       FieldBind(kAcctFieldClass, K::kOption, FIELD_AT(TagAccount, accountClass), "%-15sm", 36, 16)
           .Choices(kClasses, kClassCodes)
-          .Otherwise(1)
+          .UnknownFirst()
           .Dict(9)
           .OnExit(&ClassExitRoutine),
       FieldBind(kAcctFieldLevel, K::kChar, FIELD_AT(TagAccount, level), "C", 37, 16).Dict(6).OnExit(&LevelExitRoutine),
@@ -79,7 +79,7 @@ FieldBindings AccountBindings() {
           .OnExit(&ParentExitRoutine),
       FieldBind(kAcctFieldType, K::kOption, FIELD_AT(TagAccount, accountType), "%-60sm", 39, 16)
           .Choices(kTypes, kTypeCodes)
-          .Otherwise(1)
+          .UnknownFirst()
           .Dict(8),
       FieldBind(kAcctFieldConsolidation, K::kCode, FIELD_AT(TagAccount, consolidationNumber), "%-10sC", 40, 16)
           .Dict(5),

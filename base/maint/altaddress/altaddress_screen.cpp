@@ -413,6 +413,16 @@ int32_t EditorKey(TagLookUp* lookup) {
   return key;
 }
 
+// F6 as the call allows it, F8 and F9 the same.
+const FlyList kAddresses{
+    .recordLength = kAltAddressRecordSize,
+    .columnsFile = kCustAddressFile, .columnRows = 6, .fields = {1, 5, 2, 6},
+    .keyGroups = kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit,
+    .keys = {FlyUnbind(kPkKeyF5), FlyUnbind(kPkKeyF6)},
+    .keyNumber = kAltAddressKeyOwnerName,
+    .rowPosition = &LookupReadPos,
+};
+
 }  // namespace
 
 bool EditAlternative(int ownerOnly, const char* owner, int16_t handle, void* record, int top, int left, int rows,
@@ -431,28 +441,29 @@ bool EditAlternative(int ownerOnly, const char* owner, int16_t handle, void* rec
 
   // The three files share one layout and ZORCUSA's dictionary; errors name
   // the caller's file.
-  FlyFrame frame(file, kAltAddressRecordSize, handle);
-  if (!frame.Columns(kCustAddressFile, 6, {1, 5, 2, 6})) return false;
+  FlyList declared = kAddresses;
+  declared.file = file;
+  declared.keys[1] = allowDelete ? FlyKey{kPkKeyF6, &DeleteKey} : FlyUnbind(kPkKeyF6);
+  if (ownerOnly) {
+    declared.filterFile = kCustAddressFile;
+    declared.filterRows = 2;
+    declared.filterFields[0] = 1;
+    declared.readRecord = &OwnerRangeRead;
+  } else {
+    declared.fileReaders = true;
+  }
+  FlyFrame frame(declared, handle, &list);
+  if (!frame.Ok()) return false;
   list.record = reinterpret_cast<AltAddressRec*>(frame.Row());
   frame.Title(title);
-  frame.Keys(kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit);
-  if (allowDelete) LookupKeyBind(&frame.lookup, kPkKeyF6, &DeleteKey);
-  else PkKeyUnbind(&frame.keys, kPkKeyF6);
   frame.AddEdit(allowAddChange ? &EditorKey : nullptr);
-  frame.data.keyNumber = kAltAddressKeyOwnerName;
   frame.Window(top, left, rows, width);
-  frame.lookup.startMode = kFdStartFirst;
-  frame.lookup.rowPosition = &LookupReadPos;
-  frame.lookup.routineData = &list;
 
   int chosen = 0;
   if (ownerOnly) {
-    if (!frame.FilterColumns(kCustAddressFile, 2, {1})) return false;
-    frame.lookup.readRecord = &OwnerRangeRead;
     void* values[1] = {list.owner};
     chosen = frame.FilterRun(values);
   } else {
-    frame.DefaultReaders();
     chosen = frame.Run();
   }
   if (chosen) std::memcpy(record, frame.Row(), kAltAddressRecordSize);

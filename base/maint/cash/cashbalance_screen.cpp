@@ -16,9 +16,9 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/cashbalance.h"
+#include "posting/cash/cashbalance.h"
 #include "records/gltran_record.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
 

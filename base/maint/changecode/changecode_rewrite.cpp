@@ -14,7 +14,7 @@
 #include "core/messages.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
-#include "posting/checkreg.h"
+#include "posting/register/checkreg.h"
 #include "posting/trankind.h"
 #include "records/altaddress_record.h"
 #include "records/assembly_record.h"

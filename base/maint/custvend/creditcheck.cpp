@@ -19,7 +19,7 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/basegl.h"
+#include "posting/ledger/basegl.h"
 #include "records/custvend_record.h"
 #include "records/openinvoice_record.h"
 

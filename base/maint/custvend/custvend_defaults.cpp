@@ -22,7 +22,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/defaultspref_record.h"
 #include "records/interfacepref_record.h"
 

@@ -15,6 +15,7 @@
 #include "core/users.h"
 #include "lookups/autolookup.h"
 #include "lookups/flycustvend.h"
+#include "lookups/flyframe.h"
 #include "lookups/flymaster.h"
 #include "lookups/flyrestricted.h"
 #include "maint/account/account_screen.h"
@@ -24,8 +25,8 @@
 #include "maint/terms/terms_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "settings/systemdate.h"
 #include "records/account_record.h"
@@ -103,9 +104,9 @@ PkKeyEntry KeyEntry(int32_t code, const char* name, const char* label, const cha
   PkKeyEntry e{};
   e.code = code;
   e.menuKey = code2;
-  std::snprintf(e.name, sizeof e.name, "%s", name);
-  std::snprintf(e.text1, sizeof e.text1, "%s", label);
-  std::snprintf(e.text2, sizeof e.text2, "%s", text2);
+  PkTextCopy(e.name, sizeof e.name, name);
+  PkTextCopy(e.text1, sizeof e.text1, label);
+  PkTextCopy(e.text2, sizeof e.text2, text2);
   e.code2 = code;
   e.flags[0] = 1;
   e.flags[1] = flag2;
@@ -576,18 +577,8 @@ int32_t CustVendScreen::EditCodeKey() {
   FieldTableEntry* f = Fields();
   const int field = PkFieldCurrent(&form);
   const std::string text = PkFieldText(f, field);
-  int32_t work[kFdWorkSize / 4] = {};
-  work[0] = kPkKeyF9;
-  LookupDataBlock data{};
-  TagLookUp block{};
-  block.data = &data;
-  block.work = work;
-  auto run = [&](int file, int length, int slot, void* record, int32_t (*screen)(TagLookUp*)) {
-    data.fileNumber = static_cast<int16_t>(file);
-    data.dataLength = static_cast<int16_t>(length);
-    data.handle = Handle(slot);
-    data.record = record;
-    return screen(&block);
+  auto run = [&](int file, int length, int slot, void* record, LookupRoutine screen) {
+    return FlyEditRow(screen, file, length, Handle(slot), record);
   };
   if (field == F(kCFieldDefaultAcct, kVFieldDefaultAcct) || field == F(kCFieldControlAcct, kVFieldControlAcct) ||
       (!customer_ && field == kVFieldSecondAcct)) {

@@ -17,7 +17,7 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/oihelpers.h"
+#include "posting/openitems/oihelpers.h"
 #include "records/custvend_record.h"
 
 namespace {

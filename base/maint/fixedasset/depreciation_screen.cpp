@@ -20,7 +20,7 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/depreciation.h"
+#include "posting/runs/depreciation.h"
 #include "settings/systemdate.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "core/dberror.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
+#include "lookups/flyframe.h"
 #include "maint/notes/notes.h"
 #include "core/prefread.h"
 #include "core/screenfields.h"
@@ -20,8 +21,8 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "posting/acctutil.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/interfaceaccts.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ FieldBindings AssetBindings() {
       FieldBind(kFaDescription, K::kText, FIELD_AT(TagFixedAsset, description), "%-25s", 397, 144).Dict(2),
       FieldBind(kFaStatus, K::kOption, FIELD_AT(TagFixedAsset, status), "%-25sm", 398, 144)
           .Choices(kStatuses, kStatusCodes)
-          .Otherwise(kChoiceOpen)
+          .UnknownFirst()
           .Dict(13)
           .OnEntry(&StatusEntryRoutine)
           .OnExit(&StatusExitRoutine),
@@ -72,7 +73,7 @@ FieldBindings AssetBindings() {
       FieldBind(kFaText4, K::kText, FIELD_AT(TagFixedAsset, text4), "%-20s", 403, 144).Dict(6),
       FieldBind(kFaMethod, K::kOption, FIELD_AT(TagFixedAsset, method), "%-25sm", 404, 144)
           .Choices(kMethods, kMethodCodes)
-          .Otherwise(kChoiceStraight)
+          .UnknownFirst()
           .Dict(14)
           .OnExit(&MethodExitRoutine),
       FieldBind(kFaRate, K::kAmount, FIELD_AT(TagFixedAsset, rate), "%6.3fu", 405, 144).Dict(22),
@@ -458,18 +459,7 @@ int32_t FixedAssetScreen::AddAccountKey() {
   TagAccount account{};
   AcctInitRecord(&account);
   PkTextPadCopy(account.accountNumber, PkFieldText(Fields(), field).c_str(), kAccountChars);
-  LookupDataBlock data{};
-  data.fileNumber = kAcctFile;
-  data.dataLength = kAccountRecordSize;
-  data.handle = accounts_.get();
-  data.record = &account;
-  uint8_t work[kFdWorkSize] = {};
-  const int32_t key = kPkKeyF9;
-  std::memcpy(work, &key, sizeof key);
-  TagLookUp block{};
-  block.data = &data;
-  block.work = work;
-  EditAccount(&block);
+  FlyEditRow(&EditAccount, kAcctFile, kAccountRecordSize, accounts_.get(), &account);
   PkFieldSet(Fields(), field, FieldTextOf(account.accountNumber, sizeof account.accountNumber).c_str());
   const int32_t r = AccountCheck(field, true);
   return r ? r : kPkAccepted;

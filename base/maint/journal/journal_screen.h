@@ -6,7 +6,7 @@
 
 #include "findery/findery.h"
 #include "maint/maintframe.h"
-#include "posting/journal.h"
+#include "posting/ledger/journal.h"
 
 inline constexpr int kJournalFieldCode = 1;
 inline constexpr int kJournalFieldLast = 2;

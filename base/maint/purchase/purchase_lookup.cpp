@@ -10,11 +10,9 @@
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
-#include "core/dictionary.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
-#include "core/screenkeys.h"
-#include "lookups/lookup.h"
+#include "lookups/flyframe.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 
@@ -93,45 +91,30 @@ class ReceivingList {
   std::string path_;
 };
 
+// Numbers and dates of the receivings, as the invoices' dictionary names them.
+const FlyList kReceivings{
+    .file = kDocReceivingHeaderFile, .recordLength = kBiPoHeaderSize,
+    .columnsFile = kDocInvoiceHeaderFile, .columnRows = 4, .fields = {2, 3, 9},
+    .keyNumber = 0,
+    .readRecord = &LookupReadRecord,
+    .rowPosition = &LookupReadPos,
+};
+
 int ShowList(int16_t listHandle, int count, TagBiPoHeader* chosen) {
   char title[kPkTextMaxChars + 1] = {};
   PkTextGet(kTextReceivingList, title, sizeof title);
   std::string full = std::string(title) + "- Mrpoutil ";
   if (full.size() > kPkTextMaxChars) full.resize(kPkTextMaxChars);
 
-  PkKeyTable keys{};
-  ScreenKeysInit(&keys, 0, 0);
-  uint8_t columns[4 * kLookUpFieldSize] = {};
-  DictFieldsGet(FilePath(kDocInvoiceHeaderFile), sizeof columns, columns, 2, 3, 9, 0);
-
-  TagBiPoHeader row{};
-  uint8_t work[kLookupWorkSize] = {};
-  LookupDataBlock data{};
-  data.keyNumber = 0;
-  data.fileNumber = kDocReceivingHeaderFile;
-  data.dataLength = kBiPoHeaderSize;
-  data.handle = listHandle;
-  data.record = &row;
+  // A dictionary that fails leaves the headings blank; the list still runs.
+  FlyFrame frame(kReceivings, listHandle);
+  frame.Title(full.c_str());
   NxSetDefaults(listHandle, 0, -1);
-
-  TagLookUp lk{};
-  lk.top = 3;
-  lk.left = 10;
-  lk.rows = static_cast<int16_t>(std::clamp(count, kListRowsMin, kListRowsMax));
-  lk.width = 50;
-  lk.title = full.c_str();
-  lk.prompt = "Search:";
-  lk.startMode = kFdStartFirst;
-  ScreenColorsGet(lk.colors, kColorsPickList);
-  lk.readRecord = &LookupReadRecord;
-  lk.rowPosition = &LookupReadPos;
-  lk.keys = &keys;
-  lk.data = &data;
-  lk.fields = reinterpret_cast<const TagLookUpField*>(columns);
-  lk.work = work;
-  if (!LookupRun(&lk)) return kRecvLeft;
-  if (std::strncmp(row.docNumber, kReceivingAddNew, sizeof row.docNumber) == 0) return kRecvNoneOrNew;
-  *chosen = row;
+  frame.Window(3, 10, std::clamp(count, kListRowsMin, kListRowsMax), 50);
+  if (!frame.Run()) return kRecvLeft;
+  const auto* row = reinterpret_cast<const TagBiPoHeader*>(frame.Row());
+  if (std::strncmp(row->docNumber, kReceivingAddNew, sizeof row->docNumber) == 0) return kRecvNoneOrNew;
+  std::memcpy(chosen, row, sizeof *chosen);
   return kRecvChosen;
 }
 

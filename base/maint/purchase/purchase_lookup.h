@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/export.h"
-#include "posting/purchase_util.h"
+#include "posting/documents/purchase_util.h"
 
 // Finds the receiving to work on: a key with a number and a sequence above 0
 // reads that one; otherwise the order's receivings are listed (with an

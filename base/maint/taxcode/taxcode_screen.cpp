@@ -13,12 +13,13 @@
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
+#include "lookups/flyframe.h"
 #include "lookups/flymaster.h"
 #include "maint/account/account_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
-#include "posting/interfaceaccts.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/interfaceaccts.h"
 
 namespace {
 
@@ -295,21 +296,9 @@ int32_t TaxCodeScreen::NewAccountKey() {
   const int field = PkFieldCurrent(&form);
   if (!IsAccountField(field)) return kPkStay;
   FieldTableEntry* f = Fields();
-  LookupDataBlock data{};
-  data.keyNumber = 0;
-  data.fileNumber = kAcctFile;
-  data.dataLength = kAccountRecordSize;
-  data.handle = AccountHandle();
-  data.record = &account_;
-  uint8_t work[kFdWorkSize] = {};
-  const int32_t change = kPkKeyF9;
-  std::memcpy(work, &change, sizeof change);
-  TagLookUp block{};
-  block.data = &data;
-  block.work = work;
   AcctInitRecord(&account_);
   PkTextPadCopy(account_.accountNumber, PkFieldText(f, field).c_str(), kNumberChars);
-  const int32_t result = EditAccount(&block);
+  const int32_t result = FlyEditRow(&EditAccount, kAcctFile, kAccountRecordSize, AccountHandle(), &account_);
   if (result == kPkKeyF10) {
     PkFieldSet(f, field, FieldTextOf(account_.accountNumber, sizeof account_.accountNumber).c_str());
     PkFieldSet(f, field + 1, FieldTextOf(account_.description, sizeof account_.description).c_str());

@@ -10,7 +10,7 @@
 #include "lookups/flymaster.h"
 #include "maint/journal/journal_screen.h"
 #include "panelkit/text.h"
-#include "posting/journal.h"
+#include "posting/ledger/journal.h"
 #include "records/gltran_record.h"
 #include "screens.h"
 #include "usersfolder.h"

@@ -12,7 +12,7 @@
 #include "core/sharedstate.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "panelkit/text.h"
-#include "posting/acctutil.h"
+#include "posting/ledger/acctutil.h"
 #include "records/custvend_record.h"
 #include "screens.h"
 #include "usersfolder.h"

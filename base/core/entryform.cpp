@@ -1,0 +1,29 @@
+#include "core/entryform.h"
+
+#include <cstdio>
+
+#include "core/screenfields.h"
+#include "core/screenkeys.h"
+
+bool EntryFormRun(TagForm* form, const EntryWindow& window, std::initializer_list<EntryKey> keys, PkRoutine start,
+                  PkRoutine leave) {
+  ScreenColorsGet(form->window.colors, window.colors);
+  std::snprintf(form->window.resource, sizeof form->window.resource, "%s", window.resource);
+  if (PkWindowOpen(&form->window, window.top, window.left, window.bottom, window.right, kPkFrameDouble, 1, 32,
+                   nullptr) != 0)
+    return false;
+  PkWindowPrepare(&form->window);
+  ScreenKeysInit(&form->keys, window.keys, 0);
+  for (const EntryKey& k : keys) {
+    PkKeyBind(&form->keys, k.key, k.routine);
+    if (!k.enabled) PkKeyEnable(&form->keys, k.key, false);
+  }
+  PkKeyFinish(&form->keys);
+  form->startRoutine = start;
+  form->leaveRoutine = leave;
+  PkFormRun(form);
+  PkWindowClose(&form->window);
+  return true;
+}
+
+int32_t EntryFormLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
