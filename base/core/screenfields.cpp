@@ -314,7 +314,8 @@ void ShowFields(FieldTableEntry* fields, const FieldBindings& bindings, const vo
       case FieldKind::kOption: {
         const int count = OptionCount(b);
         const char* hit = count && text[0] ? std::strchr(b.codes, text[0]) : nullptr;
-        PkChoiceSet(fields, b.number, hit ? int(hit - b.codes) + 1 : b.unknownFirst ? 1 : std::max(count, 1));
+        const int other = b.otherChoice ? b.otherChoice : std::max(count, 1);
+        PkChoiceSet(fields, b.number, hit ? int(hit - b.codes) + 1 : other);
         break;
       }
     }

@@ -49,8 +49,7 @@ enum class FieldKind : uint8_t {
   kAmount,  // 8-byte floating point
   kDate,    // int32 yyyymmdd, 0 when blank
   kYesNo,   // 'Y' / 'N' in a two-choice field (FieldSetYN)
-  kOption,  // one code character per choice; an unknown one shows the last choice,
-            // or the first with UnknownFirst()
+  kOption,  // one code character per choice; an unknown one shows the last choice, or the one named
 };
 
 // Where a member lies in its record: FIELD_AT(TagTax, name).
@@ -71,7 +70,7 @@ struct FieldBinding {
   uint8_t mode = kPkModeInput;
   const char* choices = nullptr;  // "\x01" and the choices joined by commas
   const char* codes = nullptr;    // kOption: the member's character of choice 1, 2, ...
-  bool unknownFirst = false;      // kOption: a character not in codes shows choice 1
+  int otherChoice = 0;            // kOption: the choice an unknown character shows; 0 the last
   int row = 0, column = 0;        // 0, 0: the place the screen layout gives
   int dictField = 0;              // the member's field number in the column dictionary; 0 none
   PkRoutine exitRoutine = nullptr;
@@ -82,11 +81,11 @@ struct FieldBinding {
   FieldBinding& Help(int16_t h) { help = h; return *this; }
   FieldBinding& Options(int16_t o) { options = o; return *this; }
   FieldBinding& Display() { mode = kPkModeDisplay; return *this; }
-  FieldBinding& Choices(const char* text, const char* codeChars = nullptr) {
-    choices = text, codes = codeChars;
+  FieldBinding& Choices(const char* text, const char* codeChars = nullptr, int unknownChoice = 0) {
+    choices = text, codes = codeChars, otherChoice = unknownChoice;
     return *this;
   }
-  FieldBinding& UnknownFirst() { unknownFirst = true; return *this; }
+  FieldBinding& UnknownFirst() { otherChoice = 1; return *this; }
   FieldBinding& Dict(int field) { dictField = field; return *this; }
   FieldBinding& OnExit(PkRoutine r) { exitRoutine = r; return *this; }
   FieldBinding& OnEntry(PkRoutine r) { entryRoutine = r; return *this; }

@@ -14,6 +14,12 @@
 #include "maint/cash/cashbalance_screen.h"
 #include "maint/cash/voidcheck_screen.h"
 #include "maint/fixedasset/fixedasset_screen.h"
+#include "maint/altaddress/altaddress_screen.h"
+#include "maint/changecode/changecode_screen.h"
+#include "maint/custvend/custvend_defaults.h"
+#include "maint/custvend/custvend_history_screen.h"
+#include "maint/custvend/custvend_screen.h"
+#include "maint/custvend/custvend_view_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
@@ -57,6 +63,16 @@ const ScreenTable kScreens[] = {
     {"fixed assets", kFixedAssetFile, &FixedAssetFieldTable},
     {"cash balance", kAcctFile, &CashBalanceFieldTable},
     {"void check", kCheckRegFile, &VoidCheckFieldTable},
+    {"customers", kCustomerFile, &CustomerFieldTable},
+    {"vendors", kVendorFile, &VendorFieldTable},
+    {"customer history", kCustomerFile, []() -> const FieldBindings& { return CustVendHistoryFieldTable(true); }},
+    {"vendor history", kVendorFile, []() -> const FieldBindings& { return CustVendHistoryFieldTable(false); }},
+    {"customer defaults", kCustomerFile, []() -> const FieldBindings& { return CustVendDefaultsFieldTable(true); }},
+    {"vendor defaults", kVendorFile, []() -> const FieldBindings& { return CustVendDefaultsFieldTable(false); }},
+    {"customer view", kCustomerFile, &CustViewFieldTable},
+    {"alternate addresses", kCustAddressFile, &AltAddressFieldTable},
+    {"change code, customers", kCustomerFile, &ChangeCodeCustVendFieldTable},
+    {"change code, products", kProductFile, &ChangeCodeProductFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {

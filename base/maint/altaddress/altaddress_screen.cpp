@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -36,7 +37,6 @@ constexpr int kOwnerChars = kOwnerSize - 1;
 constexpr int kTitleMax = 64;
 constexpr char kNotDefault = 'N';
 constexpr char kYesNo[] = "\x01Yes,No";
-constexpr int kChoiceYes = 1;
 constexpr int kColorsQuestion = 5;
 
 enum AddressField {
@@ -55,34 +55,35 @@ enum AddressField {
   kFieldShipVia,
   kFieldText2,
   kFieldDefault,
-  kFieldCount = kFieldDefault
 };
 
-struct AddressTable {
-  FieldTableEntry fields[kFieldCount + 1]{};
-  AddressTable() {
-    auto set = [&](int n, int row, int column, const char* format, int16_t help) {
-      fields[n - 1] = FieldMake(n, row, column, format, help, n == kFieldShipVia ? 0 : kPkOptNoLookup);
-    };
-    set(kFieldName, 1, 10, "%-40s", 69);
-    set(kFieldContact, 2, 10, "%-40s", 69);
-    set(kFieldLine1, 3, 10, "%-40s", 69);
-    set(kFieldLine2, 4, 10, "%-40s", 69);
-    // Row 4 is address line 2's: the e-mail address takes the free row below.
-    set(kFieldEmail, 7, 10, "%-40s", 69);
-    set(kFieldCity, 5, 10, "%-15s", 70);
-    set(kFieldState, 5, 32, "%-3sC", 70);
-    set(kFieldZip, 5, 40, "ccccc-cccc", 70);
-    set(kFieldPhone, 2, 61, "(nnn) nnn-nnnn", 71);
-    set(kFieldPhone2, 3, 61, "(nnn) nnn-nnnn", 71);
-    set(kFieldFax, 4, 61, "(nnn) nnn-nnnn", 72);
-    set(kFieldCountry, 5, 61, "%-13s", 73);
-    set(kFieldShipVia, 6, 11, "%-15s", 74);
-    set(kFieldText2, 6, 35, "%-15s", 75);
-    set(kFieldDefault, 6, 61, "%-10sm", 76);
-  }
-};
-const AddressTable kTable;
+// The ship-via field alone offers F5.
+FieldBindings AddressBindings() {
+  using K = FieldKind;
+  using R = AltAddressRec;
+  auto text = [](int n, FieldMember m, const char* format, int16_t help, int dict) {
+    return FieldBind(n, K::kText, m, format, help, n == kFieldShipVia ? 0 : kPkOptNoLookup).Dict(dict);
+  };
+  return {
+      text(kFieldName, FIELD_AT(R, address.name), "%-40s", 69, 5),
+      text(kFieldContact, FIELD_AT(R, address.contact), "%-40s", 69, 6),
+      text(kFieldLine1, FIELD_AT(R, address.addressLine1), "%-40s", 69, 7),
+      text(kFieldLine2, FIELD_AT(R, address.addressLine2), "%-40s", 69, 8),
+      text(kFieldEmail, FIELD_AT(R, address.email), "%-40s", 69, 16),
+      text(kFieldCity, FIELD_AT(R, address.city), "%-15s", 70, 10),
+      text(kFieldState, FIELD_AT(R, address.state), "%-3sC", 70, 11),
+      text(kFieldZip, FIELD_AT(R, address.zipCode), "ccccc-cccc", 70, 12),
+      text(kFieldPhone, FIELD_AT(R, address.phone), "(nnn) nnn-nnnn", 71, 13),
+      text(kFieldPhone2, FIELD_AT(R, address.phone2), "(nnn) nnn-nnnn", 71, 14),
+      text(kFieldFax, FIELD_AT(R, address.fax), "(nnn) nnn-nnnn", 72, 15),
+      text(kFieldCountry, FIELD_AT(R, address.country), "%-13s", 73, 17),
+      text(kFieldShipVia, FIELD_AT(R, shipVia), "%-15s", 74, 3),
+      text(kFieldText2, FIELD_AT(R, fob), "%-15s", 75, 4),
+      FieldBind(kFieldDefault, K::kYesNo, FIELD_AT(R, defaultFlag), "%-10sm", 76, kPkOptNoLookup)
+          .Choices(kYesNo)
+          .Dict(2),
+  };
+}
 
 // One running list: what its key routines share, reached through the
 // descriptor's routineData.
@@ -196,24 +197,11 @@ int32_t DeleteKey(TagLookUp* lookup) {
   return 1;
 }
 
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-  PkTextCopy(field, N, text.c_str());
-}
-
 // The add and change editor of one address, over the list's record area and
 // handle.
 class AddressEditor : public PkFormController {
  public:
-  explicit AddressEditor(AddressList* list) : list_(list) {
-    std::memcpy(fields_, kTable.fields, sizeof fields_);
-    fields_[kFieldDefault - 1].choices = kYesNo;
-  }
+  explicit AddressEditor(AddressList* list) : list_(list), fields_(FieldTableOf(AltAddressFieldTable())) {}
 
   // An existing address, by its position.
   void Change(uint32_t position) {
@@ -225,7 +213,7 @@ class AddressEditor : public PkFormController {
   bool Run() {
     form.controller = this;
     PkSessionStart(&form);
-    if (!PkTemplateLoad(&form, fields_, 1)) {
+    if (!PkTemplateLoad(&form, fields_.data(), 1)) {
       PkSessionEnd(&form);
       return false;
     }
@@ -279,45 +267,13 @@ class AddressEditor : public PkFormController {
   }
 
   void Show() {
-    const AltAddressRec& r = Rec();
-    const NameAddressBlock& a = r.address;
-    PkFieldSet(fields_, kFieldName, Text(a.name).c_str());
-    PkFieldSet(fields_, kFieldContact, Text(a.contact).c_str());
-    PkFieldSet(fields_, kFieldLine1, Text(a.addressLine1).c_str());
-    PkFieldSet(fields_, kFieldLine2, Text(a.addressLine2).c_str());
-    PkFieldSet(fields_, kFieldEmail, Text(a.email).c_str());
-    PkFieldSet(fields_, kFieldCity, Text(a.city).c_str());
-    PkFieldSet(fields_, kFieldState, Text(a.state).c_str());
-    PkFieldSet(fields_, kFieldZip, Text(a.zipCode).c_str());
-    PkFieldSet(fields_, kFieldPhone, Text(a.phone).c_str());
-    PkFieldSet(fields_, kFieldPhone2, Text(a.phone2).c_str());
-    PkFieldSet(fields_, kFieldFax, Text(a.fax).c_str());
-    PkFieldSet(fields_, kFieldCountry, Text(a.country).c_str());
-    PkFieldSet(fields_, kFieldShipVia, Text(r.shipVia).c_str());
-    PkFieldSet(fields_, kFieldText2, Text(r.fob).c_str());
-    PkChoiceSet(fields_, kFieldDefault, r.defaultFlag == kAltAddressDefault ? kChoiceYes : 2);
-    PkFieldRedisplay(fields_, 0);
+    ShowFields(fields_.data(), AltAddressFieldTable(), &Rec());
+    PkFieldRedisplay(fields_.data(), 0);
   }
 
   void Collect() {
-    AltAddressRec& r = Rec();
-    std::memcpy(r.ownerCode, list_->owner, kOwnerSize);
-    NameAddressBlock& a = r.address;
-    Put(a.name, PkFieldText(fields_, kFieldName));
-    Put(a.contact, PkFieldText(fields_, kFieldContact));
-    Put(a.addressLine1, PkFieldText(fields_, kFieldLine1));
-    Put(a.addressLine2, PkFieldText(fields_, kFieldLine2));
-    Put(a.email, PkFieldText(fields_, kFieldEmail));
-    Put(a.city, PkFieldText(fields_, kFieldCity));
-    Put(a.state, PkFieldText(fields_, kFieldState));
-    Put(a.zipCode, PkFieldText(fields_, kFieldZip));
-    Put(a.phone, PkFieldText(fields_, kFieldPhone));
-    Put(a.phone2, PkFieldText(fields_, kFieldPhone2));
-    Put(a.fax, PkFieldText(fields_, kFieldFax));
-    Put(a.country, PkFieldText(fields_, kFieldCountry));
-    Put(r.shipVia, PkFieldText(fields_, kFieldShipVia));
-    Put(r.fob, PkFieldText(fields_, kFieldText2));
-    r.defaultFlag = PkChoiceGet(fields_, kFieldDefault) == kChoiceYes ? kAltAddressDefault : kNotDefault;
+    std::memcpy(Rec().ownerCode, list_->owner, kOwnerSize);
+    CollectFields(fields_.data(), AltAddressFieldTable(), &Rec());
   }
 
   // Whether the owner has a default address; the handle goes back to the
@@ -343,8 +299,8 @@ class AddressEditor : public PkFormController {
     const AddressList& list = *e->list_;
     // Only an address becoming the default meets the rule; the default
     // itself saves again.
-    if (PkChoiceGet(e->fields_, kFieldDefault) == kChoiceYes && e->Rec().defaultFlag != kAltAddressDefault &&
-        e->OwnerHasDefault()) {
+    const bool becomesDefault = FieldGetYN(e->fields_.data(), kFieldDefault) == kAltAddressDefault;
+    if (becomesDefault && e->Rec().defaultFlag != kAltAddressDefault && e->OwnerHasDefault()) {
       MsgShow(kMsgAltAddressSecondDefault, 1);
       return kPkStay;
     }
@@ -368,7 +324,7 @@ class AddressEditor : public PkFormController {
     Report(st, nx::kOpUpdate, list);
     if (st != nx::kDuplicateKey) return kPkStay;
     e->Show();
-    PkFieldCursor(e->fields_, kFieldContact);
+    PkFieldCursor(e->fields_.data(), kFieldContact);
     return kPkCursorPlaced;
   }
 
@@ -379,14 +335,14 @@ class AddressEditor : public PkFormController {
     if (shipVia.Open(kShipViaFile, nx::kModeNormal, OpenReport::kAll) != 0) return kPkStay;
     if (PkFieldCurrent(form) != kFieldShipVia) return kPkStay;
     ShipViaRec chosen{};
-    const std::string text = PkFieldText(e->fields_, kFieldShipVia);
+    const std::string text = PkFieldText(e->fields_.data(), kFieldShipVia);
     if (!FlyShipVia(text.c_str(), 0, shipVia.get(), &chosen, 5, 6, 13, 67, &EditShipVia)) return kPkStay;
-    PkFieldSet(e->fields_, kFieldShipVia, Text(chosen.code).c_str());
+    PkFieldSet(e->fields_.data(), kFieldShipVia, FieldTextOf(chosen.code, sizeof chosen.code).c_str());
     return kPkAccepted;
   }
 
   AddressList* list_;
-  FieldTableEntry fields_[kFieldCount + 1]{};
+  std::vector<FieldTableEntry> fields_;
   uint32_t position_ = 0;
   bool existing_ = false;
   bool saved_ = false;
@@ -424,6 +380,11 @@ const FlyList kAddresses{
 };
 
 }  // namespace
+
+const FieldBindings& AltAddressFieldTable() {
+  static const FieldBindings table = AddressBindings();
+  return table;
+}
 
 bool EditAlternative(int ownerOnly, const char* owner, int16_t handle, void* record, int top, int left, int rows,
                      int width, int file, int allowDelete, int allowAddChange) {

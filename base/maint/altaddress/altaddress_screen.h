@@ -4,11 +4,15 @@
 #pragma once
 #include <cstdint>
 
+#include "core/screenfields.h"
 #include "records/altaddress_record.h"
 
 inline constexpr int kMsgAltAddressDeleteQuestion = 1111;
 inline constexpr int kMsgAltAddressSecondDefault = 601;
 inline constexpr int kTextAltAddressTitle = 436;
+
+// The editor's fields and the address members they show.
+const FieldBindings& AltAddressFieldTable();
 
 // ownerOnly 1 lists only owner's addresses, 0 the whole file (owner may be
 // null). record receives the chosen address (401 bytes) and is untouched

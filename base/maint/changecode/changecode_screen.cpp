@@ -31,20 +31,6 @@ constexpr int kStatusId = 560;
 constexpr int kMsgNoMemory = 1;
 constexpr unsigned kKeyGroups = 35;
 
-// Filled when the library loads; each run copies its kind's table.
-const FieldTableEntry kCustVendFields[] = {
-    FieldMake(kCodeField, 1, 14, "%-10sC", 542, 128, kPkModeDisplay),
-    FieldMake(kNameField, 1, 25, "%-40s", 542, 144, kPkModeDisplay),
-    FieldMake(kNewCodeField, 2, 14, "%-10sC", 542, 144, kPkModeInput),
-    FieldTableEntry{},
-};
-const FieldTableEntry kProdServFields[] = {
-    FieldMake(kCodeField, 1, 14, "%-14sC", 543, 128, kPkModeDisplay),
-    FieldMake(kNameField, 1, 30, "%-30s", 543, 144, kPkModeDisplay),
-    FieldMake(kNewCodeField, 2, 14, "%-14sC", 543, 144, kPkModeInput),
-    FieldTableEntry{},
-};
-
 bool CustVend(int file) { return file == kCustomerFile || file == kVendorFile; }
 
 // The status window while the files are read: the file, then the record.
@@ -88,15 +74,11 @@ struct ChangeCodeScreen : PkFormController {
   int NameOffset() const {
     return CustVend(file) ? int(offsetof(TagCustVend, address.name)) : int(offsetof(TagProduct, description));
   }
-  int NameBytes() const {
-    return CustVend(file) ? int(sizeof(NameAddressBlock::name)) : int(sizeof(TagProduct::description));
+  const FieldBindings& Table() const {
+    return CustVend(file) ? ChangeCodeCustVendFieldTable() : ChangeCodeProductFieldTable();
   }
   void ShowRecord() {
-    const int bytes = CodeChangeWidth(file) + 1;
-    const char* code = reinterpret_cast<const char*>(record.data());
-    const char* name = reinterpret_cast<const char*>(record.data() + NameOffset());
-    PkFieldSet(fields.data(), kCodeField, std::string(code, strnlen(code, bytes - 1)).c_str());
-    PkFieldSet(fields.data(), kNameField, std::string(name, strnlen(name, NameBytes() - 1)).c_str());
+    ShowFields(fields.data(), Table(), record.data());
     PkFieldRedisplay(fields.data(), 0);
   }
 };
@@ -195,6 +177,38 @@ int32_t ChangeRoutine(TagForm* form) {
 
 }  // namespace
 
+namespace {
+
+// The record's code and name are shown only.
+FieldBindings ChangeCodeBindings(FieldMember code, const char* codeFormat, FieldMember name, const char* nameFormat,
+                                 int16_t help, int nameDict) {
+  return {
+      FieldBind(kCodeField, FieldKind::kText, code, codeFormat, help, 128).Display().Dict(1).OnExit(&CodeCheckRoutine),
+      FieldBind(kNameField, FieldKind::kText, name, nameFormat, help, 144).Display().Dict(nameDict),
+      FieldUnbound(kNewCodeField, codeFormat, help, 144).OnExit(&ChangeRoutine),
+  };
+}
+
+}  // namespace
+
+const FieldBindings& ChangeCodeCustVendFieldTable() {
+  static const FieldBindings table = ChangeCodeBindings(FIELD_AT(TagCustVend, code), "%-10sC",
+                                                        FIELD_AT(TagCustVend, address.name), "%-40s", 542, 53);
+  return table;
+}
+
+// The layout places the customer's and vendor's name; a product's or
+// service's longer code puts it further right.
+const FieldBindings& ChangeCodeProductFieldTable() {
+  static const FieldBindings table = [] {
+    FieldBindings t = ChangeCodeBindings(FIELD_AT(TagProduct, code), "%-14sC", FIELD_AT(TagProduct, description),
+                                         "%-30s", 543, 2);
+    t[kNameField - 1].At(1, 30);
+    return t;
+  }();
+  return table;
+}
+
 int SearchReplaceCode(int fileNumber, int16_t handle, const char* code) {
   if (!CodeChangeKnownFile(fileNumber) || handle <= 0) return 0;
   uint32_t callerPos = 0;
@@ -208,11 +222,7 @@ int SearchReplaceCode(int fileNumber, int16_t handle, const char* code) {
 
   ChangeCodeScreen screen;
   screen.file = fileNumber;
-  const FieldTableEntry* table = CustVend(fileNumber) ? kCustVendFields : kProdServFields;
-  for (const FieldTableEntry* f = table; f->number; ++f) screen.fields.push_back(*f);
-  screen.fields.push_back(FieldTableEntry{});
-  screen.fields[kCodeField - 1].exitRoutine = &CodeCheckRoutine;
-  screen.fields[kNewCodeField - 1].exitRoutine = &ChangeRoutine;
+  screen.fields = FieldTableOf(screen.Table());
   screen.record.assign(kDataFiles[fileNumber].recordLength, 0);
   screen.key = code ? code : "";
 

@@ -4,8 +4,15 @@
 #pragma once
 #include <cstdint>
 
+#include "core/screenfields.h"
+
 // fileNumber: 22 customers, 66 vendors, 43 products, 52 services; handle:
 // the caller's open handle of that file (borrowed, its key path, lock and
 // position put back); code: the record's current code. 0; -1 when the work
 // area cannot be had (message 1 shown).
 int SearchReplaceCode(int fileNumber, int16_t handle, const char* code);
+
+// The screen's fields and the record members they show: customers and
+// vendors, products and services.
+const FieldBindings& ChangeCodeCustVendFieldTable();
+const FieldBindings& ChangeCodeProductFieldTable();

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filesets.h"
 #include "core/messages.h"
 #include "core/prefread.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "lookups/flymaster.h"
 #include "lookups/flyrestricted.h"
@@ -28,18 +30,19 @@
 
 namespace {
 
-constexpr int kFieldRoom = 17;
 constexpr int kSlotCustVend = 0, kSlotTax = 1, kSlotTerms = 2, kSlotAcct = 3, kSlotGnrl = 4;
 constexpr char kPhoneTemplate[] = "(   )    -    ";
 constexpr int kAreaCodeChars = 6;
 constexpr int kTaxNameSize = 11;
 constexpr int kTermsNameSize = 18;
-constexpr int kChoiceOpenItem = 1, kChoiceForward = 2, kChoiceCash = 3;
-constexpr int kChoiceNoLevel = 1;
+constexpr char kMethods[] = "\x01Open Item,Balance Forward,Cash";
+constexpr char kLevels[] = "\x01None,A,B,C,D,E,F";
+constexpr char kMethodCodes[] = {kBalanceOpenItem, kBalanceForward, kBalanceCash, 0};
+constexpr char kLevelCodes[] = "NABCDEF";
 
 struct DefaultsScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[kFieldRoom + 1]{};
+  std::vector<FieldTableEntry> fields;
   bool customers = true;
   TagCustVend record{};
   char taxName[kTaxNameSize] = {};
@@ -48,6 +51,7 @@ struct DefaultsScreen : PkFormController {
   TagAccount account{};
 
   int16_t Handle(int slot) const { return form.handles[slot]; }
+  const FieldBindings& Table() const { return CustVendDefaultsFieldTable(customers); }
   int32_t Load();
   void Show();
   void Take();
@@ -60,22 +64,10 @@ struct DefaultsScreen : PkFormController {
 
 DefaultsScreen* Of(TagForm* form) { return PkController<DefaultsScreen>(form); }
 
-std::string Text(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-template <size_t N>
-void Put(char (&out)[N], const std::string& text) {
-  std::memset(out, 0, N);
-  std::memcpy(out, text.data(), std::min(text.size(), N - 1));
-}
-
 // A code as its file keys it: as typed, NUL-filled.
 template <size_t N>
 void CodeKey(char* key, const char (&code)[N]) {
-  const std::string text = Text(code, N);
+  const std::string text = FieldTextOf(code, N);
   std::memcpy(key, text.data(), text.size());
 }
 
@@ -133,7 +125,7 @@ int32_t DefaultsScreen::Load() {
 
   std::memset(taxName, 0, sizeof taxName);
   std::memset(termsName, 0, sizeof termsName);
-  if (!PkTextIsBlank(Text(record.taxCode, sizeof record.taxCode).c_str())) {
+  if (!PkTextIsBlank(FieldTextOf(record.taxCode, sizeof record.taxCode).c_str())) {
     char key[nx::kMaxKeyLength] = {};
     CodeKey(key, record.taxCode);
     st = NxRead(nx::kOpGetEqual, Handle(kSlotTax), key, &tax, sizeof tax);
@@ -141,9 +133,9 @@ int32_t DefaultsScreen::Load() {
       MsgDbError(st, 1, nx::kOpGetEqual, kTaxFile, 0);
       tax = TagTax{};
     }
-    std::snprintf(taxName, sizeof taxName, "%s", Text(tax.name, sizeof tax.name).c_str());
+    std::snprintf(taxName, sizeof taxName, "%s", FieldTextOf(tax.name, sizeof tax.name).c_str());
   }
-  if (!PkTextIsBlank(Text(record.termsCode, sizeof record.termsCode).c_str())) {
+  if (!PkTextIsBlank(FieldTextOf(record.termsCode, sizeof record.termsCode).c_str())) {
     char key[nx::kMaxKeyLength] = {};
     CodeKey(key, record.termsCode);
     st = NxRead(nx::kOpGetEqual, Handle(kSlotTerms), key, &terms, sizeof terms);
@@ -151,71 +143,40 @@ int32_t DefaultsScreen::Load() {
       MsgDbError(st, 1, nx::kOpGetEqual, kTermsFile, 0);
       terms = TermsRec{};
     }
-    std::snprintf(termsName, sizeof termsName, "%s", Text(terms.description, sizeof terms.description).c_str());
+    std::snprintf(termsName, sizeof termsName, "%s", FieldTextOf(terms.description, sizeof terms.description).c_str());
   }
   Show();
-  PkFieldRedisplay(fields, 0);
+  PkFieldRedisplay(fields.data(), 0);
   return kPkGoOn;
 }
 
+// The area code is the first characters of the phone number.
 void DefaultsScreen::Show() {
-  FieldTableEntry* f = fields;
-  const NameAddressBlock& a = record.address;
-  PkFieldSet(f, kDefFieldCity, Text(a.city, sizeof a.city).c_str());
-  PkFieldSet(f, kDefFieldState, Text(a.state, sizeof a.state).c_str());
-  PkFieldSet(f, kDefFieldZip, Text(a.zipCode, sizeof a.zipCode).c_str());
-  PkFieldSet(f, kDefFieldAreaCode, std::string(a.phone, strnlen(a.phone, kAreaCodeChars)).c_str());
-  PkFieldSet(f, kDefFieldCountry, Text(a.country, sizeof a.country).c_str());
-  PkFieldSet(f, kDefFieldAccount, Text(record.defaultAccount, sizeof record.defaultAccount).c_str());
-  PkFieldSet(f, kDefFieldTaxCode, Text(record.taxCode, sizeof record.taxCode).c_str());
-  PkFieldSet(f, kDefFieldTerms, Text(record.termsCode, sizeof record.termsCode).c_str());
-  const char method = record.balanceMethod;
-  PkChoiceSet(f, kDefFieldBalanceMethod,
-              method == kBalanceForward ? kChoiceForward : method == kBalanceCash ? kChoiceCash : kChoiceOpenItem);
+  FieldTableEntry* f = fields.data();
+  ShowFields(f, Table(), &record);
+  const char* phone = record.address.phone;
+  PkFieldSet(f, kDefFieldAreaCode, std::string(phone, strnlen(phone, kAreaCodeChars)).c_str());
   PkFieldSet(f, kDefFieldTaxName, taxName);
   PkFieldSet(f, kDefFieldTermsName, termsName);
-  PkFieldSetNumber(f, kDefFieldCreditLimit, record.creditLimit);
-  if (customers) {
-    PkFieldSetNumber(f, kDefFieldRate, record.customerRate);
-    PkFieldSetNumber(f, kDefFieldAmount, record.customerAmount);
-    PkFieldSet(f, kDefFieldDepartment, Text(record.departmentCode, sizeof record.departmentCode).c_str());
-    const char level = record.priceLevel;
-    PkChoiceSet(f, kDefFieldPriceLevel, level >= 'A' && level <= 'F' ? level - 'A' + 2 : kChoiceNoLevel);
-  }
 }
 
 void DefaultsScreen::Take() {
-  FieldTableEntry* f = fields;
-  NameAddressBlock& a = record.address;
-  Put(a.city, PkFieldText(f, kDefFieldCity));
-  Put(a.state, PkFieldText(f, kDefFieldState));
-  Put(a.zipCode, PkFieldText(f, kDefFieldZip));
-  Put(a.country, PkFieldText(f, kDefFieldCountry));
-  Put(record.defaultAccount, PkFieldText(f, kDefFieldAccount));
-  Put(record.taxCode, PkFieldText(f, kDefFieldTaxCode));
-  Put(record.termsCode, PkFieldText(f, kDefFieldTerms));
+  FieldTableEntry* f = fields.data();
+  CollectFields(f, Table(), &record);
   // Every number starts from the template with the area code typed.
   std::string area = PkFieldText(f, kDefFieldAreaCode);
   area.resize(kAreaCodeChars, ' ');
   std::string phone = kPhoneTemplate;
   phone.replace(0, kAreaCodeChars, area);
-  Put(a.phone, phone);
-  Put(a.phone2, phone);
-  Put(a.fax, phone);
-  const int method = PkChoiceGet(f, kDefFieldBalanceMethod);
-  record.balanceMethod = method == kChoiceForward ? kBalanceForward : method == kChoiceCash ? kBalanceCash : kBalanceOpenItem;
-  record.creditLimit = PkFieldNumber(f, kDefFieldCreditLimit);
-  if (customers) {
-    record.customerRate = static_cast<float>(PkFieldNumber(f, kDefFieldRate));
-    record.customerAmount = PkFieldNumber(f, kDefFieldAmount);
-    Put(record.departmentCode, PkFieldText(f, kDefFieldDepartment));
-    const int level = PkChoiceGet(f, kDefFieldPriceLevel);
-    record.priceLevel = level >= 2 && level <= 7 ? static_cast<char>('A' + level - 2) : 'N';
+  NameAddressBlock& a = record.address;
+  for (char* number : {a.phone, a.phone2, a.fax}) {
+    std::memset(number, 0, sizeof a.phone);
+    PkTextCopy(number, sizeof a.phone, phone.c_str());
   }
 }
 
 int32_t DefaultsScreen::AccountCheck() {
-  const std::string text = PkFieldText(fields, kDefFieldAccount);
+  const std::string text = PkFieldText(fields.data(), kDefFieldAccount);
   if (text.empty()) return kPkGoOn;
   char key[nx::kMaxKeyLength] = {};
   PkTextPadCopy(key, text.c_str(), kAccountNumberSize - 1);
@@ -236,11 +197,11 @@ int32_t DefaultsScreen::AccountCheck() {
 // The tax code (ZORTXTB) or terms code (ZORTERM) check: a blank code is
 // accepted and empties the description; one not on file is refused.
 int32_t DefaultsScreen::CodeCheck(int field, int slot, int message, int nameField, char* name, size_t nameSize) {
-  const std::string text = PkFieldText(fields, field);
+  const std::string text = PkFieldText(fields.data(), field);
   if (text.empty()) {
     std::memset(name, 0, nameSize);
-    PkFieldSet(fields, nameField, "");
-    PkFieldRedisplay(fields, nameField);
+    PkFieldSet(fields.data(), nameField, "");
+    PkFieldRedisplay(fields.data(), nameField);
     return kPkGoOn;
   }
   char key[nx::kMaxKeyLength] = {};
@@ -252,22 +213,22 @@ int32_t DefaultsScreen::CodeCheck(int field, int slot, int message, int nameFiel
   if (st != nx::kOk) {
     MsgShow(message, 1);
     if (PkFieldCurrent(&form) == field) return kPkStay;
-    PkFieldCursor(fields, field);
+    PkFieldCursor(fields.data(), field);
     return kPkCursorPlaced;
   }
   const char* code = reinterpret_cast<const char*>(found);
   const char* description = code + 6;
   const size_t descriptionSize = slot == kSlotTax ? sizeof(TagTax::name) : sizeof(TermsRec::description);
-  PkFieldSet(fields, field, Text(code, 6).c_str());
+  PkFieldSet(fields.data(), field, FieldTextOf(code, 6).c_str());
   std::memset(name, 0, nameSize);
-  std::snprintf(name, nameSize, "%s", Text(description, descriptionSize).c_str());
-  PkFieldSet(fields, nameField, name);
-  PkFieldRedisplay(fields, 0);
+  std::snprintf(name, nameSize, "%s", FieldTextOf(description, descriptionSize).c_str());
+  PkFieldSet(fields.data(), nameField, name);
+  PkFieldRedisplay(fields.data(), 0);
   return kPkGoOn;
 }
 
 int32_t DefaultsScreen::AmountCheck() {
-  const std::string text = PkFieldText(fields, kDefFieldAmount);
+  const std::string text = PkFieldText(fields.data(), kDefFieldAmount);
   char* end = nullptr;
   errno = 0;
   const double value = text.empty() ? 0 : std::strtod(text.c_str(), &end);
@@ -284,7 +245,7 @@ int32_t DefaultsScreen::AmountCheck() {
 
 int32_t DefaultsScreen::Lookup() {
   const int field = PkFieldCurrent(&form);
-  FieldTableEntry* f = fields;
+  FieldTableEntry* f = fields.data();
   const std::string text = PkFieldText(f, field);
   switch (field) {
     case kDefFieldAccount: {
@@ -294,7 +255,7 @@ int32_t DefaultsScreen::Lookup() {
         MsgShow(kMsgAcctCgsGeneral, 1);
         return kPkStay;
       }
-      PkFieldSet(f, field, Text(account.accountNumber, sizeof account.accountNumber).c_str());
+      PkFieldSet(f, field, FieldTextOf(account.accountNumber, sizeof account.accountNumber).c_str());
       break;
     }
     case kDefFieldDepartment: {
@@ -303,22 +264,23 @@ int32_t DefaultsScreen::Lookup() {
       std::snprintf(dept, sizeof dept, "%s", text.c_str());
       const uint8_t r = FlyAccountMask(dept, 0, Handle(kSlotAcct), &account, 5, 10, 10, 58, &AccountHandler);
       if (r == 0 || r == kPkStay || PkTextIsBlank(dept)) return kPkStay;
-      PkFieldSet(f, field, Text(dept, sizeof dept).c_str());
+      PkFieldSet(f, field, FieldTextOf(dept, sizeof dept).c_str());
       break;
     }
     case kDefFieldTaxCode: {
       TagTax tax{};
       if (!FlyTaxCodes(text.c_str(), 0, Handle(kSlotTax), &tax, 5, 10, 10, 58, &TaxHandler)) return kPkStay;
-      std::snprintf(taxName, sizeof taxName, "%s", Text(tax.name, sizeof tax.name).c_str());
-      PkFieldSet(f, field, Text(tax.code, sizeof tax.code).c_str());
+      std::snprintf(taxName, sizeof taxName, "%s", FieldTextOf(tax.name, sizeof tax.name).c_str());
+      PkFieldSet(f, field, FieldTextOf(tax.code, sizeof tax.code).c_str());
       PkFieldSet(f, kDefFieldTaxName, taxName);
       break;
     }
     case kDefFieldTerms: {
       TermsRec terms{};
       if (!FlyTerms(text.c_str(), 0, Handle(kSlotTerms), &terms, 5, 10, 10, 58, &TermsHandler)) return kPkStay;
-      std::snprintf(termsName, sizeof termsName, "%s", Text(terms.description, sizeof terms.description).c_str());
-      PkFieldSet(f, field, Text(terms.code, sizeof terms.code).c_str());
+      const std::string name = FieldTextOf(terms.description, sizeof terms.description);
+      std::snprintf(termsName, sizeof termsName, "%s", name.c_str());
+      PkFieldSet(f, field, FieldTextOf(terms.code, sizeof terms.code).c_str());
       PkFieldSet(f, kDefFieldTermsName, termsName);
       break;
     }
@@ -330,7 +292,7 @@ int32_t DefaultsScreen::Lookup() {
 }
 
 int32_t DefaultsScreen::Save() {
-  FieldTableEntry* f = fields;
+  FieldTableEntry* f = fields.data();
   if (customers && InterfaceModeGet() == 'C') {
     const std::string dept = PkFieldText(f, kDefFieldDepartment);
     if (!dept.empty()) {
@@ -342,7 +304,7 @@ int32_t DefaultsScreen::Save() {
     }
   }
   Take();
-  if (!PkTextIsBlank(Text(record.defaultAccount, sizeof record.defaultAccount).c_str())) {
+  if (!PkTextIsBlank(FieldTextOf(record.defaultAccount, sizeof record.defaultAccount).c_str())) {
     char padded[kAccountNumberSize] = {};
     PkTextPadCopy(padded, record.defaultAccount, kAccountNumberSize - 1);
     if (AcctUsedByCustVend(padded, &iface)) {
@@ -368,6 +330,44 @@ int32_t DefaultsScreen::Save() {
 
 }  // namespace
 
+// The vendor's screen hides the department, price level, rate and amount.
+const FieldBindings& CustVendDefaultsFieldTable(bool customers) {
+  auto build = [](bool customer) {
+    using K = FieldKind;
+    using R = TagCustVend;
+    auto own = [customer](FieldBinding b) {
+      if (!customer) b.kind = K::kNone, b.member = {}, b.dictField = 0, b.mode = kPkModeHidden;
+      return b;
+    };
+    return FieldBindings{
+        FieldBind(kDefFieldCity, K::kText, FIELD_AT(R, address.city), "%-15s", 1, 0).Dict(58),
+        FieldBind(kDefFieldState, K::kText, FIELD_AT(R, address.state), "%-3sC", 1, 0).Dict(59),
+        FieldBind(kDefFieldZip, K::kText, FIELD_AT(R, address.zipCode), "%-10s", 1, 0).Dict(60),
+        FieldUnbound(kDefFieldAreaCode, "%-6s", 1, 0),
+        FieldBind(kDefFieldCountry, K::kText, FIELD_AT(R, address.country), "%-13s", 1, 0).Dict(65),
+        own(FieldBind(kDefFieldDepartment, K::kText, FIELD_AT(R, departmentCode), "%-5sC", 1, 0).Dict(6)),
+        FieldBind(kDefFieldBalanceMethod, K::kOption, FIELD_AT(R, balanceMethod), "%-15sm", 1, 0)
+            .Choices(kMethods, kMethodCodes, 1)
+            .Dict(14),
+        own(FieldBind(kDefFieldPriceLevel, K::kOption, FIELD_AT(R, priceLevel), "%-4sm", 1, 0)
+                .Choices(kLevels, kLevelCodes, 1)
+                .Dict(13)),
+        FieldBind(kDefFieldAccount, K::kText, FIELD_AT(R, defaultAccount), "%-10sC", 1, 0).Dict(5).OnExit(&AccountExit),
+        FieldBind(kDefFieldTaxCode, K::kText, FIELD_AT(R, taxCode), "%-5sC", 1, 0).Dict(2).OnExit(&TaxExit),
+        FieldUnbound(kDefFieldTaxName, "%-10s", 1, 0).Display(),
+        FieldBind(kDefFieldTerms, K::kText, FIELD_AT(R, termsCode), "%-5sC", 1, 0).Dict(3).OnExit(&TermsExit),
+        FieldUnbound(kDefFieldTermsName, "%-17s", 1, 0).Display(),
+        own(FieldBind(kDefFieldRate, K::kFloat, FIELD_AT(R, customerRate), "%8.3f", 1, 0).Dict(18)),
+        own(FieldBind(kDefFieldAmount, K::kAmount, FIELD_AT(R, customerAmount), "%16.2f", 1, 0)
+                .Dict(72)
+                .OnExit(&AmountExit)),
+        FieldBind(kDefFieldCreditLimit, K::kAmount, FIELD_AT(R, creditLimit), "%12.2f", 1, 0).Dict(21),
+    };
+  };
+  static const FieldBindings customer = build(true), vendor = build(false);
+  return customers ? customer : vendor;
+}
+
 TagCustVend* InitCustVendRec(TagCustVend* record) {
   if (!record) return record;
   record->priceLevel = 'N';
@@ -386,15 +386,7 @@ int32_t EditCustVendDefaults(TagForm*, int side) {
     quiet.report = false;
     if (PrefRead(0, &screen.iface, quiet) != 0) screen.iface = InterfacePref{};
   }
-  const int definition = screen.customers ? kCustDefaultsDefinition : kVendDefaultsDefinition;
-  int count = 0;
-  if (PkFieldTableSetup(screen.fields, definition, int(sizeof screen.fields), &count) != 0) return 0;
-  for (FieldTableEntry& f : screen.fields) {
-    if (f.number == kDefFieldAccount) f.exitRoutine = &AccountExit;
-    if (f.number == kDefFieldTaxCode) f.exitRoutine = &TaxExit;
-    if (f.number == kDefFieldTerms) f.exitRoutine = &TermsExit;
-    if (f.number == kDefFieldAmount) f.exitRoutine = &AmountExit;
-  }
+  screen.fields = FieldTableOf(screen.Table());
 
   TagForm& form = screen.form;
   form.controller = &screen;
@@ -405,7 +397,7 @@ int32_t EditCustVendDefaults(TagForm*, int side) {
     return 0;
   }
   std::memcpy(form.handles, files.Handles(), sizeof form.handles);
-  if (!PkTemplateLoad(&form, screen.fields, kDefFieldCity)) {
+  if (!PkTemplateLoad(&form, screen.fields.data(), kDefFieldCity)) {
     PkSessionEnd(&form);
     return 0;
   }
@@ -422,8 +414,6 @@ int32_t EditCustVendDefaults(TagForm*, int side) {
                 screen.customers ? "RSCustomerDefaults" : "RSVendorDefaults");
   PkWindowPrepare(&form.window);
   form.startRoutine = &DefaultsStart;
-  for (int n : {kDefFieldDepartment, kDefFieldPriceLevel, kDefFieldRate, kDefFieldAmount})
-    PkFieldMode(screen.fields, n, screen.customers ? kPkModeInput : kPkModeHidden);
   PkFormRun(&form);
   PkWindowClose(&form.window);
   PkSessionEnd(&form);

@@ -5,11 +5,9 @@
 #include <cstdint>
 
 #include "core/export.h"
+#include "core/screenfields.h"
 #include "panelkit/panelkit.h"
 #include "records/custvend_record.h"
-
-inline constexpr int kCustDefaultsDefinition = 213;
-inline constexpr int kVendDefaultsDefinition = 360;
 
 inline constexpr int kMsgDefaultsNotNumber = 487;
 inline constexpr int kMsgDefaultsAmountTooLarge = 1807;
@@ -35,6 +33,10 @@ inline constexpr int kDefFieldAmount = 15;
 inline constexpr int kDefFieldCreditLimit = 16;
 
 inline constexpr double kDefaultsAmountLimit = 999999999999.0;
+
+// The screen's fields and the record members they show (customers or
+// vendors).
+const FieldBindings& CustVendDefaultsFieldTable(bool customers);
 
 // Runs the customer (side non-zero) or vendor defaults screen. The form
 // block is not used. Returns 0.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -23,57 +24,77 @@ constexpr int kLastSlot = 3;
 
 int F(int slot, int member) { return kCVHistSlotFields * slot + member; }
 
-struct HistTable {
-  FieldTableEntry fields[kFieldCount + 1]{};
-  explicit HistTable(bool customers) {
-    auto set = [&](int n, int row, int column, const char* format, int16_t help, uint8_t mode) {
-      fields[n - 1] = FieldMake(n, row, column, format, help, 0, mode);
-    };
-    const int countColumn[kSlots] = {15, 26, 40, 51};
-    const int amountColumn[kSlots] = {12, 23, 34, 48};
-    const int16_t help = customers ? 63 : 615;
-    for (int s = 0; s < kSlots; ++s) {
-      const char* amount = s == kThisYear ? "%12.2f" : "%9.0f";
-      set(F(s, kCVHistInvoices), 3, countColumn[s], "%6ld", help, 0);
-      set(F(s, kCVHistSeconds), 4, countColumn[s], "%6ld", help, 0);
-      set(F(s, kCVHistPayments), 6, amountColumn[s], amount, help, 0);
-      set(F(s, kCVHistSales), 7, amountColumn[s], amount, help, 0);
-      set(F(s, kCVHistCosts), 8, amountColumn[s], amount, help, 0);
-      set(F(s, kCVHistProfit), 9, amountColumn[s], amount, 1, 1);
-    }
-    if (!customers) {
-      fields[4].help = 1;   // field 5
-      fields[10].help = 1;  // field 11
-    }
-    set(25, 3, 62, "%6ld", 1, 1);
-    set(26, 4, 62, "%6ld", 1, 1);
-    const int rows[6] = {3, 4, 6, 7, 8, 9};
-    for (int i = 0; i < 4; ++i) set(27 + i, rows[i + 2], 59, "%9.0f", 1, 1);
-    for (int i = 0; i < 6; ++i) set(kCVHistPercent + i, rows[i], 70, "%7.2f", 1, 1);
-    set(kCVHistCode, 1, 7, "%-10sC", 1, 1);
-    set(kCVHistName, 3, 10, "%-40s", 1, 1);
-  }
-};
-const HistTable kCustTable(true);
-const HistTable kVendTable(false);
+// Slot s of a history array member.
+FieldMember Slot(FieldMember first, int slot) { return {uint16_t(first.offset + slot * first.size), first.size}; }
 
-constexpr int kVendorHidden[] = {5, 6, 11, 12, 17, 18, 23, 24, 29, 30, 35, 36};
+int32_t SlotOneZeroExit(TagForm* form);
+int32_t CountsExit(TagForm* form);
+int32_t SalesExit(TagForm* form);
+
+// Four slots of counts and amounts (this year's with cents), then the change
+// of this year against last and its percent, and the record's code and name.
+// A vendor has no costs, so no profit either.
+FieldBindings HistBindings(bool customers) {
+  using K = FieldKind;
+  using R = TagCustVend;
+  const int16_t help = customers ? 63 : 615;
+  auto hidden = [customers](FieldBinding b) {
+    if (!customers) b.kind = K::kNone, b.member = {}, b.dictField = 0, b.mode = kPkModeHidden;
+    return b;
+  };
+  FieldBindings t;
+  for (int s = 0; s < kSlots; ++s) {
+    const char* amount = s == kThisYear ? "%12.2f" : "%9.0f";
+    // Slots 0 and 1 show their profit; this year's and next change the totals.
+    const PkRoutine counts = s < kThisYear ? nullptr : &CountsExit;
+    const PkRoutine sales = s < kThisYear ? &SlotOneZeroExit : &SalesExit;
+    t.push_back(FieldBind(F(s, kCVHistInvoices), K::kInt32, Slot(FIELD_AT(R, historyInvoiceCounts[0]), s), "%6ld", help)
+                    .Dict(28 + s)
+                    .OnExit(counts));
+    t.push_back(FieldBind(F(s, kCVHistSeconds), K::kInt32, Slot(FIELD_AT(R, historySecondCounts[0]), s), "%6ld", help)
+                    .Dict(33 + s)
+                    .OnExit(counts));
+    t.push_back(FieldBind(F(s, kCVHistPayments), K::kAmount, Slot(FIELD_AT(R, historyPayments[0]), s), amount, help)
+                    .Dict(48 + s)
+                    .OnExit(counts));
+    t.push_back(FieldBind(F(s, kCVHistSales), K::kAmount, Slot(FIELD_AT(R, historySales[0]), s), amount, help)
+                    .Dict(38 + s)
+                    .OnExit(sales));
+    t.push_back(hidden(FieldBind(F(s, kCVHistCosts), K::kAmount, Slot(FIELD_AT(R, historyCosts[0]), s), amount, help)
+                           .Dict(43 + s)
+                           .OnExit(sales)));
+    t.push_back(hidden(FieldUnbound(F(s, kCVHistProfit), amount).Display()));
+  }
+  // The changes and percents of the costs and profits are the last two of each.
+  auto change = [&](int n, int first, const char* format) {
+    const FieldBinding b = FieldUnbound(n, format).Display();
+    return n - first < 4 ? b : hidden(b);
+  };
+  for (int n = kCVHistChange; n < kCVHistChange + 6; ++n)
+    t.push_back(change(n, kCVHistChange, n < kCVHistChange + 2 ? "%6ld" : "%9.0f"));
+  for (int n = kCVHistPercent; n < kCVHistPercent + 6; ++n) t.push_back(change(n, kCVHistPercent, "%7.2f"));
+  t.push_back(FieldBind(kCVHistCode, K::kText, FIELD_AT(R, code), "%-10sC").Display().Dict(1));
+  t.push_back(FieldBind(kCVHistName, K::kText, FIELD_AT(R, address.name), "%-40s").Display().Dict(53));
+  return t;
+}
 
 struct HistScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[kFieldCount + 1]{};
+  std::vector<FieldTableEntry> fields;
   bool customers = true;
   int file = 0;
   int16_t handle = 0;
   TagCustVend* record = nullptr;
   uint32_t position = 0;
   std::string shown[kFieldCount + 1];  // the texts the load put in
+
+  const FieldBindings& Table() const { return CustVendHistoryFieldTable(customers); }
 };
 
 HistScreen* Of(TagForm* form) { return PkController<HistScreen>(form); }
 
-double N(HistScreen* s, int field) { return PkFieldNumber(s->fields, field); }
-void Set(HistScreen* s, int field, double value) { PkFieldSetNumber(s->fields, field, value); }
+double N(HistScreen* s, int field) { return PkFieldNumber(s->fields.data(), field); }
+void Set(HistScreen* s, int field, double value) { PkFieldSetNumber(s->fields.data(), field, value); }
 double Percent(double change, double base) { return PkIsZero(base) ? 0 : change / base * 100; }
 
 void SlotOneZero(HistScreen* s) {
@@ -111,21 +132,21 @@ void Sales(HistScreen* s) {
 int32_t SlotOneZeroExit(TagForm* form) {
   if (HistScreen* s = Of(form)) {
     SlotOneZero(s);
-    PkFieldRedisplay(s->fields, 0);
+    PkFieldRedisplay(s->fields.data(), 0);
   }
   return kPkGoOn;
 }
 int32_t CountsExit(TagForm* form) {
   if (HistScreen* s = Of(form)) {
     CountsAndPayments(s);
-    PkFieldRedisplay(s->fields, 0);
+    PkFieldRedisplay(s->fields.data(), 0);
   }
   return kPkGoOn;
 }
 int32_t SalesExit(TagForm* form) {
   if (HistScreen* s = Of(form)) {
     Sales(s);
-    PkFieldRedisplay(s->fields, 0);
+    PkFieldRedisplay(s->fields.data(), 0);
   }
   return kPkGoOn;
 }
@@ -139,22 +160,12 @@ int32_t Load(TagForm* form) {
     MsgDbError(st, 1, nx::kOpGetDirect, s->file, 0);
     return kPkEnd;
   }
-  const TagCustVend& r = *s->record;
-  PkFieldSet(s->fields, kCVHistCode, std::string(r.code, strnlen(r.code, sizeof r.code)).c_str());
-  PkFieldSet(s->fields, kCVHistName,
-             std::string(r.address.name, strnlen(r.address.name, sizeof r.address.name)).c_str());
-  for (int slot = 0; slot < kSlots; ++slot) {
-    Set(s, F(slot, kCVHistInvoices), r.historyInvoiceCounts[slot]);
-    Set(s, F(slot, kCVHistSeconds), r.historySecondCounts[slot]);
-    Set(s, F(slot, kCVHistPayments), r.historyPayments[slot]);
-    Set(s, F(slot, kCVHistSales), r.historySales[slot]);
-    if (s->customers) Set(s, F(slot, kCVHistCosts), r.historyCosts[slot]);
-  }
+  ShowFields(s->fields.data(), s->Table(), s->record);
   SlotOneZero(s);
   CountsAndPayments(s);
   Sales(s);
-  for (int n = 1; n <= kFieldCount; ++n) s->shown[n] = PkFieldText(s->fields, n);
-  PkFieldRedisplay(s->fields, 0);
+  for (int n = 1; n <= kFieldCount; ++n) s->shown[n] = PkFieldText(s->fields.data(), n);
+  PkFieldRedisplay(s->fields.data(), 0);
   return kPkGoOn;
 }
 
@@ -164,13 +175,13 @@ int32_t Save(TagForm* form) {
   TagCustVend& r = *s->record;
   // A field left as loaded keeps the record's value: amounts shown without
   // decimals would otherwise lose their cents.
-  auto changed = [&](int field) { return PkFieldText(s->fields, field) != s->shown[field]; };
-  for (int slot = 0; slot < kSlots; ++slot) {
-    if (changed(F(slot, kCVHistInvoices))) r.historyInvoiceCounts[slot] = int32_t(N(s, F(slot, kCVHistInvoices)));
-    if (changed(F(slot, kCVHistSeconds))) r.historySecondCounts[slot] = int32_t(N(s, F(slot, kCVHistSeconds)));
-    if (changed(F(slot, kCVHistPayments))) r.historyPayments[slot] = N(s, F(slot, kCVHistPayments));
-    if (changed(F(slot, kCVHistSales))) r.historySales[slot] = N(s, F(slot, kCVHistSales));
-    if (s->customers && changed(F(slot, kCVHistCosts))) r.historyCosts[slot] = N(s, F(slot, kCVHistCosts));
+  TagCustVend typed = r;
+  CollectFields(s->fields.data(), s->Table(), &typed);
+  for (const FieldBinding& b : s->Table()) {
+    if (b.kind == FieldKind::kNone || b.mode != kPkModeInput) continue;
+    if (PkFieldText(s->fields.data(), b.number) == s->shown[b.number]) continue;
+    std::memcpy(reinterpret_cast<char*>(&r) + b.member.offset, reinterpret_cast<const char*>(&typed) + b.member.offset,
+                b.member.size);
   }
   const int16_t st = NxWrite(nx::kOpUpdate, s->handle, nullptr, &r, sizeof r);
   if (st != nx::kOk) {
@@ -181,6 +192,11 @@ int32_t Save(TagForm* form) {
 }
 
 }  // namespace
+
+const FieldBindings& CustVendHistoryFieldTable(bool customers) {
+  static const FieldBindings customer = HistBindings(true), vendor = HistBindings(false);
+  return customers ? customer : vendor;
+}
 
 int32_t EditCustVendHistory(int file, int16_t handle, void* record) {
   if (!record) return kPkStay;
@@ -194,20 +210,14 @@ int32_t EditCustVendHistory(int file, int16_t handle, void* record) {
     MsgDbError(st, 1, nx::kOpGetPosition, file, 0);
     return kPkStay;
   }
-  std::memcpy(screen.fields, (screen.customers ? kCustTable : kVendTable).fields, sizeof screen.fields);
-  for (int n : {4, 5, 10, 11}) screen.fields[n - 1].exitRoutine = &SlotOneZeroExit;
-  for (int n : {13, 14, 15, 19, 20, 21}) screen.fields[n - 1].exitRoutine = &CountsExit;
-  for (int n : {16, 17, 22, 23}) screen.fields[n - 1].exitRoutine = &SalesExit;
+  screen.fields = FieldTableOf(screen.Table());
 
   TagForm& form = screen.form;
   form.controller = &screen;
   PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields, 1)) {
+  if (!PkTemplateLoad(&form, screen.fields.data(), 1)) {
     PkSessionEnd(&form);
     return 0;
-  }
-  if (!screen.customers) {
-    for (int n : kVendorHidden) PkFieldMode(screen.fields, n, kPkModeHidden);
   }
   ScreenColorsGet(form.window.colors, kColorsSubEntry);
   if (PkWindowOpen(&form.window, 11, 1, screen.customers ? 21 : 19, 79, kPkFrameSingle, 0, 32, nullptr) != 0) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/screenfields.h"
+
 // Fields of the history editor: slot s (0..3) holds 6s + 1 to 6s + 6.
 inline constexpr int kCVHistInvoices = 1;
 inline constexpr int kCVHistSeconds = 2;
@@ -23,3 +25,6 @@ inline constexpr int kCVHistName = 38;
 // screen ran or when the record's position cannot be taken (shown); 0 when
 // the form or window cannot be made.
 int32_t EditCustVendHistory(int file, int16_t handle, void* record);
+// The editor's fields and the record members they show; a vendor's costs and
+// profits are hidden.
+const FieldBindings& CustVendHistoryFieldTable(bool customers);

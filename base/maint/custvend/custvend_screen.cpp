@@ -64,9 +64,121 @@ CV_ROUTINE(EditCodeKeyRoutine, EditCodeKey())
 CV_ROUTINE(PurgeKeyRoutine, Purge())
 #undef CV_ROUTINE
 
-std::string Trimmed(const std::string& s) {
-  std::string t = s;
-  while (!t.empty() && t.back() == ' ') t.pop_back();
+constexpr char kYesNo[] = "\x01Yes,No";
+constexpr char kMethods[] = "\x01Open,Balance Forward,Cash";
+constexpr char kLevels[] = "\x01None,A,B,C,D,E,F";
+// The member's character of each choice above.
+constexpr char kInactiveCodes[] = {kCustVendInactive, kCustVendActive, 0};
+constexpr char kMethodCodes[] = {kBalanceOpenItem, kBalanceForward, kBalanceCash, 0};
+constexpr char kLevelCodes[] = "NABCDEF";
+
+// Both kinds' fields in one table: help differs, and the other kind's fields
+// are hidden and bound to nothing (several share a member with this kind's).
+// The balances, dates and names are filled by the screen; the user-defined
+// fields have no place on the window and carry the values between the record
+// and the value file.
+FieldBindings CustVendBindings(bool customer) {
+  using K = FieldKind;
+  using R = TagCustVend;
+  auto help = [customer](int16_t c, int16_t v) { return int16_t(customer ? c : v); };
+  auto kindOnly = [customer](bool customerField, FieldBinding b) {
+    if (customerField == customer) return b;
+    b.kind = K::kNone;
+    b.member = {};
+    b.dictField = 0;
+    b.mode = kPkModeHidden;
+    return b;
+  };
+  auto C = [&](const FieldBinding& b) { return kindOnly(true, b); };
+  auto V = [&](const FieldBinding& b) { return kindOnly(false, b); };
+  // Account fields keep their text on entry for their exit to compare with.
+  auto account = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit) {
+    return FieldBind(n, K::kText, m, "%-10sC", h).Dict(dict).OnExit(exit).OnEntry(&FieldEnterRoutine);
+  };
+  auto code = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit = nullptr) {
+    return FieldBind(n, K::kText, m, "%-5sC", h).Dict(dict).OnExit(exit);
+  };
+  auto credit = [](int n, int16_t h) {
+    return FieldBind(n, K::kAmount, FIELD_AT(R, creditLimit), "%12.2f", h, 0x90).Dict(21).OnExit(&CreditShowRoutine);
+  };
+  auto shipVia = [](int n, int16_t h) {
+    return FieldBind(n, K::kText, FIELD_AT(R, shipViaCode), "%-15sC", h, 0x80).Dict(68).OnExit(&ShipViaExitRoutine);
+  };
+  FieldBindings t = {
+      FieldBind(kCVFieldCode, K::kCode, FIELD_AT(R, code), "%-10sC", help(45, 604), 0x80).Dict(1),
+      FieldBind(kCVFieldName, K::kText, FIELD_AT(R, address.name), "%-40s", help(46, 605), 0x90).Dict(53),
+      // An input field: the run-time shows a field of mode 1 only; the right
+      // to change it protects it instead.
+      FieldBind(kCVFieldInactive, K::kOption, FIELD_AT(R, activeFlag), "%-10sm", help(1274, 1275), 0x10)
+          .Choices(kYesNo, kInactiveCodes)
+          .Dict(69),
+      FieldBind(kCVFieldContact, K::kText, FIELD_AT(R, address.contact), "%-40s", help(47, 606), 0x90).Dict(54),
+      FieldBind(kCVFieldAddress1, K::kText, FIELD_AT(R, address.addressLine1), "%-40s", help(48, 607), 0x90).Dict(55),
+      FieldBind(kCVFieldAddress2, K::kText, FIELD_AT(R, address.addressLine2), "%-40s", help(48, 607), 0x90).Dict(56),
+      FieldBind(kCVFieldEmail, K::kText, FIELD_AT(R, address.email), "%-40s", help(571, 623), 0x90).Dict(64),
+      FieldBind(kCVFieldCity, K::kText, FIELD_AT(R, address.city), "%-15s", help(1156, 1099), 0x90).Dict(58),
+      FieldBind(kCVFieldState, K::kText, FIELD_AT(R, address.state), "%-3sC", help(1156, 1099), 0x90).Dict(59),
+      FieldBind(kCVFieldZip, K::kText, FIELD_AT(R, address.zipCode), "ccccc-cccc", help(1156, 1099), 0x90).Dict(60),
+      FieldBind(kCVFieldTaxId, K::kText, FIELD_AT(R, taxId), "%-13s", help(49, 608), 0x90).Dict(11),
+      FieldBind(kCVFieldPhone, K::kText, FIELD_AT(R, address.phone), "(nnn) nnn-nnnn", help(50, 609), 0x90).Dict(61),
+      FieldBind(kCVFieldPhone2, K::kText, FIELD_AT(R, address.phone2), "(nnn) nnn-nnnn", help(50, 609), 0x90)
+          .Dict(62),
+      FieldBind(kCVFieldFax, K::kText, FIELD_AT(R, address.fax), "(nnn) nnn-nnnn", help(50, 609), 0x90).Dict(63),
+      FieldBind(kCVFieldCountry, K::kText, FIELD_AT(R, address.country), "%-13s", help(1157, 1100), 0x90).Dict(65),
+      FieldBind(kCVFieldMethod, K::kOption, FIELD_AT(R, balanceMethod), "%-28sm", help(51, 610), 0x90)
+          .Choices(kMethods, kMethodCodes, 1)
+          .Dict(14),
+      C(FieldBind(kCFieldDepartment, K::kText, FIELD_AT(R, departmentCode), "%-5s", help(491, 631)).Dict(6)),
+      C(account(kCFieldDefaultAcct, FIELD_AT(R, defaultAccount), help(453, 621), 5, &DefaultAcctExitRoutine)),
+      C(account(kCFieldControlAcct, FIELD_AT(R, controlAccount), help(1041, 1042), 67, &ControlAcctExitRoutine)),
+      C(code(kCFieldTax, FIELD_AT(R, taxCode), help(52, 611), 2, &TaxExitRoutine)),
+      C(FieldUnbound(kCFieldTaxName, "%-10s").Display()),
+      C(code(kCFieldTerms, FIELD_AT(R, termsCode), help(53, 612), 3, &TermsExitRoutine)),
+      C(FieldUnbound(kCFieldTermsName, "%-17s").Display()),
+      C(code(kCFieldMessage, FIELD_AT(R, messageCode), help(54, 613), 4)),
+      C(FieldBind(kCFieldPriceLevel, K::kOption, FIELD_AT(R, priceLevel), "%-19sm", help(55, 632), 0x90)
+            .Choices(kLevels, kLevelCodes, 1)
+            .Dict(13)),
+      C(code(kCFieldSalesPerson, FIELD_AT(R, salesPersonCode), 56, 7, &SalespersonExitRoutine)),
+      C(FieldBind(kCFieldShortCode, K::kText, FIELD_AT(R, billingGroupCode), "%-5sC", 57, 0x90).Dict(10)),
+      C(credit(kCFieldCreditLimit, help(58, 614))),
+      C(FieldBind(kCFieldRate, K::kFloat, FIELD_AT(R, customerRate), "%6.3fu", 59, 0x90).Dict(18)),
+      C(FieldBind(kCFieldAmount, K::kAmount, FIELD_AT(R, customerAmount), "%12.2f", 1253, 0x90)
+            .Dict(72)
+            .OnExit(&AmountExitRoutine)),
+      C(FieldBind(kCFieldText, K::kText, FIELD_AT(R, address.customerText), "%-5s", 591, 0x90).Dict(66)),
+      C(shipVia(kCFieldShipVia, 1190)),
+      V(account(kVFieldDefaultAcct, FIELD_AT(R, defaultAccount), help(453, 621), 5, &DefaultAcctExitRoutine)),
+      V(account(kVFieldControlAcct, FIELD_AT(R, controlAccount), 1042, 67, &ControlAcctExitRoutine)),
+      V(account(kVFieldSecondAcct, FIELD_AT(R, secondAccount), 1218, 70, &SecondAcctExitRoutine)),
+      V(code(kVFieldTax, FIELD_AT(R, taxCode), help(52, 611), 2, &TaxExitRoutine)),
+      V(FieldUnbound(kVFieldTaxName, "%-10s").Display()),
+      V(code(kVFieldTerms, FIELD_AT(R, termsCode), help(53, 612), 3, &TermsExitRoutine)),
+      V(FieldUnbound(kVFieldTermsName, "%-17s").Display()),
+      V(FieldBind(kVFieldCheckName, K::kText, FIELD_AT(R, checkName), "%-40s", 1243, 0x90).Dict(71)),
+      V(FieldBind(kVField1099, K::kYesNo, FIELD_AT(R, vendor1099), "%-10sm", 62, 0x90).Choices(kYesNo).Dict(16)),
+      V(code(kVFieldMessage, FIELD_AT(R, messageCode), help(54, 613), 4)),
+      V(FieldBind(kVFieldShortCode1, K::kText, FIELD_AT(R, territoryCode), "%-5s", 60, 0x90).Dict(8)),
+      V(shipVia(kVFieldShipVia, 1191)),
+      V(FieldBind(kVFieldShortCode2, K::kText, FIELD_AT(R, vendorTypeCode), "%-5sC", 61, 0x90).Dict(9)),
+      V(credit(kVFieldCreditLimit, help(58, 614))),
+  };
+  auto hidden = [](FieldBinding b) {
+    b.mode = kPkModeHidden;
+    return b;
+  };
+  const int16_t udfHelp = help(1172, 1173);
+  for (int n = kCVFieldUdfLabels; n < kCVFieldUdfValues; ++n) t.push_back(hidden(FieldUnbound(n, "%-30s", 1, 0x90)));
+  for (int n = kCVFieldUdfValues; n < kCVFieldUdfValues + 6; ++n)
+    t.push_back(hidden(FieldUnbound(n, "%-40s", udfHelp, 0x90)));
+  for (int n = kCVFieldUdfValues + 6; n < kCVFieldUdfValues + 10; ++n)
+    t.push_back(hidden(FieldUnbound(n, "%10.2f", udfHelp, 0x90)));
+  for (int n = kCVFieldUdfValues + 10; n < kCVFieldStartBalance; ++n)
+    t.push_back(hidden(FieldUnbound(n, "nn/nn/nnnn", udfHelp, 0x90)).OnExit(&DateFieldValid));
+  for (int n = kCVFieldStartBalance; n <= kCVFieldLastPaymentAmount; ++n) {
+    const bool date = n == kCVFieldLastInvoiceDate || n == kCVFieldLastPaymentDate;
+    t.push_back(FieldUnbound(n, date ? "nn/nn/nn" : "%12.2f", 1, 0).Display());
+  }
   return t;
 }
 
@@ -95,7 +207,7 @@ MaintFrame::Settings CustVendSettings(bool customer) {
   s.bottom = customer ? 23 : 22;
   s.right = 78;
   s.resource = customer ? "RSEditCustomer" : "RSEditVendor";
-  s.fields = customer ? CustomerFieldTable : VendorFieldTable;
+  s.bindings = customer ? &CustomerFieldTable() : &VendorFieldTable();
   return s;
 }
 
@@ -160,55 +272,6 @@ void CustVendScreen::Show() { ToScreen(); }
 
 void CustVendScreen::UdfFor(const char* code) {
   if (!udf_.Find(code)) udf_.InitStruct(code);
-}
-
-void CustVendScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
-  for (FieldTableEntry& f : fields) {
-    switch (f.number) {
-      case kCFieldDefaultAcct:
-      case kVFieldDefaultAcct:
-        f.exitRoutine = &DefaultAcctExitRoutine;
-        f.entryRoutine = &FieldEnterRoutine;
-        break;
-      case kCFieldControlAcct:
-      case kVFieldControlAcct:
-        f.exitRoutine = &ControlAcctExitRoutine;
-        f.entryRoutine = &FieldEnterRoutine;
-        break;
-      case kVFieldSecondAcct:
-        f.exitRoutine = &SecondAcctExitRoutine;
-        f.entryRoutine = &FieldEnterRoutine;
-        break;
-      case kCFieldTax:
-      case kVFieldTax:
-        f.exitRoutine = &TaxExitRoutine;
-        break;
-      case kCFieldTerms:
-      case kVFieldTerms:
-        f.exitRoutine = &TermsExitRoutine;
-        break;
-      case kCFieldSalesPerson:
-        f.exitRoutine = &SalespersonExitRoutine;
-        break;
-      case kCFieldCreditLimit:
-      case kVFieldCreditLimit:
-        f.exitRoutine = &CreditShowRoutine;
-        break;
-      case kCFieldAmount:
-        f.exitRoutine = &AmountExitRoutine;
-        break;
-      case kCFieldShipVia:
-      case kVFieldShipVia:
-        f.exitRoutine = &ShipViaExitRoutine;
-        break;
-      case 69:
-      case 70:
-        f.exitRoutine = &DateFieldValid;
-        break;
-      default:
-        break;
-    }
-  }
 }
 
 void CustVendScreen::InitKeys() {
@@ -276,12 +339,6 @@ void CustVendScreen::MoreKeys() {
 
 void CustVendScreen::Opened() {
   FieldTableEntry* f = Fields();
-  // The other kind's fields are hidden; the names are shown only.
-  for (int n = kCFieldDepartment; n <= kVFieldCreditLimit; ++n) {
-    const bool own = customer_ ? n <= kCFieldShipVia : n >= kVFieldDefaultAcct;
-    const bool name = n == kCFieldTaxName || n == kCFieldTermsName || n == kVFieldTaxName || n == kVFieldTermsName;
-    PkFieldMode(f, n, !own ? kPkModeHidden : name ? kPkModeDisplay : kPkModeInput);
-  }
   // One type-ahead lookup per kind of code; the account lookup is shared.
   auto attach = [&](AutoFill* lookup, std::initializer_list<int> fields) {
     lookups_.push_back(lookup);
@@ -364,7 +421,7 @@ int32_t CustVendScreen::FieldLookup(int field) {
   FieldTableEntry* f = Fields();
   const std::string text = PkFieldText(f, field);
   auto take = [&](const char* code, size_t size) {
-    PkFieldSet(f, field, Trimmed(std::string(code, strnlen(code, size))).c_str());
+    PkFieldSet(f, field, FieldTextOf(code, size).c_str());
     PkFieldRedisplay(f, field);
   };
   if (field == F(kCFieldTerms, kVFieldTerms)) {
@@ -586,7 +643,7 @@ int32_t CustVendScreen::EditCodeKey() {
     AcctInitRecord(&a);
     PkTextPadCopy(a.accountNumber, text.c_str(), kAccountNumberSize - 1);
     if (run(kAcctFile, kAccountRecordSize, kSlotAcct, &a, &EditAccount) != kPkKeyF10) return kPkStay;
-    PkFieldSet(f, field, Trimmed(std::string(a.accountNumber, strnlen(a.accountNumber, 10))).c_str());
+    PkFieldSet(f, field, FieldTextOf(a.accountNumber, 10).c_str());
     PkFieldRedisplay(f, field);
     if (field == F(kCFieldControlAcct, kVFieldControlAcct)) return ControlAcctExit() == kPkGoOn ? kPkAccepted : kPkStay;
     if (!customer_ && field == kVFieldSecondAcct) return SecondAcctExit() == kPkGoOn ? kPkAccepted : kPkStay;
@@ -596,32 +653,42 @@ int32_t CustVendScreen::EditCodeKey() {
     TagTax t{};
     std::snprintf(t.code, sizeof t.code, "%s", text.c_str());
     if (run(kTaxFile, sizeof t, kSlotTax, &t, &EditTaxCode) != kPkKeyF10) return kPkStay;
-    PkFieldSet(f, field, Trimmed(std::string(t.code, strnlen(t.code, sizeof t.code))).c_str());
+    PkFieldSet(f, field, FieldTextOf(t.code, sizeof t.code).c_str());
     return TaxExit() == kPkGoOn ? kPkAccepted : kPkStay;
   }
   if (field == F(kCFieldTerms, kVFieldTerms)) {
     TermsRec t{};
     std::snprintf(t.code, sizeof t.code, "%s", text.c_str());
     if (run(kTermsFile, sizeof t, kSlotTerms, &t, &EditTermsCode) != kPkKeyF10) return kPkStay;
-    PkFieldSet(f, field, Trimmed(std::string(t.code, strnlen(t.code, sizeof t.code))).c_str());
+    PkFieldSet(f, field, FieldTextOf(t.code, sizeof t.code).c_str());
     return TermsExit() == kPkGoOn ? kPkAccepted : kPkStay;
   }
   if (customer_ && field == kCFieldSalesPerson) {
     SalesPersonRec s{};
     std::snprintf(s.code, sizeof s.code, "%s", text.c_str());
     if (run(kSalesPersonFile, sizeof s, kSlotSalesPerson, &s, &EditSalesPerson) != kPkKeyF10) return kPkStay;
-    PkFieldSet(f, field, Trimmed(std::string(s.code, strnlen(s.code, sizeof s.code))).c_str());
+    PkFieldSet(f, field, FieldTextOf(s.code, sizeof s.code).c_str());
     return kPkAccepted;
   }
   if (field == F(kCFieldMessage, kVFieldMessage)) {
     MessageCodeRec m{};
     std::snprintf(m.code, sizeof m.code, "%s", text.c_str());
     if (run(kMessageCodeFile, sizeof m, kSlotMsgs, &m, &EditMsgCode) != kPkKeyF10) return kPkStay;
-    PkFieldSet(f, field, Trimmed(std::string(m.code, strnlen(m.code, sizeof m.code))).c_str());
+    PkFieldSet(f, field, FieldTextOf(m.code, sizeof m.code).c_str());
     PkFieldRedisplay(f, field);
     return kPkAccepted;
   }
   return kPkStay;
+}
+
+const FieldBindings& CustomerFieldTable() {
+  static const FieldBindings table = CustVendBindings(true);
+  return table;
+}
+
+const FieldBindings& VendorFieldTable() {
+  static const FieldBindings table = CustVendBindings(false);
+  return table;
 }
 
 int32_t EditCustomer(TagLookUp* caller) {

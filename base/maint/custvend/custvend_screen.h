@@ -78,11 +78,10 @@ enum CustVendField : int {
   kCVFieldLastPaymentAmount = 78,
 };
 
-inline constexpr int kCustVendFieldCount = 78;
-// 78 fields and the end entry; the vendor table holds field 32 after 19.
-// Filled when the library loads, never changed after.
-extern FieldTableEntry CustomerFieldTable[kCustVendFieldCount + 1];
-extern FieldTableEntry VendorFieldTable[kCustVendFieldCount + 1];
+// Each kind's fields and the record members they show; the other kind's
+// fields are hidden there.
+const FieldBindings& CustomerFieldTable();
+const FieldBindings& VendorFieldTable();
 
 // The saved copy of the record as last read or preset.
 class CustVendRec {
@@ -134,7 +133,6 @@ class CustVendScreen : public MaintFrame {
   int32_t FieldLookup(int field) override;
   int32_t DeleteChecks() override;
   int16_t DeleteRelated() override;
-  void SetRoutines(std::vector<FieldTableEntry>& fields) override;
   void InitKeys() override;
   void MoreKeys() override;
   bool Prepare() override;
@@ -148,8 +146,9 @@ class CustVendScreen : public MaintFrame {
   int32_t Purge() override;
   int32_t Start() override;
 
-  // Record to fields and back (balances, dates, history and the members no
-  // field shows pass through unchanged).
+  // Record to fields and back: the bound members, and the balances, names
+  // and user-defined values beside them (balances, dates, history and the
+  // members no field shows pass through unchanged).
   void ToScreen();
   void FromScreen();
 

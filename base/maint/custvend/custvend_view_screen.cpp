@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -25,41 +26,11 @@ namespace {
 // F3 of the customer list opens the history.
 [[maybe_unused]] const CustHistoryViewRoutine kHistoryViewSet = FlyCustHistoryViewSet(&ViewCustHistory);
 
-constexpr int kFieldCount = 19;
 constexpr int kCodeChars = 10;
-
-struct ViewTable {
-  FieldTableEntry fields[kFieldCount + 1]{};
-  ViewTable() {
-    auto set = [&](int n, int row, int column, const char* format, int16_t help, int16_t options, uint8_t mode) {
-      fields[n - 1] = FieldMake(n, row, column, format, help, options, mode);
-    };
-    set(1, 1, 16, "%-10sC", 45, 128, 0);
-    set(2, 3, 10, "%-40s", 46, 128, 1);
-    set(3, 4, 10, "%-40s", 47, 144, 1);
-    set(4, 5, 10, "%-40s", 48, 144, 1);
-    set(5, 6, 10, "%-40s", 48, 144, 1);
-    set(6, 7, 10, "%-15s", 48, 144, 1);
-    set(7, 7, 32, "%-3sC", 48, 144, 1);
-    set(8, 7, 40, "ccccc-cccc", 48, 144, 1);
-    set(9, 3, 61, "%-13s", 49, 144, 1);
-    set(10, 4, 61, "(nnn) nnn-nnnn", 50, 144, 1);
-    set(11, 5, 61, "(nnn) nnn-nnnn", 50, 144, 1);
-    set(12, 6, 61, "(nnn) nnn-nnnn", 50, 144, 1);
-    set(13, 7, 61, "%-13s", 48, 144, 1);
-    set(14, 9, 20, "%11.2f", 1, 144, 1);
-    set(15, 10, 20, "%11.2f", 1, 144, 1);
-    set(16, 11, 20, "%11.2f", 1, 144, 1);
-    set(17, 9, 60, "%11.2f", 1, 144, 1);
-    set(18, 10, 60, "%11.2f", 1, 144, 1);
-    set(19, 11, 60, "nn/nn/nn", 1, 144, 1);
-  }
-};
-const ViewTable kView;
 
 struct ViewScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[kFieldCount + 1]{};
+  std::vector<FieldTableEntry> fields = FieldTableOf(CustViewFieldTable());
   int16_t customers = 0;
   int16_t openItems = 0;
   bool given = false;           // the caller gave a code
@@ -69,12 +40,6 @@ struct ViewScreen : PkFormController {
 
 ViewScreen* Of(TagForm* form) { return PkController<ViewScreen>(form); }
 
-std::string Text(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 void PadCode(const char* text, char out[kCodeChars + 1]) {
   std::memset(out, ' ', kCodeChars);
   out[kCodeChars] = 0;
@@ -82,7 +47,7 @@ void PadCode(const char* text, char out[kCodeChars + 1]) {
 }
 
 void Show(ViewScreen* s) {
-  const std::string typed = PkFieldText(s->fields, 1);
+  const std::string typed = PkFieldText(s->fields.data(), 1);
   char key[nx::kMaxKeyLength] = {};
   PadCode(typed.c_str(), key);
   TagCustVend& r = s->record;
@@ -103,49 +68,32 @@ void Show(ViewScreen* s) {
   } else {
     CustOpenItemTotals(s->openItems, &r, &current, &pastDue, &latest, &latestDate, PkToday());
   }
-  const NameAddressBlock& a = r.address;
-  auto text = [&](int field, const char* value, size_t size) {
-    PkFieldSet(s->fields, field, found ? Text(value, size).c_str() : "");
-  };
-  text(2, a.name, sizeof a.name);
-  text(3, a.contact, sizeof a.contact);
-  text(4, a.addressLine1, sizeof a.addressLine1);
-  text(5, a.addressLine2, sizeof a.addressLine2);
-  text(6, a.city, sizeof a.city);
-  text(7, a.state, sizeof a.state);
-  text(8, a.zipCode, sizeof a.zipCode);
-  text(9, r.taxId, sizeof r.taxId);
-  text(10, a.phone, sizeof a.phone);
-  text(11, a.phone2, sizeof a.phone2);
-  text(12, a.fax, sizeof a.fax);
-  text(13, a.country, sizeof a.country);
-  PkFieldSetNumber(s->fields, 14, r.balance);
-  PkFieldSetNumber(s->fields, 15, pastDue);
-  PkFieldSetNumber(s->fields, 16, latest);
-  PkFieldSetNumber(s->fields, 17, r.creditLimit);
-  PkFieldSetNumber(s->fields, 18, r.creditLimit - r.balance);
-  PkFieldSetDate(s->fields, 19, latestDate);
-  PkFieldRedisplay(s->fields, 0);
+  ShowFields(s->fields.data(), CustViewFieldTable(), &r);
+  PkFieldSetNumber(s->fields.data(), 15, pastDue);
+  PkFieldSetNumber(s->fields.data(), 16, latest);
+  PkFieldSetNumber(s->fields.data(), 18, r.creditLimit - r.balance);
+  PkFieldSetDate(s->fields.data(), 19, latestDate);
+  PkFieldRedisplay(s->fields.data(), 0);
 }
 
 int32_t Start(TagForm* form) {
   ViewScreen* s = Of(form);
   if (!s) return kPkEnd;
-  PkFieldState(s->fields, 1, s->given ? kPkStateProtected : kPkStateOpen);
-  PkFieldSet(s->fields, 1, Text(s->code, sizeof s->code).c_str());
+  PkFieldState(s->fields.data(), 1, s->given ? kPkStateProtected : kPkStateOpen);
+  PkFieldSet(s->fields.data(), 1, FieldTextOf(s->code, sizeof s->code).c_str());
   Show(s);
   return kPkGoOn;
 }
 
 int32_t CodeKeeper(TagForm* form) {
-  if (ViewScreen* s = Of(form)) PadCode(PkFieldText(s->fields, 1).c_str(), s->record.code);
+  if (ViewScreen* s = Of(form)) PadCode(PkFieldText(s->fields.data(), 1).c_str(), s->record.code);
   return kPkGoOn;
 }
 
 int32_t CodeCheck(TagForm* form) {
   ViewScreen* s = Of(form);
   if (!s) return kPkGoOn;
-  const std::string typed = PkFieldText(s->fields, 1);
+  const std::string typed = PkFieldText(s->fields.data(), 1);
   if (PkTextIsBlank(typed.c_str())) {
     MsgShow(kMsgCustViewCodeBlank, 0);
     return kPkStay;
@@ -159,7 +107,7 @@ int32_t CodeCheck(TagForm* form) {
 int32_t OpenItemsKey(TagForm* form) {
   ViewScreen* s = Of(form);
   if (!s) return kPkStay;
-  const std::string typed = PkFieldText(s->fields, 1);
+  const std::string typed = PkFieldText(s->fields.data(), 1);
   if (PkTextIsBlank(typed.c_str())) return kPkStay;
   TagOpenInvoice item{};
   FlyOpenItems(typed.c_str(), nullptr, kOpenItemsEvery, s->openItems, &item, kOIFileReceivables, 5, 0, 13, 80);
@@ -175,15 +123,44 @@ int32_t Close(TagForm* form) {
 
 }  // namespace
 
+// The code typed, the address block of the customer read (all blank when
+// none), and the balance, open-item figures and credit beside it.
+const FieldBindings& CustViewFieldTable() {
+  using K = FieldKind;
+  using R = TagCustVend;
+  auto shown = [](int n, K kind, FieldMember m, const char* format, int16_t help, int16_t options, int dict) {
+    return FieldBind(n, kind, m, format, help, options).Display().Dict(dict);
+  };
+  static const FieldBindings table = {
+      FieldUnbound(1, "%-10sC", 45, 128).OnExit(&CodeCheck).OnEntry(&CodeKeeper),
+      shown(2, K::kText, FIELD_AT(R, address.name), "%-40s", 46, 128, 53),
+      shown(3, K::kText, FIELD_AT(R, address.contact), "%-40s", 47, 144, 54),
+      shown(4, K::kText, FIELD_AT(R, address.addressLine1), "%-40s", 48, 144, 55),
+      shown(5, K::kText, FIELD_AT(R, address.addressLine2), "%-40s", 48, 144, 56),
+      shown(6, K::kText, FIELD_AT(R, address.city), "%-15s", 48, 144, 58),
+      shown(7, K::kText, FIELD_AT(R, address.state), "%-3sC", 48, 144, 59),
+      shown(8, K::kText, FIELD_AT(R, address.zipCode), "ccccc-cccc", 48, 144, 60),
+      shown(9, K::kText, FIELD_AT(R, taxId), "%-13s", 49, 144, 11),
+      shown(10, K::kText, FIELD_AT(R, address.phone), "(nnn) nnn-nnnn", 50, 144, 61),
+      shown(11, K::kText, FIELD_AT(R, address.phone2), "(nnn) nnn-nnnn", 50, 144, 62),
+      shown(12, K::kText, FIELD_AT(R, address.fax), "(nnn) nnn-nnnn", 50, 144, 63),
+      shown(13, K::kText, FIELD_AT(R, address.country), "%-13s", 48, 144, 65),
+      shown(14, K::kAmount, FIELD_AT(R, balance), "%11.2f", 1, 144, 25),
+      FieldUnbound(15, "%11.2f", 1, 144).Display(),
+      FieldUnbound(16, "%11.2f", 1, 144).Display(),
+      shown(17, K::kAmount, FIELD_AT(R, creditLimit), "%11.2f", 1, 144, 21),
+      FieldUnbound(18, "%11.2f", 1, 144).Display(),
+      FieldUnbound(19, "nn/nn/nn", 1, 144).Display(),
+  };
+  return table;
+}
+
 int32_t ViewCustHistory(const char* code, int16_t handle) {
   ViewScreen screen;
-  std::memcpy(screen.fields, kView.fields, sizeof screen.fields);
-  screen.fields[0].exitRoutine = &CodeCheck;
-  screen.fields[0].entryRoutine = &CodeKeeper;
   TagForm& form = screen.form;
   form.controller = &screen;
   PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields, 1)) {
+  if (!PkTemplateLoad(&form, screen.fields.data(), 1)) {
     PkSessionEnd(&form);
     return 0;
   }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/screenfields.h"
+
 inline constexpr int kMsgCustViewKeys = 576;
 inline constexpr int kMsgCustViewCodeBlank = 31;
 
@@ -11,3 +13,5 @@ inline constexpr int kMsgCustViewCodeBlank = 31;
 // the screen ran; 0 when the form cannot be made or ZORAROP cannot be opened
 // (shown).
 int32_t ViewCustHistory(const char* code, int16_t handle);
+// The screen's fields and the customer members they show.
+const FieldBindings& CustViewFieldTable();

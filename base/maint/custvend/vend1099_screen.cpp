@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -16,14 +17,12 @@
 
 namespace {
 
-constexpr int kDefinition = 326;
-constexpr int kFieldRoom = 3;
 constexpr int kFieldYear = 1, kFieldTotal = 2;
 constexpr int kOpOpen = -100;
 
 struct Vend1099Screen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[kFieldRoom + 1]{};
+  std::vector<FieldTableEntry> fields;
   int16_t vendorHandle = 0;
   TagCustVend* vendor = nullptr;
   TagVendPmt record{};
@@ -46,6 +45,16 @@ int32_t YearEnterRoutine(TagForm* form) { return Of(form) ? Of(form)->YearEnter(
 int32_t YearExitRoutine(TagForm* form) { return Of(form) ? Of(form)->YearExit() : kPkStay; }
 int32_t SaveRoutine(TagForm* form) { return Of(form) ? Of(form)->Save() : kPkStay; }
 
+const FieldBindings& Vend1099FieldTable() {
+  static const FieldBindings table = {
+      FieldBind(kFieldYear, FieldKind::kInt32, FIELD_AT(TagVendPmt, year), "%4lu", 1, 0)
+          .OnExit(&YearExitRoutine)
+          .OnEntry(&YearEnterRoutine),
+      FieldBind(kFieldTotal, FieldKind::kAmount, FIELD_AT(TagVendPmt, amount), "%12.2f", 1, 0),
+  };
+  return table;
+}
+
 int16_t Vend1099Screen::Read(int32_t year) {
   char key[nx::kMaxKeyLength] = {};
   std::memcpy(key, vendor->code, sizeof vendor->code);
@@ -66,11 +75,8 @@ int16_t Vend1099Screen::Read(int32_t year) {
 }
 
 void Vend1099Screen::ShowRecord() {
-  char year[16];
-  std::snprintf(year, sizeof year, "%d", record.year);
-  PkFieldSet(fields, kFieldYear, year);
-  PkFieldSetNumber(fields, kFieldTotal, record.amount);
-  PkFieldRedisplay(fields, 0);
+  ShowFields(fields.data(), Vend1099FieldTable(), &record);
+  PkFieldRedisplay(fields.data(), 0);
 }
 
 int32_t Vend1099Screen::Load() {
@@ -88,7 +94,7 @@ int32_t Vend1099Screen::YearEnter() {
 }
 
 int32_t Vend1099Screen::YearExit() {
-  const int32_t year = static_cast<int32_t>(PkFieldNumber(fields, kFieldYear));
+  const int32_t year = static_cast<int32_t>(PkFieldNumber(fields.data(), kFieldYear));
   if (year == yearShown) return kPkGoOn;
   const int16_t st = Read(year);
   if (st != 0 && st != nx::kKeyNotFound) return kPkStay;
@@ -100,11 +106,10 @@ int32_t Vend1099Screen::YearExit() {
 // A failed write keeps the form; the vendor is marked only with a total
 // written, in the same transaction, on file and in the caller's record.
 int32_t Vend1099Screen::Save() {
-  const int32_t year = static_cast<int32_t>(PkFieldNumber(fields, kFieldYear));
+  const int32_t year = static_cast<int32_t>(PkFieldNumber(fields.data(), kFieldYear));
   const int16_t found = Read(year);
   if (found != 0 && found != nx::kKeyNotFound) return kPkStay;
-  record.year = year;
-  record.amount = PkFieldNumber(fields, kFieldTotal);
+  CollectFields(fields.data(), Vend1099FieldTable(), &record);
   const bool zero = PkIsZero(record.amount);
   int16_t operation = 0;
   if (found == nx::kKeyNotFound) {
@@ -161,13 +166,7 @@ int32_t EditVendor1099(int16_t vendorHandle, TagCustVend* vendor) {
   Vend1099Screen screen;
   screen.vendorHandle = vendorHandle;
   screen.vendor = vendor;
-  int count = 0;
-  if (PkFieldTableSetup(screen.fields, kDefinition, int(sizeof screen.fields), &count) != 0) return kPkStay;
-  for (FieldTableEntry& f : screen.fields)
-    if (f.number == kFieldYear) {
-      f.exitRoutine = &YearExitRoutine;
-      f.entryRoutine = &YearEnterRoutine;
-    }
+  screen.fields = FieldTableOf(Vend1099FieldTable());
   TagForm& form = screen.form;
   form.controller = &screen;
   PkSessionStart(&form);
@@ -178,7 +177,7 @@ int32_t EditVendor1099(int16_t vendorHandle, TagCustVend* vendor) {
   }
   form.handles[0] = vendorHandle;
   form.handles[1] = screen.payments.get();
-  if (!PkTemplateLoad(&form, screen.fields, kFieldYear)) {
+  if (!PkTemplateLoad(&form, screen.fields.data(), kFieldYear)) {
     PkSessionEnd(&form);
     return kPkStay;
   }
