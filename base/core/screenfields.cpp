@@ -244,6 +244,15 @@ T Whole(double value) {
 
 int OptionCount(const FieldBinding& b) { return b.codes ? int(std::strlen(b.codes)) : 0; }
 
+// A whole number: a digit mask ("nnnnnnnn") takes its digits as they are,
+// a number picture its own layout.
+void ShowWhole(FieldTableEntry* fields, const FieldBinding& b, int32_t value) {
+  if (std::strchr(b.format, '%'))
+    PkFieldSetNumber(fields, b.number, value);
+  else
+    PkFieldSet(fields, b.number, std::to_string(value).c_str());
+}
+
 // Kinds against dictionary types: the types each kind can hold.
 bool KindFits(FieldKind kind, int16_t type) {
   switch (kind) {
@@ -252,8 +261,10 @@ bool KindFits(FieldKind kind, int16_t type) {
       return type == kDictText || type == kDictCode || type == kDictPhone || type == kDictZip;
     case FieldKind::kChar:
     case FieldKind::kYesNo:
-    case FieldKind::kOption:
       return type == kDictChar || type == kDictFlag || type == kDictUpperChar;
+    case FieldKind::kOption:  // a code letter or a one-byte number
+      return type == kDictChar || type == kDictFlag || type == kDictUpperChar || type == kDictByte ||
+             type == kDictUByte;
     case FieldKind::kInt16: return type == kDictShort || type == kDictUShort;
     case FieldKind::kInt32: return type == kDictLong || type == kDictULong;
     case FieldKind::kFloat: return type == kDictFloat;
@@ -294,8 +305,8 @@ void ShowFields(FieldTableEntry* fields, const FieldBindings& bindings, const vo
         PkFieldSet(fields, b.number, c);
         break;
       }
-      case FieldKind::kInt16: PkFieldSetNumber(fields, b.number, MemberValue<int16_t>(at)); break;
-      case FieldKind::kInt32: PkFieldSetNumber(fields, b.number, MemberValue<int32_t>(at)); break;
+      case FieldKind::kInt16: ShowWhole(fields, b, MemberValue<int16_t>(at)); break;
+      case FieldKind::kInt32: ShowWhole(fields, b, MemberValue<int32_t>(at)); break;
       case FieldKind::kFloat: PkFieldSetNumber(fields, b.number, MemberValue<float>(at)); break;
       case FieldKind::kAmount: PkFieldSetNumber(fields, b.number, MemberValue<double>(at)); break;
       case FieldKind::kDate: PkFieldSetDate(fields, b.number, MemberValue<int32_t>(at)); break;

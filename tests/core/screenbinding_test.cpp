@@ -144,4 +144,35 @@ TEST_F(Binding, UnknownCharactersAndOutOfRangeNumbers) {
   EXPECT_EQ(out.flag, 'N');
 }
 
+// An option of one-byte number codes whose unknown code shows its first
+// choice, and a whole number in a digit mask, which shows its digits.
+TEST_F(Binding, NumberCodedOptionsAndDigitMasks) {
+  using K = FieldKind;
+  const FieldBindings table = {
+      FieldBind(1, K::kOption, FIELD_AT(Sample, kind), "%-5sm").Choices("\x01One,Two,Three", "\x01\x02\x03").UnknownFirst(),
+      FieldBind(2, K::kInt32, FIELD_AT(Sample, total), "nnnnnnnn"),
+  };
+  std::vector<FieldTableEntry> fields = FieldTableOf(table);
+  TagForm form{};
+  ASSERT_EQ(PkSessionStart(&form), 0);
+  ASSERT_NE(PkTemplateLoad(&form, fields.data(), 1), 0);
+  Sample in{};
+  in.kind = 9;
+  in.total = 1234;
+  ShowFields(fields.data(), table, &in);
+  EXPECT_EQ(PkChoiceGet(fields.data(), 1), 1);
+  EXPECT_EQ(PkFieldText(fields.data(), 2), "1234");
+  in.kind = 0;  // no code at all
+  ShowFields(fields.data(), table, &in);
+  EXPECT_EQ(PkChoiceGet(fields.data(), 1), 1);
+
+  PkChoiceSet(fields.data(), 1, 3);
+  PkFieldSet(fields.data(), 2, "00000042");
+  Sample out{};
+  CollectFields(fields.data(), table, &out);
+  EXPECT_EQ(out.kind, 3);
+  EXPECT_EQ(out.total, 42);
+  PkSessionEnd(&form);
+}
+
 }  // namespace

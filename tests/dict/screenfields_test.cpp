@@ -9,7 +9,11 @@
 #include "core/datafiletable.h"
 #include "core/screenfields.h"
 #include "dictfolder.h"
+#include "maint/account/account_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
+#include "maint/cash/cashbalance_screen.h"
+#include "maint/cash/voidcheck_screen.h"
+#include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/altaddress/altaddress_screen.h"
 #include "maint/changecode/changecode_screen.h"
 #include "maint/custvend/custvend_defaults.h"
@@ -22,6 +26,7 @@
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/terms/terms_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
+#include "maint/weightunit/weightunit_screen.h"
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
 #include "records/lookuppref_record.h"
@@ -49,6 +54,15 @@ const ScreenTable kScreens[] = {
     {"messages", kMessageCodeFile, &MsgCodeFieldTable},
     {"journals", kJournalFile, &JournalFieldTable},
     {"ship via", kShipViaFile, &ShipViaFieldTable},
+    {"accounts", kAcctFile, &AccountFieldTable},
+    {"account bank settings", kAcctFile, &AcctBankFieldTable},
+    {"account beginning balance", kAcctFile, &AcctBalanceFieldTable},
+    {"account history", kAcctFile, &AcctHistoryFieldTable},
+    {"tax history", kTaxFile, &TaxHistoryFieldTable},
+    {"weight units", kWeightUnitFile, &WeightUnitFieldTable},
+    {"fixed assets", kFixedAssetFile, &FixedAssetFieldTable},
+    {"cash balance", kAcctFile, &CashBalanceFieldTable},
+    {"void check", kCheckRegFile, &VoidCheckFieldTable},
     {"customers", kCustomerFile, &CustomerFieldTable},
     {"vendors", kVendorFile, &VendorFieldTable},
     {"customer history", kCustomerFile, []() -> const FieldBindings& { return CustVendHistoryFieldTable(true); }},

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -12,6 +13,7 @@
 #include "core/messages.h"
 #include "core/periods.h"
 #include "core/prefread.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "core/txnscope.h"
@@ -30,28 +32,21 @@ enum BalanceField { kDate = 1, kNumber = 2, kDescription = 3, kAmount = 4 };
 constexpr char kSetupText[] = "Summ. GL Accts Setup";
 constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 
-FieldTableEntry Entry(uint8_t number, uint8_t row, const char* format, uint8_t mode) {
-  FieldTableEntry f{};
-  f.number = number;
-  f.row = row;
-  f.column = 15;
-  std::snprintf(f.format, sizeof f.format, "%s", format);
-  f.help = 42;
-  f.mode = mode;
-  return f;
+// The date and the amount belong to the entry the screen posts, not to the
+// account.
+FieldBindings BalanceBindings() {
+  using K = FieldKind;
+  return {
+      FieldUnbound(kDate, "nn/nn/nn", 42).Display(),
+      FieldBind(kNumber, K::kCode, FIELD_AT(TagAccount, accountNumber), "%-10sC", 42).Display().Dict(1),
+      FieldBind(kDescription, K::kText, FIELD_AT(TagAccount, description), "%-25s", 42).Display().Dict(3),
+      FieldUnbound(kAmount, "%12.2f", 42),
+  };
 }
-
-const FieldTableEntry kBalanceFields[] = {
-    Entry(kDate, 1, "nn/nn/nn", 1),
-    Entry(kNumber, 2, "%-10sC", 1),
-    Entry(kDescription, 3, "%-25s", 1),
-    Entry(kAmount, 5, "%12.2f", 0),
-    FieldTableEntry{},
-};
 
 struct BalanceScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[sizeof kBalanceFields / sizeof kBalanceFields[0]]{};
+  std::vector<FieldTableEntry> fields = FieldTableOf(AcctBalanceFieldTable());
   int16_t account = 0;
   int16_t journals = 0, lines = 0, headers = 0;
   TagAccount* record = nullptr;
@@ -61,12 +56,6 @@ struct BalanceScreen : PkFormController {
 
 BalanceScreen* Of(TagForm* form) { return PkController<BalanceScreen>(form); }
 
-std::string Text(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 bool DebitNormal(uint8_t type) {
   return type == kAcctTypeAsset || type == kAcctTypeExpense || type == kAcctTypeOtherDr;
 }
@@ -74,10 +63,9 @@ bool DebitNormal(uint8_t type) {
 int32_t BalanceStart(TagForm* form) {
   BalanceScreen* s = Of(form);
   if (!s) return kPkGoOn;
-  PkFieldSetDate(s->fields, kDate, s->date);
-  PkFieldSet(s->fields, kNumber, Text(s->record->accountNumber, kAccountNumberSize).c_str());
-  PkFieldSet(s->fields, kDescription, Text(s->record->description, sizeof s->record->description).c_str());
-  PkFieldRedisplay(s->fields, 0);
+  PkFieldSetDate(s->fields.data(), kDate, s->date);
+  ShowFields(s->fields.data(), AcctBalanceFieldTable(), s->record);
+  PkFieldRedisplay(s->fields.data(), 0);
   return kPkGoOn;
 }
 
@@ -87,7 +75,7 @@ int32_t BalancePost(TagForm* form) {
   BalanceScreen* s = Of(form);
   if (!s) return kPkEnd;
   form->lastKey = kPkKeyEsc;
-  const double amount = PkFieldNumber(s->fields, kAmount);
+  const double amount = PkFieldNumber(s->fields.data(), kAmount);
   if (PkIsZero(amount)) return kPkEnd;
   TagAccount& a = *s->record;
   const char side = DebitNormal(a.accountType) ? kAcctSideDebit : kAcctSideCredit;
@@ -126,6 +114,11 @@ void Unlock(int16_t handle) {
 }
 
 }  // namespace
+
+const FieldBindings& AcctBalanceFieldTable() {
+  static const FieldBindings table = BalanceBindings();
+  return table;
+}
 
 int32_t EditAcctBalance(int16_t handle, TagAccount* account) {
   if (!account) return kPkStay;
@@ -170,7 +163,7 @@ int32_t EditAcctBalance(int16_t handle, TagAccount* account) {
     MsgShow(kMsgAcctBalanceInUse, 1);
     return kPkStay;
   }
-  if (AcctIsDifference(Text(number, kAccountNumberSize).c_str())) {
+  if (AcctIsDifference(FieldTextOf(number, kAccountNumberSize).c_str())) {
     MsgShow(kMsgAcctBalanceDifference, 1);
     return kPkStay;
   }
@@ -191,7 +184,6 @@ int32_t EditAcctBalance(int16_t handle, TagAccount* account) {
   screen.record = account;
   screen.date = date;
   screen.period = period;
-  std::memcpy(screen.fields, kBalanceFields, sizeof kBalanceFields);
   TagForm& form = screen.form;
   form.controller = &screen;
   if (FilesOpen(form.handles, kJournalFile, kGLLineFile, kGLHeaderFile, 0) != 0) {
@@ -209,7 +201,7 @@ int32_t EditAcctBalance(int16_t handle, TagAccount* account) {
     FilesClose(form.handles);
   };
   PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields, kAmount)) {
+  if (!PkTemplateLoad(&form, screen.fields.data(), kAmount)) {
     Unlock(handle);
     finish(false);
     return kPkStay;

@@ -11,8 +11,8 @@
 #include "core/screenkeys.h"
 #include "lookups/flymaster.h"
 #include "maint/account/account_screen.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
-#include "panelkit/resources.h"
 #include "panelkit/text.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/interfaceaccts.h"
@@ -20,13 +20,20 @@
 
 namespace {
 
-constexpr int kCgsDefinition = 46;
-constexpr int kCgsRoom = 2;
 constexpr int kAccountField = 1;
 
-struct CgsScreen : PkFormController {
-  TagForm form{};
-  FieldTableEntry fields[kCgsRoom + 1]{};
+int32_t CgsCheck(TagForm* form);
+
+// The number is the answer, not a record's member.
+FieldBindings CgsBindings() { return {FieldUnbound(kAccountField, "%-10sC", 34).OnExit(&CgsCheck)}; }
+
+const FieldBindings& CgsFieldTable() {
+  static const FieldBindings table = CgsBindings();
+  return table;
+}
+
+struct CgsScreen : SubForm {
+  CgsScreen() : SubForm(CgsFieldTable()) {}
   InterfacePref iface{};
 };
 
@@ -35,7 +42,7 @@ CgsScreen* Of(TagForm* form) { return PkController<CgsScreen>(form); }
 int32_t CgsCheck(TagForm* form) {
   CgsScreen* s = Of(form);
   if (!s) return kPkStay;
-  const std::string text = PkFieldText(s->fields, kAccountField);
+  const std::string text = PkFieldText(s->Fields(), kAccountField);
   if (text.empty()) {
     MsgShow(kMsgAcctNumberMissing, 1);
     return kPkStay;
@@ -70,12 +77,12 @@ int32_t CgsLookup(TagForm* form) {
   CgsScreen* s = Of(form);
   if (!s) return kPkStay;
   TagAccount picked{};
-  const std::string text = PkFieldText(s->fields, kAccountField);
+  const std::string text = PkFieldText(s->Fields(), kAccountField);
   if (!FlyAccounts(text.c_str(), 0, form->handles[0], &picked, 4, 13, 13, 54, nullptr, 1)) return kPkStay;
   std::string number(picked.accountNumber, strnlen(picked.accountNumber, kAccountNumberSize - 1));
   while (!number.empty() && number.back() == ' ') number.pop_back();
-  PkFieldSet(s->fields, kAccountField, number.c_str());
-  PkFieldRedisplay(s->fields, kAccountField);
+  PkFieldSet(s->Fields(), kAccountField, number.c_str());
+  PkFieldRedisplay(s->Fields(), kAccountField);
   return kPkAccepted;
 }
 
@@ -87,31 +94,12 @@ int32_t CGSEntryPrompt(char* buffer) {
   if (!buffer) return 0;
   CgsScreen screen;
   if (PrefRead(0, &screen.iface) != 0) return 0;
-  int count = 0;
-  if (PkFieldTableSetup(screen.fields, kCgsDefinition, int(sizeof screen.fields), &count) != 0) return 0;
-  for (FieldTableEntry& f : screen.fields)
-    if (f.number == kAccountField) f.exitRoutine = &CgsCheck;
-
   TagForm& form = screen.form;
-  form.controller = &screen;
   if (FilesOpen(form.handles, kAcctFile, 0) != 0) return 0;
-  PkSessionStart(&form);
-  auto finish = [&](bool window) {
-    if (window) PkWindowClose(&form.window);
-    PkSessionEnd(&form);
+  if (!screen.Open(kAccountField, kColorsEntry, 5, 14, 7, 66, "RSCGSEntryPrompt")) {
     FilesClose(form.handles);
-  };
-  if (!PkTemplateLoad(&form, screen.fields, kAccountField)) {
-    finish(false);
     return 0;
   }
-  ScreenColorsGet(form.window.colors, kColorsEntry);
-  if (PkWindowOpen(&form.window, 5, 14, 7, 66, kPkFrameDouble, 1, 32, nullptr) != 0) {
-    finish(false);
-    return 0;
-  }
-  std::snprintf(form.window.resource, sizeof form.window.resource, "RSCGSEntryPrompt");
-  PkWindowPrepare(&form.window);
   ScreenKeysInit(&form.keys, 1, 0);
   PkKeyBind(&form.keys, kPkKeyF5, &CgsLookup);
   PkKeyBind(&form.keys, kPkKeyF10, &CgsCheck);
@@ -120,11 +108,13 @@ int32_t CGSEntryPrompt(char* buffer) {
   PkFormRun(&form);
   int32_t result = 0;
   if (!PkFormEscaped(&form)) {
-    const std::string text = PkFieldText(screen.fields, kAccountField);
+    const std::string text = PkFieldText(screen.Fields(), kAccountField);
     std::memset(buffer, 0, kAccountNumberSize);
     PkTextPadCopy(buffer, text.c_str(), kAccountNumberSize - 1);
     result = 1;
   }
-  finish(true);
+  PkWindowClose(&form.window);
+  PkSessionEnd(&form);
+  FilesClose(form.handles);
   return result;
 }

@@ -18,6 +18,7 @@
 #include "core/txnscope.h"
 #include "core/users.h"
 #include "maint/account/account_screen.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -43,52 +44,44 @@ constexpr int kNextYear = 49;   // 49-61
 constexpr int kNames = 62;      // 62-74
 constexpr int kPeriods = kAccountHistorySlots;
 
-struct HistoryTable {
-  FieldTableEntry fields[kFieldCount + 1]{};
-  HistoryTable() {
-    auto set = [&](int n, int row, int column, const char* format, int16_t help, uint8_t mode) {
-      fields[n - 1] = FieldMake(n, row, column, format, help, 0, mode);
-    };
-    set(kBeginField, 3, 20, "%12.2f", 43, 0);
-    for (int i = 0; i < kPeriods; ++i) {
-      set(kFirstSet + i, 4 + i, 20, "%12.2f", 43, 0);
-      set(kSecondSet + i, 4 + i, 50, "%12.2f", 43, 0);
-    }
-    set(kEndField, 18, 20, "%12.2f", 1, 1);
-    set(kSecondTotal, 18, 50, "%12.2f", 1, 1);
-    set(kNumberField, 0, 0, "%-10sC", 34, 1);
-    set(kDescriptionField, 0, 0, "%-25s", 35, 1);
-    for (int n = kYearField; n < kNames; ++n) set(n, 0, 0, "%12.2f", 1, 1);
-    for (int n = kNames; n <= kFieldCount; ++n) set(n, 0, 0, "%8s", 1, 1);
-  }
-};
-const HistoryTable kHistory;
+// The period amounts beyond the year's count are neither shown nor
+// collected, and the years beside them are worked out: the screen fills
+// them.
+FieldBindings HistoryBindings() {
+  using K = FieldKind;
+  FieldBindings t = {
+      FieldBind(kBeginField, K::kAmount, FIELD_AT(TagAccount, historyBeginBalance), "%12.2f", 43).Dict(15)};
+  for (int n = kFirstSet; n < kEndField; ++n) t.push_back(FieldUnbound(n, "%12.2f", 43));
+  t.push_back(FieldBind(kEndField, K::kAmount, FIELD_AT(TagAccount, historyEndBalance), "%12.2f").Display().Dict(16));
+  t.push_back(FieldUnbound(kSecondTotal, "%12.2f").Display());
+  t.push_back(FieldBind(kNumberField, K::kCode, FIELD_AT(TagAccount, accountNumber), "%-10sC", 34).Display().Dict(1));
+  t.push_back(FieldBind(kDescriptionField, K::kText, FIELD_AT(TagAccount, description), "%-25s", 35).Display().Dict(3));
+  for (int n = kYearField; n < kNames; ++n) t.push_back(FieldUnbound(n, "%12.2f").Display());
+  for (int n = kNames; n <= kFieldCount; ++n) t.push_back(FieldUnbound(n, "%8s").Display());
+  return t;
+}
 
-struct HistoryScreen : PkFormController {
-  TagForm form{};
-  FieldTableEntry fields[kFieldCount + 1]{};
+class HistoryScreen : public AmountColumnsForm {
+ public:
+  HistoryScreen() : AmountColumnsForm(AcctHistoryFieldTable()) {}
+
   int16_t handle = 0;
   TagAccount* record = nullptr;
   TagAccount saved{};
   PeriodsPref periods{};
   int count = 0;  // periods shown, at most 13
-  double entered = 0;
-  int32_t saveResult = 0;
+
+ protected:
+  int TotalFieldOf(int field) const override { return field < kSecondSet ? kEndField : kSecondTotal; }
 };
 
 HistoryScreen* Of(TagForm* form) { return PkController<HistoryScreen>(form); }
-
-std::string Text(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 bool DebitNormal(uint8_t type) {
   return type == kAcctTypeAsset || type == kAcctTypeExpense || type == kAcctTypeOtherDr;
 }
 
-void Number(HistoryScreen* s, int field, double value) { PkFieldSetNumber(s->fields, field, value); }
+void Number(HistoryScreen* s, int field, double value) { PkFieldSetNumber(s->Fields(), field, value); }
 
 // Period amounts plain, or running from their starting values.
 void ShowYears(HistoryScreen* s, bool running) {
@@ -101,8 +94,8 @@ void ShowYears(HistoryScreen* s, bool running) {
   double thisRun = a.beginningBalance, nextRun = carried;
   for (int i = 0; i < kPeriods; ++i) {
     if (i >= n) {
-      PkFieldSet(s->fields, kThisYear + i, "");
-      PkFieldSet(s->fields, kNextYear + i, "");
+      PkFieldSet(s->Fields(), kThisYear + i, "");
+      PkFieldSet(s->Fields(), kNextYear + i, "");
       continue;
     }
     thisRun += a.periodAmounts[i];
@@ -114,11 +107,11 @@ void ShowYears(HistoryScreen* s, bool running) {
 
 void ShowSets(HistoryScreen* s, bool running) {
   const TagAccount& a = *s->record;
-  double first = PkFieldNumber(s->fields, kBeginField), second = 0;
+  double first = PkFieldNumber(s->Fields(), kBeginField), second = 0;
   for (int i = 0; i < s->count; ++i) {
     // Running views read what the fields hold: typed changes count.
-    const double v1 = running ? PkFieldNumber(s->fields, kFirstSet + i) : a.historyAmounts1[i];
-    const double v2 = running ? PkFieldNumber(s->fields, kSecondSet + i) : a.historyAmounts2[i];
+    const double v1 = running ? PkFieldNumber(s->Fields(), kFirstSet + i) : a.historyAmounts1[i];
+    const double v2 = running ? PkFieldNumber(s->Fields(), kSecondSet + i) : a.historyAmounts2[i];
     first += v1;
     second += v2;
     Number(s, kFirstSet + i, running ? first : v1);
@@ -129,8 +122,7 @@ void ShowSets(HistoryScreen* s, bool running) {
 void ShowAll(HistoryScreen* s) {
   const TagAccount& a = *s->record;
   const int n = s->count;
-  PkFieldSet(s->fields, kNumberField, Text(a.accountNumber, sizeof a.accountNumber).c_str());
-  PkFieldSet(s->fields, kDescriptionField, Text(a.description, sizeof a.description).c_str());
+  ShowFields(s->Fields(), AcctHistoryFieldTable(), &a);
   double year = a.beginningBalance, next = 0;
   for (int i = 0; i < n; ++i) {
     year += a.periodAmounts[i];
@@ -144,28 +136,26 @@ void ShowAll(HistoryScreen* s) {
   ShowYears(s, false);
   for (int i = 0; i < kPeriods; ++i) {
     const std::string name =
-        i < n ? Text(s->periods.entries[i].name, sizeof s->periods.entries[i].name) : std::string();
-    PkFieldSet(s->fields, kNames + i, name.c_str());
+        i < n ? FieldTextOf(s->periods.entries[i].name, sizeof s->periods.entries[i].name) : std::string();
+    PkFieldSet(s->Fields(), kNames + i, name.c_str());
   }
 
-  Number(s, kBeginField, a.historyBeginBalance);
   double second = 0;
   for (int i = 0; i < kPeriods; ++i) {
     const bool shown = i < n;
-    PkFieldState(s->fields, kFirstSet + i, shown ? kPkStateOpen : kPkStateProtected);
-    PkFieldState(s->fields, kSecondSet + i, shown ? kPkStateOpen : kPkStateProtected);
+    PkFieldState(s->Fields(), kFirstSet + i, shown ? kPkStateOpen : kPkStateProtected);
+    PkFieldState(s->Fields(), kSecondSet + i, shown ? kPkStateOpen : kPkStateProtected);
     if (!shown) {
-      PkFieldSet(s->fields, kFirstSet + i, "");
-      PkFieldSet(s->fields, kSecondSet + i, "");
+      PkFieldSet(s->Fields(), kFirstSet + i, "");
+      PkFieldSet(s->Fields(), kSecondSet + i, "");
       continue;
     }
     Number(s, kFirstSet + i, a.historyAmounts1[i]);
     Number(s, kSecondSet + i, a.historyAmounts2[i]);
     second += a.historyAmounts2[i];
   }
-  Number(s, kEndField, a.historyEndBalance);
   Number(s, kSecondTotal, second);
-  PkFieldRedisplay(s->fields, 0);
+  PkFieldRedisplay(s->Fields(), 0);
 }
 
 int32_t RunningBalances(TagForm* form) {
@@ -173,10 +163,10 @@ int32_t RunningBalances(TagForm* form) {
   if (!s) return kPkStay;
   // The typed values are kept across the view.
   std::vector<std::string> typed;
-  for (int n = kBeginField; n <= kSecondTotal; ++n) typed.push_back(PkFieldText(s->fields, n));
+  for (int n = kBeginField; n <= kSecondTotal; ++n) typed.push_back(PkFieldText(s->Fields(), n));
   ShowYears(s, true);
   ShowSets(s, true);
-  PkFieldRedisplay(s->fields, 0);
+  PkFieldRedisplay(s->Fields(), 0);
   PkWindowBlock box{};
   ScreenColorsGet(box.colors, kColorsSubEntry);
   if (PkWindowOpen(&box, 19, 60, 23, 79, kPkFrameSingle, 1, 32, nullptr) == 0) {
@@ -188,8 +178,8 @@ int32_t RunningBalances(TagForm* form) {
     PkWindowClose(&box);
   }
   ShowYears(s, false);
-  for (int n = kBeginField; n <= kSecondTotal; ++n) PkFieldSet(s->fields, n, typed[n - kBeginField].c_str());
-  PkFieldRedisplay(s->fields, 0);
+  for (int n = kBeginField; n <= kSecondTotal; ++n) PkFieldSet(s->Fields(), n, typed[n - kBeginField].c_str());
+  PkFieldRedisplay(s->Fields(), 0);
   return kPkStay;
 }
 
@@ -205,25 +195,6 @@ int32_t HistoryStart(TagForm* form) {
     RunningBalances(form);
   }
   return kPkEnd;
-}
-
-int32_t AmountEntry(TagForm* form) {
-  HistoryScreen* s = Of(form);
-  if (s) s->entered = PkFieldNumber(s->fields, PkFieldCurrent(form));
-  return kPkGoOn;
-}
-
-int32_t AmountExit(TagForm* form) {
-  HistoryScreen* s = Of(form);
-  if (!s) return kPkGoOn;
-  const int field = PkFieldCurrent(form);
-  const double change = PkFieldNumber(s->fields, field) - s->entered;
-  if (PkIsZero(change)) return kPkGoOn;
-  const int total = field < kSecondSet ? kEndField : kSecondTotal;
-  Number(s, total, PkRound(PkFieldNumber(s->fields, total) + change, 2));
-  PkFieldRedisplay(s->fields, total);
-  s->entered = PkFieldNumber(s->fields, field);
-  return kPkGoOn;
 }
 
 // Adds the changes to one account read by number on the handle and updates
@@ -247,11 +218,11 @@ int32_t HistorySave(TagForm* form) {
   const int16_t h = s->handle;
 
   // a, b: the fields into the record, and what changed against the copy read.
-  a.historyBeginBalance = PkFieldNumber(s->fields, kBeginField);
+  CollectFields(s->Fields(), AcctHistoryFieldTable(), &a);
   double first[kPeriods] = {}, second[kPeriods] = {}, firstTotal = 0;
   for (int i = 0; i < n; ++i) {
-    a.historyAmounts1[i] = PkFieldNumber(s->fields, kFirstSet + i);
-    a.historyAmounts2[i] = PkFieldNumber(s->fields, kSecondSet + i);
+    a.historyAmounts1[i] = PkFieldNumber(s->Fields(), kFirstSet + i);
+    a.historyAmounts2[i] = PkFieldNumber(s->Fields(), kSecondSet + i);
     if (!PkIsZero(a.historyAmounts1[i] - s->saved.historyAmounts1[i]))
       first[i] = a.historyAmounts1[i] - s->saved.historyAmounts1[i];
     second[i] = a.historyAmounts2[i] - s->saved.historyAmounts2[i];
@@ -336,6 +307,11 @@ int32_t HistorySave(TagForm* form) {
 
 }  // namespace
 
+const FieldBindings& AcctHistoryFieldTable() {
+  static const FieldBindings table = HistoryBindings();
+  return table;
+}
+
 int32_t EditAcctHistory(int16_t handle, TagAccount* account) {
   if (!account) return 0;
   // Reached by keys that save first, and exported: the change right is
@@ -348,11 +324,7 @@ int32_t EditAcctHistory(int16_t handle, TagAccount* account) {
   screen.record = account;
   if (PrefRead(0, &screen.periods) != 0) return 0;
   screen.count = std::min<int>(std::max<int>(screen.periods.periodCount, 0), kPeriods);
-  std::memcpy(screen.fields, kHistory.fields, sizeof screen.fields);
-  for (int n = kBeginField; n <= kSecondSet + kPeriods - 1; ++n) {
-    screen.fields[n - 1].entryRoutine = &AmountEntry;
-    screen.fields[n - 1].exitRoutine = &AmountExit;
-  }
+  screen.TrackAmounts(kBeginField, kSecondSet + kPeriods - 1);
 
   // 3: the account as on file, and the copy a save compares with.
   {
@@ -370,29 +342,13 @@ int32_t EditAcctHistory(int16_t handle, TagAccount* account) {
   }
   screen.saved = *account;
 
+  if (!screen.Open(kBeginField, kColorsSubEntry, 2, 0, 21, 79, "RSEditAcctHist")) return 0;
   TagForm& form = screen.form;
-  form.controller = &screen;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields, kBeginField)) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  ScreenColorsGet(form.window.colors, kColorsSubEntry);
-  if (PkWindowOpen(&form.window, 2, 0, 21, 79, kPkFrameDouble, 1, 32, nullptr) != 0) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditAcctHist");
-  PkWindowPrepare(&form.window);
   ScreenKeysInit(&form.keys, 35, kMsgAcctHistoryKeys);
   for (int32_t key : {kPkKeyF5, kPkKeyF6, kPkKeyF8}) PkKeyUnbind(&form.keys, key);
   PkKeyBind(&form.keys, kPkKeyShiftF3, &RunningBalances);
   PkKeyBind(&form.keys, kPkKeyF10, &HistorySave);
   PkKeyFinish(&form.keys);
   form.startRoutine = &HistoryStart;
-  PkFormRun(&form);
-  const bool escaped = PkFormEscaped(&form);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
-  return escaped ? kPkStay : kPkStartOver;
+  return screen.RunAndClose() ? kPkStay : kPkStartOver;
 }

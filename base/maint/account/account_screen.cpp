@@ -35,31 +35,15 @@ constexpr char kNoYes[] = "\x01No,Yes";
 constexpr char kClasses[] = "\x01General,Detail";
 constexpr char kTypes[] = "\x01" "Asset,Liability,Capital,Revenue,Expense,Other Cr,Other Dr";
 constexpr char kCashFlows[] = "\x01Operating,Investing,Financial,Cash,None";
-constexpr int kChoiceNo = 1, kChoiceYes = 2;
-constexpr int kChoiceGeneral = 1, kChoiceDetail = 2;
+// Codes of the choices in choice order; type and cash flow are stored as
+// the choice's number.
+constexpr char kActiveCodes[] = {kAcctActive, kAcctInactive, 0};
+constexpr char kClassCodes[] = {kAcctClassGroup, kAcctClassDetail, 0};
+constexpr char kTypeCodes[] = "\x01\x02\x03\x04\x05\x06\x07";
+constexpr char kCashFlowCodes[] = "\x01\x02\x03\x04\x05";
+constexpr int kChoiceYes = 2;
+constexpr int kChoiceDetail = 2;
 constexpr uint8_t kCashFlowNone = 5;
-
-FieldTableEntry Entry(uint8_t number, uint8_t row, uint8_t column, const char* format, const char* choices,
-                      int16_t help, int16_t options) {
-  return FieldMake(number, row, column, format, help, options, kPkModeInput, choices);
-}
-
-// The inactive box is an input field here: the run-time shows a field of
-// mode 1 only, and the box is changed by users holding right 226.
-const FieldTableEntry kAccountFields[] = {
-    Entry(kAcctFieldNumber, 1, 10, "%-10sC", nullptr, 34, 0),
-    Entry(kAcctFieldDescription, 3, 10, "%-25s", nullptr, 35, 16),
-    Entry(kAcctFieldInactive, 4, 28, "%-10sm", kNoYes, 1273, 16),
-    Entry(kAcctFieldClass, 5, 10, "%-15sm", kClasses, 36, 16),
-    Entry(kAcctFieldLevel, 6, 10, "C", nullptr, 37, 16),
-    Entry(kAcctFieldParent, 7, 10, "%-10sC", nullptr, 38, 0),
-    Entry(kAcctFieldType, 8, 10, "%-60sm", kTypes, 39, 16),
-    Entry(kAcctFieldConsolidation, 10, 27, "%-10sC", nullptr, 40, 16),
-    Entry(kAcctFieldBank, 11, 28, "%-10sm", kNoYes, 41, 16),
-    Entry(kAcctFieldBalance, 10, 52, "%12.2f", nullptr, 1, 16),
-    Entry(kAcctFieldCashFlow, 13, 20, "%-40sm", kCashFlows, 471, 16),
-    FieldTableEntry{},
-};
 
 AccountScreen* Of(TagForm* form) { return PkController<AccountScreen>(form); }
 int32_t ClassExitRoutine(TagForm* form) { return Of(form) ? Of(form)->ClassExit() : kPkStay; }
@@ -71,6 +55,41 @@ int32_t BankKeyRoutine(TagForm* form) { return Of(form) ? Of(form)->BankKey() : 
 int32_t SaveStayKeyRoutine(TagForm* form) { return Of(form) ? Of(form)->SaveAndStayKey() : kPkStay; }
 int32_t CheckFormsKeyRoutine(TagForm* form) { return Of(form) ? Of(form)->CheckFormsKey() : kPkStay; }
 int32_t PurgeKeyRoutine(TagForm* form) { return Of(form) ? Of(form)->Purge() : kPkStay; }
+
+// The inactive box is an input field here: the run-time shows a field of
+// mode 1 only, and the box is changed by users holding right 226. The
+// balance is shown, never collected.
+FieldBindings AccountBindings() {
+  using K = FieldKind;
+  return {
+      FieldBind(kAcctFieldNumber, K::kCode, FIELD_AT(TagAccount, accountNumber), "%-10sC", 34).Dict(1),
+      FieldBind(kAcctFieldDescription, K::kText, FIELD_AT(TagAccount, description), "%-25s", 35, 16).Dict(3),
+      FieldBind(kAcctFieldInactive, K::kOption, FIELD_AT(TagAccount, activeFlag), "%-10sm", 1273, 16)
+          .Choices(kNoYes, kActiveCodes)
+          .UnknownFirst()
+          .Dict(73),
+      FieldBind(kAcctFieldClass, K::kOption, FIELD_AT(TagAccount, accountClass), "%-15sm", 36, 16)
+          .Choices(kClasses, kClassCodes)
+          .UnknownFirst()
+          .Dict(9)
+          .OnExit(&ClassExitRoutine),
+      FieldBind(kAcctFieldLevel, K::kChar, FIELD_AT(TagAccount, level), "C", 37, 16).Dict(6).OnExit(&LevelExitRoutine),
+      FieldBind(kAcctFieldParent, K::kCode, FIELD_AT(TagAccount, parentNumber), "%-10sC", 38)
+          .Dict(2)
+          .OnExit(&ParentExitRoutine),
+      FieldBind(kAcctFieldType, K::kOption, FIELD_AT(TagAccount, accountType), "%-60sm", 39, 16)
+          .Choices(kTypes, kTypeCodes)
+          .UnknownFirst()
+          .Dict(8),
+      FieldBind(kAcctFieldConsolidation, K::kCode, FIELD_AT(TagAccount, consolidationNumber), "%-10sC", 40, 16)
+          .Dict(5),
+      FieldBind(kAcctFieldBank, K::kYesNo, FIELD_AT(TagAccount, bankFlag), "%-10sm", 41, 16).Choices(kNoYes).Dict(10),
+      FieldUnbound(kAcctFieldBalance, "%12.2f", 1, 16),
+      FieldBind(kAcctFieldCashFlow, K::kOption, FIELD_AT(TagAccount, cashFlowClass), "%-40sm", 471, 16)
+          .Choices(kCashFlows, kCashFlowCodes)
+          .Dict(7),
+  };
+}
 
 MaintFrame::Settings AccountSettings() {
   MaintFrame::Settings s;
@@ -99,7 +118,7 @@ MaintFrame::Settings AccountSettings() {
   s.bottom = 17;
   s.right = 75;
   s.resource = "RSEditAccount";
-  s.fields = kAccountFields;
+  s.bindings = &AccountFieldTable();
   return s;
 }
 
@@ -114,13 +133,12 @@ void PadNumber(char* out, const std::string& text) {
   PkTextPadCopy(out, text.c_str(), kNumberChars);
 }
 
-std::string Trimmed(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 }  // namespace
+
+const FieldBindings& AccountFieldTable() {
+  static const FieldBindings table = AccountBindings();
+  return table;
+}
 
 AccountScreen::AccountScreen() : MaintFrame(AccountSettings()) {}
 AccountScreen::~AccountScreen() { Closing(); }
@@ -133,21 +151,8 @@ void AccountScreen::Protect(int field, bool on) {
 }
 
 void AccountScreen::Show() {
-  TagAccount& a = Acct();
-  FieldTableEntry* f = Fields();
-  PkFieldSet(f, kAcctFieldNumber, Trimmed(a.accountNumber, sizeof a.accountNumber).c_str());
-  PkFieldSet(f, kAcctFieldDescription, Trimmed(a.description, sizeof a.description).c_str());
-  PkChoiceSet(f, kAcctFieldInactive, a.activeFlag == kAcctInactive ? kChoiceYes : kChoiceNo);
-  PkFieldSet(f, kAcctFieldConsolidation, Trimmed(a.consolidationNumber, sizeof a.consolidationNumber).c_str());
-  PkFieldSet(f, kAcctFieldParent, Trimmed(a.parentNumber, sizeof a.parentNumber).c_str());
-  const char level[2] = {a.level >= '1' && a.level <= '9' ? a.level : '\0', 0};
-  PkFieldSet(f, kAcctFieldLevel, level);
-  PkChoiceSet(f, kAcctFieldClass, a.accountClass == kAcctClassDetail ? kChoiceDetail : kChoiceGeneral);
-  PkChoiceSet(f, kAcctFieldType, a.accountType >= 1 && a.accountType <= 7 ? a.accountType : kAcctTypeAsset);
-  PkChoiceSet(f, kAcctFieldBank, a.bankFlag == 'Y' ? kChoiceYes : kChoiceNo);
-  PkFieldSetNumber(f, kAcctFieldBalance, a.balance);
-  PkChoiceSet(f, kAcctFieldCashFlow, a.cashFlowClass >= 1 && a.cashFlowClass <= 5 ? a.cashFlowClass : kCashFlowNone);
-  PkFieldRedisplay(f, 0);
+  PkFieldSetNumber(Fields(), kAcctFieldBalance, Acct().balance);
+  MaintFrame::Show();
 }
 
 void AccountScreen::FieldsFor(bool found) {
@@ -155,7 +160,7 @@ void AccountScreen::FieldsFor(bool found) {
   Protect(kAcctFieldBalance, true);
   Protect(kAcctFieldInactive, lacksInactiveRight_);
   const TagAccount& a = Acct();
-  const std::string number = Trimmed(a.accountNumber, sizeof a.accountNumber);
+  const std::string number = FieldTextOf(a.accountNumber, sizeof a.accountNumber);
   if (!found) {
     // A new account: the class decides the bank and cash-flow fields, as
     // when the class field is left (its answer is not used).
@@ -173,14 +178,6 @@ void AccountScreen::FieldsFor(bool found) {
   else Protect(kAcctFieldParent, true);
   if (a.accountClass == kAcctClassGroup || difference)
     for (int n : {kAcctFieldBank, kAcctFieldConsolidation, kAcctFieldCashFlow}) Protect(n, true);
-}
-
-void AccountScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
-  for (FieldTableEntry& f : fields) {
-    if (f.number == kAcctFieldClass) f.exitRoutine = &ClassExitRoutine;
-    if (f.number == kAcctFieldLevel) f.exitRoutine = &LevelExitRoutine;
-    if (f.number == kAcctFieldParent) f.exitRoutine = &ParentExitRoutine;
-  }
 }
 
 void AccountScreen::InitKeys() {
@@ -284,7 +281,7 @@ int32_t AccountScreen::FieldLookup(int field) {
   TagAccount picked{};
   const std::string text = PkFieldText(Fields(), kAcctFieldParent);
   if (!FlyAccounts(text.c_str(), 0, FileHandle(), &picked, 6, 1, 10, 65, nullptr, 1)) return kPkStay;
-  PkFieldSet(Fields(), kAcctFieldParent, Trimmed(picked.accountNumber, sizeof picked.accountNumber).c_str());
+  PkFieldSet(Fields(), kAcctFieldParent, FieldTextOf(picked.accountNumber, sizeof picked.accountNumber).c_str());
   return ParentExit() == kPkGoOn ? kPkAccepted : kPkStay;
 }
 
@@ -360,25 +357,13 @@ int32_t AccountScreen::Collect() {
     return kPkCursorPlaced;
   }
 
-  // The fields into the record.
-  PadNumber(a.accountNumber, number);
-  PadNumber(a.parentNumber, parentText);
-  std::memset(a.description, 0, sizeof a.description);
-  std::snprintf(a.description, sizeof a.description, "%s", PkFieldText(f, kAcctFieldDescription).c_str());
-  a.activeFlag = PkChoiceGet(f, kAcctFieldInactive) == kChoiceYes ? kAcctInactive : kAcctActive;
-  PadNumber(a.consolidationNumber, PkFieldText(f, kAcctFieldConsolidation));
-  if (PkTextIsBlank(a.consolidationNumber)) std::memset(a.consolidationNumber, 0, sizeof a.consolidationNumber);
-  const std::string level = PkFieldText(f, kAcctFieldLevel);
-  a.level = level.empty() ? '\0' : level[0];
-  a.accountClass = PkChoiceGet(f, kAcctFieldClass) == kChoiceDetail ? kAcctClassDetail : kAcctClassGroup;
-  a.accountType = static_cast<uint8_t>(PkChoiceGet(f, kAcctFieldType));
-  const char bank = PkChoiceGet(f, kAcctFieldBank) == kChoiceYes ? 'Y' : 'N';
-  if (a.bankFlag != 'Y' && bank == 'Y') {
+  // A bank account made now starts its numbers at 1.
+  const bool wasBank = a.bankFlag == 'Y';
+  MaintFrame::Collect();
+  if (!wasBank && a.bankFlag == 'Y') {
     a.nextCheckNumber = 1;
     a.nextTransNumber = 1;
   }
-  a.bankFlag = bank;
-  a.cashFlowClass = static_cast<uint8_t>(PkChoiceGet(f, kAcctFieldCashFlow));
 
   // A general account carries totals only: never a bank account, and of no
   // cash-flow class (the class field refuses both; F10 can skip it).
@@ -491,7 +476,7 @@ int32_t AccountScreen::Purge() {
         ++kept;
         continue;
       }
-      const std::string code = Trimmed(a.accountNumber, sizeof a.accountNumber);
+      const std::string code = FieldTextOf(a.accountNumber, sizeof a.accountNumber);
       st = Audit() ? Audit()->ADbModify(kEntityAccount, code.c_str(), nx::kOpDelete, h, nullptr, &a, sizeof a, -1)
                    : nx::kFileNotOpen;
       if (st != nx::kOk) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/export.h"
+#include "core/screenfields.h"
 #include "findery/findery.h"
 #include "maint/maintframe.h"
 #include "records/account_record.h"
@@ -78,7 +79,6 @@ class AccountScreen : public MaintFrame {
   bool PickList(const char* text) override;
   int32_t FieldLookup(int field) override;
   int32_t DeleteChecks() override;
-  void SetRoutines(std::vector<FieldTableEntry>& fields) override;
   void InitKeys() override;
   void MoreKeys() override;
   void Opened() override;
@@ -114,6 +114,9 @@ class AccountScreen : public MaintFrame {
   AutoFill* parentLookup_ = nullptr;
 };
 
+// The screen's fields and the record members they show.
+const FieldBindings& AccountFieldTable();
+
 // The chart-of-accounts screen: with a caller's block the final key cell
 // (0x4400 after a save, 0x4000 after a delete, else 0), else 0.
 ZORBASE_API int32_t EditAccount(TagLookUp* caller);
@@ -123,12 +126,15 @@ ZORBASE_API int32_t EditAccountByParams(const char* params);
 
 // Bank settings of a detail bank account: 32 after Esc, else 2.
 int32_t EditAcctBank(int16_t handle, TagAccount* account);
+const FieldBindings& AcctBankFieldTable();
 // Beginning balance, posted whole or not at all: 0 when posted, 32 when
 // refused, failed or cancelled. The buffer holds the account as re-read.
 int32_t EditAcctBalance(int16_t handle, TagAccount* account);
+const FieldBindings& AcctBalanceFieldTable();
 // History amounts: 0 when the periods or the field list cannot be read, the
 // record manager's status when the account cannot, 32 after Esc, else 2.
 int32_t EditAcctHistory(int16_t handle, TagAccount* account);
+const FieldBindings& AcctHistoryFieldTable();
 // The cost-of-goods-sold account (buffer of at least 11 bytes): 1 with the
 // number accepted, 0 when cancelled or something could not be read.
 int32_t CGSEntryPrompt(char* buffer);

@@ -16,6 +16,7 @@
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "links/chrolink.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/panelkit.h"
@@ -45,9 +46,10 @@ enum Slot {
   kSlotJournal, kSlotRegister, kSlotAccount, kSlotAPHeaders, kSlotARHeaders,
 };
 
-struct CashPostState : PkFormController {
-  TagForm form{};
-  FieldTableEntry fields[kFieldPurge + 1]{};
+const FieldBindings& CashPostFieldTable();
+
+struct CashPostState : SubForm {
+  CashPostState() : SubForm(CashPostFieldTable()) {}
   FileSet files;
   std::unique_ptr<KyOIHeader> apOI;
   std::unique_ptr<KyOIHeader> arOI;
@@ -57,15 +59,15 @@ int32_t CashPostDateCheck(TagForm* form) {
   CashPostState* s = PkController<CashPostState>(form);
   if (!s) return kPkGoOn;
   if (form->lastKey == kPkKeyUp || form->lastKey == kPkKeyPgUp || form->lastKey == kPkKeyCtrlHome) return kPkGoOn;
-  const int32_t date = PkFieldDate(s->fields, kFieldDate);
+  const int32_t date = PkFieldDate(s->Fields(), kFieldDate);
   if (date == 0) {
     MsgShow(kMsgDateInvalid, kMsgOwnHelp);
     return kPkStay;
   }
   PeriodInfo info{};
   if (PeriodInfoGet(kPeriodShowOutside | kPeriodRefuseClosed, date, &info) != 0) return kPkStay;
-  PkFieldSetNumber(s->fields, kFieldPeriod, info.number);
-  PkFieldRedisplay(s->fields, kFieldPeriod);
+  PkFieldSetNumber(s->Fields(), kFieldPeriod, info.number);
+  PkFieldRedisplay(s->Fields(), kFieldPeriod);
   return kPkGoOn;
 }
 
@@ -81,12 +83,12 @@ int32_t CashPostF10(TagForm* form) {
   job.arOIHeaders = s->files[kSlotARHeaders];
   job.apOI = s->apOI.get();
   job.arOI = s->arOI.get();
-  job.date = PkFieldDate(s->fields, kFieldDate);
+  job.date = PkFieldDate(s->Fields(), kFieldDate);
   char description[sizeof job.description] = {};
-  PkFieldGet(s->fields, kFieldDescription, description, sizeof description);
+  PkFieldGet(s->Fields(), kFieldDescription, description, sizeof description);
   PkTextTrimRight(description);
   std::memcpy(job.description, description, sizeof job.description);
-  job.purge = PkChoiceGet(s->fields, kFieldPurge) == 2;
+  job.purge = PkChoiceGet(s->Fields(), kFieldPurge) == 2;
   CashPostRun(&job);
   return kPkStay;
 }
@@ -94,7 +96,7 @@ int32_t CashPostF10(TagForm* form) {
 int32_t CashPostHandOver(TagForm* form) {
   CashPostState* s = PkController<CashPostState>(form);
   if (!s) return kPkEnd;
-  const int32_t date = PkFieldDate(s->fields, kFieldDate);
+  const int32_t date = PkFieldDate(s->Fields(), kFieldDate);
   s->files.Close();
   SharedState* state = SharedStateGet();
   CommandAllowed(0, state->command);
@@ -111,33 +113,29 @@ int32_t CashPostStart(TagForm* form) {
   // A date handed back by F9 is used once.
   int32_t date = state->carriedDate ? state->carriedDate : SessionWorkingDate();
   state->carriedDate = 0;
-  PkFieldSetDate(s->fields, kFieldDate, date);
+  PkFieldSetDate(s->Fields(), kFieldDate, date);
   PeriodInfo info{};
   PeriodInfoGet(0, date, &info);
-  PkFieldSetNumber(s->fields, kFieldPeriod, info.number);
-  PkFieldSet(s->fields, kFieldDescription, "");
-  PkChoiceSet(s->fields, kFieldPurge, SysPrefJrnlFlag1(kCashGroup) ? 2 : 1);
-  PkFieldRedisplay(s->fields, 0);
+  PkFieldSetNumber(s->Fields(), kFieldPeriod, info.number);
+  PkFieldSet(s->Fields(), kFieldDescription, "");
+  PkChoiceSet(s->Fields(), kFieldPurge, SysPrefJrnlFlag1(kCashGroup) ? 2 : 1);
+  PkFieldRedisplay(s->Fields(), 0);
   return kPkGoOn;
 }
 
-void Field(FieldTableEntry& e, int number, int row, int column, const char* format, PkRoutine exitRoutine = nullptr,
-           const char* choices = nullptr, int help = 1, uint8_t mode = kPkModeInput) {
-  e.number = static_cast<uint8_t>(number);
-  e.row = static_cast<uint8_t>(row);
-  e.column = static_cast<uint8_t>(column);
-  std::snprintf(e.format, sizeof e.format, "%s", format);
-  e.choices = choices;
-  e.help = static_cast<int16_t>(help);
-  e.exitRoutine = exitRoutine;
-  e.mode = mode;
+// The run's date, description and purge choice: nothing of a record.
+FieldBindings CashPostBindings() {
+  return {
+      FieldUnbound(kFieldDate, "nn/nn/nn").OnExit(&CashPostDateCheck),
+      FieldUnbound(kFieldPeriod, "%2u").Display(),
+      FieldUnbound(kFieldDescription, "%-10s"),
+      FieldUnbound(kFieldPurge, "%-7sm", kHelpPurge).Choices(kChoicesNoYes),
+  };
 }
 
-void FieldTableBuild(FieldTableEntry* t) {
-  Field(t[0], kFieldDate, 2, 30, "nn/nn/nn", CashPostDateCheck);
-  Field(t[1], kFieldPeriod, 3, 30, "%2u", nullptr, nullptr, 1, kPkModeDisplay);
-  Field(t[2], kFieldDescription, 5, 30, "%-10s");
-  Field(t[3], kFieldPurge, 7, 30, "%-7sm", nullptr, kChoicesNoYes, kHelpPurge);
+const FieldBindings& CashPostFieldTable() {
+  static const FieldBindings table = CashPostBindings();
+  return table;
 }
 
 void LinkEnd(bool active, int flag) {
@@ -183,7 +181,6 @@ int CashPostScreen() {
 
   CashPostState screen;
   screen.form.controller = &screen;
-  FieldTableBuild(screen.fields);
   TagForm& form = screen.form;
   const int opened = screen.files.Open(
       {FileSetEntry(kCashHeaderFile, mode), FileSetEntry(kCashLineFile, mode), FileSetEntry(kCustomerFile, 0),
@@ -206,7 +203,7 @@ int CashPostScreen() {
     return 0;
   }
   PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields, kFieldDate)) {
+  if (!PkTemplateLoad(&form, screen.Fields(), kFieldDate)) {
     PkSessionEnd(&form);
     screen.files.Close();
     LinkEnd(link, 0);

@@ -11,6 +11,7 @@
 #include "core/prefread.h"
 #include "core/screenkeys.h"
 #include "lookups/flyrestricted.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
@@ -32,9 +33,8 @@ constexpr int kFieldBalance = 16;
 constexpr int kFieldAfter = 17;
 constexpr int kAccountChars = 10;
 
-struct CashBalanceScreen : PkFormController {
-  TagForm form{};
-  FieldTableEntry fields[kFieldTableSize + 1]{};
+struct CashBalanceScreen : SubForm {
+  CashBalanceScreen() : SubForm(CashBalanceFieldTable()) {}
   FileSet files;
   InterfacePref iface{};
   TagAccount account{};
@@ -51,26 +51,18 @@ std::string AccountKey(const char* number) {
   return std::string(key, kAccountChars);
 }
 
-std::string AccountText(const char* number) {
-  char text[kAccountNumberSize] = {};
-  std::snprintf(text, sizeof text, "%s", number);
-  PkTextTrimRight(text);
-  return text;
-}
-
 int32_t BalanceShow(CashBalanceScreen* s) {
   CashBalance b;
   if (CashBalanceCompute(s->files.Handles(), s->account.accountNumber, s->passed, &b) != 0) return kPkStay;
-  PkFieldSet(s->fields, kFieldAccount, AccountText(s->account.accountNumber).c_str());
-  PkFieldSet(s->fields, kFieldDescription, s->account.description);
+  ShowFields(s->Fields(), CashBalanceFieldTable(), &s->account);
   for (int row = 0; row < kCashRows; ++row) {
-    PkFieldSetNumber(s->fields, kFieldFirstAmount + 2 * row, b.receipts[row]);
-    PkFieldSetNumber(s->fields, kFieldFirstAmount + 2 * row + 1, b.disbursements[row]);
+    PkFieldSetNumber(s->Fields(), kFieldFirstAmount + 2 * row, b.receipts[row]);
+    PkFieldSetNumber(s->Fields(), kFieldFirstAmount + 2 * row + 1, b.disbursements[row]);
   }
-  PkFieldSetNumber(s->fields, kFieldNetChange, b.netChange);
-  PkFieldSetNumber(s->fields, kFieldBalance, b.balance);
-  PkFieldSetNumber(s->fields, kFieldAfter, b.afterPosting);
-  PkFieldRedisplay(s->fields, 0);
+  PkFieldSetNumber(s->Fields(), kFieldNetChange, b.netChange);
+  PkFieldSetNumber(s->Fields(), kFieldBalance, b.balance);
+  PkFieldSetNumber(s->Fields(), kFieldAfter, b.afterPosting);
+  PkFieldRedisplay(s->Fields(), 0);
   return kPkGoOn;
 }
 
@@ -86,7 +78,7 @@ int32_t BalanceStart(TagForm* form) {
 int32_t AccountCheck(TagForm* form) {
   CashBalanceScreen* s = PkController<CashBalanceScreen>(form);
   if (!s) return kPkGoOn;
-  const std::string typed = PkFieldText(s->fields, kFieldAccount);
+  const std::string typed = PkFieldText(s->Fields(), kFieldAccount);
   const std::string key = AccountKey(typed.c_str());
   if (key == AccountKey(s->account.accountNumber)) return kPkGoOn;
   bool refused = AcctUsedByCustVend(key.c_str(), &s->iface);
@@ -108,8 +100,8 @@ int32_t AccountCheck(TagForm* form) {
     }
   }
   if (refused) {
-    PkFieldSet(s->fields, kFieldAccount, AccountText(s->account.accountNumber).c_str());
-    PkFieldRedisplay(s->fields, kFieldAccount);
+    PkFieldSet(s->Fields(), kFieldAccount, FieldTextOf(s->account.accountNumber, sizeof s->account.accountNumber).c_str());
+    PkFieldRedisplay(s->Fields(), kFieldAccount);
     return kPkStay;
   }
   s->account = account;
@@ -120,45 +112,42 @@ int32_t AccountCheck(TagForm* form) {
 int32_t AccountLookup(TagForm* form) {
   CashBalanceScreen* s = PkController<CashBalanceScreen>(form);
   if (!s || PkFieldCurrent(form) != kFieldAccount) return kPkStay;
-  const std::string start = PkFieldText(s->fields, kFieldAccount);
+  const std::string start = PkFieldText(s->Fields(), kFieldAccount);
   TagAccount chosen{};
   if (!FlyBankAccounts(start.c_str(), s->files[kCashSlotAccounts], &chosen, 4, 31, 8, '-', nullptr)) return kPkStay;
-  PkFieldSet(s->fields, kFieldAccount, AccountText(chosen.accountNumber).c_str());
-  PkFieldRedisplay(s->fields, kFieldAccount);
+  PkFieldSet(s->Fields(), kFieldAccount, FieldTextOf(chosen.accountNumber, sizeof chosen.accountNumber).c_str());
+  PkFieldRedisplay(s->Fields(), kFieldAccount);
   form->sections[0].fieldChanged = 1;
   const int32_t check = AccountCheck(form);
   return check == kPkGoOn ? kPkAccepted : check;
 }
 
-void Field(FieldTableEntry& e, int number, int row, int column, const char* format, uint8_t mode) {
-  e.number = static_cast<uint8_t>(number);
-  e.row = static_cast<uint8_t>(row);
-  e.column = static_cast<uint8_t>(column);
-  std::snprintf(e.format, sizeof e.format, "%s", format);
-  e.help = 1;
-  e.mode = mode;
-}
-
-void FieldTableBuild(FieldTableEntry* t) {
-  Field(t[0], kFieldAccount, 1, 12, "%-10sC", kPkModeInput);
-  t[0].exitRoutine = AccountCheck;
-  Field(t[1], kFieldDescription, 1, 24, "%-25s", kPkModeDisplay);
-  for (int row = 0; row < kCashRows; ++row) {
-    Field(t[2 + 2 * row], kFieldFirstAmount + 2 * row, 5 + row, 23, "%12.2f", kPkModeDisplay);
-    Field(t[3 + 2 * row], kFieldFirstAmount + 2 * row + 1, 5 + row, 45, "%12.2f", kPkModeDisplay);
+// The account and its name; the amounts are worked out from the cash
+// transactions.
+FieldBindings CashBalanceBindings() {
+  using K = FieldKind;
+  FieldBindings t = {
+      FieldBind(kFieldAccount, K::kCode, FIELD_AT(TagAccount, accountNumber), "%-10sC").Dict(1).OnExit(&AccountCheck),
+      FieldBind(kFieldDescription, K::kText, FIELD_AT(TagAccount, description), "%-25s").Display().Dict(3),
+  };
+  for (int n = kFieldFirstAmount; n <= kFieldAfter; ++n) t.push_back(FieldUnbound(n, "%12.2f").Display());
+  for (int n = kFieldAfter + 1; n <= kFieldTableSize; ++n) {
+    t.push_back(FieldUnbound(n, "%-1s"));
+    t.back().mode = kPkModeHidden;
   }
-  Field(t[14], kFieldNetChange, 12, 45, "%12.2f", kPkModeDisplay);
-  Field(t[15], kFieldBalance, 13, 45, "%12.2f", kPkModeDisplay);
-  Field(t[16], kFieldAfter, 14, 45, "%12.2f", kPkModeDisplay);
-  for (int f = kFieldAfter + 1; f <= kFieldTableSize; ++f) Field(t[f - 1], f, 0, 0, "%-1s", kPkModeHidden);
+  return t;
 }
 
 }  // namespace
 
+const FieldBindings& CashBalanceFieldTable() {
+  static const FieldBindings table = CashBalanceBindings();
+  return table;
+}
+
 int CashOnlineBalanceShow(const char* account, char side, double amount) {
   CashBalanceScreen screen;
   screen.form.controller = &screen;
-  FieldTableBuild(screen.fields);
   TagForm& form = screen.form;
   PkSessionStart(&form);
   const int opened = screen.files.Open(
@@ -166,7 +155,7 @@ int CashOnlineBalanceShow(const char* account, char side, double amount) {
        FileSetEntry(kGLHeaderFile, 0), FileSetEntry(kGLLineFile, 0), FileSetEntry(kRecHeaderFile, 0),
        FileSetEntry(kRecLineFile, 0), FileSetEntry(kPayHeaderFile, 0), FileSetEntry(kPayLineFile, 0),
        FileSetEntry(kAcctFile, 0)});
-  if (opened != 0 || !PkTemplateLoad(&form, screen.fields, kFieldAccount)) {
+  if (opened != 0 || !PkTemplateLoad(&form, screen.Fields(), kFieldAccount)) {
     PkSessionEnd(&form);
     return 1;
   }

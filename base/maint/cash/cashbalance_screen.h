@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/export.h"
+#include "core/screenfields.h"
 
 inline constexpr char kCashBalanceScreenName[] = "RSCashOnLineBalance";
 inline constexpr int kMsgCashBalanceNotBank = 571;
@@ -11,3 +12,5 @@ inline constexpr int kMsgCashBalanceNotBank = 571;
 // any other letter a disbursement, 0 none. 0 after it ran, 1 when it could
 // not be shown.
 int CashOnlineBalanceShow(const char* account, char side, double amount);
+// The screen's fields and the account members they show.
+const FieldBindings& CashBalanceFieldTable();

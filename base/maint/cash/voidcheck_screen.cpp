@@ -23,6 +23,7 @@
 #include "findery/findery.h"
 #include "lookups/flytrans.h"
 #include "lookups/lookup.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/busy.h"
 #include "panelkit/panelkit.h"
@@ -62,9 +63,8 @@ enum Slot {
   kSlotAROpen, kSlotAPOpen, kSlotCustomer, kSlotVendor, kSlotAPHeaders, kSlotARHeaders,
 };
 
-struct VoidCheckState : PkFormController {
-  TagForm form{};
-  FieldTableEntry fields[kFieldCount + 1]{};
+struct VoidCheckState : SubForm {
+  VoidCheckState() : SubForm(VoidCheckFieldTable()) {}
   FileSet files;
   std::unique_ptr<KyOIHeader> apOI;
   std::unique_ptr<KyOIHeader> arOI;
@@ -77,29 +77,23 @@ struct VoidCheckState : PkFormController {
   int result = 0;  // 1 once the check is voided
 };
 
-void Field(FieldTableEntry& e, int number, int row, int column, const char* format, PkRoutine exitRoutine = nullptr,
-           uint8_t mode = kPkModeDisplay) {
-  e.number = static_cast<uint8_t>(number);
-  e.row = static_cast<uint8_t>(row);
-  e.column = static_cast<uint8_t>(column);
-  std::snprintf(e.format, sizeof e.format, "%s", format);
-  e.help = 1;
-  e.exitRoutine = exitRoutine;
-  e.mode = mode;
-}
-
 int32_t VoidDateCheck(TagForm* form);
 
-void FieldTableBuild(FieldTableEntry* t) {
-  Field(t[0], kFieldCheck, 2, 20, "%-8s");
-  Field(t[1], kFieldDate, 3, 20, "nn/nn/nn");
-  Field(t[2], kFieldPayee, 4, 20, "%-40s");
-  Field(t[3], kFieldAmount, 5, 20, "%12.2f");
-  Field(t[4], kFieldBank, 7, 20, "%-10s");
-  Field(t[5], kFieldBankName, 7, 32, "%-30s");
-  Field(t[6], kFieldVoidDate, 9, 20, "nn/nn/nn", VoidDateCheck, kPkModeInput);
-  Field(t[7], kFieldPeriod, 10, 20, "%2u");
-  Field(t[8], kFieldText, 12, 20, "%-24s");
+// The check as the register holds it; the bank's name, the void date, its
+// period and the void text are the screen's.
+FieldBindings VoidCheckBindings() {
+  using K = FieldKind;
+  return {
+      FieldBind(kFieldCheck, K::kText, FIELD_AT(TagCheckRegister, checkNumber), "%-8s").Display().Dict(2),
+      FieldBind(kFieldDate, K::kDate, FIELD_AT(TagCheckRegister, date), "nn/nn/nn").Display().Dict(11),
+      FieldBind(kFieldPayee, K::kText, FIELD_AT(TagCheckRegister, payee), "%-40s").Display().Dict(5),
+      FieldBind(kFieldAmount, K::kAmount, FIELD_AT(TagCheckRegister, amount), "%12.2f").Display().Dict(12),
+      FieldBind(kFieldBank, K::kText, FIELD_AT(TagCheckRegister, bankAccount), "%-10s").Display().Dict(1),
+      FieldUnbound(kFieldBankName, "%-30s").Display(),
+      FieldUnbound(kFieldVoidDate, "nn/nn/nn").OnExit(&VoidDateCheck),
+      FieldUnbound(kFieldPeriod, "%2u").Display(),
+      FieldUnbound(kFieldText, "%-24s").Display(),
+  };
 }
 
 template <size_t N>
@@ -113,9 +107,9 @@ int32_t VoidStart(TagForm* form) {
   PeriodInfo today{};
   if (PeriodInfoGet(kPeriodAllMessages, SessionWorkingDate(), &today) != 0) return kPkStay;
   s->period = today;
-  PkFieldSetNumber(s->fields, kFieldPeriod, today.number);
+  PkFieldSetNumber(s->Fields(), kFieldPeriod, today.number);
   const TagCheckRegister& e = s->entry;
-  PkFieldSet(s->fields, kFieldBank, Text(e.bankAccount).c_str());
+  ShowFields(s->Fields(), VoidCheckFieldTable(), &e);
   TagAccount account{};
   char key[nx::kMaxKeyLength] = {};
   std::memcpy(key, e.bankAccount, sizeof e.bankAccount);
@@ -125,23 +119,19 @@ int32_t VoidStart(TagForm* form) {
   if (st != 0)
     MsgDbError(st, 1, nx::kOpGetEqual, kAcctFile, 0);
   else
-    PkFieldSet(s->fields, kFieldBankName, Text(account.description).c_str());
-  PkFieldSet(s->fields, kFieldCheck, Text(e.checkNumber).c_str());
-  PkFieldSet(s->fields, kFieldPayee, Text(e.payee).c_str());
-  PkFieldSetDate(s->fields, kFieldDate, e.date);
-  PkFieldSetDate(s->fields, kFieldVoidDate, SessionWorkingDate());
-  PkFieldSetNumber(s->fields, kFieldAmount, e.amount);
+    PkFieldSet(s->Fields(), kFieldBankName, Text(account.description).c_str());
+  PkFieldSetDate(s->Fields(), kFieldVoidDate, SessionWorkingDate());
   char text[25];
   VoidCheckText(&e, text);
-  PkFieldSet(s->fields, kFieldText, text);
-  PkFieldRedisplay(s->fields, 0);
+  PkFieldSet(s->Fields(), kFieldText, text);
+  PkFieldRedisplay(s->Fields(), 0);
   return kPkGoOn;
 }
 
 int32_t VoidDateCheck(TagForm* form) {
   VoidCheckState* s = PkController<VoidCheckState>(form);
   if (!s) return kPkGoOn;
-  const int32_t date = PkFieldDate(s->fields, kFieldVoidDate);
+  const int32_t date = PkFieldDate(s->Fields(), kFieldVoidDate);
   if (date == 0) {
     MsgShow(kMsgDateInvalid, kMsgOwnHelp);
     return kPkStay;
@@ -149,8 +139,8 @@ int32_t VoidDateCheck(TagForm* form) {
   PeriodInfo info{};
   if (PeriodInfoGet(kPeriodAllMessages, date, &info) != 0) return kPkStay;
   s->period = info;
-  PkFieldSetNumber(s->fields, kFieldPeriod, info.number);
-  PkFieldRedisplay(s->fields, kFieldPeriod);
+  PkFieldSetNumber(s->Fields(), kFieldPeriod, info.number);
+  PkFieldRedisplay(s->Fields(), kFieldPeriod);
   return kPkGoOn;
 }
 
@@ -158,6 +148,11 @@ int32_t VoidLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kP
 int32_t VoidRefuse(TagForm* form) { return ScreenRefuse(form); }
 
 }  // namespace
+
+const FieldBindings& VoidCheckFieldTable() {
+  static const FieldBindings table = VoidCheckBindings();
+  return table;
+}
 
 int32_t VoidCheckExecute(TagForm* form) {
   VoidCheckState* s = PkController<VoidCheckState>(form);
@@ -171,9 +166,9 @@ int32_t VoidCheckExecute(TagForm* form) {
   job.apOI = s->apOI.get();
   job.arOI = s->arOI.get();
   job.entry = s->entry;
-  job.voidDate = PkFieldDate(s->fields, kFieldVoidDate);
+  job.voidDate = PkFieldDate(s->Fields(), kFieldVoidDate);
   job.period = s->period;
-  PkFieldGet(s->fields, kFieldText, job.description, sizeof job.description);
+  PkFieldGet(s->Fields(), kFieldText, job.description, sizeof job.description);
   job.iface = s->iface;
   job.user = s->user.c_str();
   MsgLogReportScope reportLog;
@@ -228,7 +223,6 @@ int32_t VoidCheckScreen(TagLookUp* lookup) {
   }
   if (PrefRead(0, &screen.iface) != 0) std::memset(&screen.iface, 0, sizeof screen.iface);
   screen.form.controller = &screen;
-  FieldTableBuild(screen.fields);
   if (!InterfaceAcctsSet(1, kIfaceReceivables, kIfacePayables, kIfaceReceiptDiscounts, kIfacePaymentDiscounts, 0))
     return 0;
   TagForm& form = screen.form;
@@ -245,7 +239,7 @@ int32_t VoidCheckScreen(TagLookUp* lookup) {
     PkSessionEnd(&form);
     return 0;
   }
-  if (!PkTemplateLoad(&form, screen.fields, kFieldVoidDate)) {
+  if (!PkTemplateLoad(&form, screen.Fields(), kFieldVoidDate)) {
     PkSessionEnd(&form);
     screen.files.Close();
     return 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/export.h"
+#include "core/screenfields.h"
 
 struct TagLookUp;
 
@@ -14,3 +15,5 @@ inline constexpr char kVoidCheckScreenName[] = "RSVoidCheck";
 ZORBASE_API int VoidCheckRun();
 // The lookup's selection routine: 1 when the chosen check was voided.
 int32_t VoidCheckScreen(TagLookUp* lookup);
+// The screen's fields and the check-register members they show.
+const FieldBindings& VoidCheckFieldTable();

@@ -13,6 +13,7 @@
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "lookups/flymaster.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/messages.h"
@@ -43,9 +44,10 @@ constexpr int kHelpUndo = 417;
 constexpr int kHelpPost = 418;
 constexpr int kHelpLines = 419;
 
-struct DeprScreenState : PkFormController {
-  TagForm form{};
-  FieldTableEntry fields[kFieldAsset + 1]{};
+const FieldBindings& DeprFieldTable();
+
+struct DeprScreenState : SubForm {
+  DeprScreenState() : SubForm(DeprFieldTable()) {}
   FileSet files;  // ZORGLTH, ZORGLTD, ZORGLJL, ZORACCT, ZORASST
   std::string checked[2];  // fields 2 and 3 as last checked
 };
@@ -64,7 +66,7 @@ int32_t DeprDateCheck(TagForm* form) {
   if (!s) return kPkGoOn;
   // Moving back up leaves the date as it is.
   if (form->lastKey == kPkKeyUp || form->lastKey == kPkKeyPgUp || form->lastKey == kPkKeyCtrlHome) return kPkGoOn;
-  const int32_t date = PkFieldDate(s->fields, kFieldDate);
+  const int32_t date = PkFieldDate(s->Fields(), kFieldDate);
   if (date == 0) {
     MsgShow(kMsgDateInvalid, kMsgOwnHelp);
     return kPkStay;
@@ -80,7 +82,7 @@ int32_t DeprCodeCheck(TagForm* form) {
   if (!s) return kPkGoOn;
   const int field = PkFieldCurrent(form);
   if (field != kFieldFirst && field != kFieldLast) return kPkGoOn;
-  const std::string code = Trimmed(s->fields, field);
+  const std::string code = Trimmed(s->Fields(), field);
   std::string& checked = s->checked[field - kFieldFirst];
   if (code.empty()) {
     checked.clear();
@@ -108,7 +110,7 @@ int32_t DeprCodeCheck(TagForm* form) {
 }
 
 void LinesFieldFollowPost(DeprScreenState* s) {
-  PkFieldState(s->fields, kFieldLines, PkChoiceGet(s->fields, kFieldPost) == 1 ? kPkStateOpen : kPkStateProtected);
+  PkFieldState(s->Fields(), kFieldLines, PkChoiceGet(s->Fields(), kFieldPost) == 1 ? kPkStateOpen : kPkStateProtected);
 }
 
 int32_t DeprPostCheck(TagForm* form) {
@@ -121,13 +123,13 @@ int32_t DeprAssetLookup(TagForm* form) {
   if (!s) return kPkStay;
   const int field = PkFieldCurrent(form);
   if (field != kFieldFirst && field != kFieldLast) return kPkStay;
-  const std::string start = Trimmed(s->fields, field);
+  const std::string start = Trimmed(s->Fields(), field);
   TagFixedAsset chosen{};
   if (!FlyFixedAssets(start.c_str(), 1, s->files[kSlotAssets], &chosen, 4, 9, 13, 62, nullptr)) return kPkStay;
   char code[kFixedAssetCodeSize] = {};
   std::memcpy(code, chosen.code, kFixedAssetCodeChars);
-  PkFieldSet(s->fields, field, code);
-  PkFieldRedisplay(s->fields, field);
+  PkFieldSet(s->Fields(), field, code);
+  PkFieldRedisplay(s->Fields(), field);
   const int32_t check = DeprCodeCheck(form);
   return check != kPkGoOn ? check : kPkAccepted;
 }
@@ -140,16 +142,16 @@ int32_t DeprProcess(TagForm* form) {
   job.glLines = s->files[kSlotLines];
   job.journals = s->files[kSlotJournals];
   job.assets = s->files[kSlotAssets];
-  job.fields = s->fields;
-  job.date = PkFieldDate(s->fields, kFieldDate);
-  std::snprintf(job.first, sizeof job.first, "%s", Trimmed(s->fields, kFieldFirst).c_str());
-  std::snprintf(job.last, sizeof job.last, "%s", Trimmed(s->fields, kFieldLast).c_str());
+  job.fields = s->Fields();
+  job.date = PkFieldDate(s->Fields(), kFieldDate);
+  std::snprintf(job.first, sizeof job.first, "%s", Trimmed(s->Fields(), kFieldFirst).c_str());
+  std::snprintf(job.last, sizeof job.last, "%s", Trimmed(s->Fields(), kFieldLast).c_str());
   char reference[sizeof job.reference] = {};
-  PkFieldGet(s->fields, kFieldReference, reference, sizeof reference);
+  PkFieldGet(s->Fields(), kFieldReference, reference, sizeof reference);
   std::memcpy(job.reference, reference, sizeof job.reference);
-  job.post = PkChoiceGet(s->fields, kFieldPost) == 1;
-  job.detail = PkChoiceGet(s->fields, kFieldLines) == 2;
-  const bool undo = PkChoiceGet(s->fields, kFieldUndo) == 1;
+  job.post = PkChoiceGet(s->Fields(), kFieldPost) == 1;
+  job.detail = PkChoiceGet(s->Fields(), kFieldLines) == 2;
+  const bool undo = PkChoiceGet(s->Fields(), kFieldUndo) == 1;
   const int result = undo ? DeprUndoRun(&job) : DeprRun(&job);
   if (result == 0) PkMessageShow(kMsgDeprDone, nullptr, kPkBoxPlain);
   return result <= 0 ? kPkEnd : kPkStay;
@@ -158,41 +160,37 @@ int32_t DeprProcess(TagForm* form) {
 int32_t DeprScreenStart(TagForm* form) {
   DeprScreenState* s = PkController<DeprScreenState>(form);
   if (!s) return kPkEnd;
-  PkFieldSetDate(s->fields, kFieldDate, SessionWorkingDate());
-  for (int f : {kFieldFirst, kFieldLast, kFieldReference, kFieldAsset}) PkFieldSet(s->fields, f, "");
+  PkFieldSetDate(s->Fields(), kFieldDate, SessionWorkingDate());
+  for (int f : {kFieldFirst, kFieldLast, kFieldReference, kFieldAsset}) PkFieldSet(s->Fields(), f, "");
   s->checked[0].clear();
   s->checked[1].clear();
-  PkChoiceSet(s->fields, kFieldUndo, 2);
-  PkChoiceSet(s->fields, kFieldPost, 1);
-  PkChoiceSet(s->fields, kFieldLines, 2);
-  PkFieldSetNumber(s->fields, kFieldCount, 0);
+  PkChoiceSet(s->Fields(), kFieldUndo, 2);
+  PkChoiceSet(s->Fields(), kFieldPost, 1);
+  PkChoiceSet(s->Fields(), kFieldLines, 2);
+  PkFieldSetNumber(s->Fields(), kFieldCount, 0);
   LinesFieldFollowPost(s);
-  PkFieldRedisplay(s->fields, 0);
+  PkFieldRedisplay(s->Fields(), 0);
   return kPkGoOn;
 }
 
-void Field(FieldTableEntry& e, int number, int row, int column, const char* format, PkRoutine exitRoutine = nullptr,
-           const char* choices = nullptr, int help = 1, uint8_t mode = kPkModeInput) {
-  e.number = static_cast<uint8_t>(number);
-  e.row = static_cast<uint8_t>(row);
-  e.column = static_cast<uint8_t>(column);
-  std::snprintf(e.format, sizeof e.format, "%s", format);
-  e.choices = choices;
-  e.help = static_cast<int16_t>(help);
-  e.exitRoutine = exitRoutine;
-  e.mode = mode;
+// The run's choices: nothing of a record.
+FieldBindings DeprBindings() {
+  return {
+      FieldUnbound(kFieldDate, "nn/nn/nn").OnExit(&DeprDateCheck),
+      FieldUnbound(kFieldFirst, "%-8sC").OnExit(&DeprCodeCheck),
+      FieldUnbound(kFieldLast, "%-8sC").OnExit(&DeprCodeCheck),
+      FieldUnbound(kFieldReference, "%-10s"),
+      FieldUnbound(kFieldUndo, "%-7sm", kHelpUndo).Choices(kChoicesYesNo),
+      FieldUnbound(kFieldPost, "%-7sm", kHelpPost).Choices(kChoicesYesNo).OnExit(&DeprPostCheck),
+      FieldUnbound(kFieldLines, "%-7sm", kHelpLines).Choices(kChoicesLines),
+      FieldUnbound(kFieldCount, "%6lu").Display(),
+      FieldUnbound(kFieldAsset, "%-8s").Display(),
+  };
 }
 
-void FieldTableBuild(FieldTableEntry* t) {
-  Field(t[0], kFieldDate, 1, 30, "nn/nn/nn", DeprDateCheck);
-  Field(t[1], kFieldFirst, 3, 30, "%-8sC", DeprCodeCheck);
-  Field(t[2], kFieldLast, 4, 30, "%-8sC", DeprCodeCheck);
-  Field(t[3], kFieldReference, 5, 30, "%-10s");
-  Field(t[4], kFieldUndo, 7, 30, "%-7sm", nullptr, kChoicesYesNo, kHelpUndo);
-  Field(t[5], kFieldPost, 8, 30, "%-7sm", DeprPostCheck, kChoicesYesNo, kHelpPost);
-  Field(t[6], kFieldLines, 9, 30, "%-7sm", nullptr, kChoicesLines, kHelpLines);
-  Field(t[7], kFieldCount, 12, 30, "%6lu", nullptr, nullptr, 1, kPkModeDisplay);
-  Field(t[8], kFieldAsset, 13, 30, "%-8s", nullptr, nullptr, 1, kPkModeDisplay);
+const FieldBindings& DeprFieldTable() {
+  static const FieldBindings table = DeprBindings();
+  return table;
 }
 
 }  // namespace
@@ -200,13 +198,12 @@ void FieldTableBuild(FieldTableEntry* t) {
 int DeprScreen() {
   DeprScreenState screen;
   screen.form.controller = &screen;
-  FieldTableBuild(screen.fields);
   TagForm& form = screen.form;
   PkSessionStart(&form);
   const int opened = screen.files.Open({FileSetEntry(kGLHeaderFile, 0), FileSetEntry(kGLLineFile, 0),
                                         FileSetEntry(kJournalFile, 0), FileSetEntry(kAcctFile, 0),
                                         FileSetEntry(kFixedAssetFile, 0)});
-  if (opened != 0 || !PkTemplateLoad(&form, screen.fields, kFieldDate)) {
+  if (opened != 0 || !PkTemplateLoad(&form, screen.Fields(), kFieldDate)) {
     PkSessionEnd(&form);
     return 1;
   }

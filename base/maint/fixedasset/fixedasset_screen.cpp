@@ -33,39 +33,6 @@ constexpr int kChoiceOpen = 1, kChoiceRetired = 2, kChoiceNonDepr = 3;
 constexpr int kChoiceStraight = 1, kChoiceAccelerated = 2;
 constexpr int kAccountChars = kAccountNumberSize - 1;
 
-FieldTableEntry Entry(uint8_t number, uint8_t row, uint8_t column, const char* format, const char* choices,
-                      int16_t help, int16_t options, uint8_t mode) {
-  return FieldMake(number, row, column, format, help, options, mode, choices);
-}
-
-const FieldTableEntry kAssetFields[] = {
-    Entry(kFaCode, 1, 8, "%-8sC", nullptr, 396, 128, 0),
-    Entry(kFaDescription, 1, 32, "%-25s", nullptr, 397, 144, 0),
-    Entry(kFaStatus, 3, 16, "%-25sm", kStatuses, 398, 144, 0),
-    Entry(kFaAcquired, 4, 16, "nn/nn/nnnn", nullptr, 399, 144, 0),
-    Entry(kFaText1, 5, 16, "%-10s", nullptr, 400, 144, 0),
-    Entry(kFaText2, 6, 16, "%-10s", nullptr, 401, 144, 0),
-    Entry(kFaText3, 7, 16, "%-10s", nullptr, 402, 144, 0),
-    Entry(kFaText4, 8, 16, "%-20s", nullptr, 403, 144, 0),
-    Entry(kFaMethod, 3, 55, "%-25sm", kMethods, 404, 144, 0),
-    Entry(kFaRate, 4, 64, "%6.3fu", nullptr, 405, 144, 0),
-    Entry(kFaLife, 5, 64, "%6lu", nullptr, 406, 144, 0),
-    Entry(kFaEndDate, 6, 60, "nn/nn/nnnn", nullptr, 407, 144, 1),
-    Entry(kFaLastDepr, 7, 60, "nn/nn/nnnn", nullptr, 408, 144, 1),
-    Entry(kFaRemaining, 8, 64, "%6lu", nullptr, 409, 144, 1),
-    Entry(kFaAssetAcct, 10, 28, "%-10sC", nullptr, 1011, 0, 0),
-    Entry(kFaAssetDesc, 10, 40, "%-25s", nullptr, 1, 144, 1),
-    Entry(kFaAccumAcct, 11, 28, "%-10sC", nullptr, 1012, 0, 0),
-    Entry(kFaAccumDesc, 11, 40, "%-25s", nullptr, 1, 144, 1),
-    Entry(kFaExpenseAcct, 12, 28, "%-10sC", nullptr, 1013, 0, 0),
-    Entry(kFaExpenseDesc, 12, 40, "%-25s", nullptr, 1, 144, 1),
-    Entry(kFaCost, 14, 23, "%12.2f", nullptr, 410, 144, 0),
-    Entry(kFaSalvage, 15, 23, "%12.2f", nullptr, 411, 144, 1),
-    Entry(kFaDepreciable, 16, 23, "%12.2f", nullptr, 412, 144, 1),
-    Entry(kFaAccumulated, 14, 56, "%12.2f", nullptr, 413, 144, 1),
-    FieldTableEntry{},
-};
-
 FixedAssetScreen* Of(TagForm* form) { return PkController<FixedAssetScreen>(form); }
 int32_t StatusEntryRoutine(TagForm* f) { return Of(f) ? Of(f)->StatusEntry() : kPkGoOn; }
 int32_t StatusExitRoutine(TagForm* f) { return Of(f) ? Of(f)->StatusExit() : kPkStay; }
@@ -78,6 +45,70 @@ int32_t AmountExitRoutine(TagForm* f) { return Of(f) ? Of(f)->AmountExit() : kPk
 int32_t AddAccountRoutine(TagForm* f) { return Of(f) ? Of(f)->AddAccountKey() : kPkStay; }
 int32_t NotesRoutine(TagForm* f) { return Of(f) ? Of(f)->NotesKey() : kPkStay; }
 int32_t NoteNameRoutine(TagForm* f) { return Of(f) ? Of(f)->NoteNameKey() : kPkStay; }
+
+constexpr char kStatusCodes[] = {kAssetOpen, kAssetRetired, kAssetNotDepreciated, 0};
+constexpr char kMethodCodes[] = {kAssetStraightLine, kAssetAccelerated, 0};
+
+// The account names beside the accounts are read from the chart.
+FieldBindings AssetBindings() {
+  using K = FieldKind;
+  auto account = [](int field, FieldMember member, int16_t help, int dict) {
+    return FieldBind(field, K::kCode, member, "%-10sC", help).Dict(dict).OnExit(&AccountExitRoutine);
+  };
+  return {
+      FieldBind(kFaCode, K::kText, FIELD_AT(TagFixedAsset, code), "%-8sC", 396, 128).Dict(1),
+      FieldBind(kFaDescription, K::kText, FIELD_AT(TagFixedAsset, description), "%-25s", 397, 144).Dict(2),
+      FieldBind(kFaStatus, K::kOption, FIELD_AT(TagFixedAsset, status), "%-25sm", 398, 144)
+          .Choices(kStatuses, kStatusCodes)
+          .UnknownFirst()
+          .Dict(13)
+          .OnEntry(&StatusEntryRoutine)
+          .OnExit(&StatusExitRoutine),
+      FieldBind(kFaAcquired, K::kDate, FIELD_AT(TagFixedAsset, acquisitionDate), "nn/nn/nnnn", 399, 144)
+          .Dict(15)
+          .OnExit(&DateExitRoutine),
+      FieldBind(kFaText1, K::kText, FIELD_AT(TagFixedAsset, text1), "%-10s", 400, 144).Dict(4),
+      FieldBind(kFaText2, K::kText, FIELD_AT(TagFixedAsset, text2), "%-10s", 401, 144).Dict(3),
+      FieldBind(kFaText3, K::kText, FIELD_AT(TagFixedAsset, text3), "%-10s", 402, 144).Dict(5),
+      FieldBind(kFaText4, K::kText, FIELD_AT(TagFixedAsset, text4), "%-20s", 403, 144).Dict(6),
+      FieldBind(kFaMethod, K::kOption, FIELD_AT(TagFixedAsset, method), "%-25sm", 404, 144)
+          .Choices(kMethods, kMethodCodes)
+          .UnknownFirst()
+          .Dict(14)
+          .OnExit(&MethodExitRoutine),
+      FieldBind(kFaRate, K::kAmount, FIELD_AT(TagFixedAsset, rate), "%6.3fu", 405, 144).Dict(22),
+      FieldBind(kFaLife, K::kInt32, FIELD_AT(TagFixedAsset, life), "%6lu", 406, 144)
+          .Dict(19)
+          .OnEntry(&LifeEntryRoutine)
+          .OnExit(&LifeExitRoutine),
+      FieldBind(kFaEndDate, K::kDate, FIELD_AT(TagFixedAsset, endDate), "nn/nn/nnnn", 407, 144)
+          .Display()
+          .Dict(16)
+          .OnExit(&DateExitRoutine),
+      FieldBind(kFaLastDepr, K::kDate, FIELD_AT(TagFixedAsset, lastDeprDate), "nn/nn/nnnn", 408, 144).Display().Dict(17),
+      FieldBind(kFaRemaining, K::kInt32, FIELD_AT(TagFixedAsset, monthsRemaining), "%6lu", 409, 144).Display().Dict(20),
+      account(kFaAssetAcct, FIELD_AT(TagFixedAsset, assetAccount), 1011, 8),
+      FieldUnbound(kFaAssetDesc, "%-25s", 1, 144).Display(),
+      account(kFaAccumAcct, FIELD_AT(TagFixedAsset, accumAccount), 1012, 9),
+      FieldUnbound(kFaAccumDesc, "%-25s", 1, 144).Display(),
+      account(kFaExpenseAcct, FIELD_AT(TagFixedAsset, expenseAccount), 1013, 10),
+      FieldUnbound(kFaExpenseDesc, "%-25s", 1, 144).Display(),
+      FieldBind(kFaCost, K::kAmount, FIELD_AT(TagFixedAsset, cost), "%12.2f", 410, 144)
+          .Dict(23)
+          .OnExit(&AmountExitRoutine),
+      FieldBind(kFaSalvage, K::kAmount, FIELD_AT(TagFixedAsset, salvage), "%12.2f", 411, 144)
+          .Display()
+          .Dict(24)
+          .OnExit(&AmountExitRoutine),
+      FieldBind(kFaDepreciable, K::kAmount, FIELD_AT(TagFixedAsset, depreciable), "%12.2f", 412, 144)
+          .Display()
+          .Dict(25),
+      FieldBind(kFaAccumulated, K::kAmount, FIELD_AT(TagFixedAsset, accumulated), "%12.2f", 413, 144)
+          .Display()
+          .Dict(26)
+          .OnExit(&AmountExitRoutine),
+  };
+}
 
 MaintFrame::Settings AssetSettings() {
   MaintFrame::Settings s;
@@ -97,7 +128,7 @@ MaintFrame::Settings AssetSettings() {
   s.bottom = 20;
   s.right = 77;
   s.resource = "RSEditFixedAssets";
-  s.fields = kAssetFields;
+  s.bindings = &FixedAssetFieldTable();
   return s;
 }
 
@@ -119,6 +150,11 @@ int DescFieldOf(int accountField) { return accountField + 1; }
 
 }  // namespace
 
+const FieldBindings& FixedAssetFieldTable() {
+  static const FieldBindings table = AssetBindings();
+  return table;
+}
+
 int32_t AssetMonthsBetween(int32_t from, int32_t to) {
   if (!from || !to) return 0;
   int fy = 0, fm = 0, fd = 0, ty = 0, tm = 0, td = 0;
@@ -138,31 +174,6 @@ void FixedAssetScreen::Defaults(uint8_t* record) {
   a->status = kAssetOpen;
   a->method = kAssetStraightLine;
   a->acquisitionDate = PkToday();
-}
-
-void FixedAssetScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
-  for (FieldTableEntry& f : fields) {
-    switch (f.number) {
-      case kFaStatus:
-        f.entryRoutine = &StatusEntryRoutine;
-        f.exitRoutine = &StatusExitRoutine;
-        break;
-      case kFaAcquired:
-      case kFaEndDate: f.exitRoutine = &DateExitRoutine; break;
-      case kFaMethod: f.exitRoutine = &MethodExitRoutine; break;
-      case kFaLife:
-        f.entryRoutine = &LifeEntryRoutine;
-        f.exitRoutine = &LifeExitRoutine;
-        break;
-      case kFaAssetAcct:
-      case kFaAccumAcct:
-      case kFaExpenseAcct: f.exitRoutine = &AccountExitRoutine; break;
-      case kFaCost:
-      case kFaSalvage:
-      case kFaAccumulated: f.exitRoutine = &AmountExitRoutine; break;
-      default: break;
-    }
-  }
 }
 
 void FixedAssetScreen::MoreKeys() {
@@ -213,32 +224,9 @@ void FixedAssetScreen::ApplyStates(char status) {
 }
 
 void FixedAssetScreen::Show() {
-  const TagFixedAsset& a = Asset();
-  FieldTableEntry* f = Fields();
-  PkFieldSet(f, kFaCode, FieldTextOf(a.code, sizeof a.code).c_str());
-  PkFieldSet(f, kFaDescription, FieldTextOf(a.description, sizeof a.description).c_str());
-  PkChoiceSet(f, kFaStatus, a.status == kAssetRetired ? kChoiceRetired
-                            : a.status == kAssetNotDepreciated ? kChoiceNonDepr : kChoiceOpen);
-  PkFieldSetDate(f, kFaAcquired, a.acquisitionDate);
-  PkFieldSet(f, kFaText1, FieldTextOf(a.text1, sizeof a.text1).c_str());
-  PkFieldSet(f, kFaText2, FieldTextOf(a.text2, sizeof a.text2).c_str());
-  PkFieldSet(f, kFaText3, FieldTextOf(a.text3, sizeof a.text3).c_str());
-  PkFieldSet(f, kFaText4, FieldTextOf(a.text4, sizeof a.text4).c_str());
-  PkChoiceSet(f, kFaMethod, a.method == kAssetAccelerated ? kChoiceAccelerated : kChoiceStraight);
-  SetDecimals(f, kFaRate, a.rate, 3);
-  SetWhole(f, kFaLife, a.life);
-  PkFieldSetDate(f, kFaEndDate, a.endDate);
-  PkFieldSetDate(f, kFaLastDepr, a.lastDeprDate);
-  SetWhole(f, kFaRemaining, a.monthsRemaining);
-  PkFieldSet(f, kFaAssetAcct, FieldTextOf(a.assetAccount, sizeof a.assetAccount).c_str());
-  PkFieldSet(f, kFaAccumAcct, FieldTextOf(a.accumAccount, sizeof a.accumAccount).c_str());
-  PkFieldSet(f, kFaExpenseAcct, FieldTextOf(a.expenseAccount, sizeof a.expenseAccount).c_str());
+  ShowFields(Fields(), FixedAssetFieldTable(), &Asset());
   for (int n : {kFaAssetAcct, kFaAccumAcct, kFaExpenseAcct}) AccountCheck(n, false);
-  SetDecimals(f, kFaCost, a.cost, 2);
-  SetDecimals(f, kFaSalvage, a.salvage, 2);
-  SetDecimals(f, kFaDepreciable, a.depreciable, 2);
-  SetDecimals(f, kFaAccumulated, a.accumulated, 2);
-  PkFieldRedisplay(f, 0);
+  PkFieldRedisplay(Fields(), 0);
 }
 
 int32_t FixedAssetScreen::Start() {
@@ -505,29 +493,12 @@ int32_t FixedAssetScreen::Collect() {
   FieldTableEntry* f = Fields();
   if (!PkDateValid(PkFieldDate(f, kFaEndDate))) RecomputeEnd();
   TagFixedAsset& a = Asset();
-  FieldTake(a.code, f, kFaCode);
-  FieldTake(a.description, f, kFaDescription);
-  a.status = StatusOnForm();
-  a.acquisitionDate = PkFieldDate(f, kFaAcquired);
-  FieldTake(a.text1, f, kFaText1);
-  FieldTake(a.text2, f, kFaText2);
-  FieldTake(a.text3, f, kFaText3);
-  FieldTake(a.text4, f, kFaText4);
-  a.method = PkChoiceGet(f, kFaMethod) == kChoiceAccelerated ? kAssetAccelerated : kAssetStraightLine;
-  a.rate = PkRound(PkFieldNumber(f, kFaRate), 3);
-  a.endDate = PkFieldDate(f, kFaEndDate);
-  a.life = Whole(f, kFaLife);
-  a.lastDeprDate = PkFieldDate(f, kFaLastDepr);
-  a.monthsRemaining = Whole(f, kFaRemaining);
-  FieldTake(a.assetAccount, f, kFaAssetAcct);
-  FieldTake(a.accumAccount, f, kFaAccumAcct);
-  FieldTake(a.expenseAccount, f, kFaExpenseAcct);
-  for (char* acct : {a.assetAccount, a.accumAccount, a.expenseAccount})
-    if (acct[0]) PkTextPadCopy(acct, std::string(acct).c_str(), kAccountChars);
-  a.cost = PkRound(PkFieldNumber(f, kFaCost));
-  a.salvage = PkRound(PkFieldNumber(f, kFaSalvage));
+  MaintFrame::Collect();
+  a.rate = PkRound(a.rate, 3);
+  a.cost = PkRound(a.cost);
+  a.salvage = PkRound(a.salvage);
   a.depreciable = PkRound(a.cost - a.salvage);
-  a.accumulated = PkRound(PkFieldNumber(f, kFaAccumulated));
+  a.accumulated = PkRound(a.accumulated);
   if (NewRecord() && a.status == kAssetOpen && PkIsZero(a.cost) && form.lastKey == kPkKeyF10) {
     int choice = 1;
     if (MsgAsk(kMsgFaCostZeroQuestion, 1, &choice, "\x01 Continue,Cancel") != 0 || choice != 1) return kPkStay;

@@ -7,6 +7,7 @@
 
 #include "core/export.h"
 #include "core/filehandle.h"
+#include "core/screenfields.h"
 #include "maint/maintframe.h"
 #include "records/fixedasset_record.h"
 #include "records/interfacepref_record.h"
@@ -56,7 +57,6 @@ class FixedAssetScreen : public MaintFrame {
   int32_t Collect() override;
   bool PickList(const char* text) override;
   int32_t FieldLookup(int field) override;
-  void SetRoutines(std::vector<FieldTableEntry>& fields) override;
   void MoreKeys() override;
   void Opened() override;
   void Closing() override;
@@ -103,6 +103,9 @@ class FixedAssetScreen : public MaintFrame {
   int32_t lifeOnEntry_ = 0;
   bool started_ = false;
 };
+
+// The screen's fields and the record members they show.
+const FieldBindings& FixedAssetFieldTable();
 
 // Menu command 125: 0 after a run (or a refused menu right), 1 when the screen
 // cannot start.

@@ -8,6 +8,7 @@
 #include "core/datafiles.h"
 #include "core/messages.h"
 #include "maint/notes/notes.h"
+#include "maint/subform.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "lookups/flyfiles.h"
@@ -19,20 +20,21 @@ namespace {
 constexpr int kNameField = 1;
 constexpr int kNameWidth = 8;
 
-FieldTableEntry NameEntry() {
-  FieldTableEntry f{};
-  f.number = kNameField;
-  f.row = 1;
-  f.column = 20;
-  std::snprintf(f.format, sizeof f.format, "%%-%dsC", kNameWidth);
-  f.help = 489;
-  f.options = 128;
-  return f;
+int32_t NoteAccept(TagForm* form);
+
+// The name is the answer, not a record's member.
+FieldBindings NoteNameBindings() {
+  static_assert(kNameWidth == 8, "the picture shows the name's width");
+  return {FieldUnbound(kNameField, "%-8sC", 489, 128).OnExit(&NoteAccept)};
 }
 
-struct NoteNameScreen : PkFormController {
-  TagForm form{};
-  FieldTableEntry fields[2]{};
+const FieldBindings& NoteNameFieldTable() {
+  static const FieldBindings table = NoteNameBindings();
+  return table;
+}
+
+struct NoteNameScreen : SubForm {
+  NoteNameScreen() : SubForm(NoteNameFieldTable()) {}
   char* name = nullptr;
   const char* code = nullptr;
   const char* ext = "";
@@ -57,15 +59,15 @@ int32_t NoteStart(TagForm* form) {
     shown.assign(s->name, strnlen(s->name, kNoteNameSize));
     shown = shown.substr(0, std::min(shown.find('.'), size_t{9}));
   }
-  PkFieldSet(s->fields, kNameField, shown.c_str());
-  PkFieldRedisplay(s->fields, 0);
+  PkFieldSet(s->Fields(), kNameField, shown.c_str());
+  PkFieldRedisplay(s->Fields(), 0);
   return kPkGoOn;
 }
 
 int32_t NoteAccept(TagForm* form) {
   NoteNameScreen* s = Of(form);
   if (!s) return kPkStay;
-  const std::string text = Trim(PkFieldText(s->fields, kNameField));
+  const std::string text = Trim(PkFieldText(s->Fields(), kNameField));
   if (!NoteNameValid(text.c_str())) {
     MsgShow(kMsgNoteNameInvalid, 1);
     return kPkStay;
@@ -85,8 +87,8 @@ int32_t NotePick(TagForm* form) {
   std::string picked = folder;
   picked = picked.substr(picked.rfind('/') + 1);
   picked = picked.substr(0, picked.find('.'));
-  PkFieldSet(s->fields, kNameField, picked.c_str());
-  PkFieldRedisplay(s->fields, 0);
+  PkFieldSet(s->Fields(), kNameField, picked.c_str());
+  PkFieldRedisplay(s->Fields(), 0);
   return kPkAccepted;
 }
 
@@ -108,30 +110,14 @@ int EditNoteName(char* name, const char* code, int dataFile) {
   screen.code = code;
   const char* ext = NoteFileExt(dataFile);
   screen.ext = ext ? ext : "";
-  screen.fields[0] = NameEntry();
-  screen.fields[0].exitRoutine = &NoteAccept;
+  if (!screen.Open(kNameField, kColorsSubEntry, 5, 25, 7, 55, "RSEditNoteName")) return 0;
   TagForm& form = screen.form;
-  form.controller = &screen;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields, kNameField)) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  ScreenColorsGet(form.window.colors, kColorsSubEntry);
-  if (PkWindowOpen(&form.window, 5, 25, 7, 55, kPkFrameDouble, 1, 32, nullptr) != 0) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditNoteName");
-  PkWindowPrepare(&form.window);
   ScreenKeysInit(&form.keys, 35, 0);
   PkKeyBind(&form.keys, kPkKeyF5, &NotePick);
   PkKeyBind(&form.keys, kPkKeyF10, &NoteAccept);
   for (int32_t key : {kPkKeyF2, kPkKeyF6, kPkKeyF8, kPkKeyF9}) PkKeyUnbind(&form.keys, key);
   PkKeyFinish(&form.keys);
   form.startRoutine = &NoteStart;
-  PkFormRun(&form);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
+  screen.RunAndClose();
   return 0;
 }

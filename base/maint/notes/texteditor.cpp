@@ -71,13 +71,6 @@ struct EdScrap {
   bool fileMade = false;
 };
 
-// Typing any other character turns it on; while on, a typed blank is
-// stored as kBlankMark.
-bool g_afterText = false;
-
-struct Editor;
-Editor* g_running = nullptr;  // for the variables key
-
 // ---- Lines from the pool -----------------------------------------------------
 
 void TextFree(EdLine* l) {
@@ -155,6 +148,9 @@ struct Editor {
   int reportOption = 0;
   int winTop = 0, winLeft = 0;
   PkKeyTable keys{};
+  // Typing any other character turns it on; while on, a typed blank is
+  // stored as kBlankMark.
+  bool afterText = false;
 
   // -- the list --
   EdLine* At(int n) const {
@@ -235,7 +231,7 @@ struct Editor {
       EdLine* l = LineNew(&z, 1);
       if (!l) return 1;
       LinkAfter(tail, l);
-      g_afterText = true;
+      afterText = true;
       line = column = 1;
     }
     if (anyCut) Message(kMsgLinesCut);
@@ -489,8 +485,8 @@ struct Editor {
       return false;
     }
     uint8_t stored = c;
-    if (c == ' ' && g_afterText) stored = kBlankMark;
-    if (c != ' ' || overwrite) g_afterText = true;
+    if (c == ' ' && afterText) stored = kBlankMark;
+    if (c != ' ' || overwrite) afterText = true;
     if (text.size() < at) text.resize(at, ' ');
     if (overwrite && at < text.size()) text[at] = static_cast<char>(stored);
     else text.insert(at, 1, static_cast<char>(stored));
@@ -525,7 +521,7 @@ struct Editor {
     LinkAfter(l, n);
     ++line;
     column = 1;
-    g_afterText = true;
+    afterText = true;
     changed = true;
   }
   void Delete() {
@@ -740,7 +736,7 @@ struct Editor {
     const bool block = mode == 'B';
     const bool keepsSwitch = key == kPkKeyIns || key == kPkKeyDel || key == kPkKeyBackspace || key == kPkKeyTab ||
                              key == kPkKeyEnter || (key >= 32 && key <= 255);
-    if (!keepsSwitch) g_afterText = false;
+    if (!keepsSwitch) afterText = false;
     switch (key) {
       case kPkKeyUp:
         if (line > 1) --line;
@@ -998,8 +994,6 @@ int TextEditorRun(int row, int column, int height, int width, int lineLength, in
     MsgShow(kMsgNoMemory, kMsgOwnHelp);
     return 1;
   }
-  Editor* outer = g_running;
-  g_running = &ed;
   ScreenKeysInit(&ed.keys, kKeysLookup | kKeysPrint, 0);
   PkKeyBind(&ed.keys, kPkKeyF10, nullptr);
   PkKeyCaption(&ed.keys, kPkKeyF10, "Save");
@@ -1024,6 +1018,5 @@ int TextEditorRun(int row, int column, int height, int width, int lineLength, in
   PkCursorSet(0, 0, false);
   if (ed.scrap.fileMade) PkFileDelete(ed.scrap.fileName);
   PkKeyPop();
-  g_running = outer;
   return 0;
 }

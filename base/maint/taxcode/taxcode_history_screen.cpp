@@ -10,60 +10,56 @@
 #include "core/messages.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "maint/subform.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 
 namespace {
 
-constexpr int kFieldCount = 58;
 constexpr int kRows = 13;
 constexpr int kCodeField = 1;
 constexpr int kNameField = 2;
 
-struct HistoryTable {
-  FieldTableEntry fields[kFieldCount + 1]{};
-  HistoryTable() {
-    auto set = [&](int n, int row, int column, const char* format, int16_t help, uint8_t flag) {
-      fields[n - 1] = FieldMake(n, row, column, format, help, 0, flag);
-    };
-    set(kCodeField, 1, 7, "%-5sC", 1, 1);
-    set(kNameField, 1, 13, "%-10s", 1, 1);
-    const int columns[4] = {15, 31, 47, 63};
-    for (int c = 0; c < 4; ++c) {
-      for (int j = 0; j < kRows; ++j) set(kTaxHistFirstAmount + c * kRows + j, 3 + j, columns[c], "%12.2f", 136, 0);
-      set(kTaxHistFirstTotal + c, 17, columns[c], "%12.2f", 1, 1);
-    }
-  }
-};
-const HistoryTable kHistory;
+// The amounts are the sales or the purchase history, as the screen is
+// opened: the screen fills them.
+FieldBindings HistoryBindings() {
+  using K = FieldKind;
+  FieldBindings t = {
+      FieldBind(kCodeField, K::kText, FIELD_AT(TagTax, code), "%-5sC").Display().Dict(1),
+      FieldBind(kNameField, K::kText, FIELD_AT(TagTax, name), "%-10s").Display().Dict(2),
+  };
+  for (int n = kTaxHistFirstAmount; n <= kTaxHistLastAmount; ++n) t.push_back(FieldUnbound(n, "%12.2f", 136));
+  for (int c = 0; c < 4; ++c) t.push_back(FieldUnbound(kTaxHistFirstTotal + c, "%12.2f").Display());
+  return t;
+}
 
-struct TaxHistoryScreen : PkFormController {
-  TagForm form{};
-  FieldTableEntry fields[kFieldCount + 1]{};
+class TaxHistoryScreen : public AmountColumnsForm {
+ public:
+  TaxHistoryScreen() : AmountColumnsForm(TaxHistoryFieldTable()) {}
+
   int16_t handle = 0;
   TagTax* tax = nullptr;
   double* a = nullptr;  // 26 amounts: this year's 13, then next year's
   double* b = nullptr;
-  double kept = 0;
 
   // Column c (0-3) of the amounts: A this year, B this year, A next, B next.
   double& Amount(int c, int row) {
     double* block = c == 0 || c == 2 ? a : b;
     return block[(c >= 2 ? kRows : 0) + row];
   }
+
+ protected:
+  int TotalFieldOf(int field) const override { return kTaxHistFirstTotal + (field - kTaxHistFirstAmount) / kRows; }
 };
 
 TaxHistoryScreen* Of(TagForm* form) { return PkController<TaxHistoryScreen>(form); }
 
-int ColumnOf(int field) { return (field - kTaxHistFirstAmount) / kRows; }
-
 int32_t HistoryStart(TagForm* form) {
   TaxHistoryScreen* s = Of(form);
   if (!s) return kPkGoOn;
-  FieldTableEntry* f = s->fields;
-  PkFieldSet(f, kCodeField, std::string(s->tax->code, strnlen(s->tax->code, sizeof s->tax->code)).c_str());
-  PkFieldSet(f, kNameField, std::string(s->tax->name, strnlen(s->tax->name, sizeof s->tax->name)).c_str());
+  FieldTableEntry* f = s->Fields();
+  ShowFields(f, TaxHistoryFieldTable(), s->tax);
   for (int c = 0; c < 4; ++c) {
     double total = 0;
     for (int j = 0; j < kRows; ++j) {
@@ -76,30 +72,11 @@ int32_t HistoryStart(TagForm* form) {
   return kPkGoOn;
 }
 
-int32_t AmountEntry(TagForm* form) {
-  TaxHistoryScreen* s = Of(form);
-  if (s) s->kept = PkFieldNumber(s->fields, PkFieldCurrent(form));
-  return kPkGoOn;
-}
-
-int32_t AmountExit(TagForm* form) {
-  TaxHistoryScreen* s = Of(form);
-  if (!s) return kPkGoOn;
-  const int field = PkFieldCurrent(form);
-  const double now = PkFieldNumber(s->fields, field);
-  if (now == s->kept) return kPkGoOn;
-  const int total = kTaxHistFirstTotal + ColumnOf(field);
-  PkFieldSetNumber(s->fields, total, PkFieldNumber(s->fields, total) - s->kept + now);
-  PkFieldRedisplay(s->fields, total);
-  s->kept = now;
-  return kPkGoOn;
-}
-
 int32_t HistorySave(TagForm* form) {
   TaxHistoryScreen* s = Of(form);
   if (!s) return kPkStay;
   for (int c = 0; c < 4; ++c)
-    for (int j = 0; j < kRows; ++j) s->Amount(c, j) = PkFieldNumber(s->fields, kTaxHistFirstAmount + c * kRows + j);
+    for (int j = 0; j < kRows; ++j) s->Amount(c, j) = PkFieldNumber(s->Fields(), kTaxHistFirstAmount + c * kRows + j);
   // The record is made current on its code first: the handle may stand
   // anywhere after the screen that called.
   int16_t path = 0, lock = -1;
@@ -118,6 +95,11 @@ int32_t HistorySave(TagForm* form) {
 
 }  // namespace
 
+const FieldBindings& TaxHistoryFieldTable() {
+  static const FieldBindings table = HistoryBindings();
+  return table;
+}
+
 int32_t EditTaxHistory(int16_t handle, int sales, TagTax* tax, const PeriodsRec* periods) {
   if (!tax) return 0;
   TaxHistoryScreen screen;
@@ -125,39 +107,19 @@ int32_t EditTaxHistory(int16_t handle, int sales, TagTax* tax, const PeriodsRec*
   screen.tax = tax;
   screen.a = sales ? tax->salesHistoryA : tax->purchaseHistoryA;
   screen.b = sales ? tax->salesHistoryB : tax->purchaseHistoryB;
-  std::memcpy(screen.fields, kHistory.fields, sizeof screen.fields);
-  for (int n = kTaxHistFirstAmount; n <= kTaxHistLastAmount; ++n) {
-    screen.fields[n - 1].entryRoutine = &AmountEntry;
-    screen.fields[n - 1].exitRoutine = &AmountExit;
-  }
-
-  TagForm& form = screen.form;
-  form.controller = &screen;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields, kTaxHistFirstAmount)) {
-    PkSessionEnd(&form);
+  screen.TrackAmounts(kTaxHistFirstAmount, kTaxHistLastAmount);
+  if (!screen.Open(kTaxHistFirstAmount, kColorsSubEntry, 2, 1, 20, 78,
+                   sales ? "RSEditSTaxHistory" : "RSEditPTaxHistory"))
     return 0;
-  }
+  // Periods beyond the year's count are shown, not edited.
   const int count = periods ? periods->periodCount : 0;
-  for (int j = 0; j < kRows; ++j)
-    if (j >= count)
-      for (int c = 0; c < 4; ++c) PkFieldState(screen.fields, kTaxHistFirstAmount + c * kRows + j, kPkStateProtected);
-  ScreenColorsGet(form.window.colors, kColorsSubEntry);
-  if (PkWindowOpen(&form.window, 2, 1, 20, 78, kPkFrameDouble, 1, 32, nullptr) != 0) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s",
-                sales ? "RSEditSTaxHistory" : "RSEditPTaxHistory");
-  PkWindowPrepare(&form.window);
+  for (int j = count < 0 ? 0 : count; j < kRows; ++j)
+    for (int c = 0; c < 4; ++c) PkFieldState(screen.Fields(), kTaxHistFirstAmount + c * kRows + j, kPkStateProtected);
+  TagForm& form = screen.form;
   ScreenKeysInit(&form.keys, 0, 0);
   PkKeyBind(&form.keys, kPkKeyF10, &HistorySave);
   PkKeyFinish(&form.keys);
   form.startRoutine = &HistoryStart;
   form.leaveRoutine = &ScreenConfirmLeave;
-  PkFormRun(&form);
-  const bool escaped = PkFormEscaped(&form);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
-  return escaped ? kPkStay : kPkStartOver;
+  return screen.RunAndClose() ? kPkStay : kPkStartOver;
 }

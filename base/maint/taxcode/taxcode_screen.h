@@ -91,3 +91,4 @@ ZORBASE_API int32_t EditTaxCode(TagLookUp* caller);
 // open ZORTXTB handle, edited in place: 32 after Esc, 2 after F10, 0 when it
 // cannot start.
 int32_t EditTaxHistory(int16_t handle, int sales, TagTax* tax, const PeriodsRec* periods);
+const FieldBindings& TaxHistoryFieldTable();

@@ -14,24 +14,25 @@
 namespace {
 
 constexpr ENTITY_TYPE kEntityWeightUnits = 17;
-constexpr int kChoiceYes = 1, kChoiceNo = 2;
 constexpr char kYesNo[] = "\x01Yes,No";
-
-FieldTableEntry Entry(uint8_t number, uint8_t row, uint8_t column, const char* format, const char* choices,
-                      int16_t help, int16_t options) {
-  return FieldMake(number, row, column, format, help, options, kPkModeInput, choices);
-}
-
-const FieldTableEntry kWeightUnitFields[] = {
-    Entry(kWUnitFieldCode, 1, 7, "%-6s", nullptr, 1222, 128),
-    Entry(kWUnitFieldDescription, 3, 17, "%-30s", nullptr, 1223, 144),
-    Entry(kWUnitFieldFactor, 4, 17, "%12.4f", nullptr, 1224, 144),
-    Entry(kWUnitFieldDefault, 5, 17, "%-10sm", kYesNo, 1225, 144),
-    FieldTableEntry{},
-};
 
 WeightUnitScreen* Of(TagForm* form) { return PkController<WeightUnitScreen>(form); }
 int32_t FactorExitRoutine(TagForm* form) { return Of(form) ? Of(form)->FactorExit() : kPkStay; }
+
+// Codes are kept in lower case: the save makes the code its key.
+FieldBindings WeightUnitBindings() {
+  using K = FieldKind;
+  return {
+      FieldBind(kWUnitFieldCode, K::kCode, FIELD_AT(TagWeightUnit, code), "%-6s", 1222, 128).Dict(1),
+      FieldBind(kWUnitFieldDescription, K::kText, FIELD_AT(TagWeightUnit, description), "%-30s", 1223, 144).Dict(2),
+      FieldBind(kWUnitFieldFactor, K::kAmount, FIELD_AT(TagWeightUnit, factor), "%12.4f", 1224, 144)
+          .Dict(3)
+          .OnExit(&FactorExitRoutine),
+      FieldBind(kWUnitFieldDefault, K::kYesNo, FIELD_AT(TagWeightUnit, defaultFlag), "%-10sm", 1225, 144)
+          .Choices(kYesNo)
+          .Dict(4),
+  };
+}
 
 MaintFrame::Settings WeightUnitSettings() {
   MaintFrame::Settings s;
@@ -48,38 +49,22 @@ MaintFrame::Settings WeightUnitSettings() {
   s.bottom = 12;
   s.right = 69;
   s.resource = "RSEditWeight";
-  s.fields = kWeightUnitFields;
-  return s;
-}
-
-std::string Trimmed(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  s.bindings = &WeightUnitFieldTable();
   return s;
 }
 
 }  // namespace
+
+const FieldBindings& WeightUnitFieldTable() {
+  static const FieldBindings table = WeightUnitBindings();
+  return table;
+}
 
 WeightUnitScreen::WeightUnitScreen() : MaintFrame(WeightUnitSettings()) {}
 
 void WeightUnitScreen::Defaults(uint8_t* record) {
   MaintFrame::Defaults(record);
   reinterpret_cast<TagWeightUnit*>(record)->defaultFlag = 'N';
-}
-
-void WeightUnitScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
-  for (FieldTableEntry& f : fields)
-    if (f.number == kWUnitFieldFactor) f.exitRoutine = &FactorExitRoutine;
-}
-
-void WeightUnitScreen::Show() {
-  const TagWeightUnit& u = Unit();
-  FieldTableEntry* f = Fields();
-  PkFieldSet(f, kWUnitFieldCode, Trimmed(u.code, sizeof u.code).c_str());
-  PkFieldSet(f, kWUnitFieldDescription, Trimmed(u.description, sizeof u.description).c_str());
-  PkFieldSetNumber(f, kWUnitFieldFactor, u.factor);
-  PkChoiceSet(f, kWUnitFieldDefault, u.defaultFlag == 'Y' ? kChoiceYes : kChoiceNo);
-  PkFieldRedisplay(f, 0);
 }
 
 void WeightUnitScreen::BuiltInState() {
@@ -99,10 +84,10 @@ int32_t WeightUnitScreen::CodeExit() {
   // Codes are kept in lower case: the field shows what will be stored.
   char code[kWeightUnitCodeSize] = {};
   WUnitCodeKey(code, PkFieldText(Fields(), kWUnitFieldCode).c_str());
-  const std::string typed = Trimmed(code, sizeof code);
+  const std::string typed = FieldTextOf(code, sizeof code);
   PkFieldSet(Fields(), kWUnitFieldCode, typed.c_str());
   // Back on the code of the unit on the form: what was typed stays.
-  if (!lookupRunning_ && !typed.empty() && typed == Trimmed(Unit().code, sizeof Unit().code) &&
+  if (!lookupRunning_ && !typed.empty() && typed == FieldTextOf(Unit().code, sizeof Unit().code) &&
       (NewRecord() || ReadPosition() != 0))
     return kPkGoOn;
   int32_t r = MaintFrame::CodeExit();
@@ -133,11 +118,9 @@ int32_t WeightUnitScreen::FactorExit() {
 int32_t WeightUnitScreen::Collect() {
   FieldTableEntry* f = Fields();
   TagWeightUnit& u = Unit();
+  MaintFrame::Collect();
   WUnitCodeKey(u.code, PkFieldText(f, kWUnitFieldCode).c_str());
-  std::memset(u.description, 0, sizeof u.description);
-  PkTextCopy(u.description, sizeof u.description, PkFieldText(f, kWUnitFieldDescription).c_str());
-  u.factor = PkRound(PkFieldNumber(f, kWUnitFieldFactor), 4);
-  u.defaultFlag = PkChoiceGet(f, kWUnitFieldDefault) == kChoiceYes ? 'Y' : 'N';
+  u.factor = PkRound(u.factor, 4);
   if (!PkIsPositive(u.factor, 4)) {
     MsgShow(kMsgWUnitFactor, 1);
     PkFieldCursor(f, kWUnitFieldFactor);

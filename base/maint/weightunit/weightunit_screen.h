@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/export.h"
+#include "core/screenfields.h"
 #include "findery/findery.h"
 #include "maint/maintframe.h"
 #include "core/weightunit_table.h"
@@ -23,11 +24,9 @@ class WeightUnitScreen : public MaintFrame {
   bool FactorProtected() const { return factorProtected_; }
 
   void Defaults(uint8_t* record) override;
-  void Show() override;
   int32_t Collect() override;
   bool PickList(const char* text) override;
   int32_t DeleteChecks() override;
-  void SetRoutines(std::vector<FieldTableEntry>& fields) override;
 
   int32_t CodeExit() override;
   int32_t Lookup() override;
@@ -42,6 +41,9 @@ class WeightUnitScreen : public MaintFrame {
   bool factorProtected_ = false;
   bool lookupRunning_ = false;
 };
+
+// The screen's fields and the record members they show.
+const FieldBindings& WeightUnitFieldTable();
 
 // With a caller's block the final key cell (0x4400, 0x4000 or 0), else 0.
 ZORBASE_API int32_t EditWUCode(TagLookUp* caller);

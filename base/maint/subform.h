@@ -1,0 +1,49 @@
+// The small screens a maintenance screen opens over its record, and the
+// prompts base/maint runs on their own: one form of fields declared by a
+// field table, in a window of its own.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/screenfields.h"
+#include "panelkit/panelkit.h"
+
+class SubForm : public PkFormController {
+ public:
+  explicit SubForm(const FieldBindings& bindings) : fields_(FieldTableOf(bindings)) {}
+  SubForm(const SubForm&) = delete;
+  SubForm& operator=(const SubForm&) = delete;
+
+  FieldTableEntry* Fields() { return fields_.data(); }
+
+  // The fields loaded and the window opened on the layout resource: false,
+  // with the session ended, when either fails.
+  bool Open(int firstField, int colorsKind, int top, int left, int bottom, int right, const char* resource);
+  // Runs the form, then closes the window and ends the session: true when
+  // it ended by Esc.
+  bool RunAndClose();
+
+  TagForm form{};
+
+ private:
+  std::vector<FieldTableEntry> fields_;
+};
+
+// A sub-screen of amount columns whose total fields follow every change
+// typed into an amount.
+class AmountColumnsForm : public SubForm {
+ public:
+  using SubForm::SubForm;
+  // The entry and exit routines on amount fields first to last.
+  void TrackAmounts(int first, int last);
+
+ protected:
+  // The total field of an amount field's column.
+  virtual int TotalFieldOf(int field) const = 0;
+
+ private:
+  static int32_t AmountEntry(TagForm* form);
+  static int32_t AmountExit(TagForm* form);
+
+  double entered_ = 0;
+};
