@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "company.h"
 #include "core/gnrl.h"
 #include "core/screenfields.h"
 #include "core/utilities.h"
+#include "panelkit/keys.h"
 #include "panelkit/memory.h"
-#include "prefsfolder.h"
+#include "panelkit/panelkit.h"
+#include "peer.h"
 #include "records/companypref_record.h"
 #include "records/dialerpref_record.h"
 #include "records/lookuppref_record.h"
@@ -22,13 +25,14 @@
 #include "records/systempref_record.h"
 #include "records/transinfoextpref_record.h"
 #include "records/transinfopref_record.h"
+#include "screens.h"
 
 namespace fs = std::filesystem;
 using corefiles::Reports;
 
 namespace {
 
-class GnrlRecords : public prefs::CompanyFolder {};
+class GnrlRecords : public company::CompanyFolder {};
 
 TEST_F(GnrlRecords, ReadsByKeyAndReportsWhatIsMissing) {
   auto periods = Keyed<PeriodsPref>(kPrefKeyPeriods);
@@ -52,7 +56,7 @@ TEST_F(GnrlRecords, ReadsByKeyAndReportsWhatIsMissing) {
 
   // A locking read on a kept handle reports its own operation too.
   int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeNormal), 0);
+  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal), 0);
   Reports().clear();
   EXPECT_EQ(GnrlRecordGet(nx::kLockMultipleNoWait, h, sizeof info, kPrefKeyTransInfo, &info), nx::kKeyNotFound);
   ASSERT_EQ(Reports().size(), 1u);
@@ -62,7 +66,7 @@ TEST_F(GnrlRecords, ReadsByKeyAndReportsWhatIsMissing) {
   NxClose(h);
 
   // No ZORGNRL at all: 12, and nothing shown.
-  ASSERT_EQ(NxDelete(FilePath(prefs::kGnrl)), 0);
+  ASSERT_EQ(NxDelete(FilePath(kFileGnrl)), 0);
   Reports().clear();
   EXPECT_EQ(GnrlRecordGet(0, 0, sizeof got, kPrefKeyPeriods, &got), nx::kFileNotFound);
   EXPECT_TRUE(Reports().empty());
@@ -124,10 +128,10 @@ TEST_F(GnrlRecords, TransInfoExtIsCreatedWhenMissing) {
   EXPECT_TRUE(Reports().empty());
 
   // A file that cannot be written: the insert is reported and zeros come back.
-  ASSERT_EQ(NxDelete(FilePath(prefs::kGnrl)), 0);
-  ASSERT_EQ(FileCreate(prefs::kGnrl, 0, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(NxDelete(FilePath(kFileGnrl)), 0);
+  ASSERT_EQ(FileCreate(kFileGnrl, 0, nullptr, nullptr, nullptr), 0);
   int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeReadOnly), 0);
+  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeReadOnly), 0);
   std::memset(&ext, 0x77, sizeof ext);
   EXPECT_NE(TransInfoExtRead(h, &ext), 0);
   NxClose(h);
@@ -225,7 +229,7 @@ TEST(Utilities, MonthsAndVoid) {
 }
 
 TEST_F(GnrlRecords, FolderValidation) {
-  prefs::Screens screens;
+  ScreenRecorder screens;
   char blank[] = "   ";
   EXPECT_FALSE(PathValidate(blank));
   EXPECT_TRUE(screens.Saw("A folder must be given"));
@@ -256,12 +260,12 @@ TEST_F(GnrlRecords, FolderValidation) {
 TEST_F(GnrlRecords, SetupStepStoresTheAnswer) {
   Put(Keyed<SetupPref>(kPrefKeySetup));
   {
-    prefs::Screens yes({kPkKeyEnter});
+    ScreenRecorder yes({kPkKeyEnter});
     EXPECT_EQ(SetupStepConfirm(0, 2), 0);
     EXPECT_TRUE(yes.Saw("chart of accounts finished"));
   }
   {
-    prefs::Screens no({kPkKeyRight, kPkKeyEnter});
+    ScreenRecorder no({kPkKeyRight, kPkKeyEnter});
     EXPECT_EQ(SetupStepConfirm(0, 6), 0);
     EXPECT_TRUE(no.Saw("set-up of services"));
   }
@@ -270,9 +274,9 @@ TEST_F(GnrlRecords, SetupStepStoresTheAnswer) {
   EXPECT_EQ(s.stepDone[2], 1);
   EXPECT_EQ(s.stepDone[6], 0);
   {
-    prefs::Screens yes({kPkKeyEnter});
+    ScreenRecorder yes({kPkKeyEnter});
     EXPECT_EQ(SetupStepConfirm(0, 6), 0);
-    prefs::Screens no({'n'});
+    ScreenRecorder no({'n'});
     EXPECT_EQ(SetupStepConfirm(0, 2), 0);
   }
   ASSERT_TRUE(Stored(kPrefKeySetup, &s));
@@ -282,7 +286,7 @@ TEST_F(GnrlRecords, SetupStepStoresTheAnswer) {
 }
 
 TEST_F(GnrlRecords, SetupStepFailuresGive32) {
-  prefs::Screens screens({kPkKeyEnter, kPkKeyEnter, kPkKeyEnter});
+  ScreenRecorder screens({kPkKeyEnter, kPkKeyEnter, kPkKeyEnter});
   // No "0Setup" record: nothing shown for the read.
   EXPECT_EQ(SetupStepConfirm(0, 1), kPkStay);
   EXPECT_TRUE(Reports().empty());
@@ -293,7 +297,7 @@ TEST_F(GnrlRecords, SetupStepFailuresGive32) {
   // A refused update is reported and gives 32 whatever its status.
   Put(Keyed<SetupPref>(kPrefKeySetup));
   int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeReadOnly), 0);
+  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeReadOnly), 0);
   EXPECT_EQ(SetupStepConfirm(h, 1), kPkStay);
   NxClose(h);
   ASSERT_EQ(Reports().size(), 1u);
@@ -450,19 +454,19 @@ TEST_F(FormFields, MarkersStayOverTheFieldsOfARunningForm) {
 
 TEST_F(FormFields, LeavingAskedOnlyWhenTheFirstFieldHoldsText) {
   {
-    prefs::Screens screens;
+    ScreenRecorder screens;
     EXPECT_EQ(ScreenConfirmLeave(&form_), 1);
     EXPECT_EQ(screens.Waits(), 0u);
   }
   PkFieldSet(T(), 1, "ACME");
   {
-    prefs::Screens no({kPkKeyRight, kPkKeyEnter});
+    ScreenRecorder no({kPkKeyRight, kPkKeyEnter});
     EXPECT_EQ(ScreenConfirmLeave(&form_), 0);
     EXPECT_TRUE(no.Saw("Leave this screen without saving?"));
   }
-  prefs::Screens yes({kPkKeyEnter});
+  ScreenRecorder yes({kPkKeyEnter});
   EXPECT_EQ(ScreenConfirmLeave(&form_), 1);
-  prefs::Screens asked({kPkKeyRight, kPkKeyEnter});
+  ScreenRecorder asked({kPkKeyRight, kPkKeyEnter});
   EXPECT_EQ(ScreenConfirmLeave(nullptr), 0);
 }
 

@@ -3,9 +3,13 @@
 
 #include <cstring>
 
+#include "company.h"
 #include "core/periods.h"
+#include "panelkit/keys.h"
+#include "panelkit/panelkit.h"
 #include "panelkit/util.h"
-#include "prefsfolder.h"
+#include "peer.h"
+#include "screens.h"
 
 namespace {
 
@@ -171,7 +175,7 @@ TEST(PeriodTable, ACountAboveThirteenStaysInsideTheRecord) {
   EXPECT_EQ(number, -4);
 }
 
-class Periods : public prefs::CompanyFolder {
+class Periods : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
@@ -191,7 +195,7 @@ TEST_F(Periods, InfoOfADateInsideAPeriod) {
   record_.entries[3].status = 'C';
   Put(record_);
   PeriodInfo info;
-  prefs::Screens screens;
+  ScreenRecorder screens;
   EXPECT_EQ(PeriodInfoGet(0, 20250301, &info), 0);
   EXPECT_EQ(+info.number, 15);
   EXPECT_EQ(+info.index, 15);
@@ -232,7 +236,7 @@ TEST_F(Periods, ADateOutsideShowsMessage19OnlyWhenAsked) {
   Put(record_);
   PeriodInfo info;
   {
-    prefs::Screens screens;
+    ScreenRecorder screens;
     EXPECT_EQ(PeriodInfoGet(0, 20231215, &info), -2);
     EXPECT_EQ(screens.Waits(), 0u);
   }
@@ -243,7 +247,7 @@ TEST_F(Periods, ADateOutsideShowsMessage19OnlyWhenAsked) {
   EXPECT_EQ(+info.index, -1);
   EXPECT_EQ(+info.start, 20240515);
   EXPECT_EQ(+info.end, 20240515);
-  prefs::Screens screens;
+  ScreenRecorder screens;
   EXPECT_EQ(PeriodInfoGet(kPeriodShowOutside, 20260105, &info), -2);
   EXPECT_EQ(+info.after, 1);
   EXPECT_TRUE(screens.Saw("outside the fiscal periods"));
@@ -252,7 +256,7 @@ TEST_F(Periods, ADateOutsideShowsMessage19OnlyWhenAsked) {
 TEST_F(Periods, NoPeriodsSetUpShowsMessage19WhateverTheFlags) {
   record_.periodCount = 0;
   Put(record_);
-  prefs::Screens screens;
+  ScreenRecorder screens;
   PeriodInfo info;
   EXPECT_EQ(PeriodInfoGet(0, 20240515, &info), -2);
   EXPECT_TRUE(screens.Saw("outside the fiscal periods"));
@@ -275,7 +279,7 @@ class ActiveMarks : public Periods {
  protected:
   void SetUp() override {
     Periods::SetUp();
-    ASSERT_EQ(NxOpen(&h_, FilePath(prefs::kGnrl), nx::kModeNormal), 0);
+    ASSERT_EQ(NxOpen(&h_, FilePath(kFileGnrl), nx::kModeNormal), 0);
   }
   void TearDown() override {
     NxClose(h_);
@@ -311,7 +315,7 @@ TEST_F(ActiveMarks, ActivateDeactivateAndDeactivateFrom) {
   EXPECT_EQ(p.entries[20].activeMark, 'I');
   // The lock is gone: a locking read on another handle gets the record.
   int16_t other;
-  ASSERT_EQ(NxOpen(&other, FilePath(prefs::kGnrl), nx::kModeNormal), 0);
+  ASSERT_EQ(NxOpen(&other, FilePath(kFileGnrl), nx::kModeNormal), 0);
   char key[nx::kMaxKeyLength + 1] = {};
   std::memcpy(key, kPrefKeyPeriods, 15);
   EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, other, key, &p, sizeof p), 0);
@@ -349,13 +353,13 @@ TEST_F(ActiveMarks, FirstActiveAndTheCheckThatShowsIt) {
   ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpFirstActive, &n));
   EXPECT_EQ(n, 7);
   {
-    prefs::Screens screens;
+    ScreenRecorder screens;
     n = 7;
     EXPECT_TRUE(PeriodActiveUpdate(h_, kPeriodOpCheckActive, &n));
     EXPECT_EQ(n, 7);
     EXPECT_EQ(screens.Waits(), 0u);
   }
-  prefs::Screens screens({kPkKeyEnter});
+  ScreenRecorder screens({kPkKeyEnter});
   n = 9;
   EXPECT_FALSE(PeriodActiveUpdate(h_, kPeriodOpCheckActive, &n));
   EXPECT_EQ(n, 9);
@@ -366,7 +370,7 @@ TEST_F(ActiveMarks, FirstActiveAndTheCheckThatShowsIt) {
 }
 
 TEST(PeriodErrors, MessagesByCode) {
-  prefs::Screens screens;
+  ScreenRecorder screens;
   PeriodErrorShow(-2);
   EXPECT_TRUE(screens.Saw("outside the fiscal periods"));
   PeriodErrorShow(-1);

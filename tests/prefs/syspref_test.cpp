@@ -4,8 +4,12 @@
 
 #include <cstring>
 
+#include "company.h"
 #include "core/syspref.h"
-#include "prefsfolder.h"
+#include "panelkit/keys.h"
+#include "panelkit/panelkit.h"
+#include "peer.h"
+#include "screens.h"
 
 namespace {
 
@@ -17,7 +21,7 @@ TagSystemPref Defaults() {
   return p;
 }
 
-class SystemPrefs : public prefs::CompanyFolder {};
+class SystemPrefs : public company::CompanyFolder {};
 
 TEST_F(SystemPrefs, TheDefaultRecord) {
   ASSERT_EQ(PathsSet("/opt/zor", dir_.c_str(), nullptr), 0);
@@ -108,7 +112,7 @@ TEST_F(SystemPrefs, LoadUsesACallersHandle) {
   p.options[kSysOptUserSecurity] = 'Y';
   Put(p);
   int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeNormal), 0);
+  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal), 0);
   EXPECT_EQ(SysPrefLoad(h, nullptr), 0);
   EXPECT_TRUE(SysPrefIsYes(kSysOptUserSecurity));
   EXPECT_GE(NxRecordCount(h), 1);

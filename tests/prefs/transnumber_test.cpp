@@ -7,15 +7,19 @@
 #include <set>
 #include <sstream>
 
+#include "company.h"
 #include "core/transnumber.h"
-#include "prefsfolder.h"
+#include "panelkit/keys.h"
+#include "panelkit/panelkit.h"
+#include "peer.h"
 #include "records/transinfopref_record.h"
+#include "screens.h"
 
 namespace {
 
 using corefiles::Reports;
 
-class Numbering : public prefs::CompanyFolder {
+class Numbering : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
@@ -80,7 +84,7 @@ TEST_F(Numbering, ReservingKindTwoAdvancesOneAndTwo) {
 TEST_F(Numbering, ACallersHandleIsUsedAndLeftOpen) {
   Put(record_);
   int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeNormal), 0);
+  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal), 0);
   int number = 0;
   ASSERT_TRUE(TransNumberNextInt(5, h, 1, &number));
   ASSERT_TRUE(TransNumberNextInt(5, h, 1, &number));
@@ -140,7 +144,7 @@ TEST_F(Numbering, FailuresAreReportedAndGiveFalse) {
   // Writing refused: the open mode allows no update.
   Put(record_);
   int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeReadOnly), 0);
+  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeReadOnly), 0);
   Reports().clear();
   EXPECT_FALSE(TransNumberNext(3, h, 1, text));
   NxClose(h);
@@ -168,9 +172,9 @@ TEST_F(Numbering, TheCounterOfThePromotionalPrices) {
 // Another user holds the record lock for longer than all the retries.
 TEST_F(Numbering, ALockHeldElsewhereFailsAfterTheRetriesWithNothingWritten) {
   Put(record_);
-  prefs::Peer holder([](prefs::Peer& p) {
+  Peer holder([](Peer& p) {
     int16_t h;
-    if (NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeNormal)) return 1;
+    if (NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal)) return 1;
     char key[nx::kMaxKeyLength + 1] = {};
     std::memcpy(key, kPrefKeyTransInfo, 15);
     TransInfoPref r;
@@ -203,7 +207,7 @@ TEST_F(Numbering, ALockHeldElsewhereFailsAfterTheRetriesWithNothingWritten) {
 TEST_F(Numbering, TwoProcessesReservingAtOnceGetDistinctNumbers) {
   Put(record_);
   constexpr int kEach = 25;
-  auto reserver = [](prefs::Peer& p) {
+  auto reserver = [](Peer& p) {
     if (p.Recv() != 'G') return 1;
     std::ostringstream out;
     for (int i = 0; i < kEach; ++i) {
@@ -212,7 +216,7 @@ TEST_F(Numbering, TwoProcessesReservingAtOnceGetDistinctNumbers) {
     }
     return p.SendText(out.str()) ? 0 : 2;
   };
-  prefs::Peer a(reserver), b(reserver);
+  Peer a(reserver), b(reserver);
   a.Send('G');
   b.Send('G');
   std::string got = a.RecvAll() + b.RecvAll();
