@@ -55,13 +55,13 @@ TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
   inv.amount = 500;
   ASSERT_TRUE(Insert(inv));
   ASSERT_TRUE(Insert(Pay(2, 100)));
-  NxSetDefaults(arDtl_, kOIKeyRecordId, -1);
+  NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
 
-  KyOIHeader oih(kOIHdrFileReceivables, arHdr_, arDtl_);
+  KyOIHeader oih(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
   ASSERT_TRUE(oih.Init());
   PostResult r = Dirty();
   TagOpenInvoice d{};
-  ASSERT_EQ(PostOpenInvRead(arDtl_, kOIFileReceivables, 2, &d, &r, &oih, true), 0);
+  ASSERT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 2, &d, &r, &oih, true), 0);
   int32_t id = 0;
   std::memcpy(&id, r.keyText, 4);
   EXPECT_EQ(id, 2);
@@ -77,7 +77,7 @@ TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
   d.kind = kOIKindPayment;
   d.precedence = 0;
   r = Dirty();
-  ASSERT_EQ(PostOpenInvUpdate(arDtl_, kOIFileReceivables, &d, &r, &oih, false, false), 0);
+  ASSERT_EQ(PostOpenInvUpdate(arDtl_.get(), kOIFileReceivables, &d, &r, &oih, false, false), 0);
   EXPECT_EQ(std::string(r.keyText), oitest::Pad("1001").c_str());
   EXPECT_EQ(r.operation, nx::kOpUpdate);
   TagOpenInvoice stored{};
@@ -90,20 +90,20 @@ TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
   EXPECT_DOUBLE_EQ(h.balance, 380);
 
   // Save first with reread: the stored detail is the old copy.
-  NxSetDefaults(arDtl_, kOIKeyRecordId, -1);
-  ASSERT_EQ(PostOpenInvRead(arDtl_, kOIFileReceivables, 2, &d, &r, &oih, false), 0);
+  NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
+  ASSERT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 2, &d, &r, &oih, false), 0);
   d.amount = 150;
-  ASSERT_EQ(PostOpenInvUpdate(arDtl_, kOIFileReceivables, &d, &r, &oih, true, true), 0);
+  ASSERT_EQ(PostOpenInvUpdate(arDtl_.get(), kOIFileReceivables, &d, &r, &oih, true, true), 0);
   ASSERT_TRUE(Header(kOIFileReceivables, "CUST", "1001", &h));
   EXPECT_DOUBLE_EQ(h.payments, 150);
 
   // A missing detail; a detail whose header is gone.
-  NxSetDefaults(arDtl_, kOIKeyRecordId, -1);
-  EXPECT_EQ(PostOpenInvRead(arDtl_, kOIFileReceivables, 77, &d, &r, &oih, true), nx::kKeyNotFound);
+  NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
+  EXPECT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 77, &d, &r, &oih, true), nx::kKeyNotFound);
   ASSERT_TRUE(Header(kOIFileReceivables, "CUST", "1001", &h));
-  ASSERT_EQ(NxWrite(nx::kOpDelete, arHdr_, nullptr, &h, sizeof h), 0);
-  NxSetDefaults(arDtl_, kOIKeyRecordId, -1);
-  EXPECT_EQ(PostOpenInvRead(arDtl_, kOIFileReceivables, 2, &d, &r, &oih, true), nx::kKeyNotFound);
+  ASSERT_EQ(NxWrite(nx::kOpDelete, arHdr_.get(), nullptr, &h, sizeof h), 0);
+  NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
+  EXPECT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 2, &d, &r, &oih, true), nx::kKeyNotFound);
   EXPECT_EQ(r.status, nx::kKeyNotFound);
   EXPECT_TRUE(corefiles::Reports().empty());
 }
@@ -114,13 +114,13 @@ TEST_F(PostBlock, UpdateThatCannotKeepTheOldDetailWritesNothing) {
   inv.id = 1;
   inv.amount = 500;
   ASSERT_TRUE(Insert(inv));
-  KyOIHeader oih(kOIHdrFileReceivables, arHdr_, arDtl_);
+  KyOIHeader oih(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
   ASSERT_TRUE(oih.Init());  // no header loaded: a reread detail belongs to none
   TagOpenInvoice d{};
   ASSERT_TRUE(ReadById(kOIFileReceivables, 1, &d));
   d.amount = 900;
   PostResult r = Dirty();
-  EXPECT_EQ(PostOpenInvUpdate(arDtl_, kOIFileReceivables, &d, &r, &oih, true, true), nx::kKeyNotFound);
+  EXPECT_EQ(PostOpenInvUpdate(arDtl_.get(), kOIFileReceivables, &d, &r, &oih, true, true), nx::kKeyNotFound);
   EXPECT_EQ(r.fileId, 0x5A5A5A5A);  // the block is not cleared
   TagOpenInvoice stored{};
   ASSERT_TRUE(ReadById(kOIFileReceivables, 1, &stored));
@@ -217,21 +217,21 @@ TEST_F(PostBlock, KeyPathSwitchAndRestore) {
   ASSERT_TRUE(Insert(b));
   TagOpenInvoice d{};
   char key[255] = {};
-  NxSetDefaults(arDtl_, kOIKeyInvoice, -1);
-  ASSERT_EQ(NxRead(nx::kOpGetLast, arDtl_, key, &d, sizeof d), 0);  // "B"
+  NxSetDefaults(arDtl_.get(), kOIKeyInvoice, -1);
+  ASSERT_EQ(NxRead(nx::kOpGetLast, arDtl_.get(), key, &d, sizeof d), 0);  // "B"
   int32_t saved = -1;
   uint32_t pos = 77;
-  ASSERT_EQ(PostKeyPathSwitch(&saved, kOIKeyInvoice, arDtl_, &pos), 0);
+  ASSERT_EQ(PostKeyPathSwitch(&saved, kOIKeyInvoice, arDtl_.get(), &pos), 0);
   EXPECT_EQ(saved, kOIKeyInvoice);
   EXPECT_EQ(pos, 0u);  // already there: nothing kept
-  ASSERT_EQ(PostKeyPathSwitch(&saved, kOIKeyRecordId, arDtl_, &pos), 0);
+  ASSERT_EQ(PostKeyPathSwitch(&saved, kOIKeyRecordId, arDtl_.get(), &pos), 0);
   EXPECT_EQ(saved, kOIKeyInvoice);
   EXPECT_NE(pos, 0u);
-  ASSERT_EQ(NxRead(nx::kOpGetLast, arDtl_, key, &d, sizeof d), 0);  // id 9: "A"
+  ASSERT_EQ(NxRead(nx::kOpGetLast, arDtl_.get(), key, &d, sizeof d), 0);  // id 9: "A"
   EXPECT_EQ(d.code[0], 'A');
-  ASSERT_EQ(PostKeyPathRestore(saved, kOIKeyRecordId, arDtl_, &pos, &d), 0);
+  ASSERT_EQ(PostKeyPathRestore(saved, kOIKeyRecordId, arDtl_.get(), &pos, &d), 0);
   EXPECT_EQ(d.code[0], 'B');
-  ASSERT_EQ(NxRead(nx::kOpGetPrevious, arDtl_, key, &d, sizeof d), 0);  // walks key 0 again
+  ASSERT_EQ(NxRead(nx::kOpGetPrevious, arDtl_.get(), key, &d, sizeof d), 0);  // walks key 0 again
   EXPECT_EQ(d.code[0], 'A');
 }
 
