@@ -9,6 +9,7 @@
 
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "lookups/flymaster.h"
 #include "maint/maintframe.h"
 #include "panelkit/resources.h"
@@ -145,13 +146,13 @@ class FrameTest : public users::Company {
   }
   std::vector<AuditEntry> Entries() {
     std::vector<AuditEntry> out;
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(kAuditFile), nx::kModeNormal) != 0) return out;
+    FileHandle h;
+    if (h.Open(kAuditFile) != 0) return out;
     AuditEntry e;
     char key[64] = {};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h, key, &e, sizeof e))
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h.get(), key, &e, sizeof e))
       out.push_back(e);
-    NxClose(h);
+    h.Close();
     return out;
   }
 
@@ -344,19 +345,19 @@ TEST_F(FrameTest, PurgeLeavesNoInactiveRecordAndAuditsEachDeletion) {
   Security(true);
   SignedOnAs(kAccessSupervisor, nullptr);
   ASSERT_EQ(FileCreate(kProductFile, 0, nullptr, nullptr, nullptr), 0);
-  int16_t p = 0;
-  ASSERT_EQ(NxOpen(&p, FilePath(kProductFile), nx::kModeNormal), 0);
+  FileHandle p;
+  ASSERT_EQ(p.Open(kProductFile), 0);
   const std::pair<const char*, char> products[] = {{"A", 'A'}, {"B", 'I'}, {"C", 'I'}, {"D", 'A'}, {"E", 'I'}};
   for (auto [code, status] : products) {
     uint8_t rec[668] = {};
     std::memcpy(rec, code, 1);
     rec[667] = static_cast<uint8_t>(status);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, p, nullptr, rec, sizeof rec), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, p.get(), nullptr, rec, sizeof rec), 0);
   }
   const int keys = [&] {
     uint8_t stat[4096];
     uint16_t got = 0;
-    NxStat(p, stat, sizeof stat, &got);
+    NxStat(p.get(), stat, sizeof stat, &got);
     int16_t k = 0;
     std::memcpy(&k, stat + 4, 2);
     return int(k);
@@ -364,21 +365,20 @@ TEST_F(FrameTest, PurgeLeavesNoInactiveRecordAndAuditsEachDeletion) {
   recorder_ = std::make_unique<ScreenRecorder>("Alt+U Left Enter Esc");
   ProductScreen screen;
   screen.Run(nullptr);
-  EXPECT_EQ(NxRecordCount(p), 2) << recorder_->All();
+  EXPECT_EQ(NxRecordCount(p.get()), 2) << recorder_->All();
   uint8_t rec[668];
   char key[32] = {};
-  for (int st = NxRead(nx::kOpGetFirst, p, key, rec, sizeof rec); st == 0; st = NxRead(nx::kOpGetNext, p, key, rec, sizeof rec))
+  for (int st = NxRead(nx::kOpGetFirst, p.get(), key, rec, sizeof rec); st == 0; st = NxRead(nx::kOpGetNext, p.get(), key, rec, sizeof rec))
     EXPECT_NE(rec[667], 'I');
   const auto entries = Entries();
   ASSERT_EQ(entries.size(), 3u);
   for (const AuditEntry& e : entries) EXPECT_EQ(e.changeType, 4);
   uint8_t stat[4096];
   uint16_t got = 0;
-  NxStat(p, stat, sizeof stat, &got);
+  NxStat(p.get(), stat, sizeof stat, &got);
   int16_t k = 0;
   std::memcpy(&k, stat + 4, 2);
   EXPECT_EQ(k, keys) << "no index left on the file";
-  NxClose(p);
 }
 
 }  // namespace maintframetest

@@ -12,6 +12,7 @@
 #include "builders.h"
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/account/account_screen.h"
 #include "panelkit/util.h"
 #include "peer.h"
@@ -271,10 +272,10 @@ TEST_F(AccountTest, ACustomersControlAccountIsInUse) {
   PkTextPadCopy(customer.code, "C1", sizeof customer.code - 1);
   std::memcpy(customer.controlAccount, Pad("1110").c_str(), sizeof customer.controlAccount - 1);
   customer.activeFlag = 'A';
-  int16_t c = 0;
-  ASSERT_EQ(NxOpen(&c, FilePath(kCustomerFile), nx::kModeNormal), 0);
-  ASSERT_EQ(NxWrite(nx::kOpInsert, c, nullptr, &customer, sizeof customer), 0);
-  NxClose(c);
+  FileHandle c;
+  ASSERT_EQ(c.Open(kCustomerFile), 0);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, c.get(), nullptr, &customer, sizeof customer), 0);
+  c.Close();
   RunPlain("\"1110\" Enter F6 Enter Esc Enter");
   EXPECT_TRUE(Saw(kMsgAcctCustomerUses)) << keys_->All();
   TagAccount a{};
@@ -478,14 +479,14 @@ TEST_F(HistoryTest, AnAccountAPeerChangedMeanwhileGives80AndShowsAsOnFile) {
   keys_->hookAt = 3;  // after the amount was typed, before F10
   keys_->hook = [path] {
     Peer peer([path](Peer&) {
-      int16_t h = 0;
-      PEER_CHECK(NxOpen(&h, path.c_str(), nx::kModeNormal) == 0);
+      FileHandle h;
+      PEER_CHECK(h.OpenPath(path.c_str()) == 0);
       TagAccount r{};
       std::string key = Pad("1100");
-      PEER_CHECK(NxRead(nx::kOpGetEqual, h, key.data(), &r, sizeof r) == 0);
+      PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), key.data(), &r, sizeof r) == 0);
       std::snprintf(r.description, sizeof r.description, "Changed by peer");
-      PEER_CHECK(NxWrite(nx::kOpUpdate, h, nullptr, &r, sizeof r) == 0);
-      NxClose(h);
+      PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r) == 0);
+      h.Close();
       return 0;
     });
     EXPECT_EQ(peer.Join(), 0);

@@ -11,6 +11,7 @@
 
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/altaddress/altaddress_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -205,13 +206,13 @@ TEST_F(AltAddress, ADuplicateKeyKeepsTheEditorOpenOnTheContact) {
 }
 
 TEST_F(AltAddress, F5OnShipViaTakesTheChosenCode) {
-  int16_t sv = 0;
-  ASSERT_EQ(NxOpen(&sv, FilePath(kShipViaFile), nx::kModeNormal), 0);
+  FileHandle sv;
+  ASSERT_EQ(sv.Open(kShipViaFile), 0);
   ShipViaRec r{};
   std::snprintf(r.code, sizeof r.code, "UPS");
   std::snprintf(r.name, sizeof r.name, "Parcel service");
-  ASSERT_EQ(NxWrite(nx::kOpInsert, sv, nullptr, &r, sizeof r), 0);
-  NxClose(sv);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, sv.get(), nullptr, &r, sizeof r), 0);
+  sv.Close();
   Insert(Address("C1", "Main"));
   AltAddressRec out{};
   Run("F9 F5 Enter*12 F5 Enter F10 Esc", &out);
@@ -242,12 +243,12 @@ TEST_F(AltAddress, AnAddressEditedAtAnotherStationIsNotOpened) {
       Peer& p_;
       bool held_ = false;
     } keys(p);
-    int16_t h = 0;
-    PEER_CHECK(NxOpen(&h, FilePath(kCustAddressFile), nx::kModeNormal) == 0);
+    FileHandle h;
+    PEER_CHECK(h.Open(kCustAddressFile) == 0);
     AltAddressRec out{};
-    EditAlternative(1, "C1", h, &out, 4, 5, 13, 68, kCustAddressFile, 1, 1);
+    EditAlternative(1, "C1", h.get(), &out, 4, 5, 13, 68, kCustAddressFile, 1, 1);
     PEER_CHECK(keys.Saw("Main"));
-    NxClose(h);
+    h.Close();
     return 0;
   });
   ASSERT_EQ(other.Recv(), 'e');

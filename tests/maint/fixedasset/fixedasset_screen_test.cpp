@@ -9,6 +9,7 @@
 
 #include "builders.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/prefread.h"
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "panelkit/text.h"
@@ -30,13 +31,12 @@ class FixedAssetTest : public users::Company {
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     Put(Keyed<InterfacePref>(kPrefKeyInterface));
     ASSERT_EQ(NxOpen(&h_, FilePath(kFixedAssetFile), nx::kModeNormal), 0);
-    int16_t accounts = 0;
-    ASSERT_EQ(NxOpen(&accounts, FilePath(kAcctFile), nx::kModeNormal), 0);
+    FileHandle accounts;
+    ASSERT_EQ(accounts.Open(kAcctFile), 0);
     for (const char* number : {"1500", "1550", "6100"}) {
       TagAccount acct = build::Account(number, "1000", '2', 1, 'D', 'A');
-      ASSERT_EQ(NxWrite(nx::kOpInsert, accounts, nullptr, &acct, sizeof acct), 0);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, accounts.get(), nullptr, &acct, sizeof acct), 0);
     }
-    NxClose(accounts);
   }
   void TearDown() override {
     NxClose(h_);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "lookups/flymaster.h"
 #include "maint/journal/journal_screen.h"
 #include "panelkit/text.h"
@@ -47,10 +48,9 @@ class JournalTest : public users::Company {
     PkTextPadCopy(hd.journalCode, code, kJournalCodeSize - 1);
     GLNumberAlign(hd.transNumber, number);
     hd.postedFlag = 'Y';
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kGLHeaderFile), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &hd, sizeof hd), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kGLHeaderFile), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &hd, sizeof hd), 0);
   }
   void Run(const std::string& script) {
     keys_ = std::make_unique<ScreenRecorder>(script);

@@ -9,6 +9,7 @@
 
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "screens.h"
 #include "usersfolder.h"
@@ -42,13 +43,13 @@ class SalesPersonTest : public users::Company {
   }
   std::vector<AuditEntry> Entries() {
     std::vector<AuditEntry> out;
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(kAuditFile), nx::kModeNormal) != 0) return out;
+    FileHandle h;
+    if (h.Open(kAuditFile) != 0) return out;
     AuditEntry e;
     char key[64] = {};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h, key, &e, sizeof e))
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h.get(), key, &e, sizeof e))
       out.push_back(e);
-    NxClose(h);
+    h.Close();
     return out;
   }
 

@@ -9,6 +9,7 @@
 
 #include "builders.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "panelkit/text.h"
@@ -57,10 +58,9 @@ class TaxTest : public users::Company {
     std::snprintf(customer.code, sizeof customer.code, "C1");
     PkTextPadCopy(customer.controlAccount, "1210", kAccountNumberSize - 1);
     customer.activeFlag = kCustVendActive;
-    int16_t c = 0;
-    ASSERT_EQ(NxOpen(&c, FilePath(kCustomerFile), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, c, nullptr, &customer, sizeof customer), 0);
-    NxClose(c);
+    FileHandle c;
+    ASSERT_EQ(c.Open(kCustomerFile), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, c.get(), nullptr, &customer, sizeof customer), 0);
   }
   void TearDown() override {
     SharedStateGet()->inTransactionCommand = 0;

@@ -10,6 +10,7 @@
 
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "lookups/flymaster.h"
 #include "maint/terms/terms_screen.h"
 #include "screens.h"
@@ -55,13 +56,13 @@ class TermsTest : public users::Company {
   }
   size_t AuditEntries() {
     size_t n = 0;
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(kAuditFile), nx::kModeNormal) != 0) return 0;
+    FileHandle h;
+    if (h.Open(kAuditFile) != 0) return 0;
     AuditEntry e;
     char key[nx::kMaxKeyLength] = {};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h, key, &e, sizeof e))
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h.get(), key, &e, sizeof e))
       ++n;
-    NxClose(h);
+    h.Close();
     return n;
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/warehouse/warehouse_screen.h"
 #include "records/product_record.h"
 #include "screens.h"
@@ -45,10 +46,9 @@ class WarehouseTest : public users::Company {
     std::snprintf(p.code, sizeof p.code, "P-%s", warehouse);
     std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "%s", warehouse);
     p.activeFlag = 'A';
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kProductFile), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &p, sizeof p), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kProductFile), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &p, sizeof p), 0);
   }
   void Run(const std::string& script) {
     keys_ = std::make_unique<ScreenRecorder>(script);

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "core/datafiletable.h"
-#include "maint/weightunit/weightunit_screen.h"
+#include "core/filehandle.h"
 #include "core/weightunit_table.h"
+#include "maint/weightunit/weightunit_screen.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"
 #include "screens.h"
@@ -46,10 +47,9 @@ class WeightUnitTest : public users::Company {
     return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
   }
   void Insert(int file, const void* record, int size) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, const_cast<void*>(record), static_cast<uint16_t>(size)), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.Open(file), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, const_cast<void*>(record), static_cast<uint16_t>(size)), 0);
   }
   void ProductWith(const char* unit) {
     TagProduct p{};
