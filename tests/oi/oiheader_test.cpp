@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "core/filehandle.h"
 #include "oifolder.h"
 
 using oitest::Item;
@@ -458,15 +459,15 @@ TEST_F(OIHeader, DestructionReleasesOnlyTheObjectsOwnLock) {
   ASSERT_EQ(pipe(done), 0);
   pid_t pid = fork();
   if (pid == 0) {
-    int16_t hdr = -1, dtl = -1;
-    if (NxOpen(&hdr, FilePath(kOIHdrFileReceivables), 0) || NxOpen(&dtl, FilePath(kOIFileReceivables), 0)) _exit(2);
+    FileHandle hdr, dtl;
+    if (hdr.Open(kOIHdrFileReceivables) || dtl.Open(kOIFileReceivables)) _exit(2);
     TagOpenInvoiceHdr h{};
     char key[255] = {};
     std::memcpy(key, oitest::Pad("LOCK").data(), 11);
     std::memcpy(key + 11, oitest::Pad("Y").data(), 11);
-    if (NxRead(nx::kOpGetEqual + nx::kLockMultipleWait, hdr, key, &h, sizeof h)) _exit(3);
+    if (NxRead(nx::kOpGetEqual + nx::kLockMultipleWait, hdr.get(), key, &h, sizeof h)) _exit(3);
     {
-      KyOIHeader oih(kOIHdrFileReceivables, hdr, dtl);
+      KyOIHeader oih(kOIHdrFileReceivables, hdr.get(), dtl.get());
       if (!oih.Init() || !oih.HdrExists(oitest::Pad("LOCK").c_str(), oitest::Pad("X").c_str(), true)) _exit(4);
       if (!oih.IsLocked()) _exit(5);
     }
@@ -477,20 +478,20 @@ TEST_F(OIHeader, DestructionReleasesOnlyTheObjectsOwnLock) {
   }
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
-  int16_t hdr = -1;
-  ASSERT_EQ(NxOpen(&hdr, FilePath(kOIHdrFileReceivables), 0), 0);
+  FileHandle hdr;
+  ASSERT_EQ(hdr.Open(kOIHdrFileReceivables), 0);
   auto tryLock = [&](const char* inv) {
     TagOpenInvoiceHdr h{};
     char key[255] = {};
     std::memcpy(key, oitest::Pad("LOCK").data(), 11);
     std::memcpy(key + 11, oitest::Pad(inv).data(), 11);
-    int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, hdr, key, &h, sizeof h);
-    NxUnlock(nx::kOpUnlockAll, hdr, 0);
+    int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, hdr.get(), key, &h, sizeof h);
+    NxUnlock(nx::kOpUnlockAll, hdr.get(), 0);
     return st;
   };
   EXPECT_EQ(tryLock("X"), 0);
   EXPECT_EQ(tryLock("Y"), nx::kRecordLocked);
-  NxClose(hdr);
+  hdr.Close();
   c = 1;
   ASSERT_EQ(write(done[1], &c, 1), 1);
   int status = 0;
@@ -509,18 +510,18 @@ TEST_F(OIHeader, TwoStationsUpdatingOneInvoiceTakeTurns) {
   // Both start together, so that they meet on a header not yet on file too.
   auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
   bool ok = oitest::InProcesses(2, [&](int station) {
-    int16_t dtl = -1;
-    if (NxOpen(&dtl, FilePath(kOIFileReceivables), 0) != 0) return 2;
+    FileHandle dtl;
+    if (dtl.Open(kOIFileReceivables) != 0) return 2;
     std::this_thread::sleep_until(start);
     for (int k = 0; k < kEach; ++k) {
       Item it = I("BUSY", invoices[k % kInvoices], 'P', 1000 * (station + 1) + k, station + 1.0, 20240110 + k);
       it.discountTaken = 0.25;
       TagOpenInvoice d = oitest::Make(it);
-      if (NxWrite(nx::kOpInsert, dtl, nullptr, &d, sizeof d) != 0) return 3;
-      KyOIHeader oih(kOIHdrFileReceivables, -1, dtl);  // the object opens the header file
+      if (NxWrite(nx::kOpInsert, dtl.get(), nullptr, &d, sizeof d) != 0) return 3;
+      KyOIHeader oih(kOIHdrFileReceivables, -1, dtl.get());  // the object opens the header file
       if (!oih.Init() || !oih.UpdateDtlInsertion(d)) return 4;
     }
-    NxClose(dtl);
+    dtl.Close();
     return 0;
   });
   EXPECT_TRUE(ok);
