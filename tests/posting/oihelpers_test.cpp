@@ -6,13 +6,14 @@
 #include <climits>
 #include <set>
 
+#include "core/filehandle.h"
 #include "oifolder.h"
 #include "peer.h"
-#include "screens.h"
 #include "posting/checkreg.h"
-#include "records/gltran_record.h"
 #include "posting/oihelpers.h"
+#include "records/gltran_record.h"
 #include "records/history_record.h"
+#include "screens.h"
 
 namespace oitest {
 namespace {
@@ -156,10 +157,10 @@ TEST_F(OIHelpers, OtherOperationsOnlyReserveAndAFailedInsertStillMovesTheCounter
   EXPECT_TRUE(Items().empty());
   // The counters are free again for the next station.
   IndexValuesRec rec{};
-  int16_t other = 0;
-  ASSERT_EQ(NxOpen(&other, FilePath(kFileGnrl), 0), 0);
-  EXPECT_EQ(IndexValuesRead(&rec, nx::kOpGetEqual + nx::kLockMultipleNoWait, other), 0);
-  NxClose(other);
+  FileHandle other;
+  ASSERT_EQ(other.Open(kFileGnrl), 0);
+  EXPECT_EQ(IndexValuesRead(&rec, nx::kOpGetEqual + nx::kLockMultipleNoWait, other.get()), 0);
+  other.Close();
 
   corefiles::Reports().clear();
   EXPECT_EQ(OpenInvInsert(nx::kOpInsert, 0, DtlHdl(kOIFileReceivables), kOIFileReceivables, &item, nullptr), -1);
@@ -198,20 +199,20 @@ TEST_F(OIHelpers, TwoStationsInsertingGetDifferentIds) {
   NxClose(gnrl_);
   gnrl_ = 0;
   ASSERT_TRUE(oitest::InProcesses(2, [](int station) {
-    int16_t gnrl = 0, dtl = 0;
-    PEER_CHECK(NxOpen(&gnrl, FilePath(kFileGnrl), 0) == 0);
-    PEER_CHECK(NxOpen(&dtl, FilePath(kOIFileReceivables), 0) == 0);
+    FileHandle gnrl, dtl;
+    PEER_CHECK(gnrl.Open(kFileGnrl) == 0);
+    PEER_CHECK(dtl.Open(kOIFileReceivables) == 0);
     for (int n = 0; n < 200;) {
       char invoice[16];
       std::snprintf(invoice, sizeof invoice, "S%d-%d", station, n);
       TagOpenInvoice item = Make(Item{.invoice = invoice, .amount = 1});
-      int st = OpenInvInsert(nx::kOpInsert, gnrl, dtl, kOIFileReceivables, &item, nullptr);
+      int st = OpenInvInsert(nx::kOpInsert, gnrl.get(), dtl.get(), kOIFileReceivables, &item, nullptr);
       if (st == nx::kRecordLocked || st == nx::kFileLocked) continue;  // the other station held the counters
       PEER_CHECK(st == 0);
       ++n;
     }
-    NxClose(dtl);
-    NxClose(gnrl);
+    dtl.Close();
+    gnrl.Close();
     return 0;
   }));
   OpenAll();
@@ -229,13 +230,13 @@ TEST_F(OIHelpers, CountersHeldElsewhereGiveTheLockStatusUnreportedAndNoItem) {
   NxClose(gnrl_);
   gnrl_ = 0;
   Peer holder([](Peer& self) {
-    int16_t h = 0;
-    PEER_CHECK(NxOpen(&h, FilePath(kFileGnrl), 0) == 0);
+    FileHandle h;
+    PEER_CHECK(h.Open(kFileGnrl) == 0);
     IndexValuesRec rec{};
-    PEER_CHECK(IndexValuesRead(&rec, nx::kOpGetEqual + nx::kLockMultipleNoWait, h) == 0);
+    PEER_CHECK(IndexValuesRead(&rec, nx::kOpGetEqual + nx::kLockMultipleNoWait, h.get()) == 0);
     self.Send('L');
     PEER_CHECK(self.Recv() == 'Q');
-    NxClose(h);
+    h.Close();
     return 0;
   });
   ASSERT_EQ(holder.Recv(), 'L');
