@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "company.h"
+#include "core/filehandle.h"
 #include "core/gnrl.h"
 #include "core/screenfields.h"
 #include "core/utilities.h"
@@ -55,15 +56,15 @@ TEST_F(GnrlRecords, ReadsByKeyAndReportsWhatIsMissing) {
   EXPECT_EQ(reinterpret_cast<unsigned char*>(&info)[sizeof info - 1], 0x5A);
 
   // A locking read on a kept handle reports its own operation too.
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileGnrl), 0);
   Reports().clear();
-  EXPECT_EQ(GnrlRecordGet(nx::kLockMultipleNoWait, h, sizeof info, kPrefKeyTransInfo, &info), nx::kKeyNotFound);
+  EXPECT_EQ(GnrlRecordGet(nx::kLockMultipleNoWait, h.get(), sizeof info, kPrefKeyTransInfo, &info), nx::kKeyNotFound);
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0].operation, nx::kOpGetEqual + nx::kLockMultipleNoWait);
-  EXPECT_EQ(GnrlRecordGet(0, h, sizeof got, kPrefKeyPeriods, &got), 0);
-  EXPECT_GE(NxRecordCount(h), 1);  // the caller's handle stays open
-  NxClose(h);
+  EXPECT_EQ(GnrlRecordGet(0, h.get(), sizeof got, kPrefKeyPeriods, &got), 0);
+  EXPECT_GE(NxRecordCount(h.get()), 1);  // the caller's handle stays open
+  h.Close();
 
   // No ZORGNRL at all: 12, and nothing shown.
   ASSERT_EQ(NxDelete(FilePath(kFileGnrl)), 0);
@@ -130,11 +131,11 @@ TEST_F(GnrlRecords, TransInfoExtIsCreatedWhenMissing) {
   // A file that cannot be written: the insert is reported and zeros come back.
   ASSERT_EQ(NxDelete(FilePath(kFileGnrl)), 0);
   ASSERT_EQ(FileCreate(kFileGnrl, 0, nullptr, nullptr, nullptr), 0);
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeReadOnly), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileGnrl, nx::kModeReadOnly), 0);
   std::memset(&ext, 0x77, sizeof ext);
-  EXPECT_NE(TransInfoExtRead(h, &ext), 0);
-  NxClose(h);
+  EXPECT_NE(TransInfoExtRead(h.get(), &ext), 0);
+  h.Close();
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0].operation, nx::kOpInsert);
   EXPECT_EQ(ext.copies[0], 1);  // as built
@@ -296,10 +297,10 @@ TEST_F(GnrlRecords, SetupStepFailuresGive32) {
   EXPECT_EQ(screens.Waits(), asked);
   // A refused update is reported and gives 32 whatever its status.
   Put(Keyed<SetupPref>(kPrefKeySetup));
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeReadOnly), 0);
-  EXPECT_EQ(SetupStepConfirm(h, 1), kPkStay);
-  NxClose(h);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileGnrl, nx::kModeReadOnly), 0);
+  EXPECT_EQ(SetupStepConfirm(h.get(), 1), kPkStay);
+  h.Close();
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0].operation, nx::kOpUpdate);
   EXPECT_NE(Reports()[0].status, nx::kConflict);

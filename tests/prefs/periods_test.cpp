@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "company.h"
+#include "core/filehandle.h"
 #include "core/periods.h"
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
@@ -314,13 +315,12 @@ TEST_F(ActiveMarks, ActivateDeactivateAndDeactivateFrom) {
   EXPECT_EQ(p.entries[14].activeMark, 'I');
   EXPECT_EQ(p.entries[20].activeMark, 'I');
   // The lock is gone: a locking read on another handle gets the record.
-  int16_t other;
-  ASSERT_EQ(NxOpen(&other, FilePath(kFileGnrl), nx::kModeNormal), 0);
+  FileHandle other;
+  ASSERT_EQ(other.Open(kFileGnrl), 0);
   char key[nx::kMaxKeyLength + 1] = {};
   std::memcpy(key, kPrefKeyPeriods, 15);
-  EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, other, key, &p, sizeof p), 0);
-  NxUnlock(nx::kOpUnlockAll, other, 0);
-  NxClose(other);
+  EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, other.get(), key, &p, sizeof p), 0);
+  NxUnlock(nx::kOpUnlockAll, other.get(), 0);
 }
 
 TEST_F(ActiveMarks, NumbersOutsideTheEntriesWriteNothing) {

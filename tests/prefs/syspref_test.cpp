@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "company.h"
+#include "core/filehandle.h"
 #include "core/syspref.h"
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
@@ -111,12 +112,11 @@ TEST_F(SystemPrefs, LoadUsesACallersHandle) {
   TagSystemPref p = Defaults();
   p.options[kSysOptUserSecurity] = 'Y';
   Put(p);
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal), 0);
-  EXPECT_EQ(SysPrefLoad(h, nullptr), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileGnrl), 0);
+  EXPECT_EQ(SysPrefLoad(h.get(), nullptr), 0);
   EXPECT_TRUE(SysPrefIsYes(kSysOptUserSecurity));
-  EXPECT_GE(NxRecordCount(h), 1);
-  NxClose(h);
+  EXPECT_GE(NxRecordCount(h.get()), 1);
 }
 
 TEST_F(SystemPrefs, VoucherAndQuoteSettingsAreReadAgainWhenAsked) {
