@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/auditlog.h"
+#include "core/filehandle.h"
 #include "panelkit/util.h"
 #include "records/audit_record.h"
 #include "records/transinfopref_record.h"
@@ -42,22 +43,21 @@ class AuditTest : public Company {
 
   std::vector<AuditEntry> Entries() {
     std::vector<AuditEntry> out;
-    int16_t h;
-    EXPECT_EQ(NxOpen(&h, FilePath(users::kAudit), nx::kModeNormal), 0);
+    FileHandle h;
+    EXPECT_EQ(h.Open(users::kAudit), 0);
     AuditEntry e;
     char key[nx::kMaxKeyLength + 1];
-    for (int16_t op = nx::kOpGetFirst; NxRead(op, h, key, &e, sizeof e) == 0; op = nx::kOpGetNext) out.push_back(e);
-    NxClose(h);
+    for (int16_t op = nx::kOpGetFirst; NxRead(op, h.get(), key, &e, sizeof e) == 0; op = nx::kOpGetNext) out.push_back(e);
+    h.Close();
     return out;
   }
   void PutEntry(int32_t number) {
     AuditEntry e{};
     e.number = number;
     std::strcpy(e.keyText, "older entry");
-    int16_t h;
-    ASSERT_EQ(NxOpen(&h, FilePath(users::kAudit), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &e, sizeof e), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.Open(users::kAudit), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &e, sizeof e), 0);
   }
   uint32_t Counter() {
     TransInfoPref info;
@@ -227,10 +227,10 @@ TEST_F(AuditUsersTest, TwoProcessesNumberApart) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(users::kAudit), nx::kModeNormal), 0);
-  EXPECT_EQ(NxRecordCount(h), 2 * kEach);
-  NxClose(h);
+  FileHandle h;
+  ASSERT_EQ(h.Open(users::kAudit), 0);
+  EXPECT_EQ(NxRecordCount(h.get()), 2 * kEach);
+  h.Close();
   TransInfoPref info;
   ASSERT_TRUE(Stored(kPrefKeyTransInfo, &info));
   EXPECT_EQ(info.lastNumbers[kAuditCounter], 41u + 2 * kEach);
