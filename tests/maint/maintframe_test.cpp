@@ -96,12 +96,12 @@ class FrameTest : public users::Company {
     Company::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(FileCreate(kTermsFile, 0, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(NxOpen(&h_, FilePath(kTermsFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kTermsFile), 0);
     Put("N30", "Net 30 days", 30);
     Put("N60", "Net 60 days", 60);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
   void Put(const char* code, const char* desc, int16_t days) {
@@ -111,16 +111,16 @@ class FrameTest : public users::Company {
     r.kind = kTermsNetDays;
     r.nextMonth = 'N';
     r.netDays = days;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &r, sizeof r), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &r, sizeof r), 0);
   }
   bool Get(const char* code, TermsRec* out) {
     char key[6] = {};
     std::snprintf(key, sizeof key, "%s", code);
     int16_t path = 0, lock = 0;
-    NxGetDefaults(h_, &path, &lock);
-    NxSetDefaults(h_, 0, -1);
-    bool found = NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
-    NxSetDefaults(h_, path, -1);
+    NxGetDefaults(h_.get(), &path, &lock);
+    NxSetDefaults(h_.get(), 0, -1);
+    bool found = NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
+    NxSetDefaults(h_.get(), path, -1);
     return found;
   }
   // Runs the screen with a caller's block holding the key and the record.
@@ -129,7 +129,7 @@ class FrameTest : public users::Company {
     data_ = LookupDataBlock{};
     data_.fileNumber = kTermsFile;
     data_.dataLength = sizeof(TermsRec);
-    data_.handle = h_;
+    data_.handle = h_.get();
     data_.record = record;
     std::memset(work_, 0, sizeof work_);
     std::memcpy(work_, &key, sizeof key);
@@ -156,7 +156,7 @@ class FrameTest : public users::Company {
     return out;
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   LookupDataBlock data_{};
   TagLookUp block_{};
   uint8_t work_[kFdWorkSize] = {};
@@ -164,7 +164,7 @@ class FrameTest : public users::Company {
 };
 
 TEST_F(FrameTest, CallerBlockAddSaveDeleteAndEsc) {
-  NxSetDefaults(h_, 1, -1);
+  NxSetDefaults(h_.get(), 1, -1);
   TermsRec rec{};
   std::snprintf(rec.code, sizeof rec.code, "JUNK");
   rec.netDays = 77;
@@ -176,7 +176,7 @@ TEST_F(FrameTest, CallerBlockAddSaveDeleteAndEsc) {
   ASSERT_TRUE(Get("N10", &stored));
   EXPECT_EQ(std::memcmp(&stored, &rec, sizeof rec), 0);
   int16_t path = -1, lock = -1;
-  NxGetDefaults(h_, &path, &lock);
+  NxGetDefaults(h_.get(), &path, &lock);
   EXPECT_EQ(path, 1) << "the caller's key path is put back";
 
   EXPECT_EQ(RunWithCaller("F6 Enter", kPkKeyF9, &rec), kPkKeyF6) << recorder_->All();
@@ -233,7 +233,7 @@ TEST_F(FrameTest, ChangedElsewhereSinceReadIsStatus80) {
   FieldTableEntry fields[4];
   std::memcpy(fields, kTermsFields, sizeof fields);
   static int16_t handle;
-  handle = h_;
+  handle = h_.get();
   struct Hook {
     static int32_t Exit(TagForm*) {
       TermsRec r{};

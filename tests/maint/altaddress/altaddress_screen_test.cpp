@@ -38,39 +38,39 @@ class AltAddress : public users::Company {
     Company::SetUp();
     if (HasFatalFailure()) return;
     for (int file : {kCustAddressFile, kShipViaFile}) ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(NxOpen(&h_, FilePath(kCustAddressFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kCustAddressFile), 0);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
   void Insert(const AltAddressRec& a) {
     AltAddressRec copy = a;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &copy, sizeof copy), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &copy, sizeof copy), 0);
   }
   // The list of C1's addresses (or the whole file), every key allowed
   // unless told otherwise.
   bool Run(const std::string& script, AltAddressRec* out, int ownerOnly = 1, int allowDelete = 1,
            int allowAddChange = 1) {
     keys_ = std::make_unique<ScreenRecorder>(script);
-    return EditAlternative(ownerOnly, "C1", h_, out, 4, 5, 13, 68, kCustAddressFile, allowDelete, allowAddChange);
+    return EditAlternative(ownerOnly, "C1", h_.get(), out, 4, 5, 13, 68, kCustAddressFile, allowDelete, allowAddChange);
   }
   // Every address in the order of key 1 (owner, name).
   std::vector<AltAddressRec> All() {
     std::vector<AltAddressRec> all;
     int16_t path = 0, lock = 0;
-    NxGetDefaults(h_, &path, &lock);
-    NxSetDefaults(h_, 1, -1);
+    NxGetDefaults(h_.get(), &path, &lock);
+    NxSetDefaults(h_.get(), 1, -1);
     AltAddressRec a{};
     char key[nx::kMaxKeyLength] = {};
-    for (int16_t st = NxRead(nx::kOpGetFirst, h_, key, &a, sizeof a); st == 0;
-         st = NxRead(nx::kOpGetNext, h_, key, &a, sizeof a))
+    for (int16_t st = NxRead(nx::kOpGetFirst, h_.get(), key, &a, sizeof a); st == 0;
+         st = NxRead(nx::kOpGetNext, h_.get(), key, &a, sizeof a))
       all.push_back(a);
-    NxSetDefaults(h_, path, -1);
+    NxSetDefaults(h_.get(), path, -1);
     return all;
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   std::unique_ptr<ScreenRecorder> keys_;
 };
 
@@ -155,7 +155,7 @@ TEST_F(AltAddress, AChoiceFillsTheBufferAndEscLeavesIt) {
   EXPECT_TRUE(Run("Down Enter", &out));
   EXPECT_EQ(std::memcmp(&out, &second, sizeof out), 0) << out.address.name;
   int16_t path = -1, lock = -1;
-  NxGetDefaults(h_, &path, &lock);
+  NxGetDefaults(h_.get(), &path, &lock);
   EXPECT_EQ(path, 0) << "the key path is put back";
 }
 

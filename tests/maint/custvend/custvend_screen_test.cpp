@@ -164,11 +164,11 @@ class CustVendTest : public users::Company {
   int32_t RunWithCaller(bool customer, const std::string& script, int32_t key, TagCustVend* record) {
     keys_ = std::make_unique<HookRecorder>(script);
     const int file = customer ? kCustomerFile : kVendorFile;
-    EXPECT_EQ(NxOpen(&h_, FilePath(file), nx::kModeNormal), 0);
+    EXPECT_EQ(h_.Open(file), 0);
     data_ = LookupDataBlock{};
     data_.fileNumber = static_cast<int16_t>(file);
     data_.dataLength = kCustVendRecordSize;
-    data_.handle = h_;
+    data_.handle = h_.get();
     data_.record = record;
     std::memset(work_, 0, sizeof work_);
     std::memcpy(work_, &key, sizeof key);
@@ -177,13 +177,12 @@ class CustVendTest : public users::Company {
     block_.work = work_;
     screen_ = std::make_unique<CustVendScreen>(customer);
     const int32_t r = screen_->Run(&block_);
-    NxClose(h_);
-    h_ = 0;
+    h_.Close();
     return r;
   }
   bool Saw(int message) const { return keys_ && keys_->SawMessage(message); }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   int32_t items_ = 0;
   std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<CustVendScreen> screen_;

@@ -30,7 +30,7 @@ class FixedAssetTest : public users::Company {
     for (int file : {kFixedAssetFile, kAcctFile})
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     Put(Keyed<InterfacePref>(kPrefKeyInterface));
-    ASSERT_EQ(NxOpen(&h_, FilePath(kFixedAssetFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kFixedAssetFile), 0);
     FileHandle accounts;
     ASSERT_EQ(accounts.Open(kAcctFile), 0);
     for (const char* number : {"1500", "1550", "6100"}) {
@@ -39,7 +39,7 @@ class FixedAssetTest : public users::Company {
     }
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
   TagFixedAsset Open(const char* code) {
@@ -60,13 +60,13 @@ class FixedAssetTest : public users::Company {
     return a;
   }
   void Store(const TagFixedAsset& a) {
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, const_cast<TagFixedAsset*>(&a), sizeof a), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, const_cast<TagFixedAsset*>(&a), sizeof a), 0);
   }
   bool Get(const char* code, TagFixedAsset* out) {
-    NxSetDefaults(h_, 0, -1);
+    NxSetDefaults(h_.get(), 0, -1);
     char key[16] = {};
     std::snprintf(key, sizeof key, "%s", code);
-    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+    return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   void Run(const std::string& script) {
     keys_ = std::make_unique<HookRecorder>(script);
@@ -83,7 +83,7 @@ class FixedAssetTest : public users::Company {
     return "\"" + digits + "\"";
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<FixedAssetScreen> screen_;
 };
