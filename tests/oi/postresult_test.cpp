@@ -1,6 +1,7 @@
 // The posting result block: what each record routine leaves in it, the
 // account read up the parent chain, the key path switch, and the report that
 // shows a failure once.
+#include "core/filehandle.h"
 #include "posting/postresult.h"
 
 #include "builders.h"
@@ -20,15 +21,15 @@ class PostBlock : public OIFolder {
  protected:
   void SetUp() override {
     OIFolder::SetUp();
-    ASSERT_EQ(NxOpen(&acct_, FilePath(kAcctFile), 0), 0);
+    ASSERT_EQ(acct_.Open(kAcctFile), 0);
   }
   void TearDown() override {
-    NxClose(acct_);
+    acct_.Close();
     OIFolder::TearDown();
   }
   void Account(const char* number, const char* parent, char level, char active = kAcctActive) {
     TagAccount a = build::Account(number, parent, level, kAcctTypeAsset, kAcctClassGroup, active);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, acct_, nullptr, &a, sizeof a), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, acct_.get(), nullptr, &a, sizeof a), 0);
   }
   static Item Pay(int32_t id, double amount) {
     Item it;
@@ -45,7 +46,7 @@ class PostBlock : public OIFolder {
     std::memset(&r, 0x5A, sizeof r);
     return r;
   }
-  int16_t acct_ = 0;
+  FileHandle acct_;
 };
 
 TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
@@ -132,18 +133,18 @@ TEST_F(PostBlock, ReadAndUpdateRecord) {
   PostResult r = Dirty();
   TagAccount a{};
   std::string key = oitest::Pad("1000");
-  ASSERT_EQ(PostReadRecord(acct_, kAcctFile, key.c_str(), &a, &r), 0);
+  ASSERT_EQ(PostReadRecord(acct_.get(), kAcctFile, key.c_str(), &a, &r), 0);
   EXPECT_EQ(std::string(r.keyText), key.c_str());
   EXPECT_EQ(r.fileId, kAcctFile);
   EXPECT_EQ(r.operation, nx::kOpGetEqual);
   a.balance = 12.5;
-  ASSERT_EQ(PostUpdateRecord(acct_, kAcctFile, &a, &r), 0);
+  ASSERT_EQ(PostUpdateRecord(acct_.get(), kAcctFile, &a, &r), 0);
   EXPECT_EQ(r.operation, nx::kOpUpdate);
   EXPECT_EQ(r.keyText[0], 0);
   TagAccount back{};
-  ASSERT_EQ(PostReadRecord(acct_, kAcctFile, key.c_str(), &back, &r), 0);
+  ASSERT_EQ(PostReadRecord(acct_.get(), kAcctFile, key.c_str(), &back, &r), 0);
   EXPECT_DOUBLE_EQ(back.balance, 12.5);
-  EXPECT_EQ(PostReadRecord(acct_, kAcctFile, oitest::Pad("9999").c_str(), &back, &r), nx::kKeyNotFound);
+  EXPECT_EQ(PostReadRecord(acct_.get(), kAcctFile, oitest::Pad("9999").c_str(), &back, &r), nx::kKeyNotFound);
   EXPECT_EQ(r.status, nx::kKeyNotFound);
 }
 
@@ -162,10 +163,10 @@ TEST_F(PostBlock, AccountReadClimbsToTheTopAccount) {
     char key[255] = {};
     PkTextPadCopy(key, "5100", 10);
     TagAccount a{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, acct_, key, &a, sizeof a), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, acct_.get(), key, &a, sizeof a), 0);
     std::memset(a.parentNumber, 0, sizeof a.parentNumber);
     std::memcpy(a.parentNumber, "5000", 4);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, acct_, nullptr, &a, sizeof a), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, acct_.get(), nullptr, &a, sizeof a), 0);
   }
   struct Case {
     int climb;
@@ -191,7 +192,7 @@ TEST_F(PostBlock, AccountReadClimbsToTheTopAccount) {
     TagAccount a{};
     PostResult r = Dirty();
     std::string number = oitest::Pad(c.account);
-    EXPECT_EQ(PostReadAcct(c.climb, acct_, number.c_str(), &a, &r), c.status);
+    EXPECT_EQ(PostReadAcct(c.climb, acct_.get(), number.c_str(), &a, &r), c.status);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.fileId, kAcctFile);
     EXPECT_EQ(r.operation, nx::kOpGetEqual);
