@@ -245,12 +245,12 @@ class CashPost : public gltest::GLCompany {
                                          kCashLineFile, kCheckRegFile,      kGLHeaderFile,   kGLLineFile,
                                          kCustomerFile, kVendorFile,        kAcctFile};
     for (int i = 0; i < kCashHandleCount; ++i) ASSERT_EQ(NxOpen(&handles_[i], FilePath(files[i]), 0), 0);
-    ASSERT_EQ(NxOpen(&apHdr_, FilePath(kOIHdrFilePayables), 0), 0);
-    ASSERT_EQ(NxOpen(&arHdr_, FilePath(kOIHdrFileReceivables), 0), 0);
+    ASSERT_EQ(apHdr_.Open(kOIHdrFilePayables), 0);
+    ASSERT_EQ(arHdr_.Open(kOIHdrFileReceivables), 0);
     NxSetDefaults(handles_[kCashHdlAROpen], kOIKeyRecordId, -1);
     NxSetDefaults(handles_[kCashHdlAPOpen], kOIKeyRecordId, -1);
-    ap_ = std::make_unique<KyOIHeader>(kOIHdrFilePayables, apHdr_, handles_[kCashHdlAPOpen]);
-    ar_ = std::make_unique<KyOIHeader>(kOIHdrFileReceivables, arHdr_, handles_[kCashHdlAROpen]);
+    ap_ = std::make_unique<KyOIHeader>(kOIHdrFilePayables, apHdr_.get(), handles_[kCashHdlAPOpen]);
+    ar_ = std::make_unique<KyOIHeader>(kOIHdrFileReceivables, arHdr_.get(), handles_[kCashHdlAROpen]);
     ASSERT_TRUE(ap_->Init());
     ASSERT_TRUE(ar_->Init());
   }
@@ -259,8 +259,8 @@ class CashPost : public gltest::GLCompany {
     ar_.reset();
     for (int16_t& h : handles_)
       if (h) NxClose(h), h = 0;
-    if (apHdr_) NxClose(apHdr_), apHdr_ = 0;
-    if (arHdr_) NxClose(arHdr_), arHdr_ = 0;
+    apHdr_.Close();
+    arHdr_.Close();
   }
 
   // A run up to the end of March 2024.
@@ -333,7 +333,7 @@ class CashPost : public gltest::GLCompany {
   }
 
   int16_t handles_[kCashHandleCount] = {};
-  int16_t apHdr_ = 0, arHdr_ = 0;
+  FileHandle arHdr_, apHdr_;
   std::unique_ptr<KyOIHeader> ap_, ar_;
   CashPostJob last_;
   int32_t lastItemId_ = 0;

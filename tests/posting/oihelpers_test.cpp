@@ -23,10 +23,10 @@ class OIHelpers : public oitest::OIFolder {
   void SetUp() override {
     OIFolder::SetUp();
     Create({kCustHistoryFile, kVendHistoryFile, kCheckRegFile, kGLHeaderFile, kFileGnrl});
-    ASSERT_EQ(NxOpen(&gnrl_, FilePath(kFileGnrl), 0), 0);
+    ASSERT_EQ(gnrl_.Open(kFileGnrl), 0);
   }
   void TearDown() override {
-    if (gnrl_ > 0) NxClose(gnrl_);
+    gnrl_.Close();
     NxFaultClear();
     OIFolder::TearDown();
   }
@@ -39,7 +39,7 @@ class OIHelpers : public oitest::OIFolder {
   }
   IndexValuesRec Stored() {
     IndexValuesRec rec{};
-    EXPECT_EQ(IndexValuesRead(&rec, nx::kOpGetEqual, gnrl_), 0);
+    EXPECT_EQ(IndexValuesRead(&rec, nx::kOpGetEqual, gnrl_.get()), 0);
     return rec;
   }
   // An item put on file as it stands, header and all.
@@ -51,11 +51,11 @@ class OIHelpers : public oitest::OIFolder {
     ASSERT_TRUE(Insert(it));
   }
   int InsertNew(int16_t op, TagOpenInvoice* item) {
-    return OpenInvInsert(op, gnrl_, DtlHdl(kOIFileReceivables), kOIFileReceivables, item, nullptr);
+    return OpenInvInsert(op, gnrl_.get(), DtlHdl(kOIFileReceivables), kOIFileReceivables, item, nullptr);
   }
   std::vector<TagOpenInvoice> Items(int file = kOIFileReceivables) { return All<TagOpenInvoice>(file, kOIKeyRecordId); }
 
-  int16_t gnrl_ = 0;
+  FileHandle gnrl_;
 };
 
 TEST_F(OIHelpers, CountersMissingAreBuiltFromTheLastRecordsOfTheSixFiles) {
@@ -196,8 +196,7 @@ TEST_F(OIHelpers, DeleteByIdTakesTheItemOutOfItsHeader) {
 
 TEST_F(OIHelpers, TwoStationsInsertingGetDifferentIds) {
   CloseAll();
-  NxClose(gnrl_);
-  gnrl_ = 0;
+  gnrl_.Close();
   ASSERT_TRUE(oitest::InProcesses(2, [](int station) {
     FileHandle gnrl, dtl;
     PEER_CHECK(gnrl.Open(kFileGnrl) == 0);
@@ -216,7 +215,7 @@ TEST_F(OIHelpers, TwoStationsInsertingGetDifferentIds) {
     return 0;
   }));
   OpenAll();
-  ASSERT_EQ(NxOpen(&gnrl_, FilePath(kFileGnrl), 0), 0);
+  ASSERT_EQ(gnrl_.Open(kFileGnrl), 0);
   std::set<int32_t> ids;
   for (const TagOpenInvoice& it : Items()) ids.insert(it.recordId);
   EXPECT_EQ(ids.size(), 400u);
@@ -227,8 +226,7 @@ TEST_F(OIHelpers, TwoStationsInsertingGetDifferentIds) {
 TEST_F(OIHelpers, CountersHeldElsewhereGiveTheLockStatusUnreportedAndNoItem) {
   Counters(3);
   CloseAll();
-  NxClose(gnrl_);
-  gnrl_ = 0;
+  gnrl_.Close();
   Peer holder([](Peer& self) {
     FileHandle h;
     PEER_CHECK(h.Open(kFileGnrl) == 0);
@@ -241,7 +239,7 @@ TEST_F(OIHelpers, CountersHeldElsewhereGiveTheLockStatusUnreportedAndNoItem) {
   });
   ASSERT_EQ(holder.Recv(), 'L');
   OpenAll();
-  ASSERT_EQ(NxOpen(&gnrl_, FilePath(kFileGnrl), 0), 0);
+  ASSERT_EQ(gnrl_.Open(kFileGnrl), 0);
   corefiles::Reports().clear();
   TagOpenInvoice item = Make(Item{.invoice = "6001", .amount = 1});
   EXPECT_EQ(InsertNew(nx::kOpInsert, &item), nx::kRecordLocked);
