@@ -280,10 +280,10 @@ class ActiveMarks : public Periods {
  protected:
   void SetUp() override {
     Periods::SetUp();
-    ASSERT_EQ(NxOpen(&h_, FilePath(kFileGnrl), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kFileGnrl), 0);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Periods::TearDown();
   }
   PeriodsPref Now() {
@@ -291,26 +291,26 @@ class ActiveMarks : public Periods {
     EXPECT_TRUE(Stored(kPrefKeyPeriods, &p));
     return p;
   }
-  int16_t h_ = 0;
+  FileHandle h_;
 };
 
 TEST_F(ActiveMarks, ActivateDeactivateAndDeactivateFrom) {
   Put(record_);
   int n = 3;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpActivate, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpActivate, &n));
   n = 14;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpActivate, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpActivate, &n));
   n = 20;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpActivate, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpActivate, &n));
   PeriodsPref p = Now();
   EXPECT_EQ(p.entries[2].activeMark, 'A');
   EXPECT_EQ(p.entries[14].activeMark, 'A');
   EXPECT_EQ(p.entries[20].activeMark, 'A');
   n = 3;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpDeactivate, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpDeactivate, &n));
   EXPECT_EQ(Now().entries[2].activeMark, 'I');
   n = 13;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpDeactivateFrom, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpDeactivateFrom, &n));
   p = Now();
   EXPECT_EQ(p.entries[14].activeMark, 'I');
   EXPECT_EQ(p.entries[20].activeMark, 'I');
@@ -332,36 +332,36 @@ TEST_F(ActiveMarks, NumbersOutsideTheEntriesWriteNothing) {
   for (unsigned op : {kPeriodOpActivate, kPeriodOpDeactivate, kPeriodOpDeactivateFrom}) {
     for (int number : {0, -5, 20, 26, 27, 400}) {
       int n = number;
-      EXPECT_FALSE(PeriodActiveUpdate(h_, op, &n)) << op << " " << number;
+      EXPECT_FALSE(PeriodActiveUpdate(h_.get(), op, &n)) << op << " " << number;
     }
   }
   PeriodsPref after = Now();
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   int n = 16;
-  EXPECT_TRUE(PeriodActiveUpdate(h_, kPeriodOpActivate, &n));
+  EXPECT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpActivate, &n));
   EXPECT_EQ(Now().entries[24].activeMark, 'A');
 }
 
 TEST_F(ActiveMarks, FirstActiveAndTheCheckThatShowsIt) {
   Put(record_);
   int n = 99;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpFirstActive, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpFirstActive, &n));
   EXPECT_EQ(n, -1);
   record_.entries[6].activeMark = 'A';
   Put(record_);
   n = 0;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpFirstActive, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpFirstActive, &n));
   EXPECT_EQ(n, 7);
   {
     ScreenRecorder screens;
     n = 7;
-    EXPECT_TRUE(PeriodActiveUpdate(h_, kPeriodOpCheckActive, &n));
+    EXPECT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpCheckActive, &n));
     EXPECT_EQ(n, 7);
     EXPECT_EQ(screens.Waits(), 0u);
   }
   ScreenRecorder screens({kPkKeyEnter});
   n = 9;
-  EXPECT_FALSE(PeriodActiveUpdate(h_, kPeriodOpCheckActive, &n));
+  EXPECT_FALSE(PeriodActiveUpdate(h_.get(), kPeriodOpCheckActive, &n));
   EXPECT_EQ(n, 9);
   EXPECT_TRUE(screens.Saw("First active period:   7"));
   EXPECT_TRUE(screens.Saw("07/01/2024"));
