@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/companylist.h"
+#include "core/filehandle.h"
 #include "peer.h"
 #include "scratchfolder.h"
 
@@ -49,25 +50,24 @@ class CompanyList : public ScratchCompany {
     Fill(Path("ZORCID.DB"), records.data(), sizeof(CompanyRecordOld), int(records.size()));
   }
   void Fill(const std::string& path, const void* records, int size, int count) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, path.c_str(), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.OpenPath(path.c_str()), 0);
     for (int i = 0; i < count; ++i) {
       std::vector<char> r(static_cast<const char*>(records) + i * size, static_cast<const char*>(records) + (i + 1) * size);
-      ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, r.data(), size), 0);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, r.data(), size), 0);
     }
-    NxClose(h);
   }
   // The list's records in the order they are stored, read by their length.
   template <typename T>
   std::vector<T> Stored(const char* name) {
     std::vector<T> out;
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, Path(name).c_str(), 0), 0);
+    FileHandle h;
+    EXPECT_EQ(h.OpenPath(Path(name).c_str()), 0);
     T r{};
-    for (int st = NxRead(nx::kOpStepFirst, h, nullptr, &r, sizeof r); st == 0;
-         st = NxRead(nx::kOpStepNext, h, nullptr, &r, sizeof r))
+    for (int st = NxRead(nx::kOpStepFirst, h.get(), nullptr, &r, sizeof r); st == 0;
+         st = NxRead(nx::kOpStepNext, h.get(), nullptr, &r, sizeof r))
       out.push_back(r);
-    NxClose(h);
+    h.Close();
     return out;
   }
   std::string Defaults(const char* name = "ZORCID.DB") {
@@ -255,14 +255,14 @@ TEST_F(CompanyList, DefaultHeldByAnotherStationGives84AndChangesNothing) {
   MakeList("ZORCID.DB", Three());
   const std::string list = Path("ZORCID.DB");
   Peer holder([list](Peer& self) {
-    int16_t h = 0;
-    PEER_CHECK(NxOpen(&h, list.c_str(), nx::kModeNormal) == 0);
+    FileHandle h;
+    PEER_CHECK(h.OpenPath(list.c_str()) == 0);
     CompanyRecord r{};
     char key[256] = {};
-    PEER_CHECK(NxRead(nx::kOpGetFirst + nx::kLockMultipleNoWait, h, key, &r, sizeof r) == 0);
+    PEER_CHECK(NxRead(nx::kOpGetFirst + nx::kLockMultipleNoWait, h.get(), key, &r, sizeof r) == 0);
     self.Send('L');
     PEER_CHECK(self.Recv() == 'Q');
-    NxClose(h);
+    h.Close();
     return 0;
   });
   ASSERT_EQ(holder.Recv(), 'L');

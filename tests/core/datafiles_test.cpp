@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
 
@@ -125,9 +126,9 @@ TEST_F(FolderTest, FilesAreFoundInAnyLetterCaseInTheirFolder) {
   Touch(dir_ + "/ZORACCT.DB");
   // Data files keep the table's name: the record manager matches any case.
   EXPECT_EQ(std::string(FilePath(22)), dir_ + "/ZORCUST.DB");
-  int16_t h = 0;
-  EXPECT_EQ(NxOpen(&h, FilePath(22), nx::kModeNormal), 0) << "the file made as zorcust.db";
-  NxClose(h);
+  FileHandle h;
+  EXPECT_EQ(h.Open(22), 0) << "the file made as zorcust.db";
+  h.Close();
   EXPECT_EQ(std::string(FilePath(1)), dir_ + "/ZORACCT.DB");
   EXPECT_EQ(std::string(FilePath(2)), dir_ + "/ZORAPOP.DB") << "a missing file keeps the table's name";
   EXPECT_TRUE(FileExists(nullptr, 22));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
@@ -43,11 +44,10 @@ class CompanyFolder : public corefiles::FolderTest {
   // ZORTERM.DB of the company folder, with one record: data to keep.
   void TermsWithOneRecord() {
     ASSERT_EQ(FileCreate(57, 0, nullptr, nullptr, nullptr), 0);
-    int16_t h;
-    ASSERT_EQ(NxOpen(&h, FilePath(57), nx::kModeNormal), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(57), 0);
     unsigned char rec[36] = "NET30";
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec, sizeof rec), 0);
   }
 };
 
@@ -59,13 +59,13 @@ struct FileStats {
 
 FileStats Stats(const std::string& path) {
   FileStats s;
-  int16_t h;
-  s.status = NxOpen(&h, path.c_str(), nx::kModeNormal);
+  FileHandle h;
+  s.status = h.OpenPath(path.c_str());
   if (s.status) return s;
   unsigned char buf[sizeof(nx::NxFileSpec) + kMaxKeySegments * sizeof(nx::NxKeySpec) + nx::kCollatingSequenceSize];
   uint16_t length = 0;
-  s.status = NxStat(h, buf, sizeof buf, &length);
-  NxClose(h);
+  s.status = NxStat(h.get(), buf, sizeof buf, &length);
+  h.Close();
   if (s.status) return s;
   std::memcpy(&s.file, buf, sizeof s.file);
   size_t at = sizeof s.file;
@@ -92,10 +92,10 @@ std::vector<std::string> FolderFiles(const std::string& folder) {
 }
 
 int32_t Records(const std::string& path) {
-  int16_t h;
-  if (NxOpen(&h, path.c_str(), nx::kModeNormal)) return -1;
-  int32_t n = NxRecordCount(h);
-  NxClose(h);
+  FileHandle h;
+  if (h.OpenPath(path.c_str())) return -1;
+  int32_t n = NxRecordCount(h.get());
+  h.Close();
   return n;
 }
 
@@ -131,11 +131,11 @@ TEST_F(CompanyFolder, OtherFolderAndExtensionAndReplacement) {
   ASSERT_EQ(FileCreate(87, 0, sub.c_str(), ".TMP", nullptr), 0);
   EXPECT_TRUE(DataFileExists(sub + "/ZORCID.TMP"));
 
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, (sub + "/ZORTERM.TMP").c_str(), nx::kModeNormal), 0);
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath((sub + "/ZORTERM.TMP").c_str()), 0);
   unsigned char rec[36] = "NET30";
-  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
-  NxClose(h);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec, sizeof rec), 0);
+  h.Close();
   ASSERT_EQ(Records(sub + "/ZORTERM.TMP"), 1);
   // Rebuilds and conversions create over their own work files.
   ASSERT_EQ(FileCreate(57, 0, sub.c_str(), "TMP", nullptr), 0);
@@ -160,11 +160,11 @@ TEST_F(CompanyFolder, CompanySetIsCreatedAndExistingFilesAreKept) {
   EXPECT_TRUE(Reports().empty());
 
   // Data already in the folder survives a second run, which only fills gaps.
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(57), nx::kModeNormal), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(57), 0);
   unsigned char rec[36] = "NET30";
-  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
-  NxClose(h);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec, sizeof rec), 0);
+  h.Close();
   ASSERT_EQ(NxDelete(In("ZORWHSE.DB").c_str()), 0);
   ASSERT_EQ(NxRename(In("ZORACCT.DB").c_str(), In("zoracct.db").c_str()), 0);
   EXPECT_FALSE(CompanyFilesExist(dir_.c_str(), &missing));
@@ -506,32 +506,32 @@ TEST_F(CompanyFolder, SystemFlagsEighteenAndNineteen) {
   EXPECT_EQ(status, nx::kKeyNotFound);
   EXPECT_EQ(Reports().size(), 1u);
 
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileGnrl), 0);
   unsigned char rec[kSystemPrefSize] = {};
   std::memcpy(rec, "0System        ", 16);
   rec[322] = 'Y';
   rec[323] = 'N';
-  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec, sizeof rec), 0);
   Reports().clear();
   EXPECT_TRUE(SysPrefReadFlag18(-1, &status));
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(SysPrefReadFlag19(-1, &status));
-  EXPECT_TRUE(SysPrefReadFlag18(h, nullptr)) << "the caller's open handle";
-  EXPECT_FALSE(SysPrefReadFlag19(h, nullptr));
-  EXPECT_EQ(NxRecordCount(h), 1) << "the caller's handle stays open";
-  NxClose(h);
+  EXPECT_TRUE(SysPrefReadFlag18(h.get(), nullptr)) << "the caller's open handle";
+  EXPECT_FALSE(SysPrefReadFlag19(h.get(), nullptr));
+  EXPECT_EQ(NxRecordCount(h.get()), 1) << "the caller's handle stays open";
+  h.Close();
   EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(CompanyFolder, ItemDetailFileIsCreatedOnce) {
   EXPECT_EQ(ItemDetailFileEnsure(), 1);
   ASSERT_TRUE(DataFileExists(In("ZORITMD.DB")));
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(kFileItemDetail), nx::kModeNormal), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileItemDetail), 0);
   unsigned char rec[64] = "ITEM";
-  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
-  NxClose(h);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec, sizeof rec), 0);
+  h.Close();
   EXPECT_EQ(ItemDetailFileEnsure(), 1);
   EXPECT_EQ(Records(In("ZORITMD.DB")), 1);
   EXPECT_TRUE(Reports().empty());

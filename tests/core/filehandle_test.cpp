@@ -25,21 +25,21 @@ class Owners : public corefiles::FolderTest {
 };
 
 TEST_F(Owners, OpenedIsClosedOnceLentNever) {
-  int16_t lent = 0;
+  FileHandle lent;
   {
     FileHandle opened;
     ASSERT_EQ(opened.Open(kAcctFile), 0);
     FileHandle moved = std::move(opened);
     EXPECT_FALSE(opened.IsOpen());
-    ASSERT_EQ(NxOpen(&lent, FilePath(kFileGnrl), nx::kModeNormal), 0);
-    FileHandle borrowed = FileHandle::Borrow(lent);
+    ASSERT_EQ(lent.Open(kFileGnrl), 0);
+    FileHandle borrowed = FileHandle::Borrow(lent.get());
     FileHandle shared = moved.Share();
     EXPECT_EQ(shared.get(), moved.get());
-    EXPECT_EQ(borrowed.Use(lent, kFileGnrl), 0);
+    EXPECT_EQ(borrowed.Use(lent.get(), kFileGnrl), 0);
     EXPECT_FALSE(borrowed.Owns());
   }
   EXPECT_TRUE(Closed(kAcctFile)) << "the owner closed it, the share and the moved-from did not twice";
-  EXPECT_EQ(NxClose(lent), 0) << "a lent handle stays open";
+  EXPECT_EQ(lent.Close(), 0) << "a lent.get() handle stays open";
 }
 
 TEST_F(Owners, AFailingSetClosesWhatItOpenedAndNamesTheFile) {

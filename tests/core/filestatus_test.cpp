@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filehandle.h"
 #include "core/filestatus.h"
 #include "lookups/filestatus_lookup.h"
 #include "panelkit/boxes.h"
@@ -30,14 +31,13 @@ class FileStatus : public ScratchCompany {
     ScratchCompany::TearDown();
   }
   void Records(int file, int length, int count) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(file), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(file), 0);
     for (int i = 0; i < count; ++i) {
       std::vector<char> r(size_t(length), ' ');
       std::snprintf(r.data(), r.size(), "K%05d", i);
-      ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, r.data(), length), 0) << file;
+      ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, r.data(), length), 0) << file;
     }
-    NxClose(h);
   }
   std::vector<FileStatusEntry> Table() {
     std::vector<FileStatusEntry> t(static_cast<size_t>(FileStatusCount()));
@@ -108,11 +108,11 @@ TEST_F(FileStatus, EveryEntryHasItsLineOfTheDescriptionMessages) {
 TEST_F(FileStatus, RecheckMarksAFileThatCannotBeOpened) {
   const std::string acct = FilePath(kAcctFile);
   Peer holder([acct](Peer& self) {
-    int16_t h = 0;
-    PEER_CHECK(NxOpen(&h, acct.c_str(), nx::kModeExclusive) == 0);
+    FileHandle h;
+    PEER_CHECK(h.OpenPath(acct.c_str(), nx::kModeExclusive) == 0);
     self.Send('X');
     PEER_CHECK(self.Recv() == 'Q');
-    NxClose(h);
+    h.Close();
     return 0;
   });
   ASSERT_EQ(holder.Recv(), 'X');

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
 #include "records/keydef_record.h"
@@ -107,13 +108,13 @@ TEST_F(KeysCompiler, WritesOneRecordPerSegmentThatTheReaderGathersByFile) {
       "  0 4 autoinc\n";
   std::string errors;
   ASSERT_EQ(Compile(text, &errors), 0) << errors;
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, Output().c_str(), nx::kModeNormal), 0);
-  EXPECT_EQ(NxRecordCount(h), 8);
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath(Output().c_str()), 0);
+  EXPECT_EQ(NxRecordCount(h.get()), 8);
 
   nx::NxKeySpec specs[kMaxKeySegments];
   int keys = -1, segments = -1;
-  ASSERT_EQ(FileKeySpecsRead("ZORTERM", h, &keys, specs, kMaxKeySegments, &segments), 0);
+  ASSERT_EQ(FileKeySpecsRead("ZORTERM", h.get(), &keys, specs, kMaxKeySegments, &segments), 0);
   EXPECT_EQ(keys, 2);
   ASSERT_EQ(segments, 3);
   struct Expect {
@@ -132,27 +133,26 @@ TEST_F(KeysCompiler, WritesOneRecordPerSegmentThatTheReaderGathersByFile) {
     EXPECT_EQ(specs[i].type, terms[i].type) << i;
   }
 
-  ASSERT_EQ(FileKeySpecsRead("zoracct", h, &keys, specs, kMaxKeySegments, &segments), 0) << "names match in any case";
+  ASSERT_EQ(FileKeySpecsRead("zoracct", h.get(), &keys, specs, kMaxKeySegments, &segments), 0) << "names match in any case";
   EXPECT_EQ(keys, 3);
   EXPECT_EQ(segments, 4);
   EXPECT_EQ(specs[3].type, nx::kTypeFloat);
-  ASSERT_EQ(FileKeySpecsRead("ZORTERMS", h, &keys, specs, kMaxKeySegments, &segments), 0);
+  ASSERT_EQ(FileKeySpecsRead("ZORTERMS", h.get(), &keys, specs, kMaxKeySegments, &segments), 0);
   EXPECT_EQ(keys, 1);
   EXPECT_EQ(segments, 1);
   EXPECT_TRUE(Reports().empty());
 
   // A name with no definitions is reported once as end of file, whether a
   // later file follows it or not.
-  EXPECT_EQ(FileKeySpecsRead("ZORTER", h, &keys, specs), nx::kEndOfFile);
-  EXPECT_EQ(FileKeySpecsRead("ZZZZ", h, &keys, specs), nx::kEndOfFile);
+  EXPECT_EQ(FileKeySpecsRead("ZORTER", h.get(), &keys, specs), nx::kEndOfFile);
+  EXPECT_EQ(FileKeySpecsRead("ZZZZ", h.get(), &keys, specs), nx::kEndOfFile);
   ASSERT_EQ(Reports().size(), 2u);
   EXPECT_EQ(Reports()[0].status, nx::kEndOfFile);
 
   Reports().clear();
-  EXPECT_EQ(FileKeySpecsRead("ZORACCT", h, &keys, specs, 3, &segments), nx::kDataBufferLength)
+  EXPECT_EQ(FileKeySpecsRead("ZORACCT", h.get(), &keys, specs, 3, &segments), nx::kDataBufferLength)
       << "never more segments than the caller has room for";
   EXPECT_EQ(Reports().size(), 1u);
-  NxClose(h);
 }
 
 }  // namespace

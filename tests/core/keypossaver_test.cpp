@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "core/keypossaver.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
@@ -19,57 +20,57 @@ class Saver : public corefiles::FolderTest {
     FolderTest::SetUp();
     ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
     ASSERT_EQ(FileCreate(kAcctFile, 0, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(NxOpen(&h_, FilePath(kAcctFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kAcctFile), 0);
     // Numbers ascending, descriptions descending: key 1 runs the other way.
     const char* rows[][2] = {{"1000", "Z"}, {"2000", "Y"}, {"3000", "X"}};
     for (auto& r : rows) {
       TagAccount a{};
       std::strcpy(a.accountNumber, r[0]);
       std::strcpy(a.description, r[1]);
-      ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &a, sizeof a), 0);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &a, sizeof a), 0);
     }
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     FolderTest::TearDown();
   }
   std::string Read(int16_t op) {
     TagAccount a{};
     char key[255] = {};
-    return NxRead(op, h_, key, &a, sizeof a) == 0 ? a.accountNumber : "";
+    return NxRead(op, h_.get(), key, &a, sizeof a) == 0 ? a.accountNumber : "";
   }
   int16_t KeyPath() {
     int16_t key = -1;
-    NxGetDefaults(h_, &key, nullptr);
+    NxGetDefaults(h_.get(), &key, nullptr);
     return key;
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
 };
 
 TEST_F(Saver, KeyPathAndRecordComeBack) {
-  NxSetDefaults(h_, 0, nx::kLockSingleNoWait);
+  NxSetDefaults(h_.get(), 0, nx::kLockSingleNoWait);
   ASSERT_EQ(Read(nx::kOpGetFirst), "1000");
   {
-    KeyPosSaver saver(h_);
+    KeyPosSaver saver(h_.get());
     EXPECT_EQ(saver.keyNumber(), 0);
-    NxSetDefaults(h_, 1, -1);
+    NxSetDefaults(h_.get(), 1, -1);
     EXPECT_EQ(Read(nx::kOpGetFirst), "3000");
   }
   EXPECT_EQ(KeyPath(), 0);
   EXPECT_EQ(Read(nx::kOpGetNext), "2000");
   int16_t bias = -1;
-  NxGetDefaults(h_, nullptr, &bias);
+  NxGetDefaults(h_.get(), nullptr, &bias);
   EXPECT_EQ(bias, nx::kLockSingleNoWait);
 }
 
 TEST_F(Saver, NoRecordAtTheStartStillGetsItsKeyPathBack) {
-  NxClose(h_);  // a fresh handle has no current record
-  ASSERT_EQ(NxOpen(&h_, FilePath(kAcctFile), nx::kModeNormal), 0);
-  NxSetDefaults(h_, 1, -1);
-  KeyPosSaver saver(h_);
+  h_.Close();  // a fresh handle has no current record
+  ASSERT_EQ(h_.Open(kAcctFile), 0);
+  NxSetDefaults(h_.get(), 1, -1);
+  KeyPosSaver saver(h_.get());
   EXPECT_EQ(saver.position(), 0u);
-  NxSetDefaults(h_, 0, -1);
+  NxSetDefaults(h_.get(), 0, -1);
   EXPECT_EQ(Read(nx::kOpGetLast), "3000");
   EXPECT_NE(saver.Restore(), 0);
   EXPECT_EQ(KeyPath(), 1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filehandle.h"
 #include "core/filesversion.h"
 #include "core/qvconvert.h"
 #include "scratchfolder.h"
@@ -25,13 +26,12 @@ class Convert : public ScratchCompany {
     spec.keyCount = 1;
     nx::NxKeySpec key{1, 11, 0, 0, 0, 0, 0, 0, 0};
     ASSERT_EQ(NxCreate(Path("ZORACCT.DB").c_str(), &spec, &key, sizeof key), 0);
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, Path("ZORACCT.DB").c_str(), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.OpenPath(Path("ZORACCT.DB").c_str()), 0);
     for (int i = 0; i < accounts; ++i) {
       std::vector<uint8_t> r = Account(i, length);
-      ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, r.data(), length), 0);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, r.data(), length), 0);
     }
-    NxClose(h);
   }
   static std::vector<uint8_t> Account(int i, int length) {
     std::vector<uint8_t> r(static_cast<size_t>(length));
@@ -41,13 +41,13 @@ class Convert : public ScratchCompany {
   }
   std::vector<std::vector<uint8_t>> Records(const char* name, int length) {
     std::vector<std::vector<uint8_t>> out;
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, Path(name).c_str(), 0), 0);
+    FileHandle h;
+    EXPECT_EQ(h.OpenPath(Path(name).c_str()), 0);
     std::vector<uint8_t> r(size_t(length) + 8);
-    for (int st = NxRead(nx::kOpGetFirst, h, nullptr, r.data(), int32_t(r.size())); st == 0;
-         st = NxRead(nx::kOpGetNext, h, nullptr, r.data(), int32_t(r.size())))
-      out.emplace_back(r.begin(), r.begin() + NxLastLength(h));
-    NxClose(h);
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), nullptr, r.data(), int32_t(r.size())); st == 0;
+         st = NxRead(nx::kOpGetNext, h.get(), nullptr, r.data(), int32_t(r.size())))
+      out.emplace_back(r.begin(), r.begin() + NxLastLength(h.get()));
+    h.Close();
     return out;
   }
   bool Converted() {
@@ -145,16 +145,16 @@ TEST_F(Convert, VersionStampInsertsThenUpdates) {
   EXPECT_EQ(record.version, 14);
   EXPECT_EQ(record.zero, 0);
 
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, gnrl.c_str(), 0), 0);
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath(gnrl.c_str()), 0);
   char key[256] = {};
   std::memcpy(key, kPrefKeyFilesVersion, 15);
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &record, sizeof record), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &record, sizeof record), 0);
   record.version = 11;
   record.zero = 1;
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &record, sizeof record), 0);
-  EXPECT_EQ(FilesVersionStamp(gnrl.c_str(), h), 0) << "through the caller's handle";
-  NxClose(h);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &record, sizeof record), 0);
+  EXPECT_EQ(FilesVersionStamp(gnrl.c_str(), h.get()), 0) << "through the caller's handle";
+  h.Close();
   ASSERT_EQ(FilesVersionRead(&record, gnrl.c_str()), 0);
   EXPECT_EQ(record.version, 14);
   EXPECT_EQ(record.zero, 0);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "company.h"
+#include "core/filehandle.h"
 #include "core/udflabels.h"
 #include "gnrlfile.h"
 #include "peer.h"
@@ -188,14 +189,14 @@ TEST_F(UDFLabels, AnUpdateLeavesNoLockForOtherStations) {
     return 0;
   });
   auto lockedRead = [] {
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal), 0);
+    FileHandle h;
+    EXPECT_EQ(h.Open(kFileGnrl), 0);
     char key[nx::kMaxKeyLength + 1] = {};
     std::memcpy(key, kPrefKeyUDFCustomer, 15);
     TagUDFSettings r{};
-    EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, key, &r, sizeof r), 0);
-    NxUnlock(nx::kOpUnlockAll, h, 0);
-    NxClose(h);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h.get(), key, &r, sizeof r), 0);
+    NxUnlock(nx::kOpUnlockAll, h.get(), 0);
+    h.Close();
     return Label(r.textLabels[0]).substr(0, 6);
   };
   ASSERT_EQ(editor.Recv(), 'U');

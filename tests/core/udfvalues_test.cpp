@@ -8,6 +8,7 @@
 #include <string>
 
 #include "company.h"
+#include "core/filehandle.h"
 #include "core/udfvalues.h"
 #include "udfform.h"
 
@@ -162,10 +163,10 @@ TEST_F(UDFValues, AFormRoundTripKeepsTextsAmountsAndDates) {
 }
 
 TEST_F(UDFValues, ACopyWorksOnItsOwnRecord) {
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kUDFCustomerFile), nx::kModeNormal), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kUDFCustomerFile), 0);
   auto original = std::make_unique<CKyUDFDCV>(kCustomerFile);
-  original->SetHandle(h);
+  original->SetHandle(h.get());
   original->InitStruct("C7");
   std::strcpy(original->Values()->texts[2], "kept");
   CKyUDFDCV copy(*original);
@@ -178,7 +179,7 @@ TEST_F(UDFValues, ACopyWorksOnItsOwnRecord) {
   original.reset();
   ps.reset();
 
-  EXPECT_EQ(copy.GetHandle(), h) << "the caller's handle outlives the original";
+  EXPECT_EQ(copy.GetHandle(), h.get()) << "the caller's handle outlives the original";
   ASSERT_TRUE(copy.Save());
   copy.InitStruct(nullptr);
   ASSERT_TRUE(copy.Find("C7"));
@@ -187,7 +188,7 @@ TEST_F(UDFValues, ACopyWorksOnItsOwnRecord) {
   EXPECT_STREQ(assigned.Values()->texts[2], "kept");
   EXPECT_EQ(assigned.ValueFile(), kUDFCustomerFile);
   copy.Close();
-  EXPECT_EQ(NxClose(h), 0) << "a handed-over handle stays the caller's";
+  EXPECT_EQ(h.Close(), 0) << "a handed-over handle stays the caller's";
 
   ASSERT_TRUE(psCopy.Open());
   ASSERT_TRUE(psCopy.Save());

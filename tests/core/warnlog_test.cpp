@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/filehandle.h"
 #include "core/warnlog.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
@@ -22,10 +23,10 @@ class WarnLog : public corefiles::FolderTest {
   }
   std::string Path() const { return dir_ + "/" + kWarnMFileName; }
   int32_t Count() {
-    int16_t h = 0;
-    if (NxOpen(&h, Path().c_str(), nx::kModeNormal) != 0) return -1;
-    int32_t n = NxRecordCount(h);
-    NxClose(h);
+    FileHandle h;
+    if (h.OpenPath(Path().c_str()) != 0) return -1;
+    int32_t n = NxRecordCount(h.get());
+    h.Close();
     return n;
   }
 };

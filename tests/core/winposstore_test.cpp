@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/filehandle.h"
 #include "core/winposstore.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
@@ -24,10 +25,10 @@ class WinPos : public corefiles::FolderTest {
   }
   static void Station(const char* id) { std::strcpy(SharedStateGet()->stationId, id); }
   int32_t Count() {
-    int16_t h = 0;
-    if (NxOpen(&h, (dir_ + "/" + kWinPosFileName).c_str(), nx::kModeNormal) != 0) return -1;
-    int32_t n = NxRecordCount(h);
-    NxClose(h);
+    FileHandle h;
+    if (h.OpenPath((dir_ + "/" + kWinPosFileName).c_str()) != 0) return -1;
+    int32_t n = NxRecordCount(h.get());
+    h.Close();
     return n;
   }
 };

@@ -7,6 +7,7 @@
 
 #include "builders.h"
 #include "commandtable.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "filemenu.h"
 #include "lookups/lookupprefs.h"
@@ -30,18 +31,17 @@ class AccountCommand : public users::Company {
     ASSERT_EQ(FileCreate(kAcctFile, 0, nullptr, nullptr, nullptr), 0);
     TagAccount a = build::Account("1000", "", '1', kAcctTypeAsset, 'G');
     std::snprintf(a.description, sizeof a.description, "Current assets");
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &a, sizeof a), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAcctFile), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &a, sizeof a), 0);
   }
   TagAccount Stored() {
     TagAccount a{};
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(kAcctFile), nx::kModeNormal), 0);
+    FileHandle h;
+    EXPECT_EQ(h.Open(kAcctFile), 0);
     char key[nx::kMaxKeyLength] = "1000      ";
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, key, &a, sizeof a), 0);
-    NxClose(h);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
+    h.Close();
     return a;
   }
 };

@@ -7,6 +7,7 @@
 
 #include "commandtable.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "filemenu.h"
 #include "lookups/lookupprefs.h"
@@ -35,15 +36,15 @@ class CodeTableCommands : public users::Company {
   }
   // Whether data file N holds a record whose text at offset 0 begins so.
   bool Holds(int file, const char* code) {
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(file), nx::kModeNormal) != 0) return false;
+    FileHandle h;
+    if (h.Open(file) != 0) return false;
     char record[1024] = {};
     char key[nx::kMaxKeyLength] = {};
     bool found = false;
-    for (int st = NxRead(nx::kOpGetFirst, h, key, record, sizeof record); st == 0 || st == nx::kDataBufferLength;
-         st = NxRead(nx::kOpGetNext, h, key, record, sizeof record))
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), key, record, sizeof record); st == 0 || st == nx::kDataBufferLength;
+         st = NxRead(nx::kOpGetNext, h.get(), key, record, sizeof record))
       found = found || std::strncmp(record, code, std::strlen(code)) == 0;
-    NxClose(h);
+    h.Close();
     return found;
   }
 };

@@ -13,6 +13,7 @@
 #include "core/companylist.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
@@ -38,31 +39,31 @@ struct Account {
 // Every chart record of the folder by its trimmed number.
 std::map<std::string, Account> Chart(const std::string& folder) {
   std::map<std::string, Account> out;
-  int16_t h = 0;
-  if (NxOpen(&h, (folder + "/ZORACCT.DB").c_str(), nx::kModeNormal) != 0) return out;
+  FileHandle h;
+  if (h.OpenPath((folder + "/ZORACCT.DB").c_str()) != 0) return out;
   char key[nx::kMaxKeyLength + 1] = {};
   uint8_t buf[1024];
-  for (int st = NxRead(nx::kOpGetFirst, h, key, buf, sizeof buf); st == 0;
-       st = NxRead(nx::kOpGetNext, h, key, buf, sizeof buf)) {
-    Account a{NxLastLength(h), {}};
+  for (int st = NxRead(nx::kOpGetFirst, h.get(), key, buf, sizeof buf); st == 0;
+       st = NxRead(nx::kOpGetNext, h.get(), key, buf, sizeof buf)) {
+    Account a{NxLastLength(h.get()), {}};
     std::memcpy(&a.record, buf, sizeof a.record);
     std::string number(a.record.accountNumber);
     number.erase(number.find_last_not_of(' ') + 1);
     out[number] = a;
   }
-  NxClose(h);
+  h.Close();
   return out;
 }
 
 template <class Record>
 Record Pref(const std::string& folder) {
   Record r{};
-  int16_t h = 0;
-  if (NxOpen(&h, (folder + "/ZORGNRL.DB").c_str(), nx::kModeNormal) != 0) return r;
+  FileHandle h;
+  if (h.OpenPath((folder + "/ZORGNRL.DB").c_str()) != 0) return r;
   char key[nx::kMaxKeyLength + 1] = {};
   std::memcpy(key, kPrefKeyOf<Record>, kPrefKeySize);
-  NxRead(nx::kOpGetEqual, h, key, &r, sizeof r);
-  NxClose(h);
+  NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r);
+  h.Close();
   return r;
 }
 
@@ -181,12 +182,11 @@ TEST_F(CreateCompany, KindNNamesTheThreeAccountsAndKindIKeepsTheTemplatesRecord)
   EXPECT_STREQ(n.accounts[kIfaceSalesReturns], "4201      ");
   InterfacePref templ{};
   {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, (std::string(BasePath()) + "/ZORGNRL.DB").c_str(), nx::kModeReadOnly), 0);
+    FileHandle h;
+    ASSERT_EQ(h.OpenPath((std::string(BasePath()) + "/ZORGNRL.DB").c_str(), nx::kModeReadOnly), 0);
     char key[nx::kMaxKeyLength + 1] = {};
     std::memcpy(key, kPrefKeyInterface, kPrefKeySize);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &templ, sizeof templ), 0);
-    NxClose(h);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &templ, sizeof templ), 0);
   }
   const InterfacePref i = Pref<InterfacePref>(dir_ + "/i");
   EXPECT_EQ(std::memcmp(&i, &templ, sizeof i), 0);

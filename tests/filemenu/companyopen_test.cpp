@@ -12,6 +12,7 @@
 #include "company/companyopen.h"
 #include "core/companylist.h"
 #include "core/companyversion.h"
+#include "core/filehandle.h"
 #include "core/filesversion.h"
 #include "core/syspref.h"
 #include "filemenu.h"
@@ -32,8 +33,8 @@ namespace companyopen_test {
 void MakeCompany(const std::string& folder, const char* name, bool security = false) {
   fs::create_directories(folder);
   ASSERT_EQ(CompanyFilesCreate(folder.c_str()), 0);
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, (folder + "/ZORGNRL.DB").c_str(), 0), 0);
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath((folder + "/ZORGNRL.DB").c_str()), 0);
   FilesVersionRecord version;
   FilesVersionInit(&version);
   TagSystemPref system;
@@ -52,9 +53,9 @@ void MakeCompany(const std::string& folder, const char* name, bool security = fa
                                            {&lookups, sizeof lookups}};
   for (const auto& [record, size] : records) {
     char key[nx::kMaxKeyLength + 1] = {};
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, key, record, size), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), key, record, size), 0);
   }
-  NxClose(h);
+  h.Close();
   ASSERT_EQ(CompanyVersionDetect(folder.c_str(), nullptr), kVersionNewest);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commandtable.h"
+#include "core/filehandle.h"
 #include "core/msgscreens.h"
 #include "core/sharedstate.h"
 #include "filemenu.h"
@@ -198,11 +199,11 @@ TEST_F(Dispatch, AnUnreadablePasswordsRecord) {
 
 TEST_F(Dispatch, AGeneralFileAnotherUserHoldsLetsOnlyOpenCompanyRun) {
   Peer holder([](Peer& p) {
-    int16_t h;
-    if (NxOpen(&h, FilePath(users::kGnrl), nx::kModeExclusive)) return 1;
+    FileHandle h;
+    if (h.Open(users::kGnrl, nx::kModeExclusive)) return 1;
     p.Send('L');
     if (p.Recv() != 'Q') return 2;
-    NxClose(h);
+    h.Close();
     return 0;
   });
   ASSERT_EQ(holder.Recv(), 'L');

@@ -12,6 +12,7 @@
 #include "company/newcompany_prefs.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
 #include "records/companypref_record.h"
@@ -36,13 +37,13 @@ namespace newcompany_prefs_test {
 // The record under key in folder's ZORGNRL, as stored; empty when missing.
 std::vector<uint8_t> Stored(const std::string& folder, const char* key, int size) {
   std::vector<uint8_t> out(size_t(size) + 64);
-  int16_t h = 0;
-  if (NxOpen(&h, (folder + "/ZORGNRL.DB").c_str(), nx::kModeNormal) != 0) return {};
+  FileHandle h;
+  if (h.OpenPath((folder + "/ZORGNRL.DB").c_str()) != 0) return {};
   char k[nx::kMaxKeyLength + 1] = {};
   std::memcpy(k, key, kPrefKeySize);
-  const int st = NxRead(nx::kOpGetEqual, h, k, out.data(), int32_t(out.size()));
-  const int32_t length = NxLastLength(h);
-  NxClose(h);
+  const int st = NxRead(nx::kOpGetEqual, h.get(), k, out.data(), int32_t(out.size()));
+  const int32_t length = NxLastLength(h.get());
+  h.Close();
   if (st != 0) return {};
   out.resize(size_t(length));
   return out;

@@ -7,6 +7,7 @@
 #include "builders.h"
 #include "commandtable.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "filemenu.h"
@@ -24,10 +25,10 @@ class SettingsCommands : public users::Company {
     for (int file : {kAcctFile, kCustomerFile, kProductFile})
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     TagAccount a = build::Account("2000");
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &a, sizeof a), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAcctFile), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &a, sizeof a), 0);
+    h.Close();
     InterfacePref iface = Keyed<InterfacePref>(kPrefKeyInterface);
     iface.departmentMode = 'N';
     PkTextPadCopy(iface.accounts[kIfaceSecondVendorAccount], "2000", 10);

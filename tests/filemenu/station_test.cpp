@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "company/station.h"
+#include "core/filehandle.h"
 #include "core/syspref.h"
 #include "panelkit/launch.h"
 #include "settings/stationprinter.h"
@@ -50,13 +51,12 @@ class Stations : public users::Company {
     spec.keyCount = 1;
     nx::NxKeySpec key{1, kKeyLength, 0, 0, 0, 0, 0, 0, 0};
     ASSERT_EQ(NxCreate(In(name).c_str(), &spec, &key, sizeof key), 0);
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, In(name).c_str(), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.OpenPath(In(name).c_str()), 0);
     for (auto r : records) {
       char k[nx::kMaxKeyLength + 1] = {};
-      ASSERT_EQ(NxWrite(nx::kOpInsert, h, k, r.data(), length), 0);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), k, r.data(), length), 0);
     }
-    NxClose(h);
   }
 
  protected:
@@ -68,14 +68,14 @@ class Stations : public users::Company {
 
   std::vector<StationRecord> OnFile() {
     std::vector<StationRecord> out;
-    int16_t h = 0;
-    if (NxOpen(&h, In("ZORSTN.DB").c_str(), 0) != 0) return out;
+    FileHandle h;
+    if (h.OpenPath(In("ZORSTN.DB").c_str()) != 0) return out;
     StationRecord r{};
     char k[nx::kMaxKeyLength + 1] = {};
-    for (int st = NxRead(nx::kOpGetFirst, h, k, &r, sizeof r); st == 0;
-         st = NxRead(nx::kOpGetNext, h, k, &r, sizeof r))
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), k, &r, sizeof r); st == 0;
+         st = NxRead(nx::kOpGetNext, h.get(), k, &r, sizeof r))
       out.push_back(r);
-    NxClose(h);
+    h.Close();
     return out;
   }
   static const StationRecord* Find(const std::vector<StationRecord>& all, const char* id) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "core/filehandle.h"
 #include "glcompany.h"
 #include "posting/ledger/journal.h"
 
@@ -135,14 +136,14 @@ TEST_F(GL, ResavedWithNothingToBookTakesTheOldTransactionAway) {
 
   TagCashHeader now = CashOnFile(h);
   now.amount = 0;
-  int16_t hh = 0;
-  ASSERT_EQ(NxOpen(&hh, FilePath(kCashHeaderFile), 0), 0);
+  FileHandle hh;
+  ASSERT_EQ(hh.Open(kCashHeaderFile), 0);
   char kb[256] = {};
   std::memcpy(kb, &h, kCashKeySize);
   TagCashHeader cur{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, hh, kb, &cur, sizeof cur), 0);
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, hh, nullptr, &now, sizeof now), 0);
-  NxClose(hh);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, hh.get(), kb, &cur, sizeof cur), 0);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, hh.get(), nullptr, &now, sizeof now), 0);
+  hh.Close();
 
   ASSERT_TRUE(gl.UpdateFromCashTran(h));
   EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
@@ -260,12 +261,11 @@ TEST_F(GL, PostedTransactionIsNeverReplaced) {
   }
   TagGLHeader posted = OnlyHeader();
   {
-    int16_t hh = 0, lh = 0, ah = 0;
-    ASSERT_EQ(NxOpen(&hh, FilePath(kGLHeaderFile), 0), 0);
-    ASSERT_EQ(NxOpen(&lh, FilePath(kGLLineFile), 0), 0);
-    ASSERT_EQ(NxOpen(&ah, FilePath(kAcctFile), 0), 0);
-    EXPECT_EQ(GLEntryPostToAccounts(hh, lh, ah, 0, 0, &posted), 0);
-    for (int16_t x : {hh, lh, ah}) NxClose(x);
+    FileHandle hh, lh, ah;
+    ASSERT_EQ(hh.Open(kGLHeaderFile), 0);
+    ASSERT_EQ(lh.Open(kGLLineFile), 0);
+    ASSERT_EQ(ah.Open(kAcctFile), 0);
+    EXPECT_EQ(GLEntryPostToAccounts(hh.get(), lh.get(), ah.get(), 0, 0, &posted), 0);
   }
   posted = OnlyHeader();
   ASSERT_EQ(posted.postedFlag, 'Y');
@@ -273,15 +273,15 @@ TEST_F(GL, PostedTransactionIsNeverReplaced) {
   const auto linesBefore = GLLines(posted);
 
   // The receipt is changed and saved again.
-  int16_t ch = 0;
-  ASSERT_EQ(NxOpen(&ch, FilePath(kCashHeaderFile), 0), 0);
+  FileHandle ch;
+  ASSERT_EQ(ch.Open(kCashHeaderFile), 0);
   char kb[256] = {};
   std::memcpy(kb, &h, kCashKeySize);
   TagCashHeader cur{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, ch, kb, &cur, sizeof cur), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, ch.get(), kb, &cur, sizeof cur), 0);
   cur.amount = 150.00;
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, ch, nullptr, &cur, sizeof cur), 0);
-  NxClose(ch);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, ch.get(), nullptr, &cur, sizeof cur), 0);
+  ch.Close();
 
   CBaseGL gl;
   EXPECT_FALSE(gl.UpdateFromCashTran(h));
@@ -439,16 +439,16 @@ TEST_F(ArAp, SavingAgainReplacesTheGLTransactionUnderItsNumber) {
   TagGLHeader first = OnlyHeader();
 
   // The user changes the amounts and saves again.
-  int16_t hd = 0;
-  ASSERT_EQ(NxOpen(&hd, FilePath(kRecLineFile), 0), 0);
+  FileHandle hd;
+  ASSERT_EQ(hd.Open(kRecLineFile), 0);
   char kb[256] = {};
   TagLedgerDetail d{};
-  for (int16_t st = NxRead(nx::kOpGetFirst, hd, kb, &d, sizeof d); st == 0;
-       st = NxRead(nx::kOpGetNext, hd, kb, &d, sizeof d)) {
+  for (int16_t st = NxRead(nx::kOpGetFirst, hd.get(), kb, &d, sizeof d); st == 0;
+       st = NxRead(nx::kOpGetNext, hd.get(), kb, &d, sizeof d)) {
     d.amount = 120.00;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, hd, nullptr, &d, sizeof d), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, hd.get(), nullptr, &d, sizeof d), 0);
   }
-  NxClose(hd);
+  hd.Close();
 
   CBaseGL again;
   ASSERT_TRUE(again.UpdateFromArTran(h));
@@ -465,17 +465,17 @@ TEST_F(ArAp, ReplacingTakesAwayOldLinesNumberedPast32767) {
   ASSERT_TRUE(gl.UpdateFromArTran(h));
   // One updater object numbers lines on across a long run: past 32767 the
   // stored numbers are negative.
-  int16_t hd = 0;
-  ASSERT_EQ(NxOpen(&hd, FilePath(kGLLineFile), 0), 0);
+  FileHandle hd;
+  ASSERT_EQ(hd.Open(kGLLineFile), 0);
   char kb[256] = {};
   TagLedgerDetail d{};
   int16_t number = INT16_MIN;
-  for (int16_t st = NxRead(nx::kOpGetFirst, hd, kb, &d, sizeof d); st == 0;
-       st = NxRead(nx::kOpGetNext, hd, kb, &d, sizeof d)) {
+  for (int16_t st = NxRead(nx::kOpGetFirst, hd.get(), kb, &d, sizeof d); st == 0;
+       st = NxRead(nx::kOpGetNext, hd.get(), kb, &d, sizeof d)) {
     d.lineNumber = number++;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, hd, nullptr, &d, sizeof d), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, hd.get(), nullptr, &d, sizeof d), 0);
   }
-  NxClose(hd);
+  hd.Close();
 
   CBaseGL again;
   ASSERT_TRUE(again.UpdateFromArTran(h));
@@ -486,15 +486,15 @@ TEST_F(ArAp, ReplacingTakesAwayOldLinesNumberedPast32767) {
 
 TEST_F(ArAp, KeyOfAMissingGLTransactionGivesANewOne) {
   TagRecPayHeader h = Tran(kRecHeaderFile, "12", "AR", {{"1200", 'D', 10.00}, {"4000", 'C', 10.00}});
-  int16_t hh = 0;
-  ASSERT_EQ(NxOpen(&hh, FilePath(kRecHeaderFile), 0), 0);
+  FileHandle hh;
+  ASSERT_EQ(hh.Open(kRecHeaderFile), 0);
   TagRecPayHeader cur{};
   char kb[256] = {};
   std::memcpy(kb, h.transNumber, 11);
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, hh, kb, &cur, sizeof cur), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, hh.get(), kb, &cur, sizeof cur), 0);
   cur.glTranKey = 999;
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, hh, nullptr, &cur, sizeof cur), 0);
-  NxClose(hh);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, hh.get(), nullptr, &cur, sizeof cur), 0);
+  hh.Close();
   CBaseGL gl;
   ASSERT_TRUE(gl.UpdateFromArTran(h));
   TagGLHeader g = OnlyHeader();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "core/filehandle.h"
 #include "glcompany.h"
 
 // A namespace of its own: test sources may be compiled together.
@@ -31,15 +32,14 @@ class GLRemove : public GLCompany {
   }
   // Changes a cash header on file.
   void EditCash(const TagCashHeader& h, const std::function<void(TagCashHeader&)>& edit) {
-    int16_t ch = 0;
-    ASSERT_EQ(NxOpen(&ch, FilePath(kCashHeaderFile), 0), 0);
+    FileHandle ch;
+    ASSERT_EQ(ch.Open(kCashHeaderFile), 0);
     char kb[256] = {};
     std::memcpy(kb, &h, kCashKeySize);
     TagCashHeader cur{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, ch, kb, &cur, sizeof cur), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, ch.get(), kb, &cur, sizeof cur), 0);
     edit(cur);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, ch, nullptr, &cur, sizeof cur), 0);
-    NxClose(ch);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, ch.get(), nullptr, &cur, sizeof cur), 0);
   }
   TagCashHeader Receipt(const char* number, char posted = 'N', char deleted = 'N') {
     TagCashHeader h = Cash(number, 'D', 'C', 'R', "C1", 100.00, 2.00);

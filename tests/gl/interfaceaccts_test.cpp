@@ -1,4 +1,5 @@
 // Interface accounts, department accounts and the account-in-use checks.
+#include "core/filehandle.h"
 #include "glcompany.h"
 #include "posting/ledger/interfaceaccts.h"
 
@@ -9,25 +10,24 @@ namespace {
 class Iface : public GLCompany {
  protected:
   void SetSlot(int slot, const char* account) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(29), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(29), 0);
     char kb[256] = {};
     std::memcpy(kb, kPrefKeyInterface, 15);
     InterfacePref iface{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, kb, &iface, sizeof iface), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, &iface, sizeof iface), 0);
     std::memset(iface.accounts[slot], 0, sizeof iface.accounts[slot]);
     if (*account) PkTextPadCopy(iface.accounts[slot], account, 10);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &iface, sizeof iface), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &iface, sizeof iface), 0);
   }
   InterfacePref Read() {
     InterfacePref iface{};
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(29), 0), 0);
+    FileHandle h;
+    EXPECT_EQ(h.Open(29), 0);
     char kb[256] = {};
     std::memcpy(kb, kPrefKeyInterface, 15);
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, kb, &iface, sizeof iface), 0);
-    NxClose(h);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, &iface, sizeof iface), 0);
+    h.Close();
     return iface;
   }
   void Receiving(char type, const char* account, char posted, const char* ref, const char* number) {
@@ -64,10 +64,10 @@ TEST_F(Iface, DepartmentAccounts) {
   DeptAcctBuild(out, "4000 ", " AB");
   EXPECT_STREQ(out, "4000AB    ");
 
-  int16_t acct = 0;
-  ASSERT_EQ(NxOpen(&acct, FilePath(1), 0), 0);
-  EXPECT_TRUE(DeptAcctCheck(acct, "AB", nullptr));
-  EXPECT_FALSE(DeptAcctCheck(acct, "XY", nullptr));  // 4000XY missing
+  FileHandle acct;
+  ASSERT_EQ(acct.Open(1), 0);
+  EXPECT_TRUE(DeptAcctCheck(acct.get(), "AB", nullptr));
+  EXPECT_FALSE(DeptAcctCheck(acct.get(), "XY", nullptr));  // 4000XY missing
   EXPECT_TRUE(recorder_.SawMessage(kMsgDeptSalesMissing));
 
   struct Case {
@@ -88,7 +88,7 @@ TEST_F(Iface, DepartmentAccounts) {
     TagAccount a{};
     PkTextPadCopy(a.accountNumber, c.number, 10);
     a.accountClass = c.cls;
-    EXPECT_EQ(DeptAcctCheck(acct, nullptr, &a), c.ok);
+    EXPECT_EQ(DeptAcctCheck(acct.get(), nullptr, &a), c.ok);
     if (c.code) {
       EXPECT_STREQ(a.accountNumber, c.code);
     }
@@ -101,9 +101,8 @@ TEST_F(Iface, DepartmentAccounts) {
   TagAccount a{};
   PkTextPadCopy(a.accountNumber, "4100XY", 10);
   a.accountClass = 'D';
-  EXPECT_TRUE(DeptAcctCheck(acct, nullptr, &a));
+  EXPECT_TRUE(DeptAcctCheck(acct.get(), nullptr, &a));
   EXPECT_STREQ(a.accountNumber, "XY    ");
-  NxClose(acct);
 }
 
 TEST_F(Iface, EntryValidation) {
@@ -180,19 +179,19 @@ TEST_F(Iface, AccountsInUse) {
   for (const Case& c : cases) EXPECT_TRUE(c.used) << c.what;
 
   // A caller's handle keeps its key path and record.
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(22), 0), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(22), 0);
   char kb[256] = {};
   TagCustVend first{};
-  ASSERT_EQ(NxRead(nx::kOpGetFirst, h, kb, &first, sizeof first), 0);
-  EXPECT_TRUE(CustVendAcctUsed("1210      ", h, 22));
+  ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), kb, &first, sizeof first), 0);
+  EXPECT_TRUE(CustVendAcctUsed("1210      ", h.get(), 22));
   int16_t keyPath = -1, lock = -1;
-  NxGetDefaults(h, &keyPath, &lock);
+  NxGetDefaults(h.get(), &keyPath, &lock);
   EXPECT_EQ(keyPath, 0);
   TagCustVend next{};
-  ASSERT_EQ(NxRead(nx::kOpGetNext, h, kb, &next, sizeof next), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetNext, h.get(), kb, &next, sizeof next), 0);
   EXPECT_STRNE(next.code, first.code);
-  NxClose(h);
+  h.Close();
 
   // Only unposted, live receivings and returns paid at once count.
   Receiving('I', "1010", 'Y', "", "1");

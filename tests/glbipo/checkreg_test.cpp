@@ -5,6 +5,7 @@
 
 #include "company.h"
 #include "posting/register/checkreg.h"
+#include "core/filehandle.h"
 
 namespace {
 
@@ -35,17 +36,17 @@ class CheckReg : public company::CompanyFolder {
   int32_t ClearedEntry(double amount) {
     CBaseCheckReg reg;
     EXPECT_TRUE(reg.InsertReg(Entry(kCheckRegTypeComputer, amount)));
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(kCheckRegFile), 0), 0);
-    NxSetDefaults(h, kCheckRegKeyTranKey, -1);
+    FileHandle h;
+    EXPECT_EQ(h.Open(kCheckRegFile), 0);
+    NxSetDefaults(h.get(), kCheckRegKeyTranKey, -1);
     int32_t key = reg.GetTranKey();
     char kb[256] = {};
     std::memcpy(kb, &key, 4);
     TagCheckRegister r{};
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, kb, &r, sizeof r), 0);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, &r, sizeof r), 0);
     r.status = kCheckRegCleared;
-    EXPECT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &r, sizeof r), 0);
-    NxClose(h);
+    EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r), 0);
+    h.Close();
     return key;
   }
 };

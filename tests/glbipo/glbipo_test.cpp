@@ -9,6 +9,7 @@
 
 #include "builders.h"
 #include "company.h"
+#include "core/filehandle.h"
 #include "panelkit/text.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/basegl.h"
@@ -175,13 +176,13 @@ class DocGL : public company::CompanyFolder {
     for (const auto& l : lines) Insert(dtlFile, l);
   }
   TagBiPoHeader Stored(int hdrFile, const TagBiPoHeader& h) {
-    int16_t handle = 0;
-    EXPECT_EQ(NxOpen(&handle, FilePath(hdrFile), 0), 0);
+    FileHandle handle;
+    EXPECT_EQ(handle.Open(hdrFile), 0);
     char kb[256] = {};
     std::memcpy(kb, &h, kBiPoHeaderKeySize);
     TagBiPoHeader out{};
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, handle, kb, &out, sizeof out), 0);
-    NxClose(handle);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, handle.get(), kb, &out, sizeof out), 0);
+    handle.Close();
     return out;
   }
   std::vector<Line> Lines() {
@@ -443,8 +444,8 @@ TEST_F(DocGL, BothTaxBlocksAreBooked) {
 
   // The open items the invoice leaves: the invoice and its payment.
   {
-    int16_t dtl = 0;
-    ASSERT_EQ(NxOpen(&dtl, FilePath(kOIFileReceivables), 0), 0);
+    FileHandle dtl;
+    ASSERT_EQ(dtl.Open(kOIFileReceivables), 0);
     const struct {
       char type, kind;
       double amount;
@@ -462,25 +463,26 @@ TEST_F(DocGL, BothTaxBlocksAreBooked) {
       d.amount = it.amount;
       d.origin = kOIOriginDocument;
       d.precedence = KyOIHeader::GetPrecedence(kOIFileReceivables, d.kind);
-      ASSERT_EQ(NxWrite(nx::kOpInsert, dtl, nullptr, &d, sizeof d), 0);
-      KyOIHeader oih(kOIHdrFileReceivables, -1, dtl);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, dtl.get(), nullptr, &d, sizeof d), 0);
+      KyOIHeader oih(kOIHdrFileReceivables, -1, dtl.get());
       ASSERT_TRUE(oih.Init() && oih.UpdateDtlInsertion(d));
     }
-    NxClose(dtl);
   }
   double openItems = 0;
   for (const auto& oh : All<TagOpenInvoiceHdr>(kOIHdrFileReceivables)) openItems += oh.balance;
 
   EscRecorder screen;
   TagGLHeader entry = Headers().at(0);
-  int16_t hh = 0, lh = 0, ah = 0;
-  ASSERT_EQ(NxOpen(&hh, FilePath(kGLHeaderFile), 0), 0);
-  ASSERT_EQ(NxOpen(&lh, FilePath(kGLLineFile), 0), 0);
-  ASSERT_EQ(NxOpen(&ah, FilePath(kAcctFile), 0), 0);
-  EXPECT_EQ(GLEntryPostToAccounts(hh, lh, ah, 0, 0, &entry), 0);
+  FileHandle hh, lh, ah;
+  ASSERT_EQ(hh.Open(kGLHeaderFile), 0);
+  ASSERT_EQ(lh.Open(kGLLineFile), 0);
+  ASSERT_EQ(ah.Open(kAcctFile), 0);
+  EXPECT_EQ(GLEntryPostToAccounts(hh.get(), lh.get(), ah.get(), 0, 0, &entry), 0);
   TagAccount control{};
-  EXPECT_TRUE(AcctRead(ah, "1210", &control));
-  for (int16_t x : {hh, lh, ah}) NxClose(x);
+  EXPECT_TRUE(AcctRead(ah.get(), "1210", &control));
+  hh.Close();
+  lh.Close();
+  ah.Close();
   EXPECT_NEAR(control.balance, 114.30, 0.001);
   EXPECT_NEAR(control.balance, openItems, 0.001);
 }
@@ -544,14 +546,13 @@ TEST_F(DocGL, MissingFreightAccount) {
   Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {});
   // Clear slot 12.
   {
-    int16_t g = 0;
-    ASSERT_EQ(NxOpen(&g, FilePath(29), 0), 0);
+    FileHandle g;
+    ASSERT_EQ(g.Open(29), 0);
     char kb[256] = {};
     std::memcpy(kb, kPrefKeyInterface, 16);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, g, kb, &iface, sizeof iface), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), kb, &iface, sizeof iface), 0);
     std::memset(iface.accounts[kIfaceFreight], 0, 11);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, g, nullptr, &iface, sizeof iface), 0);
-    NxClose(g);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, g.get(), nullptr, &iface, sizeof iface), 0);
   }
   CBaseGL gl;
   EXPECT_FALSE(gl.UpdateFromBiTran(h));
@@ -588,25 +589,23 @@ TEST_F(DocGL, ResavingKeepsJournalAndNumber) {
   TagGLHeader first = Headers().at(0);
   // A transaction moved to another journal stays there when replaced.
   {
-    int16_t g = 0, d = 0;
-    ASSERT_EQ(NxOpen(&g, FilePath(kGLHeaderFile), 0), 0);
-    ASSERT_EQ(NxOpen(&d, FilePath(kGLLineFile), 0), 0);
+    FileHandle g, d;
+    ASSERT_EQ(g.Open(kGLHeaderFile), 0);
+    ASSERT_EQ(d.Open(kGLLineFile), 0);
     TagGLHeader rec{};
     char kb[256] = {};
     std::memcpy(kb, &first, kGLTranKeySize);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, g, kb, &rec, sizeof rec), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), kb, &rec, sizeof rec), 0);
     PkTextPadCopy(rec.journalCode, "BIX", 6);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, g, nullptr, &rec, sizeof rec), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, g.get(), nullptr, &rec, sizeof rec), 0);
     TagLedgerDetail line{};
     std::memcpy(kb, &first, kGLTranKeySize);
-    while (NxRead(nx::kOpGetGreaterOrEqual, d, kb, &line, sizeof line) == 0 &&
+    while (NxRead(nx::kOpGetGreaterOrEqual, d.get(), kb, &line, sizeof line) == 0 &&
            std::memcmp(&line, &first, kGLTranKeySize) == 0) {
       PkTextPadCopy(line.journalCode, "BIX", 6);
-      ASSERT_EQ(NxWrite(nx::kOpUpdate, d, nullptr, &line, sizeof line), 0);
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, d.get(), nullptr, &line, sizeof line), 0);
       std::memcpy(kb, &first, kGLTranKeySize);
     }
-    NxClose(g);
-    NxClose(d);
   }
   ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
   auto headers = Headers();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/auditlog.h"
+#include "core/filehandle.h"
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
 #include "records/account_record.h"
@@ -23,15 +24,14 @@ class ChartOfAccounts : public hostprog::CompanyTest {
     if (HasFatalFailure()) return;
     // Audit entries are written while user security is on: the supervisor
     // signs on (no password set).
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, (company_ + "/ZORGNRL.DB").c_str(), nx::kModeNormal), 0);
+    FileHandle h;
+    ASSERT_EQ(h.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
     TagSystemPref sys{};
     char key[nx::kMaxKeyLength] = {};
     std::memcpy(key, kPrefKeySystem, sizeof kPrefKeySystem);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &sys, sizeof sys), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &sys, sizeof sys), 0);
     sys.options[kSysOptUserSecurity] = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &sys, sizeof sys), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &sys, sizeof sys), 0);
   }
 };
 

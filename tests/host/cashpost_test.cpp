@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/filehandle.h"
 #include "core/periods.h"
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
@@ -26,13 +27,13 @@ class CashPostMenu : public hostprog::CompanyTest {
 
   // A deposit of 125.00 on the company's cash account, dated date.
   void Deposit(const char* number, int32_t date) {
-    int16_t g = 0;
-    ASSERT_EQ(NxOpen(&g, (company_ + "/ZORGNRL.DB").c_str(), 0), 0);
+    FileHandle g;
+    ASSERT_EQ(g.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
     char key[256] = {};
     std::memcpy(key, kPrefKeyInterface, sizeof kPrefKeyInterface);
     InterfacePref iface{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, g, key, &iface, sizeof iface), 0);
-    NxClose(g);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), key, &iface, sizeof iface), 0);
+    g.Close();
     TagCashHeader h{};
     PkTextPadCopy(h.transNumber, number, 10);
     PkTextRightJustify(h.transNumber, 10);
@@ -49,26 +50,24 @@ class CashPostMenu : public hostprog::CompanyTest {
     h.reserved112 = 1;
     h.amount = 125;
     std::strcpy(h.payee.name, "Walk-in");
-    int16_t c = 0;
-    ASSERT_EQ(NxOpen(&c, (company_ + "/ZORCHTH.DB").c_str(), 0), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, c, nullptr, &h, sizeof h), 0);
-    NxClose(c);
+    FileHandle c;
+    ASSERT_EQ(c.OpenPath((company_ + "/ZORCHTH.DB").c_str()), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, c.get(), nullptr, &h, sizeof h), 0);
   }
 
   // The posting flags of the Cash journal that this test does not exercise.
   void CashJournalPlain() {
-    int16_t g = 0;
-    ASSERT_EQ(NxOpen(&g, (company_ + "/ZORGNRL.DB").c_str(), 0), 0);
+    FileHandle g;
+    ASSERT_EQ(g.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
     char key[256] = {};
     std::memcpy(key, kPrefKeySystem, sizeof kPrefKeySystem);
     TagSystemPref pref{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, g, key, &pref, sizeof pref), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), key, &pref, sizeof pref), 0);
     pref.options[kSysOptGLOnLine] = 'N';
     pref.journalFlags[3][0] = 'N';
     pref.journalFlags[3][2] = 'N';
     pref.journalFlags[3][6] = 'N';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, g, nullptr, &pref, sizeof pref), 0);
-    NxClose(g);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, g.get(), nullptr, &pref, sizeof pref), 0);
   }
 
   static std::string Typed(int32_t date) {

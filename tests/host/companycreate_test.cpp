@@ -10,6 +10,7 @@
 
 #include "core/companylist.h"
 #include "core/companyversion.h"
+#include "core/filehandle.h"
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
 #include "records/account_record.h"
@@ -40,12 +41,12 @@ TEST(NewUser, AddNewCompanyDataMakesARetailCompanyAndOpensIt) {
   EXPECT_STREQ(listed[0].id, "My Shop           ");
   EXPECT_EQ(listed[0].flag, 'D');
 
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, (folder + "/ZORACCT.DB").c_str(), nx::kModeReadOnly), 0);
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath((folder + "/ZORACCT.DB").c_str(), nx::kModeReadOnly), 0);
   TagAccount account{};
   char key[nx::kMaxKeyLength + 1] = "4101      ";
-  EXPECT_EQ(NxRead(nx::kOpGetEqual, h, key, &account, sizeof account), 0);
-  NxClose(h);
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &account, sizeof account), 0);
+  h.Close();
   EXPECT_EQ(std::string(account.description, 17), "Merchandise Sales") << "the retail chart";
   std::error_code ec;
   fs::remove_all(dir, ec);

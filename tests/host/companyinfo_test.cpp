@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
 #include "records/account_record.h"
@@ -22,16 +23,16 @@ class CompanyInformation : public hostprog::CompanyTest {
   // periods of either year: the number of periods is then protected and the
   // cursor passes over it.
   bool PeriodAmounts() const {
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, (company_ + "/ZORACCT.DB").c_str(), nx::kModeNormal), 0);
-    if (!h) return false;
+    FileHandle h;
+    EXPECT_EQ(h.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
+    if (!h.get()) return false;
     bool found = false;
     char key[nx::kMaxKeyLength + 1] = {};
     TagAccount a{};
-    for (int16_t op = nx::kOpGetFirst; !found && NxRead(op, h, key, &a, sizeof a) == 0; op = nx::kOpGetNext)
+    for (int16_t op = nx::kOpGetFirst; !found && NxRead(op, h.get(), key, &a, sizeof a) == 0; op = nx::kOpGetNext)
       for (int i = 0; i < 2 * kPeriodsPerYearMax; ++i)
         found |= i % kPeriodsPerYearMax != kPeriodsPerYearMax - 1 && a.periodAmounts[i] != 0.0;
-    NxClose(h);
+    h.Close();
     return found;
   }
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filehandle.h"
 #include "core/periods.h"
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
@@ -25,13 +26,13 @@ class DepreciateMenu : public hostprog::CompanyTest {
   // The last day of the company's period of today, the current one of a
   // company made today.
   int32_t CurrentPeriodEnd() {
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, (company_ + "/ZORGNRL.DB").c_str(), 0), 0);
+    FileHandle h;
+    EXPECT_EQ(h.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
     char key[256] = {};
     std::memcpy(key, kPrefKeyPeriods, sizeof kPrefKeyPeriods);
     PeriodsRec periods{};
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, key, &periods, sizeof periods), 0);
-    NxClose(h);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &periods, sizeof periods), 0);
+    h.Close();
     int index = 0, nextYear = 0;
     if (!PeriodIndexOfDate(PkToday(), &index, &nextYear, &periods)) return 0;
     return periods.entries[index].endDate;
@@ -55,10 +56,9 @@ TEST_F(DepreciateMenu, TheRunFromTheTransactionsMenuWritesTheAssetAndAnFATransac
   asset.cost = 12000;
   asset.depreciable = 12000;
   {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, (company_ + "/ZORASST.DB").c_str(), 0), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &asset, sizeof asset), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.OpenPath((company_ + "/ZORASST.DB").c_str()), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &asset, sizeof asset), 0);
   }
 
   int year = 0, month = 0, day = 0;

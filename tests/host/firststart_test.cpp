@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/companylist.h"
+#include "core/filehandle.h"
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
 #include "records/station_record.h"
@@ -50,12 +51,12 @@ class FirstStart : public ::testing::Test {
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].flag, 'D');
     EXPECT_STREQ(listed[0].id, "Sample Company    ");
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, (Base() + "/ZORSTN.DB").c_str(), nx::kModeReadOnly), 0);
+    FileHandle h;
+    ASSERT_EQ(h.OpenPath((Base() + "/ZORSTN.DB").c_str(), nx::kModeReadOnly), 0);
     StationRecord station{};
     char key[nx::kMaxKeyLength + 1] = {};
-    EXPECT_EQ(NxRead(nx::kOpGetFirst, h, key, &station, sizeof station), 0);
-    NxClose(h);
+    EXPECT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &station, sizeof station), 0);
+    h.Close();
     EXPECT_STREQ(station.id, "DEFAULT       ");
     EXPECT_STREQ(station.printers[0].name, "IBM-Default   ");
   }

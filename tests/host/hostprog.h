@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filehandle.h"
 #include "nexdb/nexdb.h"
 
 namespace hostprog {
@@ -88,22 +89,21 @@ class CompanyTest : public ::testing::Test {
   template <typename T>
   std::vector<T> All(const std::string& file) {
     std::vector<T> out;
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, (company_ + "/" + file).c_str(), nx::kModeNormal), 0) << file;
-    if (!h) return out;
+    FileHandle h;
+    EXPECT_EQ(h.OpenPath((company_ + "/" + file).c_str()), 0) << file;
+    if (!h.get()) return out;
     char key[nx::kMaxKeyLength + 1] = {};
     T record{};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &record, sizeof record); st == 0;
-         st = NxRead(nx::kOpGetNext, h, key, &record, sizeof record))
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &record, sizeof record); st == 0;
+         st = NxRead(nx::kOpGetNext, h.get(), key, &record, sizeof record))
       out.push_back(record);
-    NxClose(h);
+    h.Close();
     return out;
   }
   void Insert(const std::string& file, void* record, int size) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, (company_ + "/" + file).c_str(), nx::kModeNormal), 0) << file;
-    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, record, size), 0) << file;
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.OpenPath((company_ + "/" + file).c_str()), 0) << file;
+    EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, record, size), 0) << file;
   }
 
   std::string tag_, dir_, prog_, company_;

@@ -14,8 +14,9 @@
 
 #include "buildpaths.h"
 #include "core/datafiles.h"
-#include "nexdb/nexdb.h"
+#include "core/filehandle.h"
 #include "hostprog.h"
+#include "nexdb/nexdb.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
@@ -86,10 +87,10 @@ TEST_F(InstallTest, InstallingAgainUpdatesTheProgramAndKeepsTheBooks) {
   EXPECT_EQ(InChild([&] { return int(NxExists((base + "/WZORRSC6.DAT").c_str())); }), 0)
       << "the program's own file is installed again";
   EXPECT_EQ(InChild([&] {
-              int16_t h = 0;
-              if (NxOpen(&h, (base + "/ZORCID.DB").c_str(), nx::kModeReadOnly) != 0) return 1;
-              int32_t n = NxRecordCount(h);
-              NxClose(h);
+              FileHandle h;
+              if (h.OpenPath((base + "/ZORCID.DB").c_str(), nx::kModeReadOnly) != 0) return 1;
+              int32_t n = NxRecordCount(h.get());
+              h.Close();
               return n == 1 ? 0 : 2;
             }),
             0)

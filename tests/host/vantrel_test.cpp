@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "corefiles.h"
+#include "hostprog.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "panelkit/util.h"
-#include "hostprog.h"
-#include "run.h"
 #include "records/periodspref_record.h"
+#include "run.h"
 #include "zormenu.h"
 
 namespace fs = std::filesystem;
@@ -164,14 +165,13 @@ void StorePeriodsOfThisYear(const std::string& company) {
       e.startDate = PkDateMake(year + y, m, 1);
       e.endDate = PkDateMake(year + y, m, PkDaysInMonth(year + y, m));
     }
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, (company + "/ZORGNRL.DB").c_str(), nx::kModeNormal), 0);
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath((company + "/ZORGNRL.DB").c_str()), 0);
   char key[nx::kMaxKeyLength + 1] = {};
   std::memcpy(key, kPrefKeyPeriods, 15);
   PeriodsRec old{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &old, sizeof old), 0);
-  EXPECT_EQ(NxWrite(nx::kOpUpdate, h, key, &p, sizeof p), 0);
-  NxClose(h);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old), 0);
+  EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), key, &p, sizeof p), 0);
 }
 
 TEST_F(VantrelTest, TheStatusLinesShowThePeriodOfTheWorkingDate) {

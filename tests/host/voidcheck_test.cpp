@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filehandle.h"
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -34,13 +35,13 @@ class VoidCheckMenu : public hostprog::CompanyTest {
   // a payee without a vendor, distributed to the payables account, posted,
   // with the register entry posting wrote.
   void PostedCheck() {
-    int16_t g = 0;
-    ASSERT_EQ(NxOpen(&g, (company_ + "/ZORGNRL.DB").c_str(), 0), 0);
+    FileHandle g;
+    ASSERT_EQ(g.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
     char key[256] = {};
     std::memcpy(key, kPrefKeyInterface, sizeof kPrefKeyInterface);
     InterfacePref iface{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, g, key, &iface, sizeof iface), 0);
-    NxClose(g);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), key, &iface, sizeof iface), 0);
+    g.Close();
     const int32_t today = PkToday();
 
     TagCashHeader h{};

@@ -1,6 +1,7 @@
 // Posting amounts up the parent chain: the sign rules on every account type,
 // all or nothing when any account of the chain fails, and no lost update
 // between stations posting under one parent.
+#include "core/filehandle.h"
 #include "ledgerfolder.h"
 
 #include "panelkit/util.h"
@@ -122,14 +123,14 @@ TEST_F(AcctPost, AFailedWriteRollsBackTheAccountsAlreadyWritten) {
   Chain(kAcctTypeAsset);
   AcctPostBatch batch(acct_);
   ASSERT_EQ(batch.Add("1110", 'D', false, 0, 10.0), 0);
-  int16_t other = 0;
-  ASSERT_EQ(NxOpen(&other, FilePath(kAcctFile), 0), 0);
+  FileHandle other;
+  ASSERT_EQ(other.Open(kAcctFile), 0);
   char key[256] = {};
   PkTextPadCopy(key, "1000", 10);
   TagAccount top{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, other, key, &top, sizeof top), 0);
-  ASSERT_EQ(NxWrite(nx::kOpDelete, other, nullptr, &top, sizeof top), 0);
-  NxClose(other);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &top, sizeof top), 0);
+  ASSERT_EQ(NxWrite(nx::kOpDelete, other.get(), nullptr, &top, sizeof top), 0);
+  other.Close();
   EXPECT_EQ(batch.Apply(), nx::kKeyNotFound);
   batch.Release();
   for (const char* n : {"1110", "1100"}) {
@@ -143,15 +144,15 @@ TEST_F(AcctPost, WritingReadsEachAccountAgainUnderItsLock) {
   Chain(kAcctTypeAsset);
   AcctPostBatch batch(acct_);
   ASSERT_EQ(batch.Add("1110", 'D', false, 0, 10.0), 0);
-  int16_t other = 0;
-  ASSERT_EQ(NxOpen(&other, FilePath(kAcctFile), 0), 0);
+  FileHandle other;
+  ASSERT_EQ(other.Open(kAcctFile), 0);
   char key[256] = {};
   PkTextPadCopy(key, "1000", 10);
   TagAccount top{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, other, key, &top, sizeof top), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &top, sizeof top), 0);
   top.beginningBalance = 1.0;
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, other, nullptr, &top, sizeof top), 0);
-  NxClose(other);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, other.get(), nullptr, &top, sizeof top), 0);
+  other.Close();
   ASSERT_EQ(batch.Apply(), 0);
   EXPECT_DOUBLE_EQ(Get("1000").beginningBalance, 1.0);
   for (const char* n : {"1110", "1100", "1000"}) EXPECT_DOUBLE_EQ(Get(n).balance, 10.0) << n;
@@ -171,9 +172,9 @@ TEST_F(AcctPost, LockedChainIsReleasedAfterwards) {
   CloseAll();
   // Another process can lock every account of the chain at once.
   EXPECT_TRUE(ledgertest::InProcesses(1, [](int) {
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(kAcctFile), 0) != 0) return 1;
-    return AcctLockParents(h, "1110") ? 0 : 2;
+    FileHandle h;
+    if (h.Open(kAcctFile) != 0) return 1;
+    return AcctLockParents(h.get(), "1110") ? 0 : 2;
   }));
   OpenAll();
 }
@@ -204,12 +205,12 @@ TEST_F(AcctPost, StationsPostingUnderOneParentLoseNothing) {
   CloseAll();
   constexpr int kPosts = 40;
   ASSERT_TRUE(ledgertest::InProcesses(2, [](int i) {
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(kAcctFile), 0) != 0) return 1;
+    FileHandle h;
+    if (h.Open(kAcctFile) != 0) return 1;
     const char* leaf = i == 0 ? "1110" : "1120";
     for (int n = 0; n < kPosts; ++n)
-      if (AcctPostAmount(h, leaf, 'D', false, 0, 1.25) != 0) return 2;
-    NxClose(h);
+      if (AcctPostAmount(h.get(), leaf, 'D', false, 0, 1.25) != 0) return 2;
+    h.Close();
     return 0;
   }));
   OpenAll();

@@ -1,5 +1,6 @@
 // Reading accounts, the checks before a change or a delete, the difference
 // account, type names and period totals.
+#include "core/filehandle.h"
 #include "ledgerfolder.h"
 #include "records/interfacepref_record.h"
 
@@ -13,24 +14,22 @@ class AcctUtil : public LedgerFolder {
  protected:
   // Writes the "0Interface" preference record with one account in a slot.
   void Interface(int slot, const char* account) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kFileGnrl), 0);
     InterfacePref iface{};
     std::memcpy(iface.key, kPrefKeyInterface, sizeof kPrefKeyInterface);
     iface.departmentMode = 'N';
     PkTextPadCopy(iface.accounts[slot], account, 10);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &iface, sizeof iface), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &iface, sizeof iface), 0);
   }
   // One record of a code file with an account at offset.
   void CodeRecord(int file, size_t size, size_t offset, const char* code, const char* account) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(file), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(file), 0);
     std::vector<char> rec(size, 0);
     std::strcpy(rec.data(), code);
     PkTextPadCopy(rec.data() + offset, account, 10);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec.data(), int32_t(size)), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec.data(), int32_t(size)), 0);
   }
 };
 
@@ -195,9 +194,9 @@ TEST_F(AcctUtil, DifferenceAccountHeldByAnotherStationIsReportedInUse) {
   ASSERT_EQ(pipe(down), 0);
   pid_t pid = fork();
   if (pid == 0) {
-    int16_t h = 0;
+    FileHandle h;
     TagAccount x;
-    if (NxOpen(&h, FilePath(kAcctFile), 0) == 0 && AcctDifferenceGet(h, nx::kLockMultipleNoWait, &x))
+    if (h.Open(kAcctFile) == 0 && AcctDifferenceGet(h.get(), nx::kLockMultipleNoWait, &x))
       (void)!write(up[1], "L", 1);
     char c;
     (void)!read(down[0], &c, 1);
@@ -356,8 +355,8 @@ TEST_F(AcctUtil, LockParentsHoldsTheChainAgainstOtherStations) {
   ASSERT_EQ(pipe(down), 0);
   pid_t pid = fork();
   if (pid == 0) {
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(kAcctFile), 0) == 0 && AcctLockParents(h, "1100")) (void)!write(up[1], "L", 1);
+    FileHandle h;
+    if (h.Open(kAcctFile) == 0 && AcctLockParents(h.get(), "1100")) (void)!write(up[1], "L", 1);
     char c;
     (void)!read(down[0], &c, 1);
     _exit(0);

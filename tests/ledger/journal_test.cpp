@@ -3,6 +3,7 @@
 #include <climits>
 #include <set>
 
+#include "core/filehandle.h"
 #include "ledgerfolder.h"
 
 using ledgertest::LedgerFolder;
@@ -158,12 +159,12 @@ TEST_F(Journal, StationsDrawingNumbersNeverShareOne) {
   int fds[kStations][2];
   for (auto& fd : fds) ASSERT_EQ(pipe(fd), 0);
   bool ok = ledgertest::InProcesses(kStations, [&](int i) {
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(kJournalFile), 0) != 0) return 1;
+    FileHandle h;
+    if (h.Open(kJournalFile) != 0) return 1;
     for (int n = 0; n < kDraws; ++n) {
       char code[8] = "AR";
       char number[11];
-      if (JournalNextNumber(kJournalReserve, h, code, number) != 0) return 2;
+      if (JournalNextNumber(kJournalReserve, h.get(), code, number) != 0) return 2;
       if (write(fds[i][1], number, 10) != 10) return 3;
     }
     return 0;
@@ -234,12 +235,12 @@ TEST_F(Journal, BalanceSetUpEntryOnAnExpenseAccount) {
 TEST_F(Journal, HalfAnEntryIsNeverLeftOnFile) {
   // A line that cannot be written (here: the same line twice under a
   // unique key would be refused; use a line file opened read-only).
-  int16_t readOnly = 0;
-  ASSERT_EQ(NxOpen(&readOnly, FilePath(kGLLineFile), nx::kModeReadOnly), 0);
+  FileHandle readOnly;
+  ASSERT_EQ(readOnly.Open(kGLLineFile, nx::kModeReadOnly), 0);
   TagAccount a = Account("1000", "", '1', kAcctTypeAsset);
   int32_t before = NxRecordCount(headers_);
-  EXPECT_FALSE(GLEntryWriteWithDifference(headers_, readOnly, "SU", "1", "x", nullptr, 20240131, 10.0, &a));
-  NxClose(readOnly);
+  EXPECT_FALSE(GLEntryWriteWithDifference(headers_, readOnly.get(), "SU", "1", "x", nullptr, 20240131, 10.0, &a));
+  readOnly.Close();
   EXPECT_EQ(NxRecordCount(headers_), before);
   ASSERT_FALSE(corefiles::Reports().empty());
 }

@@ -10,6 +10,7 @@
 
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "nexdb/nexdb.h"
 #include "records/keydef_record.h"
 
@@ -29,24 +30,23 @@ inline void Create(int number, const std::string& folder) {
 }
 
 inline void Insert(const std::string& path, const void* record, int length) {
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, path.c_str(), nx::kModeNormal), 0) << path;
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath(path.c_str()), 0) << path;
   std::vector<char> copy(static_cast<const char*>(record), static_cast<const char*>(record) + length);
-  EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, copy.data(), length), 0) << path;
-  NxClose(h);
+  EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, copy.data(), length), 0) << path;
 }
 
 // Every record of the file on key 0, raw.
 inline std::vector<std::string> Records(const std::string& path, int length) {
   std::vector<std::string> out;
-  int16_t h = 0;
-  if (NxOpen(&h, path.c_str(), nx::kModeReadOnly) != 0) return out;
+  FileHandle h;
+  if (h.OpenPath(path.c_str(), nx::kModeReadOnly) != 0) return out;
   std::string rec(size_t(length), '\0');
   char key[nx::kMaxKeyLength + 1] = {};
-  for (int st = NxRead(nx::kOpGetFirst, h, key, rec.data(), length); st == 0;
-       st = NxRead(nx::kOpGetNext, h, key, rec.data(), length))
+  for (int st = NxRead(nx::kOpGetFirst, h.get(), key, rec.data(), length); st == 0;
+       st = NxRead(nx::kOpGetNext, h.get(), key, rec.data(), length))
     out.push_back(rec);
-  NxClose(h);
+  h.Close();
   return out;
 }
 

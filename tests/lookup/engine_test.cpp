@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filehandle.h"
 #include "core/screenkeys.h"
 #include "lookupfolder.h"
 #include "panelkit/panelkit.h"
@@ -392,20 +393,20 @@ TEST_F(HistoryFolder, TemporaryIndexGoesAheadOfTheCurrentKey) {
   segs[1] = {11, 4, nx::kKeySegmented | nx::kKeyDuplicates | nx::kKeyExtendedType, 0, nx::kTypeInteger, 0, 0, 0, 0};
   segs[2] = {15, 5, nx::kKeyDuplicates, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(NxCreate(path.c_str(), &spec, segs, sizeof segs), 0);
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, path.c_str(), 0), 0);
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath(path.c_str()), 0);
   uint8_t rec[40] = {};
   std::memcpy(rec, "KEY", 3);
   rec[30] = 'Y';
-  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec, sizeof rec), 0);
 
-  ASSERT_TRUE(LookupTempIndexCreate(h, 30, 1));
+  ASSERT_TRUE(LookupTempIndexCreate(h.get(), 30, 1));
   int16_t path0 = -1, lock = -1;
-  NxGetDefaults(h, &path0, &lock);
+  NxGetDefaults(h.get(), &path0, &lock);
   EXPECT_EQ(path0, nx::kTempKeyNumber) << "the new index is read on";
   nx::NxKeySpec got[24] = {};
   int16_t count = 0;
-  ASSERT_EQ(NxKeyDef(h, got, nx::kTempKeyNumber, &count), 0);
+  ASSERT_EQ(NxKeyDef(h.get(), got, nx::kTempKeyNumber, &count), 0);
   ASSERT_EQ(count, 4);
   EXPECT_EQ(got[0].position, 31);
   EXPECT_EQ(got[0].length, 1);
@@ -416,10 +417,9 @@ TEST_F(HistoryFolder, TemporaryIndexGoesAheadOfTheCurrentKey) {
   for (int i = 1; i < 4; ++i) EXPECT_EQ(got[i].flags & 0x03, 0x03) << "duplicates and modifiable";
   uint8_t out[40];
   char key[255] = "Y";
-  EXPECT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h, key, out, sizeof out), 0);
+  EXPECT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h.get(), key, out, sizeof out), 0);
   EXPECT_EQ(std::memcmp(out, "KEY", 3), 0);
-  EXPECT_EQ(NxSupIndexDrop(h), 0);
-  NxClose(h);
+  EXPECT_EQ(NxSupIndexDrop(h.get()), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "lookups/flyhistory.h"
 #include "mastertest.h"
 #include "panelkit/util.h"
@@ -145,28 +146,27 @@ TEST_F(History, PurchaseHistoryF10TakesTheHighlightedRow) {
   spec.keyCount = 1;
   nx::NxKeySpec seg = {1, 4, nx::kKeyDuplicates, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(NxCreate(path.c_str(), &spec, &seg, sizeof seg), 0);
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, path.c_str(), 0), 0);
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath(path.c_str()), 0);
   for (int i = 0; i < 3; ++i) {
     uint8_t row[kPurchaseHistoryRowSize] = {};
     const int32_t date = 20260101 + i;
     std::memcpy(row, &date, 4);
     std::snprintf(reinterpret_cast<char*>(row) + 17, 15, "ITEM%d", i);
     std::snprintf(reinterpret_cast<char*>(row) + 32, 41, "Thing %d", i);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, row, sizeof row), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, row, sizeof row), 0);
   }
   uint8_t out[kPurchaseHistoryRowSize] = {};
   {
     ScreenRecorder keys(ScrollAcross("Down F10"));
-    EXPECT_EQ(FlyCustPurchaseHistory(h, out), 1) << keys.All();
+    EXPECT_EQ(FlyCustPurchaseHistory(h.get(), out), 1) << keys.All();
     EXPECT_TRUE(keys.Saw("Item Description")) << keys.All();
     EXPECT_TRUE(keys.Saw("Thing 2")) << keys.All();
     EXPECT_TRUE(keys.Saw("Extended")) << keys.All();
   }
   EXPECT_STREQ(reinterpret_cast<char*>(out) + 17, "ITEM1");
   ScreenRecorder esc("Esc");
-  EXPECT_EQ(FlyCustPurchaseHistory(h, out), 0);
-  NxClose(h);
+  EXPECT_EQ(FlyCustPurchaseHistory(h.get(), out), 0);
 }
 
 }  // namespace flyhistorytest

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "lookups/flymaster.h"
 #include "mastertest.h"
-#include "peer.h"
 #include "panelkit/resources.h"
+#include "peer.h"
 #include "screens.h"
 
 namespace flymastertest {
@@ -115,9 +116,9 @@ TEST_F(FlyTest, ActiveOnlyListWithStartCodeAddsNoIndexAnywhere) {
   Peer killed([&](Peer&) {
     ScreenRecorder script("F8");
     uint8_t out[4096];
-    int16_t h = 0;
-    PEER_CHECK(NxOpen(&h, FilePath(kProductFile), nx::kModeNormal) == 0);
-    FlyProducts("B", 0, h, out, 4, 9, 13, 60, &DieInList, 1);
+    FileHandle h;
+    PEER_CHECK(h.Open(kProductFile) == 0);
+    FlyProducts("B", 0, h.get(), out, 4, 9, 13, 60, &DieInList, 1);
     return 0;
   });
   killed.Join();

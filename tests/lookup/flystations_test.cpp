@@ -8,6 +8,7 @@
 #include <string>
 
 #include "basefiles.h"
+#include "core/filehandle.h"
 #include "lookups/flystations.h"
 #include "records/station_record.h"
 #include "regstash/regstash.h"
@@ -131,16 +132,16 @@ TEST_F(Stations, StartCodeStartsOnTheNextGreaterStation) {
 }
 
 TEST_F(Stations, CallersHandleIsBorrowedAndAMissingFileReported) {
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, File().c_str(), nx::kModeNormal), 0);
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath(File().c_str()), 0);
   ScreenRecorder keys("End Enter");
   StationRecord out{};
-  EXPECT_EQ(FlyStations(nullptr, h, &out, 4, 10, 8, 50), 1);
+  EXPECT_EQ(FlyStations(nullptr, h.get(), &out, 4, 10, 8, 50), 1);
   EXPECT_STREQ(out.id, "WAREHOUSE     ");
   StationRecord again{};
   char key[nx::kMaxKeyLength + 1] = {};
-  EXPECT_EQ(NxRead(nx::kOpGetFirst, h, key, &again, sizeof again), 0) << "still open";
-  NxClose(h);
+  EXPECT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &again, sizeof again), 0) << "still open";
+  h.Close();
 
   ASSERT_EQ(NxDelete(File().c_str()), 0);
   EXPECT_EQ(Run("Enter"), 0);

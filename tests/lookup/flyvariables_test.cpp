@@ -9,6 +9,7 @@
 #include <string>
 
 #include "basefiles.h"
+#include "core/filehandle.h"
 #include "lookups/flyvariables.h"
 #include "usersfolder.h"
 
@@ -153,23 +154,22 @@ TEST_F(Variables, CompanyDictionaryBeforeTheProgramOne) {
 
 TEST_F(Variables, ListShowsOneGroupAndPutsTheCallersHandleBack) {
   CompanyVars({Var("G1A", 1, 1), Var("G2A", 2, 1), Var("G1B", 1, 2), Var("G2B", 2, 2)});
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, CompanyFile().c_str(), nx::kModeNormal), 0);
-  ASSERT_EQ(NxSetDefaults(h, 1, -1), 0);
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath(CompanyFile().c_str()), 0);
+  ASSERT_EQ(NxSetDefaults(h.get(), 1, -1), 0);
   recorder_ = std::make_unique<ScreenRecorder>("Right Right Right Right Down Down Enter");
-  ASSERT_EQ(FlyVariables(2, h, chosen_, 4, 2, 10, 76), 1);
+  ASSERT_EQ(FlyVariables(2, h.get(), chosen_, 4, 2, 10, 76), 1);
   EXPECT_STREQ(chosen_, "G2B") << "moving past the group's last stays on it";
   EXPECT_FALSE(recorder_->Saw("G1A"));
   EXPECT_TRUE(recorder_->Saw("Date Text")) << "the fifth column, once the list is moved sideways";
   int16_t path = -1, lock = -1;
-  NxGetDefaults(h, &path, &lock);
+  NxGetDefaults(h.get(), &path, &lock);
   EXPECT_EQ(path, 1);
   VarRow now{};
   uint32_t at = 0;
-  ASSERT_EQ(NxPosition(nx::kOpGetPosition, h, &at), 0);
-  ASSERT_EQ(NxRead(nx::kOpGetDirect, h, &at, &now, kVarRecordSize), 0);
+  ASSERT_EQ(NxPosition(nx::kOpGetPosition, h.get(), &at), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetDirect, h.get(), &at, &now, kVarRecordSize), 0);
   EXPECT_STREQ(now.code, "G2B") << "the handle stands on the chosen variable";
-  NxClose(h);
 }
 
 // Each case: a variable, the keys pressed on it in its list, and what is on

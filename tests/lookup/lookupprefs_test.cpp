@@ -6,9 +6,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "company.h"
 #include "core/startup.h"
 #include "lookups/lookupprefs.h"
-#include "prefsfolder.h"
+#include "panelkit/keys.h"
+#include "panelkit/panelkit.h"
+#include "peer.h"
+#include "screens.h"
 
 namespace {
 
@@ -20,7 +24,7 @@ LookupPrefs LookupDefaults() {
   return p;
 }
 
-class LookupPrefsRecord : public prefs::CompanyFolder {};
+class LookupPrefsRecord : public company::CompanyFolder {};
 
 TEST_F(LookupPrefsRecord, TheDefaultRecord) {
   LookupPrefs p = LookupDefaults();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
 #include "usersfolder.h"
@@ -17,17 +18,17 @@ namespace mastertest {
 
 // Keys the file has, as a peer opening it sees them.
 inline int KeyCount(int file) {
-  int16_t h = 0;
-  if (NxOpen(&h, FilePath(file), nx::kModeReadOnly) != 0) return -1;
+  FileHandle h;
+  if (h.Open(file, nx::kModeReadOnly) != 0) return -1;
   uint8_t stat[8192] = {};
   uint16_t got = 0;
   int n = -1;
-  if (NxStat(h, stat, sizeof stat, &got) == 0) {
+  if (NxStat(h.get(), stat, sizeof stat, &got) == 0) {
     int16_t keys = 0;
     std::memcpy(&keys, stat + 4, 2);  // file specification: number of keys at 4
     n = keys;
   }
-  NxClose(h);
+  h.Close();
   return n;
 }
 

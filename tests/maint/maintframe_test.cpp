@@ -9,6 +9,7 @@
 
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "lookups/flymaster.h"
 #include "maint/maintframe.h"
 #include "panelkit/resources.h"
@@ -95,12 +96,12 @@ class FrameTest : public users::Company {
     Company::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(FileCreate(kTermsFile, 0, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(NxOpen(&h_, FilePath(kTermsFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kTermsFile), 0);
     Put("N30", "Net 30 days", 30);
     Put("N60", "Net 60 days", 60);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
   void Put(const char* code, const char* desc, int16_t days) {
@@ -110,16 +111,16 @@ class FrameTest : public users::Company {
     r.kind = kTermsNetDays;
     r.nextMonth = 'N';
     r.netDays = days;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &r, sizeof r), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &r, sizeof r), 0);
   }
   bool Get(const char* code, TermsRec* out) {
     char key[6] = {};
     std::snprintf(key, sizeof key, "%s", code);
     int16_t path = 0, lock = 0;
-    NxGetDefaults(h_, &path, &lock);
-    NxSetDefaults(h_, 0, -1);
-    bool found = NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
-    NxSetDefaults(h_, path, -1);
+    NxGetDefaults(h_.get(), &path, &lock);
+    NxSetDefaults(h_.get(), 0, -1);
+    bool found = NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
+    NxSetDefaults(h_.get(), path, -1);
     return found;
   }
   // Runs the screen with a caller's block holding the key and the record.
@@ -128,7 +129,7 @@ class FrameTest : public users::Company {
     data_ = LookupDataBlock{};
     data_.fileNumber = kTermsFile;
     data_.dataLength = sizeof(TermsRec);
-    data_.handle = h_;
+    data_.handle = h_.get();
     data_.record = record;
     std::memset(work_, 0, sizeof work_);
     std::memcpy(work_, &key, sizeof key);
@@ -145,17 +146,17 @@ class FrameTest : public users::Company {
   }
   std::vector<AuditEntry> Entries() {
     std::vector<AuditEntry> out;
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(kAuditFile), nx::kModeNormal) != 0) return out;
+    FileHandle h;
+    if (h.Open(kAuditFile) != 0) return out;
     AuditEntry e;
     char key[64] = {};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h, key, &e, sizeof e))
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h.get(), key, &e, sizeof e))
       out.push_back(e);
-    NxClose(h);
+    h.Close();
     return out;
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   LookupDataBlock data_{};
   TagLookUp block_{};
   uint8_t work_[kFdWorkSize] = {};
@@ -163,7 +164,7 @@ class FrameTest : public users::Company {
 };
 
 TEST_F(FrameTest, CallerBlockAddSaveDeleteAndEsc) {
-  NxSetDefaults(h_, 1, -1);
+  NxSetDefaults(h_.get(), 1, -1);
   TermsRec rec{};
   std::snprintf(rec.code, sizeof rec.code, "JUNK");
   rec.netDays = 77;
@@ -175,7 +176,7 @@ TEST_F(FrameTest, CallerBlockAddSaveDeleteAndEsc) {
   ASSERT_TRUE(Get("N10", &stored));
   EXPECT_EQ(std::memcmp(&stored, &rec, sizeof rec), 0);
   int16_t path = -1, lock = -1;
-  NxGetDefaults(h_, &path, &lock);
+  NxGetDefaults(h_.get(), &path, &lock);
   EXPECT_EQ(path, 1) << "the caller's key path is put back";
 
   EXPECT_EQ(RunWithCaller("F6 Enter", kPkKeyF9, &rec), kPkKeyF6) << recorder_->All();
@@ -232,7 +233,7 @@ TEST_F(FrameTest, ChangedElsewhereSinceReadIsStatus80) {
   FieldTableEntry fields[4];
   std::memcpy(fields, kTermsFields, sizeof fields);
   static int16_t handle;
-  handle = h_;
+  handle = h_.get();
   struct Hook {
     static int32_t Exit(TagForm*) {
       TermsRec r{};
@@ -344,19 +345,19 @@ TEST_F(FrameTest, PurgeLeavesNoInactiveRecordAndAuditsEachDeletion) {
   Security(true);
   SignedOnAs(kAccessSupervisor, nullptr);
   ASSERT_EQ(FileCreate(kProductFile, 0, nullptr, nullptr, nullptr), 0);
-  int16_t p = 0;
-  ASSERT_EQ(NxOpen(&p, FilePath(kProductFile), nx::kModeNormal), 0);
+  FileHandle p;
+  ASSERT_EQ(p.Open(kProductFile), 0);
   const std::pair<const char*, char> products[] = {{"A", 'A'}, {"B", 'I'}, {"C", 'I'}, {"D", 'A'}, {"E", 'I'}};
   for (auto [code, status] : products) {
     uint8_t rec[668] = {};
     std::memcpy(rec, code, 1);
     rec[667] = static_cast<uint8_t>(status);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, p, nullptr, rec, sizeof rec), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, p.get(), nullptr, rec, sizeof rec), 0);
   }
   const int keys = [&] {
     uint8_t stat[4096];
     uint16_t got = 0;
-    NxStat(p, stat, sizeof stat, &got);
+    NxStat(p.get(), stat, sizeof stat, &got);
     int16_t k = 0;
     std::memcpy(&k, stat + 4, 2);
     return int(k);
@@ -364,21 +365,20 @@ TEST_F(FrameTest, PurgeLeavesNoInactiveRecordAndAuditsEachDeletion) {
   recorder_ = std::make_unique<ScreenRecorder>("Alt+U Left Enter Esc");
   ProductScreen screen;
   screen.Run(nullptr);
-  EXPECT_EQ(NxRecordCount(p), 2) << recorder_->All();
+  EXPECT_EQ(NxRecordCount(p.get()), 2) << recorder_->All();
   uint8_t rec[668];
   char key[32] = {};
-  for (int st = NxRead(nx::kOpGetFirst, p, key, rec, sizeof rec); st == 0; st = NxRead(nx::kOpGetNext, p, key, rec, sizeof rec))
+  for (int st = NxRead(nx::kOpGetFirst, p.get(), key, rec, sizeof rec); st == 0; st = NxRead(nx::kOpGetNext, p.get(), key, rec, sizeof rec))
     EXPECT_NE(rec[667], 'I');
   const auto entries = Entries();
   ASSERT_EQ(entries.size(), 3u);
   for (const AuditEntry& e : entries) EXPECT_EQ(e.changeType, 4);
   uint8_t stat[4096];
   uint16_t got = 0;
-  NxStat(p, stat, sizeof stat, &got);
+  NxStat(p.get(), stat, sizeof stat, &got);
   int16_t k = 0;
   std::memcpy(&k, stat + 4, 2);
   EXPECT_EQ(k, keys) << "no index left on the file";
-  NxClose(p);
 }
 
 }  // namespace maintframetest

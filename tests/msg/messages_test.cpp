@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/dberror.h"
+#include "core/filehandle.h"
 #include "core/messages.h"
 #include "msgfolder.h"
 #include "nexdb/nexdb.h"
@@ -119,17 +120,17 @@ TEST_F(MsgTest, AMissingExplanationIsReportedOnceAndTheReportStillShows) {
 TEST_F(MsgTest, TheLastMessageOfTheFileIsReadable) {
   OwnMessages("message 10\n> ten\nmessage 20\n> twenty\n> and more\n");
   // Take the end record away: the last message then ends at the end of the file.
-  int16_t h = -1;
-  ASSERT_EQ(NxOpen(&h, FilePath(kFileMessages), 0), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileMessages), 0);
   struct {
     int16_t number, line;
   } key{kPkMessageEndNumber, 0};
   PkMessageRecord rec{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h, &key, &rec, sizeof rec), 0);
-  ASSERT_EQ(NxWrite(nx::kOpDelete, h, &key, &rec, sizeof rec), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), &key, &rec, sizeof rec), 0);
+  ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), &key, &rec, sizeof rec), 0);
   char* list[8] = {};
   int width = 0, count = 0;
-  EXPECT_EQ(MsgReadLines(20, h, list, &width, &count, sizeof list), 0);
+  EXPECT_EQ(MsgReadLines(20, h.get(), list, &width, &count, sizeof list), 0);
   ASSERT_EQ(count, 2);
   EXPECT_STREQ(list[0], "twenty");
   EXPECT_STREQ(list[1], "and more");
@@ -138,9 +139,8 @@ TEST_F(MsgTest, TheLastMessageOfTheFileIsReadable) {
   MsgLinesFree(list);
   // A list too small for the message: nothing is kept.
   char* small[2] = {};
-  EXPECT_EQ(MsgReadLines(20, h, small, &width, &count, sizeof small), 1);
+  EXPECT_EQ(MsgReadLines(20, h.get(), small, &width, &count, sizeof small), 1);
   EXPECT_EQ(small[0], nullptr);
-  NxClose(h);
 }
 
 TEST_F(MsgTest, MsgShowShowsTheLinesAndAMissingMessageIsReported) {
@@ -207,16 +207,15 @@ class CodesTest : public MsgTest {
     ASSERT_EQ(FileCreate(35, 0, nullptr, nullptr, nullptr), 0);
   }
   void AddCode(const char* code, const char* l1, const char* l2, const char* l3) {
-    int16_t h = -1;
-    ASSERT_EQ(NxOpen(&h, FilePath(35), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(35), 0);
     MessageCodeRec r{};
     PkTextPadCopy(r.code, code, 5);
     r.defaultFlag = 'N';
     PkTextPadCopy(r.lines[0], l1, 40);
     PkTextPadCopy(r.lines[1], l2, 40);
     PkTextPadCopy(r.lines[2], l3, 40);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, r.code, &r, sizeof r), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), r.code, &r, sizeof r), 0);
   }
 };
 
@@ -249,21 +248,21 @@ TEST_F(CodesTest, ACustomerMessageShowsTheCodeLinesAndTheCreditFigures) {
 TEST_F(CodesTest, ItemPopupMessagesShowOnInvoicesOnly) {
   ASSERT_EQ(FileCreate(kFileItemDetail, 0, nullptr, nullptr, nullptr), 0);
   AddCode("FRAG", "Fragile: pack with care.", "", "Ships separately.");
-  int16_t h = -1;
-  ASSERT_EQ(NxOpen(&h, FilePath(kFileItemDetail), 0), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileItemDetail), 0);
   auto row = [&](const char* item, char kind, const char* code, const char* text) {
     ItemMsgRow r{};
     PkTextPadCopy(r.itemCode, item, 15);
     r.kind = kind;
     PkTextPadCopy(r.messageCode, code, 5);
     PkTextPadCopy(r.text, text, 40);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, r.itemCode, &r, sizeof r), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), r.itemCode, &r, sizeof r), 0);
   };
   row("VASE", 'P', "", "Check the glaze before sale.");
   row("VASE", 'D', "", "A hidden description row.");
   row("VASE", 'P', "FRAG", "");
   row("VASF", 'P', "", "Another item's row.");
-  NxClose(h);
+  h.Close();
   TagProduct p{};
   PkTextPadCopy(p.code, "VASE", 14);
   PkTextPadCopy(p.description, "Blue vase", 30);

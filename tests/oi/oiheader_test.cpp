@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "core/filehandle.h"
 #include "oifolder.h"
 
 using oitest::Item;
@@ -203,7 +204,7 @@ TEST_F(OIHeader, AnUnchangedRewriteWritesNothingAndReleasesTheHeader) {
   TagOpenInvoiceHdr h{};
   ASSERT_TRUE(Header(AR, "SAME", "1001", &h));
   h.balance = 500.004;
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, arHdr_, nullptr, &h, sizeof h), 0);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, arHdr_.get(), nullptr, &h, sizeof h), 0);
   ASSERT_TRUE(Rewrite(AR, 1));
   ASSERT_TRUE(Header(AR, "SAME", "1001", &h));
   EXPECT_EQ(h.balance, 500.004);
@@ -220,20 +221,20 @@ TEST_F(OIHeader, RereadBeforeModificationFindsTheStoredDetailAndKeepsTheHandlePl
   // The handle stands on the first detail in key 0.
   TagOpenInvoice cur{};
   char key[255] = {};
-  NxSetDefaults(arDtl_, kOIKeyInvoice, -1);
-  ASSERT_EQ(NxRead(nx::kOpGetFirst, arDtl_, key, &cur, sizeof cur), 0);
+  NxSetDefaults(arDtl_.get(), kOIKeyInvoice, -1);
+  ASSERT_EQ(NxRead(nx::kOpGetFirst, arDtl_.get(), key, &cur, sizeof cur), 0);
   uint32_t before = 0;
-  ASSERT_EQ(NxPosition(nx::kOpGetPosition, arDtl_, &before), 0);
+  ASSERT_EQ(NxPosition(nx::kOpGetPosition, arDtl_.get(), &before), 0);
 
-  KyOIHeader oih(kOIHdrFileReceivables, arHdr_, arDtl_);
+  KyOIHeader oih(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
   ASSERT_TRUE(oih.Init());
   TagOpenInvoice changed = oitest::Make(I("REREAD", "1001", 'P', 2, 175, 20240120));
   ASSERT_TRUE(oih.HdrExists(changed, false));
   ASSERT_TRUE(oih.SaveDtlBeforeModification(changed, true));  // the stored 100 is the old copy
   uint32_t after = 0;
   int16_t path = -1, bias = 0;
-  ASSERT_EQ(NxPosition(nx::kOpGetPosition, arDtl_, &after), 0);
-  NxGetDefaults(arDtl_, &path, &bias);
+  ASSERT_EQ(NxPosition(nx::kOpGetPosition, arDtl_.get(), &after), 0);
+  NxGetDefaults(arDtl_.get(), &path, &bias);
   EXPECT_EQ(after, before);
   EXPECT_EQ(path, kOIKeyInvoice);
   // A detail of another invoice is no old copy for this header; a missing id neither.
@@ -246,9 +247,9 @@ TEST_F(OIHeader, RereadBeforeModificationFindsTheStoredDetailAndKeepsTheHandlePl
 
   TagOpenInvoice stored{};
   ASSERT_TRUE(ReadById(AR, 2, &stored));
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, arDtl_, nullptr, &changed, sizeof changed), 0);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, arDtl_.get(), nullptr, &changed, sizeof changed), 0);
   // The old copy is still the stored 100 from the successful reread.
-  KyOIHeader again(kOIHdrFileReceivables, arHdr_, arDtl_);
+  KyOIHeader again(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
   ASSERT_TRUE(again.Init());
   ASSERT_TRUE(again.HdrExists(changed, false));
   ASSERT_TRUE(again.SaveDtlBeforeModification(stored, false));
@@ -349,7 +350,7 @@ TEST_F(OIHeader, RebuildGivesExactlyTheHeadersTheStepsBuilt) {
 
 TEST_F(OIHeader, RebuildOverAStoredHeaderFailsAndSaysSo) {
   ASSERT_TRUE(Insert(I("DUP", "1001", 'I', 1, 500)));
-  KyOIHeader oih(kOIHdrFileReceivables, arHdr_, arDtl_);
+  KyOIHeader oih(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
   ASSERT_TRUE(oih.Init());
   EXPECT_FALSE(oih.CompressFromExistingDtl(nullptr, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(oih.GetResultError(), nx::kDuplicateKey);
@@ -364,28 +365,28 @@ TEST_F(OIHeader, BalanceKeysOrderCreditsBelowZero) {
   ASSERT_TRUE(Insert(I("K", "C", 'I', 3, 0.5)));
   ASSERT_TRUE(Insert(I("K", "D", 'P', 4, 1000)));
   // Key 3 ascending: -1000, -40, 0.5, 300.
-  NxSetDefaults(arHdr_, kOIHdrKeyBalance, -1);
+  NxSetDefaults(arHdr_.get(), kOIHdrKeyBalance, -1);
   std::vector<double> order;
   TagOpenInvoiceHdr h{};
   char key[255] = {};
-  for (int st = NxRead(nx::kOpGetFirst, arHdr_, key, &h, sizeof h); st == 0;
-       st = NxRead(nx::kOpGetNext, arHdr_, key, &h, sizeof h))
+  for (int st = NxRead(nx::kOpGetFirst, arHdr_.get(), key, &h, sizeof h); st == 0;
+       st = NxRead(nx::kOpGetNext, arHdr_.get(), key, &h, sizeof h))
     order.push_back(h.balance);
   EXPECT_EQ(order, (std::vector<double>{-1000, -40, 0.5, 300}));
   // The last header below 0.0 and the first from 0.001 up.
   double zero = 0.0, small = 0.001;
   std::memcpy(key, &zero, 8);
-  ASSERT_EQ(NxRead(nx::kOpGetLessThan, arHdr_, key, &h, sizeof h), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetLessThan, arHdr_.get(), key, &h, sizeof h), 0);
   EXPECT_EQ(h.balance, -40);
   std::memcpy(key, &small, 8);
-  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, arHdr_, key, &h, sizeof h), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, arHdr_.get(), key, &h, sizeof h), 0);
   EXPECT_EQ(h.balance, 0.5);
   // Key 2: a customer's first invoice with an open balance.
-  NxSetDefaults(arHdr_, kOIHdrKeyCodeBalance, -1);
+  NxSetDefaults(arHdr_.get(), kOIHdrKeyCodeBalance, -1);
   std::memset(key, 0, sizeof key);
   std::memcpy(key, oitest::Pad("K").data(), kOICodeSize);
   std::memcpy(key + kOICodeSize, &small, 8);
-  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, arHdr_, key, &h, sizeof h), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, arHdr_.get(), key, &h, sizeof h), 0);
   EXPECT_EQ(std::string(h.invoiceNumber), oitest::Pad("C").c_str());
 }
 
@@ -419,25 +420,24 @@ TEST_F(OIHeader, FileNumbersAndPrecedence) {
 }
 
 TEST_F(OIHeader, ObjectOpensAndClosesOnlyWhatItOwnsAndGivesKeyPathsBack) {
-  NxSetDefaults(arDtl_, kOIKeyRecordId, -1);
+  NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
   {
-    KyOIHeader oih(kOIHdrFileReceivables, KyOIHeader::m_iINVALID_FILE_ID, arDtl_);
+    KyOIHeader oih(kOIHdrFileReceivables, KyOIHeader::m_iINVALID_FILE_ID, arDtl_.get());
     ASSERT_TRUE(oih.Init());
     EXPECT_TRUE(oih.GetNeedToCloseHdr());
     EXPECT_FALSE(oih.GetNeedToCloseDtl());
     EXPECT_NE(oih.GetHdrHdl(), -1);
     EXPECT_EQ(oih.GetOldKey(kOIFileReceivables), kOIKeyRecordId);
-    NxSetDefaults(arDtl_, kOIKeyDueDate, -1);  // moved while the object lives
+    NxSetDefaults(arDtl_.get(), kOIKeyDueDate, -1);  // moved while the object lives
   }
   int16_t path = -1, bias = 0;
-  ASSERT_EQ(NxGetDefaults(arDtl_, &path, &bias), 0);
+  ASSERT_EQ(NxGetDefaults(arDtl_.get(), &path, &bias), 0);
   EXPECT_EQ(path, kOIKeyRecordId);
   TagOpenInvoice d{};
   char key[255] = {};
-  EXPECT_EQ(NxRead(nx::kOpGetFirst, arDtl_, key, &d, sizeof d), nx::kEndOfFile);  // still open
+  EXPECT_EQ(NxRead(nx::kOpGetFirst, arDtl_.get(), key, &d, sizeof d), nx::kEndOfFile);  // still open
   // A detail file that cannot be opened: nothing stays open.
-  NxClose(apDtl_);
-  apDtl_ = -1;
+  apDtl_.Close();
   ASSERT_EQ(NxDelete(FilePath(kOIFilePayables)), 0);
   KyOIHeader ap(kOIHdrFilePayables, -1, -1);
   EXPECT_FALSE(ap.Init());
@@ -459,15 +459,15 @@ TEST_F(OIHeader, DestructionReleasesOnlyTheObjectsOwnLock) {
   ASSERT_EQ(pipe(done), 0);
   pid_t pid = fork();
   if (pid == 0) {
-    int16_t hdr = -1, dtl = -1;
-    if (NxOpen(&hdr, FilePath(kOIHdrFileReceivables), 0) || NxOpen(&dtl, FilePath(kOIFileReceivables), 0)) _exit(2);
+    FileHandle hdr, dtl;
+    if (hdr.Open(kOIHdrFileReceivables) || dtl.Open(kOIFileReceivables)) _exit(2);
     TagOpenInvoiceHdr h{};
     char key[255] = {};
     std::memcpy(key, oitest::Pad("LOCK").data(), 11);
     std::memcpy(key + 11, oitest::Pad("Y").data(), 11);
-    if (NxRead(nx::kOpGetEqual + nx::kLockMultipleWait, hdr, key, &h, sizeof h)) _exit(3);
+    if (NxRead(nx::kOpGetEqual + nx::kLockMultipleWait, hdr.get(), key, &h, sizeof h)) _exit(3);
     {
-      KyOIHeader oih(kOIHdrFileReceivables, hdr, dtl);
+      KyOIHeader oih(kOIHdrFileReceivables, hdr.get(), dtl.get());
       if (!oih.Init() || !oih.HdrExists(oitest::Pad("LOCK").c_str(), oitest::Pad("X").c_str(), true)) _exit(4);
       if (!oih.IsLocked()) _exit(5);
     }
@@ -478,20 +478,20 @@ TEST_F(OIHeader, DestructionReleasesOnlyTheObjectsOwnLock) {
   }
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
-  int16_t hdr = -1;
-  ASSERT_EQ(NxOpen(&hdr, FilePath(kOIHdrFileReceivables), 0), 0);
+  FileHandle hdr;
+  ASSERT_EQ(hdr.Open(kOIHdrFileReceivables), 0);
   auto tryLock = [&](const char* inv) {
     TagOpenInvoiceHdr h{};
     char key[255] = {};
     std::memcpy(key, oitest::Pad("LOCK").data(), 11);
     std::memcpy(key + 11, oitest::Pad(inv).data(), 11);
-    int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, hdr, key, &h, sizeof h);
-    NxUnlock(nx::kOpUnlockAll, hdr, 0);
+    int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, hdr.get(), key, &h, sizeof h);
+    NxUnlock(nx::kOpUnlockAll, hdr.get(), 0);
     return st;
   };
   EXPECT_EQ(tryLock("X"), 0);
   EXPECT_EQ(tryLock("Y"), nx::kRecordLocked);
-  NxClose(hdr);
+  hdr.Close();
   c = 1;
   ASSERT_EQ(write(done[1], &c, 1), 1);
   int status = 0;
@@ -510,18 +510,18 @@ TEST_F(OIHeader, TwoStationsUpdatingOneInvoiceTakeTurns) {
   // Both start together, so that they meet on a header not yet on file too.
   auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
   bool ok = oitest::InProcesses(2, [&](int station) {
-    int16_t dtl = -1;
-    if (NxOpen(&dtl, FilePath(kOIFileReceivables), 0) != 0) return 2;
+    FileHandle dtl;
+    if (dtl.Open(kOIFileReceivables) != 0) return 2;
     std::this_thread::sleep_until(start);
     for (int k = 0; k < kEach; ++k) {
       Item it = I("BUSY", invoices[k % kInvoices], 'P', 1000 * (station + 1) + k, station + 1.0, 20240110 + k);
       it.discountTaken = 0.25;
       TagOpenInvoice d = oitest::Make(it);
-      if (NxWrite(nx::kOpInsert, dtl, nullptr, &d, sizeof d) != 0) return 3;
-      KyOIHeader oih(kOIHdrFileReceivables, -1, dtl);  // the object opens the header file
+      if (NxWrite(nx::kOpInsert, dtl.get(), nullptr, &d, sizeof d) != 0) return 3;
+      KyOIHeader oih(kOIHdrFileReceivables, -1, dtl.get());  // the object opens the header file
       if (!oih.Init() || !oih.UpdateDtlInsertion(d)) return 4;
     }
-    NxClose(dtl);
+    dtl.Close();
     return 0;
   });
   EXPECT_TRUE(ok);

@@ -1,6 +1,7 @@
 // The posting result block: what each record routine leaves in it, the
 // account read up the parent chain, the key path switch, and the report that
 // shows a failure once.
+#include "core/filehandle.h"
 #include "posting/postresult.h"
 
 #include "builders.h"
@@ -20,15 +21,15 @@ class PostBlock : public OIFolder {
  protected:
   void SetUp() override {
     OIFolder::SetUp();
-    ASSERT_EQ(NxOpen(&acct_, FilePath(kAcctFile), 0), 0);
+    ASSERT_EQ(acct_.Open(kAcctFile), 0);
   }
   void TearDown() override {
-    NxClose(acct_);
+    acct_.Close();
     OIFolder::TearDown();
   }
   void Account(const char* number, const char* parent, char level, char active = kAcctActive) {
     TagAccount a = build::Account(number, parent, level, kAcctTypeAsset, kAcctClassGroup, active);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, acct_, nullptr, &a, sizeof a), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, acct_.get(), nullptr, &a, sizeof a), 0);
   }
   static Item Pay(int32_t id, double amount) {
     Item it;
@@ -45,7 +46,7 @@ class PostBlock : public OIFolder {
     std::memset(&r, 0x5A, sizeof r);
     return r;
   }
-  int16_t acct_ = 0;
+  FileHandle acct_;
 };
 
 TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
@@ -55,13 +56,13 @@ TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
   inv.amount = 500;
   ASSERT_TRUE(Insert(inv));
   ASSERT_TRUE(Insert(Pay(2, 100)));
-  NxSetDefaults(arDtl_, kOIKeyRecordId, -1);
+  NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
 
-  KyOIHeader oih(kOIHdrFileReceivables, arHdr_, arDtl_);
+  KyOIHeader oih(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
   ASSERT_TRUE(oih.Init());
   PostResult r = Dirty();
   TagOpenInvoice d{};
-  ASSERT_EQ(PostOpenInvRead(arDtl_, kOIFileReceivables, 2, &d, &r, &oih, true), 0);
+  ASSERT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 2, &d, &r, &oih, true), 0);
   int32_t id = 0;
   std::memcpy(&id, r.keyText, 4);
   EXPECT_EQ(id, 2);
@@ -77,7 +78,7 @@ TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
   d.kind = kOIKindPayment;
   d.precedence = 0;
   r = Dirty();
-  ASSERT_EQ(PostOpenInvUpdate(arDtl_, kOIFileReceivables, &d, &r, &oih, false, false), 0);
+  ASSERT_EQ(PostOpenInvUpdate(arDtl_.get(), kOIFileReceivables, &d, &r, &oih, false, false), 0);
   EXPECT_EQ(std::string(r.keyText), oitest::Pad("1001").c_str());
   EXPECT_EQ(r.operation, nx::kOpUpdate);
   TagOpenInvoice stored{};
@@ -90,20 +91,20 @@ TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
   EXPECT_DOUBLE_EQ(h.balance, 380);
 
   // Save first with reread: the stored detail is the old copy.
-  NxSetDefaults(arDtl_, kOIKeyRecordId, -1);
-  ASSERT_EQ(PostOpenInvRead(arDtl_, kOIFileReceivables, 2, &d, &r, &oih, false), 0);
+  NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
+  ASSERT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 2, &d, &r, &oih, false), 0);
   d.amount = 150;
-  ASSERT_EQ(PostOpenInvUpdate(arDtl_, kOIFileReceivables, &d, &r, &oih, true, true), 0);
+  ASSERT_EQ(PostOpenInvUpdate(arDtl_.get(), kOIFileReceivables, &d, &r, &oih, true, true), 0);
   ASSERT_TRUE(Header(kOIFileReceivables, "CUST", "1001", &h));
   EXPECT_DOUBLE_EQ(h.payments, 150);
 
   // A missing detail; a detail whose header is gone.
-  NxSetDefaults(arDtl_, kOIKeyRecordId, -1);
-  EXPECT_EQ(PostOpenInvRead(arDtl_, kOIFileReceivables, 77, &d, &r, &oih, true), nx::kKeyNotFound);
+  NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
+  EXPECT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 77, &d, &r, &oih, true), nx::kKeyNotFound);
   ASSERT_TRUE(Header(kOIFileReceivables, "CUST", "1001", &h));
-  ASSERT_EQ(NxWrite(nx::kOpDelete, arHdr_, nullptr, &h, sizeof h), 0);
-  NxSetDefaults(arDtl_, kOIKeyRecordId, -1);
-  EXPECT_EQ(PostOpenInvRead(arDtl_, kOIFileReceivables, 2, &d, &r, &oih, true), nx::kKeyNotFound);
+  ASSERT_EQ(NxWrite(nx::kOpDelete, arHdr_.get(), nullptr, &h, sizeof h), 0);
+  NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
+  EXPECT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 2, &d, &r, &oih, true), nx::kKeyNotFound);
   EXPECT_EQ(r.status, nx::kKeyNotFound);
   EXPECT_TRUE(corefiles::Reports().empty());
 }
@@ -114,13 +115,13 @@ TEST_F(PostBlock, UpdateThatCannotKeepTheOldDetailWritesNothing) {
   inv.id = 1;
   inv.amount = 500;
   ASSERT_TRUE(Insert(inv));
-  KyOIHeader oih(kOIHdrFileReceivables, arHdr_, arDtl_);
+  KyOIHeader oih(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
   ASSERT_TRUE(oih.Init());  // no header loaded: a reread detail belongs to none
   TagOpenInvoice d{};
   ASSERT_TRUE(ReadById(kOIFileReceivables, 1, &d));
   d.amount = 900;
   PostResult r = Dirty();
-  EXPECT_EQ(PostOpenInvUpdate(arDtl_, kOIFileReceivables, &d, &r, &oih, true, true), nx::kKeyNotFound);
+  EXPECT_EQ(PostOpenInvUpdate(arDtl_.get(), kOIFileReceivables, &d, &r, &oih, true, true), nx::kKeyNotFound);
   EXPECT_EQ(r.fileId, 0x5A5A5A5A);  // the block is not cleared
   TagOpenInvoice stored{};
   ASSERT_TRUE(ReadById(kOIFileReceivables, 1, &stored));
@@ -132,18 +133,18 @@ TEST_F(PostBlock, ReadAndUpdateRecord) {
   PostResult r = Dirty();
   TagAccount a{};
   std::string key = oitest::Pad("1000");
-  ASSERT_EQ(PostReadRecord(acct_, kAcctFile, key.c_str(), &a, &r), 0);
+  ASSERT_EQ(PostReadRecord(acct_.get(), kAcctFile, key.c_str(), &a, &r), 0);
   EXPECT_EQ(std::string(r.keyText), key.c_str());
   EXPECT_EQ(r.fileId, kAcctFile);
   EXPECT_EQ(r.operation, nx::kOpGetEqual);
   a.balance = 12.5;
-  ASSERT_EQ(PostUpdateRecord(acct_, kAcctFile, &a, &r), 0);
+  ASSERT_EQ(PostUpdateRecord(acct_.get(), kAcctFile, &a, &r), 0);
   EXPECT_EQ(r.operation, nx::kOpUpdate);
   EXPECT_EQ(r.keyText[0], 0);
   TagAccount back{};
-  ASSERT_EQ(PostReadRecord(acct_, kAcctFile, key.c_str(), &back, &r), 0);
+  ASSERT_EQ(PostReadRecord(acct_.get(), kAcctFile, key.c_str(), &back, &r), 0);
   EXPECT_DOUBLE_EQ(back.balance, 12.5);
-  EXPECT_EQ(PostReadRecord(acct_, kAcctFile, oitest::Pad("9999").c_str(), &back, &r), nx::kKeyNotFound);
+  EXPECT_EQ(PostReadRecord(acct_.get(), kAcctFile, oitest::Pad("9999").c_str(), &back, &r), nx::kKeyNotFound);
   EXPECT_EQ(r.status, nx::kKeyNotFound);
 }
 
@@ -162,10 +163,10 @@ TEST_F(PostBlock, AccountReadClimbsToTheTopAccount) {
     char key[255] = {};
     PkTextPadCopy(key, "5100", 10);
     TagAccount a{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, acct_, key, &a, sizeof a), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, acct_.get(), key, &a, sizeof a), 0);
     std::memset(a.parentNumber, 0, sizeof a.parentNumber);
     std::memcpy(a.parentNumber, "5000", 4);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, acct_, nullptr, &a, sizeof a), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, acct_.get(), nullptr, &a, sizeof a), 0);
   }
   struct Case {
     int climb;
@@ -191,7 +192,7 @@ TEST_F(PostBlock, AccountReadClimbsToTheTopAccount) {
     TagAccount a{};
     PostResult r = Dirty();
     std::string number = oitest::Pad(c.account);
-    EXPECT_EQ(PostReadAcct(c.climb, acct_, number.c_str(), &a, &r), c.status);
+    EXPECT_EQ(PostReadAcct(c.climb, acct_.get(), number.c_str(), &a, &r), c.status);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.fileId, kAcctFile);
     EXPECT_EQ(r.operation, nx::kOpGetEqual);
@@ -217,21 +218,21 @@ TEST_F(PostBlock, KeyPathSwitchAndRestore) {
   ASSERT_TRUE(Insert(b));
   TagOpenInvoice d{};
   char key[255] = {};
-  NxSetDefaults(arDtl_, kOIKeyInvoice, -1);
-  ASSERT_EQ(NxRead(nx::kOpGetLast, arDtl_, key, &d, sizeof d), 0);  // "B"
+  NxSetDefaults(arDtl_.get(), kOIKeyInvoice, -1);
+  ASSERT_EQ(NxRead(nx::kOpGetLast, arDtl_.get(), key, &d, sizeof d), 0);  // "B"
   int32_t saved = -1;
   uint32_t pos = 77;
-  ASSERT_EQ(PostKeyPathSwitch(&saved, kOIKeyInvoice, arDtl_, &pos), 0);
+  ASSERT_EQ(PostKeyPathSwitch(&saved, kOIKeyInvoice, arDtl_.get(), &pos), 0);
   EXPECT_EQ(saved, kOIKeyInvoice);
   EXPECT_EQ(pos, 0u);  // already there: nothing kept
-  ASSERT_EQ(PostKeyPathSwitch(&saved, kOIKeyRecordId, arDtl_, &pos), 0);
+  ASSERT_EQ(PostKeyPathSwitch(&saved, kOIKeyRecordId, arDtl_.get(), &pos), 0);
   EXPECT_EQ(saved, kOIKeyInvoice);
   EXPECT_NE(pos, 0u);
-  ASSERT_EQ(NxRead(nx::kOpGetLast, arDtl_, key, &d, sizeof d), 0);  // id 9: "A"
+  ASSERT_EQ(NxRead(nx::kOpGetLast, arDtl_.get(), key, &d, sizeof d), 0);  // id 9: "A"
   EXPECT_EQ(d.code[0], 'A');
-  ASSERT_EQ(PostKeyPathRestore(saved, kOIKeyRecordId, arDtl_, &pos, &d), 0);
+  ASSERT_EQ(PostKeyPathRestore(saved, kOIKeyRecordId, arDtl_.get(), &pos, &d), 0);
   EXPECT_EQ(d.code[0], 'B');
-  ASSERT_EQ(NxRead(nx::kOpGetPrevious, arDtl_, key, &d, sizeof d), 0);  // walks key 0 again
+  ASSERT_EQ(NxRead(nx::kOpGetPrevious, arDtl_.get(), key, &d, sizeof d), 0);  // walks key 0 again
   EXPECT_EQ(d.code[0], 'A');
 }
 

@@ -1,6 +1,7 @@
 // Aging of open items: invoice totals from their items on file, advances,
 // age periods, due dates, and the items that are left out.
 #include "posting/openitems/aging.h"
+#include "core/filehandle.h"
 
 #include <cstring>
 #include <string>
@@ -133,12 +134,12 @@ TEST(AgingRecord, SidesAdvancesAndReferences) {
 }
 
 TEST_F(Aging, InvoiceTotalsFromTheItemsOnFile) {
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kOIFileReceivables), 0), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kOIFileReceivables), 0);
   int32_t id = 0;
   auto put = [&](TagOpenInvoice i) {
     i.recordId = ++id;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &i, sizeof i), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &i, sizeof i), 0);
   };
   TagOpenInvoice inv = Item("1001", 'I', 1000.0, 20240605, 20240705);
   inv.discountDate = 20240615;
@@ -157,14 +158,14 @@ TEST_F(Aging, InvoiceTotalsFromTheItemsOnFile) {
   TagOpenInvoice adv = Item("  advance 12", 'P', 75.0, 20240601);
   put(adv);
 
-  NxSetDefaults(h, 0, -1);
+  NxSetDefaults(h.get(), 0, -1);
   char key[256] = {};
   std::memcpy(key, inv.code, 11);
   std::memcpy(key + 11, inv.invoiceNumber, 11);
   TagOpenInvoice first{}, total{};
-  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h, key, &first, sizeof first), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h.get(), key, &first, sizeof first), 0);
   // A paid-up invoice with its discount taken: nothing left of either.
-  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h, 20240610, key, &first, &total), 0);
+  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h.get(), 20240610, key, &first, &total), 0);
   EXPECT_EQ(std::string(total.invoiceNumber, 4), "1001");
   EXPECT_DOUBLE_EQ(total.amount, 0.0);
   EXPECT_DOUBLE_EQ(total.discountAvailable, 0.0);
@@ -172,26 +173,25 @@ TEST_F(Aging, InvoiceTotalsFromTheItemsOnFile) {
   EXPECT_EQ(total.dueDate, 20240705);
 
   // The handle stays on the invoice's last item: the next read finds the next invoice.
-  ASSERT_EQ(NxRead(nx::kOpGetNext, h, key, &first, sizeof first), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetNext, h.get(), key, &first, sizeof first), 0);
   ASSERT_EQ(std::string(first.invoiceNumber, 4), "1002");
-  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h, 20240610, key, &first, &total), 0);
+  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h.get(), 20240610, key, &first, &total), 0);
   EXPECT_DOUBLE_EQ(total.amount, 200.0);
   EXPECT_DOUBLE_EQ(total.discountAvailable, 4.0);
 
   // As of a date before the memo it does not count.
-  NxSetDefaults(h, 0, -1);
+  NxSetDefaults(h.get(), 0, -1);
   std::memset(key, 0, sizeof key);
   std::memcpy(key, first.code, 11);
   std::memcpy(key + 11, first.invoiceNumber, 11);
-  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h, key, &first, sizeof first), 0);
-  ASSERT_EQ(OpenItemBalanceAsOf(kOIFileReceivables, h, 20240610, key, &first, &total), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h.get(), key, &first, sizeof first), 0);
+  ASSERT_EQ(OpenItemBalanceAsOf(kOIFileReceivables, h.get(), 20240610, key, &first, &total), 0);
   EXPECT_DOUBLE_EQ(total.amount, 300.0);
 
   // An advance stands alone, negated.
   TagOpenInvoice total2{};
-  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h, 20240610, key, &adv, &total2), 0);
+  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h.get(), 20240610, key, &adv, &total2), 0);
   EXPECT_DOUBLE_EQ(total2.amount, -75.0);
-  NxClose(h);
 }
 
 TEST(AgingRecord, ApplyUsesTheItemsOwnDiscountDate) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cash_post_company.h"
+#include "core/filehandle.h"
 #include "panelkit/util.h"
 #include "posting/cash/autopay.h"
 #include "records/history_record.h"
@@ -40,12 +41,12 @@ class AutoPay : public cashposttest::CashPost {
     PkProgramDateSet(kToday);
     Bank("1000", 'Y', 500.00);
     // The ledger company's vendors make way for each test's own.
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kVendorFile), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kVendorFile), 0);
     char key[256] = {};
     TagCustVend v;
-    while (NxRead(nx::kOpGetFirst, h, key, &v, sizeof v) == 0) NxWrite(nx::kOpDelete, h, nullptr, &v, 0);
-    NxClose(h);
+    while (NxRead(nx::kOpGetFirst, h.get(), key, &v, sizeof v) == 0) NxWrite(nx::kOpDelete, h.get(), nullptr, &v, 0);
+    h.Close();
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
     PutPref(kPrefKeyTransInfo, &info, sizeof info);
@@ -68,16 +69,15 @@ class AutoPay : public cashposttest::CashPost {
   }
 
   void Bank(const char* number, char flag, double balance) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAcctFile), 0);
     char key[256] = {};
     PkTextPadCopy(key, number, 10);
     TagAccount a{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &a, sizeof a), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
     a.bankFlag = flag;
     a.balance = balance;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &a, sizeof a), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
   }
 
   void Vendor(const char* code, const char* name) {
@@ -108,17 +108,15 @@ class AutoPay : public cashposttest::CashPost {
     PutItem(item);
   }
   void PutItem(TagOpenInvoice item) {
-    int16_t dtl = 0, gnrl = 0;
-    ASSERT_EQ(NxOpen(&dtl, FilePath(kOIFilePayables), 0), 0);
-    ASSERT_EQ(NxOpen(&gnrl, FilePath(kFileGnrl), 0), 0);
-    NxSetDefaults(dtl, kOIKeyRecordId, -1);
+    FileHandle dtl, gnrl;
+    ASSERT_EQ(dtl.Open(kOIFilePayables), 0);
+    ASSERT_EQ(gnrl.Open(kFileGnrl), 0);
+    NxSetDefaults(dtl.get(), kOIKeyRecordId, -1);
     {
-      KyOIHeader oih(kOIHdrFilePayables, -1, dtl);
+      KyOIHeader oih(kOIHdrFilePayables, -1, dtl.get());
       ASSERT_TRUE(oih.Init());
-      ASSERT_EQ(OpenInvInsert(nx::kOpInsert, gnrl, dtl, kOIFilePayables, &item, &oih), 0);
+      ASSERT_EQ(OpenInvInsert(nx::kOpInsert, gnrl.get(), dtl.get(), kOIFilePayables, &item, &oih), 0);
     }
-    NxClose(dtl);
-    NxClose(gnrl);
   }
   void Put(std::initializer_list<Inv> invoices) {
     for (const Inv& i : invoices) Put(i);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "autopay_company.h"
+#include "core/filehandle.h"
 
 namespace autopaytest {
 namespace {
@@ -146,15 +147,15 @@ TEST_F(AutoPayPreselect, AllLinesUnselectedLeaveTheWorkFileEmpty) {
 TEST_F(AutoPayPreselect, AnInvoiceGoneSinceIsPassedOverAndTheRestTaken) {
   std::string name = Preselect({"102", "501"});
   // 102 was paid meanwhile: its header is gone. It is read before 501.
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kOIHdrFilePayables), 0), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kOIHdrFilePayables), 0);
   char key[256] = {};
   PkTextPadCopy(key, "A1", 10);
   PkTextPadCopy(key + 11, "102", 10);
   TagOpenInvoiceHdr hdr;
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &hdr, sizeof hdr), 0);
-  ASSERT_EQ(NxWrite(nx::kOpDelete, h, nullptr, nullptr, 0), 0);
-  NxClose(h);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &hdr, sizeof hdr), 0);
+  ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, nullptr, 0), 0);
+  h.Close();
   ASSERT_EQ(SelectOther(name), 0) << recorder_.All();
   EXPECT_EQ(OtherNames(), (std::vector<std::string>{"D1/501", "D1/CR2"}));
 }
@@ -333,9 +334,8 @@ TEST_F(AutoPay, FailedStartLeavesNothingOpen) {
   }
   // Nothing was left open: the files can be opened exclusively.
   for (int f : {kFileGnrl, kAcctFile, kVendorFile, kOIHdrFilePayables, kCashHeaderFile}) {
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(f), 0x400), 0) << f;
-    if (h) NxClose(h);
+    FileHandle h;
+    EXPECT_EQ(h.Open(f, 0x400), 0) << f;
   }
 }
 
@@ -345,13 +345,12 @@ TEST_F(AutoPay, FinalizeDeletesTheWorkFile) {
   Select();
   const std::string path = s_.workPath;
   ASSERT_FALSE(path.empty());
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, path.c_str(), 0), 0);
-  NxClose(h);
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath(path.c_str()), 0);
+  h.Close();
   EXPECT_EQ(AutoPayFinalize(&s_), 0);
-  h = 0;
-  EXPECT_NE(NxOpen(&h, path.c_str(), 0), 0);
-  if (h) NxClose(h);
+  EXPECT_NE(h.OpenPath(path.c_str()), 0);
+  h.Close();
   AutoPaySession zero{};
   EXPECT_EQ(std::memcmp(&s_, &zero, sizeof s_), 0);
 }

@@ -9,6 +9,7 @@
 
 #include "autopo_company.h"
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "peer.h"
 
 namespace autopo_generate_test {
@@ -141,13 +142,13 @@ TEST_F(AutoPoGenerate, OnOrderAddsToWhatIsThere) {
 TEST_F(AutoPoGenerate, VendorWithoutTermsGetsNoOrderAndTheNextOneIsWritten) {
   corefiles::Reports().clear();
   TagCustVend v1 = autopotest::Vendor("V1", "NONE");
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kVendorFile), 0), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kVendorFile), 0);
   char key[255] = "V1";
   TagCustVend old;
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &old, sizeof old), 0);
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &v1, sizeof v1), 0);
-  NxClose(h);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old), 0);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &v1, sizeof v1), 0);
+  h.Close();
   Propose();
   ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
   EXPECT_TRUE(screen_.SawMessage(kMsgAutoPoTermsMissing));
@@ -258,22 +259,22 @@ TEST_F(AutoPoGenerate, AnOrderLandsWholeOrNotAtAll) {
 
 TEST_F(AutoPoGenerate, ProductLockedElsewhereIsLeftOutAndNoLockStaysBehind) {
   Peer other([](Peer& self) {
-    int16_t h = 0;
-    PEER_CHECK(NxOpen(&h, FilePath(kProductFile), 0) == 0);
+    FileHandle h;
+    PEER_CHECK(h.Open(kProductFile) == 0);
     char key[255] = "P2";
     TagProduct p;
-    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h, key, &p, sizeof p) == 0);
+    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), key, &p, sizeof p) == 0);
     self.Send('L');
     PEER_CHECK(self.Recv() == 'U');
     // Every product of the order can be changed once it is written.
     for (const char* code : {"P2", "P1", "P3"}) {
       std::memset(key, 0, sizeof key);
       std::strcpy(key, code);
-      PEER_CHECK(NxRead(nx::kOpGetEqual, h, key, &p, sizeof p) == 0);
+      PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p) == 0);
       p.quantityOnHand += 1;
-      PEER_CHECK(NxWrite(nx::kOpUpdate, h, nullptr, &p, sizeof p) == 0);
+      PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p) == 0);
     }
-    NxClose(h);
+    h.Close();
     return 0;
   });
   ASSERT_EQ(other.Recv(), 'L');

@@ -7,6 +7,8 @@
 
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "core/syspref.h"
 #include "nexdb/nexdb.h"
 #include "posting/documents/billing_calc.h"
 #include "core/syspref.h"
@@ -179,17 +181,16 @@ TEST(BillingCalc, DocumentNumberLosesLeadingZeros) {
 
 TEST_F(Billing, UnpostedInRangeTakesAToDateOfZeroAsOpen) {
   PostedAndOpenInvoices(20240105, 20240320);
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kDocInvoiceHeaderFile), 0), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kDocInvoiceHeaderFile), 0);
   struct Case {
     int32_t from, to;
     int found;
   } cases[] = {{20240101, 20240131, 0}, {20240101, 20240331, 1}, {20240201, 0, 1}, {0, 0, 1}, {20240401, 0, 0}};
-  for (const Case& c : cases) EXPECT_EQ(DocUnpostedInRange(h, c.from, c.to), c.found) << c.from << "-" << c.to;
+  for (const Case& c : cases) EXPECT_EQ(DocUnpostedInRange(h.get(), c.from, c.to), c.found) << c.from << "-" << c.to;
   int16_t path = -1, bias = 0;
-  NxGetDefaults(h, &path, &bias);
+  NxGetDefaults(h.get(), &path, &bias);
   EXPECT_EQ(path, 0);
-  NxClose(h);
 }
 
 }  // namespace
@@ -259,21 +260,20 @@ TEST_F(Billing, RangeCheckRefusesUnprintedDocumentsWhenTheJournalAsks) {
   doc.flag386 = 'Y';
   doc.docDate = 20240310;
   Insert(kDocInvoiceHeaderFile, doc);
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kDocInvoiceHeaderFile), 0), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kDocInvoiceHeaderFile), 0);
   int32_t found = 0;
   {
     EscRecorder screen;
-    EXPECT_EQ(DocRangeCheck(h, false, true, &found, 20240301, 20240331), 0);
+    EXPECT_EQ(DocRangeCheck(h.get(), false, true, &found, 20240301, 20240331), 0);
     EXPECT_TRUE(screen.SawMessage(kMsgInvoicesNotPrinted));
   }
   EXPECT_EQ(found, 1);
   found = 0;
-  EXPECT_EQ(DocRangeCheck(h, false, true, &found, 20240101, 20240131), 0);  // first document after the range
+  EXPECT_EQ(DocRangeCheck(h.get(), false, true, &found, 20240101, 20240131), 0);  // first document after the range
   EXPECT_EQ(found, 0);
-  EXPECT_EQ(DocRangeCheck(h, false, false, &found, 20240301, 20240331), 1);  // purchasing journal does not ask
+  EXPECT_EQ(DocRangeCheck(h.get(), false, false, &found, 20240301, 20240331), 1);  // purchasing journal does not ask
   EXPECT_EQ(found, 1);
-  NxClose(h);
 }
 
 TEST_F(Billing, UnpostedUpToTheEndOfThePeriod) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filehandle.h"
 #include "core/periods.h"
 #include "glcompany.h"
 #include "gnrlfile.h"
@@ -87,37 +88,35 @@ class CashPost : public gltest::GLCompany {
     Close();
     for (int f : {kCashHeaderFile, kCashLineFile, kGLHeaderFile, kGLLineFile, kCheckRegFile, kCustomerFile,
                   kVendorFile, kOIFileReceivables, kOIFilePayables, kOIHdrFileReceivables, kOIHdrFilePayables}) {
-      int16_t h = 0;
-      ASSERT_EQ(NxOpen(&h, FilePath(f), 0), 0);
+      FileHandle h;
+      ASSERT_EQ(h.Open(f), 0);
       char key[256] = {};
       std::vector<char> rec(8192);
-      while (NxRead(nx::kOpGetFirst, h, key, rec.data(), static_cast<int>(rec.size())) == 0)
-        NxWrite(nx::kOpDelete, h, nullptr, rec.data(), 0);
-      NxClose(h);
+      while (NxRead(nx::kOpGetFirst, h.get(), key, rec.data(), static_cast<int>(rec.size())) == 0)
+        NxWrite(nx::kOpDelete, h.get(), nullptr, rec.data(), 0);
     }
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAcctFile), 0);
     char key[256] = {};
     TagAccount a{};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &a, sizeof a); st == 0;
-         st = NxRead(nx::kOpGetNext, h, key, &a, sizeof a)) {
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &a, sizeof a); st == 0;
+         st = NxRead(nx::kOpGetNext, h.get(), key, &a, sizeof a)) {
       a.balance = a.yearDebits = a.yearCredits = a.nextYearDebits = a.nextYearCredits = 0;
       for (double& v : a.periodAmounts) v = 0;
-      NxWrite(nx::kOpUpdate, h, nullptr, &a, sizeof a);
+      NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a);
     }
-    NxClose(h);
   }
 
   void SetJournalFlag(int flag, char value) {
     TagSystemPref pref{};
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kFileGnrl), 0);
     char key[256] = {};
     std::memcpy(key, kPrefKeySystem, 15);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &pref, sizeof pref), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &pref, sizeof pref), 0);
     pref.journalFlags[3][flag] = value;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &pref, sizeof pref), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &pref, sizeof pref), 0);
+    h.Close();
     SysPrefLoad(0, nullptr);
   }
 
@@ -135,15 +134,14 @@ class CashPost : public gltest::GLCompany {
     return ReadBack<TagCustVend>(file, key, 10);
   }
   void SetBalance(int file, const char* code, double balance) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(file), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(file), 0);
     char key[256] = {};
     PkTextPadCopy(key, code, 10);
     TagCustVend p{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &p, sizeof p), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
     p.balance = balance;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &p, sizeof p), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
   }
 
   // An open item as the writers put it, with its header; returns its id.
@@ -159,14 +157,14 @@ class CashPost : public gltest::GLCompany {
     it.date = PkDateMake(2024, 3, 1);
     it.id = ++lastItemId_;
     TagOpenInvoice item = oitest::Make(it);
-    int16_t dtl = 0;
-    EXPECT_EQ(NxOpen(&dtl, FilePath(file), 0), 0);
-    NxSetDefaults(dtl, kOIKeyRecordId, -1);
-    KyOIHeader oih(KyOIHeader::GetHdrFileId(file), -1, dtl);
+    FileHandle dtl;
+    EXPECT_EQ(dtl.Open(file), 0);
+    NxSetDefaults(dtl.get(), kOIKeyRecordId, -1);
+    KyOIHeader oih(KyOIHeader::GetHdrFileId(file), -1, dtl.get());
     EXPECT_TRUE(oih.Init());
-    EXPECT_EQ(NxWrite(nx::kOpInsert, dtl, nullptr, &item, sizeof item), 0);
+    EXPECT_EQ(NxWrite(nx::kOpInsert, dtl.get(), nullptr, &item, sizeof item), 0);
     EXPECT_TRUE(oih.UpdateDtlInsertion(item));
-    NxClose(dtl);
+    dtl.Close();
     return item.recordId;
   }
   TagOpenInvoice ItemOf(int file, int32_t id) {
@@ -247,12 +245,12 @@ class CashPost : public gltest::GLCompany {
                                          kCashLineFile, kCheckRegFile,      kGLHeaderFile,   kGLLineFile,
                                          kCustomerFile, kVendorFile,        kAcctFile};
     for (int i = 0; i < kCashHandleCount; ++i) ASSERT_EQ(NxOpen(&handles_[i], FilePath(files[i]), 0), 0);
-    ASSERT_EQ(NxOpen(&apHdr_, FilePath(kOIHdrFilePayables), 0), 0);
-    ASSERT_EQ(NxOpen(&arHdr_, FilePath(kOIHdrFileReceivables), 0), 0);
+    ASSERT_EQ(apHdr_.Open(kOIHdrFilePayables), 0);
+    ASSERT_EQ(arHdr_.Open(kOIHdrFileReceivables), 0);
     NxSetDefaults(handles_[kCashHdlAROpen], kOIKeyRecordId, -1);
     NxSetDefaults(handles_[kCashHdlAPOpen], kOIKeyRecordId, -1);
-    ap_ = std::make_unique<KyOIHeader>(kOIHdrFilePayables, apHdr_, handles_[kCashHdlAPOpen]);
-    ar_ = std::make_unique<KyOIHeader>(kOIHdrFileReceivables, arHdr_, handles_[kCashHdlAROpen]);
+    ap_ = std::make_unique<KyOIHeader>(kOIHdrFilePayables, apHdr_.get(), handles_[kCashHdlAPOpen]);
+    ar_ = std::make_unique<KyOIHeader>(kOIHdrFileReceivables, arHdr_.get(), handles_[kCashHdlAROpen]);
     ASSERT_TRUE(ap_->Init());
     ASSERT_TRUE(ar_->Init());
   }
@@ -261,8 +259,8 @@ class CashPost : public gltest::GLCompany {
     ar_.reset();
     for (int16_t& h : handles_)
       if (h) NxClose(h), h = 0;
-    if (apHdr_) NxClose(apHdr_), apHdr_ = 0;
-    if (arHdr_) NxClose(arHdr_), arHdr_ = 0;
+    apHdr_.Close();
+    arHdr_.Close();
   }
 
   // A run up to the end of March 2024.
@@ -335,7 +333,7 @@ class CashPost : public gltest::GLCompany {
   }
 
   int16_t handles_[kCashHandleCount] = {};
-  int16_t apHdr_ = 0, arHdr_ = 0;
+  FileHandle arHdr_, apHdr_;
   std::unique_ptr<KyOIHeader> ap_, ar_;
   CashPostJob last_;
   int32_t lastItemId_ = 0;

@@ -11,9 +11,10 @@
 #include <thread>
 
 #include "cash_post_company.h"
-#include "maint/cash/cash_post_screen.h"
+#include "core/filehandle.h"
 #include "core/filesets.h"
 #include "corefiles.h"
+#include "maint/cash/cash_post_screen.h"
 #include "processes.h"
 
 namespace cashposttest {
@@ -23,16 +24,15 @@ class CashPostStress : public CashPost {
   // n receipts without a party, amounts 1 to 97, all in March 2024.
   void Receipts(int first, int n) {
     Close();
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kCashHeaderFile), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kCashHeaderFile), 0);
     ASSERT_EQ(NxBegin(), 0);
     for (int i = first; i < first + n; ++i) {
       TagCashHeader c = Receipt(std::to_string(i).c_str(), "", 1 + i % 97, 0);
       c.transDate = PkDateMake(2024, 3, 1 + i % 28);
-      ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &c, sizeof c), 0);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &c, sizeof c), 0);
     }
     ASSERT_EQ(NxEnd(), 0);
-    NxClose(h);
   }
 
   // Each transaction fully posted or untouched: the bank, the control account,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cash_post_company.h"
+#include "core/filehandle.h"
 #include "corefiles.h"
 #include "posting/register/checkreg_repair.h"
 #include "posting/ledger/glpost.h"
@@ -39,15 +40,14 @@ class CashPostSeries : public CashPost {
   double Amount(int lo, int hi) { return PkRound(lo + rng_() % (hi - lo + 1) + (rng_() % 100) / 100.0); }
 
   void AddToAccount(const char* account, char side, double amount) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAcctFile), 0);
     PeriodInfo period{};
     ASSERT_EQ(PeriodInfoGet(0, PkDateMake(2024, 3, 1), &period), 0);
     PostResult r{};
     char a[11] = {};
     PkTextPadCopy(a, account, 10);
-    ASSERT_EQ(PostAmountToAccount(h, a, side, period.nextYear, period.index, amount, &r), 0);
-    NxClose(h);
+    ASSERT_EQ(PostAmountToAccount(h.get(), a, side, period.nextYear, period.index, amount, &r), 0);
   }
   void AddToBalance(int file, const std::string& code, double amount) {
     SetBalance(file, code.c_str(), PartyOf(file, code.c_str()).balance + amount);
@@ -78,16 +78,16 @@ class CashPostSeries : public CashPost {
   int32_t CashItem(int file, const std::string& code, const std::string& inv, char type, double a, double d) {
     int32_t id = OpenItem(file, code.c_str(), inv.c_str(), type, a, d);
     // Items of a saved cash transaction carry source 'C' until posting.
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(file), 0), 0);
-    NxSetDefaults(h, kOIKeyRecordId, -1);
+    FileHandle h;
+    EXPECT_EQ(h.Open(file), 0);
+    NxSetDefaults(h.get(), kOIKeyRecordId, -1);
     char key[256] = {};
     std::memcpy(key, &id, sizeof id);
     TagOpenInvoice item{};
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, key, &item, sizeof item), 0);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &item, sizeof item), 0);
     item.source = kOISourceCash;
-    EXPECT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &item, sizeof item), 0);
-    NxClose(h);
+    EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &item, sizeof item), 0);
+    h.Close();
     return id;
   }
 
@@ -151,15 +151,15 @@ class CashPostSeries : public CashPost {
       if (h.posted == 'N' && h.deleted != 'Y' && (h.regTranKey > 0 || h.glTranKey > 0)) open.push_back(h);
     if (!open.empty()) {
       const TagCashHeader pick = open[rng_() % open.size()];
-      int16_t hh = 0;
-      ASSERT_EQ(NxOpen(&hh, FilePath(kCashHeaderFile), 0), 0);
+      FileHandle hh;
+      ASSERT_EQ(hh.Open(kCashHeaderFile), 0);
       char key[256] = {};
       std::memcpy(key, &pick, kCashKeySize);
       TagCashHeader h{};
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, hh, key, &h, sizeof h), 0);
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, hh.get(), key, &h, sizeof h), 0);
       h.regTranKey = h.glTranKey = 0;
-      ASSERT_EQ(NxWrite(nx::kOpUpdate, hh, nullptr, &h, sizeof h), 0);
-      NxClose(hh);
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, hh.get(), nullptr, &h, sizeof h), 0);
+      hh.Close();
       ++repaired_;
     }
     EscRecorder boxes;

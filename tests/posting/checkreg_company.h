@@ -11,6 +11,7 @@
 #include "builders.h"
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "posting/register/checkreg.h"
@@ -148,29 +149,27 @@ class RegisterCompany : public company::CompanyFolder {
   // Changes one stored entry (found by its key).
   template <typename F>
   void ChangeEntry(int32_t key, F change) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kCheckRegFile), 0), 0);
-    NxSetDefaults(h, kCheckRegKeyTranKey, -1);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kCheckRegFile), 0);
+    NxSetDefaults(h.get(), kCheckRegKeyTranKey, -1);
     char kb[256] = {};
     std::memcpy(kb, &key, 4);
     TagCheckRegister r{};
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, kb, &r, sizeof r), 0);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, &r, sizeof r), 0);
     change(r);
-    EXPECT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &r, sizeof r), 0);
-    NxClose(h);
+    EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r), 0);
   }
   // Rewrites the stored record under key (keySize bytes of key path 0).
   template <typename T, typename F>
   void Change(int file, const T& record, int keySize, F change) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(file), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(file), 0);
     char kb[256] = {};
     std::memcpy(kb, &record, keySize);
     T r{};
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, kb, &r, sizeof r), 0);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, &r, sizeof r), 0);
     change(r);
-    EXPECT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &r, sizeof r), 0);
-    NxClose(h);
+    EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r), 0);
   }
 
   TagCashHeader StoredCash(const TagCashHeader& h) { return ReadBack<TagCashHeader>(kCashHeaderFile, &h, kCashKeySize); }

@@ -12,6 +12,7 @@
 #include "cash_post_company.h"
 #include "checkreg_company.h"
 #include "core/dberror.h"
+#include "core/filehandle.h"
 #include "core/msglog.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
@@ -101,14 +102,13 @@ class Repair : public RegisterCompany {
     return out;
   }
   void Delete(int file, const void* record, int keySize, int size) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(file), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(file), 0);
     char kb[256] = {};
     std::memcpy(kb, record, keySize);
     std::vector<char> r(size);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, kb, r.data(), size), 0);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h, nullptr, r.data(), size), 0);
-    NxClose(h);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, r.data(), size), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, r.data(), size), 0);
   }
 };
 

@@ -2,6 +2,7 @@
 // depreciated, retirement at the end of life, undo with reversed lines, the
 // GL transaction in detail and summary, all or nothing under a failure, and
 // the screen's range checks.
+#include "core/filehandle.h"
 #include "maint/fixedasset/depreciation_screen.h"
 #include "posting/runs/depreciation.h"
 
@@ -26,10 +27,10 @@ class Depreciation : public glposttest::GLPostFolder {
     GLPostFolder::SetUp();
     if (HasFatalFailure()) return;
     Create({kFixedAssetFile});
-    ASSERT_EQ(NxOpen(&assets_, FilePath(kFixedAssetFile), 0), 0);
+    ASSERT_EQ(assets_.Open(kFixedAssetFile), 0);
   }
   void TearDown() override {
-    if (assets_) NxClose(assets_);
+    assets_.Close();
     GLPostFolder::TearDown();
   }
 
@@ -66,7 +67,7 @@ class Depreciation : public glposttest::GLPostFolder {
     job.glHeaders = headers_;
     job.glLines = lines_;
     job.journals = jrnl_;
-    job.assets = assets_;
+    job.assets = assets_.get();
     job.date = date;
     std::strcpy(job.reference, "DEPR");
     job.post = post;
@@ -78,7 +79,7 @@ class Depreciation : public glposttest::GLPostFolder {
   std::vector<TagLedgerDetail> Lines() { return All<TagLedgerDetail>(kGLLineFile); }
   static std::string Account(const TagLedgerDetail& d) { return std::string(d.account, 10); }
 
-  int16_t assets_ = 0;
+  FileHandle assets_;
 };
 
 TEST_F(Depreciation, StraightLineMonthWritesTheAssetAndTwoDetailLines) {
@@ -321,8 +322,7 @@ TEST_F(Depreciation, ScreenRunsTheRangeTyped) {
   Put(retired);
   Put(Asset("C1", kAssetStraightLine, 12000, 0, 60));
   CloseAll();  // the screen opens its own
-  NxClose(assets_);
-  assets_ = 0;
+  assets_.Close();
 
   // A date outside the periods is refused, then March; the first code is
   // left open, the last names the retired asset: Cancel keeps the cursor
@@ -358,8 +358,7 @@ TEST_F(Depreciation, ScreenF5ChoosesTheFirstCode) {
   Put(retired);
   Put(Asset("C1", kAssetStraightLine, 12000, 0, 60));
   CloseAll();
-  NxClose(assets_);
-  assets_ = 0;
+  assets_.Close();
 
   ScreenRecorder keys("\"033124\" Enter F5 Down Enter Enter F10 Enter");
   EXPECT_EQ(DeprScreen(), 0);

@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "core/filehandle.h"
 #include "core/txnscope.h"
 #include "glpost_company.h"
 #include "posting/ledger/journal.h"
@@ -123,82 +124,90 @@ class PostingStress : public GLPostFolder {
   // Posts every unposted March transaction, walking the headers by date.
   // Returns 0 when all went through.
   int PostAll() {
-    int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
-    if (NxOpen(&acct, FilePath(kAcctFile), 0) || NxOpen(&jrnl, FilePath(kJournalFile), 0) ||
-        NxOpen(&lines, FilePath(kGLLineFile), 0) || NxOpen(&headers, FilePath(kGLHeaderFile), 0))
+    FileHandle acct, jrnl, lines, headers;
+    if (acct.Open(kAcctFile) || jrnl.Open(kJournalFile) ||
+        lines.Open(kGLLineFile) || headers.Open(kGLHeaderFile))
       return 2;
     PeriodInfo march{};
     march.start = 20240301;
     march.end = 20240331;
     march.index = 2;
-    NxSetDefaults(headers, kGLHeaderKeyDate, -1);
+    NxSetDefaults(headers.get(), kGLHeaderKeyDate, -1);
     char key[256] = {};
     TagGLHeader h{};
     PostResult r{};
-    int st = PostGetNextUnposted('N', nx::kOpGetGreaterOrEqual, headers, kGLHeaderFile, key, &h, &march, &r);
+    int st = PostGetNextUnposted('N', nx::kOpGetGreaterOrEqual, headers.get(), kGLHeaderFile, key, &h, &march, &r);
     while (st == 0) {
-      if (PostGLTransaction(headers, lines, acct, jrnl, &h) != 1) return 3;
-      st = PostGetNextUnposted('N', nx::kOpGetNext, headers, kGLHeaderFile, key, &h, &march, &r);
+      if (PostGLTransaction(headers.get(), lines.get(), acct.get(), jrnl.get(), &h) != 1) return 3;
+      st = PostGetNextUnposted('N', nx::kOpGetNext, headers.get(), kGLHeaderFile, key, &h, &march, &r);
     }
-    for (int16_t hd : {acct, jrnl, lines, headers}) NxClose(hd);
+    acct.Close();
+    jrnl.Close();
+    lines.Close();
+    headers.Close();
     return st == nx::kEndOfFile ? 0 : 4;
   }
 
   // The same through the batch form: the unposted March headers gathered
   // first, then posted a slice at a time.
   int PostAllBatched() {
-    int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
-    if (NxOpen(&acct, FilePath(kAcctFile), 0) || NxOpen(&jrnl, FilePath(kJournalFile), 0) ||
-        NxOpen(&lines, FilePath(kGLLineFile), 0) || NxOpen(&headers, FilePath(kGLHeaderFile), 0))
+    FileHandle acct, jrnl, lines, headers;
+    if (acct.Open(kAcctFile) || jrnl.Open(kJournalFile) ||
+        lines.Open(kGLLineFile) || headers.Open(kGLHeaderFile))
       return 2;
     PeriodInfo march{};
     march.start = 20240301;
     march.end = 20240331;
     march.index = 2;
-    NxSetDefaults(headers, kGLHeaderKeyDate, -1);
+    NxSetDefaults(headers.get(), kGLHeaderKeyDate, -1);
     char key[256] = {};
     TagGLHeader h{};
     PostResult r{};
     std::vector<TagGLHeader> all;
-    int st = PostGetNextUnposted('N', nx::kOpGetGreaterOrEqual, headers, kGLHeaderFile, key, &h, &march, &r);
-    for (; st == 0; st = PostGetNextUnposted('N', nx::kOpGetNext, headers, kGLHeaderFile, key, &h, &march, &r))
+    int st = PostGetNextUnposted('N', nx::kOpGetGreaterOrEqual, headers.get(), kGLHeaderFile, key, &h, &march, &r);
+    for (; st == 0; st = PostGetNextUnposted('N', nx::kOpGetNext, headers.get(), kGLHeaderFile, key, &h, &march, &r))
       all.push_back(h);
     if (st != nx::kEndOfFile) return 4;
     constexpr size_t kSlice = 300;
     for (size_t i = 0; i < all.size(); i += kSlice) {
       int32_t n = int32_t(std::min(kSlice, all.size() - i));
-      if (PostGLTransaction(headers, lines, acct, jrnl, all.data() + i, n, nullptr) != n) return 3;
+      if (PostGLTransaction(headers.get(), lines.get(), acct.get(), jrnl.get(), all.data() + i, n, nullptr) != n) return 3;
     }
-    for (int16_t hd : {acct, jrnl, lines, headers}) NxClose(hd);
+    acct.Close();
+    jrnl.Close();
+    lines.Close();
+    headers.Close();
     return 0;
   }
 
   // Posts the journal's transactions 1..count by number.
   int PostJournal(const char* journal, int count) {
-    int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
-    if (NxOpen(&acct, FilePath(kAcctFile), 0) || NxOpen(&jrnl, FilePath(kJournalFile), 0) ||
-        NxOpen(&lines, FilePath(kGLLineFile), 0) || NxOpen(&headers, FilePath(kGLHeaderFile), 0))
+    int16_t headers = 0;
+    FileHandle acct, jrnl, lines;
+    if (acct.Open(kAcctFile) || jrnl.Open(kJournalFile) ||
+        lines.Open(kGLLineFile) || NxOpen(&headers, FilePath(kGLHeaderFile), 0))
       return 2;
     headers_ = headers;
     for (int n = 1; n <= count; ++n) {
       TagGLHeader h{};
       if (!Stored(journal, n, &h)) return 5;
-      if (PostGLTransaction(headers, lines, acct, jrnl, &h) != 1) return 3;
+      if (PostGLTransaction(headers, lines.get(), acct.get(), jrnl.get(), &h) != 1) return 3;
     }
     return 0;
   }
 
   // The same through the batch form, all in one call.
   int PostJournalBatched(const char* journal, int count) {
-    int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
-    if (NxOpen(&acct, FilePath(kAcctFile), 0) || NxOpen(&jrnl, FilePath(kJournalFile), 0) ||
-        NxOpen(&lines, FilePath(kGLLineFile), 0) || NxOpen(&headers, FilePath(kGLHeaderFile), 0))
+    int16_t headers = 0;
+    FileHandle acct, jrnl, lines;
+    if (acct.Open(kAcctFile) || jrnl.Open(kJournalFile) ||
+        lines.Open(kGLLineFile) || NxOpen(&headers, FilePath(kGLHeaderFile), 0))
       return 2;
     headers_ = headers;
     std::vector<TagGLHeader> hs(static_cast<size_t>(count));
     for (int n = 1; n <= count; ++n)
       if (!Stored(journal, n, &hs[size_t(n - 1)])) return 5;
-    return PostGLTransaction(headers, lines, acct, jrnl, hs.data(), count, nullptr) == count ? 0 : 3;
+    return PostGLTransaction(headers, lines.get(), acct.get(), jrnl.get(), hs.data(), count, nullptr) == count ? 0 : 3;
   }
 
   Chart chart_;

@@ -4,6 +4,7 @@
 // the all-or-nothing posting of a transaction, alone or in the batch form,
 // and another station's lock on an account.
 #include "posting/ledger/glpost.h"
+#include "core/filehandle.h"
 
 #include <climits>
 #include <cstdarg>
@@ -81,8 +82,8 @@ TEST_F(GLPost, WalkMarksOrPurgesDeletedHeadersAndStopsAfterTheRange) {
 }
 
 TEST_F(GLPost, CashWalkReturnsADeletedManualCheckAndDisposesOfOthers) {
-  int16_t cash = 0;
-  ASSERT_EQ(NxOpen(&cash, FilePath(kCashHeaderFile), 0), 0);
+  FileHandle cash;
+  ASSERT_EQ(cash.Open(kCashHeaderFile), 0);
   for (char mode : {'N', 'Y'}) {
     SCOPED_TRACE(std::string("mode ") + mode);
     auto make = [&](const char* number, char checkMode, int32_t date) {
@@ -95,7 +96,7 @@ TEST_F(GLPost, CashWalkReturnsADeletedManualCheckAndDisposesOfOthers) {
       h.posted = 'N';
       h.deleted = 'Y';
       h.transDate = date;
-      EXPECT_EQ(NxWrite(nx::kOpInsert, cash, nullptr, &h, sizeof h), 0);
+      EXPECT_EQ(NxWrite(nx::kOpInsert, cash.get(), nullptr, &h, sizeof h), 0);
     };
     make(mode == 'Y' ? "Y1" : "N1", 'C', 20240302);
     make(mode == 'Y' ? "Y2" : "N2", 'M', 20240303);
@@ -103,8 +104,8 @@ TEST_F(GLPost, CashWalkReturnsADeletedManualCheckAndDisposesOfOthers) {
     PostResult r{};
     char key[256] = {};
     TagCashHeader rec{};
-    NxSetDefaults(cash, 2, -1);
-    ASSERT_EQ(PostGetNextUnpostedCash(mode, nx::kOpGetGreaterOrEqual, cash, kCashHeaderFile, key, &rec, &period, &r, 0),
+    NxSetDefaults(cash.get(), 2, -1);
+    ASSERT_EQ(PostGetNextUnpostedCash(mode, nx::kOpGetGreaterOrEqual, cash.get(), kCashHeaderFile, key, &rec, &period, &r, 0),
               0);
     EXPECT_EQ(rec.checkMode, 'M');
     std::vector<TagCashHeader> all = All<TagCashHeader>(kCashHeaderFile);
@@ -117,9 +118,8 @@ TEST_F(GLPost, CashWalkReturnsADeletedManualCheckAndDisposesOfOthers) {
     EXPECT_EQ(typeCLeft, mode != 'Y');
     // Posted now, so the walk ends after it.
     rec.posted = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, cash, nullptr, &rec, sizeof rec), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, cash.get(), nullptr, &rec, sizeof rec), 0);
   }
-  NxClose(cash);
 }
 
 TEST_F(GLPost, HeaderFieldsOnlyForTheFilesOfTheWalk) {
@@ -446,18 +446,18 @@ TEST_F(GLPost, AnotherStationsLockOnAnAccountIsRespected) {
   };
   CloseAll();
   Peer peer([](Peer& self) {
-    int16_t h = 0;
-    PEER_CHECK(NxOpen(&h, FilePath(kAcctFile), 0) == 0);
+    FileHandle h;
+    PEER_CHECK(h.Open(kAcctFile) == 0);
     char key[256] = {};
     PkTextPadCopy(key, "4100", kAccountNumberSize - 1);
     TagAccount a{};
-    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, key, &a, sizeof a) == 0);
+    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h.get(), key, &a, sizeof a) == 0);
     self.Send('L');
     PEER_CHECK(self.Recv() == 'R');
     // Held a little longer, while the batch meets it.
     usleep(300000);
-    PEER_CHECK(NxUnlock(nx::kOpUnlockAll, h, 0) == 0);
-    NxClose(h);
+    PEER_CHECK(NxUnlock(nx::kOpUnlockAll, h.get(), 0) == 0);
+    h.Close();
     return 0;
   });
   ASSERT_EQ(peer.Recv(), 'L');
@@ -541,28 +541,26 @@ TEST_F(GLPost, CheckLinesReportsAndSumsWithoutWriting) {
 
 TEST_F(GLPost, AssemblyComponentFoundInTheItemFile) {
   Create({kAssemblyLineFile, kServiceFile});
-  int16_t lines = 0, services = 0;
-  ASSERT_EQ(NxOpen(&lines, FilePath(kAssemblyLineFile), 0), 0);
-  ASSERT_EQ(NxOpen(&services, FilePath(kServiceFile), 0), 0);
+  FileHandle lines, services;
+  ASSERT_EQ(lines.Open(kAssemblyLineFile), 0);
+  ASSERT_EQ(services.Open(kServiceFile), 0);
   ServiceRec s{};
   std::strcpy(s.code, "INSTALL");
-  ASSERT_EQ(NxWrite(nx::kOpInsert, services, nullptr, &s, sizeof s), 0);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, services.get(), nullptr, &s, sizeof s), 0);
   auto line = [&](const char* tran, int16_t seq, const char* component) {
     TagAssmDetail d{};
     std::strcpy(d.TranNumber, tran);
     d.Sequence = seq;
     std::strcpy(d.ComponentCode, component);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, lines, nullptr, &d, sizeof d), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, lines.get(), nullptr, &d, sizeof d), 0);
   };
   line("A1", 0, "BOLT");
   line("A1", 1, "INSTALL");
   line("A2", 0, "BOLT");
   line("A3", 0, "INSTALL");
-  EXPECT_TRUE(AssemblyHasComponent(lines, services, "A1"));
-  EXPECT_FALSE(AssemblyHasComponent(lines, services, "A2"));  // A3's service is another transaction's
-  EXPECT_FALSE(AssemblyHasComponent(lines, services, "A9"));
-  NxClose(lines);
-  NxClose(services);
+  EXPECT_TRUE(AssemblyHasComponent(lines.get(), services.get(), "A1"));
+  EXPECT_FALSE(AssemblyHasComponent(lines.get(), services.get(), "A2"));  // A3's service is another transaction's
+  EXPECT_FALSE(AssemblyHasComponent(lines.get(), services.get(), "A9"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <climits>
 #include <set>
 
+#include "core/filehandle.h"
 #include "oifolder.h"
 #include "peer.h"
 #include "screens.h"
@@ -13,6 +14,7 @@
 #include "records/gltran_record.h"
 #include "posting/openitems/oihelpers.h"
 #include "records/history_record.h"
+#include "screens.h"
 
 namespace oitest {
 namespace {
@@ -22,10 +24,10 @@ class OIHelpers : public oitest::OIFolder {
   void SetUp() override {
     OIFolder::SetUp();
     Create({kCustHistoryFile, kVendHistoryFile, kCheckRegFile, kGLHeaderFile, kFileGnrl});
-    ASSERT_EQ(NxOpen(&gnrl_, FilePath(kFileGnrl), 0), 0);
+    ASSERT_EQ(gnrl_.Open(kFileGnrl), 0);
   }
   void TearDown() override {
-    if (gnrl_ > 0) NxClose(gnrl_);
+    gnrl_.Close();
     NxFaultClear();
     OIFolder::TearDown();
   }
@@ -38,7 +40,7 @@ class OIHelpers : public oitest::OIFolder {
   }
   IndexValuesRec Stored() {
     IndexValuesRec rec{};
-    EXPECT_EQ(IndexValuesRead(&rec, nx::kOpGetEqual, gnrl_), 0);
+    EXPECT_EQ(IndexValuesRead(&rec, nx::kOpGetEqual, gnrl_.get()), 0);
     return rec;
   }
   // An item put on file as it stands, header and all.
@@ -50,11 +52,11 @@ class OIHelpers : public oitest::OIFolder {
     ASSERT_TRUE(Insert(it));
   }
   int InsertNew(int16_t op, TagOpenInvoice* item) {
-    return OpenInvInsert(op, gnrl_, DtlHdl(kOIFileReceivables), kOIFileReceivables, item, nullptr);
+    return OpenInvInsert(op, gnrl_.get(), DtlHdl(kOIFileReceivables), kOIFileReceivables, item, nullptr);
   }
   std::vector<TagOpenInvoice> Items(int file = kOIFileReceivables) { return All<TagOpenInvoice>(file, kOIKeyRecordId); }
 
-  int16_t gnrl_ = 0;
+  FileHandle gnrl_;
 };
 
 TEST_F(OIHelpers, CountersMissingAreBuiltFromTheLastRecordsOfTheSixFiles) {
@@ -156,10 +158,10 @@ TEST_F(OIHelpers, OtherOperationsOnlyReserveAndAFailedInsertStillMovesTheCounter
   EXPECT_TRUE(Items().empty());
   // The counters are free again for the next station.
   IndexValuesRec rec{};
-  int16_t other = 0;
-  ASSERT_EQ(NxOpen(&other, FilePath(kFileGnrl), 0), 0);
-  EXPECT_EQ(IndexValuesRead(&rec, nx::kOpGetEqual + nx::kLockMultipleNoWait, other), 0);
-  NxClose(other);
+  FileHandle other;
+  ASSERT_EQ(other.Open(kFileGnrl), 0);
+  EXPECT_EQ(IndexValuesRead(&rec, nx::kOpGetEqual + nx::kLockMultipleNoWait, other.get()), 0);
+  other.Close();
 
   corefiles::Reports().clear();
   EXPECT_EQ(OpenInvInsert(nx::kOpInsert, 0, DtlHdl(kOIFileReceivables), kOIFileReceivables, &item, nullptr), -1);
@@ -195,27 +197,26 @@ TEST_F(OIHelpers, DeleteByIdTakesTheItemOutOfItsHeader) {
 
 TEST_F(OIHelpers, TwoStationsInsertingGetDifferentIds) {
   CloseAll();
-  NxClose(gnrl_);
-  gnrl_ = 0;
+  gnrl_.Close();
   ASSERT_TRUE(oitest::InProcesses(2, [](int station) {
-    int16_t gnrl = 0, dtl = 0;
-    PEER_CHECK(NxOpen(&gnrl, FilePath(kFileGnrl), 0) == 0);
-    PEER_CHECK(NxOpen(&dtl, FilePath(kOIFileReceivables), 0) == 0);
+    FileHandle gnrl, dtl;
+    PEER_CHECK(gnrl.Open(kFileGnrl) == 0);
+    PEER_CHECK(dtl.Open(kOIFileReceivables) == 0);
     for (int n = 0; n < 200;) {
       char invoice[16];
       std::snprintf(invoice, sizeof invoice, "S%d-%d", station, n);
       TagOpenInvoice item = Make(Item{.invoice = invoice, .amount = 1});
-      int st = OpenInvInsert(nx::kOpInsert, gnrl, dtl, kOIFileReceivables, &item, nullptr);
+      int st = OpenInvInsert(nx::kOpInsert, gnrl.get(), dtl.get(), kOIFileReceivables, &item, nullptr);
       if (st == nx::kRecordLocked || st == nx::kFileLocked) continue;  // the other station held the counters
       PEER_CHECK(st == 0);
       ++n;
     }
-    NxClose(dtl);
-    NxClose(gnrl);
+    dtl.Close();
+    gnrl.Close();
     return 0;
   }));
   OpenAll();
-  ASSERT_EQ(NxOpen(&gnrl_, FilePath(kFileGnrl), 0), 0);
+  ASSERT_EQ(gnrl_.Open(kFileGnrl), 0);
   std::set<int32_t> ids;
   for (const TagOpenInvoice& it : Items()) ids.insert(it.recordId);
   EXPECT_EQ(ids.size(), 400u);
@@ -226,21 +227,20 @@ TEST_F(OIHelpers, TwoStationsInsertingGetDifferentIds) {
 TEST_F(OIHelpers, CountersHeldElsewhereGiveTheLockStatusUnreportedAndNoItem) {
   Counters(3);
   CloseAll();
-  NxClose(gnrl_);
-  gnrl_ = 0;
+  gnrl_.Close();
   Peer holder([](Peer& self) {
-    int16_t h = 0;
-    PEER_CHECK(NxOpen(&h, FilePath(kFileGnrl), 0) == 0);
+    FileHandle h;
+    PEER_CHECK(h.Open(kFileGnrl) == 0);
     IndexValuesRec rec{};
-    PEER_CHECK(IndexValuesRead(&rec, nx::kOpGetEqual + nx::kLockMultipleNoWait, h) == 0);
+    PEER_CHECK(IndexValuesRead(&rec, nx::kOpGetEqual + nx::kLockMultipleNoWait, h.get()) == 0);
     self.Send('L');
     PEER_CHECK(self.Recv() == 'Q');
-    NxClose(h);
+    h.Close();
     return 0;
   });
   ASSERT_EQ(holder.Recv(), 'L');
   OpenAll();
-  ASSERT_EQ(NxOpen(&gnrl_, FilePath(kFileGnrl), 0), 0);
+  ASSERT_EQ(gnrl_.Open(kFileGnrl), 0);
   corefiles::Reports().clear();
   TagOpenInvoice item = Make(Item{.invoice = "6001", .amount = 1});
   EXPECT_EQ(InsertNew(nx::kOpInsert, &item), nx::kRecordLocked);

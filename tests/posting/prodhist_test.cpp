@@ -8,6 +8,7 @@
 
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "panelkit/text.h"
 #include "posting/documents/prodhist.h"
 #include "records/doc_record.h"
@@ -120,22 +121,22 @@ TEST_F(ProdHist, ExistsAndDeleteKeepTheCallersPlace) {
     ProdTranRec r = Row(code, 1, 1);
     ASSERT_EQ(ProdHistWrite(0, &p, nullptr, &r), 0);
   }
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kProductHistoryFile), 0), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kProductHistoryFile), 0);
   // The caller stands on WASHER's row by number (key 3).
-  ASSERT_EQ(NxSetDefaults(h, kProdTranKeyTranNumber, -1), 0);
+  ASSERT_EQ(NxSetDefaults(h.get(), kProdTranKeyTranNumber, -1), 0);
   char key[256] = "         4";
   ProdTranRec current{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &current, sizeof current), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &current, sizeof current), 0);
 
-  EXPECT_EQ(ProdHistExists("NAIL", h), 0) << "NUT follows NAIL; it is not NAIL's";
-  EXPECT_EQ(ProdHistExists("NUT", h), 1);
+  EXPECT_EQ(ProdHistExists("NAIL", h.get()), 0) << "NUT follows NAIL; it is not NAIL's";
+  EXPECT_EQ(ProdHistExists("NUT", h.get()), 1);
   EXPECT_EQ(ProdHistExists("NUT", -1), 1);
   EXPECT_EQ(ProdHistExists("ZINC", -1), 0);
   int16_t path = -1;
-  NxGetDefaults(h, &path, nullptr);
+  NxGetDefaults(h.get(), &path, nullptr);
   EXPECT_EQ(path, kProdTranKeyTranNumber);
-  ASSERT_EQ(NxRead(nx::kOpGetPrevious, h, key, &current, sizeof current), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetPrevious, h.get(), key, &current, sizeof current), 0);
   EXPECT_STREQ(current.TranNumber, "         3") << "the position is given back on key 3";
 
   EXPECT_EQ(ProdHistDelete("NUT", -1), 1);
@@ -143,7 +144,6 @@ TEST_F(ProdHist, ExistsAndDeleteKeepTheCallersPlace) {
   std::vector<std::string> left;
   for (const ProdTranRec& r : Rows()) left.push_back(r.ProductCode);
   EXPECT_EQ(left, (std::vector<std::string>{"BOLT", "WASHER"}));
-  NxClose(h);
 }
 
 TEST_F(ProdHist, ItemMessagesAreCountedTestedAndDeleted) {
@@ -181,14 +181,13 @@ TEST_F(ProdHist, ComponentFoundByItsCode) {
   std::strcpy(reinterpret_cast<char*>(bom), "KIT");
   std::strcpy(reinterpret_cast<char*>(bom + 17), "BOLT");
   Insert(kAssemblyFile, bom, sizeof bom);
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kAssemblyFile), 0), 0);
-  EXPECT_EQ(AssmComponentExists("BOLT", h), 1);
-  EXPECT_EQ(AssmComponentExists("KIT", h), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kAssemblyFile), 0);
+  EXPECT_EQ(AssmComponentExists("BOLT", h.get()), 1);
+  EXPECT_EQ(AssmComponentExists("KIT", h.get()), 0);
   int16_t path = -1;
-  NxGetDefaults(h, &path, nullptr);
+  NxGetDefaults(h.get(), &path, nullptr);
   EXPECT_EQ(path, 0);
-  NxClose(h);
 }
 
 TEST_F(ProdHist, FlagsAndNewRecords) {

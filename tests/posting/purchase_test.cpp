@@ -9,9 +9,10 @@
 
 #include "company.h"
 #include "core/datafiletable.h"
-#include "nexdb/nexdb.h"
+#include "core/filehandle.h"
 #include "maint/purchase/purchase_lookup.h"
 #include "posting/documents/purchase_util.h"
+#include "nexdb/nexdb.h"
 #include "screens.h"
 
 namespace {
@@ -28,15 +29,15 @@ class Purchase : public company::CompanyFolder {
     Insert(kDocOrderHeaderFile, order);
     Insert(kDocOrderLineFile, OrderLine(1, 10, 4, 101));
     Insert(kDocOrderLineFile, OrderLine(2, 5, 0, 102));
-    ASSERT_EQ(NxOpen(&recv_, FilePath(kDocReceivingHeaderFile), 0), 0);
-    ASSERT_EQ(NxOpen(&recvLines_, FilePath(kDocReceivingLineFile), 0), 0);
-    ASSERT_EQ(NxOpen(&vend_, FilePath(kVendorFile), 0), 0);
+    ASSERT_EQ(recv_.Open(kDocReceivingHeaderFile), 0);
+    ASSERT_EQ(recvLines_.Open(kDocReceivingLineFile), 0);
+    ASSERT_EQ(vend_.Open(kVendorFile), 0);
   }
   void TearDown() override {
     NxFaultClear();
-    NxClose(recv_);
-    NxClose(recvLines_);
-    NxClose(vend_);
+    recv_.Close();
+    recvLines_.Close();
+    vend_.Close();
     CompanyFolder::TearDown();
   }
 
@@ -77,7 +78,7 @@ class Purchase : public company::CompanyFolder {
   int MakeReceiving() {
     TagBiPoHeader order = Order();
     PeriodsPref periods{};
-    return PurchRecvCreateFromOrder(recv_, recvLines_, 0, vend_, &periods, &order);
+    return PurchRecvCreateFromOrder(recv_.get(), recvLines_.get(), 0, vend_.get(), &periods, &order);
   }
   // Data files of the folder whose names begin with "IF": receiving lists.
   int ListFiles() {
@@ -90,7 +91,7 @@ class Purchase : public company::CompanyFolder {
     return lists;
   }
 
-  int16_t recv_ = 0, recvLines_ = 0, vend_ = 0;
+  FileHandle vend_, recvLines_, recv_;
 };
 
 TEST_F(Purchase, ReceivingFromOrderTakesOpenQuantitiesAndRaisesTheCount) {
@@ -130,11 +131,11 @@ TEST_F(Purchase, AFailedLineLeavesNoReceivingAtAll) {
 TEST_F(Purchase, SelectWithoutAListWhereThereIsNothingToChoose) {
   PurchDocKey key = Key(kDocTypeInvoice, 0);
   TagBiPoHeader out{};
-  EXPECT_EQ(PurchRecvDocSelect(recv_, &key, &out, 1), kRecvNoneOrNew);
+  EXPECT_EQ(PurchRecvDocSelect(recv_.get(), &key, &out, 1), kRecvNoneOrNew);
   EXPECT_EQ(ListFiles(), 0);
 
   ASSERT_EQ(MakeReceiving(), 0);
-  EXPECT_EQ(PurchRecvDocSelect(recv_, &key, &out, 0), kRecvChosen);
+  EXPECT_EQ(PurchRecvDocSelect(recv_.get(), &key, &out, 0), kRecvChosen);
   EXPECT_EQ(out.receiptNumber, 1);
   EXPECT_EQ(ListFiles(), 0);
 
@@ -156,7 +157,7 @@ TEST_F(Purchase, TwoReceivingsAndTheOfferMakeAListOfThree) {
   for (const Case& c : cases) {
     ScreenRecorder keys(c.script);
     TagBiPoHeader out{};
-    EXPECT_EQ(PurchRecvDocSelect(recv_, &key, &out, 1), c.result) << c.script;
+    EXPECT_EQ(PurchRecvDocSelect(recv_.get(), &key, &out, 1), c.result) << c.script;
     if (c.result == kRecvChosen) {
       EXPECT_EQ(out.receiptNumber, c.sequence);
     }

@@ -1,6 +1,7 @@
 // Payment terms (due dates, discount dates and discounts, days of the month)
 // and the salesperson period totals on file.
 #include "posting/documents/salesterms.h"
+#include "core/filehandle.h"
 
 #include <cstring>
 
@@ -35,15 +36,15 @@ class SalesFolder : public company::CompanyFolder {
     if (HasFatalFailure()) return;
     periods_ = glposttest::TwelvePeriods(2024);
     SystemOptions({{kSysOptSalesPersonTotals, 'Y'}});
-    ASSERT_EQ(NxOpen(&handle_, FilePath(kSalesPersonFile), 0), 0);
+    ASSERT_EQ(handle_.Open(kSalesPersonFile), 0);
   }
   void TearDown() override {
-    if (handle_) NxClose(handle_);
+    handle_.Close();
     CompanyFolder::TearDown();
   }
   SalesPersonRec Read(const char* code) {
     SalesPersonRec rec{};
-    EXPECT_EQ(SalesPersonRead(handle_, code, &rec), 0) << code;
+    EXPECT_EQ(SalesPersonRead(handle_.get(), code, &rec), 0) << code;
     return rec;
   }
   static TagBiPoHeader Doc(char type, const char* person, int32_t date, double sales) {
@@ -56,7 +57,7 @@ class SalesFolder : public company::CompanyFolder {
   }
 
   PeriodsRec periods_{};
-  int16_t handle_ = 0;
+  FileHandle handle_;
   EscRecorder recorder_;
 };
 
@@ -125,17 +126,17 @@ TEST_F(SalesPerson, InvoicesAddReturnsSubtractAndAChangeMovesTheAmounts) {
   item.documentDate = 20240315;
   item.amount2 = 40.0;
   // A salesperson not on file is made (in capitals when made here).
-  ASSERT_EQ(SalesPersonPeriodUpdate(handle_, kSalesPersonAdd, &periods_, &item, &inv), 0);
+  ASSERT_EQ(SalesPersonPeriodUpdate(handle_.get(), kSalesPersonAdd, &periods_, &item, &inv), 0);
   SalesPersonRec ann = Read("ann");
   EXPECT_DOUBLE_EQ(ann.sales[2], 500.0);
   EXPECT_DOUBLE_EQ(ann.second[2], 40.0);
   // Next year's slots for a date in next year; a return subtracts.
   TagBiPoHeader ret = Doc('R', "ann", 20250110, 120.0);
-  ASSERT_EQ(SalesPersonPeriodUpdate(handle_, kSalesPersonAdd, &periods_, &item, &ret), 0);
+  ASSERT_EQ(SalesPersonPeriodUpdate(handle_.get(), kSalesPersonAdd, &periods_, &item, &ret), 0);
   EXPECT_DOUBLE_EQ(Read("ann").salesNextYear[0], -120.0);
 
   // The invoice moves to bob: out of ann's March, into bob's.
-  ASSERT_EQ(SalesPersonChange(handle_, "bob", &periods_, &item, &inv), 0);
+  ASSERT_EQ(SalesPersonChange(handle_.get(), "bob", &periods_, &item, &inv), 0);
   EXPECT_DOUBLE_EQ(Read("ann").sales[2], 0.0);
   EXPECT_DOUBLE_EQ(Read("ann").second[2], 0.0);
   EXPECT_DOUBLE_EQ(Read("bob").sales[2], 500.0);
@@ -143,26 +144,26 @@ TEST_F(SalesPerson, InvoicesAddReturnsSubtractAndAChangeMovesTheAmounts) {
   // A blank new code only takes them out.
   TagBiPoHeader bobs = Doc('I', "bob", 20240315, 500.0);
   std::strcpy(item.salesperson, "bob");
-  ASSERT_EQ(SalesPersonChange(handle_, "", &periods_, &item, &bobs), 0);
+  ASSERT_EQ(SalesPersonChange(handle_.get(), "", &periods_, &item, &bobs), 0);
   EXPECT_DOUBLE_EQ(Read("bob").sales[2], 0.0);
   // The same code changes nothing.
-  ASSERT_EQ(SalesPersonChange(handle_, "bob", &periods_, &item, &bobs), 0);
+  ASSERT_EQ(SalesPersonChange(handle_.get(), "bob", &periods_, &item, &bobs), 0);
   EXPECT_DOUBLE_EQ(Read("bob").sales[2], 0.0);
 }
 
 TEST_F(SalesPerson, ADateInNoPeriodChangesNothing) {
   TagBiPoHeader inv = Doc('I', "CAT", 20300101, 500.0);
-  EXPECT_EQ(SalesPersonPeriodUpdate(handle_, kSalesPersonAdd, &periods_, nullptr, &inv), kSalesPersonNoPeriod);
-  EXPECT_EQ(NxRecordCount(handle_), 0);
+  EXPECT_EQ(SalesPersonPeriodUpdate(handle_.get(), kSalesPersonAdd, &periods_, nullptr, &inv), kSalesPersonNoPeriod);
+  EXPECT_EQ(NxRecordCount(handle_.get()), 0);
   // Nothing without a code, a handle or the option.
   TagBiPoHeader blank = Doc('I', "", 20240315, 500.0);
-  EXPECT_EQ(SalesPersonPeriodUpdate(handle_, kSalesPersonAdd, &periods_, nullptr, &blank), 0);
+  EXPECT_EQ(SalesPersonPeriodUpdate(handle_.get(), kSalesPersonAdd, &periods_, nullptr, &blank), 0);
   TagBiPoHeader ok = Doc('I', "CAT", 20240315, 500.0);
   EXPECT_EQ(SalesPersonPeriodUpdate(0, kSalesPersonAdd, &periods_, nullptr, &ok), 0);
   SystemOptions({{kSysOptSalesPersonTotals, 'N'}});
   EXPECT_FALSE(SalesPersonApplies(4));
-  EXPECT_EQ(SalesPersonPeriodUpdate(handle_, kSalesPersonAdd, &periods_, nullptr, &ok), 0);
-  EXPECT_EQ(NxRecordCount(handle_), 0);
+  EXPECT_EQ(SalesPersonPeriodUpdate(handle_.get(), kSalesPersonAdd, &periods_, nullptr, &ok), 0);
+  EXPECT_EQ(NxRecordCount(handle_.get()), 0);
   SystemOptions({{kSysOptSalesPersonTotals, 'Y'}});
   EXPECT_TRUE(SalesPersonApplies(4));
   EXPECT_TRUE(SalesPersonApplies(5));
@@ -171,15 +172,15 @@ TEST_F(SalesPerson, ADateInNoPeriodChangesNothing) {
 
 TEST_F(SalesPerson, ReadAndCreate) {
   SalesPersonRec rec{};
-  EXPECT_EQ(SalesPersonRead(handle_, "  ", &rec), 0);
+  EXPECT_EQ(SalesPersonRead(handle_.get(), "  ", &rec), 0);
   EXPECT_EQ(SalesPersonRead(0, "ZED", &rec), 0);
-  EXPECT_EQ(SalesPersonRead(handle_, "ZED", &rec), nx::kKeyNotFound);
+  EXPECT_EQ(SalesPersonRead(handle_.get(), "ZED", &rec), nx::kKeyNotFound);
   EXPECT_TRUE(recorder_.Saw("salesperson is not on file"));
   char code[6] = "zed";
-  ASSERT_EQ(SalesPersonCreate(handle_, code, &rec), 0);
+  ASSERT_EQ(SalesPersonCreate(handle_.get(), code, &rec), 0);
   EXPECT_STREQ(code, "ZED");
   EXPECT_STREQ(Read("ZED").code, "ZED");
-  EXPECT_EQ(SalesPersonCreate(handle_, code, &rec), nx::kDuplicateKey);
+  EXPECT_EQ(SalesPersonCreate(handle_.get(), code, &rec), nx::kDuplicateKey);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "company.h"
+#include "core/filehandle.h"
 #include "nexdb/nexdb.h"
 #include "posting/cash/cash_post.h"
 #include "records/gltran_record.h"
@@ -61,13 +62,13 @@ class TxnRecords : public company::CompanyFolder {
   // zero); true when the record read equals want byte for byte.
   template <typename T>
   bool ReadsBack(int file, const void* key, size_t keySize, const T& want) {
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(file), 0) != 0) return false;
+    FileHandle h;
+    if (h.Open(file) != 0) return false;
     char kb[256] = {};
     std::memcpy(kb, key, keySize);
     T got{};
-    const int16_t st = NxRead(nx::kOpGetEqual, h, kb, &got, sizeof got);
-    NxClose(h);
+    const int16_t st = NxRead(nx::kOpGetEqual, h.get(), kb, &got, sizeof got);
+    h.Close();
     return st == 0 && std::memcmp(&got, &want, sizeof got) == 0;
   }
   // The line numbers read from the prefix with get-greater-or-equal and
@@ -75,15 +76,15 @@ class TxnRecords : public company::CompanyFolder {
   template <typename T>
   std::vector<int16_t> LinesUnder(int file, const void* prefix) {
     std::vector<int16_t> numbers;
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(file), 0), 0);
+    FileHandle h;
+    EXPECT_EQ(h.Open(file), 0);
     char kb[256] = {};
     std::memcpy(kb, prefix, 18);
     T line{};
-    for (int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h, kb, &line, sizeof line);
-         st == 0 && std::memcmp(&line, prefix, 18) == 0; st = NxRead(nx::kOpGetNext, h, kb, &line, sizeof line))
+    for (int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h.get(), kb, &line, sizeof line);
+         st == 0 && std::memcmp(&line, prefix, 18) == 0; st = NxRead(nx::kOpGetNext, h.get(), kb, &line, sizeof line))
       numbers.push_back(line.lineNumber);
-    NxClose(h);
+    h.Close();
     return numbers;
   }
 };
@@ -150,12 +151,12 @@ TEST_F(TxnRecords, EveryKeyBuiltFromARecordReadsItBack) {
          EXPECT_STREQ(typed.transNumber, "        12");
          EXPECT_EQ(std::string(typed.journalCode, 6), "GJ    ");
          TagGLHeader got{};
-         int16_t h = 0;
-         ASSERT_EQ(NxOpen(&h, FilePath(kGLHeaderFile), 0), 0);
+         FileHandle h;
+         ASSERT_EQ(h.Open(kGLHeaderFile), 0);
          char keyBuf[64] = {};
          std::memcpy(keyBuf, &typed, sizeof typed);
-         ASSERT_EQ(NxRead(nx::kOpGetEqual, h, keyBuf, &got, sizeof got), 0);
-         NxClose(h);
+         ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), keyBuf, &got, sizeof got), 0);
+         h.Close();
          EXPECT_EQ(std::memcmp(got.journalCode, a.journalCode, kGLTranKeySize), 0);
          EXPECT_NE(got.tranKey, 0) << "the record manager numbers a header inserted with 0";
          EXPECT_TRUE(ReadsBack(kGLHeaderFile, &typed, sizeof typed, got));

@@ -7,6 +7,7 @@
 
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "nexdb/nexdb.h"
 #include "posting/documents/custvend_reader.h"
 #include "posting/cash/vendpmt_post.h"
@@ -113,13 +114,13 @@ TEST_F(VendPmt, ReaderReadsByCode) {
   EXPECT_FALSE(reader.ReadCust(Pad("MISSING").c_str()));
   EXPECT_EQ(reader.GetResult(), nx::kKeyNotFound);
 
-  int16_t vend = 0;
-  ASSERT_EQ(NxOpen(&vend, FilePath(kVendorFile), 0), 0);
-  reader.SetHdl(vend);
+  FileHandle vend;
+  ASSERT_EQ(vend.Open(kVendorFile), 0);
+  reader.SetHdl(vend.get());
   EXPECT_TRUE(reader.ReadCust(Pad("V1099").c_str()));
   EXPECT_EQ(reader.GetCustPtr()->vendor1099, 'Y');
   reader.TableClose();
-  EXPECT_EQ(NxClose(vend), 0);  // the caller's handle stayed open
+  EXPECT_EQ(vend.Close(), 0);  // the caller's handle stayed open
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "core/periods.h"
 #include "core/prefread.h"
 #include "nexdb/nexdb.h"
@@ -49,12 +50,12 @@ class VoidFiles {
                                          kGLHeaderFile,   kGLLineFile,   kJournalFile,       kOIFileReceivables,
                                          kOIFilePayables, kCustomerFile, kVendorFile,        kCheckRegFile};
     for (int i = 0; i < kVoidHandleCount; ++i) ASSERT_EQ(NxOpen(&h_[i], FilePath(files[i]), 0), 0);
-    ASSERT_EQ(NxOpen(&apHdr_, FilePath(kOIHdrFilePayables), 0), 0);
-    ASSERT_EQ(NxOpen(&arHdr_, FilePath(kOIHdrFileReceivables), 0), 0);
+    ASSERT_EQ(apHdr_.Open(kOIHdrFilePayables), 0);
+    ASSERT_EQ(arHdr_.Open(kOIHdrFileReceivables), 0);
     NxSetDefaults(h_[kVoidHdlAPOpen], kOIKeyRecordId, -1);
     NxSetDefaults(h_[kVoidHdlAROpen], kOIKeyRecordId, -1);
-    ap_ = std::make_unique<KyOIHeader>(kOIHdrFilePayables, apHdr_, h_[kVoidHdlAPOpen]);
-    ar_ = std::make_unique<KyOIHeader>(kOIHdrFileReceivables, arHdr_, h_[kVoidHdlAROpen]);
+    ap_ = std::make_unique<KyOIHeader>(kOIHdrFilePayables, apHdr_.get(), h_[kVoidHdlAPOpen]);
+    ar_ = std::make_unique<KyOIHeader>(kOIHdrFileReceivables, arHdr_.get(), h_[kVoidHdlAROpen]);
     ASSERT_TRUE(ap_->Init());
     ASSERT_TRUE(ar_->Init());
   }
@@ -63,13 +64,13 @@ class VoidFiles {
     ar_.reset();
     for (int16_t& h : h_)
       if (h) NxClose(h), h = 0;
-    if (apHdr_) NxClose(apHdr_), apHdr_ = 0;
-    if (arHdr_) NxClose(arHdr_), arHdr_ = 0;
+    apHdr_.Close();
+    arHdr_.Close();
   }
 
  private:
   int16_t h_[kVoidHandleCount] = {};
-  int16_t apHdr_ = 0, arHdr_ = 0;
+  FileHandle arHdr_, apHdr_;
   std::unique_ptr<KyOIHeader> ap_, ar_;
 };
 

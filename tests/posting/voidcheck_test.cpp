@@ -6,13 +6,14 @@
 #include <cstring>
 
 #include "cash_post_company.h"
+#include "core/filehandle.h"
 #include "core/periods.h"
 #include "core/prefread.h"
 #include "posting/openitems/history_post.h"
 #include "posting/cash/voidcheck.h"
 #include "processes.h"
-#include "voidcheck_files.h"
 #include "records/vendpmt_record.h"
+#include "voidcheck_files.h"
 
 namespace voidchecktest {
 
@@ -65,15 +66,14 @@ class VoidCheck : public CashPost {
     RunGLBefore_ = All<TagGLHeader>(kGLHeaderFile).size();
   }
   void Set1099(const char* code) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kVendorFile), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kVendorFile), 0);
     char key[256] = {};
     PkTextPadCopy(key, code, 10);
     TagCustVend p{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &p, sizeof p), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
     p.vendor1099 = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &p, sizeof p), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
   }
   double Total1099(const char* code) {
     double sum = 0;
@@ -120,15 +120,14 @@ class VoidCheck : public CashPost {
     return s;
   }
   void Update(const TagCashHeader& h) {
-    int16_t hh = 0;
-    ASSERT_EQ(NxOpen(&hh, FilePath(kCashHeaderFile), 0), 0);
+    FileHandle hh;
+    ASSERT_EQ(hh.Open(kCashHeaderFile), 0);
     char key[256] = {};
     std::memcpy(key, &h, kCashKeySize);
     TagCashHeader old{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, hh, key, &old, sizeof old), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, hh.get(), key, &old, sizeof old), 0);
     TagCashHeader copy = h;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, hh, nullptr, &copy, sizeof copy), 0);
-    NxClose(hh);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, hh.get(), nullptr, &copy, sizeof copy), 0);
   }
 
   voidtest::VoidFiles files_;
@@ -194,14 +193,13 @@ TEST_F(VoidCheck, AVendorCheckWithDiscountIsReversedWhole) {
 TEST_F(VoidCheck, PaymentItemsAlreadyGoneGetReversingCreditMemos) {
   PostVendorCheck();
   {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kOIFilePayables), 0), 0);
-    NxSetDefaults(h, kOIKeyRecordId, -1);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kOIFilePayables), 0);
+    NxSetDefaults(h.get(), kOIKeyRecordId, -1);
     for (int32_t id : {pay1_, pay2_}) {
       TagOpenInvoice buf{};
-      ASSERT_EQ(OpenInvDelete(h, kOIFilePayables, id, &buf, nullptr), 0);
+      ASSERT_EQ(OpenInvDelete(h.get(), kOIFilePayables, id, &buf, nullptr), 0);
     }
-    NxClose(h);
   }
   ASSERT_EQ(Void(EntryOf("1")), kVoidDone);
   std::vector<TagOpenInvoice> memos;

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "company.h"
+#include "core/filehandle.h"
 #include "core/gnrl.h"
 #include "core/screenfields.h"
 #include "core/utilities.h"
+#include "panelkit/keys.h"
 #include "panelkit/memory.h"
-#include "prefsfolder.h"
+#include "panelkit/panelkit.h"
+#include "peer.h"
 #include "records/companypref_record.h"
 #include "records/dialerpref_record.h"
 #include "records/lookuppref_record.h"
@@ -22,13 +26,14 @@
 #include "records/systempref_record.h"
 #include "records/transinfoextpref_record.h"
 #include "records/transinfopref_record.h"
+#include "screens.h"
 
 namespace fs = std::filesystem;
 using corefiles::Reports;
 
 namespace {
 
-class GnrlRecords : public prefs::CompanyFolder {};
+class GnrlRecords : public company::CompanyFolder {};
 
 TEST_F(GnrlRecords, ReadsByKeyAndReportsWhatIsMissing) {
   auto periods = Keyed<PeriodsPref>(kPrefKeyPeriods);
@@ -51,18 +56,18 @@ TEST_F(GnrlRecords, ReadsByKeyAndReportsWhatIsMissing) {
   EXPECT_EQ(reinterpret_cast<unsigned char*>(&info)[sizeof info - 1], 0x5A);
 
   // A locking read on a kept handle reports its own operation too.
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeNormal), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileGnrl), 0);
   Reports().clear();
-  EXPECT_EQ(GnrlRecordGet(nx::kLockMultipleNoWait, h, sizeof info, kPrefKeyTransInfo, &info), nx::kKeyNotFound);
+  EXPECT_EQ(GnrlRecordGet(nx::kLockMultipleNoWait, h.get(), sizeof info, kPrefKeyTransInfo, &info), nx::kKeyNotFound);
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0].operation, nx::kOpGetEqual + nx::kLockMultipleNoWait);
-  EXPECT_EQ(GnrlRecordGet(0, h, sizeof got, kPrefKeyPeriods, &got), 0);
-  EXPECT_GE(NxRecordCount(h), 1);  // the caller's handle stays open
-  NxClose(h);
+  EXPECT_EQ(GnrlRecordGet(0, h.get(), sizeof got, kPrefKeyPeriods, &got), 0);
+  EXPECT_GE(NxRecordCount(h.get()), 1);  // the caller's handle stays open
+  h.Close();
 
   // No ZORGNRL at all: 12, and nothing shown.
-  ASSERT_EQ(NxDelete(FilePath(prefs::kGnrl)), 0);
+  ASSERT_EQ(NxDelete(FilePath(kFileGnrl)), 0);
   Reports().clear();
   EXPECT_EQ(GnrlRecordGet(0, 0, sizeof got, kPrefKeyPeriods, &got), nx::kFileNotFound);
   EXPECT_TRUE(Reports().empty());
@@ -124,13 +129,13 @@ TEST_F(GnrlRecords, TransInfoExtIsCreatedWhenMissing) {
   EXPECT_TRUE(Reports().empty());
 
   // A file that cannot be written: the insert is reported and zeros come back.
-  ASSERT_EQ(NxDelete(FilePath(prefs::kGnrl)), 0);
-  ASSERT_EQ(FileCreate(prefs::kGnrl, 0, nullptr, nullptr, nullptr), 0);
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeReadOnly), 0);
+  ASSERT_EQ(NxDelete(FilePath(kFileGnrl)), 0);
+  ASSERT_EQ(FileCreate(kFileGnrl, 0, nullptr, nullptr, nullptr), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileGnrl, nx::kModeReadOnly), 0);
   std::memset(&ext, 0x77, sizeof ext);
-  EXPECT_NE(TransInfoExtRead(h, &ext), 0);
-  NxClose(h);
+  EXPECT_NE(TransInfoExtRead(h.get(), &ext), 0);
+  h.Close();
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0].operation, nx::kOpInsert);
   EXPECT_EQ(ext.copies[0], 1);  // as built
@@ -225,7 +230,7 @@ TEST(Utilities, MonthsAndVoid) {
 }
 
 TEST_F(GnrlRecords, FolderValidation) {
-  prefs::Screens screens;
+  ScreenRecorder screens;
   char blank[] = "   ";
   EXPECT_FALSE(PathValidate(blank));
   EXPECT_TRUE(screens.Saw("A folder must be given"));
@@ -256,12 +261,12 @@ TEST_F(GnrlRecords, FolderValidation) {
 TEST_F(GnrlRecords, SetupStepStoresTheAnswer) {
   Put(Keyed<SetupPref>(kPrefKeySetup));
   {
-    prefs::Screens yes({kPkKeyEnter});
+    ScreenRecorder yes({kPkKeyEnter});
     EXPECT_EQ(SetupStepConfirm(0, 2), 0);
     EXPECT_TRUE(yes.Saw("chart of accounts finished"));
   }
   {
-    prefs::Screens no({kPkKeyRight, kPkKeyEnter});
+    ScreenRecorder no({kPkKeyRight, kPkKeyEnter});
     EXPECT_EQ(SetupStepConfirm(0, 6), 0);
     EXPECT_TRUE(no.Saw("set-up of services"));
   }
@@ -270,9 +275,9 @@ TEST_F(GnrlRecords, SetupStepStoresTheAnswer) {
   EXPECT_EQ(s.stepDone[2], 1);
   EXPECT_EQ(s.stepDone[6], 0);
   {
-    prefs::Screens yes({kPkKeyEnter});
+    ScreenRecorder yes({kPkKeyEnter});
     EXPECT_EQ(SetupStepConfirm(0, 6), 0);
-    prefs::Screens no({'n'});
+    ScreenRecorder no({'n'});
     EXPECT_EQ(SetupStepConfirm(0, 2), 0);
   }
   ASSERT_TRUE(Stored(kPrefKeySetup, &s));
@@ -282,7 +287,7 @@ TEST_F(GnrlRecords, SetupStepStoresTheAnswer) {
 }
 
 TEST_F(GnrlRecords, SetupStepFailuresGive32) {
-  prefs::Screens screens({kPkKeyEnter, kPkKeyEnter, kPkKeyEnter});
+  ScreenRecorder screens({kPkKeyEnter, kPkKeyEnter, kPkKeyEnter});
   // No "0Setup" record: nothing shown for the read.
   EXPECT_EQ(SetupStepConfirm(0, 1), kPkStay);
   EXPECT_TRUE(Reports().empty());
@@ -292,10 +297,10 @@ TEST_F(GnrlRecords, SetupStepFailuresGive32) {
   EXPECT_EQ(screens.Waits(), asked);
   // A refused update is reported and gives 32 whatever its status.
   Put(Keyed<SetupPref>(kPrefKeySetup));
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeReadOnly), 0);
-  EXPECT_EQ(SetupStepConfirm(h, 1), kPkStay);
-  NxClose(h);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileGnrl, nx::kModeReadOnly), 0);
+  EXPECT_EQ(SetupStepConfirm(h.get(), 1), kPkStay);
+  h.Close();
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0].operation, nx::kOpUpdate);
   EXPECT_NE(Reports()[0].status, nx::kConflict);
@@ -450,19 +455,19 @@ TEST_F(FormFields, MarkersStayOverTheFieldsOfARunningForm) {
 
 TEST_F(FormFields, LeavingAskedOnlyWhenTheFirstFieldHoldsText) {
   {
-    prefs::Screens screens;
+    ScreenRecorder screens;
     EXPECT_EQ(ScreenConfirmLeave(&form_), 1);
     EXPECT_EQ(screens.Waits(), 0u);
   }
   PkFieldSet(T(), 1, "ACME");
   {
-    prefs::Screens no({kPkKeyRight, kPkKeyEnter});
+    ScreenRecorder no({kPkKeyRight, kPkKeyEnter});
     EXPECT_EQ(ScreenConfirmLeave(&form_), 0);
     EXPECT_TRUE(no.Saw("Leave this screen without saving?"));
   }
-  prefs::Screens yes({kPkKeyEnter});
+  ScreenRecorder yes({kPkKeyEnter});
   EXPECT_EQ(ScreenConfirmLeave(&form_), 1);
-  prefs::Screens asked({kPkKeyRight, kPkKeyEnter});
+  ScreenRecorder asked({kPkKeyRight, kPkKeyEnter});
   EXPECT_EQ(ScreenConfirmLeave(nullptr), 0);
 }
 

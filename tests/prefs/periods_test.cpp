@@ -3,9 +3,14 @@
 
 #include <cstring>
 
+#include "company.h"
+#include "core/filehandle.h"
 #include "core/periods.h"
+#include "panelkit/keys.h"
+#include "panelkit/panelkit.h"
 #include "panelkit/util.h"
-#include "prefsfolder.h"
+#include "peer.h"
+#include "screens.h"
 
 namespace {
 
@@ -171,7 +176,7 @@ TEST(PeriodTable, ACountAboveThirteenStaysInsideTheRecord) {
   EXPECT_EQ(number, -4);
 }
 
-class Periods : public prefs::CompanyFolder {
+class Periods : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
@@ -191,7 +196,7 @@ TEST_F(Periods, InfoOfADateInsideAPeriod) {
   record_.entries[3].status = 'C';
   Put(record_);
   PeriodInfo info;
-  prefs::Screens screens;
+  ScreenRecorder screens;
   EXPECT_EQ(PeriodInfoGet(0, 20250301, &info), 0);
   EXPECT_EQ(+info.number, 15);
   EXPECT_EQ(+info.index, 15);
@@ -232,7 +237,7 @@ TEST_F(Periods, ADateOutsideShowsMessage19OnlyWhenAsked) {
   Put(record_);
   PeriodInfo info;
   {
-    prefs::Screens screens;
+    ScreenRecorder screens;
     EXPECT_EQ(PeriodInfoGet(0, 20231215, &info), -2);
     EXPECT_EQ(screens.Waits(), 0u);
   }
@@ -243,7 +248,7 @@ TEST_F(Periods, ADateOutsideShowsMessage19OnlyWhenAsked) {
   EXPECT_EQ(+info.index, -1);
   EXPECT_EQ(+info.start, 20240515);
   EXPECT_EQ(+info.end, 20240515);
-  prefs::Screens screens;
+  ScreenRecorder screens;
   EXPECT_EQ(PeriodInfoGet(kPeriodShowOutside, 20260105, &info), -2);
   EXPECT_EQ(+info.after, 1);
   EXPECT_TRUE(screens.Saw("outside the fiscal periods"));
@@ -252,7 +257,7 @@ TEST_F(Periods, ADateOutsideShowsMessage19OnlyWhenAsked) {
 TEST_F(Periods, NoPeriodsSetUpShowsMessage19WhateverTheFlags) {
   record_.periodCount = 0;
   Put(record_);
-  prefs::Screens screens;
+  ScreenRecorder screens;
   PeriodInfo info;
   EXPECT_EQ(PeriodInfoGet(0, 20240515, &info), -2);
   EXPECT_TRUE(screens.Saw("outside the fiscal periods"));
@@ -275,10 +280,10 @@ class ActiveMarks : public Periods {
  protected:
   void SetUp() override {
     Periods::SetUp();
-    ASSERT_EQ(NxOpen(&h_, FilePath(prefs::kGnrl), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kFileGnrl), 0);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Periods::TearDown();
   }
   PeriodsPref Now() {
@@ -286,37 +291,36 @@ class ActiveMarks : public Periods {
     EXPECT_TRUE(Stored(kPrefKeyPeriods, &p));
     return p;
   }
-  int16_t h_ = 0;
+  FileHandle h_;
 };
 
 TEST_F(ActiveMarks, ActivateDeactivateAndDeactivateFrom) {
   Put(record_);
   int n = 3;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpActivate, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpActivate, &n));
   n = 14;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpActivate, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpActivate, &n));
   n = 20;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpActivate, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpActivate, &n));
   PeriodsPref p = Now();
   EXPECT_EQ(p.entries[2].activeMark, 'A');
   EXPECT_EQ(p.entries[14].activeMark, 'A');
   EXPECT_EQ(p.entries[20].activeMark, 'A');
   n = 3;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpDeactivate, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpDeactivate, &n));
   EXPECT_EQ(Now().entries[2].activeMark, 'I');
   n = 13;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpDeactivateFrom, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpDeactivateFrom, &n));
   p = Now();
   EXPECT_EQ(p.entries[14].activeMark, 'I');
   EXPECT_EQ(p.entries[20].activeMark, 'I');
   // The lock is gone: a locking read on another handle gets the record.
-  int16_t other;
-  ASSERT_EQ(NxOpen(&other, FilePath(prefs::kGnrl), nx::kModeNormal), 0);
+  FileHandle other;
+  ASSERT_EQ(other.Open(kFileGnrl), 0);
   char key[nx::kMaxKeyLength + 1] = {};
   std::memcpy(key, kPrefKeyPeriods, 15);
-  EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, other, key, &p, sizeof p), 0);
-  NxUnlock(nx::kOpUnlockAll, other, 0);
-  NxClose(other);
+  EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, other.get(), key, &p, sizeof p), 0);
+  NxUnlock(nx::kOpUnlockAll, other.get(), 0);
 }
 
 TEST_F(ActiveMarks, NumbersOutsideTheEntriesWriteNothing) {
@@ -328,36 +332,36 @@ TEST_F(ActiveMarks, NumbersOutsideTheEntriesWriteNothing) {
   for (unsigned op : {kPeriodOpActivate, kPeriodOpDeactivate, kPeriodOpDeactivateFrom}) {
     for (int number : {0, -5, 20, 26, 27, 400}) {
       int n = number;
-      EXPECT_FALSE(PeriodActiveUpdate(h_, op, &n)) << op << " " << number;
+      EXPECT_FALSE(PeriodActiveUpdate(h_.get(), op, &n)) << op << " " << number;
     }
   }
   PeriodsPref after = Now();
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   int n = 16;
-  EXPECT_TRUE(PeriodActiveUpdate(h_, kPeriodOpActivate, &n));
+  EXPECT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpActivate, &n));
   EXPECT_EQ(Now().entries[24].activeMark, 'A');
 }
 
 TEST_F(ActiveMarks, FirstActiveAndTheCheckThatShowsIt) {
   Put(record_);
   int n = 99;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpFirstActive, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpFirstActive, &n));
   EXPECT_EQ(n, -1);
   record_.entries[6].activeMark = 'A';
   Put(record_);
   n = 0;
-  ASSERT_TRUE(PeriodActiveUpdate(h_, kPeriodOpFirstActive, &n));
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpFirstActive, &n));
   EXPECT_EQ(n, 7);
   {
-    prefs::Screens screens;
+    ScreenRecorder screens;
     n = 7;
-    EXPECT_TRUE(PeriodActiveUpdate(h_, kPeriodOpCheckActive, &n));
+    EXPECT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpCheckActive, &n));
     EXPECT_EQ(n, 7);
     EXPECT_EQ(screens.Waits(), 0u);
   }
-  prefs::Screens screens({kPkKeyEnter});
+  ScreenRecorder screens({kPkKeyEnter});
   n = 9;
-  EXPECT_FALSE(PeriodActiveUpdate(h_, kPeriodOpCheckActive, &n));
+  EXPECT_FALSE(PeriodActiveUpdate(h_.get(), kPeriodOpCheckActive, &n));
   EXPECT_EQ(n, 9);
   EXPECT_TRUE(screens.Saw("First active period:   7"));
   EXPECT_TRUE(screens.Saw("07/01/2024"));
@@ -366,7 +370,7 @@ TEST_F(ActiveMarks, FirstActiveAndTheCheckThatShowsIt) {
 }
 
 TEST(PeriodErrors, MessagesByCode) {
-  prefs::Screens screens;
+  ScreenRecorder screens;
   PeriodErrorShow(-2);
   EXPECT_TRUE(screens.Saw("outside the fiscal periods"));
   PeriodErrorShow(-1);

@@ -4,8 +4,13 @@
 
 #include <cstring>
 
+#include "company.h"
+#include "core/filehandle.h"
 #include "core/syspref.h"
-#include "prefsfolder.h"
+#include "panelkit/keys.h"
+#include "panelkit/panelkit.h"
+#include "peer.h"
+#include "screens.h"
 
 namespace {
 
@@ -17,7 +22,7 @@ TagSystemPref Defaults() {
   return p;
 }
 
-class SystemPrefs : public prefs::CompanyFolder {};
+class SystemPrefs : public company::CompanyFolder {};
 
 TEST_F(SystemPrefs, TheDefaultRecord) {
   ASSERT_EQ(PathsSet("/opt/zor", dir_.c_str(), nullptr), 0);
@@ -107,12 +112,11 @@ TEST_F(SystemPrefs, LoadUsesACallersHandle) {
   TagSystemPref p = Defaults();
   p.options[kSysOptUserSecurity] = 'Y';
   Put(p);
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeNormal), 0);
-  EXPECT_EQ(SysPrefLoad(h, nullptr), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileGnrl), 0);
+  EXPECT_EQ(SysPrefLoad(h.get(), nullptr), 0);
   EXPECT_TRUE(SysPrefIsYes(kSysOptUserSecurity));
-  EXPECT_GE(NxRecordCount(h), 1);
-  NxClose(h);
+  EXPECT_GE(NxRecordCount(h.get()), 1);
 }
 
 TEST_F(SystemPrefs, VoucherAndQuoteSettingsAreReadAgainWhenAsked) {

@@ -7,15 +7,20 @@
 #include <set>
 #include <sstream>
 
+#include "company.h"
+#include "core/filehandle.h"
 #include "core/transnumber.h"
-#include "prefsfolder.h"
+#include "panelkit/keys.h"
+#include "panelkit/panelkit.h"
+#include "peer.h"
 #include "records/transinfopref_record.h"
+#include "screens.h"
 
 namespace {
 
 using corefiles::Reports;
 
-class Numbering : public prefs::CompanyFolder {
+class Numbering : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
@@ -79,14 +84,13 @@ TEST_F(Numbering, ReservingKindTwoAdvancesOneAndTwo) {
 
 TEST_F(Numbering, ACallersHandleIsUsedAndLeftOpen) {
   Put(record_);
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeNormal), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileGnrl), 0);
   int number = 0;
-  ASSERT_TRUE(TransNumberNextInt(5, h, 1, &number));
-  ASSERT_TRUE(TransNumberNextInt(5, h, 1, &number));
+  ASSERT_TRUE(TransNumberNextInt(5, h.get(), 1, &number));
+  ASSERT_TRUE(TransNumberNextInt(5, h.get(), 1, &number));
   EXPECT_EQ(number, 5002);
-  EXPECT_GE(NxRecordCount(h), 1);  // still open
-  NxClose(h);
+  EXPECT_GE(NxRecordCount(h.get()), 1);  // still open
 }
 
 TEST_F(Numbering, TheLargestCounterCannotBeReserved) {
@@ -139,11 +143,11 @@ TEST_F(Numbering, FailuresAreReportedAndGiveFalse) {
   EXPECT_EQ(Reports()[0].operation, nx::kOpGetEqual);
   // Writing refused: the open mode allows no update.
   Put(record_);
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeReadOnly), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileGnrl, nx::kModeReadOnly), 0);
   Reports().clear();
-  EXPECT_FALSE(TransNumberNext(3, h, 1, text));
-  NxClose(h);
+  EXPECT_FALSE(TransNumberNext(3, h.get(), 1, text));
+  h.Close();
   ASSERT_FALSE(Reports().empty());
   EXPECT_EQ(Reports()[0].operation, nx::kOpUpdate);
   EXPECT_EQ(Counter(3), 3000u);
@@ -168,17 +172,17 @@ TEST_F(Numbering, TheCounterOfThePromotionalPrices) {
 // Another user holds the record lock for longer than all the retries.
 TEST_F(Numbering, ALockHeldElsewhereFailsAfterTheRetriesWithNothingWritten) {
   Put(record_);
-  prefs::Peer holder([](prefs::Peer& p) {
-    int16_t h;
-    if (NxOpen(&h, FilePath(prefs::kGnrl), nx::kModeNormal)) return 1;
+  Peer holder([](Peer& p) {
+    FileHandle h;
+    if (h.Open(kFileGnrl)) return 1;
     char key[nx::kMaxKeyLength + 1] = {};
     std::memcpy(key, kPrefKeyTransInfo, 15);
     TransInfoPref r;
-    if (NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, key, &r, sizeof r)) return 2;
+    if (NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h.get(), key, &r, sizeof r)) return 2;
     p.Send('L');
     if (p.Recv() != 'Q') return 3;
-    NxUnlock(nx::kOpUnlockAll, h, 0);
-    NxClose(h);
+    NxUnlock(nx::kOpUnlockAll, h.get(), 0);
+    h.Close();
     return 0;
   });
   ASSERT_EQ(holder.Recv(), 'L');
@@ -203,7 +207,7 @@ TEST_F(Numbering, ALockHeldElsewhereFailsAfterTheRetriesWithNothingWritten) {
 TEST_F(Numbering, TwoProcessesReservingAtOnceGetDistinctNumbers) {
   Put(record_);
   constexpr int kEach = 25;
-  auto reserver = [](prefs::Peer& p) {
+  auto reserver = [](Peer& p) {
     if (p.Recv() != 'G') return 1;
     std::ostringstream out;
     for (int i = 0; i < kEach; ++i) {
@@ -212,7 +216,7 @@ TEST_F(Numbering, TwoProcessesReservingAtOnceGetDistinctNumbers) {
     }
     return p.SendText(out.str()) ? 0 : 2;
   };
-  prefs::Peer a(reserver), b(reserver);
+  Peer a(reserver), b(reserver);
   a.Send('G');
   b.Send('G');
   std::string got = a.RecvAll() + b.RecvAll();

@@ -3,12 +3,16 @@
 
 #include <cstring>
 
+#include "company.h"
+#include "panelkit/keys.h"
+#include "panelkit/panelkit.h"
 #include "panelkit/status.h"
 #include "panelkit/util.h"
-#include "prefsfolder.h"
+#include "peer.h"
 #include "records/companypref_record.h"
 #include "records/periodspref_record.h"
 #include "reports/companystatus.h"
+#include "screens.h"
 #include "settings/systemdate.h"
 
 namespace {
@@ -45,7 +49,7 @@ CompanyRec CompanyRecordOf(const char* name, const char* line1, const char* line
   return c;
 }
 
-class CompanyStatus : public prefs::CompanyFolder {
+class CompanyStatus : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/dictionary.h"
+#include "core/filehandle.h"
 #include "corefiles.h"
 #include "findery/findery.h"
 #include "lookups/lookup.h"
@@ -94,7 +95,6 @@ class LookupPrintTest : public WriterTest {
     g_rows.clear();
     g_at = -1;
     g_failAt = -1;
-    handle_ = 0;
     columns_ = {Column("Code", "%-10s", 2, 0), Column("Name", "%-30s", 2, 11),
                 Column("Amount", "%12.2f", 10, 52, 3), TagLookUpField{}};
   }
@@ -119,7 +119,7 @@ class LookupPrintTest : public WriterTest {
     lookup.keys = &keys;
     lookup.data = &data;
     lookup.work = work;
-    data.handle = handle_;
+    data.handle = handle_.get();
     data.record = &g_current;
     data.dataLength = sizeof g_current;
     lookup.title = "Window Title";
@@ -137,7 +137,7 @@ class LookupPrintTest : public WriterTest {
   }
   std::string script_ = "F7 Esc";
   std::unique_ptr<ScreenRecorder> keys_;
-  int16_t handle_ = 0;
+  FileHandle handle_;
   static std::vector<std::string> Texts() {
     std::vector<std::string> out;
     for (const Sent& s : Rec().sent)
@@ -231,9 +231,9 @@ TEST_F(LookupPrintTest, AnEmptyListIsOnlyTheStartOnePageEndAndTheEnd) {
 TEST_F(LookupPrintTest, AFailedReadOfAFileListIsShownAndTheReportStillEnds) {
   Rows(5);
   g_failAt = 3;
-  ASSERT_EQ(NxOpen(&handle_, FilePath(kFileGnrl), nx::kModeNormal), 0);
+  ASSERT_EQ(handle_.Open(kFileGnrl), 0);
   Print();
-  NxClose(handle_);
+  handle_.Close();
   bool shown = false;
   for (const corefiles::Report& r : corefiles::Reports())
     shown = shown || (r.status == 3 && r.operation == nx::kOpGetNext && r.path == "used by Lookup");

@@ -22,16 +22,26 @@
 #include "screens.h"
 #include "usersfolder.h"
 #include "core/winposstore.h"
+#include "core/filehandle.h"
 #include "core/filesversion.h"
+#include "core/winposstore.h"
 #include "corefiles.h"
 #include "gnrlfile.h"
+#include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
 #include "peer.h"
+#include "posting/register/checkreg.h"
+#include "records/account_record.h"
 #include "records/companypref_record.h"
+#include "records/custvend_record.h"
 #include "records/filesversionpref_record.h"
 #include "records/pref_record.h"
+#include "records/product_record.h"
 #include "records/systempref_record.h"
+#include "reports/writer/repinfo.h"
+#include "screens.h"
+#include "usersfolder.h"
 #include "zorc.h"
 
 namespace zorc_session_test {
@@ -212,14 +222,13 @@ class SessionUsers : public users::Company {
   }
   template <typename T>
   void Add(int file, const T& record) {
-    int16_t h = 0;
+    FileHandle h;
     if (!corefiles::DataFileExists(FilePath(file))) {
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0);
     }
-    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
+    ASSERT_EQ(h.Open(file), 0);
     T copy = record;
-    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &copy, sizeof copy), 0);
-    NxClose(h);
+    EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &copy, sizeof copy), 0);
   }
 };
 
@@ -303,14 +312,14 @@ void WriteFromAnotherStation(const DbErrorReport& report) {
   const std::string path = FilePath(kFileGnrl);
   Peer other([path](Peer&) {
     NxFaultClear();
-    int16_t h = 0;
-    PEER_CHECK(NxOpen(&h, path.c_str(), nx::kModeNormal) == 0);
+    FileHandle h;
+    PEER_CHECK(h.OpenPath(path.c_str()) == 0);
     char key[nx::kMaxKeyLength + 1] = {};
     std::memcpy(key, kPrefKeyCompany, kPrefKeySize - 1);
     CompanyRec r{};
-    PEER_CHECK(NxRead(nx::kOpGetEqual, h, key, &r, sizeof r) == 0);
-    const int16_t st = NxWrite(nx::kOpUpdate, h, nullptr, &r, sizeof r);
-    NxClose(h);
+    PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r) == 0);
+    const int16_t st = NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r);
+    h.Close();
     PEER_CHECK(st == 0);
     return 0;
   });

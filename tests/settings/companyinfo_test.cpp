@@ -13,6 +13,7 @@
 #include "builders.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
@@ -77,14 +78,13 @@ class CompanyInfo : public users::Company {
   static void Accounts(int slot = -1) {
     ASSERT_EQ(FileCreate(kAcctFile, 0, nullptr, nullptr, nullptr), 0);
     if (slot < 0) return;
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), nx::kModeNormal), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAcctFile), 0);
     TagAccount a = build::Account("1000");
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &a, sizeof a), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &a, sizeof a), 0);
     TagAccount b = build::Account("1100");
     b.periodAmounts[slot] = 125.50;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &b, sizeof b), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &b, sizeof b), 0);
   }
   static PeriodsRec StoredPeriods() {
     PeriodsRec p{};
@@ -278,11 +278,10 @@ TEST_F(CompanyInfo, AnAccountsFileMissingOrUnreadableLocksBothYears) {
       key.length = 11;
       key.type = 0;
       ASSERT_EQ(NxCreate(FilePath(kAcctFile), &spec, &key, sizeof key, 1), 0);
-      int16_t h = 0;
-      ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), nx::kModeNormal), 0);
+      FileHandle h;
+      ASSERT_EQ(h.Open(kAcctFile), 0);
       char record[600] = "1000";
-      ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, record, sizeof record), 0);
-      NxClose(h);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, record, sizeof record), 0);
     }
     corefiles::Reports().clear();
     FormProbe keys("Enter*30 Esc Enter");
@@ -358,12 +357,12 @@ TEST_F(CompanyInfo, ShiftF5AddsAnAddressOwnedByTheCompany) {
   FormProbe keys("Shift+F5 F8 \"Dock Two\" F10 Esc Esc Enter");
   EditCompanyId();
   EXPECT_TRUE(keys.Saw("Alternate Addresses")) << keys.All();
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kAltAddressFile), nx::kModeNormal), 0);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kAltAddressFile), 0);
   AltAddressRec a{};
   char key[nx::kMaxKeyLength] = {};
-  EXPECT_EQ(NxRead(nx::kOpGetFirst, h, key, &a, sizeof a), 0);
-  NxClose(h);
+  EXPECT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &a, sizeof a), 0);
+  h.Close();
   EXPECT_EQ(std::memcmp(a.ownerCode, "Company  \0\0", sizeof a.ownerCode), 0);
   EXPECT_STREQ(a.address.name, "Dock Two");
   ASSERT_GE(keys.visited.size(), 2u);

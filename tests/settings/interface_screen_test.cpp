@@ -11,6 +11,7 @@
 #include "builders.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
 #include "posting/ledger/acctutil.h"
@@ -44,10 +45,9 @@ class InterfaceScreen : public users::Company {
 
   static void Add(TagAccount a) { Insert(kAcctFile, &a, sizeof a); }
   static void Insert(int file, void* rec, int size) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, size), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.Open(file), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec, size), 0);
   }
   static void Customer() {
     std::vector<char> rec(sizeof(TagCustVend), 0);
@@ -244,10 +244,10 @@ TEST_F(InterfaceScreen, F8MakesANewAccountThroughTheChartOfAccounts) {
   ScreenRecorder keys("Enter*4 \"6100\" F8 Enter \"Stock\" Enter Enter \"D\" Enter \"1\" Enter \"L\" Enter F10 F10");
   EditInterface();
   TagAccount a{};
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), nx::kModeNormal), 0);
-  EXPECT_TRUE(AcctRead(h, "6100", &a)) << keys.All();
-  NxClose(h);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kAcctFile), 0);
+  EXPECT_TRUE(AcctRead(h.get(), "6100", &a)) << keys.All();
+  h.Close();
   EXPECT_EQ(Slot(StoredInterface(), kIfaceInventory), "6100") << keys.All();
 }
 

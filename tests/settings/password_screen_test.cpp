@@ -10,6 +10,7 @@
 
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "nexdb/nexdb.h"
@@ -55,16 +56,16 @@ class PasswordScreen : public users::Company {
   static bool GnrlHolds(const std::string& text) {
     std::string stored = text;
     for (char& c : stored) c = static_cast<char>(PkCharToStored(static_cast<unsigned char>(c)));
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal), 0);
+    FileHandle h;
+    EXPECT_EQ(h.Open(kFileGnrl), 0);
     std::vector<char> rec(8192);
     char key[256];
     bool found = false;
-    for (int16_t op = nx::kOpGetFirst; NxRead(op, h, key, rec.data(), int32_t(rec.size())) == 0; op = nx::kOpGetNext) {
-      const std::string bytes(rec.data(), size_t(NxLastLength(h)));
+    for (int16_t op = nx::kOpGetFirst; NxRead(op, h.get(), key, rec.data(), int32_t(rec.size())) == 0; op = nx::kOpGetNext) {
+      const std::string bytes(rec.data(), size_t(NxLastLength(h.get())));
       found |= bytes.find(text) != std::string::npos || bytes.find(stored) != std::string::npos;
     }
-    NxClose(h);
+    h.Close();
     return found;
   }
   static std::string AllFields(const FieldProbe& p) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filehandle.h"
 #include "records/secfunction_record.h"
 #include "settings/secbuild.h"
 #include "usersfolder.h"
@@ -49,14 +50,14 @@ class SecBuild : public users::Company {
   }
   std::map<int, SecFunctionRec> Table() const {
     std::map<int, SecFunctionRec> out;
-    int16_t h = 0;
-    if (NxOpen(&h, Path("ZORGEN2.DB").c_str(), nx::kModeReadOnly)) return out;
+    FileHandle h;
+    if (h.OpenPath(Path("ZORGEN2.DB").c_str(), nx::kModeReadOnly)) return out;
     SecFunctionRec r{};
     char key[nx::kMaxKeyLength + 1] = {};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r); st == 0;
-         st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &r, sizeof r); st == 0;
+         st = NxRead(nx::kOpGetNext, h.get(), key, &r, sizeof r))
       out[r.functionNumber] = r;
-    NxClose(h);
+    h.Close();
     return out;
   }
   std::string keyDefs_;

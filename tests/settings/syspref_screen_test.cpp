@@ -10,6 +10,7 @@
 #include "builders.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/users.h"
@@ -224,16 +225,15 @@ class SysPrefSwitches : public SysPrefScreen {
     Insert(kCashLineFile, &d, sizeof d);
   }
   static void Insert(int file, void* rec, int size) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, size), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.Open(file), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec, size), 0);
   }
   static int Count(int file) {
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(file), nx::kModeNormal) != 0) return -1;
-    const int n = NxRecordCount(h);
-    NxClose(h);
+    FileHandle h;
+    if (h.Open(file) != 0) return -1;
+    const int n = NxRecordCount(h.get());
+    h.Close();
     return n;
   }
   // Field 7 (ledger) and field 10 (register) switched on, both questions

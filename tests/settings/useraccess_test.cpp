@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "processes.h"
 #include "records/passwordhash_record.h"
 #include "records/pref_record.h"
@@ -26,14 +27,14 @@ constexpr int16_t kDiskFull = 18;
 // Every record of a file on key 0, raw.
 std::vector<std::string> FileRecords(int file, int length) {
   std::vector<std::string> out;
-  int16_t h = 0;
-  if (NxOpen(&h, FilePath(file), nx::kModeReadOnly)) return out;
+  FileHandle h;
+  if (h.Open(file, nx::kModeReadOnly)) return out;
   std::vector<char> rec(length);
   char key[nx::kMaxKeyLength + 1] = {};
-  for (int st = NxRead(nx::kOpGetFirst, h, key, rec.data(), length); st == 0;
-       st = NxRead(nx::kOpGetNext, h, key, rec.data(), length))
+  for (int st = NxRead(nx::kOpGetFirst, h.get(), key, rec.data(), length); st == 0;
+       st = NxRead(nx::kOpGetNext, h.get(), key, rec.data(), length))
     out.emplace_back(rec.data(), length);
-  NxClose(h);
+  h.Close();
   return out;
 }
 
@@ -42,16 +43,16 @@ class UserAccess : public users::Company {
   void SetUp() override {
     Company::SetUp();
     ASSERT_EQ(FileCreate(kWarehouseFile, 0, nullptr, nullptr, nullptr), 0);
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kWarehouseFile), nx::kModeNormal), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kWarehouseFile), 0);
     for (const char* code : {"A", "B", "C"}) {
       TagWarehouse w{};
       std::strcpy(w.code, code);
       std::snprintf(w.lines[0], sizeof w.lines[0], "Warehouse %s", code);
       w.extra[16] = 'q';  // the byte the list shows its mark in
-      ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &w, sizeof w), 0);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &w, sizeof w), 0);
     }
-    NxClose(h);
+    h.Close();
     warehouses_ = FileRecords(kWarehouseFile, kWarehouseRecordSize);
   }
   void TearDown() override {

@@ -1,11 +1,33 @@
 #include "builders.h"
 
-#include <cstring>
+#include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "panelkit/text.h"
 #include "posting/ledger/acctutil.h"
+#include "posting/openitems/oiheader.h"
 
 namespace build {
+
+namespace {
+
+double Cents(double v) { return std::round(v * 100) / 100; }
+
+}  // namespace
+
+int Insert(int file, const void* record, int size) {
+  FileHandle h;
+  int st = h.Open(file);
+  if (st != 0) return st;
+  std::vector<char> copy(static_cast<const char*>(record), static_cast<const char*>(record) + size);
+  return NxWrite(nx::kOpInsert, h.get(), nullptr, copy.data(), size);
+}
 
 TagAccount Account(const char* number, const char* parent, char level, uint8_t type, char accountClass,
                    char active) {
@@ -20,6 +42,213 @@ TagAccount Account(const char* number, const char* parent, char level, uint8_t t
   a.accountClass = accountClass;
   a.activeFlag = active;
   return a;
+}
+
+TagProduct PutProduct(const Product& p) {
+  TagProduct r{};
+  PkTextPadCopy(r.code, p.code, 14);
+  std::snprintf(r.description, sizeof r.description, "Item %s", p.code);
+  if (*p.vendor) PkTextPadCopy(r.vendorCodes[0], p.vendor, 10);
+  r.productType = p.type;
+  r.salesPrice = p.price;
+  r.lastCost = r.averageCost = r.standardCost = p.cost;
+  r.quantityOnHand = p.onHand;
+  r.buyFraction = p.buy;
+  r.sellFraction = p.sell;
+  r.taxableFlag = p.taxable;
+  r.secondTotalFlag = 'N';
+  r.activeFlag = kItemActive;
+  EXPECT_EQ(Insert(kProductFile, r), 0) << p.code;
+  return r;
+}
+
+TagCustVend PartyRecord(const Party& p) {
+  TagCustVend r{};
+  PkTextPadCopy(r.code, p.code, 10);
+  if (*p.controlAccount) PkTextPadCopy(r.controlAccount, p.controlAccount, 10);
+  if (*p.secondAccount) PkTextPadCopy(r.secondAccount, p.secondAccount, 10);
+  if (*p.terms) PkTextPadCopy(r.termsCode, p.terms, 5);
+  if (*p.tax) PkTextPadCopy(r.taxCode, p.tax, 5);
+  std::snprintf(r.address.name, sizeof r.address.name, "%s", p.name ? p.name : p.code);
+  r.balanceMethod = p.balanceMethod;
+  r.activeFlag = kCustVendActive;
+  return r;
+}
+
+TagCustVend PutCustomer(const Party& p) {
+  TagCustVend r = PartyRecord(p);
+  EXPECT_EQ(Insert(kCustomerFile, r), 0) << p.code;
+  return r;
+}
+
+TagCustVend PutVendor(const Party& p) {
+  TagCustVend r = PartyRecord(p);
+  EXPECT_EQ(Insert(kVendorFile, r), 0) << p.code;
+  return r;
+}
+
+int DocHeaderFile(int kind) {
+  switch (kind) {
+    case kDocPurchaseOrder: return kDocOrderHeaderFile;
+    case kDocReceiving:
+    case kDocPurchaseReturn: return kDocReceivingHeaderFile;
+    case kDocRecurringInvoice: return kDocRecurringHeaderFile;
+    case kDocQuote: return kDocQuoteHeaderFile;
+    default: return kDocInvoiceHeaderFile;
+  }
+}
+
+int DocLineFile(int kind) {
+  switch (kind) {
+    case kDocPurchaseOrder: return kDocOrderLineFile;
+    case kDocReceiving:
+    case kDocPurchaseReturn: return kDocReceivingLineFile;
+    case kDocRecurringInvoice: return kDocRecurringLineFile;
+    case kDocQuote: return kDocQuoteLineFile;
+    default: return kDocInvoiceLineFile;
+  }
+}
+
+Document DocumentRecords(const Doc& d) {
+  Document out{};
+  TagBiPoHeader& h = out.header;
+  h.docType = d.kind == kDocPurchaseOrder                                     ? kDocTypeOrder
+              : d.kind == kDocSalesReturn || d.kind == kDocPurchaseReturn ? kDocTypeReturn
+                                                                              : kDocTypeInvoice;
+  PkTextPadCopy(h.docNumber, d.number, 10);
+  if (d.kind == kDocReceiving || d.kind == kDocPurchaseReturn) h.receiptNumber = 1;
+  PkTextPadCopy(h.custVendCode, d.party, 10);
+  h.posted = 'N';
+  h.deleted = 'N';
+  h.onAccount = d.onAccount ? 'Y' : 'N';
+  h.docDate = d.date;
+  PkTextPadCopy(h.tax1.code, d.tax1.code, 5);
+  PkTextPadCopy(h.tax2.code, d.tax2.code, 5);
+  h.tax1.rate = d.tax1.rate;
+  h.tax2.rate = d.tax2.rate;
+  int16_t n = 0;
+  for (const DocLine& l : d.lines) {
+    TagBiPoDetail r{};
+    std::memcpy(&r, &h, kBiPoHeaderKeySize);
+    r.LineNo = ++n;
+    r.LineKind = l.kind;
+    PkTextPadCopy(r.ItemCode, l.item, 14);
+    PkTextPadCopy(r.CustVendCode, d.party, 10);
+    r.SellFraction = r.BuyFraction = 1;
+    r.QtyOrdered = r.QtyShipped = l.qty;
+    r.UnitPrice = l.price;
+    r.ExtendedAmount = Cents(l.qty * l.price);
+    r.PostedFlag = 'N';
+    const std::pair<bool, TagBiPoDetailTax*> lineTaxes[] = {{l.taxable1, &r.Tax1}, {l.taxable2, &r.Tax2}};
+    const TagBiPoHeaderTax* headTaxes[] = {&h.tax1, &h.tax2};
+    for (int t = 0; t < 2; ++t) {
+      auto [taxable, tax] = lineTaxes[t];
+      std::memcpy(tax->code, headTaxes[t]->code, sizeof tax->code);
+      tax->taxable = taxable ? 'Y' : 'N';
+      tax->rate = taxable ? headTaxes[t]->rate : 0;
+      tax->amount = taxable ? Cents(r.ExtendedAmount * tax->rate / 100) : 0;
+    }
+    h.subtotal += r.ExtendedAmount;
+    if (l.taxable1) h.tax1.taxable += r.ExtendedAmount;
+    if (l.taxable2) h.tax2.taxable += r.ExtendedAmount;
+    out.lines.push_back(r);
+  }
+  h.taxableTotal1 = h.tax1.taxable;
+  h.taxableTotal2 = h.tax2.taxable;
+  h.tax1.amount = Cents(h.tax1.taxable * h.tax1.rate / 100);
+  h.tax2.amount = Cents(h.tax2.taxable * h.tax2.rate / 100);
+  h.total = h.netToPay = Cents(h.subtotal + h.tax1.amount + h.tax2.amount);
+  return out;
+}
+
+Document PutDocument(const Doc& d) {
+  Document out = DocumentRecords(d);
+  EXPECT_EQ(Insert(DocHeaderFile(d.kind), out.header), 0) << d.number;
+  FileHandle lines;
+  EXPECT_EQ(lines.Open(DocLineFile(d.kind)), 0) << d.number;
+  for (TagBiPoDetail l : out.lines) EXPECT_EQ(NxWrite(nx::kOpInsert, lines.get(), nullptr, &l, sizeof l), 0);
+  return out;
+}
+
+GLEntryRecords GLEntryRecordsOf(const GLEntry& e) {
+  GLEntryRecords out{};
+  TagGLHeader& h = out.header;
+  PkTextPadCopy(h.journalCode, e.journal, kJournalCodeChars);
+  PkTextPadCopy(h.transNumber, e.number, kTransNumberChars);
+  PkTextRightJustify(h.transNumber, kTransNumberChars);
+  h.transDate = e.date;
+  if (*e.reference) PkTextPadCopy(h.reference, e.reference, 10);
+  h.postedFlag = e.posted;
+  h.deletedFlag = 'N';
+  h.reversingFlag = 'N';
+  int16_t n = 0;
+  for (const GLLine& l : e.lines) {
+    TagLedgerDetail d{};
+    std::memcpy(&d, &h, kGLTranKeySize);
+    d.lineNumber = ++n;
+    PkTextPadCopy(d.account, l.account, 10);
+    std::snprintf(d.description, sizeof d.description, "%s", l.description);
+    d.side = l.side;
+    d.amount = l.amount;
+    d.date = e.date;
+    if (l.side == kGLSideDebit) h.total += l.amount;
+    out.lines.push_back(d);
+  }
+  return out;
+}
+
+GLEntryRecords PutGLEntry(const GLEntry& e) {
+  GLEntryRecords out = GLEntryRecordsOf(e);
+  FileHandle headers;
+  EXPECT_EQ(headers.Open(kGLHeaderFile), 0);
+  EXPECT_EQ(NxWrite(nx::kOpInsert, headers.get(), nullptr, &out.header, sizeof out.header), 0) << e.number;
+  FileHandle lines;
+  EXPECT_EQ(lines.Open(kGLLineFile), 0);
+  for (TagLedgerDetail l : out.lines) EXPECT_EQ(NxWrite(nx::kOpInsert, lines.get(), nullptr, &l, sizeof l), 0);
+  return out;
+}
+
+char OpenItemKind(char type) {
+  switch (type) {
+    case kOITypeDebitMemo: return kOIKindDebitMemo;
+    case kOITypeCreditMemo: return kOIKindCreditMemo;
+    case kOITypePayment: return kOIKindPayment;
+    default: return kOIKindInvoice;
+  }
+}
+
+TagOpenInvoice OpenItemRecord(const OpenItem& it) {
+  TagOpenInvoice d{};
+  PkTextPadCopy(d.code, it.code, kOICodeSize - 1);
+  PkTextPadCopy(d.invoiceNumber, it.invoice, kOICodeSize - 1);
+  PkTextPadCopy(d.salesperson, "", 5);
+  PkTextPadCopy(d.reference2, "", 10);
+  PkTextPadCopy(d.reference, it.reference, 10);
+  d.type = it.type;
+  d.source = kOISourceArAp;
+  d.kind = OpenItemKind(it.type);
+  d.recordId = it.id;
+  d.dueDate = it.due ? it.due : it.date + 30;
+  d.discountDate = it.date + 10;
+  d.documentDate = it.date;
+  d.otherDate = it.date;
+  d.amount = it.amount;
+  d.discountAvailable = it.discountAvailable;
+  d.discountTaken = it.discountTaken;
+  d.origin = kOIOriginCash;
+  d.precedence = KyOIHeader::GetPrecedence(it.file, d.kind);
+  return d;
+}
+
+TagOpenInvoice PutOpenItem(const OpenItem& it) {
+  TagOpenInvoice d = OpenItemRecord(it);
+  FileHandle details, headers;
+  EXPECT_EQ(details.Open(it.file), 0);
+  EXPECT_EQ(headers.Open(KyOIHeader::GetHdrFileId(it.file)), 0);
+  EXPECT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &d, sizeof d), 0) << it.invoice;
+  KyOIHeader oih(KyOIHeader::GetHdrFileId(it.file), headers.get(), details.get());
+  EXPECT_TRUE(oih.Init() && oih.UpdateDtlInsertion(d)) << it.invoice;
+  return d;
 }
 
 }  // namespace build

@@ -1,39 +1,46 @@
 #include "company.h"
 
-#include <cstring>
+#include <cstdio>
 
-#include "core/datafiles.h"
-#include "core/datafiletable.h"
 #include "core/syspref.h"
-#include "nexdb/nexdb.h"
+#include "core/users.h"
+#include "panelkit/text.h"
 #include "records/systempref_record.h"
+#include "records/userwhse_record.h"
 
 namespace company {
 
-void CompanyFolder::Create(std::initializer_list<int> files) {
+FileHandle Opened(int file, int16_t mode) {
+  FileHandle h;
+  EXPECT_EQ(h.Open(file, mode), 0) << FilePath(file);
+  return h;
+}
+
+void CompanyFolder::SetUp() {
+  FolderTest::SetUp();
   ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
-  for (int n : files) ASSERT_EQ(FileCreate(n, 0, dir_.c_str(), nullptr, nullptr), 0) << n;
+  std::snprintf(SharedStateGet()->companyFolder, sizeof SharedStateGet()->companyFolder, "%s", dir_.c_str());
+  ASSERT_EQ(FileCreate(kFileGnrl, 0, nullptr, nullptr, nullptr), 0);
+}
+
+void CompanyFolder::Create(std::initializer_list<int> files) {
+  for (int n : files) {
+    if (corefiles::DataFileExists(FilePath(n))) continue;
+    ASSERT_EQ(FileCreate(n, 0, nullptr, nullptr, nullptr), 0) << n;
+  }
 }
 
 void CompanyFolder::Insert(int file, const void* record, int size) {
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(file), 0), 0) << file;
+  FileHandle h;
+  ASSERT_EQ(h.Open(file), 0) << file;
   std::vector<char> copy(static_cast<const char*>(record), static_cast<const char*>(record) + size);
-  int16_t st = NxWrite(nx::kOpInsert, h, nullptr, copy.data(), size);
-  NxClose(h);
-  ASSERT_EQ(st, 0) << file;
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, copy.data(), size), 0) << file;
 }
 
 void CompanyFolder::PutPref(const char* key, const void* record, int size) {
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kFileGnrl), 0), 0);
-  char kb[256] = {};
-  std::memcpy(kb, key, 16);
-  std::vector<char> old(size), copy(static_cast<const char*>(record), static_cast<const char*>(record) + size);
-  int16_t st = NxRead(nx::kOpGetEqual, h, kb, old.data(), size);
-  st = NxWrite(st == 0 ? nx::kOpUpdate : nx::kOpInsert, h, nullptr, copy.data(), size);
-  NxClose(h);
-  ASSERT_EQ(st, 0);
+  std::vector<char> copy(static_cast<const char*>(record), static_cast<const char*>(record) + size);
+  std::memcpy(copy.data(), key, 16);
+  gnrlfile::PutBytes(copy.data(), size);
 }
 
 void CompanyFolder::SystemOptions(std::initializer_list<std::pair<int, char>> options) {
@@ -50,25 +57,78 @@ void CompanyFolder::SystemPref(bool glOnLine, bool registerOnLine, char costing)
                  {kSysOptCostingMethod, costing}});
 }
 
+void CompanyFolder::Security(bool on) {
+  TagSystemPref sys;
+  ASSERT_TRUE(Stored(kPrefKeySystem, &sys));
+  sys.options[16] = on ? 'Y' : 'N';
+  Put(sys);
+}
+
 void CompanyFolder::ReadRecord(int file, const void* key, int keySize, void* record, int size) {
-  int16_t h = 0;
-  EXPECT_EQ(NxOpen(&h, FilePath(file), 0), 0);
+  FileHandle h = Opened(file);
   char kb[256] = {};
   std::memcpy(kb, key, keySize);
-  EXPECT_EQ(NxRead(nx::kOpGetEqual, h, kb, record, size), 0);
-  NxClose(h);
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, record, size), 0) << file;
 }
 
 void CompanyFolder::EachRecord(int file, int16_t keyPath, void* record, int size,
                                const std::function<void()>& each) {
-  int16_t h = 0;
-  EXPECT_EQ(NxOpen(&h, FilePath(file), 0), 0);
-  NxSetDefaults(h, keyPath, -1);
+  FileHandle h;
+  if (h.Open(file) != 0) return;
+  NxSetDefaults(h.get(), keyPath, -1);
   char kb[256] = {};
-  for (int16_t st = NxRead(nx::kOpGetFirst, h, kb, record, size); st == 0;
-       st = NxRead(nx::kOpGetNext, h, kb, record, size))
+  for (int16_t st = NxRead(nx::kOpGetFirst, h.get(), kb, record, size); st == 0;
+       st = NxRead(nx::kOpGetNext, h.get(), kb, record, size))
     each();
-  NxClose(h);
+}
+
+void CompanyFolder::AddUser(const char* id, const char* password, std::initializer_list<int> rights,
+                            bool restricted, const char* legacy) {
+  UserRec rec{};
+  std::strncpy(rec.userId, id, sizeof rec.userId - 1);
+  for (char& c : rec.rights) c = static_cast<char>(PkCharToStored('N'));
+  for (int r : rights) rec.rights[r - 1] = static_cast<char>(PkCharToStored('Y'));
+  rec.warehouseLimit = restricted ? 'Y' : 'N';
+  if (legacy) {
+    std::strncpy(rec.password, legacy, sizeof rec.password - 1);
+    PkTextToStored(rec.password, sizeof rec.password);
+  }
+  Insert(kUserFile, rec);
+  if (!legacy && password && *password) {
+    ASSERT_EQ(UserPasswordSet(0, id, password), 0);
+  }
+}
+
+bool CompanyFolder::ReadUser(const char* id, UserRec* rec) {
+  FileHandle h;
+  if (h.Open(kUserFile)) return false;
+  char key[15] = {};
+  std::strncpy(key, id, 14);
+  return NxRead(nx::kOpGetEqual, h.get(), key, rec, sizeof *rec) == 0;
+}
+
+void CompanyFolder::AllowWarehouse(const char* id, const char* code) {
+  UserWhseRow row{};
+  std::strncpy(row.userId, id, sizeof row.userId - 1);
+  std::memcpy(row.warehouseCode, code, strnlen(code, sizeof row.warehouseCode));
+  Insert(kUserWarehouseFile, row);
+}
+
+void CompanyFolder::SignedOnAs(int level, const char* id) {
+  SharedState* s = SharedStateGet();
+  s->accessLevel = level;
+  std::memset(s->userId, 0, sizeof s->userId);
+  if (id) std::strncpy(s->userId, id, 14);
+}
+
+std::string CompanyFolder::UserIdNow() {
+  return std::string(SharedStateGet()->userId, strnlen(SharedStateGet()->userId, 20));
+}
+
+bool CompanyFolder::ReportedOn(int status, const char* name) {
+  for (const auto& r : corefiles::Reports())
+    if (r.status == status && r.path.find(name) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace company

@@ -1,58 +1,92 @@
-// A company folder of a test's own: the data files it names created from the
-// key definitions, records put on file and read back, and "0System" with the
-// options the test wants, loaded as the program loads it.
+// A company folder of a test's own: the scratch folder is the data folder
+// (ZORGNRL made there) and the company the shared state names; the data files
+// a test names created from the key definitions, records put on file and read
+// back through owned handles, "0System" with the options the test wants,
+// loaded as the program loads it, and users put on file.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "core/sharedstate.h"
 #include "corefiles.h"
+#include "gnrlfile.h"
+#include "nexdb/nexdb.h"
+#include "records/user_record.h"
 
 namespace company {
 
-class CompanyFolder : public corefiles::FolderTest {
- protected:
-  // Makes the scratch folder the data folder and creates the files there.
+// Data file N opened through an owned handle; a failed open fails the test
+// and holds nothing.
+FileHandle Opened(int file, int16_t mode = nx::kModeNormal);
+
+class CompanyFolder : public corefiles::FolderTest, public gnrlfile::Records {
+ public:
+  void SetUp() override;
+
+  // Creates the files the folder does not hold yet.
   void Create(std::initializer_list<int> files);
 
   // Inserts the record (a failed insert fails the test).
-  void Insert(int file, const void* record, int size);
+  static void Insert(int file, const void* record, int size);
   template <typename T>
-  void Insert(int file, T record) {
+  static void Insert(int file, T record) {
     Insert(file, &record, sizeof record);
   }
 
   // Inserts or replaces a ZORGNRL record filed under its first 16 bytes (key).
-  void PutPref(const char* key, const void* record, int size);
+  static void PutPref(const char* key, const void* record, int size);
+  static void DeletePref(const char* keyText) { gnrlfile::Delete(keyText); }
   // "0System" as SysPrefDefault makes it, with these options set
   // (kSysOpt..., value), put on file and loaded into the process cache.
   void SystemOptions(std::initializer_list<std::pair<int, char>> options);
   // The ledger and register options and the costing method.
   void SystemPref(bool glOnLine, bool registerOnLine, char costing = 'A');
+  // The security option of "0System" as it stands.
+  void Security(bool on);
 
   // The record under the key (keySize bytes) on key path 0.
   template <typename T>
-  T ReadBack(int file, const void* key, int keySize) {
+  static T ReadBack(int file, const void* key, int keySize) {
     T record{};
     ReadRecord(file, key, keySize, &record, sizeof record);
     return record;
   }
-  // Every record of a file in the order of a key path.
+  // Every record of a file in the order of a key path; none when it does
+  // not open.
   template <typename T>
-  std::vector<T> All(int file, int16_t keyPath = 0) {
+  static std::vector<T> All(int file, int16_t keyPath = 0) {
     std::vector<T> out;
     T record{};
     EachRecord(file, keyPath, &record, sizeof record, [&] { out.push_back(record); });
     return out;
   }
 
+  // A user with the rights given, every warehouse unless restricted; the
+  // password is set through the program (hashed) unless legacy is given,
+  // which is stored in the older reversible form. Needs the user file.
+  void AddUser(const char* id, const char* password, std::initializer_list<int> rights = {},
+               bool restricted = false, const char* legacy = nullptr);
+  bool ReadUser(const char* id, UserRec* rec);
+  void AllowWarehouse(const char* id, const char* code);
+  static void SignedOnAs(int level, const char* id);
+  static std::string UserIdNow();
+  // Whether a record-manager failure with the status was reported on a file
+  // whose path holds the name.
+  static bool ReportedOn(int status, const char* name);
+
  private:
-  void ReadRecord(int file, const void* key, int keySize, void* record, int size);
-  void EachRecord(int file, int16_t keyPath, void* record, int size, const std::function<void()>& each);
+  static void ReadRecord(int file, const void* key, int keySize, void* record, int size);
+  static void EachRecord(int file, int16_t keyPath, void* record, int size, const std::function<void()>& each);
 };
 
 }  // namespace company

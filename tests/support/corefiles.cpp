@@ -1,3 +1,4 @@
+#include "core/filehandle.h"
 #include "corefiles.h"
 
 namespace corefiles {
@@ -24,11 +25,10 @@ void Touch(const std::string& path) {
   key.length = 4;
   key.flags = nx::kKeyDuplicates;
   ASSERT_EQ(NxCreate(path.c_str(), &spec, &key, sizeof key), nx::kOk) << path;
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, path.c_str(), nx::kModeNormal), nx::kOk) << path;
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath(path.c_str()), nx::kOk) << path;
   char record[4] = {'x', ' ', ' ', ' '};
-  EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, record, sizeof record), nx::kOk) << path;
-  NxClose(h);
+  EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, record, sizeof record), nx::kOk) << path;
 }
 
 void TouchPlain(const std::string& path) { std::ofstream(path) << "x"; }

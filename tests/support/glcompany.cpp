@@ -45,12 +45,7 @@ void GLCompany::Account(const char* number, char cls) {
 }
 
 void GLCompany::Party(int file, const char* code, const char* account, const char* second) {
-  TagCustVend p{};
-  PkTextPadCopy(p.code, code, 10);
-  if (*account) PkTextPadCopy(p.controlAccount, account, 10);
-  if (*second) PkTextPadCopy(p.secondAccount, second, 10);
-  std::strcpy(p.address.name, code);
-  Insert(file, &p, sizeof p);
+  Insert(file, build::PartyRecord({.code = code, .controlAccount = account, .secondAccount = second}));
 }
 
 TagCashHeader GLCompany::Cash(const char* number, char mode, char payee, char source, const char* party,
@@ -86,31 +81,8 @@ TagCashDetail GLCompany::CashLine(const TagCashHeader& h, int16_t n, const char*
 }
 
 TagBiPoHeader GLCompany::Invoice(const char* number, const char* party, double amount) {
-  TagProduct p{};
-  PkTextPadCopy(p.code, "P1", 14);
-  p.buyFraction = 1;
-  int16_t h = 0;
-  EXPECT_EQ(NxOpen(&h, FilePath(43), 0), 0);
-  NxWrite(nx::kOpInsert, h, nullptr, &p, sizeof p);  // 5 once it is there
-  NxClose(h);
-  TagBiPoHeader doc{};
-  doc.docType = kDocTypeInvoice;
-  PkTextPadCopy(doc.docNumber, number, 10);
-  PkTextPadCopy(doc.custVendCode, party, 10);
-  doc.posted = 'N';
-  doc.onAccount = 'Y';
-  doc.docDate = 20240315;
-  doc.subtotal = doc.total = doc.netToPay = amount;
-  Insert(kDocInvoiceHeaderFile, &doc, sizeof doc);
-  TagBiPoDetail d{};
-  std::memcpy(&d, &doc, kBiPoHeaderKeySize);
-  d.LineNo = 1;
-  d.LineKind = kLineProduct;
-  PkTextPadCopy(d.ItemCode, "P1", 14);
-  d.ExtendedAmount = amount;
-  d.QtyShipped = 1;
-  Insert(kDocInvoiceLineFile, &d, sizeof d);
-  return doc;
+  if (All<TagProduct>(kProductFile).empty()) build::PutProduct({.code = "P1"});
+  return build::PutDocument({.number = number, .party = party, .lines = {{.price = amount}}}).header;
 }
 
 std::vector<Line> GLCompany::GLLines(const TagGLHeader& header) {

@@ -8,38 +8,6 @@ std::string Pad(const char* text) {
   return std::string(out, kOICodeSize);
 }
 
-char KindOf(char type, int file) {
-  switch (type) {
-    case kOITypeDebitMemo: return kOIKindDebitMemo;
-    case kOITypeCreditMemo: return kOIKindCreditMemo;
-    case kOITypePayment: return kOIKindPayment;
-    default: (void)file; return kOIKindInvoice;
-  }
-}
-
-TagOpenInvoice Make(const Item& it) {
-  TagOpenInvoice d{};
-  std::memcpy(d.code, Pad(it.code).data(), kOICodeSize);
-  std::memcpy(d.invoiceNumber, Pad(it.invoice).data(), kOICodeSize);
-  PkTextPadCopy(d.salesperson, "", 5);
-  PkTextPadCopy(d.reference2, "", 10);
-  PkTextPadCopy(d.reference, it.reference, 10);
-  d.type = it.type;
-  d.source = kOISourceArAp;
-  d.kind = KindOf(it.type, it.file);
-  d.recordId = it.id;
-  d.dueDate = it.due ? it.due : it.date + 30;
-  d.discountDate = it.date + 10;
-  d.documentDate = it.date;
-  d.otherDate = it.date;
-  d.amount = it.amount;
-  d.discountAvailable = it.discountAvailable;
-  d.discountTaken = it.discountTaken;
-  d.origin = kOIOriginCash;
-  d.precedence = KyOIHeader::GetPrecedence(it.file, d.kind);
-  return d;
-}
-
 void OIFolder::SetUp() {
   CompanyFolder::SetUp();
   Create({kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables, kAcctFile});
@@ -54,17 +22,14 @@ void OIFolder::TearDown() {
 
 void OIFolder::OpenAll() {
   for (int n : {kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables})
-    ASSERT_EQ(NxOpen(&Hdl(n), FilePath(n), 0), 0) << n;
+    ASSERT_EQ(File(n).Open(n), 0) << n;
 }
 
 void OIFolder::CloseAll() {
-  for (int n : {kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables}) {
-    if (Hdl(n) != -1) NxClose(Hdl(n));
-    Hdl(n) = -1;
-  }
+  for (int n : {kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables}) File(n).Close();
 }
 
-int16_t& OIFolder::Hdl(int file) {
+FileHandle& OIFolder::File(int file) {
   switch (file) {
     case kOIFilePayables: return apDtl_;
     case kOIFileReceivables: return arDtl_;

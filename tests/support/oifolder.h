@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "builders.h"
 #include "company.h"
 #include "core/datafiles.h"
+#include "core/filehandle.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
@@ -29,23 +31,8 @@ using testproc::InProcesses;
 
 std::string Pad(const char* text);
 
-// One open item; the precedence follows the file as every writer sets it.
-struct Item {
-  int file = kOIFileReceivables;
-  const char* code = "ACME";
-  const char* invoice = "1001";
-  char type = kOITypeInvoice;
-  int32_t id = 0;
-  int32_t date = 20240110;
-  double amount = 0;
-  double discountTaken = 0;
-  int32_t due = 0;
-  double discountAvailable = 0;
-  const char* reference = "";
-};
-
-char KindOf(char type, int file);
-TagOpenInvoice Make(const Item& it);
+using Item = build::OpenItem;
+inline TagOpenInvoice Make(const Item& it) { return build::OpenItemRecord(it); }
 
 class OIFolder : public company::CompanyFolder {
  protected:
@@ -53,7 +40,9 @@ class OIFolder : public company::CompanyFolder {
   void TearDown() override;
   void OpenAll();
   void CloseAll();
-  int16_t& Hdl(int file);
+  FileHandle& File(int file);
+  // The open handle of a file, -1 while it is closed.
+  int16_t Hdl(int file) { return File(file).IsOpen() ? File(file).get() : int16_t(-1); }
   int16_t DtlHdl(int file) { return Hdl(KyOIHeader::GetDtlFileId(file)); }
   int16_t HdrHdl(int file) { return Hdl(KyOIHeader::GetHdrFileId(file)); }
 
@@ -72,7 +61,7 @@ class OIFolder : public company::CompanyFolder {
   std::vector<TagOpenInvoiceHdr> Headers(int file);
   void DeleteAllHeaders(int file);
 
-  int16_t apDtl_ = -1, arDtl_ = -1, apHdr_ = -1, arHdr_ = -1;
+  FileHandle apDtl_, arDtl_, apHdr_, arHdr_;
 };
 
 }  // namespace oitest

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../posting/cash_post_company.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "panelkit/util.h"
@@ -113,14 +114,13 @@ TEST_F(VoidCheckMenu, ACheckVoidedBehindTheListGives1449WithoutTheScreen) {
   Probe keys("Enter Enter");
   keys.hook = [&] {
     if (keys.fields.size() != 1) return;
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kCheckRegFile), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kCheckRegFile), 0);
     char key[256] = {};
     TagCheckRegister e{};
-    ASSERT_EQ(NxRead(nx::kOpGetFirst, h, key, &e, sizeof e), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &e, sizeof e), 0);
     e.typeLetter = 'V';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &e, sizeof e), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &e, sizeof e), 0);
   };
   const std::string before = std::to_string(All<TagGLHeader>(kGLHeaderFile).size());
   EXPECT_EQ(Command214(), 0);
@@ -142,22 +142,22 @@ TEST_F(VoidCheckMenu, RefusalsOnF10ShowTheirMessageAndVoidNothing) {
                {"the vendor is gone", kVendorFile, kMsgVoidVendMissing, "VEND"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(c.file), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(c.file), 0);
     char key[256] = {};
     std::vector<char> record(1024);
     if (c.file == kCashHeaderFile) {
       TagCashHeader cash = HeaderOf("1");
       cash.amount = 199.99;
       std::memcpy(key, &cash, kCashKeySize);
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, record.data(), sizeof cash), 0);
-      ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &cash, sizeof cash), 0);
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, record.data(), sizeof cash), 0);
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &cash, sizeof cash), 0);
     } else {
       PkTextPadCopy(key, "VEND", 10);
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, record.data(), sizeof(TagCustVend)), 0);
-      ASSERT_EQ(NxWrite(nx::kOpDelete, h, nullptr, record.data(), 0), 0);
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, record.data(), sizeof(TagCustVend)), 0);
+      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, record.data(), 0), 0);
     }
-    NxClose(h);
+    h.Close();
     Probe keys("Enter F10 Enter");
     EXPECT_EQ(Command214(), 0);
     EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
@@ -170,11 +170,10 @@ TEST_F(VoidCheckMenu, RefusalsOnF10ShowTheirMessageAndVoidNothing) {
     if (c.file == kCashHeaderFile) {
       TagCashHeader cash = HeaderOf("1");
       cash.amount = 200;
-      ASSERT_EQ(NxOpen(&h, FilePath(kCashHeaderFile), 0), 0);
+      ASSERT_EQ(h.Open(kCashHeaderFile), 0);
       std::memcpy(key, &cash, kCashKeySize);
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, record.data(), sizeof cash), 0);
-      ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &cash, sizeof cash), 0);
-      NxClose(h);
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, record.data(), sizeof cash), 0);
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &cash, sizeof cash), 0);
     }
   }
 }

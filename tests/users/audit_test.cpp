@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/auditlog.h"
+#include "core/filehandle.h"
 #include "panelkit/util.h"
 #include "records/audit_record.h"
 #include "records/transinfopref_record.h"
@@ -25,10 +26,10 @@ class AuditTest : public Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(NxOpen(&rows_, FilePath(users::kWhse), nx::kModeNormal), 0);
+    ASSERT_EQ(rows_.Open(users::kWhse), 0);
   }
   void TearDown() override {
-    NxClose(rows_);
+    rows_.Close();
     Company::TearDown();
   }
 
@@ -38,26 +39,25 @@ class AuditTest : public Company {
     std::memcpy(row.warehouseCode, code, strnlen(code, sizeof row.warehouseCode));
     return row;
   }
-  int32_t RowCount() { return NxRecordCount(rows_); }
+  int32_t RowCount() { return NxRecordCount(rows_.get()); }
 
   std::vector<AuditEntry> Entries() {
     std::vector<AuditEntry> out;
-    int16_t h;
-    EXPECT_EQ(NxOpen(&h, FilePath(users::kAudit), nx::kModeNormal), 0);
+    FileHandle h;
+    EXPECT_EQ(h.Open(users::kAudit), 0);
     AuditEntry e;
     char key[nx::kMaxKeyLength + 1];
-    for (int16_t op = nx::kOpGetFirst; NxRead(op, h, key, &e, sizeof e) == 0; op = nx::kOpGetNext) out.push_back(e);
-    NxClose(h);
+    for (int16_t op = nx::kOpGetFirst; NxRead(op, h.get(), key, &e, sizeof e) == 0; op = nx::kOpGetNext) out.push_back(e);
+    h.Close();
     return out;
   }
   void PutEntry(int32_t number) {
     AuditEntry e{};
     e.number = number;
     std::strcpy(e.keyText, "older entry");
-    int16_t h;
-    ASSERT_EQ(NxOpen(&h, FilePath(users::kAudit), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &e, sizeof e), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.Open(users::kAudit), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &e, sizeof e), 0);
   }
   uint32_t Counter() {
     TransInfoPref info;
@@ -71,7 +71,7 @@ class AuditTest : public Company {
     Put(info);
   }
 
-  int16_t rows_ = 0;
+  FileHandle rows_;
 };
 
 TEST_F(AuditTest, ChangeAndEntryWithSecurityOn) {
@@ -81,7 +81,7 @@ TEST_F(AuditTest, ChangeAndEntryWithSecurityOn) {
   UserWhseRow row = Row("CLERK", "W1");
   // Stored like every other date of the files: year, month and day.
   const int32_t today = PkToday();
-  ASSERT_EQ(log.ADbModify(16, "CLERK W1", nx::kOpInsert, rows_, nullptr, &row, 0, -1), 0);
+  ASSERT_EQ(log.ADbModify(16, "CLERK W1", nx::kOpInsert, rows_.get(), nullptr, &row, 0, -1), 0);
   EXPECT_EQ(RowCount(), 1);
   auto entries = Entries();
   ASSERT_EQ(entries.size(), 1u);
@@ -98,10 +98,10 @@ TEST_F(AuditTest, ChangeAndEntryWithSecurityOn) {
   EXPECT_EQ(Counter(), 42u);
 
   // A delete logged as an update, and an entity that writes no entry.
-  ASSERT_EQ(log.ADbModify(35, "CLERK W1", nx::kOpDelete, rows_, nullptr, &row, 0, nx::kOpUpdate), 0);
+  ASSERT_EQ(log.ADbModify(35, "CLERK W1", nx::kOpDelete, rows_.get(), nullptr, &row, 0, nx::kOpUpdate), 0);
   EXPECT_EQ(RowCount(), 0);
   UserWhseRow other = Row("CLERK", "W2");
-  ASSERT_EQ(log.ADbModify(kEntityNone, "x", nx::kOpInsert, rows_, nullptr, &other, 0, -1), 0);
+  ASSERT_EQ(log.ADbModify(kEntityNone, "x", nx::kOpInsert, rows_.get(), nullptr, &other, 0, -1), 0);
   entries = Entries();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[1].number, 43);
@@ -113,7 +113,7 @@ TEST_F(AuditTest, SecurityOffWritesTheRecordOnly) {
   AuditLog log;
   log.SetUser("MASTERUSER");
   UserWhseRow row = Row("CLERK", "W1");
-  ASSERT_EQ(log.ADbModify(2, "C1", nx::kOpInsert, rows_, nullptr, &row, 0, -1), 0);
+  ASSERT_EQ(log.ADbModify(2, "C1", nx::kOpInsert, rows_.get(), nullptr, &row, 0, -1), 0);
   EXPECT_EQ(RowCount(), 1);
   EXPECT_TRUE(Entries().empty());
   EXPECT_EQ(Counter(), 41u);
@@ -126,21 +126,21 @@ TEST_F(AuditTest, FailedEntryLeavesTheRecordAsItWas) {
   AuditLog log;
   log.SetUser("CLERK");
   UserWhseRow row = Row("CLERK", "W1");
-  ASSERT_EQ(log.ADbModify(16, "W1", nx::kOpInsert, rows_, nullptr, &row, 0, -1), 0);
+  ASSERT_EQ(log.ADbModify(16, "W1", nx::kOpInsert, rows_.get(), nullptr, &row, 0, -1), 0);
   DeletePref(kPrefKeyTransInfo);  // the counter cannot be read
   corefiles::Reports().clear();
   UserWhseRow more = Row("CLERK", "W2");
-  EXPECT_EQ(log.ADbModify(16, "W2", nx::kOpInsert, rows_, nullptr, &more, 0, -1), nx::kKeyNotFound);
+  EXPECT_EQ(log.ADbModify(16, "W2", nx::kOpInsert, rows_.get(), nullptr, &more, 0, -1), nx::kKeyNotFound);
   EXPECT_TRUE(ReportedOn(nx::kKeyNotFound, "ZORGNRL"));
   // The record read last is the one to delete; after the failure it is still there.
   char key[nx::kMaxKeyLength + 1] = {};
   std::memcpy(key, &row, sizeof row);
   UserWhseRow read;
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, rows_, key, &read, sizeof read), 0);
-  EXPECT_EQ(log.ADbModify(16, "W1", nx::kOpDelete, rows_, nullptr, &read, 0, -1), nx::kKeyNotFound);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, rows_.get(), key, &read, sizeof read), 0);
+  EXPECT_EQ(log.ADbModify(16, "W1", nx::kOpDelete, rows_.get(), nullptr, &read, 0, -1), nx::kKeyNotFound);
   EXPECT_EQ(RowCount(), 1);
   std::memcpy(key, &more, sizeof more);
-  EXPECT_EQ(NxRead(nx::kOpGetEqual, rows_, key, &read, sizeof read), nx::kKeyNotFound);
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, rows_.get(), key, &read, sizeof read), nx::kKeyNotFound);
   EXPECT_EQ(Entries().size(), 1u);
 }
 
@@ -227,10 +227,10 @@ TEST_F(AuditUsersTest, TwoProcessesNumberApart) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  int16_t h;
-  ASSERT_EQ(NxOpen(&h, FilePath(users::kAudit), nx::kModeNormal), 0);
-  EXPECT_EQ(NxRecordCount(h), 2 * kEach);
-  NxClose(h);
+  FileHandle h;
+  ASSERT_EQ(h.Open(users::kAudit), 0);
+  EXPECT_EQ(NxRecordCount(h.get()), 2 * kEach);
+  h.Close();
   TransInfoPref info;
   ASSERT_TRUE(Stored(kPrefKeyTransInfo, &info));
   EXPECT_EQ(info.lastNumbers[kAuditCounter], 41u + 2 * kEach);

@@ -12,6 +12,7 @@
 #include "builders.h"
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/account/account_screen.h"
 #include "panelkit/util.h"
 #include "peer.h"
@@ -62,23 +63,23 @@ class AccountTest : public users::Company {
     Put(Keyed<InterfacePref>(kPrefKeyInterface));
     Put(Periods(12));
     SharedStateGet()->workingDate = PkDateMake(2026, 3, 15);
-    ASSERT_EQ(NxOpen(&h_, FilePath(kAcctFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kAcctFile), 0);
   }
   void TearDown() override {
     NxFaultClear();
     SharedStateGet()->workingDate = 0;
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
 
-  void Add(TagAccount a) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &a, sizeof a), 0); }
+  void Add(TagAccount a) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &a, sizeof a), 0); }
   void Add(const char* number, const char* parent, char level, uint8_t type, char cls = 'D', char active = 'A') {
     Add(build::Account(number, parent, level, type, cls, active));
   }
   bool Get(const char* number, TagAccount* out) {
-    NxSetDefaults(h_, 0, -1);
+    NxSetDefaults(h_.get(), 0, -1);
     const std::string key = Pad(number);
-    return NxRead(nx::kOpGetEqual, h_, const_cast<char*>(key.c_str()), out, sizeof *out) == 0;
+    return NxRead(nx::kOpGetEqual, h_.get(), const_cast<char*>(key.c_str()), out, sizeof *out) == 0;
   }
   TagAccount Acct(const char* number) {
     TagAccount a{};
@@ -93,7 +94,7 @@ class AccountTest : public users::Company {
   void Change(const char* number, const std::function<void(TagAccount&)>& edit) {
     TagAccount a = Acct(number);
     edit(a);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h_, nullptr, &a, sizeof a), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h_.get(), nullptr, &a, sizeof a), 0);
   }
   int32_t RunPlain(const std::string& script) {
     keys_ = std::make_unique<HookRecorder>(script);
@@ -105,7 +106,7 @@ class AccountTest : public users::Company {
     data_ = LookupDataBlock{};
     data_.fileNumber = kAcctFile;
     data_.dataLength = kAccountRecordSize;
-    data_.handle = h_;
+    data_.handle = h_.get();
     data_.record = record;
     std::memset(work_, 0, sizeof work_);
     std::memcpy(work_, &key, sizeof key);
@@ -132,7 +133,7 @@ class AccountTest : public users::Company {
     Add("4000", "", '1', kAcctTypeRevenue, 'G');
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<AccountScreen> screen_;
   LookupDataBlock data_{};
@@ -271,10 +272,10 @@ TEST_F(AccountTest, ACustomersControlAccountIsInUse) {
   PkTextPadCopy(customer.code, "C1", sizeof customer.code - 1);
   std::memcpy(customer.controlAccount, Pad("1110").c_str(), sizeof customer.controlAccount - 1);
   customer.activeFlag = 'A';
-  int16_t c = 0;
-  ASSERT_EQ(NxOpen(&c, FilePath(kCustomerFile), nx::kModeNormal), 0);
-  ASSERT_EQ(NxWrite(nx::kOpInsert, c, nullptr, &customer, sizeof customer), 0);
-  NxClose(c);
+  FileHandle c;
+  ASSERT_EQ(c.Open(kCustomerFile), 0);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, c.get(), nullptr, &customer, sizeof customer), 0);
+  c.Close();
   RunPlain("\"1110\" Enter F6 Enter Esc Enter");
   EXPECT_TRUE(Saw(kMsgAcctCustomerUses)) << keys_->All();
   TagAccount a{};
@@ -310,7 +311,7 @@ TEST_F(AccountTest, WithoutTheChangeRightNothingIsWrittenAndACallerGetsZero) {
 
 TEST_F(AccountTest, ACallerGetsTheSavedAccountAndItsKeyPathBack) {
   Chart();
-  NxSetDefaults(h_, kAcctKeyParent, -1);
+  NxSetDefaults(h_.get(), kAcctKeyParent, -1);
   TagAccount rec{};
   EXPECT_EQ(RunWithCaller("\"1120\" Enter \"Bank\" Enter Enter \"D\" Enter \"3\" Enter \"1100\" Enter F10",
                           kPkKeyF8, &rec),
@@ -318,7 +319,7 @@ TEST_F(AccountTest, ACallerGetsTheSavedAccountAndItsKeyPathBack) {
       << keys_->All();
   EXPECT_EQ(std::string(rec.accountNumber), Pad("1120"));
   int16_t path = -1, lock = -1;
-  NxGetDefaults(h_, &path, &lock);
+  NxGetDefaults(h_.get(), &path, &lock);
   EXPECT_EQ(path, kAcctKeyParent);
   EXPECT_TRUE(Unchanged(rec));
 }
@@ -352,7 +353,7 @@ class BalanceTest : public AccountTest {
   }
   int32_t Balance(const std::string& script, TagAccount* a) {
     keys_ = std::make_unique<HookRecorder>(script);
-    return EditAcctBalance(h_, a);
+    return EditAcctBalance(h_.get(), a);
   }
   int32_t JournalCounter() {
     for (const JournalRec& j : All<JournalRec>(kJournalFile))
@@ -397,7 +398,7 @@ TEST_F(BalanceTest, ZeroWritesNothingAndABalanceAsksFirst) {
 
 TEST_F(BalanceTest, AFailedParentPostingLeavesNoTrace) {
   TagAccount d{};
-  ASSERT_TRUE(AcctDifferenceGet(h_, 0, &d));
+  ASSERT_TRUE(AcctDifferenceGet(h_.get(), 0, &d));
   const TagAccount before5000 = Acct("5000"), before5100 = Acct("5100"), beforeD = Acct("D");
   // The account is written first, then its parent: the parent's write fails.
   ASSERT_EQ(NxFaultSet("ZORACCT.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
@@ -433,11 +434,11 @@ class HistoryTest : public AccountTest {
     Add("1000", "", '1', kAcctTypeAsset, 'G');
     Add("1100", "1000", '2', kAcctTypeAsset, 'D');
     TagAccount d{};
-    ASSERT_TRUE(AcctDifferenceGet(h_, 0, &d));
+    ASSERT_TRUE(AcctDifferenceGet(h_.get(), 0, &d));
   }
   int32_t History(const std::string& script, TagAccount* a) {
     keys_ = std::make_unique<HookRecorder>(script);
-    return EditAcctHistory(h_, a);
+    return EditAcctHistory(h_.get(), a);
   }
 };
 
@@ -478,19 +479,19 @@ TEST_F(HistoryTest, AnAccountAPeerChangedMeanwhileGives80AndShowsAsOnFile) {
   keys_->hookAt = 3;  // after the amount was typed, before F10
   keys_->hook = [path] {
     Peer peer([path](Peer&) {
-      int16_t h = 0;
-      PEER_CHECK(NxOpen(&h, path.c_str(), nx::kModeNormal) == 0);
+      FileHandle h;
+      PEER_CHECK(h.OpenPath(path.c_str()) == 0);
       TagAccount r{};
       std::string key = Pad("1100");
-      PEER_CHECK(NxRead(nx::kOpGetEqual, h, key.data(), &r, sizeof r) == 0);
+      PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), key.data(), &r, sizeof r) == 0);
       std::snprintf(r.description, sizeof r.description, "Changed by peer");
-      PEER_CHECK(NxWrite(nx::kOpUpdate, h, nullptr, &r, sizeof r) == 0);
-      NxClose(h);
+      PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r) == 0);
+      h.Close();
       return 0;
     });
     EXPECT_EQ(peer.Join(), 0);
   };
-  EditAcctHistory(h_, &a);
+  EditAcctHistory(h_.get(), &a);
   EXPECT_TRUE(Reported(80)) << keys_->All();
   const TagAccount stored = Acct("1100");
   EXPECT_STREQ(stored.description, "Changed by peer");
@@ -518,7 +519,7 @@ TEST_F(AccountTest, BankNumbersZeroShowAsOne) {
   Add(bank);
   TagAccount a = Acct("1010");
   keys_ = std::make_unique<HookRecorder>("F10");
-  EXPECT_EQ(EditAcctBank(h_, &a), kPkStartOver) << keys_->All();
+  EXPECT_EQ(EditAcctBank(h_.get(), &a), kPkStartOver) << keys_->All();
   const TagAccount stored = Acct("1010");
   EXPECT_EQ(stored.nextCheckNumber, 1);
   EXPECT_EQ(stored.nextTransNumber, 1);
@@ -561,7 +562,7 @@ TEST_F(AccountTest, CheckFormSettingsAreForDetailBankAccounts) {
 TEST_F(AccountTest, TheCostOfGoodsSoldPromptTakesADetailAccountOnly) {
   Chart();
   TagAccount d{};
-  ASSERT_TRUE(AcctDifferenceGet(h_, 0, &d));
+  ASSERT_TRUE(AcctDifferenceGet(h_.get(), 0, &d));
   const struct {
     const char* typed;
     int message;

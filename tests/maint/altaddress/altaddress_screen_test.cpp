@@ -11,6 +11,7 @@
 
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/altaddress/altaddress_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -37,39 +38,39 @@ class AltAddress : public users::Company {
     Company::SetUp();
     if (HasFatalFailure()) return;
     for (int file : {kCustAddressFile, kShipViaFile}) ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(NxOpen(&h_, FilePath(kCustAddressFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kCustAddressFile), 0);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
   void Insert(const AltAddressRec& a) {
     AltAddressRec copy = a;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &copy, sizeof copy), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &copy, sizeof copy), 0);
   }
   // The list of C1's addresses (or the whole file), every key allowed
   // unless told otherwise.
   bool Run(const std::string& script, AltAddressRec* out, int ownerOnly = 1, int allowDelete = 1,
            int allowAddChange = 1) {
     keys_ = std::make_unique<ScreenRecorder>(script);
-    return EditAlternative(ownerOnly, "C1", h_, out, 4, 5, 13, 68, kCustAddressFile, allowDelete, allowAddChange);
+    return EditAlternative(ownerOnly, "C1", h_.get(), out, 4, 5, 13, 68, kCustAddressFile, allowDelete, allowAddChange);
   }
   // Every address in the order of key 1 (owner, name).
   std::vector<AltAddressRec> All() {
     std::vector<AltAddressRec> all;
     int16_t path = 0, lock = 0;
-    NxGetDefaults(h_, &path, &lock);
-    NxSetDefaults(h_, 1, -1);
+    NxGetDefaults(h_.get(), &path, &lock);
+    NxSetDefaults(h_.get(), 1, -1);
     AltAddressRec a{};
     char key[nx::kMaxKeyLength] = {};
-    for (int16_t st = NxRead(nx::kOpGetFirst, h_, key, &a, sizeof a); st == 0;
-         st = NxRead(nx::kOpGetNext, h_, key, &a, sizeof a))
+    for (int16_t st = NxRead(nx::kOpGetFirst, h_.get(), key, &a, sizeof a); st == 0;
+         st = NxRead(nx::kOpGetNext, h_.get(), key, &a, sizeof a))
       all.push_back(a);
-    NxSetDefaults(h_, path, -1);
+    NxSetDefaults(h_.get(), path, -1);
     return all;
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   std::unique_ptr<ScreenRecorder> keys_;
 };
 
@@ -154,7 +155,7 @@ TEST_F(AltAddress, AChoiceFillsTheBufferAndEscLeavesIt) {
   EXPECT_TRUE(Run("Down Enter", &out));
   EXPECT_EQ(std::memcmp(&out, &second, sizeof out), 0) << out.address.name;
   int16_t path = -1, lock = -1;
-  NxGetDefaults(h_, &path, &lock);
+  NxGetDefaults(h_.get(), &path, &lock);
   EXPECT_EQ(path, 0) << "the key path is put back";
 }
 
@@ -205,13 +206,13 @@ TEST_F(AltAddress, ADuplicateKeyKeepsTheEditorOpenOnTheContact) {
 }
 
 TEST_F(AltAddress, F5OnShipViaTakesTheChosenCode) {
-  int16_t sv = 0;
-  ASSERT_EQ(NxOpen(&sv, FilePath(kShipViaFile), nx::kModeNormal), 0);
+  FileHandle sv;
+  ASSERT_EQ(sv.Open(kShipViaFile), 0);
   ShipViaRec r{};
   std::snprintf(r.code, sizeof r.code, "UPS");
   std::snprintf(r.name, sizeof r.name, "Parcel service");
-  ASSERT_EQ(NxWrite(nx::kOpInsert, sv, nullptr, &r, sizeof r), 0);
-  NxClose(sv);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, sv.get(), nullptr, &r, sizeof r), 0);
+  sv.Close();
   Insert(Address("C1", "Main"));
   AltAddressRec out{};
   Run("F9 F5 Enter*12 F5 Enter F10 Esc", &out);
@@ -242,12 +243,12 @@ TEST_F(AltAddress, AnAddressEditedAtAnotherStationIsNotOpened) {
       Peer& p_;
       bool held_ = false;
     } keys(p);
-    int16_t h = 0;
-    PEER_CHECK(NxOpen(&h, FilePath(kCustAddressFile), nx::kModeNormal) == 0);
+    FileHandle h;
+    PEER_CHECK(h.Open(kCustAddressFile) == 0);
     AltAddressRec out{};
-    EditAlternative(1, "C1", h, &out, 4, 5, 13, 68, kCustAddressFile, 1, 1);
+    EditAlternative(1, "C1", h.get(), &out, 4, 5, 13, 68, kCustAddressFile, 1, 1);
     PEER_CHECK(keys.Saw("Main"));
-    NxClose(h);
+    h.Close();
     return 0;
   });
   ASSERT_EQ(other.Recv(), 'e');

@@ -13,10 +13,11 @@
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/filehandle.h"
 #include "core/statuswin.h"
+#include "corefiles.h"
 #include "maint/changecode/changecode_rewrite.h"
 #include "maint/changecode/changecode_screen.h"
-#include "corefiles.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/cash_record.h"
@@ -105,11 +106,10 @@ class ChangeCodeTest : public users::Company {
 
   Rec Blank(int file) const { return Rec(kDataFiles[file].recordLength, 0); }
   void Put(int file, const Rec& r) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(file), 0);
     Rec copy = r;
-    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, copy.data(), int(copy.size())), 0) << kDataFiles[file].name;
-    NxClose(h);
+    EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, copy.data(), int(copy.size())), 0) << kDataFiles[file].name;
   }
   // A record of the file with code at offset; more sets other bytes.
   void PutWith(int file, int offset, const char* code, int bytes, const std::function<void(Rec&)>& more = nullptr) {
@@ -120,14 +120,14 @@ class ChangeCodeTest : public users::Company {
   }
   std::vector<Rec> All(int file) {
     std::vector<Rec> out;
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(file), nx::kModeNormal) != 0) return out;
+    FileHandle h;
+    if (h.Open(file) != 0) return out;
     uint8_t key[256] = {};
     Rec buf(4096);
-    for (int16_t st = NxRead(nx::kOpGetFirst, h, key, buf.data(), 4096); st == 0;
-         st = NxRead(nx::kOpGetNext, h, key, buf.data(), 4096))
-      out.emplace_back(buf.begin(), buf.begin() + NxLastLength(h));
-    NxClose(h);
+    for (int16_t st = NxRead(nx::kOpGetFirst, h.get(), key, buf.data(), 4096); st == 0;
+         st = NxRead(nx::kOpGetNext, h.get(), key, buf.data(), 4096))
+      out.emplace_back(buf.begin(), buf.begin() + NxLastLength(h.get()));
+    h.Close();
     return out;
   }
   Snapshot Take() {
@@ -328,12 +328,12 @@ TEST_F(ChangeCodeTest, AFailureAnywhereLeavesEveryFileUnderTheOldCode) {
     EXPECT_EQ(g_reportsInTxn, 0) << "shown after the rollback";
     EXPECT_EQ(Take(), before);
     // The master's lock is gone with the change.
-    int16_t other = 0;
-    ASSERT_EQ(NxOpen(&other, FilePath(kCustomerFile), nx::kModeNormal), 0);
+    FileHandle other;
+    ASSERT_EQ(other.Open(kCustomerFile), 0);
     Rec r(4096);
     char key[kCV] = "A         ";
-    EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, other, key, r.data(), 4096), 0);
-    NxClose(other);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, other.get(), key, r.data(), 4096), 0);
+    other.Close();
     NxClose(h);
   }
   DbErrorHookSet(previous);

@@ -9,6 +9,7 @@
 
 #include "builders.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/custvend/custvend_defaults.h"
 #include "maint/product/product_init.h"
 #include "panelkit/text.h"
@@ -30,11 +31,10 @@ class DefaultsTest : public users::Company {
     for (int file : {kCustomerFile, kVendorFile, kTaxFile, kTermsFile, kAcctFile})
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     Interface('N');
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kAcctFile), nx::kModeNormal), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAcctFile), 0);
     TagAccount group = build::Account("2000", "", '1', kAcctTypeLiability, kAcctClassGroup);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &group, sizeof group), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &group, sizeof group), 0);
   }
   void Interface(char mode) {
     auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
@@ -136,10 +136,10 @@ TEST_F(DefaultsTest, LookupsFillTheFieldsAndRefuseAHeadingAccount) {
   TagTax tax{};
   std::snprintf(tax.code, sizeof tax.code, "ST");
   std::snprintf(tax.name, sizeof tax.name, "State tax");
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kTaxFile), nx::kModeNormal), 0);
-  ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &tax, sizeof tax), 0);
-  NxClose(h);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kTaxFile), 0);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &tax, sizeof tax), 0);
+  h.Close();
   const std::string toAccount = "Enter Enter Enter Enter Enter Enter Enter Enter ";
   Run(toAccount + "F5 Enter Enter Esc", kCustomers);
   EXPECT_TRUE(keys_->SawMessage(145)) << keys_->All();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/custvend/custvend_dialer.h"
 #include "regstash/regstash.h"
 #include "screens.h"
@@ -75,11 +76,11 @@ class DialerScreenTest : public users::Company {
     return s.str();
   }
   bool Prefs(TagDialerPrefs* p) {
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(kFileGnrl), nx::kModeNormal) != 0) return false;
+    FileHandle h;
+    if (h.Open(kFileGnrl) != 0) return false;
     char key[64] = "0dialer        ";
-    const int16_t st = NxRead(nx::kOpGetEqual, h, key, p, sizeof *p);
-    NxClose(h);
+    const int16_t st = NxRead(nx::kOpGetEqual, h.get(), key, p, sizeof *p);
+    h.Close();
     return st == 0;
   }
   std::string program_, args_;

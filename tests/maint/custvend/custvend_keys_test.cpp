@@ -13,20 +13,21 @@
 
 #include "builders.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "links/mailmerge.h"
 #include "maint/changecode/changecode_rewrite.h"
 #include "maint/custvend/custvend_screen.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
-#include "records/taxcode_record.h"
-#include "records/terms_record.h"
 #include "peer.h"
-#include "screens.h"
-#include "usersfolder.h"
 #include "records/defaultspref_record.h"
 #include "records/indexvaluespref_record.h"
 #include "records/interfacepref_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
+#include "screens.h"
+#include "usersfolder.h"
 
 namespace custvendkeystest {
 
@@ -102,12 +103,12 @@ class CustVendKeysTest : public users::Company {
   void Add(const TagCustVend& r, bool customer) { Insert(customer ? kCustomerFile : kVendorFile, r); }
   TagCustVend Stored(bool customer, const char* code) {
     TagCustVend r{};
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(customer ? kCustomerFile : kVendorFile), nx::kModeNormal), 0);
+    FileHandle h;
+    EXPECT_EQ(h.Open(customer ? kCustomerFile : kVendorFile), 0);
     char key[nx::kMaxKeyLength] = {};
     PkTextPadCopy(key, code, 10);
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, key, &r, sizeof r), 0) << code;
-    NxClose(h);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r), 0) << code;
+    h.Close();
     return r;
   }
 
@@ -120,12 +121,12 @@ class CustVendKeysTest : public users::Company {
   int32_t RunWithCaller(bool customer, const std::string& script, TagCustVend* record) {
     keys_ = std::make_unique<HookRecorder>(script);
     const int file = customer ? kCustomerFile : kVendorFile;
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
+    FileHandle h;
+    EXPECT_EQ(h.Open(file), 0);
     LookupDataBlock data{};
     data.fileNumber = static_cast<int16_t>(file);
     data.dataLength = kCustVendRecordSize;
-    data.handle = h;
+    data.handle = h.get();
     data.record = record;
     uint8_t work[kFdWorkSize] = {};
     const int32_t change = kPkKeyF9;
@@ -135,7 +136,7 @@ class CustVendKeysTest : public users::Company {
     block.work = work;
     screen_ = std::make_unique<CustVendScreen>(customer);
     const int32_t r = screen_->Run(&block);
-    NxClose(h);
+    h.Close();
     return r;
   }
   bool Offered(int32_t key) {
@@ -278,13 +279,13 @@ TEST_F(CustVendKeysTest, AfterARewritingSubScreenNoLockStaysAndASaveIsNoConflict
     keys_->hook = [&] {
       screen = PkScreenDump();
       Peer other([path, code](Peer&) {
-        int16_t h = 0;
-        PEER_CHECK(NxOpen(&h, path.c_str(), nx::kModeNormal) == 0);
+        FileHandle h;
+        PEER_CHECK(h.OpenPath(path.c_str()) == 0);
         TagCustVend r{};
         char key[nx::kMaxKeyLength] = {};
         PkTextPadCopy(key, code.c_str(), 10);
-        PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h, key, &r, sizeof r) == 0);
-        NxClose(h);
+        PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), key, &r, sizeof r) == 0);
+        h.Close();
         return 0;
       });
       peer = other.Join();
@@ -359,18 +360,18 @@ TEST_F(CustVendKeysTest, TheMessageAndShipViaFieldsOpenTheirScreens) {
 // old code is no new record to be written again.
 TEST_F(CustVendKeysTest, AChangedCodeIsWhatTheCallerGetsBack) {
   for (const CodeRewriteEntry* e = kCustVendRewrites; e->fileNumber; ++e) {
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(e->fileNumber), nx::kModeNormal) == 0) NxClose(h);
+    FileHandle h;
+    if (h.Open(e->fileNumber) == 0) h.Close();
     else ASSERT_EQ(FileCreate(e->fileNumber, 0, nullptr, nullptr, nullptr), 0) << e->fileNumber;
   }
   Add(Party("C1", kCust), kCust);
   TagCustVend rec = Stored(kCust, "C1");
   EXPECT_EQ(RunWithCaller(kCust, "Shift+F6 \"C2\" Enter Right Enter Enter F10", &rec), kPkKeyF10) << keys_->All();
   EXPECT_EQ(std::string(rec.code), "C2        ");
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kCustomerFile), nx::kModeNormal), 0);
-  EXPECT_EQ(NxRecordCount(h), 1) << "C1 is not written again";
-  NxClose(h);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kCustomerFile), 0);
+  EXPECT_EQ(NxRecordCount(h.get()), 1) << "C1 is not written again";
+  h.Close();
   EXPECT_STREQ(Stored(kCust, "C2").address.name, "C1 Ltd");
 }
 

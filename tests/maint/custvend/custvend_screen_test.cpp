@@ -16,6 +16,7 @@
 #include "core/auditlog.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/custvend/custvend_screen.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -128,10 +129,9 @@ class CustVendTest : public users::Company {
     item.recordId = ++items_;
     uint8_t rec[kOpenInvoiceSize] = {};
     std::memcpy(rec, &item, std::min(sizeof item, sizeof rec));
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(customer ? kOIFileReceivables : kOIFilePayables), nx::kModeNormal), 0);
-    EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec, sizeof rec), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.Open(customer ? kOIFileReceivables : kOIFilePayables), 0);
+    EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec, sizeof rec), 0);
   }
   void Payment(const char* code, int32_t year, double amount) {
     TagVendPmt p{};
@@ -164,11 +164,11 @@ class CustVendTest : public users::Company {
   int32_t RunWithCaller(bool customer, const std::string& script, int32_t key, TagCustVend* record) {
     keys_ = std::make_unique<HookRecorder>(script);
     const int file = customer ? kCustomerFile : kVendorFile;
-    EXPECT_EQ(NxOpen(&h_, FilePath(file), nx::kModeNormal), 0);
+    EXPECT_EQ(h_.Open(file), 0);
     data_ = LookupDataBlock{};
     data_.fileNumber = static_cast<int16_t>(file);
     data_.dataLength = kCustVendRecordSize;
-    data_.handle = h_;
+    data_.handle = h_.get();
     data_.record = record;
     std::memset(work_, 0, sizeof work_);
     std::memcpy(work_, &key, sizeof key);
@@ -177,13 +177,12 @@ class CustVendTest : public users::Company {
     block_.work = work_;
     screen_ = std::make_unique<CustVendScreen>(customer);
     const int32_t r = screen_->Run(&block_);
-    NxClose(h_);
-    h_ = 0;
+    h_.Close();
     return r;
   }
   bool Saw(int message) const { return keys_ && keys_->SawMessage(message); }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   int32_t items_ = 0;
   std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<CustVendScreen> screen_;
@@ -422,14 +421,14 @@ TEST_F(CustVendTest, ARecordAPeerChangedAfterItWasReadGives80AndShowsAsOnFile) {
   keys_->hookAt = 8;  // the name typed, before F10
   keys_->hook = [path] {
     Peer peer([path](Peer&) {
-      int16_t h = 0;
-      PEER_CHECK(NxOpen(&h, path.c_str(), nx::kModeNormal) == 0);
+      FileHandle h;
+      PEER_CHECK(h.OpenPath(path.c_str()) == 0);
       TagCustVend r{};
       std::string key = Pad("C1");
-      PEER_CHECK(NxRead(nx::kOpGetEqual, h, key.data(), &r, sizeof r) == 0);
+      PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), key.data(), &r, sizeof r) == 0);
       std::snprintf(r.address.name, sizeof r.address.name, "Changed by peer");
-      PEER_CHECK(NxWrite(nx::kOpUpdate, h, nullptr, &r, sizeof r) == 0);
-      NxClose(h);
+      PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r) == 0);
+      h.Close();
       return 0;
     });
     EXPECT_EQ(peer.Join(), 0);
@@ -475,13 +474,13 @@ class Vend1099Test : public CustVendTest {
   int32_t Edit(const std::string& script) {
     keys_ = std::make_unique<HookRecorder>(script);
     vendor_ = Stored(kVend, "V1");
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(kVendorFile), nx::kModeNormal), 0);
+    FileHandle h;
+    EXPECT_EQ(h.Open(kVendorFile), 0);
     std::string key = Pad("V1");
     TagCustVend on{};
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h, key.data(), &on, sizeof on), 0);
-    const int32_t r = EditVendor1099(h, &vendor_);
-    NxClose(h);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key.data(), &on, sizeof on), 0);
+    const int32_t r = EditVendor1099(h.get(), &vendor_);
+    h.Close();
     return r;
   }
   int32_t year_ = 0;

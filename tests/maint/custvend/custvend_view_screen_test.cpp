@@ -7,6 +7,7 @@
 
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/custvend/custvend_view_screen.h"
 #include "nexdb/nexdb.h"
 #include "records/custvend_record.h"
@@ -34,25 +35,25 @@ class CVView : public company::CompanyFolder {
       r.balance = 1200;
       Insert(kCustomerFile, r);
     }
-    ASSERT_EQ(NxOpen(&h_, FilePath(kCustomerFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kCustomerFile), 0);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     CompanyFolder::TearDown();
   }
-  int16_t h_ = 0;
+  FileHandle h_;
 };
 
 TEST_F(CVView, GivenCodeIsReadOnlyShowsCreditAndF10Closes) {
   // The caller stands on C3 by name (key 1).
-  NxSetDefaults(h_, 1, -1);
+  NxSetDefaults(h_.get(), 1, -1);
   TagCustVend r{};
   char key[255] = {};
   std::snprintf(key, sizeof key, "Name of C3");
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h_, key, &r, sizeof r), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h_.get(), key, &r, sizeof r), 0);
 
   ScreenRecorder keys("\"X\" F10");
-  EXPECT_EQ(ViewCustHistory("C2", h_), 1);
+  EXPECT_EQ(ViewCustHistory("C2", h_.get()), 1);
   ASSERT_EQ(keys.Waits(), 2u) << keys.All();
   const std::string& s = keys.Seen()[0];
   EXPECT_NE(s.find("Name of C2"), std::string::npos) << s;
@@ -60,14 +61,14 @@ TEST_F(CVView, GivenCodeIsReadOnlyShowsCreditAndF10Closes) {
   EXPECT_NE(keys.Seen()[1].find("Customer code:C2"), std::string::npos) << "field 1 took no typing\n" << keys.Seen()[1];
 
   int16_t path = -1, lock = 0;
-  NxGetDefaults(h_, &path, &lock);
+  NxGetDefaults(h_.get(), &path, &lock);
   EXPECT_EQ(path, 1) << "the caller's key path";
-  ASSERT_EQ(NxRead(nx::kOpGetNext, h_, key, &r, sizeof r), 9) << "still on C3, the last by name";
+  ASSERT_EQ(NxRead(nx::kOpGetNext, h_.get(), key, &r, sizeof r), 9) << "still on C3, the last by name";
 }
 
 TEST_F(CVView, WithoutCodeF10ClearsAndWaitsForAnother) {
   ScreenRecorder keys("\"C1\" Enter F10 \"C2\" Enter Esc");
-  EXPECT_EQ(ViewCustHistory(nullptr, h_), 1);
+  EXPECT_EQ(ViewCustHistory(nullptr, h_.get()), 1);
   EXPECT_TRUE(keys.Saw("Name of C1")) << keys.All();
   EXPECT_TRUE(keys.Saw("Name of C2")) << "the form waited for another code\n" << keys.All();
 }

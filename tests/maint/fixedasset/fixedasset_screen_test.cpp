@@ -9,6 +9,7 @@
 
 #include "builders.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/prefread.h"
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "panelkit/text.h"
@@ -29,17 +30,16 @@ class FixedAssetTest : public users::Company {
     for (int file : {kFixedAssetFile, kAcctFile})
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     Put(Keyed<InterfacePref>(kPrefKeyInterface));
-    ASSERT_EQ(NxOpen(&h_, FilePath(kFixedAssetFile), nx::kModeNormal), 0);
-    int16_t accounts = 0;
-    ASSERT_EQ(NxOpen(&accounts, FilePath(kAcctFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kFixedAssetFile), 0);
+    FileHandle accounts;
+    ASSERT_EQ(accounts.Open(kAcctFile), 0);
     for (const char* number : {"1500", "1550", "6100"}) {
       TagAccount acct = build::Account(number, "1000", '2', 1, 'D', 'A');
-      ASSERT_EQ(NxWrite(nx::kOpInsert, accounts, nullptr, &acct, sizeof acct), 0);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, accounts.get(), nullptr, &acct, sizeof acct), 0);
     }
-    NxClose(accounts);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
   TagFixedAsset Open(const char* code) {
@@ -60,13 +60,13 @@ class FixedAssetTest : public users::Company {
     return a;
   }
   void Store(const TagFixedAsset& a) {
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, const_cast<TagFixedAsset*>(&a), sizeof a), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, const_cast<TagFixedAsset*>(&a), sizeof a), 0);
   }
   bool Get(const char* code, TagFixedAsset* out) {
-    NxSetDefaults(h_, 0, -1);
+    NxSetDefaults(h_.get(), 0, -1);
     char key[16] = {};
     std::snprintf(key, sizeof key, "%s", code);
-    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+    return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   void Run(const std::string& script) {
     keys_ = std::make_unique<HookRecorder>(script);
@@ -83,7 +83,7 @@ class FixedAssetTest : public users::Company {
     return "\"" + digits + "\"";
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<FixedAssetScreen> screen_;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "lookups/flymaster.h"
 #include "maint/journal/journal_screen.h"
 #include "panelkit/text.h"
@@ -24,33 +25,32 @@ class JournalTest : public users::Company {
     if (HasFatalFailure()) return;
     for (int file : {kJournalFile, kGLHeaderFile})
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    ASSERT_EQ(NxOpen(&h_, FilePath(kJournalFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kJournalFile), 0);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
   void Journal(const char* code, int32_t last) {
     JournalRec j{};
     PkTextPadCopy(j.code, code, kJournalCodeSize - 1);
     j.counter = last;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &j, sizeof j), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &j, sizeof j), 0);
   }
   bool Get(const char* code, JournalRec* out) {
-    NxSetDefaults(h_, 0, -1);
+    NxSetDefaults(h_.get(), 0, -1);
     char key[16] = {};
     PkTextPadCopy(key, code, kJournalCodeSize - 1);
-    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+    return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   void Transaction(const char* code, const char* number) {
     TagGLHeader hd{};
     PkTextPadCopy(hd.journalCode, code, kJournalCodeSize - 1);
     GLNumberAlign(hd.transNumber, number);
     hd.postedFlag = 'Y';
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kGLHeaderFile), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &hd, sizeof hd), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kGLHeaderFile), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &hd, sizeof hd), 0);
   }
   void Run(const std::string& script) {
     keys_ = std::make_unique<ScreenRecorder>(script);
@@ -61,7 +61,7 @@ class JournalTest : public users::Company {
     data_ = LookupDataBlock{};
     data_.fileNumber = kJournalFile;
     data_.dataLength = kJournalRecordSize;
-    data_.handle = h_;
+    data_.handle = h_.get();
     data_.record = record;
     std::memset(work_, 0, sizeof work_);
     std::memcpy(work_, &key, sizeof key);
@@ -71,7 +71,7 @@ class JournalTest : public users::Company {
     return EditJournalCodes(&block_);
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   LookupDataBlock data_{};
   TagLookUp block_{};
   uint8_t work_[kFdWorkSize] = {};
@@ -85,7 +85,7 @@ TEST_F(JournalTest, ANewJournalGivesOutNumberOne) {
   EXPECT_EQ(j.counter, 0);
   char code[8] = "PR";
   char number[kTransNumberSize] = {};
-  ASSERT_EQ(JournalNextNumber(kJournalReserve, h_, code, number), 0);
+  ASSERT_EQ(JournalNextNumber(kJournalReserve, h_.get(), code, number), 0);
   EXPECT_STREQ(number, "         1");
 }
 
@@ -112,8 +112,8 @@ TEST_F(JournalTest, TheLastNumberRange) {
     EXPECT_EQ(keys_->Saw("The Last Transaction must be between 0 and 2000000000"), !c.accepted)
         << c.typed << keys_->All();
     EXPECT_EQ(j.counter, c.accepted ? std::stoll(c.typed) : 5) << c.typed << keys_->All();
-    NxSetDefaults(h_, 0, -1);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h_, nullptr, &j, sizeof j), 0);
+    NxSetDefaults(h_.get(), 0, -1);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h_.get(), nullptr, &j, sizeof j), 0);
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(JournalTest, ACallerGets0x4400OnlyAfterASave) {
   // The journal list's F8 opens the screen.
   keys_ = std::make_unique<ScreenRecorder>("F8 \"PY\" Enter \"3\" Enter F10 Esc Esc");
   JournalRec picked{};
-  EXPECT_FALSE(FlyJournals(nullptr, h_, &picked, 4, 9, 10, 60));
+  EXPECT_FALSE(FlyJournals(nullptr, h_.get(), &picked, 4, 9, 10, 60));
   EXPECT_TRUE(Get("PY", &j)) << keys_->All();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "panelkit/text.h"
 #include "screens.h"
@@ -19,10 +20,10 @@ class MsgCodeTest : public users::Company {
     Company::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(FileCreate(kMessageCodeFile, 0, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(NxOpen(&h_, FilePath(kMessageCodeFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kMessageCodeFile), 0);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
   void Message(const char* code, const char* line, char flag) {
@@ -30,20 +31,20 @@ class MsgCodeTest : public users::Company {
     PkTextPadCopy(m.code, code, 5);
     std::snprintf(m.lines[0], sizeof m.lines[0], "%s", line);
     m.defaultFlag = flag;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &m, sizeof m), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &m, sizeof m), 0);
   }
   bool Get(const char* code, MessageCodeRec* out) {
-    NxSetDefaults(h_, 0, -1);
+    NxSetDefaults(h_.get(), 0, -1);
     char key[8] = {};
     PkTextPadCopy(key, code, 5);
-    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+    return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   void Run(const std::string& script) {
     keys_ = std::make_unique<ScreenRecorder>(script);
     MsgCodeScreen screen;
     screen.Run(nullptr);
   }
-  int16_t h_ = 0;
+  FileHandle h_;
   std::unique_ptr<ScreenRecorder> keys_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "screens.h"
 #include "usersfolder.h"
@@ -27,32 +28,32 @@ class SalesPersonTest : public users::Company {
     p.periodCount = 3;
     Put(p);
     periods_ = p;
-    ASSERT_EQ(NxOpen(&h_, FilePath(kSalesPersonFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kSalesPersonFile), 0);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
-  void Person(SalesPersonRec p) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &p, sizeof p), 0); }
+  void Person(SalesPersonRec p) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &p, sizeof p), 0); }
   bool Get(const char* code, SalesPersonRec* out) {
-    NxSetDefaults(h_, 0, -1);
+    NxSetDefaults(h_.get(), 0, -1);
     char key[8] = {};
     std::snprintf(key, sizeof key, "%s", code);
-    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+    return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   std::vector<AuditEntry> Entries() {
     std::vector<AuditEntry> out;
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(kAuditFile), nx::kModeNormal) != 0) return out;
+    FileHandle h;
+    if (h.Open(kAuditFile) != 0) return out;
     AuditEntry e;
     char key[64] = {};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h, key, &e, sizeof e))
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h.get(), key, &e, sizeof e))
       out.push_back(e);
-    NxClose(h);
+    h.Close();
     return out;
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   PeriodsRec periods_{};
   std::unique_ptr<ScreenRecorder> keys_;
 };
@@ -66,7 +67,7 @@ TEST_F(SalesPersonTest, HistoryRowsBeyondThePeriodsAreDisabledButCountInTheTotal
   Person(p);
   // The first amount becomes 20: the column total follows, period 6 in it.
   keys_ = std::make_unique<ScreenRecorder>("\"20\" Enter F10");
-  SalesPersonHistoryScreen history(h_, &p, &periods_);
+  SalesPersonHistoryScreen history(h_.get(), &p, &periods_);
   EXPECT_EQ(history.Run(), kPkStartOver) << keys_->All();
   EXPECT_FALSE(history.RowDisabled(2));
   EXPECT_TRUE(history.RowDisabled(3));
@@ -82,7 +83,7 @@ TEST_F(SalesPersonTest, HistoryRowsBeyondThePeriodsAreDisabledButCountInTheTotal
   EXPECT_TRUE(Entries().empty()) << "the history writes no audit entry";
 
   keys_ = std::make_unique<ScreenRecorder>("\"99\" Esc Enter");
-  EXPECT_EQ(EditSalesPersonHistory(h_, &p, &periods_), kPkStay);
+  EXPECT_EQ(EditSalesPersonHistory(h_.get(), &p, &periods_), kPkStay);
   ASSERT_TRUE(Get("S1", &stored));
   EXPECT_EQ(stored.sales[0], 20) << "nothing written after Esc";
 }

@@ -9,6 +9,7 @@
 
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "nexdb/nexdb.h"
 #include "screens.h"
@@ -30,12 +31,12 @@ class ShipVia : public users::Company {
     Company::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(FileCreate(kShipViaFile, 0, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(NxOpen(&h_, FilePath(kShipViaFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kShipViaFile), 0);
     ShipViaRec r = Rec("UPS", "Parcel service");
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &r, sizeof r), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &r, sizeof r), 0);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
   int32_t RunWithCaller(const std::string& script, int32_t key, ShipViaRec* record) {
@@ -43,7 +44,7 @@ class ShipVia : public users::Company {
     data_ = LookupDataBlock{};
     data_.fileNumber = kShipViaFile;
     data_.dataLength = kShipViaRecordSize;
-    data_.handle = h_;
+    data_.handle = h_.get();
     data_.record = record;
     std::memset(work_, 0, sizeof work_);
     std::memcpy(work_, &key, sizeof key);
@@ -55,11 +56,11 @@ class ShipVia : public users::Company {
   bool Get(const char* code, ShipViaRec* out) {
     char key[nx::kMaxKeyLength] = {};
     std::snprintf(key, sizeof key, "%s", code);
-    NxSetDefaults(h_, 0, -1);
-    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+    NxSetDefaults(h_.get(), 0, -1);
+    return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   std::unique_ptr<ScreenRecorder> keys_;
   LookupDataBlock data_{};
   TagLookUp block_{};

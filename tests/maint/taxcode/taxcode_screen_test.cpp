@@ -9,6 +9,7 @@
 
 #include "builders.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "panelkit/text.h"
@@ -44,34 +45,33 @@ class TaxTest : public users::Company {
     periods.periodCount = 12;
     periods.currentPeriod = 1;
     Put(periods);
-    ASSERT_EQ(NxOpen(&tax_, FilePath(kTaxFile), nx::kModeNormal), 0);
-    ASSERT_EQ(NxOpen(&acct_, FilePath(kAcctFile), nx::kModeNormal), 0);
+    ASSERT_EQ(tax_.Open(kTaxFile), 0);
+    ASSERT_EQ(acct_.Open(kAcctFile), 0);
     Account("2000", "Liabilities", kAcctClassGroup);
     Account("2200", "Sales tax payable");
     Account("2210", "Purchase tax");
     Account("1200", "Receivables");
     Account("1210", "Customer control");
     TagAccount d{};
-    ASSERT_TRUE(AcctDifferenceGet(acct_, 0, &d));
+    ASSERT_TRUE(AcctDifferenceGet(acct_.get(), 0, &d));
     TagCustVend customer{};
     std::snprintf(customer.code, sizeof customer.code, "C1");
     PkTextPadCopy(customer.controlAccount, "1210", kAccountNumberSize - 1);
     customer.activeFlag = kCustVendActive;
-    int16_t c = 0;
-    ASSERT_EQ(NxOpen(&c, FilePath(kCustomerFile), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, c, nullptr, &customer, sizeof customer), 0);
-    NxClose(c);
+    FileHandle c;
+    ASSERT_EQ(c.Open(kCustomerFile), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, c.get(), nullptr, &customer, sizeof customer), 0);
   }
   void TearDown() override {
     SharedStateGet()->inTransactionCommand = 0;
-    NxClose(tax_);
-    NxClose(acct_);
+    tax_.Close();
+    acct_.Close();
     Company::TearDown();
   }
   void Account(const char* number, const char* name, char cls = kAcctClassDetail) {
     TagAccount a = build::Account(number, "", '1', kAcctTypeLiability, cls);
     std::snprintf(a.description, sizeof a.description, "%s", name);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, acct_, nullptr, &a, sizeof a), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, acct_.get(), nullptr, &a, sizeof a), 0);
   }
   // A tax code with 3% on 2200 and 1% purchasing on 2210.
   TagTax Valid(const char* code) {
@@ -87,12 +87,12 @@ class TaxTest : public users::Company {
     t.freightTaxable = 'N';
     return t;
   }
-  void Add(TagTax t) { ASSERT_EQ(NxWrite(nx::kOpInsert, tax_, nullptr, &t, sizeof t), 0); }
+  void Add(TagTax t) { ASSERT_EQ(NxWrite(nx::kOpInsert, tax_.get(), nullptr, &t, sizeof t), 0); }
   bool Get(const char* code, TagTax* out) {
     char key[nx::kMaxKeyLength] = {};
     std::snprintf(key, sizeof key, "%s", code);
-    NxSetDefaults(tax_, 0, -1);
-    return NxRead(nx::kOpGetEqual, tax_, key, out, sizeof *out) == 0;
+    NxSetDefaults(tax_.get(), 0, -1);
+    return NxRead(nx::kOpGetEqual, tax_.get(), key, out, sizeof *out) == 0;
   }
   int32_t Run(const std::string& script) {
     keys_ = std::make_unique<HookRecorder>(script);
@@ -101,7 +101,7 @@ class TaxTest : public users::Company {
   }
   bool Saw(int message) const { return keys_->SawMessage(message); }
 
-  int16_t tax_ = 0, acct_ = 0;
+  FileHandle acct_, tax_;
   std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<TaxCodeScreen> screen_;
 };
@@ -195,7 +195,7 @@ TEST_F(TaxTest, F8OpensTheChartOfAccountsOnTheTypedNumber) {
       "Enter \"Freight tax\" Enter Enter \"D\" Enter \"1\" Enter \"L\" Enter F10 "
       "Esc Enter");
   TagAccount a{};
-  ASSERT_TRUE(AcctRead(acct_, "4010", &a)) << keys_->All();
+  ASSERT_TRUE(AcctRead(acct_.get(), "4010", &a)) << keys_->All();
   EXPECT_STREQ(a.description, "Freight tax");
   ASSERT_FALSE(keys_->Seen().empty());
   const std::string line = LineWith(keys_->Seen().back(), "4010");
@@ -213,7 +213,7 @@ TEST_F(TaxTest, ACallersRecordIsShownAsStoredAndSavedOnlyWithTheRight) {
     LookupDataBlock data{};
     data.fileNumber = kTaxFile;
     data.dataLength = kTaxRecordSize;
-    data.handle = tax_;
+    data.handle = tax_.get();
     data.record = &t;
     uint8_t work[kFdWorkSize] = {};
     const int32_t f9 = kPkKeyF9;

@@ -10,6 +10,7 @@
 
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "lookups/flymaster.h"
 #include "maint/terms/terms_screen.h"
 #include "screens.h"
@@ -35,18 +36,18 @@ class TermsTest : public users::Company {
     Company::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(FileCreate(kTermsFile, 0, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(NxOpen(&h_, FilePath(kTermsFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kTermsFile), 0);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
-  void Add(TermsRec r) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &r, sizeof r), 0); }
+  void Add(TermsRec r) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &r, sizeof r), 0); }
   bool Get(const char* code, TermsRec* out) {
     char key[nx::kMaxKeyLength] = {};
     std::snprintf(key, sizeof key, "%s", code);
-    NxSetDefaults(h_, 0, -1);
-    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+    NxSetDefaults(h_.get(), 0, -1);
+    return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   int32_t Run(const std::string& script) {
     keys_ = std::make_unique<ScreenRecorder>(script);
@@ -55,17 +56,17 @@ class TermsTest : public users::Company {
   }
   size_t AuditEntries() {
     size_t n = 0;
-    int16_t h = 0;
-    if (NxOpen(&h, FilePath(kAuditFile), nx::kModeNormal) != 0) return 0;
+    FileHandle h;
+    if (h.Open(kAuditFile) != 0) return 0;
     AuditEntry e;
     char key[nx::kMaxKeyLength] = {};
-    for (int st = NxRead(nx::kOpGetFirst, h, key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h, key, &e, sizeof e))
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &e, sizeof e); st == 0; st = NxRead(nx::kOpGetNext, h.get(), key, &e, sizeof e))
       ++n;
-    NxClose(h);
+    h.Close();
     return n;
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   std::unique_ptr<ScreenRecorder> keys_;
   std::unique_ptr<TermsScreen> screen_;
 };
@@ -178,7 +179,7 @@ TEST_F(TermsTest, WithoutTheChangeRightAPickListGetsZeroAndNothingIsWritten) {
   keys_ = std::make_unique<ScreenRecorder>("F9 Down \"Changed\" Enter F10 Enter Esc Enter Esc");
   TermsRec picked{};
   g_handlerResult = -1;
-  FlyTerms("N30", 0, h_, &picked, 5, 10, 10, 58, &Handler);
+  FlyTerms("N30", 0, h_.get(), &picked, 5, 10, 10, 58, &Handler);
   EXPECT_EQ(g_handlerResult, 0) << keys_->All();
   EXPECT_TRUE(keys_->SawMessage(1865));
   TermsRec now{};

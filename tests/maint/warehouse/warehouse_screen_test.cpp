@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "maint/warehouse/warehouse_screen.h"
 #include "records/product_record.h"
 #include "screens.h"
@@ -21,10 +22,10 @@ class WarehouseTest : public users::Company {
     if (HasFatalFailure()) return;
     for (int file : {kWarehouseFile, kProductFile})
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    ASSERT_EQ(NxOpen(&h_, FilePath(kWarehouseFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kWarehouseFile), 0);
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
   TagWarehouse Make(const char* code, const char* name) {
@@ -33,29 +34,28 @@ class WarehouseTest : public users::Company {
     std::snprintf(w.lines[0], sizeof w.lines[0], "%s", name);
     return w;
   }
-  void Put(const TagWarehouse& w) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, const_cast<TagWarehouse*>(&w), sizeof w), 0); }
+  void Put(const TagWarehouse& w) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, const_cast<TagWarehouse*>(&w), sizeof w), 0); }
   bool Get(const char* code, TagWarehouse* out) {
-    NxSetDefaults(h_, 0, -1);
+    NxSetDefaults(h_.get(), 0, -1);
     char key[8] = {};
     std::snprintf(key, sizeof key, "%s", code);
-    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+    return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   void ProductIn(const char* warehouse) {
     TagProduct p{};
     std::snprintf(p.code, sizeof p.code, "P-%s", warehouse);
     std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "%s", warehouse);
     p.activeFlag = 'A';
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kProductFile), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &p, sizeof p), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kProductFile), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &p, sizeof p), 0);
   }
   void Run(const std::string& script) {
     keys_ = std::make_unique<ScreenRecorder>(script);
     EXPECT_EQ(EditWarehouses(nullptr), 0);
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   std::unique_ptr<ScreenRecorder> keys_;
 };
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "core/datafiletable.h"
-#include "maint/weightunit/weightunit_screen.h"
+#include "core/filehandle.h"
 #include "core/weightunit_table.h"
+#include "maint/weightunit/weightunit_screen.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"
 #include "screens.h"
@@ -24,11 +25,11 @@ class WeightUnitTest : public users::Company {
     if (HasFatalFailure()) return;
     for (int file : {kWeightUnitFile, kProductFile, kDocInvoiceHeaderFile})
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    ASSERT_EQ(NxOpen(&h_, FilePath(kWeightUnitFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kWeightUnitFile), 0);
   }
   void TearDown() override {
     NxFaultClear();
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
   void Unit(const char* code, double factor, char isDefault = 'N') {
@@ -37,19 +38,18 @@ class WeightUnitTest : public users::Company {
     std::snprintf(u.description, sizeof u.description, "%s units", code);
     u.factor = factor;
     u.defaultFlag = isDefault;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &u, sizeof u), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &u, sizeof u), 0);
   }
   bool Get(const char* code, TagWeightUnit* out) {
-    NxSetDefaults(h_, 0, -1);
+    NxSetDefaults(h_.get(), 0, -1);
     char key[8] = {};
     WUnitCodeKey(key, code);
-    return NxRead(nx::kOpGetEqual, h_, key, out, sizeof *out) == 0;
+    return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   void Insert(int file, const void* record, int size) {
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, const_cast<void*>(record), static_cast<uint16_t>(size)), 0);
-    NxClose(h);
+    FileHandle h;
+    ASSERT_EQ(h.Open(file), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, const_cast<void*>(record), static_cast<uint16_t>(size)), 0);
   }
   void ProductWith(const char* unit) {
     TagProduct p{};
@@ -71,7 +71,7 @@ class WeightUnitTest : public users::Company {
     return screen_->Run(nullptr);
   }
 
-  int16_t h_ = 0;
+  FileHandle h_;
   std::unique_ptr<ScreenRecorder> keys_;
   std::unique_ptr<WeightUnitScreen> screen_;
 };
@@ -81,39 +81,39 @@ TEST_F(WeightUnitTest, ARecordIsFoundByItsExactCodeOnly) {
   Unit("lb", 0.45359237);
   TagWeightUnit u{};
   int16_t st = -1;
-  EXPECT_TRUE(GetWUnitRecord("LB", &u, h_, &st)) << "lower-cased and padded";
+  EXPECT_TRUE(GetWUnitRecord("LB", &u, h_.get(), &st)) << "lower-cased and padded";
   EXPECT_STREQ(u.code, "lb    ");
   EXPECT_EQ(st, 0);
   // "kg" sorts before "lb": the next unit must not pass for it.
   std::memset(&u, 0, sizeof u);
-  EXPECT_FALSE(GetWUnitRecord("kg", &u, h_, &st));
+  EXPECT_FALSE(GetWUnitRecord("kg", &u, h_.get(), &st));
   EXPECT_EQ(st, nx::kKeyNotFound);
   EXPECT_EQ(u.code[0], 0) << "nothing copied";
 
-  EXPECT_DOUBLE_EQ(WUnitConvert("lb", 2.5, h_), 1.1340);
+  EXPECT_DOUBLE_EQ(WUnitConvert("lb", 2.5, h_.get()), 1.1340);
   EXPECT_DOUBLE_EQ(WUnitConvert("lb", 2.5, -1), 1.1340) << "opening the file itself";
-  EXPECT_EQ(WUnitConvert("kg", 2.5, h_), 0.0) << "an unknown code converts to nothing";
+  EXPECT_EQ(WUnitConvert("kg", 2.5, h_.get()), 0.0) << "an unknown code converts to nothing";
 }
 
 TEST_F(WeightUnitTest, TheDefaultUnit) {
   TagWeightUnit u{};
-  EXPECT_EQ(GetWUnitDefault(&u, h_, 1), 0) << "no unit at all";
+  EXPECT_EQ(GetWUnitDefault(&u, h_.get(), 1), 0) << "no unit at all";
   Unit("kg", 1000);
   Unit("lb", 0.45359237);
-  ASSERT_EQ(GetWUnitDefault(&u, h_, 1), 1);
+  ASSERT_EQ(GetWUnitDefault(&u, h_.get(), 1), 1);
   EXPECT_STREQ(u.code, "kg    ") << "no default and no gm: the first unit after it";
   Unit("gm", 1);
-  ASSERT_EQ(GetWUnitDefault(&u, h_, 1), 1);
+  ASSERT_EQ(GetWUnitDefault(&u, h_.get(), 1), 1);
   EXPECT_STREQ(u.code, "gm    ") << "no default: gm";
-  EXPECT_FALSE(WeightDefaultExist(&u, h_));
+  EXPECT_FALSE(WeightDefaultExist(&u, h_.get()));
 
   Unit("oz", 28.35, 'Y');
-  ASSERT_EQ(GetWUnitDefault(&u, h_, 1), 1);
+  ASSERT_EQ(GetWUnitDefault(&u, h_.get(), 1), 1);
   EXPECT_STREQ(u.code, "oz    ");
-  EXPECT_FALSE(WeightDefaultExist(&u, h_)) << "the default itself";
+  EXPECT_FALSE(WeightDefaultExist(&u, h_.get())) << "the default itself";
   TagWeightUnit kg{};
   ASSERT_TRUE(Get("kg", &kg));
-  EXPECT_TRUE(WeightDefaultExist(&kg, h_));
+  EXPECT_TRUE(WeightDefaultExist(&kg, h_.get()));
   EXPECT_TRUE(WUnitIsDefault(&kg, 0, 0) == 0);
   ASSERT_TRUE(Get("gm", &u));
   EXPECT_EQ(WUnitIsDefault(&u, 0, 0), 1);
@@ -125,17 +125,17 @@ TEST_F(WeightUnitTest, KeyPathAndPositionArePutBack) {
   Unit("lb", 0.45);
   TagWeightUnit u{};
   ASSERT_TRUE(Get("kg", &u));
-  NxSetDefaults(h_, 1, -1);
+  NxSetDefaults(h_.get(), 1, -1);
   TagWeightUnit out{};
-  GetWUnitRecord("gm", &out, h_, nullptr);
-  WeightDefaultExist(&u, h_);
-  GetWUnitDefault(&out, h_, 1);
+  GetWUnitRecord("gm", &out, h_.get(), nullptr);
+  WeightDefaultExist(&u, h_.get());
+  GetWUnitDefault(&out, h_.get(), 1);
   int16_t path = -1, lock = -1;
-  NxGetDefaults(h_, &path, &lock);
+  NxGetDefaults(h_.get(), &path, &lock);
   EXPECT_EQ(path, 1);
   char key[64] = {};
   TagWeightUnit next{};
-  ASSERT_EQ(NxRead(nx::kOpGetNext, h_, key, &next, sizeof next), 0) << "still on kg, in description order";
+  ASSERT_EQ(NxRead(nx::kOpGetNext, h_.get(), key, &next, sizeof next), 0) << "still on kg, in description order";
   EXPECT_STREQ(next.code, "lb    ");
 }
 

@@ -15,7 +15,7 @@ namespace formfiles_test {
 class FormFiles : public company::CompanyFolder {};
 
 TEST_F(FormFiles, TheFirstReadMakesTheRecordWithTheDefaultNames) {
-  ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
+  ASSERT_EQ(NxDelete(FilePath(kFileGnrl)), 0);  // the company starts without one
   EXPECT_EQ(FormFormatsGet(0, nullptr), nx::kInvalidOperation);
   FormatPref missing{};
   EXPECT_EQ(FormFormatsGet(0, &missing), nx::kFileNotFound) << "no ZORGNRL: no message, no record";

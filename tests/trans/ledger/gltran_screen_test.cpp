@@ -13,6 +13,7 @@
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/filehandle.h"
 #include "core/periods.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
@@ -446,14 +447,13 @@ TEST_F(Journal, AnEntryPostedElsewhereAfterItWasShownIsNotOpenedForChange) {
   KeyHook keys("\"GJ\" Enter \"1\" Enter Enter Enter Enter Up");
   keys.hook = [&] {
     if (keys.KeysRead() != 7) return;
-    int16_t h = 0;
-    ASSERT_EQ(NxOpen(&h, FilePath(kGLHeaderFile), 0), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kGLHeaderFile), 0);
     GLTranKey k = GLTranKeyMake("GJ", "1");
     TagGLHeader g{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, &k, &g, sizeof g), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), &k, &g, sizeof g), 0);
     g.postedFlag = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, nullptr, &g, sizeof g), 0);
-    NxClose(h);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &g, sizeof g), 0);
   };
   Run(&keys);
   keys.hook = nullptr;
@@ -506,17 +506,17 @@ TEST_F(Journal, ALineChangedElsewhereSinceItWasShownIsNotWrittenOver) {
     if (keys.KeysRead() == 13 && !changed) {
       changed = true;
       Peer other([&](Peer&) {
-        int16_t h = 0;
-        PEER_CHECK(NxOpen(&h, path.c_str(), 0) == 0);
+        FileHandle h;
+        PEER_CHECK(h.OpenPath(path.c_str()) == 0);
         GLLineKey k{};
         PkTextPadCopy(k.journalCode, "GJ", kJournalCodeChars);
         std::memcpy(k.transNumber, Num(1).c_str(), kTransNumberSize);
         k.lineNumber = 10;
         TagLedgerDetail d{};
-        PEER_CHECK(NxRead(nx::kOpGetEqual, h, &k, &d, sizeof d) == 0);
+        PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), &k, &d, sizeof d) == 0);
         PkTextPadCopy(d.description, "Theirs", 24);
-        PEER_CHECK(NxWrite(nx::kOpUpdate, h, nullptr, &d, sizeof d) == 0);
-        NxClose(h);
+        PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &d, sizeof d) == 0);
+        h.Close();
         return 0;
       });
       EXPECT_EQ(other.Join(), 0);
