@@ -80,6 +80,21 @@ char LineType(const TagLedgerDetail& line) {
   return line.side == kGLSideDebit ? kCheckRegTypeDeposit : kCheckRegTypeManual;
 }
 
+// The register entry of a ledger line on a bank account (journal or
+// receivables and payables), before its status and source.
+template <class Header>
+void LedgerLineEntry(TagCheckRegister* reg, const Header& h, const TagLedgerDetail& line, const char* text) {
+  std::memset(reg, 0, sizeof *reg);
+  FieldCopy(reg->bankAccount, sizeof reg->bankAccount, line.account, sizeof line.account);
+  Reference(reg->tranReference, text, h.transNumber, sizeof h.transNumber);
+  LinePayee(reg->payee, line);
+  FieldCopy(reg->reference, sizeof reg->reference, h.reference, sizeof h.reference);
+  reg->typeLetter = LineType(line);
+  reg->typeDigit = reg->typeLetter == kCheckRegTypeDeposit ? '1' : '3';
+  reg->date = line.date;
+  reg->amount = line.amount;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- population
@@ -139,33 +154,17 @@ void CBaseCheckReg::Populate(const TagBiPoHeader& h, const char* text) {
 }
 
 void CBaseCheckReg::Populate(const TagGLHeader& h, const TagLedgerDetail& line, const char* text) {
-  std::memset(&reg_, 0, sizeof reg_);
-  FieldCopy(reg_.bankAccount, sizeof reg_.bankAccount, line.account, sizeof line.account);
-  Reference(reg_.tranReference, text, h.transNumber, sizeof h.transNumber);
-  LinePayee(reg_.payee, line);
-  FieldCopy(reg_.reference, sizeof reg_.reference, h.reference, sizeof h.reference);
+  LedgerLineEntry(&reg_, h, line, text);
   TakeStatus();
-  reg_.typeLetter = LineType(line);
-  reg_.typeDigit = reg_.typeLetter == kCheckRegTypeDeposit ? '1' : '3';
-  reg_.date = line.date;
-  reg_.amount = line.amount;
   reg_.sourceLetter = kCheckRegSourceLedger;
   reg_.postedFlag = h.postedFlag;
 }
 
 void CBaseCheckReg::Populate(const TagRecPayHeader& h, const TagLedgerDetail& line, int detailFile,
                              const char* text) {
-  std::memset(&reg_, 0, sizeof reg_);
-  FieldCopy(reg_.bankAccount, sizeof reg_.bankAccount, line.account, sizeof line.account);
-  Reference(reg_.tranReference, text, h.transNumber, sizeof h.transNumber);
+  LedgerLineEntry(&reg_, h, line, text);
   FieldCopy(reg_.custVend, sizeof reg_.custVend, h.custVendCode, sizeof h.custVendCode);
-  LinePayee(reg_.payee, line);
-  FieldCopy(reg_.reference, sizeof reg_.reference, h.reference, sizeof h.reference);
   TakeStatus();
-  reg_.typeLetter = LineType(line);
-  reg_.typeDigit = reg_.typeLetter == kCheckRegTypeDeposit ? '1' : '3';
-  reg_.date = line.date;
-  reg_.amount = line.amount;
   reg_.sourceLetter = detailFile == kRecLineFile ? kCheckRegSourceReceivables : kCheckRegSourcePayables;
   reg_.postedFlag = h.posted;
 }
