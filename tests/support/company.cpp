@@ -74,7 +74,9 @@ void CompanyFolder::ReadRecord(int file, const void* key, int keySize, void* rec
 void CompanyFolder::EachRecord(int file, int16_t keyPath, void* record, int size,
                                const std::function<void()>& each) {
   FileHandle h;
-  if (h.Open(file) != 0) return;
+  const int st = h.Open(file);
+  EXPECT_EQ(st, 0) << "file " << file;
+  if (st != 0) return;
   NxSetDefaults(h.get(), keyPath, -1);
   char kb[256] = {};
   for (int16_t st = NxRead(nx::kOpGetFirst, h.get(), kb, record, size); st == 0;

@@ -61,8 +61,8 @@ class CompanyFolder : public corefiles::FolderTest, public gnrlfile::Records {
     ReadRecord(file, key, keySize, &record, sizeof record);
     return record;
   }
-  // Every record of a file in the order of a key path; none when it does
-  // not open.
+  // Every record of a file in the order of a key path; a file that does not
+  // open fails the test.
   template <typename T>
   static std::vector<T> All(int file, int16_t keyPath = 0) {
     std::vector<T> out;
