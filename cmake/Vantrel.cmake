@@ -28,6 +28,8 @@ option(VANTREL_TEST_UNITY "Build the test programs as unity builds" ON)
 # they must be the same on both, since the programs reuse the library's
 # precompiled header.
 function(vantrel_test_options target)
+  # Tests reach the inside of the libraries, not only their interface.
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/base)
   if(VANTREL_TEST_DEBUG)
     target_compile_options(${target} PRIVATE -Og -g)
   else()

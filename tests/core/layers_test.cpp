@@ -32,6 +32,15 @@ constexpr Folder kFolders[] = {
     {"base/links/", "links", 3},
     {"base/maint/", "maint", 4},
     {"base/session/", "session", 5},
+    // ZorBase's interface: each header on the layer of the folder it names.
+    {"base/include/core/", "core", 2},
+    {"base/include/lookups/", "lookups", 3},
+    {"base/include/posting/", "posting", 3},
+    {"base/include/reports/", "reports", 3},
+    {"base/include/settings/", "settings", 3},
+    {"base/include/links/", "links", 3},
+    {"base/include/maint/", "maint", 4},
+    {"base/include/session/", "session", 5},
     {"trans/", "trans", 6},
     {"filemenu/", "filemenu", 6},
     {"host/", "host", 7},
@@ -80,7 +89,7 @@ std::vector<std::string> UpwardIncludes(const std::vector<Include>& includes) {
 // gives (base/, inc/, each platform library's include/). Empty for a header
 // of the system.
 std::string Resolve(const fs::path& root, const std::string& from, const std::string& text) {
-  std::vector<fs::path> candidates = {fs::path(from).parent_path() / text, fs::path("base") / text,
+  std::vector<fs::path> candidates = {fs::path(from).parent_path() / text, fs::path("base") / text, fs::path("base/include") / text,
                                       fs::path("inc") / text};
   const std::string top = from.substr(0, from.find('/'));
   candidates.push_back(fs::path(top) / text);
@@ -139,7 +148,8 @@ TEST(Layers, TheCheckerCatchesAnIncludeThatGoesUpOrAcrossWhereForbidden) {
 
 TEST(Layers, IncludesAreResolvedAsTheBuildFindsThem) {
   const fs::path root = VANTREL_SOURCE_DIR;
-  EXPECT_EQ(Resolve(root, "base/core/periods.cpp", "core/periods.h"), "base/core/periods.h");
+  EXPECT_EQ(Resolve(root, "base/core/periods.cpp", "core/periods.h"), "base/include/core/periods.h");
+  EXPECT_EQ(Resolve(root, "base/core/gnrl.cpp", "core/gnrl.h"), "base/core/gnrl.h");
   EXPECT_EQ(Resolve(root, "base/core/gnrl.cpp", "records/account_record.h"), "inc/records/account_record.h");
   EXPECT_EQ(Resolve(root, "host/mainwindow.cpp", "mainwindow.h"), "host/mainwindow.h");
   EXPECT_EQ(Resolve(root, "host/mainwindow.cpp", "zormenu.h"), "inc/zormenu.h");
@@ -153,6 +163,26 @@ TEST(Layers, NoIncludeOfTheTreeGoesUp) {
   std::string list;
   for (const std::string& wrong : UpwardIncludes(includes)) list += wrong + "\n";
   EXPECT_EQ(list, "");
+}
+
+// ZorBase's interface is its include/ folder: the export mark stands nowhere
+// else, so what the other libraries may call is read in one place.
+TEST(Layers, OnlyTheInterfaceFolderMarksExports) {
+  const fs::path base = fs::path(VANTREL_SOURCE_DIR) / "base";
+  std::string marked;
+  for (const auto& entry : fs::recursive_directory_iterator(base)) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+    const std::string path = fs::relative(entry.path(), base).generic_string();
+    if (path.rfind("include/", 0) == 0) continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);)
+      if (line.find("ZORBASE_API") != std::string::npos) {
+        marked += path + "\n";
+        break;
+      }
+  }
+  EXPECT_EQ(marked, "");
 }
 
 }  // namespace layers_test

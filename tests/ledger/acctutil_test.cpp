@@ -1,8 +1,11 @@
 // Reading accounts, the checks before a change or a delete, the difference
 // account, type names and period totals.
+#include <cstddef>
+
 #include "core/filehandle.h"
 #include "ledgerfolder.h"
 #include "records/interfacepref_record.h"
+#include "records/taxcode_record.h"
 
 using ledgertest::LedgerFolder;
 using ledgertest::Pad;
@@ -277,8 +280,8 @@ TEST_F(AcctUtil, TypePeriodTotalsSumActiveDetailAccountsOfOneType) {
 
 TEST_F(AcctUtil, UsedInSetupNamesWhereTheAccountIsUsed) {
   Interface(13, "1300");
-  CodeRecord(58, 995, 27 + 15 * 7, "TX", "5800");  // last billing distribution
-  CodeRecord(58, 995, 147, "TY", "5900");          // first purchasing distribution
+  CodeRecord(kTaxFile, sizeof(TagTax), offsetof(TagTax, billing[kTaxBillingEntries - 1].account), "TX", "5800");
+  CodeRecord(kTaxFile, sizeof(TagTax), offsetof(TagTax, purchase.account), "TY", "5900");
   CodeRecord(12, 89, 47, "BC", "4100");
   CodeRecord(37, 89, 47, "PC", "5100");
   struct Case {

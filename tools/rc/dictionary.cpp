@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "../../base/core/datafiletable.h"
+#include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "rc.h"
 #include "records/dict_record.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../base/core/datafiletable.h"
+#include "core/datafiletable.h"
 #include "keyspecs.h"
 #include "nexdb/nexdb.h"
 #include "rc.h"

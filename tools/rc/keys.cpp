@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../../base/core/datafiletable.h"
+#include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "rc.h"
 #include "records/keydef_record.h"

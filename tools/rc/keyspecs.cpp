@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../../base/core/datafiletable.h"
+#include "core/datafiletable.h"
 #include "records/keydef_record.h"
 
 namespace rc {
