@@ -1,9 +1,9 @@
 // The screen "RSFileCreate": the company's name, folder, type, business form
 // and interface kind, the space it needs and the space free.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "company/companycreate.h"
 #include "company/companyopen.h"
@@ -34,7 +34,6 @@ enum Field : int {
   kFieldKind,
   kFieldNeeded,
   kFieldFree,
-  kFieldCount = kFieldFree
 };
 
 constexpr int kMsgOlderData = 1221;
@@ -59,9 +58,12 @@ constexpr const char* kFolderPromptText =
     "Select the path were the company files are located if company exist, or were you want the new "
     "datafiles to be created.";
 
+const FieldBindings& FileCreateFieldTable();
+
 struct FileCreateForm : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[kFieldCount + 1]{};
+  std::vector<FieldTableEntry> table = FieldTableOf(FileCreateFieldTable());
+  FieldTableEntry* fields = table.data();
   int16_t listHandle = 0;
   std::string program;
   std::string offered;
@@ -198,19 +200,25 @@ int32_t FileCreateAccept(TagForm* form) {
   return kPkEnd;
 }
 
-// As wide as the longest choice: the whole list would run past the window.
-void ChoiceFormat(FieldTableEntry& f, const char* choices) {
-  int longest = 0, length = 0;
-  for (const char* c = choices + 1;; ++c) {
-    if (*c == ',' || *c == 0) {
-      longest = std::max(longest, length);
-      length = 0;
-      if (*c == 0) break;
-    } else {
-      ++length;
-    }
-  }
-  std::snprintf(f.format, sizeof f.format, "%%-%dsm", longest + 1);
+// Nothing here is a record's: the screen's routines fill and read every
+// field. A choice field is as wide as its longest choice: the whole list
+// would run past the window.
+FieldBindings FileCreateBindings() {
+  return {
+      FieldUnbound(kFieldName, "%-18s", 716),
+      FieldUnbound(kFieldFolder, "%-143s", 717).OnExit(&FileCreateFolderCheck),
+      FieldUnbound(kFieldWizard, "%-10sm", 455).Choices(kWizardChoices),
+      FieldUnbound(kFieldType, "%-30sm", 16).Choices(kTypeChoices).OnExit(&CompanyTypeChanged),
+      FieldUnbound(kFieldForm, "%-20sm", 17).Choices(kFormChoices),
+      FieldUnbound(kFieldKind, "%-10sm", 718).Choices(kKindChoices),
+      FieldUnbound(kFieldNeeded, "%-15s"),
+      FieldUnbound(kFieldFree, "%-15s"),
+  };
+}
+
+const FieldBindings& FileCreateFieldTable() {
+  static const FieldBindings table = FileCreateBindings();
+  return table;
 }
 
 }  // namespace
@@ -224,34 +232,6 @@ int FileCreateScreen(int16_t listHandle, int firstRun, char* name, char* folder)
   s.program = st->programFolder[0] ? st->programFolder : ProgramPath();
   while (s.program.size() > 1 && s.program.back() == '/') s.program.pop_back();
   s.freeBytes = PkDiskFree(s.program.c_str());
-  struct Def {
-    int number, row;
-    const char* format;
-    const char* choices;
-    int help;
-  };
-  const Def defs[kFieldCount] = {{kFieldName, 1, "%-18s", nullptr, 716},
-                                 {kFieldFolder, 2, "%-143s", nullptr, 717},
-                                 {kFieldWizard, 3, "%-10sm", kWizardChoices, 455},
-                                 {kFieldType, 4, nullptr, kTypeChoices, 16},
-                                 {kFieldForm, 5, nullptr, kFormChoices, 17},
-                                 {kFieldKind, 9, nullptr, kKindChoices, 718},
-                                 {kFieldNeeded, 11, "%-15s", nullptr, 1},
-                                 {kFieldFree, 12, "%-15s", nullptr, 1}};
-  for (int i = 0; i < kFieldCount; ++i) {
-    FieldTableEntry& f = s.fields[i];
-    f.number = uint8_t(defs[i].number);
-    f.row = uint8_t(defs[i].row);
-    f.column = 28;
-    f.choices = defs[i].choices;
-    f.help = int16_t(defs[i].help);
-    if (defs[i].format)
-      std::snprintf(f.format, sizeof f.format, "%s", defs[i].format);
-    else
-      ChoiceFormat(f, defs[i].choices);
-  }
-  s.fields[kFieldFolder - 1].exitRoutine = FileCreateFolderCheck;
-  s.fields[kFieldType - 1].exitRoutine = CompanyTypeChanged;
   TagForm& form = s.form;
   PkSessionStart(&form);
   if (!PkTemplateLoad(&form, s.fields, kFieldName)) {

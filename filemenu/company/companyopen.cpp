@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/companylist.h"
 #include "core/companyversion.h"
@@ -17,6 +18,7 @@
 #include "core/dictionary.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "core/startup.h"
@@ -147,9 +149,12 @@ int CompanyListTake(TagLookUp* lookup, const char* name, const char* folder) {
 constexpr int kFieldChoice = 1;
 constexpr const char* kChoices = "\x01Open the sample company data,Add new company data";
 
+const FieldBindings& NewUserFieldTable();
+
 struct NewUserForm : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[2]{};
+  std::vector<FieldTableEntry> table = FieldTableOf(NewUserFieldTable());
+  FieldTableEntry* fields = table.data();
   int16_t handle = 0;
   CompanyRecord* record = nullptr;
 };
@@ -178,6 +183,12 @@ int32_t HelpQuickTour(TagForm*) {
   return kPkStay;
 }
 
+// One choice field as wide as its choices together.
+const FieldBindings& NewUserFieldTable() {
+  static const FieldBindings table = {FieldUnbound(kFieldChoice, "%-50sm").Choices(kChoices)};
+  return table;
+}
+
 }  // namespace
 
 bool NewUserScreen(int16_t handle, CompanyRecord* record) {
@@ -187,13 +198,6 @@ bool NewUserScreen(int16_t handle, CompanyRecord* record) {
   screen.handle = handle;
   screen.record = record;
   TagForm& form = screen.form;
-  FieldTableEntry& f = screen.fields[0];
-  f.number = kFieldChoice;
-  f.row = 2;
-  f.column = 4;
-  f.choices = kChoices;
-  std::snprintf(f.format, sizeof f.format, "%%-%dsm", int(std::strlen(kChoices + 1)) + 1);
-  f.help = 1;
   PkSessionStart(&form);
   if (!PkTemplateLoad(&form, screen.fields, kFieldChoice)) {
     PkSessionEnd(&form);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
@@ -153,9 +154,12 @@ int WorkFileInstall(const std::string& old, const std::string& work, const std::
 
 // ---- The station-id screen -----------------------------------------------------
 
+const FieldBindings& StationFieldTable();
+
 struct StationScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[3]{};
+  std::vector<FieldTableEntry> table = FieldTableOf(StationFieldTable());
+  FieldTableEntry* fields = table.data();
   int16_t handle = 0;
 };
 
@@ -205,6 +209,15 @@ int32_t StationIdAccept(TagForm* form) {
 }
 
 int32_t StationScreenLeave(TagForm* form) { return ScreenConfirmLeave(form); }
+
+// The id typed and the working date: neither is copied to a record as such.
+const FieldBindings& StationFieldTable() {
+  static const FieldBindings table = {
+      FieldUnbound(kFieldId, "%-14sC", kHelpStation),
+      FieldUnbound(kFieldDate, "nn/nn/nnnn", kHelpStation).OnExit(&StationIdAccept),
+  };
+  return table;
+}
 
 }  // namespace
 
@@ -413,19 +426,6 @@ int AskStationId() {
     PkSessionEnd(&form);
     return 0;
   }
-  FieldTableEntry& id = screen.fields[0];
-  id.number = kFieldId;
-  id.row = 1;
-  id.column = 41;
-  std::snprintf(id.format, sizeof id.format, "%%-14sC");
-  id.help = kHelpStation;
-  FieldTableEntry& date = screen.fields[1];
-  date.number = kFieldDate;
-  date.row = 3;
-  date.column = 41;
-  std::snprintf(date.format, sizeof date.format, "nn/nn/nnnn");
-  date.help = kHelpStation;
-  date.exitRoutine = StationIdAccept;
   if (!PkTemplateLoad(&form, screen.fields, kFieldId)) {
     PkSessionEnd(&form);
     return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/auditlog.h"
 #include "core/datafiles.h"
@@ -69,7 +70,7 @@ std::string UserName() {
 
 class GLTranScreen : public LedgerScreen {
  public:
-  FieldTableEntry headerFields[9]{};
+  std::vector<FieldTableEntry> headerFields = FieldTableOf(GLTranFieldTable());
   FieldTableEntry gridFields[6]{};
   TagGLHeader glHeader{};
   bool newTran = true;
@@ -128,11 +129,11 @@ void GLTranScreen::HeaderInit(const char* number) {
 }
 
 void GLTranScreen::HeaderShow() {
-  PkFieldSet(header, kJournal, Text(glHeader.journalCode, kJournalCodeChars).c_str());
+  ShowFields(header, GLTranFieldTable(), &glHeader);
   PkFieldSet(header, kNumber, Text(glHeader.transNumber, kTransNumberChars).c_str());
+  // The receivables and payables entries keep their right-aligned numbers
+  // as the reference: shown without the lead blanks.
   PkFieldSet(header, kReference, Text(glHeader.reference, sizeof glHeader.reference - 1).c_str());
-  PkChoiceSet(header, kReverse, glHeader.reversingFlag == 'Y' ? 2 : 1);
-  PkFieldSetDate(header, kDate, glHeader.transDate);
   char amount[32];
   PkNumberFormat(glHeader.total, 2, 0, amount, sizeof amount);
   PkFieldSet(header, kDebits, amount);
@@ -142,14 +143,11 @@ void GLTranScreen::HeaderShow() {
 }
 
 void GLTranScreen::HeaderFromScreen() {
-  PkTextPadCopy(glHeader.journalCode, PkFieldText(header, kJournal).c_str(), kJournalCodeChars);
+  CollectFields(header, GLTranFieldTable(), &glHeader);
   char number[kTransNumberSize] = {};
   PkTextCopy(number, sizeof number, PkFieldText(header, kNumber).c_str());
   PkTextRightJustify(number, kTransNumberChars);
   std::memcpy(glHeader.transNumber, number, kTransNumberSize);
-  PkTextCopy(glHeader.reference, sizeof glHeader.reference, PkFieldText(header, kReference).c_str());
-  glHeader.reversingFlag = PkChoiceGet(header, kReverse) == 1 ? 'N' : 'Y';
-  glHeader.transDate = PkFieldDate(header, kDate);
 }
 
 void GLTranScreen::KeysEnable(bool on) {
@@ -572,7 +570,36 @@ void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, 
   if (caption) PkKeyCaption(keys, key, caption);
 }
 
+// The header's fields. The number is right-aligned on file: the screen
+// copies it itself.
+FieldBindings GLTranBindings() {
+  using K = FieldKind;
+  return {
+      FieldBind(kJournal, K::kCode, FIELD_AT(TagGLHeader, journalCode), "%-6sC", 168, 0x80)
+          .Dict(1)
+          .OnExit(&GLJournalCheck),
+      FieldUnbound(kNumber, "%-10sC", 169, 0x80).OnExit(&GLTranNumberCheck),
+      FieldBind(kReference, K::kText, FIELD_AT(TagGLHeader, reference), "%-10s", 170, 0x90)
+          .Dict(4)
+          .OnEntry(&GLTranReferenceEnter),
+      FieldBind(kReverse, K::kYesNo, FIELD_AT(TagGLHeader, reversingFlag), "%-10sm", 171, 0x90)
+          .Choices(kReverseChoices)
+          .Dict(7),
+      FieldBind(kDate, K::kDate, FIELD_AT(TagGLHeader, transDate), "nn/nn/nn", 172, 0x90)
+          .Dict(3)
+          .OnExit(&GLTranDateCheck),
+      FieldUnbound(kPosted, "%-12s", 0).Display(),
+      FieldUnbound(kDebits, "%13.2f", 0).Display(),
+      FieldUnbound(kCredits, "%13.2f", 0).Display(),
+  };
+}
+
 }  // namespace
+
+const FieldBindings& GLTranFieldTable() {
+  static const FieldBindings table = GLTranBindings();
+  return table;
+}
 
 bool GLTranIsEditable(const TagGLHeader* header) {
   if (!header) return false;
@@ -596,20 +623,7 @@ int GLTranEntry() {
   std::memset(screen.journalBuf, ' ', kJournalCodeChars);
   std::memset(screen.numberBuf, ' ', kTransNumberChars);
 
-  FieldTableEntry* h = screen.headerFields;
-  h[0] = FieldMake(kJournal, 1, 15, "%-6sC", 168, 0x80);
-  h[0].exitRoutine = &GLJournalCheck;
-  h[1] = FieldMake(kNumber, 3, 15, "%-10sC", 169, 0x80);
-  h[1].exitRoutine = &GLTranNumberCheck;
-  h[2] = FieldMake(kReference, 4, 15, "%-10s", 170, 0x90);
-  h[2].entryRoutine = &GLTranReferenceEnter;
-  h[3] = FieldMake(kReverse, 5, 15, "%-10sm", 171, 0x90);
-  h[3].choices = kReverseChoices;
-  h[4] = FieldMake(kDate, 6, 15, "nn/nn/nn", 172, 0x90);
-  h[4].exitRoutine = &GLTranDateCheck;
-  h[5] = FieldMake(kPosted, 1, 66, "%-12s", 0, 0, kPkModeDisplay);
-  h[6] = FieldMake(kDebits, 21, 51, "%13.2f", 0, 0, kPkModeDisplay);
-  h[7] = FieldMake(kCredits, 21, 65, "%13.2f", 0, 0, kPkModeDisplay);
+  FieldTableEntry* h = screen.headerFields.data();
   FieldTableEntry* g = screen.gridFields;
   g[0] = FieldMake(kLedgerFieldAccount, 0, 2, "%-10sC", 173, 0x80);
   g[0].exitRoutine = &LedgerAccountCheck;

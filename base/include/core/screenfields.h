@@ -109,11 +109,11 @@ inline FieldBinding FieldUnbound(int number, const char* format, int16_t help = 
 }
 
 // The form's field table of the bindings, ended by an entry of number 0.
-std::vector<FieldTableEntry> FieldTableOf(const FieldBindings& bindings);
+ZORBASE_API std::vector<FieldTableEntry> FieldTableOf(const FieldBindings& bindings);
 // Every bound member of record into its field, and every bound field into
 // its member. Fields of kind kNone are left to the screen.
-void ShowFields(FieldTableEntry* fields, const FieldBindings& bindings, const void* record);
-void CollectFields(const FieldTableEntry* fields, const FieldBindings& bindings, void* record);
+ZORBASE_API void ShowFields(FieldTableEntry* fields, const FieldBindings& bindings, const void* record);
+ZORBASE_API void CollectFields(const FieldTableEntry* fields, const FieldBindings& bindings, void* record);
 // Checks each binding that names a dictionary field against the column
 // dictionary's entry of data file N: the same offset and width, and a type
 // the kind can hold. One line per fault in *faults; their count, or -1 when

@@ -1,0 +1,24 @@
+// The general journal's header table against the column dictionary of the
+// transaction headers: each bound member where the dictionary has it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/screenfields.h"
+#include "dictfolder.h"
+#include "ledger/gltran_screen.h"
+
+namespace {
+
+using dicttest::DictFolder;
+
+TEST_F(DictFolder, GLTranHeaderTableAgreesWithTheDictionary) {
+  std::string faults;
+  int named = 0;
+  for (const FieldBinding& b : GLTranFieldTable()) named += b.dictField != 0;
+  EXPECT_EQ(named, 4);
+  EXPECT_EQ(FieldBindingsCheck(kGLHeaderFile, GLTranFieldTable(), &faults), 0) << faults;
+}
+
+}  // namespace
