@@ -41,7 +41,7 @@ class Remove : public oitest::OIFolder {
   }
   void TearDown() override {
     NxFaultClear();
-    for (int16_t h : open_) NxClose(h);
+    open_.clear();
     HistClose();
     OIFolder::TearDown();
   }
@@ -49,10 +49,8 @@ class Remove : public oitest::OIFolder {
  public:
   // A handle the fixture closes.
   int16_t Open(int file) {
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(file), 0), 0) << file;
-    open_.push_back(h);
-    return h;
+    open_.push_back(company::Opened(file));
+    return open_.back().get();
   }
   template <typename T>
   size_t Count(int file, const std::function<bool(const T&)>& which) {
@@ -132,7 +130,7 @@ class Remove : public oitest::OIFolder {
     });
   }
 
-  std::vector<int16_t> open_;
+  std::vector<FileHandle> open_;
 };
 
 // ---------------------------------------------------------------- the families
