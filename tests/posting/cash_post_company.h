@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "builders.h"
 #include "core/filehandle.h"
 #include "core/periods.h"
 #include "glcompany.h"
@@ -121,12 +122,7 @@ class CashPost : public gltest::GLCompany {
   }
 
   void Party(int file, const char* code, const char* account) {
-    TagCustVend p{};
-    PkTextPadCopy(p.code, code, 10);
-    PkTextPadCopy(p.controlAccount, account, 10);
-    std::strcpy(p.address.name, code);
-    p.balanceMethod = 'O';
-    Insert(file, &p, sizeof p);
+    Insert(file, build::PartyRecord({.code = code, .controlAccount = account}));
   }
   TagCustVend PartyOf(int file, const char* code) {
     char key[11] = {};

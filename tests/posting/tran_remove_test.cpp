@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "builders.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
@@ -87,11 +88,7 @@ class Remove : public oitest::OIFolder {
   size_t History() { return All<TagHistDetail>(kCustHistoryFile).size(); }
 
   static TagProduct Product(const char* code, double onHand, double committed, double onOrder = 0) {
-    TagProduct p{};
-    PkTextPadCopy(p.code, code, 14);
-    p.productType = kProdTypeNormal;
-    p.buyFraction = p.sellFraction = 1;
-    p.quantityOnHand = onHand;
+    TagProduct p = build::ProductRecord({.code = code, .onHand = onHand});
     p.quantityCommitted = committed;
     p.quantityOnOrder = onOrder;
     p.inventoryValue = 5 * onHand;
