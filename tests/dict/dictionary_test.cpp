@@ -131,7 +131,8 @@ TEST_F(DictFolder, VendorIndexesUseTheCustomerEntries) {
 
 TEST_F(DictFolder, WalkOnATextAndIntegerIndex) {
   Create(1);
-  int16_t h = OpenFile(1);
+  FileHandle file = OpenFile(1);
+  const int16_t h = file.get();
   struct Row {
     const char* number;
     const char* description;
@@ -161,7 +162,6 @@ TEST_F(DictFolder, WalkOnATextAndIntegerIndex) {
   EXPECT_EQ(SupIndexDrop(1, h), 0);
   NxGetDefaults(h, &path, &bias);
   EXPECT_EQ(NxRead(nx::kOpGetFirst, h, key, &a, sizeof a), 0);
-  NxClose(h);
 }
 
 TEST_F(DictFolder, RecordPadBlankPadsTextFieldsOnly) {
@@ -259,11 +259,9 @@ TEST_F(DictFolder, DictionaryKeysAgreeWithTheKeyDefinitions) {
   int keys = 0, segments = 0;
   nx::NxKeySpec defs[kMaxKeySegments];
   ASSERT_EQ(FileKeySpecsRead("WZORCCOL.DB", 0, &keys, defs, kMaxKeySegments, &segments), 0);
-  int16_t h = OpenFile(kFileDictionary);
   uint8_t buf[2048];
   uint16_t got = 0;
-  ASSERT_EQ(NxStat(h, buf, sizeof buf, &got), 0);
-  NxClose(h);
+  ASSERT_EQ(NxStat(OpenFile(kFileDictionary).get(), buf, sizeof buf, &got), 0);
   nx::NxFileSpec spec;
   std::memcpy(&spec, buf, sizeof spec);
   ASSERT_EQ(spec.keyCount, keys);

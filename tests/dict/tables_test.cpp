@@ -167,7 +167,7 @@ class ActiveTable : public DictFolder {
     for (auto [number, flag] : rows) Insert(number, flag);
   }
   void TearDown() override {
-    if (h_) NxClose(h_);
+    h_.Close();
     DictFolder::TearDown();
   }
   void Insert(const char* number, char flag) {
@@ -175,7 +175,7 @@ class ActiveTable : public DictFolder {
     Put(a.accountNumber, sizeof a.accountNumber, number);
     Put(a.description, sizeof a.description, number);
     a.activeFlag = flag;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &a, sizeof a), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &a, sizeof a), 0);
   }
   static std::string Number(const TagAccount& a) { return std::string(a.accountNumber, 4); }
   std::vector<std::string> Walk(CDbTable& t, int16_t first, int16_t next) {
@@ -186,11 +186,11 @@ class ActiveTable : public DictFolder {
       out.push_back(Number(a));
     return out;
   }
-  int16_t h_ = 0;
+  FileHandle h_;
 };
 
 TEST_F(ActiveTable, ReadsStepOverInactiveAccounts) {
-  CDbTblActiveAcct t(h_);
+  CDbTblActiveAcct t(h_.get());
   const std::vector<std::string> forward{"1000", "1200", "1400"};
   EXPECT_EQ(Walk(t, nx::kOpGetFirst, nx::kOpGetNext), forward);
   EXPECT_EQ(Walk(t, nx::kOpGetLast, nx::kOpGetPrevious), (std::vector<std::string>{"1400", "1200", "1000"}));
@@ -218,12 +218,12 @@ TEST_F(ActiveTable, ReadsStepOverInactiveAccounts) {
 TEST_F(ActiveTable, FileOfInactiveRecordsGivesEndOfFile) {
   uint8_t key[256] = {};
   TagAccount a;
-  for (int st = NxRead(nx::kOpGetFirst, h_, key, &a, sizeof a); st == 0;
-       st = NxRead(nx::kOpGetNext, h_, key, &a, sizeof a)) {
+  for (int st = NxRead(nx::kOpGetFirst, h_.get(), key, &a, sizeof a); st == 0;
+       st = NxRead(nx::kOpGetNext, h_.get(), key, &a, sizeof a)) {
     a.activeFlag = 'I';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h_, nullptr, &a, sizeof a), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h_.get(), nullptr, &a, sizeof a), 0);
   }
-  CDbTblActiveAcct t(h_);
+  CDbTblActiveAcct t(h_.get());
   EXPECT_EQ(t.Read(nx::kOpGetFirst, key, &a, sizeof a), nx::kEndOfFile);
   EXPECT_EQ(t.Read(nx::kOpGetLast, key, &a, sizeof a), nx::kEndOfFile);
 }
@@ -237,42 +237,42 @@ int CountDeleted(void* record, long cookie) {
 }
 
 TEST_F(ActiveTable, PurgeDeletesOnlyInactiveRecords) {
-  ASSERT_EQ(NxSetDefaults(h_, 0, -1), 0);
+  ASSERT_EQ(NxSetDefaults(h_.get(), 0, -1), 0);
   g_deleted = 0;
   TagAccount rec;
-  EXPECT_EQ(DeleteInactiveRecords(1, h_, 73, 'I', &rec, &CountDeleted, 42), 0);
+  EXPECT_EQ(DeleteInactiveRecords(1, h_.get(), 73, 'I', &rec, &CountDeleted, 42), 0);
   EXPECT_EQ(g_deleted, 3);
   int16_t path = -1, bias = 0;
-  NxGetDefaults(h_, &path, &bias);
+  NxGetDefaults(h_.get(), &path, &bias);
   EXPECT_EQ(path, 0) << "the key path comes back";
-  CDbTable plain(h_);
+  CDbTable plain(h_.get());
   EXPECT_EQ(Walk(plain, nx::kOpGetFirst, nx::kOpGetNext), (std::vector<std::string>{"1000", "1200", "1400"}));
-  EXPECT_EQ(SupIndexDrop(1, h_), 0) << "the purge's index is dropped by the caller";
+  EXPECT_EQ(SupIndexDrop(1, h_.get()), 0) << "the purge's index is dropped by the caller";
   EXPECT_EQ(Walk(plain, nx::kOpGetLast, nx::kOpGetPrevious), (std::vector<std::string>{"1400", "1200", "1000"}));
 
   // Nothing left to purge.
   g_deleted = 0;
-  EXPECT_EQ(DeleteInactiveRecords(1, h_, 73, 'I', &rec, &CountDeleted, 42), 0);
+  EXPECT_EQ(DeleteInactiveRecords(1, h_.get(), 73, 'I', &rec, &CountDeleted, 42), 0);
   EXPECT_EQ(g_deleted, 0);
-  EXPECT_EQ(NxRecordCount(h_), 3);
-  EXPECT_EQ(SupIndexDrop(1, h_), 0);
+  EXPECT_EQ(NxRecordCount(h_.get()), 3);
+  EXPECT_EQ(SupIndexDrop(1, h_.get()), 0);
 }
 
 int StopAtFirst(void*, long) { return 77; }
 
 TEST_F(ActiveTable, PurgeStopsOnTheCallbacksResult) {
   TagAccount rec;
-  EXPECT_EQ(DeleteInactiveRecords(1, h_, 73, 'I', &rec, &StopAtFirst, 0), 77);
-  EXPECT_EQ(NxRecordCount(h_), 5);
+  EXPECT_EQ(DeleteInactiveRecords(1, h_.get(), 73, 'I', &rec, &StopAtFirst, 0), 77);
+  EXPECT_EQ(NxRecordCount(h_.get()), 5);
 }
 
 TEST_F(ActiveTable, OwnedHandlesCloseAndAdoptedOnesStayOpen) {
   {
-    CDbTblActiveAcct adopted(h_);
+    CDbTblActiveAcct adopted(h_.get());
     EXPECT_EQ(adopted.Open(1), 0) << "a held handle is kept";
-    EXPECT_EQ(adopted.Handle(), h_);
+    EXPECT_EQ(adopted.Handle(), h_.get());
   }
-  EXPECT_EQ(NxRecordCount(h_), 6) << "the caller's handle is still open";
+  EXPECT_EQ(NxRecordCount(h_.get()), 6) << "the caller's handle is still open";
 
   int16_t own = 0;
   {
@@ -300,13 +300,13 @@ TEST_F(ActiveTable, LookStatePutsBackPathAndPosition) {
   uint8_t key[256] = {};
   TagAccount a;
   Put(reinterpret_cast<char*>(key), 11, "1300");
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h_, key, &a, sizeof a), 0);
-  LookState state(h_);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h_.get(), key, &a, sizeof a), 0);
+  LookState state(h_.get());
   ASSERT_EQ(state.Save(), 0);
-  NxSetDefaults(h_, 1, -1);
-  ASSERT_EQ(NxRead(nx::kOpGetFirst, h_, key, &a, sizeof a), 0);
+  NxSetDefaults(h_.get(), 1, -1);
+  ASSERT_EQ(NxRead(nx::kOpGetFirst, h_.get(), key, &a, sizeof a), 0);
   ASSERT_EQ(state.Restore(), 0);
-  ASSERT_EQ(NxRead(nx::kOpGetNext, h_, key, &a, sizeof a), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetNext, h_.get(), key, &a, sizeof a), 0);
   EXPECT_EQ(Number(a), "1400");
 }
 

@@ -83,30 +83,17 @@ class DocGL : public company::CompanyFolder {
     Insert(kAcctFile, build::Account(number, "", '1', kAcctTypeAsset, cls));
   }
   void Customer(const char* code, const char* account, const char* dept) {
-    TagCustVend c{};
-    PkTextPadCopy(c.code, code, 10);
-    std::strcpy(c.controlAccount, account);
+    TagCustVend c = build::PartyRecord({.code = code, .controlAccount = account});
     std::strcpy(c.departmentCode, dept);
-    c.activeFlag = 'A';
     Insert(kCustomerFile, c);
   }
-  void Vendor(const char* code, const char* account) {
-    TagCustVend v{};
-    PkTextPadCopy(v.code, code, 10);
-    std::strcpy(v.controlAccount, account);
-    v.activeFlag = 'A';
-    Insert(kVendorFile, v);
-  }
+  void Vendor(const char* code, const char* account) { build::PutVendor({.code = code, .controlAccount = account}); }
   void Product(const char* code, double cost, const char* dept) {
-    TagProduct p{};
-    PkTextPadCopy(p.code, code, 14);
+    TagProduct p = build::ProductRecord({.code = code, .cost = cost});
     std::strcpy(p.departmentCode, dept);
-    p.averageCost = cost;
     p.lastCost = cost + 1;
     p.standardCost = cost + 2;
-    p.buyFraction = 1;
-    p.sellFraction = 1;
-    Insert(43, p);
+    Insert(kProductFile, p);
   }
   void Service(const char* code, const char* dept) {
     ServiceRec s{};

@@ -44,7 +44,7 @@ TEST_F(AcctPost, WorkedCasesMoveTheAccountAndEveryParentAlike) {
     std::string top = "A" + std::to_string(n), mid = "B" + std::to_string(n), leaf = "C" + std::to_string(n);
     ++n;
     Chain(c.type, top.c_str(), mid.c_str(), leaf.c_str());
-    ASSERT_EQ(AcctPostAmount(acct_, ledgertest::Pad(leaf.c_str()).c_str(), c.side, false, 3, c.amount), 0);
+    ASSERT_EQ(AcctPostAmount(acct_.get(), ledgertest::Pad(leaf.c_str()).c_str(), c.side, false, 3, c.amount), 0);
     for (const std::string& number : {leaf, mid, top}) {
       Totals t = Of(Get(number.c_str()), false, 3);
       SCOPED_TRACE(number + " type " + std::to_string(c.type) + " " + c.side + " " + std::to_string(c.amount));
@@ -67,7 +67,7 @@ TEST_F(AcctPost, EveryTypeSideSignAndYearOverAThreeLevelChain) {
           int index = nextYear ? 15 : 2;
           std::vector<Totals> before;
           for (const char* p : {"L", "M", "T"}) before.push_back(Of(Get((p + t).c_str()), nextYear, index));
-          ASSERT_EQ(AcctPostAmount(acct_, ("L" + t).c_str(), side, nextYear, index, amount), 0);
+          ASSERT_EQ(AcctPostAmount(acct_.get(), ("L" + t).c_str(), side, nextYear, index, amount), 0);
           bool asDebit = (side == 'D') == (amount > 0);
           double magnitude = amount < 0 ? -amount : amount;
           double change = asDebit == debitSide ? magnitude : -magnitude;
@@ -93,7 +93,7 @@ TEST_F(AcctPost, EveryTypeSideSignAndYearOverAThreeLevelChain) {
 
 TEST_F(AcctPost, MissingAccountShowsMessage69AndWritesNothing) {
   Chain(kAcctTypeAsset);
-  EXPECT_EQ(AcctPostAmount(acct_, "9999", 'D', false, 0, 10.0), nx::kKeyNotFound);
+  EXPECT_EQ(AcctPostAmount(acct_.get(), "9999", 'D', false, 0, 10.0), nx::kKeyNotFound);
   EXPECT_TRUE(recorder_.Saw("was not found"));
   EXPECT_DOUBLE_EQ(Get("1000").balance, 0.0);
 }
@@ -103,13 +103,13 @@ TEST_F(AcctPost, AFailureHighInTheChainLeavesEveryAccountAsItWas) {
   // station: each time neither the account nor its parent may move.
   Add("1100", "1000", '2', kAcctTypeAsset, 'G');
   Add("1110", "1100", '3', kAcctTypeAsset);
-  EXPECT_EQ(AcctPostAmount(acct_, "1110", 'D', false, 1, 10.0), nx::kKeyNotFound);
+  EXPECT_EQ(AcctPostAmount(acct_.get(), "1110", 'D', false, 1, 10.0), nx::kKeyNotFound);
   EXPECT_TRUE(recorder_.Saw("was not found"));
   EXPECT_DOUBLE_EQ(Get("1110").balance, 0.0);
   EXPECT_DOUBLE_EQ(Get("1100").balance, 0.0);
 
   Add("1000", "", '1', kAcctTypeAsset, 'G', 'I');
-  EXPECT_EQ(AcctPostAmount(acct_, "1110", 'D', false, 1, 10.0), kAcctStatusInactive);
+  EXPECT_EQ(AcctPostAmount(acct_.get(), "1110", 'D', false, 1, 10.0), kAcctStatusInactive);
   EXPECT_DOUBLE_EQ(Get("1110").balance, 0.0);
   EXPECT_DOUBLE_EQ(Get("1100").yearDebits, 0.0);
   ASSERT_FALSE(corefiles::Reports().empty());
@@ -121,7 +121,7 @@ TEST_F(AcctPost, AFailedWriteRollsBackTheAccountsAlreadyWritten) {
   // handle of this same process is not kept off by our locks): the leaf and
   // its parent were written first and must come back.
   Chain(kAcctTypeAsset);
-  AcctPostBatch batch(acct_);
+  AcctPostBatch batch(acct_.get());
   ASSERT_EQ(batch.Add("1110", 'D', false, 0, 10.0), 0);
   FileHandle other;
   ASSERT_EQ(other.Open(kAcctFile), 0);
@@ -142,7 +142,7 @@ TEST_F(AcctPost, AFailedWriteRollsBackTheAccountsAlreadyWritten) {
 
 TEST_F(AcctPost, WritingReadsEachAccountAgainUnderItsLock) {
   Chain(kAcctTypeAsset);
-  AcctPostBatch batch(acct_);
+  AcctPostBatch batch(acct_.get());
   ASSERT_EQ(batch.Add("1110", 'D', false, 0, 10.0), 0);
   FileHandle other;
   ASSERT_EQ(other.Open(kAcctFile), 0);
@@ -161,14 +161,14 @@ TEST_F(AcctPost, WritingReadsEachAccountAgainUnderItsLock) {
 TEST_F(AcctPost, AnOuterAbortTakesTheWholeChainBack) {
   Chain(kAcctTypeExpense);
   ASSERT_EQ(NxBegin(), 0);
-  ASSERT_EQ(AcctPostAmount(acct_, "1110", 'D', false, 0, 10.0), 0);
+  ASSERT_EQ(AcctPostAmount(acct_.get(), "1110", 'D', false, 0, 10.0), 0);
   ASSERT_EQ(NxAbort(), 0);
   for (const char* n : {"1110", "1100", "1000"}) EXPECT_DOUBLE_EQ(Get(n).balance, 0.0) << n;
 }
 
 TEST_F(AcctPost, LockedChainIsReleasedAfterwards) {
   Chain(kAcctTypeAsset);
-  ASSERT_EQ(AcctPostAmount(acct_, "1110", 'D', false, 0, 1.0), 0);
+  ASSERT_EQ(AcctPostAmount(acct_.get(), "1110", 'D', false, 0, 1.0), 0);
   CloseAll();
   // Another process can lock every account of the chain at once.
   EXPECT_TRUE(ledgertest::InProcesses(1, [](int) {
@@ -181,9 +181,9 @@ TEST_F(AcctPost, LockedChainIsReleasedAfterwards) {
 
 TEST_F(AcctPost, BadSideOrPeriodIndexIsRefusedWithoutWriting) {
   Chain(kAcctTypeAsset);
-  EXPECT_EQ(AcctPostAmount(acct_, "1110", 'X', false, 0, 1.0), kAcctStatusBadArgument);
-  EXPECT_EQ(AcctPostAmount(acct_, "1110", 'D', false, 26, 1.0), kAcctStatusBadArgument);
-  EXPECT_EQ(AcctPostAmount(acct_, "1110", 'D', false, -1, 1.0), kAcctStatusBadArgument);
+  EXPECT_EQ(AcctPostAmount(acct_.get(), "1110", 'X', false, 0, 1.0), kAcctStatusBadArgument);
+  EXPECT_EQ(AcctPostAmount(acct_.get(), "1110", 'D', false, 26, 1.0), kAcctStatusBadArgument);
+  EXPECT_EQ(AcctPostAmount(acct_.get(), "1110", 'D', false, -1, 1.0), kAcctStatusBadArgument);
   EXPECT_DOUBLE_EQ(Get("1110").balance, 0.0);
 }
 
@@ -191,10 +191,10 @@ TEST_F(AcctPost, AParentLoopIsReportedNotFollowedForever) {
   Add("1100", "1200", '2', kAcctTypeAsset, 'G');
   Add("1200", "1100", '2', kAcctTypeAsset, 'G');
   Add("1110", "1100", '3', kAcctTypeAsset);
-  EXPECT_EQ(AcctPostAmount(acct_, "1110", 'D', false, 0, 1.0), kAcctStatusChainLoop);
+  EXPECT_EQ(AcctPostAmount(acct_.get(), "1110", 'D', false, 0, 1.0), kAcctStatusChainLoop);
   EXPECT_DOUBLE_EQ(Get("1110").balance, 0.0);
-  EXPECT_FALSE(AcctIsUnder(acct_, "1110", "9999"));
-  EXPECT_FALSE(AcctLockParents(acct_, "1100"));
+  EXPECT_FALSE(AcctIsUnder(acct_.get(), "1110", "9999"));
+  EXPECT_FALSE(AcctLockParents(acct_.get(), "1100"));
 }
 
 TEST_F(AcctPost, StationsPostingUnderOneParentLoseNothing) {

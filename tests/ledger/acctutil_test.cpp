@@ -40,21 +40,21 @@ TEST_F(AcctUtil, ReadingByNumber) {
   Chain(kAcctTypeAsset);
   Add("2000", "", '1', kAcctTypeLiability, 'D', 'I');
   TagAccount a;
-  EXPECT_FALSE(AcctRead(acct_, "", &a));
-  EXPECT_FALSE(AcctRead(acct_, nullptr, &a));
-  EXPECT_TRUE(AcctRead(acct_, "1110", &a));
+  EXPECT_FALSE(AcctRead(acct_.get(), "", &a));
+  EXPECT_FALSE(AcctRead(acct_.get(), nullptr, &a));
+  EXPECT_TRUE(AcctRead(acct_.get(), "1110", &a));
   EXPECT_EQ(Pad("1110"), a.accountNumber);
-  EXPECT_FALSE(AcctRead(acct_, "1111", &a));
+  EXPECT_FALSE(AcctRead(acct_.get(), "1111", &a));
   EXPECT_TRUE(corefiles::Reports().empty());
 
   int status = -1;
-  EXPECT_TRUE(AcctReadActive(acct_, Pad("1100").c_str(), &a, &status));
+  EXPECT_TRUE(AcctReadActive(acct_.get(), Pad("1100").c_str(), &a, &status));
   EXPECT_EQ(status, 0);
   // Greater-or-equal lands on a neighbour: not the account asked for.
-  EXPECT_FALSE(AcctReadActive(acct_, "1105", &a, &status));
+  EXPECT_FALSE(AcctReadActive(acct_.get(), "1105", &a, &status));
   EXPECT_EQ(status, nx::kKeyNotFound);
   // Inactive accounts are stepped over; past the last one is end of file.
-  EXPECT_FALSE(AcctReadActive(acct_, "2000", &a, &status));
+  EXPECT_FALSE(AcctReadActive(acct_.get(), "2000", &a, &status));
   EXPECT_EQ(status, nx::kEndOfFile);
   EXPECT_TRUE(corefiles::Reports().empty());
 }
@@ -63,9 +63,8 @@ TEST_F(AcctUtil, AnUnexpectedReadFailureIsReportedAndGivesFalse) {
   Chain(kAcctTypeAsset);
   TagAccount a;
   std::memset(&a, 0x5A, sizeof a);
-  int16_t closed = acct_;
-  NxClose(acct_);
-  acct_ = 0;
+  int16_t closed = acct_.get();
+  acct_.Close();
   int status = 0;
   EXPECT_FALSE(AcctRead(closed, "1110", &a));
   EXPECT_FALSE(AcctReadActive(closed, "1110", &a, &status));
@@ -80,25 +79,25 @@ TEST_F(AcctUtil, SubAccountsAndAncestorsGiveTheHandleBack) {
   Add("1210", "1200", '3', kAcctTypeAsset, 'D', 'I');
   Add("1300", "1000", '2', kAcctTypeAsset, 'G');
   Get("1100");
-  ASSERT_EQ(NxSetDefaults(acct_, 1, -1), 0);
+  ASSERT_EQ(NxSetDefaults(acct_.get(), 1, -1), 0);
 
-  EXPECT_TRUE(AcctHasSubAccounts(acct_, "1100", false));
-  EXPECT_TRUE(AcctHasSubAccounts(acct_, "1200", false));
-  EXPECT_FALSE(AcctHasSubAccounts(acct_, "1200", true));
-  EXPECT_FALSE(AcctHasSubAccounts(acct_, "1110", false));
-  EXPECT_TRUE(AcctIsUnder(acct_, "1110", "1100"));
-  EXPECT_TRUE(AcctIsUnder(acct_, "1110", "1000"));
-  EXPECT_FALSE(AcctIsUnder(acct_, "1110", "1200"));
-  EXPECT_FALSE(AcctIsUnder(acct_, "1000", "1000"));
+  EXPECT_TRUE(AcctHasSubAccounts(acct_.get(), "1100", false));
+  EXPECT_TRUE(AcctHasSubAccounts(acct_.get(), "1200", false));
+  EXPECT_FALSE(AcctHasSubAccounts(acct_.get(), "1200", true));
+  EXPECT_FALSE(AcctHasSubAccounts(acct_.get(), "1110", false));
+  EXPECT_TRUE(AcctIsUnder(acct_.get(), "1110", "1100"));
+  EXPECT_TRUE(AcctIsUnder(acct_.get(), "1110", "1000"));
+  EXPECT_FALSE(AcctIsUnder(acct_.get(), "1110", "1200"));
+  EXPECT_FALSE(AcctIsUnder(acct_.get(), "1000", "1000"));
 
   // Key path 1 (descriptions, here the numbers) and the record "1100" are
   // the handle's again: the walk goes on from there.
   int16_t path = -1;
-  NxGetDefaults(acct_, &path, nullptr);
+  NxGetDefaults(acct_.get(), &path, nullptr);
   EXPECT_EQ(path, 1);
   TagAccount next;
   char key[256] = {};
-  ASSERT_EQ(NxRead(nx::kOpGetNext, acct_, key, &next, sizeof next), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetNext, acct_.get(), key, &next, sizeof next), 0);
   EXPECT_EQ(Pad("1110"), next.accountNumber);
 }
 
@@ -167,7 +166,7 @@ TEST_F(AcctUtil, RecordChangedLooksAtTheFieldsTheScreenShows) {
 TEST_F(AcctUtil, DifferenceAccountIsMadeOnFirstUse) {
   Chain(kAcctTypeAsset);
   TagAccount d;
-  ASSERT_TRUE(AcctDifferenceGet(acct_, 0, &d));
+  ASSERT_TRUE(AcctDifferenceGet(acct_.get(), 0, &d));
   EXPECT_EQ(Pad("D"), d.accountNumber);
   EXPECT_STREQ(d.description, "Difference");
   EXPECT_EQ(d.level, '1');
@@ -176,21 +175,21 @@ TEST_F(AcctUtil, DifferenceAccountIsMadeOnFirstUse) {
   EXPECT_EQ(d.accountClass, 'D');
   EXPECT_EQ(d.bankFlag, 'N');
   EXPECT_EQ(d.activeFlag, 0);
-  int32_t before = NxRecordCount(acct_);
+  int32_t before = NxRecordCount(acct_.get());
   // Without a record the handle's place is kept.
   Get("1100");
-  ASSERT_TRUE(AcctDifferenceGet(acct_, nx::kLockMultipleNoWait, nullptr));
-  EXPECT_EQ(NxRecordCount(acct_), before);
+  ASSERT_TRUE(AcctDifferenceGet(acct_.get(), nx::kLockMultipleNoWait, nullptr));
+  EXPECT_EQ(NxRecordCount(acct_.get()), before);
   TagAccount next;
   char key[256] = {};
-  ASSERT_EQ(NxRead(nx::kOpGetNext, acct_, key, &next, sizeof next), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetNext, acct_.get(), key, &next, sizeof next), 0);
   EXPECT_EQ(Pad("1110"), next.accountNumber);
-  NxUnlock(nx::kOpUnlockAll, acct_, 0);
+  NxUnlock(nx::kOpUnlockAll, acct_.get(), 0);
 }
 
 TEST_F(AcctUtil, DifferenceAccountHeldByAnotherStationIsReportedInUse) {
   TagAccount d;
-  ASSERT_TRUE(AcctDifferenceGet(acct_, 0, &d));
+  ASSERT_TRUE(AcctDifferenceGet(acct_.get(), 0, &d));
   CloseAll();
   int up[2], down[2];
   ASSERT_EQ(pipe(up), 0);
@@ -208,7 +207,7 @@ TEST_F(AcctUtil, DifferenceAccountHeldByAnotherStationIsReportedInUse) {
   char c = 0;
   ASSERT_EQ(read(up[0], &c, 1), 1);
   OpenAll();
-  EXPECT_FALSE(AcctDifferenceGet(acct_, nx::kLockMultipleNoWait, &d));
+  EXPECT_FALSE(AcctDifferenceGet(acct_.get(), nx::kLockMultipleNoWait, &d));
   ASSERT_FALSE(corefiles::Reports().empty());
   EXPECT_EQ(corefiles::Reports().back().status, nx::kTransactionActive);
   (void)!write(down[1], "x", 1);
@@ -266,15 +265,15 @@ TEST_F(AcctUtil, TypePeriodTotalsSumActiveDetailAccountsOfOneType) {
     a.periodAmounts[14] = r.period2 / 10;
     Insert(a);
   }
-  NxSetDefaults(acct_, 1, -1);
+  NxSetDefaults(acct_.get(), 1, -1);
   double ty = 0, ny = 0;
-  EXPECT_EQ(AcctTypePeriodTotals(char(kAcctTypeRevenue), acct_, 14, 12, &ty, &ny), 0);
+  EXPECT_EQ(AcctTypePeriodTotals(char(kAcctTypeRevenue), acct_.get(), 14, 12, &ty, &ny), 0);
   EXPECT_DOUBLE_EQ(ty, 40.0);
   EXPECT_DOUBLE_EQ(ny, 4.0);
   int16_t path = -1;
-  NxGetDefaults(acct_, &path, nullptr);
+  NxGetDefaults(acct_.get(), &path, nullptr);
   EXPECT_EQ(path, 1);
-  EXPECT_EQ(AcctTypePeriodTotals(char(kAcctTypeOtherDr), acct_, 14, 12, &ty, &ny), 0);
+  EXPECT_EQ(AcctTypePeriodTotals(char(kAcctTypeOtherDr), acct_.get(), 14, 12, &ty, &ny), 0);
   EXPECT_DOUBLE_EQ(ty, 0.0);
 }
 
@@ -334,9 +333,9 @@ TEST_F(AcctUtil, DeletingAnAccountTakesItsHistoryOutOfEveryParent) {
   TagAccount gone = Get("1120");
   gone.historyAmounts2[0] = 20.0;
   gone.historyAmounts2[4] = 7.0;
-  ASSERT_TRUE(AcctLockParents(acct_, gone.parentNumber));
-  ASSERT_EQ(AcctParentsSubtract(acct_, &gone), 0);
-  NxUnlock(nx::kOpUnlockAll, acct_, 0);
+  ASSERT_TRUE(AcctLockParents(acct_.get(), gone.parentNumber));
+  ASSERT_EQ(AcctParentsSubtract(acct_.get(), &gone), 0);
+  NxUnlock(nx::kOpUnlockAll, acct_.get(), 0);
   for (const char* n : {"1000", "1100"}) {
     TagAccount p = Get(n);
     EXPECT_DOUBLE_EQ(p.historyAmounts2[0], 10.0) << n;
@@ -346,7 +345,7 @@ TEST_F(AcctUtil, DeletingAnAccountTakesItsHistoryOutOfEveryParent) {
   Add("2100", "2000", '2', kAcctTypeAsset, 'G');
   TagAccount orphan = Account("2110", "2100", '3', kAcctTypeAsset);
   orphan.historyAmounts2[1] = 5.0;
-  EXPECT_EQ(AcctParentsSubtract(acct_, &orphan), nx::kKeyNotFound);
+  EXPECT_EQ(AcctParentsSubtract(acct_.get(), &orphan), nx::kKeyNotFound);
   EXPECT_DOUBLE_EQ(Get("2100").historyAmounts2[1], 0.0);
 }
 
@@ -368,17 +367,17 @@ TEST_F(AcctUtil, LockParentsHoldsTheChainAgainstOtherStations) {
   ASSERT_EQ(read(up[0], &c, 1), 1);
   OpenAll();
   // The top of the chain is held: the walk from the leaf fails there.
-  EXPECT_FALSE(AcctLockParents(acct_, "1110"));
+  EXPECT_FALSE(AcctLockParents(acct_.get(), "1110"));
   ASSERT_FALSE(corefiles::Reports().empty());
   EXPECT_EQ(corefiles::Reports().back().status, nx::kRecordLocked);
-  NxUnlock(nx::kOpUnlockAll, acct_, 0);
+  NxUnlock(nx::kOpUnlockAll, acct_.get(), 0);
   (void)!write(down[1], "x", 1);
   int status = 0;
   waitpid(pid, &status, 0);
   for (int fd : {up[0], up[1], down[0], down[1]}) close(fd);
   // Released with the other station's end: now the chain can be had.
-  EXPECT_TRUE(AcctLockParents(acct_, "1110"));
-  NxUnlock(nx::kOpUnlockAll, acct_, 0);
+  EXPECT_TRUE(AcctLockParents(acct_.get(), "1110"));
+  NxUnlock(nx::kOpUnlockAll, acct_.get(), 0);
 }
 
 TEST_F(AcctUtil, GLAccountObject) {

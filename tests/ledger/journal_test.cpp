@@ -18,17 +18,17 @@ class Journal : public LedgerFolder {
     JournalRec rec{};
     char key[256] = {};
     PkTextPadCopy(key, code, 6);
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, jrnl_, key, &rec, sizeof rec), 0) << code;
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, jrnl_.get(), key, &rec, sizeof rec), 0) << code;
     return rec;
   }
   void SetCounter(const char* code, int32_t counter) {
     char work[8] = {};
     std::strcpy(work, code);
     char rec[11];
-    ASSERT_EQ(JournalCreate(jrnl_, work, rec), 0);
+    ASSERT_EQ(JournalCreate(jrnl_.get(), work, rec), 0);
     JournalRec r = Stored(code);
     r.counter = counter;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, jrnl_, nullptr, &r, sizeof r), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, jrnl_.get(), nullptr, &r, sizeof r), 0);
   }
 
   // A saved, unposted transaction with lines (account, side, amount).
@@ -46,7 +46,7 @@ class Journal : public LedgerFolder {
     h.deletedFlag = 'N';
     h.reversingFlag = 'N';
     std::strcpy(h.reference, "REF");
-    EXPECT_EQ(NxWrite(nx::kOpInsert, headers_, nullptr, &h, sizeof h), 0);
+    EXPECT_EQ(NxWrite(nx::kOpInsert, headers_.get(), nullptr, &h, sizeof h), 0);
     int16_t n = 10;
     for (const Line& l : lines) {
       TagLedgerDetail d{};
@@ -58,7 +58,7 @@ class Journal : public LedgerFolder {
       d.side = l.side;
       d.amount = l.amount;
       d.date = h.transDate;
-      EXPECT_EQ(NxWrite(nx::kOpInsert, lines_, nullptr, &d, sizeof d), 0);
+      EXPECT_EQ(NxWrite(nx::kOpInsert, lines_.get(), nullptr, &d, sizeof d), 0);
     }
     return h;
   }
@@ -66,8 +66,8 @@ class Journal : public LedgerFolder {
     char key[256] = {};
     std::memcpy(key, &h, kGLTranKeySize);
     TagGLHeader out{};
-    NxSetDefaults(headers_, 0, -1);
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, headers_, key, &out, sizeof out), 0);
+    NxSetDefaults(headers_.get(), 0, -1);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, headers_.get(), key, &out, sizeof out), 0);
     return out;
   }
   std::vector<TagLedgerDetail> Lines(const char* journal, const char* number) {
@@ -76,11 +76,11 @@ class Journal : public LedgerFolder {
     char key[256] = {};
     PkTextPadCopy(key, journal, 6);
     std::snprintf(key + 7, 11, "%10s", number);
-    NxSetDefaults(lines_, 0, -1);
-    int st = NxRead(nx::kOpGetGreaterOrEqual, lines_, key, &d, sizeof d);
+    NxSetDefaults(lines_.get(), 0, -1);
+    int st = NxRead(nx::kOpGetGreaterOrEqual, lines_.get(), key, &d, sizeof d);
     while (st == 0 && std::strncmp(d.journalCode, key, 7) == 0 && std::strncmp(d.transNumber, key + 7, 11) == 0) {
       out.push_back(d);
-      st = NxRead(nx::kOpGetNext, lines_, key, &d, sizeof d);
+      st = NxRead(nx::kOpGetNext, lines_.get(), key, &d, sizeof d);
     }
     return out;
   }
@@ -89,21 +89,21 @@ class Journal : public LedgerFolder {
 TEST_F(Journal, NextNumberOfANewJournal) {
   char code[8] = "AR";
   char number[11];
-  ASSERT_EQ(JournalNextNumber(kJournalPeek, jrnl_, code, number), 0);
+  ASSERT_EQ(JournalNextNumber(kJournalPeek, jrnl_.get(), code, number), 0);
   EXPECT_STREQ(code, "AR    ");
   EXPECT_STREQ(number, "         1");
   EXPECT_EQ(Stored("AR").counter, 0);  // looking takes nothing
-  ASSERT_EQ(JournalNextNumber(kJournalPeek, jrnl_, code, number), 0);
+  ASSERT_EQ(JournalNextNumber(kJournalPeek, jrnl_.get(), code, number), 0);
   EXPECT_STREQ(number, "         1");
 
-  ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_, code, number), 0);
+  ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_.get(), code, number), 0);
   EXPECT_STREQ(number, "         1");
   EXPECT_EQ(Stored("AR").counter, 1);
-  ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_, code, number), 0);
+  ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_.get(), code, number), 0);
   EXPECT_STREQ(number, "         2");
 
   char fresh[8] = "GJ";
-  ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_, fresh, number), 0);
+  ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_.get(), fresh, number), 0);
   EXPECT_STREQ(number, "         1");
   EXPECT_EQ(Stored("GJ").counter, 1);
   EXPECT_TRUE(corefiles::Reports().empty());
@@ -125,10 +125,10 @@ TEST_F(Journal, CounterStartsAgainAtItsLimitOrBelowZero) {
     char code[8];
     std::strcpy(code, c.code);
     char number[11];
-    ASSERT_EQ(JournalNextNumber(kJournalPeek, jrnl_, code, number), 0) << c.code;
+    ASSERT_EQ(JournalNextNumber(kJournalPeek, jrnl_.get(), code, number), 0) << c.code;
     EXPECT_STREQ(number, c.number) << c.code;
     EXPECT_EQ(Stored(c.code).counter, c.stored) << c.code;
-    ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_, code, number), 0) << c.code;
+    ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_.get(), code, number), 0) << c.code;
     EXPECT_STREQ(number, c.number) << c.code;
     EXPECT_EQ(Stored(c.code).counter, c.after) << c.code;
   }
@@ -136,12 +136,12 @@ TEST_F(Journal, CounterStartsAgainAtItsLimitOrBelowZero) {
 
 TEST_F(Journal, CreateInsertsCounterZeroAndRefusesADuplicate) {
   char rec[11];
-  ASSERT_EQ(JournalCreate(jrnl_, "XY", rec), 0);
+  ASSERT_EQ(JournalCreate(jrnl_.get(), "XY", rec), 0);
   JournalRec r;
   std::memcpy(&r, rec, sizeof r);
   EXPECT_STREQ(r.code, "XY    ");
   EXPECT_EQ(r.counter, 0);
-  EXPECT_EQ(JournalCreate(jrnl_, "XY", rec), nx::kDuplicateKey);
+  EXPECT_EQ(JournalCreate(jrnl_.get(), "XY", rec), nx::kDuplicateKey);
   ASSERT_EQ(corefiles::Reports().size(), 1u);
   EXPECT_EQ(corefiles::Reports()[0].operation, nx::kOpInsert);
 }
@@ -184,8 +184,8 @@ TEST_F(Journal, StationsDrawingNumbersNeverShareOne) {
 
 TEST_F(Journal, BalanceSetUpEntryOnAnExpenseAccount) {
   TagAccount expense = Account("6100", "6000", '2', kAcctTypeExpense);
-  ASSERT_TRUE(GLEntryWriteWithDifference(headers_, lines_, "SU    ", "         7", "Opening balance", nullptr,
-                                         20240131, -100.0, &expense));
+  ASSERT_TRUE(GLEntryWriteWithDifference(headers_.get(), lines_.get(), "SU    ", "         7", "Opening balance",
+                                         nullptr, 20240131, -100.0, &expense));
   TagGLHeader key{};
   std::strcpy(key.journalCode, "SU    ");
   std::strcpy(key.transNumber, "         7");
@@ -223,8 +223,8 @@ TEST_F(Journal, BalanceSetUpEntryOnAnExpenseAccount) {
     TagAccount a = Account("9000", "", '1', c.type);
     char number[12];
     std::snprintf(number, sizeof number, "%10d", n++);
-    ASSERT_TRUE(GLEntryWriteWithDifference(headers_, lines_, "SU", number, "x", "MYREF", 20240131,
-                                           c.amount, &a));
+    ASSERT_TRUE(
+        GLEntryWriteWithDifference(headers_.get(), lines_.get(), "SU", number, "x", "MYREF", 20240131, c.amount, &a));
     auto l = Lines("SU", number);
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0].side, c.side) << int(c.type);
@@ -238,26 +238,26 @@ TEST_F(Journal, HalfAnEntryIsNeverLeftOnFile) {
   FileHandle readOnly;
   ASSERT_EQ(readOnly.Open(kGLLineFile, nx::kModeReadOnly), 0);
   TagAccount a = Account("1000", "", '1', kAcctTypeAsset);
-  int32_t before = NxRecordCount(headers_);
-  EXPECT_FALSE(GLEntryWriteWithDifference(headers_, readOnly.get(), "SU", "1", "x", nullptr, 20240131, 10.0, &a));
+  int32_t before = NxRecordCount(headers_.get());
+  EXPECT_FALSE(GLEntryWriteWithDifference(headers_.get(), readOnly.get(), "SU", "1", "x", nullptr, 20240131, 10.0, &a));
   readOnly.Close();
-  EXPECT_EQ(NxRecordCount(headers_), before);
+  EXPECT_EQ(NxRecordCount(headers_.get()), before);
   ASSERT_FALSE(corefiles::Reports().empty());
 }
 
 TEST_F(Journal, PostingASetUpEntryMovesBothAccounts) {
   Chain(kAcctTypeExpense, "6000", "6100", "6110");
   TagAccount d;
-  ASSERT_TRUE(AcctDifferenceGet(acct_, 0, &d));
+  ASSERT_TRUE(AcctDifferenceGet(acct_.get(), 0, &d));
   TagAccount expense = Get("6110");
-  ASSERT_TRUE(GLEntryWriteWithDifference(headers_, lines_, "SU", "         1", "Opening", nullptr, 20240131, -100.0,
-                                         &expense));
+  ASSERT_TRUE(GLEntryWriteWithDifference(headers_.get(), lines_.get(), "SU", "         1", "Opening", nullptr, 20240131,
+                                         -100.0, &expense));
   TagGLHeader h{};
   std::strcpy(h.journalCode, "SU    ");
   std::strcpy(h.transNumber, "         1");
   h = StoredHeader(h);
   h.postedFlag = 'N';
-  ASSERT_EQ(GLEntryPostToAccounts(headers_, lines_, acct_, 0, 4, &h), 0);
+  ASSERT_EQ(GLEntryPostToAccounts(headers_.get(), lines_.get(), acct_.get(), 0, 4, &h), 0);
   EXPECT_EQ(h.postedFlag, 'Y');
   EXPECT_DOUBLE_EQ(h.total, 100.0);
   for (const char* n : {"6110", "6100", "6000"}) {
@@ -275,7 +275,7 @@ TEST_F(Journal, PostingMarksTheHeaderAndPassesCommentLinesOver) {
   Chain(kAcctTypeAsset);
   Add("2000", "", '1', kAcctTypeLiability);
   TagGLHeader h = Entry("GJ", "5", {{"1110", 'D', 40.0}, {"Comment", 'D', 0.0}, {"2000", 'C', 40.0}});
-  ASSERT_EQ(GLEntryPostToAccounts(headers_, lines_, acct_, 1, 14, &h), 0);
+  ASSERT_EQ(GLEntryPostToAccounts(headers_.get(), lines_.get(), acct_.get(), 1, 14, &h), 0);
   TagGLHeader s = StoredHeader(h);
   EXPECT_EQ(s.postedFlag, 'Y');
   EXPECT_DOUBLE_EQ(s.total, 40.0);
@@ -286,7 +286,7 @@ TEST_F(Journal, PostingMarksTheHeaderAndPassesCommentLinesOver) {
 
   // A transaction whose total is zero is marked "DELETED" as it posts.
   TagGLHeader z = Entry("GJ", "6", {{"1110", 'D', 0.0}, {"2000", 'C', 0.0}});
-  ASSERT_EQ(GLEntryPostToAccounts(headers_, lines_, acct_, 0, 0, &z), 0);
+  ASSERT_EQ(GLEntryPostToAccounts(headers_.get(), lines_.get(), acct_.get(), 0, 0, &z), 0);
   EXPECT_STREQ(StoredHeader(z).reference, "DELETED");
 }
 
@@ -294,17 +294,17 @@ TEST_F(Journal, NothingIsPostedFromABadEntry) {
   Chain(kAcctTypeAsset);
   Add("2000", "", '1', kAcctTypeLiability);
   TagAccount d;
-  ASSERT_TRUE(AcctDifferenceGet(acct_, 0, &d));
+  ASSERT_TRUE(AcctDifferenceGet(acct_.get(), 0, &d));
   // Out of balance: message 273, -1; the difference account outside the
   // set-up journal: -12; a missing account on the last line: 69, 4.
   TagGLHeader unbalanced = Entry("GJ", "1", {{"1110", 'D', 100.0}, {"2000", 'C', 90.0}});
-  EXPECT_EQ(GLEntryPostToAccounts(headers_, lines_, acct_, 0, 0, &unbalanced), kGLUnbalanced);
+  EXPECT_EQ(GLEntryPostToAccounts(headers_.get(), lines_.get(), acct_.get(), 0, 0, &unbalanced), kGLUnbalanced);
   EXPECT_TRUE(recorder_.Saw("out of balance"));
   TagGLHeader diff = Entry("GJ", "2", {{"1110", 'D', 100.0}, {"D", 'C', 100.0}});
-  EXPECT_EQ(GLEntryPostToAccounts(headers_, lines_, acct_, 0, 0, &diff), kGLDifferenceOutsideSU);
+  EXPECT_EQ(GLEntryPostToAccounts(headers_.get(), lines_.get(), acct_.get(), 0, 0, &diff), kGLDifferenceOutsideSU);
   EXPECT_TRUE(recorder_.Saw("SU journal"));
   TagGLHeader missing = Entry("GJ", "3", {{"1110", 'D', 100.0}, {"2000", 'C', 50.0}, {"2999", 'C', 50.0}});
-  EXPECT_EQ(GLEntryPostToAccounts(headers_, lines_, acct_, 0, 0, &missing), nx::kKeyNotFound);
+  EXPECT_EQ(GLEntryPostToAccounts(headers_.get(), lines_.get(), acct_.get(), 0, 0, &missing), nx::kKeyNotFound);
   EXPECT_TRUE(recorder_.Saw("was not found"));
 
   for (const TagGLHeader* h : {&unbalanced, &diff, &missing}) {
@@ -320,20 +320,20 @@ TEST_F(Journal, NothingIsPostedFromABadEntry) {
   TagGLHeader none{};
   std::strcpy(none.journalCode, "GJ    ");
   std::strcpy(none.transNumber, "        99");
-  EXPECT_EQ(GLEntryPostToAccounts(headers_, lines_, acct_, 0, 0, &none), nx::kKeyNotFound);
+  EXPECT_EQ(GLEntryPostToAccounts(headers_.get(), lines_.get(), acct_.get(), 0, 0, &none), nx::kKeyNotFound);
 }
 
 TEST_F(Journal, LinesComeInLineNumberOrderAfterTheHeaderKey) {
   TagGLHeader h{};
   std::strcpy(h.journalCode, "GJ    ");
   std::strcpy(h.transNumber, "         1");
-  ASSERT_EQ(NxWrite(nx::kOpInsert, headers_, nullptr, &h, sizeof h), 0);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, headers_.get(), nullptr, &h, sizeof h), 0);
   EXPECT_GT(h.tranKey, 0);  // given by the record manager
   TagGLHeader kept{};
   std::strcpy(kept.journalCode, "GJ    ");
   std::strcpy(kept.transNumber, "         2");
   kept.tranKey = 5000;
-  ASSERT_EQ(NxWrite(nx::kOpInsert, headers_, nullptr, &kept, sizeof kept), 0);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, headers_.get(), nullptr, &kept, sizeof kept), 0);
   EXPECT_EQ(kept.tranKey, 5000);
   Entry("GJ", "3", {});
   for (int16_t n : {20, 10, 15}) {
@@ -341,7 +341,7 @@ TEST_F(Journal, LinesComeInLineNumberOrderAfterTheHeaderKey) {
     std::strcpy(d.journalCode, "GJ    ");
     std::strcpy(d.transNumber, "         1");
     d.lineNumber = n;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, lines_, nullptr, &d, sizeof d), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, lines_.get(), nullptr, &d, sizeof d), 0);
   }
   auto lines = Lines("GJ", "1");
   ASSERT_EQ(lines.size(), 3u);

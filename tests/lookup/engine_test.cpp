@@ -292,8 +292,8 @@ TEST_F(HistoryFolder, ListWithoutHandleRunsThePlainDialog) {
   EXPECT_TRUE(corefiles::Reports().empty());
 
   // The same descriptor with the handle reads the file through the defaults.
-  data.handle = h_;
-  NxSetDefaults(h_, 3, -1);
+  data.handle = h_.get();
+  NxSetDefaults(h_.get(), 3, -1);
   ScreenRecorder again("Down Enter");
   EXPECT_EQ(LookupRun(&lk), 1);
   EXPECT_EQ(History(row).TranNo(), "T-002");
@@ -302,12 +302,12 @@ TEST_F(HistoryFolder, ListWithoutHandleRunsThePlainDialog) {
 class DeleteList : public HistoryFolder {
  protected:
   int Run(const std::string& script, ScreenRecorder** shown = nullptr) {
-    NxSetDefaults(h_, 3, -1);
+    NxSetDefaults(h_.get(), 3, -1);
     ScreenKeysInit(&keys_, kKeysDelete, 0);
     LookupDataBlock data{};
     data.fileNumber = lookuptest::kFileHistory;
     data.dataLength = lookuptest::kHistoryLength;
-    data.handle = h_;
+    data.handle = h_.get();
     data.keyNumber = 3;
     data.record = row_;
     TagLookUp lk{};
@@ -326,9 +326,9 @@ class DeleteList : public HistoryFolder {
     std::vector<std::string> out;
     uint8_t rec[lookuptest::kHistoryLength];
     char key[255];
-    NxSetDefaults(h_, 3, -1);
-    for (int16_t st = NxRead(nx::kOpGetFirst, h_, key, rec, sizeof rec); st == 0;
-         st = NxRead(nx::kOpGetNext, h_, key, rec, sizeof rec))
+    NxSetDefaults(h_.get(), 3, -1);
+    for (int16_t st = NxRead(nx::kOpGetFirst, h_.get(), key, rec, sizeof rec); st == 0;
+         st = NxRead(nx::kOpGetNext, h_.get(), key, rec, sizeof rec))
       out.push_back(History(rec).TranNo());
     return out;
   }
@@ -370,7 +370,6 @@ TEST_F(DeleteList, QuestionThatCannotBeAskedDeletesNothing) {
 
 TEST_F(DeleteList, FailedDeleteIsReportedAndTheListStillReloads) {
   FourTransactions();
-  NxClose(h_);
   Open(nx::kModeReadOnly);
   EXPECT_EQ(Run("F6 Enter Enter"), 1);
   ASSERT_EQ(corefiles::Reports().size(), 1u);

@@ -18,26 +18,26 @@ class Columns : public users::Company {
  protected:
   void SetUp() override {
     Company::SetUp();
-    ASSERT_EQ(NxOpen(&h_, FilePath(kFileDictionary), nx::kModeReadOnly), 0);
-    ASSERT_EQ(NxSetDefaults(h_, 1, -1), 0);
+    ASSERT_EQ(h_.Open(kFileDictionary, nx::kModeReadOnly), 0);
+    ASSERT_EQ(NxSetDefaults(h_.get(), 1, -1), 0);
   }
   void TearDown() override {
     int16_t path = -1, lock = -1;
-    NxGetDefaults(h_, &path, &lock);
+    NxGetDefaults(h_.get(), &path, &lock);
     EXPECT_EQ(path, 1) << "the key path is put back";
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
   // The field name of the entry chosen, trimmed; "-" when none was.
   std::string Choose(const char* table, const char* start, const std::string& keys) {
     recorder_ = std::make_unique<ScreenRecorder>(keys);
     TagDictRecord entry{};
-    if (!FlyDictColumns(table, start, h_, &entry, 4, 10, 8, 60)) return "-";
+    if (!FlyDictColumns(table, start, h_.get(), &entry, 4, 10, 8, 60)) return "-";
     EXPECT_EQ(std::string(entry.tableName, 12), std::string(table) + std::string(12 - std::strlen(table), ' '));
     std::string name(entry.fieldName, sizeof entry.fieldName);
     return name.substr(0, name.find_last_not_of(' ') + 1);
   }
-  int16_t h_ = 0;
+  FileHandle h_;
   std::unique_ptr<ScreenRecorder> recorder_;
 };
 
@@ -93,7 +93,7 @@ TEST_F(Columns, ColumnReaderKeepsToTheTable) {
       {"NOSUCH      ", {{kFdOpFirst, 9, nullptr}, {kFdOpLast, 9, nullptr}}},
       {"STN         ", {{kFdOpFirst, 0, "PATH1"}, {-3, 0, "PATH1"}}},  // no read
   };
-  ASSERT_EQ(NxSetDefaults(h_, kDictKeyListGroup, -1), 0);
+  ASSERT_EQ(NxSetDefaults(h_.get(), kDictKeyListGroup, -1), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
     TagLookUp lookup{};
@@ -101,7 +101,7 @@ TEST_F(Columns, ColumnReaderKeepsToTheTable) {
     TagDictRecord row{};
     char table[kDictTableNameSize + 1] = {};
     std::memcpy(table, c.table, kDictTableNameSize);
-    data.handle = h_;
+    data.handle = h_.get();
     data.dataLength = kDictRecordSize;
     data.record = &row;
     lookup.data = &data;
@@ -115,7 +115,7 @@ TEST_F(Columns, ColumnReaderKeepsToTheTable) {
       EXPECT_EQ(name.substr(0, name.find_last_not_of(' ') + 1), step.field);
     }
   }
-  ASSERT_EQ(NxSetDefaults(h_, 1, -1), 0);
+  ASSERT_EQ(NxSetDefaults(h_.get(), 1, -1), 0);
 }
 
 class ReportHeaders : public users::Company {
@@ -123,36 +123,36 @@ class ReportHeaders : public users::Company {
   void SetUp() override {
     Company::SetUp();
     ASSERT_EQ(FileCreate(kReportHeaderFile, 0, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(NxOpen(&h_, FilePath(kReportHeaderFile), nx::kModeNormal), 0);
+    ASSERT_EQ(h_.Open(kReportHeaderFile, nx::kModeNormal), 0);
     for (const char* code : {"ALPHA", "BRAVO", "CHARLIE"}) {
       uint8_t rec[kReportHeaderRecordSize] = {};
       std::snprintf(reinterpret_cast<char*>(rec), 15, "%s", code);
-      ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, rec, sizeof rec), 0);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, rec, sizeof rec), 0);
     }
   }
   void TearDown() override {
-    NxClose(h_);
+    h_.Close();
     Company::TearDown();
   }
   void StandOn(const char* code) {
     uint8_t rec[kReportHeaderRecordSize];
     char key[nx::kMaxKeyLength + 1] = {};
     std::snprintf(key, sizeof key, "%s", code);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h_, key, rec, sizeof rec), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h_.get(), key, rec, sizeof rec), 0);
   }
   std::string Current() {
     uint32_t at = 0;
-    if (NxPosition(nx::kOpGetPosition, h_, &at) != 0) return "<none>";
+    if (NxPosition(nx::kOpGetPosition, h_.get(), &at) != 0) return "<none>";
     uint8_t rec[kReportHeaderRecordSize] = {};
-    if (NxRead(nx::kOpGetDirect, h_, &at, rec, sizeof rec) != 0) return "<bad>";
+    if (NxRead(nx::kOpGetDirect, h_.get(), &at, rec, sizeof rec) != 0) return "<bad>";
     return reinterpret_cast<char*>(rec);
   }
   int Run(const char* start, int keep, const std::string& keys) {
     recorder_ = std::make_unique<ScreenRecorder>(keys);
     std::memset(out_, 0, sizeof out_);
-    return FlyReportHeaders(start, keep, h_, out_, 4, 10, 8, 40);
+    return FlyReportHeaders(start, keep, h_.get(), out_, 4, 10, 8, 40);
   }
-  int16_t h_ = 0;
+  FileHandle h_;
   uint8_t out_[kReportHeaderRecordSize] = {};
   std::unique_ptr<ScreenRecorder> recorder_;
 };

@@ -16,7 +16,7 @@ class TranP : public HistoryFolder {
  protected:
   bool Run(const std::string& script, const char* start = nullptr, int keep = 0) {
     recorder_ = std::make_unique<ScreenRecorder>(script);
-    return FlyTranP(start, keep, h_, out_, 4, 9, 13, 75);
+    return FlyTranP(start, keep, h_.get(), out_, 4, 9, 13, 75);
   }
   History Out() const { return History(out_); }
   // The record the file stands on, read by get-next on the handle's path
@@ -24,7 +24,7 @@ class TranP : public HistoryFolder {
   std::string NextTranNo() {
     uint8_t rec[lookuptest::kHistoryLength];
     char key[255];
-    EXPECT_EQ(NxRead(nx::kOpGetNext, h_, key, rec, sizeof rec), 0);
+    EXPECT_EQ(NxRead(nx::kOpGetNext, h_.get(), key, rec, sizeof rec), 0);
     return History(rec).TranNo();
   }
 
@@ -34,7 +34,7 @@ class TranP : public HistoryFolder {
 
 TEST_F(TranP, ListsInTransactionOrderSearchesAndReturnsTheChoice) {
   FourTransactions();
-  NxSetDefaults(h_, 0, -1);
+  NxSetDefaults(h_.get(), 0, -1);
   ASSERT_TRUE(Run("\"T-002\" Enter"));
   EXPECT_EQ(Out().TranNo(), "T-002");
   EXPECT_EQ(Out().Code(), "BOLT");
@@ -80,17 +80,17 @@ TEST_F(TranP, StartTextOpensTheListThere) {
 
 TEST_F(TranP, KeepPositionLeavesTheFileWhereItWas) {
   FourTransactions();
-  NxSetDefaults(h_, 0, -1);
+  NxSetDefaults(h_.get(), 0, -1);
   uint8_t rec[lookuptest::kHistoryLength];
   char key[255] = "BOLT";
-  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h_, key, rec, sizeof rec), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h_.get(), key, rec, sizeof rec), 0);
   const uint32_t before = Position();
 
   EXPECT_FALSE(Run("Down*3 Esc", nullptr, 1));
   EXPECT_EQ(Position(), before);
   EXPECT_EQ(NextTranNo(), "T-001") << "BOLT is followed by GADGET on key 0";
 
-  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h_, key, rec, sizeof rec), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h_.get(), key, rec, sizeof rec), 0);
   EXPECT_TRUE(Run("End Enter", nullptr, 1));
   EXPECT_EQ(Out().TranNo(), "T-010");
   EXPECT_EQ(Position(), before) << "kept even after a choice";
@@ -101,13 +101,13 @@ TEST_F(TranP, WithoutKeepPositionTheFileStandsOnTheChoice) {
   FourTransactions();
   ASSERT_TRUE(Run("Down*2 Enter"));
   EXPECT_EQ(Out().TranNo(), "T-003");
-  NxSetDefaults(h_, 3, -1);
+  NxSetDefaults(h_.get(), 3, -1);
   EXPECT_EQ(NextTranNo(), "T-010");
 }
 
 TEST_F(TranP, SwitchSortListsByProductCode) {
   FourTransactions();
-  NxSetDefaults(h_, 2, -1);
+  NxSetDefaults(h_.get(), 2, -1);
   ASSERT_TRUE(Run("Down Shift+F9 Enter"));
   EXPECT_EQ(recorder_->Beeps(), 0);
   EXPECT_EQ(Out().TranNo(), "T-002") << "the row stays highlighted in the new order";

@@ -39,19 +39,18 @@ class Masters : public users::Company {
     for (int t = 0; t < kLookupTypes; ++t) std::memset(LookupMasterChoiceGet(t), 0, sizeof(LookupMasterChoice));
   }
   void TearDown() override {
-    for (auto& [file, h] : handles_) NxClose(h);
+    handles_.clear();
     users::Company::TearDown();
   }
   int16_t Open(int file) {
     auto it = handles_.find(file);
-    if (it != handles_.end()) return it->second;
+    if (it != handles_.end()) return it->second.get();
     if (!DataFileExists(file)) {
       EXPECT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     }
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0) << file;
-    handles_[file] = h;
-    return h;
+    FileHandle& h = handles_[file];
+    EXPECT_EQ(h.Open(file, nx::kModeNormal), 0) << file;
+    return h.get();
   }
   static bool DataFileExists(int file) { return corefiles::DataFileExists(FilePath(file)); }
   // A record of `length` bytes: code at 0, text at textOffset, status byte
@@ -83,7 +82,7 @@ class Masters : public users::Company {
     NxGetDefaults(Open(file), &path, &lock);
     return path;
   }
-  std::map<int, int16_t> handles_;
+  std::map<int, FileHandle> handles_;
 };
 
 }  // namespace mastertest

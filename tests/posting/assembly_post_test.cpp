@@ -72,23 +72,22 @@ class AssmPost : public GLPostFolder {
     Add("4900", "", '1', kAcctTypeRevenue);
     for (auto [h, file] : {std::pair{&products_, kProductFile}, {&services_, kServiceFile},
                            {&asmLines_, kAssemblyLineFile}, {&asmHeaders_, kAssemblyHeaderFile}})
-      ASSERT_EQ(NxOpen(h, FilePath(file), 0), 0);
+      *h = company::Opened(file);
   }
   void TearDown() override {
-    for (int16_t h : {products_, services_, asmLines_, asmHeaders_})
-      if (h) NxClose(h);
+    for (FileHandle* h : {&products_, &services_, &asmLines_, &asmHeaders_}) h->Close();
     GLPostFolder::TearDown();
   }
 
   void PutProduct(const TagProduct& p) {
     TagProduct copy = p;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, products_, nullptr, &copy, sizeof copy), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, products_.get(), nullptr, &copy, sizeof copy), 0);
   }
   void PutService(const char* code) {
     ServiceRec s{};
     std::strcpy(s.code, code);
     std::strcpy(s.departmentCode, "SV");
-    ASSERT_EQ(NxWrite(nx::kOpInsert, services_, nullptr, &s, sizeof s), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, services_.get(), nullptr, &s, sizeof s), 0);
   }
   TagAssmHeader PutHeader(const char* number, const char* product, double qty, double value, char dir = 'A') {
     TagAssmHeader h{};
@@ -103,7 +102,7 @@ class AssmPost : public GLPostFolder {
     h.Amount = value;
     h.BuyFraction = 1;
     h.Direction = dir;
-    EXPECT_EQ(NxWrite(nx::kOpInsert, asmHeaders_, nullptr, &h, sizeof h), 0);
+    EXPECT_EQ(NxWrite(nx::kOpInsert, asmHeaders_.get(), nullptr, &h, sizeof h), 0);
     return h;
   }
   void PutLine(const char* number, int16_t seq, const char* item, double qty, double value, char dir = 'A',
@@ -118,13 +117,17 @@ class AssmPost : public GLPostFolder {
     d.ShortQty = shortQty;
     d.AmountShifted = value;
     d.BuyFraction = 1;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, asmLines_, nullptr, &d, sizeof d), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, asmLines_.get(), nullptr, &d, sizeof d), 0);
+  }
+  int Verify(const char* number, int32_t* serviceChecked, PostResult* r) {
+    return AssmPostVerify(asmLines_.get(), acct_.get(), products_.get(), services_.get(), serviceChecked, &iface_,
+                          number, r);
   }
   TagProduct Prod(const char* code) {
     char key[256] = {};
     std::strcpy(key, code);
     TagProduct p{};
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, products_, key, &p, sizeof p), 0) << code;
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, products_.get(), key, &p, sizeof p), 0) << code;
     return p;
   }
   std::vector<ProdTranRec> Rows() { return All<ProdTranRec>(kProductHistoryFile); }
@@ -148,34 +151,34 @@ class AssmPost : public GLPostFolder {
     char key[256] = {};
     std::strcpy(key, number);
     TagAssmHeader header{};
-    if (PostGetNextUnposted('N', nx::kOpGetEqual, asmHeaders_, kAssemblyHeaderFile, key, &header, &period, &r))
+    if (PostGetNextUnposted('N', nx::kOpGetEqual, asmHeaders_.get(), kAssemblyHeaderFile, key, &header, &period, &r))
       return 1;
     TagAccount acct{};
-    if (InterfaceAcctsVerify(1, acct_, &acct, &iface_, &r, kAssmInventorySlot, -1)) return 2;
+    if (InterfaceAcctsVerify(1, acct_.get(), &acct, &iface_, &r, kAssmInventorySlot, -1)) return 2;
     int32_t serviceChecked = 0;
-    if (AssmPostVerify(asmLines_, acct_, products_, services_, &serviceChecked, &iface_, number, &r)) return 3;
+    if (Verify(number, &serviceChecked, &r)) return 3;
     TagGLHeader gl{};
     AssmGLHeaderInit(header.Reference, header.TranDate, &gl);
-    if (PostJournalNextNumber(jrnl_, gl.journalCode, gl.transNumber, &r)) return 4;
-    if (PostGLHeaderInsert(headers_, &gl, &r)) return 5;
+    if (PostJournalNextNumber(jrnl_.get(), gl.journalCode, gl.transNumber, &r)) return 4;
+    if (PostGLHeaderInsert(headers_.get(), &gl, &r)) return 5;
     double services = 0;
-    if (AssmPostItems(mode, asmLines_, products_, services_, &services, &header, &r)) return 6;
+    if (AssmPostItems(mode, asmLines_.get(), products_.get(), services_.get(), &services, &header, &r)) return 6;
     TagProduct assembled{};
-    if (PostReadRecord(products_, kProductFile, header.AssemblyCode, &assembled, &r)) return 7;
-    if (AssmProdUpdate(products_, &assembled, &header)) return 8;
+    if (PostReadRecord(products_.get(), kProductFile, header.AssemblyCode, &assembled, &r)) return 7;
+    if (AssmProdUpdate(products_.get(), &assembled, &header)) return 8;
     header.PostedFlag = 'Y';
     TagAssmHeader current{};
-    if (NxRead(nx::kOpGetEqual, asmHeaders_, key, &current, sizeof current) ||
-        NxWrite(nx::kOpUpdate, asmHeaders_, nullptr, &header, sizeof header))
+    if (NxRead(nx::kOpGetEqual, asmHeaders_.get(), key, &current, sizeof current) ||
+        NxWrite(nx::kOpUpdate, asmHeaders_.get(), nullptr, &header, sizeof header))
       return 9;
-    if (AssmGLLinesWrite(lines_, services, header.Amount - services, &iface_, &gl, &r)) return 10;
+    if (AssmGLLinesWrite(lines_.get(), services, header.Amount - services, &iface_, &gl, &r)) return 10;
     double debits = 0, credits = 0;
-    if (PostGLToAccounts(headers_, lines_, acct_, &debits, &credits, &period, &gl, &r, 0)) return 11;
+    if (PostGLToAccounts(headers_.get(), lines_.get(), acct_.get(), &debits, &credits, &period, &gl, &r, 0)) return 11;
     return txn.Commit() ? 12 : 0;
   }
 
   InterfacePref iface_{};
-  int16_t products_ = 0, services_ = 0, asmLines_ = 0, asmHeaders_ = 0;
+  FileHandle products_, services_, asmLines_, asmHeaders_;
 };
 
 TEST_F(AssmPost, AssemblyPostsProductsHistoryAndTheSummaryEntry) {
@@ -233,7 +236,7 @@ TEST_F(AssmPost, AssemblyPostsProductsHistoryAndTheSummaryEntry) {
   EXPECT_DOUBLE_EQ(Get("4900").yearCredits, 15.0);
   char key[256] = "A1";
   TagAssmHeader h{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, asmHeaders_, key, &h, sizeof h), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, asmHeaders_.get(), key, &h, sizeof h), 0);
   EXPECT_EQ(h.PostedFlag, 'Y');
 }
 
@@ -270,7 +273,7 @@ TEST_F(AssmPost, AFailedProductUpdateLeavesEverythingAsItWas) {
   EXPECT_FALSE(Stored("AS", 1, &gl));
   char key[256] = "A1";
   TagAssmHeader h{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, asmHeaders_, key, &h, sizeof h), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, asmHeaders_.get(), key, &h, sizeof h), 0);
   EXPECT_EQ(h.PostedFlag, 'N');
 
   // Nothing was taken: posting again gives the first numbers.
@@ -286,36 +289,36 @@ TEST_F(AssmPost, ChecksStopOnBadLines) {
   PostResult r{};
   int32_t serviceChecked = -1;
 
-  EXPECT_EQ(AssmPostVerify(asmLines_, acct_, products_, services_, &serviceChecked, &iface_, "NONE", &r), 2);
+  EXPECT_EQ(Verify("NONE", &serviceChecked, &r), 2);
 
   PutLine("A3", 1, "BOLT", 3, 30);
   PutLine("A3", 2, "GHOST", 1, 5);
   recorder_.Clear();
-  EXPECT_EQ(AssmPostVerify(asmLines_, acct_, products_, services_, &serviceChecked, &iface_, "A3", &r), 1);
+  EXPECT_EQ(Verify("A3", &serviceChecked, &r), 1);
   EXPECT_TRUE(recorder_.SawMessage(kMsgAssmItemMissing)) << recorder_.All();
   {
     ScreenRecorder goOn("Enter");  // Continue: the problem is noted and the check goes on
-    EXPECT_EQ(AssmPostVerify(asmLines_, acct_, products_, services_, &serviceChecked, &iface_, "A3", &r), 2);
+    EXPECT_EQ(Verify("A3", &serviceChecked, &r), 2);
     EXPECT_EQ(goOn.KeysLeft(), 0u);
   }
   double services = 0;
   TagAssmHeader h = PutHeader("A3", "KIT", 1, 35);
   recorder_.Clear();
-  EXPECT_EQ(AssmPostItems(0, asmLines_, products_, services_, &services, &h, &r), 1);
+  EXPECT_EQ(AssmPostItems(0, asmLines_.get(), products_.get(), services_.get(), &services, &h, &r), 1);
   EXPECT_TRUE(recorder_.SawMessage(kMsgAssmItemMissing));
   EXPECT_DOUBLE_EQ(Prod("BOLT").quantityOnHand, 10.0) << "the lines before are not kept";
   EXPECT_TRUE(Rows().empty());
 
   PutLine("A4", 1, "BOLT", 3, 30, 'A', 2.0, 'N');  // short, not overridden
   recorder_.Clear();
-  EXPECT_EQ(AssmPostVerify(asmLines_, acct_, products_, services_, &serviceChecked, &iface_, "A4", &r), 1);
+  EXPECT_EQ(Verify("A4", &serviceChecked, &r), 1);
   EXPECT_TRUE(recorder_.SawMessage(kMsgAssmShort));
 
   PutLine("A5", 1, "LABOR", 1, 5);
   std::memset(iface_.accounts[kAssmServiceSlot], 0, sizeof iface_.accounts[0]);
   PkTextPadCopy(iface_.accounts[kAssmServiceSlot], "4999", 10);
   recorder_.Clear();
-  EXPECT_EQ(AssmPostVerify(asmLines_, acct_, products_, services_, &serviceChecked, &iface_, "A5", &r), 1);
+  EXPECT_EQ(Verify("A5", &serviceChecked, &r), 1);
   EXPECT_TRUE(recorder_.SawMessage(kMsgAssmAccountMissing));
   EXPECT_EQ(serviceChecked, 1);
 }
@@ -350,7 +353,7 @@ TEST_F(AssmPost, ComponentLinesByDirectionAndOverride) {
     std::strcpy(h.TranNumber, "A9");
     PutProduct(p);
     TagProduct read = Prod("BOLT");
-    ASSERT_EQ(AssmComponentUpdate(c.mode, products_, &read, &line, &h), 0);
+    ASSERT_EQ(AssmComponentUpdate(c.mode, products_.get(), &read, &line, &h), 0);
     TagProduct stored = Prod("BOLT");
     EXPECT_DOUBLE_EQ(stored.quantityOnHand, c.onHand);
     EXPECT_DOUBLE_EQ(stored.quantityCommitted, c.committed);
@@ -363,7 +366,7 @@ TEST_F(AssmPost, ComponentLinesByDirectionAndOverride) {
     EXPECT_EQ(rows[0].TranType, c.type);
     EXPECT_DOUBLE_EQ(rows[0].Quantity, c.type == '5' ? -4.0 : 4.0);
     EXPECT_DOUBLE_EQ(rows[0].UnitCost, 20.0);  // per buying measure of 2
-    ASSERT_EQ(NxWrite(nx::kOpDelete, products_, nullptr, &stored, sizeof stored), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, products_.get(), nullptr, &stored, sizeof stored), 0);
     ProdHistDelete("BOLT", -1);
   }
 }
@@ -378,7 +381,7 @@ TEST_F(AssmPost, UnitsPerItemOfZeroCountsAsOne) {
     h.Quantity = 2;
     h.Amount = 20;
     h.Direction = direction;
-    ASSERT_EQ(AssmProdUpdate(products_, &kit, &h), 0);
+    ASSERT_EQ(AssmProdUpdate(products_.get(), &kit, &h), 0);
     TagProduct stored = Prod("KIT");
     EXPECT_DOUBLE_EQ(stored.quantityOnHand, direction == 'A' ? 12.0 : 8.0);
     EXPECT_DOUBLE_EQ(stored.averageCost, 10.0);
@@ -386,7 +389,7 @@ TEST_F(AssmPost, UnitsPerItemOfZeroCountsAsOne) {
     ProdTranRec row = Rows().at(0);
     EXPECT_DOUBLE_EQ(row.Quantity, direction == 'A' ? 2.0 : -2.0);
     EXPECT_DOUBLE_EQ(row.UnitCost, 10.0);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, products_, nullptr, &stored, sizeof stored), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, products_.get(), nullptr, &stored, sizeof stored), 0);
     ProdHistDelete("KIT", -1);
   }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "builders.h"
 #include "cash_post_company.h"
 #include "core/filehandle.h"
 #include "panelkit/util.h"
@@ -81,13 +82,9 @@ class AutoPay : public cashposttest::CashPost {
   }
 
   void Vendor(const char* code, const char* name) {
-    TagCustVend v{};
-    PkTextPadCopy(v.code, code, 10);
-    std::strcpy(v.address.name, name);
+    TagCustVend v = build::PartyRecord({.code = code, .controlAccount = "2000", .name = name});
     std::strcpy(v.checkName, name);
-    PkTextPadCopy(v.controlAccount, "2000", 10);
-    v.balanceMethod = 'O';
-    Insert(kVendorFile, &v, sizeof v);
+    Insert(kVendorFile, v);
   }
 
   // The invoice's open item and header, as the payables screens leave them.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "builders.h"
 #include "core/filehandle.h"
 #include "core/periods.h"
 #include "glcompany.h"
@@ -121,12 +122,7 @@ class CashPost : public gltest::GLCompany {
   }
 
   void Party(int file, const char* code, const char* account) {
-    TagCustVend p{};
-    PkTextPadCopy(p.code, code, 10);
-    PkTextPadCopy(p.controlAccount, account, 10);
-    std::strcpy(p.address.name, code);
-    p.balanceMethod = 'O';
-    Insert(file, &p, sizeof p);
+    Insert(file, build::PartyRecord({.code = code, .controlAccount = account}));
   }
   TagCustVend PartyOf(int file, const char* code) {
     char key[11] = {};
@@ -241,10 +237,9 @@ class CashPost : public gltest::GLCompany {
   // The files as the screen opens them.
   void Open() {
     Close();
-    const int files[kCashHandleCount] = {kJournalFile, kOIFileReceivables, kOIFilePayables, kCashHeaderFile,
-                                         kCashLineFile, kCheckRegFile,      kGLHeaderFile,   kGLLineFile,
-                                         kCustomerFile, kVendorFile,        kAcctFile};
-    for (int i = 0; i < kCashHandleCount; ++i) ASSERT_EQ(NxOpen(&handles_[i], FilePath(files[i]), 0), 0);
+    handles_.Open({kJournalFile, kOIFileReceivables, kOIFilePayables, kCashHeaderFile, kCashLineFile, kCheckRegFile,
+                   kGLHeaderFile, kGLLineFile, kCustomerFile, kVendorFile, kAcctFile});
+    ASSERT_EQ(handles_.size(), size_t(kCashHandleCount));
     ASSERT_EQ(apHdr_.Open(kOIHdrFilePayables), 0);
     ASSERT_EQ(arHdr_.Open(kOIHdrFileReceivables), 0);
     NxSetDefaults(handles_[kCashHdlAROpen], kOIKeyRecordId, -1);
@@ -257,8 +252,7 @@ class CashPost : public gltest::GLCompany {
   void Close() {
     ap_.reset();
     ar_.reset();
-    for (int16_t& h : handles_)
-      if (h) NxClose(h), h = 0;
+    handles_.Close();
     apHdr_.Close();
     arHdr_.Close();
   }
@@ -267,7 +261,7 @@ class CashPost : public gltest::GLCompany {
   int RunPost(bool purge = false, int32_t date = 0) {
     Open();
     CashPostJob job;
-    std::memcpy(job.handles, handles_, sizeof job.handles);
+    std::memcpy(job.handles, handles_.data(), sizeof job.handles);
     job.apOI = ap_.get();
     job.arOI = ar_.get();
     job.date = date ? date : PkDateMake(2024, 3, 31);
@@ -282,7 +276,7 @@ class CashPost : public gltest::GLCompany {
   int PostOne(const char* number) {
     Open();
     CashPostCtx ctx{};
-    int rc = CashPostInit(&ctx, handles_, PkDateMake(2024, 3, 31), "ONE", Number(number).c_str(), 0);
+    int rc = CashPostInit(&ctx, handles_.data(), PkDateMake(2024, 3, 31), "ONE", Number(number).c_str(), 0);
     if (rc == 1) {
       ctx.apOIHeader = CashOIHeaderRegister(ap_.get());
       ctx.arOIHeader = CashOIHeaderRegister(ar_.get());
@@ -332,7 +326,7 @@ class CashPost : public gltest::GLCompany {
     return true;
   }
 
-  int16_t handles_[kCashHandleCount] = {};
+  company::OpenedFiles handles_;
   FileHandle arHdr_, apHdr_;
   std::unique_ptr<KyOIHeader> ap_, ar_;
   CashPostJob last_;

@@ -26,14 +26,12 @@ class CashBalanceTest : public gltest::GLCompany {
     Bank(kBank, kAcctTypeAsset);
     Bank(kCardBank, kAcctTypeLiability);
     Bank(kOtherBank, kAcctTypeAsset);
-    const int files[kCashSlots] = {kCashHeaderFile, kCashLineFile, kDocInvoiceHeaderFile, kGLHeaderFile,
-                                   kGLLineFile,     kRecHeaderFile, kRecLineFile,         kPayHeaderFile,
-                                   kPayLineFile,    kAcctFile};
-    for (int i = 0; i < kCashSlots; ++i) ASSERT_EQ(NxOpen(&h_[i], FilePath(files[i]), 0), 0) << files[i];
+    h_.Open({kCashHeaderFile, kCashLineFile, kDocInvoiceHeaderFile, kGLHeaderFile, kGLLineFile, kRecHeaderFile,
+             kRecLineFile, kPayHeaderFile, kPayLineFile, kAcctFile});
+    ASSERT_EQ(h_.size(), size_t(kCashSlots));
   }
   void TearDown() override {
-    for (int16_t& h : h_)
-      if (h) NxClose(h);
+    h_.Close();
     GLCompany::TearDown();
   }
 
@@ -82,11 +80,11 @@ class CashBalanceTest : public gltest::GLCompany {
 
   CashBalance Compute(const char* account, CashBalancePassed passed = {}) {
     CashBalance b;
-    EXPECT_EQ(CashBalanceCompute(h_, account, passed, &b), 0);
+    EXPECT_EQ(CashBalanceCompute(h_.data(), account, passed, &b), 0);
     return b;
   }
 
-  int16_t h_[kCashSlots] = {};
+  company::OpenedFiles h_;
 };
 
 TEST_F(CashBalanceTest, NetChangeFollowsTheAccountsNormalSide) {
@@ -242,10 +240,7 @@ TEST_F(CashBalanceTest, TheCashHandlesKeepTheirKeyPathAndRecord) {
 TEST_F(CashBalanceTest, ScreenShowsTheCashAccountAndRefusesOtherAccounts) {
   Put(CashTran("1", 'R', kBank, 100.00));
   Put(CashTran("2", 'P', kBank, 40.00));
-  for (int16_t& h : h_) {
-    NxClose(h);
-    h = 0;
-  }
+  h_.Close();
   const struct {
     const char* account;
     int message;

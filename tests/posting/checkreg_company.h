@@ -86,29 +86,17 @@ class RegisterCompany : public company::CompanyFolder {
   }
 
   static TagGLHeader GLHeader(const char* number, char posted = kGLNotPosted) {
-    TagGLHeader h{};
-    PkTextPadCopy(h.journalCode, "GJ", kJournalCodeChars);
-    PkTextPadCopy(h.transNumber, number, 10);
-    PkTextRightJustify(h.transNumber, 10);
-    h.transDate = 20240320;
-    PkTextPadCopy(h.reference, "JREF", 10);
-    h.postedFlag = posted;
-    h.deletedFlag = 'N';
-    return h;
+    return build::GLEntryRecordsOf({.number = number, .date = 20240320, .posted = posted, .reference = "JREF"}).header;
   }
   // A ledger line under a GL header, or under "AR"/"AP" and a number.
   static TagLedgerDetail Ledger(const char* journal, const char* number, int16_t n, const char* account, char side,
                                 double amount) {
-    TagLedgerDetail d{};
-    PkTextPadCopy(d.journalCode, journal, kJournalCodeChars);
-    PkTextPadCopy(d.transNumber, number, 10);
-    PkTextRightJustify(d.transNumber, 10);
+    TagLedgerDetail d =
+        build::GLEntryRecordsOf({.journal = journal, .number = number, .date = 20240321,
+                                 .lines = {{.account = account, .side = side, .amount = amount,
+                                            .description = "Line text"}}})
+            .lines[0];
     d.lineNumber = n;
-    PkTextPadCopy(d.account, account, 10);
-    std::strcpy(d.description, "Line text");
-    d.side = side;
-    d.amount = amount;
-    d.date = 20240321;
     return d;
   }
   static TagRecPayHeader RecPay(const char* number, char posted = 'N') {

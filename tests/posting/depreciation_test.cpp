@@ -64,9 +64,9 @@ class Depreciation : public glposttest::GLPostFolder {
 
   DeprJob Job(int32_t date, bool post = true, bool detail = true) {
     DeprJob job;
-    job.glHeaders = headers_;
-    job.glLines = lines_;
-    job.journals = jrnl_;
+    job.glHeaders = headers_.get();
+    job.glLines = lines_.get();
+    job.journals = jrnl_.get();
     job.assets = assets_.get();
     job.date = date;
     std::strcpy(job.reference, "DEPR");
@@ -248,7 +248,7 @@ TEST_F(Depreciation, PostingNoWritesNoLedger) {
   EXPECT_TRUE(Lines().empty());
   char code[kJournalCodeSize] = "FA";
   char number[kTransNumberSize] = {};
-  ASSERT_EQ(JournalNextNumber(kJournalPeek, jrnl_, code, number), 0);
+  ASSERT_EQ(JournalNextNumber(kJournalPeek, jrnl_.get(), code, number), 0);
   EXPECT_EQ(std::string(number), Num(1)) << "no number was drawn";
 }
 
@@ -292,7 +292,7 @@ TEST_F(Depreciation, AFailureAtTheThirdAssetLeavesEverythingAsBefore) {
   EXPECT_TRUE(Lines().empty());
   char code[kJournalCodeSize] = "FA";
   char number[kTransNumberSize] = {};
-  ASSERT_EQ(JournalNextNumber(kJournalPeek, jrnl_, code, number), 0);
+  ASSERT_EQ(JournalNextNumber(kJournalPeek, jrnl_.get(), code, number), 0);
   EXPECT_EQ(std::string(number), Num(1)) << "the number drawn went back with the rest";
 }
 

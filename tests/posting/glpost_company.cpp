@@ -35,7 +35,7 @@ TagGLHeader GLPostFolder::Header(const char* journal, int number, int32_t date, 
 TagGLHeader GLPostFolder::Entry(const char* journal, int number, int32_t date, const std::vector<Line>& lines,
                                 char reversing) {
   TagGLHeader h = Header(journal, number, date, reversing);
-  EXPECT_EQ(NxWrite(nx::kOpInsert, headers_, nullptr, &h, sizeof h), 0);
+  EXPECT_EQ(NxWrite(nx::kOpInsert, headers_.get(), nullptr, &h, sizeof h), 0);
   int16_t i = 0;
   for (const Line& l : lines) {
     TagLedgerDetail d{};
@@ -45,7 +45,7 @@ TagGLHeader GLPostFolder::Entry(const char* journal, int number, int32_t date, c
     d.side = l.side;
     d.amount = l.amount;
     d.date = date;
-    EXPECT_EQ(NxWrite(nx::kOpInsert, lines_, nullptr, &d, sizeof d), 0);
+    EXPECT_EQ(NxWrite(nx::kOpInsert, lines_.get(), nullptr, &d, sizeof d), 0);
   }
   return h;
 }
@@ -55,8 +55,8 @@ bool GLPostFolder::Stored(const char* journal, int number, TagGLHeader* out) {
   PkTextPadCopy(key, journal, kJournalCodeChars);
   std::string n = Num(number);
   std::memcpy(key + kJournalCodeSize, n.c_str(), kTransNumberSize);
-  NxSetDefaults(headers_, 0, -1);
-  return NxRead(nx::kOpGetEqual, headers_, key, out, sizeof *out) == 0;
+  NxSetDefaults(headers_.get(), 0, -1);
+  return NxRead(nx::kOpGetEqual, headers_.get(), key, out, sizeof *out) == 0;
 }
 
 std::vector<TagLedgerDetail> GLPostFolder::LinesOf(const TagGLHeader& h) {

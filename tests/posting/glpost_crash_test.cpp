@@ -83,7 +83,7 @@ class PostingStress : public GLPostFolder {
     JournalRec rec{};
     PkTextPadCopy(rec.code, journal, kJournalCodeChars);
     rec.counter = count;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, jrnl_, nullptr, &rec, sizeof rec), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, jrnl_.get(), nullptr, &rec, sizeof rec), 0);
   }
 
   // Every account against the lines of the posted transactions; the trial
@@ -182,32 +182,30 @@ class PostingStress : public GLPostFolder {
 
   // Posts the journal's transactions 1..count by number.
   int PostJournal(const char* journal, int count) {
-    int16_t headers = 0;
+    // The folder's header handle, which Stored reads through.
     FileHandle acct, jrnl, lines;
-    if (acct.Open(kAcctFile) || jrnl.Open(kJournalFile) ||
-        lines.Open(kGLLineFile) || NxOpen(&headers, FilePath(kGLHeaderFile), 0))
+    if (acct.Open(kAcctFile) || jrnl.Open(kJournalFile) || lines.Open(kGLLineFile) || headers_.Open(kGLHeaderFile))
       return 2;
-    headers_ = headers;
     for (int n = 1; n <= count; ++n) {
       TagGLHeader h{};
       if (!Stored(journal, n, &h)) return 5;
-      if (PostGLTransaction(headers, lines.get(), acct.get(), jrnl.get(), &h) != 1) return 3;
+      if (PostGLTransaction(headers_.get(), lines.get(), acct.get(), jrnl.get(), &h) != 1) return 3;
     }
     return 0;
   }
 
   // The same through the batch form, all in one call.
   int PostJournalBatched(const char* journal, int count) {
-    int16_t headers = 0;
+    // The folder's header handle, which Stored reads through.
     FileHandle acct, jrnl, lines;
-    if (acct.Open(kAcctFile) || jrnl.Open(kJournalFile) ||
-        lines.Open(kGLLineFile) || NxOpen(&headers, FilePath(kGLHeaderFile), 0))
+    if (acct.Open(kAcctFile) || jrnl.Open(kJournalFile) || lines.Open(kGLLineFile) || headers_.Open(kGLHeaderFile))
       return 2;
-    headers_ = headers;
     std::vector<TagGLHeader> hs(static_cast<size_t>(count));
     for (int n = 1; n <= count; ++n)
       if (!Stored(journal, n, &hs[size_t(n - 1)])) return 5;
-    return PostGLTransaction(headers, lines.get(), acct.get(), jrnl.get(), hs.data(), count, nullptr) == count ? 0 : 3;
+    return PostGLTransaction(headers_.get(), lines.get(), acct.get(), jrnl.get(), hs.data(), count, nullptr) == count
+               ? 0
+               : 3;
   }
 
   Chart chart_;

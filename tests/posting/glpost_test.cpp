@@ -46,14 +46,15 @@ TEST_F(GLPost, WalkMarksOrPurgesDeletedHeadersAndStopsAfterTheRange) {
     posted.postedFlag = 'Y';
     TagGLHeader later = Header(journal, 4, 20240401, 'N');
     for (TagGLHeader* h : {&deleted, &open, &posted, &later})
-      ASSERT_EQ(NxWrite(nx::kOpInsert, headers_, nullptr, h, sizeof *h), 0);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, headers_.get(), nullptr, h, sizeof *h), 0);
 
     PeriodInfo period = March2024();
     PostResult r{};
     char key[256] = {};
     TagGLHeader rec{};
-    NxSetDefaults(headers_, kGLHeaderKeyDate, -1);
-    ASSERT_EQ(PostGetNextUnposted(mode, nx::kOpGetGreaterOrEqual, headers_, kGLHeaderFile, key, &rec, &period, &r), 0);
+    NxSetDefaults(headers_.get(), kGLHeaderKeyDate, -1);
+    ASSERT_EQ(
+        PostGetNextUnposted(mode, nx::kOpGetGreaterOrEqual, headers_.get(), kGLHeaderFile, key, &rec, &period, &r), 0);
     EXPECT_EQ(Num(2), std::string(rec.transNumber, kTransNumberChars));
     TagGLHeader s{};
     if (mode == 'Y') {
@@ -63,20 +64,21 @@ TEST_F(GLPost, WalkMarksOrPurgesDeletedHeadersAndStopsAfterTheRange) {
       EXPECT_EQ(s.postedFlag, 'Y');
     }
     // The caller posts the header it was given; the walk goes on to the end.
-    NxSetDefaults(headers_, kGLHeaderKeyDate, -1);
-    ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, headers_, key, &rec, sizeof rec), 0);
+    NxSetDefaults(headers_.get(), kGLHeaderKeyDate, -1);
+    ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, headers_.get(), key, &rec, sizeof rec), 0);
     ASSERT_TRUE(Stored(journal, 2, &rec));
     rec.postedFlag = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers_, nullptr, &rec, sizeof rec), 0);
-    NxSetDefaults(headers_, kGLHeaderKeyDate, -1);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers_.get(), nullptr, &rec, sizeof rec), 0);
+    NxSetDefaults(headers_.get(), kGLHeaderKeyDate, -1);
     std::memset(key, 0, sizeof key);
-    EXPECT_EQ(PostGetNextUnposted(mode, nx::kOpGetGreaterOrEqual, headers_, kGLHeaderFile, key, &rec, &period, &r),
-              nx::kEndOfFile);
+    EXPECT_EQ(
+        PostGetNextUnposted(mode, nx::kOpGetGreaterOrEqual, headers_.get(), kGLHeaderFile, key, &rec, &period, &r),
+        nx::kEndOfFile);
     EXPECT_EQ(r.reportState, 0);
     // Done with this journal's headers before the other mode runs.
     for (int n : {2, 3, 4})
       if (Stored(journal, n, &s)) {
-        ASSERT_EQ(NxWrite(nx::kOpDelete, headers_, nullptr, &s, sizeof s), 0);
+        ASSERT_EQ(NxWrite(nx::kOpDelete, headers_.get(), nullptr, &s, sizeof s), 0);
       }
   }
 }
@@ -135,7 +137,8 @@ TEST_F(GLPost, HeaderFieldsOnlyForTheFilesOfTheWalk) {
   PostResult r{};
   char key[256] = {};
   char rec[600] = {};
-  EXPECT_EQ(PostGetNextUnposted('N', nx::kOpGetFirst, acct_, kAcctFile, key, rec, &period, &r), kPostStatusBadFile);
+  EXPECT_EQ(PostGetNextUnposted('N', nx::kOpGetFirst, acct_.get(), kAcctFile, key, rec, &period, &r),
+            kPostStatusBadFile);
 }
 
 TEST_F(GLPost, AmountsMoveTheAccountAndItsParentsBySign) {
@@ -155,7 +158,7 @@ TEST_F(GLPost, AmountsMoveTheAccountAndItsParentsBySign) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.account) + " " + std::to_string(c.amount));
-    ASSERT_EQ(PostAmountToAccount(acct_, c.account, c.side, 'N', 2, c.amount, &r), 0);
+    ASSERT_EQ(PostAmountToAccount(acct_.get(), c.account, c.side, 'N', 2, c.amount, &r), 0);
     std::string leaf = c.account;
     for (std::string n : {leaf, leaf.substr(0, 2) + "00", leaf.substr(0, 1) + "000"}) {
       TagAccount a = Get(n.c_str());
@@ -166,10 +169,10 @@ TEST_F(GLPost, AmountsMoveTheAccountAndItsParentsBySign) {
     }
   }
   // Next year's totals with the flag set.
-  ASSERT_EQ(PostAmountToAccount(acct_, "1110", 'C', 'Y', 14, 5.0, &r), 0);
+  ASSERT_EQ(PostAmountToAccount(acct_.get(), "1110", 'C', 'Y', 14, 5.0, &r), 0);
   EXPECT_DOUBLE_EQ(Get("1000").nextYearCredits, 5.0);
   EXPECT_DOUBLE_EQ(Get("1000").periodAmounts[14], -5.0);
-  EXPECT_EQ(PostAmountToAccount(acct_, "9999", 'D', 'N', 2, 1.0, &r), nx::kKeyNotFound);
+  EXPECT_EQ(PostAmountToAccount(acct_.get(), "9999", 'D', 'N', 2, 1.0, &r), nx::kKeyNotFound);
   EXPECT_EQ(r.fileId, kAcctFile);
 }
 
@@ -186,14 +189,14 @@ TEST_F(GLPost, SummaryLinesMergeAndChangeSide) {
     return d;
   };
   TagLedgerDetail a = line("1110", 'D', 50.0);
-  ASSERT_EQ(PostGLSummaryLine(1, lines_, &debit, &credit, &a, &r), 0);
+  ASSERT_EQ(PostGLSummaryLine(1, lines_.get(), &debit, &credit, &a, &r), 0);
   EXPECT_EQ(r.operation, nx::kOpInsert);
   TagLedgerDetail b = line("1110", 'C', 80.0);
-  ASSERT_EQ(PostGLSummaryLine(1, lines_, &debit, &credit, &b, &r), 0);
+  ASSERT_EQ(PostGLSummaryLine(1, lines_.get(), &debit, &credit, &b, &r), 0);
   EXPECT_EQ(r.operation, nx::kOpUpdate);
   // A negative amount turns positive on the other side; without merging a new line.
   TagLedgerDetail c = line("2000", 'D', -12.5);
-  ASSERT_EQ(PostGLSummaryLine(0, lines_, &debit, &credit, &c, &r), 0);
+  ASSERT_EQ(PostGLSummaryLine(0, lines_.get(), &debit, &credit, &c, &r), 0);
   std::vector<TagLedgerDetail> all = All<TagLedgerDetail>(kGLLineFile);
   ASSERT_EQ(all.size(), 2u);
   const TagLedgerDetail& merged = std::memcmp(all[0].account, "1110", 4) == 0 ? all[0] : all[1];
@@ -215,9 +218,9 @@ TEST_F(GLPost, ReversingEntryIsMadeAndPostedWithTheTransaction) {
                         {{"1110", 'D', 100.0}, {"Cnote", 'D', 0.0}, {"4110", 'C', 100.0}}, 'Y');
   // The journal's counter stands at 5.
   char code[8] = "GJ", number[kTransNumberSize];
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_, code, number), 0);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_.get(), code, number), 0);
   ASSERT_TRUE(Stored("GJ", 5, &h));
-  ASSERT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, &h), 1);
+  ASSERT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &h), 1);
   EXPECT_EQ(h.postedFlag, 'Y');
 
   TagGLHeader s{}, rev{};
@@ -246,7 +249,7 @@ TEST_F(GLPost, ReversingEntryIsMadeAndPostedWithTheTransaction) {
   EXPECT_DOUBLE_EQ(Get("1000").periodAmounts[2], 100.0);
   EXPECT_DOUBLE_EQ(Get("1000").periodAmounts[3], -100.0);
   // Posted already: nothing more happens.
-  ASSERT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, &h), 1);
+  ASSERT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &h), 1);
   EXPECT_DOUBLE_EQ(Get("1000").yearDebits, 100.0);
 }
 
@@ -257,7 +260,7 @@ TEST_F(GLPost, CommentLinesPostNothingAndAnEmptyEntryIsDeletedUnlessIA) {
     TagGLHeader h = Entry(journal, 1, 20240305, {{"Cone", 'D', 0.0}, {"Ctwo", 'C', 0.0}});
     PostResult r{};
     double debits = -1, credits = -1;
-    ASSERT_EQ(PostGLToAccounts(headers_, lines_, acct_, &debits, &credits, &period, &h, &r, 1), 0);
+    ASSERT_EQ(PostGLToAccounts(headers_.get(), lines_.get(), acct_.get(), &debits, &credits, &period, &h, &r, 1), 0);
     EXPECT_DOUBLE_EQ(debits, 0.0);
     TagGLHeader s{};
     ASSERT_TRUE(Stored(journal, 1, &s));
@@ -272,7 +275,7 @@ TEST_F(GLPost, BadEntriesAreRefusedBeforeAnythingIsPosted) {
   Chain(kAcctTypeAsset, "1000", "1100", "1110");
   Add("2000", "", '1', kAcctTypeLiability);
   TagAccount d;
-  ASSERT_TRUE(AcctDifferenceGet(acct_, 0, &d));
+  ASSERT_TRUE(AcctDifferenceGet(acct_.get(), 0, &d));
   PeriodInfo period = March2024();
   struct Case {
     const char* journal;
@@ -289,9 +292,10 @@ TEST_F(GLPost, BadEntriesAreRefusedBeforeAnythingIsPosted) {
     TagGLHeader h = Entry(c.journal, n++, 20240305, c.lines);
     PostResult r{};
     double debits = 0, credits = 0;
-    EXPECT_EQ(PostGLToAccounts(headers_, lines_, acct_, &debits, &credits, &period, &h, &r, 1), c.status);
+    EXPECT_EQ(PostGLToAccounts(headers_.get(), lines_.get(), acct_.get(), &debits, &credits, &period, &h, &r, 1),
+              c.status);
     EXPECT_EQ(r.ownError, c.status);
-    EXPECT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, &h), 0);
+    EXPECT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &h), 0);
     EXPECT_TRUE(recorder_.Saw("could not be posted"));
   }
   for (const char* a : {"1110", "1100", "1000", "2000", "D"}) {
@@ -303,7 +307,7 @@ TEST_F(GLPost, BadEntriesAreRefusedBeforeAnythingIsPosted) {
   TagGLHeader su = Entry("SU", 1, 20240305, {{"1110", 'D', 100.0}, {"D", 'C', 100.0}});
   PostResult r{};
   double debits = 0, credits = 0;
-  EXPECT_EQ(PostGLToAccounts(headers_, lines_, acct_, &debits, &credits, &period, &su, &r, 1), 0);
+  EXPECT_EQ(PostGLToAccounts(headers_.get(), lines_.get(), acct_.get(), &debits, &credits, &period, &su, &r, 1), 0);
   EXPECT_DOUBLE_EQ(Get("1000").balance, 100.0);
 }
 
@@ -312,7 +316,7 @@ TEST_F(GLPost, AFailedWriteLeavesTheWholeTransactionUnposted) {
   Chain(kAcctTypeRevenue, "4000", "4100", "4110");
   TagGLHeader h = Entry("GJ", 1, 20240310, {{"1110", 'D', 70.0}, {"4110", 'C', 70.0}}, 'Y');
   char code[8] = "GJ", number[kTransNumberSize];
-  ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_, code, number), 0);
+  ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_.get(), code, number), 0);
   ASSERT_TRUE(Stored("GJ", 1, &h));
   // Each write of the posting in turn: the accounts, the reversing header,
   // its lines, and the posted marks.
@@ -323,7 +327,7 @@ TEST_F(GLPost, AFailedWriteLeavesTheWholeTransactionUnposted) {
     {
       SCOPED_TRACE(std::string(file) + " write " + std::to_string(nth));
       ASSERT_EQ(NxFaultSet(file, nx::kFaultWrite, nth, nx::kDiskFull), 0);
-      EXPECT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, &h), 0);
+      EXPECT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &h), 0);
       NxFaultClear();
       EXPECT_EQ(h.postedFlag, 'N');
       TagGLHeader s{};
@@ -334,7 +338,7 @@ TEST_F(GLPost, AFailedWriteLeavesTheWholeTransactionUnposted) {
       for (const char* a : {"1110", "1000", "4110", "4000"}) EXPECT_DOUBLE_EQ(Get(a).yearDebits, 0.0) << a;
     }
   }
-  ASSERT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, &h), 1) << recorder_.All();
+  ASSERT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &h), 1) << recorder_.All();
   EXPECT_DOUBLE_EQ(Get("1000").yearDebits, 70.0);
   EXPECT_DOUBLE_EQ(Get("1000").yearCredits, 70.0);
 }
@@ -353,9 +357,9 @@ TEST_F(GLPost, BatchFormPostsEachWholeAndShowsABadOneOnce) {
   };
   hs[4].postedFlag = 'Y';  // posted already as far as the caller knows: left alone
   char code[8] = "GJ", number[kTransNumberSize];
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_, code, number), 0);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_.get(), code, number), 0);
   int32_t posted[5] = {};
-  EXPECT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, hs.data(), 5, posted), 4);
+  EXPECT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), hs.data(), 5, posted), 4);
   const int32_t want[5] = {1, 1, 0, 1, 1};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i + 1);
@@ -383,7 +387,7 @@ TEST_F(GLPost, BatchFormPostsEachWholeAndShowsABadOneOnce) {
   // Inside the caller's transaction the caller's end decides.
   TagGLHeader late = Entry("GJ", 9, 20240314, {{"1110", 'D', 1.0}, {"4110", 'C', 1.0}});
   ASSERT_EQ(NxBegin(), 0);
-  EXPECT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, &late, 1, nullptr), 1);
+  EXPECT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &late, 1, nullptr), 1);
   ASSERT_EQ(NxAbort(), 0);
   TagGLHeader s{};
   ASSERT_TRUE(Stored("GJ", 9, &s));
@@ -414,7 +418,8 @@ TEST_F(GLPost, BatchFormFailureLeavesTheOtherTransactionsWholeAndPostedOnce) {
       hs.push_back(Entry("GJ", ++n, 20240305, {{"1110", 'D', 10.0 * i}, {"4110", 'C', 10.0 * i}}));
     int32_t posted[3] = {};
     ASSERT_EQ(NxFaultSet(c.file, c.kind, c.nth, nx::kDiskFull), 0);
-    EXPECT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, hs.data(), 3, posted), c.secondPosted ? 3 : 2);
+    EXPECT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), hs.data(), 3, posted),
+              c.secondPosted ? 3 : 2);
     NxFaultClear();
     for (int i = 0; i < 3; ++i) {
       bool want = i != 1 || c.secondPosted;
@@ -465,7 +470,8 @@ TEST_F(GLPost, AnotherStationsLockOnAnAccountIsRespected) {
   PeriodInfo period = March2024();
   PostResult r{};
   double debits = 0, credits = 0;
-  EXPECT_EQ(PostGLToAccounts(headers_, lines_, acct_, &debits, &credits, &period, &locked, &r, 1), nx::kRecordLocked);
+  EXPECT_EQ(PostGLToAccounts(headers_.get(), lines_.get(), acct_.get(), &debits, &credits, &period, &locked, &r, 1),
+            nx::kRecordLocked);
   for (const char* a : {"1110", "1100", "1000", "4110", "4100", "4000"})
     EXPECT_DOUBLE_EQ(Get(a).yearDebits + Get(a).yearCredits, 0.0) << a;
   TagGLHeader s{};
@@ -474,7 +480,7 @@ TEST_F(GLPost, AnotherStationsLockOnAnAccountIsRespected) {
 
   peer.Send('R');
   int32_t posted[3] = {};
-  EXPECT_EQ(PostGLTransaction(headers_, lines_, acct_, jrnl_, hs.data(), 3, posted), 3);
+  EXPECT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), hs.data(), 3, posted), 3);
   EXPECT_EQ(peer.Join(), 0);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(posted[i], 1) << i;
   EXPECT_DOUBLE_EQ(Get("1000").balance, 30.0 - 20.0 - 40.0);
@@ -487,27 +493,27 @@ TEST_F(GLPost, JournalNumbersStartAgainAfterTheLimit) {
   JournalRec rec{};
   PkTextPadCopy(rec.code, "GJ", kJournalCodeChars);
   rec.counter = INT_MAX;
-  ASSERT_EQ(NxWrite(nx::kOpInsert, jrnl_, nullptr, &rec, sizeof rec), 0);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, jrnl_.get(), nullptr, &rec, sizeof rec), 0);
   char code[8] = "GJ", number[kTransNumberSize] = {};
   PostResult r{};
-  ASSERT_EQ(PostJournalNextNumber(jrnl_, code, number, &r), 0);
+  ASSERT_EQ(PostJournalNextNumber(jrnl_.get(), code, number, &r), 0);
   EXPECT_STREQ(number, "         1");
   EXPECT_STREQ(code, "GJ    ");
   EXPECT_EQ(r.fileId, kJournalFile);
   // A journal never used is made.
   char other[8] = "NEW";
-  ASSERT_EQ(PostJournalNextNumber(jrnl_, other, number, &r), 0);
+  ASSERT_EQ(PostJournalNextNumber(jrnl_.get(), other, number, &r), 0);
   EXPECT_STREQ(number, "         1");
 }
 
 TEST_F(GLPost, HeaderInsertReadsTheHeaderBack) {
   TagGLHeader h = Header("CH", 3, 20240301, 'N');
   PostResult r{};
-  ASSERT_EQ(PostGLHeaderInsert(headers_, &h, &r), 0);
+  ASSERT_EQ(PostGLHeaderInsert(headers_.get(), &h, &r), 0);
   EXPECT_GT(h.tranKey, 0);
   EXPECT_EQ(r.fileId, kGLHeaderFile);
   TagGLHeader again = Header("CH", 3, 20240301, 'N');
-  EXPECT_EQ(PostGLHeaderInsert(headers_, &again, &r), nx::kDuplicateKey);
+  EXPECT_EQ(PostGLHeaderInsert(headers_.get(), &again, &r), nx::kDuplicateKey);
 }
 
 TEST_F(GLPost, InterfaceSlotListEndsAtTheFirstNumberOutside) {
@@ -518,10 +524,10 @@ TEST_F(GLPost, InterfaceSlotListEndsAtTheFirstNumberOutside) {
   PkTextPadCopy(iface.accounts[4], "9999", 10);
   TagAccount a{};
   PostResult r{};
-  EXPECT_EQ(InterfaceAcctsVerify(1, acct_, &a, &iface, &r, 3, -1, 4), 0);
+  EXPECT_EQ(InterfaceAcctsVerify(1, acct_.get(), &a, &iface, &r, 3, -1, 4), 0);
   EXPECT_EQ(a.level, '1');  // climbed to the top
-  EXPECT_EQ(InterfaceAcctsVerify(0, acct_, &a, &iface, &r, 14, 4, -1), 0);
-  EXPECT_EQ(InterfaceAcctsVerify(0, acct_, &a, &iface, &r, 3, 4, -1), nx::kKeyNotFound);
+  EXPECT_EQ(InterfaceAcctsVerify(0, acct_.get(), &a, &iface, &r, 14, 4, -1), 0);
+  EXPECT_EQ(InterfaceAcctsVerify(0, acct_.get(), &a, &iface, &r, 3, 4, -1), nx::kKeyNotFound);
   EXPECT_TRUE(recorder_.Saw("interface account"));
 }
 
@@ -529,12 +535,12 @@ TEST_F(GLPost, CheckLinesReportsAndSumsWithoutWriting) {
   Chain(kAcctTypeAsset, "1000", "1100", "1110");
   TagGLHeader clean = Entry("GJ", 1, 20240305, {{"1110", 'D', 10.0}, {"1100", 'C', 10.0}});
   PostResult r{};
-  EXPECT_EQ(GLTranCheckLines(lines_, acct_, &clean, &r), kPostReportNone);
+  EXPECT_EQ(GLTranCheckLines(lines_.get(), acct_.get(), &clean, &r), kPostReportNone);
   TagGLHeader comments = Entry("GJ", 2, 20240305, {{"Cnote", 'D', 0.0}});
-  EXPECT_EQ(GLTranCheckLines(lines_, acct_, &comments, &r), kPostReportWentOn);
+  EXPECT_EQ(GLTranCheckLines(lines_.get(), acct_.get(), &comments, &r), kPostReportWentOn);
   TagGLHeader missing = Entry("GJ", 3, 20240305, {{"1110", 'D', 10.0}, {"7777", 'C', 10.0}});
   // The recorder closes the screen without Continue: the check stops.
-  EXPECT_EQ(GLTranCheckLines(lines_, acct_, &missing, &r), kPostReportShown);
+  EXPECT_EQ(GLTranCheckLines(lines_.get(), acct_.get(), &missing, &r), kPostReportShown);
   EXPECT_TRUE(recorder_.Saw("not in the chart of accounts"));
   EXPECT_DOUBLE_EQ(Get("1110").balance, 0.0);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "builders.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
@@ -41,7 +42,7 @@ class Remove : public oitest::OIFolder {
   }
   void TearDown() override {
     NxFaultClear();
-    for (int16_t h : open_) NxClose(h);
+    open_.clear();
     HistClose();
     OIFolder::TearDown();
   }
@@ -49,10 +50,8 @@ class Remove : public oitest::OIFolder {
  public:
   // A handle the fixture closes.
   int16_t Open(int file) {
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(file), 0), 0) << file;
-    open_.push_back(h);
-    return h;
+    open_.push_back(company::Opened(file));
+    return open_.back().get();
   }
   template <typename T>
   size_t Count(int file, const std::function<bool(const T&)>& which) {
@@ -89,11 +88,7 @@ class Remove : public oitest::OIFolder {
   size_t History() { return All<TagHistDetail>(kCustHistoryFile).size(); }
 
   static TagProduct Product(const char* code, double onHand, double committed, double onOrder = 0) {
-    TagProduct p{};
-    PkTextPadCopy(p.code, code, 14);
-    p.productType = kProdTypeNormal;
-    p.buyFraction = p.sellFraction = 1;
-    p.quantityOnHand = onHand;
+    TagProduct p = build::ProductRecord({.code = code, .onHand = onHand});
     p.quantityCommitted = committed;
     p.quantityOnOrder = onOrder;
     p.inventoryValue = 5 * onHand;
@@ -132,7 +127,7 @@ class Remove : public oitest::OIFolder {
     });
   }
 
-  std::vector<int16_t> open_;
+  std::vector<FileHandle> open_;
 };
 
 // ---------------------------------------------------------------- the families

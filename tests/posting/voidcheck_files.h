@@ -6,15 +6,16 @@
 #include <cstring>
 #include <memory>
 
+#include "company.h"
 #include "core/datafiles.h"
 #include "core/filehandle.h"
 #include "core/periods.h"
 #include "core/prefread.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
+#include "posting/cash/voidcheck.h"
 #include "posting/openitems/history_post.h"
 #include "posting/openitems/oiheader.h"
-#include "posting/cash/voidcheck.h"
 #include "records/openinvoice_record.h"
 
 namespace voidtest {
@@ -28,7 +29,7 @@ class VoidFiles {
   int Void(const TagCheckRegister& entry, int32_t date = 0, VoidCheckJob* out = nullptr) {
     Open();
     VoidCheckJob job;
-    std::memcpy(job.handles, h_, sizeof h_);
+    std::memcpy(job.handles, h_.data(), sizeof job.handles);
     job.apOI = ap_.get();
     job.arOI = ar_.get();
     job.entry = entry;
@@ -46,10 +47,9 @@ class VoidFiles {
   }
 
   void Open() {
-    const int files[kVoidHandleCount] = {kAcctFile,       kFileGnrl,     kCashHeaderFile,    kCashLineFile,
-                                         kGLHeaderFile,   kGLLineFile,   kJournalFile,       kOIFileReceivables,
-                                         kOIFilePayables, kCustomerFile, kVendorFile,        kCheckRegFile};
-    for (int i = 0; i < kVoidHandleCount; ++i) ASSERT_EQ(NxOpen(&h_[i], FilePath(files[i]), 0), 0);
+    h_.Open({kAcctFile, kFileGnrl, kCashHeaderFile, kCashLineFile, kGLHeaderFile, kGLLineFile, kJournalFile,
+             kOIFileReceivables, kOIFilePayables, kCustomerFile, kVendorFile, kCheckRegFile});
+    ASSERT_EQ(h_.size(), size_t(kVoidHandleCount));
     ASSERT_EQ(apHdr_.Open(kOIHdrFilePayables), 0);
     ASSERT_EQ(arHdr_.Open(kOIHdrFileReceivables), 0);
     NxSetDefaults(h_[kVoidHdlAPOpen], kOIKeyRecordId, -1);
@@ -62,14 +62,13 @@ class VoidFiles {
   void Close() {
     ap_.reset();
     ar_.reset();
-    for (int16_t& h : h_)
-      if (h) NxClose(h), h = 0;
+    h_.Close();
     apHdr_.Close();
     arHdr_.Close();
   }
 
  private:
-  int16_t h_[kVoidHandleCount] = {};
+  company::OpenedFiles h_;
   FileHandle arHdr_, apHdr_;
   std::unique_ptr<KyOIHeader> ap_, ar_;
 };

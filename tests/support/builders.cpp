@@ -44,7 +44,7 @@ TagAccount Account(const char* number, const char* parent, char level, uint8_t t
   return a;
 }
 
-TagProduct PutProduct(const Product& p) {
+TagProduct ProductRecord(const Product& p) {
   TagProduct r{};
   PkTextPadCopy(r.code, p.code, 14);
   std::snprintf(r.description, sizeof r.description, "Item %s", p.code);
@@ -58,6 +58,11 @@ TagProduct PutProduct(const Product& p) {
   r.taxableFlag = p.taxable;
   r.secondTotalFlag = 'N';
   r.activeFlag = kItemActive;
+  return r;
+}
+
+TagProduct PutProduct(const Product& p) {
+  TagProduct r = ProductRecord(p);
   EXPECT_EQ(Insert(kProductFile, r), 0) << p.code;
   return r;
 }

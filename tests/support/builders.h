@@ -39,7 +39,8 @@ struct Product {
   uint8_t type = kProdTypeNormal;
   char taxable = 'Y';
 };
-// Described "Item <code>", active, put in ZORPROD.
+// Described "Item <code>", active; the putter puts it in ZORPROD.
+TagProduct ProductRecord(const Product& p);
 TagProduct PutProduct(const Product& p);
 
 struct Party {

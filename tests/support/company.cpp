@@ -16,6 +16,19 @@ FileHandle Opened(int file, int16_t mode) {
   return h;
 }
 
+void OpenedFiles::Open(std::initializer_list<int> files, int16_t mode) {
+  Close();
+  for (int file : files) {
+    owned_.push_back(Opened(file, mode));
+    raw_.push_back(owned_.back().get());
+  }
+}
+
+void OpenedFiles::Close() {
+  raw_.clear();
+  owned_.clear();
+}
+
 void CompanyFolder::SetUp() {
   FolderTest::SetUp();
   ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);

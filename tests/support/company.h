@@ -29,6 +29,25 @@ namespace company {
 // and holds nothing.
 FileHandle Opened(int file, int16_t mode = nx::kModeNormal);
 
+// Data files opened together through owned handles, their raw numbers kept
+// side by side in the order given for the interfaces that take an array.
+class OpenedFiles {
+ public:
+  OpenedFiles() = default;
+  explicit OpenedFiles(std::initializer_list<int> files, int16_t mode = nx::kModeNormal) { Open(files, mode); }
+  // Closes what is held, then opens the files (a failed open fails the test
+  // and leaves 0 in its place).
+  void Open(std::initializer_list<int> files, int16_t mode = nx::kModeNormal);
+  void Close();
+  int16_t operator[](size_t i) const { return raw_[i]; }
+  const int16_t* data() const { return raw_.data(); }
+  size_t size() const { return raw_.size(); }
+
+ private:
+  std::vector<FileHandle> owned_;
+  std::vector<int16_t> raw_;
+};
+
 class CompanyFolder : public corefiles::FolderTest, public gnrlfile::Records {
  public:
   void SetUp() override;

@@ -17,9 +17,9 @@ void DictFolder::Create(int number) {
   ASSERT_EQ(FileCreate(number, 0, nullptr, nullptr, nullptr), 0) << number;
 }
 
-int16_t DictFolder::OpenFile(int number, int16_t mode) {
-  int16_t h = 0;
-  EXPECT_EQ(NxOpen(&h, FilePath(number), mode), 0) << FilePath(number);
+FileHandle DictFolder::OpenFile(int number, int16_t mode) {
+  FileHandle h;
+  EXPECT_EQ(h.Open(number, mode), 0) << FilePath(number);
   return h;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/datafiles.h"
 #include "core/dictionary.h"
+#include "core/filehandle.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
 
@@ -17,7 +18,7 @@ class DictFolder : public corefiles::FolderTest {
  protected:
   void SetUp() override;
   void Create(int number);
-  int16_t OpenFile(int number, int16_t mode = 0);
+  FileHandle OpenFile(int number, int16_t mode = 0);
 };
 
 // Copies text into a fixed field, blank-padded, NUL at the end of the field.

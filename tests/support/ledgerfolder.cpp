@@ -22,20 +22,17 @@ void LedgerFolder::TearDown() {
 }
 
 void LedgerFolder::OpenAll() {
-  ASSERT_EQ(NxOpen(&acct_, FilePath(kAcctFile), 0), 0);
-  ASSERT_EQ(NxOpen(&jrnl_, FilePath(kJournalFile), 0), 0);
-  ASSERT_EQ(NxOpen(&lines_, FilePath(kGLLineFile), 0), 0);
-  ASSERT_EQ(NxOpen(&headers_, FilePath(kGLHeaderFile), 0), 0);
+  acct_ = company::Opened(kAcctFile);
+  jrnl_ = company::Opened(kJournalFile);
+  lines_ = company::Opened(kGLLineFile);
+  headers_ = company::Opened(kGLHeaderFile);
 }
 
 void LedgerFolder::CloseAll() {
-  for (int16_t* h : {&acct_, &jrnl_, &lines_, &headers_}) {
-    if (*h) NxClose(*h);
-    *h = 0;
-  }
+  for (FileHandle* h : {&acct_, &jrnl_, &lines_, &headers_}) h->Close();
 }
 
-void LedgerFolder::Insert(TagAccount a) { ASSERT_EQ(NxWrite(nx::kOpInsert, acct_, nullptr, &a, sizeof a), 0); }
+void LedgerFolder::Insert(TagAccount a) { ASSERT_EQ(NxWrite(nx::kOpInsert, acct_.get(), nullptr, &a, sizeof a), 0); }
 
 void LedgerFolder::Chain(uint8_t type, const char* top, const char* mid, const char* leaf) {
   Add(top, "", '1', type, 'G');
@@ -45,10 +42,10 @@ void LedgerFolder::Chain(uint8_t type, const char* top, const char* mid, const c
 
 TagAccount LedgerFolder::Get(const char* number) {
   TagAccount a{};
-  NxSetDefaults(acct_, 0, -1);
+  NxSetDefaults(acct_.get(), 0, -1);
   char key[256] = {};
   PkTextPadCopy(key, number, 10);
-  EXPECT_EQ(NxRead(nx::kOpGetEqual, acct_, key, &a, sizeof a), 0) << number;
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, acct_.get(), key, &a, sizeof a), 0) << number;
   return a;
 }
 
@@ -56,7 +53,7 @@ void LedgerFolder::Put(const TagAccount& a) {
   TagAccount cur = Get(a.accountNumber);
   (void)cur;
   TagAccount copy = a;
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, acct_, nullptr, &copy, sizeof copy), 0);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, acct_.get(), nullptr, &copy, sizeof copy), 0);
 }
 
 }  // namespace ledgertest

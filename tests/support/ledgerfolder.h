@@ -54,7 +54,7 @@ class LedgerFolder : public company::CompanyFolder {
   TagAccount Get(const char* number);
   void Put(const TagAccount& a);
 
-  int16_t acct_ = 0, jrnl_ = 0, lines_ = 0, headers_ = 0;
+  FileHandle acct_, jrnl_, lines_, headers_;
   Recorder recorder_;
 };
 

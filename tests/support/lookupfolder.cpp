@@ -33,15 +33,15 @@ void HistoryFolder::SetUp() {
 }
 
 void HistoryFolder::TearDown() {
-  if (h_) NxClose(h_);
+  h_.Close();
   FolderTest::TearDown();
 }
 
-void HistoryFolder::Open(int16_t mode) { ASSERT_EQ(NxOpen(&h_, FilePath(kFileHistory), mode), 0); }
+void HistoryFolder::Open(int16_t mode) { ASSERT_EQ(h_.Open(kFileHistory, mode), 0); }
 
 void HistoryFolder::Insert(const History& r) {
   History copy = r;
-  ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, copy.bytes, kHistoryLength), 0);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, copy.bytes, kHistoryLength), 0);
 }
 
 void HistoryFolder::FourTransactions() {
@@ -54,13 +54,13 @@ void HistoryFolder::FourTransactions() {
 
 int16_t HistoryFolder::KeyPath() {
   int16_t path = -1, lock = -1;
-  NxGetDefaults(h_, &path, &lock);
+  NxGetDefaults(h_.get(), &path, &lock);
   return path;
 }
 
 uint32_t HistoryFolder::Position() {
   uint32_t p = 0;
-  EXPECT_EQ(NxPosition(nx::kOpGetPosition, h_, &p), 0);
+  EXPECT_EQ(NxPosition(nx::kOpGetPosition, h_.get(), &p), 0);
   return p;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "corefiles.h"
 #include "lookups/lookup.h"
 #include "nexdb/nexdb.h"
@@ -37,6 +38,7 @@ class HistoryFolder : public corefiles::FolderTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Opens the history file, closing what was open.
   void Open(int16_t mode = nx::kModeNormal);
   void Insert(const History& r);
   // Four transactions, inserted out of transaction-number order.
@@ -45,7 +47,7 @@ class HistoryFolder : public corefiles::FolderTest {
   uint32_t Position();
 
   std::string prog_;
-  int16_t h_ = 0;
+  FileHandle h_;
 };
 
 // Where the text first shows in a screen dump (npos when it does not).

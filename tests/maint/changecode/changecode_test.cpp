@@ -159,11 +159,10 @@ class ChangeCodeTest : public users::Company {
     Put(kProductFile, r);
   }
   // The caller's handle, standing on the master record.
-  int16_t OpenOn(int file, const char* code) {
-    int16_t h = 0;
-    EXPECT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
+  FileHandle OpenOn(int file, const char* code) {
+    FileHandle h = company::Opened(file);
     Rec r(4096);
-    EXPECT_EQ(CodeChangeReadMaster(file, h, code, r.data()), 0);
+    EXPECT_EQ(CodeChangeReadMaster(file, h.get(), code, r.data()), 0);
     return h;
   }
 
@@ -215,9 +214,9 @@ void ChangeCodeTest::KindMoves(int master) {
     CustVendFixture();
     const uint8_t kind = master == kCustomerFile ? kCodeKindFirst : kCodeKindSecond;
     const int other = master == kCustomerFile ? kVendorFile : kCustomerFile;
-    const int16_t h = OpenOn(master, "A");
-    ASSERT_EQ(CodeChangeApply(master, h, "A", "B"), CodeChangeResult::kDone);
-    NxClose(h);
+    FileHandle h = OpenOn(master, "A");
+    ASSERT_EQ(CodeChangeApply(master, h.get(), "A", "B"), CodeChangeResult::kDone);
+    h.Close();
 
     for (auto* e : Entries(kCustVendRewrites)) {
       const int f = e->fileNumber;
@@ -272,9 +271,9 @@ TEST_F(ChangeCodeTest, ProductCodeMovesWithTheAlternativesOfEveryProduct) {
   PutWith(kAssemblyFile, 0, "X", kItem, [](Rec& r) { PutCode(r, 17, "P", kItem); });
   PutWith(kProductAltFile, 0, "P", kItem, [](Rec& r) { PutCode(r, 17, "X", kItem); });
   PutWith(kProductHistoryFile, 0, "P", kItem, [](Rec& r) { r[31] = 9; });
-  const int16_t h = OpenOn(kProductFile, "P");
-  ASSERT_EQ(CodeChangeApply(kProductFile, h, "P", "Q"), CodeChangeResult::kDone);
-  NxClose(h);
+  FileHandle h = OpenOn(kProductFile, "P");
+  ASSERT_EQ(CodeChangeApply(kProductFile, h.get(), "P", "Q"), CodeChangeResult::kDone);
+  h.Close();
 
   for (auto* e : Entries(kProdServRewrites)) {
     SCOPED_TRACE(kDataFiles[e->fileNumber].name);
@@ -321,8 +320,8 @@ TEST_F(ChangeCodeTest, AFailureAnywhereLeavesEveryFileUnderTheOldCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file ? c.file : "commit") + " #" + std::to_string(c.nth));
     ASSERT_EQ(NxFaultSet(c.file, c.kind, c.nth, nx::kDiskFull), 0);
-    const int16_t h = OpenOn(kCustomerFile, "A");
-    EXPECT_EQ(CodeChangeApply(kCustomerFile, h, "A", "B"), CodeChangeResult::kFailed);
+    FileHandle h = OpenOn(kCustomerFile, "A");
+    EXPECT_EQ(CodeChangeApply(kCustomerFile, h.get(), "A", "B"), CodeChangeResult::kFailed);
     NxFaultClear();
     EXPECT_TRUE(ReportedOn(nx::kDiskFull, c.shownOn)) << "shown";
     EXPECT_EQ(g_reportsInTxn, 0) << "shown after the rollback";
@@ -334,12 +333,11 @@ TEST_F(ChangeCodeTest, AFailureAnywhereLeavesEveryFileUnderTheOldCode) {
     char key[kCV] = "A         ";
     EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, other.get(), key, r.data(), 4096), 0);
     other.Close();
-    NxClose(h);
+    h.Close();
   }
   DbErrorHookSet(previous);
-  const int16_t h = OpenOn(kCustomerFile, "A");
-  EXPECT_EQ(CodeChangeApply(kCustomerFile, h, "A", "B"), CodeChangeResult::kDone) << "and it can be done after";
-  NxClose(h);
+  FileHandle h = OpenOn(kCustomerFile, "A");
+  EXPECT_EQ(CodeChangeApply(kCustomerFile, h.get(), "A", "B"), CodeChangeResult::kDone) << "and it can be done after";
 }
 
 // A code taken after the screen asked (by another station) is refused by
@@ -350,9 +348,9 @@ TEST_F(ChangeCodeTest, ACodeTakenMeanwhileIsRefusedInsideTheChange) {
   auto probe = std::make_unique<TxnProbe>();
   TxnProbe* keys = probe.get();
   keys_ = std::move(probe);
-  const int16_t h = OpenOn(kCustomerFile, "A");
-  EXPECT_EQ(CodeChangeApply(kCustomerFile, h, "A", "Z"), CodeChangeResult::kRefused);
-  NxClose(h);
+  FileHandle h = OpenOn(kCustomerFile, "A");
+  EXPECT_EQ(CodeChangeApply(kCustomerFile, h.get(), "A", "Z"), CodeChangeResult::kRefused);
+  h.Close();
   EXPECT_TRUE(keys_->SawMessage(kMsgCodeExists)) << keys_->All();
   EXPECT_EQ(keys->waitsInTxn, 0) << "shown after the rollback";
   EXPECT_EQ(Take(), before);
@@ -366,9 +364,9 @@ TEST_F(ChangeCodeTest, AMissingDependentFileChangesNothing) {
   ASSERT_EQ(NxDelete(FilePath(kSerialNumberFile)), 0);
   files_.erase(kSerialNumberFile);
   const Snapshot before = Take();
-  const int16_t h = OpenOn(kProductFile, "P");
-  EXPECT_EQ(CodeChangeApply(kProductFile, h, "P", "Q"), CodeChangeResult::kOpenFailed);
-  NxClose(h);
+  FileHandle h = OpenOn(kProductFile, "P");
+  EXPECT_EQ(CodeChangeApply(kProductFile, h.get(), "P", "Q"), CodeChangeResult::kOpenFailed);
+  h.Close();
   EXPECT_TRUE(ReportedOn(nx::kFileNotFound, "ZORSNUM"));
   EXPECT_EQ(Take(), before);
 }
@@ -395,20 +393,20 @@ TEST_F(ChangeCodeTest, ScreenRefusesOrChangesAndReportsAfterTheCommit) {
   };
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.keys);
-    const int16_t h = OpenOn(r.file, r.code);
+    FileHandle h = OpenOn(r.file, r.code);
     keys_ = std::make_unique<ScreenRecorder>(r.keys);
-    EXPECT_EQ(SearchReplaceCode(r.file, h, r.code), 0);
-    NxClose(h);
+    EXPECT_EQ(SearchReplaceCode(r.file, h.get(), r.code), 0);
+    h.Close();
     EXPECT_TRUE(keys_->SawMessage(r.message)) << keys_->All();
     EXPECT_FALSE(keys_->SawMessage(kMsgCodeChanged));
     EXPECT_EQ(Take(), before);
   }
 
   // A failed commit: the error, no 1453.
-  int16_t h = OpenOn(kCustomerFile, "A");
+  FileHandle h = OpenOn(kCustomerFile, "A");
   ASSERT_EQ(NxFaultSet(nullptr, nx::kFaultCommit, 1, nx::kDiskFull), 0);
   keys_ = std::make_unique<ScreenRecorder>("\"B\" Enter Right Enter Enter Enter");
-  SearchReplaceCode(kCustomerFile, h, "A");
+  SearchReplaceCode(kCustomerFile, h.get(), "A");
   NxFaultClear();
   EXPECT_FALSE(keys_->SawMessage(kMsgCodeChanged)) << keys_->All();
   EXPECT_EQ(Take(), before);
@@ -416,9 +414,9 @@ TEST_F(ChangeCodeTest, ScreenRefusesOrChangesAndReportsAfterTheCommit) {
   // Done: the status window names the files, 1453 follows; the caller's
   // path is its own again and the handle stands on the moved record.
   StatusWindowSetHook(&StatusHook);
-  NxSetDefaults(h, 1, -1);
+  NxSetDefaults(h.get(), 1, -1);
   keys_ = std::make_unique<ScreenRecorder>("\"B\" Enter Right Enter Enter");
-  EXPECT_EQ(SearchReplaceCode(kCustomerFile, h, "A"), 0);
+  EXPECT_EQ(SearchReplaceCode(kCustomerFile, h.get(), "A"), 0);
   EXPECT_TRUE(keys_->SawMessage(kMsgCodeChanged)) << keys_->All();
   EXPECT_TRUE(keys_->Saw("Alpha Customer")) << keys_->All();
   std::set<std::string> named;
@@ -431,14 +429,14 @@ TEST_F(ChangeCodeTest, ScreenRefusesOrChangesAndReportsAfterTheCommit) {
   EXPECT_FALSE(named.count("ZORVENA     ")) << "a vendor file";
   EXPECT_EQ(StatusWindowCount(), 0);
   int16_t path = -1, lock = -1;
-  NxGetDefaults(h, &path, &lock);
+  NxGetDefaults(h.get(), &path, &lock);
   EXPECT_EQ(path, 1);
   uint32_t pos = 0;
-  ASSERT_EQ(NxPosition(nx::kOpGetPosition, h, &pos), 0);
+  ASSERT_EQ(NxPosition(nx::kOpGetPosition, h.get(), &pos), 0);
   Rec r(4096);
-  ASSERT_EQ(NxRead(nx::kOpGetDirect, h, &pos, r.data(), 4096), 0);
+  ASSERT_EQ(NxRead(nx::kOpGetDirect, h.get(), &pos, r.data(), 4096), 0);
   EXPECT_EQ(FieldText(r, 0, kCV), "B");
-  NxClose(h);
+  h.Close();
   EXPECT_EQ(Count(kCustomerFile, 0, kCV, "B"), 1);
 }
 

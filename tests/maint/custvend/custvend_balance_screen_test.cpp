@@ -90,15 +90,14 @@ class CVBal : public company::CompanyFolder {
     terms_.discountDays = 10;
     terms_.netDays = 30;
     for (int file : {kCustomerFile, kVendorFile, kOIFileReceivables, kOIFilePayables, kAcctFile}) {
-      int16_t h = 0;
-      ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
-      h_[file] = h;
+      h_[file] = company::Opened(file);
+      ASSERT_TRUE(h_[file].IsOpen());
     }
   }
   void TearDown() override {
     NxFaultClear();
     SharedStateGet()->workingDate = 0;
-    for (auto& [file, h] : h_) NxClose(h);
+    h_.clear();
     CompanyFolder::TearDown();
   }
   void SetDate(int32_t date, int currentPeriod) {
@@ -111,9 +110,9 @@ class CVBal : public company::CompanyFolder {
     keys_ = std::make_unique<ScreenRecorder>(script);
     const int file = side ? kCustomerFile : kVendorFile;
     std::string key = Pad(side ? "C1" : "V1");
-    EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h_[file], key.data(), record, sizeof *record), 0);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h_[file].get(), key.data(), record, sizeof *record), 0);
     const int oi = side ? kOIFileReceivables : kOIFilePayables;
-    return EditCVBal(side, h_[file], h_[oi], h_[kAcctFile], &terms_, record);
+    return EditCVBal(side, h_[file].get(), h_[oi].get(), h_[kAcctFile].get(), &terms_, record);
   }
   TagCustVend Stored(int file) {
     const std::string key = Pad(file == kCustomerFile ? "C1" : "V1");
@@ -129,13 +128,13 @@ class CVBal : public company::CompanyFolder {
     return 0;
   }
   TermsRec terms_{};
-  std::map<int, int16_t> h_;
+  std::map<int, FileHandle> h_;
   std::unique_ptr<ScreenRecorder> keys_;
 };
 
 TEST_F(CVBal, CustomerGoldenCasePostsEverythingOnce) {
   TagCustVend rec{};
-  NxSetDefaults(h_[kOIFileReceivables], 1, -1);
+  NxSetDefaults(h_[kOIFileReceivables].get(), 1, -1);
   EXPECT_EQ(Run(kCVBalSideCustomer, std::string(kGolden) + "F10", &rec), 32) << keys_->All();
 
   const auto headers = All<TagGLHeader>(kGLHeaderFile);
@@ -181,8 +180,8 @@ TEST_F(CVBal, CustomerGoldenCasePostsEverythingOnce) {
   // The caller's handles stay open, the open-item handle on its key path.
   int16_t path = -1, lock = 0;
   for (int file : {kCustomerFile, kOIFileReceivables, kAcctFile})
-    EXPECT_EQ(NxGetDefaults(h_[file], &path, &lock), 0) << file;
-  NxGetDefaults(h_[kOIFileReceivables], &path, &lock);
+    EXPECT_EQ(NxGetDefaults(h_[file].get(), &path, &lock), 0) << file;
+  NxGetDefaults(h_[kOIFileReceivables].get(), &path, &lock);
   EXPECT_EQ(path, 1);
 }
 
@@ -265,8 +264,8 @@ TEST_F(CVBal, FailuresLeaveNothingBehindAndKeepTheLines) {
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
     TagAccount d{};
-    ASSERT_TRUE(AcctDifferenceGet(h_[kAcctFile], 0, &d));
-    NxUnlock(nx::kOpUnlockAll, h_[kAcctFile], 0);
+    ASSERT_TRUE(AcctDifferenceGet(h_[kAcctFile].get(), 0, &d));
+    NxUnlock(nx::kOpUnlockAll, h_[kAcctFile].get(), 0);
     const TagAccount before1200 = Acct("1200"), beforeD = Acct("D");
     const TagCustVend beforeRec = Stored(kCustomerFile);
     ASSERT_EQ(NxFaultSet(f.file, nx::kFaultWrite, f.nth, nx::kDiskFull), 0);
@@ -291,8 +290,8 @@ TEST_F(CVBal, FailuresLeaveNothingBehindAndKeepTheLines) {
     EXPECT_EQ(std::memcmp(&beforeRec, &rec, sizeof rec), 0) << "the caller's buffer unchanged";
     int16_t path = -1, lock = 0;
     for (int file : {kCustomerFile, kOIFileReceivables, kAcctFile})
-      EXPECT_EQ(NxGetDefaults(h_[file], &path, &lock), 0) << file;
-    NxUnlock(nx::kOpUnlockAll, h_[kCustomerFile], 0);
+      EXPECT_EQ(NxGetDefaults(h_[file].get(), &path, &lock), 0) << file;
+    NxUnlock(nx::kOpUnlockAll, h_[kCustomerFile].get(), 0);
   }
 }
 
@@ -333,7 +332,7 @@ TEST_F(CVBal, ABalanceWarnsFirstNamingTheSide) {
     const std::string key = Pad(c.side ? "C1" : "V1");
     TagCustVend r = ReadBack<TagCustVend>(c.file, key.c_str(), 11);
     r.balance = 0.01;
-    int16_t h = h_[c.file];
+    int16_t h = h_[c.file].get();
     char k[255] = {};
     std::memcpy(k, key.c_str(), 11);
     TagCustVend cur{};

@@ -49,29 +49,28 @@ class CVHist : public company::CompanyFolder {
       r.historyInvoiceCounts[4] = 44;
       r.historySales[4] = 444.44;
       Insert(file, r);
-      int16_t h = 0;
-      ASSERT_EQ(NxOpen(&h, FilePath(file), nx::kModeNormal), 0);
-      h_[file] = h;
+      h_[file] = company::Opened(file);
+      ASSERT_TRUE(h_[file].IsOpen());
     }
   }
   void TearDown() override {
-    for (auto& [file, h] : h_) NxClose(h);
+    h_.clear();
     CompanyFolder::TearDown();
   }
   TagCustVend Read(int file) {
     TagCustVend r{};
     std::string key = Pad("C1");
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h_[file], key.data(), &r, sizeof r), 0);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h_[file].get(), key.data(), &r, sizeof r), 0);
     return r;
   }
-  std::map<int, int16_t> h_;
+  std::map<int, FileHandle> h_;
 };
 
 TEST_F(CVHist, ChangeAgainstThisYearAndASaveKeepsWhatWasNotTyped) {
   TagCustVend r = Read(kCustomerFile);
   {
     ScreenRecorder keys(ToSlot3Count() + "\"15\" Enter F10");
-    EXPECT_EQ(EditCustVendHistory(kCustomerFile, h_[kCustomerFile], &r), 32);
+    EXPECT_EQ(EditCustVendHistory(kCustomerFile, h_[kCustomerFile].get(), &r), 32);
     ASSERT_GE(keys.Waits(), 2u) << keys.All();
     const std::string& first = keys.Seen()[0];
     EXPECT_NE(first.find("  200"), std::string::npos) << "field 28\n" << first;
@@ -93,9 +92,9 @@ TEST_F(CVHist, ChangeAgainstThisYearAndASaveKeepsWhatWasNotTyped) {
 TEST_F(CVHist, ThisYearWithoutSalesGivesNoPercentage) {
   TagCustVend r = Read(kCustomerFile);
   r.historySales[2] = 0;
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, h_[kCustomerFile], nullptr, &r, sizeof r), 0);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, h_[kCustomerFile].get(), nullptr, &r, sizeof r), 0);
   ScreenRecorder keys("Esc");
-  EditCustVendHistory(kCustomerFile, h_[kCustomerFile], &r);
+  EditCustVendHistory(kCustomerFile, h_[kCustomerFile].get(), &r);
   ASSERT_GE(keys.Waits(), 1u);
   EXPECT_EQ(keys.Seen()[0].find("inf"), std::string::npos) << keys.Seen()[0];
   EXPECT_NE(keys.Seen()[0].find(" 1200"), std::string::npos) << "field 28\n" << keys.Seen()[0];
@@ -104,7 +103,7 @@ TEST_F(CVHist, ThisYearWithoutSalesGivesNoPercentage) {
 TEST_F(CVHist, VendorFormHidesCostsAndSaveKeepsThem) {
   TagCustVend r = Read(kVendorFile);
   ScreenRecorder keys("F10");
-  EXPECT_EQ(EditCustVendHistory(kVendorFile, h_[kVendorFile], &r), 32);
+  EXPECT_EQ(EditCustVendHistory(kVendorFile, h_[kVendorFile].get(), &r), 32);
   ASSERT_GE(keys.Waits(), 1u);
   EXPECT_EQ(keys.Seen()[0].find("7.77"), std::string::npos) << keys.Seen()[0];
   const TagCustVend saved = Read(kVendorFile);
@@ -115,11 +114,9 @@ TEST_F(CVHist, VendorFormHidesCostsAndSaveKeepsThem) {
 
 TEST_F(CVHist, RecordWithoutPositionIsRefused) {
   TagCustVend r{};
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, FilePath(kCustomerFile), nx::kModeNormal), 0);
+  FileHandle h = company::Opened(kCustomerFile);
   ScreenRecorder keys("Enter Esc Esc");
-  EXPECT_EQ(EditCustVendHistory(kCustomerFile, h, &r), 32);
-  NxClose(h);
+  EXPECT_EQ(EditCustVendHistory(kCustomerFile, h.get(), &r), 32);
 }
 
 }  // namespace cvhisttest
