@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../posting/cash_post_company.h"
+#include "cash_post_company.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/users.h"

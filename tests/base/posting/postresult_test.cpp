@@ -1,0 +1,297 @@
+// The posting result block: what each record routine leaves in it, the
+// account read up the parent chain, the key path switch, and the report that
+// shows a failure once.
+#include "core/filehandle.h"
+#include "posting/postresult.h"
+
+#include "builders.h"
+#include "core/dbtable.h"
+#include "oifolder.h"
+#include "panelkit/panelkit.h"
+#include "posting/ledger/acctutil.h"
+#include "records/account_record.h"
+
+
+// A namespace of its own: test sources may be compiled together.
+namespace postresulttest {
+using oitest::Item;
+using oitest::OIFolder;
+
+class PostBlock : public OIFolder {
+ protected:
+  void SetUp() override {
+    OIFolder::SetUp();
+    ASSERT_EQ(acct_.Open(kAcctFile), 0);
+  }
+  void TearDown() override {
+    acct_.Close();
+    OIFolder::TearDown();
+  }
+  void Account(const char* number, const char* parent, char level, char active = kAcctActive) {
+    TagAccount a = build::Account(number, parent, level, kAcctTypeAsset, kAcctClassGroup, active);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, acct_.get(), nullptr, &a, sizeof a), 0);
+  }
+  static Item Pay(int32_t id, double amount) {
+    Item it;
+    it.code = "CUST";
+    it.invoice = "1001";
+    it.type = kOITypePayment;
+    it.id = id;
+    it.amount = amount;
+    it.date = 20240120;
+    return it;
+  }
+  static PostResult Dirty() {
+    PostResult r;
+    std::memset(&r, 0x5A, sizeof r);
+    return r;
+  }
+  FileHandle acct_;
+};
+
+TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
+  Item inv;
+  inv.code = "CUST";
+  inv.id = 1;
+  inv.amount = 500;
+  ASSERT_TRUE(Insert(inv));
+  ASSERT_TRUE(Insert(Pay(2, 100)));
+  NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
+
+  KyOIHeader oih(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
+  ASSERT_TRUE(oih.Init());
+  PostResult r = Dirty();
+  TagOpenInvoice d{};
+  ASSERT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 2, &d, &r, &oih, true), 0);
+  int32_t id = 0;
+  std::memcpy(&id, r.keyText, 4);
+  EXPECT_EQ(id, 2);
+  EXPECT_EQ(r.keyText[4], 0);
+  EXPECT_EQ(r.fileId, kOIFileReceivables);
+  EXPECT_EQ(r.operation, nx::kOpGetEqual);
+  EXPECT_EQ(r.ownError, 0);
+  EXPECT_EQ(r.reportState, 0);
+
+  // Posting the payment with a changed amount: source and precedence are set,
+  // the header follows.
+  d.amount = 120;
+  d.kind = kOIKindPayment;
+  d.precedence = 0;
+  r = Dirty();
+  ASSERT_EQ(PostOpenInvUpdate(arDtl_.get(), kOIFileReceivables, &d, &r, &oih, false, false), 0);
+  EXPECT_EQ(std::string(r.keyText), oitest::Pad("1001").c_str());
+  EXPECT_EQ(r.operation, nx::kOpUpdate);
+  TagOpenInvoice stored{};
+  ASSERT_TRUE(ReadById(kOIFileReceivables, 2, &stored));
+  EXPECT_EQ(stored.source, kOISourcePosted);
+  EXPECT_EQ(stored.precedence, kOIKindPayment);
+  TagOpenInvoiceHdr h{};
+  ASSERT_TRUE(Header(kOIFileReceivables, "CUST", "1001", &h));
+  EXPECT_DOUBLE_EQ(h.payments, 120);
+  EXPECT_DOUBLE_EQ(h.balance, 380);
+
+  // Save first with reread: the stored detail is the old copy.
+  NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
+  ASSERT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 2, &d, &r, &oih, false), 0);
+  d.amount = 150;
+  ASSERT_EQ(PostOpenInvUpdate(arDtl_.get(), kOIFileReceivables, &d, &r, &oih, true, true), 0);
+  ASSERT_TRUE(Header(kOIFileReceivables, "CUST", "1001", &h));
+  EXPECT_DOUBLE_EQ(h.payments, 150);
+
+  // A missing detail; a detail whose header is gone.
+  NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
+  EXPECT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 77, &d, &r, &oih, true), nx::kKeyNotFound);
+  ASSERT_TRUE(Header(kOIFileReceivables, "CUST", "1001", &h));
+  ASSERT_EQ(NxWrite(nx::kOpDelete, arHdr_.get(), nullptr, &h, sizeof h), 0);
+  NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
+  EXPECT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 2, &d, &r, &oih, true), nx::kKeyNotFound);
+  EXPECT_EQ(r.status, nx::kKeyNotFound);
+  EXPECT_TRUE(corefiles::Reports().empty());
+}
+
+TEST_F(PostBlock, UpdateThatCannotKeepTheOldDetailWritesNothing) {
+  Item inv;
+  inv.code = "CUST";
+  inv.id = 1;
+  inv.amount = 500;
+  ASSERT_TRUE(Insert(inv));
+  KyOIHeader oih(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
+  ASSERT_TRUE(oih.Init());  // no header loaded: a reread detail belongs to none
+  TagOpenInvoice d{};
+  ASSERT_TRUE(ReadById(kOIFileReceivables, 1, &d));
+  d.amount = 900;
+  PostResult r = Dirty();
+  EXPECT_EQ(PostOpenInvUpdate(arDtl_.get(), kOIFileReceivables, &d, &r, &oih, true, true), nx::kKeyNotFound);
+  EXPECT_EQ(r.fileId, 0x5A5A5A5A);  // the block is not cleared
+  TagOpenInvoice stored{};
+  ASSERT_TRUE(ReadById(kOIFileReceivables, 1, &stored));
+  EXPECT_DOUBLE_EQ(stored.amount, 500);
+}
+
+TEST_F(PostBlock, ReadAndUpdateRecord) {
+  Account("1000", "", '1');
+  PostResult r = Dirty();
+  TagAccount a{};
+  std::string key = oitest::Pad("1000");
+  ASSERT_EQ(PostReadRecord(acct_.get(), kAcctFile, key.c_str(), &a, &r), 0);
+  EXPECT_EQ(std::string(r.keyText), key.c_str());
+  EXPECT_EQ(r.fileId, kAcctFile);
+  EXPECT_EQ(r.operation, nx::kOpGetEqual);
+  a.balance = 12.5;
+  ASSERT_EQ(PostUpdateRecord(acct_.get(), kAcctFile, &a, &r), 0);
+  EXPECT_EQ(r.operation, nx::kOpUpdate);
+  EXPECT_EQ(r.keyText[0], 0);
+  TagAccount back{};
+  ASSERT_EQ(PostReadRecord(acct_.get(), kAcctFile, key.c_str(), &back, &r), 0);
+  EXPECT_DOUBLE_EQ(back.balance, 12.5);
+  EXPECT_EQ(PostReadRecord(acct_.get(), kAcctFile, oitest::Pad("9999").c_str(), &back, &r), nx::kKeyNotFound);
+  EXPECT_EQ(r.status, nx::kKeyNotFound);
+}
+
+TEST_F(PostBlock, AccountReadClimbsToTheTopAccount) {
+  Account("1000", "", '1');
+  Account("1100", "1000", '2');
+  Account("1110", "1100", '3');
+  Account("2000", "", '1', kAcctInactive);
+  Account("2100", "2000", '2');
+  Account("3100", "3200", '2');  // a chain that turns back on itself
+  Account("3200", "3100", '2');
+  Account("4100", "4000", '2');  // a parent that is missing
+  Account("5000", "", '1');
+  Account("5100", "", '2');  // its parent kept short, as older records have it
+  {
+    char key[255] = {};
+    PkTextPadCopy(key, "5100", 10);
+    TagAccount a{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, acct_.get(), key, &a, sizeof a), 0);
+    std::memset(a.parentNumber, 0, sizeof a.parentNumber);
+    std::memcpy(a.parentNumber, "5000", 4);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, acct_.get(), nullptr, &a, sizeof a), 0);
+  }
+  struct Case {
+    int climb;
+    const char* account;
+    int status;
+    const char* key;      // the key text left in the block
+    const char* landed;   // the account in the buffer (null: not checked)
+  };
+  const Case cases[] = {
+      {0, "1110", 0, "1110", "1110"},
+      {1, "1110", 0, "1000", "1000"},
+      {1, "1000", 0, "1000", "1000"},
+      {1, "2100", kStatusInactiveRecord, "2000", nullptr},
+      {0, "2000", kStatusInactiveRecord, "2000", nullptr},
+      {1, "9999", nx::kKeyNotFound, "9999", nullptr},
+      {1, "4100", nx::kKeyNotFound, "4000", nullptr},
+      {1, "3100", kAcctStatusChainLoop, nullptr, nullptr},
+      {1, "CASH NOTE", 0, "CASH NOTE", nullptr},
+      {1, "5100", 0, "5000", "5000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.account);
+    TagAccount a{};
+    PostResult r = Dirty();
+    std::string number = oitest::Pad(c.account);
+    EXPECT_EQ(PostReadAcct(c.climb, acct_.get(), number.c_str(), &a, &r), c.status);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.fileId, kAcctFile);
+    EXPECT_EQ(r.operation, nx::kOpGetEqual);
+    if (c.key) {
+      EXPECT_EQ(std::string(r.keyText), oitest::Pad(c.key).c_str());
+    }
+    if (c.landed) {
+      EXPECT_EQ(std::string(a.accountNumber), oitest::Pad(c.landed).c_str());
+    }
+  }
+  EXPECT_TRUE(corefiles::Reports().empty());
+}
+
+TEST_F(PostBlock, KeyPathSwitchAndRestore) {
+  Item a;
+  a.code = "A";
+  a.id = 9;
+  a.amount = 1;
+  ASSERT_TRUE(Insert(a));
+  Item b = a;
+  b.code = "B";
+  b.id = 3;
+  ASSERT_TRUE(Insert(b));
+  TagOpenInvoice d{};
+  char key[255] = {};
+  NxSetDefaults(arDtl_.get(), kOIKeyInvoice, -1);
+  ASSERT_EQ(NxRead(nx::kOpGetLast, arDtl_.get(), key, &d, sizeof d), 0);  // "B"
+  int32_t saved = -1;
+  uint32_t pos = 77;
+  ASSERT_EQ(PostKeyPathSwitch(&saved, kOIKeyInvoice, arDtl_.get(), &pos), 0);
+  EXPECT_EQ(saved, kOIKeyInvoice);
+  EXPECT_EQ(pos, 0u);  // already there: nothing kept
+  ASSERT_EQ(PostKeyPathSwitch(&saved, kOIKeyRecordId, arDtl_.get(), &pos), 0);
+  EXPECT_EQ(saved, kOIKeyInvoice);
+  EXPECT_NE(pos, 0u);
+  ASSERT_EQ(NxRead(nx::kOpGetLast, arDtl_.get(), key, &d, sizeof d), 0);  // id 9: "A"
+  EXPECT_EQ(d.code[0], 'A');
+  ASSERT_EQ(PostKeyPathRestore(saved, kOIKeyRecordId, arDtl_.get(), &pos, &d), 0);
+  EXPECT_EQ(d.code[0], 'B');
+  ASSERT_EQ(NxRead(nx::kOpGetPrevious, arDtl_.get(), key, &d, sizeof d), 0);  // walks key 0 again
+  EXPECT_EQ(d.code[0], 'A');
+}
+
+TEST_F(PostBlock, ReportShowsAFailureOnceAndSaysWhatItDid) {
+  oitest::Recorder recorder;
+  TagGLHeader gl{};
+  std::memcpy(gl.journalCode, "GJ    ", 7);
+  std::memcpy(gl.transNumber, "       123", 11);
+  PostResult r{};
+  EXPECT_EQ(PostResultReport(10, 10, &gl, &r), kPostReportNone);
+  EXPECT_TRUE(recorder.Seen().empty());
+
+  // A record-manager failure: the database error screen, once.
+  r.status = nx::kIoError;
+  r.operation = nx::kOpUpdate;
+  r.fileId = kOIFileReceivables;
+  EXPECT_EQ(PostResultReport(10, 10, &gl, &r), kPostReportShown);
+  EXPECT_EQ(r.reportState, kPostReportShown);
+  EXPECT_EQ(recorder.Count("Btrieve Error #   2"), 1);
+  EXPECT_EQ(PostResultReport(10, 10, &gl, &r), kPostReportShown);
+  EXPECT_EQ(recorder.Count("Btrieve Error #   2"), 1);
+
+  struct Case {
+    int status, ownError;
+    const char* shows;  // null: nothing is shown
+  };
+  const Case cases[] = {
+      {nx::kKeyNotFound, 0, "not in the chart of accounts"},
+      {kPostErrUnbalanced, kPostErrUnbalanced, "does not balance"},
+      {kPostErrDifferenceAcct, kPostErrDifferenceAcct, nullptr},
+      {5, -99, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    recorder.Clear();
+    PostResult block{};
+    std::strcpy(block.keyText, "4711");
+    block.status = c.status;
+    block.ownError = c.ownError;
+    EXPECT_EQ(PostResultReport(125.5, 99.25, &gl, &block), kPostReportShown);
+    if (c.shows) {
+      ASSERT_FALSE(recorder.Seen().empty());
+      EXPECT_GE(recorder.Count(c.shows), 1);
+    }
+    if (c.ownError == -99) {
+      EXPECT_TRUE(recorder.Seen().empty());
+    }
+    if (c.status == nx::kKeyNotFound) {
+      EXPECT_GE(recorder.Count("4711"), 1);
+    }
+    if (c.ownError == kPostErrUnbalanced) {
+      EXPECT_GE(recorder.Count("125.50"), 1);
+      EXPECT_GE(recorder.Count("99.25"), 1);
+    }
+  }
+  // Back to nothing shown once the status is clean.
+  r.status = 0;
+  EXPECT_EQ(PostResultReport(0, 0, &gl, &r), kPostReportNone);
+  EXPECT_EQ(r.reportState, kPostReportNone);
+}
+
+}  // namespace postresulttest
