@@ -17,6 +17,7 @@
 #include "maint/altaddress/altaddress_screen.h"
 #include "maint/changecode/changecode_screen.h"
 #include "maint/custvend/custvend_defaults.h"
+#include "maint/custvend/custvend_dialer.h"
 #include "maint/custvend/custvend_history_screen.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/custvend/custvend_view_screen.h"
@@ -73,6 +74,7 @@ const ScreenTable kScreens[] = {
     {"alternate addresses", kCustAddressFile, &AltAddressFieldTable},
     {"change code, customers", kCustomerFile, &ChangeCodeCustVendFieldTable},
     {"change code, products", kProductFile, &ChangeCodeProductFieldTable},
+    {"dialer", kCustomerFile, &DialerFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {
@@ -114,6 +116,7 @@ const PrefScreenTable kPrefScreens[] = {
     {"interface options", sizeof(InterfacePref), &InterfaceFieldTable},
     {"lookup settings", sizeof(LookupPrefs), &LookupSettingsFieldTable},
     {"system preferences", sizeof(TagSystemPref), &SysPrefFieldTable},
+    {"dial options", sizeof(TagDialerPrefs), &DialerPrefsFieldTable},
 };
 
 TEST(PrefScreenFields, BoundMembersLieInsideTheRecordAndApart) {
