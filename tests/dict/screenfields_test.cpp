@@ -36,6 +36,7 @@
 #include "settings/interface_screen.h"
 #include "settings/lookupsettings.h"
 #include "settings/syspref_screen.h"
+#include "settings/useraccess.h"
 
 using dicttest::DictFolder;
 
@@ -75,6 +76,7 @@ const ScreenTable kScreens[] = {
     {"change code, customers", kCustomerFile, &ChangeCodeCustVendFieldTable},
     {"change code, products", kProductFile, &ChangeCodeProductFieldTable},
     {"dialer", kCustomerFile, &DialerFieldTable},
+    {"user access", kUserFile, &UserAccessFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {
