@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
@@ -52,9 +53,14 @@ FieldBindings DialerPrefsBindings() {
   };
 }
 
-struct DialerScreen : PkFormController {
-  TagForm form{};
-  std::vector<FieldTableEntry> fields;
+FieldBindings DialerScreenBindings() {
+  FieldBindings all = DialerFieldTable();
+  all.insert(all.end(), DialerPrefsFieldTable().begin(), DialerPrefsFieldTable().end());
+  return all;
+}
+
+struct DialerScreen : SubForm {
+  DialerScreen() : SubForm(DialerScreenBindings()) {}
   TagDialerPrefs prefs{};
   TagDialerPrefs read{};
   TagCustVend* record = nullptr;
@@ -132,9 +138,9 @@ int32_t DialerStart(TagForm* form) {
   const TagCustVend& r = *s->record;
   if (PrefsRead(&s->prefs) != 0) return kPkEnd;
   s->read = s->prefs;
-  ShowFields(s->fields.data(), DialerFieldTable(), &r);
-  ShowFields(s->fields.data(), DialerPrefsFieldTable(), &s->prefs);
-  PkFieldRedisplay(s->fields.data(), 0);
+  ShowFields(s->Fields(), DialerFieldTable(), &r);
+  ShowFields(s->Fields(), DialerPrefsFieldTable(), &s->prefs);
+  PkFieldRedisplay(s->Fields(), 0);
   return kPkGoOn;
 }
 
@@ -142,14 +148,14 @@ int32_t DialerDial(TagForm* form) {
   DialerScreen* s = Of(form);
   if (!s) return kPkEnd;
   TagDialerPrefs& p = s->prefs;
-  CollectFields(s->fields.data(), DialerPrefsFieldTable(), &p);
+  CollectFields(s->Fields(), DialerPrefsFieldTable(), &p);
   if (std::memcmp(&p, &s->read, sizeof p) != 0) PrefsSave(p);
 
   // Item n of the choice list, n the field's choice.
   std::string number;
   if (!s->choices.empty()) {
     std::string list = s->choices.substr(1);
-    int n = PkChoiceGet(s->fields.data(), kNumber);
+    int n = PkChoiceGet(s->Fields(), kNumber);
     size_t start = 0;
     for (int i = 1; i < n && start != std::string::npos; ++i) {
       start = list.find(',', start);
@@ -228,32 +234,15 @@ int EditDialer(TagCustVend* record) {
   if (!record) return 0;
   DialerScreen screen;
   screen.record = record;
-  std::vector<FieldBinding> all = DialerFieldTable();
-  all.insert(all.end(), DialerPrefsFieldTable().begin(), DialerPrefsFieldTable().end());
-  screen.fields = FieldTableOf(all);
   screen.choices = DialerChoices(*record);
-  if (!screen.choices.empty()) screen.fields[kNumber - 1].choices = screen.choices.c_str();
+  if (!screen.choices.empty()) screen.Fields()[kNumber - 1].choices = screen.choices.c_str();
+  if (!screen.Open(kNumber, kColorsSubEntry, 5, 6, 14, 72, "RSEditDialer")) return 0;
   TagForm& form = screen.form;
-  form.controller = &screen;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields.data(), kNumber)) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  ScreenColorsGet(form.window.colors, kColorsSubEntry);
-  if (PkWindowOpen(&form.window, 5, 6, 14, 72, kPkFrameDouble, 1, 32, nullptr) != 0) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditDialer");
-  PkWindowPrepare(&form.window);
   ScreenKeysInit(&form.keys, 35, 0);
   PkKeyBind(&form.keys, kPkKeyF10, &DialerDial);
   for (int32_t key : {kPkKeyF5, kPkKeyF6, kPkKeyF8}) PkKeyUnbind(&form.keys, key);
   PkKeyFinish(&form.keys);
   form.startRoutine = &DialerStart;
-  PkFormRun(&form);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
+  screen.RunAndClose();
   return 0;
 }
