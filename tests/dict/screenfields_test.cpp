@@ -16,6 +16,7 @@
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/altaddress/altaddress_screen.h"
 #include "maint/changecode/changecode_screen.h"
+#include "maint/custvend/custvend_balance_screen.h"
 #include "maint/custvend/custvend_defaults.h"
 #include "maint/custvend/custvend_dialer.h"
 #include "maint/custvend/custvend_history_screen.h"
@@ -104,9 +105,9 @@ TEST_F(DictFolder, AFieldTableThatDisagreesIsNamed) {
   EXPECT_NE(faults.find("no entry"), std::string::npos) << faults;
 }
 
-// Preference records have no dictionary: their screens' bound members must
-// lie inside the record, each byte edited by one field only, and each field
-// number stand once.
+// Preference records and a screen's own line records have no dictionary:
+// their screens' bound members must lie inside the record, each byte edited
+// by one field only, and each field number stand once.
 struct PrefScreenTable {
   const char* screen;
   size_t recordSize;
@@ -119,6 +120,10 @@ const PrefScreenTable kPrefScreens[] = {
     {"lookup settings", sizeof(LookupPrefs), &LookupSettingsFieldTable},
     {"system preferences", sizeof(TagSystemPref), &SysPrefFieldTable},
     {"dial options", sizeof(TagDialerPrefs), &DialerPrefsFieldTable},
+    {"customer balance lines", sizeof(CVBalLine),
+     []() -> const FieldBindings& { return CustVendBalanceFieldTable(true); }},
+    {"vendor balance lines", sizeof(CVBalLine),
+     []() -> const FieldBindings& { return CustVendBalanceFieldTable(false); }},
 };
 
 TEST(PrefScreenFields, BoundMembersLieInsideTheRecordAndApart) {
