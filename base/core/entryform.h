@@ -20,6 +20,12 @@ struct EntryKey {
   bool enabled = true;
 };
 
+// Opens the form's window on the layout, in the colours of its kind, and
+// prepares it (the keys are left to the caller). False when it cannot open.
+bool EntryWindowOpen(TagForm* form, const EntryWindow& window);
+// Runs the form and closes its window: true when it ended by Esc.
+bool EntryFormRunClose(TagForm* form);
+
 // Opens the window, binds the keys, runs the form with its start and leave
 // routines and closes the window. False when the window cannot open.
 bool EntryFormRun(TagForm* form, const EntryWindow& window, std::initializer_list<EntryKey> keys, PkRoutine start,

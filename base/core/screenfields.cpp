@@ -10,7 +10,6 @@
 
 #include "core/dictionary.h"
 #include "core/messages.h"
-#include "panelkit/memory.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
 
@@ -109,19 +108,8 @@ bool FieldRestoreText(TagForm* form, const char* marker, int field) {
   return FieldDraw(form, number, value, FieldWidth(form, number), false);
 }
 
-int FieldShowBlank(TagForm* form) {
-  int width = std::max(FieldWidth(form, 0), 5);
-  FieldDraw(form, 0, "", width, true);
-  return 0;
-}
-
 int FieldShowFirst(TagForm* form) {
   FieldShowText(form, "FIRST", 0);
-  return 0;
-}
-
-int FieldHideFirst(TagForm* form) {
-  FieldRestoreText(form, "FIRST", 0);
   return 0;
 }
 
@@ -130,10 +118,6 @@ int FieldShowLast(TagForm* form) {
   return 0;
 }
 
-int FieldHideLast(TagForm* form) {
-  FieldRestoreText(form, "LAST ", 0);
-  return 0;
-}
 // ---- Check-box and option fields -------------------------------------------------
 
 int FieldSetYN(FieldTableEntry* table, int field, char value) {
@@ -149,22 +133,6 @@ char FieldGetYN(const FieldTableEntry* table, int field) {
   return first == markerYes ? 'Y' : 'N';
 }
 
-int FieldSetOption(FieldTableEntry* table, int field, int value, ...) {
-  va_list args;
-  va_start(args, value);
-  std::vector<int> codes = CodeList(args);
-  va_end(args);
-  int choice = 1;
-  for (size_t i = 0; i < codes.size(); ++i) {
-    if (static_cast<char>(codes[i]) == static_cast<char>(value)) {
-      choice = static_cast<int>(i) + 1;
-      break;
-    }
-  }
-  PkChoiceSet(table, field, choice);
-  return 0;
-}
-
 char FieldGetOption(const FieldTableEntry* table, int field, ...) {
   va_list args;
   va_start(args, field);
@@ -173,41 +141,6 @@ char FieldGetOption(const FieldTableEntry* table, int field, ...) {
   int choice = PkChoiceGet(table, field);
   if (choice < 1 || choice > static_cast<int>(codes.size())) return ' ';
   return static_cast<char>(codes[static_cast<size_t>(choice) - 1]);
-}
-
-int OptionListBuild(const OptionEntry* options, char** out) {
-  if (!out) return 1;
-  size_t size = 2;
-  for (const OptionEntry* o = options; o && o->text; ++o) size += std::strlen(o->text) + 3;
-  char* text = static_cast<char*>(PkMemGet(size, 1));
-  *out = text;
-  if (!text) return 1;
-  text[0] = 1;
-  size_t n = 1;
-  for (const OptionEntry* o = options; o && o->text; ++o) {
-    if (o != options) text[n++] = ',';
-    size_t len = std::strlen(o->text);
-    std::memcpy(text + n, o->text, len);
-    n += len;
-  }
-  return 0;
-}
-
-bool OptionCodesBuild(const OptionEntry* options, char* buffer) {
-  if (!buffer) return false;
-  int count = 0;
-  for (const OptionEntry* o = options; o && o->text; ++o) buffer[1 + count++] = o->code;
-  buffer[0] = static_cast<char>(count);
-  buffer[1 + count] = 0;
-  return count > 0;
-}
-
-int16_t OptionFieldGetValue(const FieldTableEntry* table, const OptionEntry* options, int field) {
-  int choice = PkChoiceGet(table, field);
-  if (choice < 1 || !options) return 0;
-  for (int i = 0; options[i].text; ++i)
-    if (i == choice - 1) return options[i].value;
-  return 0;
 }
 
 // ---- Fields bound to record members ---------------------------------------------

@@ -1,8 +1,6 @@
 #include "maint/subform.h"
 
-#include <cstdio>
-
-#include "core/screenkeys.h"
+#include "core/entryform.h"
 #include "panelkit/util.h"
 
 bool SubForm::Open(int firstField, int colorsKind, int top, int left, int bottom, int right, const char* resource) {
@@ -12,20 +10,15 @@ bool SubForm::Open(int firstField, int colorsKind, int top, int left, int bottom
     PkSessionEnd(&form);
     return false;
   }
-  ScreenColorsGet(form.window.colors, colorsKind);
-  if (PkWindowOpen(&form.window, top, left, bottom, right, kPkFrameDouble, 1, 32, nullptr) != 0) {
+  if (!EntryWindowOpen(&form, {resource, top, left, bottom, right, 0, colorsKind})) {
     PkSessionEnd(&form);
     return false;
   }
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", resource);
-  PkWindowPrepare(&form.window);
   return true;
 }
 
 bool SubForm::RunAndClose() {
-  PkFormRun(&form);
-  const bool escaped = PkFormEscaped(&form);
-  PkWindowClose(&form.window);
+  const bool escaped = EntryFormRunClose(&form);
   PkSessionEnd(&form);
   return escaped;
 }

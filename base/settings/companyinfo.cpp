@@ -277,7 +277,7 @@ void PeriodsFromScreen(CompanyScreen* s, PeriodsRec* p) {
   };
   for (int i = 0; i < n; ++i) {
     PeriodEntry& e = p->entries[i];
-    FieldTake(e.name, f, kFieldPeriodName + i);
+    PkTextCopy(e.name, sizeof e.name, PkFieldText(f, kFieldPeriodName + i).c_str());
     e.startDate = PkFieldDate(f, kFieldThisDates + 2 * i);
     e.endDate = PkFieldDate(f, kFieldThisDates + 2 * i + 1);
     e.status = letter(kFieldThisStatus + i);

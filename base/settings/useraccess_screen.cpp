@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -24,12 +25,11 @@
 namespace {
 
 constexpr int kKeyLines = 594;
-constexpr int kFieldCount = 5;
 constexpr int16_t kOpReadLocked = nx::kOpGetEqual + nx::kLockMultipleNoWait;
 
 struct UserAccessScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry fields[kFieldCount + 1]{};
+  std::vector<FieldTableEntry> fields = FieldTableOf(UserAccessFieldTable());
   FileHandle users;
   bool onFile = false;
   char copyFrom[kUserIdSize] = {};
@@ -51,7 +51,7 @@ std::string FieldString(const FieldTableEntry* f, int field) {
   return text;
 }
 
-std::string UserIdOf(const UserRec& u) { return std::string(u.userId, strnlen(u.userId, sizeof u.userId)); }
+std::string UserIdOf(const UserRec& u) { return FieldTextOf(u.userId, sizeof u.userId); }
 
 void Rights(UserRec* u, unsigned char (*convert)(unsigned char)) {
   for (char& c : u->rights) c = static_cast<char>(convert(static_cast<unsigned char>(c)));
@@ -63,12 +63,12 @@ void WhseDrop(UserAccessScreen* s) {
 }
 
 void FieldsShow(UserAccessScreen* s) {
-  FieldTableEntry* f = s->fields;
+  FieldTableEntry* f = s->fields.data();
+  ShowFields(f, UserAccessFieldTable(), &s->user);
   PkFieldSet(f, kUserFieldId, UserIdOf(s->user).c_str());
   PkFieldSet(f, kUserFieldPassword, "");
   PkFieldSet(f, kUserFieldConfirm, "");
-  FieldSetYN(f, kUserFieldLimit, s->user.warehouseLimit == 'N' ? 'N' : 'Y');
-  PkFieldSet(f, kUserFieldCopyFrom, std::string(s->copyFrom, strnlen(s->copyFrom, sizeof s->copyFrom)).c_str());
+  PkFieldSet(f, kUserFieldCopyFrom, FieldTextOf(s->copyFrom, sizeof s->copyFrom).c_str());
 }
 
 int32_t UserNew(TagForm* form) {
@@ -91,7 +91,7 @@ enum class Load { kDone, kUnchanged, kRefused };
 // The user of field 1 into the buffer; with create an unknown id becomes a
 // new user with no rights.
 Load UserLoad(UserAccessScreen* s, bool create) {
-  FieldTableEntry* f = s->fields;
+  FieldTableEntry* f = s->fields.data();
   char id[64] = {};
   PkFieldGet(f, kUserFieldId, id, sizeof id);
   PkTextNormalize(id, kPkTrimBoth);
@@ -136,7 +136,7 @@ Load UserLoad(UserAccessScreen* s, bool create) {
 // on it as edited (copied or marked rights) rather than read it again.
 bool Current(UserAccessScreen* s) {
   char id[64] = {};
-  PkFieldGet(s->fields, kUserFieldId, id, sizeof id);
+  PkFieldGet(s->fields.data(), kUserFieldId, id, sizeof id);
   PkTextNormalize(id, kPkTrimBoth);
   return id[0] && UserIdOf(s->user) == id;
 }
@@ -152,7 +152,7 @@ int32_t UserIdExit(TagForm* form) {
 
 // What the fields hold, into the buffer.
 void UserFromScreen(UserAccessScreen* s) {
-  FieldTableEntry* f = s->fields;
+  FieldTableEntry* f = s->fields.data();
   Wipe(&s->password);
   Wipe(&s->confirm);
   s->password = FieldString(f, kUserFieldPassword);
@@ -160,7 +160,7 @@ void UserFromScreen(UserAccessScreen* s) {
   std::memset(s->copyFrom, 0, sizeof s->copyFrom);
   const std::string from = FieldString(f, kUserFieldCopyFrom);
   std::memcpy(s->copyFrom, from.data(), std::min(from.size(), sizeof s->copyFrom - 1));
-  s->user.warehouseLimit = FieldGetYN(f, kUserFieldLimit) == 'Y' ? 'Y' : 'N';
+  CollectFields(f, UserAccessFieldTable(), &s->user);
 }
 
 // The fields as the buffer has them, keeping what was typed into the
@@ -168,14 +168,14 @@ void UserFromScreen(UserAccessScreen* s) {
 void FieldsShowKeepTyped(UserAccessScreen* s) {
   const std::string password = s->password, confirm = s->confirm;
   FieldsShow(s);
-  PkFieldSet(s->fields, kUserFieldPassword, password.c_str());
-  PkFieldSet(s->fields, kUserFieldConfirm, confirm.c_str());
+  PkFieldSet(s->fields.data(), kUserFieldPassword, password.c_str());
+  PkFieldSet(s->fields.data(), kUserFieldConfirm, confirm.c_str());
 }
 
 int32_t UserRightsCopy(TagForm* form) {
   UserAccessScreen* s = PkController<UserAccessScreen>(form);
   if (!s) return kPkStay;
-  FieldTableEntry* f = s->fields;
+  FieldTableEntry* f = s->fields.data();
   const std::string from = FieldString(f, kUserFieldCopyFrom);
   if (from.empty() || FieldString(f, kUserFieldId).empty()) return kPkGoOn;
   uint32_t position = 0;
@@ -208,10 +208,10 @@ int32_t UserLookupKey(TagForm* form) {
   const int field = PkFieldCurrent(form);
   if (field != kUserFieldId && field != kUserFieldCopyFrom) return kPkStay;
   UserRec chosen{};
-  const std::string start = FieldString(s->fields, field);
+  const std::string start = FieldString(s->fields.data(), field);
   if (!FlyUsers(start.c_str(), field == kUserFieldCopyFrom ? 1 : 0, s->users.get(), &chosen, 6, 20, 7, 25))
     return kPkStay;
-  PkFieldSet(s->fields, field, UserIdOf(chosen).c_str());
+  PkFieldSet(s->fields.data(), field, UserIdOf(chosen).c_str());
   if (field == kUserFieldId) return UserLoad(s, true) == Load::kRefused ? kPkStay : kPkAccepted;
   return UserRightsCopy(form);
 }
@@ -263,9 +263,9 @@ int32_t UserSave(TagForm* form) {
   UserFromScreen(s);
   if (s->password != s->confirm) {
     MsgShow(kMsgUserConfirmDiffers, 1);
-    PkFieldSet(s->fields, kUserFieldConfirm, "");
+    PkFieldSet(s->fields.data(), kUserFieldConfirm, "");
     Wipe(&s->confirm);
-    PkFieldCursor(s->fields, kUserFieldConfirm);
+    PkFieldCursor(s->fields.data(), kUserFieldConfirm);
     return kPkCursorPlaced;
   }
   if (RightsNone(s->user)) {
@@ -296,7 +296,7 @@ int32_t UserSave(TagForm* form) {
 int32_t UserPermitsKey(TagForm* form) {
   UserAccessScreen* s = PkController<UserAccessScreen>(form);
   if (!s) return kPkStay;
-  if (FieldString(s->fields, kUserFieldId).empty()) return kPkStay;
+  if (FieldString(s->fields.data(), kUserFieldId).empty()) return kPkStay;
   if (UserEnsure(s, true) == Load::kRefused) return kPkStay;
   UserFromScreen(s);
   if (!FlySecurityFunctions(0, reinterpret_cast<char*>(&s->user))) return kPkStay;
@@ -359,44 +359,37 @@ int32_t UserLeave(TagForm* form) {
   return kPkEnd;
 }
 
-FieldTableEntry Field(int number, int row, const char* picture, int help) {
-  FieldTableEntry e{};
-  e.number = static_cast<uint8_t>(number);
-  e.row = static_cast<uint8_t>(row);
-  e.column = 24;
-  std::snprintf(e.format, sizeof e.format, "%s", picture);
-  e.help = static_cast<int16_t>(help);
-  return e;
-}
-
-constexpr const char* kYesNo = "\x01Yes,No";
-
-void FieldTableBuild(FieldTableEntry* t) {
-  t[0] = Field(kUserFieldId, 2, "%-14sC", 577);
-  t[0].exitRoutine = UserIdExit;
-  // Typed passwords show as '*'; the stored one never shows.
-  t[1] = Field(kUserFieldPassword, 3, "%-8sP", 578);
-  t[1].options = kPkOptNoLookup;
-  t[2] = Field(kUserFieldConfirm, 3, "%-8sP", 578);
-  t[2].options = kPkOptNoLookup;
-  t[3] = Field(kUserFieldLimit, 4, "%-3sm", 1028);
-  t[3].choices = kYesNo;
-  t[3].options = kPkOptNoLookup;
-  t[4] = Field(kUserFieldCopyFrom, 5, "%-14sC", 568);
-  t[4].exitRoutine = UserRightsCopy;
+// The id is the key the screen reads users by: shown from the user, never
+// copied back. Typed passwords show as '*'; the stored one never shows. A
+// limit other than 'N' shows as Yes.
+FieldBindings UserAccessBindings() {
+  return {
+      FieldUnbound(kUserFieldId, "%-14sC", 577).OnExit(UserIdExit),
+      FieldUnbound(kUserFieldPassword, "%-8sP", 578, kPkOptNoLookup),
+      FieldUnbound(kUserFieldConfirm, "%-8sP", 578, kPkOptNoLookup),
+      FieldBind(kUserFieldLimit, FieldKind::kOption, FIELD_AT(UserRec, warehouseLimit), "%-3sm", 1028, kPkOptNoLookup)
+          .Choices("\x01Yes,No", "YN")
+          .UnknownFirst()
+          .Dict(2),
+      FieldUnbound(kUserFieldCopyFrom, "%-14sC", 568).OnExit(UserRightsCopy),
+  };
 }
 
 }  // namespace
 
+const FieldBindings& UserAccessFieldTable() {
+  static const FieldBindings table = UserAccessBindings();
+  return table;
+}
+
 int EditUserAccess() {
   UserAccessScreen screen;
   screen.form.controller = &screen;
-  FieldTableBuild(screen.fields);
   TagForm& form = screen.form;
   PkSessionStart(&form);
   int result = 0;
   if (screen.users.Open(kUserFile, nx::kModeNormal, OpenReport::kAll) == 0 && screen.whse.Open() == 0 &&
-      PkTemplateLoad(&form, screen.fields, 1)) {
+      PkTemplateLoad(&form, screen.fields.data(), 1)) {
     ScreenColorsGet(form.window.colors, kColorsEntry);
     std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditUserAccess");
     if (PkWindowOpen(&form.window, 3, 9, 10, 71, kPkFrameDouble, 1, 32, nullptr) == 0) {

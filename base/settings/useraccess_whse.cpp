@@ -47,9 +47,7 @@ void UserWhseAccess::WhseClose() { whse_.Close(); }
 
 std::string UserWhseAccess::CodeOf(const char* code) {
   char text[kWarehouseCodeSize + 1] = {};
-  if (code) std::memcpy(text, code, strnlen(code, kWarehouseCodeSize));
-  PkTextTrim(text);
-  return text;
+  return code ? PkTextFromField(text, code, kWarehouseCodeSize) : text;
 }
 
 void UserWhseAccess::KeySet(const char* userId, const char* code) {

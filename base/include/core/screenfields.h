@@ -127,23 +127,12 @@ inline std::string FieldTextOf(const char* member, size_t size) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
-// One text member from a field: NUL-terminated inside the member, its bytes
-// after the NUL cleared, nothing beyond it touched.
-template <size_t N>
-void FieldTake(char (&member)[N], const FieldTableEntry* fields, int number) {
-  std::memset(member, 0, N);
-  PkTextCopy(member, N, PkFieldText(fields, number).c_str());
-}
-
 // ---- FIRST/LAST markers over a field ---------------------------------------------
 // field 0: the form's current field. False when the field does not exist.
 bool FieldShowText(TagForm* form, const char* text, int field);
 bool FieldRestoreText(TagForm* form, const char* marker, int field);
-int FieldShowBlank(TagForm* form);
 int FieldShowFirst(TagForm* form);
-int FieldHideFirst(TagForm* form);
 int FieldShowLast(TagForm* form);
-int FieldHideLast(TagForm* form);
 
 // ---- Check-box and option fields ---------------------------------------------
 // A two-state field is a choice field of two choices; its marker is the first
@@ -151,25 +140,10 @@ int FieldHideLast(TagForm* form);
 // Yes; with any other marker choice 1 is No.
 int FieldSetYN(FieldTableEntry* table, int field, char value);
 char FieldGetYN(const FieldTableEntry* table, int field);
-// The code characters follow as int arguments, ended by 0.
-int FieldSetOption(FieldTableEntry* table, int field, int value, ...);
+// The choice's code character; the code characters follow as int
+// arguments, ended by 0.
 ZORBASE_API char FieldGetOption(const FieldTableEntry* table, int field, ...);
 
-// One option of a choice field; a table ends with an entry whose text is null.
-struct OptionEntry {
-  char code;
-  const char* text;
-  int16_t value;
-};
-// "\x01" and the texts joined by commas, in a block of the run-time (free it
-// with PkMemFree). 1 when there was no memory, else 0.
-int OptionListBuild(const OptionEntry* options, char** out);
-// The entry count as one byte, the code characters, NUL. True when the table
-// has entries (buffer holds count + 2 bytes).
-bool OptionCodesBuild(const OptionEntry* options, char* buffer);
-// The value of the option at the field's choice; 0 when the choice is out of
-// the table.
-int16_t OptionFieldGetValue(const FieldTableEntry* table, const OptionEntry* options, int field);
 
 // ---- Screen callbacks --------------------------------------------------------
 // Asks whether to leave an entry screen whose field 1 is not blank: 0 stay,

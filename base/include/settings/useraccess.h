@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/export.h"
+#include "core/screenfields.h"
 
 // Fields of "RSEditUserAccess".
 inline constexpr int kUserFieldId = 1;
@@ -29,6 +30,10 @@ inline constexpr const char* kUserNoRightsAsk =
     "No access rights have been granted for %s.\nDo you want to process User ID";
 inline constexpr const char* kUserNoRightsHint =
     "Click Edit User Permits to assign access rights\nor enter a User Id in the Copy from User field.";
+
+// The screen's fields; the warehouse limit is the only one copied to and
+// from the user record.
+const FieldBindings& UserAccessFieldTable();
 
 // Runs the screen. 1 after the screen; 0 when it cannot start.
 ZORBASE_API int EditUserAccess();

@@ -13,6 +13,7 @@
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/users.h"
+#include "maint/subform.h"
 #include "lookups/flyopenitems.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
@@ -51,55 +52,88 @@ int32_t TodayDate() {
 
 // ---- Screens -------------------------------------------------------------------------
 
-struct CreditScreen : PkFormController {
-  TagForm form{};
-  std::vector<FieldTableEntry> fields;
+// The texts the display fields show stand in their choices; the buttons
+// are one-choice fields, so Enter on one ends the screen with its text.
+FieldBinding Shown(int number, const char* picture) {
+  return FieldUnbound(number, picture, 0, kPkOptNoLookup).Display();
+}
+FieldBinding Button(int number, const char* picture, const char* text) {
+  return FieldUnbound(number, picture, 0, kPkOptNoLookup).Choices(text);
+}
+// Batch runs only: the answer holds for the rest of the batch.
+FieldBinding Sticks(int number) {
+  FieldBinding b = FieldUnbound(number, "%-3s", 0, kPkOptNoLookup).Choices("\x01No,Yes");
+  b.mode = kPkModeHidden;
+  return b;
+}
+
+constexpr char kGoOnWarn[] = "\x01" "Continue";
+constexpr char kGoOnError[] = "\x01Override";
+
+FieldBindings CreditLimitBindings() {
+  return {
+      Shown(kCreditFieldLimit, "%-13s"),
+      Shown(kCreditFieldBalance, "%-12s"),
+      Shown(kCreditFieldAvailable, "%-12s"),
+      Shown(kCreditFieldCustomer, "%-10s"),
+      Button(kCreditFieldGoOn, "%-9sm", kGoOnWarn),
+      Button(kCreditFieldStop, "%-5sm", "\x01Stop"),
+      Button(kCreditFieldView, "%-5sm", "\x01View"),
+      Button(kCreditFieldHelp, "%-5sm", "\x01Help"),
+      Sticks(kCreditFieldSticks),
+  };
+}
+
+FieldBindings PastDueBindings() {
+  return {
+      Shown(kPastDueFieldCustomer, "%-10s"),
+      Button(kPastDueFieldStop, "%-5sm", "\x01Stop"),
+      Button(kPastDueFieldView, "%-5sm", "\x01View"),
+      Button(kPastDueFieldHelp, "%-5sm", "\x01Help"),
+      Button(kPastDueFieldGoOn, "%-9sm", kGoOnWarn),
+      Sticks(kPastDueFieldSticks),
+  };
+}
+
+int32_t PasswordFieldExit(TagForm* form);
+
+FieldBindings PasswordBindings() {
+  return {FieldUnbound(kCreditPasswordField, "%-14sP", 0, kPkOptNoLookup).OnExit(PasswordFieldExit)};
+}
+
+struct CreditScreen : SubForm {
+  using SubForm::SubForm;
   std::vector<int> buttons;     // field numbers of the choices
   int chosen = 0;               // the choice that ended the screen, 0 after Esc
+  int sticksField = 0;
+  bool sticks = false;          // the batch field's Yes when a choice ended the screen
   int help = 0;
   int16_t headerHandle = 0;     // ZORAROH of the past-due check; 0: View opens it
   char customer[kOICodeSize] = {};
+
+  FieldTableEntry* Field(int number) {
+    for (FieldTableEntry* f = Fields(); f->number; ++f)
+      if (f->number == number) return f;
+    return nullptr;
+  }
+  // The go-on button as the check needs it: Override on an error, shown
+  // only when no override is allowed; in a batch the buttons that answer
+  // for the batch take its help, and the batch field shows.
+  void Buttons(int goOn, int stop, int view, int sticks, bool error, bool noOverride, bool batch) {
+    FieldTableEntry* f = Field(goOn);
+    if (error) f->choices = kGoOnError;
+    if (error && noOverride) f->mode = kPkModeDisplay;
+    if (batch) {
+      for (int n : {goOn, stop, view}) Field(n)->help = static_cast<int16_t>(help);
+      Field(sticks)->mode = kPkModeInput;
+    }
+  }
 };
 
-struct PasswordScreen : PkFormController {
-  TagForm form{};
-  FieldTableEntry fields[2]{};
+struct PasswordScreen : SubForm {
+  PasswordScreen() : SubForm(PasswordBindings()) {}
   bool accepted = false;
 };
-
-FieldTableEntry DisplayField(uint8_t number, uint8_t row, uint8_t column, const char* picture) {
-  FieldTableEntry e{};
-  e.number = number;
-  e.row = row;
-  e.column = column;
-  std::snprintf(e.format, sizeof e.format, "%s", picture);
-  e.mode = kPkModeDisplay;
-  e.options = kPkOptNoLookup;
-  return e;
-}
-
-FieldTableEntry ChoiceField(uint8_t number, uint8_t row, uint8_t column, const char* choice) {
-  FieldTableEntry e{};
-  e.number = number;
-  e.row = row;
-  e.column = column;
-  std::snprintf(e.format, sizeof e.format, "%%-%dsm", static_cast<int>(std::strlen(choice)) - 1 + 1);
-  e.choices = choice;
-  e.options = kPkOptNoLookup;
-  return e;
-}
-
-FieldTableEntry YesNoField(uint8_t number, uint8_t row, uint8_t column, bool shown) {
-  FieldTableEntry e{};
-  e.number = number;
-  e.row = row;
-  e.column = column;
-  std::snprintf(e.format, sizeof e.format, "%%-3s");
-  e.choices = "\x01No,Yes";
-  e.options = kPkOptNoLookup;
-  e.mode = shown ? kPkModeInput : kPkModeHidden;
-  return e;
-}
 
 // The customer's overdue open invoices; the credit-limit screens have no
 // header file open and open ZORAROH here.
@@ -115,16 +149,17 @@ int32_t PasswordCheck(TagForm* form) {
   PasswordScreen* s = PkController<PasswordScreen>(form);
   if (!s) return kPkStay;
   char typed[64] = {};
-  PkFieldGet(s->fields, kCreditPasswordField, typed, sizeof typed);
+  PkFieldGet(s->Fields(), kCreditPasswordField, typed, sizeof typed);
   const bool ok = OverridePasswordCheck(typed);
   std::memset(typed, 0, sizeof typed);
   if (ok) {
     s->accepted = true;
+    PkFieldSet(s->Fields(), kCreditPasswordField, "");
     return kPkEnd;
   }
   MsgShow(kMsgCreditPasswordWrong, kMsgOwnHelp);
-  PkFieldSet(s->fields, kCreditPasswordField, "");
-  PkFieldCursor(s->fields, kCreditPasswordField);
+  PkFieldSet(s->Fields(), kCreditPasswordField, "");
+  PkFieldCursor(s->Fields(), kCreditPasswordField);
   return kPkCursorPlaced;
 }
 
@@ -133,6 +168,11 @@ int32_t PasswordFieldExit(TagForm* form) {
   const int32_t key = form->lastKey;
   if (key == kPkKeyF10 || key == kPkKeyUp || key == kPkKeyDown) return kPkGoOn;
   return PasswordCheck(form);
+}
+
+int32_t PasswordLeave(TagForm* form) {
+  if (PasswordScreen* s = PkController<PasswordScreen>(form)) PkFieldSet(s->Fields(), kCreditPasswordField, "");
+  return kPkEnd;
 }
 
 int32_t CreditScreenChoice(TagForm* form) {
@@ -153,36 +193,30 @@ int32_t CreditScreenChoice(TagForm* form) {
   }
   if (text == "Override" && !CreditOverridePassword()) return kPkStay;
   s->chosen = current;
+  s->sticks = FieldGetYN(s->Fields(), s->sticksField) == 'Y';
   return kPkEnd;
 }
 
 // Runs one credit screen; true when it ended on the go-on choice. *sticks
 // receives the batch yes/no field.
 bool RunCreditScreen(const char* name, CreditScreen* s, int goOnField, int sticksField, bool batch, bool* sticks) {
-  s->fields.push_back(FieldTableEntry{});
+  const FieldTableEntry* goOn = s->Field(goOnField);
+  const int first = goOn && goOn->mode == kPkModeInput ? goOnField : 0;
+  if (!s->Open(first, kColorKindCredit, kWindowTop, kWindowLeft, kWindowTop + kWindowRows - 1,
+               kWindowLeft + kWindowColumns - 1, name)) {
+    if (sticks) *sticks = false;
+    return false;
+  }
   TagForm& form = s->form;
-  form.controller = s;
-  PkSessionStart(&form);
-  ScreenColorsGet(form.window.colors, kColorKindCredit);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", name);
-  PkWindowOpen(&form.window, kWindowTop, kWindowLeft, kWindowTop + kWindowRows - 1,
-               kWindowLeft + kWindowColumns - 1, kPkFrameDouble, 1, 32, nullptr);
-  PkWindowPrepare(&form.window);
-  int first = 0;
-  for (const auto& f : s->fields)
-    if (f.number == goOnField && f.mode == kPkModeInput) first = goOnField;
-  PkTemplateLoad(&form, s->fields.data(), first);
   ScreenKeysInit(&form.keys, 0, 0);
   PkKeyUnbind(&form.keys, kPkKeyF10);
   int k = PkKeyBind(&form.keys, kPkKeyEnter, CreditScreenChoice);
   if (k >= 0) form.keys.entries[k].flags[0] = 0;
   PkKeyFinish(&form.keys);
-  PkFormRun(&form);
-  const bool goOn = !PkFormEscaped(&form) && s->chosen == goOnField;
-  if (sticks) *sticks = batch && !PkFormEscaped(&form) && FieldGetYN(s->fields.data(), sticksField) == 'Y';
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
-  return goOn;
+  s->sticksField = sticksField;
+  const bool escaped = s->RunAndClose();
+  if (sticks) *sticks = batch && !escaped && s->sticks;
+  return !escaped && s->chosen == goOnField;
 }
 
 const char* ScreenName(bool creditLimit, int mode, bool batch, bool noOverride) {
@@ -376,90 +410,48 @@ bool CBaseCreditCheck::CustPastDueInvoicesOk(const char* invoice, int mode) {
 bool CBaseCreditCheck::CreditLimitScreen(int mode, bool* sticks) {
   const bool error = mode != kCreditModeWarn;
   const bool noOverride = sys_.options[kSysOptCreditOverride] == 'N';
-  CreditScreen s;
+  CreditScreen s(CreditLimitBindings());
   s.help = error ? kMsgCreditLimitErrorBatch : kMsgCreditLimitWarnBatch;
   std::memcpy(s.customer, custNo_, sizeof s.customer);
   char limit[32], balance[32], available[32];
   std::snprintf(limit, sizeof limit, "$%12.2f", shownLimit_);
   std::snprintf(balance, sizeof balance, "%12.2f", std::fabs(shownBalance_));
   std::snprintf(available, sizeof available, "%12.2f", std::fabs(shownLimit_ - shownBalance_));
-  s.fields.push_back(DisplayField(kCreditFieldLimit, 3, 30, "%-13s"));
-  s.fields.push_back(DisplayField(kCreditFieldBalance, 4, 31, "%-12s"));
-  s.fields.push_back(DisplayField(kCreditFieldAvailable, 5, 31, "%-12s"));
-  s.fields.push_back(DisplayField(kCreditFieldCustomer, 1, 30, "%-10s"));
-  s.fields.push_back(ChoiceField(kCreditFieldGoOn, 11, 4, error ? "\x01Override" : "\x01" "Continue"));
-  s.fields.push_back(ChoiceField(kCreditFieldStop, 11, 18, "\x01Stop"));
-  s.fields.push_back(ChoiceField(kCreditFieldView, 11, 28, "\x01View"));
-  s.fields.push_back(ChoiceField(kCreditFieldHelp, 11, 38, "\x01Help"));
-  s.fields.push_back(YesNoField(kCreditFieldSticks, 9, 50, batch_));
   s.buttons = {kCreditFieldGoOn, kCreditFieldStop, kCreditFieldView, kCreditFieldHelp};
-  for (auto& f : s.fields)
-    if (batch_ && (f.number == kCreditFieldGoOn || f.number == kCreditFieldStop || f.number == kCreditFieldView))
-      f.help = static_cast<int16_t>(s.help);
-  for (auto& f : s.fields) {
-    if (f.number == kCreditFieldLimit) f.choices = limit;
-    if (f.number == kCreditFieldBalance) f.choices = balance;
-    if (f.number == kCreditFieldAvailable) f.choices = available;
-    if (f.number == kCreditFieldCustomer) f.choices = custNo_;
-  }
-  const char* name = ScreenName(true, mode, batch_, noOverride);
-  if (error && noOverride) {
-    for (auto& f : s.fields)
-      if (f.number == kCreditFieldGoOn) f.mode = kPkModeDisplay;
-  }
-  return RunCreditScreen(name, &s, kCreditFieldGoOn, kCreditFieldSticks, batch_, sticks);
+  s.Buttons(kCreditFieldGoOn, kCreditFieldStop, kCreditFieldView, kCreditFieldSticks, error, noOverride, batch_);
+  s.Field(kCreditFieldLimit)->choices = limit;
+  s.Field(kCreditFieldBalance)->choices = balance;
+  s.Field(kCreditFieldAvailable)->choices = available;
+  s.Field(kCreditFieldCustomer)->choices = custNo_;
+  return RunCreditScreen(ScreenName(true, mode, batch_, noOverride), &s, kCreditFieldGoOn, kCreditFieldSticks, batch_,
+                         sticks);
 }
 
 bool CBaseCreditCheck::PastDueScreen(int mode, bool* sticks) {
   const bool error = mode != kCreditModeWarn;
   const bool noOverride = sys_.options[kSysOptCreditOverride] == 'N';
-  CreditScreen s;
+  CreditScreen s(PastDueBindings());
   s.help = error ? kMsgPastDueErrorBatch : kMsgPastDueWarnBatch;
   s.headerHandle = headers_.get();
   std::memcpy(s.customer, custNo_, sizeof s.customer);
-  s.fields.push_back(DisplayField(kPastDueFieldCustomer, 1, 30, "%-10s"));
-  s.fields.back().choices = custNo_;
-  s.fields.push_back(ChoiceField(kPastDueFieldStop, 11, 18, "\x01Stop"));
-  s.fields.push_back(ChoiceField(kPastDueFieldView, 11, 28, "\x01View"));
-  s.fields.push_back(ChoiceField(kPastDueFieldHelp, 11, 38, "\x01Help"));
-  s.fields.push_back(ChoiceField(kPastDueFieldGoOn, 11, 4, error ? "\x01Override" : "\x01" "Continue"));
-  s.fields.push_back(YesNoField(kPastDueFieldSticks, 9, 50, batch_));
+  s.Field(kPastDueFieldCustomer)->choices = custNo_;
   s.buttons = {kPastDueFieldGoOn, kPastDueFieldStop, kPastDueFieldView, kPastDueFieldHelp};
-  for (auto& f : s.fields)
-    if (batch_ && (f.number == kPastDueFieldGoOn || f.number == kPastDueFieldStop || f.number == kPastDueFieldView))
-      f.help = static_cast<int16_t>(s.help);
-  if (error && noOverride) {
-    for (auto& f : s.fields)
-      if (f.number == kPastDueFieldGoOn) f.mode = kPkModeDisplay;
-  }
-  const char* name = ScreenName(false, mode, batch_, noOverride);
-  return RunCreditScreen(name, &s, kPastDueFieldGoOn, kPastDueFieldSticks, batch_, sticks);
+  s.Buttons(kPastDueFieldGoOn, kPastDueFieldStop, kPastDueFieldView, kPastDueFieldSticks, error, noOverride, batch_);
+  return RunCreditScreen(ScreenName(false, mode, batch_, noOverride), &s, kPastDueFieldGoOn, kPastDueFieldSticks,
+                         batch_, sticks);
 }
 
 bool CreditOverridePassword() {
   PasswordScreen s;
+  if (!s.Open(kCreditPasswordField, kColorKindCredit, kWindowTop, kWindowLeft, kWindowTop + kWindowRows - 1,
+              kWindowLeft + kWindowColumns - 1, "RSCRCHKPASSWORD"))
+    return false;
   TagForm& form = s.form;
-  form.controller = &s;
-  FieldTableEntry& f = s.fields[0];
-  f.number = kCreditPasswordField;
-  f.row = 2;
-  f.column = 20;
-  std::snprintf(f.format, sizeof f.format, "%%-14sP");
-  f.options = kPkOptNoLookup;
-  f.exitRoutine = PasswordFieldExit;
-  PkSessionStart(&form);
-  ScreenColorsGet(form.window.colors, kColorKindCredit);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "RSCRCHKPASSWORD");
-  PkWindowOpen(&form.window, kWindowTop, kWindowLeft, kWindowTop + kWindowRows - 1,
-               kWindowLeft + kWindowColumns - 1, kPkFrameDouble, 1, 32, nullptr);
-  PkWindowPrepare(&form.window);
-  PkTemplateLoad(&form, s.fields, kCreditPasswordField);
   ScreenKeysInit(&form.keys, kKeysF10Continue, 0);
   PkKeyBind(&form.keys, kPkKeyF10, PasswordCheck);
   PkKeyFinish(&form.keys);
-  PkFormRun(&form);
-  PkFieldSet(s.fields, kCreditPasswordField, "");
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
+  // The typed password is wiped before the form ends.
+  form.leaveRoutine = PasswordLeave;
+  s.RunAndClose();
   return s.accepted;
 }

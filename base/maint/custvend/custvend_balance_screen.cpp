@@ -67,15 +67,38 @@ const Side kVendorSide = {kVendorFile, kOIFilePayables, 0, kHistKindPayables, "V
                           "vendor", kIfacePayables, 2, kAcctSideCredit, "Summ. Vendor Setup",
                           {616, 617, 1247, 1248, 1249, 620, 619}};
 
-FieldTableEntry Entry(uint8_t number, uint8_t row, uint8_t column, const char* format, int16_t help,
-                      uint8_t mode = kPkModeInput) {
-  return FieldMake(number, row, column, format, help, 0, mode);
+int32_t InvoiceCheck(TagForm* form);
+int32_t FirstEntry(TagForm* form);
+int32_t TypeCheck(TagForm* form);
+int32_t DateCheck(TagForm* form);
+int32_t DiscountCompute(TagForm* form);
+
+// The lines' columns; the grid places them by their own columns.
+FieldBindings LineBindings(const Side& side) {
+  using K = FieldKind;
+  using L = CVBalLine;
+  const int16_t* help = side.help;
+  return {
+      FieldBind(kInvoice, K::kText, FIELD_AT(L, invoiceNumber), "%-10sC", help[0])
+          .At(0, 2)
+          .OnExit(&InvoiceCheck)
+          .OnEntry(&FirstEntry),
+      FieldBind(kType, K::kOption, FIELD_AT(L, type), "%-5sm", help[1])
+          .At(0, 14)
+          .Choices("\x01Inv.,Debit,Cred.", kTypes)
+          .OnExit(&TypeCheck),
+      FieldBind(kInvoiceDate, K::kDate, FIELD_AT(L, invoiceDate), "nn/nn/nn", help[2]).At(0, 20).OnExit(&DateCheck),
+      FieldBind(kDiscountDate, K::kDate, FIELD_AT(L, discountDate), "nn/nn/nn", help[3]).At(0, 30).OnExit(&DateCheck),
+      FieldBind(kDueDate, K::kDate, FIELD_AT(L, dueDate), "nn/nn/nn", help[4]).At(0, 40).OnExit(&DateCheck),
+      FieldBind(kAmount, K::kAmount, FIELD_AT(L, amount), "%12.2f", help[5]).At(0, 50).OnExit(&DiscountCompute),
+      FieldBind(kDiscount, K::kAmount, FIELD_AT(L, discount), "%10.2f", help[6]).At(0, 65),
+  };
 }
 
 struct BalanceScreen : PkFormController {
   TagForm form{};
-  FieldTableEntry header[2]{};
-  FieldTableEntry lines[8]{};
+  std::vector<FieldTableEntry> header = FieldTableOf({FieldUnbound(kHeaderDate, "nn/nn/nn").Display()});
+  std::vector<FieldTableEntry> lineFields;
   const Side* side = &kCustomerSide;
   TagCustVend* record = nullptr;
   const TermsRec* terms = nullptr;
@@ -97,14 +120,16 @@ struct BalanceScreen : PkFormController {
 
 BalanceScreen* Of(TagForm* form) { return PkController<BalanceScreen>(form); }
 
+const FieldBindings& LineTable(const BalanceScreen* s) { return CustVendBalanceFieldTable(s->side->receivables != 0); }
+
 int32_t Today() {
   const SharedState* state = SharedStateGet();
   return state && state->workingDate ? state->workingDate : PkToday();
 }
 
 BalanceScreen::Line* Stored(BalanceScreen* s) {
-  if (!PkGridRowStored(s->lines)) return nullptr;
-  const uint32_t id = PkGridRowPosition(s->lines);
+  if (!PkGridRowStored(s->lineFields.data())) return nullptr;
+  const uint32_t id = PkGridRowPosition(s->lineFields.data());
   for (BalanceScreen::Line& l : s->list)
     if (l.id == id) return &l;
   return nullptr;
@@ -124,16 +149,7 @@ int32_t LineShow(TagForm* form) {
     double discount = 0;
     TermsDueDates(s->terms, s->today, 0, &line.dueDate, &line.discountDate, &discount);
   }
-  char number[sizeof line.invoiceNumber + 1] = {};
-  std::memcpy(number, line.invoiceNumber, sizeof line.invoiceNumber);
-  PkFieldSet(s->lines, kInvoice, number);
-  const char* at = std::strchr(kTypes, line.type);
-  PkChoiceSet(s->lines, kType, line.type && at ? int(at - kTypes) + 1 : 0);
-  PkFieldSetDate(s->lines, kInvoiceDate, line.invoiceDate);
-  PkFieldSetDate(s->lines, kDiscountDate, line.discountDate);
-  PkFieldSetDate(s->lines, kDueDate, line.dueDate);
-  PkFieldSetNumber(s->lines, kAmount, line.amount);
-  PkFieldSetNumber(s->lines, kDiscount, line.discount);
+  ShowFields(s->lineFields.data(), LineTable(s), &line);
   return kPkGoOn;
 }
 
@@ -142,23 +158,23 @@ int32_t FirstEntry(TagForm* form) {
   if (!s || !s->firstEntry) return kPkGoOn;
   s->firstEntry = false;
   LineShow(form);
-  PkFieldRedisplay(s->lines, 0);
+  PkFieldRedisplay(s->lineFields.data(), 0);
   return kPkGoOn;
 }
 
 int32_t InvoiceCheck(TagForm* form) {
   BalanceScreen* s = Of(form);
   if (!s) return kPkGoOn;
-  if (!PkTextIsBlank(PkFieldText(s->lines, kInvoice).c_str())) return kPkGoOn;
+  if (!PkTextIsBlank(PkFieldText(s->lineFields.data(), kInvoice).c_str())) return kPkGoOn;
   const int32_t key = form->lastKey;
   const bool up = key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome || key == kPkKeyF10;
-  if (!PkGridRowStored(s->lines) && up) return kPkGoOn;
+  if (!PkGridRowStored(s->lineFields.data()) && up) return kPkGoOn;
   MsgShow(kMsgInvoiceBlank, kMsgOwnHelp);
   return kPkStay;
 }
 
 char TypeLetter(BalanceScreen* s) {
-  const int choice = PkChoiceGet(s->lines, kType);
+  const int choice = PkChoiceGet(s->lineFields.data(), kType);
   return choice >= 1 && choice <= 3 ? kTypes[choice - 1] : 0;
 }
 
@@ -174,17 +190,17 @@ int32_t DateCheck(TagForm* form) {
   BalanceScreen* s = Of(form);
   if (!s) return kPkGoOn;
   const int field = PkFieldCurrent(form);
-  if (!PkDateTextValid(PkFieldText(s->lines, field).c_str())) {
+  if (!PkDateTextValid(PkFieldText(s->lineFields.data(), field).c_str())) {
     MsgShow(kMsgDateInvalid, kMsgOwnHelp);
     return kPkStay;
   }
   if (field == kInvoiceDate && form->sections[form->currentSlot].fieldChanged) {
     int32_t due = 0, discountDate = 0;
     double discount = 0;
-    TermsDueDates(s->terms, PkFieldDate(s->lines, kInvoiceDate), 0, &due, &discountDate, &discount);
-    PkFieldSetDate(s->lines, kDiscountDate, discountDate);
-    PkFieldSetDate(s->lines, kDueDate, due);
-    PkFieldRedisplay(s->lines, 0);
+    TermsDueDates(s->terms, PkFieldDate(s->lineFields.data(), kInvoiceDate), 0, &due, &discountDate, &discount);
+    PkFieldSetDate(s->lineFields.data(), kDiscountDate, discountDate);
+    PkFieldSetDate(s->lineFields.data(), kDueDate, due);
+    PkFieldRedisplay(s->lineFields.data(), 0);
   }
   return kPkGoOn;
 }
@@ -193,23 +209,18 @@ int32_t DiscountCompute(TagForm* form) {
   BalanceScreen* s = Of(form);
   if (!s) return kPkGoOn;
   const double discount =
-      CVBalDiscount(s->side->receivables, TypeLetter(s), PkFieldDate(s->lines, kInvoiceDate),
-                    PkFieldDate(s->lines, kDiscountDate), PkFieldNumber(s->lines, kAmount), s->terms);
-  PkFieldSetNumber(s->lines, kDiscount, discount);
-  PkFieldRedisplay(s->lines, 0);
+      CVBalDiscount(s->side->receivables, TypeLetter(s), PkFieldDate(s->lineFields.data(), kInvoiceDate),
+                    PkFieldDate(s->lineFields.data(), kDiscountDate), PkFieldNumber(s->lineFields.data(), kAmount), s->terms);
+  PkFieldSetNumber(s->lineFields.data(), kDiscount, discount);
+  PkFieldRedisplay(s->lineFields.data(), 0);
   return kPkGoOn;
 }
 
 CVBalLine Collect(BalanceScreen* s) {
   CVBalLine line{};
-  const std::string number = PkFieldText(s->lines, kInvoice);
-  std::snprintf(line.invoiceNumber, sizeof line.invoiceNumber, "%s", number.c_str());
-  line.type = TypeLetter(s);
-  line.invoiceDate = PkFieldDate(s->lines, kInvoiceDate);
-  line.discountDate = PkFieldDate(s->lines, kDiscountDate);
-  line.dueDate = PkFieldDate(s->lines, kDueDate);
-  line.amount = PkRound(PkFieldNumber(s->lines, kAmount));
-  line.discount = PkRound(PkFieldNumber(s->lines, kDiscount));
+  CollectFields(s->lineFields.data(), LineTable(s), &line);
+  line.amount = PkRound(line.amount);
+  line.discount = PkRound(line.discount);
   return line;
 }
 
@@ -227,20 +238,20 @@ int32_t LineSave(TagForm* form) {
   if (!row) return kPkStay;
   ++s->nextId;
   s->list.push_back({s->nextId, line});
-  PkGridRowAttach(s->lines, row, kPkAttachHere);
+  PkGridRowAttach(s->lineFields.data(), row, kPkAttachHere);
   return kPkStartOver;
 }
 
 int32_t LineDelete(TagForm* form) {
   BalanceScreen* s = Of(form);
-  if (!s || !PkGridRowStored(s->lines)) return kPkStay;
-  const uint32_t id = PkGridRowPosition(s->lines);
+  if (!s || !PkGridRowStored(s->lineFields.data())) return kPkStay;
+  const uint32_t id = PkGridRowPosition(s->lineFields.data());
   for (size_t i = 0; i < s->list.size(); ++i)
     if (s->list[i].id == id) {
       s->list.erase(s->list.begin() + long(i));
       break;
     }
-  PkGridRowRemove(s->lines);
+  PkGridRowRemove(s->lineFields.data());
   return kPkGridRedraw;
 }
 
@@ -253,9 +264,9 @@ int32_t LinesLeave(TagForm*) {
 int32_t HeaderStart(TagForm* form) {
   BalanceScreen* s = Of(form);
   if (!s) return kPkGoOn;
-  PkFieldSetDate(s->header, kHeaderDate, s->today);
-  PkFieldRedisplay(s->header, kHeaderDate);
-  PkGridCursorMove(s->lines, PkGridRowCount(s->lines), kInvoice);
+  PkFieldSetDate(s->header.data(), kHeaderDate, s->today);
+  PkFieldRedisplay(s->header.data(), kHeaderDate);
+  PkGridCursorMove(s->lineFields.data(), PkGridRowCount(s->lineFields.data()), kInvoice);
   return kPkGoOn;
 }
 
@@ -277,7 +288,7 @@ bool PostLines(BalanceScreen* s, const char* number, int* count, double* total) 
   }
   StatusWindowOpen(kColorsSubEntry, -1, -1, 3, 54, nullptr);
   StatusWindowSelect(kStatusUpdating);
-  const FieldTableEntry text = Entry(2, 1, 0, "%-10s", 0);
+  const FieldTableEntry text = FieldMake(2, 1, 0, "%-10s", 0);
   StatusWindowSetFields(&text, sizeof text);
   StatusWindowShow(1);
   bool ok = true;
@@ -427,6 +438,11 @@ void Unlock(int16_t handle) {
 
 }  // namespace
 
+const FieldBindings& CustVendBalanceFieldTable(bool customers) {
+  static const FieldBindings customer = LineBindings(kCustomerSide), vendor = LineBindings(kVendorSide);
+  return customers ? customer : vendor;
+}
+
 double CVBalDiscount(int receivables, char type, int32_t invoiceDate, int32_t discountDate, double amount,
                      const TermsRec* terms) {
   if (!terms || invoiceDate > discountDate) return 0;
@@ -463,23 +479,7 @@ int32_t EditCVBal(int side, int16_t custVendHandle, int16_t openItemHandle, int1
   }
   HistOpen(chosen.historyKind);
 
-  screen.header[0] = Entry(kHeaderDate, 1, 15, "nn/nn/nn", 1, kPkModeDisplay);
-  const int16_t* help = chosen.help;
-  screen.lines[0] = Entry(kInvoice, 0, 2, "%-10sC", help[0]);
-  screen.lines[1] = Entry(kType, 0, 14, "%-5sm", help[1]);
-  screen.lines[1].choices = "\x01Inv.,Debit,Cred.";
-  screen.lines[2] = Entry(kInvoiceDate, 0, 20, "nn/nn/nn", help[2]);
-  screen.lines[3] = Entry(kDiscountDate, 0, 30, "nn/nn/nn", help[3]);
-  screen.lines[4] = Entry(kDueDate, 0, 40, "nn/nn/nn", help[4]);
-  screen.lines[5] = Entry(kAmount, 0, 50, "%12.2f", help[5]);
-  screen.lines[6] = Entry(kDiscount, 0, 65, "%10.2f", help[6]);
-  screen.lines[0].exitRoutine = &InvoiceCheck;
-  screen.lines[0].entryRoutine = &FirstEntry;
-  screen.lines[1].exitRoutine = &TypeCheck;
-  screen.lines[2].exitRoutine = &DateCheck;
-  screen.lines[3].exitRoutine = &DateCheck;
-  screen.lines[4].exitRoutine = &DateCheck;
-  screen.lines[5].exitRoutine = &DiscountCompute;
+  screen.lineFields = FieldTableOf(LineTable(&screen));
 
   auto refuse = [&]() {
     HistClose();
@@ -511,8 +511,8 @@ int32_t EditCVBal(int side, int16_t custVendHandle, int16_t openItemHandle, int1
     HistClose();
     return result;
   };
-  if (!PkTemplateLoad(&form, screen.header, kHeaderDate)) return finish(false, 0);
-  if (PkGridDefine(&form, 1, screen.lines, 5, 1, 9, 76, 1) != 0) return finish(false, kPkStay);
+  if (!PkTemplateLoad(&form, screen.header.data(), kHeaderDate)) return finish(false, 0);
+  if (PkGridDefine(&form, 1, screen.lineFields.data(), 5, 1, 9, 76, 1) != 0) return finish(false, kPkStay);
   ScreenColorsGet(form.window.colors, kColorsSubEntry);
   if (PkWindowOpen(&form.window, 7, 1, 22, 78, kPkFrameSingle, 0, 32, chosen.title) != 0)
     return finish(false, kPkStay);

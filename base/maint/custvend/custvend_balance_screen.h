@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/screenfields.h"
 #include "records/custvend_record.h"
 #include "records/terms_record.h"
 
@@ -30,6 +31,9 @@ static_assert(sizeof(CVBalLine) == 40);
 static_assert(offsetof(CVBalLine, type) == 11 && offsetof(CVBalLine, invoiceDate) == 12 &&
               offsetof(CVBalLine, dueDate) == 16 && offsetof(CVBalLine, discountDate) == 20 &&
               offsetof(CVBalLine, amount) == 24 && offsetof(CVBalLine, discount) == 32);
+
+// The line columns of the customer or the vendor screen, bound to CVBalLine.
+const FieldBindings& CustVendBalanceFieldTable(bool customers);
 
 // The screen for the record the caller read with a lock (bias 400) on its
 // handles: side (kCVBalSide...), the customer or vendor file, that side's

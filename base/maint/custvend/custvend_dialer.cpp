@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
@@ -29,23 +30,37 @@ constexpr char kNoNumber[] = "\x01(Empty)";
 enum DialField { kName = 1, kContact = 2, kNumber = 3, kDialOne = 4, kArea = 5, kPrefix = 6 };
 constexpr char kNoYes[] = "\x01No,Yes";
 
-FieldTableEntry Entry(uint8_t number, uint8_t row, const char* format, const char* choices, int16_t help,
-                      uint8_t mode) {
-  FieldTableEntry f{};
-  f.number = number;
-  f.row = row;
-  f.column = 16;
-  std::snprintf(f.format, sizeof f.format, "%s", format);
-  f.choices = choices;
-  f.help = help;
-  f.options = 144;
-  f.mode = mode;
-  return f;
+// The record's name and contact beside the number to dial; the number's
+// choices are the record's numbers, set when the screen opens.
+FieldBindings DialerBindings() {
+  using K = FieldKind;
+  using R = TagCustVend;
+  // As wide as a number field, so the choice fits the window.
+  static const std::string numberFormat = "%-" + std::to_string(sizeof(R::address.phone)) + "sm";
+  return {
+      FieldBind(kName, K::kText, FIELD_AT(R, address.name), "%-40s", 48, 144).Display().Dict(53),
+      FieldBind(kContact, K::kText, FIELD_AT(R, address.contact), "%-40s", 442, 144).Display().Dict(54),
+      FieldUnbound(kNumber, numberFormat.c_str(), 978, 144).Choices(kNoNumber),
+  };
 }
 
-struct DialerScreen : PkFormController {
-  TagForm form{};
-  FieldTableEntry fields[7]{};
+FieldBindings DialerPrefsBindings() {
+  using K = FieldKind;
+  return {
+      FieldBind(kDialOne, K::kYesNo, FIELD_AT(TagDialerPrefs, dialOne), "%-10sm", 456, 144).Choices(kNoYes),
+      FieldBind(kArea, K::kYesNo, FIELD_AT(TagDialerPrefs, areaCode), "%-10sm", 457, 144).Choices(kNoYes),
+      FieldBind(kPrefix, K::kText, FIELD_AT(TagDialerPrefs, prefix), "%3sC", 458, 144),
+  };
+}
+
+FieldBindings DialerScreenBindings() {
+  FieldBindings all = DialerFieldTable();
+  all.insert(all.end(), DialerPrefsFieldTable().begin(), DialerPrefsFieldTable().end());
+  return all;
+}
+
+struct DialerScreen : SubForm {
+  DialerScreen() : SubForm(DialerScreenBindings()) {}
   TagDialerPrefs prefs{};
   TagDialerPrefs read{};
   TagCustVend* record = nullptr;
@@ -59,11 +74,6 @@ std::string Trim(std::string s) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   return s.substr(i);
-}
-
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
 }
 
 bool HasDigit(const char* number, size_t size) {
@@ -128,12 +138,9 @@ int32_t DialerStart(TagForm* form) {
   const TagCustVend& r = *s->record;
   if (PrefsRead(&s->prefs) != 0) return kPkEnd;
   s->read = s->prefs;
-  PkFieldSet(s->fields, kName, Text(r.address.name).c_str());
-  PkFieldSet(s->fields, kContact, Text(r.address.contact).c_str());
-  PkChoiceSet(s->fields, kDialOne, s->prefs.dialOne == 'Y' ? 2 : 1);
-  PkChoiceSet(s->fields, kArea, s->prefs.areaCode == 'Y' ? 2 : 1);
-  PkFieldSet(s->fields, kPrefix, Text(s->prefs.prefix).c_str());
-  PkFieldRedisplay(s->fields, 0);
+  ShowFields(s->Fields(), DialerFieldTable(), &r);
+  ShowFields(s->Fields(), DialerPrefsFieldTable(), &s->prefs);
+  PkFieldRedisplay(s->Fields(), 0);
   return kPkGoOn;
 }
 
@@ -141,17 +148,14 @@ int32_t DialerDial(TagForm* form) {
   DialerScreen* s = Of(form);
   if (!s) return kPkEnd;
   TagDialerPrefs& p = s->prefs;
-  p.dialOne = PkChoiceGet(s->fields, kDialOne) == 2 ? 'Y' : 'N';
-  p.areaCode = PkChoiceGet(s->fields, kArea) == 2 ? 'Y' : 'N';
-  std::memset(p.prefix, 0, sizeof p.prefix);
-  PkTextCopy(p.prefix, sizeof p.prefix, PkFieldText(s->fields, kPrefix).c_str());
+  CollectFields(s->Fields(), DialerPrefsFieldTable(), &p);
   if (std::memcmp(&p, &s->read, sizeof p) != 0) PrefsSave(p);
 
   // Item n of the choice list, n the field's choice.
   std::string number;
   if (!s->choices.empty()) {
     std::string list = s->choices.substr(1);
-    int n = PkChoiceGet(s->fields, kNumber);
+    int n = PkChoiceGet(s->Fields(), kNumber);
     size_t start = 0;
     for (int i = 1; i < n && start != std::string::npos; ++i) {
       start = list.find(',', start);
@@ -169,12 +173,22 @@ int32_t DialerDial(TagForm* form) {
   ScreenColorsGet(window.colors, kColorsEntry);
   if (PkWindowOpen(&window, 17, 19, 22, 66, kPkFrameDouble, 1, 32, nullptr) != 0) return kPkEnd;
   PkWindowWrite(&window, 2, 3, window.colors[0], ("Dialing " + dial).c_str());
-  if (DialerCall(dial, Text(s->record->address.name)) != 0) MsgShow(kMsgDialNoProgram, 1);
+  if (DialerCall(dial, FieldTextOf(s->record->address.name, sizeof s->record->address.name)) != 0) MsgShow(kMsgDialNoProgram, 1);
   PkWindowClose(&window);
   return kPkEnd;
 }
 
 }  // namespace
+
+const FieldBindings& DialerFieldTable() {
+  static const FieldBindings table = DialerBindings();
+  return table;
+}
+
+const FieldBindings& DialerPrefsFieldTable() {
+  static const FieldBindings table = DialerPrefsBindings();
+  return table;
+}
 
 std::string DialerChoices(const TagCustVend& record) {
   std::string list;
@@ -220,39 +234,15 @@ int EditDialer(TagCustVend* record) {
   if (!record) return 0;
   DialerScreen screen;
   screen.record = record;
-  char numberFormat[16] = {};
-  // As wide as a number field, so the choice fits the window.
-  std::snprintf(numberFormat, sizeof numberFormat, "%%-%dsm", static_cast<int>(sizeof record->address.phone));
-  const FieldTableEntry table[] = {
-      Entry(kName, 2, "%-40s", nullptr, 48, 1),      Entry(kContact, 3, "%-40s", nullptr, 442, 1),
-      Entry(kNumber, 4, numberFormat, kNoNumber, 978, 0), Entry(kDialOne, 6, "%-10sm", kNoYes, 456, 0),
-      Entry(kArea, 7, "%-10sm", kNoYes, 457, 0),      Entry(kPrefix, 8, "%3sC", nullptr, 458, 0),
-      FieldTableEntry{},
-  };
-  std::memcpy(screen.fields, table, sizeof table);
   screen.choices = DialerChoices(*record);
-  if (!screen.choices.empty()) screen.fields[kNumber - 1].choices = screen.choices.c_str();
+  if (!screen.choices.empty()) screen.Fields()[kNumber - 1].choices = screen.choices.c_str();
+  if (!screen.Open(kNumber, kColorsSubEntry, 5, 6, 14, 72, "RSEditDialer")) return 0;
   TagForm& form = screen.form;
-  form.controller = &screen;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields, kNumber)) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  ScreenColorsGet(form.window.colors, kColorsSubEntry);
-  if (PkWindowOpen(&form.window, 5, 6, 14, 72, kPkFrameDouble, 1, 32, nullptr) != 0) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditDialer");
-  PkWindowPrepare(&form.window);
   ScreenKeysInit(&form.keys, 35, 0);
   PkKeyBind(&form.keys, kPkKeyF10, &DialerDial);
   for (int32_t key : {kPkKeyF5, kPkKeyF6, kPkKeyF8}) PkKeyUnbind(&form.keys, key);
   PkKeyFinish(&form.keys);
   form.startRoutine = &DialerStart;
-  PkFormRun(&form);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
+  screen.RunAndClose();
   return 0;
 }

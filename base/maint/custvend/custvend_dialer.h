@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/screenfields.h"
 #include "records/custvend_record.h"
 #include "records/dialerpref_record.h"
 
@@ -25,6 +26,11 @@ std::string DialString(const char* prefix, const char* number, bool dialOne, boo
 // Runs the dial program with (program, dial, party, application). 0 when it
 // ran and exited 0; -1 when none is named; else 1.
 int DialerCall(const std::string& dial, const std::string& party);
+
+// The dialer's fields of the record (name, contact, the number to dial),
+// then those of the dial options record.
+const FieldBindings& DialerFieldTable();
+const FieldBindings& DialerPrefsFieldTable();
 
 // The dialer screen for a customer or vendor record. 0.
 int EditDialer(TagCustVend* record);

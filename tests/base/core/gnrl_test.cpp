@@ -15,7 +15,6 @@
 #include "core/screenfields.h"
 #include "core/utilities.h"
 #include "panelkit/keys.h"
-#include "panelkit/memory.h"
 #include "panelkit/panelkit.h"
 #include "peer.h"
 #include "records/companypref_record.h"
@@ -354,8 +353,6 @@ FieldTableEntry Field(uint8_t n, uint8_t row, const char* format, const char* ch
   return e;
 }
 
-const OptionEntry kPayments[] = {{'C', "Cash", 10}, {'K', "Check", 20}, {'R', "Card", 30}, {0, nullptr, 0}};
-
 class FormFields : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -390,30 +387,10 @@ TEST_F(FormFields, TwoStateFieldsFollowTheirMarker) {
 }
 
 TEST_F(FormFields, OptionFieldsByCodeCharacter) {
-  FieldSetOption(T(), 4, 'K', 'C', 'K', 'R', 0);
-  EXPECT_EQ(PkChoiceGet(T(), 4), 2);
+  PkChoiceSet(T(), 4, 2);
   EXPECT_EQ(FieldGetOption(T(), 4, 'C', 'K', 'R', 0), 'K');
-  EXPECT_EQ(OptionFieldGetValue(T(), kPayments, 4), 20);
-  FieldSetOption(T(), 4, 'Z', 'C', 'K', 'R', 0);  // unknown: the first
-  EXPECT_EQ(PkChoiceGet(T(), 4), 1);
   PkChoiceSet(T(), 4, 3);
   EXPECT_EQ(FieldGetOption(T(), 4, 'C', 'K', 0), ' ');  // beyond the list
-  EXPECT_EQ(OptionFieldGetValue(T(), kPayments, 4), 30);
-  EXPECT_EQ(OptionFieldGetValue(T(), kPayments, 1), 0);  // no choice field
-}
-
-TEST(OptionTables, ListAndCodes) {
-  char* list = nullptr;
-  ASSERT_EQ(OptionListBuild(kPayments, &list), 0);
-  EXPECT_STREQ(list, "\x01" "Cash,Check,Card");
-  PkMemFree(list);
-  char codes[8];
-  ASSERT_TRUE(OptionCodesBuild(kPayments, codes));
-  EXPECT_EQ(codes[0], 3);
-  EXPECT_STREQ(codes + 1, "CKR");
-  const OptionEntry none[] = {{0, nullptr, 0}};
-  EXPECT_FALSE(OptionCodesBuild(none, codes));
-  EXPECT_EQ(codes[0], 0);
 }
 
 TEST_F(FormFields, MarkersAreDrawnOverTheFieldAndTakenAway) {

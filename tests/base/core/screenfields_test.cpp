@@ -16,7 +16,9 @@
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/altaddress/altaddress_screen.h"
 #include "maint/changecode/changecode_screen.h"
+#include "maint/custvend/custvend_balance_screen.h"
 #include "maint/custvend/custvend_defaults.h"
+#include "maint/custvend/custvend_dialer.h"
 #include "maint/custvend/custvend_history_screen.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/custvend/custvend_view_screen.h"
@@ -35,6 +37,7 @@
 #include "settings/interface_screen.h"
 #include "settings/lookupsettings.h"
 #include "settings/syspref_screen.h"
+#include "settings/useraccess.h"
 
 using dicttest::DictFolder;
 
@@ -73,6 +76,8 @@ const ScreenTable kScreens[] = {
     {"alternate addresses", kCustAddressFile, &AltAddressFieldTable},
     {"change code, customers", kCustomerFile, &ChangeCodeCustVendFieldTable},
     {"change code, products", kProductFile, &ChangeCodeProductFieldTable},
+    {"dialer", kCustomerFile, &DialerFieldTable},
+    {"user access", kUserFile, &UserAccessFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {
@@ -100,9 +105,9 @@ TEST_F(DictFolder, AFieldTableThatDisagreesIsNamed) {
   EXPECT_NE(faults.find("no entry"), std::string::npos) << faults;
 }
 
-// Preference records have no dictionary: their screens' bound members must
-// lie inside the record, each byte edited by one field only, and each field
-// number stand once.
+// Preference records and a screen's own line records have no dictionary:
+// their screens' bound members must lie inside the record, each byte edited
+// by one field only, and each field number stand once.
 struct PrefScreenTable {
   const char* screen;
   size_t recordSize;
@@ -114,6 +119,11 @@ const PrefScreenTable kPrefScreens[] = {
     {"interface options", sizeof(InterfacePref), &InterfaceFieldTable},
     {"lookup settings", sizeof(LookupPrefs), &LookupSettingsFieldTable},
     {"system preferences", sizeof(TagSystemPref), &SysPrefFieldTable},
+    {"dial options", sizeof(TagDialerPrefs), &DialerPrefsFieldTable},
+    {"customer balance lines", sizeof(CVBalLine),
+     []() -> const FieldBindings& { return CustVendBalanceFieldTable(true); }},
+    {"vendor balance lines", sizeof(CVBalLine),
+     []() -> const FieldBindings& { return CustVendBalanceFieldTable(false); }},
 };
 
 TEST(PrefScreenFields, BoundMembersLieInsideTheRecordAndApart) {
