@@ -29,6 +29,7 @@
 #include "posting/register/checkreg.h"
 #include "posting/ledger/journal.h"
 #include "posting/runs/tran_remove.h"
+#include "posting/trankind.h"
 #include "records/account_record.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"
@@ -294,42 +295,14 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
 }  // namespace
 
 char* PostHeaderFields(int32_t* deleted, int32_t* date, int32_t file, void* record) {
-  switch (file) {
-    case kPayHeaderFile:
-    case kRecHeaderFile: {
-      auto* h = static_cast<TagRecPayHeader*>(record);
-      *date = h->transDate;
-      *deleted = IsDeletedText(h->reference);
-      return &h->posted;
-    }
-    case kAssemblyHeaderFile: {
-      auto* h = static_cast<TagAssmHeader*>(record);
-      *date = h->TranDate;
-      *deleted = IsDeletedText(h->Reference);
-      return &h->PostedFlag;
-    }
-    case kCashHeaderFile: {
-      auto* h = static_cast<TagCashHeader*>(record);
-      *date = h->transDate;
-      *deleted = IsDeletedText(h->reference);
-      return &h->posted;
-    }
-    case kGLHeaderFile: {
-      auto* h = static_cast<TagGLHeader*>(record);
-      *date = h->transDate;
-      *deleted = IsDeletedText(h->reference);
-      return &h->postedFlag;
-    }
-    case kDocInvoiceHeaderFile:
-    case kDocReceivingHeaderFile: {
-      auto* h = static_cast<TagBiPoHeader*>(record);
-      *date = h->docDate;
-      *deleted = FlagSet(h->deleted);
-      return &h->posted;
-    }
-    default:
-      return nullptr;
-  }
+  const TranKindDesc* k = TranKindByHeaderFile(file);
+  // Orders are never posted.
+  if (!k || k->kind == TranKind::kOrder) return nullptr;
+  std::memcpy(date, k->date.In(record), sizeof *date);
+  // A kind whose removal keeps the header says so in its reference; the
+  // documents by their deleted mark.
+  *deleted = k->reference.Has() ? IsDeletedText(k->reference.In(record)) : FlagSet(k->deleted.Flag(record));
+  return k->posted.In(record);
 }
 
 int PostGetNextUnposted(char mode, int16_t operation, int16_t handle, int32_t file, void* key, void* record,
