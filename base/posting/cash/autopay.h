@@ -251,11 +251,16 @@ void AutoPayReleasePayment(AutoPayPayment* payment);
 int AutoPayVerifyPayment(AutoPaySession* session, AutoPayPayment* payment);
 // 0 when every payment passes, -1 at the first refused, or a status.
 int AutoPayVerifyPayments(AutoPaySession* session, AutoPayPayment* work, const ProgressHook* hook);
-// Writes one check in one record-manager transaction: cash header and the
-// lines whose open-item application was accepted, history, register and GL
-// entries and, for manual checks when the company posts at once, the
-// posting. A check whose register or GL entry fails is not written. 0, or
-// the audit log's status.
+// Writes one check in one record-manager transaction: its number, cash
+// header and the lines whose open-item application was accepted, history,
+// register and GL entries and, for manual checks when the company posts at
+// once, the posting. Each invoice's balance is read again inside the
+// transaction: the line pays at most what is still owed, and an invoice
+// paid meanwhile is left out (a line in the Message Log). An application
+// written only in part is taken back with its line. A check whose register
+// or GL entry fails, or that is left with nothing positive to pay, is not
+// written. Messages wait until the transaction has ended. 0, or the audit
+// log's status.
 int AutoPayGeneratePayment(AutoPaySession* session, AutoPayPayment* payment, AuditLog* log);
 // Every payment: 0 or a record-manager status.
 int AutoPayGeneratePayments(AutoPaySession* session, const ProgressHook* hook, AuditLog* log);

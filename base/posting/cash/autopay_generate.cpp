@@ -1,13 +1,18 @@
 // Grouping the chosen lines into checks, checking them and writing them as
 // cash payment transactions.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/keypossaver.h"
 #include "core/messages.h"
+#include "core/msglog.h"
 #include "core/periods.h"
 #include "core/syspref.h"
 #include "core/transnumber.h"
@@ -29,6 +34,7 @@
 #include "records/custvend_record.h"
 #include "records/openinvoice_record.h"
 #include "records/systempref_record.h"
+#include "reports/msglog_report.h"
 
 using namespace autopay;
 
@@ -63,24 +69,152 @@ struct HistoryScope {
   ~HistoryScope() { HistClose(); }
 };
 
-// The text of a cash line: the invoice's second reference, or that of its
-// main detail when that is on file.
-void LineDescription(const AutoPaySession* s, const AutoPayLine& line, char* out) {
-  std::memset(out, 0, kCashLineDescription + 1);
-  const int16_t hdr = s->handles[kAutoPayOIHeader], dtl = s->handles[kAutoPayOpenItem];
+// The invoice's header as it stands. Read once the check's write
+// transaction holds the company's files, it shows every payment made
+// meanwhile, at this station or another, and nobody can pay it before the
+// check lands. 4 when the invoice has gone.
+int CurrentHeader(const AutoPaySession* s, const AutoPayLine& line, TagOpenInvoiceHdr* h) {
+  const int16_t hdr = s->handles[kAutoPayOIHeader];
   NxSetDefaults(hdr, kOIHdrKeyInvoice, -1);
   char key[nx::kMaxKeyLength] = {};
   std::memcpy(key, line.vendorCode, kOICodeSize);
   std::memcpy(key + kOICodeSize, line.invoiceNumber, kOICodeSize);
-  TagOpenInvoiceHdr h;
-  if (NxRead(nx::kOpGetEqual, hdr, key, &h, sizeof h) != nx::kOk) return;
+  return NxRead(nx::kOpGetEqual, hdr, key, h, sizeof *h);
+}
+
+// The text of a cash line: the invoice's second reference, or that of its
+// main detail when that is on file.
+void LineDescription(const AutoPaySession* s, const TagOpenInvoiceHdr& h, char* out) {
+  std::memset(out, 0, kCashLineDescription + 1);
+  const int16_t dtl = s->handles[kAutoPayOpenItem];
   CopyText(out, kCashLineDescription + 1, h.reference2, sizeof h.reference2);
   NxSetDefaults(dtl, kOIKeyRecordId, -1);
-  std::memset(key, 0, sizeof key);
+  char key[nx::kMaxKeyLength] = {};
   std::memcpy(key, &h.mainRecordId, sizeof h.mainRecordId);
   TagOpenInvoice main;
   if (NxRead(nx::kOpGetEqual, dtl, key, &main, sizeof main) == nx::kOk)
     CopyText(out, kCashLineDescription + 1, main.reference2, sizeof main.reference2);
+}
+
+enum class Owed { kAsSelected, kLowered, kNothing };
+
+// Holds the line's payment and discount to what the invoice still owes
+// (balance less discounts taken; negative for a credit), the discount
+// first.
+Owed CapToBalance(AutoPayLine* line, const TagOpenInvoiceHdr& h) {
+  const double owed = h.balance - h.discountsTaken;
+  const double sign = PkIsNegative(line->balance) ? -1.0 : 1.0;
+  const double left = PkRound(sign * owed);
+  line->balance = owed;
+  if (!PkIsPositive(left)) return Owed::kNothing;
+  double discount = sign * line->discount, payment = sign * line->payment;
+  if (!PkIsPositive(PkRound(discount + payment - left))) return Owed::kAsSelected;
+  discount = std::min(discount, left);
+  payment = PkRound(left - discount);
+  line->discount = sign * discount;
+  line->payment = sign * payment;
+  return Owed::kLowered;
+}
+
+// Takes an application back out of the files after its insertion failed
+// part way (its header or the counters were not written back, or the
+// header is held at another station): the item goes if it was written, and
+// the header is put back as it was read. 0, or the status of a take-back
+// that failed: the check cannot land then.
+int TakeBack(const AutoPaySession* s, const TagOpenInvoice& item, const TagOpenInvoiceHdr& before) {
+  const int16_t dtl = s->handles[kAutoPayOpenItem], hdr = s->handles[kAutoPayOIHeader];
+  NxSetDefaults(dtl, kOIKeyRecordId, -1);
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, &item.recordId, sizeof item.recordId);
+  TagOpenInvoice written;
+  int st = item.recordId == 0 ? nx::kKeyNotFound : NxRead(nx::kOpGetEqual, dtl, key, &written, sizeof written);
+  if (st == nx::kOk) st = NxWrite(nx::kOpDelete, dtl, nullptr, &written, sizeof written);
+  if (st != nx::kOk && st != nx::kKeyNotFound) {
+    MsgDbError(st, 1, nx::kOpDelete, kOIFilePayables, 0);
+    return st;
+  }
+  AutoPayLine line{};
+  std::memcpy(line.vendorCode, before.code, sizeof line.vendorCode);
+  std::memcpy(line.invoiceNumber, before.invoiceNumber, sizeof line.invoiceNumber);
+  TagOpenInvoiceHdr now;
+  st = CurrentHeader(s, line, &now);
+  if (st == nx::kOk && std::memcmp(&now, &before, sizeof now) == 0) return 0;
+  TagOpenInvoiceHdr back = before;
+  if (st == nx::kOk) {
+    st = NxWrite(nx::kOpUpdate, hdr, nullptr, &back, sizeof back);
+  } else if (st == nx::kKeyNotFound) {
+    st = NxWrite(nx::kOpInsert, hdr, nullptr, &back, sizeof back);
+  }
+  if (st != nx::kOk) MsgDbError(st, 1, nx::kOpUpdate, kOIHdrFilePayables, 0);
+  return st;
+}
+
+// The Message Log of a generation, opened at its first line.
+class JobLog {
+ public:
+  JobLog() = default;
+  JobLog(const JobLog&) = delete;
+  JobLog& operator=(const JobLog&) = delete;
+  ~JobLog() {
+    if (opened_) MsgLogClose();
+  }
+  void Write(const std::string& text) {
+    if (!MsgLogIsOpen()) {
+      if (!report_) report_.emplace();
+      opened_ = MsgLogOpen() == 0;
+    }
+    MsgLogWrite(text.c_str(), 1, 1);
+  }
+
+ private:
+  std::optional<MsgLogReportScope> report_;
+  bool opened_ = false;
+};
+
+// What a check's transaction has to tell, told once the transaction has
+// ended: a box shown inside it would hold every other station's saves.
+// Record-manager reports of the routines it calls wait here as well.
+class Afterwards {
+ public:
+  explicit Afterwards(JobLog* log) : log_(log), outer_(current_) {
+    previous_ = DbErrorHookSet(&Hold);
+    current_ = this;
+  }
+  Afterwards(const Afterwards&) = delete;
+  Afterwards& operator=(const Afterwards&) = delete;
+  ~Afterwards() {
+    DbErrorHookSet(previous_);
+    current_ = outer_;
+    for (const std::function<void()>& tell : told_) tell();
+    for (const std::string& line : lines_) log_->Write(line);
+  }
+  void Message(int number) {
+    told_.push_back([number] { MsgShow(number, kMsgOwnHelp); });
+  }
+  void Report(const PostResult& result) {
+    told_.push_back([r = result]() mutable { PostResultReport(0, 0, nullptr, &r); });
+  }
+  void Log(std::string line) { lines_.push_back(std::move(line)); }
+
+ private:
+  static void Hold(const DbErrorReport& r) {
+    if (!current_) return;
+    std::string path = r.path ? r.path : "";
+    const int status = r.status, operation = r.operation, mode = r.openMode;
+    current_->told_.push_back([=] { MsgDbErrorPath(status, 1, operation, path.c_str(), mode); });
+  }
+
+  JobLog* log_;
+  Afterwards* outer_;
+  DbErrorHook previous_ = nullptr;
+  std::vector<std::function<void()>> told_;
+  std::vector<std::string> lines_;
+  static inline Afterwards* current_ = nullptr;
+};
+
+std::string InvoiceText(const AutoPayLine& line) {
+  return "Vendor " + Trimmed(line.vendorCode, sizeof line.vendorCode) + ", invoice " +
+         Trimmed(line.invoiceNumber, sizeof line.invoiceNumber);
 }
 
 void BuildHeader(const AutoPaySession* s, const AutoPayPayment& p, const TagCustVend& v, const char* number,
@@ -282,7 +416,10 @@ int AutoPayVerifyPayments(AutoPaySession* s, AutoPayPayment* work, const Progres
 
 // ---- Writing the checks ----------------------------------------------------------------
 
-int AutoPayGeneratePayment(AutoPaySession* s, AutoPayPayment* p, AuditLog* log) {
+namespace {
+
+// One check (see AutoPayGeneratePayment); what it logs goes to job.
+int GenerateCheck(AutoPaySession* s, AutoPayPayment* p, AuditLog* log, JobLog* job) {
   HistoryScope history;
   TagCustVend v;
   {
@@ -296,80 +433,118 @@ int AutoPayGeneratePayment(AutoPaySession* s, AutoPayPayment* p, AuditLog* log) 
       return 0;
     }
   }
-  char number[kTransNumberTextSize] = {};
-  if (!TransNumberNext(kCashNumberKind, s->handles[kAutoPayGnrl], 1, number)) {
-    MsgShow(kMsgAutoPayNoNumber, kMsgOwnHelp);
-    return 0;
-  }
   TagCashHeader header;
-  BuildHeader(s, *p, v, number, &header);
-
-  // The check lands whole or not at all: its lines, their applications and
-  // history, the header, register and GL entries and its posting.
-  TxnScope txn(kCashHeaderFile);
-  if (txn.Begin() != nx::kOk) return 0;
-  const LineList* list = LineListOf(p->lineList);
-  double amount = 0, discount = 0;
   int written = 0;
-  if (list) {
-    for (const AutoPayLine& line : *list) {
+  {
+    Afterwards after(job);
+    // The check lands whole or not at all: its number, lines, their
+    // applications and history, the header, register and GL entries and its
+    // posting.
+    TxnScope txn(kCashHeaderFile);
+    if (txn.Begin() != nx::kOk) return 0;
+    // The number is the transaction's first write: from here on the
+    // company's files are this station's until the check lands, so the
+    // balances read below stay true.
+    char number[kTransNumberTextSize] = {};
+    if (!TransNumberNext(kCashNumberKind, s->handles[kAutoPayGnrl], 1, number)) {
+      after.Message(kMsgAutoPayNoNumber);
+      return 0;
+    }
+    BuildHeader(s, *p, v, number, &header);
+    const std::string check = Trimmed(header.transNumber, sizeof header.transNumber);
+
+    const LineList* list = LineListOf(p->lineList);
+    double amount = 0, discount = 0;
+    for (AutoPayLine line : list ? *list : LineList{}) {
       if (!line.selected) continue;
+      TagOpenInvoiceHdr before;
+      int st = CurrentHeader(s, line, &before);
+      if (st != nx::kOk && st != nx::kKeyNotFound) {
+        MsgDbError(st, 1, nx::kOpGetEqual, kOIHdrFilePayables, 0);
+        return 0;
+      }
+      const Owed owed = st == nx::kOk ? CapToBalance(&line, before) : Owed::kNothing;
+      if (owed == Owed::kNothing) {
+        after.Log(InvoiceText(line) + ": paid meanwhile, left out of check " + check + ".");
+        continue;
+      }
+      if (owed == Owed::kLowered) {
+        char text[96];
+        std::snprintf(text, sizeof text, ": %.2f paid by check %s, all that was still owed.", line.payment,
+                      check.c_str());
+        after.Log(InvoiceText(line) + text);
+      }
       char description[kCashLineDescription + 1];
-      LineDescription(s, line, description);
+      LineDescription(s, before, description);
       TagCashDetail d;
       BuildCashLine(header, line, description, &d);
       TagOpenInvoice item;
       BuildApplication(s, header, line, description, &item);
-      // An invoice that refuses the payment stays out of the check.
+      // An invoice that refuses the payment stays out of the check, and so
+      // does whatever of its application was written.
       if (OpenInvInsert(nx::kOpInsert, s->handles[kAutoPayGnrl], s->handles[kAutoPayOpenItem], kOIFilePayables,
-                        &item, nullptr) != 0)
+                        &item, nullptr) != 0) {
+        if (TakeBack(s, item, before) != 0) return 0;
+        after.Log(InvoiceText(line) + ": its payment could not be applied, left out of check " + check + ".");
         continue;
+      }
       d.openItemId = item.recordId;
-      int st = NxWrite(nx::kOpInsert, s->handles[kAutoPayCashLine], nullptr, &d, sizeof d);
+      st = NxWrite(nx::kOpInsert, s->handles[kAutoPayCashLine], nullptr, &d, sizeof d);
       if (st != nx::kOk) {
-        // Its application is on file already: the check cannot land whole.
         MsgDbError(st, 1, nx::kOpInsert, kCashLineFile, 0);
         return 0;
       }
       PostResult result{};
       if (HistWrite(nx::kOpInsert, 0, &item, &v, &d, &result) != 0) {
-        PostResultReport(0, 0, nullptr, &result);
+        after.Report(result);
         return 0;
       }
       amount += line.payment;
       discount += line.discount;
       ++written;
     }
+    if (written == 0) return 0;
+    header.amount = PkRound(amount);
+    header.discount = PkRound(discount);
+    if (!PkIsPositive(header.amount)) {
+      after.Log("Vendor " + Trimmed(p->vendorCode, sizeof p->vendorCode) +
+                ": the invoices paid meanwhile leave nothing to pay, check " + check + " not written.");
+      return 0;
+    }
+    int st = NxWrite(nx::kOpInsert, s->handles[kAutoPayCashHeader], nullptr, &header, sizeof header);
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpInsert, kCashHeaderFile, 0);
+      return 0;
+    }
+    CBaseCheckReg reg;
+    reg.SetOnLine();
+    if (!reg.UpdateFromCashTran(header)) {
+      after.Message(kMsgAutoPayRegisterFailed);
+      return 0;
+    }
+    CBaseGL gl;
+    if (!gl.UpdateFromCashTran(header)) {
+      after.Message(kMsgAutoPayLedgerFailed);
+      return 0;
+    }
+    NxSetDefaults(s->handles[kAutoPayOpenItem], kOIKeyRecordId, -1);
+    if (SysPrefGetChar(kSysOptCashPostAtOnce) == 'Y' && p->checkKind == kAutoPayManual && !PostCheck(s, header))
+      return 0;
+    if (txn.Commit() != nx::kOk) return 0;
   }
-  if (written == 0) return 0;
-  header.amount = PkRound(amount);
-  header.discount = PkRound(discount);
-  int st = NxWrite(nx::kOpInsert, s->handles[kAutoPayCashHeader], nullptr, &header, sizeof header);
-  if (st != nx::kOk) {
-    MsgDbError(st, 1, nx::kOpInsert, kCashHeaderFile, 0);
-    return 0;
-  }
-  CBaseCheckReg reg;
-  reg.SetOnLine();
-  if (!reg.UpdateFromCashTran(header)) {
-    MsgShow(kMsgAutoPayRegisterFailed, kMsgOwnHelp);
-    return 0;
-  }
-  CBaseGL gl;
-  if (!gl.UpdateFromCashTran(header)) {
-    MsgShow(kMsgAutoPayLedgerFailed, kMsgOwnHelp);
-    return 0;
-  }
-  NxSetDefaults(s->handles[kAutoPayOpenItem], kOIKeyRecordId, -1);
-  if (SysPrefGetChar(kSysOptCashPostAtOnce) == 'Y' && p->checkKind == kAutoPayManual && !PostCheck(s, header))
-    return 0;
-  if (txn.Commit() != nx::kOk) return 0;
 
   p->paymentTotal = header.amount;
   p->discountTotal = header.discount;
   p->count = written;
   if (!log) return 0;
   return log->RegTransactionLog(kEntityAutopayGenerate, nx::kOpInsert, header.transNumber);
+}
+
+}  // namespace
+
+int AutoPayGeneratePayment(AutoPaySession* s, AutoPayPayment* p, AuditLog* log) {
+  JobLog job;
+  return GenerateCheck(s, p, log, &job);
 }
 
 int AutoPayGeneratePayments(AutoPaySession* s, const ProgressHook* hook, AuditLog* log) {
@@ -381,12 +556,13 @@ int AutoPayGeneratePayments(AutoPaySession* s, const ProgressHook* hook, AuditLo
   } release{&payment};
   int st = AutoPayGetFirstPayment(s, &payment);
   if (st != nx::kOk && st != nx::kKeyNotFound && st != nx::kEndOfFile) return st;
+  JobLog job;
   HookProgress progress(hook);
   progress.Open(AutoPayCountInvoices(s));
   progress.Text(kAutoPayTextGenerating);
   while (st == nx::kOk) {
     const int32_t count = payment.count;
-    AutoPayGeneratePayment(s, &payment, log);
+    GenerateCheck(s, &payment, log, &job);
     progress.Step(count);
     st = AutoPayGetNextPayment(s, &payment);
   }

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "autopay_company.h"
+#include "core/msglog.h"
+#include "peer.h"
 
 namespace autopaytest {
 namespace {
@@ -30,6 +33,42 @@ class AutoPayChecks : public AutoPay {
       if (Trim(h.custVendCode) == vendor) return h;
     ADD_FAILURE() << "no check for " << vendor;
     return {};
+  }
+  // A payment that reached the invoice from elsewhere (another screen or
+  // station) after the selection.
+  void PaidMeanwhile(const char* vendor, const char* invoice, double amount) {
+    oitest::Item it;
+    it.file = kOIFilePayables;
+    it.code = vendor;
+    it.invoice = invoice;
+    it.type = kOITypePayment;
+    it.amount = amount;
+    it.date = kToday;
+    PutItem(oitest::Make(it));
+  }
+  // Every application on file belongs to a written check line.
+  void ExpectNoApplicationWithoutItsLine() {
+    for (const TagOpenInvoice& a : Applications()) {
+      if (a.source != kOISourceCash) continue;
+      bool found = false;
+      for (const TagCashDetail& d : CheckLines()) found = found || d.openItemId == a.recordId;
+      EXPECT_TRUE(found) << "application " << a.recordId << " of " << Trim(a.invoiceNumber) << " without a line";
+    }
+  }
+  // What the invoice received from the generated checks.
+  double PaidByChecks(const char* invoice) {
+    double paid = 0;
+    for (const TagCashDetail& d : CheckLines())
+      if (Trim(d.invoiceNumber) == invoice) paid += d.amount + d.discount;
+    return paid;
+  }
+  std::string MessageLog() {
+    std::FILE* f = std::fopen((std::string(DataPath()) + "/" + kMsgLogFileName).c_str(), "r");
+    if (!f) return {};
+    std::string text(8192, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    return text;
   }
   bool HasCheck(const char* vendor) {
     for (const TagCashHeader& h : Checks())
@@ -283,6 +322,107 @@ TEST_F(AutoPayChecks, LineWhoseApplicationIsRefusedIsLeftOutOfTheTotals) {
   ASSERT_EQ(RunGLHeaders().size(), 1u);
   EXPECT_NEAR(RunGLHeaders()[0].total, 100.00, 0.005);
   EXPECT_NEAR(HeaderOf("V1", "I2").balance, 30.00, 0.001);
+}
+
+TEST_F(AutoPayChecks, InvoicePaidMeanwhileIsLeftOutAndAPartPaidOneGetsWhatIsOwed) {
+  Vendor("V1", "Vendor One");
+  Put({{"V1", "I1", 100.00, 20240301}, {"V1", "I2", 100.00, 20240302}, {"V1", "I3", 50.00, 20240303}});
+  SelectPaid();
+  PaidMeanwhile("V1", "I1", 100.00);
+  PaidMeanwhile("V1", "I2", 60.00);
+  ASSERT_EQ(Generate(), 0) << recorder_.All();
+
+  ASSERT_EQ(Checks().size(), 1u);
+  EXPECT_DOUBLE_EQ(Checks()[0].amount, 90.00);
+  EXPECT_DOUBLE_EQ(PaidByChecks("I1"), 0.00);
+  EXPECT_DOUBLE_EQ(PaidByChecks("I2"), 40.00);
+  EXPECT_DOUBLE_EQ(PaidByChecks("I3"), 50.00);
+  for (const char* i : {"I1", "I2", "I3"}) EXPECT_NEAR(HeaderOf("V1", i).balance, 0.00, 0.001) << i;
+  ExpectNoApplicationWithoutItsLine();
+  EXPECT_EQ(All<TagHistDetail>(kVendHistoryFile).size(), 2u);
+  ASSERT_EQ(Register().size(), 1u);
+  EXPECT_NEAR(Register()[0].amount, 90.00, 0.005);
+  const std::string log = MessageLog();
+  EXPECT_NE(log.find("invoice I1: paid meanwhile"), std::string::npos) << log;
+  EXPECT_NE(log.find("invoice I2: 40.00 paid"), std::string::npos) << log;
+}
+
+TEST_F(AutoPayChecks, CheckWhoseInvoicesWerePaidMeanwhileIsNotWritten) {
+  Vendor("V1", "Vendor One");
+  Put(Inv{"V1", "I1", 100.00, 20240301});
+  SelectPaid();
+  PaidMeanwhile("V1", "I1", 100.00);
+  ASSERT_EQ(Generate(), 0) << recorder_.All();
+  EXPECT_TRUE(Checks().empty());
+  EXPECT_TRUE(CheckLines().empty());
+  EXPECT_TRUE(Register().empty());
+  EXPECT_NEAR(HeaderOf("V1", "I1").balance, 0.00, 0.001);
+}
+
+// The application is written, then its invoice's header or the counters
+// are not: the check goes on without that invoice and keeps nothing of it.
+TEST_F(AutoPayChecks, ApplicationHalfWrittenIsTakenBackWithItsLine) {
+  struct Case {
+    const char* file;
+    int nth;
+    const char* what;
+  };
+  for (const Case& c : {Case{"ZORAPOH.DB", 2, "second invoice's header"},
+                        Case{"ZORGNRL.DB", 3, "counters after the second application"}}) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    Vendor("V1", "Vendor One");
+    Put({{"V1", "I1", 100.00, 20240301}, {"V1", "I2", 30.00, 20240302}});
+    SelectPaid();
+    const TagOpenInvoiceHdr before = HeaderOf("V1", "I2");
+    ASSERT_EQ(NxFaultSet(c.file, nx::kFaultWrite, c.nth, nx::kDiskFull), 0);
+    EXPECT_EQ(Generate(), 0);
+    NxFaultClear();
+    ExpectNoApplicationWithoutItsLine();
+    ASSERT_EQ(Checks().size(), 1u);
+    ASSERT_EQ(CheckLines().size(), 1u);
+    EXPECT_EQ(Trim(CheckLines()[0].invoiceNumber), "I1");
+    EXPECT_DOUBLE_EQ(Checks()[0].amount, 100.00);
+    const TagOpenInvoiceHdr after = HeaderOf("V1", "I2");
+    EXPECT_DOUBLE_EQ(after.balance, before.balance);
+    EXPECT_DOUBLE_EQ(after.payments, before.payments);
+    EXPECT_NEAR(HeaderOf("V1", "I1").balance, 0.00, 0.001);
+    for (const TagOpenInvoice& a : Applications()) EXPECT_NE(Trim(a.invoiceNumber), "I2");
+  }
+}
+
+// Two stations select the same invoices, then both write their checks.
+TEST_F(AutoPayChecks, TwoStationsPayAnInvoiceOnce) {
+  Vendor("V1", "Vendor One");
+  Vendor("V2", "Vendor Two");
+  Put({{"V1", "I1", 100.00, 20240301}, {"V1", "I2", 30.00, 20240302}, {"V2", "I3", 70.00, 20240301}});
+  Close();
+  Peer other([&](Peer& me) {
+    PEER_CHECK(me.Recv() == 's');
+    SelectPaid();
+    PEER_CHECK(!HasFailure());
+    me.Send('r');
+    PEER_CHECK(me.Recv() == 'g');
+    PEER_CHECK(Generate() == 0);
+    AutoPayFinalize(&s_);
+    return 0;
+  });
+  SelectPaid();
+  other.Send('s');
+  ASSERT_EQ(other.Recv(), 'r');
+  other.Send('g');
+  EXPECT_EQ(Generate(), 0);
+  EXPECT_EQ(other.Join(), 0);
+
+  for (const auto& [vendor, invoice, amount] :
+       {std::tuple{"V1", "I1", 100.00}, std::tuple{"V1", "I2", 30.00}, std::tuple{"V2", "I3", 70.00}}) {
+    EXPECT_DOUBLE_EQ(PaidByChecks(invoice), amount) << invoice;
+    EXPECT_NEAR(HeaderOf(vendor, invoice).balance, 0.00, 0.001) << invoice;
+  }
+  ExpectNoApplicationWithoutItsLine();
+  double checks = 0;
+  for (const TagCashHeader& h : Checks()) checks += h.amount;
+  EXPECT_DOUBLE_EQ(checks, 200.00);
 }
 
 // ---- Progress ------------------------------------------------------------------------
