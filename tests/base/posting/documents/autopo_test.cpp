@@ -10,6 +10,7 @@
 #include "autopo_company.h"
 #include "core/datafiles.h"
 #include "core/dbtable.h"
+#include "records/systempref_record.h"
 #include "records/user_record.h"
 #include "records/userwhse_record.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/datafiletable.h"
 #include "posting/openitems/recpay.h"
 
 namespace recpaytest {
