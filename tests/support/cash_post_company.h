@@ -19,6 +19,7 @@
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
+#include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/cash/cash_post.h"
@@ -50,6 +51,8 @@ inline std::string Number(const char* n) {
 class CashPost : public gltest::GLCompany {
  protected:
   void SetUp() override {
+    // A message of the posting inside its transaction fails the test.
+    PkTransactionCheckSet(true);
     GLCompany::SetUp();
     if (HasFatalFailure()) return;
     Create({kOIFilePayables, kOIFileReceivables, kCheckRegFile, kOIHdrFilePayables, kOIHdrFileReceivables,

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/datafiletable.h"
@@ -76,16 +77,50 @@ void HeaderKey(char* key, const char* number) {
   std::memcpy(key + kCashRecurCodeSize, number, kCashTransNumberSize);
 }
 
-int ShowDbError(const PostResult& r) {
+// What a unit has to show once its transaction has ended: a box waits for a
+// key, and an open transaction holds every other station's saves meanwhile.
+struct Pending {
+  bool db = false;
+  PostResult dbResult{};
+  int message = 0, table = 0;
+  std::string a, b, c;
+  bool answerSkips = true;  // going on past the message skips the unit
+};
+
+Pending& Later() {
+  static Pending p;
+  return p;
+}
+
+bool NothingPending() { return !Later().db && Later().message == 0; }
+
+int ShowDbErrorNow(const PostResult& r) {
   return MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, r.status, r.operation, r.fileId, nullptr);
 }
 
-// A message of the error screens: true when the user went on.
-bool Shown(int message, int table, const std::string& a, const std::string& b, const std::string& c = {}) {
+bool ShownNow(int message, int table, const std::string& a, const std::string& b, const std::string& c) {
   int answer = c.empty() ? MsgErrorScreen(message, table, kButtonContinue, kLogCopy, a.c_str(), b.c_str(), nullptr)
                          : MsgErrorScreen(message, table, kButtonContinue, kLogCopy, a.c_str(), b.c_str(),
                                           c.c_str(), nullptr);
   return answer == kScreenContinued;
+}
+
+// Inside a transaction the report waits for its end (the first one only).
+int ShowDbError(const PostResult& r) {
+  if (NxInWriteTransaction() == 0) return ShowDbErrorNow(r);
+  if (NothingPending()) {
+    Later().db = true;
+    Later().dbResult = r;
+  }
+  return 0;
+}
+
+// A message of the error screens: true when the user went on. Inside a
+// transaction it waits for the end, and the unit stops until then.
+bool Shown(int message, int table, const std::string& a, const std::string& b, const std::string& c = {}) {
+  if (NxInWriteTransaction() == 0) return ShownNow(message, table, a, b, c);
+  if (NothingPending()) Later() = Pending{false, {}, message, table, a, b, c, true};
+  return false;
 }
 
 // The unit's own generated lines, for their posting to the accounts.
@@ -568,6 +603,7 @@ int PostUnitLines(CashPostCtx* ctx, const std::vector<TagLedgerDetail>& lines, d
     char amounts[64];
     std::snprintf(amounts, sizeof amounts, "%.2f / %.2f", d, c);
     Shown(kMsgCashUnbalanced, 308, amounts, Text(ctx->header.transNumber));
+    Later().answerSkips = false;  // the run stops whatever the answer
     r.reportState = kPostReportShown;
     return kPostErrUnbalanced;
   }
@@ -665,12 +701,6 @@ UnitResult UnitBody(CashPostCtx* ctx, RunGL& run) {
     }
     return MarkHeader(ctx, run.purge, run.apOI, run.arOI) == 0 ? kUnitPosted : kUnitStop;
   }
-  if (run.needRef && h.reserved112 == 0) {
-    return Shown(kMsgCashNoReference, 285, KindText(h), number) ? kUnitSkipped : kUnitStop;
-  }
-  if (h.checkMode == kCashModeComputer && h.printDate == 0)
-    return Shown(kMsgCashNotPrinted, kFieldTableCheck, Trim(Text(h.checkNumber)), number) ? kUnitSkipped
-                                                                                           : kUnitStop;
   const bool arap = h.source == kCashSourceReceivables || h.source == kCashSourcePayables;
   const int oiFile = OIFileOf(h);
   const int16_t oiHandle = ctx->handles[oiFile == kOIFileReceivables ? kCashHdlAROpen : kCashHdlAPOpen];
@@ -689,11 +719,6 @@ UnitResult UnitBody(CashPostCtx* ctx, RunGL& run) {
     if (!ok) gl.DisplayError(h);
     if (!ok || glKey <= 0 || !gl.ReadGLHeader(glKey, own))
       return Shown(kMsgCashGLReadFailed, 298, "Cash", number) ? kUnitSkipped : kUnitStop;
-  }
-  if (run.checkFirst) {
-    CashPostCheck(ctx, oiHandle, oiFile, oi);
-    if (r.reportState == kPostReportShown) return kUnitStop;
-    if (r.reportState == kPostReportWentOn) return kUnitSkipped;
   }
   if (h.kind == kCashKindAdjustment) {
     if (CashOpenInvApply(ctx, oiHandle, oiFile, oi) != 0 || r.reportState == kPostReportShown) return kUnitStop;
@@ -762,6 +787,30 @@ UnitResult UnitBody(CashPostCtx* ctx, RunGL& run) {
   return MarkHeader(ctx, run.purge, run.apOI, run.arOI) == 0 ? kUnitPosted : kUnitStop;
 }
 
+// The checks of a unit that only read, made before its transaction so that
+// their messages wait for a key outside it. kUnitPosted: go on.
+UnitResult PreCheck(CashPostCtx* ctx, RunGL& run) {
+  PostResult& r = ctx->result;
+  const TagCashHeader& h = ctx->header;
+  if (Deleted(h)) return kUnitPosted;
+  const std::string number = Text(h.transNumber);
+  if (run.needRef && h.reserved112 == 0)
+    return Shown(kMsgCashNoReference, 285, KindText(h), number) ? kUnitSkipped : kUnitStop;
+  if (h.checkMode == kCashModeComputer && h.printDate == 0)
+    return Shown(kMsgCashNotPrinted, kFieldTableCheck, Trim(Text(h.checkNumber)), number) ? kUnitSkipped
+                                                                                           : kUnitStop;
+  if (run.checkFirst) {
+    const int oiFile = OIFileOf(h);
+    const int16_t oiHandle = ctx->handles[oiFile == kOIFileReceivables ? kCashHdlAROpen : kCashHdlAPOpen];
+    if (oiHandle) NxSetDefaults(oiHandle, kCashOpenItemKeyPath, -1);
+    std::memset(&r, 0, sizeof r);
+    CashPostCheck(ctx, oiHandle, oiFile, oiFile == kOIFileReceivables ? run.arOI : run.apOI);
+    if (r.reportState == kPostReportShown) return kUnitStop;
+    if (r.reportState == kPostReportWentOn) return kUnitSkipped;
+  }
+  return kUnitPosted;
+}
+
 // One cash transaction in one record-manager transaction: read again under
 // lock, passed over when posted meanwhile, else posted whole or not at all.
 UnitResult PostUnit(CashPostCtx* ctx, const char* number, RunGL& run) {
@@ -774,15 +823,26 @@ UnitResult PostUnit(CashPostCtx* ctx, const char* number, RunGL& run) {
   char key[nx::kMaxKeyLength];
   HeaderKey(key, number);
   for (int attempt = 0;; ++attempt) {
+    // Checked first, outside the transaction; the header read again under
+    // lock inside must be the one checked, else the checks run again.
+    NxSetDefaults(hh, kCashHeaderKeyTran, -1);
+    int st = NxRead(nx::kOpGetEqual, hh, key, &ctx->header, sizeof ctx->header);
+    if (st == nx::kKeyNotFound || (st == 0 && !Unposted(ctx->header.posted))) return kUnitPassed;
+    if (st == 0) {
+      UnitResult checked = PreCheck(ctx, run);
+      if (checked != kUnitPosted) return checked;
+    }
+    const TagCashHeader checkedHeader = ctx->header;
     TxnScope txn(kCashHeaderFile);
     if (txn.Begin() != 0) return kUnitStop;
     NxSetDefaults(hh, kCashHeaderKeyTran, -1);
-    int st = NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, hh, key, &ctx->header, sizeof ctx->header);
-    // The header written back unchanged claims the unit before anything is
-    // shown: another station's post in between is met here and tried again.
-    if (st == 0 && Unposted(ctx->header.posted))
+    st = NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, hh, key, &ctx->header, sizeof ctx->header);
+    bool changed = st == 0 && std::memcmp(&checkedHeader, &ctx->header, sizeof checkedHeader) != 0;
+    // The header written back unchanged claims the unit: another station's
+    // post in between is met here and tried again.
+    if (st == 0 && (!changed || attempt >= kContendedTries) && Unposted(ctx->header.posted))
       st = NxWrite(nx::kOpUpdate, hh, nullptr, &ctx->header, sizeof ctx->header);
-    if (nx::IsContended(st) && attempt < kContendedTries) {
+    if ((nx::IsContended(st) || (changed && Unposted(ctx->header.posted))) && attempt < kContendedTries) {
       NxUnlock(nx::kOpUnlockAll, hh, 0);
       txn.Abort();
       NxRetryWait(1);
@@ -817,6 +877,12 @@ UnitResult PostUnit(CashPostCtx* ctx, const char* number, RunGL& run) {
       *run.debit = totals[0];
       *run.credit = totals[1];
     }
+    // Shown now the transaction has ended.
+    const Pending later = std::exchange(Later(), Pending{});
+    if (later.db) ShowDbErrorNow(later.dbResult);
+    if (later.message != 0 && ShownNow(later.message, later.table, later.a, later.b, later.c) &&
+        later.answerSkips && result == kUnitStop)
+      result = kUnitSkipped;
     return result;
   }
 }

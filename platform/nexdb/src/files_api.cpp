@@ -450,3 +450,8 @@ int16_t NxAbort() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   return FinishTransaction(false);
 }
+
+int16_t NxInWriteTransaction() {
+  std::lock_guard<std::recursive_mutex> lock(G().mu);
+  return G().userTxn ? 1 : 0;
+}

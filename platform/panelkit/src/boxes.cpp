@@ -78,6 +78,8 @@ struct Box {
 
 int PkMessageBox(const std::vector<std::string>& given, const char* buttons, int help, int kind,
                  const char* title) {
+  if (pk::WaitRefused())
+    pk::RefuseWait("message box \"" + (given.empty() ? std::string(title ? title : "") : given[0]) + "\"");
   Buttons b = ParseButtons(buttons);
   std::vector<int> starts;
   std::string row = ButtonRow(b, &starts);
@@ -257,6 +259,7 @@ void PkMessageLinesFree(char** list) {
 }
 
 int PkMessageShow(int number, const char* buttons, int kind) {
+  if (pk::WaitRefused()) pk::RefuseWait("message " + std::to_string(number));
   std::vector<std::string> lines;
   if (PkMessageLines(number, &lines) != 0) {
     PkMessageBox({PkLastError()}, nullptr, 0, kPkBoxPlain, " Error ");
@@ -267,6 +270,7 @@ int PkMessageShow(int number, const char* buttons, int kind) {
 
 int PkMenu(const char* title, const std::vector<std::string>& items, int start) {
   if (items.empty()) return 0;
+  if (pk::WaitRefused()) pk::RefuseWait("menu \"" + std::string(title ? title : "") + "\"");
   size_t width = title ? std::strlen(title) : 0;
   for (const auto& i : items) width = std::max(width, i.size());
   int visible = std::min<int>(static_cast<int>(items.size()), kPkScreenRows - 6);

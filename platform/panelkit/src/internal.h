@@ -40,6 +40,13 @@ void WinText(Win* w, int row, int col, uint8_t attr, const std::string& text, in
 void WinFill(Win* w, int row, int col, int rows, int cols, uint8_t ch, uint8_t attr);
 void WinFrame(Win* w);
 void MarkDirty();
+// Whether a wait for a key is refused now: the check is on and a write
+// transaction of the record manager is open (PkTransactionCheckSet). Then
+// RefuseWait ends the process naming what waits.
+bool WaitRefused();
+[[noreturn]] void RefuseWait(const std::string& what);
+// The next key without the check: a poll takes a key already typed.
+int32_t KeyTake();
 
 // ---- Pictures ----
 struct Picture {

@@ -27,7 +27,7 @@ bool PkKeyPoll() { return PkKeyPending(); }
 bool PkKeyPollAccept(PkKeyRecord* record) {
   if (record) std::memset(record, 0, sizeof *record);
   if (!PkKeyPending()) return false;
-  const int32_t key = PkKeyRead();
+  const int32_t key = pk::KeyTake();
   if (key == kPkKeyNone || key == 0) return false;
   if (record) record->key = key;
   return true;

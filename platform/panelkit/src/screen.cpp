@@ -2,6 +2,8 @@
 // screen is composed from the desktop and the visible windows in stack order,
 // so that hiding or closing a window needs no saved-under copy.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -419,7 +421,37 @@ PkFrontEnd::~PkFrontEnd() {
 
 bool PkFrontEndLive(const PkFrontEnd* frontEnd) { return frontEnd && LiveFrontEnds().count(frontEnd) != 0; }
 
+namespace {
+int g_txnCheck = -1;  // not set yet: the environment decides
+}  // namespace
+
+void PkTransactionCheckSet(bool on) { g_txnCheck = on ? 1 : 0; }
+
+bool pk::WaitRefused() {
+  if (g_txnCheck < 0) {
+    const char* v = std::getenv("VANTREL_TXN_CHECK");
+    g_txnCheck = v && *v && *v != '0' ? 1 : 0;
+  }
+  return g_txnCheck == 1 && NxInWriteTransaction() != 0;
+}
+
+void pk::RefuseWait(const std::string& what) {
+  std::fprintf(stderr, "panelkit: %s waits for a key inside a write transaction of the record manager\n",
+               what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
 int32_t PkKeyRead() {
+  if (pk::WaitRefused()) {
+    const auto& stack = S().stack;
+    std::string title = stack.empty() ? std::string() : stack.back()->title;
+    pk::RefuseWait(title.empty() ? "a key read" : "a key read in window \"" + title + "\"");
+  }
+  return pk::KeyTake();
+}
+
+int32_t pk::KeyTake() {
   Screen& s = S();
   int32_t key;
   if (!s.queue.empty()) {

@@ -18,7 +18,7 @@ const std::set<std::string> kInterface = {
     "NxAbort",        "NxBegin",         "NxClose",          "NxCollatingSequence", "NxCopy",
     "NxCreate",       "NxDelete",        "NxEnd",            "NxExists",            "NxFaultClear",
     "NxFaultSet",     "NxFileSize",      "NxFolderScratch",  "NxGetDefaults",       "NxGetPathBlock",
-    "NxIdle",         "NxKeyDef",        "NxLastLength",     "NxListFiles",         "NxOpen",
+    "NxIdle",         "NxInWriteTransaction", "NxKeyDef",        "NxLastLength",     "NxListFiles",         "NxOpen",
     "NxPosition",     "NxRead",          "NxRecordClose",    "NxRecordCount",       "NxRecordCreate",
     "NxRecordData",   "NxRecordFree",    "NxRecordHandle",   "NxRecordInsert",      "NxRecordKey",
     "NxRecordOpen",   "NxRecordRead",    "NxRename",         "NxRetryWait",         "NxSetDefaults",

@@ -180,7 +180,9 @@ TEST(Transactions, AbortRestoresEveryFileAndEndKeepsThem) {
 
   EXPECT_EQ(NxEnd(), kNoTransaction);
   EXPECT_EQ(NxAbort(), kNoTransaction);
+  EXPECT_EQ(NxInWriteTransaction(), 0);
   ASSERT_EQ(NxBegin(), kOk);
+  EXPECT_EQ(NxInWriteTransaction(), 1);
   EXPECT_EQ(NxBegin(), kTransactionActive);
   int32_t key = 1;
   ASSERT_EQ(NxRead(kOpGetEqual, ha, &key, r.data(), 0), kOk);
@@ -193,6 +195,7 @@ TEST(Transactions, AbortRestoresEveryFileAndEndKeepsThem) {
   key = 7;
   EXPECT_EQ(NxRead(kOpGetEqual, hb, &key, rb.data(), 0), kOk);
   ASSERT_EQ(NxAbort(), kOk);
+  EXPECT_EQ(NxInWriteTransaction(), 0);
   key = 1;
   ASSERT_EQ(NxRead(kOpGetEqual, ha, &key, r.data(), 0), kOk);
   EXPECT_EQ(r.Get<int32_t>(4), 100);
@@ -205,6 +208,7 @@ TEST(Transactions, AbortRestoresEveryFileAndEndKeepsThem) {
   // A file closed inside the transaction is committed with it.
   ASSERT_EQ(NxClose(hb), kOk);
   ASSERT_EQ(NxEnd(), kOk);
+  EXPECT_EQ(NxInWriteTransaction(), 0);
   EXPECT_EQ(NxRecordCount(ha), 0);
   ASSERT_EQ(NxOpen(&hb, b.c_str(), kModeNormal), kOk);
   EXPECT_EQ(NxRecordCount(hb), 1);

@@ -226,6 +226,10 @@ NEXDB_EXPORT int16_t NxIdle();
 NEXDB_EXPORT int16_t NxBegin();
 NEXDB_EXPORT int16_t NxEnd();
 NEXDB_EXPORT int16_t NxAbort();
+// 1 while this process has a transaction begun (NxBegin) and not yet ended,
+// else 0. Its writes hold every other station's saves to the folder, so the
+// screens ask this before they wait for a key.
+NEXDB_EXPORT int16_t NxInWriteTransaction();
 
 // A folder whose files are scratch work: they may join another folder's
 // transaction (see above).

@@ -132,6 +132,11 @@ PANELKIT_EXPORT void PkKeyPop();
 PANELKIT_EXPORT PkKeyTable* PkKeyActive();
 // Next key: a queued one first, else one from the front end.
 PANELKIT_EXPORT int32_t PkKeyRead();
+// Waiting for a key while this process holds a write transaction of the
+// record manager stops every other station's saves. With the check on, a key
+// read, a message box or a menu inside one ends the process at once, naming
+// it on stderr. The tests turn it on; so does VANTREL_TXN_CHECK=1.
+PANELKIT_EXPORT void PkTransactionCheckSet(bool on);
 // Puts a key in front of the keys still to come.
 PANELKIT_EXPORT void PkKeyQueue(int32_t key);
 PANELKIT_EXPORT bool PkKeyPending();
