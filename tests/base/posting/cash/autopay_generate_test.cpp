@@ -16,12 +16,6 @@ namespace {
 
 class AutoPayChecks : public AutoPay {
  protected:
-  // AutoPay generation still reports a failed write inside the check's
-  // transaction; the check stays off here until it reports after it.
-  void SetUp() override {
-    AutoPay::SetUp();
-    PkTransactionCheckSet(false);
-  }
   // Selected in full, without a limit.
   void SelectPaid(const char* settings = nullptr) {
     Select(settings);
