@@ -1,5 +1,6 @@
 #include "settings/syspref_screen.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/keys.h"
+#include "panelkit/memory.h"
 #include "panelkit/text.h"
 #include "posting/ledger/basegl.h"
 #include "posting/register/checkreg.h"
@@ -441,6 +443,36 @@ int32_t SysPrefSwitches(SysPrefScreen* s, std::vector<Conversion>* todo) {
   return 0;
 }
 
+// The message of a removal of the on-line ledger that removed nothing, with
+// the reason below it (the source and what failed), wrapped to the box.
+void GLUndoFailedShow(const char* reason) {
+  FileHandle file;
+  if (file.Open(kFileMessages, nx::kModeReadOnly, OpenReport::kAll)) return;
+  char* list[kMsgListLines + 1] = {};
+  int count = 0, width = 0;
+  if (MsgReadLines(kMsgGLUndoFailed, file.get(), list, &width, &count, sizeof list) != 0) return;
+  constexpr size_t kWrap = 70;
+  std::string rest = reason ? reason : "";
+  std::vector<std::string> lines{""};
+  while (!rest.empty()) {
+    size_t cut = rest.size() <= kWrap ? rest.size() : rest.rfind(' ', kWrap);
+    if (cut == std::string::npos || cut == 0) cut = std::min(rest.size(), kWrap);
+    lines.push_back(rest.substr(0, cut));
+    const size_t next = rest.find_first_not_of(' ', cut);
+    rest.erase(0, next == std::string::npos ? rest.size() : next);
+  }
+  for (const std::string& l : lines) {
+    if (count >= kMsgListLines) break;
+    auto* line = static_cast<char*>(PkMemGet(1, kMsgLineBlock));
+    if (!line) break;
+    std::snprintf(line, kMsgLineBlock, "%s", l.c_str());
+    list[count++] = line;
+    width = std::max(width, static_cast<int>(l.size()));
+  }
+  MsgBoxShow(list, count, width, MsgHelpContext(kMsgGLUndoFailed), kMsgBoxPlain);
+  MsgLinesFree(list);
+}
+
 // Runs one conversion, or (reverse) takes back what it did.
 bool ConversionRun(Conversion c, bool reverse) {
   switch (c) {
@@ -458,7 +490,10 @@ bool ConversionRun(Conversion c, bool reverse) {
     case Conversion::kGLOff: {
       CBaseGL gl;
       gl.SetOnLine(true);
-      return (c == Conversion::kGLOn) != reverse ? gl.Verify() : gl.Undo();
+      if ((c == Conversion::kGLOn) != reverse) return gl.Verify();
+      if (gl.Undo()) return true;
+      GLUndoFailedShow(gl.GetErrorStr());
+      return false;
     }
   }
   return false;

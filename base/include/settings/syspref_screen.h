@@ -16,6 +16,7 @@ inline constexpr int kMsgInterfaceLinkMissing = 1751;
 inline constexpr int kMsgSysPasswordDiffers = 1691;
 inline constexpr int kMsgSysPasswordMissing = 1795;
 inline constexpr int kMsgSecuritySupervisorOnly = 1811;
+inline constexpr int kMsgGLUndoFailed = 1841;
 
 inline constexpr int kSysJournalNoCounter = -1;
 

@@ -309,6 +309,12 @@ void CBaseGL::SetPostedError(const char* journal, const char* number) {
                 Trimmed(journal, kJournalCodeChars).c_str(), Trimmed(number, kTransNumberChars).c_str());
 }
 
+void CBaseGL::SetRemoveText(const char* journal, const char* number, const char* what, int status) {
+  std::snprintf(errorText_, sizeof errorText_, "GL transaction %s %s %s (status %d)",
+                Trimmed(journal, kJournalCodeChars).c_str(), Trimmed(number, kTransNumberChars).c_str(), what,
+                status);
+}
+
 bool CBaseGL::RefuseBlankPartyAccount(bool customer, const char* code) {
   SetError(kGLErrAccount);
   partyAccountBlank_ = true;

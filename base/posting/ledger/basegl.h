@@ -24,7 +24,8 @@
 #include "records/gltran_record.h"
 #include "records/interfacepref_record.h"
 
-struct TagTax;  // tax-code record of ZORTXTB
+struct TagTax;        // tax-code record of ZORTXTB
+struct TranKindDesc;  // a kind of saved transaction (posting/trankind.h)
 
 // Own error codes (GetError), one kind of failure each: an account problem
 // (1000), a write that failed (1002, 1004, 1005, 1009), a file or record that
@@ -360,6 +361,9 @@ class CBaseGL {
   bool RefuseBlankPartyAccount(bool customer, const char* code);
   // Error 1008 for the posted GL transaction journal, number.
   void SetPostedError(const char* journal, const char* number);
+  // The error text of a GL transaction that could not be read or removed:
+  // what failed (e.g. "could not be removed") and the status.
+  void SetRemoveText(const char* journal, const char* number, const char* what, int status);
   // Deletes a GL transaction's lines and header inside the open record-manager
   // transaction; a posted one is refused (1008) and nothing is touched.
   bool RemoveGLTran(const char* journal, const char* number);
@@ -369,6 +373,12 @@ class CBaseGL {
   // result and named as error on file.
   bool Written(int st, int error, int file);
   static int16_t HandleOrNone(const FileHandle& file) { return file.IsOpen() ? file.get() : int16_t(-1); }
+  // Removes the GL transaction of source header h of kind k (open on handle)
+  // and clears its GL key; file is the one reports name.
+  template <class Header>
+  bool DeleteSource(Header& h, const TranKindDesc& k, int16_t handle, int file);
+  // Puts the kind and number of the source header before the error text.
+  void NameFailedSource(const TranKindDesc& k, const void* header);
 
   // A copy works on its original's files and never closes them.
   SharedOnCopy<FileSet> set_;  // slots kGLSlot...

@@ -2,11 +2,15 @@
 // transactions of every unposted source when the ledger goes on line (Verify)
 // or take them away when it goes off line (Undo).
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <nexdb/nexdb.h>
 #include <nexdb/status.h>
 
+#include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/progress.h"
 #include "posting/ledger/acctutil.h"
@@ -61,6 +65,7 @@ bool CBaseGL::DeleteTran(const char* journal, const char* number, int op) {
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
     SetError(kGLErrRemove, kGLHeaderFile, nx::kOpGetEqual);
+    SetRemoveText(kb, kb + kJournalCodeSize, "could not be read", st);
     return false;
   }
   // Posted amounts are in the accounts: the entry that explains them stays.
@@ -75,6 +80,7 @@ bool CBaseGL::DeleteTran(const char* journal, const char* number, int op) {
   if (removed != nx::kOk) {
     result_ = static_cast<int16_t>(removed);
     SetError(kGLErrRemove, r.fileId ? r.fileId : kGLHeaderFile, nx::kOpUpdate);
+    SetRemoveText(header_.journalCode, header_.transNumber, "could not be removed", removed);
     return false;
   }
   return true;
@@ -92,6 +98,7 @@ bool CBaseGL::DeleteTran(int32_t key) {
   TagGLHeader found{};
   int16_t st = NxRead(nx::kOpGetEqual, h, kb, &found, sizeof found);
   NxSetDefaults(h, keyPath, lock);
+  result_ = st;
   if (st != nx::kOk) return false;
   return DeleteTran(found.journalCode, found.transNumber, nx::kOpUpdate);
 }
@@ -100,8 +107,11 @@ bool CBaseGL::DeleteTran(int32_t key) {
 // transaction removed and its GL key cleared, all in one record-manager
 // transaction, so a source never keeps the key of a removed transaction.
 // The kind gives the header's key and GL key; file is the one reports name.
+// A source without a GL transaction has nothing to remove.
 template <class Header>
-static bool DeleteSourceTran(CBaseGL& gl, Header& h, const TranKindDesc& k, int16_t handle, int file) {
+bool CBaseGL::DeleteSource(Header& h, const TranKindDesc& k, int16_t handle, int file) {
+  error_ = 0;
+  errorText_[0] = '\0';
   CBtrPos pos(handle);
   pos.Save(0);
   char kb[nx::kMaxKeyLength] = {};
@@ -110,20 +120,46 @@ static bool DeleteSourceTran(CBaseGL& gl, Header& h, const TranKindDesc& k, int1
   int16_t st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, handle, kb, &copy, sizeof copy);
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
+    result_ = st;
+    SetError(kGLErrRecord, file, nx::kOpGetEqual);
+    std::snprintf(errorText_, sizeof errorText_, "%s could not be read (status %d)", FileName(file), st);
     pos.Restore();
     return false;
   }
   const int32_t glKey = k.glKey.Int(&copy);
+  if (glKey < 1) {
+    // Taken away meanwhile: nothing left to remove.
+    k.glKey.SetInt(&h, glKey);
+    NxUnlock(nx::kOpUnlockAll, handle, 0);
+    pos.Restore();
+    return true;
+  }
 
   bool ok = false;
   LedgerTxn txn(file);
-  if (txn.Begin() == 0 && gl.DeleteTran(glKey)) {
-    k.glKey.SetInt(&copy, 0);
-    st = NxWrite(nx::kOpUpdate, handle, nullptr, &copy, sizeof copy);
-    if (st != nx::kOk)
-      MsgDbError(st, 1, nx::kOpUpdate, file, 0);
-    else
-      ok = txn.Commit() == 0;
+  if (txn.Begin() == 0) {
+    if (!DeleteTran(glKey)) {
+      if (error_ == 0) {
+        SetError(kGLErrRecord, kGLHeaderFile, nx::kOpGetEqual);
+        std::snprintf(errorText_, sizeof errorText_, "GL transaction with key %d is not on file (status %d)",
+                      glKey, result_);
+      }
+    } else {
+      k.glKey.SetInt(&copy, 0);
+      st = NxWrite(nx::kOpUpdate, handle, nullptr, &copy, sizeof copy);
+      result_ = st;
+      if (st != nx::kOk) {
+        MsgDbError(st, 1, nx::kOpUpdate, file, 0);
+        SetError(kGLErrSourceWrite, file, nx::kOpUpdate);
+        std::snprintf(errorText_, sizeof errorText_, "%s could not be updated (status %d)", FileName(file), st);
+      } else if (int cst = txn.Commit()) {
+        result_ = static_cast<int16_t>(cst);
+        SetError(kGLErrRemove, kGLHeaderFile, nx::kOpUpdate);
+        std::snprintf(errorText_, sizeof errorText_, "the removal could not be saved (status %d)", cst);
+      } else {
+        ok = true;
+      }
+    }
   }
   if (!ok) txn.Abort();
   if (ok) k.glKey.SetInt(&h, 0);
@@ -133,24 +169,24 @@ static bool DeleteSourceTran(CBaseGL& gl, Header& h, const TranKindDesc& k, int1
 }
 
 bool CBaseGL::DeleteTran(TagCashHeader& h) {
-  if (h.glTranKey < 1) return !onLine_;
+  if (h.glTranKey < 1) return true;
   // Source files of another kind left open would be read as cash files.
   if (HdrHdl() > 0 && GetHdrTblId() != kCashHeaderFile) CloseTables();
   if (!OpenTables(kCashHeaderFile, kCashLineFile)) return false;
-  return DeleteSourceTran(*this, h, TranKindOf(TranKind::kCash), HdrHdl(), kCashHeaderFile);
+  return DeleteSource(h, TranKindOf(TranKind::kCash), HdrHdl(), kCashHeaderFile);
 }
 
 bool CBaseGL::DeleteTran(TagBiPoHeader& h) {
-  if (h.glTranKey < 1) return !onLine_;
+  if (h.glTranKey < 1) return true;
   if (HdrHdl() <= 0) return false;
   // Every document kind keeps its header alike.
-  return DeleteSourceTran(*this, h, TranKindOf(TranKind::kInvoice), HdrHdl(), GetHdrTblId());
+  return DeleteSource(h, TranKindOf(TranKind::kInvoice), HdrHdl(), GetHdrTblId());
 }
 
 bool CBaseGL::DeleteTran(TagRecPayHeader& h) {
-  if (h.glTranKey < 1) return !onLine_;
+  if (h.glTranKey < 1) return true;
   if (HdrHdl() <= 0) return false;
-  return DeleteSourceTran(*this, h, TranKindOf(TranKind::kReceivables), HdrHdl(), GetHdrTblId());
+  return DeleteSource(h, TranKindOf(TranKind::kReceivables), HdrHdl(), GetHdrTblId());
 }
 
 // ---------------------------------------------------------------- the walks
@@ -277,40 +313,134 @@ bool CBaseGL::Verify() {
   return ok;
 }
 
+// What the user knows a source by, for the reason of a failed Undo.
+static const char* SourceName(const TranKindDesc& k) {
+  switch (k.kind) {
+    case TranKind::kCash: return "Cash transaction";
+    case TranKind::kInvoice: return "Invoice";
+    case TranKind::kReceiving: return "Purchasing document";
+    case TranKind::kReceivables: return "Receivables transaction";
+    case TranKind::kPayables: return "Payables transaction";
+    default: return "Transaction";
+  }
+}
+
+void CBaseGL::NameFailedSource(const TranKindDesc& k, const void* header) {
+  std::string number(k.number.In(header), strnlen(k.number.In(header), static_cast<size_t>(k.number.size)));
+  number.erase(0, number.find_first_not_of(' '));
+  number.erase(number.find_last_not_of(' ') + 1);
+  const std::string reason = errorText_[0] ? errorText_ : "its GL transaction could not be removed";
+  std::snprintf(errorText_, sizeof errorText_, "%s %s: %s", SourceName(k), number.c_str(), reason.c_str());
+}
+
+// The undo walks stop at the first source whose GL transaction cannot be
+// removed: Undo takes nothing away unless it can take everything.
 bool CBaseGL::UndoWithCashTran() {
   const TranKindDesc& k = TranKindOf(TranKind::kCash);
   if (!OpenTables(k.headerFile, k.lineFile, kCustomerFile, kVendorFile)) return false;
-  return WalkSources<TagCashHeader>(*this, k, false, false, [this](TagCashHeader& rec) { return DeleteTran(rec); });
+  return WalkSources<TagCashHeader>(*this, k, false, true, [&](TagCashHeader& rec) {
+    if (DeleteTran(rec)) return true;
+    NameFailedSource(k, &rec);
+    return false;
+  });
 }
 
 bool CBaseGL::UndoWithBiPoTran(int hdrFile) {
   const TranKindDesc* k = SourceKind(hdrFile);
   if (!k || !OpenTables(hdrFile, k->lineFile, kCustomerFile, kVendorFile)) return false;
-  return WalkSources<TagBiPoHeader>(*this, *k, false, false, [this](TagBiPoHeader& rec) { return DeleteTran(rec); });
+  return WalkSources<TagBiPoHeader>(*this, *k, false, true, [&](TagBiPoHeader& rec) {
+    if (DeleteTran(rec)) return true;
+    NameFailedSource(*k, &rec);
+    return false;
+  });
 }
 
 bool CBaseGL::UndoWithArApTran(int hdrFile) {
   const TranKindDesc* k = SourceKind(hdrFile);
   if (!k || !OpenTables(hdrFile, k->lineFile, kCustomerFile, kVendorFile)) return false;
-  return WalkSources<TagRecPayHeader>(*this, *k, false, false,
-                                      [this](TagRecPayHeader& rec) { return DeleteTran(rec); });
+  return WalkSources<TagRecPayHeader>(*this, *k, false, true, [&](TagRecPayHeader& rec) {
+    if (DeleteTran(rec)) return true;
+    NameFailedSource(*k, &rec);
+    return false;
+  });
 }
 
-// Every walk runs even when one fails, but a failure anywhere gives false:
-// the option must not go off over GL transactions left behind.
+namespace {
+
+// Record-manager reports made while Undo's transaction is open wait until it
+// has ended: no box may hold every other station's saves.
+class HeldReports {
+ public:
+  HeldReports() : previous_(DbErrorHookSet(&Keep)) { held().clear(); }
+  ~HeldReports() { Release(); }
+  HeldReports(const HeldReports&) = delete;
+  HeldReports& operator=(const HeldReports&) = delete;
+  // Gives the reports to whoever had them before, in their order.
+  void Release() {
+    if (released_) return;
+    released_ = true;
+    DbErrorHookSet(previous_);
+    std::vector<Held> reports;
+    reports.swap(held());
+    for (const Held& r : reports) MsgDbErrorPath(r.status, 1, r.operation, r.path.c_str(), r.openMode);
+  }
+
+ private:
+  struct Held {
+    int status, operation, openMode;
+    std::string path;
+  };
+  static std::vector<Held>& held() {
+    static std::vector<Held> reports;
+    return reports;
+  }
+  static void Keep(const DbErrorReport& r) {
+    held().push_back({r.status, r.operation, r.openMode, r.path ? r.path : ""});
+  }
+  DbErrorHook previous_;
+  bool released_ = false;
+};
+
+}  // namespace
+
+// Whole or nothing, in one record-manager transaction: the option must
+// neither go off over GL transactions left behind nor leave the ledger short
+// of some. On false the error text names the source and why.
 bool CBaseGL::Undo() {
   ProgDlg dlg(0, kUndoSteps, 1, false, true, true, kProgressTitle);
   dlg.SetTextRes(0, kTextRemoving);
+  error_ = 0;
+  errorText_[0] = '\0';
   const TranKindDesc& cash = TranKindOf(TranKind::kCash);
   if (!OpenTables(cash.headerFile, cash.lineFile, kCustomerFile, kVendorFile)) {
     dlg.Destroy();
     return false;
   }
-  bool ok = true;
-  for (TranKind kind : kSources) {
-    dlg.StepIt();
-    ok = Pass(*this, TranKindOf(kind), false) && ok;
+  bool ok = false;
+  {
+    HeldReports reports;
+    LedgerTxn txn(kGLHeaderFile);
+    if (int st = txn.Begin()) {
+      SetError(kGLErrRemove, kGLHeaderFile, 0);
+      std::snprintf(errorText_, sizeof errorText_, "the removal could not be begun (status %d)", st);
+    } else {
+      ok = true;
+      for (TranKind kind : kSources) {
+        dlg.StepIt();
+        if (!(ok = Pass(*this, TranKindOf(kind), false))) break;
+      }
+      if (ok) {
+        if (int st = txn.Commit()) {
+          ok = false;
+          SetError(kGLErrRemove, kGLHeaderFile, 0);
+          std::snprintf(errorText_, sizeof errorText_, "the removal could not be saved (status %d)", st);
+        }
+      }
+      if (!ok) txn.Abort();
+    }
+    reports.Release();
   }
+  if (!ok && !errorText_[0]) std::snprintf(errorText_, sizeof errorText_, "the transactions could not be read");
   CloseTables();
   dlg.Destroy();
   return ok;

@@ -16,8 +16,10 @@
 #include "core/users.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "posting/ledger/basegl.h"
 #include "posting/register/checkreg.h"
 #include "records/cash_record.h"
+#include "records/gltran_record.h"
 #include "records/interfacepref_record.h"
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
@@ -299,6 +301,58 @@ TEST_F(SysPrefSwitches, SwitchedOffTheRegisterLosesItsUnpostedEntries) {
   EditSystemPref();
   EXPECT_EQ(Count(kCheckRegFile), 0) << off.All();
   EXPECT_EQ(StoredSystem().options[kSysOptCheckRegisterOnLine], 'N');
+}
+
+// Switching the ledger off removes nothing when one source's GL transaction
+// cannot be removed: the option stays on, the cursor on it, and the box says
+// which source failed and why, after the removal was rolled back.
+TEST_F(SysPrefSwitches, ALedgerThatCannotBeTakenOffLineStaysOnAndSaysWhy) {
+  ScreenRecorder on("Enter*6 \"Y\" F10 Enter");
+  EditSystemPref();
+  ASSERT_EQ(StoredSystem().options[kSysOptGLOnLine], 'Y') << on.All();
+  ASSERT_EQ(Count(kGLHeaderFile), 1);
+  FileHandle gl;
+  ASSERT_EQ(gl.Open(kGLHeaderFile), 0);
+  char kb[256] = {};
+  TagGLHeader before{};
+  ASSERT_EQ(NxRead(nx::kOpGetFirst, gl.get(), kb, &before, sizeof before), 0);
+  gl.Close();
+
+  class TxnProbe : public FormProbe {
+   public:
+    using FormProbe::FormProbe;
+    int32_t ReadKey() override {
+      const int16_t st = NxBegin();
+      if (st == nx::kOk) NxAbort();
+      inTxn |= st == nx::kTransactionActive;
+      return FormProbe::ReadKey();
+    }
+    bool inTxn = false;
+  } off("Enter*6 \"N\" F10 Enter Enter Esc Enter");
+  NxFaultSet("ZORCHTH.DB", nx::kFaultWrite, 1, nx::kDiskFull);
+  EditSystemPref();
+  NxFaultClear();
+  EXPECT_TRUE(off.SawMessage(kMsgGLUndoFailed)) << off.All();
+  EXPECT_TRUE(off.Saw("Cash transaction 7: ZORCHTH.DB could not be updated (status 18)")) << off.All();
+  EXPECT_FALSE(off.inTxn) << "a key was read inside a write transaction";
+  ASSERT_GE(off.visited.size(), 2u);
+  EXPECT_EQ(off.visited[off.visited.size() - 2], 7) << "the cursor stays on the option";
+  EXPECT_EQ(StoredSystem().options[kSysOptGLOnLine], 'Y');
+  ASSERT_EQ(gl.Open(kGLHeaderFile), 0);
+  TagGLHeader after{};
+  ASSERT_EQ(NxRead(nx::kOpGetFirst, gl.get(), kb, &after, sizeof after), 0);
+  EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0) << "the GL transaction is untouched";
+  EXPECT_GT(Count(kGLLineFile), 0);
+  FileHandle cash;
+  ASSERT_EQ(cash.Open(kCashHeaderFile), 0);
+  TagCashHeader h{};
+  ASSERT_EQ(NxRead(nx::kOpGetFirst, cash.get(), kb, &h, sizeof h), 0);
+  EXPECT_EQ(h.glTranKey, before.tranKey);
+
+  ScreenRecorder again("Enter*6 \"N\" F10 Enter");
+  EditSystemPref();
+  EXPECT_EQ(StoredSystem().options[kSysOptGLOnLine], 'N') << again.All();
+  EXPECT_EQ(Count(kGLLineFile), 0);
 }
 
 TEST_F(SysPrefSwitches, ProductTransactionsOnFileAreAskedAboutFirst) {

@@ -3,8 +3,10 @@
 #include <functional>
 #include <map>
 
+#include "core/dberror.h"
 #include "core/filehandle.h"
 #include "glcompany.h"
+#include "nexdb/nexdb.h"
 
 // A namespace of its own: test sources may be compiled together.
 namespace glremovetest {
@@ -78,14 +80,16 @@ class GLRemove : public GLCompany {
   static std::string Ref(const TagGLHeader& g) { return std::string(g.reference, strnlen(g.reference, 11)); }
 };
 
-TEST_F(GLRemove, KeyZeroAnswersByTheOptionAndReadsNothing) {
+// A key of 0 names no GL transaction: on line that is a fault of the caller.
+// A source with GL key 0 has none, so there is nothing to remove either way.
+TEST_F(GLRemove, KeyZeroAnswersByTheOptionButASourceWithoutOneHasNothingToRemove) {
   ASSERT_EQ(NxDelete(FilePath(kGLHeaderFile)), 0);
   corefiles::Reports().clear();
   CBaseGL gl;
   ASSERT_TRUE(gl.IsOnLine());
   EXPECT_FALSE(gl.DeleteTran(0));
   TagCashHeader h{};
-  EXPECT_FALSE(gl.DeleteTran(h));
+  EXPECT_TRUE(gl.DeleteTran(h));
   gl.SetOnLine(false);
   EXPECT_TRUE(gl.DeleteTran(0));
   EXPECT_TRUE(gl.DeleteTran(h));
@@ -249,26 +253,130 @@ TEST_F(GLRemove, VerifyStopsBeforeWritingAtASourceThatCannotBeBuilt) {
   for (size_t i = 0; i < cash.size(); ++i) EXPECT_EQ(cashAfter[i].glTranKey, cash[i].glTranKey) << i;
 }
 
-// Undo goes on past a source whose GL transaction cannot be removed, but
-// answers false so that the option is not switched off over what is left.
-TEST_F(GLRemove, UndoGoesOnPastAFailureButAnswersFalse) {
-  TagCashHeader dangling = Receipt("5");
-  TagCashHeader later = Receipt("8");
+// Sources without a GL transaction of their own (an unposted cash
+// adjustment, a cash transaction with nothing to book) have nothing to take
+// away: Undo removes the others' and answers true.
+TEST_F(GLRemove, UndoPassesOverSourcesWithoutAGLTransaction) {
+  TagCashHeader receipt = Receipt("5");
+  TagCashHeader adjustment = Cash("6", 'D', 'G', 'G', "", 25.00, 0);
+  adjustment.kind = kCashKindAdjustment;
+  Insert(kCashHeaderFile, &adjustment, sizeof adjustment);
+  TagCashDetail adjLine = CashLine(adjustment, 1, "5000", 25.00);
+  Insert(kCashLineFile, &adjLine, sizeof adjLine);
+  TagCashHeader zero = Receipt("7");
+  EditCash(zero, [](TagCashHeader& c) { c.amount = c.discount = 0; });
+  TagBiPoHeader invoice = Invoice("900", "C1", 100.00);
   TagRecPayHeader rec = RecTran("12");
   {
     CBaseGL gl;
-    ASSERT_TRUE(gl.UpdateFromCashTran(later));
-    CBaseGL ar;
-    ASSERT_TRUE(ar.UpdateFromArTran(rec));
+    gl.SetOnLine(true);
+    ASSERT_TRUE(gl.Verify()) << gl.GetErrorStr();
   }
-  EditCash(dangling, [](TagCashHeader& c) { c.glTranKey = 4711; });  // no such GL transaction
+  ASSERT_EQ(CashOnFile(adjustment).glTranKey, 0);
+  ASSERT_EQ(CashOnFile(zero).glTranKey, 0) << "nothing to book";
+  ASSERT_GT(CashOnFile(receipt).glTranKey, 0);
+  ASSERT_EQ(GLByKey().size(), 3u);
+
+  CBaseGL gl;
+  gl.SetOnLine(true);
+  EXPECT_TRUE(gl.Undo()) << gl.GetErrorStr();
+  for (const auto& [key, g] : GLByKey()) {
+    EXPECT_EQ(Ref(g), "DELETED") << key;
+    EXPECT_TRUE(GLLines(g).empty()) << key;
+  }
+  for (const TagCashHeader& c : All<TagCashHeader>(kCashHeaderFile)) EXPECT_EQ(c.glTranKey, 0);
+  EXPECT_EQ(DocOnFile(invoice).glTranKey, 0);
+  EXPECT_EQ(RecOnFile(rec).glTranKey, 0);
+  EXPECT_TRUE(recorder_.Seen().empty()) << recorder_.All();
+}
+
+// Undo takes every source's GL transaction away or none: a failure in its
+// last pass leaves the ledger and every key as they were, says which source
+// failed and why, and shows its reports only after the rollback.
+class GLUndoFailure : public GLRemove {
+ protected:
+  void SetUp() override {
+    GLRemove::SetUp();
+    receipt_ = Receipt("5");
+    later_ = Receipt("8");
+    invoice_ = Invoice("900", "C1", 100.00);
+    rec_ = RecTran("12");
+    CBaseGL gl;
+    gl.SetOnLine(true);
+    ASSERT_TRUE(gl.Verify()) << gl.GetErrorStr();
+    headers_ = All<TagGLHeader>(kGLHeaderFile);
+    lines_ = All<TagLedgerDetail>(kGLLineFile);
+    ASSERT_EQ(headers_.size(), 4u);
+    keys_ = Keys();
+  }
+  std::vector<int32_t> Keys() {
+    return {CashOnFile(receipt_).glTranKey, CashOnFile(later_).glTranKey, DocOnFile(invoice_).glTranKey,
+            RecOnFile(rec_).glTranKey};
+  }
+  void ExpectNothingChanged() {
+    const auto headers = All<TagGLHeader>(kGLHeaderFile);
+    ASSERT_EQ(headers.size(), headers_.size());
+    EXPECT_EQ(std::memcmp(headers.data(), headers_.data(), headers.size() * sizeof headers[0]), 0);
+    const auto lines = All<TagLedgerDetail>(kGLLineFile);
+    ASSERT_EQ(lines.size(), lines_.size());
+    EXPECT_EQ(std::memcmp(lines.data(), lines_.data(), lines.size() * sizeof lines[0]), 0);
+    EXPECT_EQ(Keys(), keys_);
+  }
+  // Each report with whether a write transaction was open when it came.
+  static std::vector<std::pair<int, bool>>& Seen() {
+    static std::vector<std::pair<int, bool>> seen;
+    return seen;
+  }
+  static void Probe(const DbErrorReport& r) {
+    const int16_t st = NxBegin();
+    if (st == nx::kOk) NxAbort();
+    Seen().push_back({r.status, st == nx::kTransactionActive});
+  }
+  TagCashHeader receipt_{}, later_{};
+  TagBiPoHeader invoice_{};
+  TagRecPayHeader rec_{};
+  std::vector<TagGLHeader> headers_;
+  std::vector<TagLedgerDetail> lines_;
+  std::vector<int32_t> keys_;
+};
+
+TEST_F(GLUndoFailure, AFailedWriteInTheLastPassChangesNothing) {
+  Seen().clear();
+  DbErrorHook previous = DbErrorHookSet(&Probe);
+  ASSERT_EQ(NxFaultSet("ZORARTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  CBaseGL gl;
+  gl.SetOnLine(true);
+  const bool undone = gl.Undo();
+  NxFaultClear();
+  DbErrorHookSet(previous);
+  EXPECT_FALSE(undone);
+  ExpectNothingChanged();
+  EXPECT_EQ(gl.GetError(), kGLErrSourceWrite);
+  EXPECT_NE(std::string(gl.GetErrorStr()).find("Receivables transaction 12:"), std::string::npos)
+      << gl.GetErrorStr();
+  EXPECT_NE(std::string(gl.GetErrorStr()).find("status 18"), std::string::npos) << gl.GetErrorStr();
+  ASSERT_EQ(Seen().size(), 1u);
+  EXPECT_EQ(Seen()[0].first, nx::kDiskFull);
+  EXPECT_FALSE(Seen()[0].second) << "reported inside the transaction";
+}
+
+TEST_F(GLUndoFailure, ASourceWhoseGLTransactionIsGoneChangesNothing) {
+  TagCashHeader dangling = Receipt("9");  // walked after 5 and 8
+  EditCash(dangling, [](TagCashHeader& c) { c.glTranKey = 4711; });
+  corefiles::Reports().clear();
   CBaseGL gl;
   gl.SetOnLine(true);
   EXPECT_FALSE(gl.Undo());
+  ExpectNothingChanged();
   EXPECT_EQ(CashOnFile(dangling).glTranKey, 4711);
-  EXPECT_EQ(CashOnFile(later).glTranKey, 0);
-  EXPECT_EQ(RecOnFile(rec).glTranKey, 0);
-  for (const auto& [key, g] : GLByKey()) EXPECT_EQ(Ref(g), "DELETED") << key;
+  EXPECT_STREQ(gl.GetErrorStr(), "Cash transaction 9: GL transaction with key 4711 is not on file (status 4)");
+  EXPECT_TRUE(corefiles::Reports().empty());
+  EXPECT_TRUE(recorder_.Seen().empty()) << recorder_.All();
+
+  // Once the source is sound again, all of them go.
+  EditCash(dangling, [](TagCashHeader& c) { c.glTranKey = 0; });
+  EXPECT_TRUE(gl.Undo()) << gl.GetErrorStr();
+  for (int32_t key : Keys()) EXPECT_EQ(key, 0);
 }
 
 }  // namespace glremovetest
