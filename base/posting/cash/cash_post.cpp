@@ -677,8 +677,11 @@ UnitResult UnitBody(CashPostCtx* ctx, RunGL& run) {
   KyOIHeader* oi = oiFile == kOIFileReceivables ? run.arOI : run.apOI;
   if (oiHandle) NxSetDefaults(oiHandle, kCashOpenItemKeyPath, -1);
 
-  // On line the updater makes the GL entry first.
+  // On line the updater makes the GL entry first. A transaction with nothing
+  // to book (a 0.00 payment that applies an invoice against a credit memo)
+  // gets none, and still posts its applications.
   TagGLHeader own{};
+  bool booked = false;
   if (run.online && h.kind != kCashKindAdjustment) {
     CBaseGL gl;
     gl.SetOnLine();
@@ -687,7 +690,8 @@ UnitResult UnitBody(CashPostCtx* ctx, RunGL& run) {
     bool ok = gl.UpdateFromCashTran(copy);
     int32_t glKey = gl.GetTranKey();
     if (!ok) gl.DisplayError(h);
-    if (!ok || glKey <= 0 || !gl.ReadGLHeader(glKey, own))
+    booked = ok && glKey > 0;
+    if (!ok || (booked && !gl.ReadGLHeader(glKey, own)))
       return Shown(kMsgCashGLReadFailed, 298, "Cash", number) ? kUnitSkipped : kUnitStop;
   }
   if (run.checkFirst) {
@@ -706,8 +710,9 @@ UnitResult UnitBody(CashPostCtx* ctx, RunGL& run) {
       return kUnitStop;
     }
     double d = 0, c = 0;
-    int st = PostGLToAccounts(ctx->handles[kCashHdlGLHeader], ctx->handles[kCashHdlGLLines],
-                              ctx->handles[kCashHdlAccount], &d, &c, &ctx->period, &own, &r, 1);
+    int st = booked ? PostGLToAccounts(ctx->handles[kCashHdlGLHeader], ctx->handles[kCashHdlGLLines],
+                                       ctx->handles[kCashHdlAccount], &d, &c, &ctx->period, &own, &r, 1)
+                    : 0;
     if (st != 0) {
       // Shown at once, also for the run's first transaction.
       PostResultReport(d, c, &own, &r);
@@ -879,10 +884,9 @@ int16_t CashPostTransaction(CashPostCtx* ctx, int box) {
   run.apOI = CashOIHeaderOf(ctx->apOIHeader);
   run.arOI = CashOIHeaderOf(ctx->arOIHeader);
   run.checkFirst = false;
-  // With the ledger on line the updater's entry is used when the header has one.
-  if (probe.IsOnLine() && ctx->header.glTranKey > 0) {
-    run.online = true;
-  }
+  // With the ledger on line the updater's entry is used: the one the header
+  // has, or the one the updater makes now (none when there is nothing to book).
+  run.online = probe.IsOnLine();
   char number[kCashTransNumberSize];
   std::memcpy(number, ctx->header.transNumber, sizeof number);
   UnitResult u = PostUnit(ctx, number, run);

@@ -193,6 +193,36 @@ TEST_F(CashPost, OnLineEachTransactionPostsItsOwnGLEntry) {
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
 }
 
+// The updater books nothing for it: no GL entry is no failure, and the
+// applications post all the same.
+TEST_F(CashPost, OnLineAZeroReceiptApplyingAnInvoiceAgainstACreditMemoPosts) {
+  for (bool exports : {false, true}) {
+    SCOPED_TRACE(exports ? "exports" : "run");
+    Reset();
+    Ledger(true);
+    Party(kCustomerFile, "CUST", "1200");
+    SetBalance(kCustomerFile, "CUST", 50);
+    const int32_t inv = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypePayment, 50);
+    const int32_t memo = OpenItem(kOIFileReceivables, "CUST", "CM1", kOITypeCreditMemo, -50);
+    TagCashHeader h = Receipt("1", "CUST", 0, 0);
+    Put(h, {Apply(h, inv, 50, 0), Apply(h, memo, -50, 0)});
+    recorder_.Clear();
+    if (exports)
+      EXPECT_EQ(PostOne("1"), 1) << recorder_.All();
+    else
+      EXPECT_EQ(RunPost(), 0) << recorder_.All();
+    EXPECT_FALSE(recorder_.SawMessage(kMsgCashGLReadFailed)) << recorder_.All();
+    EXPECT_EQ(HeaderOf("1").posted, 'Y');
+    EXPECT_EQ(HeaderOf("1").glTranKey, 0);
+    EXPECT_EQ(ItemOf(kOIFileReceivables, inv).source, kOISourcePosted);
+    EXPECT_EQ(ItemOf(kOIFileReceivables, memo).source, kOISourcePosted);
+    EXPECT_TRUE(RunGLLines().empty());
+    EXPECT_TRUE(RunGLHeaders().empty());
+    EXPECT_DOUBLE_EQ(PartyOf(kCustomerFile, "CUST").balance, 50);
+    EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+  }
+}
+
 TEST_F(CashPost, TheExportsPostOneTransactionByNumberAndNothingTwice) {
   Party(kCustomerFile, "CUST", "1200");
   const int32_t pay = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypePayment, 95, 5);
