@@ -449,14 +449,14 @@ int CashCustVendUpdate(CashPostCtx* ctx) {
         lastPayment();
         p.historyPayments[i] += a;
       }
-      VendPmt1099Post(&h, &p, handle, -1);
+      st = VendPmt1099Post(&h, &p, handle, -1);
     } else if (in) {
       p.historyPayments[i] -= a;
       p.historySales[i] -= a;
     } else {
       lastPayment();
       p.historyPayments[i] += a;
-      VendPmt1099Post(&h, &p, handle, -1);
+      st = VendPmt1099Post(&h, &p, handle, -1);
       lastInvoice();
       p.historySales[i] += a;
     }
@@ -469,6 +469,14 @@ int CashCustVendUpdate(CashPostCtx* ctx) {
         p.periodDebits += x;
       }
     }
+  }
+  if (st != 0) {
+    // The 1099 totals reported their own failure; the payment posts with them or not at all.
+    r.fileId = kVendPaymentFile;
+    r.operation = nx::kOpUpdate;
+    r.status = st;
+    r.reportState = kPostReportShown;
+    return st;
   }
   for (double* v : {&p.balance, &p.periodCredits, &p.periodDebits, &p.historyPayments[i], &p.historySales[i]})
     *v = PkRound(*v);
