@@ -629,6 +629,38 @@ int PostUnitLines(CashPostCtx* ctx, const std::vector<TagLedgerDetail>& lines, d
   return 0;
 }
 
+// A transfer's receiving bank gets its register entry on every path, as the
+// off-line distribution gives it: the void looks for it there.
+int CashBankLinesRegister(CashPostCtx* ctx) {
+  PostResult& r = ctx->result;
+  const TagCashHeader& h = ctx->header;
+  int16_t lines = ctx->handles[kCashHdlLines];
+  NxSetDefaults(lines, kCashLineKeyTran, -1);
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, &h, kCashKeySize);
+  TagCashDetail d{};
+  int st = NxRead(nx::kOpGetGreaterOrEqual, lines, key, &d, sizeof d);
+  while (st == 0 && std::memcmp(&d, &h, kCashKeySize) == 0) {
+    if (d.account[0] != kGLCommentLead) {
+      TagAccount acct{};
+      char account[kAccountNumberSize] = {};
+      std::memcpy(account, d.account, sizeof d.account);
+      PostResult read{};
+      if (PostReadAcct(0, ctx->handles[kCashHdlAccount], account, &acct, &read) == 0 &&
+          IsYes(static_cast<char>(acct.bankFlag)) && CashCheckRegUpdate(ctx, &d, false) != 0)
+        return r.status;
+    }
+    st = NxRead(nx::kOpGetNext, lines, key, &d, sizeof d);
+  }
+  if (st != 0 && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
+    r.fileId = kCashLineFile;
+    r.operation = nx::kOpGetNext;
+    r.status = st;
+    return st;
+  }
+  return 0;
+}
+
 // The header marked posted, or removed in purge mode.
 int MarkHeader(CashPostCtx* ctx, bool purge, KyOIHeader* apOI, KyOIHeader* arOI) {
   PostResult& r = ctx->result;
@@ -713,7 +745,8 @@ UnitResult UnitBody(CashPostCtx* ctx, RunGL& run) {
   }
 
   if (run.online) {
-    if (CashCheckRegUpdate(ctx, nullptr, false) != 0) {
+    if (CashCheckRegUpdate(ctx, nullptr, false) != 0 ||
+        (h.source == kCashSourceGL && CashBankLinesRegister(ctx) != 0)) {
       ShowDbError(r);
       return kUnitStop;
     }
