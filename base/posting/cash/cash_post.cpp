@@ -484,14 +484,14 @@ int CashCustVendUpdate(CashPostCtx* ctx) {
         lastPayment();
         p.historyPayments[i] += a;
       }
-      VendPmt1099Post(&h, &p, handle, -1);
+      st = VendPmt1099Post(&h, &p, handle, -1);
     } else if (in) {
       p.historyPayments[i] -= a;
       p.historySales[i] -= a;
     } else {
       lastPayment();
       p.historyPayments[i] += a;
-      VendPmt1099Post(&h, &p, handle, -1);
+      st = VendPmt1099Post(&h, &p, handle, -1);
       lastInvoice();
       p.historySales[i] += a;
     }
@@ -504,6 +504,14 @@ int CashCustVendUpdate(CashPostCtx* ctx) {
         p.periodDebits += x;
       }
     }
+  }
+  if (st != 0) {
+    // The 1099 totals reported their own failure; the payment posts with them or not at all.
+    r.fileId = kVendPaymentFile;
+    r.operation = nx::kOpUpdate;
+    r.status = st;
+    r.reportState = kPostReportShown;
+    return st;
   }
   for (double* v : {&p.balance, &p.periodCredits, &p.periodDebits, &p.historyPayments[i], &p.historySales[i]})
     *v = PkRound(*v);
@@ -657,6 +665,38 @@ int PostUnitLines(CashPostCtx* ctx, const std::vector<TagLedgerDetail>& lines, d
   return 0;
 }
 
+// A transfer's receiving bank gets its register entry on every path, as the
+// off-line distribution gives it: the void looks for it there.
+int CashBankLinesRegister(CashPostCtx* ctx) {
+  PostResult& r = ctx->result;
+  const TagCashHeader& h = ctx->header;
+  int16_t lines = ctx->handles[kCashHdlLines];
+  NxSetDefaults(lines, kCashLineKeyTran, -1);
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, &h, kCashKeySize);
+  TagCashDetail d{};
+  int st = NxRead(nx::kOpGetGreaterOrEqual, lines, key, &d, sizeof d);
+  while (st == 0 && std::memcmp(&d, &h, kCashKeySize) == 0) {
+    if (d.account[0] != kGLCommentLead) {
+      TagAccount acct{};
+      char account[kAccountNumberSize] = {};
+      std::memcpy(account, d.account, sizeof d.account);
+      PostResult read{};
+      if (PostReadAcct(0, ctx->handles[kCashHdlAccount], account, &acct, &read) == 0 &&
+          IsYes(static_cast<char>(acct.bankFlag)) && CashCheckRegUpdate(ctx, &d, false) != 0)
+        return r.status;
+    }
+    st = NxRead(nx::kOpGetNext, lines, key, &d, sizeof d);
+  }
+  if (st != 0 && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
+    r.fileId = kCashLineFile;
+    r.operation = nx::kOpGetNext;
+    r.status = st;
+    return st;
+  }
+  return 0;
+}
+
 // The header marked posted, or removed in purge mode.
 int MarkHeader(CashPostCtx* ctx, bool purge, KyOIHeader* apOI, KyOIHeader* arOI) {
   PostResult& r = ctx->result;
@@ -707,8 +747,11 @@ UnitResult UnitBody(CashPostCtx* ctx, RunGL& run) {
   KyOIHeader* oi = oiFile == kOIFileReceivables ? run.arOI : run.apOI;
   if (oiHandle) NxSetDefaults(oiHandle, kCashOpenItemKeyPath, -1);
 
-  // On line the updater makes the GL entry first.
+  // On line the updater makes the GL entry first. A transaction with nothing
+  // to book (a 0.00 payment that applies an invoice against a credit memo)
+  // gets none, and still posts its applications.
   TagGLHeader own{};
+  bool booked = false;
   if (run.online && h.kind != kCashKindAdjustment) {
     CBaseGL gl;
     gl.SetOnLine();
@@ -717,7 +760,8 @@ UnitResult UnitBody(CashPostCtx* ctx, RunGL& run) {
     bool ok = gl.UpdateFromCashTran(copy);
     int32_t glKey = gl.GetTranKey();
     if (!ok) gl.DisplayError(h);
-    if (!ok || glKey <= 0 || !gl.ReadGLHeader(glKey, own))
+    booked = ok && glKey > 0;
+    if (!ok || (booked && !gl.ReadGLHeader(glKey, own)))
       return Shown(kMsgCashGLReadFailed, 298, "Cash", number) ? kUnitSkipped : kUnitStop;
   }
   if (h.kind == kCashKindAdjustment) {
@@ -726,13 +770,15 @@ UnitResult UnitBody(CashPostCtx* ctx, RunGL& run) {
   }
 
   if (run.online) {
-    if (CashCheckRegUpdate(ctx, nullptr, false) != 0) {
+    if (CashCheckRegUpdate(ctx, nullptr, false) != 0 ||
+        (h.source == kCashSourceGL && CashBankLinesRegister(ctx) != 0)) {
       ShowDbError(r);
       return kUnitStop;
     }
     double d = 0, c = 0;
-    int st = PostGLToAccounts(ctx->handles[kCashHdlGLHeader], ctx->handles[kCashHdlGLLines],
-                              ctx->handles[kCashHdlAccount], &d, &c, &ctx->period, &own, &r, 1);
+    int st = booked ? PostGLToAccounts(ctx->handles[kCashHdlGLHeader], ctx->handles[kCashHdlGLLines],
+                                       ctx->handles[kCashHdlAccount], &d, &c, &ctx->period, &own, &r, 1)
+                    : 0;
     if (st != 0) {
       // Shown at once, also for the run's first transaction.
       PostResultReport(d, c, &own, &r);
@@ -945,10 +991,9 @@ int16_t CashPostTransaction(CashPostCtx* ctx, int box) {
   run.apOI = CashOIHeaderOf(ctx->apOIHeader);
   run.arOI = CashOIHeaderOf(ctx->arOIHeader);
   run.checkFirst = false;
-  // With the ledger on line the updater's entry is used when the header has one.
-  if (probe.IsOnLine() && ctx->header.glTranKey > 0) {
-    run.online = true;
-  }
+  // With the ledger on line the updater's entry is used: the one the header
+  // has, or the one the updater makes now (none when there is nothing to book).
+  run.online = probe.IsOnLine();
   char number[kCashTransNumberSize];
   std::memcpy(number, ctx->header.transNumber, sizeof number);
   UnitResult u = PostUnit(ctx, number, run);

@@ -502,12 +502,21 @@ int ToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, 
     bool anyEntry = std::any_of(lines.begin(), lines.end(), [](const TagLedgerDetail& l) { return l.registerKey > 0; });
     if (anyEntry) {
       CBaseCheckReg reg;
-      for (const TagLedgerDetail& l : lines)
-        if (l.registerKey > 0) reg.Post(l.registerKey, nullptr);
+      for (const TagLedgerDetail& l : lines) {
+        if (l.registerKey <= 0 || reg.Post(l.registerKey, nullptr)) continue;
+        // An entry the reconciliation deleted once cleared has nothing left
+        // to mark; any other failure leaves the whole posting undone.
+        if (reg.GetResult() == nx::kKeyNotFound) continue;
+        result->fileId = kCheckRegFile;
+        st = reg.GetResult() ? reg.GetResult() : nx::kFileNotOpen;
+        break;
+      }
     }
-    result->fileId = kGLHeaderFile;
-    result->operation = nx::kOpUpdate;
-    st = NxWrite(nx::kOpUpdate, headerHandle, nullptr, &posted, sizeof posted);
+    if (st == 0) {
+      result->fileId = kGLHeaderFile;
+      result->operation = nx::kOpUpdate;
+      st = NxWrite(nx::kOpUpdate, headerHandle, nullptr, &posted, sizeof posted);
+    }
   }
   if (lockHeader) NxUnlock(nx::kOpUnlockAll, headerHandle, 0);
   if (st == 0) st = txn.Commit();

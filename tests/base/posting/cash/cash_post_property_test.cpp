@@ -97,11 +97,19 @@ class CashPostSeries : public CashPost {
     const int pick = rng_() % 10;
     if (pick < 4 && !arInvoices_.empty()) {  // a receipt, sometimes of a discount alone
       auto [c, inv] = arInvoices_[rng_() % arInvoices_.size()];
-      // The on-line updater makes no entry for a zero amount: those go off line only.
-      const double a = rng_() % 8 == 0 && !online_ ? 0 : Amount(1, 100);
+      // A zero amount, on line as well as off: with no discount either the
+      // on-line updater books nothing for it.
+      const double a = rng_() % 8 == 0 ? 0 : Amount(1, 100);
       const double d = rng_() % 3 == 0 ? Amount(1, 5) : 0;
       TagCashHeader h = Receipt(num.c_str(), c.c_str(), a, d);
       Put(h, {Apply(h, CashItem(kOIFileReceivables, c, inv, kOITypePayment, a, d), a, d)}, date);
+    } else if (pick < 5 && !arInvoices_.empty()) {  // 0.00 applying an invoice against a credit memo
+      auto [c, inv] = arInvoices_[rng_() % arInvoices_.size()];
+      const double x = Amount(1, 20);
+      TagCashHeader h = Receipt(num.c_str(), c.c_str(), 0, 0);
+      Put(h, {Apply(h, CashItem(kOIFileReceivables, c, inv, kOITypePayment, x, 0), x, 0),
+              Apply(h, CashItem(kOIFileReceivables, c, inv, kOITypeInvoice, x, 0), -x, 0)},
+          date);
     } else if (pick < 8 && !apInvoices_.empty()) {  // a payment, manual or computer-printed
       auto [v, inv] = apInvoices_[rng_() % apInvoices_.size()];
       const double a = Amount(1, 100);

@@ -320,4 +320,46 @@ TEST_F(VoidCheck, ADistributionCheckCreditsItsAccountsBack) {
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
 }
 
+// A transfer between two bank accounts: each bank's register holds its side
+// whichever options are on line, so the void finds both.
+TEST_F(VoidCheck, ATransferIsVoidedInEveryCombinationOfTheOnLineOptions) {
+  for (bool ledger : {false, true})
+    for (bool reg : {false, true}) {
+      SCOPED_TRACE(std::string("ledger ") + (ledger ? "on" : "off") + ", register " + (reg ? "on" : "off"));
+      Reset();
+      Ledger(ledger, reg);
+      {
+        FileHandle a;
+        ASSERT_EQ(a.Open(kAcctFile), 0);
+        char key[256] = {};
+        PkTextPadCopy(key, "1010", 10);
+        TagAccount acct{};
+        ASSERT_EQ(NxRead(nx::kOpGetEqual, a.get(), key, &acct, sizeof acct), 0);
+        acct.bankFlag = 'Y';
+        ASSERT_EQ(NxWrite(nx::kOpUpdate, a.get(), nullptr, &acct, sizeof acct), 0);
+      }
+      TagCashHeader h = Payment("5", "", 75, 0, kCashModeManual);
+      h.source = kCashSourceGL;
+      h.payeeType = kCashPayeeGL;
+      TagCashDetail to{};
+      std::memcpy(&to, &h, kCashKeySize);
+      PkTextPadCopy(to.account, "1010", 10);
+      to.amount = 75;
+      Put(h, {to});
+      if (reg) {
+        CBaseCheckReg verify;
+        ASSERT_TRUE(verify.Verify()) << recorder_.All();
+      }
+      ASSERT_EQ(RunPost(), 0) << recorder_.All();
+      EXPECT_TRUE(RegisterHas("1010", 'D', 75)) << "the receiving bank's entry";
+      VoidCheckJob job;
+      ASSERT_EQ(Void(EntryOf("5"), 0, &job), kVoidDone)
+          << "status " << job.result.status << " op " << job.result.operation << " file " << job.result.fileId;
+      EXPECT_FALSE(RegisterHas("1010", 'D', 75));
+      EXPECT_DOUBLE_EQ(Balance("1000"), 0);
+      EXPECT_DOUBLE_EQ(Balance("1010"), 0);
+      EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+    }
+}
+
 }  // namespace voidchecktest

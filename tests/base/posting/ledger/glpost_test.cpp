@@ -12,6 +12,7 @@
 #include "glpost_company.h"
 #include "peer.h"
 #include "posting/ledger/journal.h"
+#include "posting/register/checkreg.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"
 #include "records/interfacepref_record.h"
@@ -341,6 +342,49 @@ TEST_F(GLPost, AFailedWriteLeavesTheWholeTransactionUnposted) {
   ASSERT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &h), 1) << recorder_.All();
   EXPECT_DOUBLE_EQ(Get("1000").yearDebits, 70.0);
   EXPECT_DOUBLE_EQ(Get("1000").yearCredits, 70.0);
+}
+
+// A line's register entry is marked posted with the transaction: a failed
+// mark leaves the whole posting undone, as a failed account write does.
+TEST_F(GLPost, AFailedRegisterMarkLeavesTheWholeTransactionUnposted) {
+  Chain(kAcctTypeAsset, "1000", "1100", "1110");
+  Chain(kAcctTypeRevenue, "4000", "4100", "4110");
+  TagGLHeader h = Entry("GJ", 1, 20240310, {{"1110", 'D', 70.0}, {"4110", 'C', 70.0}});
+  TagCheckRegister entry{};
+  PkTextPadCopy(entry.bankAccount, "1110", 10);
+  entry.typeLetter = 'M';
+  entry.amount = 70.0;
+  entry.postedFlag = 'N';
+  CBaseCheckReg reg;
+  ASSERT_TRUE(reg.InsertReg(entry));
+  const int32_t id = reg.GetTranKey();
+  ASSERT_GT(id, 0);
+  char key[256] = {};
+  TagLedgerDetail first{};
+  NxSetDefaults(lines_.get(), 0, -1);
+  ASSERT_EQ(NxRead(nx::kOpGetFirst, lines_.get(), key, &first, sizeof first), 0);
+  first.registerKey = id;
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, lines_.get(), nullptr, &first, sizeof first), 0);
+  auto entryPosted = [&] {
+    for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
+      if (r.tranKey == id) return r.postedFlag == 'Y';
+    ADD_FAILURE() << "no entry " << id;
+    return false;
+  };
+
+  ASSERT_EQ(NxFaultSet("ZORCHCK.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  EXPECT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &h), 0);
+  NxFaultClear();
+  EXPECT_TRUE(recorder_.SawMessage(kMsgPostGLFailed)) << recorder_.All();
+  TagGLHeader s{};
+  ASSERT_TRUE(Stored("GJ", 1, &s));
+  EXPECT_EQ(s.postedFlag, 'N');
+  EXPECT_FALSE(entryPosted());
+  for (const char* a : {"1110", "1000", "4110", "4000"}) EXPECT_DOUBLE_EQ(Get(a).yearDebits + Get(a).yearCredits, 0.0) << a;
+
+  ASSERT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &h), 1) << recorder_.All();
+  EXPECT_TRUE(entryPosted());
+  EXPECT_DOUBLE_EQ(Get("1000").yearDebits, 70.0);
 }
 
 // The batch form: several transactions to a commit, yet each whole or not at
