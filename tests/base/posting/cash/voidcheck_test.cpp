@@ -250,6 +250,30 @@ TEST_F(VoidCheck, RefusalsWriteNothing) {
   }
 }
 
+// A vendor whose own account went blank after the check was posted: the
+// void is refused as cash posting refuses the party, not reversed against
+// the interface account.
+TEST_F(VoidCheck, APartyWithABlankOwnAccountIsRefusedAndNamed) {
+  PostVendorCheck();
+  {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kVendorFile), 0);
+    char key[256] = {};
+    PkTextPadCopy(key, "VEND", 10);
+    TagCustVend p{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
+    std::memset(p.controlAccount, 0, sizeof p.controlAccount);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
+  }
+  const std::string before = Snapshot();
+  VoidCheckJob job;
+  EXPECT_EQ(Void(EntryOf("1"), 0, &job), kVoidRefused);
+  EXPECT_EQ(job.message, kVoidPartyAccountBlank);
+  EXPECT_EQ(job.result.fileId, kVendorFile);
+  EXPECT_EQ(Trim(job.result.keyText), "VEND");
+  EXPECT_TRUE(Snapshot() == before);
+}
+
 TEST_F(VoidCheck, AFailureAtTheRegisterLeavesEverythingAndASecondVoidIsRefused) {
   PostVendorCheck();
   const std::string before = Snapshot();
