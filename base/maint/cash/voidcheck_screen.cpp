@@ -33,7 +33,9 @@
 #include "posting/openitems/history_post.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "posting/openitems/oiheader.h"
+#include "posting/cash/cash_post.h"
 #include "posting/cash/voidcheck.h"
+#include "posting/ledger/basegl.h"
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
 #include "records/openinvoice_record.h"
@@ -184,6 +186,9 @@ int32_t VoidCheckExecute(TagForm* form) {
     number.erase(0, number.find_first_not_of(' '));
     MsgErrorScreen(job.message, kPartyErrorTable, kButtonContinue, kLogCopy, Text(job.entry.custVend).c_str(),
                    "Payment", number.c_str(), nullptr);
+  } else if (rc == kVoidRefused && job.message == kVoidPartyAccountBlank) {
+    CBaseGL::ShowBlankPartyAccount(job.result.fileId == kCustomerFile, job.result.keyText, kCashPostJournal,
+                                   Text(job.entry.tranReference).c_str());
   } else if (rc == kVoidRefused) {
     MsgShow(job.message, kMsgOwnHelp);
   } else if (rc == kVoidFailed) {

@@ -11,7 +11,6 @@
 #include "core/filesets.h"
 #include "core/messages.h"
 #include "core/periods.h"
-#include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
@@ -23,6 +22,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/ledger/acctutil.h"
+#include "posting/ledger/basegl.h"
 #include "posting/openitems/history_post.h"
 #include "posting/ledger/journal.h"
 #include "posting/openitems/oiheader.h"
@@ -31,7 +31,6 @@
 #include "posting/documents/salesterms.h"
 #include "records/account_record.h"
 #include "records/gltran_record.h"
-#include "records/interfacepref_record.h"
 #include "records/openinvoice_record.h"
 
 namespace {
@@ -53,7 +52,6 @@ struct Side {
   int historyKind;
   const char* title;
   const char* word;
-  int interfaceSlot;
   uint8_t accountType;
   char sideLetter;
   const char* summary;
@@ -61,10 +59,10 @@ struct Side {
 };
 
 const Side kCustomerSide = {kCustomerFile, kOIFileReceivables, 1, kHistKindReceivables, "Customer Setup Balance",
-                            "customer", kIfaceReceivables, 1, kAcctSideDebit, "Summ. Customer Setup",
+                            "customer", 1, kAcctSideDebit, "Summ. Customer Setup",
                             {64, 65, 1244, 1245, 1246, 68, 67}};
 const Side kVendorSide = {kVendorFile, kOIFilePayables, 0, kHistKindPayables, "Vendor Setup Balance",
-                          "vendor", kIfacePayables, 2, kAcctSideCredit, "Summ. Vendor Setup",
+                          "vendor", 2, kAcctSideCredit, "Summ. Vendor Setup",
                           {616, 617, 1247, 1248, 1249, 620, 619}};
 
 int32_t InvoiceCheck(TagForm* form);
@@ -105,7 +103,6 @@ struct BalanceScreen : PkFormController {
   TermsRec noTerms{};
   TagAccount account{};
   PeriodInfo period{};
-  InterfacePref iface{};
   int32_t today = 0;
   bool firstEntry = true;
   int16_t custVend = 0, openItems = 0, accounts = 0;
@@ -351,10 +348,6 @@ int32_t Post(TagForm* form) {
   const Side& side = *s->side;
   TagAccount account{};
   std::memcpy(account.accountNumber, s->record->controlAccount, sizeof account.accountNumber - 1);
-  if (PkTextIsBlank(std::string(account.accountNumber, strnlen(account.accountNumber, 11)).c_str())) {
-    std::memset(account.accountNumber, 0, sizeof account.accountNumber);
-    std::memcpy(account.accountNumber, s->iface.accounts[side.interfaceSlot], sizeof account.accountNumber - 1);
-  }
   account.accountType = side.accountType;
   char control[kAccountNumberSize] = {};
   std::memcpy(control, account.accountNumber, kAccountNumberSize - 1);
@@ -455,6 +448,13 @@ int32_t EditCVBal(int side, int16_t custVendHandle, int16_t openItemHandle, int1
   if (!record) return kPkStay;
   KeyPathBack keyPath(openItemHandle);
   const Side& chosen = side ? kCustomerSide : kVendorSide;
+  // A balance on a blank own account could never be paid: cash posting
+  // refuses the party, so the balance is refused here the same way.
+  if (PkTextIsBlank(std::string(record->controlAccount, strnlen(record->controlAccount, sizeof record->controlAccount))
+                        .c_str())) {
+    CBaseGL::ShowBlankPartyAccount(chosen.receivables != 0, record->code, kJournalSetup, "");
+    return kPkStay;
+  }
 
   if (!PkIsZero(record->balance)) {
     char text[128];
@@ -485,8 +485,6 @@ int32_t EditCVBal(int side, int16_t custVendHandle, int16_t openItemHandle, int1
     HistClose();
     return kPkStay;
   };
-  PrefReadMode quiet;
-  if (PrefRead(0, &screen.iface, quiet) != 0) return refuse();
   screen.today = Today();
   if (PeriodInfoGet(kPeriodChecks, screen.today, &screen.period) != 0) return refuse();
   if (!AcctDifferenceGet(accountHandle, nx::kLockMultipleNoWait, nullptr)) return refuse();

@@ -27,6 +27,7 @@
 #include "posting/register/checkreg.h"
 #include "posting/ledger/glpost.h"
 #include "posting/ledger/interfaceaccts.h"
+#include "posting/openitems/history_post.h"
 #include "posting/openitems/oiheader.h"
 #include "posting/runs/tran_remove.h"
 #include "posting/cash/vendpmt_post.h"
@@ -261,6 +262,9 @@ int CashOpenInvApply(CashPostCtx* ctx, int16_t oiHandle, int32_t oiFile, KyOIHea
         return rs;
       }
       rs = PostOpenInvUpdate(oiHandle, oiFile, &item, &r, oi, false, false);
+      // The item's history detail is posted with it.
+      if (rs == 0)
+        rs = HistMarkCashPosted(&item, &d, ctx->handles[kCashHdlCustomer], ctx->handles[kCashHdlVendor], &r);
       if (rs != 0) {
         ShowDbError(r);
         r.reportState = kPostReportShown;
@@ -996,6 +1000,7 @@ int16_t CashPostTransaction(CashPostCtx* ctx, int box) {
   run.online = probe.IsOnLine();
   char number[kCashTransNumberSize];
   std::memcpy(number, ctx->header.transNumber, sizeof number);
+  HistKindScope history(kHistKindCash);
   UnitResult u = PostUnit(ctx, number, run);
   if (u == kUnitPosted || u == kUnitPassed) {
     ctx->header.posted = 'Y';
@@ -1073,6 +1078,7 @@ int Run(CashPostJob* job, bool online) {
   run.needRef = needRef;
   run.apOI = job->apOI;
   run.arOI = job->arOI;
+  HistKindScope history(kHistKindCash);
   for (const std::string& n : numbers) {
     if (window) StatusWindowWriteAt(2, 2, 0, ("Posting " + Trim(n)).c_str());
     UnitResult u = PostUnit(&ctx, n.c_str(), run);

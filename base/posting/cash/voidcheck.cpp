@@ -100,6 +100,16 @@ struct Void {
     return Fail(r, st, nx::kOpGetEqual, partyFile);
   }
 
+  // A party on file whose own account is blank is refused, as cash posting
+  // refuses it: the interface account would part the ledger from its items.
+  int RefuseBlankAccount() {
+    const bool arap = h.source == kCashSourceReceivables || h.source == kCashSourcePayables;
+    if (!arap || !hasParty || h.payeeType == kCashPayeeGL || Text(party.controlAccount) != "") return kVoidDone;
+    r.fileId = partyFile;
+    std::memcpy(r.keyText, party.code, sizeof party.code);
+    return Refuse(kVoidPartyAccountBlank);
+  }
+
   int Line(char side, const char* account, double amount, int32_t* counter) {
     TagLedgerDetail line{};
     if (!GLLineBuild(side, account, job.description, amount, &line, &job.glHeader)) return kVoidDone;
@@ -197,7 +207,7 @@ struct Void {
     if (st != 0 && st != nx::kEndOfFile && st != nx::kKeyNotFound) return Fail(r, st, nx::kOpGetNext, kCashLineFile);
     if (!arap) return kVoidDone;
     char control[11] = {};
-    if (hasParty && h.payeeType != kCashPayeeGL && Text(party.controlAccount) != "")
+    if (hasParty && h.payeeType != kCashPayeeGL)
       std::memcpy(control, party.controlAccount, sizeof control);
     else
       std::memcpy(control, job.iface.accounts[ar ? kIfaceReceivables : kIfacePayables], sizeof control);
@@ -313,6 +323,7 @@ struct Void {
       return Refuse(kMsgVoidTranVoid);
     if (PkCompare(h.amount, entry.amount) != 0) return Refuse(kMsgVoidNoMatch);
     if (int rc = ReadParty(); rc != kVoidDone) return rc;
+    if (int rc = RefuseBlankAccount(); rc != kVoidDone) return rc;
 
     // The ledger header.
     TagGLHeader& g = job.glHeader;

@@ -28,6 +28,9 @@ inline constexpr int kMsgVoidTranVoid = 1451;
 inline constexpr int kMsgVoidNoMatch = 1569;
 inline constexpr int kMsgVoidCustMissing = 1343;
 inline constexpr int kMsgVoidVendMissing = 1345;
+// The ledger's error 1000: the party (result: its file and code) has a blank
+// own account.
+inline constexpr int kVoidPartyAccountBlank = 1000;
 
 enum VoidCheckHandle : int {
   kVoidHdlAccount = 0,   // ZORACCT
@@ -74,7 +77,8 @@ struct VoidCheckJob {
 
 // Steps of the void over the caller's open files, as one record-manager
 // transaction. Refusals (already void 1449, transaction deleted or void
-// 1451, missing or different amount 1569, party missing 1343/1345) and
+// 1451, missing or different amount 1569, party missing 1343/1345, party's
+// own account blank 1000) and
 // failures write nothing.
 int VoidCheckApply(VoidCheckJob* job);
 

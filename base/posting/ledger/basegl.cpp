@@ -324,6 +324,13 @@ bool CBaseGL::RefuseBlankPartyAccount(bool customer, const char* code) {
   return false;
 }
 
+void CBaseGL::ShowBlankPartyAccount(bool customer, const char* code, const char* journal, const char* number) {
+  CBaseGL gl;
+  gl.RefuseBlankPartyAccount(customer, code);
+  PkTextPadCopy(gl.header_.journalCode, journal ? journal : "", kJournalCodeChars);
+  gl.DisplayError(number ? number : "");
+}
+
 bool CBaseGL::ValidDetail() {
   char account[sizeof line_.account + 1] = {};
   std::memcpy(account, line_.account, sizeof line_.account);

@@ -298,6 +298,11 @@ class CBaseGL {
   // (out, when given, receives it: kGLDisplayErrorSize bytes).
   void DisplayError(const char* number, char* out = nullptr, bool show = true);
   void DisplayError(const TagCashHeader& h);
+  // Error 1000 for a customer or vendor on file whose own account is blank,
+  // shown as DisplayError shows it for transaction journal, number (either
+  // may be empty): for the screens that refuse such a party before they
+  // write anything.
+  static void ShowBlankPartyAccount(bool customer, const char* code, const char* journal, const char* number);
   void DisplayError(const TagBiPoHeader& h);
   void DisplayError(const TagRecPayHeader& h);
 

@@ -16,6 +16,7 @@ namespace {
 
 struct HistState {
   int kind = 0;
+  bool open = false;  // between HistOpen and HistClose
   bool customers = false;
   bool vendors = false;
   FileSet files;  // ZORCUHD, ZORCUHS, ZORVEHD, ZORVEHS
@@ -172,6 +173,7 @@ int HistOpen(int kind) {
   HistState& s = State();
   s.files.Close();
   s.kind = kind;
+  s.open = true;
   s.customers = SysPrefIsYes(kSysOptCustomerHistory);
   s.vendors = SysPrefIsYes(kSysOptVendorHistory);
   if (!s.customers && !s.vendors) return 0;
@@ -186,8 +188,23 @@ int HistOpen(int kind) {
 }
 
 int HistClose() {
-  State().files.Close();
+  HistState& s = State();
+  s.files.Close();
+  s.open = false;
+  // Nothing is written through the closed files.
+  s.customers = s.vendors = false;
   return 0;
+}
+
+HistKindScope::HistKindScope(int kind)
+    : outer_(State().open ? State().kind : 0), opened_(outer_ != kind) {
+  if (opened_) HistOpen(kind);
+}
+
+HistKindScope::~HistKindScope() {
+  if (!opened_) return;
+  HistClose();
+  if (outer_) HistOpen(outer_);
 }
 
 bool HistApplies(const TagCustVend* account, const void* transaction) {
@@ -447,4 +464,17 @@ int HistMarkPosted(const TagOpenInvoice* item, const TagCustVend* account, const
   result->operation = nx::kOpUpdate;
   result->status = NxWrite(nx::kOpUpdate, DetailHandle(), nullptr, &stored, sizeof stored);
   return result->status;
+}
+
+int HistMarkCashPosted(const TagOpenInvoice* item, const TagCashDetail* line, int16_t customers, int16_t vendors,
+                       PostResult* result) {
+  bool vendor = false;
+  if (!SideOf(line, &vendor) || !(vendor ? State().vendors : State().customers)) return 0;
+  TagCustVend account{};
+  const int16_t handle = vendor ? vendors : customers;
+  const int st = PostReadRecord(handle, vendor ? kVendorFile : kCustomerFile, item->code, &account, result);
+  // A party no longer on file keeps no history to mark.
+  if (st == nx::kKeyNotFound) return result->status = 0;
+  if (st != 0) return st;
+  return HistMarkPosted(item, &account, line, result);
 }

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "posting/postresult.h"
+#include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/history_record.h"
 
@@ -35,6 +36,20 @@ inline constexpr int kHistKindPurchasing = 5;
 // history files. 0, or the open's status (history is then off for the run).
 int HistOpen(int kind);
 int HistClose();
+// History open for kind over a scope, for a run that may be called from a
+// screen that keeps it open already: the same kind open before is used as it
+// is; another kind open before is opened again at the end.
+class HistKindScope {
+ public:
+  explicit HistKindScope(int kind);
+  ~HistKindScope();
+  HistKindScope(const HistKindScope&) = delete;
+  HistKindScope& operator=(const HistKindScope&) = delete;
+
+ private:
+  int outer_;
+  bool opened_;
+};
 // Moves an item's history: with remove from oldAccount (marked an open-item
 // account in the caller's record), with insert to newAccount (the item takes
 // its code and salesperson). The last status, 0 when neither flag is set.
@@ -48,6 +63,11 @@ int HistDelete(const TagOpenInvoice* item, const void* transaction, PostResult* 
 // Marks the item's detail posted (source 'P'). 0 when no history is kept.
 int HistMarkPosted(const TagOpenInvoice* item, const TagCustVend* account, const void* transaction,
                                PostResult* result);
+// HistMarkPosted for an item that a cash line pays (history open for cash):
+// the item's customer (receivables line) or vendor (payables line) is read on
+// the handle given for its side. 0 when no history is kept for the item.
+int HistMarkCashPosted(const TagOpenInvoice* item, const TagCashDetail* line, int16_t customers, int16_t vendors,
+                       PostResult* result);
 
 // The steps, for the history screens and tests.
 bool HistApplies(const TagCustVend* account, const void* transaction);

@@ -293,7 +293,11 @@ bool DeprAssetCompute(TagFixedAsset* asset, int32_t date, double* amount, bool* 
       ShowLifeZero(*asset);
       return false;
     }
-    value = (asset->cost - asset->salvage) / asset->life;
+    value = PkRound((asset->cost - asset->salvage) / asset->life);
+    // The life's last month takes what rounding left over, so the asset ends
+    // at cost less salvage to the cent rather than a few cents short.
+    const double left = PkRound(asset->cost - asset->salvage - asset->accumulated);
+    if (PkCompare(left - value, value / 2) < 0) value = left;
   } else {
     value = FixedAssetBookValue(*asset) * asset->rate / 100.0;
   }

@@ -81,6 +81,7 @@ class CVBal : public company::CompanyFolder {
     for (int file : {kCustomerFile, kVendorFile}) {
       TagCustVend r{};
       std::memcpy(r.code, Pad(file == kCustomerFile ? "C1" : "V1").c_str(), 11);
+      std::memcpy(r.controlAccount, Pad(file == kCustomerFile ? "1200" : "2100").c_str(), 11);
       r.balanceMethod = kBalanceOpenItem;
       r.activeFlag = kCustVendActive;
       Insert(file, r);
@@ -142,7 +143,7 @@ TEST_F(CVBal, CustomerGoldenCasePostsEverythingOnce) {
   EXPECT_EQ(std::string(headers[0].journalCode, 2), "SU");
   const auto lines = All<TagLedgerDetail>(kGLLineFile);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(std::string(lines[0].account), Pad("1200")) << "the blank control account: the interface's";
+  EXPECT_EQ(std::string(lines[0].account), Pad("1200")) << "the party's own account";
   EXPECT_EQ(lines[0].side, 'D');
   EXPECT_DOUBLE_EQ(lines[0].amount, 110);
   EXPECT_EQ(std::string(lines[1].account), Pad("D"));
@@ -202,6 +203,38 @@ TEST_F(CVBal, VendorGoldenCasePostsNinetyToPayables) {
   EXPECT_DOUBLE_EQ(stored.periodCredits, 90);
   EXPECT_DOUBLE_EQ(stored.periodDebits, 0);
   EXPECT_EQ(stored.historyInvoiceCounts[kCustVendThisYearSlot], 1);
+}
+
+// A balance on a blank own account could never be paid (cash posting refuses
+// the party): refused before anything is asked or written, naming the party.
+TEST_F(CVBal, ABlankOwnAccountIsRefusedNamingTheParty) {
+  const struct {
+    int side, file;
+    const char* text;
+  } cases[] = {{kCVBalSideCustomer, kCustomerFile, "Customer C1 has a blank account"},
+               {kCVBalSideVendor, kVendorFile, "Vendor V1 has a blank account"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TagCustVend r = Stored(c.file);
+    std::memset(r.controlAccount, 0, sizeof r.controlAccount);
+    r.balance = 5;  // would ask about the existing balance first
+    char k[255] = {};
+    std::memcpy(k, r.code, sizeof r.code);
+    TagCustVend cur{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h_[c.file].get(), k, &cur, sizeof cur), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h_[c.file].get(), k, &r, sizeof r), 0);
+    TagCustVend rec{};
+    EXPECT_EQ(Run(c.side, std::string(kGolden) + "F10", &rec), 32);
+    EXPECT_TRUE(keys_->Saw(c.text)) << keys_->All();
+    EXPECT_FALSE(keys_->Saw("Balances already exist")) << keys_->All();
+    EXPECT_FALSE(keys_->Saw("Setup Balance")) << "the screen never opened";
+    EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+    EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
+    EXPECT_TRUE(All<TagOpenInvoice>(kOIFilePayables).empty());
+    EXPECT_DOUBLE_EQ(Stored(c.file).balance, 5);
+    EXPECT_EQ(JournalCounter(), 0);
+    NxUnlock(nx::kOpUnlockAll, h_[c.file].get(), 0);
+  }
 }
 
 TEST_F(CVBal, NextYearsPeriodsTakeSlotFour) {

@@ -65,15 +65,19 @@ class VoidCheck : public CashPost {
     ASSERT_EQ(HeaderOf("1").posted, 'Y');
     RunGLBefore_ = All<TagGLHeader>(kGLHeaderFile).size();
   }
-  void Set1099(const char* code) {
+  template <typename Change>
+  void ChangeVendor(const char* code, Change change) {
     FileHandle h;
     ASSERT_EQ(h.Open(kVendorFile), 0);
     char key[256] = {};
     PkTextPadCopy(key, code, 10);
     TagCustVend p{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
-    p.vendor1099 = 'Y';
+    change(p);
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
+  }
+  void Set1099(const char* code) {
+    ChangeVendor(code, [](TagCustVend& p) { p.vendor1099 = 'Y'; });
   }
   double Total1099(const char* code) {
     double sum = 0;
@@ -248,6 +252,21 @@ TEST_F(VoidCheck, RefusalsWriteNothing) {
     EXPECT_TRUE(Snapshot() == before);
     Update(original);
   }
+}
+
+// A vendor whose own account went blank after the check was posted: the
+// void is refused as cash posting refuses the party, not reversed against
+// the interface account.
+TEST_F(VoidCheck, APartyWithABlankOwnAccountIsRefusedAndNamed) {
+  PostVendorCheck();
+  ChangeVendor("VEND", [](TagCustVend& p) { std::memset(p.controlAccount, 0, sizeof p.controlAccount); });
+  const std::string before = Snapshot();
+  VoidCheckJob job;
+  EXPECT_EQ(Void(EntryOf("1"), 0, &job), kVoidRefused);
+  EXPECT_EQ(job.message, kVoidPartyAccountBlank);
+  EXPECT_EQ(job.result.fileId, kVendorFile);
+  EXPECT_EQ(Trim(job.result.keyText), "VEND");
+  EXPECT_TRUE(Snapshot() == before);
 }
 
 TEST_F(VoidCheck, AFailureAtTheRegisterLeavesEverythingAndASecondVoidIsRefused) {

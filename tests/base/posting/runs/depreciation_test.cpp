@@ -154,6 +154,39 @@ TEST_F(Depreciation, TheSameMonthAgainAsksAndNoLeavesTheAssetAlone) {
   EXPECT_EQ(Get("TRUCK").monthsRemaining, 58);
 }
 
+TEST_F(Depreciation, StraightLineEndsAtCostLessSalvageToTheCent) {
+  const struct {
+    double cost, salvage;
+    int32_t life;
+    double last;  // the last month's amount
+  } cases[] = {
+      {1000, 0, 3, 333.34},   // rounding down leaves a cent
+      {1000, 100, 7, 128.58},  // with salvage
+      {100, 0, 6, 16.65},     // rounding up takes a little less at the end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.life);
+    char code[8];
+    std::snprintf(code, sizeof code, "SL%d", c.life);
+    Put(Asset(code, kAssetStraightLine, c.cost, c.salvage, c.life));
+    double lines = 0;
+    for (int32_t m = 0; m < c.life; ++m) {
+      DeprJob job = Job(PkDateAddMonths(kMarch, m), false);
+      std::snprintf(job.first, sizeof job.first, "%s", code);
+      std::snprintf(job.last, sizeof job.last, "%s", code);
+      ASSERT_EQ(DeprRun(&job), 0);
+      lines += job.total;
+      if (m == c.life - 1) {
+        EXPECT_DOUBLE_EQ(Get(code).lastAmount, c.last);
+      }
+    }
+    const TagFixedAsset after = Get(code);
+    EXPECT_DOUBLE_EQ(after.accumulated, c.cost - c.salvage);
+    EXPECT_NEAR(lines, c.cost - c.salvage, 0.001);
+    EXPECT_EQ(after.monthsRemaining, 0);
+  }
+}
+
 TEST_F(Depreciation, DecliningBalanceStopsAtSalvage) {
   const struct {
     double salvage;
