@@ -1,7 +1,10 @@
 // Posting saved GL transactions to a three-level chart of accounts: 1,000
-// and then 100,000 lines in transactions of 10 lines, each posted whole by
-// the batch form of PostGLTransaction. Prints lines per second (goal 50,000)
-// and the cost of a line at 100,000 against 1,000 lines (goal within 1.5x).
+// and then 100,000 lines in transactions of 10 lines, each posted whole,
+// once by the batch form of PostGLTransaction (the posting run) and once by
+// the single form (the general journal's "post now"). Prints each form's
+// lines per second and cost of a line at both sizes; goals: the batch form
+// 50,000 lines a second, and for each form the cost of a line at 100,000
+// within 1.5x of that at 1,000.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "benchutil.h"
@@ -29,7 +33,8 @@ namespace {
 
 constexpr int kLinesPerTransaction = 10;
 constexpr size_t kBatchTransactions = 500;
-std::map<int64_t, double> g_perLine;  // lines -> seconds per line
+enum Form { kSingle, kBatch };
+std::map<std::pair<int, int64_t>, double> g_perLine;  // (form, lines) -> seconds per line
 
 struct Handles {
   int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
@@ -134,7 +139,7 @@ std::string Company(int64_t lines, std::vector<std::string>* leaves) {
   return tmpl;
 }
 
-void BM_PostGLTransactions(benchmark::State& state) {
+void PostForm(benchmark::State& state, Form form) {
   const int64_t lines = state.range(0);
   for (auto _ : state) {
     state.PauseTiming();
@@ -158,8 +163,15 @@ void BM_PostGLTransactions(benchmark::State& state) {
                          static_cast<long long>(n));
       TagGLHeader hd{};
       NxSetDefaults(h.headers, kGLHeaderKeyJournalNumber, -1);
-      if (NxRead(nx::kOpGetEqual, h.headers, key, &hd, sizeof hd) != 0) ++failed;
-      else batch.push_back(hd);
+      if (NxRead(nx::kOpGetEqual, h.headers, key, &hd, sizeof hd) != 0) {
+        ++failed;
+      } else if (form == kSingle) {
+        // The single form, as the general journal's "post now" uses it.
+        failed += 1 - PostGLTransaction(h.headers, h.lines, h.acct, h.jrnl, &hd);
+        continue;
+      } else {
+        batch.push_back(hd);
+      }
       // The batch form of PostGLTransaction, as a posting run uses it.
       if (batch.size() == kBatchTransactions || n == transactions) {
         int32_t count = static_cast<int32_t>(batch.size());
@@ -170,7 +182,7 @@ void BM_PostGLTransactions(benchmark::State& state) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     if (failed) state.SkipWithError("a transaction failed to post");
-    g_perLine[lines] = seconds / static_cast<double>(lines);
+    g_perLine[{form, lines}] = seconds / static_cast<double>(lines);
     state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
     h.Close();
     std::filesystem::remove_all(folder);
@@ -178,17 +190,34 @@ void BM_PostGLTransactions(benchmark::State& state) {
   }
 }
 
+void BM_PostGLTransactions(benchmark::State& state) { PostForm(state, kBatch); }
+void BM_PostGLTransactionSingle(benchmark::State& state) { PostForm(state, kSingle); }
+
 }  // namespace
 
 BENCHMARK(BM_PostGLTransactions)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostGLTransactionSingle)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
   int rounds = 1;
   benchutil::Main(argc, argv, &rounds);
-  if (g_perLine.count(1000) && g_perLine.count(100000) && g_perLine[1000] > 0) {
-    std::printf("posting GL lines: %.0f lines per second at 100,000 (goal 50,000)\n", 1.0 / g_perLine[100000]);
-    std::printf("cost of a line, 100,000 against 1,000 lines: ratio %.2f (goal within 1.5)\n",
-                g_perLine[100000] / g_perLine[1000]);
+  for (auto [form, name] : {std::pair{kBatch, "batch form"}, std::pair{kSingle, "single form"}}) {
+    for (int64_t lines : {1000, 100000}) {
+      auto it = g_perLine.find({form, lines});
+      if (it == g_perLine.end() || it->second <= 0) continue;
+      std::printf("posting GL lines, %s, %lld lines: %.0f lines per second, %.2f us a line\n", name,
+                  static_cast<long long>(lines), 1.0 / it->second, it->second * 1e6);
+    }
+    auto small = g_perLine.find({form, 1000}), large = g_perLine.find({form, 100000});
+    if (small != g_perLine.end() && large != g_perLine.end() && small->second > 0)
+      std::printf("  %s: cost of a line, 100,000 against 1,000 lines: ratio %.2f (goal within 1.5)\n", name,
+                  large->second / small->second);
   }
+  std::printf("goal for the batch form: 50,000 lines per second at 100,000\n");
   return 0;
 }
