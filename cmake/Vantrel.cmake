@@ -48,6 +48,8 @@ function(vantrel_test name)
   if(ZorBase_objects IN_LIST T_LIBS)
     list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/progfolder.cpp)
   endif()
+  # Every test program runs with the screen run-time's transaction check on.
+  list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/txncheck.cpp)
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)
   target_link_libraries(${name} PRIVATE vantrel_testsupport ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock

@@ -7,6 +7,7 @@
 
 #include "core/dberror.h"
 #include "core/dbtable.h"
+#include "core/heldnotices.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
@@ -84,8 +85,9 @@ int32_t NotSaved(LedgerScreen* s, TxnScope* txn, int message = 0) {
   return kPkStay;
 }
 
-// The screen's reports held while a transaction is open. Made before the
-// transaction's scope, so it lets go only after the rollback.
+// The screen's reports held while a transaction is open, and those of the
+// postings it calls. Made before the transaction's scope, so it lets go only
+// after the rollback.
 class ReportsHeld {
  public:
   explicit ReportsHeld(LedgerScreen* s) : s_(s) { s_->holding = true; }
@@ -95,6 +97,7 @@ class ReportsHeld {
 
  private:
   LedgerScreen* s_;
+  HeldNotices postings_;
 };
 
 class StatusBox {

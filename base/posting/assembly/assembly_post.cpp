@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/datafiletable.h"
+#include "core/heldnotices.h"
 #include "core/msgscreens.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
@@ -41,8 +42,13 @@ bool LineOf(const TagAssmDetail& line, const char* code) {
   return std::strncmp(line.TranNumber, code, kAssmTranNumberSize) == 0;
 }
 
-int ShowDbError(PostResult* r) {
+int ShowDbError(const PostResult* r) {
   return MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, r->status, r->operation, r->fileId, nullptr);
+}
+
+// Inside a transaction the report waits for its end.
+void ShowDbErrorAfter(const PostResult* r) {
+  AfterTransaction([r = *r] { ShowDbError(&r); });
 }
 
 int UnitsPerItem(const TagProduct& p) { return std::max<int>(1, p.buyFraction); }
@@ -193,6 +199,9 @@ int AssmPostItems(int32_t mode, int16_t lineHandle, int16_t productHandle, int16
                   double* serviceTotal, const TagAssmHeader* header, PostResult* result) {
   *serviceTotal = 0;
   Clear(result);
+  // The lines' problems stop the posting; they are shown once its
+  // transaction has ended.
+  HeldNotices held;
   TxnScope txn(kProductFile);
   if (int st = txn.Begin()) {
     result->status = st;
@@ -217,7 +226,9 @@ int AssmPostItems(int32_t mode, int16_t lineHandle, int16_t productHandle, int16
     int ps = PostReadRecord(productHandle, kProductFile, item.s, &product, &read);
     if (ps == nx::kOk) {
       if (line.ShortQty > 0 && !FlagSet(line.ShortOverride)) {
-        MsgErrorScreen(kMsgAssmShort, kFieldTableShort, kButtonContinue, kLogCopy, item.s, code.s, nullptr);
+        AfterTransaction([item, code] {
+          MsgErrorScreen(kMsgAssmShort, kFieldTableShort, kButtonContinue, kLogCopy, item.s, code.s, nullptr);
+        });
         return stop();
       }
       int us = AssmComponentUpdate(mode, productHandle, &product, &line, header);
@@ -226,7 +237,7 @@ int AssmPostItems(int32_t mode, int16_t lineHandle, int16_t productHandle, int16
         result->operation = nx::kOpUpdate;
         result->fileId = kProductFile;
         std::snprintf(result->keyText, sizeof result->keyText, "%s", item.s);
-        ShowDbError(result);
+        ShowDbErrorAfter(result);
         return stop();
       }
     } else {
@@ -236,10 +247,12 @@ int AssmPostItems(int32_t mode, int16_t lineHandle, int16_t productHandle, int16
         *serviceTotal += line.Direction == kAssmDirectionAssemble ? line.AmountShifted : -line.AmountShifted;
       } else {
         if (ss == nx::kKeyNotFound) {
-          MsgErrorScreen(kMsgAssmItemMissing, kFieldTableItem, kButtonContinue, kLogCopy, item.s, code.s, nullptr);
+          AfterTransaction([item, code] {
+            MsgErrorScreen(kMsgAssmItemMissing, kFieldTableItem, kButtonContinue, kLogCopy, item.s, code.s, nullptr);
+          });
         } else {
           *result = read;
-          ShowDbError(result);
+          ShowDbErrorAfter(result);
         }
         return stop();
       }
@@ -250,7 +263,7 @@ int AssmPostItems(int32_t mode, int16_t lineHandle, int16_t productHandle, int16
     result->status = st;
     result->operation = nx::kOpGetNext;
     result->fileId = kAssemblyLineFile;
-    ShowDbError(result);
+    ShowDbErrorAfter(result);
     return stop();
   }
   if (lines == 0) {

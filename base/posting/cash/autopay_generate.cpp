@@ -10,6 +10,7 @@
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/heldnotices.h"
 #include "core/keypossaver.h"
 #include "core/messages.h"
 #include "core/msglog.h"
@@ -173,43 +174,28 @@ class JobLog {
 
 // What a check's transaction has to tell, told once the transaction has
 // ended: a box shown inside it would hold every other station's saves.
-// Record-manager reports of the routines it calls wait here as well.
+// Record-manager reports of the routines it calls wait as well.
 class Afterwards {
  public:
-  explicit Afterwards(JobLog* log) : log_(log), outer_(current_) {
-    previous_ = DbErrorHookSet(&Hold);
-    current_ = this;
-  }
+  explicit Afterwards(JobLog* log) : log_(log) {}
   Afterwards(const Afterwards&) = delete;
   Afterwards& operator=(const Afterwards&) = delete;
   ~Afterwards() {
-    DbErrorHookSet(previous_);
-    current_ = outer_;
-    for (const std::function<void()>& tell : told_) tell();
+    held_.Show();
     for (const std::string& line : lines_) log_->Write(line);
   }
   void Message(int number) {
-    told_.push_back([number] { MsgShow(number, kMsgOwnHelp); });
+    held_.Add([number] { MsgShow(number, kMsgOwnHelp); });
   }
   void Report(const PostResult& result) {
-    told_.push_back([r = result]() mutable { PostResultReport(0, 0, nullptr, &r); });
+    held_.Add([r = result]() mutable { PostResultReport(0, 0, nullptr, &r); });
   }
   void Log(std::string line) { lines_.push_back(std::move(line)); }
 
  private:
-  static void Hold(const DbErrorReport& r) {
-    if (!current_) return;
-    std::string path = r.path ? r.path : "";
-    const int status = r.status, operation = r.operation, mode = r.openMode;
-    current_->told_.push_back([=] { MsgDbErrorPath(status, 1, operation, path.c_str(), mode); });
-  }
-
   JobLog* log_;
-  Afterwards* outer_;
-  DbErrorHook previous_ = nullptr;
-  std::vector<std::function<void()>> told_;
+  HeldNotices held_;
   std::vector<std::string> lines_;
-  static inline Afterwards* current_ = nullptr;
 };
 
 std::string InvoiceText(const AutoPayLine& line) {

@@ -15,6 +15,7 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
+#include "core/heldnotices.h"
 #include "core/messages.h"
 #include "core/msgscreens.h"
 #include "core/prefread.h"
@@ -208,7 +209,8 @@ using CheckedAccounts = std::set<std::string>;
 struct PostRun {
   const PeriodsPref* periods = nullptr;  // null: read for each transaction
   // The run's transaction holds the write lock that other stations wait
-  // for: a posting neither shows a screen nor waits for a lock.
+  // for: a posting waits for no lock (no posting shows a screen inside its
+  // transaction at all).
   bool quiet = false;
   CheckedAccounts* checked = nullptr;  // used while quiet
   // Null: each posting locks, writes and releases its own accounts. Else
@@ -223,20 +225,25 @@ int ToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, 
 int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result, bool quiet,
                CheckedAccounts* checked = nullptr);
 
-// A posting of a run that would have to show its checks: nothing of it was
-// written, and it goes first in a run transaction of its own.
+// A posting whose checks found a problem: nothing of it was written. Its
+// checks' screens are shown once the transaction has ended.
 constexpr int kShowsChecks = -2;
+
+// The checks of a posting with their screens, outside any transaction: true
+// when they found nothing (the posting is tried again).
+bool ChecksPass(int16_t lh, int16_t ah, TagGLHeader header) {
+  PostResult r{};
+  return CheckLines(lh, ah, &header, &r, false) == kPostReportNone;
+}
 
 // The posting of one transaction and its reversing entry, inside the
 // caller's record-manager transaction: 0 when all of it was written.
 int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* header, int depth, const PostRun& run) {
   if (!Unposted(header->postedFlag)) return 0;
   PostResult r{};
-  // A reversing entry's lines are checked with their screens, as the single
-  // form does, under the write lock its posting took.
-  bool quiet = run.quiet && depth == 0;
-  if (CheckLines(lh, ah, header, &r, quiet, quiet ? run.checked : nullptr) != kPostReportNone)
-    return quiet ? kShowsChecks : kNotPostable;
+  // A reversing entry's lines are the transaction's own, checked already.
+  if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr) != kPostReportNone)
+    return depth == 0 ? kShowsChecks : kNotPostable;
   PeriodInfo period{};
   int ps = run.periods ? PeriodInfoOf(0, header->transDate, run.periods, &period)
                        : PeriodInfoGet(0, header->transDate, &period);
@@ -404,6 +411,7 @@ int PostGLSummaryLine(int32_t merge, int16_t handle, int32_t* nextDebit, int32_t
 int PostGLToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, double* debitTotal,
                      double* creditTotal, const PeriodInfo* period, TagGLHeader* header, PostResult* result,
                      int32_t lockHeader) {
+  HeldNotices held;
   return ToAccounts(headerHandle, lineHandle, accountHandle, debitTotal, creditTotal, period, header, result,
                     lockHeader, PostRun{});
 }
@@ -541,6 +549,8 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
     int st = 0;
     bool own = false;
     {
+      // What the posting reports waits until its transaction has ended.
+      HeldNotices held;
       // Posting, reversing entry, posted marks and register land together.
       TxnScope txn(kGLHeaderFile);
       st = txn.Begin();
@@ -550,13 +560,24 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
       if (st == 0) return 1;
     }
     *header = original;
+    if (st == kShowsChecks) {
+      // The transaction has ended: the checks show what they found, and a
+      // posting whose problem went meanwhile is tried again. Inside a
+      // caller's transaction they wait for its end.
+      if (!own) {
+        AfterTransaction([=] { ChecksPass(lineHandle, accountHandle, original); });
+      } else if (ChecksPass(lineHandle, accountHandle, original) && attempt < kContendedTries) {
+        continue;
+      }
+      break;
+    }
     // Another station changed or held a record between our read and write:
     // nothing of ours was kept, so the whole posting runs again (not inside
     // a caller's transaction, which decides for itself).
     if (!own || !nx::IsContended(st) || attempt >= kContendedTries) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt));
   }
-  MsgShow(kMsgPostGLFailed, kMsgOwnHelp);
+  AfterTransaction([] { MsgShow(kMsgPostGLFailed, kMsgOwnHelp); });
   return 0;
 }
 
@@ -579,6 +600,9 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
   // Transactions whose failure was met in a group and not yet dealt with:
   // the groups before them are posted first.
   std::map<int32_t, int> failures;
+  // How often the first of a group was checked again after its checks
+  // found a problem that then went.
+  int rechecks = 0;
   int32_t i = 0;
   while (i < count) {
     auto failure = failures.find(i);
@@ -595,6 +619,8 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
       continue;
     }
     int32_t limit = failures.empty() ? count : failures.begin()->first;
+    // What the group reports waits until its transaction has ended.
+    HeldNotices held;
     // The group's accounts, unlocked after the commit or the abort.
     AcctPostBatch accounts(accountHandle);
     TxnScope txn(kGLHeaderFile);
@@ -631,6 +657,18 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
         run.quiet = true;
         accounts.LockNoWait(true);
       }
+    }
+    if (i == first && i < limit && st == 0) {
+      // The group's first has checks to show: nothing was written, the
+      // transaction ends, and the checks show what they found.
+      txn.Abort();
+      accounts.Release();
+      held.Show();
+      if (ChecksPass(lineHandle, accountHandle, headers[i]) && ++rechecks <= kContendedTries) continue;
+      rechecks = 0;
+      MsgShow(kMsgPostGLFailed, kMsgOwnHelp);
+      ++i;
+      continue;
     }
     bool failedInGroup = st != 0;
     if (!failedInGroup) {
@@ -779,7 +817,7 @@ int GLReversingHeaderCreate(int16_t headerHandle, int16_t journalHandle, int32_t
   auto fail = [&](int st, int op) {
     result->operation = op;
     result->status = st;
-    MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, st, op, kGLHeaderFile, nullptr);
+    AfterTransaction([=] { MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, st, op, kGLHeaderFile, nullptr); });
     result->reportState = kPostReportShown;
     return st;
   };
@@ -803,7 +841,7 @@ int GLReversingLinesCreate(int16_t lineHandle, TagGLHeader* newHeader, TagGLHead
   auto fail = [&](int st, int op) {
     result->operation = op;
     result->status = st;
-    MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, st, op, kGLLineFile, nullptr);
+    AfterTransaction([=] { MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, st, op, kGLLineFile, nullptr); });
     result->reportState = kPostReportShown;
     return result->reportState;
   };

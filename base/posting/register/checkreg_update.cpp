@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/dberror.h"
+#include "core/heldnotices.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
@@ -44,7 +45,8 @@ void UnknownAccountBox(const char* format, const char* account, size_t size) {
   PkTextTrimRight(number);
   char text[128];
   std::snprintf(text, sizeof text, format, number);
-  PkMessageBoxAnswer(nullptr, text, "ERROR", kPkFlagsOk, 0);
+  // Met inside the update's transaction: shown once it has ended.
+  AfterTransaction([shown = std::string(text)] { PkMessageBoxAnswer(nullptr, shown.c_str(), "ERROR", kPkFlagsOk, 0); });
 }
 
 Account Lookup(int16_t acctHandle, const char* account) {
@@ -269,6 +271,7 @@ bool CBaseCheckReg::SaveUpdate(const SaveForm& f, const void* given) {
   if (!onLine_) return true;
   const TranKindDesc& k = f.kind;
   if (!TableOpen(k.headerFile, k.lineFile)) return false;
+  HeldNotices held;  // ends after the scope's transaction
   SaveScope scope(this);
   if (!OpenAgain(kAcctFile, &scope.Accounts())) return false;
   scope.Keep(HdrHdl(), f.keepPath);

@@ -5,6 +5,7 @@
 // and another station's lock on an account.
 #include "posting/ledger/glpost.h"
 #include "core/filehandle.h"
+#include "core/heldnotices.h"
 
 #include <climits>
 #include <cstdarg>
@@ -437,6 +438,23 @@ TEST_F(GLPost, BatchFormPostsEachWholeAndShowsABadOneOnce) {
   ASSERT_TRUE(Stored("GJ", 9, &s));
   EXPECT_EQ(s.postedFlag, 'N');
   EXPECT_DOUBLE_EQ(Get("1000").yearDebits, 135.0);
+}
+
+// Inside a caller's transaction the checks' screens and the failure wait
+// until the caller's holder ends, after its transaction.
+TEST_F(GLPost, ABadEntryInsideTheCallersTransactionIsShownAfterIt) {
+  Chain(kAcctTypeAsset, "1000", "1100", "1110");
+  TagGLHeader h = Entry("GJ", 1, 20240305, {{"1110", 'D', 7.0}, {"9990", 'C', 7.0}});
+  {
+    HeldNotices held;
+    ASSERT_EQ(NxBegin(), 0);
+    EXPECT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &h), 0);
+    EXPECT_FALSE(recorder_.Saw("could not be posted")) << recorder_.All();
+    ASSERT_EQ(NxAbort(), 0);
+  }
+  EXPECT_EQ(recorder_.Count("not in the chart of accounts"), 1) << recorder_.All();
+  EXPECT_EQ(recorder_.Count("could not be posted"), 1) << recorder_.All();
+  EXPECT_DOUBLE_EQ(Get("1000").yearDebits, 0.0);
 }
 
 TEST_F(GLPost, BatchFormFailureLeavesTheOtherTransactionsWholeAndPostedOnce) {
