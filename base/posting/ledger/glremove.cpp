@@ -12,6 +12,7 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/heldnotices.h"
 #include "core/progress.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/basegl.h"
@@ -365,44 +366,6 @@ bool CBaseGL::UndoWithArApTran(int hdrFile) {
   });
 }
 
-namespace {
-
-// Record-manager reports made while Undo's transaction is open wait until it
-// has ended: no box may hold every other station's saves.
-class HeldReports {
- public:
-  HeldReports() : previous_(DbErrorHookSet(&Keep)) { held().clear(); }
-  ~HeldReports() { Release(); }
-  HeldReports(const HeldReports&) = delete;
-  HeldReports& operator=(const HeldReports&) = delete;
-  // Gives the reports to whoever had them before, in their order.
-  void Release() {
-    if (released_) return;
-    released_ = true;
-    DbErrorHookSet(previous_);
-    std::vector<Held> reports;
-    reports.swap(held());
-    for (const Held& r : reports) MsgDbErrorPath(r.status, 1, r.operation, r.path.c_str(), r.openMode);
-  }
-
- private:
-  struct Held {
-    int status, operation, openMode;
-    std::string path;
-  };
-  static std::vector<Held>& held() {
-    static std::vector<Held> reports;
-    return reports;
-  }
-  static void Keep(const DbErrorReport& r) {
-    held().push_back({r.status, r.operation, r.openMode, r.path ? r.path : ""});
-  }
-  DbErrorHook previous_;
-  bool released_ = false;
-};
-
-}  // namespace
-
 // Whole or nothing, in one record-manager transaction: the option must
 // neither go off over GL transactions left behind nor leave the ledger short
 // of some. On false the error text names the source and why.
@@ -418,7 +381,7 @@ bool CBaseGL::Undo() {
   }
   bool ok = false;
   {
-    HeldReports reports;
+    HeldNotices reports;
     LedgerTxn txn(kGLHeaderFile);
     if (int st = txn.Begin()) {
       SetError(kGLErrRemove, kGLHeaderFile, 0);
@@ -438,7 +401,7 @@ bool CBaseGL::Undo() {
       }
       if (!ok) txn.Abort();
     }
-    reports.Release();
+    reports.Show();
   }
   if (!ok && !errorText_[0]) std::snprintf(errorText_, sizeof errorText_, "the transactions could not be read");
   CloseTables();
