@@ -1,6 +1,8 @@
-// Seeded random series of invoices and cash transactions posted in runs that
-// the user may stop, with checks voided and on-line entries repaired between
-// the runs: after every step the books agree with themselves.
+// Seeded random series of set-up balances, invoices, journal entries (some
+// reversed) and cash transactions posted in runs that the user may stop,
+// with checks voided and on-line entries repaired between the runs: after
+// every step the books agree with themselves and with a referee that
+// recomputes every account from the stored GL lines.
 #include <gtest/gtest.h>
 
 #include <random>
