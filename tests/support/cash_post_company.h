@@ -329,6 +329,69 @@ class CashPost : public gltest::GLCompany {
     return true;
   }
 
+  // An outside referee: the books recomputed from every stored line of the
+  // posted GL transactions alone, each line taken to its account and every
+  // parent, in the period of its header's date. Types and parents come from
+  // the chart; the amounts never do.
+  struct Refereed {
+    double balance = 0, debits = 0, credits = 0, nextDebits = 0, nextCredits = 0;
+    double periods[kAccountPeriodSlots] = {};
+  };
+  std::map<std::string, Refereed> Referee() {
+    std::map<std::string, TagAccount> chart;
+    for (const TagAccount& a : All<TagAccount>(kAcctFile)) chart[Trim(a.accountNumber)] = a;
+    std::map<std::string, TagGLHeader> posted;
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+      if (g.postedFlag == 'Y') posted[std::string(g.journalCode, kGLTranKeySize)] = g;
+    std::map<std::string, Refereed> books;
+    for (const TagLedgerDetail& l : All<TagLedgerDetail>(kGLLineFile)) {
+      auto h = posted.find(std::string(l.journalCode, kGLTranKeySize));
+      if (h == posted.end() || l.account[0] == kGLCommentLead) continue;
+      PeriodInfo period{};
+      if (PeriodInfoGet(0, h->second.transDate, &period) != 0) {
+        ADD_FAILURE() << "no period for " << Trim(l.journalCode, 6) << Trim(l.transNumber);
+        continue;
+      }
+      std::string account = Trim(l.account);
+      for (int depth = 0; depth < 10; ++depth) {
+        auto a = chart.find(account);
+        if (a == chart.end()) {
+          ADD_FAILURE() << "line on " << account << " not in the chart";
+          break;
+        }
+        Refereed& r = books[account];
+        const bool debit = l.side == 'D';
+        (period.nextYear ? (debit ? r.nextDebits : r.nextCredits) : (debit ? r.debits : r.credits)) += l.amount;
+        const uint8_t type = a->second.accountType;
+        const bool debitNormal = type == kAcctTypeAsset || type == kAcctTypeExpense || type == kAcctTypeOtherDr;
+        const double signedAmount = debit == debitNormal ? l.amount : -l.amount;
+        r.balance += signedAmount;
+        r.periods[period.index] += signedAmount;
+        if (a->second.level == '1') break;
+        account = Trim(a->second.parentNumber);
+      }
+    }
+    return books;
+  }
+  // Every account agrees with the referee: balance, period amounts, and the
+  // debit and credit totals of both years.
+  void ExpectAccountsAgreeWithReferee() {
+    std::map<std::string, Refereed> books = Referee();
+    auto same = [](double a, double b) { return std::fabs(PkRound(a) - PkRound(b)) < 0.005; };
+    for (const TagAccount& a : All<TagAccount>(kAcctFile)) {
+      const std::string n = Trim(a.accountNumber);
+      const Refereed r = books.count(n) ? books[n] : Refereed{};
+      EXPECT_TRUE(same(a.balance, r.balance)) << n << " balance " << a.balance << " lines " << r.balance;
+      EXPECT_TRUE(same(a.yearDebits, r.debits)) << n << " debits " << a.yearDebits << " lines " << r.debits;
+      EXPECT_TRUE(same(a.yearCredits, r.credits)) << n << " credits " << a.yearCredits << " lines " << r.credits;
+      EXPECT_TRUE(same(a.nextYearDebits, r.nextDebits)) << n << " next debits";
+      EXPECT_TRUE(same(a.nextYearCredits, r.nextCredits)) << n << " next credits";
+      for (int i = 0; i < kAccountPeriodSlots; ++i)
+        EXPECT_TRUE(same(a.periodAmounts[i], r.periods[i]))
+            << n << " period " << i << " " << a.periodAmounts[i] << " lines " << r.periods[i];
+    }
+  }
+
   company::OpenedFiles handles_;
   FileHandle arHdr_, apHdr_;
   std::unique_ptr<KyOIHeader> ap_, ar_;

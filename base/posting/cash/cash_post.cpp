@@ -23,6 +23,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "posting/ledger/acctutil.h"
 #include "posting/ledger/basegl.h"
 #include "posting/register/checkreg.h"
 #include "posting/ledger/glpost.h"
@@ -124,14 +125,48 @@ bool Shown(int message, int table, const std::string& a, const std::string& b, c
   return false;
 }
 
-// The unit's own generated lines, for their posting to the accounts.
+// The stored lines of one account in the run's GL transaction, by side.
+struct SideSums {
+  double debit = 0, credit = 0;
+};
+
+SideSums StoredSums(int16_t glLines, const TagGLHeader& gl, const char* account) {
+  SideSums sums;
+  int16_t path = 0;
+  NxGetDefaults(glLines, &path, nullptr);
+  NxSetDefaults(glLines, 1, -1);  // journal code, number, account
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, gl.journalCode, kGLTranKeySize);
+  std::memcpy(key + kGLTranKeySize, account, kAccountNumberSize);
+  TagLedgerDetail l{};
+  for (int st = NxRead(nx::kOpGetEqual, glLines, key, &l, sizeof l);
+       st == 0 && std::memcmp(l.journalCode, gl.journalCode, kGLTranKeySize) == 0 &&
+       std::memcmp(l.account, account, kAccountNumberSize) == 0;
+       st = NxRead(nx::kOpGetNext, glLines, key, &l, sizeof l))
+    (l.side == kGLSideDebit ? sums.debit : sums.credit) += l.amount;
+  NxSetDefaults(glLines, path, -1);
+  return sums;
+}
+
+// The unit's own generated lines, and what the run's GL transaction held on
+// each of their accounts before the unit's first line went there: merged
+// lines are rewritten, and the accounts take what is stored, not the unit's
+// lines one by one.
 struct UnitLines {
+  const CashPostCtx* ctx = nullptr;
   std::vector<TagLedgerDetail> lines;
-  static void Keep(const TagLedgerDetail* l, void* self) { static_cast<UnitLines*>(self)->lines.push_back(*l); }
+  std::map<std::string, SideSums> before;
+  void Note(const TagLedgerDetail& l) {
+    lines.push_back(l);
+    std::string account(l.account, kAccountNumberSize);
+    if (l.account[0] != kGLCommentLead && !before.count(account))
+      before[account] = StoredSums(ctx->handles[kCashHdlGLLines], ctx->glHeader, account.c_str());
+  }
+  static void Keep(const TagLedgerDetail* l, void* self) { static_cast<UnitLines*>(self)->Note(*l); }
 };
 
 int WriteLine(CashPostCtx* ctx, bool merge, int32_t* debitCounter, UnitLines* kept) {
-  if (kept) kept->lines.push_back(ctx->line);
+  if (kept) kept->Note(ctx->line);
   return PostGLSummaryLine(merge ? 1 : 0, ctx->handles[kCashHdlGLLines], debitCounter, &ctx->nextCreditLine,
                            &ctx->line, &ctx->result);
 }
@@ -606,11 +641,12 @@ int MakeGLHeader(CashPostCtx* ctx) {
   return st;
 }
 
-// Adds a unit's lines to the accounts and to the run's GL header total.
-int PostUnitLines(CashPostCtx* ctx, const std::vector<TagLedgerDetail>& lines, double* debit, double* credit) {
+// Brings the accounts to the run's stored lines after a unit wrote its own:
+// each side of an account moves by what its stored lines moved.
+int PostUnitLines(CashPostCtx* ctx, const UnitLines& kept, double* debit, double* credit) {
   PostResult& r = ctx->result;
   double d = 0, c = 0;
-  for (const TagLedgerDetail& l : lines) (l.side == kGLSideDebit ? d : c) += l.amount;
+  for (const TagLedgerDetail& l : kept.lines) (l.side == kGLSideDebit ? d : c) += l.amount;
   if (PkCompare(d, c) != 0) {
     char amounts[64];
     std::snprintf(amounts, sizeof amounts, "%.2f / %.2f", d, c);
@@ -619,25 +655,43 @@ int PostUnitLines(CashPostCtx* ctx, const std::vector<TagLedgerDetail>& lines, d
     r.reportState = kPostReportShown;
     return kPostErrUnbalanced;
   }
-  for (const TagLedgerDetail& l : lines) {
-    if (l.account[0] == kGLCommentLead) continue;
-    char account[kAccountNumberSize] = {};
-    std::memcpy(account, l.account, sizeof l.account);
-    int st = PostAmountToAccount(ctx->handles[kCashHdlAccount], account, l.side, ctx->period.nextYear,
-                                 ctx->period.index, l.amount, &r);
-    if (st != 0) {
-      PostResultReport(d, c, &ctx->glHeader, &r);
-      r.reportState = kPostReportShown;
-      return st;
+  std::memset(&r, 0, sizeof r);
+  r.fileId = kAcctFile;
+  r.operation = nx::kOpUpdate;
+  AcctPostBatch batch(ctx->handles[kCashHdlAccount]);
+  const bool nextYear = IsYes(ctx->period.nextYear);
+  double moved[2] = {0, 0};  // what the unit added to the stored debits and credits
+  int st = 0;
+  for (const auto& [account, was] : kept.before) {
+    const SideSums now = StoredSums(ctx->handles[kCashHdlGLLines], ctx->glHeader, account.c_str());
+    const struct {
+      char side;
+      double moved;
+    } moves[] = {{kGLSideDebit, PkRound(now.debit - was.debit)}, {kGLSideCredit, PkRound(now.credit - was.credit)}};
+    for (const auto& m : moves) {
+      if (PkIsZero(m.moved) || st != 0) continue;
+      moved[m.side == kGLSideCredit] += m.moved;
+      st = m.moved > 0 ? batch.Add(account.c_str(), m.side, nextYear, ctx->period.index, m.moved)
+                       : batch.TakeBack(account.c_str(), m.side, nextYear, ctx->period.index, -m.moved);
     }
   }
+  if (st == 0) st = batch.Write();
+  batch.Release();
+  if (st != 0) {
+    r.status = st;
+    PostResultReport(d, c, &ctx->glHeader, &r);
+    r.reportState = kPostReportShown;
+    return st;
+  }
+  d = moved[0];
+  c = moved[1];
   // The header keeps the debit total of its lines and counts as posted.
   int16_t gh = ctx->handles[kCashHdlGLHeader];
   NxSetDefaults(gh, kGLHeaderKeyJournalNumber, -1);
   char key[nx::kMaxKeyLength] = {};
   std::memcpy(key, ctx->glHeader.journalCode, kGLTranKeySize);
   TagGLHeader stored{};
-  int st = NxRead(nx::kOpGetEqual, gh, key, &stored, sizeof stored);
+  st = NxRead(nx::kOpGetEqual, gh, key, &stored, sizeof stored);
   if (st == 0) {
     double total = 0;
     int16_t lh = ctx->handles[kCashHdlGLLines];
@@ -801,6 +855,7 @@ UnitResult UnitBody(CashPostCtx* ctx, RunGL& run) {
     *run.made = true;
   }
   UnitLines kept;
+  kept.ctx = ctx;
   if (CashCheckRegUpdate(ctx, nullptr, false) != 0) {
     ShowDbError(r);
     return kUnitStop;
@@ -833,7 +888,7 @@ UnitResult UnitBody(CashPostCtx* ctx, RunGL& run) {
     return kUnitStop;
   }
   if (CashCustVendUpdate(ctx) != 0) return kUnitStop;
-  if (PostUnitLines(ctx, kept.lines, run.debit, run.credit) != 0) return kUnitStop;
+  if (PostUnitLines(ctx, kept, run.debit, run.credit) != 0) return kUnitStop;
   return MarkHeader(ctx, run.purge, run.apOI, run.arOI) == 0 ? kUnitPosted : kUnitStop;
 }
 

@@ -232,18 +232,30 @@ int AcctTypePeriodTotals(char type, int16_t handle, int periodIndex, int periods
 
 // ---- Posting ---------------------------------------------------------------------
 
-void AcctApplyAmount(TagAccount* account, char side, bool nextYear, int periodIndex, double amount) {
+namespace {
+
+void ApplyAmount(TagAccount* account, char side, bool nextYear, int periodIndex, double amount, double sign) {
   double& debits = nextYear ? account->nextYearDebits : account->yearDebits;
   double& credits = nextYear ? account->nextYearCredits : account->yearCredits;
   double magnitude = amount < 0 ? -amount : amount;
   bool toDebits = (side == kAcctSideDebit) == (amount >= 0);
-  (toDebits ? debits : credits) += magnitude;
+  (toDebits ? debits : credits) += sign * magnitude;
   double signedAmount = amount;
   if ((DebitNormal(account->accountType) && side == kAcctSideCredit) ||
       (CreditNormal(account->accountType) && side == kAcctSideDebit))
     signedAmount = -amount;
-  account->balance += signedAmount;
-  account->periodAmounts[periodIndex] += signedAmount;
+  account->balance += sign * signedAmount;
+  account->periodAmounts[periodIndex] += sign * signedAmount;
+}
+
+}  // namespace
+
+void AcctApplyAmount(TagAccount* account, char side, bool nextYear, int periodIndex, double amount) {
+  ApplyAmount(account, side, nextYear, periodIndex, amount, 1.0);
+}
+
+void AcctTakeBackAmount(TagAccount* account, char side, bool nextYear, int periodIndex, double amount) {
+  ApplyAmount(account, side, nextYear, periodIndex, amount, -1.0);
 }
 
 AcctPostBatch::AcctPostBatch(int16_t handle) : handle_(handle) {}
@@ -300,6 +312,15 @@ int AcctPostBatch::Lock(const char* number, size_t* index) {
 }
 
 int AcctPostBatch::Add(const char* account, char side, bool nextYear, int periodIndex, double amount) {
+  return Post(account, side, nextYear, periodIndex, amount, false);
+}
+
+int AcctPostBatch::TakeBack(const char* account, char side, bool nextYear, int periodIndex, double amount) {
+  return Post(account, side, nextYear, periodIndex, amount, true);
+}
+
+int AcctPostBatch::Post(const char* account, char side, bool nextYear, int periodIndex, double amount,
+                        bool takeBack) {
   if (failed_) return failed_;
   if ((side != kAcctSideDebit && side != kAcctSideCredit) || periodIndex < 0 ||
       periodIndex >= kAccountPeriodSlots) {
@@ -334,7 +355,7 @@ int AcctPostBatch::Add(const char* account, char side, bool nextYear, int period
     if (entries_[index].top) break;
     std::memcpy(number, entries_[index].parent, sizeof number);
   }
-  for (size_t index : chain) entries_[index].postings.push_back({side, nextYear, periodIndex, amount});
+  for (size_t index : chain) entries_[index].postings.push_back({side, nextYear, periodIndex, amount, takeBack});
   return 0;
 }
 
@@ -349,7 +370,8 @@ int AcctPostBatch::Write() {
       Report(st, nx::kOpGetEqual);
       return st;
     }
-    for (const Posting& p : e.postings) AcctApplyAmount(&rec, p.side, p.nextYear, p.periodIndex, p.amount);
+    for (const Posting& p : e.postings)
+      (p.takeBack ? AcctTakeBackAmount : AcctApplyAmount)(&rec, p.side, p.nextYear, p.periodIndex, p.amount);
     st = NxWrite(nx::kOpUpdate, handle_, nullptr, &rec, sizeof rec);
     if (st != nx::kOk) {
       Report(st, nx::kOpUpdate);

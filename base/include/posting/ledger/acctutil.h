@@ -122,6 +122,9 @@ class AcctPostBatch {
   AcctPostBatch& operator=(const AcctPostBatch&) = delete;
 
   int Add(const char* account, char side, bool nextYear, int periodIndex, double amount);
+  // Takes back an amount that Add posted with the same arguments: a line
+  // rewritten after its posting leaves the totals as if never posted.
+  int TakeBack(const char* account, char side, bool nextYear, int periodIndex, double amount);
   // Write inside a transaction the caller began (LedgerTxn); Apply begins
   // and ends its own.
   int Write();
@@ -137,6 +140,7 @@ class AcctPostBatch {
     bool nextYear;
     int periodIndex;
     double amount;
+    bool takeBack;
   };
   struct Entry {
     char number[kAccountNumberSize];
@@ -145,6 +149,7 @@ class AcctPostBatch {
     std::vector<Posting> postings;
   };
   int Lock(const char* number, size_t* index);
+  int Post(const char* account, char side, bool nextYear, int periodIndex, double amount, bool takeBack);
 
   int16_t handle_;
   int16_t savedKeyPath_ = -1;
@@ -158,6 +163,8 @@ class AcctPostBatch {
 // The posting rules on one record, without any file: year totals by side,
 // balance and period amount in the account's normal sign.
 void AcctApplyAmount(TagAccount* account, char side, bool nextYear, int periodIndex, double amount);
+// The exact opposite of AcctApplyAmount with the same arguments.
+void AcctTakeBackAmount(TagAccount* account, char side, bool nextYear, int periodIndex, double amount);
 
 namespace ns_BaseGLAcct {
 

@@ -1,6 +1,8 @@
-// Seeded random series of invoices and cash transactions posted in runs that
-// the user may stop, with checks voided and on-line entries repaired between
-// the runs: after every step the books agree with themselves.
+// Seeded random series of set-up balances, invoices, journal entries (some
+// reversed) and cash transactions posted in runs that the user may stop,
+// with checks voided and on-line entries repaired between the runs: after
+// every step the books agree with themselves and with a referee that
+// recomputes every account from the stored GL lines.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -33,44 +35,70 @@ class CashPostSeries : public CashPost {
   bool online_ = false;
   bool registerOnline_ = false;
   voidtest::VoidFiles voids_;
-  int voided_ = 0, repaired_ = 0;
+  int voided_ = 0, repaired_ = 0, entries_ = 0;
   std::vector<std::string> customers_{"C01", "C02", "C03"}, vendors_{"V01", "V02", "V03"};
   std::vector<std::pair<std::string, std::string>> arInvoices_, apInvoices_;
 
   double Amount(int lo, int hi) { return PkRound(lo + rng_() % (hi - lo + 1) + (rng_() % 100) / 100.0); }
 
-  void AddToAccount(const char* account, char side, double amount) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kAcctFile), 0);
-    PeriodInfo period{};
-    ASSERT_EQ(PeriodInfoGet(0, PkDateMake(2024, 3, 1), &period), 0);
-    PostResult r{};
-    char a[11] = {};
-    PkTextPadCopy(a, account, 10);
-    ASSERT_EQ(PostAmountToAccount(h.get(), a, side, period.nextYear, period.index, amount, &r), 0);
+  // A journal entry as the general journal saves it, posted at once ("post
+  // now"); a reversing one is reversed the day after March ends.
+  void JournalEntry(const char* journal, std::vector<build::GLLine> lines, char reversing = 'N') {
+    FileHandle headers, details, accounts, journals;
+    ASSERT_EQ(headers.Open(kGLHeaderFile), 0);
+    ASSERT_EQ(details.Open(kGLLineFile), 0);
+    ASSERT_EQ(accounts.Open(kAcctFile), 0);
+    ASSERT_EQ(journals.Open(kJournalFile), 0);
+    char code[8] = {}, number[kTransNumberSize] = {};
+    std::snprintf(code, sizeof code, "%s", journal);
+    ASSERT_EQ(JournalNextNumber(kJournalReserve, journals.get(), code, number), 0);
+    build::GLEntry e;
+    e.journal = journal;
+    e.number = number;
+    e.date = PkDateMake(2024, 3, 1 + rng_() % 28);
+    e.lines = std::move(lines);
+    e.reference = "REF";
+    TagGLHeader h = build::PutGLEntry(e).header;
+    if (reversing == 'Y') {
+      NxSetDefaults(headers.get(), kGLHeaderKeyJournalNumber, -1);
+      char key[256] = {};
+      std::memcpy(key, &h, kGLTranKeySize);
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
+      h.reversingFlag = 'Y';
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
+    }
+    EscRecorder boxes;
+    ASSERT_EQ(PostGLTransaction(headers.get(), details.get(), accounts.get(), journals.get(), &h), 1) << boxes.All();
+    ++entries_;
+  }
+  // An accrual between two accounts that no party uses, sometimes reversed.
+  void Accrual() {
+    const double amount = Amount(10, 300);
+    JournalEntry("GJ", {{"6100", kGLSideDebit, amount}, {"1010", kGLSideCredit, amount}}, rng_() % 2 ? 'Y' : 'N');
   }
   void AddToBalance(int file, const std::string& code, double amount) {
     SetBalance(file, code.c_str(), PartyOf(file, code.c_str()).balance + amount);
   }
 
   // An invoice as the billing or payables screens leave it: its open item,
-  // the party's balance and its posted ledger lines.
-  void Invoice(bool receivable) {
+  // the party's balance and its posted ledger entry. A set-up balance is the
+  // same against the difference account in the set-up journal.
+  void Invoice(bool receivable, bool setUp = false) {
     const std::string inv = "N" + std::to_string(++invoices_);
     const double amount = Amount(50, 500);
     if (receivable) {
       const std::string& c = customers_[rng_() % customers_.size()];
       OpenItem(kOIFileReceivables, c.c_str(), inv.c_str(), kOITypeInvoice, amount);
       AddToBalance(kCustomerFile, c, amount);
-      AddToAccount("1200", 'D', amount);
-      AddToAccount("4000", 'C', amount);
+      JournalEntry(setUp ? "SU" : "AR",
+                   {{"1200", kGLSideDebit, amount}, {setUp ? "D" : "4000", kGLSideCredit, amount}});
       arInvoices_.push_back({c, inv});
     } else {
       const std::string& v = vendors_[rng_() % vendors_.size()];
       OpenItem(kOIFilePayables, v.c_str(), inv.c_str(), kOITypeInvoice, amount);
       AddToBalance(kVendorFile, v, amount);
-      AddToAccount("6000", 'D', amount);
-      AddToAccount("2000", 'C', amount);
+      JournalEntry(setUp ? "SU" : "AP",
+                   {{setUp ? "D" : "6000", kGLSideDebit, amount}, {"2000", kGLSideCredit, amount}});
       apInvoices_.push_back({v, inv});
     }
   }
@@ -206,6 +234,9 @@ class CashPostSeries : public CashPost {
   void Invariants(const std::string& when) {
     SCOPED_TRACE(when);
     EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+    ExpectAccountsAgreeWithReferee();
+    const std::map<std::string, Refereed> books = Referee();
+    auto refereed = [&](const char* a) { return books.count(a) ? PkRound(books.at(a).balance) : 0.0; };
     double customers = 0, vendors = 0;
     for (const TagCustVend& p : All<TagCustVend>(kCustomerFile)) customers += p.balance;
     for (const TagCustVend& p : All<TagCustVend>(kVendorFile)) vendors += p.balance;
@@ -221,6 +252,10 @@ class CashPostSeries : public CashPost {
     for (const TagOpenInvoiceHdr& h : All<TagOpenInvoiceHdr>(kOIHdrFilePayables)) ap += h.balanceLessDiscounts;
     EXPECT_DOUBLE_EQ(PkRound(ar), PkRound(customers - pendingAR));
     EXPECT_DOUBLE_EQ(PkRound(ap), PkRound(vendors - pendingAP));
+    // Every party has the one control account: its open items, with the
+    // payments still to post, are what the referee finds there.
+    EXPECT_DOUBLE_EQ(PkRound(ar + pendingAR), refereed("1200"));
+    EXPECT_DOUBLE_EQ(PkRound(ap + pendingAP), -refereed("2000"));
     // The entries of posted transactions only: on line the register also
     // holds those still to post.
     double bank = 0;
@@ -232,22 +267,37 @@ class CashPostSeries : public CashPost {
 
 TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
   int stops = 0, purged = 0;
-  // The register on line in the last two: its entries written when the
-  // option is switched on, the ledger's too where that is on line.
-  for (uint32_t seed : {3u, 8u, 21u, 34u, 6u, 15u}) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
+  // Every combination of the on-line ledger, the on-line register and
+  // summary or detail lines, two seeds each. With the register on line its
+  // entries are written as when the option is switched on, the ledger's too
+  // where that is on line.
+  for (int series = 0; series < 16; ++series) {
+    const uint32_t seed = 3 + 13 * series;
+    online_ = series & 1;
+    registerOnline_ = series & 2;
+    const bool detail = series & 4;
+    SCOPED_TRACE("seed " + std::to_string(seed) + (online_ ? ", ledger on line" : "") +
+                 (registerOnline_ ? ", register on line" : "") + (detail ? ", detail lines" : ", summary lines"));
     rng_.seed(seed);
     Reset();
     arInvoices_.clear();
     apInvoices_.clear();
-    online_ = seed % 2 == 0;
-    registerOnline_ = seed == 6 || seed == 15;
     Ledger(online_, registerOnline_);
-    SetJournalFlag(0, rng_() % 2 ? 'Y' : 'N');
+    SetJournalFlag(0, detail ? 'Y' : 'N');
+    {
+      FileHandle accounts;
+      ASSERT_EQ(accounts.Open(kAcctFile), 0);
+      TagAccount difference{};
+      ASSERT_TRUE(AcctDifferenceGet(accounts.get(), 0, &difference));
+    }
     for (const auto& c : customers_) Party(kCustomerFile, c.c_str(), "1200");
     for (const auto& v : vendors_) Party(kVendorFile, v.c_str(), "2000");
+    for (int i = 0; i < 2; ++i) Invoice(rng_() % 2, true);
     for (int i = 0; i < 6; ++i) Invoice(rng_() % 2);
-    for (int n = 1; n <= 30; ++n) CashTransaction(n);
+    for (int n = 1; n <= 30; ++n) {
+      CashTransaction(n);
+      if (rng_() % 6 == 0) Accrual();
+    }
     if (registerOnline_) {
       EscRecorder boxes;
       CBaseCheckReg reg;
@@ -305,6 +355,7 @@ TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
   EXPECT_GT(purged, 0);
   EXPECT_GT(voided_, 0);
   EXPECT_GT(repaired_, 0);
+  EXPECT_GT(entries_, 0);
 }
 
 }  // namespace cashposttest

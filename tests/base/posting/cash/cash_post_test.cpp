@@ -78,6 +78,43 @@ TEST_F(CashPost, SummaryMergesTheCashLinesAndDetailKeepsOnePerPayee) {
   }
 }
 
+// A summary run stores one merged line per account, and the accounts take
+// exactly that line: a receipt and a check on one bank leave their net on
+// one side, also when the net changes side after the first.
+TEST_F(CashPost, SummaryLinesPostToTheAccountsAsStored) {
+  const struct {
+    double receipt, check;
+    char side;
+    double net;
+  } cases[] = {{100, 60, 'D', 40}, {60, 100, 'C', 40}, {50, 50, 'D', 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.receipt) + " in, " + std::to_string(c.check) + " out");
+    Reset();
+    Party(kCustomerFile, "CUST", "1200");
+    Party(kVendorFile, "VEND", "2000");
+    Put(Receipt("1", "CUST", c.receipt, 0), {});
+    Put(Payment("2", "VEND", c.check, 0, kCashModeManual), {});
+    ASSERT_EQ(RunPost(), 0) << recorder_.All();
+    std::vector<TagLedgerDetail> bank;
+    for (const TagLedgerDetail& l : RunGLLines())
+      if (Trim(l.account) == "1000") bank.push_back(l);
+    ASSERT_EQ(bank.size(), 1u);
+    EXPECT_DOUBLE_EQ(bank[0].amount, c.net);
+    if (c.net != 0) {
+      EXPECT_EQ(bank[0].side, c.side);
+    }
+    char key[11] = {};
+    PkTextPadCopy(key, "1000", 10);
+    const TagAccount a = ReadBack<TagAccount>(kAcctFile, key, 10);
+    EXPECT_DOUBLE_EQ(a.yearDebits, c.side == 'D' ? c.net : 0);
+    EXPECT_DOUBLE_EQ(a.yearCredits, c.side == 'C' ? c.net : 0);
+    ExpectAccountsAgreeWithReferee();
+    // The run's totals are those of its stored lines.
+    EXPECT_DOUBLE_EQ(last_.debitTotal, RunGLHeaders()[0].total);
+    EXPECT_DOUBLE_EQ(last_.debitTotal, last_.creditTotal);
+  }
+}
+
 TEST_F(CashPost, AZeroReceiptWithDiscountWritesControlAndDiscountOnly) {
   Party(kCustomerFile, "CUST", "1200");
   Put(Receipt("1", "CUST", 0, 5), {});
