@@ -1,8 +1,10 @@
 // Seeded random series of set-up balances, invoices, journal entries (some
-// reversed) and cash transactions posted in runs that the user may stop,
-// with checks voided and on-line entries repaired between the runs: after
-// every step the books agree with themselves and with a referee that
-// recomputes every account from the stored GL lines.
+// reversed) and cash transactions (transfers between two banks among them)
+// posted in runs that the user may stop, with checks and transfers voided,
+// AutoPay checks written, saved transactions removed, assets depreciated and
+// on-line entries repaired between the runs: after every step the books
+// agree with themselves and with a referee that recomputes every account
+// from the stored GL lines.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,7 +14,13 @@
 
 #include "cash_post_company.h"
 #include "core/filehandle.h"
+#include "core/txnscope.h"
 #include "corefiles.h"
+#include "posting/cash/autopay.h"
+#include "posting/runs/depreciation.h"
+#include "posting/runs/tran_remove.h"
+#include "records/fixedasset_record.h"
+#include "records/transinfopref_record.h"
 #include "posting/register/checkreg_repair.h"
 #include "posting/ledger/glpost.h"
 #include "voidcheck_files.h"
@@ -27,15 +35,41 @@ class CashPostSeries : public CashPost {
     // The audit trail of voids, and the sources the repairs check.
     AuditTrail();
     Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile,
-            kDocReceivingHeaderFile, kDocReceivingLineFile});
+            kDocReceivingHeaderFile, kDocReceivingLineFile, kFixedAssetFile});
+    // The second bank of the transfers, and the account the assets'
+    // depreciation accumulates on.
+    Account("1020", 'D');
+    Account("1950", 'D');
+    for (const char* bank : {"1000", "1020"}) {
+      FileHandle a;
+      ASSERT_EQ(a.Open(kAcctFile), 0);
+      char key[256] = {};
+      PkTextPadCopy(key, bank, 10);
+      TagAccount acct{};
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, a.get(), key, &acct, sizeof acct), 0);
+      acct.bankFlag = 'Y';
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, a.get(), nullptr, &acct, sizeof acct), 0);
+    }
+    // AutoPay numbers its checks from the counter: above the series' own.
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    info.lastNumbers[kCashCounter] = 1000;
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
   }
+  void TearDown() override {
+    PkProgramDateSet(0);
+    CashPost::TearDown();
+  }
+  static constexpr int kCashCounter = 11;
 
   std::mt19937 rng_;
   int invoices_ = 0;
   bool online_ = false;
   bool registerOnline_ = false;
   voidtest::VoidFiles voids_;
-  int voided_ = 0, repaired_ = 0, entries_ = 0;
+  int voided_ = 0, repaired_ = 0, entries_ = 0, transfers_ = 0, voidedTransfers_ = 0, autoPaid_ = 0, removed_ = 0,
+      depreciated_ = 0;
+  std::set<std::string> transferNumbers_;
   std::vector<std::string> customers_{"C01", "C02", "C03"}, vendors_{"V01", "V02", "V03"};
   std::vector<std::pair<std::string, std::string>> arInvoices_, apInvoices_;
 
@@ -122,7 +156,7 @@ class CashPostSeries : public CashPost {
   void CashTransaction(int n) {
     const std::string num = std::to_string(n);
     const int32_t date = PkDateMake(2024, 3, 1 + rng_() % 28);
-    const int pick = rng_() % 10;
+    const int pick = rng_() % 12;
     if (pick < 4 && !arInvoices_.empty()) {  // a receipt, sometimes of a discount alone
       auto [c, inv] = arInvoices_[rng_() % arInvoices_.size()];
       // A zero amount, on line as well as off: with no discount either the
@@ -153,6 +187,22 @@ class CashPostSeries : public CashPost {
       Put(h, {Apply(h, CashItem(kOIFileReceivables, c, inv, kOITypePayment, x, 0), x, 0),
               Apply(h, CashItem(kOIFileReceivables, c, inv, kOITypeInvoice, x, 0), x, 0)},
           date);
+    } else if (pick >= 10) {  // a transfer from one bank to the other
+      const bool fromFirst = rng_() % 3;
+      const double a = Amount(1, 80);
+      TagCashHeader h = Payment(num.c_str(), "", a, 0, kCashModeManual);
+      h.source = kCashSourceGL;
+      h.payeeType = kCashPayeeGL;
+      PkTextPadCopy(h.bankAccount, fromFirst ? "1000" : "1020", 10);
+      TagCashDetail to{};
+      std::memcpy(&to, &h, kCashKeySize);
+      PkTextPadCopy(to.account, fromFirst ? "1020" : "1000", 10);
+      to.kind = h.kind;
+      to.source = h.source;
+      to.amount = a;
+      Put(h, {to}, date);
+      transferNumbers_.insert(Trim(h.transNumber));
+      ++transfers_;
     } else {  // a manual check deleted after it was written
       TagCashHeader h = Payment(num.c_str(), vendors_[0].c_str(), Amount(1, 50), 0, kCashModeManual);
       h.deleted = 'Y';
@@ -169,10 +219,15 @@ class CashPostSeries : public CashPost {
           (r.typeLetter == 'C' || r.typeLetter == 'M' || r.typeLetter == 'D'))
         picks.push_back(r);
     if (picks.empty()) return;
+    std::vector<TagCheckRegister> transfers;
+    for (const TagCheckRegister& r : picks)
+      if (transferNumbers_.count(Trim(r.tranReference, sizeof r.tranReference))) transfers.push_back(r);
+    if (!transfers.empty() && rng_() % 2) picks = transfers;
     const TagCheckRegister e = picks[rng_() % picks.size()];
     VoidCheckJob job;
     const int rc = voids_.Void(e, PkDateMake(2024, 3, 28), &job);
     voided_ += rc == kVoidDone;
+    voidedTransfers_ += rc == kVoidDone && transferNumbers_.count(Trim(e.tranReference, sizeof e.tranReference));
     // Purged transactions are no longer there to void.
     EXPECT_NE(rc, kVoidFailed) << Trim(e.tranReference, sizeof e.tranReference) << " status " << job.result.status
                                << " op " << job.result.operation << " file " << job.result.fileId;
@@ -215,6 +270,124 @@ class CashPostSeries : public CashPost {
     for (const auto& r : corefiles::Reports()) ADD_FAILURE() << "db " << r.status << " op " << r.operation << " " << r.path;
   }
 
+  // AutoPay over the vendors' open invoices: the checks it writes wait for
+  // the next run like any other saved payment.
+  void AutoPayOnce() {
+    PkProgramDateSet(PkDateMake(2024, 3, 20));
+    AutoPaySession s{};
+    ASSERT_EQ(AutoPayInitialize(&s, kAutoPayKeepFiles, nullptr), 0) << recorder_.All();
+    // The series' invoices fall due at the end of March.
+    s.throughDate = PkDateMake(2024, 3, 31);
+    s.includeCredits = 1;
+    s.amountMode = rng_() % 2 ? kAutoPayNoLimit : kAutoPayFixedLimit;
+    s.cashAvailable = Amount(50, 400);
+    s.partialPayments = rng_() % 2;
+    EXPECT_EQ(AutoPaySelectInvoices(&s, nullptr), 0) << recorder_.All();
+    EXPECT_EQ(AutoPayApplyPayments(&s, nullptr), 0) << recorder_.All();
+    const size_t before = All<TagCashHeader>(kCashHeaderFile).size();
+    AuditLog log;
+    EXPECT_EQ(AutoPayGeneratePayments(&s, nullptr, &log), 0) << recorder_.All();
+    autoPaid_ += int(All<TagCashHeader>(kCashHeaderFile).size() - before);
+    AutoPayFinalize(&s);
+    PkProgramDateSet(0);
+    for (const auto& r : corefiles::Reports()) ADD_FAILURE() << "db " << r.status << " op " << r.operation << " " << r.path;
+  }
+
+  // A saved, unposted transaction removed as the cash screen removes it: its
+  // on-line entries, its lines with their applications, and the header, in
+  // one transaction.
+  void RemoveOne() {
+    std::vector<TagCashHeader> open;
+    for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile))
+      if (h.posted == 'N' && h.deleted != 'Y') open.push_back(h);
+    if (open.empty()) return;
+    TagCashHeader pick = open[rng_() % open.size()];
+    Open();
+    {
+      EscRecorder boxes;
+      TxnScope txn(kCashHeaderFile);
+      ASSERT_EQ(txn.Begin(), 0);
+      const int16_t hh = handles_[kCashHdlHeader];
+      NxSetDefaults(hh, 0, -1);
+      char key[256] = {};
+      std::memcpy(key, &pick, kCashKeySize);
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, hh, key, &pick, sizeof pick), 0);
+      CBaseCheckReg reg;
+      if (pick.regTranKey > 0) {
+        EXPECT_TRUE(reg.Delete(pick.regTranKey)) << boxes.All();
+      }
+      for (const TagCashDetail& d : All<TagCashDetail>(kCashLineFile))
+        if (std::memcmp(&d, &pick, kCashKeySize) == 0 && d.regTranKey > 0) {
+          EXPECT_TRUE(reg.Delete(d.regTranKey)) << boxes.All();
+        }
+      CBaseGL gl;
+      EXPECT_TRUE(gl.DeleteTran(pick)) << boxes.All();
+      // The ledger's removal wrote the header back without its key.
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, hh, key, &pick, sizeof pick), 0);
+      PostResult r{};
+      ASSERT_EQ(CashTranRemove(nx::kOpDelete, hh, handles_[kCashHdlLines], handles_[kCashHdlAROpen],
+                               handles_[kCashHdlAPOpen], &pick, &r, ap_.get(), ar_.get()),
+                0)
+          << "file " << r.fileId << " op " << r.operation << " status " << r.status;
+      ASSERT_EQ(txn.Commit(), 0);
+    }
+    Close();
+    ++removed_;
+  }
+
+  // The assets depreciated for one month and the run's entry posted at once.
+  void Depreciate(int32_t date) {
+    FileHandle headers, details, accounts, journals, assets;
+    ASSERT_EQ(headers.Open(kGLHeaderFile), 0);
+    ASSERT_EQ(details.Open(kGLLineFile), 0);
+    ASSERT_EQ(accounts.Open(kAcctFile), 0);
+    ASSERT_EQ(journals.Open(kJournalFile), 0);
+    ASSERT_EQ(assets.Open(kFixedAssetFile), 0);
+    DeprJob job;
+    job.glHeaders = headers.get();
+    job.glLines = details.get();
+    job.journals = journals.get();
+    job.assets = assets.get();
+    job.date = date;
+    std::strcpy(job.reference, "DEPR");
+    job.detail = rng_() % 2;
+    const int rc = DeprRun(&job);
+    if (rc == -1) return;  // every asset fully depreciated
+    ASSERT_EQ(rc, 0) << recorder_.All();
+    if (!job.headerMade) return;  // only retirements
+    EscRecorder boxes;
+    ASSERT_EQ(PostGLTransaction(headers.get(), details.get(), accounts.get(), journals.get(), &job.header), 1)
+        << boxes.All();
+    ++depreciated_;
+  }
+  // Straight line over a few months with a remainder, and declining balance.
+  void Assets() {
+    {
+      FileHandle h;
+      ASSERT_EQ(h.Open(kFixedAssetFile), 0);
+      char key[256] = {};
+      TagFixedAsset a{};
+      while (NxRead(nx::kOpGetFirst, h.get(), key, &a, sizeof a) == 0) NxWrite(nx::kOpDelete, h.get(), nullptr, &a, 0);
+    }
+    for (int i = 0; i < 2; ++i) {
+      TagFixedAsset a{};
+      std::snprintf(a.code, sizeof a.code, "A%d", i);
+      std::snprintf(a.accumAccount, sizeof a.accumAccount, "%s", "1950");
+      std::snprintf(a.expenseAccount, sizeof a.expenseAccount, "%s", "6100");
+      a.status = kAssetOpen;
+      a.method = i == 0 ? kAssetStraightLine : kAssetAccelerated;
+      a.acquisitionDate = PkDateMake(2024, 3, 1);
+      a.life = 3 + rng_() % 3;
+      a.endDate = PkDateAddMonths(a.acquisitionDate, a.life);
+      a.monthsRemaining = a.life;
+      a.rate = 10;
+      a.cost = Amount(500, 2000);
+      a.salvage = rng_() % 2 ? Amount(10, 100) : 0;
+      a.depreciable = a.cost - a.salvage;
+      Insert(kFixedAssetFile, &a, sizeof a);
+    }
+  }
+
   // Every unposted on-line entry belongs to a transaction that carries its key.
   void EntriesHaveTheirSources() {
     std::set<int32_t> regKeys, glKeys;
@@ -245,7 +418,7 @@ class CashPostSeries : public CashPost {
     // The open items already carry the payments not posted yet.
     double pendingAR = 0, pendingAP = 0;
     for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile))
-      if (h.posted == 'N' && h.deleted != 'Y' && h.kind != kCashKindAdjustment)
+      if (h.posted == 'N' && h.deleted != 'Y' && h.kind != kCashKindAdjustment && h.source != kCashSourceGL)
         (h.source == kCashSourceReceivables ? pendingAR : pendingAP) += h.amount + h.discount;
     double ar = 0, ap = 0;
     for (const TagOpenInvoiceHdr& h : All<TagOpenInvoiceHdr>(kOIHdrFileReceivables)) ar += h.balanceLessDiscounts;
@@ -258,10 +431,17 @@ class CashPostSeries : public CashPost {
     EXPECT_DOUBLE_EQ(PkRound(ap + pendingAP), -refereed("2000"));
     // The entries of posted transactions only: on line the register also
     // holds those still to post.
-    double bank = 0;
-    for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
-      if (r.postedFlag == 'Y') bank += r.typeLetter == 'D' ? r.amount : r.typeLetter == 'V' ? 0 : -r.amount;
-    EXPECT_DOUBLE_EQ(Balance("1000"), PkRound(bank));
+    for (const char* account : {"1000", "1020"}) {
+      double bank = 0;
+      for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
+        if (r.postedFlag == 'Y' && Trim(r.bankAccount) == account)
+          bank += r.typeLetter == 'D' ? r.amount : r.typeLetter == 'V' ? 0 : -r.amount;
+      EXPECT_DOUBLE_EQ(Balance(account), PkRound(bank)) << "bank " << account;
+    }
+    // What the assets accumulated is what their posted entries credited.
+    double accumulated = 0;
+    for (const TagFixedAsset& a : All<TagFixedAsset>(kFixedAssetFile)) accumulated += a.accumulated;
+    EXPECT_DOUBLE_EQ(-Balance("1950"), PkRound(accumulated));
   }
 };
 
@@ -282,7 +462,9 @@ TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
     Reset();
     arInvoices_.clear();
     apInvoices_.clear();
+    transferNumbers_.clear();
     Ledger(online_, registerOnline_);
+    Assets();
     SetJournalFlag(0, detail ? 'Y' : 'N');
     {
       FileHandle accounts;
@@ -321,6 +503,16 @@ TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
       Invariants("run " + std::to_string(run));
       VoidOne();
       Invariants("void after run " + std::to_string(run));
+      if (rng_() % 2) {
+        AutoPayOnce();
+        Invariants("AutoPay after run " + std::to_string(run));
+      }
+      if (rng_() % 2) {
+        RemoveOne();
+        Invariants("removal after run " + std::to_string(run));
+      }
+      Depreciate(PkDateAddMonths(PkDateMake(2024, 3, 31), run));
+      Invariants("depreciation after run " + std::to_string(run));
       if (online_ || registerOnline_) {
         LoseKeysAndRepair();
         EntriesHaveTheirSources();
@@ -356,6 +548,11 @@ TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
   EXPECT_GT(voided_, 0);
   EXPECT_GT(repaired_, 0);
   EXPECT_GT(entries_, 0);
+  EXPECT_GT(transfers_, 0);
+  EXPECT_GT(voidedTransfers_, 0);
+  EXPECT_GT(autoPaid_, 0);
+  EXPECT_GT(removed_, 0);
+  EXPECT_GT(depreciated_, 0);
 }
 
 }  // namespace cashposttest
