@@ -124,6 +124,19 @@ class CashPost : public gltest::GLCompany {
     SysPrefLoad(0, nullptr);
   }
 
+  // The account's bank flag and balance.
+  void Bank(const char* number, char flag, double balance) {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAcctFile), 0);
+    char key[256] = {};
+    PkTextPadCopy(key, number, 10);
+    TagAccount a{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
+    a.bankFlag = flag;
+    a.balance = balance;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
+  }
+
   void Party(int file, const char* code, const char* account) {
     Insert(file, build::PartyRecord({.code = code, .controlAccount = account}));
   }

@@ -69,18 +69,6 @@ class AutoPay : public cashposttest::CashPost {
                    {kSysOptCashPostAtOnce, postAtOnce}});
   }
 
-  void Bank(const char* number, char flag, double balance) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kAcctFile), 0);
-    char key[256] = {};
-    PkTextPadCopy(key, number, 10);
-    TagAccount a{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
-    a.bankFlag = flag;
-    a.balance = balance;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
-  }
-
   void Vendor(const char* code, const char* name) {
     TagCustVend v = build::PartyRecord({.code = code, .controlAccount = "2000", .name = name});
     std::strcpy(v.checkName, name);

@@ -40,16 +40,7 @@ class CashPostSeries : public CashPost {
     // depreciation accumulates on.
     Account("1020", 'D');
     Account("1950", 'D');
-    for (const char* bank : {"1000", "1020"}) {
-      FileHandle a;
-      ASSERT_EQ(a.Open(kAcctFile), 0);
-      char key[256] = {};
-      PkTextPadCopy(key, bank, 10);
-      TagAccount acct{};
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, a.get(), key, &acct, sizeof acct), 0);
-      acct.bankFlag = 'Y';
-      ASSERT_EQ(NxWrite(nx::kOpUpdate, a.get(), nullptr, &acct, sizeof acct), 0);
-    }
+    for (const char* bank : {"1000", "1020"}) Bank(bank, 'Y', 0);
     // AutoPay numbers its checks from the counter: above the series' own.
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
@@ -440,7 +431,13 @@ class CashPostSeries : public CashPost {
     }
     // What the assets accumulated is what their posted entries credited.
     double accumulated = 0;
-    for (const TagFixedAsset& a : All<TagFixedAsset>(kFixedAssetFile)) accumulated += a.accumulated;
+    for (const TagFixedAsset& a : All<TagFixedAsset>(kFixedAssetFile)) {
+      accumulated += a.accumulated;
+      // A straight-line asset at the end of its life has depreciated all of it.
+      if (a.method == kAssetStraightLine && a.monthsRemaining == 0) {
+        EXPECT_DOUBLE_EQ(PkRound(a.accumulated), PkRound(a.cost - a.salvage)) << Trim(a.code, sizeof a.code);
+      }
+    }
     EXPECT_DOUBLE_EQ(-Balance("1950"), PkRound(accumulated));
   }
 };

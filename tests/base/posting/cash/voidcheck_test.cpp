@@ -347,16 +347,7 @@ TEST_F(VoidCheck, ATransferIsVoidedInEveryCombinationOfTheOnLineOptions) {
       SCOPED_TRACE(std::string("ledger ") + (ledger ? "on" : "off") + ", register " + (reg ? "on" : "off"));
       Reset();
       Ledger(ledger, reg);
-      {
-        FileHandle a;
-        ASSERT_EQ(a.Open(kAcctFile), 0);
-        char key[256] = {};
-        PkTextPadCopy(key, "1010", 10);
-        TagAccount acct{};
-        ASSERT_EQ(NxRead(nx::kOpGetEqual, a.get(), key, &acct, sizeof acct), 0);
-        acct.bankFlag = 'Y';
-        ASSERT_EQ(NxWrite(nx::kOpUpdate, a.get(), nullptr, &acct, sizeof acct), 0);
-      }
+      Bank("1010", 'Y', 0);
       TagCashHeader h = Payment("5", "", 75, 0, kCashModeManual);
       h.source = kCashSourceGL;
       h.payeeType = kCashPayeeGL;
