@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/dberror.h"
+#include "core/heldnotices.h"
 #include "core/filehandle.h"
 #include "core/prefread.h"
 #include "core/progress.h"
@@ -376,6 +377,8 @@ int CompanyFilesCreate(const char* folder) {
   }
   int status = 0;
   {
+    // A failed creation's report waits for the transaction's end.
+    HeldNotices held;
     CProgress progress("RSMsgCreateFiles", kDataFileCount - 1);
     for (int n = 1; n < kDataFileCount && status == 0; ++n) {
       progress.Step();
@@ -384,8 +387,10 @@ int CompanyFilesCreate(const char* folder) {
     }
     if (own && status != 0) {
       NxAbort();
+      held.Show();
     } else if (own) {
       status = NxEnd();
+      held.Show();
       if (status) MsgDbErrorPath(status, 1, kOpEndTransaction, database.c_str(), 0);
     }
   }

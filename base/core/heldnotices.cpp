@@ -33,6 +33,8 @@ HeldNotices::~HeldNotices() {
   Show();
 }
 
+bool HeldNotices::Any() { return g_current != nullptr; }
+
 void HeldNotices::Show() {
   std::vector<std::function<void()>> shown = std::exchange(held_, {});
   for (const auto& show : shown) Bare(show, Bottom(this));

@@ -1,6 +1,9 @@
 #include "core/txnscope.h"
 
+#include <utility>
+
 #include "core/dberror.h"
+#include "core/heldnotices.h"
 #include "nexdb/nexdb.h"
 
 namespace {
@@ -8,6 +11,8 @@ namespace {
 constexpr int kOpBegin = 19;
 constexpr int kOpEnd = 20;
 }  // namespace
+
+TxnScope::~TxnScope() { Abort(); }
 
 int TxnScope::Begin() {
   int16_t st = NxBegin();
@@ -21,8 +26,11 @@ int TxnScope::Begin() {
     return st;
   }
   open_ = own_ = true;
+  if (!HeldNotices::Any()) held_ = new HeldNotices;
   return 0;
 }
+
+void TxnScope::Release() { delete std::exchange(held_, nullptr); }
 
 int TxnScope::Commit() {
   if (!open_) return 0;
@@ -30,6 +38,9 @@ int TxnScope::Commit() {
   if (!own_) return 0;
   own_ = false;
   int16_t st = NxEnd();
+  // The transaction has ended whatever the status: the reports met in it
+  // come first, then the failed end.
+  Release();
   if (st != nx::kOk) MsgDbError(st, 1, kOpEnd, file_, 0);
   return st;
 }
@@ -37,4 +48,5 @@ int TxnScope::Commit() {
 void TxnScope::Abort() {
   if (open_ && own_) NxAbort();
   open_ = own_ = false;
+  Release();
 }

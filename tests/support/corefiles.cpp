@@ -8,7 +8,13 @@ std::vector<Report>& Reports() {
   return reports;
 }
 
-void Capture(const DbErrorReport& r) { Reports().push_back({r.status, r.operation, r.path}); }
+void Capture(const DbErrorReport& r) {
+  // The screen would show this report: the run-time's check holds for it too.
+  if (NxInWriteTransaction() != 0)
+    ADD_FAILURE() << "record-manager report inside a write transaction: status " << r.status << ", operation "
+                  << r.operation << ", " << r.path;
+  Reports().push_back({r.status, r.operation, r.path});
+}
 
 std::string ProgDir() {
   const char* env = std::getenv("VANTREL_PROG_DIR");

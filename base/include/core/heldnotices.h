@@ -24,6 +24,8 @@ class HeldNotices {
   bool Empty() const { return held_.empty(); }
   // Shows what waits; call it once the transaction has ended.
   ZORBASE_API void Show();
+  // Some HeldNotices lives: reports and notices have a place to wait.
+  static bool Any();
 
  private:
   friend void AfterTransaction(std::function<void()> show);

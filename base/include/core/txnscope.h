@@ -1,14 +1,18 @@
 // A record-manager transaction over every file of the process, for changes
 // that must land together. When the caller has one open already, the scope
-// joins it and the caller's end or abort decides for both.
+// joins it and the caller's end or abort decides for both. A scope that
+// begins the transaction with nothing holding notices holds them itself:
+// record-manager reports met inside wait for its end.
 #pragma once
 #include "core/export.h"
+
+class HeldNotices;
 
 class TxnScope {
  public:
   // file: the data-file number named when a begin or end fails (0: none).
   explicit TxnScope(int file = 0) : file_(file) {}
-  ~TxnScope() { Abort(); }  // rolls back what was begun here and not committed
+  ZORBASE_API ~TxnScope();  // rolls back what was begun here and not committed
   TxnScope(const TxnScope&) = delete;
   TxnScope& operator=(const TxnScope&) = delete;
 
@@ -19,7 +23,10 @@ class TxnScope {
   bool Own() const { return own_; }
 
  private:
+  void Release();  // shows what the scope held
+
   int file_;
+  HeldNotices* held_ = nullptr;  // owned; made after, and gone before, any HeldNotices around
   bool own_ = false;
   bool open_ = false;
 };

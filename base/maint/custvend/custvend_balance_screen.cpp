@@ -361,6 +361,7 @@ int32_t Post(TagForm* form) {
   std::snprintf(journal, sizeof journal, "%s", kJournalSetup);
   char number[kTransNumberSize + 1] = {};
   if (JournalNextNumber(kJournalReserve, form->handles[0], journal, number) != 0) {
+    txn.Abort();
     ShowNotPosted();
     return kPkStay;
   }

@@ -189,7 +189,9 @@ int Walk(char mode, int16_t op, int16_t handle, int32_t file, void* key, void* r
   }
   r->status = st;
   if (st != nx::kOk && st != nx::kKeyNotFound && st != nx::kEndOfFile) {
-    MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, st, r->operation, file, nullptr);
+    // A run walking inside its transaction shows it once that has ended.
+    const int op = r->operation;
+    AfterTransaction([=] { MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, st, op, file, nullptr); });
     r->reportState = kPostReportShown;
   }
   return st;

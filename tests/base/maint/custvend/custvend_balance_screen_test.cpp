@@ -292,8 +292,11 @@ TEST_F(CVBal, FailuresLeaveNothingBehindAndKeepTheLines) {
     const char* file;
     int nth;
   };
-  // ZORACCT: the control account is written first, then "D".
-  const Fault faults[] = {{"the third open item", "ZORAROP.DB", 3}, {"the difference account", "ZORACCT.DB", 2}};
+  // ZORACCT: the control account is written first, then "D". The number's
+  // failure is shown once its transaction has ended.
+  const Fault faults[] = {{"the transaction number", "ZORGLJL.DB", 1},
+                          {"the third open item", "ZORAROP.DB", 3},
+                          {"the difference account", "ZORACCT.DB", 2}};
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
     TagAccount d{};

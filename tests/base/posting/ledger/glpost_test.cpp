@@ -6,6 +6,7 @@
 #include "posting/ledger/glpost.h"
 #include "core/filehandle.h"
 #include "core/heldnotices.h"
+#include "core/txnscope.h"
 
 #include <climits>
 #include <cstdarg>
@@ -83,6 +84,35 @@ TEST_F(GLPost, WalkMarksOrPurgesDeletedHeadersAndStopsAfterTheRange) {
         ASSERT_EQ(NxWrite(nx::kOpDelete, headers_.get(), nullptr, &s, sizeof s), 0);
       }
   }
+}
+
+// A walk that fails to mark a deleted header inside a run's transaction
+// shows the failure once the transaction has ended, not while it holds
+// every other station's saves.
+TEST_F(GLPost, AWalkFailingInsideATransactionReportsAfterIt) {
+  TagGLHeader deleted = Header("MK", 1, 20240305, 'N');
+  std::strcpy(deleted.reference, "DELETED");
+  ASSERT_EQ(NxWrite(nx::kOpInsert, headers_.get(), nullptr, &deleted, sizeof deleted), 0);
+  PeriodInfo period = March2024();
+  PostResult r{};
+  char key[256] = {};
+  TagGLHeader rec{};
+  NxSetDefaults(headers_.get(), kGLHeaderKeyDate, -1);
+  {
+    TxnScope txn(kGLHeaderFile);
+    ASSERT_EQ(txn.Begin(), 0);
+    ASSERT_EQ(NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+    EXPECT_EQ(PostGetNextUnposted('N', nx::kOpGetGreaterOrEqual, headers_.get(), kGLHeaderFile, key, &rec, &period,
+                                  &r),
+              nx::kDiskFull);
+    NxFaultClear();
+    EXPECT_EQ(r.reportState, kPostReportShown);
+    EXPECT_FALSE(recorder_.Saw("Btrieve Error")) << recorder_.All();
+  }
+  EXPECT_EQ(recorder_.Count("Btrieve Error"), 1) << recorder_.All();
+  TagGLHeader s{};
+  ASSERT_TRUE(Stored("MK", 1, &s));
+  EXPECT_NE(s.postedFlag, 'Y');
 }
 
 TEST_F(GLPost, CashWalkReturnsADeletedManualCheckAndDisposesOfOthers) {
