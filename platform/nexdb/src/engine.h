@@ -39,6 +39,9 @@ struct Folder {
   int64_t readStart = 0;
 
   std::vector<File*> files;  // open data files of this folder
+  // Data files closed lately, their statements still prepared: a reopen in
+  // this process takes them back when its keys are the same.
+  std::vector<File*> closedFiles;
   // Lock-file descriptors holding a file's open-mode lock exclusively while
   // a delete, rename or replace waits for its transaction to end.
   std::vector<int> heldLocks;

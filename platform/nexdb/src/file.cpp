@@ -226,6 +226,14 @@ void FinalizeStatements(File* f) {
   f->maxKey.clear();
 }
 
+void DropClosedFiles(Folder* fo) {
+  for (File* f : fo->closedFiles) {
+    FinalizeStatements(f);
+    delete f;
+  }
+  fo->closedFiles.clear();
+}
+
 void FinalizeFolderStatements(Folder* fo) {
   Fin(fo->begin);
   Fin(fo->beginImmediate);

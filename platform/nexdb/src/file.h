@@ -29,6 +29,8 @@ void KeyFunctionMeta(const Meta* meta);
 int16_t LoadMeta(sqlite3* db, int64_t id, Meta& meta, int64_t* gen);
 int16_t PrepareStatements(File* f);
 void FinalizeStatements(File* f);
+// Finalizes and frees the folder's closed files (before its connection closes).
+void DropClosedFiles(Folder* fo);
 int16_t PrepareFolderStatements(Folder* fo);
 void FinalizeFolderStatements(Folder* fo);
 int16_t CheckSchema(Folder* fo);

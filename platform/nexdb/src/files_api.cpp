@@ -58,27 +58,79 @@ bool SetModeLock(File* f, bool exclusive) {
   return OfdLock(fo->lockFd, ModeLockOffset(f->id), exclusive ? F_WRLCK : F_RDLCK);
 }
 
+// Closed files kept prepared per folder: a posting opens and closes the same
+// few files again and again, and preparing their statements costs more than
+// the reads it does.
+constexpr size_t kClosedFilesKept = 16;
+
+bool SameMeta(const Meta& a, const Meta& b) {
+  return std::memcmp(&a.spec, &b.spec, sizeof a.spec) == 0 && SerializeKeys(a.keys) == SerializeKeys(b.keys) &&
+         a.acs == b.acs && a.nextCol == b.nextCol;
+}
+
+void ResetStatements(File* f) {
+  for (sqlite3_stmt* st : {f->byPos, f->seqGet, f->seqSet, f->insert, f->del, f->count})
+    if (st) sqlite3_reset(st);
+  for (auto& [mask, st] : f->updates)
+    if (st) sqlite3_reset(st);
+  for (sqlite3_stmt* st : f->maxKey)
+    if (st) sqlite3_reset(st);
+}
+
 void CloseFile(File* f) {
   Folder* fo = f->fo;
-  FinalizeStatements(f);
   for (auto& [pos, refs] : f->lockRefs) {
     if (fo->lockFd >= 0) OfdLock(fo->lockFd, RecordLockOffset(f->id, pos), F_UNLCK);
   }
   if (fo->lockFd >= 0) OfdLock(fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
   fo->files.erase(std::remove(fo->files.begin(), fo->files.end(), f), fo->files.end());
-  delete f;
+  // Nothing of the closed file may stay running or held.
+  ResetStatements(f);
+  f->lockRefs.clear();
+  f->handles.clear();
+  f->opens = 0;
+  f->exclusiveOpens = 0;
+  f->pendingClose = false;
+  fo->closedFiles.push_back(f);
+  if (fo->closedFiles.size() > kClosedFilesKept) {
+    File* oldest = fo->closedFiles.front();
+    fo->closedFiles.erase(fo->closedFiles.begin());
+    FinalizeStatements(oldest);
+    delete oldest;
+  }
   ReleaseFolderIfIdle(fo);
 }
 
 int16_t OpenFile(Folder* fo, int64_t id, const std::string& name, File** out) {
+  Meta meta;
+  int64_t gen = -1;
+  int16_t s = LoadMeta(fo->db, id, meta, &gen);
+  if (s != kOk) return s;
+  auto kept = std::find_if(fo->closedFiles.begin(), fo->closedFiles.end(), [&](File* c) { return c->id == id; });
+  if (kept != fo->closedFiles.end()) {
+    File* c = *kept;
+    fo->closedFiles.erase(kept);
+    // The statements follow from the table and its keys alone: the same keys
+    // give the same statements.
+    if (SameMeta(c->meta, meta)) {
+      c->name = name;
+      c->catalogGen = gen;
+      fo->files.push_back(c);
+      *out = c;
+      return kOk;
+    }
+    FinalizeStatements(c);
+    delete c;
+  }
   File* f = new File;
   f->fo = fo;
   f->db = fo->db;
   f->id = id;
   f->name = name;
   f->table = TableOf(id);
-  int16_t s = LoadMeta(fo->db, id, f->meta, &f->catalogGen);
-  if (s == kOk) s = PrepareStatements(f);
+  f->meta = std::move(meta);
+  f->catalogGen = gen;
+  s = PrepareStatements(f);
   if (s != kOk) {
     FinalizeStatements(f);
     delete f;

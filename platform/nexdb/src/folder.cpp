@@ -166,6 +166,7 @@ int16_t CreateDatabase(const std::string& dir) {
 }
 
 void Forget(Folder* fo) {
+  DropClosedFiles(fo);
   FinalizeFolderStatements(fo);
   if (fo->db) sqlite3_close_v2(fo->db);
   if (fo->lockFd >= 0) close(fo->lockFd);  // drops every lock of the process in the folder
