@@ -1,7 +1,9 @@
 // The screen "RSFileCreate": the company's name, folder, type, business form
 // and interface kind, the space it needs and the space free.
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,11 +105,27 @@ int32_t FileCreateScreenInit(TagForm* form) {
   return kPkGoOn;
 }
 
+// The folder of the field; one typed relative is taken from the current
+// folder, as on a command line, and shown as it was taken.
+void FolderOfField(FileCreateForm* s, char* folder, size_t size) {
+  PkFieldGet(s->fields, kFieldFolder, folder, size);
+  PkTextNormalize(folder, kPkTrimSpace);
+  const bool driveLetter = std::isalpha(static_cast<unsigned char>(folder[0])) && folder[1] == ':';
+  if (PkTextIsBlank(folder) || folder[0] == '/' || driveLetter) return;
+  std::error_code ec;
+  std::string full = std::filesystem::absolute(folder, ec).lexically_normal().string();
+  if (full.size() > 1 && full.back() == '/') full.pop_back();
+  if (ec || full.size() >= size) return;
+  std::snprintf(folder, size, "%s", full.c_str());
+  PkFieldSet(s->fields, kFieldFolder, folder);
+  PkFieldRedisplay(s->fields, kFieldFolder);
+}
+
 int32_t FileCreateFolderCheck(TagForm* form) {
   FileCreateForm* s = PkController<FileCreateForm>(form);
   if (!s) return kPkStay;
   char folder[kFolderSize] = {};
-  PkFieldGet(s->fields, kFieldFolder, folder, sizeof folder);
+  FolderOfField(s, folder, sizeof folder);
   if (!PathValidate(folder) || IsProgramFolder(folder)) {
     PkFieldRedisplay(s->fields, kFieldFolder);
     return kPkStay;
@@ -155,7 +173,7 @@ int32_t FileCreateAccept(TagForm* form) {
     return kPkCursorPlaced;
   }
   char folder[kFolderSize] = {};
-  PkFieldGet(s->fields, kFieldFolder, folder, sizeof folder);
+  FolderOfField(s, folder, sizeof folder);
   if (!PathValidate(folder) || IsProgramFolder(folder)) {
     PkFieldRedisplay(s->fields, kFieldFolder);
     PkFieldCursor(s->fields, kFieldFolder);

@@ -535,6 +535,11 @@ bool CompanyOpenSelect(int offerDefault, int* listCreated, int* defaultSet) {
     if (st->previousCommand != 0 && key != kKeyLeave) {
       if (st->companyFolder[0] == 0)
         std::snprintf(st->companyFolder, sizeof st->companyFolder, "%s", record.folder);
+      // What the hand-over reads or reports is of the folder the user chose,
+      // never of the program's default one.
+      char folder[sizeof st->companyFolder];
+      std::memcpy(folder, st->companyFolder, sizeof folder);
+      ZORCSetFilesPath(folder);
       return true;
     }
     if (key == kKeyOpen) {

@@ -2,6 +2,7 @@
 // makes a retail company in the folder offered, lists it and opens it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -48,6 +49,40 @@ TEST(NewUser, AddNewCompanyDataMakesARetailCompanyAndOpensIt) {
   EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &account, sizeof account), 0);
   h.Close();
   EXPECT_EQ(std::string(account.description, 17), "Merchandise Sales") << "the retail chart";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// A folder typed relative is taken from the current folder, as on a command
+// line, and the company made and opened there.
+TEST(NewUser, ARelativeFolderIsTakenFromTheCurrentFolder) {
+  char tmpl[] = "/tmp/vantrel-relative-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  fs::create_directory(dir + "/books");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  struct Case {
+    const char* typed;
+    const char* made;  // under dir
+  };
+  const Case cases[] = {{"shop", "/shop"}, {"./books/../books/cafe/", "/books/cafe"}};
+  // Each a first start, with a program folder of its own.
+  std::vector<std::string> progs;
+  for (size_t i = 0; i < std::size(cases); ++i) progs.push_back(hostprog::ProgramCopy(dir + "/run-" + std::to_string(i)));
+  std::vector<testrun::Result> runs;
+  for (const Case& c : cases)
+    runs.push_back(testrun::Run({progs[runs.size()] + "/vantrel", "--keys",
+                                 "Space F10 \"My Shop\" Enter \"" + std::string(c.typed) +
+                                     "\" Enter Enter Space*8 Enter F10 Enter"}));
+  fs::current_path(before);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const std::string folder = dir + cases[i].made;
+    EXPECT_EQ(runs[i].exitCode, 0) << cases[i].typed << "\n" << runs[i].err << runs[i].out;
+    EXPECT_EQ(runs[i].out.find("The folder does not exist"), std::string::npos) << cases[i].typed << runs[i].out;
+    EXPECT_NE(runs[i].out.find("Company: " + folder + " "), std::string::npos) << cases[i].typed << runs[i].out;
+    EXPECT_EQ(CompanyVersionDetect(folder.c_str(), nullptr), kVersionNewest) << cases[i].typed;
+  }
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

@@ -98,6 +98,9 @@ TEST_F(VantrelTest, AFolderWithoutACompanyAsksToLeaveOrChoose) {
   EXPECT_EQ(leave.exitCode, 27) << leave.out << leave.err;
   // The folder is named (and the record manager's report on its general
   // file shown), then the company list.
+  testrun::Result named = testrun::Run({Vantrel(), "--keys", "Right Enter Enter", empty});
+  EXPECT_NE(named.out.find(empty + "/ZORGNRL.DB"), std::string::npos) << named.out;
+  EXPECT_EQ(named.out.find(prog_ + "/ZORFILES"), std::string::npos) << "a folder the user never gave\n" << named.out;
   testrun::Result choose = testrun::Run({Vantrel(), "--keys", "Right Enter Enter Enter", empty});
   EXPECT_NE(choose.out.find(" Open Company "), std::string::npos) << choose.out;
   EXPECT_EQ(choose.exitCode, 27) << "the list left without a company";

@@ -163,6 +163,40 @@ TEST_F(TransDispatch, ARefusedCommandRunsNoController) {
   EXPECT_FALSE(screens.Saw(kNotAvailable)) << screens.All();
 }
 
+// Cash posting and depreciation each have a right of their own: from the
+// menu, a user holding only the other one's is refused, and says so.
+TEST_F(TransDispatch, CashPostingAndDepreciationAskTheirOwnRights) {
+  constexpr int kRightPostCash = 85, kRightDepreciate = 86;
+  Security(true);
+  AddUser("CASHIER", "pw", {kRightPostCash});
+  AddUser("BOOKS", "pw", {kRightDepreciate});
+  ASSERT_EQ(SupervisorPasswordSet("boss"), 0);
+  const struct {
+    int32_t command;
+    const char* allowed;
+    const char* refused;
+    const char* controller;
+  } cases[] = {{kCmdPostCash, "CASHIER", "BOOKS", "CashPostScreen"},
+               {kCmdDepreciateFixedAssets, "BOOKS", "CASHIER", "DeprScreen"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    g_reached.clear();
+    SignedOnAs(kAccessUser, c.refused);
+    {
+      Screens screens{kPkKeyEnter, kPkKeyEnter, kPkKeyEnter};
+      EXPECT_EQ(MenuCommandRun(c.command, ""), -1);
+      EXPECT_EQ(SharedStateGet()->command, -1);
+      EXPECT_TRUE(g_reached.empty());
+      EXPECT_TRUE(screens.Saw("You do not have the right")) << screens.All();
+    }
+    SignedOnAs(kAccessUser, c.allowed);
+    Screens screens{kPkKeyEnter, kPkKeyEnter, kPkKeyEnter};
+    MenuCommandRun(c.command, "");
+    ASSERT_EQ(g_reached.size(), 1u) << screens.All();
+    EXPECT_EQ(g_reached[0].controller, c.controller);
+  }
+}
+
 TEST_F(TransDispatch, AnUnreadablePasswordsRecordRefusesAfterSayingSo) {
   ASSERT_EQ(NxDelete(FilePath(users::kGnrl)), 0);
   SignedOnAs(kAccessSupervisor, nullptr);
