@@ -134,25 +134,23 @@ int MsgAsk(int number, int help, int* choice, const char* buttons, const void* u
   char* list[kMsgListLines + 1] = {};
   int count = 0, width = 0;
   if (MsgReadLines(number, file.get(), list, &width, &count, sizeof list) != 0) return 1;
-  // The default button goes into the first byte of a copy: callers hand in
-  // constant lists.
-  char list0[kMsgLineBlock + 1] = {};
+  std::string named;
   if (buttons) {
-    std::snprintf(list0, sizeof list0, "%s", buttons);
+    named = buttons;
   } else if (count > 0) {
-    std::snprintf(list0, sizeof list0, "%s", list[count - 1]);
+    named = list[count - 1];
     PkMemFree(list[count - 1]);
     list[--count] = nullptr;
   }
-  int def = choice && *choice > 0 ? *choice : 1;
-  if (list0[0]) list0[0] = static_cast<char>(def);
+  // The caller's default goes into a copy: callers hand in constant lists.
+  const std::string list0 = PkButtonsWithDefault(named.c_str(), choice && *choice > 0 ? *choice : 1);
   if (help == kMsgOwnHelp) help = MsgHelpContext(number);
 
   PkKeyTable keys{};
   ScreenKeysInit(&keys, 0, 0);
   PkKeyUnbind(&keys, kPkKeyF10);
   PkKeyPush(&keys);
-  int chosen = PkMessageScreen(list, count, help, kMsgBoxQuestion, help > 1, list0[0] ? list0 : nullptr);
+  int chosen = PkMessageScreen(list, count, help, kMsgBoxQuestion, help > 1, list0.empty() ? nullptr : list0.c_str());
   PkKeyPop();
   if (choice) *choice = static_cast<uint8_t>(chosen);
   MsgLinesFree(list);

@@ -284,7 +284,7 @@ int32_t CustVendScreen::AfterDelete(const TagCustVend& deleted, bool purging) {
 // with its related rows and its audit entry in one transaction.
 int32_t CustVendScreen::Purge() {
   int choice = 2;
-  if (MsgAsk(kMsgCVPurgeQuestion, 1, &choice, kContinueCancel) != 0 || choice != 1) return kPkStay;
+  if (MsgAsk(Msg(kMsgCVPurgeQuestion), 1, &choice, kContinueCancel) != 0 || choice != 1) return kPkStay;
   const int16_t h = FileHandle();
   const int file = customer_ ? kCustomerFile : kVendorFile;
   std::vector<std::string> inactive;

@@ -197,7 +197,7 @@ MaintFrame::Settings CustVendSettings(bool customer) {
   s.purgeRight = 0;  // bound by the screen
   s.purgeKey = kPkKeyAltU;
   s.statusOffset = offsetof(TagCustVend, activeFlag);
-  s.purgeQuestion = kMsgCVPurgeQuestion;
+  s.purgeQuestion = customer ? kMsgCVPurgeQuestion : kMsgCVPurgeQuestion + 2;
   s.deleteQuestion = customer ? kMsgCVDeleteQuestion : kMsgCVDeleteQuestion + 2;
   s.emptyCodeMessage = customer ? kMsgCVCodeMissing : kMsgCVCodeMissing + 2;
   s.entity = customer ? kEntityCustomer : kEntityVendor;

@@ -27,15 +27,20 @@ struct Buttons {
   int chosen = 1;
 };
 
+// A list may begin with its default byte or, as a message's last line does,
+// with the first name itself.
+bool HasDefaultByte(const char* list) { return static_cast<unsigned char>(list[0]) <= ' '; }
+
 Buttons ParseButtons(const char* list) {
   Buttons b;
   if (!list || !list[0]) {
     b.names.push_back("OK");
     return b;
   }
-  int def = static_cast<unsigned char>(list[0]);
+  const bool marked = HasDefaultByte(list);
+  int def = marked ? static_cast<unsigned char>(list[0]) : 1;
   std::string cur;
-  for (const char* p = list + 1;; ++p) {
+  for (const char* p = marked ? list + 1 : list;; ++p) {
     if (*p == ',' || *p == 0) {
       size_t s = cur.find_first_not_of(' ');
       size_t e = cur.find_last_not_of(' ');
@@ -75,6 +80,12 @@ struct Box {
 };
 
 }  // namespace
+
+std::string PkButtonsWithDefault(const char* list, int def) {
+  if (!list || !list[0]) return std::string();
+  std::string out(1, static_cast<char>(def));
+  return out + (HasDefaultByte(list) ? list + 1 : list);
+}
 
 int PkMessageBox(const std::vector<std::string>& given, const char* buttons, int help, int kind,
                  const char* title) {

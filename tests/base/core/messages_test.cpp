@@ -191,6 +191,43 @@ TEST_F(MsgTest, AQuestionTakesItsButtonsFromItsLastLineOrTheCaller) {
   EXPECT_EQ(MsgAsk(501, kMsgOwnHelp, nullptr), 1);
 }
 
+// The button line of a question may lead with its first name: every letter
+// of it shows, and the caller's default still applies.
+TEST_F(MsgTest, AButtonLineWithoutALeadingBlankKeepsItsFirstLetter) {
+  struct Case {
+    int number;
+    const char* first;
+    const char* second;
+  };
+  const Case shipped[] = {
+      {1197, " Leave ", " Choose Company "},
+      {1125, " Add Id ", " Continue "},
+      {1159, " Receivings ", " Purchase Orders "},
+  };
+  for (const Case& c : shipped) {
+    Screens screens({kPkKeyEnter});
+    int choice = 0;
+    EXPECT_EQ(MsgAsk(c.number, kMsgOwnHelp, &choice), 0);
+    EXPECT_EQ(choice, 1) << c.number;
+    EXPECT_TRUE(screens.Saw(c.first)) << c.number << screens.All();
+    EXPECT_TRUE(screens.Saw(c.second)) << c.number << screens.All();
+  }
+  OwnMessages("message 500\n> Keep the draft?\n> Keep,Drop\n");
+  {
+    Screens screens({kPkKeyEnter});
+    int choice = 2;
+    EXPECT_EQ(MsgAsk(500, kMsgOwnHelp, &choice), 0);
+    EXPECT_EQ(choice, 2);
+    EXPECT_TRUE(screens.Saw(" Keep ")) << screens.All();
+  }
+  {
+    Screens screens({'k'});
+    int choice = 2;
+    EXPECT_EQ(MsgAsk(500, kMsgOwnHelp, &choice), 0);
+    EXPECT_EQ(choice, 1);
+  }
+}
+
 TEST_F(MsgTest, AnAmountMessageReplacesItsLastTwoLines) {
   OwnMessages("message 600\n> The entry does not balance.\n> Debits\n> Credits\n");
   Screens screens({kPkKeyEnter});

@@ -47,6 +47,37 @@ TEST(MessageBox, ButtonsAreChosenByKeysAndTheDefaultComesFromTheFirstByte) {
   for (const Case& c : cases) EXPECT_EQ(Ask(c.script, c.buttons), c.expected) << c.script;
 }
 
+// A list that leads with a name (as a message's last line may) keeps every
+// letter of it; the first button is then the default.
+TEST(MessageBox, AListWithoutADefaultByteKeepsItsFirstName) {
+  struct Case {
+    const char* script;
+    const char* buttons;
+    int expected;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Enter", "Leave,Choose Company", 1, " Leave "},
+      {"\"l\"", "Leave,Choose Company", 1, " Leave "},
+      {"\"c\"", "Leave,Choose Company", 2, " Choose Company "},
+      {"Enter", "\x02Leave,Choose Company", 2, " Leave "},
+      {"Enter", " Leave,Choose Company", 1, " Leave "},
+  };
+  for (const Case& c : cases) {
+    PkHeadless keys(c.script);
+    std::string seen;
+    ScreenAtKey peek(&keys, &seen);
+    EXPECT_EQ(PkMessageBox({"Leave the program?"}, c.buttons, 0, kPkBoxQuestion, nullptr), c.expected) << c.script;
+    EXPECT_NE(seen.find(c.shown), std::string::npos) << c.buttons << "\n" << seen;
+    PkFrontEndSet(&keys);
+  }
+  EXPECT_EQ(PkButtonsWithDefault("Leave,Choose", 2), "\x02Leave,Choose");
+  EXPECT_EQ(PkButtonsWithDefault(" Leave,Choose", 2), "\x02Leave,Choose");
+  EXPECT_EQ(PkButtonsWithDefault("\x01Yes,No", 2), "\x02Yes,No");
+  EXPECT_EQ(PkButtonsWithDefault("", 2), "");
+  EXPECT_EQ(PkButtonsWithDefault(nullptr, 2), "");
+}
+
 TEST(MessageBox, TheBoxShowsItsLinesAndGoesAway) {
   PkHeadless keys;
   keys.FeedKeys({kPkKeyEnter});

@@ -9,10 +9,11 @@
 #include "panelkit/panelkit.h"
 #include "records/custvend_record.h"
 
-inline constexpr int kMsgDefaultsNotNumber = 487;
+// The customer and vendor screens' own texts.
+inline constexpr int kMsgDefaultsNotNumber = 4871;
 inline constexpr int kMsgDefaultsAmountTooLarge = 1807;
-inline constexpr int kMsgDefaultsTermsMissing = 77;
-inline constexpr int kMsgDefaultsTaxMissing = 79;
+inline constexpr int kMsgDefaultsTermsMissing = 7701;
+inline constexpr int kMsgDefaultsTaxMissing = 7901;
 
 // Fields of both screens; 6, 8, 14 and 15 are hidden for vendors.
 inline constexpr int kDefFieldCity = 1;

@@ -29,6 +29,8 @@ inline constexpr int kCmdCVInvoices = 230;
 inline constexpr int kCmdCVBackorders = 340;
 
 // Messages; the vendor's number is the customer's + 2 where there are two.
+// The texts these screens need where another screen already has the number
+// carry a number of their own (77 -> 7701).
 inline constexpr int kMsgCVInterfaceMissing = 9;
 inline constexpr int kMsgCVAccountMissing = 27;
 inline constexpr int kMsgCVDepartmentMissing = 29;
@@ -36,14 +38,14 @@ inline constexpr int kMsgCVCodeMissing = 31;  // 33 vendors
 inline constexpr int kMsgCVTermsMissing = 41;
 inline constexpr int kMsgCVTaxMissing = 43;
 inline constexpr int kMsgCVAccountNotOnFile = 69;
-inline constexpr int kMsgCVTermsNotOnFile = 77;
-inline constexpr int kMsgCVTaxNotOnFile = 79;
+inline constexpr int kMsgCVTermsNotOnFile = 7701;
+inline constexpr int kMsgCVTaxNotOnFile = 7901;
 inline constexpr int kMsgCVMessageNotOnFile = 81;
 inline constexpr int kMsgCVHasBalance = 113;
 inline constexpr int kMsgCVCashBalance = 125;   // no beginning balance for a cash party
 inline constexpr int kMsgCVCashInvoice = 307;   // no invoice for a cash customer
 inline constexpr int kMsgCVGroupAccount = 145;
-inline constexpr int kMsgCVNotANumber = 487;
+inline constexpr int kMsgCVNotANumber = 4871;
 inline constexpr int kMsgCVOpenItems = 529;        // 531 vendors
 inline constexpr int kMsgCVHistoryQuestion = 1105;
 inline constexpr int kMsgCVDeleteQuestion = 1107;  // 1109 vendors
@@ -55,7 +57,7 @@ inline constexpr int kMsgCVShipViaMissing = 1719;
 inline constexpr int kMsgCVMethodOpenItems = 1723;  // 1725 vendors
 inline constexpr int kMsgCVControlDifference = 1789;  // 1791 vendors
 inline constexpr int kMsgCVAmountTooLarge = 1807;
-inline constexpr int kMsgCVPurgeQuestion = 1873;
+inline constexpr int kMsgCVPurgeQuestion = 18731;  // 18733 vendors
 inline constexpr int kMsgCV1099Amounts = 1883;
 inline constexpr int kMsgCVCodeNotPassable = 1899;  // a code the command string cannot carry
 

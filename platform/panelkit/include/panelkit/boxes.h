@@ -13,9 +13,11 @@
 inline constexpr int kPkBoxPlain = 6;
 inline constexpr int kPkBoxQuestion = 5;
 
-// Shows the lines in a box with a button row. buttons: the first byte is the
-// number of the default button (any other byte: the first), then the names
-// joined by commas ("\x01Yes,No", " Continue,Cancel"); null shows one "OK".
+// Shows the lines in a box with a button row. buttons: the names joined by
+// commas, led by a byte that numbers the default button when that byte is a
+// control byte or a blank (a blank, or a number out of range: the first):
+// "\x01Yes,No", " Continue,Cancel"; "Leave,Choose" has no such byte and its
+// first button is the default. Null shows one "OK".
 // Left/Right/Tab move between buttons, Enter chooses, a button's first letter
 // chooses it. Returns the 1-based button chosen, 0 after Esc. A line too wide
 // for the screen loses its middle (PkTextShorten), never its end.
@@ -23,6 +25,10 @@ PANELKIT_EXPORT int PkMessageBox(const std::vector<std::string>& lines, const ch
                                  const char* title);
 // The same for a null-terminated line list (at most count lines).
 PANELKIT_EXPORT int PkMessageScreen(char** lines, int count, int help, int kind, bool helpKey, const char* buttons);
+// The list with its default byte set to def: a byte it leads with is
+// replaced, a list without one gets one; the names are kept whole. Empty for
+// a null or empty list.
+PANELKIT_EXPORT std::string PkButtonsWithDefault(const char* list, int def);
 // Numbered message: loads its lines from the message file and shows them.
 // -1 when the message is missing (PkLastError names it).
 PANELKIT_EXPORT int PkMessageShow(int number, const char* buttons, int kind);
