@@ -498,7 +498,9 @@ int32_t GLTranLeave(TagForm* form) {
     if (NxRead(nx::kOpGetEqual, form->handles[kLedgerSlotHeader], &k, &found, sizeof found) != nx::kOk &&
         note.FormGLNoteName(k.journalCode, k.transNumber) && note.NoteExist()) {
       int choice = 2;
-      if (MsgAsk(kMsgLeaveDropsNote, kMsgOwnHelp, &choice, kButtonsYesNo) != 0 || choice != 1) return kPkStay;
+      // A question that cannot be shown traps no one: the screen is left and the note kept.
+      if (MsgAsk(kMsgLeaveDropsNote, kMsgOwnHelp, &choice, kButtonsYesNo) != 0) return kPkEnd;
+      if (choice != 1) return kPkStay;
       if (!note.NoteDelete(false)) MsgShow(kMsgNoteDelete, kMsgOwnHelp);
       return kPkEnd;
     }

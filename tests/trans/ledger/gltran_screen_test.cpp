@@ -723,7 +723,8 @@ TEST_F(Journal, EscOnAnUnsavedEntryAsksBeforeItsNoteGoes) {
     EXPECT_TRUE(keys.SawMessage(18891)) << keys.All();
     EXPECT_FALSE(keys.SawMessage(1053)) << "one question";
     const auto& seen = keys.Seen();
-    auto asked = std::find_if(seen.begin(), seen.end(), [](const std::string& s) { return s.find("never saved") != s.npos; });
+    auto asked =
+        std::find_if(seen.begin(), seen.end(), [](const std::string& s) { return s.find("never saved") != s.npos; });
     EXPECT_TRUE(std::any_of(asked, seen.end(), [](const std::string& s) { return s.find("remember") != s.npos; }))
         << "the note opens again after No";
   }
