@@ -45,6 +45,7 @@ constexpr int kMsgPostingSetting = 1547;
 constexpr int kMsgNoteEdit = 1885;
 constexpr int kMsgNoteDelete = 1887;
 constexpr int kMsgNoteNoName = 1889;
+constexpr int kMsgLeaveDropsNote = 18891;
 constexpr int kMsgKeys = 340;
 constexpr int kRightVoucher = 188;
 constexpr int kEntityGLTran = 18;
@@ -490,9 +491,18 @@ int32_t GLTranLeave(TagForm* form) {
     PkTextCopy(k.transNumber, sizeof k.transNumber, number.c_str());
     PkTextRightJustify(k.transNumber, kTransNumberChars);
     TagGLHeader found{};
-    if (NxRead(nx::kOpGetEqual, form->handles[kLedgerSlotHeader], &k, &found, sizeof found) != nx::kOk) {
-      ns_BASETRANCOMMENTS::CBaseGLTranComments note;
-      if (note.FormGLNoteName(k.journalCode, k.transNumber) && note.NoteExist()) note.NoteDelete(false);
+    ns_BASETRANCOMMENTS::CBaseGLTranComments note;
+    // A note written for an entry that was never saved names nothing once the
+    // screen is left: the user decides before it goes, and No keeps both the
+    // form and the note.
+    if (NxRead(nx::kOpGetEqual, form->handles[kLedgerSlotHeader], &k, &found, sizeof found) != nx::kOk &&
+        note.FormGLNoteName(k.journalCode, k.transNumber) && note.NoteExist()) {
+      int choice = 2;
+      // A question that cannot be shown traps no one: the screen is left and the note kept.
+      if (MsgAsk(kMsgLeaveDropsNote, kMsgOwnHelp, &choice, kButtonsYesNo) != 0) return kPkEnd;
+      if (choice != 1) return kPkStay;
+      if (!note.NoteDelete(false)) MsgShow(kMsgNoteDelete, kMsgOwnHelp);
+      return kPkEnd;
     }
   }
   return ScreenConfirmLeave(form) == 1 ? kPkEnd : kPkStay;

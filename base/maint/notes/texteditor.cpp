@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/msgscreens.h"
 #include "core/screenkeys.h"
+#include "lookups/flyvariables.h"
 #include "panelkit/boxes.h"
 #include "panelkit/files.h"
 #include "panelkit/panelkit.h"
@@ -38,7 +39,6 @@ constexpr int kMsgScrapTooLarge = 306;
 constexpr int kMsgScrapWrite = 3070;
 constexpr int kMsgSaveFailed = 308;
 constexpr int kMsgScrapRead = 3071;
-constexpr int kMsgNoVariables = 310;
 constexpr int kMsgSaveQuestion = 1061;
 constexpr int kMsgReplaceQuestion = 1063;
 constexpr int kHelpEditor = 1067;
@@ -680,6 +680,12 @@ struct Editor {
   }
 
   // -- keys --
+  // The chosen form variable goes in as if typed: insert or overwrite, and
+  // never past a full line.
+  void TypeVariable() {
+    char code[kVarCodeOutSize + 1] = {};
+    if (FlyVariablesGetCode(5, 10, 12, 60, code) == 1) TypeText(code);
+  }
   void TableKey(int32_t key) {
     switch (key) {
       case kPkKeyF1: HelpShowContext(kHelpEditor); return;
@@ -695,7 +701,7 @@ struct Editor {
         return;
       case kPkKeyF5:
         if (mode == 'B') Message(kMsgBlockVariables);
-        else Message(kMsgNoVariables);
+        else TypeVariable();
         return;
       default: break;
     }

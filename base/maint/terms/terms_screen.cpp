@@ -86,7 +86,14 @@ void TermsScreen::Defaults(uint8_t* record) {
 }
 
 void TermsScreen::Show() {
-  const TermsRec& r = Rec();
+  TermsRec& r = Rec();
+  // A caller's new record (F8 on a terms field) comes with its code only: it
+  // starts as the screen's own new records do, in net days, rather than in
+  // no kind at all, whose day fields nothing could fill.
+  if (r.kind != kTermsNetDays && r.kind != kTermsDayOfMonth) {
+    r.kind = kTermsNetDays;
+    if (r.nextMonth != 'Y') r.nextMonth = 'N';
+  }
   FieldTableEntry* f = Fields();
   ShowFields(f, TermsFieldTable(), &r);
   PkFieldSet(f, kTermsFieldDiscountDay, DayText(r.discountDays).c_str());

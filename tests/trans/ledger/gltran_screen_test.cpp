@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -705,6 +706,44 @@ TEST_F(Journal, LineEditsKeepTheTotalsRight) {
   // None of it was saved.
   EXPECT_EQ(Headers().size(), 1u);
   EXPECT_EQ(Lines().size(), 2u);
+}
+
+TEST_F(Journal, EscOnAnUnsavedEntryAsksBeforeItsNoteGoes) {
+  const std::string notes = dir_ + "/NOTES";
+  auto noteFiles = [&] {
+    std::vector<std::string> names;
+    if (std::filesystem::is_directory(notes))
+      for (const auto& e : std::filesystem::directory_iterator(notes)) names.push_back(e.path().filename());
+    return names;
+  };
+  // No keeps the form: Alt+N on it opens the same note again.
+  {
+    ScreenRecorder keys("\"GJ\" Enter Enter Alt+N \"remember\" F10 Esc \"N\" Alt+N End");
+    Run(&keys);
+    EXPECT_TRUE(keys.SawMessage(18891)) << keys.All();
+    EXPECT_FALSE(keys.SawMessage(1053)) << "one question";
+    const auto& seen = keys.Seen();
+    auto asked =
+        std::find_if(seen.begin(), seen.end(), [](const std::string& s) { return s.find("never saved") != s.npos; });
+    EXPECT_TRUE(std::any_of(asked, seen.end(), [](const std::string& s) { return s.find("remember") != s.npos; }))
+        << "the note opens again after No";
+  }
+  ASSERT_EQ(noteFiles().size(), 1u);
+  // Yes leaves and deletes the note; the entry was never saved.
+  {
+    ScreenRecorder keys("\"GJ\" Enter Enter Esc \"Y\"");
+    Run(&keys);
+    EXPECT_TRUE(keys.SawMessage(18891)) << keys.All();
+  }
+  EXPECT_TRUE(noteFiles().empty());
+  EXPECT_TRUE(Headers().empty());
+  // Without a note Esc asks only whether to leave.
+  {
+    ScreenRecorder keys("\"GJ\" Enter Enter Esc \"Y\"");
+    Run(&keys);
+    EXPECT_FALSE(keys.SawMessage(18891));
+    EXPECT_TRUE(keys.SawMessage(1053)) << keys.All();
+  }
 }
 
 TEST_F(Journal, NoteNamesStayInsideTheNotesFolder) {

@@ -18,6 +18,7 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "maint/custvend/custvend_screen.h"
+#include "maint/terms/terms_screen.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "peer.h"
@@ -290,6 +291,22 @@ TEST_F(CustVendTest, TheCodeListsOfTheFieldsAddThroughTheirOwnScreens) {
     Run(c.customer, "\"X1\" Enter \"Acme\" " + Moves(c.customer, 2, c.field) + " F5 F8");
     EXPECT_TRUE(keys_->Saw(c.title)) << keys_->All();
   }
+}
+
+// F8 on a terms code not on file opens a new terms record in net days: its
+// due day is taken and saved as typed.
+TEST_F(CustVendTest, NewTermsFromF8StartInNetDays) {
+  Run(kCust, "\"C1\" Enter \"Acme\" " + Moves(kCust, 2, 22) + " \"N45\" F8 Ctrl+End \"45\" F10 Esc Enter");
+  EXPECT_FALSE(keys_->SawMessage(kMsgTermsDayMissing)) << keys_->All();
+  bool found = false;
+  for (const TermsRec& t : All<TermsRec>(kTermsFile)) {
+    if (std::string(t.code).rfind("N45", 0) != 0) continue;
+    found = true;
+    EXPECT_EQ(t.kind, kTermsNetDays);
+    EXPECT_EQ(t.nextMonth, 'N');
+    EXPECT_EQ(t.netDays, 45);
+  }
+  EXPECT_TRUE(found) << keys_->All();
 }
 
 TEST_F(CustVendTest, AnOpenItemCustomerNeedsTaxAndTermsACashOneDoesNot) {

@@ -1,10 +1,13 @@
 // The text editor driven by key scripts: what it writes back, the typed
 // blank after text, tab stops, blocks through the scrap file, find, and a
 // save that fails.
+#include <cstring>
 #include <filesystem>
 
 #include "core/datafiles.h"
+#include "lookups/flyvariables.h"
 #include "maint/notes/texteditor.h"
+#include "../../lookups/basefiles.h"
 #include "editorfolder.h"
 #include "panelkit/files.h"
 #include "screens.h"
@@ -275,25 +278,44 @@ TEST_F(TextEditorTest, TheCallersHandleComesBackOpen) {
   EXPECT_EQ(PkFileClose(handle), 0);
 }
 
-TEST_F(TextEditorTest, F5SaysTheVariablesAreNotAvailable) {
-  Write(Path("V.TXT"), "a\r\n");
-  int handle = -1;
-  {
-    ScreenRecorder keys("F5 Enter Esc");
-    EXPECT_EQ(TextEditorRun(2, 1, 20, 77, 140, &handle, Path("V.TXT").c_str(), true, 0), 0);
-    EXPECT_TRUE(keys.SawMessage(310)) << keys.All();
-  }
-  {
-    ScreenRecorder keys("Alt+B F5 Enter Esc Esc");
-    EXPECT_EQ(TextEditorRun(2, 1, 20, 77, 140, &handle, Path("V.TXT").c_str(), true, 0), 0);
-    EXPECT_TRUE(keys.SawMessage(303)) << "not in block mode";
-    EXPECT_FALSE(keys.SawMessage(310));
+TEST_F(TextEditorTest, F5TypesTheChosenFormVariableAtTheCursor) {
+  basefiles::Create(kVariableFile, folder_);
+  TagVariable date{};
+  std::strcpy(date.code, "DATE");
+  date.group = 3;  // option 1 of category 1
+  date.fieldNumber = 1;
+  date.type = 12;
+  date.printWidth = 10;
+  basefiles::Insert(Path("WZORVAR.DB"), &date, kVarRecordSize);
+  FlyVariablesReset();
+  FlyVariablesSetType(1);
+  struct Case {
+    const char* keys;
+    std::string saved;
+    bool blockRefusal = false;
+  };
+  const Case cases[] = {
+      {"End F5 Enter Enter F10", "ab{DATE....}\r\n\x1a"},
+      {"Right F5 Enter Enter F10", "a{DATE....}b\r\n\x1a"},  // inserted
+      {"Ins F5 Enter Enter F10", "{DATE....}\r\n\x1a"},      // overwrites
+      {"F5 Enter Esc F10", "ab\r\n\x1a"},                    // the list left
+      {"Alt+B F5 Enter Esc F10", "ab\r\n\x1a", true},        // not in block mode
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Write(Path("V.TXT"), "ab\r\n");
+    ScreenRecorder keys(c.keys);
+    EXPECT_EQ(TextEditorRun(2, 1, 20, 77, 140, nullptr, Path("V.TXT").c_str(), true, 0), 0);
+    EXPECT_EQ(Read(Path("V.TXT")), c.saved) << keys.All();
+    EXPECT_FALSE(keys.SawMessage(310)) << "never 'not available'";
+    EXPECT_EQ(keys.SawMessage(303), c.blockRefusal);
   }
   {
     ScreenRecorder keys("F5 Esc");
-    EXPECT_EQ(TextEditorRun(2, 1, 20, 77, 140, &handle, Path("V.TXT").c_str(), false, 0), 0);
-    EXPECT_FALSE(keys.SawMessage(310)) << "without variables F5 does nothing";
+    EXPECT_EQ(TextEditorRun(2, 1, 20, 77, 140, nullptr, Path("V.TXT").c_str(), false, 0), 0);
+    EXPECT_EQ(keys.Count("Product Variables"), 0) << "without variables F5 does nothing";
   }
+  FlyVariablesReset();
 }
 
 TEST_F(TextEditorTest, ShiftF2OpensTheCalculator) {
