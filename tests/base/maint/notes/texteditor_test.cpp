@@ -7,7 +7,7 @@
 #include "core/datafiles.h"
 #include "lookups/flyvariables.h"
 #include "maint/notes/texteditor.h"
-#include "../../lookups/basefiles.h"
+#include "basefiles.h"
 #include "editorfolder.h"
 #include "panelkit/files.h"
 #include "screens.h"
