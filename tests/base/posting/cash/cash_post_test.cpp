@@ -429,6 +429,26 @@ TEST_F(CashPost, AStopAtTheThirdOfFiveLeavesTwoPostedAndTheBooksConsistent) {
   EXPECT_TRUE(GLMatchesPosted());
 }
 
+// The message waits for the unit's rollback; Continue then skips the unit.
+TEST_F(CashPost, AMessageMetInsideAUnitsTransactionSkipsTheUnitOnContinue) {
+  Party(kCustomerFile, "CUST", "1200");
+  for (int n = 1; n <= 3; ++n) {
+    TagCashHeader h = Receipt(std::to_string(n).c_str(), n == 2 ? "NOBODY" : "CUST", 10.0 * n, 0);
+    h.payeeType = kCashPayeeCustomer;
+    Put(h, {}, PkDateMake(2024, 3, n));
+  }
+  {
+    ScreenRecorder goOn("Enter");
+    EXPECT_EQ(RunPost(), 0);
+    EXPECT_TRUE(goOn.SawMessage(kMsgCashCustMissing)) << goOn.All();
+  }
+  EXPECT_EQ(HeaderOf("1").posted, 'Y');
+  EXPECT_EQ(HeaderOf("2").posted, 'N');
+  EXPECT_EQ(HeaderOf("3").posted, 'Y');
+  EXPECT_DOUBLE_EQ(Balance("1000"), 40);
+  EXPECT_TRUE(GLMatchesPosted());
+}
+
 TEST_F(CashPost, TheCheckFirstSkipsAnUnbalancedOrPartylessTransactionOnContinue) {
   SetJournalFlag(6, 'Y');
   Party(kCustomerFile, "CUST", "1200");
