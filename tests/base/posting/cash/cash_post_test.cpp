@@ -233,6 +233,23 @@ TEST_F(CashPost, OnLineEachTransactionPostsItsOwnGLEntry) {
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
 }
 
+// The updater's error box and the message after it wait for the unit's
+// rollback.
+TEST_F(CashPost, OnLineAFailedLedgerUpdateIsShownAfterTheUnitsTransaction) {
+  Ledger(true);
+  Party(kCustomerFile, "CUST", "1200");
+  Put(Receipt("1", "CUST", 95, 5), {});
+  NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 1, nx::kDiskFull);
+  const int ran = RunPost();
+  NxFaultClear();
+  EXPECT_EQ(ran, 1);
+  EXPECT_TRUE(recorder_.Saw("An error occurred creating General Ledger transaction")) << recorder_.All();
+  EXPECT_TRUE(recorder_.SawMessage(kMsgCashGLReadFailed)) << recorder_.All();
+  EXPECT_EQ(HeaderOf("1").posted, 'N');
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
 // The updater books nothing for it: no GL entry is no failure, and the
 // applications post all the same.
 TEST_F(CashPost, OnLineAZeroReceiptApplyingAnInvoiceAgainstACreditMemoPosts) {
