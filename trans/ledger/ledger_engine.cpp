@@ -90,14 +90,14 @@ int32_t NotSaved(LedgerScreen* s, TxnScope* txn, int message = 0) {
 // after the rollback.
 class ReportsHeld {
  public:
-  explicit ReportsHeld(LedgerScreen* s) : s_(s) { s_->holding = true; }
-  ~ReportsHeld() { s_->ReportsRelease(); }
+  explicit ReportsHeld(LedgerScreen* s) : s_(s) { s_->held = &held_; }
+  ~ReportsHeld() { s_->held = nullptr; }
   ReportsHeld(const ReportsHeld&) = delete;
   ReportsHeld& operator=(const ReportsHeld&) = delete;
 
  private:
   LedgerScreen* s_;
-  HeldNotices postings_;
+  HeldNotices held_;
 };
 
 class StatusBox {
@@ -199,23 +199,15 @@ void LedgerScreen::RowsClear() {
 }
 
 void LedgerScreen::Report(int status, int operation, int file) {
-  if (holding) held.push_back({0, status, operation, file});
-  else MsgDbError(status, 1, operation, file, 0);
+  AfterTransaction([=] { MsgDbError(status, 1, operation, file, 0); });
 }
 
 void LedgerScreen::ReportMessage(int message) {
-  if (holding) held.push_back({message, 0, 0, 0});
-  else MsgShow(message, kMsgOwnHelp);
+  AfterTransaction([=] { MsgShow(message, kMsgOwnHelp); });
 }
 
 void LedgerScreen::ReportsRelease() {
-  holding = false;
-  std::vector<HeldReport> shown;
-  shown.swap(held);
-  for (const HeldReport& r : shown) {
-    if (r.message) ReportMessage(r.message);
-    else Report(r.status, r.operation, r.file);
-  }
+  if (held && NxInWriteTransaction() == 0) held->Show();
 }
 
 // ---- lines ----

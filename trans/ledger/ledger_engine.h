@@ -17,6 +17,8 @@
 #include "records/gltran_record.h"
 #include "records/interfacepref_record.h"
 
+class HeldNotices;
+
 enum LedgerMode : int { kLedgerGeneral = 0, kLedgerRecurring = 1, kLedgerReceivables = 2, kLedgerPayables = 3 };
 
 // Handle slots every mode fills.
@@ -81,16 +83,9 @@ class LedgerScreen : public PkFormController {
   // left their bank account: both go at the save.
   std::vector<LedgerRow> dropped;
   std::vector<int32_t> registerDrops;
-  // Failures met inside a save's or deletion's transaction: shown once it
-  // is taken back, so that no other station waits while a box is open.
-  struct HeldReport {
-    int message;  // a message number, or 0 for a record-manager failure
-    int status;
-    int operation;
-    int file;
-  };
-  std::vector<HeldReport> held;
-  bool holding = false;
+  // Failures met inside a save's or deletion's transaction wait here until
+  // it is taken back, so that no other station waits while a box is open.
+  HeldNotices* held = nullptr;
 
   // ---- what a mode supplies ----
   // The header save (remove false) or deletion (true): 0, a record-manager
@@ -128,7 +123,7 @@ class LedgerScreen : public PkFormController {
   // save's transaction is open, when it ends.
   void Report(int status, int operation, int file);
   void ReportMessage(int message);
-  // Shows what was held and reports at once again.
+  // Shows what was held; call it once the transaction has ended.
   void ReportsRelease();
 };
 

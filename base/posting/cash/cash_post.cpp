@@ -11,6 +11,7 @@
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/heldnotices.h"
 #include "core/messages.h"
 #include "core/msglog.h"
 #include "core/msgscreens.h"
@@ -79,23 +80,6 @@ void HeaderKey(char* key, const char* number) {
   std::memcpy(key + kCashRecurCodeSize, number, kCashTransNumberSize);
 }
 
-// What a unit has to show once its transaction has ended: a box waits for a
-// key, and an open transaction holds every other station's saves meanwhile.
-struct Pending {
-  bool db = false;
-  PostResult dbResult{};
-  int message = 0, table = 0;
-  std::string a, b, c;
-  bool answerSkips = true;  // going on past the message skips the unit
-};
-
-Pending& Later() {
-  static Pending p;
-  return p;
-}
-
-bool NothingPending() { return !Later().db && Later().message == 0; }
-
 int ShowDbErrorNow(const PostResult& r) {
   return MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, r.status, r.operation, r.fileId, nullptr);
 }
@@ -107,13 +91,23 @@ bool ShownNow(int message, int table, const std::string& a, const std::string& b
   return answer == kScreenContinued;
 }
 
-// Inside a transaction the report waits for its end (the first one only).
+// The first message or report a unit meets inside its transaction waits for
+// the end; the user's answer to a held message then decides whether the run
+// skips the unit or stops.
+struct UnitQuestion {
+  bool held = false;
+  bool wentOn = false;
+  bool answerSkips = true;  // going on past the message skips the unit
+};
+
+UnitQuestion& Question() {
+  static UnitQuestion q;
+  return q;
+}
+
 int ShowDbError(const PostResult& r) {
   if (NxInWriteTransaction() == 0) return ShowDbErrorNow(r);
-  if (NothingPending()) {
-    Later().db = true;
-    Later().dbResult = r;
-  }
+  if (!std::exchange(Question().held, true)) AfterTransaction([r] { ShowDbErrorNow(r); });
   return 0;
 }
 
@@ -121,7 +115,8 @@ int ShowDbError(const PostResult& r) {
 // transaction it waits for the end, and the unit stops until then.
 bool Shown(int message, int table, const std::string& a, const std::string& b, const std::string& c = {}) {
   if (NxInWriteTransaction() == 0) return ShownNow(message, table, a, b, c);
-  if (NothingPending()) Later() = Pending{false, {}, message, table, a, b, c, true};
+  if (!std::exchange(Question().held, true))
+    AfterTransaction([=] { Question().wentOn = ShownNow(message, table, a, b, c); });
   return false;
 }
 
@@ -651,7 +646,7 @@ int PostUnitLines(CashPostCtx* ctx, const UnitLines& kept, double* debit, double
     char amounts[64];
     std::snprintf(amounts, sizeof amounts, "%.2f / %.2f", d, c);
     Shown(kMsgCashUnbalanced, 308, amounts, Text(ctx->header.transNumber));
-    Later().answerSkips = false;  // the run stops whatever the answer
+    Question().answerSkips = false;  // the run stops whatever the answer
     r.reportState = kPostReportShown;
     return kPostErrUnbalanced;
   }
@@ -938,6 +933,8 @@ UnitResult PostUnit(CashPostCtx* ctx, const char* number, RunGL& run) {
       if (checked != kUnitPosted) return checked;
     }
     const TagCashHeader checkedHeader = ctx->header;
+    Question() = UnitQuestion{};
+    HeldNotices held;  // made before the transaction's scope: lets go after the rollback
     TxnScope txn(kCashHeaderFile);
     if (txn.Begin() != 0) return kUnitStop;
     NxSetDefaults(hh, kCashHeaderKeyTran, -1);
@@ -982,12 +979,11 @@ UnitResult PostUnit(CashPostCtx* ctx, const char* number, RunGL& run) {
       *run.debit = totals[0];
       *run.credit = totals[1];
     }
-    // Shown now the transaction has ended.
-    const Pending later = std::exchange(Later(), Pending{});
-    if (later.db) ShowDbErrorNow(later.dbResult);
-    if (later.message != 0 && ShownNow(later.message, later.table, later.a, later.b, later.c) &&
-        later.answerSkips && result == kUnitStop)
-      result = kUnitSkipped;
+    // Shown now the transaction has ended; inside a caller's the answer
+    // comes too late and the unit stops.
+    if (NxInWriteTransaction() == 0) held.Show();
+    const UnitQuestion q = std::exchange(Question(), UnitQuestion{});
+    if (q.wentOn && q.answerSkips && result == kUnitStop) result = kUnitSkipped;
     return result;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/heldnotices.h"
 #include "core/dbtable.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
@@ -289,7 +290,8 @@ int AcctPostBatch::Lock(const char* number, size_t* index) {
       locked_.push_back(position);
   }
   if (st == nx::kKeyNotFound) {
-    MsgShow(kMsgAcctNotFound, kMsgOwnHelp);
+    // The batch is written inside a posting's transaction: shown once it has ended.
+    AfterTransaction([] { MsgShow(kMsgAcctNotFound, kMsgOwnHelp); });
     return st;
   }
   if (noWait_ && (st == nx::kRecordLocked || st == nx::kFileLocked)) return st;

@@ -17,6 +17,7 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/heldnotices.h"
 #include "core/prefread.h"
 #include "core/syspref.h"
 #include "posting/ledger/acctutil.h"
@@ -538,7 +539,13 @@ void CBaseGL::DisplayError(const char* number, char* out, bool show) {
     for (size_t at; (at = all.find('\n', from)) != std::string::npos; from = at + 1)
       lines.push_back(all.substr(from, at - from));
     lines.push_back(all.substr(from));
-    PkMessageBox(lines, nullptr, 0, kPkBoxPlain, nullptr);
+    // Met inside a posting's transaction (cash posting, AutoPay): shown once it has ended.
+    AfterTransaction([lines = std::move(lines)] {
+      try {
+        PkMessageBox(lines, nullptr, 0, kPkBoxPlain, nullptr);
+      } catch (...) {
+      }
+    });
   } catch (...) {
   }
 }

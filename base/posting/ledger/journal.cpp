@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/dberror.h"
+#include "core/heldnotices.h"
 #include "core/messages.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
@@ -230,13 +231,14 @@ int GLEntryPostToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t acco
   for (const TagLedgerDetail& l : lines) {
     if (l.account[0] == kGLCommentLead) continue;
     if (!setupJournal && AcctIsDifference(l.account)) {
-      MsgShow(kMsgGLDifferenceOutsideSU, kMsgOwnHelp);
+      AfterTransaction([] { MsgShow(kMsgGLDifferenceOutsideSU, kMsgOwnHelp); });
       return kGLDifferenceOutsideSU;
     }
     (l.side == kGLSideDebit ? debits : credits) += l.amount;
   }
   if (PkCompare(debits, credits) != 0) {
-    MsgShow(kMsgGLUnbalanced, kMsgOwnHelp);
+    // A caller's transaction may be open around the posting: shown once it has ended.
+    AfterTransaction([] { MsgShow(kMsgGLUnbalanced, kMsgOwnHelp); });
     return kGLUnbalanced;
   }
 

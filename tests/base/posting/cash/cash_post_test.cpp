@@ -233,6 +233,23 @@ TEST_F(CashPost, OnLineEachTransactionPostsItsOwnGLEntry) {
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
 }
 
+// The updater's error box and the message after it wait for the unit's
+// rollback.
+TEST_F(CashPost, OnLineAFailedLedgerUpdateIsShownAfterTheUnitsTransaction) {
+  Ledger(true);
+  Party(kCustomerFile, "CUST", "1200");
+  Put(Receipt("1", "CUST", 95, 5), {});
+  NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 1, nx::kDiskFull);
+  const int ran = RunPost();
+  NxFaultClear();
+  EXPECT_EQ(ran, 1);
+  EXPECT_TRUE(recorder_.Saw("An error occurred creating General Ledger transaction")) << recorder_.All();
+  EXPECT_TRUE(recorder_.SawMessage(kMsgCashGLReadFailed)) << recorder_.All();
+  EXPECT_EQ(HeaderOf("1").posted, 'N');
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
 // The updater books nothing for it: no GL entry is no failure, and the
 // applications post all the same.
 TEST_F(CashPost, OnLineAZeroReceiptApplyingAnInvoiceAgainstACreditMemoPosts) {
@@ -426,6 +443,26 @@ TEST_F(CashPost, AStopAtTheThirdOfFiveLeavesTwoPostedAndTheBooksConsistent) {
   Party(kCustomerFile, "NOBODY", "1200");
   ASSERT_EQ(RunPost(), 0) << recorder_.All();
   EXPECT_DOUBLE_EQ(Balance("1000"), 150);
+  EXPECT_TRUE(GLMatchesPosted());
+}
+
+// The message waits for the unit's rollback; Continue then skips the unit.
+TEST_F(CashPost, AMessageMetInsideAUnitsTransactionSkipsTheUnitOnContinue) {
+  Party(kCustomerFile, "CUST", "1200");
+  for (int n = 1; n <= 3; ++n) {
+    TagCashHeader h = Receipt(std::to_string(n).c_str(), n == 2 ? "NOBODY" : "CUST", 10.0 * n, 0);
+    h.payeeType = kCashPayeeCustomer;
+    Put(h, {}, PkDateMake(2024, 3, n));
+  }
+  {
+    ScreenRecorder goOn("Enter");
+    EXPECT_EQ(RunPost(), 0);
+    EXPECT_TRUE(goOn.SawMessage(kMsgCashCustMissing)) << goOn.All();
+  }
+  EXPECT_EQ(HeaderOf("1").posted, 'Y');
+  EXPECT_EQ(HeaderOf("2").posted, 'N');
+  EXPECT_EQ(HeaderOf("3").posted, 'Y');
+  EXPECT_DOUBLE_EQ(Balance("1000"), 40);
   EXPECT_TRUE(GLMatchesPosted());
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/filehandle.h"
+#include "core/txnscope.h"
 #include "ledgerfolder.h"
 
 
@@ -315,6 +316,24 @@ TEST_F(Journal, NothingIsPostedFromABadEntry) {
     TagAccount a = Get(n);
     EXPECT_DOUBLE_EQ(a.balance, 0.0) << n;
     EXPECT_DOUBLE_EQ(a.yearDebits + a.yearCredits, 0.0) << n;
+  }
+  // Posted inside a caller's transaction, the messages wait for its end.
+  const struct {
+    TagGLHeader* entry;
+    int result;
+    const char* message;
+  } inside[] = {{&unbalanced, kGLUnbalanced, "out of balance"},
+                {&diff, kGLDifferenceOutsideSU, "SU journal"},
+                {&missing, nx::kKeyNotFound, "was not found"}};
+  for (const auto& c : inside) {
+    SCOPED_TRACE(c.message);
+    recorder_.Clear();
+    TxnScope txn;
+    ASSERT_EQ(txn.Begin(), 0);
+    EXPECT_EQ(GLEntryPostToAccounts(headers_.get(), lines_.get(), acct_.get(), 0, 0, c.entry), c.result);
+    EXPECT_FALSE(recorder_.Saw(c.message)) << "shown inside the transaction";
+    txn.Abort();
+    EXPECT_TRUE(recorder_.Saw(c.message)) << recorder_.All();
   }
   // A header that is not on file.
   TagGLHeader none{};
