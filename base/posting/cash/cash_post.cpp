@@ -313,47 +313,28 @@ int CashOpenInvApply(CashPostCtx* ctx, int16_t oiHandle, int32_t oiFile, KyOIHea
   return st == nx::kEndOfFile || st == nx::kKeyNotFound ? 0 : st;
 }
 
-int CashGLDistribute(CashPostCtx* ctx, void (*written)(const TagLedgerDetail*, void*), void* arg) {
+namespace {
+
+// Walks the transaction's lines that name an account (comments passed
+// over). each(line, account) answers false to stop the walk: kLinesStopped
+// then, the caller's result already set. A read failing other than at the
+// end puts its status into the result and is returned.
+constexpr int kLinesStopped = -1;
+template <class Each>
+int EachAccountLine(CashPostCtx* ctx, Each each) {
   PostResult& r = ctx->result;
   const TagCashHeader& h = ctx->header;
   int16_t lines = ctx->handles[kCashHdlLines];
   NxSetDefaults(lines, kCashLineKeyTran, -1);
   char key[nx::kMaxKeyLength] = {};
   std::memcpy(key, &h, kCashKeySize);
-  char text[25] = {};
-  CashLineText(&h, ctx->detailMode, text, sizeof text);
-  const char side = MoneyIn(h) ? kGLSideCredit : kGLSideDebit;
   TagCashDetail d{};
   int st = NxRead(nx::kOpGetGreaterOrEqual, lines, key, &d, sizeof d);
   while (st == 0 && std::memcmp(&d, &h, kCashKeySize) == 0) {
     if (d.account[0] != kGLCommentLead) {
-      TagAccount acct{};
       char account[kAccountNumberSize] = {};
       std::memcpy(account, d.account, sizeof d.account);
-      if (PostReadAcct(0, ctx->handles[kCashHdlAccount], account, &acct, &r) != 0) {
-        if (r.status == nx::kKeyNotFound || r.status == 10000)
-          Shown(kMsgCashAcctMissing, 288, Trim(account), Text(h.transNumber));
-        else
-          ShowDbError(r);
-        r.reportState = kPostReportShown;
-        return r.status;
-      }
-      if (IsYes(static_cast<char>(acct.bankFlag))) {
-        if (CashCheckRegUpdate(ctx, &d, false) != 0) {
-          ShowDbError(r);
-          r.reportState = kPostReportShown;
-          return r.status;
-        }
-      }
-      if (GLLineBuild(side, account, text, d.amount, &ctx->line, &ctx->glHeader)) {
-        if (written) written(&ctx->line, arg);
-        if (PostGLSummaryLine(ctx->detailMode ? 0 : 1, ctx->handles[kCashHdlGLLines], &ctx->nextCashLine,
-                              &ctx->nextCreditLine, &ctx->line, &r) != 0) {
-          ShowDbError(r);
-          r.reportState = kPostReportShown;
-          return r.status;
-        }
-      }
+      if (!each(d, account)) return kLinesStopped;
     }
     st = NxRead(nx::kOpGetNext, lines, key, &d, sizeof d);
   }
@@ -361,11 +342,51 @@ int CashGLDistribute(CashPostCtx* ctx, void (*written)(const TagLedgerDetail*, v
     r.fileId = kCashLineFile;
     r.operation = nx::kOpGetNext;
     r.status = st;
-    ShowDbError(r);
-    r.reportState = kPostReportShown;
     return st;
   }
   return 0;
+}
+
+}  // namespace
+
+int CashGLDistribute(CashPostCtx* ctx, void (*written)(const TagLedgerDetail*, void*), void* arg) {
+  PostResult& r = ctx->result;
+  const TagCashHeader& h = ctx->header;
+  char text[25] = {};
+  CashLineText(&h, ctx->detailMode, text, sizeof text);
+  const char side = MoneyIn(h) ? kGLSideCredit : kGLSideDebit;
+  const int st = EachAccountLine(ctx, [&](const TagCashDetail& d, char* account) {
+    TagAccount acct{};
+    if (PostReadAcct(0, ctx->handles[kCashHdlAccount], account, &acct, &r) != 0) {
+      if (r.status == nx::kKeyNotFound || r.status == 10000)
+        Shown(kMsgCashAcctMissing, 288, Trim(account), Text(h.transNumber));
+      else
+        ShowDbError(r);
+      r.reportState = kPostReportShown;
+      return false;
+    }
+    if (IsYes(static_cast<char>(acct.bankFlag)) && CashCheckRegUpdate(ctx, &d, false) != 0) {
+      ShowDbError(r);
+      r.reportState = kPostReportShown;
+      return false;
+    }
+    if (GLLineBuild(side, account, text, d.amount, &ctx->line, &ctx->glHeader)) {
+      if (written) written(&ctx->line, arg);
+      if (PostGLSummaryLine(ctx->detailMode ? 0 : 1, ctx->handles[kCashHdlGLLines], &ctx->nextCashLine,
+                            &ctx->nextCreditLine, &ctx->line, &r) != 0) {
+        ShowDbError(r);
+        r.reportState = kPostReportShown;
+        return false;
+      }
+    }
+    return true;
+  });
+  if (st == kLinesStopped) return r.status;
+  if (st != 0) {
+    ShowDbError(r);
+    r.reportState = kPostReportShown;
+  }
+  return st;
 }
 
 int CashPostCheck(CashPostCtx* ctx, int16_t oiHandle, int32_t oiFile, KyOIHeader* oi) {
@@ -721,33 +742,13 @@ int PostUnitLines(CashPostCtx* ctx, const UnitLines& kept, double* debit, double
 // A transfer's receiving bank gets its register entry on every path, as the
 // off-line distribution gives it: the void looks for it there.
 int CashBankLinesRegister(CashPostCtx* ctx) {
-  PostResult& r = ctx->result;
-  const TagCashHeader& h = ctx->header;
-  int16_t lines = ctx->handles[kCashHdlLines];
-  NxSetDefaults(lines, kCashLineKeyTran, -1);
-  char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, &h, kCashKeySize);
-  TagCashDetail d{};
-  int st = NxRead(nx::kOpGetGreaterOrEqual, lines, key, &d, sizeof d);
-  while (st == 0 && std::memcmp(&d, &h, kCashKeySize) == 0) {
-    if (d.account[0] != kGLCommentLead) {
-      TagAccount acct{};
-      char account[kAccountNumberSize] = {};
-      std::memcpy(account, d.account, sizeof d.account);
-      PostResult read{};
-      if (PostReadAcct(0, ctx->handles[kCashHdlAccount], account, &acct, &read) == 0 &&
-          IsYes(static_cast<char>(acct.bankFlag)) && CashCheckRegUpdate(ctx, &d, false) != 0)
-        return r.status;
-    }
-    st = NxRead(nx::kOpGetNext, lines, key, &d, sizeof d);
-  }
-  if (st != 0 && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
-    r.fileId = kCashLineFile;
-    r.operation = nx::kOpGetNext;
-    r.status = st;
-    return st;
-  }
-  return 0;
+  const int st = EachAccountLine(ctx, [&](const TagCashDetail& d, char* account) {
+    TagAccount acct{};
+    PostResult read{};
+    return !(PostReadAcct(0, ctx->handles[kCashHdlAccount], account, &acct, &read) == 0 &&
+             IsYes(static_cast<char>(acct.bankFlag)) && CashCheckRegUpdate(ctx, &d, false) != 0);
+  });
+  return st == kLinesStopped ? ctx->result.status : st;
 }
 
 // The header marked posted, or removed in purge mode.
