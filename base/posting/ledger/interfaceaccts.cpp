@@ -12,6 +12,7 @@
 #include "core/dberror.h"
 #include "core/dbtable.h"
 #include "core/filehandle.h"
+#include "core/heldnotices.h"
 #include "core/messages.h"
 #include "core/prefread.h"
 #include "core/syspref.h"
@@ -35,7 +36,9 @@ bool SlotEquals(const InterfacePref* iface, int n, const char* account) {
   return std::strncmp(Slot(iface, n), account, sizeof iface->accounts[n]) == 0;
 }
 
-void Show(int number) { MsgShow(number, kMsgOwnHelp); }
+// Cash posting's set-up checks run inside AutoPay's check transaction when it
+// posts at once: their box waits for its end.
+void Show(int number) { AfterTransaction([number] { MsgShow(number, kMsgOwnHelp); }); }
 
 // Found: 1; nothing: 0; a read failure: its status (reported).
 int PurchaseDocsUseAccount(const char* account, int16_t handle, char type) {

@@ -9,6 +9,9 @@
 
 #include "autopay_company.h"
 #include "core/msglog.h"
+#include "core/prefread.h"
+#include "posting/ledger/interfaceaccts.h"
+#include "records/interfacepref_record.h"
 #include "peer.h"
 
 namespace autopaytest {
@@ -252,6 +255,24 @@ TEST_F(AutoPayChecks, PostingAtOnceTakesManualChecksOnly) {
   // The posted check's application is marked posted too.
   for (const TagOpenInvoice& a : Applications())
     EXPECT_EQ(a.source, Trim(a.code) == "V1" ? kOISourcePosted : kOISourceCash) << Trim(a.code);
+}
+
+// The posting's set-up refuses inside the check's transaction: its box waits
+// for the end, and the check stays written, to be posted later.
+TEST_F(AutoPayChecks, PostingAtOnceRefusedBySetUpShowsItsBoxAfterTheCheck) {
+  Options('N', 'Y');
+  InterfacePref iface{};
+  ASSERT_EQ(PrefRead(0, &iface), 0);
+  std::memset(iface.accounts[kIfaceReceiptDiscounts], ' ', kAccountNumberSize - 1);
+  PutPref(kPrefKeyInterface, &iface, sizeof iface);
+  Vendor("V1", "Vendor One");
+  Put(Inv{"V1", "I1", 100.00, 20240301});
+  SelectPaid();
+  s_.checkKind = kAutoPayManual;
+  EXPECT_EQ(Generate(), 0);
+  EXPECT_TRUE(recorder_.SawMessage(kMsgIfaceSlotEmpty)) << recorder_.All();
+  EXPECT_EQ(CheckOf("V1").posted, 'N');
+  EXPECT_EQ(Register().size(), 1u);
 }
 
 TEST_F(AutoPayChecks, FailedCheckLeavesTheOthersWholeAndNothingOfItself) {
