@@ -6,6 +6,7 @@
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
+#include "core/heldnotices.h"
 #include "core/messages.h"
 #include "core/prefread.h"
 #include "core/screenkeys.h"
@@ -17,6 +18,12 @@
 #include "panelkit/util.h"
 
 namespace {
+
+// A refusal of a date may come from inside a caller's write transaction (a
+// check written with its posting): it waits until the transaction has ended.
+void Refuse(int message) {
+  AfterTransaction([message] { MsgShow(message, kMsgOwnHelp); });
+}
 
 constexpr int kMsgInvalidDate = 13;
 constexpr int kMsgPeriodClosed = 15;
@@ -83,7 +90,7 @@ int PeriodInfoOf(unsigned flags, int32_t date, const PeriodsPref* periods, Perio
   const PeriodsPref& record = *periods;
 
   if (Count(&record) == 0) {
-    MsgShow(kMsgOutsidePeriods, kMsgOwnHelp);
+    Refuse(kMsgOutsidePeriods);
     return -2;
   }
   info->firstStart = record.entries[0].startDate;
@@ -103,7 +110,7 @@ int PeriodInfoOf(unsigned flags, int32_t date, const PeriodsPref* periods, Perio
     else info->after = 1;
     info->index = -1;
     info->start = info->end = working;
-    if (flags & kPeriodShowOutside) MsgShow(kMsgOutsidePeriods, kMsgOwnHelp);
+    if (flags & kPeriodShowOutside) Refuse(kMsgOutsidePeriods);
     return -2;
   }
   int index = Place(&record, date);
@@ -118,11 +125,11 @@ int PeriodInfoOf(unsigned flags, int32_t date, const PeriodsPref* periods, Perio
     info->end = e.endDate;
   }
   if ((flags & kPeriodRefuseClosed) && info->status == 'C') {
-    MsgShow(kMsgPeriodClosed, kMsgOwnHelp);
+    Refuse(kMsgPeriodClosed);
     return 1;
   }
   if ((flags & kPeriodRefuseNotCurrent) && info->currentPeriod != -1 && info->currentPeriod != info->number) {
-    MsgShow(kMsgNotCurrentPeriod, kMsgOwnHelp);
+    Refuse(kMsgNotCurrentPeriod);
     return 1;
   }
   return 0;
@@ -207,8 +214,8 @@ int PeriodNotActiveShow(int16_t handle, int number, int index, int) {
 }
 
 int PeriodErrorShow(int code) {
-  if (code == -2) MsgShow(kMsgOutsidePeriods, kMsgOwnHelp);
-  else if (code == -1) MsgShow(kMsgInvalidDate, kMsgOwnHelp);
+  if (code == -2) Refuse(kMsgOutsidePeriods);
+  else if (code == -1) Refuse(kMsgInvalidDate);
   return 0;
 }
 

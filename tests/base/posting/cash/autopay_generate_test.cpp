@@ -275,6 +275,20 @@ TEST_F(AutoPayChecks, PostingAtOnceRefusedBySetUpShowsItsBoxAfterTheCheck) {
   EXPECT_EQ(Register().size(), 1u);
 }
 
+// The posting's refusal of a payment date outside the periods comes from
+// inside the check's transaction: it waits until the check is written.
+TEST_F(AutoPayChecks, PostingAtOnceRefusedByTheDateShowsItsBoxAfterTheCheck) {
+  Options('N', 'Y');
+  Vendor("V1", "Vendor One");
+  Put(Inv{"V1", "I1", 100.00, 20240301});
+  SelectPaid();
+  s_.checkKind = kAutoPayManual;
+  s_.paymentDate = 20300115;
+  EXPECT_EQ(Generate(), 0);
+  EXPECT_TRUE(recorder_.SawMessage(19)) << recorder_.All();  // outside the fiscal periods
+  EXPECT_EQ(CheckOf("V1").posted, 'N');
+}
+
 TEST_F(AutoPayChecks, FailedCheckLeavesTheOthersWholeAndNothingOfItself) {
   for (const char* v : {"V1", "V2", "V3"}) {
     Vendor(v, v);
