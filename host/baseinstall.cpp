@@ -34,8 +34,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kBaseFolders[] = {"ZOR4BASE", "ZORCDICT"};
-// The users' own files in the base folder: kept when installing again.
-constexpr const char* kUsersFiles[] = {"ZORCID.DB", "ZORSTN.DB", "WZORPRN.DB"};
+// The users' own files in the base folder (the company list, stations,
+// printers and window places): kept when installing again.
+constexpr const char* kUsersFiles[] = {"ZORCID.DB", "ZORSTN.DB", "WZORPRN.DB", "ZORWPOS.DB"};
 
 bool UsersFile(const std::string& name) {
   for (const char* u : kUsersFiles)

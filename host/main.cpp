@@ -23,6 +23,7 @@
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/startup.h"
+#include "core/winposstore.h"
 #include "mainwindow.h"
 #include "panelkit/boxes.h"
 #include "panelkit/frontend.h"
@@ -319,9 +320,14 @@ int main(int argc, char** argv) {
                      CompanyVersionDetect(opened.c_str(), nullptr) == kVersionNewest;
   int rc = kExitNotOpened;
   if (ready) {
+    // Windows reopen where they stood on this station. The store lives in
+    // the base folder, so a company opened later keeps it; the station is
+    // read at every load and save.
+    WinPosOpen(kWinPosFileName);
     // The folder name is outside text (UTF-8); the screen holds CP437.
     MainWindow window(std::move(menus), PkUtf8ToCp437(opened));
     rc = window.Run();
+    WinPosClose();
   }
   if (scripted) scripted->Print();
   PkFrontEndSet(nullptr);

@@ -16,6 +16,12 @@ std::string g_path;
 
 void Report(int status, int operation) { MsgDbErrorPath(status, 1, operation, g_path.c_str(), 0); }
 
+// A user who may not write the base folder keeps no places: the windows
+// stand where they are placed, without a box at every start.
+void ReportOpen(int status, int operation) {
+  if (status != nx::kPermissionDenied) Report(status, operation);
+}
+
 }  // namespace
 
 WinPosStore::WinPosStore() { CVorWinPosition::SetObject(this); }
@@ -69,14 +75,14 @@ int WinPosOpen(const char* name) {
     keys[2] = {66, 1, 0, 0, 0, 0, 0, 0, 0};
     int16_t st = NxCreate(g_path.c_str(), &spec, keys, sizeof keys);
     if (st != 0 && st != 59) {
-      Report(st, 14);
+      ReportOpen(st, 14);
       return 0;
     }
   }
   int16_t st = NxOpen(&g_store->handle, g_path.c_str(), nx::kModeNormal);
   if (st != 0) {
     g_store->handle = -1;
-    Report(st, -100);
+    ReportOpen(st, -100);
     return 0;
   }
   return 1;

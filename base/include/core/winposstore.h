@@ -1,10 +1,12 @@
 // The program's window-position store: the run-time's window states kept per
 // station in ZORWPOS.DB in the base folder. One store exists at most; the
-// session start opens it and the session stop closes it.
+// session start (or the program, once a company is open) opens it and the
+// session stop (or the program's end) closes it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
 #include "panelkit/winpos.h"
 #include "records/winpos_record.h"
 
@@ -21,7 +23,7 @@ class WinPosStore final : public CVorWinPosition {
 extern "C" {
 // 1 when the store's file is open, else 0 (also when a store exists already).
 // name: the file in the base folder.
-int WinPosOpen(const char* name);
+ZORBASE_API int WinPosOpen(const char* name);
 // 1 when the file was closed, else 0 (also when no store exists).
-int WinPosClose();
+ZORBASE_API int WinPosClose();
 }
