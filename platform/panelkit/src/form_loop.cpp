@@ -262,6 +262,7 @@ class Loop {
       if (!PictureNormalise(f->pic, v->text, &out)) {
         PkBeep();
         PkMessageShow(PictureRefusal(f->pic, v->text), nullptr, kPkBoxPlain);
+        StartEdit();  // the value stays shown and the next key types a new one
         return kPkStay;
       }
       if (out != v->text) v->text = out;

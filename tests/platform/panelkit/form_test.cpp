@@ -122,9 +122,10 @@ TEST_F(FormTest, AFullFieldBeepsAndTakesNoMoreCharacters) {
 }
 
 TEST_F(FormTest, ABadDateKeepsTheCursorInItsField) {
-  Run("Enter*4 \"13452024\" Enter Enter Backspace*8 \"02292024\" Enter \"N\" F10");
-  // 13/45/2024 is refused and its message closed with Enter: the cursor stayed,
-  // so the good date went in and "N" then reached the choice field.
+  Run("Enter*4 \"13452024\" Enter Enter \"02292024\" Enter \"N\" F10");
+  // 13/45/2024 is refused and its message closed with Enter: the cursor stayed
+  // and the next key began a new date, so the good date went in and "N" then
+  // reached the choice field.
   EXPECT_EQ(Text(5), "02/29/2024");
   EXPECT_EQ(PkChoiceGet(fields_.data(), 6), 1);
   EXPECT_EQ(beeps_, 1);
