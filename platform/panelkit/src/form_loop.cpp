@@ -261,6 +261,8 @@ class Loop {
       std::string out;
       if (!PictureNormalise(f->pic, v->text, &out)) {
         PkBeep();
+        PkMessageShow(PictureRefusal(f->pic, v->text), nullptr, kPkBoxPlain);
+        StartEdit();  // the value stays shown and the next key types a new one
         return kPkStay;
       }
       if (out != v->text) v->text = out;
@@ -486,7 +488,8 @@ class Loop {
         return true;
       }
       if (!slot(pos)) return false;
-      if (p.mask[pos] == 'n' && !std::isdigit(static_cast<unsigned char>(c))) return false;
+      // A date takes any character and says why when it is left; a mask's digit slot only digits.
+      if (p.kind != Picture::kDate && p.mask[pos] == 'n' && !std::isdigit(static_cast<unsigned char>(c))) return false;
       if (st_->fresh) {
         e = MaskBlank(p);
         pos = 0;

@@ -64,11 +64,15 @@ struct Picture {
 };
 Picture PictureParse(const char* format, bool choiceList);
 bool IsMaskSlot(char m);
-// Whether a typed character fits the picture (after upper-casing).
+// Whether a typed character may stand in the field (after upper-casing); what
+// cannot make a good number or date is taken and refused with its reason when
+// the field is left.
 bool PictureAccepts(const Picture& p, char c);
 // Normalises a typed text on leaving the field; false when the text cannot
 // stand (a bad number or date).
 bool PictureNormalise(const Picture& p, const std::string& typed, std::string* out);
+// Why PictureNormalise refused the text: the number of the message that says so.
+int PictureRefusal(const Picture& p, const std::string& typed);
 // Blank text of a mask picture (literals in place).
 std::string MaskBlank(const Picture& p);
 std::string FormatNumber(const Picture& p, double value);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "internal.h"
+#include "panelkit/messages.h"
 #include "panelkit/util.h"
 
 namespace pk {
@@ -106,13 +107,6 @@ bool PictureAccepts(const Picture& p, char c) {
   unsigned char u = static_cast<unsigned char>(c);
   if (u < 32 || u == 127 || u == 255) return false;
   switch (p.kind) {
-    case Picture::kNumber:
-      if (std::isdigit(u)) return true;
-      if (c == '-') return !p.unsignedOnly;
-      if (c == '.') return !p.integer;
-      return false;
-    case Picture::kDate:
-      return std::isdigit(u);
     default:
       return true;
   }
@@ -164,6 +158,7 @@ bool PictureNormalise(const Picture& p, const std::string& typed, std::string* o
       char* end = nullptr;
       double v = std::strtod(t.c_str(), &end);
       if (*end || t == "-" || t == ".") return false;
+      if (p.integer && t.find('.') != std::string::npos) return false;
       if (p.unsignedOnly && v < 0) return false;
       std::string s = FormatNumber(p, v);
       if (static_cast<int>(s.size()) > p.width) return false;
@@ -189,6 +184,7 @@ bool PictureNormalise(const Picture& p, const std::string& typed, std::string* o
         size_t j = i;
         std::string digits;
         while (j < p.mask.size() && IsMaskSlot(p.mask[j])) {
+          if (t[j] != ' ' && !std::isdigit(static_cast<unsigned char>(t[j]))) return false;
           if (t[j] != ' ') digits += t[j];
           ++j;
         }
@@ -214,6 +210,17 @@ bool PictureNormalise(const Picture& p, const std::string& typed, std::string* o
       *out = typed;
       return true;
   }
+}
+
+int PictureRefusal(const Picture& p, const std::string& typed) {
+  if (p.kind == Picture::kDate) return kPkMsgBadDate;
+  // A number refused only for its width says so; anything else is not a number here.
+  std::string t = Trim(typed);
+  char* end = nullptr;
+  double v = std::strtod(t.c_str(), &end);
+  bool number = !t.empty() && *end == 0 && t != "-" && t != "." && !(p.unsignedOnly && v < 0);
+  if (number && (p.factored || !p.integer || t.find('.') == std::string::npos)) return kPkMsgNumberTooLarge;
+  return kPkMsgNotANumber;
 }
 
 }  // namespace pk

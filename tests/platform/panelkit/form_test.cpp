@@ -114,21 +114,81 @@ TEST_F(FormTest, AQuantityReadsThroughItsUnitsFactor) {
   EXPECT_EQ(Text(9), "2.01");
 }
 
-TEST_F(FormTest, RefusedCharactersBeepAndChangeNothing) {
-  // "%6lu" takes digits only and no more than six; "%12.2f" no letters.
-  Run("Enter Enter \"1x2\" Enter \"-12a3456789\" Enter F10");
-  EXPECT_EQ(Text(3), "12.00");
+TEST_F(FormTest, AFullFieldBeepsAndTakesNoMoreCharacters) {
+  // "%6lu" holds six characters; the seventh to ninth are refused as typed.
+  Run("Enter Enter Enter \"123456789\" Enter F10");
   EXPECT_EQ(Text(4), "123456");
-  EXPECT_EQ(beeps_, 6);  // x; then -, a and the digits 7, 8 and 9
+  EXPECT_EQ(beeps_, 3);
 }
 
 TEST_F(FormTest, ABadDateKeepsTheCursorInItsField) {
-  Run("Enter*4 \"13452024\" Enter \"X\" Backspace*8 \"02292024\" Enter \"N\" F10");
-  // 13/45/2024 is refused: the cursor stayed, so "X" fell on the date (refused)
-  // and the next good date went in; "N" then reached the choice field.
+  Run("Enter*4 \"13452024\" Enter Enter \"02292024\" Enter \"N\" F10");
+  // 13/45/2024 is refused and its message closed with Enter: the cursor stayed
+  // and the next key began a new date, so the good date went in and "N" then
+  // reached the choice field.
   EXPECT_EQ(Text(5), "02/29/2024");
   EXPECT_EQ(PkChoiceGet(fields_.data(), 6), 1);
-  EXPECT_GE(beeps_, 2);
+  EXPECT_EQ(beeps_, 1);
+}
+
+// Keys from a script; at each key read, the screen and the field under the cursor.
+struct Probe : PkFrontEnd {
+  explicit Probe(PkHeadless* keys) : inner(keys) { PkFrontEndSet(this); }
+  ~Probe() override { PkFrontEndSet(inner); }
+  int32_t ReadKey() override {
+    screens.push_back(PkScreenDump());
+    TagForm* f = PkFormCurrent();
+    fields.push_back(f ? PkFieldCurrent(f) : -1);
+    return inner->ReadKey();
+  }
+  void Beep() override { inner->Beep(); }
+  PkHeadless* inner;
+  std::vector<std::string> screens;
+  std::vector<int> fields;
+};
+
+TEST_F(FormTest, ARefusedValueSaysWhyAndTheCursorStays) {
+  const std::string notANumber = "This is not a number the field takes.";
+  const std::string badDate = "The date is not valid.";
+  const std::string tooLarge = "The number is too large for the field.";
+  struct Case { int field; const char* typed; std::string why; } cases[] = {
+      {3, "abc", notANumber},      {3, "12.5.7-", notANumber},   {3, "-", notANumber},
+      {3, "123456789012", tooLarge}, {4, "-5", notANumber},      {4, "4.5", notANumber},
+      {10, "023026", badDate},     {10, "999999", badDate},      {5, "ab012024", badDate},
+      {9, "3x", notANumber},
+  };
+  for (const Case& c : cases) {
+    for (int n = 1; n <= 10; ++n) PkFieldSet(fields_.data(), n, "");
+    PkHeadless keys;
+    // To the field, the value, Enter (refused: the message shows), Enter closes the message.
+    ASSERT_TRUE(keys.Feed("Enter*" + std::to_string(c.field - 1) + " \"" + c.typed + "\" Enter Enter F10"));
+    Probe probe(&keys);
+    PkFormRun(&form_);
+    EXPECT_FALSE(keys.Dry()) << c.typed << ": " << keys.DryMessage();
+    ASSERT_GE(probe.screens.size(), 2u);
+    const size_t atMessage = probe.screens.size() - 2;  // the read that closes the message
+    EXPECT_NE(probe.screens[atMessage].find(c.why), std::string::npos) << c.typed << "\n" << probe.screens[atMessage];
+    EXPECT_EQ(probe.screens.back().find(c.why), std::string::npos) << c.typed;
+    EXPECT_EQ(probe.fields.back(), c.field) << c.typed;
+    EXPECT_EQ(keys.Beeps(), 1) << c.typed;
+  }
+  // Good values pass without a word and the cursor goes on.
+  struct Good { int field; const char* typed; const char* shown; } goods[] = {
+      {3, "-12.5", "-12.50"}, {4, "42", "42"}, {10, "022826", "02/28/26"}, {5, "02292024", "02/29/2024"}};
+  for (const Good& g : goods) {
+    for (int n = 1; n <= 10; ++n) PkFieldSet(fields_.data(), n, "");
+    PkHeadless keys;
+    ASSERT_TRUE(keys.Feed("Enter*" + std::to_string(g.field - 1) + " \"" + g.typed + "\" Enter F10"));
+    Probe probe(&keys);
+    PkFormRun(&form_);
+    EXPECT_EQ(Text(g.field), g.shown);
+    EXPECT_EQ(probe.fields.back(), g.field % 10 + 1) << g.typed;  // the last field wraps to the first
+    EXPECT_EQ(keys.Beeps(), 0) << g.typed;
+    for (const std::string& screen : probe.screens) {
+      EXPECT_EQ(screen.find(notANumber), std::string::npos) << g.typed;
+      EXPECT_EQ(screen.find(badDate), std::string::npos) << g.typed;
+    }
+  }
 }
 
 TEST_F(FormTest, EditingKeysWorkInsideTheText) {

@@ -10,7 +10,7 @@
 #include "records/custvend_record.h"
 
 // The customer and vendor screens' own texts.
-inline constexpr int kMsgDefaultsNotNumber = 4871;
+inline constexpr int kMsgDefaultsNotNumber = 487;  // the run-time's own text
 inline constexpr int kMsgDefaultsAmountTooLarge = 1807;
 inline constexpr int kMsgDefaultsTermsMissing = 7701;
 inline constexpr int kMsgDefaultsTaxMissing = 7901;

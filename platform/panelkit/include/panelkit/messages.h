@@ -40,6 +40,10 @@ inline constexpr int kPkMsgYesNo = 30003;         // button list "Yes,No"
 inline constexpr int kPkMsgContinueCancel = 30004;  // button list "Continue,Cancel"
 inline constexpr int kPkMsgWorking = 30005;       // title of the working box
 inline constexpr int kPkMsgNoMessage = 30006;     // "Message %d is not in the message file."
+// A value its field refuses on being left: the cursor stays and one of these says why.
+inline constexpr int kPkMsgBadDate = 13;          // an impossible date
+inline constexpr int kPkMsgNumberTooLarge = 485;  // more digits than the field holds
+inline constexpr int kPkMsgNotANumber = 487;      // letters, a malformed number, a minus where none is taken
 
 // ---- Resource folder ----------------------------------------------------------
 // The folder of the resource files (WZORRSC1..6.DAT). Default: ZOR4BASE beside

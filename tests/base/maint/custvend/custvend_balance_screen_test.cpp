@@ -286,6 +286,26 @@ TEST_F(CVBal, ANewInvoiceDateRecomputesBothDatesAndATypedDiscountDateStays) {
   EXPECT_DOUBLE_EQ(items[0].discountAvailable, 2);
 }
 
+// Refused dates and amounts say why and keep the cursor: each is followed by
+// Enter to close its message, and the good value typed last in the same field
+// is the one posted.
+TEST_F(CVBal, ARefusedDateOrAmountSaysWhyAndTheCursorStays) {
+  TagCustVend rec{};
+  EXPECT_EQ(Run(kCVBalSideCustomer,
+                "\"INV1\" Enter Enter \"023026\" Enter Enter \"999999\" Enter Enter \"030126\" Enter "
+                "\"032026\" Enter Enter \"abc\" Enter Enter \"12.5.7-\" Enter Enter \"100\" Enter Enter F10",
+                &rec),
+            32)
+      << keys_->All();
+  EXPECT_EQ(keys_->Count("The date is not valid."), 2) << keys_->All();
+  EXPECT_EQ(keys_->Count("This is not a number the field takes."), 2) << keys_->All();
+  const auto items = All<TagOpenInvoice>(kOIFileReceivables);
+  ASSERT_EQ(items.size(), 1u) << keys_->All();
+  EXPECT_EQ(items[0].documentDate, 20260301);
+  EXPECT_EQ(items[0].discountDate, 20260320);
+  EXPECT_DOUBLE_EQ(items[0].amount, 100);
+}
+
 TEST_F(CVBal, FailuresLeaveNothingBehindAndKeepTheLines) {
   struct Fault {
     const char* name;

@@ -44,7 +44,8 @@ TEST(CustVendMessages, EveryNumberTheScreensShowCarriesTheirText) {
       {kMsgCVCashBalance, "A cash customer or vendor has no beginning balances."},
       {kMsgCVCashInvoice, "This customer pays in cash only and cannot be used here."},
       {kMsgCVGroupAccount, "This is a heading account. Choose a detail account."},
-      {kMsgCVNotANumber, "The entry is not a number."},
+      {kMsgCVNotANumber, "This is not a number the field takes.\n"
+                          "Use digits and one point; a minus sign only where negatives are allowed."},
       {kMsgCVOpenItems, "This customer has open items."},
       {kMsgCVOpenItems + 2, "This vendor has open items."},
       {kMsgCVHistoryQuestion, "This record has history. Continue?"},
@@ -76,7 +77,8 @@ TEST(CustVendMessages, EveryNumberTheScreensShowCarriesTheirText) {
       {53, "The invoice number may not be blank."},
       {1053, "Leave this screen without saving?"},
       // defaults
-      {kMsgDefaultsNotNumber, "The entry is not a number."},
+      {kMsgDefaultsNotNumber, "This is not a number the field takes.\n"
+                               "Use digits and one point; a minus sign only where negatives are allowed."},
       {kMsgDefaultsAmountTooLarge, "The amount is too large."},
       {kMsgDefaultsTermsMissing, "These payment terms are not on file."},
       {kMsgDefaultsTaxMissing, "This tax code is not on file."},
