@@ -270,7 +270,7 @@ void AcctPostBatch::Release() {
   savedKeyPath_ = -1;
 }
 
-int AcctPostBatch::Lock(const char* number, size_t* index) {
+int AcctPostBatch::Lock(const char* number, size_t* index, bool report) {
   // A batch that spans many postings meets the same accounts again and again.
   auto known = index_.find(std::string(number, kNumberChars));
   if (known != index_.end()) {
@@ -291,12 +291,12 @@ int AcctPostBatch::Lock(const char* number, size_t* index) {
   }
   if (st == nx::kKeyNotFound) {
     // The batch is written inside a posting's transaction: shown once it has ended.
-    AfterTransaction([] { MsgShow(kMsgAcctNotFound, kMsgOwnHelp); });
+    if (report) AfterTransaction([] { MsgShow(kMsgAcctNotFound, kMsgOwnHelp); });
     return st;
   }
   if (noWait_ && (st == nx::kRecordLocked || st == nx::kFileLocked)) return st;
   if (st != nx::kOk) {
-    Report(st, nx::kOpGetEqual);
+    if (report) Report(st, nx::kOpGetEqual);
     return st;
   }
   Entry e{};
@@ -321,14 +321,12 @@ int AcctPostBatch::TakeBack(const char* account, char side, bool nextYear, int p
   return Post(account, side, nextYear, periodIndex, amount, true);
 }
 
-int AcctPostBatch::Post(const char* account, char side, bool nextYear, int periodIndex, double amount,
-                        bool takeBack) {
-  if (failed_) return failed_;
-  if ((side != kAcctSideDebit && side != kAcctSideCredit) || periodIndex < 0 ||
-      periodIndex >= kAccountPeriodSlots) {
-    Report(kAcctStatusBadArgument, nx::kOpUpdate);
-    return failed_ = kAcctStatusBadArgument;
-  }
+int AcctPostBatch::Walk(const char* account, size_t maxRecords) {
+  std::vector<size_t> chain;
+  return Chain(account, &chain, maxRecords, false);
+}
+
+int AcctPostBatch::Chain(const char* account, std::vector<size_t>* chain, size_t maxRecords, bool report) {
   if (savedKeyPath_ < 0) {
     int16_t path = 0;
     if (NxGetDefaults(handle_, &path, nullptr) == nx::kOk) {
@@ -338,25 +336,37 @@ int AcctPostBatch::Post(const char* account, char side, bool nextYear, int perio
   }
   char number[kAccountNumberSize];
   PadNumber(number, account);
-  std::vector<size_t> chain;
   for (;;) {
-    if (chain.size() >= size_t(kMaxChainDepth)) {
-      Report(kAcctStatusChainLoop, nx::kOpGetEqual);
-      return failed_ = kAcctStatusChainLoop;
+    if (chain->size() >= maxRecords) {
+      if (report) Report(kAcctStatusChainLoop, nx::kOpGetEqual);
+      return kAcctStatusChainLoop;
     }
     size_t index = 0;
-    int st = Lock(number, &index);
-    if (st != 0) return failed_ = st;
-    for (size_t seen : chain) {
+    int st = Lock(number, &index, report);
+    if (st != 0) return st;
+    for (size_t seen : *chain) {
       if (seen == index) {
-        Report(kAcctStatusChainLoop, nx::kOpGetEqual);
-        return failed_ = kAcctStatusChainLoop;
+        if (report) Report(kAcctStatusChainLoop, nx::kOpGetEqual);
+        return kAcctStatusChainLoop;
       }
     }
-    chain.push_back(index);
-    if (entries_[index].top) break;
+    chain->push_back(index);
+    if (entries_[index].top) return 0;
     std::memcpy(number, entries_[index].parent, sizeof number);
   }
+}
+
+int AcctPostBatch::Post(const char* account, char side, bool nextYear, int periodIndex, double amount,
+                        bool takeBack) {
+  if (failed_) return failed_;
+  if ((side != kAcctSideDebit && side != kAcctSideCredit) || periodIndex < 0 ||
+      periodIndex >= kAccountPeriodSlots) {
+    Report(kAcctStatusBadArgument, nx::kOpUpdate);
+    return failed_ = kAcctStatusBadArgument;
+  }
+  std::vector<size_t> chain;
+  int st = Chain(account, &chain, size_t(kMaxChainDepth), true);
+  if (st != 0) return failed_ = st;
   for (size_t index : chain) entries_[index].postings.push_back({side, nextYear, periodIndex, amount, takeBack});
   return 0;
 }

@@ -219,13 +219,16 @@ struct PostRun {
   // they gather here, each account locked once and written once, when the
   // run's transaction is about to end.
   AcctPostBatch* accounts = nullptr;
+  // The single form's accounts as the checks locked and read them: the
+  // posting adds to these and writes them itself.
+  AcctPostBatch* walked = nullptr;
 };
 
 int ToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, double* debitTotal,
                double* creditTotal, const PeriodInfo* period, TagGLHeader* header, PostResult* result,
                int32_t lockHeader, const PostRun& run);
 int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result, bool quiet,
-               CheckedAccounts* checked = nullptr);
+               CheckedAccounts* checked = nullptr, AcctPostBatch* walk = nullptr);
 
 // A posting whose checks found a problem: nothing of it was written. Its
 // checks' screens are shown once the transaction has ended.
@@ -243,15 +246,22 @@ bool ChecksPass(int16_t lh, int16_t ah, TagGLHeader header) {
 int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* header, int depth, const PostRun& run) {
   if (!Unposted(header->postedFlag)) return 0;
   PostResult r{};
+  // Without a run's accounts the checks lock and read each chain once for
+  // the posting, which then reads none of them again before its write.
+  AcctPostBatch walked(ah);
+  PostRun own = run;
+  if (!run.accounts) own.walked = &walked;
   // A reversing entry's lines are the transaction's own, checked already.
-  if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr) != kPostReportNone)
+  if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr, own.walked) != kPostReportNone)
     return depth == 0 ? kShowsChecks : kNotPostable;
   PeriodInfo period{};
   int ps = run.periods ? PeriodInfoOf(0, header->transDate, run.periods, &period)
                        : PeriodInfoGet(0, header->transDate, &period);
   if (ps != 0) return kNotPostable;
   double debits = 0, credits = 0;
-  if (ToAccounts(hh, lh, ah, &debits, &credits, &period, header, &r, 1, run) != 0) return r.status;
+  if (ToAccounts(hh, lh, ah, &debits, &credits, &period, header, &r, 1, own) != 0) return r.status;
+  // Unlocked before a reversing entry, as an account batch of its own would be.
+  walked.Release();
   // A reversing entry never asks for another one; depth guards a header that does.
   bool reversed = FlagSet(header->reversingFlag) && depth == 0;
   if (reversed) {
@@ -458,7 +468,7 @@ int ToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, 
     return std::memcmp(a->account, b->account, sizeof a->account) < 0;
   });
   AcctPostBatch own(accountHandle);
-  AcctPostBatch& batch = run.accounts ? *run.accounts : own;
+  AcctPostBatch& batch = run.accounts ? *run.accounts : run.walked ? *run.walked : own;
   result->fileId = kAcctFile;
   result->operation = nx::kOpGetEqual;
   for (const TagLedgerDetail* l : postable) {
@@ -706,8 +716,10 @@ namespace {
 
 // quiet: the first problem ends the check unshown (not kPostReportNone), for
 // a run that must not wait on a screen while it holds the write lock.
+// walk: the chains are locked and read through it, in the order a posting
+// locks them (quiet checks only).
 int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result, bool quiet,
-               CheckedAccounts* checked) {
+               CheckedAccounts* checked, AcctPostBatch* walk) {
   Clear(result);
   std::string journal = Field(header->journalCode, kJournalCodeSize);
   std::string number = Field(header->transNumber, kTransNumberSize);
@@ -724,9 +736,15 @@ int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, P
   char key[kKeyBufferSize];
   LineKey(key, *header);
   TagLedgerDetail line{};
+  std::set<std::string> walkLater;  // by the raw field, as the posting sorts its lines
   int st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, key, &line, sizeof line);
   while (st == nx::kOk && SameTransaction(line, *header)) {
-    if (line.account[0] != kGLCommentLead) {
+    if (line.account[0] != kGLCommentLead && walk) {
+      anyLine = true;
+      walkLater.emplace(line.account, sizeof line.account);
+      if (!setupJournal && AcctIsDifference(line.account)) problem = true;
+      (line.side == kGLSideDebit ? debits : credits) += line.amount;
+    } else if (line.account[0] != kGLCommentLead) {
       anyLine = true;
       TagAccount acct{};
       PostResult read{};
@@ -776,6 +794,26 @@ int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, P
     result->fileId = kGLLineFile;
     result->operation = nx::kOpGetNext;
     result->status = st;
+    result->reportState = kPostReportShown;
+    return result->reportState;
+  }
+  for (const std::string& field : walkLater) {
+    if (problem) break;
+    char account[kAccountNumberSize];
+    std::memcpy(account, field.data(), sizeof account);
+    account[kAccountNumberSize - 1] = 0;
+    // The reading of the checks without a walk allows as many records.
+    constexpr size_t kCheckedChainRecords = 10;
+    int rs = walk->Walk(account, kCheckedChainRecords);
+    if (rs != 0) {
+      problem = true;
+      result->fileId = kAcctFile;
+      result->operation = nx::kOpGetEqual;
+      KeyText(result, account, kAccountNumberSize - 1);
+      result->status = rs;
+    }
+  }
+  if (walk && problem) {
     result->reportState = kPostReportShown;
     return result->reportState;
   }

@@ -57,6 +57,9 @@ struct Folder {
   sqlite3_stmt* rollback = nullptr;
   sqlite3_stmt* schemaVer = nullptr;
   sqlite3_stmt* catalogGen = nullptr;  // gen of one file by id
+  // An open reads the catalog twice; preparing each read anew cost more than it.
+  sqlite3_stmt* catalogByName = nullptr;  // id and name of one file by name
+  sqlite3_stmt* catalogMeta = nullptr;    // keys and gen of one file by id
 };
 
 // One data file open in this process: its tables in the folder's database.

@@ -172,17 +172,16 @@ std::string CreateTableSql(const std::string& table, const Meta& m) {
   return sql;
 }
 
-int16_t LoadMeta(sqlite3* db, int64_t id, Meta& meta, int64_t* gen) {
-  sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db, "SELECT spec, keys, acs, nextcol, gen FROM nx_files WHERE id=?1", -1, &st, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return SchemaStatus(rc);
-  }
+namespace {
+
+constexpr char kMetaSql[] = "SELECT spec, keys, acs, nextcol, gen FROM nx_files WHERE id=?1";
+
+// The catalog entry id through st (kMetaSql); st is left reset.
+int16_t ReadMeta(sqlite3_stmt* st, int64_t id, Meta& meta, int64_t* gen) {
   sqlite3_bind_int64(st, 1, id);
-  rc = sqlite3_step(st);
+  int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW) {
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     return rc == SQLITE_DONE ? kFileNotFound : SchemaStatus(rc);
   }
   Meta m;
@@ -196,7 +195,7 @@ int16_t LoadMeta(sqlite3* db, int64_t id, Meta& meta, int64_t* gen) {
   }
   m.nextCol = sqlite3_column_int(st, 3);
   if (gen) *gen = sqlite3_column_int64(st, 4);
-  sqlite3_finalize(st);
+  sqlite3_reset(st);
   if (!ok || m.spec.recordLength < 4) return kNotRecordManagerFile;
   for (const KeyDef& k : m.keys) {
     for (const Segment& s : k.segs) {
@@ -206,6 +205,25 @@ int16_t LoadMeta(sqlite3* db, int64_t id, Meta& meta, int64_t* gen) {
   }
   meta = std::move(m);
   return kOk;
+}
+
+}  // namespace
+
+int16_t LoadMeta(sqlite3* db, int64_t id, Meta& meta, int64_t* gen) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, kMetaSql, -1, &st, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return SchemaStatus(rc);
+  }
+  int16_t s = ReadMeta(st, id, meta, gen);
+  sqlite3_finalize(st);
+  return s;
+}
+
+int16_t LoadMeta(Folder* fo, int64_t id, Meta& meta, int64_t* gen) {
+  if (fo->catalogMeta == nullptr) return LoadMeta(fo->db, id, meta, gen);
+  return ReadMeta(fo->catalogMeta, id, meta, gen);
 }
 
 void FinalizeStatements(File* f) {
@@ -242,6 +260,8 @@ void FinalizeFolderStatements(Folder* fo) {
   Fin(fo->rollback);
   Fin(fo->schemaVer);
   Fin(fo->catalogGen);
+  Fin(fo->catalogByName);
+  Fin(fo->catalogMeta);
 }
 
 int16_t PrepareFolderStatements(Folder* fo) {
@@ -257,6 +277,8 @@ int16_t PrepareFolderStatements(Folder* fo) {
   prep("ROLLBACK", &fo->rollback);
   prep("PRAGMA schema_version", &fo->schemaVer);
   prep("SELECT gen FROM nx_files WHERE id=?1", &fo->catalogGen);
+  prep("SELECT id, name FROM nx_files WHERE name=?1", &fo->catalogByName);
+  prep(kMetaSql, &fo->catalogMeta);
   return rc == SQLITE_OK ? kOk : SchemaStatus(rc);
 }
 
@@ -340,7 +362,7 @@ int16_t CheckSchema(Folder* fo) {
     if (gen == f->catalogGen) continue;
     if (gen < 0) continue;  // removed by a transaction of ours that has not ended
     Meta m;
-    int16_t s = LoadMeta(fo->db, f->id, m, &gen);
+    int16_t s = LoadMeta(fo, f->id, m, &gen);
     if (s != kOk) return s;
     f->meta = std::move(m);
     f->catalogGen = gen;

@@ -27,6 +27,8 @@ void RegisterKeyFunction(sqlite3* db, const Meta* meta);
 void KeyFunctionMeta(const Meta* meta);
 // Keys of catalog entry id; *gen receives the entry's key generation.
 int16_t LoadMeta(sqlite3* db, int64_t id, Meta& meta, int64_t* gen);
+// The same through the folder's prepared catalog read.
+int16_t LoadMeta(Folder* fo, int64_t id, Meta& meta, int64_t* gen);
 int16_t PrepareStatements(File* f);
 void FinalizeStatements(File* f);
 // Finalizes and frees the folder's closed files (before its connection closes).

@@ -104,7 +104,7 @@ void CloseFile(File* f) {
 int16_t OpenFile(Folder* fo, int64_t id, const std::string& name, File** out) {
   Meta meta;
   int64_t gen = -1;
-  int16_t s = LoadMeta(fo->db, id, meta, &gen);
+  int16_t s = LoadMeta(fo, id, meta, &gen);
   if (s != kOk) return s;
   auto kept = std::find_if(fo->closedFiles.begin(), fo->closedFiles.end(), [&](File* c) { return c->id == id; });
   if (kept != fo->closedFiles.end()) {

@@ -420,17 +420,27 @@ void ReleaseFolderIfIdle(Folder* fo) {
 
 int16_t CatalogLookup(Folder* fo, const std::string& name, int64_t* id, std::string* stored) {
   *id = 0;
-  sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(fo->db, "SELECT id, name FROM nx_files WHERE name=?1", -1, &st, nullptr);
+  sqlite3_stmt* own = nullptr;
+  sqlite3_stmt* st = fo->catalogByName;
+  int rc = SQLITE_OK;
+  if (st == nullptr) {
+    rc = sqlite3_prepare_v2(fo->db, "SELECT id, name FROM nx_files WHERE name=?1", -1, &own, nullptr);
+    st = own;
+  }
   if (rc == SQLITE_OK) {
-    sqlite3_bind_text(st, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 1, name.c_str(), int(name.size()), SQLITE_STATIC);
     rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
       *id = sqlite3_column_int64(st, 0);
       if (stored) *stored = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
     }
   }
-  sqlite3_finalize(st);
+  if (own) {
+    sqlite3_finalize(own);
+  } else {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+  }
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return kOk;
   int16_t s = MapSqlite(rc);
   return s == kIoError || s == kFileLocked ? s : kNotRecordManagerFile;

@@ -809,7 +809,7 @@ int16_t ChangeKeys(File* f, Fn&& fn) {
   f->fo->schemaVersion = -1;
   Meta m;
   int64_t gen = -1;
-  if (LoadMeta(f->db, f->id, m, &gen) == kOk) {
+  if (LoadMeta(f->fo, f->id, m, &gen) == kOk) {
     f->meta = std::move(m);
     f->catalogGen = gen;
   }

@@ -122,6 +122,12 @@ class AcctPostBatch {
   AcctPostBatch& operator=(const AcctPostBatch&) = delete;
 
   int Add(const char* account, char side, bool nextYear, int periodIndex, double amount);
+  // Locks and reads the account's chain as Add does, posting nothing and
+  // showing nothing: a check that walks the chain this way leaves Add
+  // nothing to read again. A failure (4, 10000 inactive, a lock's status,
+  // a loop or a chain longer than maxRecords) is only given back, and later
+  // Adds are not refused for it.
+  int Walk(const char* account, size_t maxRecords);
   // Takes back an amount that Add posted with the same arguments: a line
   // rewritten after its posting leaves the totals as if never posted.
   int TakeBack(const char* account, char side, bool nextYear, int periodIndex, double amount);
@@ -148,7 +154,8 @@ class AcctPostBatch {
     bool top;
     std::vector<Posting> postings;
   };
-  int Lock(const char* number, size_t* index);
+  int Lock(const char* number, size_t* index, bool report);
+  int Chain(const char* account, std::vector<size_t>* chain, size_t maxRecords, bool report);
   int Post(const char* account, char side, bool nextYear, int periodIndex, double amount, bool takeBack);
 
   int16_t handle_;
