@@ -4,6 +4,7 @@
 
 #include "core/datafiletable.h"
 #include "core/dbtable.h"
+#include "core/heldnotices.h"
 #include "core/msgscreens.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -127,29 +128,33 @@ int PostResultReport(double debitTotal, double creditTotal, const TagGLHeader* h
     CopyText(journal, header->journalCode, kJournalCodeSize);
     CopyText(number, header->transNumber, kTransNumberSize);
   }
-  switch (result->ownError) {
-    case kPostErrDifferenceAcct:
-      MsgErrorScreen(kMsgPostDifferenceAcct, 259, kButtonContinue, kLogCopy, journal, number,
-                     static_cast<const void*>(nullptr));
-      break;
-    case kPostErrUnbalanced:
-      MsgErrorScreen(kMsgPostUnbalanced, 258, kButtonCancel, kLogCopy, &debitTotal, &creditTotal, journal,
-                     number, static_cast<const void*>(nullptr));
-      break;
-    case 0:
-      if (result->status == nx::kKeyNotFound) {
-        char key[sizeof result->keyText];
-        CopyText(key, result->keyText, sizeof key - 1);
-        MsgErrorScreen(kMsgPostAcctMissing, 257, kButtonCancel, kLogCopy, key, journal, number,
+  char key[sizeof result->keyText] = {};
+  CopyText(key, result->keyText, sizeof key - 1);
+  const int own = result->ownError;
+  const int status = result->status, operation = result->operation, fileId = result->fileId;
+  // A posting reports from inside its caller's transaction: the screen waits
+  // until the transaction has ended.
+  AfterTransaction([=] {
+    switch (own) {
+      case kPostErrDifferenceAcct:
+        MsgErrorScreen(kMsgPostDifferenceAcct, 259, kButtonContinue, kLogCopy, journal, number,
                        static_cast<const void*>(nullptr));
-      } else {
-        MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, result->status, result->operation,
-                         result->fileId, nullptr);
-      }
-      break;
-    default:
-      break;
-  }
+        break;
+      case kPostErrUnbalanced:
+        MsgErrorScreen(kMsgPostUnbalanced, 258, kButtonCancel, kLogCopy, &debitTotal, &creditTotal, journal,
+                       number, static_cast<const void*>(nullptr));
+        break;
+      case 0:
+        if (status == nx::kKeyNotFound)
+          MsgErrorScreen(kMsgPostAcctMissing, 257, kButtonCancel, kLogCopy, key, journal, number,
+                         static_cast<const void*>(nullptr));
+        else
+          MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, status, operation, fileId, nullptr);
+        break;
+      default:
+        break;
+    }
+  });
   result->reportState = kPostReportShown;
   return result->reportState;
 }

@@ -6,6 +6,7 @@
 
 #include "builders.h"
 #include "core/dbtable.h"
+#include "core/heldnotices.h"
 #include "oifolder.h"
 #include "panelkit/panelkit.h"
 #include "posting/ledger/acctutil.h"
@@ -234,6 +235,27 @@ TEST_F(PostBlock, KeyPathSwitchAndRestore) {
   EXPECT_EQ(d.code[0], 'B');
   ASSERT_EQ(NxRead(nx::kOpGetPrevious, arDtl_.get(), key, &d, sizeof d), 0);  // walks key 0 again
   EXPECT_EQ(d.code[0], 'A');
+}
+
+// A posting reports from inside its caller's write transaction: the screen
+// waits until the transaction has ended.
+TEST_F(PostBlock, AReportInsideATransactionIsShownOnceItHasEnded) {
+  oitest::Recorder recorder;
+  TagGLHeader gl{};
+  std::memcpy(gl.journalCode, "GJ    ", 7);
+  std::memcpy(gl.transNumber, "       124", 11);
+  PostResult r{};
+  r.status = nx::kIoError;
+  r.operation = nx::kOpUpdate;
+  r.fileId = kOIFileReceivables;
+  {
+    HeldNotices held;
+    ASSERT_EQ(NxBegin(), 0);
+    EXPECT_EQ(PostResultReport(10, 10, &gl, &r), kPostReportShown);
+    EXPECT_EQ(recorder.Count("Btrieve Error #   2"), 0);
+    ASSERT_EQ(NxAbort(), 0);
+  }
+  EXPECT_EQ(recorder.Count("Btrieve Error #   2"), 1);
 }
 
 TEST_F(PostBlock, ReportShowsAFailureOnceAndSaysWhatItDid) {
