@@ -355,12 +355,15 @@ bool StationValidate(int* ask, const char* launchId, int* created) {
   if (StationFileOpen(&h, SharedStateGet()->baseFolder, nx::kModeNormal) != 0) return true;
   FileHandle file = FileHandle::Adopt(h);
   StationRecord record{};
-  if (!*ask) {
-    if (ReadStation(h, kStationDefaultId, &record) == 0 && ColorsTaken())
+  // A station named at launch is the session's whether or not the company
+  // asks for ids: several stations on one machine keep their own printers
+  // and window places. The flag only decides whether the screen asks when
+  // none was named.
+  if (!launchId || PkTextIsBlank(launchId)) {
+    if (!*ask && ReadStation(h, kStationDefaultId, &record) == 0 && ColorsTaken())
       std::memcpy(SharedStateGet()->colorTable, record.colors, sizeof record.colors);
     return true;
   }
-  if (!launchId || PkTextIsBlank(launchId)) return true;
   char key[nx::kMaxKeyLength + 1] = {};
   if (ReadStation(h, launchId, &record) == 0) {
     SessionStation(&record, record.id, ColorsTaken());

@@ -127,4 +127,32 @@ TEST_F(WindowPlaces, AWindowReopensWhereItStoodOnItsStation) {
   EXPECT_TRUE(CalculatorAt(third.out, 7, 21)) << third.out;
 }
 
+TEST_F(WindowPlaces, AStationNamedAtLaunchIsTheSessionsAlthoughTheCompanyAsksNoIds) {
+  auto run = [&](const std::string& script) {
+    return testrun::Run({Vantrel(), "--station", "front", "--keys", script, company_});
+  };
+  // An id not known yet is offered to be added ("Add Id" first).
+  testrun::Result first = run("Enter Shift+F2 Esc");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_NE(first.out.find("Station: FRONT"), std::string::npos) << first.out;
+  std::vector<TagWinPos> kept = Records();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(Find(kept, kOther, "Calculator"), nullptr) << kept[0].station;
+
+  // Known now: no question, and the window stands where this station left it.
+  Keep(kOther, "Calculator", 12, 40);
+  Keep(kStation, "Calculator", 2, 5);
+  testrun::Result second = run("Shift+F2");
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(second.out.find("does not exist"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("Station: FRONT"), std::string::npos) << second.out;
+  EXPECT_TRUE(CalculatorAt(second.out, 12, 40)) << second.out;
+
+  // Without the option the session is the default station's, as before.
+  testrun::Result plain = Keys("Shift+F2");
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_NE(plain.out.find("Station: DEFAULT"), std::string::npos) << plain.out;
+  EXPECT_TRUE(CalculatorAt(plain.out, 2, 5)) << plain.out;
+}
+
 }  // namespace winpostest

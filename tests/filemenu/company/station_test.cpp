@@ -257,25 +257,33 @@ TEST_F(Stations, PrinterEntryConversionMovesTheBlocksAndClearsTheNewBytes) {
   EXPECT_EQ(to.name[14], 0);
 }
 
-TEST_F(Stations, ALaunchIdCountsOnlyWhenTheSystemAsksForStations) {
+TEST_F(Stations, ALaunchIdNamesTheStationWhetherOrNotTheSystemAsks) {
   ASSERT_EQ(Open(), 0);
   PkLaunchStationSet("front");
   AskStation(false);
   int settled = 0;
-  ASSERT_TRUE(StationDateValidate(&settled));
-  EXPECT_EQ(settled, 1);
-  EXPECT_EQ(SessionStation(), "DEFAULT       ") << "flag 1 off: the launch id is ignored";
-  EXPECT_EQ(Find(OnFile(), "FRONT"), nullptr);
-
-  AskStation(true);
   {
     users::Screens screens{kPkKeyEnter};  // "Add Id"
     ASSERT_TRUE(StationDateValidate(&settled));
     EXPECT_TRUE(screens.Saw("Station Id \"FRONT\" does not exist")) << screens.All();
   }
   EXPECT_EQ(settled, 1);
-  EXPECT_EQ(SessionStation(), "FRONT         ");
+  EXPECT_EQ(SessionStation(), "FRONT         ") << "flag 1 off: the launch id still counts";
   EXPECT_NE(Find(OnFile(), "FRONT"), nullptr);
+  PkLaunchStationSet(nullptr);
+  ASSERT_TRUE(StationDateValidate(&settled));
+  EXPECT_EQ(settled, 1) << "not asked for, none given: the default station";
+  EXPECT_EQ(SessionStation(), "DEFAULT       ");
+
+  PkLaunchStationSet("front");
+  AskStation(true);
+  {
+    users::Screens screens{kPkKeyEsc};  // a box would be left
+    ASSERT_TRUE(StationDateValidate(&settled));
+    EXPECT_FALSE(screens.Saw("does not exist")) << screens.All();
+  }
+  EXPECT_EQ(settled, 1);
+  EXPECT_EQ(SessionStation(), "FRONT         ");
 
   {
     PkLaunchStationSet("BACK");
