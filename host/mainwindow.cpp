@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/menunotice.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "zormenu.h"
@@ -17,9 +18,6 @@
 #include "panelkit/util.h"
 
 namespace {
-
-// Text lists of the menus in the screen resources: File, Edit, Transactions.
-constexpr int kMenuLists[] = {9001, 9002, 9003};
 
 constexpr uint8_t kBarColor = 0x70;      // black on grey
 constexpr uint8_t kBarHotColor = 0x74;   // red hot keys
@@ -66,7 +64,7 @@ std::string MenuPlainText(const std::string& text) {
 
 std::vector<Menu> MainMenusLoad() {
   std::vector<Menu> menus;
-  for (int list : kMenuLists) {
+  for (int list : kMainMenuLists) {
     int count = PkTextListCount(list);
     if (count < 1) return {};
     Menu menu;

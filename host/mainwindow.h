@@ -1,5 +1,5 @@
-// The main window: the menu bar with the File, Edit and Transactions menus,
-// the desktop and the status line. Commands run through the command runner.
+// The main window: the menu bar with the File, Edit, Setup, Transactions and
+// Documents menus, the desktop and the status line. Commands run through the command runner.
 #pragma once
 #include <cstdint>
 #include <string>

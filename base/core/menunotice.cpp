@@ -6,13 +6,8 @@
 #include "panelkit/boxes.h"
 #include "panelkit/resources.h"
 
-namespace {
-// The main window's menus (text lists of the screen resources).
-constexpr int kMenuTextLists[] = {9001, 9002, 9003};
-}  // namespace
-
 std::string MenuCommandText(int32_t command) {
-  for (int list : kMenuTextLists) {
+  for (int list : kMainMenuLists) {
     const int count = PkTextListCount(list);
     for (int i = 2; i <= count; ++i) {
       char line[256];

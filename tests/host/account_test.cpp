@@ -61,7 +61,7 @@ TEST_F(ChartOfAccounts, AddFindChangeAndSaveInATerminal) {
   tmux.Send("F10");
   ASSERT_TRUE(tmux.WaitFor("Cash flow:")) << tmux.Pane();
   tmux.Send("Escape");
-  ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("File   Edit   Setup   Transactions")) << tmux.Pane();
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
   tmux.Send("y");

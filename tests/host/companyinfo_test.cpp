@@ -43,10 +43,9 @@ TEST_F(CompanyInformation, NameAndPeriodNamesAreKeptInATerminal) {
   const int toFirstPeriod = PeriodAmounts() ? 13 : 14;
   ASSERT_TRUE(tmux.Start(80, 25, prog_ + "/vantrel '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
-  tmux.Send("M-e");
-  // The entry lies below the rows the menu shows at first; its hot key reaches it.
-  ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
-  tmux.Send("y");
+  tmux.Send("M-s");
+  ASSERT_TRUE(tmux.WaitFor("Company Information...")) << tmux.Pane();
+  tmux.Send("c");
   ASSERT_TRUE(tmux.WaitFor("Number of periods")) << tmux.Pane();
   ASSERT_TRUE(tmux.WaitFor("Jan")) << tmux.Pane();
   tmux.Send("Harbour Tools");
@@ -55,11 +54,11 @@ TEST_F(CompanyInformation, NameAndPeriodNamesAreKeptInATerminal) {
   tmux.Send("Enter");
   tmux.Send("Open2");
   tmux.Send("F10");
-  ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("File   Edit   Setup   Transactions")) << tmux.Pane();
   EXPECT_TRUE(tmux.WaitFor("Harbour Tools")) << "the main window shows the new name\n" << tmux.Pane();
-  tmux.Send("M-e");
-  ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
-  tmux.Send("y");
+  tmux.Send("M-s");
+  ASSERT_TRUE(tmux.WaitFor("Company Information...")) << tmux.Pane();
+  tmux.Send("c");
   ASSERT_TRUE(tmux.WaitFor("Number of periods")) << tmux.Pane();
   EXPECT_TRUE(tmux.WaitFor("Name:    Harbour Tools")) << tmux.Pane();
   EXPECT_TRUE(tmux.WaitFor("Open1")) << tmux.Pane();
@@ -68,7 +67,7 @@ TEST_F(CompanyInformation, NameAndPeriodNamesAreKeptInATerminal) {
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("Leave this screen without saving?")) << tmux.Pane();
   tmux.Send("Enter");
-  ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("File   Edit   Setup   Transactions")) << tmux.Pane();
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
   tmux.Send("y");

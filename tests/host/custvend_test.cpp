@@ -74,7 +74,7 @@ TEST_F(Customers, AddFindChangeAndLeaveInATerminal) {
   tmux.Send("F10");
   ASSERT_TRUE(Gone(tmux, "Austin")) << tmux.Pane();
   tmux.Send("Escape");
-  ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("File   Edit   Setup   Transactions")) << tmux.Pane();
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
   tmux.Send("y");

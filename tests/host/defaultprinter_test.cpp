@@ -67,7 +67,7 @@ TEST_F(DefaultPrinter, InATerminal) {
   for (int i = 0; i < 9; ++i) tmux.Send("Tab");
   tmux.Send("2");
   tmux.Send("F10");
-  ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("File   Edit   Setup   Transactions")) << tmux.Pane();
   tmux.Send("M-f");
   ASSERT_TRUE(tmux.WaitFor("Default Printer...")) << tmux.Pane();
   tmux.Send("r");

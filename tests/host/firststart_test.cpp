@@ -72,7 +72,7 @@ TEST_F(FirstStart, TheSampleCompanyIsOfferedThenOpenedAtOnce) {
   ExpectSampleOpenedAndListed(first.out);
   testrun::Result second = testrun::Run({Vantrel(), "--keys", ""});
   EXPECT_EQ(second.exitCode, 0) << second.err;
-  EXPECT_NE(second.out.find("File   Edit   Transactions"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("File   Edit   Setup   Transactions"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("Company: " + prog_ + "/SAMPDATA"), std::string::npos) << second.out;
 
   // A company folder given opens, not the default.

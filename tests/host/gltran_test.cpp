@@ -50,7 +50,7 @@ TEST_F(GeneralJournal, EnterSaveFindAgainAndLeaveInATerminal) {
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("Leave this screen")) << tmux.Pane();
   tmux.Send("y");
-  ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("File   Edit   Setup   Transactions")) << tmux.Pane();
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
   tmux.Send("y");

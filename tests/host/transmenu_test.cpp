@@ -44,7 +44,7 @@ TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {
   const testrun::Result once = Keys("Alt+T Down*6 Enter Enter");
   EXPECT_EQ(once.exitCode, 0) << once.err;
   EXPECT_EQ(Count(once.out, "not available yet"), 0u) << once.out;
-  EXPECT_NE(once.out.find("File   Edit   Transactions"), std::string::npos) << once.out;
+  EXPECT_NE(once.out.find("File   Edit   Setup   Transactions"), std::string::npos) << once.out;
 }
 
 TEST_F(TransMenu, InATerminal) {
@@ -60,7 +60,7 @@ TEST_F(TransMenu, InATerminal) {
   ASSERT_TRUE(tmux.WaitFor("General Journal")) << tmux.Pane();
   ASSERT_TRUE(tmux.WaitFor("Journal:")) << tmux.Pane();
   tmux.Send("Escape");
-  ASSERT_TRUE(tmux.WaitFor("File   Edit   Transactions")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("File   Edit   Setup   Transactions")) << tmux.Pane();
   tmux.Send("M-t");
   ASSERT_TRUE(tmux.WaitFor("Checks...")) << tmux.Pane();
   for (int i = 0; i < 6; ++i) tmux.Send("Down");

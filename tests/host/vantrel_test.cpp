@@ -136,12 +136,12 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       {"Alt+E", "Chart of Accounts..."},
       {"Alt+T", "General Journal..."},
       {"Alt+F Right", "Customers..."},
-      {"Alt+F Left", "Receivables Transactions..."},
+      {"Alt+F Left", "Purchase Orders..."},
       {"Alt+F Alt+T", "Payables Transactions..."},
-      {"Alt+E End", "User-Defined Fields..."},  // past the visible entries
+      {"Alt+S End", "User-Defined Fields..."},
       {"Alt+T Down Enter", "not available yet"},
       {"Alt+E \"m\"", "\"Master Items...\""},     // a hot key runs its entry
-      {"Alt+E Esc", "File   Edit   Transactions"},
+      {"Alt+E Esc", "File   Edit   Setup   Transactions"},
       {"Esc", "Leave Vantrel?"},
   };
   for (const Case& c : cases) {
@@ -149,8 +149,8 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
     EXPECT_EQ(r.exitCode, 0) << c.script << "\n" << r.err;
     EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.script << "\n" << r.out;
   }
-  EXPECT_EQ(Keys("Alt+E End").out.find("Chart of Accounts..."), std::string::npos)
-      << "the first entries scroll out of view";
+  EXPECT_NE(Keys("Alt+E End").out.find("Chart of Accounts..."), std::string::npos)
+      << "a menu fits under the bar: its first entry stays in view";
 }
 
 // Monthly periods of this calendar year and the next, stored in the company.
@@ -214,7 +214,7 @@ TEST(MainMenus, ResourceListsMatchTheCommandTable) {
   const struct {
     int list;
     char menu;
-  } menus[] = {{9001, 'F'}, {9002, 'E'}, {9003, 'T'}};
+  } menus[] = {{9001, 'F'}, {9002, 'E'}, {9004, 'E'}, {9003, 'T'}, {9005, 'T'}};
   size_t listed = 0;
   for (const auto& m : menus) {
     int count = PkTextListCount(m.list);

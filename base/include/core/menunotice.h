@@ -6,7 +6,11 @@
 
 #include "core/export.h"
 
-// The command's text on the File, Edit or Transactions menu without the
+// The main window's menus, text lists of the screen resources in the bar's
+// order: File, Edit, Setup, Transactions, Documents.
+inline constexpr int kMainMenuLists[] = {9001, 9002, 9004, 9003, 9005};
+
+// The command's text on the main window's menus without the
 // hot-key mark; "Command n" for a command on no menu.
 std::string MenuCommandText(int32_t command);
 // Names the command's menu text and says that it is not available yet.
