@@ -21,7 +21,7 @@ struct SharedState {
   int32_t result;                 // result of the last command (27 = left with Esc)
   uint8_t reserved2[4];
   int32_t startDate;              // day number of the machine's date at start
-  int32_t workingDate;            // program date for new transactions
+  int32_t workingDate;            // day number of the program date for new transactions
   int32_t carriedDate;            // date handed from cash posting to the next run (0 = none)
   int32_t listCapacity;           // capacity of the next list load (0 = the screen's default)
   uint8_t reserved3[4];

@@ -15,7 +15,7 @@
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
-#include "core/sharedstate.h"
+#include "core/sessiondates.h"
 #include "core/txnscope.h"
 #include "core/users.h"
 #include "maint/account/account_screen.h"
@@ -124,7 +124,6 @@ int32_t EditAcctBalance(int16_t handle, TagAccount* account) {
   if (!account) return kPkStay;
   // Reached by keys that save first, and exported: the change right is
   // asked here, before anything is read or locked.
-  const SharedState* state = SharedStateGet();
   const std::string user = SignedOnUserId();
   if (!UserHasRight(kRightChangeAccount, 0, user.c_str(), kRightMessageChange)) return kPkStay;
 
@@ -147,7 +146,7 @@ int32_t EditAcctBalance(int16_t handle, TagAccount* account) {
   }
 
   // 2, 3: the period of the date, and the accounts that take no balance here.
-  const int32_t date = state && state->workingDate ? state->workingDate : PkToday();
+  const int32_t date = SessionWorkingDate();  // the shared state keeps a day number
   PeriodInfo period{};
   if (PeriodInfoGet(kPeriodChecks, date, &period) != 0) return kPkStay;
   InterfacePref iface{};

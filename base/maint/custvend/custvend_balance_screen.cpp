@@ -13,7 +13,7 @@
 #include "core/periods.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
-#include "core/sharedstate.h"
+#include "core/sessiondates.h"
 #include "core/statuswin.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
@@ -118,11 +118,6 @@ struct BalanceScreen : PkFormController {
 BalanceScreen* Of(TagForm* form) { return PkController<BalanceScreen>(form); }
 
 const FieldBindings& LineTable(const BalanceScreen* s) { return CustVendBalanceFieldTable(s->side->receivables != 0); }
-
-int32_t Today() {
-  const SharedState* state = SharedStateGet();
-  return state && state->workingDate ? state->workingDate : PkToday();
-}
 
 BalanceScreen::Line* Stored(BalanceScreen* s) {
   if (!PkGridRowStored(s->lineFields.data())) return nullptr;
@@ -486,7 +481,8 @@ int32_t EditCVBal(int side, int16_t custVendHandle, int16_t openItemHandle, int1
     HistClose();
     return kPkStay;
   };
-  screen.today = Today();
+  // The shared state keeps the working date as a day number; the periods and the lines take a stored date.
+  screen.today = SessionWorkingDate();
   if (PeriodInfoGet(kPeriodChecks, screen.today, &screen.period) != 0) return refuse();
   if (!AcctDifferenceGet(accountHandle, nx::kLockMultipleNoWait, nullptr)) return refuse();
 

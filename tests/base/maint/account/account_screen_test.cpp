@@ -13,6 +13,7 @@
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "core/sessiondates.h"
 #include "maint/account/account_screen.h"
 #include "panelkit/util.h"
 #include "peer.h"
@@ -62,12 +63,12 @@ class AccountTest : public users::Company {
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     Put(Keyed<InterfacePref>(kPrefKeyInterface));
     Put(Periods(12));
-    SharedStateGet()->workingDate = PkDateMake(2026, 3, 15);
+    SessionDatesSet(0, PkDayNumber(PkDateMake(2026, 3, 15)));
     ASSERT_EQ(h_.Open(kAcctFile), 0);
   }
   void TearDown() override {
     NxFaultClear();
-    SharedStateGet()->workingDate = 0;
+    SessionDatesSet(0, 0);
     h_.Close();
     Company::TearDown();
   }

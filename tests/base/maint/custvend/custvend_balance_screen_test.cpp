@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,9 +12,12 @@
 #include "builders.h"
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/sessiondates.h"
 #include "core/sharedstate.h"
+#include "core/syspref.h"
 #include "maint/custvend/custvend_balance_screen.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/journal.h"
@@ -24,6 +28,8 @@
 #include "records/openinvoice_record.h"
 #include "records/periodspref_record.h"
 #include "records/systempref_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
 #include "screens.h"
 
 namespace cvbaltest {
@@ -97,14 +103,14 @@ class CVBal : public company::CompanyFolder {
   }
   void TearDown() override {
     NxFaultClear();
-    SharedStateGet()->workingDate = 0;
+    SessionDatesSet(0, 0);
     h_.clear();
     CompanyFolder::TearDown();
   }
   void SetDate(int32_t date, int currentPeriod) {
     PeriodsRec p = Periods(currentPeriod);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
-    SharedStateGet()->workingDate = date;
+    SessionDatesSet(0, PkDayNumber(date));
   }
   // Reads the record with a lock as the caller does and runs the screen.
   int32_t Run(int side, const std::string& script, TagCustVend* record) {
@@ -420,4 +426,61 @@ TEST_F(CVBal, ALineDeletedIsNotPostedAndABlankNumberIsRefused) {
   EXPECT_DOUBLE_EQ(Stored(kCustomerFile).balance, 40);
 }
 
+// The sample company as the program starts on it: its own files, the working
+// date the program takes at start (today), a customer added on its chart.
+class SampleCompany : public corefiles::FolderTest {
+ protected:
+  void SetUp() override {
+    FolderTest::SetUp();
+    namespace fs = std::filesystem;
+    const fs::path sample = fs::path(corefiles::ProgDir()) / "SAMPDATA";
+    ASSERT_TRUE(fs::exists(sample / "nexdb.sqlite")) << sample;
+    // Only the database and the forms: what a running program keeps beside it is no part of the company.
+    for (const auto& entry : fs::directory_iterator(sample)) {
+      const std::string name = entry.path().filename();
+      if (name == "nexdb.sqlite" || entry.path().extension() == ".FMT")
+        fs::copy_file(entry.path(), fs::path(dir_) / name);
+    }
+    ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
+    std::snprintf(SharedStateGet()->companyFolder, sizeof SharedStateGet()->companyFolder, "%s", dir_.c_str());
+    SessionDatesToday();
+    SysPrefLoad(0, nullptr);
+  }
+  void TearDown() override {
+    SessionDatesSet(0, 0);
+    FolderTest::TearDown();
+  }
+};
+
+TEST_F(SampleCompany, TakesACustomersBeginningBalanceAtTheWorkingDate) {
+  TagCustVend c{};
+  PkTextPadCopy(c.code, "NEW", 10);
+  std::snprintf(c.address.name, sizeof c.address.name, "New Customer");
+  PkTextPadCopy(c.controlAccount, "1200", 10);
+  // Codes the sample company holds, as kept on file.
+  const auto terms = company::CompanyFolder::All<TermsRec>(kTermsFile);
+  const auto taxes = company::CompanyFolder::All<TagTax>(kTaxFile);
+  ASSERT_FALSE(terms.empty() || taxes.empty());
+  std::memcpy(c.termsCode, terms[0].code, sizeof c.termsCode);
+  std::memcpy(c.taxCode, taxes[0].code, sizeof c.taxCode);
+  c.balanceMethod = kBalanceOpenItem;
+  c.activeFlag = kCustVendActive;
+  company::CompanyFolder::Insert(kCustomerFile, c);
+
+  // The balance screen as F7 opens it, with the customer read and locked.
+  FileHandle custs = company::Opened(kCustomerFile), items = company::Opened(kOIFileReceivables),
+             accts = company::Opened(kAcctFile);
+  TagCustVend rec{};
+  ASSERT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, custs.get(), c.code, &rec, sizeof rec), 0);
+  ScreenRecorder keys("\"INV1\" Enter Enter Enter Enter Enter \"100\" Enter Enter F10");
+  EditCVBal(kCVBalSideCustomer, custs.get(), items.get(), accts.get(), &terms[0], &rec);
+  EXPECT_TRUE(keys.Saw("Customer Setup Balance")) << keys.All();
+  EXPECT_FALSE(keys.SawMessage(19)) << "outside the fiscal periods";
+  const std::string key = Pad("NEW");
+  EXPECT_DOUBLE_EQ(company::CompanyFolder::ReadBack<TagCustVend>(kCustomerFile, key.c_str(), 11).balance, 100)
+      << keys.All();
+  const auto posted = company::CompanyFolder::All<TagOpenInvoice>(kOIFileReceivables);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].documentDate, SessionWorkingDate());
+}
 }  // namespace cvbaltest

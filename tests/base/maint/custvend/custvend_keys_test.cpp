@@ -14,6 +14,7 @@
 #include "builders.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "core/sessiondates.h"
 #include "core/sharedstate.h"
 #include "links/mailmerge.h"
 #include "maint/changecode/changecode_rewrite.h"
@@ -77,14 +78,14 @@ class CustVendKeysTest : public users::Company {
     // The beginning-balance screen books into an open period of this year.
     Put(gnrlfile::TwelvePeriods(2026, 3));
     Put(Keyed<IndexValuesRec>(kPrefKeyIndexValues));
-    SharedStateGet()->workingDate = PkDateMake(2026, 3, 15);
+    SessionDatesSet(0, PkDayNumber(PkDateMake(2026, 3, 15)));
     static const bool registered = MenuHandlerRegister(&Runner, 1) && MenuHandlerRegister(&Runner, 2);
     ASSERT_TRUE(registered) << "the runner's slots are taken";
     g_handed = Handed{};
   }
 
   void TearDown() override {
-    SharedStateGet()->workingDate = 0;
+    SessionDatesSet(0, 0);
     Company::TearDown();
   }
 
