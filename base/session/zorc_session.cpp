@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sessiondates.h"
 #include "core/companylist.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
@@ -387,7 +388,7 @@ int32_t ZORCUpdateAppCID(const char* name, const char* folder) {
     std::strncpy(add.id, name, sizeof add.id - 1);
     std::strncpy(add.folder, folder, sizeof add.folder - 1);
     add.flag = hasDefault ? 'N' : 'D';
-    add.entered = SharedStateGet()->workingDate;
+    add.entered = SessionWorkingDate();
     int16_t ins = NxWrite(nx::kOpInsert, h, nullptr, &add, sizeof add);
     if (ins != 0) MsgDbError(ins, 1, nx::kOpInsert, kCompanyListFile, 0);
     ok = ins == 0;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "company/companycreate.h"
+#include "core/sessiondates.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
@@ -78,10 +79,8 @@ bool PrefChange(const char* folder, Change change) {
   return true;
 }
 
-int32_t WorkingDate() {
-  const SharedState* st = SharedStateGet();
-  return st && st->workingDate > 0 ? st->workingDate : PkToday();
-}
+// The shared state keeps a day number; the records take a stored date.
+int32_t WorkingDate() { return SessionWorkingDate(); }
 
 }  // namespace
 

@@ -14,4 +14,4 @@ ZORBASE_API void SessionDatesSet(int32_t startDay, int32_t workingDay);
 ZORBASE_API int32_t SessionDatesToday();
 // The working date as a stored date: the program date, else the shared
 // state's working date, else today.
-int32_t SessionWorkingDate();
+ZORBASE_API int32_t SessionWorkingDate();

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "company.h"
+#include "core/sessiondates.h"
+#include "panelkit/util.h"
 #include "core/companylist.h"
 #include "core/datafiles.h"
 #include "core/dberror.h"
@@ -174,7 +176,7 @@ TEST_F(Arguments, CompanyListCursorAndUpdate) {
   int32_t number = 0;
   EXPECT_EQ(ZORCGetFirstAppCID(0, name, sizeof name, folder, sizeof folder, &number, &kind), 0);
 
-  SharedStateGet()->workingDate = 20261214;
+  SessionDatesSet(0, PkDayNumber(20261214));
   EXPECT_EQ(ZORCUpdateAppCID("First Co", "/data/First"), 1);
   EXPECT_EQ(ZORCUpdateAppCID("Second Co", "/data/Second"), 1);
   EXPECT_EQ(ZORCUpdateAppCID("Again", "/DATA/FIRST"), 1);  // listed in other letter case

@@ -10,6 +10,7 @@
 
 #include "company/companycreate.h"
 #include "company/companyopen.h"
+#include "core/sessiondates.h"
 #include "core/companylist.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
@@ -115,7 +116,7 @@ class CreateCompany : public corefiles::FolderTest {
 };
 
 TEST_F(CreateCompany, EveryTemplateTypeMakesACompleteChartWithItsEquityAndTheWorkingYear) {
-  SharedStateGet()->workingDate = 20270315;
+  SessionDatesSet(0, PkDayNumber(20270315));
   struct Case {
     int type, form;
     const char* account3100;  // the equity account the form adds; null: none
