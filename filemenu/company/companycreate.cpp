@@ -421,6 +421,7 @@ int CompanyCreateFiles(int16_t listHandle, int companyType, char interfaceKind, 
   // A company whose settings could not be made is no company.
   if (companyType != kCompanyTypeBlank && !InterfaceKindSet(interfaceKind, folder)) return fail();
   if (!SysSecurityOff(folder) || !SysProductHistoryOn(folder)) return fail();
+  if (name && *name && !CompanyNameSet(folder, name)) return fail();
   FormatFilesCopy(0, folder);
   if (listHandle > 0 && noRegister == 0) *status = CompanyListAdd(listHandle, name, folder);
   return 0;

@@ -17,6 +17,7 @@
 #include "core/udflabels.h"
 #include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
@@ -206,6 +207,15 @@ bool InterfaceKindSet(char kind, const char* folder) {
 
 bool SysSecurityOff(const char* folder) {
   return PrefChange<TagSystemPref>(folder, [](TagSystemPref* r) { r->options[kSysOptUserSecurity] = 'N'; });
+}
+
+bool CompanyNameSet(const char* folder, const char* name) {
+  // Blank-padded to the line's width, as a new company's lines are.
+  return PrefChange<CompanyRec>(folder, [name](CompanyRec* r) {
+    std::memset(r->address.name, 0, sizeof r->address.name);
+    PkTextCopy(r->address.name, sizeof r->address.name, name);
+    for (size_t i = std::strlen(r->address.name); i < size_t(kCompanyLineBlanks); ++i) r->address.name[i] = ' ';
+  });
 }
 
 bool SysProductHistoryOn(const char* folder) {

@@ -23,6 +23,8 @@ ZOR1_API int BlankPrefsWrite(const char* folder, char kind);
 ZOR1_API bool InterfaceKindSet(char kind, const char* folder);
 // "0System": security off; product-transaction history kept. True when done.
 ZOR1_API bool SysSecurityOff(const char* folder);
+// The company record takes the name the company was made under.
+bool CompanyNameSet(const char* folder, const char* name);
 ZOR1_API bool SysProductHistoryOn(const char* folder);
 // The default user-defined-field labels into the folder. True when done.
 ZOR1_API bool UDFSetupInitCompany(const char* folder);

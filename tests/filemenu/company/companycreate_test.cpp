@@ -23,6 +23,7 @@
 #include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
+#include "records/companypref_record.h"
 #include "records/periodspref_record.h"
 #include "records/pref_record.h"
 #include "screens.h"
@@ -131,6 +132,8 @@ TEST_F(CreateCompany, EveryTemplateTypeMakesACompleteChartWithItsEquityAndTheWor
     ScreenRecorder screens;
     ASSERT_EQ(ZORCreateCompany(c.type, 'I', c.form, "T", folder.c_str(), 0, 0, 0), 1) << screens.All();
     EXPECT_EQ(CompanyVersionDetect(folder.c_str(), nullptr), kVersionNewest);
+    // The company record carries the name it was made under.
+    EXPECT_EQ(Trimmed(Pref<CompanyRec>(folder).address.name), "T");
     const auto chart = Chart(folder);
     ASSERT_GT(chart.size(), 30u);
     for (const auto& [number, a] : chart) {

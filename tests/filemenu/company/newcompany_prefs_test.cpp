@@ -87,8 +87,10 @@ TEST_F(NewCompanyPrefs, ABlankCompanyInAMissingFolderGetsEveryRecordWithItsBytes
 
   const auto company = Stored(folder, kPrefKeyCompany, 818);
   ASSERT_EQ(company.size(), 818u);
+  // The name line carries the name the company was made under, blank-padded.
   for (size_t at : {16u, 98u, 139u, 180u}) {
-    EXPECT_EQ(std::string(company.begin() + long(at), company.begin() + long(at) + 30), std::string(30, ' ')) << at;
+    const std::string line = at == 16 ? "X" + std::string(29, ' ') : std::string(30, ' ');
+    EXPECT_EQ(std::string(company.begin() + long(at), company.begin() + long(at) + 30), line) << at;
     EXPECT_EQ(company[at + 30], 0) << at;
   }
 
