@@ -73,10 +73,23 @@ void ExpectReadyToUse(const testrun::Result& run, const std::string& folder, con
   EXPECT_DOUBLE_EQ(entries[0].total, 50.0);
 }
 
-TEST(NewUser, AddNewCompanyDataMakesARetailCompanyAndOpensIt) {
-  char tmpl[] = "/tmp/vantrel-newuser-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+// A scratch folder of the test's own, taken away at its end.
+class NewUser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantrel-newuser-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string dir_;
+};
+
+TEST_F(NewUser, AddNewCompanyDataMakesARetailCompanyAndOpensIt) {
+  const std::string& dir = dir_;
   const std::string prog = hostprog::ProgramCopy(dir);
   // Add new company data; a name; the folder offered; type Retail; F10; the
   // list shows the new company and Enter opens it.
@@ -105,16 +118,12 @@ TEST(NewUser, AddNewCompanyDataMakesARetailCompanyAndOpensIt) {
   // The company record has the name; the first journal entry is taken.
   const testrun::Result entry = testrun::Run({prog + "/vantrel", "--keys", std::string(kJournalEntry)});
   ExpectReadyToUse(entry, folder, "My Shop");
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 // F8 of File > Open Company: a name, a folder, F10, and Enter opens the new
 // company; the journal entry follows in the same session.
-TEST(NewUser, ACompanyMadeWithF8TakesAJournalEntryAtOnce) {
-  char tmpl[] = "/tmp/vantrel-f8company-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+TEST_F(NewUser, ACompanyMadeWithF8TakesAJournalEntryAtOnce) {
+  const std::string& dir = dir_;
   const std::string prog = hostprog::ProgramCopy(dir);
   const testrun::Result sample = testrun::Run({prog + "/vantrel", "--keys", "F10"});
   ASSERT_EQ(sample.exitCode, 0) << sample.err << sample.out;
@@ -123,16 +132,12 @@ TEST(NewUser, ACompanyMadeWithF8TakesAJournalEntryAtOnce) {
       {prog + "/vantrel", "--keys",
        "Alt+F Enter F8 \"New Books\" Enter \"" + folder + "\" Enter F10 Enter" + kJournalEntry});
   ExpectReadyToUse(run, folder, "New Books");
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 // A folder typed relative is taken from the current folder, as on a command
 // line, and the company made and opened there.
-TEST(NewUser, ARelativeFolderIsTakenFromTheCurrentFolder) {
-  char tmpl[] = "/tmp/vantrel-relative-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+TEST_F(NewUser, ARelativeFolderIsTakenFromTheCurrentFolder) {
+  const std::string& dir = dir_;
   fs::create_directory(dir + "/books");
   const fs::path before = fs::current_path();
   fs::current_path(dir);
