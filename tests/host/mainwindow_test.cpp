@@ -11,6 +11,15 @@
 
 namespace mainwindowtest {
 
+// Waits until the text has left the screen.
+bool WaitGone(testrun::Tmux* tmux, const std::string& text) {
+  for (int i = 0; i < 50; ++i) {
+    if (tmux->Pane().find(text) == std::string::npos) return true;
+    usleep(100000);
+  }
+  return false;
+}
+
 class MainWindowKeys : public hostprog::CompanyTest {
  protected:
   MainWindowKeys() : CompanyTest("keys") {}
@@ -35,12 +44,7 @@ TEST_F(MainWindowKeys, ShiftF2OpensTheCalculator) {
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("File   Edit")) << tmux.Pane();
   // The menu bar stays in view under the calculator: wait for the box to go.
-  bool closed = false;
-  for (int i = 0; i < 50 && !closed; ++i) {
-    closed = tmux.Pane().find("[Paste]") == std::string::npos;
-    if (!closed) usleep(100000);
-  }
-  EXPECT_TRUE(closed) << tmux.Pane();
+  EXPECT_TRUE(WaitGone(&tmux, "[Paste]")) << tmux.Pane();
 }
 
 TEST_F(MainWindowKeys, ShiftF10ShowsBothPagesOfTheAboutBox) {
@@ -59,15 +63,6 @@ TEST_F(MainWindowKeys, ShiftF10ShowsBothPagesOfTheAboutBox) {
   ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
   tmux.Send("y");
   EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
-}
-
-// Waits until the text has left the screen.
-bool WaitGone(testrun::Tmux* tmux, const std::string& text) {
-  for (int i = 0; i < 50; ++i) {
-    if (tmux->Pane().find(text) == std::string::npos) return true;
-    usleep(100000);
-  }
-  return false;
 }
 
 TEST_F(MainWindowKeys, F1ShowsHelpOnTheMainWindowOnAScreenAndFromTheFileMenu) {
