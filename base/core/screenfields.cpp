@@ -268,12 +268,10 @@ void CollectFields(const FieldTableEntry* fields, const FieldBindings& bindings,
         std::memcpy(at, value.data(), std::min(value.size(), TextRoom(b)));
         break;
       }
-      case FieldKind::kCode: {
-        const std::string value = PkFieldText(fields, b.number);
+      case FieldKind::kCode:
         std::memset(at, 0, b.member.size);
-        if (!value.empty()) PkTextPadCopy(text, value.substr(0, TextRoom(b)).c_str(), int(TextRoom(b)));
+        CodeKeyForm(text, PkFieldText(fields, b.number), int(TextRoom(b)));
         break;
-      }
       case FieldKind::kChar: {
         const std::string value = PkFieldText(fields, b.number);
         text[0] = value.empty() ? ' ' : value[0];
@@ -292,6 +290,17 @@ void CollectFields(const FieldTableEntry* fields, const FieldBindings& bindings,
       }
     }
   }
+}
+
+void CodeKeyForm(char* out, std::string_view code, int width) {
+  if (width <= 0) return;
+  const size_t end = code.find_last_not_of(' ');
+  code = end == std::string_view::npos ? std::string_view() : code.substr(0, end + 1);
+  std::memset(out, 0, size_t(width) + 1);
+  if (code.empty()) return;
+  const size_t n = std::min(code.size(), size_t(width));
+  std::memcpy(out, code.data(), n);
+  std::memset(out + n, ' ', size_t(width) - n);
 }
 
 int FieldBindingsCheck(int fileNumber, const FieldBindings& bindings, std::string* faults) {

@@ -73,9 +73,11 @@ std::string MaintFrame::CodeText() const { return PkFieldText(fields_.data(), kC
 void MaintFrame::PutCode(uint8_t* out, const std::string& code) const {
   const size_t width = s_.codeLength > 0 ? size_t(s_.codeLength - 1) : 0;
   std::memset(out, 0, width + 1);
-  const size_t n = std::min(code.size(), width);
-  std::memcpy(out, code.data(), n);
-  if (s_.padCode) std::memset(out + n, ' ', width - n);
+  if (s_.padCode) {
+    CodeKeyForm(reinterpret_cast<char*>(out), code, int(width));
+    return;
+  }
+  std::memcpy(out, code.data(), std::min(code.size(), width));
 }
 
 void MaintFrame::EnableDelete(bool on) { PkKeyEnable(&form.keys, kPkKeyF6, on && deleteRight_.Holds()); }
@@ -215,7 +217,10 @@ int32_t MaintFrame::Start() {
     // The caller's record as given; the file's copy decides whether a save
     // inserts or updates.
     std::vector<uint8_t> key(std::max(s_.codeLength, 1), 0), found(s_.recordLength, 0);
-    std::memcpy(key.data(), record_, strnlen(reinterpret_cast<const char*>(record_), key.size() - 1));
+    const char* given = reinterpret_cast<const char*>(record_);
+    PutCode(key.data(), std::string(given, strnlen(given, key.size() - 1)));
+    // The caller may hand the code as typed: the record takes the key's form.
+    std::memcpy(record_, key.data(), key.size());
     int16_t st = NxRead(nx::kOpGetEqual, FileHandle(), key.data(), found.data(), static_cast<uint16_t>(s_.recordLength));
     if (st == 0 || st == nx::kDataBufferLength) {
       if (NxPosition(nx::kOpGetPosition, FileHandle(), &position_) != 0) position_ = 0;

@@ -5,6 +5,7 @@
 #include "company/companyopen.h"
 #include "company/station.h"
 #include "core/companyversion.h"
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/sharedstate.h"
 #include "core/startup.h"
@@ -86,6 +87,7 @@ int StartupOpenCompany(const char*) {
       return 0;
     }
     ItemDetailFileEnsure();
+    ShortCodesKeyForm();
     SysPrefLoad(0, nullptr);
     LookupPrefsRead(0, nullptr);
     st->result = 0;
@@ -122,6 +124,7 @@ int OpenCompanyCommand(const char*) {
     int listCreated = 0, defaultSet = 0;
     if (!CompanyOpenSelect(0, &listCreated, &defaultSet) || !CompanyOpenedLast()) break;
     ItemDetailFileEnsure();
+    ShortCodesKeyForm();
     SysPrefLoad(0, nullptr);
     LookupPrefsRead(0, nullptr);
     st->accessLevel = kAccessUser;

@@ -33,13 +33,9 @@ class Customers : public hostprog::CompanyTest {
   void SetUp() override {
     CompanyTest::SetUp();
     if (HasFatalFailure()) return;
-    TermsRec terms{};
-    std::snprintf(terms.code, sizeof terms.code, "N30");
-    std::snprintf(terms.description, sizeof terms.description, "Net 30");
-    terms.kind = 'N';
-    Insert("ZORTERM.DB", &terms, sizeof terms);
+    // The terms N30 ("Net 30") come with the company's template.
     TagTax tax{};
-    std::snprintf(tax.code, sizeof tax.code, "ST");
+    PkTextPadCopy(tax.code, "ST", sizeof tax.code - 1);
     std::snprintf(tax.name, sizeof tax.name, "State");
     Insert("ZORTXTB.DB", &tax, sizeof tax);
   }
@@ -85,8 +81,8 @@ TEST_F(Customers, AddFindChangeAndLeaveInATerminal) {
   EXPECT_EQ(std::string(customers[0].code), "C100      ");
   EXPECT_STREQ(customers[0].address.name, "Acme Ltd");
   EXPECT_STREQ(customers[0].address.city, "Austin");
-  EXPECT_STREQ(customers[0].taxCode, "ST");
-  EXPECT_STREQ(customers[0].termsCode, "N30");
+  EXPECT_STREQ(customers[0].taxCode, "ST   ");
+  EXPECT_STREQ(customers[0].termsCode, "N30  ");
 }
 
 }  // namespace custvendhosttest

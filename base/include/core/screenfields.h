@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -119,6 +120,17 @@ ZORBASE_API void CollectFields(const FieldTableEntry* fields, const FieldBinding
 // the kind can hold. One line per fault in *faults; their count, or -1 when
 // the dictionary cannot be read.
 int FieldBindingsCheck(int fileNumber, const FieldBindings& bindings, std::string* faults);
+
+// The one key form of a short code (terms, tax, message, ship-via, journal
+// and the others a record names by code), as kept on file and looked up:
+// trailing blanks off, cut to width characters, blank-padded to width, NUL
+// after. An empty code stays zeros. out holds width + 1 bytes.
+void CodeKeyForm(char* out, std::string_view code, int width);
+// A code member in its key form: width is the member's size less its NUL.
+template <size_t N>
+void CodeKeyForm(char (&member)[N], std::string_view code) {
+  CodeKeyForm(member, code, int(N) - 1);
+}
 
 // A record's text member as a field shows it: up to its NUL, without
 // trailing blanks.

@@ -62,7 +62,10 @@ FieldBindings AddressBindings() {
   using K = FieldKind;
   using R = AltAddressRec;
   auto text = [](int n, FieldMember m, const char* format, int16_t help, int dict) {
-    return FieldBind(n, K::kText, m, format, help, n == kFieldShipVia ? 0 : kPkOptNoLookup).Dict(dict);
+    // The ship-via code is kept in its key form.
+    return FieldBind(n, n == kFieldShipVia ? K::kCode : K::kText, m, format, help,
+                     n == kFieldShipVia ? 0 : kPkOptNoLookup)
+        .Dict(dict);
   };
   return {
       text(kFieldName, FIELD_AT(R, address.name), "%-40s", 69, 5),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filesets.h"
@@ -64,13 +65,6 @@ struct DefaultsScreen : PkFormController {
 
 DefaultsScreen* Of(TagForm* form) { return PkController<DefaultsScreen>(form); }
 
-// A code as its file keys it: as typed, NUL-filled.
-template <size_t N>
-void CodeKey(char* key, const char (&code)[N]) {
-  const std::string text = FieldTextOf(code, N);
-  std::memcpy(key, text.data(), text.size());
-}
-
 void PresetDefaults(DefaultsPref* d) {
   std::memset(d, 0, sizeof *d);
   std::memcpy(d->key, kPrefKeyDefaults, sizeof d->key);
@@ -126,9 +120,8 @@ int32_t DefaultsScreen::Load() {
   std::memset(taxName, 0, sizeof taxName);
   std::memset(termsName, 0, sizeof termsName);
   if (!PkTextIsBlank(FieldTextOf(record.taxCode, sizeof record.taxCode).c_str())) {
-    char key[nx::kMaxKeyLength] = {};
-    CodeKey(key, record.taxCode);
-    st = NxRead(nx::kOpGetEqual, Handle(kSlotTax), key, &tax, sizeof tax);
+    st = CodeRead(Handle(kSlotTax), FieldTextOf(record.taxCode, sizeof record.taxCode), sizeof tax.code - 1, &tax,
+                  sizeof tax);
     if (st != nx::kOk) {
       MsgDbError(st, 1, nx::kOpGetEqual, kTaxFile, 0);
       tax = TagTax{};
@@ -136,9 +129,8 @@ int32_t DefaultsScreen::Load() {
     std::snprintf(taxName, sizeof taxName, "%s", FieldTextOf(tax.name, sizeof tax.name).c_str());
   }
   if (!PkTextIsBlank(FieldTextOf(record.termsCode, sizeof record.termsCode).c_str())) {
-    char key[nx::kMaxKeyLength] = {};
-    CodeKey(key, record.termsCode);
-    st = NxRead(nx::kOpGetEqual, Handle(kSlotTerms), key, &terms, sizeof terms);
+    st = CodeRead(Handle(kSlotTerms), FieldTextOf(record.termsCode, sizeof record.termsCode), sizeof terms.code - 1,
+                  &terms, sizeof terms);
     if (st != nx::kOk) {
       MsgDbError(st, 1, nx::kOpGetEqual, kTermsFile, 0);
       terms = TermsRec{};
@@ -204,12 +196,10 @@ int32_t DefaultsScreen::CodeCheck(int field, int slot, int message, int nameFiel
     PkFieldRedisplay(fields.data(), nameField);
     return kPkGoOn;
   }
-  char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, text.data(), std::min<size_t>(text.size(), 5));
   // Both records start with the code (6) and the description (at 6).
   uint8_t found[kTaxRecordSize] = {};
   const uint16_t length = slot == kSlotTax ? kTaxRecordSize : sizeof(TermsRec);
-  const int16_t st = NxRead(nx::kOpGetEqual, Handle(slot), key, found, length);
+  const int16_t st = CodeRead(Handle(slot), text, sizeof(TermsRec::code) - 1, found, length);
   if (st != nx::kOk) {
     MsgShow(message, 1);
     if (PkFieldCurrent(&form) == field) return kPkStay;
@@ -353,9 +343,9 @@ const FieldBindings& CustVendDefaultsFieldTable(bool customers) {
                 .Choices(kLevels, kLevelCodes, 1)
                 .Dict(13)),
         FieldBind(kDefFieldAccount, K::kText, FIELD_AT(R, defaultAccount), "%-10sC", 1, 0).Dict(5).OnExit(&AccountExit),
-        FieldBind(kDefFieldTaxCode, K::kText, FIELD_AT(R, taxCode), "%-5sC", 1, 0).Dict(2).OnExit(&TaxExit),
+        FieldBind(kDefFieldTaxCode, K::kCode, FIELD_AT(R, taxCode), "%-5sC", 1, 0).Dict(2).OnExit(&TaxExit),
         FieldUnbound(kDefFieldTaxName, "%-10s", 1, 0).Display(),
-        FieldBind(kDefFieldTerms, K::kText, FIELD_AT(R, termsCode), "%-5sC", 1, 0).Dict(3).OnExit(&TermsExit),
+        FieldBind(kDefFieldTerms, K::kCode, FIELD_AT(R, termsCode), "%-5sC", 1, 0).Dict(3).OnExit(&TermsExit),
         FieldUnbound(kDefFieldTermsName, "%-17s", 1, 0).Display(),
         own(FieldBind(kDefFieldRate, K::kFloat, FIELD_AT(R, customerRate), "%8.3f", 1, 0).Dict(18)),
         own(FieldBind(kDefFieldAmount, K::kAmount, FIELD_AT(R, customerAmount), "%16.2f", 1, 0)

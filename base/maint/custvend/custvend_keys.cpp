@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -146,9 +147,8 @@ int32_t CustVendScreen::BalanceKey() {
     return kPkEnd;
   }
   TermsRec terms{};
-  char termsKey[nx::kMaxKeyLength] = {};
-  std::memcpy(termsKey, rec.termsCode, strnlen(rec.termsCode, sizeof rec.termsCode));
-  st = NxRead(nx::kOpGetEqual, Handle(kSlotTerms), termsKey, &terms, sizeof terms);
+  st = CodeRead(Handle(kSlotTerms), FieldTextOf(rec.termsCode, sizeof rec.termsCode), sizeof terms.code - 1, &terms,
+                sizeof terms);
   if (!Ok(st)) {
     if (st == nx::kKeyNotFound) MsgShow(kMsgCVTermsNotOnFile, 1);
     else MsgDbError(st, 1, nx::kOpGetEqual, kTermsFile, 0);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/prefread.h"
 #include "core/screenfields.h"
@@ -100,15 +101,13 @@ void CustVendScreen::ShowName(int nameField, int slot, const char* code) {
   std::string name;
   const std::string c = FieldTextOf(code, 6);
   if (!c.empty()) {
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, c.data(), c.size());
     if (slot == 1) {
       TermsRec t{};
-      if (NxRead(nx::kOpGetEqual, Handle(slot), key, &t, sizeof t) == nx::kOk)
+      if (CodeRead(Handle(slot), c, sizeof t.code - 1, &t, sizeof t) == nx::kOk)
         name = FieldTextOf(t.description, sizeof t.description);
     } else {
       TagTax t{};
-      if (NxRead(nx::kOpGetEqual, Handle(slot), key, &t, sizeof t) == nx::kOk)
+      if (CodeRead(Handle(slot), c, sizeof t.code - 1, &t, sizeof t) == nx::kOk)
         name = FieldTextOf(t.name, sizeof t.name);
     }
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filesets.h"
@@ -32,6 +33,7 @@
 #include "records/account_record.h"
 #include "records/msgcode_record.h"
 #include "records/salesperson_record.h"
+#include "records/shipvia_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 
@@ -46,6 +48,10 @@ constexpr int kEntityCustomer = 2, kEntityVendor = 3;
 constexpr int kChoiceCash = 3;
 constexpr double kAmountLimit = 999999999999.0;
 constexpr char kTransactionsId[] = "CVTRANS";
+constexpr int kTaxWidth = sizeof(TagTax::code) - 1;
+constexpr int kTermsWidth = sizeof(TermsRec::code) - 1;
+constexpr int kMessageWidth = sizeof(MessageCodeRec::code) - 1;
+constexpr int kShipViaWidth = sizeof(ShipViaRec::code) - 1;
 
 CustVendScreen* Of(TagForm* form) { return PkController<CustVendScreen>(form); }
 #define CV_ROUTINE(name, call) \
@@ -95,14 +101,18 @@ FieldBindings CustVendBindings(bool customer) {
   auto account = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit) {
     return FieldBind(n, K::kText, m, "%-10sC", h).Dict(dict).OnExit(exit).OnEntry(&FieldEnterRoutine);
   };
+  // Codes of the code files are kept in their key form; salesperson codes as typed.
   auto code = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit = nullptr) {
+    return FieldBind(n, K::kCode, m, "%-5sC", h).Dict(dict).OnExit(exit);
+  };
+  auto typed = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit) {
     return FieldBind(n, K::kText, m, "%-5sC", h).Dict(dict).OnExit(exit);
   };
   auto credit = [](int n, int16_t h) {
     return FieldBind(n, K::kAmount, FIELD_AT(R, creditLimit), "%12.2f", h, 0x90).Dict(21).OnExit(&CreditShowRoutine);
   };
   auto shipVia = [](int n, int16_t h) {
-    return FieldBind(n, K::kText, FIELD_AT(R, shipViaCode), "%-15sC", h, 0x80).Dict(68).OnExit(&ShipViaExitRoutine);
+    return FieldBind(n, K::kCode, FIELD_AT(R, shipViaCode), "%-15sC", h, 0x80).Dict(68).OnExit(&ShipViaExitRoutine);
   };
   FieldBindings t = {
       FieldBind(kCVFieldCode, K::kCode, FIELD_AT(R, code), "%-10sC", help(45, 604), 0x80).Dict(1),
@@ -139,7 +149,7 @@ FieldBindings CustVendBindings(bool customer) {
       C(FieldBind(kCFieldPriceLevel, K::kOption, FIELD_AT(R, priceLevel), "%-19sm", help(55, 632), 0x90)
             .Choices(kLevels, kLevelCodes, 1)
             .Dict(13)),
-      C(code(kCFieldSalesPerson, FIELD_AT(R, salesPersonCode), 56, 7, &SalespersonExitRoutine)),
+      C(typed(kCFieldSalesPerson, FIELD_AT(R, salesPersonCode), 56, 7, &SalespersonExitRoutine)),
       C(FieldBind(kCFieldShortCode, K::kText, FIELD_AT(R, billingGroupCode), "%-5sC", 57, 0x90).Dict(10)),
       C(credit(kCFieldCreditLimit, help(58, 614))),
       C(FieldBind(kCFieldRate, K::kFloat, FIELD_AT(R, customerRate), "%6.3fu", 59, 0x90).Dict(18)),
@@ -562,13 +572,18 @@ int32_t CustVendScreen::SecondAcctExit() {
   return kPkCursorPlaced;
 }
 
-int32_t CustVendScreen::CodeCheck(int field, int slot, int file, int missing, int nameField) {
+int32_t CustVendScreen::CodeCheck(int field, int slot, int file, int missing, int nameField, int width) {
   const std::string text = PkFieldText(Fields(), field);
   if (text.empty()) return kPkGoOn;
-  char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, text.data(), std::min<size_t>(text.size(), 15));
   char rec[1024] = {};
-  const int16_t st = NxRead(nx::kOpGetEqual, Handle(slot), key, rec, sizeof rec);
+  int16_t st = 0;
+  if (width) {
+    st = CodeRead(Handle(slot), text, width, rec, sizeof rec);
+  } else {
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, text.data(), std::min<size_t>(text.size(), 15));
+    st = NxRead(nx::kOpGetEqual, Handle(slot), key, rec, sizeof rec);
+  }
   if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {
     MsgShow(missing, 1);
     return kPkStay;
@@ -585,25 +600,28 @@ int32_t CustVendScreen::CodeCheck(int field, int slot, int file, int missing, in
 }
 
 int32_t CustVendScreen::TaxExit() {
-  return CodeCheck(F(kCFieldTax, kVFieldTax), kSlotTax, kTaxFile, kMsgCVTaxNotOnFile, F(kCFieldTaxName, kVFieldTaxName));
+  return CodeCheck(F(kCFieldTax, kVFieldTax), kSlotTax, kTaxFile, kMsgCVTaxNotOnFile, F(kCFieldTaxName, kVFieldTaxName),
+                   kTaxWidth);
 }
 
 int32_t CustVendScreen::TermsExit() {
   return CodeCheck(F(kCFieldTerms, kVFieldTerms), kSlotTerms, kTermsFile, kMsgCVTermsNotOnFile,
-                   F(kCFieldTermsName, kVFieldTermsName));
+                   F(kCFieldTermsName, kVFieldTermsName), kTermsWidth);
 }
 
 int32_t CustVendScreen::MessageCheck() {
-  return CodeCheck(F(kCFieldMessage, kVFieldMessage), kSlotMsgs, kMessageCodeFile, kMsgCVMessageNotOnFile, 0);
+  return CodeCheck(F(kCFieldMessage, kVFieldMessage), kSlotMsgs, kMessageCodeFile, kMsgCVMessageNotOnFile, 0,
+                   kMessageWidth);
 }
 
 int32_t CustVendScreen::SalespersonExit() {
   if (!SysPrefIsYes(11)) return kPkGoOn;
-  return CodeCheck(kCFieldSalesPerson, kSlotSalesPerson, kSalesPersonFile, kMsgCVSalesPersonMissing, 0);
+  return CodeCheck(kCFieldSalesPerson, kSlotSalesPerson, kSalesPersonFile, kMsgCVSalesPersonMissing, 0, 0);
 }
 
 int32_t CustVendScreen::ShipViaExit() {
-  return CodeCheck(F(kCFieldShipVia, kVFieldShipVia), kSlotShipVia, kShipViaFile, kMsgCVShipViaMissing, 0);
+  return CodeCheck(F(kCFieldShipVia, kVFieldShipVia), kSlotShipVia, kShipViaFile, kMsgCVShipViaMissing, 0,
+                   kShipViaWidth);
 }
 
 int32_t CustVendScreen::AmountExit() {
@@ -651,14 +669,14 @@ int32_t CustVendScreen::EditCodeKey() {
   }
   if (field == F(kCFieldTax, kVFieldTax)) {
     TagTax t{};
-    std::snprintf(t.code, sizeof t.code, "%s", text.c_str());
+    CodeKeyForm(t.code, text);
     if (run(kTaxFile, sizeof t, kSlotTax, &t, &EditTaxCode) != kPkKeyF10) return kPkStay;
     PkFieldSet(f, field, FieldTextOf(t.code, sizeof t.code).c_str());
     return TaxExit() == kPkGoOn ? kPkAccepted : kPkStay;
   }
   if (field == F(kCFieldTerms, kVFieldTerms)) {
     TermsRec t{};
-    std::snprintf(t.code, sizeof t.code, "%s", text.c_str());
+    CodeKeyForm(t.code, text);
     if (run(kTermsFile, sizeof t, kSlotTerms, &t, &EditTermsCode) != kPkKeyF10) return kPkStay;
     PkFieldSet(f, field, FieldTextOf(t.code, sizeof t.code).c_str());
     return TermsExit() == kPkGoOn ? kPkAccepted : kPkStay;
@@ -672,7 +690,7 @@ int32_t CustVendScreen::EditCodeKey() {
   }
   if (field == F(kCFieldMessage, kVFieldMessage)) {
     MessageCodeRec m{};
-    std::snprintf(m.code, sizeof m.code, "%s", text.c_str());
+    CodeKeyForm(m.code, text);
     if (run(kMessageCodeFile, sizeof m, kSlotMsgs, &m, &EditMsgCode) != kPkKeyF10) return kPkStay;
     PkFieldSet(f, field, FieldTextOf(m.code, sizeof m.code).c_str());
     PkFieldRedisplay(f, field);

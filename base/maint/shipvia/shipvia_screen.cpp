@@ -17,7 +17,7 @@ constexpr int kCommandShipVia = 136;
 FieldBindings ShipViaBindings() {
   using K = FieldKind;
   return {
-      FieldBind(kShipViaFieldCode, K::kText, FIELD_AT(ShipViaRec, code), "%-15sC", 1181, 128).Dict(1),
+      FieldBind(kShipViaFieldCode, K::kCode, FIELD_AT(ShipViaRec, code), "%-15sC", 1181, 128).Dict(1),
       FieldBind(kShipViaFieldName, K::kText, FIELD_AT(ShipViaRec, name), "%-40s", 1182, 144).Dict(2),
       FieldBind(kShipViaFieldLine2, K::kText, FIELD_AT(ShipViaRec, line2), "%-40s", 1183, 144).Dict(3),
       FieldBind(kShipViaFieldPhone, K::kText, FIELD_AT(ShipViaRec, phone), "(nnn) nnn-nnnn", 1184, 144).Dict(4),
@@ -38,6 +38,7 @@ MaintFrame::Settings ShipViaSettings() {
   s.file = kShipViaFile;
   s.recordLength = kShipViaRecordSize;
   s.codeLength = sizeof(ShipViaRec::code);
+  s.padCode = true;
   s.menuCommand = kCommandShipVia;
   s.commandRightWithCaller = true;
   s.deleteQuestion = kMsgShipViaDeleteQuestion;

@@ -42,7 +42,7 @@ FieldBindings TaxBindings() {
   using K = FieldKind;
   const FieldMember account = FIELD_AT(TaxDistEntry, account), rate = FIELD_AT(TaxDistEntry, rate);
   FieldBindings t = {
-      FieldBind(kTaxFieldCode, K::kText, FIELD_AT(TagTax, code), "%-5sC", 132, 128).Dict(1),
+      FieldBind(kTaxFieldCode, K::kCode, FIELD_AT(TagTax, code), "%-5sC", 132, 128).Dict(1),
       FieldBind(kTaxFieldName, K::kText, FIELD_AT(TagTax, name), "%-10s", 133, 144).Dict(2),
       FieldBind(kTaxFieldFlag, K::kYesNo, FIELD_AT(TagTax, freightTaxable), "%-10sm", 1231, 144).Choices(kYesNo),
   };
@@ -74,6 +74,7 @@ MaintFrame::Settings TaxSettings() {
   s.fileList = kTaxFiles;
   s.recordLength = kTaxRecordSize;
   s.codeLength = sizeof(TagTax::code);
+  s.padCode = true;
   s.menuCommand = 134;
   s.menuRight = true;
   s.deleteRight = kRightDeleteTax;

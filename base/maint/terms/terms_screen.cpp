@@ -31,7 +31,7 @@ int32_t DayRoutine(TagForm* form) { return Of(form) ? Of(form)->DayExit() : kPkS
 FieldBindings TermsBindings() {
   using K = FieldKind;
   return {
-      FieldBind(kTermsFieldCode, K::kText, FIELD_AT(TermsRec, code), "%-5sC", 1, 128).Dict(1),
+      FieldBind(kTermsFieldCode, K::kCode, FIELD_AT(TermsRec, code), "%-5sC", 1, 128).Dict(1),
       FieldBind(kTermsFieldDescription, K::kText, FIELD_AT(TermsRec, description), "%-17s").Dict(2),
       FieldBind(kTermsFieldKind, K::kOption, FIELD_AT(TermsRec, kind), "%-14sm")
           .Choices("\x01Net Days,Day of Month", kKindCodes)
@@ -52,6 +52,7 @@ MaintFrame::Settings TermsSettings() {
   s.file = kTermsFile;
   s.recordLength = sizeof(TermsRec);
   s.codeLength = sizeof(TermsRec::code);
+  s.padCode = true;
   s.menuCommand = 133;
   s.menuRight = true;
   s.commandRightWithCaller = true;

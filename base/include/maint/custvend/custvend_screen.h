@@ -199,7 +199,9 @@ class CustVendScreen : public MaintFrame {
   int Msg(int customerMessage) const { return customer_ ? customerMessage : customerMessage + 2; }
   int F(int customerField, int vendorField) const { return customer_ ? customerField : vendorField; }
   int32_t DefaultAcctCheck(bool onSave);
-  int32_t CodeCheck(int field, int slot, int file, int missing, int nameField);
+  // The code in the field on file: read in its key form of width
+  // characters (0: as typed).
+  int32_t CodeCheck(int field, int slot, int file, int missing, int nameField, int width);
   int32_t MessageCheck();
   void ShowName(int nameField, int slot, const char* code);
   // The kind's part of "0Defaults" (else the blank preset) with the control

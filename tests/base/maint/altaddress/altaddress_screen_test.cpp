@@ -209,7 +209,7 @@ TEST_F(AltAddress, F5OnShipViaTakesTheChosenCode) {
   FileHandle sv;
   ASSERT_EQ(sv.Open(kShipViaFile), 0);
   ShipViaRec r{};
-  std::snprintf(r.code, sizeof r.code, "UPS");
+  CodeKeyForm(r.code, "UPS");
   std::snprintf(r.name, sizeof r.name, "Parcel service");
   ASSERT_EQ(NxWrite(nx::kOpInsert, sv.get(), nullptr, &r, sizeof r), 0);
   sv.Close();
@@ -219,7 +219,7 @@ TEST_F(AltAddress, F5OnShipViaTakesTheChosenCode) {
   EXPECT_TRUE(keys_->Saw("Parcel service")) << keys_->All();
   const auto all = All();
   ASSERT_EQ(all.size(), 1u);
-  EXPECT_STREQ(all[0].shipVia, "UPS") << keys_->All();
+  EXPECT_STREQ(all[0].shipVia, "UPS            ") << keys_->All();
 }
 
 // Another process holds the address in its editor: this editor's start meets

@@ -16,6 +16,7 @@
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "maint/custvend/custvend_balance_screen.h"
+#include "maint/custvend/custvend_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -482,5 +483,20 @@ TEST_F(SampleCompany, TakesACustomersBeginningBalanceAtTheWorkingDate) {
   const auto posted = company::CompanyFolder::All<TagOpenInvoice>(kOIFileReceivables);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].documentDate, SessionWorkingDate());
+}
+
+// The sample company's tax and terms codes, typed on the customer screen as
+// a user types them, are found both by the screen's checks and by F7, which
+// opens the beginning-balance entry.
+TEST_F(SampleCompany, F7OnTheCustomerScreenReachesTheBalanceEntry) {
+  HookRecorder keys("\"NEW\" Enter \"New Customer\" Enter*18 \"STAX\" Enter \"N30\" Enter F7 "
+                    "\"INV1\" Enter Enter Enter Enter Enter \"100\" Enter Enter F10");
+  CustVendScreen screen(true);
+  screen.Run(nullptr);
+  EXPECT_TRUE(keys.Saw("Customer Setup Balance")) << keys.All();
+  const std::string key = Pad("NEW");
+  const TagCustVend c = company::CompanyFolder::ReadBack<TagCustVend>(kCustomerFile, key.c_str(), 11);
+  EXPECT_EQ(std::string(c.termsCode), "N30  ");
+  EXPECT_DOUBLE_EQ(c.balance, 100) << keys.All();
 }
 }  // namespace cvbaltest

@@ -134,7 +134,7 @@ TEST_F(DefaultsTest, FieldChecksRefuseWithTheirMessages) {
 // account a heading account is refused as the field check refuses it.
 TEST_F(DefaultsTest, LookupsFillTheFieldsAndRefuseAHeadingAccount) {
   TagTax tax{};
-  std::snprintf(tax.code, sizeof tax.code, "ST");
+  CodeKeyForm(tax.code, "ST");
   std::snprintf(tax.name, sizeof tax.name, "State tax");
   FileHandle h;
   ASSERT_EQ(h.Open(kTaxFile), 0);
@@ -146,7 +146,7 @@ TEST_F(DefaultsTest, LookupsFillTheFieldsAndRefuseAHeadingAccount) {
   Run(toAccount + "Enter F5 Enter F10", kCustomers);
   EXPECT_TRUE(keys_->Saw("State tax")) << keys_->All();
   const DefaultsPref d = Stored();
-  EXPECT_STREQ(d.customer.taxCode, "ST");
+  EXPECT_STREQ(d.customer.taxCode, "ST   ");
   EXPECT_EQ(d.customer.defaultAccount[0], 0);
 }
 

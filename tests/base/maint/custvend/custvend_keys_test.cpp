@@ -70,10 +70,10 @@ class CustVendKeysTest : public users::Company {
     for (const char* n : {"1010", "1200", "2000", "4000", "4100", "5000"})
       Insert(kAcctFile, build::Account(n, "", '1', kAcctTypeAsset, kAcctClassDetail));
     TagTax tax{};
-    std::snprintf(tax.code, sizeof tax.code, "ST");
+    CodeKeyForm(tax.code, "ST");
     Insert(kTaxFile, tax);
     TermsRec terms{};
-    std::snprintf(terms.code, sizeof terms.code, "N30");
+    CodeKeyForm(terms.code, "N30");
     Insert(kTermsFile, terms);
     // The beginning-balance screen books into an open period of this year.
     Put(gnrlfile::TwelvePeriods(2026, 3));
@@ -95,8 +95,8 @@ class CustVendKeysTest : public users::Company {
     PkTextPadCopy(r.code, code, 10);
     std::snprintf(r.address.name, sizeof r.address.name, "%s Ltd", code);
     PkTextPadCopy(r.controlAccount, customer ? "1200" : "2000", 10);
-    std::snprintf(r.taxCode, sizeof r.taxCode, "ST");
-    std::snprintf(r.termsCode, sizeof r.termsCode, "N30");
+    CodeKeyForm(r.taxCode, "ST");
+    CodeKeyForm(r.termsCode, "N30");
     r.balanceMethod = method;
     r.activeFlag = kCustVendActive;
     return r;
@@ -416,8 +416,8 @@ TEST_F(CustVendKeysTest, DefaultsGoIntoANewRecordButTheFaxAmountAndStatus) {
     std::snprintf(c.address.city, sizeof c.address.city, "Dallas");
     std::snprintf(c.address.phone, sizeof c.address.phone, "(214) 555-0000");
     std::snprintf(c.address.fax, sizeof c.address.fax, "(214) 555-9999");
-    std::snprintf(c.taxCode, sizeof c.taxCode, "ST");
-    std::snprintf(c.termsCode, sizeof c.termsCode, "N30");
+    CodeKeyForm(c.taxCode, "ST");
+    CodeKeyForm(c.termsCode, "N30");
     c.creditLimit = 500;
     c.customerAmount = 55;
     c.activeFlag = kCustVendInactive;

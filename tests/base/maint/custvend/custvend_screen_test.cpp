@@ -84,11 +84,11 @@ class CustVendTest : public users::Company {
     for (const char* n : {"1010", "1200", "1300", "2000", "2100", "4000", "4100", "5000", "6000"})
       Insert(kAcctFile, build::Account(n, "", '1', kAcctTypeAsset, kAcctClassDetail));
     TagTax tax{};
-    std::snprintf(tax.code, sizeof tax.code, "ST");
+    CodeKeyForm(tax.code, "ST");
     std::snprintf(tax.name, sizeof tax.name, "State");
     Insert(kTaxFile, tax);
     TermsRec terms{};
-    std::snprintf(terms.code, sizeof terms.code, "N30");
+    CodeKeyForm(terms.code, "N30");
     std::snprintf(terms.description, sizeof terms.description, "Net 30");
     Insert(kTermsFile, terms);
   }
@@ -103,8 +103,8 @@ class CustVendTest : public users::Company {
     PkTextPadCopy(r.code, code, 10);
     std::snprintf(r.address.name, sizeof r.address.name, "%s Ltd", code);
     PkTextPadCopy(r.controlAccount, customer ? "1200" : "2000", 10);
-    std::snprintf(r.taxCode, sizeof r.taxCode, "ST");
-    std::snprintf(r.termsCode, sizeof r.termsCode, "N30");
+    CodeKeyForm(r.taxCode, "ST");
+    CodeKeyForm(r.termsCode, "N30");
     r.activeFlag = kCustVendActive;
     return r;
   }

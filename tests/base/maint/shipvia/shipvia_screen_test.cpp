@@ -19,7 +19,7 @@ namespace shipviatest {
 
 ShipViaRec Rec(const char* code, const char* name) {
   ShipViaRec r{};
-  std::snprintf(r.code, sizeof r.code, "%s", code);
+  CodeKeyForm(r.code, code);
   std::snprintf(r.name, sizeof r.name, "%s", name);
   std::snprintf(r.phone, sizeof r.phone, "%s", kShipViaPhoneMask);
   return r;
@@ -55,7 +55,7 @@ class ShipVia : public users::Company {
   }
   bool Get(const char* code, ShipViaRec* out) {
     char key[nx::kMaxKeyLength] = {};
-    std::snprintf(key, sizeof key, "%s", code);
+    CodeKeyForm(key, code, sizeof(ShipViaRec::code) - 1);
     NxSetDefaults(h_.get(), 0, -1);
     return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }

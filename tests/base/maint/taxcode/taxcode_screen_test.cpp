@@ -76,7 +76,7 @@ class TaxTest : public users::Company {
   // A tax code with 3% on 2200 and 1% purchasing on 2210.
   TagTax Valid(const char* code) {
     TagTax t{};
-    std::snprintf(t.code, sizeof t.code, "%s", code);
+    CodeKeyForm(t.code, code);
     std::snprintf(t.name, sizeof t.name, "State");
     PkTextPadCopy(t.billing[0].account, "2200", kAccountNumberSize - 1);
     t.billing[0].rate = 3;
@@ -90,7 +90,7 @@ class TaxTest : public users::Company {
   void Add(TagTax t) { ASSERT_EQ(NxWrite(nx::kOpInsert, tax_.get(), nullptr, &t, sizeof t), 0); }
   bool Get(const char* code, TagTax* out) {
     char key[nx::kMaxKeyLength] = {};
-    std::snprintf(key, sizeof key, "%s", code);
+    CodeKeyForm(key, code, sizeof(TagTax::code) - 1);
     NxSetDefaults(tax_.get(), 0, -1);
     return NxRead(nx::kOpGetEqual, tax_.get(), key, out, sizeof *out) == 0;
   }

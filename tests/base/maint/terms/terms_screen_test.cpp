@@ -20,7 +20,7 @@ namespace termsscreentest {
 
 TermsRec Terms(const char* code, char kind, int16_t discount, int16_t net, int16_t cutOff, char nextMonth) {
   TermsRec r{};
-  std::snprintf(r.code, sizeof r.code, "%s", code);
+  CodeKeyForm(r.code, code);
   std::snprintf(r.description, sizeof r.description, "Terms %s", code);
   r.kind = kind;
   r.nextMonth = nextMonth;
@@ -45,7 +45,7 @@ class TermsTest : public users::Company {
   void Add(TermsRec r) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &r, sizeof r), 0); }
   bool Get(const char* code, TermsRec* out) {
     char key[nx::kMaxKeyLength] = {};
-    std::snprintf(key, sizeof key, "%s", code);
+    CodeKeyForm(key, code, sizeof(TermsRec::code) - 1);
     NxSetDefaults(h_.get(), 0, -1);
     return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
