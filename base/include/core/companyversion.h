@@ -13,6 +13,7 @@ inline constexpr int kVersionNone = 0;
 inline constexpr int kVersionNewest = 16;
 inline constexpr int kVersionChartOnly = 19;   // only a chart file "1.COA"
 inline constexpr int kVersionUnknown = 20;     // unknown version or incomplete files
+inline constexpr int kVersionDamaged = 21;     // the folder's database is damaged
 
 // Whether every file of version code's set is in folder (null: the company
 // data folder): false with the first missing number in *missing, else true
