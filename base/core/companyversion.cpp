@@ -187,6 +187,7 @@ int CompanyVersionDetect(const char* folder, int* missing) {
   const std::string dir = Trimmed(folder);
   // A damaged database must not pass for a folder without a company.
   if (NxExists(GnrlOf(dir).c_str()) == nx::kFileDamaged) return kVersionDamaged;
+  if (PkFileExists(InFolder(dir, kCreationMarkFile).c_str()) == 0) return kVersionUnknown;
   int raw = 0, st = 0;
   if (CompanyVersionRead(&raw, dir.c_str(), &st)) {
     const int code = RawToCode(raw);
