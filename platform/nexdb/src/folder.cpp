@@ -786,24 +786,14 @@ int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* coun
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(fo->db, "SELECT name FROM nx_files ORDER BY name", -1, &st, nullptr);
   if (rc == SQLITE_OK) rc = SQLITE_ROW;
-  int32_t used = 0, n = 0;
-  bool shortBuf = false;
-  while (rc != SQLITE_DONE && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-    const char* nm = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    int32_t len = int32_t(std::strlen(nm)) + 1;
-    if (names && used + len <= size) {
-      std::memcpy(names + used, nm, len);
-      used += len;
-    } else {
-      shortBuf = true;
-    }
-    ++n;
-  }
+  NameList list{names, size};
+  while (rc != SQLITE_DONE && (rc = sqlite3_step(st)) == SQLITE_ROW)
+    list.Add(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
   s = rc == SQLITE_DONE ? kOk : MapSqlite(rc);
   sqlite3_finalize(st);
-  if (count) *count = n;
+  if (count) *count = list.count;
   ReleaseFolderIfIdle(fo);
-  if (s == kOk && shortBuf) s = kDataBufferLength;
+  if (s == kOk && list.shortBuf) s = kDataBufferLength;
   return s;
 }
 

@@ -1151,31 +1151,21 @@ int16_t NxVerifyFolder(const char* folder, char* names, int32_t size, int32_t* c
   int16_t result = HeaderCheck(db, dbPath);
   if (result == kOk) result = QuickCheck(db, nullptr);
   // Which data files the damage touches, as far as the catalog can be read.
-  int32_t used = 0, n = 0;
-  bool shortBuf = false;
+  NameList list{names, size};
   if (result == kFileDamaged && QuickCheck(db, "nx_files") == kOk) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT id, name FROM nx_files ORDER BY name", -1, &st, nullptr) == SQLITE_OK) {
       while (sqlite3_step(st) == SQLITE_ROW) {
         std::string t = TableOf(sqlite3_column_int64(st, 0));
-        if (QuickCheck(db, t.c_str()) == kOk) continue;
-        const char* nm = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        int32_t len = int32_t(std::strlen(nm)) + 1;
-        if (names && used + len <= size) {
-          std::memcpy(names + used, nm, len);
-          used += len;
-        } else {
-          shortBuf = true;
-        }
-        ++n;
+        if (QuickCheck(db, t.c_str()) != kOk) list.Add(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
       }
     }
     sqlite3_finalize(st);
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db);
-  if (count) *count = n;
-  return result == kFileDamaged && shortBuf ? kDataBufferLength : result;
+  if (count) *count = list.count;
+  return result == kFileDamaged && list.shortBuf ? kDataBufferLength : result;
 }
 
 // ---- record object -------------------------------------------------------------
