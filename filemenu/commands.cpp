@@ -242,6 +242,7 @@ bool PasswordsFailureAllows(int command, int status) {
   // Opening another company needs no right; that company asks its own sign-on.
   if (command == kCmdOpenCompany) return true;
   const bool damaged = status == nx::kIoError || status == 14 || status == nx::kNotRecordManagerFile || status == 54 ||
+                       status == nx::kFileDamaged ||
                        status == nx::kPermissionDenied;
   return damaged && (command == kCmdFileUtilities || command == kCmdHandOver);
 }

@@ -185,13 +185,16 @@ bool CompanyVersionRead(int* version, const char* folder, int* status) {
 int CompanyVersionDetect(const char* folder, int* missing) {
   if (missing) *missing = 0;
   const std::string dir = Trimmed(folder);
+  // A damaged database must not pass for a folder without a company.
+  if (NxExists(GnrlOf(dir).c_str()) == nx::kFileDamaged) return kVersionDamaged;
+  if (PkFileExists(InFolder(dir, kCreationMarkFile).c_str()) == 0) return kVersionUnknown;
   int raw = 0, st = 0;
   if (CompanyVersionRead(&raw, dir.c_str(), &st)) {
     const int code = RawToCode(raw);
     if (code == kVersionUnknown) return code;
     return VersionSetComplete(code, dir.c_str(), missing) ? code : kVersionUnknown;
   }
-  if (st) return kVersionUnknown;
+  if (st) return st == nx::kFileDamaged ? kVersionDamaged : kVersionUnknown;
   if (CompanyFilesExistOld(dir.c_str(), nullptr)) {
     st = 0;
     if (CompanyRecordIsShort(dir.c_str(), &st)) return 8;

@@ -4,13 +4,18 @@
 #include "company/companycreate.h"
 
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -150,6 +155,50 @@ class CreationUndo {
       plain_ = PlainFilesOf(folder_);
     }
   }
+  // The creation's mark: this process, and what the folder held before, so
+  // that a later creation can take away what a killed one made. Written and
+  // synced before the first data file is made.
+  bool MarkWrite() const {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    std::string text = std::to_string(getpid()) + " " + host + "\n" + (existed_ ? "existed\n" : "new\n");
+    for (const std::string& n : data_) text += "D " + n + "\n";
+    for (const std::string& n : plain_) text += "P " + n + "\n";
+    const std::string path = Mark();
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size()) && fsync(fd) == 0;
+    close(fd);
+    SyncFolder();
+    return ok;
+  }
+  // The creation's last step: the folder holds a company from now on.
+  void MarkRemove() const {
+    unlink(Mark().c_str());
+    SyncFolder();
+  }
+  // What a creation killed in this folder left, undone; false when there is
+  // none, or its process still runs.
+  static bool LeftoverUndo(const char* folder) {
+    CreationUndo left(folder);
+    std::ifstream in(left.Mark());
+    long pid = 0;
+    std::string host, state, line;
+    if (!(in >> pid >> host >> state)) return false;
+    char here[256] = {};
+    gethostname(here, sizeof here - 1);
+    if (host == here && (kill(pid_t(pid), 0) == 0 || errno != ESRCH)) return false;
+    left.existed_ = state == "existed";
+    left.data_.clear();
+    left.plain_.clear();
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      if (line.size() > 2 && line[0] == 'D') left.data_.insert(line.substr(2));
+      if (line.size() > 2 && line[0] == 'P') left.plain_.insert(line.substr(2));
+    }
+    left.Undo();
+    return true;
+  }
   void Undo() {
     for (const std::string& name : DataFilesOf(folder_))
       if (!data_.count(name)) NxDelete((folder_ + "/" + name).c_str());
@@ -163,6 +212,15 @@ class CreationUndo {
   }
 
  private:
+  std::string Mark() const { return folder_ + "/" + kCreationMarkFile; }
+  void SyncFolder() const {
+    const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
+  }
+
   std::string folder_;
   bool existed_ = false;
   std::set<std::string> data_, plain_;
@@ -380,6 +438,8 @@ int CompanyCreateFiles(int16_t listHandle, int companyType, char interfaceKind, 
   folder = checked;
   WindowContextScope context(w1, w2, w3);
   if (interfaceKind != 'C' && interfaceKind != 'I') interfaceKind = 'N';
+  // A creation killed here before is taken away first.
+  CreationUndo::LeftoverUndo(folder);
   // Company files already there are never written over.
   const int version = CompanyVersionDetect(folder, nullptr);
   if (version != kVersionNone || AnyCompanyFile(folder)) {
@@ -397,6 +457,10 @@ int CompanyCreateFiles(int16_t listHandle, int companyType, char interfaceKind, 
     undo.Undo();
     return 1;
   };
+  if (!undo.MarkWrite()) {
+    *status = nx::kCreateIoError;
+    return fail();
+  }
   if ((*status = CompanyFilesCreate(folder)) != 0) return fail();
   const std::string base = BasePath();
   if (companyType == kCompanyTypeBlank) {
@@ -422,7 +486,10 @@ int CompanyCreateFiles(int16_t listHandle, int companyType, char interfaceKind, 
   if (companyType != kCompanyTypeBlank && !InterfaceKindSet(interfaceKind, folder)) return fail();
   if (!SysSecurityOff(folder) || !SysProductHistoryOn(folder)) return fail();
   if (name && *name && !CompanyNameSet(folder, name)) return fail();
+  // The form files are written before the mark goes: a creation killed
+  // while copying them leaves no folder that opens as a company.
   FormatFilesCopy(0, folder);
+  undo.MarkRemove();
   if (listHandle > 0 && noRegister == 0) *status = CompanyListAdd(listHandle, name, folder);
   return 0;
 }

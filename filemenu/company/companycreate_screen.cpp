@@ -190,7 +190,7 @@ int32_t FileCreateAccept(TagForm* form) {
   } else if (version >= 1 && version <= 9) {
     Ask(kMsgOlderGeneration, "\x01 Continue");
     result = kResultCancelled;
-  } else if (version == kVersionUnknown) {
+  } else if (version == kVersionUnknown || version == kVersionDamaged) {
     // Part of a company: never written over.
     MsgShow(kMsgIncompleteCompany, kMsgOwnHelp);
     PkFieldCursor(s->fields, kFieldFolder);

@@ -28,6 +28,7 @@
 #include "lookups/flyframe.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
+#include "panelkit/frontend.h"
 #include "panelkit/launch.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/status.h"
@@ -95,6 +96,16 @@ LookupDataBlock* Data(TagLookUp* lookup) { return lookup ? lookup->data : nullpt
 CompanyRecord* Record(TagLookUp* lookup) {
   LookupDataBlock* d = Data(lookup);
   return d ? static_cast<CompanyRecord*>(d->record) : nullptr;
+}
+
+// A company whose database is damaged is named as such, with the way to
+// find out what is damaged; buttons as PkMessageBox takes them.
+int DamagedCompanyShow(const std::string& folder, const char* buttons, const char* question) {
+  const std::string shown = PkUtf8ToCp437(folder);
+  std::vector<std::string> lines = {"The company data in this folder is damaged:", shown,
+                                    "Check it with: nxdump --verify " + shown};
+  if (question) lines.push_back(question);
+  return PkMessageBox(lines, buttons, 1, kPkBoxPlain, nullptr);
 }
 
 void ShownFlag(CompanyRecord* r) {
@@ -285,6 +296,17 @@ int DefaultCompanyPick(int16_t handle, int* key, CompanyRecord* record, int* not
     case kVersionNewest:
       *key = kKeyOpen;
       break;
+    case kVersionDamaged:
+      // Nothing of a damaged company is read: leave, or the list.
+      if (DamagedCompanyShow(folder, "Leave,Choose Company", "Leave the program, or choose another company?") == 2) {
+        *key = kKeyShowList;
+      } else {
+        st->previousCommand = 0;
+        st->command = 0;
+        st->result = kKeyLeave;
+        *key = kKeyLeave;
+      }
+      break;
     case kVersionNone:
     case kVersionUnknown: {
       int choice = 1;
@@ -329,6 +351,7 @@ bool CompanySelect(const CompanyRecord* record, int showConversion, int conversi
     MsgAsk(kMsgOlderGeneration, kMsgOwnHelp, &choice, "\x01 Continue");
     return false;
   }
+  if (version == kVersionDamaged) DamagedCompanyShow(folder, nullptr, nullptr);
   if (version == kVersionNone || version == kVersionUnknown) MsgShow(kMsgNoCompany, kMsgOwnHelp);
   return false;
 }
@@ -393,6 +416,10 @@ int CompanyMakeDefault(TagLookUp* lookup) {
   }
   const std::string folder(r->folder, strnlen(r->folder, sizeof r->folder));
   const int version = CompanyVersionDetect(folder.c_str(), nullptr);
+  if (version == kVersionDamaged) {
+    DamagedCompanyShow(folder, nullptr, nullptr);
+    return 0;
+  }
   if (version == kVersionNone || version == kVersionUnknown) {
     Message("The program is unable to locate all of your data files.", MsgHelpContext(kMsgMissingFiles) - 1);
     return 0;

@@ -1,5 +1,6 @@
 // The terminal program, run headless with key scripts and in tmux.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -105,6 +106,62 @@ TEST_F(VantrelTest, AFolderWithoutACompanyAsksToLeaveOrChoose) {
   EXPECT_NE(choose.out.find(" Open Company "), std::string::npos) << choose.out;
   EXPECT_EQ(choose.exitCode, 27) << "the list left without a company";
   EXPECT_EQ(NxExists((empty + "/ZORGNRL.DB").c_str()), nx::kFileNotFound) << "nothing is made in it";
+}
+
+// A company whose database is cut short or has a page of garbage is named
+// as damaged, with the way to check it, never as a folder without a company;
+// nxdump --verify names the database file, and the data file the damaged
+// page belongs to.
+TEST_F(VantrelTest, ADamagedCompanyIsReportedAsDamaged) {
+  const std::string db = company_ + "/" + nx::kFolderDatabase;
+  std::ifstream in(db, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int64_t page = 0, pageSize = 0;
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  for (auto [sql, out] : {std::pair<const char*, int64_t*>{"SELECT pageno FROM dbstat WHERE pagetype = 'leaf' AND name ="
+                                                            " (SELECT 'd' || id FROM nx_files WHERE name = 'ZORACCT.DB')"
+                                                            " LIMIT 1 OFFSET 3",
+                                                            &page},
+                          {"PRAGMA page_size", &pageSize}}) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(raw, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      *out = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(raw);
+  ASSERT_GT(page, 1);
+  std::string garbage = image;
+  garbage.replace(size_t((page - 1) * pageSize), size_t(pageSize), size_t(pageSize), char(0x5A));
+  struct Case {
+    const char* name;
+    std::string image;
+    const char* dataFile;  // named by nxdump, when the damage lies in one
+  };
+  const Case cases[] = {{"cut", image.substr(0, image.size() / 2), nullptr},
+                        {"garbage", garbage, "ZORACCT.DB"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir_ + "/" + c.name;
+    hostprog::CompanyMake(prog_, folder);
+    std::ofstream(folder + "/" + nx::kFolderDatabase, std::ios::binary | std::ios::trunc) << c.image;
+    testrun::Result shown = testrun::Run({Vantrel(), "--keys", "", folder});
+    EXPECT_NE(shown.out.find("The company data in this folder is damaged:"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("Check it with: nxdump --verify " + folder), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("complete company data"), std::string::npos) << shown.out;
+    testrun::Result leave = testrun::Run({Vantrel(), "--keys", "Enter", folder});
+    EXPECT_EQ(leave.exitCode, 27) << leave.out << leave.err;
+    testrun::Result list = testrun::Run({Vantrel(), "--keys", "Right Enter", folder});
+    EXPECT_NE(list.out.find(" Open Company "), std::string::npos) << "choose another company\n" << list.out;
+
+    testrun::Result verify = testrun::Run({prog_ + "/nxdump", "--verify", folder});
+    EXPECT_EQ(verify.exitCode, 1) << verify.out << verify.err;
+    EXPECT_NE(verify.out.find(folder + "/nexdb.sqlite: the folder's database file is damaged"), std::string::npos)
+        << verify.out;
+    if (c.dataFile) {
+      EXPECT_NE(verify.out.find("  " + std::string(c.dataFile) + " "), std::string::npos) << verify.out;
+    }
+  }
 }
 
 // A folder name longer than the system allows, and a path longer than the

@@ -81,6 +81,7 @@ const char* StatusText(int16_t status) {
     case nx::kIncompatibleMode: return "incompatible open mode";
     case nx::kPermissionDenied: return "permission denied";
     case nx::kForeignEngine: return "file belongs to another engine";
+    case nx::kFileDamaged: return "damaged";
     default: return "record-manager error";
   }
 }

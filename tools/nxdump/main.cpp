@@ -21,8 +21,9 @@ void PrintHelp(std::FILE* out) {
       "Usage: nxdump FILE [--key N]   the records of FILE in the order of key N (default 0)\n"
       "       nxdump --stat FILE      record length, page size, flags, record count and keys\n"
       "       nxdump --status DIR     the record manager's version and every data file of DIR\n"
-      "       nxdump --verify DIR     checks every data file of DIR and each of its keys;\n"
-      "                               the exit code is 1 when any file fails\n"
+      "       nxdump --verify DIR     checks DIR's database file whole, naming the data files\n"
+      "                               a damage touches, then every data file and its keys;\n"
+      "                               the exit code is 1 when anything fails\n"
       "       nxdump --help\n"
       "Files are opened read-only. The exit code is 0 on success.\n",
       out);
@@ -160,9 +161,44 @@ int StatusCommand(const char* dir) {
   return 0;
 }
 
+// The folder's database checked whole first: a damaged one is named, with
+// the data files the damage touches, even when it is too damaged to open.
+int16_t DatabaseCheck(const char* dir) {
+  std::vector<char> buffer(16384);
+  int32_t count = 0;
+  int16_t st = NxVerifyFolder(dir, buffer.data(), static_cast<int32_t>(buffer.size()), &count);
+  while (st == nx::kDataBufferLength && buffer.size() < (64u << 20)) {
+    buffer.resize(buffer.size() * 4);
+    st = NxVerifyFolder(dir, buffer.data(), static_cast<int32_t>(buffer.size()), &count);
+  }
+  if (st != nx::kFileDamaged) return st;
+  std::printf("%s: the folder's database file is %s (status %d)\n", InFolder(dir, nx::kFolderDatabase).c_str(),
+              nxdump::StatusText(st), st);
+  if (count == 0) std::printf("  its list of data files cannot be read: no data file of it can be named\n");
+  const char* at = buffer.data();
+  for (int32_t i = 0; i < count; ++i) {
+    std::printf("  %-22s %s\n", at, nxdump::StatusText(st));
+    at += std::strlen(at) + 1;
+  }
+  std::printf("\n");
+  return st;
+}
+
 int VerifyCommand(const char* dir) {
+  const int16_t database = DatabaseCheck(dir);
+  if (database != nx::kOk && database != nx::kFileNotFound && database != nx::kFileDamaged)
+    return Fail(std::string(dir) + ": cannot check the folder's database", database);
   std::vector<std::string> names;
-  if (!FolderFiles(dir, &names)) return kExitFailure;
+  if (database == nx::kFileDamaged) {
+    // What the damaged database still lets be read is checked file by file.
+    std::vector<char> buffer(1 << 20);
+    int32_t count = 0;
+    if (NxListFiles(dir, buffer.data(), static_cast<int32_t>(buffer.size()), &count) != nx::kOk) return kExitFailure;
+    for (const char* at = buffer.data(); static_cast<int32_t>(names.size()) < count; at += names.back().size() + 1)
+      names.emplace_back(at);
+  } else if (!FolderFiles(dir, &names)) {
+    return kExitFailure;
+  }
   int failed = 0;
   for (const std::string& name : names) {
     int16_t st = NxVerify(InFolder(dir, name).c_str());
@@ -174,7 +210,7 @@ int VerifyCommand(const char* dir) {
     }
   }
   std::printf("\n%d files verified, %d failed\n", static_cast<int>(names.size()), failed);
-  return failed ? kExitFailure : 0;
+  return failed || database == nx::kFileDamaged ? kExitFailure : 0;
 }
 
 }  // namespace

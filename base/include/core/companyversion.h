@@ -13,6 +13,12 @@ inline constexpr int kVersionNone = 0;
 inline constexpr int kVersionNewest = 16;
 inline constexpr int kVersionChartOnly = 19;   // only a chart file "1.COA"
 inline constexpr int kVersionUnknown = 20;     // unknown version or incomplete files
+inline constexpr int kVersionDamaged = 21;     // the folder's database is damaged
+
+// A company creation writes this plain file into its folder before its first
+// data file and removes it after its last step: a folder that holds it is
+// never a complete company, whatever its data files say.
+inline constexpr const char* kCreationMarkFile = ".vantrel-creating";
 
 // Whether every file of version code's set is in folder (null: the company
 // data folder): false with the first missing number in *missing, else true

@@ -64,6 +64,7 @@ int16_t MapSqlite(int rc) {
       return kFileLocked;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
+      return kFileDamaged;
     case SQLITE_FORMAT:
     case SQLITE_SCHEMA:
     case SQLITE_ERROR:
@@ -108,6 +109,47 @@ bool CutShort(sqlite3* db, const std::string& path) {
   return stat((path + "-wal").c_str(), &wal) != 0 || wal.st_size == 0;
 }
 
+bool CutBeforeItsFirstPage(const std::string& path) {
+  struct stat sb;
+  return stat(path.c_str(), &sb) == 0 && sb.st_size < 512 && UnreadableDatabase(path, SQLITE_NOTADB) == kFileDamaged;
+}
+
+int16_t UnreadableDatabase(const std::string& path, int rc) {
+  int16_t s = MapSqlite(rc);
+  if (s == kIoError || s == kFileLocked) return s;
+  if (s != kFileDamaged) return kNotRecordManagerFile;
+  char magic[16] = {};
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool ours = fd >= 0 && read(fd, magic, sizeof magic) == ssize_t(sizeof magic) &&
+              std::memcmp(magic, "SQLite format 3", sizeof magic) == 0;
+  if (fd >= 0) close(fd);
+  return ours ? kFileDamaged : kNotRecordManagerFile;
+}
+
+int16_t QuickCheck(sqlite3* db, const char* table) {
+  std::string sql = table ? std::string("PRAGMA quick_check(") + table + ")" : std::string("PRAGMA quick_check");
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+  bool sound = false;
+  if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const unsigned char* first = sqlite3_column_text(st, 0);
+    sound = first && std::strcmp(reinterpret_cast<const char*>(first), "ok") == 0;
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_OK && rc != SQLITE_ROW) {
+    int16_t s = MapSqlite(rc);
+    return s == kIoError || s == kFileLocked ? s : kFileDamaged;
+  }
+  return sound ? kOk : kFileDamaged;
+}
+
+int16_t OpenCheck(sqlite3* db, const std::string& path) {
+  if (CutShort(db, path)) return kFileDamaged;
+  struct stat sb;
+  bool whole = stat(path.c_str(), &sb) == 0 && sb.st_size <= kWholeCheckBytes;
+  return QuickCheck(db, whole ? nullptr : "nx_files");
+}
+
 // ---- statements ----------------------------------------------------------
 
 namespace {
@@ -139,7 +181,7 @@ void NxKeyFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 int16_t SchemaStatus(int rc) {
   int16_t s = MapSqlite(rc);
-  return s == kIoError || s == kFileLocked || s == kDiskFull ? s : kNotRecordManagerFile;
+  return s == kIoError || s == kFileLocked || s == kDiskFull || s == kFileDamaged ? s : kNotRecordManagerFile;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Folder- and file-level services shared by the operations.
 #pragma once
+#include <cstring>
 #include <string>
 
 #include "engine.h"
@@ -18,6 +19,40 @@ inline int64_t RecordLockOffset(int64_t fileId, int64_t pos) { return (fileId <<
 
 // The header promises more pages than the file has, and no log holds them.
 bool CutShort(sqlite3* db, const std::string& path);
+// Names handed out one after another, each NUL-terminated, as far as the
+// caller's buffer allows.
+struct NameList {
+  char* names;
+  int32_t size;
+  int32_t used = 0, count = 0;
+  bool shortBuf = false;
+  void Add(const char* name) {
+    int32_t len = int32_t(std::strlen(name)) + 1;
+    if (names && used + len <= size) {
+      std::memcpy(names + used, name, len);
+      used += len;
+    } else {
+      shortBuf = true;
+    }
+    ++count;
+  }
+};
+
+// The status of a folder database that SQLite would not read (rc): damaged
+// when it starts as a database does, else not ours (30).
+int16_t UnreadableDatabase(const std::string& path, int rc);
+// A database cut inside its first page: SQLite reads it as an empty one.
+bool CutBeforeItsFirstPage(const std::string& path);
+// The database's own check of table (null: the whole database) and its
+// keys: 0, or kFileDamaged when a page fails it.
+int16_t QuickCheck(sqlite3* db, const char* table);
+// The check a folder's database passes before it is used. A database up to
+// kWholeCheckBytes is checked whole (about 1 ms a megabyte); a larger one
+// only in what every open reads anyway: its length against its header and
+// its schema and catalog pages. Damage elsewhere is met by the read that
+// reaches it and by a whole check (NxVerifyFolder).
+inline constexpr int64_t kWholeCheckBytes = int64_t(32) << 20;
+int16_t OpenCheck(sqlite3* db, const std::string& path);
 bool OfdLock(int fd, int64_t offset, short type);
 
 int Prepare(sqlite3* db, const std::string& sql, sqlite3_stmt** st);

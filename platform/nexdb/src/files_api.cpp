@@ -310,7 +310,7 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
   s = FolderFor(dir, true, &fo);
   if (s != kOk) {
     bool named = s == kFileNotFound || s == kPermissionDenied || s == kDiskFull || s == kInvalidFileName ||
-                 s == kFileTableFull || s == kNotRecordManagerFile;
+                 s == kFileTableFull || s == kNotRecordManagerFile || s == kFileDamaged;
     return named ? s : kCreateIoError;
   }
   if (fo->dbReadOnly) {

@@ -325,9 +325,14 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   fo->dbReadOnly = sqlite3_db_readonly(fo->db, "main") == 1;
   struct stat dbs;
   if (stat(path.c_str(), &dbs) == 0) fo->dbIno = dbs.st_ino;
-  int64_t appId = Scalar(fo->db, "PRAGMA application_id", -1);
-  if (uint32_t(appId) != kApplicationId) return fail(kNotRecordManagerFile);
-  if (CutShort(fo->db, path)) return fail(kNotRecordManagerFile);
+  sqlite3_stmt* idQuery = nullptr;
+  rc = sqlite3_prepare_v2(fo->db, "PRAGMA application_id", -1, &idQuery, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(idQuery);
+  int64_t appId = rc == SQLITE_ROW ? sqlite3_column_int64(idQuery, 0) : -1;
+  sqlite3_finalize(idQuery);
+  if (rc != SQLITE_ROW) return fail(UnreadableDatabase(path, rc));
+  if (uint32_t(appId) != kApplicationId) return fail(CutBeforeItsFirstPage(path) ? kFileDamaged : kNotRecordManagerFile);
+  if (int16_t s = OpenCheck(fo->db, path)) return fail(s);
   int16_t s = PrepareFolderStatements(fo);
   if (s != kOk) {
     FinalizeFolderStatements(fo);
@@ -399,8 +404,10 @@ int16_t FolderFor(const std::string& dir, bool create, Folder** out) {
     if (!create && !HasLegacyFiles(dir)) return kFileNotFound;
     int16_t s = CreateDatabase(dir);
     if (s != kOk) return s;
-  } else if (!S_ISREG(st.st_mode) || st.st_size == 0) {
+  } else if (!S_ISREG(st.st_mode)) {
     return kNotRecordManagerFile;
+  } else if (st.st_size == 0) {
+    return kFileDamaged;  // made whole elsewhere and linked in: never empty unless cut
   }
   return Connect(dir, ds, out);
 }
@@ -443,7 +450,7 @@ int16_t CatalogLookup(Folder* fo, const std::string& name, int64_t* id, std::str
   }
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return kOk;
   int16_t s = MapSqlite(rc);
-  return s == kIoError || s == kFileLocked ? s : kNotRecordManagerFile;
+  return s == kIoError || s == kFileLocked || s == kFileDamaged ? s : kNotRecordManagerFile;
 }
 
 bool PlainFileNamed(const std::string& dir, const std::string& name) {
@@ -779,24 +786,14 @@ int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* coun
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(fo->db, "SELECT name FROM nx_files ORDER BY name", -1, &st, nullptr);
   if (rc == SQLITE_OK) rc = SQLITE_ROW;
-  int32_t used = 0, n = 0;
-  bool shortBuf = false;
-  while (rc != SQLITE_DONE && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-    const char* nm = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    int32_t len = int32_t(std::strlen(nm)) + 1;
-    if (names && used + len <= size) {
-      std::memcpy(names + used, nm, len);
-      used += len;
-    } else {
-      shortBuf = true;
-    }
-    ++n;
-  }
+  NameList list{names, size};
+  while (rc != SQLITE_DONE && (rc = sqlite3_step(st)) == SQLITE_ROW)
+    list.Add(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
   s = rc == SQLITE_DONE ? kOk : MapSqlite(rc);
   sqlite3_finalize(st);
-  if (count) *count = n;
+  if (count) *count = list.count;
   ReleaseFolderIfIdle(fo);
-  if (s == kOk && shortBuf) s = kDataBufferLength;
+  if (s == kOk && list.shortBuf) s = kDataBufferLength;
   return s;
 }
 

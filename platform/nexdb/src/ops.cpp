@@ -1041,39 +1041,59 @@ int16_t NxTempIndexDrop(int16_t handle) {
 
 // ---- whole-file check --------------------------------------------------------
 
+namespace {
+
+// A connection of its own for a check: it never disturbs the process's
+// handles, and opens a database that the folder's connection refuses.
+sqlite3* CheckConnection(const std::string& dbPath) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  return db;
+}
+
+// The database's header: ours, and as long as it says. 30 for a database
+// of another program; kFileDamaged when it cannot be read as one or is cut.
+int16_t HeaderCheck(sqlite3* db, const std::string& dbPath) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &st, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(st);
+  int64_t appId = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW) return UnreadableDatabase(dbPath, rc);
+  if (uint32_t(appId) != kApplicationId) return CutBeforeItsFirstPage(dbPath) ? kFileDamaged : kNotRecordManagerFile;
+  return CutShort(db, dbPath) ? kFileDamaged : kOk;
+}
+
+std::string DatabaseOf(const std::string& dir) { return (dir == "/" ? "" : dir) + "/" + kFolderDatabase; }
+
+}  // namespace
+
 int16_t NxVerify(const char* path) {
   if (path == nullptr || *path == 0) return kInvalidFileName;
   std::string dir, name;
   if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
-  std::string dbPath = (dir == "/" ? "" : dir) + "/" + kFolderDatabase;
+  std::string dbPath = DatabaseOf(dir);
   struct stat sb;
   if (stat(dbPath.c_str(), &sb) != 0) return PlainFileNamed(dir, name) ? kNotRecordManagerFile : kFileNotFound;
-  if (!S_ISREG(sb.st_mode) || sb.st_size == 0) return kNotRecordManagerFile;
-  // A connection of its own: the check never disturbs the process's handles.
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(db);
-    return kNotRecordManagerFile;
-  }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  if (!S_ISREG(sb.st_mode)) return kNotRecordManagerFile;
+  if (sb.st_size == 0) return kFileDamaged;
+  sqlite3* db = CheckConnection(dbPath);
+  if (db == nullptr) return kNotRecordManagerFile;
   Meta meta;
-  int16_t result = kOk;
-  auto scalar = [&](const std::string& sql, std::string* text, int64_t* num) -> bool {
+  auto scalar = [&](const std::string& sql, int64_t* num) -> bool {
     sqlite3_stmt* st = nullptr;
     bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
-    if (ok && text) {
-      const unsigned char* t = sqlite3_column_text(st, 0);
-      *text = t ? reinterpret_cast<const char*>(t) : "";
-    }
     if (ok && num) *num = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     return ok;
   };
-  int64_t appId = 0;
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  if (!scalar("PRAGMA application_id", nullptr, &appId) || uint32_t(appId) != kApplicationId || CutShort(db, dbPath)) {
-    result = kNotRecordManagerFile;
-  } else {
+  int16_t result = HeaderCheck(db, dbPath);
+  if (result == kOk) {
     int64_t id = 0;
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT id FROM nx_files WHERE name=?1", -1, &st, nullptr);
@@ -1084,38 +1104,68 @@ int16_t NxVerify(const char* path) {
     }
     sqlite3_finalize(st);
     std::string t = TableOf(id);
-    std::string ic;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      result = kNotRecordManagerFile;
+      result = MapSqlite(rc) == kFileDamaged ? kFileDamaged : kNotRecordManagerFile;
     } else if (id == 0) {
       result = PlainFileNamed(dir, name) ? kNotRecordManagerFile : kFileNotFound;
     } else if (LoadMeta(db, id, meta, nullptr) != kOk) {
-      result = kNotRecordManagerFile;
+      result = kFileDamaged;
     } else {
-      for (const std::string& tbl : {std::string("nx_files"), t}) {
-        if (result == kOk && (!scalar("PRAGMA integrity_check(" + tbl + ")", &ic, nullptr) || ic != "ok"))
-          result = kNotRecordManagerFile;
+      for (const char* tbl : {"nx_files", t.c_str()}) {
+        if (result == kOk) result = QuickCheck(db, tbl) == kOk ? kOk : kFileDamaged;
       }
       RegisterKeyFunction(db, &meta);
       int64_t bad = 0;
       int32_t fixed = uint16_t(meta.spec.recordLength);
       if (result == kOk &&
-          (!scalar("SELECT count(*) FROM " + t + " WHERE length(data) < " + std::to_string(fixed), nullptr, &bad) ||
-           bad))
-        result = kNotRecordManagerFile;
+          (!scalar("SELECT count(*) FROM " + t + " WHERE length(data) < " + std::to_string(fixed), &bad) || bad))
+        result = kFileDamaged;
       for (size_t i = 0; result == kOk && i < meta.keys.size(); ++i) {
         std::string c = std::to_string(meta.keys[i].col);
         if (!scalar("SELECT count(*) FROM " + t + " WHERE k" + c + " IS NOT nx_key(" + std::to_string(i) +
                         ", data) OR s" + c + " IS NULL",
-                    nullptr, &bad) ||
+                    &bad) ||
             bad)
-          result = kNotRecordManagerFile;
+          result = kFileDamaged;
       }
     }
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db);
   return result;
+}
+
+int16_t NxVerifyFolder(const char* folder, char* names, int32_t size, int32_t* count) {
+  if (count) *count = 0;
+  if (folder == nullptr || *folder == 0) return kInvalidFileName;
+  std::string dir(folder);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::string dbPath = DatabaseOf(dir);
+  struct stat sb;
+  if (stat(dbPath.c_str(), &sb) != 0) return kFileNotFound;
+  if (!S_ISREG(sb.st_mode)) return kNotRecordManagerFile;
+  if (sb.st_size == 0) return kFileDamaged;
+  sqlite3* db = CheckConnection(dbPath);
+  if (db == nullptr) return kNotRecordManagerFile;
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  int16_t result = HeaderCheck(db, dbPath);
+  if (result == kOk) result = QuickCheck(db, nullptr);
+  // Which data files the damage touches, as far as the catalog can be read.
+  NameList list{names, size};
+  if (result == kFileDamaged && QuickCheck(db, "nx_files") == kOk) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT id, name FROM nx_files ORDER BY name", -1, &st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string t = TableOf(sqlite3_column_int64(st, 0));
+        if (QuickCheck(db, t.c_str()) != kOk) list.Add(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db);
+  if (count) *count = list.count;
+  return result == kFileDamaged && list.shortBuf ? kDataBufferLength : result;
 }
 
 // ---- record object -------------------------------------------------------------

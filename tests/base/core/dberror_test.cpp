@@ -87,6 +87,7 @@ TEST_F(Causes, EachCauseGivesItsStatusTheFileAndItsText) {
   for (int i = 0; i < 6; ++i) wide += "/" + std::string(200, 'w');
   const std::string noBase = dir_ + "/nobase";
   const std::string badBase = dir_ + "/badbase";
+  const std::string cut = dir_ + "/cut";
   fs::create_directory(noBase);
   fs::create_directory(badBase);
   corefiles::TouchPlain(badBase + "/WZORIDX.DB");  // not a data file at all
@@ -141,6 +142,17 @@ TEST_F(Causes, EachCauseGivesItsStatusTheFileAndItsText) {
          CompanyFilesCreate(nullptr);
        },
        nx::kNotRecordManagerFile, badBase + "/WZORIDX.DB", -100, "not a data file of this system"},
+      {"damaged company database",
+       [&] {
+         // The company's database file copied alone and cut short.
+         const std::string db = company_ + "/" + nx::kFolderDatabase;
+         fs::create_directory(cut);
+         fs::copy_file(db, cut + "/" + nx::kFolderDatabase);
+         if (truncate((cut + "/" + nx::kFolderDatabase).c_str(), fs::file_size(db) / 2) != 0) return;
+         PathsSet(corefiles::ProgDir().c_str(), cut.c_str(), nullptr);
+         OpenPreferences();
+       },
+       nx::kFileDamaged, cut + "/ZORGNRL.DB", -100, "The company's data is damaged"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cause);

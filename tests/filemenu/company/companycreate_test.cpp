@@ -20,6 +20,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/files.h"
 #include "panelkit/util.h"
+#include "peer.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
@@ -217,6 +218,37 @@ TEST_F(CreateCompany, AFolderHoldingPartOfACompanyIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(after, before) << "not written over";
     EXPECT_NE(NxExists((folder + "/ZORCUST.DB").c_str()), 0) << "nothing added";
   }
+}
+
+// A creation killed at any commit leaves a folder that never opens as a
+// company; the next creation in it takes away what the killed one made, and
+// the one that is not killed makes a complete company there. Each attempt
+// runs where the one before was killed.
+TEST_F(CreateCompany, ACreationKilledHalfwayNeverLeavesACompanyAndCreatingAgainWorks) {
+  const std::string folder = dir_ + "/killed";
+  fs::create_directories(folder);
+  corefiles::TouchPlain(folder + "/NOTES.TXT");  // the user's own, kept throughout
+  int killedAt = 0;
+  // Killed at its first commit, then its second, and so on, until one runs
+  // past its last commit.
+  for (int nth = 1; nth < 1000; ++nth) {
+    SCOPED_TRACE(nth);
+    Peer creation([&](Peer&) {
+      ScreenRecorder quiet;
+      NxFaultSet(nullptr, nx::kFaultCommit, nth, nx::kFaultKill);
+      return ZORCreateCompany(1, 'I', 1, "K", folder.c_str(), 0, 0, 0) == 1 ? 0 : 1;
+    });
+    const int code = creation.Join();
+    const bool done = code == 0;
+    if (!done) killedAt = nth;
+    EXPECT_EQ(CompanyVersionDetect(folder.c_str(), nullptr) == kVersionNewest, done) << "exit " << code;
+    EXPECT_EQ(PkFileExists((folder + "/" + kCreationMarkFile).c_str()) == 0, !done);
+    EXPECT_EQ(PkFileExists((folder + "/NOTES.TXT").c_str()), 0);
+    if (done) break;
+  }
+  EXPECT_GT(killedAt, 10) << "the creation's commits are many";
+  EXPECT_EQ(CompanyVersionDetect(folder.c_str(), nullptr), kVersionNewest);
+  EXPECT_EQ(Trimmed(Pref<CompanyRec>(folder).address.name), "K");
 }
 
 TEST_F(CreateCompany, AFileOfTheFolderNamedLikeTheEquityWorkFileIsKept) {

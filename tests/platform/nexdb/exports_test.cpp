@@ -24,7 +24,7 @@ const std::set<std::string> kInterface = {
     "NxRecordOpen",   "NxRecordRead",    "NxRename",         "NxRetryWait",         "NxSetDefaults",
     "NxSetPathBlock", "NxStat",          "NxSupIndexCreate", "NxSupIndexDrop",      "NxTempIndexCreate",
     "NxTempIndexDrop", "NxUnlock",
-    "NxVerify",       "NxVersion",       "NxWrite",
+    "NxVerify", "NxVerifyFolder",       "NxVersion",       "NxWrite",
 };
 
 std::string Library() {

@@ -221,10 +221,9 @@ class BadDatabase : public BadFiles {
 TEST_F(BadDatabase, CutShortOrForeignGivesAStatus) {
   // The image as taken opens: the cuts below are what fails.
   EXPECT_EQ(Try(whole), std::make_pair(kOk, kOk));
-  for (size_t cut : {size_t(50), size_t(100), size_t(4096), whole.size() / 2, whole.size() - 1}) {
-    auto [opened, verified] = Try(whole.substr(0, cut));
-    EXPECT_EQ(opened, kNotRecordManagerFile) << "cut at " << cut;
-    EXPECT_NE(verified, kOk) << "cut at " << cut;
+  // Cut anywhere, even to nothing, it is damaged, never "not ours".
+  for (size_t cut : {size_t(0), size_t(50), size_t(100), size_t(4096), whole.size() / 2, whole.size() - 1}) {
+    EXPECT_EQ(Try(whole.substr(0, cut)), std::make_pair(kFileDamaged, kFileDamaged)) << "cut at " << cut;
   }
   EXPECT_EQ(Try("not a database\n").first, kNotRecordManagerFile);
   // Somebody else's SQLite database under the folder database's name.
@@ -246,17 +245,67 @@ TEST_F(BadDatabase, DamagedPageIsCaughtByTheCheck) {
   auto fresh = std::make_unique<nxtest::TempDir>();
   nxtest::WriteBytes(fresh->Database(), damaged);
   std::string p = fresh->File("GOOD.DB");
-  EXPECT_NE(NxVerify(p.c_str()), kOk);
+  EXPECT_EQ(NxVerify(p.c_str()), kFileDamaged);
+  // A database this small is checked whole before anything of it is used.
   int16_t h = 0;
-  if (NxOpen(&h, p.c_str(), kModeNormal) == kOk) {
-    // Reads end with a status, not a crash.
-    Rec r(64);
-    uint8_t k[16];
-    int16_t st = NxRead(kOpGetFirst, h, k, r.data(), 0);
-    for (int n = 0; st == kOk && n < 5000; ++n) st = NxRead(kOpGetNext, h, k, r.data(), 0);
-    EXPECT_NE(st, kOk);
-    NxClose(h);
+  EXPECT_EQ(NxOpen(&h, p.c_str(), kModeNormal), kFileDamaged);
+  EXPECT_EQ(h, 0);
+  folders.push_back(std::move(fresh));
+}
+
+// A database too large to be checked whole at open: damage in one data
+// file's pages is met by the read that reaches it, as damage, while the
+// folder's other files stay usable; the folder check names that file.
+TEST_F(BadDatabase, ALargeDatabaseReportsDamageWhereAReadMeetsIt) {
+  std::string big = dir.File("BIG.DB");
+  Layout l;
+  l.recordLength = 4000;
+  l.pageSize = 4096;
+  l.Key({Seg(1, 8)});
+  ASSERT_EQ(l.Create(big), kOk);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, big.c_str(), kModeNormal), kOk);
+  ASSERT_EQ(NxBegin(), kOk);
+  Rec r(4000);
+  for (int i = 0; i < 9000; ++i) {
+    r.Str(0, std::to_string(100000 + i), 8);
+    ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk);
   }
+  ASSERT_EQ(NxEnd(), kOk);
+  ASSERT_EQ(NxClose(h), kOk);
+  std::string image = nxtest::DatabaseImage(dir);
+  ASSERT_GT(image.size(), size_t(33) << 20);
+  int64_t page = 0, pageSize = 0;
+  {
+    nxtest::RawDb db(dir.Database());
+    const std::string table = db.RecordTable("BIG.DB");
+    page = db.Int("SELECT pageno FROM dbstat WHERE name = '" + table + "' AND pagetype = 'leaf' LIMIT 1 OFFSET 200");
+    pageSize = db.Int("PRAGMA page_size");
+  }
+  ASSERT_GT(page, 1);
+  image.replace(size_t((page - 1) * pageSize), size_t(pageSize), size_t(pageSize), char(0xA5));
+
+  auto fresh = std::make_unique<nxtest::TempDir>();
+  nxtest::WriteBytes(fresh->Database(), image);
+  ASSERT_EQ(NxOpen(&h, fresh->File("BIG.DB").c_str(), kModeNormal), kOk);
+  uint8_t k[16];
+  int16_t st = NxRead(kOpGetFirst, h, k, r.data(), 0);
+  for (int n = 0; st == kOk && n < 9000; ++n) st = NxRead(kOpGetNext, h, k, r.data(), 0);
+  EXPECT_EQ(st, kFileDamaged);
+  NxClose(h);
+  EXPECT_EQ(OpenStatus(fresh->File("GOOD.DB")), kOk);
+
+  char names[256] = {};
+  int32_t count = -1;
+  EXPECT_EQ(NxVerifyFolder(fresh->Path().c_str(), names, sizeof names, &count), kFileDamaged);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(names, "BIG.DB");
+  EXPECT_EQ(NxVerifyFolder(dir.Path().c_str(), names, sizeof names, &count), kOk);
+  EXPECT_EQ(count, 0);
+  // Cut short, the catalog itself may be lost: the database is named alone.
+  nxtest::WriteBytes(fresh->Database(), image.substr(0, 2048));
+  EXPECT_EQ(NxVerifyFolder(fresh->Path().c_str(), names, sizeof names, &count), kFileDamaged);
+  EXPECT_EQ(count, 0);
   folders.push_back(std::move(fresh));
 }
 
@@ -276,7 +325,7 @@ TEST_F(BadFiles, VerifyFindsAKeyThatNoLongerMatchesItsRecord) {
     ASSERT_EQ(db.Exec("UPDATE " + table + " SET data = zeroblob(64) WHERE pos = 7"), SQLITE_OK);
     ASSERT_EQ(sqlite3_changes(db.Get()), 1);
   }
-  EXPECT_EQ(NxVerify(good.c_str()), kNotRecordManagerFile);
+  EXPECT_EQ(NxVerify(good.c_str()), kFileDamaged);
   EXPECT_EQ(NxVerify(other.c_str()), kOk);
   EXPECT_EQ(NxVerify(dir.File("NONE.DB").c_str()), kFileNotFound);
 }

@@ -121,7 +121,8 @@ static_assert(sizeof(NxKeySpec) == 16);
 }  // namespace nx
 
 // Open a file. mode is one of the open modes; reserved is 0. A file that is
-// missing gives 12; a file that is not ours (foreign, empty, truncated) 30.
+// missing gives 12; a file that is not ours (foreign, empty) 30; a folder
+// database that is cut short or whose pages fail its check kFileDamaged.
 NEXDB_EXPORT int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved = 0);
 NEXDB_EXPORT int16_t NxClose(int16_t handle);
 
@@ -235,8 +236,18 @@ NEXDB_EXPORT int16_t NxInWriteTransaction();
 // transaction (see above).
 NEXDB_EXPORT int16_t NxFolderScratch(const char* folder);
 
-// Whole-file check: 0 when the file and every key agree, else a status.
+// Whole-file check: 0 when the file and every key agree, else a status
+// (kFileDamaged when its pages or keys fail the check).
 NEXDB_EXPORT int16_t NxVerify(const char* path);
+
+// Whole check of a folder's database, also when it is too damaged to open:
+// 0 when sound; kFileDamaged when it is not, with the data files the damage
+// touches in names (each NUL-terminated, *count of them; none when even the
+// catalog cannot be read; 22 when size is short). 12 when the folder has no
+// database, 30 when it is another program's. Opening checks a database only
+// as far as stays quick on a large one (a small one whole): this checks
+// every page.
+NEXDB_EXPORT int16_t NxVerifyFolder(const char* folder, char* names, int32_t size, int32_t* count);
 
 // ---- Data files as a whole ----------------------------------------------
 // Each works on the folder's database, never on the folder's plain files.

@@ -26,7 +26,7 @@ inline constexpr int16_t kNumberOfKeys = 26;
 inline constexpr int16_t kInvalidKeyPosition = 27;
 inline constexpr int16_t kInvalidRecordLength = 28;
 inline constexpr int16_t kInvalidKeyLength = 29;
-inline constexpr int16_t kNotRecordManagerFile = 30;  // foreign, empty or damaged file
+inline constexpr int16_t kNotRecordManagerFile = 30;  // foreign or empty file
 inline constexpr int16_t kTransactionActive = 37;
 inline constexpr int16_t kNoTransaction = 39;        // end or abort without begin
 inline constexpr int16_t kInvalidRecordAddress = 43;
@@ -43,6 +43,9 @@ inline constexpr int16_t kHandleTableFull = 87;
 inline constexpr int16_t kIncompatibleMode = 88;
 inline constexpr int16_t kPermissionDenied = 94;
 inline constexpr int16_t kForeignEngine = 116;
+// This system's own: the folder's database is damaged (cut short, or pages
+// that fail its check). Distinct from 30, which is a file that is not ours.
+inline constexpr int16_t kFileDamaged = 120;
 
 // Another process holds or has changed what the call needed: the same call
 // can succeed when tried again.
