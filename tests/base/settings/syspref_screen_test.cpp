@@ -185,7 +185,7 @@ TEST_F(SysPrefScreen, AChangeMadeMeanwhileIsShownNotOverwritten) {
   EXPECT_EQ(s.options[kSysOptCustomerHistory], 'N') << "nothing is written";
   bool shown = false;
   for (size_t i = 3; i < keys.Seen().size(); ++i)
-    shown |= keys.Seen()[i].find("Option 2:                   Yes") != std::string::npos;
+    shown |= keys.Seen()[i].find("Ask station at start:       Yes") != std::string::npos;
   EXPECT_TRUE(shown) << "the stored values are shown\n" << keys.All();
 }
 

@@ -1,0 +1,124 @@
+// Every screen of the resources laid out over its window: no field on
+// another field, a label or a frame; fields, labels and titles inside the
+// window; the window on the 80x25 screen.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/screenfields.h"
+#include "layoutcheck.h"
+#include "maint/account/account_screen.h"
+#include "maint/altaddress/altaddress_screen.h"
+#include "maint/cash/cashbalance_screen.h"
+#include "maint/cash/voidcheck_screen.h"
+#include "maint/changecode/changecode_screen.h"
+#include "maint/custvend/custvend_defaults.h"
+#include "maint/custvend/custvend_dialer.h"
+#include "maint/custvend/custvend_history_screen.h"
+#include "maint/custvend/custvend_screen.h"
+#include "maint/custvend/custvend_view_screen.h"
+#include "maint/fixedasset/fixedasset_screen.h"
+#include "maint/journal/journal_screen.h"
+#include "maint/msgcode/msgcode_screen.h"
+#include "maint/salesperson/salesperson_screen.h"
+#include "maint/shipvia/shipvia_screen.h"
+#include "maint/taxcode/taxcode_screen.h"
+#include "maint/terms/terms_screen.h"
+#include "maint/warehouse/warehouse_screen.h"
+#include "maint/weightunit/weightunit_screen.h"
+#include "settings/companyinfo.h"
+#include "settings/interface_screen.h"
+#include "settings/lookupsettings.h"
+#include "settings/syspref_screen.h"
+#include "settings/udfsettings.h"
+#include "settings/useraccess.h"
+
+namespace {
+
+// A screen's window (as its code opens it: top, left, bottom, right) and the
+// field table it runs with.
+struct ScreenWindow {
+  const char* layout;
+  int top, left, bottom, right;
+  std::function<const FieldBindings&()> table;
+  int frame = kPkFrameDouble;
+};
+
+// The dial screen runs the number and the dialing preferences as one form.
+const FieldBindings& DialerScreenTable() {
+  static const FieldBindings table = [] {
+    FieldBindings t = DialerFieldTable();
+    t.insert(t.end(), DialerPrefsFieldTable().begin(), DialerPrefsFieldTable().end());
+    return t;
+  }();
+  return table;
+}
+
+const std::vector<ScreenWindow>& Screens() {
+  static const std::vector<ScreenWindow> screens = {
+      {"RSEditAccount", 3, 5, 17, 75, AccountFieldTable},
+      {"RSEditAcctBal", 5, 20, 11, 60, AcctBalanceFieldTable},
+      {"RSEditCustomer", 1, 1, 23, 78, CustomerFieldTable},
+      {"RSEditVendor", 1, 1, 22, 78, VendorFieldTable},
+      {"RSCustomerDefaults", 6, 1, 17, 78, []() -> const FieldBindings& { return CustVendDefaultsFieldTable(true); }},
+      {"RSVendorDefaults", 6, 1, 17, 78, []() -> const FieldBindings& { return CustVendDefaultsFieldTable(false); }},
+      {"RSEditCustHist", 11, 1, 21, 79, []() -> const FieldBindings& { return CustVendHistoryFieldTable(true); },
+       kPkFrameSingle},
+      {"RSEditVendHist", 11, 1, 19, 79, []() -> const FieldBindings& { return CustVendHistoryFieldTable(false); },
+       kPkFrameSingle},
+      {"RSViewCustHistory", 6, 1, 18, 77, CustViewFieldTable, kPkFrameSingle},
+      {"RSEditDialer", 5, 6, 14, 72, DialerScreenTable},
+      {"RSEditAlternative", 6, 1, 14, 78, AltAddressFieldTable, kPkFrameSingle},
+      {"RSEditFixedAssets", 3, 1, 20, 77, FixedAssetFieldTable},
+      {"RSEditSalesPerson", 3, 10, 11, 69, SalesPersonFieldTable},
+      {"RSEditWarehouses", 5, 4, 18, 77, WarehouseFieldTable},
+      {"RSEditWeight", 3, 10, 12, 69, WeightUnitFieldTable},
+      {"RSEditJournalCodes", 10, 25, 13, 55, JournalFieldTable},
+      {"RSEditMsgCode", 3, 12, 10, 68, MsgCodeFieldTable},
+      {"RSEditShipVia", 3, 12, 10, 68, ShipViaFieldTable},
+      {"RSEditTaxCode", 3, 15, 20, 66, TaxCodeFieldTable},
+      {"RSEditTermsCode", 3, 15, 13, 64, TermsFieldTable},
+      {"RSSearchReplaceCode", 4, 7, 15, 72, ChangeCodeCustVendFieldTable},
+      {"RSVoidCheck", 4, 2, 21, 77, VoidCheckFieldTable},
+      {"RSCashOnLineBalance", 4, 14, 23, 79, CashBalanceFieldTable},
+      {"RSEditCompanyId", 1, 1, 24, 78, CompanyInfoFieldTable},
+      {"RSEditSystemLook", 2, 2, 16, 78, LookupSettingsFieldTable},
+      {"RSEditInterface", 5, 3, 14, 77, InterfaceFieldTable},
+      {"RSUDFSettings", 1, 1, 20, 70, UDFSettingsFieldTable},
+      {"RSEDITSYSTEMPREF", 1, 3, 23, 77, SysPrefFieldTable},
+      {"RSEditUserAccess", 3, 9, 10, 71, UserAccessFieldTable},
+  };
+  return screens;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Lines(const std::vector<std::string>& v) {
+  std::string out;
+  for (const auto& s : v) out += s + "\n";
+  return out;
+}
+
+TEST(ScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  std::vector<std::string> offences;
+  for (const ScreenWindow& s : Screens()) {
+    auto it = res.layouts.find(Upper(s.layout));
+    ASSERT_NE(it, res.layouts.end()) << s.layout << " is not in the resources";
+    const LayoutWindow window{s.bottom - s.top + 1, s.right - s.left + 1, s.frame != kPkFrameNone};
+    for (const std::string& o : LayoutOffences(s.layout, it->second, window, FieldTableOf(s.table())))
+      offences.push_back(o);
+    if (s.top < 0 || s.left < 0 || s.bottom >= kPkScreenRows || s.right >= kPkScreenColumns)
+      offences.push_back(std::string(s.layout) + " window: not on the 80x25 screen");
+  }
+  EXPECT_TRUE(offences.empty()) << Lines(offences);
+}
+
+}  // namespace
