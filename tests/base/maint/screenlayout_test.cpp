@@ -20,6 +20,7 @@
 #include "maint/custvend/custvend_dialer.h"
 #include "maint/custvend/custvend_history_screen.h"
 #include "maint/custvend/custvend_screen.h"
+#include "maint/custvend/custvend_udf_screen.h"
 #include "maint/custvend/custvend_view_screen.h"
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/journal/journal_screen.h"
@@ -71,6 +72,8 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSEditVendHist", 11, 1, 19, 79, []() -> const FieldBindings& { return CustVendHistoryFieldTable(false); },
        kPkFrameSingle},
       {"RSViewCustHistory", 6, 1, 18, 77, CustViewFieldTable, kPkFrameSingle},
+      {"RSEditCustUDF", 4, 1, 19, 78, []() -> const FieldBindings& { return CustVendUdfFieldTable(true); }},
+      {"RSEditCustUDF", 4, 1, 19, 78, []() -> const FieldBindings& { return CustVendUdfFieldTable(false); }},
       {"RSEditDialer", 5, 6, 14, 72, DialerScreenTable},
       {"RSEditAlternative", 6, 1, 14, 78, AltAddressFieldTable, kPkFrameSingle},
       {"RSEditFixedAssets", 3, 1, 20, 77, FixedAssetFieldTable},
