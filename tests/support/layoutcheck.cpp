@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,7 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 std::vector<std::string> Choices(const char* choices) {
   std::vector<std::string> out;
-  if (!choices || choices[0] != '\x01') return out;
+  if (!choices || !choices[0] || static_cast<unsigned char>(choices[0]) >= 32) return out;
   std::stringstream ss(choices + 1);
   std::string c;
   while (std::getline(ss, c, ',')) out.push_back(c);
@@ -130,5 +131,24 @@ std::vector<std::string> LayoutOffences(const std::string& screen, const PkLayou
   for (size_t i = 0; i < labels.size(); ++i)
     for (size_t j = i + 1; j < labels.size(); ++j)
       if (Overlap(labels[i], labels[j])) report(labels[i].what, "overlaps " + labels[j].what);
+  return out;
+}
+
+std::vector<std::string> ScreenOffences(const PkScreenResources& res, const char* layout, int top, int left,
+                                        int bottom, int right, int frame, const std::vector<FieldTableEntry>& fields) {
+  std::string name = layout;
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto it = res.layouts.find(name);
+  if (it == res.layouts.end()) return {std::string(layout) + " is not in the resources"};
+  const LayoutWindow window{bottom - top + 1, right - left + 1, frame != kPkFrameNone};
+  std::vector<std::string> out = LayoutOffences(layout, it->second, window, fields);
+  if (top < 0 || left < 0 || bottom >= kPkScreenRows || right >= kPkScreenColumns)
+    out.push_back(std::string(layout) + " window: not on the 80x25 screen");
+  return out;
+}
+
+std::string OffenceLines(const std::vector<std::string>& offences) {
+  std::string out;
+  for (const std::string& o : offences) out += o + "\n";
   return out;
 }

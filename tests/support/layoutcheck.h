@@ -23,3 +23,10 @@ std::vector<FieldTableEntry> SourceFieldTable(const PkScreenResources& res, int 
 // layout is sound. fields ends at its first number 0 or its size.
 std::vector<std::string> LayoutOffences(const std::string& screen, const PkLayout& layout, const LayoutWindow& window,
                                         const std::vector<FieldTableEntry>& fields);
+// The same for the layout named, in the window a screen opens (top, left,
+// bottom, right on the screen), which must lie on the 80x25 screen; a
+// layout missing from the resources is an offence.
+std::vector<std::string> ScreenOffences(const PkScreenResources& res, const char* layout, int top, int left,
+                                        int bottom, int right, int frame, const std::vector<FieldTableEntry>& fields);
+// The offences one to a line, for a failure message.
+std::string OffenceLines(const std::vector<std::string>& offences);

@@ -3,7 +3,6 @@
 // window; the window on the 80x25 screen.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <set>
 #include <string>
@@ -98,30 +97,14 @@ const std::vector<ScreenWindow>& Screens() {
   return screens;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Lines(const std::vector<std::string>& v) {
-  std::string out;
-  for (const auto& s : v) out += s + "\n";
-  return out;
-}
-
 TEST(ScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
   const PkScreenResources res = SourceScreens();
   std::vector<std::string> offences;
-  for (const ScreenWindow& s : Screens()) {
-    auto it = res.layouts.find(Upper(s.layout));
-    ASSERT_NE(it, res.layouts.end()) << s.layout << " is not in the resources";
-    const LayoutWindow window{s.bottom - s.top + 1, s.right - s.left + 1, s.frame != kPkFrameNone};
-    for (const std::string& o : LayoutOffences(s.layout, it->second, window, FieldTableOf(s.table())))
+  for (const ScreenWindow& s : Screens())
+    for (const std::string& o :
+         ScreenOffences(res, s.layout, s.top, s.left, s.bottom, s.right, s.frame, FieldTableOf(s.table())))
       offences.push_back(o);
-    if (s.top < 0 || s.left < 0 || s.bottom >= kPkScreenRows || s.right >= kPkScreenColumns)
-      offences.push_back(std::string(s.layout) + " window: not on the 80x25 screen");
-  }
-  EXPECT_TRUE(offences.empty()) << Lines(offences);
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }
 
 }  // namespace
