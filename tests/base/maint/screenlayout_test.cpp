@@ -3,6 +3,7 @@
 // window; the window on the 80x25 screen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -58,10 +59,20 @@ const FieldBindings& DialerScreenTable() {
   return table;
 }
 
+const FieldBindings& NoFields() {
+  static const FieldBindings none;
+  return none;
+}
+
 const std::vector<ScreenWindow>& Screens() {
   static const std::vector<ScreenWindow> screens = {
       {"RSEditAccount", 3, 5, 17, 75, AccountFieldTable},
       {"RSEditAcctBal", 5, 20, 11, 60, AcctBalanceFieldTable},
+      {"RSEditAcctBank", 5, 20, 12, 65, AcctBankFieldTable},
+      {"RSEditAcctHist", 2, 0, 21, 79, AcctHistoryFieldTable},
+      {"RSEditSTaxHistory", 2, 1, 20, 78, TaxHistoryFieldTable},
+      {"RSEditPTaxHistory", 2, 1, 20, 78, TaxHistoryFieldTable},
+      {"RSEditSPHistory", 2, 1, 21, 78, NoFields},
       {"RSEditCustomer", 1, 1, 23, 78, CustomerFieldTable},
       {"RSEditVendor", 1, 1, 22, 78, VendorFieldTable},
       {"RSCustomerDefaults", 6, 1, 17, 78, []() -> const FieldBindings& { return CustVendDefaultsFieldTable(true); }},
@@ -104,6 +115,34 @@ TEST(ScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
     for (const std::string& o :
          ScreenOffences(res, s.layout, s.top, s.left, s.bottom, s.right, s.frame, FieldTableOf(s.table())))
       offences.push_back(o);
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+// Screens whose windows and tables are checked by the tests of their own
+// libraries (tests/filemenu, tests/trans).
+const char* const kCheckedElsewhere[] = {"RSFileCreate", "RSNewUserCID", "RSASKSTATIONID", "RSGLTran"};
+
+// The other screens (message boxes, prompts whose tables are their screens'
+// own) at least lie on the 80x25 screen: labels and field places inside it
+// and no label on another.
+TEST(ScreenLayout, EveryOtherScreenLiesOnTheScreen) {
+  const PkScreenResources res = SourceScreens();
+  std::set<std::string> checked;
+  for (const ScreenWindow& s : Screens()) checked.insert(s.layout);
+  for (const char* name : kCheckedElsewhere) checked.insert(name);
+  std::vector<std::string> offences;
+  for (const auto& [upper, layout] : res.layouts) {
+    if (checked.count(layout.name)) continue;
+    std::vector<FieldTableEntry> places;
+    for (const PkLayoutField& f : layout.fields) {
+      FieldTableEntry e{};
+      e.number = static_cast<uint8_t>(f.number);
+      std::snprintf(e.format, sizeof e.format, "%%-1s");
+      places.push_back(e);
+    }
+    for (const std::string& o : LayoutOffences(layout.name, layout, {kPkScreenRows, kPkScreenColumns, false}, places))
+      offences.push_back(o);
+  }
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }
 
