@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/datafiles.h"
 #include "core/prefread.h"
@@ -36,12 +37,17 @@ int SysPrefDefault(char* record) {
   if (!record) return 0;
   TagSystemPref pref{};
   std::memcpy(pref.key, kPrefKeySystem, sizeof pref.key);
-  // The sibling programs sit beside this one on the same drive.
-  char prefix[4] = {};
-  std::strncpy(prefix, ProgramPath(), 3);
+  // The sibling programs sit beside this one: in the folder that holds the
+  // program's folder, or at the root when that path leaves them no room.
+  std::string beside = ProgramPath();
+  while (beside.size() > 1 && beside.back() == '/') beside.pop_back();
+  const size_t slash = beside.find_last_of('/');
+  beside = slash == std::string::npos ? std::string() : beside.substr(0, slash + 1);
   for (int k = 0; k < 5; ++k) {
     if (!kDefaultLinkFolders[k]) continue;
-    std::snprintf(pref.linkedFolders[k], sizeof pref.linkedFolders[k], "%s%s", prefix, kDefaultLinkFolders[k]);
+    std::string folder = beside + kDefaultLinkFolders[k];
+    if (folder.size() >= sizeof pref.linkedFolders[k]) folder = std::string("/") + kDefaultLinkFolders[k];
+    std::snprintf(pref.linkedFolders[k], sizeof pref.linkedFolders[k], "%s", folder.c_str());
   }
   std::memcpy(pref.options, kDefaultOptions, sizeof pref.options);
   for (int j = 0; j < kSysJournalGroups; ++j)

@@ -36,6 +36,7 @@ constexpr int kFieldName = 1;
 constexpr int kFieldFederalId = 11;
 constexpr int kFieldPrintLogo = 12;
 constexpr int kFieldLogo = 13;
+constexpr char kLogoFormat[] = "%-54s";
 constexpr int kFieldCount = 14;
 constexpr int kFieldPeriodName = 15;     // + row
 constexpr int kFieldThisDates = 28;      // + 2 row: start, end
@@ -161,7 +162,12 @@ int32_t CompanyScreenInit(TagForm* form) {
   PeriodsToScreen(s);
   PeriodFieldsProtect(s, true, true);
   ShowFields(s->fields, CompanyInfoFieldTable(), &company);
-  PkFieldSet(s->fields, kFieldLogo, FieldTextOf(company.logoFile, sizeof company.logoFile).c_str());
+  // The file is kept by its name: a path too long for the field shows the
+  // name alone, which a save keeps the same.
+  std::string logo = FieldTextOf(company.logoFile, sizeof company.logoFile);
+  const size_t cut = logo.find_last_of("/\\:");
+  if (static_cast<int>(logo.size()) > PkFormatWidth(kLogoFormat) && cut != std::string::npos) logo = logo.substr(cut + 1);
+  PkFieldSet(s->fields, kFieldLogo, logo.c_str());
   // The run-time reports no event when the form is first shown: the
   // balance test runs here so that a company without amounts can edit its
   // periods at once.
@@ -460,7 +466,7 @@ FieldBindings CompanyBindings() {
       Field(FieldBind(kFieldPrintLogo, FieldKind::kYesNo, FIELD_AT(CompanyRec, printLogo), "%-3sm", 1278))
           .Choices("\x01Yes,No"),
       // Kept as name and extension: the save takes the folder off.
-      Field(FieldUnbound(kFieldLogo, "%-259s", 1278)),
+      Field(FieldUnbound(kFieldLogo, kLogoFormat, 1278)),
       Field(FieldUnbound(kFieldCount, "%2u", 138)).OnExit(PeriodCountExit),
   };
   for (int i = 0; i < kRows; ++i) t.push_back(Field(FieldUnbound(kFieldPeriodName + i, "%-6s", 138)));

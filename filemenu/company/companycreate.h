@@ -3,6 +3,7 @@
 // company files, the templates of the base folder unpacked or copied into
 // them, the settings and the form files.
 #pragma once
+#include "core/screenfields.h"
 #include <cstdint>
 
 #include "export.h"
@@ -60,3 +61,6 @@ ZOR1_API int FormatFilesCopy(int16_t handle, const char* folder);
 ZOR1_API int PackvaultUnzip(const char* zipPath, const char* targetPath, int flags, intptr_t window, int reserved);
 // True, after message 351, when folder is the program folder.
 ZOR1_API bool IsProgramFolder(const char* folder);
+
+// The fields of Create New Company (tests check the layout with them).
+const FieldBindings& FileCreateFieldTable();

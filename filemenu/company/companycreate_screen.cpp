@@ -56,11 +56,8 @@ constexpr const char* kTypeChoices =
     "Retail Company,Sales and Services Company,Custom (Blank)";
 constexpr const char* kFormChoices = "\x01Sole Proprietorship,Corporation,Partnership";
 constexpr const char* kKindChoices = "\x03None,Customer,Inventory";
-constexpr const char* kFolderPromptText =
-    "Select the path were the company files are located if company exist, or were you want the new "
-    "datafiles to be created.";
+constexpr const char* kFolderPromptText = "Choose the folder of an existing company, or where the new one goes.";
 
-const FieldBindings& FileCreateFieldTable();
 
 struct FileCreateForm : PkFormController {
   TagForm form{};
@@ -224,7 +221,7 @@ int32_t FileCreateAccept(TagForm* form) {
 FieldBindings FileCreateBindings() {
   return {
       FieldUnbound(kFieldName, "%-18s", 716),
-      FieldUnbound(kFieldFolder, "%-143s", 717).OnExit(&FileCreateFolderCheck),
+      FieldUnbound(kFieldFolder, "%-57s", 717).OnExit(&FileCreateFolderCheck),
       FieldUnbound(kFieldWizard, "%-10sm", 455).Choices(kWizardChoices),
       FieldUnbound(kFieldType, "%-30sm", 16).Choices(kTypeChoices).OnExit(&CompanyTypeChanged),
       FieldUnbound(kFieldForm, "%-20sm", 17).Choices(kFormChoices),
@@ -234,12 +231,12 @@ FieldBindings FileCreateBindings() {
   };
 }
 
+}  // namespace
+
 const FieldBindings& FileCreateFieldTable() {
   static const FieldBindings table = FileCreateBindings();
   return table;
 }
-
-}  // namespace
 
 int FileCreateScreen(int16_t listHandle, int firstRun, char* name, char* folder) {
   CompanyCreateChoicesSet(1, 1);
@@ -259,7 +256,7 @@ int FileCreateScreen(int16_t listHandle, int firstRun, char* name, char* folder)
   s.offered = s.program + (firstRun ? "/ZORFILES" : "/");
   ScreenColorsGet(form.window.colors, kColorsSubEntry);
   std::snprintf(form.window.resource, sizeof form.window.resource, "RSFileCreate");
-  if (PkWindowOpen(&form.window, 5, 4, 18, 76, kPkFrameSingle, 1, 32, nullptr) != 0) {
+  if (PkWindowOpen(&form.window, 5, 0, 18, 79, kPkFrameSingle, 1, 32, nullptr) != 0) {
     PkSessionEnd(&form);
     return 0;
   }

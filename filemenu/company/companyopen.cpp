@@ -160,7 +160,6 @@ int CompanyListTake(TagLookUp* lookup, const char* name, const char* folder) {
 constexpr int kFieldChoice = 1;
 constexpr const char* kChoices = "\x01Open the sample company data,Add new company data";
 
-const FieldBindings& NewUserFieldTable();
 
 struct NewUserForm : PkFormController {
   TagForm form{};
@@ -195,12 +194,13 @@ int32_t HelpQuickTour(TagForm*) {
 }
 
 // One choice field as wide as its choices together.
+
+}  // namespace
+
 const FieldBindings& NewUserFieldTable() {
   static const FieldBindings table = {FieldUnbound(kFieldChoice, "%-50sm").Choices(kChoices)};
   return table;
 }
-
-}  // namespace
 
 bool NewUserScreen(int16_t handle, CompanyRecord* record) {
   if (!record) return false;

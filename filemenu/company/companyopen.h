@@ -2,6 +2,7 @@
 // keys, the default company taken at start, the first-run screen, the version
 // check before a company is opened, and the opening for another program.
 #pragma once
+#include "core/screenfields.h"
 #include <cstdint>
 
 #include "core/statuswin.h"
@@ -50,3 +51,6 @@ ZOR1_API bool CompanyOpenedLast();
 // the outcome is in the shared state's result code.
 int StartupOpenCompany(const char* params);
 int OpenCompanyCommand(const char* params);
+
+// The fields of the first-run choice of a new user (tests check the layout with them).
+const FieldBindings& NewUserFieldTable();

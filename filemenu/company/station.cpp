@@ -154,7 +154,6 @@ int WorkFileInstall(const std::string& old, const std::string& work, const std::
 
 // ---- The station-id screen -----------------------------------------------------
 
-const FieldBindings& StationFieldTable();
 
 struct StationScreen : PkFormController {
   TagForm form{};
@@ -211,6 +210,9 @@ int32_t StationIdAccept(TagForm* form) {
 int32_t StationScreenLeave(TagForm* form) { return ScreenConfirmLeave(form); }
 
 // The id typed and the working date: neither is copied to a record as such.
+
+}  // namespace
+
 const FieldBindings& StationFieldTable() {
   static const FieldBindings table = {
       FieldUnbound(kFieldId, "%-14sC", kHelpStation),
@@ -218,8 +220,6 @@ const FieldBindings& StationFieldTable() {
   };
   return table;
 }
-
-}  // namespace
 
 int StationPrinterConvert(StationPrinter* to, const StationPrinterOld* from) {
   return ConvertStationPrinterRec(to, from);

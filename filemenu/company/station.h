@@ -3,6 +3,7 @@
 // guarantees the "DEFAULT       " station, and a session settles its station
 // from the launch data or the station-id screen.
 #pragma once
+#include "core/screenfields.h"
 #include <cstdint>
 
 #include "export.h"
@@ -42,3 +43,6 @@ ZOR1_API int AskStationId();
 ZOR1_API bool StationDateValidate(int* settled);
 // False only when a new station record could not be inserted.
 ZOR1_API bool StationValidate(int* ask, const char* launchId, int* created);
+
+// The fields of the station-id screen (tests check the layout with them).
+const FieldBindings& StationFieldTable();

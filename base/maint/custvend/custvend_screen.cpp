@@ -20,6 +20,7 @@
 #include "lookups/flymaster.h"
 #include "lookups/flyrestricted.h"
 #include "maint/account/account_screen.h"
+#include "maint/custvend/custvend_udf_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
@@ -318,6 +319,9 @@ void CustVendScreen::MoreKeys() {
   PkKeyBind(keys, kPkKeyF3, &CustVendNotesKey);
   PkKeyBind(keys, kPkKeyF9, &CustVendDialKey);
   PkKeyBind(keys, kPkKeyShiftF8, &CustVendMailMergeKey);
+  // The user-defined fields have no room on the form: a window of their own.
+  PkKeyAdd(keys, KeyEntry(kPkKeyPgDn, "PgDn", "User-Defined Fields", "User Fields", kPkKeyF2));
+  PkKeyBind(keys, kPkKeyPgDn, &CustVendUdfKey);
   // The caller's one record has no balances, addresses or 1099 totals to open.
   if (caller) {
     PkKeyUnbind(keys, kPkKeyF7);

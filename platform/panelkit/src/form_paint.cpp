@@ -37,7 +37,9 @@ void PaintForm(PkFormState* st) {
           if ((pass == 0) != f.Hidden()) continue;
           int r = baseRow + f.row, c = baseCol + f.col;
           if (f.Hidden()) {
-            WinText(w, r, c, col[kPkColorText], "", f.pic.width);
+            // A field with no place of its own (0,0) was never shown: blanking
+            // it would cut into the frame and its title.
+            if (f.row || f.col) WinText(w, r, c, col[kPkColorText], "", f.pic.width);
             continue;
           }
           bool isCur = st->running && currentRow && st->curSec == si && st->curField == static_cast<int>(i);

@@ -28,18 +28,22 @@ TEST_F(SystemPrefs, TheDefaultRecord) {
   ASSERT_EQ(PathsSet("/opt/zor", dir_.c_str(), nullptr), 0);
   TagSystemPref p = Defaults();
   EXPECT_EQ(std::memcmp(p.key, kPrefKeySystem, 16), 0);
-  EXPECT_STREQ(p.linkedFolders[0], "/opKYPWIN");
-  EXPECT_STREQ(p.linkedFolders[1], "/opKYPOSWIN");
-  EXPECT_STREQ(p.linkedFolders[2], "/opKYOEWIN");
+  // The linked programs' folders sit beside the program's folder.
+  EXPECT_STREQ(p.linkedFolders[0], "/opt/KYPWIN");
+  EXPECT_STREQ(p.linkedFolders[1], "/opt/KYPOSWIN");
+  EXPECT_STREQ(p.linkedFolders[2], "/opt/KYOEWIN");
   EXPECT_STREQ(p.linkedFolders[3], "");
-  EXPECT_STREQ(p.linkedFolders[4], "/opKYJC");
+  EXPECT_STREQ(p.linkedFolders[4], "/opt/KYJC");
   const char options[] = "NNYYNNTIAYYYNN\0YNCNNNKNNNYNN";
   EXPECT_EQ(std::memcmp(p.options, options, kSysOptionCount), 0);
   for (int j = 0; j < 8; ++j) EXPECT_EQ(std::memcmp(p.journalFlags[j], "YNYYYYY", 7), 0) << j;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&p);
   for (int b : {196, 303, 332, 333, 343, 407, 414, 429, 430, 431, 432, 438, 468}) EXPECT_EQ(bytes[b], 0) << b;
-  ASSERT_EQ(PathsSet("ab", dir_.c_str(), nullptr), 0);  // shorter than three characters
-  EXPECT_STREQ(Defaults().linkedFolders[4], "abKYJC");
+  ASSERT_EQ(PathsSet("/zor", dir_.c_str(), nullptr), 0);  // at the root
+  EXPECT_STREQ(Defaults().linkedFolders[4], "/KYJC");
+  // A folder too deep for the record's 35 characters: the root.
+  ASSERT_EQ(PathsSet("/a-rather-long-folder-for-programs/zor", dir_.c_str(), nullptr), 0);
+  EXPECT_STREQ(Defaults().linkedFolders[1], "/KYPOSWIN");
 }
 
 TEST_F(SystemPrefs, LoadFillsTheCacheFromTheRecord) {

@@ -82,6 +82,25 @@ class SysPrefScreen : public users::Company {
   static bool SameSystem(const TagSystemPref& a, const TagSystemPref& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 };
 
+// Every option is named on the screen, and the folders of a company made
+// with the default record are shown whole.
+TEST_F(SysPrefScreen, OptionsAreNamedAndDefaultFoldersShowWhole) {
+  TagSystemPref sys = StoredSystem();
+  TagSystemPref defaults{};
+  ASSERT_EQ(PathsSet("/opt/zor", dir_.c_str(), nullptr), 0);
+  SysPrefDefault(reinterpret_cast<char*>(&defaults));
+  std::memcpy(sys.linkedFolders, defaults.linkedFolders, sizeof sys.linkedFolders);
+  Put(sys);
+  ScreenRecorder keys("Esc Enter");
+  EditSystemPref();
+  for (const char* placeholder : {"Option 2:", "Option 6:", "Option 10:", "Option 13:", "Option 21:"})
+    EXPECT_FALSE(keys.Saw(placeholder)) << placeholder << "\n" << keys.All();
+  for (const char* label : {"Ask station at start:", "Check stub captions:", "Moves at last cost:",
+                            "Purge back orders:", "Service invoices:"})
+    EXPECT_TRUE(keys.Saw(label)) << label << "\n" << keys.All();
+  EXPECT_TRUE(keys.Saw("Payroll:          /opt/KYPWIN ")) << keys.All();
+}
+
 TEST_F(SysPrefScreen, TheJournalAreaShowsTheCounterOfTheJournalChosen) {
   EXPECT_EQ(JournalCounterOf(0), kSysJournalNoCounter);
   EXPECT_EQ(JournalCounterOf(4), 7);
@@ -185,7 +204,7 @@ TEST_F(SysPrefScreen, AChangeMadeMeanwhileIsShownNotOverwritten) {
   EXPECT_EQ(s.options[kSysOptCustomerHistory], 'N') << "nothing is written";
   bool shown = false;
   for (size_t i = 3; i < keys.Seen().size(); ++i)
-    shown |= keys.Seen()[i].find("Option 2:                   Yes") != std::string::npos;
+    shown |= keys.Seen()[i].find("Ask station at start:       Yes") != std::string::npos;
   EXPECT_TRUE(shown) << "the stored values are shown\n" << keys.All();
 }
 

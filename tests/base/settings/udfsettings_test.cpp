@@ -51,6 +51,23 @@ class UDFSettings : public users::Company {
   }
 };
 
+// Two pages on the window: customers and vendors, then products and
+// services by PgDn or by moving on from the last vendor label.
+TEST_F(UDFSettings, TheProductAndServiceLabelsAreOnASecondPage) {
+  for (const char* turn : {"PgDn", "Down*24"}) {
+    SCOPED_TRACE(turn);
+    ScreenRecorder keys(std::string(turn) + " \"P1\" F10");
+    EXPECT_EQ(EditUDFSettings(), 1);
+    ASSERT_GE(keys.Waits(), 2u);
+    const std::string first = keys.Seen().front(), last = keys.Seen().back();
+    EXPECT_NE(first.find("Customers"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Products"), std::string::npos) << first;
+    EXPECT_NE(last.find("Products"), std::string::npos) << last;
+    EXPECT_NE(last.find("Services"), std::string::npos) << last;
+    EXPECT_EQ(FirstLabel(2), "P1") << "typed into the first product label";
+  }
+}
+
 TEST_F(UDFSettings, AFailingUpdateKeepsTheRecordsBeforeItAndTheFormOpen) {
   // No failure writes all four; a failure at the nth write keeps the ones
   // before it and leaves the rest, which shows the order of the writes.

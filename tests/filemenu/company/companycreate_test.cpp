@@ -347,6 +347,18 @@ TEST_F(CreateCompany, TheScreenRefusesTheProgramFolderAListedNameAndTooLittleSpa
   }
 }
 
+// What the screen shows whole: a long company type, and the folder chooser's
+// note on what to choose.
+TEST_F(CreateCompany, TheTypeAndTheFolderChoiceShowWhole) {
+  ScreenRecorder chooser;
+  Screen("\"Acme\" Enter F5 Esc Esc Esc Enter", &chooser);
+  EXPECT_TRUE(chooser.Saw("Choose the folder of an existing company, or where the new one goes."))
+      << chooser.All();
+  ScreenRecorder type;
+  Screen("\"Acme\" Enter \"" + dir_ + "/a\" Enter Enter Space*6 Esc Esc Enter", &type);
+  EXPECT_TRUE(type.Saw("Professional Practice Company ")) << type.All();
+}
+
 TEST_F(CreateCompany, ACurrentCompanyAnsweredYesIsOnlyListed) {
   const std::string folder = dir_ + "/acme";
   ScreenRecorder quiet;

@@ -27,6 +27,7 @@
 #include "records/openinvoice_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
+#include "records/udf_record.h"
 #include "screens.h"
 #include "usersfolder.h"
 
@@ -353,6 +354,44 @@ TEST_F(CustVendTest, MarkingInactiveWithABalanceWritesNothing) {
   EXPECT_TRUE(Saw(kMsgCVHasBalance)) << keys_->All();
   const TagCustVend now = Stored(kCust, "C1");
   EXPECT_EQ(std::memcmp(&c, &now, sizeof c), 0);
+}
+
+// The window as first shown: its title whole, the inactive box on a row of
+// its own beside its label, not inside the contact field.
+TEST_F(CustVendTest, TheTitleAndTheInactiveBoxShowWhole) {
+  for (bool customer : {kCust, kVend}) {
+    SCOPED_TRACE(customer ? "customers" : "vendors");
+    Add(Party("C1", customer), customer);
+    Run(customer, "\"C1\" Enter");
+    ASSERT_GE(keys_->Waits(), 2u);
+    const std::string screen = keys_->Seen()[1];
+    EXPECT_NE(screen.find(customer ? "\xCD Customers \xCD" : "\xCD Vendors \xCD"), std::string::npos) << screen;
+    std::string inactive, contact;
+    for (size_t at = 0, end; at < screen.size(); at = end + 1) {
+      end = screen.find('\n', at);
+      if (end == std::string::npos) end = screen.size();
+      const std::string row = screen.substr(at, end - at);
+      if (row.find("Inactive:") != std::string::npos) inactive = row;
+      if (row.find("Contact:") != std::string::npos) contact = row;
+    }
+    EXPECT_EQ(contact.find("Inactive:"), std::string::npos) << screen;
+    const size_t label = inactive.find("Inactive:");
+    ASSERT_NE(label, std::string::npos) << screen;
+    EXPECT_NE(inactive.find("No", label), std::string::npos) << "the box shows its value\n" << screen;
+  }
+}
+
+// PgDn: the user-defined fields in a window of their own; F10 there keeps
+// what was typed for the record's save, Esc drops it.
+TEST_F(CustVendTest, TheUserDefinedFieldsAreReachedInAWindowOfTheirOwn) {
+  Add(Party("C1", kCust), kCust);
+  Add(Party("C2", kCust), kCust);
+  Run(kCust, "\"C1\" Enter PgDn \"Blue\" F10 F10 \"C2\" Enter PgDn \"Red\" Esc F10 Esc Enter");
+  EXPECT_TRUE(keys_->Saw(" User-Defined Fields ")) << keys_->All();
+  std::vector<std::string> texts;
+  for (const TagUDFCustVendRecord& r : All<TagUDFCustVendRecord>(kUDFCustomerFile))
+    texts.push_back(std::string(r.code, 2) + "=" + std::string(r.values.texts[0], strnlen(r.values.texts[0], 4)));
+  EXPECT_EQ(texts, std::vector<std::string>{"C1=Blue"}) << keys_->All();
 }
 
 TEST_F(CustVendTest, HistoryAsksBeforeADeleteContinueDeletesCancelKeeps) {

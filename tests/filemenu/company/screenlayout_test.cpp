@@ -1,0 +1,31 @@
+// The company screens laid out over their windows, as the other screens are
+// (tests/base/maint/screenlayout_test.cpp).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "company/companycreate.h"
+#include "company/companyopen.h"
+#include "company/station.h"
+#include "layoutcheck.h"
+
+TEST(CompanyScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  struct Screen {
+    const char* layout;
+    int top, left, bottom, right, frame;
+    const FieldBindings& table;
+  };
+  const Screen screens[] = {
+      {"RSFileCreate", 5, 0, 18, 79, kPkFrameSingle, FileCreateFieldTable()},
+      {"RSNewUserCID", 8, 9, 14, 70, kPkFrameDouble, NewUserFieldTable()},
+      {"RSASKSTATIONID", 7, 11, 12, 68, kPkFrameSingle, StationFieldTable()},
+  };
+  std::vector<std::string> offences;
+  for (const Screen& s : screens)
+    for (const std::string& o :
+         ScreenOffences(res, s.layout, s.top, s.left, s.bottom, s.right, s.frame, FieldTableOf(s.table)))
+      offences.push_back(o);
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
