@@ -15,6 +15,7 @@
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
+#include "core/userfolder.h"
 #include "core/utilities.h"
 #include "panelkit/boxes.h"
 #include "panelkit/files.h"
@@ -67,7 +68,7 @@ struct FileCreateForm : PkFormController {
   std::vector<FieldTableEntry> table = FieldTableOf(FileCreateFieldTable());
   FieldTableEntry* fields = table.data();
   int16_t listHandle = 0;
-  std::string program;
+  std::string start;  // where F5's folder choice starts
   std::string offered;
   int64_t freeBytes = 0;
   int companyType = 1;
@@ -91,7 +92,7 @@ void ShowSpace(FileCreateForm* s, int field, int64_t bytes) {
 int32_t FileCreateScreenInit(TagForm* form) {
   FileCreateForm* s = PkController<FileCreateForm>(form);
   if (!s) return kPkStay;
-  PkFieldFolderPrompt(s->fields, kFieldFolder, s->program.c_str(), kFolderPromptText);
+  PkFieldFolderPrompt(s->fields, kFieldFolder, s->start.c_str(), kFolderPromptText);
   ShowSpace(s, kFieldFree, s->freeBytes);
   ShowSpace(s, kFieldNeeded, kSpaceNeededTemplate);
   PkFieldSet(s->fields, kFieldFolder, s->offered.c_str());
@@ -246,17 +247,16 @@ int FileCreateScreen(int16_t listHandle, int firstRun, char* name, char* folder)
   FileCreateForm s;
   s.form.controller = &s;
   s.listHandle = listHandle;
-  const SharedState* st = SharedStateGet();
-  s.program = st->programFolder[0] ? st->programFolder : ProgramPath();
-  while (s.program.size() > 1 && s.program.back() == '/') s.program.pop_back();
-  s.freeBytes = PkDiskFree(s.program.c_str());
+  s.start = FolderOffered();
+  const std::string home = FolderOffered(true);
+  s.freeBytes = PkDiskFree(home.c_str());
   TagForm& form = s.form;
   PkSessionStart(&form);
   if (!PkTemplateLoad(&form, s.fields, kFieldName)) {
     PkSessionEnd(&form);
     return 0;
   }
-  s.offered = s.program + (firstRun ? "/ZORFILES" : "/");
+  s.offered = home + (firstRun ? "/ZORFILES" : "/");
   ScreenColorsGet(form.window.colors, kColorsSubEntry);
   std::snprintf(form.window.resource, sizeof form.window.resource, "RSFileCreate");
   if (PkWindowOpen(&form.window, 5, 4, 18, 76, kPkFrameSingle, 1, 32, nullptr) != 0) {
