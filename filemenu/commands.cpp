@@ -142,7 +142,7 @@ int DefaultPrinter(const char*) {
   SharedState* st = State();
   char station[15] = {};
   std::memcpy(station, st->stationId, sizeof station - 1);
-  DefaultPrinterEdit(UserFolder(), station, kGenericReport);
+  DefaultPrinterEdit(UserFolder(st->baseFolder), station, kGenericReport);
   return 0;
 }
 

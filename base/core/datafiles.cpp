@@ -119,7 +119,7 @@ std::string FolderFileText(const char* folder, int number, const char* extension
     out = FolderText(folder, kData);
   } else {
     const char kind = Entry(number).kind;
-    out = UserFileNumber(number) ? std::string(UserFolder())
+    out = UserFileMoved(number) ? std::string(UserFolder())
                                  : FolderText(nullptr, kind == 'D' ? kData : kind == 'T' ? kProgram : kBase);
     if (kind == 'T') out = JoinFolder(out, "ZORCDICT");
   }
@@ -248,7 +248,7 @@ const char* ImagesPath() {
 
 const char* FilePath(int number) {
   if (!FileNumberValid(number) || !g_pathsSet) return kInvalidText;
-  if (UserFileNumber(number)) {
+  if (UserFileMoved(number)) {
     // Not in the base folder's buffer: the user's folder may be another.
     static char path[kPathBufferSize];
     const std::string text = JoinFolder(UserFolder(), FileName(number));

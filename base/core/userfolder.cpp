@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "core/datafiles.h"
@@ -15,10 +16,9 @@
 
 namespace {
 
-std::string g_base;      // the base folder the choice was made for
-std::string g_user;      // UserFolder's answer
-std::string g_settings;  // UserSettingsFolder's answer
-std::string g_offered;   // FolderOffered's answer
+std::map<std::string, std::string> g_users;  // base folder -> UserFolder's answer
+std::string g_settings;                      // UserSettingsFolder's answer
+std::string g_offered;                       // FolderOffered's answer
 
 std::string Trimmed(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -26,7 +26,9 @@ std::string Trimmed(std::string folder) {
 }
 
 // A user who can write the folder's database can keep their files in it.
+// A folder that is not there says nothing: whoever uses it meets that.
 bool Writable(const std::string& folder) {
+  if (access(folder.c_str(), F_OK) != 0) return true;
   const std::string db = folder + "/" + nx::kFolderDatabase;
   return access(folder.c_str(), W_OK) == 0 && (access(db.c_str(), F_OK) != 0 || access(db.c_str(), W_OK) == 0);
 }
@@ -63,29 +65,31 @@ const char* UserSettingsFolder() {
   return g_settings.c_str();
 }
 
-const char* UserFolder() {
-  const std::string base = Trimmed(BaseFolderText());
-  if (base == g_base && !g_user.empty()) return g_user.c_str();
-  g_base = base;
-  g_user = base;
-  if (!Writable(base)) {
+const char* UserFolder(const char* base) {
+  const std::string folder = Trimmed(base ? std::string(base) : BaseFolderText());
+  auto known = g_users.find(folder);
+  if (known != g_users.end()) return known->second.c_str();
+  std::string user = folder;
+  if (!Writable(folder)) {
     const std::string settings = UserSettingsFolder();
     if (!settings.empty() && PkFolderCreate(settings.c_str()) == 0 && Writable(settings)) {
-      g_user = settings;
-      Seed(base, settings);
+      user = settings;
+      Seed(folder, settings);
     }
   }
-  return g_user.c_str();
+  return g_users.emplace(folder, user).first->second.c_str();
 }
 
-bool UserFileNumber(int number) { return number == kCompanyListFile || number == kStationFile; }
+bool UserFileMoved(int number) {
+  return (number == kCompanyListFile || number == kStationFile) && UserFolder() != Trimmed(BaseFolderText());
+}
 
-const char* FolderOffered(bool startHome) {
-  const SharedState* st = SharedStateGet();
-  if (Trimmed(UserFolder()) == Trimmed(BaseFolderText())) {
-    g_offered = Trimmed(st->programFolder[0] ? std::string(st->programFolder) : std::string(ProgramPath()));
+const char* FolderOffered(bool startHome, const char* program) {
+  if (UserFolder() == Trimmed(BaseFolderText())) {
+    g_offered = Trimmed(program && *program ? std::string(program) : std::string(ProgramPath()));
     return g_offered.c_str();
   }
+  const SharedState* st = SharedStateGet();
   const std::string company(st->companyFolder, strnlen(st->companyFolder, sizeof st->companyFolder));
   g_offered = !startHome && !company.empty() && PkFolderExists(company.c_str()) ? Trimmed(company) : Home();
   return g_offered.c_str();

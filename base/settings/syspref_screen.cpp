@@ -767,7 +767,7 @@ int EditSystemPref() {
       PkKeyUnbind(&form.keys, kPkKeyF8);
       PkKeyBind(&form.keys, kPkKeyF10, SysPrefSave);
       PkKeyFinish(&form.keys);
-      const char* start = FolderOffered();
+      const char* start = FolderOffered(false, SharedStateGet()->programFolder);
       for (int i = 0; i < 4; ++i) PkFieldFolderPrompt(screen.fields, kFieldFirstFolder + i, start, kFolderPrompt[i]);
       form.startRoutine = SysPrefScreenInit;
       form.leaveRoutine = EntryFormLeave;

@@ -247,8 +247,10 @@ int FileCreateScreen(int16_t listHandle, int firstRun, char* name, char* folder)
   FileCreateForm s;
   s.form.controller = &s;
   s.listHandle = listHandle;
-  s.start = FolderOffered();
-  const std::string home = FolderOffered(true);
+  const SharedState* st = SharedStateGet();
+  const char* program = st->programFolder[0] ? st->programFolder : ProgramPath();
+  s.start = FolderOffered(false, program);
+  const std::string home = FolderOffered(true, program);
   s.freeBytes = PkDiskFree(home.c_str());
   TagForm& form = s.form;
   PkSessionStart(&form);

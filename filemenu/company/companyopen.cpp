@@ -509,7 +509,7 @@ bool CompanyOpenSelect(int offerDefault, int* listCreated, int* defaultSet) {
   // The columns are read before the list file is opened.
   auto listOpen = [&]() {
     if (!frame.emplace(kCompanyList, 0, &run).Ok()) return false;
-    if (CompanyListOpen(&h, UserFolder(), nx::kModeNormal, listCreated) != 0) return false;
+    if (CompanyListOpen(&h, UserFolder(st->baseFolder), nx::kModeNormal, listCreated) != 0) return false;
     list = FileHandle::Adopt(h);
     frame->data.handle = h;
     return true;
@@ -594,7 +594,7 @@ int ZORCFileOpenSelect(const char* name, const char* folder, int32_t date, int c
   } context(PkWindowContext{window, owner, instance});
   StatusWindowSetHook(hook);
   int16_t h = 0;
-  if (CompanyListOpen(&h, UserFolder(), nx::kModeNormal, nullptr) != 0) return 0;
+  if (CompanyListOpen(&h, UserFolder(State()->baseFolder), nx::kModeNormal, nullptr) != 0) return 0;
   NxClose(h);
   CompanyRecord record{};
   record.flag = kCompanyOther;

@@ -8,21 +8,24 @@
 
 #include "core/export.h"
 
-// The folder, without a slash at its end. The base folder when it can be
-// written, or when the settings folder cannot be made (the user then meets
-// the base folder's own refusal). Valid until the base folder changes.
-ZORBASE_API const char* UserFolder();
+// The folder for the base folder given (null: the path functions' base
+// folder), without a slash at its end. The base folder itself when it can be
+// written, is not there, or when the settings folder cannot be made (the user
+// then meets the base folder's own refusal). The text stays valid.
+ZORBASE_API const char* UserFolder(const char* base = nullptr);
 
 // The settings folder that UserFolder takes for a user who cannot write the
 // base folder; empty when neither XDG_CONFIG_HOME nor HOME names one.
 ZORBASE_API const char* UserSettingsFolder();
 
 // Where a dialog that offers a folder starts (company creation, the folder
-// choice, report files). The program folder for the user of their own
-// installation, as ever; a user who cannot write it starts in the open
-// company's folder, or without one in their home. startHome: the home even
-// when a company is open (a new company goes beside it, not inside).
-ZORBASE_API const char* FolderOffered(bool startHome = false);
+// choice, report files). The program folder (null: the path functions') for
+// the user of their own installation, as ever; a user who cannot write it
+// starts in the open company's folder, or without one in their home.
+// startHome: the home even when a company is open (a new company goes beside
+// it, not inside). Valid until the next call.
+ZORBASE_API const char* FolderOffered(bool startHome = false, const char* program = nullptr);
 
-// Data file N is one of the user's own (company list, station file).
-bool UserFileNumber(int number);
+// Data file N is one of the user's own (company list, station file) and
+// they live outside the path functions' base folder.
+bool UserFileMoved(int number);
