@@ -15,6 +15,7 @@
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/users.h"
+#include "core/userfolder.h"
 #include "filemenu.h"
 #include "lookups/lookupprefs.h"
 #include "maint/account/account_screen.h"
@@ -141,7 +142,7 @@ int DefaultPrinter(const char*) {
   SharedState* st = State();
   char station[15] = {};
   std::memcpy(station, st->stationId, sizeof station - 1);
-  DefaultPrinterEdit(st->baseFolder, station, kGenericReport);
+  DefaultPrinterEdit(UserFolder(st->baseFolder), station, kGenericReport);
   return 0;
 }
 

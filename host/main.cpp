@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
   int rc = kExitNotOpened;
   if (ready) {
     // Windows reopen where they stood on this station. The store lives in
-    // the base folder, so a company opened later keeps it; the station is
+    // the user's folder (UserFolder), so a company opened later keeps it; the station is
     // read at every load and save.
     WinPosOpen(kWinPosFileName);
     // The folder name is outside text (UTF-8); the screen holds CP437.

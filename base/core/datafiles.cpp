@@ -14,6 +14,7 @@
 #include "core/prefread.h"
 #include "core/progress.h"
 #include "core/sharedstate.h"
+#include "core/userfolder.h"
 #include "panelkit/files.h"
 #include "records/hostdefaultspref_record.h"
 #include "records/keydef_record.h"
@@ -118,7 +119,8 @@ std::string FolderFileText(const char* folder, int number, const char* extension
     out = FolderText(folder, kData);
   } else {
     const char kind = Entry(number).kind;
-    out = FolderText(nullptr, kind == 'D' ? kData : kind == 'T' ? kProgram : kBase);
+    out = UserFileMoved(number) ? std::string(UserFolder())
+                                 : FolderText(nullptr, kind == 'D' ? kData : kind == 'T' ? kProgram : kBase);
     if (kind == 'T') out = JoinFolder(out, "ZORCDICT");
   }
   std::string name = FileName(number);
@@ -234,6 +236,8 @@ const char* BasePath() {
   return FolderCut(kBase, &n);
 }
 
+std::string BaseFolderText() { return FolderText(nullptr, kBase); }
+
 const char* ImagesPath() {
   size_t length;
   char* buf = FolderCut(kData, &length);
@@ -244,6 +248,14 @@ const char* ImagesPath() {
 
 const char* FilePath(int number) {
   if (!FileNumberValid(number) || !g_pathsSet) return kInvalidText;
+  if (UserFileMoved(number)) {
+    // Not in the base folder's buffer: the user's folder may be another.
+    static char path[kPathBufferSize];
+    const std::string text = JoinFolder(UserFolder(), FileName(number));
+    if (text.size() >= sizeof path) return kInvalidText;
+    std::memcpy(path, text.c_str(), text.size() + 1);
+    return path;
+  }
   const DataFileEntry& e = Entry(number);
   size_t length;
   char* buf = FolderCut(e.kind == 'D' ? kData : e.kind == 'T' ? kProgram : kBase, &length);

@@ -6,6 +6,7 @@
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/sharedstate.h"
+#include "core/userfolder.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 
@@ -61,7 +62,7 @@ bool WinPosStore::LoadOrSave(bool save) {
 int WinPosOpen(const char* name) {
   if (g_store) return 0;
   g_store = new WinPosStore;
-  g_path = BasePath();
+  g_path = UserFolder();
   if (!g_path.empty() && g_path.back() != '/') g_path += '/';
   g_path += name ? name : kWinPosFileName;
   if (NxExists(g_path.c_str()) != 0) {

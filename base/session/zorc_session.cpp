@@ -29,6 +29,7 @@
 #include "core/filehandle.h"
 #include "core/gnrl.h"
 #include "core/msglog.h"
+#include "core/userfolder.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flymaster.h"
 #include "panelkit/boxes.h"
@@ -354,11 +355,11 @@ int32_t ZORCGetFirstAppCID(int32_t, char* name, int32_t nameSize, char* folder, 
   g_cursor.records.clear();
   g_cursor.next = 0;
   int count = 0;
-  CompanyIdListRead(BasePath(), nullptr, 0, &count);
+  CompanyIdListRead(UserFolder(), nullptr, 0, &count);
   if (count > 0) {
     g_cursor.records.resize(count);
     int got = 0;
-    CompanyIdListRead(BasePath(), g_cursor.records.data(), count, &got);
+    CompanyIdListRead(UserFolder(), g_cursor.records.data(), count, &got);
     g_cursor.records.resize(got > 0 ? got : 0);
   }
   return HandOut(name, nameSize, folder, folderSize, number, kind);
@@ -372,7 +373,7 @@ int32_t ZORCGetNextAppCID(int32_t, char* name, int32_t nameSize, char* folder, i
 int32_t ZORCUpdateAppCID(const char* name, const char* folder) {
   if (!name || !folder) return 0;
   int16_t h = 0;
-  if (CompanyListOpen(&h, BasePath(), nx::kModeNormal, nullptr) != 0) return 0;
+  if (CompanyListOpen(&h, UserFolder(), nx::kModeNormal, nullptr) != 0) return 0;
   bool found = false, hasDefault = false;
   CompanyRecord r{};
   char key[255] = {};

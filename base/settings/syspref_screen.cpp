@@ -21,6 +21,7 @@
 #include "core/syspref.h"
 #include "core/txnscope.h"
 #include "core/users.h"
+#include "core/userfolder.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/keys.h"
@@ -766,8 +767,8 @@ int EditSystemPref() {
       PkKeyUnbind(&form.keys, kPkKeyF8);
       PkKeyBind(&form.keys, kPkKeyF10, SysPrefSave);
       PkKeyFinish(&form.keys);
-      const char* program = SharedStateGet()->programFolder;
-      for (int i = 0; i < 4; ++i) PkFieldFolderPrompt(screen.fields, kFieldFirstFolder + i, program, kFolderPrompt[i]);
+      const char* start = FolderOffered(false, SharedStateGet()->programFolder);
+      for (int i = 0; i < 4; ++i) PkFieldFolderPrompt(screen.fields, kFieldFirstFolder + i, start, kFolderPrompt[i]);
       form.startRoutine = SysPrefScreenInit;
       form.leaveRoutine = EntryFormLeave;
       PkFormRun(&form);

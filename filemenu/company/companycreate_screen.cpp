@@ -15,9 +15,11 @@
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
+#include "core/userfolder.h"
 #include "core/utilities.h"
 #include "panelkit/boxes.h"
 #include "panelkit/files.h"
+#include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
@@ -64,7 +66,7 @@ struct FileCreateForm : PkFormController {
   std::vector<FieldTableEntry> table = FieldTableOf(FileCreateFieldTable());
   FieldTableEntry* fields = table.data();
   int16_t listHandle = 0;
-  std::string program;
+  std::string start;  // where F5's folder choice starts
   std::string offered;
   int64_t freeBytes = 0;
   int companyType = 1;
@@ -88,10 +90,10 @@ void ShowSpace(FileCreateForm* s, int field, int64_t bytes) {
 int32_t FileCreateScreenInit(TagForm* form) {
   FileCreateForm* s = PkController<FileCreateForm>(form);
   if (!s) return kPkStay;
-  PkFieldFolderPrompt(s->fields, kFieldFolder, s->program.c_str(), kFolderPromptText);
+  PkFieldFolderPrompt(s->fields, kFieldFolder, s->start.c_str(), kFolderPromptText);
   ShowSpace(s, kFieldFree, s->freeBytes);
   ShowSpace(s, kFieldNeeded, kSpaceNeededTemplate);
-  PkFieldSet(s->fields, kFieldFolder, s->offered.c_str());
+  PkFieldSet(s->fields, kFieldFolder, PkUtf8ToCp437(s->offered).c_str());
   PkChoiceSet(s->fields, kFieldWizard, 1);
   PkChoiceSet(s->fields, kFieldType, 1);
   PkChoiceSet(s->fields, kFieldForm, 1);
@@ -102,20 +104,25 @@ int32_t FileCreateScreenInit(TagForm* form) {
   return kPkGoOn;
 }
 
-// The folder of the field; one typed relative is taken from the current
-// folder, as on a command line, and shown as it was taken.
+// The folder of the field, as the file system names it (the field holds
+// screen text); one typed relative is taken from the current folder, as on a
+// command line, and shown as it was taken.
 void FolderOfField(FileCreateForm* s, char* folder, size_t size) {
   PkFieldGet(s->fields, kFieldFolder, folder, size);
   PkTextNormalize(folder, kPkTrimSpace);
+  std::string path = PkScreenPath(folder);
   const bool driveLetter = std::isalpha(static_cast<unsigned char>(folder[0])) && folder[1] == ':';
-  if (PkTextIsBlank(folder) || folder[0] == '/' || driveLetter) return;
-  std::error_code ec;
-  std::string full = std::filesystem::absolute(folder, ec).lexically_normal().string();
-  if (full.size() > 1 && full.back() == '/') full.pop_back();
-  if (ec || full.size() >= size) return;
-  std::snprintf(folder, size, "%s", full.c_str());
-  PkFieldSet(s->fields, kFieldFolder, folder);
-  PkFieldRedisplay(s->fields, kFieldFolder);
+  if (!PkTextIsBlank(folder) && folder[0] != '/' && !driveLetter) {
+    std::error_code ec;
+    std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (full.size() > 1 && full.back() == '/') full.pop_back();
+    if (!ec && full.size() < size) {
+      path = full;
+      PkFieldSet(s->fields, kFieldFolder, PkUtf8ToCp437(path).c_str());
+      PkFieldRedisplay(s->fields, kFieldFolder);
+    }
+  }
+  if (path.size() < size) std::snprintf(folder, size, "%s", path.c_str());
 }
 
 int32_t FileCreateFolderCheck(TagForm* form) {
@@ -244,16 +251,17 @@ int FileCreateScreen(int16_t listHandle, int firstRun, char* name, char* folder)
   s.form.controller = &s;
   s.listHandle = listHandle;
   const SharedState* st = SharedStateGet();
-  s.program = st->programFolder[0] ? st->programFolder : ProgramPath();
-  while (s.program.size() > 1 && s.program.back() == '/') s.program.pop_back();
-  s.freeBytes = PkDiskFree(s.program.c_str());
+  const char* program = st->programFolder[0] ? st->programFolder : ProgramPath();
+  s.start = FolderOffered(false, program);
+  const std::string home = FolderOffered(true, program);
+  s.freeBytes = PkDiskFree(home.c_str());
   TagForm& form = s.form;
   PkSessionStart(&form);
   if (!PkTemplateLoad(&form, s.fields, kFieldName)) {
     PkSessionEnd(&form);
     return 0;
   }
-  s.offered = s.program + (firstRun ? "/ZORFILES" : "/");
+  s.offered = home + (firstRun ? "/ZORFILES" : "/");
   ScreenColorsGet(form.window.colors, kColorsSubEntry);
   std::snprintf(form.window.resource, sizeof form.window.resource, "RSFileCreate");
   if (PkWindowOpen(&form.window, 5, 0, 18, 79, kPkFrameSingle, 1, 32, nullptr) != 0) {
@@ -271,7 +279,7 @@ int FileCreateScreen(int16_t listHandle, int firstRun, char* name, char* folder)
     std::memset(name, 0, 19);
     PkFieldGet(s.fields, kFieldName, name, 19);
   }
-  if (folder) PkFieldGet(s.fields, kFieldFolder, folder, kFolderSize);
+  if (folder) FolderOfField(&s, folder, kFolderSize);
   int result = s.result;
   if (PkFormEscaped(&form)) result = kResultCancelled;
   PkWindowClose(&form.window);

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "core/syspref.h"
 #include "core/txnscope.h"
 #include "core/users.h"
+#include "core/userfolder.h"
 #include "lookups/flyframe.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
@@ -108,19 +110,27 @@ int DamagedCompanyShow(const std::string& folder, const char* buttons, const cha
   return PkMessageBox(lines, buttons, 1, kPkBoxPlain, nullptr);
 }
 
+std::string FolderOf(const CompanyRecord& r) { return std::string(r.folder, strnlen(r.folder, sizeof r.folder)); }
+
+// The row as the list shows it: the default flagged, the folder (UTF-8 on
+// file) as the screen holds text.
 void ShownFlag(CompanyRecord* r) {
-  if (r && IsDefault(r->flag)) r->flag = 'Y';
+  if (!r) return;
+  if (IsDefault(r->flag)) r->flag = 'Y';
+  const std::string shown = PkUtf8ToCp437(FolderOf(*r));
+  std::memset(r->folder, 0, sizeof r->folder);
+  std::memcpy(r->folder, shown.data(), std::min(shown.size(), sizeof r->folder - 1));
 }
 
 // The shown entry's record on file, made current on the handle: the same
-// name and folder.
+// name, and the folder the row shows.
 int FindEntry(int16_t handle, const CompanyRecord& shown, CompanyRecord* onFile) {
   char key[nx::kMaxKeyLength + 1] = {};
   std::memcpy(key, shown.id, sizeof shown.id);
   NxSetDefaults(handle, kCompanyKeyId, -1);
   int st = NxRead(nx::kOpGetEqual, handle, key, onFile, sizeof *onFile);
   while (st == 0) {
-    if (strncasecmp(onFile->folder, shown.folder, sizeof shown.folder) == 0) return 0;
+    if (strcasecmp(PkUtf8ToCp437(FolderOf(*onFile)).c_str(), FolderOf(shown).c_str()) == 0) return 0;
     st = NxRead(nx::kOpGetNext, handle, key, onFile, sizeof *onFile);
     if (st == 0 && std::strncmp(onFile->id, shown.id, sizeof shown.id) != 0) st = nx::kKeyNotFound;
   }
@@ -397,13 +407,26 @@ int CompanyListSearch(TagLookUp* lookup) {
   LookupDataBlock* d = Data(lookup);
   if (!d) return 1;
   const int st = NxRead(nx::kOpGetGreaterOrEqual, d->handle, d->keyBuffer, d->record, sizeof(CompanyRecord));
-  if (st == 0) return 2;
+  if (st == 0) {
+    ShownFlag(Record(lookup));
+    return 2;
+  }
   return st == nx::kEndOfFile ? 3 : 1;
 }
 
-int CompanyListChoose(TagLookUp* lookup) {
+// The record on file of the row shown, with its folder as the file system
+// names it; false when the row is gone.
+bool RowOnFile(TagLookUp* lookup, CompanyRecord* onFile) {
   CompanyRecord* r = Record(lookup);
-  return r && CompanySelect(r, 1, 0) ? 1 : 0;
+  LookupDataBlock* d = Data(lookup);
+  if (!r || !d) return false;
+  LookScope keep(d->handle);
+  return FindEntry(d->handle, *r, onFile) == 0;
+}
+
+int CompanyListChoose(TagLookUp* lookup) {
+  CompanyRecord onFile{};
+  return RowOnFile(lookup, &onFile) && CompanySelect(&onFile, 1, 0) ? 1 : 0;
 }
 
 int CompanyMakeDefault(TagLookUp* lookup) {
@@ -414,7 +437,9 @@ int CompanyMakeDefault(TagLookUp* lookup) {
     PkBeep();
     return 0;
   }
-  const std::string folder(r->folder, strnlen(r->folder, sizeof r->folder));
+  CompanyRecord chosen{};
+  if (!RowOnFile(lookup, &chosen)) chosen = *r;
+  const std::string folder = FolderOf(chosen);
   const int version = CompanyVersionDetect(folder.c_str(), nullptr);
   if (version == kVersionDamaged) {
     DamagedCompanyShow(folder, nullptr, nullptr);
@@ -424,7 +449,6 @@ int CompanyMakeDefault(TagLookUp* lookup) {
     Message("The program is unable to locate all of your data files.", MsgHelpContext(kMsgMissingFiles) - 1);
     return 0;
   }
-  const CompanyRecord chosen = *r;
   if (int st = CompanyListSetDefault(d->handle, &chosen)) {
     MsgDbError(st, 1, nx::kOpUpdate, kListFile, 0);
     return 0;
@@ -535,7 +559,7 @@ bool CompanyOpenSelect(int offerDefault, int* listCreated, int* defaultSet) {
   // The columns are read before the list file is opened.
   auto listOpen = [&]() {
     if (!frame.emplace(kCompanyList, 0, &run).Ok()) return false;
-    if (CompanyListOpen(&h, st->baseFolder, nx::kModeNormal, listCreated) != 0) return false;
+    if (CompanyListOpen(&h, UserFolder(st->baseFolder), nx::kModeNormal, listCreated) != 0) return false;
     list = FileHandle::Adopt(h);
     frame->data.handle = h;
     return true;
@@ -620,7 +644,7 @@ int ZORCFileOpenSelect(const char* name, const char* folder, int32_t date, int c
   } context(PkWindowContext{window, owner, instance});
   StatusWindowSetHook(hook);
   int16_t h = 0;
-  if (CompanyListOpen(&h, State()->baseFolder, nx::kModeNormal, nullptr) != 0) return 0;
+  if (CompanyListOpen(&h, UserFolder(State()->baseFolder), nx::kModeNormal, nullptr) != 0) return 0;
   NxClose(h);
   CompanyRecord record{};
   record.flag = kCompanyOther;

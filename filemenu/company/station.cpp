@@ -18,6 +18,7 @@
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/txnscope.h"
+#include "core/userfolder.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/launch.h"
@@ -352,7 +353,7 @@ bool StationValidate(int* ask, const char* launchId, int* created) {
   SessionStation(nullptr, kStationDefaultId, false);
   *ask = SysPrefIsYes(kSysOptAskStation) ? 1 : 0;
   int16_t h = 0;
-  if (StationFileOpen(&h, SharedStateGet()->baseFolder, nx::kModeNormal) != 0) return true;
+  if (StationFileOpen(&h, UserFolder(SharedStateGet()->baseFolder), nx::kModeNormal) != 0) return true;
   FileHandle file = FileHandle::Adopt(h);
   StationRecord record{};
   // A station named at launch is the session's whether or not the company
@@ -416,7 +417,7 @@ int AskStationId() {
   TagForm& form = screen.form;
   PkSessionStart(&form);
   int16_t h = 0;
-  if (int st = StationFileOpen(&h, SharedStateGet()->baseFolder, nx::kModeNormal)) {
+  if (int st = StationFileOpen(&h, UserFolder(SharedStateGet()->baseFolder), nx::kModeNormal)) {
     PkSessionEnd(&form);
     return st;
   }

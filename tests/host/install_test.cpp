@@ -1,6 +1,8 @@
 // Installing the program folder outside the build: installing again keeps
 // the books, and users who cannot write the installed folder can work.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,10 +15,14 @@
 #include <vector>
 
 #include "buildpaths.h"
+#include "core/companylist.h"
+#include "core/companyversion.h"
 #include "core/datafiles.h"
 #include "core/filehandle.h"
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
+#include "records/custvend_record.h"
+#include "records/terms_record.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +66,41 @@ class InstallTest : public ::testing::Test {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Work done as kOtherUser, with home as HOME and the current folder, and
+  // no XDG_CONFIG_HOME: the exit code of work, or -1.
+  static int AsOtherUser(const std::string& home, const std::function<int()>& work) {
+    return InChild([&] {
+      if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) return 125;
+      setenv("HOME", home.c_str(), 1);
+      unsetenv("XDG_CONFIG_HOME");
+      if (chdir(home.c_str()) != 0) return 125;
+      return work();
+    });
+  }
+  // The program run as kOtherUser; the screen it prints comes back in out.
+  testrun::Result RunAsOtherUser(const std::string& home, const std::vector<std::string>& args) {
+    const std::string screen = dir_ + "/screen.txt";
+    std::ofstream{screen};  // the user may write it, not make it
+    chmod(screen.c_str(), 0666);
+    testrun::Result r;
+    r.exitCode = AsOtherUser(home, [&] {
+      int fd = open(screen.c_str(), O_WRONLY | O_TRUNC);
+      if (fd < 0) return 126;
+      dup2(fd, STDOUT_FILENO);
+      dup2(fd, STDERR_FILENO);
+      std::vector<std::string> argv = {prog_ + "/vantrel"};
+      argv.insert(argv.end(), args.begin(), args.end());
+      std::vector<char*> c;
+      for (std::string& a : argv) c.push_back(a.data());
+      c.push_back(nullptr);
+      execv(c[0], c.data());
+      return 127;
+    });
+    std::ifstream in(screen);
+    r.out.assign(std::istreambuf_iterator<char>(in), {});
+    return r;
   }
 
   std::string dir_, prog_;
@@ -184,6 +225,9 @@ TEST_F(InstallTest, AUserWhoCannotWriteTheProgramFolderOpensTheirCompany) {
     for (const auto& e : fs::recursive_directory_iterator(prog_))
       fs::permissions(e.path(), write, fs::perm_options::remove);
     fs::permissions(prog_, write, fs::perm_options::remove);
+    // Their settings folder goes in a home of the test's, not the real one.
+    fs::create_directory(dir_ + "/home");
+    argv.insert(argv.begin(), {"/usr/bin/env", "-u", "XDG_CONFIG_HOME", "HOME=" + dir_ + "/home"});
   }
   testrun::Result r = testrun::Run(argv);
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -192,6 +236,75 @@ TEST_F(InstallTest, AUserWhoCannotWriteTheProgramFolderOpensTheirCompany) {
   ExpectNoLogBeside("ZOR4BASE");
   ExpectNoLogBeside("ZORCDICT");
 
+}
+
+// A user who cannot write a program folder that root installed starts
+// without a folder, makes a company in their home, opens it and saves a
+// customer; their company list lives in their own settings folder.
+TEST_F(InstallTest, AnOrdinaryUserMakesAndUsesACompanyOfTheirOwn) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "runs as root only: root installs the program and the test works as another user";
+  testrun::Result installed = Install();
+  ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
+  const std::string home = dir_ + "/home";
+  fs::create_directory(home);
+  ASSERT_EQ(chown(home.c_str(), kOtherUser, kOtherUser), 0);
+  const std::string company = home + "/ZORFILES";
+  const std::string baseDb = prog_ + "/ZOR4BASE/" + nx::kFolderDatabase;
+  const auto baseWritten = fs::last_write_time(baseDb);
+
+  // The first-run screen's "Add new company data" offers a folder in the
+  // home, which is made; the list shows the new company and Enter opens it.
+  testrun::Result made =
+      RunAsOtherUser(home, {"--keys", "Space F10 \"My Shop\" Enter Enter Enter Space*8 Enter F10 Enter"});
+  EXPECT_EQ(made.exitCode, 0) << made.out;
+  ASSERT_NE(made.out.find("Company: " + company + " "), std::string::npos) << made.out;
+  EXPECT_EQ(made.out.find("Error #"), std::string::npos) << made.out;
+  struct stat st {};
+  ASSERT_EQ(stat(company.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kOtherUser);
+  EXPECT_EQ(CompanyVersionDetect(company.c_str(), nullptr), kVersionNewest);
+  // The list is the user's: in their settings folder, not the program's.
+  const std::string settings = home + "/.config/vantrel";
+  EXPECT_EQ(InChild([&] {
+              std::vector<CompanyRecord> listed(4);
+              int count = 0;
+              CompanyIdListRead(settings.c_str(), listed.data(), int(listed.size()), &count);
+              return count == 1 && std::string(listed[0].folder) == company ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(fs::last_write_time(baseDb), baseWritten) << "nothing of the user's in the program folder";
+  ExpectNoLogBeside("ZOR4BASE");
+
+  // A terms code the customer can name (the template's are padded with
+  // blanks that the terms field does not type).
+  ASSERT_EQ(AsOtherUser(home,
+                        [&] {
+                          FileHandle h;
+                          if (h.OpenPath((company + "/ZORTERM.DB").c_str()) != 0) return 1;
+                          TermsRec terms{};
+                          std::snprintf(terms.code, sizeof terms.code, "NET");
+                          terms.kind = 'N';
+                          return int(NxWrite(nx::kOpInsert, h.get(), nullptr, &terms, sizeof terms));
+                        }),
+            0);
+  // Started again without a folder, the user's default company opens and
+  // takes a customer.
+  testrun::Result saved = RunAsOtherUser(
+      home, {"--keys", "Alt+E Down Enter \"C100\" Enter \"Acme Ltd\" Enter*18 \"EXEMP\" Enter \"NET\" Enter F10"});
+  EXPECT_EQ(saved.exitCode, 0) << saved.out;
+  EXPECT_NE(saved.out.find("My Shop"), std::string::npos) << saved.out;
+  EXPECT_EQ(AsOtherUser(home,
+                        [&] {
+                          FileHandle h;
+                          if (h.OpenPath((company + "/ZORCUST.DB").c_str(), nx::kModeReadOnly) != 0) return 1;
+                          TagCustVend c{};
+                          char key[nx::kMaxKeyLength + 1] = {};
+                          if (NxRead(nx::kOpGetFirst, h.get(), key, &c, sizeof c) != 0) return 2;
+                          return std::string(c.code, 4) == "C100" ? 0 : 3;
+                        }),
+            0)
+      << saved.out;
 }
 
 }  // namespace

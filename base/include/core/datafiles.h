@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/datafiletable.h"
 #include "core/export.h"
@@ -41,6 +42,8 @@ int PathsSet(const char* programFolder, const char* companyFolder, const char* b
 ZORBASE_API const char* ProgramPath();
 const char* DataPath();
 ZORBASE_API const char* BasePath();
+// The base folder as a copy: the folder buffer stays as it is.
+std::string BaseFolderText();
 const char* ImagesPath();  // company data folder + "IMAGES/"
 
 // Full path of data file N; the entry-0 text for a number outside 1..101 or

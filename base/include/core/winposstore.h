@@ -1,5 +1,5 @@
 // The program's window-position store: the run-time's window states kept per
-// station in ZORWPOS.DB in the base folder. One store exists at most; the
+// station in ZORWPOS.DB in the user's folder (UserFolder). One store exists at most; the
 // session start (or the program, once a company is open) opens it and the
 // session stop (or the program's end) closes it.
 #pragma once
@@ -22,7 +22,7 @@ class WinPosStore final : public CVorWinPosition {
 
 extern "C" {
 // 1 when the store's file is open, else 0 (also when a store exists already).
-// name: the file in the base folder.
+// name: the file in the user's folder (UserFolder).
 ZORBASE_API int WinPosOpen(const char* name);
 // 1 when the file was closed, else 0 (also when no store exists).
 ZORBASE_API int WinPosClose();

@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/sharedstate.h"
 #include "core/version.h"
+#include "core/userfolder.h"
 #include "panelkit/boxes.h"
 #include "panelkit/files.h"
 #include "panelkit/memory.h"
@@ -213,7 +214,7 @@ int ReportExportPath(TagRepInfo* report) {
                           : report->exportKind == kRepExportSheet ? ".XLS"
                                                                   : nullptr;
   std::string done;
-  const int st = CompletePath(Trimmed(report->exportPath, sizeof report->exportPath), ProgramPath(), extension, &done);
+  const int st = CompletePath(Trimmed(report->exportPath, sizeof report->exportPath), FolderOffered(), extension, &done);
   if (st != 0) return st;
   if (done.size() >= sizeof report->exportPath) return 2;
   std::memcpy(report->exportPath, done.c_str(), done.size() + 1);
@@ -468,12 +469,12 @@ int ReportOutputApply(TagRepInfo* report) {
     return kRepApplyNoLines;
   }
   if (report->outputKind == kRepTextFile &&
-      ReportFilePathComplete(report->outputPath, ProgramPath(), report->fileFormat, sizeof report->outputPath) != 0) {
+      ReportFilePathComplete(report->outputPath, FolderOffered(), report->fileFormat, sizeof report->outputPath) != 0) {
     MsgShow(kMsgNoFileName, kMsgOwnHelp);
     return kRepApplyBadPath;
   }
   if (report->outputKind == kRepPreview || report->outputKind == kRepExport) {
-    Put(report->outputPath, sizeof report->outputPath, ProgramPath());
+    Put(report->outputPath, sizeof report->outputPath, FolderOffered());
     PkPathEnsureSeparator(report->outputPath, sizeof report->outputPath);
   }
   if (report->outputKind == kRepExport) {
@@ -484,9 +485,9 @@ int ReportOutputApply(TagRepInfo* report) {
     if (!ReportExportFileCheck(report->exportPath)) return kRepApplyBadPath;
   }
   if (report->outputKind == kRepPrinter && report->exportPath[0]) {
-    // A PDF file's path: a bare name lands in the program folder too.
+    // A PDF file's path: a bare name lands where the other report files do.
     std::string done;
-    if (CompletePath(Trimmed(report->exportPath, sizeof report->exportPath), ProgramPath(), nullptr, &done) == 0 &&
+    if (CompletePath(Trimmed(report->exportPath, sizeof report->exportPath), FolderOffered(), nullptr, &done) == 0 &&
         done.size() < sizeof report->exportPath)
       std::memcpy(report->exportPath, done.c_str(), done.size() + 1);
   }
@@ -513,7 +514,7 @@ ReportSetupCalls ReportSetupCallsSet(const ReportSetupCalls& calls) {
 int ReportSetupSave(const TagRepInfo* report, const char* reportName, int flags) {
   if (!report) return 0;
   const char* station = SharedStateGet()->stationId;
-  const char* base = BasePath();
+  const char* base = UserFolder();
   auto customLayoutExist = g_setupCalls.customLayoutExist ? g_setupCalls.customLayoutExist : &ReportCustomLayoutExist;
   if (customLayoutExist(station, reportName ? reportName : "", base)) return 0;
   rp::TagRepSetup stored{};

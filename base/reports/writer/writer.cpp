@@ -14,6 +14,7 @@
 #include "core/gnrl.h"
 #include "core/messages.h"
 #include "core/sharedstate.h"
+#include "core/userfolder.h"
 #include "panelkit/boxes.h"
 #include "panelkit/busy.h"
 #include "panelkit/files.h"
@@ -126,7 +127,7 @@ void Rebuild(TagRepInfo* report, const TagRepInfo& caller) {
   report->quoteChar = '"';
   report->delimiter = ',';
   report->printerFinishKind = 1;
-  std::snprintf(report->outputPath, sizeof report->outputPath, "%s", ProgramPath());
+  std::snprintf(report->outputPath, sizeof report->outputPath, "%s", FolderOffered());
   PkPathEnsureSeparator(report->outputPath, sizeof report->outputPath);
   report->outputFile = report->workFile = report->printerNumber = -1;
   report->blockStartLine = -1;
@@ -290,10 +291,10 @@ int16_t ReportOutputStart(TagRepInfo* report, const char* title) {
     }
     rp::TagRepSetup setup = ReportSetupOf(*report);
     if (PkTextIsBlank(std::string(setup.printer, strnlen(setup.printer, sizeof setup.printer)).c_str()) &&
-        engine.setupRead(&setup, BasePath()))
+        engine.setupRead(&setup, UserFolder()))
       ReportSetupPut(report, setup);
     if (report->outputKind == kRepPreview || report->outputKind == kRepExport) {
-      std::snprintf(report->outputPath, sizeof report->outputPath, "%s", ProgramPath());
+      std::snprintf(report->outputPath, sizeof report->outputPath, "%s", FolderOffered());
       PkPathEnsureSeparator(report->outputPath, sizeof report->outputPath);
     }
     if (!ReportOutputOpen(report)) {
@@ -306,7 +307,7 @@ int16_t ReportOutputStart(TagRepInfo* report, const char* title) {
 
   if (report->flags & kRepFlagSheetWanted) ReportSheetCheck(report);
   const int started =
-      OutputCalls().layoutDialog(report, BasePath(), SharedStateGet()->stationId, report->title);
+      OutputCalls().layoutDialog(report, UserFolder(), SharedStateGet()->stationId, report->title);
   if (started != 1) {
     RunDrop(report);
     return 0;

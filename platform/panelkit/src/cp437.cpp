@@ -1,4 +1,7 @@
 // CP437, the character set of every text on the screen, shown as Unicode.
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -95,4 +98,60 @@ std::string PkUtf8ToCp437(const std::string& text) {
     i += more + 1;
   }
   return out;
+}
+
+namespace {
+
+// Bytes of the UTF-8 character at text[i] (1 for a byte that starts none).
+size_t CharLength(const std::string& text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  return i + n <= text.size() ? n : 1;
+}
+
+// A name against a typed one in which each '?' is any one character.
+bool Fits(const std::string& name, const std::string& typed) {
+  size_t i = 0, j = 0;
+  while (i < name.size() && j < typed.size()) {
+    const size_t n = CharLength(name, i);
+    if (typed[j] == '?') {
+      i += n;
+      ++j;
+      continue;
+    }
+    if (name[i] != typed[j]) return false;
+    ++i;
+    ++j;
+  }
+  return i == name.size() && j == typed.size();
+}
+
+}  // namespace
+
+std::string PkScreenPath(const std::string& text) {
+  const std::string path = PkCp437ToUtf8(text);
+  struct stat st;
+  if (path.find('?') == std::string::npos || ::stat(path.c_str(), &st) == 0) return path;
+  // Part by part: a part with '?' takes the one name in its folder it fits.
+  std::string found;
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t slash = path.find('/', at);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string part = path.substr(at, slash - at);
+    std::string take = part;
+    if (part.find('?') != std::string::npos) {
+      int fits = 0;
+      if (DIR* d = ::opendir(found.empty() ? "." : found.c_str())) {
+        while (dirent* e = ::readdir(d))
+          if (Fits(e->d_name, part) && ++fits == 1) take = e->d_name;
+        ::closedir(d);
+      }
+      if (fits != 1) return path;
+    }
+    found = at == 0 ? take : (found == "/" ? "/" : found + "/") + take;
+    if (at == 0 && take.empty()) found = "/";
+    at = slash + 1;
+  }
+  return found;
 }

@@ -13,6 +13,7 @@
 #include "form_state.h"
 #include "panelkit/boxes.h"
 #include "panelkit/files.h"
+#include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 
@@ -56,11 +57,13 @@ bool PkFolderChoose(const char* start, const char* text, char* out, size_t size)
   if (shown) PkWindowWrite(&note, 1, 1, -1, PkTextShorten(text, kPkScreenColumns - 6).c_str());
   bool chosen = false;
   for (;;) {
+    // Folder names are UTF-8; the menu shows them as the screen holds text.
     std::vector<std::string> items = {kTakeLine};
     if (folder != "/") items.push_back(kUpLine);
+    const size_t firstSub = items.size();
     const std::vector<std::string> subs = SubFolders(folder);
-    items.insert(items.end(), subs.begin(), subs.end());
-    const std::string title = " " + PkTextShorten(folder, kPkScreenColumns - 12) + " ";
+    for (const std::string& sub : subs) items.push_back(PkUtf8ToCp437(sub));
+    const std::string title = " " + PkTextShorten(PkUtf8ToCp437(folder), kPkScreenColumns - 12) + " ";
     const int pick = PkMenu(title.c_str(), items, 1);
     if (pick <= 0) break;
     if (pick == 1) {
@@ -68,8 +71,13 @@ bool PkFolderChoose(const char* start, const char* text, char* out, size_t size)
       if (chosen) std::snprintf(out, size, "%s", folder.c_str());
       break;
     }
-    const std::string& line = items[size_t(pick - 1)];
-    folder = line == kUpLine ? Parent(folder) : (folder == "/" ? "/" + line : folder + "/" + line);
+    const size_t index = size_t(pick - 1);
+    if (index < firstSub) {
+      folder = Parent(folder);
+    } else {
+      const std::string& line = subs[index - firstSub];
+      folder = folder == "/" ? "/" + line : folder + "/" + line;
+    }
   }
   if (shown) PkWindowClose(&note);
   return chosen;

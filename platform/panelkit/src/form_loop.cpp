@@ -9,6 +9,7 @@
 #include "panelkit/autofill.h"
 #include "panelkit/boxes.h"
 #include "panelkit/files.h"
+#include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
 
 using namespace pk;
@@ -697,7 +698,7 @@ class Loop {
     const std::string text = f->folderText;
     if (!PkFolderChoose(start.c_str(), text.c_str(), chosen, sizeof chosen)) return;
     FieldValue* v = Value();
-    std::string t = chosen;
+    std::string t = PkUtf8ToCp437(chosen);  // the field holds screen text
     if (static_cast<int>(t.size()) > f->pic.width) t.resize(f->pic.width);
     v->text = t;
     v->overlaid = false;

@@ -125,6 +125,19 @@ TEST_F(OpenCompany, TheFirstEntryIsTheDefaultAndFoldersKeepTheirSpelling) {
   NxClose(h);
 }
 
+// A folder outside ASCII shows as the status line shows it, and opens.
+TEST_F(OpenCompany, AFolderOutsideAsciiShowsAsTheScreenHoldsItAndOpens) {
+  const std::string folder = dir_ + "/B\xC3\xBC" "cher";  // Bücher
+  MakeCompany(folder, "Books");
+  Add("Books", folder);
+  users::Screens screens("Enter");
+  CompanyOpenSelect(0, nullptr, nullptr);
+  EXPECT_TRUE(screens.Saw("/B\x81" "cher")) << screens.All();
+  EXPECT_FALSE(screens.Saw("/B\xC3\xBC")) << screens.All();
+  EXPECT_EQ(Folder(), folder);
+  EXPECT_EQ(std::string(Listed()[0].folder), folder) << "the list keeps the folder's own name";
+}
+
 TEST_F(OpenCompany, TwoStationsAddingTheirFirstCompanyNeverMakeTwoDefaults) {
   int16_t a = List(), b = List();
   ASSERT_EQ(CompanyListAdd(a, "Acme", "/a"), 0);

@@ -87,4 +87,31 @@ TEST(DiskFreeSeam, AnswersTheSetBytesUntilCleared) {
   EXPECT_GT(real, 0);
 }
 
+// A folder typed on the screen (CP437) names the folder on disk (UTF-8); a
+// '?' typed for a character the screen lacks finds the one folder it fits.
+TEST_F(FolderPrompt, ATypedFolderNamesTheFolderOnDisk) {
+  const std::string books = dir_ + "/B\xC3\xBC" "cher";          // Bücher
+  const std::string euro = dir_ + "/\xE2\x82\xAC" "-files";      // €-files
+  for (const char* twin : {"/ax", "/ay"}) fs::create_directory(dir_ + twin);
+  fs::create_directory(books);
+  fs::create_directory(euro);
+  struct Case {
+    std::string typed, path;
+  };
+  const Case cases[] = {
+      {dir_ + "/B\x81" "cher", books},    // ü as the screen holds it
+      {dir_ + "/?-files", euro},         // one folder fits
+      {dir_ + "/a?", dir_ + "/a?"},      // two fit: taken as typed
+      {dir_ + "/z?", dir_ + "/z?"},      // none fits
+      {dir_ + "/alpha", dir_ + "/alpha"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PkScreenPath(c.typed), c.path) << c.typed;
+  // The choice shows the folder's name as the screen holds it and gives
+  // the folder back as the file system names it.
+  char out[512] = {};
+  PkHeadless keys("Down Down Enter Enter");
+  ASSERT_TRUE(PkFolderChoose(dir_.c_str(), nullptr, out, sizeof out));
+  EXPECT_EQ(std::string(out), books);
+}
+
 }  // namespace

@@ -82,6 +82,11 @@ PANELKIT_EXPORT std::string PkCp437ToUtf8(const std::string& text);
 // character CP437 has becomes its byte; any other character, a control
 // character, and any byte that is not UTF-8, becomes '?'.
 PANELKIT_EXPORT std::string PkUtf8ToCp437(const std::string& text);
+// A folder or file path as typed on the screen (CP437) for the file system
+// (UTF-8). A '?' stands for a character the screen could not show: when the
+// path is not there as typed, the one existing path it matches with each '?'
+// as any one character is taken.
+PANELKIT_EXPORT std::string PkScreenPath(const std::string& text);
 
 // ---- Terminal ------------------------------------------------------------------
 // Starts the ncurses front end and installs it. Returns null (with the reason
