@@ -251,7 +251,7 @@ int32_t VoidCheckScreen(TagLookUp* lookup) {
   }
   ScreenColorsGet(form.window.colors, kColorsEntry);
   std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kVoidCheckScreenName);
-  if (PkWindowOpen(&form.window, 8, 5, 8 + 19, 5 + 75, kPkFrameDouble, 1, 32, nullptr) != 0) {
+  if (PkWindowOpen(&form.window, 3, 4, 3 + 19, 4 + 75, kPkFrameDouble, 1, 32, nullptr) != 0) {
     PkSessionEnd(&form);
     screen.files.Close();
     return 0;
