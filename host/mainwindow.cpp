@@ -26,8 +26,8 @@ constexpr uint8_t kDesktopColor = 0x17;
 constexpr uint8_t kMenuColors[5] = {0x70, 0x70, 0x07, 0x74, 0x70};
 // DropDown answers this minus a menu index when Alt moves to another menu.
 constexpr int32_t kSwitchToMenu = -1000;
-constexpr int kDropRowsMax = kPkScreenRows - 5;  // room under the bar and above the status line
-constexpr int32_t kResultLeave = 27;             // the Exit command's Yes
+constexpr int kDropRowsMax = kPkLastWindowRow - 2;  // room under the bar and above the key bar
+constexpr int32_t kResultLeave = 27;                // the Exit command's Yes
 
 std::string NamedText(const char* name, const char* fallback) {
   char text[256];
@@ -109,13 +109,13 @@ void MainWindow::Draw() {
 }
 
 void MainWindow::DrawStatus() {
-  // Two rows: the folder and station, then the company, its period and the
-  // working date.
+  // The folder and station on the key bar's row while no screen shows its
+  // keys there; the company, its period and the working date below.
   static PkWindowBlock status{};
   std::copy(std::begin(kMenuColors), std::end(kMenuColors), status.colors);
   if (!status.id)
-    PkWindowOpen(&status, kPkScreenRows - 2, 0, kPkScreenRows - 1, kPkScreenColumns - 1, kPkFrameNone, 0, 32,
-                 nullptr);
+    PkWindowOpen(&status, kPkStatusRow, 0, kPkStatusRow, kPkScreenColumns - 1, kPkFrameNone, 0, 32, nullptr);
+  PkKeyBarShow(nullptr);  // no screen is open at the menus
   const SharedState* st = SharedStateGet();
   std::string station(st->stationId, strnlen(st->stationId, sizeof st->stationId));
   station.erase(station.find_last_not_of(' ') + 1);
@@ -124,7 +124,7 @@ void MainWindow::DrawStatus() {
   size_t room = kPkScreenColumns - right.size();
   if (text.size() > room) text = " Company: ..." + companyFolder_.substr(companyFolder_.size() - (room - 13));
   text.resize(room, ' ');
-  PkWindowWrite(&status, 0, 0, kBarColor, (text + right).c_str());
+  PkKeyBarIdleText((text + right).c_str());
 
   char date[16];
   PkDateText(PkDateOfDay(st->workingDate), date, true);
@@ -136,7 +136,7 @@ void MainWindow::DrawStatus() {
   std::string name = " " + PkMainText(kPkMainCompany);
   room = kPkScreenColumns - std::min<size_t>(right.size(), kPkScreenColumns);
   name.resize(room, ' ');
-  PkWindowWrite(&status, 1, 0, kBarColor, (name + right).substr(0, kPkScreenColumns).c_str());
+  PkWindowWrite(&status, 0, 0, kBarColor, (name + right).substr(0, kPkScreenColumns).c_str());
 }
 
 int MainWindow::Run() {

@@ -197,7 +197,7 @@ int PeriodNotActiveShow(int16_t handle, int number, int index, int) {
   PkWindowBlock window{};
   std::snprintf(window.resource, sizeof window.resource, "%s", kNotActiveScreen);
   ScreenColorsGet(window.colors, kNotActiveColors);
-  if (PkWindowOpen(&window, 5, 11, 5 + 19 - 1, 11 + 69 - 1, kPkFrameSingle, 1, 32, nullptr) != 0) return 0;
+  if (PkWindowOpen(&window, 4, 11, 4 + 19 - 1, 11 + 69 - 1, kPkFrameSingle, 1, 32, nullptr) != 0) return 0;
   PkWindowPrepare(&window);
   PkLayout layout;
   if (PkLayoutGet(kNotActiveScreen, &layout)) {

@@ -160,6 +160,14 @@ PkRoutine ScreenKeyRoutine(int32_t key) {
   return slot ? *slot : nullptr;
 }
 
+int ScreenKeyBind(PkKeyTable* table, int32_t key, PkRoutine routine) {
+  if (!table) return -1;
+  if (PkKeyLookup(table, key) < 0)
+    for (const BuiltInKey& k : kBuiltIn)
+      if (k.code == key && AddBuiltIn(table, k) < 0) return -1;
+  return PkKeyBind(table, key, routine);
+}
+
 int ScreenKeyLineAdd(PkKeyTable* table, const char* line) {
   if (!table || !line) return -1;
   int i = FirstFree(table);

@@ -148,11 +148,11 @@ int StatusWindowOpen(int colorKind, int row, int column, int height, int width, 
   }
   StatusWindowRec* w = StatusWindowTop();
   w->column = 1;
-  height = std::clamp(height, 3, kPkScreenRows - 1);
+  height = std::clamp(height, 3, kPkLastWindowRow);
   width = std::clamp(width, 4, kPkScreenColumns);
   int top = row >= 0 ? row : std::max(1, (kPkScreenRows - 1 - height) / 2);
   int left = column >= 0 ? column : (kPkScreenColumns - width) / 2;
-  top = std::min(top, kPkScreenRows - 1 - height);
+  top = std::min(top, kPkLastWindowRow + 1 - height);
   left = std::min(left, kPkScreenColumns - width);
   ScreenColorsGet(w->window.colors, colorKind);
   if (PkWindowOpen(&w->window, top, left, top + height - 1, left + width - 1, kPkFrameSingle, 1, 32, title) != 0) {

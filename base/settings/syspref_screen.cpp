@@ -759,7 +759,7 @@ int EditSystemPref() {
   if (screen.files.Open({FileSetEntry(kFileGnrl, 0)}) == 0 && PkTemplateLoad(&form, screen.fields, 1)) {
     ScreenColorsGet(form.window.colors, kColorsEntry);
     std::snprintf(form.window.resource, sizeof form.window.resource, "RSEDITSYSTEMPREF");
-    if (PkWindowOpen(&form.window, 1, 3, 23, 77, kPkFrameDouble, 1, 32, nullptr) == 0) {
+    if (PkWindowOpen(&form.window, 0, 3, kPkLastWindowRow, 77, kPkFrameDouble, 1, 32, nullptr) == 0) {
       PkWindowPrepare(&form.window);
       ScreenKeysInit(&form.keys, kKeysF10Save, 0);
       PkKeyUnbind(&form.keys, kPkKeyF5);

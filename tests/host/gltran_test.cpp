@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,26 @@ TEST_F(GeneralJournal, EnterSaveFindAgainAndLeaveInATerminal) {
   for (const TagLedgerDetail& d : All<TagLedgerDetail>("ZORGLTD.DB"))
     lines += std::memcmp(d.journalCode, entries[0].journalCode, kGLTranKeySize) == 0;
   EXPECT_EQ(lines, 2);
+}
+
+// After a save the form starts over on an empty grid: every grid row shows
+// the frame on both sides and nothing of the lines saved.
+TEST_F(GeneralJournal, TheGridIsEmptiedWholeInsideItsFrameAfterASave) {
+  const testrun::Result r = testrun::Run(
+      {Vantrel(), "--keys",
+       "Alt+T Enter \"GJ\" Enter Enter \"RENT\" Enter Enter Enter \"1400\" Enter \"Prepaid\" Enter \"50.25\" Enter "
+       "\"2400\" Enter Enter Enter \"50.25\" F10",
+       company_});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream screen(r.out);
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(screen, row);) rows.push_back(row);
+  ASSERT_GT(rows.size(), 21u) << r.out;
+  ASSERT_NE(rows[9].find("Account"), std::string::npos) << r.out;
+  for (size_t i = 10; i <= 20; ++i) {
+    EXPECT_EQ(rows[i].rfind("\u2502", 0), 0u) << i << ": " << rows[i];
+    EXPECT_EQ(rows[i].find_first_of("0123456789"), std::string::npos) << i << ": " << rows[i];
+  }
 }
 
 }  // namespace gltranhosttest

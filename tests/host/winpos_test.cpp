@@ -145,7 +145,8 @@ TEST_F(WindowPlaces, AStationNamedAtLaunchIsTheSessionsAlthoughTheCompanyAsksNoI
   testrun::Result second = run("Shift+F2");
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_EQ(second.out.find("does not exist"), std::string::npos) << second.out;
-  EXPECT_NE(second.out.find("Station: FRONT"), std::string::npos) << second.out;
+  // The calculator's key bar stands where the station shows at the menus.
+  EXPECT_NE(run("").out.find("Station: FRONT"), std::string::npos);
   EXPECT_TRUE(CalculatorAt(second.out, 12, 40)) << second.out;
 
   // Without the option the session is the default station's, as before.

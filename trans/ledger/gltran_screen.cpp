@@ -666,7 +666,7 @@ int GLTranEntry() {
   if (!PkTemplateLoad(&form, h, kJournal)) return finish(false);
   if (PkGridDefine(&form, 1, g, 9, 0, 11, 77, 1) != 0) return finish(false);
   ScreenColorsGet(form.window.colors, kColorsEntry);
-  if (PkWindowOpen(&form.window, 1, 0, 23, 79, kPkFrameSingle, 0, 32, " General Journal ") != 0) return finish(false);
+  if (PkWindowOpen(&form.window, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32, " General Journal ") != 0) return finish(false);
   std::snprintf(form.window.resource, sizeof form.window.resource, "RSGLTran");
   if (PkWindowPrepare(&form.window) != 0) return finish(true);
 

@@ -169,7 +169,7 @@ int32_t RunningBalances(TagForm* form) {
   PkFieldRedisplay(s->Fields(), 0);
   PkWindowBlock box{};
   ScreenColorsGet(box.colors, kColorsSubEntry);
-  if (PkWindowOpen(&box, 19, 60, 23, 79, kPkFrameSingle, 1, 32, nullptr) == 0) {
+  if (PkWindowOpen(&box, 18, 60, kPkLastWindowRow, 79, kPkFrameSingle, 1, 32, nullptr) == 0) {
     std::snprintf(box.resource, sizeof box.resource, "RsRunningBalance");
     PkWindowPrepare(&box);
     // Enter closes the view; Esc too, so that no box outlives its keys.

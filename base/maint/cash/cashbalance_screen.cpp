@@ -161,7 +161,7 @@ int CashOnlineBalanceShow(const char* account, char side, double amount) {
   }
   ScreenColorsGet(form.window.colors, kColorsPickList);
   std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kCashBalanceScreenName);
-  if (PkWindowOpen(&form.window, 4, 14, 4 + 20 - 1, 14 + 66 - 1, kPkFrameDouble, 1, 32, nullptr) != 0) {
+  if (PkWindowOpen(&form.window, 3, 14, 3 + 20 - 1, 14 + 66 - 1, kPkFrameDouble, 1, 32, nullptr) != 0) {
     PkSessionEnd(&form);
     return 1;
   }

@@ -215,7 +215,7 @@ MaintFrame::Settings CustVendSettings(bool customer) {
   s.colorsKind = 2;
   s.top = 1;
   s.left = 1;
-  s.bottom = customer ? 23 : 22;
+  s.bottom = kPkLastWindowRow;
   s.right = 78;
   s.resource = customer ? "RSEditCustomer" : "RSEditVendor";
   s.bindings = customer ? &CustomerFieldTable() : &VendorFieldTable();
@@ -302,7 +302,7 @@ void CustVendScreen::InitKeys() {
       KeyEntry(kPkKeyShiftF7, shifted("F7").c_str(), "1099 Information", "1099 Information", kPkKeyF2),
       KeyEntry(kPkKeyShiftF8, shifted("F8").c_str(), "Mail Merge", "MailMerge", 0),
       KeyEntry(kPkKeyAltB, "AltB", "Backorders", "Backorders", kPkKeyF2),
-      KeyEntry(kPkKeyAltU, "AltU", "Purge Inactive", "DELETE", kPkKeyF2),
+      KeyEntry(kPkKeyAltU, "AltU", "Purge Inactive", "Purge Inactive", kPkKeyF2),
   };
   for (const PkKeyEntry& e : own) PkKeyAdd(keys, e);
   ScreenKeysInit(keys, 35, -1);
@@ -344,7 +344,7 @@ void CustVendScreen::MoreKeys() {
     PkKeyAdd(keys, KeyEntry(kPkKeyAltT, "AltT", "Transactions", kTransactionsId, 0));
     PkKeyBind(keys, kPkKeyAltT, &CustVendTransKey);
   }
-  PkKeyBind(keys, kPkKeyF8, &EditCodeKeyRoutine);
+  ScreenKeyBind(keys, kPkKeyF8, &EditCodeKeyRoutine);
   if (UserHasRight(kRightPurgeCustVend, 0, SignedOnUserId().c_str(), kRightNoMessage))
     PkKeyBind(keys, kPkKeyAltU, &PurgeKeyRoutine);
   else

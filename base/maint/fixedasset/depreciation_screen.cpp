@@ -210,7 +210,7 @@ int DeprScreen() {
   ScreenColorsGet(form.window.colors, kColorsEntry);
   std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kDeprScreenName);
   // 18 rows by 60 columns from row 6, kept inside the 80 columns.
-  if (PkWindowOpen(&form.window, 6, 20, 23, 79, kPkFrameDouble, 1, 32, nullptr) != 0) {
+  if (PkWindowOpen(&form.window, 5, 20, kPkLastWindowRow, 79, kPkFrameDouble, 1, 32, nullptr) != 0) {
     PkSessionEnd(&form);
     return 1;
   }

@@ -34,7 +34,7 @@ constexpr int kMaxColumns = 40;
 constexpr int kTextType = 2;
 constexpr int kFractionType = 11;
 constexpr int kSearchMax = 60;
-constexpr int kLastListRow = kPkScreenRows - 2;  // the bottom line holds the key bar
+constexpr int kLastListRow = kPkLastWindowRow;  // the key bar and the status line lie below
 
 struct Column {
   std::string heading;

@@ -69,9 +69,9 @@ std::string ButtonRow(const Buttons& b, std::vector<int>* starts) {
 struct Box {
   PkWindowBlock win{};
   Box(int rows, int cols, const uint8_t* colors, const char* title) {
-    rows = std::min(rows, kPkScreenRows - 2);
+    rows = std::min(rows, kPkLastWindowRow);
     cols = std::min(cols, kPkScreenColumns);
-    int top = std::max(1, (kPkScreenRows - rows) / 2);
+    int top = std::max(1, std::min((kPkScreenRows - rows) / 2, kPkLastWindowRow + 1 - rows));
     int left = std::max(0, (kPkScreenColumns - cols) / 2);
     std::memcpy(win.colors, colors, 5);
     PkWindowOpen(&win, top, left, top + rows - 1, left + cols - 1, kPkFrameDouble, 1, 32, title);

@@ -608,7 +608,7 @@ class Loop {
     const int height = st_->dropRows + head;
     int top = w->top + FieldRow() + 1;
     int left = std::min<int>(w->left + FieldCol(), kPkScreenColumns - static_cast<int>(width) - 2);
-    if (top + height + 1 >= kPkScreenRows) top = w->top + FieldRow() - height - 2;
+    if (top + height + 1 > kPkLastWindowRow) top = w->top + FieldRow() - height - 2;
     std::memcpy(st_->drop.colors, w->colors, 5);
     PkWindowOpen(&st_->drop, top, left, top + height + 1, left + static_cast<int>(width) + 1, kPkFrameSingle, 0, 0,
                  nullptr);
@@ -722,6 +722,9 @@ class Loop {
         PkBeep();
         return;
       }
+      // A key's routine may open a list or a screen of its own: the
+      // type-ahead list must not stay drawn under it.
+      CloseDrop();
       if (key == kPkKeyF5 && Field() && (Field()->entry->options & kPkOptNoLookup)) {
         PkBeep();
         return;
@@ -864,6 +867,8 @@ class Loop {
     CloseDrop();
     st_->running = false;
     Running().pop_back();
+    // The screen underneath, if any, shows its keys again.
+    PkKeyBarShow(Running().empty() ? nullptr : &Running().back()->form->keys);
     PaintForm(st_);
     return form_->lastKey;
   }
@@ -932,7 +937,7 @@ int32_t PkFormRun(TagForm* form, int flag) {
   if (st->running) return -1;
   Win* w = WinOf(&form->window);
   if (!w) {
-    if (PkWindowOpen(&form->window, 0, 0, kPkScreenRows - 2, kPkScreenColumns - 1, kPkFrameNone, 0, 0, nullptr))
+    if (PkWindowOpen(&form->window, 0, 0, kPkLastWindowRow, kPkScreenColumns - 1, kPkFrameNone, 0, 0, nullptr))
       return -1;
     st->ownWindow = true;
     w = WinOf(&form->window);

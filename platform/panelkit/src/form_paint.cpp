@@ -86,8 +86,14 @@ void PaintForm(PkFormState* st) {
       paintRow(nullptr, 0, 0, true);
       continue;
     }
-    int width = s.width > 0 ? s.width : w->cols - s.left - (w->frame ? 1 : 0);
-    WinFill(w, s.top, s.left, s.height, width, ' ', col[kPkColorText]);
+    // The rows are blanked inside the frame only, and as far as any column
+    // reaches, whatever width the grid was given: a row emptied keeps nothing.
+    const int inner = w->frame ? 1 : 0;
+    int right = s.width > 0 ? s.left + s.width : w->cols;
+    for (const FieldRt& f : s.fields) right = std::max(right, s.left + f.col + f.pic.width);
+    right = std::min(right, w->cols - inner);
+    const int left = std::max(s.left, inner);
+    WinFill(w, s.top, left, s.height, right - left, ' ', col[kPkColorText]);
     int vis = s.Visible();
     for (int i = 0; i < vis; ++i) {
       PkGridRow* row = s.RowAt(s.first + i);

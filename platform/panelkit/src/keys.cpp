@@ -186,9 +186,12 @@ int32_t PkOptionsMenu(const PkKeyTable* table) {
   std::vector<int32_t> codes;
   for (const PkKeyEntry& e : table->entries) {
     if (!e.code) break;
-    if (e.menuKey != kPkMenuKey || e.disabled) continue;
+    if (e.code == kPkMenuKey || e.disabled) continue;
+    if (&e != &table->entries[PkKeyLookup(table, e.code)]) continue;  // a later entry of a key never runs
+    // F2 keys by their menu text, key-bar keys by their caption.
+    const char* text = e.menuKey == kPkMenuKey && e.text2[0] ? e.text2 : e.text1[0] ? e.text1 : e.text2;
     char line[64];
-    std::snprintf(line, sizeof line, "%-10s%s", e.name, e.text2[0] ? e.text2 : e.text1);
+    std::snprintf(line, sizeof line, "%-10s%s", e.name, text);
     items.push_back(line);
     codes.push_back(e.code);
   }

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "internal.h"
 #include "nexdb/nexdb.h"
@@ -29,6 +31,7 @@ struct Screen {
   bool curVisible = false;
   std::string status;
   std::string keyBar;
+  std::string keyBarIdle;
   std::string title;
   std::string lastError;
   std::deque<int32_t> queue;
@@ -47,14 +50,15 @@ Screen& S() {
 
 void BottomLine(Cell* row) {
   Screen& s = S();
-  const std::string& text = s.status.empty() ? s.keyBar : s.status;
+  const bool plain = !s.status.empty() || s.keyBar.empty();
+  const std::string& text = !s.status.empty() ? s.status : !s.keyBar.empty() ? s.keyBar : s.keyBarIdle;
   if (text.empty()) return;
   for (int c = 0; c < kPkScreenColumns; ++c) row[c] = {' ', 0x70};
   // Key names (up to the first blank of each item) stand out from their captions.
   bool name = true;
   for (int c = 0; c < kPkScreenColumns && c < static_cast<int>(text.size()); ++c) {
     char ch = text[c];
-    if (!s.status.empty()) {
+    if (plain) {
       row[c] = {static_cast<uint8_t>(ch), 0x70};
       continue;
     }
@@ -81,7 +85,7 @@ void Compose() {
     for (size_t i = 0; i < s.title.size() && start + static_cast<int>(i) < kPkScreenColumns; ++i)
       row[start + i] = {static_cast<uint8_t>(s.title[i]), 0x70};
   }
-  BottomLine(s.composed[kPkScreenRows - 1]);
+  BottomLine(s.composed[kPkKeyBarRow]);
   for (auto& wp : s.stack) {
     Win* w = wp.get();
     if (!w->visible) continue;
@@ -367,22 +371,47 @@ void PkStatusText(const char* text) {
 }
 
 void PkKeyBarShow(const PkKeyTable* table) {
-  std::string bar;
+  // The screen's own keys first, then the keys every screen has (help, the
+  // options menu, leaving); a key that no longer fits is left out, except F2,
+  // whose menu names every key.
+  std::vector<std::string> own, common;
+  std::string options;
   if (table) {
     for (const PkKeyEntry& e : table->entries) {
       if (!e.code) break;
-      if (!e.flags[0] || e.menuKey == kPkMenuKey || e.disabled) continue;
+      if (!e.flags[0] || e.menuKey == kPkMenuKey || e.disabled || !e.name[0]) continue;
+      if (&e != &table->entries[PkKeyLookup(table, e.code)]) continue;  // a later entry of a key never runs
       std::string item = e.name;
       if (e.text1[0]) item += std::string(" ") + e.text1;
-      if (!bar.empty()) bar += "\x01\x01";
-      if (bar.size() + item.size() > kPkScreenColumns) break;
-      bar += item;
+      if (e.code == kPkMenuKey) options = item;
+      else (e.code == kPkKeyF1 || e.code == kPkKeyEsc ? common : own).push_back(item);
     }
   }
+  const std::string gap = "\x01\x01";
+  size_t room = kPkScreenColumns - (options.empty() ? 0 : options.size() + gap.size());
+  std::string bar;
+  auto place = [&](const std::string& item) {
+    const size_t need = item.size() + (bar.empty() ? 0 : gap.size());
+    if (need > room) return;
+    if (!bar.empty()) bar += gap;
+    bar += item;
+    room -= need;
+  };
+  for (const std::string& item : own) place(item);
+  if (!options.empty()) {
+    room += options.size() + gap.size();
+    place(options);
+  }
+  for (const std::string& item : common) place(item);
   if (bar != S().keyBar) {
     S().keyBar = bar;
     MarkDirty();
   }
+}
+
+void PkKeyBarIdleText(const char* text) {
+  S().keyBarIdle = text ? text : "";
+  MarkDirty();
 }
 
 void PkAppTitleSet(const char* title) {

@@ -54,13 +54,13 @@ bool PkWinPosSave(const char* name, int top, int left, int rows, int columns) {
 
 int PkWindowOpenKept(PkWindowBlock* window, const char* name, int rows, int columns, int frame, int shadow,
                      const char* title) {
-  if (!window || rows < 1 || columns < 1 || rows > kPkScreenRows || columns > kPkScreenColumns) return -1;
-  int top = (kPkScreenRows - rows) / 2;
+  if (!window || rows < 1 || columns < 1 || rows > kPkLastWindowRow + 1 || columns > kPkScreenColumns) return -1;
+  int top = std::min((kPkScreenRows - rows) / 2, kPkLastWindowRow + 1 - rows);
   int left = (kPkScreenColumns - columns) / 2;
   int keptTop = 0, keptLeft = 0;
   if (PkWinPosLoad(name, &keptTop, &keptLeft)) {
     // A place kept on another screen size may not fit this one.
-    top = std::min(keptTop, kPkScreenRows - rows);
+    top = std::min(keptTop, kPkLastWindowRow + 1 - rows);
     left = std::min(keptLeft, kPkScreenColumns - columns);
   }
   int st = PkWindowOpen(window, top, left, top + rows - 1, left + columns - 1, frame, shadow, 32, title);

@@ -84,7 +84,6 @@ TEST(MessageBox, TheBoxShowsItsLinesAndGoesAway) {
   std::string during;
   ScreenAtKey peek(&keys, &during);
   PkMessageBox({"First line", "Second line"}, "\x01Yes,No", 0, kPkBoxQuestion, " Question ");
-  PkFrontEndSet(&keys);
   EXPECT_NE(during.find("First line"), std::string::npos);
   EXPECT_NE(during.find(" Yes "), std::string::npos);
   EXPECT_NE(during.find(" Question "), std::string::npos);
@@ -141,7 +140,6 @@ TEST(MessageBox, EveryLineOfTheTextShowsAndALongPathKeepsItsFileName) {
   EXPECT_NE(seen.find(".../BOOKS/ZORACCT.DB"), std::string::npos) << seen;
   EXPECT_NE(seen.find(" Yes "), std::string::npos) << seen;
   EXPECT_NE(seen.find(" No "), std::string::npos) << seen;
-  PkFrontEndSet(&keys);
 }
 
 TEST(MessageBox, ALongSentenceWrapsBetweenWordsAndKeepsEveryWord) {
@@ -155,7 +153,6 @@ TEST(MessageBox, ALongSentenceWrapsBetweenWordsAndKeepsEveryWord) {
   for (const char* part : {"This feature will run", "'Update online general ledger'", "and not before."})
     EXPECT_NE(seen.find(part), std::string::npos) << part << "\n" << seen;
   EXPECT_EQ(seen.find("..."), std::string::npos) << seen;
-  PkFrontEndSet(&keys);
 }
 
 TEST(Menu, ArrowsLettersAndEsc) {
@@ -256,14 +253,19 @@ class CodeLookup : public AutoFill {
   size_t at_ = 0;
 };
 
-TEST(TypeAhead, TheDropDownFillsWhileTypingAndEnterTakesTheRow) {
-  CodeLookup lookup;
-  FieldTableEntry table[3] = {};
+// Field 1 of the table: a code with the lookup, on row 1.
+void CodeField(FieldTableEntry* table, AutoFill* lookup) {
   table[0].number = 1;
   table[0].row = 1;
   table[0].column = 2;
   snprintf(table[0].format, sizeof table[0].format, "%%-10sC");
-  table[0].lookup = &lookup;
+  table[0].lookup = lookup;
+}
+
+TEST(TypeAhead, TheDropDownFillsWhileTypingAndEnterTakesTheRow) {
+  CodeLookup lookup;
+  FieldTableEntry table[3] = {};
+  CodeField(table, &lookup);
   table[1].number = 2;
   table[1].row = 2;
   table[1].column = 2;
@@ -279,6 +281,33 @@ TEST(TypeAhead, TheDropDownFillsWhileTypingAndEnterTakesTheRow) {
   EXPECT_EQ(PkFieldText(table, 1), "ADLER");
   EXPECT_EQ(PkFieldText(table, 2), "x");
   EXPECT_FALSE(lookup.open_);
+  PkWindowClose(&form.window);
+  PkSessionEnd(&form);
+}
+
+// A key that opens a list of its own finds the type-ahead list gone: it
+// would stay drawn under the new one.
+TEST(TypeAhead, AKeysRoutineFindsTheDropDownClosed) {
+  CodeLookup lookup;
+  FieldTableEntry table[2] = {};
+  CodeField(table, &lookup);
+  TagForm form{};
+  PkSessionStart(&form);
+  PkTemplateLoad(&form, table, 1);
+  PkWindowOpen(&form.window, 2, 2, 12, 40, kPkFrameSingle, 0, 32, nullptr);
+  static bool dropShownAtF5;
+  PkKeyBind(&form.keys, kPkKeyF5, [](TagForm*) -> int32_t {
+    PkScreenFlush();
+    dropShownAtF5 = PkScreenContains("ADLER");
+    return kPkEnd;
+  });
+  PkHeadless keys("\"ad\" F5");
+  std::string seen;
+  ScreenAtKey at(&keys, &seen);
+  PkFormRun(&form);
+  EXPECT_FALSE(keys.Dry()) << keys.DryMessage();
+  EXPECT_NE(seen.find("ADLER"), std::string::npos) << seen;  // up when F5 was pressed
+  EXPECT_FALSE(dropShownAtF5);
   PkWindowClose(&form.window);
   PkSessionEnd(&form);
 }

@@ -195,9 +195,10 @@ TEST_F(ResultsTest, TheOptionsMenuRunsTheChosenKey) {
   snprintf(date.text2, sizeof date.text2, "Date");
   date.routine = Save;
   PkKeyAdd(&form_.keys, date);
-  Run("F2 Down Enter");
+  // The menu names every key of the table; Date is its last line.
+  Run("F2 End Enter");
   EXPECT_EQ(g_keyRuns, 1);
-  EXPECT_EQ(Text(3), "");  // the second entry (Date) ran, not the calculator
+  EXPECT_EQ(Text(3), "");  // the last entry (Date) ran, not the calculator
 }
 
 }  // namespace

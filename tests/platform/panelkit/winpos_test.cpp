@@ -100,7 +100,7 @@ TEST(WindowPositions, APlaceOffTheScreenIsMovedOntoIt) {
   ASSERT_EQ(PkWindowOpenKept(&w, "Calculator", 11, 40, kPkFrameDouble, 1, nullptr), 0);
   int top = -1, left = -1;
   Where(&w, &top, &left);
-  EXPECT_EQ(top, kPkScreenRows - 11);
+  EXPECT_EQ(top, kPkLastWindowRow + 1 - 11);  // clear of the key bar and the status line
   EXPECT_EQ(left, kPkScreenColumns - 40);
   store.failSaves = true;  // a store that cannot write leaves the window to close as usual
   EXPECT_EQ(PkWindowClose(&w), 0);

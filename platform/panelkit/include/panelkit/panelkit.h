@@ -140,13 +140,19 @@ PANELKIT_EXPORT void PkTransactionCheckSet(bool on);
 // Puts a key in front of the keys still to come.
 PANELKIT_EXPORT void PkKeyQueue(int32_t key);
 PANELKIT_EXPORT bool PkKeyPending();
-// The F2 options menu of a table: the keys whose menu key is F2. Returns the
-// chosen key, 0 when left with Esc.
+// The F2 options menu of a table: every key the table takes (all but F2
+// itself and disabled keys), the F2 keys' menu texts and the others' key-bar
+// captions. Returns the chosen key, 0 when left with Esc.
 PANELKIT_EXPORT int32_t PkOptionsMenu(const PkKeyTable* table);
 
 // ---- Windows ----------------------------------------------------------------
 inline constexpr int kPkScreenRows = 25;
 inline constexpr int kPkScreenColumns = 80;
+// The two bottom rows belong to no window: the running screen's key bar (or a
+// status text) above the program's status line.
+inline constexpr int kPkKeyBarRow = kPkScreenRows - 2;
+inline constexpr int kPkStatusRow = kPkScreenRows - 1;
+inline constexpr int kPkLastWindowRow = kPkKeyBarRow - 1;
 
 // Colour set slots of a window (one PC attribute each).
 inline constexpr int kPkColorText = 0;     // window text and labels
@@ -205,10 +211,12 @@ PANELKIT_EXPORT void PkCursorSet(int row, int column, bool visible);
 // every key).
 PANELKIT_EXPORT void PkScreenFlush();
 PANELKIT_EXPORT void PkBeep();
-// A short text on the bottom line until the next key.
+// A short text on the key-bar row in place of the key bar, until cleared.
 PANELKIT_EXPORT void PkStatusText(const char* text);
-// The text of the key bar on the bottom line, from the active table.
+// The key bar on its row (kPkKeyBarRow), from the table; null clears it.
 PANELKIT_EXPORT void PkKeyBarShow(const PkKeyTable* table);
+// What the key bar's row shows while no screen shows keys there.
+PANELKIT_EXPORT void PkKeyBarIdleText(const char* text);
 // Application title, shown on the top line when set.
 PANELKIT_EXPORT void PkAppTitleSet(const char* title);
 PANELKIT_EXPORT const char* PkAppTitle();

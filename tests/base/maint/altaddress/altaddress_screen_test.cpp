@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,10 +130,10 @@ TEST_F(AltAddress, AllowFlagsTakeTheirKeysOut) {
     SCOPED_TRACE(std::to_string(c.allowDelete) + "," + std::to_string(c.allowAddChange));
     AltAddressRec out{};
     Run("F8 F9 F6 Esc Esc Esc", &out, 1, c.allowDelete, c.allowAddChange);
-    const std::string& first = keys_->Seen().at(0);
-    const size_t at = first.rfind("F1 Help");
-    ASSERT_NE(at, std::string::npos) << first;
-    const std::string bar = first.substr(at, first.find('\n', at) - at);  // the key bar
+    std::istringstream first(keys_->Seen().at(0));
+    std::string bar;
+    for (int row = 0; row <= kPkKeyBarRow; ++row) std::getline(first, bar);
+    ASSERT_NE(bar.find("F1 Help"), std::string::npos) << keys_->Seen().at(0);
     EXPECT_EQ(bar.find("Delete") != std::string::npos, c.f6) << bar;
     EXPECT_EQ(bar.find("Add") != std::string::npos, c.f8f9) << bar;
     EXPECT_EQ(bar.find("Edit") != std::string::npos, c.f8f9) << bar;
