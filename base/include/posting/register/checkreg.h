@@ -43,12 +43,12 @@ class CBaseCheckReg {
   CBaseCheckReg& operator=(CBaseCheckReg&&) noexcept = default;
 
   // ZORCHCK and ZORGNRL; true at once when they are open.
-  ZORBASE_API bool TableOpen();
+  bool TableOpen();
   // A source header file and detail file by data-file number (each only when
   // not open yet), then TableOpen(). A failure closes everything.
   bool TableOpen(int headerFile, int detailFile);
   // Closes everything the object has open; safe at any time.
-  ZORBASE_API void TableClose();
+  void TableClose();
 
   // Inserts the current entry as a new one (its key comes back in it).
   bool Update();
