@@ -15,6 +15,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
+#include "ledger/check_print.h"
 #include "ledger/gltran_screen.h"
 #include "maint/cash/cash_post_screen.h"
 #include "maint/cash/voidcheck_screen.h"
@@ -54,6 +55,7 @@ constexpr bool kNoParams = false;
 int GLTranRun(int, const char*) { return GLTranEntry(); }
 int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
 int DeprRoute(int, const char*) { return DeprScreen(); }
+int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
 
 int CashPostRoute(int, const char*) {
   CashPostScreen();
@@ -72,7 +74,7 @@ constexpr Controller kInventory{"InvTranRun", 0, kParams, nullptr};
 constexpr Controller kDeposits{"CashTranRun", 'R', kParams, nullptr};
 constexpr Controller kChecks{"CashTranRun", 'P', kParams, nullptr};
 constexpr Controller kCashAdjustments{"CashAdjRun", 0, kParams, nullptr};
-constexpr Controller kPrintChecks{"CheckPrintScreen", 0, kNoParams, nullptr};
+constexpr Controller kPrintChecks{"CheckPrintScreen", 0, kNoParams, &PrintChecksRoute};
 constexpr Controller kVoidCheck{"VoidCheckRun", 0, kNoParams, &VoidCheckRoute};
 constexpr Controller kDepositSlips{"DepSlipScreen", 0, kNoParams, nullptr};
 constexpr Controller kAutoPay{"AutoPayRun", 0, kParams, nullptr};

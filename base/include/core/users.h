@@ -58,7 +58,7 @@ bool SecurityIsOn(int16_t gnrlHandle = 0);
 
 ZORBASE_API bool UserHasRight(int right, int16_t userHandle, const char* userId, int messageMode);
 bool UserFileEmpty(int16_t userHandle);
-bool UserCanRunCommand(int command, int messageMode);
+ZORBASE_API bool UserCanRunCommand(int command, int messageMode);
 // Dispatchers call it before a command: the current command of SharedState.
 ZORBASE_API bool UserAccessCheck(int accessLevel);
 bool UserMenuAllowed(int command, const char* userId, int ask);

@@ -59,9 +59,9 @@ class CBaseCheckReg {
   bool Update(const TagCheckRegister& reg);
   bool Update(const TagCheckRegister& reg, int32_t key);
   // Changes the check number (first 8 characters) of the entry with this key.
-  bool Update(int32_t key, const char* checkNumber);
+  ZORBASE_API bool Update(int32_t key, const char* checkNumber);
   // Update() with the on-line switch forced on for the call.
-  bool InsertReg();
+  ZORBASE_API bool InsertReg();
   bool InsertReg(const TagCheckRegister& reg);
   // Marks the entry posted; a reference text given replaces the transaction
   // reference (first 14 characters). The on-line switch is not consulted.
@@ -115,7 +115,7 @@ class CBaseCheckReg {
   bool Purge();
   bool Purge(int32_t date, const char* bankAccount);
 
-  void SetReg(const TagCheckRegister& reg);
+  ZORBASE_API void SetReg(const TagCheckRegister& reg);
   TagCheckRegister* GetRegPtr() { return &reg_; }
   int32_t GetTranKey() const { return reg_.tranKey; }
   int16_t GetResult() const { return result_; }
@@ -129,7 +129,7 @@ class CBaseCheckReg {
   const int16_t* GenHdlPtr() const { return genFile_.Address(); }
 
   // Reloads "0System" and takes the on-line switch from option 27.
-  void SetOnLine();
+  ZORBASE_API void SetOnLine();
   void SetOnLine(bool onLine) { onLine_ = onLine; }
   bool IsOnLine() const { return onLine_; }
 

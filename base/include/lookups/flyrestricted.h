@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
+
 #include "lookups/lookup.h"
 
 // Record sizes of the files these lists read whole.
@@ -15,7 +17,7 @@ inline constexpr int kSerialRecordSize = 57;       // ZORSNUM: product 0 (15), n
 
 // Active accounts flagged as bank accounts, on key 3. The key path is put
 // back; where the handle stands after a choice is the list's.
-bool FlyBankAccounts(const char* start, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyBankAccounts(const char* start, int16_t handle, void* record, int top, int left, int rows,
                                  int width, LookupRoutine keyRoutine);
 // The department part of an account number (dept: 6 bytes, in and out),
 // chosen through the active accounts from the account the department

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
+
 #include "reports/writer/repinfo.h"
 
 // ---- Break-off poll -----------------------------------------------------------------
@@ -15,7 +17,7 @@ inline constexpr int kMsgReportStop = 1057;
 // key (or none the run-time accepts): 0, nothing asked. Otherwise asks
 // message 1057 (default answer 1) and returns 1 when its first answer was
 // chosen.
-int ReportCheckAbort(void* keyRecord);
+ZORBASE_API int ReportCheckAbort(void* keyRecord);
 // As ReportCheckAbort, except that on a paged export (output kind 4, export
 // kind 4) a waiting key breaks off at once, without asking.
 int ReportCheckAbortExport(const TagRepInfo* report, void* keyRecord);
@@ -61,7 +63,7 @@ void ReportWriteTokensRuled(TagRepInfo* report, const char* text, int column, in
 inline constexpr int kAddressCityLineSize = 16 + 4 + 11 + 2;
 // "city state zip" (city trimmed); a zip code ending in '-' with an empty
 // extension loses the '-'. out holds kAddressCityLineSize bytes.
-void AddressCityLine(const void* address, char* out);
+ZORBASE_API void AddressCityLine(const void* address, char* out);
 // Moves the non-blank lines 1 to 4 up in order, the fifth line (or, when it is
 // blank, the city) after them, and clears the rest of the block.
 void AddressBlockCompact(void* address);

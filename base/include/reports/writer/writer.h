@@ -15,6 +15,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
+
 #include "reports/writer/repinfo.h"
 
 // ---- Output set-up -------------------------------------------------------------------
@@ -37,7 +39,7 @@ ReportOutputCalls ReportOutputCallsSet(const ReportOutputCalls& calls);
 // company record, or the output could not be opened). Direct mode opens the
 // output kind the caller set on the default printer's set-up; otherwise the
 // layout dialog chooses (its default kind: the last one started).
-int16_t ReportOutputStart(TagRepInfo* report, const char* title);
+ZORBASE_API int16_t ReportOutputStart(TagRepInfo* report, const char* title);
 // Opens the output the record describes (after the dialog, or in direct
 // mode): the text file, the engine job with its body font and lines per
 // page, or spreadsheet automation. 1 opened, 0 not.
@@ -45,7 +47,7 @@ int ReportOutputOpen(TagRepInfo* report);
 // Ends the report by its kind: closes the file, ends the engine job (which
 // shows, prints or writes it), opens an export when asked. 0, or 1 when
 // ending spreadsheet automation failed.
-int16_t ReportEnd(TagRepInfo* report);
+ZORBASE_API int16_t ReportEnd(TagRepInfo* report);
 // Printer output: closes the work and output files when open. 1.
 int16_t ReportPrinterFinish(TagRepInfo* report);
 
@@ -71,7 +73,7 @@ bool ReportFieldText(const TagRepInfo* report, const ReportField& field, char* o
 // ---- Texts, fonts and blocks ---------------------------------------------------------
 // A text at a column (or -6, -4, ... as a field) in formats 0 and 2; nothing
 // for a null text.
-void ReportWriteText(TagRepInfo* report, const char* text, int column, int lines);
+ZORBASE_API void ReportWriteText(TagRepInfo* report, const char* text, int column, int lines);
 // An engine text command sent directly.
 int ReportWriteText(int32_t handle, int column, int line, const char* text, int width, int alignment);
 void ReportSetFont(TagRepInfo* report, const TagRepFont& font);
@@ -85,7 +87,7 @@ int ReportWriteSelParams(TagRepInfo* report, const TagDrillDownInfo* info);
 
 // ---- Lines and pages ------------------------------------------------------------------
 // Switches between 80 columns (body font 16) and 136 (font 17). 0.
-int16_t ReportToggleWidth(TagRepInfo* report);
+ZORBASE_API int16_t ReportToggleWidth(TagRepInfo* report);
 // 319 blanks.
 void ReportLineClear(TagRepInfo* report);
 // Places length bytes of text in the line buffer at the column: -6 right on
@@ -95,11 +97,11 @@ int ReportLinePutText(TagRepInfo* report, int column, const char* text, int leng
 // Writes (text file) or counts the current line.
 void ReportLineFlush(TagRepInfo* report);
 // Ends the current line and advances n lines.
-void ReportLineFeed(TagRepInfo* report, int n);
+ZORBASE_API void ReportLineFeed(TagRepInfo* report, int n);
 // Ends the page: a form feed before the next page of a text file, its
 // copies, the engine's new page. 1, or 0 when the engine refused (the report
 // has then failed).
-int16_t ReportNewPage(TagRepInfo* report);
+ZORBASE_API int16_t ReportNewPage(TagRepInfo* report);
 
 // ---- Questions --------------------------------------------------------------------------
 // A spreadsheet file or delimited text: free texts are not written.

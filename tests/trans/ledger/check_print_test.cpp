@@ -1,0 +1,368 @@
+// Check printing: the amount in words and figures, the run that numbers a
+// bank account's checks (register, next number, skips, reprint, break), and
+// the layout as it reaches a text file and the preview.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cash_post_company.h"
+#include "ledger/check_print.h"
+#include "panelkit/files.h"
+#include "reports/forms/amountwords.h"
+#include "reports/writer/writer.h"
+#include "screens.h"
+#include "writertest.h"
+
+namespace {
+
+TEST(CheckWords, AmountsReadInWordsBetweenTheStars) {
+  const struct {
+    double amount;
+    const char* words;
+  } table[] = {
+      {0.50, "DOLLARS AND 50"},
+      {15.00, "FIFTEEN DOLLARS AND 00"},
+      {1234567.89, "ONE MILLION TWO HUNDRED THIRTY FOUR THOUSAND FIVE HUNDRED SIXTY SEVEN DOLLARS AND 89"},
+      {1000500.00, "ONE MILLION FIVE HUNDRED DOLLARS AND 00"},
+      {15000.00, "FIFTEEN THOUSAND DOLLARS AND 00"},
+      {100000000.00, "ONE HUNDRED MILLION DOLLARS AND 00"},
+      {123456789.00,
+       "ONE HUNDRED TWENTY THREE MILLION FOUR HUNDRED FIFTY SIX THOUSAND SEVEN HUNDRED EIGHTY NINE DOLLARS AND 00"},
+      {1000000000.00, "ONE BILLION DOLLARS AND 00"},
+      {9999999999.99,
+       "NINE BILLION NINE HUNDRED NINETY NINE MILLION NINE HUNDRED NINETY NINE THOUSAND NINE HUNDRED NINETY NINE "
+       "DOLLARS AND 99"},
+      {12.9999999999, "THIRTEEN DOLLARS AND 00"},
+      {2000010.00, "TWO MILLION TEN DOLLARS AND 00"},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.amount);
+    EXPECT_EQ(CheckAmountWords(c.amount, true), std::string("** ") + c.words + " CENTS **");
+  }
+  EXPECT_EQ(CheckAmountWords(15, false), "FIFTEEN DOLLARS AND 00 CENTS");
+}
+
+TEST(CheckWords, FiguresPayeeAndCity) {
+  EXPECT_EQ(CheckAmountStars(1234.50), "****1,234.50");
+  EXPECT_EQ(CheckAmountStars(9999999999.99), "9,999,999,999.99");
+  EXPECT_EQ(PayeeNameNatural("SMITH, JOHN"), "JOHN SMITH");
+  EXPECT_EQ(PayeeNameNatural("Acme Supplies"), "Acme Supplies");
+  NameAddressBlock b{};
+  std::strcpy(b.city, "Springfield");
+  std::strcpy(b.state, "ILX");
+  std::strcpy(b.zipCode, "62701-");
+  EXPECT_EQ(CityStateZipText(b), "Springfield, IL 62701");
+}
+
+// The run over the cash company, its report on a text file of the test's.
+class CheckRunTest : public cashposttest::CashPost {
+ protected:
+  void SetUp() override {
+    CashPost::SetUp();
+    if (HasFatalFailure()) return;
+    SystemPref(false, true);
+    wt::Rec() = wt::Recorder{};
+    ReportEngineCalls calls;
+    calls.engine = &wt::RecordingEngine;
+    calls.defaultPrinter = &wt::RecordingPrinter;
+    calls.setupRead = &wt::RecordingSetupRead;
+    previousEngine_ = ReportEngineCallsSet(calls);
+    ReportOutputCalls output;
+    output.fileOpen = &wt::OpenHanded;
+    previousOutput_ = ReportOutputCallsSet(output);
+    path_ = Path() + "/checks.txt";
+    NextAccountNumber("1010", 1001);
+  }
+  void TearDown() override {
+    ReportEngineCallsSet(previousEngine_);
+    ReportOutputCallsSet(previousOutput_);
+    CashPost::TearDown();
+  }
+  std::string Path() const { return SharedStateGet()->companyFolder; }
+
+  void NextAccountNumber(const char* number, int32_t next) {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAcctFile), 0);
+    char key[256] = {};
+    PkTextPadCopy(key, number, 10);
+    TagAccount a{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
+    a.nextCheckNumber = next;
+    a.bankFlag = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
+  }
+  int32_t NextOf(const char* number) {
+    char key[11] = {};
+    PkTextPadCopy(key, number, 10);
+    return ReadBack<TagAccount>(kAcctFile, key, 10).nextCheckNumber;
+  }
+
+  // An unprinted computer check of account 1010 with its register entry.
+  void Check(const char* number, const char* bank = "1010", double amount = 100, char mode = kCashModeComputer,
+             int lines = 1) {
+    TagCashHeader h = Payment(number, "", amount, 0, mode);
+    std::memset(h.bankAccount, 0, sizeof h.bankAccount);
+    if (*bank) PkTextPadCopy(h.bankAccount, bank, 10);
+    std::memset(h.checkNumber, 0, sizeof h.checkNumber);
+    h.source = kCashSourceGL;
+    TagCheckRegister e{};
+    PkTextPadCopy(e.bankAccount, *bank ? bank : "1010", 10);
+    e.typeLetter = kCheckRegTypeComputer;
+    e.typeDigit = '3';
+    e.status = 'O';
+    e.amount = amount;
+    e.sourceLetter = 'H';
+    FileHandle r;
+    ASSERT_EQ(r.Open(kCheckRegFile), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, r.get(), nullptr, &e, sizeof e), 0);
+    h.regTranKey = e.tranKey;
+    std::vector<TagCashDetail> ds;
+    for (int i = 0; i < lines; ++i) {
+      TagCashDetail d{};
+      std::memcpy(&d, &h, kCashKeySize);
+      char text[16];
+      std::snprintf(text, sizeof text, "INV%02d", i + 1);
+      PkTextPadCopy(d.invoiceNumber, text, 10);
+      PkTextPadCopy(d.account, "6000", 10);
+      d.kind = h.kind;
+      d.source = h.source;
+      d.amount = d.grossAmount = amount / lines;
+      ds.push_back(d);
+    }
+    Put(h, ds);
+  }
+
+  static int StartOnFile(TagRepInfo* report, void* self) {
+    auto* t = static_cast<CheckRunTest*>(self);
+    int handle = -1;
+    if (PkFileCreate(t->path_.c_str(), &handle) != 0) return 0;
+    *report = wt::Direct(kRepTextFile);
+    wt::g_nextHandle = handle;
+    wt::g_nextFormat = kRepFormatText;
+    const int started = ReportOutputStart(report, "Checks");
+    if (t->linesPerPage_) report->linesPerPage = t->linesPerPage_;
+    return started;
+  }
+  static int StartOnPreview(TagRepInfo* report, void*) {
+    *report = wt::Direct(kRepPreview);
+    return ReportOutputStart(report, "Checks");
+  }
+  static int BreakOnThird(void* calls) { return ++*static_cast<int*>(calls) == 3; }
+
+  CheckRun Run(bool reprint = false) {
+    Close();
+    files_.Open({kCashHeaderFile, kCashLineFile, kCheckRegFile, kAcctFile});
+    CheckRun run;
+    run.files = {files_[0], files_[1], files_[2], files_[3]};
+    PkTextPadCopy(run.bankAccount, "1010", 10);
+    run.checkDate = PkDateMake(2024, 3, 20);
+    run.reprint = reprint;
+    run.nextNumber = NextOf("1010");
+    run.starter = &StartOnFile;
+    run.starterArgument = this;
+    return run;
+  }
+  int Print(CheckRun* run) {
+    ScreenRecorder screens{kPkKeyEnter, kPkKeyEnter, kPkKeyEnter};
+    const int rc = CheckPrintRun(run);
+    files_.Close();
+    return rc;
+  }
+
+  // The report file as pages of lines.
+  std::vector<std::vector<std::string>> Pages() {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::vector<std::vector<std::string>> pages(1);
+    std::string line;
+    for (char c : s.str()) {
+      if (c == '\f') {
+        if (!line.empty()) pages.back().push_back(line);
+        line.clear();
+        pages.emplace_back();
+      } else if (c == '\n') {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        pages.back().push_back(line);
+        line.clear();
+      } else {
+        line += c;
+      }
+    }
+    while (!pages.empty() && pages.back().empty()) pages.pop_back();
+    return pages;
+  }
+  static std::string At(const std::vector<std::string>& page, size_t line, size_t column, size_t width) {
+    if (line >= page.size() || column >= page[line].size()) return {};
+    return page[line].substr(column, width);
+  }
+  std::vector<TagCheckRegister> Register() { return All<TagCheckRegister>(kCheckRegFile); }
+
+  company::OpenedFiles files_;
+  std::string path_;
+  int linesPerPage_ = 0;
+  ReportEngineCalls previousEngine_{};
+  ReportOutputCalls previousOutput_{};
+};
+
+TEST_F(CheckRunTest, ThreeChecksTakeTheNextNumbersAndSkipWhatIsNotTheirs) {
+  Check("1");
+  Check("2", "");  // a blank bank account takes the run's
+  Check("3");
+  Check("4", "1000");                       // another account
+  Check("5", "1010", 50, kCashModeManual);  // a manual check
+  {
+    TagCashHeader posted = Payment("6", "", 10, 0, kCashModeComputer);
+    PkTextPadCopy(posted.bankAccount, "1010", 10);
+    posted.posted = 'Y';
+    Put(posted, {});
+    TagCashHeader deleted = Payment("7", "", 10, 0, kCashModeComputer);
+    PkTextPadCopy(deleted.bankAccount, "1010", 10);
+    CashMarkDeleted(&deleted);
+    Put(deleted, {});
+    Put(Receipt("8", "", 10, 0), {});
+  }
+  CheckRun run = Run();
+  EXPECT_EQ(Print(&run), 1);
+  EXPECT_EQ(run.printed, 3);
+  EXPECT_EQ(NextOf("1010"), 1004);
+  const char* want[] = {"    1001", "    1002", "    1003"};
+  int i = 0;
+  for (const char* n : {"1", "2", "3"}) {
+    const TagCashHeader h = HeaderOf(n);
+    EXPECT_EQ(std::string(h.checkNumber, 8), want[i]) << n;
+    EXPECT_EQ(cashposttest::Trim(h.bankAccount), "1010") << n;
+    EXPECT_EQ(h.printDate, PkDateMake(2024, 3, 20)) << n;
+    for (const TagCheckRegister& r : Register())
+      if (r.tranKey == h.regTranKey) {
+        EXPECT_EQ(std::string(r.checkNumber, 8), want[i]) << n;
+      }
+    ++i;
+  }
+  for (const char* n : {"4", "5", "6", "7"}) EXPECT_EQ(HeaderOf(n).printDate, 0) << n;
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(At(pages[1], 23, 62, 8), "    1002");
+  EXPECT_EQ(At(pages[1], 26, 9, 38), "** ONE HUNDRED DOLLARS AND 00 CENTS **");
+}
+
+TEST_F(CheckRunTest, ABreakAfterTheSecondCheckKeepsTheNumbersItUsed) {
+  Check("1");
+  Check("2");
+  Check("3");
+  CheckRun run = Run();
+  int calls = 0;
+  run.breakPoll = &BreakOnThird;
+  run.breakArgument = &calls;
+  Print(&run);
+  EXPECT_EQ(NextOf("1010"), 1003);
+  EXPECT_EQ(HeaderOf("3").printDate, 0);
+  EXPECT_EQ(std::string(HeaderOf("2").checkNumber, 8), "    1002");
+}
+
+TEST_F(CheckRunTest, AReprintWithoutBoundsRenumbersEveryPrintedCheckAndVoidsTheOldNumbers) {
+  Check("1");
+  Check("2");
+  CheckRun first = Run();
+  Print(&first);
+  CheckRun again = Run(true);
+  Print(&again);
+  EXPECT_EQ(again.printed, 2);
+  EXPECT_EQ(NextOf("1010"), 1005);
+  EXPECT_EQ(std::string(HeaderOf("1").checkNumber, 8), "    1003");
+  std::vector<std::string> voided;
+  for (const TagCheckRegister& r : Register())
+    if (r.typeLetter == kCheckRegTypeVoid) voided.push_back(std::string(r.checkNumber, 8));
+  EXPECT_EQ(voided, (std::vector<std::string>{"    1001", "    1002"}));
+}
+
+TEST_F(CheckRunTest, AFailedRecordStillMovesTheNextNumberPastThePrintedCheck) {
+  Check("1");
+  CheckRun run = Run();
+  ASSERT_EQ(NxFaultSet("ZORCHTH.DB", nx::kFaultWrite, 1, nx::kConflict), 0);
+  Print(&run);
+  NxFaultClear();
+  EXPECT_TRUE(run.lockFlag);
+  EXPECT_EQ(HeaderOf("1").printDate, 0) << "the check's own records stay as they were";
+  EXPECT_EQ(NextOf("1010"), 1002) << "its number is not given again";
+}
+
+TEST_F(CheckRunTest, TheStubListsFourteenLinesAndACommentTakesItsSlot) {
+  Check("1", "1010", 150, kCashModeComputer, 15);
+  {
+    // The second line becomes a comment.
+    FileHandle h;
+    ASSERT_EQ(h.Open(kCashLineFile), 0);
+    char key[256] = {};
+    TagCashDetail d{};
+    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &d, sizeof d), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetNext, h.get(), key, &d, sizeof d), 0);
+    PkTextPadCopy(d.account, "C note", 10);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &d, sizeof d), 0);
+  }
+  CheckRun run = Run();
+  Print(&run);
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& p = pages[0];
+  EXPECT_EQ(At(p, 2, 24, 5), "INV01");
+  EXPECT_EQ(At(p, 3, 24, 5), "") << "the comment's slot stays empty";
+  EXPECT_EQ(At(p, 4, 24, 5), "INV03");
+  EXPECT_EQ(At(p, 15, 24, 5), "INV14");
+  EXPECT_EQ(At(p, 16, 24, 5), "") << "the fifteenth line is not listed";
+  EXPECT_EQ(At(p, 9, 7, 8), "    1001");
+  EXPECT_EQ(At(p, 12, 3, 1), "$");
+  EXPECT_EQ(At(p, 29, 50, 8), "03/20/24");
+  EXPECT_EQ(At(p, 29, 62, 12), "******150.00");
+  EXPECT_EQ(At(p, 42, 24, 5), "INV01") << "a page of 64 lines carries the lower stub";
+  EXPECT_EQ(At(p, 58, 7, 13), "Acme Supplies");
+}
+
+TEST_F(CheckRunTest, ACheckWithoutLinesGetsAFullBodyAndAShortPageNoLowerStub) {
+  Check("1", "1010", 100, kCashModeComputer, 0);
+  linesPerPage_ = 50;
+  CheckRun run = Run();
+  Print(&run);
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& p = pages[0];
+  EXPECT_EQ(At(p, 9, 7, 4), "") << "no stub without lines";
+  EXPECT_EQ(At(p, 23, 62, 8), "    1001");
+  EXPECT_EQ(At(p, 30, 7, 13), "Acme Supplies");
+  EXPECT_LE(p.size(), 40u) << "no lower stub";
+}
+
+TEST_F(CheckRunTest, TheAlignmentTestUsesOneNumberAndLeavesAFirstVoidEntry) {
+  CheckRun run = Run();
+  TagRepInfo chosen{};
+  ScreenRecorder screens{kPkKeyEnter};
+  EXPECT_EQ(CheckAlignmentPrint(&run, chosen), 1);
+  files_.Close();
+  EXPECT_EQ(run.nextNumber, 1002);
+  EXPECT_EQ(NextOf("1010"), 1002);
+  const auto reg = Register();
+  ASSERT_EQ(reg.size(), 1u);
+  EXPECT_EQ(cashposttest::Trim(reg[0].reference), "FIRST VOID");
+  EXPECT_EQ(std::string(reg[0].checkNumber, 8), "    1001");
+  const auto pages = Pages();
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(At(pages[0], 22, 21, 30), "***** CHECK NUMBER : 1001  ***");
+  EXPECT_EQ(At(pages[0], 29, 50, 8), "99/99/99");
+}
+
+TEST_F(CheckRunTest, TheChecksReachThePreview) {
+  Check("1");
+  CheckRun run = Run();
+  run.starter = &StartOnPreview;
+  Print(&run);
+  bool saw = false;
+  for (const wt::Sent& s : wt::Rec().sent)
+    if (s.Text().find("1001") != std::string::npos) saw = true;
+  EXPECT_TRUE(saw);
+}
+
+}  // namespace
