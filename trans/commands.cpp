@@ -19,6 +19,7 @@
 #include "maint/cash/cash_post_screen.h"
 #include "maint/cash/voidcheck_screen.h"
 #include "maint/fixedasset/depreciation_screen.h"
+#include "maint/pricebreak/pricebreak_screen.h"
 #include "transmenu.h"
 
 namespace {
@@ -54,6 +55,7 @@ constexpr bool kNoParams = false;
 int GLTranRun(int, const char*) { return GLTranEntry(); }
 int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
 int DeprRoute(int, const char*) { return DeprScreen(); }
+int PriceBreakRoute(int, const char*) { return EditPriceBreaks(nullptr); }
 
 int CashPostRoute(int, const char*) {
   CashPostScreen();
@@ -98,7 +100,7 @@ constexpr Controller kRecurringChecks{"CashTranRun", 'r', kParams, nullptr};
 constexpr Controller kGenRecurJournal{"GenRecurGLScreen", 0, kNoParams, nullptr};
 constexpr Controller kGenRecurChecks{"RecurCheckGenRun", 0, kNoParams, nullptr};
 constexpr Controller kProductByCode{"EditProductByParams", 0, kParams, nullptr};
-constexpr Controller kPriceBreaks{"EditPriceBreaks", 0, kNoParams, nullptr};
+constexpr Controller kPriceBreaks{"EditPriceBreaks", 0, kNoParams, &PriceBreakRoute};
 constexpr Controller kTimeBilling{"CtAllocateScreen", 0, kNoParams, nullptr};
 constexpr Controller kBankReconciliation{"BankReconRun", 0, kNoParams, nullptr};
 constexpr Controller kPostCash{"CashPostScreen", 0, kNoParams, &CashPostRoute};

@@ -71,14 +71,6 @@ void CodeKey(char* key, const char (&code)[N]) {
   std::memcpy(key, text.data(), text.size());
 }
 
-void PresetDefaults(DefaultsPref* d) {
-  std::memset(d, 0, sizeof *d);
-  std::memcpy(d->key, kPrefKeyDefaults, sizeof d->key);
-  InitCustVendRec(&d->customer);
-  InitCustVendRec(&d->vendor);
-  InitProductRec(&d->product);
-}
-
 int32_t DefaultsStart(TagForm* form) { return Of(form) ? Of(form)->Load() : kPkGoOn; }
 int32_t AccountExit(TagForm* form) { return Of(form) ? Of(form)->AccountCheck() : kPkStay; }
 int32_t TaxExit(TagForm* form) {
@@ -105,21 +97,7 @@ int32_t DefaultsScreen::Load() {
   TagTax tax{};
   TermsRec terms{};
   DefaultsPref defaults{};
-  PrefReadMode mode;
-  mode.reportMissingRecord = false;
-  int st = PrefRead(Handle(kSlotGnrl), &defaults, mode);
-  bool failed = false;
-  if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {
-    PresetDefaults(&defaults);
-    st = NxWrite(nx::kOpInsert, Handle(kSlotGnrl), nullptr, &defaults, sizeof defaults);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, nx::kOpInsert, kFileGnrl, 0);
-      failed = true;
-    }
-  } else if (st != nx::kOk) {
-    // Reported by the read.
-    failed = true;
-  }
+  const bool failed = DefaultsReadOrCreate(Handle(kSlotGnrl), &defaults) != nx::kOk;
   record = customers ? defaults.customer : defaults.vendor;
   if (failed) return kPkGoOn;
 
@@ -128,7 +106,7 @@ int32_t DefaultsScreen::Load() {
   if (!PkTextIsBlank(FieldTextOf(record.taxCode, sizeof record.taxCode).c_str())) {
     char key[nx::kMaxKeyLength] = {};
     CodeKey(key, record.taxCode);
-    st = NxRead(nx::kOpGetEqual, Handle(kSlotTax), key, &tax, sizeof tax);
+    const int16_t st = NxRead(nx::kOpGetEqual, Handle(kSlotTax), key, &tax, sizeof tax);
     if (st != nx::kOk) {
       MsgDbError(st, 1, nx::kOpGetEqual, kTaxFile, 0);
       tax = TagTax{};
@@ -138,7 +116,7 @@ int32_t DefaultsScreen::Load() {
   if (!PkTextIsBlank(FieldTextOf(record.termsCode, sizeof record.termsCode).c_str())) {
     char key[nx::kMaxKeyLength] = {};
     CodeKey(key, record.termsCode);
-    st = NxRead(nx::kOpGetEqual, Handle(kSlotTerms), key, &terms, sizeof terms);
+    const int16_t st = NxRead(nx::kOpGetEqual, Handle(kSlotTerms), key, &terms, sizeof terms);
     if (st != nx::kOk) {
       MsgDbError(st, 1, nx::kOpGetEqual, kTermsFile, 0);
       terms = TermsRec{};
@@ -366,6 +344,27 @@ const FieldBindings& CustVendDefaultsFieldTable(bool customers) {
   };
   static const FieldBindings customer = build(true), vendor = build(false);
   return customers ? customer : vendor;
+}
+
+void PresetDefaults(DefaultsPref* d) {
+  std::memset(d, 0, sizeof *d);
+  std::memcpy(d->key, kPrefKeyDefaults, sizeof d->key);
+  InitCustVendRec(&d->customer);
+  InitCustVendRec(&d->vendor);
+  InitProductRec(&d->product);
+}
+
+int DefaultsReadOrCreate(int16_t gnrlHandle, DefaultsPref* defaults) {
+  PrefReadMode mode;
+  mode.reportMissingRecord = false;
+  int st = PrefRead(gnrlHandle, defaults, mode);
+  if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {
+    PresetDefaults(defaults);
+    st = NxWrite(nx::kOpInsert, gnrlHandle, nullptr, defaults, sizeof *defaults);
+    if (st != nx::kOk) MsgDbError(st, 1, nx::kOpInsert, kFileGnrl, 0);
+  }
+  // Any other failure was reported by the read.
+  return st;
 }
 
 TagCustVend* InitCustVendRec(TagCustVend* record) {
