@@ -24,6 +24,8 @@
 #include "maint/warehouse/warehouse_screen.h"
 #include "maint/weightunit/weightunit_screen.h"
 #include "maint/custvend/custvend_defaults.h"
+#include "maint/pricebreak/pricebreak_screen.h"
+#include "maint/product/product_defaults.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
@@ -79,6 +81,8 @@ int WeightUnits(const char*) { return EditWUCode(nullptr); }
 int MessageCodes(const char*) { return EditMsgCode(nullptr); }
 
 int ShipViaCodes(const char*) { return EditShipVia(nullptr); }
+int ProductDefaultsCommand(const char*) { return EditProductDefaults(nullptr); }
+int PriceBreaks(const char*) { return EditPriceBreaks(nullptr); }
 
 int TermsCodes(const char*) {
   EditTermsCode(nullptr);
@@ -193,7 +197,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdLookupSettings, &LookupSettings},
     {kCmdCustomerDefaults, &CustomerDefaults},
     {kCmdVendorDefaults, &VendorDefaults},
-    {kCmdProductDefaults, &NotAvailable},
+    {kCmdProductDefaults, &ProductDefaultsCommand},
     {kCmdSupervisorPassword, &SupervisorPassword},
     {kCmdFormSetup, &NotAvailable},
     {kCmdAssemblyAdjustment, &NotAvailable},
@@ -214,7 +218,7 @@ static_assert(MenuRoutesFit(kFileCommands, kMenuSlotFile),
 // Commands that the runner gives to another library but that this
 // dispatcher also runs when it is called directly.
 constexpr MenuCommandRoute kFileDirectCommands[] = {
-    {kCmdPriceBreaks, &NotAvailable},
+    {kCmdPriceBreaks, &PriceBreaks},
 };
 
 template <std::size_t N>

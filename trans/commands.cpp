@@ -20,6 +20,7 @@
 #include "maint/cash/cash_post_screen.h"
 #include "maint/cash/voidcheck_screen.h"
 #include "maint/fixedasset/depreciation_screen.h"
+#include "maint/pricebreak/pricebreak_screen.h"
 #include "transmenu.h"
 
 namespace {
@@ -56,6 +57,7 @@ int GLTranRun(int, const char*) { return GLTranEntry(); }
 int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
 int DeprRoute(int, const char*) { return DeprScreen(); }
 int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
+int PriceBreakRoute(int, const char*) { return EditPriceBreaks(nullptr); }
 
 int CashPostRoute(int, const char*) {
   CashPostScreen();
@@ -100,7 +102,7 @@ constexpr Controller kRecurringChecks{"CashTranRun", 'r', kParams, nullptr};
 constexpr Controller kGenRecurJournal{"GenRecurGLScreen", 0, kNoParams, nullptr};
 constexpr Controller kGenRecurChecks{"RecurCheckGenRun", 0, kNoParams, nullptr};
 constexpr Controller kProductByCode{"EditProductByParams", 0, kParams, nullptr};
-constexpr Controller kPriceBreaks{"EditPriceBreaks", 0, kNoParams, nullptr};
+constexpr Controller kPriceBreaks{"EditPriceBreaks", 0, kNoParams, &PriceBreakRoute};
 constexpr Controller kTimeBilling{"CtAllocateScreen", 0, kNoParams, nullptr};
 constexpr Controller kBankReconciliation{"BankReconRun", 0, kNoParams, nullptr};
 constexpr Controller kPostCash{"CashPostScreen", 0, kNoParams, &CashPostRoute};

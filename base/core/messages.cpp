@@ -351,7 +351,7 @@ int ProdServMsgShow(int16_t itemDetailHandle, int16_t msgsHandle, int documentKi
   std::string qty = "N/A";
   if (item->productType != 2 && item->productType != kProdTypeService) {
     char out[40];
-    PkQtyFormat(item->quantityOnHand - item->quantityCommitted, std::max<int>(1, item->sellFraction), "%11.4fF", out,
+    PkQtyFormat(item->quantityOnHand - item->quantityCommitted, ProductFraction(item->sellFraction), "%11.4fF", out,
                 sizeof out, 0);
     char* t = PkTextTrim(out);
     qty = t;

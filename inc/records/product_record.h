@@ -13,9 +13,16 @@ inline constexpr int kItemHistorySlots = 5;     // slot 2 this fiscal year, slot
 inline constexpr int kItemThisYearSlot = 2;
 inline constexpr int kItemNextYearSlot = 4;
 
+inline constexpr int16_t kProductKeyCode = 0;           // unique
+inline constexpr int16_t kProductKeyDescription = 1;
+inline constexpr int16_t kProductKeyVendorProduct = 2;  // the first vendor's product code
+inline constexpr int16_t kProductKeyVendor = 3;         // the first vendor
+inline constexpr int16_t kProductKeyDepartment = 4;
 inline constexpr int16_t kProductKeyMasterItem = 5;
 inline constexpr int16_t kProductKeyWarehouse = 6;
 inline constexpr int16_t kProductKeyWeightUnit = 7;
+inline constexpr int16_t kProductKeyBin = 8;
+inline constexpr int16_t kServiceKeyCode = 0;
 
 // Product types (productType).
 inline constexpr uint8_t kProdTypeNormal = 1;
@@ -105,6 +112,10 @@ struct ServiceRec {
   char activeFlag;                // kItemActive or kItemInactive
 };
 #pragma pack(pop)
+
+// A buy or sell fraction (or a service's units count) as a divisor: an old or
+// imported record may hold 0 (or worse), which counts as 1.
+constexpr int16_t ProductFraction(int16_t stored) { return stored < 1 ? int16_t(1) : stored; }
 
 static_assert(sizeof(TagProduct) == kProductRecordSize);
 static_assert(offsetof(TagProduct, code) == 0);

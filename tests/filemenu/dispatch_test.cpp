@@ -9,6 +9,8 @@
 #include <string>
 
 #include "commandtable.h"
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/msgscreens.h"
 #include "core/sharedstate.h"
@@ -64,7 +66,8 @@ enum Reach { kHandler, kNotAvailableEntry, kNotInTable };
 
 Reach Expected(int32_t command) {
   static const std::set<int32_t> handlers = {100, 101, 102, 103, 104, 105, 106, 110, 120, 121, 122, 125, 128, 131, 133,
-                                             134, 135, 136, 137, 140, 141, 142, 143, 144, 145, 147, 148, 149, 152, 153};
+                                             134, 135, 136, 137, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 152, 153,
+                                             251};
   static const std::set<int32_t> absent = {108, 109, 118, 119, 132, 138, 139};
   if (handlers.count(command)) return kHandler;
   if (absent.count(command)) return kNotInTable;
@@ -133,9 +136,11 @@ TEST_F(Dispatch, PriceBreaksRunOnlyOnADirectCall) {
     EXPECT_EQ(MenuCommandRun(kCmdPriceBreaks, ""), -1);
     EXPECT_EQ(screens.Waits(), 0u) << "the runner gives 251 to slot 1, never here\n" << screens.All();
   }
-  users::Screens screens{kPkKeyEnter};
-  EXPECT_EQ(Run(kCmdPriceBreaks), -1);
-  EXPECT_TRUE(screens.Saw(kNotAvailable)) << screens.All();
+  ASSERT_EQ(FileCreate(kPriceBreakFile, 0, nullptr, nullptr, nullptr), 0);
+  users::Screens screens{kPkKeyEsc};
+  EXPECT_EQ(Run(kCmdPriceBreaks), 0);
+  EXPECT_TRUE(screens.Saw("Price Breaks")) << screens.All();
+  EXPECT_FALSE(screens.Saw(kNotAvailable)) << screens.All();
 }
 
 TEST_F(Dispatch, RegisteringTwiceRegistersOnce) {

@@ -65,14 +65,6 @@ struct DefaultsScreen : PkFormController {
 
 DefaultsScreen* Of(TagForm* form) { return PkController<DefaultsScreen>(form); }
 
-void PresetDefaults(DefaultsPref* d) {
-  std::memset(d, 0, sizeof *d);
-  std::memcpy(d->key, kPrefKeyDefaults, sizeof d->key);
-  InitCustVendRec(&d->customer);
-  InitCustVendRec(&d->vendor);
-  InitProductRec(&d->product);
-}
-
 int32_t DefaultsStart(TagForm* form) { return Of(form) ? Of(form)->Load() : kPkGoOn; }
 int32_t AccountExit(TagForm* form) { return Of(form) ? Of(form)->AccountCheck() : kPkStay; }
 int32_t TaxExit(TagForm* form) {
@@ -99,28 +91,14 @@ int32_t DefaultsScreen::Load() {
   TagTax tax{};
   TermsRec terms{};
   DefaultsPref defaults{};
-  PrefReadMode mode;
-  mode.reportMissingRecord = false;
-  int st = PrefRead(Handle(kSlotGnrl), &defaults, mode);
-  bool failed = false;
-  if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {
-    PresetDefaults(&defaults);
-    st = NxWrite(nx::kOpInsert, Handle(kSlotGnrl), nullptr, &defaults, sizeof defaults);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, nx::kOpInsert, kFileGnrl, 0);
-      failed = true;
-    }
-  } else if (st != nx::kOk) {
-    // Reported by the read.
-    failed = true;
-  }
+  const bool failed = DefaultsReadOrCreate(Handle(kSlotGnrl), &defaults) != nx::kOk;
   record = customers ? defaults.customer : defaults.vendor;
   if (failed) return kPkGoOn;
 
   std::memset(taxName, 0, sizeof taxName);
   std::memset(termsName, 0, sizeof termsName);
   if (!PkTextIsBlank(FieldTextOf(record.taxCode, sizeof record.taxCode).c_str())) {
-    st = CodeRead(Handle(kSlotTax), FieldTextOf(record.taxCode, sizeof record.taxCode), sizeof tax.code - 1, &tax,
+    const int st = CodeRead(Handle(kSlotTax), FieldTextOf(record.taxCode, sizeof record.taxCode), sizeof tax.code - 1, &tax,
                   sizeof tax);
     if (st != nx::kOk) {
       MsgDbError(st, 1, nx::kOpGetEqual, kTaxFile, 0);
@@ -129,7 +107,7 @@ int32_t DefaultsScreen::Load() {
     std::snprintf(taxName, sizeof taxName, "%s", FieldTextOf(tax.name, sizeof tax.name).c_str());
   }
   if (!PkTextIsBlank(FieldTextOf(record.termsCode, sizeof record.termsCode).c_str())) {
-    st = CodeRead(Handle(kSlotTerms), FieldTextOf(record.termsCode, sizeof record.termsCode), sizeof terms.code - 1,
+    const int st = CodeRead(Handle(kSlotTerms), FieldTextOf(record.termsCode, sizeof record.termsCode), sizeof terms.code - 1,
                   &terms, sizeof terms);
     if (st != nx::kOk) {
       MsgDbError(st, 1, nx::kOpGetEqual, kTermsFile, 0);
@@ -356,6 +334,27 @@ const FieldBindings& CustVendDefaultsFieldTable(bool customers) {
   };
   static const FieldBindings customer = build(true), vendor = build(false);
   return customers ? customer : vendor;
+}
+
+void PresetDefaults(DefaultsPref* d) {
+  std::memset(d, 0, sizeof *d);
+  std::memcpy(d->key, kPrefKeyDefaults, sizeof d->key);
+  InitCustVendRec(&d->customer);
+  InitCustVendRec(&d->vendor);
+  InitProductRec(&d->product);
+}
+
+int DefaultsReadOrCreate(int16_t gnrlHandle, DefaultsPref* defaults) {
+  PrefReadMode mode;
+  mode.reportMissingRecord = false;
+  int st = PrefRead(gnrlHandle, defaults, mode);
+  if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {
+    PresetDefaults(defaults);
+    st = NxWrite(nx::kOpInsert, gnrlHandle, nullptr, defaults, sizeof *defaults);
+    if (st != nx::kOk) MsgDbError(st, 1, nx::kOpInsert, kFileGnrl, 0);
+  }
+  // Any other failure was reported by the read.
+  return st;
 }
 
 TagCustVend* InitCustVendRec(TagCustVend* record) {

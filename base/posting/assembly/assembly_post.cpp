@@ -51,7 +51,7 @@ void ShowDbErrorAfter(const PostResult* r) {
   AfterTransaction([r = *r] { ShowDbError(&r); });
 }
 
-int UnitsPerItem(const TagProduct& p) { return std::max<int>(1, p.buyFraction); }
+int UnitsPerItem(const TagProduct& p) { return ProductFraction(p.buyFraction); }
 
 // The history row of a movement on the product, written through ProdHistWrite.
 int HistoryWrite(const TagProduct& product, const TagAssmHeader& header, char type, double quantity, double value,

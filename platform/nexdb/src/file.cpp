@@ -577,6 +577,12 @@ int16_t WriteFault(Folder* fo, const std::string& name) {
   return Trip(fa);
 }
 
+int16_t ReadFault(const File* f) {
+  Global::Fault& fa = G().fault;
+  if (!fa.on || fa.kind != kFaultRead || !FaultNames(fa, f->name)) return kOk;
+  return Trip(fa);
+}
+
 int16_t CommitFault(Folder* fo) {
   Global::Fault& fa = G().fault;
   if (!fa.on || fa.kind != kFaultCommit) return kOk;

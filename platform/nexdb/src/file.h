@@ -91,6 +91,8 @@ int16_t FinishWrite(Folder* fo, bool commit);
 // Marks a file written in the running transaction and applies the test seam.
 int16_t WriteFault(Folder* fo, const std::string& name);
 inline int16_t WriteFault(File* f) { return WriteFault(f->fo, f->name); }
+// The read fault of the test seam for one read of the file, or 0.
+int16_t ReadFault(const File* f);
 // The commit fault of the test seam for a folder's transaction, or 0.
 int16_t CommitFault(Folder* fo);
 void ReleaseHeldLocks(Folder* fo);

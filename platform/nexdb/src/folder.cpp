@@ -808,7 +808,7 @@ int16_t NxFolderScratch(const char* folder) {
 
 int16_t NxFaultSet(const char* name, int16_t kind, int32_t nth, int16_t status) {
   Lock lock(G().mu);
-  if ((kind != kFaultWrite && kind != kFaultCommit) || nth < 1) return kInvalidOperation;
+  if ((kind != kFaultWrite && kind != kFaultCommit && kind != kFaultRead) || nth < 1) return kInvalidOperation;
   Global::Fault& fa = G().fault;
   fa.on = true;
   fa.name = name ? name : "";

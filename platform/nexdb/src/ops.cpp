@@ -376,6 +376,7 @@ int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dat
   if (bias == 0 && h->lockBias != 0) bias = h->lockBias;
   if (dataLen < 0) return kDataBufferLength;
   File* f = h->f;
+  if (int16_t fault = ReadFault(f)) return fault;
   MaybeExpire(f->fo, NowMs());
   if (bias != 0 && f->fo->txn == Txn::Read) EndRead(f->fo);  // a locked read sees the latest commit
   int16_t st = BeginRead(f->fo);

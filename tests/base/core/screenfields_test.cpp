@@ -24,6 +24,8 @@
 #include "maint/custvend/custvend_view_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
+#include "maint/pricebreak/pricebreak_screen.h"
+#include "maint/product/product_defaults.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/terms/terms_screen.h"
@@ -51,6 +53,8 @@ struct ScreenTable {
 
 const ScreenTable kScreens[] = {
     {"tax codes", kTaxFile, &TaxCodeFieldTable},
+    {"price breaks", kPriceBreakFile, &PriceBreakFieldTable},
+    {"product defaults", kProductFile, &ProductDefaultsFieldTable},
     {"terms", kTermsFile, &TermsFieldTable},
     {"warehouses", kWarehouseFile, &WarehouseFieldTable},
     {"sales persons", kSalesPersonFile, &SalesPersonFieldTable},

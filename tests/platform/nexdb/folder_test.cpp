@@ -523,6 +523,22 @@ TEST_P(FourFiles, KilledAtThatStepLeavesAllOrNone) {
 INSTANTIATE_TEST_SUITE_P(Seam, FourFiles, ::testing::ValuesIn(Faults()),
                          [](const auto& info) { return info.param.label; });
 
+// A read fault trips once, on the named file's nth read only.
+TEST(ReadFault, FailsTheNthReadOfTheNamedFileOnce) {
+  nxtest::TempDir dir;
+  for (const char* name : {"AP.DB", "OTHER.DB"}) {
+    ASSERT_EQ(Amounts().Create(dir.File(name)), kOk);
+    ASSERT_EQ(Fill(dir.File(name), {{1, 100}, {2, 200}, {3, 300}}), kOk);
+  }
+  const Amountmap all{{1, 100}, {2, 200}, {3, 300}};
+  ASSERT_EQ(NxFaultSet("ap.db", kFaultRead, 2, kIoError), kOk);
+  EXPECT_EQ(Records(dir.File("OTHER.DB")), all);
+  EXPECT_EQ(Records(dir.File("AP.DB")), (Amountmap{{-kIoError, 0}}));
+  EXPECT_EQ(Records(dir.File("AP.DB")), all);
+  NxFaultClear();
+  EXPECT_EQ(NxFaultSet(nullptr, 3, 1, kIoError), kInvalidOperation);
+}
+
 // ---- Killed at random moments ----------------------------------------------
 
 // Entry files and a TOTAL file whose record 0 holds the sum of every entry's

@@ -8,6 +8,7 @@
 #include "core/screenfields.h"
 #include "panelkit/panelkit.h"
 #include "records/custvend_record.h"
+#include "records/defaultspref_record.h"
 
 // The customer and vendor screens' own texts.
 inline constexpr int kMsgDefaultsNotNumber = 487;  // the run-time's own text
@@ -46,3 +47,10 @@ ZORBASE_API int32_t EditCustVendDefaults(TagForm* unused, int side);
 // caller has cleared: price level 'N', balance method 'O', the flag at 119
 // 'Y', 1099 'N', status 'A'. Returns the record.
 TagCustVend* InitCustVendRec(TagCustVend* record);
+
+// A new "0Defaults" record: its key, the customer and vendor parts preset by
+// InitCustVendRec, the product part by InitProductRec, the rest zero.
+void PresetDefaults(DefaultsPref* defaults);
+// Reads "0Defaults" on the open ZORGNRL handle, creating it preset when it is
+// missing: 0 with the record at hand, else the failing status (reported).
+int DefaultsReadOrCreate(int16_t gnrlHandle, DefaultsPref* defaults);

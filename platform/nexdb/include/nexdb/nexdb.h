@@ -86,6 +86,7 @@ inline constexpr const char* kFolderLockFile = "nexdb.lock";
 // Faults a test can make the record manager raise (NxFaultSet).
 inline constexpr int16_t kFaultWrite = 0;    // an insert, update or delete
 inline constexpr int16_t kFaultCommit = 1;   // the commit of a write or a transaction
+inline constexpr int16_t kFaultRead = 2;     // a read of a record (NxRead)
 inline constexpr int16_t kFaultKill = -9;    // as a status: the process kills itself there
 
 #pragma pack(push, 1)
@@ -277,7 +278,7 @@ NEXDB_EXPORT int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* recor
 NEXDB_EXPORT int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* count);
 
 // ---- Test seam ----------------------------------------------------------
-// The nth (from 1) write or commit (kind) touching file name (any letter
+// The nth (from 1) write, commit or read (kind) touching file name (any letter
 // case; null for every file) fails with status, or with kFaultKill kills the
 // process right there. A failed commit rolls back. One fault at a time;
 // NxFaultClear removes it.

@@ -1,0 +1,251 @@
+// The price-break screen run headless: the order of the quantity levels, the
+// kinds and their fields, a caller's block, and a break another station
+// changed while the screen showed it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "maint/pricebreak/pricebreak_screen.h"
+#include "nexdb/nexdb.h"
+#include "peer.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace pricebreaktest {
+
+class BreakTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(FileCreate(kPriceBreakFile, 0, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(h_.Open(kPriceBreakFile), 0);
+  }
+  void TearDown() override {
+    h_.Close();
+    Company::TearDown();
+  }
+  static PriceBreakRec Rec(const char* code, char kind, std::initializer_list<int32_t> quantities = {}) {
+    PriceBreakRec b{};
+    PriceBreakClear(&b);
+    std::snprintf(b.code, sizeof b.code, "%s", code);
+    std::snprintf(b.description, sizeof b.description, "Break %s", code);
+    b.kind = kind;
+    int i = 0;
+    for (int32_t q : quantities) {
+      b.levels[i].quantity = q;
+      b.levels[i++].value = 1.5f;
+    }
+    return b;
+  }
+  void Add(PriceBreakRec b) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &b, sizeof b), 0); }
+  bool Get(const char* code, PriceBreakRec* out) {
+    char key[nx::kMaxKeyLength] = {};
+    std::snprintf(key, sizeof key, "%s", code);
+    NxSetDefaults(h_.get(), 0, -1);
+    return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
+  }
+  int32_t Run(const std::string& script) {
+    keys_ = std::make_unique<HookRecorder>(script);
+    return EditPriceBreaks(nullptr);
+  }
+  int32_t RunWithCaller(const std::string& script, int32_t key, PriceBreakRec* record) {
+    keys_ = std::make_unique<HookRecorder>(script);
+    data_ = LookupDataBlock{};
+    data_.fileNumber = kPriceBreakFile;
+    data_.dataLength = kPriceBreakRecordSize;
+    data_.handle = h_.get();
+    data_.record = record;
+    std::memset(work_, 0, sizeof work_);
+    std::memcpy(work_, &key, sizeof key);
+    block_ = TagLookUp{};
+    block_.data = &data_;
+    block_.work = work_;
+    return EditPriceBreaks(&block_);
+  }
+
+  FileHandle h_;
+  std::unique_ptr<HookRecorder> keys_;
+  LookupDataBlock data_{};
+  TagLookUp block_{};
+  uint8_t work_[kFdWorkSize] = {};
+};
+
+// A new code, its description, kind and rounding passed: the cursor on the
+// first quantity.
+const char kToLevels[] = "\"PB1\" Enter \"Tiers\" Enter Enter Enter ";
+
+struct LevelCase {
+  const char* name;
+  std::string keys;  // from the first quantity on
+  int message;       // 0: none shown
+  bool saved;
+  int32_t quantities[kPriceBreakLevels];
+};
+
+TEST_F(BreakTest, QuantityLevels) {
+  const LevelCase cases[] = {
+      {"a level equal to the one before", "\"10\" Enter \"1\" Enter \"20\" Enter \"1\" Enter \"20\" Enter F10",
+       kMsgBreakLevelsOrder, false, {}},
+      {"three rising levels and two unused",
+       "\"10\" Enter \"3\" Enter \"20\" Enter \"2\" Enter \"50\" Enter \"1\" Enter F10", 0, true, {10, 20, 50, 0, 0}},
+      {"an unused level left with Tab before one in use", "\"10\" Enter \"1\" Enter Tab Tab \"30\" Enter F10",
+       kMsgBreakLevelsOrder, false, {}},
+      {"a 0 left with Enter", "\"10\" Enter \"1\" Enter Enter Enter F10", kMsgBreakQuantityZero, true, {10}},
+      {"a 0 left with Up", "\"10\" Enter \"1\" Enter Up F10", 0, true, {10}},
+      {"levels out of order saved at once", "\"30\" Enter \"1\" Enter \"20\" F10", kMsgBreakLevelsOrder, false, {}},
+  };
+  for (const LevelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    NxWrite(nx::kOpDelete, h_.get(), nullptr, nullptr, 0);
+    Run(kToLevels + c.keys);
+    if (c.message)
+      EXPECT_TRUE(keys_->SawMessage(c.message)) << keys_->All();
+    else
+      EXPECT_FALSE(keys_->SawMessage(kMsgBreakQuantityZero) || keys_->SawMessage(kMsgBreakLevelsOrder))
+          << keys_->All();
+    PriceBreakRec stored{};
+    const bool found = Get("PB1", &stored);
+    ASSERT_EQ(found, c.saved) << keys_->All();
+    if (!found) continue;
+    for (int i = 0; i < kPriceBreakLevels; ++i) EXPECT_EQ(stored.levels[i].quantity, c.quantities[i]) << i;
+    EXPECT_EQ(stored.kind, kBreakQuantity);
+    EXPECT_EQ(stored.rounding, kRoundPenny);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h_.get(), nullptr, &stored, sizeof stored), 0);
+  }
+}
+
+TEST_F(BreakTest, APercentageUpToAHundred) {
+  Run("\"PC\" Enter \"Ten off\" Enter \"P\" Enter Enter \"100\" F10");
+  PriceBreakRec stored{};
+  ASSERT_TRUE(Get("PC", &stored)) << keys_->All();
+  EXPECT_EQ(stored.kind, kBreakPercent);
+  EXPECT_DOUBLE_EQ(stored.amount, 100);
+
+  Run("\"PD\" Enter \"Too much\" Enter \"P\" Enter Enter \"100.0001\" Enter F10");
+  EXPECT_TRUE(keys_->SawMessage(kMsgBreakPercentLimit)) << keys_->All();
+  EXPECT_FALSE(Get("PD", &stored)) << "refused on leaving the field and on F10";
+}
+
+// From quantity levels to a percentage: the amount starts at 0 and the
+// cursor passes over the levels, which stay as stored.
+TEST_F(BreakTest, SwitchingToAPercentageZeroesTheAmountAndProtectsTheLevels) {
+  PriceBreakRec b = Rec("QP", kBreakQuantity, {10, 20});
+  b.amount = 7;
+  Add(b);
+  Run("\"QP\" Enter Enter \"P\" Enter F10");
+  PriceBreakRec stored{};
+  ASSERT_TRUE(Get("QP", &stored));
+  EXPECT_EQ(stored.kind, kBreakPercent);
+  EXPECT_DOUBLE_EQ(stored.amount, 0);
+
+  ASSERT_EQ(NxWrite(nx::kOpDelete, h_.get(), nullptr, &stored, sizeof stored), 0);
+  Add(b);
+  Run("\"QP\" Enter Enter \"P\" Enter Enter \"55\" F10");
+  ASSERT_TRUE(Get("QP", &stored));
+  EXPECT_DOUBLE_EQ(stored.amount, 55) << keys_->All();
+  EXPECT_EQ(stored.levels[0].quantity, 10);
+  EXPECT_EQ(stored.levels[1].quantity, 20);
+}
+
+TEST_F(BreakTest, DollarAndFlatBreaksRoundToNothingAndGoStraightToTheAmount) {
+  for (const char* kind : {"D", "F"}) {
+    SCOPED_TRACE(kind);
+    const std::string code = std::string("K") + kind;
+    Add(Rec(code.c_str(), kBreakQuantity));
+    Run("\"" + code + "\" Enter Enter \"" + kind + "\" Enter \"12.5\" F10");
+    PriceBreakRec stored{};
+    ASSERT_TRUE(Get(code.c_str(), &stored));
+    EXPECT_EQ(stored.kind, kind[0]);
+    EXPECT_EQ(stored.rounding, kRoundNone);
+    EXPECT_DOUBLE_EQ(stored.amount, 12.5) << keys_->All();
+    EXPECT_EQ(stored.levels[0].quantity, 0);
+  }
+}
+
+// ---- A caller's block ---------------------------------------------------------------
+
+TEST_F(BreakTest, F8StartsClearedAndASaveHandsBackTheRecordAndTheKeyPath) {
+  PriceBreakRec caller = Rec("OLD", kBreakFlat, {5});
+  caller.rounding = kRoundDime;
+  NxSetDefaults(h_.get(), kPriceBreakKeyDescription, -1);
+  const int32_t result = RunWithCaller("\"NEW\" Enter \"Fresh\" Enter Enter Enter \"10\" Enter \"1\" Enter F10",
+                                       kPkKeyF8, &caller);
+  EXPECT_EQ(result, kPkKeyF10) << keys_->All();
+  EXPECT_STREQ(caller.code, "NEW");
+  EXPECT_EQ(caller.kind, kBreakQuantity);
+  EXPECT_EQ(caller.rounding, kRoundPenny);
+  EXPECT_EQ(caller.levels[0].quantity, 10);
+  EXPECT_EQ(caller.levels[1].quantity, 0) << "the old levels were cleared";
+  int16_t path = -1, lock = -1;
+  ASSERT_EQ(NxGetDefaults(h_.get(), &path, &lock), 0);
+  EXPECT_EQ(path, kPriceBreakKeyDescription);
+  PriceBreakRec stored{};
+  ASSERT_TRUE(Get("NEW", &stored));
+  EXPECT_EQ(std::memcmp(&stored, &caller, sizeof stored), 0);
+}
+
+TEST_F(BreakTest, EscWithACallerGivesZero) {
+  PriceBreakRec b = Rec("PB9", kBreakQuantity, {10});
+  Add(b);
+  EXPECT_EQ(RunWithCaller("Enter \"Changed\" Esc Enter", kPkKeyF9, &b), 0) << keys_->All();
+  PriceBreakRec stored{};
+  ASSERT_TRUE(Get("PB9", &stored));
+  EXPECT_STREQ(stored.description, "Break PB9");
+}
+
+// ---- Two stations ---------------------------------------------------------------------
+
+// Keeps the field under the cursor of the running form at one key read.
+class CursorAt : public HookRecorder {
+ public:
+  CursorAt(const std::string& script, size_t at) : HookRecorder(script), at_(at) {}
+  int32_t ReadKey() override {
+    if (++reads_ == at_ && PkFormCurrent()) field = PkFieldCurrent(PkFormCurrent());
+    return HookRecorder::ReadKey();
+  }
+  int field = 0;
+
+ private:
+  size_t at_, reads_ = 0;
+};
+
+TEST_F(BreakTest, ABreakAPeerChangedGives80AndShowsTheStoredOne) {
+  Add(Rec("PB1", kBreakQuantity, {10, 20}));
+  const std::string path = FilePath(kPriceBreakFile);
+  // Reads 1-9 the code and description, 10 F10, 11 the form after the report.
+  auto keys = std::make_unique<CursorAt>("\"PB1\" Enter \"Mine\" Enter F10 Esc Enter", 11);
+  CursorAt* cursor = keys.get();
+  keys_ = std::move(keys);
+  keys_->hookAt = 10;  // the description typed (one read a character), before F10
+  keys_->hook = [path] {
+    Peer peer([path](Peer&) {
+      FileHandle h;
+      PEER_CHECK(h.OpenPath(path.c_str()) == 0);
+      PriceBreakRec r{};
+      char key[nx::kMaxKeyLength] = "PB1";
+      PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r) == 0);
+      std::snprintf(r.description, sizeof r.description, "Changed by peer");
+      PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r) == 0);
+      h.Close();
+      return 0;
+    });
+    EXPECT_EQ(peer.Join(), 0);
+  };
+  EditPriceBreaks(nullptr);
+  bool reported = false;
+  for (const auto& r : corefiles::Reports()) reported = reported || r.status == kMaintResultStatusChanged;
+  EXPECT_TRUE(reported) << keys_->All();
+  EXPECT_EQ(cursor->field, kBreakFieldCode);
+  EXPECT_TRUE(keys_->Saw("Changed by peer")) << "shown as now on file\n" << keys_->All();
+  PriceBreakRec stored{};
+  ASSERT_TRUE(Get("PB1", &stored));
+  EXPECT_STREQ(stored.description, "Changed by peer");
+}
+
+}  // namespace pricebreaktest
