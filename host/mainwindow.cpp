@@ -150,6 +150,8 @@ int MainWindow::Run() {
     int open = -1;
     if (key == kPkKeyF10) open = 0;
     if (key == kPkKeyF4) RunCommand(kCmdSystemDate, "System Date");
+    if (key == kPkKeyF1) RunCommand(kCmdHelpContext, "Help");
+    if (key == kPkKeyShiftF1) RunCommand(kCmdHelpIndex, "Help Contents and Index");
     // The calculator and the About box, as on every screen.
     if (key == kPkKeyShiftF2 || key == kPkKeyShiftF10) {
       if (PkRoutine routine = ScreenKeyRoutine(key))

@@ -148,6 +148,10 @@ inline constexpr int32_t kCmdConvertCompanyData = MNU_CONVERT_COMPANY_DATA;
 // RSUtilityScreen (UtilityScreen): drop indexes, recover, verify, view.
 // Runs even when the passwords record cannot be read, so damage can be mended.
 inline constexpr int32_t kCmdFileUtilities = MNU_FILE_UTILITIES;
+// Help on the main window, topic 2 (HelpShowContext); F1 there.
+inline constexpr int32_t kCmdHelpContext = MNU_HELP_CONTEXT;
+// The help topics (HelpIndex); Shift+F1 there.
+inline constexpr int32_t kCmdHelpIndex = MNU_HELP_INDEX;
 // Leave question, message 1215; Yes sets the result code to 27.
 inline constexpr int32_t kCmdExit = MNU_EXIT;
 
@@ -306,10 +310,6 @@ inline constexpr int32_t kCmdShowMessage = MNU_SHOW_MESSAGE;
 inline constexpr int32_t kCmdStartupOpenCompany = MNU_STARTUP_OPEN_COMPANY;
 // Refills the desktop and redraws the company banner and period (slot 0).
 inline constexpr int32_t kCmdRedrawMainWindow = MNU_REDRAW_MAIN_WINDOW;
-// Help on the current context, context 2 (HelpShowContext, slot 0).
-inline constexpr int32_t kCmdHelpContext = MNU_HELP_CONTEXT;
-// Help index (HelpIndex, slot 0).
-inline constexpr int32_t kCmdHelpIndex = MNU_HELP_INDEX;
 // Refills the desktop only (slot 0).
 inline constexpr int32_t kCmdRedrawDesktop = MNU_REDRAW_DESKTOP;
 // RSEditVarsFile (EditVarsFile). The runner gives negative numbers no slot,
@@ -361,6 +361,8 @@ inline constexpr MenuCommandInfo kMenuCommands[] = {
     {kCmdConsolidationExport, 'F', 0, "RSFileConsolidate"},
     {kCmdConvertCompanyData, 'F', 0, "RSFILECONVERT"},
     {kCmdFileUtilities, 'F', 0, "RSUtilityScreen"},
+    {kCmdHelpContext, 'F', 0, ""},
+    {kCmdHelpIndex, 'F', 0, ""},
     {kCmdExit, 'F', 0, ""},
 
     {kCmdChartOfAccounts, 'E', 0, "RSEditAccount"},
@@ -436,8 +438,6 @@ inline constexpr MenuCommandInfo kMenuCommands[] = {
     {kCmdShowMessage, 0, 0, ""},
     {kCmdStartupOpenCompany, 0, 0, ""},
     {kCmdRedrawMainWindow, 0, 0, ""},
-    {kCmdHelpContext, 0, 0, ""},
-    {kCmdHelpIndex, 0, 0, ""},
     {kCmdRedrawDesktop, 0, 0, ""},
     {kCmdVariablesDictionary, 0, -1, "RSEditVarsFile"},
     {kCmdBackOrderReport, 0, 2, ""},

@@ -128,7 +128,7 @@ int32_t ButtonEnter(TagForm* form) {
   int n = PkFieldCurrent(form) - b->firstButton;
   if (n < 0 || n >= static_cast<int>(b->buttons.size())) return kPkGoOn;
   if (b->buttons[n].rfind("F1", 0) == 0) {
-    HelpShowContext(b->help);
+    HelpShowOnForm(form, b->help);
     return kPkStay;
   }
   b->chosen = n + 1;
@@ -156,7 +156,7 @@ int32_t ButtonLeft(TagForm* form) { return ButtonMove(form, -1); }
 
 int32_t ButtonHelp(TagForm* form) {
   ButtonForm* b = PkController<ButtonForm>(form);
-  HelpShowContext(b ? b->help : 0);
+  HelpShowOnForm(form, b ? b->help : 0);
   return kPkStay;
 }
 
@@ -504,6 +504,19 @@ int HelpIndex() {
   Help(kHelpFinder, 0);
   return 0;
 }
+
+int HelpTopicOnForm(const TagForm* form, int topic) {
+  const std::string topics = FilePath(kHelpTextFile);
+  // 1 is the general topic: a field naming it has no help of its own.
+  if (topic > 1 && PkHelpTopicExists(topics.c_str(), topic)) return topic;
+  PkLayout layout;
+  if (form && form->window.resource[0] && PkLayoutGet(form->window.resource, &layout) &&
+      PkHelpTopicExists(topics.c_str(), layout.help))
+    return layout.help;
+  return topic;
+}
+
+int HelpShowOnForm(const TagForm* form, int topic) { return HelpShowContext(HelpTopicOnForm(form, topic)); }
 
 bool WarningPurgingPurchTran(int helpTopic, int* doNotShowAgain) {
   PkWindowBlock win{};

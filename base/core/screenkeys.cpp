@@ -102,7 +102,7 @@ int32_t KeyHelp(TagForm* form) {
     for (FieldTableEntry* f = form->fields; f->number; ++f)
       if (f->number == n) topic = f->help;
   }
-  HelpShowContext(topic);
+  HelpShowOnForm(form, topic);
   return kPkStay;
 }
 

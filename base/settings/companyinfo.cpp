@@ -53,6 +53,8 @@ struct CompanyScreen : PkFormController {
   FileSet files;             // ZORGNRL
   CompanyRec company{};      // as read when the form started
   PeriodsRec periods{};
+  bool locked[2] = {true, true};  // this year's and next year's dates
+  int32_t firstStart[2] = {};     // each year's first start as last shown
 };
 
 CompanyScreen* Screen(TagForm* form) { return PkController<CompanyScreen>(form); }
@@ -65,6 +67,12 @@ void SetDate(FieldTableEntry* f, int field, int32_t date) {
 }
 
 int Count(const CompanyScreen* s) { return std::clamp<int>(s->periods.periodCount, 0, kRows); }
+
+// The number of periods as typed, while it is one the screen takes.
+int CountShown(const CompanyScreen* s) {
+  const int n = static_cast<int>(PkFieldNumber(s->fields, kFieldCount));
+  return n >= 1 && n <= kRows ? n : Count(s);
+}
 
 int StatusFieldOf(const CompanyScreen* s, int number) {
   const int n = Count(s);
@@ -104,6 +112,8 @@ void PeriodsToScreen(CompanyScreen* s) {
       PkFieldSet(f, kFieldNextStatus + i, " ");
     }
   }
+  s->firstStart[0] = n ? s->periods.entries[0].startDate : 0;
+  s->firstStart[1] = n ? s->periods.entries[kPeriodNextYearEntry].startDate : 0;
   PeriodCurrentMark(s, 0);
 }
 
@@ -114,6 +124,8 @@ void Protect(FieldTableEntry* f, int field, bool locked) {
 void PeriodFieldsProtect(CompanyScreen* s, bool thisYear, bool nextYear) {
   FieldTableEntry* f = s->fields;
   const int n = Count(s);
+  s->locked[0] = thisYear;
+  s->locked[1] = nextYear;
   Protect(f, kFieldCount, thisYear || nextYear);
   for (int i = 0; i < kRows; ++i) {
     const bool unused = i >= n;
@@ -126,8 +138,7 @@ void PeriodFieldsProtect(CompanyScreen* s, bool thisYear, bool nextYear) {
 }
 
 void PeriodLockByBalances(CompanyScreen* s) {
-  int n = static_cast<int>(PkFieldNumber(s->fields, kFieldCount));
-  if (n < 1 || n > kRows) n = Count(s);
+  const int n = CountShown(s);
   bool thisYear = true, nextYear = true;
   PeriodBalancesExist(n - 1, n + 12, &thisYear, &nextYear);
   PeriodFieldsProtect(s, thisYear, nextYear);
@@ -155,6 +166,9 @@ int32_t CompanyScreenInit(TagForm* form) {
   // balance test runs here so that a company without amounts can edit its
   // periods at once.
   PeriodLockByBalances(s);
+  // The jumps between the name and the dates check the field they leave.
+  for (int32_t key : {kPkKeyPgDn, kPkKeyPgUp})
+    if (int at = PkKeyLookup(&form->keys, key); at >= 0) form->keys.entries[at].flags[1] = 1;
   return kPkGoOn;
 }
 
@@ -225,6 +239,66 @@ int32_t DateFieldCheck(TagForm* form) {
   return kPkStay;
 }
 
+bool MonthNamed(const std::string& name) {
+  for (int m = 1; m <= 12; ++m)
+    if (name == PeriodMonthName(m)) return true;
+  return name.empty();
+}
+
+// A year's periods offered monthly from its first start; a row named after
+// a month (or not named) takes the month its period now starts in. A new
+// start of this year moves next year along when its dates may change.
+void OfferYear(CompanyScreen* s, int year, int32_t first) {
+  FieldTableEntry* f = s->fields;
+  const int n = CountShown(s);
+  PeriodEntry rows[kRows] = {};
+  const int32_t next = PeriodsMonthly(rows, n, first);
+  const int dates = year == 0 ? kFieldThisDates : kFieldNextDates;
+  for (int i = 0; i < n; ++i) {
+    SetDate(f, dates + 2 * i, rows[i].startDate);
+    SetDate(f, dates + 2 * i + 1, rows[i].endDate);
+    if (year != 0 || !MonthNamed(PkFieldText(f, kFieldPeriodName + i))) continue;
+    int y = 0, month = 0, day = 0;
+    PkDateSplit(rows[i].startDate, &y, &month, &day);
+    PkFieldSet(f, kFieldPeriodName + i, PeriodMonthName(month));
+  }
+  s->firstStart[year] = first;
+  if (year == 0 && !s->locked[1]) OfferYear(s, 1, next);
+}
+
+// Leaving a year's first start with a new date offers the rest of the year.
+int32_t FirstStartExit(TagForm* form) {
+  const int32_t checked = DateFieldCheck(form);
+  CompanyScreen* s = Screen(form);
+  if (checked != kPkGoOn || !s) return checked;
+  const int field = PkFieldCurrent(form);
+  const int year = field == kFieldThisDates ? 0 : 1;
+  const int32_t first = PkFieldDate(s->fields, field);
+  if (first != 0 && first != s->firstStart[year]) OfferYear(s, year, first);
+  return kPkGoOn;
+}
+
+int32_t CursorTo(CompanyScreen* s, int field) {
+  PkFieldCursor(s->fields, field);
+  return kPkCursorPlaced;
+}
+
+// The dates lie past the address fields: PgDn goes to the first date that
+// may change, PgUp back to the name.
+int32_t ToPeriodDates(TagForm* form) {
+  CompanyScreen* s = Screen(form);
+  if (!s) return kPkStay;
+  if (!s->locked[0]) return CursorTo(s, kFieldThisDates);
+  if (!s->locked[1]) return CursorTo(s, kFieldNextDates);
+  PkBeep();
+  return kPkStay;
+}
+
+int32_t ToCompanyName(TagForm* form) {
+  CompanyScreen* s = Screen(form);
+  return s ? CursorTo(s, kFieldName) : kPkStay;
+}
+
 int32_t PeriodKeyEnable(TagForm* form) {
   CompanyScreen* s = Screen(form);
   if (!s) return kPkGoOn;
@@ -288,11 +362,6 @@ void PeriodsFromScreen(CompanyScreen* s, PeriodsRec* p) {
     e.endDate = PkFieldDate(f, kFieldNextDates + 2 * i + 1);
     e.status = letter(kFieldNextStatus + i);
   }
-}
-
-int32_t CursorTo(CompanyScreen* s, int field) {
-  PkFieldCursor(s->fields, field);
-  return kPkCursorPlaced;
 }
 
 bool SpanAccepted(int message) {
@@ -397,7 +466,7 @@ FieldBindings CompanyBindings() {
   for (int i = 0; i < kRows; ++i) t.push_back(Field(FieldUnbound(kFieldPeriodName + i, "%-6s", 138)));
   for (int first : {kFieldThisDates, kFieldNextDates})
     for (int n = first; n < first + 2 * kRows; ++n)
-      t.push_back(Field(FieldUnbound(n, "nn/nn/nnnn", 138)).OnExit(DateFieldCheck));
+      t.push_back(Field(FieldUnbound(n, "nn/nn/nnnn", 138)).OnExit(n == first ? FirstStartExit : DateFieldCheck));
   for (int first : {kFieldThisStatus, kFieldNextStatus})
     for (int n = first; n < first + kRows; ++n) t.push_back(Field(FieldUnbound(n, "%-1s")).Display());
   return t;
@@ -460,7 +529,11 @@ int EditCompanyId() {
   if (screen.files.Open({FileSetEntry(kFileGnrl, 0)}) != 0) return leave();
   if (!PkTemplateLoad(&form, screen.fields, kFieldName)) return leave();
   EntryFormRun(&form, {"RSEditCompanyId", 1, 1, 24, 78, kKeysF10Save, kColorsEntry},
-               {{kPkKeyF10, CompanySave}, {kPkKeyF3, PeriodStatusKey, false}, {kPkKeyShiftF5, CompanyAltAddresses}},
+               {{kPkKeyF10, CompanySave},
+                {kPkKeyF3, PeriodStatusKey, false},
+                {kPkKeyShiftF5, CompanyAltAddresses},
+                {kPkKeyPgDn, ToPeriodDates},
+                {kPkKeyPgUp, ToCompanyName}},
                CompanyScreenInit, EntryFormLeave);
   return leave();
 }

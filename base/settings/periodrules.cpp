@@ -19,13 +19,21 @@ bool Fail(int* field, int at, int message) {
 
 int32_t DayAfter(int32_t date) { return PkDateOfDay(PkDayNumber(date) + 1); }
 
-int32_t MonthEnd(int32_t date) {
-  int year = 0, month = 0, day = 0;
-  PkDateSplit(date, &year, &month, &day);
-  return PkDateMake(year, month, PkDaysInMonth(year, month));
-}
-
 }  // namespace
+
+const char* PeriodMonthName(int month) { return month >= 1 && month <= 12 ? kMonthNames[month - 1] : nullptr; }
+
+int32_t PeriodsMonthly(PeriodEntry* entries, int count, int32_t first) {
+  // Each start counts its months from the first, so that a year starting on
+  // the 31st comes back to the 31st after a shorter month.
+  int32_t next = first;
+  for (int i = 0; i < count; ++i) {
+    next = PkDateAddMonths(first, i + 1);
+    entries[i].startDate = PkDateAddMonths(first, i);
+    entries[i].endDate = PkDateAddDays(next, -1);
+  }
+  return next;
+}
 
 bool PeriodsCheck(int* field, int firstField, int count, int32_t yearStart, const PeriodEntry* entries) {
   if (field) *field = 0;
@@ -59,14 +67,14 @@ void PeriodsDefault(PeriodsRec* periods, int32_t yearStart) {
   periods->periodCount = 12;
   for (int year = 0; year < 2; ++year) {
     const int32_t first = year == 0 ? yearStart : PkDateAddYears(yearStart, 1);
+    PeriodEntry* entries = periods->entries + year * kPeriodNextYearEntry;
+    PeriodsMonthly(entries, 12, first);
     for (int m = 0; m < 12; ++m) {
-      PeriodEntry& e = periods->entries[year * kPeriodNextYearEntry + m];
+      PeriodEntry& e = entries[m];
       e.status = 'O';
       e.activeMark = 'I';
       std::memset(e.name, 0, sizeof e.name);
       std::snprintf(e.name, sizeof e.name, "%s", kMonthNames[m]);
-      e.startDate = PkDateAddMonths(first, m);
-      e.endDate = MonthEnd(e.startDate);
     }
   }
 }

@@ -1,9 +1,12 @@
 // A new user's first start: the first-run screen's "Add new company data"
-// makes a retail company in the folder offered, lists it and opens it.
+// makes a retail company in the folder offered, lists it and opens it; a
+// company made there or through F8 of the company list takes a journal entry
+// at once.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,17 +17,79 @@
 #include "core/filehandle.h"
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/util.h"
 #include "records/account_record.h"
+#include "records/gltran_record.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
 
 namespace companycreatetest {
 
-TEST(NewUser, AddNewCompanyDataMakesARetailCompanyAndOpensIt) {
-  char tmpl[] = "/tmp/vantrel-newuser-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+// Transactions > General Journal: journal GJ, the next number, a reference,
+// the date offered; two lines of 50.00; saved with F10.
+const char* const kJournalEntry =
+    " Alt+T Enter \"GJ\" Enter Enter \"RENT\" Enter Enter Enter \"1400\" Enter \"Prepaid rent\" Enter \"50\" Enter"
+    " \"2400\" Enter Enter Enter \"50\" F10";
+
+// The company's journal headers.
+std::vector<TagGLHeader> JournalEntries(const std::string& folder) {
+  std::vector<TagGLHeader> out;
+  FileHandle h;
+  if (h.OpenPath((folder + "/ZORGLTH.DB").c_str(), nx::kModeReadOnly) != 0) return out;
+  char key[nx::kMaxKeyLength + 1] = {};
+  TagGLHeader r{};
+  for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &r, sizeof r); st == 0;
+       st = NxRead(nx::kOpGetNext, h.get(), key, &r, sizeof r))
+    out.push_back(r);
+  return out;
+}
+
+// The status line of a new company at today's working date: its name, then
+// the month's period of a fiscal year that starts in January.
+std::string StatusLineOf(const std::string& name) {
+  int year = 0, month = 0, day = 0;
+  PkDateSplit(PkToday(), &year, &month, &day);
+  const int32_t first = PkDateMake(year, month, 1);
+  char from[16], to[16], period[64];
+  PkDateText(first, from, true);
+  PkDateText(PkDateAddDays(PkDateAddMonths(first, 1), -1), to, true);
+  std::snprintf(period, sizeof period, "Period %2d  %s to %s", month, from, to);
+  std::string line = " " + name;
+  line.resize(25, ' ');
+  return line + period;
+}
+
+// A company made with no other step takes a journal entry dated the working
+// date, and the status line shows the company and its period.
+void ExpectReadyToUse(const testrun::Result& run, const std::string& folder, const std::string& name) {
+  EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+  EXPECT_EQ(run.out.find("outside the fiscal periods"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(StatusLineOf(name)), std::string::npos) << StatusLineOf(name) << "\n" << run.out;
+  const std::vector<TagGLHeader> entries = JournalEntries(folder);
+  ASSERT_EQ(entries.size(), 1u) << run.out;
+  EXPECT_EQ(std::string(entries[0].reference).substr(0, 4), "RENT");
+  EXPECT_EQ(entries[0].transDate, PkToday());
+  EXPECT_DOUBLE_EQ(entries[0].total, 50.0);
+}
+
+// A scratch folder of the test's own, taken away at its end.
+class NewUser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantrel-newuser-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string dir_;
+};
+
+TEST_F(NewUser, AddNewCompanyDataMakesARetailCompanyAndOpensIt) {
+  const std::string& dir = dir_;
   const std::string prog = hostprog::ProgramCopy(dir);
   // Add new company data; a name; the folder offered; type Retail; F10; the
   // list shows the new company and Enter opens it.
@@ -49,16 +114,30 @@ TEST(NewUser, AddNewCompanyDataMakesARetailCompanyAndOpensIt) {
   EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &account, sizeof account), 0);
   h.Close();
   EXPECT_EQ(std::string(account.description, 17), "Merchandise Sales") << "the retail chart";
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+
+  // The company record has the name; the first journal entry is taken.
+  const testrun::Result entry = testrun::Run({prog + "/vantrel", "--keys", std::string(kJournalEntry)});
+  ExpectReadyToUse(entry, folder, "My Shop");
+}
+
+// F8 of File > Open Company: a name, a folder, F10, and Enter opens the new
+// company; the journal entry follows in the same session.
+TEST_F(NewUser, ACompanyMadeWithF8TakesAJournalEntryAtOnce) {
+  const std::string& dir = dir_;
+  const std::string prog = hostprog::ProgramCopy(dir);
+  const testrun::Result sample = testrun::Run({prog + "/vantrel", "--keys", "F10"});
+  ASSERT_EQ(sample.exitCode, 0) << sample.err << sample.out;
+  const std::string folder = dir + "/New Books";
+  const testrun::Result run = testrun::Run(
+      {prog + "/vantrel", "--keys",
+       "Alt+F Enter F8 \"New Books\" Enter \"" + folder + "\" Enter F10 Enter" + kJournalEntry});
+  ExpectReadyToUse(run, folder, "New Books");
 }
 
 // A folder typed relative is taken from the current folder, as on a command
 // line, and the company made and opened there.
-TEST(NewUser, ARelativeFolderIsTakenFromTheCurrentFolder) {
-  char tmpl[] = "/tmp/vantrel-relative-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+TEST_F(NewUser, ARelativeFolderIsTakenFromTheCurrentFolder) {
+  const std::string& dir = dir_;
   fs::create_directory(dir + "/books");
   const fs::path before = fs::current_path();
   fs::current_path(dir);

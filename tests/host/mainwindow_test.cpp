@@ -1,5 +1,5 @@
-// The main window's own keys on a terminal: Shift+F2 the calculator and
-// Shift+F10 the About box, as on every screen.
+// The main window's own keys on a terminal: Shift+F2 the calculator,
+// Shift+F10 the About box and F1 help, as on every screen.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +10,15 @@
 #include "run.h"
 
 namespace mainwindowtest {
+
+// Waits until the text has left the screen.
+bool WaitGone(testrun::Tmux* tmux, const std::string& text) {
+  for (int i = 0; i < 50; ++i) {
+    if (tmux->Pane().find(text) == std::string::npos) return true;
+    usleep(100000);
+  }
+  return false;
+}
 
 class MainWindowKeys : public hostprog::CompanyTest {
  protected:
@@ -35,12 +44,7 @@ TEST_F(MainWindowKeys, ShiftF2OpensTheCalculator) {
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("File   Edit")) << tmux.Pane();
   // The menu bar stays in view under the calculator: wait for the box to go.
-  bool closed = false;
-  for (int i = 0; i < 50 && !closed; ++i) {
-    closed = tmux.Pane().find("[Paste]") == std::string::npos;
-    if (!closed) usleep(100000);
-  }
-  EXPECT_TRUE(closed) << tmux.Pane();
+  EXPECT_TRUE(WaitGone(&tmux, "[Paste]")) << tmux.Pane();
 }
 
 TEST_F(MainWindowKeys, ShiftF10ShowsBothPagesOfTheAboutBox) {
@@ -55,6 +59,53 @@ TEST_F(MainWindowKeys, ShiftF10ShowsBothPagesOfTheAboutBox) {
   EXPECT_NE(tmux.Pane().find("libZorBase.so"), std::string::npos) << tmux.Pane();
   EXPECT_EQ(tmux.Pane().find("Database Information"), std::string::npos) << tmux.Pane();
   tmux.Send("Escape");
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
+  tmux.Send("y");
+  EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
+}
+
+TEST_F(MainWindowKeys, F1ShowsHelpOnTheMainWindowOnAScreenAndFromTheFileMenu) {
+  testrun::Tmux tmux;
+  if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(Start(&tmux)) << tmux.Pane();
+  tmux.Send("F1");
+  ASSERT_TRUE(tmux.WaitFor("The menu bar opens the File")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(WaitGone(&tmux, "The menu bar opens the File")) << tmux.Pane();
+
+  // A screen opened from the menu: the terms codes.
+  tmux.Send("M-e");
+  ASSERT_TRUE(tmux.WaitFor("Terms Codes...")) << tmux.Pane();
+  tmux.Send("t");
+  ASSERT_TRUE(tmux.WaitFor("Net Due Days:")) << tmux.Pane();
+  tmux.Send("F1");
+  ASSERT_TRUE(tmux.WaitFor("net due days, cut-off day")) << tmux.Pane();
+  EXPECT_EQ(tmux.Pane().find("no help on topic"), std::string::npos) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(WaitGone(&tmux, "net due days, cut-off day")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(WaitGone(&tmux, "Net Due Days:")) << tmux.Pane();
+
+  // The File menu's help commands.
+  tmux.Send("M-f");
+  ASSERT_TRUE(tmux.WaitFor("Help Contents and Index...")) << tmux.Pane();
+  tmux.Send("h");
+  ASSERT_TRUE(tmux.WaitFor("The menu bar opens the File")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(WaitGone(&tmux, "The menu bar opens the File")) << tmux.Pane();
+  tmux.Send("M-f");
+  ASSERT_TRUE(tmux.WaitFor("Help Contents and Index...")) << tmux.Pane();
+  tmux.Send("e");
+  ASSERT_TRUE(tmux.WaitFor("Help Topics")) << tmux.Pane();
+  // The topics by name: typing a letter goes to the next that starts with it.
+  tmux.Send("w");
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("The warehouses: code, name")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(WaitGone(&tmux, "The warehouses: code, name")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(WaitGone(&tmux, "Help Topics")) << tmux.Pane();
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
   tmux.Send("y");

@@ -6,6 +6,8 @@
 
 #include "core/export.h"
 
+struct TagForm;
+
 // Results.
 inline constexpr int kMsgHeaderMissing = -8;
 inline constexpr int kMsgWalkFailed = -9;
@@ -34,6 +36,10 @@ const char* ErrorScreenName(int messageNo);
 // Help and warning.
 ZORBASE_API int HelpShowContext(int topic);
 ZORBASE_API int HelpIndex();
+// The topic F1 opens on a form asking for `topic`: that topic when the help
+// file holds it, else the topic of the form's screen layout, else `topic`.
+int HelpTopicOnForm(const TagForm* form, int topic);
+int HelpShowOnForm(const TagForm* form, int topic);
 // Who shows help (null: the built-in box naming the topic); the previous one.
 using HelpHook = void (*)(int command, int topic);
 HelpHook HelpHookSet(HelpHook hook);

@@ -24,6 +24,11 @@ inline bool PeriodDatesValid(int* field, int firstField, int count, int32_t year
 }
 // False when a year from first to last spans more than twelve months.
 bool PeriodYearSpanFits(int32_t first, int32_t last);
+// count monthly periods from first: period i starts i months on and ends
+// the day before the next one starts. Returns the day after the last end.
+int32_t PeriodsMonthly(PeriodEntry* entries, int count, int32_t first);
+// "Jan" to "Dec" for months 1 to 12; null for any other.
+const char* PeriodMonthName(int month);
 // Twelve monthly periods for this year from yearStart and for the next year
 // one year on, all open, named "Jan" to "Dec"; the current period stays.
 ZORBASE_API void PeriodsDefault(PeriodsRec* periods, int32_t yearStart);

@@ -184,7 +184,7 @@ int32_t CreditScreenChoice(TagForm* form) {
   if (!isChoice) return kPkAccepted;
   const std::string text = PkFieldText(form->fields, current);
   if (text == "Help") {
-    HelpShowContext(s->help);
+    HelpShowOnForm(form, s->help);
     return kPkStay;
   }
   if (text == "View") {

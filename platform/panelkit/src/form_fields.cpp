@@ -79,6 +79,9 @@ std::string Shown(const FieldRt& f, const FieldValue& v) {
       if (!p.leftAlign && static_cast<int>(t.size()) < p.width) t = std::string(p.width - t.size(), ' ') + t;
       break;
   }
+  // A number or date typed past its width shows its end, where the typing stopped.
+  if ((p.kind == Picture::kNumber || p.kind == Picture::kDate) && static_cast<int>(t.size()) > p.width)
+    t.erase(0, t.size() - p.width);
   t.resize(p.width, ' ');
   return t;
 }

@@ -15,6 +15,17 @@ using namespace pk;
 
 namespace {
 
+// How long a number or a date may be typed past its width: what is typed
+// stays to be refused with its reason, never cut.
+constexpr int kTypedPastMost = 40;
+
+// Whether the mask group starting at pos is still blank.
+bool GroupBlank(const Picture& p, const std::string& e, int pos) {
+  for (size_t i = pos; i < p.mask.size() && IsMaskSlot(p.mask[i]); ++i)
+    if (i < e.size() && e[i] != ' ') return false;
+  return true;
+}
+
 std::vector<PkFormState*>& Running() {
   static std::vector<PkFormState*> r;
   return r;
@@ -77,7 +88,7 @@ class Loop {
       case Picture::kDate:
       case Picture::kMask: {
         std::string t = v->text.empty() ? MaskBlank(f->pic) : v->text;
-        t.resize(f->pic.mask.size(), ' ');
+        if (t.size() < f->pic.mask.size()) t.resize(f->pic.mask.size(), ' ');  // a date typed past its year stays whole
         st_->edit = t;
         st_->pos = 0;
         while (st_->pos < static_cast<int>(t.size()) && !IsMaskSlot(f->pic.mask[st_->pos])) ++st_->pos;
@@ -259,9 +270,9 @@ class Loop {
     CloseDrop();
     if (f->Input()) {
       std::string out;
-      if (!PictureNormalise(f->pic, v->text, &out)) {
+      if (int why = PictureCheck(f->pic, v->text, &out)) {
         PkBeep();
-        PkMessageShow(PictureRefusal(f->pic, v->text), nullptr, kPkBoxPlain);
+        PkMessageShow(why, nullptr, kPkBoxPlain);
         StartEdit();  // the value stays shown and the next key types a new one
         return kPkStay;
       }
@@ -450,7 +461,10 @@ class Loop {
         return true;
       case kPkKeyBackspace:
         st_->fresh = false;
-        if (masked) {
+        if (masked && pos > static_cast<int>(p.mask.size())) {  // typed past a date's year
+          e.erase(pos - 1, 1);
+          --pos;
+        } else if (masked) {
           int q = pos - 1;
           while (q >= 0 && !slot(q)) --q;
           if (q < 0) return true;
@@ -465,7 +479,9 @@ class Loop {
         return true;
       case kPkKeyDel:
         st_->fresh = false;
-        if (masked) {
+        if (masked && pos >= static_cast<int>(p.mask.size())) {
+          if (pos < len) e.erase(pos, 1);
+        } else if (masked) {
           if (slot(pos)) e[pos] = ' ';
         } else if (pos < len) {
           e.erase(pos, 1);
@@ -479,12 +495,23 @@ class Loop {
     char c = static_cast<char>(key);
     if (p.upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (masked) {
-      if (p.kind == Picture::kDate && c == '/') {  // jumps to the next group
+      if (p.kind == Picture::kDate && c == '/') {
+        // The slash after a group typed full is the one the mask shows: the
+        // cursor is already past it. Elsewhere it jumps to the next group.
+        if (pos >= 2 && slot(pos) && !slot(pos - 1) && e[pos - 2] != ' ' && GroupBlank(p, e, pos)) return true;
         int q = pos;
         while (q < len && p.mask[q] != '/') ++q;
         while (q < len && !slot(q)) ++q;
         if (q < len) pos = q;
         st_->fresh = false;
+        return true;
+      }
+      if (p.kind == Picture::kDate && pos >= static_cast<int>(p.mask.size())) {
+        // Typed past the year: taken, and judged with the rest when the field is left.
+        if (len >= kTypedPastMost) return false;
+        e.insert(e.begin() + pos, c);
+        ++pos;
+        Changed();
         return true;
       }
       if (!slot(pos)) return false;
@@ -499,7 +526,7 @@ class Loop {
       e[pos] = c;
       int q = pos + 1;
       while (q < len && !slot(q)) ++q;
-      if (q < len) pos = q;
+      pos = q;  // after the last slot the next character is refused, or for a date taken past it
       Changed();
       return true;
     }
@@ -510,7 +537,9 @@ class Loop {
       st_->fresh = false;
     }
     if (st_->insert || pos >= static_cast<int>(e.size())) {
-      if (static_cast<int>(e.size()) >= p.width) return false;
+      // A number takes digits past its width and says it is too large when left.
+      const int most = p.kind == Picture::kNumber ? std::max(p.width, kTypedPastMost) : p.width;
+      if (static_cast<int>(e.size()) >= most) return false;
       e.insert(e.begin() + pos, c);
     } else {
       e[pos] = c;
@@ -700,7 +729,7 @@ class Loop {
       if (FieldRt* f = Field(); f && f->Input()) {
         FieldValue* v = Value();
         std::string out;
-        if (PictureNormalise(f->pic, v->text, &out) && out != v->text) {
+        if (PictureCheck(f->pic, v->text, &out) == 0 && out != v->text) {
           v->text = out;
           StartEdit();
         }

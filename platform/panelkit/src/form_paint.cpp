@@ -49,8 +49,14 @@ void PaintForm(PkFormState* st) {
           if (isCur && f.pic.kind != Picture::kChoice) {
             const FieldValue& v = (*vals)[i];
             text = !st->fresh ? st->edit : v.overlaid ? v.overlay : Shown(f, v);
-            text.resize(f.pic.width, ' ');
             int cur = st->pos;
+            if (static_cast<int>(text.size()) > f.pic.width) {
+              // Typed past the width: the end of the text shows, where the cursor is.
+              const int past = static_cast<int>(text.size()) - f.pic.width;
+              text.erase(0, past);
+              cur = std::max(0, cur - past);
+            }
+            text.resize(f.pic.width, ' ');
             if (st->fresh && f.pic.kind == Picture::kNumber) {
               // A number shows right-aligned until the first key; the cursor
               // waits at its first digit.

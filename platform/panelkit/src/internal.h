@@ -68,11 +68,9 @@ bool IsMaskSlot(char m);
 // cannot make a good number or date is taken and refused with its reason when
 // the field is left.
 bool PictureAccepts(const Picture& p, char c);
-// Normalises a typed text on leaving the field; false when the text cannot
-// stand (a bad number or date).
-bool PictureNormalise(const Picture& p, const std::string& typed, std::string* out);
-// Why PictureNormalise refused the text: the number of the message that says so.
-int PictureRefusal(const Picture& p, const std::string& typed);
+// Checks and normalises a typed text on leaving the field: 0 and the text as
+// it stands, or the number of the message that says why it cannot stand.
+int PictureCheck(const Picture& p, const std::string& typed, std::string* out);
 // Blank text of a mask picture (literals in place).
 std::string MaskBlank(const Picture& p);
 std::string FormatNumber(const Picture& p, double value);

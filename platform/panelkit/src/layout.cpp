@@ -146,10 +146,17 @@ bool PkScreenSourceParse(const std::string& text, const std::string& file, PkScr
     const std::string word = t[0].quoted ? std::string() : t[0].text;
     if (state == kTop) {
       if (word == "screen") {
-        if (t.size() < 2 || t.size() > 3 || !GoodName(t[1].text)) return fail("expected: screen NAME [\"title\"]");
+        int help = 0;
+        if (t.size() > 2 && !t.back().quoted && t.back().text.rfind("help=", 0) == 0) {
+          if (!Number(Token{t.back().text.substr(5), false}, 1, 32767, &help)) return fail("bad value for help");
+          t.pop_back();
+        }
+        if (t.size() < 2 || t.size() > 3 || !GoodName(t[1].text))
+          return fail("expected: screen NAME [\"title\"] [help=N]");
         if (res->layouts.count(Upper(t[1].text))) return fail("screen " + t[1].text + " is defined twice");
         layout = PkLayout{};
         layout.name = t[1].text;
+        layout.help = help;
         if (t.size() == 3) layout.title = t[2].text;
         state = kScreen;
         blockLine = lineNo;
@@ -264,6 +271,7 @@ bool PkScreenSourceParse(const std::string& text, const std::string& file, PkScr
 std::string PkLayoutSource(const PkLayout& layout) {
   std::string s = "screen " + layout.name;
   if (!layout.title.empty()) s += " " + Quote(layout.title);
+  if (layout.help > 0) s += " help=" + std::to_string(layout.help);
   s += "\n";
   for (const auto& b : layout.boxes)
     s += "box " + std::to_string(b.top) + " " + std::to_string(b.left) + " " + std::to_string(b.bottom) + " " +

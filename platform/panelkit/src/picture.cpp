@@ -137,66 +137,96 @@ static std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-bool PictureNormalise(const Picture& p, const std::string& typed, std::string* out) {
+// A number as typed: an optional sign, digits and at most one point. Letters,
+// an exponent or a second point make no number: strtod would read "1e5".
+static bool PlainNumber(const std::string& t, bool* point, bool* minus) {
+  size_t i = 0;
+  *minus = false;
+  *point = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) *minus = t[i++] == '-';
+  bool digits = false;
+  for (; i < t.size(); ++i) {
+    if (std::isdigit(static_cast<unsigned char>(t[i]))) {
+      digits = true;
+    } else if (t[i] == '.' && !*point) {
+      *point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+static int NumberCheck(const Picture& p, const std::string& typed, std::string* out) {
+  std::string t = Trim(typed);
+  if (t.empty()) {
+    *out = std::string();
+    return 0;
+  }
+  bool point = false, minus = false;
+  if (!PlainNumber(t, &point, &minus)) return kPkMsgNotANumber;
+  if (minus && p.unsignedOnly) return kPkMsgNotANumber;
+  if (p.factored) {
+    // Whole measures, a point and single units: the screen checks the units
+    // against its factor; here only the form of the text.
+    if (static_cast<int>(t.size()) > p.width) return kPkMsgNumberTooLarge;
+    *out = std::string(p.width - t.size(), ' ') + t;
+    return 0;
+  }
+  if (p.integer && point) return kPkMsgNotANumber;
+  const double v = std::strtod(t.c_str(), nullptr);
+  std::string s = FormatNumber(p, v);
+  if (!std::isfinite(v) || static_cast<int>(s.size()) > p.width) return kPkMsgNumberTooLarge;
+  *out = s;
+  return 0;
+}
+
+// The digits of a group typed in a date; false when anything else stands there.
+static bool GroupDigits(const std::string& t, size_t from, size_t to, std::string* digits) {
+  digits->clear();
+  for (size_t i = from; i < to && i < t.size(); ++i) {
+    if (t[i] == ' ') continue;
+    if (!std::isdigit(static_cast<unsigned char>(t[i]))) return false;
+    *digits += t[i];
+  }
+  return true;
+}
+
+// Each group stands with leading zeros, so that "1 /5 /24" reads as 01/05/24.
+// The year takes two digits or four in either width of field: a long field
+// reads two through the century pivot, and a short one takes four when its
+// two digits read back as the same year. What the typing ran past the mask
+// belongs to the year.
+static int DateCheck(const Picture& p, const std::string& typed, std::string* out) {
+  if (Trim(typed).empty()) {
+    *out = std::string();
+    return 0;
+  }
+  std::string t = typed;
+  if (t.size() < p.mask.size()) t.resize(p.mask.size(), ' ');
+  std::string month, day, year;
+  if (!GroupDigits(t, 0, 2, &month) || !GroupDigits(t, 3, 5, &day) || !GroupDigits(t, 6, t.size(), &year))
+    return kPkMsgBadDate;
+  if (t[2] != '/' || t[5] != '/' || month.empty() || day.empty()) return kPkMsgBadDate;
+  if (year.size() == 3 || year.empty() || year.size() > 4) return kPkMsgBadDate;
+  int y = std::atoi(year.c_str());
+  if (year.size() <= 2) y = y < kPkYearPivot ? 2000 + y : 1900 + y;
+  const int32_t ymd = PkDateMake(y, std::atoi(month.c_str()), std::atoi(day.c_str()));
+  if (!ymd) return kPkMsgBadDate;
+  char buf[16];
+  PkDateText(ymd, buf, p.longYear);
+  // A four-digit year a short field would show as another century.
+  if (PkDateFromText(buf) != ymd) return kPkMsgBadDate;
+  *out = buf;
+  return 0;
+}
+
+int PictureCheck(const Picture& p, const std::string& typed, std::string* out) {
   switch (p.kind) {
-    case Picture::kNumber: {
-      std::string t = Trim(typed);
-      if (t.empty()) {
-        *out = std::string();
-        return true;
-      }
-      if (p.factored) {
-        // Whole measures, a point and single units: the screen checks the
-        // units against its factor; here only the form of the text.
-        char* end = nullptr;
-        std::strtod(t.c_str(), &end);
-        if (*end) return false;
-        if (static_cast<int>(t.size()) > p.width) return false;
-        *out = std::string(p.width - t.size(), ' ') + t;
-        return true;
-      }
-      char* end = nullptr;
-      double v = std::strtod(t.c_str(), &end);
-      if (*end || t == "-" || t == ".") return false;
-      if (p.integer && t.find('.') != std::string::npos) return false;
-      if (p.unsignedOnly && v < 0) return false;
-      std::string s = FormatNumber(p, v);
-      if (static_cast<int>(s.size()) > p.width) return false;
-      *out = s;
-      return true;
-    }
-    case Picture::kDate: {
-      if (Trim(typed).empty()) {
-        *out = std::string();
-        return true;
-      }
-      // Each group of digits stands right-aligned with leading zeros, so that
-      // "1 /5 /24" reads as 01/05/24.
-      std::string t = typed;
-      t.resize(p.mask.size(), ' ');
-      std::string result;
-      size_t i = 0;
-      while (i < p.mask.size()) {
-        if (!IsMaskSlot(p.mask[i])) {
-          result += p.mask[i++];
-          continue;
-        }
-        size_t j = i;
-        std::string digits;
-        while (j < p.mask.size() && IsMaskSlot(p.mask[j])) {
-          if (t[j] != ' ' && !std::isdigit(static_cast<unsigned char>(t[j]))) return false;
-          if (t[j] != ' ') digits += t[j];
-          ++j;
-        }
-        size_t n = j - i;
-        if (digits.empty() || digits.size() > n) return false;
-        result += std::string(n - digits.size(), '0') + digits;
-        i = j;
-      }
-      if (!PkDateTextValid(result.c_str())) return false;
-      *out = result;
-      return true;
-    }
+    case Picture::kNumber:
+      return NumberCheck(p, typed, out);
+    case Picture::kDate:
+      return DateCheck(p, typed, out);
     case Picture::kMask: {
       std::string t = typed;
       t.resize(p.mask.size(), ' ');
@@ -204,23 +234,12 @@ bool PictureNormalise(const Picture& p, const std::string& typed, std::string* o
       for (size_t i = 0; i < p.mask.size(); ++i)
         if (IsMaskSlot(p.mask[i]) && t[i] != ' ') any = true;
       *out = any ? t : std::string();
-      return true;
+      return 0;
     }
     default:
       *out = typed;
-      return true;
+      return 0;
   }
-}
-
-int PictureRefusal(const Picture& p, const std::string& typed) {
-  if (p.kind == Picture::kDate) return kPkMsgBadDate;
-  // A number refused only for its width says so; anything else is not a number here.
-  std::string t = Trim(typed);
-  char* end = nullptr;
-  double v = std::strtod(t.c_str(), &end);
-  bool number = !t.empty() && *end == 0 && t != "-" && t != "." && !(p.unsignedOnly && v < 0);
-  if (number && (p.factored || !p.integer || t.find('.') == std::string::npos)) return kPkMsgNumberTooLarge;
-  return kPkMsgNotANumber;
 }
 
 }  // namespace pk

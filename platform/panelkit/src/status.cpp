@@ -181,19 +181,23 @@ bool FindTopic(const char* path, int topic, HelpTopic* out) {
 int PkHelpShow(const char* topicFile, const char* indexFile, int topic) {
   if (topic <= 0) {
     std::ifstream in(indexFile ? indexFile : "");
-    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, int>> entries;
     for (std::string line; in && std::getline(in, line);) {
       int number;
       std::string name;
-      if (NumberAndName(line, "", &number, &name)) lines.push_back(name);
+      if (NumberAndName(line, "", &number, &name)) entries.push_back({name, number});
     }
-    if (lines.empty()) {
+    if (entries.empty()) {
       PkMessageBox({"Help contents and index", "The help files are not installed."}, nullptr, 0, kPkBoxPlain,
                    " Help ");
       return -1;
     }
-    lines.insert(lines.begin(), "Help topics:");
-    PkMessageBox(lines, nullptr, 0, kPkBoxPlain, " Help ");
+    // More topics than a box holds: a list to pick from, by name.
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.first);
+    for (int chosen = PkMenu(" Help Topics ", names, 1); chosen > 0; chosen = PkMenu(" Help Topics ", names, chosen))
+      PkHelpShow(topicFile, indexFile, entries[chosen - 1].second);
     return 0;
   }
   HelpTopic t;
@@ -214,6 +218,11 @@ int PkHelpShow(const char* topicFile, const char* indexFile, int topic) {
   const std::string title = " " + t.name + " ";
   PkMessageBox(t.lines, nullptr, 0, kPkBoxPlain, title.c_str());
   return 0;
+}
+
+bool PkHelpTopicExists(const char* topicFile, int topic) {
+  HelpTopic t;
+  return topic > 0 && FindTopic(topicFile, topic, &t);
 }
 
 namespace {

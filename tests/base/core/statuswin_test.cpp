@@ -12,6 +12,7 @@
 #include "core/msgscreens.h"
 #include "core/statuswin.h"
 #include "msgfolder.h"
+#include "panelkit/resources.h"
 
 namespace {
 
@@ -224,12 +225,21 @@ TEST_F(MsgTest, HelpGoesToTheHookAndThePurgeWarningKeepsItsTick) {
   {
     // Tick the box, try Help, then Cancel.
     Screens screens({kPkKeySpace, kPkKeyTab, kPkKeyRight, kPkKeyRight, kPkKeyEnter, kPkKeyLeft, kPkKeyEnter});
-    EXPECT_TRUE(WarningPurgingPurchTran(555, &dont));
+    EXPECT_TRUE(WarningPurgingPurchTran(5, &dont));
     EXPECT_TRUE(screens.Saw("Purging removes the posted purchase documents")) << screens.All();
   }
   EXPECT_EQ(dont, 1);
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].second, 555);
+  EXPECT_EQ(calls[0].second, 5) << "the caller's topic, which the help file holds";
+  {
+    // A topic the help file lacks gives way to the warning screen's own.
+    Screens screens({kPkKeyTab, kPkKeyRight, kPkKeyRight, kPkKeyEnter, kPkKeyLeft, kPkKeyEnter});
+    EXPECT_TRUE(WarningPurgingPurchTran(555, &dont));
+  }
+  ASSERT_EQ(calls.size(), 2u);
+  PkLayout warning;
+  ASSERT_TRUE(PkLayoutGet("RSWARNPURGINGPURCHTRANS", &warning));
+  EXPECT_EQ(calls[1].second, warning.help);
   {
     Screens screens({kPkKeyTab, kPkKeyEnter});
     EXPECT_FALSE(WarningPurgingPurchTran(555, &dont));

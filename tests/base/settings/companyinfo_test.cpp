@@ -175,6 +175,115 @@ TEST_F(CompanyInfo, ThirteenOpensEveryRowAndTenClosesTheLastTwo) {
   }
 }
 
+// The dates lie past the address fields: PgDn goes to the first date that
+// may change, PgUp back to the name.
+TEST_F(CompanyInfo, PgDnReachesTheFirstOpenDateAndPgUpTheName) {
+  struct Case {
+    const char* what;
+    bool accounts;
+    int amountSlot;  // -1: no amounts
+    int dates;       // where PgDn goes from the first address line
+  };
+  const Case cases[] = {{"both years open", true, -1, 28},
+                        {"this year locked", true, 2, 54},
+                        {"both locked", false, -1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NxDelete(FilePath(kAcctFile));
+    if (c.accounts) Accounts(c.amountSlot);
+    FormProbe keys("Enter PgDn PgUp Esc Enter");
+    EditCompanyId();
+    ASSERT_GE(keys.visited.size(), 4u) << keys.All();
+    EXPECT_EQ(keys.visited[2], c.dates) << FieldsOf(keys.visited);
+    EXPECT_EQ(keys.visited[3], 1) << FieldsOf(keys.visited);
+    EXPECT_TRUE(keys.Saw("PgDn: the dates  PgUp: the name  F3: makes the cursor row's period current")) << keys.All();
+  }
+  // The jump checks the field it leaves: an impossible date keeps the cursor.
+  Accounts();
+  FormProbe bad("PgDn \"13452024\" PgUp Esc Esc Enter");
+  EditCompanyId();
+  EXPECT_TRUE(bad.SawMessage(13)) << bad.All();
+  EXPECT_EQ(bad.visited[bad.visited.size() - 3], 28) << FieldsOf(bad.visited);
+}
+
+// A new first start offers the rest of the year a month apart, and next
+// year from the day after; rows named after months follow, others keep
+// their names.
+TEST_F(CompanyInfo, TypingTheFirstStartOffersTheRestAMonthApart) {
+  Accounts();
+  struct Case {
+    const char* typed;
+    int32_t start1, end1, start12, end12, nextStart, nextEnd12;
+    const char* name1;
+    const char* name12;
+  };
+  const Case cases[] = {
+      {"04012024", 20240401, 20240430, 20250301, 20250331, 20250401, 20260331, "Apr", "Mar"},
+      {"01152024", 20240115, 20240214, 20241215, 20250114, 20250115, 20260114, "Jan", "Dec"},
+      {"01312024", 20240131, 20240228, 20241231, 20250130, 20250131, 20260130, "Jan", "Dec"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    PeriodsRec p = Monthly(2024);
+    std::strcpy(p.entries[2].name, "Third");
+    Put(p);
+    FormProbe keys(std::string("PgDn \"") + c.typed + "\" Enter F10 Enter");
+    EditCompanyId();
+    const PeriodsRec saved = StoredPeriods();
+    const PeriodEntry* e = saved.entries;
+    EXPECT_EQ(e[0].startDate, c.start1);
+    EXPECT_EQ(e[0].endDate, c.end1) << keys.All();
+    EXPECT_EQ(e[1].startDate, PkDateAddDays(c.end1, 1));
+    EXPECT_EQ(e[11].startDate, c.start12);
+    EXPECT_EQ(e[11].endDate, c.end12);
+    EXPECT_EQ(e[kPeriodNextYearEntry].startDate, c.nextStart);
+    EXPECT_EQ(e[kPeriodNextYearEntry + 11].endDate, c.nextEnd12);
+    EXPECT_EQ(Name(e[0]), c.name1);
+    EXPECT_EQ(Name(e[11]), c.name12);
+    EXPECT_EQ(Name(e[2]), "Third") << "a name of the user's own stays";
+  }
+}
+
+// Only a changed first start offers: periods set by hand stay when it is
+// typed again, and a locked next year keeps its dates.
+TEST_F(CompanyInfo, TheRestIsOfferedOnlyForANewStartAndOnlyWhereItMayChange) {
+  Accounts();
+  PeriodsRec p = Monthly(2024);
+  p.entries[1].endDate = 20240220;  // a short February, a long March
+  p.entries[2].startDate = 20240221;
+  Put(p);
+  FormProbe same("PgDn \"01012024\" Enter F10 Enter");
+  EditCompanyId();
+  EXPECT_EQ(StoredPeriods().entries[1].endDate, 20240220) << same.All();
+
+  Accounts(kPeriodNextYearEntry + 1);  // an amount in next year's second period
+  std::map<int, std::string> shown;
+  FormProbe keys("PgDn \"02012024\" Enter Esc Enter");
+  keys.probe = [&](int, TagForm* form) {
+    for (int f : {29, 51, 54, 55}) shown[f] = PkFieldText(form->fields, f);
+  };
+  EditCompanyId();
+  EXPECT_EQ(shown[29], "02/29/2024");
+  EXPECT_EQ(shown[51], "01/31/2025");
+  EXPECT_EQ(shown[54], "01/01/2025") << "next year is locked";
+  EXPECT_EQ(shown[55], "01/31/2025");
+}
+
+// Next year's first start offers the rest of next year alone.
+TEST_F(CompanyInfo, NextYearsFirstStartOffersNextYear) {
+  Accounts(2);  // this year is locked: PgDn goes to next year
+  std::map<int, std::string> shown;
+  FormProbe keys("PgDn \"03012025\" Enter Esc Enter");
+  keys.probe = [&](int, TagForm* form) {
+    for (int f : {28, 51, 55, 77}) shown[f] = PkFieldText(form->fields, f);
+  };
+  EditCompanyId();
+  EXPECT_EQ(shown[28], "01/01/2024");
+  EXPECT_EQ(shown[51], "12/31/2024");
+  EXPECT_EQ(shown[55], "03/31/2025");
+  EXPECT_EQ(shown[77], "02/28/2026");
+}
+
 // The period rules, one year at a time.
 TEST(PeriodRules, EachBrokenRuleNamesItsMessageAndField) {
   struct Case {

@@ -2,6 +2,7 @@
 // the routine results of the input loop.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -114,10 +115,12 @@ TEST_F(FormTest, AQuantityReadsThroughItsUnitsFactor) {
   EXPECT_EQ(Text(9), "2.01");
 }
 
-TEST_F(FormTest, AFullFieldBeepsAndTakesNoMoreCharacters) {
-  // "%6lu" holds six characters; the seventh to ninth are refused as typed.
-  Run("Enter Enter Enter \"123456789\" Enter F10");
-  EXPECT_EQ(Text(4), "123456");
+TEST_F(FormTest, AFullTextOrMaskFieldBeepsAndTakesNoMoreCharacters) {
+  // A text field holds ten characters; a mask's last slot is not typed over
+  // again. (A number or a date takes more, and refuses them when left.)
+  Run("\"abcdefghijkl\" Enter*6 \"55512345678\" Enter F10");
+  EXPECT_EQ(Text(1), "ABCDEFGHIJ");
+  EXPECT_EQ(Text(7), "(555) 123-4567");
   EXPECT_EQ(beeps_, 3);
 }
 
@@ -147,46 +150,69 @@ struct Probe : PkFrontEnd {
   std::vector<int> fields;
 };
 
-TEST_F(FormTest, ARefusedValueSaysWhyAndTheCursorStays) {
+// Every value typed into a number or date field either stands as typed (in
+// the field's own form) or is refused with its reason, the cursor staying and
+// the text kept as typed: nothing is dropped, cut or read another way.
+TEST_F(FormTest, ATypedValueStandsAsTypedOrIsRefusedWithItsReason) {
   const std::string notANumber = "This is not a number the field takes.";
   const std::string badDate = "The date is not valid.";
   const std::string tooLarge = "The number is too large for the field.";
-  struct Case { int field; const char* typed; std::string why; } cases[] = {
-      {3, "abc", notANumber},      {3, "12.5.7-", notANumber},   {3, "-", notANumber},
-      {3, "123456789012", tooLarge}, {4, "-5", notANumber},      {4, "4.5", notANumber},
-      {10, "023026", badDate},     {10, "999999", badDate},      {5, "ab012024", badDate},
-      {9, "3x", notANumber},
+  const char* const discount = "%6.3fu";  // a percentage without negatives
+  // Fields: 3 "%12.2f", 4 "%6lu", 5 "nn/nn/nnnn", 9 "%11.4fF", 10 "nn/nn/nn";
+  // picture, when set, replaces the field's own for the case.
+  struct Case {
+    int field;
+    const char* typed;
+    std::string why;            // refused with this text; empty when the value stands
+    const char* shown = "";     // how a value that stands shows
+    const char* picture = nullptr;
+  } cases[] = {
+      // letters and malformed numbers
+      {3, "abc", notANumber}, {3, "1e5", notANumber}, {3, "12a3", notANumber}, {3, "0x10", notANumber},
+      {3, "12.5.7-", notANumber}, {3, "-", notANumber}, {4, "4.5", notANumber}, {9, "3x", notANumber},
+      // digits past the width, and amounts past what the field can show
+      {3, "123456789012", tooLarge}, {3, "12345678901234", tooLarge}, {4, "1234567", tooLarge},
+      {3, "1000", tooLarge, "", discount},
+      // a minus where negatives are not taken
+      {4, "-5", notANumber}, {3, "-5", notANumber, "", discount},
+      // impossible dates, and a year a short field would show as another century
+      {10, "023026", badDate}, {10, "999999", badDate}, {10, "02/30/26", badDate}, {10, "99/99/99", badDate},
+      {5, "ab012024", badDate}, {10, "06/15/1926", badDate}, {5, "06/15/20261", badDate},
+      // values that stand
+      {3, "-12.5", "", "-12.50"}, {3, "5", "", "5.000", discount}, {4, "42", "", "42"},
+      {10, "022826", "", "02/28/26"}, {5, "02292024", "", "02/29/2024"},
+      {5, "06/15/2026", "", "06/15/2026"}, {5, "6/15/26", "", "06/15/2026"}, {5, "06/15/26", "", "06/15/2026"},
+      {10, "06/15/2026", "", "06/15/26"}, {10, "6/15/26", "", "06/15/26"}, {10, "06/15/26", "", "06/15/26"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in field " + std::to_string(c.field));
     for (int n = 1; n <= 10; ++n) PkFieldSet(fields_.data(), n, "");
+    ASSERT_EQ(PkFieldFormatSet(fields_.data(), c.field, c.picture ? c.picture : fields_[c.field - 1].format), 0);
     PkHeadless keys;
-    // To the field, the value, Enter (refused: the message shows), Enter closes the message.
-    ASSERT_TRUE(keys.Feed("Enter*" + std::to_string(c.field - 1) + " \"" + c.typed + "\" Enter Enter F10"));
+    // To the field, the value, Enter; a refusal's message is closed with Enter.
+    const bool refused = !c.why.empty();
+    ASSERT_TRUE(keys.Feed("Enter*" + std::to_string(c.field - 1) + " \"" + c.typed + "\" Enter " +
+                          (refused ? "Enter " : "") + "F10"));
     Probe probe(&keys);
     PkFormRun(&form_);
-    EXPECT_FALSE(keys.Dry()) << c.typed << ": " << keys.DryMessage();
+    EXPECT_FALSE(keys.Dry()) << keys.DryMessage();
     ASSERT_GE(probe.screens.size(), 2u);
-    const size_t atMessage = probe.screens.size() - 2;  // the read that closes the message
-    EXPECT_NE(probe.screens[atMessage].find(c.why), std::string::npos) << c.typed << "\n" << probe.screens[atMessage];
-    EXPECT_EQ(probe.screens.back().find(c.why), std::string::npos) << c.typed;
-    EXPECT_EQ(probe.fields.back(), c.field) << c.typed;
-    EXPECT_EQ(keys.Beeps(), 1) << c.typed;
-  }
-  // Good values pass without a word and the cursor goes on.
-  struct Good { int field; const char* typed; const char* shown; } goods[] = {
-      {3, "-12.5", "-12.50"}, {4, "42", "42"}, {10, "022826", "02/28/26"}, {5, "02292024", "02/29/2024"}};
-  for (const Good& g : goods) {
-    for (int n = 1; n <= 10; ++n) PkFieldSet(fields_.data(), n, "");
-    PkHeadless keys;
-    ASSERT_TRUE(keys.Feed("Enter*" + std::to_string(g.field - 1) + " \"" + g.typed + "\" Enter F10"));
-    Probe probe(&keys);
-    PkFormRun(&form_);
-    EXPECT_EQ(Text(g.field), g.shown);
-    EXPECT_EQ(probe.fields.back(), g.field % 10 + 1) << g.typed;  // the last field wraps to the first
-    EXPECT_EQ(keys.Beeps(), 0) << g.typed;
-    for (const std::string& screen : probe.screens) {
-      EXPECT_EQ(screen.find(notANumber), std::string::npos) << g.typed;
-      EXPECT_EQ(screen.find(badDate), std::string::npos) << g.typed;
+    if (refused) {
+      const size_t atMessage = probe.screens.size() - 2;  // the read that closes the message
+      EXPECT_NE(probe.screens[atMessage].find(c.why), std::string::npos) << probe.screens[atMessage];
+      EXPECT_EQ(probe.screens.back().find(c.why), std::string::npos);
+      EXPECT_EQ(probe.fields.back(), c.field);
+      EXPECT_EQ(keys.Beeps(), 1);
+      const bool dateWithoutSlashes = (c.field == 5 || c.field == 10) && !std::strchr(c.typed, '/');
+      if (!dateWithoutSlashes) {
+        EXPECT_EQ(Text(c.field), c.typed) << "kept as typed";
+      }
+    } else {
+      EXPECT_EQ(Text(c.field), c.shown);
+      EXPECT_EQ(probe.fields.back(), c.field % 10 + 1);  // the last field wraps to the first
+      EXPECT_EQ(keys.Beeps(), 0);
+      for (const std::string& screen : probe.screens)
+        for (const std::string& why : {notANumber, badDate, tooLarge}) EXPECT_EQ(screen.find(why), std::string::npos);
     }
   }
 }

@@ -16,7 +16,7 @@
 namespace {
 
 const char* kSource = R"(# a test screen
-screen RSTestForm " Test Form "
+screen RSTestForm " Test Form " help=8010
   text 1 2 "Code:"
   text 2 2 "Class:"
   box 4 1 7 40 double
@@ -72,6 +72,7 @@ TEST_F(ResourcesTest, EveryKindOfResourceIsReadBackByNameOrNumber) {
   ASSERT_TRUE(PkLayoutGet("rstestform", &layout)) << PkLastError();  // names ignore case
   EXPECT_EQ(layout.name, "RSTestForm");
   EXPECT_EQ(layout.title, " Test Form ");
+  EXPECT_EQ(layout.help, 8010);
   ASSERT_EQ(layout.texts.size(), 2u);
   EXPECT_EQ(layout.texts[1].text, "Class:");
   ASSERT_EQ(layout.boxes.size(), 1u);
@@ -174,6 +175,8 @@ TEST(ScreenSource, MistakesAreReportedWithFileAndLine) {
       {"list 4\n  \"a\"\n", "bad.scr:1: the block opened here has no 'end'"},
       {"frobnicate\n", "bad.scr:1: unknown word 'frobnicate'"},
       {"name RSX \"open\n", "bad.scr:1: a quoted text is not closed"},
+      {"screen RSA \" A \" help=x\nend\n", "bad.scr:1: bad value for help"},
+      {"screen RSA help=0\nend\n", "bad.scr:1: bad value for help"},
   };
   for (const Case& c : cases) {
     PkScreenResources res;

@@ -63,15 +63,22 @@ TEST_F(HelpFiles, ATopicItHoldsAndOneItDoesNot) {
     EXPECT_TRUE(screens.Saw("There is no help on topic 5.")) << screens.All();
   }
   {
-    ScreenRecorder screens{kPkKeyEnter};
+    // The index lists the topics to pick from; Enter shows the one chosen.
+    ScreenRecorder screens{kPkKeyDown, kPkKeyEnter, kPkKeyEnter, kPkKeyEsc};
     EXPECT_EQ(PkHelpShow(topics.c_str(), index.c_str(), 0), 0);
     EXPECT_TRUE(screens.Saw("Deposits")) << "the index names the topics\n" << screens.All();
+    EXPECT_TRUE(screens.Saw("Deposits go in.")) << screens.All();
+    EXPECT_EQ(screens.Waits(), 4u) << "Esc in the list closes it";
   }
   {
     ScreenRecorder screens{kPkKeyEnter};
     EXPECT_EQ(PkHelpShow((dir_ + "/none").c_str(), (dir_ + "/none").c_str(), 4), -1);
     EXPECT_TRUE(screens.Saw("The help files are not installed.")) << screens.All();
   }
+  EXPECT_TRUE(PkHelpTopicExists(topics.c_str(), 9));
+  for (int missing : {0, 5, 10})
+    EXPECT_FALSE(PkHelpTopicExists(topics.c_str(), missing)) << missing;
+  EXPECT_FALSE(PkHelpTopicExists((dir_ + "/none").c_str(), 4));
 }
 
 TEST(HelpRoutine, F1InABoxCallsIt) {

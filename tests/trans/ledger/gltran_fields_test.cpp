@@ -7,6 +7,7 @@
 #include "core/datafiletable.h"
 #include "core/screenfields.h"
 #include "dictfolder.h"
+#include "helpcheck.h"
 #include "ledger/gltran_screen.h"
 
 namespace {
@@ -19,6 +20,10 @@ TEST_F(DictFolder, GLTranHeaderTableAgreesWithTheDictionary) {
   for (const FieldBinding& b : GLTranFieldTable()) named += b.dictField != 0;
   EXPECT_EQ(named, 4);
   EXPECT_EQ(FieldBindingsCheck(kGLHeaderFile, GLTranFieldTable(), &faults), 0) << faults;
+}
+
+TEST_F(DictFolder, F1OnEveryGLTranFieldOpensATopic) {
+  helpcheck::ExpectEveryFieldOpensATopic("RSGLTran", GLTranFieldTable());
 }
 
 }  // namespace

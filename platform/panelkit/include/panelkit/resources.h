@@ -6,7 +6,8 @@
 //
 // Source format (one or more files; '#' starts a comment line; words are
 // separated by blanks; "text" may hold \" \\ and \xNN):
-//   screen RSEditAccount " Chart of Accounts "    a layout and its title
+//   screen RSEditAccount " Chart of Accounts " help=8010
+//                                                   a layout, its title and its help topic
 //     text 1 2 "Account:"                           a label at row, column
 //     box 2 1 6 60 single                           a frame: top left bottom right, single|double
 //     field 1 1 10                                  where field 1 goes when its table says 0,0
@@ -71,6 +72,7 @@ struct PkLayoutField {
 struct PkLayout {
   std::string name;
   std::string title;
+  int help = 0;  // the screen's help topic, 0 none
   std::vector<PkLayoutText> texts;
   std::vector<PkLayoutBox> boxes;
   std::vector<PkLayoutField> fields;

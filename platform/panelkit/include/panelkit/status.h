@@ -85,9 +85,12 @@ PANELKIT_EXPORT void PkStatusReset();
 // Help files: the topic file holds "topic NUMBER NAME" lines, each followed
 // by the topic's text lines written "> text"; the index file holds
 // "NUMBER NAME" lines. Shows topic `topic` in a box titled with its name, or
-// (topic 0) the index; says plainly when the topic or the files are missing.
+// (topic 0) the index, a list of the topics by name where Enter shows the
+// one chosen; says plainly when the topic or the files are missing.
 // Returns 0 when the topic was shown, 1 when it has none, -1 without files.
 PANELKIT_EXPORT int PkHelpShow(const char* topicFile, const char* indexFile, int topic);
+// Whether the topic file holds topic `topic`.
+PANELKIT_EXPORT bool PkHelpTopicExists(const char* topicFile, int topic);
 // Who answers F1 in the run-time's own boxes (the program's help); the
 // previous routine. Without one F1 does nothing there.
 using PkHelpRoutine = void (*)(int topic);

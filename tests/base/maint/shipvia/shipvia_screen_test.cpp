@@ -108,4 +108,12 @@ TEST_F(ShipVia, DeleteMeetingAChangeShowsTheRecordAsOnFile) {
   EXPECT_NE(keys_->Seen()[3].find("Parcel service"), std::string::npos) << keys_->Seen()[3];
 }
 
+TEST_F(ShipVia, F1ShowsTheScreensHelpWhereTheFieldHasNone) {
+  ShipViaRec caller = Rec("UPS", "Parcel service");
+  RunWithCaller("F1 Enter Esc Esc", kPkKeyF8, &caller);
+  EXPECT_TRUE(keys_->Saw(" Shipping Methods ")) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("The ship-via codes: code, description")) << keys_->All();
+  EXPECT_FALSE(keys_->Saw("no help on topic")) << keys_->All();
+}
+
 }  // namespace shipviatest

@@ -120,6 +120,19 @@ TEST_F(TermsTest, DayEntriesByKind) {
   }
 }
 
+// The discount percent takes no minus and no letters, neither on Enter nor on
+// F10: each is refused with its reason and the value typed after it is saved.
+TEST_F(TermsTest, ARefusedDiscountPercentSaysWhyAndTheNextValueIsSaved) {
+  Run("\"P5\" Enter \"Disc\" Enter \"N\" Enter \"-5\" Enter Enter \"1e1\" F10 Enter "
+      "\"5\" Enter \"10\" Enter \"30\" Enter F10 Esc");
+  EXPECT_EQ(keys_->Count("This is not a number the field takes."), 2) << keys_->All();
+  TermsRec r{};
+  ASSERT_TRUE(Get("P5", &r)) << keys_->All();
+  EXPECT_FLOAT_EQ(r.discountPercent, 5);
+  EXPECT_EQ(r.discountDays, 10);
+  EXPECT_EQ(r.netDays, 30);
+}
+
 TEST_F(TermsTest, ADayAboveTwentyNineShowsLAndEscGivesTheLastKey) {
   keys_ = std::make_unique<ScreenRecorder>("\"D99\" Enter Enter \"D\" Enter Enter \"5\" Enter \"45\" Enter Esc Enter");
   EXPECT_EQ(EditTermsCode(nullptr), 27) << keys_->All();
