@@ -22,7 +22,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
 #include "panelkit/messages.h"
-#include "posting/cash/cash_apply.h"
+#include "lookups/cashopeninvoices.h"
 #include "records/companypref_record.h"
 #include "reports/writer/writer.h"
 

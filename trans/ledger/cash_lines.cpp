@@ -10,6 +10,7 @@
 #include "core/dbtable.h"
 #include "core/messages.h"
 #include "core/syspref.h"
+#include "lookups/cashopeninvoices.h"
 #include "maint/cash/openinv_balance_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
@@ -559,9 +560,7 @@ int32_t CashBalanceKey(TagForm* form) {
   const double balance = static_cast<double>(e->balanceCents) / 100.0;
   const double paid = PkFieldNumber(s->grid, kCashPaid);
   const double discount = PkFieldNumber(s->grid, kCashDiscountTaken);
-  const bool reversed = (s->kind == kCashKindCheck && s->cash.payeeType == kCashPayeeCustomer) ||
-                        (s->kind == kCashKindDeposit && s->cash.payeeType == kCashPayeeVendor);
-  if (reversed || s->Adjustment()) {
+  if (CashIsReversed(s->cash) || s->Adjustment()) {
     const double taken = std::fabs(paid) + std::fabs(discount);
     item.amount = PkRound(balance >= 0 ? balance - taken : balance + taken);
   } else {

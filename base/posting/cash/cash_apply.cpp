@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -10,19 +9,14 @@
 #include "core/dberror.h"
 #include "core/messages.h"
 #include "core/txnscope.h"
-#include "findery/findery.h"
-#include "lookups/flyopenitems.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
-#include "posting/openitems/aging.h"
 #include "posting/openitems/history_post.h"
 #include "posting/openitems/oiheader.h"
 #include "posting/openitems/oihelpers.h"
 #include "posting/register/checkreg.h"
 
 namespace {
-
-constexpr int kMsgPostedItemMissing = 1797;
 
 int Fail(int status, int operation, int file) {
   MsgDbError(status, 1, operation, file, 0);
@@ -34,14 +28,6 @@ int HistoryFail(const PostResult& r) {
   return r.status ? r.status : -1;
 }
 
-// A payment that runs against the usual direction: money back to a customer
-// or from a vendor.
-bool Reversed(const TagCashHeader& h) {
-  return (h.kind == kCashKindDeposit && h.payeeType == kCashPayeeVendor) ||
-         (h.kind == kCashKindCheck && h.payeeType == kCashPayeeCustomer);
-}
-
-int64_t Cents(double amount) { return static_cast<int64_t>(std::llround(amount * 100.0)); }
 
 int ReadById(int16_t handle, int file, int32_t id, TagOpenInvoice* out, bool report = true) {
   char key[nx::kMaxKeyLength + 1] = {};
@@ -136,7 +122,7 @@ TagOpenInvoice CashApplicationItem(const TagCashHeader& h, const TagCashDetail& 
   } else {
     item.type = kOITypePayment;
     item.kind = kOIKindPayment;
-    if (Reversed(h)) {
+    if (CashIsReversed(h)) {
       amount = -amount;
       discount = -discount;
     }
@@ -238,107 +224,4 @@ int CashAppliedDatesMove(const CashApplyFiles& f, const TagCashHeader& header, c
     if (HistWrite(nx::kOpUpdate, 0, &item, &payee, &line, &r) != 0) return HistoryFail(r);
   }
   return 0;
-}
-
-int CashOpenInvoicesLoad(const CashApplyFiles& f, const TagCashHeader& header,
-                         const std::function<bool(const CashOpenInvoice&)>& add) {
-  // This transaction's application lines with the position of each line's
-  // own item, read before the walk over the invoices moves the handle.
-  struct Applied {
-    TagCashDetail line;
-    uint32_t position;
-    uint32_t itemPosition;
-    TagOpenInvoice item;
-    bool matched;
-  };
-  std::vector<Applied> applied;
-  int16_t keyPath = 0, lock = 0;
-  NxGetDefaults(f.openItems, &keyPath, &lock);
-  NxSetDefaults(f.openItems, kOIKeyRecordId, -1);
-  {
-    CashDetailKey key = CashLinesStart(header);
-    TagCashDetail line{};
-    int16_t linePath = 0, lineLock = 0;
-    NxGetDefaults(f.lines, &linePath, &lineLock);
-    NxSetDefaults(f.lines, kCashLineKeyTran, -1);
-    int st = NxRead(nx::kOpGetGreaterOrEqual, f.lines, &key, &line, sizeof line);
-    while (st == nx::kOk && CashLineOfHeader(line, header)) {
-      Applied a{line, 0, 0, {}, false};
-      NxPosition(nx::kOpGetPosition, f.lines, &a.position);
-      if (line.openItemId != 0) {
-        const int rs = ReadById(f.openItems, f.openItemFile, line.openItemId, &a.item, false);
-        if (rs == nx::kOk) {
-          NxPosition(nx::kOpGetPosition, f.openItems, &a.itemPosition);
-          applied.push_back(a);
-        } else if (rs == nx::kKeyNotFound && CashIsPosted(header)) {
-          MsgShow(kMsgPostedItemMissing, 0);
-        } else if (rs != nx::kKeyNotFound) {
-          Fail(rs, nx::kOpGetEqual, f.openItemFile);
-        }
-      }
-      st = NxRead(nx::kOpGetNext, f.lines, &key, &line, sizeof line);
-    }
-    NxSetDefaults(f.lines, linePath, -1);
-    if (st != nx::kOk && st != nx::kEndOfFile) {
-      NxSetDefaults(f.openItems, keyPath, -1);
-      return Fail(st, nx::kOpGetNext, f.lineFile);
-    }
-  }
-
-  std::multimap<std::string, size_t> byInvoice;
-  for (size_t i = 0; i < applied.size(); ++i)
-    byInvoice.emplace(std::string(applied[i].line.invoiceNumber, sizeof applied[i].line.invoiceNumber), i);
-
-  NxSetDefaults(f.openItems, kOIKeyKind, -1);
-  char key[nx::kMaxKeyLength + 1] = {};
-  TagOpenInvoice record{};
-  uint32_t position = 0;
-  int st = OpenItemReadInvoice(kFdOpFirst, f.openItemFile, f.openItems, header.transDate, header.custVendCode, key,
-                               &record, &position);
-  int result = st;
-  const bool receivables = f.openItemFile == kOIFileReceivables;
-  while (st == nx::kOk) {
-    CashOpenInvoice e;
-    e.type = record.type;
-    std::memcpy(e.invoice, record.invoiceNumber, sizeof e.invoice);
-    std::memcpy(e.reference, record.reference2, sizeof e.reference);
-    e.itemPosition = position;
-    e.dueDate = record.dueDate;
-    e.originalDate = record.documentDate;
-    e.discountDate = record.discountDate;
-    double balance = record.amount;
-    const bool advance = OpenItemIsAdvance(&record);
-    const auto lines = byInvoice.equal_range(std::string(record.invoiceNumber, sizeof record.invoiceNumber));
-    for (auto it = lines.first; it != lines.second; ++it) {
-      Applied& a = applied[it->second];
-      if (a.matched) continue;
-      if (advance && a.itemPosition != position) continue;
-      a.matched = true;
-      e.linePosition = a.position;
-      // The balance as it was before this transaction's application.
-      switch (a.item.type) {
-        case kOITypeCreditMemo: balance += receivables ? a.item.amount : -a.item.amount; break;
-        case kOITypeDebitMemo: balance += receivables ? -a.item.amount : a.item.amount; break;
-        case kOITypePayment: {
-          const double paid = a.line.amount + a.line.discount;
-          balance += Reversed(header) ? -paid : paid;
-          break;
-        }
-        default: break;
-      }
-      break;
-    }
-    e.balanceCents = Cents(balance);
-    e.discountCents = Cents(record.discountAvailable);
-    if (!add(e)) {
-      result = -1;
-      break;
-    }
-    st = OpenItemReadInvoice(kFdOpNext, f.openItemFile, f.openItems, header.transDate, header.custVendCode, key,
-                             &record, &position);
-    result = 0;
-  }
-  if (result == 0 && st != nx::kOk && st != nx::kKeyNotFound && st != nx::kEndOfFile) result = st;
-  NxSetDefaults(f.openItems, keyPath, -1);
-  return result;
 }

@@ -7,7 +7,6 @@
 // through MsgDbError, which holds them until the transaction has ended.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "core/export.h"
 #include "records/cash_record.h"
@@ -74,10 +73,3 @@ ZORBASE_API int CashLineRemove(const CashApplyFiles& files, const TagCustVend* p
 // (reported; the caller's rollback puts every date back).
 ZORBASE_API int CashAppliedDatesMove(const CashApplyFiles& files, const TagCashHeader& header,
                                      const TagCustVend& payee, const uint32_t* positions, int count);
-
-// The payee's open invoices, each handed to add with its balance before this
-// transaction's lines; add answers false once the list it fills has no room
-// left, which ends the load. 0, the status of the first read (9: the payee
-// has none), or -1 when the list was filled.
-ZORBASE_API int CashOpenInvoicesLoad(const CashApplyFiles& files, const TagCashHeader& header,
-                                     const std::function<bool(const CashOpenInvoice&)>& add);
