@@ -1,7 +1,8 @@
 // The invoice navigation walking one customer's invoices (first, then next
-// to the end) at 1,000 and 10,000 invoices, and a pick list of 10,000 and
-// 100,000 rows printed to a text file: both times and their ratios (linear:
-// near 10).
+// to the end) at 1,000 and 10,000 invoices, a pick list of 10,000 and
+// 100,000 rows printed to a text file, and the open-invoice list of a deposit
+// loaded for a customer of 200 and 2,000 invoices half of which the deposit
+// pays: the times and their ratios (linear: near 10).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -21,6 +22,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
 #include "panelkit/messages.h"
+#include "lookups/cashopeninvoices.h"
 #include "records/companypref_record.h"
 #include "reports/writer/writer.h"
 
@@ -53,7 +55,7 @@ std::string Company() {
 void Item(int16_t h, const char* code, int64_t invoice, char type, double amount, int32_t id) {
   TagOpenInvoice r{};
   std::snprintf(r.code, sizeof r.code, "%-10s", code);
-  std::snprintf(r.invoiceNumber, sizeof r.invoiceNumber, "%010lld", static_cast<long long>(invoice));
+  benchutil::PutText(r.invoiceNumber, sizeof r.invoiceNumber, "%010lld", static_cast<long long>(invoice));
   r.type = type;
   r.kind = type == kOITypeInvoice ? '1' : '4';
   r.recordId = id;
@@ -91,6 +93,60 @@ void BM_OpenItemReadInvoiceWalk(benchmark::State& state) {
     if (n != invoices) state.SkipWithError("the walk missed invoices");
   }
   NxClose(h);
+  std::filesystem::remove_all(folder);
+}
+
+// A deposit whose lines pay every second invoice of the customer, each line
+// with its payment item.
+void BM_CashOpenInvoicesLoad(benchmark::State& state) {
+  const std::string folder = Company();
+  int16_t items = 0, lines = 0, gnrl = 0;
+  if (folder.empty() || NxOpen(&items, FilePath(kOIFileReceivables), 0) != 0 ||
+      NxOpen(&lines, FilePath(kCashLineFile), 0) != 0 || NxOpen(&gnrl, FilePath(kFileGnrl), 0) != 0) {
+    state.SkipWithError("the company could not be made");
+    return;
+  }
+  const int64_t invoices = state.range(0);
+  TagCashHeader header{};
+  CashNumberAlign(header.transNumber, "1");
+  std::snprintf(header.custVendCode, sizeof header.custVendCode, "%-10s", "C1");
+  header.kind = kCashKindDeposit;
+  header.payeeType = kCashPayeeCustomer;
+  header.source = kCashSourceReceivables;
+  header.transDate = 20260601;
+  int32_t id = 0;
+  NxBegin();
+  for (int64_t i = 0; i < invoices; ++i) {
+    Item(items, "C1", i, kOITypeInvoice, 100, ++id);
+    if (i % 2) continue;
+    Item(items, "C1", i, kOITypePayment, 40, ++id);
+    TagCashDetail line = CashLineNew(header);
+    benchutil::PutText(line.invoiceNumber, sizeof line.invoiceNumber, "%010lld", static_cast<long long>(i));
+    line.amount = 40;
+    line.openItemId = id;
+    line.lineNumber = 0;
+    NxWrite(nx::kOpInsert, lines, nullptr, &line, sizeof line);
+  }
+  NxEnd();
+  CashApplyFiles files;
+  files.gnrl = gnrl;
+  files.openItems = items;
+  files.lines = lines;
+  files.openItemFile = kOIFileReceivables;
+  files.lineFile = kCashLineFile;
+  NxSetDefaults(items, kOIKeyRecordId, -1);
+  for (auto _ : state) {
+    int64_t listed = 0, applied = 0;
+    const int st = CashOpenInvoicesLoad(files, header, [&](const CashOpenInvoice& e) {
+      ++listed;
+      if (e.linePosition) ++applied;
+      return true;
+    });
+    if (st != 0 || listed != invoices || applied != (invoices + 1) / 2) state.SkipWithError("the list is wrong");
+  }
+  NxClose(items);
+  NxClose(lines);
+  NxClose(gnrl);
   std::filesystem::remove_all(folder);
 }
 
@@ -203,6 +259,7 @@ void BM_LookupPrintToFile(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OpenItemReadInvoiceWalk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CashOpenInvoicesLoad)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LookupPrintToFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
@@ -214,6 +271,7 @@ int main(int argc, char** argv) {
                   static_cast<long long>(small), t[large], static_cast<long long>(large), t[large] / t[small]);
   };
   ratio("BM_OpenItemReadInvoiceWalk", 1000, 10000, "invoice navigation over one customer's invoices");
+  ratio("BM_CashOpenInvoicesLoad", 200, 2000, "the open invoices of a deposit, half of them paid by it");
   ratio("BM_LookupPrintToFile", 10000, 100000, "a pick list printed to a text file");
   return 0;
 }

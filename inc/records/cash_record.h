@@ -221,6 +221,12 @@ inline char CashSourceFor(char payeeType, char balanceMethod) {
   if (payeeType == kCashPayeeGL || balanceMethod == kBalanceCash) return kCashSourceGL;
   return payeeType == kCashPayeeCustomer ? kCashSourceReceivables : kCashSourcePayables;
 }
+// Money that runs against the usual direction: back to a customer, or from
+// a vendor. Its applications lower what the payee paid instead.
+inline bool CashIsReversed(const TagCashHeader& header) {
+  return (header.kind == kCashKindDeposit && header.payeeType == kCashPayeeVendor) ||
+         (header.kind == kCashKindCheck && header.payeeType == kCashPayeeCustomer);
+}
 // Posting also takes 'y' and the byte 1 as posted.
 inline bool CashIsPosted(const TagCashHeader& header) {
   return header.posted == 'Y' || header.posted == 'y' || header.posted == 1;

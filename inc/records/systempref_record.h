@@ -18,6 +18,7 @@ inline constexpr int kSysOptionCount = 28;
 inline constexpr int kSysOptCashPostShared = 0;       // cash posting opens with mode 256, not 1024
 inline constexpr int kSysOptCustomerHistory = 2;
 inline constexpr int kSysOptVendorHistory = 3;
+inline constexpr int kSysOptOpenListOrder = 7;        // 'D' open invoices by due date, 'I' by invoice
 inline constexpr int kSysOptCostingMethod = 8;        // 'A' average, 'S' standard, 'L' last purchase
 inline constexpr int kSysOptSalesPersonTotals = 11;   // salesperson totals are kept
 inline constexpr int kSysOptBillingSettings = 13;     // kept in the billing settings block
@@ -71,6 +72,7 @@ static_assert(offsetof(TagSystemPref, options) == kSysPrefCacheStart);
 static_assert(kSysPrefCacheStart + kSysPrefCacheSize == kSystemPrefSize);
 static_assert(offsetof(TagSystemPref, options) + kSysOptCustomerHistory == 306);
 static_assert(offsetof(TagSystemPref, options) + kSysOptVendorHistory == 307);
+static_assert(offsetof(TagSystemPref, options) + kSysOptOpenListOrder == 311);
 static_assert(offsetof(TagSystemPref, options) + kSysOptCostingMethod == 312);
 static_assert(offsetof(TagSystemPref, options) + kSysOptSalesPersonTotals == 315);
 static_assert(offsetof(TagSystemPref, options) + kSysOptBillingSettings == 317);

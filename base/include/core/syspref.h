@@ -24,7 +24,7 @@ ZORBASE_API bool SysPrefIsYes(int i);  // 'Y', 'y' or 1
 // cache[i]; option 8 reads 'A' unless 'A', 'L' or 'S', option 20 'N' unless 'Y'.
 ZORBASE_API char SysPrefGetChar(int i);
 // Changes the cache only (until the next load). Returns 0.
-int SysPrefSetChar(int i, char c);
+ZORBASE_API int SysPrefSetChar(int i, char c);
 
 // Journal-group flags (group 0 General .. 7 Physical Inventory): 'Y', 'y' or 1.
 bool SysPrefJrnlFlag0(int group);

@@ -38,10 +38,11 @@ int PkGridDefine(TagForm* form, int slot, FieldTableEntry* table, int top, int l
   return 0;
 }
 
-PkGridRow* PkGridRowCreate(uint32_t position) {
+PkGridRow* PkGridRowCreate(uint32_t position, void* payload) {
   PkGridRow* r = new (std::nothrow) PkGridRow();
   if (!r) return nullptr;
   r->position = position;
+  r->payload = payload;
   r->stored = true;
   return r;
 }
@@ -74,10 +75,13 @@ int PkGridRowAttach(FieldTableEntry* grid, PkGridRow* row, int where) {
         row->values.resize(s->fields.size());
         s->entry.values.assign(s->fields.size(), FieldValue{});
         s->entry.position = 0;
+        if (!row->payload) row->payload = s->entry.payload;
+        s->entry.payload = nullptr;
         LinkBefore(s, row, nullptr);
         s->current = row;
       } else {
         s->current->position = row->position;
+        if (row->payload) s->current->payload = row->payload;
         s->current->stored = true;
         delete row;
       }
@@ -142,6 +146,29 @@ int PkGridRowSetPosition(FieldTableEntry* grid, uint32_t position) {
   SectionRt* s = GridOf(grid);
   if (!s || s->Row() == &s->entry) return -1;
   s->Row()->position = position;
+  return 0;
+}
+
+void* PkGridRowPayload(const FieldTableEntry* grid) {
+  SectionRt* s = GridOf(grid);
+  return s ? s->Row()->payload : nullptr;
+}
+
+int PkGridRowSetPayload(FieldTableEntry* grid, void* payload) {
+  SectionRt* s = GridOf(grid);
+  if (!s) return -1;
+  s->Row()->payload = payload;
+  return 0;
+}
+
+int PkGridRowAt(const FieldTableEntry* grid, int index, uint32_t* position, void** payload) {
+  SectionRt* s = GridOf(grid);
+  if (!s || index < 0) return -1;
+  PkGridRow* r = s->head;
+  for (int i = 0; r && i < index; ++i) r = r->next;
+  if (!r) return -1;
+  if (position) *position = r->position;
+  if (payload) *payload = r->payload;
   return 0;
 }
 

@@ -23,6 +23,7 @@ struct PkGridRow {
   PkGridRow* next = nullptr;
   uint32_t position = 0;
   bool stored = false;
+  void* payload = nullptr;  // the screen's, never freed here
   std::vector<FieldValue> values;
 };
 
@@ -92,6 +93,7 @@ struct SectionRt {
     count = 0;
     entry.values.clear();
     entry.position = 0;
+    entry.payload = nullptr;
     current = &entry;
     ctx = nullptr;
     first = 0;

@@ -14,6 +14,12 @@ std::string PkSystemName() {
   return uname(&un) == 0 ? std::string(un.sysname) + " " + un.release : std::string();
 }
 
+namespace {
+double g_memoryFreeSeam = -1;
+}
+
+void PkMemoryFreeSet(double bytes) { g_memoryFreeSeam = bytes < 0 ? -1 : bytes; }
+
 int PkMemoryStatusGet(PkMemoryStatus* out) {
   struct sysinfo si {};
   if (!out || sysinfo(&si) != 0) return -1;
@@ -22,6 +28,7 @@ int PkMemoryStatusGet(PkMemoryStatus* out) {
   out->physicalFree = static_cast<double>(si.freeram) * unit;
   out->pagingTotal = static_cast<double>(si.totalswap) * unit;
   out->pagingFree = static_cast<double>(si.freeswap) * unit;
+  if (g_memoryFreeSeam >= 0) out->physicalFree = g_memoryFreeSeam;
   return 0;
 }
 

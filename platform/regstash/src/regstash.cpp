@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -114,6 +116,18 @@ int RsValueGet(const char* key, const char* name, const char* fallback, char* ou
   std::memcpy(out, value.data(), n);
   out[n] = 0;
   return int(n);
+}
+
+long long RsValueGetInteger(const char* key, const char* name, long long fallback) {
+  char text[64];
+  if (RsValueGet(key, name, "", text, sizeof text) <= 0) return fallback;
+  const std::string t = Trim(text);
+  if (t.empty()) return fallback;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(t.c_str(), &end, 10);
+  if (errno != 0 || end == t.c_str() || *end != 0) return fallback;
+  return value;
 }
 
 int RsValueSet(const char* key, const char* name, const char* value) {

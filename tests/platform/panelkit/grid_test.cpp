@@ -179,4 +179,34 @@ TEST_F(GridTest, RedrawShowsWhatTheRecordsNowHold) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"", "", ""}));
 }
 
+// Rows carry the screen's own pointer: drawn rows see theirs, an attach over
+// the entry row keeps the one hung on it, and a walk reads them in list order.
+TEST_F(GridTest, RowsCarryTheScreensPointer) {
+  Rec listed[3] = {{"X1", 1}, {"X2", 2}, {"X3", 3}};
+  for (Rec& r : listed) ASSERT_EQ(PkGridRowAttach(g_grid, PkGridRowCreate(0, &r), kPkAttachEnd), 0);
+  form_.sections[1].rowShow = [](TagForm*) -> int32_t {
+    const Rec* r = static_cast<const Rec*>(PkGridRowPayload(g_grid));
+    PkFieldSet(g_grid, 1, r ? r->code.c_str() : "");
+    return 0;
+  };
+  PkGridRedraw(g_grid);
+  Run("F10");
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"X2", "X3", ""})) << "the entry row stays in sight";
+  Rec extra{"X4", 4};
+  PkGridCursorMove(g_grid, 3, 1);
+  ASSERT_EQ(PkGridRowSetPayload(g_grid, &extra), 0);
+  ASSERT_EQ(PkGridRowAttach(g_grid, PkGridRowCreate(7), kPkAttachHere), 0);
+  EXPECT_EQ(PkGridRowPayload(g_grid), &extra);
+  uint32_t position = 0;
+  void* payload = nullptr;
+  ASSERT_EQ(PkGridRowAt(g_grid, 3, &position, &payload), 0);
+  EXPECT_EQ(position, 7u);
+  EXPECT_EQ(payload, &extra);
+  ASSERT_EQ(PkGridRowAt(g_grid, 0, &position, &payload), 0);
+  EXPECT_EQ(payload, &listed[0]);
+  EXPECT_EQ(PkGridRowAt(g_grid, 4, &position, &payload), -1);
+  PkGridClear(g_grid);
+  EXPECT_EQ(PkGridRowPayload(g_grid), nullptr) << "a cleared grid's entry row forgets its pointer";
+}
+
 }  // namespace

@@ -18,6 +18,13 @@ TEST(SystemQueries, DiskMemoryAndNames) {
   EXPECT_GT(memory.physicalTotal, 0);
   EXPECT_LE(memory.physicalFree, memory.physicalTotal);
   EXPECT_LE(memory.pagingFree, memory.pagingTotal);
+  PkMemoryFreeSet(4096);
+  ASSERT_EQ(PkMemoryStatusGet(&memory), 0);
+  EXPECT_EQ(memory.physicalFree, 4096) << "the test seam answers its figure";
+  EXPECT_GT(memory.physicalTotal, 0);
+  PkMemoryFreeSet(-1);
+  ASSERT_EQ(PkMemoryStatusGet(&memory), 0);
+  EXPECT_LE(memory.physicalFree, memory.physicalTotal);
   EXPECT_FALSE(PkProcessorName().empty());
   EXPECT_EQ(PkSystemName().rfind("Linux ", 0), 0u) << PkSystemName();
 }

@@ -52,6 +52,19 @@ TEST_F(Store, ValuesByKeyAndNameWithoutRegardToCase) {
   EXPECT_EQ(Get("Printers\\SHOP - 1", "Name"), "  Dot matrix = old");
 }
 
+TEST_F(Store, WholeNumbersOrTheFallback) {
+  const struct {
+    const char* stored;  // null: no value
+    long long expected;
+  } cases[] = {{nullptr, 128}, {"256", 256}, {" 64 ", 64}, {"-3", -3}, {"", 128}, {"12k", 128}, {"k", 128},
+               {"99999999999999999999", 128}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(none)");
+    ASSERT_EQ(c.stored ? RsValueSet("Cash", "PreAllocateMemSize", c.stored) : RsValueDelete("Cash", "PreAllocateMemSize"), 0);
+    EXPECT_EQ(RsValueGetInteger("cash", "preallocatememsize", 128), c.expected);
+  }
+}
+
 TEST_F(Store, TextThatWouldNotReadBackIsRefused) {
   struct Case {
     const char* key;

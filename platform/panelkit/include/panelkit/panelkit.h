@@ -381,13 +381,14 @@ PANELKIT_EXPORT int PkFormatWidth(const char* picture);
 
 // ---- Grids ---------------------------------------------------------------------
 // A grid keeps its rows as a doubly linked list; each row carries the 4-byte
-// record position of its stored record. After the last row comes the entry
-// row, which has no position until the screen attaches one.
+// record position of its stored record and a pointer the screen may hang its
+// own data on (the run-time never frees it). After the last row comes the
+// entry row, which has no position until the screen attaches one.
 inline constexpr int kPkAttachHere = 0;    // the current row (the entry row becomes stored)
 inline constexpr int kPkAttachBefore = 1;  // before the current row; it becomes current
 inline constexpr int kPkAttachEnd = 2;     // after the last stored row
 
-PANELKIT_EXPORT PkGridRow* PkGridRowCreate(uint32_t position);
+PANELKIT_EXPORT PkGridRow* PkGridRowCreate(uint32_t position, void* payload = nullptr);
 PANELKIT_EXPORT int PkGridRowAttach(FieldTableEntry* grid, PkGridRow* row, int where);
 // Removes the current row (the next one becomes current). 0, or -1 on the entry row.
 PANELKIT_EXPORT int PkGridRowRemove(FieldTableEntry* grid);
@@ -396,6 +397,13 @@ PANELKIT_EXPORT int PkGridRowCount(const FieldTableEntry* grid);        // store
 PANELKIT_EXPORT bool PkGridRowStored(const FieldTableEntry* grid);      // the current row holds a stored record
 PANELKIT_EXPORT uint32_t PkGridRowPosition(const FieldTableEntry* grid);  // of the current row, 0 when none
 PANELKIT_EXPORT int PkGridRowSetPosition(FieldTableEntry* grid, uint32_t position);
+// The screen's pointer of the current row (during a row redraw, the row being
+// drawn; the entry row has one too). Null when none.
+PANELKIT_EXPORT void* PkGridRowPayload(const FieldTableEntry* grid);
+PANELKIT_EXPORT int PkGridRowSetPayload(FieldTableEntry* grid, void* payload);
+// The stored row at index (0-based, in list order): its position and pointer.
+// 0, or -1 past the last stored row.
+PANELKIT_EXPORT int PkGridRowAt(const FieldTableEntry* grid, int index, uint32_t* position, void** payload);
 PANELKIT_EXPORT int PkGridCurrentIndex(const FieldTableEntry* grid);    // 0-based over all rows
 PANELKIT_EXPORT int PkGridFirstIndex(const FieldTableEntry* grid);      // of the first visible row
 PANELKIT_EXPORT int PkGridVisibleRows(const FieldTableEntry* grid);

@@ -18,6 +18,9 @@ PANELKIT_EXPORT std::string PkProcessorName();
 PANELKIT_EXPORT std::string PkSystemName();
 // 0, or -1 when the system does not tell.
 PANELKIT_EXPORT int PkMemoryStatusGet(PkMemoryStatus* out);
+// Tests: the free physical memory PkMemoryStatusGet answers from now on; a
+// negative figure goes back to the system's.
+PANELKIT_EXPORT void PkMemoryFreeSet(double bytes);
 // Total and free bytes (free: what a user may take) of the file system that
 // holds path. 0, or -1.
 PANELKIT_EXPORT int PkDiskSpace(const char* path, double* total, double* available);

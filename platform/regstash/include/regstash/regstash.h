@@ -19,6 +19,10 @@ inline constexpr int kRsTextMax = 1023;  // longest key, name or value kept
 // Returns the number of characters written; -1 when out is null or size < 1.
 REGSTASH_EXPORT int RsValueGet(const char* key, const char* name, const char* fallback, char* out, int size);
 
+// The value as a whole number, or fallback when there is none or it is not
+// one (blanks around it are allowed; anything else after the digits is not).
+REGSTASH_EXPORT long long RsValueGetInteger(const char* key, const char* name, long long fallback);
+
 // Sets the value, adding the key or value when missing. The store is
 // rewritten whole through a work file, so a reader never sees half of it.
 // 0, or -1 when an argument is missing, holds a line end, a key holds ']', a

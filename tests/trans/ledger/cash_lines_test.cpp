@@ -1,0 +1,455 @@
+// The lines of checks and deposits, headless through a small cash screen
+// over a header on file: applying the amount to open invoices (F7, advances,
+// the list and its order), distribution lines and their account checks, and
+// what a failed write leaves.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cash_post_company.h"
+#include "cashlines_screen.h"
+#include "core/sharedstate.h"
+#include "core/syspref.h"
+#include "core/txnscope.h"
+#include "ledger/cash_lines.h"
+#include "ledger/cash_openlist.h"
+#include "maint/cash/openinv_balance_screen.h"
+#include "panelkit/sysquery.h"
+#include "posting/cash/cash_apply.h"
+#include "posting/ledger/acctutil.h"
+#include "records/systempref_record.h"
+#include "regstash/regstash.h"
+#include "screens.h"
+
+namespace cashlinestest {
+
+using cashposttest::CashPost;
+
+class CashLines : public CashPost {
+ protected:
+  void SetUp() override {
+    CashPost::SetUp();
+    if (HasFatalFailure()) return;
+    store_ = std::string(DataPath()) + "/VANTREL.SET";
+    RsStoreSet(store_.c_str());
+    // Plenty of free memory unless a test says otherwise.
+    PkMemoryFreeSet(64.0 * 1024 * 1024);
+    SysPrefSetChar(kSysOptOpenListOrder, kOpenListByDueDate);
+  }
+  void TearDown() override {
+    PkMemoryFreeSet(-1);
+    RsStoreSet(nullptr);
+    CashPost::TearDown();
+  }
+  // An invoice of the party with its balance and discount available.
+  int32_t Invoice(int file, const char* code, const char* invoice, double amount, double discount = 0,
+                  int32_t due = 20240410) {
+    build::OpenItem it;
+    it.file = file;
+    it.code = code;
+    it.invoice = invoice;
+    it.amount = amount;
+    it.discountAvailable = discount;
+    it.date = 20240301;
+    it.due = due;
+    it.id = ++lastId_;
+    // The discount stays available through the transaction's date.
+    TagOpenInvoice item = build::OpenItemRecord(it);
+    item.discountDate = 20240331;
+    FileHandle details, headers;
+    EXPECT_EQ(details.Open(file), 0);
+    EXPECT_EQ(headers.Open(KyOIHeader::GetHdrFileId(file)), 0);
+    EXPECT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &item, sizeof item), 0);
+    KyOIHeader oih(KyOIHeader::GetHdrFileId(file), headers.get(), details.get());
+    EXPECT_TRUE(oih.Init() && oih.UpdateDtlInsertion(item));
+    return item.recordId;
+  }
+  std::vector<TagOpenInvoice> Items(int file) { return All<TagOpenInvoice>(file, kOIKeyRecordId); }
+  std::vector<TagCashDetail> Lines() { return All<TagCashDetail>(kCashLineFile); }
+  std::vector<TagOpenInvoice> CashItems(int file) {
+    std::vector<TagOpenInvoice> out;
+    for (const TagOpenInvoice& i : Items(file))
+      if (i.source == kOISourceCash) out.push_back(i);
+    return out;
+  }
+  TagCashHeader Header(char kind, char payeeType, const char* party, double amount, char mode = 0) {
+    TagCashHeader h = kind == kCashKindDeposit ? Receipt("7", party, amount, 0)
+                                               : Payment("7", party, amount, 0, mode ? mode : kCashModeManual);
+    h.payeeType = payeeType;
+    h.source = payeeType == kCashPayeeGL ? kCashSourceGL
+                                         : (payeeType == kCashPayeeCustomer ? kCashSourceReceivables
+                                                                            : kCashSourcePayables);
+    if (mode) h.checkMode = mode;
+    Put(h, {});
+    return HeaderOf("7");
+  }
+  std::string store_;
+  int32_t lastId_ = 100;
+};
+
+// F7 on the reference of an invoice of 150.00 with 3.00 discount available:
+// a deposit of 100.00 pays 100.00 and takes the 3.00; leaving the row writes
+// the payment item and its line together.
+TEST_F(CashLines, ApplyPaysWhatIsLeftAndWritesTheItemWithItsLine) {
+  Party(kCustomerFile, "CUST", "1200");
+  const int32_t invoice = Invoice(kOIFileReceivables, "CUST", "INV1", 150, 3);
+  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 100);
+  ScreenRecorder keys("Enter F7 F10");
+  double paid = 0, discount = 0;
+  EXPECT_EQ(RunCashLines(h, [&](TestCashScreen& s) {
+              paid = PkFieldNumber(s.grid, kCashPaid);
+              discount = PkFieldNumber(s.grid, kCashDiscountTaken);
+            }),
+            0)
+      << keys.All();
+  EXPECT_DOUBLE_EQ(paid, 100);
+  EXPECT_DOUBLE_EQ(discount, 3);
+  const std::vector<TagOpenInvoice> items = CashItems(kOIFileReceivables);
+  ASSERT_EQ(items.size(), 1u) << keys.All();
+  const TagOpenInvoice& item = items[0];
+  EXPECT_EQ(item.type, kOITypePayment);
+  EXPECT_EQ(item.kind, kOIKindPayment);
+  EXPECT_EQ(item.source, kOISourceCash);
+  EXPECT_EQ(item.origin, kOIOriginCash);
+  EXPECT_DOUBLE_EQ(item.amount, 100);
+  EXPECT_DOUBLE_EQ(item.discountTaken, 3);
+  EXPECT_EQ(item.documentDate, h.transDate);
+  EXPECT_EQ(std::string(item.invoiceNumber, 4), "INV1");
+  EXPECT_EQ(std::memcmp(item.reference, h.transNumber, sizeof item.reference), 0);
+  EXPECT_NE(item.recordId, invoice);
+  const std::vector<TagCashDetail> lines = Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].openItemId, item.recordId) << "the line names its item";
+  EXPECT_DOUBLE_EQ(lines[0].amount, 100);
+  EXPECT_DOUBLE_EQ(lines[0].discount, 3);
+
+  // Opened again, the invoice lists its balance from before this deposit,
+  // with the deposit's amounts on its row.
+  ScreenRecorder again("Enter F10");
+  double balance = 0;
+  RunCashLines(h, [&](TestCashScreen& s) {
+    balance = PkFieldNumber(s.grid, kCashBalance);
+    paid = PkFieldNumber(s.grid, kCashPaid);
+    discount = PkFieldNumber(s.grid, kCashDiscountTaken);
+  });
+  EXPECT_DOUBLE_EQ(balance, 150) << again.All();
+  EXPECT_DOUBLE_EQ(paid, 100);
+  EXPECT_DOUBLE_EQ(discount, 3);
+  EXPECT_EQ(CashItems(kOIFileReceivables).size(), 1u) << "nothing changed, nothing written";
+
+  // Both amounts taken to zero remove the line with its item; the invoice
+  // stays listed.
+  ScreenRecorder zero("Enter Tab \"0\" Tab \"0\" Up Esc");
+  RunCashLines(h, [](TestCashScreen&) {});
+  EXPECT_TRUE(CashItems(kOIFileReceivables).empty()) << zero.All();
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_DOUBLE_EQ(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables)[0].balance, 150);
+}
+
+// The item's sign by kind and payee: money back to a customer or from a
+// vendor runs against the invoice.
+TEST_F(CashLines, TheItemsSignFollowsKindAndPayee) {
+  const struct {
+    char kind;
+    char payee;
+    int file;
+    double sign;
+  } cases[] = {{kCashKindDeposit, kCashPayeeCustomer, kOIFileReceivables, 1},
+               {kCashKindDeposit, kCashPayeeVendor, kOIFilePayables, -1},
+               {kCashKindCheck, kCashPayeeVendor, kOIFilePayables, 1},
+               {kCashKindCheck, kCashPayeeCustomer, kOIFileReceivables, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.kind) + c.payee);
+    Reset();
+    Party(c.payee == kCashPayeeCustomer ? kCustomerFile : kVendorFile, "P1", "");
+    Invoice(c.file, "P1", "INV1", 80, 2);
+    const TagCashHeader h = Header(c.kind, c.payee, "P1", 50);
+    ScreenRecorder keys("Enter F7 F10");
+    RunCashLines(h, [](TestCashScreen&) {});
+    const std::vector<TagOpenInvoice> items = CashItems(c.file);
+    ASSERT_EQ(items.size(), 1u) << keys.All();
+    EXPECT_DOUBLE_EQ(items[0].amount, 50 * c.sign);
+    EXPECT_DOUBLE_EQ(items[0].discountTaken, 2 * c.sign);
+    EXPECT_DOUBLE_EQ(Lines()[0].amount, 50) << "the line keeps what the row shows";
+  }
+}
+
+TEST_F(CashLines, LargeBalancesListAsTheyAre) {
+  Party(kCustomerFile, "CUST", "1200");
+  Invoice(kOIFileReceivables, "CUST", "BIG", 30000000.00);
+  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 100);
+  ScreenRecorder keys("Enter F10 Enter");
+  double balance = 0;
+  RunCashLines(h, [&](TestCashScreen& s) { balance = PkFieldNumber(s.grid, kCashBalance); });
+  EXPECT_DOUBLE_EQ(balance, 30000000.00) << keys.All();
+}
+
+// A payee without open invoices: Yes makes the whole amount an advance; an
+// amount of 0 gives the row without item or line.
+TEST_F(CashLines, AnAdvanceTakesTheWholeAmountOrNothing) {
+  for (double amount : {250.0, 0.0}) {
+    SCOPED_TRACE(amount);
+    Reset();
+    Party(kCustomerFile, "CUST", "1200");
+    const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", amount);
+    ScreenRecorder keys("Enter Enter Esc");
+    std::string invoice;
+    RunCashLines(h, [&](TestCashScreen& s) { invoice = PkFieldText(s.grid, kCashInvoice); });
+    EXPECT_TRUE(keys.SawMessage(1237)) << keys.All();
+    EXPECT_EQ(invoice, "ADVANCE");
+    const std::vector<TagOpenInvoice> items = CashItems(kOIFileReceivables);
+    if (amount > 0) {
+      ASSERT_EQ(items.size(), 1u);
+      EXPECT_EQ(std::string(items[0].invoiceNumber), "ADVANCE   ");
+      EXPECT_DOUBLE_EQ(items[0].amount, amount);
+      EXPECT_EQ(items[0].dueDate, h.transDate);
+      ASSERT_EQ(Lines().size(), 1u);
+      EXPECT_DOUBLE_EQ(Lines()[0].amount, amount);
+      EXPECT_EQ(Lines()[0].openItemId, items[0].recordId);
+    } else {
+      EXPECT_TRUE(items.empty());
+      EXPECT_TRUE(Lines().empty());
+    }
+  }
+}
+
+// A line write forced to fail takes the item and its history back with it.
+TEST_F(CashLines, AFailedLineWriteLeavesTheInvoiceAsItWas) {
+  Party(kCustomerFile, "CUST", "1200");
+  Invoice(kOIFileReceivables, "CUST", "INV1", 150, 3);
+  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 100);
+  const auto headersBefore = All<TagOpenInvoiceHdr>(kOIHdrFileReceivables);
+  NxFaultSet("ZORCHTD.DB", nx::kFaultWrite, 1, nx::kIoError);
+  ScreenRecorder keys("Enter F7 F10 Enter Esc Enter");
+  RunCashLines(h, [](TestCashScreen&) {});
+  NxFaultClear();
+  EXPECT_TRUE(CashItems(kOIFileReceivables).empty()) << keys.All();
+  EXPECT_TRUE(Lines().empty());
+  const auto headersAfter = All<TagOpenInvoiceHdr>(kOIHdrFileReceivables);
+  ASSERT_EQ(headersAfter.size(), headersBefore.size());
+  EXPECT_DOUBLE_EQ(headersAfter[0].balance, headersBefore[0].balance);
+  EXPECT_DOUBLE_EQ(headersAfter[0].payments, headersBefore[0].payments);
+}
+
+// Distribution: the first line goes to the payee's default account for the
+// amount; "C" makes a comment without amount; F7 on a new row's description
+// fills the rest.
+TEST_F(CashLines, DistributionLinesStartOnTheDefaultAccount) {
+  Insert(kVendorFile, [] {
+    TagCustVend v = build::PartyRecord({.code = "CASHV", .balanceMethod = kBalanceCash});
+    PkTextPadCopy(v.defaultAccount, "6000", 10);
+    return v;
+  }());
+  TagCashHeader h = Header(kCashKindCheck, kCashPayeeVendor, "CASHV", 300);
+  h.source = kCashSourceGL;
+  {
+    FileHandle f = company::Opened(kCashHeaderFile);
+    char key[kCashKeySize];
+    std::memcpy(key, &h, sizeof key);
+    TagCashHeader stored{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, f.get(), key, &stored, sizeof stored), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, f.get(), nullptr, &h, sizeof h), 0);
+  }
+  ScreenRecorder keys(
+      "Enter Tab Tab \"100\" Enter Enter Enter \"C\" Tab \"Thanks for the quick delivery\" Enter "
+      "\"6100\" Tab F7 Enter Enter Enter Enter F10");
+  double total = -1;
+  RunCashLines(h, [&](TestCashScreen& s) { total = s.state.lineTotal; });
+  const std::vector<TagCashDetail> lines = Lines();
+  ASSERT_EQ(lines.size(), 3u) << keys.All();
+  EXPECT_EQ(std::string(lines[0].account, 4), "6000");
+  EXPECT_DOUBLE_EQ(lines[0].amount, 100);
+  EXPECT_EQ(lines[1].account[0], 'C');
+  EXPECT_DOUBLE_EQ(lines[1].amount, 0);
+  EXPECT_EQ(std::string(lines[1].description, 10), "Thanks for");
+  EXPECT_EQ(std::string(lines[2].account, 4), "6100");
+  EXPECT_DOUBLE_EQ(lines[2].amount, 200) << "F7 gives the new line the rest";
+  EXPECT_DOUBLE_EQ(total, 300);
+  EXPECT_EQ(lines[2].lineNumber, 2);
+
+  // Shift+F6 takes the comment line out of the file and the grid.
+  ScreenRecorder remove("Enter Down Shift+F6 Esc");
+  RunCashLines(h, [&](TestCashScreen& s) { EXPECT_EQ(PkGridRowCount(s.grid), 2); });
+  ASSERT_EQ(Lines().size(), 2u) << remove.All();
+  EXPECT_EQ(std::string(Lines()[1].account, 4), "6100");
+}
+
+TEST_F(CashLines, DistributionAccountsThatAreRefused) {
+  Insert(kAcctFile, build::Account(kAcctDifferenceNumber, "", '1', kAcctTypeAsset, 'D'));
+  const struct {
+    const char* typed;
+    int message;
+  } cases[] = {{" ", 27},       {"9999", 69}, {"1900", 145},
+               {"1200", 563},   {kAcctDifferenceNumber, 607}, {"1010", 227}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Reset();
+    TagCashHeader h = Payment("7", "", 40, 0, kCashModeManual);
+    PkTextPadCopy(h.bankAccount, "1010", 10);
+    h.source = kCashSourceGL;
+    Put(h, {});
+    // An amount on the line first, so that a blank account is refused for it.
+    ScreenRecorder keys(std::string("Enter \"6000\" Tab Tab \"40\" Shift+Tab Shift+Tab \"") + c.typed +
+                        "\" Enter Enter Esc");
+    RunCashLines(h, [](TestCashScreen&) {});
+    EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    EXPECT_TRUE(Lines().empty());
+  }
+}
+
+// A computer check's stub holds 14 lines: going past the 14th is refused.
+TEST_F(CashLines, AComputerCheckStopsAtFourteenLines) {
+  const TagCashHeader h = Header(kCashKindCheck, kCashPayeeGL, "", 140, kCashModeComputer);
+  std::string script = "Enter";
+  for (int i = 0; i < 14; ++i) script += " \"6000\" Tab Tab \"10\" Enter Enter Enter";
+  script += " Enter Esc";
+  ScreenRecorder keys(script);
+  RunCashLines(h, [](TestCashScreen&) {});
+  EXPECT_EQ(Lines().size(), 14u) << keys.All();
+  EXPECT_TRUE(keys.SawMessage(3151)) << keys.All();
+}
+
+// The list's size: 2221 entries from 128 kilobytes; a payee who fills the
+// list stays out of the lines with a message; the reserve in the shared
+// state is used once.
+TEST_F(CashLines, TheListIsSizedFromTheSettingAndFreeMemory) {
+  CashOpenList list;
+  ASSERT_EQ(list.SetUp(), 0);
+  EXPECT_EQ(list.Capacity(), 2221);
+  ASSERT_EQ(RsValueSet("Cash", "PreAllocateMemSize", "1"), 0);
+  ASSERT_EQ(list.SetUp(), 0);
+  EXPECT_EQ(list.Capacity(), 17);
+  SharedState* st = SharedStateGet();
+  st->listCapacity = 0;
+  PkMemoryFreeSet(8192 + 5 * 59);
+  ASSERT_EQ(list.SetUp(), 0);
+  EXPECT_EQ(list.Capacity(), 5) << "8192 bytes kept back while the reserve is 0";
+  st->listCapacity = 8192 + 5 * 59 - 2 * 59;
+  ASSERT_EQ(list.SetUp(), 0);
+  EXPECT_EQ(list.Capacity(), 2);
+  EXPECT_EQ(st->listCapacity, 0) << "the reserve is used once";
+  PkMemoryFreeSet(100);
+  EXPECT_NE(list.SetUp(), 0) << "less free memory than the reserve";
+  list.Free();
+
+  PkMemoryFreeSet(64.0 * 1024 * 1024);
+  Party(kCustomerFile, "CUST", "1200");
+  char number[16];
+  for (int i = 0; i < 17; ++i) {
+    std::snprintf(number, sizeof number, "I%03d", i);
+    Invoice(kOIFileReceivables, "CUST", number, 10);
+  }
+  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 10);
+  ScreenRecorder keys("Enter Enter Esc");
+  const int result = RunCashLines(h, [](TestCashScreen&) {});
+  EXPECT_EQ(result, -1);
+  EXPECT_TRUE(keys.SawMessage(373)) << keys.All();
+}
+
+// Due-date order under "Due Date", Shift+F9 invoice order under "Invoice
+// Date", and back.
+TEST_F(CashLines, ShiftF9TogglesTheOrderAndTheDateHeading) {
+  Party(kCustomerFile, "CUST", "1200");
+  Invoice(kOIFileReceivables, "CUST", "A1", 10, 0, 20240420);
+  Invoice(kOIFileReceivables, "CUST", "B1", 10, 0, 20240405);
+  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 10);
+  auto firstInvoice = [&](const std::string& script, std::string* heading) {
+    ScreenRecorder keys(script);
+    std::string first;
+    RunCashLines(h, [&](TestCashScreen& s) {
+      uint32_t position = 0;
+      void* payload = nullptr;
+      if (PkGridRowAt(s.grid, 0, &position, &payload) == 0)
+        first = static_cast<CashOpenInvoice*>(payload)->invoice;
+      *heading = PkScreenRow(12) + "|" + PkScreenRow(13);
+    });
+    return first.substr(0, 2);
+  };
+  std::string heading;
+  EXPECT_EQ(firstInvoice("Enter F10 Enter", &heading), "B1");
+  EXPECT_NE(heading.find("Due"), std::string::npos) << heading;
+  EXPECT_EQ(firstInvoice("Enter Shift+F9 F10 Enter", &heading), "A1");
+  EXPECT_NE(heading.find("Invoice"), std::string::npos) << heading;
+  EXPECT_EQ(SysPrefGetChar(kSysOptOpenListOrder), kOpenListByInvoice);
+  EXPECT_EQ(firstInvoice("Enter F10 Enter", &heading), "A1") << "invoice order holds for the next load";
+  EXPECT_EQ(firstInvoice("Enter Shift+F9 F10 Enter", &heading), "B1");
+  EXPECT_EQ(SysPrefGetChar(kSysOptOpenListOrder), kOpenListByDueDate);
+}
+
+// The balance pop-up: what is left after the row, dates 0 shown empty.
+TEST_F(CashLines, TheBalancePopUpShowsWhatTheRowLeaves) {
+  Party(kCustomerFile, "CUST", "1200");
+  Invoice(kOIFileReceivables, "CUST", "INV1", 150, 3);
+  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 100);
+  ScreenRecorder keys("Enter F7 F9 F10 F10 Enter");
+  RunCashLines(h, [](TestCashScreen&) {});
+  EXPECT_TRUE(keys.Saw("Open Invoice Balance")) << keys.All();
+  EXPECT_TRUE(keys.Saw("47.00")) << keys.All();
+
+  TagOpenInvoice item{};
+  std::strcpy(item.invoiceNumber, "INV9");
+  item.amount = 12.5;
+  ScreenRecorder popup("F10");
+  OpenInvBalanceShow(&item);
+  ASSERT_FALSE(popup.Seen().empty());
+  const std::string& shown = popup.Seen().front();
+  EXPECT_NE(shown.find("INV9"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("12.50"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("00/00/00"), std::string::npos) << "no date is shown as zeros";
+}
+
+// The date change of a saved transaction moves every applied item to the
+// new date, inside the caller's transaction: a failure leaves them all.
+TEST_F(CashLines, AppliedItemsFollowTheDateOrStayWhole) {
+  Party(kCustomerFile, "CUST", "1200");
+  Invoice(kOIFileReceivables, "CUST", "INV1", 50);
+  Invoice(kOIFileReceivables, "CUST", "INV2", 50);
+  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 100);
+  ScreenRecorder keys("Enter F7 Down F7 F10");
+  RunCashLines(h, [](TestCashScreen&) {});
+  ASSERT_EQ(Lines().size(), 2u) << keys.All();
+
+  company::OpenedFiles files({kFileGnrl, kOIFileReceivables, kCashLineFile});
+  NxSetDefaults(files[1], kOIKeyRecordId, -1);
+  CashApplyFiles f;
+  f.gnrl = files[0];
+  f.openItems = files[1];
+  f.lines = files[2];
+  f.openItemFile = kOIFileReceivables;
+  f.lineFile = kCashLineFile;
+  std::vector<uint32_t> positions;
+  {
+    char key[nx::kMaxKeyLength] = {};
+    TagCashDetail l{};
+    for (int st = NxRead(nx::kOpGetFirst, f.lines, key, &l, sizeof l); st == 0;
+         st = NxRead(nx::kOpGetNext, f.lines, key, &l, sizeof l)) {
+      uint32_t p = 0;
+      NxPosition(nx::kOpGetPosition, f.lines, &p);
+      positions.push_back(p);
+    }
+  }
+  TagCashHeader moved = h;
+  moved.transDate = 20240320;
+  const TagCustVend payee = PartyOf(kCustomerFile, "CUST");
+  for (bool fail : {true, false}) {
+    SCOPED_TRACE(fail ? "failing" : "whole");
+    {
+      TxnScope txn(kCashHeaderFile);
+      ASSERT_EQ(txn.Begin(), 0);
+      if (fail) NxFaultSet("ZORAROP.DB", nx::kFaultWrite, 2, nx::kIoError);
+      const int st = CashAppliedDatesMove(f, moved, payee, positions.data(), static_cast<int>(positions.size()));
+      NxFaultClear();
+      EXPECT_EQ(st != 0, fail);
+      if (st == 0) {
+        EXPECT_EQ(txn.Commit(), 0);
+      }
+    }
+    for (const TagOpenInvoice& i : CashItems(kOIFileReceivables))
+      EXPECT_EQ(i.documentDate, fail ? h.transDate : moved.transDate);
+  }
+}
+
+}  // namespace cashlinestest
