@@ -103,6 +103,9 @@ unsigned DefsSize(const FieldTableEntry* defs) {
 
 HelpHook g_help = nullptr;
 
+// The topic that says how message boxes are answered.
+constexpr int kHelpTopicMessages = 4;
+
 void Help(int command, int topic) {
   if (g_help) {
     g_help(command, topic);
@@ -110,6 +113,12 @@ void Help(int command, int topic) {
   }
   std::string topics = FilePath(kHelpTextFile);
   std::string index = FilePath(kHelpIndexFile);
+  // A topic the help file lacks (a message's own, mostly) gives way to the
+  // screen below, else to how message boxes are answered: never "no help".
+  if (command != kHelpFinder && !PkHelpTopicExists(topics.c_str(), topic)) {
+    topic = HelpTopicOnForm(PkFormCurrent(), topic);
+    if (!PkHelpTopicExists(topics.c_str(), topic)) topic = kHelpTopicMessages;
+  }
   PkHelpShow(topics.c_str(), index.c_str(), command == kHelpFinder ? 0 : topic);
 }
 

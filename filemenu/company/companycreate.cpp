@@ -477,10 +477,11 @@ int CompanyCreateFiles(int16_t listHandle, int companyType, char interfaceKind, 
       *status = TemplateFilesCopy(list, folder, base.c_str());
     }
     if (*status == 0 && !UDFSetupInitCompany(folder)) *status = kUdfSetupFailed;
-    // A template cannot know the year.
-    if (*status == 0) *status = TemplatePeriodsWrite(folder);
     if (*status == 0) *status = OpenInvHeadersBuild(folder);
   }
+  // Neither a template nor a blank company can know the year: the working
+  // date's, so that the first entry of a new company finds its period.
+  if (*status == 0) *status = TemplatePeriodsWrite(folder);
   if (*status != 0) return fail();
   // A company whose settings could not be made is no company.
   if (companyType != kCompanyTypeBlank && !InterfaceKindSet(interfaceKind, folder)) return fail();

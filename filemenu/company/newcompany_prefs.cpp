@@ -233,18 +233,20 @@ bool UDFSetupInitCompany(const char* folder) {
 int TemplatePeriodsWrite(const char* folder) {
   int year = 0, month = 0, day = 0;
   PkDateSplit(WorkingDate(), &year, &month, &day);
-  PeriodsRec periods{};
-  std::memcpy(periods.key, kPrefKeyPeriods, sizeof periods.key);
-  periods.currentPeriod = -1;
-  PeriodsDefault(&periods, PkDateMake(year, 1, 1));
-  periods.periodCount = 12;
   FileHandle gnrl;
   if (int st = GnrlOpen(folder, nx::kModeNormal, &gnrl)) return st;
   char key[nx::kMaxKeyLength + 1] = {};
   std::memcpy(key, kPrefKeyPeriods, kPrefKeySize);
-  PeriodsRec old{};
-  int st = NxRead(nx::kOpGetEqual, gnrl.get(), key, &old, sizeof old);
+  // What the template or the blank record holds beyond the year's dates
+  // (the thirteenth periods' marks) stays as it is.
+  PeriodsRec periods{};
+  int st = NxRead(nx::kOpGetEqual, gnrl.get(), key, &periods, sizeof periods);
   const int16_t op = st == 0 ? nx::kOpUpdate : nx::kOpInsert;
+  if (st != 0) periods = PeriodsRec{};
+  std::memcpy(periods.key, kPrefKeyPeriods, sizeof periods.key);
+  periods.currentPeriod = -1;
+  PeriodsDefault(&periods, PkDateMake(year, 1, 1));
+  periods.periodCount = 12;
   if (st == 0 || st == nx::kKeyNotFound) st = NxWrite(op, gnrl.get(), key, &periods, sizeof periods);
   if (st != 0) MsgDbErrorPath(st, 1, op, GnrlPathOf(folder).c_str(), 0);
   return st;

@@ -211,6 +211,24 @@ TEST_F(MsgTest, TheLogStartsANewPageWhenOneIsFull) {
   EXPECT_NE(log.find("line 64"), std::string::npos);
 }
 
+// F1 in a message box: the message's own topic when the help file holds
+// it, else the topic that says how boxes are answered (no screen below).
+TEST_F(MsgTest, F1InABoxShowsATopicTheHelpFileHolds) {
+  char text[] = "Something happened.";
+  char* lines[] = {text, nullptr};
+  const struct {
+    int help;
+    const char* title;
+  } cases[] = {{3, "System date"}, {9999, "Messages"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.help);
+    Screens screens({kPkKeyF1, kPkKeyEnter, kPkKeyEnter});
+    MsgBoxShow(lines, 1, 20, c.help, kMsgBoxPlain);
+    EXPECT_TRUE(screens.Saw(c.title)) << screens.All();
+    EXPECT_FALSE(screens.Saw("There is no help on topic")) << screens.All();
+  }
+}
+
 TEST_F(MsgTest, HelpGoesToTheHookAndThePurgeWarningKeepsItsTick) {
   static std::vector<std::pair<int, int>> calls;
   HelpHookSet([](int command, int topic) { calls.push_back({command, topic}); });

@@ -173,6 +173,19 @@ TEST_F(CreateCompany, EveryTemplateTypeMakesACompleteChartWithItsEquityAndTheWor
   }
 }
 
+// A blank company takes the working year too: its first entry finds a
+// period without a trip to the company information first.
+TEST_F(CreateCompany, ABlankCompanyHasTheWorkingYearsPeriods) {
+  SessionDatesSet(0, PkDayNumber(20270315));
+  const std::string folder = dir_ + "/blank";
+  ScreenRecorder screens;
+  ASSERT_EQ(ZORCreateCompany(kCompanyTypeBlank, 'I', 1, "B", folder.c_str(), 0, 0, 0), 1) << screens.All();
+  const PeriodsRec periods = Pref<PeriodsRec>(folder);
+  EXPECT_EQ(periods.periodCount, 12);
+  EXPECT_EQ(periods.entries[0].startDate, 20270101);
+  EXPECT_EQ(periods.entries[11].endDate, 20271231);
+}
+
 TEST_F(CreateCompany, KindNNamesTheThreeAccountsAndKindIKeepsTheTemplatesRecord) {
   ScreenRecorder screens;
   ASSERT_EQ(ZORCreateCompany(9, 'N', 1, "N", (dir_ + "/n").c_str(), 0, 0, 0), 1);

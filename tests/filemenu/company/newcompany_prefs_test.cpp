@@ -96,7 +96,7 @@ TEST_F(NewCompanyPrefs, ABlankCompanyInAMissingFolderGetsEveryRecordWithItsBytes
 
   const auto periods = Stored(folder, kPrefKeyPeriods, 462);
   ASSERT_EQ(periods.size(), 462u);
-  EXPECT_EQ(At16(periods, 16), 0) << "no periods yet: the wizard builds them";
+  EXPECT_EQ(At16(periods, 16), 12) << "the working date's year, as every new company";
   EXPECT_EQ(At16(periods, 18), -1);
   const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (int i = 0; i < 26; ++i) {
@@ -108,7 +108,12 @@ TEST_F(NewCompanyPrefs, ABlankCompanyInAMissingFolderGetsEveryRecordWithItsBytes
     int32_t start, end;
     std::memcpy(&start, &periods[e + 9], 4);
     std::memcpy(&end, &periods[e + 13], 4);
-    EXPECT_EQ(start | end, 0) << i;
+    if (m < 12) {
+      EXPECT_NE(start, 0) << i;
+      EXPECT_GT(end, start) << i;
+    } else {
+      EXPECT_EQ(start | end, 0) << i;
+    }
   }
 
   const auto info = Stored(folder, kPrefKeyTransInfo, 526);
