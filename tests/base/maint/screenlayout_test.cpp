@@ -14,6 +14,7 @@
 #include "maint/account/account_screen.h"
 #include "maint/altaddress/altaddress_screen.h"
 #include "maint/cash/cashbalance_screen.h"
+#include "maint/cash/openinv_balance_screen.h"
 #include "maint/cash/voidcheck_screen.h"
 #include "maint/changecode/changecode_screen.h"
 #include "maint/custvend/custvend_defaults.h"
@@ -98,6 +99,7 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSSearchReplaceCode", 4, 7, 15, 72, ChangeCodeCustVendFieldTable},
       {"RSVoidCheck", 4, 2, 21, 77, VoidCheckFieldTable},
       {"RSCashOnLineBalance", 4, 14, 23, 79, CashBalanceFieldTable},
+      {"RSOpenInvBalance", 4, 17, 18, 79, OpenInvBalanceFieldTable},
       {"RSEditCompanyId", 1, 1, 24, 78, CompanyInfoFieldTable},
       {"RSEditSystemLook", 2, 2, 16, 78, LookupSettingsFieldTable},
       {"RSEditInterface", 5, 3, 14, 77, InterfaceFieldTable},
