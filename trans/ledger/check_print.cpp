@@ -569,7 +569,8 @@ int CheckPrintRun(CheckRun* run) {
   bool started = false;
   bool stopped = false;
   while (st == 0 && !stopped) {
-    if (BrokenOff(run)) break;
+    // Keys typed ahead before the report started belong to its dialog.
+    if (started && BrokenOff(run)) break;
     bool stop = false;
     if (CheckSelectForPrint(*run, &header, &stop)) {
       if (!started) {

@@ -151,7 +151,8 @@ class CheckRunTest : public cashposttest::CashPost {
     *report = wt::Direct(kRepPreview);
     return ReportOutputStart(report, "Checks");
   }
-  static int BreakOnThird(void* calls) { return ++*static_cast<int*>(calls) == 3; }
+  // The poll comes once the report runs: before the second check and the third.
+  static int BreakOnSecondPoll(void* calls) { return ++*static_cast<int*>(calls) == 2; }
 
   CheckRun Run(bool reprint = false) {
     Close();
@@ -256,7 +257,7 @@ TEST_F(CheckRunTest, ABreakAfterTheSecondCheckKeepsTheNumbersItUsed) {
   Check("3");
   CheckRun run = Run();
   int calls = 0;
-  run.breakPoll = &BreakOnThird;
+  run.breakPoll = &BreakOnSecondPoll;
   run.breakArgument = &calls;
   Print(&run);
   EXPECT_EQ(NextOf("1010"), 1003);
