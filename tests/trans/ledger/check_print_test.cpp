@@ -12,6 +12,7 @@
 #include "cash_post_company.h"
 #include "ledger/check_print.h"
 #include "panelkit/files.h"
+#include "peer.h"
 #include "reports/forms/amountwords.h"
 #include "reports/writer/writer.h"
 #include "screens.h"
@@ -75,7 +76,7 @@ class CheckRunTest : public cashposttest::CashPost {
     output.fileOpen = &wt::OpenHanded;
     previousOutput_ = ReportOutputCallsSet(output);
     path_ = Path() + "/checks.txt";
-    NextAccountNumber("1010", 1001);
+    Bank("1010", 'Y', 0, 1001);
   }
   void TearDown() override {
     ReportEngineCallsSet(previousEngine_);
@@ -84,17 +85,6 @@ class CheckRunTest : public cashposttest::CashPost {
   }
   std::string Path() const { return SharedStateGet()->companyFolder; }
 
-  void NextAccountNumber(const char* number, int32_t next) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kAcctFile), 0);
-    char key[256] = {};
-    PkTextPadCopy(key, number, 10);
-    TagAccount a{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
-    a.nextCheckNumber = next;
-    a.bankFlag = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
-  }
   int32_t NextOf(const char* number) {
     char key[11] = {};
     PkTextPadCopy(key, number, 10);
@@ -353,6 +343,53 @@ TEST_F(CheckRunTest, TheAlignmentTestUsesOneNumberAndLeavesAFirstVoidEntry) {
   ASSERT_FALSE(pages.empty());
   EXPECT_EQ(At(pages[0], 22, 21, 30), "***** CHECK NUMBER : 1001  ***");
   EXPECT_EQ(At(pages[0], 29, 50, 8), "99/99/99");
+}
+
+// While this station's run holds account 1010, between its first check and
+// its second, another station's run on 1010 is refused and prints nothing.
+TEST_F(CheckRunTest, ASecondStationsRunOnTheAccountIsRefusedWhileOneRuns) {
+  Check("1");
+  Check("2");
+  Check("3");
+  Close();
+  Peer other([&](Peer& me) {
+    PEER_CHECK(me.Recv() == 'g');
+    path_ = Path() + "/second.txt";
+    CheckRun run = Run();
+    ScreenRecorder screens{kPkKeyEnter};
+    const int rc = CheckPrintRun(&run);
+    files_.Close();
+    PEER_CHECK(rc == 1);
+    PEER_CHECK(run.refused);
+    PEER_CHECK(run.printed == 0);
+    PEER_CHECK(screens.SawMessage(kMsgCheckAccountBusy));
+    me.Send('d');
+    return 0;
+  });
+  struct Meanwhile {
+    Peer* other;
+    char answer = 0;
+  } meanwhile{&other};
+  CheckRun run = Run();
+  run.breakPoll = [](void* argument) {
+    auto* m = static_cast<Meanwhile*>(argument);
+    if (!m->answer) {
+      m->other->Send('g');
+      m->answer = m->other->Recv();
+    }
+    return 0;
+  };
+  run.breakArgument = &meanwhile;
+  EXPECT_EQ(Print(&run), 1);
+  EXPECT_EQ(meanwhile.answer, 'd');
+  EXPECT_EQ(other.Join(), 0);
+  EXPECT_EQ(run.printed, 3);
+  EXPECT_FALSE(run.refused);
+  EXPECT_EQ(NextOf("1010"), 1004);
+  std::vector<std::string> numbers;
+  for (const TagCheckRegister& r : Register()) numbers.push_back(std::string(r.checkNumber, 8));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"    1001", "    1002", "    1003"}));
+  EXPECT_FALSE(std::ifstream(Path() + "/second.txt").good()) << "the refused run opened no report";
 }
 
 TEST_F(CheckRunTest, TheChecksReachThePreview) {
