@@ -236,7 +236,11 @@ FieldBindings PrintBindings() {
 int32_t OnlineF10(TagForm* form) {
   CheckScreen* s = PkController<CheckScreen>(form);
   if (!s) return kPkEnd;
-  if (DateExit(form) != kPkGoOn && PkFieldDate(s->Fields(), kOnlineDate) == 0) return kPkStay;
+  // The date field itself: F10 may come from any field.
+  if (PkFieldDate(s->Fields(), kOnlineDate) == 0) {
+    MsgShow(kMsgDateInvalid, kMsgOwnHelp);
+    return kPkStay;
+  }
   CheckRun run;
   run.files = s->Files();
   std::memcpy(run.bankAccount, s->account.accountNumber, sizeof run.bankAccount);
