@@ -34,12 +34,8 @@ class CheckPrintMenu : public hostprog::CompanyTest {
   void SetUp() override {
     CompanyTest::SetUp();
     if (HasFatalFailure()) return;
-    FileHandle g;
-    ASSERT_EQ(g.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
-    char key[256] = {};
-    std::memcpy(key, kPrefKeyInterface, sizeof kPrefKeyInterface);
     InterfacePref iface{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), key, &iface, sizeof iface), 0);
+    ASSERT_TRUE(Interface(&iface));
     bank_ = Trim(iface.accounts[kIfaceCash], sizeof iface.accounts[kIfaceCash]);
     ASSERT_FALSE(bank_.empty());
   }

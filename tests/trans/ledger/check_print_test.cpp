@@ -9,6 +9,7 @@
 
 #include "check_print_fixture.h"
 #include "peer.h"
+#include "regstash/regstash.h"
 #include "reports/forms/amountwords.h"
 
 namespace {
@@ -244,6 +245,82 @@ TEST_F(CheckRunTest, ASecondStationsRunOnTheAccountIsRefusedWhileOneRuns) {
   for (const TagCheckRegister& r : Register()) numbers.push_back(std::string(r.checkNumber, 8));
   EXPECT_EQ(numbers, (std::vector<std::string>{"    1001", "    1002", "    1003"}));
   EXPECT_FALSE(std::ifstream(Path() + "/second.txt").good()) << "the refused run opened no report";
+}
+
+// "Forms"/"SelectChecks" not 0 moves the payee block and the memo one line up.
+TEST_F(CheckRunTest, TheSelectChecksSettingMovesThePayeeAndMemoUp) {
+  Check("1");
+  {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kCashHeaderFile), 0);
+    char key[256] = {};
+    TagCashHeader c{};
+    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &c, sizeof c), 0);
+    PkTextPadCopy(c.memo, "RENT MARCH", 40);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
+  }
+  const std::string store = Path() + "/" + kRsStoreName;
+  RsStoreSet(store.c_str());
+  const struct {
+    const char* value;  // null: not set
+    size_t payee, memo;
+  } cases[] = {{nullptr, 30, 35}, {"0", 30, 35}, {"1", 29, 34}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value) {
+      ASSERT_EQ(RsValueSet("Forms", "SelectChecks", c.value), 0);
+    }
+    CheckRun run = Run(c.value != nullptr);  // a reprint after the first
+    Print(&run);
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(At(pages[0], c.payee, 7, 13), "Acme Supplies");
+    EXPECT_EQ(At(pages[0], c.memo, 2, 15), "MEMO:RENT MARCH");
+  }
+  RsStoreSet(nullptr);
+}
+
+// The OCR form: stub lines with the transaction date, the summary line on
+// line 16, the body from line 22 with the words unstarred and the payee in
+// natural order, and the lower stub's summary on line 60.
+TEST_F(CheckRunTest, TheOcrFormPrintsAtItsOwnPlaces) {
+  Check("1", "1010", 250, kCashModeComputer, 2);
+  {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kCashHeaderFile), 0);
+    char key[256] = {};
+    TagCashHeader c{};
+    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &c, sizeof c), 0);
+    std::memset(c.payee.name, 0, sizeof c.payee.name);
+    std::strcpy(c.payee.name, "SMITH, JOHN");
+    std::strcpy(c.payee.addressLine1, "12 Elm Street");
+    std::strcpy(c.payee.city, "Springfield");
+    std::strcpy(c.payee.state, "IL");
+    std::strcpy(c.payee.zipCode, "62701");
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
+  }
+  CheckRun run = Run();
+  run.form = CheckForm::kOcr;
+  Print(&run);
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& p = pages[0];
+  const size_t first = At(p, 0, 0, 5) == "INV01" ? 0 : 2;  // after the headings when captions are on
+  EXPECT_EQ(At(p, first, 0, 5), "INV01");
+  EXPECT_EQ(At(p, first, 32, 8), "03/15/24");
+  EXPECT_EQ(At(p, first + 1, 0, 5), "INV02");
+  EXPECT_EQ(At(p, first + 1, 68, 12), "      125.00");
+  EXPECT_EQ(At(p, 16, 0, 8), "03/20/24");
+  EXPECT_EQ(At(p, 16, 12, 8), "    1001");
+  EXPECT_EQ(At(p, 16, 21, 11), "SMITH, JOHN");
+  EXPECT_EQ(At(p, 16, 68, 12), "      250.00");
+  EXPECT_EQ(At(p, 22, 68, 8), "03/20/24");
+  EXPECT_EQ(At(p, 25, 62, 6), "250.00");
+  EXPECT_EQ(At(p, 28, 5, 38), "TWO HUNDRED FIFTY DOLLARS AND 00 CENTS");
+  EXPECT_EQ(At(p, 30, 7, 10), "JOHN SMITH");
+  EXPECT_EQ(At(p, 31, 7, 13), "12 Elm Street");
+  EXPECT_EQ(At(p, 32, 7, 21), "Springfield, IL 62701");
+  EXPECT_EQ(At(p, 60, 12, 8), "    1001") << "the lower stub on a page of 64 lines";
 }
 
 TEST_F(CheckRunTest, TheChecksReachThePreview) {
