@@ -27,13 +27,8 @@ class CashPostMenu : public hostprog::CompanyTest {
 
   // A deposit of 125.00 on the company's cash account, dated date.
   void Deposit(const char* number, int32_t date) {
-    FileHandle g;
-    ASSERT_EQ(g.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
-    char key[256] = {};
-    std::memcpy(key, kPrefKeyInterface, sizeof kPrefKeyInterface);
     InterfacePref iface{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), key, &iface, sizeof iface), 0);
-    g.Close();
+    ASSERT_TRUE(Interface(&iface));
     TagCashHeader h{};
     PkTextPadCopy(h.transNumber, number, 10);
     PkTextRightJustify(h.transNumber, 10);

@@ -6,12 +6,14 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
+#include "records/interfacepref_record.h"
 
 namespace hostprog {
 
@@ -99,6 +101,14 @@ class CompanyTest : public ::testing::Test {
       out.push_back(record);
     h.Close();
     return out;
+  }
+  // The company's interface accounts (the cash account among them).
+  bool Interface(InterfacePref* iface) {
+    FileHandle g;
+    if (g.OpenPath((company_ + "/ZORGNRL.DB").c_str()) != 0) return false;
+    char key[256] = {};
+    std::memcpy(key, kPrefKeyInterface, sizeof kPrefKeyInterface);
+    return NxRead(nx::kOpGetEqual, g.get(), key, iface, sizeof *iface) == 0;
   }
   void Insert(const std::string& file, void* record, int size) {
     FileHandle h;

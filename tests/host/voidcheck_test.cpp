@@ -35,13 +35,8 @@ class VoidCheckMenu : public hostprog::CompanyTest {
   // a payee without a vendor, distributed to the payables account, posted,
   // with the register entry posting wrote.
   void PostedCheck() {
-    FileHandle g;
-    ASSERT_EQ(g.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
-    char key[256] = {};
-    std::memcpy(key, kPrefKeyInterface, sizeof kPrefKeyInterface);
     InterfacePref iface{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), key, &iface, sizeof iface), 0);
-    g.Close();
+    ASSERT_TRUE(Interface(&iface));
     const int32_t today = PkToday();
 
     TagCashHeader h{};

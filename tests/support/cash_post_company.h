@@ -124,8 +124,8 @@ class CashPost : public gltest::GLCompany {
     SysPrefLoad(0, nullptr);
   }
 
-  // The account's bank flag and balance.
-  void Bank(const char* number, char flag, double balance) {
+  // The account's bank flag and balance, and its next check number when given.
+  void Bank(const char* number, char flag, double balance, int32_t nextCheck = 0) {
     FileHandle h;
     ASSERT_EQ(h.Open(kAcctFile), 0);
     char key[256] = {};
@@ -134,6 +134,7 @@ class CashPost : public gltest::GLCompany {
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
     a.bankFlag = flag;
     a.balance = balance;
+    if (nextCheck) a.nextCheckNumber = nextCheck;
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
   }
 

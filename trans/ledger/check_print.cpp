@@ -569,7 +569,8 @@ int CheckPrintRun(CheckRun* run) {
   bool started = false;
   bool stopped = false;
   while (st == 0 && !stopped) {
-    if (BrokenOff(run)) break;
+    // Keys typed ahead before the report started belong to its dialog.
+    if (started && BrokenOff(run)) break;
     bool stop = false;
     if (CheckSelectForPrint(*run, &header, &stop)) {
       if (!started) {
@@ -640,15 +641,19 @@ int CheckAlignmentPrint(CheckRun* run, const TagRepInfo& chosen) {
     }
   }
   ++run->nextNumber;
-  TagRepInfo report = chosen;
+  // A report of its own on the printer set up so far: the dialog's report
+  // owns its run state, which a copy would end twice.
+  TagRepInfo report;
+  std::memset(static_cast<void*>(&report), 0, sizeof report);
   int started;
   if (run->starter) {
     started = run->starter(&report, run->starterArgument);
   } else {
+    std::memcpy(report.setup, chosen.setup, sizeof report.setup);
+    report.font = chosen.font;
+    report.lineSpacing = chosen.lineSpacing;
     report.direct = 1;
-    report.wide = 0;
     report.outputKind = kRepPrinter;
-    report.testPrintHook = nullptr;
     started = ReportOutputStart(&report, "Checks") & 0xFFFF ? 1 : 0;
   }
   if (!started) return 0;

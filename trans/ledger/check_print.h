@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/screenfields.h"
 #include "records/account_record.h"
 #include "records/cash_record.h"
 #include "records/checkreg_record.h"
@@ -105,6 +106,15 @@ int CheckPrintOnlineRun(CheckRun* run, TagCashHeader* header);
 int CheckAlignmentPrint(CheckRun* run, const TagRepInfo& chosen);
 
 // ---- Screens ------------------------------------------------------------------------
+// Both screens open at the same place; the on-line one is shorter.
+inline constexpr int kCheckWindowTop = 4;
+inline constexpr int kCheckWindowLeft = 12;
+inline constexpr int kCheckWindowRight = 67;
+inline constexpr int kCheckPrintWindowBottom = 19;
+inline constexpr int kCheckOnlineWindowBottom = 11;
+// Their fields, in the order of the layouts.
+const FieldBindings& CheckPrintFieldTable();
+const FieldBindings& CheckOnlineFieldTable();
 // Command 213: 0.
 int CheckPrintScreen();
 // The check just saved: 27 when left with Esc, else 0.

@@ -34,17 +34,6 @@ constexpr int kMsgAccountMissing = 69;
 constexpr int kMsgAccountGroup = 145;
 constexpr int kSysOptPrintOrder = 6;
 
-FieldBindings PrintBindings();
-FieldBindings OnlineBindings();
-
-const FieldBindings& PrintFieldTable() {
-  static const FieldBindings table = PrintBindings();
-  return table;
-}
-const FieldBindings& OnlineFieldTable() {
-  static const FieldBindings table = OnlineBindings();
-  return table;
-}
 
 struct CheckScreen : PkFormController {
   explicit CheckScreen(const FieldBindings& bindings) : fields(FieldTableOf(bindings)) {}
@@ -247,7 +236,11 @@ FieldBindings PrintBindings() {
 int32_t OnlineF10(TagForm* form) {
   CheckScreen* s = PkController<CheckScreen>(form);
   if (!s) return kPkEnd;
-  if (DateExit(form) != kPkGoOn && PkFieldDate(s->Fields(), kOnlineDate) == 0) return kPkStay;
+  // The date field itself: F10 may come from any field.
+  if (PkFieldDate(s->Fields(), kOnlineDate) == 0) {
+    MsgShow(kMsgDateInvalid, kMsgOwnHelp);
+    return kPkStay;
+  }
   CheckRun run;
   run.files = s->Files();
   std::memcpy(run.bankAccount, s->account.accountNumber, sizeof run.bankAccount);
@@ -266,10 +259,8 @@ FieldBindings OnlineBindings() {
   };
 }
 
-int32_t Nothing(TagForm*) { return kPkGoOn; }
-
 // Opens the file set, runs the form and closes everything again.
-bool RunScreen(CheckScreen* screen, const char* resource, int rows, PkRoutine f10, PkRoutine start, bool lookup) {
+bool RunScreen(CheckScreen* screen, const char* resource, int bottom, PkRoutine f10, PkRoutine start, bool lookup) {
   TagForm& form = screen->form;
   form.controller = screen;
   if (FilesOpen(form.handles, kCashHeaderFile, kCashLineFile, kCheckRegFile, kAcctFile, 0) != 0) return false;
@@ -281,17 +272,15 @@ bool RunScreen(CheckScreen* screen, const char* resource, int rows, PkRoutine f1
   }
   ScreenColorsGet(form.window.colors, kColorsEntry);
   std::snprintf(form.window.resource, sizeof form.window.resource, "%s", resource);
-  if (PkWindowOpen(&form.window, 4, 12, 4 + rows, 67, kPkFrameDouble, 1, 32, nullptr) != 0) {
+  if (PkWindowOpen(&form.window, kCheckWindowTop, kCheckWindowLeft, bottom, kCheckWindowRight, kPkFrameDouble, 1, 32, nullptr) != 0) {
     PkSessionEnd(&form);
     FilesClose(form.handles);
     return false;
   }
   PkWindowPrepare(&form.window);
-  ScreenKeysInit(&form.keys, kKeysLookup, 0);
-  PkKeyBind(&form.keys, kPkKeyF10, f10);
-  PkKeyBind(&form.keys, kPkKeyF5, lookup ? &BankLookup : &Nothing);
-  PkKeyCaption(&form.keys, kPkKeyF5, nullptr);
-  PkKeyCaption(&form.keys, kPkKeyF2, nullptr);
+  ScreenKeysInit(&form.keys, lookup ? kKeysLookup : 0, 0);
+  ScreenKeyBind(&form.keys, kPkKeyF10, f10);
+  if (lookup) ScreenKeyBind(&form.keys, kPkKeyF5, &BankLookup);
   PkKeyFinish(&form.keys);
   form.startRoutine = start;
   form.leaveRoutine = &Leave;
@@ -314,20 +303,29 @@ int32_t OnlineStart(TagForm* form) {
 
 }  // namespace
 
+const FieldBindings& CheckPrintFieldTable() {
+  static const FieldBindings table = PrintBindings();
+  return table;
+}
+const FieldBindings& CheckOnlineFieldTable() {
+  static const FieldBindings table = OnlineBindings();
+  return table;
+}
+
 int CheckPrintScreen() {
   if (!UserCanRunCommand(kCmdPrintChecksRight, 1)) return 0;
-  CheckScreen screen(PrintFieldTable());
-  RunScreen(&screen, kCheckPrintScreenName, 15, &PrintF10, &PrintStart, true);
+  CheckScreen screen(CheckPrintFieldTable());
+  RunScreen(&screen, kCheckPrintScreenName, kCheckPrintWindowBottom, &PrintF10, &PrintStart, true);
   return 0;
 }
 
 int CheckPrintOnline(TagAccount* account, TagCashHeader* header, int32_t* checkDate) {
   if (!UserCanRunCommand(kCmdPrintChecksRight, 1) || !account || !header) return 0;
-  CheckScreen screen(OnlineFieldTable());
+  CheckScreen screen(CheckOnlineFieldTable());
   screen.account = *account;
   screen.header = header;
   if (checkDate) header->printDate = *checkDate;
   screen.form.lastKey = 0;
-  RunScreen(&screen, kCheckOnlineScreenName, 7, &OnlineF10, &OnlineStart, false);
+  RunScreen(&screen, kCheckOnlineScreenName, kCheckOnlineWindowBottom, &OnlineF10, &OnlineStart, false);
   return screen.form.lastKey == kPkKeyEsc ? 27 : 0;
 }

@@ -34,7 +34,7 @@ ZORBASE_API int ScreenKeysInit(PkKeyTable* table, unsigned flags, int messageNo)
 // Binds the key to the routine like PkKeyBind; a key the table had not held
 // yet that is one of the standard or optional keys comes with its standard
 // name, caption and flags, so that the key bar and the F2 menu name it.
-int ScreenKeyBind(PkKeyTable* table, int32_t key, PkRoutine routine);
+ZORBASE_API int ScreenKeyBind(PkKeyTable* table, int32_t key, PkRoutine routine);
 
 // Adds the keys of one key line ("key,description,flag,menu,flag,flag,") to
 // the table; the index of the entry, or -1 when no key was read or the table

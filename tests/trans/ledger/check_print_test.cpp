@@ -3,21 +3,18 @@
 // the layout as it reaches a text file and the preview.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cash_post_company.h"
-#include "ledger/check_print.h"
-#include "panelkit/files.h"
+#include "check_print_fixture.h"
+#include "peer.h"
+#include "regstash/regstash.h"
 #include "reports/forms/amountwords.h"
-#include "reports/writer/writer.h"
-#include "screens.h"
-#include "writertest.h"
 
 namespace {
+
+using checkprinttest::CheckRunTest;
 
 TEST(CheckWords, AmountsReadInWordsBetweenTheStars) {
   const struct {
@@ -57,157 +54,6 @@ TEST(CheckWords, FiguresPayeeAndCity) {
   std::strcpy(b.zipCode, "62701-");
   EXPECT_EQ(CityStateZipText(b), "Springfield, IL 62701");
 }
-
-// The run over the cash company, its report on a text file of the test's.
-class CheckRunTest : public cashposttest::CashPost {
- protected:
-  void SetUp() override {
-    CashPost::SetUp();
-    if (HasFatalFailure()) return;
-    SystemPref(false, true);
-    wt::Rec() = wt::Recorder{};
-    ReportEngineCalls calls;
-    calls.engine = &wt::RecordingEngine;
-    calls.defaultPrinter = &wt::RecordingPrinter;
-    calls.setupRead = &wt::RecordingSetupRead;
-    previousEngine_ = ReportEngineCallsSet(calls);
-    ReportOutputCalls output;
-    output.fileOpen = &wt::OpenHanded;
-    previousOutput_ = ReportOutputCallsSet(output);
-    path_ = Path() + "/checks.txt";
-    NextAccountNumber("1010", 1001);
-  }
-  void TearDown() override {
-    ReportEngineCallsSet(previousEngine_);
-    ReportOutputCallsSet(previousOutput_);
-    CashPost::TearDown();
-  }
-  std::string Path() const { return SharedStateGet()->companyFolder; }
-
-  void NextAccountNumber(const char* number, int32_t next) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kAcctFile), 0);
-    char key[256] = {};
-    PkTextPadCopy(key, number, 10);
-    TagAccount a{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
-    a.nextCheckNumber = next;
-    a.bankFlag = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
-  }
-  int32_t NextOf(const char* number) {
-    char key[11] = {};
-    PkTextPadCopy(key, number, 10);
-    return ReadBack<TagAccount>(kAcctFile, key, 10).nextCheckNumber;
-  }
-
-  // An unprinted computer check of account 1010 with its register entry.
-  void Check(const char* number, const char* bank = "1010", double amount = 100, char mode = kCashModeComputer,
-             int lines = 1) {
-    TagCashHeader h = Payment(number, "", amount, 0, mode);
-    std::memset(h.bankAccount, 0, sizeof h.bankAccount);
-    if (*bank) PkTextPadCopy(h.bankAccount, bank, 10);
-    std::memset(h.checkNumber, 0, sizeof h.checkNumber);
-    h.source = kCashSourceGL;
-    TagCheckRegister e{};
-    PkTextPadCopy(e.bankAccount, *bank ? bank : "1010", 10);
-    e.typeLetter = kCheckRegTypeComputer;
-    e.typeDigit = '3';
-    e.status = 'O';
-    e.amount = amount;
-    e.sourceLetter = 'H';
-    FileHandle r;
-    ASSERT_EQ(r.Open(kCheckRegFile), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, r.get(), nullptr, &e, sizeof e), 0);
-    h.regTranKey = e.tranKey;
-    std::vector<TagCashDetail> ds;
-    for (int i = 0; i < lines; ++i) {
-      TagCashDetail d{};
-      std::memcpy(&d, &h, kCashKeySize);
-      char text[16];
-      std::snprintf(text, sizeof text, "INV%02d", i + 1);
-      PkTextPadCopy(d.invoiceNumber, text, 10);
-      PkTextPadCopy(d.account, "6000", 10);
-      d.kind = h.kind;
-      d.source = h.source;
-      d.amount = d.grossAmount = amount / lines;
-      ds.push_back(d);
-    }
-    Put(h, ds);
-  }
-
-  static int StartOnFile(TagRepInfo* report, void* self) {
-    auto* t = static_cast<CheckRunTest*>(self);
-    int handle = -1;
-    if (PkFileCreate(t->path_.c_str(), &handle) != 0) return 0;
-    *report = wt::Direct(kRepTextFile);
-    wt::g_nextHandle = handle;
-    wt::g_nextFormat = kRepFormatText;
-    const int started = ReportOutputStart(report, "Checks");
-    if (t->linesPerPage_) report->linesPerPage = t->linesPerPage_;
-    return started;
-  }
-  static int StartOnPreview(TagRepInfo* report, void*) {
-    *report = wt::Direct(kRepPreview);
-    return ReportOutputStart(report, "Checks");
-  }
-  static int BreakOnThird(void* calls) { return ++*static_cast<int*>(calls) == 3; }
-
-  CheckRun Run(bool reprint = false) {
-    Close();
-    files_.Open({kCashHeaderFile, kCashLineFile, kCheckRegFile, kAcctFile});
-    CheckRun run;
-    run.files = {files_[0], files_[1], files_[2], files_[3]};
-    PkTextPadCopy(run.bankAccount, "1010", 10);
-    run.checkDate = PkDateMake(2024, 3, 20);
-    run.reprint = reprint;
-    run.nextNumber = NextOf("1010");
-    run.starter = &StartOnFile;
-    run.starterArgument = this;
-    return run;
-  }
-  int Print(CheckRun* run) {
-    ScreenRecorder screens{kPkKeyEnter, kPkKeyEnter, kPkKeyEnter};
-    const int rc = CheckPrintRun(run);
-    files_.Close();
-    return rc;
-  }
-
-  // The report file as pages of lines.
-  std::vector<std::vector<std::string>> Pages() {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::vector<std::vector<std::string>> pages(1);
-    std::string line;
-    for (char c : s.str()) {
-      if (c == '\f') {
-        if (!line.empty()) pages.back().push_back(line);
-        line.clear();
-        pages.emplace_back();
-      } else if (c == '\n') {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        pages.back().push_back(line);
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
-    while (!pages.empty() && pages.back().empty()) pages.pop_back();
-    return pages;
-  }
-  static std::string At(const std::vector<std::string>& page, size_t line, size_t column, size_t width) {
-    if (line >= page.size() || column >= page[line].size()) return {};
-    return page[line].substr(column, width);
-  }
-  std::vector<TagCheckRegister> Register() { return All<TagCheckRegister>(kCheckRegFile); }
-
-  company::OpenedFiles files_;
-  std::string path_;
-  int linesPerPage_ = 0;
-  ReportEngineCalls previousEngine_{};
-  ReportOutputCalls previousOutput_{};
-};
 
 TEST_F(CheckRunTest, ThreeChecksTakeTheNextNumbersAndSkipWhatIsNotTheirs) {
   Check("1");
@@ -256,7 +102,7 @@ TEST_F(CheckRunTest, ABreakAfterTheSecondCheckKeepsTheNumbersItUsed) {
   Check("3");
   CheckRun run = Run();
   int calls = 0;
-  run.breakPoll = &BreakOnThird;
+  run.breakPoll = &BreakOnSecondPoll;
   run.breakArgument = &calls;
   Print(&run);
   EXPECT_EQ(NextOf("1010"), 1003);
@@ -352,6 +198,129 @@ TEST_F(CheckRunTest, TheAlignmentTestUsesOneNumberAndLeavesAFirstVoidEntry) {
   ASSERT_FALSE(pages.empty());
   EXPECT_EQ(At(pages[0], 22, 21, 30), "***** CHECK NUMBER : 1001  ***");
   EXPECT_EQ(At(pages[0], 29, 50, 8), "99/99/99");
+}
+
+// While this station's run holds account 1010, between its first check and
+// its second, another station's run on 1010 is refused and prints nothing.
+TEST_F(CheckRunTest, ASecondStationsRunOnTheAccountIsRefusedWhileOneRuns) {
+  Check("1");
+  Check("2");
+  Check("3");
+  Close();
+  Peer other([&](Peer& me) {
+    PEER_CHECK(me.Recv() == 'g');
+    path_ = Path() + "/second.txt";
+    CheckRun run = Run();
+    ScreenRecorder screens{kPkKeyEnter};
+    const int rc = CheckPrintRun(&run);
+    files_.Close();
+    PEER_CHECK(rc == 1);
+    PEER_CHECK(run.refused);
+    PEER_CHECK(run.printed == 0);
+    PEER_CHECK(screens.SawMessage(kMsgCheckAccountBusy));
+    me.Send('d');
+    return 0;
+  });
+  struct Meanwhile {
+    Peer* other;
+    char answer = 0;
+  } meanwhile{&other};
+  CheckRun run = Run();
+  run.breakPoll = [](void* argument) {
+    auto* m = static_cast<Meanwhile*>(argument);
+    if (!m->answer) {
+      m->other->Send('g');
+      m->answer = m->other->Recv();
+    }
+    return 0;
+  };
+  run.breakArgument = &meanwhile;
+  EXPECT_EQ(Print(&run), 1);
+  EXPECT_EQ(meanwhile.answer, 'd');
+  EXPECT_EQ(other.Join(), 0);
+  EXPECT_EQ(run.printed, 3);
+  EXPECT_FALSE(run.refused);
+  EXPECT_EQ(NextOf("1010"), 1004);
+  std::vector<std::string> numbers;
+  for (const TagCheckRegister& r : Register()) numbers.push_back(std::string(r.checkNumber, 8));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"    1001", "    1002", "    1003"}));
+  EXPECT_FALSE(std::ifstream(Path() + "/second.txt").good()) << "the refused run opened no report";
+}
+
+// "Forms"/"SelectChecks" not 0 moves the payee block and the memo one line up.
+TEST_F(CheckRunTest, TheSelectChecksSettingMovesThePayeeAndMemoUp) {
+  Check("1");
+  {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kCashHeaderFile), 0);
+    char key[256] = {};
+    TagCashHeader c{};
+    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &c, sizeof c), 0);
+    PkTextPadCopy(c.memo, "RENT MARCH", 40);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
+  }
+  const std::string store = Path() + "/" + kRsStoreName;
+  RsStoreSet(store.c_str());
+  const struct {
+    const char* value;  // null: not set
+    size_t payee, memo;
+  } cases[] = {{nullptr, 30, 35}, {"0", 30, 35}, {"1", 29, 34}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value) {
+      ASSERT_EQ(RsValueSet("Forms", "SelectChecks", c.value), 0);
+    }
+    CheckRun run = Run(c.value != nullptr);  // a reprint after the first
+    Print(&run);
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(At(pages[0], c.payee, 7, 13), "Acme Supplies");
+    EXPECT_EQ(At(pages[0], c.memo, 2, 15), "MEMO:RENT MARCH");
+  }
+  RsStoreSet(nullptr);
+}
+
+// The OCR form: stub lines with the transaction date, the summary line on
+// line 16, the body from line 22 with the words unstarred and the payee in
+// natural order, and the lower stub's summary on line 60.
+TEST_F(CheckRunTest, TheOcrFormPrintsAtItsOwnPlaces) {
+  Check("1", "1010", 250, kCashModeComputer, 2);
+  {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kCashHeaderFile), 0);
+    char key[256] = {};
+    TagCashHeader c{};
+    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &c, sizeof c), 0);
+    std::memset(c.payee.name, 0, sizeof c.payee.name);
+    std::strcpy(c.payee.name, "SMITH, JOHN");
+    std::strcpy(c.payee.addressLine1, "12 Elm Street");
+    std::strcpy(c.payee.city, "Springfield");
+    std::strcpy(c.payee.state, "IL");
+    std::strcpy(c.payee.zipCode, "62701");
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
+  }
+  CheckRun run = Run();
+  run.form = CheckForm::kOcr;
+  Print(&run);
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& p = pages[0];
+  const size_t first = At(p, 0, 0, 5) == "INV01" ? 0 : 2;  // after the headings when captions are on
+  EXPECT_EQ(At(p, first, 0, 5), "INV01");
+  EXPECT_EQ(At(p, first, 32, 8), "03/15/24");
+  EXPECT_EQ(At(p, first + 1, 0, 5), "INV02");
+  EXPECT_EQ(At(p, first + 1, 68, 12), "      125.00");
+  EXPECT_EQ(At(p, 16, 0, 8), "03/20/24");
+  EXPECT_EQ(At(p, 16, 12, 8), "    1001");
+  EXPECT_EQ(At(p, 16, 21, 11), "SMITH, JOHN");
+  EXPECT_EQ(At(p, 16, 68, 12), "      250.00");
+  EXPECT_EQ(At(p, 22, 68, 8), "03/20/24");
+  EXPECT_EQ(At(p, 25, 62, 6), "250.00");
+  EXPECT_EQ(At(p, 28, 5, 38), "TWO HUNDRED FIFTY DOLLARS AND 00 CENTS");
+  EXPECT_EQ(At(p, 30, 7, 10), "JOHN SMITH");
+  EXPECT_EQ(At(p, 31, 7, 13), "12 Elm Street");
+  EXPECT_EQ(At(p, 32, 7, 21), "Springfield, IL 62701");
+  EXPECT_EQ(At(p, 60, 12, 8), "    1001") << "the lower stub on a page of 64 lines";
 }
 
 TEST_F(CheckRunTest, TheChecksReachThePreview) {

@@ -1,8 +1,11 @@
-// The general journal's header laid out over its window, as the other
-// screens are (tests/base/maint/screenlayout_test.cpp).
+// The general journal's header and the check-printing screens laid out over
+// their windows, as the other screens are (tests/base/maint/screenlayout_test.cpp).
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "layoutcheck.h"
+#include "ledger/check_print.h"
 #include "ledger/gltran_screen.h"
 
 TEST(GLTranScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
@@ -10,4 +13,15 @@ TEST(GLTranScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
   const std::vector<std::string> offences =
       ScreenOffences(res, "RSGLTran", 1, 0, 23, 79, kPkFrameSingle, FieldTableOf(GLTranFieldTable()));
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+TEST(CheckPrintScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  for (const auto& [layout, bottom, table] :
+       {std::tuple{kCheckPrintScreenName, kCheckPrintWindowBottom, &CheckPrintFieldTable()},
+        std::tuple{kCheckOnlineScreenName, kCheckOnlineWindowBottom, &CheckOnlineFieldTable()}}) {
+    const std::vector<std::string> offences = ScreenOffences(res, layout, kCheckWindowTop, kCheckWindowLeft, bottom,
+                                                             kCheckWindowRight, kPkFrameDouble, FieldTableOf(*table));
+    EXPECT_TRUE(offences.empty()) << layout << "\n" << OffenceLines(offences);
+  }
 }
