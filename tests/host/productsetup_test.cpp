@@ -3,7 +3,6 @@
 // saved; Edit > Price Breaks, a break of three levels entered, the screen
 // left, opened again and the break found with F5.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -16,14 +15,6 @@
 #include "run.h"
 
 namespace productsetuptest {
-
-bool Gone(testrun::Tmux& tmux, const std::string& text) {
-  for (int i = 0; i < 50; ++i) {
-    if (tmux.Pane().find(text) == std::string::npos) return true;
-    usleep(100000);
-  }
-  return false;
-}
 
 class ProductSetup : public hostprog::CompanyTest {
  protected:
@@ -89,7 +80,7 @@ TEST_F(ProductSetup, APriceBreakInATerminal) {
     tmux.Send(k);
   ASSERT_TRUE(tmux.WaitFor("      50       3.000")) << tmux.Pane();
   tmux.Send("F10");
-  ASSERT_TRUE(Gone(tmux, "Three tiers")) << "the form starts over once the save is done\n" << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitGone("Three tiers")) << "the form starts over once the save is done\n" << tmux.Pane();
   tmux.Send("Escape");
   // At the menus the key line gives way to the company's folder.
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
