@@ -2,7 +2,6 @@
 // customer added with terms and tax, found again with F5, its city changed
 // and saved, the screen and the program left.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,15 +16,6 @@
 #include "run.h"
 
 namespace custvendhosttest {
-
-// The form starts over on a fresh record once a save is done.
-bool Gone(testrun::Tmux& tmux, const std::string& text) {
-  for (int i = 0; i < 50; ++i) {
-    if (tmux.Pane().find(text) == std::string::npos) return true;
-    usleep(100000);
-  }
-  return false;
-}
 
 class Customers : public hostprog::CompanyTest {
  protected:
@@ -57,8 +47,9 @@ TEST_F(Customers, AddFindChangeAndLeaveInATerminal) {
   for (int i = 3; i < 20; ++i) tmux.Send("Enter");
   for (const char* k : {"ST", "Enter", "N30", "Enter"}) tmux.Send(k);
   ASSERT_TRUE(tmux.WaitFor("Net 30")) << tmux.Pane();
+  // The form starts over on a fresh record once a save is done.
   tmux.Send("F10");
-  ASSERT_TRUE(Gone(tmux, "Acme Ltd")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitGone("Acme Ltd")) << tmux.Pane();
 
   // F5 on the empty code lists the customers; the one saved comes back.
   tmux.Send("F5");
@@ -68,7 +59,7 @@ TEST_F(Customers, AddFindChangeAndLeaveInATerminal) {
   for (int i = 2; i < 8; ++i) tmux.Send("Enter");
   tmux.Send("Austin");
   tmux.Send("F10");
-  ASSERT_TRUE(Gone(tmux, "Austin")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitGone("Austin")) << tmux.Pane();
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("File   Edit   Setup   Transactions")) << tmux.Pane();
   tmux.Send("Escape");

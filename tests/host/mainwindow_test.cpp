@@ -2,7 +2,6 @@
 // Shift+F10 the About box and F1 help, as on every screen.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -10,15 +9,6 @@
 #include "run.h"
 
 namespace mainwindowtest {
-
-// Waits until the text has left the screen.
-bool WaitGone(testrun::Tmux* tmux, const std::string& text) {
-  for (int i = 0; i < 50; ++i) {
-    if (tmux->Pane().find(text) == std::string::npos) return true;
-    usleep(100000);
-  }
-  return false;
-}
 
 class MainWindowKeys : public hostprog::CompanyTest {
  protected:
@@ -44,7 +34,7 @@ TEST_F(MainWindowKeys, ShiftF2OpensTheCalculator) {
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("File   Edit")) << tmux.Pane();
   // The menu bar stays in view under the calculator: wait for the box to go.
-  EXPECT_TRUE(WaitGone(&tmux, "[Paste]")) << tmux.Pane();
+  EXPECT_TRUE(tmux.WaitGone("[Paste]")) << tmux.Pane();
 }
 
 TEST_F(MainWindowKeys, ShiftF10ShowsBothPagesOfTheAboutBox) {
@@ -72,7 +62,7 @@ TEST_F(MainWindowKeys, F1ShowsHelpOnTheMainWindowOnAScreenAndFromTheFileMenu) {
   tmux.Send("F1");
   ASSERT_TRUE(tmux.WaitFor("The menu bar opens the File")) << tmux.Pane();
   tmux.Send("Escape");
-  ASSERT_TRUE(WaitGone(&tmux, "The menu bar opens the File")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitGone("The menu bar opens the File")) << tmux.Pane();
 
   // A screen opened from the menu: the terms codes.
   tmux.Send("M-e");
@@ -83,9 +73,9 @@ TEST_F(MainWindowKeys, F1ShowsHelpOnTheMainWindowOnAScreenAndFromTheFileMenu) {
   ASSERT_TRUE(tmux.WaitFor("net due days, cut-off day")) << tmux.Pane();
   EXPECT_EQ(tmux.Pane().find("no help on topic"), std::string::npos) << tmux.Pane();
   tmux.Send("Escape");
-  ASSERT_TRUE(WaitGone(&tmux, "net due days, cut-off day")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitGone("net due days, cut-off day")) << tmux.Pane();
   tmux.Send("Escape");
-  ASSERT_TRUE(WaitGone(&tmux, "Net Due Days:")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitGone("Net Due Days:")) << tmux.Pane();
 
   // The File menu's help commands.
   tmux.Send("M-f");
@@ -93,7 +83,7 @@ TEST_F(MainWindowKeys, F1ShowsHelpOnTheMainWindowOnAScreenAndFromTheFileMenu) {
   tmux.Send("h");
   ASSERT_TRUE(tmux.WaitFor("The menu bar opens the File")) << tmux.Pane();
   tmux.Send("Escape");
-  ASSERT_TRUE(WaitGone(&tmux, "The menu bar opens the File")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitGone("The menu bar opens the File")) << tmux.Pane();
   tmux.Send("M-f");
   ASSERT_TRUE(tmux.WaitFor("Help Contents and Index...")) << tmux.Pane();
   tmux.Send("e");
@@ -103,9 +93,9 @@ TEST_F(MainWindowKeys, F1ShowsHelpOnTheMainWindowOnAScreenAndFromTheFileMenu) {
   tmux.Send("Enter");
   ASSERT_TRUE(tmux.WaitFor("The warehouses: code, name")) << tmux.Pane();
   tmux.Send("Escape");
-  ASSERT_TRUE(WaitGone(&tmux, "The warehouses: code, name")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitGone("The warehouses: code, name")) << tmux.Pane();
   tmux.Send("Escape");
-  ASSERT_TRUE(WaitGone(&tmux, "Help Topics")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitGone("Help Topics")) << tmux.Pane();
   tmux.Send("Escape");
   ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
   tmux.Send("y");

@@ -89,10 +89,14 @@ std::string Tmux::Pane() {
   return out;
 }
 
-bool Tmux::WaitFor(const std::string& text, int seconds) {
+bool Tmux::WaitFor(const std::string& text, int seconds) { return WaitUntil(text, true, seconds); }
+
+bool Tmux::WaitGone(const std::string& text, int seconds) { return WaitUntil(text, false, seconds); }
+
+bool Tmux::WaitUntil(const std::string& text, bool shown, int seconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < end) {
-    if (Pane().find(text) != std::string::npos) return true;
+    if ((Pane().find(text) != std::string::npos) == shown) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
   return false;

@@ -42,10 +42,13 @@ class Tmux {
   std::string Pane();
   // Waits (a few seconds at most) until the pane shows the text.
   bool WaitFor(const std::string& text, int seconds = 5);
+  // Waits the same way until the text has left the pane.
+  bool WaitGone(const std::string& text, int seconds = 5);
   // tmux key names: "Escape", "F10", "S-F1", "M-p", "Down", or literal text.
   void Send(const std::string& keys);
 
  private:
+  bool WaitUntil(const std::string& text, bool shown, int seconds);
   int Cmd(std::vector<std::string> args, std::string* out = nullptr);
 
   std::string tmux_, dir_, conf_, socket_;

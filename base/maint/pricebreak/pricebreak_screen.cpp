@@ -37,7 +37,7 @@ FieldBindings PriceBreakBindings() {
   FieldBindings t = {
       FieldBind(kBreakFieldCode, K::kText, FIELD_AT(R, code), "%-5sC", 119).Dict(1),
       FieldBind(kBreakFieldDescription, K::kText, FIELD_AT(R, description), "%-30s", 120).Dict(2),
-      FieldBind(kBreakFieldKind, K::kOption, FIELD_AT(R, kind), "%-40sm", 557)
+      FieldBind(kBreakFieldKind, K::kOption, FIELD_AT(R, kind), "%-30sm", 557)
           .Choices(kKinds, kKindCodes, 1)
           .Dict(14)
           .OnEntry(&KindEntryRoutine)

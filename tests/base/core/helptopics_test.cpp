@@ -24,6 +24,8 @@
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
+#include "maint/pricebreak/pricebreak_screen.h"
+#include "maint/product/product_defaults.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
@@ -100,6 +102,8 @@ TEST_F(HelpTopics, F1OnEveryFieldOfTheScreensOpensATopic) {
       {"RSEditInterface", &InterfaceFieldTable},
       {"RSEditSystemLook", &LookupSettingsFieldTable},
       {"RSEDITSYSTEMPREF", &SysPrefFieldTable},
+      {"RSEditPriceBreaks", &PriceBreakFieldTable},
+      {"RSProductDefaults", &ProductDefaultsFieldTable},
   };
   for (const auto& s : screens) {
     SCOPED_TRACE(s.layout);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "callerblock.h"
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -126,18 +127,9 @@ class FrameTest : public users::Company {
   // Runs the screen with a caller's block holding the key and the record.
   int32_t RunWithCaller(const std::string& script, int32_t key, TermsRec* record) {
     recorder_ = std::make_unique<ScreenRecorder>(script);
-    data_ = LookupDataBlock{};
-    data_.fileNumber = kTermsFile;
-    data_.dataLength = sizeof(TermsRec);
-    data_.handle = h_.get();
-    data_.record = record;
-    std::memset(work_, 0, sizeof work_);
-    std::memcpy(work_, &key, sizeof key);
-    block_ = TagLookUp{};
-    block_.data = &data_;
-    block_.work = work_;
+    TagLookUp* block = caller_.Set(kTermsFile, sizeof(TermsRec), h_.get(), record, key);
     TermsScreen screen;
-    return screen.Run(&block_);
+    return screen.Run(block);
   }
   int32_t RunPlain(const std::string& script) {
     recorder_ = std::make_unique<ScreenRecorder>(script);
@@ -157,9 +149,7 @@ class FrameTest : public users::Company {
   }
 
   FileHandle h_;
-  LookupDataBlock data_{};
-  TagLookUp block_{};
-  uint8_t work_[kFdWorkSize] = {};
+  CallerBlock caller_;
   std::unique_ptr<ScreenRecorder> recorder_;
 };
 

@@ -26,6 +26,8 @@
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
+#include "maint/pricebreak/pricebreak_screen.h"
+#include "maint/product/product_defaults.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
@@ -106,6 +108,8 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSUDFSettings", 1, 1, 20, 70, UDFSettingsFieldTable},
       {"RSEDITSYSTEMPREF", 1, 3, 23, 77, SysPrefFieldTable},
       {"RSEditUserAccess", 3, 9, 10, 71, UserAccessFieldTable},
+      {"RSEditPriceBreaks", 3, 10, 16, 69, PriceBreakFieldTable},
+      {"RSProductDefaults", 5, 1, 17, 78, ProductDefaultsFieldTable},
   };
   return screens;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "callerblock.h"
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -104,18 +105,9 @@ class AccountTest : public users::Company {
   }
   int32_t RunWithCaller(const std::string& script, int32_t key, TagAccount* record) {
     keys_ = std::make_unique<HookRecorder>(script);
-    data_ = LookupDataBlock{};
-    data_.fileNumber = kAcctFile;
-    data_.dataLength = kAccountRecordSize;
-    data_.handle = h_.get();
-    data_.record = record;
-    std::memset(work_, 0, sizeof work_);
-    std::memcpy(work_, &key, sizeof key);
-    block_ = TagLookUp{};
-    block_.data = &data_;
-    block_.work = work_;
+    TagLookUp* block = caller_.Set(kAcctFile, kAccountRecordSize, h_.get(), record, key);
     screen_ = std::make_unique<AccountScreen>();
-    return screen_->Run(&block_);
+    return screen_->Run(block);
   }
   bool Saw(int message) const { return keys_ && keys_->SawMessage(message); }
   static bool Reported(int status) {
@@ -137,9 +129,7 @@ class AccountTest : public users::Company {
   FileHandle h_;
   std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<AccountScreen> screen_;
-  LookupDataBlock data_{};
-  TagLookUp block_{};
-  uint8_t work_[kFdWorkSize] = {};
+  CallerBlock caller_;
 };
 
 // Each case types a new account (number, name, class, level, parent, type)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "callerblock.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/sessiondates.h"
@@ -124,19 +125,10 @@ class CustVendKeysTest : public users::Company {
     const int file = customer ? kCustomerFile : kVendorFile;
     FileHandle h;
     EXPECT_EQ(h.Open(file), 0);
-    LookupDataBlock data{};
-    data.fileNumber = static_cast<int16_t>(file);
-    data.dataLength = kCustVendRecordSize;
-    data.handle = h.get();
-    data.record = record;
-    uint8_t work[kFdWorkSize] = {};
-    const int32_t change = kPkKeyF9;
-    std::memcpy(work, &change, sizeof change);
-    TagLookUp block{};
-    block.data = &data;
-    block.work = work;
+    CallerBlock caller;
+    TagLookUp* block = caller.Set(file, kCustVendRecordSize, h.get(), record, kPkKeyF9);
     screen_ = std::make_unique<CustVendScreen>(customer);
-    const int32_t r = screen_->Run(&block);
+    const int32_t r = screen_->Run(block);
     h.Close();
     return r;
   }

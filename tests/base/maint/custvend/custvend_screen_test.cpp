@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "callerblock.h"
 #include "core/auditlog.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
@@ -167,18 +168,9 @@ class CustVendTest : public users::Company {
     keys_ = std::make_unique<HookRecorder>(script);
     const int file = customer ? kCustomerFile : kVendorFile;
     EXPECT_EQ(h_.Open(file), 0);
-    data_ = LookupDataBlock{};
-    data_.fileNumber = static_cast<int16_t>(file);
-    data_.dataLength = kCustVendRecordSize;
-    data_.handle = h_.get();
-    data_.record = record;
-    std::memset(work_, 0, sizeof work_);
-    std::memcpy(work_, &key, sizeof key);
-    block_ = TagLookUp{};
-    block_.data = &data_;
-    block_.work = work_;
+    TagLookUp* block = caller_.Set(file, kCustVendRecordSize, h_.get(), record, key);
     screen_ = std::make_unique<CustVendScreen>(customer);
-    const int32_t r = screen_->Run(&block_);
+    const int32_t r = screen_->Run(block);
     h_.Close();
     return r;
   }
@@ -188,9 +180,7 @@ class CustVendTest : public users::Company {
   int32_t items_ = 0;
   std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<CustVendScreen> screen_;
-  LookupDataBlock data_{};
-  TagLookUp block_{};
-  uint8_t work_[kFdWorkSize] = {};
+  CallerBlock caller_;
 };
 
 // ---------------------------------------------------------------- record

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "callerblock.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "lookups/flymaster.h"
@@ -58,23 +59,12 @@ class JournalTest : public users::Company {
   }
   int32_t RunWithCaller(const std::string& script, int32_t key, JournalRec* record) {
     keys_ = std::make_unique<ScreenRecorder>(script);
-    data_ = LookupDataBlock{};
-    data_.fileNumber = kJournalFile;
-    data_.dataLength = kJournalRecordSize;
-    data_.handle = h_.get();
-    data_.record = record;
-    std::memset(work_, 0, sizeof work_);
-    std::memcpy(work_, &key, sizeof key);
-    block_ = TagLookUp{};
-    block_.data = &data_;
-    block_.work = work_;
-    return EditJournalCodes(&block_);
+    TagLookUp* block = caller_.Set(kJournalFile, kJournalRecordSize, h_.get(), record, key);
+    return EditJournalCodes(block);
   }
 
   FileHandle h_;
-  LookupDataBlock data_{};
-  TagLookUp block_{};
-  uint8_t work_[kFdWorkSize] = {};
+  CallerBlock caller_;
   std::unique_ptr<ScreenRecorder> keys_;
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "callerblock.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -56,24 +57,13 @@ class BreakTest : public users::Company {
   }
   int32_t RunWithCaller(const std::string& script, int32_t key, PriceBreakRec* record) {
     keys_ = std::make_unique<HookRecorder>(script);
-    data_ = LookupDataBlock{};
-    data_.fileNumber = kPriceBreakFile;
-    data_.dataLength = kPriceBreakRecordSize;
-    data_.handle = h_.get();
-    data_.record = record;
-    std::memset(work_, 0, sizeof work_);
-    std::memcpy(work_, &key, sizeof key);
-    block_ = TagLookUp{};
-    block_.data = &data_;
-    block_.work = work_;
-    return EditPriceBreaks(&block_);
+    TagLookUp* block = caller_.Set(kPriceBreakFile, kPriceBreakRecordSize, h_.get(), record, key);
+    return EditPriceBreaks(block);
   }
 
   FileHandle h_;
   std::unique_ptr<HookRecorder> keys_;
-  LookupDataBlock data_{};
-  TagLookUp block_{};
-  uint8_t work_[kFdWorkSize] = {};
+  CallerBlock caller_;
 };
 
 // A new code, its description, kind and rounding passed: the cursor on the

@@ -114,6 +114,12 @@ class ProductDefaultsTest : public users::Company {
     std::snprintf(d.product.description, sizeof d.product.description, "kept");
     return d;
   }
+  static bool Stored(int file, const char* code, PriceBreakRec* out) {
+    FileHandle h;
+    char key[nx::kMaxKeyLength] = {};
+    std::snprintf(key, sizeof key, "%s", code);
+    return h.Open(file) == 0 && NxRead(nx::kOpGetEqual, h.get(), key, out, sizeof *out) == 0;
+  }
   std::unique_ptr<HookRecorder> keys_;
 };
 
@@ -198,6 +204,27 @@ TEST_F(ProductDefaultsTest, AFailedReadAtSaveKeepsTheEntries) {
   for (const auto& r : corefiles::Reports()) reported = reported || r.status == nx::kIoError;
   EXPECT_TRUE(reported) << keys_->All();
   EXPECT_STREQ(Stored().product.buyMeasure, "PALLET") << "saved by the second F10\n" << keys_->All();
+}
+
+// F5 on a price-break field lists the breaks; F8 there adds one and F9
+// changes the one under the bar, through the price-break screen. The list
+// stays open after the save, and the row taken from it goes to the field
+// (read there on the key path the list left).
+TEST_F(ProductDefaultsTest, F8AndF9OfTheBreakListRunThePriceBreakScreen) {
+  Put(Filled());
+  Run(To(kProdDefFieldFirstBreak + 1) + "F5 F8 \"PB2\" Enter \"Two\" Enter Enter Enter " +
+      "\"10\" Enter \"1\" Enter \"20\" Enter \"2\" Enter F10 Down Enter F10");
+  PriceBreakRec added{};
+  ASSERT_TRUE(Stored(kPriceBreakFile, "PB2", &added)) << keys_->All();
+  EXPECT_STREQ(added.description, "Two");
+  EXPECT_EQ(added.levels[1].quantity, 20);
+  EXPECT_STREQ(Stored().product.priceBreakCodes[1], "PB2") << keys_->All();
+
+  Run(To(kProdDefFieldFirstBreak) + "F5 Home F9 Enter \"Changed\" F10 Enter F10");
+  PriceBreakRec changed{};
+  ASSERT_TRUE(Stored(kPriceBreakFile, "PB1", &changed));
+  EXPECT_STREQ(changed.description, "Changed") << keys_->All();
+  EXPECT_STREQ(Stored().product.priceBreakCodes[0], "PB1") << keys_->All();
 }
 
 // ---- Item codes ---------------------------------------------------------------------

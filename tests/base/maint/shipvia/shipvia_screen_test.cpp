@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "callerblock.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -41,17 +42,8 @@ class ShipVia : public users::Company {
   }
   int32_t RunWithCaller(const std::string& script, int32_t key, ShipViaRec* record) {
     keys_ = std::make_unique<ScreenRecorder>(script);
-    data_ = LookupDataBlock{};
-    data_.fileNumber = kShipViaFile;
-    data_.dataLength = kShipViaRecordSize;
-    data_.handle = h_.get();
-    data_.record = record;
-    std::memset(work_, 0, sizeof work_);
-    std::memcpy(work_, &key, sizeof key);
-    block_ = TagLookUp{};
-    block_.data = &data_;
-    block_.work = work_;
-    return EditShipVia(&block_);
+    TagLookUp* block = caller_.Set(kShipViaFile, kShipViaRecordSize, h_.get(), record, key);
+    return EditShipVia(block);
   }
   bool Get(const char* code, ShipViaRec* out) {
     char key[nx::kMaxKeyLength] = {};
@@ -62,9 +54,7 @@ class ShipVia : public users::Company {
 
   FileHandle h_;
   std::unique_ptr<ScreenRecorder> keys_;
-  LookupDataBlock data_{};
-  TagLookUp block_{};
-  uint8_t work_[kFdWorkSize] = {};
+  CallerBlock caller_;
 };
 
 TEST_F(ShipVia, F8StartsEmptyWithThePhoneMask) {

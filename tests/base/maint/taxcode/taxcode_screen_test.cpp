@@ -8,6 +8,7 @@
 #include <string>
 
 #include "builders.h"
+#include "callerblock.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
@@ -210,19 +211,10 @@ TEST_F(TaxTest, ACallersRecordIsShownAsStoredAndSavedOnlyWithTheRight) {
   t.freightTaxable = 'Y';
   Add(t);
   const auto run = [&](const char* script) {
-    LookupDataBlock data{};
-    data.fileNumber = kTaxFile;
-    data.dataLength = kTaxRecordSize;
-    data.handle = tax_.get();
-    data.record = &t;
-    uint8_t work[kFdWorkSize] = {};
-    const int32_t f9 = kPkKeyF9;
-    std::memcpy(work, &f9, sizeof f9);
-    TagLookUp block{};
-    block.data = &data;
-    block.work = work;
+    CallerBlock caller;
+    TagLookUp* block = caller.Set(kTaxFile, kTaxRecordSize, tax_.get(), &t, kPkKeyF9);
     keys_ = std::make_unique<HookRecorder>(script);
-    return EditTaxCode(&block);
+    return EditTaxCode(block);
   };
   {
     Security(true);
