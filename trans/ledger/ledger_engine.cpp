@@ -236,8 +236,11 @@ void LedgerCommentFormat(TagForm* form) {
   LedgerScreen* s = Of(form);
   if (!s) return;
   const bool comment = IsComment(PkFieldText(s->grid, kLedgerFieldAccount));
+  // Percentages of the recurring entries take three decimals.
+  char picture[16];
+  std::snprintf(picture, sizeof picture, "%%12.%df", s->state.decimals);
   for (int f : {s->state.debitColumn, s->state.creditColumn}) {
-    PkFieldFormatSet(s->grid, f, comment ? "%12s" : "%12.2f");
+    PkFieldFormatSet(s->grid, f, comment ? "%12s" : picture);
     PkFieldState(s->grid, f, comment ? kPkStateProtected : kPkStateOpen);
   }
 }
