@@ -4,10 +4,22 @@
 
 #include "layoutcheck.h"
 #include "ledger/gltran_screen.h"
+#include "ledger/recurjournal_gen.h"
+#include "ledger/recurjournal_screen.h"
 
 TEST(GLTranScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
   const PkScreenResources res = SourceScreens();
   const std::vector<std::string> offences =
       ScreenOffences(res, "RSGLTran", 1, 0, 23, 79, kPkFrameSingle, FieldTableOf(GLTranFieldTable()));
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+TEST(RecurringScreensLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  std::vector<std::string> offences =
+      ScreenOffences(res, "RSGLRecurTran", 1, 0, 23, 79, kPkFrameSingle, FieldTableOf(GLRecurFieldTable()));
+  const std::vector<std::string> generation =
+      ScreenOffences(res, "RSGenRecurGL", 5, 20, 10, 59, kPkFrameDouble, FieldTableOf(GenRecurGLFieldTable()));
+  offences.insert(offences.end(), generation.begin(), generation.end());
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }
