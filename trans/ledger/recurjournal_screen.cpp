@@ -522,17 +522,7 @@ int GLRecurEntry() {
 
   FieldTableEntry* h = screen.headerFields.data();
   FieldTableEntry* g = screen.gridFields;
-  g[0] = FieldMake(kLedgerFieldAccount, 0, 2, "%-10sC", 838, 0x80);
-  g[0].exitRoutine = &LedgerAccountCheck;
-  g[1] = FieldMake(kLedgerFieldName, 0, 13, "%-14s", 0, 0, kPkModeDisplay);
-  g[2] = FieldMake(kLedgerFieldDescription, 0, 28, "%-24s", 839, 0x90);
-  g[3] = FieldMake(4, 0, 53, "%12.2f", 840, 0x90);
-  g[4] = FieldMake(5, 0, 66, "%12.2f", 840, 0x90);
-  for (FieldTableEntry* amount : {&g[3], &g[4]}) {
-    amount->entryRoutine = &LedgerAmountEnter;
-    amount->exitRoutine = &LedgerAmountLeave;
-    amount->runtime[kPkRuntimeAmountColumn] = 1;
-  }
+  LedgerGridFields(g, 838, 839, 840);
   screen.header = h;
   screen.grid = g;
 
@@ -574,11 +564,7 @@ int GLRecurEntry() {
   form.startRoutine = &GLRecurFormStart;
   form.leaveRoutine = &ScreenConfirmLeave;
   form.refuseRoutine = &LedgerFormSlotRefuse;
-  form.sections[1].rowEnter = &LedgerRowEnter;
-  form.sections[1].rowLeave = &LedgerRowLeave;
-  form.sections[1].rowShow = &LedgerRowShow;
-  form.sections[1].leaveCheck = &LedgerGridExitCheck;
-  form.sections[1].refuse = &LedgerSlotRefuse;
+  LedgerGridRoutinesSet(&form);
 
   // Held through their base only: their vtables then stay in ZorBase.
   std::unique_ptr<AutoFill> journals(new AutoLookupJournalCode(form.handles[kLedgerSlotJournals]));
