@@ -4,7 +4,9 @@
 // the single form (the general journal's "post now"). Prints each form's
 // lines per second and cost of a line at both sizes; goals: the batch form
 // 50,000 lines a second, and for each form the cost of a line at 100,000
-// within 1.5x of that at 1,000.
+// within 1.5x of that at 1,000. The recurring-entry generation is measured
+// the same way: 1,000 and 100,000 lines made from recurring entries of 10
+// lines, each entry written whole and posted by the batch form.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "benchutil.h"
+#include "ledger/recurjournal_gen.h"
 #include "core/datafiles.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/messages.h"
@@ -33,7 +36,7 @@ namespace {
 
 constexpr int kLinesPerTransaction = 10;
 constexpr size_t kBatchTransactions = 500;
-enum Form { kSingle, kBatch };
+enum Form { kSingle, kBatch, kGenerate };
 std::map<std::pair<int, int64_t>, double> g_perLine;  // (form, lines) -> seconds per line
 
 struct Handles {
@@ -83,7 +86,7 @@ TagAccount Account(const std::string& number, const std::string& parent, char le
 }
 
 // A company with 3 x 3 x 4 accounts and lines/10 unposted transactions.
-std::string Company(int64_t lines, std::vector<std::string>* leaves) {
+std::string Company(int64_t lines, std::vector<std::string>* leaves, bool recurring = false) {
   char tmpl[] = "/tmp/vantrel-bench-posting-XXXXXX";
   if (!mkdtemp(tmpl)) return {};
   const std::string base = PkResourceFolder();
@@ -113,7 +116,33 @@ std::string Company(int64_t lines, std::vector<std::string>* leaves) {
       }
     }
   }
-  for (int64_t n = 1; n <= lines / kLinesPerTransaction; ++n) {
+  int16_t rh = 0, rl = 0;
+  if (recurring && (NxOpen(&rh, FilePath(kRecurGLHeaderFile), 0) || NxOpen(&rl, FilePath(kRecurGLLineFile), 0)))
+    return {};
+  for (int64_t n = 1; recurring && n <= lines / kLinesPerTransaction; ++n) {
+    TagGLRecurHeader r{};
+    benchutil::PutText(r.recurCode, kGLRecurCodeChars + 1, "%04lld", static_cast<long long>(n % 10000));
+    benchutil::PutText(r.recurNumber, sizeof r.recurNumber, "%*lld", kTransNumberChars, static_cast<long long>(n));
+    PkTextPadCopy(r.journalCode, "GJ", kJournalCodeChars);
+    r.alwaysN = 'N';
+    r.kind = kGLRecurKindFlat;
+    r.limitKind = kGLRecurLimitTimes;
+    r.timesLimit = 1;
+    NxWrite(nx::kOpInsert, rh, nullptr, &r, sizeof r);
+    for (int i = 0; i < kLinesPerTransaction; ++i) {
+      TagLedgerDetail d{};
+      std::memcpy(d.journalCode, r.recurCode, kGLTranKeySize);
+      d.lineNumber = static_cast<int16_t>(10 * (i + 1));
+      const std::string& leaf = (*leaves)[static_cast<size_t>((n * 7 + i * 5) % static_cast<int64_t>(leaves->size()))];
+      PkTextPadCopy(d.account, leaf.c_str(), kAccountNumberSize - 1);
+      d.side = i % 2 == 0 ? 'D' : 'C';
+      d.amount = 10.0 + static_cast<double>((n + i / 2) % 100);
+      NxWrite(nx::kOpInsert, rl, nullptr, &d, sizeof d);
+    }
+  }
+  if (rh) NxClose(rh);
+  if (rl) NxClose(rl);
+  for (int64_t n = 1; !recurring && n <= lines / kLinesPerTransaction; ++n) {
     TagGLHeader hd{};
     PkTextPadCopy(hd.journalCode, "GJ", kJournalCodeChars);
     benchutil::PutText(hd.transNumber, sizeof hd.transNumber, "%*lld", kTransNumberChars, static_cast<long long>(n));
@@ -190,7 +219,44 @@ void PostForm(benchmark::State& state, Form form) {
   }
 }
 
+// The generation run's own entry point, posting what it makes.
+void GenerateRun(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> leaves;
+    const std::string folder = Company(lines, &leaves, true);
+    Handles h;
+    int16_t rh = 0, rl = 0;
+    if (folder.empty() || NxOpen(&h.acct, FilePath(kAcctFile), 0) || NxOpen(&h.jrnl, FilePath(kJournalFile), 0) ||
+        NxOpen(&h.lines, FilePath(kGLLineFile), 0) || NxOpen(&h.headers, FilePath(kGLHeaderFile), 0) ||
+        NxOpen(&rh, FilePath(kRecurGLHeaderFile), 0) || NxOpen(&rl, FilePath(kRecurGLLineFile), 0)) {
+      state.SkipWithError("the company could not be made");
+      return;
+    }
+    state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
+    GenRecurFiles files{h.headers, h.lines, h.jrnl, rh, rl, h.acct};
+    GenRecurRequest request;
+    request.date = 20240315;
+    request.post = true;
+    GenRecurOutcome outcome;
+    GenRecurGLGenerate(files, request, &outcome);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    if (outcome.posted != lines / kLinesPerTransaction) state.SkipWithError("an entry failed to be made or posted");
+    g_perLine[{kGenerate, lines}] = seconds / static_cast<double>(lines);
+    state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
+    NxClose(rh);
+    NxClose(rl);
+    h.Close();
+    std::filesystem::remove_all(folder);
+    state.ResumeTiming();
+  }
+}
+
 void BM_PostGLTransactions(benchmark::State& state) { PostForm(state, kBatch); }
+void BM_GenerateRecurringGL(benchmark::State& state) { GenerateRun(state); }
 void BM_PostGLTransactionSingle(benchmark::State& state) { PostForm(state, kSingle); }
 
 }  // namespace
@@ -203,10 +269,13 @@ BENCHMARK(BM_PostGLTransactionSingle)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+BENCHMARK(BM_GenerateRecurringGL)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 int main(int argc, char** argv) {
   int rounds = 1;
   benchutil::Main(argc, argv, &rounds);
-  for (auto [form, name] : {std::pair{kBatch, "batch form"}, std::pair{kSingle, "single form"}}) {
+  for (auto [form, name] : {std::pair{kBatch, "batch form"}, std::pair{kSingle, "single form"},
+                            std::pair{kGenerate, "recurring generation"}}) {
     for (int64_t lines : {1000, 100000}) {
       auto it = g_perLine.find({form, lines});
       if (it == g_perLine.end() || it->second <= 0) continue;
@@ -218,6 +287,6 @@ int main(int argc, char** argv) {
       std::printf("  %s: cost of a line, 100,000 against 1,000 lines: ratio %.2f (goal within 1.5)\n", name,
                   large->second / small->second);
   }
-  std::printf("goal for the batch form: 50,000 lines per second at 100,000\n");
+  std::printf("goal for the batch form and the recurring generation: 50,000 lines per second at 100,000\n");
   return 0;
 }

@@ -17,6 +17,8 @@
 #include "reports/companystatus.h"
 #include "ledger/check_print.h"
 #include "ledger/gltran_screen.h"
+#include "ledger/recurjournal_gen.h"
+#include "ledger/recurjournal_screen.h"
 #include "maint/cash/cash_post_screen.h"
 #include "maint/cash/voidcheck_screen.h"
 #include "maint/fixedasset/depreciation_screen.h"
@@ -54,6 +56,8 @@ constexpr bool kParams = true;
 constexpr bool kNoParams = false;
 
 int GLTranRun(int, const char*) { return GLTranEntry(); }
+int GLRecurRoute(int, const char*) { return GLRecurEntry(); }
+int GenRecurGLRoute(int, const char*) { return GenRecurGLScreen(); }
 int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
 int DeprRoute(int, const char*) { return DeprScreen(); }
 int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
@@ -97,9 +101,9 @@ constexpr Controller kPrintInvoices{"PrintInvoices", 4, kNoParams, nullptr};
 constexpr Controller kPrintSalesReturns{"PrintDocumentForms", 5, kNoParams, nullptr};
 constexpr Controller kQuotes{"DocEntryRun", 18, kParams, nullptr};
 constexpr Controller kPrintQuotes{"PrintDocumentForms", 18, kNoParams, nullptr};
-constexpr Controller kRecurringJournal{"GLRecurEntry", 0, kNoParams, nullptr};
+constexpr Controller kRecurringJournal{"GLRecurEntry", 0, kNoParams, &GLRecurRoute};
 constexpr Controller kRecurringChecks{"CashTranRun", 'r', kParams, nullptr};
-constexpr Controller kGenRecurJournal{"GenRecurGLScreen", 0, kNoParams, nullptr};
+constexpr Controller kGenRecurJournal{"GenRecurGLScreen", 0, kNoParams, &GenRecurGLRoute};
 constexpr Controller kGenRecurChecks{"RecurCheckGenRun", 0, kNoParams, nullptr};
 constexpr Controller kProductByCode{"EditProductByParams", 0, kParams, nullptr};
 constexpr Controller kPriceBreaks{"EditPriceBreaks", 0, kNoParams, &PriceBreakRoute};

@@ -635,17 +635,7 @@ int GLTranEntry() {
 
   FieldTableEntry* h = screen.headerFields.data();
   FieldTableEntry* g = screen.gridFields;
-  g[0] = FieldMake(kLedgerFieldAccount, 0, 2, "%-10sC", 173, 0x80);
-  g[0].exitRoutine = &LedgerAccountCheck;
-  g[1] = FieldMake(kLedgerFieldName, 0, 13, "%-14s", 0, 0, kPkModeDisplay);
-  g[2] = FieldMake(kLedgerFieldDescription, 0, 28, "%-24s", 174, 0x90);
-  g[3] = FieldMake(4, 0, 53, "%12.2f", 175, 0x90);
-  g[4] = FieldMake(5, 0, 66, "%12.2f", 175, 0x90);
-  for (FieldTableEntry* amount : {&g[3], &g[4]}) {
-    amount->entryRoutine = &LedgerAmountEnter;
-    amount->exitRoutine = &LedgerAmountLeave;
-    amount->runtime[kPkRuntimeAmountColumn] = 1;
-  }
+  LedgerGridFields(g, 173, 174, 175);
   screen.header = h;
   screen.grid = g;
 
@@ -690,11 +680,7 @@ int GLTranEntry() {
   form.refuseRoutine = &LedgerFormSlotRefuse;
   form.redrawRoutine = &GLTranRecordSlot;
   form.sections[0].leaveCheck = &GLTranLeave;
-  form.sections[1].rowEnter = &LedgerRowEnter;
-  form.sections[1].rowLeave = &LedgerRowLeave;
-  form.sections[1].rowShow = &LedgerRowShow;
-  form.sections[1].leaveCheck = &LedgerGridExitCheck;
-  form.sections[1].refuse = &LedgerSlotRefuse;
+  LedgerGridRoutinesSet(&form);
 
   // Held through their base only: their vtables then stay in ZorBase.
   std::unique_ptr<AutoFill> journals(new AutoLookupJournalCode(form.handles[kLedgerSlotJournals]));

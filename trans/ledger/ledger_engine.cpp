@@ -10,6 +10,7 @@
 #include "core/heldnotices.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/txnscope.h"
 #include "core/utilities.h"
@@ -236,8 +237,11 @@ void LedgerCommentFormat(TagForm* form) {
   LedgerScreen* s = Of(form);
   if (!s) return;
   const bool comment = IsComment(PkFieldText(s->grid, kLedgerFieldAccount));
+  // Percentages of the recurring entries take three decimals.
+  char picture[16];
+  std::snprintf(picture, sizeof picture, "%%12.%df", s->state.decimals);
   for (int f : {s->state.debitColumn, s->state.creditColumn}) {
-    PkFieldFormatSet(s->grid, f, comment ? "%12s" : "%12.2f");
+    PkFieldFormatSet(s->grid, f, comment ? "%12s" : picture);
     PkFieldState(s->grid, f, comment ? kPkStateProtected : kPkStateOpen);
   }
 }
@@ -616,6 +620,28 @@ int32_t LedgerGridExitCheck(TagForm* form) {
   }
   MsgShow(kMsgGridEsc, kMsgOwnHelp);
   return kPkStay;
+}
+
+void LedgerGridFields(FieldTableEntry* g, int16_t accountHelp, int16_t descriptionHelp, int16_t amountHelp) {
+  g[0] = FieldMake(kLedgerFieldAccount, 0, 2, "%-10sC", accountHelp, 0x80);
+  g[0].exitRoutine = &LedgerAccountCheck;
+  g[1] = FieldMake(kLedgerFieldName, 0, 13, "%-14s", 0, 0, kPkModeDisplay);
+  g[2] = FieldMake(kLedgerFieldDescription, 0, 28, "%-24s", descriptionHelp, 0x90);
+  g[3] = FieldMake(4, 0, 53, "%12.2f", amountHelp, 0x90);
+  g[4] = FieldMake(5, 0, 66, "%12.2f", amountHelp, 0x90);
+  for (FieldTableEntry* amount : {&g[3], &g[4]}) {
+    amount->entryRoutine = &LedgerAmountEnter;
+    amount->exitRoutine = &LedgerAmountLeave;
+    amount->runtime[kPkRuntimeAmountColumn] = 1;
+  }
+}
+
+void LedgerGridRoutinesSet(TagForm* form) {
+  form->sections[1].rowEnter = &LedgerRowEnter;
+  form->sections[1].rowLeave = &LedgerRowLeave;
+  form->sections[1].rowShow = &LedgerRowShow;
+  form->sections[1].leaveCheck = &LedgerGridExitCheck;
+  form->sections[1].refuse = &LedgerSlotRefuse;
 }
 
 int32_t LedgerSlotRefuse(TagForm*) { return kPkStay; }

@@ -146,6 +146,11 @@ int32_t LedgerDifferenceLine(TagForm* form);
 int32_t LedgerNewAccount(TagForm* form);
 int32_t LedgerVoucherPrint(TagForm* form);
 
+// The grid's five fields (account, name, description, debit, credit) with
+// the engine's routines, and the grid section's row routines of the form.
+void LedgerGridFields(FieldTableEntry* grid, int16_t accountHelp, int16_t descriptionHelp, int16_t amountHelp);
+void LedgerGridRoutinesSet(TagForm* form);
+
 // Loads the lines of code and number into the grid; false when a row could
 // not be made or the record manager failed (reported).
 bool LedgerLinesLoad(TagForm* form, const char* code, const char* number, double* debits, double* credits);

@@ -30,7 +30,7 @@ bool FlyCashTrans(const char* start, char type, int16_t handle, void* record, in
                               int width);
 bool FlyRecurringCash(const char* start, int16_t handle, void* record, int top, int left, int rows,
                                   int width);
-bool FlyRecurringGL(const char* start, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyRecurringGL(const char* start, int16_t handle, void* record, int top, int left, int rows,
                                 int width);
 // Left: the caller's header is current again; chosen: the chosen one.
 ZORBASE_API bool FlyGLTrans(const char* start, int unused, int16_t handle, void* record, int top, int left, int rows,

@@ -9,6 +9,8 @@
 #include "dictfolder.h"
 #include "helpcheck.h"
 #include "ledger/gltran_screen.h"
+#include "ledger/recurjournal_gen.h"
+#include "ledger/recurjournal_screen.h"
 
 namespace {
 
@@ -24,6 +26,19 @@ TEST_F(DictFolder, GLTranHeaderTableAgreesWithTheDictionary) {
 
 TEST_F(DictFolder, F1OnEveryGLTranFieldOpensATopic) {
   helpcheck::ExpectEveryFieldOpensATopic("RSGLTran", GLTranFieldTable());
+}
+
+TEST_F(DictFolder, GLRecurHeaderTableAgreesWithTheDictionary) {
+  std::string faults;
+  int named = 0;
+  for (const FieldBinding& b : GLRecurFieldTable()) named += b.dictField != 0;
+  EXPECT_EQ(named, 8);
+  EXPECT_EQ(FieldBindingsCheck(kRecurGLHeaderFile, GLRecurFieldTable(), &faults), 0) << faults;
+}
+
+TEST_F(DictFolder, F1OnEveryRecurringFieldOpensATopic) {
+  helpcheck::ExpectEveryFieldOpensATopic("RSGLRecurTran", GLRecurFieldTable());
+  helpcheck::ExpectEveryFieldOpensATopic("RSGenRecurGL", GenRecurGLFieldTable());
 }
 
 }  // namespace

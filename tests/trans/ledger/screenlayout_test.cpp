@@ -7,6 +7,8 @@
 #include "layoutcheck.h"
 #include "ledger/check_print.h"
 #include "ledger/gltran_screen.h"
+#include "ledger/recurjournal_gen.h"
+#include "ledger/recurjournal_screen.h"
 
 TEST(GLTranScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
   const PkScreenResources res = SourceScreens();
@@ -24,4 +26,14 @@ TEST(CheckPrintScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
                                                              kCheckWindowRight, kPkFrameDouble, FieldTableOf(*table));
     EXPECT_TRUE(offences.empty()) << layout << "\n" << OffenceLines(offences);
   }
+}
+
+TEST(RecurringScreensLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  std::vector<std::string> offences =
+      ScreenOffences(res, "RSGLRecurTran", 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, FieldTableOf(GLRecurFieldTable()));
+  const std::vector<std::string> generation =
+      ScreenOffences(res, "RSGenRecurGL", 5, 20, 10, 59, kPkFrameDouble, FieldTableOf(GenRecurGLFieldTable()));
+  offences.insert(offences.end(), generation.begin(), generation.end());
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }

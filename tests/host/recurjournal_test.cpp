@@ -1,0 +1,57 @@
+// Transactions > Recurring Journal Entries and Generate Recurring Journal
+// Entries of vantrel from its menus, headless: a pattern of two lines saved,
+// turned into an entry, and that entry opened in the general journal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hostprog.h"
+#include "records/gltran_record.h"
+#include "records/journal_record.h"
+#include "run.h"
+
+namespace recurhosttest {
+
+class RecurringMenu : public hostprog::CompanyTest {
+ protected:
+  RecurringMenu() : CompanyTest("recurgl") {}
+
+  // The number the journal GJ gives next.
+  int NextGJ() {
+    for (const JournalRec& j : All<JournalRec>("ZORGLJL.DB"))
+      if (std::strncmp(j.code, "GJ    ", 6) == 0) return j.counter + 1;
+    return 1;
+  }
+};
+
+TEST_F(RecurringMenu, APatternSavedIsGeneratedAndOpensInTheGeneralJournal) {
+  const int number = NextGJ();
+  // Recurring Journal Entries is the fourteenth entry of the menu, Generate
+  // the sixteenth, General Journal the first.
+  const std::string keys =
+      "Alt+T Down*13 Enter \"RENT\" Enter \"1\" Enter \"GJ\" Enter Enter Enter \"12\" Enter "
+      "\"1400\" Enter \"Prepaid rent\" Enter \"50\" Enter \"2400\" Enter Enter Enter \"50\" F10 Esc \"y\" "
+      "Alt+T Down*15 Enter Enter Enter Enter F10 Enter "
+      "Alt+T Enter \"GJ\" Enter \"" + std::to_string(number) + "\" Enter Enter Enter Enter";
+  const testrun::Result r = testrun::Run({Vantrel(), "--keys", keys, company_});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  std::vector<TagGLRecurHeader> patterns = All<TagGLRecurHeader>("ZORGLRH.DB");
+  ASSERT_EQ(patterns.size(), 1u) << r.out;
+  EXPECT_EQ(patterns[0].timesGenerated, 1);
+  TagGLHeader made{};
+  for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
+    if (std::strncmp(h.journalCode, "GJ    ", 6) == 0 && std::atoi(h.transNumber) == number) made = h;
+  EXPECT_DOUBLE_EQ(made.total, 50.0) << r.out;
+  int lines = 0;
+  for (const TagLedgerDetail& d : All<TagLedgerDetail>("ZORGLTD.DB"))
+    lines += std::memcmp(d.journalCode, made.journalCode, kGLTranKeySize) == 0;
+  EXPECT_EQ(lines, 2);
+  // The general journal opened it with its lines.
+  EXPECT_NE(r.out.find("Prepaid rent"), std::string::npos) << r.out;
+}
+
+}  // namespace recurhosttest
