@@ -23,6 +23,7 @@
 #include "lookups/flymaster.h"
 #include "lookups/flyrestricted.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/boxes.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -427,7 +428,9 @@ int32_t LoadStep(TagForm* form) {
       MsgShow(kMsgListMemory, kMsgOwnHelp);
       return kPkStay;
     }
+    const int box = PkWorkingOpen("RSReadingReconciliation");
     const int rc = ReconLoad(&s->recon, s->H(kSlotRegister), &s->work);
+    PkWorkingClose(box);
     if (rc == nx::kEndOfFile) {
       int choice = 1;
       MsgAsk(kMsgNothingToReconcile, kMsgOwnHelp, &choice, kButtonsYesNo);
@@ -583,7 +586,9 @@ int32_t UpdateKey(TagForm* form) {
   f.glHeaders = s->H(kSlotGLHeaders);
   f.glLines = s->H(kSlotGLLines);
   f.journals = s->H(kSlotJournals);
+  const int box = PkWorkingOpen("RSMsgUpdatingRecon");
   const int rc = ReconUpdate(&s->recon, f, &s->audit);
+  PkWorkingClose(box);
   if (rc != kReconUpdated) {
     // Posting gives back every lock of the accounts file: take the account again.
     s->locked = false;
@@ -602,7 +607,9 @@ int32_t Leave(TagForm* form) {
   int choice = 1;
   MsgAsk(kMsgLeaveAsk, kMsgOwnHelp, &choice);
   if (choice == 1) {
+    const int box = PkWorkingOpen("RSMsgSerializeRecon");
     s->work.Save(s->recon, s->H(kSlotRegister));
+    PkWorkingClose(box);
     return kPkGoOn;
   }
   return choice == 2 ? kPkGoOn : kPkStay;
