@@ -31,6 +31,7 @@
 #include "records/passwordspref_record.h"
 #include "records/periodspref_record.h"
 #include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "screens.h"
 #include "transmenu.h"
 #include "zormenu.h"
@@ -61,6 +62,9 @@ class Recon : public company::CompanyFolder {
     iface.departmentMode = 'N';
     PkTextPadCopy(iface.accounts[kIfaceCash], "1010", 10);
     PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
     PasswordsPref passwords{};
     std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
     PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
@@ -108,8 +112,8 @@ class Recon : public company::CompanyFolder {
   // The golden account: a check of 100.00 and a deposit of 250.00 after the
   // statement date, both unposted, on a balance of 850.00.
   static void Golden() {
-    Entry("1010", "1001", 'C', 100, kStatement + 1);
-    Entry("1010", "D-7", 'D', 250, kStatement + 1);
+    Entry("1010", "1001", 'C', 100, 20240401);
+    Entry("1010", "D-7", 'D', 250, 20240401);
   }
 
   static std::string Run(const std::string& script) {
@@ -172,7 +176,7 @@ TEST_F(Recon, TotalsFollowTheAccountTypeAndTheBookBalanceCountsEveryUnpostedEntr
   for (const ReconRow& r : m.recon.rows) statuses.push_back(r.status);
   EXPECT_EQ(statuses, (std::vector<char>{'O', 'C', 'C', 'O'}));
 
-  Entry("2050", "9", 'C', 12.5, kStatement + 1);
+  Entry("2050", "9", 'C', 12.5, 20240401);
   Model liability;
   ASSERT_EQ(liability.Check("2050"), 0);
   ASSERT_EQ(liability.Load(kStatement), 0);
@@ -186,7 +190,7 @@ TEST_F(Recon, TotalsFollowTheAccountTypeAndTheBookBalanceCountsEveryUnpostedEntr
 
 TEST_F(Recon, ThreeDepositsOfOneReferenceAreOneRowAndADateChangeJudgesEveryRowAgain) {
   for (int i = 0; i < 3; ++i) Entry("1010", "DEP1", 'D', 100 + i, kStatement - 1);
-  Entry("1010", "1001", 'C', 100, kStatement + 1);
+  Entry("1010", "1001", 'C', 100, 20240401);
   Model m;
   ASSERT_EQ(m.Check("1010"), 0);
   ASSERT_EQ(m.Load(kStatement), 0);
@@ -199,7 +203,7 @@ TEST_F(Recon, ThreeDepositsOfOneReferenceAreOneRowAndADateChangeJudgesEveryRowAg
   // A hand-set status is forgotten when the date changes.
   m.recon.SetStatus(&m.recon.rows.back(), 'O');
   EXPECT_EQ(m.recon.state.outDebits, 30300);
-  ASSERT_EQ(ReconDateChange(&m.recon, m.files[0], kStatement + 1), 0);
+  ASSERT_EQ(ReconDateChange(&m.recon, m.files[0], 20240401), 0);
   EXPECT_EQ(m.recon.rows.front().status, 'C');
   EXPECT_EQ(m.recon.rows.back().status, 'C');
   EXPECT_EQ(m.recon.state.outDebits, 0);
@@ -224,7 +228,7 @@ TEST_F(Recon, AListTooLongForItsMemoryKnowsWhatItLeftOut) {
 }
 
 TEST_F(Recon, HundredthsDoNotWrapAboveThe32BitRange) {
-  Entry("1010", "BIG", 'D', 30000000.00, kStatement + 1);
+  Entry("1010", "BIG", 'D', 30000000.00, 20240401);
   Model m;
   ASSERT_EQ(m.Check("1010"), 0);
   ASSERT_EQ(m.Load(kStatement), 0);
@@ -237,16 +241,19 @@ TEST_F(Recon, HundredthsDoNotWrapAboveThe32BitRange) {
 TEST_F(Recon, GoldenReconciliationBalancesOnlyToTheCentAndThenWritesEverything) {
   Golden();
   // 837.49: F10 refused, nothing written.
-  std::string seen = Run(Header("837.49") + Charge("12.50", "6100") + "F10 " + kDiscard);
-  EXPECT_NE(seen.find("Adjusted bal."), std::string::npos);
-  EXPECT_TRUE(Headers().empty()) << seen;
+  {
+    ScreenRecorder refused(Header("837.49") + Charge("12.50", "6100") + "F10 Enter " + kDiscard);
+    SharedStateGet()->command = kCmdBankReconciliation;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    EXPECT_TRUE(refused.SawMessage(1251)) << refused.All();
+  }
+  EXPECT_TRUE(Headers().empty());
   for (const TagCheckRegister& e : Register()) EXPECT_EQ(e.status, 'O');
   EXPECT_DOUBLE_EQ(Acct("1010").balance, 850);
 
   ScreenRecorder keys(Header("837.50") + Charge("12.50", "6100") + "F10 Enter");
   SharedStateGet()->command = kCmdBankReconciliation;
   EXPECT_EQ(TransMenuDispatch(""), 0);
-  EXPECT_TRUE(keys.SawMessage(1251));
   EXPECT_TRUE(keys.SawMessage(1243)) << keys.All();
   EXPECT_TRUE(keys.Saw("  100.00")) << "outstanding credits";
   EXPECT_TRUE(keys.Saw("837.50"));
@@ -280,8 +287,8 @@ TEST_F(Recon, GoldenReconciliationBalancesOnlyToTheCentAndThenWritesEverything) 
 }
 
 TEST_F(Recon, ClearingEntriesByHandUpdatesTheirStatusesAndTheWholeDepositGroup) {
-  for (int i = 0; i < 3; ++i) Entry("1010", "DEP1", 'D', 100, kStatement + 1);
-  Entry("1010", "1001", 'C', 100, kStatement + 1);
+  for (int i = 0; i < 3; ++i) Entry("1010", "DEP1", 'D', 100, 20240401);
+  Entry("1010", "1001", 'C', 100, 20240401);
   // Book 1050: rows 1001 and DEP1 (in key order), both outstanding; F3 clears each.
   Run(Header("1050.00") + "F3 F3 F10 Enter");
   for (const TagCheckRegister& e : Register()) EXPECT_EQ(e.status, 'C') << e.checkNumber;
@@ -290,10 +297,10 @@ TEST_F(Recon, ClearingEntriesByHandUpdatesTheirStatusesAndTheWholeDepositGroup) 
 TEST_F(Recon, AdjustmentsAreRefusedWithoutOneAmountAndPostWithConsecutiveNumbers) {
   Golden();
   // Both zero (67), then both set (65), then a debit 10.00 and a credit 22.50.
-  const std::string twoAdjustments = "F7 Enter Enter F10 Enter Enter \"5\" Enter \"5\" Enter \"6100\" F10 Esc " +
+  const std::string twoAdjustments = "F7 Enter Enter Enter Enter \"6100\" F10 Enter Up Up \"5\" Enter \"5\" Enter F10 Enter Esc " +
                                      std::string("F7 Enter Enter \"10.00\" Enter Enter \"6100\" F10 ") +
                                      Charge("22.50", "6100");
-  ScreenRecorder keys(Header("825.00") + twoAdjustments + "F10 Enter");
+  ScreenRecorder keys(Header("837.50") + twoAdjustments + "F10 Enter");
   SharedStateGet()->command = kCmdBankReconciliation;
   EXPECT_EQ(TransMenuDispatch(""), 0);
   EXPECT_TRUE(keys.SawMessage(67));
@@ -305,7 +312,7 @@ TEST_F(Recon, AdjustmentsAreRefusedWithoutOneAmountAndPostWithConsecutiveNumbers
   EXPECT_EQ(Trim(headers[1].transNumber, 11), "2");
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 4u);
-  const int16_t want[] = {100, 1, 0, 101};
+  const int16_t want[] = {1, 100, 0, 101};  // in key order: D adjustment, then C
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i].lineNumber, want[i]) << i;
   EXPECT_DOUBLE_EQ(Acct("1010").balance, 850 + 10 - 22.5);
 }
