@@ -15,6 +15,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
+#include "ledger/bank_recon_screen.h"
 #include "ledger/check_print.h"
 #include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
@@ -62,6 +63,7 @@ int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
 int DeprRoute(int, const char*) { return DeprScreen(); }
 int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
 int PriceBreakRoute(int, const char*) { return EditPriceBreaks(nullptr); }
+int BankReconRoute(int, const char*) { return BankReconRun(); }
 
 int CashPostRoute(int, const char*) {
   CashPostScreen();
@@ -108,7 +110,7 @@ constexpr Controller kGenRecurChecks{"RecurCheckGenRun", 0, kNoParams, nullptr};
 constexpr Controller kProductByCode{"EditProductByParams", 0, kParams, nullptr};
 constexpr Controller kPriceBreaks{"EditPriceBreaks", 0, kNoParams, &PriceBreakRoute};
 constexpr Controller kTimeBilling{"CtAllocateScreen", 0, kNoParams, nullptr};
-constexpr Controller kBankReconciliation{"BankReconRun", 0, kNoParams, nullptr};
+constexpr Controller kBankReconciliation{"BankReconRun", 0, kNoParams, &BankReconRoute};
 constexpr Controller kPostCash{"CashPostScreen", 0, kNoParams, &CashPostRoute};
 constexpr Controller kDepreciate{"DeprScreen", 0, kNoParams, &DeprRoute};
 

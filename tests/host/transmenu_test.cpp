@@ -30,7 +30,6 @@ TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {
   } cases[] = {
       {"Alt+T Down*6 Enter", "\"Checks...\""},
       {"Alt+T End Enter", "\"Time-Billing Allocation...\""},
-      {"Alt+T Down*12 Enter", "\"Bank Reconciliation...\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -45,6 +44,15 @@ TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {
   EXPECT_EQ(once.exitCode, 0) << once.err;
   EXPECT_EQ(Count(once.out, "not available yet"), 0u) << once.out;
   EXPECT_NE(once.out.find("File   Edit   Setup   Transactions"), std::string::npos) << once.out;
+}
+
+// Bank Reconciliation opens its screen in place of the notice.
+TEST_F(TransMenu, BankReconciliationOpensItsScreen) {
+  const testrun::Result r = Keys("Alt+T Down*12 Enter");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Bank Reconciliation"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Statement date:"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("not available yet"), std::string::npos) << r.out;
 }
 
 TEST_F(TransMenu, InATerminal) {

@@ -69,6 +69,13 @@ class TransDispatch : public users::Company {
   }
 };
 
+// The commands whose screens are built: they run them, not "not available".
+const std::set<int32_t> kBuiltCommands = {
+    kCmdGeneralJournal, kCmdRecurringJournalEntries, kCmdGenerateRecurringJournal, kCmdPrintChecks,
+    kCmdVoidCheck,      kCmdPostCash,                kCmdDepreciateFixedAssets,     kCmdPriceBreaks,
+    kCmdBankReconciliation,
+};
+
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
   const struct {
     int32_t command;
@@ -108,11 +115,8 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
     } else {
       EXPECT_FALSE(g_reached[0].hadParams);
     }
-    // The general journal, the recurring journal and its generation, check printing, the void
-    // check, cash posting, depreciation and price breaks are built: they run their own screens instead.
-    if (e.command != kCmdGeneralJournal && e.command != kCmdPrintChecks && e.command != kCmdVoidCheck &&
-        e.command != kCmdPostCash && e.command != kCmdDepreciateFixedAssets && e.command != kCmdPriceBreaks &&
-        e.command != kCmdRecurringJournalEntries && e.command != kCmdGenerateRecurringJournal) {
+    // Built commands run their own screens instead.
+    if (!kBuiltCommands.count(e.command)) {
       EXPECT_TRUE(screens.Saw(kNotAvailable)) << "no screen yet, and it says so\n" << screens.All();
     }
   }

@@ -47,7 +47,7 @@ class AuditLog {
 
   // Entries of changes written in other ways (kind 0 and 1).
   int16_t RegMasterTableLog(ENTITY_TYPE entity, int operation, const char* keyText);
-  int16_t RegTransactionLog(ENTITY_TYPE entity, int operation, const char* keyText);
+  ZORBASE_API int16_t RegTransactionLog(ENTITY_TYPE entity, int operation, const char* keyText);
 
   // shortName holds kAuditShortNameSize bytes, longName kAuditLongNameSize.
   static void GetEntityStringNames(ENTITY_TYPE entity, char* shortName, char* longName);

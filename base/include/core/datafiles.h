@@ -89,7 +89,7 @@ int CompanyFilesMissing(const char* folder, int* numbers, int capacity);
 // WZORIDX.DB: at most capacity of them into specs, the number of keys into
 // *keyCount and of segments into *segmentCount. Failures are reported and
 // returned; 9 when the file has no definitions.
-int FileKeySpecsRead(const char* fileName, int16_t keyDefHandle, int* keyCount, nx::NxKeySpec* specs,
+ZORBASE_API int FileKeySpecsRead(const char* fileName, int16_t keyDefHandle, int* keyCount, nx::NxKeySpec* specs,
                                  int capacity = kMaxKeySegments, int* segmentCount = nullptr);
 
 // The "0HostDefaults  " preference record, 290 bytes. Read: 1 when read, else
@@ -108,4 +108,4 @@ ZORBASE_API int ItemDetailFileEnsure();
 // Auxiliary work files -1..-6. out must hold 13 bytes for the name and
 // size bytes (kAuxPathSize) for the path; other ids give an empty text.
 char* AuxFileName(int id, char* out);
-char* AuxFilePath(int id, char* out, size_t size = kAuxPathSize);
+ZORBASE_API char* AuxFilePath(int id, char* out, size_t size = kAuxPathSize);

@@ -112,7 +112,7 @@ class AutoLookupActive : public AutoFilterLookup {
 
 class AutoLookupBankAcct : public AutoFilterLookup {
  public:
-  explicit AutoLookupBankAcct(int16_t handle = 0);
+  ZORBASE_API explicit AutoLookupBankAcct(int16_t handle = 0);
   AutoLookupBankAcct(const AutoLookupBankAcct& other);
   AutoLookupBankAcct& operator=(const AutoLookupBankAcct& other);
   ~AutoLookupBankAcct() override;

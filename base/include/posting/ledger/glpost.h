@@ -57,7 +57,7 @@ int PostGLSummaryLine(int32_t merge, int16_t handle, int32_t* nextDebit, int32_t
 // -11, difference account outside "SU" -12; then all accounts, the register
 // entries and the header land in one record-manager transaction (the
 // caller's, when one is open).
-int PostGLToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, double* debitTotal,
+ZORBASE_API int PostGLToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, double* debitTotal,
                                  double* creditTotal, const PeriodInfo* period, TagGLHeader* header,
                                  PostResult* result, int32_t lockHeader);
 // Posts one saved GL transaction whole, with its reversing entry when it

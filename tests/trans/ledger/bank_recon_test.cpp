@@ -1,0 +1,396 @@
+// The bank reconciliation through command 392, headless, and its list, work
+// files and update on their own: loading and judging entries, the totals,
+// adjustments and their "AJ" entries, keeping an unfinished reconciliation,
+// a failed update and a second station.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "company.h"
+#include "core/auditlog.h"
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "gnrlfile.h"
+#include "ledger/bank_recon.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/sysquery.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "peer.h"
+#include "records/account_record.h"
+#include "records/audit_record.h"
+#include "records/bankrec_record.h"
+#include "records/checkreg_record.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
+#include "records/passwordspref_record.h"
+#include "records/periodspref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
+#include "screens.h"
+#include "transmenu.h"
+#include "zormenu.h"
+
+namespace bankrectest {
+
+std::string Trim(const char* field, size_t width) {
+  char out[64] = {};
+  PkTextFromField(out, field, int(width));
+  return out;
+}
+
+constexpr int32_t kStatement = 20240331;
+
+// Bank 1010 (asset) and 2050 (a liability bank line), the charge account
+// 6100, with a statement date of 03/31/24 in the current period.
+class Recon : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kCheckRegFile, kAuditFile,
+            kCustomerFile, kVendorFile, kUserFile});
+    if (HasFatalFailure()) return;
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = 'N';
+    PkTextPadCopy(iface.accounts[kIfaceCash], "1010", 10);
+    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    PasswordsPref passwords{};
+    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    SystemOptions({{kSysOptCheckRegisterOnLine, 'Y'}});
+    Security(true);
+    struct {
+      const char* number;
+      uint8_t type;
+      char bank;
+      double balance;
+    } chart[] = {{"1010", kAcctTypeAsset, 'Y', 850}, {"2050", kAcctTypeLiability, 'Y', 0},
+                 {"6100", kAcctTypeExpense, 'N', 0}};
+    for (auto& c : chart) {
+      TagAccount a = build::Account(c.number, "", '1', c.type, 'D');
+      std::snprintf(a.description, sizeof a.description, "Account %s", c.number);
+      a.bankFlag = c.bank;
+      a.balance = c.balance;
+      Insert(kAcctFile, a);
+    }
+    PkProgramDateSet(kStatement);
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    SharedStateGet()->listCapacity = 0;
+    PkMemoryFreeSet(1e9);
+  }
+  void TearDown() override {
+    NxFaultClear();
+    PkMemoryFreeSet(-1);
+    PkProgramDateSet(0);
+    CompanyFolder::TearDown();
+  }
+
+  static void Entry(const char* bank, const char* number, char type, double amount, int32_t date, char posted = 'N',
+                    char status = 'O') {
+    TagCheckRegister e{};
+    PkTextPadCopy(e.bankAccount, bank, 10);
+    PkTextCopy(e.checkNumber, sizeof e.checkNumber, number);
+    std::snprintf(e.payee, sizeof e.payee, "Payee %s", number);
+    e.status = status;
+    e.typeLetter = type;
+    e.date = date;
+    e.amount = amount;
+    e.postedFlag = posted;
+    Insert(kCheckRegFile, e);
+  }
+  // The golden account: a check of 100.00 and a deposit of 250.00 after the
+  // statement date, both unposted, on a balance of 850.00.
+  static void Golden() {
+    Entry("1010", "1001", 'C', 100, 20240401);
+    Entry("1010", "D-7", 'D', 250, 20240401);
+  }
+
+  static std::string Run(const std::string& script) {
+    ScreenRecorder keys(script);
+    SharedStateGet()->command = kCmdBankReconciliation;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    return keys.All();
+  }
+
+  std::vector<TagGLHeader> Headers() { return All<TagGLHeader>(kGLHeaderFile); }
+  std::vector<TagLedgerDetail> Lines() { return All<TagLedgerDetail>(kGLLineFile); }
+  std::vector<TagCheckRegister> Register() { return All<TagCheckRegister>(kCheckRegFile, kCheckRegKeyTranKey); }
+  std::vector<AuditEntry> Audit() { return All<AuditEntry>(kAuditFile); }
+  TagAccount Acct(const char* number) {
+    char key[11] = {};
+    PkTextPadCopy(key, number, 10);
+    return ReadBack<TagAccount>(kAcctFile, key, sizeof key);
+  }
+
+  // The header accepted with the statement balance: the cursor is in the list.
+  static std::string Header(const char* balance) { return std::string("Enter Enter \"") + balance + "\" Enter "; }
+  // F7 on the list: a credit (money out) of the amount to the account.
+  static std::string Charge(const char* amount, const char* account) {
+    return std::string("F7 Enter Enter Enter \"") + amount + "\" Enter \"" + account + "\" F10 ";
+  }
+  // Leaving the list without keeping it, or keeping it.
+  static constexpr const char* kDiscard = "Esc Right Enter";
+  static constexpr const char* kKeep = "Esc Enter";
+};
+
+// ---- The list on its own ------------------------------------------------------------
+
+// A model over the open register: the account checked and the list sized.
+struct Model {
+  company::OpenedFiles files{kCheckRegFile, kAcctFile};
+  Reconciliation recon;
+  int Check(const char* account) {
+    return ReconAccountCheck(files[1], files[0], account, &recon, nullptr);
+  }
+  int Load(int32_t date, ReconWorkFiles* work = nullptr) {
+    recon.state.date = date;
+    if (recon.Reserve() != 0) return -1;
+    return ReconLoad(&recon, files[0], work);
+  }
+};
+
+TEST_F(Recon, TotalsFollowTheAccountTypeAndTheBookBalanceCountsEveryUnpostedEntry) {
+  Golden();
+  // Posted entries are in the balance already; 'n' sorts after 'Y' on the key.
+  Entry("1010", "1002", 'C', 40, kStatement, 'Y');
+  Entry("1010", "1003", 'M', 30, kStatement, 'n');
+  Model m;
+  ASSERT_EQ(m.Check("1010"), 0);
+  EXPECT_EQ(m.recon.state.book, 85000 - 10000 + 25000 - 3000);
+  ASSERT_EQ(m.Load(kStatement), 0);
+  EXPECT_EQ(m.recon.state.outCredits, 10000);
+  EXPECT_EQ(m.recon.state.outDebits, 25000);
+  // On the statement date cleared, a day later outstanding.
+  std::vector<char> statuses;
+  for (const ReconRow& r : m.recon.rows) statuses.push_back(r.status);
+  EXPECT_EQ(statuses, (std::vector<char>{'O', 'C', 'C', 'O'}));
+
+  Entry("2050", "9", 'C', 12.5, 20240401);
+  Model liability;
+  ASSERT_EQ(liability.Check("2050"), 0);
+  ASSERT_EQ(liability.Load(kStatement), 0);
+  EXPECT_EQ(liability.recon.state.outCredits, -1250) << "negated for a liability";
+
+  // Refusals of the account check.
+  EXPECT_EQ(m.Check(""), 27);
+  EXPECT_EQ(m.Check("9999"), 69);
+  EXPECT_EQ(m.Check("6100"), 571);
+}
+
+TEST_F(Recon, ThreeDepositsOfOneReferenceAreOneRowAndADateChangeJudgesEveryRowAgain) {
+  for (int i = 0; i < 3; ++i) Entry("1010", "DEP1", 'D', 100 + i, kStatement - 1);
+  Entry("1010", "1001", 'C', 100, 20240401);
+  Model m;
+  ASSERT_EQ(m.Check("1010"), 0);
+  ASSERT_EQ(m.Load(kStatement), 0);
+  ASSERT_EQ(m.recon.rows.size(), 2u);
+  const ReconRow& group = m.recon.rows.back();
+  EXPECT_TRUE(group.multiDeposit);
+  EXPECT_EQ(group.amount, 30300);
+  EXPECT_EQ(group.status, 'C');
+
+  // A hand-set status is forgotten when the date changes.
+  m.recon.SetStatus(&m.recon.rows.back(), 'O');
+  EXPECT_EQ(m.recon.state.outDebits, 30300);
+  ASSERT_EQ(ReconDateChange(&m.recon, m.files[0], 20240401), 0);
+  EXPECT_EQ(m.recon.rows.front().status, 'C');
+  EXPECT_EQ(m.recon.rows.back().status, 'C');
+  EXPECT_EQ(m.recon.state.outDebits, 0);
+  EXPECT_EQ(m.recon.state.outCredits, 0);
+}
+
+TEST_F(Recon, AListTooLongForItsMemoryKnowsWhatItLeftOut) {
+  for (int i = 0; i < 5; ++i) Entry("1010", std::to_string(1000 + i).c_str(), 'C', 1, kStatement);
+  // Room for three entries above the default reserve.
+  PkMemoryFreeSet(kReconDefaultReserve + 3 * kReconEntryBytes + 1);
+  Model m;
+  ASSERT_EQ(m.Check("1010"), 0);
+  ASSERT_EQ(m.Load(kStatement), 0);
+  EXPECT_EQ(m.recon.rows.size(), 3u);
+  EXPECT_TRUE(m.recon.LeftOut());
+  // The reserve of the shared state replaces the default; no room at all fails.
+  SharedStateGet()->listCapacity = 50000;
+  EXPECT_NE(m.recon.Reserve(), 0);
+  PkMemoryFreeSet(1e9);
+  ASSERT_EQ(m.recon.Reserve(), 0);
+  EXPECT_EQ(m.recon.Capacity(), int(kReconMemoryLimit / kReconEntryBytes));
+}
+
+TEST_F(Recon, HundredthsDoNotWrapAboveThe32BitRange) {
+  Entry("1010", "BIG", 'D', 30000000.00, 20240401);
+  Model m;
+  ASSERT_EQ(m.Check("1010"), 0);
+  ASSERT_EQ(m.Load(kStatement), 0);
+  EXPECT_EQ(m.recon.state.outDebits, Cents(3000000000));
+  EXPECT_EQ(m.recon.state.Adjusted(), Cents(85000));
+}
+
+// ---- Through command 392 ---------------------------------------------------------------
+
+TEST_F(Recon, GoldenReconciliationBalancesOnlyToTheCentAndThenWritesEverything) {
+  Golden();
+  // 837.49: F10 refused, nothing written.
+  {
+    ScreenRecorder refused(Header("837.49") + Charge("12.50", "6100") + "F10 Enter " + kDiscard);
+    SharedStateGet()->command = kCmdBankReconciliation;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    EXPECT_TRUE(refused.SawMessage(1251)) << refused.All();
+  }
+  EXPECT_TRUE(Headers().empty());
+  for (const TagCheckRegister& e : Register()) EXPECT_EQ(e.status, 'O');
+  EXPECT_DOUBLE_EQ(Acct("1010").balance, 850);
+
+  ScreenRecorder keys(Header("837.50") + Charge("12.50", "6100") + "F10 Enter");
+  SharedStateGet()->command = kCmdBankReconciliation;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  EXPECT_TRUE(keys.SawMessage(1243)) << keys.All();
+  EXPECT_TRUE(keys.Saw("  100.00")) << "outstanding credits";
+  EXPECT_TRUE(keys.Saw("837.50"));
+
+  const auto headers = Headers();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(Trim(headers[0].journalCode, 7), "AJ");
+  EXPECT_EQ(headers[0].postedFlag, 'Y');
+  EXPECT_EQ(headers[0].transDate, kStatement);
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].lineNumber, 0);
+  EXPECT_EQ(Trim(lines[0].account, 11), "6100");
+  EXPECT_EQ(lines[0].side, 'D');
+  EXPECT_EQ(lines[1].lineNumber, 101);
+  EXPECT_EQ(Trim(lines[1].account, 11), "1010");
+  EXPECT_EQ(lines[1].side, 'C');
+  EXPECT_DOUBLE_EQ(lines[1].amount, 12.5);
+  const auto reg = Register();
+  ASSERT_EQ(reg.size(), 3u);
+  EXPECT_EQ(reg[0].status, 'O');
+  EXPECT_EQ(reg[1].status, 'O');
+  EXPECT_EQ(reg[2].status, 'C') << "the adjustment's entry starts cleared";
+  EXPECT_DOUBLE_EQ(reg[2].amount, 12.5);
+  EXPECT_DOUBLE_EQ(Acct("1010").balance, 837.5);
+  EXPECT_DOUBLE_EQ(Acct("6100").balance, 12.5);
+  bool audited = false;
+  for (const AuditEntry& a : Audit())
+    audited |= a.entity == kEntityBankRecon && Trim(a.keyText, sizeof a.keyText) == "RECON-03-31-2024";
+  EXPECT_TRUE(audited);
+}
+
+TEST_F(Recon, ClearingEntriesByHandUpdatesTheirStatusesAndTheWholeDepositGroup) {
+  for (int i = 0; i < 3; ++i) Entry("1010", "DEP1", 'D', 100, 20240401);
+  Entry("1010", "1001", 'C', 100, 20240401);
+  // Book 1050: rows 1001 and DEP1 (in key order), both outstanding; F3 clears each.
+  Run(Header("1050.00") + "F3 F3 F10 Enter");
+  for (const TagCheckRegister& e : Register()) EXPECT_EQ(e.status, 'C') << e.checkNumber;
+}
+
+TEST_F(Recon, AdjustmentsAreRefusedWithoutOneAmountAndPostWithConsecutiveNumbers) {
+  Golden();
+  // Both zero (67), then both set (65), then a debit 10.00 and a credit 22.50.
+  const std::string twoAdjustments = "F7 Enter Enter Enter Enter \"6100\" F10 Enter Up Up \"5\" Enter \"5\" Enter F10 Enter Esc " +
+                                     std::string("F7 Enter Enter \"10.00\" Enter Enter \"6100\" F10 ") +
+                                     Charge("22.50", "6100");
+  ScreenRecorder keys(Header("837.50") + twoAdjustments + "F10 Enter");
+  SharedStateGet()->command = kCmdBankReconciliation;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  EXPECT_TRUE(keys.SawMessage(67));
+  EXPECT_TRUE(keys.SawMessage(65));
+  EXPECT_TRUE(keys.Saw("Adjust C1001")) << "F7 on a check row proposes its kind and number";
+  const auto headers = Headers();
+  ASSERT_EQ(headers.size(), 2u) << keys.All();
+  EXPECT_EQ(Trim(headers[0].transNumber, 11), "1");
+  EXPECT_EQ(Trim(headers[1].transNumber, 11), "2");
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  const int16_t want[] = {1, 100, 0, 101};  // in key order: D adjustment, then C
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i].lineNumber, want[i]) << i;
+  EXPECT_DOUBLE_EQ(Acct("1010").balance, 850 + 10 - 22.5);
+}
+
+TEST_F(Recon, DeletingTheOnlyAdjustmentOfAnEmptyAccountStartsANewReconciliation) {
+  // Nothing on the account: Yes goes to an adjustment; Shift+F6 takes it out.
+  // The header then takes a statement again and asks once more.
+  ScreenRecorder keys(Header("0") + "Enter " + "Enter Enter Enter \"5\" Enter \"6100\" F10 Shift+F6 " +
+                      Header("0") + "Right Enter Esc");
+  SharedStateGet()->command = kCmdBankReconciliation;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  EXPECT_GE(keys.Count("The account has no entries to reconcile."), 2) << keys.All();
+  EXPECT_TRUE(Headers().empty());
+}
+
+TEST_F(Recon, AKeptReconciliationComesBackWhenTheAccountIsLoadedAgain) {
+  // An entry dated before the statement, set outstanding by hand, and two
+  // adjustments: kept in the work files created at the first start.
+  Entry("1010", "1001", 'C', 100, kStatement - 5);
+  char path[kAuxPathSize];
+  EXPECT_NE(NxExists(AuxFilePath(-4, path, sizeof path)), 0);
+  Run(Header("0") + "F3 " + Charge("1.00", "6100") + Charge("2.00", "6100") + kKeep);
+  EXPECT_EQ(NxExists(AuxFilePath(-4, path, sizeof path)), 0);
+  EXPECT_EQ(NxExists(AuxFilePath(-3, path, sizeof path)), 0);
+  {
+    ReconWorkFiles work;
+    ASSERT_EQ(work.Open(), 0);
+    ASSERT_TRUE(work.HasSavedRows("1010      "));
+    ReconStatusRec rec{};
+    char number[9] = {};
+    PkTextCopy(number, sizeof number, "1001");
+    ASSERT_EQ(work.SavedStatus("1010      ", number, 'C', &rec), 0);
+    EXPECT_EQ(rec.status, 'O');
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, "1010      ", 11);
+    ReconAdjustRec a{};
+    ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, work.AdjustHandle(), key, &a, sizeof a), 0);
+    EXPECT_EQ(a.sequence, 1);
+    EXPECT_EQ(a.amount, 100);
+    ASSERT_EQ(NxRead(nx::kOpGetNext, work.AdjustHandle(), key, &a, sizeof a), 0);
+    EXPECT_EQ(a.sequence, 2);
+    EXPECT_EQ(a.amount, 200);
+  }
+  // Loaded again: the kept 'O' wins over the date, the adjustments return,
+  // and the work files forget the account.
+  Model m;
+  ReconWorkFiles work;
+  ASSERT_EQ(work.Open(), 0);
+  ASSERT_EQ(m.Check("1010"), 0);
+  ASSERT_EQ(m.Load(kStatement, &work), 0);
+  ASSERT_EQ(m.recon.rows.size(), 3u);
+  EXPECT_EQ(m.recon.rows.front().status, 'O');
+  EXPECT_EQ(m.recon.state.creditAdjustments, 300);
+  EXPECT_FALSE(work.HasSavedRows(m.recon.state.account));
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, m.recon.state.account, 11);
+  ReconAdjustRec a{};
+  EXPECT_NE(NxRead(nx::kOpGetGreaterOrEqual, work.AdjustHandle(), key, &a, sizeof a), 0);
+}
+
+TEST_F(Recon, AFailedSecondAdjustmentLeavesEveryFileAsItWasAndTheListOnScreen) {
+  Golden();
+  const double before = Acct("1010").balance;
+  const size_t registered = Register().size();
+  // The second header insert fails.
+  NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 3, 80);
+  ScreenRecorder keys(Header("1000.00") + Charge("1.00", "6100") +
+                      "F7 Enter Enter \"1.00\" Enter Enter \"6100\" F10 F10 Esc Esc Esc Esc");
+  SharedStateGet()->command = kCmdBankReconciliation;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  NxFaultClear();
+  EXPECT_FALSE(keys.SawMessage(1243));
+  EXPECT_TRUE(Headers().empty()) << keys.All();
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Register().size(), registered);
+  EXPECT_DOUBLE_EQ(Acct("1010").balance, before);
+  for (const AuditEntry& a : Audit()) EXPECT_NE(a.entity, kEntityBankRecon);
+  EXPECT_TRUE(keys.SawMessage(1245)) << "the screen stayed on its list";
+}
+
+}  // namespace bankrectest
