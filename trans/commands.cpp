@@ -15,6 +15,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
+#include "ledger/cash_screen.h"
 #include "ledger/check_print.h"
 #include "ledger/gltran_screen.h"
 #include "maint/cash/cash_post_screen.h"
@@ -54,6 +55,7 @@ constexpr bool kParams = true;
 constexpr bool kNoParams = false;
 
 int GLTranRun(int, const char*) { return GLTranEntry(); }
+int CashTranRoute(int kind, const char* params) { return CashTranRun(kind, params); }
 int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
 int DeprRoute(int, const char*) { return DeprScreen(); }
 int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
@@ -73,8 +75,8 @@ constexpr Controller kReceivables{"RecPayTranRun", 1, kParams, nullptr};
 constexpr Controller kPayables{"RecPayTranRun", 0, kParams, nullptr};
 constexpr Controller kAssembly{"AssemblyTranEntry", 0, kNoParams, nullptr};
 constexpr Controller kInventory{"InvTranRun", 0, kParams, nullptr};
-constexpr Controller kDeposits{"CashTranRun", 'R', kParams, nullptr};
-constexpr Controller kChecks{"CashTranRun", 'P', kParams, nullptr};
+constexpr Controller kDeposits{"CashTranRun", 'R', kParams, &CashTranRoute};
+constexpr Controller kChecks{"CashTranRun", 'P', kParams, &CashTranRoute};
 constexpr Controller kCashAdjustments{"CashAdjRun", 0, kParams, nullptr};
 constexpr Controller kPrintChecks{"CheckPrintScreen", 0, kNoParams, &PrintChecksRoute};
 constexpr Controller kVoidCheck{"VoidCheckRun", 0, kNoParams, &VoidCheckRoute};
