@@ -108,9 +108,10 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
     } else {
       EXPECT_FALSE(g_reached[0].hadParams);
     }
-    // The general journal, check printing, the void check, cash posting, depreciation and price
-    // breaks are built: they run their own screens instead.
-    if (e.command != kCmdGeneralJournal && e.command != kCmdPrintChecks && e.command != kCmdVoidCheck &&
+    // The general journal, checks and deposits, check printing, the void check, cash posting,
+    // depreciation and price breaks are built: they run their own screens instead.
+    if (e.command != kCmdGeneralJournal && e.command != kCmdChecks && e.command != kCmdDeposits &&
+        e.command != kCmdPrintChecks && e.command != kCmdVoidCheck &&
         e.command != kCmdPostCash && e.command != kCmdDepreciateFixedAssets && e.command != kCmdPriceBreaks) {
       EXPECT_TRUE(screens.Saw(kNotAvailable)) << "no screen yet, and it says so\n" << screens.All();
     }
@@ -130,8 +131,8 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
 
 TEST_F(TransDispatch, TheNoticeNamesTheMenuText) {
   Screens screens{kPkKeyEnter};
-  EXPECT_EQ(Run(kCmdChecks, "cdno='1234'"), 0);
-  EXPECT_TRUE(screens.Saw("\"Checks...\"")) << screens.All();
+  EXPECT_EQ(Run(kCmdCashAdjustments, "cdno='1234'"), 0);
+  EXPECT_TRUE(screens.Saw("\"Cash Adjustments...\"")) << screens.All();
 }
 
 TEST_F(TransDispatch, RegisteringTwiceRegistersOnce) {
