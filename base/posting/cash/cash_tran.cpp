@@ -57,7 +57,10 @@ int CashTranPostingsWrite(int16_t headerHandle, TagCashHeader* header) {
   reg.SetOnLine();
   if (!reg.UpdateFromCashTran(*header)) return kMsgCashRegisterFailed;
   CBaseGL gl;
-  if (!gl.UpdateFromCashTran(*header)) return kMsgCashLedgerFailed;
+  if (!gl.UpdateFromCashTran(*header)) {
+    gl.DisplayError(*header);
+    return kMsgCashLedgerFailed;
+  }
   return ReadBack(headerHandle, header) == 0 ? 0 : kMsgCashLedgerFailed;
 }
 
@@ -82,7 +85,10 @@ int CashTranPostingsRemove(int16_t headerHandle, TagCashHeader* header) {
     }
   }
   CBaseGL gl;
-  if (!gl.DeleteTran(*header)) return kMsgCashLedgerFailed;
+  if (!gl.DeleteTran(*header)) {
+    gl.DisplayError(*header);
+    return kMsgCashLedgerFailed;
+  }
   return ReadBack(headerHandle, header) == 0 ? 0 : kMsgCashLedgerFailed;
 }
 

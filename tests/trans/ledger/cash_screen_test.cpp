@@ -135,17 +135,15 @@ TEST_F(CashScreen, LeavingTheHeaderReservesTheNumberAndWritesTheCheckWithItsLine
   EXPECT_DOUBLE_EQ(lines[0].discount, 2);
 }
 
-// Not passing yet: F10 after the applied row leaves no register entry or GL
-// transaction (the save is taken back or not reached).
-TEST_F(CashScreen, DISABLED_F10SavesTheCheckWithItsRegisterEntryAndLedger) {
+TEST_F(CashScreen, F10SavesTheCheckWithItsRegisterEntryAndLedger) {
   Option(kSysOptUserSecurity, 'Y');
-  Invoice(kOIFilePayables, "V1", "INV1", 100, 2);
-  ScreenRecorder keys(NewCheck("V1", "98") + "F7 F10 Esc");
+  Invoice(kOIFilePayables, "V2", "INV1", 100, 2);
+  ScreenRecorder keys(NewCheck("V2", "98") + "F7 F10 Esc");
   Run(kCmdChecks);
   const std::vector<TagCashHeader> headers = Headers();
   ASSERT_EQ(headers.size(), 1u) << keys.All();
   const TagCashHeader& h = headers[0];
-  EXPECT_DOUBLE_EQ(h.discount, 2);
+  EXPECT_DOUBLE_EQ(h.discount, 2) << keys.All();
   ASSERT_NE(h.regTranKey, 0) << "the register entry's key is on the header";
   ASSERT_NE(h.glTranKey, 0) << "the GL transaction's key is on the header";
   bool reg = false;
