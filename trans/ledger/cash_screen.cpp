@@ -73,6 +73,17 @@ void PutCode(char* out, size_t size, const std::string& text) {
   PkTextPadCopy(out, text.c_str(), static_cast<int>(size - 1));
 }
 
+// A check number of digits stands right-aligned in its 8 places, as the
+// register and the printed check sort and show it; any other stays as typed.
+std::string CheckNumberForm(const std::string& text) {
+  for (char c : text)
+    if (c != ' ' && (c < '0' || c > '9')) return text;
+  char aligned[9] = {};
+  PkTextPadCopy(aligned, text.c_str(), 8);
+  PkTextRightJustify(aligned, 8);
+  return aligned;
+}
+
 bool Backwards(int32_t key) { return key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome; }
 
 std::string UserName() {
@@ -348,17 +359,9 @@ int32_t CheckNumberCheck(TagForm* form) {
     MsgShow(kMsgNumberRequired, kMsgOwnHelp);
     return kPkStay;
   }
-  bool digits = true;
-  for (char c : text)
-    if (c != ' ' && (c < '0' || c > '9')) digits = false;
-  if (digits) {
-    char aligned[9] = {};
-    PkTextPadCopy(aligned, text.c_str(), 8);
-    PkTextRightJustify(aligned, 8);
-    text = aligned;
-    PkFieldSet(s->header, kCashFieldCheckNumber, text.c_str());
-    PkFieldRedisplay(s->header, kCashFieldCheckNumber);
-  }
+  text = CheckNumberForm(text);
+  PkFieldSet(s->header, kCashFieldCheckNumber, text.c_str());
+  PkFieldRedisplay(s->header, kCashFieldCheckNumber);
   Put(s->state.checkNumber, sizeof s->state.checkNumber, text);
   return kPkGoOn;
 }
@@ -584,7 +587,9 @@ void CashTranScreen::HeaderFromScreen() {
   h.periodDate = CashTranPeriodDate(h.transDate);
   h.checkMode = Deposit() ? kCashModeDeposit : state.checkMode;
   PutCode(h.bankAccount, sizeof h.bankAccount, PkFieldText(header, kCashFieldAccount));
-  Put(h.checkNumber, sizeof h.checkNumber, PkFieldText(header, kCashFieldCheckNumber));
+  // Shown without its leading blanks: stored as the check number field stores it.
+  const std::string check = PkFieldText(header, kCashFieldCheckNumber);
+  Put(h.checkNumber, sizeof h.checkNumber, PkTextIsBlank(check.c_str()) ? std::string() : CheckNumberForm(check));
   h.payeeType = PayeeOfChoice(this, PkChoiceGet(header, kCashFieldPayeeType));
   if (h.payeeType == kCashPayeeGL && PkTextIsBlank(PkFieldText(header, kCashFieldPayee).c_str()))
     std::memset(h.custVendCode, 0, sizeof h.custVendCode);

@@ -66,9 +66,48 @@ class CashScreen : public CashPost {
     pref.options[option] = value;
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &pref, sizeof pref), 0);
   }
-  static void Run(int32_t command) {
+  static void Run(int32_t command, const std::string& number = "") {
     SharedStateGet()->command = command;
-    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::string params = number.empty() ? "" : "cdno='" + number + "'";
+    EXPECT_EQ(TransMenuDispatch(params.c_str()), 0);
+  }
+  // A ledger-source transaction of one 40.00 line to 6000, on file unsaved.
+  TagCashHeader Distributed(const std::string& number, char kind, char mode) {
+    TagCashHeader h = Cash(number.c_str(), mode, kCashPayeeGL, kCashSourceGL, "", 40, 0);
+    h.kind = kind;
+    Put(h, {CashLine(h, 0, "6000", 40)});
+    return h;
+  }
+  std::vector<TagCashDetail> LinesOf(const TagCashHeader& h) {
+    std::vector<TagCashDetail> out;
+    for (const TagCashDetail& l : Lines())
+      if (std::memcmp(l.transNumber, h.transNumber, sizeof h.transNumber) == 0) out.push_back(l);
+    return out;
+  }
+  const TagCheckRegister* RegisterEntry(int32_t key) {
+    register_ = All<TagCheckRegister>(kCheckRegFile);
+    for (const TagCheckRegister& r : register_)
+      if (r.tranKey == key) return &r;
+    return nullptr;
+  }
+  // A GL transaction of the key that is not marked deleted.
+  bool GLTransaction(int32_t key) {
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+      if (g.tranKey == key) return g.deletedFlag != 'Y';
+    return false;
+  }
+  std::vector<TagCheckRegister> register_;
+  template <class T>
+  std::string Bytes(int file) {
+    const std::vector<T> all = All<T>(file);
+    return std::string(reinterpret_cast<const char*>(all.data()), all.size() * sizeof(T));
+  }
+  // What a save or deletion touches, as bytes.
+  std::vector<std::string> Snapshot() {
+    return {Bytes<TagCashHeader>(kCashHeaderFile), Bytes<TagCashDetail>(kCashLineFile),
+            Bytes<TagCheckRegister>(kCheckRegFile), Bytes<AuditEntry>(kAuditFile),
+            Bytes<TagGLHeader>(kGLHeaderFile),      Bytes<TagLedgerDetail>(kGLLineFile),
+            Bytes<TagOpenInvoice>(kOIFilePayables)};
   }
   // An invoice of the party with the discount it offers through March.
   void Invoice(int file, const char* code, const char* invoice, double amount, double discount) {
@@ -155,6 +194,94 @@ TEST_F(CashScreen, F10SavesTheCheckWithItsRegisterEntryAndLedger) {
   const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
   ASSERT_FALSE(audit.empty());
   EXPECT_EQ(audit.back().entity, 23);
+}
+
+// F6 on a saved transaction: the header stays marked "DELETED", its lines
+// and GL transaction go, and its register entry goes, or stays as a void
+// check where a check may have left the building.
+TEST_F(CashScreen, F6DeletesTheTransactionWithItsLinesAndRegisterEntryByKind) {
+  const struct {
+    const char* name;
+    char kind, mode;
+    bool registerKept;
+  } cases[] = {
+      {"an unprinted computer check", kCashKindCheck, kCashModeComputer, false},
+      {"a manual check", kCashKindCheck, kCashModeManual, true},
+      {"a deposit", kCashKindDeposit, kCashModeDeposit, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string number = std::to_string(++n);
+    const int32_t command = c.kind == kCashKindDeposit ? kCmdDeposits : kCmdChecks;
+    Distributed(number, c.kind, c.mode);
+    {
+      ScreenRecorder keys("F10 Esc");
+      Run(command, number);
+    }
+    const TagCashHeader saved = HeaderOf(number.c_str());
+    ASSERT_NE(saved.regTranKey, 0);
+    ASSERT_NE(saved.glTranKey, 0);
+    ASSERT_TRUE(GLTransaction(saved.glTranKey));
+    ScreenRecorder keys("F6 Left Enter Esc");
+    Run(command, number);
+    const TagCashHeader gone = HeaderOf(number.c_str());
+    EXPECT_TRUE(keys.SawMessage(1229)) << keys.All();
+    EXPECT_EQ(Trim(gone.reference), "DELETED") << keys.All();
+    EXPECT_EQ(gone.deleted, 'Y');
+    EXPECT_EQ(gone.glTranKey, 0);
+    EXPECT_FALSE(GLTransaction(saved.glTranKey));
+    EXPECT_TRUE(LinesOf(gone).empty());
+    const TagCheckRegister* entry = RegisterEntry(saved.regTranKey);
+    EXPECT_EQ(entry != nullptr, c.registerKept);
+    EXPECT_EQ(gone.regTranKey != 0, c.registerKept);
+    if (entry) {
+      EXPECT_EQ(entry->typeLetter, kCheckRegTypeVoid);
+    }
+    const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
+    ASSERT_FALSE(audit.empty());
+    EXPECT_EQ(audit.back().changeType, 4);
+    EXPECT_EQ(audit.back().entity, c.kind == kCashKindDeposit ? 21 : 23);
+  }
+}
+
+// A check paying three invoices, saved; then a save whose GL write fails and
+// a deletion whose third line fails: each leaves every file as it was. The
+// deletion then done gives the invoices back as they were.
+TEST_F(CashScreen, AFailedSaveOrDeletionLeavesEverythingAsItWas) {
+  for (const char* invoice : {"INV1", "INV2", "INV3"}) Invoice(kOIFilePayables, "V2", invoice, 100, 0);
+  const std::string items = Bytes<TagOpenInvoice>(kOIFilePayables);
+  {
+    ScreenRecorder keys(NewCheck("V2", "300") + "F7 Down F7 Down F7 F10 Esc");
+    Run(kCmdChecks);
+    ASSERT_EQ(Lines().size(), 3u) << keys.All();
+    ASSERT_NE(Headers()[0].glTranKey, 0) << keys.All();
+  }
+  const std::string number = Trim(Headers()[0].transNumber);
+  const std::vector<std::string> before = Snapshot();
+  const struct {
+    const char* name;
+    const char* file;
+    std::string keys;
+  } cases[] = {
+      {"the save's GL write", "ZORGLTH.DB", "F10"},
+      {"the deletion's third line", "ZORCHTD.DB", "F6 Left Enter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NxFaultSet(c.file, nx::kFaultWrite, c.file[5] == 'C' ? 3 : 1, nx::kDiskFull);
+    ScreenRecorder keys(c.keys);
+    Run(kCmdChecks, number);
+    NxFaultClear();
+    EXPECT_TRUE(keys.SawMessage(6801)) << keys.All();
+    const std::vector<std::string> after = Snapshot();
+    const char* names[] = {"headers", "lines", "register", "audit", "GL headers", "GL lines", "open items"};
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << names[i];
+  }
+  ScreenRecorder keys("F6 Left Enter Esc");
+  Run(kCmdChecks, number);
+  EXPECT_TRUE(Lines().empty()) << keys.All();
+  EXPECT_EQ(Bytes<TagOpenInvoice>(kOIFilePayables), items);
 }
 
 }  // namespace cashscreentest
