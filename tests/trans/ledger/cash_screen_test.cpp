@@ -284,4 +284,124 @@ TEST_F(CashScreen, AFailedSaveOrDeletionLeavesEverythingAsItWas) {
   EXPECT_EQ(Bytes<TagOpenInvoice>(kOIFilePayables), items);
 }
 
+// The number field opens only an unposted, undeleted transaction of the
+// screen's own kind; what it refuses leaves the field blank for the next.
+TEST_F(CashScreen, TheNumberFieldRefusesOtherKindsDeletedAndUnknownNumbers) {
+  TagCashHeader deposit = Cash("5", kCashModeDeposit, kCashPayeeGL, kCashSourceGL, "", 10, 0);
+  deposit.kind = kCashKindDeposit;
+  Put(deposit, {});
+  TagCashHeader deleted = Cash("6", kCashModeManual, kCashPayeeGL, kCashSourceGL, "", 10, 0);
+  CashMarkDeleted(&deleted);
+  Put(deleted, {});
+  const struct {
+    const char* number;
+    int message;
+  } cases[] = {{"5", 313}, {"6", 255}, {"7", 6803}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    ScreenRecorder keys(std::string("\"") + c.number + "\" Enter Esc");
+    Run(kCmdChecks);
+    EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+  }
+  EXPECT_EQ(Headers().size(), 2u);
+}
+
+// A vendor kept on the cash method is paid by distribution: source 'G' and
+// the ledger lines' columns.
+TEST_F(CashScreen, AVendorOnTheCashMethodIsPaidThroughLedgerLines) {
+  Insert(kVendorFile, build::PartyRecord({.code = "V3", .controlAccount = "2010", .balanceMethod = kBalanceCash}));
+  ScreenRecorder keys(NewCheck("V3", "50") + "Esc");
+  Run(kCmdChecks);
+  ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  EXPECT_EQ(Headers()[0].source, kCashSourceGL);
+  EXPECT_TRUE(keys.Saw("Account    Description")) << keys.All();
+  EXPECT_TRUE(keys.SawMessage(275)) << "a written header is ended by F10 or F6";
+}
+
+// Esc on a number not yet used asks first; No keeps the screen.
+TEST_F(CashScreen, EscWithANumberAsksBeforeLeaving) {
+  ScreenRecorder keys("\"7\" Esc Enter Esc Left Enter");
+  Run(kCmdChecks);
+  std::vector<std::string> lines;
+  ASSERT_EQ(PkMessageLines(1053, &lines), 0);
+  // Asked twice: the No answered with one key, the Yes with two.
+  EXPECT_EQ(keys.Count(lines[0]), 3) << keys.All();
+}
+
+// A posted check opened by its launch number shows its lines locked: F6
+// deletes nothing, F10 writes nothing.
+TEST_F(CashScreen, APostedCheckOpensWithItsLinesLocked) {
+  TagCashHeader h = Cash("3", kCashModeManual, kCashPayeeGL, kCashSourceGL, "", 40, 0);
+  h.posted = 'Y';
+  Put(h, {CashLine(h, 0, "6000", 40)});
+  const std::vector<std::string> before = Snapshot();
+  ScreenRecorder keys("F6 Left Enter F10 Esc");
+  Run(kCmdChecks, "3");
+  EXPECT_TRUE(keys.Saw(" Posted")) << keys.All();
+  EXPECT_FALSE(keys.SawMessage(1229));
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// Posting at once (option 19): F10 posts a manual check, while a computer
+// check waits for its print.
+TEST_F(CashScreen, PostingAtOnceWaitsForAComputerChecksPrint) {
+  Option(kSysOptCashPostAtOnce, 'Y');
+  const struct {
+    const char* number;
+    char mode, posted;
+  } cases[] = {{"1", kCashModeManual, 'Y'}, {"2", kCashModeComputer, 'N'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Distributed(c.number, kCashKindCheck, c.mode);
+    ScreenRecorder keys("F10 Esc");
+    Run(kCmdChecks, c.number);
+    const TagCashHeader h = HeaderOf(c.number);
+    EXPECT_NE(h.regTranKey, 0) << keys.All();
+    EXPECT_EQ(h.posted, c.posted) << keys.All();
+  }
+}
+
+// A new deposit proposes the account's next deposit number; closing the
+// screen moves it on only when a deposit took it.
+TEST_F(CashScreen, TheDepositNumberMovesOnOnlyWhenADepositTookIt) {
+  Insert(kCustomerFile, build::PartyRecord({.code = "C3", .controlAccount = "1210"}));
+  Invoice(kOIFileReceivables, "C1", "INV1", 50, 0);
+  Invoice(kOIFileReceivables, "C3", "INV2", 50, 0);
+  auto next = [this] {
+    char key[11] = {};
+    PkTextPadCopy(key, "1000", 10);
+    return ReadBack<TagAccount>(kAcctFile, key, 10).nextTransNumber;
+  };
+  FileHandle h;
+  ASSERT_EQ(h.Open(kAcctFile), 0);
+  char key[256] = {};
+  PkTextPadCopy(key, "1000", 10);
+  TagAccount a{};
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
+  a.nextTransNumber = 500;
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
+  h.Close();
+  const struct {
+    const char* name;
+    const char* checkNumber;
+    const char* customer;
+    int32_t after;
+  } cases[] = {{"the proposed number", "", "C1", 501}, {"a number of its own", "\"77\" ", "C3", 501}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenRecorder keys(std::string("Enter Enter Enter ") + c.checkNumber +
+                        "Enter Enter \"" + c.customer + "\" Enter Enter Enter Enter Enter Enter Enter Enter Enter \"50\" Enter "
+                        "\"R\" Enter F7 F10 Esc");
+    Run(kCmdDeposits);
+    EXPECT_EQ(next(), c.after);
+    EXPECT_FALSE(keys.SawMessage(6801)) << keys.All();
+  }
+  const std::vector<TagCashHeader> deposits = Headers();
+  ASSERT_EQ(deposits.size(), 2u);
+  EXPECT_EQ(std::string(deposits[0].checkNumber), "     500");
+  EXPECT_EQ(std::string(deposits[1].checkNumber), "      77");
+  EXPECT_NE(deposits[0].regTranKey, 0);
+  EXPECT_NE(deposits[1].regTranKey, 0);
+}
+
 }  // namespace cashscreentest
