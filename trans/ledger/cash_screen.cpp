@@ -481,7 +481,9 @@ void LinesKeysEnable(CashTranScreen* s, bool on) {
     PkKeyEnable(&s->form.keys, key, on);
 }
 
-std::vector<FieldTableEntry> HeaderTable(char kind) {
+}  // namespace
+
+std::vector<FieldTableEntry> CashTranHeaderTable(char kind) {
   const bool deposit = kind == kCashKindDeposit;
   const int16_t h = deposit ? 1 : 0;
   auto id = [h](int16_t check, int16_t deposit) { return h ? deposit : check; };
@@ -518,6 +520,8 @@ std::vector<FieldTableEntry> HeaderTable(char kind) {
   t.push_back(FieldTableEntry{});
   return t;
 }
+
+namespace {
 
 std::vector<FieldTableEntry> GridTable() {
   std::vector<FieldTableEntry> g = {
@@ -759,7 +763,7 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
   screen.state = launch;
   if (!InterfaceAcctsSet(1, 1, 2, 8, 9, 0)) return 0;
   if (PrefRead(0, &screen.iface) != 0) return 0;
-  screen.headerFields = HeaderTable(kind);
+  screen.headerFields = CashTranHeaderTable(kind);
   screen.gridFields = GridTable();
   screen.header = screen.headerFields.data();
   screen.grid = screen.gridFields.data();

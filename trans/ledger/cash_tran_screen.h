@@ -70,6 +70,9 @@ class CashTranScreen : public CashScreen {
 };
 
 CashTranScreen* CashTranOf(TagForm* form);
+// The header's fields of checks ('P') or deposits ('R'), routines bound;
+// their places come from the layout.
+std::vector<FieldTableEntry> CashTranHeaderTable(char kind);
 
 // cash_save.cpp
 // Leaving the header: the header inserted (a new number reserved) or
