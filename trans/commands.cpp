@@ -16,6 +16,7 @@
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
 #include "ledger/bank_recon_screen.h"
+#include "ledger/cash_screen.h"
 #include "ledger/check_print.h"
 #include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
@@ -59,6 +60,7 @@ constexpr bool kNoParams = false;
 int GLTranRun(int, const char*) { return GLTranEntry(); }
 int GLRecurRoute(int, const char*) { return GLRecurEntry(); }
 int GenRecurGLRoute(int, const char*) { return GenRecurGLScreen(); }
+int CashTranRoute(int kind, const char* params) { return CashTranRun(kind, params); }
 int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
 int DeprRoute(int, const char*) { return DeprScreen(); }
 int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
@@ -79,8 +81,8 @@ constexpr Controller kReceivables{"RecPayTranRun", 1, kParams, nullptr};
 constexpr Controller kPayables{"RecPayTranRun", 0, kParams, nullptr};
 constexpr Controller kAssembly{"AssemblyTranEntry", 0, kNoParams, nullptr};
 constexpr Controller kInventory{"InvTranRun", 0, kParams, nullptr};
-constexpr Controller kDeposits{"CashTranRun", 'R', kParams, nullptr};
-constexpr Controller kChecks{"CashTranRun", 'P', kParams, nullptr};
+constexpr Controller kDeposits{"CashTranRun", 'R', kParams, &CashTranRoute};
+constexpr Controller kChecks{"CashTranRun", 'P', kParams, &CashTranRoute};
 constexpr Controller kCashAdjustments{"CashAdjRun", 0, kParams, nullptr};
 constexpr Controller kPrintChecks{"CheckPrintScreen", 0, kNoParams, &PrintChecksRoute};
 constexpr Controller kVoidCheck{"VoidCheckRun", 0, kNoParams, &VoidCheckRoute};

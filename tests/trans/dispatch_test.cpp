@@ -73,7 +73,7 @@ class TransDispatch : public users::Company {
 const std::set<int32_t> kBuiltCommands = {
     kCmdGeneralJournal, kCmdRecurringJournalEntries, kCmdGenerateRecurringJournal, kCmdPrintChecks,
     kCmdVoidCheck,      kCmdPostCash,                kCmdDepreciateFixedAssets,     kCmdPriceBreaks,
-    kCmdBankReconciliation,
+    kCmdBankReconciliation, kCmdChecks, kCmdDeposits,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
@@ -135,8 +135,8 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
 
 TEST_F(TransDispatch, TheNoticeNamesTheMenuText) {
   Screens screens{kPkKeyEnter};
-  EXPECT_EQ(Run(kCmdChecks, "cdno='1234'"), 0);
-  EXPECT_TRUE(screens.Saw("\"Checks...\"")) << screens.All();
+  EXPECT_EQ(Run(kCmdCashAdjustments, "cdno='1234'"), 0);
+  EXPECT_TRUE(screens.Saw("\"Cash Adjustments...\"")) << screens.All();
 }
 
 TEST_F(TransDispatch, RegisteringTwiceRegistersOnce) {

@@ -149,6 +149,35 @@ TEST_F(CashLines, ApplyPaysWhatIsLeftAndWritesTheItemWithItsLine) {
   EXPECT_DOUBLE_EQ(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables)[0].balance, 150);
 }
 
+// A second deposit of the payee lists every invoice with what the first one
+// left of it.
+TEST_F(CashLines, ASecondDepositListsWhatTheFirstLeft) {
+  Party(kCustomerFile, "CUST", "1200");
+  Invoice(kOIFileReceivables, "CUST", "INV1", 100, 0, 20240405);
+  Invoice(kOIFileReceivables, "CUST", "INV2", 60, 0, 20240410);
+  const TagCashHeader first = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 100);
+  {
+    ScreenRecorder keys("Enter F7 F10");
+    RunCashLines(first, [](TestCashScreen&) {});
+    ASSERT_EQ(Lines().size(), 1u) << keys.All();
+  }
+  TagCashHeader second = Receipt("8", "CUST", 60, 0);
+  Put(second, {});
+  second = HeaderOf("8");
+  ScreenRecorder keys("Enter F10 Enter Esc");
+  std::vector<std::pair<std::string, double>> listed;
+  RunCashLines(second, [&](TestCashScreen& s) {
+    uint32_t position = 0;
+    void* payload = nullptr;
+    for (int i = 0; PkGridRowAt(s.grid, i, &position, &payload) == 0; ++i) {
+      const auto* e = static_cast<const CashOpenInvoice*>(payload);
+      listed.push_back({std::string(e->invoice, 4), static_cast<double>(e->balanceCents) / 100});
+    }
+  });
+  const std::vector<std::pair<std::string, double>> expected = {{"INV1", 0}, {"INV2", 60}};
+  EXPECT_EQ(listed, expected) << keys.All();
+}
+
 // The item's sign by kind and payee: money back to a customer or from a
 // vendor runs against the invoice.
 TEST_F(CashLines, TheItemsSignFollowsKindAndPayee) {

@@ -6,6 +6,7 @@
 
 #include "layoutcheck.h"
 #include "ledger/check_print.h"
+#include "ledger/cash_tran_screen.h"
 #include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
 #include "ledger/recurjournal_screen.h"
@@ -36,4 +37,14 @@ TEST(RecurringScreensLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
       ScreenOffences(res, "RSGenRecurGL", 5, 20, 10, 59, kPkFrameDouble, FieldTableOf(GenRecurGLFieldTable()));
   offences.insert(offences.end(), generation.begin(), generation.end());
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+TEST(CashTranScreenLayout, NoHeaderFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  const std::pair<const char*, char> screens[] = {{"RSCashCheckEntry", kCashKindCheck},
+                                                  {"RSCashDepositEntry", kCashKindDeposit}};
+  for (const auto& [layout, kind] : screens) {
+    const std::vector<std::string> offences =
+        ScreenOffences(res, layout, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, CashTranHeaderTable(kind));
+    EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+  }
 }

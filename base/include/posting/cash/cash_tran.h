@@ -1,0 +1,57 @@
+// What the check and deposit screen asks of the postings when it saves,
+// deletes, voids or posts a transaction: the transaction numbers of counter
+// 11, the check-register entries and the on-line GL transaction of a header
+// on file, its immediate posting, and the register entry of a printed check
+// sent back for reprocessing. The writes join the caller's record-manager
+// transaction when one is open, so a save or deletion lands whole.
+#pragma once
+#include <cstdint>
+
+#include "core/export.h"
+#include "records/cash_record.h"
+
+inline constexpr int kCashTranCounter = 11;
+inline constexpr int kMsgCashRegisterFailed = 1801;
+inline constexpr int kMsgCashLedgerFailed = 1809;
+inline constexpr char kCashReprocessReference[] = "REPROCESS";
+
+// The next cash transaction number, right-aligned in 10 characters (text
+// holds 11). Reserving takes it for good. False when none could be drawn.
+ZORBASE_API bool CashTranNumberNext(int16_t gnrl, bool reserve, char* text);
+
+// The "cdno" value of a command's parameter string, blank-padded to 10
+// characters in out (11 bytes); false without one.
+ZORBASE_API bool CashTranLaunchNumber(const char* params, char* out);
+
+// The period date of a transaction date (0 outside the periods).
+ZORBASE_API int32_t CashTranPeriodDate(int32_t date);
+
+// After the header was written: its register entries (the header's and its
+// bank lines') and its on-line GL transaction, then the header read back
+// from headerHandle into *header so that it holds the keys the updaters
+// stored. 0, kMsgCashRegisterFailed or kMsgCashLedgerFailed.
+ZORBASE_API int CashTranPostingsWrite(int16_t headerHandle, TagCashHeader* header);
+
+// After the header was marked deleted: its register entry goes void, or
+// goes altogether for a deposit or a computer check never printed, and its
+// GL transaction goes; the header read back with its keys cleared. 0,
+// kMsgCashRegisterFailed or kMsgCashLedgerFailed.
+ZORBASE_API int CashTranPostingsRemove(int16_t headerHandle, TagCashHeader* header);
+
+// Shift-F7 before the print: the register entry of the header on file and
+// its key read back into *header. 0 or kMsgCashRegisterFailed.
+ZORBASE_API int CashTranRegisterKey(int16_t headerHandle, TagCashHeader* header);
+
+// A printed check whose number is given up: a void "REPROCESS" entry for it
+// in the register. 0, or the register's status (reported).
+ZORBASE_API int CashTranReprocessEntry(const TagCashHeader& header);
+
+// The immediate posting of the saved transaction with this number, dated
+// date, through the screen's open files: ledger journals, receivables and
+// payables items, cash headers and lines, register, GL headers and lines,
+// customers, vendors, accounts. 1 posted (or nothing to post), 0 failed
+// (shown by the posting).
+struct CashTranPostFiles {
+  int16_t journal, arOpen, apOpen, header, lines, reg, glHeader, glLines, customers, vendors, accounts;
+};
+ZORBASE_API int CashTranPostNow(const CashTranPostFiles& files, int32_t date, const TagCashHeader& header);

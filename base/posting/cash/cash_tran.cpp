@@ -1,0 +1,143 @@
+#include "posting/cash/cash_tran.h"
+
+#include <cstring>
+
+#include "core/dberror.h"
+#include "core/paramstring.h"
+#include "core/periods.h"
+#include "core/transnumber.h"
+#include "nexdb/nexdb.h"
+#include "posting/cash/cash_post.h"
+#include "posting/ledger/basegl.h"
+#include "posting/openitems/oiheader.h"
+#include "posting/register/checkreg.h"
+#include "records/checkreg_record.h"
+
+namespace {
+
+// The header as the updaters left it on file, into *header.
+int ReadBack(int16_t handle, TagCashHeader* header) {
+  CashTranKey key = CashTranKeyOf(*header);
+  TagCashHeader onFile{};
+  const int st = NxRead(nx::kOpGetEqual, handle, &key, &onFile, sizeof onFile);
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, nx::kOpGetEqual, kCashHeaderFile, 0);
+    return st;
+  }
+  *header = onFile;
+  return 0;
+}
+
+bool NeverPrintedComputerCheck(const TagCashHeader& h) {
+  return h.kind == kCashKindCheck && h.checkMode == kCashModeComputer && h.printDate == 0;
+}
+
+}  // namespace
+
+bool CashTranNumberNext(int16_t gnrl, bool reserve, char* text) {
+  return TransNumberNext(kCashTranCounter, gnrl, reserve ? 1 : 0, text);
+}
+
+bool CashTranLaunchNumber(const char* params, char* out) {
+  std::memset(out, 0, kCashTransNumberSize);
+  if (!params || !*params) return false;
+  char buffer[kParamStringSize + 1] = {};
+  std::strncpy(buffer, params, kParamStringSize);
+  ParamString reader(buffer, sizeof buffer);
+  if (!reader.ParseInto(out, kCashTransNumberSize)) return false;
+  for (int i = 0; i < kCashTransNumberSize - 1; ++i)
+    if (out[i] != ' ' && out[i] != 0) return true;
+  return false;
+}
+
+int32_t CashTranPeriodDate(int32_t date) { return PeriodDateOfDate(date, nullptr); }
+
+int CashTranPostingsWrite(int16_t headerHandle, TagCashHeader* header) {
+  CBaseCheckReg reg;
+  reg.SetOnLine();
+  if (!reg.UpdateFromCashTran(*header)) return kMsgCashRegisterFailed;
+  CBaseGL gl;
+  if (!gl.UpdateFromCashTran(*header)) {
+    gl.DisplayError(*header);
+    return kMsgCashLedgerFailed;
+  }
+  return ReadBack(headerHandle, header) == 0 ? 0 : kMsgCashLedgerFailed;
+}
+
+int CashTranPostingsRemove(int16_t headerHandle, TagCashHeader* header) {
+  CBaseCheckReg reg;
+  reg.SetOnLine();
+  if (!reg.UpdateFromCashTran(*header)) return kMsgCashRegisterFailed;
+  if (ReadBack(headerHandle, header) != 0) return kMsgCashRegisterFailed;
+  // A manual or printed check stays in the register as a void check.
+  if (header->regTranKey != 0 && (header->kind == kCashKindDeposit || NeverPrintedComputerCheck(*header))) {
+    if (!reg.Delete(header->regTranKey)) return kMsgCashRegisterFailed;
+    CashTranKey key = CashTranKeyOf(*header);
+    TagCashHeader onFile{};
+    int st = NxRead(nx::kOpGetEqual, headerHandle, &key, &onFile, sizeof onFile);
+    if (st == nx::kOk) {
+      onFile.regTranKey = 0;
+      st = NxWrite(nx::kOpUpdate, headerHandle, nullptr, &onFile, sizeof onFile);
+    }
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpUpdate, kCashHeaderFile, 0);
+      return kMsgCashRegisterFailed;
+    }
+  }
+  CBaseGL gl;
+  if (!gl.DeleteTran(*header)) {
+    gl.DisplayError(*header);
+    return kMsgCashLedgerFailed;
+  }
+  return ReadBack(headerHandle, header) == 0 ? 0 : kMsgCashLedgerFailed;
+}
+
+int CashTranRegisterKey(int16_t headerHandle, TagCashHeader* header) {
+  CBaseCheckReg reg;
+  reg.SetOnLine();
+  if (!reg.UpdateFromCashTran(*header)) return kMsgCashRegisterFailed;
+  return ReadBack(headerHandle, header) == 0 ? 0 : kMsgCashRegisterFailed;
+}
+
+int CashTranReprocessEntry(const TagCashHeader& h) {
+  TagCheckRegister e{};
+  std::memcpy(e.bankAccount, h.bankAccount, sizeof e.bankAccount);
+  std::memcpy(e.checkNumber, h.checkNumber, sizeof e.checkNumber);
+  std::memcpy(e.tranReference, h.transNumber, sizeof h.transNumber);
+  std::memcpy(e.custVend, h.custVendCode, sizeof e.custVend);
+  std::memcpy(e.payee, h.payee.name, sizeof e.payee);
+  std::memcpy(e.reference, kCashReprocessReference, sizeof kCashReprocessReference);
+  e.status = 'O';
+  e.typeLetter = 'V';
+  e.typeDigit = '5';
+  e.date = h.transDate;
+  e.amount = 0;
+  e.sourceLetter = 'H';
+  e.postedFlag = 'Y';
+  CBaseCheckReg reg;
+  if (reg.InsertReg(e)) return 0;
+  const int st = reg.GetResult() ? reg.GetResult() : -1;
+  MsgDbError(st, 1, nx::kOpUpdate, kCheckRegFile, 0);
+  return st;
+}
+
+int CashTranPostNow(const CashTranPostFiles& f, int32_t date, const TagCashHeader& h) {
+  const int16_t handles[kCashHandleCount] = {f.journal, f.arOpen,   f.apOpen,    f.header,  f.lines,   f.reg,
+                                             f.glHeader, f.glLines, f.customers, f.vendors, f.accounts};
+  CashPostCtx ctx{};
+  char description[sizeof h.reference] = {};
+  std::memcpy(description, h.reference, sizeof description - 1);
+  char number[sizeof h.transNumber];
+  std::memcpy(number, h.transNumber, sizeof number);
+  if (CashPostInit(&ctx, handles, date, description, number, 0) != 1) return 0;
+  KyOIHeader payables(kOIHdrFilePayables, -1, f.apOpen);
+  KyOIHeader receivables(kOIHdrFileReceivables, -1, f.arOpen);
+  if (!payables.Init() || !receivables.Init()) return 0;
+  ctx.apOIHeader = CashOIHeaderRegister(&payables);
+  ctx.arOIHeader = CashOIHeaderRegister(&receivables);
+  const bool posted = CashPostTransaction(&ctx, 0) != 0;
+  const bool clean = posted && CashPostFinish(&ctx, 0) != 0;
+  CashOIHeaderRelease(ctx.apOIHeader);
+  CashOIHeaderRelease(ctx.arOIHeader);
+  return clean ? 1 : 0;
+}

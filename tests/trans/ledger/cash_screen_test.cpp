@@ -1,0 +1,407 @@
+// Checks and deposits through commands 211 and 210, headless: a check that
+// pays a vendor's invoice saved with its register entry and GL transaction,
+// the numbers the header refuses, deletion by kind, and a save that fails
+// half-way.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cash_post_company.h"
+#include "core/sharedstate.h"
+#include "core/syspref.h"
+#include "ledger/cash_lines.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/sysquery.h"
+#include "posting/openitems/oiheader.h"
+#include "records/audit_record.h"
+#include "records/passwordspref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
+#include "regstash/regstash.h"
+#include "screens.h"
+#include "transmenu.h"
+#include "zormenu.h"
+
+namespace cashscreentest {
+
+using cashposttest::CashPost;
+using cashposttest::Trim;
+
+class CashScreen : public CashPost {
+ protected:
+  void SetUp() override {
+    CashPost::SetUp();
+    if (HasFatalFailure()) return;
+    AuditTrail();
+    PasswordsPref passwords{};
+    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    Ledger(true, true);
+    Bank("1000", 'Y', 0);
+    store_ = std::string(DataPath()) + "/VANTREL.SET";
+    RsStoreSet(store_.c_str());
+    PkMemoryFreeSet(64.0 * 1024 * 1024);
+    SysPrefSetChar(kSysOptOpenListOrder, 'D');
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    Option(17, 'M');
+    PkProgramDateSet(20240315);
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+  }
+  void TearDown() override {
+    PkProgramDateSet(0);
+    PkMemoryFreeSet(-1);
+    RsStoreSet(nullptr);
+    CashPost::TearDown();
+  }
+  void Option(int option, char value) {
+    TagSystemPref pref{};
+    FileHandle h;
+    ASSERT_EQ(h.Open(kFileGnrl), 0);
+    char key[256] = {};
+    std::memcpy(key, kPrefKeySystem, 15);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &pref, sizeof pref), 0);
+    pref.options[option] = value;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &pref, sizeof pref), 0);
+  }
+  static void Run(int32_t command, const std::string& number = "") {
+    SharedStateGet()->command = command;
+    const std::string params = number.empty() ? "" : "cdno='" + number + "'";
+    EXPECT_EQ(TransMenuDispatch(params.c_str()), 0);
+  }
+  // A ledger-source transaction of one 40.00 line to 6000, on file unsaved.
+  TagCashHeader Distributed(const std::string& number, char kind, char mode) {
+    TagCashHeader h = Cash(number.c_str(), mode, kCashPayeeGL, kCashSourceGL, "", 40, 0);
+    h.kind = kind;
+    Put(h, {CashLine(h, 0, "6000", 40)});
+    return h;
+  }
+  std::vector<TagCashDetail> LinesOf(const TagCashHeader& h) {
+    std::vector<TagCashDetail> out;
+    for (const TagCashDetail& l : Lines())
+      if (std::memcmp(l.transNumber, h.transNumber, sizeof h.transNumber) == 0) out.push_back(l);
+    return out;
+  }
+  const TagCheckRegister* RegisterEntry(int32_t key) {
+    register_ = All<TagCheckRegister>(kCheckRegFile);
+    for (const TagCheckRegister& r : register_)
+      if (r.tranKey == key) return &r;
+    return nullptr;
+  }
+  // A GL transaction of the key that is not marked deleted.
+  bool GLTransaction(int32_t key) {
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+      if (g.tranKey == key) return g.deletedFlag != 'Y';
+    return false;
+  }
+  std::vector<TagCheckRegister> register_;
+  template <class T>
+  std::string Bytes(int file) {
+    const std::vector<T> all = All<T>(file);
+    return std::string(reinterpret_cast<const char*>(all.data()), all.size() * sizeof(T));
+  }
+  // What a save or deletion touches, as bytes.
+  std::vector<std::string> Snapshot() {
+    return {Bytes<TagCashHeader>(kCashHeaderFile), Bytes<TagCashDetail>(kCashLineFile),
+            Bytes<TagCheckRegister>(kCheckRegFile), Bytes<AuditEntry>(kAuditFile),
+            Bytes<TagGLHeader>(kGLHeaderFile),      Bytes<TagLedgerDetail>(kGLLineFile),
+            Bytes<TagOpenInvoice>(kOIFilePayables)};
+  }
+  // An invoice of the party with the discount it offers through March.
+  void Invoice(int file, const char* code, const char* invoice, double amount, double discount) {
+    build::OpenItem it;
+    it.file = file;
+    it.code = code;
+    it.invoice = invoice;
+    it.amount = amount;
+    it.discountAvailable = discount;
+    it.date = 20240301;
+    it.due = 20240410;
+    it.id = ++lastId_;
+    TagOpenInvoice item = build::OpenItemRecord(it);
+    item.discountDate = 20240331;
+    FileHandle details, headers;
+    ASSERT_EQ(details.Open(file), 0);
+    ASSERT_EQ(headers.Open(KyOIHeader::GetHdrFileId(file)), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &item, sizeof item), 0);
+    KyOIHeader oih(KyOIHeader::GetHdrFileId(file), headers.get(), details.get());
+    ASSERT_TRUE(oih.Init() && oih.UpdateDtlInsertion(item));
+  }
+  std::vector<TagCashHeader> Headers() { return All<TagCashHeader>(kCashHeaderFile); }
+  std::vector<TagCashDetail> Lines() { return All<TagCashDetail>(kCashLineFile); }
+  uint32_t Counter() {
+    TransInfoPref info{};
+    char key[256] = {};
+    std::memcpy(key, kPrefKeyTransInfo, 15);
+    FileHandle h;
+    EXPECT_EQ(h.Open(kFileGnrl), 0);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &info, sizeof info), 0);
+    return info.lastNumbers[11];
+  }
+  // A new manual check to the vendor for the amount, into its lines.
+  static std::string NewCheck(const char* vendor, const char* amount) {
+    return std::string("Enter Enter Enter Enter \"1044\" Enter Enter \"") + vendor +
+           "\" Enter Enter Enter Enter Enter Enter Enter Enter \"" + amount + "\" Enter \"R1\" Enter ";
+  }
+  std::string store_;
+  int32_t lastId_ = 100;
+};
+
+TEST_F(CashScreen, LeavingTheHeaderReservesTheNumberAndWritesTheCheckWithItsLine) {
+  Invoice(kOIFilePayables, "V1", "INV1", 100, 2);
+  const uint32_t before = Counter();
+  // The number field left blank only peeks at the counter.
+  {
+    ScreenRecorder keys("Enter Esc Enter");
+    Run(kCmdChecks);
+    EXPECT_EQ(Counter(), before) << keys.All();
+    EXPECT_TRUE(Headers().empty());
+  }
+  ScreenRecorder keys(NewCheck("V1", "98") + "F7 F10 Esc");
+  Run(kCmdChecks);
+  EXPECT_EQ(Counter(), before + 1) << "leaving the header reserves the number";
+  const std::vector<TagCashHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  const TagCashHeader& h = headers[0];
+  EXPECT_EQ(h.kind, kCashKindCheck);
+  EXPECT_EQ(h.source, kCashSourcePayables);
+  EXPECT_DOUBLE_EQ(h.amount, 98);
+  const std::vector<TagCashDetail> lines = Lines();
+  ASSERT_EQ(lines.size(), 1u) << keys.All();
+  EXPECT_DOUBLE_EQ(lines[0].amount, 98);
+  EXPECT_DOUBLE_EQ(lines[0].discount, 2);
+}
+
+TEST_F(CashScreen, F10SavesTheCheckWithItsRegisterEntryAndLedger) {
+  Option(kSysOptUserSecurity, 'Y');
+  Invoice(kOIFilePayables, "V2", "INV1", 100, 2);
+  ScreenRecorder keys(NewCheck("V2", "98") + "F7 F10 Esc");
+  Run(kCmdChecks);
+  const std::vector<TagCashHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  const TagCashHeader& h = headers[0];
+  EXPECT_DOUBLE_EQ(h.discount, 2) << keys.All();
+  ASSERT_NE(h.regTranKey, 0) << "the register entry's key is on the header";
+  ASSERT_NE(h.glTranKey, 0) << "the GL transaction's key is on the header";
+  bool reg = false;
+  for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile)) reg = reg || r.tranKey == h.regTranKey;
+  EXPECT_TRUE(reg);
+  bool gl = false;
+  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) gl = gl || g.tranKey == h.glTranKey;
+  EXPECT_TRUE(gl);
+  const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
+  ASSERT_FALSE(audit.empty());
+  EXPECT_EQ(audit.back().entity, 23);
+}
+
+// F6 on a saved transaction: the header stays marked "DELETED", its lines
+// and GL transaction go, and its register entry goes, or stays as a void
+// check where a check may have left the building.
+TEST_F(CashScreen, F6DeletesTheTransactionWithItsLinesAndRegisterEntryByKind) {
+  const struct {
+    const char* name;
+    char kind, mode;
+    bool registerKept;
+  } cases[] = {
+      {"an unprinted computer check", kCashKindCheck, kCashModeComputer, false},
+      {"a manual check", kCashKindCheck, kCashModeManual, true},
+      {"a deposit", kCashKindDeposit, kCashModeDeposit, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string number = std::to_string(++n);
+    const int32_t command = c.kind == kCashKindDeposit ? kCmdDeposits : kCmdChecks;
+    Distributed(number, c.kind, c.mode);
+    {
+      ScreenRecorder keys("F10 Esc");
+      Run(command, number);
+    }
+    const TagCashHeader saved = HeaderOf(number.c_str());
+    ASSERT_NE(saved.regTranKey, 0);
+    ASSERT_NE(saved.glTranKey, 0);
+    ASSERT_TRUE(GLTransaction(saved.glTranKey));
+    ScreenRecorder keys("F6 Left Enter Esc");
+    Run(command, number);
+    const TagCashHeader gone = HeaderOf(number.c_str());
+    EXPECT_TRUE(keys.SawMessage(1229)) << keys.All();
+    EXPECT_EQ(Trim(gone.reference), "DELETED") << keys.All();
+    EXPECT_EQ(gone.deleted, 'Y');
+    EXPECT_EQ(gone.glTranKey, 0);
+    EXPECT_FALSE(GLTransaction(saved.glTranKey));
+    EXPECT_TRUE(LinesOf(gone).empty());
+    const TagCheckRegister* entry = RegisterEntry(saved.regTranKey);
+    EXPECT_EQ(entry != nullptr, c.registerKept);
+    EXPECT_EQ(gone.regTranKey != 0, c.registerKept);
+    if (entry) {
+      EXPECT_EQ(entry->typeLetter, kCheckRegTypeVoid);
+    }
+    const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
+    ASSERT_FALSE(audit.empty());
+    EXPECT_EQ(audit.back().changeType, 4);
+    EXPECT_EQ(audit.back().entity, c.kind == kCashKindDeposit ? 21 : 23);
+  }
+}
+
+// A check paying three invoices, saved; then a save whose GL write fails and
+// a deletion whose third line fails: each leaves every file as it was. The
+// deletion then done gives the invoices back as they were.
+TEST_F(CashScreen, AFailedSaveOrDeletionLeavesEverythingAsItWas) {
+  for (const char* invoice : {"INV1", "INV2", "INV3"}) Invoice(kOIFilePayables, "V2", invoice, 100, 0);
+  const std::string items = Bytes<TagOpenInvoice>(kOIFilePayables);
+  {
+    ScreenRecorder keys(NewCheck("V2", "300") + "F7 Down F7 Down F7 F10 Esc");
+    Run(kCmdChecks);
+    ASSERT_EQ(Lines().size(), 3u) << keys.All();
+    ASSERT_NE(Headers()[0].glTranKey, 0) << keys.All();
+  }
+  const std::string number = Trim(Headers()[0].transNumber);
+  const std::vector<std::string> before = Snapshot();
+  const struct {
+    const char* name;
+    const char* file;
+    std::string keys;
+  } cases[] = {
+      {"the save's GL write", "ZORGLTH.DB", "F10"},
+      {"the deletion's third line", "ZORCHTD.DB", "F6 Left Enter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NxFaultSet(c.file, nx::kFaultWrite, c.file[5] == 'C' ? 3 : 1, nx::kDiskFull);
+    ScreenRecorder keys(c.keys);
+    Run(kCmdChecks, number);
+    NxFaultClear();
+    EXPECT_TRUE(keys.SawMessage(6801)) << keys.All();
+    const std::vector<std::string> after = Snapshot();
+    const char* names[] = {"headers", "lines", "register", "audit", "GL headers", "GL lines", "open items"};
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << names[i];
+  }
+  ScreenRecorder keys("F6 Left Enter Esc");
+  Run(kCmdChecks, number);
+  EXPECT_TRUE(Lines().empty()) << keys.All();
+  EXPECT_EQ(Bytes<TagOpenInvoice>(kOIFilePayables), items);
+}
+
+// The number field opens only an unposted, undeleted transaction of the
+// screen's own kind; what it refuses leaves the field blank for the next.
+TEST_F(CashScreen, TheNumberFieldRefusesOtherKindsDeletedAndUnknownNumbers) {
+  TagCashHeader deposit = Cash("5", kCashModeDeposit, kCashPayeeGL, kCashSourceGL, "", 10, 0);
+  deposit.kind = kCashKindDeposit;
+  Put(deposit, {});
+  TagCashHeader deleted = Cash("6", kCashModeManual, kCashPayeeGL, kCashSourceGL, "", 10, 0);
+  CashMarkDeleted(&deleted);
+  Put(deleted, {});
+  const struct {
+    const char* number;
+    int message;
+  } cases[] = {{"5", 313}, {"6", 255}, {"7", 6803}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    ScreenRecorder keys(std::string("\"") + c.number + "\" Enter Esc");
+    Run(kCmdChecks);
+    EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+  }
+  EXPECT_EQ(Headers().size(), 2u);
+}
+
+// A vendor kept on the cash method is paid by distribution: source 'G' and
+// the ledger lines' columns.
+TEST_F(CashScreen, AVendorOnTheCashMethodIsPaidThroughLedgerLines) {
+  Insert(kVendorFile, build::PartyRecord({.code = "V3", .controlAccount = "2010", .balanceMethod = kBalanceCash}));
+  ScreenRecorder keys(NewCheck("V3", "50") + "Esc");
+  Run(kCmdChecks);
+  ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  EXPECT_EQ(Headers()[0].source, kCashSourceGL);
+  EXPECT_TRUE(keys.Saw("Account    Description")) << keys.All();
+  EXPECT_TRUE(keys.SawMessage(275)) << "a written header is ended by F10 or F6";
+}
+
+// Esc on a number not yet used asks first; No keeps the screen.
+TEST_F(CashScreen, EscWithANumberAsksBeforeLeaving) {
+  ScreenRecorder keys("\"7\" Esc Enter Esc Left Enter");
+  Run(kCmdChecks);
+  std::vector<std::string> lines;
+  ASSERT_EQ(PkMessageLines(1053, &lines), 0);
+  // Asked twice: the No answered with one key, the Yes with two.
+  EXPECT_EQ(keys.Count(lines[0]), 3) << keys.All();
+}
+
+// A posted check opened by its launch number shows its lines locked: F6
+// deletes nothing, F10 writes nothing.
+TEST_F(CashScreen, APostedCheckOpensWithItsLinesLocked) {
+  TagCashHeader h = Cash("3", kCashModeManual, kCashPayeeGL, kCashSourceGL, "", 40, 0);
+  h.posted = 'Y';
+  Put(h, {CashLine(h, 0, "6000", 40)});
+  const std::vector<std::string> before = Snapshot();
+  ScreenRecorder keys("F6 Left Enter F10 Esc");
+  Run(kCmdChecks, "3");
+  EXPECT_TRUE(keys.Saw(" Posted")) << keys.All();
+  EXPECT_FALSE(keys.SawMessage(1229));
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// Posting at once (option 19): F10 posts a manual check, while a computer
+// check waits for its print.
+TEST_F(CashScreen, PostingAtOnceWaitsForAComputerChecksPrint) {
+  Option(kSysOptCashPostAtOnce, 'Y');
+  const struct {
+    const char* number;
+    char mode, posted;
+  } cases[] = {{"1", kCashModeManual, 'Y'}, {"2", kCashModeComputer, 'N'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Distributed(c.number, kCashKindCheck, c.mode);
+    ScreenRecorder keys("F10 Esc");
+    Run(kCmdChecks, c.number);
+    const TagCashHeader h = HeaderOf(c.number);
+    EXPECT_NE(h.regTranKey, 0) << keys.All();
+    EXPECT_EQ(h.posted, c.posted) << keys.All();
+  }
+}
+
+// A new deposit proposes the account's next deposit number; closing the
+// screen moves it on only when a deposit took it.
+TEST_F(CashScreen, TheDepositNumberMovesOnOnlyWhenADepositTookIt) {
+  Insert(kCustomerFile, build::PartyRecord({.code = "C3", .controlAccount = "1210"}));
+  Invoice(kOIFileReceivables, "C1", "INV1", 50, 0);
+  Invoice(kOIFileReceivables, "C3", "INV2", 50, 0);
+  auto next = [this] {
+    char key[11] = {};
+    PkTextPadCopy(key, "1000", 10);
+    return ReadBack<TagAccount>(kAcctFile, key, 10).nextTransNumber;
+  };
+  FileHandle h;
+  ASSERT_EQ(h.Open(kAcctFile), 0);
+  char key[256] = {};
+  PkTextPadCopy(key, "1000", 10);
+  TagAccount a{};
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
+  a.nextTransNumber = 500;
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
+  h.Close();
+  const struct {
+    const char* name;
+    const char* checkNumber;
+    const char* customer;
+    int32_t after;
+  } cases[] = {{"the proposed number", "", "C1", 501}, {"a number of its own", "\"77\" ", "C3", 501}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenRecorder keys(std::string("Enter Enter Enter ") + c.checkNumber +
+                        "Enter Enter \"" + c.customer + "\" Enter Enter Enter Enter Enter Enter Enter Enter Enter \"50\" Enter "
+                        "\"R\" Enter F7 F10 Esc");
+    Run(kCmdDeposits);
+    EXPECT_EQ(next(), c.after);
+    EXPECT_FALSE(keys.SawMessage(6801)) << keys.All();
+  }
+  const std::vector<TagCashHeader> deposits = Headers();
+  ASSERT_EQ(deposits.size(), 2u);
+  EXPECT_EQ(std::string(deposits[0].checkNumber), "     500");
+  EXPECT_EQ(std::string(deposits[1].checkNumber), "      77");
+  EXPECT_NE(deposits[0].regTranKey, 0);
+  EXPECT_NE(deposits[1].regTranKey, 0);
+}
+
+}  // namespace cashscreentest

@@ -1,0 +1,833 @@
+#include "ledger/cash_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/dberror.h"
+#include "core/dbtable.h"
+#include "core/filesets.h"
+#include "core/messages.h"
+#include "core/periods.h"
+#include "core/prefread.h"
+#include "core/screenfields.h"
+#include "core/screenkeys.h"
+#include "core/sharedstate.h"
+#include "core/syspref.h"
+#include "core/users.h"
+#include "ledger/cash_tran_screen.h"
+#include "lookups/flytrans.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "posting/cash/cash_tran.h"
+#include "posting/ledger/interfaceaccts.h"
+#include "records/systempref_record.h"
+
+namespace {
+
+constexpr int kMsgDateInvalid = 13;
+constexpr int kMsgNumberRequired = 21;
+constexpr int kMsgAccountRequired = 27;
+constexpr int kMsgCustomerRequired = 31;
+constexpr int kMsgVendorRequired = 33;
+constexpr int kMsgAccountMissing = 69;
+constexpr int kMsgCustomerMissing = 71;
+constexpr int kMsgVendorMissing = 73;
+constexpr int kMsgGroupAccount = 145;
+constexpr int kMsgDeleted = 255;
+constexpr int kMsgNumberUnavailable = 271;
+constexpr int kMsgLinesEsc = 275;
+constexpr int kMsgOtherKind = 313;
+constexpr int kMsgMethodMismatch = 493;
+constexpr int kMsgNotBank = 571;
+constexpr int kMsgLeaveAsk = 1053;
+constexpr int kMsgAdvanceAsk = 1237;
+constexpr int kMsgPrintedCheck = 1447;
+// The numbers the other screens give other texts.
+constexpr int kMsgAmountRequired = 6802;
+constexpr int kMsgNumberUnknown = 6803;
+constexpr int kMsgPostedNoInvoices = 6804;
+constexpr int kMsgKeys = 339;
+constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
+
+constexpr char kModeChoices[] = "\x01Manual,Computer";
+constexpr char kCheckPayeeChoices[] = "\x01Vendor,GL,Customer";
+constexpr char kDepositPayeeChoices[] = "\x01" "Customer,GL,Vendor";
+constexpr char kDepositFormChoices[] = "\x01" "Cash,Check";
+
+std::string Text(const char* field, size_t width) {
+  char out[512] = {};
+  PkTextFromField(out, field, static_cast<int>(width));
+  return out;
+}
+
+void Put(char* out, size_t size, const std::string& text) {
+  std::memset(out, 0, size);
+  std::memcpy(out, text.data(), std::min(text.size(), size - 1));
+}
+
+void PutCode(char* out, size_t size, const std::string& text) {
+  std::memset(out, 0, size);
+  PkTextPadCopy(out, text.c_str(), static_cast<int>(size - 1));
+}
+
+// A check number of digits stands right-aligned in its 8 places, as the
+// register and the printed check sort and show it; any other stays as typed.
+std::string CheckNumberForm(const std::string& text) {
+  for (char c : text)
+    if (c != ' ' && (c < '0' || c > '9')) return text;
+  char aligned[9] = {};
+  PkTextPadCopy(aligned, text.c_str(), 8);
+  PkTextRightJustify(aligned, 8);
+  return aligned;
+}
+
+bool Backwards(int32_t key) { return key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome; }
+
+std::string UserName() {
+  const SharedState* st = SharedStateGet();
+  if (!st) return std::string();
+  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
+  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
+}
+
+char PayeeOfChoice(const CashTranScreen* s, int choice) {
+  if (choice == 2) return kCashPayeeGL;
+  const bool first = choice != 3;
+  if (s->Deposit()) return first ? kCashPayeeCustomer : kCashPayeeVendor;
+  return first ? kCashPayeeVendor : kCashPayeeCustomer;
+}
+
+int ChoiceOfPayee(const CashTranScreen* s, char payee) {
+  if (payee == kCashPayeeGL) return 2;
+  const char first = s->Deposit() ? kCashPayeeCustomer : kCashPayeeVendor;
+  return payee == first ? 1 : 3;
+}
+
+// The customer or vendor of the code, active; 0, the missing message, or
+// the status (reported).
+int PayeeRead(CashTranScreen* s, char type, const char* code, TagCustVend* out) {
+  const bool customer = type == kCashPayeeCustomer;
+  char key[nx::kMaxKeyLength + 1] = {};
+  PkTextPadCopy(key, code, 10);
+  CDbTblActiveCustVend table(s->form.handles[customer ? kCashSlotCustomers : kCashSlotVendors]);
+  const int st = table.Read(nx::kOpGetEqual, key, out, sizeof *out);
+  if (st == nx::kOk) return 0;
+  if (st == nx::kKeyNotFound) {
+    MsgShow(customer ? kMsgCustomerMissing : kMsgVendorMissing, kMsgOwnHelp);
+    return customer ? kMsgCustomerMissing : kMsgVendorMissing;
+  }
+  MsgDbError(st, 1, nx::kOpGetEqual, customer ? kCustomerFile : kVendorFile, 0);
+  return st;
+}
+
+void NewHeader(CashTranScreen* s) {
+  TagCashHeader& h = s->cash;
+  h = TagCashHeader{};
+  h.transDate = PkProgramDate() ? PkProgramDate() : PkToday();
+  std::memcpy(h.bankAccount, s->state.cashAccount, sizeof h.bankAccount);
+  h.kind = s->kind;
+  h.posted = 'N';
+  h.deleted = 'N';
+  if (s->Deposit()) {
+    h.checkMode = kCashModeDeposit;
+    h.payeeType = kCashPayeeCustomer;
+    h.source = kCashSourceReceivables;
+    h.depositType = SysPrefGetChar(kSysOptCashOrCheck) == 'K' ? 'K' : 'C';
+  } else {
+    h.checkMode = SysPrefGetChar(17) == kCashModeComputer ? kCashModeComputer : kCashModeManual;
+    h.payeeType = kCashPayeeVendor;
+    h.source = kCashSourcePayables;
+  }
+  s->state.checkMode = h.checkMode;
+  s->state.payeeType = h.payeeType;
+  s->state.source = h.source;
+  s->state.postedFlag = h.posted;
+  s->state.depositForm = h.depositType;
+}
+
+void Editable(CashTranScreen* s) {
+  for (FieldTableEntry* f = s->header; f->number; ++f) {
+    const int n = f->number;
+    const bool shown = n != kCashFieldLineTotal && n != kCashFieldDifference && n != kCashFieldPosted;
+    if (shown) PkFieldState(s->header, n, kPkStateOpen);
+  }
+}
+
+// Opens the header read: shown, its lines' layout, the fields it fixes.
+void Opened(CashTranScreen* s, const TagCashHeader& found) {
+  s->cash = found;
+  s->existing = true;
+  s->shownExisting = true;
+  s->state.checkMode = found.checkMode;
+  s->state.payeeType = found.payeeType;
+  s->state.source = found.source;
+  s->state.postedFlag = found.posted;
+  s->state.date = found.transDate;
+  s->state.lineTotal = 0;
+  s->state.discountTotal = found.discount;
+  std::memcpy(s->state.cashAccount, found.bankAccount, sizeof s->state.cashAccount);
+  s->HeaderShow();
+  s->amountRead = found.amount;
+  PkFieldSet(s->header, kCashFieldPosted, CashIsPosted(found) ? " Posted" : "Not Posted");
+  CashLinesLayoutSet(s);
+  const bool computer = found.checkMode == kCashModeComputer;
+  PkFieldState(s->header, kCashFieldCheckNumber, computer ? kPkStateProtected : kPkStateOpen);
+  if (!computer) PkFieldState(s->header, kCashFieldAccount, kPkStateOpen);
+  PkFieldState(s->header, kCashFieldPayeeType, kPkStateProtected);
+  PkFieldState(s->header, kCashFieldPayee, kPkStateProtected);
+  if (!s->Deposit()) {
+    PkFieldState(s->header, kCashFieldMode, kPkStateProtected);
+    if (computer) PkFieldState(s->header, kCashFieldAmount, kPkStateProtected);
+  }
+  PkFieldRedisplay(s->header, 0);
+}
+
+// The payee of an opened transaction agrees with its source. False refused.
+bool PayeeAgrees(CashTranScreen* s, const TagCashHeader& h) {
+  if (h.payeeType == kCashPayeeGL) return true;
+  TagCustVend p{};
+  if (PayeeRead(s, h.payeeType, Text(h.custVendCode, sizeof h.custVendCode).c_str(), &p) != 0) return false;
+  const bool cash = p.balanceMethod == kBalanceCash;
+  if (cash != (h.source == kCashSourceGL)) {
+    MsgShow(kMsgMethodMismatch, kMsgOwnHelp);
+    return false;
+  }
+  s->payee = p;
+  return true;
+}
+
+int32_t Refused(CashTranScreen* s, int message) {
+  if (message) MsgShow(message, kMsgOwnHelp);
+  PkFieldSet(s->header, kCashFieldNumber, "");
+  PkFieldRedisplay(s->header, kCashFieldNumber);
+  return kPkStay;
+}
+
+// ---- header routines ----
+
+int32_t NumberCheck(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s) return kPkGoOn;
+  if (Backwards(form->lastKey)) return kPkGoOn;
+  std::string text = PkFieldText(s->header, kCashFieldNumber);
+  char number[kCashTransNumberSize] = {};
+  if (PkTextIsBlank(text.c_str())) {
+    char next[kCashTransNumberSize] = {};
+    if (!CashTranNumberNext(form->handles[kCashSlotGnrl], false, next)) return Refused(s, kMsgNumberUnavailable);
+    CashNumberAlign(number, next);
+    CashTranKey key = CashTranKeyMake(nullptr, number);
+    TagCashHeader found{};
+    if (NxRead(nx::kOpGetEqual, s->HeaderHandle(), &key, &found, sizeof found) != nx::kOk) {
+      std::memcpy(s->peeked, number, sizeof s->peeked);
+      std::memcpy(s->cash.transNumber, number, sizeof number);
+      PkFieldSet(s->header, kCashFieldNumber, Text(number, sizeof number).c_str());
+      Editable(s);
+      s->amountRead = 0;
+      s->HeaderShow();
+      return kPkGoOn;
+    }
+    // Taken outside this counter: the counter moves past it.
+    if (!CashTranNumberNext(form->handles[kCashSlotGnrl], true, next)) return Refused(s, kMsgNumberUnavailable);
+  } else {
+    CashNumberAlign(number, text.c_str());
+  }
+  if (!s->existing && std::memcmp(number, s->peeked, sizeof number) == 0 && s->peeked[0]) return kPkGoOn;
+  if (s->existing && std::memcmp(number, s->cash.transNumber, sizeof number) == 0) return kPkGoOn;
+  CashTranKey key = CashTranKeyMake(nullptr, number);
+  TagCashHeader found{};
+  const int st = NxRead(nx::kOpGetEqual, s->HeaderHandle(), &key, &found, sizeof found);
+  if (st == nx::kKeyNotFound) return Refused(s, kMsgNumberUnknown);
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, nx::kOpGetEqual, kCashHeaderFile, 0);
+    return Refused(s, 0);
+  }
+  if (CashIsDeleted(found)) return Refused(s, kMsgDeleted);
+  if (found.kind != s->kind) return Refused(s, kMsgOtherKind);
+  if (!PayeeAgrees(s, found)) return Refused(s, 0);
+  const bool launched = s->state.launchNumber[0] != 0;
+  std::memset(s->state.launchNumber, 0, sizeof s->state.launchNumber);
+  Opened(s, found);
+  if (CashIsPosted(found) || launched) return s->LeaveHeader();
+  return kPkGoOn;
+}
+
+int32_t DateCheck(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s || Backwards(form->lastKey)) return kPkGoOn;
+  if (!PkDateTextValid(PkFieldText(s->header, kCashFieldDate).c_str())) {
+    MsgShow(kMsgDateInvalid, kMsgOwnHelp);
+    return kPkStay;
+  }
+  PeriodInfo period{};
+  const int32_t date = PkFieldDate(s->header, kCashFieldDate);
+  if (PeriodInfoGet(kPeriodChecks, date, &period) != 0) return kPkStay;
+  s->state.date = date;
+  return kPkGoOn;
+}
+
+int32_t ModeCheck(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s) return kPkGoOn;
+  if (PkChoiceGet(s->header, kCashFieldMode) == 1) {
+    s->state.checkMode = kCashModeManual;
+    PkFieldSet(s->header, kCashFieldAccount, Text(s->state.cashAccount, sizeof s->state.cashAccount).c_str());
+    PkFieldState(s->header, kCashFieldAccount, kPkStateOpen);
+    PkFieldState(s->header, kCashFieldCheckNumber, kPkStateOpen);
+    PkFieldState(s->header, kCashFieldAmount, kPkStateOpen);
+  } else {
+    s->state.checkMode = kCashModeComputer;
+    if (!s->existing) {
+      s->state.amount = 0;
+      PkFieldSet(s->header, kCashFieldCheckNumber, "");
+    }
+    s->state.editOld = s->state.editNew = 0;
+    s->TotalsRecompute();
+    PkFieldState(s->header, kCashFieldCheckNumber, kPkStateProtected);
+    PkFieldState(s->header, kCashFieldAmount, kPkStateProtected);
+  }
+  s->cash.checkMode = s->state.checkMode;
+  PkFieldRedisplay(s->header, 0);
+  return kPkGoOn;
+}
+
+int32_t AccountCheck(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s || Backwards(form->lastKey)) return kPkGoOn;
+  const std::string text = PkFieldText(s->header, kCashFieldAccount);
+  if (PkTextIsBlank(text.c_str())) {
+    MsgShow(kMsgAccountRequired, kMsgOwnHelp);
+    return kPkStay;
+  }
+  char number[kAccountNumberSize] = {};
+  PkTextPadCopy(number, text.c_str(), sizeof number - 1);
+  if (AcctUsedByCustVend(number, &s->iface)) {
+    PkFieldSet(s->header, kCashFieldAccount, Text(s->state.cashAccount, sizeof s->state.cashAccount).c_str());
+    PkFieldRedisplay(s->header, kCashFieldAccount);
+    return kPkStay;
+  }
+  TagAccount a{};
+  CDbTblActiveAcct table(form->handles[kCashSlotAccounts]);
+  const int st = table.Read(nx::kOpGetEqual, number, &a, sizeof a);
+  if (st == nx::kKeyNotFound) {
+    MsgShow(kMsgAccountMissing, kMsgOwnHelp);
+    return kPkStay;
+  }
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, nx::kOpGetEqual, kAcctFile, 0);
+    return kPkStay;
+  }
+  if (a.accountClass != kAcctClassDetail) {
+    MsgShow(kMsgGroupAccount, kMsgOwnHelp);
+    return kPkStay;
+  }
+  if (a.bankFlag == 'N') {
+    MsgShow(kMsgNotBank, kMsgOwnHelp);
+    return kPkStay;
+  }
+  s->account = a;
+  std::memcpy(s->state.cashAccount, number, sizeof s->state.cashAccount);
+  if (!s->Deposit()) return kPkGoOn;
+  if (!s->state.numberFromAccount) {
+    if (!s->existing) {
+      char next[16];
+      std::snprintf(next, sizeof next, "%8d", a.nextTransNumber);
+      PkFieldSet(s->header, kCashFieldCheckNumber, next);
+      Put(s->state.checkNumber, sizeof s->state.checkNumber, next);
+    }
+    s->state.numberFromAccount = 1;
+  } else if (PkTextIsBlank(PkFieldText(s->header, kCashFieldCheckNumber).c_str())) {
+    PkFieldSet(s->header, kCashFieldCheckNumber, Text(s->state.checkNumber, sizeof s->state.checkNumber).c_str());
+  }
+  PkFieldRedisplay(s->header, kCashFieldCheckNumber);
+  return kPkGoOn;
+}
+
+int32_t CheckNumberCheck(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s || Backwards(form->lastKey) || form->lastKey == kPkKeyShiftF3) return kPkGoOn;
+  std::string text = PkFieldText(s->header, kCashFieldCheckNumber);
+  if (PkTextIsBlank(text.c_str())) {
+    if (s->Deposit() && !s->existing) {
+      char next[16];
+      std::snprintf(next, sizeof next, "%8d", s->account.nextTransNumber);
+      PkFieldSet(s->header, kCashFieldCheckNumber, next);
+      PkFieldRedisplay(s->header, kCashFieldCheckNumber);
+    }
+    MsgShow(kMsgNumberRequired, kMsgOwnHelp);
+    return kPkStay;
+  }
+  text = CheckNumberForm(text);
+  PkFieldSet(s->header, kCashFieldCheckNumber, text.c_str());
+  PkFieldRedisplay(s->header, kCashFieldCheckNumber);
+  Put(s->state.checkNumber, sizeof s->state.checkNumber, text);
+  return kPkGoOn;
+}
+
+int32_t PayeeTypeCheck(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s) return kPkGoOn;
+  s->state.payeeType = PayeeOfChoice(s, PkChoiceGet(s->header, kCashFieldPayeeType));
+  return kPkGoOn;
+}
+
+int32_t PayeeCheck(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s || form->lastKey == kPkKeyShiftF3) return kPkGoOn;
+  const char type = s->state.payeeType;
+  const std::string code = PkFieldText(s->header, kCashFieldPayee);
+  if (type == kCashPayeeGL) {
+    s->state.source = kCashSourceGL;
+    s->payee = TagCustVend{};
+    CashLinesLayoutSet(s);
+    return kPkGoOn;
+  }
+  if (PkTextIsBlank(code.c_str())) {
+    if (Backwards(form->lastKey)) return kPkGoOn;
+    MsgShow(type == kCashPayeeCustomer ? kMsgCustomerRequired : kMsgVendorRequired, kMsgOwnHelp);
+    return kPkStay;
+  }
+  TagCustVend p{};
+  if (PayeeRead(s, type, code.c_str(), &p) != 0) return kPkStay;
+  s->payee = p;
+  s->state.source = CashSourceFor(type, p.balanceMethod);
+  CashLinesLayoutSet(s);
+  // The payee block follows a new payee; one the user typed stays.
+  if (PkTextIsBlank(PkFieldText(s->header, kCashFieldName).c_str())) s->PayeeShow(p);
+  return kPkGoOn;
+}
+
+int32_t AmountCheck(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s || s->ComputerCheck()) return kPkGoOn;
+  if (!Backwards(form->lastKey) && !PkIsPositive(PkRound(PkFieldNumber(s->header, kCashFieldAmount)))) {
+    MsgShow(kMsgAmountRequired, kMsgOwnHelp);
+    return kPkStay;
+  }
+  s->state.editOld = s->state.editNew = 0;
+  s->TotalsRecompute();
+  return kPkGoOn;
+}
+
+int32_t ReferenceCheck(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s) return kPkGoOn;
+  const int32_t key = form->lastKey;
+  if (key == kPkKeyEnter || key == kPkKeyDown || key == kPkKeyTab) return s->LeaveHeader();
+  return kPkGoOn;
+}
+
+// ---- keys ----
+
+int32_t LookupKey(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s || form->mode == 2 || PkFieldCurrent(form) != kCashFieldNumber) return kPkStay;
+  char start[kCashTransNumberSize] = {};
+  CashNumberAlign(start, PkFieldText(s->header, kCashFieldNumber).c_str());
+  TagCashHeader picked{};
+  if (!FlyCashTrans(start, s->kind, s->HeaderHandle(), &picked, 4, 1, 14, 76)) return kPkStay;
+  PkFieldSet(s->header, kCashFieldNumber, Text(picked.transNumber, sizeof picked.transNumber).c_str());
+  form->sections[0].fieldChanged = 1;
+  const int32_t r = NumberCheck(form);
+  return r == kPkGoOn ? kPkAccepted : r;
+}
+
+// Esc in the header: a number on screen asks first.
+int32_t HeaderLeave(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s) return kPkEnd;
+  if (s->written) {
+    MsgShow(kMsgLinesEsc, kMsgOwnHelp);
+    return kPkStay;
+  }
+  if (PkTextIsBlank(PkFieldText(s->header, kCashFieldNumber).c_str())) return kPkEnd;
+  int choice = 2;
+  if (MsgAsk(kMsgLeaveAsk, kMsgOwnHelp, &choice, kButtonsYesNo) != 0) return kPkEnd;
+  return choice == 2 ? kPkStay : kPkEnd;
+}
+
+// Esc in the lines: a transaction this screen holds ends with F10 or F6.
+int32_t LinesLeave(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s) return kPkEnd;
+  if (s->written) {
+    MsgShow(kMsgLinesEsc, kMsgOwnHelp);
+    return kPkStay;
+  }
+  NxUnlock(nx::kOpUnlockAll, s->HeaderHandle(), 0);
+  s->list.Free();
+  CashScreenReset(s);
+  return kPkGridEmptyLeave;
+}
+
+int32_t FormStartRoutine(TagForm* form) {
+  if (CashTranScreen* s = CashTranOf(form)) s->FormStart();
+  return kPkGoOn;
+}
+
+void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave, const char* caption) {
+  const int i = PkKeyBind(keys, key, routine);
+  if (i < 0) return;
+  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
+  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
+  if (caption) PkKeyCaption(keys, key, caption);
+}
+
+void LinesKeysEnable(CashTranScreen* s, bool on) {
+  for (int32_t key : {kPkKeyShiftF6, kPkKeyF6, kPkKeyF10, kPkKeyF7, kPkKeyShiftF7, kPkKeyF3, kPkKeyF9,
+                      kPkKeyShiftF9})
+    PkKeyEnable(&s->form.keys, key, on);
+}
+
+}  // namespace
+
+std::vector<FieldTableEntry> CashTranHeaderTable(char kind) {
+  const bool deposit = kind == kCashKindDeposit;
+  const int16_t h = deposit ? 1 : 0;
+  auto id = [h](int16_t check, int16_t deposit) { return h ? deposit : check; };
+  std::vector<FieldTableEntry> t;
+  auto add = [&t](FieldTableEntry e, PkRoutine exit = nullptr) {
+    e.exitRoutine = exit;
+    t.push_back(e);
+  };
+  add(FieldMake(kCashFieldNumber, 0, 0, "%-10sC", id(756, 742), 0x180), &NumberCheck);
+  add(FieldMake(kCashFieldDate, 0, 0, "nn/nn/nn", id(757, 743), 0x190), &DateCheck);
+  if (!deposit) add(FieldMake(kCashFieldMode, 0, 0, "%-19sm", 758, 0x190, kPkModeInput, kModeChoices), &ModeCheck);
+  add(FieldMake(kCashFieldAccount, 0, 0, "%-10sC", id(759, 745), 0x180), &AccountCheck);
+  add(FieldMake(kCashFieldCheckNumber, 0, 0, "%-8sC", id(760, 746), 0x190), &CheckNumberCheck);
+  add(FieldMake(kCashFieldPayeeType, 0, 0, "%-21sm", id(761, 747), 0x190, kPkModeInput,
+                deposit ? kDepositPayeeChoices : kCheckPayeeChoices),
+      &PayeeTypeCheck);
+  add(FieldMake(kCashFieldPayee, 0, 0, "%-10sC", id(762, 748), 0x100), &PayeeCheck);
+  add(FieldMake(kCashFieldName, 0, 0, "%-40s", id(763, 749), 0x190));
+  add(FieldMake(kCashFieldAddress1, 0, 0, "%-40s", id(764, 750), 0x190));
+  add(FieldMake(kCashFieldAddress2, 0, 0, "%-40s", id(764, 750), 0x190));
+  add(FieldMake(kCashFieldCity, 0, 0, "%-15s", id(764, 750), 0x190));
+  add(FieldMake(kCashFieldState, 0, 0, "%-3sC", id(764, 750), 0x190));
+  add(FieldMake(kCashFieldZip, 0, 0, "ccccc-cccc", id(764, 750), 0x190));
+  if (!deposit) add(FieldMake(kCashFieldMemo, 0, 0, "%-40s", 765, 0x190));
+  if (deposit) {
+    add(FieldMake(kCashFieldDepositForm, 0, 0, "%-11sm", 1188, 0x190, kPkModeInput, kDepositFormChoices));
+    add(FieldMake(kCashFieldDepositCheck, 0, 0, "%-7sC", 1189, 0x190));
+  }
+  add(FieldMake(kCashFieldAmount, 0, 0, "%13.2f", id(766, 752), 0x180), &AmountCheck);
+  add(FieldMake(kCashFieldLineTotal, 0, 0, "%13.2f", 1, 0x180, kPkModeDisplay));
+  add(FieldMake(kCashFieldDifference, 0, 0, "%13.2f", 1, 0x180, kPkModeDisplay));
+  add(FieldMake(kCashFieldPosted, 0, 0, "%-12s", 1, 0x190, kPkModeDisplay));
+  add(FieldMake(kCashFieldReference, 0, 0, "%-10s", id(767, 753), 0x180), &ReferenceCheck);
+  t.push_back(FieldTableEntry{});
+  return t;
+}
+
+namespace {
+
+std::vector<FieldTableEntry> GridTable() {
+  std::vector<FieldTableEntry> g = {
+      FieldMake(kCashInvoice, 0, 2, "%-10sC", 1, 0x90, kPkModeDisplay),
+      FieldMake(kCashDate, 0, 13, "nn/nn/nn", 1, 0x90, kPkModeDisplay),
+      FieldMake(kCashReference, 0, 23, "%-10s", 1, 0x90),
+      FieldMake(kCashBalance, 0, 33, "%13.2f", 1, 0x90, kPkModeDisplay),
+      FieldMake(kCashDiscountAvailable, 0, 47, "%7.2f", 1, 0x90, kPkModeDisplay),
+      FieldMake(kCashPaid, 0, 57, "%13.2f", 1, 0x90),
+      FieldMake(kCashDiscountTaken, 0, 71, "%7.2f", 1, 0x90),
+      FieldMake(kCashAccount, 0, 2, "%-10sC", 1, 0x100),
+      FieldMake(kCashDescription, 0, 13, "%-24s", 1, 0x190),
+      FieldMake(kCashLineAmount, 0, 39, "%12.2f", 1, 0x190),
+      FieldMake(kCashStubInvoice, 0, 52, "%-10sC", 1, 0x190),
+      FieldMake(kCashStubAmount, 0, 63, "%12.2f", 1, 0x190),
+      FieldTableEntry{},
+  };
+  return g;
+}
+
+}  // namespace
+
+CashTranScreen* CashTranOf(TagForm* form) { return PkController<CashTranScreen>(form); }
+
+void CashTranScreen::PayeeShow(const TagCustVend& p) {
+  const NameAddressBlock& a = p.address;
+  PkFieldSet(header, kCashFieldName, Text(a.name, sizeof a.name).c_str());
+  PkFieldSet(header, kCashFieldAddress1, Text(a.addressLine1, sizeof a.addressLine1).c_str());
+  PkFieldSet(header, kCashFieldAddress2, Text(a.addressLine2, sizeof a.addressLine2).c_str());
+  PkFieldSet(header, kCashFieldCity, Text(a.city, sizeof a.city).c_str());
+  PkFieldSet(header, kCashFieldState, Text(a.state, sizeof a.state).c_str());
+  PkFieldSet(header, kCashFieldZip, Text(a.zipCode, sizeof a.zipCode).c_str());
+  PkFieldRedisplay(header, 0);
+}
+
+void CashTranScreen::HeaderShow() {
+  const TagCashHeader& h = cash;
+  PkFieldSet(header, kCashFieldNumber, Text(h.transNumber, sizeof h.transNumber).c_str());
+  PkFieldSetDate(header, kCashFieldDate, h.transDate);
+  if (!Deposit()) PkChoiceSet(header, kCashFieldMode, h.checkMode == kCashModeComputer ? 2 : 1);
+  PkFieldSet(header, kCashFieldAccount, Text(h.bankAccount, sizeof h.bankAccount).c_str());
+  PkFieldSet(header, kCashFieldCheckNumber, Text(h.checkNumber, sizeof h.checkNumber).c_str());
+  PkChoiceSet(header, kCashFieldPayeeType, ChoiceOfPayee(this, h.payeeType));
+  PkFieldSet(header, kCashFieldPayee, Text(h.custVendCode, sizeof h.custVendCode).c_str());
+  const NameAddressBlock& a = h.payee;
+  PkFieldSet(header, kCashFieldName, Text(a.name, sizeof a.name).c_str());
+  PkFieldSet(header, kCashFieldAddress1, Text(a.addressLine1, sizeof a.addressLine1).c_str());
+  PkFieldSet(header, kCashFieldAddress2, Text(a.addressLine2, sizeof a.addressLine2).c_str());
+  PkFieldSet(header, kCashFieldCity, Text(a.city, sizeof a.city).c_str());
+  PkFieldSet(header, kCashFieldState, Text(a.state, sizeof a.state).c_str());
+  PkFieldSet(header, kCashFieldZip, Text(a.zipCode, sizeof a.zipCode).c_str());
+  if (Deposit()) {
+    PkChoiceSet(header, kCashFieldDepositForm, h.depositType == 'K' ? 2 : 1);
+    PkFieldSet(header, kCashFieldDepositCheck, Text(h.depositCheckNo, sizeof h.depositCheckNo).c_str());
+  } else {
+    PkFieldSet(header, kCashFieldMemo, Text(h.memo, sizeof h.memo).c_str());
+  }
+  PkFieldSetNumber(header, kCashFieldAmount, h.amount);
+  PkFieldSet(header, kCashFieldReference, Text(h.reference, sizeof h.reference).c_str());
+  PkFieldRedisplay(header, 0);
+}
+
+void CashTranScreen::HeaderFromScreen() {
+  TagCashHeader& h = cash;
+  CashNumberAlign(h.transNumber, PkFieldText(header, kCashFieldNumber).c_str());
+  h.transDate = PkFieldDate(header, kCashFieldDate);
+  h.periodDate = CashTranPeriodDate(h.transDate);
+  h.checkMode = Deposit() ? kCashModeDeposit : state.checkMode;
+  PutCode(h.bankAccount, sizeof h.bankAccount, PkFieldText(header, kCashFieldAccount));
+  // Shown without its leading blanks: stored as the check number field stores it.
+  const std::string check = PkFieldText(header, kCashFieldCheckNumber);
+  Put(h.checkNumber, sizeof h.checkNumber, PkTextIsBlank(check.c_str()) ? std::string() : CheckNumberForm(check));
+  h.payeeType = PayeeOfChoice(this, PkChoiceGet(header, kCashFieldPayeeType));
+  if (h.payeeType == kCashPayeeGL && PkTextIsBlank(PkFieldText(header, kCashFieldPayee).c_str()))
+    std::memset(h.custVendCode, 0, sizeof h.custVendCode);
+  else
+    PutCode(h.custVendCode, sizeof h.custVendCode, PkFieldText(header, kCashFieldPayee));
+  h.source = CashSourceFor(h.payeeType, payee.balanceMethod);
+  state.source = h.source;
+  NameAddressBlock& a = h.payee;
+  Put(a.name, sizeof a.name, PkFieldText(header, kCashFieldName));
+  Put(a.addressLine1, sizeof a.addressLine1, PkFieldText(header, kCashFieldAddress1));
+  Put(a.addressLine2, sizeof a.addressLine2, PkFieldText(header, kCashFieldAddress2));
+  Put(a.city, sizeof a.city, PkFieldText(header, kCashFieldCity));
+  Put(a.state, sizeof a.state, PkFieldText(header, kCashFieldState));
+  Put(a.zipCode, sizeof a.zipCode, PkFieldText(header, kCashFieldZip));
+  if (Deposit()) {
+    h.depositType = PkChoiceGet(header, kCashFieldDepositForm) == 2 ? 'K' : 'C';
+    Put(h.depositCheckNo, sizeof h.depositCheckNo, PkFieldText(header, kCashFieldDepositCheck));
+  } else {
+    Put(h.memo, sizeof h.memo, PkFieldText(header, kCashFieldMemo));
+  }
+  h.amount = PkRound(PkFieldNumber(header, kCashFieldAmount));
+  Put(h.reference, sizeof h.reference, PkFieldText(header, kCashFieldReference));
+  h.reserved112 = 0;
+  if (ComputerCheck() && !state.linesLocked) h.printDate = 0;
+}
+
+int32_t CashTranScreen::LeaveHeader() {
+  const int32_t key = form.lastKey;
+  (void)key;
+  if (Deposit() || ComputerCheck()) PkKeyEnable(&form.keys, kPkKeyShiftF7, true);
+  state.linesLocked = Posted() ? 1 : 0;
+  if (!Posted() && !Deposit() && cash.printDate != 0) {
+    int choice = 2;
+    MsgAsk(kMsgPrintedCheck, kMsgOwnHelp, &choice, kButtonsYesNo);
+    if (choice == 1) {
+      reprocess = true;
+    } else {
+      state.linesLocked = 1;
+    }
+  }
+  const int32_t dateBefore = cash.transDate;
+  if (!Posted()) HeaderFromScreen();
+  state.lineFile = kCashLineFile;
+  state.dateChanged = existing && cash.transDate != dateBefore ? 1 : 0;
+  state.lineTotal = 0;
+  state.editOld = state.editNew = 0;
+  CashLinesLayoutSet(this);
+  if (state.source == kCashSourceGL) {
+    if (!Posted() && CashHeaderWrite(this) != 0) {
+      PkFieldCursor(header, kCashFieldNumber);
+      return kPkCursorPlaced;
+    }
+    if (!CashDistLinesRead(this)) return kPkStay;
+    // The lines' total from their rows.
+    uint32_t position = 0;
+    void* payload = nullptr;
+    double total = 0;
+    for (int i = 0; PkGridRowAt(grid, i, &position, &payload) == 0; ++i) {
+      TagCashDetail l{};
+      uint32_t at = position;
+      if (position && NxRead(nx::kOpGetDirect, form.handles[kCashSlotLines], &at, &l, sizeof l) == nx::kOk)
+        total = PkRound(total + l.amount);
+    }
+    state.editNew = total;
+    TotalsRecompute();
+  } else {
+    const int st = CashOpenListLoad(this);
+    bool advance = false;
+    if (st == nx::kEndOfFile || st == nx::kKeyNotFound) {
+      if (Posted()) {
+        MsgShow(kMsgPostedNoInvoices, kMsgOwnHelp);
+        list.Free();
+        return kPkStay;
+      }
+      int choice = 2;
+      if (MsgAsk(kMsgAdvanceAsk, kMsgOwnHelp, &choice, kButtonsYesNo) != 0 || choice != 1) {
+        list.Free();
+        return kPkStay;
+      }
+      advance = true;
+    } else if (st != 0) {
+      return kPkStay;
+    }
+    if (!Posted() && CashHeaderWrite(this) != 0) {
+      list.Free();
+      PkFieldCursor(header, kCashFieldNumber);
+      return kPkCursorPlaced;
+    }
+    // The lines already applied count in the totals.
+    double total = 0;
+    for (int i = 0; i < list.Used(); ++i) {
+      const CashOpenInvoice* e = list.At(i);
+      if (!e || !e->linePosition) continue;
+      TagCashDetail l{};
+      uint32_t at = e->linePosition;
+      if (NxRead(nx::kOpGetDirect, form.handles[kCashSlotLines], &at, &l, sizeof l) == nx::kOk)
+        total = PkRound(total + l.amount);
+    }
+    state.editNew = total;
+    TotalsRecompute();
+    if (advance && CashAdvanceAdd(this) != 0) return kPkStay;
+  }
+  if (reprocess && CashReprocessVoid(this) != 0) {
+    list.Free();
+    return kPkStay;
+  }
+  state.lineCount = CashLinesCount(this);
+  for (int32_t k : {kPkKeyF6, kPkKeyF10, kPkKeyF7, kPkKeyShiftF9, kPkKeyF3, kPkKeyF9, kPkKeyShiftF6})
+    PkKeyEnable(&form.keys, k, true);
+  if (state.linesLocked) {
+    for (int32_t k : {kPkKeyF6, kPkKeyShiftF6, kPkKeyF7}) PkKeyEnable(&form.keys, k, false);
+    for (int f : {kCashReference, kCashPaid, kCashDiscountTaken, kCashAccount, kCashDescription, kCashLineAmount,
+                  kCashStubInvoice, kCashStubAmount})
+      PkFieldState(grid, f, kPkStateProtected);
+  } else {
+    for (int f : {kCashReference, kCashPaid, kCashDiscountTaken, kCashAccount, kCashDescription, kCashLineAmount,
+                  kCashStubInvoice, kCashStubAmount})
+      PkFieldState(grid, f, kPkStateOpen);
+  }
+  form.lastKey = kPkKeyHome;
+  return kPkGridEnter;
+}
+
+void CashTranScreen::FormStart() {
+  PkGridClear(grid);
+  NxUnlock(nx::kOpUnlockAll, HeaderHandle(), 0);
+  if (!started || shownExisting) {
+    std::memset(state.cashAccount, 0, sizeof state.cashAccount);
+    std::memcpy(state.cashAccount, iface.accounts[kIfaceCash], sizeof state.cashAccount - 1);
+  }
+  started = true;
+  const CashEntryState kept = state;
+  state = CashEntryState{};
+  std::memcpy(state.launchNumber, kept.launchNumber, sizeof state.launchNumber);
+  std::memcpy(state.cashAccount, kept.cashAccount, sizeof state.cashAccount);
+  std::memcpy(state.checkNumber, kept.checkNumber, sizeof state.checkNumber);
+  state.lineFile = kCashLineFile;
+  existing = false;
+  written = false;
+  reprocess = false;
+  shownExisting = false;
+  depositNumberTaken = depositNumberTaken;
+  amountRead = 0;
+  auditOp = kAuditInsert;
+  std::memset(peeked, 0, sizeof peeked);
+  account = TagAccount{};
+  payee = TagCustVend{};
+  NewHeader(this);
+  Editable(this);
+  HeaderShow();
+  PkFieldSet(header, kCashFieldNumber, "");
+  TotalsRecompute();
+  LinesKeysEnable(this, false);
+  PkFieldSet(header, kCashFieldPosted, "");
+  if (state.launchNumber[0]) {
+    PkFieldSet(header, kCashFieldNumber, Text(state.launchNumber, sizeof state.launchNumber).c_str());
+    PkKeyQueue(kPkKeyEnter);
+  }
+  PkFieldRedisplay(header, 0);
+}
+
+namespace {
+
+int CashTranEntry(char kind, const CashEntryState& launch) {
+  CashTranScreen screen;
+  screen.kind = kind;
+  screen.state = launch;
+  if (!InterfaceAcctsSet(1, 1, 2, 8, 9, 0)) return 0;
+  if (PrefRead(0, &screen.iface) != 0) return 0;
+  screen.headerFields = CashTranHeaderTable(kind);
+  screen.gridFields = GridTable();
+  screen.header = screen.headerFields.data();
+  screen.grid = screen.gridFields.data();
+  CashGridFieldsSetUp(&screen);
+  TagForm& form = screen.form;
+  form.controller = &screen;
+  PkSessionStart(&form);
+  if (FilesOpen(form.handles, kCashHeaderFile, kCashLineFile, kCustomerFile, kVendorFile, kAcctFile, kFileGnrl,
+                kOIFileReceivables, kOIFilePayables, kCheckRegFile, kGLHeaderFile, kGLLineFile, kJournalFile, 0) !=
+      0) {
+    PkSessionEnd(&form);
+    return 0;
+  }
+  NxSetDefaults(form.handles[kCashSlotReceivables], kCashOpenItemKeyPath, -1);
+  NxSetDefaults(form.handles[kCashSlotPayables], kCashOpenItemKeyPath, -1);
+  const bool deposit = kind == kCashKindDeposit;
+  auto finish = [&](bool window) {
+    NxUnlock(nx::kOpUnlockAll, screen.HeaderHandle(), 0);
+    if (window) PkWindowClose(&form.window);
+    PkSessionEnd(&form);
+    FilesClose(form.handles);
+    screen.list.Free();
+    return 0;
+  };
+  if (!PkTemplateLoad(&form, screen.header, kCashFieldNumber)) return finish(false);
+  if (PkGridDefine(&form, 1, screen.grid, 13, 0, 8, 78, 1) != 0) return finish(false);
+  ScreenColorsGet(form.window.colors, kColorsEntry);
+  if (PkWindowOpen(&form.window, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32,
+                   deposit ? " Deposits " : " Checks ") != 0)
+    return finish(false);
+  std::snprintf(form.window.resource, sizeof form.window.resource, deposit ? "RSCashDepositEntry" : "RSCashCheckEntry");
+  if (PkWindowPrepare(&form.window) != 0) return finish(true);
+
+  ScreenKeysInit(&form.keys, 0x27, kMsgKeys);
+  KeyBind(&form.keys, kPkKeyF5, &LookupKey, false, false, nullptr);
+  KeyBind(&form.keys, kPkKeyF10, &CashSaveKey, true, true, "Save");
+  KeyBind(&form.keys, kPkKeyShiftF7, &CashSavePrintKey, true, true, deposit ? "Print Receipt" : "Print Check");
+  KeyBind(&form.keys, kPkKeyF6, &CashDeleteKey, true, true, "Delete");
+  KeyBind(&form.keys, kPkKeyF7, &CashApplyKey, false, false, "Apply");
+  KeyBind(&form.keys, kPkKeyF3, &CashAdvanceKey, false, false, "Advance");
+  KeyBind(&form.keys, kPkKeyF9, &CashBalanceKey, false, false, "Balance");
+  KeyBind(&form.keys, kPkKeyShiftF6, &CashLineDeleteKey, true, true, "Del Line");
+  KeyBind(&form.keys, kPkKeyShiftF9, &CashResortKey, false, false, "Re-sort");
+  KeyBind(&form.keys, kPkKeyIns, &CashInsertRequest, false, false, nullptr);
+  PkKeyFinish(&form.keys);
+
+  screen.audit.SetUser(UserName().c_str());
+  form.startRoutine = &FormStartRoutine;
+  form.leaveRoutine = &HeaderLeave;
+  form.redrawRoutine = &CashGridRedraw;
+  form.sections[0].leaveCheck = &HeaderLeave;
+  form.sections[1].rowEnter = &CashRowEnter;
+  form.sections[1].rowLeave = &CashRowLeave;
+  form.sections[1].rowShow = &CashRowShow;
+  form.sections[1].leaveCheck = &LinesLeave;
+  PkFormRun(&form);
+  CashDepositNumberAdvance(&screen);
+  return finish(true);
+}
+
+}  // namespace
+
+int CashTranRun(int kind, const char* params) {
+  CashEntryState state{};
+  CashTranLaunchNumber(params, state.launchNumber);
+  return CashTranEntry(static_cast<char>(kind), state);
+}

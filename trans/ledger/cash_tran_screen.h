@@ -1,0 +1,89 @@
+// The check and deposit screen's controller, shared by its header routines
+// (cash_screen.cpp) and its writes (cash_save.cpp).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/auditlog.h"
+#include "ledger/cash_lines.h"
+#include "records/cash_record.h"
+
+// Slots after the engine's own.
+enum CashTranSlot : int {
+  kCashSlotGLHeader = kCashSlotCheckReg + 1,
+  kCashSlotGLLines,
+  kCashSlotJournals,
+};
+
+enum CashHeaderField : int {
+  kCashFieldNumber = 3,
+  kCashFieldDate = 4,
+  kCashFieldMode = 5,
+  kCashFieldAccount = 6,
+  kCashFieldCheckNumber = 7,
+  kCashFieldPayeeType = 8,
+  kCashFieldPayee = 9,
+  kCashFieldName = 10,
+  kCashFieldAddress1 = 11,
+  kCashFieldAddress2 = 12,
+  kCashFieldCity = 13,
+  kCashFieldState = 14,
+  kCashFieldZip = 15,
+  kCashFieldMemo = 16,
+  kCashFieldDepositForm = 17,
+  kCashFieldDepositCheck = 18,
+  kCashFieldPosted = 25,
+  kCashFieldReference = 26,
+};
+
+inline constexpr int kAuditInsert = 2;
+inline constexpr int kAuditUpdate = 3;
+inline constexpr int kAuditDelete = 4;
+
+class CashTranScreen : public CashScreen {
+ public:
+  std::vector<FieldTableEntry> headerFields;
+  std::vector<FieldTableEntry> gridFields;
+  bool existing = false;        // the header shown was read from the file
+  bool written = false;         // held on file by this screen since leaving the header
+  bool depositNumberTaken = false;
+  bool reprocess = false;       // a printed check given up for a new number
+  bool shownExisting = false;   // the last transaction shown was one on file
+  bool started = false;
+  double amountRead = 0;
+  int auditOp = kAuditInsert;
+  char peeked[kCashTransNumberSize] = {};
+  AuditLog audit;
+
+  void TotalsRecompute() override { CashScreen::TotalsRecompute(); }
+  int32_t Save() override;
+  void FormStart() override;
+
+  int16_t HeaderHandle() const { return form.handles[kCashSlotHeader]; }
+  bool Deposit() const { return kind == kCashKindDeposit; }
+  bool Posted() const { return CashIsPosted(cash); }
+  void HeaderShow();
+  void HeaderFromScreen();
+  void PayeeShow(const TagCustVend& p);
+  int32_t LeaveHeader();
+};
+
+CashTranScreen* CashTranOf(TagForm* form);
+// The header's fields of checks ('P') or deposits ('R'), routines bound;
+// their places come from the layout.
+std::vector<FieldTableEntry> CashTranHeaderTable(char kind);
+
+// cash_save.cpp
+// Leaving the header: the header inserted (a new number reserved) or
+// updated, then read again and held. 0, or the failing status (reported).
+int CashHeaderWrite(CashTranScreen* s);
+// The check given up for reprinting: its register void entry and the header
+// without its print date and number, together. 0 or the status.
+int CashReprocessVoid(CashTranScreen* s);
+int32_t CashSaveKey(TagForm* form);        // F10
+int32_t CashSavePrintKey(TagForm* form);   // Shift-F7
+int32_t CashDeleteKey(TagForm* form);      // F6
+// After the screen closes: the account's next deposit number moves on when
+// a deposit took it.
+void CashDepositNumberAdvance(CashTranScreen* s);
