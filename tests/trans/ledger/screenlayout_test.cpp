@@ -38,6 +38,7 @@ TEST(RecurringScreensLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
   offences.insert(offences.end(), generation.begin(), generation.end());
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }
+
 TEST(CashTranScreenLayout, NoHeaderFieldOverlapsAnotherOrLeavesItsWindow) {
   const PkScreenResources res = SourceScreens();
   const std::pair<const char*, char> screens[] = {{"RSCashCheckEntry", kCashKindCheck},
