@@ -146,13 +146,9 @@ ServiceScreen::~ServiceScreen() { Closing(); }
 bool ServiceScreen::Prepare() {
   // The department base accounts of sales, cost of sales and returns.
   if (!InterfaceAcctsSet(0, 5, 6, 4, 0)) return false;
-  if (!CKyUDFSMngr::InitializeOneEntity(kUDFService)) return false;
-  udfEntity_ = true;
-  if (!udf_.Open()) {
-    CKyUDFSMngr::DestroyOneEntity(kUDFService, true);
-    udfEntity_ = false;
-    return false;
-  }
+  if (!udf_.Open()) return false;
+  // Labels that cannot be read show blank; the values still work.
+  labels_ = CKyUDFSMngr::InitializeOneEntity(kUDFService);
   return true;
 }
 
@@ -169,11 +165,9 @@ void ServiceScreen::Closing() {
     delete codeLookup_;
     codeLookup_ = nullptr;
   }
-  if (udfEntity_) {
-    udf_.Close();
-    CKyUDFSMngr::DestroyOneEntity(kUDFService, true);
-    udfEntity_ = false;
-  }
+  udf_.Close();
+  if (labels_) CKyUDFSMngr::DestroyOneEntity(kUDFService, true);
+  labels_ = false;
 }
 
 void ServiceScreen::Defaults(uint8_t* record) { ServiceInitRecord(reinterpret_cast<ServiceRec*>(record)); }
@@ -191,7 +185,7 @@ void ServiceScreen::Show() {
   const ServiceRec& s = Service();
   ShowFields(f, ServiceFieldTable(), &s);
   PkFieldSetDate(f, kServFieldLastSale, s.lastSaleDate);
-  CKyUDFSMngr::ServStructToScreen(&form, kServFieldUdfLabels);
+  if (labels_) CKyUDFSMngr::ServStructToScreen(&form, kServFieldUdfLabels);
   udf_.StructToScreen(&form, kServFieldUdfValues);
   PkFieldRedisplay(f, 0);
 }

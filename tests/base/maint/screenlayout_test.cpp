@@ -13,6 +13,7 @@
 #include "layoutcheck.h"
 #include "maint/account/account_screen.h"
 #include "maint/altaddress/altaddress_screen.h"
+#include "maint/bipocode/bipocode_screen.h"
 #include "maint/cash/cashbalance_screen.h"
 #include "maint/cash/voidcheck_screen.h"
 #include "maint/changecode/changecode_screen.h"
@@ -26,6 +27,7 @@
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
+#include "maint/service/service_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/terms/terms_screen.h"
@@ -104,6 +106,10 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSUDFSettings", 1, 1, 20, 70, UDFSettingsFieldTable},
       {"RSEDITSYSTEMPREF", 1, 3, 23, 77, SysPrefFieldTable},
       {"RSEditUserAccess", 3, 9, 10, 71, UserAccessFieldTable},
+      {"RSEditBillCode", 3, 10, 12, 69, BillCodeFieldTable},
+      {"RSEditPOCode", 3, 10, 12, 69, POCodeFieldTable},
+      {"RSEditService", 2, 1, 22, 78, ServiceFieldTable},
+      {"RSEditServHist", 7, 0, 13, 79, ServiceHistoryFieldTable, kPkFrameSingle},
   };
   return screens;
 }

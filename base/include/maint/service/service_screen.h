@@ -96,7 +96,7 @@ class ServiceScreen : public MaintFrame {
   std::string CodeField() const;
 
   CKyUDFDPS udf_;
-  bool udfEntity_ = false;
+  bool labels_ = false;
   TagAccount account_{};
   ServiceRec deleted_{};
   bool deletedNow_ = false;

@@ -1,0 +1,165 @@
+// The service screen run headless: the code checks, the save's checks and
+// rights, a caller's block, the history window and the purge.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "builders.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "core/sharedstate.h"
+#include "maint/product/product_init.h"
+#include "maint/service/service_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "posting/documents/prodhist.h"
+#include "records/interfacepref_record.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace servicetest {
+
+class ServiceTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kServiceFile, kProductFile, kAcctFile, kAssemblyFile, kFileItemDetail, kUDFServiceFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    Mode('N');
+  }
+  void Mode(char mode) {
+    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
+    iface.departmentMode = mode;
+    PkTextPadCopy(iface.accounts[4], "4100", 10);
+    PkTextPadCopy(iface.accounts[5], "4000", 10);
+    PkTextPadCopy(iface.accounts[6], "5000", 10);
+    Put(iface);
+  }
+  static ServiceRec Service(const char* code, char status = kItemActive) {
+    ServiceRec s{};
+    ServiceInitRecord(&s);
+    std::snprintf(s.code, sizeof s.code, "%s", code);
+    std::snprintf(s.description, sizeof s.description, "Service %s", code);
+    s.activeFlag = status;
+    return s;
+  }
+  bool Get(const char* code, ServiceRec* out) {
+    FileHandle h;
+    EXPECT_EQ(h.Open(kServiceFile), 0);
+    char key[nx::kMaxKeyLength] = {};
+    std::snprintf(key, sizeof key, "%s", code);
+    return NxRead(nx::kOpGetEqual, h.get(), key, out, sizeof *out) == 0;
+  }
+  int32_t Run(const std::string& script) {
+    keys_ = std::make_unique<HookRecorder>(script);
+    return EditServiceByParams("");
+  }
+  int32_t RunWithCaller(const std::string& script, int32_t key, ServiceRec* record) {
+    keys_ = std::make_unique<HookRecorder>(script);
+    FileHandle h;
+    EXPECT_EQ(h.Open(kServiceFile), 0);
+    LookupDataBlock data{};
+    data.fileNumber = kServiceFile;
+    data.dataLength = kServiceRecordSize;
+    data.handle = h.get();
+    data.record = record;
+    uint8_t work[kFdWorkSize] = {};
+    std::memcpy(work, &key, sizeof key);
+    TagLookUp block{};
+    block.data = &data;
+    block.work = work;
+    const int32_t r = EditService(&block);
+    std::memcpy(&cell_, work, sizeof cell_);
+    return r;
+  }
+  std::unique_ptr<HookRecorder> keys_;
+  int32_t cell_ = -1;
+};
+
+TEST_F(ServiceTest, CodesAndSaveChecks) {
+  TagProduct product{};
+  std::snprintf(product.code, sizeof product.code, "P1");
+  Insert(kProductFile, product);
+  ServiceRec history = Service("H1");
+  history.historyAmounts[1] = 10;
+  Insert(kServiceFile, history);
+  ServiceRec late = Service("H3");
+  late.historyAmounts[3] = 10;
+  late.historyQuantities[4] = 2;
+  Insert(kServiceFile, late);
+  Insert(kServiceFile, Service("E1"));
+  const struct {
+    const char* name;
+    char mode;
+    std::string keys;
+    int message;      // 0: none of those below
+    const char* code;  // the service looked at afterwards
+    bool stored;
+  } cases[] = {
+      {"a product's code", 'N', "\"P1\" Enter F10", kMsgItemCodeTaken, "P1", false},
+      {"a second new code keeps the typed values", 'N',
+       "\"N1\" Enter \"Typed\" Enter Up Up End Backspace*2 \"N2\" Enter F10", 0, "N2", true},
+      {"mode I with a blank department", 'I', "\"D1\" Enter F10", kMsgServiceDeptMissing, "D1", false},
+      {"another mode saves a blank department", 'C', "\"D2\" Enter F10", 0, "D2", true},
+      {"history in slot 1 asks, Cancel writes nothing", 'N', "\"H1\" Enter Enter Left Enter F10 Right Enter Esc",
+       kMsgServiceHistoryQuestion, "H1", true},
+      {"history in slots 3 and 4 asks nothing", 'N', "\"H3\" Enter Enter Left Enter F10", 0, "H3", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mode(c.mode);
+    Run(c.keys);
+    if (c.message) {
+      EXPECT_TRUE(keys_->SawMessage(c.message)) << keys_->All();
+    }
+    for (int m : {kMsgServiceUnitsZero, kMsgServiceDeptMissing, kMsgServiceHistoryQuestion, kMsgItemCodeTaken})
+      if (m != c.message) {
+        EXPECT_FALSE(keys_->SawMessage(m)) << m << keys_->All();
+      }
+    ServiceRec s{};
+    EXPECT_EQ(Get(c.code, &s), c.stored) << keys_->All();
+    if (std::string(c.code) == "N2") {
+      EXPECT_STREQ(s.description, "Typed");
+      EXPECT_FALSE(Get("N1", &s));
+    }
+    if (std::string(c.code) == "H1") {
+      EXPECT_EQ(s.activeFlag, kItemActive) << "Cancel writes nothing";
+    }
+    if (std::string(c.code) == "H3") {
+      EXPECT_EQ(s.activeFlag, kItemInactive);
+    }
+  }
+}
+
+TEST_F(ServiceTest, CallersBlock) {
+  ServiceRec rec{};
+  EXPECT_EQ(RunWithCaller("\"C1\" Enter F10", kPkKeyF8, &rec), kPkKeyF10) << keys_->All();
+  ServiceRec s{};
+  ASSERT_TRUE(Get("C1", &s));
+  EXPECT_EQ(s.taxableFlag, 'Y');
+  EXPECT_EQ(s.secondTotalFlag, 'N');
+  EXPECT_EQ(s.serialFlag, 'N');
+  EXPECT_EQ(s.unitsCount, 1);
+  EXPECT_EQ(std::memcmp(&rec, &s, sizeof s), 0) << "the caller's buffer holds the record saved";
+
+  // No delete, purge or new account with a block.
+  RunWithCaller("F6 F8 Alt+U Esc", kPkKeyF9, &rec);
+  EXPECT_FALSE(keys_->SawMessage(kMsgServiceDeleteQuestion));
+  EXPECT_FALSE(keys_->SawMessage(kMsgServicePurgeQuestion));
+  EXPECT_TRUE(Get("C1", &s));
+
+  // A refused change right writes nothing and leaves the cell 0.
+  Security(true);
+  AddUser("CLERK", "pw", {kRightAddService});
+  SignedOnAs(0, "CLERK");
+  ServiceRec before = s;
+  EXPECT_EQ(RunWithCaller("Down \"Changed\" Enter F10 Enter Esc Enter", kPkKeyF9, &rec), 0) << keys_->All();
+  ASSERT_TRUE(Get("C1", &s));
+  EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+}
+
+}  // namespace servicetest
