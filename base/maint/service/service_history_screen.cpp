@@ -56,7 +56,8 @@ int32_t Compute(TagForm* form) {
   double e = m3 - m2;
   if (PkIsZero(e, 4)) e = 0;
   e = PkRound(e, 0);
-  PkFieldSetQuantity(f, kQtyChange, e * units, units);
+  // The change is in measures, shown whole.
+  PkFieldSetNumber(f, kQtyChange, e);
   PkFieldSetNumber(f, kQtyPercent, Percent(e, m2));
   PkFieldRedisplay(f, 0);
   return kPkGoOn;

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "builders.h"
 #include "core/datafiletable.h"
@@ -16,6 +18,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "posting/documents/prodhist.h"
+#include "records/assembly_record.h"
 #include "records/interfacepref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
@@ -76,6 +79,14 @@ class ServiceTest : public users::Company {
     std::memcpy(&cell_, work, sizeof cell_);
     return r;
   }
+  void Component(const char* code) {
+    TagBomLine line{};
+    std::snprintf(line.AssemblyCode, sizeof line.AssemblyCode, "ASSY");
+    std::snprintf(line.ComponentCode, sizeof line.ComponentCode, "%s", code);
+    line.Quantity = 1;
+    Insert(kAssemblyFile, line);
+  }
+
   std::unique_ptr<HookRecorder> keys_;
   int32_t cell_ = -1;
 };
@@ -103,6 +114,7 @@ TEST_F(ServiceTest, CodesAndSaveChecks) {
       {"a product's code", 'N', "\"P1\" Enter F10", kMsgItemCodeTaken, "P1", false},
       {"a second new code keeps the typed values", 'N',
        "\"N1\" Enter \"Typed\" Enter Up Up End Backspace*2 \"N2\" Enter F10", 0, "N2", true},
+      {"units 0", 'N', "\"U0\" Enter Enter*8 \"0\" F10", kMsgServiceUnitsZero, "U0", false},
       {"mode I with a blank department", 'I', "\"D1\" Enter F10", kMsgServiceDeptMissing, "D1", false},
       {"another mode saves a blank department", 'C', "\"D2\" Enter F10", 0, "D2", true},
       {"history in slot 1 asks, Cancel writes nothing", 'N', "\"H1\" Enter Enter Left Enter F10 Right Enter Esc",
@@ -135,6 +147,20 @@ TEST_F(ServiceTest, CodesAndSaveChecks) {
   }
 }
 
+TEST_F(ServiceTest, AnExistingServicesUnitsAreProtectedAndAComponentStaysActive) {
+  ServiceRec e = Service("E1");
+  e.unitsCount = 12;
+  Insert(kServiceFile, e);
+  Component("E1");
+  // Typing over the units field changes nothing: it is passed over.
+  Run("\"E1\" Enter Enter Left Enter F10 Esc");
+  EXPECT_TRUE(keys_->SawMessage(kMsgServiceComponent)) << keys_->All();
+  ServiceRec s{};
+  ASSERT_TRUE(Get("E1", &s));
+  EXPECT_EQ(s.activeFlag, kItemActive);
+  EXPECT_EQ(s.unitsCount, 12);
+}
+
 TEST_F(ServiceTest, CallersBlock) {
   ServiceRec rec{};
   EXPECT_EQ(RunWithCaller("\"C1\" Enter F10", kPkKeyF8, &rec), kPkKeyF10) << keys_->All();
@@ -160,6 +186,89 @@ TEST_F(ServiceTest, CallersBlock) {
   EXPECT_EQ(RunWithCaller("Down \"Changed\" Enter F10 Enter Esc Enter", kPkKeyF9, &rec), 0) << keys_->All();
   ASSERT_TRUE(Get("C1", &s));
   EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+}
+
+TEST_F(ServiceTest, UnderATransactionCommandTheShortKeySet) {
+  Insert(kServiceFile, Service("T1"));
+  for (int8_t flag : {0, 1}) {
+    SCOPED_TRACE(flag ? "under a transaction command" : "from the Edit menu");
+    SharedStateGet()->inTransactionCommand = flag;
+    Run("Alt+U Esc Esc");
+    EXPECT_EQ(keys_->SawMessage(kMsgServicePurgeQuestion), !flag) << keys_->All();
+    Run("\"T1\" Enter F2 Esc Shift+F3 Esc Esc");
+    SharedStateGet()->inTransactionCommand = 0;
+    EXPECT_EQ(keys_->Saw(" Service History "), !flag);
+    EXPECT_EQ(keys_->Saw("Change Code"), !flag);
+    EXPECT_EQ(keys_->Saw("Item Descr."), !flag);
+    EXPECT_TRUE(keys_->Saw("Notes")) << keys_->All();
+  }
+}
+
+// The words of the history window's row that starts with label, as last shown.
+std::vector<std::string> HistoryRow(const ScreenRecorder& keys, const std::string& label) {
+  const auto& seen = keys.Seen();
+  for (auto screen = seen.rbegin(); screen != seen.rend(); ++screen) {
+    if (screen->find(" Service History ") == std::string::npos) continue;
+    std::istringstream lines(*screen);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t at = line.find(label);
+      if (at == std::string::npos) continue;
+      std::istringstream words(line.substr(at + label.size()));
+      std::vector<std::string> row;
+      for (std::string w; words >> w;) row.push_back(w);
+      if (!row.empty() && row.back().find_first_of("0123456789") == std::string::npos) row.pop_back();  // border
+      return row;
+    }
+  }
+  return {};
+}
+
+TEST_F(ServiceTest, HistoryChangesAndSave) {
+  using Row = std::vector<std::string>;
+  ServiceRec h = Service("HS");
+  h.unitsCount = 12;
+  h.historyQuantities[2] = 24;
+  h.historyQuantities[3] = 36;
+  h.historyAmounts[2] = 200;
+  h.historyAmounts[3] = 250;
+  h.historyAmounts[4] = 99;
+  h.historyQuantities[4] = 5;
+  Insert(kServiceFile, h);
+  // Slot 0's amount and slot 1's quantity (1 measure and 6 units of 12) typed, then F10.
+  Run("\"HS\" Enter Shift+F3 Enter \"7\" Enter \"1.06\" F10 Esc");
+  // Quantities in measures and single units of 12; the changes and percents of slot 3 against slot 2.
+  EXPECT_EQ(HistoryRow(*keys_, "Quantity"), (Row{"0.00", "1.06", "2.00", "3.00", "1", "50.00"})) << keys_->All();
+  EXPECT_EQ(HistoryRow(*keys_, "Amount"), (Row{"7", "0", "200.00", "250", "50", "25.00"}));
+  ServiceRec s{};
+  ASSERT_TRUE(Get("HS", &s));
+  EXPECT_DOUBLE_EQ(s.historyAmounts[0], 7);
+  EXPECT_DOUBLE_EQ(s.historyQuantities[1], 18);
+  EXPECT_DOUBLE_EQ(s.historyQuantities[2], 24);
+  EXPECT_DOUBLE_EQ(s.historyAmounts[3], 250);
+  EXPECT_DOUBLE_EQ(s.historyAmounts[4], 99) << "slot 4 is left";
+  EXPECT_DOUBLE_EQ(s.historyQuantities[4], 5);
+
+  // A zero base gives a zero percent.
+  h = Service("HZ");
+  h.historyAmounts[3] = 100;
+  h.historyQuantities[3] = 4;
+  Insert(kServiceFile, h);
+  Run("\"HZ\" Enter Shift+F3 F10 Esc");
+  EXPECT_EQ(HistoryRow(*keys_, "Quantity"), (Row{"0", "0", "0.0000", "4", "4", "0.00"})) << keys_->All();
+  EXPECT_EQ(HistoryRow(*keys_, "Amount"), (Row{"0", "0", "0.00", "100", "100", "0.00"}));
+}
+
+TEST_F(ServiceTest, PurgeKeepsComponentsAndListsThem) {
+  Insert(kServiceFile, Service("GONE", kItemInactive));
+  Insert(kServiceFile, Service("KEEP", kItemInactive));
+  Insert(kServiceFile, Service("LIVE"));
+  Component("KEEP");
+  Run("Alt+U Left Enter Enter Esc");
+  ServiceRec s{};
+  EXPECT_FALSE(Get("GONE", &s)) << keys_->All();
+  EXPECT_TRUE(Get("KEEP", &s));
+  EXPECT_TRUE(Get("LIVE", &s));
+  EXPECT_TRUE(keys_->Saw("KEEP")) << keys_->All();
 }
 
 }  // namespace servicetest
