@@ -45,7 +45,7 @@ FieldBindings BiPoBindings(bool billing) {
                             .Dict(8);
   if (!billing) flag72.mode = kPkModeHidden;
   FieldBindings t = {
-      FieldBind(kBiPoFieldCode, K::kText, FIELD_AT(R, code), "%-5sC", help(110, 624), 128).Dict(1),
+      FieldBind(kBiPoFieldCode, K::kCode, FIELD_AT(R, code), "%-5sC", help(110, 624), 128).Dict(1),
       FieldBind(kBiPoFieldDescription, K::kText, FIELD_AT(R, description), "%-40s", help(111, 625), 144).Dict(2),
       FieldBind(kBiPoFieldAccount, K::kCode, FIELD_AT(R, account), "%-10sC", help(112, 626))
           .Dict(3)
@@ -73,6 +73,7 @@ MaintFrame::Settings BiPoSettings(bool billing) {
   s.fileList = billing ? kBillFiles : kPOFiles;
   s.recordLength = kBiPoCodeRecordSize;
   s.codeLength = sizeof(BiPoCodeRec::code);
+  s.padCode = true;
   s.menuCommand = billing ? kCmdBillingCodes : kCmdPurchaseCodes;
   s.menuRight = true;
   s.commandRightWithCaller = true;
