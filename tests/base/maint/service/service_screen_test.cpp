@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,11 +14,14 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
+#include "core/udfvalues.h"
+#include "core/datafiles.h"
 #include "maint/product/product_init.h"
 #include "maint/service/service_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "posting/documents/prodhist.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/assembly_record.h"
 #include "records/interfacepref_record.h"
 #include "screens.h"
@@ -103,6 +107,7 @@ TEST_F(ServiceTest, CodesAndSaveChecks) {
   late.historyQuantities[4] = 2;
   Insert(kServiceFile, late);
   Insert(kServiceFile, Service("E1"));
+  for (const char* number : {"400010", "410010", "500010"}) Insert(kAcctFile, build::Account(number));
   const struct {
     const char* name;
     char mode;
@@ -117,6 +122,9 @@ TEST_F(ServiceTest, CodesAndSaveChecks) {
       {"units 0", 'N', "\"U0\" Enter Enter*8 \"0\" F10", kMsgServiceUnitsZero, "U0", false},
       {"mode I with a blank department", 'I', "\"D1\" Enter F10", kMsgServiceDeptMissing, "D1", false},
       {"another mode saves a blank department", 'C', "\"D2\" Enter F10", 0, "D2", true},
+      {"mode I with a department whose accounts exist", 'I', "\"D3\" Enter Enter Enter \"10\" F10", 0, "D3", true},
+      {"mode I with a department without accounts", 'I', "\"D4\" Enter Enter Enter \"20\" F10", kMsgDeptSalesMissing,
+       "D4", false},
       {"history in slot 1 asks, Cancel writes nothing", 'N', "\"H1\" Enter Enter Left Enter F10 Right Enter Esc",
        kMsgServiceHistoryQuestion, "H1", true},
       {"history in slots 3 and 4 asks nothing", 'N', "\"H3\" Enter Enter Left Enter F10", 0, "H3", true},
@@ -134,6 +142,9 @@ TEST_F(ServiceTest, CodesAndSaveChecks) {
       }
     ServiceRec s{};
     EXPECT_EQ(Get(c.code, &s), c.stored) << keys_->All();
+    if (std::string(c.code) == "D3") {
+      EXPECT_EQ(FieldTextOf(s.departmentCode, sizeof s.departmentCode), "10");
+    }
     if (std::string(c.code) == "N2") {
       EXPECT_STREQ(s.description, "Typed");
       EXPECT_FALSE(Get("N1", &s));
@@ -258,17 +269,89 @@ TEST_F(ServiceTest, HistoryChangesAndSave) {
   EXPECT_EQ(HistoryRow(*keys_, "Amount"), (Row{"0", "0", "0.00", "100", "100", "0.00"}));
 }
 
+// Item descriptions, values and a note file beside the service of code.
+void Belongings(const char* code, ServiceRec* service) {
+  ItemMsgRow row{};
+  std::snprintf(row.itemCode, sizeof row.itemCode, "%s", code);
+  row.kind = 'D';
+  std::snprintf(row.text, sizeof row.text, "About %s", code);
+  build::Insert(kFileItemDetail, row);
+  CKyUDFDPS values(kServiceFile);
+  ASSERT_TRUE(values.Open());
+  values.InitStruct(code);
+  std::snprintf(values.Values()->texts[0], sizeof values.Values()->texts[0], "Value of %s", code);
+  ASSERT_TRUE(values.Save());
+  std::snprintf(service->noteFileName, sizeof service->noteFileName, "%s.SRV", code);
+  std::FILE* note = std::fopen((std::string(DataPath()) + "/" + service->noteFileName).c_str(), "w");
+  ASSERT_NE(note, nullptr);
+  std::fclose(note);
+}
+
+struct Left {
+  bool service, description, values, note;
+  bool operator==(const Left&) const = default;
+};
+
 TEST_F(ServiceTest, PurgeKeepsComponentsAndListsThem) {
-  Insert(kServiceFile, Service("GONE", kItemInactive));
-  Insert(kServiceFile, Service("KEEP", kItemInactive));
+  auto left = [this](const char* code) {
+    ServiceRec s{};
+    const bool service = Get(code, &s);
+    CKyUDFDPS values(kServiceFile);
+    EXPECT_TRUE(values.Open());
+    const std::string note = std::string(DataPath()) + "/" + code + ".SRV";
+    return Left{service, ItemMsgExists(0, code) == 1, values.Find(code), std::filesystem::exists(note)};
+  };
+  for (const char* code : {"GONE", "KEEP"}) {
+    ServiceRec s = Service(code, kItemInactive);
+    Belongings(code, &s);
+    Insert(kServiceFile, s);
+  }
   Insert(kServiceFile, Service("LIVE"));
   Component("KEEP");
+  ASSERT_EQ(left("GONE"), (Left{true, true, true, true}));
   Run("Alt+U Left Enter Enter Esc");
+  EXPECT_EQ(left("GONE"), (Left{false, false, false, false})) << keys_->All();
+  EXPECT_EQ(left("KEEP"), (Left{true, true, true, true}));
   ServiceRec s{};
-  EXPECT_FALSE(Get("GONE", &s)) << keys_->All();
-  EXPECT_TRUE(Get("KEEP", &s));
   EXPECT_TRUE(Get("LIVE", &s));
-  EXPECT_TRUE(keys_->Saw("KEEP")) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("KEEP")) << "the kept component is listed";
+}
+
+// The keys that save first go no further when the save is refused.
+TEST_F(ServiceTest, KeysThatSaveFirstStopWhenTheSaveIsRefused) {
+  Insert(kServiceFile, Service("R1"));
+  const struct {
+    const char* key;
+    const char* opened;  // what the key shows once the save is done
+  } cases[] = {
+      {"Shift+F3", " Service History "}, {"F3", "R1.SRV"},
+      {"Shift+F4", " Note File "},       {"Shift+F6", " Change Code "},
+      {"Alt+A", "not available yet"},
+  };
+  for (bool refused : {false, true}) {
+    if (refused) {
+      Security(true);
+      AddUser("CLERK", "pw", {kRightAddService});
+      SignedOnAs(0, "CLERK");
+    }
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.key) + (refused ? " refused" : " allowed"));
+      Run(std::string("\"R1\" Enter \"Changed\" ") + c.key + " Esc Esc Esc Esc");
+      EXPECT_EQ(keys_->Saw(c.opened), !refused) << keys_->All();
+      ServiceRec s{};
+      ASSERT_TRUE(Get("R1", &s));
+      EXPECT_STREQ(s.description, refused ? "Service R1" : "Changed");
+      if (!refused) {
+        FileHandle h;
+        ASSERT_EQ(h.Open(kServiceFile), 0);
+        char key[nx::kMaxKeyLength] = "R1";
+        ServiceRec r{};
+        ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r), 0);
+        r = Service("R1");
+        ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r), 0);
+      }
+    }
+  }
 }
 
 }  // namespace servicetest
