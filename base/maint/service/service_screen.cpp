@@ -303,10 +303,7 @@ int32_t ServiceScreen::Collect() {
 int16_t ServiceScreen::SaveRelated() {
   udf_.InitStruct(Service().code);
   udf_.ScreenToStruct(&form, kServFieldUdfValues);
-  if (udf_.Save()) return 0;
-  const int st = udf_.GetResult() ? udf_.GetResult() : -1;
-  MsgDbError(st, 1, nx::kOpUpdate, kUDFServiceFile, 0);
-  return static_cast<int16_t>(st);
+  return udf_.Save() ? 0 : udf_.FailStatus();
 }
 
 int32_t ServiceScreen::DeleteChecks() { return DeleteCheck() ? 0 : kPkStay; }
@@ -320,12 +317,7 @@ int16_t ServiceScreen::DeleteRowsOf(const ServiceRec& service) {
   }
   CKyUDFDPS values(kServiceFile);
   values.SetHandle(udf_.GetHandle());
-  if (values.Find(code.c_str()) && !values.Delete()) {
-    st = static_cast<int16_t>(values.GetResult() ? values.GetResult() : -1);
-    MsgDbError(st, 1, nx::kOpDelete, kUDFServiceFile, 0);
-    return st;
-  }
-  return 0;
+  return values.Find(code.c_str()) && !values.Delete() ? values.FailStatus() : 0;
 }
 
 int16_t ServiceScreen::DeleteRelated() {
