@@ -19,12 +19,14 @@
 #include "filemenu.h"
 #include "lookups/lookupprefs.h"
 #include "maint/account/account_screen.h"
+#include "maint/bipocode/bipocode_screen.h"
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
 #include "maint/weightunit/weightunit_screen.h"
 #include "maint/custvend/custvend_defaults.h"
 #include "maint/pricebreak/pricebreak_screen.h"
+#include "maint/service/service_screen.h"
 #include "maint/product/product_defaults.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/custvend/custvend_screen.h"
@@ -78,6 +80,7 @@ int FixedAssets(const char*) {
 int SalesPersons(const char*) { return EditSalesPerson(nullptr); }
 int Warehouses(const char*) { return EditWarehouses(nullptr); }
 int WeightUnits(const char*) { return EditWUCode(nullptr); }
+int PurchaseCodes(const char*) { return EditPOCode(nullptr); }
 int MessageCodes(const char*) { return EditMsgCode(nullptr); }
 
 int ShipViaCodes(const char*) { return EditShipVia(nullptr); }
@@ -178,10 +181,10 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdCustomers, &Customers},
     {kCmdVendors, &Vendors},
     {kCmdMasterItems, &NotAvailable},
-    {kCmdServices, &NotAvailable},
+    {kCmdServices, &EditServiceByParams},
     {kCmdFixedAssets, &FixedAssets},
-    {kCmdPurchaseCodes, &NotAvailable},
-    {kCmdBillingCodes, &NotAvailable},
+    {kCmdPurchaseCodes, &PurchaseCodes},
+    {kCmdBillingCodes, &EditBillCodeByParams},
     {kCmdSalesPersons, &SalesPersons},
     {kCmdSerialNumbers, &NotAvailable},
     {kCmdPromotionalPrices, &NotAvailable},

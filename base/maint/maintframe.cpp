@@ -312,7 +312,12 @@ int32_t MaintFrame::Save() {
   }
   if (int32_t r = Collect()) return r;
   const int16_t operation = newRecord_ ? nx::kOpInsert : nx::kOpUpdate;
-  int16_t st = Write(operation);
+  TxnScope txn(s_.file);
+  int16_t st = static_cast<int16_t>(txn.Begin());
+  if (st == 0) st = Write(operation);
+  if (st == 0) st = SaveRelated();
+  if (st == 0) st = static_cast<int16_t>(txn.Commit());
+  txn.Abort();
   if (st == 0) {
     Remember();
     newRecord_ = false;

@@ -23,6 +23,7 @@ inline constexpr int16_t kAssmLineKeyComponent = 1;
 
 // The bills of materials of ZORASSM (data file 8): key 1 by component.
 inline constexpr int16_t kBomKeyComponent = 1;
+inline constexpr int kBomLineSize = 40;
 
 #pragma pack(push, 1)
 struct TagAssmHeader {
@@ -53,7 +54,18 @@ struct TagAssmDetail {
   double AmountShifted;         // 2 decimals
   int16_t BuyFraction;
 };
+// One component line of a bill of materials.
+struct TagBomLine {
+  char AssemblyCode[15];        // key 0 with LineNumber
+  int16_t LineNumber;
+  char ComponentCode[15];       // key 1: a product or a service
+  double Quantity;
+};
 #pragma pack(pop)
+
+static_assert(sizeof(TagBomLine) == kBomLineSize);
+static_assert(offsetof(TagBomLine, ComponentCode) == 17);
+static_assert(offsetof(TagBomLine, Quantity) == 32);
 
 static_assert(sizeof(TagAssmHeader) == kAssmHeaderSize);
 static_assert(offsetof(TagAssmHeader, AssemblyCode) == 11);

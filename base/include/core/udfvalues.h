@@ -48,6 +48,9 @@ class CKyUDFDBase {
   bool Save();
 
   int GetResult() const { return result_; }
+  // The status a failed Delete, Update or Save left (-1 when it set none),
+  // for a caller that undoes its transaction; the failure is reported already.
+  int16_t FailStatus() const { return static_cast<int16_t>(result_ ? result_ : -1); }
   int16_t GetHandle() const { return file_.IsOpen() ? file_.get() : int16_t(-1); }
   // Taken only while the object holds no handle.
   void SetHandle(int16_t handle);

@@ -249,12 +249,7 @@ int16_t CustVendScreen::DeleteRowsOf(const TagCustVend& record) {
     st = static_cast<int16_t>(Vend1099Delete(&record));
     if (st != 0) return st;
   }
-  if (udf_.Find(record.code) && !udf_.Delete()) {
-    st = static_cast<int16_t>(udf_.GetResult() ? udf_.GetResult() : -1);
-    MsgDbError(st, 1, nx::kOpDelete, customer_ ? kUDFCustomerFile : kUDFVendorFile, 0);
-    return st;
-  }
-  return 0;
+  return udf_.Find(record.code) && !udf_.Delete() ? udf_.FailStatus() : 0;
 }
 
 int16_t CustVendScreen::DeleteRelated() {

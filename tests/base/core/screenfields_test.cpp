@@ -27,6 +27,8 @@
 #include "maint/pricebreak/pricebreak_screen.h"
 #include "maint/product/product_defaults.h"
 #include "maint/salesperson/salesperson_screen.h"
+#include "maint/bipocode/bipocode_screen.h"
+#include "maint/service/service_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/terms/terms_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
@@ -82,6 +84,9 @@ const ScreenTable kScreens[] = {
     {"change code, products", kProductFile, &ChangeCodeProductFieldTable},
     {"dialer", kCustomerFile, &DialerFieldTable},
     {"user access", kUserFile, &UserAccessFieldTable},
+    {"services", kServiceFile, &ServiceFieldTable},
+    {"billing codes", kBillingCodeFile, &BillCodeFieldTable},
+    {"purchase codes", kPurchaseCodeFile, &POCodeFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {

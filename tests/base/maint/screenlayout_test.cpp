@@ -13,6 +13,7 @@
 #include "layoutcheck.h"
 #include "maint/account/account_screen.h"
 #include "maint/altaddress/altaddress_screen.h"
+#include "maint/bipocode/bipocode_screen.h"
 #include "maint/cash/cashbalance_screen.h"
 #include "maint/cash/openinv_balance_screen.h"
 #include "maint/cash/voidcheck_screen.h"
@@ -29,6 +30,7 @@
 #include "maint/pricebreak/pricebreak_screen.h"
 #include "maint/product/product_defaults.h"
 #include "maint/salesperson/salesperson_screen.h"
+#include "maint/service/service_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/terms/terms_screen.h"
@@ -110,6 +112,10 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSEditUserAccess", 3, 9, 10, 71, UserAccessFieldTable},
       {"RSEditPriceBreaks", 3, 10, 16, 69, PriceBreakFieldTable},
       {"RSProductDefaults", 5, 1, 17, 78, ProductDefaultsFieldTable},
+      {"RSEditBillCode", 3, 10, 12, 69, BillCodeFieldTable},
+      {"RSEditPOCode", 3, 10, 12, 69, POCodeFieldTable},
+      {"RSEditService", 2, 1, 22, 78, ServiceFieldTable},
+      {"RSEditServHist", 7, 0, 13, 79, ServiceHistoryFieldTable, kPkFrameSingle},
   };
   return screens;
 }

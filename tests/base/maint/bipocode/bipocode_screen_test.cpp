@@ -1,0 +1,146 @@
+// The billing- and purchase-code screen run headless: the account refusals,
+// the purchase screen's hidden flag, delete, and the launch by code.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "builders.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "corefiles.h"
+#include "maint/bipocode/bipocode_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "posting/ledger/acctutil.h"
+#include "posting/ledger/interfaceaccts.h"
+#include "records/interfacepref_record.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace bipocodetest {
+
+class BiPoCodeTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kBillingCodeFile, kPurchaseCodeFile, kAcctFile, kCustomerFile, kVendorFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    for (const char* number : {"4000", "1200", "1100", kAcctDifferenceNumber})
+      Insert(kAcctFile, build::Account(number));
+    Insert(kAcctFile, build::Account("4", "", '1', kAcctTypeRevenue, kAcctClassGroup));
+    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
+    PkTextPadCopy(iface.accounts[kIfaceReceivables], "1100", 10);
+    Put(iface);
+    build::PutCustomer({.code = "C1", .controlAccount = "1200"});
+  }
+  static BiPoCodeRec Code(const char* code, const char* account) {
+    BiPoCodeRec r{};
+    BiPoCodeInit(&r);
+    PkTextPadCopy(r.code, code, sizeof r.code - 1);
+    std::snprintf(r.description, sizeof r.description, "Code %s", code);
+    PkTextPadCopy(r.account, account, sizeof r.account - 1);
+    return r;
+  }
+  bool Get(int file, const char* code, BiPoCodeRec* out) {
+    FileHandle h;
+    EXPECT_EQ(h.Open(file), 0);
+    char key[nx::kMaxKeyLength] = {};
+    PkTextPadCopy(key, code, sizeof out->code - 1);
+    return NxRead(nx::kOpGetEqual, h.get(), key, out, sizeof *out) == 0;
+  }
+  void Keys(const std::string& script) { keys_ = std::make_unique<ScreenRecorder>(script); }
+  std::unique_ptr<ScreenRecorder> keys_;
+};
+
+TEST_F(BiPoCodeTest, TheAccountMustBeAFreeDetailAccount) {
+  const struct {
+    const char* account;
+    int message;
+  } cases[] = {
+      {"", kMsgBiPoAccountMissing},
+      {"9999", kMsgBiPoAccountMissing},
+      {"4", kMsgBiPoGroupAccount},
+      {"1200", kMsgIfaceAcctUsed},  // a customer's control account
+      {"1100", kMsgIfaceAcctUsed},  // "0Interface" receivables
+      {kAcctDifferenceNumber, kMsgBiPoDifference},
+      {"4000", 0},
+  };
+  for (int file : {kBillingCodeFile, kPurchaseCodeFile}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(file == kBillingCodeFile ? "billing " : "purchase ") + c.account);
+      // Moving through the fields passes an empty account; the save does not.
+      Keys(std::string("\"X1\" Enter Enter ") + (*c.account ? "\"" + std::string(c.account) + "\" " : "") +
+           "F10 Enter Esc Enter");
+      file == kBillingCodeFile ? EditBillCode(nullptr) : EditPOCode(nullptr);
+      for (int m : {kMsgBiPoAccountMissing, kMsgBiPoGroupAccount, kMsgIfaceAcctUsed, kMsgBiPoDifference})
+        EXPECT_EQ(keys_->SawMessage(m), m == c.message) << m << keys_->All();
+      BiPoCodeRec r{};
+      EXPECT_EQ(Get(file, "X1", &r), c.message == 0);
+      if (c.message == 0) {
+        EXPECT_EQ(FieldTextOf(r.account, sizeof r.account), "4000");
+        EXPECT_TRUE(keys_->Saw("4000")) << "the account's name beside it";
+      }
+    }
+  }
+}
+
+// Field 7 is the billing codes' own: a purchase code stores 'N' whatever it held.
+TEST_F(BiPoCodeTest, PurchaseCodesNeverShowOrKeepTheThirdFlag) {
+  BiPoCodeRec po = Code("P1", "4000");
+  po.flag72 = 'Y';
+  Insert(kPurchaseCodeFile, po);
+  BiPoCodeRec bi = Code("B1", "4000");
+  bi.flag72 = 'Y';
+  Insert(kBillingCodeFile, bi);
+  Keys("\"P1\" Enter F10 Esc");
+  EditPOCode(nullptr);
+  EXPECT_FALSE(keys_->Saw("Taxable Total")) << keys_->All();
+  for (const std::string& screen : keys_->Seen()) {
+    const size_t at = screen.find("Discountable:");
+    ASSERT_NE(at, std::string::npos);
+    const size_t row = screen.find('\n', at) + 1;
+    const std::string next = screen.substr(row, screen.find('\n', row) - row);
+    EXPECT_EQ(next.find("No"), std::string::npos) << "field 7 is hidden: " << next;
+    EXPECT_EQ(next.find("Yes"), std::string::npos) << next;
+  }
+  Keys("\"B1\" Enter F10 Esc");
+  EditBillCode(nullptr);
+  EXPECT_TRUE(keys_->Saw("Taxable Total"));
+  BiPoCodeRec r{};
+  ASSERT_TRUE(Get(kPurchaseCodeFile, "P1", &r));
+  EXPECT_EQ(r.flag72, 'N');
+  ASSERT_TRUE(Get(kBillingCodeFile, "B1", &r));
+  EXPECT_EQ(r.flag72, 'Y');
+}
+
+TEST_F(BiPoCodeTest, ACodeIsDeletedWithoutLookingForItsUses) {
+  Insert(kBillingCodeFile, Code("B1", "4000"));
+  Keys("\"B1\" Enter F6 Enter Esc");
+  EditBillCode(nullptr);
+  EXPECT_TRUE(keys_->SawMessage(kMsgBiPoDeleteQuestion)) << keys_->All();
+  BiPoCodeRec r{};
+  EXPECT_FALSE(Get(kBillingCodeFile, "B1", &r));
+}
+
+TEST_F(BiPoCodeTest, LaunchByCode) {
+  Insert(kBillingCodeFile, Code("ABC", "4000"));
+  Keys("Enter \"Launched\" F10");
+  EXPECT_EQ(EditBillCodeByParams("cdno='ABC'"), 0);
+  BiPoCodeRec r{};
+  ASSERT_TRUE(Get(kBillingCodeFile, "ABC", &r));
+  EXPECT_STREQ(r.description, "Launched") << keys_->All();
+
+  corefiles::Reports().clear();
+  Keys("Enter");
+  EXPECT_EQ(EditBillCodeByParams("cdno='NONE'"), 0);
+  bool notFound = false;
+  for (const auto& report : corefiles::Reports()) notFound = notFound || report.status == nx::kKeyNotFound;
+  EXPECT_TRUE(notFound) << "a code not on file is reported";
+  EXPECT_FALSE(keys_->Saw(" Billing Codes ")) << "and no screen opens";
+}
+
+}  // namespace bipocodetest
