@@ -21,6 +21,7 @@
 #include "maint/cash/voidcheck_screen.h"
 #include "maint/fixedasset/depreciation_screen.h"
 #include "maint/pricebreak/pricebreak_screen.h"
+#include "maint/product/product_screen.h"
 #include "transmenu.h"
 
 namespace {
@@ -58,6 +59,7 @@ int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
 int DeprRoute(int, const char*) { return DeprScreen(); }
 int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
 int PriceBreakRoute(int, const char*) { return EditPriceBreaks(nullptr); }
+int ProductRoute(int, const char* params) { return EditProductByParams(params); }
 
 int CashPostRoute(int, const char*) {
   CashPostScreen();
@@ -101,7 +103,7 @@ constexpr Controller kRecurringJournal{"GLRecurEntry", 0, kNoParams, nullptr};
 constexpr Controller kRecurringChecks{"CashTranRun", 'r', kParams, nullptr};
 constexpr Controller kGenRecurJournal{"GenRecurGLScreen", 0, kNoParams, nullptr};
 constexpr Controller kGenRecurChecks{"RecurCheckGenRun", 0, kNoParams, nullptr};
-constexpr Controller kProductByCode{"EditProductByParams", 0, kParams, nullptr};
+constexpr Controller kProductByCode{"EditProductByParams", 0, kParams, &ProductRoute};
 constexpr Controller kPriceBreaks{"EditPriceBreaks", 0, kNoParams, &PriceBreakRoute};
 constexpr Controller kTimeBilling{"CtAllocateScreen", 0, kNoParams, nullptr};
 constexpr Controller kBankReconciliation{"BankReconRun", 0, kNoParams, nullptr};

@@ -312,7 +312,13 @@ int32_t MaintFrame::Save() {
   }
   if (int32_t r = Collect()) return r;
   const int16_t operation = newRecord_ ? nx::kOpInsert : nx::kOpUpdate;
-  int16_t st = Write(operation);
+  // The record, its audit entry and its related rows land together.
+  TxnScope txn(s_.file);
+  int16_t st = static_cast<int16_t>(txn.Begin());
+  if (st == 0) st = Write(operation);
+  if (st == 0) st = SaveRelated();
+  if (st == 0) st = static_cast<int16_t>(txn.Commit());
+  txn.Abort();
   if (st == 0) {
     Remember();
     newRecord_ = false;
@@ -335,8 +341,10 @@ int32_t MaintFrame::Delete() {
   }
   if (newRecord_ || position_ == 0) return kPkStay;
   if (int32_t r = DeleteChecks()) return r;
+  // No question set: the screen's checks asked it.
   int choice = 1;
-  if (MsgAsk(s_.deleteQuestion, 1, &choice, kButtonsYesNo) != 0 || choice != 1) return kPkStay;
+  if (s_.deleteQuestion && (MsgAsk(s_.deleteQuestion, 1, &choice, kButtonsYesNo) != 0 || choice != 1))
+    return kPkStay;
   TxnScope txn(s_.file);
   int16_t st = static_cast<int16_t>(txn.Begin());
   if (st == 0) st = Write(nx::kOpDelete);

@@ -103,6 +103,9 @@ class MaintFrame : public PkFormController {
   // Rows of other files that go with the deleted record, in the delete's
   // transaction: 0, or the failing status (the delete is then undone).
   virtual int16_t DeleteRelated() { return 0; }
+  // Rows of other files saved with the record, in the save's transaction:
+  // 0, or the failing status (the save is then undone).
+  virtual int16_t SaveRelated() { return 0; }
   // Routines of the screen's own fields on the loaded copy.
   virtual void SetRoutines(std::vector<FieldTableEntry>& fields) {}
 
