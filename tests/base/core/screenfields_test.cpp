@@ -26,6 +26,7 @@
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/pricebreak/pricebreak_screen.h"
 #include "maint/product/product_defaults.h"
+#include "maint/product/product_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/terms/terms_screen.h"
@@ -55,6 +56,7 @@ const ScreenTable kScreens[] = {
     {"tax codes", kTaxFile, &TaxCodeFieldTable},
     {"price breaks", kPriceBreakFile, &PriceBreakFieldTable},
     {"product defaults", kProductFile, &ProductDefaultsFieldTable},
+    {"products", kProductFile, &ProductFieldTable},
     {"terms", kTermsFile, &TermsFieldTable},
     {"warehouses", kWarehouseFile, &WarehouseFieldTable},
     {"sales persons", kSalesPersonFile, &SalesPersonFieldTable},
