@@ -242,10 +242,9 @@ TEST_F(ProductTest, WeightZeroEmptiesTheUnitAndAWeightWithoutOneTakesTheDefault)
   EXPECT_EQ(emptied, "");
 }
 
-// Save refusals: nothing is written and the list hears of no save.
-// Open: on a list's record the refusals below do not hold yet (the record
-// saves); kept disabled until the save path on a caller's block is settled.
-TEST_F(ProductTest, DISABLED_SaveRefusalsWriteNothing) {
+// Save refusals on a list's record: nothing is written and the list hears
+// of no save.
+TEST_F(ProductTest, SaveRefusalsWriteNothing) {
   const struct {
     const char* name;
     std::function<void(TagProduct&)> set;
