@@ -22,6 +22,9 @@
 #include "maint/product/product_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "peer.h"
+#include "corefiles.h"
+#include "records/prodtran_record.h"
 #include "records/interfacepref_record.h"
 #include "records/itemmsg_record.h"
 #include "records/udf_record.h"
@@ -74,9 +77,15 @@ class ProductTest : public users::Company {
     screen_ = std::make_unique<ProductScreen>();
     return screen_->Run(nullptr);
   }
-  int32_t RunWithCaller(const std::string& script, int32_t key, TagProduct* record) {
+  // The list's handle on key path `path` (-1: as opened); pathAfter_ is the
+  // path it is on once the screen has ended.
+  int32_t RunWithCaller(const std::string& script, int32_t key, TagProduct* record, int16_t path = -1,
+                        size_t hookAt = 0, std::function<void()> hook = nullptr) {
     keys_ = std::make_unique<HookRecorder>(script);
+    keys_->hookAt = hookAt;
+    keys_->hook = std::move(hook);
     EXPECT_EQ(h_.Open(kProductFile), 0);
+    if (path >= 0) NxSetDefaults(h_.get(), path, -1);
     data_ = LookupDataBlock{};
     data_.fileNumber = static_cast<int16_t>(kProductFile);
     data_.dataLength = kProductRecordSize;
@@ -89,6 +98,8 @@ class ProductTest : public users::Company {
     block_.work = work_;
     screen_ = std::make_unique<ProductScreen>();
     const int32_t r = screen_->Run(&block_);
+    int16_t lock = 0;
+    NxGetDefaults(h_.get(), &pathAfter_, &lock);
     h_.Close();
     return r;
   }
@@ -106,6 +117,7 @@ class ProductTest : public users::Company {
   LookupDataBlock data_{};
   TagLookUp block_{};
   uint8_t work_[kFdWorkSize] = {};
+  int16_t pathAfter_ = -1;
 };
 
 TEST_F(ProductTest, ANewProductFromATemplateOfTypeZeroIsSavedAsNormalWithOneAuditEntry) {
@@ -284,7 +296,17 @@ TEST_F(ProductTest, FromAListF8StartsOnTheTemplateAndASaveReportsF10) {
   std::snprintf(defaults.product.sellMeasure, sizeof defaults.product.sellMeasure, "BOX");
   Put(defaults);
   TagProduct rec{};
-  EXPECT_EQ(RunWithCaller("\"NEW1\" Enter F10", kPkKeyF8, &rec), kPkKeyF10) << keys_->All();
+  // The list reads on key path 1; the screen works on key 0 and hands the list its path back.
+  int16_t pathDuring = -1;
+  EXPECT_EQ(RunWithCaller("\"NEW1\" Enter F10", kPkKeyF8, &rec, 1, 1,
+                          [&] {
+                            int16_t lock = 0;
+                            NxGetDefaults(h_.get(), &pathDuring, &lock);
+                          }),
+            kPkKeyF10)
+      << keys_->All();
+  EXPECT_EQ(pathDuring, 0);
+  EXPECT_EQ(pathAfter_, 1);
   EXPECT_STREQ(rec.sellMeasure, "BOX");
   TagProduct p{};
   ASSERT_TRUE(Get("NEW1", &p));
@@ -305,6 +327,14 @@ TEST_F(ProductTest, WithoutTheChangeRightNothingIsWrittenAndTheKeyCellStaysZero)
   ASSERT_TRUE(Get("P1", &now));
   EXPECT_STREQ(now.description, p.description);
   EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  // The plain screen: the keys that would save first write nothing either.
+  for (const char* key : {"F10", "Shift+F3", "Alt+P"}) {
+    SCOPED_TRACE(key);
+    Run(std::string("\"P1\" Enter \"Changed\" ") + key + " Enter Esc Esc Enter");
+    ASSERT_TRUE(Get("P1", &now));
+    EXPECT_STREQ(now.description, p.description) << keys_->All();
+    EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  }
 }
 
 TEST_F(ProductTest, APictureWriteThatFailsLeavesNoProductAndNoAuditEntry) {
@@ -364,6 +394,138 @@ TEST_F(ProductTest, ThePurgeKeepsProductsInUseAndTakesTheRestWithTheirRows) {
   EXPECT_TRUE(All<TagProductPicture>(kProductPictureFile).empty());
   struct Alt { uint8_t bytes[63]; };
   EXPECT_TRUE(All<Alt>(kProductAltFile).empty());
+}
+
+// F6 asks about the history slots, the delete itself and the history rows;
+// the product goes with its descriptions, values, picture and alternatives.
+TEST_F(ProductTest, F6DeletesTheProductWithItsRowsAsTheAnswersSay) {
+  const struct {
+    const char* name;
+    const char* answers;  // 1141 history slots, 1143 delete, 1541 history rows
+    bool deleted, historyRowsGone;
+  } cases[] = {
+      {"all yes", "Enter Enter Enter", true, true},
+      {"history rows kept", "Enter Enter Right Enter", true, false},
+      {"delete refused", "Enter Right Enter", false, false},
+      {"history slots cancel", "Right Enter", false, false},
+  };
+  Security(true);
+  SignedOnAs(kAccessSupervisor, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TagProduct p = Product("P1");
+    p.historyQtySold[0] = 3;
+    Insert(kProductFile, p);
+    ItemMsgRow row{};
+    std::snprintf(row.itemCode, sizeof row.itemCode, "P1");
+    Insert(kFileItemDetail, row);
+    TagUDFProdServRecord values{};
+    PkTextPadCopy(values.code, "P1", sizeof values.code - 1);
+    std::snprintf(values.values.texts[0], sizeof values.values.texts[0], "x");
+    Insert(kUDFProductFile, values);
+    TagProductPicture picture{};
+    std::snprintf(picture.code, sizeof picture.code, "P1");
+    std::snprintf(picture.fileName, sizeof picture.fileName, "p1.png");
+    Insert(kProductPictureFile, picture);
+    uint8_t alt[63] = {};
+    std::memcpy(alt, "P1", 2);
+    std::memcpy(alt + 17, "B1", 2);
+    Insert(kProductAltFile, alt, sizeof alt);
+    ProdTranRec tran{};
+    std::snprintf(tran.ProductCode, sizeof tran.ProductCode, "P1");
+    std::snprintf(tran.TranNumber, sizeof tran.TranNumber, "%10d", 1);
+    Insert(kProductHistoryFile, tran);
+
+    Run(std::string("\"P1\" Enter F6 ") + c.answers + " Esc Esc Enter");
+    TagProduct now{};
+    EXPECT_EQ(!Get("P1", &now), c.deleted) << keys_->All();
+    EXPECT_EQ(All<ItemMsgRow>(kFileItemDetail).empty(), c.deleted);
+    EXPECT_EQ(All<TagUDFProdServRecord>(kUDFProductFile).empty(), c.deleted);
+    EXPECT_EQ(All<TagProductPicture>(kProductPictureFile).empty(), c.deleted);
+    struct Alt { uint8_t bytes[63]; };
+    EXPECT_EQ(All<Alt>(kProductAltFile).empty(), c.deleted);
+    EXPECT_EQ(All<ProdTranRec>(kProductHistoryFile).empty(), c.historyRowsGone);
+    EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), c.deleted ? 1u : 0u);
+    // Clean for the next case.
+    for (int file : {kProductFile, kFileItemDetail, kUDFProductFile, kProductPictureFile, kProductAltFile,
+                     kProductHistoryFile, kAuditFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+  }
+}
+
+// A quote would end the code's value early in the report's parameter string.
+TEST_F(ProductTest, AltBRefusesACodeHoldingAQuote) {
+  Insert(kProductFile, Product("O'NEIL"));
+  Run("\"O'NEIL\" Enter Alt+B Enter Esc Esc Enter");
+  EXPECT_TRUE(Saw(kMsgProdCodeNotPassable)) << keys_->All();
+}
+
+// ---- Two stations ---------------------------------------------------------------------
+
+// A product another station holds locked is not opened: the lock is
+// reported, the code field emptied and the cursor kept on it.
+TEST_F(ProductTest, AProductAPeerHoldsLockedIsNotOpened) {
+  Insert(kProductFile, Product("P1"));
+  const std::string path = FilePath(kProductFile);
+  Peer peer([path](Peer& self) {
+    FileHandle h;
+    PEER_CHECK(h.OpenPath(path.c_str()) == 0);
+    TagProduct r{};
+    char key[nx::kMaxKeyLength] = "P1";
+    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), key, &r, sizeof r) == 0);
+    self.Send('L');
+    PEER_CHECK(self.Recv() == 'D');
+    h.Close();
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'L');
+  corefiles::Reports().clear();
+  std::string code, screen;
+  int field = 0;
+  Run("\"P1\" Enter Enter Esc Esc Enter", 4, [&] {
+    code = PkFieldText(F(), kProdFieldCode);
+    field = PkFieldCurrent(&screen_->form);
+    screen = PkScreenDump();
+  });
+  peer.Send('D');
+  EXPECT_EQ(peer.Join(), 0);
+  bool locked = false;
+  for (const auto& r : corefiles::Reports()) locked = locked || nx::IsContended(r.status);
+  EXPECT_TRUE(locked) << keys_->All();
+  EXPECT_EQ(code, "");
+  EXPECT_EQ(field, kProdFieldCode);
+  EXPECT_EQ(screen.find("P1 item"), std::string::npos) << "the product is not shown\n" << screen;
+}
+
+// A product a peer changed since it was read: F10 reports 80, writes
+// nothing of its own and shows the product as stored now.
+TEST_F(ProductTest, AProductAPeerChangedGives80AndIsReloaded) {
+  Insert(kProductFile, Product("P1"));
+  const std::string path = FilePath(kProductFile);
+  corefiles::Reports().clear();
+  // Reads 1-3 the code and Enter, 4-7 the description, 8 F10.
+  Run("\"P1\" Enter \"Mine\" F10 Esc Esc Enter", 8, [path] {
+    Peer peer([path](Peer&) {
+      FileHandle h;
+      PEER_CHECK(h.OpenPath(path.c_str()) == 0);
+      TagProduct r{};
+      char key[nx::kMaxKeyLength] = "P1";
+      PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r) == 0);
+      std::snprintf(r.description, sizeof r.description, "Changed by peer");
+      PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r) == 0);
+      h.Close();
+      return 0;
+    });
+    EXPECT_EQ(peer.Join(), 0);
+  });
+  bool reported = false;
+  for (const auto& r : corefiles::Reports()) reported = reported || r.status == kMaintResultStatusChanged;
+  EXPECT_TRUE(reported) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("Changed by peer")) << "shown as now on file\n" << keys_->All();
+  TagProduct now{};
+  ASSERT_TRUE(Get("P1", &now));
+  EXPECT_STREQ(now.description, "Changed by peer");
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
 }
 
 }  // namespace productscreentest
