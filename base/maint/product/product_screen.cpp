@@ -425,6 +425,9 @@ void ProductScreen::Closing() {
 int32_t ProductScreen::Start() {
   if (!Caller()) UdfFor("");
   lacksInactiveRight_ = !UserHasRight(kRightProductInactive, 0, SignedOnUserId().c_str(), kRightNoMessage);
+  // Three types begin with N: each has a letter of its own.
+  PkFieldChoiceKeys(Fields(), kProdFieldType, "NIG");
+  PkFieldChoiceKeys(Fields(), kProdFieldCodePrinting, kPrintingCodes);
   return MaintFrame::Start();
 }
 

@@ -254,6 +254,30 @@ TEST_F(ProductTest, WeightZeroEmptiesTheUnitAndAWeightWithoutOneTakesTheDefault)
   EXPECT_EQ(emptied, "");
 }
 
+// The type and code-printing fields take a letter of each choice.
+TEST_F(ProductTest, TheTypeAndCodePrintingFieldsTakeTheirHotKeys) {
+  const struct {
+    const char* type;
+    const char* printing;
+    uint8_t storedType;
+    char storedPrinting;
+  } cases[] = {{"G", "V", kProdTypeNegative, 'V'}, {"I", "B", kProdTypeNonInventory, 'B'}, {"N", "Y", kProdTypeNormal, 'Y'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Run(std::string("\"P1\" Enter Enter Enter Enter \"") + c.type + "\" Enter Enter \"" + c.printing +
+        "\" F10 Esc");
+    TagProduct p{};
+    ASSERT_TRUE(Get("P1", &p)) << keys_->All();
+    EXPECT_EQ(p.productType, c.storedType);
+    EXPECT_EQ(p.codePrinting, c.storedPrinting);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kProductFile), 0);
+    char key[nx::kMaxKeyLength] = "P1";
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &p, sizeof p), 0);
+  }
+}
+
 // Save refusals on a list's record: nothing is written and the list hears
 // of no save.
 TEST_F(ProductTest, SaveRefusalsWriteNothing) {
