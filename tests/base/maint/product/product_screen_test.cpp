@@ -108,6 +108,24 @@ class ProductTest : public users::Company {
     std::memcpy(&k, work_, sizeof k);
     return k;
   }
+  // An item description, values, a picture and an alternative of the code.
+  void RelatedRows(const std::string& code) {
+    ItemMsgRow row{};
+    std::snprintf(row.itemCode, sizeof row.itemCode, "%s", code.c_str());
+    Insert(kFileItemDetail, row);
+    TagUDFProdServRecord values{};
+    PkTextPadCopy(values.code, code.c_str(), sizeof values.code - 1);
+    std::snprintf(values.values.texts[0], sizeof values.values.texts[0], "x");
+    Insert(kUDFProductFile, values);
+    TagProductPicture picture{};
+    std::snprintf(picture.code, sizeof picture.code, "%s", code.c_str());
+    std::snprintf(picture.fileName, sizeof picture.fileName, "%s.png", code.c_str());
+    Insert(kProductPictureFile, picture);
+    uint8_t alt[63] = {};
+    std::memcpy(alt, code.data(), code.size());
+    std::memcpy(alt + 17, "B1", 2);
+    Insert(kProductAltFile, alt, sizeof alt);
+  }
   bool Saw(int message) const { return keys_ && keys_->SawMessage(message); }
   FieldTableEntry* F() { return screen_->Fields(); }
 
@@ -389,21 +407,7 @@ TEST_F(ProductTest, ThePurgeKeepsProductsInUseAndTakesTheRestWithTheirRows) {
   free.activeFlag = kItemInactive;
   Insert(kProductFile, free);
   Insert(kProductFile, Product("B1"));
-  ItemMsgRow row{};
-  std::snprintf(row.itemCode, sizeof row.itemCode, "A3");
-  Insert(kFileItemDetail, row);
-  TagUDFProdServRecord values{};
-  PkTextPadCopy(values.code, "A3", sizeof values.code - 1);
-  std::snprintf(values.values.texts[0], sizeof values.values.texts[0], "x");
-  Insert(kUDFProductFile, values);
-  TagProductPicture picture{};
-  std::snprintf(picture.code, sizeof picture.code, "A3");
-  std::snprintf(picture.fileName, sizeof picture.fileName, "a3.png");
-  Insert(kProductPictureFile, picture);
-  uint8_t alt[63] = {};
-  std::memcpy(alt, "A3", 2);
-  std::memcpy(alt + 17, "B1", 2);
-  Insert(kProductAltFile, alt, sizeof alt);
+  RelatedRows("A3");
 
   Run("Alt+U Left Enter Enter Esc");
   TagProduct p{};
@@ -440,21 +444,7 @@ TEST_F(ProductTest, F6DeletesTheProductWithItsRowsAsTheAnswersSay) {
     TagProduct p = Product("P1");
     p.historyQtySold[0] = 3;
     Insert(kProductFile, p);
-    ItemMsgRow row{};
-    std::snprintf(row.itemCode, sizeof row.itemCode, "P1");
-    Insert(kFileItemDetail, row);
-    TagUDFProdServRecord values{};
-    PkTextPadCopy(values.code, "P1", sizeof values.code - 1);
-    std::snprintf(values.values.texts[0], sizeof values.values.texts[0], "x");
-    Insert(kUDFProductFile, values);
-    TagProductPicture picture{};
-    std::snprintf(picture.code, sizeof picture.code, "P1");
-    std::snprintf(picture.fileName, sizeof picture.fileName, "p1.png");
-    Insert(kProductPictureFile, picture);
-    uint8_t alt[63] = {};
-    std::memcpy(alt, "P1", 2);
-    std::memcpy(alt + 17, "B1", 2);
-    Insert(kProductAltFile, alt, sizeof alt);
+    RelatedRows("P1");
     ProdTranRec tran{};
     std::snprintf(tran.ProductCode, sizeof tran.ProductCode, "P1");
     std::snprintf(tran.TranNumber, sizeof tran.TranNumber, "%10d", 1);
