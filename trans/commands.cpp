@@ -25,6 +25,7 @@
 #include "maint/cash/voidcheck_screen.h"
 #include "maint/fixedasset/depreciation_screen.h"
 #include "maint/pricebreak/pricebreak_screen.h"
+#include "maint/product/product_screen.h"
 #include "transmenu.h"
 
 namespace {
@@ -66,6 +67,7 @@ int DeprRoute(int, const char*) { return DeprScreen(); }
 int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
 int PriceBreakRoute(int, const char*) { return EditPriceBreaks(nullptr); }
 int BankReconRoute(int, const char*) { return BankReconRun(); }
+int ProductRoute(int, const char* params) { return EditProductByParams(params); }
 
 int CashPostRoute(int, const char*) {
   CashPostScreen();
@@ -109,7 +111,7 @@ constexpr Controller kRecurringJournal{"GLRecurEntry", 0, kNoParams, &GLRecurRou
 constexpr Controller kRecurringChecks{"CashTranRun", 'r', kParams, nullptr};
 constexpr Controller kGenRecurJournal{"GenRecurGLScreen", 0, kNoParams, &GenRecurGLRoute};
 constexpr Controller kGenRecurChecks{"RecurCheckGenRun", 0, kNoParams, nullptr};
-constexpr Controller kProductByCode{"EditProductByParams", 0, kParams, nullptr};
+constexpr Controller kProductByCode{"EditProductByParams", 0, kParams, &ProductRoute};
 constexpr Controller kPriceBreaks{"EditPriceBreaks", 0, kNoParams, &PriceBreakRoute};
 constexpr Controller kTimeBilling{"CtAllocateScreen", 0, kNoParams, nullptr};
 constexpr Controller kBankReconciliation{"BankReconRun", 0, kNoParams, &BankReconRoute};

@@ -3,6 +3,7 @@
 #include "commandtable.h"
 #include "core/menunotice.h"
 #include "core/sharedstate.h"
+#include "reports/bomprint.h"
 
 namespace {
 SharedState* g_shared;
@@ -14,11 +15,7 @@ bool TransMenuRegister() {
   return MenuHandlerIsRegistered(&TransMenuDispatch, kMenuSlotTrans);
 }
 
-int TransBomPrintScreen() {
-  // The print screen of the bills of materials is not built yet.
-  ScreenNotAvailableShow("Print Bill of Materials");
-  return -1;
-}
+int TransBomPrintScreen() { return BomPrintScreen(); }
 
 __attribute__((constructor)) static void TransMenuLoad() {
   TransMenuRegister();

@@ -247,6 +247,12 @@ int32_t MaintFrame::CodeExit() {
   std::vector<uint8_t> key(std::max<size_t>(s_.codeLength, code.size() + 1), 0), found(s_.recordLength, 0);
   std::memcpy(key.data(), code.data(), code.size());
   if (s_.padCode) PutCode(key.data(), code);
+  // A caller's record stays as handed over while its code is kept: reading
+  // the file's copy again (F10 leaves the code field first) would save that
+  // copy instead, past the screen's checks of what the caller changed.
+  if (caller_ && !newRecord_ && position_ != 0 && s_.codeLength > 0 &&
+      std::memcmp(key.data(), record_, size_t(s_.codeLength)) == 0)
+    return kPkGoOn;
   int16_t st = NxRead(nx::kOpGetEqual, FileHandle(), key.data(), found.data(), static_cast<uint16_t>(s_.recordLength));
   if (st == nx::kDataBufferLength) st = 0;
   if (st == 0) {
@@ -340,8 +346,10 @@ int32_t MaintFrame::Delete() {
   }
   if (newRecord_ || position_ == 0) return kPkStay;
   if (int32_t r = DeleteChecks()) return r;
+  // No question set: the screen's checks asked it.
   int choice = 1;
-  if (MsgAsk(s_.deleteQuestion, 1, &choice, kButtonsYesNo) != 0 || choice != 1) return kPkStay;
+  if (s_.deleteQuestion && (MsgAsk(s_.deleteQuestion, 1, &choice, kButtonsYesNo) != 0 || choice != 1))
+    return kPkStay;
   TxnScope txn(s_.file);
   int16_t st = static_cast<int16_t>(txn.Begin());
   if (st == 0) st = Write(nx::kOpDelete);

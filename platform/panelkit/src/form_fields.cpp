@@ -1,5 +1,6 @@
 // Fields of a form: loading a field table, and reading and setting fields by
 // table and number.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -254,6 +255,17 @@ int PkChoiceSet(FieldTableEntry* table, int number, int choice) {
   if (choice < 1 || choice > static_cast<int>(sec->fields[idx].choices.size())) return -1;
   sec->Values()[idx].choice = choice;
   MarkDirty();
+  return 0;
+}
+
+int PkFieldChoiceKeys(FieldTableEntry* table, int number, const char* keys) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx) || sec->fields[idx].pic.kind != Picture::kChoice) return -1;
+  std::string& hot = sec->fields[idx].choiceKeys;
+  hot = keys ? keys : "";
+  for (char& c : hot) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return 0;
 }
 

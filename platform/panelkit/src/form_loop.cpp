@@ -414,7 +414,9 @@ class Loop {
         c = (c + n - 2) % n + 1;
       } else if (key > 32 && key < 256) {
         int found = 0;
-        for (int k = 1; k <= n && !found; ++k) {
+        const size_t hot = f->choiceKeys.find(static_cast<char>(std::toupper(key)));
+        if (!f->choiceKeys.empty()) found = hot != std::string::npos && int(hot) < n ? int(hot) + 1 : 0;
+        for (int k = 1; k <= n && !found && f->choiceKeys.empty(); ++k) {
           int cand = (c - 1 + k) % n + 1;
           const std::string& name = f->choices[cand - 1];
           size_t b = name.find_first_not_of(' ');

@@ -38,6 +38,7 @@ struct FieldRt {
   int row = 0, col = 0;
   bool folderPrompt = false;  // F5 chooses a folder (PkFieldFolderPrompt)
   std::string folderStart, folderText;
+  std::string choiceKeys;  // a choice field's hot keys, one a choice (PkFieldChoiceKeys)
   bool Input() const { return mode == kPkModeInput && state == kPkStateOpen; }
   bool Hidden() const { return mode == kPkModeHidden; }
 };

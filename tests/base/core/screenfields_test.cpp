@@ -26,6 +26,7 @@
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/pricebreak/pricebreak_screen.h"
 #include "maint/product/product_defaults.h"
+#include "maint/product/product_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/bipocode/bipocode_screen.h"
 #include "maint/service/service_screen.h"
@@ -57,6 +58,7 @@ const ScreenTable kScreens[] = {
     {"tax codes", kTaxFile, &TaxCodeFieldTable},
     {"price breaks", kPriceBreakFile, &PriceBreakFieldTable},
     {"product defaults", kProductFile, &ProductDefaultsFieldTable},
+    {"products", kProductFile, &ProductFieldTable},
     {"terms", kTermsFile, &TermsFieldTable},
     {"warehouses", kWarehouseFile, &WarehouseFieldTable},
     {"sales persons", kSalesPersonFile, &SalesPersonFieldTable},

@@ -39,6 +39,7 @@
 #include "settings/companyinfo.h"
 #include "settings/interface_screen.h"
 #include "settings/lookupsettings.h"
+#include "maint/product/product_screen.h"
 #include "settings/syspref_screen.h"
 #include "settings/udfsettings.h"
 #include "settings/useraccess.h"
@@ -80,6 +81,7 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSEditSPHistory", 2, 1, 21, 78, NoFields},
       {"RSEditCustomer", 1, 1, 23, 78, CustomerFieldTable},
       {"RSEditVendor", 1, 1, 22, 78, VendorFieldTable},
+      {"RSEditProduct", 1, 1, 22, 78, ProductFieldTable},
       {"RSCustomerDefaults", 6, 1, 17, 78, []() -> const FieldBindings& { return CustVendDefaultsFieldTable(true); }},
       {"RSVendorDefaults", 6, 1, 17, 78, []() -> const FieldBindings& { return CustVendDefaultsFieldTable(false); }},
       {"RSEditCustHist", 11, 1, 21, 79, []() -> const FieldBindings& { return CustVendHistoryFieldTable(true); },

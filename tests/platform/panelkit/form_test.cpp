@@ -104,6 +104,23 @@ TEST_F(FormTest, EveryPictureKindTakesTypedInput) {
   EXPECT_TRUE(PkScreenContains(" Test "));
 }
 
+// With hot keys a letter picks its own choice (not the next of that first
+// letter), and a letter that is none of them leaves the choice.
+TEST_F(FormTest, AChoiceFieldsHotKeysPickTheirChoice) {
+  ASSERT_EQ(PkFieldChoiceKeys(fields_.data(), 6, "ny"), 0);
+  EXPECT_EQ(PkFieldChoiceKeys(fields_.data(), 2, "ab"), -1) << "no choice field";
+  const struct {
+    const char* keys;
+    int choice;
+  } cases[] = {{"\"y\"", 2}, {"\"Y\" \"Y\"", 2}, {"\"Y\" \"n\"", 1}, {"\"Y\" \"Q\"", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    PkChoiceSet(fields_.data(), 6, 1);
+    Run(std::string("Enter*5 ") + c.keys + " F10");
+    EXPECT_EQ(PkChoiceGet(fields_.data(), 6), c.choice);
+  }
+}
+
 TEST_F(FormTest, AQuantityReadsThroughItsUnitsFactor) {
   Run("Enter*8 \"3.11\" F10");
   double units = 0;

@@ -355,6 +355,10 @@ PANELKIT_EXPORT int PkFieldSetQuantity(FieldTableEntry* table, int number, doubl
 // 1-based choice; 0 when the field is no choice field.
 PANELKIT_EXPORT int PkChoiceGet(const FieldTableEntry* table, int number);
 PANELKIT_EXPORT int PkChoiceSet(FieldTableEntry* table, int number, int choice);
+// A choice field's hot keys, one letter a choice in order ("NIG"): a letter
+// picks its choice, other letters nothing; null or "" goes back to picking
+// by first letters. 0, or -1 when the field is no choice field.
+PANELKIT_EXPORT int PkFieldChoiceKeys(FieldTableEntry* table, int number, const char* keys);
 // 0 open, 1 protected.
 PANELKIT_EXPORT int PkFieldState(FieldTableEntry* table, int number, int state);
 // 0 input, 1 display only, 2 hidden.

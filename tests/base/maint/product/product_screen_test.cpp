@@ -1,0 +1,545 @@
+// The product screen run headless: a new product from the template, a
+// second new code keeping what was typed, the refusals of the field and save
+// checks, a refused right, the purge of products not in use and a failed
+// picture write undoing the whole save.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/auditlog.h"
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "core/productpicture.h"
+#include "maint/product/product_defaults.h"
+#include "maint/product/product_init.h"
+#include "core/weightunit_table.h"
+#include "maint/product/product_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "peer.h"
+#include "corefiles.h"
+#include "records/prodtran_record.h"
+#include "records/interfacepref_record.h"
+#include "records/itemmsg_record.h"
+#include "records/udf_record.h"
+#include "records/weightunit_record.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace productscreentest {
+
+class ProductTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kProductFile, kAcctFile, kVendorFile, kPriceBreakFile, kAssemblyFile, kServiceFile,
+                     kProductAltFile, kProductHistoryFile, kWeightUnitFile, kFileItemDetail, kUDFProductFile,
+                     kProductPictureFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
+    iface.departmentMode = 'N';
+    for (int slot : {4, 5, 6}) PkTextPadCopy(iface.accounts[slot], "4000", 10);
+    Put(iface);
+  }
+  void TearDown() override {
+    NxFaultClear();
+    Company::TearDown();
+  }
+
+  static TagProduct Product(const char* code) {
+    TagProduct p{};
+    ProductRecPreset(&p, nullptr);
+    p.productType = kProdTypeNormal;
+    std::snprintf(p.code, sizeof p.code, "%s", code);
+    std::snprintf(p.description, sizeof p.description, "%s item", code);
+    return p;
+  }
+  bool Get(const char* code, TagProduct* out) {
+    for (const TagProduct& p : All<TagProduct>(kProductFile))
+      if (std::string(p.code) == code) {
+        *out = p;
+        return true;
+      }
+    return false;
+  }
+  // The plain screen; hook runs at the hookAt-th key read with the screen waiting.
+  int32_t Run(const std::string& script, size_t hookAt = 0, std::function<void()> hook = nullptr) {
+    keys_ = std::make_unique<HookRecorder>(script);
+    keys_->hookAt = hookAt;
+    keys_->hook = std::move(hook);
+    screen_ = std::make_unique<ProductScreen>();
+    return screen_->Run(nullptr);
+  }
+  // The list's handle on key path `path` (-1: as opened); pathAfter_ is the
+  // path it is on once the screen has ended.
+  int32_t RunWithCaller(const std::string& script, int32_t key, TagProduct* record, int16_t path = -1,
+                        size_t hookAt = 0, std::function<void()> hook = nullptr) {
+    keys_ = std::make_unique<HookRecorder>(script);
+    keys_->hookAt = hookAt;
+    keys_->hook = std::move(hook);
+    EXPECT_EQ(h_.Open(kProductFile), 0);
+    if (path >= 0) NxSetDefaults(h_.get(), path, -1);
+    data_ = LookupDataBlock{};
+    data_.fileNumber = static_cast<int16_t>(kProductFile);
+    data_.dataLength = kProductRecordSize;
+    data_.handle = h_.get();
+    data_.record = record;
+    std::memset(work_, 0, sizeof work_);
+    std::memcpy(work_, &key, sizeof key);
+    block_ = TagLookUp{};
+    block_.data = &data_;
+    block_.work = work_;
+    screen_ = std::make_unique<ProductScreen>();
+    const int32_t r = screen_->Run(&block_);
+    int16_t lock = 0;
+    NxGetDefaults(h_.get(), &pathAfter_, &lock);
+    h_.Close();
+    return r;
+  }
+  int32_t KeyCell() const {
+    int32_t k = 0;
+    std::memcpy(&k, work_, sizeof k);
+    return k;
+  }
+  // An item description, values, a picture and an alternative of the code.
+  void RelatedRows(const std::string& code) {
+    ItemMsgRow row{};
+    std::snprintf(row.itemCode, sizeof row.itemCode, "%s", code.c_str());
+    Insert(kFileItemDetail, row);
+    TagUDFProdServRecord values{};
+    PkTextPadCopy(values.code, code.c_str(), sizeof values.code - 1);
+    std::snprintf(values.values.texts[0], sizeof values.values.texts[0], "x");
+    Insert(kUDFProductFile, values);
+    TagProductPicture picture{};
+    std::snprintf(picture.code, sizeof picture.code, "%s", code.c_str());
+    std::snprintf(picture.fileName, sizeof picture.fileName, "%s.png", code.c_str());
+    Insert(kProductPictureFile, picture);
+    uint8_t alt[63] = {};
+    std::memcpy(alt, code.data(), code.size());
+    std::memcpy(alt + 17, "B1", 2);
+    Insert(kProductAltFile, alt, sizeof alt);
+  }
+  bool Saw(int message) const { return keys_ && keys_->SawMessage(message); }
+  FieldTableEntry* F() { return screen_->Fields(); }
+
+  FileHandle h_;
+  std::unique_ptr<HookRecorder> keys_;
+  std::unique_ptr<ProductScreen> screen_;
+  LookupDataBlock data_{};
+  TagLookUp block_{};
+  uint8_t work_[kFdWorkSize] = {};
+  int16_t pathAfter_ = -1;
+};
+
+TEST_F(ProductTest, ANewProductFromATemplateOfTypeZeroIsSavedAsNormalWithOneAuditEntry) {
+  Security(true);
+  SignedOnAs(kAccessSupervisor, nullptr);
+  auto defaults = Keyed<DefaultsPref>(kPrefKeyDefaults);
+  ProductRecPreset(&defaults.product, nullptr);
+  defaults.product.productType = 0;
+  std::snprintf(defaults.product.bin, sizeof defaults.product.bin, "B7");
+  Put(defaults);
+  EXPECT_EQ(EditProductByParams(""), 0);
+  Run("\"WIDGET\" Enter F10 Esc");
+  TagProduct p{};
+  ASSERT_TRUE(Get("WIDGET", &p)) << keys_->All();
+  EXPECT_EQ(p.productType, kProdTypeNormal);
+  EXPECT_STREQ(p.bin, "B7") << "the template's values";
+  EXPECT_EQ(p.activeFlag, kItemActive);
+  const auto audit = All<AuditEntry>(kAuditFile);
+  EXPECT_EQ(audit.size(), 1u);
+}
+
+// The second code not on file keeps the description, values and picture typed.
+TEST_F(ProductTest, ASecondNewCodeKeepsWhatWasTypedValuesAndPictureIncluded) {
+  Run("\"W1\" Enter F10 Esc", 4, [this] {
+    PkFieldSet(F(), kProdFieldDescription, "Typed");
+    PkFieldSet(F(), kProdFieldUdfValues, "Blue");
+    PkFieldSet(F(), kProdFieldPicture, "w.png");
+    PkFieldSet(F(), kProdFieldCode, "W2");
+    EXPECT_EQ(screen_->CodeExit(), kPkGoOn);
+  });
+  TagProduct p{};
+  EXPECT_FALSE(Get("W1", &p));
+  ASSERT_TRUE(Get("W2", &p)) << keys_->All();
+  EXPECT_STREQ(p.description, "Typed");
+  const auto values = All<TagUDFProdServRecord>(kUDFProductFile);
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(FieldTextOf(values[0].code, sizeof values[0].code), "W2");
+  EXPECT_STREQ(values[0].values.texts[0], "Blue");
+  const auto pictures = All<TagProductPicture>(kProductPictureFile);
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(FieldTextOf(pictures[0].code, sizeof pictures[0].code), "W2");
+  EXPECT_STREQ(pictures[0].fileName, "w.png");
+}
+
+// Each check refuses, shows its message and writes nothing.
+TEST_F(ProductTest, FieldChecksRefuseWithTheirMessages) {
+  ServiceRec s{};
+  std::snprintf(s.code, sizeof s.code, "SVC");
+  Insert(kServiceFile, s);
+  uint8_t bom[40] = {};
+  std::memcpy(bom, "KIT", 3);
+  std::memcpy(bom + 17, "PART", 4);
+  Insert(kAssemblyFile, bom, sizeof bom);
+  TagWeightUnit lb{};
+  WUnitCodeKey(lb.code, "lb");
+  lb.factor = 453.6;
+  lb.defaultFlag = 'Y';
+  Insert(kWeightUnitFile, lb);
+  const struct {
+    const char* name;
+    double onHand, committed;
+    uint8_t type;
+    std::function<int32_t(ProductScreen&, FieldTableEntry*)> act;
+    int32_t result;
+    int message;
+  } cases[] = {
+      {"service code", 0, 0, 1, [](ProductScreen& s, FieldTableEntry* f) {
+         PkFieldSet(f, kProdFieldCode, "SVC");
+         return s.CodeExit();
+       }, kPkStay, kMsgItemCodeTaken},
+      {"negative to normal", 5, 7, kProdTypeNegative, [](ProductScreen& s, FieldTableEntry* f) {
+         PkChoiceSet(f, kProdFieldType, 1);
+         return s.TypeExit();
+       }, kPkStay, kMsgProdNegativeStock},
+      {"non-inventory with stock", 5, 0, 1, [](ProductScreen& s, FieldTableEntry* f) {
+         PkChoiceSet(f, kProdFieldType, 2);
+         return s.TypeExit();
+       }, kPkStay, kMsgProdNonInventoryStock},
+      {"non-inventory with bill lines", 0, 0, 1, [](ProductScreen& s, FieldTableEntry* f) {
+         PkChoiceSet(f, kProdFieldType, 2);
+         return s.TypeExit();
+       }, kPkStay, kMsgProdBomNonInventoryLines},
+      {"negative weight", 0, 0, 1, [](ProductScreen& s, FieldTableEntry* f) {
+         PkFieldSetNumber(f, kProdFieldWeight, -1);
+         return s.WeightExit();
+       }, kPkStay, kMsgProdWeightNegative},
+      {"unit not on file", 0, 0, 1, [](ProductScreen& s, FieldTableEntry* f) {
+         PkFieldSetNumber(f, kProdFieldWeight, 2);
+         PkFieldSet(f, kProdFieldWeightUnit, "xx");
+         return s.WeightUnitExit();
+       }, kPkStay, kMsgProdWeightUnitNotOnFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TagProduct p = Product("KIT");
+    p.quantityOnHand = c.onHand;
+    p.quantityCommitted = c.committed;
+    p.productType = c.type;
+    Insert(kProductFile, p);
+    int32_t result = -1;
+    Run("\"KIT\" Enter Esc Esc Enter", 5, [&] { result = c.act(*screen_, F()); });
+    EXPECT_EQ(result, c.result) << keys_->All();
+    EXPECT_TRUE(Saw(c.message)) << keys_->All();
+    if (c.message == kMsgItemCodeTaken) {
+      EXPECT_EQ(PkFieldText(F(), kProdFieldCode), "");
+    }
+    TagProduct now{};
+    ASSERT_TRUE(Get("KIT", &now));
+    EXPECT_EQ(std::memcmp(&now, &p, sizeof p), 0) << "nothing written";
+    FileHandle h;
+    ASSERT_EQ(h.Open(kProductFile), 0);
+    char key[nx::kMaxKeyLength] = "KIT";
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &now, sizeof now), 0);
+  }
+}
+
+TEST_F(ProductTest, WeightZeroEmptiesTheUnitAndAWeightWithoutOneTakesTheDefault) {
+  TagWeightUnit kg{};
+  WUnitCodeKey(kg.code, "kg");
+  kg.factor = 1000;
+  kg.defaultFlag = 'Y';
+  Insert(kWeightUnitFile, kg);
+  std::string filled, emptied;
+  Run("\"P1\" Enter Esc Esc Enter", 4, [&] {
+    PkFieldSetNumber(F(), kProdFieldWeight, 2);
+    EXPECT_EQ(screen_->WeightExit(), kPkGoOn);
+    filled = PkFieldText(F(), kProdFieldWeightUnit);
+    PkFieldSetNumber(F(), kProdFieldWeight, 0);
+    EXPECT_EQ(screen_->WeightExit(), kPkGoOn);
+    emptied = PkFieldText(F(), kProdFieldWeightUnit);
+  });
+  EXPECT_EQ(filled.substr(0, 2), "kg");
+  EXPECT_EQ(emptied, "");
+}
+
+// The type and code-printing fields take a letter of each choice.
+TEST_F(ProductTest, TheTypeAndCodePrintingFieldsTakeTheirHotKeys) {
+  const struct {
+    const char* type;
+    const char* printing;
+    uint8_t storedType;
+    char storedPrinting;
+  } cases[] = {{"G", "V", kProdTypeNegative, 'V'}, {"I", "B", kProdTypeNonInventory, 'B'}, {"N", "Y", kProdTypeNormal, 'Y'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Run(std::string("\"P1\" Enter Enter Enter Enter \"") + c.type + "\" Enter Enter \"" + c.printing +
+        "\" F10 Esc");
+    TagProduct p{};
+    ASSERT_TRUE(Get("P1", &p)) << keys_->All();
+    EXPECT_EQ(p.productType, c.storedType);
+    EXPECT_EQ(p.codePrinting, c.storedPrinting);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kProductFile), 0);
+    char key[nx::kMaxKeyLength] = "P1";
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &p, sizeof p), 0);
+  }
+}
+
+// Save refusals on a list's record: nothing is written and the list hears
+// of no save.
+TEST_F(ProductTest, SaveRefusalsWriteNothing) {
+  const struct {
+    const char* name;
+    std::function<void(TagProduct&)> set;
+    int message;
+  } cases[] = {
+      {"inactive with stock", [](TagProduct& p) { p.activeFlag = kItemInactive, p.quantityOnHand = 5; }, kMsgProdHasValue},
+      {"fraction 0", [](TagProduct& p) { p.buyFraction = 0; }, kMsgProdFractionZero},
+      {"alternative not on file", [](TagProduct& p) { std::snprintf(p.altProductCodes[0], 15, "NOPE"); },
+       kMsgProdAltNotOnFile},
+      {"price break not on file", [](TagProduct& p) { std::snprintf(p.priceBreakCodes[2], 6, "PB9"); },
+       kMsgProdBreakNotOnFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TagProduct p = Product("P1");
+    Insert(kProductFile, p);
+    TagProduct shown = p;
+    c.set(shown);
+    RunWithCaller("F10 Enter Esc Enter", kPkKeyF9, &shown);
+    EXPECT_TRUE(Saw(c.message)) << keys_->All();
+    EXPECT_EQ(KeyCell(), 0);
+    TagProduct now{};
+    ASSERT_TRUE(Get("P1", &now));
+    EXPECT_EQ(std::memcmp(&now, &p, sizeof p), 0);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kProductFile), 0);
+    char key[nx::kMaxKeyLength] = "P1";
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &now, sizeof now), 0);
+  }
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+}
+
+TEST_F(ProductTest, FromAListF8StartsOnTheTemplateAndASaveReportsF10) {
+  auto defaults = Keyed<DefaultsPref>(kPrefKeyDefaults);
+  ProductRecPreset(&defaults.product, nullptr);
+  std::snprintf(defaults.product.sellMeasure, sizeof defaults.product.sellMeasure, "BOX");
+  Put(defaults);
+  TagProduct rec{};
+  // The list reads on key path 1; the screen works on key 0 and hands the list its path back.
+  int16_t pathDuring = -1;
+  EXPECT_EQ(RunWithCaller("\"NEW1\" Enter F10", kPkKeyF8, &rec, 1, 1,
+                          [&] {
+                            int16_t lock = 0;
+                            NxGetDefaults(h_.get(), &pathDuring, &lock);
+                          }),
+            kPkKeyF10)
+      << keys_->All();
+  EXPECT_EQ(pathDuring, 0);
+  EXPECT_EQ(pathAfter_, 1);
+  EXPECT_STREQ(rec.sellMeasure, "BOX");
+  TagProduct p{};
+  ASSERT_TRUE(Get("NEW1", &p));
+  EXPECT_EQ(std::memcmp(&p, &rec, sizeof p), 0) << "the list's record as written";
+}
+
+TEST_F(ProductTest, WithoutTheChangeRightNothingIsWrittenAndTheKeyCellStaysZero) {
+  Security(true);
+  AddUser("CLERK", "pw", {kRightAddProduct});
+  SignedOnAs(0, "CLERK");
+  const TagProduct p = Product("P1");
+  Insert(kProductFile, p);
+  TagProduct rec = p;
+  std::snprintf(rec.description, sizeof rec.description, "Changed");
+  EXPECT_EQ(RunWithCaller("F10 Enter Esc Enter", kPkKeyF9, &rec), 0) << keys_->All();
+  EXPECT_TRUE(Saw(1865)) << "the change right's refusal";
+  TagProduct now{};
+  ASSERT_TRUE(Get("P1", &now));
+  EXPECT_STREQ(now.description, p.description);
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  // The plain screen: the keys that would save first write nothing either.
+  for (const char* key : {"F10", "Shift+F3", "Alt+P"}) {
+    SCOPED_TRACE(key);
+    Run(std::string("\"P1\" Enter \"Changed\" ") + key + " Enter Esc Esc Enter");
+    ASSERT_TRUE(Get("P1", &now));
+    EXPECT_STREQ(now.description, p.description) << keys_->All();
+    EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  }
+}
+
+TEST_F(ProductTest, APictureWriteThatFailsLeavesNoProductAndNoAuditEntry) {
+  ASSERT_EQ(NxFaultSet("ZORPBMP.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  Run("\"W1\" Enter F10 Enter Esc Esc Enter", 4,
+      [this] { PkFieldSet(F(), kProdFieldPicture, "w.png"); });
+  TagProduct p{};
+  EXPECT_FALSE(Get("W1", &p)) << keys_->All();
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  EXPECT_TRUE(All<TagProductPicture>(kProductPictureFile).empty());
+}
+
+// Inactive products with stock or in a bill of materials stay; the one free
+// goes with its descriptions, values, picture and alternatives.
+TEST_F(ProductTest, ThePurgeKeepsProductsInUseAndTakesTheRestWithTheirRows) {
+  TagProduct stocked = Product("A1");
+  stocked.activeFlag = kItemInactive;
+  stocked.quantityOnHand = 5;
+  Insert(kProductFile, stocked);
+  TagProduct part = Product("A2");
+  part.activeFlag = kItemInactive;
+  Insert(kProductFile, part);
+  uint8_t bom[40] = {};
+  std::memcpy(bom, "KIT", 3);
+  std::memcpy(bom + 17, "A2", 2);
+  Insert(kAssemblyFile, bom, sizeof bom);
+  TagProduct free = Product("A3");
+  free.activeFlag = kItemInactive;
+  Insert(kProductFile, free);
+  Insert(kProductFile, Product("B1"));
+  RelatedRows("A3");
+
+  Run("Alt+U Left Enter Enter Esc");
+  TagProduct p{};
+  EXPECT_FALSE(Get("A3", &p)) << keys_->All();
+  EXPECT_TRUE(Get("A1", &p));
+  EXPECT_TRUE(Get("A2", &p));
+  EXPECT_TRUE(Get("B1", &p));
+  EXPECT_EQ(screen_->Kept(), (std::vector<std::string>{"A1", "A2"}));
+  EXPECT_TRUE(keys_->Saw("A1, A2")) << "the kept ones are listed";
+  EXPECT_TRUE(All<ItemMsgRow>(kFileItemDetail).empty());
+  EXPECT_TRUE(All<TagUDFProdServRecord>(kUDFProductFile).empty());
+  EXPECT_TRUE(All<TagProductPicture>(kProductPictureFile).empty());
+  struct Alt { uint8_t bytes[63]; };
+  EXPECT_TRUE(All<Alt>(kProductAltFile).empty());
+}
+
+// F6 asks about the history slots, the delete itself and the history rows;
+// the product goes with its descriptions, values, picture and alternatives.
+TEST_F(ProductTest, F6DeletesTheProductWithItsRowsAsTheAnswersSay) {
+  const struct {
+    const char* name;
+    const char* answers;  // 1141 history slots, 1143 delete, 1541 history rows
+    bool deleted, historyRowsGone;
+  } cases[] = {
+      {"all yes", "Enter Enter Enter", true, true},
+      {"history rows kept", "Enter Enter Right Enter", true, false},
+      {"delete refused", "Enter Right Enter", false, false},
+      {"history slots cancel", "Right Enter", false, false},
+  };
+  Security(true);
+  SignedOnAs(kAccessSupervisor, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TagProduct p = Product("P1");
+    p.historyQtySold[0] = 3;
+    Insert(kProductFile, p);
+    RelatedRows("P1");
+    ProdTranRec tran{};
+    std::snprintf(tran.ProductCode, sizeof tran.ProductCode, "P1");
+    std::snprintf(tran.TranNumber, sizeof tran.TranNumber, "%10d", 1);
+    Insert(kProductHistoryFile, tran);
+
+    Run(std::string("\"P1\" Enter F6 ") + c.answers + " Esc Esc Enter");
+    TagProduct now{};
+    EXPECT_EQ(!Get("P1", &now), c.deleted) << keys_->All();
+    EXPECT_EQ(All<ItemMsgRow>(kFileItemDetail).empty(), c.deleted);
+    EXPECT_EQ(All<TagUDFProdServRecord>(kUDFProductFile).empty(), c.deleted);
+    EXPECT_EQ(All<TagProductPicture>(kProductPictureFile).empty(), c.deleted);
+    struct Alt { uint8_t bytes[63]; };
+    EXPECT_EQ(All<Alt>(kProductAltFile).empty(), c.deleted);
+    EXPECT_EQ(All<ProdTranRec>(kProductHistoryFile).empty(), c.historyRowsGone);
+    EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), c.deleted ? 1u : 0u);
+    // Clean for the next case.
+    for (int file : {kProductFile, kFileItemDetail, kUDFProductFile, kProductPictureFile, kProductAltFile,
+                     kProductHistoryFile, kAuditFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+  }
+}
+
+// A quote would end the code's value early in the report's parameter string.
+TEST_F(ProductTest, AltBRefusesACodeHoldingAQuote) {
+  Insert(kProductFile, Product("O'NEIL"));
+  Run("\"O'NEIL\" Enter Alt+B Enter Esc Esc Enter");
+  EXPECT_TRUE(Saw(kMsgProdCodeNotPassable)) << keys_->All();
+}
+
+// ---- Two stations ---------------------------------------------------------------------
+
+// A product another station holds locked is not opened: the lock is
+// reported, the code field emptied and the cursor kept on it.
+TEST_F(ProductTest, AProductAPeerHoldsLockedIsNotOpened) {
+  Insert(kProductFile, Product("P1"));
+  const std::string path = FilePath(kProductFile);
+  Peer peer([path](Peer& self) {
+    FileHandle h;
+    PEER_CHECK(h.OpenPath(path.c_str()) == 0);
+    TagProduct r{};
+    char key[nx::kMaxKeyLength] = "P1";
+    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), key, &r, sizeof r) == 0);
+    self.Send('L');
+    PEER_CHECK(self.Recv() == 'D');
+    h.Close();
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'L');
+  corefiles::Reports().clear();
+  std::string code, screen;
+  int field = 0;
+  Run("\"P1\" Enter Enter Esc Esc Enter", 4, [&] {
+    code = PkFieldText(F(), kProdFieldCode);
+    field = PkFieldCurrent(&screen_->form);
+    screen = PkScreenDump();
+  });
+  peer.Send('D');
+  EXPECT_EQ(peer.Join(), 0);
+  bool locked = false;
+  for (const auto& r : corefiles::Reports()) locked = locked || nx::IsContended(r.status);
+  EXPECT_TRUE(locked) << keys_->All();
+  EXPECT_EQ(code, "");
+  EXPECT_EQ(field, kProdFieldCode);
+  EXPECT_EQ(screen.find("P1 item"), std::string::npos) << "the product is not shown\n" << screen;
+}
+
+// A product a peer changed since it was read: F10 reports 80, writes
+// nothing of its own and shows the product as stored now.
+TEST_F(ProductTest, AProductAPeerChangedGives80AndIsReloaded) {
+  Insert(kProductFile, Product("P1"));
+  const std::string path = FilePath(kProductFile);
+  corefiles::Reports().clear();
+  // Reads 1-3 the code and Enter, 4-7 the description, 8 F10.
+  Run("\"P1\" Enter \"Mine\" F10 Esc Esc Enter", 8, [path] {
+    Peer peer([path](Peer&) {
+      FileHandle h;
+      PEER_CHECK(h.OpenPath(path.c_str()) == 0);
+      TagProduct r{};
+      char key[nx::kMaxKeyLength] = "P1";
+      PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r) == 0);
+      std::snprintf(r.description, sizeof r.description, "Changed by peer");
+      PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r) == 0);
+      h.Close();
+      return 0;
+    });
+    EXPECT_EQ(peer.Join(), 0);
+  });
+  bool reported = false;
+  for (const auto& r : corefiles::Reports()) reported = reported || r.status == kMaintResultStatusChanged;
+  EXPECT_TRUE(reported) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("Changed by peer")) << "shown as now on file\n" << keys_->All();
+  TagProduct now{};
+  ASSERT_TRUE(Get("P1", &now));
+  EXPECT_STREQ(now.description, "Changed by peer");
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+}
+
+}  // namespace productscreentest

@@ -1,0 +1,50 @@
+// Edit > Products of vantrel as a new user meets it, headless: a product
+// added and saved, found again with F5 and shown as saved.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hostprog.h"
+#include "records/interfacepref_record.h"
+#include "records/product_record.h"
+#include "run.h"
+
+namespace producthosttest {
+
+class Products : public hostprog::CompanyTest {
+ protected:
+  Products() : CompanyTest("product") {}
+  void SetUp() override {
+    CompanyTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The sample keeps products by department; this user works without.
+    FileHandle g;
+    ASSERT_EQ(g.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
+    char key[nx::kMaxKeyLength + 1] = {};
+    std::memcpy(key, kPrefKeyInterface, sizeof kPrefKeyInterface);
+    InterfacePref pref{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), key, &pref, sizeof pref), 0);
+    pref.departmentMode = 'N';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, g.get(), nullptr, &pref, sizeof pref), 0);
+  }
+};
+
+TEST_F(Products, AProductAddedFromTheEditMenuIsFoundAgainWithF5) {
+  // Products is the fourth entry; F5 on the empty code lists the products
+  // from the typed start, and Enter takes the one under the bar.
+  const testrun::Result r = testrun::Run(
+      {Vantrel(), "--keys", "Alt+E Down*3 Enter \"WIDGET\" Enter \"Blue widget\" F10 \"WIDG\" F5 Enter", company_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  bool saved = false;
+  for (const TagProduct& p : All<TagProduct>("ZORPROD.DB"))
+    if (std::string(p.code) == "WIDGET") saved = std::string(p.description) == "Blue widget";
+  EXPECT_TRUE(saved) << r.out;
+  // The screen as the keys ran out: the product chosen from the list, read back
+  // (a save clears the form for the next product).
+  EXPECT_NE(r.out.find("Code: WIDGET"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Blue widget"), std::string::npos) << r.out;
+}
+
+}  // namespace producthosttest
