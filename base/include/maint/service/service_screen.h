@@ -30,7 +30,7 @@ inline constexpr int kMsgServiceHistoryQuestion = 1145;
 inline constexpr int kMsgServiceDeleteQuestion = 1147;
 inline constexpr int kMsgServiceComponent = 1559;
 inline constexpr int kMsgServicePurgeQuestion = 18735;
-inline constexpr int kMsgServicePurgeKept = 18737;  // components the purge kept
+inline constexpr int kMsgServicePurgeKept = 18741;  // components the purge kept
 
 inline constexpr int kServFieldCode = 1;
 inline constexpr int kServFieldDescription = 2;
