@@ -100,7 +100,7 @@ class ZORBASE_API CDbTblActiveAcct : public CDbTblActiveRecs {
   ~CDbTblActiveAcct() override;
 };
 
-class CDbTblActiveCustVend : public CDbTblActiveRecs {
+class ZORBASE_API CDbTblActiveCustVend : public CDbTblActiveRecs {
  public:
   CDbTblActiveCustVend() : CDbTblActiveRecs(offsetof(TagCustVend, activeFlag), kCustVendActive) {}
   explicit CDbTblActiveCustVend(int16_t handle)

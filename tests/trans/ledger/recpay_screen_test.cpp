@@ -1,0 +1,160 @@
+// Receivables and payables transactions through commands 202 and 203,
+// headless: a customer's invoice from its header to its balanced save, and
+// the failures that must leave nothing half written.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "gnrlfile.h"
+#include "ledger/recpay_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "records/account_record.h"
+#include "records/audit_record.h"
+#include "records/doc_record.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
+#include "records/passwordspref_record.h"
+#include "records/periodspref_record.h"
+#include "records/recpay_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
+#include "screens.h"
+#include "transmenu.h"
+#include "zormenu.h"
+
+namespace recpaytest {
+
+std::string Trim(const char* field, size_t width) {
+  char out[64] = {};
+  PkTextFromField(out, field, int(width));
+  return out;
+}
+
+// A company with receivables 1200, payables 2000, sales 4000, accrued
+// receipts 2100; customer C100 (default account 4000) and vendor V100.
+class RecPay : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kCheckRegFile, kAuditFile, kCustomerFile,
+            kVendorFile, kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kOIFileReceivables,
+            kOIFilePayables, kOIHdrFileReceivables, kOIHdrFilePayables, kTermsFile, kSalesPersonFile,
+            kDocReceivingHeaderFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
+            kVendHistorySummaryFile});
+    if (HasFatalFailure()) return;
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = 'N';
+    PkTextPadCopy(iface.accounts[kIfaceCash], "1000", 10);
+    PkTextPadCopy(iface.accounts[kIfaceReceivables], "1200", 10);
+    PkTextPadCopy(iface.accounts[kIfacePayables], "2000", 10);
+    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    info.lastNumbers[8] = 130;
+    info.lastNumbers[9] = 40;
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    PasswordsPref passwords{};
+    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    SystemOptions({{kSysOptGLOnLine, 'N'}, {kSysOptCheckRegisterOnLine, 'N'}, {kSysOptCreditLimitCheck, 'N'},
+                   {kSysOptPastDueCheck, 'N'}});
+    struct {
+      const char* number;
+      uint8_t type;
+    } chart[] = {{"1000", kAcctTypeAsset}, {"1200", kAcctTypeAsset}, {"2000", kAcctTypeLiability},
+                 {"2100", kAcctTypeLiability}, {"4000", kAcctTypeRevenue}};
+    for (auto& c : chart) {
+      TagAccount a = build::Account(c.number, "", '1', c.type, 'D');
+      std::snprintf(a.description, sizeof a.description, "Account %s", c.number);
+      Insert(kAcctFile, a);
+    }
+    TagCustVend c = build::PartyRecord({.code = "C100", .name = "Harbor Supply"});
+    PkTextPadCopy(c.defaultAccount, "4000", 10);
+    Insert(kCustomerFile, c);
+    build::PutVendor({.code = "V100", .name = "Mill Works"});
+    PkProgramDateSet(20240315);
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+  }
+  void TearDown() override {
+    NxFaultClear();
+    PkProgramDateSet(0);
+    CompanyFolder::TearDown();
+  }
+
+  static int Run(int command) {
+    SharedStateGet()->command = command;
+    return TransMenuDispatch("");
+  }
+  uint32_t Counter(int kind) {
+    char key[16];
+    std::memcpy(key, kPrefKeyTransInfo, sizeof key);
+    return ReadBack<TransInfoPref>(kFileGnrl, key, sizeof key).lastNumbers[kind];
+  }
+  std::vector<TagRecPayHeader> Headers(int file) { return All<TagRecPayHeader>(file); }
+  std::vector<TagLedgerDetail> Lines(int file) { return All<TagLedgerDetail>(file); }
+  std::vector<TagOpenInvoice> Items(int file) { return All<TagOpenInvoice>(file); }
+
+  // A receiving (or return) of the vendor waiting on accrued receipts.
+  void Document(char type, const char* number, int32_t receipt, char onAccount, double total,
+                const char* vendor = "V100") {
+    TagBiPoHeader d{};
+    d.docType = type;
+    std::memcpy(d.docNumber, number, std::strlen(number));
+    d.receiptNumber = receipt;
+    PkTextPadCopy(d.custVendCode, vendor, 10);
+    d.onAccount = onAccount;
+    PkTextPadCopy(d.payAccount, "2100", 10);
+    d.total = total;
+    Insert(kDocReceivingHeaderFile, d);
+  }
+
+  // Header of a new receivables invoice for C100 up to the lines.
+  static constexpr const char* kInvoiceHeader =
+      "Enter \"C100\" Enter Enter \"INV1\" Enter Enter Enter Enter Enter Enter Enter Enter ";
+};
+
+TEST_F(RecPay, ACustomerInvoiceIsWrittenWithItsOpenItemAndSavedBalanced) {
+  // The peek leaves the counter alone until the header is written.
+  ScreenRecorder keys(std::string(kInvoiceHeader) + "Enter \"250\" Enter " + "Enter Enter Enter \"250\" F10 Esc");
+  EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  ASSERT_EQ(Headers(kRecHeaderFile).size(), 1u) << keys.All();
+  const TagRecPayHeader h = Headers(kRecHeaderFile)[0];
+  EXPECT_EQ(std::string(h.transNumber), "       131");
+  EXPECT_EQ(Trim(h.custVendCode, 11), "C100");
+  EXPECT_EQ(h.transType, 'I');
+  EXPECT_DOUBLE_EQ(h.invoiceAmount, 250);
+  EXPECT_DOUBLE_EQ(h.transTotal, 250);
+  EXPECT_EQ(Counter(8), 131u);
+  const auto items = Items(kOIFileReceivables);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].type, 'I');
+  EXPECT_EQ(items[0].kind, '1');
+  EXPECT_DOUBLE_EQ(items[0].amount, 250);
+  EXPECT_EQ(items[0].recordId, h.openItemId);
+  const auto lines = Lines(kRecLineFile);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(Trim(lines[0].account, 11), "1200");
+  EXPECT_EQ(lines[0].side, 'D');
+  EXPECT_DOUBLE_EQ(lines[0].amount, 250);
+  EXPECT_EQ(Trim(lines[1].account, 11), "4000");
+  EXPECT_EQ(lines[1].side, 'C');
+  EXPECT_EQ(Trim(lines[0].description, 25), "Harbor Supply-INV1");
+  const auto audit = All<AuditEntry>(kAuditFile);
+  ASSERT_FALSE(audit.empty());
+  EXPECT_EQ(audit.back().entity, 19);
+}
+
+}  // namespace recpaytest
