@@ -108,9 +108,10 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
     } else {
       EXPECT_FALSE(g_reached[0].hadParams);
     }
-    // The general journal, check printing, the void check, cash posting, depreciation and price
-    // breaks are built: they run their own screens instead.
-    if (e.command != kCmdGeneralJournal && e.command != kCmdPrintChecks && e.command != kCmdVoidCheck &&
+    // The general journal, the receivables and payables transactions, check printing, the void
+    // check, cash posting, depreciation and price breaks are built: they run their own screens instead.
+    if (e.command != kCmdGeneralJournal && e.command != kCmdReceivablesTransactions &&
+        e.command != kCmdPayablesTransactions && e.command != kCmdPrintChecks && e.command != kCmdVoidCheck &&
         e.command != kCmdPostCash && e.command != kCmdDepreciateFixedAssets && e.command != kCmdPriceBreaks) {
       EXPECT_TRUE(screens.Saw(kNotAvailable)) << "no screen yet, and it says so\n" << screens.All();
     }
