@@ -88,10 +88,12 @@ template <class Fn>
 int EachDocument(int16_t docs, bool isReturn, const char* number, int reportOp, Fn fn) {
   char key[nx::kMaxKeyLength + 1] = {};
   DocKey(key, isReturn, number);
+  // The read hands back the found key in key: the letter is kept apart.
+  const char type = key[0];
   const std::string wanted = Trimmed(number, kTransNumberChars);
   TagBiPoHeader d{};
   int st = NxRead(nx::kOpGetGreaterOrEqual, docs, key, &d, sizeof d);
-  while (st == nx::kOk && d.docType == key[0] && Trimmed(d.docNumber, sizeof d.docNumber) == wanted) {
+  while (st == nx::kOk && d.docType == type && Trimmed(d.docNumber, sizeof d.docNumber) == wanted) {
     if (Eligible(d) && !fn(d)) return 0;
     st = NxRead(nx::kOpGetNext, docs, key, &d, sizeof d);
   }

@@ -21,6 +21,7 @@
 #include "records/audit_record.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
+#include "records/history_record.h"
 #include "records/interfacepref_record.h"
 #include "records/openinvoice_record.h"
 #include "records/passwordspref_record.h"
@@ -188,20 +189,23 @@ TEST_F(RecPay, AVendorInvoiceTakesTheLinesOfAnOrdersWaitingReceipts) {
     EXPECT_EQ(Trim(lines[i].description, 25), want[i].text);
   }
   EXPECT_EQ(Trim(Headers(kPayHeaderFile)[0].sourceDocNumber, 11), "1234");
+  EXPECT_FALSE(All<TagHistDetail>(kVendHistoryFile).empty());
 }
 
 // The second document line cannot be written: the header, its open item and
-// the first line go with it, and the counter keeps its number.
-// Not passing yet: the header, item and counter stay (under investigation).
-TEST_F(RecPay, DISABLED_AFailedDocumentLineLeavesNothingAndUsesNoNumber) {
+// history and the first line go with it, and the counter keeps its number.
+TEST_F(RecPay, AFailedDocumentLineLeavesNothingAndUsesNoNumber) {
   Document('I', "1234", 1, 'N', 100);
   Document('I', "1234", 2, 'N', 40);
-  NxFaultSet("ZORAPTD.DB", nx::kFaultWrite, 2, nx::kDiskFull);
+  ASSERT_EQ(NxFaultSet("ZORAPTD.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  // One accept only: a second would find the fault spent and write.
   ScreenRecorder keys(
-      "Enter \"V100\" Enter Enter \"B77\" Enter Enter Enter \"1234\" Enter Enter Enter Enter Enter Enter Enter "
+      "Enter \"V100\" Enter Enter \"B77\" Enter Enter Enter \"1234\" Enter Enter Enter Enter Enter Enter "
       "Esc Esc");
   EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
   NxFaultClear();
+  EXPECT_TRUE(ReportedOn(nx::kDiskFull, "ZORAPTD"));
+  EXPECT_TRUE(All<TagHistDetail>(kVendHistoryFile).empty());
   EXPECT_TRUE(Headers(kPayHeaderFile).empty());
   EXPECT_TRUE(Lines(kPayLineFile).empty());
   EXPECT_TRUE(Items(kOIFilePayables).empty());
@@ -209,8 +213,7 @@ TEST_F(RecPay, DISABLED_AFailedDocumentLineLeavesNothingAndUsesNoNumber) {
 }
 
 // Only a return of that number: a receiving is looked for and none found.
-// Not passing yet: message 1785 is not seen on leaving field 8.
-TEST_F(RecPay, DISABLED_AReturnsNumberWithTypeInvoiceIsRefused) {
+TEST_F(RecPay, AReturnsNumberWithTypeInvoiceIsRefused) {
   Document('R', "1234", 0, 'N', 60);
   ScreenRecorder keys("Enter \"V100\" Enter Enter \"B77\" Enter Enter Enter \"1234\" Enter Esc Esc Esc");
   EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
