@@ -6,6 +6,7 @@
 #include "core/dberror.h"
 #include "maint/custvend/creditcheck.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/text.h"
 
 namespace {
 
@@ -26,8 +27,11 @@ bool RecPayCreditCheck(const TagSystemPref& sys, int16_t customers, int16_t open
   // A customer that cannot be read is refused, the read error shown: an
   // unknown balance is no reason to let the sale through.
   TagCustVend customer{};
+  // Codes are keyed blank-padded; the caller's may come either way.
+  char trimmed[sizeof customer.code] = {};
+  PkTextFromField(trimmed, code, int(sizeof customer.code - 1));
   char key[sizeof customer.code] = {};
-  std::memcpy(key, code, strnlen(code, sizeof key - 1));
+  PkTextPadCopy(key, trimmed, sizeof key - 1);
   const int st = NxRead(nx::kOpGetEqual, customers, key, &customer, sizeof customer);
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpGetEqual, kCustomerFile, 0);

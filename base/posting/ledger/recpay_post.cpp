@@ -7,6 +7,7 @@
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/heldnotices.h"
 #include "core/messages.h"
 #include "core/transnumber.h"
 #include "core/txnscope.h"
@@ -129,7 +130,7 @@ int DocumentLines(const RecPayFiles& f, const TagRecPayHeader& h, const RecPayLi
   if (st != 0) return st;
   if (failed != 0) return failed;
   if (number == 0) {
-    MsgShow(kMsgNoDocument, kMsgOwnHelp);
+    AfterTransaction([] { MsgShow(kMsgNoDocument, kMsgOwnHelp); });
     return kRecPayNoDocument;
   }
   TagLedgerDetail control =
@@ -382,7 +383,7 @@ int RecPayHeaderSave(const RecPayFiles& f, TagRecPayHeader* h, const TagCustVend
       // A ledger entry that stays would stand for a transaction that is gone.
       CBaseGL gl;
       if (!gl.DeleteTran(w.glTranKey)) {
-        MsgShow(kMsgLedgerKept, kMsgOwnHelp);
+        AfterTransaction([] { MsgShow(kMsgLedgerKept, kMsgOwnHelp); });
         return kRecPayLedgerKept;
       }
     }

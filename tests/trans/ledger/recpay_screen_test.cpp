@@ -158,6 +158,35 @@ TEST_F(RecPay, ACustomerInvoiceIsWrittenWithItsOpenItemAndSavedBalanced) {
   EXPECT_EQ(audit.back().entity, 19);
 }
 
+// The ledger entry of a transaction cannot be removed: the deletion keeps
+// the transaction whole, its open item and its GL key with it.
+TEST_F(RecPay, ADeletionWhoseLedgerEntryStaysDeletesNothing) {
+  Create({kTaxFile, kProductFile, kServiceFile, kBillingCodeFile, kPurchaseCodeFile});
+  SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'N'}, {kSysOptCreditLimitCheck, 'N'},
+                 {kSysOptPastDueCheck, 'N'}});
+  {
+    ScreenRecorder keys(std::string(kInvoiceHeader) + "Enter \"250\" Enter Enter Enter Enter \"250\" F10 Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  }
+  ASSERT_EQ(Headers(kRecHeaderFile).size(), 1u);
+  const TagRecPayHeader before = Headers(kRecHeaderFile)[0];
+  ASSERT_GT(before.glTranKey, 0);
+  ASSERT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+  ASSERT_EQ(NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  // Taken again, accepted, F6 and Yes; the lines must then be saved to leave.
+  ScreenRecorder keys("\"131\" Enter F10 F6 Enter Enter Esc Enter F10 Esc");
+  EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  NxFaultClear();
+  EXPECT_TRUE(keys.SawMessage(1817)) << keys.All();
+  ASSERT_EQ(Headers(kRecHeaderFile).size(), 1u);
+  const TagRecPayHeader after = Headers(kRecHeaderFile)[0];
+  EXPECT_FALSE(RecPayIsDeleted(after));
+  EXPECT_EQ(after.glTranKey, before.glTranKey);
+  EXPECT_EQ(Items(kOIFileReceivables).size(), 1u);
+  EXPECT_EQ(Lines(kRecLineFile).size(), 2u);
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+}
+
 // Receipts 1 and 2 of order 1234 wait on accrued receipts, receipt 3 is paid:
 // a vendor invoice takes two lines and the control line their sum (the save
 // then puts the lines on the engine's steps of 10).
