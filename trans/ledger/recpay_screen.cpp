@@ -235,6 +235,8 @@ void RecPayScreen::KeysForHeader() {
   for (int32_t key : {kPkKeyF6, kPkKeyShiftF6, kPkKeyF7, kPkKeyF3, kPkKeyShiftF7, kPkKeyShiftF3})
     PkKeyEnable(&form.keys, key, false);
   PkKeyEnable(&form.keys, kPkKeyF10, true);
+  // A posted transaction shown before took it away.
+  PkKeyEnable(&form.keys, kPkKeyF8, true);
 }
 
 void RecPayScreen::TermsApply() {
@@ -341,10 +343,13 @@ int32_t RecPayScreen::InvoiceCheck(bool atAccept) {
   char key[nx::kMaxKeyLength + 1] = {};
   PkTextPadCopy(key, PkFieldText(header, kCode).c_str(), kOICodeSize - 1);
   PkTextPadCopy(key + kOICodeSize, text.c_str(), kOICodeSize - 1);
+  // Each read hands back its key in key: the wanted one is kept apart.
+  char wanted[2 * kOICodeSize];
+  std::memcpy(wanted, key, sizeof wanted);
   TagOpenInvoice item{};
   const auto same = [&](const TagOpenInvoice& i) {
-    return std::memcmp(i.code, key, kOICodeSize - 1) == 0 &&
-           std::memcmp(i.invoiceNumber, key + kOICodeSize, kOICodeSize - 1) == 0;
+    return std::memcmp(i.code, wanted, kOICodeSize - 1) == 0 &&
+           std::memcmp(i.invoiceNumber, wanted + kOICodeSize, kOICodeSize - 1) == 0;
   };
   int st = NxRead(nx::kOpGetGreaterOrEqual, h, key, &item, sizeof item);
   bool duplicate = false;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "builders.h"
@@ -121,6 +122,42 @@ class RecPay : public company::CompanyFolder {
     d.total = total;
     Insert(kDocReceivingHeaderFile, d);
   }
+
+  // A receivables invoice of C100 on file with its control and default lines.
+  TagRecPayHeader Stored(const char* number, char posted, double amount, bool deleted = false) {
+    TagRecPayHeader h = RecPayHeaderNew(20240315);
+    PkTextCopy(h.transNumber, sizeof h.transNumber, number);
+    PkTextRightJustify(h.transNumber, kTransNumberSize - 1);
+    PkTextPadCopy(h.custVendCode, "C100", sizeof h.custVendCode - 1);
+    PkTextPadCopy(h.invoiceNumber, "OLD1", sizeof h.invoiceNumber - 1);
+    h.transType = kRecPayInvoice;
+    h.posted = posted;
+    h.transTotal = amount;
+    if (deleted) RecPayMarkDeleted(&h);
+    Insert(kRecHeaderFile, h);
+    for (auto [n, account, side] : {std::tuple{kRecPayControlLine, "1200", 'D'}, {kRecPayDefaultLine, "4000", 'C'}}) {
+      TagLedgerDetail l{};
+      PkTextPadCopy(l.journalCode, "AR", kJournalCodeSize - 1);
+      std::memcpy(l.transNumber, h.transNumber, sizeof l.transNumber);
+      l.lineNumber = n;
+      PkTextPadCopy(l.account, account, sizeof l.account - 1);
+      l.side = side;
+      l.amount = amount;
+      l.date = h.transDate;
+      Insert(kRecLineFile, l);
+    }
+    return h;
+  }
+  void OpenItem(const char* code, const char* invoice, char kind) {
+    TagOpenInvoice i{};
+    PkTextPadCopy(i.code, code, kOICodeSize - 1);
+    PkTextPadCopy(i.invoiceNumber, invoice, kOICodeSize - 1);
+    i.type = kind == kOIKindInvoice ? kOITypeInvoice : kOITypeCreditMemo;
+    i.kind = kind;
+    i.recordId = ++itemIds;
+    Insert(kOIFileReceivables, i);
+  }
+  int32_t itemIds = 0;
 
   // Header of a new receivables invoice for C100 up to the lines.
   static constexpr const char* kInvoiceHeader =
@@ -248,6 +285,126 @@ TEST_F(RecPay, AReturnsNumberWithTypeInvoiceIsRefused) {
   EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
   EXPECT_TRUE(keys.SawMessage(1785)) << keys.All();
   EXPECT_TRUE(Headers(kPayHeaderFile).empty());
+}
+
+// The number field: an unknown number (85) and a deleted one (255) are
+// refused and the field blanked; the counter is not touched.
+TEST_F(RecPay, UnknownAndDeletedNumbersBlankTheField) {
+  Stored("120", 'N', 10, true);
+  for (auto [number, message] : {std::pair{"999", 85}, {"120", 255}}) {
+    SCOPED_TRACE(number);
+    ScreenRecorder keys(std::string("\"") + number + "\" Enter Esc Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    EXPECT_TRUE(keys.SawMessage(message)) << keys.All();
+    EXPECT_TRUE(keys.Saw("Number:                ")) << "blanked";
+  }
+  EXPECT_EQ(Counter(8), 130u);
+  EXPECT_EQ(Headers(kRecHeaderFile).size(), 1u);
+}
+
+// A posted transaction opens straight on its lines, read only: no editing
+// keys, and F10 writes nothing.
+TEST_F(RecPay, APostedTransactionIsShownAndNeverWritten) {
+  const TagRecPayHeader stored = Stored("77", 'Y', 90);
+  ScreenRecorder keys("\"77\" Enter F10 Esc Esc");
+  EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  EXPECT_TRUE(keys.Saw("Posted")) << keys.All();
+  EXPECT_TRUE(keys.Saw("90.00"));
+  bool linesShown = false;
+  for (const std::string& screen : keys.Seen()) {
+    if (screen.find("Account 1200") == std::string::npos) continue;
+    linesShown = true;
+    EXPECT_EQ(screen.find("F6 Delete"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("New Acct"), std::string::npos) << screen;
+  }
+  EXPECT_TRUE(linesShown) << keys.All();
+  EXPECT_NE(keys.Seen().back().find("New Acct"), std::string::npos) << "the next header has its keys back";
+  const auto headers = Headers(kRecHeaderFile);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(std::memcmp(&headers[0], &stored, sizeof stored), 0);
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  EXPECT_EQ(Lines(kRecLineFile).size(), 2u);
+}
+
+// 1799 asks only about a new invoice whose number the customer has on an
+// open invoice of kind '1'; a credit memo of that number does not count.
+TEST_F(RecPay, ADuplicateInvoiceNumberIsAskedAboutOnlyAgainstInvoices) {
+  OpenItem("C100", "INV1", kOIKindInvoice);
+  OpenItem("C100", "CM1", kOIKindCreditMemo);
+  for (auto [invoice, asked] : {std::pair{"INV1", true}, {"CM1", false}, {"NEW9", false}}) {
+    SCOPED_TRACE(invoice);
+    // Cancel leaves the cursor on the invoice; Esc then leaves.
+    ScreenRecorder keys(std::string("Enter \"C100\" Enter Enter \"") + invoice + "\" Enter Esc Esc Esc Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    EXPECT_EQ(keys.SawMessage(1799), asked) << keys.All();
+  }
+}
+
+// Terms of 2% on C200: an invoice takes the discount of its amount, a
+// receivables credit memo none.
+TEST_F(RecPay, ACreditMemoTakesNoDiscount) {
+  TermsRec terms{};
+  CodeKeyForm(terms.code, "2P10");
+  terms.kind = 'N';
+  terms.discountPercent = 2;
+  terms.discountDays = 10;
+  terms.netDays = 30;
+  Insert(kTermsFile, terms);
+  TagCustVend c = build::PartyRecord({.code = "C200", .name = "Dock Lane"});
+  PkTextPadCopy(c.defaultAccount, "4000", 10);
+  CodeKeyForm(c.termsCode, "2P10");
+  Insert(kCustomerFile, c);
+  for (auto [type, discount] : {std::pair{"I", 2.0}, {"C", 0.0}}) {
+    SCOPED_TRACE(type);
+    ScreenRecorder keys(std::string("Enter \"C200\" Enter \"") + type +
+                        "\" Enter \"X1\" Enter Enter Enter Enter Enter Enter Enter Enter "
+                        "Enter \"100\" Enter Enter Enter Enter \"100\" F10 Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    const auto headers = Headers(kRecHeaderFile);
+    ASSERT_FALSE(headers.empty()) << keys.All();
+    EXPECT_EQ(headers.back().transType, type[0]);
+    EXPECT_DOUBLE_EQ(headers.back().discountAvailable, discount) << keys.All();
+  }
+}
+
+// A return taken with type Debit: its line is a credit on the accrual
+// account and the control line a debit on the vendor's.
+TEST_F(RecPay, AReturnGivesCreditLinesAndADebitControlLine) {
+  Document('R', "1234", 0, 'N', 60);
+  ScreenRecorder keys(
+      "Enter \"V100\" Enter \"D\" Enter \"B78\" Enter Enter Enter \"1234\" Enter Enter Enter Enter Enter Enter "
+      "F10 Esc");
+  EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
+  ASSERT_EQ(Headers(kPayHeaderFile).size(), 1u) << keys.All();
+  EXPECT_EQ(Headers(kPayHeaderFile)[0].transType, 'D');
+  const auto lines = Lines(kPayLineFile);
+  ASSERT_EQ(lines.size(), 2u) << keys.All();
+  EXPECT_EQ(Trim(lines[0].account, 11), "2000");
+  EXPECT_EQ(lines[0].side, 'D');
+  EXPECT_DOUBLE_EQ(lines[0].amount, 60);
+  EXPECT_EQ(Trim(lines[1].account, 11), "2100");
+  EXPECT_EQ(lines[1].side, 'C');
+  EXPECT_EQ(Trim(lines[1].description, 25), "PR       1234");
+}
+
+// Receiving numbers kept right-aligned: "123" typed is looked for as
+// "       123".
+TEST_F(RecPay, AReceivingNumberIsSearchedRightAlignedWhenTheyAreKeptSo) {
+  TransInfoPref info{};
+  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+  info.lastNumbers[8] = 130;
+  info.lastNumbers[9] = 40;
+  info.entries[2].numberingFlag = 'N';
+  PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  Document('I', "       123", 1, 'N', 75);
+  ScreenRecorder keys(
+      "Enter \"V100\" Enter Enter \"B79\" Enter Enter Enter \"123\" Enter Enter Enter Enter Enter Enter "
+      "F10 Esc");
+  EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
+  EXPECT_FALSE(keys.SawMessage(1785)) << keys.All();
+  ASSERT_EQ(Headers(kPayHeaderFile).size(), 1u) << keys.All();
+  EXPECT_EQ(std::string(Headers(kPayHeaderFile)[0].sourceDocNumber, 10), "       123");
+  EXPECT_EQ(Lines(kPayLineFile).size(), 2u);
 }
 
 }  // namespace recpaytest
