@@ -62,13 +62,6 @@ std::string Text(const char* field, size_t width) {
   return out;
 }
 
-std::string UserName() {
-  const SharedState* st = SharedStateGet();
-  if (!st) return std::string();
-  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
-  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
-}
-
 class GLTranScreen : public LedgerScreen {
  public:
   std::vector<FieldTableEntry> headerFields = FieldTableOf(GLTranFieldTable());
@@ -570,16 +563,6 @@ int32_t GLTranLookupKey(TagForm* form) {
   return s->EnterLines();
 }
 
-// Binds the key with the checks it needs before it runs: the field's exit
-// check and, in the grid, the row's leave.
-void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave, const char* caption) {
-  const int i = PkKeyBind(keys, key, routine);
-  if (i < 0) return;
-  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
-  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
-  if (caption) PkKeyCaption(keys, key, caption);
-}
-
 // The header's fields. The number is right-aligned on file: the screen
 // copies it itself.
 FieldBindings GLTranBindings() {
@@ -671,30 +654,25 @@ int GLTranEntry() {
   if (PkWindowPrepare(&form.window) != 0) return finish(true);
 
   ScreenKeysInit(&form.keys, 47, kMsgKeys);
-  KeyBind(&form.keys, kPkKeyF5, &GLTranLookupKey, false, false, nullptr);
-  KeyBind(&form.keys, kPkKeyF3, &LedgerDifferenceLine, false, false, "Diff.Line");
-  KeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, false, "Balance");
-  KeyBind(&form.keys, kPkKeyF10, &LedgerSaveKey, true, true, "Save");
-  KeyBind(&form.keys, kPkKeyF6, &GLTranDeleteKey, true, true, "Delete");
-  KeyBind(&form.keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
-  KeyBind(&form.keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
-  KeyBind(&form.keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
-  if (UserHasRight(kRightVoucher, 0, UserName().c_str(), kRightNoMessage))
-    KeyBind(&form.keys, kKeyAltP, &LedgerVoucherPrint, false, false, "Voucher");
-  KeyBind(&form.keys, kKeyAltN, &GLTranNotesKey, false, false, "Notes");
+  LedgerKeyBind(&form.keys, kPkKeyF5, &GLTranLookupKey, false, false, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF3, &LedgerDifferenceLine, false, false, "Diff.Line");
+  LedgerKeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, false, "Balance");
+  LedgerKeyBind(&form.keys, kPkKeyF10, &LedgerSaveKey, true, true, "Save");
+  LedgerKeyBind(&form.keys, kPkKeyF6, &GLTranDeleteKey, true, true, "Delete");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
+  if (UserHasRight(kRightVoucher, 0, LedgerUserName().c_str(), kRightNoMessage))
+    LedgerKeyBind(&form.keys, kKeyAltP, &LedgerVoucherPrint, false, false, "Voucher");
+  LedgerKeyBind(&form.keys, kKeyAltN, &GLTranNotesKey, false, false, "Notes");
   PkKeyFinish(&form.keys);
 
-  screen.audit.SetUser(UserName().c_str());
+  screen.audit.SetUser(LedgerUserName().c_str());
   form.startRoutine = &GLTranFormStart;
   form.leaveRoutine = &GLTranLeave;
-  form.refuseRoutine = &LedgerFormSlotRefuse;
   form.redrawRoutine = &GLTranRecordSlot;
   form.sections[0].leaveCheck = &GLTranLeave;
-  form.sections[1].rowEnter = &LedgerRowEnter;
-  form.sections[1].rowLeave = &LedgerRowLeave;
-  form.sections[1].rowShow = &LedgerRowShow;
-  form.sections[1].leaveCheck = &LedgerGridExitCheck;
-  form.sections[1].refuse = &LedgerSlotRefuse;
+  LedgerGridRoutines(&form);
 
   // Held through their base only: their vtables then stay in ZorBase.
   std::unique_ptr<AutoFill> journals(new AutoLookupJournalCode(form.handles[kLedgerSlotJournals]));

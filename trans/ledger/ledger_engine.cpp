@@ -11,7 +11,9 @@
 #include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
+#include "core/sharedstate.h"
 #include "core/txnscope.h"
+#include "core/users.h"
 #include "core/utilities.h"
 #include "lookups/flyframe.h"
 #include "lookups/lookup.h"
@@ -936,4 +938,29 @@ double LedgerControlAmount(TagForm* form) {
 bool LedgerCreditCheck(TagForm* form) {
   LedgerScreen* s = Of(form);
   return s ? s->CreditCheck() : true;
+}
+
+void LedgerKeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave,
+                   const char* caption) {
+  const int i = PkKeyBind(keys, key, routine);
+  if (i < 0) return;
+  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
+  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
+  if (caption) PkKeyCaption(keys, key, caption);
+}
+
+void LedgerGridRoutines(TagForm* form) {
+  form->refuseRoutine = &LedgerFormSlotRefuse;
+  form->sections[1].rowEnter = &LedgerRowEnter;
+  form->sections[1].rowLeave = &LedgerRowLeave;
+  form->sections[1].rowShow = &LedgerRowShow;
+  form->sections[1].leaveCheck = &LedgerGridExitCheck;
+  form->sections[1].refuse = &LedgerSlotRefuse;
+}
+
+std::string LedgerUserName() {
+  const SharedState* st = SharedStateGet();
+  if (!st) return std::string();
+  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
+  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
 }

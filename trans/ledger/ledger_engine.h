@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/datafiletable.h"
@@ -170,6 +171,15 @@ double LedgerControlAmount(TagForm* form);
 void LedgerCommentFormat(TagForm* form);
 void LedgerLineInit(LedgerScreen* screen, TagLedgerDetail* blank);
 void LedgerLineFromScreen(LedgerScreen* screen);
+
+// Shared by the engine's screens: a key bound with the checks it needs
+// before it runs (the field's exit check and, in the grid, the row's leave);
+// the grid's row and refusal routines; the signed-on user's id, the
+// supervisor's when signed on as one.
+void LedgerKeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave,
+                   const char* caption);
+void LedgerGridRoutines(TagForm* form);
+std::string LedgerUserName();
 // The number a line inserted before line `current` gets, `previous` being
 // the number of the line before it (0 when none); *pending is set when no
 // number is free between them. Exported for its tests.

@@ -75,13 +75,6 @@ std::string Text(const char* field, size_t width) {
   return out;
 }
 
-std::string UserName() {
-  const SharedState* st = SharedStateGet();
-  if (!st) return std::string();
-  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
-  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
-}
-
 bool PassKey(int32_t key) { return key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome; }
 
 // The receiving or return the lines may be taken from (payables).
@@ -745,14 +738,6 @@ int32_t RecPayLookupKey(TagForm* form) {
   return LedgerAccountCheck(form) == kPkGoOn ? kPkAccepted : kPkStay;
 }
 
-void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave, const char* caption) {
-  const int i = PkKeyBind(keys, key, routine);
-  if (i < 0) return;
-  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
-  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
-  if (caption) PkKeyCaption(keys, key, caption);
-}
-
 FieldBindings RecPayBindings(bool receivables) {
   using K = FieldKind;
   using H = TagRecPayHeader;
@@ -874,29 +859,24 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
   if (PkWindowPrepare(&form.window) != 0) return finish(true);
 
   ScreenKeysInit(&form.keys, 47, kMsgKeys);
-  KeyBind(&form.keys, kPkKeyF5, &RecPayLookupKey, false, false, nullptr);
-  KeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, false, "Balance");
-  KeyBind(&form.keys, kPkKeyF10, &RecPaySaveKey, true, true, "Save");
-  KeyBind(&form.keys, kPkKeyF6, &LedgerDeleteTran, true, true, "Delete");
-  KeyBind(&form.keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
-  KeyBind(&form.keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
-  KeyBind(&form.keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
-  if (UserHasRight(receivables ? kRightVoucherAR : kRightVoucherAP, 0, UserName().c_str(), kRightNoMessage))
-    KeyBind(&form.keys, kKeyAltP, &LedgerVoucherPrint, false, false, "Voucher");
-  KeyBind(&form.keys, kKeyAltN, &RecPayNotesKey, false, false, "Notes");
+  LedgerKeyBind(&form.keys, kPkKeyF5, &RecPayLookupKey, false, false, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, false, "Balance");
+  LedgerKeyBind(&form.keys, kPkKeyF10, &RecPaySaveKey, true, true, "Save");
+  LedgerKeyBind(&form.keys, kPkKeyF6, &LedgerDeleteTran, true, true, "Delete");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
+  if (UserHasRight(receivables ? kRightVoucherAR : kRightVoucherAP, 0, LedgerUserName().c_str(), kRightNoMessage))
+    LedgerKeyBind(&form.keys, kKeyAltP, &LedgerVoucherPrint, false, false, "Voucher");
+  LedgerKeyBind(&form.keys, kKeyAltN, &RecPayNotesKey, false, false, "Notes");
   PkKeyFinish(&form.keys);
 
-  screen.audit.SetUser(UserName().c_str());
+  screen.audit.SetUser(LedgerUserName().c_str());
   form.startRoutine = &RecPayFormStart;
   form.leaveRoutine = &RecPayLeave;
-  form.refuseRoutine = &LedgerFormSlotRefuse;
   form.redrawRoutine = &RecPayRecordSlot;
   form.sections[0].leaveCheck = &RecPayLeave;
-  form.sections[1].rowEnter = &LedgerRowEnter;
-  form.sections[1].rowLeave = &LedgerRowLeave;
-  form.sections[1].rowShow = &LedgerRowShow;
-  form.sections[1].leaveCheck = &LedgerGridExitCheck;
-  form.sections[1].refuse = &LedgerSlotRefuse;
+  LedgerGridRoutines(&form);
 
   std::unique_ptr<AutoFill> accounts(new AutoLookupActiveAcct(form.handles[kRecPaySlotAccounts]));
   g[0].lookup = accounts.get();

@@ -33,15 +33,8 @@ constexpr int kEntityPayables = 20;
 constexpr int kAuditDelete = 4;
 constexpr int kDocLineStep = 5;
 
-int Fail(int status, int operation, int file) {
-  MsgDbError(status, 1, operation, file, 0);
-  return status;
-}
-
-int HistoryFail(const PostResult& r) {
-  MsgDbError(r.status, 1, r.operation, r.fileId, 0);
-  return r.status ? r.status : -1;
-}
+constexpr auto Fail = DbFailReported;
+constexpr auto HistoryFail = PostResultFailReported;
 
 std::string Trimmed(const char* text, size_t width) {
   std::string s(text, strnlen(text, width));
