@@ -103,6 +103,7 @@ class RecPayScreen : public LedgerScreen {
   FromDocuments docs;
   bool existing = false;
   bool posted = false;
+  RecPaySlipLink link;
   int auditType = kAuditInsert;
   char peeked[kTransNumberSize] = {};
   char launch[kTransNumberSize] = {};
@@ -140,6 +141,8 @@ class RecPayScreen : public LedgerScreen {
   char HeaderType() const override { return rp.transType; }
 
   void HeaderNew(const char* number);
+  void LinkShow();
+  bool SlipWanted() const { return PkChoiceGet(header, kLinkChoice) == 2; }
   void HeaderShow();
   void HeaderFromScreen();
   void SourceLabel();
@@ -160,6 +163,13 @@ void RecPayScreen::HeaderNew(const char* number) {
   const int32_t today = PkProgramDate() ? PkProgramDate() : PkToday();
   rp = RecPayHeaderNew(today);
   if (number) std::memcpy(rp.transNumber, number, kTransNumberSize);
+}
+
+// Field 10 follows the slip flag: Create when the transaction has a slip.
+void RecPayScreen::LinkShow() {
+  if (!link.active) return;
+  PkChoiceSet(header, kLinkChoice, link.slip ? 2 : 1);
+  PkFieldRedisplay(header, kLinkChoice);
 }
 
 void RecPayScreen::SourceLabel() {
@@ -280,6 +290,7 @@ int RecPayScreen::HeaderSave(bool remove) {
   if (!remove) HeaderFromScreen();
   const int st = RecPayHeaderSave(Files(), &rp, cv, remove, &audit, auditType);
   if (st != 0) return st;
+  RecPayLinkWrite(&link, &rp, SlipWanted(), remove);
   auditType = kAuditInsert;
   return 0;
 }
@@ -407,6 +418,7 @@ int RecPayScreen::HeaderWrite() {
   const RecPayFiles f = Files();
   if (existing) {
     if (RecPayHeaderRewrite(f, &rp, cv) != 0) return kPkStay;
+    RecPayLinkWrite(&link, &rp, SlipWanted(), false);
     credit.approved = rp.invoiceAmount;
     auditType = kAuditUpdate;
   } else {
@@ -420,6 +432,7 @@ int RecPayScreen::HeaderWrite() {
     src.docNumber = docs.number;
     const int st = RecPayHeaderCreate(f, &rp, cv, src, defaultDescription);
     if (st != 0) return st == kRecPayNoDocument ? (PkFieldCursor(header, kSourceDoc), kPkCursorPlaced) : kPkStay;
+    if (SlipWanted()) RecPayLinkWrite(&link, &rp, true, false);
     PkFieldSet(header, kNumber, Text(rp.transNumber, kTransNumberChars).c_str());
     PkFieldSetNumber(header, kDebits, rp.transTotal);
     PkFieldSetNumber(header, kCredits, rp.transTotal);
@@ -517,9 +530,16 @@ int32_t RecPayFormStart(TagForm* form) {
     PkFieldState(s->header, kSourceDoc, kPkStateOpen);
     s->DiscountFields();
   }
-  // The time-billing link is not offered here.
-  PkFieldShow(s->header, kLinkLabel, false);
-  PkFieldShow(s->header, kLinkChoice, false);
+  PkFieldShow(s->header, kLinkLabel, s->link.active);
+  PkFieldShow(s->header, kLinkChoice, s->link.active);
+  if (s->link.active) {
+    PkFieldSet(s->header, kLinkLabel, "Chronotab Link:");
+    PkFieldState(s->header, kLinkLabel, kPkStateProtected);
+    // Receivables show the slip but never ask for one.
+    PkFieldState(s->header, kLinkChoice, s->receivables ? kPkStateProtected : kPkStateOpen);
+  }
+  s->link.slip = false;
+  s->LinkShow();
   s->existing = false;
   s->posted = false;
   s->HeaderNew(nullptr);
@@ -564,6 +584,8 @@ int32_t RecPayNumberCheck(TagForm* form) {
     }
     s->HeaderNew(s->peeked);
     s->HeaderShow();
+    s->link.slip = false;
+    s->LinkShow();
     return kPkGoOn;
   }
   TagRecPayHeader found{};
@@ -592,6 +614,8 @@ int32_t RecPayNumberCheck(TagForm* form) {
     PkFieldState(s->header, kSourceDoc, kPkStateProtected);
   }
   s->HeaderShow();
+  RecPayLinkRead(&s->link, found);
+  s->LinkShow();
   const bool launched = !PkTextIsBlank(s->launch);
   s->launch[0] = 0;
   if (!s->posted && !launched) return kPkGoOn;
@@ -839,6 +863,11 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
     return 0;
   }
   NxSetDefaults(form.handles[kRecPaySlotOpenItems], kOIKeyRecordId, 0);
+  if (!RecPayLinkOpen(receivables, &screen.link)) {
+    FilesClose(form.handles);
+    PkSessionEnd(&form);
+    return 0;
+  }
   RecPayHistoryOpen(receivables);
   auto finish = [&](bool window) {
     NxUnlock(nx::kOpUnlockAll, form.handles[kRecPaySlotHeader], 0);
@@ -847,6 +876,7 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
     PkSessionEnd(&form);
     FilesClose(form.handles);
     RecPayHistoryClose();
+    RecPayLinkClose(&screen.link);
     return 0;
   };
   if (!PkTemplateLoad(&form, h, kNumber)) return finish(false);

@@ -9,7 +9,9 @@
 #include "core/dberror.h"
 #include "core/heldnotices.h"
 #include "core/messages.h"
+#include "core/sharedstate.h"
 #include "core/transnumber.h"
+#include "links/chrolink.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -32,6 +34,7 @@ constexpr int kEntityReceivables = 19;
 constexpr int kEntityPayables = 20;
 constexpr int kAuditDelete = 4;
 constexpr int kDocLineStep = 5;
+constexpr int kSlipKind = 1;
 
 constexpr auto Fail = DbFailReported;
 constexpr auto HistoryFail = PostResultFailReported;
@@ -418,4 +421,39 @@ void RecPayHistoryClose() { HistClose(); }
 void RecPayTermsDates(const TermsRec& terms, int32_t date, double amount, int32_t* due, int32_t* discountDate,
                       double* discount) {
   TermsDueDates(&terms, date, amount, due, discountDate, discount);
+}
+
+bool RecPayLinkOpen(bool receivables, RecPaySlipLink* link) {
+  *link = RecPaySlipLink{};
+  ChrolinkReset();
+  if (!receivables && ChrolinkInit() == 0) return false;
+  if (ChrolinkActive() == 0) return true;
+  const SharedState* st = SharedStateGet();
+  if (!st || CLDbConnect(kSlipKind, st->companyFolder, st->baseFolder, 1) != 0) {
+    CLDbDisconnect(kSlipKind, 0);
+    ChrolinkRelease();
+    return false;
+  }
+  link->active = true;
+  return true;
+}
+
+void RecPayLinkClose(RecPaySlipLink* link) {
+  if (!link->active) return;
+  CLDbDisconnect(kSlipKind, 0);
+  ChrolinkRelease();
+  *link = RecPaySlipLink{};
+}
+
+void RecPayLinkRead(RecPaySlipLink* link, const TagRecPayHeader& h) {
+  link->slip = link->active && CLDbReadSlip(kSlipKind, nx::kOpGetEqual, &h, nullptr) == 0;
+}
+
+void RecPayLinkWrite(RecPaySlipLink* link, TagRecPayHeader* h, bool create, bool remove) {
+  if (!link->active) return;
+  if (remove || !create) {
+    if (link->slip && CLDbModifySlip(kSlipKind, nx::kOpDelete, nullptr) == 0) link->slip = false;
+    return;
+  }
+  if (CLDbModifySlip(kSlipKind, link->slip ? nx::kOpUpdate : nx::kOpInsert, h) == 0) link->slip = true;
 }

@@ -15,6 +15,7 @@
 #include "core/users.h"
 #include "gnrlfile.h"
 #include "ledger/recpay_screen.h"
+#include "links/chrolink.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -405,6 +406,53 @@ TEST_F(RecPay, AReceivingNumberIsSearchedRightAlignedWhenTheyAreKeptSo) {
   ASSERT_EQ(Headers(kPayHeaderFile).size(), 1u) << keys.All();
   EXPECT_EQ(std::string(Headers(kPayHeaderFile)[0].sourceDocNumber, 10), "       123");
   EXPECT_EQ(Lines(kPayLineFile).size(), 2u);
+}
+
+// A time-billing link that keeps what it was asked.
+struct SlipLink {
+  static inline int active = 0;
+  static inline std::vector<int> ops;
+  static ChrolinkTable Table() {
+    ChrolinkTable t{};
+    t.active = [] { return active; };
+    t.init = [] { return 1; };
+    t.release = [] { return 0; };
+    t.reset = [] {};
+    t.dbConnect = [](int, const char*, const char*, int) { return 0; };
+    t.dbDisconnect = [](int, int) {};
+    t.dbReadSlip = [](int, int16_t, const void*, void*) { return 1; };
+    t.dbModifySlip = [](int kind, int16_t op, void*) { return ops.push_back(kind * 10 + op), 0; };
+    return t;
+  }
+};
+
+// Off, the link's fields stay hidden and nothing is asked of it; on, a
+// payables invoice with Create inserts its slip when the header is first
+// written and updates it at the save.
+TEST_F(RecPay, TheTimeBillingSlipFollowsTheTransactionOnlyWhileTheLinkIsOn) {
+  static const ChrolinkTable table = SlipLink::Table();
+  const ChrolinkTable* before = ChrolinkTableSet(&table);
+  const struct {
+    int active;
+    const char* choice;  // keys on field 10, when shown
+    std::vector<int> ops;
+  } cases[] = {{0, "", {}}, {1, "\"C\" ", {12, 13}}, {1, "", {}}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string order = std::to_string(1234 + n++);
+    Document('I', order.c_str(), 1, 'N', 100);
+    SlipLink::active = c.active;
+    SlipLink::ops.clear();
+    const std::string field10 = c.active ? std::string(c.choice) + "Enter " : "";
+    ScreenRecorder keys("Enter \"V100\" Enter Enter \"B" + order + "\" Enter Enter Enter \"" + order + "\" Enter " +
+                        field10 + "Enter Enter Enter Enter Enter Enter F10 Esc");
+    EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
+    EXPECT_EQ(keys.Saw("Chronotab Link:"), c.active != 0) << keys.All();
+    EXPECT_EQ(SlipLink::ops, c.ops) << keys.All();
+  }
+  EXPECT_EQ(Headers(kPayHeaderFile).size(), 3u);
+  ChrolinkTableSet(before);
 }
 
 }  // namespace recpaytest

@@ -115,6 +115,24 @@ ZORBASE_API bool RecPayLedgerUpdate(TagRecPayHeader* h, bool receivables);
 ZORBASE_API int RecPayHistoryOpen(bool receivables);
 ZORBASE_API void RecPayHistoryClose();
 
+// The time-billing link of the entry screen: its slips (kind 1) follow the
+// transactions while the link is active.
+struct RecPaySlipLink {
+  bool active = false;  // the link is active for the company and connected
+  bool slip = false;    // a slip exists for the transaction on screen
+};
+
+// Resets the link and, for payables, initialises it (false: the command
+// ends); an active link is connected (false when it cannot be, with nothing
+// left open).
+ZORBASE_API bool RecPayLinkOpen(bool receivables, RecPaySlipLink* link);
+ZORBASE_API void RecPayLinkClose(RecPaySlipLink* link);
+// Whether the transaction has a slip (noted in link->slip).
+ZORBASE_API void RecPayLinkRead(RecPaySlipLink* link, const TagRecPayHeader& h);
+// The slip after a write of the header: create asks for one, remove is the
+// deletion of the transaction. Nothing while the link is not active.
+ZORBASE_API void RecPayLinkWrite(RecPaySlipLink* link, TagRecPayHeader* h, bool create, bool remove);
+
 // Due and discount dates and the discount of the terms for an invoice of
 // date and amount.
 ZORBASE_API void RecPayTermsDates(const TermsRec& terms, int32_t date, double amount, int32_t* due,
