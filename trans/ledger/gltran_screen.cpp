@@ -509,24 +509,10 @@ int32_t GLTranRecordSlot(TagForm* form) {
   return kPkGoOn;
 }
 
-int32_t AccountListKey(TagLookUp* lookup) { return EditAccount(lookup); }
-
 int32_t GLTranLookupKey(TagForm* form) {
   GLTranScreen* s = Of(form);
   if (!s) return kPkStay;
-  if (form->mode == 2) {
-    if (s->state.viewOnly == 'Y') return kPkStay;
-    TagAccount picked{};
-    const std::string text = PkFieldText(s->grid, kLedgerFieldAccount);
-    if (!FlyAccounts(text.c_str(), 0, form->handles[kLedgerSlotAccounts], &picked, 6, 1, 12, 65, &AccountListKey,
-                     1))
-      return kPkStay;
-    PkFieldSet(s->grid, kLedgerFieldAccount, Text(picked.accountNumber, sizeof picked.accountNumber - 1).c_str());
-    form->sections[form->currentSlot].fieldChanged = 1;
-    form->sections[form->currentSlot].sectionChanged = 1;
-    PkFieldCursor(s->grid, kLedgerFieldAccount);
-    return LedgerAccountCheck(form) == kPkGoOn ? kPkAccepted : kPkStay;
-  }
+  if (form->mode == 2) return LedgerAccountPick(form, form->handles[kLedgerSlotAccounts], 6, 1, 12, 65);
   if (PkFieldCurrent(form) == kJournal) {
     JournalRec picked{};
     if (!FlyJournals(PkFieldText(s->header, kJournal).c_str(), form->handles[kLedgerSlotJournals], &picked, 6, 20, 12,

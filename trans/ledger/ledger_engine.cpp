@@ -16,6 +16,7 @@
 #include "core/users.h"
 #include "core/utilities.h"
 #include "lookups/flyframe.h"
+#include "lookups/flymaster.h"
 #include "lookups/lookup.h"
 #include "maint/account/account_screen.h"
 #include "nexdb/nexdb.h"
@@ -963,4 +964,23 @@ std::string LedgerUserName() {
   if (!st) return std::string();
   if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
   return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
+}
+
+namespace {
+int32_t AccountListEdit(TagLookUp* lookup) { return EditAccount(lookup); }
+}  // namespace
+
+int32_t LedgerAccountPick(TagForm* form, int16_t accounts, int top, int left, int rows, int width) {
+  LedgerScreen* s = Of(form);
+  if (!s || s->state.viewOnly == 'Y') return kPkStay;
+  TagAccount picked{};
+  const std::string text = PkFieldText(s->grid, kLedgerFieldAccount);
+  if (!FlyAccounts(text.c_str(), 0, accounts, &picked, top, left, rows, width, &AccountListEdit, 1)) return kPkStay;
+  char number[sizeof picked.accountNumber] = {};
+  PkTextFromField(number, picked.accountNumber, int(sizeof picked.accountNumber - 1));
+  PkFieldSet(s->grid, kLedgerFieldAccount, number);
+  form->sections[form->currentSlot].fieldChanged = 1;
+  form->sections[form->currentSlot].sectionChanged = 1;
+  PkFieldCursor(s->grid, kLedgerFieldAccount);
+  return LedgerAccountCheck(form) == kPkGoOn ? kPkAccepted : kPkStay;
 }

@@ -180,6 +180,9 @@ void LedgerKeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldC
                    const char* caption);
 void LedgerGridRoutines(TagForm* form);
 std::string LedgerUserName();
+// F5 in the grid: the account list (its add key opens the account screen);
+// a chosen account goes into the row and is checked. kPkAccepted or kPkStay.
+int32_t LedgerAccountPick(TagForm* form, int16_t accounts, int top, int left, int rows, int width);
 // The number a line inserted before line `current` gets, `previous` being
 // the number of the line before it (0 when none); *pending is set when no
 // number is free between them. Exported for its tests.

@@ -746,20 +746,10 @@ int32_t RecPayRecordSlot(TagForm* form) {
   return kPkGoOn;
 }
 
-int32_t AccountListKey(TagLookUp* lookup) { return EditAccount(lookup); }
-
 int32_t RecPayLookupKey(TagForm* form) {
   RecPayScreen* s = Of(form);
-  if (!s || form->mode != 2 || s->state.viewOnly == 'Y') return kPkStay;
-  TagAccount picked{};
-  const std::string text = PkFieldText(s->grid, kLedgerFieldAccount);
-  if (!FlyAccounts(text.c_str(), 0, s->Handle(kRecPaySlotAccounts), &picked, 4, 31, 8, 45, &AccountListKey, 1))
-    return kPkStay;
-  PkFieldSet(s->grid, kLedgerFieldAccount, Text(picked.accountNumber, sizeof picked.accountNumber - 1).c_str());
-  form->sections[form->currentSlot].fieldChanged = 1;
-  form->sections[form->currentSlot].sectionChanged = 1;
-  PkFieldCursor(s->grid, kLedgerFieldAccount);
-  return LedgerAccountCheck(form) == kPkGoOn ? kPkAccepted : kPkStay;
+  if (!s || form->mode != 2) return kPkStay;
+  return LedgerAccountPick(form, s->Handle(kRecPaySlotAccounts), 4, 31, 8, 45);
 }
 
 FieldBindings RecPayBindings(bool receivables) {

@@ -55,7 +55,7 @@ ZORBASE_API RecPayFiles RecPayFilesOf(bool receivables, const int16_t* handles);
 ZORBASE_API void RecPayJournalCode(bool receivables, char out[kJournalCodeSize]);
 
 // The open item a header stands for (amount 0; the caller sets it).
-ZORBASE_API TagOpenInvoice RecPayOpenItemOf(const TagRecPayHeader& h, int openItemFile);
+TagOpenInvoice RecPayOpenItemOf(const TagRecPayHeader& h, int openItemFile);
 
 // The next number of counter 8 (receivables) or 9 (payables), 10 characters
 // right-aligned; reserve 0 only peeks. False when there is none.
