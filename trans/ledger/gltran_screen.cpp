@@ -644,14 +644,7 @@ int GLTranEntry() {
   LedgerKeyBind(&form.keys, kPkKeyF3, &LedgerDifferenceLine, false, false, "Diff.Line");
   LedgerKeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, false, "Balance");
   LedgerKeyBind(&form.keys, kPkKeyF10, &LedgerSaveKey, true, true, "Save");
-  LedgerKeyBind(&form.keys, kPkKeyF6, &GLTranDeleteKey, true, true, "Delete");
-  LedgerKeyBind(&form.keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
-  LedgerKeyBind(&form.keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
-  LedgerKeyBind(&form.keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
-  if (UserHasRight(kRightVoucher, 0, LedgerUserName().c_str(), kRightNoMessage))
-    LedgerKeyBind(&form.keys, kKeyAltP, &LedgerVoucherPrint, false, false, "Voucher");
-  LedgerKeyBind(&form.keys, kKeyAltN, &GLTranNotesKey, false, false, "Notes");
-  PkKeyFinish(&form.keys);
+  LedgerLineKeysBind(&form.keys, &GLTranDeleteKey, &GLTranNotesKey, kRightVoucher);
 
   screen.audit.SetUser(LedgerUserName().c_str());
   form.startRoutine = &GLTranFormStart;

@@ -950,6 +950,17 @@ void LedgerKeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldC
   if (caption) PkKeyCaption(keys, key, caption);
 }
 
+void LedgerLineKeysBind(PkKeyTable* keys, PkRoutine deleteTran, PkRoutine notes, int voucherRight) {
+  LedgerKeyBind(keys, kPkKeyF6, deleteTran, true, true, "Delete");
+  LedgerKeyBind(keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
+  LedgerKeyBind(keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
+  LedgerKeyBind(keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
+  if (UserHasRight(voucherRight, 0, LedgerUserName().c_str(), kRightNoMessage))
+    LedgerKeyBind(keys, kKeyAltP, &LedgerVoucherPrint, false, false, "Voucher");
+  LedgerKeyBind(keys, kKeyAltN, notes, false, false, "Notes");
+  PkKeyFinish(keys);
+}
+
 void LedgerGridRoutines(TagForm* form) {
   form->refuseRoutine = &LedgerFormSlotRefuse;
   form->sections[1].rowEnter = &LedgerRowEnter;

@@ -179,6 +179,10 @@ void LedgerLineFromScreen(LedgerScreen* screen);
 void LedgerKeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave,
                    const char* caption);
 void LedgerGridRoutines(TagForm* form);
+// The keys after the screen's own: F6 deletes the transaction, Shift+F6,
+// F8 and Shift+F7 work on lines, Alt+P prints the voucher for a user with
+// that right, Alt+N opens the notes; then the table is finished.
+void LedgerLineKeysBind(PkKeyTable* keys, PkRoutine deleteTran, PkRoutine notes, int voucherRight);
 std::string LedgerUserName();
 // F5 in the grid: the account list (its add key opens the account screen);
 // a chosen account goes into the row and is checked. kPkAccepted or kPkStay.

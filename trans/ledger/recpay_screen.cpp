@@ -882,14 +882,7 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
   LedgerKeyBind(&form.keys, kPkKeyF5, &RecPayLookupKey, false, false, nullptr);
   LedgerKeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, false, "Balance");
   LedgerKeyBind(&form.keys, kPkKeyF10, &RecPaySaveKey, true, true, "Save");
-  LedgerKeyBind(&form.keys, kPkKeyF6, &LedgerDeleteTran, true, true, "Delete");
-  LedgerKeyBind(&form.keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
-  LedgerKeyBind(&form.keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
-  LedgerKeyBind(&form.keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
-  if (UserHasRight(receivables ? kRightVoucherAR : kRightVoucherAP, 0, LedgerUserName().c_str(), kRightNoMessage))
-    LedgerKeyBind(&form.keys, kKeyAltP, &LedgerVoucherPrint, false, false, "Voucher");
-  LedgerKeyBind(&form.keys, kKeyAltN, &RecPayNotesKey, false, false, "Notes");
-  PkKeyFinish(&form.keys);
+  LedgerLineKeysBind(&form.keys, &LedgerDeleteTran, &RecPayNotesKey, receivables ? kRightVoucherAR : kRightVoucherAP);
 
   screen.audit.SetUser(LedgerUserName().c_str());
   form.startRoutine = &RecPayFormStart;
