@@ -21,6 +21,7 @@
 #include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
 #include "ledger/recurjournal_screen.h"
+#include "ledger/recpay_screen.h"
 #include "maint/cash/cash_post_screen.h"
 #include "maint/cash/voidcheck_screen.h"
 #include "maint/fixedasset/depreciation_screen.h"
@@ -79,8 +80,8 @@ int CashPostRoute(int, const char*) {
 }
 
 constexpr Controller kGeneralJournal{"GLTranEntry", 0, kNoParams, &GLTranRun};
-constexpr Controller kReceivables{"RecPayTranRun", 1, kParams, nullptr};
-constexpr Controller kPayables{"RecPayTranRun", 0, kParams, nullptr};
+constexpr Controller kReceivables{"RecPayTranRun", 1, kParams, &RecPayTranRun};
+constexpr Controller kPayables{"RecPayTranRun", 0, kParams, &RecPayTranRun};
 constexpr Controller kAssembly{"AssemblyTranEntry", 0, kNoParams, nullptr};
 constexpr Controller kInventory{"InvTranRun", 0, kParams, nullptr};
 constexpr Controller kDeposits{"CashTranRun", 'R', kParams, &CashTranRoute};

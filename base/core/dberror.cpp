@@ -111,3 +111,8 @@ int MsgDbErrorPath(int status, int flag, int operation, const char* path, int op
 int MsgDbError(int status, int flag, int operation, int fileNumber, int openMode) {
   return MsgDbErrorPath(status, flag, operation, FilePath(fileNumber), openMode);
 }
+
+int DbFailReported(int status, int operation, int fileNumber) {
+  MsgDbError(status, 1, operation, fileNumber, 0);
+  return status;
+}

@@ -18,10 +18,7 @@ namespace {
 
 constexpr int kMsgPostedItemMissing = 1797;
 
-int Fail(int status, int operation, int file) {
-  MsgDbError(status, 1, operation, file, 0);
-  return status;
-}
+constexpr auto Fail = DbFailReported;
 
 int ReadItem(int16_t handle, int32_t id, TagOpenInvoice* out) {
   char key[nx::kMaxKeyLength + 1] = {};

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/datafiletable.h"
+#include "core/dberror.h"
 #include "core/dbtable.h"
 #include "core/heldnotices.h"
 #include "core/msgscreens.h"
@@ -177,4 +178,9 @@ int PostKeyPathRestore(int32_t savedPath, int32_t currentPath, int16_t handle, u
   char key[255] = {};
   std::memcpy(key, position, sizeof *position);
   return NxRead(nx::kOpGetDirect, handle, key, record, 0);
+}
+
+int PostResultFailReported(const PostResult& r) {
+  MsgDbError(r.status, 1, r.operation, r.fileId, 0);
+  return r.status ? r.status : -1;
 }

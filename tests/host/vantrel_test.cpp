@@ -196,7 +196,9 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       {"Alt+F Left", "Purchase Orders..."},
       {"Alt+F Alt+T", "Payables Transactions..."},
       {"Alt+S End", "User-Defined Fields..."},
-      {"Alt+T Down Enter", "not available yet"},
+      {"Alt+T Down Enter", " Receivables Transactions "},
+      {"Alt+T Down Down Enter", " Payables Transactions "},
+      {"Alt+T Down Down Down Enter", "not available yet"},
       {"Alt+E \"m\"", "\"Master Items...\""},     // a hot key runs its entry
       {"Alt+E Esc", "File   Edit   Setup   Transactions"},
       {"Esc", "Leave Vantrel?"},

@@ -74,6 +74,7 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdGeneralJournal, kCmdRecurringJournalEntries, kCmdGenerateRecurringJournal, kCmdPrintChecks,
     kCmdVoidCheck,      kCmdPostCash,                kCmdDepreciateFixedAssets,     kCmdPriceBreaks,
     kCmdBankReconciliation, kCmdChecks, kCmdDeposits, kCmdProducts,
+    kCmdReceivablesTransactions, kCmdPayablesTransactions,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {

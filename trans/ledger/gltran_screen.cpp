@@ -62,13 +62,6 @@ std::string Text(const char* field, size_t width) {
   return out;
 }
 
-std::string UserName() {
-  const SharedState* st = SharedStateGet();
-  if (!st) return std::string();
-  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
-  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
-}
-
 class GLTranScreen : public LedgerScreen {
  public:
   std::vector<FieldTableEntry> headerFields = FieldTableOf(GLTranFieldTable());
@@ -516,24 +509,10 @@ int32_t GLTranRecordSlot(TagForm* form) {
   return kPkGoOn;
 }
 
-int32_t AccountListKey(TagLookUp* lookup) { return EditAccount(lookup); }
-
 int32_t GLTranLookupKey(TagForm* form) {
   GLTranScreen* s = Of(form);
   if (!s) return kPkStay;
-  if (form->mode == 2) {
-    if (s->state.viewOnly == 'Y') return kPkStay;
-    TagAccount picked{};
-    const std::string text = PkFieldText(s->grid, kLedgerFieldAccount);
-    if (!FlyAccounts(text.c_str(), 0, form->handles[kLedgerSlotAccounts], &picked, 6, 1, 12, 65, &AccountListKey,
-                     1))
-      return kPkStay;
-    PkFieldSet(s->grid, kLedgerFieldAccount, Text(picked.accountNumber, sizeof picked.accountNumber - 1).c_str());
-    form->sections[form->currentSlot].fieldChanged = 1;
-    form->sections[form->currentSlot].sectionChanged = 1;
-    PkFieldCursor(s->grid, kLedgerFieldAccount);
-    return LedgerAccountCheck(form) == kPkGoOn ? kPkAccepted : kPkStay;
-  }
+  if (form->mode == 2) return LedgerAccountPick(form, form->handles[kLedgerSlotAccounts], 6, 1, 12, 65);
   if (PkFieldCurrent(form) == kJournal) {
     JournalRec picked{};
     if (!FlyJournals(PkFieldText(s->header, kJournal).c_str(), form->handles[kLedgerSlotJournals], &picked, 6, 20, 12,
@@ -568,16 +547,6 @@ int32_t GLTranLookupKey(TagForm* form) {
     return kPkCursorPlaced;
   }
   return s->EnterLines();
-}
-
-// Binds the key with the checks it needs before it runs: the field's exit
-// check and, in the grid, the row's leave.
-void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave, const char* caption) {
-  const int i = PkKeyBind(keys, key, routine);
-  if (i < 0) return;
-  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
-  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
-  if (caption) PkKeyCaption(keys, key, caption);
 }
 
 // The header's fields. The number is right-aligned on file: the screen
@@ -661,26 +630,18 @@ int GLTranEntry() {
   if (PkWindowPrepare(&form.window) != 0) return finish(true);
 
   ScreenKeysInit(&form.keys, 47, kMsgKeys);
-  KeyBind(&form.keys, kPkKeyF5, &GLTranLookupKey, false, false, nullptr);
-  KeyBind(&form.keys, kPkKeyF3, &LedgerDifferenceLine, false, false, "Diff.Line");
-  KeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, false, "Balance");
-  KeyBind(&form.keys, kPkKeyF10, &LedgerSaveKey, true, true, "Save");
-  KeyBind(&form.keys, kPkKeyF6, &GLTranDeleteKey, true, true, "Delete");
-  KeyBind(&form.keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
-  KeyBind(&form.keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
-  KeyBind(&form.keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
-  if (UserHasRight(kRightVoucher, 0, UserName().c_str(), kRightNoMessage))
-    KeyBind(&form.keys, kKeyAltP, &LedgerVoucherPrint, false, false, "Voucher");
-  KeyBind(&form.keys, kKeyAltN, &GLTranNotesKey, false, false, "Notes");
-  PkKeyFinish(&form.keys);
+  LedgerKeyBind(&form.keys, kPkKeyF5, &GLTranLookupKey, false, false, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF3, &LedgerDifferenceLine, false, false, "Diff.Line");
+  LedgerKeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, false, "Balance");
+  LedgerKeyBind(&form.keys, kPkKeyF10, &LedgerSaveKey, true, true, "Save");
+  LedgerLineKeysBind(&form.keys, &GLTranDeleteKey, &GLTranNotesKey, kRightVoucher);
 
-  screen.audit.SetUser(UserName().c_str());
+  screen.audit.SetUser(LedgerUserName().c_str());
   form.startRoutine = &GLTranFormStart;
   form.leaveRoutine = &GLTranLeave;
-  form.refuseRoutine = &LedgerFormSlotRefuse;
   form.redrawRoutine = &GLTranRecordSlot;
   form.sections[0].leaveCheck = &GLTranLeave;
-  LedgerGridRoutinesSet(&form);
+  LedgerGridRoutines(&form);
 
   // Held through their base only: their vtables then stay in ZorBase.
   std::unique_ptr<AutoFill> journals(new AutoLookupJournalCode(form.handles[kLedgerSlotJournals]));

@@ -12,9 +12,12 @@
 #include "core/messages.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "core/sharedstate.h"
 #include "core/txnscope.h"
+#include "core/users.h"
 #include "core/utilities.h"
 #include "lookups/flyframe.h"
+#include "lookups/flymaster.h"
 #include "lookups/lookup.h"
 #include "maint/account/account_screen.h"
 #include "nexdb/nexdb.h"
@@ -636,14 +639,6 @@ void LedgerGridFields(FieldTableEntry* g, int16_t accountHelp, int16_t descripti
   }
 }
 
-void LedgerGridRoutinesSet(TagForm* form) {
-  form->sections[1].rowEnter = &LedgerRowEnter;
-  form->sections[1].rowLeave = &LedgerRowLeave;
-  form->sections[1].rowShow = &LedgerRowShow;
-  form->sections[1].leaveCheck = &LedgerGridExitCheck;
-  form->sections[1].refuse = &LedgerSlotRefuse;
-}
-
 int32_t LedgerSlotRefuse(TagForm*) { return kPkStay; }
 int32_t LedgerFormSlotRefuse(TagForm*) { return kPkStay; }
 
@@ -962,4 +957,59 @@ double LedgerControlAmount(TagForm* form) {
 bool LedgerCreditCheck(TagForm* form) {
   LedgerScreen* s = Of(form);
   return s ? s->CreditCheck() : true;
+}
+
+void LedgerKeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave,
+                   const char* caption) {
+  const int i = PkKeyBind(keys, key, routine);
+  if (i < 0) return;
+  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
+  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
+  if (caption) PkKeyCaption(keys, key, caption);
+}
+
+void LedgerLineKeysBind(PkKeyTable* keys, PkRoutine deleteTran, PkRoutine notes, int voucherRight) {
+  LedgerKeyBind(keys, kPkKeyF6, deleteTran, true, true, "Delete");
+  LedgerKeyBind(keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
+  LedgerKeyBind(keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
+  LedgerKeyBind(keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
+  if (UserHasRight(voucherRight, 0, LedgerUserName().c_str(), kRightNoMessage))
+    LedgerKeyBind(keys, kKeyAltP, &LedgerVoucherPrint, false, false, "Voucher");
+  LedgerKeyBind(keys, kKeyAltN, notes, false, false, "Notes");
+  PkKeyFinish(keys);
+}
+
+void LedgerGridRoutines(TagForm* form) {
+  form->refuseRoutine = &LedgerFormSlotRefuse;
+  form->sections[1].rowEnter = &LedgerRowEnter;
+  form->sections[1].rowLeave = &LedgerRowLeave;
+  form->sections[1].rowShow = &LedgerRowShow;
+  form->sections[1].leaveCheck = &LedgerGridExitCheck;
+  form->sections[1].refuse = &LedgerSlotRefuse;
+}
+
+std::string LedgerUserName() {
+  const SharedState* st = SharedStateGet();
+  if (!st) return std::string();
+  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
+  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
+}
+
+namespace {
+int32_t AccountListEdit(TagLookUp* lookup) { return EditAccount(lookup); }
+}  // namespace
+
+int32_t LedgerAccountPick(TagForm* form, int16_t accounts, int top, int left, int rows, int width) {
+  LedgerScreen* s = Of(form);
+  if (!s || s->state.viewOnly == 'Y') return kPkStay;
+  TagAccount picked{};
+  const std::string text = PkFieldText(s->grid, kLedgerFieldAccount);
+  if (!FlyAccounts(text.c_str(), 0, accounts, &picked, top, left, rows, width, &AccountListEdit, 1)) return kPkStay;
+  char number[sizeof picked.accountNumber] = {};
+  PkTextFromField(number, picked.accountNumber, int(sizeof picked.accountNumber - 1));
+  PkFieldSet(s->grid, kLedgerFieldAccount, number);
+  form->sections[form->currentSlot].fieldChanged = 1;
+  form->sections[form->currentSlot].sectionChanged = 1;
+  PkFieldCursor(s->grid, kLedgerFieldAccount);
+  return LedgerAccountCheck(form) == kPkGoOn ? kPkAccepted : kPkStay;
 }

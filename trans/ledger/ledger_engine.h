@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/datafiletable.h"
@@ -149,7 +150,6 @@ int32_t LedgerVoucherPrint(TagForm* form);
 // The grid's five fields (account, name, description, debit, credit) with
 // the engine's routines, and the grid section's row routines of the form.
 void LedgerGridFields(FieldTableEntry* grid, int16_t accountHelp, int16_t descriptionHelp, int16_t amountHelp);
-void LedgerGridRoutinesSet(TagForm* form);
 
 // Loads the lines of code and number into the grid; false when a row could
 // not be made or the record manager failed (reported).
@@ -175,6 +175,22 @@ double LedgerControlAmount(TagForm* form);
 void LedgerCommentFormat(TagForm* form);
 void LedgerLineInit(LedgerScreen* screen, TagLedgerDetail* blank);
 void LedgerLineFromScreen(LedgerScreen* screen);
+
+// Shared by the engine's screens: a key bound with the checks it needs
+// before it runs (the field's exit check and, in the grid, the row's leave);
+// the grid's row and refusal routines; the signed-on user's id, the
+// supervisor's when signed on as one.
+void LedgerKeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave,
+                   const char* caption);
+void LedgerGridRoutines(TagForm* form);
+// The keys after the screen's own: F6 deletes the transaction, Shift+F6,
+// F8 and Shift+F7 work on lines, Alt+P prints the voucher for a user with
+// that right, Alt+N opens the notes; then the table is finished.
+void LedgerLineKeysBind(PkKeyTable* keys, PkRoutine deleteTran, PkRoutine notes, int voucherRight);
+std::string LedgerUserName();
+// F5 in the grid: the account list (its add key opens the account screen);
+// a chosen account goes into the row and is checked. kPkAccepted or kPkStay.
+int32_t LedgerAccountPick(TagForm* form, int16_t accounts, int top, int left, int rows, int width);
 // The number a line inserted before line `current` gets, `previous` being
 // the number of the line before it (0 when none); *pending is set when no
 // number is free between them. Exported for its tests.

@@ -564,7 +564,7 @@ int GLRecurEntry() {
   form.startRoutine = &GLRecurFormStart;
   form.leaveRoutine = &ScreenConfirmLeave;
   form.refuseRoutine = &LedgerFormSlotRefuse;
-  LedgerGridRoutinesSet(&form);
+  LedgerGridRoutines(&form);
 
   // Held through their base only: their vtables then stay in ZorBase.
   std::unique_ptr<AutoFill> journals(new AutoLookupJournalCode(form.handles[kLedgerSlotJournals]));

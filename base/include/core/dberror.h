@@ -26,3 +26,5 @@ ZORBASE_API DbErrorHook DbErrorHookSet(DbErrorHook hook);
 // plain box.
 ZORBASE_API int MsgDbError(int status, int flag, int operation, int fileNumber, int openMode);
 ZORBASE_API int MsgDbErrorPath(int status, int flag, int operation, const char* path, int openMode);
+// Reports the failure like MsgDbError and hands its status back.
+int DbFailReported(int status, int operation, int fileNumber);

@@ -72,7 +72,7 @@ bool PeriodIndexOfDate(int32_t date, int* index, int* nextYear, const PeriodsPre
 // The period date of a date: the calendar year of its period's start, and
 // the period's position 1..count in its fiscal year, as year*10000 +
 // position*100 + 1. record null: read here. 0 when no period holds the date.
-int32_t PeriodDateOfDate(int32_t date, const PeriodsPref* record);
+ZORBASE_API int32_t PeriodDateOfDate(int32_t date, const PeriodsPref* record);
 bool PeriodNumberOfDate(int32_t date, int* number, const PeriodsPref* record);
 // *number -3 before the first period (or none set up), -4 after the last.
 // Returns 0.

@@ -125,7 +125,7 @@ int FieldBindingsCheck(int fileNumber, const FieldBindings& bindings, std::strin
 // and the others a record names by code), as kept on file and looked up:
 // trailing blanks off, cut to width characters, blank-padded to width, NUL
 // after. An empty code stays zeros. out holds width + 1 bytes.
-void CodeKeyForm(char* out, std::string_view code, int width);
+ZORBASE_API void CodeKeyForm(char* out, std::string_view code, int width);
 // A code member in its key form: width is the member's size less its NUL.
 template <size_t N>
 void CodeKeyForm(char (&member)[N], std::string_view code) {

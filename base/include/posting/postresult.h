@@ -47,6 +47,10 @@ static_assert(offsetof(PostResult, status) == 263);
 static_assert(offsetof(PostResult, ownError) == 267);
 static_assert(offsetof(PostResult, reportState) == 271);
 
+// Reports the record-manager failure the block holds and hands its status
+// back (-1 when it holds none).
+int PostResultFailReported(const PostResult& r);
+
 // Each routine clears the block before it fills it, unless said otherwise.
 // They return the status left in the block.
 

@@ -18,15 +18,8 @@
 
 namespace {
 
-int Fail(int status, int operation, int file) {
-  MsgDbError(status, 1, operation, file, 0);
-  return status;
-}
-
-int HistoryFail(const PostResult& r) {
-  MsgDbError(r.status, 1, r.operation, r.fileId, 0);
-  return r.status ? r.status : -1;
-}
+constexpr auto Fail = DbFailReported;
+constexpr auto HistoryFail = PostResultFailReported;
 
 
 int ReadById(int16_t handle, int file, int32_t id, TagOpenInvoice* out, bool report = true) {

@@ -10,6 +10,7 @@
 #include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
 #include "ledger/recurjournal_screen.h"
+#include "ledger/recpay_screen.h"
 
 TEST(GLTranScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
   const PkScreenResources res = SourceScreens();
@@ -46,6 +47,15 @@ TEST(CashTranScreenLayout, NoHeaderFieldOverlapsAnotherOrLeavesItsWindow) {
   for (const auto& [layout, kind] : screens) {
     const std::vector<std::string> offences =
         ScreenOffences(res, layout, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, CashTranHeaderTable(kind));
+    EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+  }
+}
+
+TEST(RecPayScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  for (bool receivables : {true, false}) {
+    const std::vector<std::string> offences = ScreenOffences(res, receivables ? "RSARTran" : "RSAPTran", 1, 0, kPkLastWindowRow, 79,
+                                                             kPkFrameSingle, FieldTableOf(RecPayFieldTable(receivables)));
     EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
   }
 }

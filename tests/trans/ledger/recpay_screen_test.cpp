@@ -1,0 +1,458 @@
+// Receivables and payables transactions through commands 202 and 203,
+// headless: a customer's invoice from its header to its balanced save, and
+// the failures that must leave nothing half written.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "builders.h"
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "gnrlfile.h"
+#include "ledger/recpay_screen.h"
+#include "links/chrolink.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "records/account_record.h"
+#include "records/audit_record.h"
+#include "records/doc_record.h"
+#include "records/gltran_record.h"
+#include "records/history_record.h"
+#include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
+#include "records/passwordspref_record.h"
+#include "records/periodspref_record.h"
+#include "records/recpay_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
+#include "screens.h"
+#include "transmenu.h"
+#include "zormenu.h"
+
+namespace recpaytest {
+
+std::string Trim(const char* field, size_t width) {
+  char out[64] = {};
+  PkTextFromField(out, field, int(width));
+  return out;
+}
+
+// A company with receivables 1200, payables 2000, sales 4000, accrued
+// receipts 2100; customer C100 (default account 4000) and vendor V100.
+class RecPay : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kCheckRegFile, kAuditFile, kCustomerFile,
+            kVendorFile, kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kOIFileReceivables,
+            kOIFilePayables, kOIHdrFileReceivables, kOIHdrFilePayables, kTermsFile, kSalesPersonFile,
+            kDocReceivingHeaderFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
+            kVendHistorySummaryFile});
+    if (HasFatalFailure()) return;
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = 'N';
+    PkTextPadCopy(iface.accounts[kIfaceCash], "1000", 10);
+    PkTextPadCopy(iface.accounts[kIfaceReceivables], "1200", 10);
+    PkTextPadCopy(iface.accounts[kIfacePayables], "2000", 10);
+    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    info.lastNumbers[8] = 130;
+    info.lastNumbers[9] = 40;
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    PasswordsPref passwords{};
+    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    SystemOptions({{kSysOptGLOnLine, 'N'}, {kSysOptCheckRegisterOnLine, 'N'}, {kSysOptCreditLimitCheck, 'N'},
+                   {kSysOptPastDueCheck, 'N'}});
+    struct {
+      const char* number;
+      uint8_t type;
+    } chart[] = {{"1000", kAcctTypeAsset}, {"1200", kAcctTypeAsset}, {"2000", kAcctTypeLiability},
+                 {"2100", kAcctTypeLiability}, {"4000", kAcctTypeRevenue}};
+    for (auto& c : chart) {
+      TagAccount a = build::Account(c.number, "", '1', c.type, 'D');
+      std::snprintf(a.description, sizeof a.description, "Account %s", c.number);
+      Insert(kAcctFile, a);
+    }
+    TagCustVend c = build::PartyRecord({.code = "C100", .name = "Harbor Supply"});
+    PkTextPadCopy(c.defaultAccount, "4000", 10);
+    Insert(kCustomerFile, c);
+    build::PutVendor({.code = "V100", .name = "Mill Works"});
+    PkProgramDateSet(20240315);
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+  }
+  void TearDown() override {
+    NxFaultClear();
+    PkProgramDateSet(0);
+    CompanyFolder::TearDown();
+  }
+
+  static int Run(int command) {
+    SharedStateGet()->command = command;
+    return TransMenuDispatch("");
+  }
+  uint32_t Counter(int kind) {
+    char key[16];
+    std::memcpy(key, kPrefKeyTransInfo, sizeof key);
+    return ReadBack<TransInfoPref>(kFileGnrl, key, sizeof key).lastNumbers[kind];
+  }
+  std::vector<TagRecPayHeader> Headers(int file) { return All<TagRecPayHeader>(file); }
+  std::vector<TagLedgerDetail> Lines(int file) { return All<TagLedgerDetail>(file); }
+  std::vector<TagOpenInvoice> Items(int file) { return All<TagOpenInvoice>(file); }
+
+  // A receiving (or return) of the vendor waiting on accrued receipts.
+  void Document(char type, const char* number, int32_t receipt, char onAccount, double total,
+                const char* vendor = "V100") {
+    TagBiPoHeader d{};
+    d.docType = type;
+    std::memcpy(d.docNumber, number, std::strlen(number));
+    d.receiptNumber = receipt;
+    PkTextPadCopy(d.custVendCode, vendor, 10);
+    d.onAccount = onAccount;
+    PkTextPadCopy(d.payAccount, "2100", 10);
+    d.total = total;
+    Insert(kDocReceivingHeaderFile, d);
+  }
+
+  // A receivables invoice of C100 on file with its control and default lines.
+  TagRecPayHeader Stored(const char* number, char posted, double amount, bool deleted = false) {
+    TagRecPayHeader h = RecPayHeaderNew(20240315);
+    PkTextCopy(h.transNumber, sizeof h.transNumber, number);
+    PkTextRightJustify(h.transNumber, kTransNumberSize - 1);
+    PkTextPadCopy(h.custVendCode, "C100", sizeof h.custVendCode - 1);
+    PkTextPadCopy(h.invoiceNumber, "OLD1", sizeof h.invoiceNumber - 1);
+    h.transType = kRecPayInvoice;
+    h.posted = posted;
+    h.transTotal = amount;
+    if (deleted) RecPayMarkDeleted(&h);
+    Insert(kRecHeaderFile, h);
+    for (auto [n, account, side] : {std::tuple{kRecPayControlLine, "1200", 'D'}, {kRecPayDefaultLine, "4000", 'C'}}) {
+      TagLedgerDetail l{};
+      PkTextPadCopy(l.journalCode, "AR", kJournalCodeSize - 1);
+      std::memcpy(l.transNumber, h.transNumber, sizeof l.transNumber);
+      l.lineNumber = n;
+      PkTextPadCopy(l.account, account, sizeof l.account - 1);
+      l.side = side;
+      l.amount = amount;
+      l.date = h.transDate;
+      Insert(kRecLineFile, l);
+    }
+    return h;
+  }
+  void OpenItem(const char* code, const char* invoice, char kind) {
+    TagOpenInvoice i{};
+    PkTextPadCopy(i.code, code, kOICodeSize - 1);
+    PkTextPadCopy(i.invoiceNumber, invoice, kOICodeSize - 1);
+    i.type = kind == kOIKindInvoice ? kOITypeInvoice : kOITypeCreditMemo;
+    i.kind = kind;
+    i.recordId = ++itemIds;
+    Insert(kOIFileReceivables, i);
+  }
+  int32_t itemIds = 0;
+
+  // Header of a new receivables invoice for C100 up to the lines.
+  static constexpr const char* kInvoiceHeader =
+      "Enter \"C100\" Enter Enter \"INV1\" Enter Enter Enter Enter Enter Enter Enter Enter ";
+};
+
+TEST_F(RecPay, ACustomerInvoiceIsWrittenWithItsOpenItemAndSavedBalanced) {
+  // The peek leaves the counter alone until the header is written.
+  ScreenRecorder keys(std::string(kInvoiceHeader) + "Enter \"250\" Enter " + "Enter Enter Enter \"250\" F10 Esc");
+  EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  ASSERT_EQ(Headers(kRecHeaderFile).size(), 1u) << keys.All();
+  const TagRecPayHeader h = Headers(kRecHeaderFile)[0];
+  EXPECT_EQ(std::string(h.transNumber), "       131");
+  EXPECT_EQ(Trim(h.custVendCode, 11), "C100");
+  EXPECT_EQ(h.transType, 'I');
+  EXPECT_DOUBLE_EQ(h.invoiceAmount, 250);
+  EXPECT_DOUBLE_EQ(h.transTotal, 250);
+  EXPECT_EQ(Counter(8), 131u);
+  const auto items = Items(kOIFileReceivables);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].type, 'I');
+  EXPECT_EQ(items[0].kind, '1');
+  EXPECT_DOUBLE_EQ(items[0].amount, 250);
+  EXPECT_EQ(items[0].recordId, h.openItemId);
+  const auto lines = Lines(kRecLineFile);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(Trim(lines[0].account, 11), "1200");
+  EXPECT_EQ(lines[0].side, 'D');
+  EXPECT_DOUBLE_EQ(lines[0].amount, 250);
+  EXPECT_EQ(Trim(lines[1].account, 11), "4000");
+  EXPECT_EQ(lines[1].side, 'C');
+  EXPECT_EQ(Trim(lines[0].description, 25), "Harbor Supply-INV1");
+  const auto audit = All<AuditEntry>(kAuditFile);
+  ASSERT_FALSE(audit.empty());
+  EXPECT_EQ(audit.back().entity, 19);
+}
+
+// The ledger entry of a transaction cannot be removed: the deletion keeps
+// the transaction whole, its open item and its GL key with it.
+TEST_F(RecPay, ADeletionWhoseLedgerEntryStaysDeletesNothing) {
+  Create({kTaxFile, kProductFile, kServiceFile, kBillingCodeFile, kPurchaseCodeFile});
+  SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'N'}, {kSysOptCreditLimitCheck, 'N'},
+                 {kSysOptPastDueCheck, 'N'}});
+  {
+    ScreenRecorder keys(std::string(kInvoiceHeader) + "Enter \"250\" Enter Enter Enter Enter \"250\" F10 Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  }
+  ASSERT_EQ(Headers(kRecHeaderFile).size(), 1u);
+  const TagRecPayHeader before = Headers(kRecHeaderFile)[0];
+  ASSERT_GT(before.glTranKey, 0);
+  ASSERT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+  ASSERT_EQ(NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  // Taken again, accepted, F6 and Yes; the lines must then be saved to leave.
+  ScreenRecorder keys("\"131\" Enter F10 F6 Enter Enter Esc Enter F10 Esc");
+  EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  NxFaultClear();
+  EXPECT_TRUE(keys.SawMessage(1817)) << keys.All();
+  ASSERT_EQ(Headers(kRecHeaderFile).size(), 1u);
+  const TagRecPayHeader after = Headers(kRecHeaderFile)[0];
+  EXPECT_FALSE(RecPayIsDeleted(after));
+  EXPECT_EQ(after.glTranKey, before.glTranKey);
+  EXPECT_EQ(Items(kOIFileReceivables).size(), 1u);
+  EXPECT_EQ(Lines(kRecLineFile).size(), 2u);
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+}
+
+// Receipts 1 and 2 of order 1234 wait on accrued receipts, receipt 3 is paid:
+// a vendor invoice takes two lines and the control line their sum (the save
+// then puts the lines on the engine's steps of 10).
+TEST_F(RecPay, AVendorInvoiceTakesTheLinesOfAnOrdersWaitingReceipts) {
+  Document('I', "1234", 1, 'N', 100);
+  Document('I', "1234", 2, 'N', 40);
+  Document('I', "1234", 3, 'Y', 999);
+  ScreenRecorder keys(
+      "Enter \"V100\" Enter Enter \"B77\" Enter Enter Enter \"1234\" Enter Enter Enter Enter Enter Enter Enter "
+      "F10 Esc");
+  EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
+  ASSERT_EQ(Headers(kPayHeaderFile).size(), 1u) << keys.All();
+  const auto lines = Lines(kPayLineFile);
+  ASSERT_EQ(lines.size(), 3u) << keys.All();
+  const struct {
+    int16_t number;
+    const char* account;
+    char side;
+    double amount;
+    const char* text;
+  } want[] = {{10, "2000", 'C', 140, "MR       1234"}, {20, "2100", 'D', 100, "MR       1234-  1"},
+              {30, "2100", 'D', 40, "MR       1234-  2"}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lines[i].lineNumber, want[i].number);
+    EXPECT_EQ(Trim(lines[i].account, 11), want[i].account);
+    EXPECT_EQ(lines[i].side, want[i].side);
+    EXPECT_DOUBLE_EQ(lines[i].amount, want[i].amount);
+    EXPECT_EQ(Trim(lines[i].description, 25), want[i].text);
+  }
+  EXPECT_EQ(Trim(Headers(kPayHeaderFile)[0].sourceDocNumber, 11), "1234");
+  EXPECT_FALSE(All<TagHistDetail>(kVendHistoryFile).empty());
+}
+
+// The second document line cannot be written: the header, its open item and
+// history and the first line go with it, and the counter keeps its number.
+TEST_F(RecPay, AFailedDocumentLineLeavesNothingAndUsesNoNumber) {
+  Document('I', "1234", 1, 'N', 100);
+  Document('I', "1234", 2, 'N', 40);
+  ASSERT_EQ(NxFaultSet("ZORAPTD.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  // One accept only: a second would find the fault spent and write.
+  ScreenRecorder keys(
+      "Enter \"V100\" Enter Enter \"B77\" Enter Enter Enter \"1234\" Enter Enter Enter Enter Enter Enter "
+      "Esc Esc");
+  EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
+  NxFaultClear();
+  EXPECT_TRUE(ReportedOn(nx::kDiskFull, "ZORAPTD"));
+  EXPECT_TRUE(All<TagHistDetail>(kVendHistoryFile).empty());
+  EXPECT_TRUE(Headers(kPayHeaderFile).empty());
+  EXPECT_TRUE(Lines(kPayLineFile).empty());
+  EXPECT_TRUE(Items(kOIFilePayables).empty());
+  EXPECT_EQ(Counter(9), 40u);
+}
+
+// Only a return of that number: a receiving is looked for and none found.
+TEST_F(RecPay, AReturnsNumberWithTypeInvoiceIsRefused) {
+  Document('R', "1234", 0, 'N', 60);
+  ScreenRecorder keys("Enter \"V100\" Enter Enter \"B77\" Enter Enter Enter \"1234\" Enter Esc Esc Esc");
+  EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
+  EXPECT_TRUE(keys.SawMessage(1785)) << keys.All();
+  EXPECT_TRUE(Headers(kPayHeaderFile).empty());
+}
+
+// The number field: an unknown number (85) and a deleted one (255) are
+// refused and the field blanked; the counter is not touched.
+TEST_F(RecPay, UnknownAndDeletedNumbersBlankTheField) {
+  Stored("120", 'N', 10, true);
+  for (auto [number, message] : {std::pair{"999", 85}, {"120", 255}}) {
+    SCOPED_TRACE(number);
+    ScreenRecorder keys(std::string("\"") + number + "\" Enter Esc Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    EXPECT_TRUE(keys.SawMessage(message)) << keys.All();
+    EXPECT_TRUE(keys.Saw("Number:                ")) << "blanked";
+  }
+  EXPECT_EQ(Counter(8), 130u);
+  EXPECT_EQ(Headers(kRecHeaderFile).size(), 1u);
+}
+
+// A posted transaction opens straight on its lines, read only: no editing
+// keys, and F10 writes nothing.
+TEST_F(RecPay, APostedTransactionIsShownAndNeverWritten) {
+  const TagRecPayHeader stored = Stored("77", 'Y', 90);
+  ScreenRecorder keys("\"77\" Enter F10 Esc Esc");
+  EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  EXPECT_TRUE(keys.Saw("Posted")) << keys.All();
+  EXPECT_TRUE(keys.Saw("90.00"));
+  bool linesShown = false;
+  for (const std::string& screen : keys.Seen()) {
+    if (screen.find("Account 1200") == std::string::npos) continue;
+    linesShown = true;
+    EXPECT_EQ(screen.find("F6 Delete"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("New Acct"), std::string::npos) << screen;
+  }
+  EXPECT_TRUE(linesShown) << keys.All();
+  EXPECT_NE(keys.Seen().back().find("New Acct"), std::string::npos) << "the next header has its keys back";
+  const auto headers = Headers(kRecHeaderFile);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(std::memcmp(&headers[0], &stored, sizeof stored), 0);
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  EXPECT_EQ(Lines(kRecLineFile).size(), 2u);
+}
+
+// 1799 asks only about a new invoice whose number the customer has on an
+// open invoice of kind '1'; a credit memo of that number does not count.
+TEST_F(RecPay, ADuplicateInvoiceNumberIsAskedAboutOnlyAgainstInvoices) {
+  OpenItem("C100", "INV1", kOIKindInvoice);
+  OpenItem("C100", "CM1", kOIKindCreditMemo);
+  for (auto [invoice, asked] : {std::pair{"INV1", true}, {"CM1", false}, {"NEW9", false}}) {
+    SCOPED_TRACE(invoice);
+    // Cancel leaves the cursor on the invoice; Esc then leaves.
+    ScreenRecorder keys(std::string("Enter \"C100\" Enter Enter \"") + invoice + "\" Enter Esc Esc Esc Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    EXPECT_EQ(keys.SawMessage(1799), asked) << keys.All();
+  }
+}
+
+// Terms of 2% on C200: an invoice takes the discount of its amount, a
+// receivables credit memo none.
+TEST_F(RecPay, ACreditMemoTakesNoDiscount) {
+  TermsRec terms{};
+  CodeKeyForm(terms.code, "2P10");
+  terms.kind = 'N';
+  terms.discountPercent = 2;
+  terms.discountDays = 10;
+  terms.netDays = 30;
+  Insert(kTermsFile, terms);
+  TagCustVend c = build::PartyRecord({.code = "C200", .name = "Dock Lane"});
+  PkTextPadCopy(c.defaultAccount, "4000", 10);
+  CodeKeyForm(c.termsCode, "2P10");
+  Insert(kCustomerFile, c);
+  for (auto [type, discount] : {std::pair{"I", 2.0}, {"C", 0.0}}) {
+    SCOPED_TRACE(type);
+    ScreenRecorder keys(std::string("Enter \"C200\" Enter \"") + type +
+                        "\" Enter \"X1\" Enter Enter Enter Enter Enter Enter Enter Enter "
+                        "Enter \"100\" Enter Enter Enter Enter \"100\" F10 Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    const auto headers = Headers(kRecHeaderFile);
+    ASSERT_FALSE(headers.empty()) << keys.All();
+    EXPECT_EQ(headers.back().transType, type[0]);
+    EXPECT_DOUBLE_EQ(headers.back().discountAvailable, discount) << keys.All();
+  }
+}
+
+// A return taken with type Debit: its line is a credit on the accrual
+// account and the control line a debit on the vendor's.
+TEST_F(RecPay, AReturnGivesCreditLinesAndADebitControlLine) {
+  Document('R', "1234", 0, 'N', 60);
+  ScreenRecorder keys(
+      "Enter \"V100\" Enter \"D\" Enter \"B78\" Enter Enter Enter \"1234\" Enter Enter Enter Enter Enter Enter "
+      "F10 Esc");
+  EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
+  ASSERT_EQ(Headers(kPayHeaderFile).size(), 1u) << keys.All();
+  EXPECT_EQ(Headers(kPayHeaderFile)[0].transType, 'D');
+  const auto lines = Lines(kPayLineFile);
+  ASSERT_EQ(lines.size(), 2u) << keys.All();
+  EXPECT_EQ(Trim(lines[0].account, 11), "2000");
+  EXPECT_EQ(lines[0].side, 'D');
+  EXPECT_DOUBLE_EQ(lines[0].amount, 60);
+  EXPECT_EQ(Trim(lines[1].account, 11), "2100");
+  EXPECT_EQ(lines[1].side, 'C');
+  EXPECT_EQ(Trim(lines[1].description, 25), "PR       1234");
+}
+
+// Receiving numbers kept right-aligned: "123" typed is looked for as
+// "       123".
+TEST_F(RecPay, AReceivingNumberIsSearchedRightAlignedWhenTheyAreKeptSo) {
+  TransInfoPref info{};
+  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+  info.lastNumbers[8] = 130;
+  info.lastNumbers[9] = 40;
+  info.entries[2].numberingFlag = 'N';
+  PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  Document('I', "       123", 1, 'N', 75);
+  ScreenRecorder keys(
+      "Enter \"V100\" Enter Enter \"B79\" Enter Enter Enter \"123\" Enter Enter Enter Enter Enter Enter "
+      "F10 Esc");
+  EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
+  EXPECT_FALSE(keys.SawMessage(1785)) << keys.All();
+  ASSERT_EQ(Headers(kPayHeaderFile).size(), 1u) << keys.All();
+  EXPECT_EQ(std::string(Headers(kPayHeaderFile)[0].sourceDocNumber, 10), "       123");
+  EXPECT_EQ(Lines(kPayLineFile).size(), 2u);
+}
+
+// A time-billing link that keeps what it was asked.
+struct SlipLink {
+  static inline int active = 0;
+  static inline std::vector<int> ops;
+  static ChrolinkTable Table() {
+    ChrolinkTable t{};
+    t.active = [] { return active; };
+    t.init = [] { return 1; };
+    t.release = [] { return 0; };
+    t.reset = [] {};
+    t.dbConnect = [](int, const char*, const char*, int) { return 0; };
+    t.dbDisconnect = [](int, int) {};
+    t.dbReadSlip = [](int, int16_t, const void*, void*) { return 1; };
+    t.dbModifySlip = [](int kind, int16_t op, void*) { return ops.push_back(kind * 10 + op), 0; };
+    return t;
+  }
+};
+
+// Off, the link's fields stay hidden and nothing is asked of it; on, a
+// payables invoice with Create inserts its slip when the header is first
+// written and updates it at the save.
+TEST_F(RecPay, TheTimeBillingSlipFollowsTheTransactionOnlyWhileTheLinkIsOn) {
+  static const ChrolinkTable table = SlipLink::Table();
+  const ChrolinkTable* before = ChrolinkTableSet(&table);
+  const struct {
+    int active;
+    const char* choice;  // keys on field 10, when shown
+    std::vector<int> ops;
+  } cases[] = {{0, "", {}}, {1, "\"C\" ", {12, 13}}, {1, "", {}}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string order = std::to_string(1234 + n++);
+    Document('I', order.c_str(), 1, 'N', 100);
+    SlipLink::active = c.active;
+    SlipLink::ops.clear();
+    const std::string field10 = c.active ? std::string(c.choice) + "Enter " : "";
+    ScreenRecorder keys("Enter \"V100\" Enter Enter \"B" + order + "\" Enter Enter Enter \"" + order + "\" Enter " +
+                        field10 + "Enter Enter Enter Enter Enter Enter F10 Esc");
+    EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
+    EXPECT_EQ(keys.Saw("Chronotab Link:"), c.active != 0) << keys.All();
+    EXPECT_EQ(SlipLink::ops, c.ops) << keys.All();
+  }
+  EXPECT_EQ(Headers(kPayHeaderFile).size(), 3u);
+  ChrolinkTableSet(before);
+}
+
+}  // namespace recpaytest
