@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "records/custvend_record.h"
 
@@ -19,10 +20,11 @@ enum DocKind : int32_t {
   kDocQuote = 18,
 };
 
-inline bool DocKindIsPurchase(int kind) { return kind >= kDocPurchaseOrder && kind <= kDocPurchaseReturn; }
-inline bool DocKindIsBilling(int kind) {
+constexpr bool DocKindIsPurchase(int kind) { return kind >= kDocPurchaseOrder && kind <= kDocPurchaseReturn; }
+constexpr bool DocKindIsBilling(int kind) {
   return kind == kDocInvoice || kind == kDocSalesReturn || kind == kDocRecurringInvoice || kind == kDocQuote;
 }
+constexpr bool DocKindIsValid(int kind) { return DocKindIsPurchase(kind) || DocKindIsBilling(kind); }
 
 inline constexpr int kBiPoHeaderSize = 1311;
 inline constexpr int kBiPoDetailSize = 261;
@@ -37,6 +39,14 @@ inline constexpr char kDocTypeOrder = 'O';
 inline constexpr char kDocTypeInvoice = 'I';   // also receivings, recurring invoices, quotes
 inline constexpr char kDocTypeReturn = 'R';
 inline constexpr char kDocDeletedRef[] = "DELETED";
+
+// The type letter a kind writes into its headers and lines and reads them by;
+// 0 for a number that is no document kind.
+constexpr char DocTypeLetter(int kind) {
+  if (kind == kDocPurchaseOrder) return kDocTypeOrder;
+  if (kind == kDocPurchaseReturn || kind == kDocSalesReturn) return kDocTypeReturn;
+  return DocKindIsValid(kind) ? kDocTypeInvoice : '\0';
+}
 
 inline constexpr int16_t kBiPoHeaderKeyNumber = 0;
 inline constexpr int16_t kBiPoHeaderKeyCustVend = 1;
@@ -281,3 +291,106 @@ static_assert(offsetof(TagBiPoDetail, UnitCost) == 236);
 static_assert(offsetof(TagBiPoDetail, Weight) == 244);
 static_assert(offsetof(TagBiPoDetail, reserved252) == 252);
 static_assert(offsetof(TagBiPoDetail, PostedFlag) == 260);
+
+// Keys. A header is found by its 16-byte key 0; its lines are the detail
+// records whose first 16 bytes equal it, ordered by the line number after it.
+#pragma pack(push, 1)
+struct BiPoHeaderKey {
+  char docType;
+  char docNumber[11];
+  int32_t receiptNumber;
+};
+struct BiPoLineKey {
+  BiPoHeaderKey header;
+  int16_t lineNo;
+};
+#pragma pack(pop)
+static_assert(sizeof(BiPoHeaderKey) == kBiPoHeaderKeySize);
+static_assert(sizeof(BiPoLineKey) == kBiPoDetailKeySize);
+static_assert(offsetof(BiPoLineKey, lineNo) == offsetof(TagBiPoDetail, LineNo));
+
+// A document number into the 11-byte number field, zero-filled behind it so
+// that keys compare on the number alone: right-aligned in 10 characters with
+// leading blanks (automatic numbering; surrounding blanks dropped), or kept as
+// typed; at most 10 characters either way.
+inline void DocNumberPut(char (&out)[11], const char* typed, bool rightAlign) {
+  std::memset(out, 0, sizeof out);
+  if (typed == nullptr) typed = "";
+  size_t len = strnlen(typed, 64);
+  if (!rightAlign) {
+    std::memcpy(out, typed, len < 10 ? len : 10);
+    return;
+  }
+  size_t from = 0;
+  while (from < len && typed[from] == ' ') ++from;
+  while (len > from && typed[len - 1] == ' ') --len;
+  size_t n = len - from < 10 ? len - from : 10;
+  std::memset(out, ' ', 10 - n);
+  std::memcpy(out + 10 - n, typed + from, n);
+}
+
+// The key of a kind's document: its letter, the number, and the receipt
+// number on receivings (0 on every other kind).
+inline BiPoHeaderKey DocHeaderKeyBuild(int kind, const char* number, int32_t receiptNumber, bool rightAlign) {
+  BiPoHeaderKey key{};
+  key.docType = DocTypeLetter(kind);
+  DocNumberPut(key.docNumber, number, rightAlign);
+  key.receiptNumber = kind == kDocReceiving ? receiptNumber : 0;
+  return key;
+}
+
+inline BiPoHeaderKey DocHeaderKeyOf(const TagBiPoHeader& header) {
+  BiPoHeaderKey key;
+  std::memcpy(&key, &header, sizeof key);
+  return key;
+}
+
+// The key of line lineNo of a document (0: where its lines begin). A header
+// letter 'O' is read as 'I' on every kind but the purchase order: a receiving
+// made from an order keeps its lines under 'I'.
+inline BiPoLineKey DocLineKeyBuild(int kind, const BiPoHeaderKey& header, int16_t lineNo) {
+  BiPoLineKey key{header, lineNo};
+  if (key.header.docType == kDocTypeOrder && kind != kDocPurchaseOrder) key.header.docType = kDocTypeInvoice;
+  return key;
+}
+
+// Whether the line belongs to the document whose line key this is.
+inline bool DocLineBelongs(const TagBiPoDetail& line, const BiPoLineKey& key) {
+  return std::memcmp(&line, &key.header, sizeof key.header) == 0;
+}
+
+// A new header: zero bytes, the five status flags 'N', on account; kinds 2
+// and 3 take the on-account default of the system options ('N' or 'n' there
+// means paid at once), and a receiving typed on its page is receipt 1 of
+// source 'M'.
+inline void DocHeaderInit(TagBiPoHeader* header, int kind, char onAccountOption, bool typedReceiving) {
+  std::memset(header, 0, sizeof *header);
+  header->deleted = header->printed = header->flag386 = header->posted = header->flag388 = 'N';
+  header->onAccount = 'Y';
+  if ((kind == kDocReceiving || kind == kDocPurchaseReturn) && (onAccountOption == 'N' || onAccountOption == 'n'))
+    header->onAccount = 'N';
+  if (kind == kDocReceiving && typedReceiving) {
+    header->receiptNumber = 1;
+    header->receiptSource = 'M';
+  }
+}
+
+// Line kinds that keep quantities, a price, a discount and an amount.
+constexpr bool LineKindHasQuantity(int kind) {
+  return kind == kLineProduct || kind == kLineNonInventory || kind == kLineNegativeStock || kind == kLineService;
+}
+// Line kinds that move stock: kits, serial numbers, assemblies and order
+// links apply to them.
+constexpr bool LineKindIsStock(int kind) { return kind == kLineProduct || kind == kLineNegativeStock; }
+// Text lines: no numbers, no flags.
+constexpr bool LineKindIsText(int kind) {
+  return kind == kLineDescription || kind == kLineMessage || kind == kLineHidden;
+}
+
+inline constexpr int16_t kDocLineStep = 5;
+// The number of a line appended after the highest one (0 or less: none yet);
+// 0 when the numbers are used up.
+constexpr int16_t DocNextLineNo(int highest) {
+  if (highest <= 0) return kDocLineStep;
+  return highest > INT16_MAX - kDocLineStep ? int16_t{0} : static_cast<int16_t>(highest + kDocLineStep);
+}

@@ -108,7 +108,7 @@ class ZORBASE_API CDbTblActiveCustVend : public CDbTblActiveRecs {
   ~CDbTblActiveCustVend() override;
 };
 
-class CDbTblActiveProd : public CDbTblActiveRecs {
+class ZORBASE_API CDbTblActiveProd : public CDbTblActiveRecs {
  public:
   CDbTblActiveProd() : CDbTblActiveRecs(offsetof(TagProduct, activeFlag), kItemActive) {}
   explicit CDbTblActiveProd(int16_t handle) : CDbTblActiveRecs(handle, offsetof(TagProduct, activeFlag), kItemActive) {}

@@ -40,7 +40,7 @@ void IndexValuesAlign(IndexValuesRec* rec);
 // object of the call's own when null); any other operation only reserves the
 // id. The counters stay locked from the read to their update, which happens
 // even after a failed insert. Without a ZORGNRL handle: -1.
-int OpenInvInsert(int16_t operation, int16_t gnrlHandle, int16_t dtlHandle, int fileNumber,
+ZORBASE_API int OpenInvInsert(int16_t operation, int16_t gnrlHandle, int16_t dtlHandle, int fileNumber,
                               TagOpenInvoice* item, KyOIHeader* header);
 // Reads the item with this record id into buffer (the handle is on key 3),
 // deletes it and takes it out of its header. Record id 0: 0 at once.

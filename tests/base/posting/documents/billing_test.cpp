@@ -298,4 +298,19 @@ TEST_F(Billing, UnpostedUpToTheEndOfThePeriod) {
   EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240205), 1);
 }
 
+// A dozen to the measure at 24.00 a measure: 2.5 typed is 29 single units.
+TEST_F(Billing, FractionPriceDiscountAndNoNegativeBackOrder) {
+  TagBiPoDetail l = Line(kLineProduct, 29, 29, 24.00, 12);
+  l.DiscountFlag = 'Y';
+  l.DiscountPct = 10;
+  ASSERT_EQ(BillingLineCompute(kDocInvoice, &l), 0);
+  EXPECT_NEAR(l.DiscountAmount, 5.80, 1e-9);
+  EXPECT_DOUBLE_EQ(l.ExtendedAmount, 52.20);
+  EXPECT_NEAR(l.ExtendedAmount + l.DiscountAmount, 58.00, 1e-9);  // the gross
+
+  TagBiPoDetail over = Line(kLineProduct, 10, 12, 1.00);
+  BillingLineCompute(kDocInvoice, &over);
+  EXPECT_DOUBLE_EQ(over.QtyBackOrdered, 0);
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "records/openinvoice_record.h"
+#include "core/export.h"
 #include "records/doc_record.h"
 #include "records/openinvoice_record.h"
 #include "records/periodspref_record.h"
@@ -35,7 +35,7 @@ int SalesPersonChange(int16_t handle, const char* newCode, const PeriodsPref* pe
                                   const TagOpenInvoice* item, const TagBiPoHeader* header);
 
 // Due date, discount date and discount of an invoice of date (0: today).
-int TermsDueDates(const TermsRec* terms, int32_t date, double amount, int32_t* dueDate,
+ZORBASE_API int TermsDueDates(const TermsRec* terms, int32_t date, double amount, int32_t* dueDate,
                               int32_t* discountDate, double* discount);
 // The day of date's month that day names: 99 and any day past the month's
 // end give its last day, 0 gives 1.
