@@ -15,6 +15,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
+#include "ledger/autopay_screen.h"
 #include "ledger/bank_recon_screen.h"
 #include "ledger/cash_screen.h"
 #include "ledger/check_print.h"
@@ -69,6 +70,7 @@ int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
 int PriceBreakRoute(int, const char*) { return EditPriceBreaks(nullptr); }
 int BankReconRoute(int, const char*) { return BankReconRun(); }
 int ProductRoute(int, const char* params) { return EditProductByParams(params); }
+int AutoPayRoute(int, const char* params) { return AutoPayRun(params); }
 
 int CashPostRoute(int, const char*) {
   CashPostScreen();
@@ -90,7 +92,7 @@ constexpr Controller kCashAdjustments{"CashAdjRun", 0, kParams, nullptr};
 constexpr Controller kPrintChecks{"CheckPrintScreen", 0, kNoParams, &PrintChecksRoute};
 constexpr Controller kVoidCheck{"VoidCheckRun", 0, kNoParams, &VoidCheckRoute};
 constexpr Controller kDepositSlips{"DepSlipScreen", 0, kNoParams, nullptr};
-constexpr Controller kAutoPay{"AutoPayRun", 0, kParams, nullptr};
+constexpr Controller kAutoPay{"AutoPayRun", 0, kParams, &AutoPayRoute};
 constexpr Controller kPurchaseOrders{"DocEntryRun", 1, kParams, nullptr};
 constexpr Controller kReceiving{"DocEntryRun", 2, kParams, nullptr};
 constexpr Controller kPurchaseReturns{"DocEntryRun", 3, kParams, nullptr};

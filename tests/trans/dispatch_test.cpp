@@ -75,6 +75,7 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdVoidCheck,      kCmdPostCash,                kCmdDepreciateFixedAssets,     kCmdPriceBreaks,
     kCmdBankReconciliation, kCmdChecks, kCmdDeposits, kCmdProducts,
     kCmdReceivablesTransactions, kCmdPayablesTransactions,
+    kCmdAutomaticPayments,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {

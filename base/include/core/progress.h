@@ -12,7 +12,7 @@ inline constexpr unsigned kDlgMsgCommand = 0x0111;
 inline constexpr uintptr_t kDlgIdCancel = 2;
 inline constexpr uintptr_t kDlgIdClose = 8;
 
-class ProgDlg {
+class ZORBASE_API ProgDlg {
  public:
   // title is accepted for callers that pass one ("Operation Status"); the
   // dialog keeps its own caption.
@@ -34,6 +34,8 @@ class ProgDlg {
   void SetStep(int step);
   // Advances by one step; the position before.
   int StepIt();
+  int32_t Position() const { return pos_; }
+  int32_t High() const { return high_; }
   static int Line1Id() { return 1001; }
   static int Line2Id() { return 1002; }
   static int BarId() { return 1003; }

@@ -4,8 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "core/paramstring.h"
 #include "posting/cash/autopay.h"
 #include "posting/documents/autopo_internal.h"
+
+// The settings text of the command: selectby, throughdate, rankby, rankbeg,
+// rankend and preselect, written exactly so; other keys are passed over.
+class AutoPayParams : public ParamString {
+ public:
+  AutoPayParams(char* buffer, int size, AutoPaySession* session);
+  ~AutoPayParams() override;
+  bool Handle(const char* key, const char* value) override;
+
+ private:
+  AutoPaySession* session_;
+};
 
 namespace autopay {
 

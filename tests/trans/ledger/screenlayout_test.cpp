@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "layoutcheck.h"
+#include "ledger/autopay_screen.h"
 #include "ledger/check_print.h"
 #include "ledger/cash_tran_screen.h"
 #include "ledger/gltran_screen.h"
@@ -58,4 +59,17 @@ TEST(RecPayScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
                                                              kPkFrameSingle, FieldTableOf(RecPayFieldTable(receivables)));
     EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
   }
+}
+
+TEST(AutoPayScreensLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  std::vector<std::string> offences;
+  for (const auto& [layout, w, frame, fields] :
+       {std::tuple{kAutoPayLayout, kAutoPayWindow, kPkFrameSingle, AutoPayHeaderFields()},
+        std::tuple{kAutoPaySelectLayout, kAutoPaySelectWindow, kPkFrameDouble, AutoPaySelectFields()},
+        std::tuple{kAutoPayCheckLayout, kAutoPayCheckWindow, kPkFrameDouble, AutoPayCheckFields()}}) {
+    const std::vector<std::string> found = ScreenOffences(res, layout, w[0], w[1], w[2], w[3], frame, fields);
+    offences.insert(offences.end(), found.begin(), found.end());
+  }
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "core/auditlog.h"
-#include "core/paramstring.h"
+#include "core/export.h"
 #include "core/progresshook.h"
 
 inline constexpr int kAutoPaySessionSize = 601;
@@ -194,46 +194,34 @@ static_assert(offsetof(AutoPayPayment, lastPosition) == 85);
 static_assert(offsetof(AutoPayPayment, count) == 89);
 static_assert(offsetof(AutoPayPayment, lineList) == 93);
 
-// The settings text of the command: selectby, throughdate, rankby, rankbeg,
-// rankend and preselect, written exactly so; other keys are passed over.
-class AutoPayParams : public ParamString {
- public:
-  AutoPayParams(char* buffer, int size, AutoPaySession* session);
-  ~AutoPayParams() override;
-  bool Handle(const char* key, const char* value) override;
-
- private:
-  AutoPaySession* session_;
-};
-
 // ---- Session, selection and payment amounts ---------------------------------------
 
 // Zeroes the session, opens its files (open mode 0 keeps them; 1 only for
 // the call), sets the defaults and the bank account, and parses the settings
 // text (null or blank: none). On any failure the session is finalized before
 // the status is returned; -5 when the check-number map cannot be made.
-int AutoPayInitialize(AutoPaySession* session, int openMode, const char* settings);
+ZORBASE_API int AutoPayInitialize(AutoPaySession* session, int openMode, const char* settings);
 // Closes the files, deletes the work file, frees the map, zeroes the session.
-int AutoPayFinalize(AutoPaySession* session);
+ZORBASE_API int AutoPayFinalize(AutoPaySession* session);
 // 0; 4 when the account is missing or not a bank account (session unchanged);
 // or the read's status.
-int AutoPaySetCheckAcct(AutoPaySession* session, const char* account);
+ZORBASE_API int AutoPaySetCheckAcct(AutoPaySession* session, const char* account);
 // A new work file of the due invoices and their vendors' credits: 0 or a
 // record-manager status.
-int AutoPaySelectInvoices(AutoPaySession* session, const ProgressHook* hook);
-int AutoPayCountInvoices(AutoPaySession* session);
+ZORBASE_API int AutoPaySelectInvoices(AutoPaySession* session, const ProgressHook* hook);
+ZORBASE_API int AutoPayCountInvoices(AutoPaySession* session);
 // 0 vendor, 1 due date, 2 discount date; anything else 6, order unchanged.
-int AutoPaySortInvoices(AutoPaySession* session, int order);
-int AutoPayGetFirstInvoice(AutoPaySession* session, AutoPayLine* line);
-int AutoPayGetNextInvoice(AutoPaySession* session, AutoPayLine* line);
+ZORBASE_API int AutoPaySortInvoices(AutoPaySession* session, int order);
+ZORBASE_API int AutoPayGetFirstInvoice(AutoPaySession* session, AutoPayLine* line);
+ZORBASE_API int AutoPayGetNextInvoice(AutoPaySession* session, AutoPayLine* line);
 // Writes the caller's discount available, discount, payment and selection
 // into the stored line; the work file's order and position are kept.
-int AutoPayUpdateInvoice(AutoPaySession* session, const AutoPayLine* line);
+ZORBASE_API int AutoPayUpdateInvoice(AutoPaySession* session, const AutoPayLine* line);
 // Payment amounts of the caller's line; nothing is written.
-int AutoPayClearPayment(AutoPaySession* session, AutoPayLine* line);
-int AutoPayApplyPayment(AutoPaySession* session, AutoPayLine* line, double cashLeft);
+ZORBASE_API int AutoPayClearPayment(AutoPaySession* session, AutoPayLine* line);
+ZORBASE_API int AutoPayApplyPayment(AutoPaySession* session, AutoPayLine* line, double cashLeft);
 // The cash over every line in date order: 0 or a record-manager status.
-int AutoPayApplyPayments(AutoPaySession* session, const ProgressHook* hook);
+ZORBASE_API int AutoPayApplyPayments(AutoPaySession* session, const ProgressHook* hook);
 
 // ---- Checks ---------------------------------------------------------------------------
 
@@ -242,15 +230,15 @@ int AutoPayApplyPayments(AutoPaySession* session, const ProgressHook* hook);
 // number comes back from the map while its vendor, total and lines stay the
 // same; UpdatePayment stores it there. A payment handed in is zeroed or one
 // the engine filled: its line list is freed before it is filled again.
-int AutoPayGetFirstPayment(AutoPaySession* session, AutoPayPayment* payment);
-int AutoPayGetNextPayment(AutoPaySession* session, AutoPayPayment* payment);
-int AutoPayUpdatePayment(AutoPaySession* session, AutoPayPayment* payment);
+ZORBASE_API int AutoPayGetFirstPayment(AutoPaySession* session, AutoPayPayment* payment);
+ZORBASE_API int AutoPayGetNextPayment(AutoPaySession* session, AutoPayPayment* payment);
+ZORBASE_API int AutoPayUpdatePayment(AutoPaySession* session, AutoPayPayment* payment);
 // Frees the payment's line list; the payment is emptied.
-void AutoPayReleasePayment(AutoPayPayment* payment);
+ZORBASE_API void AutoPayReleasePayment(AutoPayPayment* payment);
 // 0 when the check amount is positive, else -1 after the explanatory box.
 int AutoPayVerifyPayment(AutoPaySession* session, AutoPayPayment* payment);
 // 0 when every payment passes, -1 at the first refused, or a status.
-int AutoPayVerifyPayments(AutoPaySession* session, AutoPayPayment* work, const ProgressHook* hook);
+ZORBASE_API int AutoPayVerifyPayments(AutoPaySession* session, AutoPayPayment* work, const ProgressHook* hook);
 // Writes one check in one record-manager transaction: its number, cash
 // header and the lines whose open-item application was accepted, history,
 // register and GL entries and, for manual checks when the company posts at
@@ -263,4 +251,4 @@ int AutoPayVerifyPayments(AutoPaySession* session, AutoPayPayment* work, const P
 // log's status.
 int AutoPayGeneratePayment(AutoPaySession* session, AutoPayPayment* payment, AuditLog* log);
 // Every payment: 0 or a record-manager status.
-int AutoPayGeneratePayments(AutoPaySession* session, const ProgressHook* hook, AuditLog* log);
+ZORBASE_API int AutoPayGeneratePayments(AutoPaySession* session, const ProgressHook* hook, AuditLog* log);
