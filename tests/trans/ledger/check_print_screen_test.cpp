@@ -8,6 +8,7 @@
 
 #include "check_print_fixture.h"
 #include "core/messages.h"
+#include "core/users.h"
 
 namespace {
 
