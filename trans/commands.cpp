@@ -17,6 +17,7 @@
 #include "reports/companystatus.h"
 #include "ledger/bank_recon_screen.h"
 #include "ledger/check_print.h"
+#include "ledger/deposit_slip.h"
 #include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
 #include "ledger/recurjournal_screen.h"
@@ -62,6 +63,7 @@ int GenRecurGLRoute(int, const char*) { return GenRecurGLScreen(); }
 int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
 int DeprRoute(int, const char*) { return DeprScreen(); }
 int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
+int DepositSlipsRoute(int, const char*) { return DepSlipScreen(); }
 int PriceBreakRoute(int, const char*) { return EditPriceBreaks(nullptr); }
 int BankReconRoute(int, const char*) { return BankReconRun(); }
 
@@ -84,7 +86,7 @@ constexpr Controller kChecks{"CashTranRun", 'P', kParams, nullptr};
 constexpr Controller kCashAdjustments{"CashAdjRun", 0, kParams, nullptr};
 constexpr Controller kPrintChecks{"CheckPrintScreen", 0, kNoParams, &PrintChecksRoute};
 constexpr Controller kVoidCheck{"VoidCheckRun", 0, kNoParams, &VoidCheckRoute};
-constexpr Controller kDepositSlips{"DepSlipScreen", 0, kNoParams, nullptr};
+constexpr Controller kDepositSlips{"DepSlipScreen", 0, kNoParams, &DepositSlipsRoute};
 constexpr Controller kAutoPay{"AutoPayRun", 0, kParams, nullptr};
 constexpr Controller kPurchaseOrders{"DocEntryRun", 1, kParams, nullptr};
 constexpr Controller kReceiving{"DocEntryRun", 2, kParams, nullptr};

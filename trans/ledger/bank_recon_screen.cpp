@@ -19,6 +19,7 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "ledger/bank_recon.h"
+#include "ledger/bank_recon_report.h"
 #include "lookups/autolookup.h"
 #include "lookups/flymaster.h"
 #include "lookups/flyrestricted.h"
@@ -352,6 +353,18 @@ int32_t AdjustKey(TagForm* form) {
   return AdjustmentAdd(s, true);
 }
 
+int32_t PrintKey(TagForm* form) {
+  ReconScreen* s = Of(form);
+  if (!s) return kPkStay;
+  const std::string account = PkFieldText(s->header, kAccount), description = PkFieldText(s->header, kDescription);
+  ReconReportRun run;
+  run.recon = &s->recon;
+  run.reg = s->H(kSlotRegister);
+  run.account = account.c_str();
+  run.description = description.c_str();
+  return ReconReportPrint(run);
+}
+
 int32_t DeleteKey(TagForm* form) {
   ReconScreen* s = Of(form);
   if (!s) return kPkStay;
@@ -673,6 +686,7 @@ int BankReconRun() {
   KeyBind(&form.keys, kPkKeyF3, &ToggleKey, false, false, "Clear/Out");
   KeyBind(&form.keys, kPkKeyF7, &AdjustKey, false, false, "Adjust");
   KeyBind(&form.keys, kPkKeyShiftF6, &DeleteKey, false, false, "Del Adj");
+  KeyBind(&form.keys, kPkKeyShiftF7, &PrintKey, false, false, "Print");
   KeyBind(&form.keys, kPkKeyF10, &UpdateKey, true, true, "Update");
   PkKeyFinish(&form.keys);
 

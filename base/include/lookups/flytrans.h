@@ -26,7 +26,7 @@ bool FlyInvcHeaders(const char* unused, int16_t handle, int file, void* record, 
                                 int rows, int width);
 // type 'P' checks, 'R' receipts (on keys 5 and 6, Shift+F9 between them), 0
 // all (keys 9, then 0 and 1). The handle is back on the caller's record.
-bool FlyCashTrans(const char* start, char type, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyCashTrans(const char* start, char type, int16_t handle, void* record, int top, int left, int rows,
                               int width);
 bool FlyRecurringCash(const char* start, int16_t handle, void* record, int top, int left, int rows,
                                   int width);
