@@ -73,7 +73,7 @@ class TransDispatch : public users::Company {
 const std::set<int32_t> kBuiltCommands = {
     kCmdGeneralJournal, kCmdRecurringJournalEntries, kCmdGenerateRecurringJournal, kCmdPrintChecks,
     kCmdVoidCheck,      kCmdPostCash,                kCmdDepreciateFixedAssets,     kCmdPriceBreaks,
-    kCmdBankReconciliation,
+    kCmdBankReconciliation, kCmdPrintDepositSlips,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {

@@ -25,6 +25,10 @@ constexpr char kOut[] = "         OUT";
 constexpr char kVoid[] = "        VOID";
 
 enum Column { kDate, kDescription, kReference, kDebit, kCredit, kBank, kColumns };
+// The count of the first totals line stands after its label, which is
+// longer than the description column and would be overwritten at 30.
+constexpr int kCount = kReference;
+constexpr int kCountColumn = 36;
 
 // The line's descriptors over its own text buffers.
 struct ReportLine {
@@ -158,9 +162,11 @@ int ReconReportPrint(const ReconReportRun& run) {
   auto totals = [&](const char* label, const std::string& number, const std::string& debit, const std::string& credit,
                     const std::string& bank) {
     ReportLine t;
+    t.fields[kCount].column = kCountColumn;
+    std::snprintf(t.fields[kCount].format, sizeof t.fields[kCount].format, "%s", "%-5s");
     for (int c = 0; c < kColumns; ++c) t.Hide(c);
     t.Set(kDescription, label);
-    if (!number.empty()) t.Set(kReference, number);
+    if (!number.empty()) t.Set(kCount, number);
     if (!debit.empty()) t.Set(kDebit, debit);
     if (!credit.empty()) t.Set(kCredit, credit);
     t.Set(kBank, bank);

@@ -67,7 +67,9 @@ struct SlipRow {
   ReportField fields[2 + 2 * kDepSlipCells] = {};
 
   SlipRow() {
-    static const int numberColumns[kDepSlipCells] = {23, 43, 62};
+    // The middle number ends before its amount (at 43 its last digit would
+    // be overwritten by the amount's leading blank).
+    static const int numberColumns[kDepSlipCells] = {23, 42, 62};
     static const int amountColumns[kDepSlipCells] = {30, 49, 69};
     Set(&fields[0], "%-9s", 4, date);
     for (int c = 0; c < kDepSlipCells; ++c) {
