@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
@@ -276,13 +277,7 @@ int32_t AdjustStart(TagForm* form) {
   return kPkGoOn;
 }
 
-// Runs the sub-screen over the record; true when accepted with F10.
-bool AdjustScreenRun(ReconScreen* owner, ReconAdjustment* record) {
-  AdjustScreen s;
-  s.record = record;
-  s.accounts = owner->H(kSlotAccounts);
-  s.iface = &owner->iface;
-  FieldTableEntry* f = s.fields;
+void AdjustFieldsFill(FieldTableEntry* f) {
   f[0] = FieldMake(kAdjDescription, 0, 0, "%-18s", 1, 0x10);
   f[1] = FieldMake(kAdjDate, 0, 0, "nn/nn/nn", 1, 0x10);
   f[1].exitRoutine = &AdjustDateExit;
@@ -290,6 +285,16 @@ bool AdjustScreenRun(ReconScreen* owner, ReconAdjustment* record) {
   f[3] = FieldMake(kAdjCredit, 0, 0, "%12.2f", 1, 0x10);
   f[4] = FieldMake(kAdjAccount, 0, 0, "%-10sC", 1, 0);
   f[4].exitRoutine = &AdjustAccountExit;
+}
+
+// Runs the sub-screen over the record; true when accepted with F10.
+bool AdjustScreenRun(ReconScreen* owner, ReconAdjustment* record) {
+  AdjustScreen s;
+  s.record = record;
+  s.accounts = owner->H(kSlotAccounts);
+  s.iface = &owner->iface;
+  FieldTableEntry* f = s.fields;
+  AdjustFieldsFill(f);
   TagForm& form = s.form;
   form.controller = &s;
   PkSessionStart(&form);
@@ -298,7 +303,8 @@ bool AdjustScreenRun(ReconScreen* owner, ReconAdjustment* record) {
     return false;
   }
   ScreenColorsGet(form.window.colors, kColorsSubEntry);
-  if (PkWindowOpen(&form.window, 3, 4, 11, 79, kPkFrameSingle, 1, 32, " Adjustment ") != 0) {
+  if (PkWindowOpen(&form.window, kReconAdjustTop, kReconAdjustLeft, kReconAdjustBottom, kReconAdjustRight,
+                   kPkFrameSingle, 1, 32, " Adjustment ") != 0) {
     PkSessionEnd(&form);
     return false;
   }
@@ -628,12 +634,7 @@ int32_t Leave(TagForm* form) {
   return choice == 2 ? kPkGoOn : kPkStay;
 }
 
-}  // namespace
-
-int BankReconRun() {
-  ReconScreen screen;
-  if (PrefRead(0, &screen.iface) != 0) return 0;
-  FieldTableEntry* h = screen.header;
+void HeaderFieldsFill(FieldTableEntry* h) {
   h[0] = FieldMake(kAccount, 0, 0, "%-10sC", 207, 0);
   h[0].exitRoutine = &AccountExit;
   h[1] = FieldMake(kDescription, 0, 0, "%-25s", 1, 0, kPkModeDisplay);
@@ -642,6 +643,27 @@ int BankReconRun() {
   h[3] = FieldMake(kBalance, 0, 0, "%12.2f", 209, 0x10);
   h[3].exitRoutine = &LoadStep;
   for (int f = kBook; f <= kAdjusted; ++f) h[f - 1] = FieldMake(f, 0, 0, "%12.2f", 1, 0, kPkModeDisplay);
+}
+
+}  // namespace
+
+std::vector<FieldTableEntry> ReconHeaderFieldTable() {
+  std::vector<FieldTableEntry> t(kAdjusted + 1);
+  HeaderFieldsFill(t.data());
+  return t;
+}
+
+std::vector<FieldTableEntry> ReconAdjustFieldTable() {
+  std::vector<FieldTableEntry> t(kAdjAccount + 1);
+  AdjustFieldsFill(t.data());
+  return t;
+}
+
+int BankReconRun() {
+  ReconScreen screen;
+  if (PrefRead(0, &screen.iface) != 0) return 0;
+  FieldTableEntry* h = screen.header;
+  HeaderFieldsFill(h);
   FieldTableEntry* g = screen.grid;
   const struct {
     int column;
@@ -676,7 +698,8 @@ int BankReconRun() {
   if (!PkTemplateLoad(&form, h, kAccount)) return finish(false);
   if (PkGridDefine(&form, 1, g, 5, 1, 12, 77, 1) != 0) return finish(false);
   ScreenColorsGet(form.window.colors, kColorsEntry);
-  if (PkWindowOpen(&form.window, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32, " Bank Reconciliation ") != 0)
+  if (PkWindowOpen(&form.window, kReconWindowTop, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32,
+                   " Bank Reconciliation ") != 0)
     return finish(false);
   std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kLayout);
   if (PkWindowPrepare(&form.window) != 0) return finish(true);

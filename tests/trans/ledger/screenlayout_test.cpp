@@ -1,11 +1,14 @@
-// The general journal's header and the check-printing screens laid out over
+// The general journal's header, the check-printing, deposit-slip and
+// reconciliation screens laid out over
 // their windows, as the other screens are (tests/base/maint/screenlayout_test.cpp).
 #include <gtest/gtest.h>
 
 #include <tuple>
 
 #include "layoutcheck.h"
+#include "ledger/bank_recon_screen.h"
 #include "ledger/check_print.h"
+#include "ledger/deposit_slip.h"
 #include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
 #include "ledger/recurjournal_screen.h"
@@ -35,5 +38,24 @@ TEST(RecurringScreensLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
   const std::vector<std::string> generation =
       ScreenOffences(res, "RSGenRecurGL", 5, 20, 10, 59, kPkFrameDouble, FieldTableOf(GenRecurGLFieldTable()));
   offences.insert(offences.end(), generation.begin(), generation.end());
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+TEST(DepositSlipScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  const std::vector<std::string> offences =
+      ScreenOffences(res, kDepSlipScreenName, kDepSlipWindowTop, kDepSlipWindowLeft, kDepSlipWindowBottom,
+                     kDepSlipWindowRight, kPkFrameDouble, FieldTableOf(DepSlipFieldTable()));
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+TEST(ReconciliationScreensLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  std::vector<std::string> offences = ScreenOffences(res, "RSCashReconcile", kReconWindowTop, 0, kPkLastWindowRow, 79,
+                                                     kPkFrameSingle, ReconHeaderFieldTable());
+  const std::vector<std::string> adjust =
+      ScreenOffences(res, "RSCashAdjustments", kReconAdjustTop, kReconAdjustLeft, kReconAdjustBottom,
+                     kReconAdjustRight, kPkFrameSingle, ReconAdjustFieldTable());
+  offences.insert(offences.end(), adjust.begin(), adjust.end());
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }
