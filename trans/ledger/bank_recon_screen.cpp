@@ -21,6 +21,7 @@
 #include "core/users.h"
 #include "ledger/bank_recon.h"
 #include "ledger/bank_recon_report.h"
+#include "ledger/ledger_keys.h"
 #include "lookups/autolookup.h"
 #include "lookups/flymaster.h"
 #include "lookups/flyrestricted.h"
@@ -84,16 +85,6 @@ std::string UserName() {
 
 bool GoingBack(const TagForm* form) {
   return form->lastKey == kPkKeyUp || form->lastKey == kPkKeyPgUp || form->lastKey == kPkKeyCtrlHome;
-}
-
-// Binds the key; fieldCheck and rowLeave: the field's exit check and the
-// grid row's leave must pass first.
-void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave, const char* caption) {
-  const int i = PkKeyBind(keys, key, routine);
-  if (i < 0) return;
-  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
-  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
-  if (caption) PkKeyCaption(keys, key, caption);
 }
 
 struct ReconScreen : PkFormController {
@@ -311,8 +302,8 @@ bool AdjustScreenRun(ReconScreen* owner, ReconAdjustment* record) {
   std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kAdjustLayout);
   if (PkWindowPrepare(&form.window) == 0) {
     ScreenKeysInit(&form.keys, kKeysLookup | kKeysF10Continue, 0);
-    KeyBind(&form.keys, kPkKeyF5, &AdjustLookup, false, false, nullptr);
-    KeyBind(&form.keys, kPkKeyF10, &AdjustAccept, false, false, "Accept");
+    LedgerKeyBind(&form.keys, kPkKeyF5, &AdjustLookup, false, false, nullptr);
+    LedgerKeyBind(&form.keys, kPkKeyF10, &AdjustAccept, false, false, "Accept");
     PkKeyFinish(&form.keys);
     form.startRoutine = &AdjustStart;
     PkFormRun(&form);
@@ -705,12 +696,12 @@ int BankReconRun() {
   if (PkWindowPrepare(&form.window) != 0) return finish(true);
 
   ScreenKeysInit(&form.keys, kKeysLookup, 0);
-  KeyBind(&form.keys, kPkKeyF5, &AccountLookup, false, false, nullptr);
-  KeyBind(&form.keys, kPkKeyF3, &ToggleKey, false, false, "Clear/Out");
-  KeyBind(&form.keys, kPkKeyF7, &AdjustKey, false, false, "Adjust");
-  KeyBind(&form.keys, kPkKeyShiftF6, &DeleteKey, false, false, "Del Adj");
-  KeyBind(&form.keys, kPkKeyShiftF7, &PrintKey, false, false, "Print");
-  KeyBind(&form.keys, kPkKeyF10, &UpdateKey, true, true, "Update");
+  LedgerKeyBind(&form.keys, kPkKeyF5, &AccountLookup, false, false, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF3, &ToggleKey, false, false, "Clear/Out");
+  LedgerKeyBind(&form.keys, kPkKeyF7, &AdjustKey, false, false, "Adjust");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF6, &DeleteKey, false, false, "Del Adj");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF7, &PrintKey, false, false, "Print");
+  LedgerKeyBind(&form.keys, kPkKeyF10, &UpdateKey, true, true, "Update");
   PkKeyFinish(&form.keys);
 
   screen.audit.SetUser(UserName().c_str());

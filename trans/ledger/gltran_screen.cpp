@@ -19,6 +19,7 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "ledger/ledger_engine.h"
+#include "ledger/ledger_keys.h"
 #include "lookups/autolookup.h"
 #include "lookups/flymaster.h"
 #include "lookups/flytrans.h"
@@ -572,14 +573,6 @@ int32_t GLTranLookupKey(TagForm* form) {
 
 // Binds the key with the checks it needs before it runs: the field's exit
 // check and, in the grid, the row's leave.
-void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave, const char* caption) {
-  const int i = PkKeyBind(keys, key, routine);
-  if (i < 0) return;
-  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
-  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
-  if (caption) PkKeyCaption(keys, key, caption);
-}
-
 // The header's fields. The number is right-aligned on file: the screen
 // copies it itself.
 FieldBindings GLTranBindings() {
@@ -661,17 +654,17 @@ int GLTranEntry() {
   if (PkWindowPrepare(&form.window) != 0) return finish(true);
 
   ScreenKeysInit(&form.keys, 47, kMsgKeys);
-  KeyBind(&form.keys, kPkKeyF5, &GLTranLookupKey, false, false, nullptr);
-  KeyBind(&form.keys, kPkKeyF3, &LedgerDifferenceLine, false, false, "Diff.Line");
-  KeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, false, "Balance");
-  KeyBind(&form.keys, kPkKeyF10, &LedgerSaveKey, true, true, "Save");
-  KeyBind(&form.keys, kPkKeyF6, &GLTranDeleteKey, true, true, "Delete");
-  KeyBind(&form.keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
-  KeyBind(&form.keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
-  KeyBind(&form.keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF5, &GLTranLookupKey, false, false, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF3, &LedgerDifferenceLine, false, false, "Diff.Line");
+  LedgerKeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, false, "Balance");
+  LedgerKeyBind(&form.keys, kPkKeyF10, &LedgerSaveKey, true, true, "Save");
+  LedgerKeyBind(&form.keys, kPkKeyF6, &GLTranDeleteKey, true, true, "Delete");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
   if (UserHasRight(kRightVoucher, 0, UserName().c_str(), kRightNoMessage))
-    KeyBind(&form.keys, kKeyAltP, &LedgerVoucherPrint, false, false, "Voucher");
-  KeyBind(&form.keys, kKeyAltN, &GLTranNotesKey, false, false, "Notes");
+    LedgerKeyBind(&form.keys, kKeyAltP, &LedgerVoucherPrint, false, false, "Voucher");
+  LedgerKeyBind(&form.keys, kKeyAltN, &GLTranNotesKey, false, false, "Notes");
   PkKeyFinish(&form.keys);
 
   screen.audit.SetUser(UserName().c_str());

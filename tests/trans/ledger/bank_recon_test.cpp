@@ -64,17 +64,7 @@ class Recon : public company::CompanyFolder {
     if (HasFatalFailure()) return;
     PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    PkTextPadCopy(iface.accounts[kIfaceCash], "1010", 10);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    EntryPrefs("1010");
     SystemOptions({{kSysOptCheckRegisterOnLine, 'Y'}});
     Security(true);
     struct {
@@ -412,19 +402,10 @@ class ReconReport : public Recon {
     std::memcpy(company, kPrefKeyCompany, sizeof kPrefKeyCompany);
     std::strcpy(company + 16, "Reconciling Co.");
     PutPref(kPrefKeyCompany, company, sizeof company);
-    wt::Rec() = wt::Recorder{};
-    ReportEngineCalls calls;
-    calls.engine = &wt::RecordingEngine;
-    calls.defaultPrinter = &wt::RecordingPrinter;
-    calls.setupRead = &wt::RecordingSetupRead;
-    previousEngine_ = ReportEngineCallsSet(calls);
-    ReportOutputCalls output;
-    output.fileOpen = &wt::OpenHanded;
-    previousOutput_ = ReportOutputCallsSet(output);
+    output_.Install();
   }
   void TearDown() override {
-    ReportEngineCallsSet(previousEngine_);
-    ReportOutputCallsSet(previousOutput_);
+    output_.Restore();
     Recon::TearDown();
   }
   static std::string FilePath() { return std::string(SharedStateGet()->companyFolder) + "/recon.txt"; }
@@ -474,8 +455,7 @@ class ReconReport : public Recon {
   }
 
   bool sawNothing_ = false;
-  ReportEngineCalls previousEngine_{};
-  ReportOutputCalls previousOutput_{};
+  wt::RecordingOutput output_;
 };
 
 TEST_F(ReconReport, AnOutstandingCheckAndAClearedDepositGiveTheirTotals) {
