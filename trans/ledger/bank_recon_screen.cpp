@@ -651,6 +651,8 @@ std::vector<FieldTableEntry> ReconAdjustFieldTable() {
 }
 
 int BankReconRun() {
+  // The cash account must be set (message 9 when it is not).
+  if (!InterfaceAcctsSet(1, 0)) return 0;
   ReconScreen screen;
   if (PrefRead(0, &screen.iface) != 0) return 0;
   FieldTableEntry* h = screen.header;

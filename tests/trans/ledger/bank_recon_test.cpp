@@ -390,6 +390,15 @@ TEST_F(Recon, AFailedSecondAdjustmentLeavesEveryFileAsItWasAndTheListOnScreen) {
   EXPECT_TRUE(keys.SawMessage(1245)) << "the screen stayed on its list";
 }
 
+TEST_F(Recon, WithoutACashInterfaceAccountTheScreenNeverOpens) {
+  EntryPrefs("");
+  ScreenRecorder keys{kPkKeyEnter, kPkKeyEsc, kPkKeyEsc};
+  SharedStateGet()->command = kCmdBankReconciliation;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  EXPECT_TRUE(keys.SawMessage(9)) << keys.All();
+  EXPECT_FALSE(keys.Saw("Statement date:"));
+}
+
 // ---- The reconciliation report ----------------------------------------------------------
 
 // The report of a loaded list on a text file (or the preview) of the test's.

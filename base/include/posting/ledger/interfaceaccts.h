@@ -35,7 +35,7 @@ inline constexpr int kSysOptOffsetAccount = 25;
 // Whether the slots a screen or job needs are filled: slot 0 when checkSlot0
 // is not 0, then the listed slot numbers (1 to 9 count) up to a 0. An empty
 // one shows message 9. False without a message when "0Interface" cannot be read.
-bool InterfaceAcctsSet(int checkSlot0, ...);
+ZORBASE_API bool InterfaceAcctsSet(int checkSlot0, ...);
 // True when the account is none of the slots: slot 0 (message 9) when
 // checkSlot0 is not 0, then the listed slots 1 to 9 (message 563) up to a 0.
 bool InterfaceAcctNotUsed(const char* account, int checkSlot0, ...);
