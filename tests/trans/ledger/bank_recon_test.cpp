@@ -28,6 +28,8 @@
 #include "panelkit/sysquery.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "corefiles.h"
+#include "core/filehandle.h"
 #include "peer.h"
 #include "records/account_record.h"
 #include "records/audit_record.h"
@@ -397,6 +399,36 @@ TEST_F(Recon, WithoutACashInterfaceAccountTheScreenNeverOpens) {
   EXPECT_EQ(TransMenuDispatch(""), 0);
   EXPECT_TRUE(keys.SawMessage(9)) << keys.All();
   EXPECT_FALSE(keys.Saw("Statement date:"));
+}
+
+TEST_F(Recon, ASecondStationCannotReconcileTheAccountTheFirstHolds) {
+  Golden();
+  Peer peer([](Peer& self) {
+    // The first station holds the account as a loaded reconciliation does.
+    FileHandle accounts;
+    PEER_CHECK(accounts.Open(kAcctFile) == 0);
+    char key[nx::kMaxKeyLength] = {};
+    PkTextPadCopy(key, "1010", 10);
+    TagAccount a{};
+    NxSetDefaults(accounts.get(), 0, -1);
+    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, accounts.get(), key, &a, sizeof a) == 0);
+    self.Send('H');
+    self.Recv();
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'H');
+  corefiles::Reports().clear();
+  const std::string held = Run(Header("1000.00") + "Esc Esc Esc");
+  bool locked = false;
+  for (const corefiles::Report& r : corefiles::Reports())
+    locked |= r.status == nx::kRecordLocked && r.path.find("ZORACCT") != std::string::npos;
+  EXPECT_TRUE(locked) << held;
+  EXPECT_EQ(held.find("Payee 1001"), std::string::npos) << "the list is not loaded";
+  peer.Send('R');
+  EXPECT_EQ(peer.Join(), 0);
+  // Once the other station lets go, the account loads here.
+  const std::string freed = Run(Header("1000.00") + kDiscard);
+  EXPECT_NE(freed.find("Payee 1001"), std::string::npos) << freed;
 }
 
 // ---- The reconciliation report ----------------------------------------------------------
