@@ -26,10 +26,7 @@ class BankReports : public hostprog::CompanyTest {
   void SetUp() override {
     CompanyTest::SetUp();
     if (HasFatalFailure()) return;
-    InterfacePref iface{};
-    ASSERT_TRUE(Interface(&iface));
-    bank_ = std::string(iface.accounts[kIfaceCash], strnlen(iface.accounts[kIfaceCash], 11));
-    while (!bank_.empty() && bank_.back() == ' ') bank_.pop_back();
+    bank_ = CashAccount();
     ASSERT_FALSE(bank_.empty());
     FileHandle h;
     ASSERT_EQ(h.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);

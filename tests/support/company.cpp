@@ -78,7 +78,7 @@ void CompanyFolder::EntryPrefs(const char* cash, const char* receivables, const 
   InterfacePref iface{};
   std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
   iface.departmentMode = 'N';
-  PkTextPadCopy(iface.accounts[kIfaceCash], cash, 10);
+  if (*cash) PkTextPadCopy(iface.accounts[kIfaceCash], cash, 10);
   if (*receivables) PkTextPadCopy(iface.accounts[kIfaceReceivables], receivables, 10);
   if (*payables) PkTextPadCopy(iface.accounts[kIfacePayables], payables, 10);
   PutPref(kPrefKeyInterface, &iface, sizeof iface);

@@ -60,12 +60,6 @@ std::string Text(const char* field, int width) {
   return out;
 }
 
-std::string Money(Cents cents) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%12.2f", ReconAmount(cents));
-  return text;
-}
-
 std::string DateText(int32_t date) {
   char out[16] = {};
   PkDateText(date, out, false);
@@ -142,11 +136,11 @@ int ReconReportPrint(const ReconReportRun& run) {
       line.Set(kBank, kVoid);
     } else {
       const bool debit = row.kind == kCheckRegTypeDeposit || row.kind == kReconAdjustDebit;
-      line.Set(debit ? kDebit : kCredit, Money(row.amount));
+      line.Set(debit ? kDebit : kCredit, ReconAmountText(row.amount));
       line.Hide(debit ? kCredit : kDebit);
       (debit ? debits : credits) += row.amount;
       if (!outstanding) cleared += debit ? row.amount : -row.amount;
-      line.Set(kBank, outstanding ? std::string(kOut) : Money(row.amount));
+      line.Set(kBank, outstanding ? std::string(kOut) : ReconAmountText(row.amount));
     }
     ReportWriteFields(&report, line.fields, 1);
     ++count;
@@ -172,9 +166,9 @@ int ReconReportPrint(const ReconReportRun& run) {
     t.Set(kBank, bank);
     ReportWriteFields(&report, t.fields, 1);
   };
-  totals("Number of Entries Printed:", std::to_string(count), Money(debits), Money(credits), Money(cleared));
-  totals("Adjusted Balance:", "", "", "", Money(recon.state.Adjusted()));
-  totals("Amount to be reconciled", "", "", "", Money(recon.state.Difference()));
+  totals("Number of Entries Printed:", std::to_string(count), ReconAmountText(debits), ReconAmountText(credits), ReconAmountText(cleared));
+  totals("Adjusted Balance:", "", "", "", ReconAmountText(recon.state.Adjusted()));
+  totals("Amount to be reconciled", "", "", "", ReconAmountText(recon.state.Difference()));
   ReportEnd(&report);
   return kPkStay;
 }

@@ -70,12 +70,6 @@ std::string Text(const char* field, int width) {
   return out;
 }
 
-std::string Money12(Cents cents) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%12.2f", ReconAmount(cents));
-  return text;
-}
-
 std::string UserName() {
   const SharedState* st = SharedStateGet();
   if (!st) return std::string();
@@ -489,7 +483,7 @@ int32_t RowShow(TagForm* form) {
   if (!s) return kPkGoOn;
   const ReconRow* row = static_cast<const ReconRow*>(PkGridRowPayload(s->grid));
   if (!row) return kPkGoOn;
-  std::string posted = " ", reference, payee, amount = Money12(row->amount);
+  std::string posted = " ", reference, payee, amount = ReconAmountText(row->amount);
   int32_t date = 0;
   if (row->IsAdjustment()) {
     reference = Text(row->adjustment->reference, sizeof row->adjustment->reference);
