@@ -80,6 +80,15 @@ TEST_F(BankReports, PrintDepositSlipsPrintsARangeOfDepositsToThePreview) {
   EXPECT_NE(r.out.find("50.00"), std::string::npos) << "the slip's total\n" << r.out;
 }
 
+TEST_F(BankReports, ARangeFromAfterItsEndIsRefusedAndNothingPrints) {
+  Deposit("900001", "100", "4412", 20);
+  const testrun::Result r = testrun::Run(
+      {Vantrel(), "--keys", "Alt+T Down*10 Enter Enter Enter \"120\" Enter \"100\" Enter F10", company_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("The first code comes after the last code."), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("4412"), std::string::npos) << r.out;
+}
+
 TEST_F(BankReports, ShiftF7OnTheReconciliationPrintsItsReport) {
   TagCheckRegister e{};
   PkTextPadCopy(e.bankAccount, bank_.c_str(), 10);
