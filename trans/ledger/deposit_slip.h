@@ -116,8 +116,6 @@ class DepSlipSel {
 // Starts the run's report: 1 started. Null: the "Report Layout" dialog with
 // the alignment test on F8.
 using DepSlipStarter = int (*)(TagRepInfo* report, void* argument);
-// Whether the user broke off; null polls the keyboard.
-using DepSlipBreakPoll = int (*)(void* argument);
 
 struct DepSlipRun {
   DepSlipSel* sel = nullptr;
