@@ -19,6 +19,7 @@
 #include "ledger/bank_recon_screen.h"
 #include "ledger/cash_screen.h"
 #include "ledger/check_print.h"
+#include "ledger/deposit_slip.h"
 #include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
 #include "ledger/recurjournal_screen.h"
@@ -67,6 +68,7 @@ int CashTranRoute(int kind, const char* params) { return CashTranRun(kind, param
 int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
 int DeprRoute(int, const char*) { return DeprScreen(); }
 int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
+int DepositSlipsRoute(int, const char*) { return DepSlipScreen(); }
 int PriceBreakRoute(int, const char*) { return EditPriceBreaks(nullptr); }
 int BankReconRoute(int, const char*) { return BankReconRun(); }
 int ProductRoute(int, const char* params) { return EditProductByParams(params); }
@@ -93,6 +95,8 @@ constexpr Controller kPrintChecks{"CheckPrintScreen", 0, kNoParams, &PrintChecks
 constexpr Controller kVoidCheck{"VoidCheckRun", 0, kNoParams, &VoidCheckRoute};
 constexpr Controller kDepositSlips{"DepSlipScreen", 0, kNoParams, nullptr};
 constexpr Controller kAutoPay{"AutoPayRun", 0, kParams, &AutoPayRoute};
+constexpr Controller kDepositSlips{"DepSlipScreen", 0, kNoParams, &DepositSlipsRoute};
+constexpr Controller kAutoPay{"AutoPayRun", 0, kParams, nullptr};
 constexpr Controller kPurchaseOrders{"DocEntryRun", 1, kParams, nullptr};
 constexpr Controller kReceiving{"DocEntryRun", 2, kParams, nullptr};
 constexpr Controller kPurchaseReturns{"DocEntryRun", 3, kParams, nullptr};

@@ -34,9 +34,7 @@ class CheckPrintMenu : public hostprog::CompanyTest {
   void SetUp() override {
     CompanyTest::SetUp();
     if (HasFatalFailure()) return;
-    InterfacePref iface{};
-    ASSERT_TRUE(Interface(&iface));
-    bank_ = Trim(iface.accounts[kIfaceCash], sizeof iface.accounts[kIfaceCash]);
+    bank_ = CashAccount();
     ASSERT_FALSE(bank_.empty());
   }
 

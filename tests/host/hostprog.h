@@ -110,6 +110,14 @@ class CompanyTest : public ::testing::Test {
     std::memcpy(key, kPrefKeyInterface, sizeof kPrefKeyInterface);
     return NxRead(nx::kOpGetEqual, g.get(), key, iface, sizeof *iface) == 0;
   }
+  // The interface cash account, trimmed; empty when it cannot be read.
+  std::string CashAccount() {
+    InterfacePref iface{};
+    if (!Interface(&iface)) return {};
+    std::string s(iface.accounts[kIfaceCash], strnlen(iface.accounts[kIfaceCash], sizeof iface.accounts[kIfaceCash]));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
   void Insert(const std::string& file, void* record, int size) {
     FileHandle h;
     ASSERT_EQ(h.OpenPath((company_ + "/" + file).c_str()), 0) << file;

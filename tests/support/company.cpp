@@ -1,11 +1,15 @@
 #include "company.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/syspref.h"
 #include "core/users.h"
 #include "panelkit/text.h"
+#include "records/interfacepref_record.h"
+#include "records/passwordspref_record.h"
 #include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "records/userwhse_record.h"
 
 namespace company {
@@ -68,6 +72,22 @@ void CompanyFolder::SystemPref(bool glOnLine, bool registerOnLine, char costing)
   SystemOptions({{kSysOptGLOnLine, glOnLine ? 'Y' : 'N'},
                  {kSysOptCheckRegisterOnLine, registerOnLine ? 'Y' : 'N'},
                  {kSysOptCostingMethod, costing}});
+}
+
+void CompanyFolder::EntryPrefs(const char* cash, const char* receivables, const char* payables) {
+  InterfacePref iface{};
+  std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+  iface.departmentMode = 'N';
+  if (*cash) PkTextPadCopy(iface.accounts[kIfaceCash], cash, 10);
+  if (*receivables) PkTextPadCopy(iface.accounts[kIfaceReceivables], receivables, 10);
+  if (*payables) PkTextPadCopy(iface.accounts[kIfacePayables], payables, 10);
+  PutPref(kPrefKeyInterface, &iface, sizeof iface);
+  TransInfoPref info{};
+  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+  PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  PasswordsPref passwords{};
+  std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+  PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
 }
 
 void CompanyFolder::Security(bool on) {

@@ -72,6 +72,10 @@ class CompanyFolder : public corefiles::FolderTest, public gnrlfile::Records {
   void SystemPref(bool glOnLine, bool registerOnLine, char costing = 'A');
   // The security option of "0System" as it stands.
   void Security(bool on);
+  // What entry screens read as they start: the interface accounts (cash,
+  // receivables, payables; blank none; no departments), an empty
+  // "0TransInfo" and an empty "0Passwords".
+  static void EntryPrefs(const char* cash, const char* receivables = "", const char* payables = "");
 
   // The record under the key (keySize bytes) on key path 0.
   template <typename T>

@@ -139,6 +139,15 @@ void WriterTest::SetUp() {
   CompanyFolder::SetUp();
   Create({kFileGnrl});
   PutCompany();
+  output_.Install();
+}
+
+void WriterTest::TearDown() {
+  output_.Restore();
+  CompanyFolder::TearDown();
+}
+
+void RecordingOutput::Install() {
   Rec() = Recorder{};
   ReportEngineCalls calls;
   calls.engine = &RecordingEngine;
@@ -152,10 +161,9 @@ void WriterTest::SetUp() {
   g_nextFormat = 0;
 }
 
-void WriterTest::TearDown() {
+void RecordingOutput::Restore() {
   ReportEngineCallsSet(previousEngine_);
   ReportOutputCallsSet(previousOutput_);
-  CompanyFolder::TearDown();
 }
 
 void WriterTest::PutCompany(const char* name, const char* phone, const char* fax) {

@@ -70,6 +70,18 @@ rp::TagRepSetup DefaultSetup();
 // A zeroed report in direct mode for an output kind, with the default set-up.
 TagRepInfo Direct(uint8_t kind, bool wide = false);
 
+// The recording engine and the handed text file, installed from Install()
+// until Restore() (a fresh recording each time).
+class RecordingOutput {
+ public:
+  void Install();
+  void Restore();
+
+ private:
+  ReportEngineCalls previousEngine_{};
+  ReportOutputCalls previousOutput_{};
+};
+
 class WriterTest : public company::CompanyFolder {
  protected:
   void SetUp() override;
@@ -89,8 +101,7 @@ class WriterTest : public company::CompanyFolder {
 
   std::string Read(const std::string& path) const;
 
-  ReportEngineCalls previousEngine_{};
-  ReportOutputCalls previousOutput_{};
+  RecordingOutput output_;
 };
 
 // What a text-file report opens next (handed over through fileOpen): the

@@ -1,6 +1,7 @@
 #include "ledger/bank_recon.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -50,6 +51,11 @@ Cents* OutstandingTotal(ReconState& s, char kind) {
 
 Cents ReconCents(double amount) { return PkScaledFromDouble(amount, 2); }
 double ReconAmount(Cents cents) { return PkDoubleFromScaled(cents, 2); }
+std::string ReconAmountText(Cents cents) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%12.2f", ReconAmount(cents));
+  return text;
+}
 bool ReconNotPosted(char postedFlag) { return postedFlag == 'N' || postedFlag == 'n' || postedFlag == 0; }
 
 // ---- The list ------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 
 #include "core/filehandle.h"
 #include "core/periods.h"
@@ -103,6 +104,8 @@ class Reconciliation {
 // Hundredths of an amount as the screen run-time scales it.
 Cents ReconCents(double amount);
 double ReconAmount(Cents cents);
+// The amount as the list and the report show it: "%12.2f".
+std::string ReconAmountText(Cents cents);
 bool ReconNotPosted(char postedFlag);
 
 // Reads the bank account: 0 when it may be reconciled (the state takes its

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
@@ -19,6 +20,8 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "ledger/bank_recon.h"
+#include "ledger/bank_recon_report.h"
+#include "ledger/ledger_engine.h"
 #include "lookups/autolookup.h"
 #include "lookups/flymaster.h"
 #include "lookups/flyrestricted.h"
@@ -67,12 +70,6 @@ std::string Text(const char* field, int width) {
   return out;
 }
 
-std::string Money12(Cents cents) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%12.2f", ReconAmount(cents));
-  return text;
-}
-
 std::string UserName() {
   const SharedState* st = SharedStateGet();
   if (!st) return std::string();
@@ -82,16 +79,6 @@ std::string UserName() {
 
 bool GoingBack(const TagForm* form) {
   return form->lastKey == kPkKeyUp || form->lastKey == kPkKeyPgUp || form->lastKey == kPkKeyCtrlHome;
-}
-
-// Binds the key; fieldCheck and rowLeave: the field's exit check and the
-// grid row's leave must pass first.
-void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave, const char* caption) {
-  const int i = PkKeyBind(keys, key, routine);
-  if (i < 0) return;
-  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
-  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
-  if (caption) PkKeyCaption(keys, key, caption);
 }
 
 struct ReconScreen : PkFormController {
@@ -275,13 +262,7 @@ int32_t AdjustStart(TagForm* form) {
   return kPkGoOn;
 }
 
-// Runs the sub-screen over the record; true when accepted with F10.
-bool AdjustScreenRun(ReconScreen* owner, ReconAdjustment* record) {
-  AdjustScreen s;
-  s.record = record;
-  s.accounts = owner->H(kSlotAccounts);
-  s.iface = &owner->iface;
-  FieldTableEntry* f = s.fields;
+void AdjustFieldsFill(FieldTableEntry* f) {
   f[0] = FieldMake(kAdjDescription, 0, 0, "%-18s", 1, 0x10);
   f[1] = FieldMake(kAdjDate, 0, 0, "nn/nn/nn", 1, 0x10);
   f[1].exitRoutine = &AdjustDateExit;
@@ -289,6 +270,16 @@ bool AdjustScreenRun(ReconScreen* owner, ReconAdjustment* record) {
   f[3] = FieldMake(kAdjCredit, 0, 0, "%12.2f", 1, 0x10);
   f[4] = FieldMake(kAdjAccount, 0, 0, "%-10sC", 1, 0);
   f[4].exitRoutine = &AdjustAccountExit;
+}
+
+// Runs the sub-screen over the record; true when accepted with F10.
+bool AdjustScreenRun(ReconScreen* owner, ReconAdjustment* record) {
+  AdjustScreen s;
+  s.record = record;
+  s.accounts = owner->H(kSlotAccounts);
+  s.iface = &owner->iface;
+  FieldTableEntry* f = s.fields;
+  AdjustFieldsFill(f);
   TagForm& form = s.form;
   form.controller = &s;
   PkSessionStart(&form);
@@ -297,15 +288,16 @@ bool AdjustScreenRun(ReconScreen* owner, ReconAdjustment* record) {
     return false;
   }
   ScreenColorsGet(form.window.colors, kColorsSubEntry);
-  if (PkWindowOpen(&form.window, 3, 4, 11, 79, kPkFrameSingle, 1, 32, " Adjustment ") != 0) {
+  if (PkWindowOpen(&form.window, kReconAdjustTop, kReconAdjustLeft, kReconAdjustBottom, kReconAdjustRight,
+                   kPkFrameSingle, 1, 32, " Adjustment ") != 0) {
     PkSessionEnd(&form);
     return false;
   }
   std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kAdjustLayout);
   if (PkWindowPrepare(&form.window) == 0) {
     ScreenKeysInit(&form.keys, kKeysLookup | kKeysF10Continue, 0);
-    KeyBind(&form.keys, kPkKeyF5, &AdjustLookup, false, false, nullptr);
-    KeyBind(&form.keys, kPkKeyF10, &AdjustAccept, false, false, "Accept");
+    LedgerKeyBind(&form.keys, kPkKeyF5, &AdjustLookup, false, false, nullptr);
+    LedgerKeyBind(&form.keys, kPkKeyF10, &AdjustAccept, false, false, "Accept");
     PkKeyFinish(&form.keys);
     form.startRoutine = &AdjustStart;
     PkFormRun(&form);
@@ -350,6 +342,18 @@ int32_t AdjustKey(TagForm* form) {
   ReconScreen* s = Of(form);
   if (!s || !s->recon.state.loaded) return kPkStay;
   return AdjustmentAdd(s, true);
+}
+
+int32_t PrintKey(TagForm* form) {
+  ReconScreen* s = Of(form);
+  if (!s) return kPkStay;
+  const std::string account = PkFieldText(s->header, kAccount), description = PkFieldText(s->header, kDescription);
+  ReconReportRun run;
+  run.recon = &s->recon;
+  run.reg = s->H(kSlotRegister);
+  run.account = account.c_str();
+  run.description = description.c_str();
+  return ReconReportPrint(run);
 }
 
 int32_t DeleteKey(TagForm* form) {
@@ -479,7 +483,7 @@ int32_t RowShow(TagForm* form) {
   if (!s) return kPkGoOn;
   const ReconRow* row = static_cast<const ReconRow*>(PkGridRowPayload(s->grid));
   if (!row) return kPkGoOn;
-  std::string posted = " ", reference, payee, amount = Money12(row->amount);
+  std::string posted = " ", reference, payee, amount = ReconAmountText(row->amount);
   int32_t date = 0;
   if (row->IsAdjustment()) {
     reference = Text(row->adjustment->reference, sizeof row->adjustment->reference);
@@ -615,12 +619,7 @@ int32_t Leave(TagForm* form) {
   return choice == 2 ? kPkGoOn : kPkStay;
 }
 
-}  // namespace
-
-int BankReconRun() {
-  ReconScreen screen;
-  if (PrefRead(0, &screen.iface) != 0) return 0;
-  FieldTableEntry* h = screen.header;
+void HeaderFieldsFill(FieldTableEntry* h) {
   h[0] = FieldMake(kAccount, 0, 0, "%-10sC", 207, 0);
   h[0].exitRoutine = &AccountExit;
   h[1] = FieldMake(kDescription, 0, 0, "%-25s", 1, 0, kPkModeDisplay);
@@ -629,6 +628,29 @@ int BankReconRun() {
   h[3] = FieldMake(kBalance, 0, 0, "%12.2f", 209, 0x10);
   h[3].exitRoutine = &LoadStep;
   for (int f = kBook; f <= kAdjusted; ++f) h[f - 1] = FieldMake(f, 0, 0, "%12.2f", 1, 0, kPkModeDisplay);
+}
+
+}  // namespace
+
+std::vector<FieldTableEntry> ReconHeaderFieldTable() {
+  std::vector<FieldTableEntry> t(kAdjusted + 1);
+  HeaderFieldsFill(t.data());
+  return t;
+}
+
+std::vector<FieldTableEntry> ReconAdjustFieldTable() {
+  std::vector<FieldTableEntry> t(kAdjAccount + 1);
+  AdjustFieldsFill(t.data());
+  return t;
+}
+
+int BankReconRun() {
+  // The cash account must be set (message 9 when it is not).
+  if (!InterfaceAcctsSet(1, 0)) return 0;
+  ReconScreen screen;
+  if (PrefRead(0, &screen.iface) != 0) return 0;
+  FieldTableEntry* h = screen.header;
+  HeaderFieldsFill(h);
   FieldTableEntry* g = screen.grid;
   const struct {
     int column;
@@ -663,17 +685,19 @@ int BankReconRun() {
   if (!PkTemplateLoad(&form, h, kAccount)) return finish(false);
   if (PkGridDefine(&form, 1, g, 5, 1, 12, 77, 1) != 0) return finish(false);
   ScreenColorsGet(form.window.colors, kColorsEntry);
-  if (PkWindowOpen(&form.window, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32, " Bank Reconciliation ") != 0)
+  if (PkWindowOpen(&form.window, kReconWindowTop, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32,
+                   " Bank Reconciliation ") != 0)
     return finish(false);
   std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kLayout);
   if (PkWindowPrepare(&form.window) != 0) return finish(true);
 
   ScreenKeysInit(&form.keys, kKeysLookup, 0);
-  KeyBind(&form.keys, kPkKeyF5, &AccountLookup, false, false, nullptr);
-  KeyBind(&form.keys, kPkKeyF3, &ToggleKey, false, false, "Clear/Out");
-  KeyBind(&form.keys, kPkKeyF7, &AdjustKey, false, false, "Adjust");
-  KeyBind(&form.keys, kPkKeyShiftF6, &DeleteKey, false, false, "Del Adj");
-  KeyBind(&form.keys, kPkKeyF10, &UpdateKey, true, true, "Update");
+  LedgerKeyBind(&form.keys, kPkKeyF5, &AccountLookup, false, false, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF3, &ToggleKey, false, false, "Clear/Out");
+  LedgerKeyBind(&form.keys, kPkKeyF7, &AdjustKey, false, false, "Adjust");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF6, &DeleteKey, false, false, "Del Adj");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF7, &PrintKey, false, false, "Print");
+  LedgerKeyBind(&form.keys, kPkKeyF10, &UpdateKey, true, true, "Update");
   PkKeyFinish(&form.keys);
 
   screen.audit.SetUser(UserName().c_str());

@@ -474,14 +474,6 @@ int32_t GLRecurLookupKey(TagForm* form) {
   return kPkStay;
 }
 
-void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool checks, const char* caption) {
-  const int i = PkKeyBind(keys, key, routine);
-  if (i < 0) return;
-  keys->entries[i].flags[1] = checks ? 1 : 0;
-  keys->entries[i].flags[2] = checks ? 1 : 0;
-  if (caption) PkKeyCaption(keys, key, caption);
-}
-
 // The header's fields. Code and number are keyed zero-filled and
 // right-aligned: the screen copies them itself.
 FieldBindings GLRecurBindings() {
@@ -550,14 +542,14 @@ int GLRecurEntry() {
   if (PkWindowPrepare(&form.window) != 0) return finish(true);
 
   ScreenKeysInit(&form.keys, 47, kMsgKeys);
-  KeyBind(&form.keys, kPkKeyF5, &GLRecurLookupKey, false, nullptr);
-  KeyBind(&form.keys, kPkKeyF3, &LedgerDifferenceLine, false, "Diff.Line");
-  KeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, "Balance");
-  KeyBind(&form.keys, kPkKeyF10, &LedgerSaveKey, true, "Save");
-  KeyBind(&form.keys, kPkKeyF6, &LedgerDeleteTran, true, "Delete");
-  KeyBind(&form.keys, kPkKeyShiftF6, &LedgerLineDelete, true, nullptr);
-  KeyBind(&form.keys, kPkKeyF8, &LedgerNewAccount, false, "New Acct");
-  KeyBind(&form.keys, kPkKeyShiftF7, &LedgerLineInsert, false, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF5, &GLRecurLookupKey, false, false, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF3, &LedgerDifferenceLine, false, false, "Diff.Line");
+  LedgerKeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, false, "Balance");
+  LedgerKeyBind(&form.keys, kPkKeyF10, &LedgerSaveKey, true, true, "Save");
+  LedgerKeyBind(&form.keys, kPkKeyF6, &LedgerDeleteTran, true, true, "Delete");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
   PkKeyFinish(&form.keys);
 
   screen.audit.SetUser(UserName().c_str());

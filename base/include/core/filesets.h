@@ -84,7 +84,7 @@ bool FileStatsRead(int fileNumber, int16_t handle);
 // file specification and keySpecs its key segments (as many as the key
 // count in fileSpec asks). Failures are shown and returned; with all
 // 25 names taken, 59 (file exists) and nothing is touched.
-int TempFileCreate(int16_t openMode, int16_t* handle, char* path, const char* base, const void* fileSpec,
+ZORBASE_API int TempFileCreate(int16_t openMode, int16_t* handle, char* path, const char* base, const void* fileSpec,
                                const void* keySpecs, size_t pathSize = 1088);
 int TempFileCreateIn(int16_t openMode, int16_t* handle, char* path, const char* base, const char* folder,
                                  const void* fileSpec, const void* keySpecs, size_t pathSize = 1088);

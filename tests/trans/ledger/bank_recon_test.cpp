@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,17 @@
 #include "core/users.h"
 #include "gnrlfile.h"
 #include "ledger/bank_recon.h"
+#include "ledger/bank_recon_report.h"
+#include "ledger/deposit_slip.h"
+#include "panelkit/files.h"
+#include "reports/writer/writer.h"
+#include "writertest.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/sysquery.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "corefiles.h"
+#include "core/filehandle.h"
 #include "peer.h"
 #include "records/account_record.h"
 #include "records/audit_record.h"
@@ -57,17 +66,7 @@ class Recon : public company::CompanyFolder {
     if (HasFatalFailure()) return;
     PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    PkTextPadCopy(iface.accounts[kIfaceCash], "1010", 10);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    EntryPrefs("1010");
     SystemOptions({{kSysOptCheckRegisterOnLine, 'Y'}});
     Security(true);
     struct {
@@ -391,6 +390,205 @@ TEST_F(Recon, AFailedSecondAdjustmentLeavesEveryFileAsItWasAndTheListOnScreen) {
   EXPECT_DOUBLE_EQ(Acct("1010").balance, before);
   for (const AuditEntry& a : Audit()) EXPECT_NE(a.entity, kEntityBankRecon);
   EXPECT_TRUE(keys.SawMessage(1245)) << "the screen stayed on its list";
+}
+
+TEST_F(Recon, WithoutACashInterfaceAccountTheScreenNeverOpens) {
+  EntryPrefs("");
+  ScreenRecorder keys{kPkKeyEnter, kPkKeyEsc, kPkKeyEsc};
+  SharedStateGet()->command = kCmdBankReconciliation;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  EXPECT_TRUE(keys.SawMessage(9)) << keys.All();
+  EXPECT_FALSE(keys.Saw("Statement date:"));
+}
+
+TEST_F(Recon, ASecondStationCannotReconcileTheAccountTheFirstHolds) {
+  Golden();
+  Peer peer([](Peer& self) {
+    // The first station holds the account as a loaded reconciliation does.
+    FileHandle accounts;
+    PEER_CHECK(accounts.Open(kAcctFile) == 0);
+    char key[nx::kMaxKeyLength] = {};
+    PkTextPadCopy(key, "1010", 10);
+    TagAccount a{};
+    NxSetDefaults(accounts.get(), 0, -1);
+    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, accounts.get(), key, &a, sizeof a) == 0);
+    self.Send('H');
+    self.Recv();
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'H');
+  corefiles::Reports().clear();
+  const std::string held = Run(Header("1000.00") + "Esc Esc Esc");
+  bool locked = false;
+  for (const corefiles::Report& r : corefiles::Reports())
+    locked |= r.status == nx::kRecordLocked && r.path.find("ZORACCT") != std::string::npos;
+  EXPECT_TRUE(locked) << held;
+  EXPECT_EQ(held.find("Payee 1001"), std::string::npos) << "the list is not loaded";
+  peer.Send('R');
+  EXPECT_EQ(peer.Join(), 0);
+  // Once the other station lets go, the account loads here.
+  const std::string freed = Run(Header("1000.00") + kDiscard);
+  EXPECT_NE(freed.find("Payee 1001"), std::string::npos) << freed;
+}
+
+// ---- The reconciliation report ----------------------------------------------------------
+
+// The report of a loaded list on a text file (or the preview) of the test's.
+class ReconReport : public Recon {
+ protected:
+  void SetUp() override {
+    Recon::SetUp();
+    if (HasFatalFailure()) return;
+    char company[kRepCompanySize] = {};
+    std::memcpy(company, kPrefKeyCompany, sizeof kPrefKeyCompany);
+    std::strcpy(company + 16, "Reconciling Co.");
+    PutPref(kPrefKeyCompany, company, sizeof company);
+    output_.Install();
+  }
+  void TearDown() override {
+    output_.Restore();
+    Recon::TearDown();
+  }
+  static std::string FilePath() { return std::string(SharedStateGet()->companyFolder) + "/recon.txt"; }
+  static int OnFile(TagRepInfo* report, void*) {
+    int handle = -1;
+    if (PkFileCreate(FilePath().c_str(), &handle) != 0) return 0;
+    *report = wt::Direct(kRepTextFile);
+    wt::g_nextHandle = handle;
+    wt::g_nextFormat = kRepFormatText;
+    return ReportOutputStart(report, kReconReportTitle);
+  }
+  static int OnPreview(TagRepInfo* report, void*) {
+    *report = wt::Direct(kRepPreview);
+    return ReportOutputStart(report, kReconReportTitle);
+  }
+  static int BreakAtOnce(void*) { return 1; }
+
+  // Prints m's list; the lines of the file.
+  std::vector<std::string> Print(Model& m, int (*starter)(TagRepInfo*, void*) = &OnFile,
+                                 int (*poll)(void*) = nullptr) {
+    ReconReportRun run;
+    run.recon = &m.recon;
+    run.reg = m.files[0];
+    run.account = "1010";
+    run.description = "Operating";
+    run.starter = starter;
+    run.breakPoll = poll;
+    ScreenRecorder keys{kPkKeyEnter};
+    EXPECT_EQ(ReconReportPrint(run), kPkStay);
+    sawNothing_ = keys.SawMessage(kMsgDepSlipNothing);
+    std::ifstream in(FilePath(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  static const std::string* With(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) return &l;
+    return nullptr;
+  }
+  static std::string At(const std::string* line, size_t column, size_t width) {
+    if (!line || column >= line->size()) return {};
+    return line->substr(column, width);
+  }
+
+  bool sawNothing_ = false;
+  wt::RecordingOutput output_;
+};
+
+TEST_F(ReconReport, AnOutstandingCheckAndAClearedDepositGiveTheirTotals) {
+  Entry("1010", "1001", 'C', 100, 20240401);
+  Entry("1010", "D-7", 'D', 250, kStatement);
+  Model m;
+  ASSERT_EQ(m.Check("1010"), 0);
+  ASSERT_EQ(m.Load(kStatement), 0);
+  m.recon.state.statement = 100000;
+  const auto lines = Print(m);
+  const std::string* check = With(lines, "C1001");
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(At(check, 55, 12), "      100.00");
+  EXPECT_EQ(At(check, 68, 12), "         OUT");
+  EXPECT_EQ(At(check, 42, 12), std::string(12, ' ')) << "no debit for a check";
+  const std::string* deposit = With(lines, "DD-7");
+  EXPECT_EQ(At(deposit, 42, 12), "      250.00");
+  EXPECT_EQ(At(deposit, 68, 12), "      250.00");
+  EXPECT_NE(With(lines, "Bank : 1010 Operating Statement Balance :       1000.00"), nullptr);
+  const std::string* totals = With(lines, "Number of Entries");
+  ASSERT_NE(totals, nullptr);
+  EXPECT_EQ(At(totals, 9, 27), "Number of Entries Printed: ");
+  EXPECT_EQ(At(totals, 36, 1), "2");
+  EXPECT_EQ(At(totals, 42, 12), "      250.00");
+  EXPECT_EQ(At(totals, 55, 12), "      100.00");
+  EXPECT_EQ(At(totals, 68, 12), "      250.00") << "cleared net";
+  char adjusted[16], difference[16];
+  std::snprintf(adjusted, sizeof adjusted, "%12.2f", ReconAmount(m.recon.state.Adjusted()));
+  std::snprintf(difference, sizeof difference, "%12.2f", ReconAmount(m.recon.state.Difference()));
+  EXPECT_EQ(At(With(lines, "Adjusted Balance:"), 68, 12), adjusted);
+  EXPECT_EQ(At(With(lines, "Amount to be reconciled"), 68, 12), difference);
+}
+
+TEST_F(ReconReport, AVoidCountsOnlyAsAnEntryAndACreditAdjustmentHasNoReference) {
+  Entry("1010", "1005", 'V', 0, kStatement);
+  Model m;
+  ASSERT_EQ(m.Check("1010"), 0);
+  ASSERT_EQ(m.Load(kStatement), 0);
+  ReconRow row;
+  row.status = kReconAdjustmentRow;
+  row.kind = kReconAdjustCredit;
+  row.amount = 1250;
+  row.adjustment = std::make_unique<ReconAdjustment>();
+  PkTextCopy(row.adjustment->description, sizeof row.adjustment->description, "Bank charge");
+  row.adjustment->date = kStatement;
+  m.recon.Append(std::move(row));
+  const auto lines = Print(m);
+  const std::string* voided = With(lines, "V1005");
+  ASSERT_NE(voided, nullptr);
+  EXPECT_EQ(At(voided, 68, 12), "        VOID");
+  EXPECT_EQ(voided->find(".00"), std::string::npos) << *voided;
+  const std::string* charge = With(lines, "Bank charge");
+  EXPECT_EQ(At(charge, 30, 11), std::string(11, ' '));
+  EXPECT_EQ(At(charge, 55, 12), "       12.50");
+  const std::string* totals = With(lines, "Number of Entries");
+  EXPECT_EQ(At(totals, 9, 27), "Number of Entries Printed: ");
+  EXPECT_EQ(At(totals, 36, 1), "2");
+  EXPECT_EQ(At(totals, 42, 12), "        0.00");
+  EXPECT_EQ(At(totals, 55, 12), "       12.50");
+}
+
+TEST_F(ReconReport, AnEmptyListIsToldAndABreakStopsTheReport) {
+  Model m;
+  ASSERT_EQ(m.Check("1010"), 0);
+  Print(m);
+  EXPECT_TRUE(sawNothing_);
+  Entry("1010", "1001", 'C', 100, kStatement);
+  ASSERT_EQ(m.Load(kStatement), 0);
+  const auto lines = Print(m, &OnFile, &BreakAtOnce);
+  EXPECT_EQ(With(lines, "C1001"), nullptr);
+  EXPECT_EQ(With(lines, "Number of Entries"), nullptr);
+}
+
+TEST_F(ReconReport, TheReportReachesThePreviewAndShiftF7PrintsItFromTheScreen) {
+  Golden();
+  Model m;
+  ASSERT_EQ(m.Check("1010"), 0);
+  ASSERT_EQ(m.Load(kStatement), 0);
+  Print(m, &OnPreview);
+  bool saw = false;
+  for (const wt::Sent& s : wt::Rec().sent)
+    if (s.Text().find("Reconciliation Summary") != std::string::npos) saw = true;
+  EXPECT_TRUE(saw);
+  m.files.Close();
+  wt::Rec() = wt::Recorder{};
+  // From the screen the report starts through the layout dialog: confirmed
+  // with F10, on the preview it last used.
+  const std::string seen = Run(Header("1000.00") + "Shift+F7 F10 " + kDiscard);
+  saw = false;
+  for (const wt::Sent& s : wt::Rec().sent)
+    if (s.Text().find("C1001") != std::string::npos) saw = true;
+  EXPECT_TRUE(saw) << seen;
 }
 
 }  // namespace bankrectest

@@ -26,21 +26,12 @@ class CheckRunTest : public cashposttest::CashPost {
     CashPost::SetUp();
     if (HasFatalFailure()) return;
     SystemPref(false, true);
-    wt::Rec() = wt::Recorder{};
-    ReportEngineCalls calls;
-    calls.engine = &wt::RecordingEngine;
-    calls.defaultPrinter = &wt::RecordingPrinter;
-    calls.setupRead = &wt::RecordingSetupRead;
-    previousEngine_ = ReportEngineCallsSet(calls);
-    ReportOutputCalls output;
-    output.fileOpen = &wt::OpenHanded;
-    previousOutput_ = ReportOutputCallsSet(output);
+    output_.Install();
     path_ = Path() + "/checks.txt";
     Bank("1010", 'Y', 0, 1001);
   }
   void TearDown() override {
-    ReportEngineCallsSet(previousEngine_);
-    ReportOutputCallsSet(previousOutput_);
+    output_.Restore();
     CashPost::TearDown();
   }
   std::string Path() const { return SharedStateGet()->companyFolder; }
@@ -156,8 +147,7 @@ class CheckRunTest : public cashposttest::CashPost {
   company::OpenedFiles files_;
   std::string path_;
   int linesPerPage_ = 0;
-  ReportEngineCalls previousEngine_{};
-  ReportOutputCalls previousOutput_{};
+  wt::RecordingOutput output_;
 };
 
 }  // namespace checkprinttest

@@ -90,19 +90,7 @@ class Journal : public company::CompanyFolder {
     if (HasFatalFailure()) return;
     PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    PkTextPadCopy(iface.accounts[kIfaceCash], "1000", 10);
-    PkTextPadCopy(iface.accounts[kIfaceReceivables], "1200", 10);
-    PkTextPadCopy(iface.accounts[kIfacePayables], "2000", 10);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    EntryPrefs("1000", "1200", "2000");
     PostAtOnce(true);
     struct {
       const char* number;

@@ -59,16 +59,7 @@ class Recurring : public company::CompanyFolder {
     if (HasFatalFailure()) return;
     PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    EntryPrefs("");
     PostAtOnce(false);
     struct {
       const char* number;

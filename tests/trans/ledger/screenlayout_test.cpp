@@ -1,4 +1,5 @@
-// The general journal's header and the check-printing screens laid out over
+// The general journal's header, the check-printing, deposit-slip and
+// reconciliation screens laid out over
 // their windows, as the other screens are (tests/base/maint/screenlayout_test.cpp).
 #include <gtest/gtest.h>
 
@@ -8,6 +9,9 @@
 #include "ledger/autopay_screen.h"
 #include "ledger/check_print.h"
 #include "ledger/cash_tran_screen.h"
+#include "ledger/bank_recon_screen.h"
+#include "ledger/check_print.h"
+#include "ledger/deposit_slip.h"
 #include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
 #include "ledger/recurjournal_screen.h"
@@ -71,5 +75,24 @@ TEST(AutoPayScreensLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
     const std::vector<std::string> found = ScreenOffences(res, layout, w[0], w[1], w[2], w[3], frame, fields);
     offences.insert(offences.end(), found.begin(), found.end());
   }
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+TEST(DepositSlipScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  const std::vector<std::string> offences =
+      ScreenOffences(res, kDepSlipScreenName, kDepSlipWindowTop, kDepSlipWindowLeft, kDepSlipWindowBottom,
+                     kDepSlipWindowRight, kPkFrameDouble, FieldTableOf(DepSlipFieldTable()));
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+TEST(ReconciliationScreensLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  std::vector<std::string> offences = ScreenOffences(res, "RSCashReconcile", kReconWindowTop, 0, kPkLastWindowRow, 79,
+                                                     kPkFrameSingle, ReconHeaderFieldTable());
+  const std::vector<std::string> adjust =
+      ScreenOffences(res, "RSCashAdjustments", kReconAdjustTop, kReconAdjustLeft, kReconAdjustBottom,
+                     kReconAdjustRight, kPkFrameSingle, ReconAdjustFieldTable());
+  offences.insert(offences.end(), adjust.begin(), adjust.end());
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }

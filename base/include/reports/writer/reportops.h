@@ -28,14 +28,14 @@ int ReportCheckAbortExport(const TagRepInfo* report, void* keyRecord);
 // fonts 0 to 3 with the phone line in font 4; the logo beside them when the
 // company record asks for it. halfWidth non-zero: the heading is laid out on
 // twice that width. The third argument is not used. 0.
-int ReportPageHeader(TagRepInfo* report, int halfWidth, int unused);
+ZORBASE_API int ReportPageHeader(TagRepInfo* report, int halfWidth, int unused);
 // "Time : ..." and "Date : ..." of the report's start, as texts at the column.
 void ReportWriteTime(TagRepInfo* report, int column, int lines);
-void ReportWriteDate(TagRepInfo* report, int column, int lines);
+ZORBASE_API void ReportWriteDate(TagRepInfo* report, int column, int lines);
 // "Page no. " and the page number. Column -1 ends the text 9 columns before
 // the line width; any other column is passed on (-6 right-aligns it). With
 // spreadsheet automation only the lines are fed.
-void ReportWritePageNo(TagRepInfo* report, int column, int lines);
+ZORBASE_API void ReportWritePageNo(TagRepInfo* report, int column, int lines);
 
 // ---- One-call writers ----------------------------------------------------------------------
 // count '-' at column 0, then lines.

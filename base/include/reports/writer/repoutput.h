@@ -95,7 +95,7 @@ inline constexpr int kRepSaveCopies = 0x80;
 // Stores the flagged values of the report's set-up under the station and the
 // report name, over what is stored. 1 stored; 0 when a custom layout exists
 // or the set-up could not be read or stored.
-int ReportSetupSave(const TagRepInfo* report, const char* reportName, int flags);
+ZORBASE_API int ReportSetupSave(const TagRepInfo* report, const char* reportName, int flags);
 // The set-up store's custom-layout question (null: the engine's).
 struct ReportSetupCalls {
   int16_t (*customLayoutExist)(const char* stationId, const char* reportName, const char* baseFolder) = nullptr;

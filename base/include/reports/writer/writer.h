@@ -60,11 +60,11 @@ void ReportFieldsMeasure(ReportField* fields);
 // Writes the fields on the current line, then feeds `lines`. 1 written, 0
 // when nothing was (failed, or a font other than the body font on a data
 // file).
-int16_t ReportWriteFields(TagRepInfo* report, ReportField* fields, int lines);
+ZORBASE_API int16_t ReportWriteFields(TagRepInfo* report, ReportField* fields, int lines);
 // Draws each field's span with the fill character (a rule through the
 // engine), then feeds `lines`. A first entry of width 0 has every width
 // computed from the formats first.
-int16_t ReportWriteFieldFill(TagRepInfo* report, ReportField* fields, int lines, char fill);
+ZORBASE_API int16_t ReportWriteFieldFill(TagRepInfo* report, ReportField* fields, int lines, char fill);
 // The formatted text of one field as the writer writes it (number texts
 // with their decimal mark, right-aligned when the field asks). False for a
 // field without a value.
@@ -77,12 +77,12 @@ ZORBASE_API void ReportWriteText(TagRepInfo* report, const char* text, int colum
 // An engine text command sent directly.
 int ReportWriteText(int32_t handle, int column, int line, const char* text, int width, int alignment);
 void ReportSetFont(TagRepInfo* report, const TagRepFont& font);
-void ReportSetFont(TagRepInfo* report, int font);
+ZORBASE_API void ReportSetFont(TagRepInfo* report, int font);
 void ReportBlockBegin(TagRepInfo* report, const TagRepFont& font);
-void ReportBlockBegin(TagRepInfo* report, int font);
+ZORBASE_API void ReportBlockBegin(TagRepInfo* report, int font);
 // The block's height in lines (1 for a text file); the line counter moves
 // below the block.
-int ReportBlockEnd(TagRepInfo* report);
+ZORBASE_API int ReportBlockEnd(TagRepInfo* report);
 int ReportWriteSelParams(TagRepInfo* report, const TagDrillDownInfo* info);
 
 // ---- Lines and pages ------------------------------------------------------------------

@@ -1,0 +1,113 @@
+// Transactions > Print Deposit Slips and the reconciliation report of
+// Transactions > Bank Reconciliation, run from the menus of vantrel as a new
+// user would, each report shown in the report writer's preview.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/filehandle.h"
+#include "hostprog.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "records/account_record.h"
+#include "records/cash_record.h"
+#include "records/checkreg_record.h"
+#include "records/interfacepref_record.h"
+#include "run.h"
+
+namespace depositsliphost {
+
+class BankReports : public hostprog::CompanyTest {
+ protected:
+  BankReports() : CompanyTest("deposits") {}
+
+  void SetUp() override {
+    CompanyTest::SetUp();
+    if (HasFatalFailure()) return;
+    bank_ = CashAccount();
+    ASSERT_FALSE(bank_.empty());
+    FileHandle h;
+    ASSERT_EQ(h.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
+    char key[256] = {};
+    PkTextPadCopy(key, bank_.c_str(), 10);
+    TagAccount a{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
+    a.bankFlag = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
+  }
+
+  // A check deposited under the deposit number.
+  void Deposit(const char* tran, const char* number, const char* check, double amount) {
+    TagCashHeader h{};
+    PkTextPadCopy(h.transNumber, tran, 10);
+    PkTextRightJustify(h.transNumber, 10);
+    PkTextPadCopy(h.bankAccount, bank_.c_str(), 10);
+    PkTextPadCopy(h.checkNumber, number, 8);
+    PkTextRightJustify(h.checkNumber, 8);
+    h.kind = kCashKindDeposit;
+    h.checkMode = kCashModeDeposit;
+    h.payeeType = kCashPayeeGL;
+    h.source = kCashSourceGL;
+    h.posted = 'N';
+    h.deleted = 'N';
+    h.transDate = PkToday();
+    h.amount = amount;
+    h.depositType = 'K';
+    std::memcpy(h.depositCheckNo, check, std::strlen(check));
+    Insert("ZORCHTH.DB", &h, sizeof h);
+  }
+
+  std::string bank_;
+};
+
+TEST_F(BankReports, PrintDepositSlipsPrintsARangeOfDepositsToThePreview) {
+  Deposit("900001", "99", "4411", 15);
+  Deposit("900002", "100", "4412", 20);
+  Deposit("900003", "120", "4413", 30);
+  Deposit("900004", "1000", "4414", 40);
+  // Print Deposit Slips is the eleventh entry; the bank account comes from the
+  // company; the range 100 to 120; F10 runs, F10 takes the layout dialog's
+  // preview.
+  const testrun::Result r = testrun::Run(
+      {Vantrel(), "--keys", "Alt+T Down*10 Enter Enter Enter \"100\" Enter \"120\" Enter F10 F10", company_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("4412"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("4413"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("4411"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("4414"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("50.00"), std::string::npos) << "the slip's total\n" << r.out;
+}
+
+TEST_F(BankReports, ARangeFromAfterItsEndIsRefusedAndNothingPrints) {
+  Deposit("900001", "100", "4412", 20);
+  const testrun::Result r = testrun::Run(
+      {Vantrel(), "--keys", "Alt+T Down*10 Enter Enter Enter \"120\" Enter \"100\" Enter F10", company_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("The first code comes after the last code."), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("4412"), std::string::npos) << r.out;
+}
+
+TEST_F(BankReports, ShiftF7OnTheReconciliationPrintsItsReport) {
+  TagCheckRegister e{};
+  PkTextPadCopy(e.bankAccount, bank_.c_str(), 10);
+  PkTextCopy(e.checkNumber, sizeof e.checkNumber, "7301");
+  PkTextCopy(e.payee, sizeof e.payee, "Harbour Cleaning");
+  e.typeLetter = kCheckRegTypeComputer;
+  e.typeDigit = '3';
+  e.status = kCheckRegOutstanding;
+  e.amount = 80;
+  e.date = PkToday();
+  e.sourceLetter = kCheckRegSourceCashHeader;
+  Insert("ZORCHCK.DB", &e, sizeof e);
+  // Bank Reconciliation is the thirteenth entry; account and date as they
+  // come, a statement balance, Shift+F7 on the list, F10 for the preview.
+  const testrun::Result r =
+      testrun::Run({Vantrel(), "--keys", "Alt+T Down*12 Enter Enter Enter \"100.00\" Enter Shift+F7 F10", company_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Reconciliation Summary"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("C7301"), std::string::npos) << r.out;
+}
+
+}  // namespace depositsliphost
