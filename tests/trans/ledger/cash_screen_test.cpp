@@ -405,3 +405,31 @@ TEST_F(CashScreen, TheDepositNumberMovesOnOnlyWhenADepositTookIt) {
 }
 
 }  // namespace cashscreentest
+
+namespace cashscreentest {
+
+// Two deposits from the same customer in one run of the screen: each shows
+// every open invoice as soon as its lines are reached, and the second pays
+// what the first left.
+TEST_F(CashScreen, ASecondDepositInTheSameRunListsWhatTheFirstLeft) {
+  Invoice(kOIFileReceivables, "C1", "INV1", 50, 0);
+  Invoice(kOIFileReceivables, "C1", "INV2", 60, 0);
+  const std::string deposit = "Enter Enter Enter Enter Enter \"C1\" Enter Enter Enter Enter Enter Enter Enter Enter "
+                              "Enter \"50\" Enter \"R\" Enter ";
+  ScreenRecorder keys(deposit + "F7 F10 " + deposit + "Down F7 F10 Esc");
+  Run(kCmdDeposits);
+  ASSERT_EQ(Headers().size(), 2u) << keys.All();
+  std::vector<std::string> paid;
+  for (const TagCashDetail& l : Lines()) paid.push_back(Trim(l.invoiceNumber));
+  EXPECT_EQ(paid, (std::vector<std::string>{"INV1", "INV2"})) << keys.All();
+  // The lines' first screens, before the cursor moved down.
+  int shown = 0;
+  for (const std::string& screen : keys.Seen()) {
+    if (screen.find("INV1       03/01/24") == std::string::npos) continue;
+    EXPECT_NE(screen.find("INV2       03/01/24                    60.00"), std::string::npos) << screen;
+    if (++shown == 1) break;
+  }
+  EXPECT_EQ(shown, 1) << keys.All();
+}
+
+}  // namespace cashscreentest
