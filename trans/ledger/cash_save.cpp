@@ -284,7 +284,8 @@ int32_t CashSavePrintKey(TagForm* form) {
 int32_t CashDeleteKey(TagForm* form) {
   CashTranScreen* s = CashTranOf(form);
   if (!s || s->state.linesLocked) return kPkStay;
-  int choice = 2;
+  // Yes first, as the journal's deletion asks.
+  int choice = 1;
   if (MsgAsk(kMsgDeleteAsk, kMsgOwnHelp, &choice, kButtonsYesNo) != 0 || choice != 1) return kPkStay;
   const TagCashHeader kept = s->cash;
   const int keptOp = s->auditOp;

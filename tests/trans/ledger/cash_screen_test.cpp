@@ -223,7 +223,7 @@ TEST_F(CashScreen, F6DeletesTheTransactionWithItsLinesAndRegisterEntryByKind) {
     ASSERT_NE(saved.regTranKey, 0);
     ASSERT_NE(saved.glTranKey, 0);
     ASSERT_TRUE(GLTransaction(saved.glTranKey));
-    ScreenRecorder keys("F6 Left Enter Esc");
+    ScreenRecorder keys("F6 Enter Esc");
     Run(command, number);
     const TagCashHeader gone = HeaderOf(number.c_str());
     EXPECT_TRUE(keys.SawMessage(1229)) << keys.All();
@@ -265,7 +265,7 @@ TEST_F(CashScreen, AFailedSaveOrDeletionLeavesEverythingAsItWas) {
     std::string keys;
   } cases[] = {
       {"the save's GL write", "ZORGLTH.DB", "F10"},
-      {"the deletion's third line", "ZORCHTD.DB", "F6 Left Enter"},
+      {"the deletion's third line", "ZORCHTD.DB", "F6 Enter"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,7 +278,7 @@ TEST_F(CashScreen, AFailedSaveOrDeletionLeavesEverythingAsItWas) {
     const char* names[] = {"headers", "lines", "register", "audit", "GL headers", "GL lines", "open items"};
     for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << names[i];
   }
-  ScreenRecorder keys("F6 Left Enter Esc");
+  ScreenRecorder keys("F6 Enter Esc");
   Run(kCmdChecks, number);
   EXPECT_TRUE(Lines().empty()) << keys.All();
   EXPECT_EQ(Bytes<TagOpenInvoice>(kOIFilePayables), items);
@@ -335,7 +335,7 @@ TEST_F(CashScreen, APostedCheckOpensWithItsLinesLocked) {
   h.posted = 'Y';
   Put(h, {CashLine(h, 0, "6000", 40)});
   const std::vector<std::string> before = Snapshot();
-  ScreenRecorder keys("F6 Left Enter F10 Esc");
+  ScreenRecorder keys("F6 Enter F10 Esc");
   Run(kCmdChecks, "3");
   EXPECT_TRUE(keys.Saw(" Posted")) << keys.All();
   EXPECT_FALSE(keys.SawMessage(1229));

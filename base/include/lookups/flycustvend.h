@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/export.h"
 #include "lookups/lookup.h"
 
 // The customer history that F3 of the customer list opens: the
@@ -22,9 +23,9 @@
 using CustHistoryViewRoutine = int32_t (*)(const char* code, int16_t handle);
 CustHistoryViewRoutine FlyCustHistoryViewSet(CustHistoryViewRoutine routine);
 
-bool FlyCustomers(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyCustomers(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                               int width, LookupRoutine keyRoutine, uint8_t activeOnly);
-bool FlyVendors(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyVendors(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                             int width, LookupRoutine keyRoutine, uint8_t activeOnly);
 // file: 22 customers, 66 vendors.
 bool FlyCustVend(const char* start, int keep, int16_t handle, int file, void* record, int top, int left, int rows,
