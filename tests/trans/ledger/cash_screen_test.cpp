@@ -433,3 +433,35 @@ TEST_F(CashScreen, ASecondDepositInTheSameRunListsWhatTheFirstLeft) {
 }
 
 }  // namespace cashscreentest
+
+namespace cashscreentest {
+
+// F5 fills the bank account and the payee from their lists, and the check
+// is written to what was chosen.
+TEST_F(CashScreen, TheAccountAndThePayeeComeFromTheirLists) {
+  Invoice(kOIFilePayables, "V1", "INV1", 100, 2);
+  ScreenRecorder keys(
+      "Enter Enter Enter F5 Enter \"1044\" Enter Enter \"V\" F5 Enter Enter Enter Enter Enter Enter Enter Enter "
+      "\"98\" Enter \"R1\" Enter F7 F10 Esc");
+  Run(kCmdChecks);
+  const std::vector<TagCashHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  EXPECT_EQ(Trim(headers[0].custVendCode), "V1");
+  EXPECT_EQ(Trim(headers[0].bankAccount), "1000");
+  EXPECT_EQ(Lines().size(), 1u) << keys.All();
+}
+
+// The header's other keys: the account's balance, and a note that needs a
+// number first.
+TEST_F(CashScreen, ShiftF3ShowsTheBalanceAndAltNWantsANumber) {
+  {
+    ScreenRecorder keys("Enter Enter Enter Shift+F3 Esc Esc Enter");
+    Run(kCmdChecks);
+    EXPECT_TRUE(keys.Saw("Cash Account On-Line Balance")) << keys.All();
+  }
+  ScreenRecorder keys("Alt+N Enter Esc");
+  Run(kCmdChecks);
+  EXPECT_TRUE(keys.SawMessage(6805)) << keys.All();
+}
+
+}  // namespace cashscreentest
