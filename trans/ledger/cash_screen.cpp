@@ -433,6 +433,32 @@ int32_t ReferenceCheck(TagForm* form) {
   return kPkGoOn;
 }
 
+// Leaving the header: the fields a jump past them or a launch number never
+// checked are checked again, payee first. False with the cursor on the
+// refused field.
+bool HeaderRecheck(CashTranScreen* s) {
+  TagForm* form = &s->form;
+  struct Check {
+    int field;
+    PkRoutine routine;
+  };
+  const bool accountToo = s->Deposit() || !s->ComputerCheck();
+  const Check checks[] = {{kCashFieldPayee, &PayeeCheck},
+                          {kCashFieldAmount, &AmountCheck},
+                          {kCashFieldAccount, accountToo ? &AccountCheck : nullptr},
+                          {kCashFieldCheckNumber, accountToo ? &CheckNumberCheck : nullptr}};
+  const int32_t key = form->lastKey;
+  form->lastKey = kPkKeyEnter;
+  for (const Check& c : checks) {
+    if (!c.routine || c.routine(form) == kPkGoOn) continue;
+    form->lastKey = key;
+    PkFieldCursor(s->header, c.field);
+    return false;
+  }
+  form->lastKey = key;
+  return true;
+}
+
 // ---- keys ----
 
 // A ledger payee's list: customers (1), vendors (2) or none (3).
@@ -794,6 +820,7 @@ int32_t CashTranScreen::LeaveHeader() {
       state.linesLocked = 1;
     }
   }
+  if (!Posted() && !HeaderRecheck(this)) return kPkCursorPlaced;
   const int32_t dateBefore = cash.transDate;
   if (!Posted()) HeaderFromScreen();
   state.lineFile = kCashLineFile;

@@ -13,6 +13,7 @@
 #include "core/syspref.h"
 #include "ledger/cash_lines.h"
 #include "nexdb/nexdb.h"
+#include "peer.h"
 #include "panelkit/sysquery.h"
 #include "posting/openitems/oiheader.h"
 #include "records/audit_record.h"
@@ -439,16 +440,17 @@ namespace cashscreentest {
 // F5 fills the bank account and the payee from their lists, and the check
 // is written to what was chosen.
 TEST_F(CashScreen, TheAccountAndThePayeeComeFromTheirLists) {
-  Invoice(kOIFilePayables, "V1", "INV1", 100, 2);
+  Invoice(kOIFilePayables, "V2", "INV1", 100, 2);
   ScreenRecorder keys(
-      "Enter Enter Enter F5 Enter \"1044\" Enter Enter \"V\" F5 Enter Enter Enter Enter Enter Enter Enter Enter "
+      "Enter Enter Enter F5 Enter \"1044\" Enter Enter \"V2\" F5 Enter Enter Enter Enter Enter Enter Enter Enter "
       "\"98\" Enter \"R1\" Enter F7 F10 Esc");
   Run(kCmdChecks);
   const std::vector<TagCashHeader> headers = Headers();
   ASSERT_EQ(headers.size(), 1u) << keys.All();
-  EXPECT_EQ(Trim(headers[0].custVendCode), "V1");
+  EXPECT_EQ(Trim(headers[0].custVendCode), "V2");
   EXPECT_EQ(Trim(headers[0].bankAccount), "1000");
   EXPECT_EQ(Lines().size(), 1u) << keys.All();
+  EXPECT_NE(headers[0].glTranKey, 0) << keys.All();
 }
 
 // The header's other keys: the account's balance, and a note that needs a
@@ -462,6 +464,66 @@ TEST_F(CashScreen, ShiftF3ShowsTheBalanceAndAltNWantsANumber) {
   ScreenRecorder keys("Alt+N Enter Esc");
   Run(kCmdChecks);
   EXPECT_TRUE(keys.SawMessage(6805)) << keys.All();
+}
+
+}  // namespace cashscreentest
+
+namespace cashscreentest {
+
+// Computer mode chosen after a check number was typed blanks the number;
+// the amount then follows what the lines pay.
+TEST_F(CashScreen, ComputerModeClearsTheCheckNumberAndTheAmountFollowsTheLines) {
+  Invoice(kOIFilePayables, "V2", "INV1", 100, 2);
+  ScreenRecorder keys("Enter Enter Enter Enter \"1044\" Enter Up Up Up \"C\" Enter Enter Enter \"V2\" Enter "
+                      "Enter Enter Enter Enter Enter Enter Enter \"R1\" Enter F7 F10 Esc");
+  Run(kCmdChecks);
+  const std::vector<TagCashHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  EXPECT_EQ(headers[0].checkMode, kCashModeComputer);
+  EXPECT_EQ(Trim(headers[0].checkNumber), "") << keys.All();
+  ASSERT_EQ(Lines().size(), 1u) << keys.All();
+  EXPECT_DOUBLE_EQ(Lines()[0].amount, 98);
+  EXPECT_DOUBLE_EQ(headers[0].amount, 98) << keys.All();
+}
+
+// A check opened by its launch number goes past its header unchecked: an
+// amount of 0 on file is refused there and nothing is written.
+TEST_F(CashScreen, LeavingTheHeaderChecksTheAmountALaunchSkipped) {
+  Put(Cash("3", kCashModeManual, kCashPayeeGL, kCashSourceGL, "", 0, 0), {});
+  const std::vector<std::string> before = Snapshot();
+  ScreenRecorder keys("Esc Left Enter");
+  Run(kCmdChecks, "3");
+  EXPECT_TRUE(keys.SawMessage(6802)) << keys.All();
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// The header this screen holds once its header was left: another station
+// can neither lock it nor write it until the save.
+TEST_F(CashScreen, AnotherStationCannotWriteAHeaderTheScreenHolds) {
+  Distributed("3", kCashKindCheck, kCashModeManual);
+  const std::string path = FilePath(kCashHeaderFile);
+  int peer = -1;
+  HookRecorder keys("F10 Esc");
+  keys.hookAt = 1;
+  keys.hook = [&] {
+    Peer other([path](Peer&) {
+      FileHandle h;
+      PEER_CHECK(h.OpenPath(path.c_str()) == 0);
+      CashTranKey key = CashTranKeyMake(nullptr, "         3");
+      TagCashHeader r{};
+      PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), &key, &r, sizeof r) != nx::kOk);
+      PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), &key, &r, sizeof r) == nx::kOk);
+      std::strcpy(r.memo, "other station");
+      PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r) != nx::kOk);
+      return 0;
+    });
+    peer = other.Join();
+  };
+  Run(kCmdChecks, "3");
+  EXPECT_EQ(peer, 0) << keys.All();
+  const TagCashHeader h = HeaderOf("3");
+  EXPECT_NE(Trim(h.memo), "other station");
+  EXPECT_NE(h.regTranKey, 0) << "the screen's own save went through";
 }
 
 }  // namespace cashscreentest
