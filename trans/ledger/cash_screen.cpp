@@ -185,6 +185,8 @@ void Opened(CashTranScreen* s, const TagCashHeader& found) {
   std::memcpy(s->state.cashAccount, found.bankAccount, sizeof s->state.cashAccount);
   s->HeaderShow();
   s->amountRead = found.amount;
+  s->slip = CashSlipExists(found);
+  s->slipCreate = s->slip;
   PkFieldSet(s->header, kCashFieldPosted, CashIsPosted(found) ? " Posted" : "Not Posted");
   CashLinesLayoutSet(s);
   const bool computer = found.checkMode == kCashModeComputer;
@@ -922,6 +924,8 @@ void CashTranScreen::FormStart() {
   written = false;
   reprocess = false;
   shownExisting = false;
+  slip = false;
+  slipCreate = false;
   depositNumberTaken = depositNumberTaken;
   amountRead = 0;
   auditOp = kAuditInsert;
