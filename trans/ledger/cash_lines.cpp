@@ -743,6 +743,8 @@ bool CashDistLinesRead(CashScreen* s) {
     MsgDbError(st, 1, nx::kOpGetNext, s->LineFile(), 0);
     return false;
   }
+  // Entering the grid draws only the row under the cursor.
+  PkGridRedraw(s->grid);
   return true;
 }
 
@@ -776,6 +778,8 @@ int CashOpenListLoad(CashScreen* s) {
   }
   CashDateHeadingSet(s);
   s->state.lineCount = CashLinesCount(s);
+  // Entering the grid draws only the row under the cursor.
+  PkGridRedraw(s->grid);
   return 0;
 }
 

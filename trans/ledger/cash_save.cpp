@@ -56,9 +56,12 @@ int HeaderSaveWithPostings(CashTranScreen* s, bool deleting) {
   if (deleting) {
     CashMarkDeleted(&s->cash);
     s->auditOp = kAuditDelete;
+    // The slip goes with the transaction, outside the company's database.
+    CashSlipHook(nx::kOpDelete, s->slipCreate, &s->slip, &s->cash);
   } else {
     s->cash.amount = PkRound(PkFieldNumber(s->header, kCashFieldAmount));
     s->cash.discount = s->state.discountTotal;
+    CashSlipHook(nx::kOpUpdate, s->slipCreate, &s->slip, &s->cash);
   }
   CashTranKey key = CashTranKeyOf(s->cash);
   const std::string keyText = Text(s->cash.transNumber, sizeof s->cash.transNumber);
@@ -184,6 +187,7 @@ int CashHeaderWrite(CashTranScreen* s) {
     if (st != nx::kOk) return st;
     s->cash.glTranKey = onFile.glTranKey;
     s->cash.regTranKey = onFile.regTranKey;
+    CashSlipHook(nx::kOpUpdate, s->slipCreate, &s->slip, &s->cash);
     st = NxWrite(nx::kOpUpdate, h, nullptr, &s->cash, sizeof s->cash);
     s->auditOp = kAuditUpdate;
   } else {
@@ -196,6 +200,7 @@ int CashHeaderWrite(CashTranScreen* s) {
     PkFieldSet(s->header, kCashFieldNumber, Text(number, sizeof number).c_str());
     PkFieldRedisplay(s->header, kCashFieldNumber);
     op = nx::kOpInsert;
+    CashSlipHook(nx::kOpInsert, s->slipCreate, &s->slip, &s->cash);
     st = NxWrite(nx::kOpInsert, h, nullptr, &s->cash, sizeof s->cash);
     if (st == nx::kOk && s->Deposit()) {
       char next[16];
@@ -284,7 +289,8 @@ int32_t CashSavePrintKey(TagForm* form) {
 int32_t CashDeleteKey(TagForm* form) {
   CashTranScreen* s = CashTranOf(form);
   if (!s || s->state.linesLocked) return kPkStay;
-  int choice = 2;
+  // Yes first, as the journal's deletion asks.
+  int choice = 1;
   if (MsgAsk(kMsgDeleteAsk, kMsgOwnHelp, &choice, kButtonsYesNo) != 0 || choice != 1) return kPkStay;
   const TagCashHeader kept = s->cash;
   const int keptOp = s->auditOp;

@@ -17,11 +17,21 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "ledger/cash_tran_screen.h"
+#include "lookups/flycustvend.h"
+#include "lookups/flyframe.h"
+#include "lookups/flymaster.h"
+#include "lookups/flyopenitems.h"
+#include "lookups/flyrestricted.h"
 #include "lookups/flytrans.h"
+#include "maint/account/account_screen.h"
+#include "maint/cash/cashbalance_screen.h"
+#include "maint/custvend/custvend_screen.h"
+#include "maint/notes/notes.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/cash/cash_tran.h"
+#include "posting/ledger/acctutil.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "records/systempref_record.h"
 
@@ -49,7 +59,11 @@ constexpr int kMsgPrintedCheck = 1447;
 constexpr int kMsgAmountRequired = 6802;
 constexpr int kMsgNumberUnknown = 6803;
 constexpr int kMsgPostedNoInvoices = 6804;
+constexpr int kMsgWhichList = 1235;
+constexpr int kMsgNoteNoNumber = 6805;
+constexpr int kMsgNoteFailed = 6806;
 constexpr int kMsgKeys = 339;
+constexpr int32_t kKeyAltN = 0x3100;
 constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 
 constexpr char kModeChoices[] = "\x01Manual,Computer";
@@ -171,6 +185,8 @@ void Opened(CashTranScreen* s, const TagCashHeader& found) {
   std::memcpy(s->state.cashAccount, found.bankAccount, sizeof s->state.cashAccount);
   s->HeaderShow();
   s->amountRead = found.amount;
+  s->slip = CashSlipExists(found);
+  s->slipCreate = s->slip;
   PkFieldSet(s->header, kCashFieldPosted, CashIsPosted(found) ? " Posted" : "Not Posted");
   CashLinesLayoutSet(s);
   const bool computer = found.checkMode == kCashModeComputer;
@@ -419,11 +435,118 @@ int32_t ReferenceCheck(TagForm* form) {
   return kPkGoOn;
 }
 
+// Leaving the header: the fields a jump past them or a launch number never
+// checked are checked again, payee first. False with the cursor on the
+// refused field.
+bool HeaderRecheck(CashTranScreen* s) {
+  TagForm* form = &s->form;
+  struct Check {
+    int field;
+    PkRoutine routine;
+  };
+  const bool accountToo = s->Deposit() || !s->ComputerCheck();
+  const Check checks[] = {{kCashFieldPayee, &PayeeCheck},
+                          {kCashFieldAmount, &AmountCheck},
+                          {kCashFieldAccount, accountToo ? &AccountCheck : nullptr},
+                          {kCashFieldCheckNumber, accountToo ? &CheckNumberCheck : nullptr}};
+  const int32_t key = form->lastKey;
+  form->lastKey = kPkKeyEnter;
+  for (const Check& c : checks) {
+    if (!c.routine || c.routine(form) == kPkGoOn) continue;
+    form->lastKey = key;
+    PkFieldCursor(s->header, c.field);
+    return false;
+  }
+  form->lastKey = key;
+  return true;
+}
+
 // ---- keys ----
+
+// A ledger payee's list: customers (1), vendors (2) or none (3).
+int PayeeListAsk() {
+  int choice = 1;
+  if (MsgAsk(kMsgWhichList, kMsgOwnHelp, &choice) != 0) return 3;
+  return choice;
+}
+
+// Field 9 after a list or the new-payee screen chose p from the customers
+// (or vendors): the code and the payee block, then the field's check.
+int32_t PayeeChosen(TagForm* form, CashTranScreen* s, const TagCustVend& p) {
+  PkFieldSet(s->header, kCashFieldPayee, Text(p.code, sizeof p.code).c_str());
+  s->PayeeShow(p);
+  form->sections[0].fieldChanged = 1;
+  if (s->state.payeeType == kCashPayeeGL) return kPkAccepted;
+  const int32_t r = PayeeCheck(form);
+  return r == kPkGoOn ? kPkAccepted : r;
+}
+
+int32_t AccountListKey(TagLookUp* lookup) { return EditAccount(lookup); }
+
+int32_t LinesAccountChosen(TagForm* form, CashTranScreen* s, const TagAccount& a) {
+  PkFieldSet(s->grid, kCashAccount, Text(a.accountNumber, sizeof a.accountNumber - 1).c_str());
+  form->sections[form->currentSlot].fieldChanged = 1;
+  form->sections[form->currentSlot].sectionChanged = 1;
+  PkFieldCursor(s->grid, kCashAccount);
+  return CashAccountCheck(form) == kPkGoOn ? kPkAccepted : kPkStay;
+}
+
+bool LinesEditable(CashTranScreen* s) {
+  return !s->Applying() && !s->state.linesLocked && PkFieldCurrent(&s->form) == kCashAccount;
+}
 
 int32_t LookupKey(TagForm* form) {
   CashTranScreen* s = CashTranOf(form);
-  if (!s || form->mode == 2 || PkFieldCurrent(form) != kCashFieldNumber) return kPkStay;
+  if (!s) return kPkStay;
+  if (form->mode == 2) {
+    if (!LinesEditable(s)) return kPkStay;
+    TagAccount picked{};
+    const std::string text = PkFieldText(s->grid, kCashAccount);
+    if (!FlyAccounts(text.c_str(), 0, form->handles[kCashSlotAccounts], &picked, 6, 1, 12, 65, &AccountListKey, 1))
+      return kPkStay;
+    return LinesAccountChosen(form, s, picked);
+  }
+  const int field = PkFieldCurrent(form);
+  if (field == kCashFieldAccount) {
+    TagAccount picked{};
+    const std::string text = PkFieldText(s->header, kCashFieldAccount);
+    if (!FlyBankAccounts(text.c_str(), form->handles[kCashSlotAccounts], &picked, 4, 31, 8, 45, nullptr))
+      return kPkStay;
+    PkFieldSet(s->header, kCashFieldAccount, Text(picked.accountNumber, sizeof picked.accountNumber - 1).c_str());
+    form->sections[0].fieldChanged = 1;
+    const int32_t r = AccountCheck(form);
+    return r == kPkGoOn ? kPkAccepted : r;
+  }
+  if (field == kCashFieldPayee) {
+    bool customers = s->state.payeeType == kCashPayeeCustomer;
+    if (s->state.payeeType == kCashPayeeGL) {
+      const int which = PayeeListAsk();
+      if (which == 3) return kPkStay;
+      customers = which == 1;
+    }
+    TagCustVend picked{};
+    const std::string text = PkFieldText(s->header, kCashFieldPayee);
+    const int16_t h = form->handles[customers ? kCashSlotCustomers : kCashSlotVendors];
+    const bool chosen = customers ? FlyCustomers(text.c_str(), 0, h, &picked, 4, 5, 13, 68, nullptr, 1)
+                                  : FlyVendors(text.c_str(), 0, h, &picked, 4, 5, 13, 68, nullptr, 1);
+    if (!chosen) return kPkStay;
+    return PayeeChosen(form, s, picked);
+  }
+  if (field == kCashFieldAmount || field == kCashFieldReference) {
+    // The payee's open items, to look at: the cursor stays.
+    if (s->state.source == kCashSourceGL || s->state.payeeType == kCashPayeeGL) {
+      PkBeep();
+      return kPkStay;
+    }
+    const bool customer = s->state.payeeType == kCashPayeeCustomer;
+    char code[sizeof(TagCustVend::code)] = {};
+    PkTextPadCopy(code, PkFieldText(s->header, kCashFieldPayee).c_str(), sizeof code - 1);
+    TagOpenInvoice item{};
+    FlyOpenItems(code, nullptr, kOpenItemsEvery, form->handles[customer ? kCashSlotReceivables : kCashSlotPayables],
+                 &item, customer ? kOIFileReceivables : kOIFilePayables, 4, 1, 14, 76);
+    return kPkStay;
+  }
+  if (field != kCashFieldNumber) return kPkStay;
   char start[kCashTransNumberSize] = {};
   CashNumberAlign(start, PkFieldText(s->header, kCashFieldNumber).c_str());
   TagCashHeader picked{};
@@ -432,6 +555,71 @@ int32_t LookupKey(TagForm* form) {
   form->sections[0].fieldChanged = 1;
   const int32_t r = NumberCheck(form);
   return r == kPkGoOn ? kPkAccepted : r;
+}
+
+// F8: in the header a new customer or vendor for field 9; in ledger lines a
+// new account for the row.
+int32_t NewKey(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s) return kPkStay;
+  if (form->mode == 2) {
+    if (!LinesEditable(s)) return kPkStay;
+    TagAccount a{};
+    AcctInitRecord(&a);
+    PkTextPadCopy(a.accountNumber, PkFieldText(s->grid, kCashAccount).c_str(), sizeof a.accountNumber - 1);
+    if (FlyEditRow(&EditAccount, kAcctFile, kAccountRecordSize, form->handles[kCashSlotAccounts], &a) != kPkKeyF10)
+      return kPkStay;
+    return LinesAccountChosen(form, s, a);
+  }
+  if (PkFieldCurrent(form) != kCashFieldPayee || s->existing) return kPkStay;
+  bool customers = s->state.payeeType == kCashPayeeCustomer;
+  if (s->state.payeeType == kCashPayeeGL) {
+    const int which = PayeeListAsk();
+    if (which == 3) return kPkStay;
+    customers = which == 1;
+  }
+  TagCustVend p{};
+  PkTextPadCopy(p.code, PkFieldText(s->header, kCashFieldPayee).c_str(), sizeof p.code - 1);
+  const int file = customers ? kCustomerFile : kVendorFile;
+  const int16_t h = form->handles[customers ? kCashSlotCustomers : kCashSlotVendors];
+  if (FlyEditRow(customers ? &EditCustomer : &EditVendor, file, sizeof p, h, &p) != kPkKeyF10) return kPkStay;
+  return PayeeChosen(form, s, p);
+}
+
+// Shift-F3: the cash account's balance, with this transaction's amount when
+// the header is being entered or the check's amount follows its lines.
+int32_t BalanceKey(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s) return kPkStay;
+  const std::string account = PkFieldText(s->header, kCashFieldAccount);
+  char side = 0;
+  double amount = 0;
+  if (form->mode != 2 || s->ComputerCheck()) {
+    side = s->Deposit() ? 'D' : 'C';
+    amount = PkRound(PkFieldNumber(s->header, kCashFieldAmount));
+    char number[kAccountNumberSize] = {};
+    PkTextPadCopy(number, account.c_str(), sizeof number - 1);
+    if (s->existing && std::memcmp(number, s->cash.bankAccount, sizeof number - 1) == 0)
+      amount = PkRound(amount - s->amountRead);
+  }
+  CashOnlineBalanceShow(account.c_str(), side, amount);
+  return kPkStay;
+}
+
+// Alt+N: the note of the transaction on screen.
+int32_t NotesKey(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s) return kPkStay;
+  const std::string text = PkFieldText(s->header, kCashFieldNumber);
+  if (PkTextIsBlank(text.c_str())) {
+    MsgShow(kMsgNoteNoNumber, kMsgOwnHelp);
+    return kPkStay;
+  }
+  char number[kCashTransNumberSize] = {};
+  CashNumberAlign(number, text.c_str());
+  ns_BASETRANCOMMENTS::CBaseCashTranComments note;
+  if (!note.FormCashNoteName(number) || !note.NoteEdit()) MsgShow(kMsgNoteFailed, kMsgOwnHelp);
+  return kPkStay;
 }
 
 // Esc in the header: a number on screen asks first.
@@ -634,6 +822,7 @@ int32_t CashTranScreen::LeaveHeader() {
       state.linesLocked = 1;
     }
   }
+  if (!Posted() && !HeaderRecheck(this)) return kPkCursorPlaced;
   const int32_t dateBefore = cash.transDate;
   if (!Posted()) HeaderFromScreen();
   state.lineFile = kCashLineFile;
@@ -735,6 +924,8 @@ void CashTranScreen::FormStart() {
   written = false;
   reprocess = false;
   shownExisting = false;
+  slip = false;
+  slipCreate = false;
   depositNumberTaken = depositNumberTaken;
   amountRead = 0;
   auditOp = kAuditInsert;
@@ -799,6 +990,9 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
 
   ScreenKeysInit(&form.keys, 0x27, kMsgKeys);
   KeyBind(&form.keys, kPkKeyF5, &LookupKey, false, false, nullptr);
+  KeyBind(&form.keys, kPkKeyF8, &NewKey, false, false, deposit ? "New Cust" : "New Vend");
+  KeyBind(&form.keys, kPkKeyShiftF3, &BalanceKey, false, false, "Balance");
+  KeyBind(&form.keys, kKeyAltN, &NotesKey, false, false, "Notes");
   KeyBind(&form.keys, kPkKeyF10, &CashSaveKey, true, true, "Save");
   KeyBind(&form.keys, kPkKeyShiftF7, &CashSavePrintKey, true, true, deposit ? "Print Receipt" : "Print Check");
   KeyBind(&form.keys, kPkKeyF6, &CashDeleteKey, true, true, "Delete");

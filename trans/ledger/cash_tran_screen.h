@@ -51,6 +51,9 @@ class CashTranScreen : public CashScreen {
   bool reprocess = false;       // a printed check given up for a new number
   bool shownExisting = false;   // the last transaction shown was one on file
   bool started = false;
+  // The time-billing slip: one exists, and the user's choice to keep one.
+  bool slip = false;
+  bool slipCreate = false;
   double amountRead = 0;
   int auditOp = kAuditInsert;
   char peeked[kCashTransNumberSize] = {};

@@ -23,7 +23,7 @@
 using CustHistoryViewRoutine = int32_t (*)(const char* code, int16_t handle);
 CustHistoryViewRoutine FlyCustHistoryViewSet(CustHistoryViewRoutine routine);
 
-bool FlyCustomers(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyCustomers(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                               int width, LookupRoutine keyRoutine, uint8_t activeOnly);
 ZORBASE_API bool FlyVendors(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                             int width, LookupRoutine keyRoutine, uint8_t activeOnly);

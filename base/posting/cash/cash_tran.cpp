@@ -6,6 +6,7 @@
 #include "core/paramstring.h"
 #include "core/periods.h"
 #include "core/transnumber.h"
+#include "links/chrolink.h"
 #include "nexdb/nexdb.h"
 #include "posting/cash/cash_post.h"
 #include "posting/ledger/basegl.h"
@@ -97,6 +98,25 @@ int CashTranRegisterKey(int16_t headerHandle, TagCashHeader* header) {
   reg.SetOnLine();
   if (!reg.UpdateFromCashTran(*header)) return kMsgCashRegisterFailed;
   return ReadBack(headerHandle, header) == 0 ? 0 : kMsgCashRegisterFailed;
+}
+
+int CashSlipHook(int operation, bool create, bool* slip, TagCashHeader* header) {
+  if (!ChrolinkActive()) return 0;
+  constexpr int kSlipKind = 2;
+  int16_t call = 0;
+  if (operation == nx::kOpInsert && create) call = nx::kOpInsert;
+  else if (operation == nx::kOpUpdate && create) call = *slip ? nx::kOpUpdate : nx::kOpInsert;
+  else if ((operation == nx::kOpUpdate || operation == nx::kOpDelete) && *slip) call = nx::kOpDelete;
+  if (!call) return 0;
+  const int st = CLDbModifySlip(kSlipKind, call, call == nx::kOpDelete ? nullptr : header);
+  if (st == 0) *slip = call != nx::kOpDelete;
+  return st;
+}
+
+bool CashSlipExists(const TagCashHeader& header) {
+  if (!ChrolinkActive()) return false;
+  TagCashHeader buffer = header;
+  return CLDbReadSlip(2, nx::kOpGetEqual, &header, &buffer) == 0;
 }
 
 int CashTranReprocessEntry(const TagCashHeader& h) {

@@ -13,6 +13,7 @@
 #include "core/syspref.h"
 #include "ledger/cash_lines.h"
 #include "nexdb/nexdb.h"
+#include "peer.h"
 #include "panelkit/sysquery.h"
 #include "posting/openitems/oiheader.h"
 #include "records/audit_record.h"
@@ -223,7 +224,7 @@ TEST_F(CashScreen, F6DeletesTheTransactionWithItsLinesAndRegisterEntryByKind) {
     ASSERT_NE(saved.regTranKey, 0);
     ASSERT_NE(saved.glTranKey, 0);
     ASSERT_TRUE(GLTransaction(saved.glTranKey));
-    ScreenRecorder keys("F6 Left Enter Esc");
+    ScreenRecorder keys("F6 Enter Esc");
     Run(command, number);
     const TagCashHeader gone = HeaderOf(number.c_str());
     EXPECT_TRUE(keys.SawMessage(1229)) << keys.All();
@@ -265,7 +266,7 @@ TEST_F(CashScreen, AFailedSaveOrDeletionLeavesEverythingAsItWas) {
     std::string keys;
   } cases[] = {
       {"the save's GL write", "ZORGLTH.DB", "F10"},
-      {"the deletion's third line", "ZORCHTD.DB", "F6 Left Enter"},
+      {"the deletion's third line", "ZORCHTD.DB", "F6 Enter"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,7 +279,7 @@ TEST_F(CashScreen, AFailedSaveOrDeletionLeavesEverythingAsItWas) {
     const char* names[] = {"headers", "lines", "register", "audit", "GL headers", "GL lines", "open items"};
     for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << names[i];
   }
-  ScreenRecorder keys("F6 Left Enter Esc");
+  ScreenRecorder keys("F6 Enter Esc");
   Run(kCmdChecks, number);
   EXPECT_TRUE(Lines().empty()) << keys.All();
   EXPECT_EQ(Bytes<TagOpenInvoice>(kOIFilePayables), items);
@@ -335,7 +336,7 @@ TEST_F(CashScreen, APostedCheckOpensWithItsLinesLocked) {
   h.posted = 'Y';
   Put(h, {CashLine(h, 0, "6000", 40)});
   const std::vector<std::string> before = Snapshot();
-  ScreenRecorder keys("F6 Left Enter F10 Esc");
+  ScreenRecorder keys("F6 Enter F10 Esc");
   Run(kCmdChecks, "3");
   EXPECT_TRUE(keys.Saw(" Posted")) << keys.All();
   EXPECT_FALSE(keys.SawMessage(1229));
@@ -402,6 +403,127 @@ TEST_F(CashScreen, TheDepositNumberMovesOnOnlyWhenADepositTookIt) {
   EXPECT_EQ(std::string(deposits[1].checkNumber), "      77");
   EXPECT_NE(deposits[0].regTranKey, 0);
   EXPECT_NE(deposits[1].regTranKey, 0);
+}
+
+}  // namespace cashscreentest
+
+namespace cashscreentest {
+
+// Two deposits from the same customer in one run of the screen: each shows
+// every open invoice as soon as its lines are reached, and the second pays
+// what the first left.
+TEST_F(CashScreen, ASecondDepositInTheSameRunListsWhatTheFirstLeft) {
+  Invoice(kOIFileReceivables, "C1", "INV1", 50, 0);
+  Invoice(kOIFileReceivables, "C1", "INV2", 60, 0);
+  const std::string deposit = "Enter Enter Enter Enter Enter \"C1\" Enter Enter Enter Enter Enter Enter Enter Enter "
+                              "Enter \"50\" Enter \"R\" Enter ";
+  ScreenRecorder keys(deposit + "F7 F10 " + deposit + "Down F7 F10 Esc");
+  Run(kCmdDeposits);
+  ASSERT_EQ(Headers().size(), 2u) << keys.All();
+  std::vector<std::string> paid;
+  for (const TagCashDetail& l : Lines()) paid.push_back(Trim(l.invoiceNumber));
+  EXPECT_EQ(paid, (std::vector<std::string>{"INV1", "INV2"})) << keys.All();
+  // The lines' first screens, before the cursor moved down.
+  int shown = 0;
+  for (const std::string& screen : keys.Seen()) {
+    if (screen.find("INV1       03/01/24") == std::string::npos) continue;
+    EXPECT_NE(screen.find("INV2       03/01/24                    60.00"), std::string::npos) << screen;
+    if (++shown == 1) break;
+  }
+  EXPECT_EQ(shown, 1) << keys.All();
+}
+
+}  // namespace cashscreentest
+
+namespace cashscreentest {
+
+// F5 fills the bank account and the payee from their lists, and the check
+// is written to what was chosen.
+TEST_F(CashScreen, TheAccountAndThePayeeComeFromTheirLists) {
+  Invoice(kOIFilePayables, "V2", "INV1", 100, 2);
+  ScreenRecorder keys(
+      "Enter Enter Enter F5 Enter \"1044\" Enter Enter \"V2\" F5 Enter Enter Enter Enter Enter Enter Enter Enter "
+      "\"98\" Enter \"R1\" Enter F7 F10 Esc");
+  Run(kCmdChecks);
+  const std::vector<TagCashHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  EXPECT_EQ(Trim(headers[0].custVendCode), "V2");
+  EXPECT_EQ(Trim(headers[0].bankAccount), "1000");
+  EXPECT_EQ(Lines().size(), 1u) << keys.All();
+  EXPECT_NE(headers[0].glTranKey, 0) << keys.All();
+}
+
+// The header's other keys: the account's balance, and a note that needs a
+// number first.
+TEST_F(CashScreen, ShiftF3ShowsTheBalanceAndAltNWantsANumber) {
+  {
+    ScreenRecorder keys("Enter Enter Enter Shift+F3 Esc Esc Enter");
+    Run(kCmdChecks);
+    EXPECT_TRUE(keys.Saw("Cash Account On-Line Balance")) << keys.All();
+  }
+  ScreenRecorder keys("Alt+N Enter Esc");
+  Run(kCmdChecks);
+  EXPECT_TRUE(keys.SawMessage(6805)) << keys.All();
+}
+
+}  // namespace cashscreentest
+
+namespace cashscreentest {
+
+// Computer mode chosen after a check number was typed blanks the number;
+// the amount then follows what the lines pay.
+TEST_F(CashScreen, ComputerModeClearsTheCheckNumberAndTheAmountFollowsTheLines) {
+  Invoice(kOIFilePayables, "V2", "INV1", 100, 2);
+  ScreenRecorder keys("Enter Enter Enter Enter \"1044\" Enter Up Up Up \"C\" Enter Enter Enter \"V2\" Enter "
+                      "Enter Enter Enter Enter Enter Enter Enter \"R1\" Enter F7 F10 Esc");
+  Run(kCmdChecks);
+  const std::vector<TagCashHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  EXPECT_EQ(headers[0].checkMode, kCashModeComputer);
+  EXPECT_EQ(Trim(headers[0].checkNumber), "") << keys.All();
+  ASSERT_EQ(Lines().size(), 1u) << keys.All();
+  EXPECT_DOUBLE_EQ(Lines()[0].amount, 98);
+  EXPECT_DOUBLE_EQ(headers[0].amount, 98) << keys.All();
+}
+
+// A check opened by its launch number goes past its header unchecked: an
+// amount of 0 on file is refused there and nothing is written.
+TEST_F(CashScreen, LeavingTheHeaderChecksTheAmountALaunchSkipped) {
+  Put(Cash("3", kCashModeManual, kCashPayeeGL, kCashSourceGL, "", 0, 0), {});
+  const std::vector<std::string> before = Snapshot();
+  ScreenRecorder keys("Esc Left Enter");
+  Run(kCmdChecks, "3");
+  EXPECT_TRUE(keys.SawMessage(6802)) << keys.All();
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// The header this screen holds once its header was left: another station
+// can neither lock it nor write it until the save.
+TEST_F(CashScreen, AnotherStationCannotWriteAHeaderTheScreenHolds) {
+  Distributed("3", kCashKindCheck, kCashModeManual);
+  const std::string path = FilePath(kCashHeaderFile);
+  int peer = -1;
+  HookRecorder keys("F10 Esc");
+  keys.hookAt = 1;
+  keys.hook = [&] {
+    Peer other([path](Peer&) {
+      FileHandle h;
+      PEER_CHECK(h.OpenPath(path.c_str()) == 0);
+      CashTranKey key = CashTranKeyMake(nullptr, "         3");
+      TagCashHeader r{};
+      PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), &key, &r, sizeof r) != nx::kOk);
+      PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), &key, &r, sizeof r) == nx::kOk);
+      std::strcpy(r.memo, "other station");
+      PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r) != nx::kOk);
+      return 0;
+    });
+    peer = other.Join();
+  };
+  Run(kCmdChecks, "3");
+  EXPECT_EQ(peer, 0) << keys.All();
+  const TagCashHeader h = HeaderOf("3");
+  EXPECT_NE(Trim(h.memo), "other station");
+  EXPECT_NE(h.regTranKey, 0) << "the screen's own save went through";
 }
 
 }  // namespace cashscreentest

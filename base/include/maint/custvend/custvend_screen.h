@@ -245,8 +245,8 @@ void CustVendBackordersEnable(TagForm* form);
 void CustVendInvoiceEnable(TagForm* form);
 void CustVendTransEnable(TagForm* form);
 
-int32_t EditCustomer(TagLookUp* caller);
-int32_t EditVendor(TagLookUp* caller);
+ZORBASE_API int32_t EditCustomer(TagLookUp* caller);
+ZORBASE_API int32_t EditVendor(TagLookUp* caller);
 // Commands 121 (customer non-zero) and 122: "cdno='code'" opens that record.
 ZORBASE_API int32_t EditCustVendByParams(const char* params, uint8_t customer);
 

@@ -99,9 +99,9 @@ class CBaseRPTranComments : public CBaseTranComments {
 
 class CBaseCashTranComments : public CBaseTranComments {
  public:
-  CBaseCashTranComments();
-  ~CBaseCashTranComments();
-  bool FormCashNoteName(char* transactionNumber);
+  ZORBASE_API CBaseCashTranComments();
+  ZORBASE_API ~CBaseCashTranComments();
+  ZORBASE_API bool FormCashNoteName(char* transactionNumber);
 };
 
 }  // namespace ns_BASETRANCOMMENTS

@@ -42,6 +42,15 @@ ZORBASE_API int CashTranPostingsRemove(int16_t headerHandle, TagCashHeader* head
 // its key read back into *header. 0 or kMsgCashRegisterFailed.
 ZORBASE_API int CashTranRegisterKey(int16_t headerHandle, TagCashHeader* header);
 
+// The time-billing slip of a check or deposit, kept with its header: with
+// the link active, a header write of operation (2 insert, 3 update, 4
+// delete) creates, rewrites or removes the slip by the screen's choice
+// (create) and whether one exists (*slip, updated). Does nothing without
+// the link. 0, or the link's status.
+ZORBASE_API int CashSlipHook(int operation, bool create, bool* slip, TagCashHeader* header);
+// With the link active: whether the transaction on file has a slip.
+ZORBASE_API bool CashSlipExists(const TagCashHeader& header);
+
 // A printed check whose number is given up: a void "REPROCESS" entry for it
 // in the register. 0, or the register's status (reported).
 ZORBASE_API int CashTranReprocessEntry(const TagCashHeader& header);

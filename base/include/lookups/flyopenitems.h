@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
+
 #include "records/openinvoice_record.h"
 
 inline constexpr int kOpenItemsEvery = 0;       // every item a row
@@ -20,7 +22,7 @@ inline constexpr int kOpenItemsPerInvoice = 1;  // one row per invoice
 // mode for the rest of the run. The chosen item goes to record (123 bytes).
 // 1 when an item was chosen, 0 when the list was left or the dictionary
 // failed.
-uint8_t FlyOpenItems(const char* code, const char* start, int mode, int16_t handle,
+ZORBASE_API uint8_t FlyOpenItems(const char* code, const char* start, int mode, int16_t handle,
                                  TagOpenInvoice* record, int file, int top, int left, int rows, int width);
 
 // One invoice of code on handle (its key path must be key 1): operation 12

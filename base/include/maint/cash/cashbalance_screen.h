@@ -11,6 +11,6 @@ inline constexpr int kMsgCashBalanceNotBank = 571;
 // Account blank for the interface cash account (slot 0); side 'D' a receipt,
 // any other letter a disbursement, 0 none. 0 after it ran, 1 when it could
 // not be shown.
-int CashOnlineBalanceShow(const char* account, char side, double amount);
+ZORBASE_API int CashOnlineBalanceShow(const char* account, char side, double amount);
 // The screen's fields and the account members they show.
 const FieldBindings& CashBalanceFieldTable();
