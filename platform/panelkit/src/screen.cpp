@@ -299,6 +299,17 @@ int PkWindowColumns(const PkWindowBlock* window) {
   return w ? w->cols - (w->frame ? 2 : 0) : 0;
 }
 
+int PkWindowRect(const PkWindowBlock* window, int* top, int* left, int* bottom, int* right, int* frame) {
+  const Win* w = WinOf(window);
+  if (!w) return -1;
+  if (top) *top = w->top;
+  if (left) *left = w->left;
+  if (bottom) *bottom = w->top + w->rows - 1;
+  if (right) *right = w->left + w->cols - 1;
+  if (frame) *frame = w->frame;
+  return 0;
+}
+
 // ---- Screen ------------------------------------------------------------------------
 
 void PkDesktopFill(uint8_t ch, uint8_t attribute) {
