@@ -213,12 +213,29 @@ std::vector<std::string> FormOffences(const TagForm* form) {
   return out;
 }
 
+std::vector<std::string> WindowOffences(const PkWindowBlock* window) {
+  static const PkScreenResources res = SourceScreens();
+  int top = 0, left = 0, bottom = 0, right = 0, frame = 0;
+  if (!window || !window->resource[0] || PkWindowRect(window, &top, &left, &bottom, &right, &frame) != 0) return {};
+  std::string name = window->resource;
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto it = res.layouts.find(name);
+  if (it == res.layouts.end()) return {};
+  std::vector<FieldTableEntry> places;
+  for (const PkLayoutField& f : it->second.fields) {
+    FieldTableEntry e{};
+    e.number = static_cast<uint8_t>(f.number);
+    std::snprintf(e.format, sizeof e.format, "%%-1s");
+    places.push_back(e);
+  }
+  return LayoutOffences("window", it->second, {bottom - top + 1, right - left + 1, frame != kPkFrameNone}, places);
+}
+
 namespace {
 
-// Every form any test runs is checked as it starts; an offence fails the
-// running test, once.
-void CheckRunningForm(const TagForm* form) {
-  const std::vector<std::string> offences = FormOffences(form);
+// Every form any test runs is checked as it starts, and every window drawn
+// from a layout as it is prepared; an offence fails the running test, once.
+void Report(const std::vector<std::string>& offences) {
   if (offences.empty()) return;
   static std::mutex lock;
   static std::set<std::string> reported;
@@ -230,10 +247,14 @@ void CheckRunningForm(const TagForm* form) {
     for (const std::string& o : offences)
       if (reported.insert(running + "\n" + o).second) fresh.push_back(o);
   }
-  if (!fresh.empty()) ADD_FAILURE() << "A screen this test runs is laid out wrong:\n" << OffenceLines(fresh);
+  if (!fresh.empty()) ADD_FAILURE() << "A screen this test shows is laid out wrong:\n" << OffenceLines(fresh);
 }
 
+void CheckRunningForm(const TagForm* form) { Report(FormOffences(form)); }
+void CheckPreparedWindow(const PkWindowBlock* window) { Report(WindowOffences(window)); }
+
 const PkFormStartHook kPreviousHook = PkFormStartHookSet(CheckRunningForm);
+const PkWindowPrepareHook kPreviousPrepareHook = PkWindowPrepareHookSet(CheckPreparedWindow);
 
 }  // namespace
 

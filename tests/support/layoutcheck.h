@@ -42,5 +42,8 @@ std::vector<std::string> ScreenOffences(const PkScreenResources& res, const char
 // its main table and grids in the window it stands in, which must end above
 // the key bar. A form drawn from a layout only the test made is not checked.
 std::vector<std::string> FormOffences(const TagForm* form);
+// The labels and field places of a window's layout (when the resources hold
+// it) in the window as it stands, for windows drawn without a form.
+std::vector<std::string> WindowOffences(const PkWindowBlock* window);
 // The offences one to a line, for a failure message.
 std::string OffenceLines(const std::vector<std::string>& offences);

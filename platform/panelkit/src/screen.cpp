@@ -267,6 +267,17 @@ int PkWindowClear(PkWindowBlock* window) {
   return 0;
 }
 
+static PkWindowPrepareHook& PrepareHook() {
+  static PkWindowPrepareHook hook = nullptr;
+  return hook;
+}
+
+PkWindowPrepareHook PkWindowPrepareHookSet(PkWindowPrepareHook hook) {
+  PkWindowPrepareHook previous = PrepareHook();
+  PrepareHook() = hook;
+  return previous;
+}
+
 int PkWindowPrepare(PkWindowBlock* window) {
   Win* w = WinOf(window);
   if (!w) return -1;
@@ -282,6 +293,7 @@ int PkWindowPrepare(PkWindowBlock* window) {
     WinFrame(w);
     LayoutDraw(w, layout, w->colors);
     w->layout = window->resource;
+    if (PrepareHook()) PrepareHook()(window);
   } else {
     WinFrame(w);
   }

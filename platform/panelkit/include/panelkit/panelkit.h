@@ -187,6 +187,10 @@ PANELKIT_EXPORT int PkWindowPlace(PkWindowBlock* window, int top, int left);
 // Clears the inside, draws the frame, title and the screen layout named in the
 // window block. 0, or -1 when the layout is missing (PkLastError names it).
 PANELKIT_EXPORT int PkWindowPrepare(PkWindowBlock* window);
+// Called after a window is prepared from its layout (a check of every window
+// a program draws, forms or not). Returns the hook it replaces.
+using PkWindowPrepareHook = void (*)(const PkWindowBlock* window);
+PANELKIT_EXPORT PkWindowPrepareHook PkWindowPrepareHookSet(PkWindowPrepareHook hook);
 // Fills the part of the window inside its frame.
 PANELKIT_EXPORT int PkWindowClear(PkWindowBlock* window);
 // Window size inside the frame.
