@@ -50,6 +50,19 @@ function(vantrel_test name)
   endif()
   # Every test program runs with the screen run-time's transaction check on.
   list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/txncheck.cpp)
+  # Every form a program with the screen run-time runs has its layout checked.
+  set(screens OFF)
+  foreach(lib panelkit ZorBase ZorBase_objects)
+    if(lib IN_LIST T_LIBS)
+      set(screens ON)
+    endif()
+  endforeach()
+  if(screens)
+    list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/layoutcheck.cpp)
+    # Compiled alone: its helpers keep clear of the names of the tests.
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/layoutcheck.cpp PROPERTIES
+                                SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)
   target_link_libraries(${name} PRIVATE vantrel_testsupport ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock

@@ -325,7 +325,8 @@ int ProdServMsgShow(int16_t itemDetailHandle, int16_t msgsHandle, int documentKi
   PkWindowBlock win{};
   ScreenColorsGet(win.colors, kColorsSubEntry);
   std::snprintf(win.resource, sizeof win.resource, "%s", "RSProdServMessage");
-  int rows = std::min<int>(static_cast<int>(std::min<size_t>(lines.size(), 10)) + 13, kPkLastWindowRow - 3);
+  // Ten message lines and the Enter prompt under them, however few lines there are.
+  const int rows = 17;
   if (PkWindowOpen(&win, 4, 5, 4 + rows - 1, 5 + 73 - 1, kPkFrameDouble, 1, 32, nullptr) != 0) return 1;
   PkWindowPrepare(&win);
   PkLayout layout;

@@ -531,8 +531,8 @@ bool WarningPurgingPurchTran(int helpTopic, int* doNotShowAgain) {
   PkWindowBlock win{};
   ScreenColorsGet(win.colors, kColorsMessage);
   std::snprintf(win.resource, sizeof win.resource, "%s", "RSWARNPURGINGPURCHTRANS");
-  int top = 7, left = 12;
-  if (PkWindowOpen(&win, top, left, top + 9, left + 55, kPkFrameDouble, 1, 32, " Warning ") != 0) return false;
+  int top = 7, left = 9;
+  if (PkWindowOpen(&win, top, left, top + 9, left + 61, kPkFrameDouble, 1, 32, " Warning ") != 0) return false;
   PkWindowPrepare(&win);
   FieldTableEntry tick{};
   tick.number = 1;

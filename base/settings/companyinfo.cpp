@@ -534,7 +534,7 @@ int EditCompanyId() {
   };
   if (screen.files.Open({FileSetEntry(kFileGnrl, 0)}) != 0) return leave();
   if (!PkTemplateLoad(&form, screen.fields, kFieldName)) return leave();
-  EntryFormRun(&form, {"RSEditCompanyId", 1, 1, 24, 78, kKeysF10Save, kColorsEntry},
+  EntryFormRun(&form, {"RSEditCompanyId", 0, 1, kPkLastWindowRow, 78, kKeysF10Save, kColorsEntry},
                {{kPkKeyF10, CompanySave},
                 {kPkKeyF3, PeriodStatusKey, false},
                 {kPkKeyShiftF5, CompanyAltAddresses},

@@ -94,7 +94,7 @@ int RunCashLines(const TagCashHeader& header, Inspect inspect, int advanceAnswer
                        LineField(kCashDate, 0, 13, "nn/nn/nn", kPkModeDisplay),
                        LineField(kCashReference, 0, 23, "%-10s"),
                        LineField(kCashBalance, 0, 33, "%13.2f", kPkModeDisplay),
-                       LineField(kCashDiscountAvailable, 0, 45, "%7.2f", kPkModeDisplay),
+                       LineField(kCashDiscountAvailable, 0, 47, "%7.2f", kPkModeDisplay),
                        LineField(kCashPaid, 0, 57, "%13.2f"),
                        LineField(kCashDiscountTaken, 0, 70, "%7.2f"),
                        LineField(kCashAccount, 0, 2, "%-10sC"),
@@ -124,7 +124,7 @@ int RunCashLines(const TagCashHeader& header, Inspect inspect, int advanceAnswer
   }
   EXPECT_TRUE(PkTemplateLoad(&form, screen.header, kCashFieldAmount));
   EXPECT_EQ(PkGridDefine(&form, 1, screen.grid, 13, 0, 8, 78, 1), 0);
-  EXPECT_EQ(PkWindowOpen(&form.window, 1, 0, 23, 79, kPkFrameSingle, 0, 32, " Cash Lines "), 0);
+  EXPECT_EQ(PkWindowOpen(&form.window, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32, " Cash Lines "), 0);
   PkWindowPrepare(&form.window);
   KeyBindChecked(&form.keys, kPkKeyF10, &TestSave, true);
   KeyBindChecked(&form.keys, kPkKeyF7, &CashApplyKey, false);

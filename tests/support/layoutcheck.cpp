@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -14,6 +16,8 @@ namespace {
 struct Span {
   std::string what;
   int row, col, width;
+  bool hidden = false;  // blanks its cells before the shown fields are drawn
+  int grid = 0, line = 0;  // a grid's lines past the first repeat the first's overlaps
 };
 
 bool Overlap(const Span& a, const Span& b) {
@@ -67,7 +71,7 @@ std::vector<FieldTableEntry> SourceFieldTable(const PkScreenResources& res, int 
 }
 
 std::vector<std::string> LayoutOffences(const std::string& screen, const PkLayout& layout, const LayoutWindow& window,
-                                        const std::vector<FieldTableEntry>& fields) {
+                                        const std::vector<FieldTableEntry>& fields, const std::vector<LayoutGrid>& grids) {
   std::vector<std::string> out;
   const std::string where = screen + " (" + layout.name + ")";
   auto report = [&](const std::string& what, const std::string& fault) { out.push_back(where + " " + what + ": " + fault); };
@@ -105,7 +109,23 @@ std::vector<std::string> LayoutOffences(const std::string& screen, const PkLayou
       width = std::max(width, static_cast<int>(c.size()));
     }
     if (e.mode == kPkModeHidden && !row && !col) continue;  // never drawn
-    placed.push_back({name, row, col, width});
+    placed.push_back({name, row, col, width, e.mode == kPkModeHidden});
+  }
+  // Every line a grid shows, each field where the run-time paints it.
+  for (size_t g = 0; g < grids.size(); ++g) {
+    const LayoutGrid& grid = grids[g];
+    const int lines = std::max(1, grid.height / std::max(1, grid.lineRows));
+    for (int line = 0; line < lines; ++line)
+      for (const FieldTableEntry& e : grid.fields) {
+        if (e.number == 0) break;
+        if (e.mode == kPkModeHidden && !e.row && !e.column) continue;
+        int width = PkFormatWidth(e.format);
+        for (const std::string& c : Choices(e.choices)) width = std::max(width, static_cast<int>(c.size()));
+        placed.push_back({"grid " + std::to_string(g + 1) + " line " + std::to_string(line + 1) + " field " +
+                              std::to_string(e.number),
+                          grid.top + line * grid.lineRows + e.row, grid.left + e.column, width,
+                          e.mode == kPkModeHidden, static_cast<int>(g) + 1, line});
+      }
   }
   auto inside = [&](const Span& s) { return s.row >= b && s.row <= lastRow && s.col >= b && s.col + s.width - 1 <= lastCol; };
   for (const Span& s : labels)
@@ -117,8 +137,10 @@ std::vector<std::string> LayoutOffences(const std::string& screen, const PkLayou
     for (size_t j = i + 1; j < placed.size(); ++j) {
       const Span& g = placed[j];
       // Two fields on the same cells take turns: the screen shows one at a time.
-      const bool alternates = g.row == f.row && g.col == f.col && g.width == f.width;
-      if (Overlap(f, g) && !alternates) report(f.what, "overlaps " + g.what + at);
+      // A hidden field only blanks cells a shown one then draws over.
+      const bool alternates = (g.row == f.row && g.col == f.col && g.width == f.width) || f.hidden || g.hidden;
+      const bool repeated = f.grid && f.grid == g.grid && f.line > 0 && g.line == f.line;
+      if (Overlap(f, g) && !alternates && !repeated) report(f.what, "overlaps " + g.what + at);
     }
     for (const Span& l : labels)
       if (Overlap(f, l)) report(f.what, "overlaps " + l.what + at);
@@ -146,6 +168,95 @@ std::vector<std::string> ScreenOffences(const PkScreenResources& res, const char
     out.push_back(std::string(layout) + " window: not on the 80x25 screen");
   return out;
 }
+
+namespace {
+
+// A loaded table as it runs now: routines may have hidden or shown fields.
+std::vector<FieldTableEntry> TableOf(const FieldTableEntry* table) {
+  std::vector<FieldTableEntry> out;
+  for (const FieldTableEntry* e = table; e && e->number; ++e) {
+    out.push_back(*e);
+    const int mode = PkFieldModeOf(table, e->number);
+    if (mode >= 0) out.back().mode = static_cast<uint8_t>(mode);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> FormOffences(const TagForm* form) {
+  static const PkScreenResources res = SourceScreens();
+  int top = 0, left = 0, bottom = 0, right = 0, frame = 0;
+  if (!form || PkWindowRect(&form->window, &top, &left, &bottom, &right, &frame) != 0) return {};
+  PkLayout none;
+  none.name = "no layout";
+  const PkLayout* layout = &none;
+  if (form->window.resource[0]) {
+    std::string name = form->window.resource;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto it = res.layouts.find(name);
+    if (it == res.layouts.end()) return {};
+    layout = &it->second;
+  }
+  std::vector<LayoutGrid> grids;
+  for (int slot = 1; slot < kPkSections; ++slot) {
+    const PkSection& s = form->sections[slot];
+    if (s.fields) grids.push_back({s.top, s.left, s.height, s.lineRows, TableOf(s.fields)});
+  }
+  const LayoutWindow window{bottom - top + 1, right - left + 1, frame != kPkFrameNone};
+  std::vector<std::string> out =
+      LayoutOffences("screen", *layout, window, TableOf(form->sections[0].fields), grids);
+  if (top < 0 || left < 0 || bottom > kPkLastWindowRow || right >= kPkScreenColumns)
+    out.push_back("screen (" + layout->name + ") window " + std::to_string(top) + "," + std::to_string(left) + " to " +
+                  std::to_string(bottom) + "," + std::to_string(right) + ": not on the screen above row " +
+                  std::to_string(kPkKeyBarRow));
+  return out;
+}
+
+std::vector<std::string> WindowOffences(const PkWindowBlock* window) {
+  static const PkScreenResources res = SourceScreens();
+  int top = 0, left = 0, bottom = 0, right = 0, frame = 0;
+  if (!window || !window->resource[0] || PkWindowRect(window, &top, &left, &bottom, &right, &frame) != 0) return {};
+  std::string name = window->resource;
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto it = res.layouts.find(name);
+  if (it == res.layouts.end()) return {};
+  std::vector<FieldTableEntry> places;
+  for (const PkLayoutField& f : it->second.fields) {
+    FieldTableEntry e{};
+    e.number = static_cast<uint8_t>(f.number);
+    std::snprintf(e.format, sizeof e.format, "%%-1s");
+    places.push_back(e);
+  }
+  return LayoutOffences("window", it->second, {bottom - top + 1, right - left + 1, frame != kPkFrameNone}, places);
+}
+
+namespace {
+
+// Every form any test runs is checked as it starts, and every window drawn
+// from a layout as it is prepared; an offence fails the running test, once.
+void Report(const std::vector<std::string>& offences) {
+  if (offences.empty()) return;
+  static std::mutex lock;
+  static std::set<std::string> reported;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string running = test ? std::string(test->test_suite_name()) + "." + test->name() : "";
+  std::vector<std::string> fresh;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    for (const std::string& o : offences)
+      if (reported.insert(running + "\n" + o).second) fresh.push_back(o);
+  }
+  if (!fresh.empty()) ADD_FAILURE() << "A screen this test shows is laid out wrong:\n" << OffenceLines(fresh);
+}
+
+void CheckRunningForm(const TagForm* form) { Report(FormOffences(form)); }
+void CheckPreparedWindow(const PkWindowBlock* window) { Report(WindowOffences(window)); }
+
+const PkFormStartHook kPreviousHook = PkFormStartHookSet(CheckRunningForm);
+const PkWindowPrepareHook kPreviousPrepareHook = PkWindowPrepareHookSet(CheckPreparedWindow);
+
+}  // namespace
 
 std::string OffenceLines(const std::vector<std::string>& offences) {
   std::string out;

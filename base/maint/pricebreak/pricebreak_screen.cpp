@@ -73,7 +73,7 @@ MaintFrame::Settings PriceBreakSettings() {
   s.top = 3;
   s.left = 10;
   s.bottom = 16;
-  s.right = 69;
+  s.right = 70;  // room for the widest kind
   s.resource = "RSEditPriceBreaks";
   s.bindings = &PriceBreakFieldTable();
   return s;

@@ -289,6 +289,14 @@ int PkFieldMode(FieldTableEntry* table, int number, int mode) {
   return 0;
 }
 
+int PkFieldModeOf(const FieldTableEntry* table, int number) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx)) return -1;
+  return sec->fields[idx].mode;
+}
+
 int PkFieldShow(FieldTableEntry* table, int number, bool shown) {
   PkFormState* st;
   SectionRt* sec;

@@ -930,6 +930,11 @@ void PkSessionEnd(TagForm* form) {
 
 AutoFill::~AutoFill() = default;
 
+static PkFormStartHook& StartHook() {
+  static PkFormStartHook hook = nullptr;
+  return hook;
+}
+
 int32_t PkFormRun(TagForm* form, int flag) {
   if (!form || !form->rt || !form->rt->sec[0].defined) {
     PkLastErrorSet("the form has no field table");
@@ -966,8 +971,15 @@ int32_t PkFormRun(TagForm* form, int flag) {
     }
   }
   w->form = st;
+  if (StartHook()) StartHook()(form);
   Loop loop(st);
   return loop.Run(flag);
+}
+
+PkFormStartHook PkFormStartHookSet(PkFormStartHook hook) {
+  PkFormStartHook previous = StartHook();
+  StartHook() = hook;
+  return previous;
 }
 
 bool PkExitKeyTest(int32_t lastKey) { return lastKey == kPkKeyEsc; }

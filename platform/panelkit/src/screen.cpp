@@ -267,6 +267,17 @@ int PkWindowClear(PkWindowBlock* window) {
   return 0;
 }
 
+static PkWindowPrepareHook& PrepareHook() {
+  static PkWindowPrepareHook hook = nullptr;
+  return hook;
+}
+
+PkWindowPrepareHook PkWindowPrepareHookSet(PkWindowPrepareHook hook) {
+  PkWindowPrepareHook previous = PrepareHook();
+  PrepareHook() = hook;
+  return previous;
+}
+
 int PkWindowPrepare(PkWindowBlock* window) {
   Win* w = WinOf(window);
   if (!w) return -1;
@@ -282,6 +293,7 @@ int PkWindowPrepare(PkWindowBlock* window) {
     WinFrame(w);
     LayoutDraw(w, layout, w->colors);
     w->layout = window->resource;
+    if (PrepareHook()) PrepareHook()(window);
   } else {
     WinFrame(w);
   }
@@ -297,6 +309,17 @@ int PkWindowRows(const PkWindowBlock* window) {
 int PkWindowColumns(const PkWindowBlock* window) {
   Win* w = WinOf(window);
   return w ? w->cols - (w->frame ? 2 : 0) : 0;
+}
+
+int PkWindowRect(const PkWindowBlock* window, int* top, int* left, int* bottom, int* right, int* frame) {
+  const Win* w = WinOf(window);
+  if (!w) return -1;
+  if (top) *top = w->top;
+  if (left) *left = w->left;
+  if (bottom) *bottom = w->top + w->rows - 1;
+  if (right) *right = w->left + w->cols - 1;
+  if (frame) *frame = w->frame;
+  return 0;
 }
 
 // ---- Screen ------------------------------------------------------------------------

@@ -106,7 +106,7 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSVoidCheck", 4, 2, 21, 77, VoidCheckFieldTable},
       {"RSCashOnLineBalance", 4, 14, 23, 79, CashBalanceFieldTable},
       {"RSOpenInvBalance", 4, 17, 18, 79, OpenInvBalanceFieldTable},
-      {"RSEditCompanyId", 1, 1, 24, 78, CompanyInfoFieldTable},
+      {"RSEditCompanyId", 0, 1, kPkLastWindowRow, 78, CompanyInfoFieldTable},
       {"RSEditSystemLook", 2, 2, 16, 78, LookupSettingsFieldTable},
       {"RSEditInterface", 5, 3, 14, 77, InterfaceFieldTable},
       {"RSUDFSettings", 1, 1, 20, 70, UDFSettingsFieldTable},

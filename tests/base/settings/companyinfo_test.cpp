@@ -196,7 +196,8 @@ TEST_F(CompanyInfo, PgDnReachesTheFirstOpenDateAndPgUpTheName) {
     ASSERT_GE(keys.visited.size(), 4u) << keys.All();
     EXPECT_EQ(keys.visited[2], c.dates) << FieldsOf(keys.visited);
     EXPECT_EQ(keys.visited[3], 1) << FieldsOf(keys.visited);
-    EXPECT_TRUE(keys.Saw("PgDn: the dates  PgUp: the name  F3: makes the cursor row's period current")) << keys.All();
+    EXPECT_TRUE(keys.Saw("PgDn: dates  PgUp: name")) << keys.All();
+    EXPECT_TRUE(keys.Saw("F3: current period")) << keys.All();
   }
   // The jump checks the field it leaves: an impossible date keeps the cursor.
   Accounts();

@@ -2,7 +2,9 @@
 // the routine results of the input loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -303,6 +305,72 @@ TEST(Headless, MalformedScriptsAreRefusedWithTheToken) {
   std::vector<int32_t> want = {kPkKeyShiftF1, kPkKeyAltP, kPkKeyAlt0, kPkKeyCtrlHome, kPkKeyPgDn, kPkKeyPgDn,
                                'a', '"', 'b', kPkKeyF10, kPkKeyF10};
   EXPECT_EQ(keys, want);
+}
+
+// What the start hook saw: the form, how often, and the window's place.
+const TagForm* g_seen = nullptr;
+int g_calls = 0;
+int g_rect[5] = {};
+int g_rectStatus = -1;
+
+void Record(const TagForm* form) {
+  g_seen = form;
+  ++g_calls;
+  g_rectStatus = PkWindowRect(&form->window, &g_rect[0], &g_rect[1], &g_rect[2], &g_rect[3], &g_rect[4]);
+}
+
+// Installs Record for one test and puts back whatever hook was there.
+struct HookedFormTest : FormTest {
+  void SetUp() override {
+    FormTest::SetUp();
+    g_seen = nullptr;
+    g_calls = 0;
+    previous_ = PkFormStartHookSet(Record);
+  }
+  void TearDown() override {
+    EXPECT_EQ(PkFormStartHookSet(previous_), Record);
+    FormTest::TearDown();
+  }
+  PkFormStartHook previous_ = nullptr;
+};
+
+TEST_F(HookedFormTest, TheStartHookSeesEachRunWithItsWindowOpen) {
+  Run("Esc");
+  EXPECT_EQ(g_seen, &form_);
+  EXPECT_EQ(g_calls, 1);
+  ASSERT_EQ(g_rectStatus, 0);
+  const int opened[5] = {2, 5, 14, 74, kPkFrameSingle};
+  EXPECT_TRUE(std::equal(std::begin(opened), std::end(opened), g_rect));
+  Run("Esc");
+  EXPECT_EQ(g_calls, 2);
+}
+
+TEST_F(HookedFormTest, AFormWithoutAWindowIsSeenInTheWindowTheLoopOpens) {
+  PkWindowClose(&form_.window);
+  Run("Esc");
+  ASSERT_EQ(g_rectStatus, 0);
+  const int whole[5] = {0, 0, kPkLastWindowRow, kPkScreenColumns - 1, kPkFrameNone};
+  EXPECT_TRUE(std::equal(std::begin(whole), std::end(whole), g_rect));
+}
+
+TEST_F(FormTest, AFieldsModeReadsAsTheRoutinesLastSetIt) {
+  EXPECT_EQ(PkFieldModeOf(fields_.data(), 3), kPkModeInput);
+  PkFieldMode(fields_.data(), 3, kPkModeHidden);
+  EXPECT_EQ(PkFieldModeOf(fields_.data(), 3), kPkModeHidden);
+  PkFieldShow(fields_.data(), 3, true);
+  EXPECT_EQ(PkFieldModeOf(fields_.data(), 3), kPkModeInput);
+  EXPECT_EQ(fields_[2].mode, kPkModeInput);  // the table itself is left as it was
+  EXPECT_EQ(PkFieldModeOf(fields_.data(), 99), -1);
+  FieldTableEntry unloaded[2] = {Field(1, 1, "%-5s"), FieldTableEntry{}};
+  EXPECT_EQ(PkFieldModeOf(unloaded, 1), -1);
+}
+
+TEST(WindowRect, AWindowNotOpenHasNoPlace) {
+  PkWindowBlock block{};
+  int top = 7;
+  EXPECT_EQ(PkWindowRect(&block, &top, nullptr, nullptr, nullptr, nullptr), -1);
+  EXPECT_EQ(top, 7);
+  EXPECT_EQ(PkWindowRect(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,33 @@ TEST(ScreenSource, LayoutsGivenByTheProgramComeFirst) {
   PkScreenResources again;
   ASSERT_TRUE(PkScreenSourceParse(PkLayoutSource(layout), "again", &again, &error)) << error;
   EXPECT_EQ(again.layouts.begin()->second.texts[0].text, "Own");
+}
+
+// The prepare hook sees a window drawn from a layout, once drawn, and no
+// window prepared without one.
+std::vector<std::string> g_prepared;
+void PreparedRecord(const PkWindowBlock* window) {
+  g_prepared.push_back(window->resource);
+  EXPECT_TRUE(PkScreenContains("Hooked")) << "called after the layout is drawn";
+}
+
+TEST(ScreenSource, ThePrepareHookSeesWindowsDrawnFromALayout) {
+  PkScreenResources res;
+  std::string error;
+  ASSERT_TRUE(PkScreenSourceParse("screen RSHooked\n  text 1 1 \"Hooked\"\nend\n", "own", &res, &error)) << error;
+  PkScreenResourcesAdd(res);
+  g_prepared.clear();
+  const PkWindowPrepareHook previous = PkWindowPrepareHookSet(PreparedRecord);
+  PkWindowBlock drawn{}, plain{};
+  std::snprintf(drawn.resource, sizeof drawn.resource, "RSHooked");
+  ASSERT_EQ(PkWindowOpen(&drawn, 2, 2, 8, 40, kPkFrameSingle, 0, 32, nullptr), 0);
+  ASSERT_EQ(PkWindowOpen(&plain, 10, 2, 14, 40, kPkFrameSingle, 0, 32, nullptr), 0);
+  EXPECT_EQ(PkWindowPrepare(&drawn), 0);
+  EXPECT_EQ(PkWindowPrepare(&plain), 0);
+  EXPECT_EQ(PkWindowPrepareHookSet(previous), PreparedRecord);
+  PkWindowClose(&plain);
+  PkWindowClose(&drawn);
+  EXPECT_EQ(g_prepared, std::vector<std::string>{"RSHooked"});
 }
 
 }  // namespace

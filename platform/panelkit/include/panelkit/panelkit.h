@@ -187,11 +187,19 @@ PANELKIT_EXPORT int PkWindowPlace(PkWindowBlock* window, int top, int left);
 // Clears the inside, draws the frame, title and the screen layout named in the
 // window block. 0, or -1 when the layout is missing (PkLastError names it).
 PANELKIT_EXPORT int PkWindowPrepare(PkWindowBlock* window);
+// Called after a window is prepared from its layout (a check of every window
+// a program draws, forms or not). Returns the hook it replaces.
+using PkWindowPrepareHook = void (*)(const PkWindowBlock* window);
+PANELKIT_EXPORT PkWindowPrepareHook PkWindowPrepareHookSet(PkWindowPrepareHook hook);
 // Fills the part of the window inside its frame.
 PANELKIT_EXPORT int PkWindowClear(PkWindowBlock* window);
 // Window size inside the frame.
 PANELKIT_EXPORT int PkWindowRows(const PkWindowBlock* window);
 PANELKIT_EXPORT int PkWindowColumns(const PkWindowBlock* window);
+// Where the window stands on the screen (outer rows and columns, frame
+// included) and its frame (kPkFrame*). 0, or -1 when it is not open.
+PANELKIT_EXPORT int PkWindowRect(const PkWindowBlock* window, int* top, int* left, int* bottom, int* right,
+                                 int* frame);
 
 // ---- The screen ---------------------------------------------------------------
 PANELKIT_EXPORT void PkDesktopFill(uint8_t ch, uint8_t attribute);
@@ -329,6 +337,11 @@ PANELKIT_EXPORT int PkGridDefine(TagForm* form, int slot, FieldTableEntry* table
 // Runs the input loop. flag 1: the start routine does not run at the start.
 // Returns the last key (27 after Esc).
 PANELKIT_EXPORT int32_t PkFormRun(TagForm* form, int flag = 0);
+// Called when a form's input loop starts, its window open and its layout
+// drawn (a check of every screen a program runs). Returns the hook it
+// replaces; null removes it.
+using PkFormStartHook = void (*)(const TagForm* form);
+PANELKIT_EXPORT PkFormStartHook PkFormStartHookSet(PkFormStartHook hook);
 // True when the loop was left with Esc.
 PANELKIT_EXPORT bool PkExitKeyTest(int32_t lastKey);
 inline bool PkFormEscaped(const TagForm* form) { return PkExitKeyTest(form->lastKey); }
@@ -363,6 +376,9 @@ PANELKIT_EXPORT int PkFieldChoiceKeys(FieldTableEntry* table, int number, const 
 PANELKIT_EXPORT int PkFieldState(FieldTableEntry* table, int number, int state);
 // 0 input, 1 display only, 2 hidden.
 PANELKIT_EXPORT int PkFieldMode(FieldTableEntry* table, int number, int mode);
+// The mode a field of a loaded table runs in now (PkFieldMode, PkFieldShow
+// change it); -1 when the table or field is not loaded.
+PANELKIT_EXPORT int PkFieldModeOf(const FieldTableEntry* table, int number);
 PANELKIT_EXPORT int PkFieldShow(FieldTableEntry* table, int number, bool shown);
 // Changes a field's picture (a comment line's amount columns take "%12s").
 PANELKIT_EXPORT int PkFieldFormatSet(FieldTableEntry* table, int number, const char* picture);

@@ -265,4 +265,25 @@ TEST_F(Credit, ViewAndHelpKeepTheScreen) {
   EXPECT_EQ(screens.KeysLeft(), 0u);
 }
 
+// Every screen of both checks, alone and in a batch, with and without the
+// override, opens and stops on Esc (the run-time checks each one's layout).
+TEST_F(Credit, EveryScreenOpensAndEscStops) {
+  Header("INV7", 20, 20240314);
+  for (bool creditLimit : {true, false})
+    for (int mode : {kCreditModeWarn, kCreditModeError})
+      for (bool batch : {false, true})
+        for (char overrideFlag : {'Y', 'N'}) {
+          SCOPED_TRACE(std::string(creditLimit ? "credit limit" : "past due") +
+                       (mode == kCreditModeWarn ? " warning" : " error") + (batch ? " batch" : "") + " override " +
+                       overrideFlag);
+          ScreenRecorder screens("Esc");
+          CBaseCreditCheck check;
+          Prepare(&check, overrideFlag, batch);
+          EXPECT_TRUE(creditLimit ? check.CustAvailableCreditOk(150, "", mode)
+                                  : check.CustPastDueInvoicesOk("", mode));
+          EXPECT_EQ(check.GetAction(), kCreditStop);
+          EXPECT_EQ(screens.KeysLeft(), 0u) << screens.All();
+        }
+}
+
 }  // namespace creditcheck_test
