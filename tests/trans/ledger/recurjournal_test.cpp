@@ -21,6 +21,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "posting/ledger/glpost.h"
 #include "records/account_record.h"
 #include "records/audit_record.h"
 #include "records/checkreg_record.h"
@@ -312,6 +313,29 @@ TEST_F(Recurring, AFailureOnTheSecondEntryKeepsTheFirstWholeAndNothingOfTheSecon
   EXPECT_EQ(Recur("B").timesGenerated, 0);
   EXPECT_EQ(Recur("C").timesGenerated, 0) << "the run stopped";
   EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
+}
+
+TEST_F(Recurring, AnEntryWhosePostingFailsStaysSavedUnpostedAndEndsTheRun) {
+  PostAtOnce(true);
+  Pattern("A", "1", 'T', 5, 0, 0, kTwoLines);
+  // A percentage entry's base balance counts the entries before it: A is
+  // posted before P is made.
+  Pattern("P", "1", 'T', 5, 0, 0, {{"6000", 10}, {"2100", -10}}, kGLRecurKindPercent, "4000");
+  // Write 1 is A's header as made, 2 its posted mark.
+  NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 2, nx::kDiskFull);
+  ScreenRecorder keys(RangeKeys("", ""));
+  Generate(&keys);
+  NxFaultClear();
+  EXPECT_TRUE(keys.SawMessage(kMsgPostGLFailed)) << keys.All();
+  EXPECT_FALSE(keys.SawMessage(1227)) << keys.All();
+  ASSERT_EQ(Headers().size(), 1u) << Failures();
+  EXPECT_EQ(Trim(Headers()[0].reference, 11), "REF-A");
+  EXPECT_EQ(Headers()[0].postedFlag, kGLNotPosted);
+  EXPECT_EQ(Lines().size(), 2u);
+  EXPECT_EQ(Recur("A").timesGenerated, 1);
+  EXPECT_EQ(Recur("P").timesGenerated, 0) << "no entry after it";
+  EXPECT_EQ(Counter(), 8);
+  EXPECT_DOUBLE_EQ(Acct("6000").yearDebits, 0);
 }
 
 // ---- the recurring screen ----
