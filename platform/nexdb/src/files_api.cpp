@@ -523,11 +523,20 @@ int16_t NxSavepoint() {
   return kOk;
 }
 
+namespace {
+
+// A release or rollback needs a savepoint open in the running transaction.
+int16_t InnermostSavepoint(const Global& g) {
+  if (!g.userTxn) return kNoTransaction;
+  return g.savepoints == 0 ? kInvalidOperation : kOk;
+}
+
+}  // namespace
+
 int16_t NxSavepointRelease() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Global& g = G();
-  if (!g.userTxn) return kNoTransaction;
-  if (g.savepoints == 0) return kInvalidOperation;
+  if (int16_t s = InnermostSavepoint(g)) return s;
   int16_t result = kOk;
   for (Folder* fo : g.folders) {
     if (fo->txn != Txn::User) continue;
@@ -541,8 +550,7 @@ int16_t NxSavepointRelease() {
 int16_t NxSavepointRollback() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Global& g = G();
-  if (!g.userTxn) return kNoTransaction;
-  if (g.savepoints == 0) return kInvalidOperation;
+  if (int16_t s = InnermostSavepoint(g)) return s;
   int16_t result = kOk;
   for (Folder* fo : g.folders) {
     if (fo->txn != Txn::User) continue;

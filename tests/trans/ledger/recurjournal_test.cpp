@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "company.h"
-#include "builders.h"
+#include "journalcompany.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
@@ -38,72 +37,22 @@
 
 namespace recurtest {
 
-constexpr int32_t kToday = 20240315;
-
-std::string Trim(const char* field, size_t width) {
-  char out[64] = {};
-  PkTextFromField(out, field, int(width));
-  return out;
-}
+using journaltest::kToday;
+using journaltest::Trim;
 
 struct Line {
   const char* account;
   double amount;  // credit when negative
 };
 
-class Recurring : public company::CompanyFolder {
+class Recurring : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kRecurGLHeaderFile, kRecurGLLineFile, kFileGnrl,
-            kCheckRegFile, kAuditFile, kCustomerFile, kVendorFile, kCashHeaderFile});
-    if (HasFatalFailure()) return;
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    PostAtOnce(false);
-    struct {
-      const char* number;
-      const char* parent;
-      char level;
-      uint8_t type;
-      char cls;
-      double balance;
-    } chart[] = {{"6900", "", '1', kAcctTypeExpense, 'G', 0},     {"6000", "6900", '2', kAcctTypeExpense, 'D', 0},
-                 {"1900", "", '1', kAcctTypeAsset, 'G', 0},       {"1000", "1900", '2', kAcctTypeAsset, 'D', 0},
-                 {"2900", "", '1', kAcctTypeLiability, 'G', 0},   {"2100", "2900", '2', kAcctTypeLiability, 'D', 0},
-                 {"4000", "", '1', kAcctTypeRevenue, 'D', 1234.56}};
-    for (auto& c : chart) {
-      TagAccount a = build::Account(c.number, c.parent, c.level, c.type, c.cls);
-      std::snprintf(a.description, sizeof a.description, "Account %s", c.number);
-      if (std::strcmp(c.number, "1000") == 0) a.bankFlag = 'Y';
-      a.balance = c.balance;
-      Insert(kAcctFile, a);
-    }
-    JournalRec gj{};
-    PkTextPadCopy(gj.code, "GJ", kJournalCodeChars);
-    gj.counter = 7;
-    Insert(kJournalFile, gj);
-    PkProgramDateSet(kToday);
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-  }
-  void TearDown() override {
-    NxFaultClear();
-    PkProgramDateSet(0);
-    CompanyFolder::TearDown();
-  }
-
-  void PostAtOnce(bool on) {
-    SystemOptions({{kSysOptGLPostAtOnce, on ? 'Y' : 'N'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    JournalSetUp({.files = {kRecurGLHeaderFile, kRecurGLLineFile},
+                  .accounts = {{"4000", "", '1', kAcctTypeRevenue, 'D', 1234.56}},
+                  .counter = 7,
+                  .interfaceAccounts = false,
+                  .postAtOnce = false});
   }
 
   // A recurring entry of journal GJ with its lines (percentages for kind 'P').
@@ -145,13 +94,6 @@ class Recurring : public company::CompanyFolder {
     PkTextPadCopy(key, "GJ", kJournalCodeChars);
     return ReadBack<JournalRec>(kJournalFile, key, kJournalCodeSize).counter;
   }
-  TagAccount Acct(const char* number) {
-    char key[11] = {};
-    PkTextPadCopy(key, number, 10);
-    return ReadBack<TagAccount>(kAcctFile, key, sizeof key);
-  }
-  std::vector<TagGLHeader> Headers() { return All<TagGLHeader>(kGLHeaderFile); }
-  std::vector<TagLedgerDetail> Lines() { return All<TagLedgerDetail>(kGLLineFile); }
   std::vector<TagLedgerDetail> RecurLines() { return All<TagLedgerDetail>(kRecurGLLineFile); }
 
   // Command 243 on the keys: date kept, the range typed, post as the
@@ -163,12 +105,6 @@ class Recurring : public company::CompanyFolder {
   }
   static std::string RangeKeys(const char* from, const char* to) {
     return std::string("Enter \"") + from + "\" Enter \"" + to + "\" Enter F10 Enter";
-  }
-  static std::string Failures() {
-    std::string out;
-    for (const corefiles::Report& r : corefiles::Reports())
-      out += "status " + std::to_string(r.status) + " op " + std::to_string(r.operation) + " on " + r.path + "\n";
-    return out;
   }
 };
 
