@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/dberror.h"
@@ -62,18 +63,28 @@ bool BaseFactor(int16_t accounts, const TagGLRecurHeader& r, double* factor) {
   return true;
 }
 
-// One entry made whole in one transaction: 0, or the failure's status (shown
-// once the transaction has ended). header receives the entry made.
-int EntryMake(const GenRecurFiles& f, const TagGLRecurHeader& recur, std::vector<TagLedgerDetail> lines,
-              int32_t date, TagGLHeader* header) {
-  TxnScope txn(kGLHeaderFile);
-  int st = txn.Begin();
-  if (st != 0) return st;
+// Operation code named when a savepoint cannot be taken.
+constexpr int kOpSavepoint = 19;
+
+// One entry made whole inside the group's transaction, in a savepoint of its
+// own: 0, or the failure's status (shown once the transaction has ended),
+// with nothing of the entry left. header receives the entry made.
+int EntryMake(const GenRecurFiles& f, CBaseCheckReg* reg, const TagGLRecurHeader& recur,
+              std::vector<TagLedgerDetail> lines, int32_t date, TagGLHeader* header) {
+  int st = NxSavepoint();
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, kOpSavepoint, kGLHeaderFile, 0);
+    return st;
+  }
+  auto undo = [](int failed) {
+    NxSavepointRollback();
+    return failed;
+  };
   TagGLHeader h{};
   std::memcpy(h.journalCode, recur.journalCode, kJournalCodeSize);
   char number[kTransNumberSize] = {};
   st = JournalNextNumber(kJournalReserve, f.journals, h.journalCode, number);
-  if (st != 0) return st;
+  if (st != 0) return undo(st);
   std::memcpy(h.transNumber, number, kTransNumberSize);
   std::memcpy(h.reference, recur.reference, sizeof h.reference);
   h.reference[sizeof h.reference - 1] = 0;
@@ -86,14 +97,14 @@ int EntryMake(const GenRecurFiles& f, const TagGLRecurHeader& recur, std::vector
   st = NxWrite(nx::kOpInsert, f.glHeaders, nullptr, &h, sizeof h);
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpInsert, kGLHeaderFile, 0);
-    return st;
+    return undo(st);
   }
   // Read back: the record manager gave it its transaction key.
   GLTranKey key = GLTranKeyOf(&h);
   st = NxRead(nx::kOpGetEqual, f.glHeaders, &key, &h, sizeof h);
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
-    return st;
+    return undo(st);
   }
   for (TagLedgerDetail& l : lines) {
     std::memcpy(l.journalCode, h.journalCode, kGLTranKeySize);
@@ -102,7 +113,7 @@ int EntryMake(const GenRecurFiles& f, const TagGLRecurHeader& recur, std::vector
     st = NxWrite(nx::kOpInsert, f.glLines, nullptr, &l, sizeof l);
     if (st != nx::kOk) {
       MsgDbError(st, 1, nx::kOpInsert, kGLLineFile, 0);
-      return st;
+      return undo(st);
     }
   }
   // The count read again under the transaction: another station's
@@ -118,30 +129,81 @@ int EntryMake(const GenRecurFiles& f, const TagGLRecurHeader& recur, std::vector
   } else {
     MsgDbError(st, 1, nx::kOpGetEqual, kRecurGLHeaderFile, 0);
   }
-  if (st != nx::kOk) return st;
-  CBaseCheckReg reg;
-  if (!reg.UpdateFromGLTran(h)) {
+  if (st != nx::kOk) return undo(st);
+  if (!reg->UpdateFromGLTran(h)) {
     AfterTransaction([] { MsgShow(kMsgRegisterFailed, kMsgOwnHelp); });
-    return kMsgRegisterFailed;
+    return undo(kMsgRegisterFailed);
   }
-  st = txn.Commit();
-  if (st != 0) return st;
+  st = NxSavepointRelease();
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, kOpSavepoint, kGLHeaderFile, 0);
+    return undo(st);
+  }
   *header = h;
   return 0;
 }
 
-// Posts the entries made since the last group: false when one of them
-// failed (message shown by the posting; it stays saved and unposted).
-bool PostPending(const GenRecurFiles& f, std::vector<TagGLHeader>* pending, GenRecurOutcome* outcome) {
-  if (pending->empty()) return true;
-  std::vector<int32_t> posted(pending->size(), 0);
-  const int done = PostGLTransaction(f.glHeaders, f.glLines, f.accounts, f.journals, pending->data(),
-                                     int32_t(pending->size()), posted.data());
-  outcome->posted += done;
-  const bool all = size_t(done) == pending->size();
-  pending->clear();
-  return all;
-}
+// The entries of one record-manager transaction: committing one entry at a
+// time cost more than making it. Each entry stays whole in its savepoint; a
+// failed one leaves the group's earlier entries to be committed.
+class EntryGroup {
+ public:
+  EntryGroup(const GenRecurFiles& f, bool post, GenRecurOutcome* outcome) : f_(f), post_(post), out_(outcome) {}
+  EntryGroup(const EntryGroup&) = delete;
+  EntryGroup& operator=(const EntryGroup&) = delete;
+
+  // 0, or the status of a failure (shown once the group's transaction ends).
+  int Make(const TagGLRecurHeader& recur, std::vector<TagLedgerDetail> lines, int32_t date) {
+    if (!txn_) {
+      txn_ = std::make_unique<TxnScope>(kGLHeaderFile);
+      const int st = txn_->Begin();
+      if (st != 0) {
+        txn_.reset();
+        return st;
+      }
+    }
+    TagGLHeader made{};
+    const int st = EntryMake(f_, &reg_, recur, std::move(lines), date, &made);
+    if (st != 0) return st;
+    made_.push_back(made);
+    ++out_->generated;
+    return 0;
+  }
+  bool Full() const { return made_.size() >= kPostGroup; }
+
+  // Commits the entries made, then posts them when asked: false when the
+  // commit failed (nothing of the group kept) or a posting failed (message
+  // shown by the posting; that entry stays saved and unposted).
+  bool Finish() {
+    if (!txn_) return true;
+    const int st = txn_->Commit();
+    txn_.reset();
+    if (st != 0) {
+      out_->generated -= int(made_.size());
+      made_.clear();
+      return false;
+    }
+    if (!post_ || made_.empty()) {
+      made_.clear();
+      return true;
+    }
+    std::vector<int32_t> posted(made_.size(), 0);
+    const int done = PostGLTransaction(f_.glHeaders, f_.glLines, f_.accounts, f_.journals, made_.data(),
+                                       int32_t(made_.size()), posted.data());
+    out_->posted += done;
+    const bool all = size_t(done) == made_.size();
+    made_.clear();
+    return all;
+  }
+
+ private:
+  const GenRecurFiles& f_;
+  bool post_;
+  GenRecurOutcome* out_;
+  std::unique_ptr<TxnScope> txn_;
+  CBaseCheckReg reg_;  // the register's files stay open for the run
+  std::vector<TagGLHeader> made_;
+};
 
 }  // namespace
 
@@ -190,9 +252,9 @@ GenRecurEnd GenRecurGLGenerate(const GenRecurFiles& f, const GenRecurRequest& re
   if (!from.empty() && !to.empty() && std::strcmp(from.c_str(), to.c_str()) > 0)
     return out->end = GenRecurEnd::kFromAfterTo;
   bool due = false;
-  std::vector<TagGLHeader> pending;
+  EntryGroup group(f, request.post, out);
   auto stop = [&] {
-    if (request.post) PostPending(f, &pending, out);
+    group.Finish();
     return out->end = GenRecurEnd::kStopped;
   };
   TagGLRecurHeader r{};
@@ -206,18 +268,13 @@ GenRecurEnd GenRecurGLGenerate(const GenRecurFiles& f, const GenRecurRequest& re
       if (RecurLinesRead(f.recurLines, GLTranKeyOf(&r), &lines) != nx::kOk) return stop();
       if (r.kind == kGLRecurKindPercent) {
         // The base balance counts the entries made before this one.
-        if (request.post && !PostPending(f, &pending, out)) return out->end = GenRecurEnd::kStopped;
+        if (request.post && !group.Finish()) return out->end = GenRecurEnd::kStopped;
         double factor = 0;
         if (!BaseFactor(f.accounts, r, &factor)) return stop();
         GenRecurGLAmounts(&lines, factor);
       }
-      TagGLHeader made{};
-      if (EntryMake(f, r, std::move(lines), request.date, &made) != 0) return stop();
-      ++out->generated;
-      if (request.post) {
-        pending.push_back(made);
-        if (pending.size() >= kPostGroup && !PostPending(f, &pending, out)) return out->end = GenRecurEnd::kStopped;
-      }
+      if (group.Make(r, std::move(lines), request.date) != 0) return stop();
+      if (group.Full() && !group.Finish()) return out->end = GenRecurEnd::kStopped;
       // The walk goes on from this entry: the writes moved the handle.
       key = GLTranKeyOf(&r);
       st = NxRead(nx::kOpGetEqual, f.recurHeaders, &key, &r, sizeof r);
@@ -233,6 +290,6 @@ GenRecurEnd GenRecurGLGenerate(const GenRecurFiles& f, const GenRecurRequest& re
     MsgDbError(st, 1, op, kRecurGLHeaderFile, 0);
     return stop();
   }
-  if (request.post && !PostPending(f, &pending, out)) return out->end = GenRecurEnd::kStopped;
+  if (!group.Finish()) return out->end = GenRecurEnd::kStopped;
   return out->end = due ? GenRecurEnd::kDone : GenRecurEnd::kNothingDue;
 }

@@ -45,11 +45,13 @@ struct GenRecurOutcome {
   int posted = 0;
 };
 
-// The run. Each entry is written in one record-manager transaction: journal
-// number, header, lines, register entries and the recurring entry's count
-// and date land together or not at all. With post, the entries made are
-// posted in groups by the batch posting, each whole; a posting that fails
-// leaves its entry saved and unposted and ends the run.
+// The run. Entries are made several to a record-manager transaction, each
+// whole in a savepoint of its own: journal number, header, lines, register
+// entries and the recurring entry's count and date land together or not at
+// all; a failed entry leaves the ones before it to be committed and ends the
+// run (a failed commit keeps none of its group). With post, each group is
+// posted by the batch posting once committed, each entry whole; a posting
+// that fails leaves its entry saved and unposted and ends the run.
 ZOR2_API GenRecurEnd GenRecurGLGenerate(const GenRecurFiles& files, const GenRecurRequest& request,
                                         GenRecurOutcome* outcome);
 

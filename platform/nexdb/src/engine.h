@@ -147,6 +147,7 @@ struct Global {
   std::vector<Folder*> folders;
   bool userTxn = false;
   Folder* txnFolder = nullptr;  // the product-data folder the user transaction writes
+  int savepoints = 0;           // open in the user transaction (NxSavepoint): nx_sp1 .. nx_spN
   uint8_t pathBlock[kPathBlockSize] = {};
   int64_t lastSweep = 0;
   std::vector<std::pair<dev_t, ino_t>> scratchDirs;  // NxFolderScratch

@@ -495,13 +495,17 @@ int16_t BeginWrite(Folder* fo) {
   fo->txn = to;
   if (to == Txn::User) {
     if (!fo->scratch) g.txnFolder = fo;
+    // A folder joining after savepoints were taken gets them at its start:
+    // a rollback to one undoes all it wrote.
+    for (int level = 1; level <= g.savepoints && s == kOk; ++level) s = SavepointExec(fo, "SAVEPOINT", level);
   }
-  return kOk;
+  return s;
 }
 
-void KeepIssuedPositions(Folder* fo) {
-  if (fo->issued.empty()) return;
-  std::string sql = "BEGIN IMMEDIATE;";
+namespace {
+
+std::string IssuedPositionsSql(const Folder* fo) {
+  std::string sql;
   for (const auto& [table, pos] : fo->issued) {
     std::string p = std::to_string(pos);
     // A table dropped by the rollback has nothing to keep.
@@ -510,7 +514,27 @@ void KeepIssuedPositions(Folder* fo) {
            " WHERE NOT EXISTS(SELECT 1 FROM sqlite_sequence WHERE name='" + table + "')"
            " AND EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name='" + table + "');";
   }
-  sql += "COMMIT;";
+  return sql;
+}
+
+}  // namespace
+
+int16_t KeepIssuedPositionsHere(Folder* fo) {
+  if (fo->issued.empty()) return kOk;
+  // Kept in fo->issued as well: an abort of the whole transaction keeps them again.
+  int rc = sqlite3_exec(fo->db, IssuedPositionsSql(fo).c_str(), nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK ? kOk : MapSqlite(rc);
+}
+
+int16_t SavepointExec(Folder* fo, const char* verb, int level) {
+  std::string sql = std::string(verb) + " nx_sp" + std::to_string(level);
+  int rc = sqlite3_exec(fo->db, sql.c_str(), nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK ? kOk : MapSqlite(rc);
+}
+
+void KeepIssuedPositions(Folder* fo) {
+  if (fo->issued.empty()) return;
+  std::string sql = "BEGIN IMMEDIATE;" + IssuedPositionsSql(fo) + "COMMIT;";
   if (sqlite3_exec(fo->db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK && !sqlite3_get_autocommit(fo->db))
     sqlite3_exec(fo->db, "ROLLBACK", nullptr, nullptr, nullptr);
   fo->issued.clear();

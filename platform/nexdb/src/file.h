@@ -98,6 +98,10 @@ int16_t CommitFault(Folder* fo);
 void ReleaseHeldLocks(Folder* fo);
 // After a rollback: the positions the transaction handed out stay used.
 void KeepIssuedPositions(Folder* fo);
+// The same inside a transaction that goes on (after a rollback to a savepoint).
+int16_t KeepIssuedPositionsHere(Folder* fo);
+// Savepoint statements of the user transaction on one folder's connection.
+int16_t SavepointExec(Folder* fo, const char* verb, int level);
 
 int16_t AcquireRecordLock(File* f, int64_t pos, bool wait);
 void ReleaseRecordLock(File* f, int64_t pos);

@@ -485,6 +485,7 @@ int16_t FinishTransaction(bool commit) {
   }
   g.userTxn = false;
   g.txnFolder = nullptr;
+  g.savepoints = 0;
   FinishPendingClose();
   auto folders = g.folders;
   for (Folder* fo : folders) ReleaseFolderIfIdle(fo);
@@ -501,6 +502,73 @@ int16_t NxEnd() {
 int16_t NxAbort() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   return FinishTransaction(false);
+}
+
+int16_t NxSavepoint() {
+  std::lock_guard<std::recursive_mutex> lock(G().mu);
+  Global& g = G();
+  if (!g.userTxn) return kNoTransaction;
+  int16_t s = kOk;
+  // Folders not yet written take it when they join (BeginWrite).
+  for (Folder* fo : g.folders) {
+    if (fo->txn == Txn::User && s == kOk) s = SavepointExec(fo, "SAVEPOINT", g.savepoints + 1);
+  }
+  if (s != kOk) {
+    for (Folder* fo : g.folders) {
+      if (fo->txn == Txn::User) SavepointExec(fo, "RELEASE", g.savepoints + 1);
+    }
+    return s;
+  }
+  ++g.savepoints;
+  return kOk;
+}
+
+namespace {
+
+// A release or rollback needs a savepoint open in the running transaction.
+int16_t InnermostSavepoint(const Global& g) {
+  if (!g.userTxn) return kNoTransaction;
+  return g.savepoints == 0 ? kInvalidOperation : kOk;
+}
+
+}  // namespace
+
+int16_t NxSavepointRelease() {
+  std::lock_guard<std::recursive_mutex> lock(G().mu);
+  Global& g = G();
+  if (int16_t s = InnermostSavepoint(g)) return s;
+  int16_t result = kOk;
+  for (Folder* fo : g.folders) {
+    if (fo->txn != Txn::User) continue;
+    int16_t s = SavepointExec(fo, "RELEASE", g.savepoints);
+    if (result == kOk) result = s;
+  }
+  --g.savepoints;
+  return result;
+}
+
+int16_t NxSavepointRollback() {
+  std::lock_guard<std::recursive_mutex> lock(G().mu);
+  Global& g = G();
+  if (int16_t s = InnermostSavepoint(g)) return s;
+  int16_t result = kOk;
+  for (Folder* fo : g.folders) {
+    if (fo->txn != Txn::User) continue;
+    // As an abort leaves them: no statement reads across the rollback, every
+    // cursor finds its place again, and the files read their keys again (a
+    // key added or dropped since the savepoint is undone too).
+    fo->gen++;
+    ResetCursors(fo);
+    int16_t s = SavepointExec(fo, "ROLLBACK TO", g.savepoints);
+    if (s == kOk) s = SavepointExec(fo, "RELEASE", g.savepoints);
+    if (s == kOk) s = KeepIssuedPositionsHere(fo);
+    for (File* f : fo->files) f->catalogGen = -1;
+    fo->schemaVersion = -1;
+    if (s == kOk) s = CheckSchema(fo);
+    if (result == kOk) result = s;
+  }
+  --g.savepoints;
+  return result;
 }
 
 int16_t NxInWriteTransaction() {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "builders.h"
-#include "company.h"
+#include "journalcompany.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -46,11 +46,7 @@ std::string Num(int n) {
   return out;
 }
 
-std::string Trim(const char* field, size_t width) {
-  char out[64] = {};
-  PkTextFromField(out, field, int(width));
-  return out;
-}
+using journaltest::Trim;
 
 // A recorder that runs hook each time a key is read.
 class KeyHook : public ScreenRecorder {
@@ -79,49 +75,16 @@ int StationHeld(Peer& self, const std::string& script, const std::function<bool(
   return told ? 0 : 1;
 }
 
-// A company with a small chart: office supplies 6000 under 6900, the bank
-// 1000 under 1900 and accrued payables 2100 under 2900.
-class Journal : public company::CompanyFolder {
+// A company with a small chart: office supplies 6000 and 6100 under 6900,
+// the bank 1000 under 1900 and accrued payables 2100 under 2900.
+class Journal : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kCheckRegFile, kAuditFile, kCustomerFile,
-            kVendorFile, kCashHeaderFile});
-    if (HasFatalFailure()) return;
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-    EntryPrefs("1000", "1200", "2000");
-    PostAtOnce(true);
-    struct {
-      const char* number;
-      const char* parent;
-      char level;
-      uint8_t type;
-      char cls;
-    } chart[] = {{"6900", "", '1', kAcctTypeExpense, 'G'},  {"6000", "6900", '2', kAcctTypeExpense, 'D'},
-                 {"1900", "", '1', kAcctTypeAsset, 'G'},    {"1000", "1900", '2', kAcctTypeAsset, 'D'},
-                 {"2900", "", '1', kAcctTypeLiability, 'G'}, {"2100", "2900", '2', kAcctTypeLiability, 'D'},
-                 {"6100", "6900", '2', kAcctTypeExpense, 'D'}};
-    for (auto& c : chart) {
-      TagAccount a = build::Account(c.number, c.parent, c.level, c.type, c.cls);
-      std::snprintf(a.description, sizeof a.description, "Account %s", c.number);
-      if (std::strcmp(c.number, "1000") == 0) a.bankFlag = 'Y';
-      Insert(kAcctFile, a);
-    }
-    JournalRec gj{};
-    PkTextPadCopy(gj.code, "GJ", kJournalCodeChars);
-    Insert(kJournalFile, gj);
-    PkProgramDateSet(20240315);
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-  }
-  void TearDown() override {
-    NxFaultClear();
-    PkProgramDateSet(0);
-    CompanyFolder::TearDown();
-  }
-
-  void PostAtOnce(bool on) {
-    SystemOptions({{kSysOptGLPostAtOnce, on ? 'Y' : 'N'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    JournalSetUp({.files = {},
+                  .accounts = {{"6100", "6900", '2', kAcctTypeExpense, 'D'}},
+                  .counter = 0,
+                  .interfaceAccounts = true,
+                  .postAtOnce = true});
   }
 
   // Runs command 201 on the keys of the script; the recorder keeps what was shown.
@@ -130,22 +93,7 @@ class Journal : public company::CompanyFolder {
     EXPECT_EQ(GLTranEntry(), 0);
   }
 
-  // The record-manager failures reported, for failure messages.
-  static std::string Failures() {
-    std::string out;
-    for (const corefiles::Report& r : corefiles::Reports())
-      out += "status " + std::to_string(r.status) + " op " + std::to_string(r.operation) + " on " + r.path + "\n";
-    return out;
-  }
-
-  std::vector<TagGLHeader> Headers() { return All<TagGLHeader>(kGLHeaderFile); }
-  std::vector<TagLedgerDetail> Lines() { return All<TagLedgerDetail>(kGLLineFile); }
   std::vector<TagCheckRegister> Register() { return All<TagCheckRegister>(kCheckRegFile); }
-  TagAccount Acct(const char* number) {
-    char key[11] = {};
-    PkTextPadCopy(key, number, 10);
-    return ReadBack<TagAccount>(kAcctFile, key, sizeof key);
-  }
 
   // A stored entry of journal GJ with its lines.
   void Stored(int number, const std::vector<std::pair<const char*, double>>& lines, char posted = 'N',

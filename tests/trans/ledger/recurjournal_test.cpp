@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "company.h"
-#include "builders.h"
+#include "journalcompany.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
@@ -21,6 +20,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "posting/ledger/glpost.h"
 #include "records/account_record.h"
 #include "records/audit_record.h"
 #include "records/checkreg_record.h"
@@ -37,63 +37,22 @@
 
 namespace recurtest {
 
-constexpr int32_t kToday = 20240315;
-
-std::string Trim(const char* field, size_t width) {
-  char out[64] = {};
-  PkTextFromField(out, field, int(width));
-  return out;
-}
+using journaltest::kToday;
+using journaltest::Trim;
 
 struct Line {
   const char* account;
   double amount;  // credit when negative
 };
 
-class Recurring : public company::CompanyFolder {
+class Recurring : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kRecurGLHeaderFile, kRecurGLLineFile, kFileGnrl,
-            kCheckRegFile, kAuditFile, kCustomerFile, kVendorFile, kCashHeaderFile});
-    if (HasFatalFailure()) return;
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-    EntryPrefs("");
-    PostAtOnce(false);
-    struct {
-      const char* number;
-      const char* parent;
-      char level;
-      uint8_t type;
-      char cls;
-      double balance;
-    } chart[] = {{"6900", "", '1', kAcctTypeExpense, 'G', 0},     {"6000", "6900", '2', kAcctTypeExpense, 'D', 0},
-                 {"1900", "", '1', kAcctTypeAsset, 'G', 0},       {"1000", "1900", '2', kAcctTypeAsset, 'D', 0},
-                 {"2900", "", '1', kAcctTypeLiability, 'G', 0},   {"2100", "2900", '2', kAcctTypeLiability, 'D', 0},
-                 {"4000", "", '1', kAcctTypeRevenue, 'D', 1234.56}};
-    for (auto& c : chart) {
-      TagAccount a = build::Account(c.number, c.parent, c.level, c.type, c.cls);
-      std::snprintf(a.description, sizeof a.description, "Account %s", c.number);
-      if (std::strcmp(c.number, "1000") == 0) a.bankFlag = 'Y';
-      a.balance = c.balance;
-      Insert(kAcctFile, a);
-    }
-    JournalRec gj{};
-    PkTextPadCopy(gj.code, "GJ", kJournalCodeChars);
-    gj.counter = 7;
-    Insert(kJournalFile, gj);
-    PkProgramDateSet(kToday);
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-  }
-  void TearDown() override {
-    NxFaultClear();
-    PkProgramDateSet(0);
-    CompanyFolder::TearDown();
-  }
-
-  void PostAtOnce(bool on) {
-    SystemOptions({{kSysOptGLPostAtOnce, on ? 'Y' : 'N'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    JournalSetUp({.files = {kRecurGLHeaderFile, kRecurGLLineFile},
+                  .accounts = {{"4000", "", '1', kAcctTypeRevenue, 'D', 1234.56}},
+                  .counter = 7,
+                  .interfaceAccounts = false,
+                  .postAtOnce = false});
   }
 
   // A recurring entry of journal GJ with its lines (percentages for kind 'P').
@@ -135,13 +94,6 @@ class Recurring : public company::CompanyFolder {
     PkTextPadCopy(key, "GJ", kJournalCodeChars);
     return ReadBack<JournalRec>(kJournalFile, key, kJournalCodeSize).counter;
   }
-  TagAccount Acct(const char* number) {
-    char key[11] = {};
-    PkTextPadCopy(key, number, 10);
-    return ReadBack<TagAccount>(kAcctFile, key, sizeof key);
-  }
-  std::vector<TagGLHeader> Headers() { return All<TagGLHeader>(kGLHeaderFile); }
-  std::vector<TagLedgerDetail> Lines() { return All<TagLedgerDetail>(kGLLineFile); }
   std::vector<TagLedgerDetail> RecurLines() { return All<TagLedgerDetail>(kRecurGLLineFile); }
 
   // Command 243 on the keys: date kept, the range typed, post as the
@@ -153,12 +105,6 @@ class Recurring : public company::CompanyFolder {
   }
   static std::string RangeKeys(const char* from, const char* to) {
     return std::string("Enter \"") + from + "\" Enter \"" + to + "\" Enter F10 Enter";
-  }
-  static std::string Failures() {
-    std::string out;
-    for (const corefiles::Report& r : corefiles::Reports())
-      out += "status " + std::to_string(r.status) + " op " + std::to_string(r.operation) + " on " + r.path + "\n";
-    return out;
   }
 };
 
@@ -303,6 +249,29 @@ TEST_F(Recurring, AFailureOnTheSecondEntryKeepsTheFirstWholeAndNothingOfTheSecon
   EXPECT_EQ(Recur("B").timesGenerated, 0);
   EXPECT_EQ(Recur("C").timesGenerated, 0) << "the run stopped";
   EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
+}
+
+TEST_F(Recurring, AnEntryWhosePostingFailsStaysSavedUnpostedAndEndsTheRun) {
+  PostAtOnce(true);
+  Pattern("A", "1", 'T', 5, 0, 0, kTwoLines);
+  // A percentage entry's base balance counts the entries before it: A is
+  // posted before P is made.
+  Pattern("P", "1", 'T', 5, 0, 0, {{"6000", 10}, {"2100", -10}}, kGLRecurKindPercent, "4000");
+  // Write 1 is A's header as made, 2 its posted mark.
+  NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 2, nx::kDiskFull);
+  ScreenRecorder keys(RangeKeys("", ""));
+  Generate(&keys);
+  NxFaultClear();
+  EXPECT_TRUE(keys.SawMessage(kMsgPostGLFailed)) << keys.All();
+  EXPECT_FALSE(keys.SawMessage(1227)) << keys.All();
+  ASSERT_EQ(Headers().size(), 1u) << Failures();
+  EXPECT_EQ(Trim(Headers()[0].reference, 11), "REF-A");
+  EXPECT_EQ(Headers()[0].postedFlag, kGLNotPosted);
+  EXPECT_EQ(Lines().size(), 2u);
+  EXPECT_EQ(Recur("A").timesGenerated, 1);
+  EXPECT_EQ(Recur("P").timesGenerated, 0) << "no entry after it";
+  EXPECT_EQ(Counter(), 8);
+  EXPECT_DOUBLE_EQ(Acct("6000").yearDebits, 0);
 }
 
 // ---- the recurring screen ----

@@ -228,6 +228,17 @@ NEXDB_EXPORT int16_t NxIdle();
 NEXDB_EXPORT int16_t NxBegin();
 NEXDB_EXPORT int16_t NxEnd();
 NEXDB_EXPORT int16_t NxAbort();
+// Savepoints inside a transaction, nested: a rollback undoes every write
+// made since the innermost savepoint, in every folder of the transaction
+// (also one that joined it after the savepoint), and ends that savepoint;
+// the transaction goes on with what came before it. A release keeps the
+// writes as part of the enclosing savepoint or transaction. Positions given
+// out to records rolled back are not given again. NxEnd and NxAbort end every
+// savepoint. 39 outside a transaction; 1 for a release or rollback with no
+// savepoint open.
+NEXDB_EXPORT int16_t NxSavepoint();
+NEXDB_EXPORT int16_t NxSavepointRelease();
+NEXDB_EXPORT int16_t NxSavepointRollback();
 // 1 while this process has a transaction begun (NxBegin) and not yet ended,
 // else 0. Its writes hold every other station's saves to the folder, so the
 // screens ask this before they wait for a key.
