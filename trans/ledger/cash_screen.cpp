@@ -1013,6 +1013,8 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
   form.sections[1].rowLeave = &CashRowLeave;
   form.sections[1].rowShow = &CashRowShow;
   form.sections[1].leaveCheck = &LinesLeave;
+  // One of the two column sets of the lines shows from the start.
+  CashLinesLayoutSet(&screen);
   PkFormRun(&form);
   CashDepositNumberAdvance(&screen);
   return finish(true);

@@ -312,7 +312,13 @@ TEST_F(FrameTest, LaunchStringOpensTheNamedRecord) {
 class ProductScreen : public MaintFrame {
  public:
   static Settings Make() {
-    static const FieldTableEntry fields[] = {Field(1, 1, "%-14sC"), FieldTableEntry{}};
+    // The code where the product layout places it.
+    static const FieldTableEntry fields[] = {[] {
+                                               FieldTableEntry f = Field(1, 1, "%-14sC");
+                                               f.column = 7;
+                                               return f;
+                                             }(),
+                                             FieldTableEntry{}};
     Settings s;
     s.file = kProductFile;
     s.recordLength = 668;
@@ -322,6 +328,11 @@ class ProductScreen : public MaintFrame {
     s.statusOffset = 667;
     s.purgeQuestion = 1089;
     s.resource = "RSEditProduct";
+    // The product screen's own window, which its layout fills.
+    s.top = 1;
+    s.left = 1;
+    s.bottom = kPkLastWindowRow;
+    s.right = 78;
     s.entity = 3;
     s.fields = fields;
     return s;
