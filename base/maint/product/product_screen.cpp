@@ -54,7 +54,6 @@ constexpr int kCmdPurchaseItemList = 391;  // the product screen opened from a p
 constexpr int kCodeChars = kItemCodeSize - 1;
 constexpr int kAltRecordSize = 63;
 constexpr char kContinueCancel[] = "\x01 Continue,Cancel";
-constexpr char kCancelPreset[] = "\x02 Continue,Cancel";
 constexpr char kYesNo[] = "\x01Yes,No";
 constexpr char kTypes[] = "\x01Normal,Non-Inventory,Negative";
 constexpr char kTypeCodes[] = {char(kProdTypeNormal), char(kProdTypeNonInventory), char(kProdTypeNegative), 0};
@@ -71,27 +70,23 @@ void KeyOf(char* key, const std::string& code) {
   std::memcpy(key, code.data(), std::min<size_t>(code.size(), kCodeChars));
 }
 
-ProductScreen* Of(TagForm* form) { return PkController<ProductScreen>(form); }
-#define PROD_ROUTINE(name, call) \
-  int32_t name(TagForm* form) { return Of(form) ? Of(form)->call : kPkStay; }
-PROD_ROUTINE(TypeExitRoutine, TypeExit())
-PROD_ROUTINE(WeightExitRoutine, WeightExit())
-PROD_ROUTINE(WeightUnitExitRoutine, WeightUnitExit())
-PROD_ROUTINE(EditCodeKeyRoutine, EditCodeKey())
-PROD_ROUTINE(NotesKeyRoutine, NotesKey())
-PROD_ROUTINE(NoteNameKeyRoutine, NoteNameKey())
-PROD_ROUTINE(ChangeCodeKeyRoutine, ChangeCodeKey())
-PROD_ROUTINE(BomPrintKeyRoutine, BomPrintKey())
-PROD_ROUTINE(TransListKeyRoutine, TransListKey())
-PROD_ROUTINE(DefaultsKeyRoutine, DefaultsKey())
-PROD_ROUTINE(ReportKeyRoutine, ReportKey())
-PROD_ROUTINE(PurgeKeyRoutine, Purge())
-PROD_ROUTINE(BalanceKeyRoutine, LaterKey(kPkKeyF7))
-PROD_ROUTINE(HistoryKeyRoutine, LaterKey(kPkKeyShiftF3))
-PROD_ROUTINE(BomKeyRoutine, LaterKey(kPkKeyShiftF5))
-PROD_ROUTINE(AltKeyRoutine, LaterKey(kPkKeyAltP))
-PROD_ROUTINE(ItemDescrKeyRoutine, LaterKey(kPkKeyAltA))
-#undef PROD_ROUTINE
+constexpr PkRoutine TypeExitRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::TypeExit>;
+constexpr PkRoutine WeightExitRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::WeightExit>;
+constexpr PkRoutine WeightUnitExitRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::WeightUnitExit>;
+constexpr PkRoutine EditCodeKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::EditCodeKey>;
+constexpr PkRoutine NotesKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::NotesKey>;
+constexpr PkRoutine NoteNameKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::NoteNameKey>;
+constexpr PkRoutine ChangeCodeKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::ChangeCodeKey>;
+constexpr PkRoutine BomPrintKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::BomPrintKey>;
+constexpr PkRoutine TransListKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::TransListKey>;
+constexpr PkRoutine DefaultsKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::DefaultsKey>;
+constexpr PkRoutine ReportKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::ReportKey>;
+constexpr PkRoutine PurgeKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::Purge>;
+constexpr PkRoutine BalanceKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyF7>;
+constexpr PkRoutine HistoryKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyShiftF3>;
+constexpr PkRoutine BomKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyShiftF5>;
+constexpr PkRoutine AltKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyAltP>;
+constexpr PkRoutine ItemDescrKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyAltA>;
 
 FieldBindings Bindings() {
   using K = FieldKind;
@@ -116,7 +111,7 @@ FieldBindings Bindings() {
       FieldBind(kProdFieldType, K::kOption, FIELD_AT(R, productType), "%-32sm", 82, 0x90)
           .Choices(kTypes, kTypeCodes, 1)
           .Dict(31)
-          .OnExit(&TypeExitRoutine),
+          .OnExit(TypeExitRoutine),
       text(kProdFieldBin, FIELD_AT(R, bin), "%-8s", 81, 5),
       FieldBind(kProdFieldCodePrinting, K::kOption, FIELD_AT(R, codePrinting), "%-29sm", 589, 0x90)
           .Choices(kPrintings, kPrintingCodes, 1)
@@ -145,8 +140,8 @@ FieldBindings Bindings() {
       FieldBind(kProdFieldLastSale, K::kDate, FIELD_AT(R, lastSaleDate), "nn/nn/nn", 1, 0x90).Display().Dict(37),
       FieldBind(kProdFieldWeight, K::kAmount, FIELD_AT(R, weight), "%12.4f", 1226, 0x90)
           .Dict(85)
-          .OnExit(&WeightExitRoutine),
-      text(kProdFieldWeightUnit, FIELD_AT(R, weightUnit), "%-6s", 1227, 84, 0x80).OnExit(&WeightUnitExitRoutine),
+          .OnExit(WeightExitRoutine),
+      text(kProdFieldWeightUnit, FIELD_AT(R, weightUnit), "%-6s", 1227, 84, 0x80).OnExit(WeightUnitExitRoutine),
   };
   for (int i = 0; i < 6; ++i)
     t.push_back(text(kProdFieldFirstBreak + i, slot(offsetof(R, priceBreakCodes), 6, i), "%-5sC", 94, 18 + i, 0));
@@ -190,6 +185,7 @@ MaintFrame::Settings ProductSettings() {
   s.purgeRight = 0;  // bound by the screen
   s.purgeKey = kPkKeyAltU;
   s.statusOffset = offsetof(TagProduct, activeFlag);
+  s.purgeQuestion = kMsgProdPurgeQuestion;
   s.deleteQuestion = 0;  // asked by the screen's checks
   s.emptyCodeMessage = kMsgProdCodeMissing;
   s.entity = kEntityProduct;
@@ -368,20 +364,20 @@ void ProductScreen::MoreKeys() {
     if (on) ScreenKeyBind(keys, key, routine);
     else PkKeyUnbind(keys, key);
   };
-  bind(kPkKeyF3, &NotesKeyRoutine, notes);
-  bind(kPkKeyShiftF4, &NoteNameKeyRoutine, notes);
-  bind(kPkKeyF7, &BalanceKeyRoutine, true);
-  bind(kPkKeyF8, &EditCodeKeyRoutine, full);
-  bind(kPkKeyShiftF3, &HistoryKeyRoutine, full);
-  bind(kPkKeyShiftF5, &BomKeyRoutine, full);
-  bind(kPkKeyShiftF6, &ChangeCodeKeyRoutine, full);
-  bind(kPkKeyShiftF7, &BomPrintKeyRoutine, full);
-  bind(kPkKeyShiftF8, &TransListKeyRoutine, full);
-  bind(kPkKeyShiftF9, &DefaultsKeyRoutine, full);
-  bind(kPkKeyAltA, &ItemDescrKeyRoutine, full);
-  bind(kPkKeyAltB, &ReportKeyRoutine, full);
-  bind(kPkKeyAltP, &AltKeyRoutine, plain);
-  bind(kPkKeyAltU, &PurgeKeyRoutine,
+  bind(kPkKeyF3, NotesKeyRoutine, notes);
+  bind(kPkKeyShiftF4, NoteNameKeyRoutine, notes);
+  bind(kPkKeyF7, BalanceKeyRoutine, true);
+  bind(kPkKeyF8, EditCodeKeyRoutine, full);
+  bind(kPkKeyShiftF3, HistoryKeyRoutine, full);
+  bind(kPkKeyShiftF5, BomKeyRoutine, full);
+  bind(kPkKeyShiftF6, ChangeCodeKeyRoutine, full);
+  bind(kPkKeyShiftF7, BomPrintKeyRoutine, full);
+  bind(kPkKeyShiftF8, TransListKeyRoutine, full);
+  bind(kPkKeyShiftF9, DefaultsKeyRoutine, full);
+  bind(kPkKeyAltA, ItemDescrKeyRoutine, full);
+  bind(kPkKeyAltB, ReportKeyRoutine, full);
+  bind(kPkKeyAltP, AltKeyRoutine, plain);
+  bind(kPkKeyAltU, PurgeKeyRoutine,
        full && UserHasRight(kRightPurgeProducts, 0, SignedOnUserId().c_str(), kRightNoMessage));
 }
 
@@ -742,63 +738,19 @@ int32_t ProductScreen::Delete() {
 }
 
 // Inactive products still carrying value, quantities or a bill of
-// materials are kept and listed; each other one goes with its related rows
-// and its audit entry in one transaction.
-int32_t ProductScreen::Purge() {
-  int choice = 2;
-  if (MsgAsk(kMsgProdPurgeQuestion, 1, &choice, kCancelPreset) != 0 || choice != 1) return kPkStay;
-  const int16_t h = FileHandle();
-  std::vector<std::string> inactive;
-  TagProduct r{};
-  char key[nx::kMaxKeyLength] = {};
-  int16_t st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r);
-  for (; Ok(st); st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
-    if (r.activeFlag == kItemInactive) inactive.emplace_back(r.code, strnlen(r.code, kCodeChars));
-  if (!Missing(st)) {
-    MsgDbError(st, 1, nx::kOpGetNext, kProductFile, 0);
-    return kPkStay;
-  }
-  kept_.clear();
-  const TagProduct shown = Rec();
-  int16_t failure = 0;
-  for (const std::string& code : inactive) {
-    KeyOf(key, code);
-    st = NxRead(nx::kOpGetEqual, h, key, &r, sizeof r);
-    if (Missing(st)) continue;
-    if (!Ok(st)) {
-      failure = st;
-      break;
-    }
-    Rec() = r;
-    if (!Removable(false)) {
-      kept_.push_back(code);
-      continue;
-    }
-    TxnScope txn(kProductFile);
-    st = static_cast<int16_t>(txn.Begin());
-    if (st == 0) {
-      KeyOf(key, code);
-      st = NxRead(nx::kOpGetEqual, h, key, &r, sizeof r);
-      if (Ok(st)) st = 0;
-    }
-    if (st == 0)
-      st = Audit() ? Audit()->ADbModify(kEntityProduct, code.c_str(), nx::kOpDelete, h, nullptr, &r, sizeof r, -1)
-                   : nx::kFileNotOpen;
-    if (st == 0) st = DeleteRowsOf(r, false);
-    if (st == 0) st = static_cast<int16_t>(txn.Commit());
-    if (st != 0) {
-      failure = st;
-      break;
-    }
-    char name[kNoteNameSize + 1] = {};
-    std::memcpy(name, r.noteFileName, sizeof r.noteFileName);
-    NoteFileDelete(name);
-  }
-  Rec() = shown;
-  if (failure != 0) {
-    MsgDbError(failure, 1, nx::kOpDelete, kProductFile, 0);
-    return kPkStay;
-  }
+// materials, or used as a component, are kept and listed.
+bool ProductScreen::PurgeKeeps() { return !Removable(false); }
+
+int16_t ProductScreen::PurgeRelated() { return DeleteRowsOf(Rec(), false); }
+
+void ProductScreen::PurgeDone() {
+  char name[kNoteNameSize + 1] = {};
+  std::memcpy(name, Rec().noteFileName, sizeof Rec().noteFileName);
+  NoteFileDelete(name);
+}
+
+void ProductScreen::PurgeKept(const std::vector<std::string>& codes) {
+  kept_ = codes;
   if (!kept_.empty()) {
     std::vector<std::string> lines = {"Kept: these inactive products still carry stock, value,",
                                       "or a bill of materials, or are a component:"};
@@ -813,7 +765,6 @@ int32_t ProductScreen::Purge() {
     if (!line.empty()) lines.push_back(line);
     PkMessageBox(lines, nullptr, 0, kPkBoxPlain, nullptr);
   }
-  return kPkStartOver;
 }
 
 // ---- keys

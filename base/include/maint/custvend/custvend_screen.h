@@ -145,7 +145,9 @@ class CustVendScreen : public MaintFrame {
   int32_t Lookup() override;
   int32_t Save() override;
   int32_t Delete() override;
-  int32_t Purge() override;
+  bool PurgeKeeps() override;
+  int16_t PurgeRelated() override;
+  void PurgeDone() override;
   int32_t Start() override;
 
   // Record to fields and back: the bound members, and the balances, names

@@ -104,7 +104,10 @@ class ProductScreen : public MaintFrame {
 
   int32_t CodeExit() override;
   int32_t Delete() override;
-  int32_t Purge() override;
+  bool PurgeKeeps() override;
+  int16_t PurgeRelated() override;
+  void PurgeDone() override;
+  void PurgeKept(const std::vector<std::string>& codes) override;
   int32_t Start() override;
 
   // Field routines.

@@ -76,7 +76,10 @@ class ServiceScreen : public MaintFrame {
   int32_t CodeExit() override;
   int32_t Lookup() override;
   int32_t Delete() override;
-  int32_t Purge() override;
+  bool PurgeKeeps() override;
+  int16_t PurgeRelated() override;
+  void PurgeDone() override;
+  void PurgeKept(const std::vector<std::string>& kept) override;
 
   // Before a delete and before saving a service marked inactive: true when
   // it may go (the history question answered Continue).
