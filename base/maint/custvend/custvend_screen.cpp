@@ -21,6 +21,7 @@
 #include "lookups/flyrestricted.h"
 #include "maint/account/account_screen.h"
 #include "maint/custvend/custvend_udf_screen.h"
+#include "maint/subform.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
@@ -316,8 +317,7 @@ void CustVendScreen::MoreKeys() {
   PkKeyBind(keys, kPkKeyF9, &CustVendDialKey);
   PkKeyBind(keys, kPkKeyShiftF8, &CustVendMailMergeKey);
   // The user-defined fields have no room on the form: a window of their own.
-  PkKeyAdd(keys, KeyEntry(kPkKeyPgDn, "PgDn", "User-Defined Fields", "User Fields", kPkKeyF2));
-  PkKeyBind(keys, kPkKeyPgDn, &CustVendUdfKey);
+  UdfWindowKeyBind(keys, &CustVendUdfKey);
   // The caller's one record has no balances, addresses or 1099 totals to open.
   if (caller) {
     PkKeyUnbind(keys, kPkKeyF7);

@@ -14,6 +14,7 @@
 #include "core/productpicture.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
+#include "core/udflabels.h"
 #include "core/txnscope.h"
 #include "core/users.h"
 #include "core/weightunit_table.h"
@@ -30,6 +31,7 @@
 #include "maint/pricebreak/pricebreak_screen.h"
 #include "maint/product/product_defaults.h"
 #include "maint/product/product_init.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/text.h"
@@ -152,7 +154,8 @@ FieldBindings Bindings() {
   t.push_back(yesNo(kProdFieldKit, FIELD_AT(R, kitFlag), 495, 30));
   t.push_back(yesNo(kProdFieldTaxable, FIELD_AT(R, taxableFlag), 80, 26));
   // The user-defined labels and values have no room on the form: they carry
-  // the values between the value file and the record's save.
+  // the values between the value file and the record's save, and PgDn shows
+  // them in a window of their own.
   auto hidden = [](FieldBinding b) {
     b.mode = kPkModeHidden;
     return b;
@@ -266,6 +269,8 @@ bool ProductScreen::Prepare() {
     udf_.Close();
     return false;
   }
+  // Labels that cannot be read show blank; the values still work.
+  labels_ = CKyUDFSMngr::InitializeOneEntity(kUDFProduct);
   kept_.clear();
   return true;
 }
@@ -296,6 +301,7 @@ void ProductScreen::ToScreen() {
   PkFieldSetQuantity(f, kProdFieldOnOrder, r.quantityOnOrder, buy);
   if (r.minimumStock == 0) PkFieldSet(f, kProdFieldMinimum, "");
   if (r.reorderLevel == 0) PkFieldSet(f, kProdFieldReorder, "");
+  if (labels_) CKyUDFSMngr::ProdStructToScreen(&form, kProdFieldUdfLabels);
   udf_.StructToScreen(&form, kProdFieldUdfValues);
   pictureShown_ = FieldTextOf(picture_->Record().fileName, sizeof picture_->Record().fileName);
   PkFieldSet(f, kProdFieldPicture, pictureShown_.c_str());
@@ -377,6 +383,8 @@ void ProductScreen::MoreKeys() {
   bind(kPkKeyAltA, ItemDescrKeyRoutine, full);
   bind(kPkKeyAltB, ReportKeyRoutine, full);
   bind(kPkKeyAltP, AltKeyRoutine, plain);
+  // The user-defined fields have no room on the form: a window of their own.
+  UdfWindowKeyBind(keys, &ProductUdfKey);
   bind(kPkKeyAltU, PurgeKeyRoutine,
        full && UserHasRight(kRightPurgeProducts, 0, SignedOnUserId().c_str(), kRightNoMessage));
 }
@@ -410,6 +418,8 @@ void ProductScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
 }
 
 void ProductScreen::Closing() {
+  if (labels_) CKyUDFSMngr::DestroyOneEntity(kUDFProduct, true);
+  labels_ = false;
   if (lookups_.empty()) return;
   for (FieldTableEntry* e = Fields(); e && e->number; ++e) e->lookup = nullptr;
   for (AutoFill* l : lookups_) delete l;

@@ -69,6 +69,10 @@ enum ProductField : int {
 
 // The screen's fields and the product members they show.
 const FieldBindings& ProductFieldTable();
+// The user-defined labels and values, in a window of their own over the
+// form (PgDn): the window's fields, and its key.
+const FieldBindings& ProductUdfFieldTable();
+int32_t ProductUdfKey(TagForm* form);
 
 class ProductScreen : public MaintFrame {
  public:
@@ -152,6 +156,7 @@ class ProductScreen : public MaintFrame {
   CProductBitmapTbl* picture_;
   std::string pictureShown_;
   bool reduced_ = false;
+  bool labels_ = false;  // the label settings of products are loaded
   bool lacksInactiveRight_ = false;
   bool deleted_ = false;
   bool deleteHistory_ = false;

@@ -16,6 +16,7 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/productpicture.h"
+#include "core/udflabels.h"
 #include "maint/product/product_defaults.h"
 #include "maint/product/product_init.h"
 #include "core/weightunit_table.h"
@@ -28,6 +29,7 @@
 #include "records/interfacepref_record.h"
 #include "records/itemmsg_record.h"
 #include "records/udf_record.h"
+#include "records/udflabelspref_record.h"
 #include "records/weightunit_record.h"
 #include "screens.h"
 #include "usersfolder.h"
@@ -50,6 +52,7 @@ class ProductTest : public users::Company {
   }
   void TearDown() override {
     NxFaultClear();
+    CKyUDFSMngr::ResetForTests();
     Company::TearDown();
   }
 
@@ -178,6 +181,26 @@ TEST_F(ProductTest, ASecondNewCodeKeepsWhatWasTypedValuesAndPictureIncluded) {
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_EQ(FieldTextOf(pictures[0].code, sizeof pictures[0].code), "W2");
   EXPECT_STREQ(pictures[0].fileName, "w.png");
+}
+
+// PgDn: the user-defined fields under their labels in a window of their
+// own; F10 there keeps what was typed for the product's save, Esc drops it.
+TEST_F(ProductTest, TheUserDefinedFieldsAreReachedInAWindowOfTheirOwn) {
+  CKyUDFSMngr::SetGrlTableId(kFileGnrl);  // as opening the company does
+  auto labels = Keyed<TagUDFSettings>(kPrefKeyUDFProduct);
+  PkTextPadCopy(labels.textLabels[0], "Colour", kUDFLabelSize - 1);
+  PkTextPadCopy(labels.dateLabels[1], "Launched", kUDFLabelSize - 1);
+  Put(labels);
+  Insert(kProductFile, Product("P1"));
+  Insert(kProductFile, Product("P2"));
+  Run("\"P1\" Enter PgDn \"Blue\" F10 F10 \"P2\" Enter PgDn \"Red\" Esc F10 Esc");
+  ASSERT_TRUE(keys_->Saw(" User-Defined Fields ")) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("Colour"));
+  EXPECT_TRUE(keys_->Saw("Launched"));
+  std::vector<std::string> texts;
+  for (const TagUDFProdServRecord& r : All<TagUDFProdServRecord>(kUDFProductFile))
+    texts.push_back(FieldTextOf(r.code, sizeof r.code) + "=" + r.values.texts[0]);
+  EXPECT_EQ(texts, std::vector<std::string>{"P1=Blue"}) << keys_->All();
 }
 
 // Each check refuses, shows its message and writes nothing.
