@@ -2,6 +2,7 @@
 
 #include "core/entryform.h"
 #include "core/screenkeys.h"
+#include "core/udflabels.h"
 #include "panelkit/keys.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -95,4 +96,24 @@ void UdfWindowKeyBind(PkKeyTable* keys, PkRoutine routine) {
   e.flags[0] = e.flags[1] = 1;
   PkKeyAdd(keys, e);
   PkKeyBind(keys, kPkKeyPgDn, routine);
+}
+
+void UdfLabels::Load() {
+  Release();
+  loaded_ = CKyUDFSMngr::InitializeOneEntity(entity_);
+}
+
+void UdfLabels::Release() {
+  if (loaded_) CKyUDFSMngr::DestroyOneEntity(entity_, true);
+  loaded_ = false;
+}
+
+void UdfLabels::Show(TagForm* form, int first) const {
+  if (!loaded_) return;
+  switch (entity_) {
+    case kUDFCustomer: CKyUDFSMngr::CustStructToScreen(form, first); break;
+    case kUDFVendor: CKyUDFSMngr::VendStructToScreen(form, first); break;
+    case kUDFProduct: CKyUDFSMngr::ProdStructToScreen(form, first); break;
+    default: CKyUDFSMngr::ServStructToScreen(form, first); break;
+  }
 }

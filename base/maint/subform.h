@@ -43,6 +43,24 @@ int32_t UdfWindowRun(TagForm* form, const FieldBindings& window, UdfSpan span, c
 // PgDn in the form's key table, named for the key line and F2, bound to routine.
 void UdfWindowKeyBind(PkKeyTable* keys, PkRoutine routine);
 
+// The label settings of one kind of record (customer, vendor, product) while
+// its screen runs. Labels that cannot be read show blank; the values still work.
+class UdfLabels {
+ public:
+  explicit UdfLabels(char entity) : entity_(entity) {}
+  ~UdfLabels() { Release(); }
+  UdfLabels(const UdfLabels&) = delete;
+  UdfLabels& operator=(const UdfLabels&) = delete;
+  void Load();
+  void Release();
+  // The twelve labels into the form's fields from first on.
+  void Show(TagForm* form, int first) const;
+
+ private:
+  char entity_;
+  bool loaded_ = false;
+};
+
 // A sub-screen of amount columns whose total fields follow every change
 // typed into an amount.
 class AmountColumnsForm : public SubForm {

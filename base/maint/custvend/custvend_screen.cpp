@@ -13,6 +13,7 @@
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
+#include "core/udflabels.h"
 #include "core/users.h"
 #include "lookups/autolookup.h"
 #include "lookups/flycustvend.h"
@@ -236,7 +237,10 @@ PkKeyEntry KeyEntry(int32_t code, const char* name, const char* label, const cha
 }  // namespace
 
 CustVendScreen::CustVendScreen(bool customer)
-    : MaintFrame(CustVendSettings(customer)), customer_(customer), udf_(customer ? kCustomerFile : kVendorFile) {}
+    : MaintFrame(CustVendSettings(customer)),
+      customer_(customer),
+      udf_(customer ? kCustomerFile : kVendorFile),
+      labels_(std::make_unique<UdfLabels>(customer ? kUDFCustomer : kUDFVendor)) {}
 
 CustVendScreen::~CustVendScreen() { Closing(); }
 
@@ -260,6 +264,7 @@ bool CustVendScreen::Prepare() {
   LoadDefaults(gnrl ? handles[0] : 0);
   if (gnrl) FilesClose(handles);
   if (!udf_.Open()) return false;
+  labels_->Load();
   savedCopy_.Clear();
   return true;
 }
@@ -376,6 +381,7 @@ void CustVendScreen::Opened() {
 }
 
 void CustVendScreen::Closing() {
+  labels_->Release();
   if (lookups_.empty()) return;
   for (FieldTableEntry* e = Fields(); e && e->number; ++e) e->lookup = nullptr;
   for (AutoFill* l : lookups_) delete l;

@@ -235,7 +235,10 @@ const FieldBindings& ProductFieldTable() {
 }
 
 ProductScreen::ProductScreen()
-    : MaintFrame(ProductSettings()), udf_(kProductFile), picture_(new CProductBitmapTbl()) {}
+    : MaintFrame(ProductSettings()),
+      udf_(kProductFile),
+      picture_(new CProductBitmapTbl()),
+      labels_(std::make_unique<UdfLabels>(kUDFProduct)) {}
 
 ProductScreen::~ProductScreen() {
   Closing();
@@ -269,8 +272,7 @@ bool ProductScreen::Prepare() {
     udf_.Close();
     return false;
   }
-  // Labels that cannot be read show blank; the values still work.
-  labels_ = CKyUDFSMngr::InitializeOneEntity(kUDFProduct);
+  labels_->Load();
   kept_.clear();
   return true;
 }
@@ -301,7 +303,7 @@ void ProductScreen::ToScreen() {
   PkFieldSetQuantity(f, kProdFieldOnOrder, r.quantityOnOrder, buy);
   if (r.minimumStock == 0) PkFieldSet(f, kProdFieldMinimum, "");
   if (r.reorderLevel == 0) PkFieldSet(f, kProdFieldReorder, "");
-  if (labels_) CKyUDFSMngr::ProdStructToScreen(&form, kProdFieldUdfLabels);
+  labels_->Show(&form, kProdFieldUdfLabels);
   udf_.StructToScreen(&form, kProdFieldUdfValues);
   pictureShown_ = FieldTextOf(picture_->Record().fileName, sizeof picture_->Record().fileName);
   PkFieldSet(f, kProdFieldPicture, pictureShown_.c_str());
@@ -418,8 +420,7 @@ void ProductScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
 }
 
 void ProductScreen::Closing() {
-  if (labels_) CKyUDFSMngr::DestroyOneEntity(kUDFProduct, true);
-  labels_ = false;
+  labels_->Release();
   if (lookups_.empty()) return;
   for (FieldTableEntry* e = Fields(); e && e->number; ++e) e->lookup = nullptr;
   for (AutoFill* l : lookups_) delete l;

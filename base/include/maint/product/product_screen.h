@@ -4,6 +4,7 @@
 // F9, and by code for command 250 ("cdno").
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "records/product_record.h"
 
 class CProductBitmapTbl;
+class UdfLabels;
 
 inline constexpr int kCmdEditProducts = 250;
 inline constexpr int kCmdProductReport = 340;
@@ -156,13 +158,13 @@ class ProductScreen : public MaintFrame {
   CProductBitmapTbl* picture_;
   std::string pictureShown_;
   bool reduced_ = false;
-  bool labels_ = false;  // the label settings of products are loaded
   bool lacksInactiveRight_ = false;
   bool deleted_ = false;
   bool deleteHistory_ = false;
   TagProduct deletedRecord_{};
   std::vector<std::string> kept_;
   std::vector<AutoFill*> lookups_;
+  std::unique_ptr<UdfLabels> labels_;
 };
 
 // Runs the screen; with a pick list's block the block's final key cell.

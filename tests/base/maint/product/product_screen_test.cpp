@@ -186,7 +186,6 @@ TEST_F(ProductTest, ASecondNewCodeKeepsWhatWasTypedValuesAndPictureIncluded) {
 // PgDn: the user-defined fields under their labels in a window of their
 // own; F10 there keeps what was typed for the product's save, Esc drops it.
 TEST_F(ProductTest, TheUserDefinedFieldsAreReachedInAWindowOfTheirOwn) {
-  CKyUDFSMngr::SetGrlTableId(kFileGnrl);  // as opening the company does
   auto labels = Keyed<TagUDFSettings>(kPrefKeyUDFProduct);
   PkTextPadCopy(labels.textLabels[0], "Colour", kUDFLabelSize - 1);
   PkTextPadCopy(labels.dateLabels[1], "Launched", kUDFLabelSize - 1);
