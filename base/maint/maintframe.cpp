@@ -155,7 +155,8 @@ int32_t MaintFrame::Run(TagLookUp* caller) {
     close(false);
     return 0;
   }
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", s_.resource ? s_.resource : "");
+  const char* layout = caller_ && s_.callerResource ? s_.callerResource : s_.resource;
+  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", layout ? layout : "");
   PkWindowPrepare(&form.window);
 
   // 12: keys.

@@ -69,6 +69,8 @@ class MaintFrame : public PkFormController {
     int colorsKind = 2;
     int top = 3, left = 5, bottom = 17, right = 75;
     const char* resource = "";
+    // The layout with a caller's block, when it differs (null: resource).
+    const char* callerResource = nullptr;
     // A numbered field definition with room for this many entries (the end
     // entry not counted), when the screen has no table of its own.
     int fieldDefinition = 0;

@@ -198,6 +198,7 @@ MaintFrame::Settings ProductSettings() {
   s.bottom = kPkLastWindowRow;
   s.right = 78;
   s.resource = "RSEditProduct";
+  s.callerResource = "RSEditProductLookup";
   s.bindings = &ProductFieldTable();
   return s;
 }
@@ -231,6 +232,18 @@ int16_t DeleteAltRows(int16_t handle, const std::string& code) {
 
 const FieldBindings& ProductFieldTable() {
   static const FieldBindings table = Bindings();
+  return table;
+}
+
+// The list's dates are not the screen's to show: the list's layout leaves
+// them out and closes their row.
+const FieldBindings& ProductLookupFieldTable() {
+  static const FieldBindings table = [] {
+    FieldBindings t = ProductFieldTable();
+    for (FieldBinding& b : t)
+      if (b.number == kProdFieldLastPurchase || b.number == kProdFieldLastSale) b.mode = kPkModeHidden;
+    return t;
+  }();
   return table;
 }
 
@@ -413,10 +426,10 @@ void ProductScreen::Opened() {
 }
 
 void ProductScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
-  // The list's dates are not the screen's to show.
   if (!Caller()) return;
   for (FieldTableEntry& e : fields)
-    if (e.number == kProdFieldLastPurchase || e.number == kProdFieldLastSale) e.mode = kPkModeHidden;
+    for (const FieldBinding& b : ProductLookupFieldTable())
+      if (b.number == e.number) e.mode = b.mode;
 }
 
 void ProductScreen::Closing() {

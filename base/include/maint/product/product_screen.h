@@ -69,8 +69,10 @@ enum ProductField : int {
   kProdFieldCommitted = 69, kProdFieldOnOrder = 70, kProdFieldWarehouse = 71, kProdFieldMasterItem = 72,
 };
 
-// The screen's fields and the product members they show.
+// The screen's fields and the product members they show; run from a list,
+// without the dates of the last purchase and sale.
 const FieldBindings& ProductFieldTable();
+const FieldBindings& ProductLookupFieldTable();
 // The user-defined labels and values, in a window of their own over the
 // form (PgDn): the window's fields, and its key.
 const FieldBindings& ProductUdfFieldTable();

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -352,6 +354,35 @@ TEST_F(ProductTest, SaveRefusalsWriteNothing) {
     ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &now, sizeof now), 0);
   }
   EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+}
+
+// Run from a list the dates of the last purchase and sale are left out and
+// the rows below them move up into their place.
+TEST_F(ProductTest, FromAListTheRowsBelowTheDatesMoveUpIntoTheirPlace) {
+  // The row of each label on the last screen shown.
+  auto rows = [this] {
+    std::istringstream lines(keys_->Seen().back());
+    std::map<std::string, int> at;
+    int row = 0;
+    for (std::string line; std::getline(lines, line); ++row)
+      for (const char* label : {"Price:", "Last purchase:", "Weight:", "Taxable:"})
+        if (line.find(label) != std::string::npos) at[label] = row;
+    return at;
+  };
+  TagProduct p = Product("P1");
+  p.lastSaleDate = 20260105;
+  Insert(kProductFile, p);
+  Run("\"P1\" Enter");
+  const auto plain = rows();
+  ASSERT_EQ(plain.count("Last purchase:"), 1u) << keys_->All();
+  EXPECT_EQ(plain.at("Weight:"), plain.at("Price:") + 2);
+  TagProduct shown = p;
+  RunWithCaller("Tab", kPkKeyF9, &shown);
+  const auto listed = rows();
+  EXPECT_EQ(listed.count("Last purchase:"), 0u) << keys_->All();
+  EXPECT_EQ(listed.at("Weight:"), plain.at("Price:") + 1);
+  EXPECT_EQ(listed.at("Taxable:"), plain.at("Taxable:") - 1);
+  EXPECT_FALSE(keys_->Saw("01/05/26")) << "the list's dates are not shown";
 }
 
 TEST_F(ProductTest, FromAListF8StartsOnTheTemplateAndASaveReportsF10) {
