@@ -23,6 +23,7 @@
 #include "maint/notename/notename_screen.h"
 #include "maint/notes/notes.h"
 #include "maint/product/product_init.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/keys.h"
 #include "panelkit/text.h"
@@ -139,7 +140,8 @@ void ServiceInitRecord(ServiceRec* record) {
   record->unitsCount = 1;
 }
 
-ServiceScreen::ServiceScreen() : MaintFrame(ServiceSettings()), udf_(kServiceFile) {}
+ServiceScreen::ServiceScreen()
+    : MaintFrame(ServiceSettings()), udf_(kServiceFile), labels_(std::make_unique<UdfLabels>(kUDFService)) {}
 
 ServiceScreen::~ServiceScreen() { Closing(); }
 
@@ -147,8 +149,7 @@ bool ServiceScreen::Prepare() {
   // The department base accounts of sales, cost of sales and returns.
   if (!InterfaceAcctsSet(0, 5, 6, 4, 0)) return false;
   if (!udf_.Open()) return false;
-  // Labels that cannot be read show blank; the values still work.
-  labels_ = CKyUDFSMngr::InitializeOneEntity(kUDFService);
+  labels_->Load();
   return true;
 }
 
@@ -166,8 +167,7 @@ void ServiceScreen::Closing() {
     codeLookup_ = nullptr;
   }
   udf_.Close();
-  if (labels_) CKyUDFSMngr::DestroyOneEntity(kUDFService, true);
-  labels_ = false;
+  labels_->Release();
 }
 
 void ServiceScreen::Defaults(uint8_t* record) { ServiceInitRecord(reinterpret_cast<ServiceRec*>(record)); }
@@ -185,7 +185,7 @@ void ServiceScreen::Show() {
   const ServiceRec& s = Service();
   ShowFields(f, ServiceFieldTable(), &s);
   PkFieldSetDate(f, kServFieldLastSale, s.lastSaleDate);
-  if (labels_) CKyUDFSMngr::ServStructToScreen(&form, kServFieldUdfLabels);
+  labels_->Show(&form, kServFieldUdfLabels);
   udf_.StructToScreen(&form, kServFieldUdfValues);
   PkFieldRedisplay(f, 0);
 }

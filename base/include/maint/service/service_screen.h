@@ -5,6 +5,7 @@
 // four slots of quantities and amounts.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "maint/maintframe.h"
 #include "records/account_record.h"
 #include "records/product_record.h"
+
+class UdfLabels;
 
 inline constexpr int kRightAddService = 20, kRightChangeService = 214, kRightDeleteService = 215;
 inline constexpr int kRightServiceInactive = 230, kRightPurgeServices = 231;
@@ -99,7 +102,7 @@ class ServiceScreen : public MaintFrame {
   std::string CodeField() const;
 
   CKyUDFDPS udf_;
-  bool labels_ = false;
+  std::unique_ptr<UdfLabels> labels_;
   TagAccount account_{};
   ServiceRec deleted_{};
   bool deletedNow_ = false;
