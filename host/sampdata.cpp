@@ -12,13 +12,31 @@
 #include "core/startup.h"
 #include "nexdb/nexdb.h"
 #include "records/companypref_record.h"
+#include "records/interfacepref_record.h"
 #include "records/pref_record.h"
 
 namespace {
 
 constexpr int kSampleType = 7;  // "Professional Practice Company": the service chart
 constexpr int kSampleForm = 2;  // corporation
+// The service chart has no department accounts: products and services of the
+// sample keep no department, or none could ever be saved.
+constexpr char kSampleInterface = 'N';
 constexpr const char* kSampleName = "Sample Company";
+
+// A complete sample made with this program's settings; one an earlier build
+// made with others is made again.
+bool Current(const std::string& folder) {
+  if (!std::filesystem::exists(folder) || CompanyVersionDetect(folder.c_str(), nullptr) != kVersionNewest) return false;
+  int16_t h = 0;
+  if (NxOpen(&h, (folder + "/" + FileName(kFileGnrl)).c_str(), nx::kModeReadOnly) != 0) return false;
+  InterfacePref iface{};
+  char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, kPrefKeyInterface, kPrefKeySize);
+  const int st = NxRead(nx::kOpGetEqual, h, key, &iface, sizeof iface);
+  NxClose(h);
+  return st == 0 && iface.departmentMode == kSampleInterface;
+}
 
 }  // namespace
 
@@ -30,11 +48,11 @@ int main(int argc, char** argv) {
   const std::string program = argv[1];
   const std::string folder = program + "/SAMPDATA";
   ZORCSetExePath(program.c_str());
-  if (std::filesystem::exists(folder) && CompanyVersionDetect(folder.c_str(), nullptr) == kVersionNewest) return 0;
+  if (Current(folder)) return 0;
   // What an earlier build left half made goes first.
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
-  if (ZORCreateCompany(kSampleType, 'I', kSampleForm, kSampleName, folder.c_str(), 0, 0, 0) != 1) {
+  if (ZORCreateCompany(kSampleType, kSampleInterface, kSampleForm, kSampleName, folder.c_str(), 0, 0, 0) != 1) {
     std::fprintf(stderr, "zorsample: the sample company could not be created in %s\n", folder.c_str());
     return 1;
   }

@@ -200,6 +200,12 @@ uint8_t FlyAccountMask(char* dept, int, int16_t handle, void* record, int top, i
     // At most a department's width after the base, never past the number.
     const size_t n = std::strlen(base);
     if (n < std::strlen(number)) std::strncpy(text, number + n, kDeptWidth);
+    // The base account itself names no department: taking it would leave
+    // the field as empty as before.
+    if (PkTextIsBlank(text)) {
+      MsgShow(kMsgDeptCodeNone, 1);
+      return 32;
+    }
     PkTextPad(text, kDeptWidth);
     if (!DeptAcctCheck(handle, text, account)) return 32;
   }

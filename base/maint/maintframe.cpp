@@ -155,7 +155,8 @@ int32_t MaintFrame::Run(TagLookUp* caller) {
     close(false);
     return 0;
   }
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", s_.resource ? s_.resource : "");
+  const char* layout = caller_ && s_.callerResource ? s_.callerResource : s_.resource;
+  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", layout ? layout : "");
   PkWindowPrepare(&form.window);
 
   // 12: keys.
@@ -371,35 +372,72 @@ int32_t MaintFrame::Delete() {
   return kPkStay;
 }
 
-// Each inactive record goes with its audit entry in one transaction; the
-// rows are walked on key 0, so nothing is added to the file's keys.
+// Each inactive record the screen does not keep goes with its audit entry
+// and its related rows in one transaction; the rows are walked on key 0, so
+// nothing is added to the file's keys.
 int32_t MaintFrame::Purge() {
   int choice = 2;
   if (MsgAsk(s_.purgeQuestion, 1, &choice, "\x01 Continue,Cancel") != 0 || choice != 1) return kPkStay;
   if (s_.statusOffset < 0 || s_.statusOffset >= s_.recordLength) return kPkStay;
   const int16_t h = FileHandle();
+  const auto length = static_cast<uint16_t>(s_.recordLength);
+  const size_t codeLength = size_t(std::clamp(s_.codeLength, 1, int(nx::kMaxKeyLength)));
+  auto ok = [](int16_t st) { return st == 0 || st == nx::kDataBufferLength; };
+  auto missing = [](int16_t st) { return st == nx::kKeyNotFound || st == nx::kEndOfFile; };
   std::vector<uint8_t> rec(s_.recordLength, 0);
-  std::vector<uint8_t> key(256, 0);
-  int16_t st = NxRead(nx::kOpGetFirst, h, key.data(), rec.data(), static_cast<uint16_t>(s_.recordLength));
-  while (st == 0 || st == nx::kDataBufferLength) {
-    if (rec[s_.statusOffset] == 'I') {
-      char code[256] = {};
-      std::memcpy(code, rec.data(), strnlen(reinterpret_cast<const char*>(rec.data()), std::min(s_.codeLength, 255)));
-      st = audit_ ? audit_->ADbModify(s_.entity, code, nx::kOpDelete, h, nullptr, rec.data(),
-                                      static_cast<int16_t>(s_.recordLength), -1)
-                  : nx::kFileNotOpen;
-      if (st != 0) break;
-      std::fill(key.begin(), key.end(), 0);
-      std::memcpy(key.data(), code, std::strlen(code));
-      st = NxRead(nx::kOpGetGreaterOrEqual, h, key.data(), rec.data(), static_cast<uint16_t>(s_.recordLength));
-    } else {
-      st = NxRead(nx::kOpGetNext, h, key.data(), rec.data(), static_cast<uint16_t>(s_.recordLength));
-    }
-  }
-  if (st != nx::kEndOfFile && st != nx::kKeyNotFound) {
-    MsgDbError(st, 1, nx::kOpDelete, s_.file, 0);
+  std::vector<char> key(nx::kMaxKeyLength + 1, 0);
+  std::vector<std::string> inactive;
+  int16_t st = NxRead(nx::kOpGetFirst, h, key.data(), rec.data(), length);
+  for (; ok(st); st = NxRead(nx::kOpGetNext, h, key.data(), rec.data(), length))
+    if (rec[s_.statusOffset] == 'I')
+      inactive.emplace_back(reinterpret_cast<const char*>(rec.data()),
+                            strnlen(reinterpret_cast<const char*>(rec.data()), codeLength));
+  if (!missing(st)) {
+    MsgDbError(st, 1, nx::kOpGetNext, s_.file, 0);
     return kPkStay;
   }
+  const std::vector<uint8_t> shown(record_, record_ + s_.recordLength);
+  auto read = [&](const std::string& code) {
+    std::fill(key.begin(), key.end(), 0);
+    std::memcpy(key.data(), code.data(), std::min(code.size(), codeLength));
+    return NxRead(nx::kOpGetEqual, h, key.data(), record_, length);
+  };
+  std::vector<std::string> kept;
+  int16_t failure = 0;
+  for (const std::string& code : inactive) {
+    st = read(code);
+    if (missing(st)) continue;
+    if (!ok(st)) {
+      failure = st;
+      break;
+    }
+    if (PurgeKeeps()) {
+      kept.push_back(code);
+      continue;
+    }
+    TxnScope txn(s_.file);
+    st = static_cast<int16_t>(txn.Begin());
+    // Read again inside the transaction: another station may have changed it.
+    if (st == 0) st = read(code);
+    if (missing(st)) continue;
+    if (ok(st))
+      st = audit_ ? audit_->ADbModify(s_.entity, code.c_str(), nx::kOpDelete, h, nullptr, record_,
+                                      static_cast<int16_t>(s_.recordLength), -1)
+                  : nx::kFileNotOpen;
+    if (st == 0) st = PurgeRelated();
+    if (st == 0) st = static_cast<int16_t>(txn.Commit());
+    if (st != 0) {
+      failure = st;
+      break;
+    }
+    PurgeDone();
+  }
+  std::memcpy(record_, shown.data(), shown.size());
+  if (failure != 0) {
+    MsgDbError(failure, 1, nx::kOpDelete, s_.file, 0);
+    return kPkStay;
+  }
+  PurgeKept(kept);
   return kPkStartOver;
 }
 

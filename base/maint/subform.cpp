@@ -1,7 +1,17 @@
 #include "maint/subform.h"
 
 #include "core/entryform.h"
+#include "core/screenkeys.h"
+#include "core/udflabels.h"
+#include "panelkit/keys.h"
+#include "panelkit/text.h"
 #include "panelkit/util.h"
+
+namespace {
+
+int32_t UdfKeep(TagForm*) { return kPkEnd; }
+
+}  // namespace
 
 bool SubForm::Open(int firstField, int colorsKind, int top, int left, int bottom, int right, const char* resource) {
   form.controller = this;
@@ -48,4 +58,62 @@ int32_t AmountColumnsForm::AmountExit(TagForm* form) {
   PkFieldRedisplay(f, total);
   s->entered_ = PkFieldNumber(f, field);
   return kPkGoOn;
+}
+
+FieldBindings UdfWindowFields(const FieldBindings& form, UdfSpan span) {
+  FieldBindings t;
+  for (const FieldBinding& b : form)
+    if (b.number >= span.firstLabel && b.number <= span.last) {
+      t.push_back(b);
+      t.back().mode = b.number < span.firstValue ? kPkModeDisplay : kPkModeInput;
+    }
+  return t;
+}
+
+int32_t UdfWindowRun(TagForm* form, const FieldBindings& window, UdfSpan span, const char* layout) {
+  SubForm udf(window);
+  if (!udf.Open(span.firstValue, kColorsSubEntry, 4, 1, 19, 78, layout)) return kPkStay;
+  for (int n = span.firstLabel; n <= span.last; ++n)
+    PkFieldSet(udf.Fields(), n, PkFieldText(form->fields, n).c_str());
+  ScreenKeysInit(&udf.form.keys, kKeysF10Save, 0);
+  PkKeyBind(&udf.form.keys, kPkKeyF10, &UdfKeep);
+  PkKeyFinish(&udf.form.keys);
+  // The values are read back before the session ends.
+  if (!EntryFormRunClose(&udf.form))
+    for (int n = span.firstValue; n <= span.last; ++n)
+      PkFieldSet(form->fields, n, PkFieldText(udf.Fields(), n).c_str());
+  PkSessionEnd(&udf.form);
+  return kPkStay;
+}
+
+void UdfWindowKeyBind(PkKeyTable* keys, PkRoutine routine) {
+  PkKeyEntry e{};
+  e.code = e.code2 = kPkKeyPgDn;
+  e.menuKey = kPkKeyF2;
+  PkTextCopy(e.name, sizeof e.name, "PgDn");
+  PkTextCopy(e.text1, sizeof e.text1, "User-Defined Fields");
+  PkTextCopy(e.text2, sizeof e.text2, "User Fields");
+  e.flags[0] = e.flags[1] = 1;
+  PkKeyAdd(keys, e);
+  PkKeyBind(keys, kPkKeyPgDn, routine);
+}
+
+void UdfLabels::Load() {
+  Release();
+  loaded_ = CKyUDFSMngr::InitializeOneEntity(entity_);
+}
+
+void UdfLabels::Release() {
+  if (loaded_) CKyUDFSMngr::DestroyOneEntity(entity_, true);
+  loaded_ = false;
+}
+
+void UdfLabels::Show(TagForm* form, int first) const {
+  if (!loaded_) return;
+  switch (entity_) {
+    case kUDFCustomer: CKyUDFSMngr::CustStructToScreen(form, first); break;
+    case kUDFVendor: CKyUDFSMngr::VendStructToScreen(form, first); break;
+    case kUDFProduct: CKyUDFSMngr::ProdStructToScreen(form, first); break;
+    default: CKyUDFSMngr::ServStructToScreen(form, first); break;
+  }
 }

@@ -29,6 +29,38 @@ class SubForm : public PkFormController {
   std::vector<FieldTableEntry> fields_;
 };
 
+// The user-defined fields of a maintenance form, with no room on it, in a
+// window of their own over it (PgDn): the form's fields firstLabel to last,
+// the labels shown and the values from firstValue on open.
+struct UdfSpan {
+  int firstLabel, firstValue, last;
+};
+// The window's fields: the form's entries of the span as they are on it.
+FieldBindings UdfWindowFields(const FieldBindings& form, UdfSpan span);
+// Runs the window on layout over form: F10 takes the values typed back into
+// the form's fields, Esc leaves them as they were. kPkStay.
+int32_t UdfWindowRun(TagForm* form, const FieldBindings& window, UdfSpan span, const char* layout);
+// PgDn in the form's key table, named for the key line and F2, bound to routine.
+void UdfWindowKeyBind(PkKeyTable* keys, PkRoutine routine);
+
+// The label settings of one kind of record (customer, vendor, product) while
+// its screen runs. Labels that cannot be read show blank; the values still work.
+class UdfLabels {
+ public:
+  explicit UdfLabels(char entity) : entity_(entity) {}
+  ~UdfLabels() { Release(); }
+  UdfLabels(const UdfLabels&) = delete;
+  UdfLabels& operator=(const UdfLabels&) = delete;
+  void Load();
+  void Release();
+  // The twelve labels into the form's fields from first on.
+  void Show(TagForm* form, int first) const;
+
+ private:
+  char entity_;
+  bool loaded_ = false;
+};
+
 // A sub-screen of amount columns whose total fields follow every change
 // typed into an amount.
 class AmountColumnsForm : public SubForm {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "hostprog.h"
-#include "records/interfacepref_record.h"
 #include "records/product_record.h"
 #include "run.h"
 
@@ -16,22 +15,11 @@ namespace producthosttest {
 class Products : public hostprog::CompanyTest {
  protected:
   Products() : CompanyTest("product") {}
-  void SetUp() override {
-    CompanyTest::SetUp();
-    if (HasFatalFailure()) return;
-    // The sample keeps products by department; this user works without.
-    FileHandle g;
-    ASSERT_EQ(g.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
-    char key[nx::kMaxKeyLength + 1] = {};
-    std::memcpy(key, kPrefKeyInterface, sizeof kPrefKeyInterface);
-    InterfacePref pref{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), key, &pref, sizeof pref), 0);
-    pref.departmentMode = 'N';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, g.get(), nullptr, &pref, sizeof pref), 0);
-  }
 };
 
 TEST_F(Products, AProductAddedFromTheEditMenuIsFoundAgainWithF5) {
+  // The sample's chart has no department accounts: it keeps none on
+  // products, and the save needs no department.
   // Products is the fourth entry; F5 on the empty code lists the products
   // from the typed start, and Enter takes the one under the bar.
   const testrun::Result r = testrun::Run(

@@ -1,5 +1,6 @@
 #include "usersfolder.h"
 
+#include "core/udflabels.h"
 #include "records/passwordspref_record.h"
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
@@ -22,6 +23,9 @@ void Company::SetUp() {
   info.lastNumbers[20] = 41;
   Put(info);
   ASSERT_EQ(PasswordsLoad(nullptr), 1);
+  // The label settings are read from this company, as opening it arranges.
+  CKyUDFSMngr::ResetForTests();
+  CKyUDFSMngr::SetGrlTableId(kFileGnrl);
 }
 
 }  // namespace users

@@ -12,6 +12,7 @@
 // compared with the copy read then (a difference is status 80).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/auditlog.h"
@@ -31,6 +32,14 @@ class DeleteRight {
 };
 
 inline constexpr int32_t kMaintResultStatusChanged = 80;
+
+// A form routine calling a member of the form's screen: kPkStay when the form
+// runs no screen of that type.
+template <class Screen, auto Member, auto... Args>
+int32_t ScreenRoutine(TagForm* form) {
+  Screen* screen = PkController<Screen>(form);
+  return screen ? (screen->*Member)(Args...) : kPkStay;
+}
 
 class MaintFrame : public PkFormController {
  public:
@@ -60,6 +69,8 @@ class MaintFrame : public PkFormController {
     int colorsKind = 2;
     int top = 3, left = 5, bottom = 17, right = 75;
     const char* resource = "";
+    // The layout with a caller's block, when it differs (null: resource).
+    const char* callerResource = nullptr;
     // A numbered field definition with room for this many entries (the end
     // entry not counted), when the screen has no table of its own.
     int fieldDefinition = 0;
@@ -106,6 +117,14 @@ class MaintFrame : public PkFormController {
   // Rows of other files that go with the saved record, in the save's
   // transaction: 0, or the failing status (the save is then undone).
   virtual int16_t SaveRelated() { return 0; }
+  // The purge's steps, each with the inactive record in the record buffer:
+  // true keeps it (a record still in use); its rows of other files, in the
+  // transaction that deletes it (0, or the failing status, reported); what
+  // follows its commit (a note file, for one). Last, the codes kept.
+  virtual bool PurgeKeeps() { return false; }
+  virtual int16_t PurgeRelated() { return 0; }
+  virtual void PurgeDone() {}
+  virtual void PurgeKept(const std::vector<std::string>& codes) {}
   // Routines of the screen's own fields on the loaded copy.
   virtual void SetRoutines(std::vector<FieldTableEntry>& fields) {}
 

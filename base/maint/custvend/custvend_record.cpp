@@ -7,6 +7,7 @@
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "maint/custvend/custvend_screen.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/defaultspref_record.h"
@@ -86,6 +87,7 @@ void CustVendScreen::ToScreen() {
   PkFieldSetNumber(f, kCVFieldLastPaymentAmount, r.lastPaymentAmount);
   ShowName(F(kCFieldTermsName, kVFieldTermsName), 1, r.termsCode);
   ShowName(F(kCFieldTaxName, kVFieldTaxName), 3, r.taxCode);
+  labels_->Show(&form, kCVFieldUdfLabels);
   Udf().StructToScreen(&form, kCVFieldUdfValues);
   CreditShow();
   EnableKeys();

@@ -277,55 +277,8 @@ int32_t CustVendScreen::AfterDelete(const TagCustVend& deleted, bool purging) {
 
 // Inactive records without a balance, open items or 1099 amounts go, each
 // with its related rows and its audit entry in one transaction.
-int32_t CustVendScreen::Purge() {
-  int choice = 2;
-  if (MsgAsk(Msg(kMsgCVPurgeQuestion), 1, &choice, kContinueCancel) != 0 || choice != 1) return kPkStay;
-  const int16_t h = FileHandle();
-  const int file = customer_ ? kCustomerFile : kVendorFile;
-  std::vector<std::string> inactive;
-  TagCustVend r{};
-  char key[nx::kMaxKeyLength] = {};
-  int16_t st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r);
-  for (; Ok(st); st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
-    if (r.activeFlag == kCustVendInactive) inactive.emplace_back(r.code, strnlen(r.code, sizeof r.code));
-  if (!Missing(st)) {
-    MsgDbError(st, 1, nx::kOpGetNext, file, 0);
-    return kPkStay;
-  }
-  TagCustVend keep = Rec();
-  int16_t failure = 0;
-  for (const std::string& code : inactive) {
-    std::memset(key, 0, sizeof key);
-    std::memcpy(key, code.data(), code.size());
-    st = NxRead(nx::kOpGetEqual, h, key, &r, sizeof r);
-    if (Missing(st)) continue;
-    if (!Ok(st)) {
-      failure = st;
-      break;
-    }
-    Rec() = r;
-    if (!Removable(true, false)) continue;
-    TxnScope txn(file);
-    st = static_cast<int16_t>(txn.Begin());
-    if (st == 0) {
-      NxRead(nx::kOpGetEqual, h, key, &r, sizeof r);
-      const std::string text(code.c_str());
-      st = Audit() ? Audit()->ADbModify(customer_ ? kEntityCustomer : kEntityVendor, text.c_str(), nx::kOpDelete, h,
-                                        nullptr, &r, sizeof r, -1)
-                   : nx::kFileNotOpen;
-    }
-    if (st == 0) st = DeleteRowsOf(r);
-    if (st == 0) st = static_cast<int16_t>(txn.Commit());
-    if (st != 0) {
-      failure = st;
-      break;
-    }
-    AfterDelete(r, true);
-  }
-  Rec() = keep;
-  if (failure != 0) {
-    MsgDbError(failure, 1, nx::kOpDelete, file, 0);
-    return kPkStay;
-  }
-  return kPkStartOver;
-}
+bool CustVendScreen::PurgeKeeps() { return !Removable(true, false); }
+
+int16_t CustVendScreen::PurgeRelated() { return DeleteRowsOf(Rec()); }
+
+void CustVendScreen::PurgeDone() { AfterDelete(Rec(), true); }

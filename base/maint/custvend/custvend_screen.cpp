@@ -13,6 +13,7 @@
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
+#include "core/udflabels.h"
 #include "core/users.h"
 #include "lookups/autolookup.h"
 #include "lookups/flycustvend.h"
@@ -21,6 +22,7 @@
 #include "lookups/flyrestricted.h"
 #include "maint/account/account_screen.h"
 #include "maint/custvend/custvend_udf_screen.h"
+#include "maint/subform.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
@@ -54,22 +56,18 @@ constexpr int kTermsWidth = sizeof(TermsRec::code) - 1;
 constexpr int kMessageWidth = sizeof(MessageCodeRec::code) - 1;
 constexpr int kShipViaWidth = sizeof(ShipViaRec::code) - 1;
 
-CustVendScreen* Of(TagForm* form) { return PkController<CustVendScreen>(form); }
-#define CV_ROUTINE(name, call) \
-  int32_t name(TagForm* form) { return Of(form) ? Of(form)->call : kPkStay; }
-CV_ROUTINE(FieldEnterRoutine, FieldEnter())
-CV_ROUTINE(DefaultAcctExitRoutine, DefaultAcctExit())
-CV_ROUTINE(ControlAcctExitRoutine, ControlAcctExit())
-CV_ROUTINE(SecondAcctExitRoutine, SecondAcctExit())
-CV_ROUTINE(TaxExitRoutine, TaxExit())
-CV_ROUTINE(TermsExitRoutine, TermsExit())
-CV_ROUTINE(SalespersonExitRoutine, SalespersonExit())
-CV_ROUTINE(ShipViaExitRoutine, ShipViaExit())
-CV_ROUTINE(AmountExitRoutine, AmountExit())
-CV_ROUTINE(CreditShowRoutine, CreditShow())
-CV_ROUTINE(EditCodeKeyRoutine, EditCodeKey())
-CV_ROUTINE(PurgeKeyRoutine, Purge())
-#undef CV_ROUTINE
+constexpr PkRoutine FieldEnterRoutine = &ScreenRoutine<CustVendScreen, &CustVendScreen::FieldEnter>;
+constexpr PkRoutine DefaultAcctExitRoutine = &ScreenRoutine<CustVendScreen, &CustVendScreen::DefaultAcctExit>;
+constexpr PkRoutine ControlAcctExitRoutine = &ScreenRoutine<CustVendScreen, &CustVendScreen::ControlAcctExit>;
+constexpr PkRoutine SecondAcctExitRoutine = &ScreenRoutine<CustVendScreen, &CustVendScreen::SecondAcctExit>;
+constexpr PkRoutine TaxExitRoutine = &ScreenRoutine<CustVendScreen, &CustVendScreen::TaxExit>;
+constexpr PkRoutine TermsExitRoutine = &ScreenRoutine<CustVendScreen, &CustVendScreen::TermsExit>;
+constexpr PkRoutine SalespersonExitRoutine = &ScreenRoutine<CustVendScreen, &CustVendScreen::SalespersonExit>;
+constexpr PkRoutine ShipViaExitRoutine = &ScreenRoutine<CustVendScreen, &CustVendScreen::ShipViaExit>;
+constexpr PkRoutine AmountExitRoutine = &ScreenRoutine<CustVendScreen, &CustVendScreen::AmountExit>;
+constexpr PkRoutine CreditShowRoutine = &ScreenRoutine<CustVendScreen, &CustVendScreen::CreditShow>;
+constexpr PkRoutine EditCodeKeyRoutine = &ScreenRoutine<CustVendScreen, &CustVendScreen::EditCodeKey>;
+constexpr PkRoutine PurgeKeyRoutine = &ScreenRoutine<CustVendScreen, &CustVendScreen::Purge>;
 
 constexpr char kYesNo[] = "\x01Yes,No";
 constexpr char kMethods[] = "\x01Open,Balance Forward,Cash";
@@ -100,7 +98,7 @@ FieldBindings CustVendBindings(bool customer) {
   auto V = [&](const FieldBinding& b) { return kindOnly(false, b); };
   // Account fields keep their text on entry for their exit to compare with.
   auto account = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit) {
-    return FieldBind(n, K::kText, m, "%-10sC", h).Dict(dict).OnExit(exit).OnEntry(&FieldEnterRoutine);
+    return FieldBind(n, K::kText, m, "%-10sC", h).Dict(dict).OnExit(exit).OnEntry(FieldEnterRoutine);
   };
   // Codes of the code files are kept in their key form; salesperson codes as typed.
   auto code = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit = nullptr) {
@@ -110,10 +108,10 @@ FieldBindings CustVendBindings(bool customer) {
     return FieldBind(n, K::kText, m, "%-5sC", h).Dict(dict).OnExit(exit);
   };
   auto credit = [](int n, int16_t h) {
-    return FieldBind(n, K::kAmount, FIELD_AT(R, creditLimit), "%12.2f", h, 0x90).Dict(21).OnExit(&CreditShowRoutine);
+    return FieldBind(n, K::kAmount, FIELD_AT(R, creditLimit), "%12.2f", h, 0x90).Dict(21).OnExit(CreditShowRoutine);
   };
   auto shipVia = [](int n, int16_t h) {
-    return FieldBind(n, K::kCode, FIELD_AT(R, shipViaCode), "%-15sC", h, 0x80).Dict(68).OnExit(&ShipViaExitRoutine);
+    return FieldBind(n, K::kCode, FIELD_AT(R, shipViaCode), "%-15sC", h, 0x80).Dict(68).OnExit(ShipViaExitRoutine);
   };
   FieldBindings t = {
       FieldBind(kCVFieldCode, K::kCode, FIELD_AT(R, code), "%-10sC", help(45, 604), 0x80).Dict(1),
@@ -140,31 +138,31 @@ FieldBindings CustVendBindings(bool customer) {
           .Choices(kMethods, kMethodCodes, 1)
           .Dict(14),
       C(FieldBind(kCFieldDepartment, K::kText, FIELD_AT(R, departmentCode), "%-5s", help(491, 631)).Dict(6)),
-      C(account(kCFieldDefaultAcct, FIELD_AT(R, defaultAccount), help(453, 621), 5, &DefaultAcctExitRoutine)),
-      C(account(kCFieldControlAcct, FIELD_AT(R, controlAccount), help(1041, 1042), 67, &ControlAcctExitRoutine)),
-      C(code(kCFieldTax, FIELD_AT(R, taxCode), help(52, 611), 2, &TaxExitRoutine)),
+      C(account(kCFieldDefaultAcct, FIELD_AT(R, defaultAccount), help(453, 621), 5, DefaultAcctExitRoutine)),
+      C(account(kCFieldControlAcct, FIELD_AT(R, controlAccount), help(1041, 1042), 67, ControlAcctExitRoutine)),
+      C(code(kCFieldTax, FIELD_AT(R, taxCode), help(52, 611), 2, TaxExitRoutine)),
       C(FieldUnbound(kCFieldTaxName, "%-10s").Display()),
-      C(code(kCFieldTerms, FIELD_AT(R, termsCode), help(53, 612), 3, &TermsExitRoutine)),
+      C(code(kCFieldTerms, FIELD_AT(R, termsCode), help(53, 612), 3, TermsExitRoutine)),
       C(FieldUnbound(kCFieldTermsName, "%-17s").Display()),
       C(code(kCFieldMessage, FIELD_AT(R, messageCode), help(54, 613), 4)),
       C(FieldBind(kCFieldPriceLevel, K::kOption, FIELD_AT(R, priceLevel), "%-19sm", help(55, 632), 0x90)
             .Choices(kLevels, kLevelCodes, 1)
             .Dict(13)),
-      C(typed(kCFieldSalesPerson, FIELD_AT(R, salesPersonCode), 56, 7, &SalespersonExitRoutine)),
+      C(typed(kCFieldSalesPerson, FIELD_AT(R, salesPersonCode), 56, 7, SalespersonExitRoutine)),
       C(FieldBind(kCFieldShortCode, K::kText, FIELD_AT(R, billingGroupCode), "%-5sC", 57, 0x90).Dict(10)),
       C(credit(kCFieldCreditLimit, help(58, 614))),
       C(FieldBind(kCFieldRate, K::kFloat, FIELD_AT(R, customerRate), "%6.3fu", 59, 0x90).Dict(18)),
       C(FieldBind(kCFieldAmount, K::kAmount, FIELD_AT(R, customerAmount), "%12.2f", 1253, 0x90)
             .Dict(72)
-            .OnExit(&AmountExitRoutine)),
+            .OnExit(AmountExitRoutine)),
       C(FieldBind(kCFieldText, K::kText, FIELD_AT(R, address.customerText), "%-5s", 591, 0x90).Dict(66)),
       C(shipVia(kCFieldShipVia, 1190)),
-      V(account(kVFieldDefaultAcct, FIELD_AT(R, defaultAccount), help(453, 621), 5, &DefaultAcctExitRoutine)),
-      V(account(kVFieldControlAcct, FIELD_AT(R, controlAccount), 1042, 67, &ControlAcctExitRoutine)),
-      V(account(kVFieldSecondAcct, FIELD_AT(R, secondAccount), 1218, 70, &SecondAcctExitRoutine)),
-      V(code(kVFieldTax, FIELD_AT(R, taxCode), help(52, 611), 2, &TaxExitRoutine)),
+      V(account(kVFieldDefaultAcct, FIELD_AT(R, defaultAccount), help(453, 621), 5, DefaultAcctExitRoutine)),
+      V(account(kVFieldControlAcct, FIELD_AT(R, controlAccount), 1042, 67, ControlAcctExitRoutine)),
+      V(account(kVFieldSecondAcct, FIELD_AT(R, secondAccount), 1218, 70, SecondAcctExitRoutine)),
+      V(code(kVFieldTax, FIELD_AT(R, taxCode), help(52, 611), 2, TaxExitRoutine)),
       V(FieldUnbound(kVFieldTaxName, "%-10s").Display()),
-      V(code(kVFieldTerms, FIELD_AT(R, termsCode), help(53, 612), 3, &TermsExitRoutine)),
+      V(code(kVFieldTerms, FIELD_AT(R, termsCode), help(53, 612), 3, TermsExitRoutine)),
       V(FieldUnbound(kVFieldTermsName, "%-17s").Display()),
       V(FieldBind(kVFieldCheckName, K::kText, FIELD_AT(R, checkName), "%-40s", 1243, 0x90).Dict(71)),
       V(FieldBind(kVField1099, K::kYesNo, FIELD_AT(R, vendor1099), "%-10sm", 62, 0x90).Choices(kYesNo).Dict(16)),
@@ -239,7 +237,10 @@ PkKeyEntry KeyEntry(int32_t code, const char* name, const char* label, const cha
 }  // namespace
 
 CustVendScreen::CustVendScreen(bool customer)
-    : MaintFrame(CustVendSettings(customer)), customer_(customer), udf_(customer ? kCustomerFile : kVendorFile) {}
+    : MaintFrame(CustVendSettings(customer)),
+      customer_(customer),
+      udf_(customer ? kCustomerFile : kVendorFile),
+      labels_(std::make_unique<UdfLabels>(customer ? kUDFCustomer : kUDFVendor)) {}
 
 CustVendScreen::~CustVendScreen() { Closing(); }
 
@@ -263,6 +264,7 @@ bool CustVendScreen::Prepare() {
   LoadDefaults(gnrl ? handles[0] : 0);
   if (gnrl) FilesClose(handles);
   if (!udf_.Open()) return false;
+  labels_->Load();
   savedCopy_.Clear();
   return true;
 }
@@ -320,8 +322,7 @@ void CustVendScreen::MoreKeys() {
   PkKeyBind(keys, kPkKeyF9, &CustVendDialKey);
   PkKeyBind(keys, kPkKeyShiftF8, &CustVendMailMergeKey);
   // The user-defined fields have no room on the form: a window of their own.
-  PkKeyAdd(keys, KeyEntry(kPkKeyPgDn, "PgDn", "User-Defined Fields", "User Fields", kPkKeyF2));
-  PkKeyBind(keys, kPkKeyPgDn, &CustVendUdfKey);
+  UdfWindowKeyBind(keys, &CustVendUdfKey);
   // The caller's one record has no balances, addresses or 1099 totals to open.
   if (caller) {
     PkKeyUnbind(keys, kPkKeyF7);
@@ -344,9 +345,9 @@ void CustVendScreen::MoreKeys() {
     PkKeyAdd(keys, KeyEntry(kPkKeyAltT, "AltT", "Transactions", kTransactionsId, 0));
     PkKeyBind(keys, kPkKeyAltT, &CustVendTransKey);
   }
-  ScreenKeyBind(keys, kPkKeyF8, &EditCodeKeyRoutine);
+  ScreenKeyBind(keys, kPkKeyF8, EditCodeKeyRoutine);
   if (UserHasRight(kRightPurgeCustVend, 0, SignedOnUserId().c_str(), kRightNoMessage))
-    PkKeyBind(keys, kPkKeyAltU, &PurgeKeyRoutine);
+    PkKeyBind(keys, kPkKeyAltU, PurgeKeyRoutine);
   else
     PkKeyUnbind(keys, kPkKeyAltU);
 }
@@ -380,6 +381,7 @@ void CustVendScreen::Opened() {
 }
 
 void CustVendScreen::Closing() {
+  labels_->Release();
   if (lookups_.empty()) return;
   for (FieldTableEntry* e = Fields(); e && e->number; ++e) e->lookup = nullptr;
   for (AutoFill* l : lookups_) delete l;

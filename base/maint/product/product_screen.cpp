@@ -14,6 +14,7 @@
 #include "core/productpicture.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
+#include "core/udflabels.h"
 #include "core/txnscope.h"
 #include "core/users.h"
 #include "core/weightunit_table.h"
@@ -30,6 +31,7 @@
 #include "maint/pricebreak/pricebreak_screen.h"
 #include "maint/product/product_defaults.h"
 #include "maint/product/product_init.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/text.h"
@@ -54,7 +56,6 @@ constexpr int kCmdPurchaseItemList = 391;  // the product screen opened from a p
 constexpr int kCodeChars = kItemCodeSize - 1;
 constexpr int kAltRecordSize = 63;
 constexpr char kContinueCancel[] = "\x01 Continue,Cancel";
-constexpr char kCancelPreset[] = "\x02 Continue,Cancel";
 constexpr char kYesNo[] = "\x01Yes,No";
 constexpr char kTypes[] = "\x01Normal,Non-Inventory,Negative";
 constexpr char kTypeCodes[] = {char(kProdTypeNormal), char(kProdTypeNonInventory), char(kProdTypeNegative), 0};
@@ -71,27 +72,23 @@ void KeyOf(char* key, const std::string& code) {
   std::memcpy(key, code.data(), std::min<size_t>(code.size(), kCodeChars));
 }
 
-ProductScreen* Of(TagForm* form) { return PkController<ProductScreen>(form); }
-#define PROD_ROUTINE(name, call) \
-  int32_t name(TagForm* form) { return Of(form) ? Of(form)->call : kPkStay; }
-PROD_ROUTINE(TypeExitRoutine, TypeExit())
-PROD_ROUTINE(WeightExitRoutine, WeightExit())
-PROD_ROUTINE(WeightUnitExitRoutine, WeightUnitExit())
-PROD_ROUTINE(EditCodeKeyRoutine, EditCodeKey())
-PROD_ROUTINE(NotesKeyRoutine, NotesKey())
-PROD_ROUTINE(NoteNameKeyRoutine, NoteNameKey())
-PROD_ROUTINE(ChangeCodeKeyRoutine, ChangeCodeKey())
-PROD_ROUTINE(BomPrintKeyRoutine, BomPrintKey())
-PROD_ROUTINE(TransListKeyRoutine, TransListKey())
-PROD_ROUTINE(DefaultsKeyRoutine, DefaultsKey())
-PROD_ROUTINE(ReportKeyRoutine, ReportKey())
-PROD_ROUTINE(PurgeKeyRoutine, Purge())
-PROD_ROUTINE(BalanceKeyRoutine, LaterKey(kPkKeyF7))
-PROD_ROUTINE(HistoryKeyRoutine, LaterKey(kPkKeyShiftF3))
-PROD_ROUTINE(BomKeyRoutine, LaterKey(kPkKeyShiftF5))
-PROD_ROUTINE(AltKeyRoutine, LaterKey(kPkKeyAltP))
-PROD_ROUTINE(ItemDescrKeyRoutine, LaterKey(kPkKeyAltA))
-#undef PROD_ROUTINE
+constexpr PkRoutine TypeExitRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::TypeExit>;
+constexpr PkRoutine WeightExitRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::WeightExit>;
+constexpr PkRoutine WeightUnitExitRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::WeightUnitExit>;
+constexpr PkRoutine EditCodeKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::EditCodeKey>;
+constexpr PkRoutine NotesKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::NotesKey>;
+constexpr PkRoutine NoteNameKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::NoteNameKey>;
+constexpr PkRoutine ChangeCodeKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::ChangeCodeKey>;
+constexpr PkRoutine BomPrintKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::BomPrintKey>;
+constexpr PkRoutine TransListKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::TransListKey>;
+constexpr PkRoutine DefaultsKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::DefaultsKey>;
+constexpr PkRoutine ReportKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::ReportKey>;
+constexpr PkRoutine PurgeKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::Purge>;
+constexpr PkRoutine BalanceKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyF7>;
+constexpr PkRoutine HistoryKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyShiftF3>;
+constexpr PkRoutine BomKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyShiftF5>;
+constexpr PkRoutine AltKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyAltP>;
+constexpr PkRoutine ItemDescrKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyAltA>;
 
 FieldBindings Bindings() {
   using K = FieldKind;
@@ -116,7 +113,7 @@ FieldBindings Bindings() {
       FieldBind(kProdFieldType, K::kOption, FIELD_AT(R, productType), "%-32sm", 82, 0x90)
           .Choices(kTypes, kTypeCodes, 1)
           .Dict(31)
-          .OnExit(&TypeExitRoutine),
+          .OnExit(TypeExitRoutine),
       text(kProdFieldBin, FIELD_AT(R, bin), "%-8s", 81, 5),
       FieldBind(kProdFieldCodePrinting, K::kOption, FIELD_AT(R, codePrinting), "%-29sm", 589, 0x90)
           .Choices(kPrintings, kPrintingCodes, 1)
@@ -145,8 +142,8 @@ FieldBindings Bindings() {
       FieldBind(kProdFieldLastSale, K::kDate, FIELD_AT(R, lastSaleDate), "nn/nn/nn", 1, 0x90).Display().Dict(37),
       FieldBind(kProdFieldWeight, K::kAmount, FIELD_AT(R, weight), "%12.4f", 1226, 0x90)
           .Dict(85)
-          .OnExit(&WeightExitRoutine),
-      text(kProdFieldWeightUnit, FIELD_AT(R, weightUnit), "%-6s", 1227, 84, 0x80).OnExit(&WeightUnitExitRoutine),
+          .OnExit(WeightExitRoutine),
+      text(kProdFieldWeightUnit, FIELD_AT(R, weightUnit), "%-6s", 1227, 84, 0x80).OnExit(WeightUnitExitRoutine),
   };
   for (int i = 0; i < 6; ++i)
     t.push_back(text(kProdFieldFirstBreak + i, slot(offsetof(R, priceBreakCodes), 6, i), "%-5sC", 94, 18 + i, 0));
@@ -157,7 +154,8 @@ FieldBindings Bindings() {
   t.push_back(yesNo(kProdFieldKit, FIELD_AT(R, kitFlag), 495, 30));
   t.push_back(yesNo(kProdFieldTaxable, FIELD_AT(R, taxableFlag), 80, 26));
   // The user-defined labels and values have no room on the form: they carry
-  // the values between the value file and the record's save.
+  // the values between the value file and the record's save, and PgDn shows
+  // them in a window of their own.
   auto hidden = [](FieldBinding b) {
     b.mode = kPkModeHidden;
     return b;
@@ -190,6 +188,7 @@ MaintFrame::Settings ProductSettings() {
   s.purgeRight = 0;  // bound by the screen
   s.purgeKey = kPkKeyAltU;
   s.statusOffset = offsetof(TagProduct, activeFlag);
+  s.purgeQuestion = kMsgProdPurgeQuestion;
   s.deleteQuestion = 0;  // asked by the screen's checks
   s.emptyCodeMessage = kMsgProdCodeMissing;
   s.entity = kEntityProduct;
@@ -199,6 +198,7 @@ MaintFrame::Settings ProductSettings() {
   s.bottom = kPkLastWindowRow;
   s.right = 78;
   s.resource = "RSEditProduct";
+  s.callerResource = "RSEditProductLookup";
   s.bindings = &ProductFieldTable();
   return s;
 }
@@ -235,8 +235,23 @@ const FieldBindings& ProductFieldTable() {
   return table;
 }
 
+// The list's dates are not the screen's to show: the list's layout leaves
+// them out and closes their row.
+const FieldBindings& ProductLookupFieldTable() {
+  static const FieldBindings table = [] {
+    FieldBindings t = ProductFieldTable();
+    for (FieldBinding& b : t)
+      if (b.number == kProdFieldLastPurchase || b.number == kProdFieldLastSale) b.mode = kPkModeHidden;
+    return t;
+  }();
+  return table;
+}
+
 ProductScreen::ProductScreen()
-    : MaintFrame(ProductSettings()), udf_(kProductFile), picture_(new CProductBitmapTbl()) {}
+    : MaintFrame(ProductSettings()),
+      udf_(kProductFile),
+      picture_(new CProductBitmapTbl()),
+      labels_(std::make_unique<UdfLabels>(kUDFProduct)) {}
 
 ProductScreen::~ProductScreen() {
   Closing();
@@ -270,6 +285,7 @@ bool ProductScreen::Prepare() {
     udf_.Close();
     return false;
   }
+  labels_->Load();
   kept_.clear();
   return true;
 }
@@ -300,6 +316,7 @@ void ProductScreen::ToScreen() {
   PkFieldSetQuantity(f, kProdFieldOnOrder, r.quantityOnOrder, buy);
   if (r.minimumStock == 0) PkFieldSet(f, kProdFieldMinimum, "");
   if (r.reorderLevel == 0) PkFieldSet(f, kProdFieldReorder, "");
+  labels_->Show(&form, kProdFieldUdfLabels);
   udf_.StructToScreen(&form, kProdFieldUdfValues);
   pictureShown_ = FieldTextOf(picture_->Record().fileName, sizeof picture_->Record().fileName);
   PkFieldSet(f, kProdFieldPicture, pictureShown_.c_str());
@@ -368,20 +385,22 @@ void ProductScreen::MoreKeys() {
     if (on) ScreenKeyBind(keys, key, routine);
     else PkKeyUnbind(keys, key);
   };
-  bind(kPkKeyF3, &NotesKeyRoutine, notes);
-  bind(kPkKeyShiftF4, &NoteNameKeyRoutine, notes);
-  bind(kPkKeyF7, &BalanceKeyRoutine, true);
-  bind(kPkKeyF8, &EditCodeKeyRoutine, full);
-  bind(kPkKeyShiftF3, &HistoryKeyRoutine, full);
-  bind(kPkKeyShiftF5, &BomKeyRoutine, full);
-  bind(kPkKeyShiftF6, &ChangeCodeKeyRoutine, full);
-  bind(kPkKeyShiftF7, &BomPrintKeyRoutine, full);
-  bind(kPkKeyShiftF8, &TransListKeyRoutine, full);
-  bind(kPkKeyShiftF9, &DefaultsKeyRoutine, full);
-  bind(kPkKeyAltA, &ItemDescrKeyRoutine, full);
-  bind(kPkKeyAltB, &ReportKeyRoutine, full);
-  bind(kPkKeyAltP, &AltKeyRoutine, plain);
-  bind(kPkKeyAltU, &PurgeKeyRoutine,
+  bind(kPkKeyF3, NotesKeyRoutine, notes);
+  bind(kPkKeyShiftF4, NoteNameKeyRoutine, notes);
+  bind(kPkKeyF7, BalanceKeyRoutine, true);
+  bind(kPkKeyF8, EditCodeKeyRoutine, full);
+  bind(kPkKeyShiftF3, HistoryKeyRoutine, full);
+  bind(kPkKeyShiftF5, BomKeyRoutine, full);
+  bind(kPkKeyShiftF6, ChangeCodeKeyRoutine, full);
+  bind(kPkKeyShiftF7, BomPrintKeyRoutine, full);
+  bind(kPkKeyShiftF8, TransListKeyRoutine, full);
+  bind(kPkKeyShiftF9, DefaultsKeyRoutine, full);
+  bind(kPkKeyAltA, ItemDescrKeyRoutine, full);
+  bind(kPkKeyAltB, ReportKeyRoutine, full);
+  bind(kPkKeyAltP, AltKeyRoutine, plain);
+  // The user-defined fields have no room on the form: a window of their own.
+  UdfWindowKeyBind(keys, &ProductUdfKey);
+  bind(kPkKeyAltU, PurgeKeyRoutine,
        full && UserHasRight(kRightPurgeProducts, 0, SignedOnUserId().c_str(), kRightNoMessage));
 }
 
@@ -407,13 +426,14 @@ void ProductScreen::Opened() {
 }
 
 void ProductScreen::SetRoutines(std::vector<FieldTableEntry>& fields) {
-  // The list's dates are not the screen's to show.
   if (!Caller()) return;
   for (FieldTableEntry& e : fields)
-    if (e.number == kProdFieldLastPurchase || e.number == kProdFieldLastSale) e.mode = kPkModeHidden;
+    for (const FieldBinding& b : ProductLookupFieldTable())
+      if (b.number == e.number) e.mode = b.mode;
 }
 
 void ProductScreen::Closing() {
+  labels_->Release();
   if (lookups_.empty()) return;
   for (FieldTableEntry* e = Fields(); e && e->number; ++e) e->lookup = nullptr;
   for (AutoFill* l : lookups_) delete l;
@@ -742,63 +762,19 @@ int32_t ProductScreen::Delete() {
 }
 
 // Inactive products still carrying value, quantities or a bill of
-// materials are kept and listed; each other one goes with its related rows
-// and its audit entry in one transaction.
-int32_t ProductScreen::Purge() {
-  int choice = 2;
-  if (MsgAsk(kMsgProdPurgeQuestion, 1, &choice, kCancelPreset) != 0 || choice != 1) return kPkStay;
-  const int16_t h = FileHandle();
-  std::vector<std::string> inactive;
-  TagProduct r{};
-  char key[nx::kMaxKeyLength] = {};
-  int16_t st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r);
-  for (; Ok(st); st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
-    if (r.activeFlag == kItemInactive) inactive.emplace_back(r.code, strnlen(r.code, kCodeChars));
-  if (!Missing(st)) {
-    MsgDbError(st, 1, nx::kOpGetNext, kProductFile, 0);
-    return kPkStay;
-  }
-  kept_.clear();
-  const TagProduct shown = Rec();
-  int16_t failure = 0;
-  for (const std::string& code : inactive) {
-    KeyOf(key, code);
-    st = NxRead(nx::kOpGetEqual, h, key, &r, sizeof r);
-    if (Missing(st)) continue;
-    if (!Ok(st)) {
-      failure = st;
-      break;
-    }
-    Rec() = r;
-    if (!Removable(false)) {
-      kept_.push_back(code);
-      continue;
-    }
-    TxnScope txn(kProductFile);
-    st = static_cast<int16_t>(txn.Begin());
-    if (st == 0) {
-      KeyOf(key, code);
-      st = NxRead(nx::kOpGetEqual, h, key, &r, sizeof r);
-      if (Ok(st)) st = 0;
-    }
-    if (st == 0)
-      st = Audit() ? Audit()->ADbModify(kEntityProduct, code.c_str(), nx::kOpDelete, h, nullptr, &r, sizeof r, -1)
-                   : nx::kFileNotOpen;
-    if (st == 0) st = DeleteRowsOf(r, false);
-    if (st == 0) st = static_cast<int16_t>(txn.Commit());
-    if (st != 0) {
-      failure = st;
-      break;
-    }
-    char name[kNoteNameSize + 1] = {};
-    std::memcpy(name, r.noteFileName, sizeof r.noteFileName);
-    NoteFileDelete(name);
-  }
-  Rec() = shown;
-  if (failure != 0) {
-    MsgDbError(failure, 1, nx::kOpDelete, kProductFile, 0);
-    return kPkStay;
-  }
+// materials, or used as a component, are kept and listed.
+bool ProductScreen::PurgeKeeps() { return !Removable(false); }
+
+int16_t ProductScreen::PurgeRelated() { return DeleteRowsOf(Rec(), false); }
+
+void ProductScreen::PurgeDone() {
+  char name[kNoteNameSize + 1] = {};
+  std::memcpy(name, Rec().noteFileName, sizeof Rec().noteFileName);
+  NoteFileDelete(name);
+}
+
+void ProductScreen::PurgeKept(const std::vector<std::string>& codes) {
+  kept_ = codes;
   if (!kept_.empty()) {
     std::vector<std::string> lines = {"Kept: these inactive products still carry stock, value,",
                                       "or a bill of materials, or are a component:"};
@@ -813,7 +789,6 @@ int32_t ProductScreen::Purge() {
     if (!line.empty()) lines.push_back(line);
     PkMessageBox(lines, nullptr, 0, kPkBoxPlain, nullptr);
   }
-  return kPkStartOver;
 }
 
 // ---- keys

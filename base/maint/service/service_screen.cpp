@@ -23,6 +23,7 @@
 #include "maint/notename/notename_screen.h"
 #include "maint/notes/notes.h"
 #include "maint/product/product_init.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/keys.h"
 #include "panelkit/text.h"
@@ -139,7 +140,8 @@ void ServiceInitRecord(ServiceRec* record) {
   record->unitsCount = 1;
 }
 
-ServiceScreen::ServiceScreen() : MaintFrame(ServiceSettings()), udf_(kServiceFile) {}
+ServiceScreen::ServiceScreen()
+    : MaintFrame(ServiceSettings()), udf_(kServiceFile), labels_(std::make_unique<UdfLabels>(kUDFService)) {}
 
 ServiceScreen::~ServiceScreen() { Closing(); }
 
@@ -147,8 +149,7 @@ bool ServiceScreen::Prepare() {
   // The department base accounts of sales, cost of sales and returns.
   if (!InterfaceAcctsSet(0, 5, 6, 4, 0)) return false;
   if (!udf_.Open()) return false;
-  // Labels that cannot be read show blank; the values still work.
-  labels_ = CKyUDFSMngr::InitializeOneEntity(kUDFService);
+  labels_->Load();
   return true;
 }
 
@@ -166,8 +167,7 @@ void ServiceScreen::Closing() {
     codeLookup_ = nullptr;
   }
   udf_.Close();
-  if (labels_) CKyUDFSMngr::DestroyOneEntity(kUDFService, true);
-  labels_ = false;
+  labels_->Release();
 }
 
 void ServiceScreen::Defaults(uint8_t* record) { ServiceInitRecord(reinterpret_cast<ServiceRec*>(record)); }
@@ -185,7 +185,7 @@ void ServiceScreen::Show() {
   const ServiceRec& s = Service();
   ShowFields(f, ServiceFieldTable(), &s);
   PkFieldSetDate(f, kServFieldLastSale, s.lastSaleDate);
-  if (labels_) CKyUDFSMngr::ServStructToScreen(&form, kServFieldUdfLabels);
+  labels_->Show(&form, kServFieldUdfLabels);
   udf_.StructToScreen(&form, kServFieldUdfValues);
   PkFieldRedisplay(f, 0);
 }
@@ -340,55 +340,20 @@ int32_t ServiceScreen::Delete() {
   return r;
 }
 
-// Every inactive service goes, each with its audit entry, item descriptions
-// and values in one transaction and its note file after it; a component of a
-// bill of materials stays and is listed.
-int32_t ServiceScreen::Purge() {
-  int choice = 2;
-  if (MsgAsk(kMsgServicePurgeQuestion, 1, &choice, kContinueCancel) != 0 || choice != 1) return kPkStay;
-  const int16_t h = FileHandle();
-  std::vector<std::string> inactive;
-  ServiceRec r{};
-  char key[nx::kMaxKeyLength] = {};
-  int16_t st = NxRead(nx::kOpGetFirst, h, key, &r, sizeof r);
-  for (; Ok(st); st = NxRead(nx::kOpGetNext, h, key, &r, sizeof r))
-    if (r.activeFlag == kItemInactive) inactive.push_back(CodeOf(r));
-  if (!Missing(st)) {
-    MsgDbError(st, 1, nx::kOpGetNext, kServiceFile, 0);
-    return kPkStay;
-  }
-  std::vector<std::string> kept;
-  int16_t failure = 0;
-  for (const std::string& code : inactive) {
-    if (AssmComponentExists(code.c_str(), AssemblyHandle()) == 1) {
-      kept.push_back(code);
-      continue;
-    }
-    TxnScope txn(kServiceFile);
-    st = static_cast<int16_t>(txn.Begin());
-    if (st == 0) {
-      std::memset(key, 0, sizeof key);
-      std::memcpy(key, code.data(), code.size());
-      st = NxRead(nx::kOpGetEqual, h, key, &r, sizeof r);
-      if (Missing(st)) continue;
-      if (Ok(st))
-        st = Audit() ? Audit()->ADbModify(kEntityServices, code.c_str(), nx::kOpDelete, h, nullptr, &r, sizeof r, -1)
-                     : nx::kFileNotOpen;
-    }
-    if (st == 0) st = DeleteRowsOf(r);
-    if (st == 0) st = static_cast<int16_t>(txn.Commit());
-    if (st != 0) {
-      failure = st;
-      break;
-    }
-    char name[kNoteNameSize + 1] = {};
-    std::memcpy(name, r.noteFileName, sizeof r.noteFileName);
-    NoteFileDelete(name);
-  }
-  if (failure != 0) {
-    MsgDbError(failure, 1, nx::kOpDelete, kServiceFile, 0);
-    return kPkStay;
-  }
+// A component of a bill of materials stays and is listed; every other
+// inactive service goes with its item descriptions and values, and its note
+// file after the commit.
+bool ServiceScreen::PurgeKeeps() { return AssmComponentExists(CodeOf(Service()).c_str(), AssemblyHandle()) == 1; }
+
+int16_t ServiceScreen::PurgeRelated() { return DeleteRowsOf(Service()); }
+
+void ServiceScreen::PurgeDone() {
+  char name[kNoteNameSize + 1] = {};
+  std::memcpy(name, Service().noteFileName, sizeof Service().noteFileName);
+  NoteFileDelete(name);
+}
+
+void ServiceScreen::PurgeKept(const std::vector<std::string>& kept) {
   if (!kept.empty()) {
     std::vector<std::string> lines = {"These inactive services are components of a bill", "of materials and were kept:"};
     for (const std::string& code : kept) lines.push_back("  " + code);
@@ -396,7 +361,6 @@ int32_t ServiceScreen::Purge() {
     for (std::string& l : lines) list.push_back(l.data());
     MsgBoxShow(list.data(), int(list.size()), 0, kMsgServicePurgeKept, 6);
   }
-  return kPkStartOver;
 }
 
 void ServiceScreen::InitKeys() {

@@ -12,6 +12,7 @@
 #include "lookups/lookupkeys.h"
 #include "mastertest.h"
 #include "panelkit/resources.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
 #include "records/product_record.h"
@@ -129,6 +130,7 @@ struct MaskCase {
   int result;
   const char* deptAfter;
   bool groupMessage;
+  int message = 0;  // another message the choice shows
 };
 
 TEST_F(Restricted, AccountMaskWritesTheDepartmentOnlyForAnAcceptedChoice) {
@@ -138,6 +140,7 @@ TEST_F(Restricted, AccountMaskWritesTheDepartmentOnlyForAnAcceptedChoice) {
       {"mode C: department accepted", 'C', "4000", "WE", "Enter", 1, "WE   ", false},
       {"mode C: department refused", 'C', "4000", "XX", "Enter", 32, "XX", false},
       {"mode C: long base", 'C', "40001000", "AB", "Enter", 1, "AB   ", false},
+      {"mode I: the base account itself", 'I', "40001234", "", "Enter", 32, "", false, kMsgDeptCodeNone},
   };
   Account("4000", 'A', 'N', 'G');
   Account("40001234");
@@ -160,6 +163,9 @@ TEST_F(Restricted, AccountMaskWritesTheDepartmentOnlyForAnAcceptedChoice) {
     EXPECT_EQ(FlyAccountMask(dept, 0, Open(kAcctFile), &out, 4, 9, 10, 60, nullptr), c.result) << keys.All();
     EXPECT_STREQ(dept, c.deptAfter);
     EXPECT_EQ(keys.SawMessage(145), c.groupMessage);
+    if (c.message) {
+      EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    }
   }
 }
 

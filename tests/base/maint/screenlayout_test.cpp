@@ -82,6 +82,8 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSEditCustomer", 1, 1, 23, 78, CustomerFieldTable},
       {"RSEditVendor", 1, 1, 22, 78, VendorFieldTable},
       {"RSEditProduct", 1, 1, 22, 78, ProductFieldTable},
+      {"RSEditProductLookup", 1, 1, 22, 78, ProductLookupFieldTable},
+      {"RSEditProductUDF", 4, 1, 19, 78, ProductUdfFieldTable},
       {"RSCustomerDefaults", 6, 1, 17, 78, []() -> const FieldBindings& { return CustVendDefaultsFieldTable(true); }},
       {"RSVendorDefaults", 6, 1, 17, 78, []() -> const FieldBindings& { return CustVendDefaultsFieldTable(false); }},
       {"RSEditCustHist", 11, 1, 21, 79, []() -> const FieldBindings& { return CustVendHistoryFieldTable(true); },

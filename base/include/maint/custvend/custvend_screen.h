@@ -3,6 +3,7 @@
 // with, the save, delete and purge rules, and the vendor's 1099 totals.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "records/custvend_record.h"
 #include "records/interfacepref_record.h"
 #include "records/vendpmt_record.h"
+
+class UdfLabels;
 
 // Rights (customer / vendor).
 inline constexpr int kRightAddCustomer = 17, kRightAddVendor = 18;
@@ -145,7 +148,9 @@ class CustVendScreen : public MaintFrame {
   int32_t Lookup() override;
   int32_t Save() override;
   int32_t Delete() override;
-  int32_t Purge() override;
+  bool PurgeKeeps() override;
+  int16_t PurgeRelated() override;
+  void PurgeDone() override;
   int32_t Start() override;
 
   // Record to fields and back: the bound members, and the balances, names
@@ -225,6 +230,7 @@ class CustVendScreen : public MaintFrame {
   bool deleted_ = false;
   TagCustVend deletedRecord_{};
   std::vector<AutoFill*> lookups_;
+  std::unique_ptr<UdfLabels> labels_;
 };
 
 // The key routines of the screen, on its form block.

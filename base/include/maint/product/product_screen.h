@@ -4,6 +4,7 @@
 // F9, and by code for command 250 ("cdno").
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "records/product_record.h"
 
 class CProductBitmapTbl;
+class UdfLabels;
 
 inline constexpr int kCmdEditProducts = 250;
 inline constexpr int kCmdProductReport = 340;
@@ -67,8 +69,14 @@ enum ProductField : int {
   kProdFieldCommitted = 69, kProdFieldOnOrder = 70, kProdFieldWarehouse = 71, kProdFieldMasterItem = 72,
 };
 
-// The screen's fields and the product members they show.
+// The screen's fields and the product members they show; run from a list,
+// without the dates of the last purchase and sale.
 const FieldBindings& ProductFieldTable();
+const FieldBindings& ProductLookupFieldTable();
+// The user-defined labels and values, in a window of their own over the
+// form (PgDn): the window's fields, and its key.
+const FieldBindings& ProductUdfFieldTable();
+int32_t ProductUdfKey(TagForm* form);
 
 class ProductScreen : public MaintFrame {
  public:
@@ -104,7 +112,10 @@ class ProductScreen : public MaintFrame {
 
   int32_t CodeExit() override;
   int32_t Delete() override;
-  int32_t Purge() override;
+  bool PurgeKeeps() override;
+  int16_t PurgeRelated() override;
+  void PurgeDone() override;
+  void PurgeKept(const std::vector<std::string>& codes) override;
   int32_t Start() override;
 
   // Field routines.
@@ -155,6 +166,7 @@ class ProductScreen : public MaintFrame {
   TagProduct deletedRecord_{};
   std::vector<std::string> kept_;
   std::vector<AutoFill*> lookups_;
+  std::unique_ptr<UdfLabels> labels_;
 };
 
 // Runs the screen; with a pick list's block the block's final key cell.

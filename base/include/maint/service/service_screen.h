@@ -5,6 +5,7 @@
 // four slots of quantities and amounts.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "maint/maintframe.h"
 #include "records/account_record.h"
 #include "records/product_record.h"
+
+class UdfLabels;
 
 inline constexpr int kRightAddService = 20, kRightChangeService = 214, kRightDeleteService = 215;
 inline constexpr int kRightServiceInactive = 230, kRightPurgeServices = 231;
@@ -76,7 +79,10 @@ class ServiceScreen : public MaintFrame {
   int32_t CodeExit() override;
   int32_t Lookup() override;
   int32_t Delete() override;
-  int32_t Purge() override;
+  bool PurgeKeeps() override;
+  int16_t PurgeRelated() override;
+  void PurgeDone() override;
+  void PurgeKept(const std::vector<std::string>& kept) override;
 
   // Before a delete and before saving a service marked inactive: true when
   // it may go (the history question answered Continue).
@@ -96,7 +102,7 @@ class ServiceScreen : public MaintFrame {
   std::string CodeField() const;
 
   CKyUDFDPS udf_;
-  bool labels_ = false;
+  std::unique_ptr<UdfLabels> labels_;
   TagAccount account_{};
   ServiceRec deleted_{};
   bool deletedNow_ = false;

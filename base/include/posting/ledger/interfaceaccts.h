@@ -19,6 +19,7 @@ inline constexpr int kMsgIfaceAcctUsed = 563;
 inline constexpr int kMsgAcctIsGroup = 145;
 inline constexpr int kMsgDeptNoBase = 161;
 inline constexpr int kMsgDeptCodeLong = 599;
+inline constexpr int kMsgDeptCodeNone = 1613;
 inline constexpr int kMsgDeptSalesMissing = 149;
 inline constexpr int kMsgDeptReturnsMissing = 151;
 inline constexpr int kMsgDeptCostMissing = 153;

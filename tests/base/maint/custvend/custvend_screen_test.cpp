@@ -18,6 +18,7 @@
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "core/udflabels.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/terms/terms_screen.h"
 #include "panelkit/text.h"
@@ -29,6 +30,7 @@
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 #include "records/udf_record.h"
+#include "records/udflabelspref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
 
@@ -96,6 +98,7 @@ class CustVendTest : public users::Company {
   }
   void TearDown() override {
     NxFaultClear();
+    CKyUDFSMngr::ResetForTests();
     Company::TearDown();
   }
 
@@ -376,8 +379,12 @@ TEST_F(CustVendTest, TheTitleAndTheInactiveBoxShowWhole) {
 TEST_F(CustVendTest, TheUserDefinedFieldsAreReachedInAWindowOfTheirOwn) {
   Add(Party("C1", kCust), kCust);
   Add(Party("C2", kCust), kCust);
+  auto labels = Keyed<TagUDFSettings>(kPrefKeyUDFCustomer);
+  PkTextPadCopy(labels.textLabels[0], "Region", kUDFLabelSize - 1);
+  Put(labels);
   Run(kCust, "\"C1\" Enter PgDn \"Blue\" F10 F10 \"C2\" Enter PgDn \"Red\" Esc F10 Esc Enter");
   EXPECT_TRUE(keys_->Saw(" User-Defined Fields ")) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("Region")) << "the labels of the settings";
   std::vector<std::string> texts;
   for (const TagUDFCustVendRecord& r : All<TagUDFCustVendRecord>(kUDFCustomerFile))
     texts.push_back(std::string(r.code, 2) + "=" + std::string(r.values.texts[0], strnlen(r.values.texts[0], 4)));

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/productpicture.h"
+#include "core/udflabels.h"
 #include "maint/product/product_defaults.h"
 #include "maint/product/product_init.h"
 #include "core/weightunit_table.h"
@@ -28,6 +31,7 @@
 #include "records/interfacepref_record.h"
 #include "records/itemmsg_record.h"
 #include "records/udf_record.h"
+#include "records/udflabelspref_record.h"
 #include "records/weightunit_record.h"
 #include "screens.h"
 #include "usersfolder.h"
@@ -50,6 +54,7 @@ class ProductTest : public users::Company {
   }
   void TearDown() override {
     NxFaultClear();
+    CKyUDFSMngr::ResetForTests();
     Company::TearDown();
   }
 
@@ -178,6 +183,25 @@ TEST_F(ProductTest, ASecondNewCodeKeepsWhatWasTypedValuesAndPictureIncluded) {
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_EQ(FieldTextOf(pictures[0].code, sizeof pictures[0].code), "W2");
   EXPECT_STREQ(pictures[0].fileName, "w.png");
+}
+
+// PgDn: the user-defined fields under their labels in a window of their
+// own; F10 there keeps what was typed for the product's save, Esc drops it.
+TEST_F(ProductTest, TheUserDefinedFieldsAreReachedInAWindowOfTheirOwn) {
+  auto labels = Keyed<TagUDFSettings>(kPrefKeyUDFProduct);
+  PkTextPadCopy(labels.textLabels[0], "Colour", kUDFLabelSize - 1);
+  PkTextPadCopy(labels.dateLabels[1], "Launched", kUDFLabelSize - 1);
+  Put(labels);
+  Insert(kProductFile, Product("P1"));
+  Insert(kProductFile, Product("P2"));
+  Run("\"P1\" Enter PgDn \"Blue\" F10 F10 \"P2\" Enter PgDn \"Red\" Esc F10 Esc");
+  ASSERT_TRUE(keys_->Saw(" User-Defined Fields ")) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("Colour"));
+  EXPECT_TRUE(keys_->Saw("Launched"));
+  std::vector<std::string> texts;
+  for (const TagUDFProdServRecord& r : All<TagUDFProdServRecord>(kUDFProductFile))
+    texts.push_back(FieldTextOf(r.code, sizeof r.code) + "=" + r.values.texts[0]);
+  EXPECT_EQ(texts, std::vector<std::string>{"P1=Blue"}) << keys_->All();
 }
 
 // Each check refuses, shows its message and writes nothing.
@@ -330,6 +354,35 @@ TEST_F(ProductTest, SaveRefusalsWriteNothing) {
     ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &now, sizeof now), 0);
   }
   EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+}
+
+// Run from a list the dates of the last purchase and sale are left out and
+// the rows below them move up into their place.
+TEST_F(ProductTest, FromAListTheRowsBelowTheDatesMoveUpIntoTheirPlace) {
+  // The row of each label on the last screen shown.
+  auto rows = [this] {
+    std::istringstream lines(keys_->Seen().back());
+    std::map<std::string, int> at;
+    int row = 0;
+    for (std::string line; std::getline(lines, line); ++row)
+      for (const char* label : {"Price:", "Last purchase:", "Weight:", "Taxable:"})
+        if (line.find(label) != std::string::npos) at[label] = row;
+    return at;
+  };
+  TagProduct p = Product("P1");
+  p.lastSaleDate = 20260105;
+  Insert(kProductFile, p);
+  Run("\"P1\" Enter");
+  const auto plain = rows();
+  ASSERT_EQ(plain.count("Last purchase:"), 1u) << keys_->All();
+  EXPECT_EQ(plain.at("Weight:"), plain.at("Price:") + 2);
+  TagProduct shown = p;
+  RunWithCaller("Tab", kPkKeyF9, &shown);
+  const auto listed = rows();
+  EXPECT_EQ(listed.count("Last purchase:"), 0u) << keys_->All();
+  EXPECT_EQ(listed.at("Weight:"), plain.at("Price:") + 1);
+  EXPECT_EQ(listed.at("Taxable:"), plain.at("Taxable:") - 1);
+  EXPECT_FALSE(keys_->Saw("01/05/26")) << "the list's dates are not shown";
 }
 
 TEST_F(ProductTest, FromAListF8StartsOnTheTemplateAndASaveReportsF10) {
