@@ -281,7 +281,8 @@ int AcctPostBatch::Lock(const char* number, size_t* index, bool report) {
   std::memcpy(key, number, kAccountNumberSize);
   TagAccount rec;
   CDbTblActiveAcct reader(handle_);
-  int16_t bias = noWait_ ? nx::kLockMultipleNoWait : nx::kLockMultipleWait;
+  const bool noWait = noWait_ || (waitFirstOnly_ && !locked_.empty());
+  int16_t bias = noWait ? nx::kLockMultipleNoWait : nx::kLockMultipleWait;
   int st = reader.Read(int16_t(nx::kOpGetEqual + bias), key, &rec, sizeof rec);
   if (st == nx::kOk || st == kStatusInactiveRecord) {
     // An inactive account was read, and locked, before the filter refused it.
@@ -294,7 +295,7 @@ int AcctPostBatch::Lock(const char* number, size_t* index, bool report) {
     if (report) AfterTransaction([] { MsgShow(kMsgAcctNotFound, kMsgOwnHelp); });
     return st;
   }
-  if (noWait_ && (st == nx::kRecordLocked || st == nx::kFileLocked)) return st;
+  if (noWait && (st == nx::kRecordLocked || st == nx::kFileLocked)) return st;
   if (st != nx::kOk) {
     if (report) Report(st, nx::kOpGetEqual);
     return st;

@@ -197,8 +197,12 @@ int Walk(char mode, int16_t op, int16_t handle, int32_t file, void* key, void* r
   return st;
 }
 
-// Tries of a posting that met another station's change or lock.
+// Tries of a posting whose checks found a problem that then went.
 constexpr int kContendedTries = 25;
+// How long a posting that meets another station's change or lock keeps
+// trying: that station's commit may take a while on a busy machine, and a
+// user would rather wait than see the posting refused.
+constexpr auto kContendedWait = std::chrono::seconds(20);
 // A failure that another try would not mend.
 constexpr int kNotPostable = -1;
 
@@ -222,6 +226,10 @@ struct PostRun {
   // The single form's accounts as the checks locked and read them: the
   // posting adds to these and writes them itself.
   AcctPostBatch* walked = nullptr;
+  // The posting began its own transaction and tries it again when another
+  // station holds one of its accounts: only then may its checks refuse to
+  // wait for a lock while they hold others.
+  bool retries = false;
 };
 
 int ToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, double* debitTotal,
@@ -249,11 +257,16 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   // Without a run's accounts the checks lock and read each chain once for
   // the posting, which then reads none of them again before its write.
   AcctPostBatch walked(ah);
+  walked.LockWaitFirstOnly(run.retries);
   PostRun own = run;
   if (!run.accounts) own.walked = &walked;
   // A reversing entry's lines are the transaction's own, checked already.
-  if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr, own.walked) != kPostReportNone)
+  if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr, own.walked) != kPostReportNone) {
+    // Another station holds an account of the chains: nothing was written,
+    // and the posting is tried again once our locks are let go.
+    if (r.fileId == kAcctFile && nx::IsContended(r.status)) return r.status;
     return depth == 0 ? kShowsChecks : kNotPostable;
+  }
   PeriodInfo period{};
   int ps = run.periods ? PeriodInfoOf(0, header->transDate, run.periods, &period)
                        : PeriodInfoGet(0, header->transDate, &period);
@@ -557,6 +570,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
                       TagGLHeader* header) {
   if (!Unposted(header->postedFlag)) return 1;
   TagGLHeader original = *header;
+  const auto started = std::chrono::steady_clock::now();
   for (int attempt = 0;; ++attempt) {
     int st = 0;
     bool own = false;
@@ -567,7 +581,9 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
       TxnScope txn(kGLHeaderFile);
       st = txn.Begin();
       own = txn.Own();
-      if (st == 0) st = PostWhole(headerHandle, lineHandle, accountHandle, journalHandle, header, 0, PostRun{});
+      PostRun single;
+      single.retries = own;
+      if (st == 0) st = PostWhole(headerHandle, lineHandle, accountHandle, journalHandle, header, 0, single);
       if (st == 0) st = txn.Commit();
       if (st == 0) return 1;
     }
@@ -586,8 +602,8 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
     // Another station changed or held a record between our read and write:
     // nothing of ours was kept, so the whole posting runs again (not inside
     // a caller's transaction, which decides for itself).
-    if (!own || !nx::IsContended(st) || attempt >= kContendedTries) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt));
+    if (!own || !nx::IsContended(st) || std::chrono::steady_clock::now() - started >= kContendedWait) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 + attempt, 50)));
   }
   AfterTransaction([] { MsgShow(kMsgPostGLFailed, kMsgOwnHelp); });
   return 0;

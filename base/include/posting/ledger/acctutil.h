@@ -139,6 +139,10 @@ class AcctPostBatch {
   // Locks that would wait give 84 at once, unreported: for a caller that
   // holds the write lock of a running transaction and tries again later.
   void LockNoWait(bool on) { noWait_ = on; }
+  // Only the first lock waits; one asked while others are held gives 84 at
+  // once, unreported: two stations locking chains in other orders never
+  // wait on each other, and the caller tries again with nothing held.
+  void LockWaitFirstOnly(bool on) { waitFirstOnly_ = on; }
 
  private:
   struct Posting {
@@ -165,6 +169,7 @@ class AcctPostBatch {
   std::vector<uint32_t> locked_;
   int failed_ = 0;  // the status of an Add that failed: nothing may be written
   bool noWait_ = false;
+  bool waitFirstOnly_ = false;
 };
 
 // The posting rules on one record, without any file: year totals by side,
