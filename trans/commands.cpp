@@ -113,7 +113,7 @@ constexpr Controller kPrintSalesReturns{"PrintDocumentForms", 5, kNoParams, null
 constexpr Controller kQuotes{"DocEntryRun", 18, kParams, nullptr};
 constexpr Controller kPrintQuotes{"PrintDocumentForms", 18, kNoParams, nullptr};
 constexpr Controller kRecurringJournal{"GLRecurEntry", 0, kNoParams, &GLRecurRoute};
-constexpr Controller kRecurringChecks{"CashTranRun", 'r', kParams, nullptr};
+constexpr Controller kRecurringChecks{"CashTranRun", 'r', kParams, &CashTranRoute};
 constexpr Controller kGenRecurJournal{"GenRecurGLScreen", 0, kNoParams, &GenRecurGLRoute};
 constexpr Controller kGenRecurChecks{"RecurCheckGenRun", 0, kNoParams, nullptr};
 constexpr Controller kProductByCode{"EditProductByParams", 0, kParams, &ProductRoute};

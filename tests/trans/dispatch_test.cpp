@@ -75,7 +75,7 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdVoidCheck,      kCmdPostCash,                kCmdDepreciateFixedAssets,     kCmdPriceBreaks,
     kCmdBankReconciliation, kCmdChecks, kCmdDeposits, kCmdProducts,
     kCmdReceivablesTransactions, kCmdPayablesTransactions,
-    kCmdAutomaticPayments, kCmdPrintDepositSlips,
+    kCmdAutomaticPayments, kCmdPrintDepositSlips, kCmdRecurringChecks,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {

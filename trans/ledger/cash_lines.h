@@ -142,7 +142,9 @@ class CashScreen : public PkFormController {
   virtual void FormStart() {}
 
   bool Adjustment() const { return kind == kCashKindAdjustment; }
-  bool ComputerCheck() const { return kind == kCashKindCheck && state.checkMode == kCashModeComputer; }
+  bool ComputerCheck() const {
+    return (kind == kCashKindCheck || kind == kCashKindRecurring) && state.checkMode == kCashModeComputer;
+  }
   bool Applying() const { return state.source != kCashSourceGL; }
   // The files the lines are written through.
   CashApplyFiles Files() const;

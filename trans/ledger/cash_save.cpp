@@ -1,4 +1,5 @@
-// The writes of the check and deposit screen. A save or a deletion is one
+// The writes of the check, deposit and recurring-check screen. A save or a
+// deletion is one
 // record-manager transaction (header with its audit entry, register, GL
 // transaction, lines, applied items' dates): a failure takes all of it back
 // and leaves the transaction on screen. Nothing waits on the user inside
@@ -40,8 +41,21 @@ int Entity(const CashTranScreen* s) { return s->Deposit() ? kEntityReceipt : kEn
 int HeaderHold(CashTranScreen* s, TagCashHeader* onFile) {
   CashTranKey key = CashTranKeyOf(s->cash);
   const int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, s->HeaderHandle(), &key, onFile, sizeof *onFile);
-  if (st != nx::kOk) MsgDbError(st, 1, nx::kOpGetEqual, kCashHeaderFile, 0);
+  if (st != nx::kOk) MsgDbError(st, 1, nx::kOpGetEqual, s->HeaderFile(), 0);
   return st;
+}
+
+// A pattern is saved or removed as it stands: no audit entry, no postings.
+int RecurSave(CashTranScreen* s, bool deleting) {
+  if (!deleting) s->cash.amount = PkRound(PkFieldNumber(s->header, kCashFieldAmount));
+  const int op = deleting ? nx::kOpDelete : nx::kOpUpdate;
+  const int st = NxWrite(op, s->HeaderHandle(), nullptr, &s->cash, sizeof s->cash);
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, op, s->HeaderFile(), 0);
+    return st;
+  }
+  NxUnlock(nx::kOpUnlockAll, s->HeaderHandle(), 0);
+  return 0;
 }
 
 // The header with its audit entry, register and GL transaction, inside the
@@ -50,6 +64,7 @@ int HeaderHold(CashTranScreen* s, TagCashHeader* onFile) {
 int HeaderSaveWithPostings(CashTranScreen* s, bool deleting) {
   TagCashHeader onFile{};
   if (int st = HeaderHold(s, &onFile)) return st;
+  if (s->Recurring()) return RecurSave(s, deleting);
   // The keys are the updaters' to keep: never put back from the screen.
   s->cash.glTranKey = onFile.glTranKey;
   s->cash.regTranKey = onFile.regTranKey;
@@ -139,7 +154,7 @@ bool SaveWhole(CashTranScreen* s) {
   const TagCashHeader kept = s->cash;
   const int keptOp = s->auditOp;
   HeldNotices held;
-  TxnScope txn(kCashHeaderFile);
+  TxnScope txn(s->HeaderFile());
   if (txn.Begin() != 0) {
     NotSaved(s, &txn, &held, kept, keptOp, 0);
     return false;
@@ -160,7 +175,7 @@ bool SaveWhole(CashTranScreen* s) {
 // Posting at once when the company asks for it; a computer check waits for
 // its print. True when the screen may go on to the next transaction.
 bool PostNow(CashTranScreen* s) {
-  if (s->Posted() || SysPrefGetChar(kSysOptCashPostAtOnce) != 'Y') return true;
+  if (s->Recurring() || s->Posted() || SysPrefGetChar(kSysOptCashPostAtOnce) != 'Y') return true;
   if (s->ComputerCheck() && s->cash.printDate == 0) return true;
   const int16_t* f = s->form.handles;
   CashTranPostFiles files{f[kCashSlotJournals], f[kCashSlotReceivables], f[kCashSlotPayables], f[kCashSlotHeader],
@@ -185,11 +200,21 @@ int CashHeaderWrite(CashTranScreen* s) {
     TagCashHeader onFile{};
     st = HeaderHold(s, &onFile);
     if (st != nx::kOk) return st;
-    s->cash.glTranKey = onFile.glTranKey;
-    s->cash.regTranKey = onFile.regTranKey;
-    CashSlipHook(nx::kOpUpdate, s->slipCreate, &s->slip, &s->cash);
+    if (!s->Recurring()) {
+      s->cash.glTranKey = onFile.glTranKey;
+      s->cash.regTranKey = onFile.regTranKey;
+      CashSlipHook(nx::kOpUpdate, s->slipCreate, &s->slip, &s->cash);
+      s->auditOp = kAuditUpdate;
+    }
     st = NxWrite(nx::kOpUpdate, h, nullptr, &s->cash, sizeof s->cash);
-    s->auditOp = kAuditUpdate;
+  } else if (s->Recurring()) {
+    // Another station may have taken the code and sequence since they were typed.
+    op = nx::kOpInsert;
+    st = NxWrite(nx::kOpInsert, h, nullptr, &s->cash, sizeof s->cash);
+    if (st == nx::kDuplicateKey) {
+      MsgDbError(st, 1, op, s->HeaderFile(), 0);
+      return kCashRecurTaken;
+    }
   } else {
     char number[kCashTransNumberSize] = {};
     if (!CashTranNumberNext(s->form.handles[kCashSlotGnrl], true, number)) {
@@ -210,7 +235,7 @@ int CashHeaderWrite(CashTranScreen* s) {
     s->auditOp = kAuditInsert;
   }
   if (st != nx::kOk) {
-    MsgDbError(st, 1, op, kCashHeaderFile, 0);
+    MsgDbError(st, 1, op, s->HeaderFile(), 0);
     return st;
   }
   s->existing = true;
@@ -295,7 +320,7 @@ int32_t CashDeleteKey(TagForm* form) {
   const TagCashHeader kept = s->cash;
   const int keptOp = s->auditOp;
   HeldNotices held;
-  TxnScope txn(kCashHeaderFile);
+  TxnScope txn(s->HeaderFile());
   int st = txn.Begin();
   if (st == 0) st = HeaderSaveWithPostings(s, true);
   if (st == 0) {

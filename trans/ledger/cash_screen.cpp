@@ -51,6 +51,9 @@ constexpr int kMsgNumberUnavailable = 271;
 constexpr int kMsgLinesEsc = 275;
 constexpr int kMsgOtherKind = 313;
 constexpr int kMsgMethodMismatch = 493;
+constexpr int kMsgRecurNeedsCashMethod = 495;
+constexpr int kMsgRecurSequenceRequired = 49;
+constexpr int kMsgRecurCodeRequired = 55;
 constexpr int kMsgNotBank = 571;
 constexpr int kMsgLeaveAsk = 1053;
 constexpr int kMsgAdvanceAsk = 1237;
@@ -145,7 +148,11 @@ void NewHeader(CashTranScreen* s) {
   h.kind = s->kind;
   h.posted = 'N';
   h.deleted = 'N';
-  if (s->Deposit()) {
+  if (s->Recurring()) {
+    h.checkMode = kCashModeComputer;
+    h.payeeType = kCashPayeeGL;
+    h.source = kCashSourceGL;
+  } else if (s->Deposit()) {
     h.checkMode = kCashModeDeposit;
     h.payeeType = kCashPayeeCustomer;
     h.source = kCashSourceReceivables;
@@ -185,6 +192,16 @@ void Opened(CashTranScreen* s, const TagCashHeader& found) {
   std::memcpy(s->state.cashAccount, found.bankAccount, sizeof s->state.cashAccount);
   s->HeaderShow();
   s->amountRead = found.amount;
+  if (s->Recurring()) {
+    // A pattern keeps its payee; its mode and payee type are set once.
+    const bool computer = found.checkMode == kCashModeComputer;
+    CashLinesLayoutSet(s);
+    PkFieldState(s->header, kCashFieldMode, kPkStateProtected);
+    PkFieldState(s->header, kCashFieldPayeeType, kPkStateProtected);
+    PkFieldState(s->header, kCashFieldAmount, computer ? kPkStateProtected : kPkStateOpen);
+    PkFieldRedisplay(s->header, 0);
+    return;
+  }
   s->slip = CashSlipExists(found);
   s->slipCreate = s->slip;
   PkFieldSet(s->header, kCashFieldPosted, CashIsPosted(found) ? " Posted" : "Not Posted");
@@ -267,6 +284,69 @@ int32_t NumberCheck(TagForm* form) {
   std::memset(s->state.launchNumber, 0, sizeof s->state.launchNumber);
   Opened(s, found);
   if (CashIsPosted(found) || launched) return s->LeaveHeader();
+  return kPkGoOn;
+}
+
+// The pattern's key as fields 1 and 2 hold it.
+CashTranKey RecurKeyOnScreen(CashTranScreen* s) {
+  return CashTranKeyMake(PkFieldText(s->header, kCashFieldRecurCode).c_str(),
+                         PkFieldText(s->header, kCashFieldRecurSequence).c_str());
+}
+
+int32_t RecurCodeCheck(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s) return kPkGoOn;
+  const CashTranKey key = RecurKeyOnScreen(s);
+  if (!key.recurCode[0]) {
+    MsgShow(kMsgRecurCodeRequired, kMsgOwnHelp);
+    return kPkStay;
+  }
+  if (std::memcmp(key.recurCode, s->state.recurCode, sizeof key.recurCode) != 0) {
+    s->state.recurCodeChanged = 1;
+    std::memcpy(s->state.recurCode, key.recurCode, sizeof key.recurCode);
+  }
+  return kPkGoOn;
+}
+
+// The sequence (field 2) completes the pattern's key: the pattern on file
+// opens, another key starts a new one.
+int32_t RecurSequenceCheck(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s || Backwards(form->lastKey)) return kPkGoOn;
+  if (PkTextIsBlank(PkFieldText(s->header, kCashFieldRecurSequence).c_str())) {
+    MsgShow(kMsgRecurSequenceRequired, kMsgOwnHelp);
+    return kPkStay;
+  }
+  const CashTranKey key = RecurKeyOnScreen(s);
+  PkFieldSet(s->header, kCashFieldRecurSequence, Text(key.transNumber, sizeof key.transNumber).c_str());
+  PkFieldRedisplay(s->header, kCashFieldRecurSequence);
+  if (!s->state.recurCodeChanged && std::memcmp(key.recurCode, s->state.recurCode, sizeof key.recurCode) == 0 &&
+      std::memcmp(key.transNumber, s->state.recurSequence, sizeof key.transNumber) == 0)
+    return kPkGoOn;
+  TagCashHeader found{};
+  CashTranKey read = key;
+  const int st = NxRead(nx::kOpGetEqual, s->HeaderHandle(), &read, &found, sizeof found);
+  if (st == nx::kOk) {
+    Opened(s, found);
+  } else if (st == nx::kKeyNotFound) {
+    // After a pattern on file the screen starts afresh; else what was typed stays.
+    const bool afresh = s->existing;
+    if (afresh) {
+      NewHeader(s);
+      s->existing = false;
+      s->amountRead = 0;
+      Editable(s);
+    }
+    std::memcpy(s->cash.recurCode, key.recurCode, sizeof key.recurCode);
+    std::memcpy(s->cash.transNumber, key.transNumber, sizeof key.transNumber);
+    if (afresh) s->HeaderShow();
+  } else {
+    MsgDbError(st, 1, nx::kOpGetEqual, kRecurCashHeaderFile, 0);
+    return kPkStay;
+  }
+  std::memcpy(s->state.recurCode, key.recurCode, sizeof key.recurCode);
+  std::memcpy(s->state.recurSequence, key.transNumber, sizeof key.transNumber);
+  s->state.recurCodeChanged = 0;
   return kPkGoOn;
 }
 
@@ -407,6 +487,11 @@ int32_t PayeeCheck(TagForm* form) {
   }
   TagCustVend p{};
   if (PayeeRead(s, type, code.c_str(), &p) != 0) return kPkStay;
+  // A pattern's lines are ledger lines: its payee keeps no open invoices.
+  if (s->Recurring() && p.balanceMethod != kBalanceCash) {
+    MsgShow(kMsgRecurNeedsCashMethod, kMsgOwnHelp);
+    return kPkStay;
+  }
   s->payee = p;
   s->state.source = CashSourceFor(type, p.balanceMethod);
   CashLinesLayoutSet(s);
@@ -444,7 +529,7 @@ bool HeaderRecheck(CashTranScreen* s) {
     int field;
     PkRoutine routine;
   };
-  const bool accountToo = s->Deposit() || !s->ComputerCheck();
+  const bool accountToo = !s->Recurring() && (s->Deposit() || !s->ComputerCheck());
   const Check checks[] = {{kCashFieldPayee, &PayeeCheck},
                           {kCashFieldAmount, &AmountCheck},
                           {kCashFieldAccount, accountToo ? &AccountCheck : nullptr},
@@ -546,6 +631,19 @@ int32_t LookupKey(TagForm* form) {
                  &item, customer ? kOIFileReceivables : kOIFilePayables, 4, 1, 14, 76);
     return kPkStay;
   }
+  if (field == kCashFieldRecurCode || field == kCashFieldRecurSequence) {
+    char start[kCashKeySize + 1] = {};
+    const CashTranKey typed = RecurKeyOnScreen(s);
+    std::memcpy(start, &typed, sizeof typed);
+    TagCashHeader picked{};
+    if (!FlyRecurringCash(start, s->HeaderHandle(), &picked, 4, 1, 14, 76)) return kPkStay;
+    PkFieldSet(s->header, kCashFieldRecurCode, Text(picked.recurCode, sizeof picked.recurCode).c_str());
+    PkFieldSet(s->header, kCashFieldRecurSequence, Text(picked.transNumber, sizeof picked.transNumber).c_str());
+    form->sections[0].fieldChanged = 1;
+    int32_t r = RecurCodeCheck(form);
+    if (r == kPkGoOn) r = RecurSequenceCheck(form);
+    return r == kPkGoOn ? kPkAccepted : r;
+  }
   if (field != kCashFieldNumber) return kPkStay;
   char start[kCashTransNumberSize] = {};
   CashNumberAlign(start, PkFieldText(s->header, kCashFieldNumber).c_str());
@@ -591,6 +689,11 @@ int32_t NewKey(TagForm* form) {
 int32_t BalanceKey(TagForm* form) {
   CashTranScreen* s = CashTranOf(form);
   if (!s) return kPkStay;
+  if (s->Recurring()) {
+    // A pattern draws on no account until it is generated.
+    CashOnlineBalanceShow(Text(s->iface.accounts[kIfaceCash], sizeof s->iface.accounts[kIfaceCash]).c_str(), 0, 0);
+    return kPkStay;
+  }
   const std::string account = PkFieldText(s->header, kCashFieldAccount);
   char side = 0;
   double amount = 0;
@@ -630,7 +733,7 @@ int32_t HeaderLeave(TagForm* form) {
     MsgShow(kMsgLinesEsc, kMsgOwnHelp);
     return kPkStay;
   }
-  if (PkTextIsBlank(PkFieldText(s->header, kCashFieldNumber).c_str())) return kPkEnd;
+  if (PkTextIsBlank(PkFieldText(s->header, s->KeyField()).c_str())) return kPkEnd;
   int choice = 2;
   if (MsgAsk(kMsgLeaveAsk, kMsgOwnHelp, &choice, kButtonsYesNo) != 0) return kPkEnd;
   return choice == 2 ? kPkStay : kPkEnd;
@@ -673,18 +776,30 @@ void LinesKeysEnable(CashTranScreen* s, bool on) {
 
 std::vector<FieldTableEntry> CashTranHeaderTable(char kind) {
   const bool deposit = kind == kCashKindDeposit;
-  const int16_t h = deposit ? 1 : 0;
-  auto id = [h](int16_t check, int16_t deposit) { return h ? deposit : check; };
+  const bool recurring = kind == kCashKindRecurring;
+  // The recurring screen's help topics follow the check screen's, 85 on.
+  auto id = [deposit, recurring](int16_t check, int16_t forDeposit) -> int16_t {
+    return recurring ? static_cast<int16_t>(check + 85) : deposit ? forDeposit : check;
+  };
+  const char* amount = recurring ? "%12.2f" : "%13.2f";
   std::vector<FieldTableEntry> t;
   auto add = [&t](FieldTableEntry e, PkRoutine exit = nullptr) {
     e.exitRoutine = exit;
     t.push_back(e);
   };
-  add(FieldMake(kCashFieldNumber, 0, 0, "%-10sC", id(756, 742), 0x180), &NumberCheck);
-  add(FieldMake(kCashFieldDate, 0, 0, "nn/nn/nn", id(757, 743), 0x190), &DateCheck);
-  if (!deposit) add(FieldMake(kCashFieldMode, 0, 0, "%-19sm", 758, 0x190, kPkModeInput, kModeChoices), &ModeCheck);
-  add(FieldMake(kCashFieldAccount, 0, 0, "%-10sC", id(759, 745), 0x180), &AccountCheck);
-  add(FieldMake(kCashFieldCheckNumber, 0, 0, "%-8sC", id(760, 746), 0x190), &CheckNumberCheck);
+  if (recurring) {
+    add(FieldMake(kCashFieldRecurCode, 0, 0, "%-4sC", 279, 0x180), &RecurCodeCheck);
+    add(FieldMake(kCashFieldRecurSequence, 0, 0, "%-10sC", 280, 0x180), &RecurSequenceCheck);
+  } else {
+    add(FieldMake(kCashFieldNumber, 0, 0, "%-10sC", id(756, 742), 0x180), &NumberCheck);
+    add(FieldMake(kCashFieldDate, 0, 0, "nn/nn/nn", id(757, 743), 0x190), &DateCheck);
+  }
+  if (!deposit)
+    add(FieldMake(kCashFieldMode, 0, 0, "%-19sm", id(758, 0), 0x190, kPkModeInput, kModeChoices), &ModeCheck);
+  if (!recurring) {
+    add(FieldMake(kCashFieldAccount, 0, 0, "%-10sC", id(759, 745), 0x180), &AccountCheck);
+    add(FieldMake(kCashFieldCheckNumber, 0, 0, "%-8sC", id(760, 746), 0x190), &CheckNumberCheck);
+  }
   add(FieldMake(kCashFieldPayeeType, 0, 0, "%-21sm", id(761, 747), 0x190, kPkModeInput,
                 deposit ? kDepositPayeeChoices : kCheckPayeeChoices),
       &PayeeTypeCheck);
@@ -695,15 +810,15 @@ std::vector<FieldTableEntry> CashTranHeaderTable(char kind) {
   add(FieldMake(kCashFieldCity, 0, 0, "%-15s", id(764, 750), 0x190));
   add(FieldMake(kCashFieldState, 0, 0, "%-3sC", id(764, 750), 0x190));
   add(FieldMake(kCashFieldZip, 0, 0, "ccccc-cccc", id(764, 750), 0x190));
-  if (!deposit) add(FieldMake(kCashFieldMemo, 0, 0, "%-40s", 765, 0x190));
+  if (!deposit) add(FieldMake(kCashFieldMemo, 0, 0, "%-40s", id(765, 0), 0x190));
   if (deposit) {
     add(FieldMake(kCashFieldDepositForm, 0, 0, "%-11sm", 1188, 0x190, kPkModeInput, kDepositFormChoices));
     add(FieldMake(kCashFieldDepositCheck, 0, 0, "%-7sC", 1189, 0x190));
   }
-  add(FieldMake(kCashFieldAmount, 0, 0, "%13.2f", id(766, 752), 0x180), &AmountCheck);
-  add(FieldMake(kCashFieldLineTotal, 0, 0, "%13.2f", 1, 0x180, kPkModeDisplay));
-  add(FieldMake(kCashFieldDifference, 0, 0, "%13.2f", 1, 0x180, kPkModeDisplay));
-  add(FieldMake(kCashFieldPosted, 0, 0, "%-12s", 1, 0x190, kPkModeDisplay));
+  add(FieldMake(kCashFieldAmount, 0, 0, amount, id(766, 752), 0x180), &AmountCheck);
+  add(FieldMake(kCashFieldLineTotal, 0, 0, amount, 1, 0x180, kPkModeDisplay));
+  add(FieldMake(kCashFieldDifference, 0, 0, amount, 1, 0x180, kPkModeDisplay));
+  if (!recurring) add(FieldMake(kCashFieldPosted, 0, 0, "%-12s", 1, 0x190, kPkModeDisplay));
   add(FieldMake(kCashFieldReference, 0, 0, "%-10s", id(767, 753), 0x180), &ReferenceCheck);
   t.push_back(FieldTableEntry{});
   return t;
@@ -747,6 +862,8 @@ void CashTranScreen::PayeeShow(const TagCustVend& p) {
 
 void CashTranScreen::HeaderShow() {
   const TagCashHeader& h = cash;
+  PkFieldSet(header, kCashFieldRecurCode, Text(h.recurCode, sizeof h.recurCode).c_str());
+  PkFieldSet(header, kCashFieldRecurSequence, Text(h.transNumber, sizeof h.transNumber).c_str());
   PkFieldSet(header, kCashFieldNumber, Text(h.transNumber, sizeof h.transNumber).c_str());
   PkFieldSetDate(header, kCashFieldDate, h.transDate);
   if (!Deposit()) PkChoiceSet(header, kCashFieldMode, h.checkMode == kCashModeComputer ? 2 : 1);
@@ -774,14 +891,21 @@ void CashTranScreen::HeaderShow() {
 
 void CashTranScreen::HeaderFromScreen() {
   TagCashHeader& h = cash;
-  CashNumberAlign(h.transNumber, PkFieldText(header, kCashFieldNumber).c_str());
-  h.transDate = PkFieldDate(header, kCashFieldDate);
-  h.periodDate = CashTranPeriodDate(h.transDate);
+  if (Recurring()) {
+    // A pattern has no date, account or check number until it is generated.
+    const CashTranKey key = RecurKeyOnScreen(this);
+    std::memcpy(h.recurCode, key.recurCode, sizeof h.recurCode);
+    std::memcpy(h.transNumber, key.transNumber, sizeof h.transNumber);
+  } else {
+    CashNumberAlign(h.transNumber, PkFieldText(header, kCashFieldNumber).c_str());
+    h.transDate = PkFieldDate(header, kCashFieldDate);
+    h.periodDate = CashTranPeriodDate(h.transDate);
+    PutCode(h.bankAccount, sizeof h.bankAccount, PkFieldText(header, kCashFieldAccount));
+    // Shown without its leading blanks: stored as the check number field stores it.
+    const std::string check = PkFieldText(header, kCashFieldCheckNumber);
+    Put(h.checkNumber, sizeof h.checkNumber, PkTextIsBlank(check.c_str()) ? std::string() : CheckNumberForm(check));
+  }
   h.checkMode = Deposit() ? kCashModeDeposit : state.checkMode;
-  PutCode(h.bankAccount, sizeof h.bankAccount, PkFieldText(header, kCashFieldAccount));
-  // Shown without its leading blanks: stored as the check number field stores it.
-  const std::string check = PkFieldText(header, kCashFieldCheckNumber);
-  Put(h.checkNumber, sizeof h.checkNumber, PkTextIsBlank(check.c_str()) ? std::string() : CheckNumberForm(check));
   h.payeeType = PayeeOfChoice(this, PkChoiceGet(header, kCashFieldPayeeType));
   if (h.payeeType == kCashPayeeGL && PkTextIsBlank(PkFieldText(header, kCashFieldPayee).c_str()))
     std::memset(h.custVendCode, 0, sizeof h.custVendCode);
@@ -811,7 +935,7 @@ void CashTranScreen::HeaderFromScreen() {
 int32_t CashTranScreen::LeaveHeader() {
   const int32_t key = form.lastKey;
   (void)key;
-  if (Deposit() || ComputerCheck()) PkKeyEnable(&form.keys, kPkKeyShiftF7, true);
+  if (!Recurring() && (Deposit() || ComputerCheck())) PkKeyEnable(&form.keys, kPkKeyShiftF7, true);
   state.linesLocked = Posted() ? 1 : 0;
   if (!Posted() && !Deposit() && cash.printDate != 0) {
     int choice = 2;
@@ -825,15 +949,22 @@ int32_t CashTranScreen::LeaveHeader() {
   if (!Posted() && !HeaderRecheck(this)) return kPkCursorPlaced;
   const int32_t dateBefore = cash.transDate;
   if (!Posted()) HeaderFromScreen();
-  state.lineFile = kCashLineFile;
+  state.lineFile = CashLineFile(kind);
   state.dateChanged = existing && cash.transDate != dateBefore ? 1 : 0;
   state.lineTotal = 0;
   state.editOld = state.editNew = 0;
   CashLinesLayoutSet(this);
   if (state.source == kCashSourceGL) {
-    if (!Posted() && CashHeaderWrite(this) != 0) {
-      PkFieldCursor(header, kCashFieldNumber);
-      return kPkCursorPlaced;
+    if (!Posted()) {
+      const int st = CashHeaderWrite(this);
+      if (st == kCashRecurTaken) {
+        PkFieldSet(header, kCashFieldRecurSequence, "");
+        PkFieldRedisplay(header, kCashFieldRecurSequence);
+      }
+      if (st != 0) {
+        PkFieldCursor(header, KeyField());
+        return kPkCursorPlaced;
+      }
     }
     if (!CashDistLinesRead(this)) return kPkStay;
     // The lines' total from their rows.
@@ -909,7 +1040,7 @@ int32_t CashTranScreen::LeaveHeader() {
 void CashTranScreen::FormStart() {
   PkGridClear(grid);
   NxUnlock(nx::kOpUnlockAll, HeaderHandle(), 0);
-  if (!started || shownExisting) {
+  if (!Recurring() && (!started || shownExisting)) {
     std::memset(state.cashAccount, 0, sizeof state.cashAccount);
     std::memcpy(state.cashAccount, iface.accounts[kIfaceCash], sizeof state.cashAccount - 1);
   }
@@ -919,7 +1050,7 @@ void CashTranScreen::FormStart() {
   std::memcpy(state.launchNumber, kept.launchNumber, sizeof state.launchNumber);
   std::memcpy(state.cashAccount, kept.cashAccount, sizeof state.cashAccount);
   std::memcpy(state.checkNumber, kept.checkNumber, sizeof state.checkNumber);
-  state.lineFile = kCashLineFile;
+  state.lineFile = CashLineFile(kind);
   existing = false;
   written = false;
   reprocess = false;
@@ -939,7 +1070,7 @@ void CashTranScreen::FormStart() {
   TotalsRecompute();
   LinesKeysEnable(this, false);
   PkFieldSet(header, kCashFieldPosted, "");
-  if (state.launchNumber[0]) {
+  if (state.launchNumber[0] && !Recurring()) {
     PkFieldSet(header, kCashFieldNumber, Text(state.launchNumber, sizeof state.launchNumber).c_str());
     PkKeyQueue(kPkKeyEnter);
   }
@@ -962,15 +1093,22 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
   TagForm& form = screen.form;
   form.controller = &screen;
   PkSessionStart(&form);
-  if (FilesOpen(form.handles, kCashHeaderFile, kCashLineFile, kCustomerFile, kVendorFile, kAcctFile, kFileGnrl,
-                kOIFileReceivables, kOIFilePayables, kCheckRegFile, kGLHeaderFile, kGLLineFile, kJournalFile, 0) !=
-      0) {
+  const bool deposit = kind == kCashKindDeposit;
+  const bool recurring = kind == kCashKindRecurring;
+  // Patterns are never posted: their screen needs no open items, register or ledger.
+  const int opened = recurring ? FilesOpen(form.handles, kRecurCashHeaderFile, kRecurCashLineFile, kCustomerFile,
+                                           kVendorFile, kAcctFile, kFileGnrl, 0)
+                               : FilesOpen(form.handles, kCashHeaderFile, kCashLineFile, kCustomerFile, kVendorFile,
+                                           kAcctFile, kFileGnrl, kOIFileReceivables, kOIFilePayables, kCheckRegFile,
+                                           kGLHeaderFile, kGLLineFile, kJournalFile, 0);
+  if (opened != 0) {
     PkSessionEnd(&form);
     return 0;
   }
-  NxSetDefaults(form.handles[kCashSlotReceivables], kCashOpenItemKeyPath, -1);
-  NxSetDefaults(form.handles[kCashSlotPayables], kCashOpenItemKeyPath, -1);
-  const bool deposit = kind == kCashKindDeposit;
+  if (!recurring) {
+    NxSetDefaults(form.handles[kCashSlotReceivables], kCashOpenItemKeyPath, -1);
+    NxSetDefaults(form.handles[kCashSlotPayables], kCashOpenItemKeyPath, -1);
+  }
   auto finish = [&](bool window) {
     NxUnlock(nx::kOpUnlockAll, screen.HeaderHandle(), 0);
     if (window) PkWindowClose(&form.window);
@@ -979,13 +1117,14 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
     screen.list.Free();
     return 0;
   };
-  if (!PkTemplateLoad(&form, screen.header, kCashFieldNumber)) return finish(false);
+  if (!PkTemplateLoad(&form, screen.header, screen.KeyField())) return finish(false);
   if (PkGridDefine(&form, 1, screen.grid, 13, 0, 8, 78, 1) != 0) return finish(false);
   ScreenColorsGet(form.window.colors, kColorsEntry);
-  if (PkWindowOpen(&form.window, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32,
-                   deposit ? " Deposits " : " Checks ") != 0)
+  const char* title = recurring ? " Recurring Checks " : deposit ? " Deposits " : " Checks ";
+  if (PkWindowOpen(&form.window, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32, title) != 0)
     return finish(false);
-  std::snprintf(form.window.resource, sizeof form.window.resource, deposit ? "RSCashDepositEntry" : "RSCashCheckEntry");
+  std::snprintf(form.window.resource, sizeof form.window.resource, "%s",
+                recurring ? "RSCashRecurCheck" : deposit ? "RSCashDepositEntry" : "RSCashCheckEntry");
   if (PkWindowPrepare(&form.window) != 0) return finish(true);
 
   ScreenKeysInit(&form.keys, 0x27, kMsgKeys);
@@ -1002,6 +1141,11 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
   KeyBind(&form.keys, kPkKeyShiftF6, &CashLineDeleteKey, true, true, "Del Line");
   KeyBind(&form.keys, kPkKeyShiftF9, &CashResortKey, false, false, "Re-sort");
   KeyBind(&form.keys, kPkKeyIns, &CashInsertRequest, false, false, nullptr);
+  if (recurring) {
+    // A pattern is neither printed nor applied to invoices.
+    PkKeyUnbind(&form.keys, kPkKeyShiftF7);
+    PkKeyUnbind(&form.keys, kPkKeyF9);
+  }
   PkKeyFinish(&form.keys);
 
   screen.audit.SetUser(UserName().c_str());

@@ -1,4 +1,4 @@
-// The check and deposit screen's controller, shared by its header routines
+// The check, deposit and recurring-check screen's controller, shared by its header routines
 // (cash_screen.cpp) and its writes (cash_save.cpp).
 #pragma once
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/auditlog.h"
+#include "core/datafiletable.h"
 #include "ledger/cash_lines.h"
 #include "records/cash_record.h"
 
@@ -17,6 +18,8 @@ enum CashTranSlot : int {
 };
 
 enum CashHeaderField : int {
+  kCashFieldRecurCode = 1,
+  kCashFieldRecurSequence = 2,
   kCashFieldNumber = 3,
   kCashFieldDate = 4,
   kCashFieldMode = 5,
@@ -65,6 +68,10 @@ class CashTranScreen : public CashScreen {
 
   int16_t HeaderHandle() const { return form.handles[kCashSlotHeader]; }
   bool Deposit() const { return kind == kCashKindDeposit; }
+  bool Recurring() const { return kind == kCashKindRecurring; }
+  int HeaderFile() const { return CashHeaderFile(kind); }
+  // The field that names the transaction: the recurring code, else the number.
+  int KeyField() const { return Recurring() ? kCashFieldRecurCode : kCashFieldNumber; }
   bool Posted() const { return CashIsPosted(cash); }
   void HeaderShow();
   void HeaderFromScreen();
@@ -73,13 +80,16 @@ class CashTranScreen : public CashScreen {
 };
 
 CashTranScreen* CashTranOf(TagForm* form);
-// The header's fields of checks ('P') or deposits ('R'), routines bound;
+// The header's fields of checks ('P'), deposits ('R') or recurring checks
+// ('r'), routines bound;
 // their places come from the layout.
 std::vector<FieldTableEntry> CashTranHeaderTable(char kind);
 
 // cash_save.cpp
 // Leaving the header: the header inserted (a new number reserved) or
-// updated, then read again and held. 0, or the failing status (reported).
+// updated, then read again and held. 0, or the failing status (reported);
+// kCashRecurTaken when a new recurring check's code and sequence are on file.
+inline constexpr int kCashRecurTaken = -2;
 int CashHeaderWrite(CashTranScreen* s);
 // The check given up for reprinting: its register void entry and the header
 // without its print date and number, together. 0 or the status.

@@ -28,7 +28,7 @@ bool FlyInvcHeaders(const char* unused, int16_t handle, int file, void* record, 
 // all (keys 9, then 0 and 1). The handle is back on the caller's record.
 ZORBASE_API bool FlyCashTrans(const char* start, char type, int16_t handle, void* record, int top, int left, int rows,
                               int width);
-bool FlyRecurringCash(const char* start, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyRecurringCash(const char* start, int16_t handle, void* record, int top, int left, int rows,
                                   int width);
 ZORBASE_API bool FlyRecurringGL(const char* start, int16_t handle, void* record, int top, int left, int rows,
                                 int width);

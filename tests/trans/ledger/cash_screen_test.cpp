@@ -527,3 +527,83 @@ TEST_F(CashScreen, AnotherStationCannotWriteAHeaderTheScreenHolds) {
 }
 
 }  // namespace cashscreentest
+
+namespace cashscreentest {
+
+class RecurringChecks : public CashScreen {
+ protected:
+  void SetUp() override {
+    CashScreen::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kRecurCashHeaderFile, kRecurCashLineFile});
+  }
+  std::vector<TagCashHeader> Patterns() { return All<TagCashHeader>(kRecurCashHeaderFile); }
+  std::vector<TagCashDetail> PatternLines() { return All<TagCashDetail>(kRecurCashLineFile); }
+};
+
+// A pattern of two ledger lines, written under its code and sequence and
+// nowhere else; opened again by them, it shows what was kept, and F6 takes
+// it away with its lines.
+TEST_F(RecurringChecks, APatternSavedWithTwoLinesOpensAgainByCodeAndSequence) {
+  const uint32_t counter = Counter();
+  {
+    ScreenRecorder keys("\"R1\" Enter \"1\" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter \"Rent\" Enter "
+                        "\"REF\" Enter \"6000\" Tab Tab \"30\" Enter Enter Enter \"6100\" Tab Tab \"20\" Enter Enter "
+                        "Enter F10 Esc");
+    Run(kCmdRecurringChecks);
+    const std::vector<TagCashHeader> patterns = Patterns();
+    ASSERT_EQ(patterns.size(), 1u) << keys.All();
+    const TagCashHeader& p = patterns[0];
+    EXPECT_EQ(std::string(p.recurCode), "R1");
+    EXPECT_EQ(std::string(p.transNumber), "         1");
+    EXPECT_EQ(p.kind, kCashKindRecurring);
+    EXPECT_EQ(p.checkMode, kCashModeComputer);
+    EXPECT_EQ(p.source, kCashSourceGL);
+    EXPECT_EQ(Trim(p.memo), "Rent");
+    EXPECT_DOUBLE_EQ(p.amount, 50) << "a computer check's amount follows its lines";
+    const std::vector<TagCashDetail> lines = PatternLines();
+    ASSERT_EQ(lines.size(), 2u) << keys.All();
+    for (const TagCashDetail& l : lines) EXPECT_TRUE(CashLineOfHeader(l, p));
+    EXPECT_EQ(p.glTranKey, 0);
+    EXPECT_EQ(p.regTranKey, 0);
+  }
+  // Patterns are never posted: no transaction number, audit entry, register
+  // entry or GL transaction.
+  EXPECT_EQ(Counter(), counter);
+  EXPECT_TRUE(Headers().empty());
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+
+  ScreenRecorder keys("\"R1\" Enter \"1\" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter F6 Enter Esc");
+  Run(kCmdRecurringChecks);
+  EXPECT_TRUE(keys.Saw("Rent")) << keys.All();
+  EXPECT_TRUE(keys.Saw("6100")) << "the lines reached" << keys.All();
+  EXPECT_TRUE(keys.SawMessage(1229));
+  EXPECT_TRUE(Patterns().empty()) << keys.All();
+  EXPECT_TRUE(PatternLines().empty());
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+}
+
+// The header refuses a pattern without its code or sequence, and a payee
+// whose balance is kept on open invoices; nothing is written.
+TEST_F(RecurringChecks, TheHeaderWantsCodeSequenceAndACashMethodPayee) {
+  const struct {
+    const char* name;
+    const char* keys;
+    int message;
+  } cases[] = {
+      {"no code", "Enter Esc", 55},
+      {"no sequence", "\"R1\" Enter Enter Esc Left Enter", 49},
+      {"a customer on open items", "\"R2\" Enter \"1\" Enter Enter \"C\" Enter \"C1\" Enter Esc Left Enter", 495},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenRecorder keys(c.keys);
+    Run(kCmdRecurringChecks);
+    EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+  }
+  EXPECT_TRUE(Patterns().empty());
+}
+
+}  // namespace cashscreentest

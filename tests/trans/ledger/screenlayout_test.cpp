@@ -48,7 +48,8 @@ TEST(RecurringScreensLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
 TEST(CashTranScreenLayout, NoHeaderFieldOverlapsAnotherOrLeavesItsWindow) {
   const PkScreenResources res = SourceScreens();
   const std::pair<const char*, char> screens[] = {{"RSCashCheckEntry", kCashKindCheck},
-                                                  {"RSCashDepositEntry", kCashKindDeposit}};
+                                                  {"RSCashDepositEntry", kCashKindDeposit},
+                                                  {"RSCashRecurCheck", kCashKindRecurring}};
   for (const auto& [layout, kind] : screens) {
     const std::vector<std::string> offences =
         ScreenOffences(res, layout, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, CashTranHeaderTable(kind));
