@@ -316,10 +316,10 @@ TEST_F(RecPay, APostedTransactionIsShownAndNeverWritten) {
     if (screen.find("Account 1200") == std::string::npos) continue;
     linesShown = true;
     EXPECT_EQ(screen.find("F6 Delete"), std::string::npos) << screen;
-    EXPECT_EQ(screen.find("New Acct"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("F8 New"), std::string::npos) << screen;
   }
   EXPECT_TRUE(linesShown) << keys.All();
-  EXPECT_NE(keys.Seen().back().find("New Acct"), std::string::npos) << "the next header has its keys back";
+  EXPECT_NE(keys.Seen().back().find("F8 New"), std::string::npos) << "the next header has its keys back";
   const auto headers = Headers(kRecHeaderFile);
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_EQ(std::memcmp(&headers[0], &stored, sizeof stored), 0);
