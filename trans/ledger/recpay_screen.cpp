@@ -21,14 +21,22 @@
 #include "core/utilities.h"
 #include "ledger/ledger_engine.h"
 #include "lookups/autolookup.h"
+#include "lookups/flycustvend.h"
+#include "lookups/flyframe.h"
 #include "lookups/flymaster.h"
+#include "lookups/flyopenitems.h"
+#include "lookups/flytrans.h"
 #include "maint/account/account_screen.h"
+#include "maint/custvend/custvend_screen.h"
 #include "maint/custvend/recpay_credit.h"
+#include "maint/notes/notes.h"
+#include "maint/salesperson/salesperson_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/ledger/recpay.h"
 #include "records/periodspref_record.h"
+#include "records/salesperson_record.h"
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
 
@@ -54,6 +62,7 @@ constexpr int kMsgSalesPersonMissing = 1341;
 constexpr int kMsgDocumentMissing = 1785;
 constexpr int kMsgDuplicateInvoice = 1799;
 constexpr int kMsgNoteEdit = 1885;
+constexpr int kMsgNoteDelete = 1887;
 constexpr int kMsgNoteNoName = 1889;
 constexpr int kMsgKeys = 341;
 constexpr int kRightVoucherAR = 189;
@@ -61,6 +70,9 @@ constexpr int kRightVoucherAP = 190;
 constexpr int kAuditInsert = 2;
 constexpr int kAuditUpdate = 3;
 constexpr int kStatusInactive = 10000;
+// The notes keep receivables under ledger 6 and payables under 3.
+constexpr int kNoteLedgerAR = 6;
+constexpr int kNoteLedgerAP = 3;
 constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 constexpr char kTypeChoices[] = "\x01Invoice,Debit,Credit";
 constexpr char kTypeCodes[] = "IDC";
@@ -155,9 +167,35 @@ class RecPayScreen : public LedgerScreen {
   int32_t Accept(bool checks);
   int HeaderWrite();
   bool CustVendRead(const char* code, bool report);
+  int32_t CodeChosen(const char* code, bool asEnter);
+  FieldTableEntry* HeaderField(int number);
 };
 
 RecPayScreen* Of(TagForm* form) { return PkController<RecPayScreen>(form); }
+
+// The note of a transaction: "AR" or "AP" and its right-aligned number.
+bool NoteOf(bool receivables, const std::string& text, ns_BASETRANCOMMENTS::CBaseRPTranComments* note) {
+  char number[kTransNumberSize] = {};
+  PkTextCopy(number, sizeof number, text.c_str());
+  PkTextRightJustify(number, kTransNumberChars);
+  return note->FormRPNoteName(number);
+}
+
+FieldTableEntry* RecPayScreen::HeaderField(int number) {
+  for (FieldTableEntry& f : headerFields)
+    if (f.number == number) return &f;
+  return nullptr;
+}
+
+// A code put into field 2 by a list or the customer/vendor screen, then
+// checked as if typed; asEnter: the key counts as Enter (the message shows).
+int32_t RecPayScreen::CodeChosen(const char* code, bool asEnter) {
+  PkFieldSet(header, kCode, Text(code, sizeof cv.code - 1).c_str());
+  form.sections[0].fieldChanged = 1;
+  if (asEnter) form.lastKey = kPkKeyEnter;
+  const int32_t r = CustVendCheck(false);
+  return r == kPkGoOn ? kPkAccepted : r;
+}
 
 void RecPayScreen::HeaderNew(const char* number) {
   const int32_t today = PkProgramDate() ? PkProgramDate() : PkToday();
@@ -323,6 +361,8 @@ int32_t RecPayScreen::CustVendCheck(bool atAccept) {
   }
   cv = found;
   if (!atAccept) {
+    const int32_t key = form.lastKey;
+    if (key == kPkKeyEnter || key == kPkKeyDown || key == kPkKeyCtrlEnd) CustVendMsgShow(&cv, 0);
     PkFieldSet(header, kName, Text(cv.address.name, 42).c_str());
     if (!existing) {
       const char* code = receivables ? cv.salesPersonCode : cv.vendorTypeCode;
@@ -728,15 +768,48 @@ int32_t RecPaySaveKey(TagForm* form) {
 int32_t RecPayNotesKey(TagForm* form) {
   RecPayScreen* s = Of(form);
   if (!s) return kPkStay;
-  if (PkTextIsBlank(PkFieldText(s->header, kNumber).c_str())) {
+  const std::string text = PkFieldText(s->header, kNumber);
+  if (PkTextIsBlank(text.c_str())) {
     MsgShow(kMsgNoteNoName, kMsgOwnHelp);
     return kPkStay;
   }
-  MsgShow(kMsgNoteEdit, kMsgOwnHelp);
+  ns_BASETRANCOMMENTS::CBaseRPTranComments note(s->receivables ? kNoteLedgerAR : kNoteLedgerAP);
+  if (!NoteOf(s->receivables, text, &note) || !note.NoteEdit()) MsgShow(kMsgNoteEdit, kMsgOwnHelp);
   return kPkStay;
 }
 
-int32_t RecPayLeave(TagForm* form) { return ScreenConfirmLeave(form) == 1 ? kPkEnd : kPkStay; }
+// F6 on the lines: the transaction, then (asked) its note.
+int32_t RecPayDeleteKey(TagForm* form) {
+  RecPayScreen* s = Of(form);
+  if (!s) return kPkStay;
+  const std::string number = Text(s->rp.transNumber, kTransNumberChars);
+  const int32_t r = LedgerDeleteTran(form);
+  if (r != kPkGridEmptyLeave) return r;
+  ns_BASETRANCOMMENTS::CBaseRPTranComments note(s->receivables ? kNoteLedgerAR : kNoteLedgerAP);
+  if (NoteOf(s->receivables, number, &note) && note.NoteExist() && !note.NoteDelete(true))
+    MsgShow(kMsgNoteDelete, kMsgOwnHelp);
+  return r;
+}
+
+// Esc on the header: a note typed for a number that was never written
+// names nothing once the screen is left. Asked first, so that staying
+// keeps the note with the transaction on screen.
+int32_t RecPayLeave(TagForm* form) {
+  if (ScreenConfirmLeave(form) != 1) return kPkStay;
+  RecPayScreen* s = Of(form);
+  if (!s) return kPkEnd;
+  const std::string number = Text(s->rp.transNumber, kTransNumberChars);
+  if (PkTextIsBlank(number.c_str())) return kPkEnd;
+  char key[kTransNumberSize] = {};
+  std::memcpy(key, s->rp.transNumber, sizeof key);
+  TagRecPayHeader found{};
+  if (NxRead(nx::kOpGetEqual, s->Handle(kRecPaySlotHeader), key, &found, sizeof found) != nx::kKeyNotFound)
+    return kPkEnd;
+  ns_BASETRANCOMMENTS::CBaseRPTranComments note(s->receivables ? kNoteLedgerAR : kNoteLedgerAP);
+  if (NoteOf(s->receivables, number, &note) && note.NoteExist() && !note.NoteDelete(false))
+    MsgShow(kMsgNoteDelete, kMsgOwnHelp);
+  return kPkEnd;
+}
 
 int32_t RecPayRecordSlot(TagForm* form) {
   RecPayScreen* s = Of(form);
@@ -746,10 +819,127 @@ int32_t RecPayRecordSlot(TagForm* form) {
   return kPkGoOn;
 }
 
+int32_t PickTransaction(RecPayScreen* s) {
+  char start[kTransNumberSize] = {};
+  PkTextCopy(start, sizeof start, PkFieldText(s->header, kNumber).c_str());
+  if (!PkTextIsBlank(start)) PkTextRightJustify(start, kTransNumberChars);
+  TagRecPayHeader picked{};
+  if (!FlyRecPayTrans(start, s->Handle(kRecPaySlotHeader), &picked, s->Files().headerFile, 4, 2, 8, 75))
+    return kPkStay;
+  PkFieldSet(s->header, kNumber, Text(picked.transNumber, kTransNumberChars).c_str());
+  s->form.sections[0].fieldChanged = 1;
+  // A posted one has gone on to its lines: that answer stands.
+  const int32_t r = RecPayNumberCheck(&s->form);
+  return r == kPkGoOn ? kPkAccepted : r;
+}
+
+int32_t PickCustVend(RecPayScreen* s) {
+  const std::string text = PkFieldText(s->header, kCode);
+  const int16_t h = s->Handle(kRecPaySlotCustVend);
+  TagCustVend picked{};
+  const bool chosen = s->receivables ? FlyCustomers(text.c_str(), 0, h, &picked, 5, 17, 8, 56, &EditCustomer, 1)
+                                     : FlyVendors(text.c_str(), 0, h, &picked, 5, 17, 8, 56, &EditVendor, 1);
+  return chosen ? s->CodeChosen(picked.code, true) : kPkStay;
+}
+
+int32_t PickInvoice(RecPayScreen* s) {
+  char code[sizeof(TagCustVend::code)] = {};
+  PkTextPadCopy(code, PkFieldText(s->header, kCode).c_str(), sizeof code - 1);
+  const RecPayFiles f = s->Files();
+  TagOpenInvoice item{};
+  if (!FlyOpenItems(code, PkFieldText(s->header, kInvoice).c_str(), kOpenItemsEvery, f.openItems, &item,
+                    f.openItemFile, 4, 5, 10, 60))
+    return kPkStay;
+  PkFieldSet(s->header, kInvoice, Text(item.invoiceNumber, kOICodeSize - 1).c_str());
+  s->form.sections[0].fieldChanged = 1;
+  const int32_t r = s->InvoiceCheck(false);
+  return r == kPkGoOn ? kPkAccepted : r;
+}
+
+// The receivings of an order (or its purchase orders) or the returns, by type.
+int32_t PickDocument(RecPayScreen* s) {
+  const std::string text = PkFieldText(s->header, kSourceDoc);
+  const bool isReturn = FieldGetOption(s->header, kType, 'I', 'D', 'C', 0) == kRecPayDebitMemo;
+  TagBiPoHeader picked{};
+  int fromOrders = 0;
+  if (!FlyInvc(text.c_str(), 0, s->Handle(kRecPaySlotDocs), &picked, 3, 7, 15, 68, kDocReceivingHeaderFile,
+               isReturn ? 3 : 2, &fromOrders, 0))
+    return kPkStay;
+  const std::string number = Text(picked.docNumber, kTransNumberChars);
+  char typed[kTransNumberSize] = {};
+  PkTextCopy(typed, sizeof typed, text.c_str());
+  s->form.sections[0].fieldChanged = number != Text(typed, kTransNumberChars) ? 1 : 0;
+  PkFieldSet(s->header, kSourceDoc, number.c_str());
+  const int32_t r = RecPayDocumentField(&s->form);
+  return r == kPkGoOn ? kPkAccepted : r;
+}
+
+int32_t PickSalesPerson(RecPayScreen* s) {
+  SalesPersonRec picked{};
+  if (!FlySalesPersons(PkFieldText(s->header, kSalesOrType).c_str(), 0, s->Handle(kRecPaySlotSalesPersons), &picked,
+                       4, 5, 13, 68, &EditSalesPerson))
+    return kPkStay;
+  PkFieldSet(s->header, kSalesOrType, Text(picked.code, kSalesPersonCodeSize - 1).c_str());
+  return kPkAccepted;
+}
+
+// F5: the account list on the lines, the list of the field on the header.
 int32_t RecPayLookupKey(TagForm* form) {
   RecPayScreen* s = Of(form);
-  if (!s || form->mode != 2) return kPkStay;
-  return LedgerAccountPick(form, s->Handle(kRecPaySlotAccounts), 4, 31, 8, 45);
+  if (!s) return kPkStay;
+  if (form->mode == 2) return LedgerAccountPick(form, s->Handle(kRecPaySlotAccounts), 4, 31, 8, 45);
+  switch (PkFieldCurrent(form)) {
+    case kNumber: return PickTransaction(s);
+    case kCode: return PickCustVend(s);
+    case kInvoice: return PickInvoice(s);
+    case kSourceDoc: return s->receivables ? kPkStay : PickDocument(s);
+    case kSalesOrType: return s->receivables ? PickSalesPerson(s) : kPkStay;
+    default: return kPkStay;
+  }
+}
+
+// F8: a new account on the lines; on the header a new customer or vendor
+// (field 2) or salesperson (field 11), its code put into the field.
+int32_t RecPayNewKey(TagForm* form) {
+  RecPayScreen* s = Of(form);
+  if (!s) return kPkStay;
+  if (form->mode == 2) return LedgerNewAccount(form);
+  const int field = PkFieldCurrent(form);
+  if (field == kCode && !s->existing) {
+    TagCustVend added{};
+    added.priceLevel = 'N';
+    added.balanceMethod = kBalanceOpenItem;
+    added.extraFlag = 'Y';
+    added.vendor1099 = 'N';
+    PkTextPadCopy(added.code, PkFieldText(s->header, kCode).c_str(), sizeof added.code - 1);
+    const int file = s->receivables ? kCustomerFile : kVendorFile;
+    if (FlyEditRow(s->receivables ? &EditCustomer : &EditVendor, file, sizeof added, s->Handle(kRecPaySlotCustVend),
+                   &added) != kPkKeyF10)
+      return kPkStay;
+    return s->CodeChosen(added.code, false);
+  }
+  if (field == kSalesOrType && s->receivables) {
+    SalesPersonRec added{};
+    PkTextPadCopy(added.code, PkFieldText(s->header, kSalesOrType).c_str(), sizeof added.code - 1);
+    if (FlyEditRow(&EditSalesPerson, kSalesPersonFile, sizeof added, s->Handle(kRecPaySlotSalesPersons), &added) !=
+        kPkKeyF10)
+      return kPkStay;
+    PkFieldSet(s->header, kSalesOrType, Text(added.code, sizeof added.code - 1).c_str());
+    return kPkAccepted;
+  }
+  return kPkStay;
+}
+
+// Shift+F3 on the lines: the row being typed is taken first, then the lines
+// are numbered again from the control line down.
+int32_t RecPayRenumberKey(TagForm* form) {
+  RecPayScreen* s = Of(form);
+  if (!s || form->mode != 2 || s->posted) return kPkStay;
+  if (!PkTextIsBlank(PkFieldText(s->grid, kLedgerFieldAccount).c_str()) && LedgerRowLeave(form) == kPkStay)
+    return kPkStay;
+  if (!LedgerLinesRenumber(form)) return kPkStay;
+  form->lastKey = kPkKeyHome;
+  return kPkGridRedraw;
 }
 
 FieldBindings RecPayBindings(bool receivables) {
@@ -882,7 +1072,10 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
   LedgerKeyBind(&form.keys, kPkKeyF5, &RecPayLookupKey, false, false, nullptr);
   LedgerKeyBind(&form.keys, kPkKeyF7, &LedgerBalanceLine, false, false, "Balance");
   LedgerKeyBind(&form.keys, kPkKeyF10, &RecPaySaveKey, true, true, "Save");
-  LedgerLineKeysBind(&form.keys, &LedgerDeleteTran, &RecPayNotesKey, receivables ? kRightVoucherAR : kRightVoucherAP);
+  LedgerKeyBind(&form.keys, kPkKeyShiftF3, &RecPayRenumberKey, false, false, "Renumber");
+  LedgerLineKeysBind(&form.keys, &RecPayDeleteKey, &RecPayNotesKey, receivables ? kRightVoucherAR : kRightVoucherAP);
+  // The engine's F8 serves the lines; the header adds its own records.
+  LedgerKeyBind(&form.keys, kPkKeyF8, &RecPayNewKey, false, false, "New");
 
   screen.audit.SetUser(LedgerUserName().c_str());
   form.startRoutine = &RecPayFormStart;
@@ -892,8 +1085,19 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
   LedgerGridRoutines(&form);
 
   std::unique_ptr<AutoFill> accounts(new AutoLookupActiveAcct(form.handles[kRecPaySlotAccounts]));
+  std::unique_ptr<AutoFill> parties;
+  if (receivables) parties.reset(new AutoLookupActiveCust(form.handles[kRecPaySlotCustVend]));
+  else parties.reset(new AutoLookupActiveVend(form.handles[kRecPaySlotCustVend]));
+  std::unique_ptr<AutoFill> salesPersons;
+  if (receivables) salesPersons.reset(new AutoLookupSalesperson(form.handles[kRecPaySlotSalesPersons]));
+  FieldTableEntry* codeField = screen.HeaderField(kCode);
+  FieldTableEntry* salesField = screen.HeaderField(kSalesOrType);
   g[0].lookup = accounts.get();
+  if (codeField) codeField->lookup = parties.get();
+  if (salesField) salesField->lookup = salesPersons.get();
   PkFormRun(&form);
   g[0].lookup = nullptr;
+  if (codeField) codeField->lookup = nullptr;
+  if (salesField) salesField->lookup = nullptr;
   return finish(true);
 }

@@ -73,7 +73,7 @@ ZORBASE_API int DbStatusMessageNo(int status);
 // The message code of a customer or vendor, shown with its credit figures
 // (message 91). 0 when nothing was shown or the box was shown; 1 when message
 // 91 could not be read or has no lines.
-int CustVendMsgShow(const TagCustVend* record, int16_t msgsHandle);
+ZORBASE_API int CustVendMsgShow(const TagCustVend* record, int16_t msgsHandle);
 // Reads the ZORMSGS record of a code (130 bytes) through handle (0: opened
 // here). Returns the status; statuses other than 0 and 4 are reported.
 int CustVendMsgRead(const char* code, int16_t msgsHandle, void* record);

@@ -41,8 +41,8 @@ bool FlyProducts(const char* start, int keep, int16_t handle, void* record, int 
                              int width, LookupRoutine keyRoutine, uint8_t activeOnly);
 bool FlyPromotions(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows, int width,
                    LookupRoutine keyRoutine);
-bool FlySalesPersons(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
-                                 int width, LookupRoutine keyRoutine);
+ZORBASE_API bool FlySalesPersons(const char* start, int keep, int16_t handle, void* record, int top, int left,
+                                 int rows, int width, LookupRoutine keyRoutine);
 bool FlyServices(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                              int width, LookupRoutine keyRoutine, uint8_t activeOnly);
 bool FlyShipVia(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,

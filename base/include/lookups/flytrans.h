@@ -16,8 +16,8 @@
 #include "lookups/lookup.h"
 
 // file: 7 receivables (ZORARTH), otherwise payables (ZORAPTH).
-bool FlyRecPayTrans(const char* start, int16_t handle, void* record, int file, int top, int left, int rows,
-                                int width);
+ZORBASE_API bool FlyRecPayTrans(const char* start, int16_t handle, void* record, int file, int top, int left,
+                                int rows, int width);
 // The handle stands on the choice; left, back on the caller's record with keep.
 bool FlyAssemblyTrans(const char* start, int keep, int16_t handle, void* record, int top, int left,
                                   int rows, int width);
@@ -40,7 +40,7 @@ ZORBASE_API bool FlyGLTrans(const char* start, int unused, int16_t handle, void*
 // 2 asks (message 1159) whether to list the receivings of the caller's file
 // or the purchase orders, unless skipQuestion; *fromOrders is 1 when a
 // purchase order was chosen, else 0.
-bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                          int width, int file, int kind, int* fromOrders, int skipQuestion);
 // Document lines of file (31 invoice lines, or a purchase-line file).
 bool FlyInvcDetail(const char* start, int keep, int16_t handle, void* record, int file, int top, int left,

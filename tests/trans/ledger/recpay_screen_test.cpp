@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -316,10 +317,10 @@ TEST_F(RecPay, APostedTransactionIsShownAndNeverWritten) {
     if (screen.find("Account 1200") == std::string::npos) continue;
     linesShown = true;
     EXPECT_EQ(screen.find("F6 Delete"), std::string::npos) << screen;
-    EXPECT_EQ(screen.find("New Acct"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("F8 New"), std::string::npos) << screen;
   }
   EXPECT_TRUE(linesShown) << keys.All();
-  EXPECT_NE(keys.Seen().back().find("New Acct"), std::string::npos) << "the next header has its keys back";
+  EXPECT_NE(keys.Seen().back().find("F8 New"), std::string::npos) << "the next header has its keys back";
   const auto headers = Headers(kRecHeaderFile);
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_EQ(std::memcmp(&headers[0], &stored, sizeof stored), 0);
@@ -453,6 +454,83 @@ TEST_F(RecPay, TheTimeBillingSlipFollowsTheTransactionOnlyWhileTheLinkIsOn) {
   }
   EXPECT_EQ(Headers(kPayHeaderFile).size(), 3u);
   ChrolinkTableSet(before);
+}
+
+}  // namespace recpaytest
+
+namespace recpaytest {
+
+// F5 fills the header from the lists: the customer, an invoice number of
+// its open items and the salesperson; on field 1 a stored transaction.
+TEST_F(RecPay, TheHeaderFieldsComeFromTheirLists) {
+  TagOpenInvoice item{};
+  PkTextPadCopy(item.code, "C100", kOICodeSize - 1);
+  PkTextPadCopy(item.invoiceNumber, "OLD9", kOICodeSize - 1);
+  item.type = kOITypeCreditMemo;
+  item.kind = kOIKindCreditMemo;
+  item.recordId = 1;
+  item.dueDate = item.discountDate = 20240330;
+  Insert(kOIFileReceivables, item);
+  SalesPersonRec sp{};
+  CodeKeyForm(sp.code, "SP1");
+  PkTextPadCopy(sp.name, "Ann Row", sizeof sp.name - 1);
+  Insert(kSalesPersonFile, sp);
+  {
+    ScreenRecorder keys(
+        "Enter F5 Enter Enter F5 Enter Enter Enter F5 Enter Enter Enter Enter Enter "
+        "Enter \"250\" Enter Enter Enter Enter \"250\" F10 Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    ASSERT_EQ(Headers(kRecHeaderFile).size(), 1u) << keys.All();
+    const TagRecPayHeader h = Headers(kRecHeaderFile)[0];
+    EXPECT_EQ(Trim(h.custVendCode, 11), "C100");
+    EXPECT_EQ(Trim(h.invoiceNumber, 11), "OLD9");
+    EXPECT_EQ(Trim(h.salesOrType, 6), "SP1");
+    EXPECT_TRUE(keys.Saw("Harbor Supply")) << keys.All();
+  }
+  ScreenRecorder keys("F5 Enter Esc Esc \"Y\"");
+  EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  EXPECT_TRUE(keys.Saw("OLD9")) << keys.All();
+}
+
+// A receiving chosen from the list gives the same lines as its number typed.
+TEST_F(RecPay, AReceivingComesFromTheList) {
+  Document('I', "1234", 1, 'N', 100);
+  ScreenRecorder keys(
+      "Enter \"V100\" Enter Enter \"B77\" Enter Enter Enter F5 Enter Enter Enter Enter Enter Enter Enter Enter "
+      "F10 Esc");
+  EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
+  ASSERT_EQ(Headers(kPayHeaderFile).size(), 1u) << keys.All();
+  EXPECT_EQ(Trim(Headers(kPayHeaderFile)[0].sourceDocNumber, 11), "1234");
+  EXPECT_EQ(Lines(kPayLineFile).size(), 2u);
+}
+
+// A note stays with a written transaction; one typed for a number never
+// written goes when the screen is left.
+TEST_F(RecPay, ANoteOfATransactionNeverWrittenGoesOnLeaving) {
+  const std::string notes = dir_ + "/NOTES";
+  auto noteFiles = [&] {
+    std::vector<std::string> names;
+    if (std::filesystem::is_directory(notes))
+      for (const auto& e : std::filesystem::directory_iterator(notes)) names.push_back(e.path().filename());
+    return names;
+  };
+  {
+    ScreenRecorder keys("Alt+N Esc Esc \"Y\"");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    EXPECT_TRUE(keys.SawMessage(1889)) << keys.All();
+  }
+  {
+    ScreenRecorder keys("Enter Alt+N \"kept\" F10 \"C100\" Enter Enter \"INV1\" Enter Enter Enter Enter Enter Enter "
+                        "Enter Enter Enter \"250\" Enter Enter Enter Enter \"250\" F10 Esc \"Y\"");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    ASSERT_EQ(Headers(kRecHeaderFile).size(), 1u) << keys.All();
+  }
+  ASSERT_EQ(noteFiles().size(), 1u);
+  {
+    ScreenRecorder keys("Enter Alt+N \"dropped\" F10 Esc \"Y\"");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  }
+  EXPECT_EQ(noteFiles(), std::vector<std::string>{"AR131.ext"});
 }
 
 }  // namespace recpaytest

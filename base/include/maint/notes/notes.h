@@ -87,11 +87,11 @@ class CBaseGLTranComments : public CBaseTranComments {
 
 class CBaseRPTranComments : public CBaseTranComments {
  public:
-  explicit CBaseRPTranComments(int ledger);
-  ~CBaseRPTranComments();
+  ZORBASE_API explicit CBaseRPTranComments(int ledger);
+  ZORBASE_API ~CBaseRPTranComments();
   bool IsAr();
   // "AR" (ledger 6) or "AP" and the number.
-  bool FormRPNoteName(char* transactionNumber);
+  ZORBASE_API bool FormRPNoteName(char* transactionNumber);
 
  private:
   int32_t ledger_;
