@@ -33,8 +33,10 @@ struct MasterItemRun {
 
 int32_t MasterItemSelect(TagLookUp* lookup) {
   const MasterItemRun* run = FlyStateOf<MasterItemRun>(lookup);
-  char code[12] = {};
-  std::memcpy(code, lookup->data->record, sizeof code - 1);
+  TagMasterItem item;
+  std::memcpy(&item, lookup->data->record, sizeof item);
+  char code[kMasterCodeSize + 1] = {};  // a stored code may fill its width
+  std::memcpy(code, item.code, kMasterCodeSize);
   return FlyMItem(code, 0, run->productHandle, run->productRecord, 4, 19, 13, 80, nullptr) ? 1 : 0;
 }
 
@@ -237,9 +239,10 @@ uint8_t FlyMasterItems(const char* start, int keep, int16_t handle, void* record
   frame.Start(start, remembered);
   const bool chosen = frame.Run() != 0;
   if (chosen) {
-    std::memcpy(record, frame.Row(), kMasterItemRecordSize);
-    const char* row = reinterpret_cast<const char*>(frame.Row());
-    LookupMasterChoiceSet(kType, row, row + 11);
+    TagMasterItem item;
+    std::memcpy(&item, frame.Row(), sizeof item);
+    std::memcpy(record, &item, sizeof item);
+    LookupMasterChoiceSet(kType, item.code, item.description);
     if (!keep) position = FlyChosenPosition(handle, kMasterItemFile);
   }
   caller.Restore();

@@ -9,9 +9,10 @@
 #include "core/export.h"
 
 #include "lookups/lookup.h"
+#include "records/masteritem_record.h"
 
 // Record sizes of the files these lists read whole.
-inline constexpr int kMasterItemRecordSize = 290;  // ZORMITM: code 0 (11), description 11
+inline constexpr int kMasterItemRecordSize = sizeof(TagMasterItem);  // ZORMITM
 inline constexpr int kSubstituteRecordSize = 63;   // ZORPALT: product 0 (15), line 15, substitute 17
 inline constexpr int kSerialRecordSize = 57;       // ZORSNUM: product 0 (15), number 15, status 36
 
