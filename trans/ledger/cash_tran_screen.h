@@ -81,6 +81,10 @@ std::vector<FieldTableEntry> CashTranHeaderTable(char kind);
 // Leaving the header: the header inserted (a new number reserved) or
 // updated, then read again and held. 0, or the failing status (reported).
 int CashHeaderWrite(CashTranScreen* s);
+// Every line of the transaction with what hangs on it (applied items given
+// back, register entries of ledger lines), inside the caller's transaction.
+// 0 or the status (reported).
+int CashLinesDelete(CashScreen* s);
 // The check given up for reprinting: its register void entry and the header
 // without its print date and number, together. 0 or the status.
 int CashReprocessVoid(CashTranScreen* s);
