@@ -298,11 +298,7 @@ int32_t Write(CashAdjScreen* s, bool deleting) {
 // Posting at once when the company asks for it. True when done or not asked.
 bool PostNow(CashAdjScreen* s) {
   if (s->Posted() || SysPrefGetChar(kSysOptCashPostAtOnce) != 'Y') return true;
-  const int16_t* f = s->form.handles;
-  CashTranPostFiles files{f[kCashSlotJournals], f[kCashSlotReceivables], f[kCashSlotPayables], f[kCashSlotHeader],
-                          f[kCashSlotLines],    f[kCashSlotCheckReg],    f[kCashSlotGLHeader], f[kCashSlotGLLines],
-                          f[kCashSlotCustomers], f[kCashSlotVendors],     f[kCashSlotAccounts]};
-  return CashTranPostNow(files, PkFieldDate(s->header, kCashAdjDate), s->cash) == 1;
+  return CashTranPostNow(CashPostFilesOf(s->form.handles), PkFieldDate(s->header, kCashAdjDate), s->cash) == 1;
 }
 
 int32_t Restart(CashAdjScreen* s) {

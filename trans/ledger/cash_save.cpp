@@ -122,11 +122,7 @@ bool SaveWhole(CashTranScreen* s) {
 bool PostNow(CashTranScreen* s) {
   if (s->Posted() || SysPrefGetChar(kSysOptCashPostAtOnce) != 'Y') return true;
   if (s->ComputerCheck() && s->cash.printDate == 0) return true;
-  const int16_t* f = s->form.handles;
-  CashTranPostFiles files{f[kCashSlotJournals], f[kCashSlotReceivables], f[kCashSlotPayables], f[kCashSlotHeader],
-                          f[kCashSlotLines],    f[kCashSlotCheckReg],    f[kCashSlotGLHeader], f[kCashSlotGLLines],
-                          f[kCashSlotCustomers], f[kCashSlotVendors],     f[kCashSlotAccounts]};
-  return CashTranPostNow(files, PkFieldDate(s->header, kCashFieldDate), s->cash) == 1;
+  return CashTranPostNow(CashPostFilesOf(s->form.handles), PkFieldDate(s->header, kCashFieldDate), s->cash) == 1;
 }
 
 int32_t Next(CashTranScreen* s) {
@@ -248,6 +244,12 @@ int CashReprocessVoid(CashTranScreen* s) {
     s->reprocess = false;
   }
   return st;
+}
+
+CashTranPostFiles CashPostFilesOf(const int16_t* f) {
+  return {f[kCashSlotJournals], f[kCashSlotReceivables], f[kCashSlotPayables], f[kCashSlotHeader],
+          f[kCashSlotLines],    f[kCashSlotCheckReg],    f[kCashSlotGLHeader], f[kCashSlotGLLines],
+          f[kCashSlotCustomers], f[kCashSlotVendors],     f[kCashSlotAccounts]};
 }
 
 int32_t CashTranScreen::Save() { return CashSaveKey(&form); }

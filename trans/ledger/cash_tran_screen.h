@@ -7,6 +7,7 @@
 
 #include "core/auditlog.h"
 #include "ledger/cash_lines.h"
+#include "posting/cash/cash_tran.h"
 #include "records/cash_record.h"
 
 // Slots after the engine's own.
@@ -85,6 +86,8 @@ int CashHeaderWrite(CashTranScreen* s);
 // back, register entries of ledger lines), inside the caller's transaction.
 // 0 or the status (reported).
 int CashLinesDelete(CashScreen* s);
+// The immediate posting's files from a form opened with the slots above.
+CashTranPostFiles CashPostFilesOf(const int16_t* handles);
 // The check given up for reprinting: its register void entry and the header
 // without its print date and number, together. 0 or the status.
 int CashReprocessVoid(CashTranScreen* s);
