@@ -16,6 +16,7 @@
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
 #include "ledger/autopay_screen.h"
+#include "ledger/cash_adjustment_screen.h"
 #include "ledger/bank_recon_screen.h"
 #include "ledger/cash_screen.h"
 #include "ledger/check_print.h"
@@ -65,6 +66,7 @@ int GLTranRun(int, const char*) { return GLTranEntry(); }
 int GLRecurRoute(int, const char*) { return GLRecurEntry(); }
 int GenRecurGLRoute(int, const char*) { return GenRecurGLScreen(); }
 int CashTranRoute(int kind, const char* params) { return CashTranRun(kind, params); }
+int CashAdjRoute(int, const char* params) { return CashAdjRun(params); }
 int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
 int DeprRoute(int, const char*) { return DeprScreen(); }
 int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
@@ -90,7 +92,7 @@ constexpr Controller kAssembly{"AssemblyTranEntry", 0, kNoParams, nullptr};
 constexpr Controller kInventory{"InvTranRun", 0, kParams, nullptr};
 constexpr Controller kDeposits{"CashTranRun", 'R', kParams, &CashTranRoute};
 constexpr Controller kChecks{"CashTranRun", 'P', kParams, &CashTranRoute};
-constexpr Controller kCashAdjustments{"CashAdjRun", 0, kParams, nullptr};
+constexpr Controller kCashAdjustments{"CashAdjRun", 0, kParams, &CashAdjRoute};
 constexpr Controller kPrintChecks{"CheckPrintScreen", 0, kNoParams, &PrintChecksRoute};
 constexpr Controller kVoidCheck{"VoidCheckRun", 0, kNoParams, &VoidCheckRoute};
 constexpr Controller kDepositSlips{"DepSlipScreen", 0, kNoParams, &DepositSlipsRoute};

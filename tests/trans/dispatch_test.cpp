@@ -75,7 +75,7 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdVoidCheck,      kCmdPostCash,                kCmdDepreciateFixedAssets,     kCmdPriceBreaks,
     kCmdBankReconciliation, kCmdChecks, kCmdDeposits, kCmdProducts,
     kCmdReceivablesTransactions, kCmdPayablesTransactions,
-    kCmdAutomaticPayments, kCmdPrintDepositSlips, kCmdRecurringChecks,
+    kCmdAutomaticPayments, kCmdPrintDepositSlips, kCmdRecurringChecks, kCmdCashAdjustments,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
@@ -137,8 +137,8 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
 
 TEST_F(TransDispatch, TheNoticeNamesTheMenuText) {
   Screens screens{kPkKeyEnter};
-  EXPECT_EQ(Run(kCmdCashAdjustments, "cdno='1234'"), 0);
-  EXPECT_TRUE(screens.Saw("\"Cash Adjustments...\"")) << screens.All();
+  EXPECT_EQ(Run(kCmdAssemblyTransactions, "cdno='1234'"), 0);
+  EXPECT_TRUE(screens.Saw("\"Assembly Transactions...\"")) << screens.All();
 }
 
 TEST_F(TransDispatch, RegisteringTwiceRegistersOnce) {

@@ -91,46 +91,6 @@ int HeaderSaveWithPostings(CashTranScreen* s, bool deleting) {
                   : CashTranPostingsWrite(s->HeaderHandle(), &s->cash);
 }
 
-// Every line of the transaction with what hangs on it. 0 or the status.
-int LinesDelete(CashTranScreen* s) {
-  const int16_t h = s->form.handles[kCashSlotLines];
-  std::vector<uint32_t> positions;
-  CashDetailKey key = CashLinesStart(s->cash);
-  TagCashDetail l{};
-  NxSetDefaults(h, kCashLineKeyTran, -1);
-  int st = NxRead(nx::kOpGetGreaterOrEqual, h, &key, &l, sizeof l);
-  while (st == nx::kOk && CashLineOfHeader(l, s->cash)) {
-    uint32_t position = 0;
-    NxPosition(nx::kOpGetPosition, h, &position);
-    positions.push_back(position);
-    st = NxRead(nx::kOpGetNext, h, &key, &l, sizeof l);
-  }
-  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
-    MsgDbError(st, 1, nx::kOpGetNext, s->LineFile(), 0);
-    return st;
-  }
-  const bool applied = s->cash.source != kCashSourceGL;
-  for (uint32_t position : positions) {
-    if (applied) {
-      TagCashDetail removed{};
-      if (int rs = CashLineRemove(s->Files(), &s->payee, position, &removed)) return rs;
-      continue;
-    }
-    uint32_t at = position;
-    st = NxRead(nx::kOpGetDirect, h, &at, &l, sizeof l);
-    if (st == nx::kOk && l.regTranKey > 0) {
-      CBaseCheckReg reg;
-      if (!reg.Delete(l.regTranKey)) return -1;
-    }
-    if (st == nx::kOk) st = NxWrite(nx::kOpDelete, h, nullptr, &l, sizeof l);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, nx::kOpDelete, s->LineFile(), 0);
-      return st;
-    }
-  }
-  return 0;
-}
-
 // A save or deletion taken back: the files as they were, the screen too.
 int32_t NotSaved(CashTranScreen* s, TxnScope* txn, HeldNotices* held, const TagCashHeader& kept, int keptOp,
                  int message) {
@@ -177,11 +137,7 @@ bool SaveWhole(CashTranScreen* s) {
 bool PostNow(CashTranScreen* s) {
   if (s->Recurring() || s->Posted() || SysPrefGetChar(kSysOptCashPostAtOnce) != 'Y') return true;
   if (s->ComputerCheck() && s->cash.printDate == 0) return true;
-  const int16_t* f = s->form.handles;
-  CashTranPostFiles files{f[kCashSlotJournals], f[kCashSlotReceivables], f[kCashSlotPayables], f[kCashSlotHeader],
-                          f[kCashSlotLines],    f[kCashSlotCheckReg],    f[kCashSlotGLHeader], f[kCashSlotGLLines],
-                          f[kCashSlotCustomers], f[kCashSlotVendors],     f[kCashSlotAccounts]};
-  return CashTranPostNow(files, PkFieldDate(s->header, kCashFieldDate), s->cash) == 1;
+  return CashTranPostNow(CashPostFilesOf(s->form.handles), PkFieldDate(s->header, kCashFieldDate), s->cash) == 1;
 }
 
 int32_t Next(CashTranScreen* s) {
@@ -245,6 +201,45 @@ int CashHeaderWrite(CashTranScreen* s) {
   return 0;
 }
 
+int CashLinesDelete(CashScreen* s) {
+  const int16_t h = s->form.handles[kCashSlotLines];
+  std::vector<uint32_t> positions;
+  CashDetailKey key = CashLinesStart(s->cash);
+  TagCashDetail l{};
+  NxSetDefaults(h, kCashLineKeyTran, -1);
+  int st = NxRead(nx::kOpGetGreaterOrEqual, h, &key, &l, sizeof l);
+  while (st == nx::kOk && CashLineOfHeader(l, s->cash)) {
+    uint32_t position = 0;
+    NxPosition(nx::kOpGetPosition, h, &position);
+    positions.push_back(position);
+    st = NxRead(nx::kOpGetNext, h, &key, &l, sizeof l);
+  }
+  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
+    MsgDbError(st, 1, nx::kOpGetNext, s->LineFile(), 0);
+    return st;
+  }
+  const bool applied = s->cash.source != kCashSourceGL;
+  for (uint32_t position : positions) {
+    if (applied) {
+      TagCashDetail removed{};
+      if (int rs = CashLineRemove(s->Files(), &s->payee, position, &removed)) return rs;
+      continue;
+    }
+    uint32_t at = position;
+    st = NxRead(nx::kOpGetDirect, h, &at, &l, sizeof l);
+    if (st == nx::kOk && l.regTranKey > 0) {
+      CBaseCheckReg reg;
+      if (!reg.Delete(l.regTranKey)) return -1;
+    }
+    if (st == nx::kOk) st = NxWrite(nx::kOpDelete, h, nullptr, &l, sizeof l);
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpDelete, s->LineFile(), 0);
+      return st;
+    }
+  }
+  return 0;
+}
+
 int CashReprocessVoid(CashTranScreen* s) {
   const int handle = PkWorkingOpen("RSMsgCashChkVoid");
   HeldNotices held;
@@ -274,6 +269,12 @@ int CashReprocessVoid(CashTranScreen* s) {
     s->reprocess = false;
   }
   return st;
+}
+
+CashTranPostFiles CashPostFilesOf(const int16_t* f) {
+  return {f[kCashSlotJournals], f[kCashSlotReceivables], f[kCashSlotPayables], f[kCashSlotHeader],
+          f[kCashSlotLines],    f[kCashSlotCheckReg],    f[kCashSlotGLHeader], f[kCashSlotGLLines],
+          f[kCashSlotCustomers], f[kCashSlotVendors],     f[kCashSlotAccounts]};
 }
 
 int32_t CashTranScreen::Save() { return CashSaveKey(&form); }
@@ -325,7 +326,7 @@ int32_t CashDeleteKey(TagForm* form) {
   if (st == 0) st = HeaderSaveWithPostings(s, true);
   if (st == 0) {
     const int box = PkWorkingOpen("RSDeletingLedger");
-    st = LinesDelete(s);
+    st = CashLinesDelete(s);
     PkWorkingClose(box);
   }
   if (st == 0) st = txn.Commit();

@@ -8,6 +8,7 @@
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
 #include "ledger/cash_lines.h"
+#include "posting/cash/cash_tran.h"
 #include "records/cash_record.h"
 
 // Slots after the engine's own.
@@ -91,6 +92,12 @@ std::vector<FieldTableEntry> CashTranHeaderTable(char kind);
 // kCashRecurTaken when a new recurring check's code and sequence are on file.
 inline constexpr int kCashRecurTaken = -2;
 int CashHeaderWrite(CashTranScreen* s);
+// Every line of the transaction with what hangs on it (applied items given
+// back, register entries of ledger lines), inside the caller's transaction.
+// 0 or the status (reported).
+int CashLinesDelete(CashScreen* s);
+// The immediate posting's files from a form opened with the slots above.
+CashTranPostFiles CashPostFilesOf(const int16_t* handles);
 // The check given up for reprinting: its register void entry and the header
 // without its print date and number, together. 0 or the status.
 int CashReprocessVoid(CashTranScreen* s);

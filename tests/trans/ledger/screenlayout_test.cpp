@@ -8,6 +8,7 @@
 #include "layoutcheck.h"
 #include "ledger/autopay_screen.h"
 #include "ledger/check_print.h"
+#include "ledger/cash_adjustment_screen.h"
 #include "ledger/cash_tran_screen.h"
 #include "ledger/bank_recon_screen.h"
 #include "ledger/check_print.h"
@@ -55,6 +56,13 @@ TEST(CashTranScreenLayout, NoHeaderFieldOverlapsAnotherOrLeavesItsWindow) {
         ScreenOffences(res, layout, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, CashTranHeaderTable(kind));
     EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
   }
+}
+
+TEST(CashAdjScreenLayout, NoHeaderFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  const std::vector<std::string> offences =
+      ScreenOffences(res, kCashAdjLayout, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, CashAdjHeaderTable());
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }
 
 TEST(RecPayScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {

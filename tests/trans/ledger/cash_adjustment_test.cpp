@@ -1,0 +1,172 @@
+// Cash adjustments through command 212, headless: a credit memo netted
+// against an invoice of the same customer, the items it writes by sign, and
+// the numbers and parties the header refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cash_post_company.h"
+#include "core/sharedstate.h"
+#include "core/syspref.h"
+#include "core/users.h"
+#include "nexdb/nexdb.h"
+#include "posting/cash/cash_apply.h"
+#include "records/audit_record.h"
+#include "records/passwordspref_record.h"
+#include "records/systempref_record.h"
+#include "regstash/regstash.h"
+#include "screens.h"
+#include "transmenu.h"
+#include "zormenu.h"
+
+namespace cashadjtest {
+
+using cashposttest::CashPost;
+using cashposttest::Trim;
+
+class CashAdjustment : public CashPost {
+ protected:
+  void SetUp() override {
+    CashPost::SetUp();
+    if (HasFatalFailure()) return;
+    AuditTrail();
+    PasswordsPref passwords{};
+    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    Ledger(true, true);
+    store_ = std::string(DataPath()) + "/VANTREL.SET";
+    RsStoreSet(store_.c_str());
+    PkMemoryFreeSet(64.0 * 1024 * 1024);
+    SysPrefSetChar(kSysOptOpenListOrder, 'I');
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    PkProgramDateSet(20240315);
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+  }
+  void TearDown() override {
+    PkProgramDateSet(0);
+    PkMemoryFreeSet(-1);
+    RsStoreSet(nullptr);
+    CashPost::TearDown();
+  }
+  static void Run(const std::string& number = "") {
+    SharedStateGet()->command = kCmdCashAdjustments;
+    const std::string params = number.empty() ? "" : "cdno='" + number + "'";
+    EXPECT_EQ(TransMenuDispatch(params.c_str()), 0);
+  }
+  // A new adjustment of the customer, its reference left: into its lines.
+  static std::string NewAdjustment(const char* code) {
+    return std::string("Enter Enter Enter \"") + code + "\" Enter \"R1\" Enter ";
+  }
+  // What the items of the invoice leave open (receivables' signs).
+  double Owed(const char* invoice) {
+    double owed = 0;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFileReceivables, kOIKeyRecordId)) {
+      if (Trim(i.invoiceNumber) != invoice) continue;
+      const bool raises = i.type == kOITypeInvoice || i.type == kOITypeDebitMemo;
+      owed += raises ? i.amount : -std::fabs(i.amount);
+    }
+    return std::round(owed * 100) / 100;
+  }
+  std::vector<TagCashHeader> Headers() { return All<TagCashHeader>(kCashHeaderFile); }
+  std::string store_;
+};
+
+TEST_F(CashAdjustment, ACreditMemoNetsAgainstAnInvoiceAndSaves) {
+  Party(kCustomerFile, "C9", "1100");
+  OpenItem(kOIFileReceivables, "C9", "INV1", kOITypeInvoice, 100);
+  OpenItem(kOIFileReceivables, "C9", "CM1", kOITypeCreditMemo, 40);
+  ASSERT_DOUBLE_EQ(Owed("CM1"), -40);
+  // In invoice order: CM1, then INV1.
+  ScreenRecorder keys(NewAdjustment("C9") + "Enter \"40.00\" Enter Down Enter \"-40.00\" Enter F10 Esc");
+  Run();
+  const std::vector<TagCashHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  const TagCashHeader& h = headers[0];
+  EXPECT_EQ(h.kind, kCashKindAdjustment);
+  EXPECT_EQ(h.source, kCashSourceReceivables);
+  EXPECT_DOUBLE_EQ(h.amount, 0);
+  std::vector<TagOpenInvoice> written;
+  for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFileReceivables, kOIKeyRecordId))
+    if (std::memcmp(i.reference, h.transNumber, sizeof i.reference) == 0) written.push_back(i);
+  ASSERT_EQ(written.size(), 2u) << keys.All();
+  for (const TagOpenInvoice& i : written) {
+    SCOPED_TRACE(Trim(i.invoiceNumber));
+    const bool invoice = Trim(i.invoiceNumber) == "INV1";
+    EXPECT_EQ(i.type, invoice ? kOITypeCreditMemo : kOITypeDebitMemo);
+    EXPECT_EQ(i.kind, invoice ? kOIKindCreditMemo : kOIKindDebitMemo);
+    EXPECT_DOUBLE_EQ(i.amount, 40);
+  }
+  EXPECT_DOUBLE_EQ(Owed("INV1"), 60);
+  EXPECT_DOUBLE_EQ(Owed("CM1"), 0);
+  const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
+  ASSERT_FALSE(audit.empty());
+  EXPECT_EQ(audit.back().entity, 24);
+}
+
+// An adjustment raises or lowers a balance by the sign of its amount: on the
+// receivables a positive amount is a debit memo, on the payables a credit.
+TEST(CashAdjustmentItems, TheSignOfTheAmountChoosesTheMemo) {
+  const struct {
+    int file;
+    double amount;
+    char type, kind;
+  } cases[] = {
+      {kOIFileReceivables, 40, kOITypeDebitMemo, kOIKindDebitMemo},
+      {kOIFileReceivables, -40, kOITypeCreditMemo, kOIKindCreditMemo},
+      {kOIFilePayables, 40, kOITypeCreditMemo, kOIKindCreditMemo},
+      {kOIFilePayables, -40, kOITypeDebitMemo, kOIKindDebitMemo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.file) + " " + std::to_string(c.amount));
+    TagCashHeader h{};
+    h.kind = kCashKindAdjustment;
+    TagCashDetail l{};
+    l.amount = c.amount;
+    const TagOpenInvoice item = CashApplicationItem(h, l, CashOpenInvoice{}, c.file);
+    EXPECT_EQ(item.type, c.type);
+    EXPECT_EQ(item.kind, c.kind);
+    EXPECT_DOUBLE_EQ(item.amount, 40) << "stored positive";
+  }
+}
+
+TEST_F(CashAdjustment, TheHeaderRefusesOtherKindsDeletedNumbersAndCashBalanceParties) {
+  TagCashHeader check = Base("5", "", 10, 0);
+  check.kind = kCashKindCheck;
+  Put(check, {});
+  TagCashHeader deleted = Base("6", "", 0, 0);
+  deleted.kind = kCashKindAdjustment;
+  CashMarkDeleted(&deleted);
+  Put(deleted, {});
+  Insert(kCustomerFile, build::PartyRecord({.code = "CASH", .controlAccount = "1100", .balanceMethod = kBalanceCash}));
+  TagCashHeader cashParty = Base("7", "CASH", 0, 0);
+  cashParty.kind = kCashKindAdjustment;
+  cashParty.payeeType = kCashPayeeCustomer;
+  cashParty.source = kCashSourceReceivables;
+  Put(cashParty, {});
+  const struct {
+    const char* keys;
+    int message;
+  } cases[] = {
+      {"\"5\" Enter Esc Esc", 313},
+      {"\"6\" Enter Esc Esc", 255},
+      {"\"7\" Enter Esc Esc", 493},
+      {"Enter Enter Enter \"CASH\" Enter Esc Enter Esc", 425},
+      {"Enter Enter Enter Enter Esc Enter Esc", 31},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ScreenRecorder keys(c.keys);
+    Run();
+    EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+  }
+  // Up past a blank code is no refusal.
+  ScreenRecorder keys("Enter Enter Enter Up Up Esc Enter Esc");
+  Run();
+  EXPECT_FALSE(keys.SawMessage(31)) << keys.All();
+}
+
+}  // namespace cashadjtest
