@@ -307,9 +307,9 @@ int32_t SelectAccept(TagForm* form) {
   a->paymentDate = PkFieldDate(f, kSPayDate);
   a->checkKind = OptionValue(ChecksTable(), f, kSChecks);
   a->amountMode = OptionValue(ModeTable(), f, kSMode);
-  if (a->amountMode == kAutoPayFixedLimit) a->cashAvailable = PkRound(PkFieldNumber(f, kSAmount));
-  else if (a->amountMode == kAutoPayNoLimit) a->cashAvailable = kAutoPayUnlimited;
-  else a->cashAvailable = a->accountBalance;
+  // Without a limit the engine pays regardless of the cash; the header still
+  // shows what the account holds.
+  a->cashAvailable = a->amountMode == kAutoPayFixedLimit ? PkRound(PkFieldNumber(f, kSAmount)) : a->accountBalance;
   a->partialPayments = OptionValue(YesNoTable(), f, kSPartial) == 1 ? 1 : 0;
   a->includeCredits = OptionValue(YesNoTable(), f, kSCredits) == 1 ? 1 : 0;
   std::memset(a->preselect, 0, sizeof a->preselect);
