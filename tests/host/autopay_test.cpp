@@ -15,12 +15,7 @@
 
 namespace autopayhost {
 
-std::string Trim(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
-}
+using hostprog::Trim;
 
 class AutoPayMenu : public hostprog::CompanyTest {
  protected:
