@@ -84,6 +84,8 @@ TEST_F(AutoPayScreens, WithoutATextTheSelectionComesFirstAndItsChecksHold) {
   ASSERT_EQ(TransMenuDispatch(""), 0);
   EXPECT_TRUE(limit.Saw("N/A")) << limit.All();
   EXPECT_TRUE(limit.Saw("500.00")) << "the account balance shows before";
+  ASSERT_FALSE(limit.Seen().empty());
+  EXPECT_EQ(limit.Seen().back().find("500.00"), std::string::npos) << "the amount hidden\n" << limit.Seen().back();
 }
 
 TEST_F(AutoPayScreens, LinesKeepTheirLimitsAndTheTotalsFollow) {
@@ -243,6 +245,7 @@ TEST_F(AutoPayScreens, F7KeepsTheListWhenNothingChangedAndStartsAgainWhenItDid) 
     ASSERT_TRUE(keys.Saw("290.00")) << keys.All();
     EXPECT_EQ(keys.SawMessage(kMsgAutoPayReselect), c.reselect) << keys.All();
     EXPECT_EQ(keys.SawMessage(kMsgAutoPayNoneSelected), c.none) << keys.All();
+    EXPECT_FALSE(keys.Saw("Continue,Cancel")) << "the button line is not a line of text";
     ASSERT_FALSE(keys.Seen().empty());
     const std::string& last = keys.Seen().back();
     if (c.after) {
