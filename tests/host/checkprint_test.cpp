@@ -21,11 +21,7 @@
 
 namespace checkprinthost {
 
-std::string Trim(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using hostprog::Trim;
 
 class CheckPrintMenu : public hostprog::CompanyTest {
  protected:

@@ -6,15 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
-#include "core/filehandle.h"
 #include "hostprog.h"
-#include "nexdb/nexdb.h"
-#include "panelkit/util.h"
-#include "posting/openitems/oiheader.h"
 #include "records/cash_record.h"
 #include "records/interfacepref_record.h"
 #include "run.h"
+#include "vendorinvoice.h"
 
 namespace checkshost {
 
@@ -27,26 +23,7 @@ class ChecksMenu : public hostprog::CompanyTest {
   void VendorWithInvoice() {
     InterfacePref iface{};
     ASSERT_TRUE(Interface(&iface));
-    const std::string payables(iface.accounts[kIfacePayables], strnlen(iface.accounts[kIfacePayables], 10));
-    TagCustVend v = build::PartyRecord({.code = "ZV1", .controlAccount = payables.c_str(), .name = "Zenith Paper"});
-    Insert("ZORVEND.DB", &v, sizeof v);
-    build::OpenItem it;
-    it.file = kOIFilePayables;
-    it.code = "ZV1";
-    it.invoice = "ZINV1";
-    it.amount = 100;
-    it.discountAvailable = 2;
-    it.date = PkToday();
-    it.due = PkToday();
-    it.id = 9001;
-    TagOpenInvoice item = build::OpenItemRecord(it);
-    item.discountDate = PkToday();
-    FileHandle details, headers;
-    ASSERT_EQ(details.OpenPath((company_ + "/ZORAPOP.DB").c_str()), 0);
-    ASSERT_EQ(headers.OpenPath((company_ + "/ZORAPOH.DB").c_str()), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &item, sizeof item), 0);
-    KyOIHeader oih(KyOIHeader::GetHdrFileId(kOIFilePayables), headers.get(), details.get());
-    ASSERT_TRUE(oih.Init() && oih.UpdateDtlInsertion(item));
+    hostprog::PutVendorInvoice(company_, iface, {"ZV1", "Zenith Paper", "ZINV1", 100, 2});
   }
 };
 

@@ -17,6 +17,14 @@
 
 namespace hostprog {
 
+// A text field of a record without the blanks around it.
+inline std::string Trim(const char* text, size_t size) {
+  std::string s(text, strnlen(text, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+  return s;
+}
+
 // Files another process keeps beside a database while it has it open: they
 // come and go under a copy, and a copy of them belongs to nobody.
 inline bool Transient(const std::string& name) {

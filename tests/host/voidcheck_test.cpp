@@ -20,12 +20,7 @@
 
 namespace voidcheckhost {
 
-std::string Trim(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
-}
+using hostprog::Trim;
 
 class VoidCheckMenu : public hostprog::CompanyTest {
  protected:

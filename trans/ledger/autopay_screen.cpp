@@ -307,9 +307,9 @@ int32_t SelectAccept(TagForm* form) {
   a->paymentDate = PkFieldDate(f, kSPayDate);
   a->checkKind = OptionValue(ChecksTable(), f, kSChecks);
   a->amountMode = OptionValue(ModeTable(), f, kSMode);
-  if (a->amountMode == kAutoPayFixedLimit) a->cashAvailable = PkRound(PkFieldNumber(f, kSAmount));
-  else if (a->amountMode == kAutoPayNoLimit) a->cashAvailable = kAutoPayUnlimited;
-  else a->cashAvailable = a->accountBalance;
+  // Without a limit the engine pays regardless of the cash; the header still
+  // shows what the account holds.
+  a->cashAvailable = a->amountMode == kAutoPayFixedLimit ? PkRound(PkFieldNumber(f, kSAmount)) : a->accountBalance;
   a->partialPayments = OptionValue(YesNoTable(), f, kSPartial) == 1 ? 1 : 0;
   a->includeCredits = OptionValue(YesNoTable(), f, kSCredits) == 1 ? 1 : 0;
   std::memset(a->preselect, 0, sizeof a->preselect);
@@ -396,7 +396,7 @@ int AutoPayReselect(AutoPayScreenState* st, bool show, bool confirm) {
   bool changed = SelectionChanged(*a, kept);
   if (changed && confirm) {
     int choice = 1;
-    MsgAsk(kMsgAutoPayReselect, kMsgOwnHelp, &choice, " Continue,Cancel");
+    MsgAsk(kMsgAutoPayReselect, kMsgOwnHelp, &choice);  // its last line names the buttons
     if (choice != 1) {
       std::memcpy(a, &kept, kAutoPaySelectionSize);
       changed = false;
@@ -528,7 +528,9 @@ void LineStore(AutoPayScreenState* st, AutoPayLine* l, double oldPayment) {
   if (PkRound(l->payment - oldPayment) != 0) st->TotalChange(l->payment - oldPayment);
 }
 
-bool AmountRefused(double value, bool credit, bool payment) {
+}  // namespace
+
+bool AutoPayAmountRefused(double value, bool credit, bool payment) {
   if (value > kAmountLimit) {
     MsgShow(kMsgAutoPayTooLarge, kMsgOwnHelp);
     return true;
@@ -544,17 +546,15 @@ bool AmountRefused(double value, bool credit, bool payment) {
   return false;
 }
 
+namespace {
+
 int32_t DiscountExit(TagForm* form) {
   AutoPayScreenState* st = Of(form);
   AutoPayLine* l = st ? st->Current() : nullptr;
   if (!l) return kPkGoOn;
-  const bool credit = l->balance < 0;
-  double value = credit ? 0 : PkRound(PkFieldNumber(st->grid, kLDiscount));
-  if (!credit && AmountRefused(value, false, false)) return kPkStay;
-  if (credit && PkFieldNumber(st->grid, kLDiscount) < 0) {
-    MsgShow(kMsgAutoPayNegative, kMsgOwnHelp);
-    return kPkStay;
-  }
+  // A credit takes no discount: whatever was typed becomes 0.
+  const double value = l->balance < 0 ? 0 : PkRound(PkFieldNumber(st->grid, kLDiscount));
+  if (AutoPayAmountRefused(value, false, false)) return kPkStay;
   if (value != l->discount) {
     l->discount = value;
     LineStore(st, l, l->payment);
@@ -569,7 +569,7 @@ int32_t PaymentExit(TagForm* form) {
   AutoPayLine* l = st ? st->Current() : nullptr;
   if (!l) return kPkGoOn;
   const double value = PkRound(PkFieldNumber(st->grid, kLPayment));
-  if (AmountRefused(value, l->balance < 0, true)) return kPkStay;
+  if (AutoPayAmountRefused(value, l->balance < 0, true)) return kPkStay;
   if (value == l->payment) return kPkGoOn;
   const double old = l->payment;
   if (value == 0) {
@@ -760,7 +760,7 @@ int32_t GenerateKey(TagForm* form) {
   AutoPaySession* a = st->session;
   if (a->amountMode != kAutoPayNoLimit && PkRound(st->total - a->cashAvailable) > 0) {
     int choice = 1;
-    MsgAsk(kMsgAutoPayOverCash, kMsgOwnHelp, &choice, " Continue,Cancel");
+    MsgAsk(kMsgAutoPayOverCash, kMsgOwnHelp, &choice);  // its last line names the buttons
     if (choice != 1) return kPkStay;
   }
   {

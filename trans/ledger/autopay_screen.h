@@ -29,6 +29,11 @@ int AutoPayRun(const char* settings);
 // The payment screen over an initialized session; 1 unless left with Esc.
 int AutoPayScreen(AutoPaySession* session, bool selectFirst);
 
+// Whether a typed line amount is refused, its message shown: above
+// 999999999999 (more than the pictures let through), negative on an ordinary
+// line, a positive payment on a credit line.
+bool AutoPayAmountRefused(double value, bool credit, bool payment);
+
 // The screens' main field tables (positions from the layouts).
 std::vector<FieldTableEntry> AutoPayHeaderFields();
 std::vector<FieldTableEntry> AutoPaySelectFields();

@@ -490,11 +490,10 @@ int PkProgressClose(int handle) { return JobClose(handle, 3); }
 void PkMessagePump() {
   PkScreenFlush();
   PkFrontEnd* f = PkFrontEndGet();
-  std::vector<int32_t> keys;
-  // One key per call: a job polls between steps.
+  // One key per call: a job polls between steps. It joins the keys already
+  // taken in earlier steps behind them, so type-ahead keeps its order.
   if (f && f->KeyWaiting()) {
-    int32_t k = f->ReadKey();
-    if (k != kPkKeyNone) keys.push_back(k);
+    const int32_t k = f->ReadKey();
+    if (k != kPkKeyNone) pk::KeyQueueLast(k);
   }
-  for (auto it = keys.rbegin(); it != keys.rend(); ++it) PkKeyQueue(*it);
 }

@@ -47,6 +47,8 @@ bool WaitRefused();
 [[noreturn]] void RefuseWait(const std::string& what);
 // The next key without the check: a poll takes a key already typed.
 int32_t KeyTake();
+// A key typed ahead: read after every key already waiting.
+void KeyQueueLast(int32_t key);
 
 // ---- Pictures ----
 struct Picture {

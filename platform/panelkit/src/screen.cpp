@@ -522,6 +522,8 @@ int32_t pk::KeyTake() {
 
 void PkKeyQueue(int32_t key) { S().queue.push_front(key); }
 
+void pk::KeyQueueLast(int32_t key) { S().queue.push_back(key); }
+
 bool PkKeyPending() { return !S().queue.empty() || (S().front && S().front->KeyWaiting()); }
 
 void PkKeyPush(PkKeyTable* table) { S().keyStack.push_back(table); }

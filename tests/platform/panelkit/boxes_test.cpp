@@ -192,6 +192,12 @@ TEST(JobBoxes, CountingAndProgressShowTheirState) {
   PkMessagePump();
   EXPECT_TRUE(PkKeyPending());
   EXPECT_EQ(PkKeyRead(), kPkKeyEsc);
+  // Keys typed during several steps are read in the order typed.
+  keys.FeedKeys({'5', '0', kPkKeyF10});
+  for (int i = 0; i < 3; ++i) PkMessagePump();
+  EXPECT_EQ(PkKeyRead(), '5');
+  EXPECT_EQ(PkKeyRead(), '0');
+  EXPECT_EQ(PkKeyRead(), kPkKeyF10);
   PkProgressClose(p);
   int w = PkWorkingOpen("RSNoSuchText");
   EXPECT_TRUE(PkScreenContains("Working..."));

@@ -84,6 +84,8 @@ TEST_F(AutoPayScreens, WithoutATextTheSelectionComesFirstAndItsChecksHold) {
   ASSERT_EQ(TransMenuDispatch(""), 0);
   EXPECT_TRUE(limit.Saw("N/A")) << limit.All();
   EXPECT_TRUE(limit.Saw("500.00")) << "the account balance shows before";
+  ASSERT_FALSE(limit.Seen().empty());
+  EXPECT_EQ(limit.Seen().back().find("500.00"), std::string::npos) << "the amount hidden\n" << limit.Seen().back();
 }
 
 TEST_F(AutoPayScreens, LinesKeepTheirLimitsAndTheTotalsFollow) {
@@ -125,6 +127,22 @@ TEST_F(AutoPayScreens, ManualChecksNeedNumbersAndTwoVendorsGetTwoPayments) {
   EXPECT_EQ(Checks().size(), 2u) << keys.All();
 }
 
+TEST_F(AutoPayScreens, WithNothingChosenF10IsOffAndEscLeavesUnasked) {
+  // No on each of the three lines: the total 0.00.
+  const std::string no = "Enter Enter \"N\" Enter ";
+  ScreenRecorder keys(std::string(kToLines) + no + no + no + "F10 Esc");
+  SharedStateGet()->command = kCmdAutomaticPayments;
+  ASSERT_EQ(TransMenuDispatch(kSettings), 0);
+  ASSERT_FALSE(keys.Seen().empty());
+  EXPECT_NE(keys.Seen().front().find("F10 Generate"), std::string::npos) << keys.Seen().front();
+  const std::string& last = keys.Seen().back();
+  EXPECT_NE(last.find("500.00"), std::string::npos) << "all the cash left\n" << last;
+  EXPECT_EQ(last.find("F10 Generate"), std::string::npos) << last;
+  EXPECT_FALSE(keys.Saw("Manual Check Numbers"));
+  EXPECT_FALSE(keys.SawMessage(kMsgAutoPayLeave));
+  EXPECT_TRUE(Checks().empty());
+}
+
 TEST_F(AutoPayScreens, EscWithPaymentsChosenAsks) {
   ScreenRecorder keys("Esc Enter");
   SharedStateGet()->command = kCmdAutomaticPayments;
@@ -132,4 +150,121 @@ TEST_F(AutoPayScreens, EscWithPaymentsChosenAsks) {
   EXPECT_TRUE(keys.SawMessage(kMsgAutoPayLeave)) << keys.All();
 }
 
+// The selection screen's way to the fields, from "select by".
+constexpr const char* kToMode = "Enter*8 ";     // the amount mode
+constexpr const char* kToCredits = "Enter*10 ";  // apply credits (the amount protected)
+
+TEST_F(AutoPayScreens, YesPaysInFullPastTheLimitAndGeneratingAsksAboveTheCash) {
+  // A fixed limit of 100.00 pays B1 (50.00) alone; Yes on A2 pays its 200.00
+  // all the same. F10 then asks 1739 with the message's own buttons; Cancel
+  // (Esc) stays on the list and writes nothing.
+  ScreenRecorder keys(std::string(kToMode) + "\"F\" Enter \"100\" F10 " + kToLines +
+                      "Enter Enter \"Y\" Enter F10 Esc Esc Enter");
+  SharedStateGet()->command = kCmdAutomaticPayments;
+  ASSERT_EQ(TransMenuDispatch(""), 0);
+  EXPECT_TRUE(keys.Saw("Maximum payment:")) << keys.All();
+  EXPECT_TRUE(keys.Saw("250.00") && keys.Saw("-150.00")) << "A2 paid past the cash\n" << keys.All();
+  EXPECT_TRUE(keys.SawMessage(kMsgAutoPayOverCash)) << keys.All();
+  EXPECT_FALSE(keys.Saw("Continue,Cancel")) << "the button line is not a line of text\n" << keys.All();
+  EXPECT_TRUE(keys.SawMessage(kMsgAutoPayLeave)) << "Cancel stayed on the list";
+  EXPECT_TRUE(Checks().empty());
+}
+
+TEST_F(AutoPayScreens, WithoutALimitGeneratingNeverComparesWithTheCash) {
+  // 750.00 chosen against an account holding 500.00.
+  Put({{"V2", "B2", 400, 20240306, 20240306}});
+  ScreenRecorder keys(std::string(kToMode) + "\"N\" F10 F10 \"101\" Down \"102\" F10");
+  SharedStateGet()->command = kCmdAutomaticPayments;
+  ASSERT_EQ(TransMenuDispatch(""), 0);
+  EXPECT_TRUE(keys.Saw("750.00")) << keys.All();
+  EXPECT_FALSE(keys.SawMessage(kMsgAutoPayOverCash)) << keys.All();
+  EXPECT_EQ(Checks().size(), 2u) << keys.All();
+}
+
+TEST_F(AutoPayScreens, ACreditLineTakesNoDiscountAndOnlyANegativePayment) {
+  Put({{"V1", "C1", -30, 20240302, 20240302}});
+  // Credits applied: C1 (-30.00) is the second line in due-date order and
+  // the total 320.00. A discount typed on it becomes 0, a positive payment
+  // is refused, -20.00 is taken: the total 330.00.
+  ScreenRecorder keys(std::string(kToCredits) + "\"Y\" F10 " + kToLines +
+                      "Down \"5\" Enter \"10\" Enter Enter \"-20\" Enter Esc Enter");
+  SharedStateGet()->command = kCmdAutomaticPayments;
+  ASSERT_EQ(TransMenuDispatch(""), 0);
+  EXPECT_TRUE(keys.Saw("320.00")) << keys.All();
+  EXPECT_FALSE(keys.SawMessage(kMsgAutoPayNegative)) << keys.All();
+  EXPECT_TRUE(keys.Saw("Current field cannot contain a positive value.")) << keys.All();
+  EXPECT_TRUE(keys.Saw("330.00")) << keys.All();
+  EXPECT_TRUE(keys.Saw("0.00        -20.00")) << "no discount on a credit\n" << keys.All();
+}
+
+TEST_F(AutoPayScreens, AmountsAboveTheLargestAreRefusedWhereThePicturesLetThemThrough) {
+  // The pictures stop at 13 characters, so the largest amount is only
+  // reached through the routine itself.
+  struct Case {
+    double value;
+    bool credit, payment;
+    int message;          // 0: the positive-value box, -1: accepted
+  } cases[] = {
+      {1e12, false, true, kMsgAutoPayTooLarge},  {1e12, false, false, kMsgAutoPayTooLarge},
+      {1e12, true, true, kMsgAutoPayTooLarge},   {999999999999.0, false, true, -1},
+      {-0.01, false, true, kMsgAutoPayNegative}, {-0.01, false, false, kMsgAutoPayNegative},
+      {0.01, true, true, 0},                     {-0.01, true, true, -1},
+      {0, true, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " credit " << c.credit << " payment " << c.payment);
+    ScreenRecorder keys("Enter");
+    EXPECT_EQ(AutoPayAmountRefused(c.value, c.credit, c.payment), c.message != -1);
+    if (c.message > 0) {
+      EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    }
+    EXPECT_EQ(keys.Saw("positive value"), c.message == 0) << keys.All();
+  }
+}
+
+TEST_F(AutoPayScreens, F7KeepsTheListWhenNothingChangedAndStartsAgainWhenItDid) {
+  struct Case {
+    const char* name;
+    const char* selection;  // keys in the selection screen, from "select by"
+    bool reselect, none;    // whether 1735 and 1737 are asked
+    const char* after;      // the total shown at the end
+  } cases[] = {
+      // The payment of 40.00 typed on A1 stays: 290.00.
+      {"unchanged", "F10", false, false, "290.00"},
+      {"changed, cancelled", "\"D\" F10 Esc", true, false, "290.00"},
+      // Selected again by due date: every invoice paid in full, 350.00.
+      {"changed", "\"D\" F10 Enter", true, false, "350.00"},
+      // Nothing due through January: 1737; No keeps the empty selection.
+      {"nothing selected", "Enter \"01/01/2024\" F10 Enter Right Enter", true, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenRecorder keys(std::string(kToLines) + "Enter \"40\" Enter F7 " + c.selection);
+    SharedStateGet()->command = kCmdAutomaticPayments;
+    ASSERT_EQ(TransMenuDispatch(kSettings), 0);
+    ASSERT_TRUE(keys.Saw("290.00")) << keys.All();
+    EXPECT_EQ(keys.SawMessage(kMsgAutoPayReselect), c.reselect) << keys.All();
+    EXPECT_EQ(keys.SawMessage(kMsgAutoPayNoneSelected), c.none) << keys.All();
+    EXPECT_FALSE(keys.Saw("Continue,Cancel")) << "the button line is not a line of text";
+    ASSERT_FALSE(keys.Seen().empty());
+    const std::string& last = keys.Seen().back();
+    if (c.after) {
+      EXPECT_NE(last.find(c.after), std::string::npos) << last;
+    } else {
+      EXPECT_EQ(last.find("A1"), std::string::npos) << "an empty list\n" << last;
+    }
+  }
+  EXPECT_TRUE(Checks().empty());
+}
+
+TEST_F(AutoPayScreens, F9ShowsTheBalanceLeftAfterTheLine) {
+  // A1 (100.00) paid 40.00: 60.00 would remain.
+  ScreenRecorder keys(std::string(kToLines) + "Enter \"40\" Enter F9 F10 Esc Enter");
+  SharedStateGet()->command = kCmdAutomaticPayments;
+  ASSERT_EQ(TransMenuDispatch(kSettings), 0);
+  EXPECT_TRUE(keys.Saw("Open Invoice Balance")) << keys.All();
+  EXPECT_TRUE(keys.Saw("60.00")) << keys.All();
+}
+
 }  // namespace autopaytest
+
