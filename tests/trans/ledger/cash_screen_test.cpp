@@ -11,6 +11,7 @@
 #include "cash_post_company.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
+#include "core/users.h"
 #include "ledger/cash_lines.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
