@@ -10,7 +10,7 @@
 
 // The record of the code on handle (key path 0), read get-equal by the
 // code's key form of width characters: the read's status.
-int16_t CodeRead(int16_t handle, std::string_view code, int width, void* record, uint16_t length);
+ZORBASE_API int16_t CodeRead(int16_t handle, std::string_view code, int width, void* record, uint16_t length);
 
 // Brings the open company's short codes into their key form: every code
 // record keyed otherwise is re-keyed, and every customer, vendor, default,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"
 #include "records/transinfopref_record.h"
@@ -88,10 +89,11 @@ int DocNumberTrimZeros(const void* document, char* out);
 // newLine's, then the document total. An added line comes with an empty old
 // line, a deleted one with an empty new line. 1, or 0 for a new line of
 // type 'D' (nothing changed).
-int BillingTotalsUpdate(TagBiPoHeader* header, const TagBiPoDetail* newLine, const TagBiPoDetail* oldLine);
+ZORBASE_API int BillingTotalsUpdate(TagBiPoHeader* header, const TagBiPoDetail* newLine,
+                                    const TagBiPoDetail* oldLine);
 // amount x percent / 100 into the block with its flag set, else 0; rounded
 // to the cent when asked. Returns 0.
-int BillingPctApply(BillingPct* block, double amount, bool round);
+ZORBASE_API int BillingPctApply(BillingPct* block, double amount, bool round);
 // Takes one line out of (or adds it to) the totals block. Returns 0.
 int BillingTotalsLine(bool takeOut, BillingTotals* totals, const TagBiPoDetail* line);
 // Total = subtotal + both taxes + freight; balance = total - amount paid.
