@@ -13,6 +13,7 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/sysquery.h"
 #include "posting/cash/cash_apply.h"
 #include "records/audit_record.h"
 #include "records/passwordspref_record.h"
