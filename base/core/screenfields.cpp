@@ -343,3 +343,29 @@ int32_t ScreenConfirmLeave(TagForm* form) {
 }
 
 int32_t ScreenRefuse(TagForm*) { return kPkStay; }
+
+FieldTableSwap::FieldTableSwap(TagForm* form, int slot, int mainFlag, int grid)
+    : m_Form(form),
+      m_SavedTable(form->fields),
+      m_SavedSlot(form->currentSlot),
+      m_SavedMode(form->mode),
+      m_SavedGrid(form->currentGrid) {
+  m_Active = 1;
+  form->fields = form->sections[slot].fields;
+  form->currentSlot = slot;
+  form->mode = mainFlag ? 1 : 2;
+  form->currentGrid = static_cast<int16_t>(grid);
+}
+
+FieldTableSwap::~FieldTableSwap() {
+  if (!m_Active || !m_Form) return;
+  m_Form->fields = m_SavedTable;
+  m_Form->currentSlot = m_SavedSlot;
+  m_Form->mode = m_SavedMode;
+  m_Form->currentGrid = m_SavedGrid;
+  m_Form = nullptr;
+}
+
+void FieldTableSwap::Redisplay() {
+  if (m_Active && m_Form && m_Form->fields) PkGridRedraw(m_Form->fields);
+}

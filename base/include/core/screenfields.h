@@ -163,3 +163,27 @@ ZORBASE_API char FieldGetOption(const FieldTableEntry* table, int field, ...);
 ZORBASE_API int32_t ScreenConfirmLeave(TagForm* form);
 // Always refuses (32).
 int32_t ScreenRefuse(TagForm* form = nullptr);
+
+// ---- A grid's field table made current for a block --------------------------------
+// Makes a section of the form current (mode 1 with a non-zero flag, else 2,
+// the grid's 0-based number) until the object goes out of scope, which puts
+// back the table, mode and grid number the form had, however the block is
+// left. Lives on the stack only.
+class ZORBASE_API FieldTableSwap {
+ public:
+  FieldTableSwap(TagForm* form, int slot, int mainFlag, int grid);
+  ~FieldTableSwap();
+  FieldTableSwap(const FieldTableSwap&) = delete;
+  FieldTableSwap& operator=(const FieldTableSwap&) = delete;
+
+  // Shows the rows of the current section's grid again.
+  void Redisplay();
+
+ private:
+  TagForm* m_Form;
+  FieldTableEntry* m_SavedTable;
+  int32_t m_SavedSlot;
+  uint8_t m_SavedMode;
+  int32_t m_SavedGrid;
+  int32_t m_Active = 0;
+};
