@@ -123,7 +123,7 @@ const FlyList kSubstitutes{
 
 constexpr int kSerialStatusField = 3;
 const FlyList kSerialNumbers{
-    .file = kSerialNumberFile, .recordLength = kSerialRecordSize, .title = 443,
+    .file = kSerialNumberFile, .recordLength = kSerialNumRecSize, .title = 443,
     .columnsFile = kSerialNumberFile, .columnRows = 8, .fields = {1, 2},
     .keyGroups = kKeyGroups,
     .keys = {FlyUnbind(kPkKeyF5), FlyDisable(kPkKeyShiftF9)},
@@ -338,13 +338,13 @@ bool FlySerialNumbers(const char* start, int, int16_t handle, void* record, char
   }
   uint32_t position = 0;
   if (chosen) {
-    std::memcpy(record, frame.Row(), kSerialRecordSize);
-    const char* row = reinterpret_cast<const char*>(frame.Row());
-    LookupMasterChoiceSet(kType, row, row + 15);
+    const auto* row = reinterpret_cast<const SerialNumRec*>(frame.Row());
+    std::memcpy(record, row, sizeof *row);
+    LookupMasterChoiceSet(kType, row->itemCode, row->serialNumber);
     position = FlyChosenPosition(handle, kSerialNumberFile);
   }
   caller.Restore();
-  FlyStandOn(handle, position, frame.Row(), kSerialRecordSize);
+  FlyStandOn(handle, position, frame.Row(), sizeof(SerialNumRec));
   return chosen;
 }
 

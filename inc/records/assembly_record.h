@@ -1,7 +1,8 @@
 // Assembly transactions: one header per build ("Assemble") or breakdown
 // ("Disassemble") of an assembled product in ZORASTH (data file 11), one line
 // per component in ZORASTD (data file 10). Entry, posting, removal and the
-// bill-of-materials form share these layouts.
+// bill-of-materials form share these layouts; the bills themselves are in
+// bom_record.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +21,6 @@ inline constexpr int16_t kAssmHeaderKeyProduct = 1;
 inline constexpr int16_t kAssmHeaderKeyDate = 2;
 inline constexpr int16_t kAssmLineKeyNumber = 0;      // transaction number, sequence
 inline constexpr int16_t kAssmLineKeyComponent = 1;
-
-// The bills of materials of ZORASSM (data file 8): key 1 by component.
-inline constexpr int16_t kBomKeyComponent = 1;
-inline constexpr int kBomLineSize = 40;
 
 #pragma pack(push, 1)
 struct TagAssmHeader {
@@ -54,18 +51,7 @@ struct TagAssmDetail {
   double AmountShifted;         // 2 decimals
   int16_t BuyFraction;
 };
-// One component line of a bill of materials.
-struct TagBomLine {
-  char AssemblyCode[15];        // key 0 with LineNumber
-  int16_t LineNumber;
-  char ComponentCode[15];       // key 1: a product or a service
-  double Quantity;
-};
 #pragma pack(pop)
-
-static_assert(sizeof(TagBomLine) == kBomLineSize);
-static_assert(offsetof(TagBomLine, ComponentCode) == 17);
-static_assert(offsetof(TagBomLine, Quantity) == 32);
 
 static_assert(sizeof(TagAssmHeader) == kAssmHeaderSize);
 static_assert(offsetof(TagAssmHeader, AssemblyCode) == 11);

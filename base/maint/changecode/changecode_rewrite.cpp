@@ -18,6 +18,7 @@
 #include "posting/trankind.h"
 #include "records/altaddress_record.h"
 #include "records/assembly_record.h"
+#include "records/bom_record.h"
 #include "records/backorder_record.h"
 #include "records/cash_record.h"
 #include "records/checkreg_record.h"
@@ -40,7 +41,7 @@ constexpr int kKeySize = nx::kMaxKeyLength + 1;
 constexpr int kShownWidth = 14;
 constexpr int kPhysicalSize = 24;
 // A bill of materials: the assembly's code at 0, the component's at 17.
-constexpr int kBomComponentOffset = 17;
+constexpr int kBomComponentOffset = offsetof(BomComponentRec, componentCode);
 
 // Key paths the scans read on; -1 the path as opened.
 constexpr int16_t kAsOpened = -1;

@@ -25,6 +25,7 @@
 #include "lookups/flyrestricted.h"
 #include "lookups/flytrans.h"
 #include "maint/account/account_screen.h"
+#include "maint/bom/bom_screen.h"
 #include "maint/changecode/changecode_screen.h"
 #include "maint/notename/notename_screen.h"
 #include "maint/notes/notes.h"
@@ -86,7 +87,7 @@ constexpr PkRoutine ReportKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScr
 constexpr PkRoutine PurgeKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::Purge>;
 constexpr PkRoutine BalanceKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyF7>;
 constexpr PkRoutine HistoryKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyShiftF3>;
-constexpr PkRoutine BomKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyShiftF5>;
+constexpr PkRoutine BomKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::BomKey>;
 constexpr PkRoutine AltKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyAltP>;
 constexpr PkRoutine ItemDescrKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyAltA>;
 
@@ -801,7 +802,6 @@ void ProductScreen::EnableReport() {
 int32_t ProductScreen::LaterKey(int32_t key) {
   const char* title = key == kPkKeyF7        ? "Beginning Balance"
                       : key == kPkKeyShiftF3 ? "Product History"
-                      : key == kPkKeyShiftF5 ? "Bill of Materials"
                       : key == kPkKeyAltP    ? "Alternative Products"
                                              : "Item Descriptions";
   ScreenNotAvailableShow(title);
@@ -863,6 +863,35 @@ int32_t ProductScreen::ChangeCodeKey() {
   if (r != kPkEnd && r != kPkStartOver) return r;
   SearchReplaceCode(kProductFile, FileHandle(), CodeField().c_str());
   return kPkStartOver;
+}
+
+int32_t ProductScreen::BomKey() {
+  FieldTableEntry* f = Fields();
+  if (PkChoiceGet(f, kProdFieldType) == kProdTypeNonInventory) {
+    MsgShow(kMsgProdBomNonInventory, 1);
+    return kPkStay;
+  }
+  const int32_t r = Save();
+  if (r != kPkEnd && r != kPkStartOver) return kPkStay;
+  CodeExit();
+  TagProduct& p = Rec();
+  const char before = p.assemblyFlag;
+  ServiceRec unused{};
+  EditProdAssm(FileHandle(), Handle(kSlotService), Handle(kSlotAssembly), &p, &unused);
+  // A kit is an assembly billed as its parts: no bill, no kit.
+  const bool assembly = p.assemblyFlag == 'Y';
+  if (!assembly) {
+    p.kitFlag = 'N';
+    PkChoiceSet(f, kProdFieldKit, 2);
+    PkFieldRedisplay(f, kProdFieldKit);
+    if (before == 'Y') Save();
+  }
+  PkFieldState(f, kProdFieldKit, assembly ? 0 : 1);
+  if (!assembly && PkFieldCurrent(&form) == kProdFieldKit) {
+    PkFieldCursor(f, kProdFieldSecondTotal);
+    return kPkCursorPlaced;
+  }
+  return kPkStay;
 }
 
 int32_t ProductScreen::BomPrintKey() {

@@ -20,6 +20,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "records/assembly_record.h"
+#include "records/bom_record.h"
 #include "records/doc_record.h"
 #include "records/itemmsg_record.h"
 #include "records/msgcode_record.h"
@@ -284,9 +285,9 @@ int ProdHistBaseRebuild() {
 int AssmComponentExists(const char* code, int16_t handle) {
   NxSetDefaults(handle, kBomKeyComponent, -1);
   ItemKey key(code);
-  char record[64] = {};
-  int st = NxRead(nx::kOpGetEqual, handle, key.bytes, record, sizeof record);
-  NxSetDefaults(handle, 0, -1);
+  BomComponentRec line{};
+  int st = NxRead(nx::kOpGetEqual, handle, key.bytes, &line, sizeof line);
+  NxSetDefaults(handle, kBomKeyAssembly, -1);
   return st == nx::kOk ? 1 : 0;
 }
 

@@ -77,7 +77,7 @@ class Restricted : public mastertest::Masters {
     ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kProductAltFile), nullptr, r, sizeof r), 0) << alt;
   }
   void Serial(const char* product, const char* number, char status) {
-    uint8_t r[kSerialRecordSize] = {};
+    uint8_t r[kSerialNumRecSize] = {};
     std::memcpy(r, product, std::strlen(product));
     std::memcpy(r + 15, number, std::strlen(number));
     r[36] = static_cast<uint8_t>(status);
@@ -273,7 +273,7 @@ TEST_F(Restricted, SerialNumbersAllOnKeyZeroOrOneStatusOnKeyOne) {
   Serial("P1", "S-002", 'O');
   Serial("P2", "S-003", 'S');
   const int16_t h = g_handle = Open(kSerialNumberFile);
-  uint8_t out[kSerialRecordSize] = {};
+  uint8_t out[kSerialNumRecSize] = {};
   {
     ScreenRecorder keys("F8 Enter");
     ASSERT_TRUE(FlySerialNumbers(nullptr, 0, h, out, 'L', 4, 9, 10, 60, &WatchKey));
@@ -309,7 +309,7 @@ TEST_F(Restricted, EveryListPutsTheCallersHandleBack) {
       {"FlyBankAccounts", kAcctFile, kAccountRecordSize, 22, 580, true, nullptr, -1},
       {"FlyMasterItems", kMasterItemFile, kMasterItemRecordSize, 11, 672, true, "B2", -1},
       {"FlyProductSubstitutes", kProductAltFile, kSubstituteRecordSize, 32, 0, false, "A1", -1},
-      {"FlySerialNumbers", kSerialNumberFile, kSerialRecordSize, 15, 443, true, "A1", -1},
+      {"FlySerialNumbers", kSerialNumberFile, kSerialNumRecSize, 15, 443, true, "A1", -1},
       {"FlyUsers", kUserFile, kUserRecordSize, -1, 595, false, "B2", 0},
   };
   for (const Case& c : cases) {

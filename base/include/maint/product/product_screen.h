@@ -132,7 +132,8 @@ class ProductScreen : public MaintFrame {
   int32_t TransListKey();     // Shift+F8
   int32_t DefaultsKey();      // Shift+F9
   int32_t ReportKey();        // Alt+B
-  // F7, Shift+F3, Shift+F5, Alt+P and Alt+A: the sub-screens to come.
+  int32_t BomKey();           // Shift+F5
+  // F7, Shift+F3, Alt+P and Alt+A: the sub-screens to come.
   int32_t LaterKey(int32_t key);
 
   // The delete-or-inactivate check: true when the product may go (or be

@@ -23,6 +23,7 @@
 #include "posting/documents/prodhist.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "records/assembly_record.h"
+#include "records/bom_record.h"
 #include "records/interfacepref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
@@ -84,10 +85,10 @@ class ServiceTest : public users::Company {
     return r;
   }
   void Component(const char* code) {
-    TagBomLine line{};
-    std::snprintf(line.AssemblyCode, sizeof line.AssemblyCode, "ASSY");
-    std::snprintf(line.ComponentCode, sizeof line.ComponentCode, "%s", code);
-    line.Quantity = 1;
+    BomComponentRec line{};
+    std::snprintf(line.assemblyCode, sizeof line.assemblyCode, "ASSY");
+    std::snprintf(line.componentCode, sizeof line.componentCode, "%s", code);
+    line.quantity = 1;
     Insert(kAssemblyFile, line);
   }
 

@@ -1,0 +1,170 @@
+// The bill of materials run headless through the product screen's Shift+F5:
+// lines saved in order, the component checks, Esc and a failed save leaving
+// the stored bill and the assembly flag alone.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "core/udflabels.h"
+#include "core/udfvalues.h"
+#include "maint/bom/bom_screen.h"
+#include "maint/product/product_init.h"
+#include "maint/product/product_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "records/assembly_record.h"
+#include "records/bom_record.h"
+#include "records/interfacepref_record.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace bomscreentest {
+
+class BomTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kProductFile, kAcctFile, kVendorFile, kPriceBreakFile, kAssemblyFile, kServiceFile,
+                     kProductAltFile, kProductHistoryFile, kWeightUnitFile, kFileItemDetail, kUDFProductFile,
+                     kProductPictureFile, kAssemblyHeaderFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
+    iface.departmentMode = 'N';
+    for (int slot : {4, 5, 6}) PkTextPadCopy(iface.accounts[slot], "4000", 10);
+    Put(iface);
+    for (const char* code : {"KIT", "P1", "P2"}) Product(code);
+    Product("NI", kProdTypeNonInventory);
+    ServiceRec s{};
+    std::snprintf(s.code, sizeof s.code, "S1");
+    std::snprintf(s.description, sizeof s.description, "Labour");
+    s.unitsCount = 1;
+    s.activeFlag = kItemActive;
+    Insert(kServiceFile, s);
+  }
+  void TearDown() override {
+    NxFaultClear();
+    CKyUDFSMngr::ResetForTests();
+    Company::TearDown();
+  }
+  void Product(const char* code, uint8_t type = kProdTypeNormal) {
+    TagProduct p{};
+    ProductRecPreset(&p, nullptr);
+    p.productType = type;
+    std::snprintf(p.code, sizeof p.code, "%s", code);
+    std::snprintf(p.description, sizeof p.description, "%s item", code);
+    Insert(kProductFile, p);
+  }
+  void Line(const char* assembly, int16_t number, const char* component, double quantity) {
+    BomComponentRec l{};
+    std::snprintf(l.assemblyCode, sizeof l.assemblyCode, "%s", assembly);
+    l.lineNumber = number;
+    std::snprintf(l.componentCode, sizeof l.componentCode, "%s", component);
+    l.quantity = quantity;
+    Insert(kAssemblyFile, l);
+  }
+  std::vector<std::string> Bill(const char* assembly) {
+    std::vector<std::string> out;
+    for (const BomComponentRec& l : All<BomComponentRec>(kAssemblyFile))
+      if (std::string(l.assemblyCode) == assembly)
+        out.push_back(std::to_string(l.lineNumber) + ":" + l.componentCode + "=" + std::to_string(int(l.quantity)));
+    return out;
+  }
+  char Flag(const char* code) {
+    for (const TagProduct& p : All<TagProduct>(kProductFile))
+      if (std::string(p.code) == code) return p.assemblyFlag;
+    return '?';
+  }
+  void Run(const std::string& bill) {
+    keys_ = std::make_unique<HookRecorder>("\"KIT\" Enter Shift+F5 " + bill + " Esc Esc Enter");
+    ProductScreen screen;
+    screen.Run(nullptr);
+  }
+  std::unique_ptr<HookRecorder> keys_;
+};
+
+TEST_F(BomTest, ThreeLinesSaveInOrderReplacingTheOldBill) {
+  Line("KIT", 0, "OLD", 1);
+  Line("KIT", 1, "P2", 9);
+  Run("\"P1\" Enter \"2\" Enter \"S1\" Enter \"1\" Enter \"S1\" Enter \"4\" Enter F10");
+  EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:OLD=1", "1:P2=9", "2:P1=2", "3:S1=1", "4:S1=4"}));
+  EXPECT_EQ(Flag("KIT"), 'Y');
+}
+
+TEST_F(BomTest, NewBillOfThreeLinesNumbersFromZero) {
+  Run("\"P1\" Enter \"2\" Enter \"S1\" Enter \"1\" Enter \"P2\" Enter \"3\" Enter F10");
+  EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:P1=2", "1:S1=1", "2:P2=3"}));
+  EXPECT_EQ(Flag("KIT"), 'Y');
+}
+
+TEST_F(BomTest, ComponentsRefusedWithTheirMessages) {
+  const struct {
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"KIT", "cannot be a component of itself"},
+      {"NI", "Non-Inventory product cannot be a component"},
+      {"NOPE", "not on file as an active product or service"},
+  };
+  for (const auto& c : cases) {
+    Run(std::string("\"") + c.typed + "\" Enter Enter F10");
+    EXPECT_TRUE(keys_->Saw(c.message)) << c.typed;
+    EXPECT_TRUE(Bill("KIT").empty()) << c.typed;
+  }
+  Run("\"P1\" Enter \"1\" Enter \"P1\" Enter Enter F10");
+  EXPECT_TRUE(keys_->Saw("already a component"));
+  EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:P1=1"}));
+}
+
+TEST_F(BomTest, MissingComponentLoadsBlankAndOthersFollow) {
+  Line("KIT", 0, "GONE", 1);
+  Line("KIT", 1, "P1", 2);
+  Run("F10");
+  EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:GONE=1", "1:P1=2"}));
+}
+
+TEST_F(BomTest, UnpostedAssemblyTransactionRefuses) {
+  TagAssmHeader t{};
+  std::snprintf(t.TranNumber, sizeof t.TranNumber, "A1");
+  std::snprintf(t.AssemblyCode, sizeof t.AssemblyCode, "KIT");
+  t.PostedFlag = 'N';
+  Insert(kAssemblyHeaderFile, t);
+  Run("\"P1\" Enter \"1\" Enter F10");
+  EXPECT_TRUE(keys_->Saw("assembly transaction that is not posted"));
+  EXPECT_TRUE(Bill("KIT").empty());
+}
+
+TEST_F(BomTest, EscAfterEditsChangesNothing) {
+  Line("KIT", 0, "P1", 2);
+  Run("\"P2\" Enter \"5\" Enter Esc Enter");
+  EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:P1=2"}));
+  EXPECT_EQ(Flag("KIT"), 'Y');
+}
+
+TEST_F(BomTest, FailedInsertLeavesTheOldBillAndFlag) {
+  Line("KIT", 0, "P1", 2);
+  // The old line goes, then the third insert fails.
+  ASSERT_EQ(NxFaultSet("ZORASSM.DB", nx::kFaultWrite, 4, nx::kDiskFull), 0);
+  Run("\"P2\" Enter \"1\" Enter \"S1\" Enter \"1\" Enter F10 Esc Enter");
+  NxFaultClear();
+  EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:P1=2"}));
+  EXPECT_EQ(Flag("KIT"), 'Y');
+}
+
+TEST_F(BomTest, DeletingTheBillLeavesFlagsN) {
+  Line("KIT", 0, "P1", 2);
+  Run("F6 Left Enter");
+  EXPECT_TRUE(Bill("KIT").empty());
+  EXPECT_EQ(Flag("KIT"), 'N');
+  for (const TagProduct& p : All<TagProduct>(kProductFile))
+    if (std::string(p.code) == "KIT") {
+      EXPECT_EQ(p.kitFlag, 'N');
+    }
+}
+
+}  // namespace bomscreentest
