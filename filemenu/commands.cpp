@@ -21,6 +21,7 @@
 #include "maint/account/account_screen.h"
 #include "maint/bipocode/bipocode_screen.h"
 #include "maint/fixedasset/fixedasset_screen.h"
+#include "maint/masteritem/masteritem_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
 #include "maint/weightunit/weightunit_screen.h"
@@ -79,6 +80,7 @@ int FixedAssets(const char*) {
 }
 int SalesPersons(const char*) { return EditSalesPerson(nullptr); }
 int Warehouses(const char*) { return EditWarehouses(nullptr); }
+int MasterItems(const char*) { return EditMasterItems(nullptr); }
 int WeightUnits(const char*) { return EditWUCode(nullptr); }
 int PurchaseCodes(const char*) { return EditPOCode(nullptr); }
 int MessageCodes(const char*) { return EditMsgCode(nullptr); }
@@ -180,7 +182,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdChartOfAccounts, &ChartOfAccounts},
     {kCmdCustomers, &Customers},
     {kCmdVendors, &Vendors},
-    {kCmdMasterItems, &NotAvailable},
+    {kCmdMasterItems, &MasterItems},
     {kCmdServices, &EditServiceByParams},
     {kCmdFixedAssets, &FixedAssets},
     {kCmdPurchaseCodes, &PurchaseCodes},

@@ -35,6 +35,17 @@ void Copy(char (&to)[N], const char (&from)[M]) {
   std::memcpy(to, from, N);
 }
 
+// ZORGNRL on the caller's handle, or opened here (a failure reported), and
+// the mask's key.
+bool UseGnrl(FileHandle& gnrl, int16_t given, char (&key)[kPrefKeySize]) {
+  if (const int st = gnrl.Use(given, kFileGnrl); st != 0) {
+    MsgDbError(st, 0, -100, kFileGnrl, 0);
+    return false;
+  }
+  std::memcpy(key, kPrefKeyProdMask, sizeof key);
+  return true;
+}
+
 bool InWarehouseRange(const char* warehouse, const char* from, const char* to) {
   const std::string wh = Trimmed(warehouse, kWarehouseCodeSize);
   const std::string lo = Trimmed(from, 4), hi = Trimmed(to, 4);
@@ -85,12 +96,8 @@ void CMasterItem::ProdMaskInit() {
 
 bool CMasterItem::ReadProdMask(int16_t gnrlHandle) {
   FileHandle gnrl;
-  if (const int st = gnrl.Use(gnrlHandle, kFileGnrl); st != 0) {
-    MsgDbError(st, 0, -100, kFileGnrl, 0);
-    return false;
-  }
   char key[kPrefKeySize];
-  std::memcpy(key, kPrefKeyProdMask, sizeof key);
+  if (!UseGnrl(gnrl, gnrlHandle, key)) return false;
   TagProductMask read{};
   int st = NxRead(nx::kOpGetEqual, gnrl.get(), key, &read, sizeof read);
   if (st == 4) {
@@ -109,12 +116,8 @@ bool CMasterItem::ReadProdMask(int16_t gnrlHandle) {
 
 bool CMasterItem::WriteProdMask(int16_t gnrlHandle) {
   FileHandle gnrl;
-  if (const int st = gnrl.Use(gnrlHandle, kFileGnrl); st != 0) {
-    MsgDbError(st, 0, -100, kFileGnrl, 0);
-    return false;
-  }
   char key[kPrefKeySize];
-  std::memcpy(key, kPrefKeyProdMask, sizeof key);
+  if (!UseGnrl(gnrl, gnrlHandle, key)) return false;
   std::memcpy(mask_.key, kPrefKeyProdMask, sizeof mask_.key);
   TagProductMask stored{};
   int st = NxRead(nx::kOpGetEqual, gnrl.get(), key, &stored, sizeof stored);

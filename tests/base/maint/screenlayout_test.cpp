@@ -25,6 +25,7 @@
 #include "maint/custvend/custvend_udf_screen.h"
 #include "maint/custvend/custvend_view_screen.h"
 #include "maint/fixedasset/fixedasset_screen.h"
+#include "maint/masteritem/masteritem_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/pricebreak/pricebreak_screen.h"
@@ -98,6 +99,8 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSEditFixedAssets", 3, 1, 20, 77, FixedAssetFieldTable},
       {"RSEditSalesPerson", 3, 10, 11, 69, SalesPersonFieldTable},
       {"RSEditWarehouses", 5, 4, 18, 77, WarehouseFieldTable},
+      {"RSEditMasterItems", 1, 0, kPkLastWindowRow, 79, MasterItemFieldTable},
+      {"RSEditMItemPRMask", 5, 4, 11, 77, ProductMaskFieldTable},
       {"RSEditWeight", 3, 10, 12, 69, WeightUnitFieldTable},
       {"RSEditJournalCodes", 10, 25, 13, 55, JournalFieldTable},
       {"RSEditMsgCode", 3, 12, 10, 68, MsgCodeFieldTable},

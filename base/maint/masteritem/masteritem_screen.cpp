@@ -1,0 +1,333 @@
+#include "maint/masteritem/masteritem_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/filehandle.h"
+#include "core/messages.h"
+#include "core/screenkeys.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "lookups/flycustvend.h"
+#include "lookups/flymaster.h"
+#include "lookups/flyrestricted.h"
+#include "maint/account/account_screen.h"
+#include "maint/masteritem/masteritem.h"
+#include "maint/masteritem/masteritem_generate.h"
+#include "maint/pricebreak/pricebreak_screen.h"
+#include "maint/product/product_screen.h"
+#include "maint/subform.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "records/account_record.h"
+#include "records/custvend_record.h"
+#include "records/pricebreak_record.h"
+#include "reports/writer/reportops.h"
+#include "reports/writer/writer.h"
+
+namespace {
+
+const int kMasterItemFiles[] = {kMasterItemFile, kProductFile, kAcctFile,    kVendorFile, kPriceBreakFile,
+                                kWarehouseFile,  kServiceFile, kFileGnrl,    0};
+
+constexpr ENTITY_TYPE kEntityMasterItems = 6;
+constexpr char kYesNo[] = "\x01Yes,No";
+constexpr char kTypes[] = "\x01Normal,Non-Inventory,Negative";
+constexpr char kTypeCodes[] = {char(kProdTypeNormal), char(kProdTypeNonInventory), char(kProdTypeNegative), 0};
+constexpr char kPrintings[] = "\x01Your Code,Vendor's Code,Both";
+constexpr char kPrintingCodes[] = "YVB";
+constexpr char kOrders[] = "\x01Master-Warehouse,Warehouse-Master";
+constexpr char kOrderCodes[] = {1, 2, 0};
+
+constexpr PkRoutine GenerateKeyRoutine = &ScreenRoutine<MasterItemScreen, &MasterItemScreen::GenerateKey>;
+constexpr PkRoutine MaskKeyRoutine = &ScreenRoutine<MasterItemScreen, &MasterItemScreen::MaskKey>;
+
+bool Ok(int16_t st) { return st == nx::kOk || st == nx::kDataBufferLength; }
+
+FieldBindings Bindings() {
+  using K = FieldKind;
+  using R = TagMasterItem;
+  auto text = [](int n, FieldMember m, const char* format, int16_t options = 0x90) {
+    return FieldBind(n, K::kText, m, format, 1, options);
+  };
+  auto slot = [](uint16_t offset, uint16_t size, int i) { return FieldMember{uint16_t(offset + i * size), size}; };
+  auto yesNo = [](int n, FieldMember m) { return FieldBind(n, K::kYesNo, m, "%-10sm", 1, 0x90).Choices(kYesNo); };
+  const uint16_t vendors = offsetof(R, vendorCodes), vendorCodes = offsetof(R, vendorProductCodes);
+  FieldBindings t = {
+      text(kMasterFieldCode, FIELD_AT(R, code), "%-10sC", 0x80),
+      text(kMasterFieldDescription, FIELD_AT(R, description), "%-26s"),
+      text(kMasterFieldDepartment, FIELD_AT(R, departmentCode), "%-5s", 0),
+      FieldBind(kMasterFieldType, K::kOption, FIELD_AT(R, productType), "%-31sm", 1, 0x90)
+          .Choices(kTypes, kTypeCodes, 1),
+      text(kMasterFieldBin, FIELD_AT(R, bin), "%-8s"),
+      FieldBind(kMasterFieldCodePrinting, K::kOption, FIELD_AT(R, codePrinting), "%-30sm", 1, 0x90)
+          .Choices(kPrintings, kPrintingCodes, 1),
+      text(kMasterFieldBuyMeasure, FIELD_AT(R, buyMeasure), "%-8s"),
+      FieldBind(kMasterFieldBuyFraction, K::kInt16, FIELD_AT(R, buyFraction), "%-4u", 1, 0x90),
+      text(kMasterFieldSellMeasure, FIELD_AT(R, sellMeasure), "%-8s"),
+      FieldBind(kMasterFieldSellFraction, K::kInt16, FIELD_AT(R, sellFraction), "%-4u", 1, 0x90),
+      FieldBind(kMasterFieldMinimum, K::kInt32, FIELD_AT(R, minimumStock), "%6lu", 1, 0x90),
+      FieldBind(kMasterFieldReorder, K::kInt32, FIELD_AT(R, reorderLevel), "%6lu", 1, 0x90),
+      text(kMasterFieldExtraText, FIELD_AT(R, extraText), "%-10s"),
+  };
+  for (int i = 0; i < 3; ++i) {
+    t.push_back(text(kMasterFieldVendor1 + 2 * i, slot(vendors, 11, i), "%-10sC", 0x80));
+    t.push_back(text(kMasterFieldVendor1 + 2 * i + 1, slot(vendorCodes, 15, i), "%-14sC"));
+  }
+  t.push_back(FieldBind(kMasterFieldPrice, K::kAmount, FIELD_AT(R, salesPrice), "%11.4f", 1, 0x90));
+  for (int i = 0; i < 6; ++i)
+    t.push_back(text(kMasterFieldFirstBreak + i, slot(offsetof(R, priceBreakCodes), 6, i), "%-5sC", 0x80));
+  for (int i = 0; i < 2; ++i)
+    t.push_back(text(kMasterFieldAlt1 + i, slot(offsetof(R, altProductCodes), 15, i), "%-14sC", 0x80));
+  t.push_back(yesNo(kMasterFieldSecondTotal, FIELD_AT(R, secondTotalFlag)));
+  t.push_back(yesNo(kMasterFieldSerial, FIELD_AT(R, serialFlag)));
+  t.push_back(yesNo(kMasterFieldTaxable, FIELD_AT(R, taxableFlag)));
+  return t;
+}
+
+FieldBindings MaskBindings() {
+  return {FieldBind(1, FieldKind::kOption, FIELD_AT(TagProductMask, codeOrder), "%-34sm", 1, 0x90)
+              .Choices(kOrders, kOrderCodes, 1),
+          FieldBind(2, FieldKind::kChar, FIELD_AT(TagProductMask, separator), "%-1s", 1, 0x90)};
+}
+
+MaintFrame::Settings MasterItemSettings() {
+  MaintFrame::Settings s;
+  s.file = kMasterItemFile;
+  s.fileList = kMasterItemFiles;
+  s.recordLength = kMasterItemSize;
+  s.codeLength = kMasterCodeSize;
+  s.menuCommand = kCmdEditMasterItems;
+  s.menuRight = true;
+  s.deleteRight = kRightDeleteMasterItem;
+  s.addRight = kRightAddMasterItem;
+  s.changeRight = kRightChangeMasterItem;
+  s.deleteQuestion = kMsgMasterDeleteQuestion;
+  s.emptyCodeMessage = kMsgMasterCodeMissing;
+  s.entity = kEntityMasterItems;
+  s.top = 1;
+  s.left = 0;
+  s.bottom = kPkLastWindowRow;
+  s.right = 79;
+  s.resource = "RSEditMasterItems";
+  s.bindings = &MasterItemFieldTable();
+  return s;
+}
+
+// The first two lines of the generation's listing message: its heading and
+// the line of a code too long for a product.
+struct ListingTexts {
+  std::string heading, tooLong;
+  bool Load() {
+    FileHandle messages;
+    if (messages.Open(kFileMessages, nx::kModeReadOnly, OpenReport::kAll)) return false;
+    char* list[41] = {};
+    int width = 0, count = 0;
+    if (MsgReadLines(kMsgMasterListing, messages.get(), list, &width, &count, sizeof list) != 0) return false;
+    if (count >= 2) heading = list[0], tooLong = list[1];
+    MsgLinesFree(list);
+    return count >= 2;
+  }
+};
+
+// The mask window's form: F10 takes order and separator and stores them.
+class MaskForm : public SubForm {
+ public:
+  explicit MaskForm(CMasterItem& item) : SubForm(ProductMaskFieldTable()), item_(item) {}
+  int32_t Save() {
+    if (PkFieldText(Fields(), 2).empty()) {
+      MsgShow(kMsgMasterSeparatorMissing, kHelpProductMask);
+      PkFieldCursor(Fields(), 2);
+      return kPkCursorPlaced;
+    }
+    CollectFields(Fields(), ProductMaskFieldTable(), item_.GetProdMaskPtr());
+    return item_.WriteProdMask(gnrl) ? kPkEnd : kPkStay;
+  }
+  int16_t gnrl = 0;
+
+ private:
+  CMasterItem& item_;
+};
+
+constexpr PkRoutine MaskSaveRoutine = &ScreenRoutine<MaskForm, &MaskForm::Save>;
+
+}  // namespace
+
+const FieldBindings& MasterItemFieldTable() {
+  static const FieldBindings table = Bindings();
+  return table;
+}
+
+const FieldBindings& ProductMaskFieldTable() {
+  static const FieldBindings table = MaskBindings();
+  return table;
+}
+
+MasterItemScreen::MasterItemScreen() : MaintFrame(MasterItemSettings()), item_(std::make_unique<CMasterItem>()) {}
+
+MasterItemScreen::~MasterItemScreen() = default;
+
+bool MasterItemScreen::Prepare() { return UserCanRunCommand(kCmdEditMasterItems, 1); }
+
+void MasterItemScreen::InitKeys() { ScreenKeysInit(&form.keys, 0x23, kMsgMasterKeys); }
+
+void MasterItemScreen::MoreKeys() {
+  PkKeyUnbind(&form.keys, kPkKeyF9);
+  ScreenKeyBind(&form.keys, kPkKeyF7, GenerateKeyRoutine);
+  ScreenKeyBind(&form.keys, kPkKeyShiftF7, MaskKeyRoutine);
+}
+
+void MasterItemScreen::Defaults(uint8_t* record) {
+  item_->StructInit();
+  std::memcpy(record, item_->pItem(), kMasterItemSize);
+}
+
+bool MasterItemScreen::HasSubItems(const char* code) {
+  if (PkTextIsBlank(code)) return false;
+  const int16_t h = Handle(kSlotProduct);
+  NxSetDefaults(h, kProductKeyMasterItem, -1);
+  char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, code, strnlen(code, kMasterCodeSize - 1));
+  TagProduct p{};
+  const int16_t st = NxRead(nx::kOpGetEqual, h, key, &p, sizeof p);
+  NxSetDefaults(h, kProductKeyCode, -1);
+  return Ok(st);
+}
+
+// The fractions every sub-item shares are fixed once the master item has one.
+void MasterItemScreen::Show() {
+  MaintFrame::Show();
+  const int state = !NewRecord() && HasSubItems(Rec().code) ? 1 : 0;
+  PkFieldState(Fields(), kMasterFieldBuyFraction, state);
+  PkFieldState(Fields(), kMasterFieldSellFraction, state);
+}
+
+int32_t MasterItemScreen::Collect() {
+  MaintFrame::Collect();
+  FieldTableEntry* f = Fields();
+  for (int field = kMasterFieldFirstBreak; field <= kMasterFieldLastBreak; ++field) {
+    const std::string code = PkFieldText(f, field);
+    if (code.empty()) continue;
+    char key[nx::kMaxKeyLength + 1] = {};
+    CodeKeyForm(key, code, 5);
+    PriceBreakRec b{};
+    const int16_t st = NxRead(nx::kOpGetEqual, Handle(kSlotBreak), key, &b, sizeof b);
+    if (Ok(st)) continue;
+    if (st == nx::kKeyNotFound) MsgShow(kMsgMasterBreakNotOnFile, 1);
+    else MsgDbError(st, 1, nx::kOpGetEqual, kPriceBreakFile, 0);
+    PkFieldCursor(f, field);
+    return kPkCursorPlaced;
+  }
+  for (int field = kMasterFieldAlt1; field <= kMasterFieldAlt2; ++field) {
+    const std::string code = PkFieldText(f, field);
+    if (code.empty()) continue;
+    char key[nx::kMaxKeyLength + 1] = {};
+    std::memcpy(key, code.data(), std::min<size_t>(code.size(), kItemCodeSize - 1));
+    TagProduct p{};
+    const int16_t st = NxRead(nx::kOpGetEqual, Handle(kSlotProduct), key, &p, sizeof p);
+    if (Ok(st) && p.activeFlag != kItemInactive) continue;
+    if (Ok(st) || st == nx::kKeyNotFound) MsgShow(kMsgMasterAltNotOnFile, 1);
+    else MsgDbError(st, 1, nx::kOpGetEqual, kProductFile, 0);
+    PkFieldCursor(f, field);
+    return kPkCursorPlaced;
+  }
+  return 0;
+}
+
+bool MasterItemScreen::PickList(const char* text) {
+  const uint8_t r = FlyMasterItems(text, 0, FileHandle(), Record(), 4, 5, 13, 70, nullptr, 0, 0, nullptr);
+  return r != 0 && r != kPkStay;
+}
+
+int32_t MasterItemScreen::FieldLookup(int field) {
+  FieldTableEntry* f = Fields();
+  const std::string text = PkFieldText(f, field);
+  auto take = [&](const char* code, size_t size) {
+    PkFieldSet(f, field, FieldTextOf(code, size).c_str());
+    PkFieldRedisplay(f, field);
+    return kPkAccepted;
+  };
+  if (field == kMasterFieldDepartment) {
+    TagAccount a{};
+    char dept[6] = {};
+    std::snprintf(dept, sizeof dept, "%s", text.c_str());
+    const uint8_t r = FlyAccountMask(dept, 1, Handle(kSlotAcct), &a, 6, 1, 10, 'A', &EditAccount);
+    if (r == 0 || r == kPkStay) return kPkStay;
+    return take(dept, sizeof dept);
+  }
+  if (field == kMasterFieldVendor1 || field == kMasterFieldVendor1 + 2 || field == kMasterFieldVendor1 + 4) {
+    TagCustVend v{};
+    if (!FlyVendors(text.c_str(), 0, Handle(kSlotVendor), &v, 4, 5, 13, 'D', nullptr, 1)) return kPkStay;
+    return take(v.code, sizeof v.code);
+  }
+  if (field >= kMasterFieldFirstBreak && field <= kMasterFieldLastBreak) {
+    PriceBreakRec b{};
+    if (!FlyPriceBreaks(text.c_str(), 0, Handle(kSlotBreak), &b, 5, 10, 10, 58, &EditPriceBreaks)) return kPkStay;
+    return take(b.code, sizeof b.code);
+  }
+  if (field == kMasterFieldAlt1 || field == kMasterFieldAlt2) {
+    TagProduct p{};
+    if (!FlyProducts(text.c_str(), 1, Handle(kSlotProduct), &p, 4, 5, 13, 'D', nullptr, 1)) return kPkStay;
+    return take(p.code, sizeof p.code);
+  }
+  return kPkStay;
+}
+
+int32_t MasterItemScreen::DeleteChecks() {
+  if (!HasSubItems(Rec().code)) return 0;
+  MsgShow(kMsgMasterHasSubItems, 1);
+  return kPkStay;
+}
+
+// The form is saved first, so the products are made from what is on the
+// screen; products are written under the product rights.
+int32_t MasterItemScreen::GenerateKey() {
+  if (PkFieldText(Fields(), kMasterFieldCode).empty()) return kPkStay;
+  int choice = 1;
+  if (MsgAsk(kMsgMasterGenerateQuestion, 1, &choice, kButtonsYesNo) != 0 || choice != 1) return kPkStay;
+  const int32_t saved = Save();
+  if (saved != kPkStartOver) return saved;
+  if (!UserHasRight(kRightAddProduct, 0, SignedOnUserId().c_str(), kRightMessageOpen)) return kPkStartOver;
+  item_->SetItem(&Rec());
+  const SubItemFiles files{Handle(kSlotProduct), Handle(kSlotWarehouse), Handle(kSlotService)};
+  if (!SubItemsMissing(*item_, files)) return kPkStartOver;
+  ListingTexts texts;
+  if (!texts.Load()) return kPkStartOver;
+  TagRepInfo report;
+  std::memset(static_cast<void*>(&report), 0, sizeof report);
+  report.outputKind = SharedStateGet()->reportOutputKind;
+  report.lineWidth = 80;
+  report.startPage = 1;
+  if (ReportOutputStart(&report, "Assembly") != 1) return kPkStartOver;
+  const SubItemsMade made = GenerateSubItems(*item_, files, *Audit(), &report,
+                                             {texts.heading.c_str(), texts.tooLong.c_str()});
+  if (made.created + made.tooLong > 0) ReportNewPage(&report);
+  ReportEnd(&report);
+  return kPkStartOver;
+}
+
+int32_t MasterItemScreen::MaskKey() {
+  if (!item_->ReadProdMask(Handle(kSlotGnrl))) return kPkStay;
+  MaskForm mask(*item_);
+  mask.gnrl = Handle(kSlotGnrl);
+  mask.form.controller = &mask;
+  if (!mask.Open(1, kColorsSubEntry, 5, 4, 11, 77, "RSEditMItemPRMask")) return kPkStay;
+  ShowFields(mask.Fields(), ProductMaskFieldTable(), item_->GetProdMaskPtr());
+  PkFieldRedisplay(mask.Fields(), 0);
+  ScreenKeysInit(&mask.form.keys, 0, 0);
+  for (int32_t key : {kPkKeyF2, kPkKeyF5, kPkKeyF6, kPkKeyF8, kPkKeyF9}) PkKeyUnbind(&mask.form.keys, key);
+  ScreenKeyBind(&mask.form.keys, kPkKeyF10, MaskSaveRoutine);
+  PkKeyFinish(&mask.form.keys);
+  mask.form.leaveRoutine = &ScreenConfirmLeave;
+  mask.RunAndClose();
+  return kPkStay;
+}
+
+int32_t EditMasterItems(void*) {
+  MasterItemScreen screen;
+  screen.Run(nullptr);
+  return 0;
+}
