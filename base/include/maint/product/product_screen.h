@@ -132,6 +132,7 @@ class ProductScreen : public MaintFrame {
   int32_t TransListKey();     // Shift+F8
   int32_t DefaultsKey();      // Shift+F9
   int32_t ReportKey();        // Alt+B
+  int32_t AltKey();           // Alt+P
   // F7, Shift+F3, Shift+F5, Alt+P and Alt+A: the sub-screens to come.
   int32_t LaterKey(int32_t key);
 
