@@ -31,6 +31,7 @@
 #include "maint/notes/notes.h"
 #include "maint/pricebreak/pricebreak_screen.h"
 #include "maint/product/product_defaults.h"
+#include "maint/product/product_history_screen.h"
 #include "maint/product/product_init.h"
 #include "maint/subform.h"
 #include "nexdb/nexdb.h"
@@ -85,7 +86,7 @@ constexpr PkRoutine DefaultsKeyRoutine = &ScreenRoutine<ProductScreen, &ProductS
 constexpr PkRoutine ReportKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::ReportKey>;
 constexpr PkRoutine PurgeKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::Purge>;
 constexpr PkRoutine BalanceKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyF7>;
-constexpr PkRoutine HistoryKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyShiftF3>;
+constexpr PkRoutine HistoryKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::HistoryKey>;
 constexpr PkRoutine BomKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyShiftF5>;
 constexpr PkRoutine AltKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::AltKey>;
 constexpr PkRoutine ItemDescrKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyAltA>;
@@ -783,11 +784,19 @@ void ProductScreen::EnableReport() {
 
 int32_t ProductScreen::LaterKey(int32_t key) {
   const char* title = key == kPkKeyF7        ? "Beginning Balance"
-                      : key == kPkKeyShiftF3 ? "Product History"
                       : key == kPkKeyShiftF5 ? "Bill of Materials"
                                              : "Item Descriptions";
   ScreenNotAvailableShow(title);
   return kPkStay;
+}
+
+int32_t ProductScreen::HistoryKey() {
+  const int32_t r = Save();
+  if (r != kPkEnd && r != kPkStartOver) return r;
+  const int32_t shown = EditProdHist(FileHandle(), &Rec());
+  // The history screen may have rewritten the product.
+  Remember();
+  return shown;
 }
 
 int32_t ProductScreen::AltKey() {

@@ -133,6 +133,7 @@ class ProductScreen : public MaintFrame {
   int32_t DefaultsKey();      // Shift+F9
   int32_t ReportKey();        // Alt+B
   int32_t AltKey();           // Alt+P
+  int32_t HistoryKey();       // Shift+F3
   // F7, Shift+F3, Shift+F5, Alt+P and Alt+A: the sub-screens to come.
   int32_t LaterKey(int32_t key);
 
