@@ -59,12 +59,12 @@ int32_t SubstituteRead(TagLookUp* lookup) {
       break;
     case kFdOpFirst:
     case kFdOpLast: {
-      uint8_t row[kSubstituteRecordSize] = {};
+      TagAltProduct row{};
       std::memset(db->record, 0, db->dataLength);
       st = LookupPrefixRead(db->handle, product, kItemCodeSize, db->operation == kFdOpLast, db->keyBuffer,
-                            row, sizeof row);
+                            &row, sizeof row);
       if (st == 0) {
-        std::memcpy(db->record, row, sizeof row);
+        std::memcpy(db->record, &row, sizeof row);
         uint32_t at = 0;
         st = NxPosition(nx::kOpGetPosition, db->handle, &at);
         if (st != 0) MsgDbError(st, 1, nx::kOpGetPosition, kProductAltFile, 0);

@@ -9,12 +9,13 @@
 #include "core/export.h"
 
 #include "lookups/lookup.h"
+#include "records/altproduct_record.h"
 #include "records/masteritem_record.h"
 #include "records/serial_record.h"
 
 // Record sizes of the files these lists read whole.
 inline constexpr int kMasterItemRecordSize = sizeof(TagMasterItem);  // ZORMITM
-inline constexpr int kSubstituteRecordSize = 63;   // ZORPALT: product 0 (15), line 15, substitute 17
+inline constexpr int kSubstituteRecordSize = sizeof(TagAltProduct);  // ZORPALT
 
 // Active accounts flagged as bank accounts, on key 3. The key path is put
 // back; where the handle stands after a choice is the list's.

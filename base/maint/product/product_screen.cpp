@@ -26,11 +26,13 @@
 #include "lookups/flytrans.h"
 #include "maint/account/account_screen.h"
 #include "maint/bom/bom_screen.h"
+#include "maint/altproduct/altproduct_screen.h"
 #include "maint/changecode/changecode_screen.h"
 #include "maint/notename/notename_screen.h"
 #include "maint/notes/notes.h"
 #include "maint/pricebreak/pricebreak_screen.h"
 #include "maint/product/product_defaults.h"
+#include "maint/product/product_history_screen.h"
 #include "maint/product/product_init.h"
 #include "maint/subform.h"
 #include "nexdb/nexdb.h"
@@ -55,7 +57,6 @@ const int kProductFiles[] = {kProductFile,  kAcctFile,       kVendorFile,     kP
 constexpr ENTITY_TYPE kEntityProduct = 4;
 constexpr int kCmdPurchaseItemList = 391;  // the product screen opened from a purchase item list
 constexpr int kCodeChars = kItemCodeSize - 1;
-constexpr int kAltRecordSize = 63;
 constexpr char kContinueCancel[] = "\x01 Continue,Cancel";
 constexpr char kYesNo[] = "\x01Yes,No";
 constexpr char kTypes[] = "\x01Normal,Non-Inventory,Negative";
@@ -86,9 +87,9 @@ constexpr PkRoutine DefaultsKeyRoutine = &ScreenRoutine<ProductScreen, &ProductS
 constexpr PkRoutine ReportKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::ReportKey>;
 constexpr PkRoutine PurgeKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::Purge>;
 constexpr PkRoutine BalanceKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyF7>;
-constexpr PkRoutine HistoryKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyShiftF3>;
+constexpr PkRoutine HistoryKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::HistoryKey>;
 constexpr PkRoutine BomKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::BomKey>;
-constexpr PkRoutine AltKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyAltP>;
+constexpr PkRoutine AltKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::AltKey>;
 constexpr PkRoutine ItemDescrKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyAltA>;
 
 FieldBindings Bindings() {
@@ -210,23 +211,6 @@ bool HasHistory(const TagProduct& r) {
         !PkIsZero(r.historySales[i]))
       return true;
   return false;
-}
-
-// Deletes the ZORPALT rows of the product (key 0 begins with its code).
-int16_t DeleteAltRows(int16_t handle, const std::string& code) {
-  uint8_t rec[kAltRecordSize] = {};
-  char key[nx::kMaxKeyLength];
-  char want[kItemCodeSize] = {};
-  std::memcpy(want, code.data(), std::min<size_t>(code.size(), kCodeChars));
-  KeyOf(key, code);
-  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, handle, key, rec, sizeof rec);
-  while (Ok(st) && std::memcmp(rec, want, sizeof want) == 0) {
-    st = NxWrite(nx::kOpDelete, handle, nullptr, rec, sizeof rec);
-    if (st != nx::kOk) return st;
-    KeyOf(key, code);
-    st = NxRead(nx::kOpGetGreaterOrEqual, handle, key, rec, sizeof rec);
-  }
-  return Ok(st) || Missing(st) ? int16_t(0) : st;
 }
 
 }  // namespace
@@ -718,7 +702,7 @@ int16_t ProductScreen::DeleteRowsOf(const TagProduct& product, bool history) {
     MsgDbError(st, 1, nx::kOpDelete, kProductPictureFile, 0);
     return st;
   }
-  st = DeleteAltRows(Handle(kSlotAlt), code);
+  st = AltProductsDelete(Handle(kSlotAlt), code.c_str());
   if (st != 0) {
     MsgDbError(st, 1, nx::kOpDelete, kProductAltFile, 0);
     return st;
@@ -801,10 +785,26 @@ void ProductScreen::EnableReport() {
 
 int32_t ProductScreen::LaterKey(int32_t key) {
   const char* title = key == kPkKeyF7        ? "Beginning Balance"
-                      : key == kPkKeyShiftF3 ? "Product History"
-                      : key == kPkKeyAltP    ? "Alternative Products"
                                              : "Item Descriptions";
   ScreenNotAvailableShow(title);
+  return kPkStay;
+}
+
+int32_t ProductScreen::HistoryKey() {
+  const int32_t r = Save();
+  if (r != kPkEnd && r != kPkStartOver) return r;
+  const int32_t shown = EditProdHist(FileHandle(), &Rec());
+  // The history screen may have rewritten the product.
+  Remember();
+  return shown;
+}
+
+int32_t ProductScreen::AltKey() {
+  const int32_t r = Save();
+  if (r != kPkEnd && r != kPkStartOver) return r;
+  EditAltProduct(FileHandle(), Handle(kSlotAlt), &Rec());
+  // The screen wrote the product back: a later save compares with it.
+  Remember();
   return kPkStay;
 }
 

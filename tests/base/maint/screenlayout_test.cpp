@@ -30,6 +30,7 @@
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/pricebreak/pricebreak_screen.h"
 #include "maint/product/product_defaults.h"
+#include "maint/product/product_history_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/service/service_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
@@ -119,6 +120,7 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSEditUserAccess", 3, 9, 10, 71, UserAccessFieldTable},
       {"RSEditPriceBreaks", 3, 10, 16, 69, PriceBreakFieldTable},
       {"RSProductDefaults", 5, 1, 17, 78, ProductDefaultsFieldTable},
+      {"RSEditProdHist", 10, 1, 22, 79, ProductHistoryFieldTable, kPkFrameSingle},
       {"RSEditBillCode", 3, 10, 12, 69, BillCodeFieldTable},
       {"RSEditPOCode", 3, 10, 12, 69, POCodeFieldTable},
       {"RSEditService", 2, 1, 22, 78, ServiceFieldTable},

@@ -133,7 +133,9 @@ class ProductScreen : public MaintFrame {
   int32_t DefaultsKey();      // Shift+F9
   int32_t ReportKey();        // Alt+B
   int32_t BomKey();           // Shift+F5
-  // F7, Shift+F3, Alt+P and Alt+A: the sub-screens to come.
+  int32_t AltKey();           // Alt+P
+  int32_t HistoryKey();       // Shift+F3
+  // F7 and Alt+A: the sub-screens to come.
   int32_t LaterKey(int32_t key);
 
   // The delete-or-inactivate check: true when the product may go (or be
