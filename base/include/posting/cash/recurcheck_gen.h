@@ -64,10 +64,10 @@ ZORBASE_API RecurCheckEnd RecurCheckGenerate(const RecurCheckFiles& files, const
                                              RecurCheckOutcome* outcome);
 
 // A blank end leaves that side of the range open; codes compare bytewise.
-ZORBASE_API bool RecurCheckInRange(const char* from, const char* to, const char* code);
+bool RecurCheckInRange(const char* from, const char* to, const char* code);
 
 // The check a pattern makes: recurring code cleared, the number, account,
 // date and its period, kind 'P', unposted, unprinted; a blank check number
 // keeps the pattern's.
-ZORBASE_API TagCashHeader RecurCheckBuild(const TagCashHeader& pattern, const char* number,
-                                          const char* bankAccount, const char* checkNumber, int32_t date);
+TagCashHeader RecurCheckBuild(const TagCashHeader& pattern, const char* number,
+                              const char* bankAccount, const char* checkNumber, int32_t date);
