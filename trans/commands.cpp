@@ -24,6 +24,7 @@
 #include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
 #include "ledger/recurjournal_screen.h"
+#include "ledger/recurring_check_gen.h"
 #include "ledger/recpay_screen.h"
 #include "maint/cash/cash_post_screen.h"
 #include "maint/cash/voidcheck_screen.h"
@@ -66,6 +67,7 @@ int GLTranRun(int, const char*) { return GLTranEntry(); }
 int GLRecurRoute(int, const char*) { return GLRecurEntry(); }
 int GenRecurGLRoute(int, const char*) { return GenRecurGLScreen(); }
 int CashTranRoute(int kind, const char* params) { return CashTranRun(kind, params); }
+int GenRecurCheckRoute(int, const char*) { return RecurCheckGenRun(); }
 int CashAdjRoute(int, const char* params) { return CashAdjRun(params); }
 int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
 int DeprRoute(int, const char*) { return DeprScreen(); }
@@ -117,7 +119,7 @@ constexpr Controller kPrintQuotes{"PrintDocumentForms", 18, kNoParams, nullptr};
 constexpr Controller kRecurringJournal{"GLRecurEntry", 0, kNoParams, &GLRecurRoute};
 constexpr Controller kRecurringChecks{"CashTranRun", 'r', kParams, &CashTranRoute};
 constexpr Controller kGenRecurJournal{"GenRecurGLScreen", 0, kNoParams, &GenRecurGLRoute};
-constexpr Controller kGenRecurChecks{"RecurCheckGenRun", 0, kNoParams, nullptr};
+constexpr Controller kGenRecurChecks{"RecurCheckGenRun", 0, kNoParams, &GenRecurCheckRoute};
 constexpr Controller kProductByCode{"EditProductByParams", 0, kParams, &ProductRoute};
 constexpr Controller kPriceBreaks{"EditPriceBreaks", 0, kNoParams, &PriceBreakRoute};
 constexpr Controller kTimeBilling{"CtAllocateScreen", 0, kNoParams, nullptr};

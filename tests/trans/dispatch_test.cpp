@@ -75,7 +75,7 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdVoidCheck,      kCmdPostCash,                kCmdDepreciateFixedAssets,     kCmdPriceBreaks,
     kCmdBankReconciliation, kCmdChecks, kCmdDeposits, kCmdProducts,
     kCmdReceivablesTransactions, kCmdPayablesTransactions,
-    kCmdAutomaticPayments, kCmdPrintDepositSlips, kCmdRecurringChecks, kCmdCashAdjustments,
+    kCmdAutomaticPayments, kCmdPrintDepositSlips, kCmdRecurringChecks, kCmdCashAdjustments, kCmdGenerateRecurringChecks,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {

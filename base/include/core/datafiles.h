@@ -100,7 +100,7 @@ int HostDefaultsWrite(const void* buffer);
 // Option flags 18 and 19 of "0System        ". handle -1: ZORGNRL is opened
 // and closed here. *status (may be null) receives the failing status.
 ZORBASE_API bool SysPrefReadFlag18(int16_t handle, int* status);
-bool SysPrefReadFlag19(int16_t handle, int* status);
+ZORBASE_API bool SysPrefReadFlag19(int16_t handle, int* status);
 
 // 1 when ZORITMD exists or was created, else 0.
 ZORBASE_API int ItemDetailFileEnsure();

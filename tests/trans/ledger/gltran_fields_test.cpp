@@ -10,6 +10,7 @@
 #include "helpcheck.h"
 #include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
+#include "ledger/recurring_check_gen.h"
 #include "ledger/recurjournal_screen.h"
 
 namespace {
@@ -39,6 +40,8 @@ TEST_F(DictFolder, GLRecurHeaderTableAgreesWithTheDictionary) {
 TEST_F(DictFolder, F1OnEveryRecurringFieldOpensATopic) {
   helpcheck::ExpectEveryFieldOpensATopic("RSGLRecurTran", GLRecurFieldTable());
   helpcheck::ExpectEveryFieldOpensATopic("RSGenRecurGL", GenRecurGLFieldTable());
+  helpcheck::ExpectEveryFieldOpensATopic(kRecurCheckGenLayout, RecurCheckGenFieldTable());
+  helpcheck::ExpectEveryFieldOpensATopic(kRecurCheckNoLayout, RecurCheckNoFieldTable());
 }
 
 }  // namespace

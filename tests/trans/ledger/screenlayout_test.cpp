@@ -16,6 +16,7 @@
 #include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
 #include "ledger/recurjournal_screen.h"
+#include "ledger/recurring_check_gen.h"
 #include "ledger/recpay_screen.h"
 
 TEST(GLTranScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
@@ -43,6 +44,10 @@ TEST(RecurringScreensLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
   const std::vector<std::string> generation =
       ScreenOffences(res, "RSGenRecurGL", 5, 20, 10, 59, kPkFrameDouble, FieldTableOf(GenRecurGLFieldTable()));
   offences.insert(offences.end(), generation.begin(), generation.end());
+  for (const auto& more :
+       {ScreenOffences(res, kRecurCheckGenLayout, 5, 21, 15, 77, kPkFrameDouble, FieldTableOf(RecurCheckGenFieldTable())),
+        ScreenOffences(res, kRecurCheckNoLayout, 5, 10, 16, 79, kPkFrameDouble, FieldTableOf(RecurCheckNoFieldTable()))})
+    offences.insert(offences.end(), more.begin(), more.end());
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }
 

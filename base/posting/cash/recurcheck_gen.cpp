@@ -1,0 +1,225 @@
+#include "posting/cash/recurcheck_gen.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/heldnotices.h"
+#include "core/messages.h"
+#include "core/msglog.h"
+#include "core/txnscope.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "records/custvend_record.h"
+#include "reports/msglog_report.h"
+
+namespace {
+
+constexpr int kMsgNumberUnavailable = 271;
+
+std::string Trimmed(const char* field, size_t width) {
+  std::string s(field, strnlen(field, width));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  const size_t lead = s.find_first_not_of(' ');
+  return lead == std::string::npos ? std::string() : s.substr(lead);
+}
+
+// The Message Log of a run, opened at its first line and printed at the end.
+class RunLog {
+ public:
+  RunLog() = default;
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
+  ~RunLog() {
+    if (opened_) MsgLogClose();
+  }
+  void Write(const std::string& text) {
+    if (!MsgLogIsOpen()) {
+      if (!report_) report_.emplace();
+      opened_ = MsgLogOpen() == 0;
+    }
+    MsgLogWrite(text.c_str(), 1, 1);
+  }
+
+ private:
+  std::optional<MsgLogReportScope> report_;
+  bool opened_ = false;
+};
+
+enum class Party { kFound, kMissing, kFailed };
+
+// A blank code passes; otherwise a vendor, or else a customer, of the code.
+Party PartyCheck(const CashTranPostFiles& f, const TagCashHeader& pattern) {
+  if (Trimmed(pattern.custVendCode, sizeof pattern.custVendCode).empty()) return Party::kFound;
+  for (auto [handle, file] : {std::pair{f.vendors, int(kVendorFile)}, std::pair{f.customers, int(kCustomerFile)}}) {
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, pattern.custVendCode, sizeof pattern.custVendCode);
+    TagCustVend party{};
+    const int st = NxRead(nx::kOpGetEqual, handle, key, &party, sizeof party);
+    if (st == nx::kOk) return Party::kFound;
+    if (st != nx::kKeyNotFound) {
+      MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
+      return Party::kFailed;
+    }
+  }
+  return Party::kMissing;
+}
+
+// The check's number, header, lines and postings inside the open
+// transaction: 0, or the failure (reported, or a message to show once the
+// transaction has ended). *made receives the header as written.
+int CheckWrite(const RecurCheckFiles& f, const TagCashHeader& pattern, const char* bank, const char* checkNumber,
+               int32_t date, TagCashHeader* made) {
+  char number[kCashTransNumberSize] = {};
+  if (!CashTranNumberNext(f.gnrl, true, number)) return kMsgNumberUnavailable;
+  TagCashHeader h = RecurCheckBuild(pattern, number, bank, checkNumber, date);
+  int st = NxWrite(nx::kOpInsert, f.post.header, nullptr, &h, sizeof h);
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, nx::kOpInsert, kCashHeaderFile, 0);
+    return st;
+  }
+  CashDetailKey key = CashLinesStart(pattern);
+  TagCashDetail l{};
+  NxSetDefaults(f.patternLines, kCashLineKeyTran, -1);
+  int16_t sequence = 0;
+  for (st = NxRead(nx::kOpGetGreaterOrEqual, f.patternLines, &key, &l, sizeof l);
+       st == nx::kOk && CashLineOfHeader(l, pattern);
+       st = NxRead(nx::kOpGetNext, f.patternLines, &key, &l, sizeof l)) {
+    TagCashDetail line = l;
+    std::memcpy(&line, &h, kCashKeySize);
+    line.lineNumber = sequence++;
+    line.regTranKey = 0;
+    const int ws = NxWrite(nx::kOpInsert, f.post.lines, nullptr, &line, sizeof line);
+    if (ws != nx::kOk) {
+      MsgDbError(ws, 1, nx::kOpInsert, kCashLineFile, 0);
+      return ws;
+    }
+  }
+  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
+    MsgDbError(st, 1, nx::kOpGetNext, kRecurCashLineFile, 0);
+    return st;
+  }
+  st = CashTranPostingsWrite(f.post.header, &h);
+  if (st != 0) return st;
+  *made = h;
+  return 0;
+}
+
+// One check whole or nothing of it. 0, or the failure (shown).
+int CheckMake(const RecurCheckFiles& f, const TagCashHeader& pattern, const char* bank, const char* checkNumber,
+              int32_t date, TagCashHeader* made) {
+  HeldNotices held;
+  int st;
+  {
+    TxnScope txn(kCashHeaderFile);
+    st = txn.Begin();
+    if (st == 0) st = CheckWrite(f, pattern, bank, checkNumber, date, made);
+    if (st == 0) st = txn.Commit();
+    else txn.Abort();
+  }
+  held.Show();
+  if (st == kMsgNumberUnavailable || st == kMsgCashRegisterFailed || st == kMsgCashLedgerFailed)
+    MsgShow(st, kMsgOwnHelp);
+  return st;
+}
+
+bool UnprintedComputerCheck(const TagCashHeader& h) { return h.checkMode == kCashModeComputer && h.printDate == 0; }
+
+}  // namespace
+
+bool RecurCheckInRange(const char* from, const char* to, const char* code) {
+  const std::string c = Trimmed(code, kCashRecurCodeSize);
+  const std::string lo = Trimmed(from ? from : "", kCashRecurCodeSize);
+  const std::string hi = Trimmed(to ? to : "", kCashRecurCodeSize);
+  if (!lo.empty() && c < lo) return false;
+  if (!hi.empty() && c > hi) return false;
+  return true;
+}
+
+TagCashHeader RecurCheckBuild(const TagCashHeader& pattern, const char* number, const char* bankAccount,
+                              const char* checkNumber, int32_t date) {
+  TagCashHeader h = pattern;
+  std::memset(h.recurCode, 0, sizeof h.recurCode);
+  CashNumberAlign(h.transNumber, number);
+  std::memset(h.bankAccount, 0, sizeof h.bankAccount);
+  PkTextPadCopy(h.bankAccount, bankAccount ? bankAccount : "", sizeof h.bankAccount - 1);
+  if (checkNumber && *checkNumber) {
+    std::memset(h.checkNumber, 0, sizeof h.checkNumber);
+    std::memcpy(h.checkNumber, checkNumber, strnlen(checkNumber, sizeof h.checkNumber - 1));
+  }
+  h.kind = kCashKindCheck;
+  h.posted = 'N';
+  h.transDate = date;
+  h.reserved112 = 0;
+  h.printDate = 0;
+  h.periodDate = CashTranPeriodDate(date);
+  // The keys belong to the register and the ledger of this check.
+  h.glTranKey = 0;
+  h.regTranKey = 0;
+  return h;
+}
+
+RecurCheckEnd RecurCheckGenerate(const RecurCheckFiles& f, const RecurCheckRequest& request,
+                                 RecurCheckOutcome* outcome) {
+  RecurCheckOutcome local;
+  RecurCheckOutcome* out = outcome ? outcome : &local;
+  *out = RecurCheckOutcome{};
+  RunLog log;
+  bool passed = false;
+  auto end = [&](RecurCheckEnd how) {
+    if (how == RecurCheckEnd::kDone && !passed) how = RecurCheckEnd::kNothingDue;
+    return out->end = how;
+  };
+  const std::string to = Trimmed(request.to ? request.to : "", kCashRecurCodeSize);
+  CashTranKey key = CashTranKeyMake(request.from, "");
+  std::memset(key.transNumber, 0, sizeof key.transNumber);
+  TagCashHeader pattern{};
+  NxSetDefaults(f.patterns, kCashHeaderKeyTran, -1);
+  int op = nx::kOpGetGreaterOrEqual;
+  int st = NxRead(op, f.patterns, &key, &pattern, sizeof pattern);
+  for (; st == nx::kOk; st = NxRead(op, f.patterns, &key, &pattern, sizeof pattern)) {
+    op = nx::kOpGetNext;
+    if (!RecurCheckInRange(request.from, "", pattern.recurCode)) continue;
+    if (!RecurCheckInRange("", to.c_str(), pattern.recurCode)) break;
+    const Party party = PartyCheck(f.post, pattern);
+    if (party != Party::kFound) {
+      if (party == Party::kMissing) {
+        log.Write("Recurring check " + Trimmed(pattern.recurCode, sizeof pattern.recurCode) + " " +
+                  Trimmed(pattern.transNumber, sizeof pattern.transNumber) + ": customer or vendor " +
+                  Trimmed(pattern.custVendCode, sizeof pattern.custVendCode) + " is not on file; skipped.");
+        MsgShow(kMsgRecurCheckPartyMissing, kMsgOwnHelp);
+      }
+      ++out->skipped;
+      continue;
+    }
+    passed = true;
+    RecurCheckManual manual;
+    std::snprintf(manual.bankAccount, sizeof manual.bankAccount, "%s", request.bankAccount ? request.bankAccount : "");
+    manual.date = request.date;
+    if (pattern.checkMode == kCashModeManual && request.ask &&
+        !request.ask(request.context, pattern, &manual))
+      return end(RecurCheckEnd::kLeft);
+    TagCashHeader made{};
+    if (CheckMake(f, pattern, manual.bankAccount, manual.checkNumber, manual.date, &made) != 0)
+      return end(RecurCheckEnd::kStopped);
+    ++out->generated;
+    if (request.post && !UnprintedComputerCheck(made)) {
+      if (CashTranPostNow(f.post, made.transDate, made) != 1) return end(RecurCheckEnd::kStopped);
+      ++out->posted;
+    }
+    // The walk goes on from this pattern: the handle may have moved.
+    key = CashTranKeyOf(pattern);
+    st = NxRead(nx::kOpGetEqual, f.patterns, &key, &pattern, sizeof pattern);
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpGetEqual, kRecurCashHeaderFile, 0);
+      return end(RecurCheckEnd::kStopped);
+    }
+  }
+  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
+    MsgDbError(st, 1, op, kRecurCashHeaderFile, 0);
+    return end(RecurCheckEnd::kStopped);
+  }
+  return end(RecurCheckEnd::kDone);
+}

@@ -1,0 +1,289 @@
+// Generation of recurring checks (command 244): every pattern of the range
+// made a check whole (number of counter 11, lines renumbered, register and
+// GL entries), unknown parties skipped into the Message Log, a failure that
+// keeps the checks before it and nothing of its own, and the screen's run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cash_post_company.h"
+#include "core/filehandle.h"
+#include "core/msglog.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "posting/cash/recurcheck_gen.h"
+#include "records/checkreg_record.h"
+#include "records/passwordspref_record.h"
+#include "regstash/regstash.h"
+#include "records/transinfopref_record.h"
+#include "screens.h"
+#include "transmenu.h"
+#include "zormenu.h"
+
+namespace recurchecktest {
+
+using cashposttest::CashPost;
+using cashposttest::Trim;
+
+constexpr int32_t kDate = 20240315;
+
+class RecurCheckGen : public CashPost {
+ protected:
+  void SetUp() override {
+    CashPost::SetUp();
+    if (HasFatalFailure()) return;
+    AuditTrail();  // with the transaction counters
+    Ledger(true, true);
+    Bank("1000", 'Y', 0);
+    Create({kRecurCashHeaderFile, kRecurCashLineFile});
+    PasswordsPref passwords{};
+    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    store_ = std::string(DataPath()) + "/VANTREL.SET";
+    RsStoreSet(store_.c_str());
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);  // March the current period
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    PkProgramDateSet(kDate);
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+  }
+  void TearDown() override {
+    files_.clear();
+    PkProgramDateSet(0);
+    RsStoreSet(nullptr);
+    CashPost::TearDown();
+  }
+
+  // A pattern paying the vendor (blank: the ledger) through two lines.
+  void Pattern(const char* code, const char* vendor, char mode = kCashModeComputer, const char* check = "") {
+    TagCashHeader p{};
+    const CashTranKey key = CashTranKeyMake(code, "1");
+    std::memcpy(&p, &key, sizeof key);
+    PkTextPadCopy(p.bankAccount, "1000", 10);
+    std::snprintf(p.checkNumber, sizeof p.checkNumber, "%s", check);
+    if (*vendor) PkTextPadCopy(p.custVendCode, vendor, 10);
+    p.kind = kCashKindRecurring;
+    p.checkMode = mode;
+    p.payeeType = *vendor ? kCashPayeeVendor : kCashPayeeGL;
+    p.source = kCashSourceGL;
+    p.posted = 'N';
+    p.deleted = 'N';
+    p.transDate = 20230101;
+    p.printDate = 20230101;
+    p.amount = 50;
+    std::snprintf(p.payee.name, sizeof p.payee.name, "Payee %s", code);
+    Insert(kRecurCashHeaderFile, &p, sizeof p);
+    int16_t sequence = 10;  // renumbered 0, 1 on the checks
+    for (auto [account, amount] : {std::pair{"6000", 30.0}, std::pair{"6100", 20.0}}) {
+      TagCashDetail d{};
+      std::memcpy(&d, &key, sizeof key);
+      d.lineNumber = sequence;
+      sequence = int16_t(sequence + 10);
+      PkTextPadCopy(d.account, account, 10);
+      d.kind = kCashKindRecurring;
+      d.source = kCashSourceGL;
+      d.amount = amount;
+      d.grossAmount = amount;
+      Insert(kRecurCashLineFile, &d, sizeof d);
+    }
+  }
+
+  RecurCheckEnd Generate(const char* from, const char* to, bool post = false, RecurCheckOutcome* out = nullptr) {
+    files_.clear();
+    files_.resize(14);
+    const int numbers[] = {kRecurCashHeaderFile, kRecurCashLineFile, kFileGnrl,     kJournalFile, kOIFileReceivables,
+                           kOIFilePayables,      kCashHeaderFile,    kCashLineFile, kCheckRegFile, kGLHeaderFile,
+                           kGLLineFile,          kCustomerFile,      kVendorFile,   kAcctFile};
+    for (size_t i = 0; i < files_.size(); ++i) EXPECT_EQ(files_[i].Open(numbers[i]), 0) << numbers[i];
+    NxSetDefaults(files_[4].get(), kCashOpenItemKeyPath, -1);
+    NxSetDefaults(files_[5].get(), kCashOpenItemKeyPath, -1);
+    RecurCheckFiles f;
+    f.patterns = files_[0].get();
+    f.patternLines = files_[1].get();
+    f.gnrl = files_[2].get();
+    f.post = {files_[3].get(),  files_[4].get(),  files_[5].get(),  files_[6].get(),
+              files_[7].get(),  files_[8].get(),  files_[9].get(),  files_[10].get(),
+              files_[11].get(), files_[12].get(), files_[13].get()};
+    RecurCheckRequest r;
+    r.date = kDate;
+    r.from = from;
+    r.to = to;
+    r.bankAccount = "1000";
+    r.post = post;
+    const RecurCheckEnd end = RecurCheckGenerate(f, r, out);
+    files_.clear();
+    return end;
+  }
+
+  std::vector<TagCashHeader> Checks() { return All<TagCashHeader>(kCashHeaderFile); }
+  std::vector<TagCashDetail> CheckLines() { return All<TagCashDetail>(kCashLineFile); }
+  uint32_t Counter() {
+    TransInfoPref info{};
+    char key[256] = {};
+    std::memcpy(key, kPrefKeyTransInfo, 15);
+    FileHandle h;
+    EXPECT_EQ(h.Open(kFileGnrl), 0);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &info, sizeof info), 0);
+    return info.lastNumbers[11];
+  }
+  std::string MessageLog() {
+    std::FILE* f = std::fopen((std::string(DataPath()) + "/" + kMsgLogFileName).c_str(), "r");
+    if (!f) return {};
+    std::string text(8192, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    return text;
+  }
+  std::vector<FileHandle> files_;
+  std::string store_;
+};
+
+// Both codes blank: every pattern becomes an unposted, unprinted check of
+// the next number, the screen's account and date, lines renumbered from 0,
+// with its register entry and GL transaction; patterns stay as they were.
+TEST_F(RecurCheckGen, BlankCodesTurnEveryPatternIntoAWholeCheck) {
+  for (const char* code : {"A", "B", "C"}) Pattern(code, "V1");
+  const std::vector<TagCashHeader> patternsBefore = All<TagCashHeader>(kRecurCashHeaderFile);
+  const uint32_t counter = Counter();
+  ScreenRecorder keys("Enter Enter Enter");
+  RecurCheckOutcome out;
+  EXPECT_EQ(Generate("", "", false, &out), RecurCheckEnd::kDone) << keys.All();
+  EXPECT_EQ(out.generated, 3);
+  EXPECT_EQ(Counter(), counter + 3);
+  const std::vector<TagCashHeader> checks = Checks();
+  ASSERT_EQ(checks.size(), 3u);
+  const std::vector<TagCashDetail> lines = CheckLines();
+  ASSERT_EQ(lines.size(), 6u);
+  std::vector<std::string> payees;
+  for (const TagCashHeader& h : checks) {
+    payees.push_back(Trim(h.payee.name));
+    EXPECT_EQ(std::string(h.recurCode, kCashRecurCodeSize), std::string(kCashRecurCodeSize, '\0'));
+    EXPECT_EQ(h.kind, kCashKindCheck);
+    EXPECT_EQ(h.posted, 'N');
+    EXPECT_EQ(h.transDate, kDate);
+    EXPECT_EQ(h.printDate, 0);
+    EXPECT_EQ(h.reserved112, 0);
+    EXPECT_EQ(Trim(h.bankAccount), "1000");
+    EXPECT_NE(h.periodDate, 0);
+    EXPECT_NE(h.regTranKey, 0) << "register entry";
+    EXPECT_NE(h.glTranKey, 0) << "GL transaction";
+    std::vector<int> sequence;
+    for (const TagCashDetail& l : lines)
+      if (CashLineOfHeader(l, h)) sequence.push_back(l.lineNumber);
+    EXPECT_EQ(sequence, (std::vector<int>{0, 1}));
+  }
+  EXPECT_EQ(payees, (std::vector<std::string>{"Payee A", "Payee B", "Payee C"}));
+  const uint32_t first = counter + 1;
+  EXPECT_EQ(std::string(checks[0].transNumber), cashposttest::Number(std::to_string(first).c_str()));
+  EXPECT_EQ(All<TagCheckRegister>(kCheckRegFile).size(), 3u);
+  const std::vector<TagCashHeader> patternsAfter = All<TagCashHeader>(kRecurCashHeaderFile);
+  ASSERT_EQ(patternsAfter.size(), patternsBefore.size());
+  EXPECT_EQ(std::memcmp(patternsAfter.data(), patternsBefore.data(), sizeof(TagCashHeader) * patternsAfter.size()), 0);
+}
+
+TEST_F(RecurCheckGen, TheCodeRangeChoosesThePatterns) {
+  for (const char* code : {"A", "B", "C"}) Pattern(code, "");
+  const struct {
+    const char* from;
+    const char* to;
+    std::vector<std::string> payees;
+  } cases[] = {
+      {"B", "", {"Payee B", "Payee C"}},
+      {"", "A", {"Payee A"}},
+      {"B", "B", {"Payee B"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + "-" + c.to);
+    Reset();
+    ScreenRecorder keys("Enter Enter Enter");
+    EXPECT_EQ(Generate(c.from, c.to), RecurCheckEnd::kDone) << keys.All();
+    std::vector<std::string> payees;
+    for (const TagCashHeader& h : Checks()) payees.push_back(Trim(h.payee.name));
+    EXPECT_EQ(payees, c.payees);
+  }
+  ScreenRecorder keys("Enter");
+  EXPECT_EQ(Generate("X", ""), RecurCheckEnd::kNothingDue) << "nothing from X on";
+}
+
+// A vendor no longer on file: that pattern is skipped, shown and logged;
+// the others are generated.
+TEST_F(RecurCheckGen, APatternOfAMissingVendorIsSkippedAndLogged) {
+  Pattern("A", "V1");
+  Pattern("B", "V9");
+  Pattern("C", "");
+  ScreenRecorder keys("Enter Enter Enter Enter");
+  RecurCheckOutcome out;
+  EXPECT_EQ(Generate("", "", false, &out), RecurCheckEnd::kDone);
+  EXPECT_EQ(out.generated, 2);
+  EXPECT_EQ(out.skipped, 1);
+  EXPECT_TRUE(keys.SawMessage(kMsgRecurCheckPartyMissing)) << keys.All();
+  std::vector<std::string> payees;
+  for (const TagCashHeader& h : Checks()) payees.push_back(Trim(h.payee.name));
+  EXPECT_EQ(payees, (std::vector<std::string>{"Payee A", "Payee C"}));
+  EXPECT_NE(MessageLog().find("V9"), std::string::npos) << MessageLog();
+}
+
+// The second check's second line cannot be written: the first check stays
+// whole, nothing of the second (its number given back), no third.
+TEST_F(RecurCheckGen, AFailureOnTheSecondCheckKeepsTheFirstWholeAndEndsTheRun) {
+  for (const char* code : {"A", "B", "C"}) Pattern(code, "V1");
+  const uint32_t counter = Counter();
+  NxFaultSet("ZORCHTD.DB", nx::kFaultWrite, 4, nx::kIoError);
+  ScreenRecorder keys("Enter Enter Enter Enter");
+  RecurCheckOutcome out;
+  EXPECT_EQ(Generate("", "", false, &out), RecurCheckEnd::kStopped) << keys.All();
+  NxFaultClear();
+  EXPECT_EQ(out.generated, 1);
+  EXPECT_EQ(Counter(), counter + 1);
+  const std::vector<TagCashHeader> checks = Checks();
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(Trim(checks[0].payee.name), "Payee A");
+  EXPECT_EQ(CheckLines().size(), 2u);
+  EXPECT_EQ(All<TagCheckRegister>(kCheckRegFile).size(), 1u);
+  std::vector<int32_t> glKeys;
+  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) glKeys.push_back(g.tranKey);
+  EXPECT_EQ(glKeys, (std::vector<int32_t>{checks[0].glTranKey}));
+}
+
+// With post: a manual check is posted at once; a computer check not yet
+// printed waits for its print. Without post, neither.
+TEST_F(RecurCheckGen, OnlyPrintableChecksWaitWhenPosting) {
+  Pattern("A", "", kCashModeManual, "501");
+  Pattern("B", "", kCashModeComputer);
+  for (bool post : {false, true}) {
+    SCOPED_TRACE(post ? "post" : "no post");
+    Reset();
+    ScreenRecorder keys("Enter Enter Enter Enter");
+    RecurCheckOutcome out;
+    EXPECT_EQ(Generate("", "", post, &out), RecurCheckEnd::kDone) << keys.All();
+    const std::vector<TagCashHeader> checks = Checks();
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_EQ(Trim(checks[0].checkNumber), "501") << "the pattern's own number";
+    EXPECT_EQ(checks[0].posted == 'N', !post) << keys.All();
+    EXPECT_EQ(checks[1].posted, 'N');
+  }
+}
+
+// Command 244 on the keys: the form's date and account, F10; then a manual
+// check's pop-up left with Esc ends the run keeping the check before it.
+TEST_F(RecurCheckGen, TheScreenGeneratesAndEscInTheManualPopUpEndsTheRun) {
+  Pattern("A", "");
+  Pattern("B", "", kCashModeManual);
+  Pattern("C", "");
+  ScreenRecorder keys("F10 Esc Esc Enter Enter");
+  SharedStateGet()->command = kCmdGenerateRecurringChecks;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  EXPECT_TRUE(keys.Saw("Generate Recurring Checks")) << keys.All();
+  EXPECT_TRUE(keys.Saw("Payee B")) << "the pop-up shows the pattern's payee" << keys.All();
+  const std::vector<TagCashHeader> checks = Checks();
+  ASSERT_EQ(checks.size(), 1u) << keys.All();
+  EXPECT_EQ(Trim(checks[0].payee.name), "Payee A");
+  EXPECT_FALSE(keys.SawMessage(12271));
+}
+
+}  // namespace recurchecktest
