@@ -24,10 +24,10 @@ namespace {
 
 enum Field { kCode = 1, kDescription = 2 };
 constexpr int kHeaderProduct = 1;
-constexpr int kMsgAltIsProduct = 183;
-constexpr int kMsgAltNonInventory = 565;
+constexpr int kMsgAltIsProduct = 1832;  // texts of their own: the bill of materials has 183, 565, 1079
+constexpr int kMsgAltNonInventory = 5652;
 constexpr int kMsgAltTwice = 1759;
-constexpr int kMsgAltDeleteAll = 1079;
+constexpr int kMsgAltDeleteAll = 10792;
 constexpr int kHelp = 1194;
 
 bool Ok(int16_t st) { return st == nx::kOk || st == nx::kDataBufferLength; }

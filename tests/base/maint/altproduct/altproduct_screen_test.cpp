@@ -25,8 +25,8 @@
 
 namespace altproducttest {
 
-constexpr int kMsgAltIsProduct = 183;
-constexpr int kMsgAltNonInventory = 565;
+constexpr int kMsgAltIsProduct = 1832;
+constexpr int kMsgAltNonInventory = 5652;
 constexpr int kMsgAltTwice = 1759;
 
 class AltProductTest : public users::Company {
