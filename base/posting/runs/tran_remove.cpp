@@ -10,6 +10,7 @@
 #include <panelkit/util.h>
 
 #include "core/datafiletable.h"
+#include "core/keypath.h"
 #include "core/periods.h"
 #include "core/txnscope.h"
 #include "posting/openitems/history_post.h"
@@ -56,23 +57,6 @@ void SetText(char* field, size_t size, const char* text) {
 }
 
 bool NotPosted(char flag) { return flag == 'N' || flag == 'n' || flag == 0; }
-
-// Puts a handle on a key path and gives it the old one back.
-class KeyPath {
- public:
-  KeyPath(int16_t handle, int16_t path) : handle_(handle) {
-    int16_t lock = 0;
-    NxGetDefaults(handle_, &old_, &lock);
-    NxSetDefaults(handle_, path, -1);
-  }
-  ~KeyPath() { NxSetDefaults(handle_, old_, -1); }
-  KeyPath(const KeyPath&) = delete;
-  KeyPath& operator=(const KeyPath&) = delete;
-
- private:
-  int16_t handle_;
-  int16_t old_ = 0;
-};
 
 // The transaction of one removal, its begin and end failures put in the block.
 class Txn {

@@ -1,0 +1,185 @@
+#include "maint/serial/serial_routines.h"
+
+#include <cstring>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/filehandle.h"
+#include "core/keypath.h"
+#include "core/messages.h"
+#include "core/txnscope.h"
+#include "nexdb/nexdb.h"
+
+namespace {
+
+bool Ended(int st) { return st == nx::kKeyNotFound || st == nx::kEndOfFile; }
+
+bool SameSerial(const void* a, const void* b) { return std::memcmp(a, b, kSerialKeySize) == 0; }
+
+#pragma pack(push, 1)
+struct MoveDateKey {
+  char serial[kSerialKeySize];
+  int32_t date;
+  int32_t link;
+};
+#pragma pack(pop)
+static_assert(sizeof(MoveDateKey) == 44);
+
+}  // namespace
+
+int SerialNumMoveExists(int16_t moves, const SerialNumRec* serial) {
+  uint32_t position = 0;
+  const bool positioned = NxPosition(nx::kOpGetPosition, moves, &position) == nx::kOk;
+  int found = 0;
+  {
+    KeyPath path(moves, kSerialMoveKeySerial);
+    char key[kSerialKeySize];
+    std::memcpy(key, serial, sizeof key);
+    SerialNumMove move{};
+    const int st = NxRead(nx::kOpGetEqual, moves, key, &move, sizeof move);
+    if (st == nx::kOk) found = SameSerial(&move, serial) ? 1 : 0;
+    else if (!Ended(st)) MsgDbError(st, 1, nx::kOpGetEqual, kSerialDetailFile, 0);
+  }
+  if (positioned) NxPosition(nx::kOpRestorePosition, moves, &position);
+  return found;
+}
+
+int SerialNumDateRecompute(int16_t moves, SerialNumRec* serial, const SerialNumMove& removed) {
+  MoveDateKey key{};
+  std::memcpy(key.serial, &removed, kSerialKeySize);
+  key.date = removed.date + 1;
+  key.link = removed.link;
+  KeyPath path(moves, kSerialMoveKeyDate);
+  SerialNumMove found{};
+  int op = nx::kOpGetGreaterOrEqual;
+  int st = NxRead(op, moves, &key, &found, sizeof found);
+  // A later record found means the file holds movements, even when none
+  // comes before the key.
+  const bool later = st == nx::kOk;
+  if (st == nx::kOk) {
+    op = nx::kOpGetPrevious;
+    st = NxRead(op, moves, &key, &found, sizeof found);
+  } else if (st == nx::kEndOfFile) {
+    op = nx::kOpGetLast;
+    st = NxRead(op, moves, &key, &found, sizeof found);
+  }
+  if (st == nx::kOk) {
+    serial->lastDate = SameSerial(&found, serial) ? found.date : 0;
+    return 0;
+  }
+  if (st != nx::kEndOfFile) return MsgDbError(st, 1, op, kSerialDetailFile, 0), st;
+  if (later) serial->lastDate = 0;
+  return 0;
+}
+
+int SerialNumUndoMove(int16_t serials, int16_t moves, int deleteWhenLast, SerialNumRec* serial,
+                      const SerialNumMove* move) {
+  if (move->movement == 0) return 0;
+  char key[kSerialKeySize];
+  std::memcpy(key, move, sizeof key);
+  int st = NxRead(nx::kOpGetEqual, serials, key, serial, sizeof *serial);
+  if (Ended(st)) return st;
+  if (st != nx::kOk) return MsgDbError(st, 1, nx::kOpGetEqual, kSerialNumberFile, 0), st;
+  if (deleteWhenLast != 0 && SerialNumMoveExists(moves, serial) == 0) {
+    st = NxWrite(nx::kOpDelete, serials, nullptr, serial, sizeof *serial);
+    if (st != nx::kOk) MsgDbError(st, 1, nx::kOpDelete, kSerialNumberFile, 0);
+    return st;
+  }
+  if (move->movement == kSerialMoveOut && serial->inStock == 'N') serial->inStock = 'Y';
+  else if (move->movement == kSerialMoveIn && serial->inStock == 'Y') serial->inStock = 'N';
+  if (move->date == serial->lastDate) {
+    st = SerialNumDateRecompute(moves, serial, *move);
+    if (st != nx::kOk) return st;
+  }
+  st = NxWrite(nx::kOpUpdate, serials, nullptr, serial, sizeof *serial);
+  if (st != nx::kOk) MsgDbError(st, 1, nx::kOpUpdate, kSerialNumberFile, 0);
+  return st;
+}
+
+int SerialNumDeleteMove(int16_t serials, int16_t moves, int deleteWhenLast, SerialNumRec* serial,
+                        const SerialNumMove* move) {
+  TxnScope txn(kSerialDetailFile);
+  int st = txn.Begin();
+  if (st != nx::kOk) return st;
+  SerialNumMove copy = *move;
+  st = NxWrite(nx::kOpDelete, moves, nullptr, &copy, sizeof copy);
+  if (st != nx::kOk) return MsgDbError(st, 1, nx::kOpDelete, kSerialDetailFile, 0), st;
+  st = SerialNumUndoMove(serials, moves, deleteWhenLast, serial, move);
+  // A serial that is not on file has nothing to undo.
+  if (st != nx::kOk && !Ended(st)) return st;
+  return txn.Commit();
+}
+
+int SerialNumDeleteInfo(int32_t* link) {
+  if (link == nullptr || *link == 0) return 0;
+  FileHandle serials, moves;
+  if (serials.Open(kSerialNumberFile, nx::kModeNormal, OpenReport::kAll) != nx::kOk) return 0;
+  if (moves.Open(kSerialDetailFile, nx::kModeNormal, OpenReport::kAll) != nx::kOk) return 0;
+  NxSetDefaults(moves.get(), kSerialMoveKeyLink, -1);
+  TxnScope txn(kSerialDetailFile);
+  int st = txn.Begin();
+  if (st != nx::kOk) return st;
+  int32_t key = *link;
+  SerialNumMove move{};
+  SerialNumRec serial{};
+  st = NxRead(nx::kOpGetEqual, moves.get(), &key, &move, sizeof move);
+  if (st != nx::kOk && !Ended(st)) MsgDbError(st, 1, nx::kOpGetEqual, kSerialDetailFile, 0);
+  const bool any = st == nx::kOk;
+  while (st == nx::kOk) {
+    const int failed = SerialNumDeleteMove(serials.get(), moves.get(), 1, &serial, &move);
+    if (failed != nx::kOk) return failed;  // the scope rolls back what was deleted
+    key = *link;
+    st = NxRead(nx::kOpGetEqual, moves.get(), &key, &move, sizeof move);
+  }
+  if (!Ended(st)) return st;
+  const int end = txn.Commit();
+  if (end != nx::kOk) return end;
+  if (any) *link = 0;
+  return st;
+}
+
+int SerialNumDeleteMoves(int16_t moves, const SerialNumRec& serial, SerialNumMove* work, PostResult* result) {
+  std::memset(result->keyText, 0, sizeof result->keyText);
+  std::memcpy(result->keyText, &serial, kSerialKeySize);
+  result->fileId = kSerialDetailFile;
+  result->operation = nx::kOpGetGreaterOrEqual;
+  KeyPath path(moves, kSerialMoveKeySerial);
+  char key[kSerialKeySize];
+  std::memcpy(key, &serial, sizeof key);
+  int st = NxRead(nx::kOpGetGreaterOrEqual, moves, key, work, sizeof *work);
+  while (st == nx::kOk && SameSerial(work, &serial)) {
+    st = NxWrite(nx::kOpDelete, moves, nullptr, work, sizeof *work);
+    if (st != nx::kOk) {
+      result->operation = nx::kOpDelete;
+      break;
+    }
+    st = NxRead(nx::kOpGetNext, moves, key, work, sizeof *work);
+    if (st != nx::kOk) result->operation = nx::kOpGetNext;
+  }
+  // Past the serial's last movement: a full pass.
+  if (st == nx::kOk) st = nx::kEndOfFile;
+  if (st != nx::kOk) std::memcpy(result->keyText, work, kSerialKeySize);
+  result->status = st;
+  return st;
+}
+
+int SerialNumDelete(int16_t serials, int16_t moves, SerialNumRec* serial, SerialNumMove* work, PostResult* result,
+                    int ask) {
+  if (ask != 0) {
+    int choice = 1;
+    if (MsgAsk(kMsgSerialDeleteQuestion, 1, &choice, kButtonsYesNo) != 0 || choice != 1) return kSerialDeclined;
+  }
+  TxnScope txn(kSerialNumberFile);
+  int st = txn.Begin();
+  if (st != nx::kOk) return st;
+  st = SerialNumDeleteMoves(moves, *serial, work, result);
+  if (st != nx::kOk && !Ended(st)) return st;
+  std::memset(result, 0, sizeof *result);
+  result->fileId = kSerialNumberFile;
+  result->operation = nx::kOpDelete;
+  std::memcpy(result->keyText, serial, kSerialKeySize);
+  st = NxWrite(nx::kOpDelete, serials, nullptr, serial, sizeof *serial);
+  if (st == nx::kOk) st = txn.Commit();
+  result->status = st;
+  return st;
+}
