@@ -16,6 +16,12 @@ bool Ended(int st) { return st == nx::kKeyNotFound || st == nx::kEndOfFile; }
 
 bool SameSerial(const void* a, const void* b) { return std::memcmp(a, b, kSerialKeySize) == 0; }
 
+// The inverse of SerialNumApplyMove's flag change.
+void ReverseFlag(SerialNumRec* serial, char movement) {
+  if (movement == kSerialMoveOut && serial->inStock == 'N') serial->inStock = 'Y';
+  else if (movement == kSerialMoveIn && serial->inStock == 'Y') serial->inStock = 'N';
+}
+
 #pragma pack(push, 1)
 struct MoveDateKey {
   char serial[kSerialKeySize];
@@ -85,8 +91,7 @@ int SerialNumUndoMove(int16_t serials, int16_t moves, int deleteWhenLast, Serial
     if (st != nx::kOk) MsgDbError(st, 1, nx::kOpDelete, kSerialNumberFile, 0);
     return st;
   }
-  if (move->movement == kSerialMoveOut && serial->inStock == 'N') serial->inStock = 'Y';
-  else if (move->movement == kSerialMoveIn && serial->inStock == 'Y') serial->inStock = 'N';
+  ReverseFlag(serial, move->movement);
   if (move->date == serial->lastDate) {
     st = SerialNumDateRecompute(moves, serial, *move);
     if (st != nx::kOk) return st;
@@ -182,4 +187,52 @@ int SerialNumDelete(int16_t serials, int16_t moves, SerialNumRec* serial, Serial
   if (st == nx::kOk) st = txn.Commit();
   result->status = st;
   return st;
+}
+
+int SerialMoveSave(int16_t serials, int16_t moves, SerialNumRec* serial, SerialNumMove* move,
+                   const SerialNumMove* stored, uint32_t* position) {
+  SerialNumRec changed = *serial;
+  if (stored == nullptr) {
+    SerialNumApplyMove(&changed, *move);
+  } else if (stored->movement != move->movement) {
+    ReverseFlag(&changed, stored->movement);
+    SerialNumApplyMove(&changed, *move);
+  } else if (move->date > changed.lastDate && move->movement != 0) {
+    changed.lastDate = move->date;
+  }
+  TxnScope txn(kSerialDetailFile);
+  int st = txn.Begin();
+  if (st != nx::kOk) return st;
+  uint32_t at = 0;
+  if (stored == nullptr) {
+    st = NxWrite(nx::kOpInsert, moves, nullptr, move, sizeof *move);
+    if (st != nx::kOk) return MsgDbError(st, 1, nx::kOpInsert, kSerialDetailFile, 0), st;
+    st = NxPosition(nx::kOpGetPosition, moves, &at);
+    if (st != nx::kOk) return MsgDbError(st, 1, nx::kOpGetPosition, kSerialDetailFile, 0), st;
+  } else {
+    st = NxPosition(nx::kOpGetPosition, moves, &at);
+    if (st == nx::kOk) st = NxWrite(nx::kOpUpdate, moves, nullptr, move, sizeof *move);
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpUpdate, kSerialDetailFile, 0);
+      // Last writer does not win: the user sees what the other station wrote.
+      if (st == nx::kConflict) NxRead(nx::kOpGetDirect, moves, &at, move, sizeof *move);
+      return st;
+    }
+  }
+  // The serial handle may have moved since the serial was read.
+  SerialNumRec onFile{};
+  char key[kSerialKeySize];
+  std::memcpy(key, &changed, sizeof key);
+  int op = nx::kOpGetEqual;
+  st = NxRead(op, serials, key, &onFile, sizeof onFile);
+  if (st == nx::kOk) {
+    op = nx::kOpUpdate;
+    st = NxWrite(op, serials, nullptr, &changed, sizeof changed);
+  }
+  if (st != nx::kOk) return MsgDbError(st, 1, op, kSerialNumberFile, 0), st;
+  st = txn.Commit();
+  if (st != nx::kOk) return st;
+  *serial = changed;
+  if (position != nullptr) *position = at;
+  return 0;
 }

@@ -50,5 +50,15 @@ int SerialNumDeleteMoves(int16_t moves, const SerialNumRec& serial, SerialNumMov
 // unchanged when ZORSNDT is empty.
 int SerialNumDateRecompute(int16_t moves, SerialNumRec* serial, const SerialNumMove& removed);
 
+// Writes one movement of the serial and the serial record it changes as one
+// unit, so that the two never disagree. stored null: *move is inserted and
+// its position goes to *position. Otherwise *move replaces the movement the
+// ZORSNDT handle stands on, whose stored contents are *stored: a changed
+// letter first undoes the stored one on the serial. The serial is updated
+// in memory only when all is written. 80 (a peer changed the movement since
+// it was read) is reported and *move receives the movement as now stored.
+int SerialMoveSave(int16_t serials, int16_t moves, SerialNumRec* serial, SerialNumMove* move,
+                   const SerialNumMove* stored, uint32_t* position);
+
 inline constexpr int kMsgSerialDeleteQuestion = 1335;
 inline constexpr int kSerialDeclined = 27;

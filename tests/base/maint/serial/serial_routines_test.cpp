@@ -237,4 +237,70 @@ TEST_F(SerialRoutines, DeleteTakesTheSerialWithItsMovementsOrNothing) {
   EXPECT_EQ(std::string(Serials()[0].serialNumber, 2), "S2");
 }
 
+// A movement written from the screen's grid: the movement and the serial's
+// flag and date land together; a changed letter undoes the stored one first.
+TEST_F(SerialRoutines, SavingAMovementWritesTheSerialWithIt) {
+  Insert(kSerialNumberFile, Serial("S1", 'Y', 20240105));
+  FileHandle serials = company::Opened(kSerialNumberFile);
+  FileHandle moves = company::Opened(kSerialDetailFile);
+  SerialNumRec s = Serial("S1", 'Y', 20240105);
+
+  SerialNumMove out = Move({"S1", 'R', 20240301, 0});
+  uint32_t at = 0;
+  ASSERT_EQ(SerialMoveSave(serials.get(), moves.get(), &s, &out, nullptr, &at), 0);
+  EXPECT_NE(at, 0u);
+  EXPECT_EQ(Serials().at(0).inStock, 'N');
+  EXPECT_EQ(Serials().at(0).lastDate, 20240301);
+  EXPECT_EQ(s.inStock, 'N');
+
+  // The same row turned into an addition: the removal is undone, then the
+  // addition leaves it in stock.
+  SerialNumMove stored = out;
+  ASSERT_EQ(NxRead(nx::kOpGetDirect, moves.get(), &at, &stored, sizeof stored), 0);
+  SerialNumMove in = stored;
+  in.movement = 'A';
+  ASSERT_EQ(SerialMoveSave(serials.get(), moves.get(), &s, &in, &stored, nullptr), 0);
+  EXPECT_EQ(Serials().at(0).inStock, 'Y');
+  EXPECT_EQ(Moves().at(0).movement, 'A');
+
+  // A failed serial update leaves neither the new movement nor the flag.
+  SerialNumMove again = Move({"S1", 'R', 20240401, 0});
+  NxFaultSet("ZORSNUM.DB", nx::kFaultWrite, 1, nx::kDiskFull);
+  EXPECT_EQ(SerialMoveSave(serials.get(), moves.get(), &s, &again, nullptr, &at), nx::kDiskFull);
+  NxFaultClear();
+  EXPECT_EQ(Moves().size(), 1u);
+  EXPECT_EQ(Serials().at(0).inStock, 'Y');
+  EXPECT_EQ(s.inStock, 'Y');
+  EXPECT_EQ(s.lastDate, 20240301);
+}
+
+TEST_F(SerialRoutines, AMovementAPeerChangedIsShownNotOverwritten) {
+  Insert(kSerialNumberFile, Serial("S1", 'Y', 20240105));
+  Put({{"S1", 'A', 20240105, 1}});
+  FileHandle serials = company::Opened(kSerialNumberFile);
+  FileHandle moves = company::Opened(kSerialDetailFile);
+  SerialNumRec s = Serial("S1", 'Y', 20240105);
+  SerialNumMove stored{};
+  char key[kSerialKeySize];
+  std::memcpy(key, &s, sizeof key);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, moves.get(), key, &stored, sizeof stored), 0);
+  const std::string path = FilePath(kSerialDetailFile);
+  Peer peer([path](Peer&) {
+    FileHandle h;
+    PEER_CHECK(h.OpenPath(path.c_str()) == 0);
+    SerialNumMove m = Move({"S1", 0, 0, 0});
+    PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), &m, &m, sizeof m) == 0);
+    std::snprintf(m.docNumber, sizeof m.docNumber, "PEER");
+    PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &m, sizeof m) == 0);
+    return 0;
+  });
+  ASSERT_EQ(peer.Join(), 0);
+  SerialNumMove mine = stored;
+  std::snprintf(mine.docNumber, sizeof mine.docNumber, "MINE");
+  EXPECT_EQ(SerialMoveSave(serials.get(), moves.get(), &s, &mine, &stored, nullptr), nx::kConflict);
+  EXPECT_STREQ(mine.docNumber, "PEER");
+  EXPECT_STREQ(Moves().at(0).docNumber, "PEER");
+  EXPECT_TRUE(ReportedOn(nx::kConflict, "ZORSNDT"));
+}
+
 }  // namespace serialroutinestest
