@@ -34,23 +34,4 @@ TEST(SerialLetters, RowsFollowTheQuantityFromTwoToTen) {
   for (const auto& c : cases) EXPECT_EQ(SerialListRows(c.qty), c.rows) << c.qty;
 }
 
-TEST(SerialLetters, ApplyingAMovementToTheSerialRecord) {
-  SerialNumRec s{};
-  s.inStock = 'Y';
-  s.lastDate = 20240110;
-  SerialNumMove m{};
-  m.date = 20240301;
-  SerialNumApplyMove(&s, m);  // no letter: nothing, not even the date
-  EXPECT_EQ(s.lastDate, 20240110);
-  m.movement = 'R';
-  SerialNumApplyMove(&s, m);
-  EXPECT_EQ(s.inStock, 'N');
-  EXPECT_EQ(s.lastDate, 20240301);
-  m.movement = 'A';
-  m.date = 20240201;  // an earlier movement never lowers the date
-  SerialNumApplyMove(&s, m);
-  EXPECT_EQ(s.inStock, 'Y');
-  EXPECT_EQ(s.lastDate, 20240301);
-}
-
 }  // namespace docserialtest

@@ -45,6 +45,28 @@ SerialNumRec Serial(const char* serial, char inStock, int32_t date) {
   return s;
 }
 
+TEST(SerialApply, AMovementOnTheSerialInMemory) {
+  const struct {
+    char inStock;
+    char movement;
+    int32_t date;
+    char wantStock;
+    int32_t wantDate;
+  } cases[] = {
+      {'Y', 'R', 20240301, 'N', 20240301},  // out of stock, the later date taken
+      {'N', 'A', 20240105, 'Y', 20240110},  // back in; an earlier date never lowers it
+      {'Y', 'A', 20240301, 'Y', 20240301},  // already in stock: only the date
+      {'N', 'R', 20240101, 'N', 20240110},
+      {'Y', 0, 20240301, 'Y', 20240110},    // no letter: nothing, not even the date
+  };
+  for (const auto& c : cases) {
+    SerialNumRec s = Serial("S1", c.inStock, 20240110);
+    SerialNumApplyMove(&s, Move({"S1", c.movement, c.date, 0}));
+    EXPECT_EQ(s.inStock, c.wantStock) << c.inStock << int(c.movement);
+    EXPECT_EQ(s.lastDate, c.wantDate) << c.inStock << int(c.movement);
+  }
+}
+
 class SerialRoutines : public users::Company {
  protected:
   void SetUp() override {
