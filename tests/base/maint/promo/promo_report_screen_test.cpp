@@ -51,15 +51,6 @@ class PromoReportScreen : public wt::WriterTest {
     l.lowest = 'N';
     return l;
   }
-  static std::string FilePath() { return std::string(SharedStateGet()->companyFolder) + "/promo.txt"; }
-  static int OnFile(TagRepInfo* report, void*) {
-    int handle = -1;
-    if (PkFileCreate(FilePath().c_str(), &handle) != 0) return 0;
-    *report = wt::Direct(kRepTextFile, true);
-    wt::g_nextHandle = handle;
-    wt::g_nextFormat = kRepFormatText;
-    return ReportOutputStart(report, kPromoReportTitle);
-  }
   // The screen run on the script; the detail rows as "number|product" and
   // the heading's selection lines.
   struct Run {
@@ -69,10 +60,10 @@ class PromoReportScreen : public wt::WriterTest {
     std::vector<std::string> selection;
   };
   Run RunScript(ScreenRecorder& keys) {
-    std::remove(FilePath().c_str());
+    std::remove(wt::TextReportPath().c_str());
     Run r;
-    r.result = PromoPriceReportTo(&OnFile, nullptr);
-    std::ifstream in(FilePath(), std::ios::binary);
+    r.result = PromoPriceReportTo(&wt::StartTextReport, const_cast<char*>(kPromoReportTitle));
+    std::ifstream in(wt::TextReportPath(), std::ios::binary);
     r.printed = in.good();
     for (std::string l; std::getline(in, l);) {
       if (!l.empty() && l.back() == '\r') l.pop_back();
