@@ -16,13 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "benchcompany.h"
 #include "benchutil.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
 #include "nexdb/nexdb.h"
-#include "panelkit/messages.h"
-#include "records/companypref_record.h"
 #include "records/product_record.h"
 #include "records/promo_record.h"
 #include "reports/promo_report.h"
@@ -44,14 +43,7 @@ class Company {
     char tmpl[] = "/tmp/vantrel-bench-promo-XXXXXX";
     dir_ = mkdtemp(tmpl) ? tmpl : "";
     ok_ = !dir_.empty() && MakeCurrent() && CompanyFilesCreate(dir_.c_str()) == 0;
-    // The page heading names the company.
-    CompanyRec c{};
-    std::memcpy(c.key, kPrefKeyCompany, sizeof c.key);
-    std::snprintf(c.address.name, sizeof c.address.name, "%s", "ACME Trading Company");
-    int16_t h = 0;
-    ok_ = ok_ && NxOpen(&h, FilePath(kFileGnrl), 0) == 0;
-    ok_ = ok_ && NxWrite(nx::kOpInsert, h, nullptr, &c, sizeof c) == 0;
-    if (h) NxClose(h);
+    ok_ = ok_ && benchutil::PutCompanyRecord("ACME Trading Company");
   }
   ~Company() {
     std::error_code ec;
@@ -59,12 +51,7 @@ class Company {
   }
   bool ok() const { return ok_; }
   const std::string& dir() const { return dir_; }
-  bool MakeCurrent() const {
-    std::snprintf(SharedStateGet()->companyFolder, sizeof SharedStateGet()->companyFolder, "%s", dir_.c_str());
-    const std::string base = PkResourceFolder();
-    const std::string program = std::filesystem::path(base).parent_path().string();
-    return PathsSet(program.c_str(), dir_.c_str(), base.c_str()) == 0;
-  }
+  bool MakeCurrent() const { return benchutil::UseCompanyFolder(dir_); }
 
   // The promotions, lines and products of size lines, the files opened in
   // the report's order into handles.
