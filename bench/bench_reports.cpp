@@ -28,7 +28,7 @@
 #include "nexdb/nexdb.h"
 #include "reports/writer/repengine.h"
 #include "reports/writer/writer.h"
-#include "records/companypref_record.h"
+#include "benchcompany.h"
 #include "benchutil.h"
 
 namespace {
@@ -50,18 +50,8 @@ class Company {
   Company() {
     char tmpl[] = "/tmp/vantrel-bench-reports-XXXXXX";
     dir_ = mkdtemp(tmpl) ? tmpl : "";
-    const std::string program = ProgramPath();
-    PathsSet(program.c_str(), dir_.c_str(), nullptr);
-    std::snprintf(SharedStateGet()->companyFolder, sizeof SharedStateGet()->companyFolder, "%s", dir_.c_str());
-    ok_ = !dir_.empty() && FileCreate(kFileGnrl, 0, dir_.c_str(), nullptr, nullptr) == 0;
-    CompanyRec c{};
-    std::memcpy(c.key, kPrefKeyCompany, sizeof c.key);
-    std::snprintf(c.address.name, sizeof c.address.name, "%s", "ACME Trading Company");
-    std::snprintf(c.address.addressLine1, sizeof c.address.addressLine1, "%s", "12 Harbour Road");
-    int16_t h = 0;
-    ok_ = ok_ && NxOpen(&h, FilePath(kFileGnrl), 0) == 0;
-    ok_ = ok_ && NxWrite(nx::kOpInsert, h, nullptr, &c, sizeof c) == 0;
-    if (h) NxClose(h);
+    ok_ = !dir_.empty() && benchutil::UseCompanyFolder(dir_) && FileCreate(kFileGnrl, 0, dir_.c_str(), nullptr, nullptr) == 0;
+    ok_ = ok_ && benchutil::PutCompanyRecord("ACME Trading Company", "12 Harbour Road");
   }
   ~Company() {
     std::error_code ec;

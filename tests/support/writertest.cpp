@@ -211,4 +211,15 @@ std::string WriterTest::Read(const std::string& path) const {
   return s.str();
 }
 
+std::string TextReportPath() { return std::string(SharedStateGet()->companyFolder) + "/report.txt"; }
+
+int StartTextReport(TagRepInfo* report, void* title) {
+  int handle = -1;
+  if (PkFileCreate(TextReportPath().c_str(), &handle) != 0) return 0;
+  *report = Direct(kRepTextFile, true);
+  g_nextHandle = handle;
+  g_nextFormat = kRepFormatText;
+  return ReportOutputStart(report, static_cast<const char*>(title));
+}
+
 }  // namespace wt

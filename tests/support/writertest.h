@@ -112,4 +112,9 @@ inline uint8_t g_nextFormat = 0;
 inline std::string g_nextSheetPath;
 int OpenHanded(TagRepInfo* report);
 
+// For runs that take a report starter: a wide text-file report on
+// TextReportPath(), titled by argument (a const char*). 1 when started.
+std::string TextReportPath();
+int StartTextReport(TagRepInfo* report, void* title);
+
 }  // namespace wt

@@ -29,6 +29,7 @@
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/pricebreak/pricebreak_screen.h"
+#include "maint/promo/promo_report_screen.h"
 #include "maint/product/product_defaults.h"
 #include "maint/product/product_history_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
@@ -124,6 +125,7 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSEditBillCode", 3, 10, 12, 69, BillCodeFieldTable},
       {"RSEditPOCode", 3, 10, 12, 69, POCodeFieldTable},
       {"RSEditService", 2, 1, 22, 78, ServiceFieldTable},
+      {"RSPromoRepScreen", 6, 14, 19, 79, PromoReportFieldTable},
       {"RSEditServHist", 7, 0, 13, 79, ServiceHistoryFieldTable, kPkFrameSingle},
   };
   return screens;

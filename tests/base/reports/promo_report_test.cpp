@@ -80,15 +80,6 @@ class PromoReport : public wt::WriterTest {
     h.deleted = 'N';
     Insert(kPromoHeaderFile, h);
   }
-  static std::string FilePath() { return std::string(SharedStateGet()->companyFolder) + "/promo.txt"; }
-  static int OnFile(TagRepInfo* report, void*) {
-    int handle = -1;
-    if (PkFileCreate(FilePath().c_str(), &handle) != 0) return 0;
-    *report = wt::Direct(kRepTextFile, true);
-    wt::g_nextHandle = handle;
-    wt::g_nextFormat = kRepFormatText;
-    return ReportOutputStart(report, kPromoReportTitle);
-  }
   static int Declined(TagRepInfo*, void*) { return 0; }
   static int BreakAtOnce(void*) { return 1; }
 
@@ -99,14 +90,16 @@ class PromoReport : public wt::WriterTest {
     bool nothing;
     std::vector<std::string> lines;
   };
-  Result Print(int sortKind, int rankKind, const char* from = "", int (*starter)(TagRepInfo*, void*) = &OnFile,
+  Result Print(int sortKind, int rankKind, const char* from = "",
+               int (*starter)(TagRepInfo*, void*) = &wt::StartTextReport,
                int (*poll)(void*) = nullptr) {
-    std::remove(FilePath().c_str());
+    std::remove(wt::TextReportPath().c_str());
     company::OpenedFiles f{kPromoDetailFile, kPromoHeaderFile, kProductFile, kPromoCustomerFile, kCustomerFile};
     PromoReportRun run;
     EXPECT_TRUE(PromoSelectionSet(&run.sort, sortKind, from, ""));
     EXPECT_TRUE(PromoSelectionSet(&run.rank, rankKind, "", ""));
     run.starter = starter;
+    run.starterArgument = const_cast<char*>(kPromoReportTitle);
     run.breakPoll = poll;
     ScreenRecorder keys{kPkKeyEnter};
     Result r{};
@@ -117,7 +110,7 @@ class PromoReport : public wt::WriterTest {
     NxGetDefaults(f[0], &path, &bias);
     EXPECT_EQ(path, 0);
     r.nothing = keys.SawMessage(kMsgPromoReportNothing);
-    std::ifstream in(FilePath(), std::ios::binary);
+    std::ifstream in(wt::TextReportPath(), std::ios::binary);
     for (std::string line; std::getline(in, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       r.lines.push_back(line);
@@ -181,7 +174,7 @@ TEST_F(PromoReport, ByProductTheLinesPrintInProductOrderAndTheIndexGoesOnEveryWa
   EXPECT_FALSE(r.indexLeft);
   EXPECT_EQ(Rows(r), (std::vector<std::string>{"1|APPLE|All", "2|APPLE|X", "1|BANANA|All"}));
   // A user break, a declined start and a read failing in the walk.
-  r = Print(kPromoKeyProduct, kPromoKeyNumber, "", &OnFile, &BreakAtOnce);
+  r = Print(kPromoKeyProduct, kPromoKeyNumber, "", &wt::StartTextReport, &BreakAtOnce);
   EXPECT_TRUE(r.indexed);
   EXPECT_FALSE(r.indexLeft);
   EXPECT_TRUE(Rows(r).empty());

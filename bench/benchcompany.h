@@ -1,0 +1,39 @@
+// A benchmark's company folder: made current with the built resources as
+// its base folder (where the key definitions are), and the "0Company"
+// record the report writer reads for its page heading.
+#pragma once
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/messages.h"
+#include "records/companypref_record.h"
+
+namespace benchutil {
+
+inline bool UseCompanyFolder(const std::string& dir) {
+  std::snprintf(SharedStateGet()->companyFolder, sizeof SharedStateGet()->companyFolder, "%s", dir.c_str());
+  const std::string base = PkResourceFolder();
+  const std::string program = std::filesystem::path(base).parent_path().string();
+  return PathsSet(program.c_str(), dir.c_str(), base.c_str()) == 0;
+}
+
+// Into the current company folder's ZORGNRL, made already.
+inline bool PutCompanyRecord(const char* name, const char* addressLine1 = "") {
+  CompanyRec c{};
+  std::memcpy(c.key, kPrefKeyCompany, sizeof c.key);
+  std::snprintf(c.address.name, sizeof c.address.name, "%s", name);
+  std::snprintf(c.address.addressLine1, sizeof c.address.addressLine1, "%s", addressLine1);
+  int16_t h = 0;
+  bool ok = NxOpen(&h, FilePath(kFileGnrl), 0) == 0;
+  ok = ok && NxWrite(nx::kOpInsert, h, nullptr, &c, sizeof c) == 0;
+  if (h) NxClose(h);
+  return ok;
+}
+
+}  // namespace benchutil
