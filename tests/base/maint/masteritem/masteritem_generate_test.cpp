@@ -61,7 +61,7 @@ TEST_F(Generate, MakesEachMissingProductOnceAndListsIt) {
   EXPECT_NE(text.find("Shirt-W2"), std::string::npos);
 
   TagProduct p{};
-  ASSERT_TRUE(Product("AB-W2         ", &p));
+  ASSERT_TRUE(Product("AB-W2", &p));
   EXPECT_STREQ(p.masterItemCode, "AB");
   EXPECT_STREQ(p.warehouseCode, "W2");
   EXPECT_EQ(std::string(p.description), "Shirt-W2" + std::string(22, ' '));
@@ -78,7 +78,7 @@ TEST_F(Generate, MakesEachMissingProductOnceAndListsIt) {
 
 TEST_F(Generate, AServiceCodeIsNeverMadeAndALongCodeIsPrintedOnly) {
   ServiceRec s{};
-  std::snprintf(s.code, sizeof s.code, "%-14s", "AB-W2");
+  std::snprintf(s.code, sizeof s.code, "AB-W2");
   Insert(kServiceFile, s);
   TagWarehouse longer{};
   std::snprintf(longer.code, sizeof longer.code, "W33");
@@ -95,7 +95,7 @@ TEST_F(Generate, AServiceCodeIsNeverMadeAndALongCodeIsPrintedOnly) {
   EXPECT_EQ(made.services, 1);
   EXPECT_EQ(made.created, 2) << "W1 and W33";
   TagProduct p{};
-  EXPECT_FALSE(Product("AB-W2         ", &p));
+  EXPECT_FALSE(Product("AB-W2", &p));
 }
 
 }  // namespace masteritemgeneratetest
