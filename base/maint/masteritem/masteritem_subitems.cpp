@@ -7,7 +7,11 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
+#include "core/productpicture.h"
+#include "core/txnscope.h"
+#include "core/udfvalues.h"
 #include "core/users.h"
+#include "maint/notes/notes.h"
 #include "maint/product/product_init.h"
 #include "maint/product/product_screen.h"
 #include "nexdb/nexdb.h"
@@ -245,6 +249,48 @@ bool SubItemList::Detach(size_t index) {
   std::memset(row.product.masterItemCode, 0, sizeof row.product.masterItemCode);
   std::memset(row.product.warehouseCode, 0, sizeof row.product.warehouseCode);
   if (!Write(nx::kOpUpdate, row)) return false;
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+  return true;
+}
+
+bool SubItemList::Delete(size_t index) {
+  if (index >= rows_.size()) return false;
+  SubItemRow& row = rows_[index];
+  TagProduct product{};
+  if (!ReadAt(row.position, &product)) return false;
+  // Asked before the transaction: no question waits inside it.
+  if (!ProductRemovable(product, files_.assembly)) return false;
+  if (!UserHasRight(kRightDeleteProduct, 0, SignedOnUserId().c_str(), kRightMessageChange)) return false;
+  CKyUDFDPS udf(kProductFile);
+  CProductBitmapTbl picture;
+  if (!udf.Open()) return false;
+  if (!picture.Open()) {
+    udf.Close();
+    return false;
+  }
+  const std::string code = Text(product.code, sizeof product.code);
+  char key[nx::kMaxKeyLength + 1] = {};
+  ItemCodeKey(key, code.c_str());
+  TxnScope txn(kProductFile);
+  int16_t st = static_cast<int16_t>(txn.Begin());
+  // Read again inside the transaction: the delete takes what is stored now.
+  uint32_t at = row.position;
+  if (st == 0) st = NxRead(nx::kOpGetDirect, files_.product, &at, &product, sizeof product);
+  if (st == 0)
+    st = audit_.ADbModify(kEntityProduct, code.c_str(), nx::kOpDelete, files_.product, key, &product,
+                          sizeof product, -1);
+  if (st == 0) st = ProductRowsDelete(product, {files_.itemDetail, files_.alt, files_.history}, udf, picture, false);
+  if (st == 0) st = static_cast<int16_t>(txn.Commit());
+  txn.Abort();
+  udf.Close();
+  picture.Close();
+  if (st != 0) {
+    MsgDbError(st, 1, nx::kOpDelete, kProductFile, 0);
+    return false;
+  }
+  char note[sizeof product.noteFileName + 1] = {};
+  std::memcpy(note, product.noteFileName, sizeof product.noteFileName);
+  if (note[0] != '\0') NoteFileDeleteAsk(note);
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
   return true;
 }

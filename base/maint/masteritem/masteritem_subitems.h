@@ -64,6 +64,11 @@ class SubItemList {
   // The row's product kept with no master item and no warehouse. True when
   // written; the row then leaves the list.
   bool Detach(size_t index);
+  // The row's product deleted, when it may be (115, 117, 1141), with its
+  // audit entry, item descriptions, values, picture and alternatives in one
+  // transaction; its note file is offered for deletion after. True when
+  // deleted; the row then leaves the list.
+  bool Delete(size_t index);
 
  private:
   bool Write(int16_t op, SubItemRow& row);

@@ -6,6 +6,7 @@
 
 #include "core/auditlog.h"
 #include "maint/masteritem/masteritem_generate.h"
+#include "masteritem_fixture.h"
 #include "records/warehouse_record.h"
 #include "writertest.h"
 
@@ -18,15 +19,8 @@ class Generate : public wt::WriterTest {
     Create({kProductFile, kMasterItemFile, kWarehouseFile, kServiceFile, kAuditFile});
     PutCompany();
     EntryPrefs("");
-    for (const char* code : {"W1", "W2"}) {
-      TagWarehouse wh{};
-      std::snprintf(wh.code, sizeof wh.code, "%s", code);
-      Insert(kWarehouseFile, wh);
-    }
-    std::snprintf(item_.pItem()->code, kMasterCodeSize, "AB");
-    std::snprintf(item_.pItem()->description, 27, "Shirt");
-    item_.pItem()->buyFraction = 2;
-    item_.pItem()->sellFraction = 1;
+    masteritemfixture::InsertWarehouses({"W1", "W2"});
+    masteritemfixture::ShirtMaster(item_, 2);
   }
   SubItemsMade Run(const std::string& path) {
     TagRepInfo r;

@@ -16,6 +16,7 @@
 #include "records/audit_record.h"
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
+#include "masteritem_fixture.h"
 #include "records/warehouse_record.h"
 #include "screens.h"
 #include "usersfolder.h"
@@ -46,11 +47,7 @@ class MasterItemScreenTest : public users::Company {
     std::snprintf(company.address.name, sizeof company.address.name, "Acme Supply Co.");
     company.printLogo = 'N';
     PutPref(kPrefKeyCompany, &company, sizeof company);
-    for (const char* code : {"W1", "W2"}) {
-      TagWarehouse wh{};
-      std::snprintf(wh.code, sizeof wh.code, "%s", code);
-      Insert(kWarehouseFile, wh);
-    }
+    masteritemfixture::InsertWarehouses({"W1", "W2"});
     ReportOutputCalls output;
     output.fileOpen = &OpenHanded;
     output.layoutDialog = &ChooseOutput;

@@ -14,7 +14,11 @@
 #include "maint/product/product_screen.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
+#include "core/productpicture.h"
 #include "records/audit_record.h"
+#include "records/itemmsg_record.h"
+#include "records/udf_record.h"
+#include "masteritem_fixture.h"
 #include "records/warehouse_record.h"
 #include "screens.h"
 #include "usersfolder.h"
@@ -27,15 +31,8 @@ class SubItems : public users::Company {
     users::Company::SetUp();
     if (HasFatalFailure()) return;
     Create({kProductFile, kWarehouseFile, kServiceFile, kAuditFile});
-    for (const char* code : {"W1", "W2"}) {
-      TagWarehouse wh{};
-      std::snprintf(wh.code, sizeof wh.code, "%s", code);
-      Insert(kWarehouseFile, wh);
-    }
-    std::snprintf(item_.pItem()->code, kMasterCodeSize, "AB");
-    std::snprintf(item_.pItem()->description, 27, "Shirt");
-    item_.pItem()->buyFraction = 1;
-    item_.pItem()->sellFraction = 1;
+    masteritemfixture::InsertWarehouses({"W1", "W2"});
+    masteritemfixture::ShirtMaster(item_);
     files_.Open({kProductFile, kWarehouseFile, kServiceFile});
   }
   // Made on first use: the audit log takes the security set by then.
@@ -253,6 +250,76 @@ TEST_F(SubItems, DetachingKeepsTheProductWithNoMasterOrWarehouse) {
   EXPECT_STREQ(p.warehouseCode, "");
   ASSERT_EQ(List().Load(), 0);
   EXPECT_EQ(List().Rows().size(), 1u);
+}
+
+TEST_F(SubItems, DeletingTakesOnlyAFreeProductAndItsRelatedRows) {
+  Create({kAssemblyFile, kFileItemDetail, kUDFProductFile, kProductPictureFile, kProductAltFile,
+          kProductHistoryFile});
+  company::OpenedFiles more({kAssemblyFile, kFileItemDetail, kProductAltFile, kProductHistoryFile});
+  list_ = nullptr;
+  audit_ = std::make_unique<AuditLog>();
+  SubItemFiles files{files_[0], files_[1], files_[2]};
+  files.assembly = more[0];
+  files.itemDetail = more[1];
+  files.alt = more[2];
+  files.history = more[3];
+  list_ = std::make_unique<SubItemList>(item_, files, *audit_);
+
+  TagProduct stock = Product("AB-W1", "AB", "W1");
+  stock.quantityOnHand = 3;
+  Insert(kProductFile, stock);
+  TagProduct kit = Product("AB-W2", "AB", "W2");
+  kit.assemblyFlag = 'Y';
+  Insert(kProductFile, kit);
+  TagProduct sold = Product("AB-W3", "AB", "W3");
+  sold.historySales[0] = 10;
+  Insert(kProductFile, sold);
+  Insert(kProductFile, Product("AB-W4", "AB", "W4"));
+  ItemMsgRow row{};
+  std::snprintf(row.itemCode, sizeof row.itemCode, "AB-W4");
+  Insert(kFileItemDetail, row);
+  TagUDFProdServRecord values{};
+  PkTextPadCopy(values.code, "AB-W4", sizeof values.code - 1);
+  Insert(kUDFProductFile, values);
+  TagProductPicture picture{};
+  std::snprintf(picture.code, sizeof picture.code, "AB-W4");
+  Insert(kProductPictureFile, picture);
+  uint8_t alt[63] = {};
+  std::memcpy(alt, "AB-W4", 5);
+  std::memcpy(alt + 17, "B1", 2);
+  Insert(kProductAltFile, alt, sizeof alt);
+
+  const struct {
+    const char* code;
+    const char* keys;
+    int message;
+    bool deleted;
+  } cases[] = {
+      {"AB-W1", "Enter", kMsgProdHasValue, false},
+      {"AB-W2", "Enter", kMsgProdAssembly, false},
+      {"AB-W3", "Right Enter", kMsgProdHistoryQuestion, false},
+      {"AB-W4", "", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(List().Load(), 0);
+    size_t at = 0;
+    while (at < List().Rows().size() && std::string(List().Rows()[at].product.code) != c.code) ++at;
+    ASSERT_LT(at, List().Rows().size());
+    Keys(c.keys);
+    EXPECT_EQ(List().Delete(at), c.deleted) << keys_->All();
+    if (c.message) {
+      EXPECT_TRUE(Saw(c.message)) << keys_->All();
+    }
+    TagProduct p{};
+    EXPECT_EQ(Get(c.code, &p), !c.deleted);
+  }
+  EXPECT_TRUE(All<ItemMsgRow>(kFileItemDetail).empty());
+  EXPECT_TRUE(All<TagUDFProdServRecord>(kUDFProductFile).empty());
+  EXPECT_TRUE(All<TagProductPicture>(kProductPictureFile).empty());
+  struct Alt { uint8_t bytes[63]; };
+  EXPECT_TRUE(All<Alt>(kProductAltFile).empty());
+  EXPECT_EQ(All<TagProduct>(kProductFile).size(), 3u);
 }
 
 }  // namespace masteritemsubitemstest
