@@ -7,6 +7,7 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
+#include "maint/product/product_init.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "reports/writer/reportops.h"
@@ -17,13 +18,6 @@ namespace {
 
 constexpr int kEntityProduct = 4;
 constexpr int kHelpServiceCode = 1;
-
-// The formed code blank-padded to a product key.
-void ProductKey(const char* code, char (&key)[kItemCodeSize]) {
-  std::memset(key, 0, sizeof key);
-  PkTextCopy(key, sizeof key, code);
-  PkTextPad(key, kItemCodeSize - 1);
-}
 
 void WarnService(const char* code) {
   char text[400];
@@ -61,7 +55,7 @@ bool SubItemsMissing(CMasterItem& item, const SubItemFiles& files) {
     const int length = item.FormProductCode(wh.code);
     if (length == 0 || length > kMasterItemProductCodeMax) return true;
     char key[kItemCodeSize];
-    ProductKey(item.GetProductCode(), key);
+    ItemCodeKey(key, item.GetProductCode());
     TagProduct found{};
     missing = NxRead(nx::kOpGetEqual, files.product, key, &found, sizeof found) == 4;
     return !missing;
@@ -86,7 +80,7 @@ SubItemsMade GenerateSubItems(CMasterItem& item, const SubItemFiles& files, Audi
       return true;
     }
     char key[kItemCodeSize];
-    ProductKey(item.GetProductCode(), key);
+    ItemCodeKey(key, item.GetProductCode());
     ServiceRec service{};
     char serviceKey[kItemCodeSize];
     std::memcpy(serviceKey, key, sizeof key);
@@ -111,7 +105,7 @@ SubItemsMade GenerateSubItems(CMasterItem& item, const SubItemFiles& files, Audi
     item.SubItemDescription(wh.code, product.description);
     char code[kItemCodeSize];
     std::memcpy(code, key, sizeof code);
-    st = audit.ADbModify(kEntityProduct, PkTextTrimRight(code), nx::kOpInsert, files.product, key, &product,
+    st = audit.ADbModify(kEntityProduct, code, nx::kOpInsert, files.product, key, &product,
                          sizeof product, -1);
     if (st != 0) {
       MsgDbError(st, 0, nx::kOpInsert, kProductFile, 0);

@@ -12,6 +12,11 @@ struct SubItemFiles {
   int16_t product = 0;    // ZORPROD
   int16_t warehouse = 0;  // ZORWHSE
   int16_t service = 0;    // ZORSERV
+  // Needed only to delete a listed product with its related rows.
+  int16_t assembly = 0;    // ZORASSM
+  int16_t itemDetail = 0;  // ZORITMD
+  int16_t alt = 0;         // ZORPALT
+  int16_t history = 0;     // product history rows
 };
 
 struct SubItemListing {

@@ -44,12 +44,16 @@ void ProductRecPreset(TagProduct* record, const TagProduct* templ) {
   record->activeFlag = kItemActive;
 }
 
+void ItemCodeKey(char* key, const char* code) {
+  std::memset(key, 0, kItemCodeSize);
+  if (code) std::memcpy(key, code, strnlen(code, kItemCodeSize - 1));
+}
+
 namespace {
 
-// Item codes are keyed as typed, NUL-filled to the code's width.
 int CodeExists(int16_t handle, const char* code, void* buffer, uint16_t length, int file) {
   char key[nx::kMaxKeyLength] = {};
-  if (code) std::memcpy(key, code, strnlen(code, kItemCodeSize - 1));
+  ItemCodeKey(key, code);
   int16_t st = NxRead(nx::kOpGetEqual, handle, key, buffer, length);
   if (st == nx::kDataBufferLength) st = nx::kOk;
   if (st == nx::kOk) {

@@ -19,6 +19,10 @@ int InitProductRec(TagProduct* record);
 // the weight are cleared and the status is 'A'.
 void ProductRecPreset(TagProduct* record, const TagProduct* templ);
 
+// The key of a product or service code: as typed, NUL-filled to the code's
+// width (kItemCodeSize bytes written), the form the product screen reads.
+void ItemCodeKey(char* key, const char* code);
+
 // Whether the code is on the open ZORPROD (or ZORSERV) handle: 1 after
 // message 95, 0 when it is not, or the status of a failed read after it was
 // reported on the file. The buffer receives the record read.

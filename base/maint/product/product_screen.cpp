@@ -647,8 +647,7 @@ int32_t ProductScreen::Collect() {
   return 0;
 }
 
-bool ProductScreen::Removable(bool ask) {
-  const TagProduct& r = Rec();
+bool ProductRemovable(const TagProduct& r, int16_t assemblyHandle, bool ask) {
   const std::string code(r.code, strnlen(r.code, kCodeChars));
   if (PkTextIsBlank(code.c_str())) {
     if (ask) MsgShow(kMsgProdCodeMissing, 1);
@@ -659,7 +658,7 @@ bool ProductScreen::Removable(bool ask) {
     if (ask) MsgShow(kMsgProdHasValue, 1);
     return false;
   }
-  if (r.assemblyFlag == 'Y' || AssmComponentExists(code.c_str(), Handle(kSlotAssembly)) == 1) {
+  if (r.assemblyFlag == 'Y' || AssmComponentExists(code.c_str(), assemblyHandle) == 1) {
     if (ask) MsgShow(kMsgProdAssembly, 1);
     return false;
   }
@@ -669,6 +668,8 @@ bool ProductScreen::Removable(bool ask) {
   }
   return true;
 }
+
+bool ProductScreen::Removable(bool ask) { return ProductRemovable(Rec(), Handle(kSlotAssembly), ask); }
 
 int32_t ProductScreen::DeleteChecks() {
   deleteHistory_ = false;
@@ -683,32 +684,38 @@ int32_t ProductScreen::DeleteChecks() {
   return 0;
 }
 
-int16_t ProductScreen::DeleteRowsOf(const TagProduct& product, bool history) {
+int16_t ProductRowsDelete(const TagProduct& product, const ProductRowFiles& files, CKyUDFDPS& udf,
+                          CProductBitmapTbl& picture, bool history) {
   const std::string code(product.code, strnlen(product.code, kCodeChars));
-  int16_t st = static_cast<int16_t>(ItemMsgDeleteAll(Handle(kSlotItemDetail), code.c_str()));
+  int16_t st = static_cast<int16_t>(ItemMsgDeleteAll(files.itemDetail, code.c_str()));
   if (st != 0 && !Missing(st)) {
     MsgDbError(st, 1, nx::kOpDelete, kFileItemDetail, 0);
     return st;
   }
-  if (udf_.Find(code.c_str()) && !udf_.Delete()) {
-    st = static_cast<int16_t>(udf_.GetResult() ? udf_.GetResult() : -1);
+  if (udf.Find(code.c_str()) && !udf.Delete()) {
+    st = static_cast<int16_t>(udf.GetResult() ? udf.GetResult() : -1);
     MsgDbError(st, 1, nx::kOpDelete, kUDFProductFile, 0);
     return st;
   }
   char key[kItemCodeSize] = {};
   std::memcpy(key, code.data(), code.size());
-  if (picture_->Find(key) && !picture_->Delete()) {
-    st = static_cast<int16_t>(picture_->GetResult() ? picture_->GetResult() : -1);
+  if (picture.Find(key) && !picture.Delete()) {
+    st = static_cast<int16_t>(picture.GetResult() ? picture.GetResult() : -1);
     MsgDbError(st, 1, nx::kOpDelete, kProductPictureFile, 0);
     return st;
   }
-  st = AltProductsDelete(Handle(kSlotAlt), code.c_str());
+  st = AltProductsDelete(files.alt, code.c_str());
   if (st != 0) {
     MsgDbError(st, 1, nx::kOpDelete, kProductAltFile, 0);
     return st;
   }
-  if (history) ProdHistDelete(code.c_str(), Handle(kSlotHistory));
+  if (history) ProdHistDelete(code.c_str(), files.history);
   return 0;
+}
+
+int16_t ProductScreen::DeleteRowsOf(const TagProduct& product, bool history) {
+  return ProductRowsDelete(product, {Handle(kSlotItemDetail), Handle(kSlotAlt), Handle(kSlotHistory)}, udf_, *picture_,
+                           history);
 }
 
 int16_t ProductScreen::DeleteRelated() {

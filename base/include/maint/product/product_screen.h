@@ -172,6 +172,24 @@ class ProductScreen : public MaintFrame {
   std::unique_ptr<UdfLabels> labels_;
 };
 
+// Whether a product may be deleted or made inactive: no value or
+// quantities (115), neither an assembly nor a component of one (117), and,
+// with history amounts, 1141 answered Continue. ask false: no message and no
+// question.
+bool ProductRemovable(const TagProduct& product, int16_t assemblyHandle, bool ask = true);
+
+// The handles of the files a product's related rows are kept in.
+struct ProductRowFiles {
+  int16_t itemDetail = 0;  // ZORITMD
+  int16_t alt = 0;         // ZORPALT
+  int16_t history = 0;     // product history rows
+};
+// A deleted product's item descriptions, values, picture and alternatives go
+// (its history rows too when asked), in the caller's transaction: 0 or the
+// failing status (reported).
+int16_t ProductRowsDelete(const TagProduct& product, const ProductRowFiles& files, CKyUDFDPS& udf,
+                          CProductBitmapTbl& picture, bool history);
+
 // Runs the screen; with a pick list's block the block's final key cell.
 ZORBASE_API int32_t EditProduct(TagLookUp* caller);
 // Command 250: "cdno='code'" opens that product; an empty string the plain

@@ -6,6 +6,7 @@
 
 #include "core/auditlog.h"
 #include "maint/masteritem/masteritem_generate.h"
+#include "masteritem_fixture.h"
 #include "records/warehouse_record.h"
 #include "writertest.h"
 
@@ -18,15 +19,8 @@ class Generate : public wt::WriterTest {
     Create({kProductFile, kMasterItemFile, kWarehouseFile, kServiceFile, kAuditFile});
     PutCompany();
     EntryPrefs("");
-    for (const char* code : {"W1", "W2"}) {
-      TagWarehouse wh{};
-      std::snprintf(wh.code, sizeof wh.code, "%s", code);
-      Insert(kWarehouseFile, wh);
-    }
-    std::snprintf(item_.pItem()->code, kMasterCodeSize, "AB");
-    std::snprintf(item_.pItem()->description, 27, "Shirt");
-    item_.pItem()->buyFraction = 2;
-    item_.pItem()->sellFraction = 1;
+    masteritemfixture::InsertWarehouses({"W1", "W2"});
+    masteritemfixture::ShirtMaster(item_, 2);
   }
   SubItemsMade Run(const std::string& path) {
     TagRepInfo r;
@@ -61,7 +55,7 @@ TEST_F(Generate, MakesEachMissingProductOnceAndListsIt) {
   EXPECT_NE(text.find("Shirt-W2"), std::string::npos);
 
   TagProduct p{};
-  ASSERT_TRUE(Product("AB-W2         ", &p));
+  ASSERT_TRUE(Product("AB-W2", &p));
   EXPECT_STREQ(p.masterItemCode, "AB");
   EXPECT_STREQ(p.warehouseCode, "W2");
   EXPECT_EQ(std::string(p.description), "Shirt-W2" + std::string(22, ' '));
@@ -78,7 +72,7 @@ TEST_F(Generate, MakesEachMissingProductOnceAndListsIt) {
 
 TEST_F(Generate, AServiceCodeIsNeverMadeAndALongCodeIsPrintedOnly) {
   ServiceRec s{};
-  std::snprintf(s.code, sizeof s.code, "%-14s", "AB-W2");
+  std::snprintf(s.code, sizeof s.code, "AB-W2");
   Insert(kServiceFile, s);
   TagWarehouse longer{};
   std::snprintf(longer.code, sizeof longer.code, "W33");
@@ -95,7 +89,7 @@ TEST_F(Generate, AServiceCodeIsNeverMadeAndALongCodeIsPrintedOnly) {
   EXPECT_EQ(made.services, 1);
   EXPECT_EQ(made.created, 2) << "W1 and W33";
   TagProduct p{};
-  EXPECT_FALSE(Product("AB-W2         ", &p));
+  EXPECT_FALSE(Product("AB-W2", &p));
 }
 
 }  // namespace masteritemgeneratetest

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "maint/masteritem/masteritem_screen.h"
+#include "maint/product/product_screen.h"
 #include "panelkit/files.h"
 #include "records/audit_record.h"
 #include "records/companypref_record.h"
+#include "records/interfacepref_record.h"
+#include "masteritem_fixture.h"
 #include "records/warehouse_record.h"
 #include "screens.h"
 #include "usersfolder.h"
@@ -44,11 +47,7 @@ class MasterItemScreenTest : public users::Company {
     std::snprintf(company.address.name, sizeof company.address.name, "Acme Supply Co.");
     company.printLogo = 'N';
     PutPref(kPrefKeyCompany, &company, sizeof company);
-    for (const char* code : {"W1", "W2"}) {
-      TagWarehouse wh{};
-      std::snprintf(wh.code, sizeof wh.code, "%s", code);
-      Insert(kWarehouseFile, wh);
-    }
+    masteritemfixture::InsertWarehouses({"W1", "W2"});
     ReportOutputCalls output;
     output.fileOpen = &OpenHanded;
     output.layoutDialog = &ChooseOutput;
@@ -135,6 +134,27 @@ TEST_F(MasterItemScreenTest, ASecondF7MakesAndPrintsNothing) {
   Run("\"AB\" Enter F7 Enter Esc");
   EXPECT_EQ(Products().size(), 2u);
   EXPECT_TRUE(Rec().sent.empty()) << "no report started";
+}
+
+// A made product is keyed as a code typed on the product screen is: found
+// there and changed, not made a second time.
+TEST_F(MasterItemScreenTest, AMadeProductIsFoundByItsCodeOnTheProductScreen) {
+  Run("\"AB\" Enter \"Shirt\" F7 Enter Esc");
+  ASSERT_EQ(Products().size(), 2u) << keys_->All();
+  Create({kAssemblyFile, kProductAltFile, kProductHistoryFile, kWeightUnitFile, kFileItemDetail, kUDFProductFile,
+          kProductPictureFile});
+  auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
+  iface.departmentMode = 'N';
+  for (int slot : {4, 5, 6}) PkTextPadCopy(iface.accounts[slot], "4000", 10);
+  Put(iface);
+  keys_ = std::make_unique<ScreenRecorder>("\"AB-W1\" Enter \"Mine\" F10 Esc Esc Enter");
+  ProductScreen().Run(nullptr);
+  const auto products = Products();
+  ASSERT_EQ(products.size(), 2u) << keys_->All();
+  const TagProduct* p = Find(products, "AB-W1");
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(p->description, "Mine") << keys_->All();
+  EXPECT_STREQ(p->masterItemCode, "AB");
 }
 
 TEST_F(MasterItemScreenTest, F6IsRefusedWhileAnyProductNamesTheMasterItem) {

@@ -1,0 +1,325 @@
+// The sub-item list of a master item: its rows on the master-item key path,
+// the checks of a row's code and warehouse, the row's save (insert, attach,
+// update, another station's change) and detaching.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/auditlog.h"
+#include "core/filehandle.h"
+#include "maint/masteritem/masteritem_subitems.h"
+#include "maint/product/product_screen.h"
+#include "nexdb/nexdb.h"
+#include "nexdb/status.h"
+#include "core/productpicture.h"
+#include "records/audit_record.h"
+#include "records/itemmsg_record.h"
+#include "records/udf_record.h"
+#include "masteritem_fixture.h"
+#include "records/warehouse_record.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace masteritemsubitemstest {
+
+class SubItems : public users::Company {
+ protected:
+  void SetUp() override {
+    users::Company::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kProductFile, kWarehouseFile, kServiceFile, kAuditFile});
+    masteritemfixture::InsertWarehouses({"W1", "W2"});
+    masteritemfixture::ShirtMaster(item_);
+    files_.Open({kProductFile, kWarehouseFile, kServiceFile});
+  }
+  // Made on first use: the audit log takes the security set by then.
+  SubItemList& List() {
+    if (!list_) {
+      audit_ = std::make_unique<AuditLog>();
+      list_ = std::make_unique<SubItemList>(item_, SubItemFiles{files_[0], files_[1], files_[2]}, *audit_);
+    }
+    return *list_;
+  }
+  void TearDown() override {
+    list_.reset();
+    audit_.reset();
+    files_.Close();
+    users::Company::TearDown();
+  }
+  static TagProduct Product(const char* code, const char* master, const char* wh, char active = kItemActive) {
+    TagProduct p{};
+    std::snprintf(p.code, sizeof p.code, "%s", code);
+    std::snprintf(p.masterItemCode, sizeof p.masterItemCode, "%s", master);
+    std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "%s", wh);
+    std::snprintf(p.description, sizeof p.description, "%s item", code);
+    p.buyFraction = p.sellFraction = 1;
+    p.activeFlag = active;
+    return p;
+  }
+  static bool Get(const char* code, TagProduct* out) {
+    for (const TagProduct& p : All<TagProduct>(kProductFile))
+      if (std::string(p.code) == code) return *out = p, true;
+    return false;
+  }
+  void Keys(const std::string& script) { keys_ = std::make_unique<ScreenRecorder>(script); }
+  bool Saw(int message) const { return keys_->SawMessage(message); }
+
+  CMasterItem item_;
+  company::OpenedFiles files_;
+  std::unique_ptr<AuditLog> audit_;
+  std::unique_ptr<SubItemList> list_;
+  std::unique_ptr<ScreenRecorder> keys_;
+};
+
+TEST_F(SubItems, TheListHoldsTheActiveProductsOfThisMasterOnly) {
+  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
+  Insert(kProductFile, Product("AB-W2", "AB", "W2", kItemInactive));
+  Insert(kProductFile, Product("ABC-W1", "ABC", "W1"));
+  Insert(kProductFile, Product("CD-W1", "CD", "W1"));
+  Insert(kProductFile, Product("PLAIN", "", ""));
+  ASSERT_EQ(List().Load(), 0);
+  ASSERT_EQ(List().Rows().size(), 1u);
+  EXPECT_STREQ(List().Rows()[0].product.code, "AB-W1");
+  EXPECT_TRUE(List().Rows()[0].Listed());
+  // The product handle is back on the code path.
+  char key[nx::kMaxKeyLength + 1] = "CD-W1";
+  TagProduct p{};
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, files_[0], key, &p, sizeof p), nx::kOk);
+}
+
+TEST_F(SubItems, ACodeTypedInARowIsCheckedAsItsMessagesSay) {
+  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
+  Insert(kProductFile, Product("CD-W1", "CD", "W1"));
+  TagProduct halves = Product("HALF", "", "");
+  halves.sellFraction = 2;
+  Insert(kProductFile, halves);
+  Insert(kProductFile, Product("FREE", "", "W2"));
+  ServiceRec s{};
+  std::snprintf(s.code, sizeof s.code, "LABOUR");
+  Insert(kServiceFile, s);
+  ASSERT_EQ(List().Load(), 0);
+
+  const struct {
+    const char* name;
+    bool listed;
+    const char* code;
+    const char* keys;
+    bool taken;
+    int message;
+  } cases[] = {
+      {"a listed row keeps its code", true, "AB-W9", "Enter", false, kMsgSubItemCodeFixed},
+      {"a service", false, "LABOUR", "Enter", false, kMsgSubItemIsService},
+      {"already this master's", false, "AB-W1", "Enter", false, kMsgSubItemListed},
+      {"another master's, left there", false, "CD-W1", "Enter", false, kMsgSubItemOtherMaster},
+      {"another master's, moved", false, "CD-W1", "Right Enter", true, kMsgSubItemOtherMaster},
+      {"other fractions", false, "HALF", "Enter", false, kMsgSubItemFractions},
+      {"a free product", false, "FREE", "", true, 0},
+      {"a code not on file", false, "AB-NEW", "", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Keys(c.keys);
+    SubItemRow row = c.listed ? List().Rows()[0] : List().NewRow();
+    std::snprintf(row.product.warehouseCode, sizeof row.product.warehouseCode, "W1");
+    const SubItemRow before = row;
+    EXPECT_EQ(List().TakeCode(row, c.code), c.taken) << keys_->All();
+    if (c.message) {
+      EXPECT_TRUE(Saw(c.message)) << keys_->All();
+    }
+    if (!c.taken) {
+      EXPECT_EQ(std::memcmp(&row.product, &before.product, sizeof row.product), 0);
+      continue;
+    }
+    EXPECT_STREQ(row.product.code, c.code);
+    EXPECT_STREQ(row.product.masterItemCode, "AB");
+    EXPECT_STREQ(row.product.warehouseCode, "W1") << "the row's warehouse stays";
+  }
+}
+
+TEST_F(SubItems, AWarehouseMustBeOnFileOrBlank) {
+  SubItemRow row = List().NewRow();
+  Keys("Enter");
+  EXPECT_FALSE(List().TakeWarehouse(row, "W9"));
+  EXPECT_TRUE(Saw(kMsgSubItemWarehouseUnknown));
+  EXPECT_TRUE(List().TakeWarehouse(row, "W2"));
+  EXPECT_STREQ(row.product.warehouseCode, "W2");
+  EXPECT_TRUE(List().TakeWarehouse(row, ""));
+  EXPECT_STREQ(row.product.warehouseCode, "");
+}
+
+TEST_F(SubItems, ANewRowIsInsertedWithItsEntryThenUpdatedInPlace) {
+  Security(true);
+  SignedOnAs(kAccessSupervisor, nullptr);
+  Keys("Enter");
+  SubItemRow row = List().NewRow();
+  ASSERT_TRUE(List().TakeCode(row, "AB-W1"));
+  EXPECT_FALSE(List().SaveRow(row, false)) << "no warehouse";
+  EXPECT_TRUE(Saw(kMsgSubItemWarehouseMissing));
+  ASSERT_TRUE(List().TakeWarehouse(row, "W1"));
+  ASSERT_TRUE(List().SaveRow(row, false)) << keys_->All();
+  EXPECT_TRUE(row.Listed());
+  TagProduct p{};
+  ASSERT_TRUE(Get("AB-W1", &p)) << "keyed as the product screen types it";
+  EXPECT_STREQ(p.masterItemCode, "AB");
+  EXPECT_STREQ(p.warehouseCode, "W1");
+
+  std::snprintf(row.product.description, sizeof row.product.description, "Changed");
+  ASSERT_TRUE(List().SaveRow(row, false));
+  ASSERT_TRUE(Get("AB-W1", &p));
+  EXPECT_STREQ(p.description, "Changed");
+  EXPECT_EQ(All<TagProduct>(kProductFile).size(), 1u);
+  const auto entries = All<AuditEntry>(kAuditFile);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].changeType, nx::kOpInsert);
+  EXPECT_EQ(entries[1].changeType, nx::kOpUpdate);
+}
+
+TEST_F(SubItems, AnotherStationsChangeIsReportedAndShownNotWrittenOver) {
+  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
+  ASSERT_EQ(List().Load(), 0);
+  SubItemRow& row = List().Rows()[0];
+  std::snprintf(row.product.description, sizeof row.product.description, "Mine");
+  {
+    FileHandle other;
+    ASSERT_EQ(other.Open(kProductFile), 0);
+    char key[nx::kMaxKeyLength + 1] = "AB-W1";
+    TagProduct p{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &p, sizeof p), nx::kOk);
+    std::snprintf(p.description, sizeof p.description, "Theirs");
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, other.get(), key, &p, sizeof p), nx::kOk);
+  }
+  Keys("Enter");
+  EXPECT_FALSE(List().SaveRow(row, false));
+  EXPECT_TRUE(ReportedOn(nx::kConflict, "ZORPROD")) << keys_->All();
+  EXPECT_STREQ(row.product.description, "Theirs");
+  TagProduct p{};
+  ASSERT_TRUE(Get("AB-W1", &p));
+  EXPECT_STREQ(p.description, "Theirs");
+  // Saved again from what is now shown, the row writes.
+  std::snprintf(row.product.description, sizeof row.product.description, "Mine");
+  EXPECT_TRUE(List().SaveRow(row, false));
+  ASSERT_TRUE(Get("AB-W1", &p));
+  EXPECT_STREQ(p.description, "Mine");
+}
+
+TEST_F(SubItems, AProductOfAnotherWarehouseIsAttachedOnlyOnYes) {
+  Insert(kProductFile, Product("FREE", "", "W2"));
+  for (const char* answer : {"Enter", "Left Enter"}) {
+    SCOPED_TRACE(answer);
+    Keys(answer);
+    SubItemRow row = List().NewRow();
+    ASSERT_TRUE(List().TakeCode(row, "FREE"));
+    ASSERT_TRUE(List().TakeWarehouse(row, "W1"));
+    const bool yes = std::string(answer) != "Enter";
+    EXPECT_EQ(List().SaveRow(row, false), yes) << keys_->All();
+    EXPECT_TRUE(Saw(kMsgSubItemOtherWarehouse));
+    TagProduct p{};
+    ASSERT_TRUE(Get("FREE", &p));
+    EXPECT_STREQ(p.masterItemCode, yes ? "AB" : "");
+    EXPECT_STREQ(p.warehouseCode, yes ? "W1" : "W2");
+  }
+}
+
+TEST_F(SubItems, WithoutTheAddRightNoProductIsMade) {
+  Security(true);
+  AddUser("CLERK", "pw", {kRightChangeProduct});
+  SignedOnAs(0, "CLERK");
+  Keys("Enter Enter");
+  SubItemRow row = List().NewRow();
+  ASSERT_TRUE(List().TakeCode(row, "AB-W1"));
+  ASSERT_TRUE(List().TakeWarehouse(row, "W1"));
+  EXPECT_FALSE(List().SaveRow(row, false));
+  EXPECT_TRUE(All<TagProduct>(kProductFile).empty());
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+}
+
+TEST_F(SubItems, DetachingKeepsTheProductWithNoMasterOrWarehouse) {
+  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
+  Insert(kProductFile, Product("AB-W2", "AB", "W2"));
+  ASSERT_EQ(List().Load(), 0);
+  ASSERT_EQ(List().Rows().size(), 2u);
+  ASSERT_TRUE(List().Detach(0));
+  ASSERT_EQ(List().Rows().size(), 1u);
+  EXPECT_STREQ(List().Rows()[0].product.code, "AB-W2");
+  TagProduct p{};
+  ASSERT_TRUE(Get("AB-W1", &p));
+  EXPECT_STREQ(p.masterItemCode, "");
+  EXPECT_STREQ(p.warehouseCode, "");
+  ASSERT_EQ(List().Load(), 0);
+  EXPECT_EQ(List().Rows().size(), 1u);
+}
+
+TEST_F(SubItems, DeletingTakesOnlyAFreeProductAndItsRelatedRows) {
+  Create({kAssemblyFile, kFileItemDetail, kUDFProductFile, kProductPictureFile, kProductAltFile,
+          kProductHistoryFile});
+  company::OpenedFiles more({kAssemblyFile, kFileItemDetail, kProductAltFile, kProductHistoryFile});
+  list_ = nullptr;
+  audit_ = std::make_unique<AuditLog>();
+  SubItemFiles files{files_[0], files_[1], files_[2]};
+  files.assembly = more[0];
+  files.itemDetail = more[1];
+  files.alt = more[2];
+  files.history = more[3];
+  list_ = std::make_unique<SubItemList>(item_, files, *audit_);
+
+  TagProduct stock = Product("AB-W1", "AB", "W1");
+  stock.quantityOnHand = 3;
+  Insert(kProductFile, stock);
+  TagProduct kit = Product("AB-W2", "AB", "W2");
+  kit.assemblyFlag = 'Y';
+  Insert(kProductFile, kit);
+  TagProduct sold = Product("AB-W3", "AB", "W3");
+  sold.historySales[0] = 10;
+  Insert(kProductFile, sold);
+  Insert(kProductFile, Product("AB-W4", "AB", "W4"));
+  ItemMsgRow row{};
+  std::snprintf(row.itemCode, sizeof row.itemCode, "AB-W4");
+  Insert(kFileItemDetail, row);
+  TagUDFProdServRecord values{};
+  PkTextPadCopy(values.code, "AB-W4", sizeof values.code - 1);
+  Insert(kUDFProductFile, values);
+  TagProductPicture picture{};
+  std::snprintf(picture.code, sizeof picture.code, "AB-W4");
+  Insert(kProductPictureFile, picture);
+  uint8_t alt[63] = {};
+  std::memcpy(alt, "AB-W4", 5);
+  std::memcpy(alt + 17, "B1", 2);
+  Insert(kProductAltFile, alt, sizeof alt);
+
+  const struct {
+    const char* code;
+    const char* keys;
+    int message;
+    bool deleted;
+  } cases[] = {
+      {"AB-W1", "Enter", kMsgProdHasValue, false},
+      {"AB-W2", "Enter", kMsgProdAssembly, false},
+      {"AB-W3", "Right Enter", kMsgProdHistoryQuestion, false},
+      {"AB-W4", "", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(List().Load(), 0);
+    size_t at = 0;
+    while (at < List().Rows().size() && std::string(List().Rows()[at].product.code) != c.code) ++at;
+    ASSERT_LT(at, List().Rows().size());
+    Keys(c.keys);
+    EXPECT_EQ(List().Delete(at), c.deleted) << keys_->All();
+    if (c.message) {
+      EXPECT_TRUE(Saw(c.message)) << keys_->All();
+    }
+    TagProduct p{};
+    EXPECT_EQ(Get(c.code, &p), !c.deleted);
+  }
+  EXPECT_TRUE(All<ItemMsgRow>(kFileItemDetail).empty());
+  EXPECT_TRUE(All<TagUDFProdServRecord>(kUDFProductFile).empty());
+  EXPECT_TRUE(All<TagProductPicture>(kProductPictureFile).empty());
+  struct Alt { uint8_t bytes[63]; };
+  EXPECT_TRUE(All<Alt>(kProductAltFile).empty());
+  EXPECT_EQ(All<TagProduct>(kProductFile).size(), 3u);
+}
+
+}  // namespace masteritemsubitemstest
