@@ -14,6 +14,7 @@
 
 #include "builders.h"
 #include "company.h"
+#include "gnrlfile.h"
 #include "core/datafiletable.h"
 #include "core/sessiondates.h"
 #include "core/syspref.h"
@@ -59,19 +60,7 @@ class ProdBal : public users::Company {
     std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
     std::memcpy(iface.accounts[kIfaceInventory], Pad("1300").c_str(), 11);
     PutPref(kPrefKeyInterface, &iface, sizeof iface);
-    PeriodsRec p{};
-    std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
-    p.periodCount = 12;
-    p.currentPeriod = 3;
-    for (int y = 0; y < 2; ++y)
-      for (int m = 1; m <= 12; ++m) {
-        PeriodEntry& e = p.entries[y * 13 + m - 1];
-        e.status = 'O';
-        e.activeMark = 'A';
-        std::snprintf(e.name, sizeof e.name, "P%02d", m);
-        e.startDate = PkDateMake(2026 + y, m, 1);
-        e.endDate = PkDateMake(2026 + y, m, PkDaysInMonth(2026 + y, m));
-      }
+    PeriodsRec p = gnrlfile::TwelvePeriods(2026, 3);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
     SessionDatesSet(0, PkDayNumber(PkDateMake(2026, 3, 15)));
     IndexValuesRec counters{};

@@ -33,6 +33,7 @@
 #include "core/sessiondates.h"
 #include "panelkit/util.h"
 #include "builders.h"
+#include "gnrlfile.h"
 #include "records/interfacepref_record.h"
 #include "records/itemmsg_record.h"
 #include "records/udf_record.h"
@@ -612,19 +613,7 @@ TEST_F(ProductTest, F7EntersABeginningBalanceTheStoredProductThenHolds) {
   for (int slot : {4, 5, 6}) PkTextPadCopy(iface.accounts[slot], "4000", 10);
   PkTextPadCopy(iface.accounts[kIfaceInventory], "1300", 10);
   Put(iface);
-  PeriodsRec periods{};
-  std::memcpy(periods.key, kPrefKeyPeriods, sizeof periods.key);
-  periods.periodCount = 12;
-  periods.currentPeriod = 1;
-  for (int y = 0; y < 2; ++y)
-    for (int m = 1; m <= 12; ++m) {
-      PeriodEntry& e = periods.entries[y * 13 + m - 1];
-      e.status = 'O';
-      e.activeMark = 'A';
-      std::snprintf(e.name, sizeof e.name, "P%02d", m);
-      e.startDate = PkDateMake(2026 + y, m, 1);
-      e.endDate = PkDateMake(2026 + y, m, PkDaysInMonth(2026 + y, m));
-    }
+  PeriodsRec periods = gnrlfile::TwelvePeriods(2026);
   PutPref(kPrefKeyPeriods, &periods, sizeof periods);
   SessionDatesSet(0, PkDayNumber(PkDateMake(2026, 1, 20)));
   Insert(kAcctFile, build::Account("1300", "", '1', kAcctTypeAsset, 'D'));
