@@ -605,7 +605,7 @@ TEST_F(ProductTest, AProductAPeerChangedGives80AndIsReloaded) {
 
 namespace productscreentest {
 
-TEST_F(ProductTest, F7EntersABeginningBalanceTheStoredProductThenHolds) {
+TEST_F(ProductTest, F7EntersABeginningBalanceTheStoredProductThenHoldsAndEscLeavesItAsStored) {
   for (int file : {kJournalFile, kGLLineFile, kGLHeaderFile})
     ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
   auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
@@ -623,9 +623,18 @@ TEST_F(ProductTest, F7EntersABeginningBalanceTheStoredProductThenHolds) {
   p.inventoryValue = 48;
   p.averageCost = 24;
   Insert(kProductFile, p);
+  // Esc on the balance, then a save: the preview must not be what is saved.
+  Run("\"P1\" Enter F7 Enter \"R1\" Enter \"2\" Enter \"30\" Enter Esc F10 Esc Esc Enter");
+  TagProduct now{};
+  ASSERT_TRUE(Get("P1", &now));
+  EXPECT_DOUBLE_EQ(now.quantityOnHand, 24) << keys_->All();
+  EXPECT_DOUBLE_EQ(now.inventoryValue, 48.00);
+  EXPECT_DOUBLE_EQ(now.averageCost, 24.0);
+  EXPECT_DOUBLE_EQ(now.lastCost, 0);
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+
   Run("\"P1\" Enter F7 Enter \"R1\" Enter \"2\" Enter \"30\" Enter Enter F10 Esc Esc Enter");
   SessionDatesSet(0, 0);
-  TagProduct now{};
   ASSERT_TRUE(Get("P1", &now));
   EXPECT_DOUBLE_EQ(now.quantityOnHand, 48) << keys_->All();
   EXPECT_DOUBLE_EQ(now.inventoryValue, 108.00);
