@@ -52,21 +52,21 @@ constexpr double kMaxValue = 99999999.99;
 
 int32_t PreviewExit(TagForm* form);
 
+// The reference is the only member the form copies.
+struct Typed {
+  char reference[11];
+};
+
 FieldBindings Bindings() {
   using K = FieldKind;
   return {
       FieldUnbound(kDate, "nn/nn/nn", 96).Display(),
-      FieldBind(kReference, K::kText, FieldMember{0, 11}, "%-10sC", 96),
+      FieldBind(kReference, K::kText, FIELD_AT(Typed, reference), "%-10sC", 96),
       FieldUnbound(kQuantity, "%11.4fF", 96, 0x90).OnExit(&PreviewExit),
       FieldUnbound(kUnitCost, "%11.4f", 97, 0x90).OnExit(&PreviewExit),
       FieldUnbound(kAmount, "%12.2f", 98, 0x90).OnExit(&PreviewExit),
   };
 }
-
-// The reference is the only member the form copies.
-struct Typed {
-  char reference[11];
-};
 
 struct BalanceScreen : PkFormController {
   TagForm form{};
