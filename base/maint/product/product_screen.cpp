@@ -31,6 +31,7 @@
 #include "maint/notename/notename_screen.h"
 #include "maint/notes/notes.h"
 #include "maint/pricebreak/pricebreak_screen.h"
+#include "maint/product/product_balance_screen.h"
 #include "maint/product/product_defaults.h"
 #include "maint/product/product_history_screen.h"
 #include "maint/product/product_init.h"
@@ -86,7 +87,7 @@ constexpr PkRoutine TransListKeyRoutine = &ScreenRoutine<ProductScreen, &Product
 constexpr PkRoutine DefaultsKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::DefaultsKey>;
 constexpr PkRoutine ReportKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::ReportKey>;
 constexpr PkRoutine PurgeKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::Purge>;
-constexpr PkRoutine BalanceKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyF7>;
+constexpr PkRoutine BalanceKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::BalanceKey>;
 constexpr PkRoutine HistoryKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::HistoryKey>;
 constexpr PkRoutine BomKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::BomKey>;
 constexpr PkRoutine AltKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::AltKey>;
@@ -790,10 +791,21 @@ void ProductScreen::EnableReport() {
               !CodeField().empty() && !NewRecord() && UserCanRunCommand(kCmdProductReport, kRightNoMessage));
 }
 
-int32_t ProductScreen::LaterKey(int32_t key) {
-  const char* title = key == kPkKeyF7        ? "Beginning Balance"
-                                             : "Item Descriptions";
-  ScreenNotAvailableShow(title);
+int32_t ProductScreen::LaterKey(int32_t) {
+  ScreenNotAvailableShow("Item Descriptions");
+  return kPkStay;
+}
+
+// The product is saved first: the balance writes it with its own entry.
+int32_t ProductScreen::BalanceKey() {
+  const int32_t r = Save();
+  if (r != kPkEnd && r != kPkStartOver) return r;
+  CodeExit();
+  EditProdBal(Handle(kSlotAcct), FileHandle(), &Rec(), Fields());
+  // Posted: the record holds what was written; not posted: the stored
+  // record comes back over the preview.
+  Remember();
+  Show();
   return kPkStay;
 }
 

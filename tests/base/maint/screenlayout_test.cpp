@@ -29,6 +29,7 @@
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/pricebreak/pricebreak_screen.h"
+#include "maint/product/product_balance_screen.h"
 #include "maint/promo/promo_report_screen.h"
 #include "maint/product/product_defaults.h"
 #include "maint/product/product_history_screen.h"
@@ -122,6 +123,7 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSEditPriceBreaks", 3, 10, 16, 69, PriceBreakFieldTable},
       {"RSProductDefaults", 5, 1, 17, 78, ProductDefaultsFieldTable},
       {"RSEditProdHist", 10, 1, 22, 79, ProductHistoryFieldTable, kPkFrameSingle},
+      {"RSEditProdBal", 4, 23, 10, 57, ProductBalanceFieldTable, kPkFrameSingle},
       {"RSEditBillCode", 3, 10, 12, 69, BillCodeFieldTable},
       {"RSEditPOCode", 3, 10, 12, 69, POCodeFieldTable},
       {"RSEditService", 2, 1, 22, 78, ServiceFieldTable},

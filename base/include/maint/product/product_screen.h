@@ -135,7 +135,8 @@ class ProductScreen : public MaintFrame {
   int32_t BomKey();           // Shift+F5
   int32_t AltKey();           // Alt+P
   int32_t HistoryKey();       // Shift+F3
-  // F7 and Alt+A: the sub-screens to come.
+  int32_t BalanceKey();       // F7
+  // Alt+A: the sub-screen to come.
   int32_t LaterKey(int32_t key);
 
   // The delete-or-inactivate check: true when the product may go (or be

@@ -27,7 +27,13 @@
 #include "panelkit/text.h"
 #include "peer.h"
 #include "corefiles.h"
+#include "records/gltran_record.h"
+#include "records/periodspref_record.h"
 #include "records/prodtran_record.h"
+#include "core/sessiondates.h"
+#include "panelkit/util.h"
+#include "builders.h"
+#include "gnrlfile.h"
 #include "records/interfacepref_record.h"
 #include "records/itemmsg_record.h"
 #include "records/udf_record.h"
@@ -423,7 +429,7 @@ TEST_F(ProductTest, WithoutTheChangeRightNothingIsWrittenAndTheKeyCellStaysZero)
   EXPECT_STREQ(now.description, p.description);
   EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
   // The plain screen: the keys that would save first write nothing either.
-  for (const char* key : {"F10", "Shift+F3", "Alt+P"}) {
+  for (const char* key : {"F10", "Shift+F3", "Alt+P", "F7"}) {
     SCOPED_TRACE(key);
     Run(std::string("\"P1\" Enter \"Changed\" ") + key + " Enter Esc Esc Enter");
     ASSERT_TRUE(Get("P1", &now));
@@ -593,6 +599,48 @@ TEST_F(ProductTest, AProductAPeerChangedGives80AndIsReloaded) {
   ASSERT_TRUE(Get("P1", &now));
   EXPECT_STREQ(now.description, "Changed by peer");
   EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+}
+
+}  // namespace productscreentest
+
+namespace productscreentest {
+
+TEST_F(ProductTest, F7EntersABeginningBalanceTheStoredProductThenHoldsAndEscLeavesItAsStored) {
+  for (int file : {kJournalFile, kGLLineFile, kGLHeaderFile})
+    ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+  auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
+  iface.departmentMode = 'N';
+  for (int slot : {4, 5, 6}) PkTextPadCopy(iface.accounts[slot], "4000", 10);
+  PkTextPadCopy(iface.accounts[kIfaceInventory], "1300", 10);
+  Put(iface);
+  PeriodsRec periods = gnrlfile::TwelvePeriods(2026);
+  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+  SessionDatesSet(0, PkDayNumber(PkDateMake(2026, 1, 20)));
+  Insert(kAcctFile, build::Account("1300", "", '1', kAcctTypeAsset, 'D'));
+  TagProduct p = Product("P1");
+  p.buyFraction = 12;
+  p.quantityOnHand = 24;
+  p.inventoryValue = 48;
+  p.averageCost = 24;
+  Insert(kProductFile, p);
+  // Esc on the balance, then a save: the preview must not be what is saved.
+  Run("\"P1\" Enter F7 Enter \"R1\" Enter \"2\" Enter \"30\" Enter Esc F10 Esc Esc Enter");
+  TagProduct now{};
+  ASSERT_TRUE(Get("P1", &now));
+  EXPECT_DOUBLE_EQ(now.quantityOnHand, 24) << keys_->All();
+  EXPECT_DOUBLE_EQ(now.inventoryValue, 48.00);
+  EXPECT_DOUBLE_EQ(now.averageCost, 24.0);
+  EXPECT_DOUBLE_EQ(now.lastCost, 0);
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+
+  Run("\"P1\" Enter F7 Enter \"R1\" Enter \"2\" Enter \"30\" Enter Enter F10 Esc Esc Enter");
+  SessionDatesSet(0, 0);
+  ASSERT_TRUE(Get("P1", &now));
+  EXPECT_DOUBLE_EQ(now.quantityOnHand, 48) << keys_->All();
+  EXPECT_DOUBLE_EQ(now.inventoryValue, 108.00);
+  EXPECT_DOUBLE_EQ(now.averageCost, 27.0);
+  EXPECT_DOUBLE_EQ(now.lastCost, 30.0);
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
 }
 
 }  // namespace productscreentest
