@@ -8,32 +8,18 @@
 
 #include "commandtable.h"
 #include "core/datafiletable.h"
-#include "core/sharedstate.h"
-#include "filemenu.h"
-#include "lookups/lookupprefs.h"
-#include "records/companypref_record.h"
-#include "records/interfacepref_record.h"
-#include "records/lookuppref_record.h"
+#include "core/screenfields.h"
 #include "records/product_record.h"
 #include "records/serial_record.h"
-#include "usersfolder.h"
+#include "menucompany.h"
 
 namespace serialcommandtest {
 
-class SerialCommand : public users::Company {
+class SerialCommand : public MenuCompany {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    SetUpWith({kSerialNumberFile, kSerialDetailFile, kProductFile, kServiceFile});
     if (HasFatalFailure()) return;
-    LookupPrefs lookups;
-    LookupPrefsInit(reinterpret_cast<char*>(&lookups));
-    Put(lookups);
-    Put(Keyed<CompanyRec>(kPrefKeyCompany));
-    Put(Keyed<InterfacePref>(kPrefKeyInterface));
-    SignedOnAs(kAccessSupervisor, nullptr);
-    ASSERT_TRUE(FileMenuRegister());
-    for (int file : {kSerialNumberFile, kSerialDetailFile, kProductFile, kServiceFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     Insert(kProductFile, Product("CAM", 'Y'));
     Insert(kProductFile, Product("BOLT", 'N'));
   }
@@ -44,11 +30,6 @@ class SerialCommand : public users::Company {
     p.serialFlag = serialFlag;
     std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "W1");
     return p;
-  }
-  static std::string Text(const char* s, size_t n) {
-    std::string t(s, strnlen(s, n));
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
   }
 };
 
@@ -63,18 +44,18 @@ TEST_F(SerialCommand, ASerialAndItsMovementAreSavedAndReadBack) {
 
   const auto serials = All<SerialNumRec>(kSerialNumberFile);
   ASSERT_EQ(serials.size(), 1u) << screens.All();
-  EXPECT_EQ(Text(serials[0].itemCode, sizeof serials[0].itemCode), "CAM");
-  EXPECT_EQ(Text(serials[0].serialNumber, sizeof serials[0].serialNumber), "SN-1");
+  EXPECT_EQ(FieldTextOf(serials[0].itemCode, sizeof serials[0].itemCode), "CAM");
+  EXPECT_EQ(FieldTextOf(serials[0].serialNumber, sizeof serials[0].serialNumber), "SN-1");
   EXPECT_EQ(serials[0].inStock, 'Y') << "the added unit is in stock";
 
   const auto moves = All<SerialNumMove>(kSerialDetailFile);
   ASSERT_EQ(moves.size(), 1u) << screens.All();
   const SerialNumMove& m = moves[0];
-  EXPECT_EQ(Text(m.serialNumber, sizeof m.serialNumber), "SN-1");
+  EXPECT_EQ(FieldTextOf(m.serialNumber, sizeof m.serialNumber), "SN-1");
   EXPECT_EQ(m.source, 'P');
   EXPECT_EQ(m.docType, 'I');
-  EXPECT_EQ(Text(m.docNumber, sizeof m.docNumber), "R100");
-  EXPECT_EQ(Text(m.custVendCode, sizeof m.custVendCode), "V7");
+  EXPECT_EQ(FieldTextOf(m.docNumber, sizeof m.docNumber), "R100");
+  EXPECT_EQ(FieldTextOf(m.custVendCode, sizeof m.custVendCode), "V7");
   EXPECT_EQ(m.movement, kSerialMoveIn);
   EXPECT_EQ(m.link, 0);
   EXPECT_EQ(serials[0].lastDate, m.date);
