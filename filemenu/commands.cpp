@@ -23,6 +23,7 @@
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
+#include "maint/serial/serial_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
 #include "maint/weightunit/weightunit_screen.h"
 #include "maint/custvend/custvend_defaults.h"
@@ -80,6 +81,7 @@ int FixedAssets(const char*) {
 }
 int SalesPersons(const char*) { return EditSalesPerson(nullptr); }
 int Warehouses(const char*) { return EditWarehouses(nullptr); }
+int SerialNumbers(const char*) { return EditSerialNumbers(); }
 int MasterItems(const char*) { return EditMasterItems(nullptr); }
 int WeightUnits(const char*) { return EditWUCode(nullptr); }
 int PurchaseCodes(const char*) { return EditPOCode(nullptr); }
@@ -188,7 +190,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdPurchaseCodes, &PurchaseCodes},
     {kCmdBillingCodes, &EditBillCodeByParams},
     {kCmdSalesPersons, &SalesPersons},
-    {kCmdSerialNumbers, &NotAvailable},
+    {kCmdSerialNumbers, &SerialNumbers},
     {kCmdPromotionalPrices, &NotAvailable},
     {kCmdMessageCodes, &MessageCodes},
     {kCmdTermsCodes, &TermsCodes},

@@ -14,25 +14,16 @@
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
 #include "records/lookuppref_record.h"
+#include "menucompany.h"
 #include "usersfolder.h"
 
 namespace codetablecommandstest {
 
-class CodeTableCommands : public users::Company {
+class CodeTableCommands : public MenuCompany {
  protected:
   void SetUp() override {
-    Company::SetUp();
-    if (HasFatalFailure()) return;
-    LookupPrefs lookups;
-    LookupPrefsInit(reinterpret_cast<char*>(&lookups));
-    Put(lookups);
-    Put(Keyed<CompanyRec>(kPrefKeyCompany));
-    Put(Keyed<InterfacePref>(kPrefKeyInterface));
-    SignedOnAs(kAccessSupervisor, nullptr);
-    ASSERT_TRUE(FileMenuRegister());
-    for (int file : {kFixedAssetFile, kAcctFile, kSalesPersonFile, kWarehouseFile, kWeightUnitFile, kProductFile,
-                     kDocInvoiceHeaderFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    SetUpWith({kFixedAssetFile, kAcctFile, kSalesPersonFile, kWarehouseFile, kWeightUnitFile, kProductFile,
+               kDocInvoiceHeaderFile});
   }
   // Whether data file N holds a record whose text at offset 0 begins so.
   bool Holds(int file, const char* code) {

@@ -13,24 +13,15 @@
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
 #include "records/lookuppref_record.h"
+#include "menucompany.h"
 #include "usersfolder.h"
 
 namespace maintcommandstest {
 
-class MaintCommands : public users::Company {
+class MaintCommands : public MenuCompany {
  protected:
   void SetUp() override {
-    Company::SetUp();
-    if (HasFatalFailure()) return;
-    LookupPrefs lookups;
-    LookupPrefsInit(reinterpret_cast<char*>(&lookups));
-    Put(lookups);
-    Put(Keyed<CompanyRec>(kPrefKeyCompany));
-    Put(Keyed<InterfacePref>(kPrefKeyInterface));
-    SignedOnAs(kAccessSupervisor, nullptr);
-    ASSERT_TRUE(FileMenuRegister());
-    for (int file : {kTermsFile, kTaxFile, kAcctFile, kCustomerFile, kVendorFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    SetUpWith({kTermsFile, kTaxFile, kAcctFile, kCustomerFile, kVendorFile});
   }
 };
 

@@ -199,7 +199,7 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       {"Alt+T Down Enter", " Receivables Transactions "},
       {"Alt+T Down Down Enter", " Payables Transactions "},
       {"Alt+T Down Down Down Enter", "not available yet"},
-      {"Alt+E \"l\"", "\"Serial Numbers...\""},     // a hot key runs its entry
+      {"Alt+E \"o\"", "\"Promotional Prices...\""},  // a hot key runs its entry
       {"Alt+E Esc", "File   Edit   Setup   Transactions"},
       {"Esc", "Leave Vantrel?"},
   };
@@ -305,10 +305,10 @@ TEST_F(VantrelTest, RunsInATerminalAndGivesItBack) {
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("M-e");
   ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
-  for (int i = 0; i < 10; ++i) tmux.Send("Down");
+  for (int i = 0; i < 11; ++i) tmux.Send("Down");
   tmux.Send("Enter");
   ASSERT_TRUE(tmux.WaitFor("not available yet")) << tmux.Pane();
-  EXPECT_NE(tmux.Pane().find("\"Serial Numbers...\""), std::string::npos) << tmux.Pane();
+  EXPECT_NE(tmux.Pane().find("\"Promotional Prices...\""), std::string::npos) << tmux.Pane();
   tmux.Send("Enter");
   tmux.Send("F10");
   ASSERT_TRUE(tmux.WaitFor("Open Company...")) << tmux.Pane();

@@ -34,6 +34,7 @@
 #include "maint/product/product_history_screen.h"
 #include "maint/promo/promo_report_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
+#include "maint/serial/serial_screen.h"
 #include "maint/service/service_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
@@ -129,6 +130,7 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSEditService", 2, 1, 22, 78, ServiceFieldTable},
       {"RSPromoRepScreen", 6, 14, 19, 79, PromoReportFieldTable},
       {"RSEditServHist", 7, 0, 13, 79, ServiceHistoryFieldTable, kPkFrameSingle},
+      {"RSEditSerialNumbers", 3, 0, 17, 79, SerialHeaderFieldTable, kPkFrameSingle},
   };
   return screens;
 }
