@@ -35,7 +35,6 @@
 namespace {
 
 constexpr int kMsgNoMemory = 1;
-constexpr int kMsgDateInvalid = 13;
 constexpr int kMsgCustomerRequired = 31;
 constexpr int kMsgVendorRequired = 33;
 constexpr int kMsgCustomerMissing = 71;
@@ -52,7 +51,6 @@ constexpr int kMsgLeaveAsk = 1053;
 constexpr int kMsgDeleteAsk = 1229;
 constexpr int kMsgNotSaved = 6801;
 constexpr int kMsgKeys = 338;
-constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 constexpr char kPayeeChoices[] = "\x01" "Customer,Vendor";
 
 std::string Text(const char* field, size_t width) {
@@ -66,7 +64,7 @@ void Put(char* out, size_t size, const std::string& text) {
   std::memcpy(out, text.data(), std::min(text.size(), size - 1));
 }
 
-bool Backwards(int32_t key) { return key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome; }
+bool Backwards(int32_t key) { return CashKeyGoesBack(key); }
 
 class CashAdjScreen : public CashScreen {
  public:
@@ -372,16 +370,7 @@ int32_t NumberCheck(TagForm* form) {
 
 int32_t DateCheck(TagForm* form) {
   CashAdjScreen* s = Of(form);
-  if (!s || Backwards(form->lastKey)) return kPkGoOn;
-  if (!PkDateTextValid(PkFieldText(s->header, kCashAdjDate).c_str())) {
-    MsgShow(kMsgDateInvalid, kMsgOwnHelp);
-    return kPkStay;
-  }
-  PeriodInfo period{};
-  const int32_t date = PkFieldDate(s->header, kCashAdjDate);
-  if (PeriodInfoGet(kPeriodChecks, date, &period) != 0) return kPkStay;
-  s->state.date = date;
-  return kPkGoOn;
+  return CashDateFieldCheck(s, kCashAdjDate, form->lastKey);
 }
 
 int32_t PayeeTypeCheck(TagForm* form) {

@@ -194,3 +194,9 @@ int CashAppliedDatesChange(CashScreen* s);
 void CashScreenReset(CashScreen* s);
 // Counts the grid's rows that hold a line.
 int CashLinesCount(CashScreen* s);
+// Up, PgUp and Ctrl+Home leave a header field without its checks.
+bool CashKeyGoesBack(int32_t key);
+// A header's date field left with key: an impossible date gives 13, the
+// period checks show their own messages; accepted, the date is kept in the
+// state. kPkGoOn or kPkStay.
+int32_t CashDateFieldCheck(CashScreen* s, int field, int32_t key);

@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr int kMsgDateInvalid = 13;
 constexpr int kMsgNumberRequired = 21;
 constexpr int kMsgAccountRequired = 27;
 constexpr int kMsgCustomerRequired = 31;
@@ -67,7 +66,6 @@ constexpr int kMsgNoteNoNumber = 6805;
 constexpr int kMsgNoteFailed = 6806;
 constexpr int kMsgKeys = 339;
 constexpr int32_t kKeyAltN = 0x3100;
-constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 
 constexpr char kModeChoices[] = "\x01Manual,Computer";
 constexpr char kCheckPayeeChoices[] = "\x01Vendor,GL,Customer";
@@ -101,7 +99,7 @@ std::string CheckNumberForm(const std::string& text) {
   return aligned;
 }
 
-bool Backwards(int32_t key) { return key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome; }
+bool Backwards(int32_t key) { return CashKeyGoesBack(key); }
 
 std::string UserName() {
   const SharedState* st = SharedStateGet();
@@ -352,16 +350,7 @@ int32_t RecurSequenceCheck(TagForm* form) {
 
 int32_t DateCheck(TagForm* form) {
   CashTranScreen* s = CashTranOf(form);
-  if (!s || Backwards(form->lastKey)) return kPkGoOn;
-  if (!PkDateTextValid(PkFieldText(s->header, kCashFieldDate).c_str())) {
-    MsgShow(kMsgDateInvalid, kMsgOwnHelp);
-    return kPkStay;
-  }
-  PeriodInfo period{};
-  const int32_t date = PkFieldDate(s->header, kCashFieldDate);
-  if (PeriodInfoGet(kPeriodChecks, date, &period) != 0) return kPkStay;
-  s->state.date = date;
-  return kPkGoOn;
+  return CashDateFieldCheck(s, kCashFieldDate, form->lastKey);
 }
 
 int32_t ModeCheck(TagForm* form) {
