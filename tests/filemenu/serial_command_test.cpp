@@ -18,7 +18,7 @@ namespace serialcommandtest {
 class SerialCommand : public MenuCompany {
  protected:
   void SetUp() override {
-    SetUpWith({kSerialNumberFile, kSerialDetailFile, kProductFile, kServiceFile});
+    SetUpWith({kSerialNumberFile, kSerialDetailFile, kProductFile, kServiceFile, kCustomerFile, kVendorFile});
     if (HasFatalFailure()) return;
     Insert(kProductFile, Product("CAM", 'Y'));
     Insert(kProductFile, Product("BOLT", 'N'));

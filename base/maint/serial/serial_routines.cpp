@@ -1,5 +1,6 @@
 #include "maint/serial/serial_routines.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/datafiletable.h"
@@ -200,6 +201,9 @@ int SerialMoveSave(int16_t serials, int16_t moves, SerialNumRec* serial, SerialN
   } else if (move->date > changed.lastDate && move->movement != 0) {
     changed.lastDate = move->date;
   }
+  // A correction that moves the serial's latest movement back in time leaves
+  // the serial's date to whatever movement is now the latest.
+  const bool redate = stored != nullptr && stored->date == serial->lastDate && move->date < stored->date;
   TxnScope txn(kSerialDetailFile);
   int st = txn.Begin();
   if (st != nx::kOk) return st;
@@ -218,6 +222,12 @@ int SerialMoveSave(int16_t serials, int16_t moves, SerialNumRec* serial, SerialN
       if (st == nx::kConflict) NxRead(nx::kOpGetDirect, moves, &at, move, sizeof *move);
       return st;
     }
+  }
+  if (redate) {
+    SerialNumMove probe = *move;
+    probe.date = INT32_MAX - 1;  // past every real date: the recompute finds the latest
+    probe.link = INT32_MAX;
+    if ((st = SerialNumDateRecompute(moves, &changed, probe)) != nx::kOk) return st;
   }
   // The serial handle may have moved since the serial was read.
   SerialNumRec onFile{};
