@@ -174,6 +174,28 @@ TEST_F(SerialCommand, AnInvoiceRowTakesTheSerialOutOfStockAsItIsLeft) {
   }
 }
 
+// Another station changes the movement while its row is on screen: leaving
+// the row reports the conflict and shows their movement, which stays.
+TEST_F(SerialCommand, AMovementChangedMeanwhileIsShownNotOverwritten) {
+  StoredSerial('Y', 20240105);
+  HookRecorder screens("\"CAM\" Enter \"SN-1\" Enter Enter Enter \"MINE\" Enter Enter Enter Enter Esc Esc Esc");
+  screens.hookAt = 11;  // the first key read in the grid, on the stored row
+  screens.hook = [] {
+    FileHandle h = company::Opened(kSerialDetailFile);
+    SerialNumMove m{};
+    char key[nx::kMaxKeyLength] = {};
+    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &m, sizeof m), 0);
+    std::snprintf(m.docNumber, sizeof m.docNumber, "PEER");
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &m, sizeof m), 0);
+  };
+  EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
+  const auto moves = All<SerialNumMove>(kSerialDetailFile);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(Text(moves[0].docNumber, sizeof moves[0].docNumber), "PEER");
+  EXPECT_TRUE(ReportedOn(nx::kConflict, "ZORSNDT")) << screens.All();
+  EXPECT_TRUE(screens.Saw("PEER")) << screens.All();
+}
+
 // F5 on each field that has a list: the product and the stored serial in
 // the header; an invoice line, a product transaction, a customer and a
 // vendor in a new row.
