@@ -360,6 +360,8 @@ int32_t Start(TagForm* form) {
   if (!s) return kPkGoOn;
   PkFieldSet(s->header.data(), 1, s->assembly.c_str());
   PkFieldRedisplay(s->header.data(), 1);
+  // The stored lines were attached before the form ran: draw them.
+  PkGridRedraw(Rows(s));
   PkGridCursorMove(Rows(s), PkGridRowCount(Rows(s)), kColCode);
   return kPkGoOn;
 }

@@ -897,6 +897,9 @@ int32_t ProductScreen::BomKey() {
   const char before = p.assemblyFlag;
   ServiceRec unused{};
   EditProdAssm(FileHandle(), Handle(kSlotService), Handle(kSlotAssembly), &p, &unused);
+  // The bill wrote the product's assembly flag: the record as it stands now
+  // is what a later save compares with the file.
+  Remember();
   // A kit is an assembly billed as its parts: no bill, no kit.
   const bool assembly = p.assemblyFlag == 'Y';
   if (!assembly) {

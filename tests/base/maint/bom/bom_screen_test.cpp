@@ -121,6 +121,14 @@ TEST_F(BomTest, ComponentsRefusedWithTheirMessages) {
   EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:P1=1"}));
 }
 
+TEST_F(BomTest, TheStoredBillIsShownAsItOpens) {
+  Line("KIT", 0, "P1", 2);
+  Line("KIT", 1, "S1", 3);
+  Run("");
+  EXPECT_TRUE(keys_->Saw("P1 item")) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("Labour")) << keys_->All();
+}
+
 TEST_F(BomTest, MissingComponentLoadsBlankAndOthersFollow) {
   Line("KIT", 0, "GONE", 1);
   Line("KIT", 1, "P1", 2);
