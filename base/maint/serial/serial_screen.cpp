@@ -1,6 +1,7 @@
 #include "maint/serial/serial_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -89,15 +90,29 @@ FieldBindings HeaderBindings() {
   };
 }
 
+// The picture of a choice column one wider than its longest choice.
+std::string ChoiceFormat(const char* list) {
+  size_t longest = 0;
+  for (const char* at = list + 1; *at;) {
+    const size_t length = std::strcspn(at, ",");
+    longest = std::max(longest, length);
+    at += length + (at[length] ? 1 : 0);
+  }
+  char format[16];
+  std::snprintf(format, sizeof format, "%%-%zusm", longest + 1);
+  return format;
+}
+
 FieldBindings MoveBindings() {
   using K = FieldKind;
   using M = SerialNumMove;
+  static const std::string sourceFormat = ChoiceFormat(kSources), movementFormat = ChoiceFormat(kMovements);
   return {
-      FieldUnbound(kSource, "%-24sm", 504, 0x90).Choices(kSources).At(0, 1).OnExit(&SourceCheck),
+      FieldUnbound(kSource, sourceFormat.c_str(), 504, 0x90).Choices(kSources).At(0, 1).OnExit(&SourceCheck),
       FieldBind(kDocument, K::kText, FIELD_AT(M, docNumber), "%-10sC", 505, 0x80).At(0, 27),
       FieldBind(kParty, K::kText, FIELD_AT(M, custVendCode), "%-10sC", 507, 0x80).At(0, 39),
       FieldBind(kDate, K::kDate, FIELD_AT(M, date), "nn/nn/nn", 506, 0x90).At(0, 51).OnExit(&DateCheck),
-      FieldBind(kMovement, K::kOption, FIELD_AT(M, movement), "%-7sm", 915, 0x90)
+      FieldBind(kMovement, K::kOption, FIELD_AT(M, movement), movementFormat.c_str(), 915, 0x90)
           .Choices(kMovements, "AR")
           .At(0, 61),
   };
