@@ -255,23 +255,30 @@ TEST_F(SerialLookups, HeaderListsGiveTheProductAndTheSerial) {
   EXPECT_TRUE(screens.Saw("R1")) << "the stored serial's movements loaded\n" << screens.All();
 }
 
-TEST_F(SerialLookups, AnInvoiceLineAndACustomerFillARow) {
-  // Source IN; the list's return line turns the row into a sales return.
-  const SerialNumMove m = Added("\"I\" Enter F5 Enter Enter F5 Enter");
-  EXPECT_EQ(m.source, 'B');
-  EXPECT_EQ(m.docType, 'R');
-  EXPECT_EQ(Text(m.docNumber, sizeof m.docNumber), "SR5");
-  EXPECT_EQ(Text(m.custVendCode, sizeof m.custVendCode), "C1");
-  EXPECT_EQ(m.movement, kSerialMoveIn) << "a sales return adds the unit";
-}
-
-TEST_F(SerialLookups, AProductTransactionAndAVendorFillARow) {
-  // Source II, the second entry of the source list beginning with I.
-  const SerialNumMove m = Added("\"II\" Enter F5 Enter Enter F5 Enter");
-  EXPECT_EQ(m.source, 'I');
-  EXPECT_EQ(m.docType, '1');
-  EXPECT_EQ(Text(m.docNumber, sizeof m.docNumber), "T12");
-  EXPECT_EQ(Text(m.custVendCode, sizeof m.custVendCode), "V1");
+// The document list follows the row's source: invoice lines for IN (its
+// return line turns the row into a sales return, which adds the unit),
+// product transactions for II; the party list customers, then vendors.
+TEST_F(SerialLookups, TheRowsListsFollowItsSource) {
+  const struct {
+    const char* source;  // typed on the source column
+    char wantSource, wantKind;
+    const char *doc, *party;
+    char movement;
+  } cases[] = {
+      {"I", 'B', 'R', "SR5", "C1", kSerialMoveIn},
+      {"II", 'I', '1', "T12", "V1", kSerialMoveIn},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    Empty(kSerialNumberFile);
+    Empty(kSerialDetailFile);
+    const SerialNumMove m = Added(std::string("\"") + c.source + "\" Enter F5 Enter Enter F5 Enter");
+    EXPECT_EQ(m.source, c.wantSource);
+    EXPECT_EQ(m.docType, c.wantKind);
+    EXPECT_EQ(Text(m.docNumber, sizeof m.docNumber), c.doc);
+    EXPECT_EQ(Text(m.custVendCode, sizeof m.custVendCode), c.party);
+    EXPECT_EQ(m.movement, c.movement);
+  }
 }
 
 }  // namespace serialcommandtest
