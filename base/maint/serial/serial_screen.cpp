@@ -539,6 +539,7 @@ int32_t ItemChosen(TagForm* form, const char* code, char serialFlag, const std::
     Reset(s);
     std::memcpy(s->serial.itemCode, key, sizeof key);
     s->fresh = false;
+    PkKeyEnable(&form->keys, kPkKeyF6, false);
     HeaderShow(s);
   }
   PkFieldSet(s->H(), kItem, code);
