@@ -313,6 +313,41 @@ TEST_F(SerialEntry, AnInventoryTransactionWritesItsOwnLettersAndANewLink) {
   EXPECT_EQ(moves[0].date, 20240320);
 }
 
+// A row whose serial record cannot be written leaves no movement either;
+// the rows written before stay and the cursor stays on the row.
+TEST_F(SerialEntry, AMovementIsWrittenOnlyWithItsSerialRecord) {
+  TagBiPoDetail line = Line(2);
+  NxFaultSet("ZORSNUM.DB", nx::kFaultWrite, 2, nx::kDiskFull);
+  ScreenRecorder keys("\"S1\" Enter \"S2\" Enter Esc Enter");
+  ASSERT_EQ(Run(keys, &line, kDocReceiving), 1);
+  NxFaultClear();
+  EXPECT_TRUE(ReportedOn(nx::kDiskFull, "ZORSNUM")) << seen_;
+  EXPECT_EQ(line.SerialLink, 1);
+  EXPECT_EQ(Numbers(Moves()), "S1A ");
+  EXPECT_EQ(Serials(), "S1:Y ");
+}
+
+TEST_F(SerialEntry, ALineWhoseMovementsCannotBeReadOpensNoList) {
+  Insert(kSerialDetailFile, Move("S1", 'A', 4));
+  TagBiPoDetail line = Line(1, 4);
+  NxFaultSet("ZORSNDT.DB", nx::kFaultRead, 1, nx::kIoError);
+  ScreenRecorder keys("Esc Enter");
+  EXPECT_EQ(Run(keys, &line, kDocReceiving), 0);
+  NxFaultClear();
+  EXPECT_EQ(keys.Waits(), 0u);
+  EXPECT_EQ(line.SerialLink, 4);
+}
+
+// F5 on the code: a product chosen from the list must carry serial numbers.
+TEST_F(SerialEntry, AProductChosenOnTheCodeMustBeSerialised) {
+  TagBiPoDetail line = Line(1);
+  ScreenRecorder keys("\"S1\" Tab F5 Enter Down Enter Esc Esc Enter");
+  ASSERT_EQ(Run(keys, &line, kDocReceiving), 1);
+  EXPECT_TRUE(keys.SawMessage(1077)) << seen_;
+  EXPECT_TRUE(keys.SawMessage(1340)) << seen_;
+  EXPECT_EQ(line.SerialLink, 0);
+}
+
 // Both lists are open, each having made link 1; the one written second
 // finds it taken and takes the next.
 TEST_F(SerialEntry, TwoStationsOpeningListsAtOnceGetDifferentLinks) {
