@@ -229,35 +229,31 @@ int LinkClaim(SerialList* s) {
 // by reading it again and applying the movement to what it holds now.
 int SerialApply(SerialList* s) {
   const SerialNumMove& m = s->row;
-  if (!SameKey(&s->cached, &m)) {
-    char key[kSerialKeySize];
-    std::memcpy(key, &m, sizeof key);
-    const int st = NxRead(nx::kOpGetEqual, s->Serials(), key, &s->cached, sizeof s->cached);
-    if (st != nx::kOk) {
-      if (!Ended(st)) return MsgDbError(st, 1, nx::kOpGetEqual, kSerialNumberFile, 0), st;
-      SerialNumRec fresh{};
-      std::memcpy(&fresh, &m, kSerialKeySize);
-      fresh.inStock = m.movement == kSerialMoveIn ? 'Y' : 'N';
-      fresh.lastDate = m.date;
-      const int ins = NxWrite(nx::kOpInsert, s->Serials(), nullptr, &fresh, sizeof fresh);
-      if (ins != nx::kOk) return MsgDbError(ins, 1, nx::kOpInsert, kSerialNumberFile, 0), ins;
-      s->cached = fresh;
-      return 0;
-    }
-  }
-  SerialNumRec changed = s->cached;
-  SerialNumApplyMove(&changed, m);
-  int st = NxWrite(nx::kOpUpdate, s->Serials(), nullptr, &changed, sizeof changed);
-  if (st == nx::kConflict) {
-    char key[kSerialKeySize];
-    std::memcpy(key, &m, sizeof key);
-    st = NxRead(nx::kOpGetEqual, s->Serials(), key, &changed, sizeof changed);
-    if (st != nx::kOk) return MsgDbError(st, 1, nx::kOpGetEqual, kSerialNumberFile, 0), st;
+  if (SameKey(&s->cached, &m)) {
+    SerialNumRec changed = s->cached;
     SerialNumApplyMove(&changed, m);
-    st = NxWrite(nx::kOpUpdate, s->Serials(), nullptr, &changed, sizeof changed);
+    const int st = NxWrite(nx::kOpUpdate, s->Serials(), nullptr, &changed, sizeof changed);
+    if (st == nx::kOk) return s->cached = changed, 0;
+    if (st != nx::kConflict) return MsgDbError(st, 1, nx::kOpUpdate, kSerialNumberFile, 0), st;
   }
-  if (st != nx::kOk) return MsgDbError(st, 1, nx::kOpUpdate, kSerialNumberFile, 0), st;
-  s->cached = changed;
+  char key[kSerialKeySize];
+  std::memcpy(key, &m, sizeof key);
+  SerialNumRec onFile{};
+  int op = nx::kOpGetEqual;
+  int st = NxRead(op, s->Serials(), key, &onFile, sizeof onFile);
+  if (st == nx::kOk) {
+    SerialNumApplyMove(&onFile, m);
+    op = nx::kOpUpdate;
+  } else if (Ended(st)) {
+    onFile = SerialNumRec{};
+    std::memcpy(&onFile, &m, kSerialKeySize);
+    onFile.inStock = m.movement == kSerialMoveIn ? 'Y' : 'N';
+    onFile.lastDate = m.date;
+    op = nx::kOpInsert;
+  }
+  if (op != nx::kOpGetEqual) st = NxWrite(op, s->Serials(), nullptr, &onFile, sizeof onFile);
+  if (st != nx::kOk) return MsgDbError(st, 1, op, kSerialNumberFile, 0), st;
+  s->cached = onFile;
   return 0;
 }
 
@@ -330,7 +326,9 @@ int32_t RowLeave(TagForm* form) {
     if (st == 0) st = MoveWrite(s, op, &position);
     if (st == 0) st = txn.Commit();
     if (st != 0) {
+      // Nothing of the row was kept: the next try starts from what is stored.
       s->cached = SerialNumRec{};
+      s->row = before;
       return kPkStay;
     }
   }

@@ -188,6 +188,26 @@ TEST_F(SerialEntry, ChangingAStoredRowsSerialMovesItsMovementAndRecord) {
   EXPECT_EQ(Serials(), "S3:Y ");
 }
 
+// The old movement goes and the new one comes in one step: a failed insert
+// keeps the stored row whole, and trying again moves it then.
+TEST_F(SerialEntry, AFailedChangeOfAStoredRowKeepsItAndATryAgainMovesIt) {
+  Insert(kSerialNumberFile, Serial("P1", "S1", 'Y', 20240101));
+  Insert(kSerialDetailFile, Move("S1", 'A', 4));
+  TagBiPoDetail line = Line(1, 4);
+  NxFaultSet("ZORSNDT.DB", nx::kFaultWrite, 2, nx::kDiskFull);
+  HookRecorder keys("\"S3\" Enter Enter Enter F10");
+  keys.hookAt = 4;
+  keys.hook = [this] {
+    EXPECT_EQ(Numbers(Moves()), "S1A ");
+    EXPECT_EQ(Serials(), "S1:Y ");
+  };
+  ASSERT_EQ(Run(keys, &line, kDocReceiving), 1);
+  NxFaultClear();
+  EXPECT_TRUE(ReportedOn(nx::kDiskFull, "ZORSNDT")) << seen_;
+  EXPECT_EQ(Numbers(Moves()), "S3A ") << seen_;
+  EXPECT_EQ(Serials(), "S3:Y ");
+}
+
 TEST_F(SerialEntry, DeletingARowRenumbersTheRowsAfterItButNotTheNextNew) {
   for (const char* s : {"S1", "S2", "S3", "S4"}) {
     Insert(kSerialNumberFile, Serial("P1", s, 'Y', 20240101));
