@@ -293,6 +293,8 @@ TEST_F(SerialEntry, ASerialChangedElsewhereIsReadAgainAndTheRowStillWritten) {
     ASSERT_EQ(NxWrite(nx::kOpUpdate, serials.get(), nullptr, &r, sizeof r), 0);
   };
   ASSERT_EQ(Run(keys, &line, kDocReceiving), 1);
+  // Accepted at once, not refused and written again.
+  EXPECT_FALSE(ReportedOn(nx::kConflict, "ZORSNUM")) << seen_;
   EXPECT_EQ(Numbers(Moves(line.SerialLink)), "S1A S1A ") << seen_;
   const auto serials = All<SerialNumRec>(kSerialNumberFile);
   ASSERT_EQ(serials.size(), 1u);
