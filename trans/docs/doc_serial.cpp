@@ -85,7 +85,6 @@ struct SerialList : PkFormController {
   SerialNumRec cached{};     // the serial record read or written last
   int32_t nextRow = 1;
   bool rowSaved = false;
-  bool finished = false;
   // The link is carried by stored movements (or was made here and not yet
   // written: then it is claimed with the first insert).
   bool linkClaimed = false;
@@ -96,12 +95,9 @@ struct SerialList : PkFormController {
   int16_t Services() const { return form.handles[kSlotServices]; }
   FieldTableEntry* G() { return grid.data(); }
   ListEntry* Current() { return static_cast<ListEntry*>(PkGridRowPayload(G())); }
-  int32_t& Link() { return row.link; }
 };
 
 SerialList* Of(TagForm* form) { return PkController<SerialList>(form); }
-
-int32_t LineLink(const SerialList* s) { return s->source == kSerialSourceDocument ? s->line->SerialLink : 0; }
 
 // A new movement of the line: everything but the serial number.
 int MovePreset(SerialList* s, SerialNumMove* m) {
@@ -340,10 +336,7 @@ int32_t RowLeave(TagForm* form) {
     PkGridRowAttach(s->G(), PkGridRowCreate(position, &s->entries.back()), kPkAttachHere);
   }
   if (e) PkGridRowSetPosition(s->G(), position);
-  if (key == kPkKeyF10) {
-    s->finished = true;
-    return kPkEnd;
-  }
+  if (key == kPkKeyF10) return kPkEnd;
   s->previous = s->row;
   s->rowSaved = true;
   return kPkStartOver;
@@ -501,11 +494,7 @@ int32_t RepeatKey(TagForm* form) {
 
 int32_t Refuse(TagForm*) { return kPkStay; }
 
-int32_t FinishKey(TagForm* form) {
-  SerialList* s = Of(form);
-  if (s) s->finished = true;
-  return kPkEnd;
-}
+int32_t FinishKey(TagForm*) { return kPkEnd; }
 
 int32_t LeaveAsk(TagForm*) {
   int choice = 1;
@@ -578,9 +567,8 @@ int SerialNumEntry(TagBiPoDetail* line, const TagBiPoHeader* header, const ProdT
   screen.inventory = inventory;
   screen.source = source;
   screen.kind = kind;
-  const int32_t remembered = LineLink(&screen);
-  screen.row.link = remembered;
-  screen.linkClaimed = false;
+  // Inventory transactions tie their movements by a new link alone.
+  screen.row.link = source == kSerialSourceDocument ? line->SerialLink : 0;
   const double quantity =
       source == kSerialSourceInventory ? inventory->Quantity : std::max(0.0, line->QtyShipped);
   const int rows = SerialListRows(quantity);
@@ -613,6 +601,9 @@ int SerialNumEntry(TagBiPoDetail* line, const TagBiPoHeader* header, const ProdT
   PkSessionStart(&form);
   if (!PkTemplateLoad(&form, screen.frame.data(), 1) || PkGridDefine(&form, 1, screen.G(), 1, 0, rows, 42, 1) != 0)
     return finish(0);
+  // A line without a link gets one now: movements typed on the serial
+  // screen carry 0 and belong to no line.
+  if (screen.row.link == 0 && SerialNumNewLink(screen.Moves(), &screen.row.link) != 0) return finish(0);
   if (ListLoad(&screen) != 0) return finish(0);
   screen.linkClaimed = !screen.entries.empty();
   ScreenColorsGet(form.window.colors, kColorsSubEntry);

@@ -142,6 +142,8 @@ class SerialEntry : public company::CompanyFolder {
 };
 
 TEST_F(SerialEntry, ANewLineTakesTheNextLinkAndEachRowWritesItsSerial) {
+  // A movement typed on the serial screen belongs to no line.
+  Insert(kSerialDetailFile, Move("H1", 'A', 0));
   TagBiPoDetail received = Line(2);
   ASSERT_EQ(Run("\"S1\" Enter \"S2\" Enter F10", &received, kDocReceiving), 1);
   EXPECT_EQ(received.SerialLink, 1) << seen_;
@@ -160,6 +162,7 @@ TEST_F(SerialEntry, ANewLineTakesTheNextLinkAndEachRowWritesItsSerial) {
   EXPECT_EQ(sold.SerialLink, 2) << seen_;
   EXPECT_EQ(Numbers(Moves(2)), "S1R S9R ");
   EXPECT_EQ(Serials(), "S1:N S2:Y S9:N ");
+  EXPECT_EQ(Numbers(Moves(0)), "H1A ");
 }
 
 TEST_F(SerialEntry, EscAfterRowsKeepsTheNewLinkAndWithoutRowsTheLineHasNone) {
