@@ -253,27 +253,19 @@ int SerialApply(SerialList* s) {
   return 0;
 }
 
-// The row buffer onto ZORSNDT (insert or update of the stored movement) and
-// onto its serial record, inside the caller's transaction. 0 or the status.
-int MoveWrite(SerialList* s, int op, uint32_t* position) {
-  int st = 0;
-  if (op == nx::kOpInsert) {
-    if ((st = LinkClaim(s)) != 0) return st;
-  } else {
-    // The handle may stand elsewhere since the row was read.
-    SerialNumMove stored{};
-    uint32_t at = *position;
-    st = NxRead(nx::kOpGetDirect, s->Moves(), &at, &stored, sizeof stored);
-    if (st != nx::kOk) return MsgDbError(st, 1, nx::kOpGetDirect, kSerialDetailFile, 0), st;
-  }
-  st = NxWrite(op, s->Moves(), nullptr, &s->row, sizeof s->row);
-  if (st != nx::kOk) return MsgDbError(st, 1, op, kSerialDetailFile, 0), st;
+// The row buffer inserted into ZORSNDT and applied to its serial record,
+// inside the caller's transaction. 0 or the status.
+int MoveInsert(SerialList* s, uint32_t* position) {
+  int st = LinkClaim(s);
+  if (st != 0) return st;
+  st = NxWrite(nx::kOpInsert, s->Moves(), nullptr, &s->row, sizeof s->row);
+  if (st != nx::kOk) return MsgDbError(st, 1, nx::kOpInsert, kSerialDetailFile, 0), st;
   st = NxPosition(nx::kOpGetPosition, s->Moves(), position);
   if (st != nx::kOk) return MsgDbError(st, 1, nx::kOpGetPosition, kSerialDetailFile, 0), st;
   return SerialApply(s);
 }
 
-// Removes the stored movement of the row (its contents in *stored) and
+// Removes the stored movement of the row (its contents in stored) and
 // undoes it on its serial record.
 int MoveRemove(SerialList* s, ListEntry* e, const SerialNumMove& stored) {
   SerialNumMove onFile{};
@@ -309,17 +301,15 @@ int32_t RowLeave(TagForm* form) {
   }
   ListEntry* e = s->Current();
   uint32_t position = e ? e->position : 0;
-  int op = position != 0 ? nx::kOpUpdate : nx::kOpInsert;
-  {
+  // A stored row that names the same item and serial again is as stored:
+  // applying its movement once more could undo what came after it.
+  if (position == 0 || !SameKey(&before, &s->row)) {
     // A changed serial number: the old movement goes and the new one comes
     // in one step, with both serial records.
     TxnScope txn(kSerialDetailFile);
     int st = txn.Begin();
-    if (st == 0 && position != 0 && !SameKey(&before, &s->row)) {
-      st = MoveRemove(s, e, before);
-      op = nx::kOpInsert;
-    }
-    if (st == 0) st = MoveWrite(s, op, &position);
+    if (st == 0 && position != 0) st = MoveRemove(s, e, before);
+    if (st == 0) st = MoveInsert(s, &position);
     if (st == 0) st = txn.Commit();
     if (st != 0) {
       // Nothing of the row was kept: the next try starts from what is stored.
@@ -331,11 +321,11 @@ int32_t RowLeave(TagForm* form) {
   s->linkClaimed = true;
   if (e) {
     e->position = position;
+    PkGridRowSetPosition(s->G(), position);
   } else {
     s->entries.push_back({position, s->nextRow++});
     PkGridRowAttach(s->G(), PkGridRowCreate(position, &s->entries.back()), kPkAttachHere);
   }
-  if (e) PkGridRowSetPosition(s->G(), position);
   if (key == kPkKeyF10) return kPkEnd;
   s->previous = s->row;
   s->rowSaved = true;
