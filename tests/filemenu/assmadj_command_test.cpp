@@ -7,9 +7,9 @@
 
 #include "commandtable.h"
 #include "core/datafiletable.h"
+#include "menucompany.h"
 #include "records/bom_record.h"
 #include "records/product_record.h"
-#include "menucompany.h"
 
 namespace assmadjcommandtest {
 

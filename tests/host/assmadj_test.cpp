@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "builders.h"
 #include "hostprog.h"
 #include "records/bom_record.h"
 #include "records/product_record.h"
@@ -29,11 +30,7 @@ class AssemblyAdjustment : public hostprog::CompanyTest {
     Insert("ZORPROD.DB", &p, sizeof p);
   }
   void Line(const char* assembly, int16_t number, const char* component, double quantity) {
-    BomComponentRec l{};
-    std::snprintf(l.assemblyCode, sizeof l.assemblyCode, "%s", assembly);
-    l.lineNumber = number;
-    std::snprintf(l.componentCode, sizeof l.componentCode, "%s", component);
-    l.quantity = quantity;
+    BomComponentRec l = build::BomLine(assembly, number, component, quantity);
     Insert("ZORASSM.DB", &l, sizeof l);
   }
 };
@@ -49,9 +46,9 @@ TEST_F(AssemblyAdjustment, AComponentIsReplacedInEveryAssemblyHoldingIt) {
   Line("KIT-B", 0, "OLDPART", 2);
   // "a" runs the Setup menu's Assembly Adjustment; then the component, Replace,
   // the whole range, the replacement and its quantity.
-  const testrun::Result r = testrun::Run(
-      {Vantrel(), "--keys", "Alt+S \"a\" \"OLDPART\" Enter \"R\" Enter Enter Enter \"NEWPART\" Enter \"3\" F10",
-       company_});
+  const testrun::Result r =
+      testrun::Run({Vantrel(), "--keys",
+                    "Alt+S \"a\" \"OLDPART\" Enter \"R\" Enter Enter Enter \"NEWPART\" Enter \"3\" F10", company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> lines;
   for (const BomComponentRec& l : All<BomComponentRec>("ZORASSM.DB"))

@@ -19,11 +19,11 @@ class ItemDescriptions : public hostprog::CompanyTest {
 TEST_F(ItemDescriptions, TwoLinesTypedOnAProductsAltA) {
   // Products is the fourth entry of the Edit menu. On the item screen the
   // cursor starts on the kind of the first line: its code, then its text.
-  const testrun::Result r = testrun::Run(
-      {Vantrel(), "--keys",
-       "Alt+E Down*3 Enter \"HOSE\" Enter \"Garden hose\" F10 \"HOSE\" Enter Alt+A "
-       "Enter Enter \"Green, 20 m\" Enter \"P\" Enter Enter \"Ask about fittings\" F10",
-       company_});
+  const testrun::Result r =
+      testrun::Run({Vantrel(), "--keys",
+                    "Alt+E Down*3 Enter \"HOSE\" Enter \"Garden hose\" F10 \"HOSE\" Enter Alt+A "
+                    "Enter Enter \"Green, 20 m\" Enter \"P\" Enter Enter \"Ask about fittings\" F10",
+                    company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> rows;
   for (const ItemMsgRow& m : All<ItemMsgRow>("ZORITMD.DB"))

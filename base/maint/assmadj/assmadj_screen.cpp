@@ -25,10 +25,13 @@
 
 namespace {
 
-constexpr char kActions[] = "\x01" "Insert,Delete,Replace";
-constexpr char kYesNoChoices[] = "\x01" "Yes,No";
-constexpr int kHelpComponent = 382, kHelpAction = 383, kHelpRange = 384, kHelpReplacement = 385,
-              kHelpQuantity = 386;
+constexpr char kActions[] =
+    "\x01"
+    "Insert,Delete,Replace";
+constexpr char kYesNoChoices[] =
+    "\x01"
+    "Yes,No";
+constexpr int kHelpComponent = 382, kHelpAction = 383, kHelpRange = 384, kHelpReplacement = 385, kHelpQuantity = 386;
 enum QuestionField { kAskAssembly = 1, kAskComponent = 2, kAskAnswer = 3 };
 
 int32_t CodeExit(TagForm* form);
@@ -196,8 +199,7 @@ int32_t Lookup(TagForm* form) {
   if (field != kAssmAdjComponent && field != kAssmAdjFrom && field != kAssmAdjTo && field != kAssmAdjReplacement)
     return kPkStay;
   int choice = 1;
-  if (MsgAsk(kMsgAssmAdjWhichList, kMsgOwnHelp, &choice, "\x01Product,Service,Cancel") != 0 || choice < 1 ||
-      choice > 2)
+  if (MsgAsk(kMsgAssmAdjWhichList, kMsgOwnHelp, &choice, "\x01Product,Service,Cancel") != 0 || choice < 1 || choice > 2)
     return kPkStay;
   FieldTableEntry* f = s->fields.data();
   const std::string typed = PkFieldText(f, field);
@@ -271,34 +273,6 @@ bool AskExists(const std::string& assembly, const std::string& component) {
 }
 
 // ---- the walk
-
-// A notice that names the work and counts the assemblies as they go.
-class Notice {
- public:
-  explicit Notice(const char* title) {
-    open_ = StatusWindowOpen(kColorsSubEntry, -1, -1, 3, 44, nullptr) == 0;
-    if (!open_) return;
-    StatusWindowShow(1);
-    StatusWindowWriteAt(1, 2, -1, title);
-  }
-  ~Notice() { Close(); }
-  void Close() {
-    if (open_) StatusWindowClose();
-    open_ = false;
-  }
-  void Advance() {
-    if (!open_) return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", ++count_);
-    StatusWindowWriteAt(1, 36, -1, text);
-  }
-  Notice(const Notice&) = delete;
-  Notice& operator=(const Notice&) = delete;
-
- private:
-  bool open_ = false;
-  int count_ = 0;
-};
 
 struct Assembly {
   std::string code;
@@ -387,7 +361,8 @@ class BillChange {
     if (failed_) return;
     product->assemblyFlag = 'N';
     product->kitFlag = 'N';
-    if (int st = NxWrite(nx::kOpUpdate, s_->products.get(), nullptr, product, sizeof *product)) Fail(st, nx::kOpUpdate, kProductFile);
+    if (int st = NxWrite(nx::kOpUpdate, s_->products.get(), nullptr, product, sizeof *product))
+      Fail(st, nx::kOpUpdate, kProductFile);
   }
   bool Commit() {
     if (failed_) {
@@ -484,7 +459,7 @@ bool AdjustOne(AssmAdjScreen* s, const Adjustment& a, const std::string& assembl
   }
 }
 
-void Walk(AssmAdjScreen* s, const Adjustment& a, const std::vector<Assembly>& assemblies, Notice* notice) {
+void Walk(AssmAdjScreen* s, const Adjustment& a, const std::vector<Assembly>& assemblies, StatusCounter* notice) {
   const int16_t h = s->products.get();
   for (const Assembly& assembly : assemblies) {
     notice->Advance();
@@ -526,7 +501,7 @@ int32_t Process(TagForm* form) {
     }
   }
   const std::string from = PkFieldText(f, kAssmAdjFrom), to = PkFieldText(f, kAssmAdjTo);
-  Notice notice(a.action == kAssmAdjDelete ? "Deleting from assemblies" : "Writing assemblies");
+  StatusCounter notice(a.action == kAssmAdjDelete ? "Deleting from assemblies" : "Writing assemblies");
   std::vector<Assembly> assemblies;
   if (AssembliesInRange(s, from, to, &assemblies) != 0) return kPkStay;
   if (assemblies.empty()) {

@@ -27,7 +27,9 @@ namespace {
 
 enum Kind { kKindDescription = 1, kKindHidden = 2, kKindPopup = 3 };
 constexpr char kKindLetters[] = "DHP";
-constexpr char kKindChoices[] = "\x01" "Desc.,Hidden,Pop-up";
+constexpr char kKindChoices[] =
+    "\x01"
+    "Desc.,Hidden,Pop-up";
 constexpr int kHelpKind = 601, kHelpMsg = 602, kHelpText = 603;
 constexpr int kMsgCodeWidth = int(sizeof(MessageCodeRec::code)) - 1;
 // The row's item code ends where its line number (the last key byte) starts.
@@ -248,8 +250,10 @@ int32_t CodeCheckLine(ItemDescrScreen* s, int line) {
     PkFieldRedisplay(f, ItemDescrTextField(line));
     return kPkGoOn;
   }
-  if (Missing(st)) MsgShow(kMsgItemDescrMsgNotFound, kMsgOwnHelp);
-  else MsgDbError(st, 1, nx::kOpGetEqual, kMessageCodeFile, 0);
+  if (Missing(st))
+    MsgShow(kMsgItemDescrMsgNotFound, kMsgOwnHelp);
+  else
+    MsgDbError(st, 1, nx::kOpGetEqual, kMessageCodeFile, 0);
   PkFieldCursor(f, ItemDescrMsgField(line));
   return kPkCursorPlaced;
 }
@@ -412,7 +416,8 @@ int32_t EditItemDescr(const char* code, int masterFile) {
   std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditItemDescr");
   PkWindowPrepare(&form.window);
 
-  for (int i = 0; i < kItemDescrLines; ++i) PkFieldChoiceKeys(screen.fields.data(), ItemDescrKindField(i), kKindLetters);
+  for (int i = 0; i < kItemDescrLines; ++i)
+    PkFieldChoiceKeys(screen.fields.data(), ItemDescrKindField(i), kKindLetters);
   ScreenKeysInit(&form.keys, kKeysLookup | kKeysDelete | kKeysAdd, kMsgItemDescrKeys);
   PkKeyUnbind(&form.keys, kPkKeyF8);
   ScreenKeyBind(&form.keys, kPkKeyF5, &Lookup);

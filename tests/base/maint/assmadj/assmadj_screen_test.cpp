@@ -2,6 +2,8 @@
 // W, B and D hold Y, C holds X but is no assembly. Insert, Delete and Replace
 // with their questions, the range, the refusals, and a failed write stopping
 // the walk with the assembly it hit left whole.
+#include "maint/assmadj/assmadj_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,8 +12,8 @@
 #include <vector>
 
 #include "core/datafiles.h"
+#include "builders.h"
 #include "core/datafiletable.h"
-#include "maint/assmadj/assmadj_screen.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "records/assembly_record.h"
@@ -57,12 +59,7 @@ class AssmAdj : public users::Company {
     Insert(kProductFile, p);
   }
   void Line(const char* assembly, int16_t number, const char* component, double quantity) {
-    BomComponentRec l{};
-    std::snprintf(l.assemblyCode, sizeof l.assemblyCode, "%s", assembly);
-    l.lineNumber = number;
-    std::snprintf(l.componentCode, sizeof l.componentCode, "%s", component);
-    l.quantity = quantity;
-    Insert(kAssemblyFile, l);
+    Insert(kAssemblyFile, build::BomLine(assembly, number, component, quantity));
   }
   void Header(const char* number, char posted, const char* reference) {
     TagAssmHeader t{};

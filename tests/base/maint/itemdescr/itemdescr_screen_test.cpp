@@ -2,6 +2,8 @@
 // Alt+A and on their own: empty lines closed up on saving, message codes
 // giving their first line, the refusals, an item held by another station and
 // a failed save keeping the rows it found.
+#include "maint/itemdescr/itemdescr_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,7 +17,6 @@
 #include "core/filehandle.h"
 #include "core/udflabels.h"
 #include "corefiles.h"
-#include "maint/itemdescr/itemdescr_screen.h"
 #include "maint/product/product_init.h"
 #include "maint/product/product_screen.h"
 #include "nexdb/nexdb.h"
