@@ -156,6 +156,9 @@ TEST_F(ItemDescr, AMessageCodeLineStoresTheMessagesFirstLine) {
   Direct("S1", kServiceFile, "Enter \"NOPE\" Enter F10");
   EXPECT_TRUE(keys_->SawMessage(kMsgItemDescrMsgNotFound)) << keys_->All();
   EXPECT_TRUE(Rows("S1").empty());
+  // F5 on the code: the message list, Enter takes the message under the bar.
+  Direct("S1", kServiceFile, "Enter F5 Enter F10");
+  EXPECT_EQ(Rows("S1"), (std::vector<std::string>{"0:D:THX:Thank you for your order"})) << keys_->All();
 }
 
 TEST_F(ItemDescr, LinesInsertedAndRemoved) {
