@@ -19,6 +19,7 @@
 #include "filemenu.h"
 #include "lookups/lookupprefs.h"
 #include "maint/account/account_screen.h"
+#include "maint/assmadj/assmadj_screen.h"
 #include "maint/bipocode/bipocode_screen.h"
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/masteritem/masteritem_screen.h"
@@ -86,6 +87,7 @@ int MasterItems(const char*) { return EditMasterItems(nullptr); }
 int WeightUnits(const char*) { return EditWUCode(nullptr); }
 int PurchaseCodes(const char*) { return EditPOCode(nullptr); }
 int MessageCodes(const char*) { return EditMsgCode(nullptr); }
+int AssemblyAdjustment(const char*) { return EditAssmAdj(); }
 
 int ShipViaCodes(const char*) { return EditShipVia(nullptr); }
 int ProductDefaultsCommand(const char*) { return EditProductDefaults(nullptr); }
@@ -207,7 +209,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdProductDefaults, &ProductDefaultsCommand},
     {kCmdSupervisorPassword, &SupervisorPassword},
     {kCmdFormSetup, &NotAvailable},
-    {kCmdAssemblyAdjustment, &NotAvailable},
+    {kCmdAssemblyAdjustment, &AssemblyAdjustment},
     {kCmdUserAccess, &UserAccess},
     {kCmdUserDefinedFields, &UDFSettings},
 
