@@ -41,7 +41,7 @@ class MasterItemScreenTest : public users::Company {
     if (HasFatalFailure()) return;
     output_.Install();
     Create({kMasterItemFile, kProductFile, kAcctFile, kVendorFile, kPriceBreakFile, kWarehouseFile, kServiceFile,
-            kAuditFile});
+            kAuditFile, kAssemblyFile, kFileItemDetail, kProductAltFile});
     CompanyRec company{};
     std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
     std::snprintf(company.address.name, sizeof company.address.name, "Acme Supply Co.");
