@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "maint/masteritem/masteritem_screen.h"
+#include "maint/masteritem/masteritem_subitems.h"
+#include "records/udf_record.h"
+#include "core/productpicture.h"
 #include "maint/product/product_screen.h"
 #include "panelkit/files.h"
 #include "records/audit_record.h"
@@ -174,6 +177,122 @@ TEST_F(MasterItemScreenTest, F6IsRefusedWhileAnyProductNamesTheMasterItem) {
   Run("\"CD\" Enter F6 Enter Esc");
   EXPECT_TRUE(keys_->SawMessage(kMsgMasterDeleteQuestion)) << keys_->All();
   EXPECT_EQ(All<TagMasterItem>(kMasterItemFile).size(), 1u);
+}
+
+// The list of a master item's products below its form: leaving the last
+// field saves the master item and enters the list.
+class SubItemListScreen : public MasterItemScreenTest {
+ protected:
+  void SetUp() override {
+    MasterItemScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    Run("\"AB\" Enter \"Shirt\" F10 Esc");
+    const auto items = All<TagMasterItem>(kMasterItemFile);
+    ASSERT_EQ(items.size(), 1u) << keys_->All();
+    master_ = items[0];
+  }
+  // A product with the master item's fractions unless told otherwise.
+  TagProduct Product(const char* code, const char* master, const char* wh) const {
+    TagProduct p{};
+    std::snprintf(p.code, sizeof p.code, "%s", code);
+    std::snprintf(p.masterItemCode, sizeof p.masterItemCode, "%s", master);
+    std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "%s", wh);
+    std::snprintf(p.description, sizeof p.description, "%s item", code);
+    p.buyFraction = master_.buyFraction;
+    p.sellFraction = master_.sellFraction;
+    p.activeFlag = kItemActive;
+    return p;
+  }
+  static TagProduct Stored(const char* code) {
+    const auto all = Products();
+    const TagProduct* p = Find(all, code);
+    return p ? *p : TagProduct{};
+  }
+  static constexpr const char* kIntoList = "\"AB\" Enter Ctrl+End Enter ";
+  TagMasterItem master_{};
+};
+
+TEST_F(SubItemListScreen, ACodeTypedInTheListIsRefusedAsItsMessageSays) {
+  TagProduct other = Product("X1", "ZZ", "W1");
+  Insert(kProductFile, other);
+  TagProduct fractions = Product("X2", "", "W1");
+  fractions.buyFraction = int16_t(master_.buyFraction + 11);
+  Insert(kProductFile, fractions);
+  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
+  ServiceRec service{};
+  std::snprintf(service.code, sizeof service.code, "SVC");
+  Insert(kServiceFile, service);
+  const struct {
+    const char* keys;
+    int message;
+  } cases[] = {
+      // Below the listed AB-W1, on the new row.
+      {"Down \"X1\" Enter Enter", kMsgSubItemOtherMaster},  // Yes: it stays with its own
+      {"Down \"X2\" Enter", kMsgSubItemFractions},
+      {"Down \"SVC\" Enter", kMsgSubItemIsService},
+      {"Down \"AB-W1\" Enter", kMsgSubItemListed},
+      {"Down \"AB-W3\" Enter \"W9\" Enter", kMsgSubItemWarehouseUnknown},
+      {"\"ZZ\" Enter", kMsgSubItemCodeFixed},  // the listed row's code
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Run(std::string(kIntoList) + c.keys);
+    EXPECT_TRUE(keys_->SawMessage(c.message)) << keys_->All();
+  }
+  EXPECT_STREQ(Stored("X1").masterItemCode, "ZZ");
+  EXPECT_STREQ(Stored("X2").masterItemCode, "");
+  EXPECT_EQ(Products().size(), 3u) << "nothing made";
+}
+
+TEST_F(SubItemListScreen, ARowTypedBecomesAProductOfTheMasterItemWithItsAuditEntry) {
+  Run(std::string(kIntoList) + "\"AB-W1\" Enter \"W1\" Enter \"Red\" Enter Enter Enter Enter F10 Esc");
+  const TagProduct p = Stored("AB-W1");
+  ASSERT_STREQ(p.code, "AB-W1") << keys_->All();
+  EXPECT_STREQ(p.masterItemCode, "AB");
+  EXPECT_STREQ(p.warehouseCode, "W1");
+  EXPECT_EQ(std::string(p.description).substr(0, 3), "Red");
+  EXPECT_EQ(p.buyFraction, master_.buyFraction);
+  EXPECT_FALSE(keys_->SawMessage(kMsgMasterSaveToLeave)) << "F10 saved before Esc";
+
+  // Read again, the master item lists it; a code not typed yet is made from
+  // a warehouse by F5.
+  Run(std::string(kIntoList) + "Down F5 Enter Down Enter Enter Enter Enter Enter Enter F10 Esc");
+  EXPECT_TRUE(keys_->SawMessage(kMsgSubItemLookupQuestion)) << keys_->All();
+  const TagProduct made = Stored("AB-W2");
+  ASSERT_STREQ(made.code, "AB-W2") << keys_->All();
+  EXPECT_STREQ(made.warehouseCode, "W2");
+  EXPECT_STREQ(made.masterItemCode, "AB");
+  EXPECT_EQ(std::string(made.description).substr(0, 8), "Shirt-W2");
+}
+
+TEST_F(SubItemListScreen, ShiftF6DetachesOrDeletesTheRowsProduct) {
+  Create({kUDFProductFile, kProductPictureFile});
+  TagProduct stock = Product("AB-W1", "AB", "W1");
+  stock.quantityOnHand = 3;
+  Insert(kProductFile, stock);
+  Insert(kProductFile, Product("AB-W2", "AB", "W2"));
+  Insert(kProductFile, Product("AB-W3", "AB", "W3"));
+  // Cancel is the answer offered. Delete AB-W1 (refused: stock), detach
+  // AB-W2, cancel on AB-W3 then delete it.
+  Run(std::string(kIntoList) +
+      "Shift+F6 Left Enter Enter Down Shift+F6 Left Left Enter Shift+F6 Enter Shift+F6 Left Enter F10 Esc");
+  EXPECT_TRUE(keys_->SawMessage(kMsgSubItemRemoveQuestion)) << keys_->All();
+  EXPECT_TRUE(keys_->SawMessage(kMsgProdHasValue));
+  EXPECT_STREQ(Stored("AB-W1").masterItemCode, "AB");
+  const TagProduct detached = Stored("AB-W2");
+  ASSERT_STREQ(detached.code, "AB-W2") << keys_->All();
+  EXPECT_STREQ(detached.masterItemCode, "");
+  EXPECT_STREQ(detached.warehouseCode, "");
+  EXPECT_STREQ(Stored("AB-W3").code, "") << "deleted";
+}
+
+TEST_F(SubItemListScreen, OnceInTheListEscAsksForASaveFirst) {
+  Run(std::string(kIntoList) + "Esc Enter Up Esc Enter F10 Esc");
+  EXPECT_TRUE(keys_->SawMessage(kMsgMasterSaveToLeave)) << keys_->All();
+  EXPECT_FALSE(keys_->SawMessage(kMsgMasterDeleteQuestion));
+  // Saved, the form starts afresh and Esc leaves at once.
+  Run("\"AB\" Enter Esc Enter");
+  EXPECT_FALSE(keys_->SawMessage(kMsgMasterSaveToLeave)) << keys_->All();
 }
 
 }  // namespace masteritemscreentest
