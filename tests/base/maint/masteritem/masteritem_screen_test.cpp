@@ -93,10 +93,10 @@ TEST_F(MasterItemScreenTest, F7SavesTheFormAndMakesEachWarehousesProductOnceList
   struct Case {
     uint8_t kind;
     bool toFile;
+    const char* master;  // one of its own: the files are kept between cases
   };
-  for (const Case c : {Case{kRepPreview, false}}) {
+  for (const Case c : {Case{kRepPreview, false, "AB"}, Case{kRepTextFile, true, "CD"}}) {
     SCOPED_TRACE(c.toFile ? "file" : "preview");
-    Create({kMasterItemFile, kProductFile, kAuditFile});
     Rec().sent.clear();
     g_printKind = c.kind;
     const std::string path = dir_ + "/list.prn";
@@ -105,29 +105,32 @@ TEST_F(MasterItemScreenTest, F7SavesTheFormAndMakesEachWarehousesProductOnceList
       ASSERT_EQ(PkFileCreate(path.c_str(), &g_nextHandle), 0);
     }
     // A new master item: "Shirt" typed and never saved with F10.
-    Run("\"AB\" Enter \"Shirt\" F7 Enter Esc");
+    Run("\"" + std::string(c.master) + "\" Enter \"Shirt\" F7 Enter Esc");
     EXPECT_TRUE(keys_->SawMessage(kMsgMasterGenerateQuestion)) << keys_->All();
     const auto items = All<TagMasterItem>(kMasterItemFile);
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_STREQ(items[0].description, "Shirt");
+    ASSERT_FALSE(items.empty());
+    EXPECT_STREQ(items.back().code, c.master);
+    EXPECT_STREQ(items.back().description, "Shirt");
     const auto products = Products();
-    ASSERT_EQ(products.size(), 2u) << keys_->All();
+    std::vector<std::string> codes;
     for (const char* wh : {"W1", "W2"}) {
-      const std::string code = std::string("AB-") + wh;
+      const std::string code = std::string(c.master) + "-" + wh;
+      codes.push_back(code);
       const TagProduct* p = Find(products, code.c_str());
-      ASSERT_NE(p, nullptr) << code;
-      EXPECT_STREQ(p->masterItemCode, "AB");
+      ASSERT_NE(p, nullptr) << code << keys_->All();
+      EXPECT_STREQ(p->masterItemCode, c.master);
       EXPECT_STREQ(p->warehouseCode, wh);
       EXPECT_EQ(std::string(p->description).substr(0, 9), std::string("Shirt-") + wh + " ");
     }
     const std::string listed = c.toFile ? Read(path) : Sent();
     EXPECT_NE(listed.find("Products created from the master item"), std::string::npos) << listed;
-    for (const char* code : {"AB-W1", "AB-W2"}) {
+    for (const std::string& code : codes) {
       const size_t at = listed.find(code);
       EXPECT_NE(at, std::string::npos) << code;
       EXPECT_EQ(listed.find(code, at + 1), std::string::npos) << code << " listed once";
     }
   }
+  EXPECT_EQ(Products().size(), 4u);
 }
 
 TEST_F(MasterItemScreenTest, ASecondF7MakesAndPrintsNothing) {
