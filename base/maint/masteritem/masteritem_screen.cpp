@@ -127,7 +127,7 @@ FieldBindings SubItemBindings() {
       FieldBind(kSubItemDepartment, K::kText, FIELD_AT(P, departmentCode), "%-5s", 1, 0x90)
           .At(0, 51)
           .OnExit(DepartmentColumnRoutine),
-      FieldBind(kSubItemPrice, K::kAmount, FIELD_AT(P, salesPrice), "%11.4f", 1, 0x90).At(0, 57),
+      FieldBind(kSubItemPrice, K::kAmount, FIELD_AT(P, salesPrice), "%11.4f", 1, 0x90).At(0, 57).Dict(39),
       FieldBind(kSubItemBin, K::kText, FIELD_AT(P, bin), "%-8s", 1, 0x90).At(0, 70),
   };
 }
