@@ -289,6 +289,23 @@ TEST_F(SubItemListScreen, ShiftF6DetachesOrDeletesTheRowsProduct) {
   EXPECT_STREQ(Stored("AB-W3").code, "") << "deleted";
 }
 
+// The buy fraction takes what is typed only while no product names the
+// master item: with one, the cursor passes it for the selling measure.
+TEST_F(SubItemListScreen, TheFractionsAreFixedOnceAProductBelongsToTheMasterItem) {
+  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
+  Run("\"CD\" Enter \"Socks\" F10 Esc");
+  for (const char* code : {"AB", "CD"}) {
+    SCOPED_TRACE(code);
+    Run("\"" + std::string(code) + "\" Enter Enter*6 \"12\" F10 Esc");
+    for (const TagMasterItem& m : All<TagMasterItem>(kMasterItemFile)) {
+      if (std::string(m.code) != code) continue;
+      const bool fixed = std::string(code) == "AB";
+      EXPECT_EQ(m.buyFraction, fixed ? master_.buyFraction : 12) << keys_->All();
+      EXPECT_STREQ(m.sellMeasure, fixed ? "12" : "");
+    }
+  }
+}
+
 TEST_F(SubItemListScreen, OnceInTheListEscAsksForASaveFirst) {
   Run(std::string(kIntoList) + "Esc Enter Up Esc Enter F10 Esc");
   EXPECT_TRUE(keys_->SawMessage(kMsgMasterSaveToLeave)) << keys_->All();
