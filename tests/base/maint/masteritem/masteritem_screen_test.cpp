@@ -182,6 +182,21 @@ TEST_F(MasterItemScreenTest, F6IsRefusedWhileAnyProductNamesTheMasterItem) {
   EXPECT_EQ(All<TagMasterItem>(kMasterItemFile).size(), 1u);
 }
 
+// In department mode a master item is saved with its department only, by
+// F10 as by F7.
+TEST_F(MasterItemScreenTest, DepartmentModeWantsADepartmentBeforeTheSave) {
+  auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
+  iface.departmentMode = 'I';
+  Put(iface);
+  for (const char* keys : {"\"EF\" Enter \"Hats\" F10 Enter Esc", "\"EF\" Enter \"Hats\" F7 Enter Enter Esc"}) {
+    SCOPED_TRACE(keys);
+    Run(std::string(keys) + " Enter");
+    EXPECT_TRUE(keys_->SawMessage(kMsgMasterDepartmentMissing)) << keys_->All();
+    EXPECT_TRUE(All<TagMasterItem>(kMasterItemFile).empty());
+    EXPECT_TRUE(Products().empty());
+  }
+}
+
 // The list of a master item's products below its form: leaving the last
 // field saves the master item and enters the list.
 class SubItemListScreen : public MasterItemScreenTest {
