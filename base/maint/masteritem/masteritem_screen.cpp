@@ -408,6 +408,7 @@ int32_t MasterItemScreen::Start() {
   const int32_t r = MaintFrame::Start();
   loaded_ = entered_ = false;
   if (list_) list_->Rows().clear();
+  if (!lines_.empty()) PkGridClear(Lines());
   ListLeft();
   return r;
 }
@@ -439,8 +440,12 @@ void MasterItemScreen::LoadList() {
 }
 
 int32_t MasterItemScreen::CodeExit() {
+  const std::string before = FieldTextOf(Rec().code, kMasterCodeSize);
   const int32_t r = MaintFrame::CodeExit();
-  if (r == kPkGoOn) LoadList();
+  if (r != kPkGoOn) return r;
+  // Another master item on the form: the one whose list was entered is left.
+  if (FieldTextOf(Rec().code, kMasterCodeSize) != before) entered_ = false;
+  LoadList();
   return r;
 }
 
@@ -633,9 +638,9 @@ int32_t MasterItemScreen::Lookup() {
     if (!pickWarehouse()) return kPkStay;
     // The code the mask forms, as generation would make it.
     item_->SetItem(&Rec());
-    if (item_->FormProductCode(wh.code) <= 0) return kPkStay;
+    const int length = item_->FormProductCode(wh.code);
+    if (length <= 0 || length > kMasterItemProductCodeMax) return kPkStay;
     code = FieldTextOf(item_->GetProductCode(), kItemCodeSize);
-    if (!list_->TakeWarehouse(*row_, FieldTextOf(wh.code, sizeof wh.code))) return kPkStay;
   } else {
     TagProduct p{};
     if (!FlyProducts(typed.c_str(), 1, Handle(kSlotProduct), &p, 4, 5, 13, 'D', &EditProduct, 1)) return kPkStay;
@@ -645,6 +650,7 @@ int32_t MasterItemScreen::Lookup() {
   form.sections[1].fieldChanged = form.sections[1].sectionChanged = 1;
   if (CodeColumnExit() != kPkGoOn) return kPkStay;
   if (choice == 1) {
+    if (!list_->TakeWarehouse(*row_, FieldTextOf(wh.code, sizeof wh.code))) return kPkStay;
     // A product not on file yet takes the description generation gives.
     if (PkTextIsBlank(row_->product.description))
       item_->SubItemDescription(row_->product.warehouseCode, row_->product.description);
