@@ -344,13 +344,16 @@ int32_t MasterItemScreen::DeleteChecks() {
 // screen; products are written under the product rights.
 int32_t MasterItemScreen::GenerateKey() {
   if (PkFieldText(Fields(), kMasterFieldCode).empty()) return kPkStay;
+  const SubItemFiles files{Handle(kSlotProduct), Handle(kSlotWarehouse), Handle(kSlotService)};
+  // Nothing to make: no question and no save.
+  item_->SetItem(&Rec());
+  if (!SubItemsMissing(*item_, files)) return kPkStay;
   int choice = 1;
   if (MsgAsk(kMsgMasterGenerateQuestion, 1, &choice, kButtonsYesNo) != 0 || choice != 1) return kPkStay;
   if (const int32_t saved = SaveMaster(); saved != kPkStartOver) return saved;
   entered_ = false;
   if (!UserHasRight(kRightAddProduct, 0, SignedOnUserId().c_str(), kRightMessageOpen)) return kPkGridEmptyStartOver;
   item_->SetItem(&Rec());
-  const SubItemFiles files{Handle(kSlotProduct), Handle(kSlotWarehouse), Handle(kSlotService)};
   if (!SubItemsMissing(*item_, files)) return kPkGridEmptyStartOver;
   ListingTexts texts;
   if (!texts.Load()) return kPkGridEmptyStartOver;
@@ -504,7 +507,14 @@ int32_t MasterItemScreen::RowEnter() {
   const bool stored = PkGridRowStored(Lines());
   const int at = stored ? RowIndex() : -1;
   if (at >= 0) {
-    *row_ = list_->Rows()[size_t(at)];
+    // The product as stored now: another station may have changed it.
+    SubItemRow& listed = list_->Rows()[size_t(at)];
+    uint32_t position = listed.position;
+    TagProduct now{};
+    const int16_t st = NxRead(nx::kOpGetDirect, Handle(kSlotProduct), &position, &now, sizeof now);
+    if (Ok(st)) listed.product = listed.stored = now;
+    else MsgDbError(st, 1, nx::kOpGetDirect, kProductFile, 0);
+    *row_ = listed;
   } else {
     *row_ = list_->NewRow();
   }

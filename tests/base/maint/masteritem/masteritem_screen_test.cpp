@@ -138,6 +138,7 @@ TEST_F(MasterItemScreenTest, ASecondF7MakesAndPrintsNothing) {
   ASSERT_EQ(Products().size(), 2u);
   Rec().sent.clear();
   Run("\"AB\" Enter F7 Enter Esc");
+  EXPECT_FALSE(keys_->SawMessage(kMsgMasterGenerateQuestion)) << "nothing to make: nothing asked";
   EXPECT_EQ(Products().size(), 2u);
   EXPECT_TRUE(Rec().sent.empty()) << "no report started";
 }
