@@ -2,6 +2,10 @@
 // deletes master items, makes a master item's missing products for every
 // warehouse with a printed list (F7) and edits the company's product-code
 // mask (Shift+F7). A master item some product still names is never deleted.
+// Below the form, the master item's products one a line: leaving the last
+// field forward saves the master item and enters them; a line adds, attaches
+// or changes a product, Shift+F6 detaches or deletes it. Once entered, the
+// screen is left only after F10 (or F6, or another master item read).
 #pragma once
 #include <cstdint>
 #include <memory>
