@@ -162,7 +162,7 @@ ZORBASE_API char FieldGetOption(const FieldTableEntry* table, int field, ...);
 // 1 leave.
 ZORBASE_API int32_t ScreenConfirmLeave(TagForm* form);
 // Always refuses (32).
-int32_t ScreenRefuse(TagForm* form = nullptr);
+ZORBASE_API int32_t ScreenRefuse(TagForm* form = nullptr);
 
 // ---- A grid's field table made current for a block --------------------------------
 // Makes a section of the form current (mode 1 with a non-zero flag, else 2,
