@@ -292,6 +292,8 @@ int InvTranSaveTransfer(InvTranWork* work, InvTranStored* stored) {
     source.quantityOnHand -= q;
     source.inventoryValue -= amount;
     if (int st = ProductUpdate(*work, &source)) return st;
+    // An update writes the handle's current record: the receiving one again.
+    if (int st = ProductRead(*work, work->toCode, &target, refusal)) return st;
     target.quantityOnHand += q;
     target.inventoryValue += amount;
     target.averageCost = InvTranAverageCost(target.inventoryValue, target.quantityOnHand, target.buyFraction);

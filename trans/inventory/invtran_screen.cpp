@@ -300,6 +300,9 @@ int32_t NumberCheck(TagForm* form) {
     return kPkGoOn;
   }
   const std::string number = NumberKey(typed);
+  // The entry keeps its proposal even when another station stored that
+  // number meanwhile: the save takes the next free one.
+  if (s->work.isNew && number == s->lastProposed) return kPkGoOn;
   const int st = ProdTranGet(s, number, &found);
   if (st == nx::kOk) {
     if (found.Status == kProdTranStatusDeleted) return Stay(kMsgDeleted);
