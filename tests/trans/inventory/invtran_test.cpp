@@ -438,6 +438,108 @@ TEST_F(InvTran, TwoStationsSavingOnOneProductKeepBoth) {
   EXPECT_EQ(Headers().size(), 2u);
 }
 
+// What the fields and F10 refuse, each with its message.
+TEST_F(InvTran, FieldsAndTheSaveRefuseWithTheirMessages) {
+  Product("A", 20, 40);
+  TagProduct none{};
+  std::strcpy(none.code, "S");
+  none.productType = kProdTypeNonInventory;
+  none.buyFraction = none.sellFraction = 1;
+  none.activeFlag = kItemActive;
+  Insert(kProductFile, none);
+  Product("DOZ", 24, 48, 0, 12, 12);
+  const struct {
+    const char* keys;
+    int message;
+  } cases[] = {
+      {"Enter \"01/01/2030\" Enter Esc Esc Esc", 19},
+      {"Enter Enter Enter Enter Esc Esc", 35},
+      {"Enter Enter Enter \"NOPE\" Enter Esc Esc", kMsgInvTranProductMissing},
+      {"Enter Enter Enter \"S\" Enter Esc Esc", 1655},
+      {"Enter Enter Enter \"A\" Enter Enter Enter \"-1\" Enter Esc Esc", 487},
+      {"Enter Enter Enter \"DOZ\" Enter Enter Enter \"1.12\" Enter Esc Esc", 9755},
+      {"Enter Enter Enter \"A\" Enter Enter Enter \"1\" Enter \"-2\" Enter Esc Esc", 487},
+      {"Enter Enter \"N\" Enter \"A\" Enter Enter Enter \"0\" Enter Esc Esc", 1793},
+      {"Enter Enter Enter \"A\" Enter Enter Enter Enter Enter \"6900\" Enter Esc Esc", 145},
+      {"Enter Enter Enter \"A\" Enter Enter Enter Enter Enter \"9999\" Enter Esc Esc", 69},
+      {"Enter Enter Enter \"A\" Enter F10 Esc Esc", 291},
+      {"Enter Enter Enter \"A\" Enter Enter Enter \"2\" Enter F10 Esc Esc", 27},
+      {"Enter Enter \"N\" Enter \"A\" Enter Enter Enter F10 Esc Esc", 1793},
+      {"Enter Enter \"T\" Enter \"A\" Enter Enter Enter Enter \"2\" F10 Esc Esc", 35},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ScreenRecorder keys(c.keys);
+    Run();
+    EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+  }
+  EXPECT_TRUE(Records().empty());
+  EXPECT_DOUBLE_EQ(Prod("A").quantityOnHand, 20);
+}
+
+// F5: the stored transactions on the number, the products (after the
+// question of the list) on the item, the accounts on the account.
+TEST_F(InvTran, ListsFillTheFieldTheyAreOpenedOn) {
+  Product("A", 20, 40);
+  Stored("1", '5', -5, -12.5);
+  Counter(1);
+  ScreenRecorder called("F5 Enter Esc");
+  Run();
+  EXPECT_TRUE(called.Saw("Decrease Quantity")) << called.All();
+  EXPECT_TRUE(called.Saw("12.50"));
+  ScreenRecorder picked("Enter Enter Enter F5 Enter Enter Enter Enter \"4\" Enter Enter F5 Enter F10 Esc");
+  Run();
+  ASSERT_EQ(Records().size(), 2u) << picked.All();
+  const ProdTranRec saved = Records()[1];
+  EXPECT_EQ(std::string(saved.ProductCode), "A");
+  EXPECT_FALSE(Trim(saved.Account, 11).empty());
+}
+
+// A record of this command that is not posted yet may be saved again: the
+// stock it moved is taken back before the new figures go on, and the record
+// keeps its number.
+TEST_F(InvTran, SavingAStoredRecordAgainTakesBackWhatItMoved) {
+  Product("A", 30, 70);
+  ProdTranRec loaded = Stored("4", '1', 10, 30);
+  {
+    FileHandle h = company::Opened(kProductHistoryFile);
+    NxSetDefaults(h.get(), kProdTranKeyTranNumber, -1);
+    char key[64] = {};
+    std::memcpy(key, loaded.TranNumber, sizeof loaded.TranNumber);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &loaded, sizeof loaded), 0);
+    loaded.Posted = 'N';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &loaded, sizeof loaded), 0);
+  }
+  company::OpenedFiles files({kProductHistoryFile, kProductFile, kAcctFile, kServiceFile, kGLHeaderFile, kGLLineFile,
+                              kJournalFile});
+  NxSetDefaults(files[0], kProdTranKeyTranNumber, -1);
+  InterfacePref iface{};
+  PkTextPadCopy(iface.accounts[kIfaceInventory], "1400", 10);
+  AuditLog audit;
+  InvTranWork work;
+  work.handles = files.data();
+  work.iface = &iface;
+  work.audit = &audit;
+  work.isNew = false;
+  work.loaded = loaded;
+  work.rec = loaded;
+  work.rec.Quantity = 4;
+  work.rec.Amount = 12;
+  InvTranStored stored;
+  ScreenRecorder keys;
+  ASSERT_EQ(InvTranSavePlain(&work, &stored), 0) << keys.All();
+  files.Close();
+  const TagProduct a = Prod("A");
+  EXPECT_DOUBLE_EQ(a.quantityOnHand, 24);
+  EXPECT_DOUBLE_EQ(a.inventoryValue, 52);
+  const std::vector<ProdTranRec> rows = Records();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(std::string(rows[0].TranNumber), "         4");
+  EXPECT_DOUBLE_EQ(rows[0].Quantity, 4);
+  EXPECT_EQ(rows[0].Posted, 'Y');
+  EXPECT_EQ(CounterNow(), 0u) << "a stored record keeps its number";
+}
+
 TEST(InvTranRecord, StoredTypesShowTheirChoiceAndQuantitiesReadAsTyped) {
   const std::pair<char, int> choices[] = {{'1', 1}, {'2', 1}, {'3', 2}, {'5', 3}, {'6', 3},
                                           {'7', 4}, {'8', 5}, {'4', 1}, {0, 1}};
