@@ -142,6 +142,19 @@ class InvTran : public journaltest::JournalCompany {
         ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, nullptr, 0), 0);
     }
   }
+  // A stored record changed in place.
+  template <class Change>
+  static ProdTranRec Changed(const char* number, Change change) {
+    FileHandle h = company::Opened(kProductHistoryFile);
+    NxSetDefaults(h.get(), kProdTranKeyTranNumber, -1);
+    char key[64] = {};
+    std::snprintf(key, 11, "%10s", number);
+    ProdTranRec r{};
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r), 0);
+    change(r);
+    EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r), 0);
+    return r;
+  }
   std::vector<ProdTranRec> Records() { return All<ProdTranRec>(kProductHistoryFile, kProdTranKeyTranNumber); }
   std::vector<Line> IALines() {
     std::vector<Line> out;
@@ -235,6 +248,29 @@ TEST_F(InvTran, DecreasesAreStoredNegativeAndShownPositive) {
     if (shown.visited[i] >= 0) {
       EXPECT_EQ(shown.visited[i], kInvTranNumber) << i;
     }
+}
+
+// A type no writer stores shows as an increase and stays read-only even
+// unposted; a deleted record does not open.
+TEST_F(InvTran, UnknownTypesAreReadOnlyAndDeletedRecordsStayShut) {
+  Stored("9", '4', 3, 6);
+  Changed("9", [](ProdTranRec& r) { r.Posted = 'N'; });
+  FormProbe shown("Enter Enter Enter Esc");
+  Run("cdno='9'");
+  EXPECT_TRUE(shown.Saw("Increase Quantity")) << shown.All();
+  EXPECT_TRUE(shown.Saw("Not Posted"));
+  EXPECT_EQ(shown.Seen().back().find("F10 Save"), std::string::npos) << shown.All();
+  for (size_t i = 1; i < shown.visited.size(); ++i) {
+    if (shown.visited[i] >= 0) {
+      EXPECT_EQ(shown.visited[i], kInvTranNumber) << i;
+    }
+  }
+
+  Stored("8", '1', 1, 2);
+  Changed("8", [](ProdTranRec& r) { r.Status = kProdTranStatusDeleted; });
+  ScreenRecorder keys("\"8\" Enter Esc Esc");
+  Run();
+  EXPECT_TRUE(keys.SawMessage(255)) << keys.All();
 }
 
 TEST_F(InvTran, ADecreaseBeyondWhatIsFreeIsRefusedWithNothingWritten) {
@@ -500,16 +536,8 @@ TEST_F(InvTran, ListsFillTheFieldTheyAreOpenedOn) {
 // keeps its number.
 TEST_F(InvTran, SavingAStoredRecordAgainTakesBackWhatItMoved) {
   Product("A", 30, 70);
-  ProdTranRec loaded = Stored("4", '1', 10, 30);
-  {
-    FileHandle h = company::Opened(kProductHistoryFile);
-    NxSetDefaults(h.get(), kProdTranKeyTranNumber, -1);
-    char key[64] = {};
-    std::memcpy(key, loaded.TranNumber, sizeof loaded.TranNumber);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &loaded, sizeof loaded), 0);
-    loaded.Posted = 'N';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &loaded, sizeof loaded), 0);
-  }
+  Stored("4", '1', 10, 30);
+  const ProdTranRec loaded = Changed("4", [](ProdTranRec& r) { r.Posted = 'N'; });
   company::OpenedFiles files({kProductHistoryFile, kProductFile, kAcctFile, kServiceFile, kGLHeaderFile, kGLLineFile,
                               kJournalFile});
   NxSetDefaults(files[0], kProdTranKeyTranNumber, -1);
