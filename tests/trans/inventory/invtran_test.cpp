@@ -17,6 +17,7 @@
 #include "journalcompany.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "peer.h"
 #include "processes.h"
 #include "records/audit_record.h"
 #include "records/interfacepref_record.h"
@@ -360,6 +361,39 @@ TEST_F(InvTran, ATransferMovesQuantityAndValueBetweenTwoProductsWithoutAnEntry) 
     EXPECT_DOUBLE_EQ(toB.averageCost, 2.8);
     EXPECT_DOUBLE_EQ(toB.lastCost, c.lastCost);
   }
+}
+
+// A transfer refused for what is committed leaves both products free for
+// the other stations while its refusal is still on screen.
+TEST_F(InvTran, ARefusedTransferReleasesTheProducts) {
+  Product("A", 10, 25, 8);
+  Product("B", 6, 18);
+  Peer station([](Peer& self) {
+    HookRecorder keys("Enter Enter \"T\" Enter \"A\" Enter \"B\" Enter Enter \"R1\" Enter \"4\" Enter F10 Enter Esc Esc");
+    keys.hookAt = 16;  // the refusal's box waits
+    keys.hook = [&] {
+      self.Send(PkScreenContains("not enough of this product") ? 'H' : 'X');
+      self.Recv();
+    };
+    SharedStateGet()->command = kCmdInventoryTransactions;
+    TransMenuDispatch("");
+    return 0;
+  });
+  ASSERT_EQ(station.Recv(), 'H');
+  {
+    FileHandle h = company::Opened(kProductFile);
+    for (const char* code : {"A", "B"}) {
+      char key[64] = {};
+      std::strcpy(key, code);
+      TagProduct p{};
+      EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), key, &p, sizeof p), 0) << code;
+      NxUnlock(nx::kOpUnlockAll, h.get(), 0);
+    }
+  }
+  station.Send('R');
+  EXPECT_EQ(station.Join(), 0);
+  EXPECT_DOUBLE_EQ(Prod("A").quantityOnHand, 10);
+  EXPECT_DOUBLE_EQ(Prod("B").quantityOnHand, 6);
 }
 
 TEST_F(InvTran, TheTransferRefusesTheSameProductDifferentMeasuresAndNoStock) {
