@@ -77,7 +77,7 @@ struct InvTranForm : PkFormController {
   FieldTableEntry* F() { return fields.data(); }
   ProdTranRec& Rec() { return work.rec; }
   int16_t Handle(InvTranSlot slot) const { return form.handles[slot]; }
-  int Choice() const { return PkChoiceGet(const_cast<InvTranForm*>(this)->fields.data(), kInvTranType); }
+  int Choice() const { return PkChoiceGet(fields.data(), kInvTranType); }
   std::string Text(int field) { return FieldTextOf(PkFieldText(F(), field).c_str(), 64); }
   void Set(int field, const std::string& text) { PkFieldSet(F(), field, text.c_str()); }
   void Protect(int field, bool on) { PkFieldState(F(), field, on ? kPkStateProtected : kPkStateOpen); }
