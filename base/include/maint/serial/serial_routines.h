@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "posting/postresult.h"
 #include "records/serial_record.h"
 
@@ -29,7 +30,7 @@ int SerialNumDeleteMove(int16_t serials, int16_t moves, int deleteWhenLast, Seri
 // that cannot be deleted (a peer's lock gives 84 at once): nothing is
 // deleted then and the link is left. Returns the last read's status (4 or 9
 // after a full pass) or the failure's.
-int SerialNumDeleteInfo(int32_t* link);
+ZORBASE_API int SerialNumDeleteInfo(int32_t* link);
 
 // 1 when ZORSNDT holds a movement of the serial, else 0; the handle's key
 // path and current record are kept.
