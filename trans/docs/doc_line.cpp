@@ -198,7 +198,8 @@ bool DocLineApplyQty(const DocLineServices& services, bool existingLine, int kin
   const TagBiPoDetail none{};
   const TagBiPoDetail& old = oldLine != nullptr ? *oldLine : none;
   const double delta = line->QtyOrdered - old.QtyOrdered;
-  const bool service = line->LineKind == kLineService;
+  // Services and non-inventory products keep no stock to change.
+  const bool service = line->LineKind == kLineService || product->productType == kProdTypeNonInventory;
   switch (kind) {
     case kDocPurchaseOrder:
       if (!service) product->quantityOnOrder += delta;
@@ -265,6 +266,8 @@ bool DocLineApplyShipped(const DocLineServices& services, int kind, TagProduct* 
   const TagBiPoDetail none{};
   const TagBiPoDetail& old = oldLine != nullptr ? *oldLine : none;
   if (kind == kDocReceiving) {
+    if (line->LineKind == kLineService || product->productType == kProdTypeNonInventory)
+      return SerialNumbers(services, *product, header, line, kind);
     const double delta = line->QtyShipped - old.QtyShipped;
     const double onHand = product->quantityOnHand + delta;
     if (StockShort(*product, onHand)) {
