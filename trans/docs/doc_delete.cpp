@@ -215,12 +215,13 @@ int DocDelete(const DocDeleteScope& scope, const DocDeleteFiles& files, TagBiPoH
   DeleteProgress progress;
   progress.Step();
   TagBiPoHeader kept{};
-  int st = 0;
-  {
-    // From the stock check to the period check, everything or nothing.
+  // The stock check shows its refusal outside the transaction; the products
+  // it read stay locked to the end.
+  int st = DocDeleteStockCheck(scope.kind, files.detail, files.products, key) ? nx::kInvalidOperation : 0;
+  if (st == 0) {
+    // From the postings to the period check, everything or nothing.
     TxnScope txn(info->headerFile);
     st = txn.Begin();
-    if (st == 0 && DocDeleteStockCheck(scope.kind, files.detail, files.products, key)) st = nx::kInvalidOperation;
     if (st == 0) st = DocHeaderRemove(scope, files.header, files.openItems, key, &kept);
     if (st == 0) {
       TagBiPoHeader cleared = kept;

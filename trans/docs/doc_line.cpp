@@ -363,6 +363,17 @@ bool DocLineStockUndo(int kind, int16_t services, int16_t products, int yearSlot
   TagBiPoDetail* target = replacement != nullptr ? replacement : line;
 
   ProductPlace place(products, true);
+  // The refusal is asked before the transaction: no box may wait inside one.
+  if (kind == kDocReceiving || kind == kDocSalesReturn) {
+    TagProduct now{};
+    CodeKey k(line->ItemCode, sizeof line->ItemCode);
+    const double q = kind == kDocReceiving ? target->QtyShipped : target->QtyOrdered;
+    if (NxRead(nx::kOpGetEqual, products, k.bytes, &now, sizeof now) == 0 &&
+        StockShort(now, now.quantityOnHand - q)) {
+      MsgShow(kMsgShortStock, kMsgOwnHelp);
+      return false;
+    }
+  }
   // The product and the order line change together, or neither does.
   TxnScope txn(kProductFile);
   if (txn.Begin() != 0) return false;
@@ -376,13 +387,6 @@ bool DocLineStockUndo(int kind, int16_t services, int16_t products, int yearSlot
   uint32_t productPosition = 0;
   NxPosition(nx::kOpGetPosition, products, &productPosition);
 
-  if (kind == kDocReceiving || kind == kDocSalesReturn) {
-    const double q = kind == kDocReceiving ? target->QtyShipped : target->QtyOrdered;
-    if (StockShort(product, product.quantityOnHand - q)) {
-      MsgShow(kMsgShortStock, kMsgOwnHelp);
-      return false;
-    }
-  }
 
   PurchLineCtx order{};
   const TagBiPoDetail* orderLine = nullptr;

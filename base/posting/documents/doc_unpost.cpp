@@ -32,6 +32,8 @@ int SalesPersonTakeOut(const TagOpenInvoice& item, const TagBiPoHeader& header) 
   if (st != 0) return st;
   PeriodsPref periods{};
   st = PrefRead(gnrl.get(), &periods);
+  // Without periods set up no document was ever added to a period's totals.
+  if (st == nx::kKeyNotFound) return 0;
   if (st != 0) return st;
   st = SalesPersonPeriodUpdate(people.get(), kSalesPersonTakeOut, &periods, &item, &header);
   // A date in no period was never added to any.
