@@ -29,7 +29,8 @@ class DocDeleteTest : public company::CompanyFolder {
             kDocRecurringHeaderFile, kDocRecurringLineFile, kDocQuoteHeaderFile, kDocQuoteLineFile, kProductFile,
             kServiceFile, kOIFileReceivables, KyOIHeader::GetHdrFileId(kOIFileReceivables), kGLHeaderFile,
             kGLLineFile, kCheckRegFile, kSalesPersonFile, kSerialNumberFile, kSerialDetailFile,
-            kDocOrderHeaderFile, kDocOrderLineFile});
+            kDocOrderHeaderFile, kDocOrderLineFile, kJournalFile, kAcctFile, kTaxFile, kBillingCodeFile,
+            kPurchaseCodeFile});
     SystemPref(true, true);
     TagProduct p{};
     std::strcpy(p.code, kP1);
@@ -118,8 +119,7 @@ class DocDeleteTest : public company::CompanyFolder {
   }
 };
 
-// Not passing yet: the invoice deletion still refuses in its header step.
-TEST_F(DocDeleteTest, DISABLED_AnInvoiceLosesItsPostingsAndLinesAndKeepsAMarkedHeader) {
+TEST_F(DocDeleteTest, AnInvoiceLosesItsPostingsAndLinesAndKeepsAMarkedHeader) {
   build::Document d = Invoice();
   TagBiPoHeader h = d.header;
   {
@@ -129,7 +129,9 @@ TEST_F(DocDeleteTest, DISABLED_AnInvoiceLosesItsPostingsAndLinesAndKeepsAMarkedH
   EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
   EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
   EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
-  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) EXPECT_NE(g.tranKey, d.header.glTranKey);
+  // The GL transaction keeps only a header marked deleted.
+  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) EXPECT_TRUE(GLIsDeleted(g));
+  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
   const TagBiPoHeader kept = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &d.header, kBiPoHeaderKeySize);
   EXPECT_EQ(kept.deleted, 'Y');
   EXPECT_STREQ(kept.yourRef, "DELETED");
@@ -147,7 +149,7 @@ TEST_F(DocDeleteTest, DISABLED_AnInvoiceLosesItsPostingsAndLinesAndKeepsAMarkedH
   EXPECT_DOUBLE_EQ(Product().quantityCommitted, 0);  // the six shipped given back
 }
 
-TEST_F(DocDeleteTest, DISABLED_AFailingThirdLineDeleteOrLedgerRemovalChangesNothing) {
+TEST_F(DocDeleteTest, AFailingThirdLineDeleteOrLedgerRemovalChangesNothing) {
   const struct {
     const char* file;
     const char* named;
