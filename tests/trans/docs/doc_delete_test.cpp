@@ -12,6 +12,8 @@
 #include "docs/doc_delete.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_line.h"
+#include "gnrlfile.h"
+#include "records/periodspref_record.h"
 #include "nexdb/nexdb.h"
 #include "posting/openitems/oiheader.h"
 #include "records/checkreg_record.h"
@@ -89,15 +91,18 @@ class DocDeleteTest : public company::CompanyFolder {
     for (const TagBiPoDetail& l : d.lines) Insert(kDocInvoiceLineFile, l);
     return d;
   }
-  int Delete(int kind, TagBiPoHeader* h) {
+  int Delete(int kind, TagBiPoHeader* h, int32_t periodStart = 0, int32_t periodEnd = 0) {
     FileHandle header = company::Opened(DocKindInfoOf(kind)->headerFile);
     FileHandle detail = company::Opened(DocKindInfoOf(kind)->lineFile);
     FileHandle services = company::Opened(kServiceFile);
     FileHandle products = company::Opened(kProductFile);
     FileHandle items = company::Opened(kOIFileReceivables);
+    FileHandle general = company::Opened(kFileGnrl);
     DocDeleteScope scope;
     scope.kind = kind;
-    DocDeleteFiles files{header.get(), detail.get(), services.get(), products.get(), items.get(), 0};
+    scope.periodStart = periodStart;
+    scope.periodEnd = periodEnd;
+    DocDeleteFiles files{header.get(), detail.get(), services.get(), products.get(), items.get(), general.get()};
     return DocDelete(scope, files, h);
   }
   // Every file deletion touches, as bytes.
@@ -200,6 +205,24 @@ TEST_F(DocDeleteTest, RecurringInvoicesAndQuotesLoseTheirHeaders) {
     const TagProduct after = Product();
     EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
   }
+}
+
+TEST_F(DocDeleteTest, ThePeriodsLastUnpostedDocumentLetsItGoInactive) {
+  PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
+  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+  build::Document first = build::PutDocument({.kind = kDocInvoice, .number = "1001", .date = 20240305});
+  build::Document second = build::PutDocument({.kind = kDocInvoice, .number = "1002", .date = 20240320});
+  auto march = [] {
+    const PeriodsRec p = ReadBack<PeriodsRec>(kFileGnrl, kPrefKeyPeriods, 16);
+    return p.entries[2].activeMark;
+  };
+  TagBiPoHeader h = first.header;
+  ASSERT_EQ(Delete(kDocInvoice, &h, 20240301, 20240331), 0);
+  EXPECT_EQ(march(), 'A');  // the second invoice is still open in March
+  h = second.header;
+  ASSERT_EQ(Delete(kDocInvoice, &h, 20240301, 20240331), 0);
+  EXPECT_EQ(march(), 'I');
+  EXPECT_EQ(ReadBack<PeriodsRec>(kFileGnrl, kPrefKeyPeriods, 16).entries[1].activeMark, 'A');
 }
 
 }  // namespace docdeletetest

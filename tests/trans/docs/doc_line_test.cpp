@@ -10,6 +10,8 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_line.h"
+#include "records/bipocode_record.h"
+#include "records/msgcode_record.h"
 #include "nexdb/nexdb.h"
 #include "screens.h"
 
@@ -273,6 +275,53 @@ TEST_F(LineUndo, UndoingAReceivingBeyondFreeStockIsRefusedAndWritesNothing) {
   const TagProduct after = OnFile();
   EXPECT_EQ(std::memcmp(&after, &product_, sizeof after), 0);
   EXPECT_DOUBLE_EQ(l.QtyShipped, 38);
+}
+
+TEST_F(LineUndo, ItemTextNamesAProductServiceCodeMessageOrTextLine) {
+  Create({kBillingCodeFile, kMessageCodeFile});
+  {
+    FileHandle h = company::Opened(kProductFile);
+    char key[nx::kMaxKeyLength] = "P2";
+    TagProduct p{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
+    std::strcpy(p.vendorProductCodes[0], "VP-9");
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
+  }
+  BiPoCodeRec code{};
+  std::memcpy(code.code, "FRT  ", 5);
+  Insert(kBillingCodeFile, code);
+  MessageCodeRec msg{};
+  std::memcpy(msg.code, "THX  ", 5);
+  Insert(kMessageCodeFile, msg);
+  FileHandle codes = company::Opened(kBillingCodeFile), msgs = company::Opened(kMessageCodeFile);
+  const DocLineItemTargets files{products_.get(), services_.get(), codes.get(), msgs.get()};
+  const struct {
+    const char* text;
+    char mode;
+    int kind;
+  } cases[] = {
+      {"P1", 0, kLineProduct},       {"P2", 0, kLineNonInventory}, {"P3", 0, kLineNegativeStock},
+      {"VP-9", 0, kLineNonInventory}, {"VP-9", 'Y', 0},             {"P1", 'V', 0},
+      {"S1", 0, kLineService},       {"C FRT", 0, kLineCode},      {"M THX", 0, kLineMessage},
+      {" D ", 0, kLineDescription},  {"H", 0, kLineHidden},        {"C ZZZ", 0, 0},
+      {"DX", 0, 0},
+  };
+  for (const auto& c : cases) {
+    TagProduct item{};
+    BiPoCodeRec codeRecord{};
+    MessageCodeRec msgRecord{};
+    ScreenRecorder screen({kPkKeyEsc});
+    EXPECT_EQ(DocLineItemResolve(files, kDocInvoice, c.text, &item, &codeRecord, &msgRecord, c.mode), c.kind)
+        << c.text << " " << c.mode;
+    EXPECT_EQ(screen.SawMessage(kMsgItemNotFound), c.kind == 0) << c.text;
+    if (c.kind == kLineService) {
+      EXPECT_STREQ(item.code, "S1");
+    }
+    if (c.kind == kLineCode) {
+      EXPECT_EQ(std::memcmp(codeRecord.code, "FRT", 3), 0);
+    }
+    NxUnlock(nx::kOpUnlockAll, products_.get(), 0);
+  }
 }
 
 }  // namespace doclinetest
