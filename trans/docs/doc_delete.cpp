@@ -27,8 +27,6 @@ constexpr int kProgressSteps = 100;
 
 bool Exhausted(int st) { return st == nx::kEndOfFile || st == nx::kKeyNotFound; }
 
-bool NormalProduct(const TagProduct& p) { return p.productType == kProdTypeNormal || p.productType == 0; }
-
 template <size_t N>
 void TextPut(char (&field)[N], const char* text) {
   std::memset(field, 0, N);
@@ -122,7 +120,7 @@ bool DocDeleteStockCheck(int kind, int16_t detail, int16_t products, const BiPoH
       }
       const bool takesStock = kind == kDocReceiving || kind == kDocSalesReturn;
       const double q = kind == kDocReceiving ? line.QtyShipped : line.QtyOrdered;
-      if (takesStock && NormalProduct(p) && p.quantityOnHand - q - p.quantityCommitted < -kStockTolerance) {
+      if (takesStock && ProductStockShort(p, p.quantityOnHand - q)) {
         MsgShow(kMsgShortStock, kMsgOwnHelp);
         return true;
       }

@@ -11,6 +11,7 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
+#include "core/heldnotices.h"
 #include "core/keypath.h"
 #include "core/messages.h"
 #include "core/txnscope.h"
@@ -25,14 +26,16 @@
 
 namespace {
 
+// A box waits for a key: inside a write transaction (a document's deletion)
+// it is shown once the transaction has ended.
+void Notice(int message) {
+  AfterTransaction([message] { MsgShow(message, kMsgOwnHelp); });
+}
+
 bool FlagSet(char flag) { return flag == 'Y' || flag == 'y' || flag == 1; }
 
 // A product type of 0 reads as a normal product.
 bool NormalProduct(const TagProduct& p) { return p.productType == kProdTypeNormal || p.productType == 0; }
-
-bool StockShort(const TagProduct& p, double onHand) {
-  return NormalProduct(p) && onHand - p.quantityCommitted < -kStockTolerance;
-}
 
 bool Serialised(const TagProduct& p) { return p.serialFlag == 'Y' || p.serialFlag == 'y'; }
 
@@ -102,6 +105,10 @@ void OnOrderReceive(TagProduct* p, double o, double u, double oldShipped, double
 }
 
 }  // namespace
+
+bool ProductStockShort(const TagProduct& p, double onHandAfter) {
+  return NormalProduct(p) && onHandAfter - p.quantityCommitted < -kStockTolerance;
+}
 
 double ProductAverageCost(const TagProduct& p) {
   const double units = p.quantityOnHand / ProductFraction(p.buyFraction);
@@ -189,7 +196,7 @@ int DocLineItemResolve(const DocLineItemTargets& files, int kind, const char* te
     if (handle != 0 && CodeRead(handle, code, sizeof(BiPoCodeRec::code) - 1, isCode ? codeRecord : msgRecord, size) == 0)
       return isCode ? kLineCode : kLineMessage;
   }
-  MsgShow(kMsgItemNotFound, kMsgOwnHelp);
+  Notice(kMsgItemNotFound);
   return 0;
 }
 
@@ -208,10 +215,10 @@ bool DocLineApplyQty(const DocLineServices& services, bool existingLine, int kin
       return SerialNumbers(services, *product, header, line, kind);
     case kDocPurchaseReturn: {
       const double onHand = product->quantityOnHand - delta;
-      if (!service && StockShort(*product, onHand)) {
+      if (!service && ProductStockShort(*product, onHand)) {
         line->QtyOrdered = old.QtyOrdered;
         line->QtyShipped = old.QtyShipped;
-        MsgShow(kMsgShortStock, kMsgOwnHelp);
+        Notice(kMsgShortStock);
         return false;
       }
       if (!service) product->quantityOnHand = onHand;
@@ -243,8 +250,8 @@ bool DocLineApplyQty(const DocLineServices& services, bool existingLine, int kin
       if (!service && line->LineKind != kLineNonInventory) {
         const double committed = product->quantityCommitted;
         product->quantityCommitted -= delta;
-        if (StockShort(*product, product->quantityOnHand)) {
-          MsgShow(kMsgShortStock, kMsgOwnHelp);
+        if (ProductStockShort(*product, product->quantityOnHand)) {
+          Notice(kMsgShortStock);
           line->QtyOrdered = old.QtyOrdered;
           line->QtyShipped = old.QtyShipped;
           product->quantityCommitted = committed;
@@ -270,9 +277,9 @@ bool DocLineApplyShipped(const DocLineServices& services, int kind, TagProduct* 
       return SerialNumbers(services, *product, header, line, kind);
     const double delta = line->QtyShipped - old.QtyShipped;
     const double onHand = product->quantityOnHand + delta;
-    if (StockShort(*product, onHand)) {
+    if (ProductStockShort(*product, onHand)) {
       line->QtyShipped = old.QtyShipped;
-      MsgShow(kMsgShortStock, kMsgOwnHelp);
+      Notice(kMsgShortStock);
       return false;
     }
     product->quantityOnHand = onHand;
@@ -290,7 +297,7 @@ bool DocLineApplyShipped(const DocLineServices& services, int kind, TagProduct* 
       const double limit = std::max(product->quantityOnHand - product->quantityCommitted + old.QtyShipped, 0.0);
       if (line->QtyShipped > limit) {
         line->QtyShipped = limit;
-        MsgShow(kMsgShipmentCut, kMsgOwnHelp);
+        Notice(kMsgShipmentCut);
       }
     }
     if (LineKindIsStock(line->LineKind)) product->quantityCommitted += line->QtyShipped - old.QtyShipped;
@@ -334,7 +341,7 @@ bool ServiceLineUndo(int16_t services, TagBiPoHeader* header, TagBiPoDetail* lin
   ServiceRec service{};
   CodeKey key(line->ItemCode, sizeof line->ItemCode);
   const int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, services, key.bytes, &service, sizeof service);
-  if (st == nx::kKeyNotFound) MsgShow(kMsgItemNotFound, kMsgOwnHelp);
+  if (st == nx::kKeyNotFound) Notice(kMsgItemNotFound);
   else if (st != 0) MsgDbError(st, 1, nx::kOpGetEqual, kServiceFile, 0);
   if (st != 0) return false;
   NxUnlock(nx::kOpUnlockAll, services, 0);
@@ -369,8 +376,8 @@ bool DocLineStockUndo(int kind, int16_t services, int16_t products, int yearSlot
     CodeKey k(line->ItemCode, sizeof line->ItemCode);
     const double q = kind == kDocReceiving ? target->QtyShipped : target->QtyOrdered;
     if (NxRead(nx::kOpGetEqual, products, k.bytes, &now, sizeof now) == 0 &&
-        StockShort(now, now.quantityOnHand - q)) {
-      MsgShow(kMsgShortStock, kMsgOwnHelp);
+        ProductStockShort(now, now.quantityOnHand - q)) {
+      Notice(kMsgShortStock);
       return false;
     }
   }
@@ -380,7 +387,7 @@ bool DocLineStockUndo(int kind, int16_t services, int16_t products, int yearSlot
   TagProduct product{};
   CodeKey key(line->ItemCode, sizeof line->ItemCode);
   int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, products, key.bytes, &product, sizeof product);
-  if (st == nx::kKeyNotFound) MsgShow(kMsgLineProductGone, kMsgOwnHelp);
+  if (st == nx::kKeyNotFound) Notice(kMsgLineProductGone);
   else if (st != 0) MsgDbError(st, 1, nx::kOpGetEqual, kProductFile, 0);
   if (st != 0) return false;
   if (FlagSet(product.kitFlag) && reported != nullptr) *reported = 1;

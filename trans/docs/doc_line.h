@@ -78,5 +78,8 @@ void DocLineAmountsClear(TagBiPoHeader* header, TagBiPoDetail* line);
 bool FractionDigitsValid(int fraction, const char* quantityText);
 // Costs and stock figures that are zero to the cent are stored as 0.
 void ProductStockNormalise(TagProduct* product);
+// Whether a normal product (type 1, or 0) would be left with less on hand
+// than is committed, beyond the tolerance.
+bool ProductStockShort(const TagProduct& product, double onHandAfter);
 // Stock value per buying measure, to 4 decimals; 0 when nothing is on hand.
 double ProductAverageCost(const TagProduct& product);

@@ -193,6 +193,23 @@ TEST_F(DocDeleteTest, AReceivingBeyondFreeStockIsRefusedAndNothingChanges) {
   EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocReceivingHeaderFile, &r.header, kBiPoHeaderKeySize).deleted, 'N');
 }
 
+TEST_F(DocDeleteTest, LinesThatPassOneByOneButNotTogetherChangeNothing) {
+  SetCommitted(6);
+  build::Document r = build::PutDocument({.kind = kDocReceiving, .number = "R2", .party = "V1",
+                                          .lines = {{.item = "P1", .qty = 3}, {.item = "P1", .qty = 3}}});
+  const auto before = Snapshot();
+  const auto receivings = All<TagBiPoDetail>(kDocReceivingLineFile);
+  TagBiPoHeader h = r.header;
+  {
+    ScreenRecorder screen({kPkKeyEsc});
+    EXPECT_EQ(Delete(kDocReceiving, &h), 1);
+    EXPECT_TRUE(screen.SawMessage(kMsgShortStock));
+  }
+  EXPECT_TRUE(Snapshot() == before);
+  EXPECT_EQ(All<TagBiPoDetail>(kDocReceivingLineFile).size(), receivings.size());
+  EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocReceivingHeaderFile, &r.header, kBiPoHeaderKeySize).deleted, 'N');
+}
+
 TEST_F(DocDeleteTest, RecurringInvoicesAndQuotesLoseTheirHeaders) {
   for (int kind : {kDocRecurringInvoice, kDocQuote}) {
     SCOPED_TRACE(kind);
