@@ -16,6 +16,7 @@
 #include "records/periodspref_record.h"
 #include "nexdb/nexdb.h"
 #include "posting/openitems/oiheader.h"
+#include "records/audit_record.h"
 #include "records/checkreg_record.h"
 #include "records/gltran_record.h"
 #include "records/openinvoice_record.h"
@@ -91,7 +92,8 @@ class DocDeleteTest : public company::CompanyFolder {
     for (const TagBiPoDetail& l : d.lines) Insert(kDocInvoiceLineFile, l);
     return d;
   }
-  int Delete(int kind, TagBiPoHeader* h, int32_t periodStart = 0, int32_t periodEnd = 0) {
+  int Delete(int kind, TagBiPoHeader* h, int32_t periodStart = 0, int32_t periodEnd = 0, AuditLog* log = nullptr,
+             int* pendingAuditOp = nullptr) {
     FileHandle header = company::Opened(DocKindInfoOf(kind)->headerFile);
     FileHandle detail = company::Opened(DocKindInfoOf(kind)->lineFile);
     FileHandle services = company::Opened(kServiceFile);
@@ -102,6 +104,9 @@ class DocDeleteTest : public company::CompanyFolder {
     scope.kind = kind;
     scope.periodStart = periodStart;
     scope.periodEnd = periodEnd;
+    scope.log = log;
+    scope.entity = DocKindInfoOf(kind)->auditEntity;
+    scope.pendingAuditOp = pendingAuditOp;
     DocDeleteFiles files{header.get(), detail.get(), services.get(), products.get(), items.get(), general.get()};
     return DocDelete(scope, files, h);
   }
@@ -125,12 +130,23 @@ class DocDeleteTest : public company::CompanyFolder {
 };
 
 TEST_F(DocDeleteTest, AnInvoiceLosesItsPostingsAndLinesAndKeepsAMarkedHeader) {
+  Create({kAuditFile});
+  EntryPrefs("");
+  Security(true);
   build::Document d = Invoice();
   TagBiPoHeader h = d.header;
+  int pending = 2;
   {
+    AuditLog log;
     ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc});
-    ASSERT_EQ(Delete(kDocInvoice, &h), 0) << screen.All();
+    ASSERT_EQ(Delete(kDocInvoice, &h, 0, 0, &log, &pending), 0) << screen.All();
   }
+  EXPECT_EQ(pending, -1);
+  // The header's change is logged as a deletion of the invoice.
+  const std::vector<AuditEntry> entries = All<AuditEntry>(kAuditFile);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].entity, kEntityInvoices);
+  EXPECT_EQ(entries[0].changeType, nx::kOpDelete);
   EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
   EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
   EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());

@@ -170,6 +170,10 @@ TEST(DocLineText, FractionDigitsAndAmountsClear) {
 // Applying a line and taking it out again gives the product back as it was.
 class LineUndo : public company::CompanyFolder {
  protected:
+  void TearDown() override {
+    NxFaultClear();
+    CompanyFolder::TearDown();
+  }
   void SetUp() override {
     CompanyFolder::SetUp();
     Create({kProductFile, kServiceFile, kDocOrderHeaderFile, kDocOrderLineFile, kSerialNumberFile,
@@ -263,6 +267,68 @@ TEST_F(LineUndo, EveryKindAndLineKindComesBackByteForByte) {
       EXPECT_DOUBLE_EQ(order.QtyShipped, 0);
     }
   }
+}
+
+TEST_F(LineUndo, AFailingOrderLineWriteLeavesTheProductAsWell) {
+  TagBiPoDetail order = orderLine_;
+  order.QtyShipped = 4;
+  {
+    FileHandle ol = company::Opened(kDocOrderLineFile);
+    BiPoLineKey k{};
+    std::memcpy(&k, &order, sizeof k);
+    TagBiPoDetail cur{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, ol.get(), &k, &cur, sizeof cur), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, ol.get(), nullptr, &order, sizeof order), 0);
+  }
+  TagBiPoDetail l = Line(4, 4);
+  l.OrderLineId = 77;
+  int reported = 0;
+  TagBiPoHeader h{};
+  ASSERT_EQ(NxFaultSet("ZORPURD.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  EXPECT_FALSE(DocLineStockUndo(kDocReceiving, 0, products_.get(), 2, &reported, &h, &l, nullptr));
+  NxFaultClear();
+  EXPECT_TRUE(ReportedOn(nx::kDiskFull, "ZORPURD"));
+  const TagProduct after = OnFile();
+  EXPECT_EQ(std::memcmp(&after, &product_, sizeof after), 0);
+  const TagBiPoDetail kept = ReadBack<TagBiPoDetail>(kDocOrderLineFile, static_cast<const void*>(&orderLine_),
+                                                     kBiPoDetailKeySize);
+  EXPECT_DOUBLE_EQ(kept.QtyShipped, 4);
+  // Without the fault both change.
+  l = Line(4, 4);
+  l.OrderLineId = 77;
+  ASSERT_TRUE(DocLineStockUndo(kDocReceiving, 0, products_.get(), 2, &reported, &h, &l, nullptr));
+  EXPECT_DOUBLE_EQ(OnFile().quantityOnHand, 36);
+  EXPECT_DOUBLE_EQ(OnFile().quantityOnOrder, 24);
+  EXPECT_DOUBLE_EQ(ReadBack<TagBiPoDetail>(kDocOrderLineFile, static_cast<const void*>(&orderLine_),
+                                           kBiPoDetailKeySize).QtyShipped, 0);
+}
+
+// The serial-number entry runs for serialised products and its refusal
+// refuses the change.
+bool RefuseSerials(void* owner, const TagBiPoHeader*, TagBiPoDetail*, int) {
+  ++*static_cast<int*>(owner);
+  return false;
+}
+
+TEST(DocLineSerials, ASerialisedProductAsksAndARefusalRefuses) {
+  int asked = 0;
+  DocLineServices s;
+  s.serialEntry = RefuseSerials;
+  s.serialOwner = &asked;
+  TagProduct p = Stock(10, 0);
+  TagBiPoDetail l = Line(2, 0);
+  EXPECT_TRUE(DocLineApplyQty(s, false, kDocInvoice, &p, &l, nullptr, nullptr));  // not serialised
+  EXPECT_EQ(asked, 0);
+  p.serialFlag = 'Y';
+  TagBiPoDetail again = Line(3, 0);
+  EXPECT_FALSE(DocLineApplyQty(s, false, kDocInvoice, &p, &again, &l, nullptr));
+  EXPECT_EQ(asked, 1);
+  TagBiPoDetail quote = Line(3, 0);
+  EXPECT_TRUE(DocLineApplyQty(s, false, kDocQuote, &p, &quote, nullptr, nullptr));  // quotes never ask
+  TagBiPoDetail none = Line(0, 0);
+  TagBiPoDetail received = Line(3, 3);
+  EXPECT_FALSE(DocLineApplyShipped(s, kDocReceiving, &p, &received, &none, nullptr, nullptr));
+  EXPECT_EQ(asked, 2);
 }
 
 TEST_F(LineUndo, UndoingAReceivingBeyondFreeStockIsRefusedAndWritesNothing) {

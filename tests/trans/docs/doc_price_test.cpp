@@ -8,6 +8,8 @@
 #include "company.h"
 #include "core/datafiletable.h"
 #include "docs/doc_price.h"
+#include "nexdb/nexdb.h"
+#include "nexdb/status.h"
 #include "records/promo_record.h"
 
 namespace docpricetest {
@@ -148,6 +150,20 @@ TEST_F(UnitPrice, APromotionForListedCustomersSkipsOthers) {
   EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'N'), 20.00);
   std::strcpy(header_.custVendCode, "C2");
   EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'N'), 12.00);
+}
+
+class PromoFilesMissing : public company::CompanyFolder {};
+
+TEST_F(PromoFilesMissing, AnOpenFailureIsReportedAndThePriceStays) {
+  PriceCtx ctx;
+  PriceCtxInit(&ctx, kDocInvoice, 0, 0);
+  TagBiPoHeader h{};
+  TagBiPoDetail l{};
+  std::strcpy(l.ItemCode, "P1");
+  char rule = 'x';
+  EXPECT_DOUBLE_EQ(PromoPrice(&ctx, &l, &h, 12.5, &rule), 12.5);
+  EXPECT_EQ(rule, 0);
+  EXPECT_TRUE(ReportedOn(nx::kFileNotFound, "ZORPPDD"));
 }
 
 }  // namespace docpricetest
