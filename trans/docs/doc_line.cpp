@@ -144,6 +144,7 @@ void DocLineAmountsClear(TagBiPoHeader* header, TagBiPoDetail* line) {
 
 int DocLineItemResolve(const DocLineItemTargets& files, int kind, const char* text, TagProduct* item,
                        void* codeRecord, void* msgRecord, char mode) {
+  if (text == nullptr) text = "";
   const CodeKey key(text, kItemCodeSize - 1);
   TagProduct product{};
   bool found = false;
@@ -183,7 +184,7 @@ int DocLineItemResolve(const DocLineItemTargets& files, int kind, const char* te
       return kLineService;
     }
   }
-  const std::string_view t = Trimmed(text != nullptr ? text : "");
+  const std::string_view t = Trimmed(text);
   const char letter = t.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
   if (t.size() == 1 && letter == 'D') return kLineDescription;
   if (t.size() == 1 && letter == 'H') return kLineHidden;
