@@ -12,6 +12,7 @@
 #include "nexdb/nexdb.h"
 #include "records/assembly_record.h"
 #include "records/doc_record.h"
+#include "records/physcount_record.h"
 
 namespace {
 
@@ -25,15 +26,15 @@ bool AssemblyPending(const TagAssmHeader& h) {
 
 }  // namespace
 
-bool PhysCountInProgress() {
+bool PhysCountInProgress(int message) {
   FileHandle file;
   if (file.Open(kPhysicalCountFile, nx::kModeNormal, OpenReport::kAll) != 0) return true;
   char key[nx::kMaxKeyLength] = {};
-  char record[nx::kMaxKeyLength] = {};  // 24-byte records
-  const int st = NxRead(nx::kOpGetFirst, file.get(), key, record, sizeof record);
+  TagPhysCount count{};
+  const int st = NxRead(nx::kOpGetFirst, file.get(), key, &count, sizeof count);
   file.Close();
   if (st == 0) {
-    MsgShow(kMsgPhysCountInProgress, kMsgOwnHelp);
+    MsgShow(message, kMsgOwnHelp);
     return true;
   }
   if (Exhausted(st)) return false;
