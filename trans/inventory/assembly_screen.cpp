@@ -18,6 +18,7 @@
 #include "core/periods.h"
 #include "core/prefread.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "docs/doc_guards.h"
 #include "ledger/ledger_engine.h"
 #include "lookups/autolookup.h"
@@ -125,7 +126,7 @@ int32_t FormStart(TagForm* form) {
   PkGridClear(s->G());
   s->HeaderOpen(true);
   s->Clear({kNumber, kReference, kProduct, kDescription, kQuantity});
-  PkFieldSetDate(s->H(), kDate, PkToday());
+  PkFieldSetDate(s->H(), kDate, SessionWorkingDate());
   s->KeysEnable(false);
   PkFieldRedisplay(s->H(), 0);
   return kPkGoOn;
