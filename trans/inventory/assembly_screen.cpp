@@ -463,12 +463,13 @@ FieldBindings HeaderBindings() {
   using R = TagAssmHeader;
   return {
       FieldUnbound(kNumber, "%-10sC", 262).OnExit(&NumberExit),
-      FieldBind(kReference, K::kText, FIELD_AT(R, Reference), "%-10s", 263).OnExit(&PlainExit),
-      FieldBind(kDate, K::kDate, FIELD_AT(R, TranDate), "nn/nn/nn", 264).OnExit(&DateExit),
+      FieldBind(kReference, K::kText, FIELD_AT(R, Reference), "%-10s", 263).Dict(3).OnExit(&PlainExit),
+      FieldBind(kDate, K::kDate, FIELD_AT(R, TranDate), "nn/nn/nn", 264).Dict(4).OnExit(&DateExit),
       FieldBind(kDirection, K::kOption, FIELD_AT(R, Direction), "%-24sm", 265)
           .Choices(kDirectionChoices, "AD", 1)
+          .Dict(12)
           .OnExit(&PlainExit),
-      FieldBind(kProduct, K::kText, FIELD_AT(R, AssemblyCode), "%-14sC", 266).OnExit(&ProductExit),
+      FieldBind(kProduct, K::kText, FIELD_AT(R, AssemblyCode), "%-14sC", 266).Dict(2).OnExit(&ProductExit),
       FieldUnbound(kDescription, "%-30s", 0).Display(),
       FieldUnbound(kQuantity, "%4u", 267).OnEntry(&QuantityEntry).OnExit(&QuantityExit),
   };

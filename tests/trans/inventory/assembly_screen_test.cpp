@@ -12,6 +12,7 @@
 #include "core/datafiletable.h"
 #include "inventory/assembly_screen.h"
 #include "journalcompany.h"
+#include "layoutcheck.h"
 #include "nexdb/nexdb.h"
 #include "posting/assembly/assembly_lines.h"
 #include "records/assembly_record.h"
@@ -176,6 +177,20 @@ TEST_F(AssemblyScreenTest, SavedOpenedUnchangedAndDeleted) {
     AssemblyTranEntry();
     EXPECT_TRUE(keys.SawMessage(kMsgAssmDeleted)) << keys.All();
   }
+}
+
+TEST_F(AssemblyScreenTest, HeaderAndListStandInTheWindow) {
+  FormProbe keys(New("A", 3, "F10 Esc"));
+  std::vector<std::string> offences;
+  bool checked = false;
+  keys.probe = [&](int, TagForm* form) {
+    if (form->mode != 2 || checked) return;
+    checked = true;
+    offences = FormOffences(form);
+  };
+  AssemblyTranEntry();
+  EXPECT_TRUE(checked) << keys.All();
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }
 
 TEST_F(AssemblyScreenTest, QuantityChangedOnReopenMovesOnlyTheDifference) {
