@@ -17,6 +17,10 @@ bool PhysCountInProgress(int message = kMsgPhysCountInProgress);
 // deleted nor posted (message 505), or it cannot be opened or walked to its
 // end (the error box).
 bool AssemblyTranPending();
+// True when entry must stay closed: the document header file holds a
+// document that changes stock and is not posted (message), or it cannot be
+// opened or walked to its end (the error box).
+bool UnpostedDocumentPending(int file, int message);
 
 // The next invoice number after the highest invoice ('I') of the header
 // file, right-aligned in 10 characters with a NUL after (number holds 11

@@ -193,12 +193,11 @@ int32_t AssemblyScreen::NumberCheck() {
     MsgDbError(st, 1, nx::kOpGetEqual, kAssemblyHeaderFile, 0);
     return kPkStay;
   } else {
-    const bool deleted = h.DeletedFlag == 'Y' ||
-                         std::strncmp(h.Reference, kAssmDeletedReference, sizeof h.Reference) == 0;
-    if (deleted || h.PostedFlag == 'Y') {
+    const AssmState state = AssmHeaderState(h);
+    if (state != AssmState::kUnposted) {
       PkFieldSet(H(), kNumber, "");
       PkFieldRedisplay(H(), kNumber);
-      return Refuse(deleted ? kMsgAssmDeleted : kMsgAssmPosted);
+      return Refuse(state == AssmState::kDeleted ? kMsgAssmDeleted : kMsgAssmPosted);
     }
     existingTran = true;
   }
@@ -409,8 +408,7 @@ int32_t LookupKey(TagForm* form) {
     char start[kAssmTranNumberSize] = {};
     if (!PkTextIsBlank(typed.c_str())) AssmTranNumberForm(typed.c_str(), start);
     if (!FlyAssemblyTrans(start, 1, s->files.headers, &picked, 4, 10, 14, 60)) return kPkStay;
-    if (std::strncmp(picked.Reference, kAssmDeletedReference, sizeof picked.Reference) == 0)
-      return Refuse(kMsgAssmDeleted);
+    if (AssmHeaderDeleted(picked)) return Refuse(kMsgAssmDeleted);
     s->NumberShow(picked.TranNumber);
     std::memset(s->proposedNumber, 0, sizeof s->proposedNumber);
     form->sections[0].fieldChanged = 1;
@@ -431,31 +429,10 @@ int32_t LookupKey(TagForm* form) {
 
 // ---- start ----
 
-// An unposted document of the file keeps assembly entry closed; so does a
-// file that cannot be opened or walked to its end.
-bool DocumentsPending(int file) {
-  FileHandle h;
-  if (h.Open(file, nx::kModeNormal, OpenReport::kAll) != 0) return true;
-  char key[nx::kMaxKeyLength] = {};
-  TagBiPoHeader d{};
-  int16_t op = nx::kOpGetFirst;
-  int st;
-  while ((st = NxRead(op, h.get(), key, &d, sizeof d)) == 0) {
-    const bool deleted = d.deleted == 'Y' || d.deleted == 'y' || d.deleted == 1;
-    if (!deleted && d.docType != kDocTypeOrder && d.posted != 'Y') {
-      MsgShow(kMsgAssmDocumentsPending, kMsgOwnHelp);
-      return true;
-    }
-    op = nx::kOpGetNext;
-  }
-  if (st == nx::kEndOfFile || st == nx::kKeyNotFound) return false;
-  MsgDbError(st, 1, op, file, 0);
-  return true;
-}
-
 bool StartRefused() {
-  return PhysCountInProgress(kMsgAssmPhysCount) || DocumentsPending(kDocReceivingHeaderFile) ||
-         DocumentsPending(kDocInvoiceHeaderFile);
+  return PhysCountInProgress(kMsgAssmPhysCount) ||
+         UnpostedDocumentPending(kDocReceivingHeaderFile, kMsgAssmDocumentsPending) ||
+         UnpostedDocumentPending(kDocInvoiceHeaderFile, kMsgAssmDocumentsPending);
 }
 
 FieldBindings HeaderBindings() {

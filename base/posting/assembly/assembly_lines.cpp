@@ -123,16 +123,11 @@ int HeaderStillOpen(int16_t headers, const char* number, TagAssmHeader* onFile) 
   TextKey key(number, kAssmTranNumberSize - 1);
   const int st = NxRead(nx::kOpGetEqual, headers, key.bytes, onFile, sizeof *onFile);
   if (st != 0) return Failed(st, nx::kOpGetEqual, kAssemblyHeaderFile);
-  if (onFile->DeletedFlag == 'Y' ||
-      std::strncmp(onFile->Reference, kAssmDeletedReference, sizeof onFile->Reference) == 0) {
-    MsgShow(kMsgAssmDeleted, kMsgOwnHelp);
-    return kMsgAssmDeleted;
-  }
-  if (onFile->PostedFlag == 'Y') {
-    MsgShow(kMsgAssmPosted, kMsgOwnHelp);
-    return kMsgAssmPosted;
-  }
-  return 0;
+  const AssmState state = AssmHeaderState(*onFile);
+  if (state == AssmState::kUnposted) return 0;
+  const int message = state == AssmState::kDeleted ? kMsgAssmDeleted : kMsgAssmPosted;
+  MsgShow(message, kMsgOwnHelp);
+  return message;
 }
 
 // What a stored disassembly holds on its assembled product.

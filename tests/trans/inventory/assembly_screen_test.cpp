@@ -283,6 +283,36 @@ TEST_F(AssemblyScreenTest, EscInTheListStaysUntilSavedOrDeleted) {
   EXPECT_EQ(Headers().size(), 1u);
 }
 
+TEST_F(AssemblyScreenTest, ShiftF7SavesAndSaysPrintingIsNotThereYet) {
+  ScreenRecorder keys(New("A", 3, "Shift+F7 Enter Esc"));
+  AssemblyTranEntry();
+  EXPECT_TRUE(keys.Saw("not available yet")) << keys.All();
+  ASSERT_EQ(Headers().size(), 1u);
+  EXPECT_DOUBLE_EQ(Committed("C"), 10);
+}
+
+TEST_F(AssemblyScreenTest, PickListsOpenATransactionAndTakeAnAssembly) {
+  { ScreenRecorder keys(New("A", 3, "F10 Esc")); AssemblyTranEntry(); }
+  Header("8", "DELETED", 'N');
+  {
+    // F5 on field 1: the first transaction is chosen and shown.
+    ScreenRecorder keys("F5 Enter Esc Esc");
+    AssemblyTranEntry();
+    EXPECT_TRUE(keys.Saw("BUILD")) << keys.All();
+  }
+  {
+    // F5 on field 5 with nothing typed: the assembly chosen from the
+    // products (the third, K), a component refused on the way.
+    ScreenRecorder keys("Enter \"R\" Enter Enter Enter F5 Down Enter Enter F5 Down Down Enter \"1\" Enter F10 Esc");
+    AssemblyTranEntry();
+    const auto headers = Headers();
+    ASSERT_EQ(headers.size(), 3u) << keys.All();
+    EXPECT_STREQ(headers[1].Reference, "R");
+    EXPECT_STREQ(headers[1].AssemblyCode, "K");
+    EXPECT_TRUE(keys.SawMessage(kMsgAssmNotAssembly)) << "C is no assembly";
+  }
+}
+
 TEST_F(AssemblyScreenTest, OverrideYesIsStoredOnTheShortLine) {
   // Column 6 of the first row (C, short 3) to Yes, then the last row.
   ScreenRecorder keys(New("A", 3, "Space Down F10 Esc"));
