@@ -51,26 +51,26 @@ struct AssmTranRow {
 };
 
 // Units per measure of 0 or less count as 1.
-ZORBASE_API int16_t AssmFraction(int16_t unitsPerMeasure);
+int16_t AssmFraction(int16_t unitsPerMeasure);
 // A product's cost per buying measure by the costing option.
-ZORBASE_API double AssmProductCost(const TagProduct& product, char costing);
+double AssmProductCost(const TagProduct& product, char costing);
 // A product row from row->needed: available is on hand less what others
 // commit (committed less held, the row's own stored reservation), never
 // below 0; then the shortage by direction.
-ZORBASE_API void AssmRowProduct(const TagProduct& product, double held, char direction, char costing,
+void AssmRowProduct(const TagProduct& product, double held, char direction, char costing,
                                 AssmTranRow* row);
 // A service row: available equals needed, nothing short or left.
-ZORBASE_API void AssmRowService(const ServiceRec& service, AssmTranRow* row);
+void AssmRowService(const ServiceRec& service, AssmTranRow* row);
 // Short and new on hand from available and needed, by direction.
-ZORBASE_API void AssmRowShortage(char direction, AssmTranRow* row);
+void AssmRowShortage(char direction, AssmTranRow* row);
 // The cost moved by the row, rounded to 2 decimals.
-ZORBASE_API double AssmRowAmount(const AssmTranRow& row, char direction);
+double AssmRowAmount(const AssmTranRow& row, char direction);
 // What the row holds on its product's committed quantity (0 for a service).
-ZORBASE_API double AssmRowReservation(const AssmTranRow& row, char direction, AssmReserve rule);
+double AssmRowReservation(const AssmTranRow& row, char direction, AssmReserve rule);
 // The same of a stored product line.
-ZORBASE_API double AssmLineReservation(const TagAssmDetail& line, AssmReserve rule);
+double AssmLineReservation(const TagAssmDetail& line, AssmReserve rule);
 // The stored line of a row, its amount included.
-ZORBASE_API void AssmLineFromRow(const AssmTranRow& row, const char* number, char direction, TagAssmDetail* line);
+void AssmLineFromRow(const AssmTranRow& row, const char* number, char direction, TagAssmDetail* line);
 
 // Open handles of the command's files.
 struct AssmTranFiles {
