@@ -198,7 +198,8 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       {"Alt+S End", "User-Defined Fields..."},
       {"Alt+T Down Enter", " Receivables Transactions "},
       {"Alt+T Down Down Enter", " Payables Transactions "},
-      {"Alt+T Down Down Down Enter", "not available yet"},
+      {"Alt+T Down Down Down Enter", " Assembly Transactions "},
+      {"Alt+T Down Down Down Down Enter", "not available yet"},
       {"Alt+E \"o\"", "\"Promotional Prices...\""},  // a hot key runs its entry
       {"Alt+E Esc", "File   Edit   Setup   Transactions"},
       {"Esc", "Leave Vantrel?"},
