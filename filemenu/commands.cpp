@@ -23,6 +23,7 @@
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
+#include "maint/promo/promo_screen.h"
 #include "maint/serial/serial_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
 #include "maint/weightunit/weightunit_screen.h"
@@ -82,6 +83,7 @@ int FixedAssets(const char*) {
 int SalesPersons(const char*) { return EditSalesPerson(nullptr); }
 int Warehouses(const char*) { return EditWarehouses(nullptr); }
 int SerialNumbers(const char*) { return EditSerialNumbers(); }
+int PromotionalPrices(const char*) { return EditPromotionalPrice(); }
 int MasterItems(const char*) { return EditMasterItems(nullptr); }
 int WeightUnits(const char*) { return EditWUCode(nullptr); }
 int PurchaseCodes(const char*) { return EditPOCode(nullptr); }
@@ -191,7 +193,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdBillingCodes, &EditBillCodeByParams},
     {kCmdSalesPersons, &SalesPersons},
     {kCmdSerialNumbers, &SerialNumbers},
-    {kCmdPromotionalPrices, &NotAvailable},
+    {kCmdPromotionalPrices, &PromotionalPrices},
     {kCmdMessageCodes, &MessageCodes},
     {kCmdTermsCodes, &TermsCodes},
     {kCmdTaxCodes, &TaxCodes},

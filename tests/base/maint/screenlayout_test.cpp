@@ -33,6 +33,7 @@
 #include "maint/product/product_defaults.h"
 #include "maint/product/product_history_screen.h"
 #include "maint/promo/promo_report_screen.h"
+#include "maint/promo/promo_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/serial/serial_screen.h"
 #include "maint/service/service_screen.h"
@@ -131,6 +132,7 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSPromoRepScreen", 6, 14, 19, 79, PromoReportFieldTable},
       {"RSEditServHist", 7, 0, 13, 79, ServiceHistoryFieldTable, kPkFrameSingle},
       {"RSEditSerialNumbers", 3, 0, 17, 79, SerialHeaderFieldTable, kPkFrameSingle},
+      {"RSPromotionalPrice", 1, 1, 22, 78, PromoHeaderFieldTable},
   };
   return screens;
 }
