@@ -38,18 +38,18 @@ std::string Trimmed(const char* text, size_t size) {
   return b == std::string::npos ? std::string() : s.substr(b);
 }
 
-// A selection's range over one text member of the records walked: the start
-// key blank-padded to the member's width, and the end compared without
-// regard to case (an empty end is open).
+// A selection's range over one text member of the records walked: the
+// walk starts at the from text, and the end is compared without regard to
+// case (an empty end is open).
 struct Range {
   std::string from;
   std::string to;
   size_t offset = 0;
   size_t width = 0;
 
+  // NUL after the text sorts before the blanks of a padded code too.
   void Start(char* key) const {
     std::memset(key, 0, nx::kMaxKeyLength);
-    std::memset(key, ' ', width - 1);
     std::memcpy(key, from.data(), std::min(from.size(), width - 1));
   }
   bool Past(const void* record) const {

@@ -351,13 +351,6 @@ void FieldStates(PromoScreen* s) {
   AmountColumns(s);
 }
 
-std::string DateText(int32_t ymd) {
-  if (ymd <= 0) return "";
-  char t[16];
-  std::snprintf(t, sizeof t, "%02d/%02d/%04d", ymd / 100 % 100, ymd % 100, ymd / 10000);
-  return t;
-}
-
 void HeaderShow(PromoScreen* s, bool clear) {
   FieldTableEntry* f = s->H();
   PromoHeaderRec& h = s->h;
@@ -366,8 +359,10 @@ void HeaderShow(PromoScreen* s, bool clear) {
     PkFieldState(f, n, kPkStateOpen);
   }
   PkFieldSet(f, kNumber, Text(h.number, sizeof h.number).c_str());
-  PkFieldSet(f, kBegin, DateText(h.beginDate).c_str());
-  PkFieldSet(f, kEnd, DateText(h.endDate).c_str());
+  PkFieldSet(f, kBegin, "");
+  PkFieldSet(f, kEnd, "");
+  if (h.beginDate > 0) PkFieldSetDate(f, kBegin, h.beginDate);
+  if (h.endDate > 0) PkFieldSetDate(f, kEnd, h.endDate);
   if (clear) {
     for (int n = kProductFrom; n <= kDeptTo; ++n) PkFieldSet(f, n, "");
     for (int n = kCustFromFirst; n <= kCustToLast; ++n) PkFieldSet(f, n, "");
@@ -761,7 +756,7 @@ void LineReadBack(PromoScreen* s) {
   l.endDate = s->h.endDate;
   l.priceKind = s->h.priceKind;
   l.lowest = s->h.lowest;
-  Put(l.product, PkFieldText(g, kLineCode));
+  CodeKeyForm(l.product, PkFieldText(g, kLineCode));
   l.regularPrice = PkFieldNumber(g, kLineRegular);
   l.promoPrice = PkFieldNumber(g, kLinePromo);
   l.amount = s->h.priceKind == kPromoKindFlat      ? PkFieldNumber(g, kLineFlat)
@@ -828,13 +823,13 @@ int32_t LineCodeCheck(TagForm* form) {
   CDbTblActiveProd table(products);
   TagProduct p{};
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, typed.data(), std::min<size_t>(typed.size(), kItemCodeSize - 1));
+  CodeKeyForm(key, typed, kItemCodeSize - 1);
   table.SelectIndex(kProductKeyCode);
   int st = table.Read(nx::kOpGetEqual, key, &p, sizeof p);
   if (!Ok(st)) {
     // The vendor's code of the product is taken too.
     std::memset(key, 0, sizeof key);
-    std::memcpy(key, typed.data(), std::min<size_t>(typed.size(), sizeof p.vendorProductCodes[0] - 1));
+    CodeKeyForm(key, typed, sizeof p.vendorProductCodes[0] - 1);
     table.SelectIndex(kProductKeyVendorProduct);
     st = table.Read(nx::kOpGetEqual, key, &p, sizeof p);
     if (Ok(st) && p.codePrinting == 'Y') st = nx::kKeyNotFound;
@@ -961,7 +956,7 @@ int32_t CustomerEnter(TagForm* form) {
   s->partSlot[1] = 2;
   s->partField[1] = kCustCode;
   s->customerAtEntry = s->customer;
-  Put(s->customerAtEntry.customer, PkFieldText(s->G2(), kCustCode));
+  CodeKeyForm(s->customerAtEntry.customer, PkFieldText(s->G2(), kCustCode));
   return kPkGoOn;
 }
 
@@ -982,7 +977,7 @@ int32_t CustomerCodeCheck(TagForm* form) {
   CDbTblActiveCustVend table(customers);
   table.SelectIndex(kCustVendKeyCode);
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, typed.data(), std::min<size_t>(typed.size(), sizeof(TagCustVend::code) - 1));
+  CodeKeyForm(key, typed, sizeof(TagCustVend::code) - 1);
   TagCustVend c{};
   const int st = table.Read(nx::kOpGetEqual, key, &c, sizeof c);
   NxSetDefaults(customers, path, -1);
@@ -993,14 +988,14 @@ int32_t CustomerCodeCheck(TagForm* form) {
   }
   std::memcpy(s->customer.number, s->h.number, sizeof s->customer.number);
   s->customer.line = 0;
-  Put(s->customer.customer, Text(c.code, sizeof c.code));
+  std::memcpy(s->customer.customer, c.code, sizeof s->customer.customer - 1);
   CustomerShow(s, s->customer);
   s->customerAtEntry = s->customer;
   return kPkGoOn;
 }
 
 void CustomerStore(PromoScreen* s) {
-  Put(s->customer.customer, PkFieldText(s->G2(), kCustCode));
+  CodeKeyForm(s->customer.customer, PkFieldText(s->G2(), kCustCode));
   if (PromoCustomerRec* rec = Stored<PromoCustomerRec>(s->G2())) {
     std::memcpy(rec->customer, s->customer.customer, sizeof rec->customer);
     return;
