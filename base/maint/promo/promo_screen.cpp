@@ -151,7 +151,8 @@ FieldBindings HeaderBindings() {
 }
 
 FieldBindings LineBindings() {
-  return {
+  // The amount columns share a place: the price kind shows one of them.
+  FieldBindings t = {
       FieldUnbound(kLineCode, "%-14sC", kHelp).At(0, 1).OnEntry(&LineEnter).OnExit(&LineCodeCheck),
       FieldUnbound(kLineDescription, "%-22s", kHelp).At(0, 16).Display(),
       FieldUnbound(kLineRegular, "%11.4f", kHelp).At(0, 39).OnEntry(&LineEnter).OnExit(&LinePriceCheck),
@@ -160,6 +161,8 @@ FieldBindings LineBindings() {
       FieldUnbound(kLinePlace, "%6.3fu", kHelp).At(0, 51).Display(),
       FieldUnbound(kLinePromo, "%11.4f", kHelp).At(0, 63).OnEntry(&LineEnter).OnExit(&LinePriceCheck),
   };
+  t[kLineFlat - 1].mode = t[kLinePercent - 1].mode = kPkModeHidden;
+  return t;
 }
 
 FieldBindings CustomerBindings() {
