@@ -83,7 +83,10 @@ int FixedAssets(const char*) {
 int SalesPersons(const char*) { return EditSalesPerson(nullptr); }
 int Warehouses(const char*) { return EditWarehouses(nullptr); }
 int SerialNumbers(const char*) { return EditSerialNumbers(); }
-int PromotionalPrices(const char*) { return EditPromotionalPrice(); }
+int PromotionalPrices(const char*) {
+  EditPromotionalPrice();
+  return 0;
+}
 int MasterItems(const char*) { return EditMasterItems(nullptr); }
 int WeightUnits(const char*) { return EditWUCode(nullptr); }
 int PurchaseCodes(const char*) { return EditPOCode(nullptr); }

@@ -787,7 +787,13 @@ int32_t LineRowShow(TagForm* form) {
   PromoScreen* s = Of(form);
   if (!s) return kPkGoOn;
   const PromoLineRec* rec = static_cast<const PromoLineRec*>(PkGridRowPayload(s->G1()));
-  LineShow(s, rec ? *rec : PromoLineRec{});
+  if (rec) {
+    LineShow(s, *rec);
+    return kPkGoOn;
+  }
+  // The row for a new line stays empty until the cursor is on it.
+  for (int n = kLineCode; n <= kLinePromo; ++n) PkFieldSet(s->G1(), n, "");
+  PkFieldRedisplay(s->G1(), 0);
   return kPkGoOn;
 }
 
