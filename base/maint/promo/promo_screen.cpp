@@ -708,21 +708,24 @@ int32_t CustomerToLeave(TagForm* form) {
 
 // ---- Grid 1: product lines -------------------------------------------------------------
 
-std::string ProductDescription(PromoScreen* s, const char* code) {
+// A product or customer read by its code on key 0 for the text shown beside
+// it; the handle keeps its key path. False when there is none to show.
+bool ReadByCode(int16_t handle, int file, const char* code, size_t width, void* record, int16_t size) {
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, code, strnlen(code, kItemCodeSize - 1));
-  if (!key[0]) return "";
-  const int16_t products = s->File(kPromoSlotProducts);
+  std::memcpy(key, code, strnlen(code, width));
+  if (!key[0]) return false;
   int16_t path = 0, bias = 0;
-  NxGetDefaults(products, &path, &bias);
-  NxSetDefaults(products, kProductKeyCode, -1);
+  NxGetDefaults(handle, &path, &bias);
+  NxSetDefaults(handle, 0, -1);
+  const int st = NxRead(nx::kOpGetEqual, handle, key, record, size);
+  NxSetDefaults(handle, path, -1);
+  if (!Ok(st) && st != nx::kKeyNotFound) MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
+  return Ok(st);
+}
+
+std::string ProductDescription(PromoScreen* s, const char* code) {
   TagProduct p{};
-  const int st = NxRead(nx::kOpGetEqual, products, key, &p, sizeof p);
-  NxSetDefaults(products, path, -1);
-  if (!Ok(st)) {
-    if (st != nx::kKeyNotFound) MsgDbError(st, 1, nx::kOpGetEqual, kProductFile, 0);
-    return "";
-  }
+  if (!ReadByCode(s->File(kPromoSlotProducts), kProductFile, code, kItemCodeSize - 1, &p, sizeof p)) return "";
   return Text(p.description, sizeof p.description).substr(0, 22);
 }
 
@@ -911,20 +914,8 @@ int32_t LineLeave(TagForm* form) {
 // ---- Grid 2: customers -------------------------------------------------------------------
 
 std::string CustomerName(PromoScreen* s, const char* code) {
-  char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, code, strnlen(code, sizeof(TagCustVend::code) - 1));
-  if (!key[0]) return "";
-  const int16_t customers = s->File(kPromoSlotCustomers);
-  int16_t path = 0, bias = 0;
-  NxGetDefaults(customers, &path, &bias);
-  NxSetDefaults(customers, kCustVendKeyCode, -1);
   TagCustVend c{};
-  const int st = NxRead(nx::kOpGetEqual, customers, key, &c, sizeof c);
-  NxSetDefaults(customers, path, -1);
-  if (!Ok(st)) {
-    if (st != nx::kKeyNotFound) MsgDbError(st, 1, nx::kOpGetEqual, kCustomerFile, 0);
-    return "";
-  }
+  if (!ReadByCode(s->File(kPromoSlotCustomers), kCustomerFile, code, sizeof c.code - 1, &c, sizeof c)) return "";
   return Text(c.address.name, sizeof c.address.name);
 }
 
