@@ -276,4 +276,58 @@ TEST_F(PromoScreenTest, AFailedSaveKeepsThePromotionOnTheForm) {
   EXPECT_NE(stops.back().slot + stops.back().field, 0);
 }
 
+TEST_F(PromoScreenTest, CodesTypedOnTheGridsAreChecked) {
+  TagProduct byVendor = build::ProductRecord({.code = "Q", .price = 8});
+  PkTextPadCopy(byVendor.vendorProductCodes[0], "VQ1", 14);
+  Insert(kProductFile, byVendor);
+  TagProduct ourCodeOnly = build::ProductRecord({.code = "R", .price = 8});
+  PkTextPadCopy(ourCodeOnly.vendorProductCodes[0], "VR1", 14);
+  ourCodeOnly.codePrinting = 'Y';
+  Insert(kProductFile, ourCodeOnly);
+  TagCustVend gone = build::PartyRecord({.code = "W"});
+  gone.activeFlag = kCustVendInactive;
+  Insert(kCustomerFile, gone);
+  const PromoHeaderRec h = Header("3", 20060101, 20060131, kPromoKindPrice, 0, 'Y');
+  Insert(kPromoHeaderFile, h);
+  Insert(kPromoDetailFile, Line(h, 0, "A", 20, 0, 15));
+  const std::string toLines = kNewJanuary + "Enter Enter Enter Enter ";
+  const std::string toCustomers = kNewJanuary + "Enter Enter Enter Enter Enter \"N\" Enter Enter ";
+  const struct {
+    std::string script;
+    int message;
+  } cases[] = {
+      {toLines + "\"ZZ\" Enter", 75},
+      {toLines + "\"VR1\" Enter", 75},  // a vendor's code of a product printed with ours only
+      {"\"3\" Enter Enter Enter Enter Enter Enter Enter End Backspace Enter", 35},
+      {toCustomers + "\"ZZ\" Enter", 71},
+      {toCustomers + "\"W\" Enter", 71},
+  };
+  for (const auto& c : cases) {
+    ScreenRecorder* shown = nullptr;
+    const std::vector<Stop> stops = Run(c.script, &shown);
+    EXPECT_TRUE(shown->SawMessage(c.message)) << c.script << "\n" << shown->All();
+    ASSERT_FALSE(stops.empty());
+    EXPECT_NE(stops.back().slot, 0) << c.script << ": the cursor stays in the grid";
+  }
+  // The vendor's code of a product takes the product.
+  ScreenRecorder* shown = nullptr;
+  Run(toLines + "\"VQ1\" Enter F10", &shown);
+  bool saved = false;
+  for (const PromoLineRec& l : Lines()) saved = saved || (Trim(l.product, 15) == "Q" && l.regularPrice == 8);
+  EXPECT_TRUE(saved) << shown->All();
+}
+
+TEST_F(PromoScreenTest, AChangedAmountOnALineComputesItsPriceAgain) {
+  const PromoHeaderRec h = Header("3", 20060101, 20060131, kPromoKindFlat, 2, 'Y');
+  Insert(kPromoHeaderFile, h);
+  Insert(kPromoDetailFile, Line(h, 0, "A", 20, 2, 18));
+  ScreenRecorder* shown = nullptr;
+  // Through the header (Flat shows its amount) into the line, to its amount.
+  Run("\"3\" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter \"5\" Enter F10", &shown);
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].amount, 5) << shown->All();
+  EXPECT_EQ(lines[0].promoPrice, 15);
+}
+
 }  // namespace promoscreentest
