@@ -123,15 +123,6 @@ class RecurCheckGen : public CashPost {
 
   std::vector<TagCashHeader> Checks() { return All<TagCashHeader>(kCashHeaderFile); }
   std::vector<TagCashDetail> CheckLines() { return All<TagCashDetail>(kCashLineFile); }
-  uint32_t Counter() {
-    TransInfoPref info{};
-    char key[256] = {};
-    std::memcpy(key, kPrefKeyTransInfo, 15);
-    FileHandle h;
-    EXPECT_EQ(h.Open(kFileGnrl), 0);
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &info, sizeof info), 0);
-    return info.lastNumbers[11];
-  }
   std::string MessageLog() {
     std::FILE* f = std::fopen((std::string(DataPath()) + "/" + kMsgLogFileName).c_str(), "r");
     if (!f) return {};
