@@ -232,4 +232,33 @@ TEST_F(CashAdjustment, AStoredAdjustmentIsLeftOnlyBySavingOrDeleting) {
   EXPECT_EQ(audit.back().entity, kCashAdjEntity);
 }
 
+// F10 writes the header with its audit entry and moves the applied items to
+// a changed date in one transaction: an audit write that fails leaves the
+// items where they were, no audit entry, and the adjustment on screen, to be
+// saved or deleted.
+TEST_F(CashAdjustment, ASaveThatFailsLeavesTheHeaderAndItsItemsAsTheyWere) {
+  Party(kCustomerFile, "C9", "1100");
+  OpenItem(kOIFileReceivables, "C9", "INV1", kOITypeInvoice, 100);
+  OpenItem(kOIFileReceivables, "C9", "CM1", kOITypeCreditMemo, 40);
+  {
+    ScreenRecorder keys(NewAdjustment("C9") + "Enter \"40.00\" Enter Down Enter \"-40.00\" Enter F10 Esc");
+    Run();
+    ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  }
+  const std::string number = Trim(Headers()[0].transNumber);
+  const std::string items = Bytes<TagOpenInvoice>(kOIFileReceivables);
+  const size_t audit = All<AuditEntry>(kAuditFile).size();
+  NxFaultSet("ZORAULG.DB", nx::kFaultWrite, 1, nx::kDiskFull);
+  ScreenRecorder keys("\"" + number + "\" Enter \"032024\" Enter Enter Enter F10 Enter Esc Enter Esc");
+  Run();
+  NxFaultClear();
+  EXPECT_TRUE(keys.SawMessage(6801)) << keys.All();
+  EXPECT_TRUE(keys.SawMessage(275)) << "still to be saved or deleted" << keys.All();
+  // Leaving the header stored its new date; the items wait for the save.
+  ASSERT_EQ(Headers().size(), 1u);
+  EXPECT_EQ(Headers()[0].transDate, 20240320) << keys.All();
+  EXPECT_EQ(Bytes<TagOpenInvoice>(kOIFileReceivables), items);
+  EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), audit);
+}
+
 }  // namespace cashadjtest

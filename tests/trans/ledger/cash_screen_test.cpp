@@ -99,11 +99,6 @@ class CashScreen : public CashPost {
     return false;
   }
   std::vector<TagCheckRegister> register_;
-  template <class T>
-  std::string Bytes(int file) {
-    const std::vector<T> all = All<T>(file);
-    return std::string(reinterpret_cast<const char*>(all.data()), all.size() * sizeof(T));
-  }
   // What a save or deletion touches, as bytes.
   std::vector<std::string> Snapshot() {
     return {Bytes<TagCashHeader>(kCashHeaderFile), Bytes<TagCashDetail>(kCashLineFile),
