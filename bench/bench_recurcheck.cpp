@@ -25,7 +25,6 @@
 #include "posting/cash/recurcheck_gen.h"
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
-#include "records/periodspref_record.h"
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
 
@@ -53,24 +52,14 @@ class Gnrl {
 };
 
 // The ledger and the register on line, twelve periods of 2024 and of the
-// next year (March the current one), the interface accounts and the transaction counters.
+// next year (March the current one), the interface accounts and the
+// transaction counters.
 bool Preferences() {
   Gnrl gnrl;
   TagSystemPref sys{};
   SysPrefDefault(reinterpret_cast<char*>(&sys));
   sys.options[kSysOptGLOnLine] = 'Y';
   sys.options[kSysOptCheckRegisterOnLine] = 'Y';
-  PeriodsRec p{};
-  p.periodCount = 12;
-  p.currentPeriod = 3;
-  for (int y = 0; y < 2; ++y)
-    for (int m = 1; m <= 12; ++m) {
-      PeriodEntry& e = p.entries[y * 13 + m - 1];
-      e.status = 'O';
-      e.activeMark = 'A';
-      e.startDate = PkDateMake(2024 + y, m, 1);
-      e.endDate = PkDateMake(2024 + y, m, PkDaysInMonth(2024 + y, m));
-    }
   InterfacePref iface{};
   iface.departmentMode = 'N';
   const std::pair<int, const char*> slots[] = {{kIfaceCash, "1000"},
@@ -79,9 +68,9 @@ bool Preferences() {
                                                 {kIfaceReceiptDiscounts, "4900"},
                                                 {kIfacePaymentDiscounts, "5900"}};
   for (auto [slot, account] : slots) PkTextPadCopy(iface.accounts[slot], account, 10);
-  const bool ok = gnrl.Put(kPrefKeySystem, sys) && gnrl.Put(kPrefKeyPeriods, p) &&
-                  gnrl.Put(kPrefKeyInterface, iface) && gnrl.Put(kPrefKeyTransInfo, TransInfoPref{});
-  return ok && SysPrefLoad(0, nullptr) == 0;
+  const bool ok = gnrl.Put(kPrefKeySystem, sys) && gnrl.Put(kPrefKeyInterface, iface) &&
+                  gnrl.Put(kPrefKeyTransInfo, TransInfoPref{});
+  return ok && benchutil::PutPeriods(2024, 3) && SysPrefLoad(0, nullptr) == 0;
 }
 
 bool Accounts() {
