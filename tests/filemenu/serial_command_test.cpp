@@ -1,6 +1,7 @@
 // Edit > Serial Numbers through the command runner: a serial and one
-// movement typed in, saved and read back; an item without serial numbers
-// refused.
+// movement typed in, saved and read back; items refused; rows written as
+// they are left, with the serial's flag; the F5 lists; a movement another
+// station changed meanwhile.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,29 +9,67 @@
 
 #include "commandtable.h"
 #include "core/datafiletable.h"
+#include "core/dbtable.h"
+#include "core/filehandle.h"
 #include "core/screenfields.h"
+#include "nexdb/nexdb.h"
+#include "records/custvend_record.h"
+#include "records/doc_record.h"
+#include "records/prodtran_record.h"
 #include "records/product_record.h"
 #include "records/serial_record.h"
 #include "menucompany.h"
+#include "screens.h"
 
 namespace serialcommandtest {
 
 class SerialCommand : public MenuCompany {
  protected:
   void SetUp() override {
-    SetUpWith({kSerialNumberFile, kSerialDetailFile, kProductFile, kServiceFile});
+    SetUpWith({kSerialNumberFile, kSerialDetailFile, kProductFile, kServiceFile, kCustomerFile, kVendorFile});
     if (HasFatalFailure()) return;
     Insert(kProductFile, Product("CAM", 'Y'));
     Insert(kProductFile, Product("BOLT", 'N'));
   }
-  static TagProduct Product(const char* code, char serialFlag) {
+  static TagProduct Product(const char* code, char serialFlag, char active = kItemActive) {
     TagProduct p{};
     std::snprintf(p.code, sizeof p.code, "%s", code);
-    p.activeFlag = kItemActive;
+    p.activeFlag = active;
     p.serialFlag = serialFlag;
     std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "W1");
     return p;
   }
+  static ServiceRec Service(const char* code, char serialFlag) {
+    ServiceRec v{};
+    std::snprintf(v.code, sizeof v.code, "%s", code);
+    v.activeFlag = kItemActive;
+    v.serialFlag = serialFlag;
+    return v;
+  }
+  // A stored serial of CAM with one movement received on document R1.
+  static void StoredSerial(char inStock, int32_t date) {
+    SerialNumRec s{};
+    CodeKeyForm(s.itemCode, "CAM");
+    CodeKeyForm(s.serialNumber, "SN-1");
+    s.inStock = inStock;
+    s.lastDate = date;
+    Insert(kSerialNumberFile, s);
+    SerialNumMove m{};
+    std::memcpy(&m, &s, kSerialKeySize);
+    m.source = 'P';
+    m.docType = 'I';
+    std::snprintf(m.docNumber, sizeof m.docNumber, "R1");
+    m.movement = kSerialMoveIn;
+    m.date = date;
+    Insert(kSerialDetailFile, m);
+  }
+  static void Empty(int file) {
+    FileHandle h = company::Opened(file);
+    char key[nx::kMaxKeyLength] = {}, record[128];
+    while (NxRead(nx::kOpGetFirst, h.get(), key, record, sizeof record) == 0)
+      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, nullptr, 0), 0);
+  }
+  static std::string Text(const char* text, size_t size) { return FieldTextOf(text, size); }
 };
 
 TEST_F(SerialCommand, ASerialAndItsMovementAreSavedAndReadBack) {
@@ -67,6 +106,179 @@ TEST_F(SerialCommand, AnItemWithoutSerialNumbersIsRefused) {
   EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
   EXPECT_TRUE(screens.SawMessage(1339)) << screens.All();
   EXPECT_TRUE(All<SerialNumRec>(kSerialNumberFile).empty());
+}
+
+// An inactive product is refused by the active-record read itself and not
+// looked for among the services; a serialised service is taken.
+TEST_F(SerialCommand, ItemsAreTakenOnlyWhenActiveAndSerialised) {
+  Insert(kProductFile, Product("OLD", 'Y', kItemInactive));
+  Insert(kServiceFile, Service("OLD", 'Y'));
+  Insert(kServiceFile, Service("SVC", 'Y'));
+  const struct {
+    const char* item;
+    int message;     // 0: none
+    int reported;    // status reported on ZORPROD, 0: none
+    bool saved;
+  } cases[] = {
+      {"OLD", 0, kStatusInactiveRecord, false},
+      {"NONE", 1337, 0, false},
+      {"SVC", 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    users::Screens screens(std::string("\"") + c.item + "\" Enter \"SN-9\" Enter Enter F10 Esc Esc Esc");
+    EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
+    EXPECT_TRUE(c.message == 0 || screens.SawMessage(c.message)) << screens.All();
+    EXPECT_TRUE(c.reported == 0 || ReportedOn(c.reported, "ZORPROD")) << screens.All();
+    bool saved = false;
+    for (const SerialNumRec& r : All<SerialNumRec>(kSerialNumberFile))
+      saved |= Text(r.itemCode, sizeof r.itemCode) == c.item;
+    EXPECT_EQ(saved, c.saved) << screens.All();
+  }
+}
+
+TEST_F(SerialCommand, ANewRowWithoutADocumentNumberWritesNothing) {
+  users::Screens screens(
+      "\"CAM\" Enter \"SN-1\" Enter Enter "
+      "Enter Enter \"V7\" Enter Enter Enter "  // no document: the row is not left
+      "F10 Esc Esc");
+  EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
+  EXPECT_TRUE(All<SerialNumMove>(kSerialDetailFile).empty()) << screens.All();
+  ASSERT_EQ(All<SerialNumRec>(kSerialNumberFile).size(), 1u);
+  EXPECT_EQ(All<SerialNumRec>(kSerialNumberFile)[0].inStock, 'N');
+}
+
+// A unit in stock invoiced: the movement and the serial out of stock are on
+// file as soon as the row is left, whether the header is saved or left.
+TEST_F(SerialCommand, AnInvoiceRowTakesTheSerialOutOfStockAsItIsLeft) {
+  for (const char* ending : {"F10 Esc Esc", "Esc Esc Esc"}) {
+    SCOPED_TRACE(ending);
+    Empty(kSerialNumberFile);
+    Empty(kSerialDetailFile);
+    StoredSerial('Y', 20240105);
+    users::Screens screens(std::string("\"CAM\" Enter \"SN-1\" Enter Enter Down "  // past the stored row
+                                       "\"I\" Enter \"INV1\" Enter \"C1\" Enter \"03/01/24\" Enter Enter ") +
+                           ending);
+    EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
+    const auto moves = All<SerialNumMove>(kSerialDetailFile);
+    ASSERT_EQ(moves.size(), 2u) << screens.All();
+    const SerialNumMove& m = moves[1];
+    EXPECT_EQ(m.source, 'B');
+    EXPECT_EQ(m.docType, 'I');
+    EXPECT_EQ(Text(m.docNumber, sizeof m.docNumber), "INV1");
+    EXPECT_EQ(m.movement, kSerialMoveOut);
+    const auto serials = All<SerialNumRec>(kSerialNumberFile);
+    ASSERT_EQ(serials.size(), 1u);
+    EXPECT_EQ(serials[0].inStock, 'N') << screens.All();
+    EXPECT_EQ(serials[0].lastDate, m.date);
+  }
+}
+
+// Another station changes the movement while its row is on screen: leaving
+// the row reports the conflict and shows their movement, which stays.
+TEST_F(SerialCommand, AMovementChangedMeanwhileIsShownNotOverwritten) {
+  StoredSerial('Y', 20240105);
+  HookRecorder screens("\"CAM\" Enter \"SN-1\" Enter Enter Enter \"MINE\" Enter Enter Enter Enter Esc Esc Esc");
+  screens.hookAt = 11;  // the first key read in the grid, on the stored row
+  screens.hook = [] {
+    FileHandle h = company::Opened(kSerialDetailFile);
+    SerialNumMove m{};
+    char key[nx::kMaxKeyLength] = {};
+    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &m, sizeof m), 0);
+    std::snprintf(m.docNumber, sizeof m.docNumber, "PEER");
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &m, sizeof m), 0);
+  };
+  EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
+  const auto moves = All<SerialNumMove>(kSerialDetailFile);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(Text(moves[0].docNumber, sizeof moves[0].docNumber), "PEER");
+  EXPECT_TRUE(ReportedOn(nx::kConflict, "ZORSNDT")) << screens.All();
+  EXPECT_TRUE(screens.Saw("PEER")) << screens.All();
+}
+
+// F5 on each field that has a list: the product and the stored serial in
+// the header; an invoice line, a product transaction, a customer and a
+// vendor in a new row.
+class SerialLookups : public SerialCommand {
+ protected:
+  void SetUp() override {
+    SerialCommand::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kDocInvoiceLineFile, kDocReceivingLineFile, kProductHistoryFile});
+    TagBiPoDetail line{};
+    line.DocType = kDocTypeReturn;
+    std::snprintf(line.DocNumber, sizeof line.DocNumber, "SR5");
+    std::snprintf(line.ItemCode, sizeof line.ItemCode, "CAM");
+    Insert(kDocInvoiceLineFile, line);
+    ProdTranRec t{};
+    std::snprintf(t.ProductCode, sizeof t.ProductCode, "CAM");
+    std::snprintf(t.TranNumber, sizeof t.TranNumber, "%10s", "T12");
+    Insert(kProductHistoryFile, t);
+    TagCustVend party{};
+    party.activeFlag = kCustVendActive;
+    std::snprintf(party.code, sizeof party.code, "C1");
+    Insert(kCustomerFile, party);
+    std::snprintf(party.code, sizeof party.code, "V1");
+    Insert(kVendorFile, party);
+  }
+  static SerialNumMove Added(const std::string& keys) {
+    StoredSerial('Y', 20240105);
+    users::Screens screens("\"CAM\" Enter \"SN-1\" Enter Enter Down " + keys + " Enter Enter F10 Esc Esc");
+    EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
+    const auto moves = All<SerialNumMove>(kSerialDetailFile);
+    EXPECT_EQ(moves.size(), 2u) << screens.All();
+    return moves.size() == 2 ? moves[1] : SerialNumMove{};
+  }
+};
+
+TEST_F(SerialLookups, HeaderListsGiveTheProductAndTheSerial) {
+  {
+    // Which list: the second button, products; the list starts at "CA".
+    users::Screens screens("\"CA\" F5 Right Enter Enter \"SN-2\" Enter Enter F10 Esc Esc");
+    EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
+    EXPECT_TRUE(screens.SawMessage(1331)) << screens.All();
+    const auto serials = All<SerialNumRec>(kSerialNumberFile);
+    ASSERT_EQ(serials.size(), 1u) << screens.All();
+    EXPECT_EQ(Text(serials[0].itemCode, sizeof serials[0].itemCode), "CAM");
+    EXPECT_EQ(Text(serials[0].serialNumber, sizeof serials[0].serialNumber), "SN-2");
+  }
+  {
+    // A product without serial numbers chosen from the list is refused.
+    users::Screens screens("\"BO\" F5 Right Enter Enter Esc Esc Esc");
+    EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
+    EXPECT_TRUE(screens.SawMessage(1339)) << screens.All();
+  }
+  StoredSerial('N', 20240105);
+  users::Screens screens("\"CAM\" Enter F5 Enter Enter Esc Esc Esc");
+  EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
+  EXPECT_TRUE(screens.Saw("SN-1")) << screens.All();
+  EXPECT_TRUE(screens.Saw("R1")) << "the stored serial's movements loaded\n" << screens.All();
+}
+
+// The document list follows the row's source: invoice lines for IN (its
+// return line turns the row into a sales return, which adds the unit),
+// product transactions for II; the party list customers, then vendors.
+TEST_F(SerialLookups, TheRowsListsFollowItsSource) {
+  const struct {
+    const char* source;  // typed on the source column
+    char wantSource, wantKind;
+    const char *doc, *party;
+    char movement;
+  } cases[] = {
+      {"I", 'B', 'R', "SR5", "C1", kSerialMoveIn},
+      {"II", 'I', '1', "T12", "V1", kSerialMoveIn},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    Empty(kSerialNumberFile);
+    Empty(kSerialDetailFile);
+    const SerialNumMove m = Added(std::string("\"") + c.source + "\" Enter F5 Enter Enter F5 Enter");
+    EXPECT_EQ(m.source, c.wantSource);
+    EXPECT_EQ(m.docType, c.wantKind);
+    EXPECT_EQ(Text(m.docNumber, sizeof m.docNumber), c.doc);
+    EXPECT_EQ(Text(m.custVendCode, sizeof m.custVendCode), c.party);
+    EXPECT_EQ(m.movement, c.movement);
+  }
 }
 
 }  // namespace serialcommandtest

@@ -10,6 +10,7 @@
 
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/text.h"
 #include "records/custvend_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"

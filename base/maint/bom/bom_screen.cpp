@@ -360,6 +360,8 @@ int32_t Start(TagForm* form) {
   if (!s) return kPkGoOn;
   PkFieldSet(s->header.data(), 1, s->assembly.c_str());
   PkFieldRedisplay(s->header.data(), 1);
+  // The stored lines were attached before the form ran: draw them.
+  PkGridRedraw(Rows(s));
   PkGridCursorMove(Rows(s), PkGridRowCount(Rows(s)), kColCode);
   return kPkGoOn;
 }
@@ -451,8 +453,8 @@ int32_t EditProdAssm(int16_t products, int16_t services, int16_t bills, TagProdu
     PkKeyFinish(&form.keys);
     form.sections[1].rowShow = &RowShow;
     form.sections[1].rowLeave = &RowLeave;
-    form.sections[1].leaveCheck = &ScreenConfirmLeave;
-    form.sections[0].leaveCheck = &ScreenConfirmLeave;
+    form.sections[1].leaveCheck = &ScreenLeaveRoutine;
+    form.sections[0].leaveCheck = &ScreenLeaveRoutine;
     form.startRoutine = &Start;
     PkFormRun(&form);
   }

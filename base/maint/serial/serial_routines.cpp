@@ -1,5 +1,6 @@
 #include "maint/serial/serial_routines.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/datafiletable.h"
@@ -9,6 +10,7 @@
 #include "core/messages.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/boxes.h"
 
 namespace {
 
@@ -115,31 +117,42 @@ int SerialNumDeleteMove(int16_t serials, int16_t moves, int deleteWhenLast, Seri
   return txn.Commit();
 }
 
-int SerialNumDeleteInfo(int32_t* link) {
-  if (link == nullptr || *link == 0) return 0;
-  FileHandle serials, moves;
-  if (serials.Open(kSerialNumberFile, nx::kModeNormal, OpenReport::kAll) != nx::kOk) return 0;
-  if (moves.Open(kSerialDetailFile, nx::kModeNormal, OpenReport::kAll) != nx::kOk) return 0;
-  NxSetDefaults(moves.get(), kSerialMoveKeyLink, -1);
+namespace {
+
+int LinkMovesDelete(int16_t serials, int16_t moves, int32_t* link) {
+  NxSetDefaults(moves, kSerialMoveKeyLink, -1);
   TxnScope txn(kSerialDetailFile);
   int st = txn.Begin();
   if (st != nx::kOk) return st;
   int32_t key = *link;
   SerialNumMove move{};
   SerialNumRec serial{};
-  st = NxRead(nx::kOpGetEqual, moves.get(), &key, &move, sizeof move);
+  st = NxRead(nx::kOpGetEqual, moves, &key, &move, sizeof move);
   if (st != nx::kOk && !Ended(st)) MsgDbError(st, 1, nx::kOpGetEqual, kSerialDetailFile, 0);
   const bool any = st == nx::kOk;
   while (st == nx::kOk) {
-    const int failed = SerialNumDeleteMove(serials.get(), moves.get(), 1, &serial, &move);
+    const int failed = SerialNumDeleteMove(serials, moves, 1, &serial, &move);
     if (failed != nx::kOk) return failed;  // the scope rolls back what was deleted
     key = *link;
-    st = NxRead(nx::kOpGetEqual, moves.get(), &key, &move, sizeof move);
+    st = NxRead(nx::kOpGetEqual, moves, &key, &move, sizeof move);
   }
   if (!Ended(st)) return st;
   const int end = txn.Commit();
   if (end != nx::kOk) return end;
   if (any) *link = 0;
+  return st;
+}
+
+}  // namespace
+
+int SerialNumDeleteInfo(int32_t* link) {
+  if (link == nullptr || *link == 0) return 0;
+  FileHandle serials, moves;
+  if (serials.Open(kSerialNumberFile, nx::kModeNormal, OpenReport::kAll) != nx::kOk) return 0;
+  if (moves.Open(kSerialDetailFile, nx::kModeNormal, OpenReport::kAll) != nx::kOk) return 0;
+  const int box = PkWorkingOpen("RSMsgDeletingSNInfo");
+  const int st = LinkMovesDelete(serials.get(), moves.get(), link);
+  if (box > 0) PkWorkingClose(box);
   return st;
 }
 
@@ -200,6 +213,9 @@ int SerialMoveSave(int16_t serials, int16_t moves, SerialNumRec* serial, SerialN
   } else if (move->date > changed.lastDate && move->movement != 0) {
     changed.lastDate = move->date;
   }
+  // A correction that moves the serial's latest movement back in time leaves
+  // the serial's date to whatever movement is now the latest.
+  const bool redate = stored != nullptr && stored->date == serial->lastDate && move->date < stored->date;
   TxnScope txn(kSerialDetailFile);
   int st = txn.Begin();
   if (st != nx::kOk) return st;
@@ -218,6 +234,12 @@ int SerialMoveSave(int16_t serials, int16_t moves, SerialNumRec* serial, SerialN
       if (st == nx::kConflict) NxRead(nx::kOpGetDirect, moves, &at, move, sizeof *move);
       return st;
     }
+  }
+  if (redate) {
+    SerialNumMove probe = *move;
+    probe.date = INT32_MAX - 1;  // past every real date: the recompute finds the latest
+    probe.link = INT32_MAX;
+    if ((st = SerialNumDateRecompute(moves, &changed, probe)) != nx::kOk) return st;
   }
   // The serial handle may have moved since the serial was read.
   SerialNumRec onFile{};

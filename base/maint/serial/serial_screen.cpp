@@ -1,19 +1,32 @@
 #include "maint/serial/serial_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/datafiletable.h"
 #include "core/dbtable.h"
 #include "core/dberror.h"
+#include "core/filehandle.h"
 #include "core/filesets.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
+#include "lookups/flycustvend.h"
+#include "lookups/flymaster.h"
+#include "lookups/flyrestricted.h"
+#include "lookups/flytranp.h"
+#include "lookups/flytrans.h"
+#include "maint/custvend/custvend_screen.h"
+#include "maint/product/product_screen.h"
 #include "maint/serial/serial_routines.h"
+#include "maint/service/service_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "records/custvend_record.h"
+#include "records/doc_record.h"
+#include "records/prodtran_record.h"
 #include "records/product_record.h"
 #include "records/serial_record.h"
 
@@ -21,12 +34,13 @@ namespace {
 
 enum HeaderField { kItem = 1, kWarehouse = 3, kSerial = 4, kInStock = 5 };
 enum Column { kSource = 1, kDocument = 2, kParty = 3, kDate = 4, kMovement = 5 };
-enum Slot { kSlotSerials, kSlotMoves, kSlotProducts, kSlotServices };
+enum Slot { kSlotSerials, kSlotMoves, kSlotProducts, kSlotServices, kSlotCustomers, kSlotVendors };
 
 constexpr int kMsgRequired = 21;
 constexpr int kMsgBadDate = 13;
 constexpr int kMsgItemNotOnFile = 1337;
 constexpr int kMsgItemNotSerialised = 1339;
+constexpr int kMsgWhichList = 1331;
 
 constexpr char kSources[] =
     "\x01MR Merchandise Received,PR Purchase Return,IN Invoice,SR Sales Return,II Inventory In,IO Inventory Out";
@@ -76,15 +90,29 @@ FieldBindings HeaderBindings() {
   };
 }
 
+// The picture of a choice column one wider than its longest choice.
+std::string ChoiceFormat(const char* list) {
+  size_t longest = 0;
+  for (const char* at = list + 1; *at;) {
+    const size_t length = std::strcspn(at, ",");
+    longest = std::max(longest, length);
+    at += length + (at[length] ? 1 : 0);
+  }
+  char format[16];
+  std::snprintf(format, sizeof format, "%%-%zusm", longest + 1);
+  return format;
+}
+
 FieldBindings MoveBindings() {
   using K = FieldKind;
   using M = SerialNumMove;
+  static const std::string sourceFormat = ChoiceFormat(kSources), movementFormat = ChoiceFormat(kMovements);
   return {
-      FieldUnbound(kSource, "%-24sm", 504, 0x90).Choices(kSources).At(0, 1).OnExit(&SourceCheck),
+      FieldUnbound(kSource, sourceFormat.c_str(), 504, 0x90).Choices(kSources).At(0, 1).OnExit(&SourceCheck),
       FieldBind(kDocument, K::kText, FIELD_AT(M, docNumber), "%-10sC", 505, 0x80).At(0, 27),
       FieldBind(kParty, K::kText, FIELD_AT(M, custVendCode), "%-10sC", 507, 0x80).At(0, 39),
       FieldBind(kDate, K::kDate, FIELD_AT(M, date), "nn/nn/nn", 506, 0x90).At(0, 51).OnExit(&DateCheck),
-      FieldBind(kMovement, K::kOption, FIELD_AT(M, movement), "%-7sm", 915, 0x90)
+      FieldBind(kMovement, K::kOption, FIELD_AT(M, movement), movementFormat.c_str(), 915, 0x90)
           .Choices(kMovements, "AR")
           .At(0, 61),
   };
@@ -96,6 +124,7 @@ struct SerialScreen : PkFormController {
   std::vector<FieldTableEntry> grid = FieldTableOf(SerialMoveFieldTable());
   SerialNumRec serial{};
   SerialNumMove move{};
+  SerialNumMove shown{};  // the stored row's movement as read when the row was entered
   char remembered[kSerialKeySize] = {};  // item code and serial number as the user entered their fields
   bool loaded = false;                   // the grid holds the movements of the header's serial
   bool fresh = false;                    // the header's key names no stored serial
@@ -331,6 +360,7 @@ int32_t RowEnter(TagForm* form) {
       MoveInit(s);
     }
   }
+  s->shown = stored ? s->move : SerialNumMove{};
   MoveShow(s);
   return kPkGoOn;
 }
@@ -345,6 +375,16 @@ int32_t RowShow(TagForm* form) {
     PkChoiceSet(s->G(), kSource, SourcePosition(m));
   }
   return kPkGoOn;
+}
+
+// The row shows the movement as stored now and stays, nothing typed kept.
+int32_t StoredShow(TagForm* form, const SerialNumMove& stored) {
+  SerialScreen* s = Of(form);
+  s->move = s->shown = stored;
+  MoveShow(s);
+  PkFieldRedisplay(s->G(), 0);
+  form->sections[1].sectionChanged = 0;
+  return kPkStay;
 }
 
 void SourceTake(SerialScreen* s, SerialNumMove* m) {
@@ -404,14 +444,22 @@ int32_t RowLeave(TagForm* form) {
       MsgDbError(st, 1, nx::kOpGetDirect, kSerialDetailFile, 0);
       return kPkStay;
     }
-    if (SerialMoveSave(s->Serials(), s->Moves(), &s->serial, &typed, &onFile, nullptr) != 0) return kPkStay;
+    if (std::memcmp(&onFile, &s->shown, sizeof onFile) != 0) {
+      // Another station changed the movement since it was shown: its
+      // version is kept and shown, not overwritten.
+      MsgDbError(nx::kConflict, 1, nx::kOpUpdate, kSerialDetailFile, 0);
+      return StoredShow(form, onFile);
+    }
+    const int saved = SerialMoveSave(s->Serials(), s->Moves(), &s->serial, &typed, &onFile, nullptr);
+    if (saved == nx::kConflict) return StoredShow(form, typed);
+    if (saved != 0) return kPkStay;
   } else {
     if (SerialMoveSave(s->Serials(), s->Moves(), &s->serial, &typed, nullptr, &at) != 0) return kPkStay;
     PkGridRow* row = PkGridRowCreate(at);
     if (!row) return kPkStay;
     PkGridRowAttach(s->G(), row, kPkAttachHere);
   }
-  s->move = typed;
+  s->move = s->shown = typed;
   InStockShow(s);
   return firstRow && UpAway(key) ? kPkToHeader : kPkStartOver;
 }
@@ -468,6 +516,142 @@ int32_t DeleteMoveKey(TagForm* form) {
   return kPkGridRedraw;
 }
 
+// A serial chosen from the list becomes the header's serial.
+void SerialChosen(TagForm* form, const SerialNumRec& chosen) {
+  SerialScreen* s = Of(form);
+  s->serial = chosen;
+  s->fresh = false;
+  HeaderShow(s);
+  PkKeyEnable(&form->keys, kPkKeyF6, true);
+}
+
+// A product or service chosen for the item code: one without serial numbers
+// is refused; another item than the one entered starts a new serial.
+int32_t ItemChosen(TagForm* form, const char* code, char serialFlag, const std::string& warehouse) {
+  SerialScreen* s = Of(form);
+  if (serialFlag != 'Y') {
+    MsgShow(kMsgItemNotSerialised, kMsgOwnHelp);
+    return kPkStay;
+  }
+  char key[sizeof s->serial.itemCode];
+  CodeKeyForm(key, code);
+  if (std::memcmp(key, s->remembered, sizeof key) != 0) {
+    Reset(s);
+    std::memcpy(s->serial.itemCode, key, sizeof key);
+    s->fresh = false;
+    PkKeyEnable(&form->keys, kPkKeyF6, false);
+    HeaderShow(s);
+  }
+  PkFieldSet(s->H(), kItem, code);
+  PkFieldSet(s->H(), kWarehouse, warehouse.c_str());
+  PkFieldRedisplay(s->H(), 0);
+  return kPkAccepted;
+}
+
+int32_t HeaderLookup(TagForm* form) {
+  SerialScreen* s = Of(form);
+  const int field = PkFieldCurrent(form);
+  SerialNumRec typed{};
+  TypedKey(s, &typed);
+  const std::string item = FieldTextOf(typed.itemCode, sizeof typed.itemCode);
+  if (field == kSerial) {
+    SerialNumRec chosen{};
+    if (!FlySerialNumbers(typed.itemCode, 0, s->Serials(), &chosen, 'L', 4, 9, 13, 60, nullptr)) return kPkStay;
+    SerialChosen(form, chosen);
+    const int32_t r = SerialCheck(form);
+    return r != kPkGoOn ? r : kPkAccepted;
+  }
+  if (field != kItem) return kPkStay;
+  int choice = 1;
+  if (MsgAsk(kMsgWhichList, 1, &choice, "\x01Serial Numbers,Products,Services") != 0) return kPkStay;
+  int32_t r = kPkStay;
+  if (choice == 1) {
+    SerialNumRec chosen{};
+    if (!FlySerialNumbers(typed.itemCode, 0, s->Serials(), &chosen, 'L', 4, 9, 13, 60, nullptr)) return kPkStay;
+    SerialChosen(form, chosen);
+    r = kPkAccepted;
+  } else if (choice == 2) {
+    TagProduct p{};
+    if (!FlyProducts(item.c_str(), 0, form->handles[kSlotProducts], &p, 4, 9, 13, 60, &EditProduct, 1))
+      return kPkStay;
+    r = ItemChosen(form, FieldTextOf(p.code, sizeof p.code).c_str(), p.serialFlag,
+                   FieldTextOf(p.warehouseCode, sizeof p.warehouseCode));
+  } else if (choice == 3) {
+    ServiceRec v{};
+    if (!FlyServices(item.c_str(), 0, form->handles[kSlotServices], &v, 4, 9, 13, 60, &EditService, 1))
+      return kPkStay;
+    r = ItemChosen(form, FieldTextOf(v.code, sizeof v.code).c_str(), v.serialFlag, "");
+  }
+  if (r != kPkAccepted) return r;
+  const int32_t checked = ItemCheck(form);
+  return checked != kPkGoOn ? checked : kPkAccepted;
+}
+
+// The document of the row's source: a purchase or billing document line,
+// else a product transaction. The file is opened for the list only.
+int32_t DocumentLookup(TagForm* form) {
+  SerialScreen* s = Of(form);
+  SerialNumMove row = s->move;
+  SourceTake(s, &row);
+  const int file = row.source == 'B' ? kDocInvoiceLineFile
+                   : row.source == 'P' ? kDocReceivingLineFile
+                                       : kProductHistoryFile;
+  FileHandle h;
+  if (h.Open(file, nx::kModeNormal, OpenReport::kAll) != nx::kOk) return kPkStay;
+  const std::string typed = PkFieldText(s->G(), kDocument);
+  std::string number;
+  if (file == kProductHistoryFile) {
+    ProdTranRec t{};
+    if (!FlyTranP(typed.c_str(), 0, h.get(), &t, 4, 9, 13, 75)) return kPkStay;
+    number = FieldTextOf(t.TranNumber, sizeof t.TranNumber);
+    number.erase(0, number.find_first_not_of(' '));
+  } else {
+    const std::string start = std::string(1, row.docType) + typed;
+    TagBiPoDetail line{};
+    if (!FlyInvcDetail(start.c_str(), 0, h.get(), &line, file, 3, 7, 15, 68, 0)) return kPkStay;
+    number = FieldTextOf(line.DocNumber, sizeof line.DocNumber);
+    // The line's document kind decides between the source's two positions.
+    const int at = row.source == 'B' ? (line.DocType == kDocTypeReturn ? 4 : 3)
+                                     : (line.DocType == kDocTypeReturn ? 2 : 1);
+    if (at != PkChoiceGet(s->G(), kSource)) {
+      PkChoiceSet(s->G(), kSource, at);
+      SourceCheck(form);
+    }
+  }
+  PkFieldSet(s->G(), kDocument, number.c_str());
+  PkFieldRedisplay(s->G(), 0);
+  form->sections[1].sectionChanged = 1;
+  return kPkStay;
+}
+
+// Customers for a billing movement, vendors for the others.
+int32_t PartyLookup(TagForm* form) {
+  SerialScreen* s = Of(form);
+  SerialNumMove row = s->move;
+  SourceTake(s, &row);
+  const std::string typed = PkFieldText(s->G(), kParty);
+  TagCustVend party{};
+  const bool chosen =
+      row.source == 'B'
+          ? FlyCustomers(typed.c_str(), 0, form->handles[kSlotCustomers], &party, 4, 14, 13, 50, &EditCustomer, 1)
+          : FlyVendors(typed.c_str(), 0, form->handles[kSlotVendors], &party, 4, 14, 13, 50, &EditVendor, 1);
+  if (!chosen) return kPkStay;
+  PkFieldSet(s->G(), kParty, FieldTextOf(party.code, sizeof party.code).c_str());
+  PkFieldRedisplay(s->G(), kParty);
+  return kPkAccepted;
+}
+
+int32_t LookupKey(TagForm* form) {
+  SerialScreen* s = Of(form);
+  if (!s) return kPkStay;
+  if (form->currentSlot == 0) return HeaderLookup(form);
+  switch (PkFieldCurrent(form)) {
+    case kDocument: return DocumentLookup(form);
+    case kParty: return PartyLookup(form);
+    default: return kPkStay;
+  }
+}
+
 int32_t Start(TagForm* form) {
   SerialScreen* s = Of(form);
   if (!s) return kPkGoOn;
@@ -498,7 +682,9 @@ int32_t EditSerialNumbers() {
   SerialScreen screen;
   TagForm& form = screen.form;
   form.controller = &screen;
-  if (FilesOpen(form.handles, kSerialNumberFile, kSerialDetailFile, kProductFile, kServiceFile, 0) != 0) return 0;
+  if (FilesOpen(form.handles, kSerialNumberFile, kSerialDetailFile, kProductFile, kServiceFile, kCustomerFile,
+                kVendorFile, 0) != 0)
+    return 0;
   auto finish = [&](bool window) {
     if (window) PkWindowClose(&form.window);
     PkSessionEnd(&form);
@@ -513,7 +699,8 @@ int32_t EditSerialNumbers() {
   std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditSerialNumbers");
   PkWindowPrepare(&form.window);
 
-  ScreenKeysInit(&form.keys, kKeysDelete, 0);
+  ScreenKeysInit(&form.keys, kKeysLookup | kKeysDelete, 0);
+  ScreenKeyBind(&form.keys, kPkKeyF5, &LookupKey);
   ScreenKeyBind(&form.keys, kPkKeyF10, &SaveKey);
   if (const int f6 = ScreenKeyBind(&form.keys, kPkKeyF6, &DeleteKey); f6 >= 0)
     form.keys.entries[f6].flags[1] = form.keys.entries[f6].flags[2] = 0;
@@ -522,8 +709,8 @@ int32_t EditSerialNumbers() {
   PkKeyUnbind(&form.keys, kPkKeyF9);
   PkKeyFinish(&form.keys);
   form.startRoutine = &Start;
-  form.sections[0].leaveCheck = &ScreenConfirmLeave;
-  form.sections[1].leaveCheck = &ScreenConfirmLeave;
+  form.sections[0].leaveCheck = &ScreenLeaveRoutine;
+  form.sections[1].leaveCheck = &ScreenLeaveRoutine;
   form.sections[1].rowEnter = &RowEnter;
   form.sections[1].rowLeave = &RowLeave;
   form.sections[1].rowShow = &RowShow;

@@ -22,7 +22,7 @@ int SerialNumUndoMove(int16_t serials, int16_t moves, int deleteWhenLast, Serial
 // Deletes the movement the ZORSNDT handle stands on (its contents in *move)
 // and undoes it on the serial, as one unit: the first failure is returned and
 // nothing of the pair stays.
-int SerialNumDeleteMove(int16_t serials, int16_t moves, int deleteWhenLast, SerialNumRec* serial,
+ZORBASE_API int SerialNumDeleteMove(int16_t serials, int16_t moves, int deleteWhenLast, SerialNumRec* serial,
                         const SerialNumMove* move);
 
 // Removes every movement of one document line and sets *link to 0. Nothing
@@ -55,7 +55,9 @@ int SerialNumDateRecompute(int16_t moves, SerialNumRec* serial, const SerialNumM
 // unit, so that the two never disagree. stored null: *move is inserted and
 // its position goes to *position. Otherwise *move replaces the movement the
 // ZORSNDT handle stands on, whose stored contents are *stored: a changed
-// letter first undoes the stored one on the serial. The serial is updated
+// letter first undoes the stored one on the serial, and a movement that gave
+// the serial its date and is moved back in time leaves the serial the date
+// of its latest movement then. The serial is updated
 // in memory only when all is written. 80 (a peer changed the movement since
 // it was read) is reported and *move receives the movement as now stored.
 int SerialMoveSave(int16_t serials, int16_t moves, SerialNumRec* serial, SerialNumMove* move,

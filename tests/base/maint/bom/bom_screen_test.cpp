@@ -121,6 +121,33 @@ TEST_F(BomTest, ComponentsRefusedWithTheirMessages) {
   EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:P1=1"}));
 }
 
+// Called from elsewhere than the product screen, the bill still asks for
+// the right to change products.
+TEST_F(BomTest, WithoutTheProductChangeRightTheBillDoesNotOpen) {
+  Line("KIT", 0, "P1", 2);
+  Security(true);
+  AddUser("CLERK", "pw", {});
+  SignedOnAs(0, "CLERK");
+  keys_ = std::make_unique<HookRecorder>("\"P2\" Enter \"1\" Enter F10");
+  FileHandle products = company::Opened(kProductFile);
+  FileHandle services = company::Opened(kServiceFile);
+  FileHandle bills = company::Opened(kAssemblyFile);
+  TagProduct kit{};
+  char key[nx::kMaxKeyLength] = "KIT";
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, products.get(), key, &kit, sizeof kit), 0);
+  EXPECT_EQ(EditProdAssm(products.get(), services.get(), bills.get(), &kit, nullptr), kPkStay);
+  EXPECT_FALSE(keys_->Saw("Bill of Materials")) << keys_->All();
+  EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:P1=2"}));
+}
+
+TEST_F(BomTest, TheStoredBillIsShownAsItOpens) {
+  Line("KIT", 0, "P1", 2);
+  Line("KIT", 1, "S1", 3);
+  Run("");
+  EXPECT_TRUE(keys_->Saw("P1 item")) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("Labour")) << keys_->All();
+}
+
 TEST_F(BomTest, MissingComponentLoadsBlankAndOthersFollow) {
   Line("KIT", 0, "GONE", 1);
   Line("KIT", 1, "P1", 2);

@@ -3,6 +3,7 @@
 // line's movements, deleting a serial with its movements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -294,6 +295,47 @@ TEST_F(SerialRoutines, SavingAMovementWritesTheSerialWithIt) {
   EXPECT_EQ(Serials().at(0).inStock, 'Y');
   EXPECT_EQ(s.inStock, 'Y');
   EXPECT_EQ(s.lastDate, 20240301);
+}
+
+// A stored movement corrected: the serial's date follows the latest
+// movement once the one that gave it is moved back; other corrections only
+// raise it. Link 2 is corrected, link 1 stays.
+TEST_F(SerialRoutines, ACorrectedMovementKeepsTheSerialsDateRight) {
+  const struct {
+    const char* name;
+    int32_t other, stored;  // dates of links 1 and 2, both additions
+    char letter;            // link 2's letter afterwards
+    int32_t date;           // link 2's date afterwards
+    char wantStock;
+    int32_t wantDate;
+  } cases[] = {
+      {"latest moved before the other", 20240105, 20240301, 'A', 20240101, 'Y', 20240105},
+      {"latest moved back, still latest", 20240105, 20240301, 'A', 20240201, 'Y', 20240201},
+      {"older moved back", 20240301, 20240105, 'A', 20240101, 'Y', 20240301},
+      {"older moved past the latest", 20240301, 20240105, 'A', 20240401, 'Y', 20240401},
+      {"latest turned into a removal and moved back", 20240105, 20240301, 'R', 20240101, 'N', 20240105},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Empty(kSerialNumberFile);
+    Empty(kSerialDetailFile);
+    Insert(kSerialNumberFile, Serial("S1", 'Y', std::max(c.other, c.stored)));
+    Put({{"S1", 'A', c.other, 1}, {"S1", 'A', c.stored, 2}});
+    FileHandle serials = company::Opened(kSerialNumberFile);
+    FileHandle moves = company::Opened(kSerialDetailFile);
+    NxSetDefaults(moves.get(), kSerialMoveKeyLink, -1);
+    SerialNumMove stored{};
+    int32_t link = 2;
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, moves.get(), &link, &stored, sizeof stored), 0);
+    SerialNumRec s = Serials().at(0);
+    SerialNumMove corrected = stored;
+    corrected.movement = c.letter;
+    corrected.date = c.date;
+    ASSERT_EQ(SerialMoveSave(serials.get(), moves.get(), &s, &corrected, &stored, nullptr), 0);
+    EXPECT_EQ(Serials().at(0).inStock, c.wantStock);
+    EXPECT_EQ(Serials().at(0).lastDate, c.wantDate);
+    EXPECT_EQ(s.lastDate, c.wantDate) << "the caller's copy as written";
+  }
 }
 
 TEST_F(SerialRoutines, AMovementAPeerChangedIsShownNotOverwritten) {
