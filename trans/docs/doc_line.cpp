@@ -15,6 +15,7 @@
 #include "core/keypath.h"
 #include "core/messages.h"
 #include "core/txnscope.h"
+#include "docs/doc_serial.h"
 #include "maint/serial/serial_routines.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
@@ -108,6 +109,11 @@ void OnOrderReceive(TagProduct* p, double o, double u, double oldShipped, double
 
 bool ProductStockShort(const TagProduct& p, double onHandAfter) {
   return NormalProduct(p) && onHandAfter - p.quantityCommitted < -kStockTolerance;
+}
+
+bool DocLineSerialEntry(void* owner, const TagBiPoHeader* header, TagBiPoDetail* line, int kind) {
+  const auto* handles = static_cast<const DocSerialHandles*>(owner);
+  return SerialNumEntry(line, header, nullptr, kSerialSourceDocument, kind, handles->products, handles->services) == 1;
 }
 
 double ProductAverageCost(const TagProduct& p) {

@@ -30,6 +30,16 @@ struct DocLineServices {
   void* serialOwner = nullptr;
 };
 
+// The document's product and service handles the serial-number entry reads
+// through (the owner of DocLineSerialEntry).
+struct DocSerialHandles {
+  int16_t products = 0;
+  int16_t services = 0;
+};
+// The serial-number entry of a document line: owner is a DocSerialHandles.
+// false when the list could not run.
+bool DocLineSerialEntry(void* owner, const TagBiPoHeader* header, TagBiPoDetail* line, int kind);
+
 // The records an item text may name beside a product or service.
 struct DocLineItemTargets {
   int16_t products = 0;

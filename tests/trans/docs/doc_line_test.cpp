@@ -331,6 +331,23 @@ TEST(DocLineSerials, ASerialisedProductAsksAndARefusalRefuses) {
   EXPECT_EQ(asked, 2);
 }
 
+class SerialEntryMissing : public company::CompanyFolder {};
+
+TEST_F(SerialEntryMissing, TheDocumentsSerialListThatCannotStartRefusesTheLine) {
+  Create({kProductFile, kServiceFile});  // no serial-number files
+  FileHandle products = company::Opened(kProductFile), services = company::Opened(kServiceFile);
+  DocSerialHandles handles{products.get(), services.get()};
+  DocLineServices s;
+  s.serialEntry = DocLineSerialEntry;
+  s.serialOwner = &handles;
+  TagProduct p = Stock(10, 0);
+  p.serialFlag = 'Y';
+  TagBiPoDetail l = Line(2, 0);
+  TagBiPoHeader h{};
+  ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+  EXPECT_FALSE(DocLineApplyQty(s, false, kDocInvoice, &p, &l, nullptr, &h));
+}
+
 TEST_F(LineUndo, UndoingAReceivingBeyondFreeStockIsRefusedAndWritesNothing) {
   TagBiPoDetail l = Line(0, 38);  // 40 on hand, 6 committed
   int reported = 0;
