@@ -217,6 +217,14 @@ class LineUndo : public company::CompanyFolder {
     ASSERT_EQ(NxRead(nx::kOpGetEqual, products_.get(), key, &cur, sizeof cur), 0);
     ASSERT_EQ(NxWrite(nx::kOpUpdate, products_.get(), nullptr, &p, sizeof p), 0);
   }
+  static void SaveOrderLine(TagBiPoDetail order) {
+    FileHandle ol = company::Opened(kDocOrderLineFile);
+    BiPoLineKey k{};
+    std::memcpy(&k, &order, sizeof k);
+    TagBiPoDetail cur{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, ol.get(), &k, &cur, sizeof cur), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, ol.get(), nullptr, &order, sizeof order), 0);
+  }
   TagProduct product_{};
   TagBiPoDetail orderLine_{};
   FileHandle products_, services_;
@@ -243,12 +251,7 @@ TEST_F(LineUndo, EveryKindAndLineKindComesBackByteForByte) {
         TagBiPoDetail order = orderLine_;
         ASSERT_TRUE(DocLineApplyShipped({}, kind, &p, &l, &none, &order, nullptr));
         // The order line is saved with the receipt, as the lines page does.
-        FileHandle ol = company::Opened(kDocOrderLineFile);
-        BiPoLineKey k{};
-        std::memcpy(&k, &order, sizeof k);
-        TagBiPoDetail cur{};
-        ASSERT_EQ(NxRead(nx::kOpGetEqual, ol.get(), &k, &cur, sizeof cur), 0);
-        ASSERT_EQ(NxWrite(nx::kOpUpdate, ol.get(), nullptr, &order, sizeof order), 0);
+        SaveOrderLine(order);
       }
       // What the line's save adds to a purchasing product's value and year columns.
       if ((kind == kDocReceiving || kind == kDocPurchaseReturn) && stock) {
@@ -272,14 +275,7 @@ TEST_F(LineUndo, EveryKindAndLineKindComesBackByteForByte) {
 TEST_F(LineUndo, AFailingOrderLineWriteLeavesTheProductAsWell) {
   TagBiPoDetail order = orderLine_;
   order.QtyShipped = 4;
-  {
-    FileHandle ol = company::Opened(kDocOrderLineFile);
-    BiPoLineKey k{};
-    std::memcpy(&k, &order, sizeof k);
-    TagBiPoDetail cur{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, ol.get(), &k, &cur, sizeof cur), 0);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, ol.get(), nullptr, &order, sizeof order), 0);
-  }
+  SaveOrderLine(order);
   TagBiPoDetail l = Line(4, 4);
   l.OrderLineId = 77;
   int reported = 0;
