@@ -37,7 +37,7 @@ bool FlyMessages(const char* start, int keep, int16_t handle, void* record, int 
 // F8 and F9 stay off while the shared state marks the reduced product screen.
 bool FlyPriceBreaks(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                                 int width, LookupRoutine keyRoutine);
-bool FlyProducts(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyProducts(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                              int width, LookupRoutine keyRoutine, uint8_t activeOnly);
 bool FlyPromotions(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows, int width,
                    LookupRoutine keyRoutine);
