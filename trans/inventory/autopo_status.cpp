@@ -64,9 +64,10 @@ void GenOrdersReport::Clear() {
 void GenOrdersReport::Begin() {
   if (IsOpen()) return;
   Clear();
+  // The columns run to 124: the report is 136 columns wide.
+  report_.wide = 1;
   report_.callerByte1 = 1;
   report_.callerByte3 = 1;
-  report_.callerByte4 = 1;
   report_.flags = kRepFlagSheetWanted;
   char title[kRepTitleSize] = {};
   PkTextGet(kTextGenOrdersTitle, title, sizeof title);
