@@ -112,7 +112,7 @@ void ReviewTables(FieldTableEntry* h, FieldTableEntry* g) {
   g[0] = FieldMake(kRCode, 0, 0, "%-14sC", 1, 0, kPkModeDisplay);
   g[1] = FieldMake(kRName, 0, 15, "%-40s", 1, 0, kPkModeDisplay);
   g[2] = FieldMake(kRAmount, 0, 55, "%12.2f", 1, 0, kPkModeDisplay);
-  g[3] = FieldMake(kRNumber, 0, 67, "%-10sC", 1269, kPkOptNoLookup);
+  g[3] = FieldMake(kRNumber, 0, 68, "%-10sC", 1269, kPkOptNoLookup);
 }
 
 }  // namespace
@@ -134,7 +134,7 @@ int PoAutoReview(PoAutoBlock* block) {
   const int* w = kPoAutoReviewWindow;
   const int gridTop = kHeadingRow + 2;
   if (PkTemplateLoad(&form, s.header, kRCaption) &&
-      PkGridDefine(&form, 1, s.grid, gridTop, 1, w[2] - w[0] - gridTop - 1, 77, 1) == 0) {
+      PkGridDefine(&form, 1, s.grid, gridTop, 1, w[2] - w[0] - gridTop - 1, 78, 1) == 0) {
     ScreenColorsGet(form.window.colors, kColorsEntry);
     if (PkWindowOpen(&form.window, w[0], w[1], w[2], w[3], kPkFrameDouble, 1, 32, " Purchase Order Numbers ") == 0) {
       shown = true;
