@@ -307,7 +307,7 @@ int32_t PoAutoGenerate(TagForm* form) {
     const std::string code = PoAutoText(l.vendorCode, sizeof l.vendorCode);
     if (AutoPoApplyVendor(st->S(), &l, code.c_str())) continue;
     PkGridCursorMove(st->grid, i, kLVendor);
-    return kPkGridRedraw;
+    return form->mode == 2 ? kPkGridRedraw : kPkToGrid;
   }
   if (st->S()->manualNumbers && !PoAutoReview(&st->block)) return kPkStay;
   {

@@ -150,22 +150,10 @@ PoOpStatus::PoOpStatus() : OpStatusHook(&PoOpStatusHookProc) {}
 PoOpStatus::~PoOpStatus() { CloseDialog(); }
 
 int PoOpStatusHookProc(intptr_t user, int32_t type, intptr_t a, intptr_t b) {
-  auto* self = static_cast<PoOpStatus*>(reinterpret_cast<OpStatusHook*>(user));
-  if (!self) return 0;
+  auto* base = reinterpret_cast<OpStatusHook*>(user);
+  if (!base) return 0;
+  auto* self = static_cast<PoOpStatus*>(base);
   switch (type) {
-    case kHookOpen:
-      self->OpenDialog(static_cast<int32_t>(a), static_cast<int32_t>(b));
-      break;
-    case kHookClose:
-      self->CloseDialog();
-      break;
-    case kHookText:
-      self->SetText(reinterpret_cast<const char*>(a));
-      break;
-    case kHookStep:
-      self->Step(static_cast<int32_t>(a));
-      PkMessagePump();
-      break;
     case kHookOrdersBegin:
       self->ReportBegin();
       PkMessagePump();
@@ -177,6 +165,9 @@ int PoOpStatusHookProc(intptr_t user, int32_t type, intptr_t a, intptr_t b) {
       self->ReportLine(reinterpret_cast<const AutoPoSession*>(a), reinterpret_cast<const AutoPoOrder*>(b));
       break;
     default:
+      OpStatusHookProc(user, type, a, b);
+      // Keys and redraws are taken with or without a dialog.
+      if (type == kHookStep) PkMessagePump();
       break;
   }
   return 1;

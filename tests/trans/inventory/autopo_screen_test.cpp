@@ -191,6 +191,53 @@ TEST_F(AutoPoScreens, ASelectionThatFindsNothingAsksAndNoLeavesAnEmptyList) {
   EXPECT_NE(keys.Seen().back().find("Automatic Purchase Orders"), std::string::npos) << keys.Seen().back();
 }
 
+TEST_F(AutoPoScreens, F7ChangesTheSelectionOnlyWhenContinued) {
+  // Group by product in the selection: 1821; Continue selects again and
+  // lists by product code, Cancel keeps the list by vendor code.
+  const struct {
+    const char* answer;
+    const char* order;
+  } cases[] = {{"Enter", "Product Code"}, {"Right Enter", "Vendor Code "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ScreenRecorder keys(std::string("F7 Enter*6 \"P\" F10 ") + c.answer + " Esc Enter");
+    ASSERT_EQ(Dispatch(kSettings), 0);
+    EXPECT_TRUE(keys.Saw("Automatic Purchase Order Selection")) << keys.All();
+    EXPECT_TRUE(keys.SawMessage(kMsgPoAutoReselect)) << keys.All();
+    ASSERT_FALSE(keys.Seen().empty());
+    EXPECT_NE(LineWith(keys.Seen().back(), "List order:").find(c.order), std::string::npos) << keys.Seen().back();
+  }
+  // Nothing changed: no question.
+  ScreenRecorder same("F7 F10 Esc Enter");
+  ASSERT_EQ(Dispatch(kSettings), 0);
+  EXPECT_FALSE(same.SawMessage(kMsgPoAutoReselect)) << same.All();
+}
+
+TEST_F(AutoPoScreens, F10GoesToTheFirstChosenLineWithoutAVendor) {
+  // No vendor: first by vendor code, last by product code.
+  Products({{.code = "Z0", .vendor = ""}});
+  const struct {
+    const char* keys;
+    int row;
+  } cases[] = {{"F10 Enter Esc Enter", 0}, {"Enter \"P\" Enter F10 Enter Esc Enter", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FormProbe keys(c.keys);
+    const int after = c.row ? 5 : 2;  // the read after the message
+    int index = -1, field = -1;
+    keys.probe = [&](int i, TagForm* form) {
+      if (i != after) return;
+      index = form->mode == 2 ? PkGridCurrentIndex(form->sections[1].fields) : -1;
+      field = PkFieldCurrent(form);
+    };
+    ASSERT_EQ(Dispatch(kSettings), 0);
+    EXPECT_TRUE(keys.SawMessage(kMsgAutoPoNoVendor)) << keys.All();
+    EXPECT_EQ(index, c.row) << keys.All();
+    EXPECT_EQ(field, 2);
+  }
+  EXPECT_TRUE(Headers().empty());
+}
+
 // ---- The selection screen -------------------------------------------------------------
 
 TEST_F(AutoPoScreens, ReorderUnitsShowTheSwitchesNoAndProtectedAndAdvisedShowsThemAgain) {
