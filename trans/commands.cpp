@@ -11,6 +11,7 @@
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/users.h"
+#include "inventory/assembly_screen.h"
 #include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
@@ -65,6 +66,7 @@ constexpr bool kParams = true;
 constexpr bool kNoParams = false;
 
 int GLTranRun(int, const char*) { return GLTranEntry(); }
+int AssemblyRoute(int, const char*) { return AssemblyTranEntry(); }
 int GLRecurRoute(int, const char*) { return GLRecurEntry(); }
 int GenRecurGLRoute(int, const char*) { return GenRecurGLScreen(); }
 int CashTranRoute(int kind, const char* params) { return CashTranRun(kind, params); }
@@ -92,7 +94,7 @@ int CashPostRoute(int, const char*) {
 constexpr Controller kGeneralJournal{"GLTranEntry", 0, kNoParams, &GLTranRun};
 constexpr Controller kReceivables{"RecPayTranRun", 1, kParams, &RecPayTranRun};
 constexpr Controller kPayables{"RecPayTranRun", 0, kParams, &RecPayTranRun};
-constexpr Controller kAssembly{"AssemblyTranEntry", 0, kNoParams, nullptr};
+constexpr Controller kAssembly{"AssemblyTranEntry", 0, kNoParams, &AssemblyRoute};
 constexpr Controller kInventory{"InvTranRun", 0, kParams, nullptr};
 constexpr Controller kDeposits{"CashTranRun", 'R', kParams, &CashTranRoute};
 constexpr Controller kChecks{"CashTranRun", 'P', kParams, &CashTranRoute};

@@ -115,7 +115,7 @@ class ZORBASE_API CDbTblActiveProd : public CDbTblActiveRecs {
   ~CDbTblActiveProd() override;
 };
 
-class CDbTblActiveServ : public CDbTblActiveRecs {
+class ZORBASE_API CDbTblActiveServ : public CDbTblActiveRecs {
  public:
   CDbTblActiveServ() : CDbTblActiveRecs(offsetof(ServiceRec, activeFlag), kItemActive) {}
   explicit CDbTblActiveServ(int16_t handle) : CDbTblActiveRecs(handle, offsetof(ServiceRec, activeFlag), kItemActive) {}

@@ -43,7 +43,7 @@ bool FlyPromotions(const char* start, int keep, int16_t handle, void* record, in
                    LookupRoutine keyRoutine);
 ZORBASE_API bool FlySalesPersons(const char* start, int keep, int16_t handle, void* record, int top, int left,
                                  int rows, int width, LookupRoutine keyRoutine);
-bool FlyServices(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyServices(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                              int width, LookupRoutine keyRoutine, uint8_t activeOnly);
 bool FlyShipVia(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                             int width, LookupRoutine keyRoutine);

@@ -44,7 +44,7 @@ bool FlyProductSubstitutes(const char* product, const char* start, int keep, int
                                        int top, int left, int rows, int width);
 // status 'L': every serial number, on key 0; another letter: the numbers of
 // that status, on key 1.
-bool FlySerialNumbers(const char* start, int keep, int16_t handle, void* record, char status, int top,
+ZORBASE_API bool FlySerialNumbers(const char* start, int keep, int16_t handle, void* record, char status, int top,
                                   int left, int rows, int width, LookupRoutine keyRoutine);
 // Users; the handle is left on key 0.
 bool FlyUsers(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,

@@ -35,3 +35,20 @@ TEST(SerialLetters, RowsFollowTheQuantityFromTwoToTen) {
 }
 
 }  // namespace docserialtest
+
+namespace docserialtest {
+
+TEST(SerialLetters, TheLookupOffersNumbersOutOfStockForIncomingMovements) {
+  const struct {
+    int source, kind;
+    char status;
+  } cases[] = {
+      {kSerialSourceDocument, 2, 'N'},    {kSerialSourceDocument, 5, 'N'},    {kSerialSourceDocument, 3, 'Y'},
+      {kSerialSourceDocument, 4, 'Y'},    {kSerialSourceDocument, 1, 'L'},    {kSerialSourceInventory, '1', 'N'},
+      {kSerialSourceInventory, '2', 'N'}, {kSerialSourceInventory, '5', 'Y'}, {kSerialSourceInventory, '6', 'Y'},
+      {kSerialSourceInventory, '7', 'L'},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SerialLookupStatus(c.source, c.kind), c.status) << c.source << " " << c.kind;
+}
+
+}  // namespace docserialtest

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "posting/postresult.h"
 #include "records/serial_record.h"
 
@@ -21,7 +22,7 @@ int SerialNumUndoMove(int16_t serials, int16_t moves, int deleteWhenLast, Serial
 // Deletes the movement the ZORSNDT handle stands on (its contents in *move)
 // and undoes it on the serial, as one unit: the first failure is returned and
 // nothing of the pair stays.
-int SerialNumDeleteMove(int16_t serials, int16_t moves, int deleteWhenLast, SerialNumRec* serial,
+ZORBASE_API int SerialNumDeleteMove(int16_t serials, int16_t moves, int deleteWhenLast, SerialNumRec* serial,
                         const SerialNumMove* move);
 
 // Removes every movement of one document line and sets *link to 0. Nothing
