@@ -3,6 +3,7 @@
 // review, F10 writing the orders with their report, and the screens' layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -16,6 +17,7 @@
 #include "records/companypref_record.h"
 #include "records/doc_record.h"
 #include "records/passwordspref_record.h"
+#include "settings/systemdate.h"
 #include "transmenu.h"
 #include "writertest.h"
 #include "zormenu.h"
@@ -117,6 +119,21 @@ TEST_F(AutoPoScreens, ALaunchStringSelectsAtOnceAndF10WritesTheOrdersAndTheirRep
   EXPECT_TRUE(has("Orders dated 03/15/2024"));
   EXPECT_TRUE(has("V1") && has("V2"));
   EXPECT_TRUE(has("       15.00") && has("       19.50")) << ::testing::PrintToString(texts);
+}
+
+TEST_F(AutoPoScreens, TheOrderDateMustBeADateAndDatesTheOrders) {
+  ScreenRecorder bad("\"02302024\" Enter Enter Esc Enter");
+  ASSERT_EQ(Dispatch(kSettings), 0);
+  EXPECT_TRUE(bad.SawMessage(kMsgDateInvalid)) << bad.All();
+
+  ScreenRecorder keys("\"04012024\" Enter F10");
+  ASSERT_EQ(Dispatch(kSettings), 0);
+  const std::vector<TagBiPoHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 2u) << keys.All();
+  for (const TagBiPoHeader& h : headers) EXPECT_EQ(h.docDate, 20240401);
+  const std::vector<std::string> texts = ReportTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Orders dated 04/01/2024"), texts.end())
+      << ::testing::PrintToString(texts);
 }
 
 TEST_F(AutoPoScreens, WithoutALaunchStringTheSelectionComesFirst) {
