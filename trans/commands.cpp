@@ -16,6 +16,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
+#include "inventory/autopo_screen.h"
 #include "ledger/autopay_screen.h"
 #include "ledger/cash_adjustment_screen.h"
 #include "ledger/bank_recon_screen.h"
@@ -79,6 +80,7 @@ int PriceBreakRoute(int, const char*) { return EditPriceBreaks(nullptr); }
 int BankReconRoute(int, const char*) { return BankReconRun(); }
 int ProductRoute(int, const char* params) { return EditProductByParams(params); }
 int AutoPayRoute(int, const char* params) { return AutoPayRun(params); }
+int AutoPoRoute(int, const char* params) { return PoAutoRun(params); }
 
 int CashPostRoute(int, const char*) {
   CashPostScreen();
@@ -107,7 +109,7 @@ constexpr Controller kPurchaseReturns{"DocEntryRun", 3, kParams, nullptr};
 constexpr Controller kPrintPurchaseOrders{"PrintDocumentForms", 1, kNoParams, nullptr};
 constexpr Controller kPrintReceived{"PrintDocumentForms", 2, kNoParams, nullptr};
 constexpr Controller kPrintPurchaseReturns{"PrintDocumentForms", 3, kNoParams, nullptr};
-constexpr Controller kAutoPurchaseOrders{"PoAutoRun", 0, kParams, nullptr};
+constexpr Controller kAutoPurchaseOrders{"PoAutoRun", 0, kParams, &AutoPoRoute};
 constexpr Controller kInvoices{"DocEntryRun", 4, kParams, nullptr};
 constexpr Controller kBackOrders{"BackOrderScreen", 0, kNoParams, nullptr};
 constexpr Controller kPurgeBackOrders{"PurgeBackOrderScreen", 0, kNoParams, nullptr};

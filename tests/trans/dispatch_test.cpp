@@ -77,6 +77,7 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdReceivablesTransactions, kCmdPayablesTransactions,
     kCmdAutomaticPayments, kCmdPrintDepositSlips, kCmdRecurringChecks, kCmdCashAdjustments, kCmdGenerateRecurringChecks,
     kCmdAssemblyTransactions,
+    kCmdAutomaticPurchaseOrders,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
