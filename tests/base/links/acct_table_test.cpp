@@ -8,6 +8,7 @@
 
 #include "core/datafiles.h"
 #include "core/dbtable.h"
+#include "core/statuswin.h"
 #include "ledgerfolder.h"
 
 namespace acct_table_test {
@@ -141,6 +142,21 @@ TEST_F(AcctTableTest, AMissingAccountIsShownWithItsLineAndPostsNothing) {
   EXPECT_TRUE(recorder_.SawMessage(kMsgAcctTableMissing)) << recorder_.All();
   for (const char* text : {"Billing", "Invoice 1001", "9999", "100.00"}) EXPECT_TRUE(recorder_.Saw(text)) << text;
   for (const char* number : {"1000", "1100", "1110"}) EXPECT_EQ(table.Find(Pad(number).c_str())->yearDebits, 0);
+}
+
+TEST_F(AcctTableTest, TheDocumentShowsInTheTopStatusWindow) {
+  AcctTable table;
+  EXPECT_EQ(table.Message("no window open"), 0);
+  ASSERT_EQ(StatusWindowOpen(5, -1, -1, 7, 50, nullptr), 0);
+  FieldTableEntry defs[4] = {};
+  // Only field 2 can show a text.
+  defs[2].row = 3, defs[2].column = 2, std::strcpy(defs[2].format, "%-20s");
+  ASSERT_EQ(StatusWindowSetFields(defs, sizeof defs), 0);
+  ASSERT_EQ(StatusWindowShow(1), 0);
+  EXPECT_EQ(table.Message("Invoice 1002"), 0);
+  EXPECT_TRUE(PkScreenContains("Invoice 1002")) << PkScreenDump();
+  EXPECT_EQ(table.Document(), "Invoice 1002");
+  StatusWindowClose();
 }
 
 TEST_F(AcctTableTest, AMissingParentIsShownAndTheChildKeepsItsChange) {
