@@ -80,8 +80,10 @@ std::string DumpLine(const TagColumnVar& v) {
   std::memcpy(format, v.printFormat, kDictFormatSize);
   char description[sizeof v.description] = {};
   std::memcpy(description, v.description, sizeof description - 1);
-  const std::string group =
-      std::string("_DD_GROUP_") + (v.group >= 0 && v.group <= kDictGroupsBuiltIn ? kDictGroupNames[v.group] : "");
+  // Groups only company dictionaries hold (13 and 14 of the checks) have no name.
+  const std::string group = std::string("_DD_GROUP_") + (v.group >= 0 && v.group <= kDictGroupsBuiltIn
+                                                             ? kDictGroupNames[v.group]
+                                                             : std::to_string(v.group));
   const std::string date =
       v.dateFormat >= 1 && v.dateFormat <= kDictDateFormats ? std::string("_") + kDictDateFormatNames[v.dateFormat] : "0";
   const std::string type = v.type >= 1 && v.type <= kFormTypesNamed ? std::string("_") + kFormTypeNames[v.type]
@@ -123,11 +125,8 @@ int FormDictCount() { return g_table ? int(g_table->size()) : 0; }
 
 TagColumnVar* FormDictTable() { return g_table ? g_table->data() : nullptr; }
 
-int FormDictWalk() {
-  for (int i = 0; i < FormDictCount(); ++i) {
-  }
-  return 1;
-}
+// The walk has no effect; the routine stays for the callers that make it.
+int FormDictWalk() { return 1; }
 
 int FormDictOpen(int16_t* handle) {
   if (handle) *handle = 0;

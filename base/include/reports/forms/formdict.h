@@ -107,7 +107,7 @@ int FormDictLoadGroup(int16_t handle, int newPageFlag, int group, int* count, in
 // *entry with its code trimmed of blanks. A code longer than the code field is
 // never found.
 ZORBASE_API bool FormDictFind(const char* code, TagColumnVar* entry);
-// Walks the loaded entries. 1.
+// Does nothing. 1.
 int FormDictWalk();
 // Number of loaded entries, and the table (null before FormDictAlloc).
 ZORBASE_API int FormDictCount();

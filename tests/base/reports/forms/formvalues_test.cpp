@@ -334,12 +334,18 @@ TEST_F(FormValues, FormLineTokensRulesAndHardBlanks) {
   EXPECT_TRUE(Rules().empty());
 
   EXPECT_EQ(FormLineWrite(&report, "     "), 0);
-  // A token longer than the token buffer is cut to it.
-  Rec().sent.clear();
-  EXPECT_EQ(FormLineWrite(&report, std::string(400, 'A').c_str()), 1);
-  const std::string texts = Texts();
-  EXPECT_LE(texts.size(), size_t(kFormTokenSize));
   ReportEnd(&report);
+
+  // A token longer than the token buffer is cut to it.
+  const std::string path = dir_ + "/long.txt";
+  StartOnFile(&report, kRepFormatText, path);
+  report.lineWidth = kRepLineLimit;  // room for the whole token on the line
+  EXPECT_EQ(FormLineWrite(&report, ("x " + std::string(400, 'A') + " y").c_str()), 1);
+  ReportLineFeed(&report, 1);
+  ReportEnd(&report);
+  const std::string written = Read(path);
+  EXPECT_EQ(written.rfind("x " + std::string(kFormTokenSize - 1, 'A') + " ", 0), 0u) << written;
+  EXPECT_EQ(written.find(std::string(kFormTokenSize, 'A')), std::string::npos);
 }
 
 class FormPattern : public FormValues {
