@@ -201,8 +201,12 @@ TEST_F(FormDict, CodesInAFormLine) {
 }
 
 TEST_F(FormDict, CodeErrorsNameTheColumnOrTheCode) {
+  LoadBilling();
   ScreenRecorder recorder{kPkKeyEnter, kPkKeyEnter};
-  FormCodeError(1, kCodeNoClosingBrace, 7, 3, "");
+  char line[] = "ab {INVNO";
+  int16_t position = 0, start = 0, length = 0, error = 0;
+  EXPECT_FALSE(FormCodeFind(0, &position, &start, &length, &error, line, nullptr));
+  FormCodeError(1, error, 7, start, "");
   EXPECT_TRUE(recorder.Saw("line 7, column 3")) << recorder.All();
   FormCodeError(1, kCodeUnknown, 12, 0, "NOSUCH");
   EXPECT_TRUE(recorder.Saw("{NOSUCH} is not in the variables dictionary")) << recorder.All();
