@@ -19,10 +19,12 @@
 #include "filemenu.h"
 #include "lookups/lookupprefs.h"
 #include "maint/account/account_screen.h"
+#include "maint/assmadj/assmadj_screen.h"
 #include "maint/bipocode/bipocode_screen.h"
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
+#include "maint/promo/promo_screen.h"
 #include "maint/serial/serial_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
 #include "maint/weightunit/weightunit_screen.h"
@@ -82,10 +84,15 @@ int FixedAssets(const char*) {
 int SalesPersons(const char*) { return EditSalesPerson(nullptr); }
 int Warehouses(const char*) { return EditWarehouses(nullptr); }
 int SerialNumbers(const char*) { return EditSerialNumbers(); }
+int PromotionalPrices(const char*) {
+  EditPromotionalPrice();
+  return 0;
+}
 int MasterItems(const char*) { return EditMasterItems(nullptr); }
 int WeightUnits(const char*) { return EditWUCode(nullptr); }
 int PurchaseCodes(const char*) { return EditPOCode(nullptr); }
 int MessageCodes(const char*) { return EditMsgCode(nullptr); }
+int AssemblyAdjustment(const char*) { return EditAssmAdj(); }
 
 int ShipViaCodes(const char*) { return EditShipVia(nullptr); }
 int ProductDefaultsCommand(const char*) { return EditProductDefaults(nullptr); }
@@ -191,7 +198,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdBillingCodes, &EditBillCodeByParams},
     {kCmdSalesPersons, &SalesPersons},
     {kCmdSerialNumbers, &SerialNumbers},
-    {kCmdPromotionalPrices, &NotAvailable},
+    {kCmdPromotionalPrices, &PromotionalPrices},
     {kCmdMessageCodes, &MessageCodes},
     {kCmdTermsCodes, &TermsCodes},
     {kCmdTaxCodes, &TaxCodes},
@@ -207,7 +214,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdProductDefaults, &ProductDefaultsCommand},
     {kCmdSupervisorPassword, &SupervisorPassword},
     {kCmdFormSetup, &NotAvailable},
-    {kCmdAssemblyAdjustment, &NotAvailable},
+    {kCmdAssemblyAdjustment, &AssemblyAdjustment},
     {kCmdUserAccess, &UserAccess},
     {kCmdUserDefinedFields, &UDFSettings},
 

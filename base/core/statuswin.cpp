@@ -338,3 +338,22 @@ int StatusWindowPrompt(int row, int column, int width, char* choice, char* value
   if (choice) *choice = text.empty() ? value[0] : text[0];
   return 0;
 }
+
+StatusCounter::StatusCounter(const char* title) {
+  open_ = StatusWindowOpen(kColorsSubEntry, -1, -1, 3, 44, nullptr) == 0;
+  if (!open_) return;
+  StatusWindowShow(1);
+  StatusWindowWriteAt(1, 2, -1, title);
+}
+
+void StatusCounter::Advance() {
+  if (!open_) return;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", ++count_);
+  StatusWindowWriteAt(1, 36, -1, text);
+}
+
+void StatusCounter::Close() {
+  if (open_) StatusWindowClose();
+  open_ = false;
+}

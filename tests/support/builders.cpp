@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -59,6 +60,15 @@ TagProduct ProductRecord(const Product& p) {
   r.secondTotalFlag = 'N';
   r.activeFlag = kItemActive;
   return r;
+}
+
+BomComponentRec BomLine(const char* assembly, int16_t number, const char* component, double quantity) {
+  BomComponentRec l{};
+  std::snprintf(l.assemblyCode, sizeof l.assemblyCode, "%s", assembly);
+  l.lineNumber = number;
+  std::snprintf(l.componentCode, sizeof l.componentCode, "%s", component);
+  l.quantity = quantity;
+  return l;
 }
 
 TagProduct PutProduct(const Product& p) {

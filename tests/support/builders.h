@@ -7,6 +7,7 @@
 
 #include "core/datafiletable.h"
 #include "records/account_record.h"
+#include "records/bom_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
@@ -42,6 +43,8 @@ struct Product {
 // Described "Item <code>", active; the putter puts it in ZORPROD.
 TagProduct ProductRecord(const Product& p);
 TagProduct PutProduct(const Product& p);
+// One line of an assembly's bill of materials.
+BomComponentRec BomLine(const char* assembly, int16_t number, const char* component, double quantity);
 
 struct Party {
   const char* code = "C1";

@@ -76,6 +76,8 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdBankReconciliation, kCmdChecks, kCmdDeposits, kCmdProducts,
     kCmdReceivablesTransactions, kCmdPayablesTransactions,
     kCmdAutomaticPayments, kCmdPrintDepositSlips, kCmdRecurringChecks, kCmdCashAdjustments, kCmdGenerateRecurringChecks,
+    kCmdAssemblyTransactions,
+    kCmdAutomaticPurchaseOrders,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
@@ -137,8 +139,8 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
 
 TEST_F(TransDispatch, TheNoticeNamesTheMenuText) {
   Screens screens{kPkKeyEnter};
-  EXPECT_EQ(Run(kCmdAssemblyTransactions, "cdno='1234'"), 0);
-  EXPECT_TRUE(screens.Saw("\"Assembly Transactions...\"")) << screens.All();
+  EXPECT_EQ(Run(kCmdInventoryTransactions, "cdno='1234'"), 0);
+  EXPECT_TRUE(screens.Saw("\"Inventory Transactions...\"")) << screens.All();
 }
 
 TEST_F(TransDispatch, RegisteringTwiceRegistersOnce) {

@@ -72,3 +72,19 @@ int StatusWindowCount();
 int StatusWindowPrompt(int row, int column, int width, char* choice, char* value);
 // The screen of a status id; null when the id is not in the table.
 const char* StatusScreenName(int statusId);
+
+// A status window that names the work and counts its steps as they go;
+// closed when the object goes, or earlier by Close.
+class StatusCounter {
+ public:
+  explicit StatusCounter(const char* title);
+  ~StatusCounter() { Close(); }
+  StatusCounter(const StatusCounter&) = delete;
+  StatusCounter& operator=(const StatusCounter&) = delete;
+  void Advance();
+  void Close();
+
+ private:
+  bool open_ = false;
+  int count_ = 0;
+};

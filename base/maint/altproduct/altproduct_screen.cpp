@@ -192,33 +192,7 @@ int32_t LineRemove(TagForm* form) {
   return kPkGridRedraw;
 }
 
-// A notice that names the work and counts the lines as they go.
-class Notice {
- public:
-  explicit Notice(const char* title) {
-    open_ = StatusWindowOpen(kColorsSubEntry, -1, -1, 3, 44, nullptr) == 0;
-    if (!open_) return;
-    StatusWindowShow(1);
-    StatusWindowWriteAt(1, 2, -1, title);
-  }
-  ~Notice() {
-    if (open_) StatusWindowClose();
-  }
-  void Advance() {
-    if (!open_) return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", ++count_);
-    StatusWindowWriteAt(1, 36, -1, text);
-  }
-  Notice(const Notice&) = delete;
-  Notice& operator=(const Notice&) = delete;
-
- private:
-  bool open_ = false;
-  int count_ = 0;
-};
-
-int16_t DeleteRows(int16_t handle, const std::string& code, Notice* notice) {
+int16_t DeleteRows(int16_t handle, const std::string& code, StatusCounter* notice) {
   char key[nx::kMaxKeyLength];
   KeyOf(key, code);
   TagAltProduct row{};
@@ -236,7 +210,7 @@ int16_t DeleteRows(int16_t handle, const std::string& code, Notice* notice) {
 // The old rows go and the list's lines come in one transaction: a failure
 // keeps the rows as they were.
 bool Rewrite(AltScreen* s, bool withLines, const char* title) {
-  Notice notice(title);
+  StatusCounter notice(title);
   TxnScope txn(kProductAltFile);
   if (txn.Begin() != 0) return false;
   int16_t st = DeleteRows(s->alts, s->code, &notice);
@@ -359,8 +333,8 @@ int32_t EditAltProduct(int16_t productHandle, int16_t altHandle, TagProduct* pro
   PkKeyFinish(&form.keys);
   form.sections[1].rowShow = &LineShow;
   form.sections[1].rowLeave = &LineSave;
-  form.sections[1].leaveCheck = &ScreenConfirmLeave;
-  form.sections[0].leaveCheck = &ScreenConfirmLeave;
+  form.sections[1].leaveCheck = &ScreenLeaveRoutine;
+  form.sections[0].leaveCheck = &ScreenLeaveRoutine;
   form.startRoutine = &Start;
   PkFormRun(&form);
 

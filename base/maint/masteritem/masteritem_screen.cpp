@@ -17,21 +17,26 @@
 #include "maint/account/account_screen.h"
 #include "maint/masteritem/masteritem.h"
 #include "maint/masteritem/masteritem_generate.h"
+#include "maint/masteritem/masteritem_subitems.h"
 #include "maint/pricebreak/pricebreak_screen.h"
 #include "maint/product/product_screen.h"
 #include "maint/subform.h"
+#include "maint/warehouse/warehouse_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/pricebreak_record.h"
+#include "records/warehouse_record.h"
 #include "reports/writer/reportops.h"
 #include "reports/writer/writer.h"
 
 namespace {
 
-const int kMasterItemFiles[] = {kMasterItemFile, kProductFile, kAcctFile,    kVendorFile, kPriceBreakFile,
-                                kWarehouseFile,  kServiceFile, kFileGnrl,    0};
+const int kMasterItemFiles[] = {kMasterItemFile, kProductFile,  kAcctFile,       kVendorFile,     kPriceBreakFile,
+                                kWarehouseFile,  kServiceFile,  kFileGnrl,       kAssemblyFile,   kFileItemDetail,
+                                kProductAltFile, 0};
 
 constexpr ENTITY_TYPE kEntityMasterItems = 6;
 constexpr char kYesNo[] = "\x01Yes,No";
@@ -44,6 +49,28 @@ constexpr char kOrderCodes[] = {1, 2, 0};
 
 constexpr PkRoutine GenerateKeyRoutine = &ScreenRoutine<MasterItemScreen, &MasterItemScreen::GenerateKey>;
 constexpr PkRoutine MaskKeyRoutine = &ScreenRoutine<MasterItemScreen, &MasterItemScreen::MaskKey>;
+constexpr PkRoutine RemoveKeyRoutine = &ScreenRoutine<MasterItemScreen, &MasterItemScreen::RemoveKey>;
+constexpr PkRoutine LeaveRoutine = &ScreenRoutine<MasterItemScreen, &MasterItemScreen::Leave>;
+constexpr PkRoutine DepartmentExitRoutine = &ScreenRoutine<MasterItemScreen, &MasterItemScreen::DepartmentExit>;
+constexpr PkRoutine TaxableExitRoutine = &ScreenRoutine<MasterItemScreen, &MasterItemScreen::TaxableExit>;
+constexpr PkRoutine RowEnterRoutine = &ScreenRoutine<MasterItemScreen, &MasterItemScreen::RowEnter>;
+constexpr PkRoutine RowShowRoutine = &ScreenRoutine<MasterItemScreen, &MasterItemScreen::RowShow>;
+constexpr PkRoutine RowLeaveRoutine = &ScreenRoutine<MasterItemScreen, &MasterItemScreen::RowLeave>;
+constexpr PkRoutine CodeColumnRoutine = &ScreenRoutine<MasterItemScreen, &MasterItemScreen::CodeColumnExit>;
+constexpr PkRoutine WarehouseColumnRoutine =
+    &ScreenRoutine<MasterItemScreen, &MasterItemScreen::WarehouseColumnExit>;
+constexpr PkRoutine DepartmentColumnRoutine =
+    &ScreenRoutine<MasterItemScreen, &MasterItemScreen::DepartmentColumnExit>;
+
+constexpr char kRemoveChoices[] = "\x01 Detach,Delete,Cancel";
+constexpr char kLookupChoices[] = "\x01 Warehouse,Product,Cancel";
+
+bool UpAway(int32_t key) {
+  return key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome || key == kPkKeyShiftTab;
+}
+bool Forward(int32_t key) {
+  return key == kPkKeyDown || key == kPkKeyPgDn || key == kPkKeyCtrlEnd || key == kPkKeyEnter || key == kPkKeyTab;
+}
 
 bool Ok(int16_t st) { return st == nx::kOk || st == nx::kDataBufferLength; }
 
@@ -59,7 +86,7 @@ FieldBindings Bindings() {
   FieldBindings t = {
       text(kMasterFieldCode, FIELD_AT(R, code), "%-10sC", 0x80),
       text(kMasterFieldDescription, FIELD_AT(R, description), "%-26s"),
-      text(kMasterFieldDepartment, FIELD_AT(R, departmentCode), "%-5s", 0),
+      text(kMasterFieldDepartment, FIELD_AT(R, departmentCode), "%-5s", 0).OnExit(DepartmentExitRoutine),
       FieldBind(kMasterFieldType, K::kOption, FIELD_AT(R, productType), "%-31sm", 1, 0x90)
           .Choices(kTypes, kTypeCodes, 1),
       text(kMasterFieldBin, FIELD_AT(R, bin), "%-8s"),
@@ -84,8 +111,25 @@ FieldBindings Bindings() {
     t.push_back(text(kMasterFieldAlt1 + i, slot(offsetof(R, altProductCodes), 15, i), "%-14sC", 0x80));
   t.push_back(yesNo(kMasterFieldSecondTotal, FIELD_AT(R, secondTotalFlag)));
   t.push_back(yesNo(kMasterFieldSerial, FIELD_AT(R, serialFlag)));
-  t.push_back(yesNo(kMasterFieldTaxable, FIELD_AT(R, taxableFlag)));
+  t.push_back(yesNo(kMasterFieldTaxable, FIELD_AT(R, taxableFlag)).OnExit(TaxableExitRoutine));
   return t;
+}
+
+FieldBindings SubItemBindings() {
+  using K = FieldKind;
+  using P = TagProduct;
+  return {
+      FieldBind(kSubItemCode, K::kText, FIELD_AT(P, code), "%-14sC", 1, 0x80).At(0, 1).OnExit(CodeColumnRoutine),
+      FieldBind(kSubItemWarehouse, K::kText, FIELD_AT(P, warehouseCode), "%-3sC", 1, 0x80)
+          .At(0, 16)
+          .OnExit(WarehouseColumnRoutine),
+      FieldBind(kSubItemDescription, K::kText, FIELD_AT(P, description), "%-30s", 1, 0x90).At(0, 20),
+      FieldBind(kSubItemDepartment, K::kText, FIELD_AT(P, departmentCode), "%-5s", 1, 0x90)
+          .At(0, 51)
+          .OnExit(DepartmentColumnRoutine),
+      FieldBind(kSubItemPrice, K::kAmount, FIELD_AT(P, salesPrice), "%11.4f", 1, 0x90).At(0, 57).Dict(39),
+      FieldBind(kSubItemBin, K::kText, FIELD_AT(P, bin), "%-8s", 1, 0x90).At(0, 70),
+  };
 }
 
 FieldBindings MaskBindings() {
@@ -166,7 +210,14 @@ const FieldBindings& ProductMaskFieldTable() {
   return table;
 }
 
-MasterItemScreen::MasterItemScreen() : MaintFrame(MasterItemSettings()), item_(std::make_unique<CMasterItem>()) {}
+const FieldBindings& SubItemFieldTable() {
+  static const FieldBindings table = SubItemBindings();
+  return table;
+}
+
+MasterItemScreen::MasterItemScreen()
+    : MaintFrame(MasterItemSettings()), item_(std::make_unique<CMasterItem>()),
+      row_(std::make_unique<SubItemRow>()) {}
 
 MasterItemScreen::~MasterItemScreen() = default;
 
@@ -178,6 +229,7 @@ void MasterItemScreen::MoreKeys() {
   PkKeyUnbind(&form.keys, kPkKeyF9);
   ScreenKeyBind(&form.keys, kPkKeyF7, GenerateKeyRoutine);
   ScreenKeyBind(&form.keys, kPkKeyShiftF7, MaskKeyRoutine);
+  ScreenKeyBind(&form.keys, kPkKeyShiftF6, RemoveKeyRoutine);
 }
 
 void MasterItemScreen::Defaults(uint8_t* record) {
@@ -200,14 +252,20 @@ bool MasterItemScreen::HasSubItems(const char* code) {
 // The fractions every sub-item shares are fixed once the master item has one.
 void MasterItemScreen::Show() {
   MaintFrame::Show();
-  const int state = !NewRecord() && HasSubItems(Rec().code) ? 1 : 0;
-  PkFieldState(Fields(), kMasterFieldBuyFraction, state);
-  PkFieldState(Fields(), kMasterFieldSellFraction, state);
+  FractionsFixed();
 }
 
 int32_t MasterItemScreen::Collect() {
   MaintFrame::Collect();
   FieldTableEntry* f = Fields();
+  if (departmentMode_) {
+    const std::string dept = PkFieldText(f, kMasterFieldDepartment);
+    if (dept.empty()) MsgShow(kMsgMasterDepartmentMissing, 1);
+    if (dept.empty() || !DepartmentTaken(dept)) {
+      PkFieldCursor(f, kMasterFieldDepartment);
+      return kPkCursorPlaced;
+    }
+  }
   for (int field = kMasterFieldFirstBreak; field <= kMasterFieldLastBreak; ++field) {
     const std::string code = PkFieldText(f, field);
     if (code.empty()) continue;
@@ -286,27 +344,30 @@ int32_t MasterItemScreen::DeleteChecks() {
 // screen; products are written under the product rights.
 int32_t MasterItemScreen::GenerateKey() {
   if (PkFieldText(Fields(), kMasterFieldCode).empty()) return kPkStay;
+  const SubItemFiles files{Handle(kSlotProduct), Handle(kSlotWarehouse), Handle(kSlotService)};
+  // Nothing to make: no question and no save.
+  item_->SetItem(&Rec());
+  if (!SubItemsMissing(*item_, files)) return kPkStay;
   int choice = 1;
   if (MsgAsk(kMsgMasterGenerateQuestion, 1, &choice, kButtonsYesNo) != 0 || choice != 1) return kPkStay;
-  const int32_t saved = Save();
-  if (saved != kPkStartOver) return saved;
-  if (!UserHasRight(kRightAddProduct, 0, SignedOnUserId().c_str(), kRightMessageOpen)) return kPkStartOver;
+  if (const int32_t saved = SaveMaster(); saved != kPkStartOver) return saved;
+  entered_ = false;
+  if (!UserHasRight(kRightAddProduct, 0, SignedOnUserId().c_str(), kRightMessageOpen)) return kPkGridEmptyStartOver;
   item_->SetItem(&Rec());
-  const SubItemFiles files{Handle(kSlotProduct), Handle(kSlotWarehouse), Handle(kSlotService)};
-  if (!SubItemsMissing(*item_, files)) return kPkStartOver;
+  if (!SubItemsMissing(*item_, files)) return kPkGridEmptyStartOver;
   ListingTexts texts;
-  if (!texts.Load()) return kPkStartOver;
+  if (!texts.Load()) return kPkGridEmptyStartOver;
   TagRepInfo report;
   std::memset(static_cast<void*>(&report), 0, sizeof report);
   report.outputKind = SharedStateGet()->reportOutputKind;
   report.lineWidth = 80;
   report.startPage = 1;
-  if (ReportOutputStart(&report, "Assembly") != 1) return kPkStartOver;
+  if (ReportOutputStart(&report, "Assembly") != 1) return kPkGridEmptyStartOver;
   const SubItemsMade made = GenerateSubItems(*item_, files, *Audit(), &report,
                                              {texts.heading.c_str(), texts.tooLong.c_str()});
   if (made.created + made.tooLong > 0) ReportNewPage(&report);
   ReportEnd(&report);
-  return kPkStartOver;
+  return kPkGridEmptyStartOver;
 }
 
 int32_t MasterItemScreen::MaskKey() {
@@ -321,9 +382,304 @@ int32_t MasterItemScreen::MaskKey() {
   for (int32_t key : {kPkKeyF2, kPkKeyF5, kPkKeyF6, kPkKeyF8, kPkKeyF9}) PkKeyUnbind(&mask.form.keys, key);
   ScreenKeyBind(&mask.form.keys, kPkKeyF10, MaskSaveRoutine);
   PkKeyFinish(&mask.form.keys);
-  mask.form.leaveRoutine = &ScreenConfirmLeave;
+  mask.form.leaveRoutine = &ScreenLeaveRoutine;
   mask.RunAndClose();
   return kPkStay;
+}
+
+// ---- the sub-item list ----
+
+void MasterItemScreen::Opened() {
+  lines_ = FieldTableOf(SubItemFieldTable());
+  PkGridDefine(&form, 1, Lines(), 17, 0, 4, 78, 1);
+  form.sections[1].rowEnter = RowEnterRoutine;
+  form.sections[1].rowShow = RowShowRoutine;
+  form.sections[1].rowLeave = RowLeaveRoutine;
+  form.sections[1].leaveCheck = LeaveRoutine;
+  form.leaveRoutine = LeaveRoutine;
+  SubItemFiles files{Handle(kSlotProduct), Handle(kSlotWarehouse), Handle(kSlotService)};
+  files.assembly = Handle(kSlotAssembly);
+  files.itemDetail = Handle(kSlotItemDetail);
+  files.alt = Handle(kSlotAlt);
+  list_ = std::make_unique<SubItemList>(*item_, files, *Audit());
+  departmentMode_ = InterfaceModeGet() == 'I';
+}
+
+void MasterItemScreen::Closing() { list_.reset(); }
+
+int32_t MasterItemScreen::Start() {
+  const int32_t r = MaintFrame::Start();
+  loaded_ = entered_ = false;
+  if (list_) list_->Rows().clear();
+  if (!lines_.empty()) PkGridClear(Lines());
+  ListLeft();
+  return r;
+}
+
+void MasterItemScreen::ListLeft() {
+  PkFieldState(Fields(), kMasterFieldCode, 0);
+  PkKeyEnable(&form.keys, kPkKeyF7, true);
+  PkKeyEnable(&form.keys, kPkKeyShiftF6, false);
+}
+
+void MasterItemScreen::FractionsFixed() {
+  const int state = !NewRecord() && HasSubItems(Rec().code) ? 1 : 0;
+  PkFieldState(Fields(), kMasterFieldBuyFraction, state);
+  PkFieldState(Fields(), kMasterFieldSellFraction, state);
+}
+
+void MasterItemScreen::LoadList() {
+  PkGridClear(Lines());
+  list_->Rows().clear();
+  loaded_ = false;
+  if (!NewRecord()) {
+    item_->SetItem(&Rec());
+    list_->Load();
+    for (const SubItemRow& row : list_->Rows())
+      if (PkGridRow* r = PkGridRowCreate(row.position)) PkGridRowAttach(Lines(), r, kPkAttachEnd);
+    loaded_ = true;
+  }
+  PkGridRedraw(Lines());
+}
+
+int32_t MasterItemScreen::CodeExit() {
+  const std::string before = FieldTextOf(Rec().code, kMasterCodeSize);
+  const int32_t r = MaintFrame::CodeExit();
+  if (r != kPkGoOn) return r;
+  // Another master item on the form: the one whose list was entered is left.
+  if (FieldTextOf(Rec().code, kMasterCodeSize) != before) entered_ = false;
+  LoadList();
+  return r;
+}
+
+int32_t MasterItemScreen::SaveMaster() { return MaintFrame::Save(); }
+
+int32_t MasterItemScreen::Save() {
+  const int32_t r = SaveMaster();
+  if (r != kPkStartOver) return r;
+  entered_ = false;
+  return kPkGridEmptyStartOver;
+}
+
+int32_t MasterItemScreen::Delete() {
+  const int32_t r = MaintFrame::Delete();
+  if (r != kPkStartOver) return r;
+  entered_ = false;
+  return kPkGridEmptyStartOver;
+}
+
+bool MasterItemScreen::DepartmentTaken(const std::string& code) {
+  if (!departmentMode_ || code.empty()) return true;
+  TagAccount account{};
+  return DeptAcctCheck(Handle(kSlotAcct), code.c_str(), &account);
+}
+
+int32_t MasterItemScreen::DepartmentExit() {
+  return DepartmentTaken(PkFieldText(Fields(), kMasterFieldDepartment)) ? kPkGoOn : kPkStay;
+}
+
+// Leaving the last field forward saves the master item and enters its list.
+int32_t MasterItemScreen::TaxableExit() {
+  if (!Forward(form.lastKey)) return kPkGoOn;
+  if (const int32_t saved = SaveMaster(); saved != kPkStartOver) return saved;
+  if (!loaded_) LoadList();
+  item_->SetItem(&Rec());
+  entered_ = true;
+  PkFieldState(Fields(), kMasterFieldCode, 1);
+  PkKeyEnable(&form.keys, kPkKeyF7, false);
+  return kPkGridEnter;
+}
+
+int MasterItemScreen::RowIndex() const {
+  const uint32_t at = PkGridRowPosition(lines_.data());
+  const std::vector<SubItemRow>& rows = list_->Rows();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].position == at) return int(i);
+  return -1;
+}
+
+void MasterItemScreen::RowDisplay(const TagProduct& product) {
+  ShowFields(Lines(), SubItemFieldTable(), &product);
+  PkFieldRedisplay(Lines(), 0);
+}
+
+int32_t MasterItemScreen::RowEnter() {
+  const bool stored = PkGridRowStored(Lines());
+  const int at = stored ? RowIndex() : -1;
+  if (at >= 0) {
+    // The product as stored now: another station may have changed it.
+    SubItemRow& listed = list_->Rows()[size_t(at)];
+    uint32_t position = listed.position;
+    TagProduct now{};
+    const int16_t st = NxRead(nx::kOpGetDirect, Handle(kSlotProduct), &position, &now, sizeof now);
+    if (Ok(st)) listed.product = listed.stored = now;
+    else MsgDbError(st, 1, nx::kOpGetDirect, kProductFile, 0);
+    *row_ = listed;
+  } else {
+    *row_ = list_->NewRow();
+  }
+  PkKeyEnable(&form.keys, kPkKeyShiftF6, at >= 0);
+  RowDisplay(row_->product);
+  return kPkGoOn;
+}
+
+int32_t MasterItemScreen::RowShow() {
+  const int at = RowIndex();
+  if (at >= 0) ShowFields(Lines(), SubItemFieldTable(), &list_->Rows()[size_t(at)].product);
+  return kPkGoOn;
+}
+
+int32_t MasterItemScreen::CodeColumnExit() {
+  const std::string code = PkFieldText(Lines(), kSubItemCode);
+  const int32_t key = form.lastKey;
+  const bool listed = row_->Listed();
+  if (code.empty() && !listed) {
+    auto toField = [&](int field) {
+      ListLeft();
+      PkFieldCursor(Fields(), field);
+      return kPkCursorPlaced;
+    };
+    if (key == kPkKeyEnter || key == kPkKeyTab) return toField(kMasterFieldCode);
+    if (list_->Rows().empty() && UpAway(key)) return toField(kMasterFieldSerial);
+    if (UpAway(key) || key == kPkKeyF10 || key == kPkKeyF6) return kPkGoOn;
+  }
+  if (code.empty()) {
+    MsgShow(kMsgSubItemCodeMissing, 1);
+    return kPkStay;
+  }
+  if (list_->TakeCode(*row_, code)) {
+    RowDisplay(row_->product);
+    return kPkGoOn;
+  }
+  // A listed row keeps its code.
+  if (listed) {
+    PkFieldSet(Lines(), kSubItemCode, FieldTextOf(row_->product.code, sizeof row_->product.code).c_str());
+    PkFieldRedisplay(Lines(), kSubItemCode);
+  }
+  return kPkStay;
+}
+
+int32_t MasterItemScreen::WarehouseColumnExit() {
+  const std::string code = PkFieldText(Lines(), kSubItemWarehouse);
+  if (code == FieldTextOf(row_->product.warehouseCode, sizeof row_->product.warehouseCode)) return kPkGoOn;
+  return list_->TakeWarehouse(*row_, code) ? kPkGoOn : kPkStay;
+}
+
+int32_t MasterItemScreen::DepartmentColumnExit() {
+  return DepartmentTaken(PkFieldText(Lines(), kSubItemDepartment)) ? kPkGoOn : kPkStay;
+}
+
+// The row's columns into its product and the product onto file; a new row
+// saved joins the list.
+int32_t MasterItemScreen::RowLeave() {
+  const int32_t key = form.lastKey;
+  if (key == kPkKeyF6) return kPkStartOver;
+  const bool up = PkGridCurrentIndex(Lines()) == 0 && UpAway(key);
+  auto moved = [&]() {
+    if (!up) return kPkStartOver;
+    ListLeft();
+    return kPkToHeader;
+  };
+  const bool listed = row_->Listed();
+  if (!listed && PkFieldText(Lines(), kSubItemCode).empty()) return moved();
+  if (!form.sections[1].sectionChanged) return moved();
+  TagProduct typed = row_->product;
+  CollectFields(Lines(), SubItemFieldTable(), &typed);
+  // Code and warehouse are the ones their checks took.
+  std::memcpy(typed.code, row_->product.code, sizeof typed.code);
+  std::memcpy(typed.warehouseCode, row_->product.warehouseCode, sizeof typed.warehouseCode);
+  row_->product = typed;
+  if (!list_->SaveRow(*row_, departmentMode_)) {
+    RowDisplay(row_->product);
+    return kPkStay;
+  }
+  if (listed) {
+    if (const int at = RowIndex(); at >= 0) list_->Rows()[size_t(at)] = *row_;
+  } else {
+    PkGridRow* r = PkGridRowCreate(row_->position);
+    if (!r) return kPkStay;
+    PkGridRowAttach(Lines(), r, kPkAttachHere);
+    list_->Rows().push_back(*row_);
+    FractionsFixed();
+  }
+  return moved();
+}
+
+int32_t MasterItemScreen::RemoveKey() {
+  if (form.currentSlot != 1 || !PkGridRowStored(Lines())) return kPkStay;
+  const int at = RowIndex();
+  if (at < 0) return kPkStay;
+  int choice = 3;
+  if (MsgAsk(kMsgSubItemRemoveQuestion, 1, &choice, kRemoveChoices) != 0 || choice == 3) return kPkStay;
+  const bool removed = choice == 1 ? list_->Detach(size_t(at)) : list_->Delete(size_t(at));
+  if (!removed) return kPkStay;
+  PkGridRowRemove(Lines());
+  FractionsFixed();
+  return kPkGridRedraw;
+}
+
+int32_t MasterItemScreen::Lookup() {
+  if (form.currentSlot != 1) {
+    const bool code = PkFieldCurrent(&form) == kMasterFieldCode;
+    const int32_t r = MaintFrame::Lookup();
+    if (code && r == kPkAccepted) LoadList();
+    return r;
+  }
+  const int field = PkFieldCurrent(&form);
+  const std::string typed = PkFieldText(Lines(), field);
+  TagWarehouse wh{};
+  auto pickWarehouse = [&]() {
+    return FlyWarehouses(typed.c_str(), 0, Handle(kSlotWarehouse), &wh, 5, 10, 10, 58, &EditWarehouses);
+  };
+  if (field == kSubItemWarehouse) {
+    if (!pickWarehouse()) return kPkStay;
+    const std::string code = FieldTextOf(wh.code, sizeof wh.code);
+    if (!list_->TakeWarehouse(*row_, code)) return kPkStay;
+    PkFieldSet(Lines(), kSubItemWarehouse, code.c_str());
+    PkFieldRedisplay(Lines(), kSubItemWarehouse);
+    form.sections[1].sectionChanged = 1;
+    return kPkAccepted;
+  }
+  if (field != kSubItemCode) return kPkStay;
+  int choice = 1;
+  if (MsgAsk(kMsgSubItemLookupQuestion, 1, &choice, kLookupChoices) != 0 || choice == 3) return kPkStay;
+  std::string code;
+  if (choice == 1) {
+    if (!pickWarehouse()) return kPkStay;
+    // The code the mask forms, as generation would make it.
+    item_->SetItem(&Rec());
+    const int length = item_->FormProductCode(wh.code);
+    if (length <= 0 || length > kMasterItemProductCodeMax) return kPkStay;
+    code = FieldTextOf(item_->GetProductCode(), kItemCodeSize);
+  } else {
+    TagProduct p{};
+    if (!FlyProducts(typed.c_str(), 1, Handle(kSlotProduct), &p, 4, 5, 13, 'D', &EditProduct, 1)) return kPkStay;
+    code = FieldTextOf(p.code, sizeof p.code);
+  }
+  PkFieldSet(Lines(), kSubItemCode, code.c_str());
+  form.sections[1].fieldChanged = form.sections[1].sectionChanged = 1;
+  if (CodeColumnExit() != kPkGoOn) return kPkStay;
+  if (choice == 1) {
+    if (!list_->TakeWarehouse(*row_, FieldTextOf(wh.code, sizeof wh.code))) return kPkStay;
+    // A product not on file yet takes the description generation gives.
+    if (PkTextIsBlank(row_->product.description))
+      item_->SubItemDescription(row_->product.warehouseCode, row_->product.description);
+    RowDisplay(row_->product);
+  }
+  return kPkAccepted;
+}
+
+// Once the list was entered the master item is saved (or deleted, or the
+// form cleared) before the screen is left.
+int32_t MasterItemScreen::Leave() {
+  if (entered_) {
+    MsgShow(kMsgMasterSaveToLeave, 1);
+    return kPkStay;
+  }
+  if (PkFieldText(Fields(), kMasterFieldCode).empty()) return kPkEnd;
+  int choice = 1;
+  if (MsgAsk(kMsgLeaveScreenQuestion, 1, &choice, kButtonsYesNo) != 0) return kPkEnd;
+  return choice == 1 ? kPkEnd : kPkStay;
 }
 
 int32_t EditMasterItems(void*) {

@@ -8,7 +8,6 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filesets.h"
-#include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/paramstring.h"
 #include "core/productpicture.h"
@@ -26,6 +25,7 @@
 #include "lookups/flytrans.h"
 #include "maint/account/account_screen.h"
 #include "maint/bom/bom_screen.h"
+#include "maint/itemdescr/itemdescr_screen.h"
 #include "maint/altproduct/altproduct_screen.h"
 #include "maint/changecode/changecode_screen.h"
 #include "maint/notename/notename_screen.h"
@@ -91,7 +91,7 @@ constexpr PkRoutine BalanceKeyRoutine = &ScreenRoutine<ProductScreen, &ProductSc
 constexpr PkRoutine HistoryKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::HistoryKey>;
 constexpr PkRoutine BomKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::BomKey>;
 constexpr PkRoutine AltKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::AltKey>;
-constexpr PkRoutine ItemDescrKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::LaterKey, kPkKeyAltA>;
+constexpr PkRoutine ItemDescrKeyRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::ItemDescrKey>;
 
 FieldBindings Bindings() {
   using K = FieldKind;
@@ -791,8 +791,12 @@ void ProductScreen::EnableReport() {
               !CodeField().empty() && !NewRecord() && UserCanRunCommand(kCmdProductReport, kRightNoMessage));
 }
 
-int32_t ProductScreen::LaterKey(int32_t) {
-  ScreenNotAvailableShow("Item Descriptions");
+// Saved first: the lines belong to a product on file.
+int32_t ProductScreen::ItemDescrKey() {
+  const std::string code = CodeField();
+  const int32_t r = Save();
+  if (r != kPkEnd && r != kPkStartOver) return r;
+  EditItemDescr(code.c_str(), kProductFile);
   return kPkStay;
 }
 

@@ -8,7 +8,6 @@
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
-#include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
@@ -20,6 +19,7 @@
 #include "lookups/flyrestricted.h"
 #include "maint/account/account_screen.h"
 #include "maint/changecode/changecode_screen.h"
+#include "maint/itemdescr/itemdescr_screen.h"
 #include "maint/notename/notename_screen.h"
 #include "maint/notes/notes.h"
 #include "maint/product/product_init.h"
@@ -374,7 +374,7 @@ void ServiceScreen::MoreKeys() {
     for (int32_t key : {kPkKeyShiftF3, kPkKeyAltA, kPkKeyShiftF6, kPkKeyAltU}) PkKeyUnbind(keys, key);
   } else {
     PkKeyBind(keys, kPkKeyShiftF3, &HistoryRoutine);
-    PkKeyBind(keys, kPkKeyAltA, &ItemDescriptionsRoutine);
+    ScreenKeyBind(keys, kPkKeyAltA, &ItemDescriptionsRoutine);
     PkKeyBind(keys, kPkKeyShiftF6, &ChangeCodeRoutine);
     for (int32_t key : {kPkKeyShiftF3, kPkKeyAltA, kPkKeyShiftF6}) PkKeyEnable(keys, key, true);
     if (!caller && UserHasRight(kRightPurgeServices, 0, SignedOnUserId().c_str(), kRightNoMessage))
@@ -431,11 +431,12 @@ int32_t ServiceScreen::ChangeCodeKey() {
   return kPkStartOver;
 }
 
-// The item-description screen is not built yet: saved, then said so.
+// Saved first: the lines belong to a service on file.
 int32_t ServiceScreen::ItemDescriptionsKey() {
+  const std::string code = CodeField();
   const int32_t r = Save();
   if (r != kPkEnd && r != kPkStartOver) return r;
-  CommandNotAvailableShow(kCmdAssemblyAdjustment);
+  EditItemDescr(code.c_str(), kServiceFile);
   return kPkGoOn;
 }
 

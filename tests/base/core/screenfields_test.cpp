@@ -14,6 +14,7 @@
 #include "maint/cash/cashbalance_screen.h"
 #include "maint/cash/voidcheck_screen.h"
 #include "maint/fixedasset/fixedasset_screen.h"
+#include "maint/masteritem/masteritem_screen.h"
 #include "maint/altaddress/altaddress_screen.h"
 #include "maint/changecode/changecode_screen.h"
 #include "maint/custvend/custvend_balance_screen.h"
@@ -89,6 +90,7 @@ const ScreenTable kScreens[] = {
     {"services", kServiceFile, &ServiceFieldTable},
     {"billing codes", kBillingCodeFile, &BillCodeFieldTable},
     {"purchase codes", kPurchaseCodeFile, &POCodeFieldTable},
+    {"master item products", kProductFile, &SubItemFieldTable},
 };
 
 TEST_F(DictFolder, ScreenFieldTablesAgreeWithTheDictionary) {

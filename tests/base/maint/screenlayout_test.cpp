@@ -13,6 +13,7 @@
 #include "layoutcheck.h"
 #include "maint/account/account_screen.h"
 #include "maint/altaddress/altaddress_screen.h"
+#include "maint/assmadj/assmadj_screen.h"
 #include "maint/bipocode/bipocode_screen.h"
 #include "maint/cash/cashbalance_screen.h"
 #include "maint/cash/openinv_balance_screen.h"
@@ -25,6 +26,7 @@
 #include "maint/custvend/custvend_udf_screen.h"
 #include "maint/custvend/custvend_view_screen.h"
 #include "maint/fixedasset/fixedasset_screen.h"
+#include "maint/itemdescr/itemdescr_screen.h"
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
@@ -33,6 +35,7 @@
 #include "maint/product/product_defaults.h"
 #include "maint/product/product_history_screen.h"
 #include "maint/promo/promo_report_screen.h"
+#include "maint/promo/promo_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/serial/serial_screen.h"
 #include "maint/service/service_screen.h"
@@ -131,6 +134,10 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSPromoRepScreen", 6, 14, 19, 79, PromoReportFieldTable},
       {"RSEditServHist", 7, 0, 13, 79, ServiceHistoryFieldTable, kPkFrameSingle},
       {"RSEditSerialNumbers", 3, 0, 17, 79, SerialHeaderFieldTable, kPkFrameSingle},
+      {"RSEditItemDescr", 4, 9, 20, 68, ItemDescrFieldTable, kPkFrameSingle},
+      {"RSEditAssmAdj", 4, 3, 14, 76, AssmAdjFieldTable},
+      {"RSErrAssemblyExists", 8, 16, 16, 62, AssmAdjQuestionFieldTable, kPkFrameSingle},
+      {"RSPromotionalPrice", 1, 1, 22, 78, PromoHeaderFieldTable},
   };
   return screens;
 }

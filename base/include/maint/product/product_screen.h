@@ -136,8 +136,7 @@ class ProductScreen : public MaintFrame {
   int32_t AltKey();           // Alt+P
   int32_t HistoryKey();       // Shift+F3
   int32_t BalanceKey();       // F7
-  // Alt+A: the sub-screen to come.
-  int32_t LaterKey(int32_t key);
+  int32_t ItemDescrKey();     // Alt+A
 
   // The delete-or-inactivate check: true when the product may go (or be
   // kept inactive). ask false: no message and no question.

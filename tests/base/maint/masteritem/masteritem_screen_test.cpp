@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "maint/masteritem/masteritem_screen.h"
+#include "maint/masteritem/masteritem_subitems.h"
+#include "records/udf_record.h"
+#include "core/productpicture.h"
 #include "maint/product/product_screen.h"
 #include "panelkit/files.h"
 #include "records/audit_record.h"
@@ -41,7 +44,7 @@ class MasterItemScreenTest : public users::Company {
     if (HasFatalFailure()) return;
     output_.Install();
     Create({kMasterItemFile, kProductFile, kAcctFile, kVendorFile, kPriceBreakFile, kWarehouseFile, kServiceFile,
-            kAuditFile});
+            kAuditFile, kAssemblyFile, kFileItemDetail, kProductAltFile});
     CompanyRec company{};
     std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
     std::snprintf(company.address.name, sizeof company.address.name, "Acme Supply Co.");
@@ -90,10 +93,10 @@ TEST_F(MasterItemScreenTest, F7SavesTheFormAndMakesEachWarehousesProductOnceList
   struct Case {
     uint8_t kind;
     bool toFile;
+    const char* master;  // one of its own: the files are kept between cases
   };
-  for (const Case c : {Case{kRepPreview, false}}) {
+  for (const Case c : {Case{kRepPreview, false, "AB"}, Case{kRepTextFile, true, "CD"}}) {
     SCOPED_TRACE(c.toFile ? "file" : "preview");
-    Create({kMasterItemFile, kProductFile, kAuditFile});
     Rec().sent.clear();
     g_printKind = c.kind;
     const std::string path = dir_ + "/list.prn";
@@ -102,29 +105,32 @@ TEST_F(MasterItemScreenTest, F7SavesTheFormAndMakesEachWarehousesProductOnceList
       ASSERT_EQ(PkFileCreate(path.c_str(), &g_nextHandle), 0);
     }
     // A new master item: "Shirt" typed and never saved with F10.
-    Run("\"AB\" Enter \"Shirt\" F7 Enter Esc");
+    Run("\"" + std::string(c.master) + "\" Enter \"Shirt\" F7 Enter Esc");
     EXPECT_TRUE(keys_->SawMessage(kMsgMasterGenerateQuestion)) << keys_->All();
     const auto items = All<TagMasterItem>(kMasterItemFile);
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_STREQ(items[0].description, "Shirt");
+    ASSERT_FALSE(items.empty());
+    EXPECT_STREQ(items.back().code, c.master);
+    EXPECT_STREQ(items.back().description, "Shirt");
     const auto products = Products();
-    ASSERT_EQ(products.size(), 2u) << keys_->All();
+    std::vector<std::string> codes;
     for (const char* wh : {"W1", "W2"}) {
-      const std::string code = std::string("AB-") + wh;
+      const std::string code = std::string(c.master) + "-" + wh;
+      codes.push_back(code);
       const TagProduct* p = Find(products, code.c_str());
-      ASSERT_NE(p, nullptr) << code;
-      EXPECT_STREQ(p->masterItemCode, "AB");
+      ASSERT_NE(p, nullptr) << code << keys_->All();
+      EXPECT_STREQ(p->masterItemCode, c.master);
       EXPECT_STREQ(p->warehouseCode, wh);
       EXPECT_EQ(std::string(p->description).substr(0, 9), std::string("Shirt-") + wh + " ");
     }
     const std::string listed = c.toFile ? Read(path) : Sent();
     EXPECT_NE(listed.find("Products created from the master item"), std::string::npos) << listed;
-    for (const char* code : {"AB-W1", "AB-W2"}) {
+    for (const std::string& code : codes) {
       const size_t at = listed.find(code);
       EXPECT_NE(at, std::string::npos) << code;
       EXPECT_EQ(listed.find(code, at + 1), std::string::npos) << code << " listed once";
     }
   }
+  EXPECT_EQ(Products().size(), 4u);
 }
 
 TEST_F(MasterItemScreenTest, ASecondF7MakesAndPrintsNothing) {
@@ -132,6 +138,7 @@ TEST_F(MasterItemScreenTest, ASecondF7MakesAndPrintsNothing) {
   ASSERT_EQ(Products().size(), 2u);
   Rec().sent.clear();
   Run("\"AB\" Enter F7 Enter Esc");
+  EXPECT_FALSE(keys_->SawMessage(kMsgMasterGenerateQuestion)) << "nothing to make: nothing asked";
   EXPECT_EQ(Products().size(), 2u);
   EXPECT_TRUE(Rec().sent.empty()) << "no report started";
 }
@@ -174,6 +181,154 @@ TEST_F(MasterItemScreenTest, F6IsRefusedWhileAnyProductNamesTheMasterItem) {
   Run("\"CD\" Enter F6 Enter Esc");
   EXPECT_TRUE(keys_->SawMessage(kMsgMasterDeleteQuestion)) << keys_->All();
   EXPECT_EQ(All<TagMasterItem>(kMasterItemFile).size(), 1u);
+}
+
+// In department mode a master item is saved with its department only, by
+// F10 as by F7.
+TEST_F(MasterItemScreenTest, DepartmentModeWantsADepartmentBeforeTheSave) {
+  auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
+  iface.departmentMode = 'I';
+  Put(iface);
+  for (const char* keys : {"\"EF\" Enter \"Hats\" F10 Enter Esc", "\"EF\" Enter \"Hats\" F7 Enter Enter Esc"}) {
+    SCOPED_TRACE(keys);
+    Run(std::string(keys) + " Enter");
+    EXPECT_TRUE(keys_->SawMessage(kMsgMasterDepartmentMissing)) << keys_->All();
+    EXPECT_TRUE(All<TagMasterItem>(kMasterItemFile).empty());
+    EXPECT_TRUE(Products().empty());
+  }
+}
+
+// The list of a master item's products below its form: leaving the last
+// field saves the master item and enters the list.
+class SubItemListScreen : public MasterItemScreenTest {
+ protected:
+  void SetUp() override {
+    MasterItemScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    Run("\"AB\" Enter \"Shirt\" F10 Esc");
+    const auto items = All<TagMasterItem>(kMasterItemFile);
+    ASSERT_EQ(items.size(), 1u) << keys_->All();
+    master_ = items[0];
+  }
+  // A product with the master item's fractions unless told otherwise.
+  TagProduct Product(const char* code, const char* master, const char* wh) const {
+    TagProduct p{};
+    std::snprintf(p.code, sizeof p.code, "%s", code);
+    std::snprintf(p.masterItemCode, sizeof p.masterItemCode, "%s", master);
+    std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "%s", wh);
+    std::snprintf(p.description, sizeof p.description, "%s item", code);
+    p.buyFraction = master_.buyFraction;
+    p.sellFraction = master_.sellFraction;
+    p.activeFlag = kItemActive;
+    return p;
+  }
+  static TagProduct Stored(const char* code) {
+    const auto all = Products();
+    const TagProduct* p = Find(all, code);
+    return p ? *p : TagProduct{};
+  }
+  static constexpr const char* kIntoList = "\"AB\" Enter Ctrl+End Enter ";
+  TagMasterItem master_{};
+};
+
+TEST_F(SubItemListScreen, ACodeTypedInTheListIsRefusedAsItsMessageSays) {
+  TagProduct other = Product("X1", "ZZ", "W1");
+  Insert(kProductFile, other);
+  TagProduct fractions = Product("X2", "", "W1");
+  fractions.buyFraction = int16_t(master_.buyFraction + 11);
+  Insert(kProductFile, fractions);
+  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
+  ServiceRec service{};
+  std::snprintf(service.code, sizeof service.code, "SVC");
+  Insert(kServiceFile, service);
+  const struct {
+    const char* keys;
+    int message;
+  } cases[] = {
+      // Below the listed AB-W1, on the new row.
+      {"Down \"X1\" Enter Enter", kMsgSubItemOtherMaster},  // Yes: it stays with its own
+      {"Down \"X2\" Enter", kMsgSubItemFractions},
+      {"Down \"SVC\" Enter", kMsgSubItemIsService},
+      {"Down \"AB-W1\" Enter", kMsgSubItemListed},
+      {"Down \"AB-W3\" Enter \"W9\" Enter", kMsgSubItemWarehouseUnknown},
+      {"\"ZZ\" Enter", kMsgSubItemCodeFixed},  // the listed row's code
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Run(std::string(kIntoList) + c.keys);
+    EXPECT_TRUE(keys_->SawMessage(c.message)) << keys_->All();
+  }
+  EXPECT_STREQ(Stored("X1").masterItemCode, "ZZ");
+  EXPECT_STREQ(Stored("X2").masterItemCode, "");
+  EXPECT_EQ(Products().size(), 3u) << "nothing made";
+}
+
+TEST_F(SubItemListScreen, ARowTypedBecomesAProductOfTheMasterItemWithItsAuditEntry) {
+  Run(std::string(kIntoList) + "\"AB-W1\" Enter \"W1\" Enter \"Red\" Enter Enter Enter Enter F10 Esc");
+  const TagProduct p = Stored("AB-W1");
+  ASSERT_STREQ(p.code, "AB-W1") << keys_->All();
+  EXPECT_STREQ(p.masterItemCode, "AB");
+  EXPECT_STREQ(p.warehouseCode, "W1");
+  EXPECT_EQ(std::string(p.description).substr(0, 3), "Red");
+  EXPECT_EQ(p.buyFraction, master_.buyFraction);
+  EXPECT_FALSE(keys_->SawMessage(kMsgMasterSaveToLeave)) << "F10 saved before Esc";
+
+  // Read again, the master item lists it; a code not typed yet is made from
+  // a warehouse by F5.
+  Run(std::string(kIntoList) + "Down F5 Enter Down Enter Enter Enter Enter Enter Enter F10 Esc");
+  EXPECT_TRUE(keys_->SawMessage(kMsgSubItemLookupQuestion)) << keys_->All();
+  const TagProduct made = Stored("AB-W2");
+  ASSERT_STREQ(made.code, "AB-W2") << keys_->All();
+  EXPECT_STREQ(made.warehouseCode, "W2");
+  EXPECT_STREQ(made.masterItemCode, "AB");
+  EXPECT_EQ(std::string(made.description).substr(0, 8), "Shirt-W2");
+}
+
+TEST_F(SubItemListScreen, ShiftF6DetachesOrDeletesTheRowsProduct) {
+  Create({kUDFProductFile, kProductPictureFile});
+  TagProduct stock = Product("AB-W1", "AB", "W1");
+  stock.quantityOnHand = 3;
+  Insert(kProductFile, stock);
+  Insert(kProductFile, Product("AB-W2", "AB", "W2"));
+  Insert(kProductFile, Product("AB-W3", "AB", "W3"));
+  // Cancel is the answer offered. Delete AB-W1 (refused: stock), detach
+  // AB-W2, cancel on AB-W3 then delete it.
+  Run(std::string(kIntoList) +
+      "Shift+F6 Left Enter Enter Down Shift+F6 Left Left Enter Shift+F6 Enter Shift+F6 Left Enter F10 Esc");
+  EXPECT_TRUE(keys_->SawMessage(kMsgSubItemRemoveQuestion)) << keys_->All();
+  EXPECT_TRUE(keys_->SawMessage(kMsgProdHasValue));
+  EXPECT_STREQ(Stored("AB-W1").masterItemCode, "AB");
+  const TagProduct detached = Stored("AB-W2");
+  ASSERT_STREQ(detached.code, "AB-W2") << keys_->All();
+  EXPECT_STREQ(detached.masterItemCode, "");
+  EXPECT_STREQ(detached.warehouseCode, "");
+  EXPECT_STREQ(Stored("AB-W3").code, "") << "deleted";
+}
+
+// The buy fraction takes what is typed only while no product names the
+// master item: with one, the cursor passes it for the selling measure.
+TEST_F(SubItemListScreen, TheFractionsAreFixedOnceAProductBelongsToTheMasterItem) {
+  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
+  Run("\"CD\" Enter \"Socks\" F10 Esc");
+  for (const char* code : {"AB", "CD"}) {
+    SCOPED_TRACE(code);
+    Run("\"" + std::string(code) + "\" Enter Enter*6 \"12\" F10 Esc");
+    for (const TagMasterItem& m : All<TagMasterItem>(kMasterItemFile)) {
+      if (std::string(m.code) != code) continue;
+      const bool fixed = std::string(code) == "AB";
+      EXPECT_EQ(m.buyFraction, fixed ? master_.buyFraction : 12) << keys_->All();
+      EXPECT_STREQ(m.sellMeasure, fixed ? "12" : "");
+    }
+  }
+}
+
+TEST_F(SubItemListScreen, OnceInTheListEscAsksForASaveFirst) {
+  Run(std::string(kIntoList) + "Esc Enter Up Esc Enter F10 Esc");
+  EXPECT_TRUE(keys_->SawMessage(kMsgMasterSaveToLeave)) << keys_->All();
+  EXPECT_FALSE(keys_->SawMessage(kMsgMasterDeleteQuestion));
+  // Saved, the form starts afresh and Esc leaves at once.
+  Run("\"AB\" Enter Esc Enter");
+  EXPECT_FALSE(keys_->SawMessage(kMsgMasterSaveToLeave)) << keys_->All();
 }
 
 }  // namespace masteritemscreentest

@@ -35,7 +35,8 @@ class ServiceTest : public users::Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kServiceFile, kProductFile, kAcctFile, kAssemblyFile, kFileItemDetail, kUDFServiceFile})
+    for (int file : {kServiceFile, kProductFile, kAcctFile, kAssemblyFile, kFileItemDetail, kUDFServiceFile,
+                     kMessageCodeFile})
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     Mode('N');
   }
@@ -327,7 +328,7 @@ TEST_F(ServiceTest, KeysThatSaveFirstStopWhenTheSaveIsRefused) {
   } cases[] = {
       {"Shift+F3", " Service History "}, {"F3", "R1.SRV"},
       {"Shift+F4", " Note File "},       {"Shift+F6", " Change Code "},
-      {"Alt+A", "not available yet"},
+      {"Alt+A", " Item Descriptions "},
   };
   for (bool refused : {false, true}) {
     if (refused) {

@@ -1,0 +1,212 @@
+// The assembly adjustment run headless over four bills: A holds X twice and
+// W, B and D hold Y, C holds X but is no assembly. Insert, Delete and Replace
+// with their questions, the range, the refusals, and a failed write stopping
+// the walk with the assembly it hit left whole.
+#include "maint/assmadj/assmadj_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/datafiles.h"
+#include "builders.h"
+#include "core/datafiletable.h"
+#include "nexdb/nexdb.h"
+#include "nexdb/status.h"
+#include "records/assembly_record.h"
+#include "records/bom_record.h"
+#include "records/product_record.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace assmadjtest {
+
+using Bill = std::vector<std::string>;
+
+class AssmAdj : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    for (const char* code : {"A", "B", "D"}) Product(code, 'Y');
+    for (const char* code : {"C", "W", "X", "Y", "Z"}) Product(code, 'N');
+    Product("NI", 'N', kProdTypeNonInventory);
+    Line("A", 0, "X", 1);
+    Line("A", 1, "W", 1);
+    Line("A", 2, "X", 3);
+    Line("B", 0, "Y", 1);
+    Line("C", 0, "X", 1);
+    Line("D", 0, "Y", 4);
+  }
+  void TearDown() override {
+    NxFaultClear();
+    Company::TearDown();
+  }
+  void Product(const char* code, char assembly, uint8_t type = kProdTypeNormal) {
+    TagProduct p{};
+    std::snprintf(p.code, sizeof p.code, "%s", code);
+    std::snprintf(p.description, sizeof p.description, "%s item", code);
+    p.productType = type;
+    p.assemblyFlag = assembly;
+    p.kitFlag = assembly;
+    p.buyFraction = 1;
+    p.activeFlag = kItemActive;
+    Insert(kProductFile, p);
+  }
+  void Line(const char* assembly, int16_t number, const char* component, double quantity) {
+    Insert(kAssemblyFile, build::BomLine(assembly, number, component, quantity));
+  }
+  void Header(const char* number, char posted, const char* reference) {
+    TagAssmHeader t{};
+    std::snprintf(t.TranNumber, sizeof t.TranNumber, "%s", number);
+    std::snprintf(t.AssemblyCode, sizeof t.AssemblyCode, "A");
+    std::snprintf(t.Reference, sizeof t.Reference, "%s", reference);
+    t.PostedFlag = posted;
+    Insert(kAssemblyHeaderFile, t);
+  }
+  Bill Of(const char* assembly) {
+    Bill out;
+    for (const BomComponentRec& l : All<BomComponentRec>(kAssemblyFile))
+      if (std::string(l.assemblyCode) == assembly)
+        out.push_back(std::to_string(l.lineNumber) + ":" + l.componentCode + "=" + std::to_string(int(l.quantity)));
+    return out;
+  }
+  TagProduct Stored(const char* code) {
+    for (const TagProduct& p : All<TagProduct>(kProductFile))
+      if (std::string(p.code) == code) return p;
+    return TagProduct{};
+  }
+  void Run(const std::string& keys) {
+    keys_ = std::make_unique<ScreenRecorder>(keys);
+    EXPECT_EQ(EditAssmAdj(), 0);
+  }
+  const Bill kA{"0:X=1", "1:W=1", "2:X=3"};
+  const Bill kC{"0:X=1"};
+  std::unique_ptr<ScreenRecorder> keys_;
+};
+
+// Component, Insert, a blank range, the quantity.
+std::string InsertKeys(const char* component, const char* quantity) {
+  return std::string("\"") + component + "\" Enter Enter Enter Enter \"" + quantity + "\" F10";
+}
+
+TEST_F(AssmAdj, InsertAsksWhereTheComponentIsAndAddsItAfterTheLastLineElsewhere) {
+  Run(InsertKeys("X", "2") + " \"N\" F10");
+  EXPECT_TRUE(keys_->Saw("Component on File")) << keys_->All();
+  EXPECT_EQ(Of("A"), kA);
+  EXPECT_EQ(Of("B"), (Bill{"0:Y=1", "1:X=2"}));
+  EXPECT_EQ(Of("C"), kC);
+  EXPECT_EQ(Of("D"), (Bill{"0:Y=4", "1:X=2"}));
+
+  // A, B and D hold X now: three questions, Yes, No, Yes.
+  Run(InsertKeys("X", "5") + " F10 \"N\" F10 F10");
+  EXPECT_EQ(Of("A"), (Bill{"0:X=5", "1:W=1", "2:X=3"}));
+  EXPECT_EQ(Of("B"), (Bill{"0:Y=1", "1:X=2"}));
+  EXPECT_EQ(Of("C"), kC);
+  EXPECT_EQ(Of("D"), (Bill{"0:Y=4", "1:X=5"}));
+}
+
+TEST_F(AssmAdj, AnAssemblyIsNeverInsertedIntoItsOwnBill) {
+  Run(InsertKeys("B", "1"));
+  EXPECT_EQ(Of("A"), (Bill{"0:X=1", "1:W=1", "2:X=3", "3:B=1"}));
+  EXPECT_EQ(Of("B"), (Bill{"0:Y=1"}));
+  EXPECT_EQ(Of("C"), kC);
+}
+
+TEST_F(AssmAdj, DeleteRemovesOnlyTheFirstLineOfTheComponent) {
+  Run("\"X\" Enter \"D\" Enter Enter Enter F10");
+  EXPECT_EQ(Of("A"), (Bill{"1:W=1", "2:X=3"})) << keys_->All();
+  EXPECT_EQ(Of("C"), kC);
+  EXPECT_EQ(Stored("A").assemblyFlag, 'Y');
+}
+
+TEST_F(AssmAdj, DeletingTheOnlyLineLeavesNoAssembly) {
+  Run("\"Y\" Enter \"D\" Enter \"B\" Enter \"B\" Enter F10");
+  EXPECT_TRUE(Of("B").empty()) << keys_->All();
+  EXPECT_EQ(Stored("B").assemblyFlag, 'N');
+  EXPECT_EQ(Stored("B").kitFlag, 'N');
+  EXPECT_EQ(Of("D"), (Bill{"0:Y=4"})) << "outside the range";
+  EXPECT_EQ(Stored("D").assemblyFlag, 'Y');
+}
+
+TEST_F(AssmAdj, ReplaceKeepsTheLineNumberOrMergesIntoTheReplacement) {
+  Run("\"Y\" Enter \"R\" Enter Enter Enter \"Z\" Enter \"6\" F10");
+  EXPECT_EQ(Of("B"), (Bill{"0:Z=6"})) << keys_->All();
+  EXPECT_EQ(Of("D"), (Bill{"0:Z=6"}));
+  EXPECT_EQ(Of("A"), kA);
+
+  // A holds W already: Yes leaves W's line with the new quantity and the
+  // first X line gone.
+  Run("\"X\" Enter \"R\" Enter Enter Enter \"W\" Enter \"7\" F10 F10");
+  EXPECT_EQ(Of("A"), (Bill{"1:W=7", "2:X=3"})) << keys_->All();
+  EXPECT_EQ(Of("C"), kC);
+  Run("\"X\" Enter \"R\" Enter Enter Enter \"W\" Enter \"8\" F10 \"N\" F10");
+  EXPECT_EQ(Of("A"), (Bill{"1:W=7", "2:X=3"})) << "No leaves it";
+}
+
+TEST_F(AssmAdj, RefusalsWriteNothing) {
+  const struct {
+    const char* keys;
+    int message;
+  } cases[] = {
+      {"\"X\" Enter Enter \"X\" Enter \"Z\" Enter \"1\" F10", kMsgAssmAdjNoAssembly},  // no assembly from X to Z
+      {"\"X\" Enter Enter Enter Enter F10", kMsgAssmAdjQuantityZero},
+      {"\"NOPE\" Enter", kMsgAssmAdjNotOnFile},
+      {"\"NI\" Enter", kMsgAssmAdjNonInventory},
+      {"Enter", kMsgAssmAdjCodeBlank},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Run(c.keys);
+    EXPECT_TRUE(keys_->SawMessage(c.message)) << keys_->All();
+    EXPECT_EQ(Of("A"), kA);
+    EXPECT_EQ(Of("B"), (Bill{"0:Y=1"}));
+  }
+}
+
+TEST_F(AssmAdj, AnUnpostedAssemblyTransactionKeepsTheScreenShut) {
+  Header("1", 'Y', "R1");
+  Header("2", 'N', kAssmDeletedReference);
+  Run(InsertKeys("Z", "1"));
+  EXPECT_FALSE(keys_->SawMessage(kMsgAssmAdjPending));
+  EXPECT_EQ(Of("B"), (Bill{"0:Y=1", "1:Z=1"})) << "posted and deleted ones do not count";
+
+  Header("3", 'N', "R3");
+  Run(InsertKeys("W", "1"));
+  EXPECT_TRUE(keys_->SawMessage(kMsgAssmAdjPending)) << keys_->All();
+  EXPECT_FALSE(keys_->Saw("Assembly Adjustment")) << keys_->All();
+  EXPECT_EQ(Of("B"), (Bill{"0:Y=1", "1:Z=1"}));
+}
+
+TEST_F(AssmAdj, AFailedWriteStopsTheWalkAndLeavesThatAssemblyWhole) {
+  // A's update is the first write, B's insert the second.
+  ASSERT_EQ(NxFaultSet("ZORASSM.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  Run(InsertKeys("X", "2") + " F10");
+  NxFaultClear();
+  EXPECT_EQ(Of("A"), (Bill{"0:X=2", "1:W=1", "2:X=3"})) << keys_->All();
+  EXPECT_EQ(Of("B"), (Bill{"0:Y=1"}));
+  EXPECT_EQ(Of("D"), (Bill{"0:Y=4"})) << "the walk stopped";
+
+  // The bill and the product's flags go together.
+  ASSERT_EQ(NxFaultSet("ZORPROD.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  Run("\"Y\" Enter \"D\" Enter \"B\" Enter \"B\" Enter F10");
+  NxFaultClear();
+  EXPECT_EQ(Of("B"), (Bill{"0:Y=1"})) << keys_->All();
+  EXPECT_EQ(Stored("B").assemblyFlag, 'Y');
+}
+
+TEST_F(AssmAdj, RefusedWithoutTheRightToItsCommand) {
+  Security(true);
+  AddUser("CLERK", "pw", {});
+  SignedOnAs(0, "CLERK");
+  Run(InsertKeys("Z", "1"));
+  EXPECT_FALSE(keys_->Saw("Assembly Adjustment")) << keys_->All();
+  EXPECT_EQ(Of("B"), (Bill{"0:Y=1"}));
+}
+
+}  // namespace assmadjtest
