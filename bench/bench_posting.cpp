@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchcompany.h"
 #include "benchutil.h"
 #include "ledger/recurjournal_gen.h"
 #include "core/datafiles.h"
@@ -47,31 +48,6 @@ struct Handles {
   }
 };
 
-void PutPeriods() {
-  PeriodsRec p{};
-  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
-  p.periodCount = 12;
-  p.currentPeriod = 1;
-  for (int y = 0; y < 2; ++y)
-    for (int m = 1; m <= 12; ++m) {
-      PeriodEntry& e = p.entries[y * 13 + m - 1];
-      e.status = 'O';
-      e.activeMark = 'A';
-      e.startDate = PkDateMake(2024 + y, m, 1);
-      e.endDate = PkDateMake(2024 + y, m, PkDaysInMonth(2024 + y, m));
-    }
-  int16_t h = 0;
-  if (NxOpen(&h, FilePath(kFileGnrl), 0) != 0) return;
-  char key[256] = {};
-  std::memcpy(key, p.key, sizeof p.key);
-  PeriodsRec old{};
-  if (NxRead(nx::kOpGetEqual, h, key, &old, sizeof old) == 0)
-    NxWrite(nx::kOpUpdate, h, nullptr, &p, sizeof p);
-  else
-    NxWrite(nx::kOpInsert, h, nullptr, &p, sizeof p);
-  NxClose(h);
-}
-
 TagAccount Account(const std::string& number, const std::string& parent, char level, uint8_t type, char cls) {
   TagAccount a;
   AcctInitRecord(&a);
@@ -93,7 +69,7 @@ std::string Company(int64_t lines, std::vector<std::string>* leaves, bool recurr
   const std::string prog = std::filesystem::path(base).parent_path().string();
   PathsSet(prog.c_str(), tmpl, base.c_str());
   if (CompanyFilesCreate(tmpl) != 0) return {};
-  PutPeriods();
+  benchutil::PutPeriods(2024, 1);
   Handles h;
   if (NxOpen(&h.acct, FilePath(kAcctFile), 0) || NxOpen(&h.lines, FilePath(kGLLineFile), 0) ||
       NxOpen(&h.headers, FilePath(kGLHeaderFile), 0))

@@ -12,7 +12,9 @@
 #include "core/sharedstate.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/messages.h"
+#include "panelkit/util.h"
 #include "records/companypref_record.h"
+#include "records/periodspref_record.h"
 
 namespace benchutil {
 
@@ -33,6 +35,32 @@ inline bool PutCompanyRecord(const char* name, const char* addressLine1 = "") {
   bool ok = NxOpen(&h, FilePath(kFileGnrl), 0) == 0;
   ok = ok && NxWrite(nx::kOpInsert, h, nullptr, &c, sizeof c) == 0;
   if (h) NxClose(h);
+  return ok;
+}
+
+// Twelve open monthly periods of year and of the year after, the current
+// one given, into the current company folder's ZORGNRL (made already).
+inline bool PutPeriods(int year, int current) {
+  PeriodsRec p{};
+  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
+  p.periodCount = 12;
+  p.currentPeriod = static_cast<int16_t>(current);
+  for (int y = 0; y < 2; ++y)
+    for (int m = 1; m <= 12; ++m) {
+      PeriodEntry& e = p.entries[y * 13 + m - 1];
+      e.status = 'O';
+      e.activeMark = 'A';
+      e.startDate = PkDateMake(year + y, m, 1);
+      e.endDate = PkDateMake(year + y, m, PkDaysInMonth(year + y, m));
+    }
+  int16_t h = 0;
+  if (NxOpen(&h, FilePath(kFileGnrl), 0) != 0) return false;
+  char key[256] = {};
+  std::memcpy(key, p.key, sizeof p.key);
+  PeriodsRec old{};
+  const bool stored = NxRead(nx::kOpGetEqual, h, key, &old, sizeof old) == 0;
+  const bool ok = NxWrite(stored ? nx::kOpUpdate : nx::kOpInsert, h, nullptr, &p, sizeof p) == 0;
+  NxClose(h);
   return ok;
 }
 

@@ -24,6 +24,7 @@
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
+#include "maint/promo/promo_screen.h"
 #include "maint/serial/serial_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
 #include "maint/weightunit/weightunit_screen.h"
@@ -83,6 +84,10 @@ int FixedAssets(const char*) {
 int SalesPersons(const char*) { return EditSalesPerson(nullptr); }
 int Warehouses(const char*) { return EditWarehouses(nullptr); }
 int SerialNumbers(const char*) { return EditSerialNumbers(); }
+int PromotionalPrices(const char*) {
+  EditPromotionalPrice();
+  return 0;
+}
 int MasterItems(const char*) { return EditMasterItems(nullptr); }
 int WeightUnits(const char*) { return EditWUCode(nullptr); }
 int PurchaseCodes(const char*) { return EditPOCode(nullptr); }
@@ -193,7 +198,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdBillingCodes, &EditBillCodeByParams},
     {kCmdSalesPersons, &SalesPersons},
     {kCmdSerialNumbers, &SerialNumbers},
-    {kCmdPromotionalPrices, &NotAvailable},
+    {kCmdPromotionalPrices, &PromotionalPrices},
     {kCmdMessageCodes, &MessageCodes},
     {kCmdTermsCodes, &TermsCodes},
     {kCmdTaxCodes, &TaxCodes},

@@ -11,11 +11,13 @@
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/users.h"
+#include "inventory/assembly_screen.h"
 #include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
 #include "inventory/invtran_screen.h"
+#include "inventory/autopo_screen.h"
 #include "ledger/autopay_screen.h"
 #include "ledger/cash_adjustment_screen.h"
 #include "ledger/bank_recon_screen.h"
@@ -65,6 +67,7 @@ constexpr bool kParams = true;
 constexpr bool kNoParams = false;
 
 int GLTranRun(int, const char*) { return GLTranEntry(); }
+int AssemblyRoute(int, const char*) { return AssemblyTranEntry(); }
 int GLRecurRoute(int, const char*) { return GLRecurEntry(); }
 int GenRecurGLRoute(int, const char*) { return GenRecurGLScreen(); }
 int CashTranRoute(int kind, const char* params) { return CashTranRun(kind, params); }
@@ -79,6 +82,7 @@ int BankReconRoute(int, const char*) { return BankReconRun(); }
 int ProductRoute(int, const char* params) { return EditProductByParams(params); }
 int AutoPayRoute(int, const char* params) { return AutoPayRun(params); }
 int InvTranRoute(int, const char* params) { return InvTranRun(params); }
+int AutoPoRoute(int, const char* params) { return PoAutoRun(params); }
 
 int CashPostRoute(int, const char*) {
   CashPostScreen();
@@ -92,7 +96,7 @@ int CashPostRoute(int, const char*) {
 constexpr Controller kGeneralJournal{"GLTranEntry", 0, kNoParams, &GLTranRun};
 constexpr Controller kReceivables{"RecPayTranRun", 1, kParams, &RecPayTranRun};
 constexpr Controller kPayables{"RecPayTranRun", 0, kParams, &RecPayTranRun};
-constexpr Controller kAssembly{"AssemblyTranEntry", 0, kNoParams, nullptr};
+constexpr Controller kAssembly{"AssemblyTranEntry", 0, kNoParams, &AssemblyRoute};
 constexpr Controller kInventory{"InvTranRun", 0, kParams, &InvTranRoute};
 constexpr Controller kDeposits{"CashTranRun", 'R', kParams, &CashTranRoute};
 constexpr Controller kChecks{"CashTranRun", 'P', kParams, &CashTranRoute};
@@ -107,7 +111,7 @@ constexpr Controller kPurchaseReturns{"DocEntryRun", 3, kParams, nullptr};
 constexpr Controller kPrintPurchaseOrders{"PrintDocumentForms", 1, kNoParams, nullptr};
 constexpr Controller kPrintReceived{"PrintDocumentForms", 2, kNoParams, nullptr};
 constexpr Controller kPrintPurchaseReturns{"PrintDocumentForms", 3, kNoParams, nullptr};
-constexpr Controller kAutoPurchaseOrders{"PoAutoRun", 0, kParams, nullptr};
+constexpr Controller kAutoPurchaseOrders{"PoAutoRun", 0, kParams, &AutoPoRoute};
 constexpr Controller kInvoices{"DocEntryRun", 4, kParams, nullptr};
 constexpr Controller kBackOrders{"BackOrderScreen", 0, kNoParams, nullptr};
 constexpr Controller kPurgeBackOrders{"PurgeBackOrderScreen", 0, kNoParams, nullptr};

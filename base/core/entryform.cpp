@@ -37,4 +37,3 @@ bool EntryFormRun(TagForm* form, const EntryWindow& window, std::initializer_lis
   return true;
 }
 
-int32_t EntryFormLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }

@@ -31,5 +31,3 @@ bool EntryFormRunClose(TagForm* form);
 bool EntryFormRun(TagForm* form, const EntryWindow& window, std::initializer_list<EntryKey> keys, PkRoutine start,
                   PkRoutine leave);
 
-// Esc: a form whose first field is not blank asks before it closes.
-int32_t EntryFormLeave(TagForm* form);

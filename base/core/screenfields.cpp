@@ -342,6 +342,8 @@ int32_t ScreenConfirmLeave(TagForm* form) {
   return choice == 2 ? 0 : 1;
 }
 
+int32_t ScreenLeaveRoutine(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
+
 int32_t ScreenRefuse(TagForm*) { return kPkStay; }
 
 FieldTableSwap::FieldTableSwap(TagForm* form, int slot, int mainFlag, int grid)

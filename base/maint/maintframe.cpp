@@ -191,7 +191,7 @@ int32_t MaintFrame::Run(TagLookUp* caller) {
   audit.SetUser(user.c_str());
   audit_ = &audit;
   form.startRoutine = &StartRoutine;
-  form.leaveRoutine = &ScreenConfirmLeave;
+  form.leaveRoutine = &ScreenLeaveRoutine;
   Opened();
   PkFormRun(&form);
   Closing();

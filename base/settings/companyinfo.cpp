@@ -540,6 +540,6 @@ int EditCompanyId() {
                 {kPkKeyShiftF5, CompanyAltAddresses},
                 {kPkKeyPgDn, ToPeriodDates},
                 {kPkKeyPgUp, ToCompanyName}},
-               CompanyScreenInit, EntryFormLeave);
+               CompanyScreenInit, ScreenLeaveRoutine);
   return leave();
 }

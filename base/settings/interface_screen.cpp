@@ -217,7 +217,7 @@ int EditInterface() {
       PkTemplateLoad(&form, screen.fields, kFieldMode))
     EntryFormRun(&form, {"RSEditInterface", 5, 3, 14, 77, kKeysLookup | kKeysAdd | kKeysF10Save, kColorsEntry},
                  {{kPkKeyF5, InterfaceAcctLookup}, {kPkKeyF8, InterfaceAcctEdit}, {kPkKeyF10, InterfaceSave}},
-                 InterfaceScreenInit, EntryFormLeave);
+                 InterfaceScreenInit, ScreenLeaveRoutine);
   PkSessionEnd(&form);
   return 0;
 }

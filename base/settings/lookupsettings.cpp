@@ -94,7 +94,7 @@ int EditSystemLook() {
   PkSessionStart(&form);
   if (screen.files.Open({FileSetEntry(kFileGnrl, 0)}) == 0 && PkTemplateLoad(&form, screen.fields.data(), 1))
     EntryFormRun(&form, {"RSEditSystemLook", 2, 2, 16, 78, kKeysF10Save, kColorsEntry}, {{kPkKeyF10, LookupsSave}},
-                 LookupsScreenInit, EntryFormLeave);
+                 LookupsScreenInit, ScreenLeaveRoutine);
   PkSessionEnd(&form);
   return 0;
 }

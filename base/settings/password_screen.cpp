@@ -216,7 +216,7 @@ int EditPassword() {
   if (screen.files.Open({FileSetEntry(kFileGnrl, 0)}) == 0 && PkTemplateLoad(&form, screen.fields, kFieldPassword)) {
     if (EntryFormRun(&form, {"RSEditPassword", 4, 18, 8, 62, kKeysLookup | kKeysF10Save, kColorsEntry},
                      {{kPkKeyF5, PasswordStationsKey}, {kPkKeyF10, PasswordSave}}, PasswordScreenInit,
-                     EntryFormLeave))
+                     ScreenLeaveRoutine))
       FieldsClear(&screen);
   }
   PkSessionEnd(&form);

@@ -770,7 +770,7 @@ int EditSystemPref() {
       const char* start = FolderOffered(false, SharedStateGet()->programFolder);
       for (int i = 0; i < 4; ++i) PkFieldFolderPrompt(screen.fields, kFieldFirstFolder + i, start, kFolderPrompt[i]);
       form.startRoutine = SysPrefScreenInit;
-      form.leaveRoutine = EntryFormLeave;
+      form.leaveRoutine = ScreenLeaveRoutine;
       PkFormRun(&form);
       PkWindowClose(&form.window);
     }

@@ -113,7 +113,7 @@ int EditUDFSettings() {
       return 0;
     }
     EntryFormRun(&form, {"RSUDFSettings", 1, 1, 20, 70, kKeysF10Save, kColorsEntry}, {{kPkKeyF10, UDFSettingsSave}, {kPkKeyPgDn, PageDown}, {kPkKeyPgUp, PageUp}},
-                 UDFSettingsInit, EntryFormLeave);
+                 UDFSettingsInit, ScreenLeaveRoutine);
   }
   PkSessionEnd(&form);
   return 1;

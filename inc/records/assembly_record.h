@@ -77,3 +77,19 @@ static_assert(offsetof(TagAssmDetail, ShortQty) == 46);
 static_assert(offsetof(TagAssmDetail, NewOnHand) == 54);
 static_assert(offsetof(TagAssmDetail, AmountShifted) == 62);
 static_assert(offsetof(TagAssmDetail, BuyFraction) == 70);
+
+// The three states of a transaction: unposted (holds its reservations),
+// posted, and deleted (the header stays with "DELETED", its lines go).
+enum class AssmState { kUnposted, kPosted, kDeleted };
+
+inline bool AssmHeaderDeleted(const TagAssmHeader& h) {
+  if (h.DeletedFlag == 'Y') return true;
+  for (size_t i = 0; i < sizeof kAssmDeletedReference; ++i)
+    if (h.Reference[i] != kAssmDeletedReference[i]) return false;
+  return true;
+}
+
+inline AssmState AssmHeaderState(const TagAssmHeader& h) {
+  if (AssmHeaderDeleted(h)) return AssmState::kDeleted;
+  return h.PostedFlag == 'Y' ? AssmState::kPosted : AssmState::kUnposted;
+}

@@ -65,7 +65,7 @@ class Dispatch : public Company {
 enum Reach { kHandler, kNotAvailableEntry, kNotInTable };
 
 Reach Expected(int32_t command) {
-  static const std::set<int32_t> handlers = {100, 101, 102, 103, 104, 105, 106, 110, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 131, 133,
+  static const std::set<int32_t> handlers = {100, 101, 102, 103, 104, 105, 106, 110, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 133,
                                              134, 135, 136, 137, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 151, 152, 153,
                                              251};
   static const std::set<int32_t> absent = {108, 109, 118, 119, 132, 138, 139};
@@ -119,8 +119,8 @@ TEST_F(Dispatch, UserAccessMakesANewUserWithNoRights) {
 
 TEST_F(Dispatch, TheNotAvailableEntryNamesTheMenuText) {
   users::Screens screens{kPkKeyEnter};
-  EXPECT_EQ(Run(kCmdPromotionalPrices), -1);
-  EXPECT_TRUE(screens.Saw("\"Pr&omotional Prices...\"") || screens.Saw("\"Promotional Prices...\"")) << screens.All();
+  EXPECT_EQ(Run(kCmdCopyCompany), -1);
+  EXPECT_TRUE(screens.Saw("\"Co&py Company...\"") || screens.Saw("\"Copy Company...\"")) << screens.All();
 }
 
 TEST_F(Dispatch, TheDefaultPrinterIsTheStationsForTheGenericReport) {

@@ -198,8 +198,10 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       {"Alt+S End", "User-Defined Fields..."},
       {"Alt+T Down Enter", " Receivables Transactions "},
       {"Alt+T Down Down Enter", " Payables Transactions "},
-      {"Alt+T Down Down Down Enter", "not available yet"},
-      {"Alt+E \"o\"", "\"Promotional Prices...\""},  // a hot key runs its entry
+      {"Alt+T Down Down Down Enter", " Assembly Transactions "},
+      {"Alt+T Down Down Down Down Enter", " Inventory Transactions "},
+      {"Alt+T End Enter", "not available yet"},
+      {"Alt+F \"p\"", "\"Copy Company...\""},      // a hot key runs its entry
       {"Alt+E Esc", "File   Edit   Setup   Transactions"},
       {"Esc", "Leave Vantrel?"},
   };
@@ -303,12 +305,12 @@ TEST_F(VantrelTest, RunsInATerminalAndGivesItBack) {
                        "exec sleep 30";
   ASSERT_TRUE(tmux.Start(80, 25, script));
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
-  tmux.Send("M-e");
-  ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
-  for (int i = 0; i < 11; ++i) tmux.Send("Down");
+  tmux.Send("M-f");
+  ASSERT_TRUE(tmux.WaitFor("Copy Company...")) << tmux.Pane();
+  tmux.Send("Down");
   tmux.Send("Enter");
   ASSERT_TRUE(tmux.WaitFor("not available yet")) << tmux.Pane();
-  EXPECT_NE(tmux.Pane().find("\"Promotional Prices...\""), std::string::npos) << tmux.Pane();
+  EXPECT_NE(tmux.Pane().find("\"Copy Company...\""), std::string::npos) << tmux.Pane();
   tmux.Send("Enter");
   tmux.Send("F10");
   ASSERT_TRUE(tmux.WaitFor("Open Company...")) << tmux.Pane();

@@ -1,5 +1,7 @@
 // A vendor on the company's payables account with one open invoice of its
-// own, its invoice header kept as the payables screens keep it.
+// own, its invoice header kept as the payables screens keep it; or the same
+// of a customer on the receivables account, or a memo in place of the
+// invoice.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -23,22 +25,27 @@ struct VendorInvoice {
   double amount;
   double discountAvailable = 0;
   int32_t id = 9001;  // the open item's record number, unique in the company
+  bool customer = false;
+  char type = kOITypeInvoice;
 };
 
-// Dated, due and discountable today. A vendor already on file is kept.
+// Dated, due and discountable today. A party already on file is kept.
 inline void PutVendorInvoice(const std::string& company, const InterfacePref& iface, const VendorInvoice& vi) {
-  const std::string payables(iface.accounts[kIfacePayables], strnlen(iface.accounts[kIfacePayables], 10));
-  TagCustVend v = build::PartyRecord({.code = vi.vendor, .controlAccount = payables.c_str(), .name = vi.name});
+  const int slot = vi.customer ? kIfaceReceivables : kIfacePayables;
+  const std::string control(iface.accounts[slot], strnlen(iface.accounts[slot], 10));
+  TagCustVend v = build::PartyRecord({.code = vi.vendor, .controlAccount = control.c_str(), .name = vi.name});
   {
-    FileHandle vendors;
-    ASSERT_EQ(vendors.OpenPath((company + "/ZORVEND.DB").c_str()), 0);
-    const int st = NxWrite(nx::kOpInsert, vendors.get(), nullptr, &v, sizeof v);
+    FileHandle parties;
+    ASSERT_EQ(parties.OpenPath((company + (vi.customer ? "/ZORCUST.DB" : "/ZORVEND.DB")).c_str()), 0);
+    const int st = NxWrite(nx::kOpInsert, parties.get(), nullptr, &v, sizeof v);
     ASSERT_TRUE(st == nx::kOk || st == nx::kDuplicateKey) << st;
   }
+  const int file = vi.customer ? kOIFileReceivables : kOIFilePayables;
   build::OpenItem it;
-  it.file = kOIFilePayables;
+  it.file = file;
   it.code = vi.vendor;
   it.invoice = vi.invoice;
+  it.type = vi.type;
   it.amount = vi.amount;
   it.discountAvailable = vi.discountAvailable;
   it.date = PkToday();
@@ -47,10 +54,10 @@ inline void PutVendorInvoice(const std::string& company, const InterfacePref& if
   TagOpenInvoice item = build::OpenItemRecord(it);
   item.discountDate = PkToday();
   FileHandle details, headers;
-  ASSERT_EQ(details.OpenPath((company + "/ZORAPOP.DB").c_str()), 0);
-  ASSERT_EQ(headers.OpenPath((company + "/ZORAPOH.DB").c_str()), 0);
+  ASSERT_EQ(details.OpenPath((company + (vi.customer ? "/ZORAROP.DB" : "/ZORAPOP.DB")).c_str()), 0);
+  ASSERT_EQ(headers.OpenPath((company + (vi.customer ? "/ZORAROH.DB" : "/ZORAPOH.DB")).c_str()), 0);
   ASSERT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &item, sizeof item), 0);
-  KyOIHeader oih(KyOIHeader::GetHdrFileId(kOIFilePayables), headers.get(), details.get());
+  KyOIHeader oih(KyOIHeader::GetHdrFileId(file), headers.get(), details.get());
   ASSERT_TRUE(oih.Init() && oih.UpdateDtlInsertion(item));
 }
 

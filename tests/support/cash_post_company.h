@@ -86,6 +86,22 @@ class CashPost : public gltest::GLCompany {
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
     PutPref(kPrefKeyTransInfo, &info, sizeof info);
   }
+  // Every record of the file as bytes, to compare before and after.
+  template <class T>
+  std::string Bytes(int file) {
+    const std::vector<T> all = All<T>(file);
+    return std::string(reinterpret_cast<const char*>(all.data()), all.size() * sizeof(T));
+  }
+  // The last number drawn of the cash transactions' counter.
+  uint32_t Counter() {
+    TransInfoPref info{};
+    char key[256] = {};
+    std::memcpy(key, kPrefKeyTransInfo, 15);
+    FileHandle h;
+    EXPECT_EQ(h.Open(kFileGnrl), 0);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &info, sizeof info), 0);
+    return info.lastNumbers[11];
+  }
 
   // Clears the cash, ledger and party files between the cases of one test.
   void Reset() {

@@ -77,6 +77,8 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdReceivablesTransactions, kCmdPayablesTransactions,
     kCmdAutomaticPayments, kCmdPrintDepositSlips, kCmdRecurringChecks, kCmdCashAdjustments, kCmdGenerateRecurringChecks,
     kCmdInventoryTransactions,
+    kCmdAssemblyTransactions,
+    kCmdAutomaticPurchaseOrders,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
@@ -138,8 +140,8 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
 
 TEST_F(TransDispatch, TheNoticeNamesTheMenuText) {
   Screens screens{kPkKeyEnter};
-  EXPECT_EQ(Run(kCmdAssemblyTransactions, "cdno='1234'"), 0);
-  EXPECT_TRUE(screens.Saw("\"Assembly Transactions...\"")) << screens.All();
+  EXPECT_EQ(Run(kCmdTimeBillingAllocation, "cdno='1234'"), 0);
+  EXPECT_TRUE(screens.Saw("\"Time-Billing Allocation...\"")) << screens.All();
 }
 
 TEST_F(TransDispatch, RegisteringTwiceRegistersOnce) {

@@ -12,6 +12,7 @@
 #include "nexdb/nexdb.h"
 #include "records/assembly_record.h"
 #include "records/doc_record.h"
+#include "records/physcount_record.h"
 
 namespace {
 
@@ -23,43 +24,53 @@ bool AssemblyPending(const TagAssmHeader& h) {
   return std::strncmp(h.Reference, kAssmDeletedReference, sizeof h.Reference) != 0 && h.PostedFlag == 'N';
 }
 
-}  // namespace
+// Any count at all means a count is in progress.
+bool CountHeld(const TagPhysCount&) { return true; }
 
-bool PhysCountInProgress() {
-  FileHandle file;
-  if (file.Open(kPhysicalCountFile, nx::kModeNormal, OpenReport::kAll) != 0) return true;
-  char key[nx::kMaxKeyLength] = {};
-  char record[nx::kMaxKeyLength] = {};  // 24-byte records
-  const int st = NxRead(nx::kOpGetFirst, file.get(), key, record, sizeof record);
-  file.Close();
-  if (st == 0) {
-    MsgShow(kMsgPhysCountInProgress, kMsgOwnHelp);
-    return true;
-  }
-  if (Exhausted(st)) return false;
-  MsgDbError(st, 1, nx::kOpGetFirst, kPhysicalCountFile, 0);
-  return true;
+// An order, a posted or a deleted document changes no stock.
+bool DocumentPending(const TagBiPoHeader& d) {
+  const bool deleted = d.deleted == 'Y' || d.deleted == 'y' || d.deleted == 1;
+  return !deleted && d.docType != kDocTypeOrder && d.posted != 'Y';
 }
 
-bool AssemblyTranPending() {
-  FileHandle file;
-  if (file.Open(kAssemblyHeaderFile, nx::kModeNormal, OpenReport::kAll) != 0) return true;
+// Walks the file from its first record: true, with the message, at the
+// first record found pending; true as well when the file cannot be opened
+// or walked to its end (the error box), so that a failure never passes for
+// "nothing pending".
+template <typename Record>
+bool AnyPending(int file, int message, bool (*pending)(const Record&)) {
+  FileHandle h;
+  if (h.Open(file, nx::kModeNormal, OpenReport::kAll) != 0) return true;
   char key[nx::kMaxKeyLength] = {};
-  TagAssmHeader h{};
+  Record r{};
   int16_t op = nx::kOpGetFirst;
   int st;
-  while ((st = NxRead(op, file.get(), key, &h, sizeof h)) == 0) {
-    if (AssemblyPending(h)) {
-      file.Close();
-      MsgShow(kMsgAssemblyPending, kMsgOwnHelp);
+  while ((st = NxRead(op, h.get(), key, &r, sizeof r)) == 0) {
+    if (pending(r)) {
+      h.Close();
+      MsgShow(message, kMsgOwnHelp);
       return true;
     }
     op = nx::kOpGetNext;
   }
-  file.Close();
+  h.Close();
   if (Exhausted(st)) return false;
-  MsgDbError(st, 1, op, kAssemblyHeaderFile, 0);
+  MsgDbError(st, 1, op, file, 0);
   return true;
+}
+
+}  // namespace
+
+bool PhysCountInProgress(int message) {
+  return AnyPending<TagPhysCount>(kPhysicalCountFile, message, &CountHeld);
+}
+
+bool AssemblyTranPending() {
+  return AnyPending<TagAssmHeader>(kAssemblyHeaderFile, kMsgAssemblyPending, &AssemblyPending);
+}
+
+bool UnpostedDocumentPending(int file, int message) {
+  return AnyPending<TagBiPoHeader>(file, message, &DocumentPending);
 }
 
 int DocNextInvoiceNo(int16_t headerHandle, bool /*wide*/, char* number) {

@@ -9,14 +9,18 @@
 inline constexpr int kMsgPhysCountInProgress = 333;
 inline constexpr int kMsgAssemblyPending = 505;
 
-// True when entry must stay closed: ZORPHYS holds a record (message 333), or
-// it cannot be opened or read (the record-manager error box). Only an empty
-// file lets entry open.
-bool PhysCountInProgress();
+// True when entry must stay closed: ZORPHYS holds a record (message, 333
+// unless the caller names its own), or it cannot be opened or read (the
+// record-manager error box). Only an empty file lets entry open.
+bool PhysCountInProgress(int message = kMsgPhysCountInProgress);
 // True when entry must stay closed: ZORASTH holds a transaction neither
 // deleted nor posted (message 505), or it cannot be opened or walked to its
 // end (the error box).
 bool AssemblyTranPending();
+// True when entry must stay closed: the document header file holds a
+// document that changes stock and is not posted (message), or it cannot be
+// opened or walked to its end (the error box).
+bool UnpostedDocumentPending(int file, int message);
 
 // The next invoice number after the highest invoice ('I') of the header
 // file, right-aligned in 10 characters with a NUL after (number holds 11

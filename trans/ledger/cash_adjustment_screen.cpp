@@ -39,11 +39,8 @@ constexpr int kMsgCustomerRequired = 31;
 constexpr int kMsgVendorRequired = 33;
 constexpr int kMsgCustomerMissing = 71;
 constexpr int kMsgVendorMissing = 73;
-constexpr int kMsgNumberUnknown = 6803;  // the check screen's text
-constexpr int kMsgDeleted = 255;
 constexpr int kMsgNumberUnavailable = 271;
 constexpr int kMsgLinesEsc = 275;
-constexpr int kMsgOtherKind = 313;
 constexpr int kMsgCashPayee = 425;
 constexpr int kMsgNoInvoices = 429;
 constexpr int kMsgCashPayeeOnFile = 493;
@@ -84,7 +81,7 @@ class CashAdjScreen : public CashScreen {
   bool Customer() const { return state.payeeType != kCashPayeeVendor; }
   void HeaderShow();
   void ScreenToHeader();
-  int32_t ToLines();
+  int32_t LeaveHeader() override;
 };
 
 CashAdjScreen* Of(TagForm* form) { return PkController<CashAdjScreen>(form); }
@@ -160,12 +157,7 @@ bool CashAdjCustVendCheck(CashAdjScreen* s, const TagCashHeader& h) {
   return true;
 }
 
-int32_t Refused(CashAdjScreen* s, int message) {
-  if (message) MsgShow(message, kMsgOwnHelp);
-  PkFieldSet(s->header, kCashAdjNumber, "");
-  PkFieldRedisplay(s->header, kCashAdjNumber);
-  return kPkStay;
-}
+int32_t Refused(CashAdjScreen* s, int message) { return CashNumberRefuse(s, kCashAdjNumber, message); }
 
 void KeysForLines(CashAdjScreen* s, bool on) {
   for (int32_t key : {kPkKeyShiftF6, kPkKeyF6, kPkKeyF10, kPkKeyF7, kPkKeyF3, kPkKeyShiftF8, kPkKeyF9})
@@ -327,44 +319,22 @@ int32_t DeleteKey(TagForm* form) {
 int32_t NumberCheck(TagForm* form) {
   CashAdjScreen* s = Of(form);
   if (!s || Backwards(form->lastKey)) return kPkGoOn;
-  const std::string text = PkFieldText(s->header, kCashAdjNumber);
   char number[kCashTransNumberSize] = {};
-  if (PkTextIsBlank(text.c_str())) {
-    char next[kCashTransNumberSize] = {};
-    if (!CashTranNumberNext(form->handles[kCashSlotGnrl], false, next)) return Refused(s, kMsgNumberUnavailable);
-    CashNumberAlign(number, next);
-    CashTranKey key = CashTranKeyMake(nullptr, number);
-    TagCashHeader found{};
-    if (NxRead(nx::kOpGetEqual, s->HeaderHandle(), &key, &found, sizeof found) != nx::kOk) {
-      s->existing = false;
-      std::memcpy(s->cash.transNumber, number, sizeof number);
-      PkFieldSet(s->header, kCashAdjNumber, Text(number, sizeof number).c_str());
-      PkFieldRedisplay(s->header, kCashAdjNumber);
-      return kPkGoOn;
-    }
-    // Taken outside this counter: the counter moves past it, the one on
-    // file opens.
-    if (!CashTranNumberNext(form->handles[kCashSlotGnrl], true, next)) return Refused(s, kMsgNumberUnavailable);
-    PkFieldSet(s->header, kCashAdjNumber, Text(number, sizeof number).c_str());
-  } else {
-    CashNumberAlign(number, text.c_str());
+  const int taken = CashNumberTake(s, kCashAdjNumber, number);
+  if (taken < 0) return kPkStay;
+  if (taken == 1) {
+    s->existing = false;
+    std::memcpy(s->cash.transNumber, number, sizeof number);
+    return kPkGoOn;
   }
   if (s->existing && std::memcmp(number, s->cash.transNumber, sizeof number) == 0) return kPkGoOn;
-  CashTranKey key = CashTranKeyMake(nullptr, number);
   TagCashHeader found{};
-  const int st = NxRead(nx::kOpGetEqual, s->HeaderHandle(), &key, &found, sizeof found);
-  if (st == nx::kKeyNotFound) return Refused(s, kMsgNumberUnknown);
-  if (st != nx::kOk) {
-    MsgDbError(st, 1, nx::kOpGetEqual, kCashHeaderFile, 0);
-    return Refused(s, 0);
-  }
-  if (CashIsDeleted(found)) return Refused(s, kMsgDeleted);
-  if (found.kind != kCashKindAdjustment) return Refused(s, kMsgOtherKind);
+  if (!CashNumberOpen(s, kCashAdjNumber, number, &found)) return kPkStay;
   if (!CashAdjCustVendCheck(s, found)) return Refused(s, 0);
   const bool launched = s->state.launchNumber[0] != 0;
   std::memset(s->state.launchNumber, 0, sizeof s->state.launchNumber);
   Opened(s, found);
-  if (CashIsPosted(found) || launched) return s->ToLines();
+  if (CashIsPosted(found) || launched) return s->LeaveHeader();
   return kPkGoOn;
 }
 
@@ -412,17 +382,9 @@ int32_t CodeCheck(TagForm* form) {
   return kPkGoOn;
 }
 
-int32_t ReferenceCheck(TagForm* form) {
-  CashAdjScreen* s = Of(form);
-  if (!s) return kPkGoOn;
-  const int32_t key = form->lastKey;
-  if (key == kPkKeyEnter || key == kPkKeyDown || key == kPkKeyTab) return s->ToLines();
-  return kPkGoOn;
-}
-
 }  // namespace
 
-int32_t CashAdjScreen::ToLines() {
+int32_t CashAdjScreen::LeaveHeader() {
   if (!Posted()) {
     // A jump past the code, or a launch number, never checked it.
     const int32_t key = form.lastKey;
@@ -724,7 +686,7 @@ std::vector<FieldTableEntry> CashAdjHeaderTable() {
   add(FieldMake(kCashAdjLineTotal, 0, 0, "%13.2f", 1, 0x180, kPkModeDisplay));
   add(FieldMake(kCashAdjDifference, 0, 0, "%13.2f", 1, 0x180, kPkModeDisplay));
   add(FieldMake(kCashAdjPosted, 0, 0, "%-12s", 1, 0x190, kPkModeDisplay));
-  add(FieldMake(kCashAdjReference, 0, 0, "%-10s", 203, 0x180), &ReferenceCheck);
+  add(FieldMake(kCashAdjReference, 0, 0, "%-10s", 203, 0x180), &CashReferenceCheck);
   t.push_back(FieldTableEntry{});
   return t;
 }

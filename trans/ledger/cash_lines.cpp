@@ -18,6 +18,7 @@
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "posting/cash/cash_tran.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "posting/register/checkreg.h"
@@ -813,6 +814,69 @@ void CashScreenReset(CashScreen* s) {
   for (int f = 1; f <= kCashGridFields; ++f) PkFieldSet(s->grid, f, "");
   s->FormStart();
   if (CashLinesLayoutSet(s)) s->FormStart();
+}
+
+int32_t CashNumberRefuse(CashScreen* s, int field, int message) {
+  if (message) MsgShow(message, kMsgOwnHelp);
+  PkFieldSet(s->header, field, "");
+  PkFieldRedisplay(s->header, field);
+  return kPkStay;
+}
+
+int CashNumberTake(CashScreen* s, int field, char* number) {
+  constexpr int kMsgNumberUnavailable = 271;
+  const std::string text = PkFieldText(s->header, field);
+  char aligned[kCashTransNumberSize] = {};
+  if (!PkTextIsBlank(text.c_str())) {
+    CashNumberAlign(aligned, text.c_str());
+    std::memcpy(number, aligned, sizeof aligned);
+    return 0;
+  }
+  const int16_t gnrl = s->form.handles[kCashSlotGnrl];
+  char next[kCashTransNumberSize] = {};
+  if (!CashTranNumberNext(gnrl, false, next)) {
+    CashNumberRefuse(s, field, kMsgNumberUnavailable);
+    return -1;
+  }
+  CashNumberAlign(aligned, next);
+  std::memcpy(number, aligned, sizeof aligned);
+  CashTranKey key = CashTranKeyMake(nullptr, number);
+  TagCashHeader found{};
+  char shown[kCashTransNumberSize + 1] = {};
+  PkTextFromField(shown, aligned, kCashTransNumberSize);
+  PkFieldSet(s->header, field, shown);
+  PkFieldRedisplay(s->header, field);
+  if (NxRead(nx::kOpGetEqual, s->form.handles[kCashSlotHeader], &key, &found, sizeof found) != nx::kOk) return 1;
+  // Taken outside this counter: the counter moves past it.
+  if (!CashTranNumberNext(gnrl, true, next)) {
+    CashNumberRefuse(s, field, kMsgNumberUnavailable);
+    return -1;
+  }
+  return 0;
+}
+
+bool CashNumberOpen(CashScreen* s, int field, const char* number, TagCashHeader* found) {
+  constexpr int kMsgDeleted = 255;
+  constexpr int kMsgOtherKind = 313;
+  constexpr int kMsgNumberUnknown = 6803;
+  CashTranKey key = CashTranKeyMake(nullptr, number);
+  const int st = NxRead(nx::kOpGetEqual, s->form.handles[kCashSlotHeader], &key, found, sizeof *found);
+  int message = 0;
+  if (st == nx::kKeyNotFound) message = kMsgNumberUnknown;
+  else if (st != nx::kOk) MsgDbError(st, 1, nx::kOpGetEqual, kCashHeaderFile, 0);
+  else if (CashIsDeleted(*found)) message = kMsgDeleted;
+  else if (found->kind != s->kind) message = kMsgOtherKind;
+  else return true;
+  CashNumberRefuse(s, field, message);
+  return false;
+}
+
+int32_t CashReferenceCheck(TagForm* form) {
+  CashScreen* s = PkController<CashScreen>(form);
+  if (!s) return kPkGoOn;
+  const int32_t key = form->lastKey;
+  if (key == kPkKeyEnter || key == kPkKeyDown || key == kPkKeyTab) return s->LeaveHeader();
+  return kPkGoOn;
 }
 
 bool CashKeyGoesBack(int32_t key) { return key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome; }

@@ -140,6 +140,9 @@ class CashScreen : public PkFormController {
   virtual int32_t Save() { return kPkStay; }
   // The form start, run again by the reset after a save.
   virtual void FormStart() {}
+  // From the header into the lines (its last field left forward, or a
+  // transaction that opens straight in its lines).
+  virtual int32_t LeaveHeader() { return kPkGoOn; }
 
   bool Adjustment() const { return kind == kCashKindAdjustment; }
   bool ComputerCheck() const {
@@ -200,3 +203,17 @@ bool CashKeyGoesBack(int32_t key);
 // period checks show their own messages; accepted, the date is kept in the
 // state. kPkGoOn or kPkStay.
 int32_t CashDateFieldCheck(CashScreen* s, int field, int32_t key);
+// The number field of a header: a blank one takes the counter's next
+// number, 1 when no transaction holds it (nothing drawn, the field shows
+// it); when one taken outside the counter does, the number is drawn so the
+// counter moves past it, and 0 as for a typed number: number (11) holds it
+// aligned, to be opened. -1 refused (shown, field cleared).
+int CashNumberTake(CashScreen* s, int field, char* number);
+// The transaction of the number into *found: true when it is on file,
+// undeleted and of the screen's kind; else refused (shown, field cleared).
+bool CashNumberOpen(CashScreen* s, int field, const char* number, TagCashHeader* found);
+// Clears the number field after the message (0: none, reported already).
+// kPkStay.
+int32_t CashNumberRefuse(CashScreen* s, int field, int message);
+// The header's last field: left forward (Enter, Down, Tab), into the lines.
+int32_t CashReferenceCheck(TagForm* form);

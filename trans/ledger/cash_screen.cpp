@@ -45,10 +45,7 @@ constexpr int kMsgAccountMissing = 69;
 constexpr int kMsgCustomerMissing = 71;
 constexpr int kMsgVendorMissing = 73;
 constexpr int kMsgGroupAccount = 145;
-constexpr int kMsgDeleted = 255;
-constexpr int kMsgNumberUnavailable = 271;
 constexpr int kMsgLinesEsc = 275;
-constexpr int kMsgOtherKind = 313;
 constexpr int kMsgMethodMismatch = 493;
 constexpr int kMsgRecurNeedsCashMethod = 495;
 constexpr int kMsgRecurSequenceRequired = 49;
@@ -59,7 +56,6 @@ constexpr int kMsgAdvanceAsk = 1237;
 constexpr int kMsgPrintedCheck = 1447;
 // The numbers the other screens give other texts.
 constexpr int kMsgAmountRequired = 6802;
-constexpr int kMsgNumberUnknown = 6803;
 constexpr int kMsgPostedNoInvoices = 6804;
 constexpr int kMsgWhichList = 1235;
 constexpr int kMsgNoteNoNumber = 6805;
@@ -230,12 +226,7 @@ bool PayeeAgrees(CashTranScreen* s, const TagCashHeader& h) {
   return true;
 }
 
-int32_t Refused(CashTranScreen* s, int message) {
-  if (message) MsgShow(message, kMsgOwnHelp);
-  PkFieldSet(s->header, kCashFieldNumber, "");
-  PkFieldRedisplay(s->header, kCashFieldNumber);
-  return kPkStay;
-}
+int32_t Refused(CashTranScreen* s, int message) { return CashNumberRefuse(s, kCashFieldNumber, message); }
 
 // ---- header routines ----
 
@@ -243,40 +234,21 @@ int32_t NumberCheck(TagForm* form) {
   CashTranScreen* s = CashTranOf(form);
   if (!s) return kPkGoOn;
   if (Backwards(form->lastKey)) return kPkGoOn;
-  std::string text = PkFieldText(s->header, kCashFieldNumber);
   char number[kCashTransNumberSize] = {};
-  if (PkTextIsBlank(text.c_str())) {
-    char next[kCashTransNumberSize] = {};
-    if (!CashTranNumberNext(form->handles[kCashSlotGnrl], false, next)) return Refused(s, kMsgNumberUnavailable);
-    CashNumberAlign(number, next);
-    CashTranKey key = CashTranKeyMake(nullptr, number);
-    TagCashHeader found{};
-    if (NxRead(nx::kOpGetEqual, s->HeaderHandle(), &key, &found, sizeof found) != nx::kOk) {
-      std::memcpy(s->peeked, number, sizeof s->peeked);
-      std::memcpy(s->cash.transNumber, number, sizeof number);
-      PkFieldSet(s->header, kCashFieldNumber, Text(number, sizeof number).c_str());
-      Editable(s);
-      s->amountRead = 0;
-      s->HeaderShow();
-      return kPkGoOn;
-    }
-    // Taken outside this counter: the counter moves past it.
-    if (!CashTranNumberNext(form->handles[kCashSlotGnrl], true, next)) return Refused(s, kMsgNumberUnavailable);
-  } else {
-    CashNumberAlign(number, text.c_str());
+  const int taken = CashNumberTake(s, kCashFieldNumber, number);
+  if (taken < 0) return kPkStay;
+  if (taken == 1) {
+    std::memcpy(s->peeked, number, sizeof s->peeked);
+    std::memcpy(s->cash.transNumber, number, sizeof number);
+    Editable(s);
+    s->amountRead = 0;
+    s->HeaderShow();
+    return kPkGoOn;
   }
   if (!s->existing && std::memcmp(number, s->peeked, sizeof number) == 0 && s->peeked[0]) return kPkGoOn;
   if (s->existing && std::memcmp(number, s->cash.transNumber, sizeof number) == 0) return kPkGoOn;
-  CashTranKey key = CashTranKeyMake(nullptr, number);
   TagCashHeader found{};
-  const int st = NxRead(nx::kOpGetEqual, s->HeaderHandle(), &key, &found, sizeof found);
-  if (st == nx::kKeyNotFound) return Refused(s, kMsgNumberUnknown);
-  if (st != nx::kOk) {
-    MsgDbError(st, 1, nx::kOpGetEqual, kCashHeaderFile, 0);
-    return Refused(s, 0);
-  }
-  if (CashIsDeleted(found)) return Refused(s, kMsgDeleted);
-  if (found.kind != s->kind) return Refused(s, kMsgOtherKind);
+  if (!CashNumberOpen(s, kCashFieldNumber, number, &found)) return kPkStay;
   if (!PayeeAgrees(s, found)) return Refused(s, 0);
   const bool launched = s->state.launchNumber[0] != 0;
   std::memset(s->state.launchNumber, 0, sizeof s->state.launchNumber);
@@ -498,14 +470,6 @@ int32_t AmountCheck(TagForm* form) {
   }
   s->state.editOld = s->state.editNew = 0;
   s->TotalsRecompute();
-  return kPkGoOn;
-}
-
-int32_t ReferenceCheck(TagForm* form) {
-  CashTranScreen* s = CashTranOf(form);
-  if (!s) return kPkGoOn;
-  const int32_t key = form->lastKey;
-  if (key == kPkKeyEnter || key == kPkKeyDown || key == kPkKeyTab) return s->LeaveHeader();
   return kPkGoOn;
 }
 
@@ -808,7 +772,7 @@ std::vector<FieldTableEntry> CashTranHeaderTable(char kind) {
   add(FieldMake(kCashFieldLineTotal, 0, 0, amount, 1, 0x180, kPkModeDisplay));
   add(FieldMake(kCashFieldDifference, 0, 0, amount, 1, 0x180, kPkModeDisplay));
   if (!recurring) add(FieldMake(kCashFieldPosted, 0, 0, "%-12s", 1, 0x190, kPkModeDisplay));
-  add(FieldMake(kCashFieldReference, 0, 0, "%-10s", id(767, 753), 0x180), &ReferenceCheck);
+  add(FieldMake(kCashFieldReference, 0, 0, "%-10s", id(767, 753), 0x180), &CashReferenceCheck);
   t.push_back(FieldTableEntry{});
   return t;
 }

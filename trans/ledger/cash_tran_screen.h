@@ -77,7 +77,7 @@ class CashTranScreen : public CashScreen {
   void HeaderShow();
   void HeaderFromScreen();
   void PayeeShow(const TagCustVend& p);
-  int32_t LeaveHeader();
+  int32_t LeaveHeader() override;
 };
 
 CashTranScreen* CashTranOf(TagForm* form);

@@ -1,7 +1,9 @@
 #include "ledger/op_status_hook.h"
 
-OpStatusHook::OpStatusHook() {
-  hook_.callback = &OpStatusHookProc;
+OpStatusHook::OpStatusHook() : OpStatusHook(&OpStatusHookProc) {}
+
+OpStatusHook::OpStatusHook(ProgressHook::Callback callback) {
+  hook_.callback = callback;
   hook_.user = reinterpret_cast<intptr_t>(this);
 }
 

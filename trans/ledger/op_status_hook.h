@@ -27,6 +27,11 @@ class OpStatusHook {
   // Null while no dialog is open.
   const ProgDlg* Dialog() const { return dialog_.get(); }
 
+ protected:
+  // An object that answers more of the hook's types hands in its own
+  // callback; the user data stays the object.
+  explicit OpStatusHook(ProgressHook::Callback callback);
+
  private:
   ProgressHook hook_;
   std::unique_ptr<ProgDlg> dialog_;

@@ -203,7 +203,7 @@ int GenRecurGLScreen() {
   PkKeyCaption(&form.keys, kPkKeyF10, "Generate");
   PkKeyFinish(&form.keys);
   form.startRoutine = &GenRecurGLFormStart;
-  form.leaveRoutine = &ScreenConfirmLeave;
+  form.leaveRoutine = &ScreenLeaveRoutine;
   form.refuseRoutine = &GenRecurGLRefuse;
   PkFormRun(&form);
   PkWindowClose(&form.window);

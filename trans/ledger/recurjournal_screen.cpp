@@ -554,7 +554,7 @@ int GLRecurEntry() {
 
   screen.audit.SetUser(UserName().c_str());
   form.startRoutine = &GLRecurFormStart;
-  form.leaveRoutine = &ScreenConfirmLeave;
+  form.leaveRoutine = &ScreenLeaveRoutine;
   form.refuseRoutine = &LedgerFormSlotRefuse;
   LedgerGridRoutines(&form);
 

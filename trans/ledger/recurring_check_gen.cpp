@@ -427,7 +427,7 @@ int RecurCheckGenRun() {
   PkKeyCaption(&form.keys, kPkKeyF10, "Generate");
   PkKeyFinish(&form.keys);
   form.startRoutine = &GenFormStart;
-  form.leaveRoutine = &ScreenConfirmLeave;
+  form.leaveRoutine = &ScreenLeaveRoutine;
   form.refuseRoutine = &Refuse;
   PkFormRun(&form);
   PkWindowClose(&form.window);

@@ -53,6 +53,9 @@ const char* ImagesPath();  // company data folder + "IMAGES/"
 ZORBASE_API const char* FilePath(int number);
 ZORBASE_API const char* FileName(int number);     // static buffer; ".DB" added for company files
 ZORBASE_API const char* FileNameOld(int number);  // "XA43" + name without "ZOR" (+ ".DB")
+// A base file the company data folder may hold a copy of (the form variables
+// dictionary): that copy's path when it exists, else the program-wide one.
+std::string FileCompanyFirstPath(int number);
 
 // folder may be null: the company data folder for company files, else the
 // base folder (the dictionary folder for dictionary files).

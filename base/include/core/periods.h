@@ -61,7 +61,7 @@ ZORBASE_API int PeriodInfoGet(unsigned flags, int32_t date, PeriodInfo* info);
 int PeriodInfoOf(unsigned flags, int32_t date, const PeriodsPref* record, PeriodInfo* info);
 // Reads the record on the caller's open ZORGNRL handle and changes the active
 // marks (operations above); operations 0 and 2 write nothing.
-bool PeriodActiveUpdate(int16_t handle, unsigned operation, int* number);
+ZORBASE_API bool PeriodActiveUpdate(int16_t handle, unsigned operation, int* number);
 // The "period not active" window for the period's number and entry.
 int PeriodNotActiveShow(int16_t handle, int number, int index, int unused);
 // -2 message 19, -1 message 13, others nothing. Returns 0.

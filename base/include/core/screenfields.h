@@ -161,6 +161,9 @@ ZORBASE_API char FieldGetOption(const FieldTableEntry* table, int field, ...);
 // Asks whether to leave an entry screen whose field 1 is not blank: 0 stay,
 // 1 leave.
 ZORBASE_API int32_t ScreenConfirmLeave(TagForm* form);
+// The same question as a form's leave routine: kPkEnd leaves, kPkStay keeps the
+// screen (ScreenConfirmLeave's 0 would read as "go on" and leave anyway).
+ZORBASE_API int32_t ScreenLeaveRoutine(TagForm* form);
 // Always refuses (32).
 ZORBASE_API int32_t ScreenRefuse(TagForm* form = nullptr);
 

@@ -19,7 +19,7 @@
 ZORBASE_API bool FlyRecPayTrans(const char* start, int16_t handle, void* record, int file, int top, int left,
                                 int rows, int width);
 // The handle stands on the choice; left, back on the caller's record with keep.
-bool FlyAssemblyTrans(const char* start, int keep, int16_t handle, void* record, int top, int left,
+ZORBASE_API bool FlyAssemblyTrans(const char* start, int keep, int16_t handle, void* record, int top, int left,
                                   int rows, int width);
 // Every header of a document file from its first row, on the handle's path.
 bool FlyInvcHeaders(const char* unused, int16_t handle, int file, void* record, int top, int left,

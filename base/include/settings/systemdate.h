@@ -19,7 +19,7 @@ ZORBASE_API int EditSystemDate(int unused);
 // True for a date the run-time fully accepts, or for the blank mask when
 // blank is allowed; otherwise message 1721 (a well-formed date outside the
 // years the program works in) or 13, and false.
-bool IsValidDateText(const char* text, bool blankAllowed);
+ZORBASE_API bool IsValidDateText(const char* text, bool blankAllowed);
 // Exit routine of date fields: 32 (stay) when the current field's text is
 // not a date, 0 otherwise; an empty field passes.
 int32_t DateFieldValid(TagForm* form);

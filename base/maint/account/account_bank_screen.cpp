@@ -91,6 +91,6 @@ int32_t EditAcctBank(int16_t handle, TagAccount* account) {
   PkKeyBind(&form.keys, kPkKeyF10, &BankSave);
   PkKeyFinish(&form.keys);
   form.startRoutine = &BankStart;
-  form.leaveRoutine = &ScreenConfirmLeave;
+  form.leaveRoutine = &ScreenLeaveRoutine;
   return screen.RunAndClose() ? kPkStay : kPkStartOver;
 }

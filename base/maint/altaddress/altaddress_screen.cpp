@@ -234,7 +234,7 @@ class AddressEditor : public PkFormController {
     form.handles[0] = list_->handle;
     form.slots[0] = list_->record;
     form.startRoutine = &StartRoutine;
-    form.leaveRoutine = &ScreenConfirmLeave;
+    form.leaveRoutine = &ScreenLeaveRoutine;
     PkFormRun(&form);
     // The lock of a changed address goes whether or not it was saved.
     if (const int16_t st = NxUnlock(nx::kOpUnlockAll, list_->handle, 0); st != 0)

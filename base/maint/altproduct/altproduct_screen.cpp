@@ -333,8 +333,8 @@ int32_t EditAltProduct(int16_t productHandle, int16_t altHandle, TagProduct* pro
   PkKeyFinish(&form.keys);
   form.sections[1].rowShow = &LineShow;
   form.sections[1].rowLeave = &LineSave;
-  form.sections[1].leaveCheck = &ScreenConfirmLeave;
-  form.sections[0].leaveCheck = &ScreenConfirmLeave;
+  form.sections[1].leaveCheck = &ScreenLeaveRoutine;
+  form.sections[0].leaveCheck = &ScreenLeaveRoutine;
   form.startRoutine = &Start;
   PkFormRun(&form);
 

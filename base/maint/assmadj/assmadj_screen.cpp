@@ -574,7 +574,7 @@ int32_t EditAssmAdj() {
   ScreenKeyBind(&form.keys, kPkKeyF10, &Process);
   PkKeyFinish(&form.keys);
   form.startRoutine = &Start;
-  form.sections[0].leaveCheck = &ScreenConfirmLeave;
+  form.sections[0].leaveCheck = &ScreenLeaveRoutine;
   PkFormRun(&form);
   PkWindowClose(&form.window);
   PkSessionEnd(&form);

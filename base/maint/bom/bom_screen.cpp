@@ -453,8 +453,8 @@ int32_t EditProdAssm(int16_t products, int16_t services, int16_t bills, TagProdu
     PkKeyFinish(&form.keys);
     form.sections[1].rowShow = &RowShow;
     form.sections[1].rowLeave = &RowLeave;
-    form.sections[1].leaveCheck = &ScreenConfirmLeave;
-    form.sections[0].leaveCheck = &ScreenConfirmLeave;
+    form.sections[1].leaveCheck = &ScreenLeaveRoutine;
+    form.sections[0].leaveCheck = &ScreenLeaveRoutine;
     form.startRoutine = &Start;
     PkFormRun(&form);
   }

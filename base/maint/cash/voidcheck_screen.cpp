@@ -146,7 +146,6 @@ int32_t VoidDateCheck(TagForm* form) {
   return kPkGoOn;
 }
 
-int32_t VoidLeave(TagForm* form) { return ScreenConfirmLeave(form) ? kPkEnd : kPkStay; }
 int32_t VoidRefuse(TagForm* form) { return ScreenRefuse(form); }
 
 }  // namespace
@@ -265,7 +264,7 @@ int32_t VoidCheckScreen(TagLookUp* lookup) {
   PkKeyUnbind(&form.keys, kPkKeyF8);
   PkKeyFinish(&form.keys);
   form.startRoutine = VoidStart;
-  form.leaveRoutine = VoidLeave;
+  form.leaveRoutine = ScreenLeaveRoutine;
   form.refuseRoutine = VoidRefuse;
   NxSetDefaults(screen.files[kSlotAPOpen], kOIKeyRecordId, -1);
   NxSetDefaults(screen.files[kSlotAROpen], kOIKeyRecordId, -1);

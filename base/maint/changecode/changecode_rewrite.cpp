@@ -27,6 +27,7 @@
 #include "records/history_record.h"
 #include "records/itemmsg_record.h"
 #include "records/openinvoice_record.h"
+#include "records/physcount_record.h"
 #include "records/prodtran_record.h"
 #include "records/product_record.h"
 #include "records/recpay_record.h"
@@ -39,7 +40,7 @@ constexpr uint8_t kBoth = kCodeKindFirst | kCodeKindSecond;
 constexpr int kWorkSize = kCodeChangeWorkSize;
 constexpr int kKeySize = nx::kMaxKeyLength + 1;
 constexpr int kShownWidth = 14;
-constexpr int kPhysicalSize = 24;
+constexpr int kPhysicalSize = kPhysCountSize;
 // A bill of materials: the assembly's code at 0, the component's at 17.
 constexpr int kBomComponentOffset = offsetof(BomComponentRec, componentCode);
 

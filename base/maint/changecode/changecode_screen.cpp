@@ -270,7 +270,7 @@ int SearchReplaceCode(int fileNumber, int16_t handle, const char* code) {
   for (int32_t key : {kPkKeyF5, kPkKeyF6, kPkKeyF8}) PkKeyUnbind(&form.keys, key);
   PkKeyFinish(&form.keys);
   form.startRoutine = &LoadRoutine;
-  form.leaveRoutine = &ScreenConfirmLeave;
+  form.leaveRoutine = &ScreenLeaveRoutine;
   PkFormRun(&form);
   finish(true, true);
   return 0;

@@ -526,7 +526,7 @@ int32_t EditCVBal(int side, int16_t custVendHandle, int16_t openItemHandle, int1
   form.sections[1].rowShow = &LineShow;
   form.sections[1].rowLeave = &LineSave;
   form.sections[1].leaveCheck = &LinesLeave;
-  form.sections[0].leaveCheck = &ScreenConfirmLeave;
+  form.sections[0].leaveCheck = &ScreenLeaveRoutine;
   form.startRoutine = &HeaderStart;
   PkFormRun(&form);
   return finish(true, kPkStay);

@@ -231,7 +231,7 @@ int32_t EditCustVendHistory(int file, int16_t handle, void* record) {
   PkKeyBind(&form.keys, kPkKeyF10, &Save);
   PkKeyFinish(&form.keys);
   form.startRoutine = &Load;
-  form.leaveRoutine = &ScreenConfirmLeave;
+  form.leaveRoutine = &ScreenLeaveRoutine;
   PkFormRun(&form);
   PkWindowClose(&form.window);
   PkSessionEnd(&form);

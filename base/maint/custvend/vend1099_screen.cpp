@@ -192,7 +192,7 @@ int32_t EditVendor1099(int16_t vendorHandle, TagCustVend* vendor) {
   std::snprintf(form.window.resource, sizeof form.window.resource, "%s", "RSEdit1099");
   PkWindowPrepare(&form.window);
   form.startRoutine = &LoadRoutine;
-  form.leaveRoutine = &ScreenConfirmLeave;
+  form.leaveRoutine = &ScreenLeaveRoutine;
   PkFormRun(&form);
   const int32_t result = PkFormEscaped(&form) ? 27 : form.lastKey;
   PkWindowClose(&form.window);

@@ -429,7 +429,7 @@ int32_t EditItemDescr(const char* code, int masterFile) {
   ScreenKeyBind(&form.keys, kPkKeyF10, &Save);
   PkKeyFinish(&form.keys);
   form.startRoutine = &Start;
-  form.sections[0].leaveCheck = &ScreenConfirmLeave;
+  form.sections[0].leaveCheck = &ScreenLeaveRoutine;
   PkFormRun(&form);
 
   Unlock(screen.products, kProductFile);

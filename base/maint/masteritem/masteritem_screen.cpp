@@ -382,7 +382,7 @@ int32_t MasterItemScreen::MaskKey() {
   for (int32_t key : {kPkKeyF2, kPkKeyF5, kPkKeyF6, kPkKeyF8, kPkKeyF9}) PkKeyUnbind(&mask.form.keys, key);
   ScreenKeyBind(&mask.form.keys, kPkKeyF10, MaskSaveRoutine);
   PkKeyFinish(&mask.form.keys);
-  mask.form.leaveRoutine = &ScreenConfirmLeave;
+  mask.form.leaveRoutine = &ScreenLeaveRoutine;
   mask.RunAndClose();
   return kPkStay;
 }

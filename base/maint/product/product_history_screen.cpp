@@ -233,7 +233,7 @@ int32_t EditProdHist(int16_t productHandle, TagProduct* product) {
   ScreenKeyBind(&form.keys, kPkKeyF10, &Save);
   PkKeyFinish(&form.keys);
   form.startRoutine = &Load;
-  form.leaveRoutine = &ScreenConfirmLeave;
+  form.leaveRoutine = &ScreenLeaveRoutine;
   PkFormRun(&form);
   PkWindowClose(&form.window);
   PkSessionEnd(&form);

@@ -209,7 +209,7 @@ int PromoPriceReportTo(int (*starter)(TagRepInfo*, void*), void* argument) {
   ScreenKeyBind(&screen.form.keys, kPkKeyF10, &Accept);
   PkKeyFinish(&screen.form.keys);
   screen.form.startRoutine = &Start;
-  screen.form.leaveRoutine = &ScreenConfirmLeave;
+  screen.form.leaveRoutine = &ScreenLeaveRoutine;
   if (screen.RunAndClose()) return 1;
   screen.run.starter = starter;
   screen.run.starterArgument = argument;

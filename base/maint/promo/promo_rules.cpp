@@ -57,8 +57,10 @@ std::vector<Rec> Numbered(const PromoHeaderRec& header, const std::vector<Rec>& 
 }
 
 template <typename Rec>
-int Store(int16_t handle, const char* number, const std::vector<Rec>& records) {
+int Store(int16_t handle, const char* number, const std::vector<Rec>& records, const PromoStoreProgress& progress) {
+  long written = 0, discarded = 0;
   for (const Rec& rec : records) {
+    if (progress.written) progress.written(++written);
     uint8_t key[13] = {};
     std::memcpy(key, rec.number, 11);
     std::memcpy(key + 11, &rec.line, 2);
@@ -85,6 +87,7 @@ int Store(int16_t handle, const char* number, const std::vector<Rec>& records) {
     if (st == kEndOfFile || st == kNotFound) return 0;
     if (st != 0) return st;
     if (std::memcmp(stored.number, number, 11) != 0) return 0;
+    if (progress.discarded) progress.discarded(++discarded);
     st = NxWrite(nx::kOpDelete, handle, key, &stored, sizeof stored);
     if (st != 0) return st;
   }
@@ -111,12 +114,14 @@ std::vector<PromoCustomerRec> PromoCustomersForSave(const PromoHeaderRec& header
                                     sizeof(PromoCustomerRec::customer));
 }
 
-int PromoLinesStore(int16_t handle, const char* number, const std::vector<PromoLineRec>& lines) {
-  return Store(handle, number, lines);
+int PromoLinesStore(int16_t handle, const char* number, const std::vector<PromoLineRec>& lines,
+                    const PromoStoreProgress& progress) {
+  return Store(handle, number, lines, progress);
 }
 
-int PromoCustomersStore(int16_t handle, const char* number, const std::vector<PromoCustomerRec>& customers) {
-  return Store(handle, number, customers);
+int PromoCustomersStore(int16_t handle, const char* number, const std::vector<PromoCustomerRec>& customers,
+                        const PromoStoreProgress& progress) {
+  return Store(handle, number, customers, progress);
 }
 
 bool PromoOverlaps(const PromoCoverage& a, const PromoCoverage& b) {

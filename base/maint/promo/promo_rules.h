@@ -4,6 +4,7 @@
 // promotions overlap.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,17 @@ std::vector<PromoCustomerRec> PromoCustomersForSave(const PromoHeaderRec& header
 // stored record that differs is updated, a missing one inserted, and those
 // numbered at or past the new count deleted. Handles on ZORPPDD and ZORPPCU
 // with key 0 free to use. Nothing is shown (the caller may be inside a
-// transaction); the first failing status is returned.
-int PromoLinesStore(int16_t handle, const char* number, const std::vector<PromoLineRec>& lines);
-int PromoCustomersStore(int16_t handle, const char* number, const std::vector<PromoCustomerRec>& customers);
+// transaction); the first failing status is returned. written and
+// discarded, when set, hear the count of records written (from 1) and of
+// discarded ones deleted (from 1) as they go.
+struct PromoStoreProgress {
+  std::function<void(long)> written;
+  std::function<void(long)> discarded;
+};
+int PromoLinesStore(int16_t handle, const char* number, const std::vector<PromoLineRec>& lines,
+                    const PromoStoreProgress& progress = {});
+int PromoCustomersStore(int16_t handle, const char* number, const std::vector<PromoCustomerRec>& customers,
+                        const PromoStoreProgress& progress = {});
 
 // What a promotion applies to: its products, its period (both days
 // included) and either every customer or its list.

@@ -196,7 +196,7 @@ int32_t SalesPersonHistoryScreen::Run() {
   PkKeyBind(&form.keys, kPkKeyF10, &HistorySave);
   PkKeyFinish(&form.keys);
   form.startRoutine = &HistoryStart;
-  form.leaveRoutine = &ScreenConfirmLeave;
+  form.leaveRoutine = &ScreenLeaveRoutine;
   PkFormRun(&form);
   const bool escaped = PkFormEscaped(&form);
   PkWindowClose(&form.window);

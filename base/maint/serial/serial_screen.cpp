@@ -709,8 +709,8 @@ int32_t EditSerialNumbers() {
   PkKeyUnbind(&form.keys, kPkKeyF9);
   PkKeyFinish(&form.keys);
   form.startRoutine = &Start;
-  form.sections[0].leaveCheck = &ScreenConfirmLeave;
-  form.sections[1].leaveCheck = &ScreenConfirmLeave;
+  form.sections[0].leaveCheck = &ScreenLeaveRoutine;
+  form.sections[1].leaveCheck = &ScreenLeaveRoutine;
   form.sections[1].rowEnter = &RowEnter;
   form.sections[1].rowLeave = &RowLeave;
   form.sections[1].rowShow = &RowShow;

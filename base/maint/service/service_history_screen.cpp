@@ -158,7 +158,7 @@ int32_t EditServiceHistory(int16_t handle, ServiceRec* service) {
   PkKeyUnbind(&form.keys, kPkKeyF2);
   PkKeyFinish(&form.keys);
   form.startRoutine = &Load;
-  form.leaveRoutine = &ScreenConfirmLeave;
+  form.leaveRoutine = &ScreenLeaveRoutine;
   PkFormRun(&form);
   PkWindowClose(&form.window);
   PkSessionEnd(&form);

@@ -120,6 +120,6 @@ int32_t EditTaxHistory(int16_t handle, int sales, TagTax* tax, const PeriodsRec*
   PkKeyBind(&form.keys, kPkKeyF10, &HistorySave);
   PkKeyFinish(&form.keys);
   form.startRoutine = &HistoryStart;
-  form.leaveRoutine = &ScreenConfirmLeave;
+  form.leaveRoutine = &ScreenLeaveRoutine;
   return screen.RunAndClose() ? kPkStay : kPkStartOver;
 }

@@ -1006,11 +1006,13 @@ bool CtxSetUp(CashPostCtx* ctx, int32_t date, const char* description) {
 
 }  // namespace
 
-int CashPostInit(CashPostCtx* ctx, const int16_t* handles, int32_t date, const char* description,
-                 const char* number, int box) {
+int CashPostPrepare(CashPostCtx* ctx, const int16_t* handles, int32_t date, const char* description) {
   std::memset(ctx, 0, sizeof *ctx);
   std::memcpy(ctx->handles, handles, sizeof ctx->handles);
-  if (!CtxSetUp(ctx, date, description)) return 0;
+  return CtxSetUp(ctx, date, description) ? 1 : 0;
+}
+
+int CashPostHeaderRead(CashPostCtx* ctx, const char* number, int box) {
   int16_t hh = ctx->handles[kCashHdlHeader];
   NxSetDefaults(hh, kCashHeaderKeyTran, -1);
   char key[nx::kMaxKeyLength] = {};
@@ -1021,14 +1023,21 @@ int CashPostInit(CashPostCtx* ctx, const int16_t* handles, int32_t date, const c
                                    &ctx->result, box);
   // Only the number asked for: the walk goes on past a posted one.
   if (st == 0 && (std::memcmp(ctx->header.transNumber, padded, kCashTransNumberSize) != 0 ||
-                  ctx->header.transDate > date))
+                  ctx->header.transDate > ctx->date))
     st = nx::kKeyNotFound;
   if (st != 0) {
-    if (ctx->result.reportState != kPostReportShown) MsgShow(kMsgCashNothingPosted, kMsgOwnHelp);
+    if (ctx->result.reportState != kPostReportShown)
+      AfterTransaction([] { MsgShow(kMsgCashNothingPosted, kMsgOwnHelp); });
     std::memset(&ctx->header, 0, sizeof ctx->header);
     return 0;
   }
   return 1;
+}
+
+int CashPostInit(CashPostCtx* ctx, const int16_t* handles, int32_t date, const char* description,
+                 const char* number, int box) {
+  if (CashPostPrepare(ctx, handles, date, description) != 1) return 0;
+  return CashPostHeaderRead(ctx, number, box);
 }
 
 int16_t CashPostTransaction(CashPostCtx* ctx, int box) {

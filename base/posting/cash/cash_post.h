@@ -118,6 +118,13 @@ KyOIHeader* CashOIHeaderOf(int32_t handle);
 // period of date, not after it); else 0 (message 197).
 int CashPostInit(CashPostCtx* ctx, const int16_t* handles, int32_t date, const char* description,
                              const char* number, int box);
+// CashPostInit in two steps, for a caller posting inside its own
+// record-manager transaction: the set-up that may ask (period of date,
+// interface accounts, preferences) before it begins, 1 ready; then inside
+// it the header with this number, 1 read and unposted (else 0, message 197
+// once the transaction has ended).
+int CashPostPrepare(CashPostCtx* ctx, const int16_t* handles, int32_t date, const char* description);
+int CashPostHeaderRead(CashPostCtx* ctx, const char* number, int box);
 // Posts the transaction whole: 1 done (or already posted), 0 failed.
 int16_t CashPostTransaction(CashPostCtx* ctx, int box);
 // Shows a failure left by CashPostTransaction; 1 when nothing failed.

@@ -1,8 +1,10 @@
 #include "posting/cash/cash_tran.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/dberror.h"
+#include "core/heldnotices.h"
 #include "core/paramstring.h"
 #include "core/periods.h"
 #include "core/transnumber.h"
@@ -141,23 +143,66 @@ int CashTranReprocessEntry(const TagCashHeader& h) {
   return st;
 }
 
-int CashTranPostNow(const CashTranPostFiles& f, int32_t date, const TagCashHeader& h) {
+struct CashTranPosting::Parts {
+  explicit Parts(const CashTranPostFiles& f)
+      : files(f), payables(kOIHdrFilePayables, -1, f.apOpen), receivables(kOIHdrFileReceivables, -1, f.arOpen) {}
+  CashTranPostFiles files;
+  KyOIHeader payables;
+  KyOIHeader receivables;
+  bool headers = false;
+  bool prepared = false;
+  CashPostCtx ctx{};
+};
+
+CashTranPosting::CashTranPosting(const CashTranPostFiles& files) : parts_(std::make_unique<Parts>(files)) {}
+
+CashTranPosting::~CashTranPosting() {
+  CashOIHeaderRelease(parts_->ctx.apOIHeader);
+  CashOIHeaderRelease(parts_->ctx.arOIHeader);
+}
+
+bool CashTranPosting::HeadersReady() {
+  if (!parts_->headers) parts_->headers = parts_->payables.Init() && parts_->receivables.Init();
+  return parts_->headers;
+}
+
+int CashTranPosting::Prepare(int32_t date) {
+  Parts& p = *parts_;
+  p.prepared = false;
+  if (!HeadersReady()) return 0;
+  const CashTranPostFiles& f = p.files;
   const int16_t handles[kCashHandleCount] = {f.journal, f.arOpen,   f.apOpen,    f.header,  f.lines,   f.reg,
                                              f.glHeader, f.glLines, f.customers, f.vendors, f.accounts};
-  CashPostCtx ctx{};
-  char description[sizeof h.reference] = {};
-  std::memcpy(description, h.reference, sizeof description - 1);
+  CashOIHeaderRelease(p.ctx.apOIHeader);
+  CashOIHeaderRelease(p.ctx.arOIHeader);
+  if (CashPostPrepare(&p.ctx, handles, date, "") != 1) return 0;
+  p.ctx.apOIHeader = CashOIHeaderRegister(&p.payables);
+  p.ctx.arOIHeader = CashOIHeaderRegister(&p.receivables);
+  p.prepared = true;
+  return 1;
+}
+
+int CashTranPosting::Post(const TagCashHeader& h) {
+  Parts& p = *parts_;
+  if (!p.prepared) return 0;
+  // Each posting starts from what Prepare set up.
+  p.prepared = false;
+  CashPostCtx& ctx = p.ctx;
+  std::memset(ctx.description, 0, sizeof ctx.description);
+  std::memcpy(ctx.description, h.reference, std::min(sizeof ctx.description, sizeof h.reference) - 1);
   char number[sizeof h.transNumber];
   std::memcpy(number, h.transNumber, sizeof number);
-  if (CashPostInit(&ctx, handles, date, description, number, 0) != 1) return 0;
-  KyOIHeader payables(kOIHdrFilePayables, -1, f.apOpen);
-  KyOIHeader receivables(kOIHdrFileReceivables, -1, f.arOpen);
-  if (!payables.Init() || !receivables.Init()) return 0;
-  ctx.apOIHeader = CashOIHeaderRegister(&payables);
-  ctx.arOIHeader = CashOIHeaderRegister(&receivables);
-  const bool posted = CashPostTransaction(&ctx, 0) != 0;
-  const bool clean = posted && CashPostFinish(&ctx, 0) != 0;
-  CashOIHeaderRelease(ctx.apOIHeader);
-  CashOIHeaderRelease(ctx.arOIHeader);
-  return clean ? 1 : 0;
+  if (CashPostHeaderRead(&ctx, number, 0) != 1) return 0;
+  if (CashPostTransaction(&ctx, 0) == 0) return 0;
+  if (ctx.result.status == 0) return 1;
+  // A failure the posting left to report: once the transaction has ended.
+  CashPostCtx failed = ctx;
+  AfterTransaction([failed]() mutable { CashPostFinish(&failed, 0); });
+  return 0;
+}
+
+int CashTranPostNow(const CashTranPostFiles& f, int32_t date, const TagCashHeader& h) {
+  CashTranPosting posting(f);
+  if (posting.Prepare(date) != 1) return 0;
+  return posting.Post(h);
 }

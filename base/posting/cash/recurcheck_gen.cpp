@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kMsgNumberUnavailable = 271;
+// The posting's own failure, shown by the posting.
+constexpr int kMsgPostFailed = -1;
 
 std::string Trimmed(const char* field, size_t width) {
   std::string s(field, strnlen(field, width));
@@ -26,26 +28,25 @@ std::string Trimmed(const char* field, size_t width) {
   return lead == std::string::npos ? std::string() : s.substr(lead);
 }
 
-// The Message Log of a run, opened at its first line and printed at the end.
+// The Message Log of a run: what the run writes and the reports met on
+// the way go to the preview and the log file, printed when the run ends,
+// however it ends.
 class RunLog {
  public:
-  RunLog() = default;
+  RunLog() : wasOpen_(MsgLogIsOpen()) {}
   RunLog(const RunLog&) = delete;
   RunLog& operator=(const RunLog&) = delete;
   ~RunLog() {
-    if (opened_) MsgLogClose();
+    if (!wasOpen_ && MsgLogIsOpen()) MsgLogClose();
   }
   void Write(const std::string& text) {
-    if (!MsgLogIsOpen()) {
-      if (!report_) report_.emplace();
-      opened_ = MsgLogOpen() == 0;
-    }
+    if (!MsgLogIsOpen()) MsgLogOpen();
     MsgLogWrite(text.c_str(), 1, 1);
   }
 
  private:
-  std::optional<MsgLogReportScope> report_;
-  bool opened_ = false;
+  MsgLogReportScope report_;
+  bool wasOpen_;
 };
 
 enum class Party { kFound, kMissing, kFailed };
@@ -107,15 +108,19 @@ int CheckWrite(const RecurCheckFiles& f, const TagCashHeader& pattern, const cha
   return 0;
 }
 
-// One check whole or nothing of it. 0, or the failure (shown).
+// One check whole or nothing of it, posted in the same transaction when
+// posting is given (prepared before it begins, so that nothing asks inside
+// it). 0, or the failure (shown once the transaction has ended).
 int CheckMake(const RecurCheckFiles& f, const TagCashHeader& pattern, const char* bank, const char* checkNumber,
-              int32_t date, TagCashHeader* made) {
+              int32_t date, CashTranPosting* posting, TagCashHeader* made) {
+  if (posting && posting->Prepare(date) != 1) return kMsgPostFailed;
   HeldNotices held;
   int st;
   {
     TxnScope txn(kCashHeaderFile);
     st = txn.Begin();
     if (st == 0) st = CheckWrite(f, pattern, bank, checkNumber, date, made);
+    if (st == 0 && posting && posting->Post(*made) != 1) st = kMsgPostFailed;
     if (st == 0) st = txn.Commit();
     else txn.Abort();
   }
@@ -125,7 +130,10 @@ int CheckMake(const RecurCheckFiles& f, const TagCashHeader& pattern, const char
   return st;
 }
 
-bool UnprintedComputerCheck(const TagCashHeader& h) { return h.checkMode == kCashModeComputer && h.printDate == 0; }
+// A computer check waits for its print before it posts.
+bool PostedAtOnce(const RecurCheckRequest& request, const TagCashHeader& pattern) {
+  return request.post && pattern.checkMode != kCashModeComputer;
+}
 
 }  // namespace
 
@@ -168,10 +176,15 @@ RecurCheckEnd RecurCheckGenerate(const RecurCheckFiles& f, const RecurCheckReque
   *out = RecurCheckOutcome{};
   RunLog log;
   bool passed = false;
+  std::optional<CashTranPosting> posting;
   auto end = [&](RecurCheckEnd how) {
     if (how == RecurCheckEnd::kDone && !passed) how = RecurCheckEnd::kNothingDue;
     return out->end = how;
   };
+  if (request.post) {
+    posting.emplace(f.post);
+    if (!posting->HeadersReady()) return end(RecurCheckEnd::kStopped);
+  }
   const std::string to = Trimmed(request.to ? request.to : "", kCashRecurCodeSize);
   CashTranKey key = CashTranKeyMake(request.from, "");
   std::memset(key.transNumber, 0, sizeof key.transNumber);
@@ -202,13 +215,12 @@ RecurCheckEnd RecurCheckGenerate(const RecurCheckFiles& f, const RecurCheckReque
         !request.ask(request.context, pattern, &manual))
       return end(RecurCheckEnd::kLeft);
     TagCashHeader made{};
-    if (CheckMake(f, pattern, manual.bankAccount, manual.checkNumber, manual.date, &made) != 0)
+    const bool post = PostedAtOnce(request, pattern);
+    if (CheckMake(f, pattern, manual.bankAccount, manual.checkNumber, manual.date, post ? &*posting : nullptr,
+                  &made) != 0)
       return end(RecurCheckEnd::kStopped);
     ++out->generated;
-    if (request.post && !UnprintedComputerCheck(made)) {
-      if (CashTranPostNow(f.post, made.transDate, made) != 1) return end(RecurCheckEnd::kStopped);
-      ++out->posted;
-    }
+    if (post) ++out->posted;
     // The walk goes on from this pattern: the handle may have moved.
     key = CashTranKeyOf(pattern);
     st = NxRead(nx::kOpGetEqual, f.patterns, &key, &pattern, sizeof pattern);

@@ -448,4 +448,14 @@ TEST_F(FormFields, LeavingAskedOnlyWhenTheFirstFieldHoldsText) {
   EXPECT_EQ(ScreenConfirmLeave(nullptr), 0);
 }
 
+// As a leave routine, No must keep the form running: the question's 0 is the
+// run-time's "go on", which would leave anyway.
+TEST_F(FormFields, NoToTheLeaveQuestionKeepsTheFormOpen) {
+  form_.leaveRoutine = &ScreenLeaveRoutine;
+  ASSERT_NE(PkTemplateLoad(&form_, fields_.data(), 1), 0);
+  ScreenRecorder screens("\"A\" Esc Right Enter Tab Tab Tab Tab \"XY\" Esc Enter");
+  PkFormRun(&form_);
+  EXPECT_EQ(PkFieldText(T(), 5), "XY") << screens.All();
+}
+
 }  // namespace

@@ -35,6 +35,7 @@
 #include "maint/product/product_defaults.h"
 #include "maint/product/product_history_screen.h"
 #include "maint/promo/promo_report_screen.h"
+#include "maint/promo/promo_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/serial/serial_screen.h"
 #include "maint/service/service_screen.h"
@@ -136,6 +137,7 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSEditItemDescr", 4, 9, 20, 68, ItemDescrFieldTable, kPkFrameSingle},
       {"RSEditAssmAdj", 4, 3, 14, 76, AssmAdjFieldTable},
       {"RSErrAssemblyExists", 8, 16, 16, 62, AssmAdjQuestionFieldTable, kPkFrameSingle},
+      {"RSPromotionalPrice", 1, 1, 22, 78, PromoHeaderFieldTable},
   };
   return screens;
 }

@@ -372,7 +372,7 @@ TEST_F(InvTran, ARefusedTransferReleasesTheProducts) {
     HookRecorder keys("Enter Enter \"T\" Enter \"A\" Enter \"B\" Enter Enter \"R1\" Enter \"4\" Enter F10 Enter Esc Esc");
     keys.hookAt = 16;  // the refusal's box waits
     keys.hook = [&] {
-      self.Send(PkScreenContains("not enough of this product") ? 'H' : 'X');
+      self.Send(PkScreenContains("not enough stock of this product") ? 'H' : 'X');
       self.Recv();
     };
     SharedStateGet()->command = kCmdInventoryTransactions;

@@ -12,6 +12,7 @@
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/users.h"
+#include "ledger/cash_adjustment_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/sysquery.h"
 #include "posting/cash/cash_apply.h"
@@ -168,6 +169,96 @@ TEST_F(CashAdjustment, TheHeaderRefusesOtherKindsDeletedNumbersAndCashBalancePar
   ScreenRecorder keys("Enter Enter Enter Up Up Esc Enter Esc");
   Run();
   EXPECT_FALSE(keys.SawMessage(31)) << keys.All();
+}
+
+// A number the counter gives that is on file already (taken outside it):
+// Enter on a blank number moves the counter past it and opens that one.
+TEST_F(CashAdjustment, AGeneratedNumberOnFileOpensThatAdjustment) {
+  Party(kCustomerFile, "C9", "1100");
+  TagCashHeader taken = Base(std::to_string(Counter() + 1).c_str(), "C9", 0, 0);
+  taken.kind = kCashKindAdjustment;
+  taken.payeeType = kCashPayeeCustomer;
+  taken.source = kCashSourceReceivables;
+  std::strcpy(taken.reference, "TAKEN");
+  Put(taken, {});
+  const uint32_t counter = Counter();
+  ScreenRecorder keys("Enter Esc Enter Esc");
+  Run();
+  EXPECT_TRUE(keys.Saw("TAKEN")) << keys.All();
+  EXPECT_EQ(Counter(), counter + 1);
+  EXPECT_EQ(Headers().size(), 1u) << "nothing new written";
+}
+
+// A posted adjustment opens straight into its lines, display only: typing
+// in them changes nothing, F10 saves nothing and Esc leaves freely.
+TEST_F(CashAdjustment, APostedAdjustmentOpensDisplayOnly) {
+  Party(kCustomerFile, "C9", "1100");
+  const int32_t invoice = OpenItem(kOIFileReceivables, "C9", "INV1", kOITypeInvoice, 100);
+  const int32_t credit = OpenItem(kOIFileReceivables, "C9", "CM1", kOITypeCreditMemo, 40);
+  TagCashHeader h = Base("8", "C9", 0, 0);
+  h.kind = kCashKindAdjustment;
+  h.payeeType = kCashPayeeCustomer;
+  h.source = kCashSourceReceivables;
+  h.posted = 'Y';
+  Put(h, {Apply(h, credit, 40, 0), Apply(h, invoice, -40, 0)});
+  const std::vector<TagCashHeader> headersBefore = Headers();
+  const std::vector<TagCashDetail> linesBefore = All<TagCashDetail>(kCashLineFile);
+  ScreenRecorder keys("\"8\" Enter Enter \"99.00\" Enter Down Enter \"-99.00\" Enter F10 Esc Esc Enter Esc");
+  Run();
+  EXPECT_TRUE(keys.Saw("Posted")) << keys.All();
+  EXPECT_FALSE(keys.SawMessage(275)) << keys.All();
+  const std::vector<TagCashDetail> linesAfter = All<TagCashDetail>(kCashLineFile);
+  ASSERT_EQ(linesAfter.size(), linesBefore.size());
+  for (size_t i = 0; i < linesAfter.size(); ++i) EXPECT_DOUBLE_EQ(linesAfter[i].amount, linesBefore[i].amount);
+  const std::vector<TagCashHeader> headersAfter = Headers();
+  ASSERT_EQ(headersAfter.size(), 1u);
+  EXPECT_EQ(std::memcmp(&headersAfter[0], &headersBefore[0], sizeof(TagCashHeader)), 0);
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+}
+
+// Once its header is stored an adjustment is left only by F10 or F6: Esc
+// in its lines says so (275); F6 then deletes it.
+TEST_F(CashAdjustment, AStoredAdjustmentIsLeftOnlyBySavingOrDeleting) {
+  Party(kCustomerFile, "C9", "1100");
+  OpenItem(kOIFileReceivables, "C9", "INV1", kOITypeInvoice, 100);
+  ScreenRecorder keys(NewAdjustment("C9") + "Esc Enter F6 Enter Esc");
+  Run();
+  EXPECT_TRUE(keys.SawMessage(275)) << keys.All();
+  const std::vector<TagCashHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  EXPECT_TRUE(CashIsDeleted(headers[0])) << keys.All();
+  const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
+  ASSERT_FALSE(audit.empty());
+  EXPECT_EQ(audit.back().entity, kCashAdjEntity);
+}
+
+// F10 writes the header with its audit entry and moves the applied items to
+// a changed date in one transaction: an audit write that fails leaves the
+// items where they were, no audit entry, and the adjustment on screen, to be
+// saved or deleted.
+TEST_F(CashAdjustment, ASaveThatFailsLeavesTheHeaderAndItsItemsAsTheyWere) {
+  Party(kCustomerFile, "C9", "1100");
+  OpenItem(kOIFileReceivables, "C9", "INV1", kOITypeInvoice, 100);
+  OpenItem(kOIFileReceivables, "C9", "CM1", kOITypeCreditMemo, 40);
+  {
+    ScreenRecorder keys(NewAdjustment("C9") + "Enter \"40.00\" Enter Down Enter \"-40.00\" Enter F10 Esc");
+    Run();
+    ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  }
+  const std::string number = Trim(Headers()[0].transNumber);
+  const std::string items = Bytes<TagOpenInvoice>(kOIFileReceivables);
+  const size_t audit = All<AuditEntry>(kAuditFile).size();
+  NxFaultSet("ZORAULG.DB", nx::kFaultWrite, 1, nx::kDiskFull);
+  ScreenRecorder keys("\"" + number + "\" Enter \"032024\" Enter Enter Enter F10 Enter Esc Enter Esc");
+  Run();
+  NxFaultClear();
+  EXPECT_TRUE(keys.SawMessage(6801)) << keys.All();
+  EXPECT_TRUE(keys.SawMessage(275)) << "still to be saved or deleted" << keys.All();
+  // Leaving the header stored its new date; the items wait for the save.
+  ASSERT_EQ(Headers().size(), 1u);
+  EXPECT_EQ(Headers()[0].transDate, 20240320) << keys.All();
+  EXPECT_EQ(Bytes<TagOpenInvoice>(kOIFileReceivables), items);
+  EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), audit);
 }
 
 }  // namespace cashadjtest

@@ -99,11 +99,6 @@ class CashScreen : public CashPost {
     return false;
   }
   std::vector<TagCheckRegister> register_;
-  template <class T>
-  std::string Bytes(int file) {
-    const std::vector<T> all = All<T>(file);
-    return std::string(reinterpret_cast<const char*>(all.data()), all.size() * sizeof(T));
-  }
   // What a save or deletion touches, as bytes.
   std::vector<std::string> Snapshot() {
     return {Bytes<TagCashHeader>(kCashHeaderFile), Bytes<TagCashDetail>(kCashLineFile),
@@ -133,15 +128,6 @@ class CashScreen : public CashPost {
   }
   std::vector<TagCashHeader> Headers() { return All<TagCashHeader>(kCashHeaderFile); }
   std::vector<TagCashDetail> Lines() { return All<TagCashDetail>(kCashLineFile); }
-  uint32_t Counter() {
-    TransInfoPref info{};
-    char key[256] = {};
-    std::memcpy(key, kPrefKeyTransInfo, 15);
-    FileHandle h;
-    EXPECT_EQ(h.Open(kFileGnrl), 0);
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &info, sizeof info), 0);
-    return info.lastNumbers[11];
-  }
   // A new manual check to the vendor for the amount, into its lines.
   static std::string NewCheck(const char* vendor, const char* amount) {
     return std::string("Enter Enter Enter Enter \"1044\" Enter Enter \"") + vendor +

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cash_post_company.h"
+#include "core/datafiles.h"
 #include "core/filehandle.h"
 #include "core/msglog.h"
 #include "core/sharedstate.h"
@@ -122,15 +123,6 @@ class RecurCheckGen : public CashPost {
 
   std::vector<TagCashHeader> Checks() { return All<TagCashHeader>(kCashHeaderFile); }
   std::vector<TagCashDetail> CheckLines() { return All<TagCashDetail>(kCashLineFile); }
-  uint32_t Counter() {
-    TransInfoPref info{};
-    char key[256] = {};
-    std::memcpy(key, kPrefKeyTransInfo, 15);
-    FileHandle h;
-    EXPECT_EQ(h.Open(kFileGnrl), 0);
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &info, sizeof info), 0);
-    return info.lastNumbers[11];
-  }
   std::string MessageLog() {
     std::FILE* f = std::fopen((std::string(DataPath()) + "/" + kMsgLogFileName).c_str(), "r");
     if (!f) return {};
@@ -226,28 +218,98 @@ TEST_F(RecurCheckGen, APatternOfAMissingVendorIsSkippedAndLogged) {
   for (const TagCashHeader& h : Checks()) payees.push_back(Trim(h.payee.name));
   EXPECT_EQ(payees, (std::vector<std::string>{"Payee A", "Payee C"}));
   EXPECT_NE(MessageLog().find("V9"), std::string::npos) << MessageLog();
+  EXPECT_TRUE(keys.Saw("vendor V9 is not on file")) << "the log's preview" << keys.All();
+  EXPECT_FALSE(MsgLogIsOpen());
 }
 
-// The second check's second line cannot be written: the first check stays
-// whole, nothing of the second (its number given back), no third.
+// A write of the second check fails (its second line, its GL transaction,
+// its register entry): the first check stays whole, nothing of the second
+// (its number given back), no third.
 TEST_F(RecurCheckGen, AFailureOnTheSecondCheckKeepsTheFirstWholeAndEndsTheRun) {
   for (const char* code : {"A", "B", "C"}) Pattern(code, "V1");
-  const uint32_t counter = Counter();
-  NxFaultSet("ZORCHTD.DB", nx::kFaultWrite, 4, nx::kIoError);
-  ScreenRecorder keys("Enter Enter Enter Enter");
+  const struct {
+    const char* file;
+    int nth;
+  } faults[] = {{"ZORCHTD.DB", 4}, {"ZORGLTH.DB", 2}, {"ZORCHCK.DB", 2}};
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.file);
+    Reset();
+    Party(kVendorFile, "V1", "");
+    const uint32_t counter = Counter();
+    NxFaultSet(fault.file, nx::kFaultWrite, fault.nth, nx::kIoError);
+    ScreenRecorder keys("Enter Enter Enter Enter");
+    RecurCheckOutcome out;
+    EXPECT_EQ(Generate("", "", false, &out), RecurCheckEnd::kStopped) << keys.All();
+    NxFaultClear();
+    EXPECT_EQ(out.generated, 1);
+    EXPECT_EQ(Counter(), counter + 1);
+    const std::vector<TagCashHeader> checks = Checks();
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(Trim(checks[0].payee.name), "Payee A");
+    EXPECT_EQ(CheckLines().size(), 2u);
+    EXPECT_EQ(All<TagCheckRegister>(kCheckRegFile).size(), 1u);
+    std::vector<int32_t> glKeys;
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) glKeys.push_back(g.tranKey);
+    EXPECT_EQ(glKeys, (std::vector<int32_t>{checks[0].glTranKey}));
+  }
+}
+
+// Posting at once lands with the check: when the second check's posting
+// fails (on its accounts), neither that check nor any of its posting
+// stays; the books hold exactly what the first check alone makes.
+TEST_F(RecurCheckGen, AFailedPostingLeavesNeitherTheCheckNorItsPosting) {
+  Pattern("A", "", kCashModeManual, "501");
+  struct Books {
+    size_t checks, glHeaders, glLines, entries;
+    std::vector<double> balances;
+    bool operator==(const Books&) const = default;
+  };
+  auto books = [&] {
+    Books b{Checks().size(), All<TagGLHeader>(kGLHeaderFile).size(), All<TagLedgerDetail>(kGLLineFile).size(),
+            All<TagCheckRegister>(kCheckRegFile).size(), {}};
+    for (const TagAccount& a : All<TagAccount>(kAcctFile)) b.balances.push_back(a.balance);
+    return b;
+  };
+  ScreenRecorder alone("Enter Enter Enter Enter");
   RecurCheckOutcome out;
-  EXPECT_EQ(Generate("", "", false, &out), RecurCheckEnd::kStopped) << keys.All();
+  ASSERT_EQ(Generate("", "", true, &out), RecurCheckEnd::kDone) << alone.All();
+  ASSERT_EQ(out.posted, 1);
+  const Books first = books();
+  ASSERT_NE(first.balances, std::vector<double>(first.balances.size(), 0.0)) << "the posting reached the accounts";
+
+  Reset();
+  Pattern("B", "", kCashModeManual, "502");
+  Pattern("C", "", kCashModeManual, "503");
+  const uint32_t counter = Counter();
+  // Three account writes post a check: the fourth is the second check's.
+  NxFaultSet("ZORACCT.DB", nx::kFaultWrite, 4, nx::kIoError);
+  ScreenRecorder keys("Enter Enter Enter Enter");
+  EXPECT_EQ(Generate("", "", true, &out), RecurCheckEnd::kStopped) << keys.All();
   NxFaultClear();
   EXPECT_EQ(out.generated, 1);
+  EXPECT_EQ(out.posted, 1);
   EXPECT_EQ(Counter(), counter + 1);
   const std::vector<TagCashHeader> checks = Checks();
   ASSERT_EQ(checks.size(), 1u);
   EXPECT_EQ(Trim(checks[0].payee.name), "Payee A");
-  EXPECT_EQ(CheckLines().size(), 2u);
-  EXPECT_EQ(All<TagCheckRegister>(kCheckRegFile).size(), 1u);
-  std::vector<int32_t> glKeys;
-  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) glKeys.push_back(g.tranKey);
-  EXPECT_EQ(glKeys, (std::vector<int32_t>{checks[0].glTranKey}));
+  EXPECT_EQ(checks[0].posted, 'Y');
+  EXPECT_EQ(books(), first);
+}
+
+// With posting asked, open-invoice headers that cannot be set up end the
+// run before its first check, its Message Log closed.
+TEST_F(RecurCheckGen, OpenInvoiceHeadersThatCannotBeSetUpEndTheRun) {
+  Pattern("A", "", kCashModeManual, "501");
+  Close();
+  ASSERT_EQ(NxDelete(FilePath(kOIHdrFilePayables)), 0);
+  const uint32_t counter = Counter();
+  ScreenRecorder keys("Enter Enter Enter Enter");
+  RecurCheckOutcome out;
+  EXPECT_EQ(Generate("", "", true, &out), RecurCheckEnd::kStopped) << keys.All();
+  EXPECT_EQ(out.generated, 0);
+  EXPECT_TRUE(Checks().empty());
+  EXPECT_EQ(Counter(), counter);
+  EXPECT_FALSE(MsgLogIsOpen());
 }
 
 // With post: a manual check is posted at once; a computer check not yet
@@ -285,5 +347,6 @@ TEST_F(RecurCheckGen, TheScreenGeneratesAndEscInTheManualPopUpEndsTheRun) {
   EXPECT_EQ(Trim(checks[0].payee.name), "Payee A");
   EXPECT_FALSE(keys.SawMessage(12271));
 }
+
 
 }  // namespace recurchecktest

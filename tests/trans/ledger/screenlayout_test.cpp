@@ -5,6 +5,7 @@
 
 #include <tuple>
 
+#include "inventory/assembly_screen.h"
 #include "layoutcheck.h"
 #include "ledger/autopay_screen.h"
 #include "ledger/check_print.h"
@@ -108,5 +109,12 @@ TEST(ReconciliationScreensLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
       ScreenOffences(res, "RSCashAdjustments", kReconAdjustTop, kReconAdjustLeft, kReconAdjustBottom,
                      kReconAdjustRight, kPkFrameSingle, ReconAdjustFieldTable());
   offences.insert(offences.end(), adjust.begin(), adjust.end());
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+TEST(AssemblyTranScreenLayout, NoHeaderFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  const std::vector<std::string> offences = ScreenOffences(res, "RSAMTran", 1, 0, kPkLastWindowRow, 79, kPkFrameSingle,
+                                                           FieldTableOf(AssemblyTranFieldTable()));
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }

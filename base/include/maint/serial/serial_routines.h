@@ -30,7 +30,7 @@ ZORBASE_API int SerialNumDeleteMove(int16_t serials, int16_t moves, int deleteWh
 // that cannot be deleted (a peer's lock gives 84 at once): nothing is
 // deleted then and the link is left. Returns the last read's status (4 or 9
 // after a full pass) or the failure's.
-int SerialNumDeleteInfo(int32_t* link);
+ZORBASE_API int SerialNumDeleteInfo(int32_t* link);
 
 // 1 when ZORSNDT holds a movement of the serial, else 0; the handle's key
 // path and current record are kept.

@@ -6,6 +6,7 @@
 // transaction when one is open, so a save or deletion lands whole.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "core/export.h"
 #include "records/cash_record.h"
@@ -64,3 +65,29 @@ struct CashTranPostFiles {
   int16_t journal, arOpen, apOpen, header, lines, reg, glHeader, glLines, customers, vendors, accounts;
 };
 ZORBASE_API int CashTranPostNow(const CashTranPostFiles& files, int32_t date, const TagCashHeader& header);
+
+// The immediate posting in two steps, for a writer whose transaction and
+// its posting land together in one record-manager transaction: Prepare
+// before the transaction begins (the open-invoice headers, once, then the
+// period of date, the interface accounts and the preferences: whatever may
+// ask), Post inside it. Post's failures wait for the transaction's end.
+class CashTranPosting {
+ public:
+  explicit CashTranPosting(const CashTranPostFiles& files);
+  ~CashTranPosting();
+  CashTranPosting(const CashTranPosting&) = delete;
+  CashTranPosting& operator=(const CashTranPosting&) = delete;
+
+  // The open-invoice headers of both sides; false when they cannot be set
+  // up. Prepare calls it too.
+  bool HeadersReady();
+  // 1 ready to post a transaction dated date, 0 failed (shown).
+  int Prepare(int32_t date);
+  // The saved transaction with this number, after Prepare: 1 posted (or
+  // nothing to post), 0 failed.
+  int Post(const TagCashHeader& header);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};

@@ -56,10 +56,11 @@ struct RecurCheckOutcome {
 inline constexpr int kMsgRecurCheckPartyMissing = 1567;
 
 // The run. Each check is one record-manager transaction (its number,
-// header, lines, register entry and GL transaction): a failure leaves
-// nothing of it, no number used, and ends the run. Its posting follows the
-// commit; a failed posting leaves it saved and unposted and ends the run.
-// Skipped patterns go to the Message Log, printed at the end.
+// header, lines, register entry, GL transaction and, when posting, its
+// posting): a failure leaves nothing of it, no number used, and ends the
+// run. Open-invoice headers that cannot be set up for posting end the run
+// before its first check. Skipped patterns go to the Message Log, printed
+// at the end.
 ZORBASE_API RecurCheckEnd RecurCheckGenerate(const RecurCheckFiles& files, const RecurCheckRequest& request,
                                              RecurCheckOutcome* outcome);
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/export.h"
+#include "core/utilities.h"  // DocNumberTrimZeros
 #include "records/doc_record.h"
 #include "records/product_record.h"
 #include "records/transinfopref_record.h"
@@ -71,7 +72,7 @@ int BillingLineCompute(int32_t docKind, TagBiPoDetail* line);
 // 1 when an unposted document (not void, not an order) is dated in the range
 // on the header handle, also after a read error (reported). A date of 0 is an
 // open end. The handle's key path and position are put back.
-int DocUnpostedInRange(int16_t handle, int32_t fromDate, int32_t toDate);
+ZORBASE_API int DocUnpostedInRange(int16_t handle, int32_t fromDate, int32_t toDate);
 // Walks the documents from fromDate; for each unposted one up to toDate sets
 // *unpostedFound and refuses (message 201 or 203) one not printed while the
 // journal asks for printing, or (flag) one whose byte 386 is 'N' (message
@@ -80,11 +81,8 @@ int DocUnpostedInRange(int16_t handle, int32_t fromDate, int32_t toDate);
 int DocRangeCheck(int16_t handle, bool flag, bool invoices, int32_t* unpostedFound, int32_t fromDate,
                               int32_t toDate);
 // A service in the product form (cleared first, item type 6), and back.
-int ItemRecordFromService(TagProduct* item, const ServiceRec* service);
+ZORBASE_API int ItemRecordFromService(TagProduct* item, const ServiceRec* service);
 int ItemRecordToService(const TagProduct* item, ServiceRec* service);
-// The document number (after the record's first byte) without its leading
-// zeros; out holds 11 bytes. Returns 0.
-int DocNumberTrimZeros(const void* document, char* out);
 // Replaces oldLine's share in the header's taxes, totals and weight by
 // newLine's, then the document total. An added line comes with an empty old
 // line, a deleted one with an empty new line. 1, or 0 for a new line of

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
 #include "records/doc_record.h"
 #include "records/periodspref_record.h"
 
@@ -69,12 +70,12 @@ inline constexpr int kRecvListFailed = -1;
 // Zeroes the context and opens (or takes) both order files; with a line
 // number not 0 reads the line (key 5, the read with bias added) and its order
 // header. 1 ready, 0 failed (reported; a missing line is not).
-int PurchOrderLineOpen(PurchLineCtx* ctx, const int32_t* lineNumber, int16_t orderHandle,
+ZORBASE_API int PurchOrderLineOpen(PurchLineCtx* ctx, const int32_t* lineNumber, int16_t orderHandle,
                                    int16_t lineHandle, int bias);
 // Writes back the header and line asked for through the files the context
 // opened (a line only together with its order header) and closes them;
 // handles handed in are left as they are. Returns 1.
-int PurchOrderLineClose(PurchLineCtx* ctx, int writeHeader, int writeLine);
+ZORBASE_API int PurchOrderLineClose(PurchLineCtx* ctx, int writeHeader, int writeLine);
 // Get-equal of the receiving; failures but 4 are reported.
 int PurchRecvDocRead(int16_t receivingHandle, const PurchDocKey* key, TagBiPoHeader* header);
 // Get-equal of the order (a key of type 'I' reads the order 'O' of the same

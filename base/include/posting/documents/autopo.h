@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/paramstring.h"
+#include "core/export.h"
 #include "core/progresshook.h"
 #include "records/altaddress_record.h"
 #include "records/doc_record.h"
@@ -196,56 +196,18 @@ static_assert(offsetof(AutoPoOrder, firstPosition) == 91);
 static_assert(offsetof(AutoPoOrder, lastPosition) == 95);
 static_assert(offsetof(AutoPoOrder, count) == 99);
 
-// The settings text of the command: selectBy, filterFrom, filterTo and
-// preselect, keys in any letter case; other keys are passed over.
-class AutoPoParams : public ParamString {
- public:
-  AutoPoParams(char* buffer, int size, AutoPoSelection* selection);
-  ~AutoPoParams() override;
-  bool Handle(const char* key, const char* value) override;
-
- private:
-  AutoPoSelection* selection_;
-};
-
-// Reads a record with a no-wait lock, trying again while another station
-// holds it, and updates it; the lock is given up once the record is updated,
-// and at the latest when the writer goes.
-class LockedRecordWriter {
- public:
-  static constexpr int kTries = 10;
-  static constexpr int16_t kRetryWait = 3;
-
-  LockedRecordWriter(int fileNumber, int16_t handle) : fileNumber_(fileNumber), handle_(handle) {}
-  ~LockedRecordWriter() { Unlock(); }
-  LockedRecordWriter(const LockedRecordWriter&) = delete;
-  LockedRecordWriter& operator=(const LockedRecordWriter&) = delete;
-
-  // Get-equal with the lock; 84 and 85 are tried again (not reported after
-  // the last try), other failures reported. The read's status.
-  int Read(void* key, void* record, int32_t length);
-  // Updates the record read (failures reported) and gives up its lock.
-  int Update(void* record, int32_t length);
-  void Unlock();
-
- private:
-  int fileNumber_;
-  int16_t handle_;
-  uint32_t position_ = 0;  // of the locked record, 0 none
-};
-
 // Session. Initialize zeroes the session, opens its eight files, sets the
 // defaults, the manual-number flag and the default ship-to, and parses the
 // settings text (null or blank: none); a failed open is reported, leaves the
 // session zeroed and is returned. Finalize closes the files and deletes the
 // work file. Both return 0 on success.
-int AutoPoInitialize(AutoPoSession* session, const char* settings);
-int AutoPoFinalize(AutoPoSession* session);
+ZORBASE_API int AutoPoInitialize(AutoPoSession* session, const char* settings);
+ZORBASE_API int AutoPoFinalize(AutoPoSession* session);
 // The product's value of the field select-by names, trailing blanks removed,
 // into buffer (size - 1 characters at most); an unknown field gives "".
-void AutoPoGetFilterByValue(AutoPoSelection selection, TagProduct product, char* buffer, int size);
+ZORBASE_API void AutoPoGetFilterByValue(AutoPoSelection selection, TagProduct product, char* buffer, int size);
 // 1 when the two selections are the same, byte for byte.
-int AutoPoSelectEqual(const AutoPoSelection* a, const AutoPoSelection* b);
+ZORBASE_API int AutoPoSelectEqual(const AutoPoSelection* a, const AutoPoSelection* b);
 
 // Proposal lines. SelectProducts makes a new work file of the active stock
 // products that pass the filter and need buying: 0 or a record-manager
@@ -253,35 +215,35 @@ int AutoPoSelectEqual(const AutoPoSelection* a, const AutoPoSelection* b);
 // the record manager's status (9 at the end). UpdateProduct writes the
 // caller's vendor, quantity, amount, selection, group and number into the
 // stored line, leaving the file's key path and position as they were.
-int AutoPoSelectProducts(AutoPoSession* session, const ProgressHook* hook);
-int AutoPoCountProducts(AutoPoSession* session);
-int AutoPoSortProducts(AutoPoSession* session, int order);
-int AutoPoGetFirstProduct(AutoPoSession* session, AutoPoLine* line);
-int AutoPoGetNextProduct(AutoPoSession* session, AutoPoLine* line);
-int AutoPoUpdateProduct(AutoPoSession* session, const AutoPoLine* line);
+ZORBASE_API int AutoPoSelectProducts(AutoPoSession* session, const ProgressHook* hook);
+ZORBASE_API int AutoPoCountProducts(AutoPoSession* session);
+ZORBASE_API int AutoPoSortProducts(AutoPoSession* session, int order);
+ZORBASE_API int AutoPoGetFirstProduct(AutoPoSession* session, AutoPoLine* line);
+ZORBASE_API int AutoPoGetNextProduct(AutoPoSession* session, AutoPoLine* line);
+ZORBASE_API int AutoPoUpdateProduct(AutoPoSession* session, const AutoPoLine* line);
 // Quantity, amount and selection of the caller's line (nothing written):
 // Clear empties them, Apply computes the quantity from the need, Update
 // (spelled so) the amount and selection from a typed quantity.
-int AutoPoClearOrderQty(AutoPoSession* session, AutoPoLine* line);
-int AutoPoApplyOrderQty(AutoPoSession* session, AutoPoLine* line);
-int AtuoPoUpdateOrderQty(AutoPoSession* session, AutoPoLine* line);
+ZORBASE_API int AutoPoClearOrderQty(AutoPoSession* session, AutoPoLine* line);
+ZORBASE_API int AutoPoApplyOrderQty(AutoPoSession* session, AutoPoLine* line);
+ZORBASE_API int AtuoPoUpdateOrderQty(AutoPoSession* session, AutoPoLine* line);
 // 1 with the vendor's code in the line; 0 with a message when the code is
 // blank, not on file, inactive or of a vendor paid in cash only.
-int AutoPoApplyVendor(AutoPoSession* session, AutoPoLine* line, const char* vendorCode);
+ZORBASE_API int AutoPoApplyVendor(AutoPoSession* session, AutoPoLine* line, const char* vendorCode);
 
 // Orders: consecutive selected lines of one vendor (group-by 1) or single
 // lines (group-by 0). The walk gives each line of an order its group and
 // number; 0 for an order, 9 after the last, or a record-manager status.
 // UpdateOrder puts the order's number into every line of it. The item reads
 // give 9 at the end of the order.
-int AutoPoGetFirstOrder(AutoPoSession* session, AutoPoOrder* order);
-int AutoPoGetNextOrder(AutoPoSession* session, AutoPoOrder* order);
-int AutoPoUpdateOrder(AutoPoSession* session, const AutoPoOrder* order);
-int AutoPoGetFirstOrderItem(AutoPoSession* session, const AutoPoOrder* order, AutoPoLine* line);
+ZORBASE_API int AutoPoGetFirstOrder(AutoPoSession* session, AutoPoOrder* order);
+ZORBASE_API int AutoPoGetNextOrder(AutoPoSession* session, AutoPoOrder* order);
+ZORBASE_API int AutoPoUpdateOrder(AutoPoSession* session, const AutoPoOrder* order);
+ZORBASE_API int AutoPoGetFirstOrderItem(AutoPoSession* session, const AutoPoOrder* order, AutoPoLine* line);
 int AutoPoGetNextOrderItem(AutoPoSession* session, const AutoPoOrder* order, AutoPoLine* line);
 // 1 when the order may be written (its vendor accepted and, with typed
 // numbers, a number no order or receiving has), else 0 with a message.
-int AutoPoVerifyOrder(AutoPoSession* session, const AutoPoOrder* order);
+ZORBASE_API int AutoPoVerifyOrder(AutoPoSession* session, const AutoPoOrder* order);
 // 0 when every order passes, -1 at the first refused, or a status.
 int AutoPoVerifyOrders(AutoPoSession* session, const ProgressHook* hook);
 
@@ -293,4 +255,4 @@ int AutoPoVerifyOrders(AutoPoSession* session, const ProgressHook* hook);
 // and amounts written. GenerateOrders reports each order to the hook: 0 or a
 // record-manager status.
 int AutoPoGenerateOrder(AutoPoSession* session, AutoPoOrder* order);
-int AutoPoGenerateOrders(AutoPoSession* session, const ProgressHook* hook);
+ZORBASE_API int AutoPoGenerateOrders(AutoPoSession* session, const ProgressHook* hook);

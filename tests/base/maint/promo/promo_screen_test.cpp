@@ -1,0 +1,333 @@
+// The promotional price screen run by key script: numbers peeked and
+// opened, the grids filled from the selections, the checks of F10, the
+// cursor between the parts, and what a save writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "maint/promo/promo_screen.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "records/promo_record.h"
+#include "records/transinfopref_record.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace promoscreentest {
+
+std::string Trim(const char* member, size_t size) {
+  std::string s(member, strnlen(member, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+PromoHeaderRec Header(const char* number, int32_t begin, int32_t end, uint8_t kind, double amount, char all) {
+  PromoHeaderRec h{};
+  std::snprintf(h.number, sizeof h.number, "%10s", number);
+  h.beginDate = begin;
+  h.endDate = end;
+  h.productSelection = kPromoProductsNone;
+  h.priceKind = kind;
+  h.amount = amount;
+  h.lowest = 'N';
+  h.deleted = 'N';
+  h.customerSelection = kPromoCustomersNone;
+  h.allCustomers = all;
+  return h;
+}
+
+PromoLineRec Line(const PromoHeaderRec& h, int16_t n, const char* product, double regular, double amount,
+                  double promo) {
+  PromoLineRec l{};
+  std::memcpy(l.number, h.number, sizeof l.number);
+  l.line = n;
+  PkTextPadCopy(l.product, product, 14);
+  l.beginDate = h.beginDate;
+  l.endDate = h.endDate;
+  l.priceKind = h.priceKind;
+  l.regularPrice = regular;
+  l.amount = amount;
+  l.promoPrice = promo;
+  l.lowest = h.lowest;
+  return l;
+}
+
+// Where the cursor waited at each key read: section and field.
+struct Stop {
+  int slot;
+  int field;
+  std::string number;  // header field 1
+};
+
+class PromoScreenTest : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    for (int file : {kProductFile, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile, kAcctFile, kTaxFile,
+                     kVendorFile, kCustomerFile})
+      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    SetCounter(6);
+    for (const char* code : {"A", "AB", "B", "BA", "P"}) build::PutProduct({.code = code, .price = 20});
+    for (const char* code : {"X", "Y"}) build::PutCustomer({.code = code});
+  }
+  void TearDown() override {
+    NxFaultClear();
+    Company::TearDown();
+  }
+  void SetCounter(uint32_t n) {
+    TransInfoPref info = ReadBack<TransInfoPref>(kFileGnrl, kPrefKeyTransInfo, 16);
+    info.lastNumbers[kPromoCounter] = n;
+    Put(info);
+  }
+  uint32_t Counter() { return ReadBack<TransInfoPref>(kFileGnrl, kPrefKeyTransInfo, 16).lastNumbers[kPromoCounter]; }
+
+  // Runs the screen on the script; the stops of the cursor.
+  std::vector<Stop> Run(const std::string& script, ScreenRecorder** shown = nullptr) {
+    probe_ = std::make_unique<FormProbe>(script);
+    std::vector<Stop> stops;
+    probe_->probe = [&](int, TagForm* form) {
+      stops.push_back({form->currentSlot, PkFieldCurrent(form), PkFieldText(form->sections[0].fields, 1)});
+    };
+    EditPromotionalPrice();
+    if (shown) *shown = probe_.get();
+    return stops;
+  }
+  std::vector<PromoLineRec> Lines() { return All<PromoLineRec>(kPromoDetailFile); }
+
+  std::unique_ptr<FormProbe> probe_;
+};
+
+// A new promotion's header up to the product selection: dates of January.
+const std::string kNewJanuary = "Enter \"01012006\" Enter \"01312006\" Enter ";
+
+TEST_F(PromoScreenTest, TheNumberIsPeekedOpenedOrRefused) {
+  Insert(kPromoHeaderFile, Header("7", 20060101, 20060131, kPromoKindPrice, 0, 'Y'));
+  PromoHeaderRec deleted = Header("8", 20060101, 20060131, kPromoKindPrice, 0, 'Y');
+  deleted.deleted = 'Y';
+  Insert(kPromoHeaderFile, deleted);
+  struct {
+    uint32_t counter;
+    const char* script;
+    int message;
+    const char* after;  // field 1 at the next key read
+  } cases[] = {
+      {9, "Enter", 0, "        10"},  // peeked, not reserved
+      {6, "Enter", 1843, ""},          // the next number is promotion 7
+      {6, "\"7\" Enter", 0, "         7"},
+      {6, "\"8\" Enter", 1847, ""},
+      {6, "\"99\" Enter", 1845, ""},
+  };
+  for (const auto& c : cases) {
+    SetCounter(c.counter);
+    ScreenRecorder* shown = nullptr;
+    const std::vector<Stop> stops = Run(c.script, &shown);
+    ASSERT_GE(stops.size(), 2u) << c.script;
+    if (c.message) {
+      EXPECT_TRUE(shown->SawMessage(c.message)) << c.script << "\n" << shown->All();
+    }
+    EXPECT_EQ(stops.back().number, c.after) << c.script;
+    EXPECT_EQ(Counter(), c.counter) << c.script;
+  }
+}
+
+TEST_F(PromoScreenTest, APercentPromotionOnTwoProductsForAllCustomersIsSaved) {
+  ScreenRecorder* shown = nullptr;
+  Run(kNewJanuary + "\"P\" Enter \"A\" Enter \"B\" Enter \"Spring\" Enter \"P\" Enter \"10\" Enter Enter F10",
+      &shown);
+  const auto headers = All<PromoHeaderRec>(kPromoHeaderFile);
+  ASSERT_EQ(headers.size(), 1u) << shown->All();
+  EXPECT_EQ(std::string(headers[0].number), "         7");
+  EXPECT_EQ(Counter(), 7u);
+  EXPECT_EQ(headers[0].priceKind, kPromoKindPercent);
+  EXPECT_STREQ(headers[0].description, "Spring");
+  EXPECT_EQ(headers[0].allCustomers, 'Y');
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 3u) << "A, AB and B, never BA";
+  EXPECT_EQ(Trim(lines[2].product, 15), "B");
+  EXPECT_EQ(lines[2].line, 2);
+  EXPECT_EQ(lines[0].amount, 10);
+  EXPECT_DOUBLE_EQ(lines[0].promoPrice, 18);
+  EXPECT_EQ(lines[0].beginDate, 20060101);
+}
+
+TEST_F(PromoScreenTest, AChangedSelectionAtF10RefillsTheLinesAndASecondF10Saves) {
+  ScreenRecorder* shown = nullptr;
+  // F10 from the product range's end, the lines never filled.
+  Run(kNewJanuary + "\"P\" Enter \"A\" Enter \"A\" F10 Esc Enter", &shown);
+  EXPECT_TRUE(All<PromoHeaderRec>(kPromoHeaderFile).empty()) << shown->All();
+  EXPECT_TRUE(Lines().empty());
+  Run(kNewJanuary + "\"P\" Enter \"A\" Enter \"A\" F10 F10", &shown);
+  ASSERT_EQ(Lines().size(), 1u) << shown->All();
+  EXPECT_EQ(Trim(Lines()[0].product, 15), "A");
+}
+
+TEST_F(PromoScreenTest, F10RefusesWhatCannotBeSaved) {
+  // A: P in January for everyone.
+  const PromoHeaderRec a = Header("1", 20060101, 20060131, kPromoKindPrice, 0, 'Y');
+  Insert(kPromoHeaderFile, a);
+  Insert(kPromoDetailFile, Line(a, 0, "P", 20, 0, 15));
+  SetCounter(6);
+  struct {
+    std::string script;
+    int message;
+    Stop where;  // at the next key read
+  } cases[] = {
+      {"Enter F10", 1849, {0, 2, ""}},
+      {"Enter \"02012006\" Enter \"01012006\" Enter F10", 19704, {0, 2, ""}},
+      // All customers No and no customer rows.
+      {kNewJanuary + "\"P\" Enter \"A\" Enter \"A\" Enter Enter Enter Enter Down Enter \"N\" F10", 1863,
+       {2, 1, ""}},
+      // P from the 31st for X only: A applies to everyone then.
+      {"Enter \"01312006\" Enter \"02052006\" Enter \"P\" Enter \"B\" Enter \"P\" Enter Enter Enter Enter "
+       "Down Down Down Enter \"N\" Enter \"C\" Enter \"X\" Enter \"X\" Enter F10",
+       1859, {1, 1, ""}},
+  };
+  for (const auto& c : cases) {
+    ScreenRecorder* shown = nullptr;
+    const std::vector<Stop> stops = Run(c.script, &shown);
+    EXPECT_TRUE(shown->SawMessage(c.message)) << c.script << "\n" << shown->All();
+    ASSERT_GE(stops.size(), 2u);
+    const Stop& at = stops[stops.size() - 1];
+    EXPECT_EQ(at.slot, c.where.slot) << c.script;
+    EXPECT_EQ(at.field, c.where.field) << c.script;
+    EXPECT_EQ(All<PromoHeaderRec>(kPromoHeaderFile).size(), 1u) << c.script;
+  }
+}
+
+TEST_F(PromoScreenTest, AProductLineFromTheOtherDaysIsNoOverlap) {
+  const PromoHeaderRec a = Header("1", 20060101, 20060131, kPromoKindPrice, 0, 'Y');
+  Insert(kPromoHeaderFile, a);
+  Insert(kPromoDetailFile, Line(a, 0, "P", 20, 0, 15));
+  ScreenRecorder* shown = nullptr;
+  Run("Enter \"02012006\" Enter \"02052006\" Enter \"P\" Enter \"P\" Enter \"P\" Enter Enter Enter Enter F10",
+      &shown);
+  EXPECT_EQ(All<PromoHeaderRec>(kPromoHeaderFile).size(), 2u) << shown->All();
+  EXPECT_EQ(Lines().size(), 2u);
+}
+
+TEST_F(PromoScreenTest, TheCursorMovesBetweenTheGridsAndTheHeader) {
+  // Enter on the empty row below the products goes to the customer part.
+  std::vector<Stop> stops = Run(kNewJanuary + "Enter Enter Enter Enter Enter");
+  ASSERT_GE(stops.size(), 2u);
+  EXPECT_EQ(stops.back().slot, 0);
+  EXPECT_EQ(stops.back().field, 16);
+  // Billing groups: Up from the first customer row goes to the group's end.
+  stops = Run(kNewJanuary + "Enter Enter Enter Enter Enter \"N\" Enter \"B\" Enter Enter Enter Up");
+  ASSERT_GE(stops.size(), 2u);
+  EXPECT_EQ(stops[stops.size() - 2].slot, 2) << "the customer list";
+  EXPECT_EQ(stops.back().slot, 0);
+  EXPECT_EQ(stops.back().field, 24);
+  // All customers: on to the list, and Up goes to the customer kind.
+  stops = Run(kNewJanuary + "Enter Enter Enter Enter Enter Enter Up");
+  ASSERT_GE(stops.size(), 2u);
+  EXPECT_EQ(stops[stops.size() - 2].slot, 2);
+  EXPECT_EQ(stops.back().slot, 0);
+  EXPECT_EQ(stops.back().field, 17);
+}
+
+TEST_F(PromoScreenTest, FlatToPercentKeepsTheLinesAmountsAndPrices) {
+  const PromoHeaderRec h = Header("3", 20060101, 20060131, kPromoKindFlat, 2, 'Y');
+  Insert(kPromoHeaderFile, h);
+  Insert(kPromoDetailFile, Line(h, 0, "A", 20, 2, 18));
+  Insert(kPromoDetailFile, Line(h, 1, "B", 30, 5, 25));
+  ScreenRecorder* shown = nullptr;
+  // Number, dates, product kind, description, then the price kind.
+  Run("\"3\" Enter Enter Enter Enter Enter \"P\" Enter F10", &shown);
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 2u) << shown->All();
+  for (const PromoLineRec& l : lines) EXPECT_EQ(l.priceKind, kPromoKindPercent);
+  EXPECT_EQ(lines[1].amount, 5);
+  EXPECT_EQ(lines[1].promoPrice, 25);
+  EXPECT_EQ(All<PromoHeaderRec>(kPromoHeaderFile)[0].priceKind, kPromoKindPercent);
+}
+
+TEST_F(PromoScreenTest, ARowRemovedWithShiftF6IsDeletedAtTheSave) {
+  const PromoHeaderRec h = Header("3", 20060101, 20060131, kPromoKindPrice, 0, 'Y');
+  Insert(kPromoHeaderFile, h);
+  for (int16_t i = 0; i < 3; ++i) Insert(kPromoDetailFile, Line(h, i, i == 0 ? "A" : i == 1 ? "B" : "P", 20, 0, 15));
+  ScreenRecorder* shown = nullptr;
+  // Through the header into the lines, down to the last row.
+  Run("\"3\" Enter Enter Enter Enter Enter Enter Enter Down Down Shift+F6 F10", &shown);
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 2u) << shown->All();
+  EXPECT_EQ(Trim(lines[1].product, 15), "B");
+}
+
+TEST_F(PromoScreenTest, AFailedSaveKeepsThePromotionOnTheForm) {
+  ScreenRecorder* shown = nullptr;
+  NxFaultSet("ZORPPDD.DB", nx::kFaultWrite, 2, 80);
+  const std::vector<Stop> stops =
+      Run(kNewJanuary + "\"P\" Enter \"A\" Enter \"B\" Enter Enter Enter Enter Enter F10", &shown);
+  NxFaultClear();
+  EXPECT_TRUE(All<PromoHeaderRec>(kPromoHeaderFile).empty()) << shown->All();
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Counter(), 6u);
+  ASSERT_FALSE(stops.empty());
+  EXPECT_EQ(stops.back().number, "         7") << "the promotion stays on the form";
+  EXPECT_NE(stops.back().slot + stops.back().field, 0);
+}
+
+TEST_F(PromoScreenTest, CodesTypedOnTheGridsAreChecked) {
+  TagProduct byVendor = build::ProductRecord({.code = "Q", .price = 8});
+  PkTextPadCopy(byVendor.vendorProductCodes[0], "VQ1", 14);
+  Insert(kProductFile, byVendor);
+  TagProduct ourCodeOnly = build::ProductRecord({.code = "R", .price = 8});
+  PkTextPadCopy(ourCodeOnly.vendorProductCodes[0], "VR1", 14);
+  ourCodeOnly.codePrinting = 'Y';
+  Insert(kProductFile, ourCodeOnly);
+  TagCustVend gone = build::PartyRecord({.code = "W"});
+  gone.activeFlag = kCustVendInactive;
+  Insert(kCustomerFile, gone);
+  const PromoHeaderRec h = Header("3", 20060101, 20060131, kPromoKindPrice, 0, 'Y');
+  Insert(kPromoHeaderFile, h);
+  Insert(kPromoDetailFile, Line(h, 0, "A", 20, 0, 15));
+  const std::string toLines = kNewJanuary + "Enter Enter Enter Enter ";
+  const std::string toCustomers = kNewJanuary + "Enter Enter Enter Enter Enter \"N\" Enter Enter ";
+  const struct {
+    std::string script;
+    int message;
+  } cases[] = {
+      {toLines + "\"ZZ\" Enter", 75},
+      {toLines + "\"VR1\" Enter", 75},  // a vendor's code of a product printed with ours only
+      {"\"3\" Enter Enter Enter Enter Enter Enter Enter End Backspace Enter", 35},
+      {toCustomers + "\"ZZ\" Enter", 71},
+      {toCustomers + "\"W\" Enter", 71},
+  };
+  for (const auto& c : cases) {
+    ScreenRecorder* shown = nullptr;
+    const std::vector<Stop> stops = Run(c.script, &shown);
+    EXPECT_TRUE(shown->SawMessage(c.message)) << c.script << "\n" << shown->All();
+    ASSERT_FALSE(stops.empty());
+    EXPECT_NE(stops.back().slot, 0) << c.script << ": the cursor stays in the grid";
+  }
+  // The vendor's code of a product takes the product.
+  ScreenRecorder* shown = nullptr;
+  Run(toLines + "\"VQ1\" Enter F10", &shown);
+  bool saved = false;
+  for (const PromoLineRec& l : Lines()) saved = saved || (Trim(l.product, 15) == "Q" && l.regularPrice == 8);
+  EXPECT_TRUE(saved) << shown->All();
+}
+
+TEST_F(PromoScreenTest, AChangedAmountOnALineComputesItsPriceAgain) {
+  const PromoHeaderRec h = Header("3", 20060101, 20060131, kPromoKindFlat, 2, 'Y');
+  Insert(kPromoHeaderFile, h);
+  Insert(kPromoDetailFile, Line(h, 0, "A", 20, 2, 18));
+  ScreenRecorder* shown = nullptr;
+  // Through the header (Flat shows its amount) into the line, to its amount.
+  Run("\"3\" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter \"5\" Enter F10", &shown);
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].amount, 5) << shown->All();
+  EXPECT_EQ(lines[0].promoPrice, 15);
+}
+
+}  // namespace promoscreentest

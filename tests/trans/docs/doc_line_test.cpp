@@ -1,0 +1,406 @@
+// Line quantities and stock: the split of an invoice line by what is
+// available, refusals of normal products, the receiving's effect on order,
+// and taking a line's effect out again.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "docs/doc_line.h"
+#include "records/bipocode_record.h"
+#include "records/msgcode_record.h"
+#include "nexdb/nexdb.h"
+#include "screens.h"
+
+namespace doclinetest {
+
+TagProduct Stock(double onHand, double committed, uint8_t type = kProdTypeNormal) {
+  TagProduct p{};
+  std::strcpy(p.code, "P1");
+  p.productType = type;
+  p.quantityOnHand = onHand;
+  p.quantityCommitted = committed;
+  p.buyFraction = p.sellFraction = 1;
+  return p;
+}
+
+TagBiPoDetail Line(double ordered, double shipped, uint8_t kind = kLineProduct) {
+  TagBiPoDetail l{};
+  std::strcpy(l.ItemCode, "P1");
+  l.LineKind = kind;
+  l.QtyOrdered = ordered;
+  l.QtyShipped = shipped;
+  return l;
+}
+
+TEST(DocLineQty, InvoiceShipsWhatIsFreeAndBackOrdersTheRest) {
+  const struct {
+    double onHand, committed, ordered, oldShipped;
+    double shipped, backOrdered, committedChange;
+  } cases[] = {
+      {6, 2, 10, 0, 4, 6, 4},
+      {15, 2, 10, 0, 10, 0, 10},
+      {5, 10, 2, 0, 0, 2, 0},  // committed elsewhere beyond what is on hand: nothing ships
+      {6, 6, 10, 4, 4, 6, 0},  // the line's own shipment stays its own
+  };
+  for (const auto& c : cases) {
+    TagProduct p = Stock(c.onHand, c.committed);
+    TagBiPoDetail old = Line(0, c.oldShipped);
+    TagBiPoDetail l = Line(c.ordered, c.oldShipped);
+    ASSERT_TRUE(DocLineApplyQty({}, true, kDocInvoice, &p, &l, &old, nullptr));
+    EXPECT_DOUBLE_EQ(l.QtyShipped, c.shipped) << c.onHand << "/" << c.committed;
+    EXPECT_DOUBLE_EQ(l.QtyBackOrdered, c.backOrdered) << c.onHand << "/" << c.committed;
+    EXPECT_DOUBLE_EQ(p.quantityCommitted - c.committed, c.committedChange) << c.onHand << "/" << c.committed;
+  }
+}
+
+TEST(DocLineQty, QuotesAndServicesShipAllAndQuotesCommitNothing) {
+  TagProduct p = Stock(1, 0);
+  TagBiPoDetail l = Line(10, 0);
+  ASSERT_TRUE(DocLineApplyQty({}, false, kDocQuote, &p, &l, nullptr, nullptr));
+  EXPECT_DOUBLE_EQ(l.QtyShipped, 10);
+  EXPECT_DOUBLE_EQ(l.QtyBackOrdered, 0);
+  EXPECT_DOUBLE_EQ(p.quantityCommitted, 0);
+  TagBiPoDetail s = Line(3, 0, kLineService);
+  ASSERT_TRUE(DocLineApplyQty({}, false, kDocInvoice, &p, &s, nullptr, nullptr));
+  EXPECT_DOUBLE_EQ(s.QtyShipped, 3);
+  EXPECT_DOUBLE_EQ(p.quantityCommitted, 0);
+}
+
+TEST(DocLineShipped, AShipmentAboveWhatIsFreeIsCut) {
+  TagProduct p = Stock(6, 2);
+  TagBiPoDetail old = Line(10, 0);
+  TagBiPoDetail l = Line(10, 9);
+  ScreenRecorder screen({kPkKeyEsc});
+  ASSERT_TRUE(DocLineApplyShipped({}, kDocInvoice, &p, &l, &old, nullptr, nullptr));
+  EXPECT_TRUE(screen.SawMessage(kMsgShipmentCut));
+  EXPECT_DOUBLE_EQ(l.QtyShipped, 4);
+  EXPECT_DOUBLE_EQ(p.quantityCommitted, 6);
+}
+
+TEST(DocLineQty, APurchaseReturnBeyondFreeStockOfANormalProductIsRefused) {
+  TagProduct p = Stock(10, 4);
+  const TagProduct before = p;
+  TagBiPoDetail old = Line(2, 2);
+  TagBiPoDetail l = Line(8.002, 8);  // 6.002 more out of 6 free
+  {
+    ScreenRecorder screen({kPkKeyEsc});
+    EXPECT_FALSE(DocLineApplyQty({}, true, kDocPurchaseReturn, &p, &l, &old, nullptr));
+    EXPECT_TRUE(screen.SawMessage(kMsgShortStock));
+  }
+  // Neither the line nor the product changed.
+  EXPECT_DOUBLE_EQ(l.QtyOrdered, 2);
+  EXPECT_DOUBLE_EQ(l.QtyShipped, 2);
+  EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+  // Beyond by less than the tolerance passes.
+  TagProduct edge = Stock(10, 4.0005);
+  TagBiPoDetail six = Line(8, 8);
+  EXPECT_TRUE(DocLineApplyQty({}, true, kDocPurchaseReturn, &edge, &six, &old, nullptr));  // ends at -0.0005
+  EXPECT_DOUBLE_EQ(edge.quantityOnHand, 4);
+  // Negative stock allowed: no refusal.
+  TagProduct neg = Stock(1, 4, kProdTypeNegative);
+  TagBiPoDetail more = Line(8, 8);
+  EXPECT_TRUE(DocLineApplyQty({}, true, kDocPurchaseReturn, &neg, &more, &old, nullptr));
+}
+
+TEST(DocLineShipped, ReceivingAgainstAnOrderLineMovesOnOrderByTheRule) {
+  const struct {
+    double orderOrdered, lineOrdered, oldReceived, newReceived;
+    double onOrderAfter;  // from 100
+    double lineBackOrder;
+  } cases[] = {
+      {10, 10, 0, 12, 90, 0},  // over-received: on order down by 10 at most
+      {10, 10, 0, 4, 96, 6},
+      {10, 10, 4, 0, 104, 10},
+      {10, 10, 12, 15, 100, 0},  // past the order already: nothing
+      {0, 10, 0, 4, 100, 6},     // an order line of nothing: on order stays
+  };
+  for (const auto& c : cases) {
+    TagProduct p = Stock(50, 0);
+    p.quantityOnOrder = 100;
+    TagBiPoDetail order = Line(c.orderOrdered, c.oldReceived);
+    TagBiPoDetail old = Line(c.lineOrdered, c.oldReceived);
+    TagBiPoDetail l = Line(c.lineOrdered, c.newReceived);
+    ASSERT_TRUE(DocLineApplyShipped({}, kDocReceiving, &p, &l, &old, &order, nullptr));
+    EXPECT_DOUBLE_EQ(p.quantityOnOrder, c.onOrderAfter) << c.oldReceived << "->" << c.newReceived;
+    EXPECT_DOUBLE_EQ(p.quantityOnHand, 50 + c.newReceived - c.oldReceived);
+    EXPECT_DOUBLE_EQ(l.QtyBackOrdered, c.lineBackOrder) << c.oldReceived << "->" << c.newReceived;
+    EXPECT_DOUBLE_EQ(order.QtyShipped, c.newReceived);
+  }
+}
+
+TEST(DocLineValues, AverageCostOverNothingOnHandIsZero) {
+  TagProduct p = Stock(0, 0);
+  p.inventoryValue = 25;
+  EXPECT_EQ(ProductAverageCost(p), 0);
+  p.quantityOnHand = 4;
+  p.buyFraction = 0;  // read as 1
+  EXPECT_DOUBLE_EQ(ProductAverageCost(p), 6.25);
+  TagBiPoDetail l = Line(0, 4);
+  l.ExtendedAmount = 25;
+  DocLineStockEffectRemove(kDocReceiving, 2, &p, &l, nullptr);
+  EXPECT_EQ(p.quantityOnHand, 0);
+  EXPECT_EQ(p.averageCost, 0);
+  EXPECT_EQ(p.inventoryValue, 0);
+}
+
+TEST(DocLineText, FractionDigitsAndAmountsClear) {
+  EXPECT_TRUE(FractionDigitsValid(12, "3"));
+  EXPECT_TRUE(FractionDigitsValid(12, "3.11"));
+  EXPECT_FALSE(FractionDigitsValid(12, "3.12"));
+  EXPECT_TRUE(FractionDigitsValid(12, "3."));
+
+  TagBiPoHeader h{};
+  TagBiPoDetail l = Line(2, 2);
+  l.UnitPrice = 5;
+  l.ExtendedAmount = 10;
+  l.DiscountPct = 3;
+  h.subtotal = 10;
+  h.total = 10;
+  DocLineAmountsClear(&h, &l);
+  EXPECT_EQ(l.QtyOrdered, 0);
+  EXPECT_EQ(l.ExtendedAmount, 0);
+  EXPECT_FLOAT_EQ(l.DiscountPct, 3);
+  EXPECT_DOUBLE_EQ(h.subtotal, 0);
+}
+
+// Applying a line and taking it out again gives the product back as it was.
+class LineUndo : public company::CompanyFolder {
+ protected:
+  void TearDown() override {
+    NxFaultClear();
+    CompanyFolder::TearDown();
+  }
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kProductFile, kServiceFile, kDocOrderHeaderFile, kDocOrderLineFile, kSerialNumberFile,
+            kSerialDetailFile});
+    product_ = Stock(40, 6);
+    product_.quantityOnOrder = 20;
+    product_.inventoryValue = 400;
+    product_.averageCost = 10;
+    product_.historyQtyPurchased[2] = 30;
+    product_.historyPurchases[2] = 300;
+    Insert(kProductFile, product_);
+    // The same figures under the other product types.
+    for (auto [code, type] : {std::pair{"P2", kProdTypeNonInventory}, std::pair{"P3", kProdTypeNegative}}) {
+      TagProduct other = product_;
+      std::strcpy(other.code, code);
+      other.productType = type;
+      Insert(kProductFile, other);
+    }
+    ServiceRec s{};
+    std::strcpy(s.code, "S1");
+    s.unitsCount = 1;
+    Insert(kServiceFile, s);
+    TagBiPoHeader order{};
+    order.docType = kDocTypeOrder;
+    std::strcpy(order.docNumber, "PO1");
+    Insert(kDocOrderHeaderFile, order);
+    orderLine_ = Line(10, 0);
+    orderLine_.DocType = kDocTypeOrder;
+    std::strcpy(orderLine_.DocNumber, "PO1");
+    orderLine_.LineNo = 5;
+    orderLine_.OrderLineId = 77;
+    Insert(kDocOrderLineFile, orderLine_);
+    products_ = company::Opened(kProductFile);
+    services_ = company::Opened(kServiceFile);
+  }
+  TagProduct OnFile(const char* code = "P1") { return ReadBack<TagProduct>(kProductFile, code, 3); }
+  void Write(TagProduct p) {
+    char key[nx::kMaxKeyLength] = {};
+    std::strcpy(key, p.code);
+    TagProduct cur{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, products_.get(), key, &cur, sizeof cur), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, products_.get(), nullptr, &p, sizeof p), 0);
+  }
+  static void SaveOrderLine(TagBiPoDetail order) {
+    FileHandle ol = company::Opened(kDocOrderLineFile);
+    BiPoLineKey k{};
+    std::memcpy(&k, &order, sizeof k);
+    TagBiPoDetail cur{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, ol.get(), &k, &cur, sizeof cur), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, ol.get(), nullptr, &order, sizeof order), 0);
+  }
+  TagProduct product_{};
+  TagBiPoDetail orderLine_{};
+  FileHandle products_, services_;
+};
+
+TEST_F(LineUndo, EveryKindAndLineKindComesBackByteForByte) {
+  for (int kind : {kDocPurchaseOrder, kDocReceiving, kDocPurchaseReturn, kDocInvoice, kDocSalesReturn}) {
+    for (uint8_t lineKind : {kLineProduct, kLineNonInventory, kLineNegativeStock, kLineService}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " line kind " << int(lineKind));
+      const char* code = lineKind == kLineNonInventory ? "P2" : lineKind == kLineNegativeStock ? "P3" : "P1";
+      TagProduct p = OnFile(code);
+      const TagProduct before = p;
+      TagBiPoDetail l = Line(3, 0, lineKind);
+      std::strcpy(l.ItemCode, lineKind == kLineService ? "S1" : code);
+      const TagBiPoDetail none = Line(0, 0, lineKind);
+      ASSERT_TRUE(DocLineApplyQty({}, false, kind, &p, &l, &none, nullptr));
+      const bool stock = lineKind == kLineProduct || lineKind == kLineNegativeStock;
+      if (kind == kDocReceiving && !stock) {
+        l.QtyShipped = 3;
+        ASSERT_TRUE(DocLineApplyShipped({}, kind, &p, &l, &none, nullptr, nullptr));
+      } else if (kind == kDocReceiving) {
+        l.QtyShipped = 3;
+        l.OrderLineId = 77;
+        TagBiPoDetail order = orderLine_;
+        ASSERT_TRUE(DocLineApplyShipped({}, kind, &p, &l, &none, &order, nullptr));
+        // The order line is saved with the receipt, as the lines page does.
+        SaveOrderLine(order);
+      }
+      // What the line's save adds to a purchasing product's value and year columns.
+      if ((kind == kDocReceiving || kind == kDocPurchaseReturn) && stock) {
+        const double s = kind == kDocReceiving ? 1 : -1;
+        p.historyQtyPurchased[2] += s * (kind == kDocReceiving ? l.QtyShipped : l.QtyOrdered);
+      }
+      Write(p);
+      int reported = 0;
+      TagBiPoHeader h{};
+      ASSERT_TRUE(DocLineStockUndo(kind, services_.get(), products_.get(), 2, &reported, &h, &l, nullptr));
+      const TagProduct after = OnFile(code);
+      EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0)
+          << after.quantityOnHand << " " << after.quantityCommitted << " " << after.quantityOnOrder;
+      EXPECT_EQ(l.QtyOrdered, 0);
+      const TagBiPoDetail order = ReadBack<TagBiPoDetail>(kDocOrderLineFile, static_cast<const void*>(&orderLine_), kBiPoDetailKeySize);
+      EXPECT_DOUBLE_EQ(order.QtyShipped, 0);
+    }
+  }
+}
+
+TEST_F(LineUndo, AFailingOrderLineWriteLeavesTheProductAsWell) {
+  TagBiPoDetail order = orderLine_;
+  order.QtyShipped = 4;
+  SaveOrderLine(order);
+  TagBiPoDetail l = Line(4, 4);
+  l.OrderLineId = 77;
+  int reported = 0;
+  TagBiPoHeader h{};
+  ASSERT_EQ(NxFaultSet("ZORPURD.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  EXPECT_FALSE(DocLineStockUndo(kDocReceiving, 0, products_.get(), 2, &reported, &h, &l, nullptr));
+  NxFaultClear();
+  EXPECT_TRUE(ReportedOn(nx::kDiskFull, "ZORPURD"));
+  const TagProduct after = OnFile();
+  EXPECT_EQ(std::memcmp(&after, &product_, sizeof after), 0);
+  const TagBiPoDetail kept = ReadBack<TagBiPoDetail>(kDocOrderLineFile, static_cast<const void*>(&orderLine_),
+                                                     kBiPoDetailKeySize);
+  EXPECT_DOUBLE_EQ(kept.QtyShipped, 4);
+  // Without the fault both change.
+  l = Line(4, 4);
+  l.OrderLineId = 77;
+  ASSERT_TRUE(DocLineStockUndo(kDocReceiving, 0, products_.get(), 2, &reported, &h, &l, nullptr));
+  EXPECT_DOUBLE_EQ(OnFile().quantityOnHand, 36);
+  EXPECT_DOUBLE_EQ(OnFile().quantityOnOrder, 24);
+  EXPECT_DOUBLE_EQ(ReadBack<TagBiPoDetail>(kDocOrderLineFile, static_cast<const void*>(&orderLine_),
+                                           kBiPoDetailKeySize).QtyShipped, 0);
+}
+
+// The serial-number entry runs for serialised products and its refusal
+// refuses the change.
+bool RefuseSerials(void* owner, const TagBiPoHeader*, TagBiPoDetail*, int) {
+  ++*static_cast<int*>(owner);
+  return false;
+}
+
+TEST(DocLineSerials, ASerialisedProductAsksAndARefusalRefuses) {
+  int asked = 0;
+  DocLineServices s;
+  s.serialEntry = RefuseSerials;
+  s.serialOwner = &asked;
+  TagProduct p = Stock(10, 0);
+  TagBiPoDetail l = Line(2, 0);
+  EXPECT_TRUE(DocLineApplyQty(s, false, kDocInvoice, &p, &l, nullptr, nullptr));  // not serialised
+  EXPECT_EQ(asked, 0);
+  p.serialFlag = 'Y';
+  TagBiPoDetail again = Line(3, 0);
+  EXPECT_FALSE(DocLineApplyQty(s, false, kDocInvoice, &p, &again, &l, nullptr));
+  EXPECT_EQ(asked, 1);
+  TagBiPoDetail quote = Line(3, 0);
+  EXPECT_TRUE(DocLineApplyQty(s, false, kDocQuote, &p, &quote, nullptr, nullptr));  // quotes never ask
+  TagBiPoDetail none = Line(0, 0);
+  TagBiPoDetail received = Line(3, 3);
+  EXPECT_FALSE(DocLineApplyShipped(s, kDocReceiving, &p, &received, &none, nullptr, nullptr));
+  EXPECT_EQ(asked, 2);
+}
+
+class SerialEntryMissing : public company::CompanyFolder {};
+
+TEST_F(SerialEntryMissing, TheDocumentsSerialListThatCannotStartRefusesTheLine) {
+  Create({kProductFile, kServiceFile});  // no serial-number files
+  FileHandle products = company::Opened(kProductFile), services = company::Opened(kServiceFile);
+  DocSerialHandles handles{products.get(), services.get()};
+  DocLineServices s;
+  s.serialEntry = DocLineSerialEntry;
+  s.serialOwner = &handles;
+  TagProduct p = Stock(10, 0);
+  p.serialFlag = 'Y';
+  TagBiPoDetail l = Line(2, 0);
+  TagBiPoHeader h{};
+  ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+  EXPECT_FALSE(DocLineApplyQty(s, false, kDocInvoice, &p, &l, nullptr, &h));
+}
+
+TEST_F(LineUndo, UndoingAReceivingBeyondFreeStockIsRefusedAndWritesNothing) {
+  TagBiPoDetail l = Line(0, 38);  // 40 on hand, 6 committed
+  int reported = 0;
+  TagBiPoHeader h{};
+  ScreenRecorder screen({kPkKeyEsc});
+  EXPECT_FALSE(DocLineStockUndo(kDocReceiving, 0, products_.get(), 2, &reported, &h, &l, nullptr));
+  EXPECT_TRUE(screen.SawMessage(kMsgShortStock));
+  const TagProduct after = OnFile();
+  EXPECT_EQ(std::memcmp(&after, &product_, sizeof after), 0);
+  EXPECT_DOUBLE_EQ(l.QtyShipped, 38);
+}
+
+TEST_F(LineUndo, ItemTextNamesAProductServiceCodeMessageOrTextLine) {
+  Create({kBillingCodeFile, kMessageCodeFile});
+  {
+    FileHandle h = company::Opened(kProductFile);
+    char key[nx::kMaxKeyLength] = "P2";
+    TagProduct p{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
+    std::strcpy(p.vendorProductCodes[0], "VP-9");
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
+  }
+  BiPoCodeRec code{};
+  std::memcpy(code.code, "FRT  ", 5);
+  Insert(kBillingCodeFile, code);
+  MessageCodeRec msg{};
+  std::memcpy(msg.code, "THX  ", 5);
+  Insert(kMessageCodeFile, msg);
+  FileHandle codes = company::Opened(kBillingCodeFile), msgs = company::Opened(kMessageCodeFile);
+  const DocLineItemTargets files{products_.get(), services_.get(), codes.get(), msgs.get()};
+  const struct {
+    const char* text;
+    char mode;
+    int kind;
+  } cases[] = {
+      {"P1", 0, kLineProduct},       {"P2", 0, kLineNonInventory}, {"P3", 0, kLineNegativeStock},
+      {"VP-9", 0, kLineNonInventory}, {"VP-9", 'Y', 0},             {"P1", 'V', 0},
+      {"S1", 0, kLineService},       {"C FRT", 0, kLineCode},      {"M THX", 0, kLineMessage},
+      {" D ", 0, kLineDescription},  {"H", 0, kLineHidden},        {"C ZZZ", 0, 0},
+      {"DX", 0, 0},
+  };
+  for (const auto& c : cases) {
+    TagProduct item{};
+    BiPoCodeRec codeRecord{};
+    MessageCodeRec msgRecord{};
+    ScreenRecorder screen({kPkKeyEsc});
+    EXPECT_EQ(DocLineItemResolve(files, kDocInvoice, c.text, &item, &codeRecord, &msgRecord, c.mode), c.kind)
+        << c.text << " " << c.mode;
+    EXPECT_EQ(screen.SawMessage(kMsgItemNotFound), c.kind == 0) << c.text;
+    if (c.kind == kLineService) {
+      EXPECT_STREQ(item.code, "S1");
+    }
+    if (c.kind == kLineCode) {
+      EXPECT_EQ(std::memcmp(codeRecord.code, "FRT", 3), 0);
+    }
+    NxUnlock(nx::kOpUnlockAll, products_.get(), 0);
+  }
+}
+
+}  // namespace doclinetest

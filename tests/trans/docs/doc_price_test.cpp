@@ -1,0 +1,169 @@
+// Unit prices of document lines: rounding, price breaks, the base price of
+// the document and promotions valid on its date.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "docs/doc_price.h"
+#include "nexdb/nexdb.h"
+#include "nexdb/status.h"
+#include "records/promo_record.h"
+
+namespace docpricetest {
+
+PriceBreakRec Break(const char* code, char kind, char rounding) {
+  PriceBreakRec b{};
+  PriceBreakClear(&b);
+  std::snprintf(b.code, sizeof b.code, "%-5s", code);
+  b.kind = kind;
+  b.rounding = rounding;
+  return b;
+}
+
+TEST(PriceRound, NickelRoundingWorksOnWholeCents) {
+  const PriceBreakRec nickel = Break("N", kBreakPercent, kRoundNickel);
+  const struct {
+    double in, out;
+  } cases[] = {{1.32, 1.30}, {1.33, 1.35}, {1.37, 1.35}, {1.38, 1.40}, {1.30, 1.30}, {1.35, 1.35},
+               {1.395, 1.40}, {0.0, 0.0}, {-1.33, -1.35}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(PriceRound(&nickel, c.in), c.out) << c.in;
+  const struct {
+    char letter;
+    double out;
+  } letters[] = {{kRoundNone, 1.2346}, {kRoundPenny, 1.23}, {kRoundDime, 1.2}, {kRoundDollar, 1.0}};
+  for (const auto& l : letters) {
+    const PriceBreakRec r = Break("R", kBreakPercent, l.letter);
+    EXPECT_DOUBLE_EQ(PriceRound(&r, 1.23456), l.out) << l.letter;
+  }
+}
+
+TEST(PriceBreakApply, QuantityLevelsFlatAmountAndPercent) {
+  PriceBreakRec q = Break("Q", kBreakQuantity, kRoundPenny);
+  q.levels[0] = {10, 5.0f};
+  q.levels[1] = {50, 10.0f};
+  EXPECT_DOUBLE_EQ(PriceBreakApply(&q, 10.00, 60), 9.00);
+  EXPECT_DOUBLE_EQ(PriceBreakApply(&q, 10.00, 20), 9.50);
+  EXPECT_DOUBLE_EQ(PriceBreakApply(&q, 10.00, 5), 10.00);
+  EXPECT_DOUBLE_EQ(PriceBreakApply(&q, 10.00, 10), 9.50);
+
+  PriceBreakRec flat = Break("F", kBreakFlat, kRoundPenny);
+  flat.amount = 7.25;
+  EXPECT_DOUBLE_EQ(PriceBreakApply(&flat, 10.00, 0), 7.25);
+  PriceBreakRec off = Break("D", kBreakDollar, kRoundPenny);
+  off.amount = 3;
+  EXPECT_DOUBLE_EQ(PriceBreakApply(&off, 10.00, 0), 7.00);
+  EXPECT_DOUBLE_EQ(PriceBreakApply(&off, 2.00, 0), 0.00);  // never below nothing
+  PriceBreakRec pct = Break("P", kBreakPercent, kRoundNickel);
+  pct.amount = 12;
+  EXPECT_DOUBLE_EQ(PriceBreakApply(&pct, 10.99, 0), 9.65);  // 9.6712 -> 9.67 -> nickel
+}
+
+class UnitPrice : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kPriceBreakFile, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
+    PriceBreakRec b = Break("TEN", kBreakPercent, kRoundPenny);
+    b.amount = 10;  // 20.00 -> 18.00
+    Insert(kPriceBreakFile, b);
+    breaks_ = company::Opened(kPriceBreakFile);
+    std::memset(&product_, 0, sizeof product_);
+    std::strcpy(product_.code, "P1");
+    product_.salesPrice = 20.00;
+    product_.wholesalePrice = 16.00;
+    product_.lastCost = 11.00;
+    std::memcpy(product_.priceBreakCodes[0], "TEN  ", 5);
+    header_.docDate = 20240315;
+    std::strcpy(header_.custVendCode, "C1");
+    std::strcpy(line_.ItemCode, "P1");
+  }
+  void Promo(const char* number, int32_t begin, int32_t end, double price, char rule, char allCustomers,
+             const char* customer = nullptr) {
+    PromoHeaderRec h{};
+    std::snprintf(h.number, sizeof h.number, "%10s", number);
+    h.beginDate = begin;
+    h.endDate = end;
+    h.deleted = 'N';
+    h.allCustomers = allCustomers;
+    Insert(kPromoHeaderFile, h);
+    PromoLineRec l{};
+    std::memcpy(l.number, h.number, sizeof l.number);
+    std::strcpy(l.product, "P1");
+    l.beginDate = begin;
+    l.endDate = end;
+    l.promoPrice = price;
+    l.lowest = rule;
+    Insert(kPromoDetailFile, l);
+    if (customer != nullptr) {
+      PromoCustomerRec c{};
+      std::memcpy(c.number, h.number, sizeof c.number);
+      std::strcpy(c.customer, customer);
+      Insert(kPromoCustomerFile, c);
+    }
+  }
+  double Price(int kind, char column, char level, bool newLine = true, double current = 0) {
+    PriceCtx ctx;
+    PriceCtxInit(&ctx, kind, 0, breaks_.get());
+    PriceCtxSetCustomer(&ctx, column, level);
+    return UnitPriceCompute(&ctx, &product_, &header_, &line_, current, 1, 1, newLine);
+  }
+  FileHandle breaks_;
+  TagProduct product_{};
+  TagBiPoHeader header_{};
+  TagBiPoDetail line_{};
+};
+
+TEST_F(UnitPrice, BaseByDocumentAndColumnLevelOnBillingOnly) {
+  EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'N'), 20.00);
+  EXPECT_DOUBLE_EQ(Price(kDocInvoice, 0, 'N'), 20.00);
+  EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'W', 'N'), 16.00);   // wholesale customer
+  EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'A'), 18.00);   // level A: 10 % off
+  EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'B'), 20.00);   // no code for level B
+  EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'A', false, 19.50), 19.50);  // percent rule keeps an existing price
+  for (int kind : {kDocPurchaseOrder, kDocReceiving, kDocPurchaseReturn})
+    EXPECT_DOUBLE_EQ(Price(kind, 'W', 'A'), 11.00) << kind;  // purchasing: last cost, no level
+}
+
+TEST_F(UnitPrice, PromotionsByDateRuleAndCustomer) {
+  Promo("1", 20240301, 20240315, 15.00, 'N', 'Y');  // ends on the document date
+  EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'A'), 15.00);
+  EXPECT_DOUBLE_EQ(Price(kDocPurchaseOrder, 'R', 'N'), 11.00);  // an order never takes a promotion
+}
+
+TEST_F(UnitPrice, AReplacingPromotionBeatsALowerLevelPriceOthersOnlyWhenLower) {
+  Promo("1", 20240301, 20240314, 1.00, 'N', 'Y');   // ended the day before
+  Promo("2", 20240301, 20240331, 19.00, 'N', 'Y');  // replaces 18.00
+  EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'A'), 19.00);
+}
+
+TEST_F(UnitPrice, ALowestPromotionKeepsTheLowerPriceAndListedCustomersOnly) {
+  Promo("3", 20240301, 20240331, 19.00, 'Y', 'Y');
+  EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'A'), 18.00);
+  EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'N'), 19.00);
+}
+
+TEST_F(UnitPrice, APromotionForListedCustomersSkipsOthers) {
+  Promo("4", 20240301, 20240331, 12.00, 'N', 'N', "C2");
+  EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'N'), 20.00);
+  std::strcpy(header_.custVendCode, "C2");
+  EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'N'), 12.00);
+}
+
+class PromoFilesMissing : public company::CompanyFolder {};
+
+TEST_F(PromoFilesMissing, AnOpenFailureIsReportedAndThePriceStays) {
+  PriceCtx ctx;
+  PriceCtxInit(&ctx, kDocInvoice, 0, 0);
+  TagBiPoHeader h{};
+  TagBiPoDetail l{};
+  std::strcpy(l.ItemCode, "P1");
+  char rule = 'x';
+  EXPECT_DOUBLE_EQ(PromoPrice(&ctx, &l, &h, 12.5, &rule), 12.5);
+  EXPECT_EQ(rule, 0);
+  EXPECT_TRUE(ReportedOn(nx::kFileNotFound, "ZORPPDD"));
+}
+
+}  // namespace docpricetest

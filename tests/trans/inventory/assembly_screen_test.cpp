@@ -1,0 +1,451 @@
+// Assembly transactions through command 204, headless: a build of 3 saved,
+// opened again and deleted, with its lines, audit entry and reservations;
+// the refusals of each field and at the start; a failed save and a screen
+// left while a stored transaction's list is shown leaving the files as they
+// were; two stations drawing numbers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/datafiletable.h"
+#include "inventory/assembly_screen.h"
+#include "journalcompany.h"
+#include "layoutcheck.h"
+#include "nexdb/nexdb.h"
+#include "posting/assembly/assembly_lines.h"
+#include "records/assembly_record.h"
+#include "records/audit_record.h"
+#include "records/bom_record.h"
+#include "records/doc_record.h"
+#include "records/physcount_record.h"
+#include "records/product_record.h"
+#include "screens.h"
+
+namespace assemblyscreentest {
+
+using journaltest::Trim;
+
+class AssemblyScreenTest : public journaltest::JournalCompany {
+ protected:
+  void SetUp() override {
+    JournalSetUp({.files = {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile,
+                            kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile},
+                  .accounts = {},
+                  .counter = 0,
+                  .interfaceAccounts = false,
+                  .postAtOnce = false});
+    if (HasFatalFailure()) return;
+    Product("A", 0, 0, 1, true);
+    Product("C", 10, 4, 1, false);
+    Product("K", 10, 0, 2, true);
+    ServiceRec s{};
+    std::strcpy(s.code, "S");
+    std::strcpy(s.description, "Labour");
+    s.unitsCount = 1;
+    s.retailPrice = 5.00;
+    s.activeFlag = kItemActive;
+    Insert(kServiceFile, s);
+    Bill("A", 0, "C", 3);
+    Bill("A", 1, "S", 1);
+    Bill("K", 0, "C", 1);
+  }
+
+  void Product(const char* code, double onHand, double committed, int16_t fraction, bool assembly) {
+    TagProduct p{};
+    std::strcpy(p.code, code);
+    std::snprintf(p.description, sizeof p.description, "Item %s", code);
+    p.productType = kProdTypeNormal;
+    p.activeFlag = kItemActive;
+    p.assemblyFlag = assembly ? 'Y' : 'N';
+    p.buyFraction = fraction;
+    p.quantityOnHand = onHand;
+    p.quantityCommitted = committed;
+    p.averageCost = 2.00;
+    Insert(kProductFile, p);
+  }
+  void Bill(const char* assembly, int16_t number, const char* component, double quantity) {
+    BomComponentRec b{};
+    std::strcpy(b.assemblyCode, assembly);
+    b.lineNumber = number;
+    std::strcpy(b.componentCode, component);
+    b.quantity = quantity;
+    Insert(kAssemblyFile, b);
+  }
+  void Header(const char* number, const char* reference, char posted) {
+    TagAssmHeader h{};
+    AssmTranNumberForm(number, h.TranNumber);
+    std::strcpy(h.AssemblyCode, "A");
+    std::strcpy(h.Reference, reference);
+    h.PostedFlag = posted;
+    h.DeletedFlag = std::strcmp(reference, "DELETED") == 0 ? 'Y' : 'N';
+    h.Direction = 'A';
+    h.Quantity = 1;
+    Insert(kAssemblyHeaderFile, h);
+  }
+  double Committed(const char* code) {
+    for (const TagProduct& p : All<TagProduct>(kProductFile))
+      if (std::strcmp(p.code, code) == 0) return p.quantityCommitted;
+    return -1;
+  }
+  std::vector<TagAssmHeader> Headers() { return All<TagAssmHeader>(kAssemblyHeaderFile); }
+  std::vector<TagAssmDetail> Lines() { return All<TagAssmDetail>(kAssemblyLineFile); }
+
+  // Field 1 left empty (the next number), a reference, today, the
+  // direction, the assembly and the quantity; then the keys in the list.
+  static std::string New(const char* assembly, int quantity, const std::string& list, bool disassemble = false) {
+    return std::string("Enter \"BUILD\" Enter Enter ") + (disassemble ? "Space " : "") + "Enter \"" + assembly +
+           "\" Enter \"" + std::to_string(quantity) + "\" Enter " + list;
+  }
+  // A stored transaction opened and its list built again.
+  static std::string Open(const char* number, const std::string& list) {
+    return std::string("\"") + number + "\" Enter Enter Enter Enter " + list;
+  }
+};
+
+TEST_F(AssemblyScreenTest, SavedOpenedUnchangedAndDeleted) {
+  {
+    ScreenRecorder keys(New("A", 3, "F10 Esc"));
+    EXPECT_EQ(AssemblyTranEntry(), 0);
+    const auto headers = Headers();
+    ASSERT_EQ(headers.size(), 1u) << Failures() << keys.All();
+    const TagAssmHeader& h = headers[0];
+    EXPECT_EQ(Trim(h.TranNumber, sizeof h.TranNumber), "1");
+    EXPECT_STREQ(h.AssemblyCode, "A");
+    EXPECT_STREQ(h.Reference, "BUILD");
+    EXPECT_EQ(h.TranDate, journaltest::kToday);
+    EXPECT_NE(h.PeriodDate, 0);
+    EXPECT_DOUBLE_EQ(h.Amount, 27.00);
+    EXPECT_DOUBLE_EQ(h.Quantity, 3);
+    EXPECT_EQ(h.PostedFlag, 'N');
+    EXPECT_EQ(h.DeletedFlag, 'N');
+    EXPECT_EQ(h.Direction, 'A');
+    const auto audit = All<AuditEntry>(kAuditFile);
+    ASSERT_EQ(audit.size(), 1u);
+    EXPECT_EQ(audit[0].entity, kEntityAssemblyTran);
+    EXPECT_EQ(audit[0].changeType, 2);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].Sequence, 0);
+    EXPECT_STREQ(lines[0].ComponentCode, "C");
+    EXPECT_DOUBLE_EQ(lines[0].Available, 6);
+    EXPECT_DOUBLE_EQ(lines[0].ShortQty, 3);
+    EXPECT_DOUBLE_EQ(lines[0].AmountShifted, 12.00);
+    EXPECT_EQ(lines[1].Sequence, 1);
+    EXPECT_STREQ(lines[1].ComponentCode, "S");
+    EXPECT_DOUBLE_EQ(lines[1].AmountShifted, 15.00);
+    EXPECT_DOUBLE_EQ(Committed("C"), 10);
+    // The list showed the figures.
+    EXPECT_TRUE(keys.Saw("6.0000")) << keys.All();
+  }
+  {
+    // Opened again, its list shows what it holds as available; saved unchanged.
+    FormProbe keys(Open("1", "F10 Esc"));
+    double whileShown = -1;
+    keys.probe = [&](int, TagForm* form) {
+      if (form->mode == 2 && whileShown < 0) whileShown = Committed("C");
+    };
+    EXPECT_EQ(AssemblyTranEntry(), 0);
+    EXPECT_DOUBLE_EQ(whileShown, 10);
+    EXPECT_DOUBLE_EQ(Committed("C"), 10) << Failures() << keys.All();
+    ASSERT_EQ(Lines().size(), 2u);
+    EXPECT_DOUBLE_EQ(Lines()[0].Available, 6);
+    EXPECT_DOUBLE_EQ(Headers()[0].Amount, 27.00);
+    EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), 2u);
+  }
+  {
+    ScreenRecorder keys(Open("1", "F6 Enter Esc"));
+    EXPECT_EQ(AssemblyTranEntry(), 0);
+    EXPECT_TRUE(keys.SawMessage(kMsgAssmDelete)) << keys.All();
+    const auto headers = Headers();
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_STREQ(headers[0].Reference, "DELETED") << Failures();
+    EXPECT_EQ(headers[0].DeletedFlag, 'Y');
+    EXPECT_EQ(headers[0].PostedFlag, 'N');
+    EXPECT_DOUBLE_EQ(headers[0].Quantity, 0);
+    EXPECT_DOUBLE_EQ(headers[0].Amount, 0);
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_DOUBLE_EQ(Committed("C"), 4);
+    const auto audit = All<AuditEntry>(kAuditFile);
+    ASSERT_EQ(audit.size(), 3u);
+    EXPECT_EQ(audit[2].changeType, 4);
+  }
+  {
+    // Deleted now: it cannot be opened.
+    ScreenRecorder keys("\"1\" Enter Esc");
+    AssemblyTranEntry();
+    EXPECT_TRUE(keys.SawMessage(kMsgAssmDeleted)) << keys.All();
+  }
+}
+
+TEST_F(AssemblyScreenTest, HeaderAndListStandInTheWindow) {
+  FormProbe keys(New("A", 3, "F10 Esc"));
+  std::vector<std::string> offences;
+  bool checked = false;
+  keys.probe = [&](int, TagForm* form) {
+    if (form->mode != 2 || checked) return;
+    checked = true;
+    offences = FormOffences(form);
+  };
+  AssemblyTranEntry();
+  EXPECT_TRUE(checked) << keys.All();
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+TEST_F(AssemblyScreenTest, QuantityChangedOnReopenMovesOnlyTheDifference) {
+  { ScreenRecorder keys(New("A", 3, "F10 Esc")); AssemblyTranEntry(); }
+  ASSERT_DOUBLE_EQ(Committed("C"), 10);
+  Product("C2", 0, 0, 1, false);  // unrelated
+  // 1 assembly now: 3 of C used, reserved 3 in place of 6.
+  ScreenRecorder keys("\"1\" Enter Enter Enter \"1\" Enter F10 Esc");
+  AssemblyTranEntry();
+  EXPECT_DOUBLE_EQ(Committed("C"), 7) << Failures() << keys.All();
+  EXPECT_DOUBLE_EQ(Headers()[0].Quantity, 1);
+  EXPECT_DOUBLE_EQ(Headers()[0].Amount, 6.00 + 5.00);
+}
+
+TEST_F(AssemblyScreenTest, DisassemblyHoldsTheAssemblyAndChecksWhatIsAvailable) {
+  // K: 10 single units on hand, 2 a measure: 5 can be taken apart, not 6.
+  ScreenRecorder keys(New("K", 6, "Enter \"5\" Enter F10 Esc", true));
+  AssemblyTranEntry();
+  EXPECT_TRUE(keys.SawMessage(kMsgAssmTooMany)) << keys.All();
+  const auto headers = Headers();
+  ASSERT_EQ(headers.size(), 1u) << Failures() << keys.All();
+  EXPECT_EQ(headers[0].Direction, 'D');
+  EXPECT_DOUBLE_EQ(headers[0].Quantity, 5);
+  EXPECT_EQ(headers[0].BuyFraction, 2);
+  EXPECT_DOUBLE_EQ(Committed("K"), 10);
+  EXPECT_DOUBLE_EQ(Committed("C"), 4) << "components of a breakdown hold nothing";
+  ASSERT_EQ(Lines().size(), 1u);
+  EXPECT_DOUBLE_EQ(Lines()[0].NewOnHand, 6 + 5);
+  // Deleted: the assembly is free again.
+  ScreenRecorder again(Open("1", "F6 Enter Esc"));
+  AssemblyTranEntry();
+  EXPECT_DOUBLE_EQ(Committed("K"), 0) << Failures() << again.All();
+}
+
+TEST_F(AssemblyScreenTest, FieldRefusals) {
+  Header("8", "DELETED", 'N');
+  Header("9", "POSTED", 'Y');
+  const struct {
+    std::string keys;
+    int message;
+    bool shown;
+  } cases[] = {
+      {New("A", 0, "Esc"), kMsgAssmQuantityZero, true},
+      {"Enter \"R\" Enter Enter Enter \"A\" Enter \"0\" Up Esc Esc", kMsgAssmQuantityZero, false},
+      {"\"99\" Enter Esc", kMsgAssmNumberUnknown, true},
+      {"\"8\" Enter Esc", kMsgAssmDeleted, true},
+      {"\"9\" Enter Esc", kMsgAssmPosted, true},
+      {"Enter \"R\" Enter Enter Enter \"NONE\" Enter Esc Esc", kMsgAssmProductMissing, true},
+      {"Enter \"R\" Enter Enter Enter \"C\" Enter Esc Esc", kMsgAssmNotAssembly, true},
+      {"Enter \"R\" Enter Enter Enter Enter Esc Esc", kMsgAssmProductBlank, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ScreenRecorder keys(c.keys);
+    EXPECT_EQ(AssemblyTranEntry(), 0);
+    EXPECT_EQ(keys.SawMessage(c.message), c.shown) << keys.All();
+  }
+  EXPECT_EQ(Headers().size(), 2u) << "nothing saved";
+  EXPECT_DOUBLE_EQ(Committed("C"), 4);
+}
+
+TEST_F(AssemblyScreenTest, AnAssemblyWithoutABillOrOfAnotherStockType) {
+  Product("NB", 0, 0, 1, true);
+  TagProduct p{};
+  std::strcpy(p.code, "NI");
+  p.productType = kProdTypeNonInventory;
+  p.assemblyFlag = 'Y';
+  p.activeFlag = kItemActive;
+  Insert(kProductFile, p);
+  {
+    ScreenRecorder keys(New("NB", 1, "Esc Esc"));
+    AssemblyTranEntry();
+    EXPECT_TRUE(keys.SawMessage(kMsgAssmNoBill)) << keys.All();
+  }
+  {
+    ScreenRecorder keys("Enter \"R\" Enter Enter Enter \"NI\" Enter Esc Esc");
+    AssemblyTranEntry();
+    EXPECT_TRUE(keys.SawMessage(kMsgAssmStockType)) << keys.All();
+  }
+  // Neither built: the number proposed is still the next one.
+  char next[kAssmTranNumberSize];
+  ASSERT_TRUE(AssmTranNumberNext(0, false, next));
+  EXPECT_EQ(Trim(next, sizeof next), "1");
+}
+
+TEST_F(AssemblyScreenTest, EscInTheListStaysUntilSavedOrDeleted) {
+  ScreenRecorder keys(New("A", 1, "Esc Enter F10 Esc"));
+  AssemblyTranEntry();
+  EXPECT_TRUE(keys.SawMessage(kMsgAssmListEsc)) << keys.All();
+  EXPECT_EQ(Headers().size(), 1u);
+}
+
+TEST_F(AssemblyScreenTest, ShiftF7SavesAndSaysPrintingIsNotThereYet) {
+  ScreenRecorder keys(New("A", 3, "Shift+F7 Enter Esc"));
+  AssemblyTranEntry();
+  EXPECT_TRUE(keys.Saw("not available yet")) << keys.All();
+  ASSERT_EQ(Headers().size(), 1u);
+  EXPECT_DOUBLE_EQ(Committed("C"), 10);
+}
+
+TEST_F(AssemblyScreenTest, PickListsOpenATransactionAndTakeAnAssembly) {
+  { ScreenRecorder keys(New("A", 3, "F10 Esc")); AssemblyTranEntry(); }
+  Header("8", "DELETED", 'N');
+  {
+    // F5 on field 1: the first transaction is chosen and shown.
+    ScreenRecorder keys("F5 Enter Esc Esc");
+    AssemblyTranEntry();
+    EXPECT_TRUE(keys.Saw("BUILD")) << keys.All();
+  }
+  {
+    // F5 on field 5 with nothing typed: the assembly chosen from the
+    // products (the third, K), a component refused on the way.
+    ScreenRecorder keys("Enter \"R\" Enter Enter Enter F5 Down Enter Enter F5 Down Down Enter \"1\" Enter F10 Esc");
+    AssemblyTranEntry();
+    const auto headers = Headers();
+    ASSERT_EQ(headers.size(), 3u) << keys.All();
+    EXPECT_STREQ(headers[1].Reference, "R");
+    EXPECT_STREQ(headers[1].AssemblyCode, "K");
+    EXPECT_TRUE(keys.SawMessage(kMsgAssmNotAssembly)) << "C is no assembly";
+  }
+}
+
+TEST_F(AssemblyScreenTest, OverrideYesIsStoredOnTheShortLine) {
+  // Column 6 of the first row (C, short 3) to Yes, then the last row.
+  ScreenRecorder keys(New("A", 3, "Space Down F10 Esc"));
+  AssemblyTranEntry();
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 2u) << Failures() << keys.All();
+  EXPECT_EQ(lines[0].ShortOverride, 'Y');
+  EXPECT_EQ(lines[1].ShortOverride, 'N');
+}
+
+TEST_F(AssemblyScreenTest, StartRefusedDuringACountOrWithUnpostedDocuments) {
+  {
+    TagPhysCount count{};
+    std::strcpy(count.ProductCode, "C");
+    Insert(kPhysicalCountFile, count);
+    ScreenRecorder keys(New("A", 1, "F10 Esc"));
+    EXPECT_EQ(AssemblyTranEntry(), 0);
+    EXPECT_TRUE(keys.SawMessage(kMsgAssmPhysCount)) << keys.All();
+    EXPECT_TRUE(Headers().empty());
+  }
+  {
+    // A count file that cannot be read (another station holds it) refuses too.
+    TagPhysCount key{};
+    std::strcpy(key.ProductCode, "C");
+    FileHandle counts = company::Opened(kPhysicalCountFile);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, counts.get(), key.ProductCode, &key, sizeof key), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, counts.get(), nullptr, &key, sizeof key), 0);
+    counts.Close();
+    ASSERT_EQ(NxFaultSet("ZORPHYS.DB", nx::kFaultRead, 1, nx::kRecordLocked), 0);
+    ScreenRecorder keys(New("A", 1, "F10 Esc"));
+    EXPECT_EQ(AssemblyTranEntry(), 0);
+    NxFaultClear();
+    EXPECT_TRUE(ReportedOn(nx::kRecordLocked, "ZORPHYS")) << keys.All();
+    EXPECT_TRUE(Headers().empty());
+  }
+  for (int file : {kDocInvoiceHeaderFile, kDocReceivingHeaderFile}) {
+    SCOPED_TRACE(file);
+    TagBiPoHeader d{};
+    d.docType = kDocTypeInvoice;
+    std::strcpy(d.docNumber, "100");
+    d.posted = 'N';
+    d.deleted = 'N';
+    Insert(file, d);
+    ScreenRecorder keys(New("A", 1, "F10 Esc"));
+    EXPECT_EQ(AssemblyTranEntry(), 0);
+    EXPECT_TRUE(keys.SawMessage(kMsgAssmDocumentsPending)) << keys.All();
+    EXPECT_TRUE(Headers().empty());
+    FileHandle h = company::Opened(file);
+    char key[nx::kMaxKeyLength] = {};
+    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &d, sizeof d), 0);
+    d.posted = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &d, sizeof d), 0);
+  }
+  // Posted documents and an order let it open.
+  ScreenRecorder keys(New("A", 1, "F10 Esc"));
+  AssemblyTranEntry();
+  EXPECT_EQ(Headers().size(), 1u) << keys.All();
+}
+
+TEST_F(AssemblyScreenTest, AFailedHeaderWriteLeavesEverythingAsBefore) {
+  { ScreenRecorder keys(New("A", 3, "F10 Esc")); AssemblyTranEntry(); }
+  const TagAssmHeader before = Headers().at(0);
+  const auto linesBefore = Lines();
+  ASSERT_DOUBLE_EQ(Committed("C"), 10);
+  // A new one fails at its header: no lines, nothing reserved, still in the list.
+  {
+    FormProbe keys(New("A", 2, "F10 Esc"));
+    bool armed = false;
+    int inList = 0;
+    keys.probe = [&](int, TagForm* form) {
+      if (form->mode != 2) return;
+      ++inList;
+      if (!armed) armed = NxFaultSet("ZORASTH.DB", nx::kFaultWrite, 1, nx::kIoError) == 0;
+    };
+    AssemblyTranEntry();
+    NxFaultClear();
+    EXPECT_TRUE(ReportedOn(nx::kIoError, "ZORASTH")) << keys.All();
+    EXPECT_GE(inList, 2) << "the list stays after the failure";
+  }
+  EXPECT_EQ(Headers().size(), 1u);
+  EXPECT_EQ(Lines().size(), linesBefore.size());
+  EXPECT_DOUBLE_EQ(Committed("C"), 10);
+  // The stored one changed to 1 assembly fails the same way: as it was.
+  {
+    FormProbe keys("\"1\" Enter Enter Enter \"1\" Enter F10 Esc");
+    bool armed = false;
+    keys.probe = [&](int, TagForm* form) {
+      if (form->mode == 2 && !armed) armed = NxFaultSet("ZORASTH.DB", nx::kFaultWrite, 1, nx::kIoError) == 0;
+    };
+    AssemblyTranEntry();
+    NxFaultClear();
+  }
+  const TagAssmHeader after = Headers().at(0);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  ASSERT_EQ(Lines().size(), linesBefore.size());
+  for (size_t i = 0; i < linesBefore.size(); ++i)
+    EXPECT_EQ(std::memcmp(&Lines()[i], &linesBefore[i], sizeof linesBefore[i]), 0) << i;
+  EXPECT_DOUBLE_EQ(Committed("C"), 10);
+}
+
+TEST_F(AssemblyScreenTest, LeftWhileAStoredListIsShownKeepsWhatItHolds) {
+  { ScreenRecorder keys(New("A", 3, "F10 Esc")); AssemblyTranEntry(); }
+  // The keys run dry in the list: the screen ends as a closed terminal would.
+  ScreenRecorder keys(Open("1", ""));
+  AssemblyTranEntry();
+  EXPECT_DOUBLE_EQ(Committed("C"), 10);
+  EXPECT_EQ(Lines().size(), 2u);
+}
+
+TEST_F(AssemblyScreenTest, TwoStationsShareAProposalAndEachBuildTakesItsOwnNumber) {
+  FormProbe keys(New("A", 1, "F10 Esc"));
+  std::string proposedHere, proposedThere, takenThere;
+  keys.probe = [&](int, TagForm* form) {
+    if (PkFieldCurrent(form) != 2 || !proposedThere.empty()) return;
+    // This station shows its proposal; the other leaves field 1 empty too,
+    // then builds its list and saves.
+    proposedHere = PkFieldText(form->fields, 1);
+    char number[kAssmTranNumberSize];
+    ASSERT_TRUE(AssmTranNumberNext(0, false, number));
+    proposedThere = Trim(number, sizeof number);
+    ASSERT_TRUE(AssmTranNumberNext(0, true, number));
+    takenThere = Trim(number, sizeof number);
+    Header(number, "OTHER", 'N');
+  };
+  AssemblyTranEntry();
+  EXPECT_EQ(proposedHere, "1");
+  EXPECT_EQ(proposedThere, "1");
+  EXPECT_EQ(takenThere, "1");
+  const auto headers = Headers();
+  ASSERT_EQ(headers.size(), 2u) << Failures() << keys.All();
+  EXPECT_STREQ(headers[0].Reference, "OTHER");
+  EXPECT_STREQ(headers[1].Reference, "BUILD");
+  EXPECT_EQ(Trim(headers[1].TranNumber, sizeof headers[1].TranNumber), "2");
+}
+
+}  // namespace assemblyscreentest
