@@ -247,8 +247,7 @@ double InvTranQtyAsTyped(double quantity, int16_t buyFraction) {
 }
 
 double InvTranAverageCost(double value, double onHand, int16_t buyFraction) {
-  const double measures = buyFraction == 0 ? 0 : onHand / buyFraction;
-  return measures == 0 ? 0 : PkRound(value / measures, 4);
+  return PkRound(PkDivide(value, PkDivide(onHand, buyFraction)), 4);
 }
 
 int InvTranSavePlain(InvTranWork* work, InvTranStored* stored) {
