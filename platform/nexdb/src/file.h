@@ -127,5 +127,7 @@ int16_t HoldUnopened(Folder* fo, int64_t id);
 // The same check without taking the lock.
 int16_t OpenAnywhere(Folder* fo, int64_t id);
 File* OpenFileOf(Folder* fo, int64_t id);
+// Gives up the file's locks and keeps it, prepared, among the closed files.
+void CloseFile(File* f);
 
 }  // namespace nx::detail
