@@ -76,8 +76,8 @@ WorkNames RecoverWorkNames(const std::string& source) {
 // -1 to go on; otherwise the result of the run. A missing file is no fault
 // when its entry says it need not exist.
 int MissingOrReadOnly(int fileId, const std::string& path) {
-  const int16_t st = NxExists(path.c_str());
-  if (st == nx::kFileNotFound) {
+  const int16_t st = path.empty() ? nx::kFileNotFound : NxExists(path.c_str());
+  if (st == nx::kFileNotFound || st == nx::kInvalidFileName) {
     FileStatusEntry entry{};
     return FileStatusGet(fileId, &entry) && entry.last == 0 ? 0 : nx::kFileNotFound;
   }
