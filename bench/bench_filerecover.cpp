@@ -18,25 +18,9 @@
 
 namespace {
 
-std::string Company(int64_t records) {
-  char tmpl[] = "/tmp/vantrel-bench-recover-XXXXXX";
-  if (!mkdtemp(tmpl)) return {};
-  if (!benchutil::UseCompanyFolder(tmpl) || CompanyFilesCreate(tmpl) != 0) return {};
-  int16_t h = 0;
-  if (NxOpen(&h, FilePath(kGLLineFile), 0) != 0) return {};
-  NxBegin();
-  std::vector<char> r(84, ' ');
-  for (int64_t i = 0; i < records; ++i) {
-    benchutil::PutText(r.data(), 12, "%010lld", static_cast<long long>(i));
-    if (NxWrite(nx::kOpInsert, h, nullptr, r.data(), 84) != 0) break;
-  }
-  NxEnd();
-  NxClose(h);
-  return tmpl;
-}
 
 void BM_FileRecover(benchmark::State& state) {
-  const std::string folder = Company(state.range(0));
+  const std::string folder = benchutil::CompanyWithGLLines("vantrel-bench-recover", state.range(0));
   if (folder.empty()) {
     state.SkipWithError("the company could not be made");
     return;
