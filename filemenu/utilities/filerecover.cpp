@@ -168,12 +168,14 @@ int RecoverCreateFile45(int16_t source, const Stats* stats, CreateSpec* spec) {
 
 int RecoverLayout(int fileId, int16_t source, const Stats* stats, CreateSpec* spec) {
   if (fileId == kFileQueryExpressions) return RecoverCreateFile45(source, stats, spec);
-  const bool fromTable = fileId > 0 && fileId != kVariableFile && fileId != kFileDictionary &&
-                         ((fileId >= kAcctFile && fileId <= kFileKeyDefinitions) || fileId == kSecurityFile);
+  // The files the program creates from its key definitions.
+  const bool fromTable = (fileId >= kAcctFile && fileId <= kFileKeyDefinitions) || fileId == kSecurityFile;
   if (fromTable) {
     if (int st = KeysOfTable(fileId, spec)) return st;
     spec->file.recordLength = int16_t(kDataFiles[fileId].recordLength);
     spec->file.pageSize = int16_t(kDataFiles[fileId].pageSize);
+    // A file the program never creates itself keeps the page size it has.
+    if (spec->file.pageSize == 0) spec->file.pageSize = stats ? stats->file.pageSize : kFile45PageSize;
     spec->file.flags = DataFileVariableLength(fileId) ? nx::kFileVariableLength : 0;
     return 0;
   }

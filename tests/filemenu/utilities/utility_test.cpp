@@ -386,6 +386,37 @@ TEST_F(Utilities, TheScreenRecoversAFileAndDropsIndexes) {
   }
 }
 
+TEST_F(Utilities, EachFunctionNeedsItsRight) {
+  Insert(kCustomerFile, Customer("C1", ' '));
+  Security(true);
+  AddUser("CLERK", "pw", {12});
+  SignedOnAs(kAccessUser, "CLERK");
+  {
+    users::Screens screens("\"22\" Tab \"R\" F10 Enter Esc");
+    EXPECT_EQ(UtilityScreen(), 0);
+    EXPECT_TRUE(screens.SawMessage(1501)) << screens.All();
+    EXPECT_FALSE(screens.SawMessage(1201)) << screens.All();
+  }
+  EXPECT_EQ(All<TagCustVend>(kCustomerFile)[0].activeFlag, ' ');
+  users::Screens screens("\"22\" Tab \"D\" F10 Enter Esc");
+  EXPECT_EQ(UtilityScreen(), 0);
+  EXPECT_TRUE(screens.SawMessage(1327)) << "right 12 drops indexes\n" << screens.All();
+}
+
+// A file in the file's place that the record manager cannot open is said so
+// and left exactly as it is.
+TEST_F(Utilities, AFileTheRecordManagerCannotOpenIsLeftAsItIs) {
+  ASSERT_EQ(NxDelete(FilePath(kCustomerFile)), 0);
+  const std::string plain = dir_ + "/ZORCUST.DB";
+  corefiles::TouchPlain(plain);
+  users::Screens screens{kPkKeyEnter};
+  EXPECT_EQ(Recover(kCustomerFile), nx::kNotRecordManagerFile);
+  EXPECT_TRUE(screens.SawMessage(301)) << screens.All();
+  EXPECT_EQ(std::filesystem::file_size(plain), 1u);
+  EXPECT_EQ(NxExists(Work("NEW").c_str()), nx::kFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/ZORCUST.OLD"));
+}
+
 // A key waiting during a group run: answered Yes, the current file is
 // finished, the run stops after it and says so. The key after F10 is typed
 // while the run goes on; the rest wait for their screens.
