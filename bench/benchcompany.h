@@ -27,19 +27,6 @@ inline bool UseCompanyFolder(const std::string& dir) {
   return PathsSet(program.c_str(), dir.c_str(), base.c_str()) == 0;
 }
 
-// Into the current company folder's ZORGNRL, made already.
-inline bool PutCompanyRecord(const char* name, const char* addressLine1 = "") {
-  CompanyRec c{};
-  std::memcpy(c.key, kPrefKeyCompany, sizeof c.key);
-  std::snprintf(c.address.name, sizeof c.address.name, "%s", name);
-  std::snprintf(c.address.addressLine1, sizeof c.address.addressLine1, "%s", addressLine1);
-  int16_t h = 0;
-  bool ok = NxOpen(&h, FilePath(kFileGnrl), 0) == 0;
-  ok = ok && NxWrite(nx::kOpInsert, h, nullptr, &c, sizeof c) == 0;
-  if (h) NxClose(h);
-  return ok;
-}
-
 // A new company folder under /tmp (named from prefix) made current, with
 // every company file and records lines in ZORGLTD; empty when it could not
 // be made.
@@ -58,6 +45,19 @@ inline std::string CompanyWithGLLines(const char* prefix, int64_t records) {
   NxEnd();
   NxClose(h);
   return tmpl;
+}
+
+// Into the current company folder's ZORGNRL, made already.
+inline bool PutCompanyRecord(const char* name, const char* addressLine1 = "") {
+  CompanyRec c{};
+  std::memcpy(c.key, kPrefKeyCompany, sizeof c.key);
+  std::snprintf(c.address.name, sizeof c.address.name, "%s", name);
+  std::snprintf(c.address.addressLine1, sizeof c.address.addressLine1, "%s", addressLine1);
+  int16_t h = 0;
+  bool ok = NxOpen(&h, FilePath(kFileGnrl), 0) == 0;
+  ok = ok && NxWrite(nx::kOpInsert, h, nullptr, &c, sizeof c) == 0;
+  if (h) NxClose(h);
+  return ok;
 }
 
 }  // namespace benchutil

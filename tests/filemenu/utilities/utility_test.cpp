@@ -452,6 +452,7 @@ TEST(UtilityScreenLayout, FieldsFitTheWindowAndOpenATopic) {
   const std::vector<std::string> offences =
       ScreenOffences(res, "RSUtilityScreen", 3, 4, 14, 76, kPkFrameDouble, FieldTableOf(UtilityFieldTable()));
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+  helpcheck::ExpectEveryFieldOpensATopic("RSUtilityScreen", UtilityFieldTable());
 }
 
 }  // namespace utilitytest
