@@ -110,5 +110,5 @@ ZORBASE_API int ItemDetailFileEnsure();
 
 // Auxiliary work files -1..-6. out must hold 13 bytes for the name and
 // size bytes (kAuxPathSize) for the path; other ids give an empty text.
-char* AuxFileName(int id, char* out);
+ZORBASE_API char* AuxFileName(int id, char* out);
 ZORBASE_API char* AuxFilePath(int id, char* out, size_t size = kAuxPathSize);
