@@ -21,6 +21,7 @@
 #include "processes.h"
 #include "records/audit_record.h"
 #include "records/interfacepref_record.h"
+#include "records/masteritem_record.h"
 #include "records/prodtran_record.h"
 #include "records/product_record.h"
 #include "records/systempref_record.h"
@@ -563,6 +564,20 @@ TEST_F(InvTran, ListsFillTheFieldTheyAreOpenedOn) {
   const ProdTranRec saved = Records()[1];
   EXPECT_EQ(std::string(saved.ProductCode), "A");
   EXPECT_FALSE(Trim(saved.Account, 11).empty());
+}
+
+// The second list of the question: a master item, then one of its products.
+TEST_F(InvTran, AMasterItemsProductFillsTheItem) {
+  Create({kMasterItemFile});
+  TagMasterItem m{};
+  std::strcpy(m.code, "MASTER");
+  std::strcpy(m.description, "Widgets");
+  Insert(kMasterItemFile, m);
+  Product("A", 20, 40);
+  ScreenRecorder keys("Enter Enter Enter F5 Right Enter Enter Enter Esc Esc Esc");
+  Run();
+  EXPECT_TRUE(keys.Saw("Widgets")) << keys.All();
+  EXPECT_TRUE(keys.Saw("Description: Item A")) << keys.All();
 }
 
 // A record of this command that is not posted yet may be saved again: the
