@@ -366,7 +366,7 @@ int AssmGLLinesWrite(int16_t lineHandle, double serviceTotal, double componentVa
   if (result->status == 0) result->status = txn.Commit();
   if (result->status != 0) {
     txn.Abort();
-    ShowDbError(result);
+    ShowDbErrorAfter(result);
     result->reportState = kPostReportShown;
   }
   return result->status;
