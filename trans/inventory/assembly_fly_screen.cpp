@@ -23,6 +23,7 @@
 #include "panelkit/util.h"
 #include "posting/assembly/assembly_fly.h"
 #include "records/periodspref_record.h"
+#include "zormenu.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "export.h"
 #include "records/product_record.h"
 
-inline constexpr int kCmdAssemblyTransactions = 204;
 inline constexpr int kMsgAssmFlySelf = 183;
 inline constexpr int kMsgAssmFlyNewRowDelete = 269;
 inline constexpr int kMsgAssmFlyWhichList = 1077;
