@@ -107,17 +107,12 @@ int32_t Beep() {
 // ---- the header ----
 
 int32_t FlyScreen::ProductTake(const TagProduct& p) {
-  const int type = p.productType == 0 ? kProdTypeNormal : p.productType;
-  if (p.assemblyFlag != 'Y') return Refuse(kMsgAssmNotAssembly);
-  if (type != kProdTypeNormal && type != kProdTypeNegative) return Refuse(kMsgAssmStockType);
+  if (int message = AssemblyProductRefusal(p)) return Refuse(message);
   product = p;
   std::memset(head.AssemblyCode, 0, sizeof head.AssemblyCode);
   std::memcpy(head.AssemblyCode, p.code, strnlen(p.code, kCodeChars));
   head.BuyFraction = p.buyFraction;
-  PkFieldSet(H(), kProduct, Trimmed(p.code, sizeof p.code).c_str());
-  PkFieldSet(H(), kDescription, Trimmed(p.description, sizeof p.description).c_str());
-  PkFieldRedisplay(H(), kProduct);
-  PkFieldRedisplay(H(), kDescription);
+  AssemblyProductShow(H(), kProduct, kDescription, p);
   return kPkGoOn;
 }
 

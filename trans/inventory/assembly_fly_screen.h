@@ -19,8 +19,8 @@ inline constexpr int kMsgAssmFlyWhichList = 1077;
 // document's date. tranNumberOut (11 bytes): the posted transaction's
 // number, or empty when nothing was posted; left as it was when the user
 // may not run assembly transactions. Returns 0.
-ZOR2_API int AssemblyFlyTranEntry(TagProduct* product, int16_t productHandle, int16_t serviceHandle, int32_t date,
-                                  char* tranNumberOut);
+int AssemblyFlyTranEntry(TagProduct* product, int16_t productHandle, int16_t serviceHandle, int32_t date,
+                         char* tranNumberOut);
 // The header's fields: assembled product, its description, reference and
 // quantity.
 const FieldBindings& AssemblyFlyFieldTable();

@@ -24,33 +24,18 @@
 #include "records/account_record.h"
 #include "records/bom_record.h"
 #include "records/interfacepref_record.h"
+#include "assembly_keys.h"
 
 namespace {
 
-constexpr int kCodeChars = 14;
+using namespace assmkeys;
 constexpr int kFieldTableItem = 269;  // the error screen of an item not on file
-
-bool Exhausted(int status) { return status == nx::kEndOfFile || status == nx::kKeyNotFound; }
 
 std::string CodeOf(const char* text, size_t width) {
   std::string c(text, strnlen(text, width));
   while (!c.empty() && c.back() == ' ') c.pop_back();
   return c;
 }
-
-struct KeyBuf {
-  KeyBuf(const char* text, size_t width) {
-    if (text) std::memcpy(bytes, text, strnlen(text, width));
-  }
-  char bytes[nx::kMaxKeyLength] = {};
-};
-
-#pragma pack(push, 1)
-struct LineKey {
-  char number[kAssmTranNumberSize];
-  int16_t sequence;
-};
-#pragma pack(pop)
 
 // Shown once no write transaction is open any more.
 void Show(int message) {
@@ -64,7 +49,7 @@ int Reported(int status, int operation, int file) {
 
 // Adds the header's amount change and writes it.
 int HeaderAmountAdd(const AssmFlyFiles& f, TagAssmHeader* header, double delta) {
-  KeyBuf key(header->TranNumber, kAssmTranNumberSize - 1);
+  TextKey key(header->TranNumber, kAssmTranNumberSize - 1);
   TagAssmHeader onFile{};
   NxSetDefaults(f.headers, kAssmHeaderKeyNumber, -1);
   int st = NxRead(nx::kOpGetEqual, f.headers, key.bytes, &onFile, sizeof onFile);
@@ -78,7 +63,7 @@ int HeaderAmountAdd(const AssmFlyFiles& f, TagAssmHeader* header, double delta) 
 
 // What a stored line holds on its product: its whole need (none for a service).
 int ReservationGiveBack(const AssmFlyFiles& f, const TagAssmDetail& line) {
-  KeyBuf key(line.ComponentCode, kCodeChars);
+  TextKey key(line.ComponentCode, kCodeChars);
   TagProduct p{};
   const int st = NxRead(nx::kOpGetEqual, f.products, key.bytes, &p, sizeof p);
   if (Exhausted(st)) return 0;
@@ -192,7 +177,7 @@ bool PostWrites(const AssmFlyFiles& f, const InterfacePref& iface, const PeriodI
     ShowDbErrorAfter(st, nx::kOpUpdate, kProductFile);
     return false;
   }
-  KeyBuf key(header->TranNumber, kAssmTranNumberSize - 1);
+  TextKey key(header->TranNumber, kAssmTranNumberSize - 1);
   TagAssmHeader onFile{};
   NxSetDefaults(f.headers, kAssmHeaderKeyNumber, -1);
   int st = NxRead(nx::kOpGetEqual, f.headers, key.bytes, &onFile, sizeof onFile);
@@ -220,7 +205,7 @@ int AssmFlyRowMake(const AssmFlyFiles& f, const char* code, double held, AssmTra
   const double needed = row->needed;
   std::memset(row->code, 0, sizeof row->code);
   std::memcpy(row->code, code, strnlen(code, kCodeChars));
-  KeyBuf key(code, kCodeChars);
+  TextKey key(code, kCodeChars);
   NxSetDefaults(f.products, 0, -1);
   TagProduct p{};
   int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, f.products, key.bytes, &p, sizeof p);
@@ -286,7 +271,7 @@ int AssmFlyBuild(const AssmFlyFiles& f, TagAssmHeader* header, std::vector<uint3
   positions->clear();
   *nextSequence = 0;
   const std::string assembly = CodeOf(header->AssemblyCode, sizeof header->AssemblyCode);
-  KeyBuf key(header->AssemblyCode, kCodeChars);
+  TextKey key(header->AssemblyCode, kCodeChars);
   BomComponentRec bill{};
   NxSetDefaults(f.bills, kBomKeyAssembly, -1);
   int st = NxRead(nx::kOpGetGreaterOrEqual, f.bills, key.bytes, &bill, sizeof bill);
@@ -302,7 +287,6 @@ int AssmFlyBuild(const AssmFlyFiles& f, TagAssmHeader* header, std::vector<uint3
   header->PostedFlag = 'N';
   header->DeletedFlag = 'N';
   header->reserved41 = 0;
-  KeyBuf number(header->TranNumber, kAssmTranNumberSize - 1);
   NxSetDefaults(f.headers, kAssmHeaderKeyNumber, -1);
   TagAssmHeader written = *header;
   if (int hs = NxWrite(nx::kOpInsert, f.headers, nullptr, &written, sizeof written))
@@ -393,7 +377,7 @@ int AssmFlyRowDelete(const AssmFlyFiles& f, TagAssmHeader* header, uint32_t posi
 int AssmFlyDelete(const AssmFlyFiles& f, TagAssmHeader* header) {
   TxnScope txn(kAssemblyHeaderFile);
   if (int bs = txn.Begin()) return bs;
-  KeyBuf key(header->TranNumber, kAssmTranNumberSize - 1);
+  TextKey key(header->TranNumber, kAssmTranNumberSize - 1);
   TagAssmHeader onFile{};
   NxSetDefaults(f.headers, kAssmHeaderKeyNumber, -1);
   int st = NxRead(nx::kOpGetEqual, f.headers, key.bytes, &onFile, sizeof onFile);
@@ -405,9 +389,7 @@ int AssmFlyDelete(const AssmFlyFiles& f, TagAssmHeader* header) {
   onFile.Amount = 0;
   st = NxWrite(nx::kOpUpdate, f.headers, nullptr, &onFile, sizeof onFile);
   if (st != 0) return Reported(st, nx::kOpUpdate, kAssemblyHeaderFile);
-  LineKey lk{};
-  std::memcpy(lk.number, header->TranNumber, sizeof lk.number);
-  lk.sequence = INT16_MIN;
+  LineKey lk = LineKeyOf(header->TranNumber, INT16_MIN);
   NxSetDefaults(f.lines, kAssmLineKeyNumber, -1);
   TagAssmDetail line{};
   st = NxRead(nx::kOpGetGreaterOrEqual, f.lines, &lk, &line, sizeof line);
@@ -415,9 +397,7 @@ int AssmFlyDelete(const AssmFlyFiles& f, TagAssmHeader* header) {
     const TagAssmDetail gone = line;
     if (int rs = ReservationGiveBack(f, gone)) return rs;
     // The line is current again once the product was read.
-    LineKey at{};
-    std::memcpy(at.number, gone.TranNumber, sizeof at.number);
-    at.sequence = gone.Sequence;
+    LineKey at = LineKeyOf(gone.TranNumber, gone.Sequence);
     TagAssmDetail again{};
     st = NxRead(nx::kOpGetEqual, f.lines, &at, &again, sizeof again);
     if (st == 0) st = NxWrite(nx::kOpDelete, f.lines, nullptr, &again, sizeof again);
@@ -444,7 +424,7 @@ int AssmFlyPost(const AssmFlyFiles& f, TagAssmHeader* header) {
     return kAssmFlyNotPosted;
   }
   PostResult r{};
-  KeyBuf key(header->TranNumber, kAssmTranNumberSize - 1);
+  TextKey key(header->TranNumber, kAssmTranNumberSize - 1);
   TagAssmHeader found{};
   NxSetDefaults(f.headers, kAssmHeaderKeyNumber, -1);
   const int st = PostGetNextUnposted('N', nx::kOpGetEqual, f.headers, kAssemblyHeaderFile, key.bytes, &found, &period, &r);

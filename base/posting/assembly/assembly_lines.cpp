@@ -16,34 +16,11 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
 #include "records/bom_record.h"
+#include "assembly_keys.h"
 
 namespace {
 
-constexpr int kCodeChars = 14;
-
-bool Exhausted(int status) { return status == nx::kEndOfFile || status == nx::kKeyNotFound; }
-
-// A code or number as a key: the text, zeros after.
-struct TextKey {
-  explicit TextKey(const char* text, size_t width) {
-    if (text) std::memcpy(bytes, text, strnlen(text, width));
-  }
-  char bytes[nx::kMaxKeyLength] = {};
-};
-
-#pragma pack(push, 1)
-struct LineKey {
-  char number[kAssmTranNumberSize];
-  int16_t sequence;
-};
-#pragma pack(pop)
-
-LineKey LineKeyOf(const char* number, int16_t sequence) {
-  LineKey k{};
-  std::memcpy(k.number, number, strnlen(number, kAssmTranNumberSize - 1));
-  k.sequence = sequence;
-  return k;
-}
+using namespace assmkeys;
 
 bool SameNumber(const char* a, const char* b) { return std::strncmp(a, b, kAssmTranNumberSize - 1) == 0; }
 

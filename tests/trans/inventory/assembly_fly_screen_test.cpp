@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "builders.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "corefiles.h"
 #include "docs/doc_guards.h"
+#include "glcompany.h"
 #include "inventory/assembly_fly_screen.h"
 #include "journalcompany.h"
 #include "layoutcheck.h"
@@ -39,15 +41,7 @@ using journaltest::Trim;
 constexpr int kInventorySlot = 3;
 constexpr int kServiceSlot = 11;
 
-struct Posted {
-  std::string account;
-  char side;
-  double amount;
-  bool operator==(const Posted& o) const {
-    return account == o.account && side == o.side && std::fabs(amount - o.amount) < 0.005;
-  }
-};
-std::ostream& operator<<(std::ostream& os, const Posted& p) { return os << p.account << ' ' << p.side << ' ' << p.amount; }
+using Posted = gltest::Line;
 
 class AssemblyFly : public journaltest::JournalCompany {
  protected:
@@ -117,12 +111,7 @@ class AssemblyFly : public journaltest::JournalCompany {
     Insert(kServiceFile, s);
   }
   void Bill(const char* assembly, int16_t number, const char* component, double quantity) {
-    BomComponentRec b{};
-    std::strcpy(b.assemblyCode, assembly);
-    b.lineNumber = number;
-    std::strcpy(b.componentCode, component);
-    b.quantity = quantity;
-    Insert(kAssemblyFile, b);
+    Insert(kAssemblyFile, build::BomLine(assembly, number, component, quantity));
   }
   TagProduct Prod(const char* code) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
