@@ -355,6 +355,64 @@ void AssemblyFly::FailedPostingThenRetry(const char* file, int nth) {
 TEST_F(AssemblyFly, FailedAssembledProductUpdateLeavesAllAsBefore) { FailedPostingThenRetry("ZORPROD.DB", 2); }
 TEST_F(AssemblyFly, FailedLedgerLinesLeaveAllAsBefore) { FailedPostingThenRetry("ZORGLTD.DB", 1); }
 
+// Posted meanwhile by another station's posting run: F10 posts nothing,
+// not even the next unposted transaction.
+TEST_F(AssemblyFly, PostedElsewhereMeanwhilePostsNoOther) {
+  TagAssmHeader other{};
+  AssmTranNumberForm("99", other.TranNumber);
+  std::strcpy(other.AssemblyCode, "Q");
+  other.TranDate = journaltest::kToday;
+  other.PostedFlag = 'N';
+  other.DeletedFlag = 'N';
+  other.Direction = 'A';
+  other.Quantity = 1;
+  Insert(kAssemblyHeaderFile, other);
+  bool marked = false;
+  FormProbe keys(Build(1, "F10 Enter F6 Enter"));
+  keys.probe = [&](int, TagForm* form) {
+    if (form->mode != 2 || marked) return;
+    marked = true;
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAssemblyHeaderFile), 0);
+    char key[255] = {};
+    TagAssmHeader mine{};
+    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &mine, sizeof mine), 0);
+    mine.PostedFlag = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &mine, sizeof mine), 0);
+  };
+  Run();
+  ASSERT_TRUE(marked);
+  EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyNothingPosted)) << keys.All();
+  const auto headers = AssmHeaders();
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_EQ(headers[1].PostedFlag, 'N');
+  EXPECT_TRUE(EntryLines().empty());
+  EXPECT_DOUBLE_EQ(Prod("C").quantityOnHand, 10);
+  EXPECT_DOUBLE_EQ(Prod("Q").quantityOnHand, 0);
+  EXPECT_EQ(Trim(number_, sizeof number_), "");
+}
+
+TEST_F(AssemblyFly, ShiftF7PostsAndSaysPrintingIsNotThereYet) {
+  ScreenRecorder keys(Build(1, "Shift+F7 Enter Enter"));
+  Run();
+  EXPECT_TRUE(keys.Saw("not available yet")) << keys.All();
+  EXPECT_EQ(AssmHeaders().at(0).PostedFlag, 'Y');
+  EXPECT_EQ(Trim(number_, sizeof number_), "1");
+}
+
+// F5 on a new row's code: a service from the list, then its need.
+TEST_F(AssemblyFly, AServiceAddedFromTheList) {
+  ScreenRecorder keys(Build(1, "Down Down F5 Right Enter Enter \"2\" Enter Enter"));
+  Run();
+  EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyWhichList)) << keys.All();
+  const auto lines = AssmLines();
+  ASSERT_EQ(lines.size(), 3u) << Failures() << keys.All();
+  EXPECT_STREQ(lines[2].ComponentCode, "S");
+  EXPECT_DOUBLE_EQ(lines[2].Needed, 2);
+  EXPECT_DOUBLE_EQ(lines[2].AmountShifted, 30.00);
+  EXPECT_DOUBLE_EQ(AssmHeaders().at(0).Amount, 75.00);
+}
+
 TEST_F(AssemblyFly, ANonInventoryComponentLeavesNoBuild) {
   Bill("P", 2, "N", 1);
   ScreenRecorder keys(Build(1, ""));
