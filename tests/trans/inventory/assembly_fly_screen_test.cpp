@@ -20,6 +20,7 @@
 #include "docs/doc_guards.h"
 #include "glcompany.h"
 #include "inventory/assembly_fly_screen.h"
+#include "inventory/assembly_screen.h"
 #include "journalcompany.h"
 #include "layoutcheck.h"
 #include "nexdb/nexdb.h"
@@ -240,6 +241,23 @@ TEST_F(AssemblyFly, ColumnRefusals) {
     ScreenRecorder list(Build(1, "Esc"));
     Run();
     EXPECT_TRUE(list.SawMessage(275)) << list.All();
+  }
+}
+
+// The assembled product of field 1, as the caller hands it over.
+TEST_F(AssemblyFly, AssembledProductRefusals) {
+  Product("NI", 0, 0, 1, true, kProdTypeNonInventory);
+  struct Case {
+    const char* code;
+    int message;
+  };
+  for (const Case& c : {Case{"", 35}, Case{"ZZ", kMsgAssmProductMissing}, Case{"C", kMsgAssmNotAssembly},
+                        Case{"NI", kMsgAssmStockType}}) {
+    SCOPED_TRACE(c.code);
+    ScreenRecorder keys("Enter");
+    Run(c.code);
+    EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    EXPECT_TRUE(AssmHeaders().empty());
   }
 }
 
