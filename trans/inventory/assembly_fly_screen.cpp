@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/datafiletable.h"
@@ -29,7 +30,16 @@ namespace {
 
 enum HeaderField { kProduct = 1, kDescription = 2, kReference = 3, kQuantity = 4 };
 enum RowColumn { kColCode = 1, kColAvailable = 2, kColNeeded = 3, kColShort = 4, kColNewOnHand = 5, kColOverride = 6 };
-enum Slot { kSlotBills, kSlotHeaders, kSlotLines, kSlotGnrl, kSlotAccounts, kSlotGLHeaders, kSlotGLLines, kSlotJournals };
+enum Slot {
+  kSlotBills,
+  kSlotHeaders,
+  kSlotLines,
+  kSlotGnrl,
+  kSlotAccounts,
+  kSlotGLHeaders,
+  kSlotGLLines,
+  kSlotJournals
+};
 constexpr int kCodeChars = 14;
 
 std::string Trimmed(const char* text, size_t size) {
@@ -69,8 +79,8 @@ struct FlyScreen : PkFormController {
   AssmFlyFiles files;
   PeriodsPref periods{};
   TagAssmHeader head{};
-  TagProduct product{};   // the assembled product once checked
-  bool built = false;     // the header is on file
+  TagProduct product{};  // the assembled product once checked
+  bool built = false;    // the header is on file
   bool posted = false;
   AssmTranRow row;        // the row under the cursor
   TagAssmDetail entry{};  // its stored line as it was when the cursor came
@@ -176,11 +186,18 @@ int32_t FlyScreen::Build() {
 
 void FlyScreen::RowShow() {
   FieldTableEntry* g = G();
-  PkFieldSet(g, kColCode, Trimmed(row.code, sizeof row.code).c_str());
-  PkFieldSetQuantity(g, kColAvailable, row.available, row.fraction);
-  PkFieldSetQuantity(g, kColNeeded, row.needed, row.fraction);
-  PkFieldSetQuantity(g, kColShort, row.shortQty, row.fraction);
-  PkFieldSetQuantity(g, kColNewOnHand, row.newOnHand, row.fraction);
+  const std::string code = Trimmed(row.code, sizeof row.code);
+  PkFieldSet(g, kColCode, code.c_str());
+  const std::pair<int, double> figures[] = {{kColAvailable, row.available},
+                                            {kColNeeded, row.needed},
+                                            {kColShort, row.shortQty},
+                                            {kColNewOnHand, row.newOnHand}};
+  // A row without a component shows no figures.
+  for (const auto& [column, units] : figures)
+    if (code.empty())
+      PkFieldSet(g, column, "");
+    else
+      PkFieldSetQuantity(g, column, units, row.fraction);
   const char override[2] = {row.override == 'Y' || row.override == 'N' ? row.override : ' ', 0};
   PkFieldSet(g, kColOverride, override);
   for (int c = kColCode; c <= kColOverride; ++c) PkFieldRedisplay(g, c);
@@ -397,8 +414,7 @@ int32_t LookupKey(TagForm* form) {
   }
   if (form->mode != 2 || PkFieldCurrent(form) != kColCode) return kPkStay;
   int choice = 1;
-  if (MsgAsk(kMsgAssmFlyWhichList, kMsgOwnHelp, &choice, "\x01Product,Service,Cancel") != 0 || choice < 1 ||
-      choice > 2)
+  if (MsgAsk(kMsgAssmFlyWhichList, kMsgOwnHelp, &choice, "\x01Product,Service,Cancel") != 0 || choice < 1 || choice > 2)
     return kPkStay;
   const std::string start = PkFieldText(s->G(), kColCode);
   std::string code;
@@ -531,8 +547,10 @@ int AssemblyFlyTranEntry(TagProduct* product, int16_t productHandle, int16_t ser
     NxSetDefaults(productHandle, 0, -1);
     TagProduct again{};
     const int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, productHandle, key, &again, sizeof again);
-    if (st == 0) *product = again;
-    else MsgDbError(st, 1, nx::kOpGetEqual, kProductFile, 0);
+    if (st == 0)
+      *product = again;
+    else
+      MsgDbError(st, 1, nx::kOpGetEqual, kProductFile, 0);
     NxSetDefaults(productHandle, path, -1);
   }
   PkSessionEnd(&form);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "assembly_keys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/heldnotices.h"
@@ -24,7 +25,6 @@
 #include "records/account_record.h"
 #include "records/bom_record.h"
 #include "records/interfacepref_record.h"
-#include "assembly_keys.h"
 
 namespace {
 
@@ -86,7 +86,8 @@ int LineInsert(const AssmFlyFiles& f, const TagAssmDetail& line, uint32_t* posit
 
 // A failure of the posting: shown once its transaction has ended.
 void ShowDbErrorAfter(const PostResult& r) {
-  AfterTransaction([r] { MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, r.status, r.operation, r.fileId, nullptr); });
+  AfterTransaction(
+      [r] { MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, r.status, r.operation, r.fileId, nullptr); });
 }
 
 void ShowDbErrorAfter(int status, int operation, int file) {
@@ -145,8 +146,7 @@ class RunLog {
 // posted mark, the summary lines and their posting to the accounts. Inside
 // the caller's transaction; false after a failure (its report waits for the
 // transaction's end).
-bool PostWrites(const AssmFlyFiles& f, const InterfacePref& iface, const PeriodInfo& period,
-                TagAssmHeader* header) {
+bool PostWrites(const AssmFlyFiles& f, const InterfacePref& iface, const PeriodInfo& period, TagAssmHeader* header) {
   PostResult r{};
   TagGLHeader gl{};
   AssmGLHeaderInit(header->Reference, header->TranDate, &gl);
@@ -236,8 +236,10 @@ int AssmFlyRowMake(const AssmFlyFiles& f, const char* code, double held, AssmTra
 }
 
 void AssmFlyRowFigures(AssmTranRow* row) {
-  if (row->service) row->available = row->needed;
-  else AssmRowShortage(kAssmDirectionAssemble, row);
+  if (row->service)
+    row->available = row->needed;
+  else
+    AssmRowShortage(kAssmDirectionAssemble, row);
 }
 
 void AssmFlyLineOf(const AssmTranRow& row, const TagAssmHeader& header, TagAssmDetail* line) {
@@ -427,9 +429,10 @@ int AssmFlyPost(const AssmFlyFiles& f, TagAssmHeader* header) {
   TextKey key(header->TranNumber, kAssmTranNumberSize - 1);
   TagAssmHeader found{};
   NxSetDefaults(f.headers, kAssmHeaderKeyNumber, -1);
-  const int st = PostGetNextUnposted('N', nx::kOpGetEqual, f.headers, kAssemblyHeaderFile, key.bytes, &found, &period, &r);
+  const int st =
+      PostGetNextUnposted('N', nx::kOpGetEqual, f.headers, kAssemblyHeaderFile, key.bytes, &found, &period, &r);
   const bool same = st == 0 && std::memcmp(found.TranNumber, header->TranNumber, sizeof found.TranNumber) == 0;
-  if (st == 9 || st == nx::kKeyNotFound || (st == 0 && !same)) MsgShow(kMsgAssmFlyNothingPosted, kMsgOwnHelp);
+  if (st == nx::kEndOfFile || st == nx::kKeyNotFound || (st == 0 && !same)) MsgShow(kMsgAssmFlyNothingPosted, kMsgOwnHelp);
   if (!same) return kAssmFlyNotPosted;
   TagAccount account{};
   if (InterfaceAcctsVerify(1, f.accounts, &account, &iface, &r, kAssmInventorySlot, -1) != 0) return kAssmFlyNotPosted;

@@ -4,6 +4,8 @@
 // postings refused and failed with every file as before; builds that stop
 // leaving nothing; a component another station holds; the right to run
 // assembly transactions.
+#include "inventory/assembly_fly_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,7 +21,6 @@
 #include "corefiles.h"
 #include "docs/doc_guards.h"
 #include "glcompany.h"
-#include "inventory/assembly_fly_screen.h"
 #include "inventory/assembly_screen.h"
 #include "journalcompany.h"
 #include "layoutcheck.h"
@@ -47,12 +48,13 @@ using Posted = gltest::Line;
 class AssemblyFly : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
-    JournalSetUp({.files = {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile,
-                            kProductHistoryFile, kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile},
-                  .accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'}, {"6100", "6900", '2', kAcctTypeExpense, 'D'}},
-                  .counter = 0,
-                  .interfaceAccounts = false,
-                  .postAtOnce = false});
+    JournalSetUp(
+        {.files = {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile,
+                   kProductHistoryFile, kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile},
+         .accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'}, {"6100", "6900", '2', kAcctTypeExpense, 'D'}},
+         .counter = 0,
+         .interfaceAccounts = false,
+         .postAtOnce = false});
     if (HasFatalFailure()) return;
     SystemOptions({{kSysOptProductHistory, 'Y'}, {kSysOptCostingMethod, 'A'}, {kSysOptCheckRegisterOnLine, 'Y'}});
     Interface("1400", "6100");
@@ -210,7 +212,7 @@ TEST_F(AssemblyFly, RowsChangedAddedAndRemovedKeepReservationsAndAmount) {
     dHeld = Prod("D").quantityCommitted;
   };
   Run();
-  ASSERT_EQ(lines.size(), 2u) << Failures() << keys.All().substr(keys.All().size() > 14000 ? keys.All().size() - 14000 : 0);
+  ASSERT_EQ(lines.size(), 2u) << Failures() << keys.All();
   EXPECT_STREQ(lines[0].ComponentCode, "D");
   EXPECT_DOUBLE_EQ(lines[0].Needed, 2);
   EXPECT_DOUBLE_EQ(lines[0].Available, 5);
