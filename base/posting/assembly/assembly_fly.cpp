@@ -432,7 +432,8 @@ int AssmFlyPost(const AssmFlyFiles& f, TagAssmHeader* header) {
   const int st =
       PostGetNextUnposted('N', nx::kOpGetEqual, f.headers, kAssemblyHeaderFile, key.bytes, &found, &period, &r);
   const bool same = st == 0 && std::memcmp(found.TranNumber, header->TranNumber, sizeof found.TranNumber) == 0;
-  if (st == nx::kEndOfFile || st == nx::kKeyNotFound || (st == 0 && !same)) MsgShow(kMsgAssmFlyNothingPosted, kMsgOwnHelp);
+  if (st == nx::kEndOfFile || st == nx::kKeyNotFound || (st == 0 && !same))
+    MsgShow(kMsgAssmFlyNothingPosted, kMsgOwnHelp);
   if (!same) return kAssmFlyNotPosted;
   TagAccount account{};
   if (InterfaceAcctsVerify(1, f.accounts, &account, &iface, &r, kAssmInventorySlot, -1) != 0) return kAssmFlyNotPosted;
