@@ -42,13 +42,6 @@ enum Slot {
 };
 constexpr int kCodeChars = 14;
 
-std::string Trimmed(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
-}
-
 bool UpAway(int32_t key) { return key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome; }
 
 // A lent handle: its key path, lock bias and current record, given back.
@@ -92,7 +85,7 @@ struct FlyScreen : PkFormController {
   void ListKeys(bool on) {
     for (int32_t key : {kPkKeyF6, kPkKeyF10, kPkKeyShiftF6, kPkKeyShiftF7}) PkKeyEnable(&form.keys, key, on);
   }
-  std::string Assembly() { return Trimmed(head.AssemblyCode, sizeof head.AssemblyCode); }
+  std::string Assembly() { return FieldTextOf(head.AssemblyCode, sizeof head.AssemblyCode); }
   int32_t ProductTake(const TagProduct& p);
   int32_t ProductCheck(const std::string& code);
   int32_t Build();
@@ -143,7 +136,7 @@ int32_t FlyScreen::ProductCheck(const std::string& code) {
 int32_t ProductExit(TagForm* form) {
   FlyScreen* s = Of(form);
   if (!s || s->built) return kPkGoOn;
-  const std::string code = Trimmed(PkFieldText(s->H(), kProduct).c_str(), 64);
+  const std::string code = FieldTextOf(PkFieldText(s->H(), kProduct).c_str(), 64);
   if (code.empty()) return Refuse(kMsgAssmProductBlank);
   return s->ProductCheck(code);
 }
@@ -161,12 +154,12 @@ int32_t QuantityExit(TagForm* form) {
 }
 
 int32_t FlyScreen::Build() {
-  if (Trimmed(product.code, sizeof product.code).empty() &&
-      ProductCheck(Trimmed(PkFieldText(H(), kProduct).c_str(), 64)) != kPkGoOn)
+  if (FieldTextOf(product.code, sizeof product.code).empty() &&
+      ProductCheck(FieldTextOf(PkFieldText(H(), kProduct).c_str(), 64)) != kPkGoOn)
     return kPkStay;
   const std::string reference = PkFieldText(H(), kReference);
   std::memset(head.Reference, 0, sizeof head.Reference);
-  std::snprintf(head.Reference, sizeof head.Reference, "%s", Trimmed(reference.c_str(), 64).c_str());
+  std::snprintf(head.Reference, sizeof head.Reference, "%s", FieldTextOf(reference.c_str(), 64).c_str());
   // Taken for good now: a build that fails loses it.
   char number[kAssmTranNumberSize] = {};
   if (!AssmTranNumberNext(files.gnrl, true, number)) return Refuse(kMsgAssmNumberUnavailable);
@@ -186,7 +179,7 @@ int32_t FlyScreen::Build() {
 
 void FlyScreen::RowShow() {
   FieldTableEntry* g = G();
-  const std::string code = Trimmed(row.code, sizeof row.code);
+  const std::string code = FieldTextOf(row.code, sizeof row.code);
   PkFieldSet(g, kColCode, code.c_str());
   const std::pair<int, double> figures[] = {{kColAvailable, row.available},
                                             {kColNeeded, row.needed},
@@ -253,7 +246,7 @@ int32_t FlyScreen::CodeTake(const std::string& code, int32_t key) {
     PkFieldSet(G(), kColCode, "");
     return Refuse(kMsgAssmFlySelf);
   }
-  if (code == Trimmed(row.code, sizeof row.code)) return kPkGoOn;
+  if (code == FieldTextOf(row.code, sizeof row.code)) return kPkGoOn;
   if (code.empty()) {
     const bool away = UpAway(key) || key == kPkKeyF10 || key == kPkKeyF6 || key == kPkKeyShiftF7;
     return away ? kPkGoOn : Refuse(kMsgAssmProductBlank);
@@ -263,7 +256,7 @@ int32_t FlyScreen::CodeTake(const std::string& code, int32_t key) {
   fresh.override = 'N';
   fresh.stored = row.stored;
   // What the stored line holds on this product counts as available to it.
-  const bool held = entryStored && code == Trimmed(entry.ComponentCode, sizeof entry.ComponentCode);
+  const bool held = entryStored && code == FieldTextOf(entry.ComponentCode, sizeof entry.ComponentCode);
   if (AssmFlyRowMake(files, code.c_str(), held ? entry.Needed : 0, &fresh) != 0) {
     PkFieldSet(G(), kColCode, "");
     PkFieldRedisplay(G(), kColCode);
@@ -277,7 +270,7 @@ int32_t FlyScreen::CodeTake(const std::string& code, int32_t key) {
 int32_t CodeExit(TagForm* form) {
   FlyScreen* s = Of(form);
   if (!s) return kPkGoOn;
-  return s->CodeTake(Trimmed(PkFieldText(s->G(), kColCode).c_str(), 64), form->lastKey);
+  return s->CodeTake(FieldTextOf(PkFieldText(s->G(), kColCode).c_str(), 64), form->lastKey);
 }
 
 int32_t NeededExit(TagForm* form) {
@@ -305,8 +298,8 @@ bool FlyScreen::RowChanged() {
   if (!entryStored) return true;
   TagAssmDetail now{};
   AssmFlyLineOf(row, head, &now);
-  return Trimmed(now.ComponentCode, sizeof now.ComponentCode) !=
-             Trimmed(entry.ComponentCode, sizeof entry.ComponentCode) ||
+  return FieldTextOf(now.ComponentCode, sizeof now.ComponentCode) !=
+             FieldTextOf(entry.ComponentCode, sizeof entry.ComponentCode) ||
          now.Needed != entry.Needed || now.ShortOverride != entry.ShortOverride;
 }
 
@@ -316,7 +309,7 @@ int32_t RowLeave(TagForm* form) {
   PkSection& sec = form->sections[1];
   const int32_t key = form->lastKey;
   const bool stored = PkGridRowPosition(s->G()) != 0;
-  const bool blank = Trimmed(s->row.code, sizeof s->row.code).empty();
+  const bool blank = FieldTextOf(s->row.code, sizeof s->row.code).empty();
   if (key == kPkKeyShiftF6) {
     if (stored) return kPkStartOver;
     sec.accept = 0;
@@ -376,7 +369,7 @@ int32_t PostKey(TagForm* form) {
 int32_t PrintKey(TagForm* form) {
   FlyScreen* s = Of(form);
   if (!s || !s->built) return kPkStay;
-  if (Trimmed(s->head.TranNumber, sizeof s->head.TranNumber).empty()) return Refuse(kMsgAssmNoBill);
+  if (PkTextIsBlank(s->head.TranNumber)) return Refuse(kMsgAssmNoBill);
   return s->Post(true);
 }
 
@@ -425,11 +418,11 @@ int32_t LookupKey(TagForm* form) {
       keep.Restore();
       return kPkStay;
     }
-    code = Trimmed(p.code, sizeof p.code);
+    code = FieldTextOf(p.code, sizeof p.code);
   } else {
     ServiceRec v{};
     if (!FlyServices(start.c_str(), 0, s->files.services, &v, 4, 9, 13, 60, nullptr, 1)) return kPkStay;
-    code = Trimmed(v.code, sizeof v.code);
+    code = FieldTextOf(v.code, sizeof v.code);
   }
   PkFieldSet(s->G(), kColCode, code.c_str());
   PkFieldRedisplay(s->G(), kColCode);
@@ -527,7 +520,7 @@ int AssemblyFlyTranEntry(TagProduct* product, int16_t productHandle, int16_t ser
         form.sections[1].rowEnter = &RowEnter;
         form.sections[1].rowShow = &RowShowRoutine;
         form.sections[1].rowLeave = &RowLeave;
-        PkFieldSet(screen.H(), kProduct, Trimmed(h.AssemblyCode, sizeof h.AssemblyCode).c_str());
+        PkFieldSet(screen.H(), kProduct, FieldTextOf(h.AssemblyCode, sizeof h.AssemblyCode).c_str());
         PkFieldSet(screen.H(), kQuantity, "0");
         PkFormRun(&form);
       }
@@ -538,8 +531,8 @@ int AssemblyFlyTranEntry(TagProduct* product, int16_t productHandle, int16_t ser
   productsLent.Restore();
   servicesLent.Restore();
   FilesClose(form.handles);
-  if (product && !Trimmed(product->code, sizeof product->code).empty() &&
-      Trimmed(product->code, sizeof product->code) == screen.Assembly()) {
+  if (product && !FieldTextOf(product->code, sizeof product->code).empty() &&
+      FieldTextOf(product->code, sizeof product->code) == screen.Assembly()) {
     char key[nx::kMaxKeyLength] = {};
     std::memcpy(key, product->code, strnlen(product->code, kCodeChars));
     int16_t path = 0, bias = 0;

@@ -143,6 +143,18 @@ class AssemblyFly : public journaltest::JournalCompany {
   }
 
   void FailedPostingThenRetry(const char* file, int nth);
+  // Another unposted transaction, the one a walk past this screen's would find.
+  void OtherUnposted() {
+    TagAssmHeader other{};
+    AssmTranNumberForm("99", other.TranNumber);
+    std::strcpy(other.AssemblyCode, "Q");
+    other.TranDate = journaltest::kToday;
+    other.PostedFlag = 'N';
+    other.DeletedFlag = 'N';
+    other.Direction = 'A';
+    other.Quantity = 1;
+    Insert(kAssemblyHeaderFile, other);
+  }
 
   FileHandle products_, services_;
   TagProduct line_{};
@@ -321,15 +333,7 @@ TEST_F(AssemblyFly, ADateOutsideEveryPeriodPostsNothing) {
 // A failure inside the posting leaves every file as before; F10 again posts
 // this transaction and not the other unposted one the walk would find next.
 void AssemblyFly::FailedPostingThenRetry(const char* file, int nth) {
-  TagAssmHeader other{};
-  AssmTranNumberForm("99", other.TranNumber);
-  std::strcpy(other.AssemblyCode, "Q");
-  other.TranDate = journaltest::kToday;
-  other.PostedFlag = 'N';
-  other.DeletedFlag = 'N';
-  other.Direction = 'A';
-  other.Quantity = 1;
-  Insert(kAssemblyHeaderFile, other);
+  OtherUnposted();
 
   std::vector<TagProduct> before, after;
   size_t historyBefore = 0, historyAfter = 99, glAfter = 99;
@@ -378,15 +382,7 @@ TEST_F(AssemblyFly, FailedLedgerLinesLeaveAllAsBefore) { FailedPostingThenRetry(
 // Posted meanwhile by another station's posting run: F10 posts nothing,
 // not even the next unposted transaction.
 TEST_F(AssemblyFly, PostedElsewhereMeanwhilePostsNoOther) {
-  TagAssmHeader other{};
-  AssmTranNumberForm("99", other.TranNumber);
-  std::strcpy(other.AssemblyCode, "Q");
-  other.TranDate = journaltest::kToday;
-  other.PostedFlag = 'N';
-  other.DeletedFlag = 'N';
-  other.Direction = 'A';
-  other.Quantity = 1;
-  Insert(kAssemblyHeaderFile, other);
+  OtherUnposted();
   bool marked = false;
   FormProbe keys(Build(1, "F10 Enter F6 Enter"));
   keys.probe = [&](int, TagForm* form) {
