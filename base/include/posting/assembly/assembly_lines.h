@@ -72,6 +72,10 @@ double AssmLineReservation(const TagAssmDetail& line, AssmReserve rule);
 // The stored line of a row, its amount included.
 void AssmLineFromRow(const AssmTranRow& row, const char* number, char direction, TagAssmDetail* line);
 
+// Adds delta to the committed quantity of the product of that code: 0, or
+// the failing status (reported).
+int AssmCommittedAdd(int16_t products, const char* code, double delta);
+
 // Open handles of the command's files.
 struct AssmTranFiles {
   int16_t bills = 0, headers = 0, lines = 0, products = 0, services = 0, gnrl = 0;
