@@ -7,6 +7,7 @@
 
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "core/keypath.h"
 #include "core/progress.h"
 #include "core/syspref.h"
 #include "docs/doc_lineinsert.h"
@@ -15,6 +16,7 @@
 #include "posting/assembly/assembly_lines.h"
 #include "posting/documents/itemmsg_lines.h"
 #include "records/itemmsg_record.h"
+#include "records/msgcode_record.h"
 #include "records/systempref_record.h"
 
 namespace {
@@ -124,6 +126,8 @@ int DocItemMsgsInsert(int kind, int16_t itemMsgs, int16_t msgCodes, int16_t deta
   char code[sizeof line->ItemCode] = {};
   std::memcpy(code, line->ItemCode, sizeof code - 1);
   std::vector<ItemMsgLine> texts;
+  KeyPath rowsByItem(rows.get(), 0);
+  KeyPath codesByCode(codes.get(), kMsgCodeKeyCode);
   st = ItemMsgLinesRead(rows.get(), codes.get(), code, false, &texts);
   if (st != 0) return st;
   std::vector<TagBiPoDetail> lines;
