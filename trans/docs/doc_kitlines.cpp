@@ -150,6 +150,7 @@ int KitInsert(int kind, int16_t products, int16_t services, int16_t detail, int3
 
   std::vector<Component> components;
   int st = gather(&components);
+  progress.SetRange(0, static_cast<int>(components.size()));
   std::vector<TagBiPoDetail> lines;
   for (size_t i = 0; st == 0 && i < components.size(); ++i) {
     progress.StepIt();

@@ -130,6 +130,7 @@ int DocItemMsgsInsert(int kind, int16_t itemMsgs, int16_t msgCodes, int16_t deta
   KeyPath codesByCode(codes.get(), kMsgCodeKeyCode);
   st = ItemMsgLinesRead(rows.get(), codes.get(), code, false, &texts);
   if (st != 0) return st;
+  progress.SetRange(0, static_cast<int>(texts.size()));
   std::vector<TagBiPoDetail> lines;
   for (const ItemMsgLine& t : texts) {
     progress.StepIt();
