@@ -53,7 +53,7 @@ struct AssmTranRow {
 // Units per measure of 0 or less count as 1.
 int16_t AssmFraction(int16_t unitsPerMeasure);
 // A product's cost per buying measure by the costing option.
-double AssmProductCost(const TagProduct& product, char costing);
+ZORBASE_API double AssmProductCost(const TagProduct& product, char costing);
 // A product row from row->needed: available is on hand less what others
 // commit (committed less held, the row's own stored reservation), never
 // below 0; then the shortage by direction.
