@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/dictionary.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
-#include "core/sharedstate.h"
 #include "import/import_parse.h"
 #include "import/import_record.h"
 #include "panelkit/boxes.h"
@@ -150,7 +150,7 @@ bool ImportLayoutPath(const char* name, std::string* path) {
   PkTextCopy(t, sizeof t, name ? name : "");
   PkTextTrim(t);
   if (!*t || std::strpbrk(t, "/\\")) return false;
-  std::string p = SharedStateGet()->companyFolder;
+  std::string p = DataPath();
   if (!p.empty() && p.back() != '/') p += '/';
   p += t;
   const size_t n = std::strlen(t), e = std::strlen(kImportLayoutExt);

@@ -94,7 +94,7 @@ bool Convert(const DictFieldDesc& f, const char* text, uint8_t* record) {
   switch (f.type) {
     case kLookChar: {
       char c = text[0];
-      if (f.flags & 1) c = char(std::toupper(static_cast<unsigned char>(c)));
+      if (f.flags & kDictFlagUpper) c = char(std::toupper(static_cast<unsigned char>(c)));
       *at = uint8_t(c);
       return true;
     }
@@ -104,7 +104,7 @@ bool Convert(const DictFieldDesc& f, const char* text, uint8_t* record) {
       PkTextCopy(buf, sizeof buf, text);
       PkTextNormalize(buf, kPkTrimTrailing);
       if (std::strlen(buf) > size_t(width)) buf[width] = 0;
-      if (f.flags & 1) PkTextUpper(buf);
+      if (f.flags & kDictFlagUpper) PkTextUpper(buf);
       const size_t n = std::strlen(buf);
       std::memcpy(at, buf, n);
       std::memset(at + n, ' ', size_t(width) - n);

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/dictionary.h"
 #include "core/messages.h"
-#include "core/sharedstate.h"
 #include "import/import_parse.h"
 #include "panelkit/files.h"
 #include "panelkit/text.h"
@@ -39,7 +39,7 @@ bool ImportPathNormalize(char* folder, size_t size) {
   p = b == std::string::npos ? std::string() : p.substr(b, p.find_last_not_of(' ') - b + 1);
   if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) p.erase(0, 2);
   if (p.empty() || p[0] != '/') {
-    std::string base = SharedStateGet()->programFolder;
+    std::string base = ProgramPath();
     if (base.empty() || base.back() != '/') base += '/';
     if (p.rfind("./", 0) == 0) p.erase(0, 2);
     if (p == ".") p.clear();
