@@ -160,44 +160,34 @@ struct QtyRecord {
 TEST(ImportMerge, AQuantityTakesTheFactorOfTheLineOrOfTheStoredRecord) {
   const DictFieldDesc factor = Field(2, kLookLong, 0);
   const DictFieldDesc qty = Field(3, kLookFraction, 4, "%11.4f", 0);
-  int32_t bad = 0;
-  char badText[kImportBadTextSize];
-  {
-    SCOPED_TRACE("the line holds the factor, after the quantity");
-    const DictFieldDesc layout[] = {qty, factor};
-    QtyRecord fresh{1, 0};
-    ASSERT_EQ(ImportLineFields("3.11,12", ",", "\"", layout, 2, reinterpret_cast<uint8_t*>(&fresh), sizeof fresh,
-                               &bad, badText),
+  struct Case {
+    const char* name;
+    std::vector<DictFieldDesc> layout;
+    const char* line;
+    int32_t storedFactor;
+    double parsed, merged;  // units after the parse, and in the stored record after the merge
+    int32_t bad;
+  };
+  const Case cases[] = {
+      {"the line holds the factor, after the quantity", {qty, factor}, "3.11,12", 1, 47, 47, kImportNoBadField},
+      {"the stored record's factor", {qty}, "3.11", 12, 3.11, 47, kImportNoBadField},
+      {"units the factor cannot hold are a bad field", {factor, qty}, "12,3.15", 1, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t bad = 0;
+    char badText[kImportBadTextSize];
+    QtyRecord fresh{1, 0}, stored{c.storedFactor, 5};
+    const int n = int(c.layout.size());
+    ASSERT_EQ(ImportLineFields(c.line, ",", "\"", c.layout.data(), n, reinterpret_cast<uint8_t*>(&fresh),
+                               sizeof fresh, &bad, badText),
               0);
-    EXPECT_EQ(fresh.units, 47.0);
-    QtyRecord stored{1, 5};
-    ImportFieldsMerge(reinterpret_cast<uint8_t*>(&stored), reinterpret_cast<const uint8_t*>(&fresh), layout, 2,
-                      sizeof stored);
-    EXPECT_EQ(stored.factor, 12);
-    EXPECT_EQ(stored.units, 47.0);
-  }
-  {
-    SCOPED_TRACE("the stored record's factor");
-    const DictFieldDesc layout[] = {qty};
-    QtyRecord fresh{1, 0};
-    ASSERT_EQ(ImportLineFields("3.11", ",", "\"", layout, 1, reinterpret_cast<uint8_t*>(&fresh), sizeof fresh, &bad,
-                               badText),
-              0);
-    EXPECT_DOUBLE_EQ(fresh.units, 3.11);
-    QtyRecord stored{12, 5};
-    ImportFieldsMerge(reinterpret_cast<uint8_t*>(&stored), reinterpret_cast<const uint8_t*>(&fresh), layout, 1,
-                      sizeof stored);
-    EXPECT_EQ(stored.factor, 12);
-    EXPECT_EQ(stored.units, 47.0);
-  }
-  {
-    SCOPED_TRACE("units the factor cannot hold are a bad field");
-    const DictFieldDesc layout[] = {factor, qty};
-    QtyRecord fresh{};
-    ASSERT_EQ(ImportLineFields("12,3.15", ",", "\"", layout, 2, reinterpret_cast<uint8_t*>(&fresh), sizeof fresh,
-                               &bad, badText),
-              0);
-    EXPECT_EQ(bad, 1);
+    EXPECT_EQ(bad, c.bad);
+    EXPECT_DOUBLE_EQ(fresh.units, c.parsed);
+    ImportFieldsMerge(reinterpret_cast<uint8_t*>(&stored), reinterpret_cast<const uint8_t*>(&fresh), c.layout.data(),
+                      n, sizeof stored);
+    EXPECT_DOUBLE_EQ(stored.units, c.merged);
+    EXPECT_EQ(stored.factor, ImportLayoutHasField(2, c.layout.data(), n) ? fresh.factor : c.storedFactor);
   }
 }
 
