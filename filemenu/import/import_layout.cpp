@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,7 +92,12 @@ int ImportLayoutRead(ImportContext* c) {
     return 0;
   }
   std::vector<int32_t> numbers;
-  const int refused = ImportLayoutParse(c->type, r.buffer, &numbers);
+  // A field number is an int16 of the dictionary; a larger one is no field.
+  const int refused = ImportLayoutScan(c->type, r.buffer, [&numbers](int32_t n) {
+    if (n < INT16_MIN || n > INT16_MAX) return kMsgLayoutBadNumber;
+    numbers.push_back(n);
+    return 0;
+  });
   r.lastError = refused;
   if (refused) {
     MsgShow(refused, 1);

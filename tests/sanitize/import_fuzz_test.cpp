@@ -49,12 +49,12 @@ class Inputs {
   std::string Mutated(std::string s) {
     const int edits = 1 + Below(4);
     for (int i = 0; i < edits; ++i) {
-      const std::string piece = Random(Below(8) == 0 ? 300 : 3);
+      const std::string bit = Random(Below(8) == 0 ? 300 : 3);
       const size_t at = s.empty() ? 0 : size_t(Below(int(s.size()) + 1));
       switch (Below(3)) {
-        case 0: s.insert(at, piece); break;
+        case 0: s.insert(at, bit); break;
         case 1: if (at < s.size()) s.erase(at, size_t(1 + Below(4))); break;
-        default: if (at < s.size()) s[at] = piece.empty() ? '"' : piece[0]; break;
+        default: if (at < s.size()) s[at] = bit.empty() ? '"' : bit[0]; break;
       }
     }
     return s;

@@ -64,6 +64,7 @@ TEST_F(Layouts, AnImportReadsTheFieldNumbersOrRefusesTheFile) {
       {nullptr, kMsgLayoutCannotOpen, {}},
       {"", kMsgLayoutCannotRead, {}},
       {"22:1,53,54", kMsgLayoutBadNumber, {}},
+      {"22:1,65537.", kMsgLayoutBadNumber, {}},
       {"66:1.", kMsgLayoutOtherType, {}},
   };
   for (const Case& c : cases) {
