@@ -32,6 +32,11 @@ constexpr int kNameField = 2;
 constexpr int kAvailableField = 3;
 constexpr int kSelectedField = 4;
 constexpr int kNameWidth = 20;
+// Where the layout's fields are listed below the selected-field choice.
+constexpr int kListTop = 7;
+constexpr int kListColumn = 32;
+constexpr int kListRows = 8;
+constexpr int kListWidth = 26;
 constexpr int kMsgNoMemory = 1;
 constexpr const char* kEmptyList = "\x01(Empty)";
 
@@ -81,6 +86,29 @@ std::vector<LayoutType> LayoutTypeListBuild() {
   return out;
 }
 
+// The layout's fields in order, the part around the chosen one, under the
+// list's title line, and how many there are.
+void SelectedDraw(LayoutEditor* s, int choice) {
+  PickList& l = s->selected;
+  l.rows = kListRows;
+  if (choice >= 1 && choice <= l.last + 1) PickListGoTo(choice - 1, &l);
+  if (l.firstVisible > l.last) l.firstVisible = 0;
+  auto line = [&](int row, const std::string& text) {
+    char cells[kListWidth + 1];
+    std::snprintf(cells, sizeof cells, "%-*.*s", kListWidth, kListWidth, text.c_str());
+    PkWindowWrite(&s->form.window, row, kListColumn, -1, cells);
+  };
+  line(kListTop - 1, PickListTitleLine(&l));
+  for (int r = 0; r < kListRows; ++r) {
+    const int i = l.firstVisible + r;
+    char text[kListWidth + 8] = "";
+    if (i <= l.last) std::snprintf(text, sizeof text, "%2d %s", i + 1, l.entries[i].name ? l.entries[i].name : "");
+    line(kListTop + r, text);
+  }
+  const int count = l.last + 1;
+  line(kListTop + kListRows, count == 1 ? "1 field" : std::to_string(count) + " fields");
+}
+
 void LayoutListShow(LayoutEditor* s, int field, const PickList& list, int choice) {
   std::string text = "\x01";
   for (int i = 0; i <= list.last; ++i) {
@@ -93,6 +121,7 @@ void LayoutListShow(LayoutEditor* s, int field, const PickList& list, int choice
   if (choice < 1 || choice > list.last + 1) choice = 1;
   PkFieldChoicesSet(s->Table(), field, text.c_str(), choice);
   PkFieldRedisplay(s->Table(), field);
+  if (field == kSelectedField) SelectedDraw(s, choice);
 }
 
 void ListsEmpty(LayoutEditor* s) {
@@ -247,6 +276,7 @@ int32_t LayoutListSwitch(TagForm* form) {
   const bool onAvailable = PkFieldCurrent(form) == kAvailableField;
   s->available.focus = !onAvailable;
   s->selected.focus = onAvailable;
+  SelectedDraw(s, PkChoiceGet(s->Table(), kSelectedField));
   PkFieldCursor(s->Table(), onAvailable ? kSelectedField : kAvailableField);
   return kPkCursorPlaced;
 }
@@ -308,7 +338,7 @@ int ImportLayoutEdit(ImportContext* context) {
     return 0;
   }
   ScreenColorsGet(form.window.colors, kColorsEntry);
-  if (PkWindowOpen(&form.window, 8, 9, 14, 70, kPkFrameDouble, 1, 32, nullptr) != 0) {
+  if (PkWindowOpen(&form.window, 4, 9, 21, 70, kPkFrameDouble, 1, 32, nullptr) != 0) {
     MsgShow(kMsgNoMemory, 1);
     PkSessionEnd(&form);
     return 0;

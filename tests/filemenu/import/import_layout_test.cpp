@@ -192,6 +192,8 @@ TEST_F(Layouts, TheEditorWritesTheFieldsChosenInOrder) {
     msgtest::Screens keys("Enter F10");
     Edit(kImportCustomers, "MINE.IPT", keys);
     EXPECT_EQ(Held("MINE.IPT"), AllCustomerFields());
+    EXPECT_TRUE(keys.Saw(" 1 Code ")) << keys.All();
+    EXPECT_TRUE(keys.Saw("27 fields")) << "the layout's fields are listed";
   }
   {
     SCOPED_TRACE("F6 takes out the second field");

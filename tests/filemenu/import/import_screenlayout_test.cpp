@@ -8,6 +8,6 @@
 TEST(ImportScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
   const PkScreenResources res = SourceScreens();
   const std::vector<std::string> offences =
-      ScreenOffences(res, "RSEILytFileSel", 8, 9, 14, 70, kPkFrameDouble, FieldTableOf(LayoutEditFieldTable()));
+      ScreenOffences(res, "RSEILytFileSel", 4, 9, 21, 70, kPkFrameDouble, FieldTableOf(LayoutEditFieldTable()));
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }
