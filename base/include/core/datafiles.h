@@ -40,7 +40,7 @@ ZORBASE_API bool FileNumberValid(int number);    // 1..101
 // Returns 0; -1 (nothing changed) when a folder is missing or too long.
 int PathsSet(const char* programFolder, const char* companyFolder, const char* baseFolder);
 ZORBASE_API const char* ProgramPath();
-const char* DataPath();
+ZORBASE_API const char* DataPath();
 ZORBASE_API const char* BasePath();
 // The base folder as a copy: the folder buffer stays as it is.
 std::string BaseFolderText();
