@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "core/screenfields.h"
 #include "records/labeldefaultspref_record.h"
 
@@ -13,4 +12,4 @@ const FieldBindings& LabelLayoutFieldTable();
 // Edits layout `layout` (0 to 4) of the caller's record; F10 stores that
 // layout, and only it, into the stored record (ZORGNRL's handle, or 0 to
 // open it here) and into the caller's record. 0.
-ZORBASE_API int EditLabelLayout(int16_t handle, int layout, LabelDefaultsPref* record);
+int EditLabelLayout(int16_t handle, int layout, LabelDefaultsPref* record);

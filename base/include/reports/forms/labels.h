@@ -11,7 +11,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/labeldefaultspref_record.h"
 
 struct TagRepInfo;
@@ -42,7 +41,7 @@ struct LabelTypeOption {
 };
 
 // The seven types and the end row.
-ZORBASE_API const LabelTypeRow* LabelTypeTable();
+const LabelTypeRow* LabelTypeTable();
 
 // ---- Messages ----------------------------------------------------------------------
 inline constexpr int kMsgLabelTooWide = 1423;
@@ -56,56 +55,56 @@ inline constexpr int kLabelFormLineLength = 140;
 
 // ---- Layouts and the stored record ---------------------------------------------------
 // Zeroes the layout and gives it the defaults of type 0. 0.
-ZORBASE_API int LabelLayoutInit(LabelLayout* layout);
+int LabelLayoutInit(LabelLayout* layout);
 // Bytes 5 to 28 become the type's defaults; a type outside the table keeps
 // zeros with the type set. 0.
-ZORBASE_API int LabelLayoutSetType(LabelLayout* layout, int type);
+int LabelLayoutSetType(LabelLayout* layout, int type);
 // Reads the record into buffer (ZORGNRL's handle, or 0 to open it here).
 // None stored: five type-0 layouts are inserted and read back. An older,
 // longer record is deleted and replaced the same way. The status; failures
 // reported on file 29 (the buffer then holds the defaults).
-ZORBASE_API int LabelDefaultsGet(int16_t handle, LabelDefaultsPref* buffer);
+int LabelDefaultsGet(int16_t handle, LabelDefaultsPref* buffer);
 // Stores the caller's record over the stored one. *output becomes 1 unless
 // flag is 1 (then 0). The status; failures reported.
-ZORBASE_API int LabelDefaultsSave(int16_t handle, int flag, uint8_t* output, const LabelDefaultsPref* record);
+int LabelDefaultsSave(int16_t handle, int flag, uint8_t* output, const LabelDefaultsPref* record);
 // Deletes the stored record, whatever its length. The status.
-ZORBASE_API int LabelDefaultsDelete(int16_t handle);
+int LabelDefaultsDelete(int16_t handle);
 // Sizes layouts 0 to 3 from the label forms of slots 8, 9, 10 and 13. 0.
-ZORBASE_API int LabelLayoutsFromForms(int16_t handle, LabelDefaultsPref* record);
+int LabelLayoutsFromForms(int16_t handle, LabelDefaultsPref* record);
 // Sizes the layout from a form file opened with the text-file reader: lines
 // per label and both widths from its lines, the condensed flag from {COND}.
 // A {COND} or {NORM} line is no label line. 0.
-ZORBASE_API int LabelFormScan(LabelLayout* layout, int formFile);
+int LabelFormScan(LabelLayout* layout, int formFile);
 // The first count (at most 8) types as choices. 0.
-ZORBASE_API int LabelOptions(LabelTypeOption* out, int count);
+int LabelOptions(LabelTypeOption* out, int count);
 // Past the last row of a page: a new page, the top lines less one fed, row 1.
 // 1 when a new page was started, else 0.
-ZORBASE_API int LabelPageBreak(TagRepInfo* report, LabelLayout* layout);
+int LabelPageBreak(TagRepInfo* report, LabelLayout* layout);
 // Six lines an inch; for the dot-matrix types 0 to 3 margins 2 and 4 of the
 // set-up (and of the report's) become 0 and are stored. 0.
-ZORBASE_API int LabelReportSetup(TagRepInfo* report, rp::TagRepSetup* setup, const LabelLayout* layout);
+int LabelReportSetup(TagRepInfo* report, rp::TagRepSetup* setup, const LabelLayout* layout);
 
 // ---- The page buffer (one per process) ------------------------------------------------
 // Makes the buffer for the layout: lines per label lines of L - 1 characters,
 // L = labels across x pitch + left - spacing + 1 with left = margin - 1 (at
 // least 1). L of 320 or more: message 1423, false. Whether the buffer exists.
-ZORBASE_API bool LabelPageAlloc(const LabelLayout* layout);
-ZORBASE_API int LabelPageFree();
+bool LabelPageAlloc(const LabelLayout* layout);
+int LabelPageFree();
 // Every line blank again; the buffer is empty. 0.
-ZORBASE_API int LabelPageClear();
+int LabelPageClear();
 // Puts the text, cut at the label width, into buffer line `line` at the
 // current label's column. A label or text that would pass the line is not put.
 // On a report through the engine the text is also placed at its line of the
 // page. 0; 1 without a buffer, with a line outside 1 to lines, or when nothing
 // fits.
-ZORBASE_API int LabelPagePut(TagRepInfo* report, const char* text, int line, const LabelLayout* layout);
+int LabelPagePut(TagRepInfo* report, const char* text, int line, const LabelLayout* layout);
 // Writes the buffer's lines as text lines (the last line of a page's last
 // row without a line feed) and clears it. 1 without a buffer, 0 when empty.
-ZORBASE_API int LabelPageFlush(TagRepInfo* report, const LabelLayout* layout);
+int LabelPageFlush(TagRepInfo* report, const LabelLayout* layout);
 // Column of the current label across: margin - 1 + (across - 1) x pitch.
-ZORBASE_API int LabelColumn(const LabelLayout* layout);
+int LabelColumn(const LabelLayout* layout);
 // The buffer's line (1 to lines), null outside.
-ZORBASE_API const char* LabelPageLine(int line);
+const char* LabelPageLine(int line);
 // Line length L of the buffer, 0 without one.
 int LabelPageLength();
 
@@ -116,10 +115,10 @@ struct LabelJob {
   LabelLayout* layout;
 };
 // Prints the label form with every code as X's, every label of a page. 0.
-ZORBASE_API int PrintLabelAlign(const LabelJob* job, const rp::TagRepSetup* setup);
+int PrintLabelAlign(const LabelJob* job, const rp::TagRepSetup* setup);
 // The screen "RSTestPrinter": print alignment lines before the form, or skip.
 // True when it was left with Esc (do not print).
-ZORBASE_API bool TestPrinterRun(TagRepInfo* report);
+bool TestPrinterRun(TagRepInfo* report);
 // The same with the set-up the alignment lines print on (may be null). False
 // without a report.
-ZORBASE_API bool TestPrinterRunWith(TagRepInfo* report, const rp::TagRepSetup* setup);
+bool TestPrinterRunWith(TagRepInfo* report, const rp::TagRepSetup* setup);
