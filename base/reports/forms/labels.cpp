@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -51,12 +53,11 @@ PrintSize SizeOf(const LabelLayout& l) {
 }
 
 struct PageBuffer {
-  std::vector<char> bytes;
+  std::unique_ptr<char[]> bytes;
   int length = 0;  // L: a line holds L - 1 characters and a NUL
   int lines = 0;
-  int pitch = 0;
   bool empty = true;
-  char* Line(int n) { return bytes.data() + size_t(n - 1) * size_t(length); }
+  char* Line(int n) { return bytes.get() + size_t(n - 1) * size_t(length); }
 };
 PageBuffer* g_page = nullptr;
 
@@ -234,21 +235,24 @@ bool LabelPageAlloc(const LabelLayout* layout) {
   const PrintSize size = SizeOf(*layout);
   const int pitch = size.width + size.spacing;
   const int left = std::max(size.margin - 1, 1);
-  const long length = long(layout->labelsAcross) * pitch + left - size.spacing + 1;
+  const int64_t length = int64_t(layout->labelsAcross) * pitch + left - size.spacing + 1;
   if (length >= kLabelLineLimit) {
     MsgShow(kMsgLabelTooWide, kMsgOwnHelp);
     return false;
   }
   LabelPageFree();
-  if (length < 2 || layout->linesPerLabel < 1) {
+  // A layout without lines or room has no page to hold.
+  if (length < 2 || layout->linesPerLabel < 1) return false;
+  const size_t bytes = size_t(length + 8) * size_t(layout->linesPerLabel);
+  std::unique_ptr<PageBuffer> page(new (std::nothrow) PageBuffer);
+  if (page) page->bytes.reset(new (std::nothrow) char[bytes]());
+  if (!page || !page->bytes) {
     MsgShow(kMsgLabelNoMemory, kMsgOwnHelp);
     return false;
   }
-  g_page = new PageBuffer;
-  g_page->length = int(length);
-  g_page->lines = layout->linesPerLabel;
-  g_page->pitch = pitch;
-  g_page->bytes.assign(size_t(length + 8) * size_t(g_page->lines), 0);
+  page->length = int(length);
+  page->lines = layout->linesPerLabel;
+  g_page = page.release();
   LabelPageClear();
   return true;
 }

@@ -262,6 +262,34 @@ TEST_F(Labels, SaveStoresTheCallersRecordAndSetsTheOutputByte) {
   EXPECT_EQ(stored.layouts[4].labelsAcross, 5);
 }
 
+TEST_F(Labels, AFailedInsertIsReportedAndLeavesTheDefaultsInTheBuffer) {
+  ASSERT_EQ(NxFaultSet("ZORGNRL.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  LabelDefaultsPref r{};
+  corefiles::Reports().clear();
+  EXPECT_EQ(LabelDefaultsGet(0, &r), nx::kDiskFull);
+  NxFaultClear();
+  EXPECT_TRUE(ReportedOn(nx::kDiskFull, "ZORGNRL"));
+  EXPECT_EQ(r.layouts[2].rowsPerPage, 6);
+  EXPECT_FALSE(Stored(kPrefKeyLabelDefaults, &r));
+}
+
+TEST_F(Labels, DotMatrixLabelsPrintWithoutMargins2And4) {
+  for (int type : {0, 3, 4}) {
+    TagRepInfo r = Direct(kRepPrinter);
+    rp::TagRepSetup setup = DefaultSetup();
+    for (int32_t& m : setup.margins) m = 50;
+    ReportSetupPut(&r, setup);
+    LabelLayout l{};
+    LabelLayoutSetType(&l, type);
+    EXPECT_EQ(LabelReportSetup(&r, &setup, &l), 0);
+    EXPECT_EQ(r.lineSpacing, 6);
+    const int32_t cleared = type <= 3 ? 0 : 50;
+    const rp::TagRepSetup mine = ReportSetupOf(r);
+    EXPECT_EQ(std::vector<int32_t>(setup.margins, setup.margins + 4), (std::vector<int32_t>{50, cleared, 50, cleared}));
+    EXPECT_EQ(std::vector<int32_t>(mine.margins, mine.margins + 4), (std::vector<int32_t>{50, cleared, 50, cleared}));
+  }
+}
+
 // ---- Label forms ----------------------------------------------------------------------------
 
 TEST_F(Labels, AFormSizesItsLayout) {

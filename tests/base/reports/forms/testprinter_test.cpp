@@ -43,6 +43,8 @@ TEST_F(TestPrinter, EachAnswerPrintsTheNextLetterUntilPrintOrCancel) {
       {"F10 Right Enter Enter", false, {a80, b80}, false},
       {"F10 Right Right Enter", false, {a80}, true},
       {"Enter Enter", true, {a136}, false},  // accepting the print choice tests too
+      {"F7 F10 Enter", false, {a80}, false},  // F10 tests whatever the choice
+      {"F10 Esc", false, {a80}, true},        // Esc on the question cancels
   };
   for (const Case& c : cases) {
     Rec() = Recorder{};
