@@ -1,10 +1,12 @@
 # Company templates: resources/templates/*.txt built by zortmpl into the
-# base folder (archives, plain template files, empty form files).
-file(GLOB TEMPLATE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/templates/*.txt)
+# base folder (archives, plain template files), with the default forms of
+# resources/forms and empty form files for the others.
+file(GLOB TEMPLATE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/templates/*.txt
+     ${CMAKE_CURRENT_SOURCE_DIR}/forms/*.FMT)
 set(TEMPLATES_STAMP ${CMAKE_CURRENT_BINARY_DIR}/templates.stamp)
 add_custom_command(
   OUTPUT ${TEMPLATES_STAMP}
-  COMMAND zortmpl ${PROG_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/templates
+  COMMAND zortmpl ${PROG_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/templates ${CMAKE_CURRENT_SOURCE_DIR}/forms
   COMMAND ${CMAKE_COMMAND} -E touch ${TEMPLATES_STAMP}
   DEPENDS zortmpl ${KEYS_STAMP} ${TEMPLATE_SOURCES}
   COMMENT "Building the company templates into ZOR4BASE"

@@ -1,7 +1,8 @@
-// zortmpl PROGRAM-FOLDER SOURCE-FOLDER: the company templates of the base
-// folder from their text sources: the charts and equity accounts, report,
-// code and unit archives, the plain template files with ZORGNRL's records,
-// and the empty form files.
+// zortmpl PROGRAM-FOLDER SOURCE-FOLDER [FORMS-FOLDER]: the company templates
+// of the base folder from their text sources: the charts and equity accounts,
+// report, code and unit archives, the plain template files with ZORGNRL's
+// records, the default forms written as text (FORMS-FOLDER/*.FMT) and empty
+// form files for the rest.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -271,9 +272,18 @@ bool Units(int16_t h) {
   return true;
 }
 
-// Form files ship empty until their layouts are written; one already there
-// is kept.
-bool FormFiles(const std::string& base) {
+// The default forms with a text source are written over the base folder's
+// copy; the others ship empty until their layouts are written, and one
+// already there is kept.
+bool FormFiles(const std::string& base, const std::string& forms) {
+  std::error_code ec;
+  if (!forms.empty())
+    for (const fs::directory_entry& entry : fs::directory_iterator(forms, ec)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".FMT") continue;
+      if (!fs::copy_file(entry.path(), fs::path(base) / entry.path().filename(), fs::copy_options::overwrite_existing, ec))
+        return Fail("cannot write " + base + "/" + entry.path().filename().string());
+    }
+  if (ec) return Fail("cannot read the forms in " + forms);
   FormatPref format;
   FormFormatsInit(&format);
   std::vector<std::string> names;
@@ -297,11 +307,12 @@ bool FormFiles(const std::string& base) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: zortmpl PROGRAM-FOLDER SOURCE-FOLDER\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: zortmpl PROGRAM-FOLDER SOURCE-FOLDER [FORMS-FOLDER]\n");
     return 2;
   }
   g_source = argv[2];
+  const std::string forms = argc == 4 ? argv[3] : "";
   ZORCSetExePath(argv[1]);
   const std::string base = BasePath();
   char tmpl[] = "/tmp/zortmpl-XXXXXX";
@@ -326,7 +337,7 @@ int main(int argc, char** argv) {
   for (int number : {int(kQueryColumnFile), int(kQueryExpressionFile), int(kQueryHeaderFile), int(kReportFieldFile),
                      int(kReportHeadingFile), int(kReportTextFile)})
     ok = ok && Build(number, base, None);
-  ok = ok && Build(kWeightUnitFile, base, Units) && Build(kFileGnrl, base, Gnrl) && FormFiles(base);
+  ok = ok && Build(kWeightUnitFile, base, Units) && Build(kFileGnrl, base, Gnrl) && FormFiles(base, forms);
   std::error_code ec;
   fs::remove_all(scratch, ec);
   return ok ? 0 : 1;
