@@ -456,20 +456,30 @@ void CheckFormPrinter::FieldValue(char* out, int room, const TagColumnVar& entry
 
 // ---- The two entries -------------------------------------------------------------------
 
+namespace {
+
+// One printer for the call: set up on the form file, then the copies; it is
+// destroyed on every way out.
+uint8_t PrintOnForm(TagRepInfo* report, const TagCashHeader& header, const char* path, int copies) {
+  CheckFormPrinter printer;
+  printer.SetPath(path);
+  printer.ReadCompany();
+  printer.SetReport(report);
+  printer.SetHeader(header);
+  if (!SetUp(&printer)) return SetUpFailed();
+  int result = 0;
+  for (int copy = 0; copy < copies && result == 0; ++copy) result = printer.PrintCopy();
+  return result == 0 ? 1 : 0;
+}
+
+}  // namespace
+
 uint8_t PrintCustomCheck(TagRepInfo* report, const TagCashHeader* header, int copies, const char* formName) {
   if (!report || !header || copies < 1) return 0;
   const std::string name = Trimmed(formName ? formName : "");
   char path[kFormPathSize];
   if (!FormNamePath(name.c_str(), ".FMT", path, sizeof path)) return SetUpFailed();
-  CheckFormPrinter printer;
-  printer.SetPath(path);
-  printer.ReadCompany();
-  printer.SetReport(report);
-  if (!SetUp(&printer)) return SetUpFailed();
-  printer.SetHeader(*header);
-  int result = 0;
-  for (int copy = 0; copy < copies && result == 0; ++copy) result = printer.PrintCopy();
-  return result == 0 ? 1 : 0;
+  return PrintOnForm(report, *header, path, copies);
 }
 
 uint8_t PrintReceipt(TagRepInfo* report, const TagCashHeader* header, const char* formFile) {
@@ -480,11 +490,5 @@ uint8_t PrintReceipt(TagRepInfo* report, const TagCashHeader* header, const char
   const bool named = name.find('.') == std::string::npos ? FormNamePath(name.c_str(), ".FMT", path, sizeof path)
                                                          : FormFilePathOf(name.c_str(), path, sizeof path);
   if (!named) return SetUpFailed();
-  CheckFormPrinter printer;
-  printer.SetPath(path);
-  printer.ReadCompany();
-  printer.SetReport(report);
-  printer.SetHeader(*header);
-  if (!SetUp(&printer)) return SetUpFailed();
-  return printer.PrintCopy() == 0 ? 1 : 0;
+  return PrintOnForm(report, *header, path, 1);
 }

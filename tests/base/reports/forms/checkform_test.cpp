@@ -136,6 +136,14 @@ class CheckForm : public WriterTest {
     return pages;
   }
 
+  // The printer set up on a form of the folder, its sections parsed.
+  void Parse(CheckFormPrinter* p, const char* name) {
+    p->SetPath(dir_ + "/" + name + ".FMT");
+    ASSERT_TRUE(p->OpenForm());
+    ASSERT_TRUE(p->LoadDictionary());
+    ASSERT_TRUE(p->ParseForm());
+  }
+
   uint8_t PrintToFile(const TagCashHeader& h, int copies, const char* form, TagRepInfo* report = nullptr) {
     TagRepInfo local;
     TagRepInfo* r = report ? report : &local;
@@ -150,10 +158,7 @@ class CheckForm : public WriterTest {
 
 TEST_F(CheckForm, FormLinesFallIntoSections) {
   CheckFormPrinter p;
-  p.SetPath(dir_ + "/GOLDEN.FMT");
-  ASSERT_TRUE(p.OpenForm());
-  ASSERT_TRUE(p.LoadDictionary());
-  ASSERT_TRUE(p.ParseForm());
+  ASSERT_NO_FATAL_FAILURE(Parse(&p, "GOLDEN"));
   EXPECT_EQ(p.TotalLines(), 9);
   ASSERT_EQ(p.Sections(), 4);
   const int expected[4][3] = {{kSectionHeader, 0, 3}, {kSectionDetail, 4, 6}, {kSectionHeader, 7, 7},
@@ -169,10 +174,7 @@ TEST_F(CheckForm, FormLinesFallIntoSections) {
   // Plain text only: one closing text from line 0.
   Form("PLAIN", "Hello\n\nWorld\n");
   CheckFormPrinter plain;
-  plain.SetPath(dir_ + "/PLAIN.FMT");
-  ASSERT_TRUE(plain.OpenForm());
-  ASSERT_TRUE(plain.LoadDictionary());
-  ASSERT_TRUE(plain.ParseForm());
+  ASSERT_NO_FATAL_FAILURE(Parse(&plain, "PLAIN"));
   ASSERT_EQ(plain.Sections(), 1);
   EXPECT_EQ(plain.Section(0).kind, kSectionTrailer);
   EXPECT_EQ(plain.Section(0).first, 0);
