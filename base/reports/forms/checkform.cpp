@@ -299,14 +299,28 @@ bool CheckFormPrinter::FillLine(char* line) {
       if (entry.group == kDictGroupCtrl && entry.fieldNumber == 7) untilLast = true;
   }
   bool suppress = untilLast && detailStatus_ != kFormNoMoreLines;
+  bool clean = true;
   int16_t position = 0, start = 0, length = 0, error = 0;
   TagColumnVar entry{};
-  while (FormCodeFind(1, &position, &start, &length, &error, line, &entry)) {
+  for (;;) {
+    if (!FormCodeFind(1, &position, &start, &length, &error, line, &entry)) {
+      if (error == 0) break;
+      clean = false;
+      char code[kCodeScanSize];
+      int16_t n = 0;
+      FormCodeScan(start, &n, code, line);
+      FormCodeError(1, error, report_->lineCounter, start, code);
+      // An unknown code prints as it stands; the codes after it still print.
+      if (error != kCodeUnknown || n <= 0) break;
+      position = int16_t(start + n);
+      continue;
+    }
     char value[kFormValueSize] = {};
     switch (entry.group) {
       case kDictGroupCtrl:
         switch (entry.fieldNumber) {
-          case 7: case 8: break;  // SL, SLF
+          case 7: suppress = suppress || detailStatus_ != kFormNoMoreLines; break;  // SL
+          case 8: break;  // SLF
           case 9: suppress = true; break;  // BLANK
           case 10: FormFieldText(value, length, report_->company, sizeof report_->company, &entry); break;
           default: FormFieldControl(value, report_->pageNumber, &entry, report_); break;
@@ -322,12 +336,7 @@ bool CheckFormPrinter::FillLine(char* line) {
     for (size_t i = size_t(start); i < size_t(start) + size && i < lineSize; ++i) line[i] = ' ';
     if (!suppress) WriteField(value, start, AlignmentOf(entry), entry.type);
   }
-  if (error == 0) return true;
-  char code[kCodeScanSize];
-  int16_t n = 0;
-  FormCodeScan(start, &n, code, line);
-  FormCodeError(1, error, report_->lineCounter, start, code);
-  return false;
+  return clean;
 }
 
 void CheckFormPrinter::SplitWords(char* text, std::string* second, int position) {

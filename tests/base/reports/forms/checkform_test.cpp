@@ -340,6 +340,19 @@ TEST_F(CheckForm, SetUpFailuresShowTheirMessageThenTheBox) {
   EXPECT_TRUE(Pages().empty());
 }
 
+// A code error shows each time its line prints, and the printing goes on.
+TEST_F(CheckForm, CodeErrorsShowAndPrintingGoesOn) {
+  Form("ERRORS", "PAID {NOSUCH} {CK_NO..}\n{CK_NO..} {CK_PAYEE\n");
+  const TagCashHeader h = Payment({1});
+  ScreenRecorder screens{kPkKeyEnter, kPkKeyEnter, kPkKeyEnter, kPkKeyEnter};
+  EXPECT_EQ(PrintToFile(h, 2, "ERRORS"), 1);
+  EXPECT_EQ(screens.Count("The field code {NOSUCH} is not in the variables dictionary."), 2) << screens.All();
+  EXPECT_EQ(screens.Count("A field code has no closing brace: line 1, column 10."), 2) << screens.All();
+  // The codes after an unknown one still print.
+  const std::vector<std::string> page = {"PAID {NOSUCH}     1044", "    1044  {CK_PAYEE"};
+  EXPECT_EQ(Pages(), (std::vector<std::vector<std::string>>{page, page}));
+}
+
 // A key confirmed inside the stub gives the check up: its page ends, no
 // further copy prints. A line that cannot be read does the same.
 TEST_F(CheckForm, AKeyInsideTheStubEndsThePageAndTheCopies) {
