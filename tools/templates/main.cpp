@@ -310,6 +310,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_source = argv[2];
+  const std::string forms = argc == 4 ? argv[3] : "";
   ZORCSetExePath(argv[1]);
   const std::string base = BasePath();
   char tmpl[] = "/tmp/zortmpl-XXXXXX";
@@ -334,7 +335,7 @@ int main(int argc, char** argv) {
   for (int number : {int(kQueryColumnFile), int(kQueryExpressionFile), int(kQueryHeaderFile), int(kReportFieldFile),
                      int(kReportHeadingFile), int(kReportTextFile)})
     ok = ok && Build(number, base, None);
-  ok = ok && Build(kWeightUnitFile, base, Units) && Build(kFileGnrl, base, Gnrl) && FormFiles(base, argc == 4 ? argv[3] : "");
+  ok = ok && Build(kWeightUnitFile, base, Units) && Build(kFileGnrl, base, Gnrl) && FormFiles(base, forms);
   std::error_code ec;
   fs::remove_all(scratch, ec);
   return ok ? 0 : 1;
