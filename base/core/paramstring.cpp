@@ -110,6 +110,13 @@ bool ReportParams::Handle(const char* key, const char* value) {
 TranParams::TranParams(char* buffer, int size) : ParamString(buffer, size) {}
 TranParams::~TranParams() = default;
 
+bool TranParams::ParseInto(TranKeyBlock* block) {
+  block_ = block;
+  const bool ok = Parse();
+  block_ = nullptr;
+  return ok;
+}
+
 bool TranParams::Handle(const char* key, const char* value) {
   if (!block_) return false;
   if (!std::strcmp(key, "tranno")) {

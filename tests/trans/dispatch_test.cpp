@@ -78,6 +78,8 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdAutomaticPayments, kCmdPrintDepositSlips, kCmdRecurringChecks, kCmdCashAdjustments, kCmdGenerateRecurringChecks,
     kCmdAssemblyTransactions,
     kCmdAutomaticPurchaseOrders,
+    kCmdPurchaseOrders, kCmdMerchandiseReceiving, kCmdPurchaseReturns, kCmdInvoices, kCmdSalesReturns,
+    kCmdRecurringInvoices, kCmdQuotes,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {

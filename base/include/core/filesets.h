@@ -30,7 +30,7 @@ ZORBASE_API int FilesClose(int16_t* handles);
 
 // The file set of one screen or job as a scope: opened by one call, closed
 // when the scope ends (or by Close), on every way out. Move-only.
-class FileSet {
+class ZORBASE_API FileSet {
  public:
   FileSet() = default;
   ~FileSet() { Close(); }

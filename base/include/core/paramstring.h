@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
+
 inline constexpr int kParamKeyMax = 14;     // characters of a key
 inline constexpr int kParamValueMax = 254;  // characters of a value
 inline constexpr int kParamStringSize = 254;  // what callers give as buffer
@@ -30,7 +32,7 @@ static_assert(offsetof(ReportRunBlock, codeFirst) == 1 && offsetof(ReportRunBloc
               offsetof(ReportRunBlock, input) == 31 && offsetof(ReportRunBlock, output) == 286);
 static_assert(offsetof(TranKeyBlock, mrNo) == 11 && offsetof(TranKeyBlock, cvNo) == 15);
 
-class ParamString {
+class ZORBASE_API ParamString {
  public:
   ParamString(char* buffer, int size);
   virtual ~ParamString();
@@ -70,11 +72,14 @@ class ReportParams : public ParamString {
   ReportRunBlock* block_ = nullptr;
 };
 
-class TranParams : public ParamString {
+class ZORBASE_API TranParams : public ParamString {
  public:
   TranParams(char* buffer, int size);
   ~TranParams() override;
   void BlockSet(TranKeyBlock* block) { block_ = block; }
+  // Parses the pairs into the block (filled in place; a failure leaves what
+  // the pairs before it filled) and forgets it again.
+  bool ParseInto(TranKeyBlock* block);
   bool Handle(const char* key, const char* value) override;
 
  private:
