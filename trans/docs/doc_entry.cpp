@@ -78,6 +78,13 @@ bool WindowOpen(DocWindow* w) {
   return true;
 }
 
+bool DocumentStarted(const TagBiPoHeader& h) {
+  char number[sizeof h.docNumber + 1] = {}, party[sizeof h.custVendCode + 1] = {};
+  std::memcpy(number, h.docNumber, sizeof h.docNumber);
+  std::memcpy(party, h.custVendCode, sizeof h.custVendCode);
+  return !PkTextIsBlank(number) || !PkTextIsBlank(party);
+}
+
 // The document loop of one window; the last key.
 int32_t DocumentsRun(DocWindow* w) {
   DocSession& s = w->session;
@@ -90,8 +97,12 @@ int32_t DocumentsRun(DocWindow* w) {
     DocTotalsStripShow(s.kind, &s.header, &w->form.window, s.serviceLayout);
     last = DocPageLoop(w);
     if (last == kPkKeyF7) DocPrintCurrent(w);
-    // A window launched for one customer or vendor handles one document.
-    if ((last == kPkKeyF10 || last == kPkKeyF7) && !PkTextIsBlank(s.launch.cvNo)) break;
+    // A window launched for one customer or vendor handles one document;
+    // Esc on one in progress starts it afresh, on an empty one leaves.
+    if (!PkTextIsBlank(s.launch.cvNo)) {
+      if (last == kPkKeyF10 || last == kPkKeyF7) break;
+      if (last == kPkKeyEsc && DocumentStarted(s.header)) last = 0;
+    }
     if (last == kPkKeyAltQ) break;
   }
   return last;
@@ -186,7 +197,7 @@ int DocEntrySession(int kind, const TranKeyBlock& launch, const DocEntryParts& p
   return result;
 }
 
-int DocEntryRun(int kind, const char* params) {
+TranKeyBlock DocLaunchParse(const char* params) {
   TranKeyBlock launch{};
   if (params && !PkTextIsBlank(params)) {
     char buffer[kParamStringSize + 1] = {};
@@ -194,5 +205,7 @@ int DocEntryRun(int kind, const char* params) {
     TranParams parser(buffer, sizeof buffer);
     parser.ParseInto(&launch);  // a bad pair keeps what came before it
   }
-  return DocEntrySession(kind, launch);
+  return launch;
 }
+
+int DocEntryRun(int kind, const char* params) { return DocEntrySession(kind, DocLaunchParse(params)); }
