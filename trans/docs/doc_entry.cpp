@@ -72,9 +72,7 @@ bool WindowOpen(DocWindow* w) {
     ScreenKeyBind(&form.keys, key, nullptr);
   PkKeyFinish(&form.keys);
   PkKeyBarShow(&form.keys);
-  int rows = PkAreaRows(&form.window, kDocGridArea);
-  if (rows % 2) --rows;
-  s.visibleLines = rows / 2;
+  s.visibleLines = DocVisibleLines(&form.window);
   return true;
 }
 
@@ -109,6 +107,13 @@ int32_t DocumentsRun(DocWindow* w) {
 }
 
 }  // namespace
+
+int DocVisibleLines(const PkWindowBlock* window) {
+  int rows = PkAreaRows(window, kDocGridArea);
+  if (rows < 0) return 0;
+  if (rows % 2) --rows;  // a line takes two rows
+  return rows / 2;
+}
 
 void DocSession::DocumentReset() {
   docFlag1 = docFlag2 = fromOrder = docFlag4 = existingLoaded = 0;

@@ -147,5 +147,8 @@ int32_t DocPageLoop(DocWindow* window);
 // and marked.
 bool DocPrintCurrent(DocWindow* window);
 
+// Document lines the window's grid shows: half its rows, an odd row left over.
+int DocVisibleLines(const PkWindowBlock* window);
+
 // The document window of a page's form; null when the form is none.
 inline DocWindow* DocWindowOf(const TagForm* form) { return PkController<DocWindow>(form); }
