@@ -8,6 +8,7 @@
 #include "company.h"
 #include "docs/doc_session.h"
 #include "docs/doc_strip.h"
+#include "layoutcheck.h"
 #include "panelkit/panelkit.h"
 
 namespace docstriptest {
@@ -177,6 +178,16 @@ TEST_F(Strip, VisibleLinesCellsAndTheColumnCall) {
   w.form.window = win_;
   EXPECT_EQ(DocGridColumnNine(&w.form), 1);
   EXPECT_EQ(PkAreaColumnOf(&win_, kDocGridArea), 9);
+}
+
+TEST_F(Strip, EveryKindsLayoutLiesInsideItsWindow) {
+  for (const char* screen : {"RSPOEntry", "RSMREntry", "RSPREntry", "RSBIEntry", "RSServBIEntry", "RSSREntry",
+                             "RSBIRecurring", "RSQuoteEntry"}) {
+    SCOPED_TRACE(screen);
+    Open(screen);
+    const std::vector<std::string> offences = WindowOffences(&win_);
+    EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+  }
 }
 
 }  // namespace docstriptest
