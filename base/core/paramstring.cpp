@@ -133,3 +133,12 @@ bool TranParams::Handle(const char* key, const char* value) {
   }
   return false;
 }
+
+bool TranKeyBlockParse(const char* params, TranKeyBlock* block) {
+  std::memset(block, 0, sizeof *block);
+  if (!params || PkTextIsBlank(params)) return true;
+  char buffer[kParamStringSize + 1] = {};
+  std::snprintf(buffer, sizeof buffer, "%s", params);
+  TranParams parser(buffer, sizeof buffer);
+  return parser.ParseInto(block);
+}

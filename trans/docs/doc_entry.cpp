@@ -204,12 +204,7 @@ int DocEntrySession(int kind, const TranKeyBlock& launch, const DocEntryParts& p
 
 TranKeyBlock DocLaunchParse(const char* params) {
   TranKeyBlock launch{};
-  if (params && !PkTextIsBlank(params)) {
-    char buffer[kParamStringSize + 1] = {};
-    std::snprintf(buffer, sizeof buffer, "%s", params);
-    TranParams parser(buffer, sizeof buffer);
-    parser.ParseInto(&launch);  // a bad pair keeps what came before it
-  }
+  TranKeyBlockParse(params, &launch);  // a bad pair keeps what came before it
   return launch;
 }
 

@@ -32,7 +32,7 @@ static_assert(offsetof(ReportRunBlock, codeFirst) == 1 && offsetof(ReportRunBloc
               offsetof(ReportRunBlock, input) == 31 && offsetof(ReportRunBlock, output) == 286);
 static_assert(offsetof(TranKeyBlock, mrNo) == 11 && offsetof(TranKeyBlock, cvNo) == 15);
 
-class ZORBASE_API ParamString {
+class ParamString {
  public:
   ParamString(char* buffer, int size);
   virtual ~ParamString();
@@ -72,7 +72,7 @@ class ReportParams : public ParamString {
   ReportRunBlock* block_ = nullptr;
 };
 
-class ZORBASE_API TranParams : public ParamString {
+class TranParams : public ParamString {
  public:
   TranParams(char* buffer, int size);
   ~TranParams() override;
@@ -85,3 +85,9 @@ class ZORBASE_API TranParams : public ParamString {
  private:
   TranKeyBlock* block_ = nullptr;
 };
+
+// A command's launch string read into a document key block through
+// TranParams: the block is cleared first; a null or blank string is not
+// read. false when a pair was malformed or unknown (the pairs before it were
+// read).
+ZORBASE_API bool TranKeyBlockParse(const char* params, TranKeyBlock* block);

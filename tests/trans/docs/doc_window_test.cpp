@@ -40,6 +40,8 @@ struct Visit {
   char posted;
   int visibleLines;
   int16_t orderLinesKey;
+  int16_t openItemsKey;
+  int16_t serialMovesKey;
 };
 std::vector<Visit> g_visits;
 // Runs in the header page before it takes its key (null: none).
@@ -47,7 +49,7 @@ void (*g_onHeader)(DocWindow*) = nullptr;
 
 int32_t Page(TagForm* form, char page) {
   DocWindow* w = DocWindowOf(form);
-  Visit v{page, 0, "", "", {}, {}, 0, 0, -1};
+  Visit v{page, 0, "", "", {}, {}, 0, 0, -1, -1, -1};
   if (w) {
     const DocSession& s = w->session;
     v.kind = s.kind;
@@ -62,6 +64,8 @@ int32_t Page(TagForm* form, char page) {
     v.posted = s.posted;
     int16_t lock = 0;
     NxGetDefaults(s.files[kDocSlotOrderLines], &v.orderLinesKey, &lock);
+    NxGetDefaults(s.files[kDocSlotOpenItems], &v.openItemsKey, &lock);
+    NxGetDefaults(s.files[kDocSlotSerialMoves], &v.serialMovesKey, &lock);
     v.visibleLines = s.visibleLines;
     if (page == 'H' && g_onHeader) g_onHeader(w);
   }
@@ -177,6 +181,9 @@ TEST_F(DocWindowTest, TheFileSetOpensInSlotOrderAndEscClosesEveryHandle) {
   EXPECT_EQ(v.kind, kDocInvoice);
   EXPECT_EQ(v.posted, 'N');
   EXPECT_EQ(v.visibleLines, 4) << "8 grid rows, two a line";
+  EXPECT_EQ(v.openItemsKey, 3) << "open items by document";
+  EXPECT_EQ(v.serialMovesKey, 1) << "serial movements by link";
+  EXPECT_EQ(v.orderLinesKey, 0) << "only receivings read order lines by vendor";
   const int expected[kDocSlotCount] = {
       kDocInvoiceHeaderFile, kDocInvoiceLineFile, kCustomerFile,    kOIFileReceivables, kBillingCodeFile,
       kMessageCodeFile,      kProductFile,        kServiceFile,     kPriceBreakFile,    kTermsFile,
@@ -229,6 +236,22 @@ TEST_F(DocWindowTest, NoWindowWithoutTheTaxFileOrAnInterfaceAccount) {
   // Purchase orders do not ask for the sales account.
   EXPECT_EQ(Run(kDocPurchaseOrder, "Esc"), 1);
   EXPECT_EQ(Trace(), "H");
+}
+
+TEST_F(DocWindowTest, APreferenceRecordMissingIsReportedAndKeepsTheWindowShut) {
+  for (const char* key : {kPrefKeyPeriods, kPrefKeyTransInfo}) {
+    SCOPED_TRACE(key);
+    DeletePref(key);
+    corefiles::Reports().clear();
+    ScreenRecorder screen("Enter Enter");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}, {&kScripted, nullptr}), 1);
+    EXPECT_TRUE(g_visits.empty());
+    EXPECT_TRUE(ReportedOn(nx::kKeyNotFound, "ZORGNRL")) << screen.All();
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    Put(info);
+    Put(gnrlfile::TwelvePeriods(2024));
+  }
 }
 
 TEST_F(DocWindowTest, APhysicalCountClosesTheStockKindsOnly) {
