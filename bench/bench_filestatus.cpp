@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchcompany.h"
 #include "benchutil.h"
 #include "core/datafiles.h"
 #include "core/filestatus.h"
@@ -19,29 +20,8 @@
 
 namespace {
 
-
-std::string Company(int64_t records) {
-  char tmpl[] = "/tmp/vantrel-bench-status-XXXXXX";
-  if (!mkdtemp(tmpl)) return {};
-  const std::string base = PkResourceFolder();
-  const std::string prog = std::filesystem::path(base).parent_path().string();
-  PathsSet(prog.c_str(), tmpl, base.c_str());
-  if (CompanyFilesCreate(tmpl) != 0) return {};
-  int16_t h = 0;
-  if (NxOpen(&h, FilePath(kGLLineFile), 0) != 0) return {};
-  NxBegin();
-  std::vector<char> r(84, ' ');
-  for (int64_t i = 0; i < records; ++i) {
-    benchutil::PutText(r.data(), 12, "%010lld", static_cast<long long>(i));
-    if (NxWrite(nx::kOpInsert, h, nullptr, r.data(), 84) != 0) break;
-  }
-  NxEnd();
-  NxClose(h);
-  return tmpl;
-}
-
 void BM_FileStatusCheck(benchmark::State& state) {
-  const std::string folder = Company(state.range(0));
+  const std::string folder = benchutil::CompanyWithGLLines("vantrel-bench-status", state.range(0));
   if (folder.empty()) {
     state.SkipWithError("the company could not be made");
     return;

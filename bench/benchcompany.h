@@ -2,11 +2,15 @@
 // its base folder (where the key definitions are), and the "0Company"
 // record the report writer reads for its page heading.
 #pragma once
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "benchutil.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
@@ -23,6 +27,26 @@ inline bool UseCompanyFolder(const std::string& dir) {
   const std::string base = PkResourceFolder();
   const std::string program = std::filesystem::path(base).parent_path().string();
   return PathsSet(program.c_str(), dir.c_str(), base.c_str()) == 0;
+}
+
+// A new company folder under /tmp (named from prefix) made current, with
+// every company file and records lines in ZORGLTD; empty when it could not
+// be made.
+inline std::string CompanyWithGLLines(const char* prefix, int64_t records) {
+  std::string tmpl = std::string("/tmp/") + prefix + "-XXXXXX";
+  if (!mkdtemp(tmpl.data())) return {};
+  if (!UseCompanyFolder(tmpl) || CompanyFilesCreate(tmpl.c_str()) != 0) return {};
+  int16_t h = 0;
+  if (NxOpen(&h, FilePath(kGLLineFile), 0) != 0) return {};
+  NxBegin();
+  std::vector<char> r(84, ' ');
+  for (int64_t i = 0; i < records; ++i) {
+    PutText(r.data(), 12, "%010lld", static_cast<long long>(i));
+    if (NxWrite(nx::kOpInsert, h, nullptr, r.data(), 84) != 0) break;
+  }
+  NxEnd();
+  NxClose(h);
+  return tmpl;
 }
 
 // Into the current company folder's ZORGNRL, made already.

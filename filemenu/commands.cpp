@@ -50,6 +50,7 @@
 #include "settings/systemdate.h"
 #include "settings/udfsettings.h"
 #include "settings/useraccess.h"
+#include "utilities/utility_screen.h"
 
 namespace {
 
@@ -169,6 +170,8 @@ int HelpContext(const char*) {
   return 0;
 }
 
+int FileUtilities(const char*) { return UtilityScreen(); }
+
 int HelpContents(const char*) {
   HelpIndex();
   return 0;
@@ -185,7 +188,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdExportTransactions, &NotAvailable},
     {kCmdConsolidationExport, &NotAvailable},
     {kCmdConvertCompanyData, &NotAvailable},
-    {kCmdFileUtilities, &NotAvailable},
+    {kCmdFileUtilities, &FileUtilities},
     {kCmdExit, &Leave},
 
     {kCmdChartOfAccounts, &ChartOfAccounts},

@@ -283,6 +283,14 @@ const char* FileNameOld(int number) {
   return name;
 }
 
+std::string FileCompanyFirstPath(int number) {
+  std::string path = DataPath();
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += FileName(number);
+  if (NxExists(path.c_str()) == nx::kOk) return path;
+  return FilePath(number);
+}
+
 bool FileExists(const char* folder, int number) {
   if (!FileNumberValid(number)) return false;
   char path[kPathBufferSize];

@@ -52,6 +52,10 @@ const FieldTableEntry kDefsAccountEntry[] = {Def(2, 18, "%-15s"), Def(3, 18, "%-
 // A code, the kind of transaction and its number.
 const FieldTableEntry kDefsCodeKindTran[] = {Def(2, 18, "%-15s"), Def(3, 18, "%-15s"), Def(4, 18, "%-11s"),
                                              FieldTableEntry{}};
+// A ledger line of a projection: its ledger, transaction, account, side and
+// amount.
+const FieldTableEntry kDefsProjectedLine[] = {Def(2, 18, "%-18s"), Def(3, 18, "%-30s"), Def(4, 18, "%-11s"),
+                                              Def(5, 18, "%-1s"), Def(6, 18, "%-15s"), FieldTableEntry{}};
 
 struct ErrorScreen {
   int message;
@@ -84,8 +88,9 @@ const ErrorScreen kErrorScreens[] = {
     {1345, "RSPostTranVendErr", kDefsCodeKindTran}, {1709, "RSPostBPErrCustAR", kDefsCodeTran},
     {1711, "RSPostBPErrVendAP", kDefsCodeTran},  {1787, "RSPostBIFreightAcct", kDefsCodeTran},
     {1813, "RSPostBPGenGL", kDefsCodeTran},      {1815, "RSPostBPReadGL", kDefsCodeTran},
+    {1463, "RSAcctTableMissing", kDefsProjectedLine},
 };
-static_assert(std::size(kErrorScreens) == 50);
+static_assert(std::size(kErrorScreens) == 51);
 
 const ErrorScreen* ErrorScreenOf(int message) {
   for (const auto& e : kErrorScreens)

@@ -11,6 +11,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "records/custvend_record.h"
+#include "records/doc_record.h"
 
 namespace {
 
@@ -96,6 +97,16 @@ const char* DateMonthAbbr(int32_t date) {
   g_monthAbbr[0] = 0;
   if (month >= 1 && month <= 12) std::memcpy(g_monthAbbr, kMonths[month], 4);
   return g_monthAbbr;
+}
+
+int DocNumberTrimZeros(const void* document, char* out) {
+  const char* number = static_cast<const char*>(document) + 1;
+  size_t n = strnlen(number, sizeof(TagBiPoHeader::docNumber) - 1);
+  size_t i = 0;
+  while (i < n && number[i] == '0') ++i;
+  std::memcpy(out, number + i, n - i);
+  out[n - i] = 0;
+  return 0;
 }
 
 // ---- Address blocks -----------------------------------------------------------

@@ -223,16 +223,6 @@ int32_t DescriptionKey(TagLookUp* lookup) {
   return Rewrite(lookup);
 }
 
-// The variables dictionary of the company when it has its own, else the
-// program's.
-std::string VariablesPath() {
-  std::string path = DataPath();
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += FileName(kVarFile);
-  if (NxExists(path.c_str()) == nx::kOk) return path;
-  return FilePath(kVarFile);
-}
-
 // The date column (the fifth) is the list's own.
 const FlyList kVariablesList{
     .file = kVarFile,
@@ -311,7 +301,7 @@ int FlyVariablesGetCode(int top, int left, int rows, int width, char* out) {
 int FlyVariables(int group, int16_t handle, char* record, int top, int left, int rows, int width) {
   FileHandle file;
   if (handle == -1) {
-    const std::string path = VariablesPath();
+    const std::string path = FileCompanyFirstPath(kVarFile);
     if (int st = file.OpenPath(path.c_str(), nx::kModeNormal)) {
       MsgDbErrorPath(st, 1, -100, path.c_str(), 0);
       return 0;

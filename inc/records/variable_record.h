@@ -22,18 +22,26 @@ struct TagVariable {
   int16_t fractionOffset;
   int16_t dateFormat;     // 1..9, 0 none chosen
   int16_t type;           // 3 and 12 are dates
-  int16_t widthFollowsDescription;  // non-zero: the print width is the description's length
+  int16_t widthFollowsDescription;  // non-zero: the description is the printed text (and sets the width)
   char printFormat[19];
   char description[40];
 };
 #pragma pack(pop)
 
 static_assert(sizeof(TagVariable) == kVarRecordSize);
+static_assert(offsetof(TagVariable, group) == 19);
+static_assert(offsetof(TagVariable, fieldNumber) == 21);
 static_assert(offsetof(TagVariable, justify) == 23);
 static_assert(offsetof(TagVariable, wordsOrFigures) == 24);
+static_assert(offsetof(TagVariable, sourceFile) == 25);
 static_assert(offsetof(TagVariable, printWidth) == 27);
+static_assert(offsetof(TagVariable, offset) == 29);
+static_assert(offsetof(TagVariable, fractionOffset) == 31);
 static_assert(offsetof(TagVariable, dateFormat) == 33);
 static_assert(offsetof(TagVariable, type) == 35);
 static_assert(offsetof(TagVariable, widthFollowsDescription) == 37);
 static_assert(offsetof(TagVariable, printFormat) == 39);
 static_assert(offsetof(TagVariable, description) == 58);
+
+// The form printers' name for the same entry.
+using TagColumnVar = TagVariable;

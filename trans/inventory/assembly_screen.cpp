@@ -134,17 +134,13 @@ int32_t FormStart(TagForm* form) {
 
 int32_t AssemblyScreen::ProductTake(const TagProduct& p) {
   const int type = p.productType == 0 ? kProdTypeNormal : p.productType;
-  if (p.assemblyFlag != 'Y') return Refuse(kMsgAssmNotAssembly);
-  if (type != kProdTypeNormal && type != kProdTypeNegative) return Refuse(kMsgAssmStockType);
+  if (int message = AssemblyProductRefusal(p)) return Refuse(message);
   std::memset(assemblyProduct, 0, sizeof assemblyProduct);
   std::memcpy(assemblyProduct, p.code, strnlen(p.code, kCodeChars));
   productAvailable = p.quantityOnHand - p.quantityCommitted;
   productFraction = p.buyFraction;
   productType = type;
-  PkFieldSet(H(), kProduct, Trimmed(p.code, sizeof p.code).c_str());
-  PkFieldSet(H(), kDescription, Trimmed(p.description, sizeof p.description).c_str());
-  PkFieldRedisplay(H(), kProduct);
-  PkFieldRedisplay(H(), kDescription);
+  AssemblyProductShow(H(), kProduct, kDescription, p);
   return kPkGoOn;
 }
 
@@ -464,6 +460,20 @@ FieldBindings RowBindings() {
 }
 
 }  // namespace
+
+int AssemblyProductRefusal(const TagProduct& p) {
+  const int type = p.productType == 0 ? kProdTypeNormal : p.productType;
+  if (p.assemblyFlag != 'Y') return kMsgAssmNotAssembly;
+  if (type != kProdTypeNormal && type != kProdTypeNegative) return kMsgAssmStockType;
+  return 0;
+}
+
+void AssemblyProductShow(FieldTableEntry* table, int codeField, int descriptionField, const TagProduct& p) {
+  PkFieldSet(table, codeField, Trimmed(p.code, sizeof p.code).c_str());
+  PkFieldSet(table, descriptionField, Trimmed(p.description, sizeof p.description).c_str());
+  PkFieldRedisplay(table, codeField);
+  PkFieldRedisplay(table, descriptionField);
+}
 
 const FieldBindings& AssemblyTranFieldTable() {
   static const FieldBindings table = HeaderBindings();

@@ -21,6 +21,14 @@ inline constexpr int kMsgAssmProductMissing = 2951;
 inline constexpr int kMsgAssmNumberUnknown = 2952;
 inline constexpr int kMsgAssmStockType = 2953;
 
+struct TagProduct;
+
+// The message that refuses p as an assembled product (no assembly, or of a
+// stock type that is not built); 0 when it can be built.
+int AssemblyProductRefusal(const TagProduct& p);
+// Shows the product's code and description in two fields of table.
+void AssemblyProductShow(FieldTableEntry* table, int codeField, int descriptionField, const TagProduct& p);
+
 // The controller of command 204. Returns 0.
 ZOR2_API int AssemblyTranEntry();
 // The header's fields: number, reference, date, direction, assembled

@@ -40,7 +40,7 @@ ZORBASE_API bool FileNumberValid(int number);    // 1..101
 // Returns 0; -1 (nothing changed) when a folder is missing or too long.
 int PathsSet(const char* programFolder, const char* companyFolder, const char* baseFolder);
 ZORBASE_API const char* ProgramPath();
-const char* DataPath();
+ZORBASE_API const char* DataPath();
 ZORBASE_API const char* BasePath();
 // The base folder as a copy: the folder buffer stays as it is.
 std::string BaseFolderText();
@@ -53,6 +53,9 @@ const char* ImagesPath();  // company data folder + "IMAGES/"
 ZORBASE_API const char* FilePath(int number);
 ZORBASE_API const char* FileName(int number);     // static buffer; ".DB" added for company files
 ZORBASE_API const char* FileNameOld(int number);  // "XA43" + name without "ZOR" (+ ".DB")
+// A base file the company data folder may hold a copy of (the form variables
+// dictionary): that copy's path when it exists, else the program-wide one.
+std::string FileCompanyFirstPath(int number);
 
 // folder may be null: the company data folder for company files, else the
 // base folder (the dictionary folder for dictionary files).
@@ -107,5 +110,5 @@ ZORBASE_API int ItemDetailFileEnsure();
 
 // Auxiliary work files -1..-6. out must hold 13 bytes for the name and
 // size bytes (kAuxPathSize) for the path; other ids give an empty text.
-char* AuxFileName(int id, char* out);
+ZORBASE_API char* AuxFileName(int id, char* out);
 ZORBASE_API char* AuxFilePath(int id, char* out, size_t size = kAuxPathSize);

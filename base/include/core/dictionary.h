@@ -71,12 +71,12 @@ static_assert(offsetof(TagLookUpField, alignment) == 99);
 
 // Opens WZORCCOL.DB into *handle when it is 0 (else 0 at once). A failure is
 // reported and returned.
-int DictOpen(int16_t* handle);
+ZORBASE_API int DictOpen(int16_t* handle);
 
 // The entry of field fieldNumber of the data file named fileName (a name or
 // path; its table name comes from DictTableName), read by get-equal on the
 // handle's key path (key 0). A failure is reported and returned.
-int DictFieldRead(int16_t handle, int fieldNumber, const char* fileName, DictFieldDesc* desc);
+ZORBASE_API int DictFieldRead(int16_t handle, int fieldNumber, const char* fileName, DictFieldDesc* desc);
 
 // The entry by table name and field name (key 1; the handle's key path is put
 // back). A failure is reported and returned.
@@ -130,8 +130,8 @@ int DictFieldCount(int fileNumber);
 
 // Blank-pads every text field of a record of data file N to its width:
 // 1, or 0 on a dictionary error.
-int DictRecordPad(int fileNumber, void* record, int recordLength);
+ZORBASE_API int DictRecordPad(int fileNumber, void* record, int recordLength);
 
 // The data file whose dictionary entries describe data file N: files that
 // share another's record layout use its entries (ZORVEND those of ZORCUST).
-int DictLayoutFile(int fileNumber);
+ZORBASE_API int DictLayoutFile(int fileNumber);

@@ -44,19 +44,19 @@ struct StatusLine {
 
 using StatusTextHook = void (*)(int row, const char* text);
 
-int StatusWindowOpen(int colorKind, int row, int column, int height, int width, const char* title);
-int StatusWindowShow(int prepare);
+ZORBASE_API int StatusWindowOpen(int colorKind, int row, int column, int height, int width, const char* title);
+ZORBASE_API int StatusWindowShow(int prepare);
 int StatusWindowHide();
-int StatusWindowClose();
+ZORBASE_API int StatusWindowClose();
 int StatusWindowLoadFields(int fieldTable);
 // definitions: field definitions (row, column, format as the mask; the field
 // type comes from the format), size in bytes of the array.
-int StatusWindowSetFields(const FieldTableEntry* definitions, unsigned size);
-int StatusWindowSelect(int statusId);
+ZORBASE_API int StatusWindowSetFields(const FieldTableEntry* definitions, unsigned size);
+ZORBASE_API int StatusWindowSelect(int statusId);
 int StatusWindowSelectName(const char* screenName);
 // value: a text, or a pointer to the number for number slots (double for
 // amount masks, int32_t for whole numbers).
-int StatusWindowSetText(int field, int attribute, const void* value);
+ZORBASE_API int StatusWindowSetText(int field, int attribute, const void* value);
 // A null-ended list of texts into fields 0, 1, 2 ...
 int StatusWindowSetTexts(int attribute, const char* text, ...);
 int StatusWindowClearText(int field);
@@ -64,7 +64,7 @@ int StatusWindowWriteAt(int row, int column, int attribute, const char* text);
 int StatusWindowWriteLine(const StatusLine* line);
 int StatusWindowLogLine(const StatusLine* line);
 ZORBASE_API StatusTextHook StatusWindowSetHook(StatusTextHook hook);
-bool StatusWindowHasHook();
+ZORBASE_API bool StatusWindowHasHook();
 int StatusWindowPush();
 int StatusWindowPop();
 StatusWindowRec* StatusWindowTop();

@@ -19,6 +19,9 @@ ZORBASE_API double AmountDeltaRaw(double a, double b);
 bool TextIsVoid(const void* record);
 // "Jan" to "Dec" for the month of a stored date; "" for an invalid date.
 const char* DateMonthAbbr(int32_t date);
+// The document number (after the document record's first byte) without its
+// leading zeros; out holds 11 bytes. Returns 0.
+int DocNumberTrimZeros(const void* document, char* out);
 
 // ---- Address blocks (357 bytes: five 41-byte lines at 0, 41, 82, 123, 164 and
 // a 15-byte text at 325) ---------------------------------------------------------

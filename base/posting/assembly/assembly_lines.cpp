@@ -16,34 +16,11 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
 #include "records/bom_record.h"
+#include "assembly_keys.h"
 
 namespace {
 
-constexpr int kCodeChars = 14;
-
-bool Exhausted(int status) { return status == nx::kEndOfFile || status == nx::kKeyNotFound; }
-
-// A code or number as a key: the text, zeros after.
-struct TextKey {
-  explicit TextKey(const char* text, size_t width) {
-    if (text) std::memcpy(bytes, text, strnlen(text, width));
-  }
-  char bytes[nx::kMaxKeyLength] = {};
-};
-
-#pragma pack(push, 1)
-struct LineKey {
-  char number[kAssmTranNumberSize];
-  int16_t sequence;
-};
-#pragma pack(pop)
-
-LineKey LineKeyOf(const char* number, int16_t sequence) {
-  LineKey k{};
-  std::memcpy(k.number, number, strnlen(number, kAssmTranNumberSize - 1));
-  k.sequence = sequence;
-  return k;
-}
+using namespace assmkeys;
 
 bool SameNumber(const char* a, const char* b) { return std::strncmp(a, b, kAssmTranNumberSize - 1) == 0; }
 
@@ -60,16 +37,8 @@ int Failed(int status, int operation, int file) {
   return status;
 }
 
-// Adds delta to a product's committed quantity.
 int CommittedAdd(int16_t products, const std::string& code, double delta) {
-  if (delta == 0) return 0;
-  TextKey key(code.c_str(), kCodeChars);
-  TagProduct p{};
-  int st = NxRead(nx::kOpGetEqual, products, key.bytes, &p, sizeof p);
-  if (st != 0) return Failed(st, nx::kOpGetEqual, kProductFile);
-  p.quantityCommitted += delta;
-  st = NxWrite(nx::kOpUpdate, products, nullptr, &p, sizeof p);
-  return st == 0 ? 0 : Failed(st, nx::kOpUpdate, kProductFile);
+  return AssmCommittedAdd(products, code.c_str(), delta);
 }
 
 // The stored line of a number and sequence: 0 read, else the status.
@@ -152,6 +121,17 @@ int HeaderWrite(int16_t headers, AuditLog* audit, TagAssmHeader* header, bool ex
 }
 
 }  // namespace
+
+int AssmCommittedAdd(int16_t products, const char* code, double delta) {
+  if (delta == 0) return 0;
+  TextKey key(code, kCodeChars);
+  TagProduct p{};
+  int st = NxRead(nx::kOpGetEqual, products, key.bytes, &p, sizeof p);
+  if (st != 0) return Failed(st, nx::kOpGetEqual, kProductFile);
+  p.quantityCommitted += delta;
+  st = NxWrite(nx::kOpUpdate, products, nullptr, &p, sizeof p);
+  return st == 0 ? 0 : Failed(st, nx::kOpUpdate, kProductFile);
+}
 
 int16_t AssmFraction(int16_t unitsPerMeasure) { return unitsPerMeasure > 0 ? unitsPerMeasure : int16_t{1}; }
 

@@ -29,7 +29,8 @@ constexpr int kScreenContinued = 2;
 
 void Clear(PostResult* r) { std::memset(r, 0, sizeof *r); }
 
-bool FlagSet(char flag) { return flag != 'N' && flag != 'n' && flag != 0; }
+// Only 'Y' lets a short line through: 'N' and blank both hold it.
+bool Overridden(char flag) { return flag == 'Y' || flag == 'y'; }
 
 // A NUL-terminated copy of a fixed text.
 template <size_t N>
@@ -111,7 +112,7 @@ int AssmPostVerify(int16_t lineHandle, int16_t accountHandle, int16_t productHan
     PostResult read{};
     if (PostReadRecord(productHandle, kProductFile, item.s, &product, &read) == nx::kOk) {
       ++checked;
-      if (line.ShortQty > 0 && !FlagSet(line.ShortOverride) &&
+      if (line.ShortQty > 0 && !Overridden(line.ShortOverride) &&
           !shown(MsgErrorScreen(kMsgAssmShort, kFieldTableShort, kButtonContinue, kLogCopy, item.s, code.s,
                                 nullptr))) {
         result->reportState = kPostReportShown;
@@ -169,7 +170,7 @@ int AssmComponentUpdate(int32_t mode, int16_t productHandle, TagProduct* product
   char type;
   double quantity, amount;
   if (line->Direction == kAssmDirectionAssemble) {
-    if (!FlagSet(line->ShortOverride)) {
+    if (!Overridden(line->ShortOverride)) {
       product->quantityCommitted -= q;
       product->quantityOnHand -= q;
     } else {
@@ -225,7 +226,7 @@ int AssmPostItems(int32_t mode, int16_t lineHandle, int16_t productHandle, int16
     PostResult read{};
     int ps = PostReadRecord(productHandle, kProductFile, item.s, &product, &read);
     if (ps == nx::kOk) {
-      if (line.ShortQty > 0 && !FlagSet(line.ShortOverride)) {
+      if (line.ShortQty > 0 && !Overridden(line.ShortOverride)) {
         AfterTransaction([item, code] {
           MsgErrorScreen(kMsgAssmShort, kFieldTableShort, kButtonContinue, kLogCopy, item.s, code.s, nullptr);
         });
@@ -366,7 +367,7 @@ int AssmGLLinesWrite(int16_t lineHandle, double serviceTotal, double componentVa
   if (result->status == 0) result->status = txn.Commit();
   if (result->status != 0) {
     txn.Abort();
-    ShowDbError(result);
+    ShowDbErrorAfter(result);
     result->reportState = kPostReportShown;
   }
   return result->status;

@@ -215,16 +215,6 @@ int ItemRecordToService(const TagProduct* item, ServiceRec* s) {
   return 0;
 }
 
-int DocNumberTrimZeros(const void* document, char* out) {
-  const char* number = static_cast<const char*>(document) + 1;
-  size_t n = strnlen(number, sizeof(TagBiPoHeader::docNumber) - 1);
-  size_t i = 0;
-  while (i < n && number[i] == '0') ++i;
-  std::memcpy(out, number + i, n - i);
-  out[n - i] = 0;
-  return 0;
-}
-
 int DocUnpostedInRange(int16_t handle, int32_t fromDate, int32_t toDate) {
   LookState keep(handle);
   keep.Save(true);

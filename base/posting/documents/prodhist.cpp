@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -330,14 +331,21 @@ int ItemMsgNonPopupExists(int16_t handle, const char* code) {
   return found;
 }
 
-int ItemMsgLineCount(int16_t handle, int16_t msgsHandle, int32_t* count, const char* code, bool popupOnly) {
-  int32_t n = 0;
+int ItemMsgLinesRead(int16_t handle, int16_t msgsHandle, const char* code, bool popupOnly,
+                     std::vector<ItemMsgLine>* out) {
   FileHandle msgs;
   int failed = 0;
+  auto add = [&](char kind, const char* text, size_t width) {
+    if (Blank(text, width)) return;
+    ItemMsgLine line;
+    line.kind = kind;
+    std::memcpy(line.text, text, std::min(width, sizeof line.text - 1));
+    out->push_back(line);
+  };
   int st = ItemMsgWalk(handle, code, [&](const ItemMsgRow& row) {
     if (popupOnly && row.kind != kItemMsgPopup) return false;
     if (Blank(row.messageCode, sizeof row.messageCode)) {
-      if (!Blank(row.text, sizeof row.text)) ++n;
+      add(row.kind, row.text, sizeof row.text);
       return false;
     }
     if (!msgs.IsOpen()) {
@@ -353,13 +361,18 @@ int ItemMsgLineCount(int16_t handle, int16_t msgsHandle, int32_t* count, const c
       failed = rs;
       return true;
     }
-    for (const auto& line : rec.lines)
-      if (!Blank(line, sizeof line)) ++n;
+    for (const auto& line : rec.lines) add(row.kind, line, sizeof line);
     return false;
   });
-  if (count) *count = n;
   if (failed) return failed;
   return ReadEnd(st) ? 0 : st;
+}
+
+int ItemMsgLineCount(int16_t handle, int16_t msgsHandle, int32_t* count, const char* code, bool popupOnly) {
+  std::vector<ItemMsgLine> lines;
+  const int st = ItemMsgLinesRead(handle, msgsHandle, code, popupOnly, &lines);
+  if (count) *count = static_cast<int32_t>(lines.size());
+  return st;
 }
 
 int ItemMsgDeleteAll(int16_t handle, const char* code) {

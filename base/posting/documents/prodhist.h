@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "posting/documents/itemmsg_lines.h"
 #include "records/prodtran_record.h"
 #include "records/product_record.h"
 
@@ -37,11 +38,6 @@ int AssmComponentExists(const char* code, int16_t handle);
 int ItemMsgExists(int16_t handle, const char* code);
 // 1 when the item has a message row that is not a pop-up.
 int ItemMsgNonPopupExists(int16_t handle, const char* code);
-// Non-blank lines of the item's messages (own text, or the ZORMSGS record of
-// the row's code); with popupOnly only the pop-up rows count. 0 at the
-// normal end, else the failing status.
-int ItemMsgLineCount(int16_t handle, int16_t msgsHandle, int32_t* count, const char* code,
-                                 bool popupOnly);
 // Deletes every message row of the item; the last status (4 or 9 when all
 // are gone).
 int ItemMsgDeleteAll(int16_t handle, const char* code);

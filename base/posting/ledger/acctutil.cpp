@@ -41,14 +41,6 @@ bool SameNumber(const char* a, const char* b) {
 // The text of a fixed-width field, NUL-terminated within the width.
 bool SameField(const char* a, const char* b, size_t width) { return std::strncmp(a, b, width) == 0; }
 
-bool DebitNormal(uint8_t type) {
-  return type == kAcctTypeAsset || type == kAcctTypeExpense || type == kAcctTypeOtherDr;
-}
-bool CreditNormal(uint8_t type) {
-  return type == kAcctTypeLiability || type == kAcctTypeCapital || type == kAcctTypeRevenue ||
-         type == kAcctTypeOtherCr;
-}
-
 constexpr const char* kTypeNames[] = {"Asset", "Liability", "Capital", "Revenue", "Expense", "Other Cr", "Other Dr"};
 
 }  // namespace
@@ -182,52 +174,14 @@ bool AcctRecordChanged(int count, const TagAccount* a, const TagAccount* b) {
   return false;
 }
 
-int AcctPeriodTotals(int periodIndex, int periodsThisYear, bool withBeginning, int* any, double* thisYear,
-                     double* nextYear, const TagAccount* account) {
-  *any = 0;
-  *thisYear = 0;
-  *nextYear = 0;
-  if (withBeginning && account->accountType != kAcctTypeRevenue && account->accountType != kAcctTypeExpense) {
-    *thisYear = account->beginningBalance;
-    if (!PkIsZero(account->beginningBalance)) *any = 1;
-  }
-  for (int i = 0; i <= periodIndex && i < periodsThisYear && i < kAccountNextYearSlot; ++i) {
-    *thisYear += account->periodAmounts[i];
-    if (!PkIsZero(account->periodAmounts[i])) *any = 1;
-  }
-  if (periodIndex < periodsThisYear) return 0;
-  for (int i = kAccountNextYearSlot; i <= periodIndex && i < kAccountPeriodSlots; ++i) {
-    *nextYear += account->periodAmounts[i];
-    if (!PkIsZero(account->periodAmounts[i])) *any = 1;
-  }
-  return 0;
-}
-
 int AcctTypePeriodTotals(char type, int16_t handle, int periodIndex, int periodsThisYear, double* thisYear,
                          double* nextYear) {
   CDbTblActiveAcct reader(handle);
-  int path = 0, bias = 0;
-  reader.GetDefaults(&path, &bias);
-  *thisYear = 0;
-  *nextYear = 0;
-  reader.SelectIndex(kAcctKeyType);
-  char key[kKeyBufferSize] = {};
-  key[0] = type;
-  TagAccount rec;
-  int st = reader.Read(nx::kOpGetGreaterOrEqual, key, &rec, sizeof rec);
-  while (st == nx::kOk && rec.accountType == static_cast<uint8_t>(type)) {
-    if (rec.accountClass == kAcctClassDetail) {
-      int any = 0;
-      double a = 0, b = 0;
-      AcctPeriodTotals(periodIndex, periodsThisYear, false, &any, &a, &b, &rec);
-      *thisYear += a;
-      *nextYear += b;
-    }
-    st = reader.Read(nx::kOpGetNext, key, &rec, sizeof rec);
-  }
-  if (st == nx::kEndOfFile) st = nx::kOk;
+  AcctTypeReader read = [](void* context, int16_t operation, void* key, TagAccount* record) {
+    return static_cast<CDbTblActiveAcct*>(context)->Read(operation, key, record, sizeof *record);
+  };
+  int st = AcctTypeTotalsWalk(type, handle, periodIndex, periodsThisYear, thisYear, nextYear, read, &reader);
   if (st != nx::kOk) Report(st, nx::kOpGetNext);
-  reader.SelectIndex(path);
   return st;
 }
 
@@ -236,15 +190,9 @@ int AcctTypePeriodTotals(char type, int16_t handle, int periodIndex, int periods
 namespace {
 
 void ApplyAmount(TagAccount* account, char side, bool nextYear, int periodIndex, double amount, double sign) {
-  double& debits = nextYear ? account->nextYearDebits : account->yearDebits;
-  double& credits = nextYear ? account->nextYearCredits : account->yearCredits;
-  double magnitude = amount < 0 ? -amount : amount;
-  bool toDebits = (side == kAcctSideDebit) == (amount >= 0);
-  (toDebits ? debits : credits) += sign * magnitude;
-  double signedAmount = amount;
-  if ((DebitNormal(account->accountType) && side == kAcctSideCredit) ||
-      (CreditNormal(account->accountType) && side == kAcctSideDebit))
-    signedAmount = -amount;
+  AcctSideTotalAdd(side, amount, nextYear ? &account->nextYearDebits : &account->yearDebits,
+                   nextYear ? &account->nextYearCredits : &account->yearCredits, sign);
+  double signedAmount = AcctSignedAmount(account->accountType, side, amount);
   account->balance += sign * signedAmount;
   account->periodAmounts[periodIndex] += sign * signedAmount;
 }

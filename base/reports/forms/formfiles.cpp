@@ -1,11 +1,15 @@
 #include "reports/forms/formfiles.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
+#include "core/messages.h"
 #include "nexdb/nexdb.h"
 #include "records/formatpref_record.h"
 #include "records/pref_record.h"
@@ -29,8 +33,57 @@ int FormFileName(int slot, char* out, const void* record) {
   size_t start = 0;
   while (start < len && name[start] == ' ') ++start;
   while (len > start && name[len - 1] == ' ') --len;
-  std::snprintf(out, len - start + 5, "%.*s.FMT", int(len - start), name + start);
+  const std::string trimmed(name + start, len - start);
+  if (!FormNameValid(trimmed.c_str())) {
+    MsgShow(kMsgFormNameInvalid, kMsgOwnHelp);
+    return -1;
+  }
+  std::snprintf(out, len - start + 5, "%s.FMT", trimmed.c_str());
   return 0;
+}
+
+bool FormNameValid(const char* name) {
+  if (!name || !*name) return false;
+  for (const char* p = name; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (!(std::isalnum(c) && c < 0x80) && c != '_' && c != '-') return false;
+  }
+  return true;
+}
+
+bool FormNamePath(const char* name, const char* extension, char* out, size_t size) {
+  if (out && size) out[0] = 0;
+  if (!FormNameValid(name)) {
+    MsgShow(kMsgFormNameInvalid, kMsgOwnHelp);
+    return false;
+  }
+  if (!out) return false;
+  std::string path = DataPath();
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  path += extension ? extension : "";
+  if (path.size() >= size) return false;
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return true;
+}
+
+bool FormFilePathOf(const char* fileName, char* out, size_t size) {
+  if (out && size) out[0] = 0;
+  const std::string file = fileName ? fileName : "";
+  const size_t dot = file.rfind('.');
+  std::string name = file, extension;
+  if (dot != std::string::npos) {
+    name = file.substr(0, dot);
+    extension = file.substr(dot);
+    bool plain = extension.size() >= 2 && extension.size() <= 4;
+    for (size_t i = 1; plain && i < extension.size(); ++i)
+      plain = std::isalnum(static_cast<unsigned char>(extension[i])) && static_cast<unsigned char>(extension[i]) < 0x80;
+    if (!plain) {
+      name = file;  // refused below with the whole name
+      extension.clear();
+    }
+  }
+  return FormNamePath(name.c_str(), extension.c_str(), out, size);
 }
 
 int FormFormatsInit(void* record) {

@@ -77,29 +77,6 @@ void ResetStatements(File* f) {
     if (st) sqlite3_reset(st);
 }
 
-void CloseFile(File* f) {
-  Folder* fo = f->fo;
-  for (auto& [pos, refs] : f->lockRefs) {
-    if (fo->lockFd >= 0) OfdLock(fo->lockFd, RecordLockOffset(f->id, pos), F_UNLCK);
-  }
-  if (fo->lockFd >= 0) OfdLock(fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
-  fo->files.erase(std::remove(fo->files.begin(), fo->files.end(), f), fo->files.end());
-  // Nothing of the closed file may stay running or held.
-  ResetStatements(f);
-  f->lockRefs.clear();
-  f->handles.clear();
-  f->opens = 0;
-  f->exclusiveOpens = 0;
-  f->pendingClose = false;
-  fo->closedFiles.push_back(f);
-  if (fo->closedFiles.size() > kClosedFilesKept) {
-    File* oldest = fo->closedFiles.front();
-    fo->closedFiles.erase(fo->closedFiles.begin());
-    FinalizeStatements(oldest);
-    delete oldest;
-  }
-  ReleaseFolderIfIdle(fo);
-}
 
 int16_t OpenFile(Folder* fo, int64_t id, const std::string& name, File** out) {
   Meta meta;
@@ -163,6 +140,30 @@ int16_t NewHandle(File* f, int16_t mode, int16_t* out) {
 }
 
 }  // namespace
+
+void CloseFile(File* f) {
+  Folder* fo = f->fo;
+  for (auto& [pos, refs] : f->lockRefs) {
+    if (fo->lockFd >= 0) OfdLock(fo->lockFd, RecordLockOffset(f->id, pos), F_UNLCK);
+  }
+  if (fo->lockFd >= 0) OfdLock(fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
+  fo->files.erase(std::remove(fo->files.begin(), fo->files.end(), f), fo->files.end());
+  // Nothing of the closed file may stay running or held.
+  ResetStatements(f);
+  f->lockRefs.clear();
+  f->handles.clear();
+  f->opens = 0;
+  f->exclusiveOpens = 0;
+  f->pendingClose = false;
+  fo->closedFiles.push_back(f);
+  if (fo->closedFiles.size() > kClosedFilesKept) {
+    File* oldest = fo->closedFiles.front();
+    fo->closedFiles.erase(fo->closedFiles.begin());
+    FinalizeStatements(oldest);
+    delete oldest;
+  }
+  ReleaseFolderIfIdle(fo);
+}
 
 Handle* GetHandle(int16_t id) {
   if (id <= 0) return nullptr;

@@ -493,7 +493,11 @@ int16_t OpenAnywhere(Folder* fo, int64_t id) {
 
 int16_t HoldUnopened(Folder* fo, int64_t id) {
   File* f = OpenFileOf(fo, id);
-  if (f && (f->opens > 0 || f->pendingClose)) return kFileLocked;
+  if (f && f->opens > 0) return kFileLocked;
+  // Closed by this process inside the running transaction: no handle is
+  // left, so it goes now, locks and all, and the file may be removed or
+  // renamed as part of the same transaction.
+  if (f && f->pendingClose) CloseFile(f);
   int fd = open(Join(fo->dir, kFolderLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return ErrnoStatus(errno, kIoError);
   if (!OfdLock(fd, ModeLockOffset(id), F_WRLCK)) {

@@ -258,6 +258,22 @@ int PkChoiceSet(FieldTableEntry* table, int number, int choice) {
   return 0;
 }
 
+int PkFieldChoicesSet(FieldTableEntry* table, int number, const char* choices, int choice) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx) || sec->fields[idx].pic.kind != Picture::kChoice ||
+      !IsChoiceList(choices))
+    return -1;
+  FieldRt& f = sec->fields[idx];
+  f.choices = ChoiceSplit(choices);
+  const int n = static_cast<int>(f.choices.size());
+  sec->Values()[idx].choice = n == 0 ? 0 : choice >= 1 && choice <= n ? choice : 1;
+  EditingChanged(st, sec, idx);
+  MarkDirty();
+  return 0;
+}
+
 int PkFieldChoiceKeys(FieldTableEntry* table, int number, const char* keys) {
   PkFormState* st;
   SectionRt* sec;

@@ -305,6 +305,53 @@ TEST_P(Refused, GivesItsStatusAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Files, Refused, ::testing::ValuesIn(Refusals()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file rebuilt under a work name takes the place of the one it was read
+// from in one transaction: both were open and closed again inside it, and the
+// swap is all or nothing.
+TEST_F(FolderOps, FilesClosedInsideATransactionAreSwappedWithIt) {
+  const std::string work = P("A.NEW");
+  auto rebuild = [&]() -> int16_t {
+    if (int16_t st = NxBegin()) return st;
+    int16_t st = Amounts().Create(work);
+    if (st == kOk) {
+      Opened from(a, kModeExclusive);
+      Opened to(work);
+      st = from.status != kOk ? from.status : to.status;
+      Rec r(32);
+      for (int16_t rd = st == kOk ? NxRead(kOpStepFirst, from.h, nullptr, r.data(), 0) : kEndOfFile; rd == kOk && st == kOk;
+           rd = NxRead(kOpStepNext, from.h, nullptr, r.data(), 0)) {
+        r.Put<int64_t>(4, r.Get<int64_t>(4) + 1);
+        st = NxWrite(kOpInsert, to.h, nullptr, r.data(), 0);
+      }
+    }
+    if (st == kOk) st = NxDelete(a.c_str());
+    if (st == kOk) st = NxRename(work.c_str(), a.c_str());
+    if (st != kOk) {
+      NxAbort();
+      return st;
+    }
+    return NxEnd();
+  };
+  // The removal is A.DB's first write, the rename onto its name the second.
+  ASSERT_EQ(NxFaultSet("A.DB", kFaultWrite, 2, kDiskFull), kOk);
+  EXPECT_EQ(rebuild(), kDiskFull);
+  NxFaultClear();
+  EXPECT_EQ(Records(a), (Amountmap{{1, 10}, {2, 20}, {3, 30}}));
+  EXPECT_EQ(NxExists(work.c_str()), kFileNotFound);
+
+  EXPECT_EQ(rebuild(), kOk);
+  EXPECT_EQ(Records(a), (Amountmap{{1, 11}, {2, 21}, {3, 31}}));
+  EXPECT_EQ(nxtest::ListFiles(dir.Path()), (std::vector<std::string>{"A.DB", "B.DB"}));
+  EXPECT_EQ(NxVerify(a.c_str()), kOk);
+  // A handle still open inside the transaction keeps the file in place.
+  ASSERT_EQ(NxBegin(), kOk);
+  {
+    Opened held(b);
+    EXPECT_EQ(NxDelete(b.c_str()), kFileLocked);
+  }
+  EXPECT_EQ(NxAbort(), kOk);
+}
+
 TEST_F(FolderOps, FileOpenInAnotherProcessIsNeitherDeletedNorReplaced) {
   std::string pa = a, pb = b;
   Peer peer([pa, pb](Peer& self) {

@@ -123,6 +123,19 @@ TEST_F(FormTest, AChoiceFieldsHotKeysPickTheirChoice) {
   }
 }
 
+// A choice field's list can be replaced while the form runs: the choice
+// given becomes current, one beyond the new list the first.
+TEST_F(FormTest, AChoiceFieldTakesNewChoices) {
+  EXPECT_EQ(PkFieldChoicesSet(fields_.data(), 2, "\x01" "a,b", 1), -1) << "no choice field";
+  EXPECT_EQ(PkFieldChoicesSet(fields_.data(), 6, "plain text", 1), -1) << "no choice list";
+  ASSERT_EQ(PkFieldChoicesSet(fields_.data(), 6, "\x01" "Red,Green,Blue", 3), 0);
+  EXPECT_EQ(Text(6), "Blue");
+  Run("Enter*5 Space F10");
+  EXPECT_EQ(PkChoiceGet(fields_.data(), 6), 1) << "Space went round to the first";
+  ASSERT_EQ(PkFieldChoicesSet(fields_.data(), 6, "\x01" "One,Two", 7), 0);
+  EXPECT_EQ(Text(6), "One");
+}
+
 TEST_F(FormTest, AQuantityReadsThroughItsUnitsFactor) {
   Run("Enter*8 \"3.11\" F10");
   double units = 0;

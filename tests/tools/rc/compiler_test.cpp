@@ -52,4 +52,42 @@ TEST_F(DictCompiler, RepeatedFieldsAreNumberedInRecordOrder) {
   EXPECT_NE(dump.out.find("4 records"), std::string::npos) << dump.out.substr(0, 200);
 }
 
+class VarCompiler : public corefiles::FolderTest {
+ protected:
+  testrun::Result Compile(const std::string& source) {
+    NxDelete((dir_ + "/WZORVAR.DB").c_str());
+    std::ofstream(dir_ + "/bad.dict") << source;
+    return testrun::Run({corefiles::ProgDir() + "/zorrc", "variables", corefiles::ProgDir() + "/ZOR4BASE/WZORIDX.DB",
+                         dir_ + "/bad.dict", dir_ + "/WZORVAR.DB"});
+  }
+};
+
+TEST_F(VarCompiler, RejectsUnsoundEntriesAndBuildsSoundOnes) {
+  const std::string good = "group 1 CTRL\nPG 3 N - 0 4 0 0 0 INT 0 \"%4d\" Page Number\n";
+  struct Case {
+    const char* source;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"PG 3 N - 0 4 0 0 0 INT 0 \"%4d\" Page\n", "bad.dict:1: an entry before its group"},
+      {"group 3 CUST\n", "bad.dict:1: group 3 is PROD"},
+      {"group 1 CTRL\nABCDEFGHIJKLMNOPQRS 1 L - 0 4 0 0 0 INT 0 \"%4d\" x\n", "bad.dict:2: code longer"},
+      {"group 1 CTRL\nPG 3 X - 0 4 0 0 0 INT 0 \"%4d\" x\n", "bad.dict:2: bad justification"},
+      {"group 1 CTRL\nPG 3 N - 0 4 0 0 0 WORD 0 \"%4d\" x\n", "bad.dict:2: bad type"},
+      {"group 1 CTRL\nPG 3 N - 0 4 0 0 0 INT 0 %4d x\n", "bad.dict:2: the format must be quoted"},
+      {"group 1 CTRL\nPG 3 N - 0 4 0 0 0 INT 0 \"%4d\" 0123456789012345678901234567890123456789\n",
+       "bad.dict:2: description longer"},
+  };
+  for (const Case& c : cases) {
+    testrun::Result r = Compile(c.source);
+    EXPECT_NE(r.exitCode, 0) << c.source;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.source << "\n" << r.err;
+    EXPECT_FALSE(corefiles::DataFileExists(dir_ + "/WZORVAR.DB")) << c.source;
+  }
+  testrun::Result r = Compile(good + "NEW_PG 4 L - 0 8 0 0 0 STRING 0 \"%c\" New Page\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  testrun::Result dump = testrun::Run({corefiles::ProgDir() + "/nxdump", dir_ + "/WZORVAR.DB"});
+  EXPECT_NE(dump.out.find("2 records"), std::string::npos) << dump.out.substr(0, 200);
+}
+
 }  // namespace

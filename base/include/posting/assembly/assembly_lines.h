@@ -53,7 +53,7 @@ struct AssmTranRow {
 // Units per measure of 0 or less count as 1.
 int16_t AssmFraction(int16_t unitsPerMeasure);
 // A product's cost per buying measure by the costing option.
-double AssmProductCost(const TagProduct& product, char costing);
+ZORBASE_API double AssmProductCost(const TagProduct& product, char costing);
 // A product row from row->needed: available is on hand less what others
 // commit (committed less held, the row's own stored reservation), never
 // below 0; then the shortage by direction.
@@ -71,6 +71,10 @@ double AssmRowReservation(const AssmTranRow& row, char direction, AssmReserve ru
 double AssmLineReservation(const TagAssmDetail& line, AssmReserve rule);
 // The stored line of a row, its amount included.
 void AssmLineFromRow(const AssmTranRow& row, const char* number, char direction, TagAssmDetail* line);
+
+// Adds delta to the committed quantity of the product of that code: 0, or
+// the failing status (reported).
+int AssmCommittedAdd(int16_t products, const char* code, double delta);
 
 // Open handles of the command's files.
 struct AssmTranFiles {

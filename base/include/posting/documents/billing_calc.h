@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/export.h"
+#include "core/utilities.h"  // DocNumberTrimZeros
 #include "records/doc_record.h"
 #include "records/product_record.h"
 #include "records/transinfopref_record.h"
@@ -82,9 +83,6 @@ int DocRangeCheck(int16_t handle, bool flag, bool invoices, int32_t* unpostedFou
 // A service in the product form (cleared first, item type 6), and back.
 ZORBASE_API int ItemRecordFromService(TagProduct* item, const ServiceRec* service);
 int ItemRecordToService(const TagProduct* item, ServiceRec* service);
-// The document number (after the record's first byte) without its leading
-// zeros; out holds 11 bytes. Returns 0.
-int DocNumberTrimZeros(const void* document, char* out);
 // Replaces oldLine's share in the header's taxes, totals and weight by
 // newLine's, then the document total. An added line comes with an empty old
 // line, a deleted one with an empty new line. 1, or 0 for a new line of

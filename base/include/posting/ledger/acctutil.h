@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/acctamounts.h"
 #include "core/datafiletable.h"
 #include "core/export.h"
 #include "core/filehandle.h"
@@ -100,12 +101,6 @@ bool AcctIsInterfaceAcct(const char* account);
 // accounts of one type. The handle's key path is given back.
 int AcctTypePeriodTotals(char type, int16_t handle, int periodIndex, int periodsThisYear, double* thisYear,
                                      double* nextYear);
-// Totals of one account up to periodIndex (0-12 this year, 13-25 next year)
-// with periodsThisYear periods in this year. *any is set when an amount
-// summed (or the beginning balance taken) is not zero. Returns 0.
-int AcctPeriodTotals(int periodIndex, int periodsThisYear, bool withBeginning, int* any, double* thisYear,
-                                 double* nextYear, const TagAccount* account);
-
 // The ledger's all-or-nothing writes share the core transaction scope.
 using LedgerTxn = TxnScope;
 

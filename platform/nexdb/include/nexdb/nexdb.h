@@ -269,7 +269,10 @@ NEXDB_EXPORT int16_t NxVerifyFolder(const char* folder, char* names, int32_t siz
 NEXDB_EXPORT int16_t NxExists(const char* path);
 
 // Removes a data file. 12 when missing; 85 when any handle (of this process
-// or another) has it open. Inside a transaction the removal is part of it.
+// or another) has it open. Inside a transaction the removal is part of it,
+// and a file whose last handle this process closed inside it counts as
+// closed: a file rebuilt under a work name can take its place (delete, then
+// rename) in the transaction that read and wrote both.
 NEXDB_EXPORT int16_t NxDelete(const char* path);
 
 // Gives a data file another name; to may be in another folder (copied, then

@@ -417,6 +417,10 @@ PANELKIT_EXPORT int PkFieldSetQuantity(FieldTableEntry* table, int number, doubl
 // 1-based choice; 0 when the field is no choice field.
 PANELKIT_EXPORT int PkChoiceGet(const FieldTableEntry* table, int number);
 PANELKIT_EXPORT int PkChoiceSet(FieldTableEntry* table, int number, int choice);
+// Replaces the choices of a choice field (byte 1, then the choices joined by
+// commas) and makes choice current (the first when it is out of range). 0, or
+// -1 when the field is no choice field or the text no choice list.
+PANELKIT_EXPORT int PkFieldChoicesSet(FieldTableEntry* table, int number, const char* choices, int choice);
 // A choice field's hot keys, one letter a choice in order ("NIG"): a letter
 // picks its choice, other letters nothing; null or "" goes back to picking
 // by first letters. 0, or -1 when the field is no choice field.

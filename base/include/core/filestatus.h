@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
+
 inline constexpr int kFileStatusCount = 104;     // the terminator (id 0) included
 inline constexpr int kFileStatusGroups = 5;
 inline constexpr int kFileStatusFirstFile = 6;   // entries 0..5 are the totals
@@ -26,19 +28,19 @@ struct FileStatusEntry {
 // Loads the descriptions and counts every file. box: a progress box's handle
 // (PkProgressOpen) to show the work in, or null / 0 for an own counting box.
 // 1, or 0 when the descriptions cannot be loaded.
-int FileStatusCheck(const int* box);
+ZORBASE_API int FileStatusCheck(const int* box);
 // Frees the description list; the entries' descriptions become "". 1.
-int FileStatusRelease();
+ZORBASE_API int FileStatusRelease();
 // Test-opens every file that exists (or only fileId when it is not 0),
 // marking one that cannot be opened 'E' and clearing the mark of one that
 // can. 1.
-int FileStatusRecheck(int fileId, const int* box);
+ZORBASE_API int FileStatusRecheck(int fileId, const int* box);
 // The record count of fileId, -1 when it is not in the table.
 int32_t FileStatusRecords(int fileId);
 // Copies fileId's entry; false when it is not in the table (0 never is).
-bool FileStatusGet(int fileId, FileStatusEntry* entry);
-int FileStatusCount();
+ZORBASE_API bool FileStatusGet(int fileId, FileStatusEntry* entry);
+ZORBASE_API int FileStatusCount();
 // Copies FileStatusCount() entries.
-void FileStatusCopy(FileStatusEntry* entries);
+ZORBASE_API void FileStatusCopy(FileStatusEntry* entries);
 // fileId's entry in the table, or null.
 const FileStatusEntry* FileStatusFind(int fileId);

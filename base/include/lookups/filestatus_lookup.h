@@ -6,4 +6,4 @@
 
 // The list of the table at the placement; true when the user chose an entry,
 // which is then in entry.
-bool FileStatusLookup(FileStatusEntry* entry, int row, int column, int height, int width);
+ZORBASE_API bool FileStatusLookup(FileStatusEntry* entry, int row, int column, int height, int width);

@@ -1,0 +1,251 @@
+// New document lines from a product, a code or nothing, and the item's
+// messages put in after its invoice line.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "docs/doc_linebuild.h"
+#include "nexdb/nexdb.h"
+#include "records/itemmsg_record.h"
+#include "records/msgcode_record.h"
+#include "records/systempref_record.h"
+#include "screens.h"
+
+namespace doclinebuildtest {
+
+std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+TagProduct Product(uint8_t type = kProdTypeNormal) {
+  TagProduct p{};
+  std::strcpy(p.code, "BOLT");
+  std::strcpy(p.description, "Hex bolt");
+  std::strcpy(p.buyMeasure, "BOX");
+  std::strcpy(p.sellMeasure, "EACH");
+  std::strcpy(p.departmentCode, "HW");
+  std::strcpy(p.vendorProductCodes[0], "V-BOLT");
+  std::strcpy(p.taxCode1, "GST");
+  std::strcpy(p.taxCode2, "PST");
+  p.productType = type;
+  p.buyFraction = 4;
+  p.sellFraction = 2;
+  p.reorderLevel = 3;
+  p.averageCost = 8;
+  p.lastCost = 12;
+  p.standardCost = 20;
+  p.salesPrice = 9.5;
+  return p;
+}
+
+class LineBuild : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kDocInvoiceLineFile, kFileItemDetail, kMessageCodeFile, kPriceBreakFile, kTaxFile});
+  }
+  TagBiPoDetail FromProduct(int kind, char costing, const TagProduct& p, char interfaceType = 'N') {
+    SystemPref(false, false, costing);
+    PriceCtx price;
+    PriceCtxInit(&price, kind, 0, 0);
+    TagBiPoHeader h{};
+    std::strcpy(h.department, "EAST");
+    TagBiPoDetail line{};
+    line.LineNo = 99;
+    TagBiPoDetail old{};
+    EXPECT_EQ(DocLineFromProduct(&price, kind, interfaceType, h.department, "1001", 0, &h, &line, &old, &p), 0);
+    EXPECT_EQ(old.LineNo, 99);
+    return line;
+  }
+};
+
+TEST_F(LineBuild, ProductLineOrdersTheReorderQuantityOnPurchaseOrdersOnly) {
+  const TagProduct p = Product();
+  const struct {
+    int kind;
+    double ordered;
+    char type;
+    const char* measure;
+  } cases[] = {{kDocPurchaseOrder, 12, 'O', "BOX"},
+               {kDocReceiving, 0, 'I', "BOX"},
+               {kDocPurchaseReturn, 0, 'R', "BOX"},
+               {kDocInvoice, 0, 'I', "EACH"},
+               {kDocSalesReturn, 0, 'R', "EACH"},
+               {kDocQuote, 0, 'I', "EACH"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const TagBiPoDetail l = FromProduct(c.kind, 'A', p);
+    EXPECT_DOUBLE_EQ(l.QtyOrdered, c.ordered);
+    EXPECT_EQ(l.DocType, c.type);
+    EXPECT_EQ(Text(l.Measure, sizeof l.Measure), c.measure);
+    EXPECT_EQ(Text(l.DocNumber, sizeof l.DocNumber), "1001");
+    EXPECT_EQ(l.LineNo, 0);
+    EXPECT_EQ(Text(l.ItemCode, sizeof l.ItemCode), "BOLT");
+    EXPECT_EQ(Text(l.Description, sizeof l.Description), "Hex bolt");
+    EXPECT_EQ(Text(l.VendorProductCode, sizeof l.VendorProductCode), "V-BOLT");
+    EXPECT_EQ(Text(l.Tax1.code, sizeof l.Tax1.code), "GST");
+    EXPECT_EQ(Text(l.Tax2.code, sizeof l.Tax2.code), "PST");
+    EXPECT_EQ(l.BuyFraction, 4);
+    EXPECT_EQ(l.SellFraction, 2);
+  }
+  // The order's price is the last cost.
+  EXPECT_DOUBLE_EQ(FromProduct(kDocPurchaseOrder, 'A', p).UnitPrice, 12);
+}
+
+TEST_F(LineBuild, UnitCostIsTheCostingOptionsCostOverTheBuyFraction) {
+  const struct {
+    char costing;
+    uint8_t type;
+    double cost;
+  } cases[] = {{'A', kProdTypeNormal, 2},
+               {'L', kProdTypeNormal, 3},
+               {'S', kProdTypeNegative, 5},
+               {'S', kProdTypeNonInventory, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.costing);
+    const TagBiPoDetail l = FromProduct(kDocInvoice, c.costing, Product(c.type));
+    EXPECT_DOUBLE_EQ(l.UnitCost, c.cost);
+    EXPECT_DOUBLE_EQ(l.CostAmount, 0);
+  }
+}
+
+TEST_F(LineBuild, BillingLinesTakeTheGivenDepartmentUnderInterfaceTypeC) {
+  const TagProduct p = Product();
+  EXPECT_EQ(Text(FromProduct(kDocInvoice, 'A', p, 'C').Department, 6), "EAST");
+  EXPECT_EQ(Text(FromProduct(kDocInvoice, 'A', p, 'N').Department, 6), "HW");
+  EXPECT_EQ(Text(FromProduct(kDocPurchaseOrder, 'A', p, 'C').Department, 6), "HW");
+}
+
+TEST(LineBuilders, CodeAndDescriptionLines) {
+  BiPoCodeRec code{};
+  std::strcpy(code.code, "FRT");
+  std::strcpy(code.description, "Freight");
+  std::strcpy(code.taxCode1, "GST");
+  std::strcpy(code.taxCode2, "PST");
+  code.amount = 12.5;
+  TagBiPoDetail line{};
+  line.QtyOrdered = 3;
+  TagBiPoDetail old{};
+  EXPECT_EQ(DocLineFromCode(kDocSalesReturn, "R7", 0, &code, &line, &old), 1);
+  EXPECT_DOUBLE_EQ(old.QtyOrdered, 3);
+  EXPECT_EQ(Text(line.ItemCode, sizeof line.ItemCode), "C FRT         ");
+  EXPECT_EQ(line.LineKind, kLineCode);
+  EXPECT_DOUBLE_EQ(line.ExtendedAmount, 12.5);
+  EXPECT_DOUBLE_EQ(line.QtyOrdered, 0);
+  EXPECT_EQ(Text(line.Tax1.code, 7), "GST");
+  EXPECT_EQ(Text(line.Tax2.code, 7), "PST");
+  EXPECT_EQ(Text(line.Description, sizeof line.Description), "Freight");
+  EXPECT_EQ(Text(line.Department, sizeof line.Department), "     ");
+  EXPECT_EQ(line.DocType, 'R');
+  code.amount = 0.001;
+  DocLineFromCode(kDocInvoice, "R7", 0, &code, &line, nullptr);
+  EXPECT_EQ(line.ExtendedAmount, 0);
+
+  // A receiving keeps its receipt number; one made from an order keeps its
+  // lines under 'I'.
+  TagBiPoHeader h{};
+  h.docType = 'O';
+  std::strcpy(h.docNumber, "PO5");
+  h.receiptNumber = 2;
+  std::strcpy(h.custVendCode, "V1");
+  line.QtyOrdered = 4;
+  EXPECT_EQ(DocLineDescription(kDocReceiving, &h, &line), 1);
+  EXPECT_EQ(Text(line.ItemCode, sizeof line.ItemCode), "D             ");
+  EXPECT_EQ(line.LineKind, kLineDescription);
+  EXPECT_EQ(line.DocType, 'I');
+  EXPECT_EQ(line.ReceiptNo, 2);
+  EXPECT_EQ(Text(line.DocNumber, sizeof line.DocNumber), "PO5");
+  EXPECT_EQ(Text(line.CustVendCode, sizeof line.CustVendCode), "V1");
+  EXPECT_DOUBLE_EQ(line.QtyOrdered, 0);
+}
+
+class ItemMsgs : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kDocInvoiceLineFile, kDocOrderLineFile, kFileItemDetail, kMessageCodeFile});
+    MessageCodeRec m{};
+    std::strcpy(m.code, "M1");
+    std::strcpy(m.lines[0], "Keep dry");
+    std::strcpy(m.lines[2], "Fragile");
+    Insert(kMessageCodeFile, m);
+    std::strcpy(m.code, "M2");
+    std::strcpy(m.lines[0], "Pop-up text");
+    Insert(kMessageCodeFile, m);
+    header_.docType = 'I';
+    std::strcpy(header_.docNumber, "1001");
+    std::strcpy(header_.custVendCode, "C1");
+    item_.DocType = 'I';
+    std::strcpy(item_.DocNumber, "1001");
+    item_.LineNo = 10;
+    item_.LineKind = kLineProduct;
+    std::strcpy(item_.ItemCode, "BOLT");
+    Insert(kDocInvoiceLineFile, item_);
+  }
+  static void Row(const char* item, char kind, const char* code, const char* text) {
+    ItemMsgRow r{};
+    std::strcpy(r.itemCode, item);
+    r.kind = kind;
+    std::strcpy(r.messageCode, code);
+    std::strcpy(r.text, text);
+    Insert(kFileItemDetail, r);
+  }
+  std::vector<TagBiPoDetail> Lines(int file = kDocInvoiceLineFile) { return All<TagBiPoDetail>(file); }
+  int Run(int kind, int32_t* count, int file = kDocInvoiceLineFile) {
+    FileHandle detail = company::Opened(file);
+    return DocItemMsgsInsert(kind, 0, 0, detail.get(), count, &item_, &header_);
+  }
+  TagBiPoHeader header_{};
+  TagBiPoDetail item_{};
+};
+
+TEST_F(ItemMsgs, PopupsStayOutCodedLinesBecomeDescriptionsHiddenRowsHiddenLines) {
+  Row("BOLT", kItemMsgPopup, "M2", "");
+  Row("BOLT", 'N', "M1", "");
+  Row("NUT", 'N', "", "Not this item");
+  int32_t count = -1;
+  ASSERT_EQ(Run(kDocInvoice, &count), 0);
+  EXPECT_EQ(count, 2);
+  std::vector<TagBiPoDetail> lines = Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].LineNo, 15);
+  EXPECT_EQ(lines[2].LineNo, 20);
+  EXPECT_EQ(Text(lines[1].Description, 41), "Keep dry");
+  EXPECT_EQ(Text(lines[2].Description, 41), "Fragile");
+  for (int i : {1, 2}) {
+    EXPECT_EQ(lines[i].LineKind, kLineDescription);
+    EXPECT_EQ(Text(lines[i].ItemCode, 15), "D             ");
+    EXPECT_EQ(Text(lines[i].CustVendCode, 11), "C1");
+  }
+
+  // A hidden row after a line that has a following one: that one moves on.
+  Row("NUT", 'H', "", "Inspect on arrival");
+  std::strcpy(item_.ItemCode, "NUT");
+  item_.LineNo = 15;
+  ASSERT_EQ(Run(kDocInvoice, &count), 0);
+  EXPECT_EQ(count, 2);
+  lines = Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  const int numbers[] = {10, 15, 20, 25, 30};
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].LineNo, numbers[i]);
+  EXPECT_EQ(Text(lines[2].Description, 41), "Not this item");
+  EXPECT_EQ(lines[3].LineKind, kLineHidden);
+  EXPECT_EQ(lines[3].ItemCode[0], 'H');
+  EXPECT_EQ(Text(lines[4].Description, 41), "Fragile");  // moved from 20
+}
+
+TEST_F(ItemMsgs, OtherKindsGetNone) {
+  Row("BOLT", 'N', "", "Keep dry");
+  for (int kind : {kDocPurchaseOrder, kDocSalesReturn, kDocQuote}) {
+    int32_t count = -1;
+    EXPECT_EQ(Run(kind, &count, kDocOrderLineFile), 0);
+    EXPECT_EQ(count, 0);
+  }
+  EXPECT_TRUE(Lines(kDocOrderLineFile).empty());
+  EXPECT_EQ(Lines().size(), 1u);
+}
+
+}  // namespace doclinebuildtest

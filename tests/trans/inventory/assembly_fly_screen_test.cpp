@@ -1,0 +1,498 @@
+// On-the-fly assembly, headless, called as the document lines call it: a
+// build of 2 from a product and a service posted with its stock, history
+// and "AS" entry; rows changed, added and removed with their reservations;
+// postings refused and failed with every file as before; builds that stop
+// leaving nothing; a component another station holds; the right to run
+// assembly transactions.
+#include "inventory/assembly_fly_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "corefiles.h"
+#include "docs/doc_guards.h"
+#include "glcompany.h"
+#include "inventory/assembly_screen.h"
+#include "journalcompany.h"
+#include "layoutcheck.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "peer.h"
+#include "posting/assembly/assembly_fly.h"
+#include "records/assembly_record.h"
+#include "records/bom_record.h"
+#include "records/interfacepref_record.h"
+#include "records/journal_record.h"
+#include "records/prodtran_record.h"
+#include "records/systempref_record.h"
+#include "screens.h"
+
+namespace assemblyflytest {
+
+using journaltest::Trim;
+
+constexpr int kInventorySlot = 3;
+constexpr int kServiceSlot = 11;
+
+using Posted = gltest::Line;
+
+class AssemblyFly : public journaltest::JournalCompany {
+ protected:
+  void SetUp() override {
+    JournalSetUp(
+        {.files = {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile,
+                   kProductHistoryFile, kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile},
+         .accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'}, {"6100", "6900", '2', kAcctTypeExpense, 'D'}},
+         .counter = 0,
+         .interfaceAccounts = false,
+         .postAtOnce = false});
+    if (HasFatalFailure()) return;
+    SystemOptions({{kSysOptProductHistory, 'Y'}, {kSysOptCostingMethod, 'A'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    Interface("1400", "6100");
+    JournalRec as{};
+    PkTextPadCopy(as.code, "AS", kJournalCodeChars);
+    Insert(kJournalFile, as);
+    Product("P", 0, 0, 4, true, kProdTypeNormal);
+    Product("C", 10, 0, 1, false, kProdTypeNormal, 10.00);
+    Product("D", 5, 0, 1, false, kProdTypeNormal, 2.00);
+    Product("N", 5, 0, 1, false, kProdTypeNonInventory, 1.00);
+    Product("Q", 0, 0, 1, true, kProdTypeNormal);
+    Service("S", 15.00);
+    Bill("P", 0, "C", 3);
+    Bill("P", 1, "S", 1);
+    Bill("Q", 0, "C", 3);
+    corefiles::Reports().clear();
+    ASSERT_EQ(products_.Open(kProductFile), 0);
+    ASSERT_EQ(services_.Open(kServiceFile), 0);
+  }
+  void TearDown() override {
+    products_.Close();
+    services_.Close();
+    JournalCompany::TearDown();
+  }
+
+  void Interface(const char* inventory, const char* service) {
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = 'N';
+    if (*inventory) PkTextPadCopy(iface.accounts[kInventorySlot], inventory, 10);
+    if (*service) PkTextPadCopy(iface.accounts[kServiceSlot], service, 10);
+    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+  }
+  void Product(const char* code, double onHand, double committed, int16_t fraction, bool assembly, uint8_t type,
+               double cost = 0) {
+    TagProduct p{};
+    std::strcpy(p.code, code);
+    std::snprintf(p.description, sizeof p.description, "Item %s", code);
+    p.productType = type;
+    p.activeFlag = kItemActive;
+    p.assemblyFlag = assembly ? 'Y' : 'N';
+    p.buyFraction = fraction;
+    p.sellFraction = fraction;
+    p.quantityOnHand = onHand;
+    p.quantityCommitted = committed;
+    p.averageCost = cost;
+    p.inventoryValue = onHand * cost / fraction;
+    Insert(kProductFile, p);
+  }
+  void Service(const char* code, double cost) {
+    ServiceRec s{};
+    std::strcpy(s.code, code);
+    std::snprintf(s.description, sizeof s.description, "Service %s", code);
+    s.unitsCount = 1;
+    s.retailPrice = cost;
+    s.activeFlag = kItemActive;
+    Insert(kServiceFile, s);
+  }
+  void Bill(const char* assembly, int16_t number, const char* component, double quantity) {
+    Insert(kAssemblyFile, build::BomLine(assembly, number, component, quantity));
+  }
+  TagProduct Prod(const char* code) {
+    for (const TagProduct& p : All<TagProduct>(kProductFile))
+      if (std::strcmp(p.code, code) == 0) return p;
+    ADD_FAILURE() << "no product " << code;
+    return TagProduct{};
+  }
+  std::vector<TagAssmHeader> AssmHeaders() { return All<TagAssmHeader>(kAssemblyHeaderFile); }
+  std::vector<TagAssmDetail> AssmLines() { return All<TagAssmDetail>(kAssemblyLineFile); }
+  std::vector<Posted> EntryLines() {
+    std::vector<Posted> out;
+    for (const TagLedgerDetail& d : Lines()) out.push_back({Trim(d.account, sizeof d.account), d.side, d.amount});
+    return out;
+  }
+
+  // The screen as the lines page calls it, for the line's product.
+  int Run(const char* code = "P") {
+    std::memset(&line_, 0, sizeof line_);
+    std::strcpy(line_.code, code);
+    std::memcpy(number_, "unchanged", 10);
+    return AssemblyFlyTranEntry(&line_, products_.get(), services_.get(), journaltest::kToday, number_);
+  }
+  // The product checked, a reference, the quantity and the build; then keys in the list.
+  static std::string Build(int quantity, const std::string& list) {
+    return "Enter \"KIT\" Enter \"" + std::to_string(quantity) + "\" Enter " + list;
+  }
+
+  void FailedPostingThenRetry(const char* file, int nth);
+  // Another unposted transaction, the one a walk past this screen's would find.
+  void OtherUnposted() {
+    TagAssmHeader other{};
+    AssmTranNumberForm("99", other.TranNumber);
+    std::strcpy(other.AssemblyCode, "Q");
+    other.TranDate = journaltest::kToday;
+    other.PostedFlag = 'N';
+    other.DeletedFlag = 'N';
+    other.Direction = 'A';
+    other.Quantity = 1;
+    Insert(kAssemblyHeaderFile, other);
+  }
+
+  FileHandle products_, services_;
+  TagProduct line_{};
+  char number_[kAssmTranNumberSize] = {};
+};
+
+TEST_F(AssemblyFly, BuildAndPostMovesStockValueAndLedger) {
+  bool checked = false;
+  std::vector<std::string> offences;
+  double committedWhileListed = -1;
+  FormProbe keys(Build(2, "F10 Enter"));
+  keys.probe = [&](int, TagForm* form) {
+    if (form->mode != 2 || checked) return;
+    checked = true;
+    offences = FormOffences(form);
+    committedWhileListed = Prod("C").quantityCommitted;
+    const auto lines = AssmLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0].Needed, 6);
+    EXPECT_DOUBLE_EQ(lines[0].NewOnHand, 4);
+    EXPECT_DOUBLE_EQ(lines[0].AmountShifted, 60.00);
+    EXPECT_DOUBLE_EQ(lines[1].AmountShifted, 30.00);
+    EXPECT_DOUBLE_EQ(lines[1].Available, lines[1].Needed);
+    EXPECT_DOUBLE_EQ(AssmHeaders().at(0).Amount, 90.00);
+  };
+  EXPECT_EQ(Run(), 0);
+  ASSERT_TRUE(checked) << Failures() << keys.All();
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+  EXPECT_DOUBLE_EQ(committedWhileListed, 6);
+
+  const TagProduct c = Prod("C"), p = Prod("P");
+  EXPECT_DOUBLE_EQ(c.quantityOnHand, 4);
+  EXPECT_DOUBLE_EQ(c.quantityCommitted, 0);
+  EXPECT_DOUBLE_EQ(c.inventoryValue, 40.00);
+  EXPECT_DOUBLE_EQ(p.quantityOnHand, 8);
+  EXPECT_DOUBLE_EQ(p.inventoryValue, 90.00);
+  EXPECT_EQ(EntryLines(), (std::vector<Posted>{{"1400", 'D', 90.0}, {"6100", 'C', 30.0}, {"1400", 'C', 60.0}}));
+  const auto headers = AssmHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(headers[0].PostedFlag, 'Y');
+  EXPECT_STREQ(headers[0].Reference, "KIT");
+  EXPECT_EQ(headers[0].TranDate, journaltest::kToday);
+  EXPECT_EQ(All<ProdTranRec>(kProductHistoryFile).size(), 2u);
+  EXPECT_TRUE(keys.Saw("90.00")) << "the summary shows the amount\n" << keys.All();
+  EXPECT_EQ(Trim(number_, sizeof number_), "1");
+  EXPECT_DOUBLE_EQ(line_.quantityOnHand, 8) << "the caller's product is read again";
+  EXPECT_FALSE(AssemblyTranPending());
+}
+
+TEST_F(AssemblyFly, WithoutAServiceTheEntryHasTwoInventoryLines) {
+  FormProbe keys(Build(2, "F10 Enter"));
+  EXPECT_EQ(Run("Q"), 0);
+  EXPECT_EQ(EntryLines(), (std::vector<Posted>{{"1400", 'D', 60.0}, {"1400", 'C', 60.0}})) << keys.All();
+}
+
+TEST_F(AssemblyFly, RowsChangedAddedAndRemovedKeepReservationsAndAmount) {
+  // C's row becomes D (needing 2); S is removed; C comes back by hand on a new row, needing 1.
+  FormProbe keys(Build(2, "\"D\" Enter \"2\" Enter Enter Shift+F6 \"C\" Enter \"1\" Enter Enter"));
+  TagAssmHeader shown{};
+  double cHeld = -1, dHeld = -1;
+  std::vector<TagAssmDetail> lines;
+  keys.probe = [&](int, TagForm* form) {
+    if (form->mode != 2) return;
+    shown = AssmHeaders().at(0);
+    lines = AssmLines();
+    cHeld = Prod("C").quantityCommitted;
+    dHeld = Prod("D").quantityCommitted;
+  };
+  Run();
+  ASSERT_EQ(lines.size(), 2u) << Failures() << keys.All();
+  EXPECT_STREQ(lines[0].ComponentCode, "D");
+  EXPECT_DOUBLE_EQ(lines[0].Needed, 2);
+  EXPECT_DOUBLE_EQ(lines[0].Available, 5);
+  EXPECT_DOUBLE_EQ(lines[0].AmountShifted, 4.00);
+  EXPECT_STREQ(lines[1].ComponentCode, "C");
+  EXPECT_EQ(lines[1].Sequence, 2);
+  EXPECT_DOUBLE_EQ(lines[1].AmountShifted, 10.00);
+  EXPECT_DOUBLE_EQ(cHeld, 1);
+  EXPECT_DOUBLE_EQ(dHeld, 2);
+  EXPECT_DOUBLE_EQ(shown.Amount, 14.00);
+  EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyNewRowDelete) == false);
+  EXPECT_EQ(Trim(number_, sizeof number_), "") << "nothing was posted";
+}
+
+TEST_F(AssemblyFly, ColumnRefusals) {
+  {
+    // The assembly itself as a component; Shift+F6 on a new row.
+    ScreenRecorder keys(Build(1, "\"P\" Enter Enter \"C\" Enter Down Down Shift+F6"));
+    Run();
+    EXPECT_TRUE(keys.SawMessage(kMsgAssmFlySelf)) << keys.All();
+    EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyNewRowDelete)) << keys.All();
+  }
+  {
+    // Esc in the list stays; quantity 0 with Enter is refused.
+    ScreenRecorder keys("Enter Enter \"0\" Enter");
+    Run();
+    EXPECT_TRUE(keys.SawMessage(291)) << keys.All();
+    ScreenRecorder list(Build(1, "Esc"));
+    Run();
+    EXPECT_TRUE(list.SawMessage(275)) << list.All();
+  }
+}
+
+// The assembled product of field 1, as the caller hands it over.
+TEST_F(AssemblyFly, AssembledProductRefusals) {
+  Product("NI", 0, 0, 1, true, kProdTypeNonInventory);
+  struct Case {
+    const char* code;
+    int message;
+  };
+  for (const Case& c : {Case{"", 35}, Case{"ZZ", kMsgAssmProductMissing}, Case{"C", kMsgAssmNotAssembly},
+                        Case{"NI", kMsgAssmStockType}}) {
+    SCOPED_TRACE(c.code);
+    ScreenRecorder keys("Enter");
+    Run(c.code);
+    EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    EXPECT_TRUE(AssmHeaders().empty());
+  }
+}
+
+TEST_F(AssemblyFly, DeletedTransactionKeepsItsHeaderAndGivesStockBack) {
+  ScreenRecorder keys(Build(2, "F6 Enter"));
+  Run();
+  EXPECT_TRUE(keys.SawMessage(1229)) << keys.All();
+  const auto headers = AssmHeaders();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_STREQ(headers[0].Reference, "DELETED");
+  EXPECT_EQ(headers[0].DeletedFlag, 'Y');
+  EXPECT_DOUBLE_EQ(headers[0].Amount, 0);
+  EXPECT_TRUE(AssmLines().empty());
+  EXPECT_DOUBLE_EQ(Prod("C").quantityCommitted, 0);
+  EXPECT_EQ(Trim(number_, sizeof number_), "");
+  EXPECT_FALSE(AssemblyTranPending());
+}
+
+// Refused postings leave the transaction unposted, its list on screen.
+TEST_F(AssemblyFly, PostingNothing) {
+  struct Case {
+    const char* name;
+    bool noServiceAccount;
+    std::string list;
+    int message;  // the reason shown
+  };
+  const std::vector<Case> cases = {
+      {"short without override", false, "Tab \"20\" Enter Enter F10 Enter", 1373},
+      {"short with blank override", false, "Tab \"20\" Enter \" \" Enter F10 Enter", 1373},
+      {"no service account", true, "F10 Enter", 1371},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.noServiceAccount) Interface("1400", "");
+    const size_t before = AssmHeaders().size();
+    ScreenRecorder keys(Build(1, c.list + " F6 Enter"));
+    Run();
+    const auto headers = AssmHeaders();
+    ASSERT_EQ(headers.size(), before + 1) << keys.All();
+    EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    EXPECT_EQ(headers.back().PostedFlag, 'N') << keys.All();
+    EXPECT_TRUE(EntryLines().empty());
+    EXPECT_DOUBLE_EQ(Prod("C").quantityOnHand, 10);
+    EXPECT_EQ(Trim(number_, sizeof number_), "");
+    Interface("1400", "6100");
+  }
+}
+
+TEST_F(AssemblyFly, ADateOutsideEveryPeriodPostsNothing) {
+  ScreenRecorder keys(Build(1, "F10 Enter F6 Enter"));
+  std::memset(&line_, 0, sizeof line_);
+  std::strcpy(line_.code, "P");
+  AssemblyFlyTranEntry(&line_, products_.get(), services_.get(), 20300101, number_);
+  EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyNothingPosted)) << keys.All();
+  EXPECT_TRUE(EntryLines().empty());
+  EXPECT_EQ(Trim(number_, sizeof number_), "");
+}
+
+// A failure inside the posting leaves every file as before; F10 again posts
+// this transaction and not the other unposted one the walk would find next.
+void AssemblyFly::FailedPostingThenRetry(const char* file, int nth) {
+  OtherUnposted();
+
+  std::vector<TagProduct> before, after;
+  size_t historyBefore = 0, historyAfter = 99, glAfter = 99;
+  bool armed = false, looked = false;
+  char postedAfter = 0;
+  FormProbe keys(Build(1, "F10 Enter Enter F10 Enter"));
+  keys.probe = [&](int, TagForm* form) {
+    if (form->mode != 2) return;
+    if (!armed) {
+      armed = true;
+      before = All<TagProduct>(kProductFile);
+      historyBefore = All<ProdTranRec>(kProductHistoryFile).size();
+      NxFaultSet(file, nx::kFaultWrite, nth, nx::kDiskFull);
+    } else if (!looked) {
+      looked = true;
+      NxFaultClear();
+      after = All<TagProduct>(kProductFile);
+      historyAfter = All<ProdTranRec>(kProductHistoryFile).size();
+      glAfter = Headers().size() + Lines().size();
+      postedAfter = AssmHeaders().at(0).PostedFlag;
+    }
+  };
+  Run();
+  NxFaultClear();
+  ASSERT_TRUE(looked) << keys.All();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i)
+    EXPECT_EQ(std::memcmp(&after[i], &before[i], sizeof after[i]), 0) << after[i].code;
+  EXPECT_EQ(historyAfter, historyBefore);
+  EXPECT_EQ(glAfter, 0u);
+  EXPECT_EQ(postedAfter, 'N');
+  const auto headers = AssmHeaders();
+  ASSERT_EQ(headers.size(), 2u) << keys.All();
+  EXPECT_EQ(headers[0].PostedFlag, 'Y') << Failures() << keys.All();
+  EXPECT_EQ(headers[1].PostedFlag, 'N');
+  EXPECT_EQ(Trim(number_, sizeof number_), Trim(headers[0].TranNumber, sizeof headers[0].TranNumber));
+  EXPECT_DOUBLE_EQ(Prod("P").quantityOnHand, 4);
+  EXPECT_DOUBLE_EQ(Prod("C").quantityOnHand, 7);
+}
+
+// After the build's reservation, the component is the first product write
+// of the posting and the assembled product the second.
+TEST_F(AssemblyFly, FailedAssembledProductUpdateLeavesAllAsBefore) { FailedPostingThenRetry("ZORPROD.DB", 2); }
+TEST_F(AssemblyFly, FailedLedgerLinesLeaveAllAsBefore) { FailedPostingThenRetry("ZORGLTD.DB", 1); }
+
+// Posted meanwhile by another station's posting run: F10 posts nothing,
+// not even the next unposted transaction.
+TEST_F(AssemblyFly, PostedElsewhereMeanwhilePostsNoOther) {
+  OtherUnposted();
+  bool marked = false;
+  FormProbe keys(Build(1, "F10 Enter F6 Enter"));
+  keys.probe = [&](int, TagForm* form) {
+    if (form->mode != 2 || marked) return;
+    marked = true;
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAssemblyHeaderFile), 0);
+    char key[255] = {};
+    TagAssmHeader mine{};
+    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &mine, sizeof mine), 0);
+    mine.PostedFlag = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &mine, sizeof mine), 0);
+  };
+  Run();
+  ASSERT_TRUE(marked);
+  EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyNothingPosted)) << keys.All();
+  const auto headers = AssmHeaders();
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_EQ(headers[1].PostedFlag, 'N');
+  EXPECT_TRUE(EntryLines().empty());
+  EXPECT_DOUBLE_EQ(Prod("C").quantityOnHand, 10);
+  EXPECT_DOUBLE_EQ(Prod("Q").quantityOnHand, 0);
+  EXPECT_EQ(Trim(number_, sizeof number_), "");
+}
+
+TEST_F(AssemblyFly, ShiftF7PostsAndSaysPrintingIsNotThereYet) {
+  ScreenRecorder keys(Build(1, "Shift+F7 Enter Enter"));
+  Run();
+  EXPECT_TRUE(keys.Saw("not available yet")) << keys.All();
+  EXPECT_EQ(AssmHeaders().at(0).PostedFlag, 'Y');
+  EXPECT_EQ(Trim(number_, sizeof number_), "1");
+}
+
+// F5 on a new row's code: a service from the list, then its need.
+TEST_F(AssemblyFly, AServiceAddedFromTheList) {
+  ScreenRecorder keys(Build(1, "Down Down F5 Right Enter Enter \"2\" Enter Enter"));
+  Run();
+  EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyWhichList)) << keys.All();
+  const auto lines = AssmLines();
+  ASSERT_EQ(lines.size(), 3u) << Failures() << keys.All();
+  EXPECT_STREQ(lines[2].ComponentCode, "S");
+  EXPECT_DOUBLE_EQ(lines[2].Needed, 2);
+  EXPECT_DOUBLE_EQ(lines[2].AmountShifted, 30.00);
+  EXPECT_DOUBLE_EQ(AssmHeaders().at(0).Amount, 75.00);
+}
+
+TEST_F(AssemblyFly, ANonInventoryComponentLeavesNoBuild) {
+  Bill("P", 2, "N", 1);
+  ScreenRecorder keys(Build(1, ""));
+  Run();
+  EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyNonInventory)) << keys.All();
+  EXPECT_TRUE(AssmHeaders().empty());
+  EXPECT_TRUE(AssmLines().empty());
+  EXPECT_DOUBLE_EQ(Prod("C").quantityCommitted, 0);
+  EXPECT_FALSE(AssemblyTranPending());
+  EXPECT_EQ(Trim(number_, sizeof number_), "");
+}
+
+TEST_F(AssemblyFly, AComponentLockedElsewhereStopsTheBuild) {
+  Peer other([](Peer& self) {
+    FileHandle h;
+    PEER_CHECK(h.Open(kProductFile) == 0);
+    char key[255] = "C";
+    TagProduct p;
+    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), key, &p, sizeof p) == 0);
+    self.Send('L');
+    PEER_CHECK(self.Recv() == 'U');
+    h.Close();
+    return 0;
+  });
+  ASSERT_EQ(other.Recv(), 'L');
+  ScreenRecorder keys(Build(1, ""));
+  Run();
+  other.Send('U');
+  EXPECT_EQ(other.Join(), 0);
+  bool locked = false;
+  for (const auto& r : corefiles::Reports()) locked |= r.status == nx::kRecordLocked;
+  EXPECT_TRUE(locked) << Failures() << keys.All();
+  EXPECT_FALSE(keys.SawMessage(kMsgAssmFlyItemMissing));
+  EXPECT_TRUE(AssmHeaders().empty());
+  EXPECT_TRUE(AssmLines().empty());
+}
+
+TEST_F(AssemblyFly, WithoutTheRightNoScreen) {
+  Security(true);
+  SharedStateGet()->accessLevel = 0;
+  std::strcpy(SharedStateGet()->userId, "CLERK");
+  ScreenRecorder keys(Build(1, "F10 Enter"));
+  Run();
+  SharedStateGet()->accessLevel = kAccessSupervisor;
+  std::memset(SharedStateGet()->userId, 0, sizeof SharedStateGet()->userId);
+  EXPECT_STREQ(number_, "unchanged");
+  EXPECT_TRUE(AssmHeaders().empty());
+  EXPECT_FALSE(keys.Saw("Assemble on the Fly"));
+}
+
+TEST_F(AssemblyFly, CallersHandlesAreLentBack) {
+  // The caller stands on its own key path at a product.
+  NxSetDefaults(products_.get(), 1, -1);
+  char key[255] = {};
+  TagProduct first{};
+  ASSERT_EQ(NxRead(nx::kOpGetFirst, products_.get(), key, &first, sizeof first), 0);
+  ScreenRecorder keys(Build(1, "F6 Enter"));
+  Run();
+  int16_t path = -1, bias = -1;
+  NxGetDefaults(products_.get(), &path, &bias);
+  EXPECT_EQ(path, 1);
+  TagProduct next{};
+  EXPECT_EQ(NxRead(nx::kOpGetNext, products_.get(), key, &next, sizeof next), 0);
+  EXPECT_NE(std::strcmp(next.code, first.code), 0);
+}
+
+}  // namespace assemblyflytest
