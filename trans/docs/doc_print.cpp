@@ -1,8 +1,6 @@
 // F7 in the document window: the current document printed on its form and
 // marked printed. The mark is set only when every copy printed, so a
 // cancelled or failed print leaves the document among those not printed.
-#include <cstring>
-
 #include "core/dberror.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
@@ -40,13 +38,10 @@ int PrintCommandOf(int kind) {
 
 // Writes the printed mark without a lock. true when written.
 bool PrintedMarkWrite(DocSession* s) {
+  const char was = s->header.printed;
   s->header.printed = 'Y';
-  char key[kBiPoHeaderKeySize];
-  std::memcpy(key, &s->header, sizeof key);
-  TagBiPoHeader stored{};
-  const int16_t handle = s->files[kDocSlotHeader];
-  int16_t st = NxRead(nx::kOpGetEqual, handle, key, &stored, sizeof stored);
-  if (st == 0) st = NxWrite(nx::kOpUpdate, handle, key, &s->header, sizeof s->header);
+  const int16_t st = DocHeaderRewrite(s);
+  if (st != 0) s->header.printed = was;
   if (st == nx::kConflict || st == nx::kRecordLocked) {
     MsgShow(kMsgPrintedMarkBusy, 0);
   } else if (st != 0) {

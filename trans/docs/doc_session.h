@@ -147,6 +147,10 @@ int32_t DocPageLoop(DocWindow* window);
 // and marked.
 bool DocPrintCurrent(DocWindow* window);
 
+// The session's header written over the stored one of the same key, without
+// a lock. The record manager's status; nothing is shown.
+int16_t DocHeaderRewrite(DocSession* session);
+
 // Document lines the window's grid shows: half its rows, an odd row left over.
 int DocVisibleLines(const PkWindowBlock* window);
 
