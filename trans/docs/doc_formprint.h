@@ -45,9 +45,11 @@ struct FormDocFiles {
 class DocFormEngine {
  public:
   virtual ~DocFormEngine() = default;
-  // The kind's form opened and its job started (forms, path and name of
-  // the kind from gnrl). false when refused; the refusal has been shown.
-  virtual bool Open(int kind, int16_t gnrl, const TransInfoEntry& entry, FormPrintState* state) = 0;
+  // The form file at formPath opened and the kind's print job started
+  // (gnrl and the kind's "0TransInfo" entry). false when refused; the
+  // refusal has been shown.
+  virtual bool Open(int kind, const char* formPath, int16_t gnrl, const TransInfoEntry& entry,
+                    FormPrintState* state) = 0;
   virtual bool LayoutScan(FormPrintState* state) = 0;
   virtual bool TemplateLoad(FormPrintState* state) = 0;
   // One copy: 0 printed, 9 no line, 27 cancelled or refused, else the

@@ -10,13 +10,15 @@
 #include "docs/doc_kinds.h"
 #include "docs/doc_session.h"
 #include "nexdb/nexdb.h"
+#include "records/formatpref_record.h"
+#include "reports/forms/formfiles.h"
 
 namespace {
 
 // The form printer is not built yet: its open says so and refuses.
 class FormEngineNotBuilt : public DocFormEngine {
  public:
-  bool Open(int, int16_t, const TransInfoEntry&, FormPrintState*) override {
+  bool Open(int, const char*, int16_t, const TransInfoEntry&, FormPrintState*) override {
     ScreenNotAvailableShow("Printing documents on their forms");
     return false;
   }
@@ -67,8 +69,16 @@ bool DocPrintCurrent(DocWindow* w) {
   state.templateLines = entry.linesPerItem;
   state.lineFileNumber = DocKindInfoOf(s.kind)->lineFile;
   state.termsHandle = s.files[kDocSlotTerms];
-  if (PrefRead(s.files[kDocSlotGnrl], &state.company) != 0) return false;
-  if (!engine.Open(s.kind, s.files[kDocSlotGnrl], entry, &state)) return false;
+  const int16_t gnrl = s.files[kDocSlotGnrl];
+  if (PrefRead(gnrl, &state.company) != 0) return false;
+  // The kind's form: its name from the company's form names, in the
+  // company folder.
+  char formats[kFormatPrefSize] = {};
+  char name[kFormPathSize] = {}, path[kFormPathSize] = {};
+  if (FormFormatsGet(gnrl, formats) != 0 || FormFileName(s.kind, name, formats) != 0 ||
+      !FormFilePathOf(name, path, sizeof path))
+    return false;
+  if (!engine.Open(s.kind, path, gnrl, entry, &state)) return false;
   // The printer goes on with the template whatever the scan found.
   engine.LayoutScan(&state);
   bool printed = engine.TemplateLoad(&state);

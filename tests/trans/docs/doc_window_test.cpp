@@ -84,7 +84,11 @@ class FakeEngine : public DocFormEngine {
   std::vector<int> answers;  // per copy; 0 when the list runs out
   std::vector<int> passes;
   int finished = 0, closed = 0;
-  bool Open(int, int16_t, const TransInfoEntry&, FormPrintState*) override { return opens; }
+  std::string path;
+  bool Open(int, const char* formPath, int16_t, const TransInfoEntry&, FormPrintState*) override {
+    path = formPath;
+    return opens;
+  }
   bool LayoutScan(FormPrintState*) override { return true; }
   bool TemplateLoad(FormPrintState*) override { return true; }
   int DocPrint(int, const FormDocFiles&, const TransInfoEntry&, const TagBiPoHeader&, FormPrintState* st) override {
@@ -418,6 +422,7 @@ TEST_F(DocWindowTest, F7PrintsOnePassOrThreeAndMarksOnlyWhatEveryPassPrinted) {
     engine.answers = {0};
     EXPECT_EQ(Run(kDocInvoice, "F7 Esc", {}, &engine), 1);
     EXPECT_EQ(engine.passes, std::vector<int>({0}));
+    EXPECT_NE(engine.path.find("INVOICE"), std::string::npos) << engine.path;
     EXPECT_EQ(engine.finished, 1);
     EXPECT_EQ(engine.closed, 1);
     EXPECT_EQ(printed(), 'Y');
