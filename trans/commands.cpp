@@ -11,6 +11,7 @@
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/users.h"
+#include "docs/doc_session.h"
 #include "inventory/assembly_screen.h"
 #include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
@@ -105,22 +106,22 @@ constexpr Controller kPrintChecks{"CheckPrintScreen", 0, kNoParams, &PrintChecks
 constexpr Controller kVoidCheck{"VoidCheckRun", 0, kNoParams, &VoidCheckRoute};
 constexpr Controller kDepositSlips{"DepSlipScreen", 0, kNoParams, &DepositSlipsRoute};
 constexpr Controller kAutoPay{"AutoPayRun", 0, kParams, &AutoPayRoute};
-constexpr Controller kPurchaseOrders{"DocEntryRun", 1, kParams, nullptr};
-constexpr Controller kReceiving{"DocEntryRun", 2, kParams, nullptr};
-constexpr Controller kPurchaseReturns{"DocEntryRun", 3, kParams, nullptr};
+constexpr Controller kPurchaseOrders{"DocEntryRun", 1, kParams, &DocEntryRun};
+constexpr Controller kReceiving{"DocEntryRun", 2, kParams, &DocEntryRun};
+constexpr Controller kPurchaseReturns{"DocEntryRun", 3, kParams, &DocEntryRun};
 constexpr Controller kPrintPurchaseOrders{"PrintDocumentForms", 1, kNoParams, nullptr};
 constexpr Controller kPrintReceived{"PrintDocumentForms", 2, kNoParams, nullptr};
 constexpr Controller kPrintPurchaseReturns{"PrintDocumentForms", 3, kNoParams, nullptr};
 constexpr Controller kAutoPurchaseOrders{"PoAutoRun", 0, kParams, &AutoPoRoute};
-constexpr Controller kInvoices{"DocEntryRun", 4, kParams, nullptr};
+constexpr Controller kInvoices{"DocEntryRun", 4, kParams, &DocEntryRun};
 constexpr Controller kBackOrders{"BackOrderScreen", 0, kNoParams, nullptr};
 constexpr Controller kPurgeBackOrders{"PurgeBackOrderScreen", 0, kNoParams, nullptr};
-constexpr Controller kSalesReturns{"DocEntryRun", 5, kParams, nullptr};
-constexpr Controller kRecurringInvoices{"DocEntryRun", 7, kParams, nullptr};
+constexpr Controller kSalesReturns{"DocEntryRun", 5, kParams, &DocEntryRun};
+constexpr Controller kRecurringInvoices{"DocEntryRun", 7, kParams, &DocEntryRun};
 constexpr Controller kGenRecurInvoices{"GenRecurBillingScreen", 0, kNoParams, nullptr};
 constexpr Controller kPrintInvoices{"PrintInvoices", 4, kNoParams, nullptr};
 constexpr Controller kPrintSalesReturns{"PrintDocumentForms", 5, kNoParams, nullptr};
-constexpr Controller kQuotes{"DocEntryRun", 18, kParams, nullptr};
+constexpr Controller kQuotes{"DocEntryRun", 18, kParams, &DocEntryRun};
 constexpr Controller kPrintQuotes{"PrintDocumentForms", 18, kNoParams, nullptr};
 constexpr Controller kRecurringJournal{"GLRecurEntry", 0, kNoParams, &GLRecurRoute};
 constexpr Controller kRecurringChecks{"CashTranRun", 'r', kParams, &CashTranRoute};

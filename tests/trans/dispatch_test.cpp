@@ -79,6 +79,8 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdInventoryTransactions,
     kCmdAssemblyTransactions,
     kCmdAutomaticPurchaseOrders,
+    kCmdPurchaseOrders, kCmdMerchandiseReceiving, kCmdPurchaseReturns, kCmdInvoices, kCmdSalesReturns,
+    kCmdRecurringInvoices, kCmdQuotes,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
