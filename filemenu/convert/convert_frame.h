@@ -8,15 +8,26 @@
 
 #include "convert/oldrecords.h"
 
+// What a filler may change about the record it fills: whether it goes into
+// the new file (not when the filler wrote it elsewhere or skipped it) and
+// with what length. olderLength is the length of the older record read.
+struct ConvertRecord {
+  bool insert = true;
+  int32_t length = 0;
+  int32_t olderLength = 0;
+};
+
 // Fills the cleared new record from the older record in hand. A non-zero
-// result ends the conversion with it; *insert false leaves the new record out
-// of the new file (the filler wrote it elsewhere or skipped it).
-using ConvertFill = std::function<int(const uint8_t* older, uint8_t* record, bool* insert)>;
+// result ends the conversion with it.
+using ConvertFill = std::function<int(const uint8_t* older, uint8_t* record, ConvertRecord* out)>;
 
 // Get-first on the older file; for each record its key text into field 1 of
 // the status window, a cleared record of newLength bytes filled and inserted;
-// get-next. End of file gives 0; any other status is returned.
-int ConvertFrame(int16_t newHandle, int16_t oldHandle, int newLength, const ConvertFill& fill);
+// get-next. End of file gives 0; any other status is returned. Older records
+// are read into olderMax bytes; -1 after message 1 when the buffers cannot be
+// had.
+int ConvertFrame(int16_t newHandle, int16_t oldHandle, int newLength, const ConvertFill& fill,
+                 int olderMax = kOldRecordMax);
 
 // Copies a text of the older record into the new one: at most sourceWidth
 // bytes up to a NUL, cut to targetWidth - 1 and terminated.

@@ -108,7 +108,7 @@ int DocHasAmount(int16_t lines, const TagBiPoHeader& header, bool* found) {
 
 int ConvertRecPayHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems, int16_t oldOpenItems,
                          int openItemFile, const PeriodsPref* periods) {
-  return ConvertFrame(newHandle, oldHandle, kRecPayHeaderSize, [&](const uint8_t* older, uint8_t* record, bool*) -> int {
+  return ConvertFrame(newHandle, oldHandle, kRecPayHeaderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
     const auto& old = *reinterpret_cast<const OldRecPayHeader*>(older);
     auto& h = *reinterpret_cast<TagRecPayHeader*>(record);
     ConvertText(h.transNumber, old.transNumber);
@@ -154,7 +154,7 @@ int ConvertDocHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems
     if (status == 0) status = receivingLines.Open(kDocReceivingLineFile, nx::kModeNormal, OpenReport::kAll);
     if (status != 0) return status;
   }
-  return ConvertFrame(newHandle, oldHandle, kBiPoHeaderSize, [&](const uint8_t* older, uint8_t* record, bool* insert) -> int {
+  return ConvertFrame(newHandle, oldHandle, kBiPoHeaderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord* out) -> int {
     const auto& old = *reinterpret_cast<const OldDocHeader*>(older);
     auto& h = *reinterpret_cast<TagBiPoHeader*>(record);
     h.docType = old.docType;
@@ -214,7 +214,7 @@ int ConvertDocHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems
       int status = DocHasAmount(receivingLines.get(), h, &toOrders);
       if (status != 0) return status;
     } else if (h.docType == kDocTypeOrder) {
-      *insert = false;
+      out->insert = false;
     }
     if (!toOrders) return 0;
     TagBiPoHeader order = h;
@@ -236,7 +236,7 @@ int ConvertDocLines(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders, co
     if (status != 0) return status;
   }
   OldHeaderCache headers(oldHeaders);
-  return ConvertFrame(newHandle, oldHandle, kBiPoDetailSize, [&](const uint8_t* older, uint8_t* record, bool* insert) -> int {
+  return ConvertFrame(newHandle, oldHandle, kBiPoDetailSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord* out) -> int {
     const auto& old = *reinterpret_cast<const OldDocLine*>(older);
     auto& line = *reinterpret_cast<TagBiPoDetail*>(record);
     const OldDocHeader* header = nullptr;
@@ -267,7 +267,7 @@ int ConvertDocLines(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders, co
     if (!purchase || (header->docType != kDocTypeOrder && header->docType != kDocTypeInvoice)) return 0;
     // Lines of orders go to the order lines; a receiving's line also stays
     // where it is.
-    *insert = !order;
+    out->insert = !order;
     if (!order && line.ExtendedAmount == 0.0) return 0;
     int number = 0;
     if (!TransNumberNextInt(kOrderLineNumberKind, 0, 1, &number)) return -1;
@@ -281,10 +281,10 @@ int ConvertDocLines(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders, co
 
 int ConvertCashLines(int16_t newHeaders, int16_t newLines, int16_t oldLines, int16_t newArItems, int16_t oldArItems,
                      int16_t newApItems, int16_t oldApItems) {
-  return ConvertFrame(newLines, oldLines, kCashDetailSize, [&](const uint8_t* older, uint8_t* record, bool* insert) -> int {
+  return ConvertFrame(newLines, oldLines, kCashDetailSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord* out) -> int {
     const auto& old = *reinterpret_cast<const OldCashLine*>(older);
     if (ConvertIsDeletedName(old.description)) {
-      *insert = false;
+      out->insert = false;
       return 0;
     }
     auto& d = *reinterpret_cast<TagCashDetail*>(record);

@@ -1,4 +1,5 @@
 // The converter frame, the support routines and the generic copy.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -41,25 +42,32 @@ size_t TextLength(const char* source, size_t width) {
 
 }  // namespace
 
-int ConvertFrame(int16_t newHandle, int16_t oldHandle, int newLength, const ConvertFill& fill) {
-  auto older = std::make_unique<uint8_t[]>(kOldRecordMax);
-  auto record = std::make_unique<uint8_t[]>(static_cast<size_t>(newLength));
+int ConvertFrame(int16_t newHandle, int16_t oldHandle, int newLength, const ConvertFill& fill, int olderMax) {
+  std::unique_ptr<uint8_t[]> older(new (std::nothrow) uint8_t[static_cast<size_t>(olderMax)]);
+  std::unique_ptr<uint8_t[]> record(new (std::nothrow) uint8_t[static_cast<size_t>(newLength)]);
+  if (!older || !record) {
+    MsgShow(kMsgNoMemory, -1);
+    return -1;
+  }
+  std::memset(older.get(), 0, static_cast<size_t>(olderMax));
   uint8_t key[nx::kMaxKeyLength + 1] = {};
-  int status = NxRead(nx::kOpGetFirst, oldHandle, key, older.get(), kOldRecordMax);
+  int status = NxRead(nx::kOpGetFirst, oldHandle, key, older.get(), olderMax);
   while (status == 0) {
     StatusKeyShow(key, sizeof key);
     std::memset(record.get(), 0, static_cast<size_t>(newLength));
-    bool insert = true;
-    status = fill(older.get(), record.get(), &insert);
+    ConvertRecord out;
+    out.length = newLength;
+    out.olderLength = NxLastLength(oldHandle);
+    status = fill(older.get(), record.get(), &out);
     if (status != 0) return status;
-    if (insert) {
-      status = NxWrite(nx::kOpInsert, newHandle, nullptr, record.get(), newLength);
+    if (out.insert) {
+      status = NxWrite(nx::kOpInsert, newHandle, nullptr, record.get(), out.length);
       if (status != 0) return status;
     }
     // A shorter older record leaves no bytes of the one before it.
-    std::memset(older.get(), 0, kOldRecordMax);
+    std::memset(older.get(), 0, static_cast<size_t>(olderMax));
     std::memset(key, 0, sizeof key);
-    status = NxRead(nx::kOpGetNext, oldHandle, key, older.get(), kOldRecordMax);
+    status = NxRead(nx::kOpGetNext, oldHandle, key, older.get(), olderMax);
   }
   return status == nx::kEndOfFile ? 0 : status;
 }
@@ -181,23 +189,12 @@ int ConvertOpenItemInsert(int16_t handle, int fileNumber, void* openItem) {
 
 int ConvertCopy(int16_t newHandle, int16_t oldHandle, int bufferSize, ConvertRecordHook hook, void* cookie) {
   if (bufferSize <= 0) bufferSize = kConvertCopyBuffer;
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[static_cast<size_t>(bufferSize)]);
-  if (!buffer) {
-    MsgShow(kMsgNoMemory, -1);
-    return -1;
-  }
-  uint8_t key[nx::kMaxKeyLength + 1] = {};
-  int status = NxRead(nx::kOpGetFirst, oldHandle, key, buffer.get(), bufferSize);
-  while (status == 0) {
-    StatusKeyShow(key, sizeof key);
-    int32_t length = NxLastLength(oldHandle);
-    if (hook) {
-      status = hook(buffer.get(), length, cookie);
-      if (status != 0) return status;
-    }
-    status = NxWrite(nx::kOpInsert, newHandle, nullptr, buffer.get(), length);
-    if (status != 0) return status;
-    status = NxRead(nx::kOpGetNext, oldHandle, key, buffer.get(), bufferSize);
-  }
-  return status == nx::kEndOfFile ? 0 : status;
+  return ConvertFrame(
+      newHandle, oldHandle, bufferSize,
+      [&](const uint8_t* older, uint8_t* record, ConvertRecord* out) -> int {
+        out->length = std::clamp(out->olderLength, 0, bufferSize);
+        std::memcpy(record, older, static_cast<size_t>(out->length));
+        return hook ? hook(record, out->length, cookie) : 0;
+      },
+      bufferSize);
 }

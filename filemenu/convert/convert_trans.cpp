@@ -31,7 +31,7 @@ int32_t PeriodDate(int32_t date, const PeriodsPref* periods) { return periods ? 
 }  // namespace
 
 int ConvertAssemblyLines(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders) {
-  return ConvertFrame(newHandle, oldHandle, kAssmDetailSize, [&](const uint8_t* older, uint8_t* record, bool*) -> int {
+  return ConvertFrame(newHandle, oldHandle, kAssmDetailSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
     const auto& old = As<OldAssmLine>(older);
     auto& line = AsNew<TagAssmDetail>(record);
     ConvertText(line.TranNumber, old.tranNumber);
@@ -61,7 +61,7 @@ int ConvertAssemblyLines(int16_t newHandle, int16_t oldHandle, int16_t oldHeader
 }
 
 int ConvertAssemblyHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods) {
-  return ConvertFrame(newHandle, oldHandle, kAssmHeaderSize, [&](const uint8_t* older, uint8_t* record, bool*) -> int {
+  return ConvertFrame(newHandle, oldHandle, kAssmHeaderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
     const auto& old = As<OldAssmHeader>(older);
     auto& h = AsNew<TagAssmHeader>(record);
     ConvertText(h.TranNumber, old.tranNumber);
@@ -81,7 +81,7 @@ int ConvertAssemblyHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPr
 }
 
 int ConvertBackOrders(int16_t newHandle, int16_t oldHandle) {
-  return ConvertFrame(newHandle, oldHandle, kBackOrderSize, [&](const uint8_t* older, uint8_t* record, bool*) -> int {
+  return ConvertFrame(newHandle, oldHandle, kBackOrderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
     const auto& old = As<OldBackOrder>(older);
     auto& b = AsNew<BackOrderRec>(record);
     ConvertText(b.DocNumber, old.docNumber);
@@ -103,7 +103,7 @@ int ConvertBackOrders(int16_t newHandle, int16_t oldHandle) {
 }
 
 int ConvertCheckRegister(int16_t newHandle, int16_t oldHandle) {
-  return ConvertFrame(newHandle, oldHandle, kCheckRegSize, [&](const uint8_t* older, uint8_t* record, bool*) -> int {
+  return ConvertFrame(newHandle, oldHandle, kCheckRegSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
     const auto& old = As<OldCheckRegister>(older);
     auto& r = AsNew<TagCheckRegister>(record);
     ConvertText(r.bankAccount, old.bankAccount);
@@ -120,7 +120,7 @@ int ConvertCheckRegister(int16_t newHandle, int16_t oldHandle) {
 }
 
 int ConvertRecurCashLines(int16_t newHandle, int16_t oldHandle) {
-  return ConvertFrame(newHandle, oldHandle, kCashDetailSize, [&](const uint8_t* older, uint8_t* record, bool*) -> int {
+  return ConvertFrame(newHandle, oldHandle, kCashDetailSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
     const auto& old = As<OldRecurLine>(older);
     auto& d = AsNew<TagCashDetail>(record);
     ConvertText(d.recurCode, old.recurCode);
@@ -138,7 +138,7 @@ int ConvertRecurCashLines(int16_t newHandle, int16_t oldHandle) {
 }
 
 int ConvertCashHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods) {
-  return ConvertFrame(newHandle, oldHandle, kCashHeaderSize, [&](const uint8_t* older, uint8_t* record, bool*) -> int {
+  return ConvertFrame(newHandle, oldHandle, kCashHeaderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
     const auto& old = As<OldCashHeader>(older);
     auto& h = AsNew<TagCashHeader>(record);
     ConvertText(h.recurCode, old.recurCode);
@@ -161,7 +161,7 @@ int ConvertCashHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* 
 }
 
 int ConvertGLHeaders(int16_t newHandle, int16_t oldHandle) {
-  return ConvertFrame(newHandle, oldHandle, kGLHeaderSize, [&](const uint8_t* older, uint8_t* record, bool*) -> int {
+  return ConvertFrame(newHandle, oldHandle, kGLHeaderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
     const auto& old = As<OldGLHeader>(older);
     auto& h = AsNew<TagGLHeader>(record);
     ConvertText(h.journalCode, old.journalCode);
@@ -180,7 +180,7 @@ int ConvertGLHeaders(int16_t newHandle, int16_t oldHandle) {
 int ConvertSalesDetails(int16_t newHandle, int16_t oldHandle) {
   const int length = kDataFiles[kSalesDetailFile].recordLength;
   static_assert(sldt::kEnd <= 259);
-  return ConvertFrame(newHandle, oldHandle, length, [&](const uint8_t* older, uint8_t* r, bool*) -> int {
+  return ConvertFrame(newHandle, oldHandle, length, [&](const uint8_t* older, uint8_t* r, ConvertRecord*) -> int {
     const auto& old = As<OldSalesDetail>(older);
     auto text = [&](int at, size_t width, const char* source, size_t sourceWidth) {
       ConvertText(reinterpret_cast<char*>(r + at), width, source, sourceWidth);
