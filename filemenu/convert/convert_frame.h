@@ -53,3 +53,13 @@ bool ConvertIsDeletedName(const char (&text)[M]) {
 inline bool ConvertFlagOff(char flag) { return flag == 'N' || flag == 'n' || flag == 0; }
 inline char ConvertYesNo(bool yes) { return yes ? 'Y' : 'N'; }
 
+
+// The older record in hand and the new record being filled, by layout.
+template <class Old>
+const Old& ConvertOlder(const uint8_t* older) {
+  return *reinterpret_cast<const Old*>(older);
+}
+template <class New>
+New& ConvertNew(uint8_t* record) {
+  return *reinterpret_cast<New*>(record);
+}

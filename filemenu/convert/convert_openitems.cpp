@@ -109,8 +109,8 @@ int DocHasAmount(int16_t lines, const TagBiPoHeader& header, bool* found) {
 int ConvertRecPayHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems, int16_t oldOpenItems,
                          int openItemFile, const PeriodsPref* periods) {
   return ConvertFrame(newHandle, oldHandle, kRecPayHeaderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
-    const auto& old = *reinterpret_cast<const OldRecPayHeader*>(older);
-    auto& h = *reinterpret_cast<TagRecPayHeader*>(record);
+    const auto& old = ConvertOlder<OldRecPayHeader>(older);
+    auto& h = ConvertNew<TagRecPayHeader>(record);
     ConvertText(h.transNumber, old.transNumber);
     ConvertText(h.custVendCode, old.custVendCode);
     ConvertText(h.invoiceNumber, old.invoiceNumber);
@@ -155,8 +155,8 @@ int ConvertDocHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems
     if (status != 0) return status;
   }
   return ConvertFrame(newHandle, oldHandle, kBiPoHeaderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord* out) -> int {
-    const auto& old = *reinterpret_cast<const OldDocHeader*>(older);
-    auto& h = *reinterpret_cast<TagBiPoHeader*>(record);
+    const auto& old = ConvertOlder<OldDocHeader>(older);
+    auto& h = ConvertNew<TagBiPoHeader>(record);
     h.docType = old.docType;
     ConvertText(h.docNumber, old.docNumber);
     ConvertText(h.custVendCode, old.custVendCode);
@@ -237,8 +237,8 @@ int ConvertDocLines(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders, co
   }
   OldHeaderCache headers(oldHeaders);
   return ConvertFrame(newHandle, oldHandle, kBiPoDetailSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord* out) -> int {
-    const auto& old = *reinterpret_cast<const OldDocLine*>(older);
-    auto& line = *reinterpret_cast<TagBiPoDetail*>(record);
+    const auto& old = ConvertOlder<OldDocLine>(older);
+    auto& line = ConvertNew<TagBiPoDetail>(record);
     const OldDocHeader* header = nullptr;
     int status = headers.Find(old.docType, old.docNumber, &header);
     if (status != 0) return status;
@@ -282,12 +282,12 @@ int ConvertDocLines(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders, co
 int ConvertCashLines(int16_t newHeaders, int16_t newLines, int16_t oldLines, int16_t newArItems, int16_t oldArItems,
                      int16_t newApItems, int16_t oldApItems) {
   return ConvertFrame(newLines, oldLines, kCashDetailSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord* out) -> int {
-    const auto& old = *reinterpret_cast<const OldCashLine*>(older);
+    const auto& old = ConvertOlder<OldCashLine>(older);
     if (ConvertIsDeletedName(old.description)) {
       out->insert = false;
       return 0;
     }
-    auto& d = *reinterpret_cast<TagCashDetail*>(record);
+    auto& d = ConvertNew<TagCashDetail>(record);
     ConvertText(d.recurCode, old.recurCode);
     ConvertText(d.transNumber, old.transNumber);
     d.lineNumber = old.lineNumber;

@@ -17,23 +17,14 @@
 
 namespace {
 
-template <class Old>
-const Old& As(const uint8_t* older) {
-  return *reinterpret_cast<const Old*>(older);
-}
-template <class New>
-New& AsNew(uint8_t* record) {
-  return *reinterpret_cast<New*>(record);
-}
-
 int32_t PeriodDate(int32_t date, const PeriodsPref* periods) { return periods ? PeriodDateOfDate(date, periods) : 0; }
 
 }  // namespace
 
 int ConvertAssemblyLines(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders) {
   return ConvertFrame(newHandle, oldHandle, kAssmDetailSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
-    const auto& old = As<OldAssmLine>(older);
-    auto& line = AsNew<TagAssmDetail>(record);
+    const auto& old = ConvertOlder<OldAssmLine>(older);
+    auto& line = ConvertNew<TagAssmDetail>(record);
     ConvertText(line.TranNumber, old.tranNumber);
     line.Sequence = old.sequence;
     ConvertText(line.ComponentCode, old.componentCode);
@@ -62,8 +53,8 @@ int ConvertAssemblyLines(int16_t newHandle, int16_t oldHandle, int16_t oldHeader
 
 int ConvertAssemblyHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods) {
   return ConvertFrame(newHandle, oldHandle, kAssmHeaderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
-    const auto& old = As<OldAssmHeader>(older);
-    auto& h = AsNew<TagAssmHeader>(record);
+    const auto& old = ConvertOlder<OldAssmHeader>(older);
+    auto& h = ConvertNew<TagAssmHeader>(record);
     ConvertText(h.TranNumber, old.tranNumber);
     ConvertText(h.AssemblyCode, old.assemblyCode);
     ConvertText(h.Reference, old.reference);
@@ -82,8 +73,8 @@ int ConvertAssemblyHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPr
 
 int ConvertBackOrders(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kBackOrderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
-    const auto& old = As<OldBackOrder>(older);
-    auto& b = AsNew<BackOrderRec>(record);
+    const auto& old = ConvertOlder<OldBackOrder>(older);
+    auto& b = ConvertNew<BackOrderRec>(record);
     ConvertText(b.DocNumber, old.docNumber);
     ConvertText(b.CustomerCode, old.customerCode);
     ConvertText(b.ProductCode, old.productCode);
@@ -104,8 +95,8 @@ int ConvertBackOrders(int16_t newHandle, int16_t oldHandle) {
 
 int ConvertCheckRegister(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kCheckRegSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
-    const auto& old = As<OldCheckRegister>(older);
-    auto& r = AsNew<TagCheckRegister>(record);
+    const auto& old = ConvertOlder<OldCheckRegister>(older);
+    auto& r = ConvertNew<TagCheckRegister>(record);
     ConvertText(r.bankAccount, old.bankAccount);
     ConvertText(r.checkNumber, old.checkNumber);
     ConvertText(r.custVend, old.custVend);
@@ -121,8 +112,8 @@ int ConvertCheckRegister(int16_t newHandle, int16_t oldHandle) {
 
 int ConvertRecurCashLines(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kCashDetailSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
-    const auto& old = As<OldRecurLine>(older);
-    auto& d = AsNew<TagCashDetail>(record);
+    const auto& old = ConvertOlder<OldRecurLine>(older);
+    auto& d = ConvertNew<TagCashDetail>(record);
     ConvertText(d.recurCode, old.recurCode);
     ConvertText(d.transNumber, old.transNumber);
     d.lineNumber = old.lineNumber;
@@ -139,8 +130,8 @@ int ConvertRecurCashLines(int16_t newHandle, int16_t oldHandle) {
 
 int ConvertCashHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods) {
   return ConvertFrame(newHandle, oldHandle, kCashHeaderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
-    const auto& old = As<OldCashHeader>(older);
-    auto& h = AsNew<TagCashHeader>(record);
+    const auto& old = ConvertOlder<OldCashHeader>(older);
+    auto& h = ConvertNew<TagCashHeader>(record);
     ConvertText(h.recurCode, old.recurCode);
     ConvertText(h.transNumber, old.transNumber);
     ConvertText(h.bankAccount, old.bankAccount);
@@ -162,8 +153,8 @@ int ConvertCashHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* 
 
 int ConvertGLHeaders(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kGLHeaderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
-    const auto& old = As<OldGLHeader>(older);
-    auto& h = AsNew<TagGLHeader>(record);
+    const auto& old = ConvertOlder<OldGLHeader>(older);
+    auto& h = ConvertNew<TagGLHeader>(record);
     ConvertText(h.journalCode, old.journalCode);
     ConvertText(h.transNumber, old.transNumber);
     h.transDate = old.transDate;
@@ -181,7 +172,7 @@ int ConvertSalesDetails(int16_t newHandle, int16_t oldHandle) {
   const int length = kDataFiles[kSalesDetailFile].recordLength;
   static_assert(sldt::kEnd <= 259);
   return ConvertFrame(newHandle, oldHandle, length, [&](const uint8_t* older, uint8_t* r, ConvertRecord*) -> int {
-    const auto& old = As<OldSalesDetail>(older);
+    const auto& old = ConvertOlder<OldSalesDetail>(older);
     auto text = [&](int at, size_t width, const char* source, size_t sourceWidth) {
       ConvertText(reinterpret_cast<char*>(r + at), width, source, sourceWidth);
     };
