@@ -16,6 +16,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
+#include "inventory/invtran_screen.h"
 #include "inventory/autopo_screen.h"
 #include "ledger/autopay_screen.h"
 #include "ledger/cash_adjustment_screen.h"
@@ -80,6 +81,7 @@ int PriceBreakRoute(int, const char*) { return EditPriceBreaks(nullptr); }
 int BankReconRoute(int, const char*) { return BankReconRun(); }
 int ProductRoute(int, const char* params) { return EditProductByParams(params); }
 int AutoPayRoute(int, const char* params) { return AutoPayRun(params); }
+int InvTranRoute(int, const char* params) { return InvTranRun(params); }
 int AutoPoRoute(int, const char* params) { return PoAutoRun(params); }
 
 int CashPostRoute(int, const char*) {
@@ -95,7 +97,7 @@ constexpr Controller kGeneralJournal{"GLTranEntry", 0, kNoParams, &GLTranRun};
 constexpr Controller kReceivables{"RecPayTranRun", 1, kParams, &RecPayTranRun};
 constexpr Controller kPayables{"RecPayTranRun", 0, kParams, &RecPayTranRun};
 constexpr Controller kAssembly{"AssemblyTranEntry", 0, kNoParams, &AssemblyRoute};
-constexpr Controller kInventory{"InvTranRun", 0, kParams, nullptr};
+constexpr Controller kInventory{"InvTranRun", 0, kParams, &InvTranRoute};
 constexpr Controller kDeposits{"CashTranRun", 'R', kParams, &CashTranRoute};
 constexpr Controller kChecks{"CashTranRun", 'P', kParams, &CashTranRoute};
 constexpr Controller kCashAdjustments{"CashAdjRun", 0, kParams, &CashAdjRoute};
