@@ -270,6 +270,13 @@ TEST_F(Convert, InsertedOpenItemsNumberOnFromTheLastSequence) {
   ASSERT_EQ(ConvertOpenItemInsert(items.get(), kOIFileReceivables, &item), 0);
   EXPECT_EQ(item.recordId, 42);
   EXPECT_EQ(StoredItem(items.get(), 42).code, std::string("C1"));
+
+  // A failed read of the last item is reported and nothing is inserted.
+  NxFaultSet("ZORAROP.DB", nx::kFaultRead, 1, 2);
+  EXPECT_EQ(ConvertOpenItemInsert(items.get(), kOIFileReceivables, &item), 2);
+  NxFaultClear();
+  EXPECT_TRUE(ReportedOn(2, "ZORAROP"));
+  EXPECT_EQ(NxRecordCount(items.get()), 3);
 }
 
 TEST_F(Convert, AddressBlockOfEitherLayout) {
