@@ -25,6 +25,9 @@ inline constexpr int kConvertCopyBuffer = 4096;
 // the periods record, and the file numbers the converter names in reports.
 struct ConvertCall {
   int16_t slot[kConvertSlotCount] = {};
+  // A file the step opened before its slots were filled: the new cash
+  // headers of the cash lines.
+  int16_t headers = 0;
   const PeriodsPref* periods = nullptr;
   int fileNumber = 0;      // the data file being filled
   int openItemFile = 0;    // the open-item file, for converters that insert items

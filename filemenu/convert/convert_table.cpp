@@ -5,6 +5,7 @@
 namespace {
 
 int RunCopy(const ConvertCall& c) { return ConvertCopy(c.slot[0], c.slot[1], c.bufferSize); }
+// Lines: slot 2 the older headers.
 int RunAssemblyLines(const ConvertCall& c) { return ConvertAssemblyLines(c.slot[0], c.slot[1], c.slot[2]); }
 int RunAssemblyHeaders(const ConvertCall& c) { return ConvertAssemblyHeaders(c.slot[0], c.slot[1], c.periods); }
 int RunBackOrders(const ConvertCall& c) { return ConvertBackOrders(c.slot[0], c.slot[1]); }
@@ -17,10 +18,10 @@ int RunDocLines(const ConvertCall& c) {
   return ConvertDocLines(c.slot[0], c.slot[1], c.slot[2], c.periods, c.fileNumber);
 }
 int RunCheckRegister(const ConvertCall& c) { return ConvertCheckRegister(c.slot[0], c.slot[1]); }
-// Slot 0 the new cash headers, then new and older lines, receivables and
-// payables open items.
+// Slots 0 and 1 the new and older lines, 2 and 3 the payables open items,
+// 4 and 5 the receivables ones (new, then older).
 int RunCashLines(const ConvertCall& c) {
-  return ConvertCashLines(c.slot[0], c.slot[1], c.slot[2], c.slot[3], c.slot[4], c.slot[5], c.slot[6]);
+  return ConvertCashLines(c.headers, c.slot[0], c.slot[1], c.slot[4], c.slot[5], c.slot[2], c.slot[3]);
 }
 int RunRecurCashLines(const ConvertCall& c) { return ConvertRecurCashLines(c.slot[0], c.slot[1]); }
 int RunCashHeaders(const ConvertCall& c) { return ConvertCashHeaders(c.slot[0], c.slot[1], c.periods); }

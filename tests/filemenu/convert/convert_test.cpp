@@ -621,9 +621,12 @@ TEST_F(Convert, CashLinesBringTheOpenItemsTheyPay) {
   FileHandle newAr = NewFile(kOIFileReceivables);
   FileHandle newAp = NewFile(kOIFilePayables);
   FileHandle headers = Opened(kCashHeaderFile);
-  ASSERT_EQ(ConvertCashLines(headers.get(), newLines.get(), older.get(), newAr.get(), oldAr.get(), newAp.get(),
-                             oldAp.get()),
-            0);
+  // Through the table, the files in the slots the conversion step fills.
+  ConvertCall call;
+  call.headers = headers.get();
+  const int16_t slots[] = {newLines.get(), older.get(), newAp.get(), oldAp.get(), newAr.get(), oldAr.get()};
+  std::copy(std::begin(slots), std::end(slots), call.slot);
+  ASSERT_EQ(ConvertExportRun(24, call), 0);
   auto all = All<TagCashDetail>(kCashLineFile);
   ASSERT_EQ(all.size(), 4u);  // the deleted line stays behind
   EXPECT_EQ(Text(all[0].description), "To receivables");
@@ -718,9 +721,14 @@ TEST_F(Convert, RecPayHeadersCarryTheirOpenItems) {
   TagOpenInvoice earlier{};
   earlier.recordId = 9;
   Insert(kOIFileReceivables, earlier);
-  ASSERT_EQ(ConvertRecPayHeaders(target.get(), older.get(), newItems.get(), oldItems.get(), kOIFileReceivables,
-                                 &periods_),
-            0);
+  ConvertCall call;
+  call.slot[0] = target.get();
+  call.slot[1] = older.get();
+  call.slot[2] = newItems.get();
+  call.slot[3] = oldItems.get();
+  call.periods = &periods_;
+  call.openItemFile = kOIFileReceivables;
+  ASSERT_EQ(ConvertExportRun(82, call), 0);
 
   auto all = All<TagRecPayHeader>(kRecHeaderFile);
   ASSERT_EQ(all.size(), 3u);
@@ -838,9 +846,16 @@ TEST_F(Convert, InvoiceHeadersBringBothOpenItemsAndTheTaxRate) {
 
   FileHandle target = NewFile(kDocInvoiceHeaderFile);
   FileHandle newItems = NewFile(kOIFileReceivables);
-  ASSERT_EQ(ConvertDocHeaders(target.get(), older.get(), newItems.get(), oldItems.get(), taxes.get(),
-                              kOIFileReceivables, &periods_, kDocInvoiceHeaderFile),
-            0);
+  ConvertCall call;
+  call.slot[0] = target.get();
+  call.slot[1] = older.get();
+  call.slot[2] = newItems.get();
+  call.slot[3] = oldItems.get();
+  call.slot[6] = taxes.get();
+  call.periods = &periods_;
+  call.openItemFile = kOIFileReceivables;
+  call.fileNumber = kDocInvoiceHeaderFile;
+  ASSERT_EQ(ConvertExportRun(16, call), 0);
   auto all = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0].openItemId, 1);
