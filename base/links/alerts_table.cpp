@@ -331,22 +331,25 @@ bool AlertsAlertTable::AlertMoreSevere(const AlertRec& newer, const AlertRec& ex
 
 const AlertsFileDef& AlertsRuleTable::Def() const { return kDefs[1]; }
 
-int16_t AlertsRuleTable::RuleInsert(AlertRuleRec* rec) {
-  rec_ = *rec;
-  rec_.ruleId = 0;
-  const int16_t st = Insert(&rec_, sizeof rec_);
-  if (st == nx::kOk) *rec = rec_;
+// Inserts rec through the table's buffer with its id (the int32 at
+// idOffset) cleared, and gives the record back with the id the file gave it.
+template <typename Rec>
+int16_t InsertWithNewId(AlertsTable* table, Rec* buffer, size_t idOffset, Rec* rec) {
+  *buffer = *rec;
+  std::memset(reinterpret_cast<char*>(buffer) + idOffset, 0, sizeof(int32_t));
+  const int16_t st = table->Insert(buffer, sizeof *buffer);
+  if (st == nx::kOk) *rec = *buffer;
   return st;
+}
+
+int16_t AlertsRuleTable::RuleInsert(AlertRuleRec* rec) {
+  return InsertWithNewId(this, &rec_, offsetof(AlertRuleRec, ruleId), rec);
 }
 
 const AlertsFileDef& AlertsHistoryTable::Def() const { return kDefs[2]; }
 
 int16_t AlertsHistoryTable::HistoryInsert(AlertHistoryRec* rec) {
-  rec_ = *rec;
-  rec_.entryId = 0;
-  const int16_t st = Insert(&rec_, sizeof rec_);
-  if (st == nx::kOk) *rec = rec_;
-  return st;
+  return InsertWithNewId(this, &rec_, offsetof(AlertHistoryRec, entryId), rec);
 }
 
 int16_t AlertsHistoryTable::HistoryFirst(int32_t alertId, AlertHistoryRec* out) {

@@ -128,36 +128,62 @@ static_assert(sizeof(AlertAcctBlock) == 70);
 static_assert(offsetof(AlertAcctBlock, description) == 11 && offsetof(AlertAcctBlock, amount) == 37 &&
               offsetof(AlertAcctBlock, zero) == 69);
 
-// The document part of a customer or vendor block: an open invoice, or a
-// document line.
-struct AlertCustInvoicePart {
+// The parts a customer block and a vendor block share: the entity's amounts,
+// the head of an open invoice and the item of a document line.
+struct AlertBalances {
+  double creditLimit;
+  double balance;
+  double balanceWithUnposted;
+  double pastDue;
+  double notYetDue;
+  int32_t latestInvoiceDate;
+  double latestInvoiceAmount;
+};
+static_assert(sizeof(AlertBalances) == 52);
+static_assert(offsetof(AlertBalances, balance) == 8 && offsetof(AlertBalances, balanceWithUnposted) == 16 &&
+              offsetof(AlertBalances, pastDue) == 24 && offsetof(AlertBalances, notYetDue) == 32 &&
+              offsetof(AlertBalances, latestInvoiceDate) == 40 && offsetof(AlertBalances, latestInvoiceAmount) == 44);
+
+struct AlertInvoiceHead {
   char invoiceNumber[11];
   char typeLetter;
   uint8_t header60[4];
   int32_t invoiceDate;
-  uint8_t unused1[8];
-  double amount;
-  uint8_t unused2[74];
 };
-static_assert(sizeof(AlertCustInvoicePart) == 110);
-static_assert(offsetof(AlertCustInvoicePart, typeLetter) == 11 && offsetof(AlertCustInvoicePart, header60) == 12 &&
-              offsetof(AlertCustInvoicePart, invoiceDate) == 16 && offsetof(AlertCustInvoicePart, amount) == 28);
+static_assert(sizeof(AlertInvoiceHead) == 20);
+static_assert(offsetof(AlertInvoiceHead, typeLetter) == 11 && offsetof(AlertInvoiceHead, header60) == 12 &&
+              offsetof(AlertInvoiceHead, invoiceDate) == 16);
 
-struct AlertCustLinePart {
-  char documentNumber[11];
-  uint8_t unused1;
-  int32_t documentDate;
-  uint8_t unused2[24];
+struct AlertLineItem {
   char itemCode[15];
   char description[31];
   double ordered;
   double shipped;
   double backOrdered;
 };
+static_assert(sizeof(AlertLineItem) == 70);
+static_assert(offsetof(AlertLineItem, description) == 15 && offsetof(AlertLineItem, ordered) == 46 &&
+              offsetof(AlertLineItem, shipped) == 54 && offsetof(AlertLineItem, backOrdered) == 62);
+
+// The document part of a customer block: an open invoice, or a document line.
+struct AlertCustInvoicePart {
+  AlertInvoiceHead head;
+  uint8_t unused1[8];
+  double amount;
+  uint8_t unused2[74];
+};
+static_assert(sizeof(AlertCustInvoicePart) == 110);
+static_assert(offsetof(AlertCustInvoicePart, amount) == 28);
+
+struct AlertCustLinePart {
+  char documentNumber[11];
+  uint8_t unused1;
+  int32_t documentDate;
+  uint8_t unused2[24];
+  AlertLineItem item;
+};
 static_assert(sizeof(AlertCustLinePart) == 110);
-static_assert(offsetof(AlertCustLinePart, documentDate) == 12 && offsetof(AlertCustLinePart, itemCode) == 40 &&
-              offsetof(AlertCustLinePart, description) == 55 && offsetof(AlertCustLinePart, ordered) == 86 &&
-              offsetof(AlertCustLinePart, shipped) == 94 && offsetof(AlertCustLinePart, backOrdered) == 102);
+static_assert(offsetof(AlertCustLinePart, documentDate) == 12 && offsetof(AlertCustLinePart, item) == 40);
 
 struct AlertCustBlock {
   char customerCode[11];
@@ -166,13 +192,7 @@ struct AlertCustBlock {
   char salespersonCode[6];
   char salespersonText6[41];
   char salespersonText531[41];
-  double creditLimit;
-  double balance;
-  double balanceWithUnposted;
-  double pastDue;
-  double notYetDue;
-  int32_t latestInvoiceDate;
-  double latestInvoiceAmount;
+  AlertBalances amounts;
   union {
     AlertCustInvoicePart invoice;
     AlertCustLinePart line;
@@ -181,51 +201,33 @@ struct AlertCustBlock {
 static_assert(sizeof(AlertCustBlock) == 343);
 static_assert(offsetof(AlertCustBlock, name) == 11 && offsetof(AlertCustBlock, text634) == 52 &&
               offsetof(AlertCustBlock, salespersonCode) == 93 && offsetof(AlertCustBlock, salespersonText6) == 99 &&
-              offsetof(AlertCustBlock, salespersonText531) == 140 && offsetof(AlertCustBlock, creditLimit) == 181 &&
-              offsetof(AlertCustBlock, balance) == 189 && offsetof(AlertCustBlock, balanceWithUnposted) == 197 &&
-              offsetof(AlertCustBlock, pastDue) == 205 && offsetof(AlertCustBlock, notYetDue) == 213 &&
-              offsetof(AlertCustBlock, latestInvoiceDate) == 221 &&
-              offsetof(AlertCustBlock, latestInvoiceAmount) == 225 && offsetof(AlertCustBlock, invoice) == 233);
+              offsetof(AlertCustBlock, salespersonText531) == 140 && offsetof(AlertCustBlock, amounts) == 181 &&
+              offsetof(AlertCustBlock, invoice) == 233);
 
+// The document part of a vendor block.
 struct AlertVendInvoicePart {
-  char invoiceNumber[11];
-  char typeLetter;
-  uint8_t header60[4];
-  int32_t invoiceDate;
+  AlertInvoiceHead head;
   double amount;
   uint8_t unused[70];
 };
 static_assert(sizeof(AlertVendInvoicePart) == 98);
-static_assert(offsetof(AlertVendInvoicePart, header60) == 12 && offsetof(AlertVendInvoicePart, invoiceDate) == 16 &&
-              offsetof(AlertVendInvoicePart, amount) == 20);
+static_assert(offsetof(AlertVendInvoicePart, amount) == 20);
 
 struct AlertVendLinePart {
   char documentNumber[11];
   uint8_t unused1;
   int32_t documentDate;
   uint8_t unused2[12];
-  char itemCode[15];
-  char description[31];
-  double ordered;
-  double shipped;
-  double backOrdered;
+  AlertLineItem item;
 };
 static_assert(sizeof(AlertVendLinePart) == 98);
-static_assert(offsetof(AlertVendLinePart, documentDate) == 12 && offsetof(AlertVendLinePart, itemCode) == 28 &&
-              offsetof(AlertVendLinePart, description) == 43 && offsetof(AlertVendLinePart, ordered) == 74 &&
-              offsetof(AlertVendLinePart, shipped) == 82 && offsetof(AlertVendLinePart, backOrdered) == 90);
+static_assert(offsetof(AlertVendLinePart, documentDate) == 12 && offsetof(AlertVendLinePart, item) == 28);
 
 struct AlertVendBlock {
   char vendorCode[11];
   char name[41];
   char text634[41];
-  double creditLimit;
-  double balance;
-  double balanceWithUnposted;
-  double pastDue;
-  double notYetDue;
-  int32_t latestInvoiceDate;
-  double latestInvoiceAmount;
+  AlertBalances amounts;
   union {
     AlertVendInvoicePart invoice;
     AlertVendLinePart line;
@@ -233,10 +235,7 @@ struct AlertVendBlock {
 };
 static_assert(sizeof(AlertVendBlock) == 243);
 static_assert(offsetof(AlertVendBlock, name) == 11 && offsetof(AlertVendBlock, text634) == 52 &&
-              offsetof(AlertVendBlock, creditLimit) == 93 && offsetof(AlertVendBlock, balance) == 101 &&
-              offsetof(AlertVendBlock, balanceWithUnposted) == 109 && offsetof(AlertVendBlock, pastDue) == 117 &&
-              offsetof(AlertVendBlock, notYetDue) == 125 && offsetof(AlertVendBlock, latestInvoiceDate) == 133 &&
-              offsetof(AlertVendBlock, latestInvoiceAmount) == 137 && offsetof(AlertVendBlock, invoice) == 145);
+              offsetof(AlertVendBlock, amounts) == 93 && offsetof(AlertVendBlock, invoice) == 145);
 
 struct AlertProdBlock {
   char productCode[15];

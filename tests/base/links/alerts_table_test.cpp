@@ -330,6 +330,55 @@ TEST_F(Alerts, ALentHandleKeepsItsKeyPathAndRecord) {
   EXPECT_EQ(NxClose(own), kOk);
 }
 
+TEST_F(Alerts, ALentHandleWithoutARecordGetsItsKeyPathBack) {
+  ASSERT_EQ(t_.AlertWrite(Rule("R1", kBalanceAbove, "5"), Key("R1").bytes, Block(10)), kOk);
+  int16_t own = 0;
+  ASSERT_EQ(NxOpen(&own, (dir_ + "/KYBCALRT.DB").c_str(), kModeNormal), kOk);
+  ASSERT_EQ(NxSetDefaults(own, 3, -1), kOk);
+  {
+    AlertsAlertTable lent;
+    lent.SetHandle(own);
+    ASSERT_EQ(lent.AlertWrite(Rule("R1", kBalanceAbove, "5"), Key("R1").bytes, Block(20)), kOk);
+    ASSERT_EQ(lent.AlertWrite(Rule("R2", kBalanceAbove, "5"), Key("R2").bytes, Block(20)), kOk);
+    lent.ClearHandle();
+  }
+  int16_t path = -1;
+  NxGetDefaults(own, &path, nullptr);
+  EXPECT_EQ(path, 3);
+  EXPECT_EQ(NxClose(own), kOk);
+}
+
+// Every entity's block lands at the data area, the rest of it zero.
+TEST_F(Alerts, EveryBlockKindIsStoredWhole) {
+  AlertCustBlock cust{};
+  AlertVendBlock vend{};
+  AlertProdBlock prod{};
+  AlertAcctBlock acct = Block(1);
+  std::memset(&cust, 'c', sizeof cust);
+  std::memset(&vend, 'v', sizeof vend);
+  std::memset(&prod, 'p', sizeof prod);
+  std::memset(&acct, 'a', sizeof acct);
+  const AlertRuleRec rule = Rule("R", kBalanceAbove, "1");
+  ASSERT_EQ(t_.AlertWrite(rule, Key("A").bytes, acct), kOk);
+  ASSERT_EQ(t_.AlertWrite(rule, Key("C").bytes, cust), kOk);
+  ASSERT_EQ(t_.AlertWrite(rule, Key("V").bytes, vend), kOk);
+  ASSERT_EQ(t_.AlertWrite(rule, Key("P").bytes, prod), kOk);
+  const struct {
+    char key;
+    char fill;
+    size_t size;
+  } cases[] = {{'A', 'a', 70}, {'C', 'c', 343}, {'V', 'v', 243}, {'P', 'p', 218}};
+  auto all = All();
+  ASSERT_EQ(all.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    const AlertRec& r = all[i];
+    EXPECT_EQ(r.entityKey[0], cases[i].key);
+    const std::string data(reinterpret_cast<const char*>(r.data), kAlertDataSize);
+    EXPECT_EQ(data.substr(0, cases[i].size), std::string(cases[i].size, cases[i].fill));
+    EXPECT_EQ(data.substr(cases[i].size), std::string(kAlertDataSize - cases[i].size, '\0'));
+  }
+}
+
 // ---- Rules and history ------------------------------------------------------
 
 class AlertsOther : public corefiles::FolderTest {};
