@@ -90,11 +90,6 @@ bool LowerIsStricter(int32_t code) {
 
 }  // namespace
 
-const AlertsFileDef* AlertsFileDefs(int* count) {
-  if (count) *count = int(sizeof kDefs / sizeof kDefs[0]);
-  return kDefs;
-}
-
 // ---- AlertsTable ----------------------------------------------------------
 
 AlertsTable::~AlertsTable() {
@@ -185,6 +180,7 @@ int16_t AlertsTable::OpenNumberedCopy(const char* folder) {
     st = NxOpen(&h, path.c_str(), nx::kModeExclusive);
     if (st != nx::kOk) continue;
     Close();
+    if (!copyPath_.empty()) NxDelete(copyPath_.c_str());  // an earlier copy of this table
     handle_ = h;
     owned_ = true;
     copyPath_ = path;

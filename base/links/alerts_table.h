@@ -44,10 +44,6 @@ struct AlertsFileDef {
   int segmentCount;
 };
 
-// The definitions of the four record-manager files, alerts, rules, history
-// and e-mail, in that order.
-const AlertsFileDef* AlertsFileDefs(int* count);
-
 class AlertsTable {
  public:
   AlertsTable() = default;

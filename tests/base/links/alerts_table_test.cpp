@@ -632,6 +632,20 @@ TEST_F(AlertsCopies, NamesHeldOrNotOursAreSkipped) {
   ASSERT_EQ(second.OpenNumberedCopy(dir_.c_str()), kOk);
   EXPECT_EQ(second.CopyPath(), dir_ + "/alerts.003");
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/alerts.002"));
+  // Past the tenth name there is no copy, and nothing of the others goes.
+  std::vector<std::unique_ptr<AlertsAlertTable>> more;
+  for (int n = 4; n <= 10; ++n) {
+    more.push_back(std::make_unique<AlertsAlertTable>());
+    ASSERT_EQ(more.back()->OpenNumberedCopy(dir_.c_str()), kOk) << n;
+  }
+  {
+    AlertsAlertTable last;
+    EXPECT_NE(last.OpenNumberedCopy(dir_.c_str()), kOk);
+    EXPECT_EQ(last.Handle(), 0);
+    EXPECT_TRUE(last.CopyPath().empty());
+  }
+  EXPECT_TRUE(Exists("alerts.010"));
+  EXPECT_TRUE(Exists("alerts.001"));
 }
 
 // ---- Preferences ------------------------------------------------------------
