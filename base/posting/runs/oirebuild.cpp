@@ -84,7 +84,7 @@ struct Failure {
 
 class Rebuild {
  public:
-  Rebuild(const VerifyCancel& run, const Side& side, const FileSet& sources, const Log& log)
+  Rebuild(const VerifyCancel& run, const Side& side, FileSet& sources, const Log& log)
       : run_(run), side_(side), src_(sources), log_(log) {}
 
   // One attempt as one transaction: 0 installed; kKeyWaits when a key came
@@ -112,7 +112,7 @@ class Rebuild {
 
   const VerifyCancel& run_;
   Side side_;
-  const FileSet& src_;  // slots: 0 documents, 1 transactions, 2 cash headers, 3 cash lines, 4 ZORGNRL
+  FileSet& src_;  // slots: 0 documents, 1 transactions, 2 cash headers, 3 cash lines, 4 ZORGNRL
   const Log& log_;
   int16_t oldOi_ = 0;
   int16_t newOi_ = 0, newHdr_ = 0;
@@ -291,6 +291,8 @@ int Rebuild::Relink(TagOpenInvoice built, int32_t* link, int label, const std::s
 
 // The work files take the old files' place, inside the transaction.
 int Rebuild::Install(FileSet& olds) {
+  // No handle may stay on the folder with a statement running while files go.
+  src_.Close();
   olds.Close();
   for (int file : {side_.oiFile, side_.hdrFile}) {
     int16_t st = NxDelete(FilePath(file));
@@ -387,7 +389,7 @@ int OpenItemsRebuild(const VerifyCancel& run, int fileId) {
   // The old files are replaced and the sources' links rewritten: nobody else
   // may have them open.
   FileSet olds;
-  if (int st = olds.Open({own(side.oiFile), own(side.hdrFile)})) return st;
+  if (int st = olds.Open({side.oiFile, side.hdrFile})) return st;
   FileSet sources;
   if (int st = sources.Open({own(side.docFile), own(side.recPayFile), own(kCashHeaderFile), own(kCashLineFile),
                              kFileGnrl}))

@@ -2,6 +2,7 @@
 // lines without a live header go, each removal landing whole or not at all.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
@@ -201,17 +202,36 @@ int RecPayLinesRenumber(int16_t lineHandle, bool receivables, const char* number
     st = NxRead(op, lineHandle, kb, &l, sizeof l);
   }
   const auto belongs = [&] { return std::memcmp(&l, tran, sizeof tran) == 0; };
-  int16_t counter = st == nx::kOk && belongs() ? int16_t(l.lineNumber + 5) : 0;
+  // The lines are gathered first and numbered after: a line given 0 would
+  // otherwise sort before the lines still to be walked.
+  struct Found {
+    uint32_t position;
+    TagLedgerDetail line;
+  };
+  std::vector<Found> found;
   while (st == nx::kOk && belongs()) {
-    l.lineNumber = std::strncmp(l.account, control, sizeof l.account - 1) == 0 ? int16_t(0) : counter;
-    op = nx::kOpUpdate;
-    st = NxWrite(op, lineHandle, nullptr, &l, sizeof l);
+    Found f{0, l};
+    op = nx::kOpGetPosition;
+    st = NxPosition(nx::kOpGetPosition, lineHandle, &f.position);
     if (st != nx::kOk) break;
+    found.push_back(f);
     op = nx::kOpGetPrevious;
     st = NxRead(op, lineHandle, kb, &l, sizeof l);
-    --counter;
   }
-  if (!Missing(st) && st != nx::kOk) {
+  if (Missing(st)) st = nx::kOk;
+  int16_t counter = found.empty() ? 0 : int16_t(found.front().line.lineNumber + 5);
+  for (size_t i = 0; st == nx::kOk && i < found.size(); ++i, --counter) {
+    Found& f = found[i];
+    f.line.lineNumber = std::strncmp(f.line.account, control, sizeof f.line.account - 1) == 0 ? int16_t(0) : counter;
+    op = nx::kOpRestorePosition;
+    st = NxPosition(op, lineHandle, &f.position);
+    if (st == nx::kOk) {
+      op = nx::kOpUpdate;
+      st = NxWrite(op, lineHandle, nullptr, &f.line, sizeof f.line);
+    }
+    if (st != nx::kOk) break;
+  }
+  if (st != nx::kOk) {
     txn.Abort();
     return DbError(st, op, lineFile);
   }

@@ -59,7 +59,7 @@ class Verify : public company::CompanyFolder {
             kCashLineFile, kCashHeaderFile, kDocInvoiceLineFile, kDocInvoiceHeaderFile, kDocOrderLineFile,
             kDocOrderHeaderFile, kDocReceivingLineFile, kDocReceivingHeaderFile, kProductFile, kAssemblyLineFile,
             kAssemblyHeaderFile, kOIFileReceivables, kOIFilePayables, kOIHdrFileReceivables, kOIHdrFilePayables,
-            kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile});
+            kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile, kCheckRegFile});
   }
   void TearDown() override {
     NxFaultClear();
@@ -126,6 +126,11 @@ class Verify : public company::CompanyFolder {
     KyOIHeader oih(kOIHdrFileReceivables, headers.get(), details.get());
     EXPECT_TRUE(oih.Init() && oih.UpdateDtlInsertion(d));
     return d;
+  }
+  static void Interface() {
+    InterfacePref iface{};
+    SetText(iface.accounts[kIfaceReceivables], Code("1200"));
+    PutPref(kPrefKeyInterface, &iface, sizeof iface);
   }
   static std::set<int32_t> ItemIds() {
     std::set<int32_t> ids;
@@ -221,6 +226,7 @@ TEST_F(Verify, AnInvoiceLineTakesItsInvoicesCustomerAndAnEmptyUnpostedInvoiceLos
 }
 
 TEST_F(Verify, AnEmptyReceivablesTransactionLosesItsOpenItemOnlyWhileUnposted) {
+  Interface();
   Item(11, kOISourceArAp, "U1");
   Item(12, kOISourceArAp, "P1");
   RecHeader("U1", 'N', 11);
@@ -234,9 +240,7 @@ TEST_F(Verify, AnEmptyReceivablesTransactionLosesItsOpenItemOnlyWhileUnposted) {
 }
 
 TEST_F(Verify, ReceivablesLinesAreRenumberedFromTheLastWithTheControlLineFirst) {
-  InterfacePref iface{};
-  SetText(iface.accounts[kIfaceReceivables], Code("1200"));
-  PutPref(kPrefKeyInterface, &iface, sizeof iface);
+  Interface();
   RecHeader("R3", 'Y', 0);
   RecLine("R3", 1, "1200");
   RecLine("R3", 2, "4000");
@@ -427,6 +431,23 @@ TEST_F(Rebuild, AFailedInstallOrAStopLeavesTheItemsTheirHeadersAndEverySource) {
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(Snapshot(), before) << "a stop at the third source";
   EXPECT_FALSE(NxExists((std::string(DataPath()) + "/ZORAROP.NEW").c_str()) == nx::kOk);
+}
+
+TEST_F(Rebuild, AProcessKilledAtTheInstallLeavesEverythingAsItWas) {
+  RecHeader("R2", 'N', 0);
+  const std::string before = Snapshot();
+  NxIdle();
+  Peer peer([](Peer&) {
+    NxFaultSet(nullptr, nx::kFaultCommit, 1, nx::kFaultKill);
+    int flag = 0;
+    VerifyCancel run;
+    run.flag = &flag;
+    OpenItemsRebuild(run, kOIFileReceivables);
+    return 1;  // not reached: the commit kills the process
+  });
+  EXPECT_NE(peer.Join(), 0);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_NE(NxExists((std::string(DataPath()) + "/ZORAROP.NEW").c_str()), nx::kOk);
 }
 
 TEST_F(Rebuild, AKeyAnsweredNoStartsTheRebuildAgain) {
