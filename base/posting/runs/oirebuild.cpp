@@ -413,7 +413,7 @@ int OpenItemsRebuild(const VerifyCancel& run, int fileId) {
       const Failure& f = rebuild.failure();
       return DbError(f.status ? f.status : st, f.operation, f.file ? f.file : fileId);
     }
-    for (const std::string& line : rebuild.lines()) Log::WriteText(line);
+    for (const std::string& line : rebuild.lines()) log.WriteText(line);
     return 0;
   }
 }

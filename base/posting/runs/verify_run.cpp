@@ -62,12 +62,10 @@ int DbError(int status, int operation, int fileId) {
 
 int DbError(const PostResult& r) { return DbError(r.status, r.operation, r.fileId); }
 
-Log::Log(int list) : list_(list) {
-  if (!MsgLogIsOpen()) opened_ = MsgLogOpen() == 0;
-}
+Log::Log(int list) : list_(list), wasOpen_(MsgLogIsOpen()) {}
 
 Log::~Log() {
-  if (opened_) MsgLogClose();
+  if (!wasOpen_ && MsgLogIsOpen()) MsgLogClose();
 }
 
 std::string Log::Line(int entry, std::initializer_list<std::string> values) const {
@@ -89,8 +87,17 @@ std::string Log::Line(int entry, std::initializer_list<std::string> values) cons
   return text;
 }
 
-void Log::Write(int entry, std::initializer_list<std::string> values) const { WriteText(Line(entry, values)); }
+void Log::Write(int entry, std::initializer_list<std::string> values) const {
+  WriteText(Line(entry, values));
+}
 
-void Log::WriteText(const std::string& text) { MsgLogWrite(text.c_str(), 1, 1); }
+void Log::WriteText(const std::string& text) const {
+  // Opened with the first line: a family with nothing to tell prints nothing.
+  if (!MsgLogIsOpen()) {
+    if (MsgLogOpen() != 0) return;
+    if (list_ != kVerifyListOpenItems) MsgLogWrite(Line(0, {}).c_str(), 1, 1);
+  }
+  MsgLogWrite(text.c_str(), 1, 1);
+}
 
 }  // namespace verify

@@ -35,9 +35,9 @@ inline bool Done(int status) { return status == 0 || Missing(status); }
 int DbError(int status, int operation, int fileId);
 int DbError(const PostResult& r);
 
-// A family's Message Log: opened for the family's length, printed at its end.
-// Entries are the family's text list, counted from 0; "%s" takes the values
-// in order.
+// A family's Message Log: opened with its first line (entry 0 of the list
+// heads it), printed when the family ends. Entries are the family's text
+// list, counted from 0; "%s" takes the values in order.
 class Log {
  public:
   explicit Log(int list);
@@ -46,12 +46,12 @@ class Log {
   Log& operator=(const Log&) = delete;
   std::string Line(int entry, std::initializer_list<std::string> values) const;
   void Write(int entry, std::initializer_list<std::string> values) const;
-  static void WriteText(const std::string& text);
+  void WriteText(const std::string& text) const;
 
  private:
   int list_;
   MsgLogReportScope report_;
-  bool opened_ = false;
+  bool wasOpen_;
 };
 
 // What a step of a pass asks for next (any other value ends the pass).
