@@ -48,8 +48,6 @@ int RemoveWhole(int16_t handle, int fileId, void* record, int16_t size, Remove r
   return txn.Commit();
 }
 
-int NothingFirst(PostResult*) { return 0; }
-
 // A check's answer: kNext to keep going, or the status that ends the pass.
 int CheckFailed(const PostResult& r, int status) {
   PostResult shown = r;
@@ -65,118 +63,148 @@ int AfterRemoval(const PostResult& r, int status) {
   return status;
 }
 
+using Texts = std::vector<std::string>;
+
+// The header pass of a family: headers carrying their deleted mark are passed
+// over; check answers 0 for a header with lines, which withLines then sees
+// (0 to go on); a header without lines is logged and removed together with
+// what first takes out.
+template <class Hdr, class Deleted, class Check, class Key, class WithLines, class First>
+int HeaderPass(const VerifyCancel& run, const Log& log, int16_t handle, int file, size_t keySize, Deleted deleted,
+               Check check, Key key, WithLines withLines, First first) {
+  ShowFile(file);
+  return Pass<Hdr>(run, handle, file, [&](Hdr& h, char* kb) {
+    const Texts texts = key(h);
+    ShowKey(texts.back());
+    if (deleted(h)) return kNext;
+    PostResult r{};
+    const int c = check(h, &r);
+    if (c == 0) {
+      const int w = withLines(h);
+      return w == 0 ? kNext : w;
+    }
+    if (!Missing(c)) return CheckFailed(r, c);
+    log.Write(kEntryHeader, texts);
+    KeyFrom(kb, &h, keySize);
+    if (int w = RemoveWhole(handle, file, &h, sizeof h, [&](PostResult* pr) { return first(h, pr); })) return w;
+    return kFromKey;
+  });
+}
+
+// The line pass of a family: check answers 0 with *live set for a line whose
+// header is on file without its deleted mark, which kept then sees (kNext to
+// go on); any other line is logged and every line of its transaction goes
+// through remove, the pass going on after them.
+template <class Line, class Check, class Key, class Kept, class Remove>
+int LinePass(const VerifyCancel& run, const Log& log, int16_t handle, int file, size_t keySize, Check check, Key key,
+             Kept kept, Remove remove) {
+  ShowFile(file);
+  return Pass<Line>(run, handle, file, [&](Line& l, char* kb) {
+    const Texts texts = key(l);
+    ShowKey(texts.back());
+    PostResult r{};
+    bool live = false;
+    const int c = check(l, &r, &live);
+    if (c == 0 && live) return kept(l);
+    if (c != 0 && !Missing(c)) return CheckFailed(r, c);
+    log.Write(kEntryLine, texts);
+    KeyFrom(kb, &l, keySize);
+    return AfterRemoval(r, remove(l, &r));
+  });
+}
+
+const auto kNoFirst = [](const auto&, PostResult*) { return 0; };
+const auto kNoMore = [](const auto&) { return 0; };
+const auto kKeep = [](const auto&) { return kNext; };
+
 }  // namespace
 
-int VerifyJournal(const VerifyCancel& run, int fileId) {
+int VerifyJournal(const VerifyCancel& run, int) {
   const Log log(kVerifyListJournal);
   FileSet files;
   if (int st = files.Open({Exclusive(kGLHeaderFile), Exclusive(kGLLineFile)})) return st;
   const int16_t hdr = files[0], line = files[1];
-  (void)fileId;
-  ShowFile(kGLHeaderFile);
-  int st = Pass<TagGLHeader>(run, hdr, kGLHeaderFile, [&](TagGLHeader& h, char* kb) {
-    ShowKey(h.transNumber, sizeof h.transNumber);
-    if (MarkedDeleted(h.reference)) return kNext;
-    TagLedgerDetail d{};
-    PostResult r{};
-    const int c = GLTranDetailCheck(line, h.journalCode, h.transNumber, &d, &r);
-    if (c == 0) return kNext;
-    if (!Missing(c)) return CheckFailed(r, c);
-    log.Write(kEntryHeader, {Trimmed(h.journalCode, sizeof h.journalCode), Trimmed(h.transNumber, kTransNumberSize)});
-    KeyFrom(kb, &h, kGLTranKeySize);
-    if (int w = RemoveWhole(hdr, kGLHeaderFile, &h, sizeof h, NothingFirst)) return w;
-    return kFromKey;
-  });
+  const auto key = [](const auto& r) {
+    return Texts{Trimmed(r.journalCode, sizeof r.journalCode), Trimmed(r.transNumber, sizeof r.transNumber)};
+  };
+  int st = HeaderPass<TagGLHeader>(
+      run, log, hdr, kGLHeaderFile, kGLTranKeySize, [](const TagGLHeader& h) { return MarkedDeleted(h.reference); },
+      [&](const TagGLHeader& h, PostResult* r) {
+        TagLedgerDetail d{};
+        return GLTranDetailCheck(line, h.journalCode, h.transNumber, &d, r);
+      },
+      key, kNoMore, kNoFirst);
   if (st != 0 || Stopped(run)) return st;
-  ShowFile(kGLLineFile);
-  return Pass<TagLedgerDetail>(run, line, kGLLineFile, [&](TagLedgerDetail& l, char* kb) {
-    ShowKey(l.transNumber, sizeof l.transNumber);
-    TagGLHeader h{};
-    PostResult r{};
-    const int c = GLTranHeaderCheck(hdr, l.journalCode, l.transNumber, &h, &r);
-    if (c == 0 && !MarkedDeleted(h.reference)) return kNext;
-    if (c != 0 && !Missing(c)) return CheckFailed(r, c);
-    log.Write(kEntryLine, {Trimmed(l.journalCode, sizeof l.journalCode), Trimmed(l.transNumber, kTransNumberSize)});
-    KeyFrom(kb, &l, kGLTranKeySize);
-    return AfterRemoval(r, GLTranDetailsDelete(line, l.journalCode, l.transNumber, &r));
-  });
+  return LinePass<TagLedgerDetail>(
+      run, log, line, kGLLineFile, kGLTranKeySize,
+      [&](const TagLedgerDetail& l, PostResult* r, bool* live) {
+        TagGLHeader h{};
+        const int c = GLTranHeaderCheck(hdr, l.journalCode, l.transNumber, &h, r);
+        *live = c == 0 && !MarkedDeleted(h.reference);
+        return c;
+      },
+      key, kKeep,
+      [&](const TagLedgerDetail& l, PostResult* r) { return GLTranDetailsDelete(line, l.journalCode, l.transNumber, r); });
 }
 
-int VerifyAssemblies(const VerifyCancel& run, int fileId) {
+int VerifyAssemblies(const VerifyCancel& run, int) {
   const Log log(kVerifyListAssembly);
   FileSet files;
   if (int st = files.Open({Exclusive(kAssemblyHeaderFile), Exclusive(kAssemblyLineFile)})) return st;
   const int16_t hdr = files[0], line = files[1];
-  (void)fileId;
-  ShowFile(kAssemblyHeaderFile);
-  int st = Pass<TagAssmHeader>(run, hdr, kAssemblyHeaderFile, [&](TagAssmHeader& h, char* kb) {
-    ShowKey(h.TranNumber, sizeof h.TranNumber);
-    if (MarkedDeleted(h.Reference)) return kNext;
-    TagAssmDetail d{};
-    PostResult r{};
-    const int c = AssmTranDetailCheck(line, h.TranNumber, &d, &r);
-    if (c == 0) return kNext;
-    if (!Missing(c)) return CheckFailed(r, c);
-    log.Write(kEntryHeader, {Trimmed(h.TranNumber, sizeof h.TranNumber)});
-    KeyFrom(kb, &h, kAssmTranNumberSize);
-    if (int w = RemoveWhole(hdr, kAssemblyHeaderFile, &h, sizeof h, NothingFirst)) return w;
-    return kFromKey;
-  });
+  const auto key = [](const auto& r) { return Texts{Trimmed(r.TranNumber, sizeof r.TranNumber)}; };
+  int st = HeaderPass<TagAssmHeader>(
+      run, log, hdr, kAssemblyHeaderFile, kAssmTranNumberSize,
+      [](const TagAssmHeader& h) { return MarkedDeleted(h.Reference); },
+      [&](const TagAssmHeader& h, PostResult* r) {
+        TagAssmDetail d{};
+        return AssmTranDetailCheck(line, h.TranNumber, &d, r);
+      },
+      key, kNoMore, kNoFirst);
   if (st != 0 || Stopped(run)) return st;
-  ShowFile(kAssemblyLineFile);
-  return Pass<TagAssmDetail>(run, line, kAssemblyLineFile, [&](TagAssmDetail& l, char* kb) {
-    ShowKey(l.TranNumber, sizeof l.TranNumber);
-    TagAssmHeader h{};
-    PostResult r{};
-    const int c = AssmTranHeaderCheck(hdr, l.TranNumber, &h, &r);
-    if (c == 0 && !MarkedDeleted(h.Reference)) return kNext;
-    if (c != 0 && !Missing(c)) return CheckFailed(r, c);
-    log.Write(kEntryLine, {Trimmed(l.TranNumber, sizeof l.TranNumber)});
-    KeyFrom(kb, &l, kAssmTranNumberSize);
-    return AfterRemoval(r, AssmTranDetailsDelete(line, l.TranNumber, &r));
-  });
+  return LinePass<TagAssmDetail>(
+      run, log, line, kAssemblyLineFile, kAssmTranNumberSize,
+      [&](const TagAssmDetail& l, PostResult* r, bool* live) {
+        TagAssmHeader h{};
+        const int c = AssmTranHeaderCheck(hdr, l.TranNumber, &h, r);
+        *live = c == 0 && !MarkedDeleted(h.Reference);
+        return c;
+      },
+      key, kKeep, [&](const TagAssmDetail& l, PostResult* r) { return AssmTranDetailsDelete(line, l.TranNumber, r); });
 }
 
-int VerifyCash(const VerifyCancel& run, int fileId) {
+int VerifyCash(const VerifyCancel& run, int) {
   const Log log(kVerifyListCash);
   FileSet files;
   if (int st = files.Open({Exclusive(kCashHeaderFile), Exclusive(kCashLineFile), Exclusive(kOIFileReceivables),
                            Exclusive(kOIFilePayables), Exclusive(kOIHdrFilePayables),
                            Exclusive(kOIHdrFileReceivables)}))
     return st;
-  (void)fileId;
   const int16_t hdr = files[0], line = files[1], arOi = files[2], apOi = files[3];
   const KeyPath arPath(arOi, kOIKeyRecordId), apPath(apOi, kOIKeyRecordId);
   KyOIHeader ap(kOIHdrFilePayables, files[4], apOi), ar(kOIHdrFileReceivables, files[5], arOi);
   if (!ap.Init() || !ar.Init()) return kVerifyNoOIHeader;
-  ShowFile(kCashHeaderFile);
-  int st = Pass<TagCashHeader>(run, hdr, kCashHeaderFile, [&](TagCashHeader& h, char* kb) {
-    ShowKey(h.transNumber, sizeof h.transNumber);
-    if (MarkedDeleted(h.reference)) return kNext;
-    TagCashDetail d{};
-    PostResult r{};
-    const int c = CashTranDetailCheck(line, h.transNumber, &d, &r);
-    if (c == 0) return kNext;
-    if (!Missing(c)) return CheckFailed(r, c);
-    log.Write(kEntryHeader, {Trimmed(h.transNumber, sizeof h.transNumber)});
-    KeyFrom(kb, &h, kCashKeySize);
-    if (int w = RemoveWhole(hdr, kCashHeaderFile, &h, sizeof h, NothingFirst)) return w;
-    return kFromKey;
-  });
+  const auto key = [](const auto& r) { return Texts{Trimmed(r.transNumber, sizeof r.transNumber)}; };
+  int st = HeaderPass<TagCashHeader>(
+      run, log, hdr, kCashHeaderFile, kCashKeySize, [](const TagCashHeader& h) { return MarkedDeleted(h.reference); },
+      [&](const TagCashHeader& h, PostResult* r) {
+        TagCashDetail d{};
+        return CashTranDetailCheck(line, h.transNumber, &d, r);
+      },
+      key, kNoMore, kNoFirst);
   if (st != 0 || Stopped(run)) return st;
-  ShowFile(kCashLineFile);
-  return Pass<TagCashDetail>(run, line, kCashLineFile, [&](TagCashDetail& l, char* kb) {
-    ShowKey(l.transNumber, sizeof l.transNumber);
-    TagCashHeader h{};
-    PostResult r{};
-    const int c = CashTranHeaderCheck(hdr, l.transNumber, &h, &r);
-    if (c == 0 && !MarkedDeleted(h.reference)) return kNext;
-    if (c != 0 && !Missing(c)) return CheckFailed(r, c);
-    log.Write(kEntryLine, {Trimmed(l.transNumber, sizeof l.transNumber)});
-    std::memset(kb, 0, nx::kMaxKeyLength);
-    std::memcpy(kb + kJournalCodeSize, l.transNumber, sizeof l.transNumber);
-    return AfterRemoval(r, CashTranDetailsDelete(line, arOi, apOi, l.transNumber, &r, &ap, &ar));
-  });
+  return LinePass<TagCashDetail>(
+      run, log, line, kCashLineFile, kCashKeySize,
+      [&](const TagCashDetail& l, PostResult* r, bool* live) {
+        TagCashHeader h{};
+        const int c = CashTranHeaderCheck(hdr, l.transNumber, &h, r);
+        *live = c == 0 && !MarkedDeleted(h.reference);
+        return c;
+      },
+      key, kKeep,
+      [&](const TagCashDetail& l, PostResult* r) {
+        return CashTranDetailsDelete(line, arOi, apOi, l.transNumber, r, &ap, &ar);
+      });
 }
 
 int RecPayLinesRenumber(int16_t lineHandle, bool receivables, const char* number, const char* control) {
@@ -252,47 +280,36 @@ int VerifyRecPay(const VerifyCancel& run, int fileId) {
   InterfacePref iface{};
   PrefReadMode quiet;
   quiet.report = false;
-  const bool headerPass = oih.Init() && PrefRead(0, &iface, quiet) == 0;
   const char* control = iface.accounts[receivables ? kIfaceReceivables : kIfacePayables];
-  int st = 0;
-  if (headerPass) {
-    ShowFile(hdrFile);
-    st = Pass<TagRecPayHeader>(run, hdr, hdrFile, [&](TagRecPayHeader& h, char* kb) {
-      ShowKey(h.transNumber, sizeof h.transNumber);
-      if (MarkedDeleted(h.reference)) return kNext;
-      TagLedgerDetail d{};
-      PostResult r{};
-      const int c = RecPayTranDetailCheck(line, lineFile, h.transNumber, &d, &r);
-      if (c == 0) {
-        const int n = RecPayLinesRenumber(line, receivables, h.transNumber, control);
-        return n == 0 ? kNext : n;
-      }
-      if (!Missing(c)) return CheckFailed(r, c);
-      log.Write(kEntryHeader, {Trimmed(h.transNumber, sizeof h.transNumber)});
-      KeyFrom(kb, &h, kTransNumberSize);
-      const bool unposted = NotPosted(h.posted);
-      if (int w = RemoveWhole(hdr, hdrFile, &h, sizeof h, [&](PostResult* pr) {
-            return unposted ? RecPayTranOpenInvRemove(oi, oiFile, &h, pr, &oih) : 0;
-          }))
-        return w;
-      return kFromKey;
-    });
+  const auto key = [](const auto& r) { return Texts{Trimmed(r.transNumber, sizeof r.transNumber)}; };
+  // Without the header object or the control account the headers are left alone.
+  if (oih.Init() && PrefRead(0, &iface, quiet) == 0) {
+    const int st = HeaderPass<TagRecPayHeader>(
+        run, log, hdr, hdrFile, kTransNumberSize, [](const TagRecPayHeader& h) { return MarkedDeleted(h.reference); },
+        [&](const TagRecPayHeader& h, PostResult* r) {
+          TagLedgerDetail d{};
+          return RecPayTranDetailCheck(line, lineFile, h.transNumber, &d, r);
+        },
+        key, [&](const TagRecPayHeader& h) { return RecPayLinesRenumber(line, receivables, h.transNumber, control); },
+        [&](const TagRecPayHeader& h, PostResult* r) {
+          return NotPosted(h.posted) ? RecPayTranOpenInvRemove(oi, oiFile, &h, r, &oih) : 0;
+        });
     if (st != 0 || Stopped(run)) return st;
   }
-  ShowFile(lineFile);
-  return Pass<TagLedgerDetail>(run, line, lineFile, [&](TagLedgerDetail& l, char* kb) {
-    ShowKey(l.transNumber, sizeof l.transNumber);
-    TagRecPayHeader h{};
-    PostResult r{};
-    const int c = RecPayTranHeaderCheck(hdr, hdrFile, l.transNumber, &h, &r);
-    if (c == 0 && !MarkedDeleted(h.reference)) return kNext;
-    if (c != 0 && !Missing(c)) return CheckFailed(r, c);
-    log.Write(kEntryLine, {Trimmed(l.transNumber, sizeof l.transNumber)});
-    KeyFrom(kb, &l, kGLTranKeySize);
-    TagRecPayHeader key{};
-    std::memcpy(key.transNumber, l.transNumber, sizeof key.transNumber);
-    return AfterRemoval(r, RecPayTranDetailsDelete(line, lineFile, &key, &r));
-  });
+  return LinePass<TagLedgerDetail>(
+      run, log, line, lineFile, kGLTranKeySize,
+      [&](const TagLedgerDetail& l, PostResult* r, bool* live) {
+        TagRecPayHeader h{};
+        const int c = RecPayTranHeaderCheck(hdr, hdrFile, l.transNumber, &h, r);
+        *live = c == 0 && !MarkedDeleted(h.reference);
+        return c;
+      },
+      key, kKeep,
+      [&](const TagLedgerDetail& l, PostResult* r) {
+        TagRecPayHeader tran{};
+        std::memcpy(tran.transNumber, l.transNumber, sizeof tran.transNumber);
+        return RecPayTranDetailsDelete(line, lineFile, &tran, r);
+      });
 }
 
 int VerifyDocuments(const VerifyCancel& run, int fileId) {
@@ -311,41 +328,36 @@ int VerifyDocuments(const VerifyCancel& run, int fileId) {
   const KeyPath oiPath(oi, kOIKeyRecordId);
   KyOIHeader oih(oiHdrFile, files[4], oi);
   if (!oih.Init()) return kVerifyNoOIHeader;
-  ShowFile(hdrFile);
-  int st = Pass<TagBiPoHeader>(run, hdr, hdrFile, [&](TagBiPoHeader& h, char* kb) {
-    ShowKey(h.docNumber, sizeof h.docNumber);
-    if (h.deleted == 'Y') return kNext;
-    TagBiPoDetail d{};
-    PostResult r{};
-    const int c = DocDetailCheck(line, int16_t(lineFile), h.docType, h.docNumber, h.receiptNumber, &d, &r);
-    if (c == 0) return kNext;
-    if (!Missing(c)) return CheckFailed(r, c);
-    log.Write(kEntryHeader, {std::string(1, h.docType), Trimmed(h.docNumber, sizeof h.docNumber)});
-    KeyFrom(kb, &h, kBiPoHeaderKeySize);
-    const bool unposted = NotPosted(h.posted);
-    if (int w = RemoveWhole(hdr, hdrFile, &h, sizeof h, [&](PostResult* pr) {
-          return unposted ? DocOpenInvRemove(oi, int16_t(oiFile), &h, pr, &oih) : 0;
-        }))
-      return w;
-    return kFromKey;
-  });
+  const auto docKey = [](char type, const char* number) { return Texts{std::string(1, type), Trimmed(number, 11)}; };
+  int st = HeaderPass<TagBiPoHeader>(
+      run, log, hdr, hdrFile, kBiPoHeaderKeySize, [](const TagBiPoHeader& h) { return h.deleted == 'Y'; },
+      [&](const TagBiPoHeader& h, PostResult* r) {
+        TagBiPoDetail d{};
+        return DocDetailCheck(line, int16_t(lineFile), h.docType, h.docNumber, h.receiptNumber, &d, r);
+      },
+      [&](const TagBiPoHeader& h) { return docKey(h.docType, h.docNumber); }, kNoMore,
+      [&](const TagBiPoHeader& h, PostResult* r) {
+        return NotPosted(h.posted) ? DocOpenInvRemove(oi, int16_t(oiFile), &h, r, &oih) : 0;
+      });
   if (st != 0 || Stopped(run)) return st;
-  ShowFile(lineFile);
-  return Pass<TagBiPoDetail>(run, line, lineFile, [&](TagBiPoDetail& l, char* kb) {
-    ShowKey(l.DocNumber, sizeof l.DocNumber);
-    TagBiPoHeader h{};
-    PostResult r{};
-    const int c = DocHeaderCheck(hdr, int16_t(hdrFile), l.DocType, l.DocNumber, l.ReceiptNo, &h, &r);
-    if (c == 0 && h.deleted != 'Y') {
-      if (std::memcmp(l.CustVendCode, h.custVendCode, sizeof l.CustVendCode) == 0) return kNext;
-      std::memcpy(l.CustVendCode, h.custVendCode, sizeof l.CustVendCode);
-      const int16_t w = NxWrite(nx::kOpUpdate, line, nullptr, &l, sizeof l);
-      return w == nx::kOk ? kNext : DbError(w, nx::kOpUpdate, lineFile);
-    }
-    if (c != 0 && !Missing(c)) return CheckFailed(r, c);
-    log.Write(kEntryLine, {std::string(1, l.DocType), Trimmed(l.DocNumber, sizeof l.DocNumber)});
-    KeyFrom(kb, &l, kBiPoHeaderKeySize);
-    return AfterRemoval(r, DocTranDetailsDelete(line, product, lineFile, l.DocType, l.DocNumber, l.ReceiptNo, 0,
-                                                nullptr, &r));
-  });
+  TagBiPoHeader h{};
+  return LinePass<TagBiPoDetail>(
+      run, log, line, lineFile, kBiPoHeaderKeySize,
+      [&](const TagBiPoDetail& l, PostResult* r, bool* live) {
+        h = TagBiPoHeader{};
+        const int c = DocHeaderCheck(hdr, int16_t(hdrFile), l.DocType, l.DocNumber, l.ReceiptNo, &h, r);
+        *live = c == 0 && h.deleted != 'Y';
+        return c;
+      },
+      [&](const TagBiPoDetail& l) { return docKey(l.DocType, l.DocNumber); },
+      // A line takes the customer or vendor of its document.
+      [&](TagBiPoDetail& l) {
+        if (std::memcmp(l.CustVendCode, h.custVendCode, sizeof l.CustVendCode) == 0) return kNext;
+        std::memcpy(l.CustVendCode, h.custVendCode, sizeof l.CustVendCode);
+        const int16_t w = NxWrite(nx::kOpUpdate, line, nullptr, &l, sizeof l);
+        return w == nx::kOk ? kNext : DbError(w, nx::kOpUpdate, lineFile);
+      },
+      [&](const TagBiPoDetail& l, PostResult* r) {
+        return DocTranDetailsDelete(line, product, lineFile, l.DocType, l.DocNumber, l.ReceiptNo, 0, nullptr, r);
+      });
 }

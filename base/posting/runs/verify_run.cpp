@@ -43,7 +43,9 @@ void ShowFile(int fileId) {
   StatusWindowSetText(0, 0, text);
 }
 
-void ShowKey(const char* text, size_t size) { StatusWindowSetText(1, 0, Trimmed(text, size).c_str()); }
+void ShowKey(const char* text, size_t size) { ShowKey(Trimmed(text, size)); }
+
+void ShowKey(const std::string& text) { StatusWindowSetText(1, 0, text.c_str()); }
 
 std::string Trimmed(const char* text, size_t size) {
   std::string s(text, strnlen(text, size));
@@ -68,7 +70,7 @@ Log::~Log() {
   if (!wasOpen_ && MsgLogIsOpen()) MsgLogClose();
 }
 
-std::string Log::Line(int entry, std::initializer_list<std::string> values) const {
+std::string Log::Line(int entry, const std::vector<std::string>& values) const {
   char format[kListEntry] = {};
   std::string text;
   if (PkTextListGet(list_, entry + 1, format, sizeof format) == 0) {
@@ -88,8 +90,10 @@ std::string Log::Line(int entry, std::initializer_list<std::string> values) cons
 }
 
 void Log::Write(int entry, std::initializer_list<std::string> values) const {
-  WriteText(Line(entry, values));
+  WriteText(Line(entry, std::vector<std::string>(values)));
 }
+
+void Log::Write(int entry, const std::vector<std::string>& values) const { WriteText(Line(entry, values)); }
 
 void Log::WriteText(const std::string& text) const {
   // Opened with the first line: a family with nothing to tell prints nothing.

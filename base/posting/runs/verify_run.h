@@ -23,6 +23,7 @@ bool Stopped(const VerifyCancel& run);
 // Status field 0: the file's description; field 1: a key.
 void ShowFile(int fileId);
 void ShowKey(const char* text, size_t size);
+void ShowKey(const std::string& text);
 
 // A text trimmed of trailing blanks and NULs.
 std::string Trimmed(const char* text, size_t size);
@@ -44,8 +45,9 @@ class Log {
   ~Log();
   Log(const Log&) = delete;
   Log& operator=(const Log&) = delete;
-  std::string Line(int entry, std::initializer_list<std::string> values) const;
+  std::string Line(int entry, const std::vector<std::string>& values) const;
   void Write(int entry, std::initializer_list<std::string> values) const;
+  void Write(int entry, const std::vector<std::string>& values) const;
   void WriteText(const std::string& text) const;
 
  private:

@@ -349,7 +349,20 @@ class Rebuild : public Verify {
     add(All<TagCashDetail>(kCashLineFile));
     return s;
   }
+  // A rebuild that finds a key waiting at the nth look, answered with stop
+  // (1) or go on (0).
+  static int RunKeyAt(int nth, int answer, int* flag) {
+    keyChecks_ = 0;
+    keyAt_ = nth;
+    answer_ = answer;
+    VerifyCancel run;
+    run.flag = flag;
+    run.pending = [] { return ++keyChecks_ == keyAt_; };
+    run.poll = [](TagForm*, int*) { return answer_; };
+    return OpenItemsRebuild(run, kOIFileReceivables);
+  }
   std::vector<TagOpenInvoice> carried_;
+  static inline int keyChecks_ = 0, keyAt_ = 0, answer_ = 0;
 };
 
 TEST_F(Rebuild, ItemsOfUnpostedSourcesAreMadeAgainAndPostedOnesCarriedOver) {
@@ -419,16 +432,10 @@ TEST_F(Rebuild, AFailedInstallOrAStopLeavesTheItemsTheirHeadersAndEverySource) {
   NxFaultClear();
   EXPECT_EQ(Snapshot(), before) << "a failed commit of the install";
 
-  static int calls;
-  calls = 0;
   int flag = 0;
-  VerifyCancel run;
-  run.flag = &flag;
-  run.pending = [] { return ++calls == 3; };
-  run.poll = [](TagForm*, int*) { return 1; };
-  EXPECT_EQ(OpenItemsRebuild(run, kOIFileReceivables), 0);
+  EXPECT_EQ(RunKeyAt(3, 1, &flag), 0);
   EXPECT_EQ(flag, 1);
-  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(keyChecks_, 3);
   EXPECT_EQ(Snapshot(), before) << "a stop at the third source";
   EXPECT_FALSE(NxExists((std::string(DataPath()) + "/ZORAROP.NEW").c_str()) == nx::kOk);
 }
@@ -451,14 +458,8 @@ TEST_F(Rebuild, AProcessKilledAtTheInstallLeavesEverythingAsItWas) {
 }
 
 TEST_F(Rebuild, AKeyAnsweredNoStartsTheRebuildAgain) {
-  static int calls;
-  calls = 0;
   int flag = 0;
-  VerifyCancel run;
-  run.flag = &flag;
-  run.pending = [] { return ++calls == 2; };
-  run.poll = [](TagForm*, int*) { return 0; };
-  EXPECT_EQ(OpenItemsRebuild(run, kOIFileReceivables), 0);
+  EXPECT_EQ(RunKeyAt(2, 0, &flag), 0);
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(ItemIds(), (std::set<int32_t>{50, 51, 60, 61, 62, 70, 80}));
 }
