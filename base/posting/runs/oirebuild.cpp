@@ -96,13 +96,14 @@ class Rebuild {
 
  private:
   int Work(bool* noHeader);
+  int WorkFilesCreate();
   int FromRecPay();
   int FromDocuments();
   int FromCash();
   int CarryOver();
   int Relink(TagOpenInvoice built, int32_t* link, int label, const std::string& key);
   int Insert(TagOpenInvoice& item);
-  int Install(FileSet& olds);
+  int WorkFilesInstall(FileSet& olds);
   void CloseWork() {
     for (int16_t* h : {&newOi_, &newHdr_}) {
       if (*h) NxClose(*h);
@@ -129,7 +130,7 @@ int Rebuild::Attempt(FileSet& olds, bool* noHeader) {
   if (int st = txn.Begin()) return st;
   int st = Work(noHeader);
   CloseWork();
-  if (st == 0 && !*noHeader) st = Install(olds);
+  if (st == 0 && !*noHeader) st = WorkFilesInstall(olds);
   if (st != 0 || *noHeader) {
     txn.Abort();
     return st;
@@ -137,7 +138,9 @@ int Rebuild::Attempt(FileSet& olds, bool* noHeader) {
   return txn.Commit();
 }
 
-int Rebuild::Work(bool* noHeader) {
+// Both work files, made and opened inside the transaction: a failure or a
+// kill leaves none of them.
+int Rebuild::WorkFilesCreate() {
   if (int st = FileCreate(side_.oiFile, 0, nullptr, "NEW", nullptr)) return failure_.Set(st, kOpCreate, side_.oiFile);
   if (int st = FileCreate(side_.hdrFile, 0, nullptr, "NEW", nullptr))
     return failure_.Set(st, kOpCreate, side_.hdrFile);
@@ -145,6 +148,11 @@ int Rebuild::Work(bool* noHeader) {
     return failure_.Set(st, kOpOpen, side_.oiFile);
   if (int st = NxOpen(&newHdr_, WorkPath(side_.hdrFile).c_str(), nx::kModeAccelerated))
     return failure_.Set(st, kOpOpen, side_.hdrFile);
+  return 0;
+}
+
+int Rebuild::Work(bool* noHeader) {
+  if (int st = WorkFilesCreate()) return st;
   const KeyPath oldPath(oldOi_, kOIKeyRecordId), newPath(newOi_, kOIKeyRecordId);
   int st = 0;
   {
@@ -290,7 +298,7 @@ int Rebuild::Relink(TagOpenInvoice built, int32_t* link, int label, const std::s
 }
 
 // The work files take the old files' place, inside the transaction.
-int Rebuild::Install(FileSet& olds) {
+int Rebuild::WorkFilesInstall(FileSet& olds) {
   // No handle may stay on the folder with a statement running while files go.
   src_.Close();
   olds.Close();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -462,6 +463,39 @@ TEST_F(Rebuild, AKeyAnsweredNoStartsTheRebuildAgain) {
   EXPECT_EQ(RunKeyAt(2, 0, &flag), 0);
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(ItemIds(), (std::set<int32_t>{50, 51, 60, 61, 62, 70, 80}));
+}
+
+TEST_F(Verify, ThePayablesSideIsRebuiltFromReceivingsAndPayablesTransactions) {
+  TagBiPoHeader receiving{};
+  receiving.docType = kDocTypeInvoice;
+  SetText(receiving.docNumber, Code("RCV1"));
+  SetText(receiving.custVendCode, Code("SUPPLY"));
+  SetText(receiving.yourRef, Code("THEIRS"));
+  receiving.posted = 'N';
+  receiving.deleted = 'N';
+  receiving.openItemId = 300;  // lost
+  receiving.total = 80;
+  Insert(kDocReceivingHeaderFile, receiving);
+  TagRecPayHeader h{};
+  SetText(h.transNumber, Number("P1"));
+  SetText(h.custVendCode, Code("SUPPLY"));
+  SetText(h.invoiceNumber, Code("P1"));
+  h.transType = 'C';
+  h.posted = 'N';
+  h.openItemId = 301;  // lost too
+  h.invoiceAmount = 15;
+  Insert(kPayHeaderFile, h);
+  EXPECT_EQ(Run(&OpenItemsRebuild, kOIFilePayables), 0);
+  std::map<int32_t, TagOpenInvoice> items;
+  for (const TagOpenInvoice& d : All<TagOpenInvoice>(kOIFilePayables)) items[d.recordId] = d;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(Text(items[300].invoiceNumber, 11), Code("THEIRS")) << "a receiving's item carries the vendor's number";
+  EXPECT_EQ(items[300].type, kOITypeInvoice);
+  EXPECT_EQ(items[300].amount, 80);
+  EXPECT_EQ(items[301].type, kOITypeCreditMemo);
+  EXPECT_EQ(items[301].precedence, KyOIHeader::GetPrecedence(kOIFilePayables, items[301].kind));
+  EXPECT_EQ(All<TagOpenInvoiceHdr>(kOIHdrFilePayables).size(), 2u);
+  EXPECT_TRUE(ItemIds().empty()) << "the receivables side is not touched";
 }
 
 // ---------------------------------------------------------------- items built from sources
