@@ -129,7 +129,7 @@ TEST_F(FileUtilities, VerifyRebuildsALostOpenItemAndShowsItsMessageLog) {
   Insert("ZORINDT.DB", &line, sizeof line);
   // The script ends on the receivables' Message Log preview, which the
   // program prints.
-  const testrun::Result r = Keys("Alt+F \"u\" \"C\" Tab \"V\" F10");
+  const testrun::Result r = Keys("Alt+F \"u\" \"L\" Tab \"V\" F10");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Open item made again from its source"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("ZLOST"), std::string::npos) << r.out;
