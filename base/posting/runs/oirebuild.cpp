@@ -397,7 +397,7 @@ int OpenItemsRebuild(const VerifyCancel& run, int fileId) {
   // The old files are replaced and the sources' links rewritten: nobody else
   // may have them open.
   FileSet olds;
-  if (int st = olds.Open({side.oiFile, side.hdrFile})) return st;
+  if (int st = olds.Open({own(side.oiFile), own(side.hdrFile)})) return st;
   FileSet sources;
   if (int st = sources.Open({own(side.docFile), own(side.recPayFile), own(kCashHeaderFile), own(kCashLineFile),
                              kFileGnrl}))
