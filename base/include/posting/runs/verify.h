@@ -35,8 +35,9 @@ inline constexpr int kVerifyListOpenItems = 542;
 // A documents or cash family whose open-invoice header could not be prepared.
 inline constexpr int kVerifyNoOIHeader = 3;
 
-// Each family: 0 or a record-manager status. fileId names the family (see
-// VerifyFamilyOf).
+// Each family: 0 or a record-manager status. fileId is the family's header
+// file (27 journal, 11 assemblies, 18 cash, 7 or 4 receivables or payables,
+// 32, 41 or 39 documents).
 ZORBASE_API int VerifyJournal(const VerifyCancel& run, int fileId);
 ZORBASE_API int VerifyDocuments(const VerifyCancel& run, int fileId);
 ZORBASE_API int VerifyCash(const VerifyCancel& run, int fileId);
