@@ -151,11 +151,9 @@ std::string OfficeLibraryPath(const char* name) {
   const SharedState* st = SharedStateGet();
   std::string folder = st ? FolderOf(st->officeFolder, sizeof st->officeFolder) : "";
   if (folder.empty()) folder = ProgramPath() ? ProgramPath() : "";
-  if (folder.empty()) return "";
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
-  if (ec || !absolute.is_absolute()) return "";
-  return (absolute / name).lexically_normal().string();
+  // A relative folder would be looked for from wherever the process stands.
+  if (folder.empty() || folder[0] != '/') return "";
+  return (std::filesystem::path(folder) / name).lexically_normal().string();
 }
 
 int OfficeAttach(bool show, bool withCom) {
