@@ -1,5 +1,5 @@
-// A program that records how it was started: its arguments (each followed by
-// '|') into <dir>/args and what its standard input held into <dir>/stdin;
+// A program that records how it was started: its path and arguments (each
+// followed by '|') into <dir>/args and what its standard input held into <dir>/stdin;
 // then it ends with the status given.
 #pragma once
 #include <sys/stat.h>
@@ -12,7 +12,7 @@ namespace recorder {
 
 inline std::string Write(const std::string& dir, int exitCode = 0, const std::string& name = "recorder") {
   const std::string script = dir + "/" + name;
-  std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << dir << "/args'\ncat > '" << dir
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > '" << dir << "/args'\ncat > '" << dir
                         << "/stdin'\nexit " << exitCode << "\n";
   chmod(script.c_str(), 0755);
   return script;

@@ -120,18 +120,18 @@ int MergeRun(MergeKind kind, const char* codeText) {
   const SharedState* st = SharedStateGet();
   const std::string path = Join(DataPath(), MergeFileName(kind, st ? st->stationId : ""));
   if (int error = MergeFileWrite(path, MergeCsv(record))) {
-    Box("The merge file " + path + " could not be written:\n" + std::strerror(error));
+    Box("The merge file could not be written:\n" + path + "\n" + std::strerror(error));
     return kPkStay;
   }
   char program[kRsTextMax + 1] = {};
   RsValueGet(kMergeSettingsKey, kMergeSettingsName, nullptr, program, sizeof program);
   const std::string name = Trimmed(program, sizeof program);
   if (name.empty()) {
-    Box("No mail-merge program is named in the settings.\nThe merge data is in " + path);
+    Box("No mail-merge program is named in the settings.\nThe merge data is in\n" + path);
     return kPkStay;
   }
   const PkRunResult run = PkProgramRun({name, path, kindWord, code});
   if (!run.started || run.exitCode != 0)
-    Box("The mail-merge program " + name + " failed: " + PkRunReason(run) + ".\nThe merge data is in " + path);
+    Box("The mail-merge program failed:\n" + name + "\n" + PkRunReason(run) + ".\nThe merge data is in\n" + path);
   return kPkStay;
 }

@@ -31,7 +31,7 @@ TEST_F(ProgramRun, ArgumentsStayWholeAndInputIsEmpty) {
   const PkRunResult r = PkProgramRun({program, "a b; rm -rf $(x)", "`y`", "", "'q'"});
   EXPECT_TRUE(r.started);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(recorder::Read(dir_ + "/args"), "a b; rm -rf $(x)|`y`||'q'|");
+  EXPECT_EQ(recorder::Read(dir_ + "/args"), program + "|a b; rm -rf $(x)|`y`||'q'|");
   EXPECT_EQ(recorder::Read(dir_ + "/stdin"), "");
   EXPECT_EQ(PkRunReason(r), "");
 }
