@@ -4,9 +4,11 @@
 // the customer on the screen as it is on file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "hostprog.h"
 #include "panelkit/text.h"
@@ -71,6 +73,37 @@ TEST_F(MailMerge, WithoutAProgramTheBoxNamesTheFile) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("No mail-merge program is named"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("MERGE-CUST-"), std::string::npos) << r.out;
+}
+
+TEST_F(MailMerge, InATerminal) {
+  testrun::Tmux tmux;
+  if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  const std::string program = recorder::Write(dir_);
+  std::ofstream(prog_ + "/VANTREL.SET") << "[MailMerge]\nProgram=" << program << "\n";
+  ASSERT_TRUE(tmux.Start(80, 25, Vantrel() + " '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
+  ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
+  tmux.Send("M-e");
+  ASSERT_TRUE(tmux.WaitFor("Customers...")) << tmux.Pane();
+  tmux.Send("Down");
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Receivables acct:")) << tmux.Pane();
+  tmux.Send("C100");
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Acme Ltd")) << tmux.Pane();
+  tmux.Send("S-F8");
+  for (int i = 0; i < 100 && recorder::Read(dir_ + "/args").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(recorder::Read(dir_ + "/args").find("|customer|C100|"), std::string::npos) << tmux.Pane();
+  EXPECT_TRUE(tmux.WaitFor("Acme Ltd")) << tmux.Pane();
+  // The screen asks before leaving a record it shows; it is on file already.
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Leave this screen without saving?")) << tmux.Pane();
+  tmux.Send("y");
+  ASSERT_TRUE(tmux.WaitGone("Receivables acct:")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
+  tmux.Send("y");
+  EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
 }
 
 }  // namespace mailmergehosttest

@@ -152,4 +152,25 @@ TEST_F(OfficeLoaderTest, ALibraryOutsideTheProgramFolderIsNotLoaded) {
   fs::current_path(cwd);
 }
 
+// A merge library without the entry: the system's text names it, the call
+// gives 0, and the library stays bound until the unload lets it go.
+TEST_F(OfficeLoaderTest, TheMergeLibraryIsBoundOnceAndLetGoOnlyByTheUnload) {
+  const std::string library = dir_ + "/" + kMailMergeLibrary;
+  fs::copy_file(KY_FAKE_FULL, library);
+  const int before = Loads();
+  ScreenRecorder keys("Enter Enter");
+  EXPECT_EQ(CustomerMailMerge("C1"), 0);
+  EXPECT_EQ(VendorMailMerge("V1"), 0);
+  EXPECT_EQ(keys.Count("undefined symbol: CustomerMailMerge"), 1) << keys.All();
+  EXPECT_EQ(keys.Count("undefined symbol: VendorMailMerge"), 1) << keys.All();
+  EXPECT_EQ(Loads(), before + 1);
+  void* h = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(h, nullptr);
+  dlclose(h);
+  MailMergeUnload();
+  EXPECT_EQ(dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+  MailMergeUnload();
+  EXPECT_EQ(keys.Waits(), 2u) << "nothing to free, nothing said";
+}
+
 }  // namespace mailmergetest
