@@ -1,7 +1,6 @@
 #include "maint/custvend/custvend_dialer.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
