@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/sharedstate.h"
@@ -63,13 +64,16 @@ TEST_F(OfficeLoaderTest, ProbesWithAndWithoutTheLibraryAndItsEntries) {
       {nullptr, true, 0, "make sure that this DLL is installed in your program directory", false},
       {KY_FAKE_NO_MERGE, false, 0, nullptr, false},
       {KY_FAKE_NO_MERGE, true, 0, "Can't find Interface function 'KyMailMergeAutomation' in module KyOffice.so", false},
+      // A file that is no library: said whatever the show flag.
+      {"", false, 0, "Unable to load KyOffice.so.", false},
       {KY_FAKE_FULL, false, 1, nullptr, true},
       {KY_OFFICE, true, 1, nullptr, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.library ? c.library : "none") + (c.show ? ", show" : ""));
+    SCOPED_TRACE(std::string(c.library ? (*c.library ? c.library : "no library") : "none") + (c.show ? ", show" : ""));
     fs::remove(Library());
-    if (c.library) Install(c.library);
+    if (c.library && *c.library) Install(c.library);
+    if (c.library && !*c.library) std::ofstream(Library()) << "not a library\n";
     const int before = Loads();
     ScreenRecorder keys("Enter Enter");
     EXPECT_EQ(MailMergeAvailable(c.show, false, true), c.available);
