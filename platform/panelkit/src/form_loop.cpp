@@ -708,6 +708,26 @@ class Loop {
     MarkDirty();
   }
 
+  void FilePrompt() {
+    FieldRt* f = Field();
+    PkFileDialog d;
+    const std::string title = f->fileTitle, filter = f->fileFilter, folder = f->fileFolder;
+    d.title = title.c_str();
+    d.filter = filter.empty() ? nullptr : filter.c_str();
+    d.filterIndex = f->fileFilterIndex;
+    d.flags = f->fileFlags;
+    d.folder = folder.c_str();
+    char chosen[1024];
+    if (!PkFileChoose(d, chosen, sizeof chosen)) return;
+    FieldValue* v = Value();
+    std::string t = PkUtf8ToCp437(chosen);
+    if (static_cast<int>(t.size()) > f->pic.width) t.resize(f->pic.width);
+    v->text = t;
+    v->overlaid = false;
+    StartEdit();
+    MarkDirty();
+  }
+
   void HandleKey(int32_t key) {
     if (DropKey(key)) return;
     SectionRt& s = Sec();
@@ -715,6 +735,10 @@ class Loop {
     ps.accept = 1;
     if (key == kPkKeyF5 && Field() && Field()->folderPrompt && Field()->Input()) {
       FolderPrompt();
+      return;
+    }
+    if (key == kPkKeyF5 && Field() && Field()->filePrompt && Field()->Input()) {
+      FilePrompt();
       return;
     }
     int k = PkKeyLookup(&form_->keys, key);
