@@ -161,12 +161,22 @@ std::string ImportRecordCode(const ImportContext* c) {
   return code;
 }
 
-void ImportKeyForm(ImportContext* c, uint8_t* record) {
+int ImportRecordRead(ImportContext* c, int16_t handle, uint8_t* stored, int length) {
   const ImportTypeInfo* t = ImportTypeInfoOf(c->type);
-  if (!t) return;
+  if (!t) return nx::kKeyNotFound;
   const std::string code = ImportRecordCode(c);
-  std::memset(record, 0, size_t(t->keyLength));
-  std::memcpy(record, code.data(), std::min(code.size(), size_t(t->keyLength - 1)));
+  char key[nx::kMaxKeyLength] = {};
+  int st = nx::kKeyNotFound;
+  for (int form = 0; form < 2 && (st == nx::kKeyNotFound || st == nx::kEndOfFile); ++form) {
+    std::memset(key, 0, sizeof key);
+    if (form == 0)
+      std::snprintf(key, sizeof key, "%-*.*s", t->keyLength - 1, t->keyLength - 1, code.c_str());
+    else
+      std::memcpy(key, code.data(), std::min(code.size(), size_t(t->keyLength - 1)));
+    st = NxRead(nx::kOpGetEqual, handle, key, stored, length);
+  }
+  if (st == 0) std::memcpy(Record(c), stored, size_t(t->keyLength));
+  return st;
 }
 
 // ---- The log ---------------------------------------------------------------------
@@ -397,7 +407,6 @@ int ImportValidate(ImportContext* c) {
     if (refused) {
       if (!ImportLogProblem(&log, MessageLine(refused).c_str(), nullptr, nullptr)) break;
     } else {
-      ImportKeyForm(c, Record(c));
       PkTextCopy(log.code, sizeof log.code, ImportRecordCode(c).c_str());
       StatusShow(c, 3, std::string(StatusText(c, kStatusValidating)) + " " + log.code);
       if (!c->importer(c, &log, 2)) break;
@@ -484,7 +493,6 @@ int NextRecord(ImportContext* c, ImportLineReader* reader, bool* done, const cha
       ShowStopped(c->lineNumber);
       return -1;
     }
-    ImportKeyForm(c, Record(c));
     StatusShow(c, 3, std::string(step) + " " + ImportRecordCode(c));
     return 1;
   }
@@ -505,11 +513,7 @@ int ImportRecords(ImportContext* c) {
   const int length = t->length;
   std::vector<uint8_t> stored(static_cast<size_t>(length) + 1);
   std::vector<uint8_t> fresh(static_cast<size_t>(length));
-  char key[kImportRecordMax] = {};
-  auto read = [&](uint8_t* into) {
-    std::memcpy(key, Record(c), size_t(t->keyLength));
-    return NxRead(nx::kOpGetEqual, data.get(), key, into, length);
-  };
+  auto read = [&](uint8_t* into) { return ImportRecordRead(c, data.get(), into, length); };
 
   // First every line's operation, with every question asked.
   std::vector<uint8_t> ops;
@@ -527,7 +531,7 @@ int ImportRecords(ImportContext* c) {
       MsgDbError(st, 1, nx::kOpGetEqual, t->file, 0);
       return 0;
     }
-    const std::string code(reinterpret_cast<const char*>(Record(c)), size_t(t->keyLength));
+    const std::string code = ImportRecordCode(c);
     const bool onFile = st == 0;
     const bool exists = onFile || inserted.count(code) > 0;
     uint8_t op = nx::kOpInsert;

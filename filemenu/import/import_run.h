@@ -124,6 +124,8 @@ bool ImportAskOverwrite(ImportContext* context, ImportLog* log);
 int ImportOverrideScreen(int type, const char* code);
 // The record code of the context's record as text, trailing blanks cut.
 std::string ImportRecordCode(const ImportContext* context);
-// The record's key form: the code as typed, trailing blanks cut, the rest
-// of its width NUL-filled (the form the maintenance screens key it by).
-void ImportKeyForm(ImportContext* context, uint8_t* record);
+// The stored record of the context's code on handle (get-equal, length
+// bytes): keyed as the line gave it (blank-padded) or as typed and
+// NUL-filled, both forms being on file. The read's status; when found, the
+// context's record takes the stored key, so that an update keeps it.
+int ImportRecordRead(ImportContext* context, int16_t handle, uint8_t* stored, int length);

@@ -150,9 +150,7 @@ int Frame(ImportContext* c, ImportLog* log, std::vector<uint8_t>* stored, bool* 
   if (!t) return 0;
   stored->assign(size_t(t->length), 0);
   if (ImportRecordCode(c).empty()) return 1;
-  char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, RecordOf(c), size_t(t->keyLength));
-  const int st = NxRead(nx::kOpGetEqual, log->File(t->file), key, stored->data(), t->length);
+  const int st = ImportRecordRead(c, log->File(t->file), stored->data(), t->length);
   if (st != 0 && st != nx::kKeyNotFound && st != nx::kEndOfFile) {
     MsgDbError(st, 1, nx::kOpGetEqual, t->file, 0);
     return 0;
