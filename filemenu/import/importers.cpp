@@ -436,6 +436,8 @@ int ImportCustomerBeforeWrite(ImportContext* c, void* record) {
 int ImportVendorBeforeWrite(ImportContext* c, void* record) {
   if (!CustVendBeforeWrite(c, record, kIfacePayables)) return 0;
   auto* r = static_cast<TagCustVend*>(record);
+  // The check corrected it quietly; the line is parsed again for writing.
+  if (!ImportCharInSet(r->vendor1099, "YN", 2)) r->vendor1099 = 'N';
   if (Blank(r->secondAccount, 10)) ImportInterfaceAccount(IfaceOf(c), kIfaceSecondVendorAccount, r->secondAccount);
   return 1;
 }
