@@ -28,8 +28,10 @@ bool Refill(ImportLineReader* r) {
   if (got < 0) got = 0;
   if (got > want) got = want;
   if (got < want) r->eof = true;
-  if (got > 0 && r->eof && r->buffer[r->count + got - 1] == kCtrlZ) --got;
   r->count += got;
+  // A Ctrl-Z that ends the file is no part of its last line (an unfinished
+  // line is still in the buffer, so the file's last byte is too).
+  if (r->eof && r->count > r->position && r->buffer[r->count - 1] == kCtrlZ) --r->count;
   return true;
 }
 
@@ -84,7 +86,31 @@ int ImportReadLine(ImportLineReader* r, char** line) {
       return skipping ? kImportReadTooLong : kImportReadLast;
     }
     if (r->position == 0 && r->count >= r->size) {
-      // The buffer is full of one line: the rest of it is passed over.
+      // The buffer is full of one line. Ending in a Ctrl-Z it may still fit:
+      // one more byte tells whether that is the end of the file.
+      if (r->buffer[r->count - 1] == kCtrlZ) {
+        char extra = 0;
+        int32_t got = 0;
+        const ImportRefill read = r->refill ? r->refill : &ImportReadRefill;
+        if (const int error = read(r, &extra, 1, &got); error != 0) {
+          r->lastError = error;
+          return kImportReadError;
+        }
+        if (got <= 0) {
+          r->eof = true;
+          --r->count;
+          scan = i - 1;
+          continue;
+        }
+        // The rest of the line is passed over from the byte read.
+        skipping = true;
+        r->buffer[0] = extra;
+        r->count = 1;
+        r->position = 0;
+        scan = 0;
+        continue;
+      }
+      // The rest of the line is passed over.
       skipping = true;
       r->position = r->count;
     }
