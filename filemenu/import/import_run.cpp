@@ -330,7 +330,9 @@ int32_t OverrideLeave(TagForm* form) {
   return OverrideTake(form);
 }
 
-const FieldBindings& OverrideFieldTable() {
+}  // namespace
+
+const FieldBindings& ImportOverrideFieldTable() {
   static const FieldBindings table = {
       FieldUnbound(1, "%-14s", 469).Display(),
       FieldUnbound(2, "%-3sm", 469).Choices("\x01No,Yes").OnExit(&OverrideLeave),
@@ -338,14 +340,12 @@ const FieldBindings& OverrideFieldTable() {
   return table;
 }
 
-}  // namespace
-
 int ImportOverrideScreen(int type, const char* code) {
   const ImportTypeInfo* t = ImportTypeInfoOf(type);
   if (!t) return 0;
   OverrideScreen screen;
   screen.code = code ? code : "";
-  screen.fields = FieldTableOf(OverrideFieldTable());
+  screen.fields = FieldTableOf(ImportOverrideFieldTable());
   TagForm& form = screen.form;
   form.controller = &screen;
   PkSessionStart(&form);

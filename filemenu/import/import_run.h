@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/filehandle.h"
+#include "core/screenfields.h"
 #include "import/import_context.h"
 #include "import/import_reader.h"
 #include "reports/writer/repinfo.h"
@@ -122,6 +123,8 @@ int ImportValidate(ImportContext* context);
 bool ImportAskOverwrite(ImportContext* context, ImportLog* log);
 // Asks whether the record of the code is overwritten: 1 yes, 0 no.
 int ImportOverrideScreen(int type, const char* code);
+// The override screens' field table.
+const FieldBindings& ImportOverrideFieldTable();
 // The record code of the context's record as text, trailing blanks cut.
 std::string ImportRecordCode(const ImportContext* context);
 // The stored record of the context's code on handle (get-equal, length

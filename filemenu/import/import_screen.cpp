@@ -220,7 +220,7 @@ const FieldBindings& ImportMainFieldTable() {
   static const FieldBindings table = {
       FieldUnbound(kTypeField, "%-15sm", 463).Choices(kTypeChoices).OnExit(&ImportTypeFieldLeave),
       FieldUnbound(kLayoutField, "%-8sC", 464),
-      FieldUnbound(kInputField, "%-54sC", 466),
+      FieldUnbound(kInputField, "%-54s", 466),  // paths keep their case
       FieldUnbound(kDelimiterField, "%1s", 467),
       FieldUnbound(kQuoteField, "%1s", 468),
   };
