@@ -208,4 +208,17 @@ TEST_F(ImportRunTest, ABlankControlAccountIsRefusedWhenTheInterfaceHasNone) {
   EXPECT_TRUE(Customers().empty());
 }
 
+TEST_F(ImportRunTest, TheLogEndsAfterTenPagesWithItsClosingText) {
+  std::string input;
+  for (int i = 0; i < 900; ++i) input += "P" + std::to_string(i) + ",Name,ZZ,N30,\n";
+  Prepare(kImportCustomers, kCustLayout, input);
+  EXPECT_EQ(Run(), 0);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Too many problems: the log stops here (10 pages)."), std::string::npos);
+  EXPECT_EQ(log.find("P899 "), std::string::npos) << "the pass stopped before the last line";
+  EXPECT_NE(log.find("Page no. 11"), std::string::npos) << "the page that set the limit";
+  EXPECT_EQ(log.find("Page no. 12"), std::string::npos);
+  EXPECT_TRUE(Customers().empty());
+}
+
 }  // namespace import_run_test

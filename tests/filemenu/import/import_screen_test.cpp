@@ -64,4 +64,13 @@ TEST_F(ImportScreenTest, AWholeImportFromTheScreen) {
   EXPECT_EQ(Name(Find(all, "S2")), "Two");
 }
 
+TEST_F(ImportScreenTest, F5OnTheLayoutListsTheLayoutsAndTakesTheOneChosen) {
+  std::ofstream(Path("MYLAYOUT.IPT"), std::ios::binary) << "22:1,53,2,3,67.";
+  std::ofstream(Path("notes.txt"), std::ios::binary) << "x";
+  ScreenRecorder screens("Enter F5 Enter");
+  EXPECT_EQ(ImportExportMain(), 1);
+  EXPECT_TRUE(screens.Saw("Layout:           MYLAYOUT")) << screens.All();
+  EXPECT_FALSE(screens.Saw("notes.txt")) << "layouts only";
+}
+
 }  // namespace import_screen_test
