@@ -699,9 +699,14 @@ class Loop {
     const std::string start = f->folderStart;
     const std::string text = f->folderText;
     if (!PkFolderChoose(start.c_str(), text.c_str(), chosen, sizeof chosen)) return;
+    TakeChosen(chosen);
+  }
+
+  // A path chosen by a prompt becomes the field's text.
+  void TakeChosen(const char* chosen) {
     FieldValue* v = Value();
     std::string t = PkUtf8ToCp437(chosen);  // the field holds screen text
-    if (static_cast<int>(t.size()) > f->pic.width) t.resize(f->pic.width);
+    if (static_cast<int>(t.size()) > Field()->pic.width) t.resize(Field()->pic.width);
     v->text = t;
     v->overlaid = false;
     StartEdit();
@@ -718,14 +723,7 @@ class Loop {
     d.flags = f->fileFlags;
     d.folder = folder.c_str();
     char chosen[1024];
-    if (!PkFileChoose(d, chosen, sizeof chosen)) return;
-    FieldValue* v = Value();
-    std::string t = PkUtf8ToCp437(chosen);
-    if (static_cast<int>(t.size()) > f->pic.width) t.resize(f->pic.width);
-    v->text = t;
-    v->overlaid = false;
-    StartEdit();
-    MarkDirty();
+    if (PkFileChoose(d, chosen, sizeof chosen)) TakeChosen(chosen);
   }
 
   void HandleKey(int32_t key) {
