@@ -313,7 +313,11 @@ struct OverrideScreen : PkFormController {
 int32_t OverrideStart(TagForm* form) {
   auto* s = PkController<OverrideScreen>(form);
   PkFieldSet(s->fields.data(), 1, s->code.c_str());
-  PkFieldChoicesSet(s->fields.data(), 2, "\x01No,Yes", 1);
+  // The answers come from the screens' texts (their third entry).
+  char answers[64] = "No,Yes";
+  if (PkTextListGet(kListOverride, 3, answers, sizeof answers) != 0 || !std::strchr(answers, ','))
+    std::snprintf(answers, sizeof answers, "No,Yes");
+  PkFieldChoicesSet(s->fields.data(), 2, (std::string("\x01") + answers).c_str(), 1);
   PkFieldRedisplay(s->fields.data(), 0);
   PkFieldCursor(s->fields.data(), 2);
   return kPkGoOn;

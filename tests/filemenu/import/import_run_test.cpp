@@ -208,6 +208,17 @@ TEST_F(ImportRunTest, ABlankControlAccountIsRefusedWhenTheInterfaceHasNone) {
   EXPECT_TRUE(Customers().empty());
 }
 
+TEST_F(ImportRunTest, CancelOrEscOnTheQuestionImportsNothing) {
+  build::PutCustomer({.code = "A2", .controlAccount = "1200", .name = "Old Beta"});
+  for (const char* keys : {"Right*3 Enter", "Esc"}) {
+    SCOPED_TRACE(keys);
+    Prepare(kImportCustomers, kCustLayout, "A1,Alpha,T1,N30,\nA2,Beta,T1,N30,\n");
+    EXPECT_EQ(Run(keys), 0);
+    ASSERT_EQ(Customers().size(), 1u);
+    EXPECT_EQ(Name(&Customers()[0]), "Old Beta");
+  }
+}
+
 TEST_F(ImportRunTest, TheLogEndsAfterTenPagesWithItsClosingText) {
   std::string input;
   for (int i = 0; i < 900; ++i) input += "P" + std::to_string(i) + ",Name,ZZ,N30,\n";
