@@ -12,6 +12,7 @@
 #include "import/import_run.h"
 #include "maint/custvend/custvend_defaults.h"
 #include "maint/product/product_init.h"
+#include "maint/service/service_screen.h"
 #include "panelkit/util.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
@@ -397,10 +398,16 @@ int ImportDefaultsProduct(ImportContext*, void* record) {
 }
 
 int ImportDefaultsService(ImportContext*, void* record) {
+  // The service screen's new record, over the padded one: its flags and
+  // units.
+  ServiceRec fresh{};
+  ServiceInitRecord(&fresh);
   auto* s = static_cast<ServiceRec*>(record);
-  s->taxableFlag = 'Y';
-  s->secondTotalFlag = 'N';
-  s->spareFlag = 'N';
+  s->taxableFlag = fresh.taxableFlag;
+  s->secondTotalFlag = fresh.secondTotalFlag;
+  s->spareFlag = fresh.spareFlag;
+  s->serialFlag = fresh.serialFlag;
+  s->unitsCount = fresh.unitsCount;
   return 1;
 }
 

@@ -142,6 +142,8 @@ TEST_F(ImporterTable, ProductsAndServices) {
                   EXPECT_EQ(s.unitsCount, 3);
                   EXPECT_EQ(s.taxableFlag, 'Y');
                 }},
+               {"units default to 1", {1, 2}, "S4,Repairs\n", nullptr, nullptr,
+                [] { EXPECT_EQ(Only<ServiceRec>(kServiceFile).unitsCount, 1); }},
                {"a service code that is a product code", {1, 12}, "P9,1\n", "This code is a product code.",
                 [] { build::PutProduct({.code = "P9"}); }},
                {"units changed on a service on file", {1, 12}, "S3,4\n", "Units cannot change on a service on file.",
