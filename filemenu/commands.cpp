@@ -17,6 +17,7 @@
 #include "core/users.h"
 #include "core/userfolder.h"
 #include "filemenu.h"
+#include "import/import_screen.h"
 #include "lookups/lookupprefs.h"
 #include "maint/account/account_screen.h"
 #include "maint/assmadj/assmadj_screen.h"
@@ -172,6 +173,11 @@ int HelpContext(const char*) {
 
 int FileUtilities(const char*) { return UtilityScreen(); }
 
+int ImportCommand(const char*) {
+  ImportExportMain();
+  return 0;
+}
+
 int HelpContents(const char*) {
   HelpIndex();
   return 0;
@@ -183,7 +189,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdSetupWizard, &NotAvailable},
     {kCmdSystemDate, &SystemDate},
     {kCmdDefaultPrinter, &DefaultPrinter},
-    {kCmdImport, &NotAvailable},
+    {kCmdImport, &ImportCommand},
     {kCmdExportChartOfAccounts, &NotAvailable},
     {kCmdExportTransactions, &NotAvailable},
     {kCmdConsolidationExport, &NotAvailable},
