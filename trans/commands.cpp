@@ -17,6 +17,8 @@
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
 #include "inventory/autopo_screen.h"
+#include "inventory/backorder_purge.h"
+#include "inventory/backorder_screen.h"
 #include "ledger/autopay_screen.h"
 #include "ledger/cash_adjustment_screen.h"
 #include "ledger/bank_recon_screen.h"
@@ -78,6 +80,8 @@ int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
 int DepositSlipsRoute(int, const char*) { return DepSlipScreen(); }
 int PriceBreakRoute(int, const char*) { return EditPriceBreaks(nullptr); }
 int BankReconRoute(int, const char*) { return BankReconRun(); }
+int BackOrdersRoute(int, const char*) { return BackOrderScreen(); }
+int PurgeBackOrdersRoute(int, const char*) { return PurgeBackOrderScreen(); }
 int ProductRoute(int, const char* params) { return EditProductByParams(params); }
 int AutoPayRoute(int, const char* params) { return AutoPayRun(params); }
 int AutoPoRoute(int, const char* params) { return PoAutoRun(params); }
@@ -111,8 +115,8 @@ constexpr Controller kPrintReceived{"PrintDocumentForms", 2, kNoParams, nullptr}
 constexpr Controller kPrintPurchaseReturns{"PrintDocumentForms", 3, kNoParams, nullptr};
 constexpr Controller kAutoPurchaseOrders{"PoAutoRun", 0, kParams, &AutoPoRoute};
 constexpr Controller kInvoices{"DocEntryRun", 4, kParams, nullptr};
-constexpr Controller kBackOrders{"BackOrderScreen", 0, kNoParams, nullptr};
-constexpr Controller kPurgeBackOrders{"PurgeBackOrderScreen", 0, kNoParams, nullptr};
+constexpr Controller kBackOrders{"BackOrderScreen", 0, kNoParams, &BackOrdersRoute};
+constexpr Controller kPurgeBackOrders{"PurgeBackOrderScreen", 0, kNoParams, &PurgeBackOrdersRoute};
 constexpr Controller kSalesReturns{"DocEntryRun", 5, kParams, nullptr};
 constexpr Controller kRecurringInvoices{"DocEntryRun", 7, kParams, nullptr};
 constexpr Controller kGenRecurInvoices{"GenRecurBillingScreen", 0, kNoParams, nullptr};

@@ -78,6 +78,7 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdAutomaticPayments, kCmdPrintDepositSlips, kCmdRecurringChecks, kCmdCashAdjustments, kCmdGenerateRecurringChecks,
     kCmdAssemblyTransactions,
     kCmdAutomaticPurchaseOrders,
+    kCmdBackOrders, kCmdPurgeBackOrders,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {

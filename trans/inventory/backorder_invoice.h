@@ -35,9 +35,9 @@ enum BackOrderSlot {
 
 inline constexpr int kMsgNothingToShip = 647;
 inline constexpr int kMsgInvoiceNumberUsed = 587;
-inline constexpr int kMsgBackOrderTaxMissing = 7901;
-inline constexpr int kMsgBackOrderTermsMissing = 7701;
-inline constexpr int kMsgBackOrderProductMissing = 7501;
+inline constexpr int kMsgBackOrderTaxMissing = 7902;
+inline constexpr int kMsgBackOrderTermsMissing = 7702;
+inline constexpr int kMsgBackOrderProductMissing = 7502;
 inline constexpr int kMsgBackOrderCustomerMissing = 71;
 // Numbers typed for the invoices of one run go round after this.
 inline constexpr int32_t kBackOrderNumberWrap = 99999999;

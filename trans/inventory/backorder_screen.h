@@ -9,9 +9,9 @@
 #include "panelkit/panelkit.h"
 
 inline constexpr int kMsgBackOrderNoneListed = 99;
-inline constexpr int kMsgBackOrderQtyInvalid = 34501;
+inline constexpr int kMsgBackOrderQtyInvalid = 3453;
 inline constexpr int kMsgBackOrderQtyNegative = 487;
-inline constexpr int kMsgBackOrderNoStock = 28501;
+inline constexpr int kMsgBackOrderNoStock = 2851;
 inline constexpr int kMsgBackOrderQtyAbove = 649;
 inline constexpr int kMsgBackOrderFirstNumber = 581;
 inline constexpr int kMsgBackOrderListLeave = 1053;
