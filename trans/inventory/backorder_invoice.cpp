@@ -274,15 +274,20 @@ BackOrderOutcome BackOrderInvoicesWrite(const int16_t* handles, const BackOrderR
       continue;
     }
     BackOrderRec first{};
-    if (ReadPick(handles, picks[at], &first) != 0) break;
     Party party;
-    if (!PartyRead(handles, first.CustomerCode, &party)) break;
+    if (ReadPick(handles, picks[at], &first) != 0 || !PartyRead(handles, first.CustomerCode, &party)) {
+      out.stopped = true;
+      break;
+    }
 
     const size_t from = at;
     const int32_t counterBefore = counter;
     const int32_t lineBefore = *nextLine;
     TxnScope txn(kDocInvoiceHeaderFile);
-    if (txn.Begin() != 0) break;
+    if (txn.Begin() != 0) {
+      out.stopped = true;
+      break;
+    }
     TagBiPoHeader h{};
     DocHeaderInit(&h, kDocInvoice, 0, false);
     bool numbered = true;
@@ -303,10 +308,12 @@ BackOrderOutcome BackOrderInvoicesWrite(const int16_t* handles, const BackOrderR
     txn.Abort();
     counter = counterBefore;
     *nextLine = lineBefore;
-    if (rc < 0) break;
+    if (rc < 0) {
+      out.stopped = true;
+      break;
+    }
     // Nothing of this customer could ship: on to the next customer.
     if (at == from) ++at;
   }
-  out.stopped = at < picks.size();
   return out;
 }

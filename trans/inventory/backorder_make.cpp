@@ -22,10 +22,11 @@ int Failed(int st, int op, int file) {
 
 // The invoice's owed lines into back orders, inside the caller's transaction.
 int InvoiceBackOrders(const TagBiPoHeader& h, int16_t lines, int16_t backOrders, int* made) {
-  BiPoLineKey key = DocLineKeyBuild(kDocInvoice, DocHeaderKeyOf(h), 0);
+  const BiPoLineKey first = DocLineKeyBuild(kDocInvoice, DocHeaderKeyOf(h), 0);
+  BiPoLineKey key = first;  // the reads leave the key of the record read here
   TagBiPoDetail line{};
   int st = NxRead(nx::kOpGetGreaterOrEqual, lines, &key, &line, sizeof line);
-  for (; st == 0 && DocLineBelongs(line, key); st = NxRead(nx::kOpGetNext, lines, &key, &line, sizeof line)) {
+  for (; st == 0 && DocLineBelongs(line, first); st = NxRead(nx::kOpGetNext, lines, &key, &line, sizeof line)) {
     if (!BackOrderLineOwed(line)) continue;
     BackOrderRec b = BackOrderFromLine(h, line);
     st = NxWrite(nx::kOpInsert, backOrders, nullptr, &b, sizeof b);

@@ -3,6 +3,7 @@
 // date.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,12 +16,15 @@
 #include "inventory/backorder_make.h"
 #include "inventory/backorder_purge.h"
 #include "nexdb/nexdb.h"
+#include "posting/documents/invoice_close.h"
 #include "posting/openitems/oiheader.h"
 #include "records/bom_record.h"
+#include "records/indexvaluespref_record.h"
 #include "records/msgcode_record.h"
 #include "records/openinvoice_record.h"
 #include "records/periodspref_record.h"
 #include "records/terms_record.h"
+#include "records/transinfopref_record.h"
 
 namespace backordertest {
 
@@ -43,8 +47,13 @@ class BackOrderTest : public gltest::GLCompany {
     Create({kBackOrderFile, kTaxFile, kTermsFile, kMessageCodeFile, kSalesPersonFile, kServiceFile,
             kAltAddressFile, kPriceBreakFile, kOIFileReceivables, KyOIHeader::GetHdrFileId(kOIFileReceivables),
             kAssemblyFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile, kProductFile, kFileGnrl});
-    EntryPrefs("1000", "1200", "2000");
+    TransInfoPref numbers{};
+    std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
+    PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
     Periods();
+    IndexValuesRec ids{};
+    std::memcpy(ids.key, kPrefKeyIndexValues, sizeof ids.key);
+    PutPref(kPrefKeyIndexValues, &ids, sizeof ids);
     TermsRec t{};
     PkTextPadCopy(t.code, "NET", 5);
     std::strcpy(t.description, "Net 30");
@@ -126,11 +135,12 @@ class BackOrderTest : public gltest::GLCompany {
     return pos;
   }
   const int16_t* Handles() {
-    if (!handles_.IsOpen())
+    if (!handles_.IsOpen()) {
       EXPECT_EQ(handles_.Open({kProductFile, kCustomerFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile, kTermsFile,
                                kTaxFile, kBackOrderFile, kOIFileReceivables, kAltAddressFile, kPriceBreakFile,
                                kFileGnrl, kMessageCodeFile, kSalesPersonFile, kServiceFile}),
                 0);
+    }
     NxSetDefaults(handles_[kBoOpenItems], kOIKeyRecordId, -1);
     return handles_.Handles();
   }
@@ -227,7 +237,7 @@ TEST_F(BackOrderTest, ProductModeWritesAnInvoicePerRunOfACustomer) {
                                       Pick(BackOrder("2", "P1", "C2", 3), 2, 3),
                                       Pick(BackOrder("3", "P1", "C1", 3), 3, 3)};
   const BackOrderOutcome out = Write(picks);
-  EXPECT_EQ(out.invoices, 3);
+  EXPECT_EQ(out.invoices, 3) << recorder_.All();
   EXPECT_FALSE(out.stopped);
   const std::vector<TagBiPoHeader> invoices = Invoices();
   ASSERT_EQ(invoices.size(), 3u);
@@ -377,7 +387,9 @@ TEST_F(BackOrderTest, ABackOrderPurgedWhileListedIsReportedAndItsInvoiceNotWritt
   const BackOrderOutcome out = Write(picks);
   EXPECT_EQ(out.invoices, 0);
   EXPECT_TRUE(out.stopped);
-  EXPECT_TRUE(recorder_.SawAny()) << "the failed read is reported";
+  bool reported = false;
+  for (const auto& r : corefiles::Reports()) reported = reported || r.path.find("ZORBORD") != std::string::npos;
+  EXPECT_TRUE(reported) << "the failed read is reported";
   EXPECT_TRUE(Invoices().empty());
   EXPECT_TRUE(Lines().empty());
   EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 3, 1e-9);
