@@ -230,7 +230,7 @@ int PurgeBackOrderScreen() {
   if (!PkTemplateLoad(&form, screen.F(), kMode)) return finish(27);
   ScreenColorsGet(form.window.colors, kColorsEntry);
   std::snprintf(form.window.resource, sizeof form.window.resource, "RSPurgeBackOrder");
-  if (PkWindowOpen(&form.window, 6, 18, 12, 63, kPkFrameDouble, 1, 32, nullptr) != 0) return finish(0);
+  if (PkWindowOpen(&form.window, 6, 18, 15, 63, kPkFrameDouble, 1, 32, nullptr) != 0) return finish(0);
   PkWindowPrepare(&form.window);
   ScreenKeysInit(&form.keys, kKeysLookup, 0);
   for (int32_t key : {kPkKeyF6, kPkKeyF7, kPkKeyF8, kPkKeyF9}) PkKeyUnbind(&form.keys, key);

@@ -403,6 +403,7 @@ int32_t BackOrderListFill(TagForm* form) {
   }
   if (s->picks.empty()) return Refuse(kMsgBackOrderNoneListed);
   for (const BackOrderPick& p : s->picks) PkGridRowAttach(s->G(), PkGridRowCreate(p.position), kPkAttachEnd);
+  PkGridRedraw(s->G());
   return kPkGoOn;
 }
 

@@ -15,6 +15,9 @@
 #include "inventory/backorder_invoice.h"
 #include "inventory/backorder_make.h"
 #include "inventory/backorder_purge.h"
+#include "inventory/backorder_screen.h"
+#include "layoutcheck.h"
+#include "panelkit/util.h"
 #include "nexdb/nexdb.h"
 #include "posting/documents/invoice_close.h"
 #include "posting/openitems/oiheader.h"
@@ -81,19 +84,7 @@ class BackOrderTest : public gltest::GLCompany {
 
   // Twelve monthly periods of 2024, March the current one.
   static void Periods() {
-    PeriodsPref p{};
-    std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
-    p.periodCount = 12;
-    p.currentPeriod = 3;
-    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    for (int i = 0; i < 12; ++i) {
-      PeriodEntry& e = p.entries[i];
-      e.status = i == 2 ? 'A' : 'O';
-      e.activeMark = 'I';
-      std::snprintf(e.name, sizeof e.name, "P%02d", i + 1);
-      e.startDate = 20240000 + (i + 1) * 100 + 1;
-      e.endDate = 20240000 + (i + 1) * 100 + kDays[i];
-    }
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
   }
   static void Upsert(int file, void* record, int size) {
@@ -432,6 +423,113 @@ TEST_F(BackOrderTest, PurgeFromAToBlankDeletesTheProductsFromAInTheDateRange) {
   std::vector<std::string> left;
   for (const BackOrderRec& b : BackOrders()) left.push_back(Trim(b.DocNumber, sizeof b.DocNumber));
   EXPECT_EQ(left, (std::vector<std::string>{"1", "4"}));
+}
+
+// ---- the screens ----
+
+class BackOrderScreenTest : public BackOrderTest {
+ protected:
+  void SetUp() override {
+    BackOrderTest::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kPhysicalCountFile, kAssemblyHeaderFile});
+    PkProgramDateSet(kDate);
+  }
+  void TearDown() override {
+    PkProgramDateSet(0);
+    BackOrderTest::TearDown();
+  }
+};
+
+TEST_F(BackOrderScreenTest, MoreThanIsFreeAsksAndContinueShipsWhatIsFree) {
+  Product("P1", 4, 0);
+  BackOrder("1", "P1", "C1", 6);
+  // Customer C1, the date, 6 typed: Continue on the question; F10 invoices.
+  ScreenRecorder keys("Enter \"C1\" Enter Enter \"6\" Enter Enter F10 Esc");
+  EXPECT_EQ(BackOrderScreen(), 0);
+  EXPECT_TRUE(keys.SawMessage(kMsgBackOrderQtyAbove)) << keys.All();
+  const std::vector<TagBiPoDetail> lines = Lines();
+  ASSERT_EQ(lines.size(), 1u) << keys.All();
+  EXPECT_NEAR(lines[0].QtyShipped, 4, 1e-9);
+  EXPECT_EQ(lines[0].LineNo, 5);
+  EXPECT_NEAR(ProductNow("P1").quantityCommitted, 4, 1e-9);
+  EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 2, 1e-9);
+}
+
+TEST_F(BackOrderScreenTest, NothingToShipAsksAndWritesNothing) {
+  Product("P1", 4, 0);
+  BackOrder("1", "P1", "C1", 6);
+  {
+    // Cancel keeps the list (Esc then leaves it with Yes), Continue goes back.
+    ScreenRecorder keys("Enter \"C1\" Enter Enter F10 Right Enter F10 Enter Esc");
+    EXPECT_EQ(BackOrderScreen(), 0);
+    // Two key reads in the first question (Right, Enter), one in the second.
+    EXPECT_EQ(keys.Count("No quantity to ship"), 3) << keys.All();
+  }
+  EXPECT_TRUE(Invoices().empty());
+  EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 6, 1e-9);
+}
+
+TEST_F(BackOrderScreenTest, ACustomerOwedNothingGetsNoList) {
+  Product("P1", 4, 0);
+  BackOrder("1", "P1", "C1", 0);
+  ScreenRecorder keys("Enter \"C1\" Enter Esc Esc");
+  BackOrderScreen();
+  EXPECT_TRUE(keys.SawMessage(kMsgBackOrderNoneListed)) << keys.All();
+}
+
+TEST_F(BackOrderScreenTest, SelectionAndListStandInTheWindow) {
+  Product("P1", 4, 0);
+  BackOrder("1", "P1", "C1", 6);
+  FormProbe keys("Enter \"C1\" Enter Enter Esc Enter Esc");
+  std::vector<std::string> offences;
+  bool checked = false;
+  keys.probe = [&](int, TagForm* form) {
+    if (form->mode != 2 || checked) return;
+    checked = true;
+    offences = FormOffences(form);
+  };
+  BackOrderScreen();
+  EXPECT_TRUE(checked) << keys.All();
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+class PurgeScreenTest : public BackOrderScreenTest {};
+
+TEST_F(PurgeScreenTest, TheDefaultRangeIsTheCurrentPeriod) {
+  BackOrder("1", "A1", "C1", 1);
+  BackOrder("2", "A2", "C1", 1, 5, 20240229);
+  ScreenRecorder keys("F10");
+  EXPECT_EQ(PurgeBackOrderScreen(), 1);
+  ASSERT_EQ(BackOrders().size(), 1u) << keys.All();
+  EXPECT_EQ(Trim(BackOrders()[0].DocNumber, 11), "2");
+}
+
+TEST_F(PurgeScreenTest, ReversedRangesAndATurnedOffPurgeDeleteNothing) {
+  BackOrder("1", "A1", "C1", 1);
+  {
+    ScreenRecorder keys("Enter Enter Enter \"03/31/24\" Enter \"03/01/24\" Enter F10 Esc Enter");
+    PurgeBackOrderScreen();
+    EXPECT_TRUE(keys.SawMessage(kMsgPurgeDatesReversed)) << keys.All();
+  }
+  {
+    ScreenRecorder keys("Enter \"B\" Enter \"A\" Enter F10 Esc Enter");
+    PurgeBackOrderScreen();
+    EXPECT_TRUE(keys.SawMessage(kMsgPurgeCodesReversed)) << keys.All();
+  }
+  {
+    ScreenRecorder keys("Enter \"B\" Enter F10");
+    PurgeBackOrderScreen();
+    EXPECT_TRUE(keys.SawMessage(kMsgPurgeNothing)) << keys.All();
+  }
+  EXPECT_EQ(BackOrders().size(), 1u);
+  SystemOptions({{kSysOptGLOnLine, 'Y'}, {9, 'N'}});
+  {
+    ScreenRecorder keys("F10 Esc Enter");
+    PurgeBackOrderScreen();
+    EXPECT_TRUE(keys.SawMessage(kMsgPurgeNothing)) << keys.All();
+  }
+  EXPECT_EQ(BackOrders().size(), 1u) << "option 9 off keeps every back order";
 }
 
 }  // namespace backordertest
