@@ -14,6 +14,7 @@
 #include "docs/doc_genheader.h"
 #include "docs/doc_guards.h"
 #include "docs/doc_kitlines.h"
+#include "inventory/backorder_make.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "panelkit/text.h"
@@ -41,13 +42,7 @@ int Failed(int st, int op, int file) {
 
 bool Flagged(char c) { return c == 'Y' || c == 'y' || c == 1; }
 
-std::string Trimmed(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-bool SameCode(const char* a, const char* b, size_t size) { return Trimmed(a, size) == Trimmed(b, size); }
+bool SameCode(const char* a, const char* b, size_t size) { return BackOrderText(a, size) == BackOrderText(b, size); }
 
 int ReadPick(const int16_t* handles, const BackOrderPick& pick, BackOrderRec* b) {
   uint32_t pos = pick.position;

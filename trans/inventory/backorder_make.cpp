@@ -42,6 +42,13 @@ int InvoiceBackOrders(const TagBiPoHeader& h, int16_t lines, int16_t backOrders,
 
 }  // namespace
 
+std::string BackOrderText(const char* text, size_t size) {
+  std::string s(text, strnlen(text, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+  return s;
+}
+
 BackOrderRec BackOrderFromLine(const TagBiPoHeader& header, const TagBiPoDetail& line) {
   BackOrderRec b{};
   std::memcpy(b.DocNumber, line.DocNumber, sizeof b.DocNumber);

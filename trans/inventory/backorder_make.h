@@ -3,10 +3,16 @@
 // the line is marked taken in the same record-manager transaction, so that
 // its back order is made once and, once purged, never comes back.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "records/backorder_record.h"
 #include "records/doc_record.h"
+
+// A text field of a record (size bytes, up to its NUL) without the blanks
+// around it: codes are kept blank-padded and compared as typed.
+std::string BackOrderText(const char* text, size_t size);
 
 // Back orders below this are not owed.
 inline constexpr double kBackOrderLeast = 0.001;

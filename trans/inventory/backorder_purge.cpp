@@ -12,6 +12,7 @@
 #include "core/periods.h"
 #include "core/screenkeys.h"
 #include "core/syspref.h"
+#include "inventory/backorder_make.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flymaster.h"
 #include "nexdb/nexdb.h"
@@ -35,13 +36,6 @@ constexpr int kMsgDateInvalid = 13;
 constexpr int kSysOptPurgeBackOrders = 9;
 constexpr char kProgress[] = "RSMsgDeletingBackOrders";
 
-std::string Trimmed(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
-}
-
 // The text of a code as the comparison takes it: up to its NUL, trailing
 // blanks off, so that codes kept blank-padded compare as typed.
 std::string CodeText(const char* code, size_t size) {
@@ -58,7 +52,7 @@ struct PurgeScreen : PkFormController {
   bool ProductMode() { return PkChoiceGet(F(), kMode) != 2; }
   std::string Code(int field) {
     const std::string t = PkFieldText(F(), field);
-    return Trimmed(t.c_str(), t.size());
+    return BackOrderText(t.c_str(), t.size());
   }
 };
 
@@ -115,12 +109,12 @@ int32_t LookupKey(TagForm* form) {
   if (field == kFromProduct || field == kToProduct) {
     TagProduct p{};
     if (!FlyProducts(start.c_str(), 1, form->handles[kSlotProducts], &p, 4, 9, 13, 60, nullptr, 1)) return kPkStay;
-    chosen = Trimmed(p.code, sizeof p.code);
+    chosen = BackOrderText(p.code, sizeof p.code);
   } else if (field == kFromCustomer || field == kToCustomer) {
     TagCustVend c{};
     if (!FlyCustomers(start.c_str(), 1, form->handles[kSlotCustomers], &c, 4, 9, 13, 60, nullptr, 1))
       return kPkStay;
-    chosen = Trimmed(c.code, sizeof c.code);
+    chosen = BackOrderText(c.code, sizeof c.code);
   } else {
     return kPkStay;
   }

@@ -48,13 +48,6 @@ constexpr int kMsgCustomerMissing = 71;
 constexpr int kMsgProductMissing = 75;
 constexpr int kFirstLine = 5;
 
-std::string Trimmed(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
-}
-
 int32_t Refuse(int message) {
   MsgShow(message, kMsgOwnHelp);
   return kPkStay;
@@ -117,7 +110,7 @@ int32_t FormStart(TagForm* form) {
     DocNextInvoiceNo(s->H(kBoHeaders), false, number);
     PkFieldShow(s->F(), kFirstNumber, true);
     PkFieldState(s->F(), kFirstNumber, kPkStateOpen);
-    PkFieldSet(s->F(), kFirstNumber, Trimmed(number, sizeof number).c_str());
+    PkFieldSet(s->F(), kFirstNumber, BackOrderText(number, sizeof number).c_str());
   } else {
     PkFieldShow(s->F(), kFirstNumber, false);
     PkFieldState(s->F(), kFirstNumber, kPkStateProtected);
@@ -157,7 +150,7 @@ int32_t BackOrderScreenState::CodeTake(const std::string& typed) {
     st = table.Read(nx::kOpGetEqual, key, &p, sizeof p);
     if (st == 0) {
       std::memcpy(code, p.code, sizeof p.code);
-      name = Trimmed(p.description, sizeof p.description);
+      name = BackOrderText(p.description, sizeof p.description);
     }
   } else {
     TagCustVend c{};
@@ -165,7 +158,7 @@ int32_t BackOrderScreenState::CodeTake(const std::string& typed) {
     st = table.Read(nx::kOpGetEqual + nx::kLockSingleNoWait, key, &c, sizeof c);
     if (st == 0) {
       std::memcpy(code, c.code, sizeof c.code);
-      name = Trimmed(c.address.name, sizeof c.address.name);
+      name = BackOrderText(c.address.name, sizeof c.address.name);
     }
   }
   if (st == nx::kKeyNotFound || st == nx::kEndOfFile || st == kStatusInactiveRecord)
@@ -175,7 +168,7 @@ int32_t BackOrderScreenState::CodeTake(const std::string& typed) {
     return kPkStay;
   }
   std::memcpy(selected, code, sizeof selected);
-  PkFieldSet(F(), CodeField(), Trimmed(code, sizeof code).c_str());
+  PkFieldSet(F(), CodeField(), BackOrderText(code, sizeof code).c_str());
   PkFieldSet(F(), kName, name.c_str());
   PkFieldRedisplay(F(), 0);
   return BackOrderListFill(&form);
@@ -257,9 +250,9 @@ int32_t LookupKey(TagForm* form) {
     if (!FlyCustomers(start.c_str(), 1, s->H(kBoCustomers), &c, 4, 9, 13, 60, nullptr, 1)) return kPkStay;
     std::memcpy(code, c.code, sizeof c.code);
   }
-  PkFieldSet(s->F(), s->CodeField(), Trimmed(code, sizeof code).c_str());
+  PkFieldSet(s->F(), s->CodeField(), BackOrderText(code, sizeof code).c_str());
   PkFieldCursor(s->F(), s->CodeField());
-  const int32_t rc = s->CodeTake(Trimmed(code, sizeof code));
+  const int32_t rc = s->CodeTake(BackOrderText(code, sizeof code));
   return rc == kPkGoOn ? kPkAccepted : kPkStay;
 }
 
@@ -277,9 +270,9 @@ int32_t BackOrderScreenState::RowShow() {
     MsgDbError(st, 1, nx::kOpGetDirect, kBackOrderFile, 0);
     return 27;
   }
-  PkFieldSet(G(), kColInvoice, Trimmed(lastRead.DocNumber, sizeof lastRead.DocNumber).c_str());
-  PkFieldSet(G(), kColProduct, Trimmed(lastRead.ProductCode, sizeof lastRead.ProductCode).c_str());
-  PkFieldSet(G(), kColCustomer, Trimmed(lastRead.CustomerCode, sizeof lastRead.CustomerCode).c_str());
+  PkFieldSet(G(), kColInvoice, BackOrderText(lastRead.DocNumber, sizeof lastRead.DocNumber).c_str());
+  PkFieldSet(G(), kColProduct, BackOrderText(lastRead.ProductCode, sizeof lastRead.ProductCode).c_str());
+  PkFieldSet(G(), kColCustomer, BackOrderText(lastRead.CustomerCode, sizeof lastRead.CustomerCode).c_str());
   PkFieldSetQuantity(G(), kColLeft, p->qtyLeft < 0 ? 0 : p->qtyLeft, lastRead.SellFraction);
   PkFieldSetQuantity(G(), kColShip, p->qtyToShip, lastRead.SellFraction);
   PkFieldRedisplay(G(), 0);
@@ -383,14 +376,14 @@ int32_t BackOrderListFill(TagForm* form) {
   const int16_t h = s->H(kBoBackOrders);
   NxSetDefaults(h, s->productMode ? kBackOrderKeyProduct : kBackOrderKeyCustomer, -1);
   const size_t width = s->productMode ? 15 : 11;
-  const std::string code = Trimmed(s->selected, width);
+  const std::string code = BackOrderText(s->selected, width);
   char key[nx::kMaxKeyLength] = {};
   std::memcpy(key, code.data(), code.size());
   BackOrderRec b{};
   for (int st = NxRead(nx::kOpGetGreaterOrEqual, h, key, &b, sizeof b); st == 0;
        st = NxRead(nx::kOpGetNext, h, key, &b, sizeof b)) {
     const char* own = s->productMode ? b.ProductCode : b.CustomerCode;
-    if (Trimmed(own, width) != code) break;
+    if (BackOrderText(own, width) != code) break;
     if (PkIsZero(b.QtyBackOrdered, 4)) continue;
     BackOrderPick p;
     if (const int pst = NxPosition(nx::kOpGetPosition, h, &p.position); pst != 0) {

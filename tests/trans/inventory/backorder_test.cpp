@@ -337,7 +337,8 @@ TEST_F(BackOrderTest, AKitOnLineFiveNumbersTheNextLineTwentyOne) {
   Product("P1", 10, 0);
   for (const char* c : {"X1", "X2", "X3"}) Product(c, 10, 0);
   int16_t n = 0;
-  for (const char* c : {"X1", "X2", "X3"}) Insert(kAssemblyFile, build::BomLine(Pad("K", 14).c_str(), n++, Pad(c, 14).c_str(), 1));
+  for (const char* c : {"X1", "X2", "X3"})
+    Insert(kAssemblyFile, build::BomLine(Pad("K", 14).c_str(), n++, Pad(c, 14).c_str(), 1));
   Write({Pick(BackOrder("1", "K", "C1", 1), 1, 1), Pick(BackOrder("2", "P1", "C1", 1), 1, 1)});
   std::vector<int> numbers;
   for (const TagBiPoDetail& l : Lines()) numbers.push_back(l.LineNo);
