@@ -457,6 +457,24 @@ TEST_F(BackOrderScreenTest, MoreThanIsFreeAsksAndContinueShipsWhatIsFree) {
   EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 2, 1e-9);
 }
 
+TEST_F(BackOrderScreenTest, ProductModeCountsWhatOtherRowsShipAndRefusesNegatives) {
+  Product("P1", 5, 0);
+  BackOrder("1", "P1", "C1", 3);
+  BackOrder("2", "P1", "C2", 3);
+  // Product P1; -1 refused, then 3 on the first row; 3 on the second is
+  // more than the 2 left free: Continue ships 2.
+  ScreenRecorder keys("Right Enter \"P1\" Enter Enter \"-1\" Enter Enter \"3\" Enter Down \"3\" Enter Enter F10 Esc");
+  EXPECT_EQ(BackOrderScreen(), 0);
+  EXPECT_TRUE(keys.SawMessage(kMsgBackOrderQtyNegative)) << keys.All();
+  EXPECT_TRUE(keys.SawMessage(kMsgBackOrderQtyAbove)) << keys.All();
+  std::vector<double> shipped;
+  for (const TagBiPoDetail& l : Lines()) shipped.push_back(l.QtyShipped);
+  std::sort(shipped.begin(), shipped.end());
+  EXPECT_EQ(shipped, (std::vector<double>{2, 3})) << keys.All();
+  EXPECT_EQ(Invoices().size(), 2u);
+  EXPECT_NEAR(ProductNow("P1").quantityCommitted, 5, 1e-9);
+}
+
 TEST_F(BackOrderScreenTest, NothingToShipAsksAndWritesNothing) {
   Product("P1", 4, 0);
   BackOrder("1", "P1", "C1", 6);
