@@ -11,11 +11,13 @@
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/users.h"
+#include "docs/doc_session.h"
 #include "inventory/assembly_screen.h"
 #include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "reports/companystatus.h"
+#include "inventory/invtran_screen.h"
 #include "inventory/autopo_screen.h"
 #include "inventory/backorder_purge.h"
 #include "inventory/backorder_screen.h"
@@ -84,6 +86,7 @@ int BackOrdersRoute(int, const char*) { return BackOrderScreen(); }
 int PurgeBackOrdersRoute(int, const char*) { return PurgeBackOrderScreen(); }
 int ProductRoute(int, const char* params) { return EditProductByParams(params); }
 int AutoPayRoute(int, const char* params) { return AutoPayRun(params); }
+int InvTranRoute(int, const char* params) { return InvTranRun(params); }
 int AutoPoRoute(int, const char* params) { return PoAutoRun(params); }
 
 int CashPostRoute(int, const char*) {
@@ -99,7 +102,7 @@ constexpr Controller kGeneralJournal{"GLTranEntry", 0, kNoParams, &GLTranRun};
 constexpr Controller kReceivables{"RecPayTranRun", 1, kParams, &RecPayTranRun};
 constexpr Controller kPayables{"RecPayTranRun", 0, kParams, &RecPayTranRun};
 constexpr Controller kAssembly{"AssemblyTranEntry", 0, kNoParams, &AssemblyRoute};
-constexpr Controller kInventory{"InvTranRun", 0, kParams, nullptr};
+constexpr Controller kInventory{"InvTranRun", 0, kParams, &InvTranRoute};
 constexpr Controller kDeposits{"CashTranRun", 'R', kParams, &CashTranRoute};
 constexpr Controller kChecks{"CashTranRun", 'P', kParams, &CashTranRoute};
 constexpr Controller kCashAdjustments{"CashAdjRun", 0, kParams, &CashAdjRoute};
@@ -107,22 +110,22 @@ constexpr Controller kPrintChecks{"CheckPrintScreen", 0, kNoParams, &PrintChecks
 constexpr Controller kVoidCheck{"VoidCheckRun", 0, kNoParams, &VoidCheckRoute};
 constexpr Controller kDepositSlips{"DepSlipScreen", 0, kNoParams, &DepositSlipsRoute};
 constexpr Controller kAutoPay{"AutoPayRun", 0, kParams, &AutoPayRoute};
-constexpr Controller kPurchaseOrders{"DocEntryRun", 1, kParams, nullptr};
-constexpr Controller kReceiving{"DocEntryRun", 2, kParams, nullptr};
-constexpr Controller kPurchaseReturns{"DocEntryRun", 3, kParams, nullptr};
+constexpr Controller kPurchaseOrders{"DocEntryRun", 1, kParams, &DocEntryRun};
+constexpr Controller kReceiving{"DocEntryRun", 2, kParams, &DocEntryRun};
+constexpr Controller kPurchaseReturns{"DocEntryRun", 3, kParams, &DocEntryRun};
 constexpr Controller kPrintPurchaseOrders{"PrintDocumentForms", 1, kNoParams, nullptr};
 constexpr Controller kPrintReceived{"PrintDocumentForms", 2, kNoParams, nullptr};
 constexpr Controller kPrintPurchaseReturns{"PrintDocumentForms", 3, kNoParams, nullptr};
 constexpr Controller kAutoPurchaseOrders{"PoAutoRun", 0, kParams, &AutoPoRoute};
-constexpr Controller kInvoices{"DocEntryRun", 4, kParams, nullptr};
+constexpr Controller kInvoices{"DocEntryRun", 4, kParams, &DocEntryRun};
 constexpr Controller kBackOrders{"BackOrderScreen", 0, kNoParams, &BackOrdersRoute};
 constexpr Controller kPurgeBackOrders{"PurgeBackOrderScreen", 0, kNoParams, &PurgeBackOrdersRoute};
-constexpr Controller kSalesReturns{"DocEntryRun", 5, kParams, nullptr};
-constexpr Controller kRecurringInvoices{"DocEntryRun", 7, kParams, nullptr};
+constexpr Controller kSalesReturns{"DocEntryRun", 5, kParams, &DocEntryRun};
+constexpr Controller kRecurringInvoices{"DocEntryRun", 7, kParams, &DocEntryRun};
 constexpr Controller kGenRecurInvoices{"GenRecurBillingScreen", 0, kNoParams, nullptr};
 constexpr Controller kPrintInvoices{"PrintInvoices", 4, kNoParams, nullptr};
 constexpr Controller kPrintSalesReturns{"PrintDocumentForms", 5, kNoParams, nullptr};
-constexpr Controller kQuotes{"DocEntryRun", 18, kParams, nullptr};
+constexpr Controller kQuotes{"DocEntryRun", 18, kParams, &DocEntryRun};
 constexpr Controller kPrintQuotes{"PrintDocumentForms", 18, kNoParams, nullptr};
 constexpr Controller kRecurringJournal{"GLRecurEntry", 0, kNoParams, &GLRecurRoute};
 constexpr Controller kRecurringChecks{"CashTranRun", 'r', kParams, &CashTranRoute};

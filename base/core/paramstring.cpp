@@ -110,6 +110,13 @@ bool ReportParams::Handle(const char* key, const char* value) {
 TranParams::TranParams(char* buffer, int size) : ParamString(buffer, size) {}
 TranParams::~TranParams() = default;
 
+bool TranParams::ParseInto(TranKeyBlock* block) {
+  block_ = block;
+  const bool ok = Parse();
+  block_ = nullptr;
+  return ok;
+}
+
 bool TranParams::Handle(const char* key, const char* value) {
   if (!block_) return false;
   if (!std::strcmp(key, "tranno")) {
@@ -125,4 +132,13 @@ bool TranParams::Handle(const char* key, const char* value) {
     return true;
   }
   return false;
+}
+
+bool TranKeyBlockParse(const char* params, TranKeyBlock* block) {
+  std::memset(block, 0, sizeof *block);
+  if (!params || PkTextIsBlank(params)) return true;
+  char buffer[kParamStringSize + 1] = {};
+  std::snprintf(buffer, sizeof buffer, "%s", params);
+  TranParams parser(buffer, sizeof buffer);
+  return parser.ParseInto(block);
 }

@@ -28,6 +28,57 @@ inline constexpr char kProdTranOriginAssembly = 'A';
 inline constexpr char kProdTranOriginBeginning = 'U';
 
 inline constexpr char kProdTranStatusDeleted = 'D';  // refused by the command
+inline constexpr char kProdTranStatusCommand = 'T';   // every record the command writes
+inline constexpr char kProdTranSourceProduct = 'P';
+
+// Number counter of "0TransInfo     " and audit entity of the command's records.
+inline constexpr int16_t kProdTranCounter = 15;
+inline constexpr int32_t kProdTranAuditEntity = 31;
+
+// The choices of the command's type field, in their order.
+inline constexpr int kProdTranChoiceIncreaseQty = 1;
+inline constexpr int kProdTranChoiceTransfer = 2;
+inline constexpr int kProdTranChoiceDecreaseQty = 3;
+inline constexpr int kProdTranChoiceIncreaseValue = 4;
+inline constexpr int kProdTranChoiceDecreaseValue = 5;
+
+// A type the command knows: the ones it stores and the transfer on screen.
+constexpr bool ProdTranTypeKnown(char type) {
+  return type == kProdTranIncreaseQty || type == kProdTranTransferIn || type == kProdTranTransferEntry ||
+         type == kProdTranDecreaseQty || type == kProdTranTransferOut || type == kProdTranIncreaseValue ||
+         type == kProdTranDecreaseValue;
+}
+// The choice a stored type is shown with: each side of a transfer as the
+// plain movement it made; a type no writer of this system stores shows as
+// the first choice (the screen keeps such a record read-only).
+constexpr int ProdTranChoiceOf(char type) {
+  switch (type) {
+    case kProdTranTransferEntry: return kProdTranChoiceTransfer;
+    case kProdTranDecreaseQty:
+    case kProdTranTransferOut: return kProdTranChoiceDecreaseQty;
+    case kProdTranIncreaseValue: return kProdTranChoiceIncreaseValue;
+    case kProdTranDecreaseValue: return kProdTranChoiceDecreaseValue;
+    default: return kProdTranChoiceIncreaseQty;
+  }
+}
+// The type a choice enters; an unknown choice enters an increase.
+constexpr char ProdTranTypeOfChoice(int choice) {
+  switch (choice) {
+    case kProdTranChoiceTransfer: return kProdTranTransferEntry;
+    case kProdTranChoiceDecreaseQty: return kProdTranDecreaseQty;
+    case kProdTranChoiceIncreaseValue: return kProdTranIncreaseValue;
+    case kProdTranChoiceDecreaseValue: return kProdTranDecreaseValue;
+    default: return kProdTranIncreaseQty;
+  }
+}
+// Quantity and amount of these types are stored negative.
+constexpr bool ProdTranStoredNegative(char type) {
+  return type == kProdTranDecreaseQty || type == kProdTranTransferOut || type == kProdTranDecreaseValue;
+}
+// Types that move value only (quantity 0).
+constexpr bool ProdTranValueOnly(char type) {
+  return type == kProdTranIncreaseValue || type == kProdTranDecreaseValue;
+}
 
 #pragma pack(push, 1)
 struct ProdTranRec {

@@ -28,7 +28,6 @@ TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {
     const char* script;
     const char* entry;
   } cases[] = {
-      {"Alt+T Down*4 Enter", "\"Inventory Transactions...\""},
       {"Alt+T End Enter", "\"Time-Billing Allocation...\""},
   };
   for (const auto& c : cases) {
@@ -38,9 +37,9 @@ TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {
     EXPECT_NE(r.out.find(c.entry), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("not available yet"), std::string::npos) << r.out;
   }
-  // The dispatcher took Inventory Transactions: once its notice is closed,
+  // The dispatcher took Time-Billing Allocation: once its notice is closed,
   // vantrel shows none of its own.
-  const testrun::Result once = Keys("Alt+T Down*4 Enter Enter");
+  const testrun::Result once = Keys("Alt+T End Enter Enter");
   EXPECT_EQ(once.exitCode, 0) << once.err;
   EXPECT_EQ(Count(once.out, "not available yet"), 0u) << once.out;
   EXPECT_NE(once.out.find("File   Edit   Setup   Transactions"), std::string::npos) << once.out;
@@ -71,9 +70,9 @@ TEST_F(TransMenu, InATerminal) {
   ASSERT_TRUE(tmux.WaitFor("File   Edit   Setup   Transactions")) << tmux.Pane();
   tmux.Send("M-t");
   ASSERT_TRUE(tmux.WaitFor("Checks...")) << tmux.Pane();
-  for (int i = 0; i < 4; ++i) tmux.Send("Down");
+  tmux.Send("End");
   tmux.Send("Enter");
-  ASSERT_TRUE(tmux.WaitFor("\"Inventory Transactions...\"")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("\"Time-Billing Allocation...\"")) << tmux.Pane();
   tmux.Send("Enter");
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("Escape");

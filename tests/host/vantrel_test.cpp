@@ -199,7 +199,8 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       {"Alt+T Down Enter", " Receivables Transactions "},
       {"Alt+T Down Down Enter", " Payables Transactions "},
       {"Alt+T Down Down Down Enter", " Assembly Transactions "},
-      {"Alt+T Down Down Down Down Enter", "not available yet"},
+      {"Alt+T Down Down Down Down Enter", " Inventory Transactions "},
+      {"Alt+T End Enter", "not available yet"},
       {"Alt+F \"p\"", "\"Copy Company...\""},      // a hot key runs its entry
       {"Alt+E Esc", "File   Edit   Setup   Transactions"},
       {"Esc", "Leave Vantrel?"},

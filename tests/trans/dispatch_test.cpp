@@ -76,8 +76,11 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdBankReconciliation, kCmdChecks, kCmdDeposits, kCmdProducts,
     kCmdReceivablesTransactions, kCmdPayablesTransactions,
     kCmdAutomaticPayments, kCmdPrintDepositSlips, kCmdRecurringChecks, kCmdCashAdjustments, kCmdGenerateRecurringChecks,
+    kCmdInventoryTransactions,
     kCmdAssemblyTransactions,
     kCmdAutomaticPurchaseOrders,
+    kCmdPurchaseOrders, kCmdMerchandiseReceiving, kCmdPurchaseReturns, kCmdInvoices, kCmdSalesReturns,
+    kCmdRecurringInvoices, kCmdQuotes,
     kCmdBackOrders, kCmdPurgeBackOrders,
 };
 
@@ -140,8 +143,8 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
 
 TEST_F(TransDispatch, TheNoticeNamesTheMenuText) {
   Screens screens{kPkKeyEnter};
-  EXPECT_EQ(Run(kCmdInventoryTransactions, "cdno='1234'"), 0);
-  EXPECT_TRUE(screens.Saw("\"Inventory Transactions...\"")) << screens.All();
+  EXPECT_EQ(Run(kCmdTimeBillingAllocation, "cdno='1234'"), 0);
+  EXPECT_TRUE(screens.Saw("\"Time-Billing Allocation...\"")) << screens.All();
 }
 
 TEST_F(TransDispatch, RegisteringTwiceRegistersOnce) {

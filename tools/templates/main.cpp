@@ -1,7 +1,8 @@
-// zortmpl PROGRAM-FOLDER SOURCE-FOLDER: the company templates of the base
-// folder from their text sources: the charts and equity accounts, report,
-// code and unit archives, the plain template files with ZORGNRL's records,
-// and the empty form files.
+// zortmpl PROGRAM-FOLDER SOURCE-FOLDER [FORMS-FOLDER]: the company templates
+// of the base folder from their text sources: the charts and equity
+// accounts, report, code and unit archives, the plain template files with
+// ZORGNRL's records, and the form files (from FORMS-FOLDER where written,
+// else empty).
 #include <stdlib.h>
 
 #include <cstdio>
@@ -271,9 +272,9 @@ bool Units(int16_t h) {
   return true;
 }
 
-// Form files ship empty until their layouts are written; one already there
-// is kept.
-bool FormFiles(const std::string& base) {
+// Form files come from their text sources where one is written; the others
+// ship empty, and one already there is kept.
+bool FormFiles(const std::string& base, const std::string& sources) {
   FormatPref format;
   FormFormatsInit(&format);
   std::vector<std::string> names;
@@ -287,6 +288,13 @@ bool FormFiles(const std::string& base) {
     names.push_back(std::string(plain) + ".FMT");
   for (const std::string& n : names) {
     const std::string path = base + "/" + n;
+    const std::string source = sources.empty() ? std::string() : sources + "/" + n;
+    std::error_code ec;
+    if (!source.empty() && fs::is_regular_file(source, ec)) {
+      if (!fs::copy_file(source, path, fs::copy_options::overwrite_existing, ec))
+        return Fail("cannot write " + path + ": " + ec.message());
+      continue;
+    }
     if (fs::exists(path)) continue;
     std::ofstream out(path);
     if (!out) return Fail("cannot write " + path);
@@ -297,11 +305,12 @@ bool FormFiles(const std::string& base) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: zortmpl PROGRAM-FOLDER SOURCE-FOLDER\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: zortmpl PROGRAM-FOLDER SOURCE-FOLDER [FORMS-FOLDER]\n");
     return 2;
   }
   g_source = argv[2];
+  const std::string forms = argc == 4 ? argv[3] : "";
   ZORCSetExePath(argv[1]);
   const std::string base = BasePath();
   char tmpl[] = "/tmp/zortmpl-XXXXXX";
@@ -326,7 +335,7 @@ int main(int argc, char** argv) {
   for (int number : {int(kQueryColumnFile), int(kQueryExpressionFile), int(kQueryHeaderFile), int(kReportFieldFile),
                      int(kReportHeadingFile), int(kReportTextFile)})
     ok = ok && Build(number, base, None);
-  ok = ok && Build(kWeightUnitFile, base, Units) && Build(kFileGnrl, base, Gnrl) && FormFiles(base);
+  ok = ok && Build(kWeightUnitFile, base, Units) && Build(kFileGnrl, base, Gnrl) && FormFiles(base, forms);
   std::error_code ec;
   fs::remove_all(scratch, ec);
   return ok ? 0 : 1;

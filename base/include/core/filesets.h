@@ -43,9 +43,9 @@ class FileSet {
   // (FileSetEntry values) go into slots 0.. in order. After a failure no
   // slot is open.
   int Open(std::initializer_list<int> entries);
-  int OpenList(const int* entries);
+  ZORBASE_API int OpenList(const int* entries);
   // Closes the slots this set opened and clears all of them. Returns 0.
-  int Close();
+  ZORBASE_API int Close();
   // Another set on the same handles that never closes them.
   FileSet Share() const;
 

@@ -165,7 +165,7 @@ ZORBASE_API int32_t ScreenConfirmLeave(TagForm* form);
 // screen (ScreenConfirmLeave's 0 would read as "go on" and leave anyway).
 ZORBASE_API int32_t ScreenLeaveRoutine(TagForm* form);
 // Always refuses (32).
-int32_t ScreenRefuse(TagForm* form = nullptr);
+ZORBASE_API int32_t ScreenRefuse(TagForm* form = nullptr);
 
 // ---- A grid's field table made current for a block --------------------------------
 // Makes a section of the form current (mode 1 with a non-zero flag, else 2,

@@ -32,7 +32,7 @@ uint8_t FlyAccountMask(char* dept, int unused, int16_t handle, void* record, int
 // (on productHandle); a product chosen there goes into productRecord and
 // the master item is taken too. 32 at once when with items has no
 // productRecord.
-uint8_t FlyMasterItems(const char* start, int keep, int16_t handle, void* record, int top, int left,
+ZORBASE_API uint8_t FlyMasterItems(const char* start, int keep, int16_t handle, void* record, int top, int left,
                                    int rows, int width, LookupRoutine keyRoutine, uint8_t withItems,
                                    int16_t productHandle, void* productRecord);
 // The products of one master item (start: its code), on key 5.

@@ -20,22 +20,12 @@
 #pragma once
 #include <cstdint>
 
+#include "posting/openitems/histkeeping.h"
 #include "posting/postresult.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/history_record.h"
 
-// Source kinds of HistOpen.
-inline constexpr int kHistKindReceivables = 1;
-inline constexpr int kHistKindPayables = 2;
-inline constexpr int kHistKindCash = 3;
-inline constexpr int kHistKindBilling = 4;
-inline constexpr int kHistKindPurchasing = 5;
-
-// Keeps the kind and reads both options; with either set opens the four
-// history files. 0, or the open's status (history is then off for the run).
-int HistOpen(int kind);
-int HistClose();
 // History open for kind over a scope, for a run that may be called from a
 // screen that keeps it open already: the same kind open before is used as it
 // is; another kind open before is opened again at the end.

@@ -201,7 +201,7 @@ void TextLineWrite(TagRepInfo* report, int ends) {
     const int length = std::clamp(report->lineLength, 0, kRepLineBlanks);
     line.assign(report->line, static_cast<size_t>(length));
   }
-  for (int i = 0; i < ends; ++i) line += "\r\n";
+  for (int i = 0; i < ends; ++i) line += report->crOnly ? "\r" : "\r\n";
   // Lines the caller skipped by moving the line counter on past the lines
   // written: one LF each.
   std::string bytes;

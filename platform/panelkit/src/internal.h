@@ -17,6 +17,20 @@ struct Cell {
 // Default colour set of a window whose block has none (entry screens).
 inline constexpr uint8_t kDefaultColors[5] = {0x17, 0x1F, 0x4E, 0x0E, 0x1F};
 
+// A cell grid of a window (PkAreaDefine): its text kept apart from the
+// window's cells so that a scroll or redraw needs no read-back.
+struct AreaColumn {
+  int row = 0, col = 0, width = 0;  // row below the grid row, column in the area
+};
+struct Area {
+  int number = 0;
+  int row = 0, col = 0, rows = 0, cols = 0;  // inside the window (frame at 0)
+  std::vector<std::string> text;             // rows of cols characters
+  std::vector<AreaColumn> columns;           // by column number - 1; width 0: not placed
+  int focus = -1;                            // highlighted row, -1 none
+  int column = 0;                            // the current column number (PkAreaColumn)
+};
+
 struct Win {
   int id = 0;
   int top = 0, left = 0, rows = 0, cols = 0;  // outer size, frame included
@@ -29,6 +43,8 @@ struct Win {
   std::vector<Cell> cells;
   PkFormState* form = nullptr;  // painted before every compose
   std::string keptName;     // its place is kept under this name when it closes
+  int output = -1;          // attribute of writes that name none, -1 the text colour
+  std::vector<Area> areas;
   Cell& At(int r, int c) { return cells[r * cols + c]; }
 };
 

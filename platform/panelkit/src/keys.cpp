@@ -108,6 +108,9 @@ int PkKeyLookup(const PkKeyTable* table, int32_t key) {
   if (!table || !key) return -1;
   for (int i = 0; i < kPkKeyEntries && table->entries[i].code; ++i)
     if (table->entries[i].code == key) return i;
+  // A second key runs the entry it was given with.
+  for (int i = 0; i < kPkKeyEntries && table->entries[i].code; ++i)
+    if (table->entries[i].code2 == key) return i;
   return -1;
 }
 
@@ -123,6 +126,37 @@ int PkKeyAdd(PkKeyTable* table, const PkKeyEntry& entry) {
   if (i < 0) return -1;
   table->entries[i] = entry;
   return i;
+}
+
+int PkKeyInsertAt(PkKeyTable* table, int index, int32_t key, const char* label, const char* caption,
+                  const char* hint, int32_t key2) {
+  if (!table || !key || index < 0) return -1;
+  const int used = FreeEntry(table);
+  if (used < 0) return -1;
+  if (index > used) index = used;
+  for (int i = used; i > index; --i) table->entries[i] = table->entries[i - 1];
+  PkKeyEntry& e = table->entries[index];
+  e = PkKeyEntry{};
+  e.code = key;
+  e.code2 = key2 ? key2 : key;
+  std::snprintf(e.name, sizeof e.name, "%s", label ? label : PkKeyName(key).c_str());
+  std::snprintf(e.text1, sizeof e.text1, "%s", caption ? caption : "");
+  std::snprintf(e.text2, sizeof e.text2, "%s", hint ? hint : "");
+  e.flags[0] = 1;
+  return index;
+}
+
+int PkKeyEntryEnable(PkKeyTable* table, int index, bool enabled) {
+  if (!table || index < 0 || index >= kPkKeyEntries || !table->entries[index].code) return -1;
+  table->entries[index].disabled = enabled ? 0 : 1;
+  return 0;
+}
+
+int PkKeyOption(PkKeyTable* table, int32_t key, int option, bool on) {
+  const int i = PkKeyLookup(table, key);
+  if (i < 0 || option < 0 || option > 2) return -1;
+  table->entries[i].flags[option] = on ? 1 : 0;
+  return 0;
 }
 
 int PkKeyBind(PkKeyTable* table, int32_t key, PkRoutine routine) {

@@ -223,6 +223,12 @@ bool PkScreenSourceParse(const std::string& text, const std::string& file, PkScr
             !Number(t[3], 0, 79, &f.col))
           return fail("expected: field NUMBER ROW COLUMN");
         layout.fields.push_back(f);
+      } else if (word == "column") {
+        PkLayoutColumn c;
+        if (t.size() != 5 || !Number(t[1], 1, 255, &c.number) || !Number(t[2], 0, 24, &c.row) ||
+            !Number(t[3], 0, 79, &c.col) || !Number(t[4], 1, 80, &c.width))
+          return fail("expected: column NUMBER ROW COLUMN WIDTH");
+        layout.columns.push_back(c);
       } else {
         return fail("unknown word '" + t[0].text + "' in screen " + layout.name);
       }
@@ -280,6 +286,9 @@ std::string PkLayoutSource(const PkLayout& layout) {
     s += "text " + std::to_string(t.row) + " " + std::to_string(t.col) + " " + Quote(t.text) + "\n";
   for (const auto& f : layout.fields)
     s += "field " + std::to_string(f.number) + " " + std::to_string(f.row) + " " + std::to_string(f.col) + "\n";
+  for (const auto& c : layout.columns)
+    s += "column " + std::to_string(c.number) + " " + std::to_string(c.row) + " " + std::to_string(c.col) + " " +
+         std::to_string(c.width) + "\n";
   return s + "end\n";
 }
 

@@ -238,7 +238,8 @@ int PkWindowHide(PkWindowBlock* window) {
 int PkWindowWrite(PkWindowBlock* window, int row, int column, int attribute, const char* text) {
   Win* w = WinOf(window);
   if (!w || !text) return -1;
-  WinText(w, row, column, attribute < 0 ? w->colors[kPkColorText] : static_cast<uint8_t>(attribute), text);
+  const int plain = w->output >= 0 ? w->output : w->colors[kPkColorText];
+  WinText(w, row, column, static_cast<uint8_t>(attribute < 0 ? plain : attribute), text);
   return 0;
 }
 

@@ -46,6 +46,7 @@
 #include "maint/weightunit/weightunit_screen.h"
 #include "settings/companyinfo.h"
 #include "settings/interface_screen.h"
+#include "settings/labellayout.h"
 #include "settings/lookupsettings.h"
 #include "maint/product/product_screen.h"
 #include "settings/syspref_screen.h"
@@ -138,6 +139,7 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSEditAssmAdj", 4, 3, 14, 76, AssmAdjFieldTable},
       {"RSErrAssemblyExists", 8, 16, 16, 62, AssmAdjQuestionFieldTable, kPkFrameSingle},
       {"RSPromotionalPrice", 1, 1, 22, 78, PromoHeaderFieldTable},
+      {"RSEditLabelLayout", 7, 11, 18, 69, LabelLayoutFieldTable},
   };
   return screens;
 }

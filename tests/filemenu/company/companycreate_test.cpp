@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -135,6 +136,12 @@ TEST_F(CreateCompany, EveryTemplateTypeMakesACompleteChartWithItsEquityAndTheWor
     EXPECT_EQ(CompanyVersionDetect(folder.c_str(), nullptr), kVersionNewest);
     // The company record carries the name it was made under.
     EXPECT_EQ(Trimmed(Pref<CompanyRec>(folder).address.name), "T");
+    // The default check and receipt forms come with their layouts.
+    for (const char* form : {"/DEFCHECK.FMT", "/PLAINRCT.FMT"}) {
+      std::ifstream in(folder + form);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_NE(text.find("{CK_WORDS"), std::string::npos) << form;
+    }
     const auto chart = Chart(folder);
     ASSERT_GT(chart.size(), 30u);
     for (const auto& [number, a] : chart) {

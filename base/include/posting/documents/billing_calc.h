@@ -64,7 +64,7 @@ inline constexpr int kMsgDocsNotReady = 319;
 
 // "0TransInfo" into the block with the kind and option 13. handle 0: ZORGNRL
 // is opened (a failure reported) and closed here. True when read.
-bool BillingSettingsRead(int32_t docKind, int16_t gnrlHandle, BillingSettings* settings);
+ZORBASE_API bool BillingSettingsRead(int32_t docKind, int16_t gnrlHandle, BillingSettings* settings);
 // Quantities, discount, taxes, extended cost and amount, back order and
 // weight of one line of a document of the kind. 0, or 1 for a line of an
 // item type other than 1, 2, 3 and 6 (left as it was).

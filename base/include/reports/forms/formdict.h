@@ -29,6 +29,8 @@ enum FormDictGroup : int16_t {
   kDictGroupStatementFooter = 10,
   kDictGroupBomHeader = 11,
   kDictGroupBomDetail = 12,
+  kDictGroupCheck = 13,      // a check's or receipt's header and body texts
+  kDictGroupCheckStub = 14,  // a check's stub: its lines, with header values
 };
 inline constexpr int kDictGroupsBuiltIn = 12;
 inline constexpr const char* kDictGroupNames[kDictGroupsBuiltIn + 1] = {
@@ -71,7 +73,8 @@ inline constexpr int kDictFormatSize = 18;
 inline constexpr int kDictDescriptionSize = 39;
 inline constexpr int kDictNewPageField = 4;      // {NEW_PG}: group 1, field 4
 inline constexpr int kDictEndOfGroups = -1;      // ends FormDictLoad's group list
-inline constexpr int kDictBuiltInCount = 169;
+inline constexpr int kDictCheckEntries = 67;    // groups 13 and 14
+inline constexpr int kDictBuiltInCount = 169 + kDictCheckEntries;
 inline constexpr int kFormLineMax = 512;         // longest form line read
 
 // Code errors of FormCodeFind.

@@ -123,6 +123,18 @@ PANELKIT_EXPORT int PkKeyCaption(PkKeyTable* table, int32_t key, const char* tex
 PANELKIT_EXPORT int PkKeyMenuText(PkKeyTable* table, int32_t key, const char* text);
 // Adds a copy of the entry after the last one; its index or -1.
 PANELKIT_EXPORT int PkKeyAdd(PkKeyTable* table, const PkKeyEntry& entry);
+// Puts an entry for key at index (the entries from there move down; past the
+// last entry it is added at the end): its key-bar label, caption, the hint
+// the F2 menu shows and a second key that runs it too (0 none). It shows on
+// the key bar, without a routine. Its index, -1 when the table is full.
+PANELKIT_EXPORT int PkKeyInsertAt(PkKeyTable* table, int index, int32_t key, const char* label,
+                                  const char* caption, const char* hint, int32_t key2);
+// Switches entry number index off (kept in its place, neither shown nor
+// taken) or on again. 0, or -1 past the entries.
+PANELKIT_EXPORT int PkKeyEntryEnable(PkKeyTable* table, int index, bool enabled);
+// Sets one option of the key's entry: 0 shown on the key bar, 1 the current
+// field's check first, 2 the grid row's check too. 0, or -1.
+PANELKIT_EXPORT int PkKeyOption(PkKeyTable* table, int32_t key, int option, bool on);
 PANELKIT_EXPORT void PkKeyClear(PkKeyTable* table);
 // The table is complete: the key bar may show it.
 PANELKIT_EXPORT int PkKeyFinish(PkKeyTable* table);
@@ -200,6 +212,43 @@ PANELKIT_EXPORT int PkWindowColumns(const PkWindowBlock* window);
 // included) and its frame (kPkFrame*). 0, or -1 when it is not open.
 PANELKIT_EXPORT int PkWindowRect(const PkWindowBlock* window, int* top, int* left, int* bottom, int* right,
                                  int* frame);
+
+// The output setting of a window: the attribute of writes that name none
+// (PkWindowWrite with -1, grid-area cells). -1 is the window's text colour.
+// A routine that draws in a colour of its own saves it and puts it back.
+PANELKIT_EXPORT int PkWindowOutputGet(const PkWindowBlock* window);
+PANELKIT_EXPORT int PkWindowOutputSet(PkWindowBlock* window, int attribute);
+
+// ---- Grid areas of a window ------------------------------------------------------
+// A window may hold numbered cell grids of its own, apart from any form: a
+// rectangle inside the window (row 0 and column 0 are the frame) whose text
+// the screen puts cell by cell. A cell is a numbered column of a grid row;
+// the columns take their places from the window's layout ("column N ROW COL
+// WIDTH", ROW counted below the grid row the cell is put on) or from
+// PkAreaColumnSet. All calls return 0 (or what they name), -1 when the
+// window is not open, the area is not defined or the cell is not placed.
+PANELKIT_EXPORT int PkAreaDefine(PkWindowBlock* window, int area, int row, int column, int rows, int columns);
+// Rows of the area.
+PANELKIT_EXPORT int PkAreaRows(const PkWindowBlock* window, int area);
+PANELKIT_EXPORT int PkAreaColumnSet(PkWindowBlock* window, int area, int number, int rowBelow, int column, int width);
+// Puts the text into the cell, cut or blank-filled to the column's width.
+PANELKIT_EXPORT int PkAreaCellPut(PkWindowBlock* window, int area, int row, int number, const char* text);
+// The text of a cell as it stands (width characters), empty when none.
+PANELKIT_EXPORT std::string PkAreaCellText(const PkWindowBlock* window, int area, int row, int number);
+// Blanks every row of the area.
+PANELKIT_EXPORT int PkAreaClear(PkWindowBlock* window, int area);
+// The row shown in the current-field colour; -1 takes the focus away.
+PANELKIT_EXPORT int PkAreaFocus(PkWindowBlock* window, int area, int row);
+PANELKIT_EXPORT int PkAreaFocusRow(const PkWindowBlock* window, int area);
+// Moves the text up (rows > 0, to show what comes below) or down by the
+// given rows; the rows freed are blank. One document line of two rows
+// scrolls by 2.
+PANELKIT_EXPORT int PkAreaScroll(PkWindowBlock* window, int area, int rows);
+// The current column of the area (the one an entry routine works on).
+PANELKIT_EXPORT int PkAreaColumn(PkWindowBlock* window, int area, int number);
+PANELKIT_EXPORT int PkAreaColumnOf(const PkWindowBlock* window, int area);
+// Draws the area's text into the window again (after a prepare cleared it).
+PANELKIT_EXPORT int PkAreaRedraw(PkWindowBlock* window, int area);
 
 // ---- The screen ---------------------------------------------------------------
 PANELKIT_EXPORT void PkDesktopFill(uint8_t ch, uint8_t attribute);

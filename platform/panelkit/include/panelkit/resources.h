@@ -11,6 +11,8 @@
 //     text 1 2 "Account:"                           a label at row, column
 //     box 2 1 6 60 single                           a frame: top left bottom right, single|double
 //     field 1 1 10                                  where field 1 goes when its table says 0,0
+//     column 4 1 12 12                              grid-area column 4: row below the grid row
+//                                                   (0 or 1), column and width in the area
 //   end
 //   fields 120                                      a numbered field definition
 //     field 1 1 10 "%-10sC" help=34 options=16 mode=0 choices="No,Yes"
@@ -69,6 +71,9 @@ struct PkLayoutBox {
 struct PkLayoutField {
   int number = 0, row = 0, col = 0;
 };
+struct PkLayoutColumn {
+  int number = 0, row = 0, col = 0, width = 0;
+};
 struct PkLayout {
   std::string name;
   std::string title;
@@ -76,6 +81,7 @@ struct PkLayout {
   std::vector<PkLayoutText> texts;
   std::vector<PkLayoutBox> boxes;
   std::vector<PkLayoutField> fields;
+  std::vector<PkLayoutColumn> columns;  // of the window's grid areas (PkAreaDefine)
 };
 struct PkFieldDef {
   int number = 0, row = 0, col = 0;

@@ -72,10 +72,14 @@ TEST_F(FormDict, BuiltFileEqualsTheProgramTable) {
   }
   EXPECT_EQ(i, count);
 
-  int perGroup[kDictGroupsBuiltIn + 1] = {};
-  for (int k = 0; k < count; ++k) ++perGroup[table[k].group];
-  const int expected[kDictGroupsBuiltIn + 1] = {0, 10, 11, 21, 27, 16, 16, 27, 12, 10, 8, 5, 6};
-  for (int g = 1; g <= kDictGroupsBuiltIn; ++g) EXPECT_EQ(perGroup[g], expected[g]) << kDictGroupNames[g];
+  int perGroup[kDictGroupCheckStub + 1] = {};
+  for (int k = 0; k < count; ++k) {
+    ASSERT_GE(table[k].group, 1);
+    ASSERT_LE(table[k].group, kDictGroupCheckStub);
+    ++perGroup[table[k].group];
+  }
+  const int expected[kDictGroupCheckStub + 1] = {0, 10, 11, 21, 27, 16, 16, 27, 12, 10, 8, 5, 6, 31, 36};
+  for (int g = 1; g <= kDictGroupCheckStub; ++g) EXPECT_EQ(perGroup[g], expected[g]) << g;
 
   auto find = [&](const char* code, int group) {
     for (int k = 0; k < count; ++k)
@@ -280,7 +284,7 @@ TEST_F(FormDict, RebuildRestoresTheProgramEntriesInOneTransaction) {
   const std::vector<std::string> before = Records(CompanyFile());
   ASSERT_EQ(before.size(), size_t(kDictBuiltInCount + 1));
 
-  // Every record is deleted first, then the 169 inserted: the 50th insert is
+  // Every record is deleted first, then the program's entries inserted: the 50th insert is
   // write 170 + 50.
   ASSERT_EQ(NxFaultSet("WZORVAR.DB", nx::kFaultWrite, kDictBuiltInCount + 1 + 50, 80), 0);
   EXPECT_EQ(FormDictRebuild(), 80);

@@ -10,5 +10,5 @@
 // left on the chosen record, or with keepPosition on the record it stood on
 // before; its key path is put back either way. False without a list when the
 // dictionary columns cannot be read.
-bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* record, int top, int left,
+ZORBASE_API bool FlyTranP(const char* startText, int keepPosition, int16_t handle, void* record, int top, int left,
                           int rows, int width);

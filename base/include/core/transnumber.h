@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
+
 inline constexpr int kTransNumberTextSize = 11;  // 10 characters and NUL
 inline constexpr int kTransNumberReads = 10;     // reads of a locked record before giving up
 
@@ -12,7 +14,7 @@ inline constexpr int kTransNumberReads = 10;     // reads of a locked record bef
 // the counter + 1 right-aligned in 10 characters (left-aligned for kinds other
 // than 7 to 12 whose entry asks for it). True when a number was produced and,
 // when reserving, stored. Kinds 0 to 29.
-bool TransNumberNext(int16_t kind, int16_t handle, int16_t reserve, char* text);
-bool TransNumberNextInt(int16_t kind, int16_t handle, int16_t reserve, int* number);
+ZORBASE_API bool TransNumberNext(int16_t kind, int16_t handle, int16_t reserve, char* text);
+ZORBASE_API bool TransNumberNextInt(int16_t kind, int16_t handle, int16_t reserve, int* number);
 // One counter with no pairing and no retries; always right-aligned.
 bool TransInfoCounterNext(int16_t index, int16_t handle, int16_t reserve, char* text);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
+
 inline constexpr int kParamKeyMax = 14;     // characters of a key
 inline constexpr int kParamValueMax = 254;  // characters of a value
 inline constexpr int kParamStringSize = 254;  // what callers give as buffer
@@ -75,8 +77,17 @@ class TranParams : public ParamString {
   TranParams(char* buffer, int size);
   ~TranParams() override;
   void BlockSet(TranKeyBlock* block) { block_ = block; }
+  // Parses the pairs into the block (filled in place; a failure leaves what
+  // the pairs before it filled) and forgets it again.
+  bool ParseInto(TranKeyBlock* block);
   bool Handle(const char* key, const char* value) override;
 
  private:
   TranKeyBlock* block_ = nullptr;
 };
+
+// A command's launch string read into a document key block through
+// TranParams: the block is cleared first; a null or blank string is not
+// read. false when a pair was malformed or unknown (the pairs before it were
+// read).
+ZORBASE_API bool TranKeyBlockParse(const char* params, TranKeyBlock* block);

@@ -1,0 +1,118 @@
+// Grid areas of a window, the key-bar entries put in place and the window's
+// output setting, read back from the screen text as a user sees them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "panelkit/frontend.h"
+#include "panelkit/panelkit.h"
+#include "panelkit/resources.h"
+
+namespace {
+
+class Area : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PkScreenResources res;
+    std::string error;
+    ASSERT_TRUE(PkScreenSourceParse("screen RSAreaTest \" Lines \"\n"
+                                    "  column 1 0 0 6\n  column 2 0 7 10\n  column 3 1 2 8\nend\n",
+                                    "area", &res, &error))
+        << error;
+    PkScreenResourcesAdd(res);
+    std::snprintf(win_.resource, sizeof win_.resource, "RSAreaTest");
+    ASSERT_EQ(PkWindowOpen(&win_, 0, 0, 12, 40, kPkFrameSingle, 0, 32, nullptr), 0);
+    ASSERT_EQ(PkWindowPrepare(&win_), 0);
+    ASSERT_EQ(PkAreaDefine(&win_, 1, 3, 1, 6, 30), 0);
+  }
+  void TearDown() override { PkWindowClose(&win_); }
+  // Screen row of area row r (window top 0, frame row 0).
+  static std::string Row(int r) { return PkScreenRow(3 + r).substr(1, 30); }
+
+  PkWindowBlock win_{};
+};
+
+TEST_F(Area, CellsTakeTheirPlacesFromTheLayoutAndAreCutToTheirWidth) {
+  EXPECT_EQ(PkAreaRows(&win_, 1), 6);
+  EXPECT_EQ(PkAreaRows(&win_, 2), -1) << "an area not defined";
+  ASSERT_EQ(PkAreaCellPut(&win_, 1, 2, 1, "WIDGET-LONG"), 0);
+  ASSERT_EQ(PkAreaCellPut(&win_, 1, 2, 2, "Blue"), 0);
+  ASSERT_EQ(PkAreaCellPut(&win_, 1, 2, 3, "12.50"), 0);
+  EXPECT_EQ(Row(2).substr(0, 17), "WIDGET Blue      ");
+  EXPECT_EQ(Row(3).substr(2, 8), "12.50   ") << "column 3 stands one row below";
+  EXPECT_EQ(PkAreaCellText(&win_, 1, 2, 2), "Blue      ");
+  // A cell outside the area or never placed is refused.
+  EXPECT_EQ(PkAreaCellPut(&win_, 1, 5, 3, "x"), -1);
+  EXPECT_EQ(PkAreaCellPut(&win_, 1, 0, 4, "x"), -1);
+  ASSERT_EQ(PkAreaColumnSet(&win_, 1, 4, 1, 20, 5), 0);
+  EXPECT_EQ(PkAreaCellPut(&win_, 1, 0, 4, "9"), 0);
+  EXPECT_EQ(Row(1).substr(20, 5), "9    ");
+}
+
+TEST_F(Area, ScrollFocusRedrawAndTheCurrentColumn) {
+  PkAreaCellPut(&win_, 1, 0, 1, "FIRST");
+  PkAreaCellPut(&win_, 1, 2, 1, "SECOND");
+  ASSERT_EQ(PkAreaScroll(&win_, 1, 2), 0);
+  EXPECT_EQ(Row(0).substr(0, 6), "SECOND");
+  EXPECT_EQ(Row(4).substr(0, 6), "      ") << "the rows freed are blank";
+  ASSERT_EQ(PkAreaScroll(&win_, 1, -2), 0);
+  EXPECT_EQ(Row(2).substr(0, 6), "SECOND");
+  EXPECT_EQ(Row(0).substr(0, 6), "      ");
+  // Focus shows the row in the current-field colour.
+  ASSERT_EQ(PkAreaFocus(&win_, 1, 2), 0);
+  EXPECT_EQ(PkAreaFocusRow(&win_, 1), 2);
+  EXPECT_NE(PkScreenAttr(5, 1), PkScreenAttr(4, 1));
+  // A prepare clears the window; the area draws its text again.
+  ASSERT_EQ(PkWindowPrepare(&win_), 0);
+  EXPECT_EQ(Row(2).substr(0, 6), "      ");
+  ASSERT_EQ(PkAreaRedraw(&win_, 1), 0);
+  EXPECT_EQ(Row(2).substr(0, 6), "SECOND");
+  EXPECT_EQ(PkAreaColumn(&win_, 1, 9), 0);
+  EXPECT_EQ(PkAreaColumnOf(&win_, 1), 9);
+  ASSERT_EQ(PkAreaClear(&win_, 1), 0);
+  EXPECT_EQ(Row(2).substr(0, 6), "      ");
+}
+
+TEST_F(Area, TheOutputSettingIsSavedAndPutBack) {
+  const int saved = PkWindowOutputGet(&win_);
+  EXPECT_EQ(saved, -1) << "the window's text colour";
+  ASSERT_EQ(PkWindowOutputSet(&win_, 0x4F), 0);
+  PkAreaCellPut(&win_, 1, 0, 1, "RED");
+  PkWindowWrite(&win_, 10, 1, -1, "NOTE");
+  EXPECT_EQ(PkScreenAttr(3, 1), 0x4F);
+  EXPECT_EQ(PkScreenAttr(10, 1), 0x4F);
+  ASSERT_EQ(PkWindowOutputSet(&win_, saved), 0);
+  PkWindowWrite(&win_, 11, 1, -1, "PLAIN");
+  EXPECT_NE(PkScreenAttr(11, 1), 0x4F);
+  PkWindowBlock closed{};
+  EXPECT_EQ(PkWindowOutputSet(&closed, 1), -1);
+  EXPECT_EQ(PkAreaDefine(&closed, 1, 1, 1, 2, 2), -1);
+}
+
+TEST(KeyBarEntries, PlacedSwitchedOffAndGivenOptions) {
+  PkKeyTable keys{};
+  PkKeyBind(&keys, kPkKeyF10, nullptr);
+  PkKeyBind(&keys, kPkKeyEsc, nullptr);
+  PkKeyOption(&keys, kPkKeyF10, 0, true);
+  PkKeyCaption(&keys, kPkKeyF10, "Save");
+  ASSERT_EQ(PkKeyInsertAt(&keys, 0, kPkKeyF6, "F6", "Delete", "Delete the document", kPkKeyShiftF6), 0);
+  EXPECT_EQ(keys.entries[1].code, kPkKeyF10) << "the entries after it moved down";
+  EXPECT_EQ(PkKeyLookup(&keys, kPkKeyShiftF6), 0) << "the second key runs it too";
+  EXPECT_EQ(PkKeyInsertAt(&keys, 99, kPkKeyF7, "F7", "Print", "", 0), 3) << "past the last: at the end";
+  PkKeyBarShow(&keys);
+  const std::string bar = PkScreenRow(kPkKeyBarRow);
+  EXPECT_LT(bar.find("F6 Delete"), bar.find("F10 Save")) << bar;
+  EXPECT_NE(bar.find("F7 Print"), std::string::npos) << bar;
+  ASSERT_EQ(PkKeyEntryEnable(&keys, 0, false), 0);
+  EXPECT_EQ(PkKeyOption(&keys, kPkKeyF7, 0, false), 0);
+  PkKeyBarShow(&keys);
+  const std::string after = PkScreenRow(kPkKeyBarRow);
+  EXPECT_EQ(after.find("F6 Delete"), std::string::npos) << after;
+  EXPECT_EQ(after.find("F7 Print"), std::string::npos) << after;
+  EXPECT_NE(after.find("F10 Save"), std::string::npos) << after;
+  EXPECT_EQ(PkKeyEntryEnable(&keys, 30, false), -1);
+  EXPECT_EQ(PkKeyOption(&keys, kPkKeyF9, 0, true), -1);
+  PkKeyBarShow(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The totals strip and the line grid of the document window, read from the
+// screen as drawn in the kinds' own layouts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "company.h"
+#include "docs/doc_session.h"
+#include "docs/doc_strip.h"
+#include "layoutcheck.h"
+#include "panelkit/panelkit.h"
+
+namespace docstriptest {
+
+class Strip : public company::CompanyFolder {
+ protected:
+  void TearDown() override {
+    PkWindowClose(&win_);
+    CompanyFolder::TearDown();
+  }
+  void Open(const char* screen) {
+    PkWindowClose(&win_);
+    win_ = PkWindowBlock{};
+    std::snprintf(win_.resource, sizeof win_.resource, "%s", screen);
+    ASSERT_EQ(PkWindowOpen(&win_, 0, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32, nullptr), 0);
+    ASSERT_EQ(PkWindowPrepare(&win_), 0) << PkLastError();
+    ASSERT_EQ(PkAreaDefine(&win_, kDocGridArea, kDocGridRow, kDocGridColumn, kDocGridRows, kDocGridColumns), 0);
+  }
+  // The strip's two rows as shown.
+  static std::string StripRows() { return PkScreenRow(kDocStripRow - 1) + "\n" + PkScreenRow(kDocStripRow); }
+  static TagBiPoHeader Totals() {
+    TagBiPoHeader h{};
+    h.subtotal = 100;
+    h.freight = 11.11;
+    h.tax1.amount = 7.77;
+    h.total = 118.88;
+    h.netToPay = 99.99;
+    h.advPayment = 5.55;
+    std::memcpy(h.advRef, "CHK1", 4);
+    return h;
+  }
+  std::string Cell(int index, int column) const {
+    return PkAreaCellText(&win_, kDocGridArea, 2 * index, column);
+  }
+
+  PkWindowBlock win_{};
+};
+
+TEST_F(Strip, EachKindShowsItsOwnCells) {
+  const struct {
+    int kind;
+    const char* screen;
+    int service;
+    std::vector<const char*> shown, hidden;
+  } cases[] = {
+      {kDocReceiving, "RSMREntry", 0, {"100.00", "7.77", "99.99"}, {"11.11", "118.88", "5.55", "CHK1", "113.33"}},
+      {kDocPurchaseOrder, "RSPOEntry", 0, {"100.00", "7.77", "99.99"}, {"11.11", "5.55", "CHK1", "113.33"}},
+      {kDocInvoice, "RSBIEntry", 0, {"100.00", "11.11", "7.77", "99.99", "5.55", "CHK1", "113.33"}, {"118.88"}},
+      {kDocInvoice, "RSServBIEntry", 1, {"100.00", "7.77", "99.99"}, {"11.11"}},
+      {kDocRecurringInvoice, "RSBIRecurring", 0, {"100.00"}, {"11.11", "7.77", "99.99", "5.55", "113.33"}},
+      {kDocSalesReturn, "RSSREntry", 0, {"100.00", "11.11", "7.77", "99.99"}, {"5.55", "CHK1", "113.33"}},
+  };
+  const TagBiPoHeader h = Totals();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    Open(c.screen);
+    DocTotalsStripShow(c.kind, &h, &win_, c.service);
+    const std::string strip = StripRows();
+    for (const char* text : c.shown) EXPECT_NE(strip.find(text), std::string::npos) << text << "\n" << strip;
+    for (const char* text : c.hidden) EXPECT_EQ(strip.find(text), std::string::npos) << text << "\n" << strip;
+  }
+}
+
+TEST_F(Strip, ANewDocumentLeavesNoValueOfTheLastAndTheOutputSettingIsPutBack) {
+  Open("RSBIEntry");
+  PkWindowOutputSet(&win_, 0x2A);
+  const TagBiPoHeader h = Totals();
+  DocTotalsStripShow(kDocInvoice, &h, &win_, 0);
+  const TagBiPoHeader empty{};
+  DocTotalsStripShow(kDocInvoice, &empty, &win_, 0);
+  EXPECT_EQ(StripRows().find("11.11"), std::string::npos) << StripRows();
+  EXPECT_EQ(StripRows().find("CHK1"), std::string::npos) << StripRows();
+  EXPECT_EQ(PkWindowOutputGet(&win_), 0x2A);
+  EXPECT_EQ(DocStripTable(kDocQuote), DocStripTable(kDocInvoice));
+  EXPECT_EQ(DocStripTable(99), DocStripTable(kDocRecurringInvoice));
+  EXPECT_EQ(DocStripTable(kDocInvoice)[kDocStripCells].number, 0) << "an empty cell ends the table";
+}
+
+TEST_F(Strip, GridLinesFillTheirColumnsByKindAndLineKind) {
+  Open("RSBIEntry");
+  ASSERT_EQ(PkAreaColumnSet(&win_, kDocGridArea, 3, 0, 69, 9), 0) << "a place for the second description";
+  TagBiPoDetail text{};
+  text.LineKind = kLineDescription;
+  std::memcpy(text.ItemCode, "D", 1);
+  std::memcpy(text.Description, "Delivered to the back door on Mondays only", sizeof text.Description);
+  text.QtyOrdered = 3;
+  text.ExtendedAmount = 9;
+  DocGridLineShow(kDocInvoice, 1, 0, &text, &win_);
+  EXPECT_EQ(Cell(1, 2).substr(0, 41), "Delivered to the back door on Mondays onl") << "41 characters on a text line";
+  EXPECT_EQ(Cell(1, 3).substr(0, 9), "Delivered");
+  for (int column = 4; column <= 9; ++column)
+    EXPECT_EQ(Cell(1, column).find_first_not_of(' '), std::string::npos) << column;
+
+  TagBiPoDetail product{};
+  product.LineKind = 0;  // not yet filled: drawn as a product line
+  std::memcpy(product.ItemCode, "WIDGET", 6);
+  std::snprintf(product.Description, sizeof product.Description, "%s", "Blue widget with a very long name indeed");
+  product.SellFraction = 1;
+  product.QtyOrdered = 5;
+  product.QtyShipped = 4;
+  product.QtyBackOrdered = 1;
+  product.UnitPrice = 2.5;
+  product.DiscountPct = 10;
+  product.ExtendedAmount = 9;
+  DocGridLineShow(kDocInvoice, 0, 0, &product, &win_);
+  EXPECT_EQ(product.LineKind, kLineProduct);
+  EXPECT_EQ(Cell(0, 1).substr(0, 6), "WIDGET");
+  EXPECT_EQ(Cell(0, 2).find_last_not_of(' '), 30u) << "31 characters on a product line";
+  EXPECT_NE(Cell(0, 4).find("5.0000"), std::string::npos) << Cell(0, 4);
+  EXPECT_NE(Cell(0, 5).find("4.0000"), std::string::npos);
+  EXPECT_NE(Cell(0, 6).find("1.0000"), std::string::npos);
+  EXPECT_NE(Cell(0, 7).find("2.5000"), std::string::npos);
+  EXPECT_NE(Cell(0, 8).find("10.000"), std::string::npos);
+  EXPECT_NE(Cell(0, 9).find("9.00"), std::string::npos);
+
+  // The service layout leaves out ordered and back-ordered; a return's line
+  // blanks what follows the ordered quantity; a code line keeps its amount.
+  DocGridLineShow(kDocInvoice, 2, 1, &product, &win_);
+  EXPECT_EQ(Cell(2, 4).find_first_not_of(' '), std::string::npos) << "[" << Cell(2, 4) << "]";
+  EXPECT_NE(Cell(2, 5).find("4.0000"), std::string::npos);
+  EXPECT_EQ(Cell(2, 6).find_first_not_of(' '), std::string::npos);
+  TagBiPoDetail returned = product;
+  returned.DocType = kDocTypeReturn;
+  DocGridLineShow(kDocInvoice, 3, 0, &returned, &win_);
+  EXPECT_NE(Cell(3, 4).find("5.0000"), std::string::npos);
+  EXPECT_EQ(Cell(3, 5).find_first_not_of(' '), std::string::npos);
+  TagBiPoDetail code = text;
+  code.LineKind = kLineCode;
+  DocGridLineShow(kDocInvoice, 1, 0, &code, &win_);
+  EXPECT_NE(Cell(1, 9).find("9.00"), std::string::npos);
+  EXPECT_EQ(Cell(1, 4).find_first_not_of(' '), std::string::npos);
+  // A line with no item shows no numbers.
+  TagBiPoDetail blank = product;
+  std::memset(blank.ItemCode, 0, sizeof blank.ItemCode);
+  DocGridLineShow(kDocInvoice, 1, 0, &blank, &win_);
+  EXPECT_EQ(Cell(1, 9).find_first_not_of(' '), std::string::npos);
+  // The grid is not drawn into a window that is gone.
+  PkWindowClose(&win_);
+  DocGridLineShow(kDocInvoice, 0, 0, &product, &win_);
+}
+
+TEST_F(Strip, VisibleLinesCellsAndTheColumnCall) {
+  Open("RSPOEntry");
+  EXPECT_EQ(DocVisibleLines(&win_), 4);
+  ASSERT_EQ(PkAreaDefine(&win_, kDocGridArea, kDocGridRow, kDocGridColumn, 9, kDocGridColumns), 0);
+  EXPECT_EQ(DocVisibleLines(&win_), 4) << "an odd row is left over";
+  ASSERT_EQ(PkAreaDefine(&win_, kDocGridArea, kDocGridRow, kDocGridColumn, 7, kDocGridColumns), 0);
+  EXPECT_EQ(DocVisibleLines(&win_), 3);
+
+  char text[8] = "";
+  EXPECT_EQ(TextBlankFill(text, 5), 0);
+  EXPECT_STREQ(text, "    ");
+  char kept[8] = "ab";
+  TextBlankFill(kept, 5);
+  EXPECT_STREQ(kept, "ab");
+
+  const double value = 1234.5;
+  DocGridCellShow(&win_, 0, 9, 2, 13, &value, false, nullptr);
+  EXPECT_EQ(PkAreaCellText(&win_, kDocGridArea, 0, 9), "      1234.50");
+  DocGridCellShow(&win_, 0, 9, 2, 13, &value, true, nullptr);
+  EXPECT_EQ(PkAreaCellText(&win_, kDocGridArea, 0, 9), std::string(13, ' '));
+  DocGridCellShow(&win_, 0, 9, 2, 13, &value, false, "n/a");
+  EXPECT_EQ(PkAreaCellText(&win_, kDocGridArea, 0, 9), "          n/a");
+
+  DocWindow w;
+  w.form.controller = &w;
+  w.form.window = win_;
+  EXPECT_EQ(DocGridColumnNine(&w.form), 1);
+  EXPECT_EQ(PkAreaColumnOf(&win_, kDocGridArea), 9);
+}
+
+TEST_F(Strip, EveryKindsLayoutLiesInsideItsWindow) {
+  for (const char* screen : {"RSPOEntry", "RSMREntry", "RSPREntry", "RSBIEntry", "RSServBIEntry", "RSSREntry",
+                             "RSBIRecurring", "RSQuoteEntry"}) {
+    SCOPED_TRACE(screen);
+    Open(screen);
+    const std::vector<std::string> offences = WindowOffences(&win_);
+    EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+  }
+}
+
+}  // namespace docstriptest

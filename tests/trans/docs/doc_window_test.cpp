@@ -1,0 +1,477 @@
+// The document window with scripted pages: each page takes the next key of
+// the script and notes what it saw of the session. The file set and the
+// preferences, the checks before the window opens, the launch string, the
+// invoice-quote switch, the page loop, the locks let go after each document
+// and printing the current document.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "core/syspref.h"
+#include "core/users.h"
+#include "corefiles.h"
+#include "docs/doc_guards.h"
+#include "docs/doc_session.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "peer.h"
+#include "posting/ledger/interfaceaccts.h"
+#include "records/companypref_record.h"
+#include "records/interfacepref_record.h"
+#include "records/periodspref_record.h"
+#include "records/transinfopref_record.h"
+#include "screens.h"
+
+namespace docwindowtest {
+
+// What the scripted pages saw, page by page.
+struct Visit {
+  char page;  // 'H', 'L', 'F'
+  int kind;
+  std::string cvNo;
+  std::string tranNo;
+  int16_t handles[kDocSlotCount];
+  nx::NxFileSpec files[kDocSlotCount];  // each handle's statistics while open
+  char posted;
+  int visibleLines;
+  int16_t orderLinesKey;
+  int16_t openItemsKey;
+  int16_t serialMovesKey;
+};
+std::vector<Visit> g_visits;
+// Runs in the header page before it takes its key (null: none).
+void (*g_onHeader)(DocWindow*) = nullptr;
+
+int32_t Page(TagForm* form, char page) {
+  DocWindow* w = DocWindowOf(form);
+  Visit v{page, 0, "", "", {}, {}, 0, 0, -1, -1, -1};
+  if (w) {
+    const DocSession& s = w->session;
+    v.kind = s.kind;
+    v.cvNo = s.launch.cvNo;
+    v.tranNo = s.launch.tranNo;
+    for (int i = 0; i < kDocSlotCount; ++i) {
+      v.handles[i] = s.files[i];
+      char buffer[1024] = {};
+      uint16_t length = 0;
+      if (NxStat(s.files[i], buffer, sizeof buffer, &length) == 0) std::memcpy(&v.files[i], buffer, sizeof v.files[i]);
+    }
+    v.posted = s.posted;
+    int16_t lock = 0;
+    NxGetDefaults(s.files[kDocSlotOrderLines], &v.orderLinesKey, &lock);
+    NxGetDefaults(s.files[kDocSlotOpenItems], &v.openItemsKey, &lock);
+    NxGetDefaults(s.files[kDocSlotSerialMoves], &v.serialMovesKey, &lock);
+    v.visibleLines = s.visibleLines;
+    if (page == 'H' && g_onHeader) g_onHeader(w);
+  }
+  g_visits.push_back(v);
+  return PkKeyRead();
+}
+int32_t Header(TagForm* form) { return Page(form, 'H'); }
+int32_t Lines(TagForm* form, int32_t) { return Page(form, 'L'); }
+int32_t Footer(TagForm* form) { return Page(form, 'F'); }
+constexpr DocPages kScripted{&Header, &Lines, &Footer};
+
+// A form printer that prints nothing and answers each copy from a list.
+class FakeEngine : public DocFormEngine {
+ public:
+  bool opens = true;
+  std::vector<int> answers;  // per copy; 0 when the list runs out
+  std::vector<int> passes;
+  int finished = 0, closed = 0;
+  std::string path;
+  bool Open(int, const char* formPath, int16_t, const TransInfoEntry&, FormPrintState*) override {
+    path = formPath;
+    return opens;
+  }
+  bool LayoutScan(FormPrintState*) override { return true; }
+  bool TemplateLoad(FormPrintState*) override { return true; }
+  int DocPrint(int, const FormDocFiles&, const TransInfoEntry&, const TagBiPoHeader&, FormPrintState* st) override {
+    passes.push_back(st->printPass);
+    const size_t i = passes.size() - 1;
+    return i < answers.size() ? answers[i] : 0;
+  }
+  void Finish(bool) override { ++finished; }
+  void Close() override { ++closed; }
+};
+
+std::string Trace() {
+  std::string t;
+  for (const Visit& v : g_visits) t += v.page;
+  return t;
+}
+
+class DocWindowTest : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,
+            kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocRecurringHeaderFile, kDocRecurringLineFile,
+            kDocQuoteHeaderFile, kDocQuoteLineFile, kVendorFile, kCustomerFile, kOIFilePayables, kOIFileReceivables,
+            kPurchaseCodeFile, kBillingCodeFile, kMessageCodeFile, kProductFile, kServiceFile, kPriceBreakFile,
+            kTermsFile, kTaxFile, kAltAddressFile, kVendAddressFile, kCustAddressFile, kSalesPersonFile,
+            kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile, kPhysicalCountFile,
+            kAssemblyHeaderFile, kAuditFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
+            kVendHistorySummaryFile});
+    CompanyRec company{};
+    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+    Put(company);
+    SystemOptions({});
+    Interface(true);
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    info.entries[kDocInvoice].numberingFlag = 'Y';
+    Put(info);
+    Put(gnrlfile::TwelvePeriods(2024));
+    SignedOnAs(kAccessSupervisor, nullptr);
+    g_visits.clear();
+    g_onHeader = nullptr;
+    corefiles::Reports().clear();
+  }
+  void TearDown() override {
+    g_onHeader = nullptr;
+    NxFaultClear();
+    CompanyFolder::TearDown();
+  }
+  // The interface accounts every kind asks, or all but sales (slot 5).
+  void Interface(bool complete) {
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = 'N';
+    for (int slot = 0; slot <= 6; ++slot)
+      if (complete || slot != kIfaceSales) PkTextPadCopy(iface.accounts[slot], "1000", 10);
+    Put(iface);
+  }
+  int Run(int kind, const std::string& script, const TranKeyBlock& launch = {}, DocFormEngine* engine = nullptr) {
+    screen_ = std::make_unique<ScreenRecorder>(script);
+    DocEntryParts parts;
+    parts.pages = &kScripted;
+    parts.engine = engine;
+    const int result = DocEntrySession(kind, launch, parts);
+    EXPECT_EQ(screen_->KeysLeft(), 0u) << Trace() << "\n" << screen_->All();
+    EXPECT_FALSE(screen_->Dry()) << screen_->DryMessage() << "\n" << Trace();
+    return result;
+  }
+  static TranKeyBlock Launch(const char* params) { return DocLaunchParse(params); }
+  static nx::NxFileSpec Stat(int16_t handle) {
+    nx::NxFileSpec spec{};
+    char buffer[1024] = {};
+    uint16_t length = 0;
+    if (NxStat(handle, buffer, sizeof buffer, &length) == 0) std::memcpy(&spec, buffer, sizeof spec);
+    return spec;
+  }
+  // A stored header of the kind's file, made current.
+  static TagBiPoHeader StoredHeader(int file, const char* number) {
+    TagBiPoHeader h{};
+    h.docType = 'I';
+    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", number);
+    h.printed = 'N';
+    Insert(file, &h, sizeof h);
+    return h;
+  }
+
+  std::unique_ptr<ScreenRecorder> screen_;
+};
+
+TEST_F(DocWindowTest, TheFileSetOpensInSlotOrderAndEscClosesEveryHandle) {
+  EXPECT_EQ(Run(kDocInvoice, "Esc"), 1);
+  ASSERT_EQ(g_visits.size(), 1u);
+  const Visit& v = g_visits[0];
+  EXPECT_EQ(v.kind, kDocInvoice);
+  EXPECT_EQ(v.posted, 'N');
+  EXPECT_EQ(v.visibleLines, 4) << "8 grid rows, two a line";
+  EXPECT_EQ(v.openItemsKey, 3) << "open items by document";
+  EXPECT_EQ(v.serialMovesKey, 1) << "serial movements by link";
+  EXPECT_EQ(v.orderLinesKey, 0) << "only receivings read order lines by vendor";
+  const int expected[kDocSlotCount] = {
+      kDocInvoiceHeaderFile, kDocInvoiceLineFile, kCustomerFile,    kOIFileReceivables, kBillingCodeFile,
+      kMessageCodeFile,      kProductFile,        kServiceFile,     kPriceBreakFile,    kTermsFile,
+      kTaxFile,              kAltAddressFile,     kVendAddressFile, kCustAddressFile,   kFileGnrl,
+      kSalesPersonFile,      kSerialDetailFile,   kDocOrderLineFile, kMasterItemFile,   kWeightUnitFile,
+      kAcctFile};
+  for (int slot = 0; slot < kDocSlotCount; ++slot) {
+    SCOPED_TRACE(slot);
+    FileHandle own = company::Opened(expected[slot]);
+    const nx::NxFileSpec want = Stat(own.get()), got = v.files[slot];
+    EXPECT_NE(v.handles[slot], 0);
+    EXPECT_EQ(got.recordLength, want.recordLength);
+    EXPECT_EQ(got.keyCount, want.keyCount);
+  }
+  // Every handle of the window is closed again.
+  for (int slot = 0; slot < kDocSlotCount; ++slot) {
+    char buffer[64];
+    uint16_t length = 0;
+    EXPECT_NE(NxStat(v.handles[slot], buffer, sizeof buffer, &length), 0) << slot;
+  }
+  for (const corefiles::Report& r : corefiles::Reports()) ADD_FAILURE() << r.status << " " << r.operation << " " << r.path;
+}
+
+TEST_F(DocWindowTest, PurchaseKindsTakeTheVendorSideAndReceivingsReadOrderLinesByVendor) {
+  EXPECT_EQ(Run(kDocReceiving, "Esc"), 1);
+  ASSERT_EQ(g_visits.size(), 1u);
+  const nx::NxFileSpec* f = g_visits[0].files;
+  EXPECT_EQ(f[kDocSlotHeader].recordLength, Stat(company::Opened(kDocReceivingHeaderFile).get()).recordLength);
+  EXPECT_EQ(f[kDocSlotCustVend].keyCount, Stat(company::Opened(kVendorFile).get()).keyCount);
+  EXPECT_EQ(f[kDocSlotCodes].recordLength, Stat(company::Opened(kPurchaseCodeFile).get()).recordLength);
+  EXPECT_EQ(g_visits[0].orderLinesKey, 5);
+}
+
+TEST_F(DocWindowTest, NoWindowWithoutTheTaxFileOrAnInterfaceAccount) {
+  ASSERT_EQ(NxDelete(FilePath(kTaxFile)), 0);
+  {
+    ScreenRecorder screen("Enter Enter");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}, {&kScripted, nullptr}), 1);
+    EXPECT_TRUE(ReportedOn(nx::kFileNotFound, "ZORTXTB")) << screen.All();
+    EXPECT_TRUE(g_visits.empty());
+  }
+  Create({kTaxFile});
+  Interface(false);
+  {
+    ScreenRecorder screen("Enter Enter");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}, {&kScripted, nullptr}), 1);
+    EXPECT_TRUE(screen.SawMessage(kMsgIfaceSlotEmpty)) << screen.All();
+    EXPECT_TRUE(g_visits.empty());
+  }
+  // Purchase orders do not ask for the sales account.
+  EXPECT_EQ(Run(kDocPurchaseOrder, "Esc"), 1);
+  EXPECT_EQ(Trace(), "H");
+}
+
+TEST_F(DocWindowTest, APreferenceRecordMissingIsReportedAndKeepsTheWindowShut) {
+  for (const char* key : {kPrefKeyPeriods, kPrefKeyTransInfo}) {
+    SCOPED_TRACE(key);
+    DeletePref(key);
+    corefiles::Reports().clear();
+    ScreenRecorder screen("Enter Enter");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}, {&kScripted, nullptr}), 1);
+    EXPECT_TRUE(g_visits.empty());
+    EXPECT_TRUE(ReportedOn(nx::kKeyNotFound, "ZORGNRL")) << screen.All();
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    Put(info);
+    Put(gnrlfile::TwelvePeriods(2024));
+  }
+}
+
+TEST_F(DocWindowTest, APhysicalCountClosesTheStockKindsOnly) {
+  char count[24] = "WIDGET";
+  Insert(kPhysicalCountFile, count, sizeof count);
+  for (int kind : {kDocReceiving, kDocPurchaseReturn, kDocInvoice, kDocSalesReturn}) {
+    SCOPED_TRACE(kind);
+    g_visits.clear();
+    ScreenRecorder screen("Enter");
+    EXPECT_EQ(DocEntrySession(kind, {}, {&kScripted, nullptr}), 1);
+    EXPECT_TRUE(screen.SawMessage(kMsgPhysCountInProgress)) << screen.All();
+    EXPECT_TRUE(g_visits.empty());
+  }
+  for (int kind : {kDocPurchaseOrder, kDocRecurringInvoice, kDocQuote}) {
+    SCOPED_TRACE(kind);
+    g_visits.clear();
+    EXPECT_EQ(Run(kind, "Esc"), 1);
+    EXPECT_EQ(Trace(), "H");
+  }
+}
+
+TEST_F(DocWindowTest, TheLaunchStringFillsTheKeysMetBeforeABadOne) {
+  const TranKeyBlock full = Launch("tranno='12' mrno='7' cvno='C100'");
+  EXPECT_STREQ(full.tranNo, "12");
+  EXPECT_EQ(full.mrNo, 7);
+  EXPECT_STREQ(full.cvNo, "C100");
+  const TranKeyBlock cut = Launch("tranno='12' bogus='x' cvno='C1'");
+  EXPECT_STREQ(cut.tranNo, "12");
+  EXPECT_STREQ(cut.cvNo, "") << "pairs after an unknown key are not read";
+  EXPECT_STREQ(Launch("cvno='ABCDEFGHIJKLM'").cvNo, "ABCDEFGHIJ") << "cut to 10";
+  EXPECT_EQ(Launch("mrno='x9'").mrNo, 0);
+  for (const char* blank : {"", "   ", static_cast<const char*>(nullptr)}) {
+    const TranKeyBlock b = Launch(blank);
+    const TranKeyBlock zero{};
+    EXPECT_EQ(std::memcmp(&b, &zero, sizeof b), 0);
+  }
+  // The session starts from the launch block.
+  EXPECT_EQ(Run(kDocInvoice, "Esc", Launch("tranno='12'")), 1);
+  ASSERT_EQ(g_visits.size(), 1u);
+  EXPECT_EQ(g_visits[0].tranNo, "12");
+}
+
+TEST_F(DocWindowTest, AWindowForOneCustomerEndsAfterItsDocumentIsSaved) {
+  const TranKeyBlock one = Launch("cvno='C100'");
+  g_onHeader = [](DocWindow* w) { std::snprintf(w->session.header.docNumber, 11, "%10s", "5"); };
+  // Esc and F6 on a document start a fresh one; F10 on the footer ends the
+  // window.
+  EXPECT_EQ(Run(kDocInvoice, "Esc F6 F10 F10 F10", one), 1);
+  EXPECT_EQ(Trace(), "HHHLF");
+  // Esc on an empty document leaves it.
+  g_visits.clear();
+  g_onHeader = nullptr;
+  EXPECT_EQ(Run(kDocInvoice, "Esc", one), 1);
+  EXPECT_EQ(Trace(), "H");
+  EXPECT_EQ(g_visits[0].cvNo, "C100");
+  // F7 from any page saves, prints and ends it too.
+  g_visits.clear();
+  FakeEngine engine;
+  EXPECT_EQ(Run(kDocInvoice, "F10 F7", one, &engine), 1);
+  EXPECT_EQ(Trace(), "HL");
+  EXPECT_EQ(engine.passes.size(), 1u);
+  // Without a customer the window goes on to the next document.
+  g_visits.clear();
+  EXPECT_EQ(Run(kDocInvoice, "F10 F10 F10 Esc"), 1);
+  EXPECT_EQ(Trace(), "HLFH");
+}
+
+TEST_F(DocWindowTest, AltQSwitchesInvoicesToQuotesAndBack) {
+  EXPECT_EQ(Run(kDocInvoice, "Alt+Q Esc Esc"), 1);
+  ASSERT_EQ(g_visits.size(), 3u);
+  EXPECT_EQ(g_visits[0].kind, kDocInvoice);
+  EXPECT_EQ(g_visits[1].kind, kDocQuote);
+  EXPECT_EQ(g_visits[2].kind, kDocInvoice) << "leaving quotes reopens invoices";
+  // Quotes opened from the menu close on Esc; Alt+Q means nothing there.
+  g_visits.clear();
+  EXPECT_EQ(Run(kDocQuote, "Esc"), 1);
+  EXPECT_EQ(Trace(), "H");
+  g_visits.clear();
+  EXPECT_EQ(Run(kDocQuote, "Alt+Q Esc"), 1);
+  EXPECT_EQ(Trace(), "HL") << "on a quote Alt+Q is an ordinary key";
+}
+
+TEST_F(DocWindowTest, HomeAndUpMoveBetweenThePagesAndF10OnTheFooterEnds) {
+  // Header F10, lines F10, footer Home, header Up (stays), header F10,
+  // lines Up, header F10, lines F10, footer F10: the document ends; Esc.
+  EXPECT_EQ(Run(kDocPurchaseOrder, "F10 F10 Home Up F10 Up F10 F10 F10 Esc"), 1);
+  EXPECT_EQ(Trace(), "HLFHHLHLFH");
+  // F10 on the header and the lines only moves on; Alt+Q ends nothing here.
+  g_visits.clear();
+  EXPECT_EQ(Run(kDocReceiving, "Alt+Q F10 F6 Esc"), 1);
+  EXPECT_EQ(Trace(), "HLFH");
+}
+
+TEST_F(DocWindowTest, ARecurringInvoiceHasNoFooterItsTotalsAreWrittenBack) {
+  TagBiPoHeader stored = StoredHeader(kDocRecurringHeaderFile, "R1");
+  g_onHeader = [](DocWindow* w) {
+    if (w->session.header.docNumber[0]) return;
+    TagBiPoHeader& h = w->session.header;
+    h.docType = 'I';
+    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", "R1");
+    h.printed = 'N';
+    h.subtotal = 100;
+    h.tax1.amount = 7.5;
+  };
+  EXPECT_EQ(Run(kDocRecurringInvoice, "F10 F10 Esc"), 1);
+  EXPECT_EQ(Trace(), "HLH");
+  const TagBiPoHeader after = ReadBack<TagBiPoHeader>(kDocRecurringHeaderFile, &stored, kBiPoHeaderKeySize);
+  EXPECT_DOUBLE_EQ(after.total, 107.5);
+  EXPECT_DOUBLE_EQ(after.netToPay, 107.5);
+}
+
+TEST_F(DocWindowTest, AfterEachDocumentASecondProcessCanLockTheHeaderItHeld) {
+  const TagBiPoHeader stored = StoredHeader(kDocInvoiceHeaderFile, "100");
+  static Peer* peer = nullptr;
+  static TagBiPoHeader key;
+  key = stored;
+  Peer other([](Peer& self) {
+    FileHandle h;
+    PEER_CHECK(h.Open(kDocInvoiceHeaderFile) == 0);
+    for (char c = self.Recv(); c == 'g'; c = self.Recv()) {
+      TagBiPoHeader rec{};
+      TagBiPoHeader k = key;
+      const int16_t st = NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), &k, &rec, sizeof rec);
+      if (st == 0) NxUnlock(nx::kOpUnlockSingle, h.get(), 0);
+      self.Send(st == 0 ? 'y' : 'n');
+    }
+    return 0;
+  });
+  peer = &other;
+  // The first document's header page locks the stored header; the next
+  // document's asks the other process, once before and once after.
+  static std::vector<char> answers;
+  answers.clear();
+  g_onHeader = [](DocWindow* w) {
+    TagBiPoHeader k = key, rec{};
+    const int16_t h = w->session.files[kDocSlotHeader];
+    if (answers.empty()) {
+      ASSERT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, &k, &rec, sizeof rec), 0);
+      peer->Send('g');
+      answers.push_back(peer->Recv());
+      return;
+    }
+    peer->Send('g');
+    answers.push_back(peer->Recv());
+  };
+  EXPECT_EQ(Run(kDocInvoice, "F6 Esc"), 1);
+  other.Send('q');
+  EXPECT_EQ(other.Join(), 0);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0], 'n') << "held during its document";
+  EXPECT_EQ(answers[1], 'y') << "let go once the document ended";
+}
+
+TEST_F(DocWindowTest, F7PrintsOnePassOrThreeAndMarksOnlyWhatEveryPassPrinted) {
+  const TagBiPoHeader stored = StoredHeader(kDocInvoiceHeaderFile, "200");
+  static TagBiPoHeader loaded;
+  loaded = stored;
+  g_onHeader = [](DocWindow* w) { w->session.header = loaded; };
+  auto printed = [&] {
+    return ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &stored, kBiPoHeaderKeySize).printed;
+  };
+  {
+    FakeEngine engine;
+    engine.answers = {0};
+    EXPECT_EQ(Run(kDocInvoice, "F7 Esc", {}, &engine), 1);
+    EXPECT_EQ(engine.passes, std::vector<int>({0}));
+    EXPECT_NE(engine.path.find("INVOICE"), std::string::npos) << engine.path;
+    EXPECT_EQ(engine.finished, 1);
+    EXPECT_EQ(engine.closed, 1);
+    EXPECT_EQ(printed(), 'Y');
+  }
+  // A cancelled copy leaves the document among those not printed.
+  {
+    const TagBiPoHeader again = stored;
+    FileHandle h = company::Opened(kDocInvoiceHeaderFile);
+    TagBiPoHeader k = again, rec{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), &k, &rec, sizeof rec), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), &k, const_cast<TagBiPoHeader*>(&again), sizeof again), 0);
+  }
+  SystemOptions({{13, 'Y'}});
+  {
+    FakeEngine engine;
+    engine.answers = {0, 27, 0};
+    EXPECT_EQ(Run(kDocInvoice, "F7 Esc", {}, &engine), 1);
+    EXPECT_EQ(engine.passes, std::vector<int>({1, 2, 1}));
+    EXPECT_EQ(printed(), 'N');
+  }
+  // The printer not built: it says so, nothing is marked.
+  {
+    EXPECT_EQ(Run(kDocInvoice, "F7 Enter Esc"), 1);
+    EXPECT_TRUE(screen_->Saw("not available yet")) << screen_->All();
+    EXPECT_EQ(printed(), 'N');
+  }
+}
+
+TEST_F(DocWindowTest, ThePrintedMarkMeetingALockSaysSo) {
+  const TagBiPoHeader stored = StoredHeader(kDocInvoiceHeaderFile, "300");
+  static TagBiPoHeader loaded;
+  loaded = stored;
+  g_onHeader = [](DocWindow* w) { w->session.header = loaded; };
+  Peer other([](Peer& self) {
+    FileHandle h;
+    PEER_CHECK(h.Open(kDocInvoiceHeaderFile) == 0);
+    TagBiPoHeader k = loaded, rec{};
+    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), &k, &rec, sizeof rec) == 0);
+    self.Send('l');
+    self.Recv();
+    return 0;
+  });
+  ASSERT_EQ(other.Recv(), 'l');
+  FakeEngine engine;
+  EXPECT_EQ(Run(kDocInvoice, "F7 Enter Esc", {}, &engine), 1);
+  EXPECT_TRUE(screen_->SawMessage(kMsgPrintedMarkBusy)) << screen_->All();
+  other.Send('q');
+  EXPECT_EQ(other.Join(), 0);
+  EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &stored, kBiPoHeaderKeySize).printed, 'N');
+}
+
+}  // namespace docwindowtest

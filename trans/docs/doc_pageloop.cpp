@@ -1,0 +1,79 @@
+// One document through the window's pages: header, lines and footer, moved
+// between with Home, Up and the keys that end a page, and the header file's
+// locks let go after every document.
+#include <cstring>
+
+#include "core/dberror.h"
+#include "core/menunotice.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_session.h"
+#include "nexdb/nexdb.h"
+
+namespace {
+
+int32_t PageNotBuilt(const char* title) {
+  ScreenNotAvailableShow(title);
+  return kPkKeyEsc;
+}
+
+int32_t HeaderPageNotBuilt(TagForm*) { return PageNotBuilt("Document header page"); }
+int32_t LinesPageNotBuilt(TagForm*, int32_t) { return PageNotBuilt("Document lines page"); }
+int32_t FooterPageNotBuilt(TagForm*) { return PageNotBuilt("Document footer page"); }
+
+constexpr DocPages kBuiltPages{&HeaderPageNotBuilt, &LinesPageNotBuilt, &FooterPageNotBuilt};
+
+// A recurring invoice has no footer: its totals are its subtotal and first
+// tax, written back to the stored header.
+int32_t RecurringTotals(DocWindow* w) {
+  DocSession& s = w->session;
+  TagBiPoHeader& h = s.header;
+  h.total = h.netToPay = h.subtotal + h.tax1.amount;
+  if (h.docNumber[0] == '\0') return kPkKeyF10;  // nothing stored to write back
+  const int16_t st = DocHeaderRewrite(&s);
+  if (st != 0) MsgDbError(st, 0, nx::kOpUpdate, DocKindInfoOf(s.kind)->headerFile, 0);
+  return kPkKeyF10;
+}
+
+bool EndsDocument(int32_t key, int page, int kind) {
+  if (key == kPkKeyEsc || key == kPkKeyF6 || key == kPkKeyF7) return true;
+  if (key == kPkKeyAltQ && kind == kDocInvoice) return true;
+  return key == kPkKeyF10 && page == 2;
+}
+
+}  // namespace
+
+const DocPages& DocPagesBuilt() { return kBuiltPages; }
+
+int16_t DocHeaderRewrite(DocSession* s) {
+  TagBiPoHeader stored{};
+  char key[kBiPoHeaderKeySize];
+  std::memcpy(key, &s->header, sizeof key);
+  const int16_t handle = s->files[kDocSlotHeader];
+  const int16_t st = NxRead(nx::kOpGetEqual, handle, key, &stored, sizeof stored);
+  return st != 0 ? st : NxWrite(nx::kOpUpdate, handle, key, &s->header, sizeof s->header);
+}
+
+int32_t DocPageLoop(DocWindow* w) {
+  DocSession& s = w->session;
+  s.DocumentReset();
+  PkAreaFocus(&w->form.window, kDocGridArea, -1);
+  int page = 0;
+  int32_t key = 0;
+  for (;;) {
+    if (page == 0) {
+      key = w->pages->header(&w->form);
+    } else if (page == 1) {
+      key = w->pages->lines(&w->form, key);
+    } else {
+      key = s.kind == kDocRecurringInvoice ? RecurringTotals(w) : w->pages->footer(&w->form);
+    }
+    if (EndsDocument(key, page, s.kind)) break;
+    if (key == kPkKeyHome) page = 0;
+    else if (key == kPkKeyUp) page = page > 0 ? page - 1 : 0;
+    else if (page < 2) ++page;
+    // The footer hands back no other key; one that comes stays on the footer.
+  }
+  const int16_t st = NxUnlock(nx::kOpUnlockAll, s.files[kDocSlotHeader], 0);
+  if (st != 0) MsgDbError(st, 0, nx::kOpUnlockAll, DocKindInfoOf(s.kind)->headerFile, 0);
+  return key;
+}

@@ -1,0 +1,158 @@
+// The document window: the seven document commands open one full-screen
+// window per kind and run documents through it one after another, each
+// document through its header, lines and footer pages. The session every
+// page shares is one object reached from the window's form; nothing of it
+// lives at file scope.
+#pragma once
+#include <cstdint>
+
+#include "core/auditlog.h"
+#include "core/filesets.h"
+#include "core/paramstring.h"
+#include "docs/doc_formprint.h"
+#include "docs/doc_price.h"
+#include "panelkit/panelkit.h"
+#include "posting/documents/billing_calc.h"
+#include "records/custvend_record.h"
+#include "records/doc_record.h"
+#include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
+#include "records/periodspref_record.h"
+
+inline constexpr int kMsgPrintedMarkBusy = 553;  // the printed mark met a lock or a change elsewhere
+
+// Slots of the document file set.
+enum DocSlot : int {
+  kDocSlotHeader = 0,
+  kDocSlotDetail,
+  kDocSlotCustVend,
+  kDocSlotOpenItems,
+  kDocSlotCodes,
+  kDocSlotMessages,
+  kDocSlotProducts,
+  kDocSlotServices,
+  kDocSlotPriceBreaks,
+  kDocSlotTerms,
+  kDocSlotTax,
+  kDocSlotCustAddressAlt,  // ZORGNRA
+  kDocSlotVendAddress,
+  kDocSlotCustAddress,
+  kDocSlotGnrl,
+  kDocSlotSalesPerson,
+  kDocSlotSerialMoves,
+  kDocSlotOrderLines,
+  kDocSlotMasterItems,
+  kDocSlotWeightUnits,
+  kDocSlotAccounts,
+  kDocSlotCount
+};
+
+// The grid of the window: area 1, from row 12, column 1, 8 rows by 78.
+inline constexpr int kDocGridArea = 1;
+inline constexpr int kDocGridRow = 12;
+inline constexpr int kDocGridColumn = 1;
+inline constexpr int kDocGridRows = 8;
+inline constexpr int kDocGridColumns = 78;
+
+// What one document window shares with its pages. Reset from the launch
+// block at every window start; the per-document fields again at every
+// document.
+struct DocSession {
+  TranKeyBlock launch{};       // tranno, mrno, cvno of the launch string
+  char interfaceType = 0;      // byte 16 of "0Interface"
+  char posted = 'N';           // 'Y': the footer is read-only and saving only checks
+  char lastCheckNo[9] = {};    // advance-payment check number last used in the window
+  uint8_t lastLineKind = 0;    // line kind of the last item resolved
+  int32_t kind = 0;
+  int32_t serviceLayout = 0;   // invoices under system option 12
+  int32_t docFlag1 = 0;        // per-document flags of the header and lines pages
+  int32_t docFlag2 = 0;
+  int32_t fromOrder = 0;       // a receiving started from a purchase order
+  int32_t docFlag4 = 0;
+  int32_t existingLoaded = 0;  // the header page loaded a stored document
+  int32_t periodIndex = -1;    // of the loaded document, for deletion
+  int32_t yearSlot = 2;        // 2 this fiscal year, 4 next
+  int32_t freightTaxable = 0;
+  int32_t creditRecheck = 0;
+  int32_t pastDueRecheck = 0;
+  double storedBalance = 0;    // netToPay of the document as it was read
+  FileSet files;               // the document file set, opened once per window
+  int32_t docWord = 0;         // per-document word cleared by the page loop
+  int32_t periodStart = 0;
+  int32_t periodEnd = 0;
+  PeriodsRec periods{};
+  BillingSettings billing{};
+  int32_t printCopies = 0;     // -1 under system option 13; the pass while printing, then 1
+  char numberingFlag = 0;      // byte 6 of the kind's "0TransInfo" entry
+  InterfacePref interface{};
+  TagBiPoHeader header{};
+  TagCustVend historyWork{};   // handed to the customer and vendor history writer
+  TagBiPoDetail line{};
+  TagOpenInvoice openItem{};
+  char receivingOpenItem = 0;
+  AuditLog* log = nullptr;
+  ENTITY_TYPE auditEntity = kEntityNone;
+  int16_t auditOp = -1;        // -1: no change pending
+  PriceCtx price;
+  int visibleLines = 0;        // document lines the grid shows
+
+  // Clears every per-document field and the posted mark.
+  void DocumentReset();
+  // The kind's entry of "0TransInfo" (recurring invoices use the invoices').
+  const TransInfoEntry& TransEntry() const;
+};
+
+// The pages of one document. Each gets the window's form; the lines page
+// also the key that ended the header page. A page returns the key that
+// ended it. A page not built yet says so and returns Esc.
+struct DocPages {
+  int32_t (*header)(TagForm* form);
+  int32_t (*lines)(TagForm* form, int32_t headerKey);
+  int32_t (*footer)(TagForm* form);
+};
+const DocPages& DocPagesBuilt();
+
+// The window's controller: its form (window, keys) and the session.
+struct DocWindow : PkFormController {
+  TagForm form{};
+  DocSession session;
+  const DocPages* pages = nullptr;
+  DocFormEngine* engine = nullptr;
+  bool switchedFromInvoices = false;
+};
+
+// What a session runs with beside the built pages and form printer (tests
+// hand their own).
+struct DocEntryParts {
+  const DocPages* pages = nullptr;  // null: DocPagesBuilt()
+  DocFormEngine* engine = nullptr;  // null: the built form printer
+};
+
+// Commands 220, 221, 222, 230, 233, 234 and 238: a window of documents of
+// the kind. params (may be null) is a launch string of "tranno", "mrno" and
+// "cvno"; a blank one is not read. The session's result.
+int DocEntryRun(int kind, const char* params);
+// The launch block of a launch string (zero when it is null or blank).
+TranKeyBlock DocLaunchParse(const char* params);
+// 1, or 0 when the window could not be opened.
+int DocEntrySession(int kind, const TranKeyBlock& launch, const DocEntryParts& parts = {});
+// The 21 files of the kind in slot order; true when all are open.
+bool DocFileSetOpen(int kind, FileSet* files);
+// "0Interface", the billing settings, "0Periods" and "0TransInfo", the
+// numbering flag, print copies and the service layout. true when all were read.
+bool DocPrefsLoad(DocSession* session);
+// One document through its pages; the key that ended it.
+int32_t DocPageLoop(DocWindow* window);
+// F7: prints the current document and marks it printed. true when printed
+// and marked.
+bool DocPrintCurrent(DocWindow* window);
+
+// The session's header written over the stored one of the same key, without
+// a lock. The record manager's status; nothing is shown.
+int16_t DocHeaderRewrite(DocSession* session);
+
+// Document lines the window's grid shows: half its rows, an odd row left over.
+int DocVisibleLines(const PkWindowBlock* window);
+
+// The document window of a page's form; null when the form is none.
+inline DocWindow* DocWindowOf(const TagForm* form) { return PkController<DocWindow>(form); }

@@ -1,0 +1,215 @@
+// The totals strip and the line grid of the document window.
+#include "docs/doc_strip.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "docs/doc_session.h"
+#include "panelkit/resources.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+
+namespace {
+
+constexpr int kStripTables = 6;
+
+// Per table (kinds 1, 2, 3, 4 and 18, 5, 7): help and state of each cell.
+struct CellVariants {
+  int column;
+  const char* format;
+  int16_t help[kStripTables];
+  uint8_t state[kStripTables];
+};
+constexpr CellVariants kCells[kDocStripCells] = {
+    {1, "%13.2f", {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}},                     // subtotal
+    {15, "%11.2f", {0, 0, 0, 1229, 1230, 0}, {2, 2, 2, 0, 0, 2}},              // freight
+    {15, "%11.2f", {995, 996, 997, 994, 998, 245}, {0, 0, 0, 0, 0, 0}},        // first tax
+    {15, "%11.2f", {0, 0, 0, 0, 0, 0}, {2, 2, 2, 2, 2, 2}},                    // total
+    {28, "%13.2f", {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}},                    // net to pay
+    {42, "%11.2f", {0, 0, 0, 246, 0, 246}, {0, 2, 0, 0, 2, 0}},                // advance payment
+    {55, "%-10s", {0, 0, 0, 247, 0, 247}, {0, 2, 0, 0, 2, 0}},                 // its reference
+    {66, "%13.2f", {0, 0, 0, 0, 0, 0}, {1, 2, 1, 1, 2, 1}},                    // total less advance
+};
+
+struct StripTables {
+  DocStripCell table[kStripTables][kDocStripCells + 1]{};
+  StripTables() {
+    for (int t = 0; t < kStripTables; ++t)
+      for (int c = 0; c < kDocStripCells; ++c) {
+        DocStripCell& cell = table[t][c];
+        cell.number = static_cast<int16_t>(c + 1);
+        cell.row = kDocStripRow;
+        cell.column = static_cast<int16_t>(kCells[c].column);
+        std::snprintf(cell.format, sizeof cell.format, "%s", kCells[c].format);
+        cell.help = kCells[c].help[t];
+        cell.state = kCells[c].state[t];
+      }
+  }
+};
+
+int TableIndex(int kind) {
+  switch (kind) {
+    case kDocPurchaseOrder: return 0;
+    case kDocReceiving: return 1;
+    case kDocPurchaseReturn: return 2;
+    case kDocInvoice:
+    case kDocQuote: return 3;
+    case kDocSalesReturn: return 4;
+    default: return 5;
+  }
+}
+
+double CellValue(int cell, const TagBiPoHeader& h) {
+  switch (cell) {
+    case 1: return h.subtotal;
+    case 2: return h.freight;
+    case 3: return h.tax1.amount;
+    case 4: return h.total;
+    case 5: return h.netToPay;
+    case 6: return h.advPayment;
+    default: return h.total - h.advPayment;
+  }
+}
+
+// Where the cell stands: the window layout's place for it, else the table's.
+void CellPlace(const PkLayout& layout, const DocStripCell& cell, int* row, int* column) {
+  *row = cell.row;
+  *column = cell.column;
+  for (const PkLayoutField& f : layout.fields)
+    if (f.number == cell.number) {
+      *row = f.row;
+      *column = f.col;
+    }
+}
+
+constexpr int kColItem = 1, kColDescription = 2, kColDescriptionAgain = 3, kColOrdered = 4, kColShipped = 5,
+              kColBackOrdered = 6, kColPrice = 7, kColDiscount = 8, kColAmount = 9;
+
+bool LineKindWithoutQuantities(int lineKind) {
+  return lineKind == kLineCode || lineKind == kLineDescription || lineKind == kLineMessage || lineKind == kLineHidden;
+}
+
+// Kinds whose grid keeps only one quantity and one description.
+bool ReturnOrRecurring(int kind) {
+  return kind == kDocPurchaseReturn || kind == kDocSalesReturn || kind == kDocRecurringInvoice;
+}
+
+std::string Cut(const char* text, size_t size, size_t width) {
+  return std::string(text, strnlen(text, std::min(size, width)));
+}
+
+}  // namespace
+
+const DocStripCell* DocStripTable(int kind) {
+  static const StripTables tables;
+  return tables.table[TableIndex(kind)];
+}
+
+void DocTotalsStripShow(int kind, const TagBiPoHeader* header, PkWindowBlock* window, int serviceLayout) {
+  DocStripCell cells[kDocStripCells + 1];
+  std::memcpy(cells, DocStripTable(kind), sizeof cells);
+  PkLayout layout;
+  if (window->resource[0]) PkLayoutGet(window->resource, &layout);
+  const int saved = PkWindowOutputGet(window);
+  PkWindowOutputSet(window, window->colors[kPkColorField]);
+  // A value from the last document never stays in a cell left unfilled now.
+  for (const DocStripCell& cell : cells) {
+    if (!cell.number) break;
+    int row, column;
+    CellPlace(layout, cell, &row, &column);
+    PkWindowWrite(window, row, column, PkWindowOutputGet(window), std::string(PkFormatWidth(cell.format), ' ').c_str());
+  }
+  const bool freightShown =
+      (kind == kDocInvoice || kind == kDocSalesReturn || kind == kDocRecurringInvoice || kind == kDocQuote) &&
+      !serviceLayout;
+  for (const DocStripCell& cell : cells) {
+    if (!cell.number) break;
+    if (cell.state == kStripHidden) continue;
+    const int n = cell.number;
+    if (n == 2 && !freightShown) continue;
+    if (n == 3 && kind == kDocRecurringInvoice) break;
+    if (n >= 6 && (kind == kDocPurchaseOrder || kind == kDocPurchaseReturn)) break;
+    char text[64];
+    if (n == 7) {
+      char ref[sizeof header->advRef + 1] = {};
+      std::memcpy(ref, header->advRef, sizeof header->advRef);
+      if (PkTextIsBlank(ref)) TextBlankFill(ref, sizeof ref);
+      std::snprintf(text, sizeof text, "%-10s", ref);
+    } else {
+      PkNumberFormatPicture(CellValue(n, *header), cell.format, text, sizeof text);
+    }
+    int row, column;
+    CellPlace(layout, cell, &row, &column);
+    PkWindowWrite(window, row, column, -1, text);
+  }
+  PkWindowOutputSet(window, saved);
+}
+
+void DocGridCellShow(PkWindowBlock* window, int row, int column, int decimals, int width, const double* value,
+                     bool blank, const char* text) {
+  const double v = value && !PkIsZero(*value, decimals) ? *value : 0.0;
+  std::string cell(width > 1 ? width - 1 : 0, ' ');
+  if (text && !PkTextIsBlank(text)) {
+    cell = text;
+  } else if (!blank) {
+    char number[48];
+    PkNumberFormat(v, decimals, 0, number, sizeof number);
+    cell = number;
+  }
+  char aligned[96];
+  PkTextCopy(aligned, sizeof aligned, cell.c_str());
+  PkTextRightJustify(aligned, std::min<int>(width, sizeof aligned - 1));
+  PkAreaCellPut(window, kDocGridArea, row, column, aligned);
+}
+
+int TextBlankFill(char* text, int width) {
+  if (PkTextIsBlank(text) && width > 0) {
+    std::memset(text, ' ', width - 1);
+    text[width - 1] = '\0';
+  }
+  return 0;
+}
+
+void DocGridLineShow(int kind, int index, int serviceLayout, TagBiPoDetail* line, PkWindowBlock* window) {
+  if (!window || !window->id) return;
+  if (line->LineKind == 0 || line->LineKind == ' ') line->LineKind = kLineProduct;
+  const int row = 2 * index;
+  for (int c = kColItem; c <= kColAmount; ++c) PkAreaCellPut(window, kDocGridArea, row, c, "");
+  const int lk = line->LineKind;
+  const bool noItem = PkTextIsBlank(Cut(line->ItemCode, sizeof line->ItemCode, sizeof line->ItemCode).c_str());
+  const bool noQuantities = LineKindWithoutQuantities(lk) || noItem;
+  const bool servicesLayout = serviceLayout && kind == kDocInvoice;
+  const bool oneQuantity = ReturnOrRecurring(kind);
+
+  PkAreaCellPut(window, kDocGridArea, row, kColItem,
+                Cut(line->ItemCode, sizeof line->ItemCode, sizeof line->ItemCode).c_str());
+  const size_t descWidth = LineKindWithoutQuantities(lk) ? 41 : 31;
+  const std::string desc = Cut(line->Description, sizeof line->Description, descWidth);
+  PkAreaCellPut(window, kDocGridArea, row, kColDescription, desc.c_str());
+  if (!oneQuantity) PkAreaCellPut(window, kDocGridArea, row, kColDescriptionAgain, desc.c_str());
+
+  const int fraction = DocKindIsPurchase(kind) ? line->BuyFraction : line->SellFraction;
+  auto quantity = [&](int column, double units, bool blank) {
+    char text[32] = {};
+    if (!blank) PkQtyFormat(units, fraction, "%11.4fF", text, sizeof text);
+    DocGridCellShow(window, row, column, 4, 12, &units, blank, blank ? nullptr : text);
+  };
+  const bool laterQuantitiesBlank = noQuantities || line->DocType == kDocTypeReturn;
+  if (!servicesLayout) quantity(kColOrdered, line->QtyOrdered, noQuantities);
+  if (!oneQuantity) {
+    quantity(kColShipped, line->QtyShipped, laterQuantitiesBlank);
+    if (!servicesLayout) quantity(kColBackOrdered, line->QtyBackOrdered, laterQuantitiesBlank);
+  }
+  DocGridCellShow(window, row, kColPrice, 4, 13, &line->UnitPrice, noQuantities, nullptr);
+  const double discount = line->DiscountPct;
+  DocGridCellShow(window, row, kColDiscount, 3, 8, &discount, noQuantities, nullptr);
+  const bool amountBlank = noItem || (LineKindWithoutQuantities(lk) && lk != kLineCode);
+  DocGridCellShow(window, row, kColAmount, 2, 13, &line->ExtendedAmount, amountBlank, nullptr);
+}
+
+int32_t DocGridColumnNine(TagForm* form) {
+  if (DocWindow* w = DocWindowOf(form)) PkAreaColumn(&w->form.window, kDocGridArea, 9);
+  return 1;
+}
