@@ -10,6 +10,7 @@
 #include "core/keypath.h"
 #include "core/messages.h"
 #include "core/periods.h"
+#include "core/transnumber.h"
 #include "core/txnscope.h"
 #include "docs/doc_genheader.h"
 #include "docs/doc_guards.h"
@@ -289,7 +290,7 @@ BackOrderOutcome BackOrderInvoicesWrite(const int16_t* handles, const BackOrderR
     if (request.numbering == 'Y')
       BackOrderNumberTake(out.invoices, request.firstNumber, &counter, h.docNumber);
     else
-      numbered = InvoiceNumberNext(handles[kBoGnrl], h.docNumber);
+      numbered = TransNumberNext(kDocInvoice, handles[kBoGnrl], 1, h.docNumber);
     int rc = -1;
     if (numbered) {
       HeaderFill(party, request, periodDate, first, handles[kBoAddresses], &h);

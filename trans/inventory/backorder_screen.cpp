@@ -28,6 +28,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/ledger/interfaceaccts.h"
+#include "posting/openitems/histkeeping.h"
 #include "records/interfacepref_record.h"
 #include "records/openinvoice_record.h"
 #include "records/periodspref_record.h"
@@ -476,7 +477,9 @@ int BackOrderScreen() {
   }
   NxSetDefaults(form.handles[kBoOpenItems], kOIKeyRecordId, -1);
   bool window = false;
+  bool history = false;
   auto finish = [&]() {
+    if (history) HistClose();
     if (form.handles[kBoProducts] != 0)
       if (const int st = NxUnlock(nx::kOpUnlockAll, form.handles[kBoProducts], 0); st != 0)
         MsgDbError(st, 1, nx::kOpUnlockAll, kProductFile, 0);
@@ -490,6 +493,8 @@ int BackOrderScreen() {
     return finish();
   if (!PkTemplateLoad(&form, screen.F(), kMode)) return finish();
   if (PkGridDefine(&form, 1, screen.G(), 8, 0, 12, 77, 1) != 0) return finish();
+  HistOpen(kHistKindBilling);
+  history = true;
   ScreenColorsGet(form.window.colors, kColorsEntry);
   if (PkWindowOpen(&form.window, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32, " Back Orders ") != 0)
     return finish();

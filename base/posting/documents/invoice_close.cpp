@@ -11,14 +11,11 @@
 #include "core/keypath.h"
 #include "core/messages.h"
 #include "core/prefread.h"
-#include "core/transnumber.h"
 #include "posting/documents/salesterms.h"
 #include "posting/ledger/basegl.h"
 #include "posting/openitems/history_post.h"
 #include "records/openinvoice_record.h"
 #include "records/periodspref_record.h"
-
-bool InvoiceNumberNext(int16_t gnrl, char* number) { return TransNumberNext(kDocInvoice, gnrl, 1, number); }
 
 int InvoiceLedgerPost(const InvoiceLedgerFiles& files, const TagCustVend* customer, TagBiPoHeader* header) {
   CBaseGL gl;

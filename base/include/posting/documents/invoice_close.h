@@ -1,8 +1,7 @@
 // What finishes an invoice written without the document window (back-order
 // shipments, recurring invoices, converted quotes) once its header, lines
-// and open item are on file: the next number of the invoice counter, and
-// the ledger side of the invoice: its GL transaction, the customer's
-// history and its salesperson's period totals.
+// and open item are on file: the ledger side of the invoice, its GL
+// transaction, the customer's history and its salesperson's period totals.
 #pragma once
 #include <cstdint>
 
@@ -11,10 +10,6 @@
 #include "records/doc_record.h"
 
 inline constexpr int kMsgLedgerNotUpdated = 1809;
-
-// The next invoice number of "0TransInfo", reserved, into number (11
-// bytes). gnrl: an open ZORGNRL handle, or 0. True when one was drawn.
-ZORBASE_API bool InvoiceNumberNext(int16_t gnrl, char* number);
 
 // The files the ledger side writes through, all open.
 struct InvoiceLedgerFiles {
