@@ -475,6 +475,33 @@ TEST_F(BackOrderScreenTest, ProductModeCountsWhatOtherRowsShipAndRefusesNegative
   EXPECT_NEAR(ProductNow("P1").quantityCommitted, 5, 1e-9);
 }
 
+TEST_F(BackOrderScreenTest, TypedNumbersOfferTheNextAndWarnOfOneOnFile) {
+  TransInfoPref numbers{};
+  std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
+  numbers.entries[kDocInvoice].numberingFlag = 'Y';
+  PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
+  Product("P1", 10, 0);
+  BackOrder("1", "P1", "C1", 3);
+  // The number offered (1, none on file) taken with Enter.
+  const char* kScript = "Enter \"C1\" Enter Enter Enter \"1\" Enter F10 Esc";
+  {
+    ScreenRecorder keys(kScript);
+    BackOrderScreen();
+    ASSERT_EQ(Invoices().size(), 1u) << keys.All();
+    EXPECT_EQ(std::string(Invoices()[0].docNumber, 10), "         1");
+  }
+  // Now 2 is offered; with 2 on file already the warning comes, and the
+  // invoice is refused.
+  build::Document taken = build::DocumentRecords({.number = "2", .party = "C2"});
+  DocNumberPut(taken.header.docNumber, "2", true);
+  Insert(kDocInvoiceHeaderFile, taken.header);
+  ScreenRecorder keys("Enter \"C1\" Enter Enter \"2\" Enter \"1\" Enter F10 Esc");
+  BackOrderScreen();
+  EXPECT_GE(keys.Count("An invoice with this number already exists"), 2) << keys.All();
+  EXPECT_EQ(Invoices().size(), 2u) << "nothing written over the invoice on file";
+  EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 2, 1e-9);
+}
+
 TEST_F(BackOrderScreenTest, NothingToShipAsksAndWritesNothing) {
   Product("P1", 4, 0);
   BackOrder("1", "P1", "C1", 6);
