@@ -78,15 +78,15 @@ int ConvertBackOrders(int16_t newHandle, int16_t oldHandle) {
     ConvertText(b.DocNumber, old.docNumber);
     ConvertText(b.CustomerCode, old.customerCode);
     ConvertText(b.ProductCode, old.productCode);
-    ConvertText(reinterpret_cast<char*>(b.reserved26), sizeof b.reserved26, old.description, sizeof old.description);
+    ConvertText(b.Description, sizeof b.Description, old.description, sizeof old.description);
     b.SellFraction = old.sellFraction;
     std::memcpy(b.reserved86, &old.value80, sizeof b.reserved86);
     b.BackOrderDate = old.date82;
     // The older 4-byte amount widens into the 8 bytes from 93.
     double amount = old.amount94;
     std::memcpy(b.Discount + 1, &amount, sizeof amount);
-    static_assert(sizeof old.values102 == sizeof b.reserved105 + sizeof b.QtyBackOrdered);
-    std::memcpy(b.reserved105, old.values102, sizeof old.values102);
+    static_assert(sizeof old.values102 == sizeof b.QtyOrdered + sizeof b.QtyShipped + sizeof b.QtyBackOrdered);
+    std::memcpy(&b.QtyOrdered, old.values102, sizeof old.values102);
     static_assert(sizeof old.unitPrice == sizeof b.UnitPrice);
     std::memcpy(&b.UnitPrice, old.unitPrice, sizeof old.unitPrice);
     return 0;

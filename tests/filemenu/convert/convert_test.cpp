@@ -500,7 +500,7 @@ TEST_F(Convert, CheckRegisterBackOrdersAndRecurringLines) {
     EXPECT_EQ(Text(all[0].DocNumber), "INV1");
     EXPECT_EQ(Text(all[0].CustomerCode), "C1");
     EXPECT_EQ(Text(all[0].ProductCode), "WIDGET");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(all[0].reserved26)), "A widget");
+    EXPECT_EQ(std::string(all[0].Description), "A widget");
     EXPECT_EQ(all[0].SellFraction, 12);
     EXPECT_EQ(all[0].BackOrderDate, 500);
     EXPECT_EQ(all[0].UnitPrice, 3.5);
