@@ -145,6 +145,11 @@ int ConvertRecPayHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenIt
   });
 }
 
+// The second older layout brings no open items over.
+int ConvertRecPayHeadersSecond(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods) {
+  return ConvertRecPayHeaders(newHandle, oldHandle, 0, 0, 0, periods);
+}
+
 int ConvertDocHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems, int16_t oldOpenItems,
                       int16_t oldTaxTable, int openItemFile, const PeriodsPref* periods, int fileNumber) {
   const bool purchase = fileNumber == kDocReceivingHeaderFile;

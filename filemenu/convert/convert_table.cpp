@@ -31,21 +31,57 @@ int RunRecPayHeaders(const ConvertCall& c) {
 }
 int RunSalesDetails(const ConvertCall& c) { return ConvertSalesDetails(c.slot[0], c.slot[1]); }
 
+// Master files: the new and the older file only; customers and vendors by
+// the file number.
+template <int (*Routine)(int16_t, int16_t)>
+int RunPair(const ConvertCall& c) {
+  return Routine(c.slot[0], c.slot[1]);
+}
+template <int (*Routine)(int16_t, int16_t, const PeriodsPref*)>
+int RunWithPeriods(const ConvertCall& c) {
+  return Routine(c.slot[0], c.slot[1], c.periods);
+}
+int RunCustVend(const ConvertCall& c) { return ConvertCustVend(c.slot[0], c.slot[1], c.fileNumber); }
+int RunCustVendSecond(const ConvertCall& c) { return ConvertCustVendSecond(c.slot[0], c.slot[1], c.fileNumber); }
+
 // In number order; a converter added later takes its place here.
 constexpr ConvertExport kConverters[] = {
+    {3, "ConvertAccounts", RunPair<ConvertAccounts>},
+    {4, "ConvertAltAddresses", RunPair<ConvertAltAddresses>},
+    {5, "ConvertAltAddressesSecond", RunPair<ConvertAltAddressesSecond>},
     {6, "ConvertAssemblyLines", RunAssemblyLines},
     {7, "ConvertAssemblyHeaders", RunAssemblyHeaders},
+    {8, "ConvertAssemblyHeadersSecond", RunWithPeriods<ConvertAssemblyHeadersSecond>},
     {13, "ConvertCopy", RunCopy},
     {14, "ConvertBackOrders", RunBackOrders},
+    {15, "ConvertBackOrdersSecond", RunPair<ConvertBackOrdersSecond>},
     {16, "ConvertDocHeaders", RunDocHeaders},
     {19, "ConvertDocLines", RunDocLines},
     {22, "ConvertCheckRegister", RunCheckRegister},
+    {23, "ConvertCheckRegisterSecond", RunPair<ConvertCheckRegisterSecond>},
     {24, "ConvertCashLines", RunCashLines},
     {25, "ConvertRecurCashLines", RunRecurCashLines},
     {26, "ConvertCashHeaders", RunCashHeaders},
+    {27, "ConvertCashHeadersSecond", RunWithPeriods<ConvertCashHeadersSecond>},
+    {28, "ConvertBiPoCodes", RunPair<ConvertBiPoCodes>},
+    {29, "ConvertNothing", RunPair<ConvertNothing>},
+    {30, "ConvertBom", RunPair<ConvertBom>},
+    {31, "ConvertCustVend", RunCustVend},
+    {32, "ConvertCustVendSecond", RunCustVendSecond},
+    {35, "ConvertFixedAssets", RunPair<ConvertFixedAssets>},
     {36, "ConvertGLHeaders", RunGLHeaders},
+    {37, "ConvertGLHeadersSecond", RunPair<ConvertGLHeadersSecond>},
+    {81, "ConvertReportHeaders", RunPair<ConvertReportHeaders>},
     {82, "ConvertRecPayHeaders", RunRecPayHeaders},
+    {83, "ConvertRecPayHeadersSecond", RunWithPeriods<ConvertRecPayHeadersSecond>},
+    {84, "ConvertServices", RunPair<ConvertServices>},
+    {85, "ConvertServicesSecond", RunPair<ConvertServicesSecond>},
     {86, "ConvertSalesDetails", RunSalesDetails},
+    {87, "ConvertSalesDetailsSecond", RunPair<ConvertSalesDetailsSecond>},
+    {88, "ConvertSerialNumbers", RunPair<ConvertSerialNumbers>},
+    {89, "ConvertSalesPersons", RunPair<ConvertSalesPersons>},
+    {90, "ConvertSalesPersonsSecond", RunPair<ConvertSalesPersonsSecond>},
+    {91, "ConvertTaxCodes", RunPair<ConvertTaxCodes>},
 };
 
 }  // namespace
