@@ -133,3 +133,16 @@ ZOR1_API int ConvertRecPayHeadersSecond(int16_t newHandle, int16_t oldHandle, co
 ZOR1_API int ConvertServicesSecond(int16_t newHandle, int16_t oldHandle);
 ZOR1_API int ConvertSalesDetailsSecond(int16_t newHandle, int16_t oldHandle);
 ZOR1_API int ConvertSalesPersonsSecond(int16_t newHandle, int16_t oldHandle);
+// Document headers and lines of the two further older layouts; the third
+// also keeps, for invoices and returns, the value the company's ZORINXT.DB
+// holds for the document, when that file exists.
+ZOR1_API int ConvertDocHeadersSecond(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems,
+                                     int16_t oldOpenItems, int16_t oldTaxTable, int openItemFile,
+                                     const PeriodsPref* periods, int fileNumber);
+ZOR1_API int ConvertDocHeadersThird(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems,
+                                    int16_t oldOpenItems, int16_t oldTaxTable, int openItemFile,
+                                    const PeriodsPref* periods, int fileNumber);
+ZOR1_API int ConvertDocLinesSecond(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders,
+                                   const PeriodsPref* periods, int fileNumber);
+ZOR1_API int ConvertDocLinesThird(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders,
+                                  const PeriodsPref* periods, int fileNumber);

@@ -620,6 +620,18 @@ static_assert(sizeof(OldReportHeader) == 1311);
 static_assert(offsetof(OldReportHeader, bytes) == 32);
 static_assert(offsetof(OldReportHeader, columns) == 36);
 
+// ZORINXT.DB of a company of the third older layout: a 32-bit value per
+// invoice or return, keyed by the header's type letter and number (assumed
+// to follow the key directly). The header converter of that layout keeps it
+// at 1249 of the new header.
+inline constexpr char kInvoiceExtrasFileName[] = "ZORINXT.DB";
+struct OldInvoiceExtra {
+  char key[12];
+  int32_t value;
+};
+static_assert(sizeof(OldInvoiceExtra) == 16);
+static_assert(offsetof(OldInvoiceExtra, value) == 12);
+
 #pragma pack(pop)
 
 // ZORSLDT has no record of its own in this system: the converter writes these

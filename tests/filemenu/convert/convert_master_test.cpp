@@ -14,6 +14,7 @@
 #include "convert_fixture.h"
 #include "convert/convert.h"
 #include "convert/oldrecords.h"
+#include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
@@ -26,6 +27,7 @@
 #include "records/cash_record.h"
 #include "records/checkreg_record.h"
 #include "records/custvend_record.h"
+#include "records/doc_record.h"
 #include "records/fixedasset_record.h"
 #include "records/gltran_record.h"
 #include "records/product_record.h"
@@ -529,8 +531,53 @@ TEST_F(ConvertMaster, SecondLayoutReportHeaderGetsItsFlag) {
   EXPECT_EQ(r[reph::kColumns + 15 * 85 - 1], 'z');
 }
 
+TEST_F(ConvertMaster, ThirdLayoutInvoiceTakesItsValueFromTheInvoiceExtras) {
+  auto header = [](char type, const char* number) {
+    OldDocHeader h{};
+    h.docType = type;
+    Set(h.docNumber, number);
+    Set(h.custVendCode, "C1");
+    h.posted = 'Y';
+    h.docDate = PkDateMake(2024, 8, 3);
+    return h;
+  };
+  const std::vector<OldDocHeader> olds = {header('I', "100"), header('R', "101"), header('I', "102"),
+                                          header('O', "100")};
+  const std::string extrasPath = std::string(DataPath()) + kInvoiceExtrasFileName;
+  auto values = [&] {
+    std::vector<int32_t> out;
+    for (const auto& h : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) {
+      int32_t v = 0;
+      std::memcpy(&v, h.reserved1249, sizeof v);
+      out.push_back(v);
+    }
+    return out;
+  };
+
+  // Without the file every header converts, none with a value.
+  ASSERT_EQ(Run(18, kDocInvoiceHeaderFile, olds), 0);
+  EXPECT_EQ(values(), (std::vector<int32_t>{0, 0, 0, 0}));
+
+  oldfiles::CreateAt(extrasPath, sizeof(OldInvoiceExtra), {{0, 12}});
+  {
+    FileHandle extras;
+    ASSERT_EQ(extras.OpenPath(extrasPath.c_str()), 0);
+    for (const auto& [key, value] : {std::pair{header('I', "100"), 41}, {header('R', "101"), 42}, {header('O', "100"), 43}}) {
+      OldInvoiceExtra e{};
+      std::memcpy(e.key, &key, sizeof e.key);
+      e.value = value;
+      oldfiles::Insert(extras.get(), e);
+    }
+  }
+  ASSERT_EQ(Run(18, kDocInvoiceHeaderFile, olds), 0);
+  // In key order: I 100, I 102 (no value on file), O 100 (orders look none up), R 101.
+  EXPECT_EQ(values(), (std::vector<int32_t>{41, 0, 0, 42}));
+  ASSERT_EQ(Run(17, kDocInvoiceHeaderFile, olds), 0);
+  EXPECT_EQ(values(), (std::vector<int32_t>{0, 0, 0, 0}));
+}
+
 TEST_F(ConvertMaster, TableHoldsEveryMasterAndSecondLayoutConverter) {
-  for (int number : {3, 4, 5, 8, 15, 23, 27, 28, 29, 30, 31, 32, 35, 37, 81, 83, 84, 85, 87, 88, 89, 90, 91}) {
+  for (int number : {3, 4, 5, 8, 15, 17, 18, 20, 21, 23, 27, 28, 29, 30, 31, 32, 35, 37, 81, 83, 84, 85, 87, 88, 89, 90, 91}) {
     const ConvertExport* e = ConvertExportFind(number);
     ASSERT_NE(e, nullptr) << number;
     EXPECT_EQ(e->number, number);
