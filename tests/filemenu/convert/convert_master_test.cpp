@@ -195,6 +195,15 @@ TEST_F(ConvertMaster, CustomerWithoutInterfaceAccountsKeepsTheAccountEmpty) {
   EXPECT_EQ(Text(all[0].controlAccount), "");
 }
 
+TEST_F(ConvertMaster, FailedReadOfTheInterfaceAccountsEndsTheConversion) {
+  EntryPrefs("1000", "1200", "2100");
+  NxFaultSet("ZORGNRL.DB", nx::kFaultRead, 1, 18);
+  int status = Run(31, kCustomerFile, std::vector<OldCustVend>{FullCustomer()});
+  NxFaultClear();
+  EXPECT_EQ(status, 18);
+  EXPECT_TRUE(All<TagCustVend>(kCustomerFile).empty());
+}
+
 TEST_F(ConvertMaster, SecondLayoutCustomerReadsItsAddressAsVariant8) {
   EntryPrefs("1000", "1200", "2100");
   OldCustVend2 old{};
