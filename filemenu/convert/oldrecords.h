@@ -456,7 +456,8 @@ struct OldCustVendOf {
   char taxCode[6];
   char termsCode[6];
   char messageCode[6];
-  char defaultAccount[11];
+  char defaultAccount[6];     // a short code; the five bytes after it unused
+  uint8_t reserved365[5];
   char departmentCode[6];     // blank-padded on conversion
   char salesPersonCode[6];    // upper-cased on conversion
   char territoryCode[6];

@@ -141,7 +141,8 @@ OldCustVend FullCustomer() {
   Set(old.taxCode, "TX");
   Set(old.termsCode, "N30");
   Set(old.messageCode, "M1");
-  Set(old.defaultAccount, "4000");
+  Fill(old.defaultAccount, 'X');
+  std::memset(old.reserved365, 'G', sizeof old.reserved365);  // not part of the code
   Set(old.departmentCode, "AB");
   Set(old.salesPersonCode, "jo");
   Fill(old.territoryCode, 'Z');
@@ -173,7 +174,7 @@ TEST_F(ConvertMaster, CustomersAndVendorsTakeTheirControlAccountAndTheirMark) {
     EXPECT_EQ(Text(r.taxId), std::string(13, 'T'));
     EXPECT_EQ(Text(r.territoryCode), std::string(5, 'Z'));
     EXPECT_EQ(Text(r.termsCode), "N30");
-    EXPECT_EQ(Text(r.defaultAccount), "4000");
+    EXPECT_EQ(Text(r.defaultAccount), "XXXXXX");
     // Department codes are keyed blank-padded to their width, then NUL.
     EXPECT_EQ(std::string(r.departmentCode, sizeof r.departmentCode), std::string("AB   ", 6));
     EXPECT_EQ(Text(r.salesPersonCode), "JO");
