@@ -86,8 +86,8 @@ bool History(const DocPostScope& s, int16_t op, const TagOpenInvoice& item, cons
 
 void SalesPersonStep(const DocPostScope& s, int op, const TagOpenInvoice& item, const TagBiPoHeader& h) {
   if (!SalesPersonApplies(s.kind) || !s.periods) return;
-  const int st = SalesPersonPeriodUpdate(s.salesPeople, op, s.periods, &item, &h);
-  if (st != 0 && st != kSalesPersonNoPeriod) MsgDbError(st, 1, nx::kOpUpdate, kSalesPersonFile, 0);
+  // A failure is shown where it happens; a date in no period adds nowhere.
+  SalesPersonPeriodUpdate(s.salesPeople, op, s.periods, &item, &h);
 }
 
 // A new item: the fields kept from its insert, then the insert with its
