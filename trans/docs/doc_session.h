@@ -5,6 +5,7 @@
 // lives at file scope.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "core/auditlog.h"
 #include "core/filesets.h"
@@ -124,6 +125,7 @@ struct DocWindow : PkFormController {
   const DocPages* pages = nullptr;
   DocFormEngine* engine = nullptr;
   bool switchedFromInvoices = false;
+  std::vector<FieldTableEntry>* footerFields = nullptr;  // the footer page's table while it runs
 };
 
 // What a session runs with beside the built pages and form printer (tests
