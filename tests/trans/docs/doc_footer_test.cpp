@@ -7,7 +7,11 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/sessiondates.h"
+#include "core/sharedstate.h"
+#include "panelkit/util.h"
 #include "doc_session_fixture.h"
+#include "records/account_record.h"
 #include "docs/doc_footer.h"
 #include "docs/doc_strip.h"
 #include "screens.h"
@@ -28,9 +32,15 @@ class DocFooterTest : public docsessiontest::DocSessionFixture {
     std::snprintf(form.window.resource, sizeof form.window.resource, "%s", DocKindInfoOf(kind)->screen);
     PkWindowPrepare(&form.window);
     windowOpen_ = true;
+    // The supervisor holds every right of the page's keys.
+    accessLevel_ = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
   }
   void TearDown() override {
-    if (windowOpen_) PkWindowClose(&w_->form.window);
+    if (windowOpen_) {
+      PkWindowClose(&w_->form.window);
+      SharedStateGet()->accessLevel = accessLevel_;
+    }
     DocSessionFixture::TearDown();
   }
   int32_t Run(std::vector<int32_t> keys) {
@@ -63,6 +73,7 @@ class DocFooterTest : public docsessiontest::DocSessionFixture {
     return "";
   }
   bool windowOpen_ = false;
+  decltype(SharedState::accessLevel) accessLevel_{};
   std::string last_;
   std::vector<int> messages_;
 };
@@ -129,6 +140,86 @@ TEST_F(DocFooterTest, APurchaseOrderHasFiveFieldsAndUpOnItsTaxGoesBackToTheLines
   const auto amounts = std::count_if(cells.begin(), cells.end(),
                                      [](const std::string& c) { return c.find('.') != std::string::npos; });
   EXPECT_EQ(amounts, 3) << strip;
+}
+
+TEST_F(DocFooterTest, F6DeletesOnlyInsideTheWorkingPeriod) {
+  build::Document d = Invoice();
+  d.header.advPayment = 0;
+  Store(d);
+  OpenWindow(kDocInvoice, d.header);
+  // The working date outside the periods: message 19, the document stays.
+  SessionDatesSet(0, PkDayNumber(20260601));
+  {
+    ScreenRecorder screen({kPkKeyF6, kPkKeyLeft, kPkKeyEnter, kPkKeyEnter, kPkKeyEsc, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc});
+    DocFooterPage(&w_->form);
+    EXPECT_TRUE(screen.SawMessage(19)) << screen.All();
+  }
+  EXPECT_NE(OnFile(d.header).deleted, 'Y');
+  SessionDatesSet(0, PkDayNumber(20240115));
+  {
+    ScreenRecorder screen({kPkKeyF6, kPkKeyLeft, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc});
+    EXPECT_EQ(DocFooterPage(&w_->form), kPkKeyF6) << screen.All();
+  }
+  SessionDatesToday();
+  EXPECT_EQ(OnFile(d.header).deleted, 'Y');
+}
+
+TEST_F(DocFooterTest, APostedDocumentLeavesWithEscAndKeepsItsTax) {
+  build::Document d = Invoice();
+  d.header.posted = 'Y';
+  Store(d);
+  OpenWindow(kDocInvoice, d.header);
+  S().posted = 'Y';
+  EXPECT_EQ(Run({kPkKeyEsc}), kPkKeyEsc) << last_;
+  EXPECT_FALSE(Saw(kMsgFooterSaveOrDelete));
+  EXPECT_EQ(Run({kPkKeyF10}), kPkKeyF10) << "an unchanged tax closes the footer: " << last_;
+  EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
+}
+
+TEST_F(DocFooterTest, TheBankPopUpTakesOnlyABankAccountAndItsCheckNumber) {
+  {
+    FileHandle accounts = company::Opened(kAcctFile);
+    char key[nx::kMaxKeyLength] = {};
+    PkTextPadCopy(key, "1020", 10);
+    Insert(kAcctFile, build::Account("1020", "", '1', kAcctTypeAsset, 'D'));
+    TagAccount a{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, accounts.get(), key, &a, sizeof a), 0);
+    a.bankFlag = 'Y';
+    a.nextCheckNumber = 4711;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, accounts.get(), nullptr, &a, sizeof a), 0);
+  }
+  build::Document d = Invoice();
+  Store(d);
+  OpenWindow(kDocInvoice, d.header);
+  std::vector<int32_t> keys(11, kPkKeyDel);
+  for (char c : std::string("4000")) keys.push_back(c);
+  keys.insert(keys.end(), {kPkKeyEnter, kPkKeyEnter});  // not a bank account: 571
+  keys.insert(keys.end(), 4, kPkKeyBackspace);
+  keys.insert(keys.end(), 11, kPkKeyDel);
+  for (char c : std::string("1020")) keys.push_back(c);
+  keys.insert(keys.end(), {kPkKeyEnter, kPkKeyF10});
+  ScreenRecorder screen(keys);
+  DocBankScreen(w_.get());
+  EXPECT_TRUE(screen.SawMessage(571)) << screen.All();
+  EXPECT_STREQ(S().header.advBankAcct, "1020");
+  EXPECT_STREQ(S().header.advCheckNo, "    4711");
+  EXPECT_STREQ(S().lastCheckNo, "    4711");
+}
+
+TEST_F(DocFooterTest, TheFooterTextIsKeptWithF10AndNotWithEsc) {
+  build::Document d = Invoice();
+  Store(d);
+  OpenWindow(kDocInvoice, d.header);
+  {
+    ScreenRecorder screen({'T', 'h', 'a', 'n', 'k', 's', kPkKeyF10});
+    DocFooterTextScreen(w_.get());
+  }
+  EXPECT_STREQ(S().header.footerLines[0], "Thanks");
+  {
+    ScreenRecorder screen({'X', kPkKeyEsc, kPkKeyEsc});
+    DocFooterTextScreen(w_.get());
+  }
+  EXPECT_STREQ(S().header.footerLines[0], "Thanks");
 }
 
 TEST_F(DocFooterTest, CheckNumbersOfDigitsAreRightAligned) {
