@@ -14,13 +14,13 @@ class KyOIHeader;
 
 // The receiving decision: 1 insert, 2 nothing, 3 update, 4 nothing, 5
 // remove, 6 insert. Kinds other than receivings and purchase returns: 0.
-ZORBASE_API int DocReceivingDecision(int kind, char loadedChoice, char choiceNow, bool hasOpenItem);
+int DocReceivingDecision(int kind, char loadedChoice, char choiceNow, bool hasOpenItem);
 
 // The document's item (advance false) or an invoice's advance-payment item
 // from the header. The fields set only on insert are left alone.
 // termsDiscount: the percent of the document's payment terms. Returns 1.
-ZORBASE_API int DocOpenItemFill(int kind, bool advance, const TagBiPoHeader* header, TagOpenInvoice* item,
-                                float termsDiscount = 0);
+int DocOpenItemFill(int kind, bool advance, const TagBiPoHeader* header, TagOpenInvoice* item,
+                    float termsDiscount = 0);
 
 // Reads the item by record number (the handle is on key 3), deletes it and
 // takes it out of its open-invoice header. 0 (record number 0 does nothing)
