@@ -212,3 +212,36 @@ TEST_F(DocSaveTest, AnAdvanceItemLockedElsewhereStopsTheSaveAndKeepsItsNumber) {
 }
 
 }  // namespace docsavetest
+
+namespace docsavetest {
+
+TEST_F(DocSaveTest, AnInvoiceOverTheCreditLimitIsStoppedAtTheSaveWhenTheHeaderPageAskedForIt) {
+  {
+    FileHandle customers = company::Opened(kCustomerFile);
+    char key[nx::kMaxKeyLength] = {};
+    PkTextPadCopy(key, "C1", 10);
+    TagCustVend c{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, customers.get(), key, &c, sizeof c), 0);
+    c.creditLimit = 100;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, customers.get(), nullptr, &c, sizeof c), 0);
+  }
+  SystemOptions({{kSysOptCreditLimitCheck, 'E'}, {kSysOptPastDueCheck, 'N'}, {24, 'N'}});  // no override
+  build::Document d = Invoice();
+  Store(d);
+  Open(kDocInvoice, d.header);
+  const auto before = Snapshot();
+  {
+    // The header page asked for the check again: the save refuses.
+    S().creditRecheck = 1;
+    ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+    EXPECT_EQ(Save(), 32) << screen.All();
+    EXPECT_TRUE(screen.Saw("100.00")) << "the credit limit shown: " << screen.All();
+  }
+  EXPECT_TRUE(Snapshot() == before);
+  // Without the header page's recheck mark the save does not ask again.
+  S().creditRecheck = 0;
+  ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+  EXPECT_EQ(Save(), 1) << screen.All();
+}
+
+}  // namespace docsavetest
