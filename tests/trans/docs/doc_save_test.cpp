@@ -211,10 +211,6 @@ TEST_F(DocSaveTest, AnAdvanceItemLockedElsewhereStopsTheSaveAndKeepsItsNumber) {
   EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 2u);
 }
 
-}  // namespace docsavetest
-
-namespace docsavetest {
-
 TEST_F(DocSaveTest, AnInvoiceOverTheCreditLimitIsStoppedAtTheSaveWhenTheHeaderPageAskedForIt) {
   {
     FileHandle customers = company::Opened(kCustomerFile);
@@ -242,6 +238,26 @@ TEST_F(DocSaveTest, AnInvoiceOverTheCreditLimitIsStoppedAtTheSaveWhenTheHeaderPa
   S().creditRecheck = 0;
   ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
   EXPECT_EQ(Save(), 1) << screen.All();
+}
+
+TEST_F(DocSaveTest, AnInvoiceWhoseCustomerChangedKeepsItsItemAndMovesItsHistory) {
+  build::PutCustomer({.code = "C2", .controlAccount = "1200"});
+  build::Document d = Invoice();
+  d.header.advPayment = 0;
+  Store(d);
+  Open(kDocInvoice, d.header);
+  ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+  ASSERT_EQ(Save(), 1) << screen.All();
+  const int32_t id = S().header.openItemId;
+  PkTextPadCopy(S().header.custVendCode, "C2", 10);
+  ASSERT_EQ(Save(), 1) << screen.All();
+  const std::vector<TagOpenInvoice> items = All<TagOpenInvoice>(kOIFileReceivables);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].recordId, id);
+  EXPECT_EQ(std::string(items[0].code, 2), "C2");
+  const std::vector<TagHistDetail> history = All<TagHistDetail>(kCustHistoryFile);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(std::string(history[0].item.code, 2), "C2");
 }
 
 }  // namespace docsavetest
