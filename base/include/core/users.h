@@ -22,7 +22,7 @@ inline constexpr int kSignOnMaxTries = 5;
 
 // The signed-on user's id as rights and captions name it: the supervisor's
 // fixed id, else the id typed at sign-on; empty before anyone signed on.
-std::string SignedOnUserId();
+ZORBASE_API std::string SignedOnUserId();
 
 // Message modes of UserHasRight and UserCanRunCommand.
 inline constexpr int kRightNoMessage = 0;
