@@ -194,8 +194,15 @@ bool Validate(const std::string& bytes, int16_t accounts, Parsed* parsed) {
   return true;
 }
 
+// A failed insert, shown once the transaction has been undone: no box waits
+// for a key while other stations' saves are held.
+struct WriteFault {
+  int record = 0, field = 0, status = 0, file = 0;
+};
+
 // Counter, lines, header and register entries, all or nothing.
-bool Write(const Parsed& parsed, int16_t journal, int16_t lines, int16_t headers, TagGLHeader* out) {
+bool WriteAll(const Parsed& parsed, int16_t journal, int16_t lines, int16_t headers, TagGLHeader* out,
+              WriteFault* fault) {
   TxnScope scope(kGLHeaderFile);
   if (scope.Begin() != 0) return false;
   TagGLHeader h{};
@@ -220,12 +227,12 @@ bool Write(const Parsed& parsed, int16_t journal, int16_t lines, int16_t headers
     d.date = h.transDate;
     if (l.side == 'D') h.total += l.amount;
     if (int st = NxWrite(nx::kOpInsert, lines, nullptr, &d, sizeof d)) {
-      GLTransferError(number + 1, 0, 0, st, kGLLineFile, nx::kOpInsert);
+      *fault = {number + 1, 0, st, kGLLineFile};
       return false;
     }
   }
   if (int st = NxWrite(nx::kOpInsert, headers, nullptr, &h, sizeof h)) {
-    GLTransferError(1, 1, 0, st, kGLHeaderFile, nx::kOpInsert);
+    *fault = {1, 1, st, kGLHeaderFile};
     return false;
   }
   CBaseCheckReg reg;
@@ -233,6 +240,13 @@ bool Write(const Parsed& parsed, int16_t journal, int16_t lines, int16_t headers
   if (scope.Commit() != 0) return false;
   *out = h;
   return true;
+}
+
+bool Write(const Parsed& parsed, int16_t journal, int16_t lines, int16_t headers, TagGLHeader* out) {
+  WriteFault fault;
+  if (WriteAll(parsed, journal, lines, headers, out, &fault)) return true;
+  if (fault.status != 0) GLTransferError(fault.record, fault.field, 0, fault.status, fault.file, nx::kOpInsert);
+  return false;
 }
 
 }  // namespace
