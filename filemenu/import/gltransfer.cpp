@@ -201,7 +201,7 @@ struct WriteFault {
 };
 
 // Counter, lines, header and register entries, all or nothing.
-bool WriteAll(const Parsed& parsed, int16_t journal, int16_t lines, int16_t headers, TagGLHeader* out,
+bool WriteAll(const Parsed& parsed, int16_t journal, int16_t lines, int16_t headers, int box, TagGLHeader* out,
               WriteFault* fault) {
   TxnScope scope(kGLHeaderFile);
   if (scope.Begin() != 0) return false;
@@ -215,7 +215,9 @@ bool WriteAll(const Parsed& parsed, int16_t journal, int16_t lines, int16_t head
   h.postedFlag = kGLNotPosted;
   h.reversingFlag = kGLNotPosted;
   int16_t number = 0;
+  if (box > 0) PkProgressRange(box, 0, static_cast<int32_t>(parsed.lines.size()));
   for (const GLXferLine& l : parsed.lines) {
+    if (box > 0) PkProgressStep(box);
     TagLedgerDetail d{};
     std::memcpy(d.journalCode, h.journalCode, sizeof d.journalCode);
     std::memcpy(d.transNumber, h.transNumber, sizeof d.transNumber);
@@ -242,9 +244,9 @@ bool WriteAll(const Parsed& parsed, int16_t journal, int16_t lines, int16_t head
   return true;
 }
 
-bool Write(const Parsed& parsed, int16_t journal, int16_t lines, int16_t headers, TagGLHeader* out) {
+bool Write(const Parsed& parsed, int16_t journal, int16_t lines, int16_t headers, int box, TagGLHeader* out) {
   WriteFault fault;
-  if (WriteAll(parsed, journal, lines, headers, out, &fault)) return true;
+  if (WriteAll(parsed, journal, lines, headers, box, out, &fault)) return true;
   if (fault.status != 0) GLTransferError(fault.record, fault.field, 0, fault.status, fault.file, nx::kOpInsert);
   return false;
 }
@@ -294,14 +296,14 @@ bool GLTransferImport(const char* path, bool afterOpen) {
   const int box = PkProgressOpen("RSMsgImportFiles", false);
   TagGLHeader written{};
   bool done = Validate(bytes, accounts.get(), &parsed) &&
-              Write(parsed, journal.get(), lines.get(), headers.get(), &written);
+              Write(parsed, journal.get(), lines.get(), headers.get(), box, &written);
   if (box > 0) PkProgressClose(box);
   if (!done) return true;
   if (parsed.header.form == GLXferForm::kChronotab && !file.MarkDone()) {
     // Never imported twice: out of the next open's way, and said so.
-    const std::string aside = file.SetAside();
-    MsgShow(kMsgGLXferNotMarked, kMsgOwnHelp);
-    (void)aside;
+    const bool aside = !file.SetAside().empty();
+    file.Close();
+    MsgShow(aside ? kMsgGLXferNotMarked : kMsgGLXferNotMarkedKept, kMsgOwnHelp);
   }
   file.Close();
   int choice = 1;

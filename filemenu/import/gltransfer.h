@@ -12,6 +12,7 @@ inline constexpr int kMsgGLXferCannotOpen = 1527;   // interactively
 inline constexpr int kMsgGLXferOpenAfterOpen = 1515;
 inline constexpr int kMsgGLXferAsk = 1517;
 inline constexpr int kMsgGLXferNotMarked = 357;
+inline constexpr int kMsgGLXferNotMarkedKept = 1535;  // nor could it be renamed
 inline constexpr int kMsgGLXferReadFailed = 359;
 inline constexpr int kMsgGLXferAccountMissing = 69;
 inline constexpr int kMsgGLXferAccountGroup = 145;
