@@ -178,6 +178,24 @@ TEST_F(GLTransfer, CommaFileWithGroupedAmountsAndQuotes) {
   EXPECT_EQ(Counter("GJ"), 1);
 }
 
+TEST_F(GLTransfer, AnsweringNoOrADateOutsideThePeriodsWritesNothing) {
+  Write("GJ,REF1,20240115\n6100,Hours,D,5\n1100,Bank,C,5\n");
+  {
+    ScreenRecorder screens("\"n\"");
+    EXPECT_TRUE(GLTransferImport(Xfer().c_str(), false));
+    EXPECT_TRUE(screens.SawMessage(kMsgGLXferAsk)) << screens.All();
+  }
+  ExpectNothingWritten();
+  for (const char* head : {"GJ,REF1,20310115\n", "GJ,REF1,20240231\n", "GJ,REF1\n"}) {
+    SCOPED_TRACE(head);
+    Write(std::string(head) + "6100,Hours,D,5\n1100,Bank,C,5\n");
+    ScreenRecorder screens("Enter Enter");
+    EXPECT_TRUE(GLTransferImport(Xfer().c_str(), false));
+    EXPECT_FALSE(screens.SawMessage(kMsgGLXferAsk)) << screens.All();
+    ExpectNothingWritten();
+  }
+}
+
 TEST_F(GLTransfer, CommaFileIsNeverImportedAfterAnOpen) {
   Write("GJ,REF1,20240115\n6100,Hours,D,5\n1100,Bank,C,5\n");
   ScreenRecorder screens;
