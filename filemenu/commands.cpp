@@ -16,6 +16,7 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "core/userfolder.h"
+#include "export/export_coa.h"
 #include "filemenu.h"
 #include "import/import_screen.h"
 #include "lookups/lookupprefs.h"
@@ -76,6 +77,10 @@ int ShowMessage(const char*) {
 }
 
 int ChartOfAccounts(const char* params) { return EditAccountByParams(params); }
+int ChartExport(const char*) {
+  ExportChartOfAccounts();
+  return 0;
+}
 int Customers(const char* params) { return EditCustVendByParams(params, 1); }
 int Vendors(const char* params) { return EditCustVendByParams(params, 0); }
 
@@ -190,7 +195,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdSystemDate, &SystemDate},
     {kCmdDefaultPrinter, &DefaultPrinter},
     {kCmdImport, &ImportCommand},
-    {kCmdExportChartOfAccounts, &NotAvailable},
+    {kCmdExportChartOfAccounts, &ChartExport},
     {kCmdExportTransactions, &NotAvailable},
     {kCmdConsolidationExport, &NotAvailable},
     {kCmdConvertCompanyData, &NotAvailable},

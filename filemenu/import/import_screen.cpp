@@ -9,6 +9,7 @@
 #include "core/datafiles.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
+#include "import/gltransfer.h"
 #include "import/import_layout.h"
 #include "import/import_parse.h"
 #include "import/import_record.h"
@@ -28,7 +29,6 @@ constexpr int kQuoteField = 5;
 constexpr int kInputMax = 259;
 
 constexpr int kMsgInputMissing = 977;
-constexpr int kMsgLedgerNotYet = 1011;
 constexpr int kMsgInputBlank = 1019;
 constexpr int kMsgInputRejected = 1023;
 constexpr int kMsgLayoutBlank = 1039;
@@ -264,7 +264,7 @@ int ImportExportMain() {
   PkWindowClose(&form.window);
   if (accepted) {
     if (context.type == kImportLedger) {
-      MsgShow(kMsgLedgerNotYet, 1);
+      GLTransferImport(context.inputPath, false);
     } else if (ImportRun(&context)) {
       int choice = 1;
       MsgAsk(kMsgImportDone, 1, &choice, "\x01 Continue", nullptr, 0, 0, 0, 5);

@@ -28,7 +28,7 @@ TEST_F(ImportScreenTest, F10RefusesWhatCannotBeImportedWithItsMessage) {
       {"Enter Enter \"" + Path("none.csv") + "\" F10", "The import file does not exist."},
       {"Enter Enter \"" + dir_ + "\" F10", "The import file cannot be used"},
       {"Enter Enter F5", "Select import file"},
-      {"Space*5 Enter " + in + " F10", "The general-ledger transfer import is not available yet."},
+      {"Space*5 Enter " + in + " F10", "Record No. 1"},  // the ledger transfer reads it: no date
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
