@@ -24,6 +24,7 @@
 #include "core/sharedstate.h"
 #include "core/startup.h"
 #include "core/winposstore.h"
+#include "links/chrolink_load.h"
 #include "mainwindow.h"
 #include "panelkit/boxes.h"
 #include "panelkit/frontend.h"
@@ -282,6 +283,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantrel: a file is missing from the base folder %s\n", SharedStateGet()->baseFolder);
     return kExitCannotStart;
   }
+
+  // The time-billing link is bound for the session; without its libraries
+  // every link call answers "not installed" and the work skips itself.
+  struct LinkHeld {
+    LinkHeld() { ChrolinkLoad(0, 0); }
+    ~LinkHeld() { ChrolinkUnload(); }
+  } link;
 
   // The session is started here: the launch flag, and the station id given.
   PkLaunchFlagSet(true);
