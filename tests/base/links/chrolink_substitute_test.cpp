@@ -1,0 +1,167 @@
+// The substitute time-billing libraries at work (not recording), reached
+// through the forwarders as the program reaches them: a time-billing folder
+// made by its tool, its codes, rights and posting, and the positions of its
+// tables.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "links/chrolink.h"
+#include "run.h"
+
+namespace chrolinksubstitutetest {
+
+namespace fs = std::filesystem;
+
+class Substitute : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/ctsubXXXXXX";
+    dir_ = mkdtemp(name);
+    ChrolinkFolderSet(VANTREL_TIMELINK_DIR);
+    ASSERT_EQ(ChrolinkLoad(0, 0), 0) << ChrolinkLoadError();
+    folder_ = dir_ + "/TB";
+    const testrun::Result r = testrun::Run({VANTREL_PROG_DIR "/ctfolder", folder_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_NE(CTDbOpen(folder_.c_str(), nullptr), 0);
+  }
+  void TearDown() override {
+    CTDbClose();
+    ChrolinkUnload();
+    ChrolinkFolderSet(nullptr);
+    fs::remove_all(dir_);
+  }
+  std::string dir_, folder_;
+};
+
+// A 108-byte client, user or activity record: code at 0, full name at 47.
+struct CodeRecord {
+  char bytes[108] = {};
+  CodeRecord(const char* code, const char* name) {
+    std::strncpy(bytes, code, 30);
+    std::strncpy(bytes + 47, name, 60);
+  }
+};
+
+TEST_F(Substitute, TheFolderItsToolMakesHoldsCodesRightsAndTakesPostings) {
+  EXPECT_NE(CTDbExists(folder_.c_str()), 0);
+  EXPECT_EQ(CTDbExists(dir_.c_str()), 0);
+  const testrun::Result again = testrun::Run({VANTREL_PROG_DIR "/ctfolder", folder_});
+  EXPECT_NE(again.exitCode, 0);  // a folder is never made over
+
+  EXPECT_NE(ChrolinkClientExists("ACME"), 0);
+  EXPECT_EQ(ChrolinkClientExists("NOBODY"), 0);
+  EXPECT_NE(ChrolinkUserExists("ADMIN"), 0);
+  EXPECT_NE(ChrolinkActivityExists("CONSULT"), 0);
+  EXPECT_GE(ChrolinkGetClientID("BARTON"), 0);
+  EXPECT_EQ(ChrolinkGetClientID("NOBODY"), -1);
+  EXPECT_NE(ChrolinkFundAcctExists("ACME", "TRUST"), 0);
+  EXPECT_EQ(ChrolinkFundAcctExists("BARTON", "TRUST"), 0);
+
+  CodeRecord client("DELTA", "Delta Freight");
+  EXPECT_EQ(CTDbCreateClient(client.bytes), 0);
+  EXPECT_NE(ChrolinkClientExists("DELTA"), 0);
+  EXPECT_EQ(CTDbCreateClient(client.bytes), 1);  // the code is taken
+  char text[256] = {};
+  ChrolinkGetErrorMsg(text, sizeof text);
+  EXPECT_STRNE(text, "");
+  CodeRecord user("KIM", "Kim Park"), activity("AUDIT", "Audit work");
+  EXPECT_EQ(CTDbCreateUser(user.bytes), 0);
+  EXPECT_EQ(CTDbCreateActivity(activity.bytes), 0);
+
+  // Every right is held at first.
+  EXPECT_EQ(ChrolinkTestPostSecurity(), 1);
+  for (int16_t right : {21, 22, 23}) EXPECT_NE(DB_CTTestSecurity(ChrolinkGetCurrentDatabase(), right, 1), 0);
+
+  char detail[249] = {};
+  EXPECT_EQ(CTDbCreateSlip(detail), 1);  // posting not started
+  EXPECT_EQ(CTDbPostInit(), 0);
+  EXPECT_EQ(CTDbCreateSlip(detail), 0);
+  EXPECT_EQ(CTDbCreateWithdrawal(detail), 0);
+  EXPECT_EQ(CTDbPostClose(), 0);
+  EXPECT_EQ(CTDbPostClose(), 1);
+
+  EXPECT_EQ(CTDbClose(), 0);
+  EXPECT_EQ(ChrolinkGetCurrentDatabase(), nullptr);
+  EXPECT_EQ(ChrolinkClientExists("ACME"), 0);
+  EXPECT_EQ(CTDbOpen(dir_.c_str(), nullptr), 0);  // no database there
+}
+
+TEST_F(Substitute, TablePositionsEndTheListConsistently) {
+  void* db = ChrolinkGetCurrentDatabase();
+  ASSERT_NE(db, nullptr);
+  void* table = DB_GetTable(db, 22);
+  void* tmpl = DB_NewTemplate(db, 22);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(tmpl, nullptr);
+  EXPECT_EQ(DB_AddFieldTemplate(tmpl, 22, 101, 30), 0);
+  EXPECT_EQ(DB_AddFieldTemplate(tmpl, 22, 103, 60), 0);
+  EXPECT_EQ(DB_CTNameIndexAndRange(table, 4, 1), 0);
+  EXPECT_EQ(DB_AttachTemplate(table, tmpl), 0);
+  ASSERT_EQ(DB_GetNumRecords(table), 3);
+  ASSERT_EQ(DB_GetTemplateBufferSize(tmpl), 31 + 61);
+  char row[92];
+  auto Read = [&] {
+    std::memset(row, 'x', sizeof row);
+    EXPECT_EQ(DB_ReadWTmplt(tmpl, row), 0);
+    return std::string(row) + "|" + std::string(row + 31);
+  };
+
+  const struct {
+    const char* move;
+    int result;  // 0 moved; else the list ended and the position stayed
+    int position;
+    const char* row;
+  } steps[] = {
+      {"first", 0, 0, "ACME|Acme Supply Company"},   {"previous", 9, 0, "ACME|Acme Supply Company"},
+      {"next", 0, 1, "BARTON|Barton and Sons"},      {"last", 0, 2, "CORVID|Corvid Holdings"},
+      {"next", 9, 2, "CORVID|Corvid Holdings"},      {"set 1", 0, 1, "BARTON|Barton and Sons"},
+      {"set 3", 9, 1, "BARTON|Barton and Sons"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.move);
+    const std::string m = s.move;
+    const int r = m == "first"      ? DB_First(table, 1)
+                  : m == "last"     ? DB_Last(table, 1)
+                  : m == "next"     ? DB_Next(table, 1)
+                  : m == "previous" ? DB_Previous(table, 1)
+                                    : DB_SetPosition(table, m.back() - '0', 1);
+    EXPECT_EQ(r, s.result);
+    EXPECT_EQ(DB_ErrCode(table), s.result);
+    EXPECT_EQ(DB_GetPosition(table), s.position);
+    EXPECT_EQ(Read(), s.row);
+  }
+
+  // A search by name lands on the first name not before the text.
+  void* list = DB_NewKeyLookupList(1001, 1, 1);
+  char text[30] = {};
+  std::strncpy(text, "bb", sizeof text);
+  EXPECT_EQ(DB_AddToKeyLookupList(list, 101, text, 30), 0);
+  EXPECT_EQ(DB_SetIndex(table, 4), 0);
+  EXPECT_EQ(DB_GotoKey(table, list, 1), 3);
+  EXPECT_EQ(Read(), "CORVID|Corvid Holdings");
+  EXPECT_EQ(DB_DisposeKeyLookupList(list), 0);
+
+  // A client's fund accounts: the range of its id.
+  void* funds = DB_GetTable(db, 47);
+  const int32_t acme = ChrolinkGetClientID("ACME");
+  void* low = DB_NewKeyLookupList(100, acme, 4);
+  void* high = DB_NewKeyLookupList(100, acme, 4);
+  EXPECT_EQ(DB_SetIndex(funds, 2), 0);
+  EXPECT_EQ(DB_SetRange(funds, low, high), 0);
+  EXPECT_EQ(DB_GetNumRecords(funds), 1);
+  DB_DisposeKeyLookupList(low);
+  DB_DisposeKeyLookupList(high);
+
+  EXPECT_EQ(DB_DisposeTemplate(tmpl), 0);
+  EXPECT_EQ(DB_ReleaseTable(table), 0);
+  EXPECT_EQ(DB_ReleaseTable(funds), 0);
+  // A handle once released, or never handed out, is refused.
+  EXPECT_EQ(DB_GetNumRecords(table), 0);
+  EXPECT_EQ(DB_ReadWTmplt(tmpl, row), 1);
+}
+
+}  // namespace chrolinksubstitutetest
