@@ -27,14 +27,6 @@ std::vector<Call> g_calls;
 std::map<std::string, std::vector<int64_t>> g_answers;
 std::map<std::string, size_t> g_asked;
 
-template <class T>
-int64_t Widen(T v) {
-  if constexpr (std::is_pointer_v<T>)
-    return static_cast<int64_t>(reinterpret_cast<intptr_t>(v));
-  else
-    return static_cast<int64_t>(v);
-}
-
 template <class R>
 R Narrow(int64_t v) {
   if constexpr (std::is_pointer_v<R>)
@@ -43,7 +35,7 @@ R Narrow(int64_t v) {
     return static_cast<R>(v);
 }
 
-const auto Pack = [](auto... v) { return std::vector<int64_t>{Widen(v)...}; };
+const auto Pack = [](auto... v) { return std::vector<int64_t>{TimelinkWiden(v)...}; };
 
 int64_t Recorded(const char* name, std::vector<int64_t> args) {
   g_calls.push_back({name, std::move(args)});

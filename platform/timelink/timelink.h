@@ -25,4 +25,16 @@ int32_t TimelinkCallArgs(int32_t call, int64_t* args, int32_t max);
 
 #ifdef __cplusplus
 }
+
+#include <type_traits>
+
+// An argument or an answer as the recording keeps it: a reference as its
+// address, an integer widened with its sign.
+template <class T>
+inline int64_t TimelinkWiden(T v) {
+  if constexpr (std::is_pointer_v<T>)
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(v));
+  else
+    return static_cast<int64_t>(v);
+}
 #endif

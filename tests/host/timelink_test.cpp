@@ -18,6 +18,7 @@ class TimeLink : public hostprog::CompanyTest {
  protected:
   TimeLink() : CompanyTest("tlink") {}
   void Lay(const char* library) {
+    fs::remove(prog_ + "/" + library);  // a build that lays them links them in already
     fs::copy_file(std::string(VANTREL_BUILD_DIR "/timelink/") + library, prog_ + "/" + library);
   }
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
@@ -44,6 +45,7 @@ TEST_F(TimeLink, StartsAndEndsWithTheLibrariesAndReachesTheLinkFromTheMenus) {
 }
 
 TEST_F(TimeLink, AnUnusableLibraryIsNamedAndTheProgramRunsWithoutTheLink) {
+  fs::remove(prog_ + "/KYCTLINK.so");
   fs::copy_file(VANTREL_SOURCE_DIR "/inc/chrolink.h", prog_ + "/KYCTLINK.so");
   const testrun::Result r = Keys("Alt+F");
   EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 
 const std::string kBuilt = VANTREL_TIMELINK_DIR;
 
-template <class T>
-int64_t Widen(T v) {
-  if constexpr (std::is_pointer_v<T>)
-    return static_cast<int64_t>(reinterpret_cast<intptr_t>(v));
-  else
-    return static_cast<int64_t>(v);
-}
-
 char g_buffer[64];
 char g_text[] = "CODE";
 
@@ -51,11 +43,11 @@ struct Reached {
 
 template <class R, class... A>
 Reached Try(const char* name, R (*forwarder)(A...)) {
-  Reached r{name, 0, {Widen(Sample<A>())...}};
+  Reached r{name, 0, {TimelinkWiden(Sample<A>())...}};
   if constexpr (std::is_void_v<R>)
     forwarder(Sample<A>()...);
   else
-    r.result = Widen(forwarder(Sample<A>()...));
+    r.result = TimelinkWiden(forwarder(Sample<A>()...));
   return r;
 }
 
@@ -69,8 +61,9 @@ struct Entry {
 // Calls every forwarder once, in the table's order.
 std::vector<Entry> CallEvery() {
   std::vector<Entry> out;
-#define TRY_F(no, R, name, lib, params, args, unbound) \
-  out.push_back({Try(#name, static_cast<ChrolinkEntry_##name>(&name)), lib, true, Widen(static_cast<R>(unbound))});
+#define TRY_F(no, R, name, lib, params, args, unbound)                                       \
+  out.push_back({Try(#name, static_cast<ChrolinkEntry_##name>(&name)), lib, true, \
+                 TimelinkWiden(static_cast<R>(unbound))});
 #define TRY_P(no, name, lib, params, args) \
   out.push_back({Try(#name, static_cast<ChrolinkEntry_##name>(&name)), lib, false, 0});
   CHROLINK_ENTRIES(TRY_F, TRY_P)
@@ -236,7 +229,8 @@ TEST_F(Chrolink, WithBothEveryEntryForwardsItsResult) {
   Recorder link(f.Of(CHROLINK_LIBRARY_LINK)), database(f.Of(CHROLINK_LIBRARY_DATABASE));
   ASSERT_TRUE(link.ok() && database.ok());
   size_t n = 0;
-#define ANSWER_F(no, R, name, lib, params, args, unbound) (lib == CHROLINK_LINK ? link : database).Answer(#name, 40 + n++);
+#define ANSWER_F(no, R, name, lib, params, args, unbound) \
+  (lib == CHROLINK_LINK ? link : database).Answer(#name, 40 + n++);
 #define ANSWER_P(no, name, lib, params, args) ++n;
   CHROLINK_ENTRIES(ANSWER_F, ANSWER_P)
 #undef ANSWER_F
@@ -263,7 +257,7 @@ TEST_F(Chrolink, WithBothEveryEntryForwardsItsResult) {
 TEST_F(Chrolink, PostingNeedsRights60And63OfTheCurrentDatabase) {
   Folder f({CHROLINK_LIBRARY_LINK, CHROLINK_LIBRARY_DATABASE});
   ASSERT_EQ(Load(f), 0);
-  const int64_t db = Widen(&g_buffer[0]);
+  const int64_t db = TimelinkWiden(&g_buffer[0]);
   const struct {
     std::vector<int64_t> held;  // answers to the asks in turn
     int result;
