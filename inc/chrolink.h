@@ -25,7 +25,7 @@
 #define CHROLINK_ENTRIES(F, P)                                                                              \
   P(3200, CLDbSetPath, CHROLINK_LINK, (const char* path), (path))                                           \
   F(3201, int16_t, CLDbGetHandle, CHROLINK_LINK, (int32_t kind), (kind), 0)                                 \
-  P(3202, CLDbCreatePrimaryIndex, CHROLINK_LINK, (void* key, int32_t journal, int32_t number),              \
+  P(3202, CLDbCreatePrimaryIndex, CHROLINK_LINK, (void* key, const char* journal, const char* number),      \
     (key, journal, number))                                                                                 \
   P(3203, CLDbInitLinkInfo, CHROLINK_LINK, (void), ())                                                      \
   F(3204, void*, CLDbGetLinkInfo, CHROLINK_LINK, (void), (), 0)                                             \

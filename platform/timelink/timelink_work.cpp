@@ -17,13 +17,14 @@ namespace {
 
 // 108-byte client, user and activity records: code at 0, full name at 47.
 constexpr size_t kRecordCode = 0, kRecordCodeSize = 31, kRecordName = 47, kRecordNameSize = 61;
-constexpr size_t kSlipDetailSize = 249;
 // Index 4 orders by name; any other by code (fund accounts by client first).
 constexpr int16_t kNameIndex = 4;
 constexpr int16_t kEndOfList = 9;
 
 std::string g_error;
 std::unique_ptr<tbstore::Database> g_current;
+char g_slipHeader[kSlipHeaderSize];
+char g_slipDetail[kSlipDetailSize];
 bool g_posting = false;
 
 std::string Field(const void* record, size_t at, size_t size) {
@@ -133,6 +134,24 @@ std::string Lower(std::string s) {
 }
 
 }  // namespace
+
+void CLDbInitSlipHeader() { std::memset(g_slipHeader, 0, sizeof g_slipHeader); }
+void* CLDbGetSlipHeader() { return g_slipHeader; }
+void CLDbSetSlipHeader(const void* header) {
+  if (header) std::memcpy(g_slipHeader, header, sizeof g_slipHeader);
+}
+void CLDbInitSlipDetail() { std::memset(g_slipDetail, 0, sizeof g_slipDetail); }
+void* CLDbGetSlipDetail() { return g_slipDetail; }
+
+// Each part is copied up to its width and the rest left zero, as the key's
+// fields are stored.
+void CLDbCreatePrimaryIndex(void* key, const char* journal, const char* number) {
+  if (!key) return;
+  char* k = static_cast<char*>(key);
+  std::memset(k, 0, kSlipJournalSize + kSlipNumberSize);
+  if (journal) std::memcpy(k, journal, strnlen(journal, kSlipJournalSize - 1));
+  if (number) std::memcpy(k + kSlipJournalSize, number, strnlen(number, kSlipNumberSize - 1));
+}
 
 int32_t CTDbExists(const char* folder) { return tbstore::Exists(Text(folder)) ? 1 : 0; }
 

@@ -5,6 +5,8 @@
 #pragma once
 #include <chrolink.h>
 
+#include <cstddef>
+
 namespace timelink {
 
 namespace unbuilt {
@@ -39,6 +41,17 @@ int32_t CTDbCreateSlip(void* detail);
 int32_t CTDbCreateWithdrawal(void* detail);
 void ChrolinkGetErrorMsg(char* buffer, int16_t size);
 int32_t IsChronotabInstalled();
+
+// Link side: the current slip header and detail.
+inline constexpr size_t kSlipHeaderSize = 324, kSlipDetailSize = 249;
+// Slip key: journal code (7) and transaction number (11).
+inline constexpr size_t kSlipJournalSize = 7, kSlipNumberSize = 11;
+void CLDbInitSlipHeader();
+void* CLDbGetSlipHeader();
+void CLDbSetSlipHeader(const void* header);
+void CLDbInitSlipDetail();
+void* CLDbGetSlipDetail();
+void CLDbCreatePrimaryIndex(void* key, const char* journal, const char* number);
 
 // Database side: tables, templates, positions and key lists.
 void* DB_CTOpenDefaultDatabase(const char* folder, void* window);

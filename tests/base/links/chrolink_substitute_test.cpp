@@ -164,4 +164,30 @@ TEST_F(Substitute, TablePositionsEndTheListConsistently) {
   EXPECT_EQ(DB_ReadWTmplt(tmpl, row), 1);
 }
 
+TEST_F(Substitute, TheCurrentSlipHeaderAndDetailAndTheSlipKey) {
+  char header[324];
+  std::memset(header, 'h', sizeof header);
+  CLDbSetSlipHeader(header);
+  char* current = static_cast<char*>(CLDbGetSlipHeader());
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(std::memcmp(current, header, sizeof header), 0);
+  CLDbInitSlipHeader();
+  EXPECT_EQ(CLDbGetSlipHeader(), current);  // one current header, cleared in place
+  EXPECT_EQ(std::string(current, 324), std::string(324, '\0'));
+  char* detail = static_cast<char*>(CLDbGetSlipDetail());
+  ASSERT_NE(detail, nullptr);
+  detail[20] = 'W';
+  CLDbInitSlipDetail();
+  EXPECT_EQ(detail[20], 0);
+
+  // Journal code in 7 bytes, transaction number in 11, each ending inside.
+  char key[20];
+  std::memset(key, 'x', sizeof key);
+  CLDbCreatePrimaryIndex(key, "CH", "    900001");
+  EXPECT_EQ(std::string(key, 18), std::string("CH\0\0\0\0\0    900001\0", 18));
+  EXPECT_EQ(key[18], 'x');
+  CLDbCreatePrimaryIndex(key, "TOOLONGJOURNAL", "12345678901234");
+  EXPECT_EQ(std::string(key, 18), std::string("TOOLON\0" "1234567890\0", 18));
+}
+
 }  // namespace chrolinksubstitutetest

@@ -168,7 +168,7 @@ TEST_F(Chrolink, WithoutTheLibrariesEveryForwarderGivesItsUnboundAnswer) {
   ExpectEveryUnbound();
   // Those that answer nothing leave the caller's buffers alone.
   char key[8] = "key", text[8] = "text";
-  CLDbCreatePrimaryIndex(key, 1, 2);
+  CLDbCreatePrimaryIndex(key, "AP", "1");
   ChrolinkGetErrorMsg(text, sizeof text);
   EXPECT_STREQ(key, "key");
   EXPECT_STREQ(text, "text");
