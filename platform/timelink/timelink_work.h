@@ -53,6 +53,20 @@ void CLDbInitSlipDetail();
 void* CLDbGetSlipDetail();
 void CLDbCreatePrimaryIndex(void* key, const char* journal, const char* number);
 
+// Link side: sessions and the slip files (KYCTSLHD.DB, KYCTSLDT.DB) of the
+// company folder, record-manager files, so that the caller's transaction
+// covers their writes.
+int32_t CLDbConnect(int32_t kind, const char* dataFolder, const char* baseFolder, int32_t flag);
+void CLDbDisconnect(int32_t kind, int32_t flag);
+int16_t CLDbGetHandle(int32_t kind);
+int32_t CLDbReadSlip(int32_t kind, int16_t operation, const void* key, void* buffer);
+int32_t CLDbModifySlip(int32_t kind, int16_t operation, void* record);
+int32_t CLDbModifySlipDetail(int16_t operation, void* header, void* detail);
+int32_t CLDbReadSlipDetail(int16_t operation, void* header, void* buffer);
+int32_t CLDbDeleteSlipDetail(void* header);
+int32_t CLDbSlipDetailsExist();
+int32_t DB_HeaderRecords(int32_t value1, int32_t value2);
+
 // Database side: tables, templates, positions and key lists.
 void* DB_CTOpenDefaultDatabase(const char* folder, void* window);
 int32_t DB_ReleaseDatabase(void* database);

@@ -4,10 +4,13 @@
 // tables.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "links/chrolink.h"
 #include "run.h"
@@ -188,6 +191,115 @@ TEST_F(Substitute, TheCurrentSlipHeaderAndDetailAndTheSlipKey) {
   EXPECT_EQ(key[18], 'x');
   CLDbCreatePrimaryIndex(key, "TOOLONGJOURNAL", "12345678901234");
   EXPECT_EQ(std::string(key, 18), std::string("TOOLON\0" "1234567890\0", 18));
+}
+
+// A slip header of a payables transaction, not yet allocated.
+struct SlipHeader {
+  char bytes[324] = {};
+  explicit SlipHeader(const char* number) {
+    CLDbCreatePrimaryIndex(bytes, "AP", number);
+    bytes[301] = 'N';
+  }
+};
+
+std::vector<char> DetailKinds(void* header) {
+  std::vector<char> kinds;
+  int st = CLDbReadSlipDetail(12, header, nullptr);
+  for (; st == 0; st = CLDbReadSlipDetail(6, header, nullptr))
+    kinds.push_back(static_cast<char*>(CLDbGetSlipDetail())[20]);
+  EXPECT_EQ(st, 9);
+  return kinds;
+}
+
+TEST_F(Substitute, SlipsAndDetailsAreKeptInTheCompanyFolderAndSurviveARestart) {
+  const std::string company = dir_ + "/CO";
+  fs::create_directories(company);
+  ASSERT_EQ(CLDbConnect(3, company.c_str(), company.c_str(), 1), 0);
+  EXPECT_NE(CLDbGetHandle(1), 0);
+  EXPECT_EQ(DB_HeaderRecords(), 0);
+
+  SlipHeader slip("    000123"), other("    000124");
+  ASSERT_EQ(CLDbModifySlip(3, 2, slip.bytes), 0);
+  ASSERT_EQ(CLDbModifySlip(3, 2, other.bytes), 0);
+  EXPECT_NE(DB_HeaderRecords(), 0);  // slips wait for their allocation
+  int16_t number = 10;
+  for (char kind : {'E', 'W'}) {
+    char d[249] = {};
+    std::memcpy(d + 18, &number, sizeof number);
+    number = static_cast<int16_t>(number + 5);
+    d[20] = kind;
+    ASSERT_EQ(CLDbModifySlipDetail(2, slip.bytes, d), 0);
+  }
+  char d[249] = {};
+  d[20] = 'E';
+  ASSERT_EQ(CLDbModifySlipDetail(2, other.bytes, d), 0);
+  EXPECT_EQ(DetailKinds(slip.bytes), (std::vector<char>{'E', 'W'}));
+
+  // A restart: the session closed, the libraries freed and bound again.
+  CLDbDisconnect(3, 0);
+  ChrolinkUnload();
+  ASSERT_EQ(ChrolinkLoad(0, 0), 0);
+  ASSERT_EQ(CLDbConnect(3, company.c_str(), company.c_str(), 1), 0);
+  char key[18];
+  CLDbCreatePrimaryIndex(key, "AP", "    000123");
+  ASSERT_EQ(CLDbReadSlip(3, 5, nullptr, key), 0);
+  EXPECT_EQ(std::memcmp(CLDbGetSlipHeader(), slip.bytes, sizeof slip.bytes), 0);
+  EXPECT_NE(CLDbSlipDetailsExist(), 0);
+  EXPECT_EQ(DetailKinds(slip.bytes), (std::vector<char>{'E', 'W'}));
+
+  // Allocated slips no longer wait; deleting one slip's details leaves the
+  // other's.
+  static_cast<char*>(CLDbGetSlipHeader())[301] = 'Y';
+  EXPECT_EQ(CLDbModifySlip(3, 3, nullptr), 0);
+  EXPECT_NE(DB_HeaderRecords(), 0);
+  other.bytes[301] = 'Y';
+  EXPECT_EQ(CLDbModifySlip(3, 3, other.bytes), 0);
+  EXPECT_EQ(DB_HeaderRecords(), 0);
+  EXPECT_EQ(CLDbDeleteSlipDetail(slip.bytes), 0);
+  EXPECT_TRUE(DetailKinds(slip.bytes).empty());
+  EXPECT_EQ(DetailKinds(other.bytes), (std::vector<char>{'E'}));
+  CLDbSetSlipHeader(slip.bytes);
+  EXPECT_EQ(CLDbSlipDetailsExist(), 0);
+  EXPECT_EQ(CLDbModifySlip(3, 4, nullptr), 0);
+  EXPECT_EQ(CLDbReadSlip(3, 5, nullptr, key), 4);  // gone
+  CLDbDisconnect(3, 0);
+  EXPECT_EQ(CLDbGetHandle(1), 0);
+}
+
+TEST_F(Substitute, ASlipLockedInOneProcessAnswers80InAnother) {
+  const std::string company = dir_ + "/CO";
+  fs::create_directories(company);
+  ASSERT_EQ(CLDbConnect(3, company.c_str(), company.c_str(), 1), 0);
+  SlipHeader slip("    000777");
+  ASSERT_EQ(CLDbModifySlip(3, 2, slip.bytes), 0);
+  CLDbDisconnect(3, 0);
+
+  int held[2], done[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char c = 0;
+    int st = CLDbConnect(3, company.c_str(), company.c_str(), 1);
+    if (st == 0) st = CLDbReadSlip(3, 205, nullptr, slip.bytes);
+    c = static_cast<char>(st);
+    (void)!write(held[1], &c, 1);
+    (void)!read(done[0], &c, 1);
+    _exit(0);
+  }
+  char c = 1;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  EXPECT_EQ(c, 0);
+  ASSERT_EQ(CLDbConnect(3, company.c_str(), company.c_str(), 1), 0);
+  EXPECT_EQ(CLDbReadSlip(3, 205, nullptr, slip.bytes), 80);
+  EXPECT_EQ(CLDbReadSlip(3, 5, nullptr, slip.bytes), 0);  // a read without a lock is not held up
+  (void)!write(done[1], &c, 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(CLDbReadSlip(3, 205, nullptr, slip.bytes), 0);  // free once the other has gone
+  CLDbDisconnect(3, 0);
+  for (int fd : {held[0], held[1], done[0], done[1]}) close(fd);
 }
 
 }  // namespace chrolinksubstitutetest
