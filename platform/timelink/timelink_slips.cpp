@@ -16,8 +16,12 @@ constexpr size_t kDetailKeySize = kSlipKeySize + 2;
 constexpr size_t kAllocatedAt = 301;
 
 struct Session {
-  int16_t headers = 0, details = 0;
+  int16_t headers = 0, details = 0, links = 0;
 };
+// Company link: status at 0 ('A' or 'Y' active), name 19 at 1, folder 40 at 20.
+constexpr size_t kLinkNameAt = 1, kLinkNameSize = 19, kLinkFolderAt = 20, kLinkFolderSize = 40;
+char g_link[kCompanyLinkSize];
+char g_linkPath[kLinkFolderSize + 1];
 std::map<int32_t, Session> g_sessions;
 int32_t g_kind = 0;  // the session last connected or used
 
@@ -36,6 +40,22 @@ nx::NxKeySpec Segment(int16_t at, int16_t length, int16_t flags, uint8_t type) {
   k.flags = static_cast<int16_t>(flags | nx::kKeyExtendedType);
   k.type = type;
   return k;
+}
+
+bool Active(const char* link) { return link[0] == 'A' || link[0] == 'Y'; }
+
+// The company-link file, keyed by the link's name.
+int16_t OpenLinks(const std::string& path, int16_t* handle) {
+  if (NxExists(path.c_str()) == nx::kFileNotFound) {
+    nx::NxFileSpec spec{};
+    spec.recordLength = static_cast<int16_t>(kCompanyLinkSize);
+    spec.pageSize = 4096;
+    spec.keyCount = 1;
+    nx::NxKeySpec key = Segment(static_cast<int16_t>(kLinkNameAt), static_cast<int16_t>(kLinkNameSize), 0,
+                                nx::kTypeString);
+    if (int16_t st = NxCreate(path.c_str(), &spec, &key, static_cast<int16_t>(sizeof key))) return st;
+  }
+  return NxOpen(handle, path.c_str(), nx::kModeNormal);
 }
 
 // Opens one of the files, made first when the folder has none.
@@ -94,6 +114,11 @@ int32_t CLDbConnect(int32_t kind, const char* dataFolder, const char* baseFolder
     NxClose(s.headers);
     return st;
   }
+  if (int16_t st = OpenLinks(folder + "/KYCTCID.DB", &s.links)) {
+    NxClose(s.headers);
+    NxClose(s.details);
+    return st;
+  }
   g_sessions[kind] = s;
   g_kind = kind;
   return 0;
@@ -104,12 +129,14 @@ void CLDbDisconnect(int32_t kind, int32_t flag) {
   if (!s) return;
   NxClose(s->headers);
   NxClose(s->details);
+  NxClose(s->links);
   g_sessions.erase(kind);
 }
 
 int16_t CLDbGetHandle(int32_t kind) {
   Session* s = Current();
-  return s && kind == 1 ? s->headers : 0;
+  if (!s) return 0;
+  return kind == 0 ? s->links : kind == 1 ? s->headers : 0;
 }
 
 // The key comes fourth; a caller may pass it third with none fourth.
@@ -192,6 +219,77 @@ int32_t DB_HeaderRecords(int32_t value1, int32_t value2) {
   for (int16_t st = NxRead(nx::kOpGetFirst, s->headers, key, record, sizeof record); st == 0;
        st = NxRead(nx::kOpGetNext, s->headers, key, record, sizeof record))
     if (record[kAllocatedAt] != 'Y') return 1;
+  return 0;
+}
+
+void* CLDbGetCID() { return g_link; }
+
+void CLDbSetCID(const void* link) {
+  if (link) std::memcpy(g_link, link, sizeof g_link);
+}
+
+int32_t CLDbIsEmptyCID() {
+  for (size_t i = kLinkNameAt; i < sizeof g_link; ++i)
+    if (g_link[i] != 0 && g_link[i] != ' ') return 0;
+  return 1;
+}
+
+// The folder of the current link, its trailing blanks cut.
+const char* CLDbGetCIDPath() {
+  size_t n = strnlen(g_link + kLinkFolderAt, kLinkFolderSize);
+  while (n > 0 && g_link[kLinkFolderAt + n - 1] == ' ') --n;
+  std::memcpy(g_linkPath, g_link + kLinkFolderAt, n);
+  g_linkPath[n] = 0;
+  return g_linkPath;
+}
+
+int32_t CLDbReadActiveCID() {
+  Session* s = Current();
+  if (!s) return 1;
+  char key[kLinkNameSize] = {};
+  char record[kCompanyLinkSize];
+  int16_t st = NxRead(nx::kOpGetFirst, s->links, key, record, sizeof record);
+  for (; st == 0; st = NxRead(nx::kOpGetNext, s->links, key, record, sizeof record)) {
+    if (Active(record)) {
+      timelink::CLDbSetCID(record);
+      return 0;
+    }
+  }
+  return st == nx::kEndOfFile ? 9 : st;
+}
+
+int32_t CLDbModifyCID(int16_t operation, void* link) {
+  Session* s = Current();
+  if (!s || !link || (operation != nx::kOpInsert && operation != nx::kOpDelete)) return 1;
+  char key[kLinkNameSize];
+  std::memcpy(key, static_cast<char*>(link) + kLinkNameAt, sizeof key);
+  if (operation == nx::kOpDelete) {
+    char found[kCompanyLinkSize];
+    if (int16_t st = NxRead(nx::kOpGetEqual, s->links, key, found, sizeof found)) return st;
+  }
+  return NxWrite(operation, s->links, key, link, static_cast<int32_t>(kCompanyLinkSize));
+}
+
+// The link named becomes the one active link and the current one.
+int32_t CLDbChangeActiveCID(const void* link) {
+  Session* s = Current();
+  if (!s || !link) return -1;
+  const char* want = static_cast<const char*>(link) + kLinkNameAt;
+  char key[kLinkNameSize];
+  std::memcpy(key, want, sizeof key);
+  char record[kCompanyLinkSize];
+  if (int16_t st = NxRead(nx::kOpGetEqual, s->links, key, record, sizeof record)) return st;
+  std::memset(key, 0, sizeof key);
+  for (int16_t st = NxRead(nx::kOpGetFirst, s->links, key, record, sizeof record); st == 0;
+       st = NxRead(nx::kOpGetNext, s->links, key, record, sizeof record)) {
+    const char status = std::memcmp(record + kLinkNameAt, want, kLinkNameSize) == 0 ? 'A' : 'N';
+    if (record[0] == status) continue;
+    record[0] = status;
+    if (int16_t w = NxWrite(nx::kOpUpdate, s->links, key, record, sizeof record)) return w;
+    if (status == 'A') timelink::CLDbSetCID(record);
+  }
+  std::memcpy(key, want, sizeof key);
+  if (NxRead(nx::kOpGetEqual, s->links, key, record, sizeof record) == 0) timelink::CLDbSetCID(record);
   return 0;
 }
 

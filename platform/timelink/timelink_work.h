@@ -67,6 +67,17 @@ int32_t CLDbDeleteSlipDetail(void* header);
 int32_t CLDbSlipDetailsExist();
 int32_t DB_HeaderRecords(int32_t value1, int32_t value2);
 
+// Link side: the company links (KYCTCID.DB of the company folder), one of
+// them active, and the current link.
+inline constexpr size_t kCompanyLinkSize = 60;
+void* CLDbGetCID();
+void CLDbSetCID(const void* link);
+int32_t CLDbIsEmptyCID();
+const char* CLDbGetCIDPath();
+int32_t CLDbReadActiveCID();
+int32_t CLDbModifyCID(int16_t operation, void* link);
+int32_t CLDbChangeActiveCID(const void* link);
+
 // Database side: tables, templates, positions and key lists.
 void* DB_CTOpenDefaultDatabase(const char* folder, void* window);
 int32_t DB_ReleaseDatabase(void* database);

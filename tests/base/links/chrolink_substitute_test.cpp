@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -300,6 +301,51 @@ TEST_F(Substitute, ASlipLockedInOneProcessAnswers80InAnother) {
   EXPECT_EQ(CLDbReadSlip(3, 205, nullptr, slip.bytes), 0);  // free once the other has gone
   CLDbDisconnect(3, 0);
   for (int fd : {held[0], held[1], done[0], done[1]}) close(fd);
+}
+
+// A company link: status, name (19 at 1), folder (40 at 20).
+struct CompanyLink {
+  char bytes[60] = {};
+  CompanyLink(char status, const char* name, const std::string& folder) {
+    bytes[0] = status;
+    std::strncpy(bytes + 1, name, 18);
+    std::memset(bytes + 20, ' ', 40);
+    std::memcpy(bytes + 20, folder.data(), std::min<size_t>(folder.size(), 40));
+  }
+};
+
+TEST_F(Substitute, OneCompanyLinkIsActiveAndItsFolderOpensTheTimeBillingDatabase) {
+  const std::string company = dir_ + "/CO";
+  fs::create_directories(company);
+  ASSERT_EQ(CLDbConnect(3, company.c_str(), company.c_str(), 1), 0);
+  EXPECT_NE(CLDbGetHandle(0), 0);
+  EXPECT_NE(CLDbGetHandle(0), CLDbGetHandle(1));
+  EXPECT_NE(CLDbIsEmptyCID(), 0);
+  EXPECT_EQ(CLDbReadActiveCID(), 9);  // none yet
+
+  CompanyLink main('N', "Main office", folder_), branch('N', "Branch", dir_ + "/NONE");
+  ASSERT_EQ(CLDbModifyCID(2, main.bytes), 0);
+  ASSERT_EQ(CLDbModifyCID(2, branch.bytes), 0);
+  EXPECT_EQ(CLDbChangeActiveCID(branch.bytes), 0);
+  EXPECT_EQ(CLDbChangeActiveCID(main.bytes), 0);  // only one stays active
+  CLDbSetCID(branch.bytes);
+
+  // A restart finds the active link again.
+  CLDbDisconnect(3, 0);
+  ChrolinkUnload();
+  ASSERT_EQ(ChrolinkLoad(0, 0), 0);
+  ASSERT_EQ(CLDbConnect(3, company.c_str(), company.c_str(), 1), 0);
+  ASSERT_EQ(CLDbReadActiveCID(), 0);
+  EXPECT_EQ(CLDbIsEmptyCID(), 0);
+  EXPECT_EQ(std::string(CLDbGetCIDPath()), folder_);
+  EXPECT_EQ(static_cast<char*>(CLDbGetCID())[0], 'A');
+  EXPECT_NE(CTDbOpen(CLDbGetCIDPath(), nullptr), 0);
+
+  EXPECT_EQ(CLDbModifyCID(4, main.bytes), 0);
+  EXPECT_EQ(CLDbReadActiveCID(), 9);
+  CompanyLink unknown('N', "Nobody", folder_);
+  EXPECT_NE(CLDbChangeActiveCID(unknown.bytes), 0);
+  CLDbDisconnect(3, 0);
 }
 
 }  // namespace chrolinksubstitutetest
