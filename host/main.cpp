@@ -236,6 +236,15 @@ int main(int argc, char** argv) {
     if (company.size() > 1 && company.back() == '/') company.pop_back();
   }
 
+  // The time-billing link is bound for the session, before the screen
+  // starts so that a library that cannot be loaded is named plainly. Without
+  // its libraries every link call answers "not installed" and the work skips
+  // itself.
+  struct LinkHeld {
+    LinkHeld() { ChrolinkLoad(0, 0); }
+    ~LinkHeld() { ChrolinkUnload(); }
+  } link;
+
   std::vector<Menu> menus = MainMenusLoad();
   if (menus.empty()) {
     std::fprintf(stderr, "vantrel: the menus cannot be read: %s\n", PkLastError());
@@ -283,13 +292,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantrel: a file is missing from the base folder %s\n", SharedStateGet()->baseFolder);
     return kExitCannotStart;
   }
-
-  // The time-billing link is bound for the session; without its libraries
-  // every link call answers "not installed" and the work skips itself.
-  struct LinkHeld {
-    LinkHeld() { ChrolinkLoad(0, 0); }
-    ~LinkHeld() { ChrolinkUnload(); }
-  } link;
 
   // The session is started here: the launch flag, and the station id given.
   PkLaunchFlagSet(true);

@@ -166,24 +166,10 @@ bool RightHeld(const std::string& folder, int16_t right) {
   return held;
 }
 
-int RightDrop(const std::string& folder, int16_t right) {
-  if (!Exists(folder)) return 1;
-  Db db(folder, false);
-  return db.Run("DELETE FROM rights WHERE number = ?", {}, {right}) ? 0 : 1;
-}
-
 int SlipStore(const std::string& folder, char kind, const void* record, size_t size) {
   if (!record || !Exists(folder)) return 1;
   Db db(folder, false);
   return db.Blob("INSERT INTO slips(kind, record) VALUES(?, ?)", kind, record, size) ? 0 : 1;
-}
-
-int SlipCount(const std::string& folder) {
-  if (!Exists(folder)) return 0;
-  Db db(folder, false);
-  int n = 0;
-  db.Run("SELECT COUNT(*) FROM slips", {}, {}, [&](sqlite3_stmt* st) { n = sqlite3_column_int(st, 0); });
-  return n;
 }
 
 }  // namespace tbstore

@@ -46,11 +46,8 @@ bool Rows(const std::string& folder, int16_t table, std::vector<Row>* rows);
 int32_t IdOf(const std::string& folder, int16_t table, const std::string& code);
 bool FundExists(const std::string& folder, const std::string& client, const std::string& account);
 bool RightHeld(const std::string& folder, int16_t right);
-// Takes a right away (the user's list of rights is kept in the folder).
-int RightDrop(const std::string& folder, int16_t right);
 // A slip or withdrawal posted: its kind and record, kept as they came.
 int SlipStore(const std::string& folder, char kind, const void* record, size_t size);
-int SlipCount(const std::string& folder);
 // The last error's text, empty when none.
 const std::string& LastError();
 
