@@ -24,6 +24,7 @@
 #include "core/sharedstate.h"
 #include "core/startup.h"
 #include "core/winposstore.h"
+#include "links/chrolink_load.h"
 #include "mainwindow.h"
 #include "panelkit/boxes.h"
 #include "panelkit/frontend.h"
@@ -234,6 +235,15 @@ int main(int argc, char** argv) {
     company = std::filesystem::absolute(company).lexically_normal().string();
     if (company.size() > 1 && company.back() == '/') company.pop_back();
   }
+
+  // The time-billing link is bound for the session, before the screen
+  // starts so that a library that cannot be loaded is named plainly. Without
+  // its libraries every link call answers "not installed" and the work skips
+  // itself.
+  struct LinkHeld {
+    LinkHeld() { ChrolinkLoad(0, 0); }
+    ~LinkHeld() { ChrolinkUnload(); }
+  } link;
 
   std::vector<Menu> menus = MainMenusLoad();
   if (menus.empty()) {

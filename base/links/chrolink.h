@@ -1,62 +1,38 @@
-// The time-billing link: forwarders to the link library. Each calls the
-// library's entry of the same name when a library is loaded and otherwise
-// gives the "not loaded" result noted beside it. The library itself is no
-// part of these libraries; a process (or a test) hands its table in with
-// ChrolinkTableSet.
+// The time-billing link: one forwarder per entry of the two link libraries
+// (inc/chrolink.h). A forwarder calls its entry when it is bound and
+// otherwise gives the entry's unbound answer, so that every caller runs
+// unchanged while the time-billing product is not installed.
 #pragma once
 #include <cstdint>
 
-struct ChrolinkTable {
-  int (*active)();
-  int (*init)();
-  int (*release)();
-  void (*reset)();
-  void (*getErrorMsg)(char* buffer, int16_t size);
-  bool (*testPostSecurity)();
-  int (*dbConnect)(int kind, const char* dataFolder, const char* baseFolder, int flag);
-  void (*dbDisconnect)(int kind, int flag);
-  int (*dbReadActiveCID)();
-  const char* (*dbGetCIDPath)();
-  int (*dbIsEmptyCID)();
-  void* (*dbGetSlipHeader)();
-  void* (*dbGetSlipDetail)();
-  int (*dbReadSlip)(int kind, int16_t operation, const void* key, void* buffer);
-  int (*dbReadSlipDetail)(int16_t operation, void* slipHeader, void* buffer);
-  int (*dbModifySlip)(int kind, int16_t operation, void* record);
-  int (*dbDeleteSlipDetail)(void* slipHeader);
-  int (*ctOpen)(const char* folder, void* window);
-  int (*ctPostInit)();
-  int (*ctPostClose)();
-  int (*ctCreateSlip)(void* slipDetail);
-  int (*ctCreateWithdrawal)(void* slipDetail);
-};
+#include <chrolink.h>  // the entries (inc/), not this file
+
+#include "links/chrolink_load.h"
 
 // Byte 20 of a slip detail: 'E' an expense.
 inline constexpr int kSlipDetailKindAt = 20;
 inline constexpr char kSlipDetailExpense = 'E';
 
-// The loaded library's table, or null (nothing loaded). Returns the previous.
+// Why the last load failed, or empty: a library that is absent is no failure.
+const char* ChrolinkLoadError();
+// The folder the libraries are loaded from (an absolute path), in place of
+// the program's own; empty or null returns to the program's. For tests.
+void ChrolinkFolderSet(const char* folder);
+
+// A table bound in place of the loaded libraries, or null (unbound). Returns
+// the previous. Lets a test answer for the libraries without loading any.
 const ChrolinkTable* ChrolinkTableSet(const ChrolinkTable* table);
 
-int ChrolinkActive();                                   // 0
-int ChrolinkInit();                                     // 1
-int ChrolinkRelease();                                  // 0
-void ChrolinkReset();
-void ChrolinkGetErrorMsg(char* buffer, int16_t size);   // empty text
-bool ChrolinkTestPostSecurity();                        // false
-int CLDbConnect(int kind, const char* dataFolder, const char* baseFolder, int flag);  // 1
-void CLDbDisconnect(int kind, int flag);
-int CLDbReadActiveCID();                                // -1
-const char* CLDbGetCIDPath();                           // null
-int CLDbIsEmptyCID();                                   // 1
-void* CLDbGetSlipHeader();                              // null
-void* CLDbGetSlipDetail();                              // null
-int CLDbReadSlip(int kind, int16_t operation, const void* key, void* buffer);  // 1
-int CLDbReadSlipDetail(int16_t operation, void* slipHeader, void* buffer);    // 1
-int CLDbModifySlip(int kind, int16_t operation, void* record);                // 1
-int CLDbDeleteSlipDetail(void* slipHeader);             // 1
-int CTDbOpen(const char* folder, void* window);         // 0
-int CTDbPostInit();                                     // 1
-int CTDbPostClose();                                    // 1
-int CTDbCreateSlip(void* slipDetail);                   // 1
-int CTDbCreateWithdrawal(void* slipDetail);             // 1
+// Whether the time-billing user may post: rights 60 and 63 in the current
+// database (1), else 0.
+int ChrolinkTestPostSecurity();
+
+#define CHROLINK_FORWARDER_F(no, R, name, lib, params, args, unbound) R name params;
+#define CHROLINK_FORWARDER_P(no, name, lib, params, args) void name params;
+CHROLINK_ENTRIES(CHROLINK_FORWARDER_F, CHROLINK_FORWARDER_P)
+#undef CHROLINK_FORWARDER_F
+#undef CHROLINK_FORWARDER_P
+// Asks with the two values the loader was given.
+int32_t DB_HeaderRecords();
+// Export 3340 forwards the same entry as 3339.
+void* DB_CTOpenDefaultDatabase2(const char* folder, void* window);

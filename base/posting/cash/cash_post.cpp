@@ -584,6 +584,7 @@ int CashCustVendUpdate(CashPostCtx* ctx) {
 void CashTimeBillingError() {
   char text[1024] = {};
   ChrolinkGetErrorMsg(text, sizeof text);
+  text[sizeof text - 1] = 0;  // the library's text may fill the buffer
   std::string t = Trim(text);
   if (t.empty()) return;
   char shown[1100];

@@ -415,14 +415,14 @@ struct SlipLink {
   static inline std::vector<int> ops;
   static ChrolinkTable Table() {
     ChrolinkTable t{};
-    t.active = [] { return active; };
-    t.init = [] { return 1; };
-    t.release = [] { return 0; };
-    t.reset = [] {};
-    t.dbConnect = [](int, const char*, const char*, int) { return 0; };
-    t.dbDisconnect = [](int, int) {};
-    t.dbReadSlip = [](int, int16_t, const void*, void*) { return 1; };
-    t.dbModifySlip = [](int kind, int16_t op, void*) { return ops.push_back(kind * 10 + op), 0; };
+    t.ChrolinkActive = [] { return active; };
+    t.ChrolinkInit = [] { return 1; };
+    t.ChrolinkRelease = [] { return 0; };
+    t.ChrolinkReset = [] {};
+    t.CLDbConnect = [](int, const char*, const char*, int) { return 0; };
+    t.CLDbDisconnect = [](int32_t, int32_t) {};
+    t.CLDbReadSlip = [](int32_t, int16_t, const void*, void*) { return 1; };
+    t.CLDbModifySlip = [](int32_t kind, int16_t op, void*) { return ops.push_back(kind * 10 + op), 0; };
     return t;
   }
 };

@@ -495,23 +495,23 @@ struct FakeLink {
   static inline char detail[64] = {};
   static ChrolinkTable Table() {
     ChrolinkTable t{};
-    t.active = [] { return 1; };
-    t.dbIsEmptyCID = [] { return 0; };
-    t.dbReadSlip = [](int, int16_t, const void*, void*) {
+    t.ChrolinkActive = [] { return 1; };
+    t.CLDbIsEmptyCID = [] { return 0; };
+    t.CLDbReadSlip = [](int32_t, int16_t, const void*, void*) {
       nextDetail = 0;
       return 0;
     };
-    t.dbReadSlipDetail = [](int16_t, void*, void*) {
+    t.CLDbReadSlipDetail = [](int16_t, void*, void*) {
       if (nextDetail >= 2) return 9;
       detail[kSlipDetailKindAt] = nextDetail++ == 0 ? 'E' : 'W';
       return 0;
     };
-    t.dbGetSlipDetail = []() -> void* { return detail; };
-    t.ctCreateSlip = [](void*) { return failCreate ? 1 : (++created, 0); };
-    t.ctCreateWithdrawal = [](void*) { return ++withdrawn, 0; };
-    t.dbDeleteSlipDetail = [](void*) { return ++deleted, 0; };
-    t.dbModifySlip = [](int, int16_t op, void*) { return op == 4 ? (++removed, 0) : 1; };
-    t.getErrorMsg = [](char* b, int16_t n) { std::snprintf(b, n, "slip store full\nsecond line"); };
+    t.CLDbGetSlipDetail = []() -> void* { return detail; };
+    t.CTDbCreateSlip = [](void*) { return failCreate ? 1 : (++created, 0); };
+    t.CTDbCreateWithdrawal = [](void*) { return ++withdrawn, 0; };
+    t.CLDbDeleteSlipDetail = [](void*) { return ++deleted, 0; };
+    t.CLDbModifySlip = [](int32_t, int16_t op, void*) { return op == 4 ? (++removed, 0) : 1; };
+    t.ChrolinkGetErrorMsg = [](char* b, int16_t n) { std::snprintf(b, n, "slip store full\nsecond line"); };
     return t;
   }
 };
@@ -550,8 +550,8 @@ TEST_F(CashPost, WithoutALoadedLinkTheForwardersGiveTheirNotLoadedResults) {
   EXPECT_EQ(CTDbPostInit(), 1);
   EXPECT_FALSE(ChrolinkTestPostSecurity());
   char text[8] = "x";
-  ChrolinkGetErrorMsg(text, sizeof text);
-  EXPECT_STREQ(text, "");
+  ChrolinkGetErrorMsg(text, sizeof text);  // unbound, it leaves the buffer alone
+  EXPECT_STREQ(text, "x");
 }
 
 }  // namespace cashposttest

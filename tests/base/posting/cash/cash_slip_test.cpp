@@ -20,8 +20,8 @@ std::vector<Call> calls;
 
 ChrolinkTable LinkTable() {
   ChrolinkTable t{};
-  t.active = [] { return 1; };
-  t.dbModifySlip = [](int kind, int16_t op, void* record) {
+  t.ChrolinkActive = [] { return 1; };
+  t.CLDbModifySlip = [](int32_t kind, int16_t op, void* record) {
     EXPECT_EQ(kind, 2);
     calls.push_back({op, record != nullptr});
     return 0;
