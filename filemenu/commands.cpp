@@ -16,6 +16,7 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "core/userfolder.h"
+#include "export/transexport_screen.h"
 #include "filemenu.h"
 #include "import/import_screen.h"
 #include "lookups/lookupprefs.h"
@@ -178,6 +179,11 @@ int ImportCommand(const char*) {
   return 0;
 }
 
+int Transactions(const char*) {
+  ExportTransactions();
+  return 0;
+}
+
 int HelpContents(const char*) {
   HelpIndex();
   return 0;
@@ -191,7 +197,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdDefaultPrinter, &DefaultPrinter},
     {kCmdImport, &ImportCommand},
     {kCmdExportChartOfAccounts, &NotAvailable},
-    {kCmdExportTransactions, &NotAvailable},
+    {kCmdExportTransactions, &Transactions},
     {kCmdConsolidationExport, &NotAvailable},
     {kCmdConvertCompanyData, &NotAvailable},
     {kCmdFileUtilities, &FileUtilities},
