@@ -246,7 +246,7 @@ int32_t ExportPurgeKey(TagForm*) {
 const FieldBindings& ExportFieldTable() {
   static const FieldBindings table = {
       FieldUnbound(kModeField, "%-22sm", 481).Choices(kModeChoices).OnExit(&ExportModeCheck),
-      FieldUnbound(kPathField, "%-34s", 482),
+      FieldUnbound(kPathField, "%-50s", 482),
       FieldUnbound(kBatchField, "%9ld", 483),
       FieldUnbound(kSeparatorField, "%1s", 484),
       FieldUnbound(kQuoteField, "%1s", 485),
