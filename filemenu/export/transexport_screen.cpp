@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
 #include "core/sessiondates.h"
 #include "export/transexport.h"
 #include "import/import_parse.h"
 #include "import/import_record.h"
+#include "lookups/flytrans.h"
 #include "panelkit/files.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
@@ -30,7 +33,7 @@ constexpr int kPurgeFromField = 1;
 constexpr int kPurgeToField = 2;
 
 constexpr int kMsgBadDate = 13;
-constexpr int kMsgDatesReversed = 205;
+constexpr int kMsgDatesReversed = 1461;
 constexpr int kMsgPathBlank = 1019;
 constexpr int kMsgPathFolder = 1021;
 constexpr int kMsgExported = 1471;
@@ -38,6 +41,7 @@ constexpr int kMsgBatchZero = 1473;
 constexpr int kMsgPathRejected = 1475;
 constexpr int kMsgPathExists = 1477;
 constexpr int kMsgQuoteBlank = 1479;
+constexpr int kMsgWhichDocuments = 1481;
 constexpr int kMsgPurgeAsk = 1483;
 
 constexpr const char* kModeChoices = "\x01" "Export by dates,Export a batch again";
@@ -169,6 +173,37 @@ int32_t ExportAcceptKey(TagForm* form) {
   return kPkEnd;
 }
 
+// F5: on the batch number the list of invoice headers gives the batch that
+// exported one; on a date the invoice or sales-return list gives its date.
+int32_t ExportLookupKey(TagForm* form) {
+  ExportScreen* s = Of(form);
+  const int field = PkFieldCurrent(form);
+  if (field != kBatchField && field != kFromField && field != kToField) return kPkStay;
+  if (PkFieldModeOf(s->Table(), field) == kPkModeDisplay) return kPkStay;
+  int choice = 1;
+  if (field != kBatchField && (MsgAsk(kMsgWhichDocuments, kMsgOwnHelp, &choice) != 0 || choice < 1 || choice > 2))
+    return kPkStay;
+  FileHandle headers;
+  if (headers.Open(kDocInvoiceHeaderFile, nx::kModeNormal, OpenReport::kAll) != 0) return kPkStay;
+  TagBiPoHeader h{};
+  int fromOrders = 0;
+  const bool chosen =
+      field == kBatchField
+          ? FlyInvcHeaders(nullptr, headers.get(), kDocInvoiceHeaderFile, &h, 5, 10, 10, 60)
+          : FlyInvc(nullptr, 0, headers.get(), &h, 3, 7, 12, 61, kDocInvoiceHeaderFile,
+                    choice == 1 ? kDocInvoice : kDocSalesReturn, &fromOrders, 1);
+  if (!chosen) return kPkStay;
+  if (field == kBatchField) {
+    int32_t mark;
+    std::memcpy(&mark, h.reserved1249, sizeof mark);
+    PkFieldSet(s->Table(), field, std::to_string(mark).c_str());
+  } else {
+    PkFieldSetDate(s->Table(), field, h.docDate);
+  }
+  PkFieldRedisplay(s->Table(), field);
+  return kPkAccepted;
+}
+
 struct PurgeScreen : PkFormController {
   TagForm form{};
   std::vector<FieldTableEntry> fields;
@@ -282,9 +317,11 @@ int ExportTransactions() {
   }
   std::snprintf(form.window.resource, sizeof form.window.resource, "RSIETransactions");
   PkWindowPrepare(&form.window);
-  ScreenKeysInit(&form.keys, kKeysF10Continue, 0);
+  ScreenKeysInit(&form.keys, kKeysLookup | kKeysF10Continue, 0);
+  ScreenKeyBind(&form.keys, kPkKeyF5, &ExportLookupKey);
   ScreenKeyBind(&form.keys, kPkKeyF7, &ExportPurgeKey);
   ScreenKeyBind(&form.keys, kPkKeyF10, &ExportAcceptKey);
+  PkKeyCaption(&form.keys, kPkKeyF5, "LookUp");
   PkKeyCaption(&form.keys, kPkKeyF7, "Clear Marks");
   PkKeyCaption(&form.keys, kPkKeyF10, "Export");
   PkKeyFinish(&form.keys);

@@ -270,3 +270,35 @@ TEST_F(TransExport, TheScreenRefusesWhatCannotBeExportedAndKeepsTheSettings) {
 }
 
 }  // namespace transexport_test
+
+namespace transexport_test {
+
+TEST_F(TransExport, F5TakesADateFromTheInvoiceListAndF7ClearsTheMarksOfItsDates) {
+  Put(Plain("1001", 20240310));
+  Put(Plain("1002", 20240320));
+  ASSERT_EQ(ExportRun(Settings(5)), 1);
+  {
+    // F5 on the from date: invoices, the first row; then Esc leaves.
+    ScreenRecorder screens("Enter \"" + Path("f5.txt") + "\" Enter Enter Enter Enter F5 Enter Enter F10 Esc");
+    EXPECT_EQ(ExportTransactions(), 0);
+    EXPECT_TRUE(screens.Saw("List the invoices or the sales returns?")) << screens.All();
+    HostDefaultsPref saved{};
+    ASSERT_EQ(HostDefaultsRead(&saved), 1);
+    EXPECT_EQ(saved.fromDate, 20240310) << "the date of the invoice chosen";
+  }
+  {
+    ScreenRecorder screens("F7 \"03/15/24\" Enter \"03/31/24\" F10 Enter Esc");
+    EXPECT_EQ(ExportTransactions(), 0);
+    EXPECT_TRUE(screens.Saw("Clear the exported marks")) << screens.All();
+  }
+  EXPECT_EQ(Mark("1001"), 5);
+  EXPECT_EQ(Mark("1002"), 0);
+  {
+    ScreenRecorder screens("F7 \"03/31/24\" Enter \"03/01/24\" F10 Esc Esc");
+    EXPECT_EQ(ExportTransactions(), 0);
+    EXPECT_TRUE(screens.Saw("The to date comes before the from date.")) << screens.All();
+  }
+  EXPECT_EQ(Mark("1001"), 5) << "a reversed range clears nothing";
+}
+
+}  // namespace transexport_test
