@@ -302,3 +302,28 @@ TEST_F(TransExport, F5TakesADateFromTheInvoiceListAndF7ClearsTheMarksOfItsDates)
 }
 
 }  // namespace transexport_test
+
+namespace transexport_test {
+
+TEST_F(TransExport, ABatchAgainStartsFromTheLastRunsSettingsWithItsDatesShownOnly) {
+  Put(Plain("1001", 20240310));
+  HostDefaultsPref last{};
+  std::memcpy(last.key, kPrefKeyHostDefaults, sizeof last.key);
+  last.batchNumber = 12;
+  last.fromDate = 20240301;
+  last.toDate = 20240331;
+  std::snprintf(last.exportPath, sizeof last.exportPath, "%s", Path("last.txt").c_str());
+  last.separator = ';';
+  last.quote = '\'';
+  ASSERT_EQ(HostDefaultsWrite(&last), 1);
+  ASSERT_EQ(ExportRun(Settings(12)), 1);
+  // Mode 2 and F10 straight away: the batch of the last run goes to its file.
+  ScreenRecorder screens("Space Enter F10 Enter");
+  EXPECT_EQ(ExportTransactions(), 1) << screens.All();
+  const std::string text = Held("last.txt");
+  EXPECT_EQ(text.rfind("@;'VantrelHOST';'Vantrel Accounting';12;", 0), 0u) << text;
+  EXPECT_NE(text.find("H;'1001';'1';0;"), std::string::npos) << text;
+  EXPECT_EQ(Mark("1001"), 12);
+}
+
+}  // namespace transexport_test
