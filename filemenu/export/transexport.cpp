@@ -8,6 +8,9 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
+#include "core/screenfields.h"
+#include "core/screenkeys.h"
+#include "core/statuswin.h"
 #include "core/sessiondates.h"
 #include "import/import_record.h"
 #include "nexdb/nexdb.h"
@@ -268,9 +271,36 @@ void CostOf(Files& f, const TagBiPoDetail& d, double* cost, int* productType) {
   }
 }
 
+// The run's progress: the document being written and the counts so far.
+class Progress {
+ public:
+  Progress() {
+    open_ = StatusWindowOpen(kColorsSubEntry, 7, 20, 4, 40, " Exporting Transactions ") == 0;
+    if (!open_) return;
+    const std::vector<FieldTableEntry> slots = {FieldMake(1, 1, 2, "%-36s", 0, 0, kPkModeDisplay),
+                                                FieldMake(2, 2, 2, "%-36s", 0, 0, kPkModeDisplay)};
+    StatusWindowSetFields(slots.data(), unsigned(slots.size() * sizeof(FieldTableEntry)));
+    StatusWindowShow(1);
+  }
+  ~Progress() {
+    if (open_) StatusWindowClose();
+  }
+  void Document(const char* number, size_t size) {
+    if (open_) StatusWindowSetText(0, 0, ("Document " + std::string(number, strnlen(number, size))).c_str());
+  }
+  void Count(int invoices, int records) {
+    if (open_)
+      StatusWindowSetText(1, 0, ("Invoices " + std::to_string(invoices) + "   Records " + std::to_string(records)).c_str());
+  }
+
+ private:
+  bool open_ = false;
+};
+
 class Writer {
  public:
   explicit Writer(int handle) : handle_(handle) {}
+  int Count() const { return count_; }
   bool Put(const std::string& record) {
     ++count_;
     if (gWriteFault != 0 && count_ == gWriteFault) return false;
@@ -320,10 +350,14 @@ bool WriteFile(const ExportSettings& s, Files& f, const std::vector<TagBiPoHeade
     return false;
   }
   Writer w(handle);
+  Progress progress;
+  progress.Count(0, 0);
   bool ok = w.Put(ExportFileHeader(s, SessionWorkingDate()));
   for (size_t i = 0; ok && i < invoices.size(); ++i) {
+    progress.Document(invoices[i].docNumber, sizeof invoices[i].docNumber);
     ok = w.Put(ExportHeaderRecord(s, invoices[i], TermsOf(invoices[i]))) &&
          ExportInvoiceLines(s, f, invoices[i], &w);
+    progress.Count(int(i + 1), w.Count() - 1);
   }
   if (!ok) {
     MsgShow(kMsgWriteFailed, 1);
