@@ -17,6 +17,7 @@
 #include "core/users.h"
 #include "core/userfolder.h"
 #include "export/export_coa.h"
+#include "export/transexport_screen.h"
 #include "filemenu.h"
 #include "import/import_screen.h"
 #include "lookups/lookupprefs.h"
@@ -183,6 +184,11 @@ int ImportCommand(const char*) {
   return 0;
 }
 
+int Transactions(const char*) {
+  ExportTransactions();
+  return 0;
+}
+
 int HelpContents(const char*) {
   HelpIndex();
   return 0;
@@ -196,7 +202,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdDefaultPrinter, &DefaultPrinter},
     {kCmdImport, &ImportCommand},
     {kCmdExportChartOfAccounts, &ChartExport},
-    {kCmdExportTransactions, &NotAvailable},
+    {kCmdExportTransactions, &Transactions},
     {kCmdConsolidationExport, &NotAvailable},
     {kCmdConvertCompanyData, &NotAvailable},
     {kCmdFileUtilities, &FileUtilities},

@@ -97,8 +97,8 @@ ZORBASE_API int FileKeySpecsRead(const char* fileName, int16_t keyDefHandle, int
 
 // The "0HostDefaults  " preference record, 290 bytes. Read: 1 when read, else
 // 0. Write: buffer null writes an empty body; 1 on success, else 0.
-int HostDefaultsRead(void* buffer);
-int HostDefaultsWrite(const void* buffer);
+ZORBASE_API int HostDefaultsRead(void* buffer);
+ZORBASE_API int HostDefaultsWrite(const void* buffer);
 
 // Option flags 18 and 19 of "0System        ". handle -1: ZORGNRL is opened
 // and closed here. *status (may be null) receives the failing status.

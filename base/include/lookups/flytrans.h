@@ -22,7 +22,7 @@ ZORBASE_API bool FlyRecPayTrans(const char* start, int16_t handle, void* record,
 ZORBASE_API bool FlyAssemblyTrans(const char* start, int keep, int16_t handle, void* record, int top, int left,
                                   int rows, int width);
 // Every header of a document file from its first row, on the handle's path.
-bool FlyInvcHeaders(const char* unused, int16_t handle, int file, void* record, int top, int left,
+ZORBASE_API bool FlyInvcHeaders(const char* unused, int16_t handle, int file, void* record, int top, int left,
                                 int rows, int width);
 // type 'P' checks, 'R' receipts (on keys 5 and 6, Shift+F9 between them), 0
 // all (keys 9, then 0 and 1). The handle is back on the caller's record.

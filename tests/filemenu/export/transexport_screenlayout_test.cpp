@@ -1,0 +1,16 @@
+// The export screen and its clearing dates laid out over their windows, as
+// the other screens are (tests/base/maint/screenlayout_test.cpp).
+#include <gtest/gtest.h>
+
+#include "export/transexport_screen.h"
+#include "layoutcheck.h"
+
+TEST(TransExportScreenLayout, TheExportScreenAndItsClearingDatesFitTheirWindows) {
+  const PkScreenResources res = SourceScreens();
+  std::vector<std::string> offences =
+      ScreenOffences(res, "RSIETransactions", 5, 10, 15, 64, kPkFrameDouble, FieldTableOf(ExportFieldTable()));
+  const std::vector<std::string> more =
+      ScreenOffences(res, "RSExtHdrPurgeDates", 11, 19, 15, 67, kPkFrameDouble, FieldTableOf(ExportPurgeFieldTable()));
+  offences.insert(offences.end(), more.begin(), more.end());
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
