@@ -73,3 +73,5 @@ static_assert(offsetof(TransInfoPref, entries) == 136);
 static_assert(offsetof(TransInfoPref, entries) + 13 * 1 + 6 == 155);    // purchase-order numbering
 static_assert(offsetof(TransInfoPref, entries) + 13 * 4 + 6 == 194);    // invoice numbering
 static_assert(offsetof(TransInfoPref, entries) + 13 * 17 + 11 == 368);  // check kind
+static_assert(offsetof(TransInfoPref, entries) + 13 * kDocumentTypeBillOfMaterials + 9 == 327);  // lines per component
+static_assert(kDocumentTypeLast == 29);
