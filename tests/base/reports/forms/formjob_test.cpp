@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "corefiles.h"
+#include "core/datafiles.h"
 #include "records/formatpref_record.h"
 #include "records/transinfoextpref_record.h"
 #include "records/transinfopref_record.h"
@@ -25,6 +28,13 @@ int ChooseOutput(TagRepInfo* report, const char*, const char*, const char*) {
   ReportSetupPut(report, setup);
   report->outputKind = g_kind;
   return ReportOutputOpen(report);
+}
+
+bool Printed(const std::string& text) {
+  for (const Sent& s : Rec().sent)
+    if (s.op == rp::kRpOpCommand && (s.code == rp::kRpText || s.code == rp::kRpPlainText) && s.Text() == text)
+      return true;
+  return false;
 }
 
 class FormJob : public WriterTest {
@@ -130,13 +140,24 @@ TEST_F(FormJob, TheTestPrintKeyPrintsThePatternOnTheDefaultPrinter) {
   ASSERT_NE(report.testPrintHook, nullptr);
   const size_t opened = Rec().Count(rp::kRpText);
   report.testPrintHook(&report, report.testPrintArgument);
-  bool sawInvoice = false;
-  for (const Sent& s : Rec().sent)
-    if (s.op == rp::kRpOpCommand && (s.code == rp::kRpText || s.code == rp::kRpPlainText) && s.Text() == "INVOICE")
-      sawInvoice = true;
-  EXPECT_TRUE(sawInvoice);
+  EXPECT_TRUE(Printed("INVOICE"));
   EXPECT_GT(Rec().Count(rp::kRpText) + Rec().Count(rp::kRpPlainText), opened);
   ReportEnd(&report);
+}
+
+// The real layout dialog: F8 prints the pattern while the dialog stays.
+TEST_F(FormJob, F8OfTheLayoutDialogPrintsThePattern) {
+  std::ofstream(dir_ + "/PATTERN.FMT") << "INVOICE {INVNO....}\n";
+  const std::string prog = dir_ + "/prog", base = prog + "/ZOR4BASE";
+  std::filesystem::create_directories(base);
+  std::filesystem::copy_file(corefiles::ProgDir() + "/ZOR4BASE/nexdb.sqlite", base + "/nexdb.sqlite");
+  ASSERT_EQ(PathsSet(prog.c_str(), dir_.c_str(), base.c_str()), 0);
+  ReportOutputCallsSet(ReportOutputCalls{});
+  ScreenRecorder recorder("F8 Esc");
+  TagRepInfo report;
+  EXPECT_FALSE(Start(kDocumentTypeInvoice, 'N', 'N', &report)) << "Esc leaves the dialog";
+  EXPECT_TRUE(recorder.Saw("F8 Test Page")) << recorder.All();
+  EXPECT_TRUE(Printed("INVOICE")) << "printed on the default printer";
 }
 
 }  // namespace formjobtest
