@@ -14,6 +14,7 @@
 #include "core/filehandle.h"
 #include "core/filesets.h"
 #include "core/gnrl.h"
+#include "core/prefread.h"
 #include "core/messages.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
@@ -286,7 +287,7 @@ int32_t SysPrefScreenInit(TagForm* form) {
   TransInfoPref transInfo{};
   InterfacePref interface{};
   if (GnrlRecordGet(0, gnrl, sizeof system, kPrefKeySystem, &system) != 0) return kPkEnd;
-  if (GnrlRecordGet(nx::kLockMultipleNoWait, gnrl, sizeof transInfo, kPrefKeyTransInfo, &transInfo) != 0)
+  if (PrefRead(gnrl, &transInfo, {.lockBias = nx::kLockMultipleNoWait}) != 0)
     return kPkEnd;
   if (GnrlRecordGet(nx::kLockMultipleNoWait, gnrl, sizeof interface, kPrefKeyInterface, &interface) != 0)
     return kPkEnd;
@@ -546,7 +547,7 @@ int RecordsWrite(SysPrefScreen* s, const char* password) {
     if (st != 0) return st;
   }
   TransInfoPref info{};
-  st = GnrlRecordGet(nx::kLockMultipleNoWait, gnrl, sizeof info, kPrefKeyTransInfo, &info);
+  st = PrefRead(gnrl, &info, {.lockBias = nx::kLockMultipleNoWait});
   if (st != 0) return st;
   Merge(s->transInfo, s->editedInfo, &info);
   st = NxWrite(nx::kOpUpdate, gnrl, nullptr, &info, sizeof info);
@@ -598,7 +599,7 @@ int32_t SysPrefSave(TagForm* form) {
   TagSystemPref storedSystem{};
   TransInfoPref storedInfo{};
   if (GnrlRecordGet(0, gnrl, sizeof storedSystem, kPrefKeySystem, &storedSystem) != 0) return kPkEnd;
-  if (GnrlRecordGet(nx::kLockMultipleNoWait, gnrl, sizeof storedInfo, kPrefKeyTransInfo, &storedInfo) != 0)
+  if (PrefRead(gnrl, &storedInfo, {.lockBias = nx::kLockMultipleNoWait}) != 0)
     return kPkEnd;
   if (std::memcmp(&storedSystem, &s->system, sizeof storedSystem) != 0 ||
       std::memcmp(&storedInfo, &s->transInfo, sizeof storedInfo) != 0) {

@@ -22,3 +22,4 @@ template <> inline constexpr const char* kPrefKeyOf<TransInfoExtPref> = kPrefKey
 
 static_assert(sizeof(TransInfoExtPref) == kTransInfoExtPrefSize);
 static_assert(offsetof(TransInfoExtPref, copies) == 16);
+static_assert(offsetof(TransInfoExtPref, copies) + 2 * kDocumentTypeLast == 74);

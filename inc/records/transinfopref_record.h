@@ -12,6 +12,26 @@ inline constexpr int kTransInfoPrefSize = 526;
 
 inline constexpr int kTransKinds = 30;  // document types 0 to 29; journal counters share them
 
+// Document types: the index of a type's last-used number, settings entry and
+// copies. Form types (packing list, statements, cash receipts, check list,
+// bill of materials, checks) share the numbering with the documents.
+enum DocType : int {
+  kDocumentTypePackingList = 0,
+  kDocumentTypePurchaseOrder = 1,
+  kDocumentTypeMerchReceived = 2,
+  kDocumentTypePurchaseReturn = 3,
+  kDocumentTypeInvoice = 4,
+  kDocumentTypeSalesReturn = 5,
+  kDocumentTypeStatement = 6,
+  kDocumentTypeRecurringInvoice = 7,
+  kDocumentTypeCashReceipt = 12,
+  kDocumentTypeCheckList = 13,
+  kDocumentTypeBillOfMaterials = 14,
+  kDocumentTypeCheck = 17,
+  kDocumentTypeQuote = 18,
+  kDocumentTypeLast = kTransKinds - 1,
+};
+
 #pragma pack(push, 1)
 struct TransInfoEntry {
   char quantityMode;      // 'D' decimal, 'F' fraction
@@ -53,3 +73,5 @@ static_assert(offsetof(TransInfoPref, entries) == 136);
 static_assert(offsetof(TransInfoPref, entries) + 13 * 1 + 6 == 155);    // purchase-order numbering
 static_assert(offsetof(TransInfoPref, entries) + 13 * 4 + 6 == 194);    // invoice numbering
 static_assert(offsetof(TransInfoPref, entries) + 13 * 17 + 11 == 368);  // check kind
+static_assert(offsetof(TransInfoPref, entries) + 13 * kDocumentTypeBillOfMaterials + 9 == 327);  // lines per component
+static_assert(kDocumentTypeLast == 29);

@@ -18,6 +18,7 @@
 #include "records/terms_record.h"
 #include "reports/forms/formdict.h"
 #include "reports/forms/formfiles.h"
+#include "reports/forms/outside.h"
 #include "reports/writer/reportops.h"
 #include "reports/writer/writer.h"
 
@@ -548,19 +549,26 @@ int FormPrintPattern(TagRepInfo* report, int formFile) {
   return 1;
 }
 
-int FormPrintCustom(int laserFlag, const char* formFile, int wideFlag) {
-  if (laserFlag) {
-    MsgShow(kMsgFormLaserPattern, kMsgOwnHelp);
-    return 0;
-  }
+int FormPatternPrint(TagRepInfo* report, int laserFlag, const char* formFile) {
   char path[kFormPathSize];
-  if (!FormFilePathOf(formFile, path, sizeof path)) return 0;
+  if (!report || !FormFilePathOf(formFile, path, sizeof path)) return 0;
   int handle = -1;
   const int opened = PkTextFileOpen(&handle, path, kPatternLineLength);
   if (opened != kPkTextOk) {
     MsgShow(opened == kPkTextMissing ? kMsgFormFileMissing : kMsgFormFileUnreadable, kMsgOwnHelp);
     return 0;
   }
+  if (ReportOutputStart(report, "Custom Format") == 1) {
+    // A laser pattern prints on its compiled form or not at all.
+    if (laserFlag && !LaserFormStart(report, formFile)) report->failed = 1;
+    else FormPrintPattern(report, handle);
+    ReportEnd(report);
+  }
+  PkTextFileClose(handle);
+  return 0;
+}
+
+int FormPrintCustom(int laserFlag, const char* formFile, int wideFlag) {
   TagRepInfo report;
   std::memset(static_cast<void*>(&report), 0, sizeof report);
   report.lineWidth = 80;
@@ -568,10 +576,5 @@ int FormPrintCustom(int laserFlag, const char* formFile, int wideFlag) {
   report.wide = uint8_t(wideFlag ? 1 : 0);
   static const int32_t kFonts[] = {kRepFontBody136, kRepFontBody80, -1};
   report.layoutFonts = kFonts;
-  if (ReportOutputStart(&report, "Custom Format") == 1) {
-    FormPrintPattern(&report, handle);
-    ReportEnd(&report);
-  }
-  PkTextFileClose(handle);
-  return 0;
+  return FormPatternPrint(&report, laserFlag, formFile);
 }

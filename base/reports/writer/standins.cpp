@@ -16,5 +16,3 @@ int ReportSheetWriteFields(TagRepInfo*, ReportField*, int) { return 0; }
 int ReportSheetFieldFill(TagRepInfo*, ReportField*, int, char) { return 0; }
 int ReportSheetLineFeed(TagRepInfo*) { return 1; }
 int ReportSheetFlushLine(TagRepInfo*) { return 1; }
-
-int LaserFormTempRemove() { return 1; }

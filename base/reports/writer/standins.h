@@ -1,7 +1,6 @@
 // What the writer calls of neighbours that are not built yet, each answering
 // as the system does without it: spreadsheet automation answers as with no
-// plug-in (an export to it never starts); no temporary
-// laser form is ever left to remove. Each goes when its neighbour lands.
+// plug-in (an export to it never starts). Each goes when its neighbour lands.
 #pragma once
 
 #include "reports/writer/repinfo.h"
@@ -18,6 +17,3 @@ int ReportSheetWriteFields(TagRepInfo* report, ReportField* fields, int lines);
 int ReportSheetFieldFill(TagRepInfo* report, ReportField* fields, int lines, char fill);
 int ReportSheetLineFeed(TagRepInfo* report);
 int ReportSheetFlushLine(TagRepInfo* report);
-
-// Removes the temporary compiled laser form of the last form job. 1.
-int LaserFormTempRemove();

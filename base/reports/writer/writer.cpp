@@ -27,6 +27,7 @@
 #include "reports/writer/repengine.h"
 #include "reports/writer/repoutput.h"
 #include "reports/writer/run.h"
+#include "reports/forms/outside.h"
 #include "reports/writer/standins.h"
 
 namespace {
@@ -360,8 +361,9 @@ int16_t ReportEnd(TagRepInfo* report) {
     const bool ended = ReportEngineClose(report->engineHandle) == 1;
     report->engineHandle = 0;
     if (ended && report->outputKind == kRepExport && report->openWhenDone) OpenWhenDone(*report);
-    LaserFormTempRemove();
   }
+  // The laser form a job printed on goes with the job, however it ended.
+  LaserFormTempRemove();
   RunDrop(report);
   return result;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "job.h"
+#include "pdf.h"
 #include "panelkit/busy.h"
 
 using namespace rp;
@@ -156,6 +157,9 @@ std::string CheckFields(const Job& job, const void* p, int32_t op, int16_t code,
     case kRpOverlay: {
       auto o = Read<RpOverlayPacket>(p);
       if (!Terminated(o.path, sizeof o.path)) return "overlay path not ended in its field";
+      // Only a page image: any other file would print the job without its form.
+      int w = 0, h = 0;
+      if (!PngSize(o.path, &w, &h)) return "overlay is not a PNG page image";
       return {};
     }
     case kRpCopies: {
@@ -236,6 +240,12 @@ void Place(Job& job, Item item) {
 
 bool PageFinish(Job& job) {
   BlockClose(job);
+  if (!job.overlay.empty()) {
+    Item form;
+    form.kind = ItemKind::kOverlay;
+    form.text = job.overlay;
+    job.page.insert(job.page.begin(), std::move(form));
+  }
   std::string error;
   bool ok = job.spool.Append(job.page, &error);
   job.page.clear();
@@ -325,10 +335,8 @@ int32_t Command(Job& job, const void* p, int16_t code) {
     }
     case kRpOverlay: {
       auto o = Read<RpOverlayPacket>(p);
-      Item it;
-      it.kind = ItemKind::kOverlay;
-      it.text = FieldText(o.path, sizeof o.path);
-      Place(job, std::move(it));
+      job.overlay = FieldText(o.path, sizeof o.path);
+      job.pageTouched = true;
       return 0;
     }
     case kRpCopies:

@@ -79,6 +79,7 @@ struct Job {
   // The page being built.
   std::vector<Item> page;
   bool pageTouched = false;
+  std::string overlay;  // the form every page from now on prints on
 
   // The open block: the writer's line where it began, the font of each of
   // its lines (from 1), and what was placed in it, at block lines.

@@ -50,6 +50,9 @@ cairo_status_t WriteOut(void* closure, const unsigned char* data, unsigned int l
   return (*sink)(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
+
+}  // namespace
+
 // Width and height from a PNG's header, so that a huge picture is refused
 // before it is decoded.
 bool PngSize(const std::string& path, int* w, int* h) {
@@ -64,8 +67,6 @@ bool PngSize(const std::string& path, int* w, int* h) {
   *h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
   return *w > 0 && *h > 0;
 }
-
-}  // namespace
 
 struct PdfWriter::State {
   Sink sink;
@@ -178,6 +179,20 @@ struct PdfWriter::State {
     return img;
   }
 
+  // The form a page prints on: its image over the whole sheet, behind
+  // everything else.
+  void Overlay(const Item& it) {
+    cairo_surface_t* img = Picture(it.text);
+    if (!img) return;
+    double iw = cairo_image_surface_get_width(img), ih = cairo_image_surface_get_height(img);
+    cairo_save(cr);
+    cairo_scale(cr, geo.width / iw, geo.height / ih);
+    current = -1;
+    cairo_set_source_surface(cr, img, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+
   void Draw(const Item& it) {
     cairo_surface_t* img = Picture(it.text);
     if (!img) return;  // a missing or unreadable picture leaves its place empty
@@ -221,6 +236,8 @@ PdfWriter::~PdfWriter() {
 }
 
 bool PdfWriter::Page(const std::vector<Item>& items) {
+  for (const Item& it : items)
+    if (it.kind == ItemKind::kOverlay) s_->Overlay(it);
   for (const Item& it : items)
     if (it.kind == ItemKind::kBox) s_->Box(it);
   for (const Item& it : items)

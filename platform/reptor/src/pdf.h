@@ -9,6 +9,9 @@
 
 namespace rpi {
 
+// Width and height from a PNG's header; false for a file that is no PNG.
+bool PngSize(const std::string& path, int* w, int* h);
+
 class PdfWriter {
  public:
   // write: takes the document's bytes as cairo makes them; false stops it.

@@ -160,6 +160,31 @@ TEST(Output, PicturesArePngFilesAndAHugeOneIsLeftOut) {
   EXPECT_NE(lines[2].find(" 2 "), std::string::npos) << images;
 }
 
+Bytes OverlayPacket(const std::string& path) {
+  auto o = Packet<RpOverlayPacket>(kRpOverlay);
+  Copy(o.path, sizeof o.path, path);
+  o.one = 1;
+  return BytesOf(o);
+}
+
+TEST(Output, APageImageOverlayLiesBehindEveryPageAndNothingElseIsTaken) {
+  Scratch dir;
+  std::ofstream(dir / "FORM.LZR", std::ios::binary) << kPng;
+  std::ofstream(dir / "TEXT.LZR") << "not a page image";
+  Job job(JobSpec{kRpDeviceExport, dir / "form.pdf"});
+  EXPECT_EQ(VorReportEngine(job.handle(), kRpOpCommand, OverlayPacket(dir / "TEXT.LZR").data()), kRpRefused);
+  EXPECT_EQ(VorReportEngine(job.handle(), kRpOpCommand, OverlayPacket(dir / "FORM.LZR").data()), 0)
+      << VorReportLastMessage();
+  job.Put(0, 1, "first page");
+  job.NewPage(1);
+  job.Put(0, 1, "second page");
+  ASSERT_EQ(job.End(), kRpEnded) << VorReportLastMessage();
+  std::string images = testrun::Run({testrun::FindInPath("pdfimages"), "-list", dir / "form.pdf"}).out;
+  auto lines = Lines(images);
+  ASSERT_EQ(lines.size(), 4u) << "two heading lines and the form on each page\n" << images;
+  EXPECT_NE(PdfPageText(dir / "form.pdf", 2).find("second page"), std::string::npos);
+}
+
 TEST(Output, AtPitch17A136ColumnLineFitsOnTheLetterPage) {
   for (int pitch : {10, 17}) {
     Scratch dir;

@@ -1,5 +1,9 @@
 // Packet checks: every command and query at its exact length is taken, and
 // anything malformed is refused while the job goes on.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "rptest.h"
@@ -42,9 +46,19 @@ Bytes Picture() {
   p.column = 60, p.line = 0, p.twentySix = 26, p.height = 4, p.widthCode = -2, p.one = 1;
   return BytesOf(p);
 }
-Bytes Overlay() {
+// A one-pixel PNG page image, written once where the overlay packets name it.
+std::string OverlayImage() {
+  static const std::string path = [] {
+    const std::string p = (std::filesystem::temp_directory_path() / ("rp-overlay-" + std::to_string(getpid()) + ".LZR")).string();
+    static const char kPng[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\x00\x01\x00\x00\x05\x00\x01\x0d\x0a\x2d\xb4\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    std::ofstream(p, std::ios::binary).write(kPng, sizeof kPng - 1);
+    return p;
+  }();
+  return path;
+}
+Bytes Overlay(const std::string& path = OverlayImage()) {
   auto o = Packet<RpOverlayPacket>(kRpOverlay);
-  Copy(o.path, sizeof o.path, "/forms/INVOICE.LZR");
+  Copy(o.path, sizeof o.path, path.c_str());
   o.one = 1;
   return BytesOf(o);
 }
@@ -128,6 +142,7 @@ std::vector<PacketCase> Refused() {
       {"unknown code -1", kRpOpQuery, WithCode(BytesOf(Packet<RpLineHeightPacket>(kRpLineHeight)), -1)},
       {"a command sent as a query", kRpOpQuery, Rule()},
       {"a query sent as a command", kRpOpCommand, BytesOf(Packet<RpStateRecord>(kRpState))},
+      {"an overlay that is no page image", kRpOpCommand, Overlay("/work/no-such-form.LZR")},
       {"font 23 in a font packet", kRpOpCommand, FontPacket(23, 10)},
       {"font 23 in a text", kRpOpCommand, Text(0, 1, "x", 23)},
       {"font 23 in a plain text", kRpOpCommand, PlainText("1", 23)},

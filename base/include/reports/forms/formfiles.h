@@ -13,7 +13,6 @@ inline constexpr int kFormPathSize = 1088;     // a company folder and a form fi
 inline constexpr int kMsgFormNameInvalid = 281;
 inline constexpr int kMsgFormFileMissing = 282;
 inline constexpr int kMsgFormFileUnreadable = 285;
-inline constexpr int kMsgFormLaserPattern = 286;
 
 // The one rule for form names, wherever a form file is named: letters,
 // digits, '_' and '-' only, and not empty. A name that breaks it would reach

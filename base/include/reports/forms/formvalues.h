@@ -111,5 +111,8 @@ ZORBASE_API int FormLineWrite(TagRepInfo* report, const char* line);
 ZORBASE_API int FormPrintPattern(TagRepInfo* report, int formFile);
 // Prints the form file (its name as FormFileName gives it, "INVOICE.FMT", in
 // the company data folder) as the alignment pattern "Custom Format" on the
-// output the user chooses. Laser forms give a message and print nothing. 0.
+// output the user chooses; a laser form prints on its compiled form, or not
+// at all when it cannot be compiled. 0.
 ZORBASE_API int FormPrintCustom(int laserFlag, const char* formFile, int wideFlag);
+// Its worker on a report the caller prepared (started and ended here). 0.
+int FormPatternPrint(TagRepInfo* report, int laserFlag, const char* formFile);

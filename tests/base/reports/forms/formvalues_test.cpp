@@ -18,6 +18,7 @@
 #include "reports/forms/formdict.h"
 #include "reports/forms/formfiles.h"
 #include "reports/forms/formvalues.h"
+#include "reports/forms/outside.h"
 #include "writertest.h"
 
 namespace formvaluestest {
@@ -385,7 +386,7 @@ TEST_F(FormPattern, MissingFilesBadNamesAndLaserForms) {
   EXPECT_EQ(FormPrintCustom(0, "../PATTERN.FMT", 0), 0);
   EXPECT_TRUE(recorder.SawMessage(kMsgFormNameInvalid)) << recorder.All();
   EXPECT_EQ(FormPrintCustom(1, "PATTERN.FMT", 0), 0);
-  EXPECT_TRUE(recorder.SawMessage(kMsgFormLaserPattern)) << recorder.All();
+  EXPECT_TRUE(recorder.SawMessage(kMsgOutsideProgramMissing)) << "no form compiler: " << recorder.All();
   EXPECT_TRUE(Texts().empty()) << "nothing printed";
 }
 
