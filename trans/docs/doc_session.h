@@ -112,6 +112,8 @@ struct DocPages {
 };
 const DocPages& DocPagesBuilt();
 
+struct DocHeaderState;
+
 // The window's controller: its form (window, keys) and the session.
 struct DocWindow : PkFormController {
   TagForm form{};
@@ -119,6 +121,7 @@ struct DocWindow : PkFormController {
   const DocPages* pages = nullptr;
   DocFormEngine* engine = nullptr;
   bool switchedFromInvoices = false;
+  DocHeaderState* headerPage = nullptr;  // while the header page runs
 };
 
 // What a session runs with beside the built pages and form printer (tests

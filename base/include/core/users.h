@@ -22,7 +22,7 @@ inline constexpr int kSignOnMaxTries = 5;
 
 // The signed-on user's id as rights and captions name it: the supervisor's
 // fixed id, else the id typed at sign-on; empty before anyone signed on.
-std::string SignedOnUserId();
+ZORBASE_API std::string SignedOnUserId();
 
 // Message modes of UserHasRight and UserCanRunCommand.
 inline constexpr int kRightNoMessage = 0;
@@ -62,8 +62,8 @@ ZORBASE_API bool UserCanRunCommand(int command, int messageMode);
 // Dispatchers call it before a command: the current command of SharedState.
 ZORBASE_API bool UserAccessCheck(int accessLevel);
 bool UserMenuAllowed(int command, const char* userId, int ask);
-bool UserWarehouseRestricted(int16_t userHandle, const char* userId, int ask);
-bool UserWarehouseAllowed(int16_t whseHandle, const char* userId, const char* warehouse, int ask);
+ZORBASE_API bool UserWarehouseRestricted(int16_t userHandle, const char* userId, int ask);
+ZORBASE_API bool UserWarehouseAllowed(int16_t whseHandle, const char* userId, const char* warehouse, int ask);
 
 // The sign-on screen "RSGetUserPassword". True when signed on or security is
 // off; false after Esc, too many wrong passwords or a failure.

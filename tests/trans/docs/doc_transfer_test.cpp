@@ -1,0 +1,327 @@
+// The header page's layouts by kind, the header moved between record and
+// page, the document key, and the number field's checks: numbers proposed
+// and typed, stored documents opened for change or for viewing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "core/periods.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "corefiles.h"
+#include "docs/doc_header.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_numbers.h"
+#include "docs/doc_session.h"
+#include "docs/doc_transfer.h"
+#include "gnrlfile.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "records/companypref_record.h"
+#include "records/interfacepref_record.h"
+#include "records/msgcode_record.h"
+#include "records/transinfopref_record.h"
+#include "peer.h"
+#include "screens.h"
+
+namespace docheadertest {
+
+TEST(DocHeaderLayout, EachKindHoldsItsFieldsHelpAndModes) {
+  FieldTableEntry t[kDocHeaderFields + 1];
+  EXPECT_EQ(DocHeaderLayout(kDocPurchaseOrder, t), 25) << "a purchase order has no salesperson field";
+  EXPECT_EQ(t[0].help, 796);
+  EXPECT_EQ(t[14].mode, 2) << "no on-account choice on an order";
+  EXPECT_EQ(DocHeaderLayout(kDocReceiving, t), 25);
+  EXPECT_EQ(t[1].mode, 1) << "the receipt number is shown, display only";
+  EXPECT_EQ(t[14].mode, 0);
+  EXPECT_EQ(t[14].help, 1219);
+  EXPECT_EQ(DocHeaderLayout(kDocInvoice, t), 26);
+  EXPECT_EQ(t[25].help, 781);
+  EXPECT_EQ(t[4].options, 0);
+  EXPECT_EQ(t[5].options, 0x90);
+  EXPECT_EQ(t[0].options, 0x80);
+  EXPECT_EQ(DocHeaderLayout(kDocSalesReturn, t), 26);
+  EXPECT_EQ(t[23].options, 0x80) << "the sales return's own reference";
+  EXPECT_EQ(DocHeaderLayout(kDocQuote, t), 26);
+  EXPECT_EQ(t[22].help, 1317);
+  EXPECT_EQ(DocHeaderLayout(kDocRecurringInvoice, t), 17);
+  EXPECT_EQ(t[2].mode, 2) << "a recurring invoice has no date";
+  EXPECT_EQ(t[3].mode, 2);
+  EXPECT_EQ(t[14].options, 0x80);
+  EXPECT_EQ(t[16].help, 282);
+  EXPECT_EQ(t[17].number, 0);
+  EXPECT_EQ(DocHeaderLastField(kDocQuote), 25) << "Enter on 25 completes a quote";
+  EXPECT_EQ(DocHeaderLastField(kDocInvoice), 26);
+  EXPECT_EQ(DocHeaderLastField(kDocRecurringInvoice), 17);
+}
+
+TEST(DocLetter, ForeignLettersByKind) {
+  EXPECT_TRUE(DocLetterForeign(kDocInvoice, 'R'));
+  EXPECT_FALSE(DocLetterForeign(kDocSalesReturn, 'R'));
+  EXPECT_TRUE(DocLetterForeign(kDocPurchaseOrder, 'I'));
+  EXPECT_FALSE(DocLetterForeign(kDocReceiving, 'I'));
+  EXPECT_FALSE(DocLetterForeign(kDocQuote, 'O'));
+}
+
+class DocHeaderTest : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,
+            kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocRecurringHeaderFile, kDocRecurringLineFile,
+            kDocQuoteHeaderFile, kDocQuoteLineFile, kVendorFile, kCustomerFile, kOIFilePayables, kOIFileReceivables,
+            kPurchaseCodeFile, kBillingCodeFile, kMessageCodeFile, kProductFile, kServiceFile, kPriceBreakFile,
+            kTermsFile, kTaxFile, kAltAddressFile, kVendAddressFile, kCustAddressFile, kSalesPersonFile,
+            kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile});
+    CompanyRec company{};
+    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+    Put(company);
+    SystemOptions({});
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = 'N';
+    Put(iface);
+    Put(gnrlfile::TwelvePeriods(2024));
+    SignedOnAs(kAccessSupervisor, nullptr);
+    corefiles::Reports().clear();
+  }
+  void TearDown() override {
+    Close();
+    CompanyFolder::TearDown();
+  }
+  void Numbering(int kind, char flag, uint32_t last) {
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    info.entries[DocKindInfoOf(kind)->numberingEntry].numberingFlag = flag;
+    info.lastNumbers[DocKindInfoOf(kind)->numberingEntry] = last;
+    Put(info);
+  }
+  uint32_t Counter(int kind) {
+    TransInfoPref info{};
+    gnrlfile::Stored(kPrefKeyTransInfo, &info);
+    return info.lastNumbers[DocKindInfoOf(kind)->numberingEntry];
+  }
+  // The page of the kind loaded on a window, outside its input loop.
+  void Open(int kind, char numbering = 'N', uint32_t last = 41) {
+    Numbering(kind, numbering, last);
+    w_ = std::make_unique<DocWindow>();
+    w_->form.controller = w_.get();
+    w_->headerPage = &state_;
+    DocSession& s = w_->session;
+    s.kind = kind;
+    ASSERT_TRUE(DocFileSetOpen(kind, &s.files));
+    ASSERT_TRUE(DocPrefsLoad(&s));
+    ASSERT_EQ(PkSessionStart(&w_->form), 0);
+    DocHeaderLayout(kind, state_.fields);
+    ASSERT_NE(PkTemplateLoad(&w_->form, state_.fields, 1), 0);
+    ASSERT_EQ(PkWindowOpen(&w_->form.window, 0, 0, kPkLastWindowRow, kPkScreenColumns - 1, kPkFrameSingle, 0, 32,
+                           nullptr), 0);
+    PkAreaDefine(&w_->form.window, kDocGridArea, kDocGridRow, kDocGridColumn, kDocGridRows, kDocGridColumns);
+    s.visibleLines = DocVisibleLines(&w_->form.window);
+    s.header.shipToMode = 'N';
+    s.header.onAccount = 'Y';
+  }
+  void Close() {
+    if (!w_) return;
+    PkWindowClose(&w_->form.window);
+    PkSessionEnd(&w_->form);
+    w_->session.files.Close();
+    w_.reset();
+  }
+  // The status a second station gets locking the invoice of the number.
+  static int LockElsewhere(const char* number) {
+    Peer peer([number](Peer&) {
+      FileHandle h = company::Opened(kDocInvoiceHeaderFile);
+      BiPoHeaderKey k{'I', {}, 0};
+      std::snprintf(k.docNumber, sizeof k.docNumber, "%10s", number);
+      TagBiPoHeader read{};
+      return static_cast<int>(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h.get(), &k, &read, sizeof read));
+    });
+    return peer.Join();
+  }
+  TagForm* Form() { return &w_->form; }
+  TagBiPoHeader& H() { return w_->session.header; }
+  std::string Field(int n) { return PkFieldText(state_.fields, n); }
+  void Type(int n, const char* text) { PkFieldSet(state_.fields, n, text); }
+  static TagBiPoHeader Stored(int kind, const char* number, char posted = 'N', int32_t date = 20240315) {
+    TagBiPoHeader h{};
+    h.docType = DocTypeLetter(kind);
+    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", number);
+    h.deleted = h.printed = 'N';
+    h.posted = posted;
+    h.docDate = date;
+    h.shipToMode = 'N';
+    PkTextPadCopy(h.custVendCode, "ACME", 10);
+    std::snprintf(h.billTo.name, sizeof h.billTo.name, "Acme Supply");
+    Insert(DocKindInfoOf(kind)->headerFile, &h, sizeof h);
+    return h;
+  }
+
+  std::unique_ptr<DocWindow> w_;
+  DocHeaderState state_;
+};
+
+TEST_F(DocHeaderTest, FromScreenClearsThePrintedMarksRecomputesThePeriodAndRebuildsTheCityLine) {
+  Open(kDocInvoice);
+  H().printed = 'Y';
+  H().flag386 = 'Y';
+  H().period = 1;
+  Type(kHfNumber, "       100");
+  Type(kHfCity, "Springfield");
+  Type(kHfState, "IL");
+  Type(kHfZip, "62701");
+  PkFieldSetDate(state_.fields, kHfDate, 20240515);
+  DocHeaderFromScreen(Form());
+  EXPECT_EQ(H().printed, 'N');
+  EXPECT_EQ(H().flag386, 'N');
+  EXPECT_EQ(H().docDate, 20240515);
+  EXPECT_EQ(H().period, PeriodDateOfDate(20240515, &w_->session.periods));
+  EXPECT_NE(H().period, 0);
+  EXPECT_STREQ(H().billTo.addressLine3, "Springfield IL 62701");
+  EXPECT_EQ(H().docType, 'I');
+  EXPECT_EQ(H().onAccount, 'Y');
+}
+
+TEST_F(DocHeaderTest, AnEmptyShipToModeShowsShipToWithANameAndNoneWhenTheAddressIsBlank) {
+  Open(kDocInvoice);
+  H().shipToMode = 0;
+  H().posted = 'N';
+  std::snprintf(H().shipTo.name, sizeof H().shipTo.name, "Dock 4");
+  DocHeaderToScreen(Form());
+  EXPECT_EQ(Field(kHfShipToMode), "Ship To");
+  EXPECT_EQ(H().shipToMode, 'S');
+  H().shipToMode = 0;
+  std::memset(H().shipTo.name, ' ', 10);
+  DocHeaderToScreen(Form());
+  EXPECT_EQ(Field(kHfShipToMode), "None");
+  EXPECT_EQ(Field(kHfStatus), "Not Posted");
+}
+
+TEST_F(DocHeaderTest, TheDefaultMessageFillsTheFooterOnlyWhenItsFirstThreeLinesAreBlank) {
+  MessageCodeRec m{};
+  std::snprintf(m.code, sizeof m.code, "THX");
+  m.defaultFlag = 'Y';
+  for (int i = 0; i < 3; ++i) std::snprintf(m.lines[i], sizeof m.lines[i], "Thank you %d", i + 1);
+  Insert(kMessageCodeFile, m);
+  Open(kDocInvoice);
+  std::snprintf(H().footerLines[3], sizeof H().footerLines[3], "own line 4");
+  DocHeaderToScreen(Form());
+  EXPECT_STREQ(H().footerLines[0], "Thank you 1");
+  EXPECT_STREQ(H().footerLines[2], "Thank you 3");
+  EXPECT_STREQ(H().footerLines[3], "own line 4");
+  std::memset(H().footerLines, 0, sizeof H().footerLines);
+  std::snprintf(H().footerLines[1], sizeof H().footerLines[1], "mine");
+  DocHeaderToScreen(Form());
+  EXPECT_EQ(H().footerLines[0][0], '\0');
+  EXPECT_STREQ(H().footerLines[1], "mine");
+  EXPECT_TRUE(corefiles::Reports().empty());
+}
+
+TEST_F(DocHeaderTest, TheKeyTakesTheLaunchNumberOnceAndRightAlignsWhenAsked) {
+  Open(kDocInvoice);
+  std::snprintf(w_->session.launch.tranNo, sizeof w_->session.launch.tranNo, "77");
+  w_->session.launch.mrNo = 3;
+  BiPoHeaderKey key{};
+  DocKeyBuild(Form(), &key, true);
+  EXPECT_EQ(std::string(key.docNumber), "        77");
+  EXPECT_EQ(key.docType, 'I');
+  EXPECT_EQ(key.receiptNumber, 0) << "only a receiving keeps a receipt number";
+  EXPECT_EQ(w_->session.launch.tranNo[0], '\0');
+  Type(kHfNumber, "A-5");
+  DocKeyBuild(Form(), &key, false);
+  EXPECT_EQ(std::string(key.docNumber), "A-5");
+}
+
+TEST_F(DocHeaderTest, ABlankNumberProposesTheNextWithoutReservingIt) {
+  Open(kDocInvoice);
+  ScreenRecorder screen;
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkGoOn);
+  EXPECT_EQ(Field(kHfNumber), "        42");
+  EXPECT_EQ(std::string(H().docNumber), "        42");
+  EXPECT_EQ(w_->session.existingLoaded, 0);
+  EXPECT_EQ(Counter(kDocInvoice), 41u) << "a proposal reserves nothing";
+  EXPECT_EQ(H().posted, 'N');
+}
+
+TEST_F(DocHeaderTest, ATypedNumberNotOnFileGives339AndTenBlanks) {
+  Open(kDocInvoice);
+  ScreenRecorder screen({kPkKeyEsc});
+  Type(kHfNumber, "999");
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkStay);
+  EXPECT_TRUE(screen.SawMessage(kMsgNumberNotFound));
+  EXPECT_TRUE(PkTextIsBlank(Field(kHfNumber).c_str()));
+}
+
+TEST_F(DocHeaderTest, FreeNumberingStartsANewDocumentUnderATypedNumber) {
+  Open(kDocInvoice, 'Y');
+  Type(kHfNumber, "INV-A");
+  EXPECT_EQ(DocNumberCheckFree(Form()), kPkGoOn);
+  EXPECT_EQ(std::string(H().docNumber), "INV-A");
+  EXPECT_EQ(w_->session.existingLoaded, 0);
+  ScreenRecorder screen({kPkKeyEsc});
+  Type(kHfNumber, "");
+  EXPECT_EQ(DocNumberCheckFree(Form()), kPkStay);
+  EXPECT_TRUE(screen.SawMessage(kMsgNumberNeeded));
+}
+
+TEST_F(DocHeaderTest, AStoredDocumentOpensLockedAndAPostedOneReadOnlyAndUnlocked) {
+  Stored(kDocInvoice, "100", 'N', 991231);
+  Stored(kDocInvoice, "101", 'Y');
+  Open(kDocInvoice);
+
+  Type(kHfNumber, "100");
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkGoOn);
+  EXPECT_EQ(w_->session.existingLoaded, 1);
+  EXPECT_EQ(Field(kHfName), "Acme Supply");
+  EXPECT_EQ(state_.workingDate, 19991231) << "a stored date of two-digit years";
+  EXPECT_EQ(LockElsewhere("100"), 84) << "the open document is locked";
+
+  state_.textOnEntry[0] = '\0';
+  Type(kHfNumber, "101");
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kDocNumberViewOnly);
+  EXPECT_EQ(w_->session.posted, 'Y');
+  EXPECT_EQ(Field(kHfStatus), " Posted");
+  EXPECT_EQ(LockElsewhere("101"), 0) << "a posted document is never kept locked";
+}
+
+TEST_F(DocHeaderTest, ADocumentLockedElsewhereGivesTheRecordManagerErrorAndTenBlanks) {
+  Stored(kDocInvoice, "100");
+  // A second station holds the invoice while this one types its number.
+  Peer peer([](Peer& self) {
+    FileHandle h = company::Opened(kDocInvoiceHeaderFile);
+    BiPoHeaderKey k{'I', {}, 0};
+    std::snprintf(k.docNumber, sizeof k.docNumber, "%10s", "100");
+    TagBiPoHeader read{};
+    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h.get(), &k, &read, sizeof read) == 0);
+    self.Send('L');
+    self.Recv();
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'L');
+  Open(kDocInvoice);
+  EscRecorder screen;
+  Type(kHfNumber, "100");
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkStay);
+  EXPECT_TRUE(PkTextIsBlank(Field(kHfNumber).c_str()));
+  EXPECT_TRUE(ReportedOn(84, "ZORINHD"));
+  peer.Send('E');
+  EXPECT_EQ(peer.Join(), 0);
+}
+
+TEST_F(DocHeaderTest, APurchaseOrderAlreadyReceivedIsRefused) {
+  Stored(kDocReceiving, "55");  // a receiving is stored under the order's number with 'I'
+  Open(kDocPurchaseOrder);
+  ScreenRecorder screen({kPkKeyEsc});
+  Type(kHfNumber, "55");
+  // Orders live in their own file; a receiving's header is not one of them.
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkStay);
+  EXPECT_TRUE(screen.SawMessage(kMsgNumberNotFound));
+}
+
+}  // namespace docheadertest

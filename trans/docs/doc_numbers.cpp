@@ -1,0 +1,321 @@
+// The document-number field of the header page.
+#include "docs/doc_numbers.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/dberror.h"
+#include "core/messages.h"
+#include "core/sessiondates.h"
+#include "core/transnumber.h"
+#include "core/syspref.h"
+#include "core/users.h"
+#include "docs/doc_guards.h"
+#include "docs/doc_header.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_session.h"
+#include "docs/doc_strip.h"
+#include "docs/doc_transfer.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "records/product_record.h"
+#include "records/taxcode_record.h"
+
+namespace {
+
+constexpr int16_t kStatusNotFound = 4;
+constexpr int16_t kStatusLocked = 84;
+constexpr int16_t kReadLocked = nx::kOpGetEqual + nx::kLockMultipleNoWait;
+constexpr int kSysOptOnAccount = 25;
+
+constexpr int kProductFileNumber = 43;
+
+struct Page {
+  DocWindow* w;
+  DocSession* s;
+  DocHeaderState* st;
+  FieldTableEntry* t;
+};
+
+bool PageOf(TagForm* form, Page* p) {
+  p->w = DocWindowOf(form);
+  p->st = DocHeaderStateOf(form);
+  if (!p->w || !p->st) return false;
+  p->s = &p->w->session;
+  p->t = p->st->fields;
+  return true;
+}
+
+bool Deleted(char c) { return c == 'Y' || c == 'y' || c == 1; }
+
+int16_t HeaderFile(const DocSession& s) { return static_cast<int16_t>(DocKindInfoOf(s.kind)->headerFile); }
+
+void Release(const DocSession& s) {
+  const int16_t st = NxUnlock(nx::kOpUnlockAll, s.files[kDocSlotHeader], 0);
+  if (st != 0) MsgDbError(st, 0, nx::kOpUnlockAll, HeaderFile(s), 0);
+}
+
+int32_t Refuse(const Page& p, int message) {
+  if (message) MsgShow(message, 0);
+  PkFieldSet(p.t, kHfNumber, std::string(10, ' ').c_str());
+  PkFieldRedisplay(p.t, 0);
+  return kPkStay;
+}
+
+int16_t ReadHeader(const Page& p, const BiPoHeaderKey& key, int16_t op) {
+  BiPoHeaderKey k = key;
+  return NxRead(op, p.s->files[kDocSlotHeader], &k, &p.s->header, sizeof p.s->header);
+}
+
+void ShowAll(TagForm* form, const Page& p) {
+  DocHeaderToScreen(form);
+  DocTotalsStripShow(p.s->kind, &p.s->header, &p.w->form.window, p.s->serviceLayout);
+  DocLinesShow(form);
+}
+
+// A refusal of the user limited to warehouses: 0 go on, else the status.
+int32_t WarehouseCheck(const Page& p) {
+  DocSession& s = *p.s;
+  const std::string user = SignedOnUserId();
+  if (!UserWarehouseRestricted(0, user.c_str(), 0)) return kPkGoOn;
+  BiPoLineKey key{};
+  std::memcpy(&key, &s.header, kBiPoHeaderKeySize);
+  TagBiPoDetail line{};
+  int16_t st = NxRead(nx::kOpGetGreaterOrEqual, s.files[kDocSlotDetail], &key, &line, sizeof line);
+  while (st == 0 && std::memcmp(&line, &s.header, kBiPoHeaderKeySize) == 0) {
+    if (line.LineKind >= kLineProduct && line.LineKind <= kLineNegativeStock) {
+      TagProduct product{};
+      char code[sizeof product.code] = {};
+      std::memcpy(code, line.ItemCode, sizeof code - 1);
+      const int16_t rs = NxRead(nx::kOpGetEqual, s.files[kDocSlotProducts], code, &product, sizeof product);
+      if (rs != 0) {
+        MsgDbError(rs, 0, nx::kOpGetEqual, kProductFileNumber, 0);
+        return kPkStay;
+      }
+      char whse[sizeof product.warehouseCode + 1] = {};
+      std::memcpy(whse, product.warehouseCode, sizeof product.warehouseCode);
+      if (!UserWarehouseAllowed(0, user.c_str(), whse, 0)) return kMsgWarehouseDocument;
+    }
+    st = NxRead(nx::kOpGetNext, s.files[kDocSlotDetail], &key, &line, sizeof line);
+  }
+  return kPkGoOn;
+}
+
+}  // namespace
+
+bool DocLetterForeign(int kind, char letter) {
+  if (letter == kDocTypeReturn) return kind != kDocPurchaseReturn && kind != kDocSalesReturn;
+  if (letter == kDocTypeInvoice)
+    return kind != kDocReceiving && kind != kDocInvoice && kind != kDocRecurringInvoice && kind != kDocQuote;
+  return false;
+}
+
+bool DocNumberQuestion() {
+  int choice = 0;
+  MsgAsk(kMsgReceiveOrder, 0, &choice, "Yes,No");
+  return choice == 1;
+}
+
+void DocNumberNew(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return;
+  DocSession& s = *p.s;
+  s.existingLoaded = s.creditRecheck = s.pastDueRecheck = 0;
+  s.docFlag4 = 0;
+  std::memset(&s.header, 0, sizeof s.header);
+  std::memset(&s.line, 0, sizeof s.line);
+  TagBiPoHeader& h = s.header;
+  h.deleted = h.printed = h.flag386 = h.posted = h.flag388 = 'N';
+  if (s.kind == kDocReceiving) {
+    h.receiptSource = 'M';
+    h.receiptNumber = 1;
+  }
+  h.onAccount = s.kind == kDocReceiving || s.kind == kDocPurchaseReturn
+                    ? (SysPrefGetChar(kSysOptOnAccount) == 'Y' ? 'Y' : 'N')
+                    : 'Y';
+  ShowAll(form, p);
+}
+
+int32_t DocOpenStored(TagForm* form, bool launchedForParty) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkStay;
+  DocSession& s = *p.s;
+  DocHeaderState& st = *p.st;
+  TagBiPoHeader& h = s.header;
+  const int kind = s.kind;
+  if (kind == kDocReceiving || kind == kDocPurchaseReturn) st.onAccountCopy = h.onAccount;
+  st.workingDate = h.docDate;
+  if (h.posted == 'Y') Release(s);
+  int refusal = 0;
+  if (kind == kDocPurchaseOrder && h.docType == kDocTypeInvoice) refusal = kMsgOrderReceived;
+  else if (DocLetterForeign(kind, h.docType)) refusal = kMsgNumberNotFound;
+  else if (launchedForParty) refusal = s.numberingFlag == 'Y' ? kMsgLaunchNotFound : kMsgNumberNotFound;
+  if (refusal) {
+    Release(s);
+    return Refuse(p, refusal);
+  }
+  for (size_t i = strnlen(h.custVendCode, 10); i < 10; ++i) h.custVendCode[i] = ' ';
+  h.custVendCode[10] = '\0';
+  s.existingLoaded = 1;
+  s.creditRecheck = s.pastDueRecheck = 1;
+  s.freightTaxable = 0;
+  if ((kind == kDocInvoice || kind == kDocSalesReturn) && !PkTextIsBlank(h.tax1.code)) {
+    TagTax tax{};
+    char key[sizeof h.tax1.code] = {};
+    std::memcpy(key, h.tax1.code, sizeof key);
+    const int16_t rs = NxRead(nx::kOpGetEqual, s.files[kDocSlotTax], key, &tax, sizeof tax);
+    if (rs != 0) MsgDbError(rs, 0, nx::kOpGetEqual, ::kTaxFile, 0);
+    else s.freightTaxable = tax.freightTaxable == 'Y' || tax.freightTaxable == 'y' || tax.freightTaxable == 1;
+  }
+  s.storedBalance = h.netToPay;
+  const int32_t wh = WarehouseCheck(p);
+  if (wh != kPkGoOn) {
+    Release(s);
+    return Refuse(p, wh == kPkStay ? 0 : wh);
+  }
+  if (kind != kDocPurchaseOrder) st.viewOnly = h.posted;
+  s.posted = h.posted == 'Y' ? 'Y' : 'N';
+  if (st.viewOnly == 'Y') {
+    ShowAll(form, p);
+    return kDocNumberViewOnly;
+  }
+  if (kind == kDocReceiving || kind == kDocPurchaseReturn) st.onAccountCopy = h.onAccount;
+  st.workingDate = h.docDate < 19000000 && h.docDate > 0 ? h.docDate + 19000000 : h.docDate;
+  DocHeaderToScreen(form);
+  if (kind >= kDocInvoice && !PkTextIsBlank(h.custVendCode)) {
+    st.priceLevel = CustVendReadActive(0, s.files[kDocSlotCustVend], kCustomerFile, 0, h.custVendCode, &st.party)
+                        ? st.party.priceLevel
+                        : 'N';
+  } else if (kind < kDocInvoice && !PkTextIsBlank(h.custVendCode)) {
+    CustVendReadActive(0, s.files[kDocSlotCustVend], kVendorFile, 0, h.custVendCode, &st.party);
+  }
+  if (st.deleteRight) PkKeyEnable(&p.w->form.keys, kPkKeyF6, true);
+  DocTotalsStripShow(kind, &h, &p.w->form.window, s.serviceLayout);
+  DocLinesShow(form);
+  return kPkGoOn;
+}
+
+int32_t DocNumberEntry(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkGoOn;
+  if (p.s->docFlag1 && p.st->firstEntry) {
+    ShowAll(form, p);
+    p.st->firstEntry = false;
+  }
+  PkFieldGet(p.t, PkFieldCurrent(form) ? PkFieldCurrent(form) : kHfNumber, p.st->textOnEntry,
+             sizeof p.st->textOnEntry);
+  p.st->receiptChosen = false;
+  return kPkGoOn;
+}
+
+int32_t DocNumberCheckAutomatic(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkStay;
+  DocSession& s = *p.s;
+  DocHeaderState& st = *p.st;
+  const bool launched = s.launch.tranNo[0] != '\0';
+  std::string text = launched ? std::string(s.launch.tranNo) : PkFieldText(p.t, kHfNumber);
+  const bool blank = PkTextIsBlank(text.c_str());
+  if (!PkTextIsBlank(st.textOnEntry) && text == st.textOnEntry) return kPkGoOn;
+  if (s.docFlag1) {
+    PkFieldSet(p.t, kHfNumber, st.textOnEntry);
+    PkFieldRedisplay(p.t, 0);
+    MsgShow(kMsgNumberLocked, 0);
+    return kPkGoOn;
+  }
+  BiPoHeaderKey key{};
+  if (blank) {
+    DocNumberNew(form);
+    char next[kTransNumberTextSize] = {};
+    const int counter = DocKindInfoOf(s.kind)->numberingEntry;
+    if (!TransNumberNext(static_cast<int16_t>(counter), s.files[kDocSlotGnrl], 0, next)) return kPkStay;
+    PkFieldSet(p.t, kHfNumber, next);
+    DocKeyBuild(form, &key, true);
+    TagBiPoHeader kept = s.header;
+    int16_t rs = ReadHeader(p, key, nx::kOpGetEqual);
+    if (rs != 0) {
+      s.header = kept;
+      std::memcpy(s.header.docNumber, key.docNumber, sizeof key.docNumber);
+      s.header.openItemId = 0;
+      if (s.kind < kDocRecurringInvoice || s.kind == kDocQuote) PkFieldSet(p.t, kHfTaxRate, "");
+      if (s.kind != kDocRecurringInvoice && PkFieldDate(p.t, kHfDate) == 0)
+        PkFieldSetDate(p.t, kHfDate, SessionDatesToday());
+      PkFieldRedisplay(p.t, 0);
+      return kPkGoOn;
+    }
+    // The proposed number is on file already: open it as if typed.
+    rs = ReadHeader(p, key, kReadLocked);
+    if (rs != 0) {
+      if (rs == kStatusNotFound) return Refuse(p, kMsgNumberNotFound);
+      MsgDbError(rs, 0, nx::kOpGetEqual, HeaderFile(s), 0);
+      return Refuse(p, 0);
+    }
+  } else {
+    if (launched) PkFieldSet(p.t, kHfNumber, text.c_str());
+    DocKeyBuild(form, &key, true);
+    int16_t rs = ReadHeader(p, key, kReadLocked);
+    if (rs == kStatusNotFound && s.kind == kDocPurchaseOrder) {
+      key.docType = kDocTypeInvoice;
+      rs = ReadHeader(p, key, kReadLocked);
+    }
+    if (rs == kStatusNotFound || (rs == 0 && Deleted(s.header.deleted))) {
+      if (rs == 0) Release(s);
+      std::memset(&s.header, 0, sizeof s.header);
+      return Refuse(p, kMsgNumberNotFound);
+    }
+    if (rs != 0) {
+      MsgDbError(rs, 0, nx::kOpGetEqual, HeaderFile(s), 0);
+      std::memset(&s.header, 0, sizeof s.header);
+      return Refuse(p, 0);
+    }
+  }
+  return DocOpenStored(form, !PkTextIsBlank(s.launch.cvNo));
+}
+
+int32_t DocNumberCheckFree(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkStay;
+  DocSession& s = *p.s;
+  DocHeaderState& st = *p.st;
+  const bool launched = s.launch.tranNo[0] != '\0';
+  std::string text = launched ? std::string(s.launch.tranNo) : PkFieldText(p.t, kHfNumber);
+  if (PkTextIsBlank(text.c_str())) {
+    PkFieldSet(p.t, kHfNumber, st.textOnEntry);
+    if (s.docFlag1) {
+      MsgShow(kMsgNumberLocked, 0);
+      return kPkGoOn;
+    }
+    MsgShow(kMsgNumberNeeded, 0);
+    return kPkStay;
+  }
+  if (text == st.textOnEntry) return kPkGoOn;
+  if (s.docFlag1) {
+    PkFieldSet(p.t, kHfNumber, st.textOnEntry);
+    MsgShow(kMsgNumberLocked, 0);
+    return kPkGoOn;
+  }
+  if (launched) PkFieldSet(p.t, kHfNumber, text.c_str());
+  BiPoHeaderKey key{};
+  DocKeyBuild(form, &key, false);
+  const int16_t rs = ReadHeader(p, key, kReadLocked);
+  if (rs == kStatusLocked) {
+    MsgDbError(rs, 0, nx::kOpGetEqual, HeaderFile(s), 0);
+    std::memset(&s.header, 0, sizeof s.header);
+    return Refuse(p, 0);
+  }
+  if (rs != 0) {
+    DocNumberNew(form);
+    PkFieldSet(p.t, kHfNumber, text.c_str());
+    std::memcpy(s.header.docNumber, key.docNumber, sizeof key.docNumber);
+    s.header.openItemId = 0;
+    if (s.kind < kDocRecurringInvoice || s.kind == kDocQuote) PkFieldSet(p.t, kHfTaxRate, "");
+    PkFieldRedisplay(p.t, 0);
+    return kPkGoOn;
+  }
+  if (Deleted(s.header.deleted)) {
+    Release(s);
+    std::memset(&s.header, 0, sizeof s.header);
+    return Refuse(p, kMsgNumberNotFound);
+  }
+  return DocOpenStored(form, !PkTextIsBlank(s.launch.cvNo));
+}
