@@ -45,3 +45,7 @@ struct DocHeaderState {
 int DocHeaderLayout(int kind, FieldTableEntry* out);
 // The field on which Enter completes the header.
 int DocHeaderLastField(int kind);
+
+// The header page of the window's form: the key that ended it (F10 on to the
+// lines page, Esc, F6, F7, Alt+Q), Esc when it cannot be set up.
+int32_t DocHeaderPage(TagForm* form);

@@ -239,7 +239,7 @@ int32_t DocNumberCheckAutomatic(TagForm* form) {
       s.header.openItemId = 0;
       if (s.kind < kDocRecurringInvoice || s.kind == kDocQuote) PkFieldSet(p.t, kHfTaxRate, "");
       if (s.kind != kDocRecurringInvoice && PkFieldDate(p.t, kHfDate) == 0)
-        PkFieldSetDate(p.t, kHfDate, SessionDatesToday());
+        PkFieldSetDate(p.t, kHfDate, SessionWorkingDate());
       PkFieldRedisplay(p.t, 0);
       return kPkGoOn;
     }

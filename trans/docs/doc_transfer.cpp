@@ -109,7 +109,7 @@ void DocHeaderToScreen(TagForm* form) {
     if (h.tax1.code[0] != '\0') PkFieldSetNumber(t, kHfTaxRate, h.tax1.rate);
     else PkFieldSet(t, kHfTaxRate, "");
     const bool madeFromOrder = kind == kDocReceiving && s.fromOrder && !s.docFlag1;
-    PkFieldSetDate(t, kHfDate, madeFromOrder ? SessionDatesToday() : h.docDate);
+    PkFieldSetDate(t, kHfDate, madeFromOrder ? SessionWorkingDate() : h.docDate);
     PkFieldSetDate(t, kHfDiscountDate, h.discountDate);
     PkFieldSetDate(t, kHfDueDate, h.dueDate);
   }
@@ -150,7 +150,7 @@ void DocHeaderFromScreen(TagForm* form) {
     Take(t, kRfOurRef, h.ourRef);
     Take(t, kRfShipVia, h.shipVia);
     Take(t, kRfFob, h.fob);
-    h.docDate = SessionDatesToday();
+    h.docDate = SessionWorkingDate();
   } else {
     Take(t, kHfYourRef, h.yourRef);
     Take(t, kHfOurRef, h.ourRef);

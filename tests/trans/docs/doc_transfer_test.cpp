@@ -12,6 +12,7 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/periods.h"
+#include "core/sessiondates.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "corefiles.h"
@@ -246,6 +247,7 @@ TEST_F(DocHeaderTest, ABlankNumberProposesTheNextWithoutReservingIt) {
   EXPECT_EQ(std::string(H().docNumber), "        42");
   EXPECT_EQ(w_->session.existingLoaded, 0);
   EXPECT_EQ(Counter(kDocInvoice), 41u) << "a proposal reserves nothing";
+  EXPECT_EQ(PkFieldDate(state_.fields, kHfDate), SessionWorkingDate()) << Field(kHfDate);
   EXPECT_EQ(H().posted, 'N');
 }
 
