@@ -297,6 +297,11 @@ int32_t DeleteDocument(TagForm* form) {
   return result == 0 ? kPkEnd : kPkStay;
 }
 
+int32_t MaintenanceScreen(TagForm* form) {
+  ScreenNotAvailableShow("Maintenance screen of the field");
+  return kPkStay;
+}
+
 int32_t QuoteSwitch(TagForm* form) {
   ScreenNotAvailableShow("Quotes");
   return kPkStay;
@@ -383,7 +388,8 @@ int32_t HeaderPage(TagForm* form) {
   ScreenKeyBind(&form->keys, kPkKeyF6, DeleteDocument);
   PkKeyEnable(&form->keys, kPkKeyF6, false);
   ScreenKeyBind(&form->keys, kPkKeyF7, nullptr);
-  ScreenKeyBind(&form->keys, kPkKeyF8, nullptr);
+  ScreenKeyBind(&form->keys, kPkKeyF8, MaintenanceScreen);
+  ScreenKeyBind(&form->keys, kPkKeyF9, nullptr);
   ScreenKeyBind(&form->keys, kPkKeyF10, HeaderAccept);
   if (kind == kDocInvoice) {
     const int f2 = PkKeyLookup(&form->keys, kPkKeyF2);

@@ -1,0 +1,187 @@
+// The header page run on the document window: what each kind shows, the
+// keys and checks of the page, and deletion refused outside open periods.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "core/syspref.h"
+#include "core/users.h"
+#include "corefiles.h"
+#include "docs/doc_header.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_numbers.h"
+#include "docs/doc_session.h"
+#include "docs/doc_transfer.h"
+#include "gnrlfile.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "records/companypref_record.h"
+#include "records/interfacepref_record.h"
+#include "records/transinfopref_record.h"
+#include "screens.h"
+
+namespace docheaderpagetest {
+
+int32_t LinesEsc(TagForm*, int32_t) { return kPkKeyEsc; }
+int32_t FooterEsc(TagForm*) { return kPkKeyEsc; }
+constexpr DocPages kPages{&DocHeaderPage, &LinesEsc, &FooterEsc};
+// The header page as it runs again after the lines page was entered: the
+// cursor starts on the kind's last field.
+int32_t HeaderAfterLines(TagForm* form) {
+  DocWindowOf(form)->session.docFlag1 = 1;
+  return DocHeaderPage(form);
+}
+constexpr DocPages kPagesBack{&HeaderAfterLines, &LinesEsc, &FooterEsc};
+
+// What the page showed when it first waited for a key.
+struct Seen {
+  int modes[kDocHeaderFields + 1] = {};
+  std::string status;
+  std::vector<int> fields;
+};
+
+class DocHeaderPageTest : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,
+            kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocRecurringHeaderFile, kDocRecurringLineFile,
+            kDocQuoteHeaderFile, kDocQuoteLineFile, kVendorFile, kCustomerFile, kOIFilePayables, kOIFileReceivables,
+            kPurchaseCodeFile, kBillingCodeFile, kMessageCodeFile, kProductFile, kServiceFile, kPriceBreakFile,
+            kTermsFile, kTaxFile, kAltAddressFile, kVendAddressFile, kCustAddressFile, kSalesPersonFile,
+            kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile, kPhysicalCountFile,
+            kAssemblyHeaderFile, kAuditFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
+            kVendHistorySummaryFile, kUserFile});
+    CompanyRec company{};
+    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+    Put(company);
+    SystemOptions({});
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = 'N';
+    for (int slot = 0; slot <= 6; ++slot) PkTextPadCopy(iface.accounts[slot], "1000", 10);
+    Put(iface);
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    Put(info);
+    // Period 3 of 2024 is current; period 1 is closed.
+    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
+    periods.entries[0].status = 'C';
+    Put(periods);
+    SignedOnAs(kAccessSupervisor, nullptr);
+    corefiles::Reports().clear();
+  }
+  // Runs the kind's window on the script, noting the page at the first key.
+  Seen Run(int kind, const std::string& script, FormProbe* probe = nullptr, const DocPages* pages = &kPages) {
+    Seen seen;
+    std::optional<FormProbe> own;  // one front end at a time
+    if (!probe) own.emplace(script);
+    FormProbe& p = probe ? *probe : *own;
+    auto inner = p.probe;
+    p.probe = [&](int index, TagForm* form) {
+      DocHeaderState* st = DocHeaderStateOf(form);
+      if (index == 0 && st) {
+        for (int f = 1; f <= kDocHeaderFields; ++f) seen.modes[f] = PkFieldModeOf(st->fields, f);
+        seen.status = PkFieldText(st->fields, kHfStatus);
+      }
+      if (inner) inner(index, form);
+    };
+    DocEntryParts parts;
+    parts.pages = pages;
+    EXPECT_EQ(DocEntrySession(kind, {}, parts), 1);
+    seen.fields = p.visited;
+    return seen;
+  }
+  static TagBiPoHeader Stored(int kind, const char* number, int32_t date) {
+    TagBiPoHeader h{};
+    h.docType = DocTypeLetter(kind);
+    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", number);
+    h.deleted = h.printed = h.posted = 'N';
+    h.docDate = date;
+    h.shipToMode = 'N';
+    PkTextPadCopy(h.custVendCode, "ACME", 10);
+    Insert(DocKindInfoOf(kind)->headerFile, &h, sizeof h);
+    return h;
+  }
+};
+
+TEST_F(DocHeaderPageTest, EachKindShowsItsOwnFields) {
+  const Seen order = Run(kDocPurchaseOrder, "Esc");
+  EXPECT_EQ(order.modes[kHfStatus], 2) << "an order shows no status";
+  EXPECT_EQ(order.modes[kHfSalesPerson], -1) << "nor a salesperson field";
+  EXPECT_EQ(order.modes[kHfReceipt], 2);
+  const Seen receiving = Run(kDocReceiving, "Esc");
+  EXPECT_EQ(receiving.modes[kHfReceipt], 1) << "a receiving shows its receipt number";
+  EXPECT_EQ(receiving.modes[kHfOnAccount], 0);
+  const Seen quote = Run(kDocQuote, "Esc");
+  EXPECT_EQ(quote.status, "") << "a quote's status is blank";
+  EXPECT_EQ(quote.modes[kHfSalesPerson], 0);
+  const Seen invoice = Run(kDocInvoice, "Esc");
+  EXPECT_EQ(invoice.status, "Not Posted");
+  EXPECT_EQ(invoice.modes[kHfOnAccount], 2);
+  const Seen recurring = Run(kDocRecurringInvoice, "Esc");
+  EXPECT_EQ(recurring.modes[kHfDate], 2) << "a recurring invoice has no date";
+  EXPECT_EQ(recurring.modes[kHfStatus], 2);
+  EXPECT_EQ(recurring.modes[18], -1);
+}
+
+TEST_F(DocHeaderPageTest, EnterOnTheQuotesField25CompletesTheHeaderWithoutVisiting26) {
+  FormProbe probe("Enter");
+  Run(kDocQuote, "", &probe, &kPagesBack);
+  ASSERT_FALSE(probe.visited.empty());
+  EXPECT_EQ(probe.visited[0], kHfFob);
+  // The quote has no date yet: the completion asks for one.
+  EXPECT_TRUE(probe.SawMessage(13)) << probe.All();
+  for (int f : probe.visited) EXPECT_NE(f, kHfSalesPerson);
+}
+
+TEST_F(DocHeaderPageTest, WithoutTheTaxRightTheInvoicesTaxCodeCannotBeReached) {
+  Security(true);
+  AddUser("CLERK", "pw");
+  SignedOnAs(kAccessUser, "CLERK");
+  // Up from the salesperson field, past 17 (the rate, display only).
+  FormProbe refused("Up*9");
+  Run(kDocInvoice, "", &refused, &kPagesBack);
+  ASSERT_GE(refused.visited.size(), 9u);
+  EXPECT_EQ(refused.visited[0], kHfSalesPerson);
+  EXPECT_EQ(refused.visited[8], kHfTerms);
+  EXPECT_EQ(refused.visited.back(), kHfShipToMode) << "16 is protected";
+
+  SignedOnAs(kAccessSupervisor, nullptr);
+  FormProbe allowed("Up*9");
+  Run(kDocInvoice, "", &allowed, &kPagesBack);
+  EXPECT_EQ(allowed.visited.back(), kHfTaxCode);
+}
+
+TEST_F(DocHeaderPageTest, DatesOutsideTheOpenPeriodsAreRefusedWithThePeriodsOwnMessages) {
+  const struct {
+    const char* date;
+    int message;
+  } cases[] = {{"\"010120\"", 19}, {"\"011524\"", 15}, {"\"021524\"", 17}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    FormProbe probe(std::string("Enter ") + c.date + " Enter Enter Esc Esc");
+    Run(kDocInvoice, "", &probe);
+    EXPECT_TRUE(probe.SawMessage(c.message)) << probe.All();
+  }
+}
+
+TEST_F(DocHeaderPageTest, F6OnAnInvoiceOfAClosedPeriodIsRefusedAndChangesNothing) {
+  const TagBiPoHeader stored = Stored(kDocInvoice, "300", 20240115);
+  FormProbe probe("\"300\" Enter F6 Enter Enter Esc Esc");
+  Run(kDocInvoice, "", &probe);
+  EXPECT_TRUE(probe.SawMessage(15)) << probe.All();
+  BiPoHeaderKey key{};
+  std::memcpy(&key, &stored, sizeof key);
+  const TagBiPoHeader after = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &key, sizeof key);
+  EXPECT_EQ(std::memcmp(&after, &stored, sizeof after), 0);
+}
+
+}  // namespace docheaderpagetest
