@@ -63,10 +63,8 @@ int32_t Remember(TagForm* form) {
 int32_t NumberExit(TagForm* form) {
   Page p;
   if (!PageOf(form, &p)) return kPkStay;
-  if (p.s->kind == kDocReceiving) {
-    ScreenNotAvailableShow("Receiving number");
-    return kPkStay;
-  }
+  if (p.s->kind == kDocReceiving)
+    return p.s->numberingFlag == 'Y' ? DocReceivingCheckFree(form) : DocReceivingCheck(form);
   if (p.s->kind != kDocRecurringInvoice && p.s->numberingFlag == 'Y') return DocNumberCheckFree(form);
   return DocNumberCheckAutomatic(form);
 }
@@ -225,7 +223,7 @@ int32_t FieldLookup(TagForm* form) {
   if (!PageOf(form, &p)) return kPkStay;
   DocSession& s = *p.s;
   const int field = PkFieldCurrent(form);
-  if (field == kHfNumber && s.kind != kDocReceiving) {
+  if (field == kHfNumber) {
     static constexpr struct {
       int kind, file;
     } kFiles[] = {{1, 41}, {2, 41}, {3, 41}, {4, 32}, {5, 32}, {7, 34}, {18, 81}};
@@ -241,11 +239,19 @@ int32_t FieldLookup(TagForm* form) {
       MsgShow(kMsgWrongDocument, 0);
       return kPkStay;
     }
+    s.header = chosen;
     char number[sizeof chosen.docNumber + 1] = {};
     std::memcpy(number, chosen.docNumber, sizeof chosen.docNumber);
     PkFieldSet(p.t, kHfNumber, number);
-    const int32_t r = s.kind != kDocRecurringInvoice && s.numberingFlag != 'Y' ? DocNumberCheckAutomatic(form)
-                                                                                 : DocNumberCheckFree(form);
+    const bool receiptShown = chosen.receiptNumber != 0 ||
+                              (s.kind == kDocReceiving && s.existingLoaded &&
+                               chosen.receiptNumber != p.st->receiptOnEntry);
+    if (receiptShown) {
+      PkFieldSetNumber(p.t, kHfReceipt, chosen.receiptNumber);
+      PkFieldRedisplay(p.t, kHfReceipt);
+      if (chosen.docType != kDocTypeOrder) p.st->receiptChosen = true;
+    }
+    const int32_t r = s.kind == kDocReceiving ? DocReceivingCheckFree(form) : DocNumberCheckFree(form);
     return r == kPkGoOn ? kPkAccepted : r;
   }
   if (field == kHfParty) {

@@ -16,6 +16,7 @@
 #include "docs/doc_session.h"
 #include "docs/doc_strip.h"
 #include "docs/doc_transfer.h"
+#include "maint/purchase/purchase_lookup.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/product_record.h"
@@ -103,6 +104,8 @@ int32_t WarehouseCheck(const Page& p) {
 
 }  // namespace
 
+static int32_t OpenShown(TagForm* form, const Page& p);
+
 bool DocLetterForeign(int kind, char letter) {
   if (letter == kDocTypeReturn) return kind != kDocPurchaseReturn && kind != kDocSalesReturn;
   if (letter == kDocTypeInvoice)
@@ -157,6 +160,7 @@ int32_t DocOpenStored(TagForm* form, bool launchedForParty) {
   for (size_t i = strnlen(h.custVendCode, 10); i < 10; ++i) h.custVendCode[i] = ' ';
   h.custVendCode[10] = '\0';
   s.existingLoaded = 1;
+  if (kind == kDocReceiving) return OpenShown(form, p);
   s.creditRecheck = s.pastDueRecheck = 1;
   s.freightTaxable = 0;
   if ((kind == kDocInvoice || kind == kDocSalesReturn) && !PkTextIsBlank(h.tax1.code)) {
@@ -173,6 +177,16 @@ int32_t DocOpenStored(TagForm* form, bool launchedForParty) {
     Release(s);
     return Refuse(p, wh == kPkStay ? 0 : wh);
   }
+  return OpenShown(form, p);
+}
+
+// The rest of opening a stored document: the posted one shown for viewing,
+// the others shown for change with their customer or vendor and terms.
+static int32_t OpenShown(TagForm* form, const Page& p) {
+  DocSession& s = *p.s;
+  DocHeaderState& st = *p.st;
+  TagBiPoHeader& h = s.header;
+  const int kind = s.kind;
   if (kind != kDocPurchaseOrder) st.viewOnly = h.posted;
   s.posted = h.posted == 'Y' ? 'Y' : 'N';
   if (st.viewOnly == 'Y') {
@@ -318,4 +332,192 @@ int32_t DocNumberCheckFree(TagForm* form) {
     return Refuse(p, kMsgNumberNotFound);
   }
   return DocOpenStored(form, !PkTextIsBlank(s.launch.cvNo));
+}
+
+namespace {
+
+// A receiving of the order number in key (receipt number as given), read
+// with a lock: 0, 4 not there (339 shown), or a record-manager status (shown).
+int ReceivingRead(const Page& p, PurchDocKey key) {
+  DocSession& s = *p.s;
+  key.type = kDocTypeInvoice;
+  const int16_t rs = NxRead(kReadLocked, s.files[kDocSlotHeader], &key, &s.header, sizeof s.header);
+  if (rs == kStatusNotFound || (rs == 0 && Deleted(s.header.deleted))) {
+    if (rs == 0) Release(s);
+    Refuse(p, kMsgNumberNotFound);
+    return kStatusNotFound;
+  }
+  if (rs != 0) {
+    MsgDbError(rs, 0, nx::kOpGetEqual, HeaderFile(s), 0);
+    Refuse(p, 0);
+    return rs;
+  }
+  p.st->onAccountCopy = s.header.onAccount;
+  p.st->workingDate = s.header.docDate;
+  if (s.header.posted == 'Y') Release(s);
+  return 0;
+}
+
+// Finds the receiving of an order number; with none, offers to receive the
+// order. 0 found (in the session's header), -1 cancelled, else a status.
+int ReceivingFind(const Page& p, PurchDocKey key) {
+  DocSession& s = *p.s;
+  TagBiPoHeader listed{};
+  const int st = PurchRecvDocSelect(s.files[kDocSlotHeader], &key, &listed, 1);
+  if (st == kRecvChosen) {
+    key.sequence = listed.receiptNumber;
+    return ReceivingRead(p, key);
+  }
+  if (st != kRecvNoneOrNew) return st;
+  key.sequence = 0;
+  TagBiPoHeader order{};
+  int32_t receipt = s.header.receiptNumber;
+  if (PurchOrderRead(0, &key, &order) == 0) {
+    if (Deleted(order.deleted)) {
+      MsgShow(kMsgNumberNotFound, 0);
+      return -1;
+    }
+    if (!DocNumberQuestion()) return -1;
+    const int made = PurchRecvCreateFromOrder(s.files[kDocSlotHeader], s.files[kDocSlotDetail], 0,
+                                              s.files[kDocSlotCustVend], &s.periods, &order);
+    if (made != 0) return made;
+    s.fromOrder = 1;
+    if (p.st->deleteRight) PkKeyEnable(&p.w->form.keys, kPkKeyF6, true);
+    receipt = order.receiptCount > 0 ? order.receiptCount : 1;
+  }
+  key.sequence = receipt;
+  return ReceivingRead(p, key);
+}
+
+PurchDocKey KeyOfField(TagForm* form, bool rightAlign) {
+  BiPoHeaderKey k{};
+  DocKeyBuild(form, &k, rightAlign);
+  PurchDocKey key{};
+  std::memcpy(&key, &k, sizeof key);
+  return key;
+}
+
+// A receiving found or made: refused when of another kind, else opened.
+int32_t ReceivingOpen(TagForm* form, const Page& p) {
+  if (DocLetterForeign(p.s->kind, p.s->header.docType)) {
+    Release(*p.s);
+    return Refuse(p, kMsgNumberNotFound);
+  }
+  return DocOpenStored(form, false);
+}
+
+}  // namespace
+
+int32_t DocReceivingCheck(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkStay;
+  DocSession& s = *p.s;
+  DocHeaderState& st = *p.st;
+  const bool launched = s.launch.tranNo[0] != '\0';
+  const std::string text = launched ? std::string(s.launch.tranNo) : PkFieldText(p.t, kHfNumber);
+  if (!PkTextIsBlank(st.textOnEntry) && text == st.textOnEntry) return kPkGoOn;
+  if (s.docFlag1) {
+    PkFieldSet(p.t, kHfNumber, st.textOnEntry);
+    PkFieldRedisplay(p.t, 0);
+    MsgShow(kMsgNumberLocked, 0);
+    return kPkGoOn;
+  }
+  s.fromOrder = 0;
+  if (PkTextIsBlank(text.c_str())) {
+    DocNumberNew(form);
+    char next[kTransNumberTextSize] = {};
+    if (!TransNumberNext(kDocReceiving, s.files[kDocSlotGnrl], 0, next)) return kPkStay;
+    PkFieldSet(p.t, kHfNumber, next);
+    PurchDocKey key = KeyOfField(form, true);
+    TagBiPoHeader listed{};
+    const int found = PurchRecvDocSelect(s.files[kDocSlotHeader], &key, &listed, 0);
+    if (found == kRecvChosen) {
+      key.sequence = listed.receiptNumber;
+      return ReceivingRead(p, key) == 0 ? ReceivingOpen(form, p) : kPkStay;
+    }
+    if (found != kRecvNoneOrNew) return kPkStay;
+    TagBiPoHeader order{};
+    key.sequence = 0;
+    if (PurchOrderRead(0, &key, &order) != 0) {
+      std::memcpy(s.header.docNumber, key.number, sizeof key.number);
+      if (PkFieldDate(p.t, kHfDate) == 0) PkFieldSetDate(p.t, kHfDate, SessionWorkingDate());
+      PkFieldRedisplay(p.t, 0);
+      return kPkGoOn;
+    }
+    if (!DocNumberQuestion()) return kPkStay;
+    if (PurchRecvCreateFromOrder(s.files[kDocSlotHeader], s.files[kDocSlotDetail], 0, s.files[kDocSlotCustVend],
+                                 &s.periods, &order) != 0)
+      return kPkStay;
+    s.fromOrder = 1;
+    key.sequence = order.receiptCount > 0 ? order.receiptCount : 1;
+    return ReceivingRead(p, key) == 0 ? ReceivingOpen(form, p) : kPkStay;
+  }
+  if (launched) PkFieldSet(p.t, kHfNumber, text.c_str());
+  PurchDocKey key = KeyOfField(form, true);
+  int result = 0;
+  if (st.receiptChosen) {
+    key.sequence = s.header.receiptNumber;
+    st.receiptChosen = false;
+    key.type = kDocTypeInvoice;
+    result = PurchRecvDocRead(s.files[kDocSlotHeader], &key, &s.header);
+    if (result == kStatusNotFound) MsgShow(kMsgNumberNotFound, 0);
+  } else {
+    result = ReceivingFind(p, key);
+  }
+  if (result != 0) return Refuse(p, 0);
+  return ReceivingOpen(form, p);
+}
+
+int32_t DocReceivingCheckFree(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkStay;
+  DocSession& s = *p.s;
+  DocHeaderState& st = *p.st;
+  const std::string text = PkFieldText(p.t, kHfNumber);
+  if (PkTextIsBlank(text.c_str())) {
+    PkFieldSet(p.t, kHfNumber, st.textOnEntry);
+    PkFieldRedisplay(p.t, 0);
+    if (s.docFlag1) {
+      MsgShow(kMsgNumberLocked, 0);
+      return kPkGoOn;
+    }
+    MsgShow(kMsgNumberNeeded, 0);
+    return kPkStay;
+  }
+  const int32_t receipt = static_cast<int32_t>(PkFieldNumber(p.t, kHfReceipt));
+  if (text == st.textOnEntry && receipt == st.receiptOnEntry) return kPkGoOn;
+  if (s.docFlag1) {
+    PkFieldSet(p.t, kHfNumber, st.textOnEntry);
+    PkFieldRedisplay(p.t, 0);
+    MsgShow(kMsgNumberLocked, 0);
+    return kPkGoOn;
+  }
+  PurchDocKey key = KeyOfField(form, false);
+  int result = 0;
+  if (st.receiptChosen) {
+    key.sequence = s.header.receiptNumber;
+    st.receiptChosen = false;
+    key.type = kDocTypeInvoice;
+    const int16_t rs = NxRead(nx::kOpGetEqual, s.files[kDocSlotHeader], &key, &s.header, sizeof s.header);
+    if (rs == kStatusNotFound) MsgShow(kMsgNumberNotFound, 0);
+    else if (rs != 0) MsgDbError(rs, 0, nx::kOpGetEqual, HeaderFile(s), 0);
+    result = rs;
+  } else {
+    result = ReceivingFind(p, key);
+  }
+  if (result == kStatusNotFound) {
+    DocNumberNew(form);
+    PkFieldSet(p.t, kHfNumber, text.c_str());
+    std::memcpy(s.header.docNumber, key.number, sizeof key.number);
+    s.header.openItemId = 0;
+    PkFieldSet(p.t, kHfTaxRate, "");
+    PkFieldRedisplay(p.t, 0);
+    return kPkGoOn;
+  }
+  if (result == kRecvLeft || result == -1) return Refuse(p, 0);
+  if (result != 0) {
+    MsgDbError(result, 0, nx::kOpGetEqual, HeaderFile(s), 0);
+    return Refuse(p, 0);
+  }
+  return ReceivingOpen(form, p);
 }

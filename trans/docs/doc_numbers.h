@@ -33,6 +33,12 @@ int32_t DocNumberCheckAutomatic(TagForm* form);
 // Free numbering: a typed number on file opens it, a new one starts a
 // document under it.
 int32_t DocNumberCheckFree(TagForm* form);
+// The receiving page: a receiving found by its order's number and receipt
+// number; with none, the order may be received now. Automatic numbering.
+int32_t DocReceivingCheck(TagForm* form);
+// The same under free numbering: a number neither received nor ordered
+// starts a new receiving.
+int32_t DocReceivingCheckFree(TagForm* form);
 // Entry of field 1 (and of the last field): redraws the document once after
 // the lines page, then remembers the field's text.
 int32_t DocNumberEntry(TagForm* form);

@@ -184,4 +184,39 @@ TEST_F(DocHeaderPageTest, F6OnAnInvoiceOfAClosedPeriodIsRefusedAndChangesNothing
   EXPECT_EQ(std::memcmp(&after, &stored, sizeof after), 0);
 }
 
+// A blank receiving number looks for the receipts of the order under the
+// number proposed; with none it offers to receive the order, and a
+// receiving made that way may not be left with Esc before it is saved.
+TEST_F(DocHeaderPageTest, ABlankReceivingNumberOffersToReceiveTheOrder) {
+  TransInfoPref info{};
+  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+  info.lastNumbers[kDocPurchaseOrder] = info.lastNumbers[kDocReceiving] = 41;
+  Put(info);
+  TagBiPoHeader order = Stored(kDocPurchaseOrder, "42", 20240315);
+  (void)order;
+  // Enter: the proposed number; Enter: Yes to message 1487; Esc refused.
+  FormProbe probe("Enter Enter Esc Enter");
+  Run(kDocReceiving, "", &probe);
+  EXPECT_TRUE(probe.SawMessage(kMsgReceiveOrder)) << probe.All();
+  EXPECT_TRUE(probe.SawMessage(1519)) << probe.All();
+  const auto receivings = All<TagBiPoHeader>(kDocReceivingHeaderFile);
+  ASSERT_EQ(receivings.size(), 1u);
+  EXPECT_EQ(receivings[0].docType, 'I');
+  EXPECT_EQ(std::string(receivings[0].docNumber), "        42");
+  EXPECT_EQ(receivings[0].receiptNumber, 1);
+}
+
+// Choosing No leaves the order unreceived.
+TEST_F(DocHeaderPageTest, NoToTheReceivingQuestionMakesNothing) {
+  TransInfoPref info{};
+  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+  info.lastNumbers[kDocPurchaseOrder] = info.lastNumbers[kDocReceiving] = 41;
+  Put(info);
+  Stored(kDocPurchaseOrder, "42", 20240315);
+  FormProbe probe("Enter Right Enter Esc");
+  Run(kDocReceiving, "", &probe);
+  EXPECT_TRUE(probe.SawMessage(kMsgReceiveOrder)) << probe.All();
+  EXPECT_TRUE(All<TagBiPoHeader>(kDocReceivingHeaderFile).empty());
+}
+
 }  // namespace docheaderpagetest
