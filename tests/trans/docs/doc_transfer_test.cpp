@@ -27,6 +27,7 @@
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
 #include "records/msgcode_record.h"
+#include "records/product_record.h"
 #include "records/transinfopref_record.h"
 #include "peer.h"
 #include "screens.h"
@@ -79,7 +80,7 @@ class DocHeaderTest : public company::CompanyFolder {
             kDocQuoteHeaderFile, kDocQuoteLineFile, kVendorFile, kCustomerFile, kOIFilePayables, kOIFileReceivables,
             kPurchaseCodeFile, kBillingCodeFile, kMessageCodeFile, kProductFile, kServiceFile, kPriceBreakFile,
             kTermsFile, kTaxFile, kAltAddressFile, kVendAddressFile, kCustAddressFile, kSalesPersonFile,
-            kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile});
+            kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile, kUserFile, kUserWarehouseFile});
     CompanyRec company{};
     std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
     Put(company);
@@ -324,6 +325,37 @@ TEST_F(DocHeaderTest, APurchaseOrderAlreadyReceivedIsRefused) {
   // Orders live in their own file; a receiving's header is not one of them.
   EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkStay);
   EXPECT_TRUE(screen.SawMessage(kMsgNumberNotFound));
+}
+
+TEST_F(DocHeaderTest, AUserLimitedToWarehousesCannotOpenADocumentOfAnothersProduct) {
+  Stored(kDocInvoice, "100");
+  TagProduct product{};
+  std::snprintf(product.code, sizeof product.code, "WIDGET");
+  std::memcpy(product.warehouseCode, "W2", 2);
+  Insert(kProductFile, product);
+  TagBiPoDetail line{};
+  line.DocType = 'I';
+  std::snprintf(line.DocNumber, sizeof line.DocNumber, "%10s", "100");
+  line.LineNo = 1;
+  line.LineKind = kLineProduct;
+  std::snprintf(line.ItemCode, sizeof line.ItemCode, "WIDGET");
+  Insert(kDocInvoiceLineFile, line);
+  Security(true);
+  AddUser("CLERK", "pw", {}, true);
+  AllowWarehouse("CLERK", "W1");
+  ASSERT_EQ(SupervisorPasswordSet("boss"), 0);
+  SignedOnAs(kAccessUser, "CLERK");
+  Open(kDocInvoice);
+  ScreenRecorder screen({kPkKeyEsc});
+  Type(kHfNumber, "100");
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkStay);
+  EXPECT_TRUE(screen.SawMessage(kMsgWarehouseDocument)) << screen.All();
+  EXPECT_TRUE(PkTextIsBlank(Field(kHfNumber).c_str()));
+
+  AllowWarehouse("CLERK", "W2");
+  state_.textOnEntry[0] = '\0';
+  Type(kHfNumber, "100");
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkGoOn);
 }
 
 }  // namespace docheadertest
