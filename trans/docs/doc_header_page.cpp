@@ -34,21 +34,8 @@ constexpr int kMsgDeleteDocument = 8902;
 constexpr int kKeyGroupHeader = 35;
 constexpr int kDelChar = 127;
 
-struct Page {
-  DocWindow* w;
-  DocSession* s;
-  DocHeaderState* st;
-  FieldTableEntry* t;
-};
-
-bool PageOf(TagForm* form, Page* p) {
-  p->w = DocWindowOf(form);
-  p->st = DocHeaderStateOf(form);
-  if (!p->w || !p->st) return false;
-  p->s = &p->w->session;
-  p->t = p->st->fields;
-  return true;
-}
+using Page = DocHeaderRefs;
+bool PageOf(TagForm* form, Page* p) { return DocHeaderRefsOf(form, p); }
 
 bool BillingRights(int kind) { return kind >= kDocInvoice; }
 

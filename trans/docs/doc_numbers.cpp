@@ -31,21 +31,8 @@ constexpr int kSysOptOnAccount = 25;
 
 constexpr int kProductFileNumber = 43;
 
-struct Page {
-  DocWindow* w;
-  DocSession* s;
-  DocHeaderState* st;
-  FieldTableEntry* t;
-};
-
-bool PageOf(TagForm* form, Page* p) {
-  p->w = DocWindowOf(form);
-  p->st = DocHeaderStateOf(form);
-  if (!p->w || !p->st) return false;
-  p->s = &p->w->session;
-  p->t = p->st->fields;
-  return true;
-}
+using Page = DocHeaderRefs;
+bool PageOf(TagForm* form, Page* p) { return DocHeaderRefsOf(form, p); }
 
 bool Deleted(char c) { return c == 'Y' || c == 'y' || c == 1; }
 
@@ -99,6 +86,29 @@ int32_t WarehouseCheck(const Page& p) {
     }
     st = NxRead(nx::kOpGetNext, s.files[kDocSlotDetail], &key, &line, sizeof line);
   }
+  return kPkGoOn;
+}
+
+// The number to check: the launch block's once, else field 1's.
+std::string NumberText(const Page& p) {
+  return p.s->launch.tranNo[0] != '\0' ? std::string(p.s->launch.tranNo) : PkFieldText(p.t, kHfNumber);
+}
+
+// Once the lines were entered the number stays: the text on entry back.
+int32_t NumberLocked(const Page& p) {
+  PkFieldSet(p.t, kHfNumber, p.st->textOnEntry);
+  PkFieldRedisplay(p.t, 0);
+  MsgShow(kMsgNumberLocked, 0);
+  return kPkGoOn;
+}
+
+// A new document under the number (11 bytes of a key): no open item yet,
+// and no tax rate until a code is chosen.
+int32_t NewUnder(const Page& p, const char* number) {
+  std::memcpy(p.s->header.docNumber, number, sizeof p.s->header.docNumber);
+  p.s->header.openItemId = 0;
+  if (p.s->kind != kDocRecurringInvoice) PkFieldSet(p.t, kHfTaxRate, "");
+  PkFieldRedisplay(p.t, 0);
   return kPkGoOn;
 }
 
@@ -228,15 +238,10 @@ int32_t DocNumberCheckAutomatic(TagForm* form) {
   DocSession& s = *p.s;
   DocHeaderState& st = *p.st;
   const bool launched = s.launch.tranNo[0] != '\0';
-  std::string text = launched ? std::string(s.launch.tranNo) : PkFieldText(p.t, kHfNumber);
+  const std::string text = NumberText(p);
   const bool blank = PkTextIsBlank(text.c_str());
   if (!PkTextIsBlank(st.textOnEntry) && text == st.textOnEntry) return kPkGoOn;
-  if (s.docFlag1) {
-    PkFieldSet(p.t, kHfNumber, st.textOnEntry);
-    PkFieldRedisplay(p.t, 0);
-    MsgShow(kMsgNumberLocked, 0);
-    return kPkGoOn;
-  }
+  if (s.docFlag1) return NumberLocked(p);
   BiPoHeaderKey key{};
   if (blank) {
     DocNumberNew(form);
@@ -249,13 +254,9 @@ int32_t DocNumberCheckAutomatic(TagForm* form) {
     int16_t rs = ReadHeader(p, key, nx::kOpGetEqual);
     if (rs != 0) {
       s.header = kept;
-      std::memcpy(s.header.docNumber, key.docNumber, sizeof key.docNumber);
-      s.header.openItemId = 0;
-      if (s.kind < kDocRecurringInvoice || s.kind == kDocQuote) PkFieldSet(p.t, kHfTaxRate, "");
       if (s.kind != kDocRecurringInvoice && PkFieldDate(p.t, kHfDate) == 0)
         PkFieldSetDate(p.t, kHfDate, SessionWorkingDate());
-      PkFieldRedisplay(p.t, 0);
-      return kPkGoOn;
+      return NewUnder(p, key.docNumber);
     }
     // The proposed number is on file already: open it as if typed.
     rs = ReadHeader(p, key, kReadLocked);
@@ -292,7 +293,7 @@ int32_t DocNumberCheckFree(TagForm* form) {
   DocSession& s = *p.s;
   DocHeaderState& st = *p.st;
   const bool launched = s.launch.tranNo[0] != '\0';
-  std::string text = launched ? std::string(s.launch.tranNo) : PkFieldText(p.t, kHfNumber);
+  const std::string text = NumberText(p);
   if (PkTextIsBlank(text.c_str())) {
     PkFieldSet(p.t, kHfNumber, st.textOnEntry);
     if (s.docFlag1) {
@@ -303,11 +304,7 @@ int32_t DocNumberCheckFree(TagForm* form) {
     return kPkStay;
   }
   if (text == st.textOnEntry) return kPkGoOn;
-  if (s.docFlag1) {
-    PkFieldSet(p.t, kHfNumber, st.textOnEntry);
-    MsgShow(kMsgNumberLocked, 0);
-    return kPkGoOn;
-  }
+  if (s.docFlag1) return NumberLocked(p);
   if (launched) PkFieldSet(p.t, kHfNumber, text.c_str());
   BiPoHeaderKey key{};
   DocKeyBuild(form, &key, false);
@@ -320,11 +317,7 @@ int32_t DocNumberCheckFree(TagForm* form) {
   if (rs != 0) {
     DocNumberNew(form);
     PkFieldSet(p.t, kHfNumber, text.c_str());
-    std::memcpy(s.header.docNumber, key.docNumber, sizeof key.docNumber);
-    s.header.openItemId = 0;
-    if (s.kind < kDocRecurringInvoice || s.kind == kDocQuote) PkFieldSet(p.t, kHfTaxRate, "");
-    PkFieldRedisplay(p.t, 0);
-    return kPkGoOn;
+    return NewUnder(p, key.docNumber);
   }
   if (Deleted(s.header.deleted)) {
     Release(s);
@@ -414,14 +407,9 @@ int32_t DocReceivingCheck(TagForm* form) {
   DocSession& s = *p.s;
   DocHeaderState& st = *p.st;
   const bool launched = s.launch.tranNo[0] != '\0';
-  const std::string text = launched ? std::string(s.launch.tranNo) : PkFieldText(p.t, kHfNumber);
+  const std::string text = NumberText(p);
   if (!PkTextIsBlank(st.textOnEntry) && text == st.textOnEntry) return kPkGoOn;
-  if (s.docFlag1) {
-    PkFieldSet(p.t, kHfNumber, st.textOnEntry);
-    PkFieldRedisplay(p.t, 0);
-    MsgShow(kMsgNumberLocked, 0);
-    return kPkGoOn;
-  }
+  if (s.docFlag1) return NumberLocked(p);
   s.fromOrder = 0;
   if (PkTextIsBlank(text.c_str())) {
     DocNumberNew(form);
@@ -486,12 +474,7 @@ int32_t DocReceivingCheckFree(TagForm* form) {
   }
   const int32_t receipt = static_cast<int32_t>(PkFieldNumber(p.t, kHfReceipt));
   if (text == st.textOnEntry && receipt == st.receiptOnEntry) return kPkGoOn;
-  if (s.docFlag1) {
-    PkFieldSet(p.t, kHfNumber, st.textOnEntry);
-    PkFieldRedisplay(p.t, 0);
-    MsgShow(kMsgNumberLocked, 0);
-    return kPkGoOn;
-  }
+  if (s.docFlag1) return NumberLocked(p);
   PurchDocKey key = KeyOfField(form, false);
   int result = 0;
   if (st.receiptChosen) {
@@ -508,11 +491,7 @@ int32_t DocReceivingCheckFree(TagForm* form) {
   if (result == kStatusNotFound) {
     DocNumberNew(form);
     PkFieldSet(p.t, kHfNumber, text.c_str());
-    std::memcpy(s.header.docNumber, key.number, sizeof key.number);
-    s.header.openItemId = 0;
-    PkFieldSet(p.t, kHfTaxRate, "");
-    PkFieldRedisplay(p.t, 0);
-    return kPkGoOn;
+    return NewUnder(p, key.number);
   }
   if (result == kRecvLeft || result == -1) return Refuse(p, 0);
   if (result != 0) {

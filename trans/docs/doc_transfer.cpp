@@ -52,6 +52,15 @@ DocHeaderState* DocHeaderStateOf(const TagForm* form) {
   return w ? w->headerPage : nullptr;
 }
 
+bool DocHeaderRefsOf(TagForm* form, DocHeaderRefs* p) {
+  p->w = DocWindowOf(form);
+  p->st = DocHeaderStateOf(form);
+  if (!p->w || !p->st) return false;
+  p->s = &p->w->session;
+  p->t = p->st->fields;
+  return true;
+}
+
 void DocNumberRightAlign(const char* text, char out[11]) {
   std::string t(text, strnlen(text, 10));
   while (!t.empty() && t.back() == ' ') t.pop_back();

@@ -9,9 +9,20 @@
 #include "records/doc_record.h"
 
 struct DocWindow;
+struct DocSession;
 
 // The header page's state of a window; null until the page runs.
 DocHeaderState* DocHeaderStateOf(const TagForm* form);
+
+// What the header page's routines reach from their form.
+struct DocHeaderRefs {
+  DocWindow* w;
+  DocSession* s;
+  DocHeaderState* st;
+  FieldTableEntry* t;
+};
+// false when the form is no document window with its header page running.
+bool DocHeaderRefsOf(TagForm* form, DocHeaderRefs* refs);
 
 // The session's header onto the page.
 void DocHeaderToScreen(TagForm* form);

@@ -14,6 +14,7 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "corefiles.h"
+#include "docs/doc_company.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_numbers.h"
@@ -47,36 +48,16 @@ struct Seen {
   std::vector<int> fields;
 };
 
-class DocHeaderPageTest : public company::CompanyFolder {
+class DocHeaderPageTest : public DocCompany {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,
-            kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocRecurringHeaderFile, kDocRecurringLineFile,
-            kDocQuoteHeaderFile, kDocQuoteLineFile, kVendorFile, kCustomerFile, kOIFilePayables, kOIFileReceivables,
-            kPurchaseCodeFile, kBillingCodeFile, kMessageCodeFile, kProductFile, kServiceFile, kPriceBreakFile,
-            kTermsFile, kTaxFile, kAltAddressFile, kVendAddressFile, kCustAddressFile, kSalesPersonFile,
-            kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile, kPhysicalCountFile,
-            kAssemblyHeaderFile, kAuditFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
-            kVendHistorySummaryFile, kUserFile});
-    CompanyRec company{};
-    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-    Put(company);
-    SystemOptions({});
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    for (int slot = 0; slot <= 6; ++slot) PkTextPadCopy(iface.accounts[slot], "1000", 10);
-    Put(iface);
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    Put(info);
     // Period 3 of 2024 is current; period 1 is closed.
     PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
     periods.entries[0].status = 'C';
-    Put(periods);
-    SignedOnAs(kAccessSupervisor, nullptr);
-    corefiles::Reports().clear();
+    DocSetUp(&periods);
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    Put(info);
   }
   // Runs the kind's window on the script, noting the page at the first key.
   Seen Run(int kind, const std::string& script, FormProbe* probe = nullptr, const DocPages* pages = &kPages) {

@@ -16,6 +16,7 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "corefiles.h"
+#include "docs/doc_company.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_numbers.h"
@@ -71,28 +72,9 @@ TEST(DocLetter, ForeignLettersByKind) {
   EXPECT_FALSE(DocLetterForeign(kDocQuote, 'O'));
 }
 
-class DocHeaderTest : public company::CompanyFolder {
+class DocHeaderTest : public DocCompany {
  protected:
-  void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,
-            kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocRecurringHeaderFile, kDocRecurringLineFile,
-            kDocQuoteHeaderFile, kDocQuoteLineFile, kVendorFile, kCustomerFile, kOIFilePayables, kOIFileReceivables,
-            kPurchaseCodeFile, kBillingCodeFile, kMessageCodeFile, kProductFile, kServiceFile, kPriceBreakFile,
-            kTermsFile, kTaxFile, kAltAddressFile, kVendAddressFile, kCustAddressFile, kSalesPersonFile,
-            kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile, kUserFile, kUserWarehouseFile});
-    CompanyRec company{};
-    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-    Put(company);
-    SystemOptions({});
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    Put(iface);
-    Put(gnrlfile::TwelvePeriods(2024));
-    SignedOnAs(kAccessSupervisor, nullptr);
-    corefiles::Reports().clear();
-  }
+  void SetUp() override { DocSetUp(); }
   void TearDown() override {
     Close();
     CompanyFolder::TearDown();
