@@ -2,6 +2,7 @@
 // over the window, the routines of its fields and keys, and the key that
 // ends the page handed back to the page loop.
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/menunotice.h"
@@ -17,6 +18,7 @@
 #include "docs/doc_session.h"
 #include "docs/doc_tax.h"
 #include "docs/doc_transfer.h"
+#include "lookups/autolookup.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flytrans.h"
 #include "nexdb/nexdb.h"
@@ -427,8 +429,31 @@ int32_t HeaderPage(TagForm* form) {
     s.header.posted = 'N';
     DocHeaderToScreen(form);
   }
+  // Type-ahead lookups of the codes typed on the page.
+  const int16_t partyHandle = s.files[kDocSlotCustVend];
+  std::unique_ptr<AutoFill> party(DocKindIsPurchase(kind)
+                                      ? static_cast<AutoFill*>(new AutoLookupActiveVend(partyHandle))
+                                      : new AutoLookupActiveCust(partyHandle));
+  std::unique_ptr<AutoFill> taxes(new AutoLookupTax(s.files[kDocSlotTax]));
+  std::unique_ptr<AutoFill> terms(new AutoLookupTerms(s.files[kDocSlotTerms]));
+  std::unique_ptr<AutoFill> shipping(new AutoLookupShipping());
+  std::unique_ptr<AutoFill> salespeople(new AutoLookupSalesperson(s.files[kDocSlotSalesPerson]));
+  for (FieldTableEntry* f = state.fields; f->number; ++f) {
+    const int n = f->number;
+    if (n == kHfParty) f->lookup = party.get();
+    if (kind == kDocRecurringInvoice) {
+      if (n == kRfShipVia) f->lookup = shipping.get();
+      continue;
+    }
+    if (kind == kDocQuote && n != kHfShipVia) continue;
+    if (n == kHfTaxCode) f->lookup = taxes.get();
+    else if (n == kHfTerms) f->lookup = terms.get();
+    else if (n == kHfShipVia) f->lookup = shipping.get();
+    else if (n == kHfSalesPerson) f->lookup = salespeople.get();
+  }
   PkKeyBarShow(&form->keys);
   int32_t key = PkFormRun(form);
+  for (FieldTableEntry* f = state.fields; f->number; ++f) f->lookup = nullptr;
   PkSessionEnd(form);
   form->startRoutine = form->leaveRoutine = form->redrawRoutine = nullptr;
   form->keys = parentKeys;
