@@ -106,6 +106,8 @@ class DocHeaderTest : public DocCompany {
     ASSERT_NE(PkTemplateLoad(&w_->form, state_.fields, 1), 0);
     ASSERT_EQ(PkWindowOpen(&w_->form.window, 0, 0, kPkLastWindowRow, kPkScreenColumns - 1, kPkFrameSingle, 0, 32,
                            nullptr), 0);
+    std::snprintf(w_->form.window.resource, sizeof w_->form.window.resource, "%s", DocKindInfoOf(kind)->screen);
+    PkWindowPrepare(&w_->form.window);
     PkAreaDefine(&w_->form.window, kDocGridArea, kDocGridRow, kDocGridColumn, kDocGridRows, kDocGridColumns);
     s.visibleLines = DocVisibleLines(&w_->form.window);
     s.header.shipToMode = 'N';
@@ -299,14 +301,20 @@ TEST_F(DocHeaderTest, ADocumentLockedElsewhereGivesTheRecordManagerErrorAndTenBl
   EXPECT_EQ(peer.Join(), 0);
 }
 
+// An order received in full keeps its header in the orders' file under the
+// letter 'I': its number is refused on the order page.
 TEST_F(DocHeaderTest, APurchaseOrderAlreadyReceivedIsRefused) {
-  Stored(kDocReceiving, "55");  // a receiving is stored under the order's number with 'I'
+  TagBiPoHeader received{};
+  received.docType = 'I';
+  std::snprintf(received.docNumber, sizeof received.docNumber, "%10s", "55");
+  received.deleted = received.posted = 'N';
+  Insert(kDocOrderHeaderFile, received);
   Open(kDocPurchaseOrder);
   ScreenRecorder screen({kPkKeyEsc});
   Type(kHfNumber, "55");
-  // Orders live in their own file; a receiving's header is not one of them.
   EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkStay);
-  EXPECT_TRUE(screen.SawMessage(kMsgNumberNotFound));
+  EXPECT_TRUE(screen.SawMessage(kMsgOrderReceived)) << screen.All();
+  EXPECT_TRUE(PkTextIsBlank(Field(kHfNumber).c_str()));
 }
 
 TEST_F(DocHeaderTest, AUserLimitedToWarehousesCannotOpenADocumentOfAnothersProduct) {
@@ -338,6 +346,36 @@ TEST_F(DocHeaderTest, AUserLimitedToWarehousesCannotOpenADocumentOfAnothersProdu
   state_.textOnEntry[0] = '\0';
   Type(kHfNumber, "100");
   EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkGoOn);
+}
+
+// A purchase order's lines are read with its letter 'O'; a receiving of
+// the same number reads its own lines with 'I'; rows past the lines blank.
+TEST_F(DocHeaderTest, TheGridShowsTheDocumentsOwnLines) {
+  const auto line = [](char type, const char* description) {
+    TagBiPoDetail l{};
+    l.DocType = type;
+    std::snprintf(l.DocNumber, sizeof l.DocNumber, "%10s", "55");
+    l.LineNo = 1;
+    l.LineKind = kLineDescription;
+    std::snprintf(l.Description, sizeof l.Description, "%s", description);
+    return l;
+  };
+  Insert(kDocOrderLineFile, line('O', "ordered widgets"));
+  Insert(kDocReceivingLineFile, line('I', "received widgets"));
+  Open(kDocPurchaseOrder);
+  H().docType = 'O';
+  std::snprintf(H().docNumber, sizeof H().docNumber, "%10s", "55");
+  DocLinesShow(Form());
+  PkScreenFlush();
+  EXPECT_TRUE(PkScreenContains("ordered widgets")) << PkScreenDump();
+  Close();
+  Open(kDocReceiving);
+  H().docType = 'O';  // a receiving made from the order still reads its own lines
+  std::snprintf(H().docNumber, sizeof H().docNumber, "%10s", "55");
+  DocLinesShow(Form());
+  PkScreenFlush();
+  EXPECT_TRUE(PkScreenContains("received widgets")) << PkScreenDump();
+  EXPECT_FALSE(PkScreenContains("ordered widgets"));
 }
 
 }  // namespace docheadertest
