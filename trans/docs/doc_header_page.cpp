@@ -198,6 +198,10 @@ int32_t PageStart(TagForm* form) {
     if (s.kind < kDocRecurringInvoice || s.kind == kDocQuote) PkFieldState(p.t, kHfDate, 0);
     if (s.kind != kDocRecurringInvoice) PkFieldSet(p.t, kHfTaxRate, "");
   }
+  // A window launched for one document takes its number at once; one
+  // launched for a customer or vendor does so under automatic numbering.
+  if (!s.docFlag1 && (s.launch.tranNo[0] != '\0' || (s.launch.cvNo[0] != '\0' && s.numberingFlag != 'Y')))
+    PkKeyQueue(kPkKeyEnter);
   const int right = BillingRights(s.kind) ? kDocRightTaxBilling : kDocRightTaxPurchase;
   const std::string user = SignedOnUserId();
   const int taxField = s.kind == kDocRecurringInvoice ? static_cast<int>(kRfOurRef) : static_cast<int>(kHfTaxCode);

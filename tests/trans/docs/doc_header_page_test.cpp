@@ -60,7 +60,8 @@ class DocHeaderPageTest : public DocCompany {
     Put(info);
   }
   // Runs the kind's window on the script, noting the page at the first key.
-  Seen Run(int kind, const std::string& script, FormProbe* probe = nullptr, const DocPages* pages = &kPages) {
+  Seen Run(int kind, const std::string& script, FormProbe* probe = nullptr, const DocPages* pages = &kPages,
+           const TranKeyBlock& launch = {}) {
     Seen seen;
     std::optional<FormProbe> own;  // one front end at a time
     if (!probe) own.emplace(script);
@@ -76,7 +77,7 @@ class DocHeaderPageTest : public DocCompany {
     };
     DocEntryParts parts;
     parts.pages = pages;
-    EXPECT_EQ(DocEntrySession(kind, {}, parts), 1);
+    EXPECT_EQ(DocEntrySession(kind, launch, parts), 1);
     seen.fields = p.visited;
     return seen;
   }
@@ -198,6 +199,16 @@ TEST_F(DocHeaderPageTest, NoToTheReceivingQuestionMakesNothing) {
   Run(kDocReceiving, "", &probe);
   EXPECT_TRUE(probe.SawMessage(kMsgReceiveOrder)) << probe.All();
   EXPECT_TRUE(All<TagBiPoHeader>(kDocReceivingHeaderFile).empty());
+}
+
+// A window launched for one stored document opens it without a key.
+TEST_F(DocHeaderPageTest, ALaunchNumberOpensItsDocumentAtOnce) {
+  Stored(kDocInvoice, "300", 20240315);
+  FormProbe probe("Esc");
+  Run(kDocInvoice, "", &probe, &kPages, DocLaunchParse("tranno='300'"));
+  ASSERT_FALSE(probe.visited.empty());
+  EXPECT_EQ(probe.visited[0], kHfDate) << probe.All();
+  EXPECT_TRUE(probe.Saw("Not Posted"));
 }
 
 }  // namespace docheaderpagetest
