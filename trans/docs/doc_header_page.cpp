@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "core/dberror.h"
+#include "core/filehandle.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/periods.h"
@@ -20,10 +22,15 @@
 #include "docs/doc_transfer.h"
 #include "lookups/autolookup.h"
 #include "lookups/flycustvend.h"
+#include "lookups/flymaster.h"
 #include "lookups/flytrans.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/keys.h"
 #include "panelkit/text.h"
+#include "records/salesperson_record.h"
+#include "records/shipvia_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
 
 namespace {
 
@@ -210,6 +217,48 @@ int32_t PageStart(TagForm* form) {
   return kPkGoOn;
 }
 
+// F5 on the code fields: the chosen code into its field, then its check.
+int32_t CodeLookup(TagForm* form, const Page& p, int field) {
+  DocSession& s = *p.s;
+  const std::string start = PkFieldText(p.t, field);
+  const bool recurring = s.kind == kDocRecurringInvoice;
+  if ((recurring && field == kRfShipVia) || (!recurring && field == kHfShipVia)) {
+    FileHandle ships;
+    const int st = ships.Open(kShipViaFile);
+    if (st != 0) {
+      MsgDbError(st, 0, -100, kShipViaFile, 0);
+      return kPkStay;
+    }
+    ShipViaRec via{};
+    if (!FlyShipVia(start.c_str(), 0, ships.get(), &via, 0, 0, 0, 0, nullptr)) return kPkStay;
+    PkFieldSet(p.t, field, via.code);
+    return kPkAccepted;
+  }
+  if (recurring) return kPkStay;
+  if (field == kHfTaxCode) {
+    TagTax tax{};
+    if (!FlyTaxCodes(start.c_str(), 0, s.files[kDocSlotTax], &tax, 0, 0, 0, 0, nullptr)) return kPkStay;
+    PkFieldSet(p.t, kHfTaxCode, tax.code);
+    const int32_t r = TaxExit(form);
+    return r == kPkGoOn ? kPkAccepted : r;
+  }
+  if (field == kHfTerms) {
+    TermsRec terms{};
+    if (!FlyTerms(start.c_str(), 0, s.files[kDocSlotTerms], &terms, 0, 0, 0, 0, nullptr)) return kPkStay;
+    PkFieldSet(p.t, kHfTerms, terms.code);
+    PkFieldSet(p.t, kHfTermsDesc, terms.description);
+    return kPkAccepted;
+  }
+  if (field == kHfSalesPerson) {
+    SalesPersonRec person{};
+    if (!FlySalesPersons(start.c_str(), 0, s.files[kDocSlotSalesPerson], &person, 0, 0, 0, 0, nullptr))
+      return kPkStay;
+    PkFieldSet(p.t, kHfSalesPerson, person.code);
+    return kPkAccepted;
+  }
+  return kPkStay;
+}
+
 // F5: the document list on field 1, the customer or vendor list on field 5.
 int32_t FieldLookup(TagForm* form) {
   Page p;
@@ -258,7 +307,7 @@ int32_t FieldLookup(TagForm* form) {
     const int32_t r = PartyExit(form);
     return r == kPkGoOn ? kPkAccepted : r;
   }
-  return kPkStay;
+  return CodeLookup(form, p, field);
 }
 
 // F6: the document loaded is deleted, unless its date lies in a period

@@ -25,6 +25,7 @@
 #include "panelkit/text.h"
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
+#include "records/taxcode_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
 
@@ -209,6 +210,27 @@ TEST_F(DocHeaderPageTest, ALaunchNumberOpensItsDocumentAtOnce) {
   ASSERT_FALSE(probe.visited.empty());
   EXPECT_EQ(probe.visited[0], kHfDate) << probe.All();
   EXPECT_TRUE(probe.Saw("Not Posted"));
+}
+
+// F5 on the tax code lists the codes; the one chosen comes with its rate.
+TEST_F(DocHeaderPageTest, F5OnTheTaxCodeTakesTheChosenCodeAndItsRate) {
+  TagTax tax{};
+  PkTextPadCopy(tax.code, "ST", sizeof tax.code - 1);  // codes are kept blank-padded
+  std::snprintf(tax.name, sizeof tax.name, "State");
+  tax.billingRate = 6.5f;
+  Insert(kTaxFile, tax);
+  std::string code, rate;
+  FormProbe probe("Up*9 F5 Enter Esc");
+  probe.probe = [&](int index, TagForm* form) {
+    if (DocHeaderState* st = DocHeaderStateOf(form)) {
+      code = PkFieldText(st->fields, kHfTaxCode);
+      rate = PkFieldText(st->fields, kHfTaxRate);
+    }
+  };
+  Run(kDocInvoice, "", &probe, &kPagesBack);
+  EXPECT_TRUE(probe.Saw("State")) << probe.All();
+  EXPECT_EQ(code, "ST");
+  EXPECT_EQ(rate, "6.500");
 }
 
 }  // namespace docheaderpagetest
