@@ -21,6 +21,10 @@
 #include "docs/doc_tax.h"
 #include "docs/doc_transfer.h"
 #include "lookups/autolookup.h"
+#include "maint/custvend/custvend_screen.h"
+#include "maint/salesperson/salesperson_screen.h"
+#include "maint/taxcode/taxcode_screen.h"
+#include "maint/terms/terms_screen.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flymaster.h"
 #include "lookups/flytrans.h"
@@ -237,21 +241,21 @@ int32_t CodeLookup(TagForm* form, const Page& p, int field) {
   if (recurring) return kPkStay;
   if (field == kHfTaxCode) {
     TagTax tax{};
-    if (!FlyTaxCodes(start.c_str(), 0, s.files[kDocSlotTax], &tax, 0, 0, 0, 0, nullptr)) return kPkStay;
+    if (!FlyTaxCodes(start.c_str(), 0, s.files[kDocSlotTax], &tax, 0, 0, 0, 0, &EditTaxCode)) return kPkStay;
     PkFieldSet(p.t, kHfTaxCode, tax.code);
     const int32_t r = TaxExit(form);
     return r == kPkGoOn ? kPkAccepted : r;
   }
   if (field == kHfTerms) {
     TermsRec terms{};
-    if (!FlyTerms(start.c_str(), 0, s.files[kDocSlotTerms], &terms, 0, 0, 0, 0, nullptr)) return kPkStay;
+    if (!FlyTerms(start.c_str(), 0, s.files[kDocSlotTerms], &terms, 0, 0, 0, 0, &EditTermsCode)) return kPkStay;
     PkFieldSet(p.t, kHfTerms, terms.code);
     PkFieldSet(p.t, kHfTermsDesc, terms.description);
     return kPkAccepted;
   }
   if (field == kHfSalesPerson) {
     SalesPersonRec person{};
-    if (!FlySalesPersons(start.c_str(), 0, s.files[kDocSlotSalesPerson], &person, 0, 0, 0, 0, nullptr))
+    if (!FlySalesPersons(start.c_str(), 0, s.files[kDocSlotSalesPerson], &person, 0, 0, 0, 0, &EditSalesPerson))
       return kPkStay;
     PkFieldSet(p.t, kHfSalesPerson, person.code);
     return kPkAccepted;
@@ -300,8 +304,8 @@ int32_t FieldLookup(TagForm* form) {
     TagCustVend party{};
     const std::string start = PkFieldText(p.t, kHfParty);
     const bool picked = DocKindIsPurchase(s.kind)
-                            ? FlyVendors(start.c_str(), 0, s.files[kDocSlotCustVend], &party, 0, 0, 0, 0, nullptr, 1)
-                            : FlyCustomers(start.c_str(), 0, s.files[kDocSlotCustVend], &party, 0, 0, 0, 0, nullptr, 1);
+                            ? FlyVendors(start.c_str(), 0, s.files[kDocSlotCustVend], &party, 0, 0, 0, 0, &EditVendor, 1)
+                            : FlyCustomers(start.c_str(), 0, s.files[kDocSlotCustVend], &party, 0, 0, 0, 0, &EditCustomer, 1);
     if (!picked) return kPkStay;
     PkFieldSet(p.t, kHfParty, party.code);
     const int32_t r = PartyExit(form);
