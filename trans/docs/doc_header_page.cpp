@@ -30,6 +30,7 @@
 #include "lookups/flytrans.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/keys.h"
+#include "posting/documents/salesterms.h"
 #include "panelkit/text.h"
 #include "records/salesperson_record.h"
 #include "records/shipvia_record.h"
@@ -171,8 +172,13 @@ int32_t HeaderAccept(TagForm* form) {
 int32_t LastFieldExit(TagForm* form) {
   Page p;
   if (!PageOf(form, &p)) return kPkGoOn;
-  // The salesperson's totals follow the document when its header is
-  // stored, inside that transaction; nothing moves at field exit.
+  // The salesperson typed must be on file. Its totals follow the document
+  // when the header is stored, inside that transaction; nothing moves here.
+  if (PkFieldCurrent(form) == kHfSalesPerson && SalesPersonApplies(p.s->kind)) {
+    SalesPersonRec person{};
+    const std::string code = PkFieldText(p.t, kHfSalesPerson);
+    if (SalesPersonRead(p.s->files[kDocSlotSalesPerson], code.c_str(), &person) != 0) return kPkStay;
+  }
   if (form->lastKey == kPkKeyF10) return kPkGoOn;
   if (form->lastKey == kPkKeyEnter && PkFieldCurrent(form) == DocHeaderLastField(p.s->kind)) {
     const int32_t r = HeaderComplete(form, p);

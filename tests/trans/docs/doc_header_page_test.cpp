@@ -24,7 +24,9 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/companypref_record.h"
+#include "posting/documents/salesterms.h"
 #include "records/interfacepref_record.h"
+#include "records/systempref_record.h"
 #include "records/taxcode_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
@@ -231,6 +233,19 @@ TEST_F(DocHeaderPageTest, F5OnTheTaxCodeTakesTheChosenCodeAndItsRate) {
   EXPECT_TRUE(probe.Saw("State")) << probe.All();
   EXPECT_EQ(code, "ST");
   EXPECT_EQ(rate, "6.500");
+}
+
+// With salesperson totals kept, a salesperson not on file keeps the cursor
+// on the invoice's field 26, and no salesperson record changes.
+TEST_F(DocHeaderPageTest, AnUnknownSalespersonKeepsTheCursor) {
+  SystemOptions({{kSysOptSalesPersonTotals, 'Y'}});
+  FormProbe probe("\"ZZ\" Enter Enter \"x\"");
+  Run(kDocInvoice, "", &probe, &kPagesBack);
+  EXPECT_TRUE(probe.SawMessage(kMsgSalesPersonMissing)) << probe.All();
+  EXPECT_FALSE(probe.SawMessage(13)) << "the header was not taken on to its completion";
+  ASSERT_FALSE(probe.visited.empty());
+  EXPECT_EQ(probe.visited.back(), kHfSalesPerson);
+  EXPECT_TRUE(All<SalesPersonRec>(kSalesPersonFile).empty());
 }
 
 }  // namespace docheaderpagetest
