@@ -16,7 +16,9 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "core/userfolder.h"
+#include "export/export_coa.h"
 #include "filemenu.h"
+#include "import/import_screen.h"
 #include "lookups/lookupprefs.h"
 #include "maint/account/account_screen.h"
 #include "maint/assmadj/assmadj_screen.h"
@@ -75,6 +77,10 @@ int ShowMessage(const char*) {
 }
 
 int ChartOfAccounts(const char* params) { return EditAccountByParams(params); }
+int ChartExport(const char*) {
+  ExportChartOfAccounts();
+  return 0;
+}
 int Customers(const char* params) { return EditCustVendByParams(params, 1); }
 int Vendors(const char* params) { return EditCustVendByParams(params, 0); }
 
@@ -172,6 +178,11 @@ int HelpContext(const char*) {
 
 int FileUtilities(const char*) { return UtilityScreen(); }
 
+int ImportCommand(const char*) {
+  ImportExportMain();
+  return 0;
+}
+
 int HelpContents(const char*) {
   HelpIndex();
   return 0;
@@ -183,8 +194,8 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdSetupWizard, &NotAvailable},
     {kCmdSystemDate, &SystemDate},
     {kCmdDefaultPrinter, &DefaultPrinter},
-    {kCmdImport, &NotAvailable},
-    {kCmdExportChartOfAccounts, &NotAvailable},
+    {kCmdImport, &ImportCommand},
+    {kCmdExportChartOfAccounts, &ChartExport},
     {kCmdExportTransactions, &NotAvailable},
     {kCmdConsolidationExport, &NotAvailable},
     {kCmdConvertCompanyData, &NotAvailable},

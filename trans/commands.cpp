@@ -19,6 +19,8 @@
 #include "reports/companystatus.h"
 #include "inventory/invtran_screen.h"
 #include "inventory/autopo_screen.h"
+#include "inventory/backorder_purge.h"
+#include "inventory/backorder_screen.h"
 #include "ledger/autopay_screen.h"
 #include "ledger/cash_adjustment_screen.h"
 #include "ledger/bank_recon_screen.h"
@@ -80,6 +82,8 @@ int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
 int DepositSlipsRoute(int, const char*) { return DepSlipScreen(); }
 int PriceBreakRoute(int, const char*) { return EditPriceBreaks(nullptr); }
 int BankReconRoute(int, const char*) { return BankReconRun(); }
+int BackOrdersRoute(int, const char*) { return BackOrderScreen(); }
+int PurgeBackOrdersRoute(int, const char*) { return PurgeBackOrderScreen(); }
 int ProductRoute(int, const char* params) { return EditProductByParams(params); }
 int AutoPayRoute(int, const char* params) { return AutoPayRun(params); }
 int InvTranRoute(int, const char* params) { return InvTranRun(params); }
@@ -114,8 +118,8 @@ constexpr Controller kPrintReceived{"PrintDocumentForms", 2, kNoParams, nullptr}
 constexpr Controller kPrintPurchaseReturns{"PrintDocumentForms", 3, kNoParams, nullptr};
 constexpr Controller kAutoPurchaseOrders{"PoAutoRun", 0, kParams, &AutoPoRoute};
 constexpr Controller kInvoices{"DocEntryRun", 4, kParams, &DocEntryRun};
-constexpr Controller kBackOrders{"BackOrderScreen", 0, kNoParams, nullptr};
-constexpr Controller kPurgeBackOrders{"PurgeBackOrderScreen", 0, kNoParams, nullptr};
+constexpr Controller kBackOrders{"BackOrderScreen", 0, kNoParams, &BackOrdersRoute};
+constexpr Controller kPurgeBackOrders{"PurgeBackOrderScreen", 0, kNoParams, &PurgeBackOrdersRoute};
 constexpr Controller kSalesReturns{"DocEntryRun", 5, kParams, &DocEntryRun};
 constexpr Controller kRecurringInvoices{"DocEntryRun", 7, kParams, &DocEntryRun};
 constexpr Controller kGenRecurInvoices{"GenRecurBillingScreen", 0, kNoParams, nullptr};

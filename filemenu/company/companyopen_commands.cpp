@@ -12,6 +12,7 @@
 #include "core/syspref.h"
 #include "core/udflabels.h"
 #include "core/users.h"
+#include "import/gltransfer.h"
 #include "lookups/lookupprefs.h"
 #include "panelkit/launch.h"
 #include "records/user_record.h"
@@ -112,7 +113,7 @@ int StartupOpenCompany(const char*) {
       offer = false;
       continue;
     }
-    // A waiting ledger transfer file is imported once that import exists.
+    ImportPendingGLTransfer();
     return 0;
   }
 }
@@ -129,7 +130,10 @@ int OpenCompanyCommand(const char*) {
     LookupPrefsRead(0, nullptr);
     st->accessLevel = kAccessUser;
     CompanyShown();
-    if (UserLogin()) break;
+    if (UserLogin()) {
+      ImportPendingGLTransfer();
+      break;
+    }
     // The new company is not kept under the old user: back to the one before.
     previous.Restore();
   }

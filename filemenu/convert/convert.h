@@ -97,3 +97,52 @@ ZOR1_API int ConvertGLHeaders(int16_t newHandle, int16_t oldHandle);
 ZOR1_API int ConvertRecPayHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems, int16_t oldOpenItems,
                                   int openItemFile, const PeriodsPref* periods);
 ZOR1_API int ConvertSalesDetails(int16_t newHandle, int16_t oldHandle);
+
+// Master-file converters.
+ZOR1_API int ConvertAccounts(int16_t newHandle, int16_t oldHandle);
+// Alternate addresses of customers, of the company and of vendors.
+ZOR1_API int ConvertAltAddresses(int16_t newHandle, int16_t oldHandle);
+// Billing or purchase codes.
+ZOR1_API int ConvertBiPoCodes(int16_t newHandle, int16_t oldHandle);
+ZOR1_API int ConvertBom(int16_t newHandle, int16_t oldHandle);
+// Customers (fileNumber 22) or vendors (66); their control account is the
+// receivables or payables account of the company's interface accounts.
+ZOR1_API int ConvertCustVend(int16_t newHandle, int16_t oldHandle, int fileNumber);
+// Builds the 795-byte customer or vendor from an older one (the account at
+// 707 and the active flag are the caller's). 0.
+ZOR1_API int ConvertCustVendBuild(void* record, const void* older);
+ZOR1_API int ConvertFixedAssets(int16_t newHandle, int16_t oldHandle);
+ZOR1_API int ConvertServices(int16_t newHandle, int16_t oldHandle);
+ZOR1_API int ConvertSerialNumbers(int16_t newHandle, int16_t oldHandle);
+ZOR1_API int ConvertSalesPersons(int16_t newHandle, int16_t oldHandle);
+ZOR1_API int ConvertTaxCodes(int16_t newHandle, int16_t oldHandle);
+
+// Converters of the second older layout, called from outside the conversion.
+ZOR1_API int ConvertAltAddressesSecond(int16_t newHandle, int16_t oldHandle);
+ZOR1_API int ConvertAssemblyHeadersSecond(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods);
+ZOR1_API int ConvertBackOrdersSecond(int16_t newHandle, int16_t oldHandle);
+ZOR1_API int ConvertCheckRegisterSecond(int16_t newHandle, int16_t oldHandle);
+ZOR1_API int ConvertCashHeadersSecond(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods);
+// Converts nothing: the second layout keeps no such file. 0.
+ZOR1_API int ConvertNothing(int16_t newHandle, int16_t oldHandle);
+ZOR1_API int ConvertCustVendSecond(int16_t newHandle, int16_t oldHandle, int fileNumber);
+ZOR1_API int ConvertCustVendBuildSecond(void* record, const void* older);
+ZOR1_API int ConvertGLHeadersSecond(int16_t newHandle, int16_t oldHandle);
+ZOR1_API int ConvertReportHeaders(int16_t newHandle, int16_t oldHandle);
+ZOR1_API int ConvertRecPayHeadersSecond(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods);
+ZOR1_API int ConvertServicesSecond(int16_t newHandle, int16_t oldHandle);
+ZOR1_API int ConvertSalesDetailsSecond(int16_t newHandle, int16_t oldHandle);
+ZOR1_API int ConvertSalesPersonsSecond(int16_t newHandle, int16_t oldHandle);
+// Document headers and lines of the two further older layouts; the third
+// also keeps, for invoices and returns, the value the company's ZORINXT.DB
+// holds for the document, when that file exists.
+ZOR1_API int ConvertDocHeadersSecond(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems,
+                                     int16_t oldOpenItems, int16_t oldTaxTable, int openItemFile,
+                                     const PeriodsPref* periods, int fileNumber);
+ZOR1_API int ConvertDocHeadersThird(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems,
+                                    int16_t oldOpenItems, int16_t oldTaxTable, int openItemFile,
+                                    const PeriodsPref* periods, int fileNumber);
+ZOR1_API int ConvertDocLinesSecond(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders,
+                                   const PeriodsPref* periods, int fileNumber);
+ZOR1_API int ConvertDocLinesThird(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders,
+                                  const PeriodsPref* periods, int fileNumber);

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "convert/convert.h"
 #include "convert/convert_frame.h"
+#include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/periods.h"
@@ -145,8 +147,29 @@ int ConvertRecPayHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenIt
   });
 }
 
-int ConvertDocHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems, int16_t oldOpenItems,
-                      int16_t oldTaxTable, int openItemFile, const PeriodsPref* periods, int fileNumber) {
+// The second older layout brings no open items over.
+int ConvertRecPayHeadersSecond(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods) {
+  return ConvertRecPayHeaders(newHandle, oldHandle, 0, 0, 0, periods);
+}
+
+namespace {
+
+// The 32-bit value the company's invoice extras (ZORINXT.DB) keep for an
+// invoice or return of the third older layout; 0 when none is on file.
+int InvoiceExtraRead(int16_t extras, const TagBiPoHeader& h, int32_t* value) {
+  *value = 0;
+  if (extras == 0 || (h.docType != kDocTypeInvoice && h.docType != kDocTypeReturn)) return 0;
+  OldInvoiceExtra extra{};
+  char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, &h, sizeof extra.key);
+  int status = NxRead(nx::kOpGetEqual, extras, key, &extra, sizeof extra);
+  if (status == nx::kKeyNotFound) return 0;
+  if (status == 0) *value = extra.value;
+  return status;
+}
+
+int DocHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems, int16_t oldOpenItems, int16_t oldTaxTable,
+               int openItemFile, const PeriodsPref* periods, int fileNumber, int16_t extras) {
   const bool purchase = fileNumber == kDocReceivingHeaderFile;
   FileHandle orders, receivingLines;
   if (purchase) {
@@ -180,6 +203,9 @@ int ConvertDocHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems
     h.netToPay = old.total;
     ConvertAddressBuild(&h.billTo, &old.billTo, kConvertVariantMain);
     ConvertAddressBuild(&h.shipTo, &old.shipTo, kConvertVariantMain);
+    int32_t extra = 0;
+    if (int status = InvoiceExtraRead(extras, h, &extra); status != 0) return status;
+    std::memcpy(h.reserved1249, &extra, sizeof h.reserved1249);
 
     if (oldTaxTable != 0) {
       OldTaxCode tax{};
@@ -225,6 +251,31 @@ int ConvertDocHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems
     order.advOpenItemId = 0;
     return NxWrite(nx::kOpInsert, orders.get(), nullptr, &order, sizeof order);
   });
+}
+
+}  // namespace
+
+int ConvertDocHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems, int16_t oldOpenItems,
+                      int16_t oldTaxTable, int openItemFile, const PeriodsPref* periods, int fileNumber) {
+  return DocHeaders(newHandle, oldHandle, newOpenItems, oldOpenItems, oldTaxTable, openItemFile, periods, fileNumber,
+                    0);
+}
+
+int ConvertDocHeadersSecond(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems, int16_t oldOpenItems,
+                            int16_t oldTaxTable, int openItemFile, const PeriodsPref* periods, int fileNumber) {
+  return DocHeaders(newHandle, oldHandle, newOpenItems, oldOpenItems, oldTaxTable, openItemFile, periods, fileNumber,
+                    0);
+}
+
+int ConvertDocHeadersThird(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems, int16_t oldOpenItems,
+                           int16_t oldTaxTable, int openItemFile, const PeriodsPref* periods, int fileNumber) {
+  // The invoice extras are read only where the company keeps them.
+  FileHandle extras;
+  std::string path = std::string(DataPath()) + kInvoiceExtrasFileName;
+  int status = extras.OpenPath(path.c_str());
+  if (status != 0 && status != nx::kFileNotFound) return status;
+  return DocHeaders(newHandle, oldHandle, newOpenItems, oldOpenItems, oldTaxTable, openItemFile, periods, fileNumber,
+                    extras.get());
 }
 
 int ConvertDocLines(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders, const PeriodsPref* periods,
@@ -312,4 +363,15 @@ int ConvertCashLines(int16_t newHeaders, int16_t newLines, int16_t oldLines, int
     return OpenItemCarry(receipts ? oldArItems : oldApItems, receipts ? newArItems : newApItems,
                          receipts ? kOIFileReceivables : kOIFilePayables, old.openItemPosition, &d.openItemId);
   });
+}
+
+// The further older layouts keep their lines as the first.
+int ConvertDocLinesSecond(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders, const PeriodsPref* periods,
+                          int fileNumber) {
+  return ConvertDocLines(newHandle, oldHandle, oldHeaders, periods, fileNumber);
+}
+
+int ConvertDocLinesThird(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders, const PeriodsPref* periods,
+                         int fileNumber) {
+  return ConvertDocLines(newHandle, oldHandle, oldHeaders, periods, fileNumber);
 }

@@ -7,45 +7,80 @@ namespace {
 int RunCopy(const ConvertCall& c) { return ConvertCopy(c.slot[0], c.slot[1], c.bufferSize); }
 // Lines: slot 2 the older headers.
 int RunAssemblyLines(const ConvertCall& c) { return ConvertAssemblyLines(c.slot[0], c.slot[1], c.slot[2]); }
-int RunAssemblyHeaders(const ConvertCall& c) { return ConvertAssemblyHeaders(c.slot[0], c.slot[1], c.periods); }
-int RunBackOrders(const ConvertCall& c) { return ConvertBackOrders(c.slot[0], c.slot[1]); }
-// Slots 2 and 3 the new and older open items, 6 the older tax table.
-int RunDocHeaders(const ConvertCall& c) {
-  return ConvertDocHeaders(c.slot[0], c.slot[1], c.slot[2], c.slot[3], c.slot[6], c.openItemFile, c.periods,
-                           c.fileNumber);
+// Documents: slots 2 and 3 the new and older open items (lines: slot 2 the
+// older headers), 6 the older tax table.
+template <int (*Routine)(int16_t, int16_t, int16_t, int16_t, int16_t, int, const PeriodsPref*, int)>
+int RunDocHeadersOf(const ConvertCall& c) {
+  return Routine(c.slot[0], c.slot[1], c.slot[2], c.slot[3], c.slot[6], c.openItemFile, c.periods, c.fileNumber);
 }
-int RunDocLines(const ConvertCall& c) {
-  return ConvertDocLines(c.slot[0], c.slot[1], c.slot[2], c.periods, c.fileNumber);
+template <int (*Routine)(int16_t, int16_t, int16_t, const PeriodsPref*, int)>
+int RunDocLinesOf(const ConvertCall& c) {
+  return Routine(c.slot[0], c.slot[1], c.slot[2], c.periods, c.fileNumber);
 }
-int RunCheckRegister(const ConvertCall& c) { return ConvertCheckRegister(c.slot[0], c.slot[1]); }
 // Slots 0 and 1 the new and older lines, 2 and 3 the payables open items,
 // 4 and 5 the receivables ones (new, then older).
 int RunCashLines(const ConvertCall& c) {
   return ConvertCashLines(c.headers, c.slot[0], c.slot[1], c.slot[4], c.slot[5], c.slot[2], c.slot[3]);
 }
-int RunRecurCashLines(const ConvertCall& c) { return ConvertRecurCashLines(c.slot[0], c.slot[1]); }
-int RunCashHeaders(const ConvertCall& c) { return ConvertCashHeaders(c.slot[0], c.slot[1], c.periods); }
-int RunGLHeaders(const ConvertCall& c) { return ConvertGLHeaders(c.slot[0], c.slot[1]); }
 int RunRecPayHeaders(const ConvertCall& c) {
   return ConvertRecPayHeaders(c.slot[0], c.slot[1], c.slot[2], c.slot[3], c.openItemFile, c.periods);
 }
-int RunSalesDetails(const ConvertCall& c) { return ConvertSalesDetails(c.slot[0], c.slot[1]); }
+
+// Master files: the new and the older file only; customers and vendors by
+// the file number.
+template <int (*Routine)(int16_t, int16_t)>
+int RunPair(const ConvertCall& c) {
+  return Routine(c.slot[0], c.slot[1]);
+}
+template <int (*Routine)(int16_t, int16_t, const PeriodsPref*)>
+int RunWithPeriods(const ConvertCall& c) {
+  return Routine(c.slot[0], c.slot[1], c.periods);
+}
+int RunCustVend(const ConvertCall& c) { return ConvertCustVend(c.slot[0], c.slot[1], c.fileNumber); }
+int RunCustVendSecond(const ConvertCall& c) { return ConvertCustVendSecond(c.slot[0], c.slot[1], c.fileNumber); }
 
 // In number order; a converter added later takes its place here.
 constexpr ConvertExport kConverters[] = {
+    {3, "ConvertAccounts", RunPair<ConvertAccounts>},
+    {4, "ConvertAltAddresses", RunPair<ConvertAltAddresses>},
+    {5, "ConvertAltAddressesSecond", RunPair<ConvertAltAddressesSecond>},
     {6, "ConvertAssemblyLines", RunAssemblyLines},
-    {7, "ConvertAssemblyHeaders", RunAssemblyHeaders},
+    {7, "ConvertAssemblyHeaders", RunWithPeriods<ConvertAssemblyHeaders>},
+    {8, "ConvertAssemblyHeadersSecond", RunWithPeriods<ConvertAssemblyHeadersSecond>},
     {13, "ConvertCopy", RunCopy},
-    {14, "ConvertBackOrders", RunBackOrders},
-    {16, "ConvertDocHeaders", RunDocHeaders},
-    {19, "ConvertDocLines", RunDocLines},
-    {22, "ConvertCheckRegister", RunCheckRegister},
+    {14, "ConvertBackOrders", RunPair<ConvertBackOrders>},
+    {15, "ConvertBackOrdersSecond", RunPair<ConvertBackOrdersSecond>},
+    {16, "ConvertDocHeaders", RunDocHeadersOf<ConvertDocHeaders>},
+    {17, "ConvertDocHeadersSecond", RunDocHeadersOf<ConvertDocHeadersSecond>},
+    {18, "ConvertDocHeadersThird", RunDocHeadersOf<ConvertDocHeadersThird>},
+    {19, "ConvertDocLines", RunDocLinesOf<ConvertDocLines>},
+    {20, "ConvertDocLinesSecond", RunDocLinesOf<ConvertDocLinesSecond>},
+    {21, "ConvertDocLinesThird", RunDocLinesOf<ConvertDocLinesThird>},
+    {22, "ConvertCheckRegister", RunPair<ConvertCheckRegister>},
+    {23, "ConvertCheckRegisterSecond", RunPair<ConvertCheckRegisterSecond>},
     {24, "ConvertCashLines", RunCashLines},
-    {25, "ConvertRecurCashLines", RunRecurCashLines},
-    {26, "ConvertCashHeaders", RunCashHeaders},
-    {36, "ConvertGLHeaders", RunGLHeaders},
+    {25, "ConvertRecurCashLines", RunPair<ConvertRecurCashLines>},
+    {26, "ConvertCashHeaders", RunWithPeriods<ConvertCashHeaders>},
+    {27, "ConvertCashHeadersSecond", RunWithPeriods<ConvertCashHeadersSecond>},
+    {28, "ConvertBiPoCodes", RunPair<ConvertBiPoCodes>},
+    {29, "ConvertNothing", RunPair<ConvertNothing>},
+    {30, "ConvertBom", RunPair<ConvertBom>},
+    {31, "ConvertCustVend", RunCustVend},
+    {32, "ConvertCustVendSecond", RunCustVendSecond},
+    {35, "ConvertFixedAssets", RunPair<ConvertFixedAssets>},
+    {36, "ConvertGLHeaders", RunPair<ConvertGLHeaders>},
+    {37, "ConvertGLHeadersSecond", RunPair<ConvertGLHeadersSecond>},
+    {81, "ConvertReportHeaders", RunPair<ConvertReportHeaders>},
     {82, "ConvertRecPayHeaders", RunRecPayHeaders},
-    {86, "ConvertSalesDetails", RunSalesDetails},
+    {83, "ConvertRecPayHeadersSecond", RunWithPeriods<ConvertRecPayHeadersSecond>},
+    {84, "ConvertServices", RunPair<ConvertServices>},
+    {85, "ConvertServicesSecond", RunPair<ConvertServicesSecond>},
+    {86, "ConvertSalesDetails", RunPair<ConvertSalesDetails>},
+    {87, "ConvertSalesDetailsSecond", RunPair<ConvertSalesDetailsSecond>},
+    {88, "ConvertSerialNumbers", RunPair<ConvertSerialNumbers>},
+    {89, "ConvertSalesPersons", RunPair<ConvertSalesPersons>},
+    {90, "ConvertSalesPersonsSecond", RunPair<ConvertSalesPersonsSecond>},
+    {91, "ConvertTaxCodes", RunPair<ConvertTaxCodes>},
 };
 
 }  // namespace

@@ -51,7 +51,11 @@ int ConvertAssemblyLines(int16_t newHandle, int16_t oldHandle, int16_t oldHeader
   });
 }
 
-int ConvertAssemblyHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods) {
+namespace {
+
+// deletedMark: whether the layout knows the deleted name (the second older
+// layout does not, and leaves the flag clear).
+int AssemblyHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods, bool deletedMark) {
   return ConvertFrame(newHandle, oldHandle, kAssmHeaderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
     const auto& old = ConvertOlder<OldAssmHeader>(older);
     auto& h = ConvertNew<TagAssmHeader>(record);
@@ -62,13 +66,23 @@ int ConvertAssemblyHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPr
     h.reserved41 = old.value47;
     h.PeriodDate = PeriodDate(old.tranDate, periods);
     h.PostedFlag = old.posted;
-    h.DeletedFlag = ConvertYesNo(ConvertIsDeletedName(old.reference));
+    if (deletedMark) h.DeletedFlag = ConvertYesNo(ConvertIsDeletedName(old.reference));
     static_assert(sizeof old.amounts == sizeof h.Quantity + sizeof h.Amount);
     std::memcpy(&h.Quantity, old.amounts, sizeof old.amounts);
     h.BuyFraction = old.buyFraction;
     h.Direction = old.direction;
     return 0;
   });
+}
+
+}  // namespace
+
+int ConvertAssemblyHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods) {
+  return AssemblyHeaders(newHandle, oldHandle, periods, true);
+}
+
+int ConvertAssemblyHeadersSecond(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods) {
+  return AssemblyHeaders(newHandle, oldHandle, periods, false);
 }
 
 int ConvertBackOrders(int16_t newHandle, int16_t oldHandle) {
@@ -78,22 +92,36 @@ int ConvertBackOrders(int16_t newHandle, int16_t oldHandle) {
     ConvertText(b.DocNumber, old.docNumber);
     ConvertText(b.CustomerCode, old.customerCode);
     ConvertText(b.ProductCode, old.productCode);
-    ConvertText(reinterpret_cast<char*>(b.reserved26), sizeof b.reserved26, old.description, sizeof old.description);
+    ConvertText(b.Description, sizeof b.Description, old.description, sizeof old.description);
     b.SellFraction = old.sellFraction;
     std::memcpy(b.reserved86, &old.value80, sizeof b.reserved86);
     b.BackOrderDate = old.date82;
     // The older 4-byte amount widens into the 8 bytes from 93.
     double amount = old.amount94;
     std::memcpy(b.Discount + 1, &amount, sizeof amount);
-    static_assert(sizeof old.values102 == sizeof b.reserved105 + sizeof b.QtyBackOrdered);
-    std::memcpy(b.reserved105, old.values102, sizeof old.values102);
+    static_assert(sizeof old.values102 == sizeof b.QtyOrdered + sizeof b.QtyShipped + sizeof b.QtyBackOrdered);
+    std::memcpy(&b.QtyOrdered, old.values102, sizeof old.values102);
     static_assert(sizeof old.unitPrice == sizeof b.UnitPrice);
     std::memcpy(&b.UnitPrice, old.unitPrice, sizeof old.unitPrice);
     return 0;
   });
 }
 
-int ConvertCheckRegister(int16_t newHandle, int16_t oldHandle) {
+namespace {
+
+// The register kind digit of an older type letter.
+char RegisterKindDigit(char letter) {
+  switch (letter) {
+    case 'C':
+    case 'M': return '3';
+    case 'D': return '1';
+    case 'b': return '2';
+    case 'c': return '4';
+    default: return '5';
+  }
+}
+
+int CheckRegister(int16_t newHandle, int16_t oldHandle, bool kindDigit) {
   return ConvertFrame(newHandle, oldHandle, kCheckRegSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
     const auto& old = ConvertOlder<OldCheckRegister>(older);
     auto& r = ConvertNew<TagCheckRegister>(record);
@@ -104,10 +132,20 @@ int ConvertCheckRegister(int16_t newHandle, int16_t oldHandle) {
     ConvertText(r.reference, old.reference);
     r.status = old.status;
     r.typeLetter = old.typeLetter;
+    if (kindDigit) r.typeDigit = RegisterKindDigit(old.typeLetter);
     r.date = old.values[0];
     std::memcpy(&r.amount, &old.values[1], sizeof r.amount);
     return 0;
   });
+}
+
+}  // namespace
+
+int ConvertCheckRegister(int16_t newHandle, int16_t oldHandle) { return CheckRegister(newHandle, oldHandle, false); }
+
+// The second older layout names the register kind by its letter only.
+int ConvertCheckRegisterSecond(int16_t newHandle, int16_t oldHandle) {
+  return CheckRegister(newHandle, oldHandle, true);
 }
 
 int ConvertRecurCashLines(int16_t newHandle, int16_t oldHandle) {
@@ -128,7 +166,11 @@ int ConvertRecurCashLines(int16_t newHandle, int16_t oldHandle) {
   });
 }
 
-int ConvertCashHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods) {
+namespace {
+
+// The second older layout: payee data of variant 8, no deleted mark.
+int CashHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods, int variant) {
+  const bool deletedMark = variant == kConvertVariantMain;
   return ConvertFrame(newHandle, oldHandle, kCashHeaderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
     const auto& old = ConvertOlder<OldCashHeader>(older);
     auto& h = ConvertNew<TagCashHeader>(record);
@@ -140,18 +182,31 @@ int ConvertCashHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* 
     ConvertText(h.custVendCode, old.custVendCode);
     static_assert(offsetof(TagCashHeader, deleted) - offsetof(TagCashHeader, kind) == sizeof old.kinds);
     std::memcpy(&h.kind, old.kinds, sizeof old.kinds);
-    h.deleted = ConvertYesNo(ConvertIsDeletedName(old.reference));
+    if (deletedMark) h.deleted = ConvertYesNo(ConvertIsDeletedName(old.reference));
     h.transDate = old.dates[0];
     h.reserved112 = old.dates[1];
     h.printDate = old.dates[2];
     h.periodDate = PeriodDate(old.dates[0], periods);
     std::memcpy(&h.amount, old.amounts, sizeof old.amounts);
-    ConvertAddressBuild(&h.payee, &old.payee, kConvertVariantMain);
+    static_assert(sizeof(OldAddress8) == sizeof old.payee);
+    ConvertAddressBuild(&h.payee, &old.payee, variant);
     return 0;
   });
 }
 
-int ConvertGLHeaders(int16_t newHandle, int16_t oldHandle) {
+}  // namespace
+
+int ConvertCashHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods) {
+  return CashHeaders(newHandle, oldHandle, periods, kConvertVariantMain);
+}
+
+int ConvertCashHeadersSecond(int16_t newHandle, int16_t oldHandle, const PeriodsPref* periods) {
+  return CashHeaders(newHandle, oldHandle, periods, kConvertVariantSecond);
+}
+
+namespace {
+
+int GLHeaders(int16_t newHandle, int16_t oldHandle, bool deletedMark) {
   return ConvertFrame(newHandle, oldHandle, kGLHeaderSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) -> int {
     const auto& old = ConvertOlder<OldGLHeader>(older);
     auto& h = ConvertNew<TagGLHeader>(record);
@@ -160,13 +215,19 @@ int ConvertGLHeaders(int16_t newHandle, int16_t oldHandle) {
     h.transDate = old.transDate;
     ConvertText(h.reference, old.reference);
     h.postedFlag = old.posted;
-    h.deletedFlag = ConvertYesNo(ConvertIsDeletedName(old.reference));
+    if (deletedMark) h.deletedFlag = ConvertYesNo(ConvertIsDeletedName(old.reference));
     h.reversingFlag = old.reversing;
     h.secondDate = old.values[0];
     std::memcpy(&h.total, &old.values[1], sizeof h.total);
     return 0;
   });
 }
+
+}  // namespace
+
+int ConvertGLHeaders(int16_t newHandle, int16_t oldHandle) { return GLHeaders(newHandle, oldHandle, true); }
+
+int ConvertGLHeadersSecond(int16_t newHandle, int16_t oldHandle) { return GLHeaders(newHandle, oldHandle, false); }
 
 int ConvertSalesDetails(int16_t newHandle, int16_t oldHandle) {
   const int length = kDataFiles[kSalesDetailFile].recordLength;
@@ -206,4 +267,11 @@ int ConvertSalesDetails(int16_t newHandle, int16_t oldHandle) {
     put(sldt::kAmount, amount);
     return 0;
   });
+}
+
+// The second older layout keeps back orders and sales details as the first.
+int ConvertBackOrdersSecond(int16_t newHandle, int16_t oldHandle) { return ConvertBackOrders(newHandle, oldHandle); }
+
+int ConvertSalesDetailsSecond(int16_t newHandle, int16_t oldHandle) {
+  return ConvertSalesDetails(newHandle, oldHandle);
 }

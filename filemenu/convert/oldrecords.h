@@ -363,6 +363,276 @@ static_assert(offsetof(OldSalesDetail, itemCode) == 15);
 static_assert(offsetof(OldSalesDetail, customerCode) == 77);
 static_assert(offsetof(OldSalesDetail, quantity) == 98);
 
+
+// Master files. The second older layout (the converters called from outside
+// the conversion) is taken to be the first, except where its converter names
+// a difference: its address data are of variant 8 (OldAddress8), and its
+// services and report headers are described below.
+
+// XA43ACCT.DB, 562 bytes: accounts. The four flag bytes after the texts and
+// the two 4-byte amounts at 78 and 82 (next year's debits and credits).
+struct OldAccount {
+  char accountNumber[11];
+  char parentNumber[11];
+  char description[26];
+  char typeName[16];
+  char consolidationNumber[11];
+  uint8_t cashFlowClass;
+  uint8_t reserved76[2];
+  float nextYearDebits;
+  float nextYearCredits;
+  char level;
+  uint8_t accountType;
+  char accountClass;
+  char bankFlag;
+  int32_t values[14];         // check and transaction numbers, six amounts in halves
+  double periodAmounts[26];
+  double historyAmounts1[13];
+  double historyAmounts2[13];
+};
+static_assert(sizeof(OldAccount) == 562);
+static_assert(offsetof(OldAccount, cashFlowClass) == 75);
+static_assert(offsetof(OldAccount, nextYearDebits) == 78);
+static_assert(offsetof(OldAccount, nextYearCredits) == 82);
+static_assert(offsetof(OldAccount, level) == 86);
+static_assert(offsetof(OldAccount, accountType) == 87);
+static_assert(offsetof(OldAccount, bankFlag) == 89);
+static_assert(offsetof(OldAccount, values) == 90);
+static_assert(offsetof(OldAccount, periodAmounts) == 146);
+static_assert(offsetof(OldAccount, historyAmounts1) == 354);
+static_assert(offsetof(OldAccount, historyAmounts2) == 458);
+
+// XA43CUSA.DB, XA43GNRA.DB, XA43VENA.DB: alternate addresses, 360 bytes.
+template <class Address>
+struct OldAltAddressOf {
+  char ownerCode[11];
+  char defaultFlag;
+  char shipVia[16];
+  char fob[16];
+  Address address;
+};
+using OldAltAddress = OldAltAddressOf<OldAddress7>;
+using OldAltAddress2 = OldAltAddressOf<OldAddress8>;
+static_assert(sizeof(OldAltAddress) == 360 && sizeof(OldAltAddress2) == 360);
+static_assert(offsetof(OldAltAddress, defaultFlag) == 11);
+static_assert(offsetof(OldAltAddress, shipVia) == 12);
+static_assert(offsetof(OldAltAddress, fob) == 28);
+static_assert(offsetof(OldAltAddress, address) == 44);
+
+// XA43BICD.DB, XA43POCD.DB, 78 bytes: billing and purchase codes.
+struct OldBiPoCode {
+  char code[6];
+  char description[41];
+  char account[11];
+  uint8_t reserved58[6];
+  char flags[3];              // taxable and the two flags after it
+  uint8_t reserved67[3];
+  int32_t amount[2];          // the two halves of the amount
+};
+static_assert(sizeof(OldBiPoCode) == 78);
+static_assert(offsetof(OldBiPoCode, account) == 47);
+static_assert(offsetof(OldBiPoCode, flags) == 64);
+static_assert(offsetof(OldBiPoCode, amount) == 70);
+
+// XA43ASSM.DB, 40 bytes: bills of materials, already in the current layout.
+struct OldBomComponent {
+  char assemblyCode[15];
+  int16_t lineNumber;
+  char componentCode[15];
+  int32_t quantity[2];        // the two halves of the quantity
+};
+static_assert(sizeof(OldBomComponent) == 40);
+static_assert(offsetof(OldBomComponent, lineNumber) == 15);
+static_assert(offsetof(OldBomComponent, componentCode) == 17);
+static_assert(offsetof(OldBomComponent, quantity) == 32);
+
+// XA43CUST.DB, XA43VEND.DB, 632 bytes: customers and vendors, the address
+// data at 11.
+template <class Address>
+struct OldCustVendOf {
+  char code[11];
+  Address address;
+  char taxId[14];
+  char taxCode[6];
+  char termsCode[6];
+  char messageCode[6];
+  char defaultAccount[6];     // a short code; the five bytes after it unused
+  uint8_t reserved365[5];
+  char departmentCode[6];     // blank-padded on conversion
+  char salesPersonCode[6];    // upper-cased on conversion
+  char territoryCode[6];
+  char vendorTypeCode[6];
+  char billingGroupCode[6];
+  char flags[4];              // price level, balance method, extra flag, 1099
+  int32_t values[17];         // rate, two dates, seven amounts in halves
+  uint8_t historyInvoiceCounts[20];
+  uint8_t historySecondCounts[20];
+  uint8_t historySales[40];
+  uint8_t historyCosts[40];
+  uint8_t historyPayments[40];
+};
+using OldCustVend = OldCustVendOf<OldAddress7>;
+using OldCustVend2 = OldCustVendOf<OldAddress8>;
+static_assert(sizeof(OldCustVend) == 632 && sizeof(OldCustVend2) == 632);
+static_assert(offsetof(OldCustVend, address) == 11);
+static_assert(offsetof(OldCustVend, taxId) == 327);
+static_assert(offsetof(OldCustVend, taxCode) == 341);
+static_assert(offsetof(OldCustVend, termsCode) == 347);
+static_assert(offsetof(OldCustVend, messageCode) == 353);
+static_assert(offsetof(OldCustVend, defaultAccount) == 359);
+static_assert(offsetof(OldCustVend, departmentCode) == 370);
+static_assert(offsetof(OldCustVend, salesPersonCode) == 376);
+static_assert(offsetof(OldCustVend, territoryCode) == 382);
+static_assert(offsetof(OldCustVend, vendorTypeCode) == 388);
+static_assert(offsetof(OldCustVend, billingGroupCode) == 394);
+static_assert(offsetof(OldCustVend, flags) == 400);
+static_assert(offsetof(OldCustVend, values) == 404);
+static_assert(offsetof(OldCustVend, historyInvoiceCounts) == 472);
+static_assert(offsetof(OldCustVend, historySecondCounts) == 492);
+static_assert(offsetof(OldCustVend, historySales) == 512);
+static_assert(offsetof(OldCustVend, historyCosts) == 552);
+static_assert(offsetof(OldCustVend, historyPayments) == 592);
+
+// XA43ASST.DB, 202 bytes: fixed assets. Eight-byte numbers are read as their
+// two 32-bit halves.
+struct OldFixedAsset {
+  char code[9];
+  char description[26];
+  char status;
+  int32_t acquisitionDate;
+  char text1[11];
+  char text2[11];
+  char text3[11];
+  char text4[21];
+  char method;
+  int32_t rate[2];
+  int32_t life;
+  int32_t endDate;
+  int32_t lastDeprDate;
+  int32_t monthsRemaining;
+  char assetAccount[11];
+  char accumAccount[11];
+  char expenseAccount[11];
+  int32_t amounts[8];         // cost, salvage, depreciable, accumulated
+  uint8_t undoFlag;
+  char savedStatus;
+  int32_t savedMonths;
+  int32_t savedLastDate;
+  int32_t lastAmount[2];
+};
+static_assert(sizeof(OldFixedAsset) == 202);
+static_assert(offsetof(OldFixedAsset, status) == 35);
+static_assert(offsetof(OldFixedAsset, acquisitionDate) == 36);
+static_assert(offsetof(OldFixedAsset, text1) == 40);
+static_assert(offsetof(OldFixedAsset, text2) == 51);
+static_assert(offsetof(OldFixedAsset, text3) == 62);
+static_assert(offsetof(OldFixedAsset, text4) == 73);
+static_assert(offsetof(OldFixedAsset, method) == 94);
+static_assert(offsetof(OldFixedAsset, rate) == 95);
+static_assert(offsetof(OldFixedAsset, life) == 103);
+static_assert(offsetof(OldFixedAsset, endDate) == 107);
+static_assert(offsetof(OldFixedAsset, lastDeprDate) == 111);
+static_assert(offsetof(OldFixedAsset, monthsRemaining) == 115);
+static_assert(offsetof(OldFixedAsset, assetAccount) == 119);
+static_assert(offsetof(OldFixedAsset, accumAccount) == 130);
+static_assert(offsetof(OldFixedAsset, expenseAccount) == 141);
+static_assert(offsetof(OldFixedAsset, amounts) == 152);
+static_assert(offsetof(OldFixedAsset, undoFlag) == 184);
+static_assert(offsetof(OldFixedAsset, savedStatus) == 185);
+static_assert(offsetof(OldFixedAsset, savedMonths) == 186);
+static_assert(offsetof(OldFixedAsset, savedLastDate) == 190);
+static_assert(offsetof(OldFixedAsset, lastAmount) == 194);
+
+// XA43SERV.DB, 177 bytes: services. The second older layout of services is
+// the current 196-byte record, its department code typed unpadded.
+struct OldService {
+  char code[15];
+  char description[31];
+  char departmentCode[6];
+  char sellMeasure[9];
+  uint8_t reserved61[6];
+  char flags[3];              // taxable, second total, spare
+  char serialFlag;            // 'N', 'n' or 0: not serialised
+  int16_t unitsCount;
+  uint8_t reserved73[4];
+  int32_t lastSaleDate;
+  double price;
+  uint8_t reserved89[8];
+  uint8_t historyAmounts[40];
+  uint8_t historyQuantities[40];
+};
+static_assert(sizeof(OldService) == 177);
+static_assert(offsetof(OldService, departmentCode) == 46);
+static_assert(offsetof(OldService, sellMeasure) == 52);
+static_assert(offsetof(OldService, flags) == 67);
+static_assert(offsetof(OldService, serialFlag) == 70);
+static_assert(offsetof(OldService, unitsCount) == 71);
+static_assert(offsetof(OldService, lastSaleDate) == 77);
+static_assert(offsetof(OldService, price) == 81);
+static_assert(offsetof(OldService, historyAmounts) == 97);
+static_assert(offsetof(OldService, historyQuantities) == 137);
+
+// XA43SNUM.DB, 139 bytes: serial numbers, the number at 118 (the rest
+// assumed).
+struct OldSerialNum {
+  char itemCode[15];
+  uint8_t reserved15[103];
+  char serialNumber[21];
+};
+static_assert(sizeof(OldSerialNum) == 139);
+static_assert(offsetof(OldSerialNum, serialNumber) == 118);
+
+// XA43SPER.DB, 57 bytes: sales persons.
+struct OldSalesPerson {
+  char code[6];
+  char name[41];
+  char text47[6];
+  float amount;
+};
+static_assert(sizeof(OldSalesPerson) == 57);
+static_assert(offsetof(OldSalesPerson, text47) == 47);
+static_assert(offsetof(OldSalesPerson, amount) == 53);
+
+// XA43TXTB.DB, 992 bytes: tax codes, whole (OldTaxCode is its beginning).
+struct OldTaxTable {
+  char code[6];
+  char name[11];
+  int32_t rates[2];           // billing and purchasing percent
+  uint8_t entries[135];       // nine accounts with their parts
+  uint8_t history[832];
+};
+static_assert(sizeof(OldTaxTable) == 992);
+static_assert(offsetof(OldTaxTable, rates) == offsetof(OldTaxCode, rate));
+static_assert(offsetof(OldTaxTable, entries) == 25);
+static_assert(offsetof(OldTaxTable, history) == 160);
+
+// Report headers of the second older layout, 1311 bytes: the code and title,
+// four bytes and fifteen column entries, without the flag the current
+// record keeps at 32 (assumed).
+inline constexpr int kReportColumns = 15;
+inline constexpr int kReportColumnSize = 85;
+struct OldReportHeader {
+  char code[15];
+  char title[17];
+  char bytes[4];
+  uint8_t columns[kReportColumns][kReportColumnSize];
+};
+static_assert(sizeof(OldReportHeader) == 1311);
+static_assert(offsetof(OldReportHeader, bytes) == 32);
+static_assert(offsetof(OldReportHeader, columns) == 36);
+
+// ZORINXT.DB of a company of the third older layout: a 32-bit value per
+// invoice or return, keyed by the header's type letter and number (assumed
+// to follow the key directly). The header converter of that layout keeps it
+// at 1249 of the new header.
+inline constexpr char kInvoiceExtrasFileName[] = "ZORINXT.DB";
+struct OldInvoiceExtra {
+  char key[12];
+  int32_t value;
+};
+static_assert(sizeof(OldInvoiceExtra) == 16);
+static_assert(offsetof(OldInvoiceExtra, value) == 12);
+
 #pragma pack(pop)
 
 // ZORSLDT has no record of its own in this system: the converter writes these
@@ -388,3 +658,16 @@ inline constexpr int kDiscount = 126;
 inline constexpr int kAmount = 134;       // quantity x price
 inline constexpr int kEnd = 142;
 }  // namespace sldt
+
+// ZORREPH (1314 bytes) has no record of its own in this system either: the
+// report-header converter writes the code at 0, the title at 15, the flag at
+// 32, the four bytes from 33 and the column entries from 37.
+namespace reph {
+inline constexpr int kSize = 1314;
+inline constexpr int kCode = 0;        // 15
+inline constexpr int kTitle = 15;      // 17
+inline constexpr int kFlag = 32;
+inline constexpr int kBytes = 33;      // 4
+inline constexpr int kColumns = 37;    // 15 x 85
+static_assert(kColumns + kReportColumns * kReportColumnSize <= kSize);
+}  // namespace reph

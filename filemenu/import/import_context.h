@@ -87,4 +87,7 @@ struct ImportContext {
   ImportMergeHook merge = nullptr;
   ImportRecordHook check = nullptr;
   ImportImporter importer = nullptr;
+  // The type's empty record with its text fields padded, made once.
+  std::vector<uint8_t> blankRecord;
+  int32_t blankType = 0;
 };

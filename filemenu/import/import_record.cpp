@@ -12,14 +12,24 @@
 #include "panelkit/files.h"
 #include "panelkit/text.h"
 
-int ImportRecordParse(ImportContext* c) {
+int ImportRecordFill(ImportContext* c) {
   const int length = c->recordLength > 0 && c->recordLength <= kImportRecordMax ? c->recordLength : kImportRecordMax;
   uint8_t* record = c->record ? c->record : c->recordBuffer;
-  std::memset(record, 0, size_t(length));
-  if (c->type > 0 && c->type < kDataFileCount) DictRecordPad(c->type, record, length);
+  // The padded empty record is made once a type: the dictionary is not read
+  // again for every line.
+  if (c->blankType != c->type || c->blankRecord.size() != size_t(length)) {
+    c->blankRecord.assign(size_t(length), 0);
+    if (c->type > 0 && c->type < kDataFileCount) DictRecordPad(c->type, c->blankRecord.data(), length);
+    c->blankType = c->type;
+  }
+  std::memcpy(record, c->blankRecord.data(), size_t(length));
   if (c->defaults) c->defaults(c, record);
-  const int message = ImportLineFields(c->line, c->delimiter, c->quote, c->fields.data(), c->fieldCount, record,
-                                       length, &c->badField, c->badText);
+  return ImportLineFields(c->line, c->delimiter, c->quote, c->fields.data(), c->fieldCount, record, length,
+                          &c->badField, c->badText);
+}
+
+int ImportRecordParse(ImportContext* c) {
+  const int message = ImportRecordFill(c);
   if (message == 0) return 1;
   MsgShow(message, 1);
   return 0;

@@ -10,6 +10,8 @@
 // into it (ImportLineFields) with the bad-field note in the context. 1, or 0
 // after the message that refuses the line.
 int ImportRecordParse(ImportContext* context);
+// The same without a message: 0, or the message that refuses the line.
+int ImportRecordFill(ImportContext* context);
 
 // Closes a plain file: 1, or 0 after showing message.
 int ImportFileClose(int handle, int message);

@@ -23,6 +23,7 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "utilities/filerecover.h"
+#include "utilities/verify.h"
 
 namespace {
 
@@ -148,6 +149,17 @@ int RunRecover(TagForm* form, int fileId, int* cancel, int16_t* current, Recover
   return result;
 }
 
+// Each family reports its own failures where they happen.
+int RunVerify(TagForm* form, int fileId, int* cancel) {
+  StatusWindowSetText(0, 0, "");
+  StatusWindowSetText(1, 0, "");
+  if (IsGroup(fileId)) return VerifyAllFiles(form, cancel);
+  if (!FileIsCompanyFile(fileId)) return 0;
+  const char* description = UtilityFileDescription(fileId);
+  StatusWindowSetText(0, 0, description ? description : "");
+  return VerifyFileDispatch(form, fileId, cancel);
+}
+
 FieldBindings UtilityBindings() {
   return {
       FieldUnbound(kFieldFile, "%-4s", kHelpScreen).OnExit(&UtilityFileCodeCheck),
@@ -266,10 +278,7 @@ int32_t UtilityProcess(TagForm* form) {
     return kPkCursorPlaced;
   }
   if (!UserHasRight(kFirstRight + function - 1, 0, UserId().c_str(), 1)) return kPkStay;
-  if (function == kUtilityVerify) {
-    ScreenNotAvailableShow("Verify");
-    return kPkStay;
-  }
+  if (function == kUtilityVerify && !IsGroup(fileId) && !VerifyFileSupported(fileId, 1)) return kPkStay;
   if (function == kUtilityViewing) {
     ScreenNotAvailableShow("Transaction Viewing");
     return kPkStay;
@@ -284,11 +293,15 @@ int32_t UtilityProcess(TagForm* form) {
     BoxClose(form);
     if (!cancel && (result == 0 || result == nx::kKeyNotFound)) UtilityContinueBox(kMsgIndexesDropped);
     if (OpenErrorStatus(result)) UtilityFileError(result, 1, kOpOpen, current, 0);
-  } else {
+  } else if (function == kUtilityRecover) {
     result = RunRecover(form, fileId, &cancel, &current, &notes);
     BoxClose(form);
     if (result != 0) UtilityFileError(result, 1, kOpOpen, current, 0);
     else if (!cancel) RecoverEndShow(notes);
+  } else {
+    result = RunVerify(form, fileId, &cancel);
+    BoxClose(form);
+    if (result == 0 && !cancel) UtilityContinueBox(kMsgVerifyComplete);
   }
   if (cancel) UtilityContinueBox(kMsgStopped);
   if (open) StatusWindowClose();

@@ -16,14 +16,15 @@ inline constexpr int16_t kBackOrderKeyProductQty = 4;   // product, quantity bac
 struct BackOrderRec {
   char DocNumber[11];           // the invoice it belongs to
   char ProductCode[15];
-  uint8_t reserved26[41];
+  char Description[41];         // the product's, as the invoice line had it
   char CustomerCode[11];
   char SalesPerson[6];
   int16_t SellFraction;         // single units per selling measure
   uint8_t reserved86[2];
   int32_t BackOrderDate;
   uint8_t Discount[13];         // flag, float percent, double amount, as the invoice line's 175..187
-  uint8_t reserved105[16];
+  double QtyOrdered;            // of the invoice line, single units
+  double QtyShipped;
   double QtyBackOrdered;        // single units; never stored below 0
   double UnitPrice;             // per selling measure
   uint8_t reserved137[8];
@@ -32,14 +33,15 @@ struct BackOrderRec {
 
 static_assert(sizeof(BackOrderRec) == kBackOrderSize);
 static_assert(offsetof(BackOrderRec, ProductCode) == 11);
-static_assert(offsetof(BackOrderRec, reserved26) == 26);
+static_assert(offsetof(BackOrderRec, Description) == 26);
 static_assert(offsetof(BackOrderRec, CustomerCode) == 67);
 static_assert(offsetof(BackOrderRec, SalesPerson) == 78);
 static_assert(offsetof(BackOrderRec, SellFraction) == 84);
 static_assert(offsetof(BackOrderRec, reserved86) == 86);
 static_assert(offsetof(BackOrderRec, BackOrderDate) == 88);
 static_assert(offsetof(BackOrderRec, Discount) == 92);
-static_assert(offsetof(BackOrderRec, reserved105) == 105);
+static_assert(offsetof(BackOrderRec, QtyOrdered) == 105);
+static_assert(offsetof(BackOrderRec, QtyShipped) == 113);
 static_assert(offsetof(BackOrderRec, QtyBackOrdered) == 121);
 static_assert(offsetof(BackOrderRec, UnitPrice) == 129);
 static_assert(offsetof(BackOrderRec, reserved137) == 137);

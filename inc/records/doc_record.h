@@ -58,6 +58,10 @@ inline constexpr int16_t kBiPoHeaderKeyWeightUnit = 11;   // ZORINHD
 // ZORINDT: type, posted flag, item code, quantity back-ordered.
 inline constexpr int16_t kBiPoDetailKeyBackOrders = 7;
 
+// BackOrderTaken of an invoice line whose back-ordered quantity became a
+// back-order record; a line is taken once, so a purged back order stays gone.
+inline constexpr char kBackOrderTaken = 'B';
+
 // Line kinds.
 inline constexpr uint8_t kLineProduct = 1;
 inline constexpr uint8_t kLineNonInventory = 2;
@@ -177,7 +181,8 @@ struct TagBiPoDetail {
   double UnitPrice;
   double UnitCost;
   double Weight;
-  uint8_t reserved252[8];
+  char BackOrderTaken;          // kBackOrderTaken once its back order is on file
+  uint8_t reserved253[7];
   char PostedFlag;
 };
 #pragma pack(pop)
@@ -289,7 +294,7 @@ static_assert(offsetof(TagBiPoDetail, QtyBackOrdered) == 220);
 static_assert(offsetof(TagBiPoDetail, UnitPrice) == 228);
 static_assert(offsetof(TagBiPoDetail, UnitCost) == 236);
 static_assert(offsetof(TagBiPoDetail, Weight) == 244);
-static_assert(offsetof(TagBiPoDetail, reserved252) == 252);
+static_assert(offsetof(TagBiPoDetail, BackOrderTaken) == 252);
 static_assert(offsetof(TagBiPoDetail, PostedFlag) == 260);
 
 // Keys. A header is found by its 16-byte key 0; its lines are the detail

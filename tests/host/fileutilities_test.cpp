@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "hostprog.h"
 #include "records/custvend_record.h"
+#include "records/doc_record.h"
+#include "records/openinvoice_record.h"
 #include "run.h"
 
 namespace fileutilitiestest {
@@ -96,6 +99,47 @@ TEST_F(FileUtilities, InATerminal) {
   EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
   EXPECT_EQ(Customers(), before);
   EXPECT_EQ(Flags(), "AAA");
+}
+
+// Verify over the whole company: every family runs, and with nothing to
+// remove the run ends on its message.
+TEST_F(FileUtilities, VerifyOnAGroupRunsEveryFamilyAndEndsWithItsMessage) {
+  const testrun::Result r = Keys("Alt+F \"u\" \"A\" Tab \"V\" F10");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("The verification is complete."), std::string::npos) << r.out;
+}
+
+// An unposted invoice whose open item was lost: Verify on the receivables
+// group makes the item again, links it from the invoice and shows the
+// Message Log in the preview.
+TEST_F(FileUtilities, VerifyRebuildsALostOpenItemAndShowsItsMessageLog) {
+  TagBiPoHeader h{};
+  h.docType = kDocTypeInvoice;
+  std::snprintf(h.docNumber, sizeof h.docNumber, "%-10s", "ZLOST");
+  std::snprintf(h.custVendCode, sizeof h.custVendCode, "%-10s", "ALDER");
+  h.posted = 'N';
+  h.deleted = 'N';
+  h.openItemId = 90001;
+  h.total = 125;
+  Insert("ZORINHD.DB", &h, sizeof h);
+  TagBiPoDetail line{};
+  std::memcpy(&line, &h, kBiPoHeaderKeySize);
+  line.LineNo = 1;
+  std::memcpy(line.CustVendCode, h.custVendCode, sizeof line.CustVendCode);
+  Insert("ZORINDT.DB", &line, sizeof line);
+  // The script ends on the receivables' Message Log preview, which the
+  // program prints.
+  const testrun::Result r = Keys("Alt+F \"u\" \"L\" Tab \"V\" F10");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Open item made again from its source"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ZLOST"), std::string::npos) << r.out;
+  bool made = false;
+  for (const TagOpenInvoice& d : All<TagOpenInvoice>("ZORAROP.DB"))
+    made = made || (d.recordId == 90001 && hostprog::Trim(d.invoiceNumber, sizeof d.invoiceNumber) == "ZLOST");
+  EXPECT_TRUE(made) << r.out;
+  const std::vector<TagBiPoHeader> invoices = All<TagBiPoHeader>("ZORINHD.DB");
+  ASSERT_EQ(invoices.size(), 1u);
+  EXPECT_EQ(invoices[0].openItemId, 90001);
 }
 
 }  // namespace fileutilitiestest

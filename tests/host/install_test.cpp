@@ -109,6 +109,8 @@ class InstallTest : public ::testing::Test {
 TEST_F(InstallTest, InstallingAgainUpdatesTheProgramAndKeepsTheBooks) {
   testrun::Result first = Install();
   ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+  // The optional office libraries are loaded from the program folder.
+  for (const char* library : {"KyOffice.so", "ZorOffi.so"}) EXPECT_TRUE(fs::exists(prog_ + "/" + library)) << library;
   ExpectNoLogBeside("ZOR4BASE");
   ExpectNoLogBeside("ZORCDICT");
 

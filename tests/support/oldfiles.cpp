@@ -10,6 +10,10 @@ namespace oldfiles {
 std::string Path(int fileNumber) { return std::string(DataPath()) + FileNameOld(fileNumber); }
 
 void Create(int fileNumber, int recordLength, std::initializer_list<Segment> key) {
+  CreateAt(Path(fileNumber), recordLength, key);
+}
+
+void CreateAt(const std::string& path, int recordLength, std::initializer_list<Segment> key) {
   nx::NxFileSpec spec{};
   spec.recordLength = static_cast<int16_t>(recordLength);
   spec.pageSize = 4096;
@@ -24,7 +28,7 @@ void Create(int fileNumber, int recordLength, std::initializer_list<Segment> key
     segments.push_back(k);
   }
   segments.back().flags = static_cast<int16_t>(segments.back().flags & ~nx::kKeySegmented);
-  ASSERT_EQ(NxCreate(Path(fileNumber).c_str(), &spec, segments.data(),
+  ASSERT_EQ(NxCreate(path.c_str(), &spec, segments.data(),
                      static_cast<int16_t>(segments.size() * sizeof(nx::NxKeySpec)), 1),
             0);
 }

@@ -25,6 +25,8 @@ std::string Path(int fileNumber);
 // Creates (or replaces) the older-version file of data file N with records
 // of recordLength bytes and key 0 made of the segments (duplicates allowed).
 void Create(int fileNumber, int recordLength, std::initializer_list<Segment> key);
+// The same for a file of the data folder by its name.
+void CreateAt(const std::string& path, int recordLength, std::initializer_list<Segment> key);
 // The older-version file opened through an owned handle (failing the test
 // when it does not open).
 FileHandle Open(int fileNumber);

@@ -81,6 +81,7 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdAutomaticPurchaseOrders,
     kCmdPurchaseOrders, kCmdMerchandiseReceiving, kCmdPurchaseReturns, kCmdInvoices, kCmdSalesReturns,
     kCmdRecurringInvoices, kCmdQuotes,
+    kCmdBackOrders, kCmdPurgeBackOrders,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {

@@ -14,6 +14,7 @@
 #include "core/sessiondates.h"
 #include "core/users.h"
 #include "docs/doc_delete.h"
+#include "docs/doc_footer.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_numbers.h"
@@ -43,8 +44,7 @@ constexpr int kMsgBadDate = 13;
 constexpr int kMsgPartyNeededCustomer = 31;
 constexpr int kMsgPartyNeededVendor = 33;
 constexpr int kMsgLinesPending = 275;
-constexpr int kMsgReceivingUnsaved = 1519;
-constexpr int kMsgDeleteDocument = 8902;
+constexpr int kMsgReceivingUnsaved = 8904;
 constexpr int kKeyGroupHeader = 35;
 constexpr int kDelChar = 127;
 
@@ -328,7 +328,7 @@ int32_t DeleteDocument(TagForm* form) {
   DocSession& s = *p.s;
   if (!s.existingLoaded) return kPkStay;
   int choice = 0;
-  MsgAsk(kMsgDeleteDocument, 0, &choice, "Yes,No");
+  MsgAsk(kMsgFooterDeleteAsk, 0, &choice, "Yes,No");  // the footer asks the same
   if (choice != 1) return kPkStay;
   if (WorkingPeriodCheck(p, s.header.docDate) != kPkGoOn) return kPkStay;
   int result = 1;

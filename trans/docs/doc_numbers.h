@@ -8,7 +8,7 @@
 
 inline constexpr int kMsgNumberLocked = 337;      // the number no longer changes once the lines were entered
 inline constexpr int kMsgNumberNotFound = 339;
-inline constexpr int kMsgNumberNeeded = 581;
+inline constexpr int kMsgNumberNeeded = 8903;
 inline constexpr int kMsgWrongDocument = 597;     // a document of another kind chosen from the list
 inline constexpr int kMsgReceiveOrder = 1487;
 inline constexpr int kMsgWarehouseDocument = 1689;

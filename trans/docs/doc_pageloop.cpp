@@ -5,6 +5,7 @@
 
 #include "core/dberror.h"
 #include "core/menunotice.h"
+#include "docs/doc_footer.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_session.h"
@@ -18,9 +19,8 @@ int32_t PageNotBuilt(const char* title) {
 }
 
 int32_t LinesPageNotBuilt(TagForm*, int32_t) { return PageNotBuilt("Document lines page"); }
-int32_t FooterPageNotBuilt(TagForm*) { return PageNotBuilt("Document footer page"); }
 
-constexpr DocPages kBuiltPages{&DocHeaderPage, &LinesPageNotBuilt, &FooterPageNotBuilt};
+constexpr DocPages kBuiltPages{&DocHeaderPage, &LinesPageNotBuilt, &DocFooterPage};
 
 // A recurring invoice has no footer: its totals are its subtotal and first
 // tax, written back to the stored header.
@@ -29,8 +29,7 @@ int32_t RecurringTotals(DocWindow* w) {
   TagBiPoHeader& h = s.header;
   h.total = h.netToPay = h.subtotal + h.tax1.amount;
   if (h.docNumber[0] == '\0') return kPkKeyF10;  // nothing stored to write back
-  const int16_t st = DocHeaderRewrite(&s);
-  if (st != 0) MsgDbError(st, 0, nx::kOpUpdate, DocKindInfoOf(s.kind)->headerFile, 0);
+  DocHeaderUpdate(s.files[kDocSlotHeader], &h, DocKindInfoOf(s.kind)->headerFile);
   return kPkKeyF10;
 }
 
@@ -43,15 +42,6 @@ bool EndsDocument(int32_t key, int page, int kind) {
 }  // namespace
 
 const DocPages& DocPagesBuilt() { return kBuiltPages; }
-
-int16_t DocHeaderRewrite(DocSession* s) {
-  TagBiPoHeader stored{};
-  char key[kBiPoHeaderKeySize];
-  std::memcpy(key, &s->header, sizeof key);
-  const int16_t handle = s->files[kDocSlotHeader];
-  const int16_t st = NxRead(nx::kOpGetEqual, handle, key, &stored, sizeof stored);
-  return st != 0 ? st : NxWrite(nx::kOpUpdate, handle, key, &s->header, sizeof s->header);
-}
 
 int32_t DocPageLoop(DocWindow* w) {
   DocSession& s = w->session;

@@ -42,7 +42,7 @@ int PrintCommandOf(int kind) {
 bool PrintedMarkWrite(DocSession* s) {
   const char was = s->header.printed;
   s->header.printed = 'Y';
-  const int16_t st = DocHeaderRewrite(s);
+  const int16_t st = DocHeaderWrite(s->files[kDocSlotHeader], &s->header);
   if (st != 0) s->header.printed = was;
   if (st == nx::kConflict || st == nx::kRecordLocked) {
     MsgShow(kMsgPrintedMarkBusy, 0);

@@ -5,6 +5,7 @@
 // lives at file scope.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "core/auditlog.h"
 #include "core/filesets.h"
@@ -95,6 +96,11 @@ struct DocSession {
   int16_t auditOp = -1;        // -1: no change pending
   PriceCtx price;
   int visibleLines = 0;        // document lines the grid shows
+  // What the footer hands to saving: the key, the field the cursor is on and
+  // the tax as the field shows it.
+  int32_t footerKey = 0;
+  int32_t footerField = 0;
+  double footerTax = 0;
 
   // Clears every per-document field and the posted mark.
   void DocumentReset();
@@ -122,6 +128,7 @@ struct DocWindow : PkFormController {
   DocFormEngine* engine = nullptr;
   bool switchedFromInvoices = false;
   DocHeaderState* headerPage = nullptr;  // while the header page runs
+  std::vector<FieldTableEntry>* footerFields = nullptr;  // the footer page's table while it runs
 };
 
 // What a session runs with beside the built pages and form printer (tests
@@ -150,9 +157,25 @@ int32_t DocPageLoop(DocWindow* window);
 // and marked.
 bool DocPrintCurrent(DocWindow* window);
 
-// The session's header written over the stored one of the same key, without
-// a lock. The record manager's status; nothing is shown.
-int16_t DocHeaderRewrite(DocSession* session);
+// The header written over the one the handle read, without a lock; one
+// changed elsewhere since is read again by its key with a no-wait lock and
+// written once more. The record manager's status; nothing is shown.
+int16_t DocHeaderWrite(int16_t headerHandle, TagBiPoHeader* header);
+// DocHeaderWrite with a failure shown on the kind's header file. true when
+// written.
+bool DocHeaderUpdate(int16_t headerHandle, TagBiPoHeader* header, int headerFile);
+
+// Footer fields the saving reads the cursor's place from.
+inline constexpr int kFooterFieldFreight = 2;
+inline constexpr int kFooterFieldTax = 3;
+inline constexpr int kFooterFieldAdvance = 6;
+inline constexpr int kMsgPostedTaxChanged = 577;
+
+// F10 and F7 of the footer, and its exits with other keys (only the totals
+// are taken then): 1 the footer closes with its key, 32 it stays.
+int32_t DocSavePost(TagForm* form);
+// The footer's totals: total and net to pay from the header's parts.
+void DocFooterTotalsCompute(TagBiPoHeader* header);
 
 // Document lines the window's grid shows: half its rows, an odd row left over.
 int DocVisibleLines(const PkWindowBlock* window);

@@ -56,7 +56,7 @@ int MsgShowAmounts(int number, int help, double amount1, double amount2);
 // Shows a line list. kind: 6 plain messages and error reports, 5 questions
 // and amount messages. width and unused are not used. F1 is offered when help
 // is greater than 1. Returns 0.
-int MsgBoxShow(char** lines, int count, int width, int help, int kind, int unused = 0, int screenArg1 = 0,
+ZORBASE_API int MsgBoxShow(char** lines, int count, int width, int help, int kind, int unused = 0, int screenArg1 = 0,
                            const void* screenArg2 = nullptr);
 
 // Reads the lines of message `number` through an open handle of the message

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "records/weightunit_record.h"
 
 inline constexpr char kWeightUnitBuiltIn[] = "gm";
@@ -33,7 +34,7 @@ uint8_t WUnitUsedInInvHeader(const TagWeightUnit* record, int16_t handle);
 // The default unit, else "gm", else the first unit after it, into record (47
 // bytes). 1 when one was copied. restorePosition puts the handle's record
 // back (it is always put back when nothing was found).
-int32_t GetWUnitDefault(void* record, int16_t handle, uint8_t restorePosition);
+ZORBASE_API int32_t GetWUnitDefault(void* record, int16_t handle, uint8_t restorePosition);
 // 1 when the unit is the built-in "gm"; showMessage shows 1777 then.
 uint8_t WUnitIsDefault(const TagWeightUnit* record, int16_t unused, uint8_t showMessage);
 
@@ -41,7 +42,7 @@ uint8_t WUnitIsDefault(const TagWeightUnit* record, int16_t unused, uint8_t show
 // record (47 bytes). 1 when found. A failed read, a code not on file
 // included, stores its status in *status when given (0 on success), else it
 // is reported.
-uint8_t GetWUnitRecord(const char* code, void* record, int16_t handle, int16_t* status);
+ZORBASE_API uint8_t GetWUnitRecord(const char* code, void* record, int16_t handle, int16_t* status);
 
 // The weight times the unit's factor, rounded to 4 decimals; 0 when the unit
 // cannot be read. handle < 0 opens ZORWUNI here.

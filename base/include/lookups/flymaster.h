@@ -32,7 +32,7 @@ bool FlyFixedAssets(const char* start, int keep, int16_t handle, void* record, i
                                 int width, LookupRoutine keyRoutine);
 // The handle is read on its own key path and left as it was.
 ZORBASE_API bool FlyJournals(const char* start, int16_t handle, void* record, int top, int left, int rows, int width);
-bool FlyMessages(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyMessages(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                              int width, LookupRoutine keyRoutine);
 // F8 and F9 stay off while the shared state marks the reduced product screen.
 bool FlyPriceBreaks(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
@@ -54,7 +54,7 @@ ZORBASE_API bool FlyTerms(const char* start, int keep, int16_t handle, void* rec
 bool FlyWarehouses(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                                int width, LookupRoutine keyRoutine);
 // F8 and F9 are bound to no routine.
-bool FlyWUCodes(const char* start, int file, int keep, int16_t handle, void* record, int top, int left,
+ZORBASE_API bool FlyWUCodes(const char* start, int file, int keep, int16_t handle, void* record, int top, int left,
                             int rows, int width);
 
 // What distinguishes one master list from another.

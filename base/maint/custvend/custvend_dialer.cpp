@@ -1,10 +1,6 @@
 #include "maint/custvend/custvend_dialer.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -18,10 +14,9 @@
 #include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
+#include "panelkit/process.h"
 #include "panelkit/text.h"
 #include "regstash/regstash.h"
-
-extern char** environ;
 
 namespace {
 
@@ -218,16 +213,8 @@ int DialerCall(const std::string& dial, const std::string& party) {
   RsValueGet(kDialerSettingsKey, kDialerSettingsName, nullptr, program, sizeof program);
   const std::string path = Trim(program);
   if (path.empty()) return -1;
-  std::vector<std::string> args = {path, dial, party, kApplicationName};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return 1;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  const PkRunResult r = PkProgramRun({path, dial, party, kApplicationName});
+  return r.started && r.exitCode == 0 ? 0 : 1;
 }
 
 int EditDialer(TagCustVend* record) {

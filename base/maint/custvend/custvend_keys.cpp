@@ -223,9 +223,12 @@ int32_t CustVendScreen::MailMergeKey() {
   char key[nx::kMaxKeyLength];
   KeyOf(key, code.c_str());
   TagCustVend now{};
+  // The merge program may have changed the record: the screen shows it as on file.
   if (Ok(NxRead(nx::kOpGetEqual, FileHandle(), key, &now, sizeof now))) {
     Rec() = now;
     Remember();
+    savedCopy_.Assign(Rec());
+    ToScreen();
   }
   return result;
 }

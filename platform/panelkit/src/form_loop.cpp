@@ -699,13 +699,31 @@ class Loop {
     const std::string start = f->folderStart;
     const std::string text = f->folderText;
     if (!PkFolderChoose(start.c_str(), text.c_str(), chosen, sizeof chosen)) return;
+    TakeChosen(chosen);
+  }
+
+  // A path chosen by a prompt becomes the field's text.
+  void TakeChosen(const char* chosen) {
     FieldValue* v = Value();
     std::string t = PkUtf8ToCp437(chosen);  // the field holds screen text
-    if (static_cast<int>(t.size()) > f->pic.width) t.resize(f->pic.width);
+    if (static_cast<int>(t.size()) > Field()->pic.width) t.resize(Field()->pic.width);
     v->text = t;
     v->overlaid = false;
     StartEdit();
     MarkDirty();
+  }
+
+  void FilePrompt() {
+    FieldRt* f = Field();
+    PkFileDialog d;
+    const std::string title = f->fileTitle, filter = f->fileFilter, folder = f->fileFolder;
+    d.title = title.c_str();
+    d.filter = filter.empty() ? nullptr : filter.c_str();
+    d.filterIndex = f->fileFilterIndex;
+    d.flags = f->fileFlags;
+    d.folder = folder.c_str();
+    char chosen[1024];
+    if (PkFileChoose(d, chosen, sizeof chosen)) TakeChosen(chosen);
   }
 
   void HandleKey(int32_t key) {
@@ -715,6 +733,10 @@ class Loop {
     ps.accept = 1;
     if (key == kPkKeyF5 && Field() && Field()->folderPrompt && Field()->Input()) {
       FolderPrompt();
+      return;
+    }
+    if (key == kPkKeyF5 && Field() && Field()->filePrompt && Field()->Input()) {
+      FilePrompt();
       return;
     }
     int k = PkKeyLookup(&form_->keys, key);

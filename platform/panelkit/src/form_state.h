@@ -38,6 +38,10 @@ struct FieldRt {
   int row = 0, col = 0;
   bool folderPrompt = false;  // F5 chooses a folder (PkFieldFolderPrompt)
   std::string folderStart, folderText;
+  bool filePrompt = false;  // F5 chooses a file (PkFieldFilePrompt)
+  std::string fileTitle, fileFilter, fileFolder;
+  int fileFilterIndex = 1;
+  unsigned fileFlags = 0;
   std::string choiceKeys;  // a choice field's hot keys, one a choice (PkFieldChoiceKeys)
   bool Input() const { return mode == kPkModeInput && state == kPkStateOpen; }
   bool Hidden() const { return mode == kPkModeHidden; }

@@ -2,23 +2,13 @@
 // the decimal mark, text for people, the desktop's viewer, blank rows.
 #include "panelkit/report.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "internal.h"
 #include "panelkit/frontend.h"
-
-extern char** environ;
+#include "panelkit/process.h"
 
 // ---- Keyboard poll -------------------------------------------------------------
 
@@ -151,37 +141,15 @@ int32_t PkMainWindow() { return 1; }
 
 int PkShellOpen(const char* path) {
   if (!path || !*path) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGCHLD);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-  std::string program = "xdg-open", file = path;
-  char* argv[] = {program.data(), file.data(), nullptr};
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return -1;
+  PkRunOptions o;
+  o.searchPath = true;
   // xdg-open hands the file to the viewer and ends; a viewer it waits for
   // is left to run.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  for (;;) {
-    int status = 0;
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
-    if (done < 0 && errno != EINTR) return -1;
-    if (std::chrono::steady_clock::now() >= until) return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  o.boundMs = 5000;
+  o.killAtBound = false;
+  const PkRunResult r = PkProgramRun({"xdg-open", path}, o);
+  if (!r.started) return -1;
+  return r.timedOut || r.exitCode == 0 ? 0 : -1;
 }
 
 // ---- Window rows ------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "company.h"
+#include "convert_fixture.h"
 #include "convert/convert.h"
 #include "convert/oldrecords.h"
 #include "core/datafiles.h"
@@ -33,72 +34,6 @@
 #include "records/transinfopref_record.h"
 
 namespace converttest {
-
-using company::Opened;
-
-template <size_t N>
-void Set(char (&field)[N], const char* text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text, std::min(std::strlen(text), N));
-}
-template <size_t N>
-void Fill(char (&field)[N], char c) {
-  std::memset(field, c, N);
-}
-template <typename T>
-void Halves(int32_t* halves, T value) {
-  std::memcpy(halves, &value, sizeof value);
-}
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-// Bytes of a record from offset, for comparing against an expected one.
-template <typename T>
-std::vector<uint8_t> Bytes(const T& record) {
-  const auto* p = reinterpret_cast<const uint8_t*>(&record);
-  return std::vector<uint8_t>(p, p + sizeof record);
-}
-
-class Convert : public company::CompanyFolder {
- protected:
-  void SetUp() override {
-    CompanyFolder::SetUp();
-    periods_ = gnrlfile::TwelvePeriods(2024);
-    Put(periods_);
-  }
-  // A new company file, created empty, and opened.
-  FileHandle NewFile(int file) {
-    Create({file});
-    return Opened(file);
-  }
-  // The key of an older open item to read by position, from the open-item
-  // converters.
-  static OldOpenItem OldItem(const char* code, const char* invoice, char kind, double amount) {
-    OldOpenItem o{};
-    Set(o.code, code);
-    Set(o.invoiceNumber, invoice);
-    Set(o.salesperson, "jo");
-    Set(o.reference, "REF");
-    o.kindLetter = kind;
-    o.source = 'A';
-    o.origin = 'I';
-    o.values[2] = PkDateMake(2024, 2, 10);          // document date
-    Halves(&o.values[8], amount);                   // the amount, after due to other dates and two amounts
-    o.documentRecord = 77;
-    return o;
-  }
-  static TagOpenInvoice StoredItem(int16_t handle, int32_t sequence) {
-    TagOpenInvoice item{};
-    NxSetDefaults(handle, kOIKeyRecordId, -1);
-    char key[nx::kMaxKeyLength + 1] = {};
-    std::memcpy(key, &sequence, sizeof sequence);
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, handle, key, &item, sizeof item), 0) << sequence;
-    return item;
-  }
-
-  PeriodsRec periods_{};
-};
 
 // ---------------------------------------------------------------------------
 // The frame and the table.
@@ -161,7 +96,7 @@ TEST_F(Convert, TableRunsEachConverterOfItsNumber) {
     ASSERT_NE(e, nullptr) << number;
     EXPECT_EQ(e->number, number);
   }
-  EXPECT_EQ(ConvertExportFind(3), nullptr);
+  EXPECT_EQ(ConvertExportFind(1), nullptr);
   EXPECT_EQ(ConvertExportRun(1000, ConvertCall{}), -1);
 
   // The generic copy through the table: records whole, in their own length.
@@ -500,7 +435,7 @@ TEST_F(Convert, CheckRegisterBackOrdersAndRecurringLines) {
     EXPECT_EQ(Text(all[0].DocNumber), "INV1");
     EXPECT_EQ(Text(all[0].CustomerCode), "C1");
     EXPECT_EQ(Text(all[0].ProductCode), "WIDGET");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(all[0].reserved26)), "A widget");
+    EXPECT_EQ(std::string(all[0].Description), "A widget");
     EXPECT_EQ(all[0].SellFraction, 12);
     EXPECT_EQ(all[0].BackOrderDate, 500);
     EXPECT_EQ(all[0].UnitPrice, 3.5);

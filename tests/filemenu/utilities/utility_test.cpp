@@ -382,7 +382,7 @@ TEST_F(Utilities, TheScreenRecoversAFileAndDropsIndexes) {
   {
     users::Screens screens("\"22\" Tab \"V\" F10 Enter Esc");
     EXPECT_EQ(MenuCommandRun(kCmdFileUtilities, ""), 0);
-    EXPECT_TRUE(screens.Saw("not available yet")) << screens.All();
+    EXPECT_TRUE(screens.SawMessage(593)) << "customers are not verified\n" << screens.All();
   }
 }
 

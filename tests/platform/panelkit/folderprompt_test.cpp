@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "panelkit/files.h"
@@ -73,6 +74,81 @@ TEST_F(FolderPrompt, F5OnTheFieldPutsTheChosenFolderInIt) {
   PkHeadless keys("F5 Down*2 Enter Enter F10");
   PkFormRun(&form);
   EXPECT_EQ(PkFieldText(fields, 1), dir_ + "/alpha");
+  PkWindowClose(&form.window);
+  PkSessionEnd(&form);
+}
+
+// The import screen's filter: printer, text, import and all files.
+const char kFilter[] = "Printer file (*.prn)\0*.prn\0Text file (*.txt)\0*.txt\0Import file (*.csv)\0*.csv\0"
+                       "All files (*.*)\0*.*\0";
+
+TEST_F(FolderPrompt, TheFileDialogListsTheFilesTheFilterLetsThroughAndTakesOne) {
+  for (const char* f : {"/b.csv", "/A.CSV", "/notes.txt", "/beta/in.csv"}) std::ofstream(dir_ + f) << "x";
+  struct Case {
+    const char* keys;
+    int filterIndex;
+    bool chosen;
+    std::string path;
+  };
+  // Lines: the filter, .., the folders alpha/ and beta/, then the files
+  // matching (sorted: A.CSV, b.csv).
+  const Case cases[] = {
+      {"Down*4 Enter", 3, true, "/A.CSV"},
+      {"Down*5 Enter", 3, true, "/b.csv"},
+      {"Down*3 Enter Down*4 Enter", 3, true, "/beta/in.csv"},  // beta: .., delta/, gamma/, in.csv
+      {"Enter Down*6 Enter", 3, true, "/notes.txt"},  // the next filter: all files, sorted
+      {"Down*4 Enter", 2, true, "/notes.txt"},
+      {"Down*4 Esc", 3, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    PkHeadless keys(c.keys);
+    PkFileDialog d;
+    d.title = "Select import file";
+    d.filter = kFilter;
+    d.filterIndex = c.filterIndex;
+    d.flags = kPkFileHideReadOnly | kPkFilePathMustExist | kPkFileMustExist | kPkFileResizable;
+    d.folder = dir_.c_str();
+    char out[512] = "untouched";
+    EXPECT_EQ(PkFileChoose(d, out, sizeof out), c.chosen);
+    if (c.chosen) {
+      EXPECT_EQ(std::string(out), dir_ + c.path);
+    }
+  }
+  EXPECT_EQ(PkFileFilterParse(kFilter).size(), 4u);
+  EXPECT_EQ(PkFileFilterParse(kFilter)[2].second, "*.csv");
+  // A path longer than the caller's room is not taken.
+  PkHeadless keys("Down*4 Enter");
+  PkFileDialog d;
+  d.filter = kFilter;
+  d.filterIndex = 3;
+  d.folder = dir_.c_str();
+  char tiny[8];
+  EXPECT_FALSE(PkFileChoose(d, tiny, sizeof tiny));
+}
+
+TEST_F(FolderPrompt, F5OnAFieldWithTheFileDialogPutsThePathInIt) {
+  std::ofstream(dir_ + "/in.csv") << "x";
+  FieldTableEntry fields[2]{};
+  fields[0].number = 1;
+  fields[0].row = 1;
+  fields[0].column = 2;
+  snprintf(fields[0].format, sizeof fields[0].format, "%%-70s");
+  TagForm form{};
+  ASSERT_EQ(PkSessionStart(&form), 0);
+  ASSERT_NE(PkTemplateLoad(&form, fields, 1), 0);
+  ASSERT_EQ(PkWindowOpen(&form.window, 5, 2, 10, 77, kPkFrameSingle, 0, 32, nullptr), 0);
+  PkKeyBind(&form.keys, kPkKeyF10, TakeField);
+  PkFileDialog d;
+  d.title = "Select import file";
+  d.filter = kFilter;
+  d.filterIndex = 3;
+  d.folder = dir_.c_str();
+  ASSERT_EQ(PkFieldFilePrompt(fields, 1, d), 0);
+  EXPECT_EQ(PkFieldFilePrompt(fields, 9, d), -1);
+  PkHeadless keys("F5 Down*4 Enter F10");
+  PkFormRun(&form);
+  EXPECT_EQ(PkFieldText(fields, 1), dir_ + "/in.csv");
   PkWindowClose(&form.window);
   PkSessionEnd(&form);
 }

@@ -183,7 +183,7 @@ TEST_F(DocHeaderPageTest, ABlankReceivingNumberOffersToReceiveTheOrder) {
   FormProbe probe("Enter Enter Esc Enter");
   Run(kDocReceiving, "", &probe);
   EXPECT_TRUE(probe.SawMessage(kMsgReceiveOrder)) << probe.All();
-  EXPECT_TRUE(probe.SawMessage(1519)) << probe.All();
+  EXPECT_TRUE(probe.SawMessage(8904)) << probe.All();
   const auto receivings = All<TagBiPoHeader>(kDocReceivingHeaderFile);
   ASSERT_EQ(receivings.size(), 1u);
   EXPECT_EQ(receivings[0].docType, 'I');

@@ -52,7 +52,7 @@ class DocFiles : public company::CompanyFolder {
     std::memcpy(&l, &key, sizeof key);
     l.LineKind = kLineProduct;
     std::strcpy(l.ItemCode, item);
-    l.reserved252[3] = 0x33;
+    l.reserved253[2] = 0x33;
     l.QtyOrdered = lineNo;
     l.PostedFlag = 'N';
     return l;

@@ -46,7 +46,7 @@ ZORBASE_API int32_t EditCustVendDefaults(TagForm* unused, int side);
 // The fixed starting flags of a new customer or vendor record that the
 // caller has cleared: price level 'N', balance method 'O', the flag at 119
 // 'Y', 1099 'N', status 'A'. Returns the record.
-TagCustVend* InitCustVendRec(TagCustVend* record);
+ZORBASE_API TagCustVend* InitCustVendRec(TagCustVend* record);
 
 // A new "0Defaults" record: its key, the customer and vendor parts preset by
 // InitCustVendRec, the product part by InitProductRec, the rest zero.

@@ -50,7 +50,7 @@ inline constexpr int kServFieldUdfLabels = 12;   // 12 labels
 inline constexpr int kServFieldUdfValues = 24;   // 6 texts, 4 numbers, 2 dates
 
 // A new service: zeros, taxable 'Y', the other flags 'N', units count 1.
-void ServiceInitRecord(ServiceRec* record);
+ZORBASE_API void ServiceInitRecord(ServiceRec* record);
 
 class ServiceScreen : public MaintFrame {
  public:

@@ -68,7 +68,7 @@ ZORBASE_API bool BillingSettingsRead(int32_t docKind, int16_t gnrlHandle, Billin
 // Quantities, discount, taxes, extended cost and amount, back order and
 // weight of one line of a document of the kind. 0, or 1 for a line of an
 // item type other than 1, 2, 3 and 6 (left as it was).
-int BillingLineCompute(int32_t docKind, TagBiPoDetail* line);
+ZORBASE_API int BillingLineCompute(int32_t docKind, TagBiPoDetail* line);
 // 1 when an unposted document (not void, not an order) is dated in the range
 // on the header handle, also after a read error (reported). A date of 0 is an
 // open end. The handle's key path and position are put back.

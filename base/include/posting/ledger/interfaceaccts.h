@@ -44,10 +44,10 @@ bool InterfaceAcctNotUsed(const char* account, int checkSlot0, ...);
 char InterfaceModeGet();
 
 // out (11 bytes): base and code, each trimmed, joined and blank-padded to 10.
-int DeptAcctBuild(char* out, const char* base, const char* code);
+ZORBASE_API int DeptAcctBuild(char* out, const char* base, const char* code);
 // The account built from slot 4, 5 or 6 of iface and the code exists and is
 // a detail account (messages 149 to 159 otherwise).
-bool DeptAcctExists(int16_t acctHandle, int slot, const char* code, const InterfacePref* iface);
+ZORBASE_API bool DeptAcctExists(int16_t acctHandle, int slot, const char* code, const InterfacePref* iface);
 // With a code: the sales, cost-of-sales and returns accounts built from it
 // all exist. Without: the account's number is turned into its code (written
 // over the number), which must follow the base of slot 5, 6 or 4.

@@ -4,6 +4,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "panelkit/export.h"
 
@@ -38,6 +41,29 @@ PANELKIT_EXPORT void PkDiskFreeSet(int64_t bytes);
 // goes into the folder under the cursor, the first line takes the folder
 // shown. True with the folder in out (no final '/'); false after Esc.
 PANELKIT_EXPORT bool PkFolderChoose(const char* start, const char* text, char* out, size_t size);
+// The file dialog: a list of the folders and of the files that match the
+// filter chosen, below the folder shown, under the dialog's title. Its
+// first line names the filter; Enter there moves to the next one. Enter on
+// a folder goes into it, on ".." up, on a file takes it.
+inline constexpr unsigned kPkFileHideReadOnly = 1;   // no read-only choice (the text list has none)
+inline constexpr unsigned kPkFilePathMustExist = 2;  // the folder of the file taken must exist
+inline constexpr unsigned kPkFileMustExist = 4;      // the file taken must exist
+inline constexpr unsigned kPkFileResizable = 8;      // kept for callers; the list fits the screen
+struct PkFileDialog {
+  const char* title = nullptr;   // shown above the list
+  // Pairs of a name and its patterns ("Text file (*.txt)", "*.txt"; several
+  // patterns separated by ';'), each ended by a NUL, the list by a second
+  // NUL. Null: every file.
+  const char* filter = nullptr;
+  int filterIndex = 1;           // the filter chosen first (1-based)
+  unsigned flags = 0;
+  const char* folder = nullptr;  // where the list starts (a missing one: its nearest parent)
+};
+// The filter's entries, name and pattern, in order.
+PANELKIT_EXPORT std::vector<std::pair<std::string, std::string>> PkFileFilterParse(const char* filter);
+// True with the path of the file taken in out; false after Esc, or when
+// the path does not fit size bytes.
+PANELKIT_EXPORT bool PkFileChoose(const PkFileDialog& dialog, char* out, size_t size);
 // Sum of the sizes of the files matching pattern (as PkFileDeletePattern), or
 // -1 when the folder cannot be read.
 PANELKIT_EXPORT int64_t PkFolderSize(const char* pattern);

@@ -18,6 +18,7 @@ class AutoFill;
 class PkFormController;
 struct TagForm;
 struct FieldTableEntry;
+struct PkFileDialog;
 
 // Every field, key, start, row and leave routine receives the form block.
 using PkRoutine = int32_t (*)(TagForm* form);
@@ -445,6 +446,10 @@ PANELKIT_EXPORT int PkFieldOverlay(FieldTableEntry* table, int number, const cha
 // F5 on the field opens the folder choice (PkFolderChoose) starting at start
 // with text above it; the folder chosen becomes the field's text. 0, or -1.
 PANELKIT_EXPORT int PkFieldFolderPrompt(FieldTableEntry* table, int number, const char* start, const char* text);
+// F5 on the field opens the file dialog (PkFileChoose); the path taken
+// becomes the field's text (cut to its width). The dialog's texts are
+// copied. 0, or -1.
+PANELKIT_EXPORT int PkFieldFilePrompt(FieldTableEntry* table, int number, const PkFileDialog& dialog);
 // Number of the field under the cursor in the form's current table.
 PANELKIT_EXPORT int PkFieldCurrent(const TagForm* form);
 // The section (slot) of a table in the running form, -1 when none.

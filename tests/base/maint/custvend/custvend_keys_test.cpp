@@ -54,6 +54,9 @@ class CustVendKeysTest : public users::Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
+    // The build's program folder holds the mail-merge library: these tests
+    // meet the key without it, through an office folder that has none.
+    std::snprintf(SharedStateGet()->officeFolder, sizeof SharedStateGet()->officeFolder, "%s", dir_.c_str());
     for (int file : {kCustomerFile, kVendorFile, kTermsFile, kAcctFile, kTaxFile, kMessageCodeFile,
                      kOIFileReceivables, kOIFilePayables, kCustHistoryFile, kCustHistorySummaryFile,
                      kVendHistoryFile, kVendHistorySummaryFile, kSalesPersonFile, kShipViaFile, kCustAddressFile,
@@ -87,6 +90,7 @@ class CustVendKeysTest : public users::Company {
 
   void TearDown() override {
     SessionDatesSet(0, 0);
+    SharedStateGet()->officeFolder[0] = 0;
     Company::TearDown();
   }
 

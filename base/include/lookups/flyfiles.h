@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "findery/findery.h"
 
 inline constexpr int kAuditEntities = 33;
@@ -24,7 +25,7 @@ const TagAuditEntity* AuditEntityTable();
 // the folder dialog. 1 when one was chosen: folder then holds the folder, a
 // '/' when it did not end with one, and the chosen name (folder must have
 // room for that); 0 otherwise, folder unchanged.
-int FlyFiles(char* folder, const char* pattern, int top, int left, int rows, int width);
+ZORBASE_API int FlyFiles(char* folder, const char* pattern, int top, int left, int rows, int width);
 
 // Lists the audit-trail entities; 1 when one was chosen, its number then in
 // out as decimal text; 0 otherwise. The first argument is not used.

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "records/product_record.h"
 
 inline constexpr int kMsgItemCodeTaken = 95;  // a product code that is a service code, or the reverse
@@ -10,7 +11,7 @@ inline constexpr int kMsgItemCodeTaken = 95;  // a product code that is a servic
 // Assembly 'N', taxable 'Y', the flags at 264 and 265 'N', serialised 'N',
 // type Normal, both fractions 1, status 'A'; every other byte (the kit flag
 // and the code printing choice included) stays as found. Returns 0.
-int InitProductRec(TagProduct* record);
+ZORBASE_API int InitProductRec(TagProduct* record);
 
 // A new product of the product screen: cleared, then the template copied when
 // one is given, else taxable 'Y', the flags at 264 and 265 'N', serialised

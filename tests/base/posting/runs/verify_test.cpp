@@ -1,0 +1,555 @@
+// Verification of the transaction files: headers without lines and lines
+// without a live header go (with the open items they own), receivables lines
+// are renumbered, and the open items are made again from their sources in one
+// transaction that a failure, a stop or another station's open file leaves
+// without effect.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "company.h"
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "core/msglog.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "peer.h"
+#include "posting/openitems/oiheader.h"
+#include "posting/openitems/oihelpers.h"
+#include "posting/runs/verify.h"
+#include "posting/runs/verify_internal.h"
+#include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
+
+namespace verifytest {
+
+std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+std::string Number(const char* n) {
+  char out[11] = {};
+  PkTextPadCopy(out, n, 10);
+  PkTextRightJustify(out, 10);
+  return std::string(out, 10);
+}
+
+std::string Code(const char* c) {
+  char out[11] = {};
+  PkTextPadCopy(out, c, 10);
+  return std::string(out, 10);
+}
+
+template <size_t N>
+void SetText(char (&field)[N], const std::string& text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+class Verify : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kFileGnrl, kGLLineFile, kGLHeaderFile, kRecLineFile, kRecHeaderFile, kPayLineFile, kPayHeaderFile,
+            kCashLineFile, kCashHeaderFile, kDocInvoiceLineFile, kDocInvoiceHeaderFile, kDocOrderLineFile,
+            kDocOrderHeaderFile, kDocReceivingLineFile, kDocReceivingHeaderFile, kProductFile, kAssemblyLineFile,
+            kAssemblyHeaderFile, kOIFileReceivables, kOIFilePayables, kOIHdrFileReceivables, kOIHdrFilePayables,
+            kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile, kCheckRegFile});
+  }
+  void TearDown() override {
+    NxFaultClear();
+    CompanyFolder::TearDown();
+  }
+
+  static int Run(int (*family)(const VerifyCancel&, int), int file, int* flag = nullptr) {
+    int none = 0;
+    VerifyCancel run;
+    run.flag = flag ? flag : &none;
+    return family(run, file);
+  }
+  static std::string LogText() {
+    std::ifstream in(std::string(DataPath()) + "/" + kMsgLogFileName, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  static void GLHeader(const char* n, const char* reference = "") {
+    TagGLHeader h{};
+    PkTextPadCopy(h.journalCode, "GJ", kJournalCodeChars);
+    SetText(h.transNumber, Number(n));
+    SetText(h.reference, reference);
+    Insert(kGLHeaderFile, h);
+  }
+  static void GLLines(const char* n, int count) {
+    for (int16_t i = 1; i <= count; ++i) {
+      TagLedgerDetail d{};
+      PkTextPadCopy(d.journalCode, "GJ", kJournalCodeChars);
+      SetText(d.transNumber, Number(n));
+      d.lineNumber = i;
+      Insert(kGLLineFile, d);
+    }
+  }
+  static void RecHeader(const char* n, char posted, int32_t item) {
+    TagRecPayHeader h{};
+    SetText(h.transNumber, Number(n));
+    SetText(h.custVendCode, Code("ACME"));
+    SetText(h.invoiceNumber, Code(n));
+    h.transType = 'I';
+    h.posted = posted;
+    h.openItemId = item;
+    h.invoiceAmount = 100;
+    Insert(kRecHeaderFile, h);
+  }
+  static void RecLine(const char* n, int16_t line, const char* account) {
+    TagLedgerDetail d{};
+    PkTextPadCopy(d.journalCode, "AR", kJournalCodeChars);
+    SetText(d.transNumber, Number(n));
+    d.lineNumber = line;
+    SetText(d.account, Code(account));
+    Insert(kRecLineFile, d);
+  }
+  static TagOpenInvoice Item(int32_t id, char source, const char* invoice = "1001", double amount = 100) {
+    build::OpenItem it;
+    it.id = id;
+    it.invoice = invoice;
+    it.amount = amount;
+    TagOpenInvoice d = build::OpenItemRecord(it);
+    d.source = source;
+    FileHandle details = company::Opened(kOIFileReceivables), headers = company::Opened(kOIHdrFileReceivables);
+    EXPECT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &d, sizeof d), 0);
+    KyOIHeader oih(kOIHdrFileReceivables, headers.get(), details.get());
+    EXPECT_TRUE(oih.Init() && oih.UpdateDtlInsertion(d));
+    return d;
+  }
+  static void Interface() {
+    InterfacePref iface{};
+    SetText(iface.accounts[kIfaceReceivables], Code("1200"));
+    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+  }
+  static std::set<int32_t> ItemIds() {
+    std::set<int32_t> ids;
+    for (const TagOpenInvoice& d : All<TagOpenInvoice>(kOIFileReceivables)) ids.insert(d.recordId);
+    return ids;
+  }
+  static TagBiPoHeader Invoice(const char* n, char posted, int32_t item, char deleted = 'N') {
+    TagBiPoHeader h{};
+    h.docType = kDocTypeInvoice;
+    SetText(h.docNumber, Code(n));
+    SetText(h.custVendCode, Code("ACME"));
+    h.posted = posted;
+    h.deleted = deleted;
+    h.openItemId = item;
+    h.docDate = 20240105;
+    h.dueDate = 20240204;
+    h.total = 250;
+    Insert(kDocInvoiceHeaderFile, h);
+    return h;
+  }
+  static void InvoiceLine(const TagBiPoHeader& h, int16_t n, const char* customer) {
+    TagBiPoDetail l{};
+    std::memcpy(&l, &h, kBiPoHeaderKeySize);
+    l.LineNo = n;
+    SetText(l.CustVendCode, Code(customer));
+    Insert(kDocInvoiceLineFile, l);
+  }
+};
+
+// ---------------------------------------------------------------- the families
+
+TEST_F(Verify, JournalHeadersWithoutLinesAndLinesWithoutALiveHeaderGo) {
+  GLHeader("1");
+  GLLines("1", 2);
+  GLHeader("2");                // no lines: goes
+  GLHeader("3", "DELETED");     // no lines, but marked: stays
+  GLLines("5", 2);              // no header
+  GLLines("6", 3);              // no header: the scan goes on after 5
+  GLHeader("8", "DELETED");     // marked, with lines: the lines go
+  GLLines("8", 2);
+  EXPECT_EQ(Run(&VerifyJournal, kGLHeaderFile), 0);
+
+  std::vector<std::string> headers;
+  for (const TagGLHeader& h : All<TagGLHeader>(kGLHeaderFile)) headers.push_back(Text(h.transNumber, 11));
+  EXPECT_EQ(headers, (std::vector<std::string>{Number("1"), Number("3"), Number("8")}));
+  const std::vector<TagLedgerDetail> lines = All<TagLedgerDetail>(kGLLineFile);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const TagLedgerDetail& d : lines) EXPECT_EQ(Text(d.transNumber, 11), Number("1"));
+  const std::string log = LogText();
+  for (const char* n : {"2", "5", "6", "8"}) EXPECT_NE(log.find(Number(n)), std::string::npos) << n << "\n" << log;
+  EXPECT_EQ(log.find(Number("3")), std::string::npos) << log;
+}
+
+TEST_F(Verify, EveryLineOfAnAssemblyWhoseHeaderWasDeletedGoes) {
+  const auto header = [](const char* n, const char* reference) {
+    TagAssmHeader h{};
+    SetText(h.TranNumber, Code(n));
+    SetText(h.Reference, reference);
+    Insert(kAssemblyHeaderFile, h);
+  };
+  const auto lines = [](const char* n, int count) {
+    for (int16_t i = 1; i <= count; ++i) {
+      TagAssmDetail d{};
+      SetText(d.TranNumber, Code(n));
+      d.Sequence = i;
+      Insert(kAssemblyLineFile, d);
+    }
+  };
+  lines("A0", 2);  // no header at all
+  header("A1", "DELETED");
+  lines("A1", 3);
+  header("A2", "");
+  lines("A2", 2);
+  EXPECT_EQ(Run(&VerifyAssemblies, kAssemblyHeaderFile), 0);
+  std::vector<std::string> left;
+  for (const TagAssmDetail& d : All<TagAssmDetail>(kAssemblyLineFile)) left.push_back(Text(d.TranNumber, 11));
+  EXPECT_EQ(left, (std::vector<std::string>{Code("A2"), Code("A2")}));
+  EXPECT_EQ(All<TagAssmHeader>(kAssemblyHeaderFile).size(), 2u) << "the deleted header stays";
+}
+
+TEST_F(Verify, AnInvoiceLineTakesItsInvoicesCustomerAndAnEmptyUnpostedInvoiceLosesItsItems) {
+  const TagBiPoHeader kept = Invoice("INV1", 'N', 0);
+  InvoiceLine(kept, 1, "ACME");
+  InvoiceLine(kept, 2, "OTHER");
+  Item(40, kOISourceBilling, "INV2");
+  Invoice("INV2", 'N', 40);  // no lines
+  EXPECT_EQ(Run(&VerifyDocuments, kDocInvoiceHeaderFile), 0);
+  for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocInvoiceLineFile))
+    EXPECT_EQ(Text(l.CustVendCode, 11), Code("ACME")) << l.LineNo;
+  ASSERT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 1u);
+  EXPECT_TRUE(ItemIds().empty());
+  EXPECT_TRUE(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables).empty());
+}
+
+TEST_F(Verify, AnEmptyReceivablesTransactionLosesItsOpenItemOnlyWhileUnposted) {
+  Interface();
+  Item(11, kOISourceArAp, "U1");
+  Item(12, kOISourceArAp, "P1");
+  RecHeader("U1", 'N', 11);
+  RecHeader("P1", 'Y', 12);
+  EXPECT_EQ(Run(&VerifyRecPay, kRecHeaderFile), 0);
+  EXPECT_TRUE(All<TagRecPayHeader>(kRecHeaderFile).empty());
+  EXPECT_EQ(ItemIds(), (std::set<int32_t>{12}));
+  const std::vector<TagOpenInvoiceHdr> headers = All<TagOpenInvoiceHdr>(kOIHdrFileReceivables);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(Text(headers[0].invoiceNumber, 11), Code("P1"));
+}
+
+TEST_F(Verify, ReceivablesLinesAreRenumberedFromTheLastWithTheControlLineFirst) {
+  Interface();
+  RecHeader("R3", 'Y', 0);
+  RecLine("R3", 1, "1200");
+  RecLine("R3", 2, "4000");
+  RecLine("R3", 3, "4100");
+  RecHeader("R4", 'Y', 0);
+  RecLine("R4", 1, "4000");
+  RecLine("R4", 2, "1200");
+  EXPECT_EQ(Run(&VerifyRecPay, kRecHeaderFile), 0);
+  std::vector<std::pair<std::string, int>> got;
+  for (const TagLedgerDetail& d : All<TagLedgerDetail>(kRecLineFile))
+    got.emplace_back(Text(d.account, 11).substr(0, 4) + "/" + Text(d.transNumber, 11).substr(8), d.lineNumber);
+  const std::vector<std::pair<std::string, int>> want = {
+      {"1200/R3", 0}, {"4000/R3", 7}, {"4100/R3", 8}, {"1200/R4", 0}, {"4000/R4", 6}};
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(Verify, WithoutTheInterfaceRecordNoHeaderIsTouched) {
+  RecHeader("U1", 'N', 0);  // no lines, but the header pass is skipped
+  RecHeader("R3", 'Y', 0);
+  RecLine("R3", 1, "4000");
+  EXPECT_EQ(Run(&VerifyRecPay, kRecHeaderFile), 0);
+  EXPECT_EQ(All<TagRecPayHeader>(kRecHeaderFile).size(), 2u);
+  EXPECT_EQ(All<TagLedgerDetail>(kRecLineFile)[0].lineNumber, 1);
+}
+
+TEST_F(Verify, CashLinesWithoutAHeaderGoWithTheirOpenItems) {
+  Item(30, kOISourceCash, "C1");
+  TagCashDetail l{};
+  SetText(l.transNumber, Number("77"));
+  l.source = kCashSourceReceivables;
+  l.openItemId = 30;
+  Insert(kCashLineFile, l);
+  TagCashHeader h{};
+  SetText(h.transNumber, Number("78"));  // no lines
+  Insert(kCashHeaderFile, h);
+  EXPECT_EQ(Run(&VerifyCash, kCashHeaderFile), 0);
+  EXPECT_TRUE(All<TagCashDetail>(kCashLineFile).empty());
+  EXPECT_TRUE(All<TagCashHeader>(kCashHeaderFile).empty());
+  EXPECT_TRUE(ItemIds().empty());
+  EXPECT_TRUE(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables).empty());
+}
+
+TEST_F(Verify, AFileAnotherProcessHoldsOpenIsReportedAndNothingChanges) {
+  const TagBiPoHeader h = Invoice("INV1", 'N', 0);
+  InvoiceLine(h, 1, "OTHER");
+  const std::string path = FilePath(kDocInvoiceHeaderFile);
+  NxIdle();
+  Peer peer([path](Peer& self) {
+    int16_t handle = 0;
+    PEER_CHECK(NxOpen(&handle, path.c_str(), nx::kModeNormal) == 0);
+    self.Send('o');
+    self.Recv(30000);
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'o');
+  EXPECT_EQ(Run(&VerifyDocuments, kDocInvoiceHeaderFile), nx::kFileLocked);
+  EXPECT_EQ(Text(All<TagBiPoDetail>(kDocInvoiceLineFile)[0].CustVendCode, 11), Code("OTHER"));
+  peer.Send('x');
+  EXPECT_EQ(peer.Join(), 0);
+}
+
+// ---------------------------------------------------------------- the open-item rebuild
+
+class Rebuild : public Verify {
+ protected:
+  void SetUp() override {
+    Verify::SetUp();
+    if (HasFatalFailure()) return;
+    Invoice("LOST", 'N', 50);         // its item was lost: made again
+    Item(51, kOISourceBilling, "KEPT");
+    Invoice("KEPT", 'N', 51);
+    Item(52, kOISourceBilling, "POSTED");
+    Invoice("POSTED", 'Y', 52);       // posted: its item goes
+    Item(53, kOISourceBilling, "GONE");
+    Invoice("GONE", 'N', 53, 'Y');    // deleted: its item goes
+    for (auto [id, source] : {std::pair{60, kOISourcePosted}, {61, kOISourcePostedF}, {62, 'O'}})
+      carried_.push_back(Item(id, source, "OLD", 10.0 * id));
+    Item(70, kOISourceArAp, "R1");
+    RecHeader("R1", 'N', 70);
+    Item(80, kOISourceCash, "CASH");
+    TagCashHeader c{};
+    SetText(c.transNumber, Number("90"));
+    SetText(c.custVendCode, Code("ACME"));
+    c.kind = kCashKindDeposit;
+    c.source = kCashSourceReceivables;
+    Insert(kCashHeaderFile, c);
+    TagCashDetail l{};
+    SetText(l.transNumber, Number("90"));
+    SetText(l.invoiceNumber, Code("CASH"));
+    l.source = kCashSourceReceivables;
+    l.openItemId = 80;
+    l.amount = 40;
+    Insert(kCashLineFile, l);
+  }
+  // Everything a rebuild may change, byte for byte.
+  static std::string Snapshot() {
+    std::string s;
+    const auto add = [&s](const auto& records) {
+      for (const auto& r : records) s.append(reinterpret_cast<const char*>(&r), sizeof r);
+      s += '|';
+    };
+    add(All<TagOpenInvoice>(kOIFileReceivables, kOIKeyRecordId));
+    add(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables));
+    add(All<TagBiPoHeader>(kDocInvoiceHeaderFile));
+    add(All<TagRecPayHeader>(kRecHeaderFile));
+    add(All<TagCashDetail>(kCashLineFile));
+    return s;
+  }
+  // A rebuild that finds a key waiting at the nth look, answered with stop
+  // (1) or go on (0).
+  static int RunKeyAt(int nth, int answer, int* flag) {
+    keyChecks_ = 0;
+    keyAt_ = nth;
+    answer_ = answer;
+    VerifyCancel run;
+    run.flag = flag;
+    run.pending = [] { return ++keyChecks_ == keyAt_; };
+    run.poll = [](TagForm*, int*) { return answer_; };
+    return OpenItemsRebuild(run, kOIFileReceivables);
+  }
+  std::vector<TagOpenInvoice> carried_;
+  static inline int keyChecks_ = 0, keyAt_ = 0, answer_ = 0;
+};
+
+TEST_F(Rebuild, ItemsOfUnpostedSourcesAreMadeAgainAndPostedOnesCarriedOver) {
+  EXPECT_EQ(Run(&OpenItemsRebuild, kOIFileReceivables), 0);
+  EXPECT_EQ(ItemIds(), (std::set<int32_t>{50, 51, 60, 61, 62, 70, 80}));
+  for (const TagOpenInvoice& d : All<TagOpenInvoice>(kOIFileReceivables)) {
+    for (const TagOpenInvoice& c : carried_)
+      if (c.recordId == d.recordId) {
+        EXPECT_EQ(std::memcmp(&c, &d, sizeof d), 0) << d.recordId;
+      }
+    if (d.recordId == 50) {
+      EXPECT_EQ(Text(d.invoiceNumber, 11), Code("LOST"));
+      EXPECT_EQ(d.source, kOISourceBilling);
+      EXPECT_EQ(d.type, kOITypeInvoice);
+      EXPECT_EQ(d.amount, 250);
+      EXPECT_EQ(d.discountAvailable, 0);
+    }
+  }
+  for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocInvoiceHeaderFile))
+    if (Text(h.docNumber, 11) == Code("LOST")) {
+      EXPECT_EQ(h.openItemId, 50);
+    }
+  const std::string log = LogText();
+  EXPECT_NE(log.find("LOST"), std::string::npos) << log;
+  EXPECT_EQ(log.find("KEPT"), std::string::npos) << "found on file: not made again\n" << log;
+
+  // The headers are what a build from the rebuilt items gives: one per invoice.
+  const std::vector<TagOpenInvoiceHdr> rebuilt = All<TagOpenInvoiceHdr>(kOIHdrFileReceivables);
+  EXPECT_EQ(rebuilt.size(), 5u);  // LOST, KEPT, OLD, R1, CASH
+  ASSERT_EQ(OpenInvHeaderFileBuild(kOIHdrFileReceivables, nullptr), 0);
+  const std::vector<TagOpenInvoiceHdr> built = All<TagOpenInvoiceHdr>(kOIHdrFileReceivables);
+  ASSERT_EQ(built.size(), rebuilt.size());
+  for (size_t i = 0; i < built.size(); ++i) {
+    EXPECT_EQ(Text(built[i].invoiceNumber, 11), Text(rebuilt[i].invoiceNumber, 11));
+    EXPECT_EQ(built[i].balance, rebuilt[i].balance) << Text(built[i].invoiceNumber, 11);
+    EXPECT_EQ(built[i].mainRecordId, rebuilt[i].mainRecordId);
+  }
+}
+
+TEST_F(Rebuild, ASourceThatNeverHadAnItemGetsAFreshId) {
+  RecHeader("R2", 'N', 0);
+  RecHeader("R3", 'N', 0);
+  EXPECT_EQ(Run(&OpenItemsRebuild, kOIFileReceivables), 0);
+  std::set<int32_t> links;
+  for (const TagRecPayHeader& h : All<TagRecPayHeader>(kRecHeaderFile)) links.insert(h.openItemId);
+  EXPECT_EQ(links.size(), 3u);
+  EXPECT_EQ(links.count(0), 0u);
+  for (int32_t id : links) EXPECT_EQ(ItemIds().count(id), 1u) << id;
+}
+
+TEST_F(Rebuild, AFailedInstallOrAStopLeavesTheItemsTheirHeadersAndEverySource) {
+  // Every link is lost, so that a rebuild would change each source.
+  for (const TagOpenInvoice& d : All<TagOpenInvoice>(kOIFileReceivables))
+    if (d.source != kOISourcePosted && d.source != kOISourcePostedF && d.source != 'O') {
+      FileHandle h = company::Opened(kOIFileReceivables);
+      NxSetDefaults(h.get(), kOIKeyRecordId, -1);
+      char kb[255] = {};
+      std::memcpy(kb, &d.recordId, 4);
+      TagOpenInvoice stored{};
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, &stored, sizeof stored), 0);
+      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &stored, sizeof stored), 0);
+    }
+  const std::string before = Snapshot();
+
+  ASSERT_EQ(NxFaultSet(nullptr, nx::kFaultCommit, 1, nx::kIoError), 0);
+  EXPECT_NE(Run(&OpenItemsRebuild, kOIFileReceivables), 0);
+  NxFaultClear();
+  EXPECT_EQ(Snapshot(), before) << "a failed commit of the install";
+
+  int flag = 0;
+  EXPECT_EQ(RunKeyAt(3, 1, &flag), 0);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(keyChecks_, 3);
+  EXPECT_EQ(Snapshot(), before) << "a stop at the third source";
+  EXPECT_FALSE(NxExists((std::string(DataPath()) + "/ZORAROP.NEW").c_str()) == nx::kOk);
+}
+
+TEST_F(Rebuild, AProcessKilledAtTheInstallLeavesEverythingAsItWas) {
+  RecHeader("R2", 'N', 0);
+  const std::string before = Snapshot();
+  NxIdle();
+  Peer peer([](Peer&) {
+    NxFaultSet(nullptr, nx::kFaultCommit, 1, nx::kFaultKill);
+    int flag = 0;
+    VerifyCancel run;
+    run.flag = &flag;
+    OpenItemsRebuild(run, kOIFileReceivables);
+    return 1;  // not reached: the commit kills the process
+  });
+  EXPECT_NE(peer.Join(), 0);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_NE(NxExists((std::string(DataPath()) + "/ZORAROP.NEW").c_str()), nx::kOk);
+}
+
+TEST_F(Rebuild, AKeyAnsweredNoStartsTheRebuildAgain) {
+  int flag = 0;
+  EXPECT_EQ(RunKeyAt(2, 0, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(ItemIds(), (std::set<int32_t>{50, 51, 60, 61, 62, 70, 80}));
+}
+
+TEST_F(Verify, ThePayablesSideIsRebuiltFromReceivingsAndPayablesTransactions) {
+  TagBiPoHeader receiving{};
+  receiving.docType = kDocTypeInvoice;
+  SetText(receiving.docNumber, Code("RCV1"));
+  SetText(receiving.custVendCode, Code("SUPPLY"));
+  SetText(receiving.yourRef, Code("THEIRS"));
+  receiving.posted = 'N';
+  receiving.deleted = 'N';
+  receiving.openItemId = 300;  // lost
+  receiving.total = 80;
+  Insert(kDocReceivingHeaderFile, receiving);
+  TagRecPayHeader h{};
+  SetText(h.transNumber, Number("P1"));
+  SetText(h.custVendCode, Code("SUPPLY"));
+  SetText(h.invoiceNumber, Code("P1"));
+  h.transType = 'C';
+  h.posted = 'N';
+  h.openItemId = 301;  // lost too
+  h.invoiceAmount = 15;
+  Insert(kPayHeaderFile, h);
+  EXPECT_EQ(Run(&OpenItemsRebuild, kOIFilePayables), 0);
+  std::map<int32_t, TagOpenInvoice> items;
+  for (const TagOpenInvoice& d : All<TagOpenInvoice>(kOIFilePayables)) items[d.recordId] = d;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(Text(items[300].invoiceNumber, 11), Code("THEIRS")) << "a receiving's item carries the vendor's number";
+  EXPECT_EQ(items[300].type, kOITypeInvoice);
+  EXPECT_EQ(items[300].amount, 80);
+  EXPECT_EQ(items[301].type, kOITypeCreditMemo);
+  EXPECT_EQ(items[301].precedence, KyOIHeader::GetPrecedence(kOIFilePayables, items[301].kind));
+  EXPECT_EQ(All<TagOpenInvoiceHdr>(kOIHdrFilePayables).size(), 2u);
+  EXPECT_TRUE(ItemIds().empty()) << "the receivables side is not touched";
+}
+
+// ---------------------------------------------------------------- items built from sources
+
+TEST(VerifyItems, DocumentPartsAndCashLinesGiveTheirTypesAndSigns) {
+  TagBiPoHeader h{};
+  h.docType = kDocTypeInvoice;
+  SetText(h.docNumber, Code("D1"));
+  SetText(h.advRef, "ADV");
+  h.total = 300;
+  h.advPayment = 75;
+  h.taxableTotal2 = 1000;
+  const struct {
+    int kind, part;
+    char type, sort;
+    double amount;
+  } docs[] = {{4, 0, 'I', '1', 300}, {5, 0, 'C', '3', 300}, {2, 0, 'I', '1', 300},
+              {3, 0, 'D', '2', 300}, {4, 1, 'P', '4', 75}};
+  for (const auto& c : docs) {
+    const TagOpenInvoice d = OpenItemFromDocument(h, c.kind, c.part, kOIFileReceivables);
+    EXPECT_EQ(d.type, c.type) << c.kind << "/" << c.part;
+    EXPECT_EQ(d.kind, c.sort) << c.kind << "/" << c.part;
+    EXPECT_EQ(d.amount, c.amount) << c.kind << "/" << c.part;
+    EXPECT_EQ(d.discountAvailable, 0) << "the percent read is the item's own, still zero";
+    EXPECT_EQ(d.source, kOISourceBilling);
+  }
+  EXPECT_EQ(Text(OpenItemFromDocument(h, 4, 1, kOIFileReceivables).reference2, 11), "ADV");
+
+  const struct {
+    char kind, mode, payee;
+    double amount;
+    char type;
+    double want, wantDiscount;
+  } cash[] = {
+      {'A', 'M', 'C', 20, 'D', 20, 0},  {'A', 'M', 'C', -20, 'C', 20, 0}, {'A', 'M', 'V', -20, 'D', 20, 0},
+      {'A', 'M', 'V', 20, 'C', 20, 0},  {'R', 'D', 'C', 20, 'P', 20, 2},  {'R', 'D', 'V', 20, 'P', -20, -2},
+      {'P', 'M', 'C', 20, 'P', -20, -2}, {'P', 'M', 'V', 20, 'P', 20, 2},
+  };
+  for (const auto& c : cash) {
+    TagCashHeader ch{};
+    ch.kind = c.kind;
+    ch.checkMode = c.mode;
+    ch.payeeType = c.payee;
+    ch.transDate = 20240301;
+    TagCashDetail l{};
+    l.amount = c.amount;
+    l.discount = 2;
+    const TagOpenInvoice d = OpenItemFromCashLine(ch, l, kOIFileReceivables);
+    EXPECT_EQ(d.type, c.type) << c.kind << c.mode << c.payee << c.amount;
+    EXPECT_EQ(d.amount, c.want) << c.kind << c.mode << c.payee << c.amount;
+    EXPECT_EQ(d.discountTaken, c.wantDiscount) << c.kind << c.mode << c.payee << c.amount;
+    EXPECT_EQ(d.dueDate, 20240301);
+    EXPECT_EQ(d.source, kOISourceCash);
+  }
+}
+
+}  // namespace verifytest

@@ -1,0 +1,70 @@
+// File > Import as a new user meets it: a customer file with the default
+// customer layout, F10; a file with a problem shows the log in the preview
+// and imports nothing, the corrected file puts the customers on file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "hostprog.h"
+#include "records/account_record.h"
+#include "records/custvend_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
+#include "run.h"
+
+namespace importhosttest {
+
+class ImportMenu : public hostprog::CompanyTest {
+ protected:
+  ImportMenu() : CompanyTest("import") {}
+  void SetUp() override {
+    CompanyTest::SetUp();
+    TagTax tax{};
+    std::snprintf(tax.code, sizeof tax.code, "%-5s", "TX9");
+    Insert("ZORTXTB.DB", &tax, sizeof tax);
+    TermsRec terms{};
+    std::snprintf(terms.code, sizeof terms.code, "%-5s", "NET9");
+    Insert("ZORTERM.DB", &terms, sizeof terms);
+    TagAccount account{};
+    std::snprintf(account.accountNumber, sizeof account.accountNumber, "%-10s", "1288");
+    account.accountClass = kAcctClassDetail;
+    account.level = '1';
+    account.activeFlag = kAcctActive;
+    Insert("ZORACCT.DB", &account, sizeof account);
+    // The default customer layout: code, name, tax code, terms, receivables.
+    std::ofstream(company_ + "/CUSIMPDF.IPT", std::ios::binary) << "22:1,53,2,3,67.";
+  }
+  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+  std::vector<std::string> Customers() {
+    std::vector<std::string> codes;
+    for (const TagCustVend& c : All<TagCustVend>("ZORCUST.DB")) codes.push_back(hostprog::Trim(c.code, sizeof c.code));
+    return codes;
+  }
+};
+
+TEST_F(ImportMenu, ACustomerFileIsCheckedThenImported) {
+  const std::string path = dir_ + "/customers.csv";
+  std::ofstream(path, std::ios::binary) << "IMP1,First Customer,TX9,NET9,1288\r\nIMP2,Second,NOPE,NET9,1288\r\n";
+  // Import is the sixth entry of File ("i"); Enter keeps the type and the
+  // default layout, the path is typed, F10 checks; the layout dialog's F10
+  // shows the log in the preview.
+  const testrun::Result bad = Keys("Alt+F \"i\" Enter Enter \"" + path + "\" F10 F10");
+  EXPECT_EQ(bad.exitCode, 0) << bad.err;
+  EXPECT_NE(bad.out.find("Tax code not found in file."), std::string::npos) << "the log's preview\n" << bad.out;
+  for (const std::string& code : Customers()) EXPECT_NE(code.rfind("IMP", 0), 0u) << code;
+
+  std::ofstream(path, std::ios::binary) << "IMP1,First Customer,TX9,NET9,1288\r\nIMP2,Second,TX9,NET9,1288\r\n";
+  const testrun::Result good = Keys("Alt+F \"i\" Enter Enter \"" + path + "\" F10");
+  EXPECT_EQ(good.exitCode, 0) << good.err;
+  EXPECT_NE(good.out.find("The import is complete."), std::string::npos) << "the last screen\n" << good.out;
+  const std::vector<std::string> codes = Customers();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), "IMP1"), 1) << good.out;
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), "IMP2"), 1);
+}
+
+}  // namespace importhosttest

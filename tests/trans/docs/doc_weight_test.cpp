@@ -1,0 +1,98 @@
+// The shipment weight pop-up: the unit it opens on, a unit typed in capitals,
+// the weight shown in the unit, and what F10 keeps in the header.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "docs/doc_weight.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "screens.h"
+
+namespace docweighttest {
+
+class DocWeightTest : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kWeightUnitFile, kDocInvoiceHeaderFile});
+    units_ = company::Opened(kWeightUnitFile);
+    headers_ = company::Opened(kDocInvoiceHeaderFile);
+    header_.totalWeight = 2500;
+  }
+  void TearDown() override {
+    units_.Close();
+    headers_.Close();
+    CompanyFolder::TearDown();
+  }
+  static void Unit(const char* code, double factor, char isDefault = 'N') {
+    TagWeightUnit u{};
+    PkTextPadCopy(u.code, code, 6);
+    std::strcpy(u.description, code);
+    u.factor = factor;
+    u.defaultFlag = isDefault;
+    Insert(kWeightUnitFile, u);
+  }
+  std::string Code(const TagWeightUnit& u) { return std::string(u.code, strnlen(u.code, sizeof u.code)); }
+  FileHandle units_, headers_;
+  TagBiPoHeader header_{};
+};
+
+TEST_F(DocWeightTest, TheDefaultUnitElseTheFirstFromGm) {
+  Unit("gm", 1);
+  Unit("kg", 1000);
+  Unit("lb", 453.6);
+  TagWeightUnit u{};
+  ASSERT_TRUE(WeightUnitDefaultRead(&u, units_.get()));
+  EXPECT_EQ(Code(u), "gm    ");
+  Unit("oz", 28.35, 'Y');
+  ASSERT_TRUE(WeightUnitDefaultRead(&u, units_.get()));
+  EXPECT_EQ(Code(u), "oz    ");
+  ASSERT_TRUE(WeightUnitRead("KG", &u, units_.get()));
+  EXPECT_EQ(Code(u), "kg    ");
+}
+
+TEST_F(DocWeightTest, TheWeightInAUnitAndACleardUnitShowsNothing) {
+  TagWeightUnit u{};
+  u.factor = 1000;
+  EXPECT_DOUBLE_EQ(WeightInUnit(header_, u), 2.5);
+  u.factor = 1;
+  EXPECT_DOUBLE_EQ(WeightInUnit(header_, u), 2500);
+  u.factor = 0;
+  EXPECT_DOUBLE_EQ(WeightInUnit(header_, u), 0);
+}
+
+TEST_F(DocWeightTest, ABlankUnitOpensOnTheDefaultAndACapitalCodeFindsItsUnit) {
+  Unit("gm", 1);
+  Unit("kg", 1000, 'Y');
+  {
+    ScreenRecorder screen({'l', 'b', kPkKeyEnter, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+    TotalWeightScreen(units_.get(), headers_.get(), &header_);
+    EXPECT_TRUE(screen.Saw("2.5000")) << screen.All();
+    EXPECT_TRUE(screen.SawMessage(kMsgWeightUnitNotFound)) << screen.All();
+  }
+  EXPECT_STREQ(header_.weightUnit, "");
+}
+
+TEST_F(DocWeightTest, F10KeepsAUnitOnFileAndLeavesTheHeaderOtherwise) {
+  Unit("gm", 1);
+  Unit("kg", 1000);
+  {
+    ScreenRecorder screen({kPkKeyDel, kPkKeyDel, 'K', 'G', kPkKeyEnter, kPkKeyF10});
+    TotalWeightScreen(units_.get(), headers_.get(), &header_);
+    EXPECT_TRUE(screen.Saw("2.5000")) << screen.All();
+  }
+  EXPECT_STREQ(header_.weightUnit, "kg    ");
+  header_.totalWeight = 1234.5;
+  {
+    ScreenRecorder screen({kPkKeyDel, kPkKeyDel, 'x', 'x', kPkKeyF10, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+    TotalWeightScreen(units_.get(), headers_.get(), &header_);
+    EXPECT_TRUE(screen.Saw("1.2345")) << "opens on the header's unit, 4 decimals: " << screen.All();
+  }
+  EXPECT_STREQ(header_.weightUnit, "kg    ") << "a unit not on file changes nothing";
+}
+
+}  // namespace docweighttest
