@@ -331,26 +331,7 @@ int32_t DeleteDocument(TagForm* form) {
   MsgAsk(kMsgFooterDeleteAsk, 0, &choice, "Yes,No");  // the footer asks the same
   if (choice != 1) return kPkStay;
   if (WorkingPeriodCheck(p, s.header.docDate) != kPkGoOn) return kPkStay;
-  int result = 1;
-  if (s.kind == kDocQuote) {
-    result = DocQuoteDelete(s.files[kDocSlotHeader], s.files[kDocSlotDetail], &s.header);
-  } else {
-    DocDeleteScope scope;
-    scope.kind = s.kind;
-    scope.yearSlot = s.yearSlot;
-    scope.periodStart = s.periodStart;
-    scope.periodEnd = s.periodEnd;
-    scope.log = s.log;
-    scope.entity = s.auditEntity;
-    DocDeleteFiles files;
-    files.header = s.files[kDocSlotHeader];
-    files.detail = s.files[kDocSlotDetail];
-    files.services = s.files[kDocSlotServices];
-    files.products = s.files[kDocSlotProducts];
-    files.openItems = s.files[kDocSlotOpenItems];
-    files.general = s.files[kDocSlotGnrl];
-    result = DocDelete(scope, files, &s.header);
-  }
+  const int result = DocDeleteCurrent(&s);
   PkFieldState(p.t, kHfNumber, 0);
   return result == 0 ? kPkEnd : kPkStay;
 }
