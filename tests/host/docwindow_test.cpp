@@ -3,7 +3,13 @@
 // and leaving keeps no file or lock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <string>
+
+#include "core/filehandle.h"
+#include "nexdb/nexdb.h"
+#include "records/doc_record.h"
 
 #include "hostprog.h"
 #include "run.h"
@@ -16,26 +22,58 @@ class DocWindowMenu : public hostprog::CompanyTest {
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
 };
 
-TEST_F(DocWindowMenu, InvoicesOpenOnANewDocumentAndSayWhatIsNotBuilt) {
+TEST_F(DocWindowMenu, InvoicesOpenOnTheHeaderPageOfANewDocument) {
   const testrun::Result r = Keys("Alt+D \"i\"");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find(" Invoices "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Net to pay"), std::string::npos) << "the totals strip\n" << r.out;
-  EXPECT_NE(r.out.find("Document header page"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("not available yet"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Not Posted"), std::string::npos) << "the header page\n" << r.out;
+  EXPECT_NE(r.out.find("AltQ Quotes"), std::string::npos) << r.out;
+}
+
+// The number of a stored invoice opens its header; a blank number proposes
+// the next one and starts a new document dated today.
+TEST_F(DocWindowMenu, AStoredNumberOpensItsHeaderAndABlankOneProposesTheNext) {
+  {
+    FileHandle h;
+    ASSERT_EQ(h.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
+    TagBiPoHeader inv{};
+    inv.docType = 'I';
+    std::snprintf(inv.docNumber, sizeof inv.docNumber, "%10s", "500");
+    inv.deleted = inv.printed = inv.posted = 'N';
+    inv.shipToMode = 'N';
+    inv.docDate = 20261210;
+    std::snprintf(inv.custVendCode, sizeof inv.custVendCode, "%-10s", "ACME");
+    std::snprintf(inv.billTo.name, sizeof inv.billTo.name, "Acme Supply Company");
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &inv, sizeof inv), 0);
+  }
+  const testrun::Result opened = Keys("Alt+D \"i\" \"500\" Enter");
+  EXPECT_EQ(opened.exitCode, 0) << opened.err;
+  EXPECT_NE(opened.out.find("Acme Supply Company"), std::string::npos) << opened.out;
+  EXPECT_NE(opened.out.find("12/10/26"), std::string::npos) << opened.out;
+  EXPECT_EQ(opened.out.find("rror"), std::string::npos) << opened.out;
+
+  const testrun::Result fresh = Keys("Alt+D \"i\" Enter");
+  EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
+  EXPECT_EQ(fresh.out.find("Acme Supply Company"), std::string::npos) << fresh.out;
+  EXPECT_EQ(fresh.out.find("This document was not found"), std::string::npos) << fresh.out;
+  char today[16];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(today, sizeof today, "%m/%d/%y", std::localtime(&now));
+  EXPECT_NE(fresh.out.find(today), std::string::npos) << "today's date on a new document\n" << fresh.out;
 }
 
 TEST_F(DocWindowMenu, LeavingKeepsNothingAndTheWindowsOpenAgain) {
-  // The notice closed ends the document as Esc does, and the window with it.
-  const testrun::Result left = Keys("Alt+D \"i\" Enter");
+  // Esc on the header of a new document ends it, and the window with it.
+  const testrun::Result left = Keys("Alt+D \"i\" Esc");
   EXPECT_EQ(left.exitCode, 0) << left.err;
   EXPECT_NE(left.out.find("File   Edit   Setup   Transactions"), std::string::npos) << left.out;
   EXPECT_EQ(left.out.find(" Invoices "), std::string::npos) << left.out;
   // A second window finds nothing held by the first.
-  const testrun::Result again = Keys("Alt+D \"i\" Enter Alt+D \"i\" Enter Alt+D \"q\"");
+  const testrun::Result again = Keys("Alt+D \"i\" Esc Alt+D \"i\" Esc Alt+D \"q\"");
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_NE(again.out.find(" Quotes "), std::string::npos) << again.out;
-  EXPECT_NE(again.out.find("not available yet"), std::string::npos) << again.out;
+  EXPECT_EQ(again.out.find("Not Posted"), std::string::npos) << "a quote shows no status\n" << again.out;
   EXPECT_EQ(again.out.find("rror"), std::string::npos) << again.out;
 }
 

@@ -13,6 +13,7 @@
 #include "core/txnscope.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_line.h"
+#include "docs/doc_session.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "posting/documents/billing_calc.h"
@@ -265,4 +266,22 @@ int DocQuoteDelete(int16_t header, int16_t detail, const TagBiPoHeader* hdr) {
   if (st == 0) st = txn.Commit();
   else txn.Abort();
   return st == 0 ? 0 : 1;
+}
+
+int DocDeleteCurrent(DocSession* session) {
+  DocSession& s = *session;
+  DocDeleteScope scope;
+  scope.kind = s.kind;
+  scope.yearSlot = s.yearSlot;
+  scope.periodStart = s.periodStart;
+  scope.periodEnd = s.periodEnd;
+  scope.log = s.log;
+  scope.entity = s.auditEntity;
+  int pending = s.auditOp;
+  scope.pendingAuditOp = &pending;
+  DocDeleteFiles files{s.files[kDocSlotHeader],   s.files[kDocSlotDetail],    s.files[kDocSlotServices],
+                       s.files[kDocSlotProducts], s.files[kDocSlotOpenItems], s.files[kDocSlotGnrl]};
+  const int failed = DocDelete(scope, files, &s.header);
+  s.auditOp = static_cast<int16_t>(pending);
+  return failed ? 1 : 0;
 }

@@ -36,6 +36,11 @@ struct DocDeleteScope {
 // shown once. 0 when the document is gone (*hdr then holds the header as
 // kept), 1 otherwise.
 int DocDelete(const DocDeleteScope& scope, const DocDeleteFiles& files, TagBiPoHeader* hdr);
+
+struct DocSession;
+// The document in entry deleted through the window's files, working period
+// and audit log. 0 when it is gone, else 1.
+int DocDeleteCurrent(DocSession* session);
 // A quote's header and lines, together. 0 or 1.
 int DocQuoteDelete(int16_t header, int16_t detail, const TagBiPoHeader* hdr);
 

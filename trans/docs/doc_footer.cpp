@@ -305,25 +305,7 @@ int32_t DocFooterDelete(TagForm* form) {
   PeriodInfo period{};
   if (PeriodInfoGet(kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent, 0, &period) != 0)
     return kPkStay;
-  const int16_t header = s.files[kDocSlotHeader], detail = s.files[kDocSlotDetail];
-  int failed = 0;
-  if (s.kind == kDocQuote) {
-    failed = DocQuoteDelete(header, detail, &s.header);
-  } else {
-    DocDeleteScope scope;
-    scope.kind = s.kind;
-    scope.yearSlot = s.yearSlot;
-    scope.periodStart = s.periodStart;
-    scope.periodEnd = s.periodEnd;
-    scope.log = s.log;
-    scope.entity = s.auditEntity;
-    int pending = s.auditOp;
-    scope.pendingAuditOp = &pending;
-    DocDeleteFiles files{header, detail, s.files[kDocSlotServices], s.files[kDocSlotProducts],
-                         s.files[kDocSlotOpenItems], s.files[kDocSlotGnrl]};
-    failed = DocDelete(scope, files, &s.header);
-    s.auditOp = static_cast<int16_t>(pending);
-  }
+  const int failed = DocDeleteCurrent(&s);
   if (failed) return kPkStay;
   form->lastKey = kPkKeyF6;
   return kPkEnd;

@@ -6,6 +6,7 @@
 #include "core/dberror.h"
 #include "core/menunotice.h"
 #include "docs/doc_footer.h"
+#include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_session.h"
 #include "nexdb/nexdb.h"
@@ -17,10 +18,9 @@ int32_t PageNotBuilt(const char* title) {
   return kPkKeyEsc;
 }
 
-int32_t HeaderPageNotBuilt(TagForm*) { return PageNotBuilt("Document header page"); }
 int32_t LinesPageNotBuilt(TagForm*, int32_t) { return PageNotBuilt("Document lines page"); }
 
-constexpr DocPages kBuiltPages{&HeaderPageNotBuilt, &LinesPageNotBuilt, &DocFooterPage};
+constexpr DocPages kBuiltPages{&DocHeaderPage, &LinesPageNotBuilt, &DocFooterPage};
 
 // A recurring invoice has no footer: its totals are its subtotal and first
 // tax, written back to the stored header.

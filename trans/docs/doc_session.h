@@ -118,6 +118,8 @@ struct DocPages {
 };
 const DocPages& DocPagesBuilt();
 
+struct DocHeaderState;
+
 // The window's controller: its form (window, keys) and the session.
 struct DocWindow : PkFormController {
   TagForm form{};
@@ -125,6 +127,7 @@ struct DocWindow : PkFormController {
   const DocPages* pages = nullptr;
   DocFormEngine* engine = nullptr;
   bool switchedFromInvoices = false;
+  DocHeaderState* headerPage = nullptr;  // while the header page runs
   std::vector<FieldTableEntry>* footerFields = nullptr;  // the footer page's table while it runs
 };
 

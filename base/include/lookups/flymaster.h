@@ -45,11 +45,11 @@ ZORBASE_API bool FlySalesPersons(const char* start, int keep, int16_t handle, vo
                                  int rows, int width, LookupRoutine keyRoutine);
 ZORBASE_API bool FlyServices(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                              int width, LookupRoutine keyRoutine, uint8_t activeOnly);
-bool FlyShipVia(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyShipVia(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                             int width, LookupRoutine keyRoutine);
-bool FlyTaxCodes(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyTaxCodes(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                              int width, LookupRoutine keyRoutine);
-bool FlyTerms(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API bool FlyTerms(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                           int width, LookupRoutine keyRoutine);
 bool FlyWarehouses(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                                int width, LookupRoutine keyRoutine);

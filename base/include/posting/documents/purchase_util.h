@@ -77,13 +77,13 @@ ZORBASE_API int PurchOrderLineOpen(PurchLineCtx* ctx, const int32_t* lineNumber,
 // handles handed in are left as they are. Returns 1.
 ZORBASE_API int PurchOrderLineClose(PurchLineCtx* ctx, int writeHeader, int writeLine);
 // Get-equal of the receiving; failures but 4 are reported.
-int PurchRecvDocRead(int16_t receivingHandle, const PurchDocKey* key, TagBiPoHeader* header);
+ZORBASE_API int PurchRecvDocRead(int16_t receivingHandle, const PurchDocKey* key, TagBiPoHeader* header);
 // Get-equal of the order (a key of type 'I' reads the order 'O' of the same
 // number and sequence). handle 0: ZORPURH opened here. The read's status,
 // unreported.
-int PurchOrderRead(int16_t orderHandle, const PurchDocKey* key, TagBiPoHeader* header);
+ZORBASE_API int PurchOrderRead(int16_t orderHandle, const PurchDocKey* key, TagBiPoHeader* header);
 // A new receiving of the order with every line's open quantity, its header,
 // and the order's receipt count raised, all written together or not at all.
 // periods null: read here. order receives the new count. 0 or a status.
-int PurchRecvCreateFromOrder(int16_t receivingHandle, int16_t receivingLineHandle, int unused,
+ZORBASE_API int PurchRecvCreateFromOrder(int16_t receivingHandle, int16_t receivingLineHandle, int unused,
                                          int16_t vendorHandle, const PeriodsPref* periods, TagBiPoHeader* order);

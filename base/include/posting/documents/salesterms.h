@@ -20,10 +20,10 @@ inline constexpr int kSalesPersonNoPeriod = -2;
 
 // Whether salesperson totals are kept and the document kind (4 invoice, 5
 // sales return) adds to them.
-bool SalesPersonApplies(int kind);
+ZORBASE_API bool SalesPersonApplies(int kind);
 // Get-equal by code into record (zeroed first); 0 without a handle or with a
 // blank code. Not found shows message 1341.
-int SalesPersonRead(int16_t handle, const char* code, void* record);
+ZORBASE_API int SalesPersonRead(int16_t handle, const char* code, void* record);
 // Inserts a new salesperson (code put in capitals in place) and reads it back.
 int SalesPersonCreate(int16_t handle, char* code, void* record);
 // Adds the document to (2), or takes it out of (4), its salesperson's period

@@ -10,5 +10,5 @@
 // "Add New" row when offerNew and the order is on file) and one is chosen.
 // kRecvChosen with the header filled, kRecvNoneOrNew, kRecvLeft,
 // kRecvListFailed, or a record-manager status.
-int PurchRecvDocSelect(int16_t receivingHandle, const PurchDocKey* key, TagBiPoHeader* header,
+ZORBASE_API int PurchRecvDocSelect(int16_t receivingHandle, const PurchDocKey* key, TagBiPoHeader* header,
                                    int offerNew);

@@ -1,0 +1,43 @@
+// A company holding every file of the document window, its company record,
+// system options, interface accounts and the twelve periods of 2024, for the
+// tests of the header page.
+#pragma once
+#include <cstring>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/users.h"
+#include "corefiles.h"
+#include "gnrlfile.h"
+#include "panelkit/text.h"
+#include "records/companypref_record.h"
+#include "records/interfacepref_record.h"
+#include "records/periodspref_record.h"
+
+class DocCompany : public company::CompanyFolder {
+ protected:
+  // periods: the periods record to keep (TwelvePeriods(2024) when none).
+  void DocSetUp(const PeriodsRec* periods = nullptr) {
+    CompanyFolder::SetUp();
+    Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,
+            kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocRecurringHeaderFile, kDocRecurringLineFile,
+            kDocQuoteHeaderFile, kDocQuoteLineFile, kVendorFile, kCustomerFile, kOIFilePayables, kOIFileReceivables,
+            kPurchaseCodeFile, kBillingCodeFile, kMessageCodeFile, kProductFile, kServiceFile, kPriceBreakFile,
+            kTermsFile, kTaxFile, kAltAddressFile, kVendAddressFile, kCustAddressFile, kSalesPersonFile,
+            kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile, kPhysicalCountFile,
+            kAssemblyHeaderFile, kAuditFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
+            kVendHistorySummaryFile, kUserFile, kUserWarehouseFile});
+    CompanyRec company{};
+    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+    Put(company);
+    SystemOptions({});
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = 'N';
+    for (int slot = 0; slot <= 6; ++slot) PkTextPadCopy(iface.accounts[slot], "1000", 10);
+    Put(iface);
+    Put(periods ? *periods : gnrlfile::TwelvePeriods(2024));
+    SignedOnAs(kAccessSupervisor, nullptr);
+    corefiles::Reports().clear();
+  }
+};

@@ -1,0 +1,251 @@
+// The header page run on the document window: what each kind shows, the
+// keys and checks of the page, and deletion refused outside open periods.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "core/syspref.h"
+#include "core/users.h"
+#include "corefiles.h"
+#include "docs/doc_company.h"
+#include "docs/doc_header.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_numbers.h"
+#include "docs/doc_session.h"
+#include "docs/doc_transfer.h"
+#include "gnrlfile.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "records/companypref_record.h"
+#include "posting/documents/salesterms.h"
+#include "records/interfacepref_record.h"
+#include "records/systempref_record.h"
+#include "records/taxcode_record.h"
+#include "records/transinfopref_record.h"
+#include "screens.h"
+
+namespace docheaderpagetest {
+
+int32_t LinesEsc(TagForm*, int32_t) { return kPkKeyEsc; }
+int32_t FooterEsc(TagForm*) { return kPkKeyEsc; }
+constexpr DocPages kPages{&DocHeaderPage, &LinesEsc, &FooterEsc};
+// The header page as it runs again after the lines page was entered: the
+// cursor starts on the kind's last field.
+int32_t HeaderAfterLines(TagForm* form) {
+  DocWindowOf(form)->session.docFlag1 = 1;
+  return DocHeaderPage(form);
+}
+constexpr DocPages kPagesBack{&HeaderAfterLines, &LinesEsc, &FooterEsc};
+
+// What the page showed when it first waited for a key.
+struct Seen {
+  int modes[kDocHeaderFields + 1] = {};
+  std::string status;
+  std::vector<int> fields;
+};
+
+class DocHeaderPageTest : public DocCompany {
+ protected:
+  void SetUp() override {
+    // Period 3 of 2024 is current; period 1 is closed.
+    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
+    periods.entries[0].status = 'C';
+    DocSetUp(&periods);
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    Put(info);
+  }
+  // Runs the kind's window on the script, noting the page at the first key.
+  Seen Run(int kind, const std::string& script, FormProbe* probe = nullptr, const DocPages* pages = &kPages,
+           const TranKeyBlock& launch = {}) {
+    Seen seen;
+    std::optional<FormProbe> own;  // one front end at a time
+    if (!probe) own.emplace(script);
+    FormProbe& p = probe ? *probe : *own;
+    auto inner = p.probe;
+    p.probe = [&](int index, TagForm* form) {
+      DocHeaderState* st = DocHeaderStateOf(form);
+      if (index == 0 && st) {
+        for (int f = 1; f <= kDocHeaderFields; ++f) seen.modes[f] = PkFieldModeOf(st->fields, f);
+        seen.status = PkFieldText(st->fields, kHfStatus);
+      }
+      if (inner) inner(index, form);
+    };
+    DocEntryParts parts;
+    parts.pages = pages;
+    EXPECT_EQ(DocEntrySession(kind, launch, parts), 1);
+    seen.fields = p.visited;
+    return seen;
+  }
+  static TagBiPoHeader Stored(int kind, const char* number, int32_t date) {
+    TagBiPoHeader h{};
+    h.docType = DocTypeLetter(kind);
+    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", number);
+    h.deleted = h.printed = h.posted = 'N';
+    h.docDate = date;
+    h.shipToMode = 'N';
+    PkTextPadCopy(h.custVendCode, "ACME", 10);
+    Insert(DocKindInfoOf(kind)->headerFile, &h, sizeof h);
+    return h;
+  }
+};
+
+TEST_F(DocHeaderPageTest, EachKindShowsItsOwnFields) {
+  const Seen order = Run(kDocPurchaseOrder, "Esc");
+  EXPECT_EQ(order.modes[kHfStatus], 2) << "an order shows no status";
+  EXPECT_EQ(order.modes[kHfSalesPerson], -1) << "nor a salesperson field";
+  EXPECT_EQ(order.modes[kHfReceipt], 2);
+  const Seen receiving = Run(kDocReceiving, "Esc");
+  EXPECT_EQ(receiving.modes[kHfReceipt], 1) << "a receiving shows its receipt number";
+  EXPECT_EQ(receiving.modes[kHfOnAccount], 0);
+  const Seen quote = Run(kDocQuote, "Esc");
+  EXPECT_EQ(quote.status, "") << "a quote's status is blank";
+  EXPECT_EQ(quote.modes[kHfSalesPerson], 0);
+  const Seen invoice = Run(kDocInvoice, "Esc");
+  EXPECT_EQ(invoice.status, "Not Posted");
+  EXPECT_EQ(invoice.modes[kHfOnAccount], 2);
+  const Seen recurring = Run(kDocRecurringInvoice, "Esc");
+  EXPECT_EQ(recurring.modes[kHfDate], 2) << "a recurring invoice has no date";
+  EXPECT_EQ(recurring.modes[kHfStatus], 2);
+  EXPECT_EQ(recurring.modes[18], -1);
+}
+
+TEST_F(DocHeaderPageTest, EnterOnTheQuotesField25CompletesTheHeaderWithoutVisiting26) {
+  FormProbe probe("Enter");
+  Run(kDocQuote, "", &probe, &kPagesBack);
+  ASSERT_FALSE(probe.visited.empty());
+  EXPECT_EQ(probe.visited[0], kHfFob);
+  // The quote has no date yet: the completion asks for one.
+  EXPECT_TRUE(probe.SawMessage(13)) << probe.All();
+  for (int f : probe.visited) EXPECT_NE(f, kHfSalesPerson);
+}
+
+TEST_F(DocHeaderPageTest, WithoutTheTaxRightTheInvoicesTaxCodeCannotBeReached) {
+  Security(true);
+  AddUser("CLERK", "pw");
+  SignedOnAs(kAccessUser, "CLERK");
+  // Up from the salesperson field, past 17 (the rate, display only).
+  FormProbe refused("Up*9");
+  Run(kDocInvoice, "", &refused, &kPagesBack);
+  ASSERT_GE(refused.visited.size(), 9u);
+  EXPECT_EQ(refused.visited[0], kHfSalesPerson);
+  EXPECT_EQ(refused.visited[8], kHfTerms);
+  EXPECT_EQ(refused.visited.back(), kHfShipToMode) << "16 is protected";
+
+  SignedOnAs(kAccessSupervisor, nullptr);
+  FormProbe allowed("Up*9");
+  Run(kDocInvoice, "", &allowed, &kPagesBack);
+  EXPECT_EQ(allowed.visited.back(), kHfTaxCode);
+}
+
+TEST_F(DocHeaderPageTest, DatesOutsideTheOpenPeriodsAreRefusedWithThePeriodsOwnMessages) {
+  const struct {
+    const char* date;
+    int message;
+  } cases[] = {{"\"010120\"", 19}, {"\"011524\"", 15}, {"\"021524\"", 17}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    FormProbe probe(std::string("Enter ") + c.date + " Enter Enter Esc Esc");
+    Run(kDocInvoice, "", &probe);
+    EXPECT_TRUE(probe.SawMessage(c.message)) << probe.All();
+  }
+}
+
+TEST_F(DocHeaderPageTest, F6OnAnInvoiceOfAClosedPeriodIsRefusedAndChangesNothing) {
+  const TagBiPoHeader stored = Stored(kDocInvoice, "300", 20240115);
+  FormProbe probe("\"300\" Enter F6 Enter Enter Esc Esc");
+  Run(kDocInvoice, "", &probe);
+  EXPECT_TRUE(probe.SawMessage(15)) << probe.All();
+  BiPoHeaderKey key{};
+  std::memcpy(&key, &stored, sizeof key);
+  const TagBiPoHeader after = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &key, sizeof key);
+  EXPECT_EQ(std::memcmp(&after, &stored, sizeof after), 0);
+}
+
+// A blank receiving number looks for the receipts of the order under the
+// number proposed; with none it offers to receive the order, and a
+// receiving made that way may not be left with Esc before it is saved.
+TEST_F(DocHeaderPageTest, ABlankReceivingNumberOffersToReceiveTheOrder) {
+  TransInfoPref info{};
+  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+  info.lastNumbers[kDocPurchaseOrder] = info.lastNumbers[kDocReceiving] = 41;
+  Put(info);
+  TagBiPoHeader order = Stored(kDocPurchaseOrder, "42", 20240315);
+  (void)order;
+  // Enter: the proposed number; Enter: Yes to message 1487; Esc refused.
+  FormProbe probe("Enter Enter Esc Enter");
+  Run(kDocReceiving, "", &probe);
+  EXPECT_TRUE(probe.SawMessage(kMsgReceiveOrder)) << probe.All();
+  EXPECT_TRUE(probe.SawMessage(8904)) << probe.All();
+  const auto receivings = All<TagBiPoHeader>(kDocReceivingHeaderFile);
+  ASSERT_EQ(receivings.size(), 1u);
+  EXPECT_EQ(receivings[0].docType, 'I');
+  EXPECT_EQ(std::string(receivings[0].docNumber), "        42");
+  EXPECT_EQ(receivings[0].receiptNumber, 1);
+}
+
+// Choosing No leaves the order unreceived.
+TEST_F(DocHeaderPageTest, NoToTheReceivingQuestionMakesNothing) {
+  TransInfoPref info{};
+  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+  info.lastNumbers[kDocPurchaseOrder] = info.lastNumbers[kDocReceiving] = 41;
+  Put(info);
+  Stored(kDocPurchaseOrder, "42", 20240315);
+  FormProbe probe("Enter Right Enter Esc");
+  Run(kDocReceiving, "", &probe);
+  EXPECT_TRUE(probe.SawMessage(kMsgReceiveOrder)) << probe.All();
+  EXPECT_TRUE(All<TagBiPoHeader>(kDocReceivingHeaderFile).empty());
+}
+
+// A window launched for one stored document opens it without a key.
+TEST_F(DocHeaderPageTest, ALaunchNumberOpensItsDocumentAtOnce) {
+  Stored(kDocInvoice, "300", 20240315);
+  FormProbe probe("Esc");
+  Run(kDocInvoice, "", &probe, &kPages, DocLaunchParse("tranno='300'"));
+  ASSERT_FALSE(probe.visited.empty());
+  EXPECT_EQ(probe.visited[0], kHfDate) << probe.All();
+  EXPECT_TRUE(probe.Saw("Not Posted"));
+}
+
+// F5 on the tax code lists the codes; the one chosen comes with its rate.
+TEST_F(DocHeaderPageTest, F5OnTheTaxCodeTakesTheChosenCodeAndItsRate) {
+  TagTax tax{};
+  PkTextPadCopy(tax.code, "ST", sizeof tax.code - 1);  // codes are kept blank-padded
+  std::snprintf(tax.name, sizeof tax.name, "State");
+  tax.billingRate = 6.5f;
+  Insert(kTaxFile, tax);
+  std::string code, rate;
+  FormProbe probe("Up*9 F5 Enter Esc");
+  probe.probe = [&](int index, TagForm* form) {
+    if (DocHeaderState* st = DocHeaderStateOf(form)) {
+      code = PkFieldText(st->fields, kHfTaxCode);
+      rate = PkFieldText(st->fields, kHfTaxRate);
+    }
+  };
+  Run(kDocInvoice, "", &probe, &kPagesBack);
+  EXPECT_TRUE(probe.Saw("State")) << probe.All();
+  EXPECT_EQ(code, "ST");
+  EXPECT_EQ(rate, "6.500");
+}
+
+// With salesperson totals kept, a salesperson not on file keeps the cursor
+// on the invoice's field 26, and no salesperson record changes.
+TEST_F(DocHeaderPageTest, AnUnknownSalespersonKeepsTheCursor) {
+  SystemOptions({{kSysOptSalesPersonTotals, 'Y'}});
+  FormProbe probe("\"ZZ\" Enter Enter \"x\"");
+  Run(kDocInvoice, "", &probe, &kPagesBack);
+  EXPECT_TRUE(probe.SawMessage(kMsgSalesPersonMissing)) << probe.All();
+  EXPECT_FALSE(probe.SawMessage(13)) << "the header was not taken on to its completion";
+  ASSERT_FALSE(probe.visited.empty());
+  EXPECT_EQ(probe.visited.back(), kHfSalesPerson);
+  EXPECT_TRUE(All<SalesPersonRec>(kSalesPersonFile).empty());
+}
+
+}  // namespace docheaderpagetest

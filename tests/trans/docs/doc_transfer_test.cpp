@@ -1,0 +1,381 @@
+// The header page's layouts by kind, the header moved between record and
+// page, the document key, and the number field's checks: numbers proposed
+// and typed, stored documents opened for change or for viewing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "core/periods.h"
+#include "core/sessiondates.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "corefiles.h"
+#include "docs/doc_company.h"
+#include "docs/doc_header.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_numbers.h"
+#include "docs/doc_session.h"
+#include "docs/doc_transfer.h"
+#include "gnrlfile.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "records/companypref_record.h"
+#include "records/interfacepref_record.h"
+#include "records/msgcode_record.h"
+#include "records/product_record.h"
+#include "records/transinfopref_record.h"
+#include "peer.h"
+#include "screens.h"
+
+namespace docheadertest {
+
+TEST(DocHeaderLayout, EachKindHoldsItsFieldsHelpAndModes) {
+  FieldTableEntry t[kDocHeaderFields + 1];
+  EXPECT_EQ(DocHeaderLayout(kDocPurchaseOrder, t), 25) << "a purchase order has no salesperson field";
+  EXPECT_EQ(t[0].help, 796);
+  EXPECT_EQ(t[14].mode, 2) << "no on-account choice on an order";
+  EXPECT_EQ(DocHeaderLayout(kDocReceiving, t), 25);
+  EXPECT_EQ(t[1].mode, 1) << "the receipt number is shown, display only";
+  EXPECT_EQ(t[14].mode, 0);
+  EXPECT_EQ(t[14].help, 1219);
+  EXPECT_EQ(DocHeaderLayout(kDocInvoice, t), 26);
+  EXPECT_EQ(t[25].help, 781);
+  EXPECT_EQ(t[4].options, 0);
+  EXPECT_EQ(t[5].options, 0x90);
+  EXPECT_EQ(t[0].options, 0x80);
+  EXPECT_EQ(DocHeaderLayout(kDocSalesReturn, t), 26);
+  EXPECT_EQ(t[23].options, 0x80) << "the sales return's own reference";
+  EXPECT_EQ(DocHeaderLayout(kDocQuote, t), 26);
+  EXPECT_EQ(t[22].help, 1317);
+  EXPECT_EQ(DocHeaderLayout(kDocRecurringInvoice, t), 17);
+  EXPECT_EQ(t[2].mode, 2) << "a recurring invoice has no date";
+  EXPECT_EQ(t[3].mode, 2);
+  EXPECT_EQ(t[14].options, 0x80);
+  EXPECT_EQ(t[16].help, 282);
+  EXPECT_EQ(t[17].number, 0);
+  EXPECT_EQ(DocHeaderLastField(kDocQuote), 25) << "Enter on 25 completes a quote";
+  EXPECT_EQ(DocHeaderLastField(kDocInvoice), 26);
+  EXPECT_EQ(DocHeaderLastField(kDocRecurringInvoice), 17);
+}
+
+TEST(DocLetter, ForeignLettersByKind) {
+  EXPECT_TRUE(DocLetterForeign(kDocInvoice, 'R'));
+  EXPECT_FALSE(DocLetterForeign(kDocSalesReturn, 'R'));
+  EXPECT_TRUE(DocLetterForeign(kDocPurchaseOrder, 'I'));
+  EXPECT_FALSE(DocLetterForeign(kDocReceiving, 'I'));
+  EXPECT_FALSE(DocLetterForeign(kDocQuote, 'O'));
+}
+
+class DocHeaderTest : public DocCompany {
+ protected:
+  void SetUp() override { DocSetUp(); }
+  void TearDown() override {
+    Close();
+    CompanyFolder::TearDown();
+  }
+  void Numbering(int kind, char flag, uint32_t last) {
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    info.entries[DocKindInfoOf(kind)->numberingEntry].numberingFlag = flag;
+    info.lastNumbers[DocKindInfoOf(kind)->numberingEntry] = last;
+    Put(info);
+  }
+  uint32_t Counter(int kind) {
+    TransInfoPref info{};
+    gnrlfile::Stored(kPrefKeyTransInfo, &info);
+    return info.lastNumbers[DocKindInfoOf(kind)->numberingEntry];
+  }
+  // The page of the kind loaded on a window, outside its input loop.
+  void Open(int kind, char numbering = 'N', uint32_t last = 41) {
+    Numbering(kind, numbering, last);
+    w_ = std::make_unique<DocWindow>();
+    w_->form.controller = w_.get();
+    w_->headerPage = &state_;
+    DocSession& s = w_->session;
+    s.kind = kind;
+    ASSERT_TRUE(DocFileSetOpen(kind, &s.files));
+    ASSERT_TRUE(DocPrefsLoad(&s));
+    ASSERT_EQ(PkSessionStart(&w_->form), 0);
+    DocHeaderLayout(kind, state_.fields);
+    ASSERT_NE(PkTemplateLoad(&w_->form, state_.fields, 1), 0);
+    ASSERT_EQ(PkWindowOpen(&w_->form.window, 0, 0, kPkLastWindowRow, kPkScreenColumns - 1, kPkFrameSingle, 0, 32,
+                           nullptr), 0);
+    std::snprintf(w_->form.window.resource, sizeof w_->form.window.resource, "%s", DocKindInfoOf(kind)->screen);
+    PkWindowPrepare(&w_->form.window);
+    PkAreaDefine(&w_->form.window, kDocGridArea, kDocGridRow, kDocGridColumn, kDocGridRows, kDocGridColumns);
+    s.visibleLines = DocVisibleLines(&w_->form.window);
+    s.header.shipToMode = 'N';
+    s.header.onAccount = 'Y';
+  }
+  void Close() {
+    if (!w_) return;
+    PkWindowClose(&w_->form.window);
+    PkSessionEnd(&w_->form);
+    w_->session.files.Close();
+    w_.reset();
+  }
+  // The status a second station gets locking the invoice of the number.
+  static int LockElsewhere(const char* number) {
+    Peer peer([number](Peer&) {
+      FileHandle h = company::Opened(kDocInvoiceHeaderFile);
+      BiPoHeaderKey k{'I', {}, 0};
+      std::snprintf(k.docNumber, sizeof k.docNumber, "%10s", number);
+      TagBiPoHeader read{};
+      return static_cast<int>(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h.get(), &k, &read, sizeof read));
+    });
+    return peer.Join();
+  }
+  TagForm* Form() { return &w_->form; }
+  TagBiPoHeader& H() { return w_->session.header; }
+  std::string Field(int n) { return PkFieldText(state_.fields, n); }
+  void Type(int n, const char* text) { PkFieldSet(state_.fields, n, text); }
+  static TagBiPoHeader Stored(int kind, const char* number, char posted = 'N', int32_t date = 20240315) {
+    TagBiPoHeader h{};
+    h.docType = DocTypeLetter(kind);
+    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", number);
+    h.deleted = h.printed = 'N';
+    h.posted = posted;
+    h.docDate = date;
+    h.shipToMode = 'N';
+    PkTextPadCopy(h.custVendCode, "ACME", 10);
+    std::snprintf(h.billTo.name, sizeof h.billTo.name, "Acme Supply");
+    Insert(DocKindInfoOf(kind)->headerFile, &h, sizeof h);
+    return h;
+  }
+
+  std::unique_ptr<DocWindow> w_;
+  DocHeaderState state_;
+};
+
+TEST_F(DocHeaderTest, FromScreenClearsThePrintedMarksRecomputesThePeriodAndRebuildsTheCityLine) {
+  Open(kDocInvoice);
+  H().printed = 'Y';
+  H().flag386 = 'Y';
+  H().period = 1;
+  Type(kHfNumber, "       100");
+  Type(kHfCity, "Springfield");
+  Type(kHfState, "IL");
+  Type(kHfZip, "62701");
+  PkFieldSetDate(state_.fields, kHfDate, 20240515);
+  DocHeaderFromScreen(Form());
+  EXPECT_EQ(H().printed, 'N');
+  EXPECT_EQ(H().flag386, 'N');
+  EXPECT_EQ(H().docDate, 20240515);
+  EXPECT_EQ(H().period, PeriodDateOfDate(20240515, &w_->session.periods));
+  EXPECT_NE(H().period, 0);
+  EXPECT_STREQ(H().billTo.addressLine3, "Springfield IL 62701");
+  EXPECT_EQ(H().docType, 'I');
+  EXPECT_EQ(H().onAccount, 'Y');
+}
+
+TEST_F(DocHeaderTest, AnEmptyShipToModeShowsShipToWithANameAndNoneWhenTheAddressIsBlank) {
+  Open(kDocInvoice);
+  H().shipToMode = 0;
+  H().posted = 'N';
+  std::snprintf(H().shipTo.name, sizeof H().shipTo.name, "Dock 4");
+  DocHeaderToScreen(Form());
+  EXPECT_EQ(Field(kHfShipToMode), "Ship To");
+  EXPECT_EQ(H().shipToMode, 'S');
+  H().shipToMode = 0;
+  std::memset(H().shipTo.name, ' ', 10);
+  DocHeaderToScreen(Form());
+  EXPECT_EQ(Field(kHfShipToMode), "None");
+  EXPECT_EQ(Field(kHfStatus), "Not Posted");
+}
+
+TEST_F(DocHeaderTest, TheDefaultMessageFillsTheFooterOnlyWhenItsFirstThreeLinesAreBlank) {
+  MessageCodeRec m{};
+  std::snprintf(m.code, sizeof m.code, "THX");
+  m.defaultFlag = 'Y';
+  for (int i = 0; i < 3; ++i) std::snprintf(m.lines[i], sizeof m.lines[i], "Thank you %d", i + 1);
+  Insert(kMessageCodeFile, m);
+  Open(kDocInvoice);
+  std::snprintf(H().footerLines[3], sizeof H().footerLines[3], "own line 4");
+  DocHeaderToScreen(Form());
+  EXPECT_STREQ(H().footerLines[0], "Thank you 1");
+  EXPECT_STREQ(H().footerLines[2], "Thank you 3");
+  EXPECT_STREQ(H().footerLines[3], "own line 4");
+  std::memset(H().footerLines, 0, sizeof H().footerLines);
+  std::snprintf(H().footerLines[1], sizeof H().footerLines[1], "mine");
+  DocHeaderToScreen(Form());
+  EXPECT_EQ(H().footerLines[0][0], '\0');
+  EXPECT_STREQ(H().footerLines[1], "mine");
+  EXPECT_TRUE(corefiles::Reports().empty());
+}
+
+TEST_F(DocHeaderTest, TheKeyTakesTheLaunchNumberOnceAndRightAlignsWhenAsked) {
+  Open(kDocInvoice);
+  std::snprintf(w_->session.launch.tranNo, sizeof w_->session.launch.tranNo, "77");
+  w_->session.launch.mrNo = 3;
+  BiPoHeaderKey key{};
+  DocKeyBuild(Form(), &key, true);
+  EXPECT_EQ(std::string(key.docNumber), "        77");
+  EXPECT_EQ(key.docType, 'I');
+  EXPECT_EQ(key.receiptNumber, 0) << "only a receiving keeps a receipt number";
+  EXPECT_EQ(w_->session.launch.tranNo[0], '\0');
+  Type(kHfNumber, "A-5");
+  DocKeyBuild(Form(), &key, false);
+  EXPECT_EQ(std::string(key.docNumber), "A-5");
+}
+
+TEST_F(DocHeaderTest, ABlankNumberProposesTheNextWithoutReservingIt) {
+  Open(kDocInvoice);
+  ScreenRecorder screen;
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkGoOn);
+  EXPECT_EQ(Field(kHfNumber), "        42");
+  EXPECT_EQ(std::string(H().docNumber), "        42");
+  EXPECT_EQ(w_->session.existingLoaded, 0);
+  EXPECT_EQ(Counter(kDocInvoice), 41u) << "a proposal reserves nothing";
+  EXPECT_EQ(PkFieldDate(state_.fields, kHfDate), SessionWorkingDate()) << Field(kHfDate);
+  EXPECT_EQ(H().posted, 'N');
+}
+
+TEST_F(DocHeaderTest, ATypedNumberNotOnFileGives339AndTenBlanks) {
+  Open(kDocInvoice);
+  ScreenRecorder screen({kPkKeyEsc});
+  Type(kHfNumber, "999");
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkStay);
+  EXPECT_TRUE(screen.SawMessage(kMsgNumberNotFound));
+  EXPECT_TRUE(PkTextIsBlank(Field(kHfNumber).c_str()));
+}
+
+TEST_F(DocHeaderTest, FreeNumberingStartsANewDocumentUnderATypedNumber) {
+  Open(kDocInvoice, 'Y');
+  Type(kHfNumber, "INV-A");
+  EXPECT_EQ(DocNumberCheckFree(Form()), kPkGoOn);
+  EXPECT_EQ(std::string(H().docNumber), "INV-A");
+  EXPECT_EQ(w_->session.existingLoaded, 0);
+  ScreenRecorder screen({kPkKeyEsc});
+  Type(kHfNumber, "");
+  EXPECT_EQ(DocNumberCheckFree(Form()), kPkStay);
+  EXPECT_TRUE(screen.SawMessage(kMsgNumberNeeded));
+}
+
+TEST_F(DocHeaderTest, AStoredDocumentOpensLockedAndAPostedOneReadOnlyAndUnlocked) {
+  Stored(kDocInvoice, "100", 'N', 991231);
+  Stored(kDocInvoice, "101", 'Y');
+  Open(kDocInvoice);
+
+  Type(kHfNumber, "100");
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkGoOn);
+  EXPECT_EQ(w_->session.existingLoaded, 1);
+  EXPECT_EQ(Field(kHfName), "Acme Supply");
+  EXPECT_EQ(state_.workingDate, 19991231) << "a stored date of two-digit years";
+  EXPECT_EQ(LockElsewhere("100"), 84) << "the open document is locked";
+
+  state_.textOnEntry[0] = '\0';
+  Type(kHfNumber, "101");
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kDocNumberViewOnly);
+  EXPECT_EQ(w_->session.posted, 'Y');
+  EXPECT_EQ(Field(kHfStatus), " Posted");
+  EXPECT_EQ(LockElsewhere("101"), 0) << "a posted document is never kept locked";
+}
+
+TEST_F(DocHeaderTest, ADocumentLockedElsewhereGivesTheRecordManagerErrorAndTenBlanks) {
+  Stored(kDocInvoice, "100");
+  // A second station holds the invoice while this one types its number.
+  Peer peer([](Peer& self) {
+    FileHandle h = company::Opened(kDocInvoiceHeaderFile);
+    BiPoHeaderKey k{'I', {}, 0};
+    std::snprintf(k.docNumber, sizeof k.docNumber, "%10s", "100");
+    TagBiPoHeader read{};
+    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h.get(), &k, &read, sizeof read) == 0);
+    self.Send('L');
+    self.Recv();
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'L');
+  Open(kDocInvoice);
+  EscRecorder screen;
+  Type(kHfNumber, "100");
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkStay);
+  EXPECT_TRUE(PkTextIsBlank(Field(kHfNumber).c_str()));
+  EXPECT_TRUE(ReportedOn(84, "ZORINHD"));
+  peer.Send('E');
+  EXPECT_EQ(peer.Join(), 0);
+}
+
+// An order received in full keeps its header in the orders' file under the
+// letter 'I': its number is refused on the order page.
+TEST_F(DocHeaderTest, APurchaseOrderAlreadyReceivedIsRefused) {
+  TagBiPoHeader received{};
+  received.docType = 'I';
+  std::snprintf(received.docNumber, sizeof received.docNumber, "%10s", "55");
+  received.deleted = received.posted = 'N';
+  Insert(kDocOrderHeaderFile, received);
+  Open(kDocPurchaseOrder);
+  ScreenRecorder screen({kPkKeyEsc});
+  Type(kHfNumber, "55");
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkStay);
+  EXPECT_TRUE(screen.SawMessage(kMsgOrderReceived)) << screen.All();
+  EXPECT_TRUE(PkTextIsBlank(Field(kHfNumber).c_str()));
+}
+
+TEST_F(DocHeaderTest, AUserLimitedToWarehousesCannotOpenADocumentOfAnothersProduct) {
+  Stored(kDocInvoice, "100");
+  TagProduct product{};
+  std::snprintf(product.code, sizeof product.code, "WIDGET");
+  std::memcpy(product.warehouseCode, "W2", 2);
+  Insert(kProductFile, product);
+  TagBiPoDetail line{};
+  line.DocType = 'I';
+  std::snprintf(line.DocNumber, sizeof line.DocNumber, "%10s", "100");
+  line.LineNo = 1;
+  line.LineKind = kLineProduct;
+  std::snprintf(line.ItemCode, sizeof line.ItemCode, "WIDGET");
+  Insert(kDocInvoiceLineFile, line);
+  Security(true);
+  AddUser("CLERK", "pw", {}, true);
+  AllowWarehouse("CLERK", "W1");
+  ASSERT_EQ(SupervisorPasswordSet("boss"), 0);
+  SignedOnAs(kAccessUser, "CLERK");
+  Open(kDocInvoice);
+  ScreenRecorder screen({kPkKeyEsc});
+  Type(kHfNumber, "100");
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkStay);
+  EXPECT_TRUE(screen.SawMessage(kMsgWarehouseDocument)) << screen.All();
+  EXPECT_TRUE(PkTextIsBlank(Field(kHfNumber).c_str()));
+
+  AllowWarehouse("CLERK", "W2");
+  state_.textOnEntry[0] = '\0';
+  Type(kHfNumber, "100");
+  EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkGoOn);
+}
+
+// A purchase order's lines are read with its letter 'O'; a receiving of
+// the same number reads its own lines with 'I'; rows past the lines blank.
+TEST_F(DocHeaderTest, TheGridShowsTheDocumentsOwnLines) {
+  const auto line = [](char type, const char* description) {
+    TagBiPoDetail l{};
+    l.DocType = type;
+    std::snprintf(l.DocNumber, sizeof l.DocNumber, "%10s", "55");
+    l.LineNo = 1;
+    l.LineKind = kLineDescription;
+    std::snprintf(l.Description, sizeof l.Description, "%s", description);
+    return l;
+  };
+  Insert(kDocOrderLineFile, line('O', "ordered widgets"));
+  Insert(kDocReceivingLineFile, line('I', "received widgets"));
+  Open(kDocPurchaseOrder);
+  H().docType = 'O';
+  std::snprintf(H().docNumber, sizeof H().docNumber, "%10s", "55");
+  DocLinesShow(Form());
+  PkScreenFlush();
+  EXPECT_TRUE(PkScreenContains("ordered widgets")) << PkScreenDump();
+  Close();
+  Open(kDocReceiving);
+  H().docType = 'O';  // a receiving made from the order still reads its own lines
+  std::snprintf(H().docNumber, sizeof H().docNumber, "%10s", "55");
+  DocLinesShow(Form());
+  PkScreenFlush();
+  EXPECT_TRUE(PkScreenContains("received widgets")) << PkScreenDump();
+  EXPECT_FALSE(PkScreenContains("ordered widgets"));
+}
+
+}  // namespace docheadertest

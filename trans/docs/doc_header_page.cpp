@@ -1,0 +1,511 @@
+// The header page of the document window: the field table of the kind laid
+// over the window, the routines of its fields and keys, and the key that
+// ends the page handed back to the page loop.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/dberror.h"
+#include "core/filehandle.h"
+#include "core/menunotice.h"
+#include "core/messages.h"
+#include "core/periods.h"
+#include "core/screenkeys.h"
+#include "core/sessiondates.h"
+#include "core/users.h"
+#include "docs/doc_delete.h"
+#include "docs/doc_footer.h"
+#include "docs/doc_header.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_numbers.h"
+#include "docs/doc_session.h"
+#include "docs/doc_tax.h"
+#include "docs/doc_transfer.h"
+#include "lookups/autolookup.h"
+#include "maint/custvend/custvend_screen.h"
+#include "maint/salesperson/salesperson_screen.h"
+#include "maint/taxcode/taxcode_screen.h"
+#include "maint/terms/terms_screen.h"
+#include "lookups/flycustvend.h"
+#include "lookups/flymaster.h"
+#include "lookups/flytrans.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/keys.h"
+#include "posting/documents/salesterms.h"
+#include "panelkit/text.h"
+#include "records/salesperson_record.h"
+#include "records/shipvia_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
+
+namespace {
+
+constexpr int kMsgBadDate = 13;
+constexpr int kMsgPartyNeededCustomer = 31;
+constexpr int kMsgPartyNeededVendor = 33;
+constexpr int kMsgLinesPending = 275;
+constexpr int kMsgReceivingUnsaved = 8904;
+constexpr int kKeyGroupHeader = 35;
+constexpr int kDelChar = 127;
+
+using Page = DocHeaderRefs;
+bool PageOf(TagForm* form, Page* p) { return DocHeaderRefsOf(form, p); }
+
+bool BillingRights(int kind) { return kind >= kDocInvoice; }
+
+int32_t Remember(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkGoOn;
+  PkFieldGet(p.t, PkFieldCurrent(form), p.st->textOnEntry, sizeof p.st->textOnEntry);
+  if (p.s->kind == kDocReceiving) p.st->receiptOnEntry = static_cast<int32_t>(PkFieldNumber(p.t, kHfReceipt));
+  return kPkGoOn;
+}
+
+int32_t NumberExit(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkStay;
+  if (p.s->kind == kDocReceiving)
+    return p.s->numberingFlag == 'Y' ? DocReceivingCheckFree(form) : DocReceivingCheck(form);
+  if (p.s->kind != kDocRecurringInvoice && p.s->numberingFlag == 'Y') return DocNumberCheckFree(form);
+  return DocNumberCheckAutomatic(form);
+}
+
+// The period the date falls in, or the refusal of the kind's period rules.
+int32_t WorkingPeriodCheck(const Page& p, int32_t date) {
+  DocSession& s = *p.s;
+  const int kind = s.kind;
+  if (kind == kDocPurchaseOrder || kind == kDocRecurringInvoice || kind == kDocQuote || date == 0) {
+    s.periodStart = s.periodEnd = SessionWorkingDate();
+    s.periodIndex = 0;
+    return kPkGoOn;
+  }
+  PeriodInfo info{};
+  if (PeriodInfoGet(kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent, date, &info) != 0)
+    return kPkStay;
+  s.periodIndex = info.index;
+  s.periodStart = info.start;
+  s.periodEnd = info.end;
+  s.yearSlot = info.nextYear ? 4 : 2;
+  return kPkGoOn;
+}
+
+int32_t DateEntry(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkGoOn;
+  if (p.s->kind != kDocRecurringInvoice && PkFieldDate(p.t, kHfDate) == 0) {
+    PkFieldSetDate(p.t, kHfDate, SessionWorkingDate());
+    PkFieldRedisplay(p.t, kHfDate);
+  }
+  return Remember(form);
+}
+
+int32_t DateCheck(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkGoOn;
+  const int32_t key = form->lastKey;
+  if (key == kPkKeyUp || key == kPkKeyCtrlHome || key == kDelChar) return kPkGoOn;
+  const int field = PkFieldCurrent(form);
+  const int32_t date = PkFieldDate(p.t, field);
+  if (date == 0) {
+    MsgShow(kMsgBadDate, 0);
+    return kPkStay;
+  }
+  if (field != kHfDate) return kPkAccepted;
+  p.s->header.docDate = date;
+  return WorkingPeriodCheck(p, date);
+}
+
+int32_t PartyExit(TagForm* form) {
+  ScreenNotAvailableShow("Customer or vendor check");
+  return kPkGoOn;
+}
+
+int32_t TaxExit(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkGoOn;
+  DocTaxState tax{p.s->freightTaxable};
+  const std::string text = PkFieldText(p.t, kHfTaxCode);
+  const int32_t r = DocTaxCodeCheck(text.c_str(), p.s->files[kDocSlotTax], p.s->kind, &p.s->header, &tax);
+  p.s->freightTaxable = tax.freightInBase;
+  if (r == kPkGoOn && !text.empty()) PkFieldSetNumber(p.t, kHfTaxRate, p.s->header.tax1.rate);
+  return r;
+}
+
+// Completeness before the header is accepted: kPkGoOn, or the cursor placed.
+int32_t HeaderComplete(TagForm* form, const Page& p) {
+  if (p.s->kind == kDocRecurringInvoice) {
+    DocHeaderFromScreen(form);
+    return kPkGoOn;
+  }
+  if (PkFieldDate(p.t, kHfDate) == 0) {
+    PkFieldSetDate(p.t, kHfDate, SessionWorkingDate());
+    MsgShow(kMsgBadDate, 0);
+    PkFieldCursor(p.t, kHfNumber);
+    return kPkCursorPlaced;
+  }
+  if (WorkingPeriodCheck(p, PkFieldDate(p.t, kHfDate)) != kPkGoOn) {
+    PkFieldCursor(p.t, kHfDate);
+    return kPkCursorPlaced;
+  }
+  if (PkTextIsBlank(PkFieldText(p.t, kHfParty).c_str())) {
+    MsgShow(DocKindIsPurchase(p.s->kind) ? kMsgPartyNeededVendor : kMsgPartyNeededCustomer, 0);
+    PkFieldCursor(p.t, kHfParty);
+    return kPkCursorPlaced;
+  }
+  for (int f : {kHfDiscountDate, kHfDueDate}) {
+    if (PkFieldDate(p.t, f) == 0) {
+      MsgShow(kMsgBadDate, 0);
+      PkFieldCursor(p.t, f);
+      return kPkCursorPlaced;
+    }
+  }
+  DocHeaderFromScreen(form);
+  return kPkGoOn;
+}
+
+// Accepting the header comes with saving; until then it says so and stays.
+int32_t HeaderAccept(TagForm* form) {
+  ScreenNotAvailableShow("Accepting the document header");
+  return kPkStay;
+}
+
+int32_t LastFieldExit(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkGoOn;
+  // The salesperson typed must be on file. Its totals follow the document
+  // when the header is stored, inside that transaction; nothing moves here.
+  if (PkFieldCurrent(form) == kHfSalesPerson && SalesPersonApplies(p.s->kind)) {
+    SalesPersonRec person{};
+    const std::string code = PkFieldText(p.t, kHfSalesPerson);
+    if (SalesPersonRead(p.s->files[kDocSlotSalesPerson], code.c_str(), &person) != 0) return kPkStay;
+  }
+  if (form->lastKey == kPkKeyF10) return kPkGoOn;
+  if (form->lastKey == kPkKeyEnter && PkFieldCurrent(form) == DocHeaderLastField(p.s->kind)) {
+    const int32_t r = HeaderComplete(form, p);
+    return r != kPkGoOn ? r : HeaderAccept(form);
+  }
+  return kPkGoOn;
+}
+
+int32_t PageLeave(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkEnd;
+  if (p.s->docFlag1) {
+    MsgShow(kMsgLinesPending, 0);
+    return kPkStay;
+  }
+  if (p.s->fromOrder) {
+    MsgShow(kMsgReceivingUnsaved, 0);
+    return kPkStay;
+  }
+  return kPkEnd;
+}
+
+int32_t PageStart(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkGoOn;
+  DocSession& s = *p.s;
+  if (s.docFlag1) DocNumberEntry(form);
+  if (s.kind != kDocReceiving) PkFieldMode(p.t, kHfReceipt, 2);
+  if (s.kind == kDocPurchaseOrder) PkFieldMode(p.t, kHfStatus, 2);
+  if (s.docFlag1) {
+    PkFieldState(p.t, kHfNumber, 1);
+  } else {
+    PkFieldState(p.t, kHfNumber, 0);
+    if (s.kind < kDocRecurringInvoice || s.kind == kDocQuote) PkFieldState(p.t, kHfDate, 0);
+    if (s.kind != kDocRecurringInvoice) PkFieldSet(p.t, kHfTaxRate, "");
+  }
+  // A window launched for one document takes its number at once; one
+  // launched for a customer or vendor does so under automatic numbering.
+  if (!s.docFlag1 && (s.launch.tranNo[0] != '\0' || (s.launch.cvNo[0] != '\0' && s.numberingFlag != 'Y')))
+    PkKeyQueue(kPkKeyEnter);
+  const int right = BillingRights(s.kind) ? kDocRightTaxBilling : kDocRightTaxPurchase;
+  const std::string user = SignedOnUserId();
+  const int taxField = s.kind == kDocRecurringInvoice ? static_cast<int>(kRfOurRef) : static_cast<int>(kHfTaxCode);
+  if (!UserHasRight(right, 0, user.c_str(), kRightNoMessage)) PkFieldState(p.t, taxField, 1);
+  PkFieldRedisplay(p.t, 0);
+  return kPkGoOn;
+}
+
+// F5 on the code fields: the chosen code into its field, then its check.
+int32_t CodeLookup(TagForm* form, const Page& p, int field) {
+  DocSession& s = *p.s;
+  const std::string start = PkFieldText(p.t, field);
+  const bool recurring = s.kind == kDocRecurringInvoice;
+  if ((recurring && field == kRfShipVia) || (!recurring && field == kHfShipVia)) {
+    FileHandle ships;
+    const int st = ships.Open(kShipViaFile);
+    if (st != 0) {
+      MsgDbError(st, 0, -100, kShipViaFile, 0);
+      return kPkStay;
+    }
+    ShipViaRec via{};
+    if (!FlyShipVia(start.c_str(), 0, ships.get(), &via, 0, 0, 0, 0, nullptr)) return kPkStay;
+    PkFieldSet(p.t, field, via.code);
+    return kPkAccepted;
+  }
+  if (recurring) return kPkStay;
+  if (field == kHfTaxCode) {
+    TagTax tax{};
+    if (!FlyTaxCodes(start.c_str(), 0, s.files[kDocSlotTax], &tax, 0, 0, 0, 0, &EditTaxCode)) return kPkStay;
+    PkFieldSet(p.t, kHfTaxCode, tax.code);
+    const int32_t r = TaxExit(form);
+    return r == kPkGoOn ? kPkAccepted : r;
+  }
+  if (field == kHfTerms) {
+    TermsRec terms{};
+    if (!FlyTerms(start.c_str(), 0, s.files[kDocSlotTerms], &terms, 0, 0, 0, 0, &EditTermsCode)) return kPkStay;
+    PkFieldSet(p.t, kHfTerms, terms.code);
+    PkFieldSet(p.t, kHfTermsDesc, terms.description);
+    return kPkAccepted;
+  }
+  if (field == kHfSalesPerson) {
+    SalesPersonRec person{};
+    if (!FlySalesPersons(start.c_str(), 0, s.files[kDocSlotSalesPerson], &person, 0, 0, 0, 0, &EditSalesPerson))
+      return kPkStay;
+    PkFieldSet(p.t, kHfSalesPerson, person.code);
+    return kPkAccepted;
+  }
+  return kPkStay;
+}
+
+// F5: the document list on field 1, the customer or vendor list on field 5.
+int32_t FieldLookup(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkStay;
+  DocSession& s = *p.s;
+  const int field = PkFieldCurrent(form);
+  if (field == kHfNumber) {
+    static constexpr struct {
+      int kind, file;
+    } kFiles[] = {{1, 41}, {2, 41}, {3, 41}, {4, 32}, {5, 32}, {7, 34}, {18, 81}};
+    int file = 32;
+    for (const auto& f : kFiles)
+      if (f.kind == s.kind) file = f.file;
+    TagBiPoHeader chosen{};
+    const std::string start = PkFieldText(p.t, kHfNumber);
+    int fromOrders = 0;
+    if (!FlyInvc(start.c_str(), 0, s.files[kDocSlotHeader], &chosen, 0, 0, 0, 0, file, s.kind, &fromOrders, 0))
+      return kPkStay;
+    if (DocLetterForeign(s.kind, chosen.docType)) {
+      MsgShow(kMsgWrongDocument, 0);
+      return kPkStay;
+    }
+    s.header = chosen;
+    char number[sizeof chosen.docNumber + 1] = {};
+    std::memcpy(number, chosen.docNumber, sizeof chosen.docNumber);
+    PkFieldSet(p.t, kHfNumber, number);
+    const bool receiptShown = chosen.receiptNumber != 0 ||
+                              (s.kind == kDocReceiving && s.existingLoaded &&
+                               chosen.receiptNumber != p.st->receiptOnEntry);
+    if (receiptShown) {
+      PkFieldSetNumber(p.t, kHfReceipt, chosen.receiptNumber);
+      PkFieldRedisplay(p.t, kHfReceipt);
+      if (chosen.docType != kDocTypeOrder) p.st->receiptChosen = true;
+    }
+    const int32_t r = s.kind == kDocReceiving ? DocReceivingCheckFree(form) : DocNumberCheckFree(form);
+    return r == kPkGoOn ? kPkAccepted : r;
+  }
+  if (field == kHfParty) {
+    TagCustVend party{};
+    const std::string start = PkFieldText(p.t, kHfParty);
+    const bool picked = DocKindIsPurchase(s.kind)
+                            ? FlyVendors(start.c_str(), 0, s.files[kDocSlotCustVend], &party, 0, 0, 0, 0, &EditVendor, 1)
+                            : FlyCustomers(start.c_str(), 0, s.files[kDocSlotCustVend], &party, 0, 0, 0, 0, &EditCustomer, 1);
+    if (!picked) return kPkStay;
+    PkFieldSet(p.t, kHfParty, party.code);
+    const int32_t r = PartyExit(form);
+    return r == kPkGoOn ? kPkAccepted : r;
+  }
+  return CodeLookup(form, p, field);
+}
+
+// F6: the document loaded is deleted, unless its date lies in a period
+// entries may no longer change.
+int32_t DeleteDocument(TagForm* form) {
+  Page p;
+  if (!PageOf(form, &p)) return kPkStay;
+  DocSession& s = *p.s;
+  if (!s.existingLoaded) return kPkStay;
+  int choice = 0;
+  MsgAsk(kMsgFooterDeleteAsk, 0, &choice, "Yes,No");  // the footer asks the same
+  if (choice != 1) return kPkStay;
+  if (WorkingPeriodCheck(p, s.header.docDate) != kPkGoOn) return kPkStay;
+  const int result = DocDeleteCurrent(&s);
+  PkFieldState(p.t, kHfNumber, 0);
+  return result == 0 ? kPkEnd : kPkStay;
+}
+
+int32_t MaintenanceScreen(TagForm* form) {
+  ScreenNotAvailableShow("Maintenance screen of the field");
+  return kPkStay;
+}
+
+int32_t QuoteSwitch(TagForm* form) {
+  ScreenNotAvailableShow("Quotes");
+  return kPkStay;
+}
+
+// The grid shows its lines again after the window was drawn over.
+int32_t Redraw(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (w) w->session.visibleLines = DocVisibleLines(&w->form.window);
+  DocLinesShow(form);
+  return kPkGoOn;
+}
+
+void AttachRoutines(int kind, FieldTableEntry* t) {
+  for (FieldTableEntry* f = t; f->number; ++f) {
+    switch (f->number) {
+      case kHfNumber:
+        f->entryRoutine = DocNumberEntry;
+        f->exitRoutine = NumberExit;
+        break;
+      case kHfDate:
+        if (kind != kDocRecurringInvoice) {
+          f->entryRoutine = DateEntry;
+          f->exitRoutine = DateCheck;
+        }
+        break;
+      case kHfParty:
+        f->exitRoutine = PartyExit;
+        if (kind != kDocRecurringInvoice) f->entryRoutine = Remember;
+        break;
+      case kHfState:
+        f->entryRoutine = Remember;
+        break;
+      default:
+        break;
+    }
+    if (kind == kDocRecurringInvoice) {
+      if (f->number == kRfFob) {
+        f->entryRoutine = DocNumberEntry;
+        f->exitRoutine = LastFieldExit;
+      }
+      continue;
+    }
+    switch (f->number) {
+      case kHfTaxCode:
+        f->entryRoutine = Remember;
+        f->exitRoutine = TaxExit;
+        break;
+      case kHfTaxRate:
+        f->entryRoutine = Remember;
+        break;
+      case kHfDiscountDate:
+      case kHfDueDate:
+        f->entryRoutine = Remember;
+        f->exitRoutine = DateCheck;
+        break;
+      case kHfFob:
+        f->exitRoutine = LastFieldExit;
+        break;
+      case kHfSalesPerson:
+        f->entryRoutine = DocNumberEntry;
+        f->exitRoutine = LastFieldExit;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+int32_t HeaderPage(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (!w) return kPkKeyEsc;
+  DocSession& s = w->session;
+  DocHeaderState state;
+  w->headerPage = &state;
+  const int kind = s.kind;
+  DocHeaderLayout(kind, state.fields);
+  AttachRoutines(kind, state.fields);
+  const PkKeyTable parentKeys = form->keys;
+  ScreenKeysInit(&form->keys, kKeysLookup | kKeysDelete | kKeysPrint | kKeysAdd | kKeysEdit | kKeysF10Continue,
+                 0);
+  (void)kKeyGroupHeader;
+  ScreenKeyBind(&form->keys, kPkKeyF5, FieldLookup);
+  ScreenKeyBind(&form->keys, kPkKeyF6, DeleteDocument);
+  PkKeyEnable(&form->keys, kPkKeyF6, false);
+  ScreenKeyBind(&form->keys, kPkKeyF7, nullptr);
+  ScreenKeyBind(&form->keys, kPkKeyF8, MaintenanceScreen);
+  ScreenKeyBind(&form->keys, kPkKeyF9, nullptr);
+  ScreenKeyBind(&form->keys, kPkKeyF10, HeaderAccept);
+  if (kind == kDocInvoice) {
+    const int f2 = PkKeyLookup(&form->keys, kPkKeyF2);
+    PkKeyInsertAt(&form->keys, f2 < 0 ? 0 : f2, kPkKeyAltQ, "AltQ", "Quotes", "Quotes", 0);
+    PkKeyBind(&form->keys, kPkKeyAltQ, QuoteSwitch);
+  }
+  PkKeyFinish(&form->keys);
+  const std::string user = SignedOnUserId();
+  state.deleteRight = UserHasRight(BillingRights(kind) ? kDocRightDeleteBilling : kDocRightDeletePurchase, 0,
+                                   user.c_str(), kRightNoMessage);
+  int first = kHfNumber;
+  if (s.docFlag1) {
+    first = DocHeaderLastField(kind);
+    if (state.deleteRight) PkKeyEnable(&form->keys, kPkKeyF6, true);
+  }
+  PkSessionStart(form);
+  if (PkTemplateLoad(form, state.fields, first) == 0) {
+    PkSessionEnd(form);
+    form->keys = parentKeys;
+    w->headerPage = nullptr;
+    return kPkKeyEsc;
+  }
+  state.textOnEntry[0] = '\0';
+  state.receiptOnEntry = 0;
+  state.firstEntry = true;
+  if (s.serviceLayout) {
+    for (int f : {kHfShipVia, kHfFob}) {
+      PkFieldState(state.fields, f, 1);
+      PkFieldMode(state.fields, f, 2);
+    }
+  }
+  form->startRoutine = PageStart;
+  form->leaveRoutine = PageLeave;
+  form->redrawRoutine = Redraw;
+  s.creditRecheck = s.pastDueRecheck = 0;
+  if (s.docFlag1) {
+    s.existingLoaded = s.creditRecheck = s.pastDueRecheck = 1;
+  } else {
+    std::memset(&s.header, 0, sizeof s.header);
+    s.header.onAccount = 'Y';
+    s.header.shipToMode = 'N';
+    s.header.posted = 'N';
+    DocHeaderToScreen(form);
+  }
+  // Type-ahead lookups of the codes typed on the page.
+  const int16_t partyHandle = s.files[kDocSlotCustVend];
+  std::unique_ptr<AutoFill> party(DocKindIsPurchase(kind)
+                                      ? static_cast<AutoFill*>(new AutoLookupActiveVend(partyHandle))
+                                      : new AutoLookupActiveCust(partyHandle));
+  std::unique_ptr<AutoFill> taxes(new AutoLookupTax(s.files[kDocSlotTax]));
+  std::unique_ptr<AutoFill> terms(new AutoLookupTerms(s.files[kDocSlotTerms]));
+  std::unique_ptr<AutoFill> shipping(new AutoLookupShipping());
+  std::unique_ptr<AutoFill> salespeople(new AutoLookupSalesperson(s.files[kDocSlotSalesPerson]));
+  for (FieldTableEntry* f = state.fields; f->number; ++f) {
+    const int n = f->number;
+    if (n == kHfParty) f->lookup = party.get();
+    if (kind == kDocRecurringInvoice) {
+      if (n == kRfShipVia) f->lookup = shipping.get();
+      continue;
+    }
+    if (kind == kDocQuote && n != kHfShipVia) continue;
+    if (n == kHfTaxCode) f->lookup = taxes.get();
+    else if (n == kHfTerms) f->lookup = terms.get();
+    else if (n == kHfShipVia) f->lookup = shipping.get();
+    else if (n == kHfSalesPerson) f->lookup = salespeople.get();
+  }
+  PkKeyBarShow(&form->keys);
+  int32_t key = PkFormRun(form);
+  for (FieldTableEntry* f = state.fields; f->number; ++f) f->lookup = nullptr;
+  PkSessionEnd(form);
+  form->startRoutine = form->leaveRoutine = form->redrawRoutine = nullptr;
+  form->keys = parentKeys;
+  PriceCtxSetCustomer(&s.price, 'R', state.priceLevel);
+  w->headerPage = nullptr;
+  return key == 0x1111 ? kPkKeyEsc : key;
+}
+
+}  // namespace
+
+int32_t DocHeaderPage(TagForm* form) { return HeaderPage(form); }
