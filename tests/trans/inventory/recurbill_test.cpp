@@ -12,6 +12,9 @@
 #include "core/filesets.h"
 #include "glcompany.h"
 #include "inventory/recurbill_engine.h"
+#include "inventory/recurbill_screen.h"
+#include "layoutcheck.h"
+#include "panelkit/util.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "posting/documents/invoice_close.h"
@@ -322,6 +325,55 @@ TEST_F(RecurBillTest, ReportTextsArePlacedNotFormatted) {
   const std::vector<std::string> texts = RecurReportTextsLoad();
   ASSERT_GT(texts.size(), static_cast<size_t>(kRecurTextBackOrderDropped));
   EXPECT_NE(texts[kRecurTextNoRecurring].find("{customer}"), std::string::npos);
+}
+
+// ---- the screen ----
+
+class RecurBillScreenTest : public RecurBillTest {
+ protected:
+  void SetUp() override {
+    RecurBillTest::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kPhysicalCountFile, kAssemblyHeaderFile});
+    PkProgramDateSet(kDate);
+  }
+  void TearDown() override {
+    PkProgramDateSet(0);
+    RecurBillTest::TearDown();
+  }
+};
+
+TEST_F(RecurBillScreenTest, AGroupTypedAndF10BillsItsCustomers) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Customer("A2", "G1");
+  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  ScreenRecorder keys("Enter Enter \"G1\" Enter \"900\" Enter F10 Esc Esc Esc Esc");
+  GenRecurBillingScreen();
+  EXPECT_EQ(Invoices().size(), 2u) << keys.All();
+}
+
+TEST_F(RecurBillScreenTest, ABlankGroupIsRefusedAndAGroupRecurringInvoiceOfACustomerToo) {
+  Customer("A1", "G1");
+  Recurring("901", "A1", {{.item = "P1", .qty = 1}});
+  ScreenRecorder keys("Enter Enter Enter Enter \"G1\" Enter \"901\" Enter Enter Esc Esc Esc");
+  GenRecurBillingScreen();
+  EXPECT_TRUE(keys.SawMessage(kMsgRecurGroupBlank)) << keys.All();
+  EXPECT_TRUE(keys.SawMessage(kMsgRecurHasCustomer)) << keys.All();
+}
+
+TEST_F(RecurBillScreenTest, FieldsStandInTheWindow) {
+  FormProbe keys("Enter Esc Esc");
+  std::vector<std::string> offences;
+  bool checked = false;
+  keys.probe = [&](int, TagForm* form) {
+    if (checked) return;
+    checked = true;
+    offences = FormOffences(form);
+  };
+  GenRecurBillingScreen();
+  EXPECT_TRUE(checked) << keys.All();
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }
 
 }  // namespace recurbilltest
