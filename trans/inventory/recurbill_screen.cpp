@@ -16,6 +16,7 @@
 #include "inventory/recurbill_engine.h"
 #include "inventory/recurbill_report.h"
 #include "lookups/flycustvend.h"
+#include "maint/custvend/creditbatch.h"
 #include "lookups/flytrans.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
@@ -26,6 +27,7 @@
 #include "records/interfacepref_record.h"
 #include "records/openinvoice_record.h"
 #include "records/periodspref_record.h"
+#include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
 
 namespace {
@@ -229,10 +231,17 @@ int32_t Generate(TagForm* form) {
   r.interfaceType = s->interfaceType;
   const std::vector<std::string> texts = RecurReportTextsLoad();
   if (texts.empty()) return kPkStay;
+  TagSystemPref sys{};
+  if (PrefRead(0, &sys) != 0) return kPkStay;
+  CreditBatch check(s->H(kRbCustomers), s->H(kRbOpenItems), sys);
+  auto credit = [&check](const TagCustVend& c, double amount) {
+    const CreditBatchVerdict v = check.Check(c, amount);
+    return RecurCreditVerdict{v.limitProblem, v.limitGoOn, v.pastDueProblem, v.pastDueGoOn};
+  };
   RecurBillOutcome out;
   {
     const int box = PkWorkingOpen(kProgress);
-    out = RecurringInvoicesRun(form->handles, r, texts, {}, [s](const char* n) {
+    out = RecurringInvoicesRun(form->handles, r, texts, credit, [s](const char* n) {
       PkFieldSet(s->F(), kFirstNumber, Trimmed(std::string(n, strnlen(n, 10))).c_str());
       PkFieldRedisplay(s->F(), kFirstNumber);
     });

@@ -23,6 +23,7 @@
 #include "records/msgcode_record.h"
 #include "records/openinvoice_record.h"
 #include "records/periodspref_record.h"
+#include "records/systempref_record.h"
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
 
@@ -360,6 +361,31 @@ TEST_F(RecurBillScreenTest, ABlankGroupIsRefusedAndAGroupRecurringInvoiceOfACust
   GenRecurBillingScreen();
   EXPECT_TRUE(keys.SawMessage(kMsgRecurGroupBlank)) << keys.All();
   EXPECT_TRUE(keys.SawMessage(kMsgRecurHasCustomer)) << keys.All();
+}
+
+TEST_F(RecurBillScreenTest, TheCreditLimitStopsTheCustomerOverItAndBillsTheOther) {
+  TagSystemPref sys{};
+  std::memcpy(sys.key, kPrefKeySystem, sizeof sys.key);
+  std::memset(sys.options, 'N', sizeof sys.options);
+  sys.options[kSysOptCreditLimitCheck] = 'Y';
+  PutPref(kPrefKeySystem, &sys, sizeof sys);
+  Product("P1", 1000);
+  for (const char* code : {"A1", "A2"}) {
+    TagCustVend c = Customer(code, "G1");
+    c.creditLimit = 100;
+    FileHandle h = company::Opened(kCustomerFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, c.code, sizeof c.code);
+    TagCustVend old{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
+  }
+  Recurring("800", "A1", {{.item = "P1", .qty = 100}});  // 500.00
+  Recurring("801", "A2", {{.item = "P1", .qty = 10}});   // 50.00
+  ScreenRecorder keys("Enter Enter \"G1\" Enter Enter F10 Esc Esc Esc Esc Esc Esc");
+  GenRecurBillingScreen();
+  ASSERT_EQ(Invoices().size(), 1u) << keys.All();
+  EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "A2");
 }
 
 TEST_F(RecurBillScreenTest, FieldsStandInTheWindow) {
