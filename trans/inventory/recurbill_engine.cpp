@@ -392,7 +392,8 @@ std::vector<std::string> RecurReportTextsLoad() {
 
 RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillRequest& request,
                                       const std::vector<std::string>& texts, const RecurCreditFn& credit,
-                                      const std::function<void(const char*)>& onInvoice) {
+                                      const std::function<void(const char*)>& onInvoice,
+                                      const std::function<bool()>& stop) {
   Run run{handles, request, texts, credit, onInvoice, {}, 0, 0, {}};
   run.periodDate = PeriodDateOfDate(request.invoiceDate, nullptr);
   PriceCtxInit(&run.price, kDocInvoice, handles[kRbTax], handles[kRbPriceBreaks]);
@@ -414,6 +415,10 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
   char key[nx::kMaxKeyLength] = {};
   int st = NxRead(nx::kOpGetFirst, handles[kRbCustomers], key, &c, sizeof c);
   while (st == 0) {
+    if (stop && stop()) {
+      run.out.cancelled = true;
+      break;
+    }
     if (c.balanceMethod != kBalanceCash &&
         Text(c.billingGroupCode, sizeof c.billingGroupCode) == Text(request.group, sizeof request.group)) {
       if (!CustomerBill(&run, c)) break;

@@ -89,6 +89,7 @@ struct RecurBillOutcome {
   int invoices = 0;
   bool numberTaken = false;
   bool stopped = false;    // a failure ended the run
+  bool cancelled = false;  // the user ended the run between customers
   std::vector<RecurReportLine> lines;
 };
 
@@ -97,10 +98,13 @@ std::string RecurTextFill(const std::string& text, const std::vector<std::pair<s
 
 // The run over the open file set. texts: the report's texts (loaded from
 // kMsgRecurReportTexts). The ZORAROP handle's default key must be the record
-// id. onInvoice (may be empty) is told each new invoice number.
+// id. onInvoice (may be empty) is told each new invoice number; stop (may be
+// empty) is asked before each customer of a group and true ends the run
+// (outcome.cancelled).
 RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillRequest& request,
                                       const std::vector<std::string>& texts, const RecurCreditFn& credit,
-                                      const std::function<void(const char*)>& onInvoice = {});
+                                      const std::function<void(const char*)>& onInvoice = {},
+                                      const std::function<bool()>& stop = {});
 
 // The report's texts, or empty when the message cannot be read (reported).
 std::vector<std::string> RecurReportTextsLoad();

@@ -244,6 +244,15 @@ int32_t Generate(TagForm* form) {
     out = RecurringInvoicesRun(form->handles, r, texts, credit, [s](const char* n) {
       PkFieldSet(s->F(), kFirstNumber, Trimmed(std::string(n, strnlen(n, 10))).c_str());
       PkFieldRedisplay(s->F(), kFirstNumber);
+    }, [form] {
+      // Esc between customers, confirmed, ends the run; other keys wait.
+      if (!PkKeyPending()) return false;
+      const int32_t key = PkKeyRead();
+      if (key != kPkKeyEsc) {
+        PkKeyQueue(key);
+        return false;
+      }
+      return ScreenConfirmLeave(form) == 1;
     });
     PkWorkingClose(box);
   }

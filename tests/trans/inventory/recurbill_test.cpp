@@ -198,6 +198,24 @@ TEST_F(RecurBillTest, ANumberForTheGroupBillsThatRecurringInvoiceToEachCustomerW
   EXPECT_NEAR(ProductNow("P1").quantityCommitted, 12, 1e-9);
 }
 
+TEST_F(RecurBillTest, StoppedBetweenCustomersKeepsThoseBilled) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Customer("A2", "G1");
+  Recurring("700", "", {{.item = "P1", .qty = 1}});
+  RecurBillRequest r;
+  r.invoiceDate = kDate;
+  r.periodNumber = 3;
+  std::snprintf(r.group, sizeof r.group, "G1");
+  std::snprintf(r.number, sizeof r.number, "700");
+  int asked = 0;
+  const RecurBillOutcome out = RecurringInvoicesRun(Handles(), r, kTexts, {}, {}, [&asked] { return ++asked == 2; });
+  EXPECT_TRUE(out.cancelled);
+  EXPECT_EQ(out.invoices, 1);
+  ASSERT_EQ(Invoices().size(), 1u);
+  EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "A1");
+}
+
 TEST_F(RecurBillTest, CreditRemarksJoinWhatEachCheckFound) {
   const struct {
     RecurCreditVerdict v;
