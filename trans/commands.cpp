@@ -21,6 +21,7 @@
 #include "inventory/autopo_screen.h"
 #include "inventory/backorder_purge.h"
 #include "inventory/backorder_screen.h"
+#include "inventory/recurbill_screen.h"
 #include "ledger/autopay_screen.h"
 #include "ledger/cash_adjustment_screen.h"
 #include "ledger/bank_recon_screen.h"
@@ -84,6 +85,7 @@ int PriceBreakRoute(int, const char*) { return EditPriceBreaks(nullptr); }
 int BankReconRoute(int, const char*) { return BankReconRun(); }
 int BackOrdersRoute(int, const char*) { return BackOrderScreen(); }
 int PurgeBackOrdersRoute(int, const char*) { return PurgeBackOrderScreen(); }
+int GenRecurBillingRoute(int, const char*) { return GenRecurBillingScreen(); }
 int ProductRoute(int, const char* params) { return EditProductByParams(params); }
 int AutoPayRoute(int, const char* params) { return AutoPayRun(params); }
 int InvTranRoute(int, const char* params) { return InvTranRun(params); }
@@ -122,7 +124,7 @@ constexpr Controller kBackOrders{"BackOrderScreen", 0, kNoParams, &BackOrdersRou
 constexpr Controller kPurgeBackOrders{"PurgeBackOrderScreen", 0, kNoParams, &PurgeBackOrdersRoute};
 constexpr Controller kSalesReturns{"DocEntryRun", 5, kParams, &DocEntryRun};
 constexpr Controller kRecurringInvoices{"DocEntryRun", 7, kParams, &DocEntryRun};
-constexpr Controller kGenRecurInvoices{"GenRecurBillingScreen", 0, kNoParams, nullptr};
+constexpr Controller kGenRecurInvoices{"GenRecurBillingScreen", 0, kNoParams, &GenRecurBillingRoute};
 constexpr Controller kPrintInvoices{"PrintInvoices", 4, kNoParams, nullptr};
 constexpr Controller kPrintSalesReturns{"PrintDocumentForms", 5, kNoParams, nullptr};
 constexpr Controller kQuotes{"DocEntryRun", 18, kParams, &DocEntryRun};

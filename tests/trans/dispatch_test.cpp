@@ -82,6 +82,7 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdPurchaseOrders, kCmdMerchandiseReceiving, kCmdPurchaseReturns, kCmdInvoices, kCmdSalesReturns,
     kCmdRecurringInvoices, kCmdQuotes,
     kCmdBackOrders, kCmdPurgeBackOrders,
+    kCmdGenerateRecurringInvoices,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {

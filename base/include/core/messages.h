@@ -63,9 +63,9 @@ ZORBASE_API int MsgBoxShow(char** lines, int count, int width, int help, int kin
 // file into list (listBytes = sizeof the array). 0 with *count lines and the
 // largest line width in *width; 1 when the message is missing (reported), has
 // more lines than the list holds, or a read fails: the list is then freed.
-int MsgReadLines(int number, int16_t handle, char** list, int* width, int* count, int listBytes);
+ZORBASE_API int MsgReadLines(int number, int16_t handle, char** list, int* width, int* count, int listBytes);
 // Frees the lines of a list (the array itself is the caller's).
-void MsgLinesFree(char** list);
+ZORBASE_API void MsgLinesFree(char** list);
 
 // Record-manager status -> the number of the message that explains it.
 ZORBASE_API int DbStatusMessageNo(int status);

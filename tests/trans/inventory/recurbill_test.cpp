@@ -1,0 +1,423 @@
+// Recurring invoice generation: customers of a group or one customer billed
+// from recurring invoices, each invoice whole or not at all, each customer
+// handled leaving one report line.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "core/datafiletable.h"
+#include "core/filesets.h"
+#include "glcompany.h"
+#include "inventory/recurbill_engine.h"
+#include "inventory/recurbill_screen.h"
+#include "layoutcheck.h"
+#include "panelkit/util.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "posting/documents/invoice_close.h"
+#include "posting/openitems/oiheader.h"
+#include "records/indexvaluespref_record.h"
+#include "records/msgcode_record.h"
+#include "records/openinvoice_record.h"
+#include "records/periodspref_record.h"
+#include "records/systempref_record.h"
+#include "records/terms_record.h"
+#include "records/transinfopref_record.h"
+
+namespace recurbilltest {
+
+std::string Trim(const char* text, size_t size) {
+  std::string s(text, strnlen(text, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+  return s;
+}
+
+constexpr int32_t kDate = 20240315;
+const std::vector<std::string> kTexts = {"t", "r", "{customer}: no recurring invoice", "{customer}: FAILED",
+                                         "-", "Back order of {item} on {invoice} dropped", "-"};
+
+class RecurBillTest : public gltest::GLCompany {
+ protected:
+  void SetUp() override {
+    GLCompany::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kTaxFile, kTermsFile, kMessageCodeFile, kSalesPersonFile, kServiceFile, kAltAddressFile, kPriceBreakFile,
+            kOIFileReceivables, KyOIHeader::GetHdrFileId(kOIFileReceivables), kDocInvoiceHeaderFile,
+            kDocInvoiceLineFile, kDocRecurringHeaderFile, kDocRecurringLineFile, kProductFile, kFileGnrl});
+    TransInfoPref numbers{};
+    std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
+    PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    IndexValuesRec ids{};
+    std::memcpy(ids.key, kPrefKeyIndexValues, sizeof ids.key);
+    PutPref(kPrefKeyIndexValues, &ids, sizeof ids);
+    TermsRec t{};
+    PkTextPadCopy(t.code, "NET", 5);
+    t.kind = 'N';
+    t.netDays = 30;
+    Insert(kTermsFile, t);
+    TagTax tax{};
+    PkTextPadCopy(tax.code, "EXEMP", 5);
+    Insert(kTaxFile, tax);
+    MessageCodeRec m{};
+    PkTextPadCopy(m.code, "THX", 5);
+    m.defaultFlag = 'Y';
+    std::strcpy(m.lines[0], "Thank you");
+    Insert(kMessageCodeFile, m);
+  }
+  void TearDown() override {
+    NxFaultClear();
+    handles_.Close();
+    GLCompany::TearDown();
+  }
+
+  static TagCustVend Customer(const char* code, const char* group, char method = kBalanceOpenItem) {
+    TagCustVend c = build::PartyRecord(
+        {.code = code, .controlAccount = "1200", .balanceMethod = method, .terms = "NET", .tax = "EXEMP"});
+    PkTextPadCopy(c.billingGroupCode, group, 5);
+    FileHandle h = company::Opened(kCustomerFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, c.code, sizeof c.code);
+    TagCustVend old{};
+    if (NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old) == 0)
+      EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
+    else
+      EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &c, sizeof c), 0);
+    return c;
+  }
+  static void Product(const char* code, double onHand, char serial = 'N') {
+    TagProduct p = build::ProductRecord({.code = code, .price = 9, .cost = 2, .onHand = onHand});
+    p.serialFlag = serial;
+    Insert(kProductFile, p);
+  }
+  static TagProduct ProductNow(const char* code) {
+    for (const TagProduct& p : All<TagProduct>(kProductFile))
+      if (Trim(p.code, sizeof p.code) == code) return p;
+    return {};
+  }
+  // A recurring invoice (customer "" for a group model) of lines at price 5.
+  static void Recurring(const char* number, const char* customer, std::vector<build::DocLine> lines) {
+    for (build::DocLine& l : lines) l.price = l.price == 0 ? 5 : l.price;
+    build::Document d = build::DocumentRecords(
+        {.kind = kDocRecurringInvoice, .number = number, .party = customer, .lines = lines});
+    DocNumberPut(d.header.docNumber, number, true);
+    if (*customer == '\0') std::memset(d.header.custVendCode, 0, sizeof d.header.custVendCode);
+    else std::memcpy(d.header.custVendCode, build::PartyRecord({.code = customer}).code, 11);
+    Insert(kDocRecurringHeaderFile, d.header);
+    for (TagBiPoDetail& l : d.lines) {
+      std::memcpy(l.DocNumber, d.header.docNumber, sizeof l.DocNumber);
+      Insert(kDocRecurringLineFile, l);
+    }
+  }
+  const int16_t* Handles() {
+    if (!handles_.IsOpen()) {
+      EXPECT_EQ(handles_.Open({kCustomerFile, kProductFile, kServiceFile, kTermsFile, kTaxFile, kMessageCodeFile,
+                               kAltAddressFile, kDocRecurringHeaderFile, kDocRecurringLineFile,
+                               kDocInvoiceHeaderFile, kDocInvoiceLineFile, kOIFileReceivables, kPriceBreakFile,
+                               kFileGnrl, kSalesPersonFile}),
+                0);
+    }
+    NxSetDefaults(handles_[kRbOpenItems], kOIKeyRecordId, -1);
+    return handles_.Handles();
+  }
+  RecurBillOutcome Group(const char* group, const char* number = "", RecurCreditFn credit = {},
+                         bool serviceLayout = false, char numbering = 'N', const char* first = "",
+                         std::vector<std::string>* shown = nullptr) {
+    RecurBillRequest r;
+    r.invoiceDate = kDate;
+    r.periodNumber = 3;
+    std::snprintf(r.group, sizeof r.group, "%s", group);
+    std::snprintf(r.number, sizeof r.number, "%s", number);
+    r.numbering = numbering;
+    std::snprintf(r.firstNumber, sizeof r.firstNumber, "%s", first);
+    r.serviceLayout = serviceLayout;
+    auto seen = [shown](const char* n) {
+      if (shown) shown->push_back(Trim(n, 10));
+    };
+    return RecurringInvoicesRun(Handles(), r, kTexts, credit, seen);
+  }
+  static std::vector<TagBiPoHeader> Invoices() { return All<TagBiPoHeader>(kDocInvoiceHeaderFile); }
+  static std::vector<TagBiPoDetail> Lines() { return All<TagBiPoDetail>(kDocInvoiceLineFile); }
+
+  FileSet handles_;
+};
+
+TEST_F(RecurBillTest, GroupBillsItsCustomersButNotCashOnesAndReportsOneWithoutRecurring) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Customer("A2", "G1", kBalanceCash);
+  Customer("A3", "G1");
+  Customer("B1", "G2");
+  Recurring("500", "A1", {{.item = "P1", .qty = 2}});
+  Recurring("501", "B1", {{.item = "P1", .qty = 2}});
+  Recurring("502", "A2", {{.item = "P1", .qty = 2}});
+  const RecurBillOutcome out = Group("G1");
+  EXPECT_FALSE(out.stopped) << recorder_.All();
+  EXPECT_EQ(out.invoices, 1);
+  EXPECT_EQ(out.counted, 2) << "a customer without its own recurring invoice counts as done";
+  ASSERT_EQ(out.lines.size(), 2u);
+  EXPECT_EQ(out.lines[0].customer, "A1");
+  EXPECT_EQ(out.lines[0].recurring, "500");
+  EXPECT_FALSE(out.lines[0].invoice.empty());
+  EXPECT_NEAR(out.lines[0].amount, 10, 1e-9);
+  EXPECT_EQ(out.lines[1].text, "A3: no recurring invoice");
+  ASSERT_EQ(Invoices().size(), 1u);
+  const TagBiPoHeader h = Invoices()[0];
+  EXPECT_EQ(Trim(h.custVendCode, 11), "A1");
+  EXPECT_NE(h.openItemId, 0);
+  EXPECT_GT(h.glTranKey, 0);
+  EXPECT_EQ(Trim(h.footerLines[0], sizeof h.footerLines[0]), "Thank you");
+  EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 1u);
+  PeriodsPref periods{};
+  ASSERT_TRUE(gnrlfile::StoredBytes(kPrefKeyPeriods, &periods, sizeof periods));
+  EXPECT_EQ(periods.entries[2].activeMark, 'A');
+}
+
+TEST_F(RecurBillTest, ANumberForTheGroupBillsThatRecurringInvoiceToEachCustomerWithLinesFromFive) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Customer("A2", "G1", kBalanceCash);
+  Customer("A3", "G1");
+  Recurring("700", "", {{.item = "P1", .qty = 1}, {.item = "P1", .qty = 2}, {.item = "P1", .qty = 3}});
+  const RecurBillOutcome out = Group("G1", "700");
+  EXPECT_EQ(out.invoices, 2) << recorder_.All();
+  ASSERT_EQ(Invoices().size(), 2u);
+  for (const TagBiPoHeader& h : Invoices()) {
+    std::vector<int> numbers;
+    for (const TagBiPoDetail& l : Lines())
+      if (std::memcmp(l.DocNumber, h.docNumber, 10) == 0) numbers.push_back(l.LineNo);
+    EXPECT_EQ(numbers, (std::vector<int>{5, 6, 7}));
+    EXPECT_NEAR(h.netToPay, 30, 1e-9);
+  }
+  for (const RecurReportLine& l : out.lines) EXPECT_NE(l.customer, "A2") << "no line for a cash customer";
+  EXPECT_NEAR(ProductNow("P1").quantityCommitted, 12, 1e-9);
+}
+
+TEST_F(RecurBillTest, StoppedBetweenCustomersKeepsThoseBilled) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Customer("A2", "G1");
+  Recurring("700", "", {{.item = "P1", .qty = 1}});
+  RecurBillRequest r;
+  r.invoiceDate = kDate;
+  r.periodNumber = 3;
+  std::snprintf(r.group, sizeof r.group, "G1");
+  std::snprintf(r.number, sizeof r.number, "700");
+  int asked = 0;
+  const RecurBillOutcome out = RecurringInvoicesRun(Handles(), r, kTexts, {}, {}, [&asked] { return ++asked == 2; });
+  EXPECT_TRUE(out.cancelled);
+  EXPECT_EQ(out.invoices, 1);
+  ASSERT_EQ(Invoices().size(), 1u);
+  EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "A1");
+}
+
+TEST_F(RecurBillTest, CreditRemarksJoinWhatEachCheckFound) {
+  const struct {
+    RecurCreditVerdict v;
+    const char* remark;
+  } cases[] = {
+      {{false, true, false, true}, ""},
+      {{true, true, false, true}, "Overriden: Over credit limit"},
+      {{true, false, false, true}, "Skipped: Over credit limit"},
+      {{true, true, true, false}, "Skipped: Over credit limit & Overdue balance"},
+      {{false, true, true, true}, "Overriden: Overdue balance"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RecurringCreditRemark(c.v), c.remark);
+}
+
+TEST_F(RecurBillTest, EachCustomerIsCheckedAgainstItsOwnRecurringTotal) {
+  Product("P1", 1000);
+  Customer("A1", "G1");
+  Customer("A2", "G1");
+  Recurring("800", "A1", {{.item = "P1", .qty = 100}});  // 500.00
+  Recurring("801", "A2", {{.item = "P1", .qty = 10}});   // 50.00
+  std::vector<double> amounts;
+  // A limit of 100.00 that stops.
+  auto credit = [&amounts](const TagCustVend&, double amount) {
+    amounts.push_back(amount);
+    RecurCreditVerdict v;
+    v.limitProblem = amount > 100;
+    v.limitGoOn = !v.limitProblem;
+    return v;
+  };
+  const RecurBillOutcome out = Group("G1", "", credit);
+  EXPECT_EQ(amounts, (std::vector<double>{500, 50}));
+  ASSERT_EQ(out.lines.size(), 2u);
+  EXPECT_EQ(out.lines[0].remark, "Skipped: Over credit limit");
+  EXPECT_TRUE(out.lines[0].invoice.empty());
+  EXPECT_EQ(out.lines[1].remark, "");
+  EXPECT_FALSE(out.lines[1].invoice.empty());
+  ASSERT_EQ(Invoices().size(), 1u);
+  EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "A2");
+
+  // Let through over the limit: made, and said so.
+  auto over = [](const TagCustVend&, double) { return RecurCreditVerdict{true, true, false, true}; };
+  const RecurBillOutcome again = Group("G1", "", over);
+  ASSERT_EQ(again.lines.size(), 2u);
+  EXPECT_EQ(again.lines[0].remark, "Overriden: Over credit limit");
+  EXPECT_FALSE(again.lines[0].invoice.empty());
+}
+
+TEST_F(RecurBillTest, TypedNumbersRunFromTheFirstAndANumberOnFileIsFlagged) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Customer("A2", "G1");
+  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  std::vector<std::string> shown;
+  RecurBillOutcome out = Group("G1", "900", {}, false, 'Y', "1", &shown);
+  EXPECT_EQ(shown, (std::vector<std::string>{"1", "2"}));
+  EXPECT_FALSE(out.numberTaken);
+  std::vector<std::string> numbers;
+  for (const TagBiPoHeader& h : Invoices()) numbers.push_back(std::string(h.docNumber, 10));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"         1", "         2"}));
+
+  shown.clear();
+  out = Group("G1", "900", {}, false, 'Y', "2", &shown);
+  EXPECT_TRUE(out.numberTaken) << "2 is on file";
+  EXPECT_EQ(shown, (std::vector<std::string>{"3"}));
+  EXPECT_EQ(Invoices().size(), 3u);
+}
+
+TEST_F(RecurBillTest, ShortStockBackOrdersTheRestOrWithTheServiceLayoutDropsAndReportsIt) {
+  for (bool serviceLayout : {false, true}) {
+    SCOPED_TRACE(serviceLayout ? "service layout" : "product layout");
+    for (int f : {kProductFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocRecurringHeaderFile,
+                  kDocRecurringLineFile}) {
+      FileHandle h = company::Opened(f);
+      char key[nx::kMaxKeyLength] = {};
+      std::vector<char> rec(2000);
+      while (NxRead(nx::kOpGetFirst, h.get(), key, rec.data(), static_cast<int32_t>(rec.size())) == 0)
+        NxWrite(nx::kOpDelete, h.get(), nullptr, rec.data(), 0);
+    }
+    handles_.Close();
+    Product("P1", 3, 'Y');
+    Customer("A1", "G1");
+    Recurring("600", "A1", {{.item = "P1", .qty = 5, .price = 7}});
+    const RecurBillOutcome out = Group("G1", "", {}, serviceLayout);
+    ASSERT_EQ(Lines().size(), 1u) << recorder_.All();
+    const TagBiPoDetail l = Lines()[0];
+    EXPECT_NEAR(l.QtyShipped, 3, 1e-9);
+    EXPECT_NEAR(l.UnitPrice, 7, 1e-9) << "the recurring price, not the product's";
+    const TagProduct p = ProductNow("P1");
+    EXPECT_NEAR(p.salesPrice, 9, 1e-9) << "the product keeps its own price";
+    EXPECT_EQ(p.serialFlag, 'Y') << "and its serial flag";
+    EXPECT_NEAR(p.quantityCommitted, 3, 1e-9);
+    if (!serviceLayout) {
+      EXPECT_NEAR(l.QtyBackOrdered, 2, 1e-9);
+      EXPECT_EQ(out.lines.size(), 1u);
+    } else {
+      EXPECT_NEAR(l.QtyBackOrdered, 0, 1e-9);
+      EXPECT_NEAR(l.QtyOrdered, 0, 1e-9);
+      ASSERT_EQ(out.lines.size(), 2u);
+      EXPECT_EQ(out.lines[0].text, "Back order of P1 on " + Trim(l.DocNumber, 10) + " dropped");
+    }
+  }
+}
+
+TEST_F(RecurBillTest, ALedgerFailureOnTheSecondCustomerKeepsTheFirstWholeAndNothingOfTheSecond) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Customer("A2", "G1");
+  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  ASSERT_EQ(NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  const RecurBillOutcome out = Group("G1", "900");
+  NxFaultClear();
+  EXPECT_TRUE(out.stopped);
+  EXPECT_EQ(out.invoices, 1);
+  EXPECT_TRUE(recorder_.SawMessage(kMsgLedgerNotUpdated)) << recorder_.All();
+  ASSERT_EQ(out.lines.size(), 2u);
+  EXPECT_EQ(out.lines[1].text, "A2: FAILED");
+  ASSERT_EQ(Invoices().size(), 1u);
+  EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "A1");
+  EXPECT_EQ(Lines().size(), 1u);
+  EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 1u);
+  EXPECT_NEAR(ProductNow("P1").quantityCommitted, 1, 1e-9);
+}
+
+TEST_F(RecurBillTest, ReportTextsArePlacedNotFormatted) {
+  EXPECT_EQ(RecurTextFill("{customer}: 100% %s %n {other}", {{"customer", "A%d1"}}), "A%d1: 100% %s %n {other}");
+  const std::vector<std::string> texts = RecurReportTextsLoad();
+  ASSERT_GT(texts.size(), static_cast<size_t>(kRecurTextBackOrderDropped));
+  EXPECT_NE(texts[kRecurTextNoRecurring].find("{customer}"), std::string::npos);
+}
+
+// ---- the screen ----
+
+class RecurBillScreenTest : public RecurBillTest {
+ protected:
+  void SetUp() override {
+    RecurBillTest::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kPhysicalCountFile, kAssemblyHeaderFile});
+    PkProgramDateSet(kDate);
+  }
+  void TearDown() override {
+    PkProgramDateSet(0);
+    RecurBillTest::TearDown();
+  }
+};
+
+TEST_F(RecurBillScreenTest, AGroupTypedAndF10BillsItsCustomers) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Customer("A2", "G1");
+  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  ScreenRecorder keys("Enter Enter \"G1\" Enter \"900\" Enter F10 Esc Esc Esc Esc");
+  GenRecurBillingScreen();
+  EXPECT_EQ(Invoices().size(), 2u) << keys.All();
+}
+
+TEST_F(RecurBillScreenTest, ABlankGroupIsRefusedAndAGroupRecurringInvoiceOfACustomerToo) {
+  Customer("A1", "G1");
+  Recurring("901", "A1", {{.item = "P1", .qty = 1}});
+  ScreenRecorder keys("Enter Enter Enter Enter \"G1\" Enter \"901\" Enter Enter Esc Esc Esc");
+  GenRecurBillingScreen();
+  EXPECT_TRUE(keys.SawMessage(kMsgRecurGroupBlank)) << keys.All();
+  EXPECT_TRUE(keys.SawMessage(kMsgRecurHasCustomer)) << keys.All();
+}
+
+TEST_F(RecurBillScreenTest, TheCreditLimitStopsTheCustomerOverItAndBillsTheOther) {
+  TagSystemPref sys{};
+  std::memcpy(sys.key, kPrefKeySystem, sizeof sys.key);
+  std::memset(sys.options, 'N', sizeof sys.options);
+  sys.options[kSysOptCreditLimitCheck] = 'Y';
+  PutPref(kPrefKeySystem, &sys, sizeof sys);
+  Product("P1", 1000);
+  for (const char* code : {"A1", "A2"}) {
+    TagCustVend c = Customer(code, "G1");
+    c.creditLimit = 100;
+    FileHandle h = company::Opened(kCustomerFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, c.code, sizeof c.code);
+    TagCustVend old{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
+  }
+  Recurring("800", "A1", {{.item = "P1", .qty = 100}});  // 500.00
+  Recurring("801", "A2", {{.item = "P1", .qty = 10}});   // 50.00
+  ScreenRecorder keys("Enter Enter \"G1\" Enter Enter F10 Esc Esc Esc Esc Esc Esc");
+  GenRecurBillingScreen();
+  ASSERT_EQ(Invoices().size(), 1u) << keys.All();
+  EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "A2");
+}
+
+TEST_F(RecurBillScreenTest, FieldsStandInTheWindow) {
+  FormProbe keys("Enter Esc Esc");
+  std::vector<std::string> offences;
+  bool checked = false;
+  keys.probe = [&](int, TagForm* form) {
+    if (checked) return;
+    checked = true;
+    offences = FormOffences(form);
+  };
+  GenRecurBillingScreen();
+  EXPECT_TRUE(checked) << keys.All();
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+}  // namespace recurbilltest

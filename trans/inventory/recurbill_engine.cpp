@@ -1,0 +1,435 @@
+#include "inventory/recurbill_engine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/datafiletable.h"
+#include "core/dberror.h"
+#include "core/heldnotices.h"
+#include "core/filehandle.h"
+#include "core/keypath.h"
+#include "core/messages.h"
+#include "core/periods.h"
+#include "core/transnumber.h"
+#include "core/txnscope.h"
+#include "docs/doc_genheader.h"
+#include "docs/doc_guards.h"
+#include "docs/doc_line.h"
+#include "docs/doc_price.h"
+#include "inventory/backorder_invoice.h"
+#include "nexdb/nexdb.h"
+#include "nexdb/status.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "posting/documents/billing_calc.h"
+#include "posting/documents/invoice_close.h"
+#include "records/product_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
+
+namespace {
+
+constexpr int kMsgRecurTermsMissing = 77;
+constexpr int kMsgRecurTaxMissing = 79;
+constexpr int kMsgRecurItemMissing = 75;
+constexpr int kMsgRecurNoLines = 8503;
+constexpr int kFirstLineNo = 5;
+
+std::string Text(const char* text, size_t size) {
+  std::string s(text, strnlen(text, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+  return s;
+}
+
+int Failed(int st, int op, int file) {
+  MsgDbError(st, 1, op, file, 0);
+  return st;
+}
+
+bool Blank(const char* text, size_t size) { return Text(text, size).empty(); }
+
+// The header key of a recurring invoice: 'I', the number right-aligned.
+BiPoHeaderKey RecurKey(const char* number) { return DocHeaderKeyBuild(kDocRecurringInvoice, number, 0, true); }
+
+struct Party {
+  TagCustVend customer{};
+  TagTax tax{};
+  TermsRec terms{};
+};
+
+// The recurring invoice the customer is billed from into *recurring. 1 read;
+// 0 the customer has none of its own (text set); -1 failure (reported).
+int RecurringRead(int16_t headers, const RecurBillRequest& r, const TagCustVend& customer,
+                  TagBiPoHeader* recurring) {
+  *recurring = TagBiPoHeader{};
+  if (!Blank(r.number, sizeof r.number)) {
+    BiPoHeaderKey key = RecurKey(r.number);
+    const int st = NxRead(nx::kOpGetEqual, headers, &key, recurring, sizeof *recurring);
+    if (st != 0) return Failed(st, nx::kOpGetEqual, kDocRecurringHeaderFile), -1;
+    // One of another customer is not billed to this one.
+    if (!Blank(recurring->custVendCode, sizeof recurring->custVendCode) &&
+        Text(recurring->custVendCode, sizeof recurring->custVendCode) != Text(customer.code, sizeof customer.code))
+      return -1;
+    return 1;
+  }
+  KeyPath byCustomer(headers, kBiPoHeaderKeyCustVend);
+  char key[nx::kMaxKeyLength] = {};
+  key[0] = kDocTypeInvoice;
+  std::memcpy(key + 1, customer.code, sizeof customer.code);
+  const int st = NxRead(nx::kOpGetEqual, headers, key, recurring, sizeof *recurring);
+  if (st == nx::kKeyNotFound || st == nx::kEndOfFile) return 0;
+  if (st != 0) return Failed(st, nx::kOpGetEqual, kDocRecurringHeaderFile), -1;
+  return 1;
+}
+
+bool PartyRead(const int16_t* handles, const TagCustVend& customer, Party* p) {
+  p->customer = customer;
+  if (DbReadByKey(0, handles[kRbTerms], kTermsFile, kMsgRecurTermsMissing, customer.termsCode, &p->terms) != 1)
+    return false;
+  return DbReadByKey(0, handles[kRbTax], kTaxFile, kMsgRecurTaxMissing, customer.taxCode, &p->tax) == 1;
+}
+
+// The item of a quantity line in product form; false when it cannot be read.
+bool ItemRead(const int16_t* handles, const TagBiPoDetail& line, TagProduct* item) {
+  if (line.LineKind == kLineService) {
+    ServiceRec s{};
+    if (DbReadByKey(0, handles[kRbServices], kServiceFile, kMsgRecurItemMissing, line.ItemCode, &s) != 1)
+      return false;
+    ItemRecordFromService(item, &s);
+    return true;
+  }
+  return DbReadByKey(0, handles[kRbProducts], kProductFile, kMsgRecurItemMissing, line.ItemCode, item) == 1;
+}
+
+// The recurring price goes in as the item's retail price, and no serial
+// numbers are asked, for the price call only: both are put back before the
+// product is stored.
+class ItemPriceSwap {
+ public:
+  ItemPriceSwap(TagProduct* item, double price) : item_(item), price_(item->salesPrice), serial_(item->serialFlag) {
+    item->salesPrice = price;
+    item->serialFlag = 'N';
+  }
+  ~ItemPriceSwap() { Restore(); }
+  ItemPriceSwap(const ItemPriceSwap&) = delete;
+  ItemPriceSwap& operator=(const ItemPriceSwap&) = delete;
+  void Restore() {
+    item_->salesPrice = price_;
+    item_->serialFlag = serial_;
+  }
+
+ private:
+  TagProduct* item_;
+  double price_;
+  char serial_;
+};
+
+bool QuantityLine(int kind) {
+  return kind == kLineProduct || kind == kLineNonInventory || kind == kLineNegativeStock || kind == kLineService;
+}
+
+// The lines of the recurring invoice onto the new one. false on a failure
+// (reported) or when the recurring invoice has no line.
+bool LinesCopy(const int16_t* handles, const RecurBillRequest& r, const Party& party, const TagBiPoHeader& recurring,
+               PriceCtx* price, const std::vector<std::string>& texts, TagBiPoHeader* h,
+               std::vector<RecurReportLine>* reported) {
+  BiPoLineKey key = DocLineKeyBuild(kDocRecurringInvoice, DocHeaderKeyOf(recurring), 0);
+  TagBiPoDetail src{};
+  int st = NxRead(nx::kOpGetGreaterOrEqual, handles[kRbRecurLines], &key, &src, sizeof src);
+  if (st == nx::kKeyNotFound || st == nx::kEndOfFile || (st == 0 && !DocLineBelongs(src, key))) {
+    AfterTransaction([] { MsgShow(kMsgRecurNoLines, kMsgOwnHelp); });
+    return false;
+  }
+  if (st != 0) return Failed(st, nx::kOpGetGreaterOrEqual, kDocRecurringLineFile), false;
+  int lineNo = kFirstLineNo;
+  char department[6] = {};
+  if (r.interfaceType == 'C') TermsCodeCopy(department, party.customer.departmentCode);
+  else PkTextPadCopy(department, "", 5);
+  DocLineServices services;
+  services.price = price;
+  while (st == 0 && DocLineBelongs(src, key)) {
+    TagBiPoDetail l = src;
+    std::memcpy(l.DocNumber, h->docNumber, sizeof l.DocNumber);
+    l.DocType = kDocTypeInvoice;
+    l.ReceiptNo = h->receiptNumber;
+    std::memset(l.CustVendCode, 0, sizeof l.CustVendCode);
+    std::memcpy(l.CustVendCode, party.customer.code, strnlen(party.customer.code, sizeof l.CustVendCode));
+    l.PeriodDate = h->period;
+    l.Tax1.rate = party.tax.billingRate;
+    const int kind = src.LineKind;
+    if (QuantityLine(kind)) {
+      TagProduct item{};
+      if (!ItemRead(handles, src, &item)) return false;
+      if (r.interfaceType == 'I') TermsCodeCopy(department, item.departmentCode);
+      l.Tax1.taxable = item.taxableFlag;
+      l.LineKind = item.productType == 0 ? kLineProduct : item.productType;
+      if (kind == kLineService) l.LineKind = kLineService;
+      {
+        ItemPriceSwap swap(&item, src.UnitPrice);
+        l.QtyShipped = l.QtyBackOrdered = 0;
+        if (!DocLineApplyQty(services, false, kDocInvoice, &item, &l, nullptr, h)) return false;
+      }
+      if (r.serviceLayout) {
+        l.QtyOrdered = 0;
+        if (!PkIsZero(l.QtyBackOrdered, 4)) {
+          RecurReportLine line;
+          if (texts.size() > kRecurTextBackOrderDropped)
+            line.text = RecurTextFill(texts[kRecurTextBackOrderDropped],
+                                      {{"item", Text(l.ItemCode, sizeof l.ItemCode)},
+                                       {"invoice", Text(h->docNumber, sizeof h->docNumber)}});
+          reported->push_back(line);
+          l.QtyBackOrdered = 0;
+        }
+      }
+      if (kind == kLineProduct || kind == kLineNegativeStock) {
+        st = NxWrite(nx::kOpUpdate, handles[kRbProducts], nullptr, &item, sizeof item);
+        if (st != 0) return Failed(st, nx::kOpUpdate, kProductFile), false;
+      }
+      BillingLineCompute(kDocInvoice, &l);
+    } else if (kind == kLineCode) {
+      BillingLineCompute(kDocInvoice, &l);
+    }
+    if (QuantityLine(kind) || kind == kLineCode) {
+      TagBiPoDetail none{};
+      BillingTotalsUpdate(h, &l, &none);
+    }
+    if (kind == kLineCode) PkTextPadCopy(l.Department, "", 5);
+    else TermsCodeCopy(l.Department, department);
+    l.LineNo = static_cast<int16_t>(lineNo++);
+    st = NxWrite(nx::kOpInsert, handles[kRbLines], nullptr, &l, sizeof l);
+    if (st != 0) return Failed(st, nx::kOpInsert, kDocInvoiceLineFile), false;
+    // Back to the recurring line after the product and invoice writes.
+    BiPoLineKey at{DocHeaderKeyOf(recurring), src.LineNo};
+    st = NxRead(nx::kOpGetEqual, handles[kRbRecurLines], &at, &src, sizeof src);
+    if (st == 0) st = NxRead(nx::kOpGetNext, handles[kRbRecurLines], &at, &src, sizeof src);
+  }
+  if (st != 0 && st != nx::kEndOfFile) return Failed(st, nx::kOpGetNext, kDocRecurringLineFile), false;
+  return true;
+}
+
+// The invoice number; false when the counter failed or the number is on file.
+bool NumberTake(const int16_t* handles, const RecurBillRequest& r, int32_t* counter, TagBiPoHeader* h,
+                bool* taken) {
+  if (r.numbering == 'Y') {
+    ++*counter;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(*counter));
+    DocNumberPut(h->docNumber, text, true);
+  } else if (!TransNumberNext(kDocInvoice, handles[kRbGnrl], 1, h->docNumber)) {
+    return false;
+  }
+  BiPoHeaderKey key = DocHeaderKeyOf(*h);
+  TagBiPoHeader onFile{};
+  if (NxRead(nx::kOpGetEqual, handles[kRbHeaders], &key, &onFile, sizeof onFile) == 0) {
+    *taken = true;
+    return false;
+  }
+  return true;
+}
+
+// One invoice inside the caller's transaction. true when whole.
+bool InvoiceWrite(const int16_t* handles, const RecurBillRequest& r, const Party& party,
+                  const TagBiPoHeader& recurring, int32_t periodDate, PriceCtx* price,
+                  const std::vector<std::string>& texts, TagBiPoHeader* h, std::vector<RecurReportLine>* reported) {
+  DocHeaderSetCustomer(handles[kRbAddresses], &party.customer, r.groupMode ? nullptr : &recurring, h);
+  InvoiceDefaultMsgLines(handles[kRbMessages], h);
+  h->docDate = r.invoiceDate;
+  DocHeaderSetTerms(&party.terms, h);
+  std::memset(h->tax1.code, 0, sizeof h->tax1.code);
+  std::memcpy(h->tax1.code, party.tax.code, strnlen(party.tax.code, sizeof party.tax.code));
+  h->tax1.rate = party.tax.billingRate;
+  h->period = periodDate;
+  h->docType = kDocTypeInvoice;
+  h->deleted = h->printed = h->flag386 = h->posted = h->flag388 = 'N';
+  std::memcpy(h->shipVia, recurring.shipVia, sizeof h->shipVia);
+  std::memcpy(h->fob, recurring.fob, sizeof h->fob);
+  std::memcpy(h->yourRef, recurring.yourRef, sizeof h->yourRef);
+  std::memcpy(h->ourRef, recurring.ourRef, sizeof h->ourRef);
+  int st = NxWrite(nx::kOpInsert, handles[kRbHeaders], nullptr, h, sizeof *h);
+  if (st != 0) return Failed(st, nx::kOpInsert, kDocInvoiceHeaderFile), false;
+  PriceCtxSetCustomer(price, 'R', party.customer.priceLevel);
+  if (!LinesCopy(handles, r, party, recurring, price, texts, h, reported)) return false;
+  if (!DocInsertOpenItem(handles[kRbGnrl], handles[kRbOpenItems], r.invoiceDate, h->discountDate, h->dueDate, h,
+                         kDocInvoice, party.terms.discountPercent))
+    return false;
+  BiPoHeaderKey key = DocHeaderKeyOf(*h);
+  TagBiPoHeader stored{};
+  st = NxRead(nx::kOpGetEqual, handles[kRbHeaders], &key, &stored, sizeof stored);
+  if (st == 0) st = NxWrite(nx::kOpUpdate, handles[kRbHeaders], nullptr, h, sizeof *h);
+  if (st != 0) return Failed(st, nx::kOpUpdate, kDocInvoiceHeaderFile), false;
+  InvoiceLedgerFiles files;
+  files.gnrl = handles[kRbGnrl];
+  files.openItems = handles[kRbOpenItems];
+  files.salesPersons = handles[kRbSalesPersons];
+  if (InvoiceLedgerPost(files, &party.customer, h) != 0) return false;
+  int period = r.periodNumber;
+  return PeriodActiveUpdate(handles[kRbGnrl], kPeriodOpActivate, &period);
+}
+
+struct Run {
+  const int16_t* handles;
+  const RecurBillRequest& r;
+  const std::vector<std::string>& texts;
+  const RecurCreditFn& credit;
+  const std::function<void(const char*)>& onInvoice;
+  RecurBillOutcome out;
+  int32_t counter = 0;
+  int32_t periodDate = 0;
+  PriceCtx price;
+};
+
+std::string TextLine(const Run& run, int index, const TagCustVend& c) {
+  if (run.texts.size() <= static_cast<size_t>(index)) return Text(c.code, sizeof c.code);
+  return RecurTextFill(run.texts[index], {{"customer", Text(c.code, sizeof c.code)}});
+}
+
+// One customer. false ends the run.
+bool CustomerBill(Run* run, const TagCustVend& customer) {
+  RecurBillOutcome& out = run->out;
+  TagBiPoHeader recurring{};
+  const int found = RecurringRead(run->handles[kRbRecurHeaders], run->r, customer, &recurring);
+  if (found < 0) return out.stopped = true, false;
+  RecurReportLine line;
+  line.customer = Text(customer.code, sizeof customer.code);
+  if (found == 0) {
+    line.text = TextLine(*run, kRecurTextNoRecurring, customer);
+    out.lines.push_back(line);
+    ++out.counted;
+    return true;
+  }
+  line.recurring = Text(recurring.docNumber, sizeof recurring.docNumber);
+  // Checked against the total this customer will be billed from.
+  const RecurCreditVerdict v = run->credit ? run->credit(customer, recurring.netToPay) : RecurCreditVerdict{};
+  line.remark = RecurringCreditRemark(v);
+  if (!v.limitGoOn || !v.pastDueGoOn) {
+    out.lines.push_back(line);
+    return true;
+  }
+  Party party;
+  if (!PartyRead(run->handles, customer, &party)) return out.stopped = true, false;
+
+  const int32_t counterBefore = run->counter;
+  std::vector<RecurReportLine> notes;
+  TagBiPoHeader h{};
+  DocHeaderInit(&h, kDocInvoice, 0, false);
+  h.docType = kDocTypeInvoice;
+  bool ok = false;
+  {
+    TxnScope txn(kDocInvoiceHeaderFile);
+    if (txn.Begin() == 0) {
+      if (NumberTake(run->handles, run->r, &run->counter, &h, &out.numberTaken)) {
+        ok = InvoiceWrite(run->handles, run->r, party, recurring, run->periodDate, &run->price, run->texts, &h,
+                          &notes);
+        if (ok && txn.Commit() != 0) ok = false;
+      } else if (out.numberTaken) {
+        txn.Abort();
+        run->counter = counterBefore + (run->r.numbering == 'Y' ? 1 : 0);
+        return true;  // the customer is not invoiced; the run goes on
+      }
+      if (!ok) txn.Abort();
+    }
+  }
+  if (!ok) {
+    run->counter = counterBefore;
+    line.text = TextLine(*run, kRecurTextFailed, customer);
+    out.lines.push_back(line);
+    return out.stopped = true, false;
+  }
+  line.invoice = Text(h.docNumber, sizeof h.docNumber);
+  line.amount = h.netToPay;
+  if (run->onInvoice) run->onInvoice(h.docNumber);
+  out.lines.insert(out.lines.end(), notes.begin(), notes.end());
+  out.lines.push_back(line);
+  ++out.invoices;
+  ++out.counted;
+  return true;
+}
+
+}  // namespace
+
+std::string RecurringCreditRemark(const RecurCreditVerdict& v) {
+  if (!v.limitProblem && !v.pastDueProblem) return {};
+  std::string s = v.limitGoOn && v.pastDueGoOn ? "Overriden: " : "Skipped: ";
+  if (v.limitProblem) s += "Over credit limit";
+  if (v.limitProblem && v.pastDueProblem) s += " & ";
+  if (v.pastDueProblem) s += "Overdue balance";
+  return s;
+}
+
+std::string RecurTextFill(const std::string& text, const std::vector<std::pair<std::string, std::string>>& values) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    bool replaced = false;
+    if (text[i] == '{') {
+      for (const auto& [name, value] : values) {
+        const std::string tag = "{" + name + "}";
+        if (text.compare(i, tag.size(), tag) == 0) {
+          out += value;
+          i += tag.size();
+          replaced = true;
+          break;
+        }
+      }
+    }
+    if (!replaced) out += text[i++];
+  }
+  return out;
+}
+
+std::vector<std::string> RecurReportTextsLoad() {
+  FileHandle messages;
+  if (messages.Open(kFileMessages, nx::kModeReadOnly, OpenReport::kAll)) return {};
+  char* list[kMsgListLines + 1] = {};
+  int width = 0, count = 0;
+  if (MsgReadLines(kMsgRecurReportTexts, messages.get(), list, &width, &count, sizeof list) != 0) return {};
+  std::vector<std::string> texts;
+  for (int i = 0; i < count && list[i] != nullptr; ++i) texts.emplace_back(list[i]);
+  MsgLinesFree(list);
+  return texts;
+}
+
+RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillRequest& request,
+                                      const std::vector<std::string>& texts, const RecurCreditFn& credit,
+                                      const std::function<void(const char*)>& onInvoice,
+                                      const std::function<bool()>& stop) {
+  Run run{handles, request, texts, credit, onInvoice, {}, 0, 0, {}};
+  run.periodDate = PeriodDateOfDate(request.invoiceDate, nullptr);
+  PriceCtxInit(&run.price, kDocInvoice, handles[kRbTax], handles[kRbPriceBreaks]);
+  if (request.numbering == 'Y') run.counter = static_cast<int32_t>(std::strtol(request.firstNumber, nullptr, 10)) - 1;
+  TagCustVend c{};
+  if (!request.groupMode) {
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, request.customer, strnlen(request.customer, sizeof request.customer));
+    const int st = NxRead(nx::kOpGetEqual, handles[kRbCustomers], key, &c, sizeof c);
+    if (st != 0) {
+      if (st == nx::kKeyNotFound || st == nx::kEndOfFile) MsgShow(kMsgRecurCustomerMissing, kMsgOwnHelp);
+      else Failed(st, nx::kOpGetEqual, kCustomerFile);
+      run.out.stopped = true;
+      return run.out;
+    }
+    if (c.balanceMethod != kBalanceCash) CustomerBill(&run, c);
+    return run.out;
+  }
+  char key[nx::kMaxKeyLength] = {};
+  int st = NxRead(nx::kOpGetFirst, handles[kRbCustomers], key, &c, sizeof c);
+  while (st == 0) {
+    if (stop && stop()) {
+      run.out.cancelled = true;
+      break;
+    }
+    if (c.balanceMethod != kBalanceCash &&
+        Text(c.billingGroupCode, sizeof c.billingGroupCode) == Text(request.group, sizeof request.group)) {
+      if (!CustomerBill(&run, c)) break;
+      // The invoice's writes moved the customer file: back to this one.
+      std::memset(key, 0, sizeof key);
+      std::memcpy(key, c.code, sizeof c.code);
+      TagCustVend again{};
+      st = NxRead(nx::kOpGetEqual, handles[kRbCustomers], key, &again, sizeof again);
+      if (st != 0) break;
+    }
+    st = NxRead(nx::kOpGetNext, handles[kRbCustomers], key, &c, sizeof c);
+  }
+  return run.out;
+}
