@@ -22,7 +22,7 @@ namespace {
 constexpr int kResult = 32;
 constexpr int kLineMax = 512;
 constexpr int16_t kOpOpen = -100;
-constexpr int kMsgBadLine = 1487;
+constexpr int kMsgBadLine = 14873;
 constexpr const char* kEndMark = "@ENDFILE";
 
 std::string InProgramFolder(const char* name) {
