@@ -47,3 +47,7 @@ ZOR1_API int CompanyCopyFiles(const char* sourceFolder, const char* targetFolder
 
 // Command 112.
 int CompanyCopyCommand(const char* params);
+
+#include "core/screenfields.h"
+// The fields of the copy screen (tests check the layout with them).
+const FieldBindings& CopyScreenFieldTable();

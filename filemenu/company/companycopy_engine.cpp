@@ -382,8 +382,6 @@ int64_t CopySpaceFree(const char* folder) {
   return PkDiskFree(p.c_str());
 }
 
-int CompanyCopyCommand(const char*) { return 0; }
-
 int CompanyCopyFiles(const char* source, const char* target, CopyMode mode) {
   CopyJournal journal(target);
   std::error_code ec;
