@@ -2,6 +2,8 @@
 // of the copy, the three modes, the refusals, and a failure that must leave
 // the target folder as it was.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -282,6 +284,44 @@ TEST_F(CompanyCopy, AFailureOnTheFifthMasterFileLeavesTheTargetAsItWas) {
   EXPECT_EQ(Text(fs::path(dst_) / "notes.txt"), "target's own");
   EXPECT_FALSE(fs::exists(fs::path(dst_) / "INVOICE.FMT"));
   EXPECT_EQ(All(src_, 52)[0], Filled(196, 'S'));
+}
+
+// Another station commits accounts to the source and keeps the file open:
+// a copy started after that carries every one of them.
+TEST_F(CompanyCopy, RecordsAPeerCommittedAreCarriedWhileItKeepsTheFileOpen) {
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  NxIdle();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int16_t h = 0;
+    int rc = NxOpen(&h, PathOf(src_, 1).c_str(), nx::kModeNormal);
+    for (int i = 0; rc == 0 && i < 200; ++i) {
+      std::vector<uint8_t> r(569, 0);
+      std::snprintf(reinterpret_cast<char*>(r.data()), 11, "%010d", i);
+      char key[nx::kMaxKeyLength + 1] = {};
+      rc = NxWrite(nx::kOpInsert, h, key, r.data(), int32_t(r.size()));
+    }
+    const char c = rc == 0 ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1) _exit(2);
+    char wait = 0;
+    if (read(done[0], &wait, 1) != 1) _exit(3);
+    NxClose(h);
+    _exit(rc == 0 ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  EXPECT_EQ(CompanyCopyFiles(src_.c_str(), dst_.c_str(), CopyMode::kNone), 0);
+  const char go = 'g';
+  EXPECT_EQ(write(done[1], &go, 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+  EXPECT_EQ(All(dst_, 1).size(), 200u);
+  EXPECT_EQ(All(dst_, 1), All(src_, 1));
 }
 
 TEST_F(CompanyCopy, SpaceNeededCountsTheDataAndAMargin) {
