@@ -2,7 +2,6 @@
 // name into a new folder, entered in the company list, then opened from
 // File > Open Company.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -17,22 +16,13 @@ namespace fs = std::filesystem;
 
 namespace companycopytest {
 
-class CopyCompanyMenu : public ::testing::Test {
+class CopyCompanyMenu : public hostprog::CompanyTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vantrel-copy-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string dir_;
+  CopyCompanyMenu() : CompanyTest("copy") {}
 };
 
 TEST_F(CopyCompanyMenu, TheCopyIsListedAndOpensFromOpenCompany) {
-  const std::string prog = hostprog::ProgramCopy(dir_);
+  const std::string& prog = prog_;
   const testrun::Result sample = testrun::Run({prog + "/vantrel", "--keys", "F10"});
   ASSERT_EQ(sample.exitCode, 0) << sample.err << sample.out;
   const std::string copy = dir_ + "/Copy Books";
