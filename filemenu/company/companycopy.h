@@ -35,15 +35,15 @@ int CopyPrefsRewrite(int16_t handle, CopyMode mode);
 
 // Bytes a copy of the company in folder needs: its data files and its
 // "ZOR*" plain files, plus a margin.
-ZOR1_API int64_t CopySpaceNeeded(const char* folder);
+int64_t CopySpaceNeeded(const char* folder);
 // Free bytes where the folder would go (its parent when it does not exist).
-ZOR1_API int64_t CopySpaceFree(const char* folder);
+int64_t CopySpaceFree(const char* folder);
 
 // Copies the company of sourceFolder into targetFolder in the mode, then its
 // other files by pattern. 0 when done; kCopyTargetHoldsCompany when the target
 // already holds company data (nothing copied); kCopyFolderNotMade; or
 // kCopyFailed, after which only what this copy made is removed.
-ZOR1_API int CompanyCopyFiles(const char* sourceFolder, const char* targetFolder, CopyMode mode);
+int CompanyCopyFiles(const char* sourceFolder, const char* targetFolder, CopyMode mode);
 
 // Command 112.
 int CompanyCopyCommand(const char* params);

@@ -16,6 +16,7 @@
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
+#include "core/progress.h"
 #include "core/syspref.h"
 #include "lookups/lookupprefs.h"
 #include "maint/custvend/custvend_defaults.h"
@@ -58,6 +59,8 @@ constexpr MasterFile kMasterFiles[] = {
     {49, nullptr}, {50, nullptr}, {51, nullptr}, {84, nullptr}, {83, nullptr}, {85, nullptr}, {67, nullptr},
     {68, nullptr}, {69, nullptr}, {70, nullptr}, {73, nullptr}, {74, nullptr}};
 
+constexpr const char* kProgressName = "RSMsgCopyCompanyFiles";
+
 constexpr const char* kOtherPatterns[] = {"*.FMT", "*.PRD", "*.SRV", "*.CST", "*.VND",
                                           "*.FAS", "*.IPT", "*.HTM", "*.HTML", "*.TXT",
                                           "*.CSV", "*.TSV", "*.PRN", "*.DOC", "*.XLS"};
@@ -90,7 +93,8 @@ std::vector<fs::path> PlainMatches(const char* folder, const char* pattern) {
 // aside until the copy is done).
 class CopyJournal {
  public:
-  explicit CopyJournal(std::string target) : target_(std::move(target)) {}
+  CopyJournal(std::string target, int32_t steps) : target_(std::move(target)), progress_(kProgressName, steps) {}
+  void Step() { progress_.Step(); }
   void DataMade(const std::string& path) { data_.push_back(path); }
   int PlainCopy(const fs::path& from) {
     const fs::path to = fs::path(target_) / from.filename();
@@ -133,6 +137,7 @@ class CopyJournal {
   std::vector<fs::path> added_;
   std::vector<std::pair<fs::path, fs::path>> replaced_;
   bool folderMade_ = false;
+  CProgress progress_;
 };
 
 // Makes the files of a blank company the target lacks, noting each.
@@ -147,6 +152,7 @@ int BlankFilesCreate(const char* target, CopyJournal* journal) {
 }
 
 int DataCopy(const char* source, const char* target, int number, CopyJournal* journal) {
+  journal->Step();
   const std::string to = DataPath(target, number);
   const bool existed = DataExists(to);
   const int st = NxCopy(DataPath(source, number).c_str(), to.c_str(), 1);
@@ -199,6 +205,7 @@ int CopyAllFiles(const char* source, const char* target, CopyJournal* journal) {
 }
 
 int CopyOtherFiles(const char* source, CopyMode mode, CopyJournal* journal) {
+  journal->Step();
   const size_t count = mode == CopyMode::kAccounts ? 1 : std::size(kOtherPatterns);
   std::set<std::string> done;  // "*.HTM" and "*.HTML" never take a file twice
   for (size_t i = 0; i < count; ++i) {
@@ -383,7 +390,10 @@ int64_t CopySpaceFree(const char* folder) {
 }
 
 int CompanyCopyFiles(const char* source, const char* target, CopyMode mode) {
-  CopyJournal journal(target);
+  const int32_t steps = mode == CopyMode::kAll        ? int32_t(std::size(kMasterFiles))
+                        : mode == CopyMode::kAccounts ? 2
+                                                      : kLastCompanyDataFile;
+  CopyJournal journal(target, steps + 1);
   std::error_code ec;
   const bool existed = fs::exists(target, ec);
   if (!existed) {
