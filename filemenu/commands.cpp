@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commandtable.h"
+#include "company/companycopy.h"
 #include "company/companyopen.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
@@ -196,7 +197,7 @@ int HelpContents(const char*) {
 
 constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdOpenCompany, &OpenCompanyCommand},
-    {kCmdCopyCompany, &NotAvailable},
+    {kCmdCopyCompany, &CompanyCopyCommand},
     {kCmdSetupWizard, &NotAvailable},
     {kCmdSystemDate, &SystemDate},
     {kCmdDefaultPrinter, &DefaultPrinter},

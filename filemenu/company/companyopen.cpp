@@ -653,3 +653,69 @@ int ZORCFileOpenSelect(const char* name, const char* folder, int32_t date, int c
   record.entered = date;
   return CompanySelect(&record, 0, conversionArg) ? 1 : 0;
 }
+
+namespace {
+
+// The run of the copy's source list: the row chosen, nothing opened.
+struct CopySourceRun {
+  bool chosen = false;
+  CompanyRecord record{};
+};
+
+int CopySourceChoose(TagLookUp* lookup) {
+  CopySourceRun* run = FlyStateOf<CopySourceRun>(lookup);
+  CompanyRecord onFile{};
+  if (!run || !RowOnFile(lookup, &onFile)) return 0;
+  run->record = onFile;
+  run->chosen = true;
+  return 1;
+}
+
+const FlyList kCopySourceList{
+    .file = kListFile, .recordLength = sizeof(CompanyRecord),
+    .titleText = " File Copy ",
+    .columnsFile = kListFile, .columnRows = kColumnBufferSize / kLookUpFieldSize, .fields = {2, 3, 4, 1},
+    .keyGroups = 0,
+    .keys = {FlyUnbind(kPkKeyF5)},
+    .readRecord = &CompanyListRead,
+    .readSearch = &CompanyListSearch,
+    .rowPosition = &CompanyListPosition,
+    .select = &CopySourceChoose,
+    .runMode = 18,
+    .colors = kColorsEntry,
+};
+
+}  // namespace
+
+int CopySourcePick(int16_t* handle, CompanyRecord* source) {
+  SharedState* st = State();
+  CopySourceRun run;
+  FlyFrame frame(kCopySourceList, 0, &run);
+  if (!frame.Ok()) return 1;
+  int16_t h = 0;
+  if (int rc = CompanyListOpen(&h, UserFolder(st->baseFolder), nx::kModeNormal, nullptr)) {
+    MsgDbError(rc, 1, -100, kListFile, 0);
+    return rc;
+  }
+  frame.data.handle = h;
+  frame.Window(3, 0, 10, 78);
+  frame.KeyNumber(kCompanyKeyId);
+  NxSetDefaults(h, kCompanyKeyId, -1);
+  frame.StartOnKey(st->companyRecord + offsetof(CompanyRecord, id), sizeof CompanyRecord::id);
+  frame.Run();
+  if (!run.chosen) {
+    NxClose(h);
+    return 27;
+  }
+  // The folder is used as the list keeps it: another letter case names
+  // another folder here.
+  const std::string chart = std::string(run.record.folder) + "/" + FileName(1);
+  if (NxExists(chart.c_str()) != 0) {
+    MsgDbErrorPath(12, 1, -100, chart.c_str(), 0);
+    NxClose(h);
+    return 27;
+  }
+  *source = run.record;
+  *handle = h;
+  return 0;
+}

@@ -54,3 +54,9 @@ int OpenCompanyCommand(const char* params);
 
 // The fields of the first-run choice of a new user (tests check the layout with them).
 const FieldBindings& NewUserFieldTable();
+
+// The list " File Copy ": the company chosen, its chart of accounts there,
+// without opening it. 0 with the list left open on *handle; 27 when the list
+// was left or the chart is missing; 1 when the columns cannot be read; the
+// list's open status.
+int CopySourcePick(int16_t* handle, CompanyRecord* source);

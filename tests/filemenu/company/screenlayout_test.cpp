@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "company/companycopy.h"
 #include "company/companycreate.h"
 #include "company/companyopen.h"
 #include "company/station.h"
@@ -21,6 +22,7 @@ TEST(CompanyScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
       {"RSFileCreate", 5, 0, 18, 79, kPkFrameSingle, FileCreateFieldTable()},
       {"RSNewUserCID", 8, 9, 14, 70, kPkFrameDouble, NewUserFieldTable()},
       {"RSASKSTATIONID", 7, 11, 12, 68, kPkFrameSingle, StationFieldTable()},
+      {"RSEditCopyScreen", 5, 5, 11, 75, kPkFrameSingle, CopyScreenFieldTable()},
   };
   std::vector<std::string> offences;
   for (const Screen& s : screens)

@@ -1,0 +1,58 @@
+// File > Copy Company from the menus: the sample company copied under a new
+// name into a new folder, entered in the company list, then opened from
+// File > Open Company.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/companylist.h"
+#include "core/companyversion.h"
+#include "hostprog.h"
+#include "run.h"
+
+namespace fs = std::filesystem;
+
+namespace companycopytest {
+
+class CopyCompanyMenu : public hostprog::CompanyTest {
+ protected:
+  CopyCompanyMenu() : CompanyTest("copy") {}
+};
+
+TEST_F(CopyCompanyMenu, TheCopyIsListedAndOpensFromOpenCompany) {
+  const std::string& prog = prog_;
+  const testrun::Result sample = testrun::Run({prog + "/vantrel", "--keys", "F10"});
+  ASSERT_EQ(sample.exitCode, 0) << sample.err << sample.out;
+  const std::string copy = dir_ + "/Copy Books";
+  // The list " File Copy " starts on the open company; a name, a folder.
+  const std::string toScreen = "Alt+F \"p\" Enter \"Copy Books\" Enter \"" + copy + "\" Enter";
+  const testrun::Result screen = testrun::Run({prog + "/vantrel", "--keys", toScreen});
+  EXPECT_EQ(screen.exitCode, 0) << screen.err << screen.out;
+  EXPECT_NE(screen.out.find(" Copy Company "), std::string::npos) << screen.out;
+  EXPECT_NE(screen.out.find("Folder of the Copy: " + copy), std::string::npos) << screen.out;
+  EXPECT_FALSE(fs::exists(copy)) << "nothing is copied before F10";
+  // F10 copies in mode All; message 1217 is left on the screen.
+  const testrun::Result run = testrun::Run({prog + "/vantrel", "--keys", toScreen + " F10"});
+  EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+  EXPECT_NE(run.out.find("The company was copied."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Company: " + prog + "/SAMPDATA"), std::string::npos) << "the open company stays";
+  EXPECT_EQ(CompanyVersionDetect(copy.c_str(), nullptr), kVersionNewest);
+
+  std::vector<CompanyRecord> listed(5);
+  int count = 0;
+  CompanyIdListRead((prog + "/ZOR4BASE").c_str(), listed.data(), int(listed.size()), &count);
+  ASSERT_EQ(count, 2) << run.out;
+  bool found = false;
+  for (int i = 0; i < count; ++i) found |= std::string(listed[size_t(i)].folder) == copy;
+  EXPECT_TRUE(found);
+
+  // File > Open Company, the copy's row found by its name, Enter opens it.
+  const testrun::Result open =
+      testrun::Run({prog + "/vantrel", "--keys", "Alt+F Enter \"Copy Books\" Enter"});
+  EXPECT_EQ(open.exitCode, 0) << open.err << open.out;
+  EXPECT_NE(open.out.find("Company: " + copy), std::string::npos) << open.out;
+}
+
+}  // namespace companycopytest
