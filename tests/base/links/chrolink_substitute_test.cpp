@@ -493,4 +493,19 @@ TEST_F(Substitute, ACashTransactionBecomesASlipAndPostsIntoTimeBilling) {
   NxSetPathBlock(saved);
 }
 
+TEST_F(Substitute, TheToolGivenACompanyFolderSwitchesTheLinkOnThere) {
+  const std::string company = dir_ + "/CO", second = dir_ + "/TB2";
+  fs::create_directories(company);
+  const testrun::Result r = testrun::Run({VANTREL_PROG_DIR "/ctfolder", second, company});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(CLDbConnect(3, company.c_str(), company.c_str(), 0), 0);
+  EXPECT_EQ(ChrolinkActive(), 1);
+  ASSERT_EQ(CLDbReadActiveCID(), 0);
+  EXPECT_EQ(std::string(CLDbGetCIDPath()), second);
+  EXPECT_NE(CTDbOpen(CLDbGetCIDPath(), nullptr), 0);
+  CLDbDisconnect(3, 0);
+  const testrun::Result tooLong = testrun::Run({VANTREL_PROG_DIR "/ctfolder", dir_ + "/" + std::string(40, 'x'), company});
+  EXPECT_NE(tooLong.exitCode, 0);
+}
+
 }  // namespace chrolinksubstitutetest
