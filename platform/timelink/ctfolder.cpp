@@ -1,22 +1,57 @@
-// ctfolder FOLDER: makes a time-billing folder holding a few clients, users,
-// activities and fund accounts, for trying the substitute link as a user
-// would. The folder may exist; a time-billing database in it is kept as it
-// is.
+// ctfolder FOLDER [COMPANY]: makes a time-billing folder holding a few
+// clients, users, activities and fund accounts, for trying the substitute
+// link as a user would. A folder already holding one is never made over.
+// With COMPANY, the company folder gets an active company link to FOLDER,
+// which switches the link on for that company.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "tbstore.h"
+#include "timelink_work.h"
+
+namespace {
+
+// The company link "Time billing" to the folder becomes the active one.
+int Link(const std::string& company, const std::string& folder) {
+  constexpr size_t kNameAt = 1, kFolderAt = 20, kFolderSize = 40;
+  if (folder.size() > kFolderSize) {
+    std::fprintf(stderr, "ctfolder: %s: a linked folder takes at most 40 characters\n", folder.c_str());
+    return 1;
+  }
+  char link[timelink::kCompanyLinkSize] = {};
+  link[0] = 'N';
+  std::memcpy(link + kNameAt, "Time billing", 12);
+  std::memset(link + kFolderAt, ' ', kFolderSize);
+  std::memcpy(link + kFolderAt, folder.data(), folder.size());
+  if (int32_t st = timelink::CLDbConnect(3, company.c_str(), company.c_str(), 0)) {
+    std::fprintf(stderr, "ctfolder: %s: the company links cannot be opened (%d)\n", company.c_str(), st);
+    return 1;
+  }
+  timelink::CLDbModifyCID(4, link);  // a link of that name is replaced
+  int32_t st = timelink::CLDbModifyCID(2, link);
+  if (st == 0) st = timelink::CLDbChangeActiveCID(link);
+  timelink::CLDbDisconnect(3, 0);
+  if (st) {
+    std::fprintf(stderr, "ctfolder: %s: the company link was not written (%d)\n", company.c_str(), st);
+    return 1;
+  }
+  std::printf("ctfolder: %s is linked to %s\n", company.c_str(), folder.c_str());
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: ctfolder FOLDER\n");
+  if (argc < 2 || argc > 3 || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: ctfolder FOLDER [COMPANY]\n");
     return 2;
   }
-  const std::string folder = argv[1];
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  std::filesystem::create_directories(argv[1], ec);
+  const std::string folder = ec ? argv[1] : std::filesystem::absolute(argv[1], ec).lexically_normal().string();
   if (ec) {
     std::fprintf(stderr, "ctfolder: %s: %s\n", folder.c_str(), ec.message().c_str());
     return 1;
@@ -53,5 +88,5 @@ int main(int argc, char** argv) {
   }
   std::printf("ctfolder: a time-billing database with 3 clients, 2 users and 3 activities is in %s\n",
               folder.c_str());
-  return 0;
+  return argc == 3 ? Link(argv[2], folder) : 0;
 }

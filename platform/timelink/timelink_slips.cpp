@@ -1,5 +1,6 @@
 // The link's slips: headers in KYCTSLHD.DB, details in KYCTSLDT.DB, both
 // files of the company folder kept by the record manager.
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -24,6 +25,9 @@ char g_link[kCompanyLinkSize];
 char g_linkPath[kLinkFolderSize + 1];
 std::map<int32_t, Session> g_sessions;
 int32_t g_kind = 0;  // the session last connected or used
+std::string g_path;
+char g_linkInfo[kLinkInfoSize];
+bool g_ready = false;  // between ChrolinkInit and ChrolinkRelease
 
 Session* Of(int32_t kind) {
   auto it = g_sessions.find(kind);
@@ -80,6 +84,53 @@ int16_t Open(const std::string& path, int16_t length, bool details, int16_t* han
 // A lock another process holds reads as "held" to the link's callers.
 int32_t Held(int16_t st) { return st == nx::kRecordLocked || st == nx::kFileLocked ? 80 : st; }
 
+// Payables (1) and cash (2) sessions are handed the caller's transaction
+// record; the slip is made from it. Other kinds pass slip headers.
+constexpr int32_t kPayablesSlips = 1, kCashSlips = 2;
+// Slip header: key, source ('P' or 'C') 18, customer or vendor 11 at 19,
+// reference 11 at 30, description 41 at 41, date int32 at 82, amount double
+// at 86, allocated flag at 301.
+constexpr size_t kSlipSourceAt = 18, kSlipCodeAt = 19, kSlipReferenceAt = 30, kSlipTextAt = 41, kSlipDateAt = 82,
+                 kSlipAmountAt = 86;
+// Where the callers' records keep these: a cash header (525 bytes) and a
+// payables header (135 bytes).
+struct SourceLayout {
+  size_t keyAt, keySize, codeAt, referenceAt, textAt, textSize, dateAt, amountAt;
+  char source;
+  const char* journal;
+};
+constexpr SourceLayout kCashLayout{0, kSlipKeySize, 49, 38, 60, 41, 108, 124, 'C', nullptr};
+constexpr SourceLayout kPayablesLayout{0, kSlipNumberSize, 11, 39, 22, 11, 53, 101, 'P', "AP"};
+
+const SourceLayout& LayoutOf(int32_t kind) { return kind == kCashSlips ? kCashLayout : kPayablesLayout; }
+
+// The slip key of a session's record: a cash header's first 18 bytes are
+// already one; a payables transaction's number goes under journal "AP".
+void SlipKeyOf(int32_t kind, const void* record, char* key) {
+  const char* r = static_cast<const char*>(record);
+  if (kind != kPayablesSlips) {
+    std::memcpy(key, r, kSlipKeySize);
+    return;
+  }
+  std::memset(key, 0, kSlipKeySize);
+  std::memcpy(key, kPayablesLayout.journal, 2);
+  std::memcpy(key + kSlipJournalSize, r + kPayablesLayout.keyAt, kPayablesLayout.keySize);
+}
+
+void SlipOf(int32_t kind, const void* record, char* slip) {
+  const SourceLayout& l = LayoutOf(kind);
+  const char* r = static_cast<const char*>(record);
+  std::memset(slip, 0, kSlipHeaderSize);
+  SlipKeyOf(kind, record, slip);
+  slip[kSlipSourceAt] = l.source;
+  std::memcpy(slip + kSlipCodeAt, r + l.codeAt, 11);
+  std::memcpy(slip + kSlipReferenceAt, r + l.referenceAt, 11);
+  std::memcpy(slip + kSlipTextAt, r + l.textAt, l.textSize);
+  std::memcpy(slip + kSlipDateAt, r + l.dateAt, sizeof(int32_t));
+  std::memcpy(slip + kSlipAmountAt, r + l.amountAt, sizeof(double));
+  slip[kAllocatedAt] = 'N';
+}
+
 bool SameSlip(const void* detail, const void* header) { return std::memcmp(detail, header, kSlipKeySize) == 0; }
 
 // The slip's first detail (12) or the next (6) into the current detail; 9
@@ -105,8 +156,8 @@ int32_t DetailRead(Session* s, int16_t operation, const void* header) {
 
 int32_t CLDbConnect(int32_t kind, const char* dataFolder, const char* baseFolder, int32_t flag) {
   if (Of(kind)) return 0;
-  if (!dataFolder || !*dataFolder) return 1;
-  const std::string folder = dataFolder;
+  const std::string folder = dataFolder && *dataFolder ? dataFolder : g_path;
+  if (folder.empty()) return 1;
   Session s;
   if (int16_t st = Open(folder + "/KYCTSLHD.DB", static_cast<int16_t>(kSlipHeaderSize), false, &s.headers))
     return st;
@@ -145,7 +196,7 @@ int32_t CLDbReadSlip(int32_t kind, int16_t operation, const void* key, void* buf
   const void* k = buffer ? buffer : key;
   if (!s || !k) return 1;
   char keyBuffer[kSlipKeySize];
-  std::memcpy(keyBuffer, k, sizeof keyBuffer);
+  SlipKeyOf(kind, k, keyBuffer);
   char record[kSlipHeaderSize];
   const int16_t st = NxRead(operation, s->headers, keyBuffer, record, sizeof record);
   if (st == 0) timelink::CLDbSetSlipHeader(record);
@@ -155,7 +206,10 @@ int32_t CLDbReadSlip(int32_t kind, int16_t operation, const void* key, void* buf
 int32_t CLDbModifySlip(int32_t kind, int16_t operation, void* record) {
   Session* s = Of(kind);
   if (!s) return 1;
-  char* rec = static_cast<char*>(record ? record : timelink::CLDbGetSlipHeader());
+  char slip[kSlipHeaderSize];
+  const bool caller = record && (kind == kPayablesSlips || kind == kCashSlips);
+  if (caller) SlipOf(kind, record, slip);
+  char* rec = caller ? slip : static_cast<char*>(record ? record : timelink::CLDbGetSlipHeader());
   char key[kSlipKeySize];
   std::memcpy(key, rec, sizeof key);
   if (operation != nx::kOpInsert) {
@@ -163,7 +217,7 @@ int32_t CLDbModifySlip(int32_t kind, int16_t operation, void* record) {
     if (int16_t st = NxRead(nx::kOpGetEqual, s->headers, key, found, sizeof found)) return Held(st);
   }
   const int16_t st = NxWrite(operation, s->headers, key, rec, static_cast<int32_t>(kSlipHeaderSize));
-  if (st == 0 && record && operation != nx::kOpDelete) timelink::CLDbSetSlipHeader(record);
+  if (st == 0 && record && operation != nx::kOpDelete) timelink::CLDbSetSlipHeader(rec);
   return st;
 }
 
@@ -291,6 +345,123 @@ int32_t CLDbChangeActiveCID(const void* link) {
   std::memcpy(key, want, sizeof key);
   if (NxRead(nx::kOpGetEqual, s->links, key, record, sizeof record) == 0) timelink::CLDbSetCID(record);
   return 0;
+}
+
+void CLDbSetPath(const char* path) { g_path = path ? path : ""; }
+
+// The link's files of the path's folder, made when missing; a second create
+// keeps what they hold.
+int32_t CLDbCreate(int32_t kind) {
+  if (g_path.empty()) return 1;
+  if (Of(kind)) return 0;
+  if (int32_t st = timelink::CLDbConnect(kind, g_path.c_str(), g_path.c_str(), 0)) return st;
+  timelink::CLDbDisconnect(kind, 0);
+  return 0;
+}
+
+// Closes the kind's session first: a file open here is never removed under it.
+int32_t CLDbDelete(int32_t kind) {
+  if (g_path.empty()) return 1;
+  timelink::CLDbDisconnect(kind, 0);
+  for (const char* name : {"/KYCTSLHD.DB", "/KYCTSLDT.DB", "/KYCTCID.DB"}) {
+    const std::string path = g_path + name;
+    if (NxExists(path.c_str()) == nx::kFileNotFound) continue;
+    if (int16_t st = NxDelete(path.c_str())) return st;
+  }
+  return 0;
+}
+
+void CLDbInitLinkInfo() { std::memset(g_linkInfo, 0, sizeof g_linkInfo); }
+void* CLDbGetLinkInfo() { return g_linkInfo; }
+
+int32_t CLDbEmptyDatabaseName() {
+  for (char c : g_linkInfo) {
+    if (c == 0) break;
+    if (c != ' ') return 0;
+  }
+  return 1;
+}
+
+// The active link's folder into the link info (and the buffer, when given).
+int32_t CLDbReadLinkInfo(void* buffer) {
+  if (int32_t st = timelink::CLDbReadActiveCID()) return st;
+  timelink::CLDbInitLinkInfo();
+  std::snprintf(g_linkInfo, sizeof g_linkInfo, "%s", timelink::CLDbGetCIDPath());
+  if (buffer) std::memcpy(buffer, g_linkInfo, sizeof g_linkInfo);
+  return 0;
+}
+
+// The link info's folder becomes the active link's; one too long for a link
+// is refused rather than cut.
+int32_t CLDbModifyLinkInfo() {
+  Session* s = Current();
+  if (!s) return 1;
+  const size_t n = strnlen(g_linkInfo, sizeof g_linkInfo);
+  if (n > kLinkFolderSize) return 1;
+  if (int32_t st = timelink::CLDbReadActiveCID()) return st;
+  char record[kCompanyLinkSize];
+  std::memcpy(record, g_link, sizeof record);
+  std::memset(record + kLinkFolderAt, 0, kLinkFolderSize);
+  std::memcpy(record + kLinkFolderAt, g_linkInfo, n);
+  char key[kLinkNameSize];
+  std::memcpy(key, record + kLinkNameAt, sizeof key);
+  char found[kCompanyLinkSize];
+  if (int16_t st = NxRead(nx::kOpGetEqual, s->links, key, found, sizeof found)) return st;
+  if (int16_t st = NxWrite(nx::kOpUpdate, s->links, key, record, sizeof record)) return st;
+  timelink::CLDbSetCID(record);
+  return 0;
+}
+
+// The default link is the active one; these answer non-zero on success, as
+// their unbound answer 0 says "no default".
+int32_t CLDbReadCIDDefault() { return timelink::CLDbReadActiveCID() == 0; }
+int32_t CLDbChangeCIDDefault(const void* link) { return timelink::CLDbChangeActiveCID(link) == 0; }
+
+// 1 while a company link is active: the current session's links, or before
+// any session the company folder the record manager was given.
+int32_t ChrolinkActive() {
+  if (Current()) return timelink::CLDbReadActiveCID() == 0 ? 1 : 0;
+  unsigned char block[nx::kPathBlockSize];
+  if (NxGetPathBlock(block)) return 0;
+  constexpr size_t kCompanyFolderAt = 432, kFolderSize = 144;
+  const char* at = reinterpret_cast<const char*>(block) + kCompanyFolderAt;
+  std::string folder(at, strnlen(at, kFolderSize));
+  if (folder.empty()) return 0;
+  if (folder.back() != '/') folder += '/';
+  const std::string path = folder + "KYCTCID.DB";
+  if (NxExists(path.c_str()) == nx::kFileNotFound) return 0;
+  int16_t links = 0;
+  if (NxOpen(&links, path.c_str(), nx::kModeNormal)) return 0;
+  char key[kLinkNameSize] = {};
+  char record[kCompanyLinkSize];
+  int32_t active = 0;
+  for (int16_t st = NxRead(nx::kOpGetFirst, links, key, record, sizeof record); st == 0 && !active;
+       st = NxRead(nx::kOpGetNext, links, key, record, sizeof record))
+    active = Active(record);
+  NxClose(links);
+  return active;
+}
+
+// Non-zero: the link is ready (its callers stop on 0).
+int32_t ChrolinkInit() {
+  g_ready = true;
+  return 1;
+}
+
+// Closes every session and the time-billing database.
+int32_t ChrolinkRelease() {
+  while (!g_sessions.empty()) timelink::CLDbDisconnect(g_sessions.begin()->first, 0);
+  timelink::CTDbClose();
+  g_ready = false;
+  return 0;
+}
+
+// Forgets the current slip, detail, link and link info; sessions stay.
+void ChrolinkReset() {
+  timelink::CLDbInitSlipHeader();
+  timelink::CLDbInitSlipDetail();
+  std::memset(g_link, 0, sizeof g_link);
+  timelink::CLDbInitLinkInfo();
 }
 
 }  // namespace timelink

@@ -86,6 +86,7 @@ struct KeyList {
 
 std::set<void*> g_objects;
 std::set<tbstore::Database*> g_databases;
+std::vector<tbstore::Database*> g_opened;  // in the order opened
 
 template <class T>
 T* Live(void* p) {
@@ -214,12 +215,20 @@ void* DB_CTOpenDefaultDatabase(const char* folder, void* window) {
   if (!tbstore::Exists(Text(folder))) return nullptr;
   auto* db = new tbstore::Database{tbstore::kDatabaseMark, Text(folder)};
   g_databases.insert(db);
+  g_opened.push_back(db);
   return db;
+}
+
+// Number 0 is the database opened last and not yet released.
+void* DB_GetDatabase(int16_t number) {
+  if (number != 0 || g_opened.empty()) return nullptr;
+  return g_opened.back();
 }
 
 int32_t DB_ReleaseDatabase(void* database) {
   auto* db = static_cast<tbstore::Database*>(database);
   if (!g_databases.erase(db)) return 1;
+  g_opened.erase(std::find(g_opened.begin(), g_opened.end(), db));
   delete db;
   return 0;
 }

@@ -78,8 +78,28 @@ int32_t CLDbReadActiveCID();
 int32_t CLDbModifyCID(int16_t operation, void* link);
 int32_t CLDbChangeActiveCID(const void* link);
 
+// Link side: its own state. The link info holds the time-billing folder of
+// the active company link; the path is the company folder CLDbCreate and
+// CLDbDelete work on, and CLDbConnect's folder when it is given none.
+inline constexpr size_t kLinkInfoSize = 144;
+void CLDbSetPath(const char* path);
+int32_t CLDbCreate(int32_t kind);
+int32_t CLDbDelete(int32_t kind);
+void CLDbInitLinkInfo();
+void* CLDbGetLinkInfo();
+int32_t CLDbEmptyDatabaseName();
+int32_t CLDbReadLinkInfo(void* buffer);
+int32_t CLDbModifyLinkInfo();
+int32_t CLDbReadCIDDefault();
+int32_t CLDbChangeCIDDefault(const void* link);
+int32_t ChrolinkActive();
+int32_t ChrolinkInit();
+int32_t ChrolinkRelease();
+void ChrolinkReset();
+
 // Database side: tables, templates, positions and key lists.
 void* DB_CTOpenDefaultDatabase(const char* folder, void* window);
+void* DB_GetDatabase(int16_t number);
 int32_t DB_ReleaseDatabase(void* database);
 void* DB_GetTable(void* database, int16_t table);
 int32_t DB_ReleaseTable(void* table);

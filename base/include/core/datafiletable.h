@@ -54,7 +54,7 @@ struct DataFileEntry {
 };
 
 inline constexpr int kDataFileCount = 102;  // 0 is not a file
-inline constexpr int kAuxFileCount = 6;     // numbered -1 .. -6
+inline constexpr int kAuxFileCount = 7;     // numbered -1 .. -7
 
 // Data-file numbers: the index of each file in kDataFiles.
 enum DataFile : int {
@@ -270,6 +270,7 @@ inline constexpr DataFileEntry kDataFiles[kDataFileCount] = {
 inline constexpr DataFileEntry kAuxFiles[kAuxFileCount] = {
     {"ZORMMCS.DB", 809, 4096, 'D'},  {"ZORMMVN.DB", 809, 4096, 'D'}, {"ZORRECA.DB", 58, 2048, 'D'},
     {"ZORRECD.DB", 22, 2048, 'D'},   {"KYCTSLHD.DB", 324, 4096, 'D'}, {"KYCTSLDT.DB", 249, 4096, 'D'},
+    {"KYCTCID.DB", 60, 4096, 'D'},
 };
 
 // The enum follows the table entry by entry.

@@ -208,7 +208,8 @@ TEST(AuxFiles, NamesAndPathsFromThePathBlock) {
   EXPECT_STREQ(AuxFileName(-1, text), "ZORMMCS.DB");
   EXPECT_STREQ(AuxFileName(-6, text), "KYCTSLDT.DB");
   EXPECT_STREQ(AuxFileName(0, text), "");
-  EXPECT_STREQ(AuxFileName(-7, text), "");
+  EXPECT_STREQ(AuxFileName(-7, text), "KYCTCID.DB");
+  EXPECT_STREQ(AuxFileName(-8, text), "");
   EXPECT_STREQ(AuxFileName(1, text), "");
 
   unsigned char saved[nx::kPathBlockSize];
@@ -221,7 +222,8 @@ TEST(AuxFiles, NamesAndPathsFromThePathBlock) {
   ASSERT_EQ(NxSetPathBlock(block), 0);
   EXPECT_STREQ(AuxFilePath(-3, text), "/data/acme/ZORRECA.DB");
   EXPECT_STREQ(AuxFilePath(-5, text), "/data/acme/KYCTSLHD.DB");
-  EXPECT_STREQ(AuxFilePath(-7, text), "");
+  EXPECT_STREQ(AuxFilePath(-7, text), "/data/acme/KYCTCID.DB");
+  EXPECT_STREQ(AuxFilePath(-8, text), "");
   // A 144-byte folder without its NUL still gives a whole path, and a buffer
   // that cannot hold it gives nothing rather than a cut path.
   std::memset(block + 432, 'f', 144);

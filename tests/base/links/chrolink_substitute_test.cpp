@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "links/chrolink.h"
+#include "nexdb/nexdb.h"
+#include "posting/cash/cash_post.h"
+#include "posting/cash/cash_tran.h"
+#include "records/recpay_record.h"
 #include "run.h"
 
 namespace chrolinksubstitutetest {
@@ -346,6 +350,162 @@ TEST_F(Substitute, OneCompanyLinkIsActiveAndItsFolderOpensTheTimeBillingDatabase
   CompanyLink unknown('N', "Nobody", folder_);
   EXPECT_NE(CLDbChangeActiveCID(unknown.bytes), 0);
   CLDbDisconnect(3, 0);
+}
+
+TEST_F(Substitute, TheLinksOwnStateLinkInfoPathDefaultAndRelease) {
+  const std::string company = dir_ + "/CO";
+  fs::create_directories(company);
+  EXPECT_EQ(CLDbCreate(3), 1);  // no path yet
+  CLDbSetPath(company.c_str());
+  ASSERT_EQ(CLDbCreate(3), 0);
+  EXPECT_EQ(NxExists((company + "/KYCTCID.DB").c_str()), 0);
+  ASSERT_EQ(CLDbConnect(3, "", "", 0), 0);  // the path stands for a folder not given
+
+  CLDbInitLinkInfo();
+  EXPECT_NE(CLDbEmptyDatabaseName(), 0);
+  char info[144] = {};
+  EXPECT_EQ(CLDbReadLinkInfo(info), 9);  // no active link
+  EXPECT_EQ(CLDbReadCIDDefault(), 0);
+  CompanyLink main('N', "Main office", folder_);
+  ASSERT_EQ(CLDbModifyCID(2, main.bytes), 0);
+  EXPECT_NE(CLDbChangeCIDDefault(main.bytes), 0);
+  EXPECT_NE(CLDbReadCIDDefault(), 0);
+  ASSERT_EQ(CLDbReadLinkInfo(info), 0);
+  EXPECT_EQ(std::string(info), folder_);
+  EXPECT_EQ(CLDbEmptyDatabaseName(), 0);
+
+  // The link info's folder becomes the active link's; one too long is refused.
+  const std::string moved = dir_ + "/TB2";
+  std::strcpy(static_cast<char*>(CLDbGetLinkInfo()), moved.c_str());
+  ASSERT_EQ(CLDbModifyLinkInfo(), 0);
+  ASSERT_EQ(CLDbReadActiveCID(), 0);
+  EXPECT_EQ(std::string(CLDbGetCIDPath()), moved);
+  std::memset(CLDbGetLinkInfo(), 'x', 60);
+  EXPECT_NE(CLDbModifyLinkInfo(), 0);
+
+  // Reset forgets the current records; release closes sessions and database.
+  ChrolinkReset();
+  EXPECT_NE(CLDbIsEmptyCID(), 0);
+  EXPECT_NE(CLDbEmptyDatabaseName(), 0);
+  EXPECT_NE(ChrolinkInit(), 0);  // ready
+  EXPECT_EQ(ChrolinkRelease(), 0);
+  EXPECT_EQ(ChrolinkGetCurrentDatabase(), nullptr);
+  EXPECT_EQ(CLDbGetHandle(0), 0);
+
+  EXPECT_EQ(CLDbDelete(3), 0);
+  EXPECT_EQ(NxExists((company + "/KYCTCID.DB").c_str()), nx::kFileNotFound);
+  EXPECT_EQ(NxExists((company + "/KYCTSLHD.DB").c_str()), nx::kFileNotFound);
+  CLDbSetPath(nullptr);
+}
+
+TEST_F(Substitute, GetDatabaseGivesTheOneOpenedLast) {
+  EXPECT_EQ(DB_GetDatabase(0), nullptr);
+  void* first = DB_CTOpenDefaultDatabase(folder_.c_str(), nullptr);
+  void* second = DB_CTOpenDefaultDatabase(folder_.c_str(), nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(DB_GetDatabase(0), second);
+  EXPECT_EQ(DB_GetDatabase(1), nullptr);
+  EXPECT_EQ(DB_ReleaseDatabase(second), 0);
+  EXPECT_EQ(DB_GetDatabase(0), first);
+  EXPECT_EQ(DB_ReleaseDatabase(first), 0);
+  EXPECT_EQ(DB_GetDatabase(0), nullptr);
+}
+
+// The cash screen asks whether the link is active before it connects: the
+// company folder the record manager was given answers.
+TEST_F(Substitute, ACashTransactionBecomesASlipAndPostsIntoTimeBilling) {
+  const std::string company = dir_ + "/CO";
+  fs::create_directories(company);
+  unsigned char saved[nx::kPathBlockSize], block[nx::kPathBlockSize] = {};
+  NxGetPathBlock(saved);
+  std::snprintf(reinterpret_cast<char*>(block) + 432, 144, "%s/", company.c_str());
+  ASSERT_EQ(NxSetPathBlock(block), 0);
+  EXPECT_EQ(ChrolinkActive(), 0);  // no link file yet
+  ASSERT_EQ(CLDbConnect(2, company.c_str(), company.c_str(), 1), 0);
+  CompanyLink main('N', "Main office", folder_);
+  ASSERT_EQ(CLDbModifyCID(2, main.bytes), 0);
+  EXPECT_EQ(ChrolinkActive(), 0);  // none active
+  ASSERT_EQ(CLDbChangeActiveCID(main.bytes), 0);
+  CLDbDisconnect(2, 0);
+  EXPECT_EQ(ChrolinkActive(), 1);
+  ASSERT_EQ(CLDbConnect(2, company.c_str(), company.c_str(), 1), 0);
+  EXPECT_EQ(ChrolinkActive(), 1);
+
+  TagCashHeader cash{};
+  std::memcpy(cash.transNumber, "         42", 11);
+  std::memcpy(cash.custVendCode, "ACME", 4);
+  std::memcpy(cash.reference, "R-7", 3);
+  std::memcpy(cash.memo, "Filing fees", 11);
+  cash.transDate = 20260115;
+  cash.amount = 125.5;
+  bool slip = false;
+  ASSERT_EQ(CashSlipHook(nx::kOpInsert, true, &slip, &cash), 0);
+  EXPECT_TRUE(slip);
+  EXPECT_TRUE(CashSlipExists(cash));
+  const char* made = static_cast<const char*>(CLDbGetSlipHeader());
+  EXPECT_EQ(std::memcmp(made, &cash, 18), 0);  // the cash key is the slip key
+  EXPECT_EQ(made[18], 'C');
+  EXPECT_STREQ(made + 19, "ACME");
+  EXPECT_STREQ(made + 30, "R-7");
+  EXPECT_STREQ(made + 41, "Filing fees");
+  int32_t date;
+  double amount;
+  std::memcpy(&date, made + 82, 4);
+  std::memcpy(&amount, made + 86, 8);
+  EXPECT_EQ(date, 20260115);
+  EXPECT_DOUBLE_EQ(amount, 125.5);
+  EXPECT_NE(made[301], 'Y');
+  EXPECT_NE(DB_HeaderRecords(0, 0), 0);  // it waits for its allocation
+
+  // Rewritten, the slip follows the transaction.
+  cash.amount = 80;
+  ASSERT_EQ(CashSlipHook(nx::kOpUpdate, true, &slip, &cash), 0);
+  ASSERT_TRUE(CashSlipExists(cash));
+  std::memcpy(&amount, static_cast<const char*>(CLDbGetSlipHeader()) + 86, 8);
+  EXPECT_DOUBLE_EQ(amount, 80);
+
+  // Posting moves its details into time billing and removes the slip.
+  char detail[249] = {};
+  detail[kSlipDetailKindAt] = kSlipDetailExpense;
+  ASSERT_EQ(CLDbModifySlipDetail(2, CLDbGetSlipHeader(), detail), 0);
+  ASSERT_NE(CTDbOpen(folder_.c_str(), nullptr), 0);
+  ASSERT_EQ(CTDbPostInit(), 0);
+  EXPECT_EQ(CashTimeBillingPost(&cash), 0);
+  EXPECT_EQ(CTDbPostClose(), 0);
+  EXPECT_FALSE(CashSlipExists(cash));
+  EXPECT_EQ(DB_HeaderRecords(0, 0), 0);
+
+  // A payables transaction's slip is kept under journal AP.
+  TagRecPayHeader payable{};
+  std::memcpy(payable.transNumber, "         42", 11);
+  payable.transTotal = 60;
+  CLDbDisconnect(2, 0);
+  ASSERT_EQ(CLDbConnect(1, company.c_str(), company.c_str(), 1), 0);
+  ASSERT_EQ(CLDbModifySlip(1, nx::kOpInsert, &payable), 0);
+  EXPECT_EQ(CLDbReadSlip(1, nx::kOpGetEqual, &payable, nullptr), 0);
+  made = static_cast<const char*>(CLDbGetSlipHeader());
+  EXPECT_STREQ(made, "AP");
+  EXPECT_EQ(std::memcmp(made + 7, payable.transNumber, 11), 0);
+  EXPECT_EQ(made[18], 'P');
+  std::memcpy(&amount, made + 86, 8);
+  EXPECT_DOUBLE_EQ(amount, 60);
+  CLDbDisconnect(1, 0);
+  NxSetPathBlock(saved);
+}
+
+TEST_F(Substitute, TheToolGivenACompanyFolderSwitchesTheLinkOnThere) {
+  const std::string company = dir_ + "/CO", second = dir_ + "/TB2";
+  fs::create_directories(company);
+  const testrun::Result r = testrun::Run({VANTREL_PROG_DIR "/ctfolder", second, company});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(CLDbConnect(3, company.c_str(), company.c_str(), 0), 0);
+  EXPECT_EQ(ChrolinkActive(), 1);
+  ASSERT_EQ(CLDbReadActiveCID(), 0);
+  EXPECT_EQ(std::string(CLDbGetCIDPath()), second);
+  EXPECT_NE(CTDbOpen(CLDbGetCIDPath(), nullptr), 0);
+  CLDbDisconnect(3, 0);
+  const testrun::Result tooLong = testrun::Run({VANTREL_PROG_DIR "/ctfolder", dir_ + "/" + std::string(40, 'x'), company});
+  EXPECT_NE(tooLong.exitCode, 0);
 }
 
 }  // namespace chrolinksubstitutetest
