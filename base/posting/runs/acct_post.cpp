@@ -76,6 +76,14 @@ void Failed(int status, int operation, int file) {
 
 bool IsYes(char c) { return c == 'Y' || c == 'y' || c == 1; }
 
+// "DELETED" in a reference field, NUL- or blank-padded.
+template <size_t N>
+bool IsDeletedReference(const char (&field)[N]) {
+  size_t n = strnlen(field, N);
+  while (n > 0 && field[n - 1] == ' ') --n;
+  return n == 7 && std::memcmp(field, "DELETED", 7) == 0;
+}
+
 std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 template <size_t N>
 std::string Text(const char (&field)[N]) {
@@ -359,15 +367,18 @@ int PostProductLine(DocRun& doc, TagBiPoDetail* line) {
 }
 
 int PostCodeLine(DocRun& doc, const TagBiPoDetail& line) {
+  // Code lines carry the code behind a "C " lead, as the entry screens file it.
+  const char* code = line.ItemCode;
+  if (code[0] == 'C' && code[1] == ' ') code += 2;
   char key[6] = {};
-  std::memcpy(key, reinterpret_cast<const char*>(&line) + 30, 5);
-  BiPoCodeRec code{};
-  int status = AcctTableReadItem(doc.codes, doc.codeFile, key, &code);
+  std::memcpy(key, code, 5);
+  BiPoCodeRec record{};
+  int status = AcctTableReadItem(doc.codes, doc.codeFile, key, &record);
   if (status == nx::kKeyNotFound) MsgDbError(status, 1, nx::kOpGetEqual, doc.codeFile, 0);
   if (status != nx::kOk) return status;
   doc.AddAgainstParty(line.ExtendedAmount, kBCode);
   const bool credit = doc.kind == kDocInvoice || doc.kind == kDocPurchaseReturn;
-  PostLine(Text(code.account), credit ? 'C' : 'D', line.ExtendedAmount);
+  PostLine(Text(record.account), credit ? 'C' : 'D', line.ExtendedAmount);
   return 0;
 }
 
@@ -635,7 +646,7 @@ int AcctTableGeneralLedgerPost(void* stop, int32_t startDate, int32_t endDate) {
   return HeaderWalk<TagGLHeader>(
       stop, g_gl.files[0], kGLHeaderFile, startDate, endDate, [](const TagGLHeader& h) { return h.transDate; },
       [&](const TagGLHeader& h) {
-        if (IsYes(h.postedFlag) || GLIsDeleted(h)) return kGoOn;
+        if (IsYes(h.postedFlag) || h.deletedFlag == 'Y' || IsDeletedReference(h.reference)) return kGoOn;
         Table().Message((Text(h.journalCode) + Text(h.transNumber)).c_str());
         return PostLedgerLines(lines, kGLLineFile, GLTranKeyOf(&h)) ? kGoOn : 0;
       });
@@ -651,7 +662,7 @@ int AcctTableRecPayLedgerPost(void* stop, int32_t startDate, int32_t endDate, in
       stop, headers, receivables ? kRecHeaderFile : kPayHeaderFile, startDate, endDate,
       [](const TagRecPayHeader& h) { return h.transDate; },
       [&](const TagRecPayHeader& h) {
-        if (IsYes(h.posted) || RecPayIsDeleted(h)) return kGoOn;
+        if (IsYes(h.posted) || h.deleted == 'Y' || IsDeletedReference(h.reference)) return kGoOn;
         Table().Message(Text(h.transNumber).c_str());
         GLTranKey tran = GLTranKeyMake(journal, "");
         std::memcpy(tran.transNumber, h.transNumber, sizeof tran.transNumber);
@@ -668,7 +679,7 @@ int AcctTableAssemblyLedgerPost(void* stop, int32_t startDate, int32_t endDate, 
       stop, g_assembly.files[0], kAssemblyHeaderFile, startDate, endDate,
       [](const TagAssmHeader& h) { return h.TranDate; },
       [&](const TagAssmHeader& h) {
-        if (IsYes(h.PostedFlag) || AssmHeaderDeleted(h)) return kGoOn;
+        if (IsYes(h.PostedFlag) || h.DeletedFlag == 'Y' || IsDeletedReference(h.Reference)) return kGoOn;
         Table().Message(Text(h.TranNumber).c_str());
         assembled += h.Amount;
         char key[nx::kMaxKeyLength] = {};
@@ -788,9 +799,7 @@ int AcctTableCashLedgerPost(void* stop, int32_t startDate, int32_t endDate, cons
   return HeaderWalk<TagCashHeader>(
       stop, g_cash.files[0], kCashHeaderFile, startDate, endDate, [](const TagCashHeader& h) { return h.transDate; },
       [&](const TagCashHeader& h) {
-        if (IsYes(h.posted) || h.deleted == 'Y' ||
-            std::strncmp(h.reference, kCashDeletedReference, sizeof h.reference) == 0 ||
-            h.kind == kCashKindAdjustment)
+        if (IsYes(h.posted) || h.deleted == 'Y' || IsDeletedReference(h.reference) || h.kind == kCashKindAdjustment)
           return kGoOn;
         Table().Message(Text(h.transNumber).c_str());
         const char bankSide = h.checkMode == kCashModeDeposit ? 'D' : 'C';
