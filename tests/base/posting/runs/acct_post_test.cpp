@@ -11,6 +11,7 @@
 #include "ledgerfolder.h"
 #include "links/acct_table.h"
 #include "links/product_table.h"
+#include "maint/account/acct_post_run.h"
 #include "panelkit/keys.h"
 #include "records/assembly_record.h"
 #include "records/bipocode_record.h"
@@ -126,6 +127,13 @@ class AcctPostTest : public LedgerFolder {
                                  int kind = kDocInvoice, const char* party = "C1") {
     return build::DocumentRecords({.kind = kind, .number = number, .party = party, .date = date, .lines = lines});
   }
+  // A service line of 100.00 with a tax of amount under code.
+  static build::Document TaxedService(const char* number, int32_t date, const char* code, double amount) {
+    build::Document i = Invoice(number, date, {{.item = "S1", .qty = 1, .price = 100, .kind = kLineService}});
+    PkTextPadCopy(i.header.tax1.code, code, 5);
+    i.header.tax1.amount = amount;
+    return i;
+  }
   static void Put(const build::Document& d) {
     const bool billing = d.header.receiptNumber == 0;
     ASSERT_EQ(build::Insert(billing ? kDocInvoiceHeaderFile : kDocReceivingHeaderFile, d.header), 0);
@@ -231,20 +239,10 @@ TEST_F(AcctPostTest, EachKindOfDocumentPostsItsLedgerEffect) {
        [](int32_t d) { Put(Invoice("R2", d, {{.item = "P1", .qty = 5, .price = 10}}, kDocReceiving, "V1")); },
        {{"1200", 50, 0}, {"2300", 0, 50}}},
       {"tax over three parts", 'N',
-       [](int32_t d) {
-         build::Document i = Invoice("1003", d, {{.item = "S1", .qty = 1, .price = 100, .kind = kLineService}});
-         PkTextPadCopy(i.header.tax1.code, "T9", 5);
-         i.header.tax1.amount = 10;
-         Put(i);
-       },
+       [](int32_t d) { Put(TaxedService("1003", d, "T9", 10)); },
        {{"1150", 110, 0}, {"2200", 0, 3.33}, {"2210", 0, 3.33}, {"2220", 0, 3.34}, {"4100", 0, 100}}},
       {"tax without a rate", 'N',
-       [](int32_t d) {
-         build::Document i = Invoice("1004", d, {{.item = "S1", .qty = 1, .price = 100, .kind = kLineService}});
-         PkTextPadCopy(i.header.tax1.code, "T0", 5);
-         i.header.tax1.amount = 10;
-         Put(i);
-       },
+       [](int32_t d) { Put(TaxedService("1004", d, "T0", 10)); },
        {{"1150", 110, 0}, {"2200", 0, 10}, {"4100", 0, 100}}},
       {"assembly with a service", 'N',
        [](int32_t d) { PutAssembly("A1", d, 100, {{"P1", 'A', 85}, {"S1", 'A', 15}}); },
@@ -529,10 +527,7 @@ TEST_F(AcctPostTest, ALineOrPartyThatCannotBeReadMakesTheResultNonZero) {
 }
 
 TEST_F(AcctPostTest, AMissingTaxCodeStopsTheRun) {
-  build::Document i = Invoice("1001", Date(3), {{.item = "S1", .qty = 1, .price = 100, .kind = kLineService}});
-  PkTextPadCopy(i.header.tax1.code, "ZZ", 5);
-  i.header.tax1.amount = 10;
-  Put(i);
+  Put(TaxedService("1001", Date(3), "ZZ", 10));
   ASSERT_EQ(build::Insert(kCashHeaderFile, Cash("1", Date(3), 'R', 'D', 'R', 'C', "C1", 95, 5)), 0);
   EXPECT_EQ(Run(3), nx::kKeyNotFound);
   EXPECT_TRUE(ReportedOn(nx::kKeyNotFound, "ZORTXTB")) << recorder_.All();
@@ -554,6 +549,24 @@ TEST_F(AcctPostTest, CountsUnderCustomerDepartmentsAskForTheCostAccount) {
   EXPECT_EQ(Moves(), (std::vector<Move>{{"1200", 0, 120}, {"5100X", 120, 0}}));
   ASSERT_EQ(Run(3), 0);
   EXPECT_EQ(Moves(), (std::vector<Move>{{"1200", 0, 120}, {"5100", 120, 0}}));
+}
+
+}  // namespace acct_post_test
+
+namespace acct_post_test {
+
+// The export posts to the process's table and asks on screen.
+TEST_F(AcctPostTest, TheExportAsksForTheCostAccountOnScreen) {
+  EntryPrefs("1010", "1100", "2100");
+  PutCount("P1", 8);
+  iface_.departmentMode = 'C';
+  ASSERT_EQ(AcctTableCreate(acct_.get(), &periods_), 0);
+  EXPECT_EQ(AcctTablePostLedgers(3, &iface_), 1);  // the prompt closed with Esc
+  EXPECT_GT(recorder_.Waits(), 0u);
+  iface_.departmentMode = 'N';
+  EXPECT_EQ(AcctTablePostLedgers(3, &iface_), 0);
+  EXPECT_DOUBLE_EQ(AcctTableFind(Pad("1200").c_str())->yearCredits, 120);
+  AcctTableDelete();
 }
 
 }  // namespace acct_post_test
