@@ -710,7 +710,7 @@ int AcctTableAssemblyLedgerPost(void* stop, int32_t startDate, int32_t endDate, 
 }
 
 int AcctTablePhysInventoryPost(void* stop, int16_t products, InterfacePref* iface) {
-  if (g_physical.done) return 0;
+  if (g_physical.done || !iface) return 0;
   g_physical.done = true;
   const int16_t counts = g_physical.files[0];
   char key[nx::kMaxKeyLength] = {};
@@ -762,6 +762,7 @@ int AcctTableBiPoLedgerPost(void* stop, int32_t startDate, int32_t endDate, int1
                             int16_t codes, int16_t taxes, int16_t customers, int16_t vendors, int headerFile,
                             const InterfacePref* iface) {
   (void)products;
+  if (!iface) return 0;
   DocRun doc;
   doc.billing = headerFile == kDocInvoiceHeaderFile;
   doc.mode = iface->departmentMode;
@@ -795,6 +796,7 @@ int AcctTableBiPoLedgerPost(void* stop, int32_t startDate, int32_t endDate, int1
 
 int AcctTableCashLedgerPost(void* stop, int32_t startDate, int32_t endDate, const InterfacePref* iface,
                             int16_t customers, int16_t vendors) {
+  if (!iface) return 0;
   const int16_t lines = g_cash.files[1];
   return HeaderWalk<TagCashHeader>(
       stop, g_cash.files[0], kCashHeaderFile, startDate, endDate, [](const TagCashHeader& h) { return h.transDate; },
