@@ -16,6 +16,7 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "core/userfolder.h"
+#include "export/consolidate_screen.h"
 #include "export/export_coa.h"
 #include "filemenu.h"
 #include "import/import_screen.h"
@@ -197,7 +198,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdImport, &ImportCommand},
     {kCmdExportChartOfAccounts, &ChartExport},
     {kCmdExportTransactions, &NotAvailable},
-    {kCmdConsolidationExport, &NotAvailable},
+    {kCmdConsolidationExport, &FileConsolidate},
     {kCmdConvertCompanyData, &NotAvailable},
     {kCmdFileUtilities, &FileUtilities},
     {kCmdExit, &Leave},
