@@ -100,3 +100,12 @@ int32_t CashTranLineRemove(int16_t hdrHandle, int16_t lineHandle, int16_t arOiHa
   };
   return Finish(&txn, work(), kCashLineFile, r);
 }
+
+int32_t GLTranWholeRemove(int16_t hdrHandle, int16_t lineHandle, TagGLHeader* header, PostResult* r) {
+  return GLTranRemove(nx::kOpDelete, hdrHandle, lineHandle, header, r);
+}
+
+int32_t CashTranWholeRemove(int16_t hdrHandle, int16_t lineHandle, int16_t arOiHandle, int16_t apOiHandle,
+                            TagCashHeader* header, PostResult* r) {
+  return CashTranRemove(nx::kOpDelete, hdrHandle, lineHandle, arOiHandle, apOiHandle, header, r, nullptr, nullptr);
+}

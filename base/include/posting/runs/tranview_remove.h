@@ -11,6 +11,14 @@
 #include "posting/postresult.h"
 
 class KyOIHeader;
+struct TagGLHeader;
+struct TagCashHeader;
+
+// A whole transaction (its header current on hdrHandle) with its lines and
+// their open items, deleted.
+ZORBASE_API int32_t GLTranWholeRemove(int16_t hdrHandle, int16_t lineHandle, TagGLHeader* header, PostResult* result);
+ZORBASE_API int32_t CashTranWholeRemove(int16_t hdrHandle, int16_t lineHandle, int16_t arOiHandle, int16_t apOiHandle,
+                                        TagCashHeader* header, PostResult* result);
 
 ZORBASE_API int32_t GLTranLineRemove(int16_t hdrHandle, int16_t lineHandle, uint32_t linePosition,
                                      PostResult* result);
