@@ -12,6 +12,8 @@
 #include "core/filestatus.h"
 #include "gnrlfile.h"
 #include "menucompany.h"
+#include "nexdb/nexdb.h"
+#include "peer.h"
 #include "records/gltran_record.h"
 #include "utilities/tranview.h"
 #include "utilities/utility_screen.h"
@@ -73,6 +75,31 @@ TEST_F(TranView, FunctionFourOfTheUtilitiesListsTheJournalEntries) {
   users::Screens other("\"22\" Tab \"T\" F10 Enter Esc");
   EXPECT_EQ(MenuCommandRun(kCmdFileUtilities, ""), 0);
   EXPECT_TRUE(other.SawMessage(kMsgViewNotListed)) << other.All();
+}
+
+// Without the system's flag 0 the family's files open exclusive: another
+// process holding the header file gets its status and no list.
+TEST_F(TranView, AHeaderFileOpenElsewhereIsReportedAndNothingListed) {
+  const std::string path = FilePath(kGLHeaderFile);
+  NxIdle();
+  Peer peer([path](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, path.c_str(), nx::kModeNormal) == 0);
+    self.Send('o');
+    self.Recv(30000);
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'o');
+  corefiles::Reports().clear();
+  users::Screens screens("Enter Esc");
+  EXPECT_EQ(TranViewFileDispatch(kGLLineFile), 0);
+  bool locked = false;
+  for (const auto& r : corefiles::Reports()) locked = locked || r.status == nx::kFileLocked;
+  EXPECT_TRUE(locked) << screens.All();
+  EXPECT_FALSE(screens.Saw("6100")) << screens.All();
+  peer.Send('x');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 1u);
 }
 
 }  // namespace tranviewscreentest
