@@ -17,6 +17,7 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "core/userfolder.h"
+#include "export/consolidate_screen.h"
 #include "export/export_coa.h"
 #include "export/transexport_screen.h"
 #include "filemenu.h"
@@ -204,7 +205,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdImport, &ImportCommand},
     {kCmdExportChartOfAccounts, &ChartExport},
     {kCmdExportTransactions, &Transactions},
-    {kCmdConsolidationExport, &NotAvailable},
+    {kCmdConsolidationExport, &FileConsolidate},
     {kCmdConvertCompanyData, &NotAvailable},
     {kCmdFileUtilities, &FileUtilities},
     {kCmdExit, &Leave},

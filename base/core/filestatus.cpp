@@ -219,3 +219,14 @@ void FileStatusCopy(FileStatusEntry* entries) {
   const FileStatusEntry* t = Entries();
   for (int i = 0; i < kFileStatusCount; ++i) entries[i] = t[i];
 }
+
+void FileStatusCountRefresh(const int16_t* handles, const int* fileIds) {
+  FileStatusEntry* t = Entries();
+  for (int i = 0; fileIds[i] != 0; ++i) {
+    if (handles[i] <= 0) continue;
+    const int32_t count = NxRecordCount(handles[i]);
+    if (count < 0) continue;
+    for (int e = kFileStatusFirstFile; t[e].fileId != 0; ++e)
+      if (t[e].fileId == fileIds[i]) t[e].records = count;
+  }
+}

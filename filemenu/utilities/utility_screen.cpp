@@ -23,6 +23,7 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "utilities/filerecover.h"
+#include "utilities/tranview.h"
 #include "utilities/verify.h"
 
 namespace {
@@ -280,7 +281,7 @@ int32_t UtilityProcess(TagForm* form) {
   if (!UserHasRight(kFirstRight + function - 1, 0, UserId().c_str(), 1)) return kPkStay;
   if (function == kUtilityVerify && !IsGroup(fileId) && !VerifyFileSupported(fileId, 1)) return kPkStay;
   if (function == kUtilityViewing) {
-    ScreenNotAvailableShow("Transaction Viewing");
+    TranViewFileDispatch(fileId);
     return kPkStay;
   }
   int cancel = 0;

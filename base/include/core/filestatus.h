@@ -44,3 +44,7 @@ ZORBASE_API int FileStatusCount();
 ZORBASE_API void FileStatusCopy(FileStatusEntry* entries);
 // fileId's entry in the table, or null.
 const FileStatusEntry* FileStatusFind(int fileId);
+// The record counts of open handles put into their files' entries (fileIds[i]
+// on handles[i], the list ended by file 0); a count that cannot be read
+// leaves its entry alone.
+ZORBASE_API void FileStatusCountRefresh(const int16_t* handles, const int* fileIds);

@@ -143,8 +143,8 @@ inline std::string FieldTextOf(const char* member, size_t size) {
 // field 0: the form's current field. False when the field does not exist.
 bool FieldShowText(TagForm* form, const char* text, int field);
 bool FieldRestoreText(TagForm* form, const char* marker, int field);
-int FieldShowFirst(TagForm* form);
-int FieldShowLast(TagForm* form);
+ZORBASE_API int FieldShowFirst(TagForm* form);
+ZORBASE_API int FieldShowLast(TagForm* form);
 
 // ---- Check-box and option fields ---------------------------------------------
 // A two-state field is a choice field of two choices; its marker is the first
