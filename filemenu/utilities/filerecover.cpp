@@ -116,7 +116,7 @@ int16_t StatsRead(int16_t handle, Stats* out) {
   return nx::kOk;
 }
 
-// What a data file is created from: the specification and the segments.
+// What a data file is created from: its file layout and its key segments.
 struct CreateSpec {
   nx::NxFileSpec file{};
   std::vector<nx::NxKeySpec> segments;
