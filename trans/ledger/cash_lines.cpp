@@ -796,6 +796,19 @@ int CashLinesCount(CashScreen* s) {
   return count;
 }
 
+double CashAppliedLinesTotal(CashScreen* s) {
+  double total = 0;
+  for (int i = 0; i < s->list.Used(); ++i) {
+    const CashOpenInvoice* e = s->list.At(i);
+    if (!e || !e->linePosition) continue;
+    TagCashDetail l{};
+    uint32_t at = e->linePosition;
+    if (NxRead(nx::kOpGetDirect, s->form.handles[kCashSlotLines], &at, &l, sizeof l) == nx::kOk)
+      total = PkRound(total + l.amount);
+  }
+  return total;
+}
+
 int CashAppliedDatesChange(CashScreen* s) {
   std::vector<uint32_t> positions;
   uint32_t position = 0;

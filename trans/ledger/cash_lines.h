@@ -197,6 +197,8 @@ int CashAppliedDatesChange(CashScreen* s);
 void CashScreenReset(CashScreen* s);
 // Counts the grid's rows that hold a line.
 int CashLinesCount(CashScreen* s);
+// The amounts of the lines already applied to the open-invoice list.
+double CashAppliedLinesTotal(CashScreen* s);
 // Up, PgUp and Ctrl+Home leave a header field without its checks.
 bool CashKeyGoesBack(int32_t key);
 // A header's date field left with key: an impossible date gives 13, the

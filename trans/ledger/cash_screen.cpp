@@ -956,16 +956,7 @@ int32_t CashTranScreen::LeaveHeader() {
       return kPkCursorPlaced;
     }
     // The lines already applied count in the totals.
-    double total = 0;
-    for (int i = 0; i < list.Used(); ++i) {
-      const CashOpenInvoice* e = list.At(i);
-      if (!e || !e->linePosition) continue;
-      TagCashDetail l{};
-      uint32_t at = e->linePosition;
-      if (NxRead(nx::kOpGetDirect, form.handles[kCashSlotLines], &at, &l, sizeof l) == nx::kOk)
-        total = PkRound(total + l.amount);
-    }
-    state.editNew = total;
+    state.editNew = CashAppliedLinesTotal(this);
     TotalsRecompute();
     if (advance && CashAdvanceAdd(this) != 0) return kPkStay;
   }
