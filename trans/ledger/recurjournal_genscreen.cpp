@@ -12,6 +12,7 @@
 #include "core/periods.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "ledger/gen_screen.h"
 #include "ledger/recurjournal_gen.h"
 #include "lookups/flytrans.h"
 #include "nexdb/nexdb.h"
@@ -191,21 +192,6 @@ int GenRecurGLScreen() {
     MsgDbError(status, 1, nx::kOpGetEqual, kFileGnrl, 0);
     return finish();
   }
-  ScreenColorsGet(form.window.colors, kColorsEntry);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kScreenName);
-  if (PkWindowOpen(&form.window, 5, 20, 10, 59, kPkFrameDouble, 1, 32, nullptr) != 0) return finish();
-  PkWindowPrepare(&form.window);
-  ScreenKeysInit(&form.keys, kKeysLookup, 0);
-  PkKeyUnbind(&form.keys, kPkKeyF6);
-  PkKeyUnbind(&form.keys, kPkKeyF8);
-  PkKeyBind(&form.keys, kPkKeyF5, &GenRecurGLLookupKey);
-  PkKeyBind(&form.keys, kPkKeyF10, &GenRecurGLRun);
-  PkKeyCaption(&form.keys, kPkKeyF10, "Generate");
-  PkKeyFinish(&form.keys);
-  form.startRoutine = &GenRecurGLFormStart;
-  form.leaveRoutine = &ScreenLeaveRoutine;
-  form.refuseRoutine = &GenRecurGLRefuse;
-  PkFormRun(&form);
-  PkWindowClose(&form.window);
+  GenScreenRun(&form, {5, 20, 10, 59, kScreenName, &GenRecurGLLookupKey, &GenRecurGLRun, &GenRecurGLFormStart, &GenRecurGLRefuse});
   return finish();
 }

@@ -16,6 +16,7 @@
 #include "core/periods.h"
 #include "core/prefread.h"
 #include "core/screenkeys.h"
+#include "ledger/gen_screen.h"
 #include "lookups/flyrestricted.h"
 #include "lookups/flytrans.h"
 #include "nexdb/nexdb.h"
@@ -415,21 +416,6 @@ int RecurCheckGenRun() {
     MsgDbError(status, 1, 5, kFileGnrlNumber, 0);
     return finish();
   }
-  ScreenColorsGet(form.window.colors, kColorsEntry);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kRecurCheckGenLayout);
-  if (PkWindowOpen(&form.window, 5, 21, 15, 77, kPkFrameDouble, 1, 32, nullptr) != 0) return finish();
-  PkWindowPrepare(&form.window);
-  ScreenKeysInit(&form.keys, kKeysLookup, 0);
-  PkKeyUnbind(&form.keys, kPkKeyF6);
-  PkKeyUnbind(&form.keys, kPkKeyF8);
-  PkKeyBind(&form.keys, kPkKeyF5, &GenLookupKey);
-  PkKeyBind(&form.keys, kPkKeyF10, &GenRun);
-  PkKeyCaption(&form.keys, kPkKeyF10, "Generate");
-  PkKeyFinish(&form.keys);
-  form.startRoutine = &GenFormStart;
-  form.leaveRoutine = &ScreenLeaveRoutine;
-  form.refuseRoutine = &Refuse;
-  PkFormRun(&form);
-  PkWindowClose(&form.window);
+  GenScreenRun(&form, {5, 21, 15, 77, kRecurCheckGenLayout, &GenLookupKey, &GenRun, &GenFormStart, &Refuse});
   return finish();
 }
