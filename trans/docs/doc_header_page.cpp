@@ -28,6 +28,7 @@
 #include "maint/terms/terms_screen.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flymaster.h"
+#include "lookups/flyopenitems.h"
 #include "lookups/flytrans.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/keys.h"
@@ -257,6 +258,19 @@ int32_t CodeLookup(TagForm* form, const Page& p, int field) {
     if (!FlyTerms(start.c_str(), 0, s.files[kDocSlotTerms], &terms, 0, 0, 0, 0, &EditTermsCode)) return kPkStay;
     PkFieldSet(p.t, kHfTerms, terms.code);
     PkFieldSet(p.t, kHfTermsDesc, terms.description);
+    return kPkAccepted;
+  }
+  if (field == kHfOurRef) {
+    // The open items of the customer or vendor of field 5: the chosen
+    // item's invoice number becomes our reference.
+    const std::string party = PkFieldText(p.t, kHfParty);
+    TagOpenInvoice item{};
+    if (!FlyOpenItems(party.c_str(), start.c_str(), kOpenItemsEvery, s.files[kDocSlotOpenItems], &item,
+                      DocKindInfoOf(s.kind)->openItemsFile, 4, 5, 10, 60))
+      return kPkStay;
+    char number[sizeof item.invoiceNumber + 1] = {};
+    std::memcpy(number, item.invoiceNumber, sizeof item.invoiceNumber);
+    PkFieldSet(p.t, kHfOurRef, number);
     return kPkAccepted;
   }
   if (field == kHfSalesPerson) {
