@@ -21,6 +21,7 @@
 #include "docs/doc_session.h"
 #include "docs/doc_tax.h"
 #include "docs/doc_transfer.h"
+#include "findery/findery.h"
 #include "lookups/autolookup.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
@@ -350,8 +351,67 @@ int32_t DeleteDocument(TagForm* form) {
   return result == 0 ? kPkEnd : kPkStay;
 }
 
+// Runs a maintenance screen as F8 of a list would (the add key on an empty
+// record of the open file); true when it ended with the record saved.
+bool MaintenanceRun(int32_t (*edit)(TagLookUp*), int file, int length, int16_t handle, void* record) {
+  LookupDataBlock data{};
+  data.fileNumber = static_cast<int16_t>(file);
+  data.dataLength = static_cast<int16_t>(length);
+  data.handle = handle;
+  data.record = record;
+  uint8_t work[kFdWorkSize] = {};
+  const int32_t key = kPkKeyF8;
+  std::memcpy(work, &key, sizeof key);
+  TagLookUp caller{};
+  caller.data = &data;
+  caller.work = work;
+  const int32_t result = edit(&caller);
+  return result != 0 && result != kPkKeyEsc;
+}
+
+// The check a field runs once a code was put in from a screen or a list.
+int32_t Accepted(int32_t check) { return check == kPkGoOn ? kPkAccepted : check; }
+
+// F8: the maintenance screen of the field's list; the record saved there
+// comes into the field and its check runs.
 int32_t MaintenanceScreen(TagForm* form) {
-  ScreenNotAvailableShow("Maintenance screen of the field");
+  Page p;
+  if (!PageOf(form, &p)) return kPkStay;
+  DocSession& s = *p.s;
+  const int field = PkFieldCurrent(form);
+  if (field == kHfParty) {
+    TagCustVend party{};
+    party.balanceMethod = kBalanceOpenItem;
+    const bool purchase = DocKindIsPurchase(s.kind);
+    if (!MaintenanceRun(purchase ? &EditVendor : &EditCustomer, purchase ? kVendorFile : kCustomerFile,
+                        kCustVendRecordSize, s.files[kDocSlotCustVend], &party))
+      return kPkStay;
+    PkFieldSet(p.t, kHfParty, party.code);
+    PkFieldRedisplay(p.t, kHfParty);
+    return Accepted(PartyExit(form));
+  }
+  if (s.kind == kDocRecurringInvoice) return kPkStay;
+  if (field == kHfTaxCode) {
+    TagTax tax{};
+    if (!MaintenanceRun(&EditTaxCode, kTaxFile, kTaxRecordSize, s.files[kDocSlotTax], &tax)) return kPkStay;
+    PkFieldSet(p.t, kHfTaxCode, tax.code);
+    return Accepted(TaxExit(form));
+  }
+  if (field == kHfTerms) {
+    TermsRec terms{};
+    if (!MaintenanceRun(&EditTermsCode, kTermsFile, sizeof terms, s.files[kDocSlotTerms], &terms)) return kPkStay;
+    PkFieldSet(p.t, kHfTerms, terms.code);
+    PkFieldSet(p.t, kHfTermsDesc, terms.description);
+    return kPkAccepted;
+  }
+  if (field == kHfSalesPerson) {
+    SalesPersonRec person{};
+    if (!MaintenanceRun(&EditSalesPerson, kSalesPersonFile, kSalesPersonRecordSize, s.files[kDocSlotSalesPerson],
+                        &person))
+      return kPkStay;
+    PkFieldSet(p.t, kHfSalesPerson, person.code);
+    return kPkAccepted;
+  }
   return kPkStay;
 }
 

@@ -303,4 +303,26 @@ TEST_F(DocHeaderPageTest, F5OnOurReferenceTakesTheChosenOpenItemsInvoiceNumber) 
   EXPECT_EQ(ourRef, "");
 }
 
+// F8 on the salesperson field opens the salesperson screen on a new record:
+// saved there, its code comes into the field; left with Esc, nothing does.
+TEST_F(DocHeaderPageTest, F8OnTheSalespersonFieldAddsOneAndTakesItsCode) {
+  std::string code;
+  const auto note = [&](int, TagForm* form) {
+    if (DocHeaderState* st = DocHeaderStateOf(form)) code = PkFieldText(st->fields, kHfSalesPerson);
+  };
+  FormProbe left("F8 Esc Esc");
+  left.probe = note;
+  Run(kDocInvoice, "", &left, &kPagesBack);
+  EXPECT_EQ(code, "");
+  EXPECT_TRUE(All<SalesPersonRec>(kSalesPersonFile).empty());
+
+  FormProbe saved("F8 \"S7\" Enter \"Sam\" F10 Esc");
+  saved.probe = note;
+  Run(kDocInvoice, "", &saved, &kPagesBack);
+  EXPECT_EQ(code, "S7") << saved.All();
+  const auto people = All<SalesPersonRec>(kSalesPersonFile);
+  ASSERT_EQ(people.size(), 1u);
+  EXPECT_STREQ(people[0].name, "Sam");
+}
+
 }  // namespace docheaderpagetest
