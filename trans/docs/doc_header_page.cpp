@@ -229,6 +229,9 @@ int32_t PageStart(TagForm* form) {
   return kPkGoOn;
 }
 
+// The check a field runs once a code was put in from a screen or a list.
+int32_t Accepted(int32_t check) { return check == kPkGoOn ? kPkAccepted : check; }
+
 // F5 on the code fields: the chosen code into its field, then its check.
 int32_t CodeLookup(TagForm* form, const Page& p, int field) {
   DocSession& s = *p.s;
@@ -251,8 +254,7 @@ int32_t CodeLookup(TagForm* form, const Page& p, int field) {
     TagTax tax{};
     if (!FlyTaxCodes(start.c_str(), 0, s.files[kDocSlotTax], &tax, 0, 0, 0, 0, &EditTaxCode)) return kPkStay;
     PkFieldSet(p.t, kHfTaxCode, tax.code);
-    const int32_t r = TaxExit(form);
-    return r == kPkGoOn ? kPkAccepted : r;
+    return Accepted(TaxExit(form));
   }
   if (field == kHfTerms) {
     TermsRec terms{};
@@ -318,8 +320,7 @@ int32_t FieldLookup(TagForm* form) {
       PkFieldRedisplay(p.t, kHfReceipt);
       if (chosen.docType != kDocTypeOrder) p.st->receiptChosen = true;
     }
-    const int32_t r = s.kind == kDocReceiving ? DocReceivingCheckFree(form) : DocNumberCheckFree(form);
-    return r == kPkGoOn ? kPkAccepted : r;
+    return Accepted(s.kind == kDocReceiving ? DocReceivingCheckFree(form) : DocNumberCheckFree(form));
   }
   if (field == kHfParty) {
     TagCustVend party{};
@@ -329,8 +330,7 @@ int32_t FieldLookup(TagForm* form) {
                             : FlyCustomers(start.c_str(), 0, s.files[kDocSlotCustVend], &party, 0, 0, 0, 0, &EditCustomer, 1);
     if (!picked) return kPkStay;
     PkFieldSet(p.t, kHfParty, party.code);
-    const int32_t r = PartyExit(form);
-    return r == kPkGoOn ? kPkAccepted : r;
+    return Accepted(PartyExit(form));
   }
   return CodeLookup(form, p, field);
 }
@@ -368,9 +368,6 @@ bool MaintenanceRun(int32_t (*edit)(TagLookUp*), int file, int length, int16_t h
   const int32_t result = edit(&caller);
   return result != 0 && result != kPkKeyEsc;
 }
-
-// The check a field runs once a code was put in from a screen or a list.
-int32_t Accepted(int32_t check) { return check == kPkGoOn ? kPkAccepted : check; }
 
 // F8: the maintenance screen of the field's list; the record saved there
 // comes into the field and its check runs.
