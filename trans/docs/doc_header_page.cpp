@@ -21,6 +21,7 @@
 #include "docs/doc_session.h"
 #include "docs/doc_tax.h"
 #include "docs/doc_transfer.h"
+#include "findery/findery.h"
 #include "lookups/autolookup.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
@@ -28,6 +29,7 @@
 #include "maint/terms/terms_screen.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flymaster.h"
+#include "lookups/flyopenitems.h"
 #include "lookups/flytrans.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/keys.h"
@@ -227,6 +229,9 @@ int32_t PageStart(TagForm* form) {
   return kPkGoOn;
 }
 
+// The check a field runs once a code was put in from a screen or a list.
+int32_t Accepted(int32_t check) { return check == kPkGoOn ? kPkAccepted : check; }
+
 // F5 on the code fields: the chosen code into its field, then its check.
 int32_t CodeLookup(TagForm* form, const Page& p, int field) {
   DocSession& s = *p.s;
@@ -249,14 +254,26 @@ int32_t CodeLookup(TagForm* form, const Page& p, int field) {
     TagTax tax{};
     if (!FlyTaxCodes(start.c_str(), 0, s.files[kDocSlotTax], &tax, 0, 0, 0, 0, &EditTaxCode)) return kPkStay;
     PkFieldSet(p.t, kHfTaxCode, tax.code);
-    const int32_t r = TaxExit(form);
-    return r == kPkGoOn ? kPkAccepted : r;
+    return Accepted(TaxExit(form));
   }
   if (field == kHfTerms) {
     TermsRec terms{};
     if (!FlyTerms(start.c_str(), 0, s.files[kDocSlotTerms], &terms, 0, 0, 0, 0, &EditTermsCode)) return kPkStay;
     PkFieldSet(p.t, kHfTerms, terms.code);
     PkFieldSet(p.t, kHfTermsDesc, terms.description);
+    return kPkAccepted;
+  }
+  if (field == kHfOurRef) {
+    // The open items of the customer or vendor of field 5: the chosen
+    // item's invoice number becomes our reference.
+    const std::string party = PkFieldText(p.t, kHfParty);
+    TagOpenInvoice item{};
+    if (!FlyOpenItems(party.c_str(), start.c_str(), kOpenItemsEvery, s.files[kDocSlotOpenItems], &item,
+                      DocKindInfoOf(s.kind)->openItemsFile, 4, 5, 10, 60))
+      return kPkStay;
+    char number[sizeof item.invoiceNumber + 1] = {};
+    std::memcpy(number, item.invoiceNumber, sizeof item.invoiceNumber);
+    PkFieldSet(p.t, kHfOurRef, number);
     return kPkAccepted;
   }
   if (field == kHfSalesPerson) {
@@ -303,8 +320,7 @@ int32_t FieldLookup(TagForm* form) {
       PkFieldRedisplay(p.t, kHfReceipt);
       if (chosen.docType != kDocTypeOrder) p.st->receiptChosen = true;
     }
-    const int32_t r = s.kind == kDocReceiving ? DocReceivingCheckFree(form) : DocNumberCheckFree(form);
-    return r == kPkGoOn ? kPkAccepted : r;
+    return Accepted(s.kind == kDocReceiving ? DocReceivingCheckFree(form) : DocNumberCheckFree(form));
   }
   if (field == kHfParty) {
     TagCustVend party{};
@@ -314,8 +330,7 @@ int32_t FieldLookup(TagForm* form) {
                             : FlyCustomers(start.c_str(), 0, s.files[kDocSlotCustVend], &party, 0, 0, 0, 0, &EditCustomer, 1);
     if (!picked) return kPkStay;
     PkFieldSet(p.t, kHfParty, party.code);
-    const int32_t r = PartyExit(form);
-    return r == kPkGoOn ? kPkAccepted : r;
+    return Accepted(PartyExit(form));
   }
   return CodeLookup(form, p, field);
 }
@@ -336,8 +351,64 @@ int32_t DeleteDocument(TagForm* form) {
   return result == 0 ? kPkEnd : kPkStay;
 }
 
+// Runs a maintenance screen as F8 of a list would (the add key on an empty
+// record of the open file); true when it ended with the record saved.
+bool MaintenanceRun(int32_t (*edit)(TagLookUp*), int file, int length, int16_t handle, void* record) {
+  LookupDataBlock data{};
+  data.fileNumber = static_cast<int16_t>(file);
+  data.dataLength = static_cast<int16_t>(length);
+  data.handle = handle;
+  data.record = record;
+  uint8_t work[kFdWorkSize] = {};
+  const int32_t key = kPkKeyF8;
+  std::memcpy(work, &key, sizeof key);
+  TagLookUp caller{};
+  caller.data = &data;
+  caller.work = work;
+  const int32_t result = edit(&caller);
+  return result != 0 && result != kPkKeyEsc;
+}
+
+// F8: the maintenance screen of the field's list; the record saved there
+// comes into the field and its check runs.
 int32_t MaintenanceScreen(TagForm* form) {
-  ScreenNotAvailableShow("Maintenance screen of the field");
+  Page p;
+  if (!PageOf(form, &p)) return kPkStay;
+  DocSession& s = *p.s;
+  const int field = PkFieldCurrent(form);
+  if (field == kHfParty) {
+    TagCustVend party{};
+    party.balanceMethod = kBalanceOpenItem;
+    const bool purchase = DocKindIsPurchase(s.kind);
+    if (!MaintenanceRun(purchase ? &EditVendor : &EditCustomer, purchase ? kVendorFile : kCustomerFile,
+                        kCustVendRecordSize, s.files[kDocSlotCustVend], &party))
+      return kPkStay;
+    PkFieldSet(p.t, kHfParty, party.code);
+    PkFieldRedisplay(p.t, kHfParty);
+    return Accepted(PartyExit(form));
+  }
+  if (s.kind == kDocRecurringInvoice) return kPkStay;
+  if (field == kHfTaxCode) {
+    TagTax tax{};
+    if (!MaintenanceRun(&EditTaxCode, kTaxFile, kTaxRecordSize, s.files[kDocSlotTax], &tax)) return kPkStay;
+    PkFieldSet(p.t, kHfTaxCode, tax.code);
+    return Accepted(TaxExit(form));
+  }
+  if (field == kHfTerms) {
+    TermsRec terms{};
+    if (!MaintenanceRun(&EditTermsCode, kTermsFile, sizeof terms, s.files[kDocSlotTerms], &terms)) return kPkStay;
+    PkFieldSet(p.t, kHfTerms, terms.code);
+    PkFieldSet(p.t, kHfTermsDesc, terms.description);
+    return kPkAccepted;
+  }
+  if (field == kHfSalesPerson) {
+    SalesPersonRec person{};
+    if (!MaintenanceRun(&EditSalesPerson, kSalesPersonFile, kSalesPersonRecordSize, s.files[kDocSlotSalesPerson],
+                        &person))
+      return kPkStay;
+    PkFieldSet(p.t, kHfSalesPerson, person.code);
+    return kPkAccepted;
+  }
   return kPkStay;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "builders.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
@@ -246,6 +247,82 @@ TEST_F(DocHeaderPageTest, AnUnknownSalespersonKeepsTheCursor) {
   ASSERT_FALSE(probe.visited.empty());
   EXPECT_EQ(probe.visited.back(), kHfSalesPerson);
   EXPECT_TRUE(All<SalesPersonRec>(kSalesPersonFile).empty());
+}
+
+// Two receipts of one order: the second picked from the list opens that
+// receipt, not the first of the number.
+TEST_F(DocHeaderPageTest, AReceiptPickedWithF5IsReadExactly) {
+  for (int32_t receipt : {1, 2}) {
+    TagBiPoHeader h{};
+    h.docType = kDocTypeInvoice;
+    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", "55");
+    h.receiptNumber = receipt;
+    h.deleted = h.printed = h.posted = 'N';
+    h.docDate = 20240315;
+    h.shipToMode = 'N';
+    h.onAccount = 'Y';
+    PkTextPadCopy(h.custVendCode, "ACME", 10);
+    std::snprintf(h.yourRef, sizeof h.yourRef, "R%d", receipt);
+    Insert(kDocReceivingHeaderFile, &h, sizeof h);
+  }
+  FormProbe probe("F5 Enter Down Enter Esc Esc Esc");  // the list of receivings, not of orders
+  int32_t receipt = -1;
+  std::string yourRef;
+  probe.probe = [&](int, TagForm* form) {
+    DocWindow* w = DocWindowOf(form);
+    if (!w || !DocHeaderStateOf(form) || !w->session.existingLoaded) return;
+    receipt = w->session.header.receiptNumber;
+    yourRef = w->session.header.yourRef;
+  };
+  Run(kDocReceiving, "", &probe);
+  EXPECT_EQ(receipt, 2) << probe.All();
+  EXPECT_EQ(yourRef, "R2");
+}
+
+// F5 on our reference of a sales return lists the open items of the
+// customer in field 5 only; the chosen item's invoice number becomes the
+// reference. The other pages refuse F5 there.
+TEST_F(DocHeaderPageTest, F5OnOurReferenceTakesTheChosenOpenItemsInvoiceNumber) {
+  Insert(kOIFileReceivables, build::OpenItemRecord({.invoice = "1001", .id = 1}));
+  Insert(kOIFileReceivables, build::OpenItemRecord({.invoice = "1002", .id = 2}));
+  Insert(kOIFileReceivables, build::OpenItemRecord({.code = "OTHER", .invoice = "0999", .id = 3}));
+  FormProbe probe("Up*2 F5 Down Enter Esc");
+  std::string ourRef;
+  const auto note = [&](int index, TagForm* form) {
+    DocHeaderState* st = DocHeaderStateOf(form);
+    if (!st) return;
+    if (index == 0) PkFieldSet(st->fields, kHfParty, "ACME");
+    ourRef = PkFieldText(st->fields, kHfOurRef);
+  };
+  probe.probe = note;
+  Run(kDocSalesReturn, "", &probe, &kPagesBack);
+  EXPECT_EQ(ourRef, "1002") << probe.All();
+  FormProbe refused("Up*2 F5 Down Enter Esc");
+  refused.probe = note;
+  Run(kDocInvoice, "", &refused, &kPagesBack);
+  EXPECT_EQ(ourRef, "");
+}
+
+// F8 on the salesperson field opens the salesperson screen on a new record:
+// saved there, its code comes into the field; left with Esc, nothing does.
+TEST_F(DocHeaderPageTest, F8OnTheSalespersonFieldAddsOneAndTakesItsCode) {
+  std::string code;
+  const auto note = [&](int, TagForm* form) {
+    if (DocHeaderState* st = DocHeaderStateOf(form)) code = PkFieldText(st->fields, kHfSalesPerson);
+  };
+  FormProbe left("F8 Esc Esc");
+  left.probe = note;
+  Run(kDocInvoice, "", &left, &kPagesBack);
+  EXPECT_EQ(code, "");
+  EXPECT_TRUE(All<SalesPersonRec>(kSalesPersonFile).empty());
+
+  FormProbe saved("F8 \"S7\" Enter \"Sam\" F10 Esc");
+  saved.probe = note;
+  Run(kDocInvoice, "", &saved, &kPagesBack);
+  EXPECT_EQ(code, "S7") << saved.All();
+  const auto people = All<SalesPersonRec>(kSalesPersonFile);
+  ASSERT_EQ(people.size(), 1u);
+  EXPECT_STREQ(people[0].name, "Sam");
 }
 
 }  // namespace docheaderpagetest

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "company.h"
 #include "core/datafiletable.h"
@@ -376,6 +377,55 @@ TEST_F(DocHeaderTest, TheGridShowsTheDocumentsOwnLines) {
   PkScreenFlush();
   EXPECT_TRUE(PkScreenContains("received widgets")) << PkScreenDump();
   EXPECT_FALSE(PkScreenContains("ordered widgets"));
+}
+
+// A receiving just opened takes each line's back order from its order line
+// again (never below zero); once the lines page ran it leaves them alone.
+TEST_F(DocHeaderTest, AReceivingJustOpenedRecomputesItsBackOrdersFromTheOrderLines) {
+  struct Case {
+    int32_t id;
+    double ordered, received, expected;
+  };
+  const Case cases[] = {{7, 10, 4, 6}, {8, 3, 5, 0}};
+  TagBiPoHeader orderHeader{};  // an order line is read together with its order
+  orderHeader.docType = kDocTypeOrder;
+  std::snprintf(orderHeader.docNumber, sizeof orderHeader.docNumber, "%10s", "55");
+  orderHeader.deleted = orderHeader.posted = 'N';
+  Insert(kDocOrderHeaderFile, orderHeader);
+  int16_t lineNo = 0;
+  for (const Case& c : cases) {
+    TagBiPoDetail order{};
+    order.DocType = kDocTypeOrder;
+    std::snprintf(order.DocNumber, sizeof order.DocNumber, "%10s", "55");
+    order.LineNo = ++lineNo;
+    order.LineKind = kLineProduct;
+    order.QtyOrdered = c.ordered;
+    order.QtyShipped = c.received;
+    order.OrderLineId = c.id;
+    Insert(kDocOrderLineFile, order);
+    TagBiPoDetail recv = order;
+    recv.DocType = kDocTypeInvoice;
+    recv.ReceiptNo = 1;
+    recv.QtyShipped = 0;
+    recv.QtyBackOrdered = 99;
+    Insert(kDocReceivingLineFile, recv);
+  }
+  const auto backOrders = [] {
+    std::vector<double> out;
+    for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocReceivingLineFile)) out.push_back(l.QtyBackOrdered);
+    return out;
+  };
+  Open(kDocReceiving);
+  H().docType = kDocTypeInvoice;
+  std::snprintf(H().docNumber, sizeof H().docNumber, "%10s", "55");
+  H().receiptNumber = 1;
+  w_->session.existingLoaded = 1;
+  w_->session.docFlag1 = 1;  // back from the lines page: nothing recomputed
+  DocLinesShow(Form());
+  EXPECT_EQ(backOrders(), (std::vector<double>{99, 99}));
+  w_->session.docFlag1 = 0;
+  DocLinesShow(Form());
+  EXPECT_EQ(backOrders(), (std::vector<double>{cases[0].expected, cases[1].expected}));
 }
 
 }  // namespace docheadertest
