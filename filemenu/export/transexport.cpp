@@ -272,6 +272,20 @@ void CostOf(Files& f, const TagBiPoDetail& d, double* cost, int* productType) {
   }
 }
 
+}  // namespace
+
+std::vector<FieldTableEntry> ExportProgressSlots() {
+  return {FieldMake(1, 1, 2, "%-37s", 0, 0, kPkModeDisplay),  FieldMake(2, 2, 2, "%-37s", 0, 0, kPkModeDisplay),
+          FieldMake(3, 3, 2, "%-37s", 0, 0, kPkModeDisplay),  FieldMake(4, 4, 12, "%-10s", 0, 0, kPkModeDisplay),
+          FieldMake(5, 5, 12, "%-10s", 0, 0, kPkModeDisplay), FieldMake(6, 4, 24, "%-15s", 0, 0, kPkModeDisplay)};
+}
+
+std::vector<FieldTableEntry> PurgeStatusSlots() {
+  return {FieldMake(1, 1, 12, "%-25s", 0, 0, kPkModeDisplay), FieldMake(2, 2, 12, "%-10s", 0, 0, kPkModeDisplay)};
+}
+
+namespace {
+
 // A status window on a named screen whose fields are text slots; texts are
 // dropped when the window could not be opened.
 class StatusScreen {
@@ -309,10 +323,8 @@ class Progress {
  public:
   static constexpr int kTextList = 582;
   Progress()
-      : screen_(7, 20, 7, 41, "RSEIExpTrnProcess",
-                {FieldMake(1, 1, 2, "%-37s", 0, 0, kPkModeDisplay), FieldMake(2, 2, 2, "%-37s", 0, 0, kPkModeDisplay),
-                 FieldMake(3, 3, 2, "%-37s", 0, 0, kPkModeDisplay), FieldMake(4, 4, 12, "%-10s", 0, 0, kPkModeDisplay),
-                 FieldMake(5, 5, 12, "%-10s", 0, 0, kPkModeDisplay), FieldMake(6, 4, 24, "%-15s", 0, 0, kPkModeDisplay)}) {
+      : screen_(kExportProgressTop, kExportProgressLeft, kExportProgressBottom - kExportProgressTop + 1,
+                kExportProgressRight - kExportProgressLeft + 1, "RSEIExpTrnProcess", ExportProgressSlots()) {
     for (int field = 1; field <= 6; ++field) screen_.Set(field, "");
     screen_.Set(1, Entry(1));
     screen_.Set(2, Entry(8));
@@ -495,8 +507,8 @@ int ExportPurgeMarks(int32_t fromDate, int32_t toDate) {
   char key[kBiPoHeaderKeySize]{};
   int status = 0;
   int16_t op = nx::kOpGetFirst;
-  StatusScreen shown(10, 20, 6, 41, "RSExtHdrPurgeStatus",
-                     {FieldMake(1, 1, 12, "%-25s", 0, 0, kPkModeDisplay), FieldMake(2, 2, 12, "%-10s", 0, 0, kPkModeDisplay)});
+  StatusScreen shown(kPurgeStatusTop, kPurgeStatusLeft, kPurgeStatusBottom - kPurgeStatusTop + 1,
+                     kPurgeStatusRight - kPurgeStatusLeft + 1, "RSExtHdrPurgeStatus", PurgeStatusSlots());
   long read = 0;
   for (;; op = nx::kOpGetNext) {
     status = NxRead(op, file.get(), key, &h, sizeof h);
