@@ -359,4 +359,28 @@ TEST_F(TransExport, TheRunAndTheClearingShowTheirProgressOnTheirScreens) {
   EXPECT_FALSE(Shown("RSEIExpTrnProcess", "")) << "the run's screen is gone";
 }
 
+TEST_F(TransExport, F5OnTheBatchNumberTakesTheBatchOfTheInvoiceChosen) {
+  Put(Plain("1001", 20240310));
+  Put(Plain("1002", 20240320));
+  ASSERT_EQ(ExportRun(Settings(5)), 1);
+  ASSERT_EQ(ExportPurgeMarks(20240315, 0), 1);
+  ExportSettings next = Settings(6);
+  next.path = Path("next.txt");
+  ASSERT_EQ(ExportRun(next), 1);
+  struct Case {
+    const char* keys;  // on the batch number
+    int32_t batch;
+  };
+  // Esc leaves the list and the number the screen started with.
+  for (const Case& c : {Case{"F5 Enter", 5}, Case{"F5 Down Enter", 6}, Case{"F5 Esc", SessionWorkingDate()}}) {
+    SCOPED_TRACE(c.keys);
+    ScreenRecorder screens("Enter \"" + Path("f5batch.txt") + "\" Enter " + c.keys + " F10 Esc Esc");
+    ExportTransactions();
+    EXPECT_TRUE(screens.Saw("1002")) << screens.All();
+    HostDefaultsPref saved{};
+    ASSERT_EQ(HostDefaultsRead(&saved), 1);
+    EXPECT_EQ(saved.batchNumber, c.batch);
+  }
+}
+
 }  // namespace transexport_test
