@@ -15,6 +15,7 @@
 #include "import/import_record.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/files.h"
+#include "panelkit/resources.h"
 #include "panelkit/text.h"
 #include "records/product_record.h"
 
@@ -271,30 +272,90 @@ void CostOf(Files& f, const TagBiPoDetail& d, double* cost, int* productType) {
   }
 }
 
-// The run's progress: the document being written and the counts so far.
-class Progress {
+}  // namespace
+
+std::vector<FieldTableEntry> ExportProgressSlots() {
+  return {FieldMake(1, 1, 2, "%-37s", 0, 0, kPkModeDisplay),  FieldMake(2, 2, 2, "%-37s", 0, 0, kPkModeDisplay),
+          FieldMake(3, 3, 2, "%-37s", 0, 0, kPkModeDisplay),  FieldMake(4, 4, 12, "%-10s", 0, 0, kPkModeDisplay),
+          FieldMake(5, 5, 12, "%-10s", 0, 0, kPkModeDisplay), FieldMake(6, 4, 24, "%-15s", 0, 0, kPkModeDisplay)};
+}
+
+std::vector<FieldTableEntry> PurgeStatusSlots() {
+  return {FieldMake(1, 1, 12, "%-25s", 0, 0, kPkModeDisplay), FieldMake(2, 2, 12, "%-10s", 0, 0, kPkModeDisplay)};
+}
+
+namespace {
+
+// A status window on a named screen whose fields are text slots; texts are
+// dropped when the window could not be opened.
+class StatusScreen {
  public:
-  Progress() {
-    open_ = StatusWindowOpen(kColorsSubEntry, 7, 20, 4, 40, " Exporting Transactions ") == 0;
+  StatusScreen(int row, int column, int height, int width, const char* screen, const std::vector<FieldTableEntry>& slots) {
+    open_ = StatusWindowOpen(kColorsSubEntry, row, column, height, width, nullptr) == 0;
     if (!open_) return;
-    const std::vector<FieldTableEntry> slots = {FieldMake(1, 1, 2, "%-36s", 0, 0, kPkModeDisplay),
-                                                FieldMake(2, 2, 2, "%-36s", 0, 0, kPkModeDisplay)};
+    StatusWindowSelectName(screen);
     StatusWindowSetFields(slots.data(), unsigned(slots.size() * sizeof(FieldTableEntry)));
     StatusWindowShow(1);
   }
-  ~Progress() {
+  ~StatusScreen() {
     if (open_) StatusWindowClose();
   }
-  void Document(const char* number, size_t size) {
-    if (open_) StatusWindowSetText(0, 0, ("Document " + std::string(number, strnlen(number, size))).c_str());
-  }
-  void Count(int invoices, int records) {
-    if (open_)
-      StatusWindowSetText(1, 0, ("Invoices " + std::to_string(invoices) + "   Records " + std::to_string(records)).c_str());
+  StatusScreen(const StatusScreen&) = delete;
+  StatusScreen& operator=(const StatusScreen&) = delete;
+  // field counts from 1, as on the screen.
+  void Set(int field, const std::string& text) {
+    if (open_) StatusWindowSetText(field - 1, 0, text.c_str());
   }
 
  private:
   bool open_ = false;
+};
+
+std::string Trimmed(const char* text, size_t size) {
+  std::string s(text, strnlen(text, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The run's progress on its screen, worded by text list 582: what is being
+// done, the document being written and the counts so far.
+class Progress {
+ public:
+  static constexpr int kTextList = 582;
+  Progress()
+      : screen_(kExportProgressTop, kExportProgressLeft, kExportProgressBottom - kExportProgressTop + 1,
+                kExportProgressRight - kExportProgressLeft + 1, "RSEIExpTrnProcess", ExportProgressSlots()) {
+    for (int field = 1; field <= 6; ++field) screen_.Set(field, "");
+    screen_.Set(1, Entry(1));
+    screen_.Set(2, Entry(8));
+    Count(0, 0);
+  }
+  void Document(const char* number, size_t size) {
+    const std::string doc = Trimmed(number, size);
+    screen_.Set(3, doc + Entry(7));
+    screen_.Set(1, Entry(3) + " " + doc + " " + Entry(4));
+  }
+  void Count(int invoices, int records) {
+    screen_.Set(4, Counter(invoices));
+    screen_.Set(5, Counter(records));
+    screen_.Set(1, Entry(1));
+    screen_.Set(2, Entry(8));
+  }
+
+ private:
+  static std::string Entry(int n) {
+    char text[128];
+    return PkTextListGet(kTextList, n, text, sizeof text) == 0 ? text : "";
+  }
+  // The counter format of the list ("%ld"), checked before it is used.
+  static std::string Counter(long value) {
+    std::string format = Entry(5);
+    if (format != "%ld") format = "%ld";
+    char text[32];
+    std::snprintf(text, sizeof text, format.c_str(), value);
+    return text;
+  }
+  StatusScreen screen_;
 };
 
 class Writer {
@@ -446,9 +507,14 @@ int ExportPurgeMarks(int32_t fromDate, int32_t toDate) {
   char key[kBiPoHeaderKeySize]{};
   int status = 0;
   int16_t op = nx::kOpGetFirst;
+  StatusScreen shown(kPurgeStatusTop, kPurgeStatusLeft, kPurgeStatusBottom - kPurgeStatusTop + 1,
+                     kPurgeStatusRight - kPurgeStatusLeft + 1, "RSExtHdrPurgeStatus", PurgeStatusSlots());
+  long read = 0;
   for (;; op = nx::kOpGetNext) {
     status = NxRead(op, file.get(), key, &h, sizeof h);
     if (status != 0) break;
+    shown.Set(2, std::to_string(++read));
+    shown.Set(1, Trimmed(h.docNumber, sizeof h.docNumber));
     if (h.docDate < fromDate || h.docDate > to || MarkOf(h) == 0) continue;
     MarkSet(&h, 0);
     op = nx::kOpUpdate;

@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "panelkit/panelkit.h"
 
 #include "records/doc_record.h"
 #include "records/serial_record.h"
@@ -54,6 +57,14 @@ int ExportRun(const ExportSettings& settings);
 // Clears the exported mark of the invoices dated from..to (0: no upper
 // bound) in one transaction: 1 when done, else 0.
 int ExportPurgeMarks(int32_t fromDate, int32_t toDate);
+
+// The progress screens of the run and of the clearing: their windows and
+// text slots.
+inline constexpr int kExportProgressTop = 7, kExportProgressLeft = 20, kExportProgressBottom = 13,
+                     kExportProgressRight = 60;
+inline constexpr int kPurgeStatusTop = 10, kPurgeStatusLeft = 20, kPurgeStatusBottom = 15, kPurgeStatusRight = 60;
+std::vector<FieldTableEntry> ExportProgressSlots();
+std::vector<FieldTableEntry> PurgeStatusSlots();
 
 // Test seam: the nth record written to the export file fails (0: none).
 void ExportWriteFaultSet(int nth);

@@ -53,7 +53,7 @@ int StatusWindowLoadFields(int fieldTable);
 // type comes from the format), size in bytes of the array.
 ZORBASE_API int StatusWindowSetFields(const FieldTableEntry* definitions, unsigned size);
 ZORBASE_API int StatusWindowSelect(int statusId);
-int StatusWindowSelectName(const char* screenName);
+ZORBASE_API int StatusWindowSelectName(const char* screenName);
 // value: a text, or a pointer to the number for number slots (double for
 // amount masks, int32_t for whole numbers).
 ZORBASE_API int StatusWindowSetText(int field, int attribute, const void* value);

@@ -2,6 +2,7 @@
 // the other screens are (tests/base/maint/screenlayout_test.cpp).
 #include <gtest/gtest.h>
 
+#include "export/transexport.h"
 #include "export/transexport_screen.h"
 #include "layoutcheck.h"
 
@@ -11,6 +12,18 @@ TEST(TransExportScreenLayout, TheExportScreenAndItsClearingDatesFitTheirWindows)
       ScreenOffences(res, "RSIETransactions", 5, 10, 15, 64, kPkFrameDouble, FieldTableOf(ExportFieldTable()));
   const std::vector<std::string> more =
       ScreenOffences(res, "RSExtHdrPurgeDates", 11, 19, 15, 67, kPkFrameDouble, FieldTableOf(ExportPurgeFieldTable()));
+  offences.insert(offences.end(), more.begin(), more.end());
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+TEST(TransExportScreenLayout, TheProgressScreensFitTheirStatusWindows) {
+  const PkScreenResources res = SourceScreens();
+  std::vector<std::string> offences =
+      ScreenOffences(res, "RSEIExpTrnProcess", kExportProgressTop, kExportProgressLeft, kExportProgressBottom,
+                     kExportProgressRight, kPkFrameSingle, ExportProgressSlots());
+  const std::vector<std::string> more =
+      ScreenOffences(res, "RSExtHdrPurgeStatus", kPurgeStatusTop, kPurgeStatusLeft, kPurgeStatusBottom,
+                     kPurgeStatusRight, kPkFrameSingle, PurgeStatusSlots());
   offences.insert(offences.end(), more.begin(), more.end());
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }

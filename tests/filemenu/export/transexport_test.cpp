@@ -14,6 +14,7 @@
 #include "company.h"
 #include "core/datafiles.h"
 #include "core/sessiondates.h"
+#include "core/statuswin.h"
 #include "export/transexport.h"
 #include "export/transexport_screen.h"
 #include "import/import_parse.h"
@@ -324,6 +325,62 @@ TEST_F(TransExport, ABatchAgainStartsFromTheLastRunsSettingsWithItsDatesShownOnl
   EXPECT_EQ(text.rfind("@;'VantrelHOST';'Vantrel Accounting';12;", 0), 0u) << text;
   EXPECT_NE(text.find("H;'1001';'1';0;"), std::string::npos) << text;
   EXPECT_EQ(Mark("1001"), 12);
+}
+
+// The texts written into status windows, with the screen each was on.
+std::vector<std::pair<std::string, std::string>> g_shown;
+void ShownHook(int, const char* text) {
+  const StatusWindowRec* w = StatusWindowTop();
+  g_shown.emplace_back(w ? w->window.resource : "", text);
+}
+bool Shown(const std::string& screen, const std::string& text) {
+  for (const auto& [s, t] : g_shown)
+    if (s == screen && t.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(TransExport, TheRunAndTheClearingShowTheirProgressOnTheirScreens) {
+  Put(Plain("1001", 20240310));
+  Put(Plain("1002", 20240320));
+  g_shown.clear();
+  StatusWindowSetHook(ShownHook);
+  ASSERT_EQ(ExportRun(Settings(7)), 1);
+  EXPECT_TRUE(Shown("RSEIExpTrnProcess", "Reading the invoices")) << "list 582 entry 1";
+  EXPECT_TRUE(Shown("RSEIExpTrnProcess", "Marked when the file is whole.")) << "entry 8";
+  EXPECT_TRUE(Shown("RSEIExpTrnProcess", "Writing invoice 1002 and its lines")) << "entries 3 and 4";
+  EXPECT_TRUE(Shown("RSEIExpTrnProcess", "1002 (lines)")) << "entry 7 after the number";
+  EXPECT_TRUE(Shown("RSEIExpTrnProcess", "2")) << "the invoices counted";
+
+  g_shown.clear();
+  ASSERT_EQ(ExportPurgeMarks(20240315, 0), 1);
+  StatusWindowSetHook(nullptr);
+  EXPECT_TRUE(Shown("RSExtHdrPurgeStatus", "1002"));
+  EXPECT_TRUE(Shown("RSExtHdrPurgeStatus", "2")) << "the headers read";
+  EXPECT_FALSE(Shown("RSEIExpTrnProcess", "")) << "the run's screen is gone";
+}
+
+TEST_F(TransExport, F5OnTheBatchNumberTakesTheBatchOfTheInvoiceChosen) {
+  Put(Plain("1001", 20240310));
+  Put(Plain("1002", 20240320));
+  ASSERT_EQ(ExportRun(Settings(5)), 1);
+  ASSERT_EQ(ExportPurgeMarks(20240315, 0), 1);
+  ExportSettings next = Settings(6);
+  next.path = Path("next.txt");
+  ASSERT_EQ(ExportRun(next), 1);
+  struct Case {
+    const char* keys;  // on the batch number
+    int32_t batch;
+  };
+  // Esc leaves the list and the number the screen started with.
+  for (const Case& c : {Case{"F5 Enter", 5}, Case{"F5 Down Enter", 6}, Case{"F5 Esc", SessionWorkingDate()}}) {
+    SCOPED_TRACE(c.keys);
+    ScreenRecorder screens("Enter \"" + Path("f5batch.txt") + "\" Enter " + c.keys + " F10 Esc Esc");
+    ExportTransactions();
+    EXPECT_TRUE(screens.Saw("1002")) << screens.All();
+    HostDefaultsPref saved{};
+    ASSERT_EQ(HostDefaultsRead(&saved), 1);
+    EXPECT_EQ(saved.batchNumber, c.batch);
+  }
 }
 
 }  // namespace transexport_test
