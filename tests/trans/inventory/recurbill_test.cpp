@@ -16,7 +16,9 @@
 #include "layoutcheck.h"
 #include "panelkit/util.h"
 #include "nexdb/nexdb.h"
+#include "nexdb/status.h"
 #include "panelkit/text.h"
+#include "peer.h"
 #include "posting/documents/invoice_close.h"
 #include "posting/openitems/oiheader.h"
 #include "records/indexvaluespref_record.h"
@@ -418,6 +420,27 @@ TEST_F(RecurBillScreenTest, FieldsStandInTheWindow) {
   GenRecurBillingScreen();
   EXPECT_TRUE(checked) << keys.All();
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+TEST_F(RecurBillScreenTest, ProductsOpenInAnotherProcessKeepTheRunFromStartingAndSaySo) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Recurring("900", "A1", {{.item = "P1", .qty = 1}});
+  Peer peer([](Peer& self) {
+    FileHandle h = company::Opened(kProductFile);
+    PEER_CHECK(h.get() != 0);
+    self.Send('O');
+    self.Recv();
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'O');
+  ScreenRecorder keys("Enter Enter \"G1\" Enter Enter F10 Esc Esc Esc Esc");
+  EXPECT_EQ(GenRecurBillingScreen(), 0);
+  peer.Send('E');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_TRUE(Invoices().empty()) << keys.All();
+  EXPECT_TRUE(ReportedOn(nx::kFileLocked, "ZORPROD") || ReportedOn(nx::kIncompatibleMode, "ZORPROD"))
+      << "the user is told which file is held: " << recorder_.All();
 }
 
 }  // namespace recurbilltest
