@@ -443,4 +443,28 @@ TEST_F(RecurBillScreenTest, ProductsOpenInAnotherProcessKeepTheRunFromStartingAn
       << "the user is told which file is held: " << recorder_.All();
 }
 
+// Looks at the screen each time the run asks whether a key waits.
+class StepRecorder : public ScreenRecorder {
+ public:
+  using ScreenRecorder::ScreenRecorder;
+  bool KeyWaiting() override {
+    Record();
+    return false;
+  }
+};
+
+TEST_F(RecurBillScreenTest, TheCountMovesOnForEachCustomerRead) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Customer("A2", "G1");
+  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  const int total = static_cast<int>(All<TagCustVend>(kCustomerFile).size());
+  StepRecorder keys("Enter Enter \"G1\" Enter \"900\" Enter F10 Esc Esc Esc Esc");
+  GenRecurBillingScreen();
+  EXPECT_EQ(Invoices().size(), 2u) << keys.All();
+  for (int n = 1; n <= total; ++n)
+    EXPECT_TRUE(keys.Saw(std::to_string(n) + " of " + std::to_string(total))) << n << keys.All();
+  EXPECT_TRUE(keys.Saw("Generating the recurring invoices")) << keys.All();
+}
+
 }  // namespace recurbilltest
