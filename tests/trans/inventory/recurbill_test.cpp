@@ -467,4 +467,16 @@ TEST_F(RecurBillScreenTest, TheCountMovesOnForEachCustomerRead) {
   EXPECT_TRUE(keys.Saw("Generating the recurring invoices")) << keys.All();
 }
 
+TEST_F(RecurBillScreenTest, F5OnTheNumberFillsItFromThePickListAndOnTheGroupOnlyBrowses) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Customer("A2", "G1");
+  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  // F5 on the group browses the invoices (Esc) and leaves it blank: refused.
+  ScreenRecorder keys("Enter Enter F5 Esc Enter Enter \"G1\" Enter F5 Enter Enter F10 Esc Esc Esc Esc Esc");
+  GenRecurBillingScreen();
+  EXPECT_TRUE(keys.SawMessage(kMsgRecurGroupBlank)) << keys.All();
+  ASSERT_EQ(Invoices().size(), 2u) << "the number picked bills each customer: " << keys.All();
+}
+
 }  // namespace recurbilltest
