@@ -479,4 +479,15 @@ TEST_F(RecurBillScreenTest, F5OnTheNumberFillsItFromThePickListAndOnTheGroupOnly
   ASSERT_EQ(Invoices().size(), 2u) << "the number picked bills each customer: " << keys.All();
 }
 
+TEST_F(RecurBillScreenTest, F5OnTheCustomerFillsTheCodePicked) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Recurring("901", "A1", {{.item = "P1", .qty = 1}});
+  // Customer mode; the pick list opens on the first customer by code.
+  ScreenRecorder keys("Enter Space Enter F5 Enter Enter \"901\" Enter F10 Esc Esc Esc Esc Esc");
+  GenRecurBillingScreen();
+  ASSERT_EQ(Invoices().size(), 1u) << keys.All();
+  EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "A1");
+}
+
 }  // namespace recurbilltest
