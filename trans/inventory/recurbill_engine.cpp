@@ -401,7 +401,8 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
   TagCustVend c{};
   if (!request.groupMode) {
     char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, request.customer, strnlen(request.customer, sizeof request.customer));
+    // Codes are stored blank-padded, as typed on the screen.
+    PkTextPadCopy(key, request.customer, 10);
     const int st = NxRead(nx::kOpGetEqual, handles[kRbCustomers], key, &c, sizeof c);
     if (st != 0) {
       if (st == nx::kKeyNotFound || st == nx::kEndOfFile) MsgShow(kMsgRecurCustomerMissing, kMsgOwnHelp);

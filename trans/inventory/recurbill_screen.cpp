@@ -240,11 +240,15 @@ int32_t Generate(TagForm* form) {
   };
   RecurBillOutcome out;
   {
-    const int box = PkWorkingOpen(kProgress);
+    // Each customer read counts, so the total is the customer file's.
+    const int32_t customers = NxRecordCount(s->H(kRbCustomers));
+    const int box = PkCountOpen(kProgress, customers > 0 ? customers : 1);
+    int32_t read = 0;
     out = RecurringInvoicesRun(form->handles, r, texts, credit, [s](const char* n) {
       PkFieldSet(s->F(), kFirstNumber, Trimmed(std::string(n, strnlen(n, 10))).c_str());
       PkFieldRedisplay(s->F(), kFirstNumber);
-    }, [form] {
+    }, [form, box, &read] {
+      if (box > 0) PkCountStep(box, ++read);
       // Esc between customers, confirmed, ends the run; other keys wait.
       if (!PkKeyPending()) return false;
       const int32_t key = PkKeyRead();
@@ -254,7 +258,7 @@ int32_t Generate(TagForm* form) {
       }
       return ScreenConfirmLeave(form) == 1;
     });
-    PkWorkingClose(box);
+    if (box > 0) PkCountClose(box);
   }
   if (const int st = NxUnlock(nx::kOpUnlockAll, s->H(kRbProducts), 0); st != 0)
     MsgDbError(st, 1, nx::kOpUnlockAll, kProductFile, 0);

@@ -16,7 +16,9 @@
 #include "layoutcheck.h"
 #include "panelkit/util.h"
 #include "nexdb/nexdb.h"
+#include "nexdb/status.h"
 #include "panelkit/text.h"
+#include "peer.h"
 #include "posting/documents/invoice_close.h"
 #include "posting/openitems/oiheader.h"
 #include "records/indexvaluespref_record.h"
@@ -418,6 +420,74 @@ TEST_F(RecurBillScreenTest, FieldsStandInTheWindow) {
   GenRecurBillingScreen();
   EXPECT_TRUE(checked) << keys.All();
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
+}
+
+TEST_F(RecurBillScreenTest, ProductsOpenInAnotherProcessKeepTheRunFromStartingAndSaySo) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Recurring("900", "A1", {{.item = "P1", .qty = 1}});
+  Peer peer([](Peer& self) {
+    FileHandle h = company::Opened(kProductFile);
+    PEER_CHECK(h.get() != 0);
+    self.Send('O');
+    self.Recv();
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'O');
+  ScreenRecorder keys("Enter Enter \"G1\" Enter Enter F10 Esc Esc Esc Esc");
+  EXPECT_EQ(GenRecurBillingScreen(), 0);
+  peer.Send('E');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_TRUE(Invoices().empty()) << keys.All();
+  EXPECT_TRUE(ReportedOn(nx::kFileLocked, "ZORPROD") || ReportedOn(nx::kIncompatibleMode, "ZORPROD"))
+      << "the user is told which file is held: " << recorder_.All();
+}
+
+// Looks at the screen each time the run asks whether a key waits.
+class StepRecorder : public ScreenRecorder {
+ public:
+  using ScreenRecorder::ScreenRecorder;
+  bool KeyWaiting() override {
+    Record();
+    return false;
+  }
+};
+
+TEST_F(RecurBillScreenTest, TheCountMovesOnForEachCustomerRead) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Customer("A2", "G1");
+  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  const int total = static_cast<int>(All<TagCustVend>(kCustomerFile).size());
+  StepRecorder keys("Enter Enter \"G1\" Enter \"900\" Enter F10 Esc Esc Esc Esc");
+  GenRecurBillingScreen();
+  EXPECT_EQ(Invoices().size(), 2u) << keys.All();
+  for (int n = 1; n <= total; ++n)
+    EXPECT_TRUE(keys.Saw(std::to_string(n) + " of " + std::to_string(total))) << n << keys.All();
+  EXPECT_TRUE(keys.Saw("Generating the recurring invoices")) << keys.All();
+}
+
+TEST_F(RecurBillScreenTest, F5OnTheNumberFillsItFromThePickListAndOnTheGroupOnlyBrowses) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Customer("A2", "G1");
+  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  // F5 on the group browses the invoices (Esc) and leaves it blank: refused.
+  ScreenRecorder keys("Enter Enter F5 Esc Enter Enter \"G1\" Enter F5 Enter Enter F10 Esc Esc Esc Esc Esc");
+  GenRecurBillingScreen();
+  EXPECT_TRUE(keys.SawMessage(kMsgRecurGroupBlank)) << keys.All();
+  ASSERT_EQ(Invoices().size(), 2u) << "the number picked bills each customer: " << keys.All();
+}
+
+TEST_F(RecurBillScreenTest, F5OnTheCustomerFillsTheCodePicked) {
+  Product("P1", 100);
+  Customer("A1", "G1");
+  Recurring("901", "A1", {{.item = "P1", .qty = 1}});
+  // Customer mode; the pick list opens on the first customer by code.
+  ScreenRecorder keys("Enter Space Enter F5 Enter Enter \"901\" Enter F10 Esc Esc Esc Esc Esc");
+  GenRecurBillingScreen();
+  ASSERT_EQ(Invoices().size(), 1u) << keys.All();
+  EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "A1");
 }
 
 }  // namespace recurbilltest
