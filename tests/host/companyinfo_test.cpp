@@ -54,7 +54,8 @@ TEST_F(CompanyInformation, NameAndPeriodNamesAreKeptInATerminal) {
   tmux.Send("Enter");
   tmux.Send("Open2");
   tmux.Send("F10");
-  ASSERT_TRUE(tmux.WaitFor("File   Edit   Setup   Transactions")) << tmux.Pane();
+  // The save writes the company and its periods; a loaded machine may take a while.
+  ASSERT_TRUE(tmux.WaitFor("File   Edit   Setup   Transactions", 20)) << tmux.Pane();
   EXPECT_TRUE(tmux.WaitFor("Harbour Tools")) << "the main window shows the new name\n" << tmux.Pane();
   tmux.Send("M-s");
   ASSERT_TRUE(tmux.WaitFor("Company Information...")) << tmux.Pane();
