@@ -648,15 +648,7 @@ int CashAdjEntry(const CashEntryState& launch) {
   PkKeyFinish(&form.keys);
 
   screen.audit.SetUser(UserName().c_str());
-  form.startRoutine = &FormStartRoutine;
-  form.leaveRoutine = &HeaderLeave;
-  form.redrawRoutine = &CashGridRedraw;
-  form.sections[0].leaveCheck = &HeaderLeave;
-  form.sections[1].rowEnter = &CashRowEnter;
-  form.sections[1].rowLeave = &CashRowLeave;
-  form.sections[1].rowShow = &CashRowShow;
-  form.sections[1].leaveCheck = &LinesLeave;
-  CashLinesLayoutSet(&screen);
+  CashFormRoutinesSet(&screen, &FormStartRoutine, &HeaderLeave, &LinesLeave);
   PkFormRun(&form);
   return finish(true);
 }

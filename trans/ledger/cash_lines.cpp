@@ -796,6 +796,20 @@ int CashLinesCount(CashScreen* s) {
   return count;
 }
 
+void CashFormRoutinesSet(CashScreen* s, PkRoutine start, PkRoutine headerLeave, PkRoutine linesLeave) {
+  TagForm& form = s->form;
+  form.startRoutine = start;
+  form.leaveRoutine = headerLeave;
+  form.redrawRoutine = &CashGridRedraw;
+  form.sections[0].leaveCheck = headerLeave;
+  form.sections[1].rowEnter = &CashRowEnter;
+  form.sections[1].rowLeave = &CashRowLeave;
+  form.sections[1].rowShow = &CashRowShow;
+  form.sections[1].leaveCheck = linesLeave;
+  // One of the two column sets of the lines shows from the start.
+  CashLinesLayoutSet(s);
+}
+
 double CashAppliedLinesTotal(CashScreen* s) {
   double total = 0;
   for (int i = 0; i < s->list.Used(); ++i) {

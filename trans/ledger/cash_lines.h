@@ -176,6 +176,9 @@ void CashGridFieldsSetUp(CashScreen* s);
 // Shows the layout of the source: the distribution or the application
 // columns, their headings and the date heading. True when it changed.
 bool CashLinesLayoutSet(CashScreen* s);
+// The form's routines every cash screen shares around its own start and its
+// header and lines leave checks; then the first layout of the lines shows.
+void CashFormRoutinesSet(CashScreen* s, PkRoutine start, PkRoutine headerLeave, PkRoutine linesLeave);
 // The date column's heading by the list order.
 void CashDateHeadingSet(CashScreen* s);
 // Source 'G', on leaving the header: the lines of the transaction into the
