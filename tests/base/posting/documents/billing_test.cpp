@@ -118,7 +118,8 @@ TEST_F(Billing, BackOrdersPriceUnitsAndWeight) {
 
   // A product kept without a weight unit weighs nothing and reports no error.
   TagProduct bare{};
-  std::memcpy(bare.code, "LOOSE", 5);
+  std::memcpy(bare.code, "LOOSE          ", 15);
+  bare.code[14] = 0;
   bare.weight = 3;
   bare.activeFlag = 'A';
   Insert(kProductFile, bare);
@@ -130,7 +131,7 @@ TEST_F(Billing, BackOrdersPriceUnitsAndWeight) {
   std::memcpy(loose.ItemCode, "LOOSE ", 6);
   BillingLineCompute(kDocQuote, &loose);
   DbErrorHookSet(before);
-  EXPECT_DOUBLE_EQ(loose.Weight, 0);
+  EXPECT_DOUBLE_EQ(loose.Weight, 0) ;
   EXPECT_EQ(reports, 0);
 
   TagBiPoDetail message = Line(kLineMessage, 4, 0, 1);
