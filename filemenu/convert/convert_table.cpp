@@ -3,6 +3,7 @@
 #include "convert/convert.h"
 #include "convert/convert_layoutrecs.h"
 #include "convert/convert_layouts.h"
+#include "convert/convert_prefs.h"
 
 namespace {
 
@@ -37,6 +38,11 @@ int RunPair(const ConvertCall& c) {
 template <int (*Routine)(int16_t, int16_t, const PeriodsPref*)>
 int RunWithPeriods(const ConvertCall& c) {
   return Routine(c.slot[0], c.slot[1], c.periods);
+}
+// Preference records: the general file alone, in place (slot 0).
+template <int (*Routine)(int16_t)>
+int RunOne(const ConvertCall& c) {
+  return Routine(c.slot[0]);
 }
 int RunCustVend(const ConvertCall& c) { return ConvertCustVend(c.slot[0], c.slot[1], c.fileNumber); }
 int RunCustVendSecond(const ConvertCall& c) { return ConvertCustVendSecond(c.slot[0], c.slot[1], c.fileNumber); }
@@ -77,6 +83,14 @@ constexpr ConvertExport kConverters[] = {
     {35, "ConvertFixedAssets", RunPair<ConvertFixedAssets>},
     {36, "ConvertGLHeaders", RunPair<ConvertGLHeaders>},
     {37, "ConvertGLHeadersSecond", RunPair<ConvertGLHeadersSecond>},
+    {38, "ConvertGeneralFile", RunPair<ConvertGeneralFile>},
+    {39, "ConvertCompanySecond", RunOne<ConvertCompanySecond>},
+    {40, "ConvertDefaultsSecond", RunOne<ConvertDefaultsSecond>},
+    {41, "ConvertDefaultsSecondWide", RunOne<ConvertDefaultsSecondWide>},
+    {42, "ConvertTransInfoBom", RunOne<ConvertTransInfoBom>},
+    {43, "ConvertFormatBom", RunOne<ConvertFormatBom>},
+    {44, "ConvertSystemSecond", RunOne<ConvertSystemSecond>},
+    {46, "ConvertTransInfoSecond", RunOne<ConvertTransInfoSecond>},
     {47, "ConvertGraphDefinitions", RunPair<ConvertGraphDefinitions>},
     {48, "ConvertImportLayouts", RunImportLayouts},
     {54, "ConvertNoteFileNames", RunNoteFileNames},
