@@ -272,28 +272,27 @@ int ConvertSystemOf(int16_t handle, int release) {
   }
 }
 
-int ConvertFormatFirst(int16_t handle) {
+namespace {
+// The form names the older "0Format" read with readLength lacks, and their
+// form files: the receipt's too when the older record ends before it.
+int FormatAdd(int16_t handle, int readLength, bool receipt) {
   return Convert(
-      {handle, kPrefKeyFormat, 272, kFormatPrefSize},
-      [](const uint8_t* o, uint8_t* r) {
-        std::memcpy(r, o, 272);
-        Name(r, kFormNameAt[0], "PLAINRCT");
+      {handle, kPrefKeyFormat, readLength, kFormatPrefSize},
+      [readLength, receipt](const uint8_t* o, uint8_t* r) {
+        std::memcpy(r, o, static_cast<size_t>(readLength));
+        if (receipt) Name(r, kFormNameAt[0], "PLAINRCT");
         Name(r, kFormNameAt[1], "DEFCHECK");
         Name(r, kFormNameAt[2], "QUOTES");
       },
-      [](const uint8_t* r) { FormFilesCopy(r, {kFormSlotReceipt, kFormSlotCheck, kFormSlotQuote}); });
+      [receipt](const uint8_t* r) {
+        if (receipt) FormFilesCopy(r, {kFormSlotReceipt});
+        FormFilesCopy(r, {kFormSlotCheck, kFormSlotQuote});
+      });
 }
+}  // namespace
 
-int ConvertFormatSecond(int16_t handle) {
-  return Convert(
-      {handle, kPrefKeyFormat, 336, kFormatPrefSize},
-      [](const uint8_t* o, uint8_t* r) {
-        std::memcpy(r, o, 336);
-        Name(r, kFormNameAt[1], "DEFCHECK");
-        Name(r, kFormNameAt[2], "QUOTES");
-      },
-      [](const uint8_t* r) { FormFilesCopy(r, {kFormSlotCheck, kFormSlotQuote}); });
-}
+int ConvertFormatFirst(int16_t handle) { return FormatAdd(handle, 272, true); }
+int ConvertFormatSecond(int16_t handle) { return FormatAdd(handle, 336, false); }
 
 int ConvertTransInfo(int16_t handle) {
   return Convert({handle, kPrefKeyTransInfo, 316, kTransInfoPrefSize}, [](const uint8_t* o, uint8_t* r) {

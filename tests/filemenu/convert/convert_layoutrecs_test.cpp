@@ -77,6 +77,13 @@ class ConvertLayouts : public Convert {
   }
 };
 
+TEST_F(ConvertLayouts, TheConversionFindsEveryConverterOfTheGroupByNumber) {
+  for (int number : {38, 39, 40, 41, 42, 43, 44, 46, 47, 48, 54, 59, 60, 61, 62, 63, 65, 66, 67})
+    EXPECT_NE(ConvertExportFind(number), nullptr) << number;
+  EXPECT_STREQ(ConvertExportFind(67)->name, "ConvertReportHeaders");
+  EXPECT_EQ(ConvertExportRun(60, ConvertCall{}), 0);  // nothing to convert, no handle needed
+}
+
 // ---- Import layouts ------------------------------------------------------------
 
 TEST_F(ConvertLayouts, EveryOlderLayoutIsRewrittenInThePlaceOfTheOld) {

@@ -290,9 +290,9 @@ class ConvertChain : public ConvertPrefs {
     system[310] = 'X';
     system[330] = system[331] = system[332] = 'Y';
     Store(gnrl_.get(), system);
-    Bytes format = KeyedBytes(kPrefKeyFormat, r.format + 28);  // longer than the chain reads
+    Bytes format = KeyedBytes(kPrefKeyFormat, 400);  // longer than the chain reads, not yet current
     Text(format, 16, "PACKLIST");
-    Text(format, r.format + 20, "JUNK");
+    Text(format, 340, "JUNK");
     Store(gnrl_.get(), format);
     Bytes trans = KeyedBytes(kPrefKeyTransInfo, 316);
     Text(trans, 96 + 11 * 4, "INV0004");
@@ -373,7 +373,7 @@ TEST_F(ConvertChain, EachReleaseEndsWithTheCurrentRecords) {
     }
     EXPECT_EQ(TextOf(format, 288), "DEFCHECK");
     EXPECT_EQ(TextOf(format, 304), "QUOTES");
-    EXPECT_EQ(TextOf(format, 320), "");  // only the bytes the chain reads are taken
+    EXPECT_EQ(TextOf(format, 336), "");  // only the bytes the chain reads are taken
     // The forms come from the base folder; QUOTES has none there: shown, and the chain went on.
     if (r.release != 13) {
       EXPECT_TRUE(fs::exists(CompanyFile("PLAINRCT.FMT")));
