@@ -102,9 +102,13 @@ TEST_F(ConvertLayouts, ALayoutThatCannotBeReadIsReportedAndLeftAsItWasWhileTheOt
   const std::string big(kOldLayoutReadMax + 10, '1');  // longer than a layout may be: read short
   Write("BIG.IPT", big);
   Write("CUST.IPT", "22:2.");
+  Write("LOCKED.IPT", "22:3.");
+  fs::create_directory(Path("LOCKED.I60"));  // its copy cannot be created
   msgtest::Screens keys;
-  EXPECT_EQ(ConvertImportLayouts(), 1);
+  EXPECT_EQ(ConvertImportLayouts(), 2);
   EXPECT_TRUE(keys.SawMessage(kMsgOldLayoutUnreadable)) << keys.All();
+  EXPECT_TRUE(keys.SawMessage(kMsgOldLayoutCannotOpen)) << keys.All();
+  EXPECT_EQ(Read("LOCKED.IPT"), "22:3.");
   EXPECT_EQ(Read("BIG.IPT"), big);
   EXPECT_FALSE(fs::exists(Path("BIG.I60")));
   EXPECT_EQ(Read("CUST.IPT"), "22:53.");

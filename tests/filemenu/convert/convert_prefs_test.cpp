@@ -126,8 +126,9 @@ class ConvertGeneral : public ConvertPrefs {
     key.length = 15;
     key.flags = nx::kKeyExtendedType;
     key.type = nx::kTypeString;
-    ASSERT_EQ(NxCreate(oldfiles::Path(kFileGnrl).c_str(), &spec, &key, sizeof key, 1), 0);
-    older_ = oldfiles::Open(kFileGnrl);
+    const std::string path = CompanyFile(FileNameOld(kFileGnrl));
+    ASSERT_EQ(NxCreate(path.c_str(), &spec, &key, sizeof key, 1), 0);
+    ASSERT_EQ(older_.OpenPath(path.c_str()), 0);
     Bytes company = KeyedBytes(kPrefKeyCompany, 394);
     Text(company, 16, "ST-123");
     Text(company, 47, "FED-9");
