@@ -85,7 +85,8 @@ class AlertsSession : public IAlertsSession {
   int16_t Handle(int slot) const { return files_[slot].get(); }
   int32_t AsOfDate() const { return asOf_; }
   int PeriodNumber() const { return periodNumber_; }
-  const AcctTable& Projection() const { return table_; }
+  // The session's projection, for a look at its accounts.
+  AcctTable& Projection() { return table_; }
 
  private:
   bool OpenFiles(std::initializer_list<int> slots);
