@@ -4,6 +4,7 @@
 #include "links/alerts_session.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "records/periodspref_record.h"
 #include "records/product_record.h"
 #include "records/salesperson_record.h"
+#include "run.h"
 
 namespace alerts_session_test {
 
@@ -621,6 +623,39 @@ TEST_F(AlertsSessionTest, TheCTableDrivesASession) {
   EXPECT_EQ(Alerts().size(), 1u);
   // The caller's alerts file stays open.
   EXPECT_EQ(NxSetDefaults(alerts_.Handle(), 0, -1), 0);
+}
+
+// ---- The outside program ----------------------------------------------------------------------
+
+// Rules put in a folder of the alerts program's own, checked by the C program
+// as a new user would run it.
+TEST_F(AlertsSessionTest, TheCheckProgramTriesTheRulesOfAFolder) {
+  ASSERT_EQ(build::Insert(kProductFile, Product("P1", 0, 1, 0)), 0);
+  Account("1010", kAcctTypeAsset, 100);
+  const std::string prog = corefiles::ProgDir(), folder = dir_ + "/alerts";
+  std::filesystem::create_directories(dir_ + "/prog/ZOR4BASE");
+  std::filesystem::create_directories(folder);
+  for (const char* f : {"WZORRSC1.DAT", "WZORRSC2.DAT"})
+    ASSERT_EQ(NxCopy((prog + "/ZOR4BASE/" + f).c_str(), (dir_ + "/prog/ZOR4BASE/" + f).c_str()), 0);
+  {
+    AlertsRuleTable rules;
+    ASSERT_EQ(rules.Open(folder.c_str(), true), 0);
+    for (AlertRuleRec r : {Rule(852995, 1025), Rule(65793, 257, "50"), Rule(132360, 1025)}) {
+      ASSERT_EQ(rules.RuleInsert(&r), 0);
+    }
+  }
+  testrun::Result r = testrun::Run({prog + "/alertcheck", dir_ + "/prog", dir_, folder, "20240315"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "rule rule 132360 132360 false\n"
+            "rule rule 65793 65793 checked\n"
+            "rule rule 852995 852995 checked\n"
+            "alert 65793 1010\n"
+            "alert 852995 P1\n");
+  // A folder the alerts file cannot be made in.
+  r = testrun::Run({prog + "/alertcheck", dir_ + "/prog", dir_, dir_ + "/none", "20240315"});
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_EQ(testrun::Run({prog + "/alertcheck", dir_ + "/prog"}).exitCode, 1);
 }
 
 class AlertsMissingFile : public LedgerFolder {};
