@@ -230,6 +230,54 @@ double InvoiceAmount(const TagOpenInvoiceHdr& header) {
 
 double Factor(int16_t factor) { return factor == 0 ? 1.0 : factor; }
 
+// Types whose balance is kept on the debit side.
+bool DebitSide(uint8_t type) {
+  return type == kAcctTypeAsset || type == kAcctTypeExpense || type == kAcctTypeOtherDr;
+}
+
+// The open-invoice headers of one party (key path 2 from its code and the
+// floor) whose date plus days lies before the as-of date, each given to
+// each; 0 at the end, each's result, or the status of a failed read (shown).
+template <typename Each>
+int OldOpenInvoices(int16_t headers, int file, const char* code, int32_t days, int32_t asOf, Each each) {
+  NxSetDefaults(headers, 2, -1);
+  CodeAmountKey key(code, kCodeSize, kWalkFloor);
+  TagOpenInvoiceHdr header{};
+  int status = NxRead(nx::kOpGetGreaterOrEqual, headers, key.bytes, &header, sizeof header);
+  for (; status == nx::kOk && std::memcmp(header.code, code, kCodeSize) == 0;
+       status = NxRead(nx::kOpGetNext, headers, key.bytes, &header, sizeof header)) {
+    if (!DaysBefore(InvoiceDate(header), days, asOf)) continue;
+    if (int result = each(header)) return result;
+  }
+  return status == nx::kOk || WalkEnd(status) ? 0 : WalkFailed(status, file);
+}
+
+// The purchase-order lines on a key path from a code (size bytes at offset
+// of the line) and the floor, while the line holds the code, whose order is
+// dated days or more before the as-of date: each gets the line and the
+// order. 0 at the end, each's result, or the status of a failed read.
+template <typename Each>
+int OldPurchaseLines(int16_t lines, int16_t headers, int16_t keyPath, const char* code, size_t offset, size_t size,
+                     int32_t days, int32_t asOf, Each each) {
+  NxSetDefaults(lines, keyPath, -1);
+  CodeAmountKey key(code, size, kWalkFloor);
+  TagBiPoDetail line{};
+  int status = NxRead(nx::kOpGetGreaterOrEqual, lines, key.bytes, &line, sizeof line);
+  for (; status == nx::kOk && std::memcmp(reinterpret_cast<const char*>(&line) + offset, code, size) == 0;
+       status = NxRead(nx::kOpGetNext, lines, key.bytes, &line, sizeof line)) {
+    TagBiPoHeader header{};
+    char headerKey[nx::kMaxKeyLength + 1] = {};
+    std::memcpy(headerKey, &line, kBiPoHeaderKeySize);
+    NxSetDefaults(headers, 0, -1);
+    const int read = NxRead(nx::kOpGetEqual, headers, headerKey, &header, sizeof header);
+    if (read == nx::kKeyNotFound) continue;
+    if (read != nx::kOk) return WalkFailed(read, kDocOrderHeaderFile);
+    if (!DaysBefore(header.docDate, days, asOf)) continue;
+    if (int result = each(line, header)) return result;
+  }
+  return status == nx::kOk || WalkEnd(status) ? 0 : WalkFailed(status, kDocOrderLineFile);
+}
+
 }  // namespace
 
 // ---- Small parts ------------------------------------------------------------------------
@@ -259,9 +307,7 @@ double AlertRound4(double value, int16_t decimals) {
 void AcctBalanceNormalise(TagAccount* account) {
   if (account->accountClass != kAcctClassDetail) return;
   if (!PkIsNegative(account->balance)) return;
-  const uint8_t type = account->accountType;
-  account->accountType =
-      type == kAcctTypeAsset || type == kAcctTypeExpense || type == kAcctTypeOtherDr ? kAcctTypeOtherCr : kAcctTypeOtherDr;
+  account->accountType = DebitSide(account->accountType) ? kAcctTypeOtherCr : kAcctTypeOtherDr;
   account->balance = -account->balance;
 }
 
@@ -507,10 +553,7 @@ bool AlertsSession::SidesTotals(AlertRuleRec* rule) {
                                            [&](TagAccount account) {
                                              if (account.accountClass != kAcctClassDetail) return 0;
                                              AcctBalanceNormalise(&account);
-                                             const uint8_t t = account.accountType;
-                                             const bool debit = t == kAcctTypeAsset || t == kAcctTypeExpense ||
-                                                                t == kAcctTypeOtherDr;
-                                             (debit ? debits : credits) += account.balance;
+                                             (DebitSide(account.accountType) ? debits : credits) += account.balance;
                                              return 0;
                                            });
   if (status != 0) return false;
@@ -567,24 +610,16 @@ bool AlertsSession::CheckCustomers(const AlertRuleRec& rule) {
       case kCustLatestInvoice:
         if (block.amounts.latestInvoiceDate == 0 || !DaysBefore(block.amounts.latestInvoiceDate, days, asOf_)) return 0;
         return alerts_.AlertWrite(rule, party.bytes, block);
-      case kCustOldInvoice: {
-        const int16_t headers = Handle(kAlertsAroh);
-        NxSetDefaults(headers, 2, -1);
-        CodeAmountKey key(customer.code, kCodeSize, kWalkFloor);
-        TagOpenInvoiceHdr header{};
-        int status = NxRead(nx::kOpGetGreaterOrEqual, headers, key.bytes, &header, sizeof header);
-        for (; status == nx::kOk && std::memcmp(header.code, customer.code, kCodeSize) == 0;
-             status = NxRead(nx::kOpGetNext, headers, key.bytes, &header, sizeof header)) {
-          if (!DaysBefore(InvoiceDate(header), days, asOf_)) continue;
-          AlertCustBlock hit = block;
-          std::memset(&hit.invoice, 0, sizeof hit.invoice);
-          InvoiceHead(header, &hit.invoice.head);
-          hit.invoice.amount = InvoiceAmount(header);
-          EntityKey k = party;
-          if (int st = alerts_.AlertWrite(rule, k.Add(header.invoiceNumber, 11, 11).bytes, hit)) return st;
-        }
-        return status == nx::kOk || WalkEnd(status) ? 0 : WalkFailed(status, kOIHdrFileReceivables);
-      }
+      case kCustOldInvoice:
+        return OldOpenInvoices(Handle(kAlertsAroh), kOIHdrFileReceivables, customer.code, days, asOf_,
+                               [&](const TagOpenInvoiceHdr& header) {
+                                 AlertCustBlock hit = block;
+                                 std::memset(&hit.invoice, 0, sizeof hit.invoice);
+                                 InvoiceHead(header, &hit.invoice.head);
+                                 hit.invoice.amount = InvoiceAmount(header);
+                                 EntityKey k = party;
+                                 return int(alerts_.AlertWrite(rule, k.Add(header.invoiceNumber, 11, 11).bytes, hit));
+                               });
       default: {
         auto write = [&](const char* number, int32_t date, const AlertLineItem& item) {
           AlertCustBlock hit = block;
@@ -667,51 +702,30 @@ bool AlertsSession::CheckVendors(const AlertRuleRec& rule) {
       case kVendCreditLimit:
         if (!PkIsNegative(vendor.creditLimit - raised.balance)) return 0;
         return alerts_.AlertWrite(rule, party.bytes, block);
-      case kVendOldInvoice: {
-        const int16_t headers = Handle(kAlertsApoh);
-        NxSetDefaults(headers, 2, -1);
-        CodeAmountKey key(vendor.code, kCodeSize, kWalkFloor);
-        TagOpenInvoiceHdr header{};
-        int status = NxRead(nx::kOpGetGreaterOrEqual, headers, key.bytes, &header, sizeof header);
-        for (; status == nx::kOk && std::memcmp(header.code, vendor.code, kCodeSize) == 0;
-             status = NxRead(nx::kOpGetNext, headers, key.bytes, &header, sizeof header)) {
-          if (!DaysBefore(InvoiceDate(header), days, asOf_)) continue;
-          AlertVendBlock hit = block;
-          std::memset(&hit.invoice, 0, sizeof hit.invoice);
-          InvoiceHead(header, &hit.invoice.head);
-          hit.invoice.amount = InvoiceAmount(header);
-          EntityKey k = party;
-          if (int st = alerts_.AlertWrite(rule, k.Add(header.invoiceNumber, 11, 11).bytes, hit)) return st;
-        }
-        return status == nx::kOk || WalkEnd(status) ? 0 : WalkFailed(status, kOIHdrFilePayables);
-      }
-      default: {
-        const int16_t lines = Handle(kAlertsPurd), headers = Handle(kAlertsPurh);
-        NxSetDefaults(lines, 6, -1);
-        CodeAmountKey key(vendor.code, kCodeSize, kWalkFloor);
-        TagBiPoDetail line{};
-        int status = NxRead(nx::kOpGetGreaterOrEqual, lines, key.bytes, &line, sizeof line);
-        for (; status == nx::kOk && std::memcmp(line.CustVendCode, vendor.code, kCodeSize) == 0;
-             status = NxRead(nx::kOpGetNext, lines, key.bytes, &line, sizeof line)) {
-          TagBiPoHeader header{};
-          char headerKey[nx::kMaxKeyLength + 1] = {};
-          std::memcpy(headerKey, &line, kBiPoHeaderKeySize);
-          NxSetDefaults(headers, 0, -1);
-          const int read = NxRead(nx::kOpGetEqual, headers, headerKey, &header, sizeof header);
-          if (read == nx::kKeyNotFound) continue;
-          if (read != nx::kOk) return WalkFailed(read, kDocOrderHeaderFile);
-          if (!DaysBefore(header.docDate, days, asOf_)) continue;
-          AlertVendBlock hit = block;
-          std::memset(&hit.line, 0, sizeof hit.line);
-          Put(hit.line.documentNumber, line.DocNumber);
-          hit.line.documentDate = header.docDate;
-          LineItem(line, line.BuyFraction, &hit.line.item);
-          EntityKey k = party;
-          k.Add(line.DocNumber, sizeof line.DocNumber, 11).Add(line.ItemCode, sizeof line.ItemCode, kItemSize);
-          if (int st = alerts_.AlertWrite(rule, k.bytes, hit)) return st;
-        }
-        return status == nx::kOk || WalkEnd(status) ? 0 : WalkFailed(status, kDocOrderLineFile);
-      }
+      case kVendOldInvoice:
+        return OldOpenInvoices(Handle(kAlertsApoh), kOIHdrFilePayables, vendor.code, days, asOf_,
+                               [&](const TagOpenInvoiceHdr& header) {
+                                 AlertVendBlock hit = block;
+                                 std::memset(&hit.invoice, 0, sizeof hit.invoice);
+                                 InvoiceHead(header, &hit.invoice.head);
+                                 hit.invoice.amount = InvoiceAmount(header);
+                                 EntityKey k = party;
+                                 return int(alerts_.AlertWrite(rule, k.Add(header.invoiceNumber, 11, 11).bytes, hit));
+                               });
+      default:
+        return OldPurchaseLines(Handle(kAlertsPurd), Handle(kAlertsPurh), 6, vendor.code,
+                                offsetof(TagBiPoDetail, CustVendCode), kCodeSize, days, asOf_,
+                                [&](const TagBiPoDetail& line, const TagBiPoHeader& header) {
+                                  AlertVendBlock hit = block;
+                                  std::memset(&hit.line, 0, sizeof hit.line);
+                                  Put(hit.line.documentNumber, line.DocNumber);
+                                  hit.line.documentDate = header.docDate;
+                                  LineItem(line, line.BuyFraction, &hit.line.item);
+                                  EntityKey k = party;
+                                  k.Add(line.DocNumber, sizeof line.DocNumber, 11)
+                                      .Add(line.ItemCode, sizeof line.ItemCode, kItemSize);
+                                  return int(alerts_.AlertWrite(rule, k.bytes, hit));
+                                });
     }
   }) == 0;
 }
@@ -756,39 +770,28 @@ bool AlertsSession::CheckProducts(const AlertRuleRec& rule) {
     EntityKey item = EntityKey().Add(p.code, sizeof p.code, kItemSize);
     bool hit = false;
     switch (code) {
-      case kProdReorder: hit = stockRules && block.reorderLevel > 0 && PkIsPositive(block.reorderLevel - block.available); break;
-      case kProdAbove: hit = stockRules && block.reorderLevel > 0 && PkIsPositive(block.available - threshold); break;
+      case kProdReorder:
+        hit = stockRules && block.reorderLevel > 0 && PkIsPositive(block.reorderLevel - block.available);
+        break;
+      case kProdAbove:
+        hit = stockRules && block.reorderLevel > 0 && PkIsPositive(block.available - threshold);
+        break;
       case kProdNegative: hit = stockRules && PkIsNegative(block.available); break;
       case kProdSaleOlder: hit = p.lastSaleDate != 0 && DaysBefore(p.lastSaleDate, days, asOf_); break;
       case kProdSaleWithin: hit = p.lastSaleDate != 0 && DaysAfter(p.lastSaleDate, days, asOf_); break;
-      default: {
-        const int16_t lines = Handle(kAlertsPurd), headers = Handle(kAlertsPurh);
-        NxSetDefaults(lines, 7, -1);
-        CodeAmountKey key(p.code, kItemSize, kWalkFloor);
-        TagBiPoDetail line{};
-        int status = NxRead(nx::kOpGetGreaterOrEqual, lines, key.bytes, &line, sizeof line);
-        for (; status == nx::kOk && std::memcmp(line.ItemCode, p.code, kItemSize) == 0;
-             status = NxRead(nx::kOpGetNext, lines, key.bytes, &line, sizeof line)) {
-          TagBiPoHeader header{};
-          char headerKey[nx::kMaxKeyLength + 1] = {};
-          std::memcpy(headerKey, &line, kBiPoHeaderKeySize);
-          NxSetDefaults(headers, 0, -1);
-          const int read = NxRead(nx::kOpGetEqual, headers, headerKey, &header, sizeof header);
-          if (read == nx::kKeyNotFound) continue;
-          if (read != nx::kOk) return WalkFailed(read, kDocOrderHeaderFile);
-          if (!DaysBefore(header.docDate, days, asOf_)) continue;
-          AlertProdBlock doc = block;
-          Put(doc.documentNumber, line.DocNumber);
-          doc.documentDate = header.docDate;
-          doc.ordered = AlertRound4(line.QtyOrdered, line.BuyFraction);
-          doc.shipped = AlertRound4(line.QtyShipped, line.BuyFraction);
-          doc.backOrdered = AlertRound4(line.QtyBackOrdered, line.BuyFraction);
-          EntityKey k = item;
-          if (int st = alerts_.AlertWrite(rule, k.Add(line.DocNumber, sizeof line.DocNumber, 11).bytes, doc))
-            return st;
-        }
-        return status == nx::kOk || WalkEnd(status) ? 0 : WalkFailed(status, kDocOrderLineFile);
-      }
+      default:
+        return OldPurchaseLines(Handle(kAlertsPurd), Handle(kAlertsPurh), 7, p.code, offsetof(TagBiPoDetail, ItemCode),
+                                kItemSize, days, asOf_, [&](const TagBiPoDetail& line, const TagBiPoHeader& header) {
+                                  AlertProdBlock doc = block;
+                                  Put(doc.documentNumber, line.DocNumber);
+                                  doc.documentDate = header.docDate;
+                                  doc.ordered = AlertRound4(line.QtyOrdered, line.BuyFraction);
+                                  doc.shipped = AlertRound4(line.QtyShipped, line.BuyFraction);
+                                  doc.backOrdered = AlertRound4(line.QtyBackOrdered, line.BuyFraction);
+                                  EntityKey k = item;
+                                  k.Add(line.DocNumber, sizeof line.DocNumber, 11);
+                                  return int(alerts_.AlertWrite(rule, k.bytes, doc));
+                                });
     }
     return hit ? int(alerts_.AlertWrite(rule, item.bytes, block)) : 0;
   }) == 0;

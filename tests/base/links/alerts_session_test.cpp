@@ -11,7 +11,9 @@
 #include "ledgerfolder.h"
 #include "links/product_table.h"
 #include "records/backorder_record.h"
+#include "core/prefread.h"
 #include "records/interfacepref_record.h"
+#include "records/physcount_record.h"
 #include "records/periodspref_record.h"
 #include "records/product_record.h"
 #include "records/salesperson_record.h"
@@ -247,7 +249,7 @@ TEST_F(AlertsSessionTest, OldOpenInvoicesOfCustomersAndVendors) {
 TEST_F(AlertsSessionTest, BackOrderedLinesOfUnpostedInvoicesAndBackOrders) {
   PutCustomer("C1", 0);
   build::Document inv = build::DocumentRecords(
-      {.number = "1001", .party = "C1", .date = Date(3, 2), .lines = {{.item = "P1", .qty = 1}, {.item = "P2", .qty = 1}}});
+      {.number = "1001", .party = "C1", .date = Date(3, 2), .lines = {{.item = "P1"}, {.item = "P2"}}});
   inv.lines[0].QtyOrdered = 5.123456;
   inv.lines[0].QtyShipped = 3;
   inv.lines[0].QtyBackOrdered = 2.123456;
@@ -446,6 +448,25 @@ TEST_F(AlertsSessionTest, AProductTableThatCannotBeWrittenMakesTheRuleFalse) {
   NxFaultClear();
   EXPECT_TRUE(Check(Rule(65793, 257, "950")));
   EXPECT_EQ(Alerts().size(), 1u);
+}
+
+TEST_F(AlertsSessionTest, CountsUnderCustomerDepartmentsPostWithoutAQuestion) {
+  Account("1200", kAcctTypeAsset, 0);
+  Account("5100", kAcctTypeExpense, 0);
+  build::PutProduct({.code = "P1", .cost = 60, .onHand = 10});
+  TagPhysCount count{};
+  PkTextPadCopy(count.ProductCode, "P1", 14);
+  count.Counted = 8;
+  ASSERT_EQ(build::Insert(kPhysicalCountFile, count), 0);
+  InterfacePref iface{};
+  ASSERT_EQ(PrefRead(0, &iface), 0);
+  iface.departmentMode = 'C';
+  PutPref(kPrefKeyInterface, &iface, sizeof iface);
+  ASSERT_TRUE(Check(Rule(65793, 257, "100", "5100", "5100"))) << recorder_.All();
+  std::vector<AlertRec> got = Alerts();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_DOUBLE_EQ(At(got[0], 37), 120);  // two short at 60.00, on the interface account
+  EXPECT_TRUE(recorder_.All().empty()) << recorder_.All();
 }
 
 TEST_F(AlertsSessionTest, EachSessionSeesItsOwnProjection) {
