@@ -350,6 +350,8 @@ AlertsSession::~AlertsSession() { Close(); }
 
 bool AlertsSession::SetContext(int16_t alertsHandle, int32_t asOfDate) {
   alerts_.SetHandle(alertsHandle);
+  // A projection belongs to the period of its date.
+  if (asOfDate != asOf_) table_.Delete();
   asOf_ = asOfDate;
   return true;
 }

@@ -489,6 +489,10 @@ TEST_F(AlertsSessionTest, EachSessionSeesItsOwnProjection) {
   march.Close();
   ASSERT_TRUE(may.Projection().Exists());
   EXPECT_DOUBLE_EQ(may.Projection().Find(Pad("1100").c_str())->balance, 1000);
+  // A new date: a new projection.
+  may.SetContext(alerts_.Handle(), Date(3));
+  ASSERT_TRUE(may.CheckRule(&rule, 0));
+  EXPECT_DOUBLE_EQ(may.Projection().Find(Pad("1100").c_str())->balance, 900);
   may.Close();
 }
 
@@ -653,6 +657,8 @@ TEST_F(AlertsSessionTest, TheCTableDrivesASession) {
 TEST_F(AlertsSessionTest, TheCheckProgramTriesTheRulesOfAFolder) {
   ASSERT_EQ(build::Insert(kProductFile, Product("P1", 0, 1, 0)), 0);
   Account("1010", kAcctTypeAsset, 100);
+  PutCustomer("C1", 800);
+  build::PutOpenItem({.code = "C1", .invoice = "501", .date = Date(1, 10), .amount = 300, .due = Date(2, 10)});
   const std::string prog = corefiles::ProgDir(), folder = dir_ + "/alerts";
   std::filesystem::create_directories(dir_ + "/prog/ZOR4BASE");
   std::filesystem::create_directories(folder);
@@ -661,7 +667,8 @@ TEST_F(AlertsSessionTest, TheCheckProgramTriesTheRulesOfAFolder) {
   {
     AlertsRuleTable rules;
     ASSERT_EQ(rules.Open(folder.c_str(), true), 0);
-    for (AlertRuleRec r : {Rule(852995, 1025), Rule(65793, 257, "50"), Rule(132360, 1025)}) {
+    for (AlertRuleRec r :
+         {Rule(852995, 1025), Rule(65793, 257, "50"), Rule(132360, 1025), Rule(852481, 513, "1000")}) {
       ASSERT_EQ(rules.RuleInsert(&r), 0);
     }
   }
@@ -670,8 +677,10 @@ TEST_F(AlertsSessionTest, TheCheckProgramTriesTheRulesOfAFolder) {
   EXPECT_EQ(r.out,
             "rule rule 132360 132360 false\n"
             "rule rule 65793 65793 checked\n"
+            "rule rule 852481 852481 checked\n"
             "rule rule 852995 852995 checked\n"
             "alert 65793 1010\n"
+            "alert 852481 C1\n"
             "alert 852995 P1\n");
   // A folder the alerts file cannot be made in.
   r = testrun::Run({prog + "/alertcheck", dir_ + "/prog", dir_, dir_ + "/none", "20240315"});
