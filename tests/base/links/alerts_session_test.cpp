@@ -614,6 +614,35 @@ TEST_F(AlertsSessionTest, RangesAndRulesNotCheckedHere) {
   EXPECT_TRUE(Alerts().empty());
 }
 
+// Each selector walks a key path that begins with the field it compares.
+TEST_F(AlertsSessionTest, EverySelectorWalksTheKeyOfItsField) {
+  const std::pair<int, int> entities[] = {{kAlertEntityAccount, kAcctFile},
+                                          {kAlertEntityCustomer, kCustomerFile},
+                                          {kAlertEntityVendor, kVendorFile},
+                                          {kAlertEntityProduct, kProductFile}};
+  int checked = 0;
+  for (auto [entity, file] : entities) {
+    FileHandle h = company::Opened(file);
+    for (int32_t selector = entity * 256; selector < entity * 256 + 256; ++selector) {
+      const AlertsRange* range = AlertsRangeOf(selector);
+      if (!range) continue;
+      SCOPED_TRACE(selector);
+      ++checked;
+      EXPECT_EQ(range->entity, entity);
+      nx::NxKeySpec segs[24]{};
+      int16_t count = 0;
+      ASSERT_EQ(NxKeyDef(h.get(), segs, range->keyPath, &count), 0);
+      ASSERT_GT(count, 0);
+      if (range->length == 0) continue;
+      EXPECT_EQ(segs[0].position, range->offset + 1);
+      EXPECT_EQ(segs[0].length, range->length);
+    }
+  }
+  EXPECT_EQ(checked, 21);
+  EXPECT_EQ(AlertsRangeOf(1031), nullptr);
+  EXPECT_EQ(AlertsRangeOf(0), nullptr);
+}
+
 TEST_F(AlertsSessionTest, ASecondCheckUpdatesTheAlert) {
   ASSERT_EQ(build::Insert(kProductFile, Product("P1", 0, 1, 0)), 0);
   ASSERT_TRUE(Check(Rule(852995, 1025)));
