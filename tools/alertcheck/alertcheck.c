@@ -8,13 +8,12 @@
    be loaded, 3 when the session does not start, 4 when the alerts or rules
    file does not open, 5 when no session can be had. */
 #define _POSIX_C_SOURCE 200809L
-#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "alerts.h"
+#include "zorbase_load.h"
 
 typedef int (*SetFn)(const char*);
 typedef int32_t (*StartFn)(const char*, const char*);
@@ -24,11 +23,7 @@ typedef int32_t (*OpenFn)(const char*, const char*, int32_t, int16_t*);
 typedef int32_t (*ReadFn)(int16_t, int32_t, void*, int32_t);
 typedef int32_t (*CloseFn)(int16_t);
 
-static void* Find(void* lib, const char* name) {
-  void* fn = dlsym(lib, name);
-  if (!fn) fprintf(stderr, "alertcheck: %s is missing\n", name);
-  return fn;
-}
+static void* Find(void* lib, const char* name) { return ZorBaseFind(lib, "alertcheck", name); }
 
 /* The entity key's parts, each without its trailing blanks, joined by '|'. */
 static void KeyText(const char* key, char* out) {
@@ -49,10 +44,7 @@ static void KeyText(const char* key, char* out) {
 }
 
 int main(int argc, char** argv) {
-  char path[4096];
   void* lib;
-  ssize_t n;
-  char* slash;
   SetFn setExe;
   StartFn start;
   StopFn stop;
@@ -72,18 +64,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: alertcheck PROGRAM-FOLDER COMPANY-FOLDER ALERTS-FOLDER AS-OF-DATE\n");
     return 1;
   }
-  n = readlink("/proc/self/exe", path, sizeof path - 32);
-  if (n <= 0) return 2;
-  path[n] = 0;
-  slash = strrchr(path, '/');
-  if (!slash) return 2;
-  strcpy(slash + 1, "libZorBase.so");
-  lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    fprintf(stderr, "alertcheck: %s\n", dlerror());
-    return 2;
-  }
-  /* Object and function pointers differ in ISO C; POSIX makes the copy valid. */
+  lib = ZorBaseLoad("alertcheck");
+  if (!lib) return 2;
   *(void**)&setExe = Find(lib, "ZORCSetExePath");
   *(void**)&start = Find(lib, "ZORCStartSession");
   *(void**)&stop = Find(lib, "ZORCStopSession");
