@@ -282,8 +282,6 @@ int OldPurchaseLines(int16_t lines, int16_t headers, int16_t keyPath, const char
 
 // ---- Small parts ------------------------------------------------------------------------
 
-int AlertsFileNumber(int slot) { return slot >= 0 && slot < kAlertsFileCount ? kFileNumbers[slot] : 0; }
-
 const AlertsRange* AlertsRangeOf(int32_t selector) {
   for (const AlertsRange& r : kRanges)
     if (r.selector == selector) return &r;
@@ -311,12 +309,7 @@ void AcctBalanceNormalise(TagAccount* account) {
   account->balance = -account->balance;
 }
 
-bool AcctBalanceSet::Add(const char* number) {
-  std::string key = Trimmed(number, kAccountNumberSize);
-  if (std::find(numbers_.begin(), numbers_.end(), key) != numbers_.end()) return false;
-  numbers_.push_back(std::move(key));
-  return true;
-}
+bool AcctBalanceSet::Add(const char* number) { return numbers_.insert(Trimmed(number, kAccountNumberSize)).second; }
 
 // ---- The C table ------------------------------------------------------------------------
 

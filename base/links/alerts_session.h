@@ -7,8 +7,8 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "alerts.h"
 #include "core/filehandle.h"
@@ -34,9 +34,6 @@ enum AlertsFileSlot : int {
   kAlertsProd,
   kAlertsFileCount
 };
-
-// The data file of a slot.
-int AlertsFileNumber(int slot);
 
 // One range selector: the entity, the key path walked and the field compared
 // with the range texts (length 0: an empty text).
@@ -68,7 +65,7 @@ class AcctBalanceSet {
   bool Add(const char* number);
 
  private:
-  std::vector<std::string> numbers_;
+  std::set<std::string> numbers_;
 };
 
 class AlertsSession : public IAlertsSession {
