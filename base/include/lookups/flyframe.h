@@ -30,7 +30,7 @@ struct FlyKey {
 inline constexpr FlyKey FlyUnbind(int32_t key) { return FlyKey{key, nullptr, FlyKey::kUnbind}; }
 inline constexpr FlyKey FlyDisable(int32_t key) { return FlyKey{key, nullptr, FlyKey::kDisable}; }
 
-inline constexpr int kFlyFields = 17;  // dictionary columns a list may name
+inline constexpr int kFlyFields = 25;  // dictionary columns a list may name
 inline constexpr int kFlyKeys = 8;
 
 // What one pick list is.
@@ -168,11 +168,11 @@ T* FlyStateOf(TagLookUp* lookup) {
 // back (lock default -1) by Restore; the destructor restores when nobody did.
 class FlyKeyPath {
  public:
-  explicit FlyKeyPath(int16_t handle);
+  ZORBASE_API explicit FlyKeyPath(int16_t handle);
   ~FlyKeyPath() { Restore(); }
   FlyKeyPath(const FlyKeyPath&) = delete;
   FlyKeyPath& operator=(const FlyKeyPath&) = delete;
-  void Restore();
+  ZORBASE_API void Restore();
   int16_t Path() const { return path_; }
 
  private:

@@ -76,7 +76,7 @@ int LookupGetDbRecords(TagLookUp* lookup);
 // Key routine that deletes the highlighted record after asking message 1313:
 // 0 with nothing highlighted (a beep) or after "No"; otherwise -5 (the list
 // re-reads its rows), a failed delete reported first.
-int LookupDeleteRecord(TagLookUp* lookup);
+ZORBASE_API int LookupDeleteRecord(TagLookUp* lookup);
 
 // A supplemental index over (field offset, length) ahead of the handle's
 // current key, which becomes the handle's key path. True when it was
