@@ -80,6 +80,7 @@ FlyFrame::FlyFrame(const FlyList& list, int16_t handle, void* state) {
   lookup.startFind = list.startFind;
   lookup.searchEdit = list.searchEdit;
   lookup.countRows = list.countRows;
+  lookup.rowMark = list.rowMark;
   lookup.print = list.print;
   if (list.noPrompt) lookup.prompt = nullptr;
   lookup.noSearchKey = list.noSearchKey ? 1 : 0;

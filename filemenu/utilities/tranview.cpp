@@ -271,8 +271,11 @@ FlyList ListOf(int fileId, Family family, char* title) {
   // A document list says it views the documents, within the title's room.
   std::snprintf(title, kTitleMax + 1, "%s%s", c->title, family == Family::kDocument ? "- Viewbp " : "");
   l.titleText = title;
-  // The document, cash and receivables/payables lists do not search.
+  // The document, cash and receivables/payables lists do not search; they
+  // mark their rows instead, the documents only while not posted.
   l.noSearchKey = family == Family::kDocument || family == Family::kCash || family == Family::kRecPay;
+  if (family == Family::kDocument) l.rowMark = &LookupRowMarkDoc;
+  else if (l.noSearchKey) l.rowMark = &LookupRowMark;
   int k = 0;
   l.keys[k++] = FlyUnbind(kPkKeyF5);
   l.keys[k++] = FlyUnbind(kPkKeyF8);

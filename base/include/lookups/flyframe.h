@@ -69,6 +69,7 @@ struct FlyList {
   LookupRoutine startFind = nullptr;
   LookupRoutine searchEdit = nullptr;
   LookupRoutine countRows = nullptr;  // rows of a list of its own, for the scroll bar
+  LookupRoutine rowMark = nullptr;    // rows shown marked (LookupRowMark)
   FdPrintRoutine print = nullptr;
   bool noPrompt = false;     // no search line
   bool noSearchKey = false;  // typed characters do not search

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,32 @@ TEST_F(TranView, AReceivingLineTheStockCannotSpareIsRefused) {
   EXPECT_TRUE(screens.SawMessage(kMsgViewShortStock)) << screens.All();
   EXPECT_EQ(Records(kDocReceivingLineFile), 1u);
   EXPECT_EQ(Records(kDocReceivingHeaderFile), 1u);
+}
+
+// A document list marks the rows of documents not posted; the highlighted
+// row is drawn as every list draws it.
+TEST_F(TranView, DocumentListsMarkTheDocumentsNotPosted) {
+  TagBiPoHeader open = Doc('I', "A-OPEN", 0);
+  TagBiPoHeader posted = Doc('I', "B-POSTED", 0);
+  posted.posted = 'Y';
+  TagBiPoHeader third = Doc('I', "C-OPEN", 0);
+  for (const TagBiPoHeader& h : {open, posted, third}) Insert(kDocInvoiceHeaderFile, h);
+  std::map<std::string, uint8_t> colour;
+  HookRecorder screens("Esc");
+  screens.hookAt = 1;
+  screens.hook = [&] {
+    for (int row = 0; row < 25; ++row) {
+      const std::string text = PkScreenRow(row);
+      for (const char* number : {"A-OPEN", "B-POSTED", "C-OPEN"}) {
+        const size_t at = text.find(number);
+        if (at != std::string::npos) colour[number] = PkScreenAttr(row, int(at));
+      }
+    }
+  };
+  EXPECT_EQ(TranViewFileDispatch(kDocInvoiceHeaderFile), 0);
+  ASSERT_EQ(colour.size(), 3u) << screens.All();
+  EXPECT_NE(colour["B-POSTED"], colour["C-OPEN"]) << "a posted document is not marked";
+  EXPECT_NE(colour["A-OPEN"], colour["C-OPEN"]) << "the highlighted row keeps its own colour";
 }
 
 }  // namespace tranviewscreentest
