@@ -116,70 +116,66 @@ uint32_t CurrentPosition(int16_t handle) {
   return NxPosition(nx::kOpGetPosition, handle, &at) == 0 ? at : 0;
 }
 
-template <class Header>
-Header Highlighted(TagLookUp* lookup) {
-  Header h{};
-  std::memcpy(&h, lookup->data->record, sizeof h);
-  return h;
+// A family's F6: after Yes, whole(handles, header, result) on a header list
+// with the highlighted header, else line(handles, line position, result).
+template <class Header, class Whole, class Line>
+int32_t Removal(TagLookUp* lookup, Whole whole, Line line) {
+  ViewState* s = Asked(lookup);
+  if (!s) return 0;
+  PostResult r{};
+  const int16_t* h = s->handles;
+  if (s->headerList) {
+    Header header{};
+    std::memcpy(&header, lookup->data->record, sizeof header);
+    return Reported(whole(h, HeaderFile(*s), &header, &r), r);
+  }
+  return Reported(line(h, HeaderFile(*s), CurrentPosition(h[1]), &r), r);
 }
 
 int32_t TranViewJournalRemove(TagLookUp* lookup) {
-  ViewState* s = Asked(lookup);
-  if (!s) return 0;
-  PostResult r{};
-  if (s->headerList) {
-    TagGLHeader header = Highlighted<TagGLHeader>(lookup);
-    return Reported(GLTranWholeRemove(s->handles[0], s->handles[1], &header, &r), r);
-  }
-  return Reported(GLTranLineRemove(s->handles[0], s->handles[1], CurrentPosition(s->handles[1]), &r), r);
+  return Removal<TagGLHeader>(
+      lookup, [](const int16_t* h, int, TagGLHeader* header, PostResult* r) {
+        return GLTranWholeRemove(h[0], h[1], header, r);
+      },
+      [](const int16_t* h, int, uint32_t at, PostResult* r) { return GLTranLineRemove(h[0], h[1], at, r); });
 }
 
 int32_t TranViewCashRemove(TagLookUp* lookup) {
-  ViewState* s = Asked(lookup);
-  if (!s) return 0;
-  PostResult r{};
-  const int16_t* h = s->handles;
-  if (s->headerList) {
-    TagCashHeader header = Highlighted<TagCashHeader>(lookup);
-    return Reported(CashTranWholeRemove(h[0], h[1], h[2], h[3], &header, &r), r);
-  }
-  return Reported(CashTranLineRemove(h[0], h[1], h[2], h[3], CurrentPosition(h[1]), &r), r);
+  return Removal<TagCashHeader>(
+      lookup, [](const int16_t* h, int, TagCashHeader* header, PostResult* r) {
+        return CashTranWholeRemove(h[0], h[1], h[2], h[3], header, r);
+      },
+      [](const int16_t* h, int, uint32_t at, PostResult* r) {
+        return CashTranLineRemove(h[0], h[1], h[2], h[3], at, r);
+      });
 }
 
 int32_t TranViewRecPayRemove(TagLookUp* lookup) {
-  ViewState* s = Asked(lookup);
-  if (!s) return 0;
-  PostResult r{};
-  const int16_t* h = s->handles;
-  if (s->headerList) {
-    TagRecPayHeader header = Highlighted<TagRecPayHeader>(lookup);
-    return Reported(RecPayTranWholeRemove(h[0], h[1], h[2], HeaderFile(*s), &header, &r), r);
-  }
-  return Reported(RecPayTranLineRemove(h[0], h[1], h[2], HeaderFile(*s), CurrentPosition(h[1]), &r), r);
+  return Removal<TagRecPayHeader>(
+      lookup, [](const int16_t* h, int file, TagRecPayHeader* header, PostResult* r) {
+        return RecPayTranWholeRemove(h[0], h[1], h[2], file, header, r);
+      },
+      [](const int16_t* h, int file, uint32_t at, PostResult* r) {
+        return RecPayTranLineRemove(h[0], h[1], h[2], file, at, r);
+      });
 }
 
 int32_t TranViewDocRemove(TagLookUp* lookup) {
-  ViewState* s = Asked(lookup);
-  if (!s) return 0;
-  PostResult r{};
-  const int16_t* h = s->handles;
-  if (s->headerList) {
-    TagBiPoHeader header = Highlighted<TagBiPoHeader>(lookup);
-    return Reported(DocTranWholeRemove(h[0], h[1], h[2], h[3], HeaderFile(*s), &header, &r), r);
-  }
-  return Reported(DocTranLineRemove(h[0], h[1], h[2], h[3], HeaderFile(*s), CurrentPosition(h[1]), &r), r);
+  return Removal<TagBiPoHeader>(
+      lookup, [](const int16_t* h, int file, TagBiPoHeader* header, PostResult* r) {
+        return DocTranWholeRemove(h[0], h[1], h[2], h[3], file, header, r);
+      },
+      [](const int16_t* h, int file, uint32_t at, PostResult* r) {
+        return DocTranLineRemove(h[0], h[1], h[2], h[3], file, at, r);
+      });
 }
 
 int32_t TranViewAssmRemove(TagLookUp* lookup) {
-  ViewState* s = Asked(lookup);
-  if (!s) return 0;
-  PostResult r{};
-  const int16_t* h = s->handles;
-  if (s->headerList) {
-    TagAssmHeader header = Highlighted<TagAssmHeader>(lookup);
-    return Reported(AssmTranWholeRemove(h[0], h[1], h[2], &header, &r), r);
-  }
-  return Reported(AssmTranLineRemove(h[0], h[1], CurrentPosition(h[1]), &r), r);
+  return Removal<TagAssmHeader>(
+      lookup, [](const int16_t* h, int, TagAssmHeader* header, PostResult* r) {
+        return AssmTranWholeRemove(h[0], h[1], h[2], header, r);
+      },
+      [](const int16_t* h, int, uint32_t at, PostResult* r) { return AssmTranLineRemove(h[0], h[1], at, r); });
 }
 
 int32_t TranViewAddressRemove(TagLookUp* lookup) {

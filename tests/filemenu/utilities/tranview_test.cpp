@@ -83,24 +83,6 @@ class TranView : public MenuCompany {
     std::memcpy(r.data(), text, std::strlen(text));
     Insert(file, r.data(), int(r.size()));
   }
-  static TagBiPoHeader Doc(char type, const char* number, int32_t sequence) {
-    TagBiPoHeader h{};
-    h.docType = type;
-    PkTextPadCopy(h.docNumber, number, 10);
-    h.receiptNumber = sequence;
-    PkTextPadCopy(h.custVendCode, "ACME", 10);
-    h.posted = 'N';
-    return h;
-  }
-  static TagBiPoDetail DocLine(const TagBiPoHeader& h, int16_t n, const char* item, double qty) {
-    TagBiPoDetail l{};
-    std::memcpy(&l, &h, kBiPoHeaderKeySize);
-    l.LineNo = n;
-    l.LineKind = kLineProduct;
-    PkTextPadCopy(l.ItemCode, item, 14);
-    l.QtyOrdered = l.QtyShipped = qty;
-    return l;
-  }
 };
 
 TEST_F(TranView, NoKeepsTheLineAndYesTakesItWithItsHeader) {
@@ -220,10 +202,10 @@ TEST_F(TranView, EachFamilyRemovesFromItsList) {
        kMsgViewRemoveHeader, {{kRecHeaderFile, 0}, {kRecLineFile, 0}}, "REC-55"},
       {"invoice line", kDocInvoiceLineFile,
        [](TranView& t) {
-         TagBiPoHeader h = Doc('I', "INV9", 0);
+         TagBiPoHeader h = build::DocHeaderOf('I', "INV9", 0);
          h.posted = 'Y';
          t.Insert(kDocInvoiceHeaderFile, h);
-         t.Insert(kDocInvoiceLineFile, DocLine(h, 1, "P1", 2));
+         t.Insert(kDocInvoiceLineFile, build::DocLineOf(h, 1, "P1", 2));
        },
        kMsgViewRemoveLine, {{kDocInvoiceHeaderFile, 0}, {kDocInvoiceLineFile, 0}}, "- Viewbp"},
       {"assembly header", kAssemblyHeaderFile,
@@ -264,9 +246,9 @@ TEST_F(TranView, EachFamilyRemovesFromItsList) {
 // A receiving line whose stock is committed elsewhere: message 347 and the
 // line stays.
 TEST_F(TranView, AReceivingLineTheStockCannotSpareIsRefused) {
-  TagBiPoHeader recv = Doc('I', "PO7", 1);
+  TagBiPoHeader recv = build::DocHeaderOf('I', "PO7", 1);
   Insert(kDocReceivingHeaderFile, recv);
-  Insert(kDocReceivingLineFile, DocLine(recv, 1, "P1", 4));
+  Insert(kDocReceivingLineFile, build::DocLineOf(recv, 1, "P1", 4));
   TagProduct p = build::ProductRecord({.code = "P1", .onHand = 5});
   p.quantityCommitted = 3;
   Insert(kProductFile, p);
@@ -280,10 +262,10 @@ TEST_F(TranView, AReceivingLineTheStockCannotSpareIsRefused) {
 // A document list marks the rows of documents not posted; the highlighted
 // row is drawn as every list draws it.
 TEST_F(TranView, DocumentListsMarkTheDocumentsNotPosted) {
-  TagBiPoHeader open = Doc('I', "A-OPEN", 0);
-  TagBiPoHeader posted = Doc('I', "B-POSTED", 0);
+  TagBiPoHeader open = build::DocHeaderOf('I', "A-OPEN", 0);
+  TagBiPoHeader posted = build::DocHeaderOf('I', "B-POSTED", 0);
   posted.posted = 'Y';
-  TagBiPoHeader third = Doc('I', "C-OPEN", 0);
+  TagBiPoHeader third = build::DocHeaderOf('I', "C-OPEN", 0);
   for (const TagBiPoHeader& h : {open, posted, third}) Insert(kDocInvoiceHeaderFile, h);
   std::map<std::string, uint8_t> colour;
   HookRecorder screens("Esc");

@@ -144,25 +144,6 @@ class LineRemove : public oitest::OIFolder {
       Insert(kRecLineFile, d);
     }
   }
-  static TagBiPoHeader Doc(char type, const char* number, int32_t sequence) {
-    TagBiPoHeader h{};
-    h.docType = type;
-    PkTextPadCopy(h.docNumber, number, 10);
-    h.receiptNumber = sequence;
-    PkTextPadCopy(h.custVendCode, "ACME", 10);
-    h.posted = 'N';
-    return h;
-  }
-  static TagBiPoDetail DocLine(const TagBiPoHeader& h, int16_t n, const char* item, double qty) {
-    TagBiPoDetail l{};
-    std::memcpy(&l, &h, kBiPoHeaderKeySize);
-    l.LineNo = n;
-    l.LineKind = kLineProduct;
-    PkTextPadCopy(l.ItemCode, item, 14);
-    l.QtyOrdered = l.QtyShipped = qty;
-    l.ExtendedAmount = 5 * qty;
-    return l;
-  }
   void PutProduct(const char* code, double onHand, double committed, uint8_t type = kProdTypeNormal) {
     TagProduct p = build::ProductRecord({.code = code, .onHand = onHand, .type = type});
     p.quantityCommitted = committed;
@@ -305,18 +286,18 @@ TEST_F(LineRemove, APostedReceivableKeepsItsOpenItem) {
 // Ordered 10 and received 12 (the 4 below and 8 earlier): the line's 4 go
 // back, so received 8 and back-ordered 2; its stock leaves the product.
 TEST_F(LineRemove, AReceivingLineGivesItsQuantityBackToItsOrderLine) {
-  TagBiPoHeader order = Doc('O', "PO1", 0);
+  TagBiPoHeader order = build::DocHeaderOf('O', "PO1", 0);
   Insert(kDocOrderHeaderFile, order);
-  TagBiPoDetail ol = DocLine(order, 1, "P1", 10);
+  TagBiPoDetail ol = build::DocLineOf(order, 1, "P1", 10);
   ol.QtyShipped = 12;
   ol.OrderLineId = 501;
   Insert(kDocOrderLineFile, ol);
-  TagBiPoHeader recv = Doc('I', "PO1", 1);
+  TagBiPoHeader recv = build::DocHeaderOf('I', "PO1", 1);
   Insert(kDocReceivingHeaderFile, recv);
-  TagBiPoDetail line = DocLine(recv, 1, "P1", 4);
+  TagBiPoDetail line = build::DocLineOf(recv, 1, "P1", 4);
   line.OrderLineId = 501;
   Insert(kDocReceivingLineFile, line);
-  Insert(kDocReceivingLineFile, DocLine(recv, 2, "P2", 1));
+  Insert(kDocReceivingLineFile, build::DocLineOf(recv, 2, "P2", 1));
   PutProduct("P1", 12, 0);
   PutProduct("P2", 1, 0);
   const int16_t hh = Open(kDocReceivingHeaderFile), lh = Open(kDocReceivingLineFile), ph = Open(kProductFile);
@@ -338,9 +319,9 @@ TEST_F(LineRemove, AReceivingLineGivesItsQuantityBackToItsOrderLine) {
 // The stock left would not cover what is committed: the line, its order
 // line and its product stay, and the result says why.
 TEST_F(LineRemove, AReceivingLineTheStockCannotSpareStays) {
-  TagBiPoHeader recv = Doc('I', "PO2", 1);
+  TagBiPoHeader recv = build::DocHeaderOf('I', "PO2", 1);
   Insert(kDocReceivingHeaderFile, recv);
-  Insert(kDocReceivingLineFile, DocLine(recv, 1, "P1", 4));
+  Insert(kDocReceivingLineFile, build::DocLineOf(recv, 1, "P1", 4));
   PutProduct("P1", 5, 3);
   const int16_t hh = Open(kDocReceivingHeaderFile), lh = Open(kDocReceivingLineFile), ph = Open(kProductFile);
   PostResult r{};
@@ -424,10 +405,10 @@ TEST_F(LineRemove, AFailedHeaderDeleteLeavesEveryFamilyWhole) {
       {"invoice", "ZORINHD.DB", kDocInvoiceHeaderFile, kDocInvoiceLineFile,
        [](LineRemove& t) {
          t.ItemOf(41, kOISourceBilling, "INV1");
-         TagBiPoHeader h = Doc('I', "INV1", 0);
+         TagBiPoHeader h = build::DocHeaderOf('I', "INV1", 0);
          h.openItemId = 41;
          t.Insert(kDocInvoiceHeaderFile, h);
-         t.Insert(kDocInvoiceLineFile, DocLine(h, 1, "P1", 2));
+         t.Insert(kDocInvoiceLineFile, build::DocLineOf(h, 1, "P1", 2));
          t.PutProduct("P1", 10, 2);
        },
        [](LineRemove& t, int16_t hh, int16_t lh, PostResult* r) {
