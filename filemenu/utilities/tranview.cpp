@@ -1,5 +1,5 @@
 // Each family opens its own files and removes through the removal services
-// (posting/runs/tran_remove.h, tranview_remove.h); a line's removal runs as
+// (posting/runs/tranview_remove.h); a line's removal runs as
 // one transaction with its header and what hangs on them, so a failure
 // halfway never leaves a header without lines.
 #include "utilities/tranview.h"
@@ -34,9 +34,9 @@ constexpr int kTitleMax = 64;
 enum class Family { kNone, kRecPay, kAssmDef, kAssembly, kBackOrder, kCheckReg, kCash, kAddress, kJournal,
                     kDocument, kPhysical, kSalesDetail };
 
-// A file of a family, in handle order: shared unless the system flag asks
-// for accelerated mode; some are always exclusive, the products of an
-// assembly always shared.
+// A file of a family, in handle order: the family's own files accelerated
+// when the system's flag 0 is set, else exclusive; some are always
+// exclusive, the products of an assembly always shared.
 struct FamilyFile {
   int file = 0;
   enum Mode : uint8_t { kOwn, kExclusive, kShared } mode = kOwn;

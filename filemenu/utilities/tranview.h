@@ -11,8 +11,8 @@ inline constexpr int kMsgViewRemoveHeader = 3621;  // remove the whole transacti
 inline constexpr int kMsgViewRemoveLine = 1333;    // remove the line?
 inline constexpr int kMsgViewRemoveAddress = 1111; // delete the address?
 
-// Opens the family of fileId (its own files shared unless the system flag 0
-// asks for accelerated mode, the others exclusive), lists fileId, closes
+// Opens the family of fileId (its own files accelerated when the system's
+// flag 0 is set, else exclusive), lists fileId, closes
 // the files and refreshes their file-status counts. 0.
 int TranViewFileDispatch(int fileId);
 // 1 for the files whose family is listed here.
