@@ -17,6 +17,7 @@
 #include "corefiles.h"
 #include "docs/doc_guards.h"
 #include "docs/doc_session.h"
+#include "reports/forms/formfiles.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "peer.h"
@@ -443,10 +444,10 @@ TEST_F(DocWindowTest, F7PrintsOnePassOrThreeAndMarksOnlyWhatEveryPassPrinted) {
     EXPECT_EQ(engine.passes, std::vector<int>({1, 2, 1}));
     EXPECT_EQ(printed(), 'N');
   }
-  // The printer not built: it says so, nothing is marked.
+  // The built printer without the kind's form file: it says so, nothing is marked.
   {
     EXPECT_EQ(Run(kDocInvoice, "F7 Enter Esc"), 1);
-    EXPECT_TRUE(screen_->Saw("not available yet")) << screen_->All();
+    EXPECT_TRUE(screen_->SawMessage(kMsgFormFileMissing)) << screen_->All();
     EXPECT_EQ(printed(), 'N');
   }
 }
