@@ -5,7 +5,9 @@
 // and printing the current document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,9 @@
 #include "corefiles.h"
 #include "docs/doc_guards.h"
 #include "docs/doc_session.h"
+#include "records/formatpref_record.h"
 #include "reports/forms/formfiles.h"
+#include "writertest.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "peer.h"
@@ -450,6 +454,114 @@ TEST_F(DocWindowTest, F7PrintsOnePassOrThreeAndMarksOnlyWhatEveryPassPrinted) {
     EXPECT_TRUE(screen_->SawMessage(kMsgFormFileMissing)) << screen_->All();
     EXPECT_EQ(printed(), 'N');
   }
+}
+
+// The built printer on the preview: the invoice's form in the company folder.
+int ChoosePreview(TagRepInfo* report, const char*, const char*, const char*) {
+  ReportSetupPut(report, wt::DefaultSetup());
+  report->outputKind = kRepPreview;
+  return ReportOutputOpen(report);
+}
+
+class PrintingWindowTest : public DocWindowTest {
+ protected:
+  void SetUp() override {
+    DocWindowTest::SetUp();
+    output_.Install();
+    ReportOutputCalls calls;
+    calls.fileOpen = &wt::OpenHanded;
+    calls.layoutDialog = &ChoosePreview;
+    ReportOutputCallsSet(calls);
+    std::ofstream(dir_ + "/INVOICE.FMT") << "INVOICE {INVNO....}\nH2\n{ITEM......} {EXT_AMT...}\n\n\nTOTAL {TOTAL.....}\n";
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    info.entries[kDocInvoice].numberingFlag = 'Y';
+    info.entries[kDocInvoice].width = 'N';
+    info.entries[kDocInvoice].firstPartLines = 1;
+    Put(info);
+    stored_ = StoredHeader(kDocInvoiceHeaderFile, "200");
+    for (int16_t n = 1; n <= 2; ++n) {
+      TagBiPoDetail l{};
+      std::memcpy(&l, &stored_, kBiPoHeaderKeySize);
+      l.LineNo = n;
+      l.LineKind = kLineProduct;
+      PkTextPadCopy(l.ItemCode, n == 1 ? "WIDGET" : "GADGET", 14);
+      l.ExtendedAmount = 10 * n;
+      Insert(kDocInvoiceLineFile, &l, sizeof l);
+    }
+    static TagBiPoHeader loaded;
+    loaded = stored_;
+    g_onHeader = [](DocWindow* w) { w->session.header = loaded; };
+  }
+  void TearDown() override {
+    output_.Restore();
+    DocWindowTest::TearDown();
+  }
+  char Printed() { return ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &stored_, kBiPoHeaderKeySize).printed; }
+  static std::vector<std::string> Texts() {
+    std::vector<std::string> out;
+    for (const wt::Sent& s : wt::Rec().sent)
+      if (s.op == rp::kRpOpCommand && (s.code == rp::kRpText || s.code == rp::kRpPlainText)) out.push_back(s.Text());
+    return out;
+  }
+
+  wt::RecordingOutput output_;
+  TagBiPoHeader stored_{};
+};
+
+// A key waiting at the nth poll of the keyboard, on a script of keys.
+class ScriptKeyAt : public ScreenRecorder {
+ public:
+  ScriptKeyAt(const std::string& script, int poll) : ScreenRecorder(script), poll_(poll) {}
+  bool KeyWaiting() override { return !fired_ && ++polls_ >= poll_; }
+  int32_t ReadKey() override {
+    if (!fired_ && polls_ >= poll_) {
+      fired_ = true;
+      return 'x';
+    }
+    return ScreenRecorder::ReadKey();
+  }
+
+ private:
+  int poll_;
+  int polls_ = 0;
+  bool fired_ = false;
+};
+
+TEST_F(PrintingWindowTest, F7PrintsTheFormThreePassesUnderOption13AndMarksOnce) {
+  SystemOptions({{13, 'Y'}});
+  EXPECT_EQ(Run(kDocInvoice, "F7 Esc"), 1);
+  EXPECT_EQ(Printed(), 'Y');
+  const std::vector<std::string> texts = Texts();
+  auto count = [&](const std::string& t) { return std::count(texts.begin(), texts.end(), t); };
+  EXPECT_EQ(count("INVOICE"), 2) << "passes 1 and 1 again print the first part\n" << ::testing::PrintToString(texts);
+  EXPECT_EQ(count("H2"), 1) << "pass 2 the rest";
+  EXPECT_EQ(count("WIDGET"), 1);
+  EXPECT_EQ(count("TOTAL"), 1);
+  EXPECT_EQ(wt::Rec().Count(rp::kRpNewPage), 1u) << "pass 1 ends no page";
+  EXPECT_TRUE(wt::Rec().ended);
+}
+
+TEST_F(PrintingWindowTest, ACancelWhilePrintingLeavesTheDocumentUnmarked) {
+  screen_ = std::make_unique<ScriptKeyAt>("F7 Enter Esc", 2);
+  DocEntryParts parts;
+  parts.pages = &kScripted;
+  EXPECT_EQ(DocEntrySession(kDocInvoice, {}, parts), 1);
+  EXPECT_EQ(screen_->KeysLeft(), 0u) << screen_->All();
+  EXPECT_TRUE(screen_->SawMessage(1057)) << screen_->All();
+  EXPECT_EQ(Printed(), 'N');
+}
+
+TEST_F(PrintingWindowTest, AFormNameReachingOutOfTheFolderIsRefused) {
+  FormatPref formats{};
+  FormFormatsInit(&formats);
+  std::memcpy(formats.key, kPrefKeyFormat, sizeof formats.key);
+  PkTextPadCopy(formats.formNames[kDocInvoice], "../x", 8);
+  Put(formats);
+  EXPECT_EQ(Run(kDocInvoice, "F7 Enter Esc"), 1);
+  EXPECT_TRUE(screen_->SawMessage(kMsgFormNameInvalid)) << screen_->All();
+  EXPECT_EQ(Printed(), 'N');
+  EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(DocWindowTest, ThePrintedMarkMeetingALockSaysSo) {

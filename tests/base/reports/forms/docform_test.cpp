@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -460,6 +461,30 @@ TEST_F(DocForm, ThePreviewAndATextFileHoldTheSameText) {
   EXPECT_EQ(previewWords, fileWords);
   EXPECT_EQ(fileWords.size(), 59u) << ::testing::PrintToString(fileWords);
   EXPECT_EQ(Rec().Count(rp::kRpNewPage), 2u);
+}
+
+// Every document form a new company gets prints an invoice without a code
+// error: its detail area found, its values in place.
+TEST_F(DocForm, TheShippedFormsPrintWithoutCodeErrors) {
+  const TagBiPoHeader h = Invoice(3);
+  for (const char* name : {"PACKLIST", "PO", "MERCHREC", "PURCHRET", "INVOICE", "SALESRET", "CHKLIST", "QUOTES",
+                           "PLAINPL", "PLAINPO", "PLAINMR", "PLAINPR", "PLAININ", "PLAINSR", "PLAINCL"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/resources/forms/" + name + ".FMT");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    Form(name, text.str());
+    ScreenRecorder screens;
+    OpenForm(name, 1);
+    EXPECT_GT(state_.firstDetailLine, 10);
+    EXPECT_GE(state_.lastDetailLine - state_.firstDetailLine, 15);
+    EXPECT_EQ(Print(h), 0);
+    EXPECT_EQ(screens.Waits(), 0u) << screens.All();
+    const std::string out = Read(path_);
+    EXPECT_NE(out.find("P03"), std::string::npos) << out;
+    EXPECT_NE(out.find("Acme Stores"), std::string::npos) << out;
+  }
 }
 
 }  // namespace docformtest
