@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -75,6 +76,43 @@ TEST_F(DocWindowMenu, LeavingKeepsNothingAndTheWindowsOpenAgain) {
   EXPECT_NE(again.out.find(" Quotes "), std::string::npos) << again.out;
   EXPECT_EQ(again.out.find("Not Posted"), std::string::npos) << "a quote shows no status\n" << again.out;
   EXPECT_EQ(again.out.find("rror"), std::string::npos) << again.out;
+}
+
+// F7 on a saved invoice prints it on the INVOICE form a new company gets;
+// F10 takes the layout dialog's preview.
+TEST_F(DocWindowMenu, F7PrintsASavedInvoiceOnItsShippedFormToThePreview) {
+  {
+    FileHandle h, d;
+    ASSERT_EQ(h.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
+    ASSERT_EQ(d.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
+    TagBiPoHeader inv{};
+    inv.docType = 'I';
+    std::snprintf(inv.docNumber, sizeof inv.docNumber, "%10s", "500");
+    inv.deleted = inv.printed = inv.posted = 'N';
+    inv.shipToMode = 'N';
+    inv.docDate = 20261210;
+    std::snprintf(inv.custVendCode, sizeof inv.custVendCode, "%-10s", "ACME");
+    std::snprintf(inv.billTo.name, sizeof inv.billTo.name, "Acme Supply Company");
+    inv.subtotal = inv.total = inv.netToPay = 42.5;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &inv, sizeof inv), 0);
+    TagBiPoDetail line{};
+    std::memcpy(&line, &inv, kBiPoHeaderKeySize);
+    line.LineNo = 1;
+    line.LineKind = kLineProduct;
+    std::snprintf(line.ItemCode, sizeof line.ItemCode, "%-14s", "ZWIDGET");
+    std::snprintf(line.Description, sizeof line.Description, "%-40s", "Blue widget");
+    line.SellFraction = line.BuyFraction = 1;
+    line.QtyShipped = 1;
+    line.UnitPrice = line.ExtendedAmount = 42.5;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, d.get(), nullptr, &line, sizeof line), 0);
+  }
+  const testrun::Result r = Keys("Alt+D \"i\" \"500\" Enter F7 F10");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("ZWIDGET"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Blue widget"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Invoice No"), std::string::npos) << "the form's own text\n" << r.out;
+  EXPECT_NE(r.out.find("ZWIDGET        Blue widget"), std::string::npos) << "the item on its template row\n" << r.out;
+  EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
 }
 
 }  // namespace docwindowhost
