@@ -463,6 +463,44 @@ TEST_F(DocForm, ThePreviewAndATextFileHoldTheSameText) {
   EXPECT_EQ(Rec().Count(rp::kRpNewPage), 2u);
 }
 
+// SLF prints the next line on its row, BLANK makes an empty row.
+TEST_F(DocForm, ControlCodesOfALine) {
+  Form("CTRL", "H\n{ITEM......}\n\n{ITEM}\n\nX{SLF}\n      Y\n{BLANK}HIDDEN\nEND\n");
+  OpenForm("CTRL", 1);
+  EXPECT_EQ(Print(Invoice(1)), 0);
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0], (Page{"H", "P01", "", "", "", "X     Y", "", "END"})) << Dump(pages);
+}
+
+// A product line without a vendor code takes the product's first; the
+// quantities follow the side's fraction.
+TEST_F(DocForm, LinePreparationTakesTheVendorCodeAndTheSidesFraction) {
+  TagProduct p{};
+  PkTextPadCopy(p.code, "P01", 14);
+  PkTextPadCopy(p.vendorProductCodes[0], "V-777", 14);
+  Insert(kProductFile, p);
+  TagBiPoDetail line{};
+  line.LineKind = kLineProduct;
+  PkTextPadCopy(line.ItemCode, "P01", 14);
+  std::memset(line.VendorProductCode, ' ', sizeof line.VendorProductCode - 1);
+  line.SellFraction = 4;
+  line.BuyFraction = 8;
+  TagBiPoDetail sale = line, purchase = line, service = line, text = line;
+  FormDocLinePrepare(kDocInvoice, products_.get(), &sale);
+  EXPECT_STREQ(sale.VendorProductCode, "V-777         ");
+  EXPECT_EQ(sale.BuyFraction, 4);
+  FormDocLinePrepare(kDocPurchaseOrder, products_.get(), &purchase);
+  EXPECT_EQ(purchase.SellFraction, 8);
+  service.LineKind = kLineService;
+  FormDocLinePrepare(kDocQuote, products_.get(), &service);
+  EXPECT_EQ(service.BuyFraction, 4);
+  EXPECT_EQ(service.VendorProductCode[0], ' ') << "services keep their code";
+  text.LineKind = kLineDescription;
+  FormDocLinePrepare(kDocInvoice, products_.get(), &text);
+  EXPECT_EQ(text.BuyFraction, 8) << "text lines are left alone";
+}
+
 // Every document form a new company gets prints an invoice without a code
 // error: its detail area found, its values in place.
 TEST_F(DocForm, TheShippedFormsPrintWithoutCodeErrors) {
