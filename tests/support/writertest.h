@@ -108,6 +108,7 @@ class WriterTest : public company::CompanyFolder {
 class KeyAtPoll : public ScreenRecorder {
  public:
   KeyAtPoll(int poll, std::initializer_list<int32_t> keys) : ScreenRecorder(keys), poll_(poll) {}
+  KeyAtPoll(int poll, const std::string& script) : ScreenRecorder(script), poll_(poll) {}
   bool KeyWaiting() override { return !fired_ && ++polls_ >= poll_; }
   int32_t ReadKey() override {
     if (!fired_ && polls_ >= poll_) {

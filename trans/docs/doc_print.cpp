@@ -4,9 +4,7 @@
 #include <memory>
 
 #include "core/dberror.h"
-#include "core/menunotice.h"
 #include "core/messages.h"
-#include "core/prefread.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "docs/doc_kinds.h"

@@ -509,25 +509,6 @@ class PrintingWindowTest : public DocWindowTest {
   TagBiPoHeader stored_{};
 };
 
-// A key waiting at the nth poll of the keyboard, on a script of keys.
-class ScriptKeyAt : public ScreenRecorder {
- public:
-  ScriptKeyAt(const std::string& script, int poll) : ScreenRecorder(script), poll_(poll) {}
-  bool KeyWaiting() override { return !fired_ && ++polls_ >= poll_; }
-  int32_t ReadKey() override {
-    if (!fired_ && polls_ >= poll_) {
-      fired_ = true;
-      return 'x';
-    }
-    return ScreenRecorder::ReadKey();
-  }
-
- private:
-  int poll_;
-  int polls_ = 0;
-  bool fired_ = false;
-};
-
 TEST_F(PrintingWindowTest, F7PrintsTheFormThreePassesUnderOption13AndMarksOnce) {
   SystemOptions({{13, 'Y'}});
   EXPECT_EQ(Run(kDocInvoice, "F7 Esc"), 1);
@@ -543,7 +524,7 @@ TEST_F(PrintingWindowTest, F7PrintsTheFormThreePassesUnderOption13AndMarksOnce) 
 }
 
 TEST_F(PrintingWindowTest, ACancelWhilePrintingLeavesTheDocumentUnmarked) {
-  screen_ = std::make_unique<ScriptKeyAt>("F7 Enter Esc", 2);
+  screen_ = std::make_unique<wt::KeyAtPoll>(2, "F7 Enter Esc");
   DocEntryParts parts;
   parts.pages = &kScripted;
   EXPECT_EQ(DocEntrySession(kDocInvoice, {}, parts), 1);

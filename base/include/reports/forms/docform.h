@@ -131,7 +131,7 @@ ZORBASE_API bool FormPrintClose(FormFileBlock* form);
 // ---- Parts of the printer, for its callers and tests --------------------------------
 // The writer's alignment of a code: 'C' centred, 'R' right, 'N' right for
 // numbers (types 9, 10, 11) and left otherwise, others left.
-ZORBASE_API int FormJustifyCode(const TagColumnVar& entry);
+int FormJustifyCode(const TagColumnVar& entry);
 // A wide value ended at column from: blanks from there up to the next '{'
 // (kept) or through the first '}' met, so the field it covers is dropped.
 void FormWideFieldBlank(char* line, int from);

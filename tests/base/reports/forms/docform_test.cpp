@@ -135,6 +135,27 @@ class DocForm : public WriterTest {
     return r;
   }
 
+  // One copy on the recording preview: the texts it sent.
+  std::vector<std::string> PrintPreview(const TagBiPoHeader& h) {
+    TagRepInfo report;
+    StartRecorded(&report);
+    Rec().sent.clear();
+    const FormDocFiles files{lines_.get(), products_.get(), serials_.get()};
+    EXPECT_EQ(FormDocPrint(kDocInvoice, files, entry_, h, &form_, &state_, &report), 0);
+    ReportEnd(&report);
+    std::vector<std::string> texts;
+    for (const Sent& s : Rec().sent)
+      if (s.op == rp::kRpOpCommand && (s.code == rp::kRpText || s.code == rp::kRpPlainText)) texts.push_back(s.Text());
+    return texts;
+  }
+  // The blank-separated words of a text.
+  static void Words(const std::string& t, std::vector<std::string>* out) {
+    for (size_t at = 0, end; (at = t.find_first_not_of(' ', at)) != std::string::npos; at = end) {
+      end = std::min(t.find(' ', at), t.size());
+      out->push_back(t.substr(at, end - at));
+    }
+  }
+
   std::vector<Page> Pages() {
     std::vector<Page> pages(1);
     std::string line;
@@ -358,15 +379,7 @@ TEST_F(DocForm, PassOnePrintsTheFirstPartPassTwoTheRest) {
 
   // Pass 2 on the preview: line 6 on row 5.
   state_.printPass = 2;
-  TagRepInfo report;
-  StartRecorded(&report);
-  Rec().sent.clear();
-  const FormDocFiles files{lines_.get(), products_.get(), serials_.get()};
-  EXPECT_EQ(FormDocPrint(kDocInvoice, files, entry_, h, &form_, &state_, &report), 0);
-  ReportEnd(&report);
-  std::vector<std::string> texts;
-  for (const Sent& s : Rec().sent)
-    if (s.op == rp::kRpOpCommand && (s.code == rp::kRpText || s.code == rp::kRpPlainText)) texts.push_back(s.Text());
+  const std::vector<std::string> texts = PrintPreview(h);
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts[0].substr(texts[0].find_first_not_of(' ')), "H6") << ::testing::PrintToString(texts);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "INVOICE"), 0);
@@ -435,27 +448,8 @@ TEST_F(DocForm, ThePreviewAndATextFileHoldTheSameText) {
   EXPECT_EQ(Print(h), 0);
   std::vector<std::string> fileWords, previewWords;
   for (const Page& p : Pages())
-    for (const std::string& l : p)
-      for (size_t at = 0, end; at < l.size(); at = end) {
-        at = l.find_first_not_of(' ', at);
-        if (at == std::string::npos) break;
-        end = std::min(l.find(' ', at), l.size());
-        fileWords.push_back(l.substr(at, end - at));
-      }
-  TagRepInfo report;
-  StartRecorded(&report);
-  Rec().sent.clear();
-  const FormDocFiles files{lines_.get(), products_.get(), serials_.get()};
-  EXPECT_EQ(FormDocPrint(kDocInvoice, files, entry_, h, &form_, &state_, &report), 0);
-  ReportEnd(&report);
-  for (const Sent& s : Rec().sent)
-    if (s.op == rp::kRpOpCommand && (s.code == rp::kRpText || s.code == rp::kRpPlainText)) {
-      const std::string t = s.Text();
-      for (size_t at = 0, end; (at = t.find_first_not_of(' ', at)) != std::string::npos; at = end) {
-        end = std::min(t.find(' ', at), t.size());
-        previewWords.push_back(t.substr(at, end - at));
-      }
-    }
+    for (const std::string& l : p) Words(l, &fileWords);
+  for (const std::string& t : PrintPreview(h)) Words(t, &previewWords);
   std::sort(fileWords.begin(), fileWords.end());
   std::sort(previewWords.begin(), previewWords.end());
   EXPECT_EQ(previewWords, fileWords);
