@@ -467,6 +467,24 @@ TEST_F(DocForm, ControlCodesOfALine) {
   EXPECT_EQ(pages[0], (Page{"H", "P01", "", "", "", "X     Y", "", "END"})) << Dump(pages);
 }
 
+// On a three-line template a description line takes the merged line's one
+// row and an empty row for each empty or {BLANK} template line.
+TEST_F(DocForm, ADescriptionLinePrintsOnTheMergedLine) {
+  std::string f = "H\n{ITEM......} {DESC..........} {EXT_AMT...}\n{BLANK}\n  {SHIPPED...}\n";
+  for (int i = 0; i < 10; ++i) f += "\n";
+  f += "{ITEM}\n\nEND\n";
+  Form("MERGE", f);
+  OpenForm("MERGE", 3);
+  EXPECT_EQ(form_.tmpl.Merged(), "{ITEM......} {DESC..........} {EXT_AMT...}");
+  TagBiPoHeader h = Invoice(1);
+  AddLine(h, 2, kLineDescription, "Note on the order");
+  EXPECT_EQ(Print(h), 0);
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const Page want = {"H", "P01                                   1.00", "", "      1.0000", "             Note on the orde", ""};
+  EXPECT_EQ(Page(pages[0].begin(), pages[0].begin() + 6), want) << Dump(pages);
+}
+
 // A product line without a vendor code takes the product's first; the
 // quantities follow the side's fraction.
 TEST_F(DocForm, LinePreparationTakesTheVendorCodeAndTheSidesFraction) {
