@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -456,10 +457,14 @@ TEST_F(DocWindowTest, F7PrintsOnePassOrThreeAndMarksOnlyWhatEveryPassPrinted) {
   }
 }
 
-// The built printer on the preview: the invoice's form in the company folder.
+// The built printer on the preview, or on a text file at g_textPath: the
+// invoice's form in the company folder.
+std::string g_textPath;
 int ChoosePreview(TagRepInfo* report, const char*, const char*, const char*) {
   ReportSetupPut(report, wt::DefaultSetup());
-  report->outputKind = kRepPreview;
+  report->outputKind = g_textPath.empty() ? kRepPreview : kRepTextFile;
+  report->fileFormat = kRepFormatText;
+  std::snprintf(report->outputPath, sizeof report->outputPath, "%s", g_textPath.c_str());
   return ReportOutputOpen(report);
 }
 
@@ -469,7 +474,6 @@ class PrintingWindowTest : public DocWindowTest {
     DocWindowTest::SetUp();
     output_.Install();
     ReportOutputCalls calls;
-    calls.fileOpen = &wt::OpenHanded;
     calls.layoutDialog = &ChoosePreview;
     ReportOutputCallsSet(calls);
     std::ofstream(dir_ + "/INVOICE.FMT") << "INVOICE {INVNO....}\nH2\n{ITEM......} {EXT_AMT...}\n\n\nTOTAL {TOTAL.....}\n";
@@ -494,6 +498,7 @@ class PrintingWindowTest : public DocWindowTest {
     g_onHeader = [](DocWindow* w) { w->session.header = loaded; };
   }
   void TearDown() override {
+    g_textPath.clear();
     output_.Restore();
     DocWindowTest::TearDown();
   }
@@ -521,6 +526,18 @@ TEST_F(PrintingWindowTest, F7PrintsTheFormThreePassesUnderOption13AndMarksOnce) 
   EXPECT_EQ(count("TOTAL"), 1);
   EXPECT_EQ(wt::Rec().Count(rp::kRpNewPage), 1u) << "pass 1 ends no page";
   EXPECT_TRUE(wt::Rec().ended);
+}
+
+TEST_F(PrintingWindowTest, F7ToATextFileWritesTheForm) {
+  g_textPath = dir_ + "/invoice.txt";
+  EXPECT_EQ(Run(kDocInvoice, "F7 Esc"), 1);
+  EXPECT_EQ(Printed(), 'Y');
+  std::ifstream in(g_textPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().rfind("INVOICE 200", 0), 0u) << text.str();
+  EXPECT_NE(text.str().find("GADGET              20.00"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("TOTAL"), std::string::npos) << text.str();
 }
 
 TEST_F(PrintingWindowTest, ACancelWhilePrintingLeavesTheDocumentUnmarked) {
