@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "corefiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/users.h"
@@ -483,6 +484,54 @@ TEST_F(DocForm, ADescriptionLinePrintsOnTheMergedLine) {
   ASSERT_EQ(pages.size(), 1u);
   const Page want = {"H", "P01                                   1.00", "", "      1.0000", "             Note on the orde", ""};
   EXPECT_EQ(Page(pages[0].begin(), pages[0].begin() + 6), want) << Dump(pages);
+}
+
+// A failed first line read returns its status; a later one ends the copy
+// with 27; a failed serial-number read ends that item's serial lines only.
+TEST_F(DocForm, ReadFailuresAreReportedAndEndWhatTheyMust) {
+  OpenForm("GOLDEN", 1);
+  TagBiPoHeader h = Invoice(3);
+  {
+    corefiles::Reports().clear();
+    ASSERT_EQ(NxFaultSet("ZORINDT.DB", nx::kFaultRead, 1, nx::kIoError), 0);
+    EXPECT_EQ(Print(h), nx::kIoError);
+    NxFaultClear();
+    EXPECT_TRUE(ReportedOn(nx::kIoError, "ZORINDT"));
+  }
+  {
+    corefiles::Reports().clear();
+    ASSERT_EQ(NxFaultSet("ZORINDT.DB", nx::kFaultRead, 2, nx::kIoError), 0);
+    EXPECT_EQ(Print(h), kFormPrintCancelled);
+    NxFaultClear();
+    EXPECT_TRUE(ReportedOn(nx::kIoError, "ZORINDT"));
+    EXPECT_EQ(pageAfter_, 2);
+    EXPECT_EQ(Read(path_).find("P02"), std::string::npos);
+  }
+  TagBiPoDetail first{};
+  std::memcpy(&first, &h, kBiPoHeaderKeySize);
+  first.LineNo = 1;
+  {
+    FileHandle f = company::Opened(kDocInvoiceLineFile);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, f.get(), &first, &first, sizeof first), 0);
+    first.SerialLink = 5;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, f.get(), &first, &first, sizeof first), 0);
+  }
+  for (const char* serial : {"A1", "A2", "A3"}) {
+    SerialNumMove m{};
+    PkTextPadCopy(m.serialNumber, serial, 20);
+    m.link = 5;
+    Insert(kSerialDetailFile, m);
+  }
+  entry_.wideDescription = 'Y';
+  corefiles::Reports().clear();
+  ASSERT_EQ(NxFaultSet("ZORSNDT.DB", nx::kFaultRead, 2, nx::kIoError), 0);
+  EXPECT_EQ(Print(h), 0);
+  NxFaultClear();
+  EXPECT_TRUE(ReportedOn(nx::kIoError, "ZORSNDT"));
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Trim(pages[0][10]), "             S/N:A1") << Dump(pages);
+  EXPECT_EQ(pages[0][11].substr(0, 3), "P02") << "printing goes on";
 }
 
 // A product line without a vendor code takes the product's first; the
