@@ -114,6 +114,25 @@ class DocForm : public WriterTest {
     Insert(file, r);
   }
 
+  // The document's first line linked to serial numbers on file.
+  void FirstLineSerials(const TagBiPoHeader& h, int32_t link, const std::vector<std::string>& serials,
+                        const char* description = nullptr) {
+    TagBiPoDetail first{};
+    std::memcpy(&first, &h, kBiPoHeaderKeySize);
+    first.LineNo = 1;
+    FileHandle f = company::Opened(kDocInvoiceLineFile);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, f.get(), &first, &first, sizeof first), 0);
+    first.SerialLink = link;
+    if (description) PkTextPadCopy(first.Description, description, 40);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, f.get(), &first, &first, sizeof first), 0);
+    for (const std::string& serial : serials) {
+      SerialNumMove m{};
+      PkTextPadCopy(m.serialNumber, serial.c_str(), 20);
+      m.link = link;
+      Insert(kSerialDetailFile, m);
+    }
+  }
+
   // Opens, scans and loads the form with T template lines.
   void OpenForm(const char* name, int templateLines) {
     FormPrintClose(&form_);
@@ -282,25 +301,9 @@ TEST_F(DocForm, TheFootersPaymentLineSerialNumbersKitsAndWideDescriptions) {
   h.advPayment = 100;
   AddLine(h, 2, kLineDescription, "Widget component        Qty 2");
   // Ten serial numbers of eight characters on the first line.
-  TagBiPoDetail first{};
-  std::memcpy(&first, &h, kBiPoHeaderKeySize);
-  first.LineNo = 1;
-  {
-    FileHandle f = company::Opened(kDocInvoiceLineFile);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, f.get(), &first, &first, sizeof first), 0);
-    first.SerialLink = 77;
-    PkTextPadCopy(first.Description, "Saw", 40);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, f.get(), &first, &first, sizeof first), 0);
-  }
-  for (int i = 0; i < 10; ++i) {
-    SerialNumMove m{};
-    PkTextPadCopy(m.itemCode, "P01", 14);
-    char serial[16];
-    std::snprintf(serial, sizeof serial, "SN%06d", i);
-    PkTextPadCopy(m.serialNumber, serial, 20);
-    m.link = 77;
-    Insert(kSerialDetailFile, m);
-  }
+  std::vector<std::string> serials;
+  for (int i = 0; i < 10; ++i) serials.push_back("SN00000" + std::to_string(i));
+  ASSERT_NO_FATAL_FAILURE(FirstLineSerials(h, 77, serials, "Saw"));
   EXPECT_EQ(Print(h), 0);
   const auto pages = Pages();
   ASSERT_EQ(pages.size(), 1u) << Dump(pages);
@@ -507,21 +510,7 @@ TEST_F(DocForm, ReadFailuresAreReportedAndEndWhatTheyMust) {
     EXPECT_EQ(pageAfter_, 2);
     EXPECT_EQ(Read(path_).find("P02"), std::string::npos);
   }
-  TagBiPoDetail first{};
-  std::memcpy(&first, &h, kBiPoHeaderKeySize);
-  first.LineNo = 1;
-  {
-    FileHandle f = company::Opened(kDocInvoiceLineFile);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, f.get(), &first, &first, sizeof first), 0);
-    first.SerialLink = 5;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, f.get(), &first, &first, sizeof first), 0);
-  }
-  for (const char* serial : {"A1", "A2", "A3"}) {
-    SerialNumMove m{};
-    PkTextPadCopy(m.serialNumber, serial, 20);
-    m.link = 5;
-    Insert(kSerialDetailFile, m);
-  }
+  ASSERT_NO_FATAL_FAILURE(FirstLineSerials(h, 5, {"A1", "A2", "A3"}));
   entry_.wideDescription = 'Y';
   corefiles::Reports().clear();
   ASSERT_EQ(NxFaultSet("ZORSNDT.DB", nx::kFaultRead, 2, nx::kIoError), 0);
