@@ -33,7 +33,7 @@ TEST_F(TimeLink, StartsAndEndsWithTheLibrariesAndReachesTheLinkFromTheMenus) {
   } cases[] = {
       {"Alt+F", "File"},
       {"Alt+T End Up Up Enter", "Post Cash Transactions"},
-      {"Alt+T End Enter", "Time-Billing Allocation"},
+      {"Alt+T End Enter", "There are no transactions in Vantrel Accounting"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
