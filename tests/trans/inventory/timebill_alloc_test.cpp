@@ -274,3 +274,132 @@ TEST_F(AllocTest, HeaderAndListStandInTheWindow) {
 }
 
 }  // namespace timebillalloctest
+
+namespace timebillalloctest {
+
+TagLedgerDetail PayLine(const char* journal, const char* number, int16_t line, double amount) {
+  TagLedgerDetail d{};
+  std::snprintf(d.journalCode, sizeof d.journalCode, "%-6s", journal);
+  std::snprintf(d.transNumber, sizeof d.transNumber, "%10s", number);
+  d.lineNumber = line;
+  d.side = 'D';
+  d.amount = amount;
+  return d;
+}
+
+TagCashDetail CheckLine(const char* number, int16_t line, double amount) {
+  TagCashDetail d{};
+  std::snprintf(d.recurCode, sizeof d.recurCode, "%-6s", "CH");
+  std::snprintf(d.transNumber, sizeof d.transNumber, "%10s", number);
+  d.lineNumber = line;
+  d.amount = amount;
+  return d;
+}
+
+TEST_F(AllocTest, TheLineListsShowOnlyTheSlipsLinesAndGiveTheirAmount) {
+  const CtSlipHeader payable = Slip("AP", "100", 100.00);
+  const CtSlipHeader check = Slip("CH", "100", 80.00);
+  PutSlip(payable);
+  PutSlip(check);
+  Insert(kPayLineFile, PayLine("AP", "100", 1, 12.50));
+  Insert(kPayLineFile, PayLine("AP", "100", 2, 7.25));
+  Insert(kPayLineFile, PayLine("AP", "200", 1, 99.99));
+  Insert(kPayLineFile, PayLine("GJ", "100", 1, 55.55));
+  Insert(kCashLineFile, CheckLine("100", 1, 31.40));
+  Insert(kCashLineFile, CheckLine("200", 1, 66.60));
+  const std::string toAmount = "Enter \"ACME\" Enter \"CONSULT\" Enter \"ADMIN\" Enter Enter F5 ";
+  {
+    ScreenRecorder keys("Enter \"100\" Enter " + toAmount + "Enter F10 Esc Enter");
+    CtAllocateScreen();
+    EXPECT_TRUE(keys.Saw("LookUp Transaction Details")) << keys.All();
+    EXPECT_TRUE(keys.Saw("7.25")) << keys.All();
+    EXPECT_FALSE(keys.Saw("99.99")) << keys.All();
+    EXPECT_FALSE(keys.Saw("55.55")) << keys.All();
+  }
+  CtSlipHeader stored{};
+  std::vector<CtSlipDetail> details;
+  ASSERT_TRUE(Stored(payable, &stored, &details));
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_DOUBLE_EQ(details[0].amount, 12.50);
+  ChrolinkReset();
+  {
+    ScreenRecorder keys("\"C\" Enter \"100\" Enter " + toAmount + "Enter F10 Esc Enter");
+    CtAllocateScreen();
+    EXPECT_FALSE(keys.Saw("66.60")) << keys.All();
+  }
+  ASSERT_TRUE(Stored(check, &stored, &details));
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_DOUBLE_EQ(details[0].amount, 31.40);
+}
+
+TEST_F(AllocTest, AClientsFundListShowsOnlyItsAccountsAndCodesComeFromTheLists) {
+  const CtSlipHeader slip = Slip("AP", "100", 100.00);
+  PutSlip(slip);
+  // A withdrawal: client from its list (Acme first by name), its fund
+  // accounts; then an expense with activity and user from theirs.
+  ScreenRecorder keys("Enter \"100\" Enter \"W\" Enter F5 Enter F5 Enter Enter \"10\" Enter "
+                      "Enter F5 Enter F5 Enter F5 Enter Enter \"5\" Enter F10 Esc Enter");
+  CtAllocateScreen();
+  EXPECT_TRUE(keys.Saw("LookUp Fund Accounts")) << keys.All();
+  EXPECT_FALSE(keys.Saw("RETAINER")) << keys.All();
+  CtSlipHeader stored{};
+  std::vector<CtSlipDetail> details;
+  ASSERT_TRUE(Stored(slip, &stored, &details));
+  ASSERT_EQ(details.size(), 2u) << keys.All();
+  EXPECT_EQ(std::string(details[0].client), "ACME");
+  EXPECT_EQ(std::string(details[0].activity), "TRUST");
+  EXPECT_EQ(details[0].type, 'W');
+  EXPECT_EQ(std::string(details[1].activity), "CONSULT");  // "Consulting" first by name
+  EXPECT_EQ(std::string(details[1].user), "ADMIN");
+}
+
+TEST_F(AllocTest, WithoutAnOpenDatabaseTheListsSayLookupError) {
+  PutSlip(Slip("AP", "100", 100.00));
+  // A current link: the command opens no database of its own.
+  char link[60] = {};
+  link[0] = 'A';
+  std::strcpy(link + 1, "Time billing");
+  CLDbSetCID(link);
+  ScreenRecorder keys("Enter \"100\" Enter Enter \"AC\" F5 Enter Esc Esc Enter Esc Enter");
+  CtAllocateScreen();
+  EXPECT_TRUE(keys.Saw("LOOKUP ERROR")) << keys.All();
+  EXPECT_FALSE(keys.Saw("LookUp Clients")) << keys.All();
+}
+
+TEST_F(AllocTest, F8CreatesTheCodeAndAltDKeepsTheDescription) {
+  const CtSlipHeader slip = Slip("AP", "100", 100.00);
+  PutSlip(slip);
+  ScreenRecorder keys("Enter \"100\" Enter Enter F8 \"DELTA\" Enter \"Delta\" Enter \"Delta Freight\" F10 Enter "
+                      "\"CONSULT\" Enter \"ADMIN\" Enter Enter \"10\" Alt+D \"First line\" F10 Enter F10 Esc Enter");
+  CtAllocateScreen();
+  EXPECT_TRUE(keys.Saw("Create in Chronotab")) << keys.All();
+  ASSERT_NE(CTDbOpen(tb_.c_str(), nullptr), 0);
+  EXPECT_NE(ChrolinkClientExists("DELTA"), 0) << keys.All();
+  CtSlipHeader stored{};
+  std::vector<CtSlipDetail> details;
+  ASSERT_TRUE(Stored(slip, &stored, &details));
+  ASSERT_EQ(details.size(), 1u) << keys.All();
+  EXPECT_EQ(std::string(details[0].client), "DELTA");
+  EXPECT_EQ(std::string(details[0].description[0]), "First line");
+}
+
+TEST_F(AllocTest, ShiftF6DropsARowAndShiftF7ReloadsTheStoredOnes) {
+  const CtSlipHeader slip = Slip("AP", "100", 100.00);
+  PutSlip(slip, {Detail(10, 40), Detail(15, 20)});
+  // Shift+F6 on the first row; F10 keeps the other. Shift+F7 first brings
+  // back a row typed and dropped.
+  ScreenRecorder keys("Enter \"100\" Enter Shift+F6 F10 Esc Enter");
+  CtAllocateScreen();
+  CtSlipHeader stored{};
+  std::vector<CtSlipDetail> details;
+  ASSERT_TRUE(Stored(slip, &stored, &details));
+  ASSERT_EQ(details.size(), 1u) << keys.All();
+  EXPECT_DOUBLE_EQ(details[0].amount, 20);
+  ChrolinkReset();
+  ScreenRecorder again("Enter \"100\" Enter Shift+F6 Shift+F7 F10 Esc Enter");
+  CtAllocateScreen();
+  ASSERT_TRUE(Stored(slip, &stored, &details));
+  EXPECT_EQ(details.size(), 1u) << again.All();
+}
+
+}  // namespace timebillalloctest
