@@ -3,11 +3,15 @@
 // the work that asks the link.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "buildpaths.h"
 #include "hostprog.h"
+#include "links/chrolink.h"
 #include "run.h"
 
 namespace timelinktest {
@@ -51,6 +55,99 @@ TEST_F(TimeLink, AnUnusableLibraryIsNamedAndTheProgramRunsWithoutTheLink) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("time-billing link: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("KYCTLINK.so"), std::string::npos) << r.err;
+}
+
+// The allocation from the menus, on a slip put in the link as the payables
+// screen would; the libraries are reached in-process to put it there and to
+// read the details back.
+class TimeBillingWalk : public TimeLink {
+ protected:
+  void SetUp() override {
+    TimeLink::SetUp();
+    if (HasFatalFailure()) return;
+    Lay("KYCTLINK.so");
+    Lay("CTDBAP32.so");
+    tb_ = dir_ + "/TB";
+    ChrolinkFolderSet(prog_.c_str());
+    ASSERT_EQ(ChrolinkLoad(0, 0), 0) << ChrolinkLoadError();
+  }
+  void TearDown() override {
+    CLDbDisconnect(3, 0);
+    ChrolinkRelease();
+    ChrolinkUnload();
+    ChrolinkFolderSet(nullptr);
+    TimeLink::TearDown();
+  }
+  void Folder(bool linked) {
+    std::vector<std::string> args = {VANTREL_BUILD_DIR "/prog/ctfolder", tb_};
+    if (linked) args.push_back(company_);
+    const testrun::Result r = testrun::Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  // A payables slip of 100.00 waiting in the company's link files.
+  void Slip() {
+    ASSERT_EQ(CLDbConnect(3, company_.c_str(), company_.c_str(), 0), 0);
+    char slip[324] = {};
+    CLDbCreatePrimaryIndex(slip, "AP", "       100");
+    const double amount = 100;
+    std::memcpy(slip + 316, &amount, sizeof amount);
+    const int32_t date = 20240315;
+    std::memcpy(slip + 304, &date, sizeof date);
+    slip[301] = 'N';
+    ASSERT_EQ(CLDbModifySlip(3, 2, slip), 0);
+    CLDbDisconnect(3, 0);
+  }
+  // The slip's details as stored: (client, amount) each.
+  std::vector<std::pair<std::string, double>> Details(char* allocated) {
+    std::vector<std::pair<std::string, double>> out;
+    EXPECT_EQ(CLDbConnect(3, company_.c_str(), company_.c_str(), 0), 0);
+    char key[324] = {};
+    CLDbCreatePrimaryIndex(key, "AP", "       100");
+    if (CLDbReadSlip(3, 5, nullptr, key) != 0) return out;
+    char* slip = static_cast<char*>(CLDbGetSlipHeader());
+    *allocated = slip[301];
+    char detail[249];
+    for (int st = CLDbReadSlipDetail(12, slip, detail); st == 0; st = CLDbReadSlipDetail(6, slip, detail)) {
+      double amount = 0;
+      std::memcpy(&amount, detail + 118, sizeof amount);
+      out.emplace_back(std::string(detail + 21), amount);
+    }
+    CLDbDisconnect(3, 0);
+    return out;
+  }
+  std::string tb_;
+};
+
+TEST_F(TimeBillingWalk, AnAllocationIsSavedFromTheMenusAndReadBack) {
+  Folder(true);
+  Slip();
+  const testrun::Result r = Keys("Alt+T End Enter Enter \"100\" Enter Enter \"BARTON\" Enter \"FILING\" Enter "
+                                 "\"JLEE\" Enter Enter \"100\" Enter F10 Esc Enter");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  char allocated = 0;
+  const auto details = Details(&allocated);
+  ASSERT_EQ(details.size(), 1u) << r.out;
+  EXPECT_EQ(details[0].first, "BARTON");
+  EXPECT_DOUBLE_EQ(details[0].second, 100);
+  EXPECT_EQ(allocated, 'Y');
+}
+
+TEST_F(TimeBillingWalk, WithoutAnActiveLinkTheCompanyListOpensAddingOneAndF3OpensItAgain) {
+  Folder(false);
+  Slip();
+  // The screen shown when the keys run out: the link screen, then the list
+  // F3 opens over the allocation.
+  const testrun::Result adding = Keys("Alt+T End Enter \"Main office\"");
+  EXPECT_EQ(adding.exitCode, 0) << adding.err;
+  EXPECT_NE(adding.out.find("Add Company Link"), std::string::npos) << adding.out;
+  const testrun::Result r = Keys("Alt+T End Enter \"Main office\" Enter \"" + tb_ + "\" F10 Enter F3");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(" Open Company "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Main office"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Time-Billing Allocation"), std::string::npos) << r.out;
+  ASSERT_EQ(CLDbConnect(3, company_.c_str(), company_.c_str(), 0), 0);
+  ASSERT_EQ(CLDbReadActiveCID(), 0);
+  EXPECT_EQ(std::string(CLDbGetCIDPath()), tb_);
 }
 
 }  // namespace timelinktest
