@@ -15,6 +15,7 @@
 #include "links/chrolink.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
+#include "peer.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/gltran_record.h"
@@ -400,6 +401,51 @@ TEST_F(AllocTest, ShiftF6DropsARowAndShiftF7ReloadsTheStoredOnes) {
   CtAllocateScreen();
   ASSERT_TRUE(Stored(slip, &stored, &details));
   EXPECT_EQ(details.size(), 1u) << again.All();
+}
+
+}  // namespace timebillalloctest
+
+namespace timebillalloctest {
+
+TEST_F(AllocTest, F5OnTheTransactionPicksAWaitingSlip) {
+  PutSlip(Slip("AP", "100", 100.00));
+  PutSlip(Slip("CH", "200", 80.00));
+  // The list opens at the journal's slips; the check chosen switches the
+  // journal to CH and loads it.
+  ScreenRecorder keys("Enter F5 Down Enter Esc Enter Esc Enter");
+  CtAllocateScreen();
+  EXPECT_TRUE(keys.Saw("LookUp Transaction Headers")) << keys.All();
+  EXPECT_TRUE(keys.Saw("CH Cash Payments")) << keys.All();
+  EXPECT_TRUE(keys.Saw("80.00")) << keys.All();
+  EXPECT_TRUE(keys.Saw("F7 Fill")) << "the slip is loaded\n" << keys.All();
+}
+
+TEST_F(AllocTest, ASlipLoadedByAnotherStationCannotBeLoaded) {
+  PutSlip(Slip("AP", "100", 100.00));
+  const std::string company = dir_;
+  Peer other([company](Peer& self) {
+    PEER_CHECK(CLDbConnect(3, company.c_str(), company.c_str(), 0) == 0);
+    char key[18] = {};
+    CLDbCreatePrimaryIndex(key, "AP", "       100");
+    PEER_CHECK(CLDbReadSlip(3, nx::kOpGetEqual + nx::kLockSingleNoWait, nullptr, key) == 0);
+    self.Send('L');
+    PEER_CHECK(self.Recv() == 'Q');
+    CLDbDisconnect(3, 0);
+    return 0;
+  });
+  ASSERT_EQ(other.Recv(), 'L');
+  {
+    ScreenRecorder keys("Enter \"100\" Enter Esc Enter");
+    CtAllocateScreen();
+    EXPECT_TRUE(keys.Saw("Vendor One")) << keys.All();
+    EXPECT_FALSE(keys.Saw("F7 Fill")) << "the slip stays with the other station\n" << keys.All();
+  }
+  other.Send('Q');
+  EXPECT_EQ(other.Join(), 0);
+  ChrolinkReset();
+  ScreenRecorder keys("Enter \"100\" Enter Esc Enter Esc Enter");
+  CtAllocateScreen();
+  EXPECT_TRUE(keys.Saw("F7 Fill")) << "free again\n" << keys.All();
 }
 
 }  // namespace timebillalloctest
