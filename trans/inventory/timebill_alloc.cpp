@@ -479,6 +479,31 @@ int32_t RowDeleteKey(TagForm* form) {
   return kPkGridRedraw;
 }
 
+// A small screen over the allocation: plain keys with F10, its fields from
+// the first; the window is given as top, left, bottom, right.
+struct WindowAt {
+  int top, left, bottom, right;
+};
+void SubScreenRun(PkFormController* controller, TagForm* form, FieldTableEntry* fields, const char* layout,
+                  WindowAt at, PkRoutine start, PkRoutine save) {
+  form->controller = controller;
+  PkSessionStart(form);
+  if (PkTemplateLoad(form, fields, 1)) {
+    ScreenColorsGet(form->window.colors, kColorsEntry);
+    std::snprintf(form->window.resource, sizeof form->window.resource, "%s", layout);
+    if (PkWindowOpen(&form->window, at.top, at.left, at.bottom, at.right, kPkFrameDouble, 1, 32, nullptr) == 0) {
+      PkWindowPrepare(&form->window);
+      ScreenKeysInit(&form->keys, 0, 0);
+      ScreenKeyBind(&form->keys, kPkKeyF10, save);
+      PkKeyFinish(&form->keys);
+      form->startRoutine = start;
+      PkFormRun(form);
+      PkWindowClose(&form->window);
+    }
+  }
+  PkSessionEnd(form);
+}
+
 struct DescScreen : PkFormController {
   TagForm form{};
   std::vector<FieldTableEntry> fields = FieldTableOf(CtAllocDescTable());
@@ -507,23 +532,8 @@ int32_t DescKey(TagForm* form) {
   if (!s || !s->InGrid()) return kPkStay;
   DescScreen d;
   d.detail = &s->current;
-  d.form.controller = &d;
-  PkSessionStart(&d.form);
-  if (PkTemplateLoad(&d.form, d.fields.data(), kDesc1)) {
-    ScreenColorsGet(d.form.window.colors, kColorsEntry);
-    std::snprintf(d.form.window.resource, sizeof d.form.window.resource, "%s", kCtDescLayout);
-    if (PkWindowOpen(&d.form.window, kCtDescTop, kCtDescLeft, kCtDescBottom, kCtDescRight, kPkFrameDouble, 1, 32,
-                     nullptr) == 0) {
-      PkWindowPrepare(&d.form.window);
-      ScreenKeysInit(&d.form.keys, 0, 0);
-      ScreenKeyBind(&d.form.keys, kPkKeyF10, &DescSave);
-      PkKeyFinish(&d.form.keys);
-      d.form.startRoutine = &DescStart;
-      PkFormRun(&d.form);
-      PkWindowClose(&d.form.window);
-    }
-  }
-  PkSessionEnd(&d.form);
+  SubScreenRun(&d, &d.form, d.fields.data(), kCtDescLayout, {kCtDescTop, kCtDescLeft, kCtDescBottom, kCtDescRight},
+               &DescStart, &DescSave);
   form->sections[1].sectionChanged = 1;
   return kPkStay;
 }
@@ -689,23 +699,8 @@ bool CtCodeCreate(int kind, const char* initial, char* code) {
   IdScreen s;
   s.kind = kind;
   s.initial = initial ? initial : "";
-  s.form.controller = &s;
-  PkSessionStart(&s.form);
-  if (PkTemplateLoad(&s.form, s.fields.data(), kIdCode)) {
-    ScreenColorsGet(s.form.window.colors, kColorsEntry);
-    std::snprintf(s.form.window.resource, sizeof s.form.window.resource, "%s", kCtIdLayout);
-    if (PkWindowOpen(&s.form.window, kCtIdTop, kCtIdLeft, kCtIdBottom, kCtIdRight, kPkFrameDouble, 1, 32,
-                     nullptr) == 0) {
-      PkWindowPrepare(&s.form.window);
-      ScreenKeysInit(&s.form.keys, 0, 0);
-      ScreenKeyBind(&s.form.keys, kPkKeyF10, &IdSave);
-      PkKeyFinish(&s.form.keys);
-      s.form.startRoutine = &IdStart;
-      PkFormRun(&s.form);
-      PkWindowClose(&s.form.window);
-    }
-  }
-  PkSessionEnd(&s.form);
+  SubScreenRun(&s, &s.form, s.fields.data(), kCtIdLayout, {kCtIdTop, kCtIdLeft, kCtIdBottom, kCtIdRight}, &IdStart,
+               &IdSave);
   if (s.created && code) std::memcpy(code, s.code, sizeof s.code);
   return s.created;
 }

@@ -79,22 +79,11 @@ int32_t LinkRead(TagLookUp* lookup) {
   return Shown(lookup, st);
 }
 
+// The file list's own positions; a row read again shows its status as read.
 int32_t LinkPosition(TagLookUp* lookup) {
-  LookupDataBlock* d = lookup->data;
-  switch (d->operation) {
-    case kFdOpSave1: return NxPosition(nx::kOpGetPosition, d->handle, &d->position1);
-    case kFdOpSave2: return NxPosition(nx::kOpGetPosition, d->handle, &d->position2);
-    case kFdOpGoto1:
-    case kFdOpGoto2: {
-      const uint32_t pos = d->operation == kFdOpGoto1 ? d->position1 : d->position2;
-      if (pos == 0) return 1;
-      char key[nx::kMaxKeyLength + 1] = {};
-      std::memcpy(key, &pos, sizeof pos);
-      std::memset(&Run(lookup)->row, 0, sizeof(CompanyRecord));
-      return Shown(lookup, NxRead(nx::kOpGetDirect, d->handle, key, Row(lookup), sizeof(CtCompanyLink)));
-    }
-    default: return 1;
-  }
+  const int32_t operation = lookup->data->operation;
+  const int st = FdReadPos(lookup);
+  return operation == kFdOpGoto1 || operation == kFdOpGoto2 ? Shown(lookup, st) : st;
 }
 
 int32_t LinkSearch(TagLookUp* lookup) {
