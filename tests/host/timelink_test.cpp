@@ -150,4 +150,54 @@ TEST_F(TimeBillingWalk, WithoutAnActiveLinkTheCompanyListOpensAddingOneAndF3Open
   EXPECT_EQ(std::string(CLDbGetCIDPath()), tb_);
 }
 
+// As a new user meets it in a terminal: no company linked yet, a folder
+// made by the libraries' tool; the link is added from the list the
+// allocation opens, and a line is allocated and saved.
+TEST_F(TimeBillingWalk, InATerminalALinkIsAddedAndALineAllocated) {
+  testrun::Tmux tmux;
+  if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  Folder(false);
+  Slip();
+  ASSERT_TRUE(tmux.Start(80, 25, Vantrel() + " '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
+  ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
+  tmux.Send("M-t");
+  ASSERT_TRUE(tmux.WaitFor("Checks...")) << tmux.Pane();
+  tmux.Send("End");
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Add Company Link")) << tmux.Pane();
+  tmux.Send("Main office");
+  tmux.Send("Enter");
+  tmux.Send(tb_);
+  tmux.Send("F10");
+  ASSERT_TRUE(tmux.WaitFor("Main office")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("Open Company")) << tmux.Pane();
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitGone("Open Company")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("Transaction:")) << tmux.Pane();
+  tmux.Send("Enter");
+  tmux.Send("100");
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("F7 Fill")) << tmux.Pane();
+  for (const char* k : {"Enter", "ACME", "Enter", "TRAVEL", "Enter", "ADMIN", "Enter", "F7"}) tmux.Send(k);
+  ASSERT_TRUE(tmux.WaitFor("Remaining:" + std::string(9, ' ') + "0.00")) << tmux.Pane();
+  tmux.Send("Enter");
+  tmux.Send("Enter");
+  tmux.Send("F10");
+  ASSERT_TRUE(tmux.WaitGone("F7 Fill")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Leave this screen without saving?")) << tmux.Pane();
+  tmux.Send("y");
+  ASSERT_TRUE(tmux.WaitGone("Time-Billing Allocation")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
+  tmux.Send("y");
+  EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
+  char allocated = 0;
+  const auto details = Details(&allocated);
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_EQ(details[0].first, "ACME");
+  EXPECT_DOUBLE_EQ(details[0].second, 100);
+  EXPECT_EQ(allocated, 'Y');
+}
+
 }  // namespace timelinktest

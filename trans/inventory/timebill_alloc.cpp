@@ -190,7 +190,8 @@ int32_t AllocScreen::NumberCheck(bool changed) {
   char key[18];
   std::memcpy(key, Slip(), sizeof key);
   const int32_t st = CLDbReadSlip(kSession, nx::kOpGetEqual + nx::kLockSingleNoWait, nullptr, key);
-  if (st == 80 || st == nx::kRecordLocked || st == nx::kFileLocked) return Cursor(H(), kSource);
+  if (st == 80 || st == nx::kDuplicateKey || st == nx::kRecordLocked || st == nx::kFileLocked)
+    return Cursor(H(), kSource);
   if (st != 0) return kPkStay;
   if (LoadDetails() != 0) return kPkEnd;
   Totals();

@@ -257,6 +257,10 @@ int CtSlipHeaderLookup(const char* journal, int keepPosition, CtSlipHeader* reco
   frame.Window(4, 21, 5, 37);
   const int chosen = frame.Ok() ? frame.Run() : 0;
   if (chosen && record) *record = row;
+  uint32_t now = 0;
+  if (chosen) {
+    if (const int st = NxPosition(nx::kOpGetPosition, h, &now)) MsgDbError(st, 1, nx::kOpGetPosition, 0, 0);
+  }
   if (kept != 0) {
     char k[nx::kMaxKeyLength + 1] = {};
     std::memcpy(k, &kept, sizeof kept);
