@@ -187,6 +187,14 @@ TEST_F(AllocTest, ATypeChangeClearsTheRowAndAWithdrawalHasNoUser) {
                       "Up \"W\" Enter \"ACME\" Enter F8 \"TRUST\" Enter Enter \"20\" Enter F10 Esc Enter");
   CtAllocateScreen();
   EXPECT_FALSE(keys.Saw("Create in Chronotab")) << keys.All();
+  // The allocated total drops by the row's 30.00 when its type changes.
+  const std::vector<std::string>& seen = keys.Seen();
+  const std::string with30 = "Remaining:        70.00", without = "Remaining:       100.00";
+  size_t at = 0;
+  while (at < seen.size() && seen[at].find(with30) == std::string::npos) ++at;
+  ASSERT_LT(at, seen.size()) << keys.All();
+  while (at < seen.size() && seen[at].find(without) == std::string::npos) ++at;
+  EXPECT_LT(at, seen.size()) << keys.All();
   CtSlipHeader stored{};
   std::vector<CtSlipDetail> details;
   ASSERT_TRUE(Stored(slip, &stored, &details));
@@ -389,8 +397,9 @@ TEST_F(AllocTest, ShiftF6DropsARowAndShiftF7ReloadsTheStoredOnes) {
   PutSlip(slip, {Detail(10, 40), Detail(15, 20)});
   // Shift+F6 on the first row; F10 keeps the other. Shift+F7 first brings
   // back a row typed and dropped.
-  ScreenRecorder keys("Enter \"100\" Enter Shift+F6 F10 Esc Enter");
+  ScreenRecorder keys("Enter \"100\" Enter Down Down Shift+F6 Enter Up Up Shift+F6 F10 Esc Enter");
   CtAllocateScreen();
+  EXPECT_TRUE(keys.SawMessage(kMsgCtLineNotStored)) << "nothing to delete on the new line\n" << keys.All();
   CtSlipHeader stored{};
   std::vector<CtSlipDetail> details;
   ASSERT_TRUE(Stored(slip, &stored, &details));
