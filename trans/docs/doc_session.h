@@ -96,6 +96,7 @@ struct DocSession {
   int16_t auditOp = -1;        // -1: no change pending
   PriceCtx price;
   int visibleLines = 0;        // document lines the grid shows
+  uint32_t headerPosition = 0; // of the header stored by the header page
   // What the footer hands to saving: the key, the field the cursor is on and
   // the tax as the field shows it.
   int32_t footerKey = 0;

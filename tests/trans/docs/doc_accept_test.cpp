@@ -1,0 +1,241 @@
+// The header page's customer, terms and tax checks, the ship-to block and
+// accepting the header, run on the document window from key scripts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/sessiondates.h"
+#include "core/syspref.h"
+#include "corefiles.h"
+#include "docs/doc_accept.h"
+#include "docs/doc_company.h"
+#include "docs/doc_header.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_session.h"
+#include "docs/doc_transfer.h"
+#include "gnrlfile.h"
+#include "nexdb/nexdb.h"
+#include "nexdb/status.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "records/account_record.h"
+#include "records/altaddress_record.h"
+#include "records/history_record.h"
+#include "records/openinvoice_record.h"
+#include "records/salesperson_record.h"
+#include "records/systempref_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
+#include "records/transinfopref_record.h"
+#include "screens.h"
+
+namespace docaccepttest {
+
+int32_t LinesEsc(TagForm*, int32_t) { return kPkKeyEsc; }
+int32_t FooterEsc(TagForm*) { return kPkKeyEsc; }
+constexpr DocPages kPages{&DocHeaderPage, &LinesEsc, &FooterEsc};
+
+// What a run saw of the page: its fields and header at each key read.
+struct Page {
+  std::vector<int> fields;
+  std::function<std::string(int)> text;
+};
+
+class DocAcceptTest : public DocCompany {
+ protected:
+  void SetUp() override {
+    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
+    DocSetUp(&periods);
+    SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
+    Numbering('N', 100);
+    Insert(kAcctFile, build::Account("1200"));
+    Insert(kAcctFile, build::Account("2000"));
+    Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'G'));
+    Terms("N30", "Net 30 days", 30);
+    Terms("N10", "Net 10 days", 10);
+    Tax("ST", 6.5f);
+    Tax("XT", 8.0f);
+    TagCustVend c = build::PartyRecord({.code = "C1", .controlAccount = "1200", .name = "Acme Stores",
+                                        .terms = "N30", .tax = "ST"});
+    std::strcpy(c.departmentCode, "D1");
+    std::strcpy(c.salesPersonCode, "S1");
+    c.priceLevel = 'B';
+    std::strcpy(c.address.addressLine1, "1 Main Street");
+    std::strcpy(c.shipViaCode, "UPS");
+    Insert(kCustomerFile, c);
+    build::PutVendor({.code = "V1", .controlAccount = "2000", .name = "Supplies Co", .terms = "N10", .tax = "XT"});
+  }
+  void TearDown() override {
+    SessionDatesToday();
+    DocCompany::TearDown();
+  }
+  void Numbering(char flag, int32_t last) {
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    for (auto& e : info.entries) e.numberingFlag = flag;
+    for (auto& n : info.lastNumbers) n = last;
+    Put(info);
+  }
+  void Terms(const char* code, const char* description, int days) {
+    TermsRec t{};
+    PkTextPadCopy(t.code, code, 5);
+    std::snprintf(t.description, sizeof t.description, "%s", description);
+    t.kind = kTermsNetDays;
+    t.netDays = static_cast<int16_t>(days);
+    t.discountDays = 5;
+    Insert(kTermsFile, t);
+  }
+  void Tax(const char* code, float rate) {
+    TagTax t{};
+    PkTextPadCopy(t.code, code, 5);
+    t.billingRate = t.purchaseRate = rate;
+    Insert(kTaxFile, t);
+  }
+  static AltAddressRec Address(const char* owner, char flag, const char* name, const char* via) {
+    AltAddressRec a{};
+    PkTextPadCopy(a.ownerCode, owner, 10);
+    a.defaultFlag = flag;
+    std::snprintf(a.address.name, sizeof a.address.name, "%s", name);
+    std::snprintf(a.shipVia, sizeof a.shipVia, "%s", via);
+    return a;
+  }
+  // What the page held at one key read.
+  struct Shot {
+    int field = 0;
+    TagBiPoHeader header{};
+    int shipTo = 0;
+    std::string fields[kDocHeaderFields + 1];
+  };
+  // Runs the kind's window on the script, keeping what the header page held
+  // at every key read.
+  FormProbe& Run(int kind, FormProbe& probe, const std::function<void(DocHeaderRefs&)>& seen = {}) {
+    shots.clear();
+    auto inner = probe.probe;
+    probe.probe = [&, inner, seen](int index, TagForm* form) {
+      DocHeaderRefs p;
+      if (DocHeaderRefsOf(form, &p)) {
+        Shot s;
+        s.field = PkFieldCurrent(form);
+        s.header = p.s->header;
+        s.shipTo = PkChoiceGet(p.t, kHfShipToMode);
+        for (int f = 1; f <= kDocHeaderFields; ++f) s.fields[f] = PkFieldText(p.t, f);
+        shots.push_back(s);
+        if (seen) seen(p);
+      }
+      if (inner) inner(index, form);
+    };
+    DocEntryParts parts;
+    parts.pages = &kPages;
+    EXPECT_EQ(DocEntrySession(kind, {}, parts), 1);
+    return probe;
+  }
+  // The page as the cursor first left the field (the last shot when it
+  // never did).
+  const Shot& Left(int field) const {
+    static const Shot none;
+    bool on = false;
+    for (const Shot& s : shots) {
+      if (s.field == field) on = true;
+      else if (on) return s;
+    }
+    return shots.empty() ? none : shots.back();
+  }
+  std::vector<Shot> shots;
+};
+
+// The number proposed, the working date, the customer: the page fills the
+// rest of the header from the customer and goes on past the addresses.
+TEST_F(DocAcceptTest, ACustomerFillsTheHeaderAndTheCursorMovesOn) {
+  FormProbe probe("Enter Enter \"C1\" Enter Enter Esc Esc Esc");
+  Run(kDocInvoice, probe);
+  const Shot& s = Left(kHfParty);
+  EXPECT_EQ(s.field, kHfShipToMode) << "no default ship-to: the choice shows None" << probe.All();
+  EXPECT_EQ(s.fields[kHfName], "Acme Stores");
+  EXPECT_EQ(s.fields[kHfAddress1], "1 Main Street");
+  EXPECT_EQ(s.fields[kHfTaxCode], "ST");
+  EXPECT_EQ(s.fields[kHfTaxRate], "6.500");
+  EXPECT_EQ(s.fields[kHfTerms], "N30");
+  EXPECT_EQ(s.fields[kHfTermsDesc], "Net 30 days");
+  EXPECT_EQ(s.fields[kHfShipVia], "UPS");
+  EXPECT_EQ(s.fields[kHfSalesPerson], "S1");
+  EXPECT_EQ(s.fields[kHfDueDate], "04/14/24");
+  EXPECT_EQ(s.fields[kHfDiscountDate], "03/20/24");
+  EXPECT_EQ(s.shipTo, 3);
+  EXPECT_STREQ(s.header.shipTo.addressLine1, "1 Main Street") << "the customer's own address waits in the block";
+  EXPECT_STREQ(s.header.department, "D1");
+}
+
+TEST_F(DocAcceptTest, ADefaultShipToAddressSendsTheCursorToTheTaxCode) {
+  Insert(kCustAddressFile, Address("C1", 'Y', "Acme Warehouse", "FREIGHT"));
+  FormProbe probe("Enter Enter \"C1\" Enter Enter Esc Esc Esc");
+  Run(kDocInvoice, probe);
+  const Shot& s = Left(kHfParty);
+  EXPECT_EQ(s.field, kHfTaxCode) << probe.All();
+  EXPECT_EQ(s.shipTo, 1);
+  EXPECT_STREQ(s.header.shipTo.name, "Acme Warehouse");
+  EXPECT_EQ(s.fields[kHfShipVia], "UPS") << "the customer's own carrier replaces the address's";
+}
+
+TEST_F(DocAcceptTest, BlankCustomerGoesOnUpwardAndIsRefusedDownward) {
+  FormProbe down("Enter Enter Enter Esc Esc Esc");
+  Run(kDocInvoice, down);
+  EXPECT_TRUE(down.SawMessage(kMsgEntryNeeded)) << down.All();
+  EXPECT_EQ(Left(kHfParty).field, kHfParty) << "never left";
+  FormProbe up("Enter Enter Up Esc Esc Esc");
+  Run(kDocInvoice, up);
+  EXPECT_FALSE(up.SawMessage(kMsgEntryNeeded)) << up.All();
+  EXPECT_EQ(Left(kHfParty).field, kHfDate);
+}
+
+TEST_F(DocAcceptTest, UnusableCustomersAndVendorsAreRefusedWithTheirSidesMessages) {
+  build::PutCustomer({.code = "CASH", .controlAccount = "1200", .balanceMethod = kBalanceCash});
+  build::PutVendor({.code = "VCASH", .controlAccount = "2000", .balanceMethod = kBalanceCash});
+  TagCustVend none = build::PartyRecord({.code = "NOACCT"});
+  std::memset(none.controlAccount, ' ', 10);
+  Insert(kCustomerFile, none);
+  none = build::PartyRecord({.code = "NOACCT"});
+  std::memset(none.controlAccount, ' ', 10);
+  Insert(kVendorFile, none);
+  build::PutCustomer({.code = "LOST", .controlAccount = "9999"});
+  build::PutVendor({.code = "LOST", .controlAccount = "9999"});
+  build::PutCustomer({.code = "HEAD", .controlAccount = "1000"});
+  build::PutVendor({.code = "HEAD", .controlAccount = "1000"});
+  const struct {
+    int kind;
+    const char* code;
+    int message;
+  } cases[] = {
+      {kDocInvoice, "CASH", kMsgCashCustomer},         {kDocReceiving, "VCASH", kMsgCashVendor},
+      {kDocInvoice, "NOACCT", kMsgCustomerNoAccount},  {kDocPurchaseOrder, "NOACCT", kMsgVendorNoAccount},
+      {kDocInvoice, "LOST", kMsgCustomerAccountUnknown}, {kDocPurchaseOrder, "LOST", kMsgVendorAccountUnknown},
+      {kDocQuote, "HEAD", kMsgCustomerAccountHeading}, {kDocPurchaseReturn, "HEAD", kMsgVendorAccountHeading},
+      {kDocInvoice, "NOBODY", kMsgCustomerUnknown},    {kDocPurchaseOrder, "NOBODY", kMsgVendorUnknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " kind " + std::to_string(c.kind));
+    FormProbe probe(std::string("Enter Enter \"") + c.code + "\" Enter Enter Esc Esc Esc Esc");
+    Run(c.kind, probe);
+    EXPECT_TRUE(probe.SawMessage(c.message)) << probe.All();
+    EXPECT_EQ(Left(kHfParty).field, kHfParty) << "the cursor stays";
+  }
+}
+
+TEST_F(DocAcceptTest, ACustomerHoldsOneRecurringInvoice) {
+  TagBiPoHeader other{};
+  other.docType = kDocTypeInvoice;
+  std::snprintf(other.docNumber, sizeof other.docNumber, "%10s", "7");
+  PkTextPadCopy(other.custVendCode, "C1", 10);
+  Insert(kDocRecurringHeaderFile, other);
+  FormProbe probe("Enter \"C1\" Enter Enter Esc Esc Esc");
+  Run(kDocRecurringInvoice, probe);
+  EXPECT_TRUE(probe.SawMessage(kMsgRecurringTaken)) << probe.All();
+}
+
+}  // namespace docaccepttest
