@@ -83,9 +83,19 @@ int ItemRead(int16_t handle, int32_t id, TagOpenInvoice* item) {
   return NxRead(nx::kOpGetEqual, handle, &id, item, sizeof *item);
 }
 
-int PartyRead(int16_t handle, const char* code, TagCustVend* party) {
+// Codes are kept blank-padded on file.
+void CodePad(char (&code)[11]) {
+  std::string text = Text(code);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  PkTextPadCopy(code, text.c_str(), sizeof code - 1);
+}
+
+int PartyRead(int16_t handle, const char (&code)[11], TagCustVend* party) {
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, code, strnlen(code, sizeof party->code));
+  char padded[11];
+  std::memcpy(padded, code, sizeof padded);
+  CodePad(padded);
+  std::memcpy(key, padded, sizeof padded);
   return NxRead(nx::kOpGetEqual, handle, key, party, sizeof *party);
 }
 
@@ -348,7 +358,16 @@ int32_t DocHeaderAccept(TagForm* form) {
     if (PkFieldDate(p.t, kHfDiscountDate) == 0) return Refuse(p, kMsgBadDate, kHfDiscountDate);
     if (PkFieldDate(p.t, kHfDueDate) == 0) return Refuse(p, kMsgBadDate, kHfDueDate);
   }
+  // A stored document keeps the key it was read by (the field shows the
+  // number without its alignment).
+  const BiPoHeaderKey key = DocHeaderKeyOf(s.header);
   DocHeaderFromScreen(form);
+  CodePad(s.header.custVendCode);
+  if (s.existingLoaded) {
+    s.header.docType = key.docType;
+    std::memcpy(s.header.docNumber, key.docNumber, sizeof s.header.docNumber);
+    s.header.receiptNumber = key.receiptNumber;
+  }
   const int32_t r = DocHeaderStore(form);
   if (r != kPkStartOver) return r;
   std::memset(&s.header, 0, sizeof s.header);
