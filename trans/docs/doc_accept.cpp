@@ -3,6 +3,7 @@
 // updated together with everything its changes reach.
 #include "docs/doc_accept.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 

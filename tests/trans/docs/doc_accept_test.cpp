@@ -11,6 +11,7 @@
 #include "builders.h"
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/sessiondates.h"
 #include "core/syspref.h"
 #include "corefiles.h"
@@ -34,6 +35,7 @@
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
+#include "peer.h"
 #include "screens.h"
 
 namespace docaccepttest {
@@ -236,6 +238,110 @@ TEST_F(DocAcceptTest, ACustomerHoldsOneRecurringInvoice) {
   FormProbe probe("Enter \"C1\" Enter Enter Esc Esc Esc");
   Run(kDocRecurringInvoice, probe);
   EXPECT_TRUE(probe.SawMessage(kMsgRecurringTaken)) << probe.All();
+}
+
+// F10 checks the header as a whole and stops on the first field missing.
+TEST_F(DocAcceptTest, F10StopsOnTheFirstMissingEntry) {
+  build::PutCustomer({.code = "XTAX", .controlAccount = "1200", .terms = "N30"});
+  build::PutCustomer({.code = "YTERM", .controlAccount = "1200", .tax = "ST"});
+  build::PutVendor({.code = "V2", .controlAccount = "2000", .terms = "N10", .tax = "XT"});
+  const struct {
+    int kind;
+    const char* code;
+    bool paidAtOnce;
+    int message;
+    int field;
+  } cases[] = {
+      {kDocInvoice, "XTAX", false, kMsgTaxCodeNeeded, kHfTaxCode},
+      {kDocInvoice, "YTERM", false, kMsgTermsNeeded, kHfTerms},
+      {kDocPurchaseReturn, "V2", true, kMsgPayAccountMissing, kHfParty},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    FormProbe probe(std::string("Enter Enter \"") + c.code + "\" Enter F10 Esc Esc Esc Esc");
+    if (c.paidAtOnce)
+      probe.probe = [](int, TagForm* form) {
+        DocHeaderRefs p;
+        if (DocHeaderRefsOf(form, &p)) PkChoiceSet(p.t, kHfOnAccount, 2);
+      };
+    Run(c.kind, probe);
+    EXPECT_TRUE(probe.SawMessage(c.message)) << probe.All();
+    bool stopped = false;
+    for (size_t i = 1; i < shots.size(); ++i) stopped = stopped || shots[i].field == c.field;
+    std::string seen;
+    for (const Shot& s : shots) seen += std::to_string(s.field) + " ";
+    EXPECT_TRUE(stopped) << seen;
+    EXPECT_TRUE(All<TagBiPoHeader>(DocKindInfoOf(c.kind)->headerFile).empty()) << "nothing stored";
+  }
+}
+
+// A lines page that, while the header is held, has another process try
+// to lock it.
+int lockedElsewhere = -1;
+int32_t LinesTryLock(TagForm* form, int32_t) {
+  const TagBiPoHeader h = DocWindowOf(form)->session.header;
+  Peer peer([h](Peer&) {
+    FileHandle f = company::Opened(kDocInvoiceHeaderFile);
+    BiPoHeaderKey k = DocHeaderKeyOf(h);
+    TagBiPoHeader read{};
+    return static_cast<int>(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, f.get(), &k, &read, sizeof read));
+  });
+  lockedElsewhere = peer.Join();
+  return kPkKeyEsc;
+}
+constexpr DocPages kPagesLocking{&DocHeaderPage, &LinesTryLock, &FooterEsc};
+
+TEST_F(DocAcceptTest, F10ReservesTheNextNumberAndHoldsTheNewHeaderLocked) {
+  FormProbe probe("Enter Enter \"C1\" Enter Enter F10 Esc Esc Esc");
+  DocEntryParts parts;
+  parts.pages = &kPagesLocking;
+  lockedElsewhere = -1;
+  EXPECT_EQ(DocEntrySession(kDocInvoice, {}, parts), 1);
+  const auto headers = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+  ASSERT_EQ(headers.size(), 1u) << probe.All();
+  EXPECT_EQ(std::string(headers[0].docNumber), "       101");
+  EXPECT_EQ(std::string(headers[0].custVendCode, 2), "C1");
+  EXPECT_EQ(std::string(headers[0].tax1.code, 2), "ST");
+  EXPECT_EQ(headers[0].dueDate, 20240414);
+  TransInfoPref info{};
+  gnrlfile::Stored(kPrefKeyTransInfo, &info);
+  EXPECT_EQ(info.lastNumbers[kDocInvoice], 101) << "the number is reserved";
+  EXPECT_EQ(lockedElsewhere, nx::kRecordLocked) << "another station cannot open it while it is entered";
+}
+
+// Two stations type the same new number; the other one stores it first.
+TEST_F(DocAcceptTest, ANumberTakenMeanwhileGivesTheLockBoxAndAnEmptyHeader) {
+  Numbering('Y', 100);
+  bool inserted = false;
+  FormProbe probe("\"555\" Enter Enter \"C1\" Enter F10 Esc Esc Esc Esc");
+  probe.probe = [&](int, TagForm* form) {
+    DocHeaderRefs p;
+    if (inserted || !DocHeaderRefsOf(form, &p) || PkFieldCurrent(form) != kHfShipToMode) return;
+    inserted = true;
+    Peer peer([](Peer&) {
+      FileHandle f = company::Opened(kDocInvoiceHeaderFile);
+      TagBiPoHeader other{};
+      other.docType = kDocTypeInvoice;
+      std::snprintf(other.docNumber, sizeof other.docNumber, "%s", "555");
+      PkTextPadCopy(other.custVendCode, "OTHER", 10);
+      return static_cast<int>(NxWrite(nx::kOpInsert, f.get(), nullptr, &other, sizeof other));
+    });
+    EXPECT_EQ(peer.Join(), 0);
+  };
+  Run(kDocInvoice, probe);
+  ASSERT_TRUE(inserted) << probe.All();
+  EXPECT_TRUE(probe.Saw("84") || !corefiles::Reports().empty()) << probe.All();
+  bool reported = false;
+  for (const auto& r : corefiles::Reports()) reported = reported || r.status == nx::kRecordLocked;
+  EXPECT_TRUE(reported);
+  const auto headers = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(std::string(headers[0].custVendCode, 5), "OTHER") << "the other station's stays";
+  // After the refusal the page shows an empty header on field 1.
+  const Shot& after = Left(kHfShipToMode);
+  EXPECT_EQ(after.field, kHfNumber);
+  EXPECT_EQ(after.fields[kHfParty], "");
+  EXPECT_EQ(after.fields[kHfName], "");
 }
 
 }  // namespace docaccepttest
