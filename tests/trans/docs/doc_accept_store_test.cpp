@@ -14,6 +14,7 @@
 #include "core/periods.h"
 #include "corefiles.h"
 #include "gnrlfile.h"
+#include "records/promo_record.h"
 #include "screens.h"
 
 namespace docsessiontest {
@@ -138,6 +139,62 @@ TEST_F(DocStoreTest, AChangedSalespersonTakesTheDocumentsAmountWithIt) {
   ASSERT_EQ(Save(), 1);
   EXPECT_DOUBLE_EQ(Person("S1").sales[2], 0);
   EXPECT_DOUBLE_EQ(Person("S2").sales[2], first);
+}
+
+// An invoice of 12 lines shown 4 at a time: a customer with a promotion
+// re-prices every line, not only those on the grid, and the header's totals
+// follow the stored lines.
+TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
+  Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
+  PromoHeaderRec promo{};
+  std::snprintf(promo.number, sizeof promo.number, "%10s", "1");
+  promo.beginDate = 20240101;
+  promo.endDate = 20241231;
+  promo.deleted = 'N';
+  promo.allCustomers = 'N';
+  Insert(kPromoHeaderFile, promo);
+  PromoLineRec line{};
+  std::memcpy(line.number, promo.number, sizeof line.number);
+  PkTextPadCopy(line.product, "P1", 14);
+  line.beginDate = promo.beginDate;
+  line.endDate = promo.endDate;
+  line.promoPrice = 450;
+  line.lowest = 'N';
+  Insert(kPromoDetailFile, line);
+  PromoCustomerRec listed{};
+  std::memcpy(listed.number, promo.number, sizeof listed.number);
+  PkTextPadCopy(listed.customer, "C2", 10);
+  Insert(kPromoCustomerFile, listed);
+
+  build::Document twelve = build::DocumentRecords(
+      {.kind = kDocInvoice, .number = "2001", .party = "C1", .lines = std::vector<build::DocLine>(12, {.price = 500})});
+  Store(twelve);
+  Reload(twelve.header);
+  S().visibleLines = 4;
+  PkTextPadCopy(S().header.custVendCode, "C2", 10);
+  int changed = 0;
+  {
+    ScreenRecorder screen({kPkKeyEnter, kPkKeyEnter});
+    changed = DocPromoRecalc(&w_->form);
+    EXPECT_EQ(screen.Count(kTextPromoRecalculated), 1) << screen.All();
+  }
+  EXPECT_EQ(changed, 12);
+  double sum = 0;
+  int lines = 0;
+  for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocInvoiceLineFile)) {
+    if (std::string(l.DocNumber).find("2001") == std::string::npos) continue;
+    ++lines;
+    EXPECT_DOUBLE_EQ(l.UnitPrice, 450);
+    sum += l.ExtendedAmount;
+  }
+  EXPECT_EQ(lines, 12);
+  EXPECT_DOUBLE_EQ(S().header.subtotal, sum);
+  EXPECT_DOUBLE_EQ(sum, 12 * 450.0);
+  EXPECT_DOUBLE_EQ(S().header.netToPay, S().header.total - S().header.advPayment);
+  // Nothing left to change: no message.
+  ScreenRecorder again({kPkKeyEnter});
+  EXPECT_EQ(DocPromoRecalc(&w_->form), 0);
+  EXPECT_FALSE(again.Saw(kTextPromoRecalculated));
 }
 
 }  // namespace docsessiontest
