@@ -271,13 +271,14 @@ int DocShipToScreen(TagForm* form) {
   std::vector<FieldBinding> bindings;
   static constexpr const char* kFormats[] = {"%-40s", "%-40s", "%-40s", "%-40s", "%-40s",
                                              "%-15s", "%-3sC",  "ccccc-cccc", "%-13s", "(nnn) nnn-nnnn"};
+  // Field 5 is a hidden line of the block that no one types: left out.
   for (int f = kSfName; f <= kSfPhone; ++f) {
+    if (f == kSfHidden) continue;
     FieldBinding b = FieldUnbound(f, kFormats[f - 1], kShipToHelp);
     if (f == kSfPhone) b.OnExit(&LastFieldExit);
     bindings.push_back(b);
   }
   sc.fields = FieldTableOf(bindings);
-  PkFieldMode(sc.fields.data(), kSfHidden, kPkModeHidden);
   TagForm& f = sc.form;
   f.controller = &sc;
   PkSessionStart(&f);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,107 @@ TEST_F(DocAcceptTest, ANumberTakenMeanwhileGivesTheLockBoxAndAnEmptyHeader) {
   EXPECT_EQ(after.field, kHfNumber);
   EXPECT_EQ(after.fields[kHfParty], "");
   EXPECT_EQ(after.fields[kHfName], "");
+}
+
+// Choices put into field 14 each time the cursor comes to it, in order.
+std::function<void(int, TagForm*)> ShipToChoices(std::vector<int> choices) {
+  auto left = std::make_shared<std::vector<int>>(std::move(choices));
+  auto onField = std::make_shared<bool>(false);
+  return [left, onField](int, TagForm* form) {
+    DocHeaderRefs p;
+    if (!DocHeaderRefsOf(form, &p)) return;
+    const bool on = PkFieldCurrent(form) == kHfShipToMode;
+    if (on && !*onField && !left->empty()) {
+      PkChoiceSet(p.t, kHfShipToMode, left->front());
+      left->erase(left->begin());
+    }
+    *onField = on;
+  };
+}
+
+TEST_F(DocAcceptTest, APurchaseOrderShipsToTheCompanysDefaultAddress) {
+  Insert(kAltAddressFile, Address(kAltAddressCompanyOwner, 'Y', "Our Dock", "TRUCK"));
+  Insert(kVendAddressFile, Address("V1", 'Y', "Vendor Dock", "AIR"));
+  FormProbe probe("Enter Enter \"V1\" Enter Esc Esc Esc");
+  Run(kDocPurchaseOrder, probe);
+  const Shot& s = Left(kHfParty);
+  EXPECT_EQ(s.shipTo, 1) << probe.All();
+  EXPECT_STREQ(s.header.shipTo.name, "Our Dock");
+  EXPECT_EQ(s.header.shipToMode, 'S');
+}
+
+TEST_F(DocAcceptTest, ASalesReturnKeepsTheCompanyAddressesCarrier) {
+  Insert(kAltAddressFile, Address(kAltAddressCompanyOwner, 'Y', "Our Dock", "TRUCK"));
+  FormProbe probe("Enter Enter \"C1\" Enter Esc Esc Esc");
+  Run(kDocSalesReturn, probe);
+  const Shot& s = Left(kHfParty);
+  EXPECT_STREQ(s.header.shipTo.name, "Our Dock") << probe.All();
+  EXPECT_EQ(s.fields[kHfShipVia], "TRUCK");
+}
+
+// Remarks clears the block and opens its screen; Ship To again brings the
+// default address back; None clears it at once with no screen.
+TEST_F(DocAcceptTest, TheShipToChoiceSwitchesTheBlock) {
+  Insert(kCustAddressFile, Address("C1", 'Y', "Acme Warehouse", "FREIGHT"));
+  // Party; Up to 14: Remarks, its screen left with Esc; Up again: Ship To,
+  // its screen; Up again: None.
+  FormProbe probe("Enter Enter \"C1\" Enter Up Enter Esc Up Enter Esc Up Enter Esc Esc Esc");
+  // Which sub-screens opened, in order.
+  std::vector<std::string> opened;
+  probe.probe = [choose = ShipToChoices({2, 1, 3}), &opened](int index, TagForm* form) {
+    choose(index, form);
+    const std::string name = form ? form->window.resource : "";
+    const bool sub = name == "RSEditShipTo" || name == "RSEditRemarks";
+    if (sub && (opened.empty() || opened.back() != name)) opened.push_back(name);
+    if (!sub && !opened.empty() && opened.back() != "") opened.push_back("");
+  };
+  // The header at each arrival on field 16.
+  std::vector<TagBiPoHeader> arrivals;
+  bool on = false;
+  Run(kDocInvoice, probe, [&](DocHeaderRefs& p) {
+    const bool now = PkFieldCurrent(&p.w->form) == kHfTaxCode;
+    if (now && !on) arrivals.push_back(p.s->header);
+    on = now;
+  });
+  EXPECT_TRUE(probe.Saw("Remarks")) << probe.All();
+  ASSERT_EQ(arrivals.size(), 4u) << probe.All();
+  EXPECT_EQ(arrivals[0].shipToMode, 'S');
+  EXPECT_STREQ(arrivals[0].shipTo.name, "Acme Warehouse");
+  EXPECT_EQ(arrivals[1].shipToMode, 'R');
+  EXPECT_STREQ(arrivals[1].shipTo.name, "");
+  EXPECT_EQ(arrivals[2].shipToMode, 'S');
+  EXPECT_STREQ(arrivals[2].shipTo.name, "Acme Warehouse") << "Ship To brings the default back";
+  EXPECT_EQ(arrivals[3].shipToMode, 'N');
+  EXPECT_STREQ(arrivals[3].shipTo.name, "");
+  const std::vector<std::string> expected = {"RSEditRemarks", "", "RSEditShipTo", ""};
+  EXPECT_EQ(opened, expected) << "None opens no screen";
+}
+
+// F5 on the ship-to screen of an invoice: the vendors' addresses are the
+// other side's, listed for every vendor and offered for choosing only.
+TEST_F(DocAcceptTest, TheOtherSidesAddressesAreListedWholeAndOnlyForChoosing) {
+  Insert(kCustAddressFile, Address("C1", 'Y', "Acme Warehouse", "FREIGHT"));
+  Insert(kVendAddressFile, Address("V1", 'Y', "Vendor Dock", "AIR"));
+  Insert(kVendAddressFile, Address("V2", 'N', "Other Dock", "SEA"));
+  std::string list;
+  FormProbe probe("Enter Enter \"C1\" Enter Up Enter F5 Right Enter Esc Esc Esc Esc Esc");
+  probe.probe = [&](int, TagForm*) {
+    if (list.empty() && PkScreenContains("Other Dock")) list = PkScreenDump();
+  };
+  Run(kDocInvoice, probe);
+  EXPECT_TRUE(probe.SawMessage(kMsgAddressSource)) << probe.All();
+  ASSERT_FALSE(list.empty()) << probe.All();
+  EXPECT_NE(list.find("Vendor Dock"), std::string::npos);
+  EXPECT_EQ(list.find("F8"), std::string::npos) << list;
+  EXPECT_EQ(list.find("F9"), std::string::npos) << list;
+  // The invoice's own side, its customer's addresses, may be added to.
+  std::string own;
+  FormProbe mine("Enter Enter \"C1\" Enter Up Enter F5 Enter Esc Esc Esc Esc Esc");
+  mine.probe = [&](int, TagForm*) {
+    if (own.empty() && PkScreenContains("Acme Warehouse") && PkScreenContains("F8")) own = PkScreenDump();
+  };
+  Run(kDocInvoice, mine);
+  EXPECT_FALSE(own.empty()) << mine.All();
 }
 
 }  // namespace docaccepttest
