@@ -17,6 +17,7 @@
 #include "core/txnscope.h"
 #include "docs/doc_delete.h"
 #include "docs/doc_header.h"
+#include "docs/doc_header_text.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_session.h"
 #include "docs/doc_tax.h"
@@ -42,37 +43,18 @@ using Page = DocHeaderRefs;
 bool PaysAtOnceKind(int kind) { return kind == kDocReceiving || kind == kDocPurchaseReturn; }
 bool PeriodKind(int kind) { return kind >= kDocReceiving && kind <= kDocSalesReturn; }
 
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
 int32_t Refuse(const Page& p, int message, int field) {
   MsgShow(message, 0);
   PkFieldCursor(p.t, field);
   return kPkCursorPlaced;
 }
 
-// The period the date lies in made the working one, or the periods' refusal.
-bool DatePeriodAccepted(DocSession& s, int32_t date) {
-  const int kind = s.kind;
-  if (kind == kDocPurchaseOrder || kind == kDocRecurringInvoice || kind == kDocQuote) return true;
-  PeriodInfo info{};
-  if (PeriodInfoGet(kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent, date, &info) != 0)
-    return false;
-  s.periodIndex = info.index;
-  s.periodStart = info.start;
-  s.periodEnd = info.end;
-  s.yearSlot = info.nextYear ? 4 : 2;
-  return true;
-}
-
 // The vendor's pay-at-once account, or the interface default.
 bool PayAccountAccepted(const Page& p) {
   bool accepted = false;
   int16_t status = 0;
-  const std::string own = Text(p.st->party.secondAccount);
-  const std::string fallback = Text(p.s->interface.accounts[kIfaceSecondVendorAccount]);
+  const std::string own = MemberText(p.st->party.secondAccount);
+  const std::string fallback = MemberText(p.s->interface.accounts[kIfaceSecondVendorAccount]);
   if (!AcctEntryValidateEither(own.c_str(), fallback.c_str(), &accepted, &status, p.s->files[kDocSlotAccounts],
                                &p.s->interface, false, false))
     return false;
@@ -86,7 +68,7 @@ int ItemRead(int16_t handle, int32_t id, TagOpenInvoice* item) {
 
 // Codes are kept blank-padded on file.
 void CodePad(char (&code)[11]) {
-  std::string text = Text(code);
+  std::string text = MemberText(code);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   PkTextPadCopy(code, text.c_str(), sizeof code - 1);
 }
@@ -186,6 +168,24 @@ int32_t StoredUpdate(DocSession& s) {
 }
 
 }  // namespace
+
+int32_t DocWorkingPeriodCheck(DocSession* session, int32_t date) {
+  DocSession& s = *session;
+  const int kind = s.kind;
+  if (kind == kDocPurchaseOrder || kind == kDocRecurringInvoice || kind == kDocQuote || date == 0) {
+    s.periodStart = s.periodEnd = SessionWorkingDate();
+    s.periodIndex = 0;
+    return kPkGoOn;
+  }
+  PeriodInfo info{};
+  if (PeriodInfoGet(kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent, date, &info) != 0)
+    return kPkStay;
+  s.periodIndex = info.index;
+  s.periodStart = info.start;
+  s.periodEnd = info.end;
+  s.yearSlot = info.nextYear ? 4 : 2;
+  return kPkGoOn;
+}
 
 int DocPartyChangeApply(DocSession* session, PostResult* result) {
   DocSession& s = *session;
@@ -293,8 +293,8 @@ int32_t DocHeaderStore(TagForm* form) {
     h.dueDate = PkFieldDate(p.t, kHfDueDate);
   }
   if (PaysAtOnceKind(kind) && h.onAccount == 'N') {
-    const std::string own = Text(p.st->party.secondAccount);
-    const std::string fallback = Text(s.interface.accounts[kIfaceSecondVendorAccount]);
+    const std::string own = MemberText(p.st->party.secondAccount);
+    const std::string fallback = MemberText(s.interface.accounts[kIfaceSecondVendorAccount]);
     char account[sizeof h.payAccount] = {};
     if (!AcctPickDefault(own.c_str(), fallback.c_str(), account) || PkTextIsBlank(account)) {
       MsgShow(kMsgPayAccountMissing, 0);
@@ -346,7 +346,7 @@ int32_t DocHeaderAccept(TagForm* form) {
       PkFieldSetDate(p.t, kHfDate, SessionWorkingDate());
       PkFieldRedisplay(p.t, kHfDate);
     }
-    if (!DatePeriodAccepted(s, PkFieldDate(p.t, kHfDate))) {
+    if (DocWorkingPeriodCheck(&s, PkFieldDate(p.t, kHfDate)) != kPkGoOn) {
       PkFieldCursor(p.t, kHfDate);
       return kPkCursorPlaced;
     }

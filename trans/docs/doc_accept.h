@@ -87,6 +87,10 @@ int32_t DocHeaderInsert(TagForm* form);
 
 struct DocSession;
 struct PostResult;
+// The period of the date made the session's working period (orders, quotes
+// and recurring invoices work in the working date's), or the periods'
+// refusal shown: kPkGoOn or kPkStay.
+int32_t DocWorkingPeriodCheck(DocSession* session, int32_t date);
 // Inside the caller's transaction: a stored document's change of customer
 // or vendor moves its open items' history to the new one. The status (0
 // when there was nothing to move); the failing step in *result.

@@ -73,24 +73,7 @@ int32_t NumberExit(TagForm* form) {
   return DocNumberCheckAutomatic(form);
 }
 
-// The period the date falls in, or the refusal of the kind's period rules.
-int32_t WorkingPeriodCheck(const Page& p, int32_t date) {
-  DocSession& s = *p.s;
-  const int kind = s.kind;
-  if (kind == kDocPurchaseOrder || kind == kDocRecurringInvoice || kind == kDocQuote || date == 0) {
-    s.periodStart = s.periodEnd = SessionWorkingDate();
-    s.periodIndex = 0;
-    return kPkGoOn;
-  }
-  PeriodInfo info{};
-  if (PeriodInfoGet(kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent, date, &info) != 0)
-    return kPkStay;
-  s.periodIndex = info.index;
-  s.periodStart = info.start;
-  s.periodEnd = info.end;
-  s.yearSlot = info.nextYear ? 4 : 2;
-  return kPkGoOn;
-}
+int32_t WorkingPeriodCheck(const Page& p, int32_t date) { return DocWorkingPeriodCheck(p.s, date); }
 
 int32_t DateEntry(TagForm* form) {
   Page p;

@@ -15,6 +15,7 @@
 #include "docs/doc_genheader.h"
 #include "docs/doc_guards.h"
 #include "docs/doc_header.h"
+#include "docs/doc_header_text.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_session.h"
 #include "docs/doc_strip.h"
@@ -38,23 +39,6 @@ using Page = DocHeaderRefs;
 
 bool LeavingUpward(int32_t key) { return key == kPkKeyUp || key == kPkKeyCtrlHome || key == kDelChar; }
 
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
-template <size_t N>
-void Put(char (&to)[N], const std::string& text) {
-  std::memset(to, 0, N);
-  std::memcpy(to, text.data(), text.size() < N - 1 ? text.size() : N - 1);
-}
-
-std::string Trimmed(std::string t) {
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  while (!t.empty() && t.front() == ' ') t.erase(0, 1);
-  return t;
-}
-
 bool CustomerSide(int kind) { return !DocKindIsPurchase(kind); }
 
 // The first tax amount and the totals recomputed and the strip shown.
@@ -69,22 +53,11 @@ void TotalsShow(const Page& p) {
 bool CreditAllows(const Page& p, const char* code) {
   DocSession& s = *p.s;
   if (s.kind != kDocInvoice || s.header.creditMark == 'C') return true;
-  TagSystemPref sys{};
-  if (PrefRead(s.files[kDocSlotGnrl], &sys) != 0) return true;
-  if (sys.options[kSysOptCreditLimitCheck] == 'N' && sys.options[kSysOptPastDueCheck] == 'N') return true;
-  char number[sizeof s.header.docNumber + 1] = {};
-  std::memcpy(number, s.header.docNumber, sizeof s.header.docNumber);
-  DocCreditState state;
-  state.customers = s.files[kDocSlotCustVend];
-  state.openItems = s.files[kDocSlotOpenItems];
-  state.posted = s.header.posted;
-  state.docNumber = number;
-  state.netToPay = s.header.netToPay;
-  state.storedBalance = s.storedBalance;
-  const bool allowed = DocCreditCheck(&sys, code, false, &state);
-  s.creditRecheck = state.creditRecheck;
-  s.pastDueRecheck = state.pastDueRecheck;
-  return allowed;
+  const TagBiPoHeader kept = s.header;
+  PkTextPadCopy(s.header.custVendCode, code, sizeof s.header.custVendCode - 1);
+  const int r = DocSessionCreditCheck(&s, false);
+  std::memcpy(s.header.custVendCode, kept.custVendCode, sizeof kept.custVendCode);
+  return r != 0;
 }
 
 // A customer holds at most one recurring invoice: another under a different
@@ -127,7 +100,7 @@ int32_t DefaultsApply(TagForm* form, const Page& p) {
 }  // namespace
 
 bool DocPartyAccountCheck(const TagCustVend& record, bool customerSide) {
-  const std::string code = Trimmed(Text(record.controlAccount));
+  const std::string code = TextTrimmed(MemberText(record.controlAccount));
   if (code.empty()) {
     MsgShow(customerSide ? kMsgCustomerNoAccount : kMsgVendorNoAccount, 0);
     return false;
@@ -177,7 +150,7 @@ int32_t DocPartyCheck(TagForm* form) {
     MsgShow(kMsgEntryNeeded, 0);
     return kPkStay;
   }
-  if (code == Trimmed(p.st->textOnEntry) && !PkTextIsBlank(p.st->textOnEntry)) return kPkGoOn;
+  if (code == TextTrimmed(p.st->textOnEntry) && !PkTextIsBlank(p.st->textOnEntry)) return kPkGoOn;
   const bool customer = CustomerSide(s.kind);
   const auto refuse = [&] {
     PkFieldSet(p.t, kHfParty, "          ");
@@ -185,7 +158,7 @@ int32_t DocPartyCheck(TagForm* form) {
     return kPkStay;
   };
   char padded[sizeof p.st->party.code] = {};
-  PkTextPadCopy(padded, Trimmed(code).c_str(), sizeof padded - 1);
+  PkTextPadCopy(padded, TextTrimmed(code).c_str(), sizeof padded - 1);
   if (!CustVendReadActive(0, s.files[kDocSlotCustVend], customer ? kCustomerFile : kVendorFile,
                           customer ? kMsgCustomerUnknown : kMsgVendorUnknown, padded, &p.st->party))
     return refuse();
@@ -195,7 +168,7 @@ int32_t DocPartyCheck(TagForm* form) {
     return kPkStay;
   }
   if (!DocPartyStatusCheck(form)) return refuse();
-  if (!CreditAllows(p, code.c_str())) return kPkStay;
+  if (!CreditAllows(p, TextTrimmed(code).c_str())) return kPkStay;
   if (DefaultsApply(form, p) != kPkGoOn) return kPkStay;
   p.st->priceLevel = p.st->party.priceLevel;
   PriceCtxSetCustomer(&s.price, 'R', p.st->priceLevel);
@@ -207,7 +180,7 @@ int32_t DocPartyCheck(TagForm* form) {
   PkFieldCursor(p.t, next);
   if (s.launch.cvNo[0] != '\0') PkFieldState(p.t, kHfParty, 1);
   if (s.kind == kDocInvoice || s.kind == kDocSalesReturn || s.kind == kDocQuote) DocPromoRecalc(form);
-  Put(p.st->textOnEntry, code);
+  MemberPut(p.st->textOnEntry, code);
   return kPkCursorPlaced;
 }
 
@@ -231,7 +204,7 @@ int32_t DocTermsCheck(TagForm* form) {
     MsgShow(kMsgEntryNeeded, 0);
     return kPkStay;
   }
-  if (code == Trimmed(p.st->textOnEntry)) return kPkGoOn;
+  if (code == TextTrimmed(p.st->textOnEntry)) return kPkGoOn;
   if (DocTermsApply(form) != 0) return kPkStay;
   PkFieldRedisplay(p.t, 0);
   return kPkGoOn;
@@ -242,7 +215,7 @@ int32_t DocTermsApply(TagForm* form) {
   if (!DocHeaderRefsOf(form, &p)) return kPkStay;
   DocSession& s = *p.s;
   if (s.kind == kDocRecurringInvoice) return 0;
-  const std::string code = Trimmed(PkFieldText(p.t, kHfTerms));
+  const std::string code = TextTrimmed(PkFieldText(p.t, kHfTerms));
   const std::string description = PkFieldText(p.t, kHfTermsDesc);
   if (code.empty()) return 0;
   TermsRec terms{};
@@ -257,7 +230,7 @@ int32_t DocTermsApply(TagForm* form) {
   // A stored document keeps the terms description stored with it.
   if (PkFieldCurrent(form) != kHfTerms && s.existingLoaded) {
     PkFieldSet(p.t, kHfTermsDesc, description.c_str());
-    Put(s.header.termsDesc, description);
+    MemberPut(s.header.termsDesc, description);
     PkFieldRedisplay(p.t, kHfTermsDesc);
   }
   return 0;
@@ -268,12 +241,12 @@ void DocTermsShow(TagForm* form) {
   if (!DocHeaderRefsOf(form, &p)) return;
   TagBiPoHeader& h = p.s->header;
   const TermsRec& terms = p.st->terms;
-  const std::string code = Trimmed(Text(terms.code));
+  const std::string code = TextTrimmed(MemberText(terms.code));
   PkFieldSet(p.t, kHfTerms, code.c_str());
-  PkFieldSet(p.t, kHfTermsDesc, Text(terms.description).c_str());
+  PkFieldSet(p.t, kHfTermsDesc, MemberText(terms.description).c_str());
   const int32_t date = PkFieldDate(p.t, kHfDate);
   // The same date and terms leave dates typed by hand alone.
-  if (date == h.docDate && code == Trimmed(p.st->textOnEntry) && code == Trimmed(Text(h.termsCode))) return;
+  if (date == h.docDate && code == TextTrimmed(p.st->textOnEntry) && code == TextTrimmed(MemberText(h.termsCode))) return;
   h.docDate = date;
   TermsCodeCopy(h.termsCode, code.c_str());
   DocHeaderSetTerms(&terms, &h);
@@ -292,7 +265,7 @@ int32_t DocTaxCheck(TagForm* form) {
     MsgShow(kMsgEntryNeeded, 0);
     return kPkStay;
   }
-  if (code == Trimmed(p.st->textOnEntry)) return kPkGoOn;
+  if (code == TextTrimmed(p.st->textOnEntry)) return kPkGoOn;
   DocTaxState tax{s.freightTaxable};
   if (DocTaxCodeCheck(code.c_str(), s.files[kDocSlotTax], s.kind, &s.header, &tax) != 0) return kPkStay;
   s.freightTaxable = tax.freightInBase;
@@ -305,7 +278,7 @@ int32_t DocTaxCheck(TagForm* form) {
 void DocTaxShow(TagForm* form) {
   Page p;
   if (!DocHeaderRefsOf(form, &p) || p.s->kind == kDocRecurringInvoice) return;
-  PkFieldSet(p.t, kHfTaxCode, Trimmed(Text(p.s->header.tax1.code)).c_str());
+  PkFieldSet(p.t, kHfTaxCode, TextTrimmed(MemberText(p.s->header.tax1.code)).c_str());
   PkFieldSetNumber(p.t, kHfTaxRate, p.s->header.tax1.rate);
 }
 

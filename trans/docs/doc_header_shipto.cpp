@@ -15,6 +15,7 @@
 #include "docs/doc_accept.h"
 #include "docs/doc_guards.h"
 #include "docs/doc_header.h"
+#include "docs/doc_header_text.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_session.h"
 #include "docs/doc_transfer.h"
@@ -39,17 +40,6 @@ bool SourceIsParty(int kind) {
   return kind == kDocPurchaseReturn || kind == kDocInvoice || kind == kDocQuote || kind == kDocRecurringInvoice;
 }
 
-template <size_t N>
-std::string Text(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
-template <size_t N>
-void Put(char (&to)[N], const std::string& text) {
-  std::memset(to, 0, N);
-  std::memcpy(to, text.data(), text.size() < N - 1 ? text.size() : N - 1);
-}
-
 template <size_t N, size_t M>
 void Copy(char (&to)[N], const char (&from)[M]) {
   static_assert(N >= M);
@@ -67,30 +57,30 @@ ShipToScreen* ScreenOf(TagForm* form) { return PkController<ShipToScreen>(form);
 
 void BlockShow(ShipToScreen& sc, const AddressBlock& a) {
   FieldTableEntry* t = sc.fields.data();
-  PkFieldSet(t, kSfName, Text(a.name).c_str());
-  PkFieldSet(t, kSfContact, Text(a.contact).c_str());
-  PkFieldSet(t, kSfAddress1, Text(a.addressLine1).c_str());
-  PkFieldSet(t, kSfAddress2, Text(a.addressLine2).c_str());
-  PkFieldSet(t, kSfCity, Text(a.city).c_str());
-  PkFieldSet(t, kSfState, Text(a.state).c_str());
-  PkFieldSet(t, kSfZip, Text(a.zipCode).c_str());
-  PkFieldSet(t, kSfCountry, Text(a.country).c_str());
-  PkFieldSet(t, kSfPhone, Text(a.phone).c_str());
+  PkFieldSet(t, kSfName, MemberText(a.name).c_str());
+  PkFieldSet(t, kSfContact, MemberText(a.contact).c_str());
+  PkFieldSet(t, kSfAddress1, MemberText(a.addressLine1).c_str());
+  PkFieldSet(t, kSfAddress2, MemberText(a.addressLine2).c_str());
+  PkFieldSet(t, kSfCity, MemberText(a.city).c_str());
+  PkFieldSet(t, kSfState, MemberText(a.state).c_str());
+  PkFieldSet(t, kSfZip, MemberText(a.zipCode).c_str());
+  PkFieldSet(t, kSfCountry, MemberText(a.country).c_str());
+  PkFieldSet(t, kSfPhone, MemberText(a.phone).c_str());
   PkFieldRedisplay(t, 0);
 }
 
 // The fields back into the block; the hidden line keeps what it held.
 void BlockTake(const ShipToScreen& sc, AddressBlock* a) {
   const FieldTableEntry* t = sc.fields.data();
-  Put(a->name, PkFieldText(t, kSfName));
-  Put(a->contact, PkFieldText(t, kSfContact));
-  Put(a->addressLine1, PkFieldText(t, kSfAddress1));
-  Put(a->addressLine2, PkFieldText(t, kSfAddress2));
-  Put(a->city, PkFieldText(t, kSfCity));
-  Put(a->state, PkFieldText(t, kSfState));
-  Put(a->zipCode, PkFieldText(t, kSfZip));
-  Put(a->country, PkFieldText(t, kSfCountry));
-  Put(a->phone, PkFieldText(t, kSfPhone));
+  MemberPut(a->name, PkFieldText(t, kSfName));
+  MemberPut(a->contact, PkFieldText(t, kSfContact));
+  MemberPut(a->addressLine1, PkFieldText(t, kSfAddress1));
+  MemberPut(a->addressLine2, PkFieldText(t, kSfAddress2));
+  MemberPut(a->city, PkFieldText(t, kSfCity));
+  MemberPut(a->state, PkFieldText(t, kSfState));
+  MemberPut(a->zipCode, PkFieldText(t, kSfZip));
+  MemberPut(a->country, PkFieldText(t, kSfCountry));
+  MemberPut(a->phone, PkFieldText(t, kSfPhone));
 }
 
 int32_t ScreenStart(TagForm* form) {
@@ -222,7 +212,7 @@ void DocPartyDefaults(TagForm* form) {
   Copy(h.tax1.code, party.taxCode);
   TermsCodeCopy(h.termsCode, party.termsCode);
   // A sales return ships with the company address's carrier.
-  if (s.kind != kDocSalesReturn) Put(h.shipVia, Text(party.shipViaCode));
+  if (s.kind != kDocSalesReturn) MemberPut(h.shipVia, MemberText(party.shipViaCode));
   Copy(h.taxId, party.taxId);
   TermsCodeCopy(h.department, party.departmentCode);
 }
