@@ -10,11 +10,13 @@
 #include "docs/doc_accept.h"
 #include "docs/doc_header.h"
 #include "docs/doc_session_fixture.h"
+#include "docs/doc_tax.h"
 #include "docs/doc_transfer.h"
 #include "core/periods.h"
 #include "corefiles.h"
 #include "gnrlfile.h"
 #include "records/promo_record.h"
+#include "records/terms_record.h"
 #include "screens.h"
 
 namespace docsessiontest {
@@ -195,6 +197,70 @@ TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
   ScreenRecorder again({kPkKeyEnter});
   EXPECT_EQ(DocPromoRecalc(&w_->form), 0);
   EXPECT_FALSE(again.Saw(kTextPromoRecalculated));
+}
+
+// The terms follow the date and the code; the same date and terms leave
+// dates typed by hand alone; a stored invoice keeps its own description.
+TEST_F(DocStoreTest, TermsDatesFollowTheDateAndTheCode) {
+  TermsRec terms{};
+  PkTextPadCopy(terms.code, "N30", 5);
+  std::snprintf(terms.description, sizeof terms.description, "Net 30 days");
+  terms.kind = kTermsNetDays;
+  terms.netDays = 30;
+  terms.discountDays = 5;
+  Insert(kTermsFile, terms);
+  FieldTableEntry* t = state_.fields;
+  PkFieldSet(t, kHfTermsDesc, "Agreed in March");
+  PkFieldSet(t, kHfTerms, "N30");
+  PkFieldSetDate(t, kHfDate, 20240320);
+  ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc});
+  ASSERT_EQ(DocTermsApply(&w_->form), 0) << screen.All();
+  EXPECT_EQ(S().header.docDate, 20240320);
+  EXPECT_EQ(PkFieldDate(t, kHfDueDate), 20240419);
+  EXPECT_EQ(PkFieldDate(t, kHfDiscountDate), 20240325);
+  EXPECT_EQ(PkFieldText(t, kHfTermsDesc), "Agreed in March") << "a stored invoice keeps its description";
+
+  // Dates typed by hand stay while neither the date nor the terms change.
+  PkFieldSetDate(t, kHfDueDate, 20240501);
+  std::snprintf(state_.textOnEntry, sizeof state_.textOnEntry, "N30");
+  ASSERT_EQ(DocTermsApply(&w_->form), 0);
+  EXPECT_EQ(PkFieldDate(t, kHfDueDate), 20240501);
+  PkFieldSetDate(t, kHfDate, 20240322);
+  ASSERT_EQ(DocTermsApply(&w_->form), 0);
+  EXPECT_EQ(PkFieldDate(t, kHfDueDate), 20240421) << "a new date recomputes them";
+
+  PkFieldSet(t, kHfTerms, "ZZZ");
+  EXPECT_EQ(DocTermsApply(&w_->form), kPkStay);
+  EXPECT_TRUE(screen.SawMessage(kMsgTermsUnknown)) << screen.All();
+}
+
+TEST_F(DocStoreTest, TheTaxCheckTakesAKnownCodeWithItsRate) {
+  FieldTableEntry* t = state_.fields;
+  const struct {
+    const char* code;
+    int32_t key;
+    int32_t result;
+    int message;
+  } cases[] = {
+      {"", kPkKeyEnter, kPkStay, kMsgEntryNeeded},
+      {"", kPkKeyUp, kPkGoOn, 0},
+      {"QQ", kPkKeyEnter, kPkStay, kMsgUnknownTaxCode},
+      {"T5", kPkKeyEnter, kPkGoOn, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    state_.textOnEntry[0] = '\0';
+    std::memset(S().header.tax1.code, 0, sizeof S().header.tax1.code);
+    PkFieldSet(t, kHfTaxCode, c.code);
+    w_->form.lastKey = c.key;
+    ScreenRecorder screen({kPkKeyEsc});
+    EXPECT_EQ(DocTaxCheck(&w_->form), c.result);
+    if (c.message) {
+      EXPECT_TRUE(screen.SawMessage(c.message)) << screen.All();
+    }
+  }
+  EXPECT_EQ(PkFieldText(t, kHfTaxRate), "5.000");
+  EXPECT_EQ(std::string(S().header.tax1.code, 2), "T5");
 }
 
 }  // namespace docsessiontest

@@ -446,4 +446,23 @@ TEST_F(DocAcceptTest, TheOtherSidesAddressesAreListedWholeAndOnlyForChoosing) {
   EXPECT_FALSE(own.empty()) << mine.All();
 }
 
+// A recurring invoice needs no date, tax code or terms; it ships to its
+// customer's default address as an invoice does.
+TEST_F(DocAcceptTest, ARecurringInvoiceIsStoredWithoutDateTaxOrTerms) {
+  Insert(kCustAddressFile, Address("C1", 'Y', "Acme Warehouse", "FREIGHT"));
+  build::PutCustomer({.code = "BARE", .controlAccount = "1200"});
+  FormProbe probe("Enter \"BARE\" Enter F10 Esc Esc Esc");
+  Run(kDocRecurringInvoice, probe);
+  auto stored = All<TagBiPoHeader>(kDocRecurringHeaderFile);
+  ASSERT_EQ(stored.size(), 1u) << probe.All();
+  EXPECT_EQ(std::string(stored[0].docNumber), "       101");
+  EXPECT_EQ(std::string(stored[0].custVendCode, 4), "BARE");
+  FormProbe second("Enter \"C1\" Enter F10 Esc Esc Esc");
+  Run(kDocRecurringInvoice, second);
+  stored = All<TagBiPoHeader>(kDocRecurringHeaderFile);
+  ASSERT_EQ(stored.size(), 2u) << second.All();
+  EXPECT_STREQ(stored[1].shipTo.name, "Acme Warehouse");
+  EXPECT_EQ(stored[1].shipToMode, 'S');
+}
+
 }  // namespace docaccepttest
