@@ -465,4 +465,16 @@ TEST_F(DocAcceptTest, ARecurringInvoiceIsStoredWithoutDateTaxOrTerms) {
   EXPECT_EQ(stored[1].shipToMode, 'S');
 }
 
+// A customer chosen from the list on field 5 fills the header as one typed.
+TEST_F(DocAcceptTest, ACustomerChosenFromTheListFillsTheHeader) {
+  FormProbe probe("Enter Enter F5 Enter Esc Esc Esc");
+  Run(kDocInvoice, probe);
+  const Shot& s = Left(kHfParty);
+  EXPECT_EQ(s.fields[kHfParty], "C1") << probe.All();
+  EXPECT_EQ(s.fields[kHfName], "Acme Stores");
+  EXPECT_EQ(s.fields[kHfTerms], "N30");
+  EXPECT_EQ(s.fields[kHfTaxRate], "6.500");
+  EXPECT_EQ(s.field, kHfShipToMode);
+}
+
 }  // namespace docaccepttest
