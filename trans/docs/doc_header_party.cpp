@@ -38,6 +38,9 @@ constexpr char kHeadingAccount = 'G';
 using Page = DocHeaderRefs;
 
 bool LeavingUpward(int32_t key) { return key == kPkKeyUp || key == kPkKeyCtrlHome || key == kDelChar; }
+// A blank code may be left upward, or with F10, whose check of the whole
+// header names what is missing and places the cursor.
+bool BlankMayLeave(int32_t key) { return LeavingUpward(key) || key == kPkKeyF10; }
 
 bool CustomerSide(int kind) { return !DocKindIsPurchase(kind); }
 
@@ -146,7 +149,7 @@ int32_t DocPartyCheck(TagForm* form) {
       PkFieldCursor(p.t, kRfYourRef);
       return kPkCursorPlaced;
     }
-    if (LeavingUpward(form->lastKey)) return kPkGoOn;
+    if (BlankMayLeave(form->lastKey)) return kPkGoOn;
     MsgShow(kMsgEntryNeeded, 0);
     return kPkStay;
   }
@@ -200,7 +203,7 @@ int32_t DocTermsCheck(TagForm* form) {
   if (!DocHeaderRefsOf(form, &p)) return kPkStay;
   const std::string code = PkFieldText(p.t, kHfTerms);
   if (PkTextIsBlank(code.c_str())) {
-    if (LeavingUpward(form->lastKey)) return kPkGoOn;
+    if (BlankMayLeave(form->lastKey)) return kPkGoOn;
     MsgShow(kMsgEntryNeeded, 0);
     return kPkStay;
   }
@@ -261,7 +264,7 @@ int32_t DocTaxCheck(TagForm* form) {
   DocSession& s = *p.s;
   const std::string code = PkFieldText(p.t, kHfTaxCode);
   if (PkTextIsBlank(code.c_str())) {
-    if (LeavingUpward(form->lastKey)) return kPkGoOn;
+    if (BlankMayLeave(form->lastKey)) return kPkGoOn;
     MsgShow(kMsgEntryNeeded, 0);
     return kPkStay;
   }

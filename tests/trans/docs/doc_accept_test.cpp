@@ -477,4 +477,14 @@ TEST_F(DocAcceptTest, ACustomerChosenFromTheListFillsTheHeader) {
   EXPECT_EQ(s.field, kHfShipToMode);
 }
 
+// F10 on a blank tax code or terms field goes to the header's check, which
+// names what is missing.
+TEST_F(DocAcceptTest, F10OnABlankCodeFieldNamesWhatIsMissing) {
+  build::PutCustomer({.code = "XTAX", .controlAccount = "1200", .terms = "N30"});
+  FormProbe probe("Enter Enter \"XTAX\" Enter Enter F10 Esc Esc Esc Esc");
+  Run(kDocInvoice, probe);
+  EXPECT_TRUE(probe.SawMessage(kMsgTaxCodeNeeded)) << probe.All();
+  EXPECT_FALSE(probe.SawMessage(kMsgEntryNeeded));
+}
+
 }  // namespace docaccepttest
