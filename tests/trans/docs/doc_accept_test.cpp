@@ -118,7 +118,8 @@ class DocAcceptTest : public DocCompany {
   };
   // Runs the kind's window on the script, keeping what the header page held
   // at every key read.
-  FormProbe& Run(int kind, FormProbe& probe, const std::function<void(DocHeaderRefs&)>& seen = {}) {
+  FormProbe& Run(int kind, FormProbe& probe, const std::function<void(DocHeaderRefs&)>& seen = {},
+                 const TranKeyBlock& launch = {}) {
     shots.clear();
     auto inner = probe.probe;
     probe.probe = [&, inner, seen](int index, TagForm* form) {
@@ -136,7 +137,7 @@ class DocAcceptTest : public DocCompany {
     };
     DocEntryParts parts;
     parts.pages = &kPages;
-    EXPECT_EQ(DocEntrySession(kind, {}, parts), 1);
+    EXPECT_EQ(DocEntrySession(kind, launch, parts), 1);
     return probe;
   }
   // The page as the cursor first left the field (the last shot when it
@@ -485,6 +486,35 @@ TEST_F(DocAcceptTest, F10OnABlankCodeFieldNamesWhatIsMissing) {
   Run(kDocInvoice, probe);
   EXPECT_TRUE(probe.SawMessage(kMsgTaxCodeNeeded)) << probe.All();
   EXPECT_FALSE(probe.SawMessage(kMsgEntryNeeded));
+}
+
+// A window launched for a customer starts its new document with that
+// customer and the cursor on the date; F10 stores it and, the document
+// done, the window ends.
+int32_t LinesOn(TagForm*, int32_t) { return kPkKeyF10; }
+int32_t FooterDone(TagForm*) { return kPkKeyF10; }
+TEST_F(DocAcceptTest, AWindowLaunchedForACustomerStartsWithIt) {
+  FormProbe probe("F10");
+  shots.clear();
+  probe.probe = [&](int, TagForm* form) {
+    DocHeaderRefs p;
+    if (!DocHeaderRefsOf(form, &p)) return;
+    Shot s;
+    s.field = PkFieldCurrent(form);
+    for (int f = 1; f <= kDocHeaderFields; ++f) s.fields[f] = PkFieldText(p.t, f);
+    shots.push_back(s);
+  };
+  static constexpr DocPages kThrough{&DocHeaderPage, &LinesOn, &FooterDone};
+  DocEntryParts parts;
+  parts.pages = &kThrough;
+  EXPECT_EQ(DocEntrySession(kDocInvoice, DocLaunchParse("cvno='C1'"), parts), 1);
+  ASSERT_FALSE(shots.empty()) << probe.All();
+  EXPECT_EQ(shots[0].field, kHfDate) << probe.All();
+  EXPECT_EQ(shots[0].fields[kHfName], "Acme Stores");
+  EXPECT_EQ(shots[0].fields[kHfTerms], "N30");
+  const auto stored = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(std::string(stored[0].custVendCode, 2), "C1");
 }
 
 }  // namespace docaccepttest
