@@ -241,17 +241,22 @@ int32_t DocHeaderInsert(TagForm* form) {
   DocSession& s = *p.s;
   const int file = DocKindInfoOf(s.kind)->headerFile;
   const int16_t handle = s.files[kDocSlotHeader];
-  BiPoHeaderKey key{};
-  key.receiptNumber = s.header.receiptNumber;
-  DocKeyBuild(form, &key, false);
+  if (s.kind != kDocReceiving) s.header.receiptNumber = 0;
+  // The key of the number as the header holds it (the field shows it
+  // without its alignment).
+  s.header.docType = DocTypeLetter(s.kind);
+  BiPoHeaderKey probe = DocHeaderKeyOf(s.header);
   TagBiPoHeader found{};
-  BiPoHeaderKey probe = key;
   if (NxRead(nx::kOpGetEqual, handle, &probe, &found, sizeof found) == 0) {
     MsgDbError(nx::kRecordLocked, 0, nx::kOpInsert, file, 0);
     return kPkStartOver;
   }
-  if (s.kind != kDocReceiving) s.header.receiptNumber = 0;
   int16_t st = NxWrite(nx::kOpInsert, handle, nullptr, &s.header, sizeof s.header);
+  // Another station stored the number between the read and the insert.
+  if (st == nx::kDuplicateKey) {
+    MsgDbError(nx::kRecordLocked, 0, nx::kOpInsert, file, 0);
+    return kPkStartOver;
+  }
   if (st != 0) {
     MsgDbError(st, 0, nx::kOpInsert, file, 0);
     return kPkStay;
