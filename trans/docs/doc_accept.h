@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/screenfields.h"
 #include "panelkit/panelkit.h"
 #include "records/altaddress_record.h"
 #include "records/custvend_record.h"
@@ -73,6 +74,8 @@ bool DocShipToDefaultFind(TagForm* form, const char* ownerCode);
 void DocShipToTake(const AltAddressRec& record, TagBiPoHeader* header);
 // Exit check of field 14.
 int32_t DocShipToChoice(TagForm* form);
+// The sub-screen's fields: the block's lines as plain text.
+const FieldBindings& DocShipToFieldTable();
 // The ship-to ('S') or remarks sub-screen over the page. 1 when its fields
 // were taken, else 0.
 int DocShipToScreen(TagForm* form);

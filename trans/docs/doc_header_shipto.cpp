@@ -153,6 +153,23 @@ int32_t AddressList(TagForm* form) {
 
 }  // namespace
 
+const FieldBindings& DocShipToFieldTable() {
+  static const FieldBindings table = [] {
+    static constexpr const char* kFormats[] = {"%-40s", "%-40s", "%-40s", "%-40s", "%-40s",
+                                               "%-15s", "%-3sC",  "ccccc-cccc", "%-13s", "(nnn) nnn-nnnn"};
+    FieldBindings bindings;
+    // Field 5 is a hidden line of the block that no one types: left out.
+    for (int f = kSfName; f <= kSfPhone; ++f) {
+      if (f == kSfHidden) continue;
+      FieldBinding b = FieldUnbound(f, kFormats[f - 1], kShipToHelp);
+      if (f == kSfPhone) b.OnExit(&LastFieldExit);
+      bindings.push_back(b);
+    }
+    return bindings;
+  }();
+  return table;
+}
+
 void DocShipToTake(const AltAddressRec& record, TagBiPoHeader* header) {
   header->shipTo = record.address;
   header->shipToMode = 'S';
@@ -258,17 +275,7 @@ int DocShipToScreen(TagForm* form) {
   if (!DocHeaderRefsOf(form, &p)) return 0;
   ShipToScreen sc;
   sc.page = form;
-  std::vector<FieldBinding> bindings;
-  static constexpr const char* kFormats[] = {"%-40s", "%-40s", "%-40s", "%-40s", "%-40s",
-                                             "%-15s", "%-3sC",  "ccccc-cccc", "%-13s", "(nnn) nnn-nnnn"};
-  // Field 5 is a hidden line of the block that no one types: left out.
-  for (int f = kSfName; f <= kSfPhone; ++f) {
-    if (f == kSfHidden) continue;
-    FieldBinding b = FieldUnbound(f, kFormats[f - 1], kShipToHelp);
-    if (f == kSfPhone) b.OnExit(&LastFieldExit);
-    bindings.push_back(b);
-  }
-  sc.fields = FieldTableOf(bindings);
+  sc.fields = FieldTableOf(DocShipToFieldTable());
   TagForm& f = sc.form;
   f.controller = &sc;
   PkSessionStart(&f);

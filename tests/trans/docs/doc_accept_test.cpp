@@ -36,6 +36,7 @@
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
+#include "layoutcheck.h"
 #include "peer.h"
 #include "screens.h"
 
@@ -515,6 +516,15 @@ TEST_F(DocAcceptTest, AWindowLaunchedForACustomerStartsWithIt) {
   const auto stored = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(std::string(stored[0].custVendCode, 2), "C1");
+}
+
+TEST(DocShipToScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  for (const char* layout : {"RSEditShipTo", "RSEditRemarks"}) {
+    const std::vector<std::string> offences =
+        ScreenOffences(res, layout, 10, 1, 17, 55, kPkFrameDouble, FieldTableOf(DocShipToFieldTable()));
+    EXPECT_TRUE(offences.empty()) << layout << "\n" << OffenceLines(offences);
+  }
 }
 
 }  // namespace docaccepttest
