@@ -91,6 +91,21 @@ int64_t Scalar(sqlite3* db, const char* sql, int64_t fallback) {
   return v;
 }
 
+// The folder's commits in WAL mode reach the disk at the next checkpoint;
+// one that a removal outside the database depends on is synced itself, or a
+// power cut could take it back after the removal stands.
+struct SyncedCommits {
+  explicit SyncedCommits(Folder* fo) : fo(fo) {
+    if (fo->txn == Txn::Read) EndRead(fo);
+    on = fo->txn == Txn::None && Exec(fo->db, "PRAGMA synchronous=FULL") == kOk;
+  }
+  ~SyncedCommits() {
+    if (on) Exec(fo->db, "PRAGMA synchronous=NORMAL");
+  }
+  Folder* fo;
+  bool on = false;
+};
+
 // A data file kept in a database of its own, as companies had them before.
 bool IsLegacyFile(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -208,6 +223,7 @@ void ConvertLegacy(Folder* fo, const std::string& name) {
     return;
   }
   bool done = false;
+  SyncedCommits synced(fo);
   if (Exec(db, "BEGIN IMMEDIATE") == kOk) {
     int64_t id = 0;
     std::string stored;
@@ -679,6 +695,8 @@ int16_t NxCopy(const char* from, const char* to, int16_t overwrite) {
   if (s == kOk && dstId == 0 && PlainFileNamed(ddir, dname)) s = overwrite == 1 ? kOk : kFileExists;
   if (s == kOk && dst->dbReadOnly) s = kPermissionDenied;
   if (s == kOk) {
+    // What a move or an overwrite removes next must not outlast the copy.
+    SyncedCommits synced(dst);
     s = InWrite(dst, [&]() -> int16_t {
       int16_t r = kOk;
       if (dstId != 0) {
