@@ -176,8 +176,8 @@ inline size_t SyncedUpTo(size_t cut) {
 }
 
 // The recorded files as a power cut after event cut leaves them, written
-// below to (same paths relative to the root). Each write after its file's
-// last sync reaches the disk or not, at random.
+// below to (same paths relative to the root). Of the writes after a file's
+// last sync, a random run reaches the disk and of the rest a random part.
 inline void Materialize(size_t cut, std::mt19937& rng, const std::string& to) {
   const State& s = S();
   cut = std::min(cut, s.events.size());
@@ -199,6 +199,11 @@ inline void Materialize(size_t cut, std::mt19937& rng, const std::string& to) {
     size_t lastSync = 0;
     for (size_t i = 0; i < cut; ++i)
       if (s.events[i].file == int(id) && s.events[i].kind == 's') lastSync = i + 1;
+    // Disks mostly write in order: a random run of the unsynced writes
+    // reaches the disk whole, and of the rest a random part.
+    size_t unsynced = 0;
+    for (size_t i = lastSync; i < cut; ++i) unsynced += s.events[i].file == int(id);
+    size_t inOrder = unsynced ? rng() % (unsynced + 1) : 0;
     bool exists = s.existed[id];
     std::string body = s.initial[id];
     for (size_t i = 0; i < cut; ++i) {
@@ -209,7 +214,11 @@ inline void Materialize(size_t cut, std::mt19937& rng, const std::string& to) {
         body.clear();
         continue;
       }
-      if (i >= lastSync && rng() % 2 == 0) continue;
+      if (i >= lastSync && inOrder > 0) {
+        --inOrder;
+      } else if (i >= lastSync && rng() % 2 == 0) {
+        continue;
+      }
       if (e.kind == 'w') {
         exists = true;
         if (body.size() < size_t(e.offset) + e.data.size()) body.resize(size_t(e.offset) + e.data.size());
