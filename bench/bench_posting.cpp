@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -249,15 +250,21 @@ void WalkByAccount(benchmark::State& state) {
       return;
     }
     state.ResumeTiming();
-    auto start = std::chrono::steady_clock::now();
-    char key[256] = {};
-    TagLedgerDetail d{};
-    NxSetDefaults(gl, kGLLineKeyAccount, -1);
+    // The fastest of a few walks: one alone is short enough for the machine's
+    // other work to swamp it.
+    double seconds = 1e9;
     int64_t seen = 0;
-    for (int16_t s = NxRead(nx::kOpGetFirst, gl, key, &d, sizeof d); s == 0;
-         s = NxRead(nx::kOpGetNext, gl, key, &d, sizeof d))
-      ++seen;
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (int round = 0; round < 5; ++round) {
+      auto start = std::chrono::steady_clock::now();
+      char key[256] = {};
+      TagLedgerDetail d{};
+      NxSetDefaults(gl, kGLLineKeyAccount, -1);
+      seen = 0;
+      for (int16_t s = NxRead(nx::kOpGetFirst, gl, key, &d, sizeof d); s == 0;
+           s = NxRead(nx::kOpGetNext, gl, key, &d, sizeof d))
+        ++seen;
+      seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
     state.PauseTiming();
     if (seen != lines) state.SkipWithError("the walk missed lines");
     g_walk[lines] = seconds;
