@@ -1,0 +1,101 @@
+// Printing the lines of a recorded assembly transaction on the company's
+// bill-of-materials form: the print itself, the caller's header, and the
+// refusals before anything starts.
+#include "reports/bomprint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "formtextout.h"
+#include "reports/forms/bomwork.h"
+#include "writertest.h"
+
+namespace bomprint_test {
+
+using namespace wt;
+
+class BomPrint : public WriterTest {
+ protected:
+  void SetUp() override {
+    WriterTest::SetUp();
+    Create({kProductFile, kServiceFile, kAssemblyHeaderFile, kAssemblyLineFile});
+    for (const char* code : {"K", "A"}) {
+      TagProduct p{};
+      std::strcpy(p.code, code);
+      p.buyFraction = 1;
+      Insert(kProductFile, p);
+    }
+    TagAssmHeader h{};
+    std::strcpy(h.TranNumber, "         7");
+    std::strcpy(h.AssemblyCode, "K");
+    std::strcpy(h.Reference, "FILED");
+    h.Quantity = 2;
+    Insert(kAssemblyHeaderFile, h);
+    TagAssmDetail d{};
+    std::strcpy(d.TranNumber, "         7");
+    std::strcpy(d.ComponentCode, "A");
+    d.Needed = 2;
+    Insert(kAssemblyLineFile, d);
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, 16);
+    for (TransInfoEntry& e : info.entries) e = {'D', 'N', 'N', 'N', 'N', 'N', 'N', 6, 1, 'N', 'N'};
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    std::ofstream(dir_ + "/BOM.FMT") << "BILL {REF......}\n{COMP_CODE} {NEEDED....}\n";
+    out_ = dir_ + "/bom.txt";
+  }
+  std::string Out() { return Trimmed(Read(out_)); }
+  static std::string Trimmed(const std::string& text) {
+    std::string out, line;
+    for (char c : text) {
+      if (c == '\r') continue;
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out += line + "\n";
+      line.clear();
+    }
+    return out;
+  }
+  std::string out_;
+};
+
+TEST_F(BomPrint, ARecordedTransactionPrintsItsLines) {
+  formtextout::TextOutput text(out_);
+  ScreenRecorder screens;
+  EXPECT_EQ(BomPrintAssembly("         7", 0, nullptr), 1) << screens.All();
+  EXPECT_EQ(Out(), "BILL FILED\nA           2.0000\n");
+  int32_t count = 0;
+  char names[4096] = {};
+  ASSERT_EQ(NxListFiles(dir_.c_str(), names, sizeof names, &count), 0);
+  for (const char* n = names; count-- > 0; n += std::strlen(n) + 1) EXPECT_NE(std::string(n).rfind("IF", 0), 0u) << n;
+
+  // The caller's header in memory is printed as it is.
+  TagAssmHeader mine{};
+  std::strcpy(mine.AssemblyCode, "K");
+  std::strcpy(mine.Reference, "MEMORY");
+  EXPECT_EQ(BomPrintAssembly("         7", 0, &mine), 1);
+  EXPECT_EQ(Out(), "BILL MEMORY\nA           2.0000\n");
+}
+
+TEST_F(BomPrint, RefusalsBeforeAnyPrint) {
+  formtextout::TextOutput text(out_);
+  {
+    ScreenRecorder screens({kPkKeyEnter});
+    EXPECT_EQ(BomPrintAssembly("   ", 0, nullptr), 0);
+    EXPECT_TRUE(screens.SawMessage(kMsgBomNoNumber)) << screens.All();
+  }
+  DeletePref(kPrefKeyTransInfo);
+  {
+    ScreenRecorder screens({kPkKeyEnter});
+    EXPECT_EQ(BomPrintAssembly("         7", 0, nullptr), 0);
+    EXPECT_TRUE(screens.SawMessage(kMsgBomNoTransInfo)) << screens.All();
+  }
+  EXPECT_FALSE(std::ifstream(out_).good());
+}
+
+}  // namespace bomprint_test
