@@ -1,6 +1,6 @@
-// Printed-form jobs sent to a text file: the layout dialog a form job opens
-// answers with a plain text file at the test's path, for as long as the
-// object lives.
+// Printed-form jobs sent to a text file or the preview: the layout dialog a
+// form job opens answers with a plain text file at the test's path, for as
+// long as the object lives.
 #pragma once
 #include <cstring>
 #include <fstream>
@@ -27,13 +27,20 @@ inline int ToTextFile(TagRepInfo* report, const char*, const char*, const char*)
   return ReportOutputOpen(report);
 }
 
+inline int ToPreview(TagRepInfo* report, const char*, const char*, const char*) {
+  ReportSetupPut(report, wt::DefaultSetup());
+  report->outputKind = kRepPreview;
+  return ReportOutputOpen(report);
+}
+
+// An empty path sends the jobs to the preview (the test's recording engine).
 class TextOutput {
  public:
   explicit TextOutput(const std::string& path) {
     g_path = path;
     ReportOutputCalls calls;
     calls.fileOpen = &wt::OpenHanded;
-    calls.layoutDialog = &ToTextFile;
+    calls.layoutDialog = path.empty() ? &ToPreview : &ToTextFile;
     before_ = ReportOutputCallsSet(calls);
   }
   ~TextOutput() { ReportOutputCallsSet(before_); }

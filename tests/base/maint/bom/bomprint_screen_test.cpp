@@ -7,9 +7,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "builders.h"
 #include "core/users.h"
+#include "corefiles.h"
 #include "formtextout.h"
 #include "records/bom_record.h"
 #include "reports/forms/formfiles.h"
@@ -70,6 +72,33 @@ TEST_F(BomPrintScreenTest, F10PrintsTheBillToATextFileAndEndsTheScreen) {
   const std::string printed = formtextout::ReadAll(out_);
   EXPECT_NE(printed.find("BILL K           R1"), std::string::npos) << printed << keys.All();
   EXPECT_NE(printed.find("P           6.0000"), std::string::npos) << printed;
+  EXPECT_TRUE(NoWorkFiles());
+}
+
+// The form the program ships, to the preview: no code errors, the values in
+// their places.
+TEST_F(BomPrintScreenTest, F10PrintsTheShippedFormToThePreview) {
+  std::string form = formtextout::ReadAll(corefiles::ProgDir() + "/ZOR4BASE/BOM.FMT");
+  ASSERT_FALSE(form.empty());
+  formtextout::BomFormOnFile(dir_, form);
+  formtextout::TextOutput preview("");
+  ScreenRecorder keys("Enter \"R1\" Enter \"2\" Enter F10");
+  EXPECT_EQ(BomPrintScreen("K"), 0);
+  EXPECT_FALSE(keys.SawMessage(280)) << keys.All();
+  std::vector<std::string> texts;
+  for (const Sent& sent : Rec().sent)
+    if (sent.op == rp::kRpOpCommand && (sent.code == rp::kRpText || sent.code == rp::kRpPlainText))
+      texts.push_back(sent.Text());
+  auto printed = [&](const std::string& t) {
+    for (const std::string& x : texts)
+      if (x.find(t) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(printed("MATERIALS"));
+  EXPECT_TRUE(printed("Acme Supply Co."));
+  EXPECT_TRUE(printed("R1"));
+  EXPECT_TRUE(printed("6.0000")) << "three per assembly, two assemblies";
+  EXPECT_TRUE(printed("4.0000")) << "ten on hand, four left";
   EXPECT_TRUE(NoWorkFiles());
 }
 
