@@ -10,6 +10,7 @@
 #include <string>
 
 #include "formtextout.h"
+#include "processes.h"
 #include "reports/forms/bomwork.h"
 #include "writertest.h"
 
@@ -80,6 +81,39 @@ TEST_F(BomPrint, ARecordedTransactionPrintsItsLines) {
   std::strcpy(mine.Reference, "MEMORY");
   EXPECT_EQ(BomPrintAssembly("         7", 0, &mine), 1);
   EXPECT_EQ(Out(), "BILL MEMORY\nA           2.0000\n");
+}
+
+// Two stations printing bills at once: each prints its own, from work files
+// of its own, and none is left behind.
+TEST_F(BomPrint, TwoProcessesPrintTheirOwnBills) {
+  TagAssmHeader h{};
+  std::strcpy(h.TranNumber, "         8");
+  std::strcpy(h.AssemblyCode, "K");
+  std::strcpy(h.Reference, "EIGHT");
+  Insert(kAssemblyHeaderFile, h);
+  TagProduct b{};
+  std::strcpy(b.code, "B");
+  Insert(kProductFile, b);
+  TagAssmDetail d{};
+  std::strcpy(d.TranNumber, "         8");
+  std::strcpy(d.ComponentCode, "B");
+  d.Needed = 5;
+  Insert(kAssemblyLineFile, d);
+  const std::string base = out_;
+  ASSERT_TRUE(testproc::InProcesses(2, [&](int i) {
+    formtextout::TextOutput text(base + std::to_string(i));
+    ScreenRecorder screens;
+    for (int round = 0; round < 5; ++round) {
+      if (BomPrintAssembly(i == 0 ? "         7" : "         8", 0, nullptr) != 1) return 1;
+      const std::string printed = Trimmed(Read(base + std::to_string(i)));
+      if (printed != (i == 0 ? "BILL FILED\nA           2.0000\n" : "BILL EIGHT\nB           5.0000\n")) return 2;
+    }
+    return 0;
+  }));
+  int32_t count = 0;
+  char names[4096] = {};
+  ASSERT_EQ(NxListFiles(dir_.c_str(), names, sizeof names, &count), 0);
+  for (const char* n = names; count-- > 0; n += std::strlen(n) + 1) EXPECT_NE(std::string(n).rfind("IF", 0), 0u) << n;
 }
 
 TEST_F(BomPrint, RefusalsBeforeAnyPrint) {
