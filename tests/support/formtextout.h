@@ -7,6 +7,7 @@
 #include <string>
 
 #include "company.h"
+#include "nexdb/nexdb.h"
 #include "panelkit/files.h"
 #include "records/companypref_record.h"
 #include "records/transinfopref_record.h"
@@ -64,6 +65,16 @@ inline void BomFormOnFile(const std::string& dir, const std::string& form) {
   for (TransInfoEntry& e : info.entries) e = {'D', 'N', 'N', 'N', 'N', 'N', 'N', 6, 1, 'N', 'N'};
   company::CompanyFolder::PutPref(kPrefKeyTransInfo, &info, sizeof info);
   std::ofstream(dir + "/BOM.FMT") << form;
+}
+
+// Whether a bill-of-materials work file is left in the folder's database.
+inline bool WorkFilesLeft(const std::string& dir) {
+  int32_t count = 0;
+  char names[8192] = {};
+  if (NxListFiles(dir.c_str(), names, sizeof names, &count) != 0) return true;
+  for (const char* n = names; count-- > 0; n += std::strlen(n) + 1)
+    if (std::string(n).rfind("IF", 0) == 0) return true;
+  return false;
 }
 
 inline std::string ReadAll(const std::string& path) {

@@ -42,6 +42,16 @@ int ReadLine(int reader, FormLine* line) {
   return st;
 }
 
+// Moves the reader on one line: false at the form's end (the end flag set)
+// or on a read failure (the stop code set).
+bool ReadOn(int reader, BomPrintState* s) {
+  FormLine line;
+  const int st = ReadLine(reader, &line);
+  if (st == kPkTextEnd) s->endFlag = kBomWrapped;
+  else if (st != kPkTextOk) s->stopCode = kBomStopped;
+  return st == kPkTextOk;
+}
+
 bool Abort() {
   char keys[32] = {};
   return ReportCheckAbort(keys) != 0;
@@ -262,34 +272,14 @@ int BomDetailPrint(BomWorkFiles* w, int reader, BomPrintState* s, TagRepInfo* re
       if (!s->slfFlag) ++fed;
     }
   }
-  FormLine skipped;
-  for (int i = 0; i < fed - 1; ++i) {
-    const int st = ReadLine(reader, &skipped);
-    if (st == kPkTextEnd) {
-      s->endFlag = kBomWrapped;
-      break;
-    }
-    if (st != kPkTextOk) {
-      s->stopCode = kBomStopped;
-      break;
-    }
-  }
+  for (int i = 0; i < fed - 1; ++i)
+    if (!ReadOn(reader, s)) break;
   return s->stopCode;
 }
 
 int BomPageEnd(int reader, BomPrintState* s, TagRepInfo* report) {
   s->endFlag = 0;
-  FormLine line;
-  while (report->lineCounter < s->lastNonEmptyLine + 1) {
-    const int st = ReadLine(reader, &line);
-    if (st == kPkTextEnd) {
-      s->endFlag = kBomWrapped;
-      break;
-    }
-    if (st != kPkTextOk) {
-      s->stopCode = kBomStopped;
-      break;
-    }
+  while (report->lineCounter < s->lastNonEmptyLine + 1 && ReadOn(reader, s)) {
     if (Abort()) {
       s->stopCode = kBomStopped;
       break;

@@ -131,19 +131,17 @@ void HeaderProduct(int16_t products, BomHeaderWork* h) {
   h->header.BuyFraction = h->product.buyFraction;
 }
 
-bool InsertComponent(BomWorkFiles* w) {
+template <typename Record>
+bool InsertWork(int16_t handle, const char* path, Record* record) {
   char key[nx::kMaxKeyLength] = {};
-  const int st = NxWrite(nx::kOpInsert, w->componentHandle, key, &w->component, sizeof w->component);
-  if (st != 0) MsgDbErrorPath(st, 1, nx::kOpInsert, w->componentPath, 0);
+  const int st = NxWrite(nx::kOpInsert, handle, key, record, sizeof *record);
+  if (st != 0) MsgDbErrorPath(st, 1, nx::kOpInsert, path, 0);
   return st == 0;
 }
 
-bool InsertHeader(BomWorkFiles* w) {
-  char key[nx::kMaxKeyLength] = {};
-  const int st = NxWrite(nx::kOpInsert, w->headerHandle, key, &w->header, sizeof w->header);
-  if (st != 0) MsgDbErrorPath(st, 1, nx::kOpInsert, w->headerPath, 0);
-  return st == 0;
-}
+bool InsertComponent(BomWorkFiles* w) { return InsertWork(w->componentHandle, w->componentPath, &w->component); }
+
+bool InsertHeader(BomWorkFiles* w) { return InsertWork(w->headerHandle, w->headerPath, &w->header); }
 
 // How many assemblies the header's quantity makes, as the print shows it.
 double Multiplier(const TagAssmHeader& h) {

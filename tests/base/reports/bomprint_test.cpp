@@ -70,10 +70,7 @@ TEST_F(BomPrint, ARecordedTransactionPrintsItsLines) {
   ScreenRecorder screens;
   EXPECT_EQ(BomPrintAssembly("         7", 0, nullptr), 1) << screens.All();
   EXPECT_EQ(Out(), "BILL FILED\nA           2.0000\n");
-  int32_t count = 0;
-  char names[4096] = {};
-  ASSERT_EQ(NxListFiles(dir_.c_str(), names, sizeof names, &count), 0);
-  for (const char* n = names; count-- > 0; n += std::strlen(n) + 1) EXPECT_NE(std::string(n).rfind("IF", 0), 0u) << n;
+  EXPECT_FALSE(formtextout::WorkFilesLeft(dir_));
 
   // The caller's header in memory is printed as it is.
   TagAssmHeader mine{};
@@ -110,10 +107,7 @@ TEST_F(BomPrint, TwoProcessesPrintTheirOwnBills) {
     }
     return 0;
   }));
-  int32_t count = 0;
-  char names[4096] = {};
-  ASSERT_EQ(NxListFiles(dir_.c_str(), names, sizeof names, &count), 0);
-  for (const char* n = names; count-- > 0; n += std::strlen(n) + 1) EXPECT_NE(std::string(n).rfind("IF", 0), 0u) << n;
+  EXPECT_FALSE(formtextout::WorkFilesLeft(dir_));
 }
 
 TEST_F(BomPrint, RefusalsBeforeAnyPrint) {

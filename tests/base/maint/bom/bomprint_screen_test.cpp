@@ -42,14 +42,7 @@ class BomPrintScreenTest : public WriterTest {
     p.quantityOnHand = 10;
     Insert(kProductFile, p);
   }
-  bool NoWorkFiles() {
-    int32_t count = 0;
-    char names[4096] = {};
-    EXPECT_EQ(NxListFiles(dir_.c_str(), names, sizeof names, &count), 0);
-    for (const char* n = names; count-- > 0; n += std::strlen(n) + 1)
-      if (std::string(n).rfind("IF", 0) == 0) return false;
-    return true;
-  }
+  bool NoWorkFiles() { return !formtextout::WorkFilesLeft(dir_); }
   std::string out_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "builders.h"
 #include "company.h"
+#include "formtextout.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/bom_record.h"
@@ -73,24 +74,19 @@ class BomWork : public company::CompanyFolder {
     work_.date = 20240315;
     work_.quantity = quantity;
   }
-  std::vector<BomComponentWork> Components() {
-    std::vector<BomComponentWork> out;
-    BomComponentWork c{};
+  // The records of a work file in the order they were written.
+  template <typename T>
+  static std::vector<T> Records(int16_t handle) {
+    std::vector<T> out;
+    T r{};
     char key[nx::kMaxKeyLength] = {};
-    for (int st = NxRead(nx::kOpGetGreaterOrEqual, work_.componentHandle, key, &c, sizeof c); st == 0;
-         st = NxRead(nx::kOpGetNext, work_.componentHandle, key, &c, sizeof c))
-      out.push_back(c);
+    for (int st = NxRead(nx::kOpGetGreaterOrEqual, handle, key, &r, sizeof r); st == 0;
+         st = NxRead(nx::kOpGetNext, handle, key, &r, sizeof r))
+      out.push_back(r);
     return out;
   }
-  std::vector<BomHeaderWork> Headers() {
-    std::vector<BomHeaderWork> out;
-    BomHeaderWork h{};
-    char key[nx::kMaxKeyLength] = {};
-    for (int st = NxRead(nx::kOpGetGreaterOrEqual, work_.headerHandle, key, &h, sizeof h); st == 0;
-         st = NxRead(nx::kOpGetNext, work_.headerHandle, key, &h, sizeof h))
-      out.push_back(h);
-    return out;
-  }
+  std::vector<BomComponentWork> Components() { return Records<BomComponentWork>(work_.componentHandle); }
+  std::vector<BomHeaderWork> Headers() { return Records<BomHeaderWork>(work_.headerHandle); }
 
   BomWorkFiles work_;
 };
@@ -109,10 +105,7 @@ TEST_F(BomWork, FilesAreFreshInTheDataFolderAndGoAway) {
   EXPECT_EQ(BomWorkRemove(&second), 1);
   EXPECT_EQ(NxExists(header.c_str()), nx::kFileNotFound);
   EXPECT_EQ(NxExists(lines.c_str()), nx::kFileNotFound);
-  int32_t count = 0;
-  char names[4096] = {};
-  ASSERT_EQ(NxListFiles(dir_.c_str(), names, sizeof names, &count), 0);
-  for (const char* n = names; count-- > 0; n += std::strlen(n) + 1) EXPECT_NE(std::string(n).rfind("IF", 0), 0u) << n;
+  EXPECT_FALSE(formtextout::WorkFilesLeft(dir_));
 }
 
 TEST_F(BomWork, AFolderWithoutADatabaseGivesNoWorkFiles) {
