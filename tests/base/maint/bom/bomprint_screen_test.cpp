@@ -37,7 +37,9 @@ class BomPrintScreenTest : public WriterTest {
   static void Product(const char* code, char assembly) {
     TagProduct p{};
     std::strcpy(p.code, code);
+    std::snprintf(p.description, sizeof p.description, "Item %s", code);
     p.assemblyFlag = assembly;
+    p.activeFlag = kItemActive;
     p.buyFraction = 1;
     p.quantityOnHand = 10;
     Insert(kProductFile, p);
@@ -116,6 +118,17 @@ TEST_F(BomPrintScreenTest, AFormThatCannotOpenKeepsTheScreen) {
   EXPECT_EQ(keys.Count("The form file was not found"), 2) << keys.All();
   EXPECT_FALSE(std::ifstream(out_).good());
   EXPECT_TRUE(NoWorkFiles());
+}
+
+// F5 stays bound: the product chosen from the list is checked like one typed.
+// F9 says the form names are not there yet.
+TEST_F(BomPrintScreenTest, TheProductListAndTheFormNames) {
+  formtextout::BomFormOnFile(dir_, kForm);
+  formtextout::TextOutput text(out_);
+  ScreenRecorder keys("F9 Enter F5 Enter F10");
+  EXPECT_EQ(BomPrintScreen(), 0);
+  EXPECT_TRUE(keys.Saw("not available yet")) << keys.All();
+  EXPECT_NE(formtextout::ReadAll(out_).find("BILL K"), std::string::npos) << keys.All();
 }
 
 TEST_F(BomPrintScreenTest, TheFormEditorNeedsItsRight) {

@@ -79,7 +79,8 @@ class BomForm : public WriterTest {
       EXPECT_TRUE(BomFormScan(&state, reader));
       scanned_ = state;
       EXPECT_TRUE(BomTemplateLoad(kBomTemplateLineLength, &state, reader));
-      for (int i = 0; i < copies; ++i) result = BomFormPrint(&work_, &settings, reader, &state, &report);
+      for (int i = 0; i < copies && result != kBomStopped; ++i)
+        result = BomFormPrint(&work_, &settings, reader, &state, &report);
       BomFormClose(&reader);
     }
     pageAfter_ = report.pageNumber;
@@ -204,6 +205,57 @@ TEST_F(BomForm, TwentyFiveLinesPerComponentPrint) {
   EXPECT_EQ(pages[0][25], "C1          24");
   EXPECT_EQ(pages[0][26], "C2          0");
   EXPECT_EQ(pages[0][50], "C2          24");
+}
+
+// A key pressed while a copy prints stops it with a new page, and no
+// further copy prints.
+TEST_F(BomForm, AStopEndsTheCopies) {
+  Header();
+  Components(5);
+  KeyAtPoll screens(4, {kPkKeyEnter});
+  EXPECT_EQ(Print(kForm, 1, 3), kBomStopped);
+  EXPECT_TRUE(screens.SawMessage(1057)) << screens.All();
+  const Pages pages = Read();
+  ASSERT_EQ(pages.size(), 1u) << WriterTest::Read(path_);
+  EXPECT_EQ(pageAfter_, 2);
+}
+
+// Modes 1 and 2 of the header region, which no print selects yet: mode 2
+// passes over the pre-printed first lines of page 1, mode 1 ends the region
+// there.
+TEST_F(BomForm, HeaderModes) {
+  Header();
+  const char form[] = "ONE\nTWO\nTHREE {ASSM_CODE}\nFOUR\n{COMP_CODE}\n";
+  for (int mode : {2, 1}) {
+    SCOPED_TRACE(mode);
+    const std::string formPath = dir_ + "/MODE.FMT";
+    std::ofstream(formPath) << form;
+    TransInfoEntry settings{};
+    settings.firstPartLines = 1;
+    TagRepInfo report;
+    StartOnFile(&report, kRepFormatText, path_);
+    int reader = -1;
+    ASSERT_TRUE(BomFormOpen(kBomFormLineWidth, kBomFormBufferSize, formPath.c_str(), &reader));
+    BomPrintState state;
+    ASSERT_TRUE(BomFormScan(&state, reader));
+    state.mode = mode;
+    report.pageNumber = 1;
+    report.lineCounter = 0;
+    BomHeaderRead(&work_);
+    const int stop = BomHeaderPrint(&work_, &settings, reader, &state, &report);
+    const int counter = report.lineCounter;
+    BomFormClose(&reader);
+    ReportEnd(&report);
+    if (mode == 2) {
+      EXPECT_EQ(stop, 0);
+      // The passed-over lines stay blank on the paper.
+      EXPECT_EQ(Read(), (Pages{{"", "", "THREE K", "FOUR"}})) << WriterTest::Read(path_);
+    } else {
+      EXPECT_EQ(stop, kBomWrapped);
+      EXPECT_EQ(counter, 2);
+      EXPECT_EQ(Read(), (Pages{{"ONE", "TWO"}}));
+    }
+  }
 }
 
 TEST_F(BomForm, MissingFormIsShownAndNewPageIsNoCode) {
