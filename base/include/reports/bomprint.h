@@ -33,7 +33,7 @@ bool BomJobRead(int16_t gnrl, BomPrintJob* job);
 // form of the bill of materials. False when the form file cannot be opened
 // (nothing started); true once the print was started and ended, whatever
 // it printed.
-ZORBASE_API bool BomPrintSelection(BomWorkFiles* work, int16_t gnrl, BomPrintJob* job);
+bool BomPrintSelection(BomWorkFiles* work, int16_t gnrl, BomPrintJob* job);
 // Prints the assembly transaction `number` (its lines as recorded) through
 // the company's ZORGNRL handle gnrl; header: the caller's header in memory
 // (its assembly code filled: used without reading the file), or null. 1 when

@@ -14,7 +14,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/companypref_record.h"
 #include "records/product_record.h"
 #include "records/transinfopref_record.h"
@@ -55,19 +54,19 @@ struct BomPrintState {
 // codes of the control, company, bill-of-materials and product groups ({NEW_PG}
 // is no code here). True when both are done; a missing or unreadable form
 // is shown.
-ZORBASE_API bool BomFormOpen(int lineWidth, int bufferSize, const char* path, int* reader);
+bool BomFormOpen(int lineWidth, int bufferSize, const char* path, int* reader);
 // Frees the codes and the template lines and closes the reader. True.
-ZORBASE_API bool BomFormClose(int* reader);
+bool BomFormClose(int* reader);
 // Finds the regions of the form from where the reader stands. True when the
 // form was read to its end.
-ZORBASE_API bool BomFormScan(BomPrintState* state, int reader);
+bool BomFormScan(BomPrintState* state, int reader);
 // Loads the detail template: the lines per component from the first detail
 // line on (from the form's first line without detail lines), each up to
 // lineLength characters. As many lines as asked are held. True when loaded.
-ZORBASE_API bool BomTemplateLoad(int lineLength, BomPrintState* state, int reader);
+bool BomTemplateLoad(int lineLength, BomPrintState* state, int reader);
 // Prints one copy of the bill in the work files. kBomStopped when stopped;
 // the status of the first component read when that failed (9: none); else 0.
-ZORBASE_API int BomFormPrint(BomWorkFiles* work, const TransInfoEntry* settings, int reader, BomPrintState* state,
+int BomFormPrint(BomWorkFiles* work, const TransInfoEntry* settings, int reader, BomPrintState* state,
                              TagRepInfo* report);
 
 // The steps of a copy, for the engine and its tests.
@@ -89,4 +88,4 @@ bool BomBlankLine(const char* line);
 // A PROD code's value of a product record: dates in the entry's date format,
 // other values by the entry's picture (BF and SF with the product's buying
 // and selling factors), justified to room with the zero rule. 1.
-ZORBASE_API int FormFieldBomValue(char* out, int room, const TagProduct* product, const TagColumnVar* entry);
+int FormFieldBomValue(char* out, int room, const TagProduct* product, const TagColumnVar* entry);

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/export.h"
 #include "records/assembly_record.h"
 #include "records/product_record.h"
 
@@ -78,25 +77,25 @@ struct BomWorkFiles {
 // Creates both work files in folder under a name no other file of the
 // folder's database holds (a clash is retried under another), and opens
 // them. 1; 0 when they cannot be had (shown), nothing left behind.
-ZORBASE_API int BomWorkCreate(BomWorkFiles* work, const char* folder);
+int BomWorkCreate(BomWorkFiles* work, const char* folder);
 // Create the header and the component work file at their paths. True when
 // created; a clash with an existing file gives false without a message (the
 // caller retries), another failure is shown.
 bool BomWorkCreateHeader(BomWorkFiles* work);
 bool BomWorkCreateLines(BomWorkFiles* work);
 // Closes and deletes both work files. 1.
-ZORBASE_API int BomWorkRemove(BomWorkFiles* work);
+int BomWorkRemove(BomWorkFiles* work);
 
 // Explodes the bill of the selection's assembly for the selection's quantity:
 // one component record per bill line, with what is available, short and left
 // and the cost, then the header with the total. True when every component
 // and the header were written; a component that cannot be read or written
 // leaves no header, so a partial bill never prints as whole.
-ZORBASE_API bool BomExplodeProduct(BomWorkFiles* work);
+bool BomExplodeProduct(BomWorkFiles* work);
 // Copies the lines of the recorded assembly transaction whose number is in
 // the header buffer, as recorded. A header buffer whose assembly code is
 // filled is used as it is; otherwise the header is read. True when the
 // header was written.
-ZORBASE_API bool BomExplodeTransaction(BomWorkFiles* work);
+bool BomExplodeTransaction(BomWorkFiles* work);
 // The product form of a service record.
 void BomServiceAsProduct(const ServiceRec& service, TagProduct* product);
