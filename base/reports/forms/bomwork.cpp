@@ -46,13 +46,17 @@ std::string CodeOf(const char* text, size_t width = kCodeChars) {
   return c;
 }
 
+std::mt19937& NameDraw() {
+  static std::mt19937 draw(std::random_device{}() ^ unsigned(getpid()));
+  return draw;
+}
+
 // A stem no one else draws: a clash with a file of another station or
 // process is still caught by the exclusive create and retried.
 std::string FreshStem() {
-  static std::mt19937 draw(std::random_device{}() ^ unsigned(getpid()));
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string stem = "IF";
-  for (int i = 0; i < 6; ++i) stem += kChars[draw() % (sizeof kChars - 1)];
+  for (int i = 0; i < 6; ++i) stem += kChars[NameDraw()() % (sizeof kChars - 1)];
   return stem;
 }
 
@@ -180,6 +184,8 @@ void BomServiceAsProduct(const ServiceRec& s, TagProduct* p) {
   std::memcpy(p->historySales, s.historyAmounts, sizeof p->historySales);
   std::memcpy(p->historyQtySold, s.historyQuantities, sizeof p->historyQtySold);
 }
+
+void BomWorkNamesSeed(unsigned seed) { NameDraw().seed(seed); }
 
 bool BomWorkCreateHeader(BomWorkFiles* w) { return CreateWork(w->headerPath, kBomWorkHeaderSize) == 0; }
 

@@ -78,6 +78,9 @@ struct BomWorkFiles {
 // folder's database holds (a clash is retried under another), and opens
 // them. 1; 0 when they cannot be had (shown), nothing left behind.
 int BomWorkCreate(BomWorkFiles* work, const char* folder);
+// Starts the names drawn for work files again from seed, so that a test can
+// make two draws clash.
+void BomWorkNamesSeed(unsigned seed);
 // Create the header and the component work file at their paths. True when
 // created; a clash with an existing file gives false without a message (the
 // caller retries), another failure is shown.

@@ -108,6 +108,21 @@ TEST_F(BomWork, FilesAreFreshInTheDataFolderAndGoAway) {
   EXPECT_FALSE(formtextout::WorkFilesLeft(dir_));
 }
 
+// The same name drawn twice: the second create finds the first's files and
+// takes another name, leaving them alone.
+TEST_F(BomWork, ANameTakenIsDrawnAgain) {
+  BomWorkNamesSeed(7);
+  ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
+  BomWorkFiles second;
+  BomWorkNamesSeed(7);
+  ASSERT_EQ(BomWorkCreate(&second, dir_.c_str()), 1);
+  EXPECT_STRNE(second.headerPath, work_.headerPath);
+  EXPECT_STRNE(second.componentPath, work_.componentPath);
+  BomWorkRemove(&second);
+  EXPECT_EQ(NxExists(work_.headerPath), 0) << "the first's files stay its own";
+  EXPECT_EQ(NxExists(work_.componentPath), 0);
+}
+
 TEST_F(BomWork, AFolderWithoutADatabaseGivesNoWorkFiles) {
   ScreenRecorder screens({kPkKeyEnter, kPkKeyEnter});
   EXPECT_EQ(BomWorkCreate(&work_, (dir_ + "/missing").c_str()), 0);
