@@ -202,6 +202,8 @@ int BomHeaderPrint(BomWorkFiles* w, const TransInfoEntry* settings, int reader, 
     s->stopCode = kBomStopped;
     return s->stopCode;
   }
+  // A form that starts with its detail lines has no header region.
+  if (s->firstDetailLine == 0 && s->mode == 0) return s->stopCode;
   FormLine line;
   int st = ReadLine(reader, &line);
   const int skip = settings ? settings->firstPartLines + 1 : 1;

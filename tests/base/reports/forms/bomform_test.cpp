@@ -140,6 +140,13 @@ TEST_F(BomForm, FiveComponentsOnAThreeLineRegionTakeTwoPages) {
   EXPECT_EQ(Read(), expected) << WriterTest::Read(path_);
 }
 
+TEST_F(BomForm, AFormStartingWithItsDetailLinesHasNoHeader) {
+  Header();
+  Components(3);
+  EXPECT_EQ(Print("{COMP_CODE}\n{COMP_CODE}\nEND\n", 1), 0);
+  EXPECT_EQ(Read(), (Pages{{"C1", "C2", ""}, {"C3", "", ""}})) << WriterTest::Read(path_);
+}
+
 TEST_F(BomForm, ARegionShorterThanAComponentPrintsTheHeaderAndStops) {
   Header();
   Components(2);
