@@ -59,25 +59,6 @@ class HookRecorder : public ScreenRecorder {
   size_t reads_ = 0;
 };
 
-// A key waiting at the nth poll of the keyboard, then the keys of the list.
-class KeyAtPoll : public ScreenRecorder {
- public:
-  KeyAtPoll(int poll, std::initializer_list<int32_t> keys) : ScreenRecorder(keys), poll_(poll) {}
-  bool KeyWaiting() override { return !fired_ && ++polls_ >= poll_; }
-  int32_t ReadKey() override {
-    if (!fired_ && polls_ >= poll_) {
-      fired_ = true;
-      return 'x';
-    }
-    return ScreenRecorder::ReadKey();
-  }
-
- private:
-  int poll_;
-  int polls_ = 0;
-  bool fired_ = false;
-};
-
 // Closes every box and screen with Esc as it comes, keeping what it showed.
 class EscRecorder : public ScreenRecorder {
  public:

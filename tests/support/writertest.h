@@ -104,6 +104,26 @@ class WriterTest : public company::CompanyFolder {
   RecordingOutput output_;
 };
 
+// A key waiting at the nth poll of the keyboard, then the keys of the list.
+class KeyAtPoll : public ScreenRecorder {
+ public:
+  KeyAtPoll(int poll, std::initializer_list<int32_t> keys) : ScreenRecorder(keys), poll_(poll) {}
+  KeyAtPoll(int poll, const std::string& script) : ScreenRecorder(script), poll_(poll) {}
+  bool KeyWaiting() override { return !fired_ && ++polls_ >= poll_; }
+  int32_t ReadKey() override {
+    if (!fired_ && polls_ >= poll_) {
+      fired_ = true;
+      return 'x';
+    }
+    return ScreenRecorder::ReadKey();
+  }
+
+ private:
+  int poll_;
+  int polls_ = 0;
+  bool fired_ = false;
+};
+
 // What a text-file report opens next (handed over through fileOpen): the
 // format as the layout dialog would set it, and an open file, or for a
 // spreadsheet format the path its writer creates.
