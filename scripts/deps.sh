@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config libsqlite3-dev libgtest-dev libgmock-dev
       libbenchmark-dev libncurses-dev libcrypt-dev tmux
-      libcairo2-dev fonts-dejavu-core poppler-utils lld libzip-dev)
+      libcairo2-dev fonts-dejavu-core poppler-utils lld libzip-dev libxlsxwriter-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/dberror.h"
-#include "links/reportsheet.h"
+#include "links/sheet_output.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"

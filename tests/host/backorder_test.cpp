@@ -83,10 +83,10 @@ TEST_F(BackOrderMenu, ThePostedInvoicesBackOrderShipsOnANewInvoice) {
   if (HasFatalFailure()) return;
 
   // Documents > Back Orders: customer ZC1, today's date (and the first
-  // number as offered), 6 to ship, F10; Esc closes the screen.
+  // number as offered), 6 to ship, F10; the screen stays open for the check.
   const std::string number = NumbersTyped() ? " Enter" : "";
   const testrun::Result r = testrun::Run(
-      {Vantrel(), "--keys", "Alt+D \"B\" Enter \"ZC1\" Enter Enter" + number + " \"6\" Enter F10 Esc", company_});
+      {Vantrel(), "--keys", "Alt+D \"B\" Enter \"ZC1\" Enter Enter" + number + " \"6\" Enter F10", company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Back Orders"), std::string::npos) << r.out;
   const auto backOrders = All<BackOrderRec>("ZORBORD.DB");

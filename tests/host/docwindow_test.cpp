@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -20,6 +21,22 @@ class DocWindowMenu : public hostprog::CompanyTest {
  protected:
   DocWindowMenu() : CompanyTest("docwin") {}
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+  // Invoice 500 of ACME, not printed or posted, on file.
+  TagBiPoHeader StoreInvoice500() {
+    FileHandle h;
+    EXPECT_EQ(h.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
+    TagBiPoHeader inv{};
+    inv.docType = 'I';
+    std::snprintf(inv.docNumber, sizeof inv.docNumber, "%10s", "500");
+    inv.deleted = inv.printed = inv.posted = 'N';
+    inv.shipToMode = 'N';
+    inv.docDate = 20261210;
+    std::snprintf(inv.custVendCode, sizeof inv.custVendCode, "%-10s", "ACME");
+    std::snprintf(inv.billTo.name, sizeof inv.billTo.name, "Acme Supply Company");
+    inv.subtotal = inv.total = inv.netToPay = 42.5;
+    EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &inv, sizeof inv), 0);
+    return inv;
+  }
 };
 
 TEST_F(DocWindowMenu, InvoicesOpenOnTheHeaderPageOfANewDocument) {
@@ -34,19 +51,8 @@ TEST_F(DocWindowMenu, InvoicesOpenOnTheHeaderPageOfANewDocument) {
 // The number of a stored invoice opens its header; a blank number proposes
 // the next one and starts a new document dated today.
 TEST_F(DocWindowMenu, AStoredNumberOpensItsHeaderAndABlankOneProposesTheNext) {
-  {
-    FileHandle h;
-    ASSERT_EQ(h.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
-    TagBiPoHeader inv{};
-    inv.docType = 'I';
-    std::snprintf(inv.docNumber, sizeof inv.docNumber, "%10s", "500");
-    inv.deleted = inv.printed = inv.posted = 'N';
-    inv.shipToMode = 'N';
-    inv.docDate = 20261210;
-    std::snprintf(inv.custVendCode, sizeof inv.custVendCode, "%-10s", "ACME");
-    std::snprintf(inv.billTo.name, sizeof inv.billTo.name, "Acme Supply Company");
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &inv, sizeof inv), 0);
-  }
+  StoreInvoice500();
+  if (HasFailure()) return;
   const testrun::Result opened = Keys("Alt+D \"i\" \"500\" Enter");
   EXPECT_EQ(opened.exitCode, 0) << opened.err;
   EXPECT_NE(opened.out.find("Acme Supply Company"), std::string::npos) << opened.out;
@@ -75,6 +81,33 @@ TEST_F(DocWindowMenu, LeavingKeepsNothingAndTheWindowsOpenAgain) {
   EXPECT_NE(again.out.find(" Quotes "), std::string::npos) << again.out;
   EXPECT_EQ(again.out.find("Not Posted"), std::string::npos) << "a quote shows no status\n" << again.out;
   EXPECT_EQ(again.out.find("rror"), std::string::npos) << again.out;
+}
+
+// F7 on a saved invoice prints it on the INVOICE form a new company gets;
+// F10 takes the layout dialog's preview.
+TEST_F(DocWindowMenu, F7PrintsASavedInvoiceOnItsShippedFormToThePreview) {
+  {
+    const TagBiPoHeader inv = StoreInvoice500();
+    FileHandle d;
+    ASSERT_EQ(d.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
+    TagBiPoDetail line{};
+    std::memcpy(&line, &inv, kBiPoHeaderKeySize);
+    line.LineNo = 1;
+    line.LineKind = kLineProduct;
+    std::snprintf(line.ItemCode, sizeof line.ItemCode, "%-14s", "ZWIDGET");
+    std::snprintf(line.Description, sizeof line.Description, "%-40s", "Blue widget");
+    line.SellFraction = line.BuyFraction = 1;
+    line.QtyShipped = 1;
+    line.UnitPrice = line.ExtendedAmount = 42.5;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, d.get(), nullptr, &line, sizeof line), 0);
+  }
+  const testrun::Result r = Keys("Alt+D \"i\" \"500\" Enter F7 F10");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("ZWIDGET"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Blue widget"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Invoice No"), std::string::npos) << "the form's own text\n" << r.out;
+  EXPECT_NE(r.out.find("ZWIDGET        Blue widget"), std::string::npos) << "the item on its template row\n" << r.out;
+  EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
 }
 
 }  // namespace docwindowhost

@@ -95,6 +95,10 @@ double ProdWeightPerItem(const char* itemCode) {
   PkTextFromField(want, itemCode ? itemCode : "", kItemCodeSize);
   PkTextFromField(got, product.code, kItemCodeSize);
   if (std::strcmp(want, got) != 0) return 0;
+  // A product kept without a weight unit simply weighs nothing: no error.
+  char unitCode[sizeof product.weightUnit + 1];
+  PkTextFromField(unitCode, product.weightUnit, sizeof product.weightUnit);
+  if (product.weight == 0 || PkTextIsBlank(unitCode)) return 0;
 
   FileHandle units;
   if (units.Open(kWeightUnitFile, nx::kModeNormal, OpenReport::kAll) != 0) return 0;

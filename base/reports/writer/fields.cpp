@@ -14,7 +14,7 @@
 #include "panelkit/text.h"
 #include "reports/writer/repengine.h"
 #include "reports/writer/run.h"
-#include "reports/writer/standins.h"
+#include "links/sheet_output.h"
 #include "reports/writer/writer.h"
 
 using namespace repw;

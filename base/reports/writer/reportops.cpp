@@ -11,7 +11,7 @@
 #include "panelkit/report.h"
 #include "panelkit/text.h"
 #include "reports/writer/repengine.h"
-#include "reports/writer/standins.h"
+#include "links/sheet_output.h"
 #include "reports/writer/writer.h"
 
 // ---- Break-off poll -----------------------------------------------------------------
@@ -62,7 +62,7 @@ void ReportWriteDate(TagRepInfo* report, int column, int lines) {
 void ReportWritePageNo(TagRepInfo* report, int column, int lines) {
   if (!report) return;
   if (ReportSheetActive(report)) {
-    ReportLineFeed(report, lines);
+    ReportSheetPageNo(report, column, lines);
     return;
   }
   char text[48];

@@ -211,7 +211,7 @@ int ReportFilePathComplete(char* path, const char* programFolder, int fileFormat
 int ReportExportPath(TagRepInfo* report) {
   if (!report) return 1;
   const char* extension = report->exportKind == kRepExportHtml    ? ".HTM"
-                          : report->exportKind == kRepExportSheet ? ".XLS"
+                          : report->exportKind == kRepExportSheet ? ".XLSX"
                                                                   : nullptr;
   std::string done;
   const int st = CompletePath(Trimmed(report->exportPath, sizeof report->exportPath), FolderOffered(), extension, &done);

@@ -28,7 +28,7 @@
 #include "reports/writer/repoutput.h"
 #include "reports/writer/run.h"
 #include "reports/forms/outside.h"
-#include "reports/writer/standins.h"
+#include "links/sheet_output.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ void MessageWith(int number, const std::string& text) {
 }
 
 bool OpensWithViewer(const std::string& path) {
-  for (const char* ext : {".htm", ".html", ".pdf", ".csv", ".txt"}) {
+  for (const char* ext : {".htm", ".html", ".pdf", ".csv", ".txt", ".xlsx"}) {
     const size_t n = std::strlen(ext);
     if (path.size() > n && strcasecmp(path.c_str() + path.size() - n, ext) == 0) return true;
   }
@@ -356,6 +356,7 @@ int16_t ReportEnd(TagRepInfo* report) {
     report->outputFile = -1;
   } else if (ReportSheetActive(report)) {
     if (!ReportSheetEnd(report)) result = 1;
+    else if (report->openWhenDone) OpenWhenDone(*report);
   } else if (report->engineHandle > 0) {
     if (report->ejectAtEnd && report->lineCounter != 0) ReportNewPage(report);
     const bool ended = ReportEngineClose(report->engineHandle) == 1;

@@ -1,4 +1,5 @@
 #include "kyoffice/kyoffice.h"
+#include "sheetbook.h"
 
 #define KY_ENTRY extern "C" __attribute__((visibility("default")))
 
@@ -8,5 +9,8 @@ KY_ENTRY int KyMailMergeAutomation(KyMailMergeRecord* record) {
   return record && record->command == kKyCommandProbe ? 1 : kKyFailed;
 }
 
-// No spreadsheet program is driven yet.
-KY_ENTRY int KyExcelAutomation(KySheetRecord* record) { return kKyFailed; }
+// The spreadsheet: one workbook at a time, for the process's life.
+KY_ENTRY int KyExcelAutomation(KySheetRecord* record) {
+  static kysheet::Workbook book;
+  return record ? book.Command(record) : kKyFailed;
+}

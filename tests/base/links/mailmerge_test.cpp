@@ -124,9 +124,9 @@ TEST_F(OfficeLoaderTest, TheProbeIsKeptUntilAskedAgainAndReleaseLetsGo) {
   EXPECT_EQ(OfficeComReady(), 1);
 }
 
-TEST_F(OfficeLoaderTest, TheRealLibraryOffersMailMergeButNoSpreadsheetYet) {
+TEST_F(OfficeLoaderTest, TheRealLibraryOffersMailMergeAndTheSpreadsheet) {
   Install(KY_OFFICE);
-  EXPECT_EQ(SheetAutomationAvailable(false, false, true), 0);
+  EXPECT_EQ(SheetAutomationAvailable(false, false, true), 1);
   EXPECT_EQ(MailMergeAvailable(false, false, true), 1);
   KyMailMergeRecord merge{};
   merge.command = 2;

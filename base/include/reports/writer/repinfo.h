@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kyoffice/kyoffice.h"
 #include "records/companypref_record.h"
 #include "reptor/reptor.h"
 
@@ -47,6 +48,7 @@ inline constexpr int kRepTitleSize = 51;
 inline constexpr int kRepSetupSize = 1553;     // bytes of the engine's set-up record a report carries
 inline constexpr int kRepCompanySize = kCompanyPrefSize;
 inline constexpr int kRepSheetCommandSize = 2468;
+static_assert(sizeof(KySheetRecord) == kRepSheetCommandSize);
 inline constexpr int kRepDrillDownSize = 341;
 inline constexpr int kRepTextLinesPerPage = 64;
 inline constexpr int kRepExportLinesPerPage = 99999;
@@ -185,7 +187,7 @@ struct TagRepInfo {
   void* testPrintArgument;
   uint8_t callerByte4;       // passed to the dialog
   uint8_t flags;             // kRepFlagSheetWanted, kRepFlagStarted
-  uint8_t sheetCommand[kRepSheetCommandSize];  // spreadsheet automation's command record
+  KySheetRecord sheetCommand;  // spreadsheet automation's command record
 };
 
 // The set-up record of a report as the engine's struct (a copy).

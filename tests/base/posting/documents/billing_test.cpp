@@ -7,6 +7,7 @@
 
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/syspref.h"
 #include "nexdb/nexdb.h"
@@ -114,6 +115,24 @@ TEST_F(Billing, BackOrdersPriceUnitsAndWeight) {
   TagBiPoDetail quote = Line(kLineProduct, 4, 0, 1, 2);
   BillingLineCompute(kDocQuote, &quote);
   EXPECT_DOUBLE_EQ(quote.Weight, 5.0);
+
+  // A product kept without a weight unit weighs nothing and reports no error.
+  TagProduct bare{};
+  std::memcpy(bare.code, "LOOSE          ", 15);
+  bare.code[14] = 0;
+  bare.weight = 3;
+  bare.activeFlag = 'A';
+  Insert(kProductFile, bare);
+  int reports = 0;
+  static int* counted;
+  counted = &reports;
+  DbErrorHook before = DbErrorHookSet([](const DbErrorReport&) { ++*counted; });
+  TagBiPoDetail loose = Line(kLineProduct, 4, 0, 1);
+  std::memcpy(loose.ItemCode, "LOOSE ", 6);
+  BillingLineCompute(kDocQuote, &loose);
+  DbErrorHookSet(before);
+  EXPECT_DOUBLE_EQ(loose.Weight, 0) ;
+  EXPECT_EQ(reports, 0);
 
   TagBiPoDetail message = Line(kLineMessage, 4, 0, 1);
   EXPECT_EQ(BillingLineCompute(kDocQuote, &message), 1);

@@ -396,6 +396,8 @@ TEST_F(EngineLayer, ASpreadsheetExportNeverStartsWithoutThePlugIn) {
 
 TEST_F(EngineLayer, AnInteractiveStartLeftWithEscInTheLayoutDialogDoesNotStart) {
   ReportOutputCallsSet(ReportOutputCalls{});
+  // An office folder without the automation library.
+  std::snprintf(SharedStateGet()->officeFolder, sizeof SharedStateGet()->officeFolder, "%s", dir_.c_str());
   ScreenRecorder screens({kPkKeyEsc});
   TagRepInfo r;
   std::memset(static_cast<void*>(&r), 0, sizeof r);
@@ -405,6 +407,7 @@ TEST_F(EngineLayer, AnInteractiveStartLeftWithEscInTheLayoutDialogDoesNotStart) 
   EXPECT_TRUE(Rec().sent.empty());
   EXPECT_EQ(std::string(r.title), std::string("A title longer than fifty characters, cut at fifty exactly").substr(0, 50));
   EXPECT_EQ(r.flags & kRepFlagSheetWanted, 0) << "no spreadsheet automation to offer";
+  SharedStateGet()->officeFolder[0] = 0;
 }
 
 TEST_F(EngineLayer, TheWindowOperationsOfAStatusScreen) {

@@ -221,7 +221,7 @@ TEST(ReportFilePathComplete, CompletesUnderTheProgramFolderAndAddsTheFormatsExte
   EXPECT_STREQ(small, "a-long-name");
 }
 
-TEST_F(Layout, TheExportPathTakesHtmForHtmlAndXlsForSpreadsheets) {
+TEST_F(Layout, TheExportPathTakesHtmForHtmlAndXlsxForSpreadsheets) {
   TagRepInfo r = Zeroed();
   r.exportKind = kRepExportHtml;
   std::snprintf(r.exportPath, sizeof r.exportPath, "%s", "web");
@@ -230,7 +230,7 @@ TEST_F(Layout, TheExportPathTakesHtmForHtmlAndXlsForSpreadsheets) {
   r.exportKind = kRepExportSheet;
   std::snprintf(r.exportPath, sizeof r.exportPath, "%s", "/tmp/book");
   EXPECT_EQ(ReportExportPath(&r), 0);
-  EXPECT_STREQ(r.exportPath, "/tmp/book.XLS");
+  EXPECT_STREQ(r.exportPath, "/tmp/book.XLSX");
   r.exportKind = kRepExportPaged;
   std::snprintf(r.exportPath, sizeof r.exportPath, "%s", "/tmp/paged");
   EXPECT_EQ(ReportExportPath(&r), 0);
