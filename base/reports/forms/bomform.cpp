@@ -350,13 +350,7 @@ int BomFormPrint(BomWorkFiles* w, const TransInfoEntry* settings, int reader, Bo
 bool BomBlankLine(const char* line) { return PkTextIsBlank(line) || FormCodeLocate("{BLANK", line, nullptr); }
 
 void BomWriteField(TagRepInfo* report, const char* text, int column, int type) {
-  ReportField fields[2] = {};
-  fields[0].type = type == kFormTypeLogo ? kFormTypeLogo : kFormTypeString;
-  std::memcpy(fields[0].format, "%s", 3);
-  fields[0].column = column;
-  fields[0].width = int16_t(std::strlen(text));
-  fields[0].value = text;
-  ReportWriteFields(report, fields, 0);
+  FormValueWrite(report, text, column, 0, type);
 }
 
 void BomFillLine(char* line, bool inHeader, BomWorkFiles* w, BomPrintState* s, TagRepInfo* report) {

@@ -88,23 +88,7 @@ class BomForm : public WriterTest {
     return result;
   }
 
-  Pages Read() {
-    Pages pages(1);
-    std::string line;
-    for (char c : WriterTest::Read(path_)) {
-      if (c == '\f') {
-        pages.emplace_back();
-      } else if (c == '\n') {
-        pages.back().push_back(Trim(line));
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
-    if (!line.empty()) pages.back().push_back(Trim(line));
-    while (!pages.empty() && pages.back().empty()) pages.pop_back();
-    return pages;
-  }
+  Pages Read() { return TextPages(WriterTest::Read(path_)); }
 
   BomWorkFiles work_;
   BomPrintState scanned_;
