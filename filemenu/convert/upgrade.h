@@ -1,0 +1,90 @@
+// In-place upgrades of company data written by releases 8.0 to 13.0. The
+// folder already has the current file names; each release's routine walks
+// its list of files and, file by file, fills a work copy (extension "TMP")
+// in the current layout from the old file, then puts the copy in the old
+// file's place, keeping the old file under its release mark (".V8" ...) or
+// deleting it. The general file is upgraded by its preference-record chain.
+//
+// A run is all or nothing: every file of the list is upgraded in one
+// record-manager transaction (the caller's, when one is running), so a
+// failure or a killed process leaves every file, name and record as it was.
+// Form files (.FMT), plain files outside the record manager, are rewritten
+// only once the records are committed.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "export.h"
+
+// Version codes of the releases (CompanyVersionDetect).
+inline constexpr int kUpgradeCode80 = 10;
+inline constexpr int kUpgradeCode90 = 11;
+inline constexpr int kUpgradeCode100 = 12;
+inline constexpr int kUpgradeCode110 = 13;
+inline constexpr int kUpgradeCode120 = 14;
+inline constexpr int kUpgradeCode130 = 15;
+inline constexpr int kUpgradeCodeCurrent = 16;
+
+inline constexpr const char* kUpgradeProgressName = "RSMsgConversionStatus";
+inline constexpr const char* kUpgradeWorkExtension = "TMP";
+
+// Messages.
+inline constexpr int kMsgUpgradeRightsReset = 12605;  // users whose rights must be set again
+inline constexpr int kMsgFormFileNotRewritten = 12606;
+
+// Whether version code has an in-place upgrade (10 to 15).
+ZOR1_API bool UpgradeCodeIsInPlace(int versionCode);
+// The release's upgrade list of data-file numbers, in order, with its length
+// in *count; null (and 0) for a code without one.
+ZOR1_API const int* UpgradeFileList(int versionCode, int* count);
+// The progress box's total of a release: two steps per listed file.
+ZOR1_API int UpgradeProgressTotal(int versionCode);
+// The release's preference-record chain (kPrefRelease*), -1 for none.
+ZOR1_API int UpgradePrefRelease(int versionCode);
+
+// The path with its extension replaced by the release mark of version code
+// ("V8" for 10 ... "V14" for 16); other codes leave it unchanged.
+ZOR1_API std::string UpgradeOldName(int versionCode, const std::string& path);
+
+// The upgrade of the company data folder from release versionCode (10 to
+// 15): 0, the first failing status (reported), or -1 for a code without an
+// in-place upgrade. With deleteOld the old files are not kept. On success
+// the form files of releases 8.0 to 11.0 are rewritten too. The data-files
+// version record is not stamped here: the caller does it with the rest of
+// its run (FilesVersionStamp), in the same transaction when it has one.
+ZOR1_API int UpgradeRun(int versionCode, bool deleteOld);
+// The routines by release; Upgrade8 takes code 10 or 11 (the mark of the
+// old files).
+ZOR1_API int Upgrade8(int versionCode, bool deleteOld);
+ZOR1_API int Upgrade10(bool deleteOld);
+ZOR1_API int Upgrade11(bool deleteOld);
+ZOR1_API int Upgrade12(bool deleteOld);
+ZOR1_API int Upgrade13(bool deleteOld);
+
+// Converts every record of oldHandle (an old file of release versionCode)
+// into newHandle for data file fileNumber. 0, the first failing status, or -1
+// when the release keeps no such file in its list (nothing converted).
+ZOR1_API int UpgradeFileConvert(int versionCode, int fileNumber, int16_t newHandle, int16_t oldHandle);
+
+// The record lengths of data file fileNumber before and after the upgrade
+// of release versionCode: 0, or -1 (both 0) when the release does not list
+// the file or upgrades it by its preference records (the general file).
+ZOR1_API int UpgradeRecordLengths(int versionCode, int fileNumber, int* older, int* newer);
+
+// The user ids whose rights the last run reset (8.0 and 9.0 records carry
+// none that can be trusted), one after another.
+ZOR1_API std::string UpgradeRightsResetUsers();
+void UpgradeRightsResetClear();
+
+// Rewrites every form file (.FMT, any letter case) of the company data
+// folder: 1 when the folder could be searched, else 0. A form that cannot be
+// rewritten is reported and left as it was.
+ZOR1_API int FormFilesRewrite();
+// Rewrites one form file: each blank between two other characters becomes
+// the byte 183 (not beside a blank, after '}' or before '{'), lines end in
+// CR LF and one NUL follows the last. Written under the work name and
+// renamed over the form when complete. 1 done, 0 not (the form unchanged).
+ZOR1_API int FormFileRewrite(const char* path);
+// The rewrite of one line (without its ending), for the form files.
+ZOR1_API std::string FormLineRewrite(const std::string& line);
