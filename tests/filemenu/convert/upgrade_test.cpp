@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -224,6 +225,105 @@ TEST_F(Upgrade, UserOfEightHasEveryRightRefusedInItsStoredForm) {
   EXPECT_EQ(UpgradeRightsResetUsers(), "BOB\n");
 }
 
+void I32(Bytes& b, int at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+int32_t I32(const Bytes& b, int at) {
+  int32_t v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+// Each further kind: an older record with marks where its fields lie, and
+// where the marks must be in the new record.
+TEST_F(Upgrade, EveryKindMovesItsFieldsToTheNewOffsets) {
+  struct Case {
+    const char* name;
+    int code;
+    int file;
+    std::function<void(Bytes&)> older;
+    std::function<void(const Bytes&)> check;
+  };
+  const std::string blanks40(40, ' ');
+  const Case cases[] = {
+      {"ledger header 104", 12, kPayHeaderFile, [](Bytes& o) { Text(o, 0, "77"); o[6] = 'X'; o[103] = 'Z'; },
+       [](const Bytes& r) { EXPECT_EQ(TextAt(r, 0, 11), "        77"); EXPECT_EQ(r[11], 'X'); EXPECT_EQ(r[108], 'Z'); }},
+      {"ledger header 115", 14, kRecHeaderFile, [](Bytes& o) { o[114] = 'Z'; }, [](const Bytes& r) { EXPECT_EQ(r[119], 'Z'); }},
+      {"asset detail", 12, kAssemblyLineFile,
+       [](Bytes& o) { Text(o, 0, "5"); o[6] = 3; Text(o, 8, "WIDGET"); o[23] = 'Y'; o[24] = 'F'; I32(o, 25, 11); I32(o, 61, 99); },
+       [](const Bytes& r) {
+         EXPECT_EQ(TextAt(r, 0, 11), "         5"); EXPECT_EQ(r[11], 3); EXPECT_EQ(TextAt(r, 13, 15), "WIDGET");
+         EXPECT_EQ(r[28], 'Y'); EXPECT_EQ(r[29], 'F'); EXPECT_EQ(I32(r, 30), 11); EXPECT_EQ(I32(r, 66), 99);
+       }},
+      {"asset header", 13, kAssemblyHeaderFile,
+       [](Bytes& o) { Text(o, 0, "9"); Text(o, 6, "ASSY"); Text(o, 21, "REF"); I32(o, 32, 7); o[44] = 'Y'; I32(o, 58, 8); o[64] = 'B'; },
+       [](const Bytes& r) {
+         EXPECT_EQ(TextAt(r, 0, 11), "         9"); EXPECT_EQ(TextAt(r, 11, 15), "ASSY"); EXPECT_EQ(TextAt(r, 26, 11), "REF");
+         EXPECT_EQ(I32(r, 37), 7); EXPECT_EQ(r[49], 'Y'); EXPECT_EQ(I32(r, 63), 8); EXPECT_EQ(r[69], 'B');
+       }},
+      {"cash detail", 10, kCashLineFile,
+       [](Bytes& o) { Text(o, 7, "12"); Text(o, 15, "1000"); Text(o, 62, "abc"); o[74] = 'Q'; I32(o, 99, 5); },
+       [](const Bytes& r) {
+         EXPECT_EQ(TextAt(r, 7, 11), "        12"); EXPECT_EQ(TextAt(r, 20, 25), "1000"); EXPECT_EQ(TextAt(r, 67, 11), "abc");
+         EXPECT_EQ(r[79], 'Q'); EXPECT_EQ(I32(r, 104), 5);
+       }},
+      {"cash header 476", 13, kRecurCashHeaderFile,
+       [](Bytes& o) { Text(o, 55, "memo"); o[79] = 'V'; I32(o, 114, 6); o[474] = 'E'; o[475] = 'R'; },
+       [&](const Bytes& r) {
+         EXPECT_EQ(TextAt(r, 60, 41), "memo" + std::string(36, ' ')); EXPECT_EQ(r[101], 'V'); EXPECT_EQ(I32(r, 136), 6);
+         EXPECT_EQ(r[496], 'E'); EXPECT_EQ(r[497], 'R');
+       }},
+      {"history 140", 10, kVendHistoryFile,
+       [](Bytes& o) { o[41] = '2'; Text(o, 106, "JRN"); Text(o, 113, "TRN"); I32(o, 136, 4); },
+       [](const Bytes& r) {
+         EXPECT_EQ(r[122], '3'); EXPECT_EQ(TextAt(r, 123, 7), "JRN"); EXPECT_EQ(TextAt(r, 130, 11), "TRN"); EXPECT_EQ(I32(r, 153), 4);
+       }},
+      {"history 156", 13, kCustHistoryFile,
+       [](Bytes& o) { o[41] = '2'; o[121] = 'k'; Text(o, 122, "JRN"); Text(o, 129, "TRN"); I32(o, 152, 4); },
+       [](const Bytes& r) {
+         EXPECT_EQ(r[122], '2'); EXPECT_EQ(r[121], 'k'); EXPECT_EQ(TextAt(r, 123, 7), "JRN"); EXPECT_EQ(TextAt(r, 130, 11), "TRN");
+         EXPECT_EQ(I32(r, 153), 4);
+       }},
+      {"recurring journal header", 14, kRecurGLHeaderFile,
+       [](Bytes& o) { Text(o, 7, "3"); Text(o, 13, "JRNL"); Text(o, 31, "X"); o[44] = 'Y'; I32(o, 65, 9); },
+       [](const Bytes& r) {
+         EXPECT_EQ(TextAt(r, 7, 11), "         3"); EXPECT_EQ(TextAt(r, 18, 7), "JRNL"); EXPECT_EQ(TextAt(r, 36, 11), "X");
+         EXPECT_EQ(r[49], 'Y'); EXPECT_EQ(I32(r, 70), 9);
+       }},
+      {"journal header", 11, kGLHeaderFile,
+       [](Bytes& o) { I32(o, 13, 20240101); Text(o, 17, "Desc"); o[46] = 'Y'; I32(o, 55, 3); },
+       [](const Bytes& r) {
+         EXPECT_EQ(I32(r, 18), 20240101); EXPECT_EQ(TextAt(r, 22, 27), "Desc"); EXPECT_EQ(r[51], 'Y'); EXPECT_EQ(I32(r, 60), 3);
+       }},
+      {"open item 122", 13, kOIFileReceivables, [](Bytes& o) { o[41] = '3'; o[121] = 'k'; },
+       [](const Bytes& r) { EXPECT_EQ(r[121], 'k'); EXPECT_EQ(r[122], '3'); }},
+      {"account", 15, kAcctFile, [](Bytes& o) { o[567] = 'k'; }, [](const Bytes& r) { EXPECT_EQ(r[567], 'k'); EXPECT_EQ(r[568], 'A'); }},
+      {"product 626", 10, kProductFile, [](Bytes& o) { o[625] = 'k'; }, [](const Bytes& r) { EXPECT_EQ(r[625], 'k'); EXPECT_EQ(r[667], 'A'); }},
+      {"service", 15, kServiceFile, [](Bytes& o) { o[194] = 'k'; }, [](const Bytes& r) { EXPECT_EQ(r[194], 'k'); EXPECT_EQ(r[195], 'A'); }},
+      {"tax table", 12, kTaxFile, [](Bytes& o) { o[993] = 'k'; }, [](const Bytes& r) { EXPECT_EQ(r[993], 'k'); EXPECT_EQ(r[994], 'N'); }},
+      {"sales person", 13, kSalesPersonFile, [](Bytes& o) { o[530] = 'k'; }, [](const Bytes& r) { EXPECT_EQ(r[530], 'k'); }},
+      {"printer detail", 10, kProductHistoryFile, [](Bytes& o) { o[105] = 'k'; }, [](const Bytes& r) { EXPECT_EQ(r[105], 'k'); }},
+      {"document line 260", 14, kDocInvoiceLineFile, [](Bytes& o) { o[259] = 'k'; }, [](const Bytes& r) { EXPECT_EQ(r[259], 'k'); }},
+      {"document header 1292", 14, kDocOrderHeaderFile, [](Bytes& o) { o[1291] = 'k'; }, [](const Bytes& r) { EXPECT_EQ(r[1291], 'k'); }},
+      {"customer 795", 15, kCustomerFile, [](Bytes& o) { o[794] = 'k'; Text(o, 746, "Bob"); },
+       [](const Bytes& r) { EXPECT_EQ(r[794], 'k'); EXPECT_EQ(r[734], 'A'); EXPECT_EQ(TextAt(r, 746, 41), "Bob"); }},
+      {"vendor 770", 14, kVendorFile, [](Bytes& o) { o[745] = 'k'; Text(o, 746, "Bob"); },
+       [](const Bytes& r) { EXPECT_EQ(r[745], 'k'); EXPECT_EQ(r[734], 'A'); EXPECT_EQ(TextAt(r, 746, 41), "Bob" + std::string(37, ' ')); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int older = 0, newer = 0;
+    ASSERT_EQ(UpgradeRecordLengths(c.code, c.file, &older, &newer), 0);
+    Bytes o(static_cast<size_t>(older), 0);
+    c.older(o);
+    c.check(One(c.code, c.file, o));
+  }
+  // A file the release does not list, and the general file, have no record
+  // converter of their own.
+  int older = 0, newer = 0;
+  EXPECT_EQ(UpgradeRecordLengths(kUpgradeCode130, kVendorFile, &older, &newer), -1);
+  EXPECT_EQ(UpgradeRecordLengths(kUpgradeCode120, kFileGnrl, &older, &newer), -1);
+  EXPECT_EQ(UpgradeFileConvert(kUpgradeCode130, kVendorFile, 0, 0), -1);
+}
+
 TEST_F(Upgrade, ListsNamesAndProgressOfEachRelease) {
   struct Case {
     int code;
@@ -306,12 +406,27 @@ class UpgradeFolder : public Upgrade {
     for (int i = 0; i < count; ++i) out[list[i]] = StoredRecords(FilePath(list[i]));
     return out;
   }
+  // A form file of the company folder, and its text now.
+  static std::string Form(const char* data = nullptr) {
+    const std::string path = (fs::path(DataPath()) / "INVOICE.FMT").string();
+    if (data) std::ofstream(path, std::ios::binary) << data;
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   msgtest::Screens keys_;
 };
 
 TEST_F(UpgradeFolder, NineUpgradesEveryListedFileAndKeepsTheOldOnes) {
   OlderFolder(kUpgradeCode90);
+  Form("a b\n");
   ASSERT_EQ(UpgradeRun(kUpgradeCode90, false), 0);
+  EXPECT_EQ(Form(), "a\xB7" "b\r\n" + std::string(1, '\0'));
+  // The users' older passwords are hashes now: the field holds no clear text.
+  for (const Bytes& user : StoredRecords(FilePath(kUserFile))) {
+    std::string clear = TextAt(user, 15, 15);
+    for (char& c : clear) c = static_cast<char>(PkCharToClear(static_cast<unsigned char>(c)));
+    EXPECT_EQ(clear, "\x01HASHED");
+  }
   int count = 0;
   const int* list = UpgradeFileList(kUpgradeCode90, &count);
   for (int i = 0; i < count; ++i) {
@@ -347,7 +462,9 @@ TEST_F(UpgradeFolder, ThirteenUpgradesOnlyItsSixFiles) {
   Create({kVendorFile});
   Insert(kVendorFile, vendor.data(), 795);
   const std::vector<Bytes> vendorsBefore = StoredRecords(FilePath(kVendorFile));
+  Form("a b\n");
   ASSERT_EQ(UpgradeRun(kUpgradeCode130, false), 0);
+  EXPECT_EQ(Form(), "a b\n");
   EXPECT_EQ(StoredRecords(FilePath(kVendorFile)), vendorsBefore);
   EXPECT_NE(NxExists(UpgradeOldName(kUpgradeCode130, FilePath(kVendorFile)).c_str()), 0);
   for (int file : {kFileGnrl, kUserFile, kProductFile, kServiceFile, kAcctFile, kCustomerFile})
@@ -358,6 +475,7 @@ TEST_F(UpgradeFolder, ThirteenUpgradesOnlyItsSixFiles) {
 // The twelfth file of the 9.0 list is the tax table.
 TEST_F(UpgradeFolder, AFailureOnTheTwelfthFileLeavesEveryFileAsItWas) {
   OlderFolder(kUpgradeCode90);
+  Form("a b\n");
   const auto before = Contents(kUpgradeCode90);
   const auto names = Names();
   const int version = CompanyVersionDetect(nullptr, nullptr);
@@ -367,6 +485,7 @@ TEST_F(UpgradeFolder, AFailureOnTheTwelfthFileLeavesEveryFileAsItWas) {
   EXPECT_EQ(Contents(kUpgradeCode90), before);
   EXPECT_EQ(Names(), names);
   EXPECT_EQ(CompanyVersionDetect(nullptr, nullptr), version);
+  EXPECT_EQ(Form(), "a b\n");
   // Nothing half done stands in the way of the next run.
   EXPECT_EQ(UpgradeRun(kUpgradeCode90, false), 0);
 }
