@@ -9,13 +9,13 @@
 // record-manager transaction (the caller's, when one is running), so a
 // failure or a killed process leaves every file, name and record as it was.
 // Form files (.FMT), plain files outside the record manager, are rewritten
-// only once the records are committed.
+// only once the records are committed. Nothing here leaves the library: the
+// conversion engine and the company opening call it from within.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "export.h"
 
 // Version codes of the releases (CompanyVersionDetect).
 inline constexpr int kUpgradeCode80 = 10;
@@ -34,18 +34,18 @@ inline constexpr int kMsgUpgradeRightsReset = 12605;  // users whose rights must
 inline constexpr int kMsgFormFileNotRewritten = 12606;
 
 // Whether version code has an in-place upgrade (10 to 15).
-ZOR1_API bool UpgradeCodeIsInPlace(int versionCode);
+bool UpgradeCodeIsInPlace(int versionCode);
 // The release's upgrade list of data-file numbers, in order, with its length
 // in *count; null (and 0) for a code without one.
-ZOR1_API const int* UpgradeFileList(int versionCode, int* count);
+const int* UpgradeFileList(int versionCode, int* count);
 // The progress box's total of a release: two steps per listed file.
-ZOR1_API int UpgradeProgressTotal(int versionCode);
+int UpgradeProgressTotal(int versionCode);
 // The release's preference-record chain (kPrefRelease*), -1 for none.
-ZOR1_API int UpgradePrefRelease(int versionCode);
+int UpgradePrefRelease(int versionCode);
 
 // The path with its extension replaced by the release mark of version code
 // ("V8" for 10 ... "V14" for 16); other codes leave it unchanged.
-ZOR1_API std::string UpgradeOldName(int versionCode, const std::string& path);
+std::string UpgradeOldName(int versionCode, const std::string& path);
 
 // The upgrade of the company data folder from release versionCode (10 to
 // 15): 0, the first failing status (reported), or -1 for a code without an
@@ -53,38 +53,38 @@ ZOR1_API std::string UpgradeOldName(int versionCode, const std::string& path);
 // the form files of releases 8.0 to 11.0 are rewritten too. The data-files
 // version record is not stamped here: the caller does it with the rest of
 // its run (FilesVersionStamp), in the same transaction when it has one.
-ZOR1_API int UpgradeRun(int versionCode, bool deleteOld);
+int UpgradeRun(int versionCode, bool deleteOld);
 // The routines by release; Upgrade8 takes code 10 or 11 (the mark of the
 // old files).
-ZOR1_API int Upgrade8(int versionCode, bool deleteOld);
-ZOR1_API int Upgrade10(bool deleteOld);
-ZOR1_API int Upgrade11(bool deleteOld);
-ZOR1_API int Upgrade12(bool deleteOld);
-ZOR1_API int Upgrade13(bool deleteOld);
+int Upgrade8(int versionCode, bool deleteOld);
+int Upgrade10(bool deleteOld);
+int Upgrade11(bool deleteOld);
+int Upgrade12(bool deleteOld);
+int Upgrade13(bool deleteOld);
 
 // Converts every record of oldHandle (an old file of release versionCode)
 // into newHandle for data file fileNumber. 0, the first failing status, or -1
 // when the release keeps no such file in its list (nothing converted).
-ZOR1_API int UpgradeFileConvert(int versionCode, int fileNumber, int16_t newHandle, int16_t oldHandle);
+int UpgradeFileConvert(int versionCode, int fileNumber, int16_t newHandle, int16_t oldHandle);
 
 // The record lengths of data file fileNumber before and after the upgrade
 // of release versionCode: 0, or -1 (both 0) when the release does not list
 // the file or upgrades it by its preference records (the general file).
-ZOR1_API int UpgradeRecordLengths(int versionCode, int fileNumber, int* older, int* newer);
+int UpgradeRecordLengths(int versionCode, int fileNumber, int* older, int* newer);
 
 // The user ids whose rights the last run reset (8.0 and 9.0 records carry
 // none that can be trusted), one after another.
-ZOR1_API std::string UpgradeRightsResetUsers();
+std::string UpgradeRightsResetUsers();
 void UpgradeRightsResetClear();
 
 // Rewrites every form file (.FMT, any letter case) of the company data
 // folder: 1 when the folder could be searched, else 0. A form that cannot be
 // rewritten is reported and left as it was.
-ZOR1_API int FormFilesRewrite();
+int FormFilesRewrite();
 // Rewrites one form file: each blank between two other characters becomes
 // the byte 183 (not beside a blank, after '}' or before '{'), lines end in
 // CR LF and one NUL follows the last. Written under the work name and
 // renamed over the form when complete. 1 done, 0 not (the form unchanged).
-ZOR1_API int FormFileRewrite(const char* path);
+int FormFileRewrite(const char* path);
 // The rewrite of one line (without its ending), for the form files.
-ZOR1_API std::string FormLineRewrite(const std::string& line);
+std::string FormLineRewrite(const std::string& line);
