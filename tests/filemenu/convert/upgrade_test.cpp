@@ -413,7 +413,15 @@ class UpgradeFolder : public Upgrade {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  msgtest::Screens keys_;
+  // The screens, and how many waits for a key came inside a transaction.
+  struct Keys : msgtest::Screens {
+    int32_t ReadKey() override {
+      if (NxInWriteTransaction() != 0) ++inside;
+      return msgtest::Screens::ReadKey();
+    }
+    int inside = 0;
+  };
+  Keys keys_;
 };
 
 TEST_F(UpgradeFolder, NineUpgradesEveryListedFileAndKeepsTheOldOnes) {
@@ -443,6 +451,8 @@ TEST_F(UpgradeFolder, NineUpgradesEveryListedFileAndKeepsTheOldOnes) {
   EXPECT_EQ(NxExists(UpgradeOldName(kUpgradeCode90, FilePath(kFileGnrl)).c_str()), 0);
   // The users' rights were all refused, and the supervisor is told who they are.
   EXPECT_TRUE(keys_.SawMessage(kMsgUpgradeRightsReset)) << keys_.All();
+  // Every box waited for its key after the transaction.
+  EXPECT_EQ(keys_.inside, 0);
   for (const std::string& name : Names()) EXPECT_EQ(fs::path(name).extension().string().find(".TMP"), std::string::npos) << name;
 }
 
