@@ -504,6 +504,7 @@ TEST_F(UpgradeFolder, AKillInTheMiddleLeavesEveryFileAsItWas) {
   OlderFolder(kUpgradeCode90);
   const auto before = Contents(kUpgradeCode90);
   const auto names = Names();
+  const int version = CompanyVersionDetect(nullptr, nullptr);
   NxIdle();
   pid_t pid = fork();
   if (pid == 0) {
@@ -516,6 +517,19 @@ TEST_F(UpgradeFolder, AKillInTheMiddleLeavesEveryFileAsItWas) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the upgrade was not killed";
   EXPECT_EQ(Contents(kUpgradeCode90), before);
+  EXPECT_EQ(Names(), names);
+  EXPECT_EQ(CompanyVersionDetect(nullptr, nullptr), version);
+  EXPECT_EQ(UpgradeRun(kUpgradeCode90, true), 0);
+}
+
+TEST_F(UpgradeFolder, AListedFileMissingFromTheFolderIsReportedAndNothingChanges) {
+  OlderFolder(kUpgradeCode120);
+  ASSERT_EQ(NxDelete(FilePath(kRecurCashHeaderFile)), 0);
+  const auto before = Contents(kUpgradeCode120);
+  const auto names = Names();
+  EXPECT_EQ(UpgradeRun(kUpgradeCode120, false), nx::kFileNotFound);
+  EXPECT_TRUE(ReportedOn(nx::kFileNotFound, "ZORCHRH.DB"));
+  EXPECT_EQ(Contents(kUpgradeCode120), before);
   EXPECT_EQ(Names(), names);
 }
 
