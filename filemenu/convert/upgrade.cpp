@@ -3,6 +3,7 @@
 #include "convert/upgrade.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,13 +50,14 @@ void RightsResetShow(const std::string& users) {
   int count = 0, width = 0;
   if (MsgReadLines(kMsgUpgradeRightsReset, file.get(), list, &width, &count, sizeof list) != 0) return;
   std::string line;
+  // Ids that no longer fit the box are left off.
   auto flush = [&] {
-    if (line.empty() || count >= kMsgListLines) return;
-    auto* text = static_cast<char*>(PkMemGet(1, kMsgLineBlock));
-    if (!text) return;
-    std::snprintf(text, kMsgLineBlock, "%s", line.c_str());
-    list[count++] = text;
-    width = std::max(width, static_cast<int>(line.size()));
+    auto* text = line.empty() || count >= kMsgListLines ? nullptr : static_cast<char*>(PkMemGet(1, kMsgLineBlock));
+    if (text) {
+      std::snprintf(text, kMsgLineBlock, "%s", line.c_str());
+      list[count++] = text;
+      width = std::max(width, static_cast<int>(line.size()));
+    }
     line.clear();
   };
   size_t at = 0;
