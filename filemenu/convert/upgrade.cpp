@@ -13,6 +13,7 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
+#include "core/filesversion.h"
 #include "core/heldnotices.h"
 #include "core/messages.h"
 #include "core/progress.h"
@@ -95,6 +96,9 @@ int FileConvert(int versionCode, int file, CProgress& progress) {
   if (status != 0) return status;
   progress.Step();
   status = UpgradeFileConvert(versionCode, file, fresh.get(), old.get());
+  // The version record goes with the records it describes: a run cut short
+  // never leaves current files that still read as an older release.
+  if (status == 0 && file == kFileGnrl) status = FilesVersionStamp(work.c_str(), fresh.get());
   if (status != 0) MsgDbError(status, 0, nx::kOpInsert, file, 0);
   return status;
 }

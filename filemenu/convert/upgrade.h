@@ -49,10 +49,16 @@ std::string UpgradeOldName(int versionCode, const std::string& path);
 
 // The upgrade of the company data folder from release versionCode (10 to
 // 15): 0, the first failing status (reported), or -1 for a code without an
-// in-place upgrade. With deleteOld the old files are not kept. On success
-// the form files of releases 8.0 to 11.0 are rewritten too. The data-files
-// version record is not stamped here: the caller does it with the rest of
-// its run (FilesVersionStamp), in the same transaction when it has one.
+// in-place upgrade. With deleteOld the old files are not kept. The general
+// file's data-files version record is stamped current with the rest, so the
+// folder reads as upgraded exactly when its files are.
+//
+// A caller that runs it inside its own transaction holds the notices (a
+// TxnScope or HeldNotices around it): the passwords made hashes, the notice
+// of users whose rights were reset and the form-file rewrite then run after
+// the caller's end. A data file renamed inside a transaction cannot be
+// opened again before its end: work on the upgraded files (the open-invoice
+// header rebuild, the file recovery) belongs after it.
 int UpgradeRun(int versionCode, bool deleteOld);
 // The routines by release; Upgrade8 takes code 10 or 11 (the mark of the
 // old files).

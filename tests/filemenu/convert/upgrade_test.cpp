@@ -17,6 +17,7 @@
 #include "convert_fixture.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
+#include "core/filesversion.h"
 #include "core/datafiletable.h"
 #include "core/heldnotices.h"
 #include "msgfolder.h"
@@ -449,6 +450,11 @@ TEST_F(UpgradeFolder, NineUpgradesEveryListedFileAndKeepsTheOldOnes) {
     EXPECT_EQ(StoredRecords(kept).size(), 3u);
   }
   EXPECT_EQ(NxExists(UpgradeOldName(kUpgradeCode90, FilePath(kFileGnrl)).c_str()), 0);
+  // The folder's version record says current along with its files.
+  FilesVersionRecord stamp{}, current{};
+  FilesVersionInit(&current);
+  ASSERT_EQ(FilesVersionRead(&stamp, FilePath(kFileGnrl)), 0);
+  EXPECT_EQ(stamp.version, current.version);
   // The users' rights were all refused, and the supervisor is told who they are.
   EXPECT_TRUE(keys_.SawMessage(kMsgUpgradeRightsReset)) << keys_.All();
   // Every box waited for its key after the transaction.
