@@ -88,8 +88,11 @@ bool AcctMapFile::ReadByAccount(const char* account, int16_t handle) {
     if (!Open()) return false;
     handle = handle_;
   }
+  // Entries hold the number without the blanks a chart record pads it with.
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, account ? account : "", strnlen(account ? account : "", kAccountChars));
+  size_t n = strnlen(account ? account : "", kAccountChars);
+  while (n > 0 && account[n - 1] == ' ') --n;
+  if (n) std::memcpy(key, account, n);
   NxSetDefaults(handle, kAcctMapKeyAccount, -1);
   TagAcctMap found{};
   status = NxRead(nx::kOpGetEqual, handle, key, &found, sizeof found);
