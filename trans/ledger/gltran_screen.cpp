@@ -219,6 +219,9 @@ bool GLTranScreen::RegisterUpdate() {
 bool GLTranScreen::VoucherAfterSave() { return VoucherWanted(kVoucherLedgerGeneral); }
 
 bool GLTranScreen::VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) {
+  // An entry without its number is not on file: it has no voucher yet.
+  if (PkTextIsBlank(std::string(glHeader.transNumber, strnlen(glHeader.transNumber, sizeof glHeader.transNumber)).c_str()))
+    return false;
   ns_LEDGERS_PRINT::CLedgersPrintVouchersGL& v = printers.VoucherGL();
   v.SetFeedPage(VoucherPerPage(kVoucherLedgerGeneral));
   v.SetHandles(form.handles[kLedgerSlotHeader], form.handles[kLedgerSlotLines], form.handles[kLedgerSlotAccounts], 0);

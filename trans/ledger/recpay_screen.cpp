@@ -154,6 +154,7 @@ class RecPayScreen : public LedgerScreen {
   int VoucherLedger() const { return receivables ? kVoucherLedgerReceivables : kVoucherLedgerPayables; }
   bool VoucherAfterSave() override { return VoucherWanted(VoucherLedger()); }
   bool VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) override {
+    if (PkTextIsBlank(std::string(rp.transNumber, strnlen(rp.transNumber, sizeof rp.transNumber)).c_str())) return false;
     ns_LEDGERS_PRINT::CLedgersPrintVouchersRecPay& v =
         receivables ? static_cast<ns_LEDGERS_PRINT::CLedgersPrintVouchersRecPay&>(printers.VoucherAR())
                     : printers.VoucherAP();
