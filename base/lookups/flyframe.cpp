@@ -12,13 +12,13 @@
 namespace {
 
 bool Fill(int dictFile, int rows, const int* fields, int count, std::vector<TagLookUpField>* out) {
-  if (count > 17) return false;
-  int f[18] = {};
+  if (count > kFlyFields) return false;
+  int f[kFlyFields + 1] = {};
   for (int i = 0; i < count; ++i) f[i] = fields[i];
   out->assign(rows > count ? rows : count + 1, TagLookUpField{});
   return DictFieldsGet(FileName(dictFile), int(out->size() * sizeof(TagLookUpField)), out->data(), f[0], f[1], f[2],
                        f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], f[12], f[13], f[14], f[15], f[16],
-                       0) == 0;
+                       f[17], f[18], f[19], f[20], f[21], f[22], f[23], f[24], 0) == 0;
 }
 
 int Count(const int* fields, int room) {
@@ -80,6 +80,7 @@ FlyFrame::FlyFrame(const FlyList& list, int16_t handle, void* state) {
   lookup.startFind = list.startFind;
   lookup.searchEdit = list.searchEdit;
   lookup.countRows = list.countRows;
+  lookup.rowMark = list.rowMark;
   lookup.print = list.print;
   if (list.noPrompt) lookup.prompt = nullptr;
   lookup.noSearchKey = list.noSearchKey ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
+#include "records/doc_record.h"
 
 namespace {
 
@@ -98,6 +99,23 @@ int LookupReadSearch(TagLookUp* lookup) {
 }
 
 int LookupGetDbRecords(TagLookUp* lookup) { return FdGetDbRecords(lookup); }
+
+int LookupRowMark(TagLookUp* lookup) {
+  if (!HasData(lookup) || !lookup->data->handle) return 0;
+  uint32_t at = 0;
+  return NxPosition(nx::kOpGetPosition, lookup->data->handle, &at) == 0 ? 1 : 0;
+}
+
+int LookupRowMarkDoc(TagLookUp* lookup) {
+  if (!LookupRowMark(lookup) || !lookup->data->record) return 0;
+  const LookupDataBlock* db = lookup->data;
+  char flag = 'Y';
+  if (db->dataLength == int16_t(sizeof(TagBiPoHeader)))
+    flag = static_cast<const TagBiPoHeader*>(db->record)->posted;
+  else if (db->dataLength == int16_t(sizeof(TagBiPoDetail)))
+    flag = static_cast<const TagBiPoDetail*>(db->record)->PostedFlag;
+  return flag == 'N' || flag == 'n' || flag == 0 ? 1 : 0;
+}
 
 int LookupDeleteRecord(TagLookUp* lookup) {
   if (!lookup || !lookup->rowShown || !lookup->data) {

@@ -1,6 +1,9 @@
 // The converters by number, as the conversion steps name them, each unpacking
 // the handles of its step.
 #include "convert/convert.h"
+#include "convert/convert_layoutrecs.h"
+#include "convert/convert_layouts.h"
+#include "convert/convert_prefs.h"
 
 namespace {
 
@@ -36,8 +39,18 @@ template <int (*Routine)(int16_t, int16_t, const PeriodsPref*)>
 int RunWithPeriods(const ConvertCall& c) {
   return Routine(c.slot[0], c.slot[1], c.periods);
 }
+// Preference records: the general file alone, in place (slot 0).
+template <int (*Routine)(int16_t)>
+int RunOne(const ConvertCall& c) {
+  return Routine(c.slot[0]);
+}
 int RunCustVend(const ConvertCall& c) { return ConvertCustVend(c.slot[0], c.slot[1], c.fileNumber); }
 int RunCustVendSecond(const ConvertCall& c) { return ConvertCustVendSecond(c.slot[0], c.slot[1], c.fileNumber); }
+// Layouts: the files of the company folder, no handle.
+int RunImportLayouts(const ConvertCall&) { return ConvertImportLayouts(); }
+int RunNoteFileNames(const ConvertCall& c) { return ConvertNoteFileNames(c.slot[0], c.slot[1], c.fileNumber); }
+// Report headers: slot 2 the older report details.
+int RunReportHeaders(const ConvertCall& c) { return ConvertReportHeaders(c.slot[0], c.slot[1], c.slot[2]); }
 
 // In number order; a converter added later takes its place here.
 constexpr ConvertExport kConverters[] = {
@@ -70,6 +83,25 @@ constexpr ConvertExport kConverters[] = {
     {35, "ConvertFixedAssets", RunPair<ConvertFixedAssets>},
     {36, "ConvertGLHeaders", RunPair<ConvertGLHeaders>},
     {37, "ConvertGLHeadersSecond", RunPair<ConvertGLHeadersSecond>},
+    {38, "ConvertGeneralFile", RunPair<ConvertGeneralFile>},
+    {39, "ConvertCompanySecond", RunOne<ConvertCompanySecond>},
+    {40, "ConvertDefaultsSecond", RunOne<ConvertDefaultsSecond>},
+    {41, "ConvertDefaultsSecondWide", RunOne<ConvertDefaultsSecondWide>},
+    {42, "ConvertTransInfoBom", RunOne<ConvertTransInfoBom>},
+    {43, "ConvertFormatBom", RunOne<ConvertFormatBom>},
+    {44, "ConvertSystemSecond", RunOne<ConvertSystemSecond>},
+    {46, "ConvertTransInfoSecond", RunOne<ConvertTransInfoSecond>},
+    {47, "ConvertGraphDefinitions", RunPair<ConvertGraphDefinitions>},
+    {48, "ConvertImportLayouts", RunImportLayouts},
+    {54, "ConvertNoteFileNames", RunNoteFileNames},
+    {59, "ConvertOpenItems", RunPair<ConvertOpenItems>},
+    {60, "ConvertNothing", RunPair<ConvertNothing>},
+    {61, "ConvertPhysicalCounts", RunPair<ConvertPhysicalCounts>},
+    {62, "ConvertPriceBreaks", RunPair<ConvertPriceBreaks>},
+    {63, "ConvertProducts", RunPair<ConvertProducts>},
+    {65, "ConvertProductsMoveTotals", RunPair<ConvertProductsMoveTotals>},
+    {66, "ConvertProductsWiden", RunPair<ConvertProductsWiden>},
+    {67, "ConvertReportHeaders", RunReportHeaders},
     {81, "ConvertReportHeaders", RunPair<ConvertReportHeaders>},
     {82, "ConvertRecPayHeaders", RunRecPayHeaders},
     {83, "ConvertRecPayHeadersSecond", RunWithPeriods<ConvertRecPayHeadersSecond>},

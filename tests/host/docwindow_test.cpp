@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
+#include "builders.h"
+#include "panelkit/text.h"
+#include "records/account_record.h"
+#include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
 
 #include "hostprog.h"
 #include "run.h"
@@ -20,6 +27,22 @@ class DocWindowMenu : public hostprog::CompanyTest {
  protected:
   DocWindowMenu() : CompanyTest("docwin") {}
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+  // Invoice 500 of ACME, not printed or posted, on file.
+  TagBiPoHeader StoreInvoice500() {
+    FileHandle h;
+    EXPECT_EQ(h.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
+    TagBiPoHeader inv{};
+    inv.docType = 'I';
+    std::snprintf(inv.docNumber, sizeof inv.docNumber, "%10s", "500");
+    inv.deleted = inv.printed = inv.posted = 'N';
+    inv.shipToMode = 'N';
+    inv.docDate = 20261210;
+    std::snprintf(inv.custVendCode, sizeof inv.custVendCode, "%-10s", "ACME");
+    std::snprintf(inv.billTo.name, sizeof inv.billTo.name, "Acme Supply Company");
+    inv.subtotal = inv.total = inv.netToPay = 42.5;
+    EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &inv, sizeof inv), 0);
+    return inv;
+  }
 };
 
 TEST_F(DocWindowMenu, InvoicesOpenOnTheHeaderPageOfANewDocument) {
@@ -34,19 +57,8 @@ TEST_F(DocWindowMenu, InvoicesOpenOnTheHeaderPageOfANewDocument) {
 // The number of a stored invoice opens its header; a blank number proposes
 // the next one and starts a new document dated today.
 TEST_F(DocWindowMenu, AStoredNumberOpensItsHeaderAndABlankOneProposesTheNext) {
-  {
-    FileHandle h;
-    ASSERT_EQ(h.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
-    TagBiPoHeader inv{};
-    inv.docType = 'I';
-    std::snprintf(inv.docNumber, sizeof inv.docNumber, "%10s", "500");
-    inv.deleted = inv.printed = inv.posted = 'N';
-    inv.shipToMode = 'N';
-    inv.docDate = 20261210;
-    std::snprintf(inv.custVendCode, sizeof inv.custVendCode, "%-10s", "ACME");
-    std::snprintf(inv.billTo.name, sizeof inv.billTo.name, "Acme Supply Company");
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &inv, sizeof inv), 0);
-  }
+  StoreInvoice500();
+  if (HasFailure()) return;
   const testrun::Result opened = Keys("Alt+D \"i\" \"500\" Enter");
   EXPECT_EQ(opened.exitCode, 0) << opened.err;
   EXPECT_NE(opened.out.find("Acme Supply Company"), std::string::npos) << opened.out;
@@ -75,6 +87,84 @@ TEST_F(DocWindowMenu, LeavingKeepsNothingAndTheWindowsOpenAgain) {
   EXPECT_NE(again.out.find(" Quotes "), std::string::npos) << again.out;
   EXPECT_EQ(again.out.find("Not Posted"), std::string::npos) << "a quote shows no status\n" << again.out;
   EXPECT_EQ(again.out.find("rror"), std::string::npos) << again.out;
+}
+
+// F7 on a saved invoice prints it on the INVOICE form a new company gets;
+// F10 takes the layout dialog's preview.
+TEST_F(DocWindowMenu, F7PrintsASavedInvoiceOnItsShippedFormToThePreview) {
+  {
+    const TagBiPoHeader inv = StoreInvoice500();
+    FileHandle d;
+    ASSERT_EQ(d.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
+    TagBiPoDetail line{};
+    std::memcpy(&line, &inv, kBiPoHeaderKeySize);
+    line.LineNo = 1;
+    line.LineKind = kLineProduct;
+    std::snprintf(line.ItemCode, sizeof line.ItemCode, "%-14s", "ZWIDGET");
+    std::snprintf(line.Description, sizeof line.Description, "%-40s", "Blue widget");
+    line.SellFraction = line.BuyFraction = 1;
+    line.QtyShipped = 1;
+    line.UnitPrice = line.ExtendedAmount = 42.5;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, d.get(), nullptr, &line, sizeof line), 0);
+  }
+  const testrun::Result r = Keys("Alt+D \"i\" \"500\" Enter F7 F10");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("ZWIDGET"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Blue widget"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Invoice No"), std::string::npos) << "the form's own text\n" << r.out;
+  EXPECT_NE(r.out.find("ZWIDGET        Blue widget"), std::string::npos) << "the item on its template row\n" << r.out;
+  EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A new invoice for a customer takes the customer's bill-to, ship-to, terms
+// and tax, and F10 stores its header.
+TEST_F(DocWindowMenu, ANewInvoiceTakesTheCustomerAndF10StoresItsHeader) {
+  {
+    FileHandle accounts, customers, terms, taxes;
+    ASSERT_EQ(accounts.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
+    ASSERT_EQ(customers.OpenPath((company_ + "/ZORCUST.DB").c_str()), 0);
+    ASSERT_EQ(terms.OpenPath((company_ + "/ZORTERM.DB").c_str()), 0);
+    ASSERT_EQ(taxes.OpenPath((company_ + "/ZORTXTB.DB").c_str()), 0);
+    TagAccount a = build::Account("1299");
+    NxWrite(nx::kOpInsert, accounts.get(), nullptr, &a, sizeof a);
+    TagCustVend c = build::PartyRecord({.code = "WALK", .controlAccount = "1299", .name = "Walk Stores Inc",
+                                        .terms = "WK30", .tax = "WKT"});
+    std::snprintf(c.address.addressLine1, sizeof c.address.addressLine1, "9 Side Road");
+    ASSERT_EQ(NxWrite(nx::kOpInsert, customers.get(), nullptr, &c, sizeof c), 0);
+    TermsRec t{};
+    PkTextPadCopy(t.code, "WK30", 5);
+    std::snprintf(t.description, sizeof t.description, "Net thirty");
+    t.kind = kTermsNetDays;
+    t.netDays = 30;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, terms.get(), nullptr, &t, sizeof t), 0);
+    TagTax x{};
+    PkTextPadCopy(x.code, "WKT", 5);
+    x.billingRate = 7.25f;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, taxes.get(), nullptr, &x, sizeof x), 0);
+  }
+  // The screen as the customer was taken.
+  const testrun::Result shown = Keys("Alt+D \"i\" Enter Enter \"WALK\" Enter");
+  EXPECT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_NE(shown.out.find("Walk Stores Inc"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("9 Side Road"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Net thirty"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("7.250"), std::string::npos) << shown.out;
+  const testrun::Result r = Keys("Alt+D \"i\" Enter Enter \"WALK\" Enter F10 Esc Esc Esc Esc");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
+  TagBiPoHeader stored{};
+  char key[nx::kMaxKeyLength] = {};
+  ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &stored, sizeof stored), 0) << r.out;
+  EXPECT_EQ(std::string(stored.custVendCode, 4), "WALK");
+  EXPECT_STREQ(stored.billTo.name, "Walk Stores Inc");
+  EXPECT_EQ(std::string(stored.termsCode, 4), "WK30");
+  EXPECT_EQ(std::string(stored.tax1.code, 3), "WKT");
+  EXPECT_NE(stored.dueDate, 0);
 }
 
 }  // namespace docwindowhost

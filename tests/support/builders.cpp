@@ -176,6 +176,26 @@ Document DocumentRecords(const Doc& d) {
   return out;
 }
 
+TagBiPoHeader DocHeaderOf(char type, const char* number, int32_t sequence) {
+  TagBiPoHeader h{};
+  h.docType = type;
+  PkTextPadCopy(h.docNumber, number, 10);
+  h.receiptNumber = sequence;
+  PkTextPadCopy(h.custVendCode, "ACME", 10);
+  h.posted = 'N';
+  return h;
+}
+
+TagBiPoDetail DocLineOf(const TagBiPoHeader& header, int16_t number, const char* item, double qty) {
+  TagBiPoDetail l{};
+  std::memcpy(&l, &header, kBiPoHeaderKeySize);
+  l.LineNo = number;
+  l.LineKind = kLineProduct;
+  PkTextPadCopy(l.ItemCode, item, 14);
+  l.QtyOrdered = l.QtyShipped = qty;
+  return l;
+}
+
 Document PutDocument(const Doc& d) {
   Document out = DocumentRecords(d);
   EXPECT_EQ(Insert(DocHeaderFile(d.kind), out.header), 0) << d.number;

@@ -91,6 +91,10 @@ int DocLineFile(int kind);
 // header's totals summed from them; not posted.
 Document DocumentRecords(const Doc& d);
 Document PutDocument(const Doc& d);
+// A bare unposted document header of type letter and number for ACME, and
+// a product line of it (ordered and shipped qty).
+TagBiPoHeader DocHeaderOf(char type, const char* number, int32_t sequence);
+TagBiPoDetail DocLineOf(const TagBiPoHeader& header, int16_t number, const char* item, double qty);
 
 struct GLLine {
   const char* account;

@@ -104,6 +104,52 @@ class WriterTest : public company::CompanyFolder {
   RecordingOutput output_;
 };
 
+// A key waiting at the nth poll of the keyboard, then the keys of the list.
+class KeyAtPoll : public ScreenRecorder {
+ public:
+  KeyAtPoll(int poll, std::initializer_list<int32_t> keys) : ScreenRecorder(keys), poll_(poll) {}
+  KeyAtPoll(int poll, const std::string& script) : ScreenRecorder(script), poll_(poll) {}
+  bool KeyWaiting() override { return !fired_ && ++polls_ >= poll_; }
+  int32_t ReadKey() override {
+    if (!fired_ && polls_ >= poll_) {
+      fired_ = true;
+      return 'x';
+    }
+    return ScreenRecorder::ReadKey();
+  }
+
+ private:
+  int poll_;
+  int polls_ = 0;
+  bool fired_ = false;
+};
+
+// A text-file report as pages (split at form feeds) of lines without their
+// trailing blanks or carriage returns; empty pages at the end left out.
+inline std::vector<std::vector<std::string>> TextPages(const std::string& text) {
+  auto trimmed = [](std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
+    return s;
+  };
+  std::vector<std::vector<std::string>> pages(1);
+  std::string line;
+  for (char c : text) {
+    if (c == '\f') {
+      if (!line.empty()) pages.back().push_back(trimmed(line));
+      line.clear();
+      pages.emplace_back();
+    } else if (c == '\n') {
+      pages.back().push_back(trimmed(line));
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) pages.back().push_back(trimmed(line));
+  while (!pages.empty() && pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
 // What a text-file report opens next (handed over through fileOpen): the
 // format as the layout dialog would set it, and an open file, or for a
 // spreadsheet format the path its writer creates.

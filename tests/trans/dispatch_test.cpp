@@ -83,6 +83,7 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdRecurringInvoices, kCmdQuotes,
     kCmdBackOrders, kCmdPurgeBackOrders,
     kCmdGenerateRecurringInvoices,
+    kCmdTimeBillingAllocation,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
@@ -144,8 +145,8 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
 
 TEST_F(TransDispatch, TheNoticeNamesTheMenuText) {
   Screens screens{kPkKeyEnter};
-  EXPECT_EQ(Run(kCmdTimeBillingAllocation, "cdno='1234'"), 0);
-  EXPECT_TRUE(screens.Saw("\"Time-Billing Allocation...\"")) << screens.All();
+  EXPECT_EQ(Run(kCmdPrintPurchaseOrders, "cdno='1234'"), 0);
+  EXPECT_TRUE(screens.Saw("\"Print Purchase Orders...\"")) << screens.All();
 }
 
 TEST_F(TransDispatch, RegisteringTwiceRegistersOnce) {
@@ -324,10 +325,10 @@ TEST_F(TransDispatch, ThePathBlockGoesToTheRecordManagerFirst) {
   EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0);
 }
 
-TEST_F(TransDispatch, TheBillOfMaterialsPrintSaysItIsNotBuilt) {
-  Screens screens{kPkKeyEnter};
-  EXPECT_EQ(TransBomPrintScreen(), -1);
-  EXPECT_TRUE(screens.Saw(kNotAvailable)) << screens.All();
+TEST_F(TransDispatch, TheBillOfMaterialsPrintOpensItsScreen) {
+  Screens screens{kPkKeyEsc, kPkKeyEnter, kPkKeyEsc};
+  EXPECT_EQ(TransBomPrintScreen(), 0);
+  EXPECT_FALSE(screens.Saw(kNotAvailable)) << screens.All();
 }
 
 }  // namespace transdispatch

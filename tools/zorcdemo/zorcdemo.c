@@ -4,11 +4,9 @@
    stops the session. Exit 0 when done, 1 on a bad call, 2 when the library or
    a function cannot be loaded, 3 when the session does not start. */
 #define _POSIX_C_SOURCE 200809L
-#include <dlfcn.h>
 #include <stdio.h>
-#include <string.h>
-#include <unistd.h>
 
+#include "zorbase_load.h"
 #include "zorc.h"
 
 typedef int (*SetFn)(const char*);
@@ -18,19 +16,12 @@ typedef int32_t (*VersionFn)(const char*, int32_t*);
 typedef int32_t (*FilesFn)(const char*, int32_t*);
 typedef int32_t (*CidFn)(int32_t, char*, int32_t, char*, int32_t, int32_t*, char*);
 
-static void* Find(void* lib, const char* name) {
-  void* fn = dlsym(lib, name);
-  if (!fn) fprintf(stderr, "zorcdemo: %s is missing\n", name);
-  return fn;
-}
+static void* Find(void* lib, const char* name) { return ZorBaseFind(lib, "zorcdemo", name); }
 
 int main(int argc, char** argv) {
-  char path[4096];
   void* lib;
   SetFn setExe;
   StartFn start;
-  ssize_t n;
-  char* slash;
   StopFn stop;
   VersionFn version;
   FilesFn files;
@@ -43,18 +34,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   /* The libraries stand beside the program. */
-  n = readlink("/proc/self/exe", path, sizeof path - 32);
-  if (n <= 0) return 2;
-  path[n] = 0;
-  slash = strrchr(path, '/');
-  if (!slash) return 2;
-  strcpy(slash + 1, "libZorBase.so");
-  lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    fprintf(stderr, "zorcdemo: %s\n", dlerror());
-    return 2;
-  }
-  /* Object and function pointers differ in ISO C; POSIX makes the copy valid. */
+  lib = ZorBaseLoad("zorcdemo");
+  if (!lib) return 2;
   *(void**)&setExe = Find(lib, "ZORCSetExePath");
   *(void**)&start = Find(lib, "ZORCStartSession");
   *(void**)&stop = Find(lib, "ZORCStopSession");

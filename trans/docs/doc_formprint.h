@@ -1,46 +1,13 @@
-// The document form printer as the document window and the print commands
-// call it: open a form, start the job, scan the layout and load the detail
-// template, print each copy of a document, finish and close. Until the
-// printer is built its open refuses and says so; the window then prints
-// nothing and marks nothing.
+// The document form printer as the document window calls it: open a form,
+// start the job, scan the layout and load the detail template, print each
+// copy of a document, finish and close. The built one prints through
+// reports/forms/docform.h; tests hand the window one of their own.
 #pragma once
 #include <cstdint>
 
-#include "records/companypref_record.h"
 #include "records/doc_record.h"
 #include "records/transinfopref_record.h"
-
-// One print run's state, cleared by the caller, who fills the company record,
-// the terms handle, the line file and the template lines.
-struct FormPrintState {
-  bool cityLineUsed = false;
-  bool countryUsed = false;
-  bool contactUsed = false;
-  bool itemPrinted = false;
-  bool suppressLine = false;
-  bool suppressLineFeed = false;
-  int16_t quantityFlag = 0;
-  int16_t termsHandle = 0;
-  int32_t printPass = 0;       // 0 the whole form, 1 its first part, 2 the rest
-  int32_t lineFileNumber = 0;  // for the printer's error reports
-  int32_t templateLines = 1;
-  int32_t skipCount = 0;
-  int32_t lineStatus = 0;
-  int32_t formWrapped = 0;
-  int32_t abortStatus = 0;
-  int32_t firstGroup = 0;
-  int32_t firstDetailLine = -1;
-  int32_t lastDetailLine = -1;
-  int32_t formLineCount = -1;
-  CompanyRec company{};
-};
-
-// The handles a copy prints through.
-struct FormDocFiles {
-  int16_t lines = 0;
-  int16_t products = 0;
-  int16_t serialMoves = 0;
-};
+#include "reports/forms/docform.h"
 
 class DocFormEngine {
  public:
@@ -62,5 +29,5 @@ class DocFormEngine {
   virtual void Close() = 0;
 };
 
-// The built printer (its open refuses while it is not built).
+// The built printer.
 DocFormEngine& DocFormEngineBuilt();

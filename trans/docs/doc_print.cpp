@@ -1,34 +1,58 @@
 // F7 in the document window: the current document printed on its form and
 // marked printed. The mark is set only when every copy printed, so a
 // cancelled or failed print leaves the document among those not printed.
+#include <memory>
+
 #include "core/dberror.h"
-#include "core/menunotice.h"
 #include "core/messages.h"
-#include "core/prefread.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_session.h"
 #include "nexdb/nexdb.h"
 #include "records/formatpref_record.h"
+#include "reports/forms/docform.h"
 #include "reports/forms/formfiles.h"
+#include "reports/forms/formjob.h"
 
 namespace {
 
-// The form printer is not built yet: its open says so and refuses.
-class FormEngineNotBuilt : public DocFormEngine {
+// The form printer of the engine in ZorBase, on a report of its own.
+class FormEngineBuilt : public DocFormEngine {
  public:
-  bool Open(int, const char*, int16_t, const TransInfoEntry&, FormPrintState*) override {
-    ScreenNotAvailableShow("Printing documents on their forms");
-    return false;
+  bool Open(int kind, const char* formPath, int16_t gnrl, const TransInfoEntry& entry, FormPrintState*) override {
+    if (!FormPrintOpen(kFormPrintLineWidth, kFormPrintReadBuffer, formPath, &form_)) return false;
+    // The job reads the kind's entry from the whole record.
+    TransInfoPref info{};
+    if (kind >= 0 && kind < kTransKinds) info.entries[kind] = entry;
+    report_ = std::make_unique<TagRepInfo>();
+    if (!FormPrintStart(gnrl, kind, 0, form_.name.c_str(), &info, report_.get())) {
+      report_.reset();
+      FormPrintClose(&form_);
+      return false;
+    }
+    return true;
   }
-  bool LayoutScan(FormPrintState*) override { return false; }
-  bool TemplateLoad(FormPrintState*) override { return false; }
-  int DocPrint(int, const FormDocFiles&, const TransInfoEntry&, const TagBiPoHeader&, FormPrintState*) override {
-    return 27;
+  bool LayoutScan(FormPrintState* state) override { return FormLayoutScan(state, &form_); }
+  bool TemplateLoad(FormPrintState* state) override { return FormTemplateLoad(kFormTemplateWidth, state, &form_); }
+  int DocPrint(int kind, const FormDocFiles& files, const TransInfoEntry& entry, const TagBiPoHeader& header,
+               FormPrintState* state) override {
+    if (!report_) return kFormPrintCancelled;
+    return FormDocPrint(kind, files, entry, header, &form_, state, report_.get());
   }
-  void Finish(bool) override {}
-  void Close() override {}
+  void Finish(bool keepPrinter) override {
+    if (!report_) return;
+    FormPrintJobEnd(report_.get(), form_.name.c_str(), keepPrinter);
+    report_.reset();
+  }
+  void Close() override {
+    report_.reset();
+    FormPrintClose(&form_);
+  }
+
+ private:
+  FormFileBlock form_;
+  std::unique_ptr<TagRepInfo> report_;
 };
 
 // The print command of each kind; 0 for kinds printed by no command.
@@ -55,7 +79,7 @@ bool PrintedMarkWrite(DocSession* s) {
 }  // namespace
 
 DocFormEngine& DocFormEngineBuilt() {
-  static FormEngineNotBuilt engine;
+  static FormEngineBuilt engine;
   return engine;
 }
 
@@ -70,13 +94,12 @@ bool DocPrintCurrent(DocWindow* w) {
   state.lineFileNumber = DocKindInfoOf(s.kind)->lineFile;
   state.termsHandle = s.files[kDocSlotTerms];
   const int16_t gnrl = s.files[kDocSlotGnrl];
-  if (PrefRead(gnrl, &state.company) != 0) return false;
-  // The kind's form: its name from the company's form names, in the
-  // company folder.
+  if (FormPrintCompanyRead(gnrl, &state) != 0) return false;
+  // The kind's form: its slot's name from the company's form names, in the
+  // company folder, under the form-name rule.
   char formats[kFormatPrefSize] = {};
-  char name[kFormPathSize] = {}, path[kFormPathSize] = {};
-  if (FormFormatsGet(gnrl, formats) != 0 || FormFileName(s.kind, name, formats) != 0 ||
-      !FormFilePathOf(name, path, sizeof path))
+  char path[kFormPathSize] = {};
+  if (FormFormatsGet(gnrl, formats) != 0 || FormFilePath(FormTypeMap(s.kind), path, sizeof path, formats) != 0)
     return false;
   if (!engine.Open(s.kind, path, gnrl, entry, &state)) return false;
   // The printer goes on with the template whatever the scan found.

@@ -12,7 +12,7 @@ ZORBASE_API void FilesVersionInit(FilesVersionRecord* record);
 // Writes the current version record into the ZORGNRL at gnrlPath, or through
 // handle when it is not 0: inserted when missing, updated otherwise. -1 when
 // the file is not there; other failures are returned, not shown.
-int FilesVersionStamp(const char* gnrlPath, int16_t handle);
+ZORBASE_API int FilesVersionStamp(const char* gnrlPath, int16_t handle);
 
 // Reads the version record of the ZORGNRL at gnrlPath; -1 when the file is
 // not there, else the read's status (4 when the record is missing).

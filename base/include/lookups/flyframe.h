@@ -30,7 +30,7 @@ struct FlyKey {
 inline constexpr FlyKey FlyUnbind(int32_t key) { return FlyKey{key, nullptr, FlyKey::kUnbind}; }
 inline constexpr FlyKey FlyDisable(int32_t key) { return FlyKey{key, nullptr, FlyKey::kDisable}; }
 
-inline constexpr int kFlyFields = 17;  // dictionary columns a list may name
+inline constexpr int kFlyFields = 25;  // dictionary columns a list may name
 inline constexpr int kFlyKeys = 8;
 
 // What one pick list is.
@@ -69,6 +69,7 @@ struct FlyList {
   LookupRoutine startFind = nullptr;
   LookupRoutine searchEdit = nullptr;
   LookupRoutine countRows = nullptr;  // rows of a list of its own, for the scroll bar
+  LookupRoutine rowMark = nullptr;    // rows shown marked (LookupRowMark)
   FdPrintRoutine print = nullptr;
   bool noPrompt = false;     // no search line
   bool noSearchKey = false;  // typed characters do not search
@@ -90,7 +91,7 @@ class FlyFrame {
   bool KeysOk() const { return keysOk_; }
 
   // Column rows of the list's own (count of them, an empty row is added).
-  void OwnColumns(const TagLookUpField* rows, int count);
+  ZORBASE_API void OwnColumns(const TagLookUpField* rows, int count);
   void OwnFilter(const TagLookUpField* rows, int count);
   // The frame's column rows, for a list that adjusts their formats.
   TagLookUpField* ColumnRows() { return columns_.data(); }
@@ -118,7 +119,7 @@ class FlyFrame {
   void RowBuffer(void* record) { data.record = record; }
 
   ZORBASE_API int Run();
-  int FilterRun(void** values);
+  ZORBASE_API int FilterRun(void** values);
   // Calls routine on the descriptor as the list calls a key's routine on
   // its row, with key in the work block (an editor reads F8 add or F9
   // change there); the routine's result.
@@ -168,11 +169,11 @@ T* FlyStateOf(TagLookUp* lookup) {
 // back (lock default -1) by Restore; the destructor restores when nobody did.
 class FlyKeyPath {
  public:
-  explicit FlyKeyPath(int16_t handle);
+  ZORBASE_API explicit FlyKeyPath(int16_t handle);
   ~FlyKeyPath() { Restore(); }
   FlyKeyPath(const FlyKeyPath&) = delete;
   FlyKeyPath& operator=(const FlyKeyPath&) = delete;
-  void Restore();
+  ZORBASE_API void Restore();
   int16_t Path() const { return path_; }
 
  private:

@@ -73,10 +73,17 @@ int LookupReadSearch(TagLookUp* lookup);
 // Records in the list's file; -1 without a file.
 int LookupGetDbRecords(TagLookUp* lookup);
 
+// Row routines (rowMark). LookupRowMark marks every row the record manager
+// can place on the list's file; LookupRowMarkDoc only the rows of documents
+// not posted (a document header's or line's posted flag 'N', 'n' or empty),
+// whose removal still takes effects out of products and open items.
+ZORBASE_API int LookupRowMark(TagLookUp* lookup);
+ZORBASE_API int LookupRowMarkDoc(TagLookUp* lookup);
+
 // Key routine that deletes the highlighted record after asking message 1313:
 // 0 with nothing highlighted (a beep) or after "No"; otherwise -5 (the list
 // re-reads its rows), a failed delete reported first.
-int LookupDeleteRecord(TagLookUp* lookup);
+ZORBASE_API int LookupDeleteRecord(TagLookUp* lookup);
 
 // A supplemental index over (field offset, length) ahead of the handle's
 // current key, which becomes the handle's key path. True when it was

@@ -515,6 +515,46 @@ int16_t DocLineProdUndo(int16_t productHandle, int32_t docKind, int32_t yearSlot
   return st;
 }
 
+int32_t DocTranLineUndo(int16_t productHandle, int32_t lineFile, int32_t docKind, int32_t yearSlot,
+                        TagBiPoDetail* line, DocLineCallback callback, PostResult* r) {
+  const bool receiving = callback && lineFile == kDocReceivingLineFile && line->DocType == kDocTypeInvoice;
+  PurchLineCtx ctx{};
+  if (receiving) {
+    // The received quantity goes back to its order line.
+    if (!PurchOrderLineOpen(&ctx, &line->OrderLineId, 0, 0, 0) && ctx.status != nx::kKeyNotFound) {
+      const bool opened = ctx.orderHandle != 0 && ctx.lineHandle != 0;
+      PurchOrderLineClose(&ctx, 0, 0);
+      Fill(r, opened ? kDocOrderLineFile : kDocOrderHeaderFile, opened ? nx::kOpGetEqual : kOpOpen);
+      r->status = opened && ctx.status ? ctx.status : nx::kFileNotFound;
+      KeyText(r, line, kBiPoHeaderKeySize);
+      return r->status;
+    }
+    if (ctx.lineRead && ctx.headerRead) {
+      ctx.line.QtyShipped -= line->QtyShipped;
+      const double open = ctx.line.QtyOrdered - ctx.line.QtyShipped;
+      ctx.line.QtyBackOrdered = open > 0 ? open : 0;
+    }
+  }
+  if (callback && (line->LineKind == kLineProduct || line->LineKind == kLineNegativeStock)) {
+    int cb = callback(productHandle, docKind, yearSlot, line, r, receiving ? &ctx : nullptr);
+    if (!Done(cb)) {
+      if (receiving) PurchOrderLineClose(&ctx, 0, 0);
+      return cb;
+    }
+  }
+  if (receiving) {
+    ctx.status = 0;
+    PurchOrderLineClose(&ctx, 0, 1);
+    if (ctx.status != 0) {
+      Fill(r, kDocOrderLineFile, nx::kOpUpdate);
+      r->status = ctx.status;
+      KeyText(r, line, kBiPoHeaderKeySize);
+      return r->status;
+    }
+  }
+  return 0;
+}
+
 int32_t DocTranDetailsDelete(int16_t lineHandle, int16_t productHandle, int32_t lineFile, char kind,
                              const char* number, int32_t sequence, int32_t docDate, DocLineCallback callback,
                              PostResult* r) {
@@ -533,41 +573,8 @@ int32_t DocTranDetailsDelete(int16_t lineHandle, int16_t productHandle, int32_t 
   TagBiPoDetail line{};
   int16_t st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, kb, &line, sizeof line);
   while (st == nx::kOk && belongs(line)) {
-    const bool receiving = callback && lineFile == kDocReceivingLineFile && line.DocType == kDocTypeInvoice;
-    PurchLineCtx ctx{};
-    if (receiving) {
-      // The received quantity goes back to its order line.
-      if (!PurchOrderLineOpen(&ctx, &line.OrderLineId, 0, 0, 0) && ctx.status != nx::kKeyNotFound) {
-        const bool opened = ctx.orderHandle != 0 && ctx.lineHandle != 0;
-        PurchOrderLineClose(&ctx, 0, 0);
-        Fill(r, opened ? kDocOrderLineFile : kDocOrderHeaderFile, opened ? nx::kOpGetEqual : kOpOpen);
-        r->status = opened && ctx.status ? ctx.status : nx::kFileNotFound;
-        KeyText(r, &line, kBiPoHeaderKeySize);
-        return txn.End(r->status, r);
-      }
-      if (ctx.lineRead && ctx.headerRead) {
-        ctx.line.QtyShipped -= line.QtyShipped;
-        const double open = ctx.line.QtyOrdered - ctx.line.QtyShipped;
-        ctx.line.QtyBackOrdered = open > 0 ? open : 0;
-      }
-    }
-    if (callback && (line.LineKind == kLineProduct || line.LineKind == kLineNegativeStock)) {
-      int cb = callback(productHandle, docKind, slot, &line, r, receiving ? &ctx : nullptr);
-      if (!Done(cb)) {
-        if (receiving) PurchOrderLineClose(&ctx, 0, 0);
-        return txn.End(cb, r);
-      }
-    }
-    if (receiving) {
-      ctx.status = 0;
-      PurchOrderLineClose(&ctx, 0, 1);
-      if (ctx.status != 0) {
-        Fill(r, kDocOrderLineFile, nx::kOpUpdate);
-        r->status = ctx.status;
-        KeyText(r, &line, kBiPoHeaderKeySize);
-        return txn.End(r->status, r);
-      }
-    }
+    if (int undo = DocTranLineUndo(productHandle, lineFile, docKind, slot, &line, callback, r); undo != 0)
+      return txn.End(undo, r);
     Fill(r, lineFile, nx::kOpDelete);
     st = NxWrite(nx::kOpDelete, lineHandle, nullptr, &line, sizeof line);
     if (st != nx::kOk) break;

@@ -90,6 +90,12 @@ int32_t DocTranRemove(int16_t operation, int16_t hdrHandle, int16_t lineHandle, 
 int32_t DocTranDetailsDelete(int16_t lineHandle, int16_t productHandle, int32_t lineFile, char kind,
                                          const char* number, int32_t sequence, int32_t docDate,
                                          DocLineCallback callback, PostResult* result);
+// One line's effects taken back before its delete (callback null: none):
+// a receiving line of the receivings file gives its received quantity back
+// to its order line, and a product line goes through the callback. 0 or the
+// failing step's status.
+int32_t DocTranLineUndo(int16_t productHandle, int32_t lineFile, int32_t docKind, int32_t yearSlot,
+                        TagBiPoDetail* line, DocLineCallback callback, PostResult* result);
 // A document not in the file is looked for once more as its purchase order
 // (kind 'O'); for receivings (file 41) in the purchase-order file, and
 // fileId then names it. Invoices (file 32) are not looked for again.

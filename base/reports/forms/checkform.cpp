@@ -15,6 +15,7 @@
 #include "panelkit/util.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
+#include "reports/forms/docform.h"
 #include "reports/forms/formfiles.h"
 #include "reports/forms/formprinter.h"
 #include "reports/forms/formvalues.h"
@@ -64,17 +65,6 @@ std::string AmountStars(double amount) {
   std::string text = Trimmed(grouped);
   if (text.size() < size_t(kAmountStarsWidth)) text.insert(0, size_t(kAmountStarsWidth) - text.size(), '*');
   return text;
-}
-
-int AlignmentOf(const TagColumnVar& e) {
-  switch (e.justify) {
-    case 'C': return kRepAlignCentreLine;
-    case 'R': return kRepAlignRight;
-    case 'N':
-      return e.type == kFormTypeFloat || e.type == kFormTypeDouble || e.type == kFormTypeFraction ? kRepAlignRight
-                                                                                                  : kRepAlignLeft;
-    default: return kRepAlignLeft;
-  }
 }
 
 bool SetUp(CheckFormPrinter* printer) {
@@ -334,7 +324,7 @@ bool CheckFormPrinter::FillLine(char* line) {
     if (size == 0) continue;
     const size_t lineSize = std::strlen(line);
     for (size_t i = size_t(start); i < size_t(start) + size && i < lineSize; ++i) line[i] = ' ';
-    if (!suppress) WriteField(value, start, AlignmentOf(entry), entry.type);
+    if (!suppress) WriteField(value, start, FormJustifyCode(entry), entry.type);
   }
   return clean;
 }

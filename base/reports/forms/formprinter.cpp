@@ -7,6 +7,7 @@
 #include "core/prefread.h"
 #include "panelkit/files.h"
 #include "reports/forms/formfiles.h"
+#include "reports/forms/formvalues.h"
 #include "reports/writer/writer.h"
 
 namespace {
@@ -107,15 +108,7 @@ void FormPrinter::CountLine() {
 }
 
 int FormPrinter::WriteField(const char* text, int column, int alignment, int type) {
-  if (!report_ || !text) return 0;
-  ReportField fields[2] = {};
-  fields[0].type = type == kFormTypeLogo ? kFormTypeLogo : kFormTypeString;
-  std::memcpy(fields[0].format, "%s", 3);
-  fields[0].column = column;
-  fields[0].width = int16_t(std::strlen(text));
-  fields[0].value = text;
-  fields[0].alignment = alignment;
-  ReportWriteFields(report_, fields, 0);
+  FormValueWrite(report_, text, column, alignment, type);
   return 0;
 }
 

@@ -506,6 +506,18 @@ int FormFieldValue(char* out, int fractionMode, int room, const TagAssmHeader* h
   return 1;
 }
 
+void FormValueWrite(TagRepInfo* report, const char* text, int column, int alignment, int type) {
+  if (!report || !text) return;
+  ReportField fields[2] = {};
+  fields[0].type = type == kFormTypeLogo ? kFormTypeLogo : kFormTypeString;
+  std::memcpy(fields[0].format, "%s", 3);
+  fields[0].column = column;
+  fields[0].width = int16_t(std::strlen(text));
+  fields[0].value = text;
+  fields[0].alignment = alignment;
+  ReportWriteFields(report, fields, 0);
+}
+
 int FormLineWrite(TagRepInfo* report, const char* line) {
   if (!report || !line) return 0;
   const std::string text(line, strnlen(line, kFormLineMax));

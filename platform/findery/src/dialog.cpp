@@ -49,6 +49,7 @@ struct Column {
 struct Row {
   uint32_t token = 0;
   std::string text;
+  bool marked = false;
 };
 
 std::string Trimmed(const char* text, size_t size) {
@@ -343,6 +344,7 @@ std::string Dialog::Format() {
 
 bool Dialog::Capture(Row* row) {
   row->text = Format();
+  row->marked = lk_->rowMark && lk_->rowMark(lk_) != 0;
   if (CallPosition(kFdOpSave1) != 0) return false;
   row->token = db_ ? db_->position1 : 0;
   return true;
@@ -688,7 +690,9 @@ void Dialog::Draw() {
   }
   PkWindowWrite(&win_, 1, 1, win_.colors[kPkColorHot], clip(heading).c_str());
   for (int i = 0; i < int(rows_.size()) && i < visible_; ++i) {
-    int attr = i == cursor_ ? win_.colors[kPkColorCurrent] : win_.colors[kPkColorText];
+    int attr = i == cursor_       ? win_.colors[kPkColorCurrent]
+               : rows_[i].marked ? win_.colors[kPkColorField]
+                                 : win_.colors[kPkColorText];
     PkWindowWrite(&win_, 2 + i, 1, attr, clip(rows_[i].text).c_str());
   }
   if (CanSearch()) {

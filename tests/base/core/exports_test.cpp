@@ -153,9 +153,11 @@ void ExpectOnlyTheMarkedInterface(const Library& lib, size_t atLeast) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
 
   std::set<std::string> marked = MarkedNames(lib);
-  // ZorBase's C interface for other programs is declared in inc/zorc.h.
+  // ZorBase's C interfaces for other programs are declared in inc/zorc.h and
+  // inc/alerts.h.
   if (lib.file == kZorBase.file)
-    for (const std::string& name : MarkedNames({lib.file, "inc", "ZORC_API"})) marked.insert(name);
+    for (const char* mark : {"ZORC_API", "ALERTS_API"})
+      for (const std::string& name : MarkedNames({lib.file, "inc", mark})) marked.insert(name);
   ASSERT_GE(marked.size(), atLeast);
   std::set<std::pair<std::string, std::string>> exported;
   std::istringstream lines(r.out);

@@ -11,6 +11,7 @@
 #include "commandtable.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
+#include "core/users.h"
 #include "export/consolidate.h"
 #include "export/consolidate_screen.h"
 #include "layoutcheck.h"

@@ -5,7 +5,10 @@
 // and printing the current document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,9 @@
 #include "corefiles.h"
 #include "docs/doc_guards.h"
 #include "docs/doc_session.h"
+#include "records/formatpref_record.h"
+#include "reports/forms/formfiles.h"
+#include "writertest.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "peer.h"
@@ -443,12 +449,117 @@ TEST_F(DocWindowTest, F7PrintsOnePassOrThreeAndMarksOnlyWhatEveryPassPrinted) {
     EXPECT_EQ(engine.passes, std::vector<int>({1, 2, 1}));
     EXPECT_EQ(printed(), 'N');
   }
-  // The printer not built: it says so, nothing is marked.
+  // The built printer without the kind's form file: it says so, nothing is marked.
   {
     EXPECT_EQ(Run(kDocInvoice, "F7 Enter Esc"), 1);
-    EXPECT_TRUE(screen_->Saw("not available yet")) << screen_->All();
+    EXPECT_TRUE(screen_->SawMessage(kMsgFormFileMissing)) << screen_->All();
     EXPECT_EQ(printed(), 'N');
   }
+}
+
+// The built printer on the preview, or on a text file at g_textPath: the
+// invoice's form in the company folder.
+std::string g_textPath;
+int ChoosePreview(TagRepInfo* report, const char*, const char*, const char*) {
+  ReportSetupPut(report, wt::DefaultSetup());
+  report->outputKind = g_textPath.empty() ? kRepPreview : kRepTextFile;
+  report->fileFormat = kRepFormatText;
+  std::snprintf(report->outputPath, sizeof report->outputPath, "%s", g_textPath.c_str());
+  return ReportOutputOpen(report);
+}
+
+class PrintingWindowTest : public DocWindowTest {
+ protected:
+  void SetUp() override {
+    DocWindowTest::SetUp();
+    output_.Install();
+    ReportOutputCalls calls;
+    calls.layoutDialog = &ChoosePreview;
+    ReportOutputCallsSet(calls);
+    std::ofstream(dir_ + "/INVOICE.FMT") << "INVOICE {INVNO....}\nH2\n{ITEM......} {EXT_AMT...}\n\n\nTOTAL {TOTAL.....}\n";
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    info.entries[kDocInvoice].numberingFlag = 'Y';
+    info.entries[kDocInvoice].width = 'N';
+    info.entries[kDocInvoice].firstPartLines = 1;
+    Put(info);
+    stored_ = StoredHeader(kDocInvoiceHeaderFile, "200");
+    for (int16_t n = 1; n <= 2; ++n) {
+      TagBiPoDetail l{};
+      std::memcpy(&l, &stored_, kBiPoHeaderKeySize);
+      l.LineNo = n;
+      l.LineKind = kLineProduct;
+      PkTextPadCopy(l.ItemCode, n == 1 ? "WIDGET" : "GADGET", 14);
+      l.ExtendedAmount = 10 * n;
+      Insert(kDocInvoiceLineFile, &l, sizeof l);
+    }
+    static TagBiPoHeader loaded;
+    loaded = stored_;
+    g_onHeader = [](DocWindow* w) { w->session.header = loaded; };
+  }
+  void TearDown() override {
+    g_textPath.clear();
+    output_.Restore();
+    DocWindowTest::TearDown();
+  }
+  char Printed() { return ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &stored_, kBiPoHeaderKeySize).printed; }
+  static std::vector<std::string> Texts() {
+    std::vector<std::string> out;
+    for (const wt::Sent& s : wt::Rec().sent)
+      if (s.op == rp::kRpOpCommand && (s.code == rp::kRpText || s.code == rp::kRpPlainText)) out.push_back(s.Text());
+    return out;
+  }
+
+  wt::RecordingOutput output_;
+  TagBiPoHeader stored_{};
+};
+
+TEST_F(PrintingWindowTest, F7PrintsTheFormThreePassesUnderOption13AndMarksOnce) {
+  SystemOptions({{13, 'Y'}});
+  EXPECT_EQ(Run(kDocInvoice, "F7 Esc"), 1);
+  EXPECT_EQ(Printed(), 'Y');
+  const std::vector<std::string> texts = Texts();
+  auto count = [&](const std::string& t) { return std::count(texts.begin(), texts.end(), t); };
+  EXPECT_EQ(count("INVOICE"), 2) << "passes 1 and 1 again print the first part\n" << ::testing::PrintToString(texts);
+  EXPECT_EQ(count("H2"), 1) << "pass 2 the rest";
+  EXPECT_EQ(count("WIDGET"), 1);
+  EXPECT_EQ(count("TOTAL"), 1);
+  EXPECT_EQ(wt::Rec().Count(rp::kRpNewPage), 1u) << "pass 1 ends no page";
+  EXPECT_TRUE(wt::Rec().ended);
+}
+
+TEST_F(PrintingWindowTest, F7ToATextFileWritesTheForm) {
+  g_textPath = dir_ + "/invoice.txt";
+  EXPECT_EQ(Run(kDocInvoice, "F7 Esc"), 1);
+  EXPECT_EQ(Printed(), 'Y');
+  std::ifstream in(g_textPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().rfind("INVOICE 200", 0), 0u) << text.str();
+  EXPECT_NE(text.str().find("GADGET              20.00"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("TOTAL"), std::string::npos) << text.str();
+}
+
+TEST_F(PrintingWindowTest, ACancelWhilePrintingLeavesTheDocumentUnmarked) {
+  screen_ = std::make_unique<wt::KeyAtPoll>(2, "F7 Enter Esc");
+  DocEntryParts parts;
+  parts.pages = &kScripted;
+  EXPECT_EQ(DocEntrySession(kDocInvoice, {}, parts), 1);
+  EXPECT_EQ(screen_->KeysLeft(), 0u) << screen_->All();
+  EXPECT_TRUE(screen_->SawMessage(1057)) << screen_->All();
+  EXPECT_EQ(Printed(), 'N');
+}
+
+TEST_F(PrintingWindowTest, AFormNameReachingOutOfTheFolderIsRefused) {
+  FormatPref formats{};
+  FormFormatsInit(&formats);
+  std::memcpy(formats.key, kPrefKeyFormat, sizeof formats.key);
+  PkTextPadCopy(formats.formNames[kDocInvoice], "../x", 8);
+  Put(formats);
+  EXPECT_EQ(Run(kDocInvoice, "F7 Enter Esc"), 1);
+  EXPECT_TRUE(screen_->SawMessage(kMsgFormNameInvalid)) << screen_->All();
+  EXPECT_EQ(Printed(), 'N');
+  EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(DocWindowTest, ThePrintedMarkMeetingALockSaysSo) {

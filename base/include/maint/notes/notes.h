@@ -14,7 +14,7 @@ inline constexpr int kMsgNoteDelete = 1115;
 
 // The extension of a data file's record notes (".CST", ...), null for a file
 // without them.
-const char* NoteFileExt(int dataFile);
+ZORBASE_API const char* NoteFileExt(int dataFile);
 
 // A blank name (kNoteNameSize bytes) is formed from the whole key: its
 // letters, digits, '_' and '-', any other character as '_', cut to leave

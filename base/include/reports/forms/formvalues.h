@@ -100,6 +100,9 @@ ZORBASE_API int FormFieldValue(char* out, int fractionMode, int room, const TagA
 ZORBASE_API int FormBomDetailValue(char* out, int fractionMode, int room, const TagAssmHeader* header,
                                    const TagAssmDetail* component, const TagColumnVar* entry);
 
+// One value at a column of the report's current line, no line feed: a
+// picture (its path) for type 21, else text, aligned by the writer's code.
+void FormValueWrite(TagRepInfo* report, const char* text, int column, int alignment, int type);
 // Writes a form text line on the report's current line without a line feed:
 // each blank-separated token at its column, runs of three or more '-' or '='
 // as rules of that character, runs of the mask character as rules of 'X', a

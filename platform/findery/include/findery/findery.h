@@ -116,6 +116,9 @@ struct TagLookUp {
   const char* printTitle;
   char subtitle[137];
   FdKeyRoutine keyRoutines[kFdKeyRoutines];  // filled by FdKeyBind
+  // Called with each row just read into the record buffer: non-zero shows
+  // the row marked (in the window's field colour when not highlighted).
+  LookupRoutine rowMark;
 };
 
 // Runs the dialog; mode is kept in runMode. Non-zero when a row was chosen

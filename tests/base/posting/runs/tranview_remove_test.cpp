@@ -1,9 +1,12 @@
 // One line removed from the transaction viewer: the header goes with the last
-// line only, a cash line takes its own open item, and a failure on the
-// header's delete leaves line, header and open item as they were.
+// line only, a cash line takes its own open item, a receiving line gives its
+// quantity back to its order line, an unposted assembly its quantities to
+// its products, and a failure on the header's delete leaves line, header
+// and what hangs on them as they were.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +16,13 @@
 #include "oifolder.h"
 #include "posting/openitems/history_post.h"
 #include "posting/runs/tranview_remove.h"
+#include "posting/runs/tran_remove.h"
+#include "records/assembly_record.h"
 #include "records/cash_record.h"
+#include "records/doc_record.h"
 #include "records/gltran_record.h"
+#include "records/product_record.h"
+#include "records/recpay_record.h"
 
 namespace tranviewtest {
 
@@ -26,14 +34,17 @@ std::string Padded(const char* n) {
 }
 
 class LineRemove : public oitest::OIFolder {
- protected:
+ public:
   using company::CompanyFolder::Insert;
+  using oitest::OIFolder::DtlHdl;
   using oitest::OIFolder::Insert;
 
   void SetUp() override {
     OIFolder::SetUp();
     Create({kFileGnrl, kGLLineFile, kGLHeaderFile, kCashLineFile, kCashHeaderFile, kCustHistoryFile,
-            kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile});
+            kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile, kRecLineFile, kRecHeaderFile,
+            kDocInvoiceLineFile, kDocInvoiceHeaderFile, kDocOrderLineFile, kDocOrderHeaderFile,
+            kDocReceivingLineFile, kDocReceivingHeaderFile, kProductFile, kAssemblyLineFile, kAssemblyHeaderFile});
   }
   void TearDown() override {
     NxFaultClear();
@@ -103,6 +114,71 @@ class LineRemove : public oitest::OIFolder {
   bool HasItem(int32_t id) {
     TagOpenInvoice d{};
     return ReadById(kOIFileReceivables, id, &d);
+  }
+  // A receivables open item of the given source.
+  void ItemOf(int32_t id, char source, const char* invoice) {
+    oitest::Item it;
+    it.id = id;
+    it.invoice = invoice;
+    it.amount = 100;
+    ASSERT_TRUE(Insert(it));
+    TagOpenInvoice d{};
+    ASSERT_TRUE(ReadById(kOIFileReceivables, id, &d));
+    d.source = source;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, DtlHdl(kOIFileReceivables), nullptr, &d, sizeof d), 0);
+  }
+  // An unposted receivables transaction of lines lines and open item 40.
+  void Receivable(int lines, char posted = 'N') {
+    ItemOf(40, kOISourceArAp, "2001");
+    TagRecPayHeader h{};
+    std::memcpy(h.transNumber, Padded("5").c_str(), 11);
+    PkTextPadCopy(h.invoiceNumber, "2001", 10);
+    h.posted = posted;
+    h.openItemId = 40;
+    Insert(kRecHeaderFile, h);
+    for (int16_t n = 1; n <= lines; ++n) {
+      TagLedgerDetail d{};
+      PkTextPadCopy(d.journalCode, "AR", 6);
+      std::memcpy(d.transNumber, h.transNumber, 11);
+      d.lineNumber = n;
+      Insert(kRecLineFile, d);
+    }
+  }
+  void PutProduct(const char* code, double onHand, double committed, uint8_t type = kProdTypeNormal) {
+    TagProduct p = build::ProductRecord({.code = code, .onHand = onHand, .type = type});
+    p.quantityCommitted = committed;
+    p.inventoryValue = 5 * onHand;
+    Insert(kProductFile, p);
+  }
+  TagProduct ProductOnFile(const char* code) {
+    char key[15] = {};
+    PkTextPadCopy(key, code, 14);
+    return ReadBack<TagProduct>(kProductFile, key, sizeof key);
+  }
+  // An assembly of the lines given (component, needed, short).
+  struct AssmLine {
+    const char* component;
+    double needed, shortQty;
+  };
+  TagAssmHeader Assembly(const char* number, char posted, char direction, std::initializer_list<AssmLine> lines) {
+    TagAssmHeader h{};
+    std::memcpy(h.TranNumber, Padded(number).c_str(), 11);
+    h.PostedFlag = posted;
+    h.DeletedFlag = 'N';
+    h.Direction = direction;
+    Insert(kAssemblyHeaderFile, h);
+    int16_t n = 1;
+    for (const AssmLine& a : lines) {
+      TagAssmDetail d{};
+      std::memcpy(d.TranNumber, h.TranNumber, 11);
+      d.Sequence = n++;
+      PkTextPadCopy(d.ComponentCode, a.component, 14);
+      d.Direction = direction;
+      d.Needed = a.needed;
+      d.ShortQty = a.shortQty;
+      Insert(kAssemblyLineFile, d);
+    }
+    return h;
   }
 
   std::vector<FileHandle> open_;
@@ -179,6 +255,191 @@ TEST_F(LineRemove, AFailedCashHeaderDeleteKeepsLineAndOpenItem) {
   EXPECT_TRUE(HasItem(32));
   EXPECT_EQ(All<TagCashDetail>(kCashLineFile).size(), 1u);
   EXPECT_EQ(All<TagCashHeader>(kCashHeaderFile).size(), 1u);
+}
+
+TEST_F(LineRemove, ReceivablesHeaderAndOpenItemGoWithTheLastLineOnly) {
+  Receivable(2);
+  const int16_t hh = Open(kRecHeaderFile), lh = Open(kRecLineFile);
+  const int16_t oi = DtlHdl(kOIFileReceivables);
+  auto first = [&] { return PositionOf<TagLedgerDetail>(lh, [](const TagLedgerDetail&) { return true; }); };
+  PostResult r{};
+  ASSERT_EQ(RecPayTranLineRemove(hh, lh, oi, kRecHeaderFile, first(), &r), 0) << r.fileId << " " << r.operation;
+  EXPECT_EQ(All<TagRecPayHeader>(kRecHeaderFile).size(), 1u);
+  EXPECT_TRUE(HasItem(40));
+  ASSERT_EQ(RecPayTranLineRemove(hh, lh, oi, kRecHeaderFile, first(), &r), 0) << r.fileId << " " << r.operation;
+  EXPECT_TRUE(All<TagRecPayHeader>(kRecHeaderFile).empty());
+  EXPECT_TRUE(All<TagLedgerDetail>(kRecLineFile).empty());
+  EXPECT_FALSE(HasItem(40));
+}
+
+TEST_F(LineRemove, APostedReceivableKeepsItsOpenItem) {
+  Receivable(1, 'Y');
+  const int16_t hh = Open(kRecHeaderFile), lh = Open(kRecLineFile);
+  PostResult r{};
+  ASSERT_EQ(RecPayTranLineRemove(hh, lh, DtlHdl(kOIFileReceivables), kRecHeaderFile,
+                                 PositionOf<TagLedgerDetail>(lh, [](const TagLedgerDetail&) { return true; }), &r),
+            0);
+  EXPECT_TRUE(All<TagRecPayHeader>(kRecHeaderFile).empty());
+  EXPECT_TRUE(HasItem(40));
+}
+
+// Ordered 10 and received 12 (the 4 below and 8 earlier): the line's 4 go
+// back, so received 8 and back-ordered 2; its stock leaves the product.
+TEST_F(LineRemove, AReceivingLineGivesItsQuantityBackToItsOrderLine) {
+  TagBiPoHeader order = build::DocHeaderOf('O', "PO1", 0);
+  Insert(kDocOrderHeaderFile, order);
+  TagBiPoDetail ol = build::DocLineOf(order, 1, "P1", 10);
+  ol.QtyShipped = 12;
+  ol.OrderLineId = 501;
+  Insert(kDocOrderLineFile, ol);
+  TagBiPoHeader recv = build::DocHeaderOf('I', "PO1", 1);
+  Insert(kDocReceivingHeaderFile, recv);
+  TagBiPoDetail line = build::DocLineOf(recv, 1, "P1", 4);
+  line.OrderLineId = 501;
+  Insert(kDocReceivingLineFile, line);
+  Insert(kDocReceivingLineFile, build::DocLineOf(recv, 2, "P2", 1));
+  PutProduct("P1", 12, 0);
+  PutProduct("P2", 1, 0);
+  const int16_t hh = Open(kDocReceivingHeaderFile), lh = Open(kDocReceivingLineFile), ph = Open(kProductFile);
+  PostResult r{};
+  ASSERT_EQ(DocTranLineRemove(hh, lh, DtlHdl(kOIFilePayables), ph, kDocReceivingHeaderFile,
+                              PositionOf<TagBiPoDetail>(lh, [](const TagBiPoDetail& l) { return l.LineNo == 1; }), &r),
+            0)
+      << r.fileId << " " << r.operation << " " << r.status;
+  const auto orderLines = All<TagBiPoDetail>(kDocOrderLineFile);
+  ASSERT_EQ(orderLines.size(), 1u);
+  EXPECT_DOUBLE_EQ(orderLines[0].QtyShipped, 8);
+  EXPECT_DOUBLE_EQ(orderLines[0].QtyBackOrdered, 2);
+  EXPECT_DOUBLE_EQ(ProductOnFile("P1").quantityOnHand, 8);
+  EXPECT_DOUBLE_EQ(ProductOnFile("P2").quantityOnHand, 1);
+  EXPECT_EQ(All<TagBiPoDetail>(kDocReceivingLineFile).size(), 1u);
+  EXPECT_EQ(All<TagBiPoHeader>(kDocReceivingHeaderFile).size(), 1u);
+}
+
+// The stock left would not cover what is committed: the line, its order
+// line and its product stay, and the result says why.
+TEST_F(LineRemove, AReceivingLineTheStockCannotSpareStays) {
+  TagBiPoHeader recv = build::DocHeaderOf('I', "PO2", 1);
+  Insert(kDocReceivingHeaderFile, recv);
+  Insert(kDocReceivingLineFile, build::DocLineOf(recv, 1, "P1", 4));
+  PutProduct("P1", 5, 3);
+  const int16_t hh = Open(kDocReceivingHeaderFile), lh = Open(kDocReceivingLineFile), ph = Open(kProductFile);
+  PostResult r{};
+  EXPECT_NE(DocTranLineRemove(hh, lh, DtlHdl(kOIFilePayables), ph, kDocReceivingHeaderFile,
+                              PositionOf<TagBiPoDetail>(lh, [](const TagBiPoDetail&) { return true; }), &r),
+            0);
+  EXPECT_EQ(r.ownError, kTranViewShortStock);
+  EXPECT_DOUBLE_EQ(ProductOnFile("P1").quantityOnHand, 5);
+  EXPECT_EQ(All<TagBiPoDetail>(kDocReceivingLineFile).size(), 1u);
+  EXPECT_EQ(All<TagBiPoHeader>(kDocReceivingHeaderFile).size(), 1u);
+}
+
+// Committed quantities of P1 (normal), P2 (outside the stock rules) and P3
+// (may go negative), each 10 before: only an unposted assembly gives back
+// needed less short, assembling taking it off and disassembling adding it.
+TEST_F(LineRemove, AWholeAssemblyGivesItsQuantitiesBackToStockedProductsOnly) {
+  const struct {
+    const char* name;
+    char posted, direction;
+    double p1, p2, p3;
+  } cases[] = {
+      {"unposted assembly", 'N', kAssmDirectionAssemble, 6, 10, 8},
+      {"unposted disassembly", 'N', kAssmDirectionDisassemble, 14, 10, 12},
+      {"posted", 'Y', kAssmDirectionAssemble, 10, 10, 10},
+  };
+  const int16_t hh = Open(kAssemblyHeaderFile), lh = Open(kAssemblyLineFile), ph = Open(kProductFile);
+  int number = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* code : {"P1", "P2", "P3"}) {
+      TagProduct p{};
+      char key[255] = {};
+      PkTextPadCopy(key, code, 14);
+      if (NxRead(nx::kOpGetEqual, ph, key, &p, sizeof p) == 0) NxWrite(nx::kOpDelete, ph, nullptr, &p, sizeof p);
+    }
+    PutProduct("P1", 20, 10);
+    PutProduct("P2", 20, 10, kProdTypeNonInventory);
+    PutProduct("P3", 20, 10, kProdTypeNegative);
+    const std::string n = std::to_string(number++);
+    TagAssmHeader h = Assembly(n.c_str(), c.posted, c.direction, {{"P1", 5, 1}, {"P2", 3, 0}, {"P3", 2, 0}, {"GONE", 1, 0}});
+    PostResult r{};
+    ASSERT_EQ(AssmTranHeaderCheck(hh, h.TranNumber, &h, &r), 0);
+    ASSERT_EQ(AssmTranWholeRemove(hh, lh, ph, &h, &r), 0) << r.fileId << " " << r.operation << " " << r.status;
+    EXPECT_DOUBLE_EQ(ProductOnFile("P1").quantityCommitted, c.p1);
+    EXPECT_DOUBLE_EQ(ProductOnFile("P2").quantityCommitted, c.p2);
+    EXPECT_DOUBLE_EQ(ProductOnFile("P3").quantityCommitted, c.p3);
+    EXPECT_TRUE(All<TagAssmHeader>(kAssemblyHeaderFile).empty());
+    EXPECT_TRUE(All<TagAssmDetail>(kAssemblyLineFile).empty());
+  }
+}
+
+TEST_F(LineRemove, AnAssemblyHeaderGoesWithItsLastLine) {
+  Assembly("1", 'N', kAssmDirectionAssemble, {{"P1", 1, 0}, {"P2", 1, 0}});
+  const int16_t hh = Open(kAssemblyHeaderFile), lh = Open(kAssemblyLineFile);
+  auto first = [&] { return PositionOf<TagAssmDetail>(lh, [](const TagAssmDetail&) { return true; }); };
+  PostResult r{};
+  ASSERT_EQ(AssmTranLineRemove(hh, lh, first(), &r), 0);
+  EXPECT_EQ(All<TagAssmHeader>(kAssemblyHeaderFile).size(), 1u);
+  ASSERT_EQ(AssmTranLineRemove(hh, lh, first(), &r), 0);
+  EXPECT_TRUE(All<TagAssmHeader>(kAssemblyHeaderFile).empty());
+  EXPECT_TRUE(All<TagAssmDetail>(kAssemblyLineFile).empty());
+}
+
+// A one-line transaction of each family whose header delete fails: the
+// line, the header and what hangs on them are all still there.
+TEST_F(LineRemove, AFailedHeaderDeleteLeavesEveryFamilyWhole) {
+  const struct {
+    const char* name;
+    const char* headerDb;
+    int hdrFile, lineFile;
+    std::function<void(LineRemove&)> make;
+    std::function<int32_t(LineRemove&, int16_t hh, int16_t lh, PostResult*)> remove;
+    std::function<bool(LineRemove&)> hanging;  // what hangs on them is still there
+  } cases[] = {
+      {"receivables", "ZORARTH.DB", kRecHeaderFile, kRecLineFile, [](LineRemove& t) { t.Receivable(1); },
+       [](LineRemove& t, int16_t hh, int16_t lh, PostResult* r) {
+         return RecPayTranLineRemove(hh, lh, t.DtlHdl(kOIFileReceivables), kRecHeaderFile,
+                                     t.PositionOf<TagLedgerDetail>(lh, [](const TagLedgerDetail&) { return true; }), r);
+       },
+       [](LineRemove& t) { return t.HasItem(40); }},
+      {"invoice", "ZORINHD.DB", kDocInvoiceHeaderFile, kDocInvoiceLineFile,
+       [](LineRemove& t) {
+         t.ItemOf(41, kOISourceBilling, "INV1");
+         TagBiPoHeader h = build::DocHeaderOf('I', "INV1", 0);
+         h.openItemId = 41;
+         t.Insert(kDocInvoiceHeaderFile, h);
+         t.Insert(kDocInvoiceLineFile, build::DocLineOf(h, 1, "P1", 2));
+         t.PutProduct("P1", 10, 2);
+       },
+       [](LineRemove& t, int16_t hh, int16_t lh, PostResult* r) {
+         return DocTranLineRemove(hh, lh, t.DtlHdl(kOIFileReceivables), t.Open(kProductFile), kDocInvoiceHeaderFile,
+                                  t.PositionOf<TagBiPoDetail>(lh, [](const TagBiPoDetail&) { return true; }), r);
+       },
+       [](LineRemove& t) { return t.HasItem(41) && t.ProductOnFile("P1").quantityCommitted == 2; }},
+      {"assembly", "ZORASTH.DB", kAssemblyHeaderFile, kAssemblyLineFile,
+       [](LineRemove& t) { t.Assembly("7", 'N', kAssmDirectionAssemble, {{"P1", 1, 0}}); },
+       [](LineRemove& t, int16_t hh, int16_t lh, PostResult* r) {
+         return AssmTranLineRemove(hh, lh, t.PositionOf<TagAssmDetail>(lh, [](const TagAssmDetail&) { return true; }),
+                                   r);
+       },
+       [](LineRemove&) { return true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make(*this);
+    const int16_t hh = Open(c.hdrFile), lh = Open(c.lineFile);
+    ASSERT_EQ(NxFaultSet(c.headerDb, nx::kFaultWrite, 1, nx::kDiskFull), 0);
+    PostResult r{};
+    EXPECT_EQ(c.remove(*this, hh, lh, &r), nx::kDiskFull);
+    NxFaultClear();
+    EXPECT_EQ(r.fileId, c.hdrFile);
+    EXPECT_EQ(r.operation, nx::kOpDelete);
+    char key[nx::kMaxKeyLength] = {};
+    char buffer[2048];
+    EXPECT_EQ(NxRead(nx::kOpGetFirst, hh, key, buffer, sizeof buffer), 0) << "the header";
+    EXPECT_EQ(NxRead(nx::kOpGetFirst, lh, key, buffer, sizeof buffer), 0) << "the line";
+    EXPECT_TRUE(c.hanging(*this));
+  }
 }
 
 }  // namespace tranviewtest

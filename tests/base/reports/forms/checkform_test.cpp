@@ -51,25 +51,6 @@ std::string Trim(std::string s) {
   return s;
 }
 
-// A key waiting at the nth poll of the keyboard, then the keys of the list.
-class KeyAtPoll : public ScreenRecorder {
- public:
-  KeyAtPoll(int poll, std::initializer_list<int32_t> keys) : ScreenRecorder(keys), poll_(poll) {}
-  bool KeyWaiting() override { return !fired_ && ++polls_ >= poll_; }
-  int32_t ReadKey() override {
-    if (!fired_ && polls_ >= poll_) {
-      fired_ = true;
-      return 'x';
-    }
-    return ScreenRecorder::ReadKey();
-  }
-
- private:
-  int poll_;
-  int polls_ = 0;
-  bool fired_ = false;
-};
-
 class CheckForm : public WriterTest {
  protected:
   void SetUp() override {
