@@ -39,13 +39,13 @@ namespace ns_BASESYSP {
 // Used by value; a copy reads on its original's open handle and never closes it.
 class CGnrlPreferences {
  public:
-  CGnrlPreferences();
-  ~CGnrlPreferences();
+  ZORBASE_API CGnrlPreferences();
+  ZORBASE_API ~CGnrlPreferences();
   CGnrlPreferences(const CGnrlPreferences&) = default;
   CGnrlPreferences& operator=(const CGnrlPreferences&) = default;
 
   void Init();
-  bool OpenTable();
+  ZORBASE_API bool OpenTable();
   void Close();
   void SetKey();
   void SetKey(const char* key);
@@ -58,9 +58,9 @@ class CGnrlPreferences {
   bool PrintLedgerVoucher(bool reread);
   bool PauseLedgerVoucher(bool reread);
   bool PerPageLedgerVoucher(bool reread);
-  bool PrintLedgerVoucher(int ledger);
+  ZORBASE_API bool PrintLedgerVoucher(int ledger);
   bool PauseLedgerVoucher(int ledger);
-  bool PerPageLedgerVoucher(int ledger);
+  ZORBASE_API bool PerPageLedgerVoucher(int ledger);
   bool DeleteQuotes(bool reread);
 
  private:

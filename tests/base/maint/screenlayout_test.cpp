@@ -85,6 +85,7 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSEditAccount", 3, 5, 17, 75, AccountFieldTable},
       {"RSEditAcctBal", 5, 20, 11, 60, AcctBalanceFieldTable},
       {"RSEditAcctBank", 5, 20, 12, 65, AcctBankFieldTable},
+      {"RSEditAcctTemplates", 3, 12, 10, 68, AcctFormsFieldTable},
       {"RSEditAcctHist", 2, 0, 21, 79, AcctHistoryFieldTable},
       {"RSEditSTaxHistory", 2, 1, 20, 78, TaxHistoryFieldTable},
       {"RSEditPTaxHistory", 2, 1, 20, 78, TaxHistoryFieldTable},
