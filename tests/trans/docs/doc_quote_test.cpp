@@ -9,6 +9,7 @@
 
 #include "builders.h"
 #include "core/datafiletable.h"
+#include "core/users.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_quote.h"
@@ -23,6 +24,7 @@
 #include "peer.h"
 #include "posting/documents/invoice_close.h"
 #include "records/altaddress_record.h"
+#include "records/companypref_record.h"
 #include "records/gltran_record.h"
 #include "records/indexvaluespref_record.h"
 #include "records/msgcode_record.h"
@@ -246,6 +248,156 @@ TEST_F(QuoteTest, ALedgerFailureShows1809AndKeepsTheInvoiceWithItsOpenItem) {
   EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 1u);
   EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 1u);
   EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+}
+
+// The header page of the window run on a key script; the lines and footer
+// pages end at once. Each header page run notes its kind.
+std::vector<int> kindsRun;
+int32_t HeaderNoting(TagForm* form) {
+  kindsRun.push_back(DocWindowOf(form)->session.kind);
+  return DocHeaderPage(form);
+}
+int32_t HeaderAfterLines(TagForm* form) {
+  DocWindowOf(form)->session.docFlag1 = 1;
+  return HeaderNoting(form);
+}
+int32_t LinesEsc(TagForm*, int32_t) { return kPkKeyEsc; }
+int32_t FooterEsc(TagForm*) { return kPkKeyEsc; }
+constexpr DocPages kPages{&HeaderNoting, &LinesEsc, &FooterEsc};
+constexpr DocPages kPagesBack{&HeaderAfterLines, &LinesEsc, &FooterEsc};
+
+class QuotePageTest : public QuoteTest {
+ protected:
+  void SetUp() override {
+    QuoteTest::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kDocRecurringHeaderFile, kDocRecurringLineFile, kPhysicalCountFile, kAssemblyHeaderFile, kUserFile,
+            kUserWarehouseFile});
+    CompanyRec company{};
+    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+    PutPref(kPrefKeyCompany, &company, sizeof company);
+    Security(false);
+    SignedOnAs(kAccessSupervisor, nullptr);
+    kindsRun.clear();
+  }
+  void DeleteQuotes(char flag) {
+    TagSystemPref sys{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeySystem, &sys));
+    sys.deleteQuotes = flag;
+    PutPref(kPrefKeySystem, &sys, sizeof sys);
+  }
+  // The invoice window on the script; what the page showed after the
+  // conversion: the field under the cursor and the header's number.
+  struct After {
+    int field = -1;
+    std::string number;
+    bool hasAltQ = false;
+  };
+  After Run(const std::string& script, FormProbe* probe, const DocPages* pages = &kPages, int kind = kDocInvoice,
+            int at = -1) {
+    After after;
+    probe->probe = [&](int index, TagForm* form) {
+      DocHeaderRefs p;
+      if (!DocHeaderRefsOf(form, &p)) return;
+      if (index == 0) after.hasAltQ = PkKeyLookup(&form->keys, kPkKeyAltQ) >= 0;
+      if (index == at) {
+        after.field = PkFieldCurrent(form);
+        after.number = PkFieldText(p.t, kHfNumber);
+      }
+    };
+    DocEntryParts parts;
+    parts.pages = pages;
+    EXPECT_EQ(DocEntrySession(kind, {}, parts), 1);
+    return after;
+  }
+};
+
+TEST_F(QuotePageTest, OnlyTheInvoicePageOffersAltQ) {
+  for (int kind : {kDocQuote, kDocSalesReturn, kDocPurchaseOrder, kDocReceiving, kDocPurchaseReturn}) {
+    FormProbe probe("Esc");
+    EXPECT_FALSE(Run("Esc", &probe, &kPages, kind).hasAltQ) << kind;
+  }
+  FormProbe probe("Esc");
+  EXPECT_TRUE(Run("Esc", &probe).hasAltQ);
+}
+
+TEST_F(QuotePageTest, AltQAfterTheLinesPageWasEnteredIsRefused) {
+  FormProbe probe("Alt+Q Enter Esc Esc Esc");
+  Run("", &probe, &kPagesBack);
+  EXPECT_TRUE(probe.SawMessage(kMsgQuoteLinesEntered)) << probe.All();
+  EXPECT_FALSE(probe.SawMessage(kMsgQuoteChoice));
+}
+
+TEST_F(QuotePageTest, TheFirstAnswerSwitchesToQuoteEntryAndBack) {
+  FormProbe probe("Alt+Q Enter Esc Esc Esc");
+  Run("", &probe);
+  EXPECT_TRUE(probe.SawMessage(kMsgQuoteChoice)) << probe.All();
+  ASSERT_GE(kindsRun.size(), 2u);
+  EXPECT_EQ(kindsRun[0], kDocInvoice);
+  EXPECT_EQ(kindsRun[1], kDocQuote);
+}
+
+TEST_F(QuotePageTest, ConvertingWithNoQuoteChosenLeavesThePageAsItWas) {
+  Quote("Q1", {{.item = "P3", .qty = 1}});
+  FormProbe probe("Alt+Q Right Enter Esc Esc Esc Esc");
+  const After after = Run("", &probe, &kPages, kDocInvoice, 3);
+  EXPECT_EQ(after.field, kHfNumber) << probe.All();
+  EXPECT_EQ(after.number, "");
+  EXPECT_TRUE(All<TagBiPoHeader>(kDocInvoiceHeaderFile).empty());
+  EXPECT_EQ(InvoiceCounter(), 500);
+}
+
+TEST_F(QuotePageTest, AConvertedQuoteOpensStoredWithTheCursorOnTheDateAndGoesOnlyWhenTheOptionSaysSo) {
+  for (char option : {'N', 'Y'}) {
+    SCOPED_TRACE(option);
+    DeleteQuotes(option);
+    Quote("Q1", {{.item = "P3", .qty = 1}});
+    FormProbe probe("Alt+Q Right Enter Enter Esc Esc Esc Esc");
+    const After after = Run("", &probe, &kPages, kDocInvoice, 4);
+    const auto invoices = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+    ASSERT_FALSE(invoices.empty()) << probe.All();
+    const TagBiPoHeader& made = invoices.back();
+    EXPECT_EQ(after.field, kHfDate) << probe.All();
+    EXPECT_EQ(Trim(after.number.c_str(), after.number.size()), Trim(made.docNumber, sizeof made.docNumber));
+    const bool quoteLeft = !All<TagBiPoHeader>(kDocQuoteHeaderFile).empty();
+    EXPECT_EQ(quoteLeft, option == 'N');
+    EXPECT_EQ(All<TagBiPoDetail>(kDocQuoteLineFile).empty(), option == 'Y');
+    if (quoteLeft) {
+      FileHandle h = company::Opened(kDocQuoteHeaderFile);
+      TagBiPoHeader q{};
+      char key[nx::kMaxKeyLength] = {};
+      ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &q, sizeof q), 0);
+      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &q, sizeof q), 0);
+      FileHandle l = company::Opened(kDocQuoteLineFile);
+      TagBiPoDetail line{};
+      while (NxRead(nx::kOpGetFirst, l.get(), key, &line, sizeof line) == 0)
+        ASSERT_EQ(NxWrite(nx::kOpDelete, l.get(), nullptr, &line, sizeof line), 0);
+    }
+  }
+  EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 2u);
+}
+
+TEST_F(QuotePageTest, AQuoteLockedElsewhereStaysWith1879AndTheInvoiceStillOpens) {
+  DeleteQuotes('Y');
+  const TagBiPoHeader q = Quote("Q1", {{.item = "P3", .qty = 1}});
+  Peer holder([q](Peer& self) {
+    FileHandle f = company::Opened(kDocQuoteHeaderFile);
+    BiPoHeaderKey k = DocHeaderKeyOf(q);
+    TagBiPoHeader read{};
+    PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, f.get(), &k, &read, sizeof read) == 0);
+    self.Send('L');
+    self.Recv();
+    return 0;
+  });
+  ASSERT_EQ(holder.Recv(), 'L');
+  FormProbe probe("Alt+Q Right Enter Enter Enter Esc Esc Esc Esc");
+  const After after = Run("", &probe, &kPages, kDocInvoice, 5);
+  holder.Send('E');
+  EXPECT_EQ(holder.Join(), 0);
+  EXPECT_TRUE(probe.SawMessage(kMsgQuoteNotDeleted)) << probe.All();
+  EXPECT_EQ(All<TagBiPoHeader>(kDocQuoteHeaderFile).size(), 1u);
+  ASSERT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 1u);
+  EXPECT_EQ(after.field, kHfDate) << probe.All();
 }
 
 }  // namespace docquotetest
