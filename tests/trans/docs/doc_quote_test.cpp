@@ -159,16 +159,48 @@ TEST_F(QuoteTest, AQuoteWithoutLinesMakesNoInvoiceAndTakesNoNumber) {
   EXPECT_EQ(InvoiceCounter(), 500);
 }
 
+// A non-inventory line is held against its on-hand and committed
+// quantities as a stock line is.
 TEST_F(QuoteTest, ShortStockAsksAndNoWritesNothing) {
-  const TagBiPoHeader q = Quote("Q1", {{.item = "P2", .qty = 10}});
-  const TagProduct before = ProductNow("P2");
-  EXPECT_FALSE(Convert(q, "Right Enter"));
-  EXPECT_TRUE(sawShort_) << seen_;
-  EXPECT_TRUE(All<TagBiPoHeader>(kDocInvoiceHeaderFile).empty());
-  EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
-  const TagProduct after = ProductNow("P2");
-  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
-  EXPECT_EQ(InvoiceCounter(), 500);
+  TagProduct ni = build::ProductRecord({.code = "N1", .price = 9, .onHand = 1, .type = kProdTypeNonInventory});
+  Insert(kProductFile, ni);
+  const struct {
+    const char* number;
+    const char* item;
+    uint8_t kind;
+  } cases[] = {{"Q1", "P2", kLineProduct}, {"Q2", "N1", kLineNonInventory}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    const TagBiPoHeader q = Quote(c.number, {{.item = c.item, .qty = 10, .kind = c.kind}});
+    const TagProduct before = ProductNow(c.item);
+    EXPECT_FALSE(Convert(q, "Right Enter"));
+    EXPECT_TRUE(sawShort_) << seen_;
+    EXPECT_TRUE(All<TagBiPoHeader>(kDocInvoiceHeaderFile).empty());
+    EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
+    const TagProduct after = ProductNow(c.item);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_EQ(InvoiceCounter(), 500);
+  }
+}
+
+TEST_F(QuoteTest, TheDateMustBeValidAndInsideThePeriods) {
+  const struct {
+    int32_t date;
+    int message;
+  } cases[] = {{20240231, 13}, {19990105, 19}};
+  for (const auto& c : cases) {
+    FormProbe keys("");
+    QuoteConverter conv;
+    ASSERT_TRUE(conv.Open());
+    EXPECT_FALSE(conv.SetDate(c.date)) << c.date;
+    EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    EXPECT_EQ(conv.Date(), 0);
+  }
+  QuoteConverter conv;
+  ASSERT_TRUE(conv.Open());
+  EXPECT_TRUE(conv.SetDate(today_));
+  EXPECT_EQ(conv.Date(), today_);
+  EXPECT_EQ(conv.PeriodNumber(), today_ / 100 % 100);
 }
 
 TEST_F(QuoteTest, YesShipsWhatIsOnHandAndBackOrdersTheRestWithTheProductsOwnPriceAndSerialFlag) {
