@@ -183,6 +183,45 @@ TEST_F(QuoteTest, ShortStockAsksAndNoWritesNothing) {
   }
 }
 
+// Missing codes and a number already on file refuse the conversion with
+// nothing written; a number the counter gave stays used.
+TEST_F(QuoteTest, RefusalsWriteNoInvoice) {
+  const struct {
+    const char* terms;
+    const char* tax;
+    bool numberOnFile;
+    int message;  // 0: none
+    int32_t counter;
+  } cases[] = {{"XX", "T5", false, kMsgQuoteTermsMissing, 500},
+               {"NET", "XX", false, kMsgQuoteTaxMissing, 500},
+               {"NET", "T5", true, 0, 501}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    TagBiPoHeader q = Quote(("Q" + std::to_string(++n)).c_str(), {{.item = "P3", .qty = 1}});
+    PkTextPadCopy(q.termsCode, c.terms, 5);
+    PkTextPadCopy(q.tax1.code, c.tax, 5);
+    TagBiPoHeader taken = build::DocHeaderOf(kDocTypeInvoice, "501", 0);
+    DocNumberPut(taken.docNumber, "501", true);
+    if (c.numberOnFile) Insert(kDocInvoiceHeaderFile, taken);
+    const size_t before = All<TagBiPoHeader>(kDocInvoiceHeaderFile).size();
+    FormProbe keys("");
+    QuoteConverter conv;
+    ASSERT_TRUE(conv.Open());
+    conv.QuoteHeader() = q;
+    ASSERT_TRUE(conv.SetDate(today_));
+    EXPECT_FALSE(conv.Convert());
+    if (c.message) {
+      EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    }
+    EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), before);
+    EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
+    EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
+    EXPECT_NEAR(ProductNow("P3").quantityCommitted, 0, 1e-9);
+    EXPECT_EQ(InvoiceCounter(), c.counter);
+  }
+}
+
 TEST_F(QuoteTest, TheDateMustBeValidAndInsideThePeriods) {
   const struct {
     int32_t date;
