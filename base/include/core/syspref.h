@@ -46,11 +46,11 @@ class CGnrlPreferences {
 
   void Init();
   ZORBASE_API bool OpenTable();
-  void Close();
+  ZORBASE_API void Close();
   void SetKey();
   void SetKey(const char* key);
   // Reads "0System        " on the handle; no report. True on 0.
-  bool Read();
+  ZORBASE_API bool Read();
   int16_t GetResult() const { return result_; }
   TagSystemPref* GetSysPrefPtr() { return &record_; }
   void SetLedger(int ledger) { ledger_ = ledger; }
@@ -61,7 +61,7 @@ class CGnrlPreferences {
   ZORBASE_API bool PrintLedgerVoucher(int ledger);
   bool PauseLedgerVoucher(int ledger);
   ZORBASE_API bool PerPageLedgerVoucher(int ledger);
-  bool DeleteQuotes(bool reread);
+  ZORBASE_API bool DeleteQuotes(bool reread);
 
  private:
   bool VoucherFlag(bool reread, int which);
