@@ -298,7 +298,24 @@ bool CLedgersPrintVouchersRecPay::LedgerPrint() {
 
 CLedgersPrintVouchersAP::CLedgersPrintVouchersAP() { kind_ = kPayables; }
 
-bool CLedgersPrintVouchersAP::LedgerPrintHeader() {
+// Where the payables and receivables headers differ: labels and columns.
+struct RecPayLayout {
+  const char* numberFormat;
+  int numberColumn, dateLabelColumn, dateColumn;
+  bool fromOrder;
+  const char* partyLabel;
+  const char* typeLabel;
+  int typeColumn, originalLabelColumn, originalColumn, dueLabelColumn, dueColumn;
+  const char* discountDateLabel;
+  const char* availableLabel;
+};
+
+constexpr RecPayLayout kPayablesLayout = {"%-5s", 13, 23, 30, true, "Vendor:", "Type:", 6, 16, 32, 47, 66,
+                                          "Discount Date:", "Disc.Avail.:"};
+constexpr RecPayLayout kReceivablesLayout = {"%-10s", 13, 24, 31, false, "Customer:", "Vendor:", 10, 20, 36, 51, 70,
+                                             "Disc. Date:", "Disc.Avail:"};
+
+bool CLedgersPrintVouchersRecPay::HeaderLines(const RecPayLayout& l) {
   const TagRecPayHeader& h = header_;
   const std::string number = Text(h.transNumber, sizeof h.transNumber);
   const std::string invoice = Text(h.invoiceNumber, sizeof h.invoiceNumber);
@@ -309,67 +326,41 @@ bool CLedgersPrintVouchersAP::LedgerPrintHeader() {
   char name[64];
   PartyName(name, sizeof name);
   const double rate = h.discountRate;
-  ReportField l1[] = {Label("Transaction:", 0), Field(kTypeField, "%-5s", 13, number.c_str()), Label("Date:", 23),
-                      Field(12, "%-10s", 30, &h.transDate), Label("Type:", 50),
-                      Field(kTypeField, "%-10s", 56, TypeText(h.transType)), Label(PostedText(h.posted), 69),
-                      ReportField{}};
+  ReportField l1[] = {Label("Transaction:", 0), Field(kTypeField, l.numberFormat, l.numberColumn, number.c_str()),
+                      Label("Date:", l.dateLabelColumn), Field(12, "%-10s", l.dateColumn, &h.transDate),
+                      Label("Type:", 50), Field(kTypeField, "%-10s", 56, TypeText(h.transType)),
+                      Label(PostedText(h.posted), 69), ReportField{}};
   HeaderLine(l1);
   ReportField l2[] = {Label("Invoice:", 0), Field(kTypeField, "%-10s", 9, invoice.c_str()), Label("Reference:", 23),
                       Field(kTypeField, "%-10s", 35, reference.c_str()), Label("From Order:", 50),
                       Field(kTypeField, "%-10s", 62, fromOrder.c_str()), ReportField{}};
+  if (!l.fromOrder) l2[4] = ReportField{};
   HeaderLine(l2);
-  ReportField l3[] = {Label("Vendor:", 0), Field(kTypeField, "%-10s", 11, code.c_str()), Label("Name:", 23),
+  ReportField l3[] = {Label(l.partyLabel, 0), Field(kTypeField, "%-10s", 11, code.c_str()), Label("Name:", 23),
                       Field(kTypeField, "%-40s", 31, name), ReportField{}};
   HeaderLine(l3);
   ReportField l4[] = {Field(kTypeField, "%s", kRepAlignCentreLine, "--- Invoice Information ---", kRepAlignCentreLine),
                       ReportField{}};
   HeaderLine(l4);
-  ReportField l5[] = {Label("Type:", 0), Field(kTypeField, "%-5s", 6, type.c_str()), Label("Original Date:", 16),
-                      Field(12, "%-10s", 32, &h.originalDate), Label("Due Date:", 47),
-                      Field(12, "%-10s", 66, &h.dueDate), ReportField{}};
+  ReportField l5[] = {Label(l.typeLabel, 0),
+                      Field(kTypeField, "%-5s", l.typeColumn, type.c_str()),
+                      Label("Original Date:", l.originalLabelColumn),
+                      Field(12, "%-10s", l.originalColumn, &h.originalDate),
+                      Label("Due Date:", l.dueLabelColumn),
+                      Field(12, "%-10s", l.dueColumn, &h.dueDate),
+                      ReportField{}};
   HeaderLine(l5);
-  ReportField l6[] = {Label("Discount Date:", 0), Field(12, "%-10s", 17, &h.discountDate), Label("Disc.Rate:", 31),
-                      Field(kAmountField, "%6.3f", 41, &rate), Label("Disc.Avail.:", 47),
+  ReportField l6[] = {Label(l.discountDateLabel, 0), Field(12, "%-10s", 17, &h.discountDate), Label("Disc.Rate:", 31),
+                      Field(kAmountField, "%6.3f", 41, &rate), Label(l.availableLabel, 47),
                       Field(kAmountField, "%12.2f", 64, &h.discountAvailable), ReportField{}};
   HeaderLine(l6);
   return true;
 }
+
+bool CLedgersPrintVouchersAP::LedgerPrintHeader() { return HeaderLines(kPayablesLayout); }
 
 CLedgersPrintVouchersAR::CLedgersPrintVouchersAR() { kind_ = kReceivables; }
 
-bool CLedgersPrintVouchersAR::LedgerPrintHeader() {
-  const TagRecPayHeader& h = header_;
-  const std::string number = Text(h.transNumber, sizeof h.transNumber);
-  const std::string invoice = Text(h.invoiceNumber, sizeof h.invoiceNumber);
-  const std::string reference = Text(h.reference, sizeof h.reference);
-  const std::string code = Text(h.custVendCode, sizeof h.custVendCode);
-  const std::string type = Text(h.salesOrType, sizeof h.salesOrType);
-  char name[64];
-  PartyName(name, sizeof name);
-  const double rate = h.discountRate;
-  ReportField l1[] = {Label("Transaction:", 0), Field(kTypeField, "%-10s", 13, number.c_str()), Label("Date:", 24),
-                      Field(12, "%-10s", 31, &h.transDate), Label("Type:", 50),
-                      Field(kTypeField, "%-10s", 56, TypeText(h.transType)), Label(PostedText(h.posted), 69),
-                      ReportField{}};
-  HeaderLine(l1);
-  ReportField l2[] = {Label("Invoice:", 0), Field(kTypeField, "%-10s", 9, invoice.c_str()), Label("Reference:", 23),
-                      Field(kTypeField, "%-10s", 35, reference.c_str()), ReportField{}};
-  HeaderLine(l2);
-  ReportField l3[] = {Label("Customer:", 0), Field(kTypeField, "%-10s", 11, code.c_str()), Label("Name:", 23),
-                      Field(kTypeField, "%-40s", 31, name), ReportField{}};
-  HeaderLine(l3);
-  ReportField l4[] = {Field(kTypeField, "%s", kRepAlignCentreLine, "--- Invoice Information ---", kRepAlignCentreLine),
-                      ReportField{}};
-  HeaderLine(l4);
-  ReportField l5[] = {Label("Vendor:", 0), Field(kTypeField, "%-5s", 10, type.c_str()), Label("Original Date:", 20),
-                      Field(12, "%-10s", 36, &h.originalDate), Label("Due Date:", 51),
-                      Field(12, "%-10s", 70, &h.dueDate), ReportField{}};
-  HeaderLine(l5);
-  ReportField l6[] = {Label("Disc. Date:", 0), Field(12, "%-10s", 17, &h.discountDate), Label("Disc.Rate:", 31),
-                      Field(kAmountField, "%6.3f", 41, &rate), Label("Disc.Avail:", 47),
-                      Field(kAmountField, "%12.2f", 64, &h.discountAvailable), ReportField{}};
-  HeaderLine(l6);
-  return true;
-}
+bool CLedgersPrintVouchersAR::LedgerPrintHeader() { return HeaderLines(kReceivablesLayout); }
 
 }  // namespace ns_LEDGERS_PRINT

@@ -13,6 +13,8 @@
 
 namespace ns_LEDGERS_PRINT {
 
+struct RecPayLayout;
+
 // Starts a voucher report on the cleared record (quiet, 80 columns): 1
 // started. The default is the report writer's start with its dialog.
 using VoucherReportStarter = int (*)(TagRepInfo* report, const char* title, void* argument);
@@ -98,6 +100,8 @@ class ZORBASE_API CLedgersPrintVouchersRecPay : public CLedgersPrintVouchers {
   TagRecPayHeader header_{};
   // The customer's or vendor's name; blank after the failure is shown.
   void PartyName(char* out, size_t size);
+  // The six header lines in the ledger's labels and columns.
+  bool HeaderLines(const RecPayLayout& layout);
 };
 
 class ZORBASE_API CLedgersPrintVouchersAP : public CLedgersPrintVouchersRecPay {
