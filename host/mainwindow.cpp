@@ -285,6 +285,9 @@ bool MainWindow::RunCommand(int32_t command, const std::string& text) {
   SharedState* st = SharedStateGet();
   st->result = 0;
   int result = MenuCommandRun(command, "");
+  // A command may leave the set-up wizard as the one to run next (a company
+  // just made with the wizard asked for).
+  if (command != kCmdSetupWizard && st->command == kCmdSetupWizard) result = MenuCommandRun(kCmdSetupWizard, "");
   // Another company may be open now.
   if (command == kCmdOpenCompany)
     companyFolder_ = PkUtf8ToCp437(std::string(st->companyFolder, strnlen(st->companyFolder, sizeof st->companyFolder)));
