@@ -42,7 +42,7 @@ int32_t CompanyStart(TagForm* form) {
   if (PrefRead(s->gnrl.get(), &s->company) != 0) return kPkEnd;
   StationRecord station{};
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, SharedStateGet()->stationId, sizeof station.id);
+  std::memcpy(key, SharedStateGet()->stationId, sizeof station.id - 1);
   const int16_t st = NxRead(nx::kOpGetEqual, s->stations.get(), key, &station, sizeof station);
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpGetEqual, kStationFile, 0);

@@ -152,7 +152,9 @@ int32_t EditorCountCheck(TagForm* form) {
     MsgShow(kMsgPeriodCountRange, kMsgOwnHelp);
     return kPkStay;
   }
-  if (count != p.periodCount) PeriodsBuild(&p, count, p.entries[0].startDate);
+  // An unchanged number keeps the dates typed meanwhile.
+  if (count == p.periodCount) return kPkGoOn;
+  PeriodsBuild(&p, count, p.entries[0].startDate);
   EditorStates(e, false, false);
   EditorShow(e);
   return kPkGoOn;
@@ -164,8 +166,8 @@ int32_t EditorStartCheck(TagForm* form) {
   if (!IsValidDateText(PkFieldText(e->fields.data(), kEditStart).c_str(), false)) return kPkStay;
   PeriodsRec& p = e->step->periods;
   const int32_t start = PkFieldDate(e->fields.data(), kEditStart);
-  if (start != p.entries[0].startDate)
-    PeriodsBuild(&p, static_cast<int>(PkFieldNumber(e->fields.data(), kEditCount)), start);
+  if (start == p.entries[0].startDate) return kPkGoOn;
+  PeriodsBuild(&p, static_cast<int>(PkFieldNumber(e->fields.data(), kEditCount)), start);
   EditorShow(e);
   return kPkGoOn;
 }
