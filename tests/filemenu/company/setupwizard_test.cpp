@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "basefiles.h"
 #include "builders.h"
 #include "company/setupwizard.h"
+#include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/sessiondates.h"
@@ -257,7 +260,15 @@ class CompanyStepTest : public SetupWizardTest {
   void SetUp() override {
     SetupWizardTest::SetUp();
     if (HasFatalFailure()) return;
-    // The fixture's station file holds the signed-on station "DEFAULT".
+    // A station file of the test's own holding the signed-on station.
+    const std::string base = dir_ + "/base";
+    std::filesystem::create_directory(base);
+    basefiles::CopyResources(base);
+    basefiles::Create(kStationFile, base);
+    StationRecord station{};
+    PkTextPadCopy(station.id, "DEFAULT", kStationIdSize - 1);
+    basefiles::Insert(base + "/" + FileName(kStationFile), &station, sizeof station);
+    ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), base.c_str()), 0);
     CompanyRec c = Keyed<CompanyRec>(kPrefKeyCompany);
     std::strcpy(c.address.name, "Harbour Tools");
     Put(c);
@@ -278,7 +289,8 @@ TEST_F(CompanyStepTest, F10SavesTheFieldsAndKeepsTheRest) {
   const CompanyRec now = Company();
   EXPECT_STREQ(now.address.name, "North Harbour Tools") << keys.All();
   EXPECT_STREQ(now.address.addressLine1, "1 Quay Street");
-  EXPECT_EQ(Marks().stepDone[0], 1);
+  EXPECT_STREQ(now.logoFile, "logo.bmp") << "bytes the step does not show stay as read";
+  EXPECT_EQ(Marks().stepDone[0], 1) << keys.All();
 }
 
 TEST_F(CompanyStepTest, AChangeMadeElsewhereGives80AndShowsIt) {
