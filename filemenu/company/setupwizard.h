@@ -32,6 +32,11 @@ int SetupWizardRun();
 // The window, colours and keys every step screen shares; false when the
 // window cannot be made (the session is then ended).
 bool SetupStepWindow(TagForm* form, const char* resource, int bottom, unsigned keyFlags);
+// A step screen's session, fields and window; false (nothing left open)
+// when one cannot be made.
+bool SetupStepOpen(TagForm* form, FieldTableEntry* fields, int firstField, const char* resource, int bottom,
+                   unsigned keyFlags);
+void SetupStepClose(TagForm* form);
 
 // Step 0: "0Company" on "RSSetupComp".
 const FieldBindings& SetupCompanyFieldTable();

@@ -347,7 +347,6 @@ int SetupAccountsStep() {
   form.startRoutine = &StepStart;
   PkFormRun(&form);
   SetupStepConfirm(0, kStep);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
+  SetupStepClose(&form);
   return finish();
 }

@@ -105,18 +105,12 @@ int SetupCompanyStep() {
   if (s.stations.Open(kStationFile, nx::kModeNormal, OpenReport::kAll) != 0 ||
       s.gnrl.Open(kFileGnrl, nx::kModeNormal, OpenReport::kAll) != 0)
     return 0;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, s.fields.data(), 1)) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  if (!SetupStepWindow(&form, "RSSetupComp", 16, 0)) return 0;
+  if (!SetupStepOpen(&form, s.fields.data(), 1, "RSSetupComp", 16, 0)) return 0;
   PkKeyBind(&form.keys, kPkKeyF10, &CompanySave);
   PkKeyFinish(&form.keys);
   form.startRoutine = &CompanyStart;
   PkFormRun(&form);
   SetupStepConfirm(s.gnrl.get(), kStep);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
+  SetupStepClose(&form);
   return 0;
 }

@@ -156,6 +156,21 @@ bool SetupStepWindow(TagForm* form, const char* resource, int bottom, unsigned k
   return true;
 }
 
+bool SetupStepOpen(TagForm* form, FieldTableEntry* fields, int firstField, const char* resource, int bottom,
+                   unsigned keyFlags) {
+  PkSessionStart(form);
+  if (!PkTemplateLoad(form, fields, firstField)) {
+    PkSessionEnd(form);
+    return false;
+  }
+  return SetupStepWindow(form, resource, bottom, keyFlags);
+}
+
+void SetupStepClose(TagForm* form) {
+  PkWindowClose(&form->window);
+  PkSessionEnd(form);
+}
+
 int SetupWizardRun() {
   SharedState* st = SharedStateGet();
   WizardScreen s;

@@ -239,19 +239,13 @@ int32_t PeriodsEdit(PeriodsStep* s) {
   e.step = s;
   TagForm& form = e.form;
   form.controller = &e;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, e.fields.data(), kEditCount)) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  if (!SetupStepWindow(&form, "RSSetupEditPerd", 19, 0)) return 0;
+  if (!SetupStepOpen(&form, e.fields.data(), kEditCount, "RSSetupEditPerd", 19, 0)) return 0;
   PkKeyBind(&form.keys, kPkKeyF10, &EditorAccept);
   PkKeyFinish(&form.keys);
   form.startRoutine = &EditorStart;
   PkFormRun(&form);
   const int32_t key = form.lastKey;
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
+  SetupStepClose(&form);
   return key;
 }
 
@@ -393,12 +387,7 @@ int SetupPeriodsStep() {
   TagForm& form = s.form;
   form.controller = &s;
   if (s.gnrl.Open(kFileGnrl, nx::kModeNormal, OpenReport::kAll) != 0) return 0;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, s.fields.data(), kFieldStart)) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  if (!SetupStepWindow(&form, "RSSetupPerd", 5, kKeysEdit)) return 0;
+  if (!SetupStepOpen(&form, s.fields.data(), kFieldStart, "RSSetupPerd", 5, kKeysEdit)) return 0;
   PkKeyBind(&form.keys, kPkKeyF9, &StepEdit);
   PkKeyBind(&form.keys, kPkKeyF10, &StepAccept);
   PkKeyEnable(&form.keys, kPkKeyF2, false);
@@ -406,7 +395,6 @@ int SetupPeriodsStep() {
   form.startRoutine = &StepStart;
   PkFormRun(&form);
   SetupStepConfirm(s.gnrl.get(), kStep);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
+  SetupStepClose(&form);
   return 0;
 }

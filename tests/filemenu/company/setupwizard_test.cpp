@@ -280,6 +280,17 @@ class CompanyStepTest : public SetupWizardTest {
   }
 };
 
+TEST(CompanyStepFields, EachFieldEditsItsPlaceInTheCompanyRecord) {
+  const int offsets[] = {16, 98, 139, 180, 341, 252, 268, 284, 393, 424};
+  const FieldBindings& table = SetupCompanyFieldTable();
+  ASSERT_EQ(table.size(), std::size(offsets));
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].number, int(i) + 1);
+    EXPECT_EQ(table[i].member.offset, offsets[i]) << "field " << i + 1;
+    EXPECT_LE(size_t(table[i].member.offset) + table[i].member.size, sizeof(CompanyRec));
+  }
+}
+
 TEST_F(CompanyStepTest, F10SavesTheFieldsAndKeepsTheRest) {
   CompanyRec c = Company();
   std::strcpy(c.logoFile, "logo.bmp");
