@@ -65,3 +65,18 @@ TEST_F(SetupWizardWalk, ThreeStepsFromTheMenusEachMarkedFinished) {
 }
 
 }  // namespace setupwizardhosttest
+
+namespace setupwizardhosttest {
+
+// A company made with "Run Setup Wizard" Yes and opened from the list: the
+// wizard follows at once, on the new company.
+TEST_F(SetupWizardWalk, ANewCompanyAskingForItGetsTheWizard) {
+  const std::string folder = dir_ + "/NEWBOOKS";
+  const std::string create = "Alt+F Enter F8 \"New Books\" Enter \"" + folder + "\" Enter Space F10 Enter";
+  const testrun::Result r = testrun::Run({Vantrel(), "--keys", create, company_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Vuro Setup"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Add company information"), std::string::npos) << r.out;
+}
+
+}  // namespace setupwizardhosttest
