@@ -166,7 +166,7 @@ int32_t DeleteKey(TagForm* form) {
   TagAccount a{};
   if (!AcctRead(s->accounts, Number(r->account).c_str(), &a)) return kPkStay;
   if (AcctRemovalRefused(s->accounts, a, false) != 0) return kPkStay;
-  int choice = 2;
+  int choice = 1;
   if (MsgAsk(kMsgAcctDeleteQuestion, kMsgOwnHelp, &choice, "\x01Yes,No") != 0 || choice != 1) return kPkStay;
   if (!AcctRead(s->accounts, Number(a).c_str(), &a)) return kPkStay;
   AuditLog audit;

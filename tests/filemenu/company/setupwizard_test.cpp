@@ -11,6 +11,7 @@
 #include "basefiles.h"
 #include "builders.h"
 #include "company/setupwizard.h"
+#include "maint/account/account_screen.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -220,6 +221,31 @@ TEST_F(PeriodsStepTest, ANewStartWhileAnAccountHoldsAnAmountGives887) {
   SetupPeriodsStep();
   EXPECT_TRUE(keys.SawMessage(kMsgSetupStartLocked)) << keys.All();
   EXPECT_EQ(Stored().entries[0].startDate, 20260101);
+}
+
+TEST_F(PeriodsStepTest, F10OfTheStepScreenRunsThePeriodRules) {
+  // Periods on file whose next year starts a day late are not saved again.
+  PeriodsRec gap{};
+  ASSERT_TRUE(PeriodsBuild(&gap, 12, 20260101));
+  gap.entries[kPeriodNextYearEntry].startDate = 20270102;
+  Put(gap);
+  ScreenRecorder keys("F10 Enter Esc Enter");
+  SetupPeriodsStep();
+  EXPECT_TRUE(keys.SawMessage(kMsgPeriodOrder)) << keys.All();
+  EXPECT_EQ(Stored().entries[kPeriodNextYearEntry].startDate, 20270102);
+}
+
+TEST_F(PeriodsStepTest, AnAccountThatCannotBeReadCountsAsAmounts) {
+  Insert(kAcctFile, build::Account("1010", "", '1', kAcctTypeAsset, 'D'));
+  ASSERT_EQ(NxFaultSet("ZORACCT.DB", nx::kFaultRead, 1, nx::kIoError), 0);
+  bool thisYear = false, nextYear = false;
+  EXPECT_FALSE(PeriodsBalanceCheck(11, 24, &thisYear, &nextYear));
+  EXPECT_TRUE(thisYear);
+  EXPECT_TRUE(nextYear);
+  EXPECT_TRUE(ReportedOn(nx::kIoError, "ZORACCT")) << "the read error is reported";
+  NxFaultClear();
+  EXPECT_TRUE(PeriodsBalanceCheck(11, 24, &thisYear, &nextYear));
+  EXPECT_FALSE(thisYear || nextYear);
 }
 
 TEST_F(PeriodsStepTest, TheEditorRefusesACountOutOfRangeAndShowsUnusedPeriods) {
@@ -440,6 +466,25 @@ TEST_F(AccountsStepTest, AnAccountWithHistoryIsNotDeleted) {
   Run("F6 Enter Esc Enter");
   EXPECT_TRUE(keys_->SawMessage(103)) << keys_->All();
   EXPECT_EQ(std::string(Acct("1010").accountNumber), Pad("1010"));
+}
+
+TEST_F(AccountsStepTest, F6DeletesAnUnusedAccountAfterTheQuestion) {
+  Run("F6 Enter Esc Enter");
+  EXPECT_TRUE(keys_->SawMessage(kMsgAcctDeleteQuestion)) << keys_->All();
+  FileHandle h = company::Opened(kAcctFile);
+  std::string key = Pad("1010");
+  TagAccount a{};
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key.data(), &a, sizeof a), nx::kKeyNotFound);
+}
+
+TEST_F(AccountsStepTest, AUserWithoutTheChartRightNeverSeesTheList) {
+  Security(true);
+  AddUser("CLERK", "pw");
+  SignedOnAs(kAccessUser, "CLERK");
+  keys_ = std::make_unique<ScreenRecorder>("Enter Enter Enter");
+  EXPECT_EQ(SetupAccountsStep(), 0);
+  EXPECT_FALSE(keys_->Saw("Account Balances")) << keys_->All();
+  EXPECT_FALSE(keys_->Saw("System Date")) << keys_->All();
 }
 
 TEST_F(AccountsStepTest, AFailedLineLeavesNothingAndKeepsTheBalancesTyped) {
