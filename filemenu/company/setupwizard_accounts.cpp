@@ -205,8 +205,11 @@ int32_t AddKey(TagForm* form) {
     if (Number(r.account) == number) return kPkGoOn;
   Row row{++s->nextId, added, added.balance};
   auto at = std::find_if(s->list.begin(), s->list.end(), [&](const Row& r) { return Number(r.account) > number; });
+  const int index = int(at - s->list.begin());
   s->list.insert(at, row);
   ListShow(s);
+  // The cursor waits on the new account's row.
+  PkGridCursorMove(s->rows.data(), index, kDescription);
   return kPkGridRedraw;
 }
 

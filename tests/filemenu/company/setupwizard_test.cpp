@@ -477,6 +477,16 @@ TEST_F(AccountsStepTest, F6DeletesAnUnusedAccountAfterTheQuestion) {
   EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key.data(), &a, sizeof a), nx::kKeyNotFound);
 }
 
+TEST_F(AccountsStepTest, F8AddsAnAccountInItsPlaceInTheList) {
+  // 1015 goes between 1010 and 1020: the second row takes its balance.
+  Run("F8 \"1015\" Enter \"Till\" Enter Enter \"D\" Enter \"2\" Enter \"1000\" Enter F10 "
+      "Tab \"40\" F10 Enter");
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 2u) << keys_->All();
+  EXPECT_EQ(LineText(lines[0]), Text(Pad("1015"), 'D', 40.0, 1));
+  EXPECT_DOUBLE_EQ(Acct("1015").balance, 40);
+}
+
 TEST_F(AccountsStepTest, AUserWithoutTheChartRightNeverSeesTheList) {
   Security(true);
   AddUser("CLERK", "pw");
