@@ -266,6 +266,7 @@ int32_t StepStart(TagForm* form) {
   if (!s) return kPkEnd;
   PkFieldSetDate(s->header.data(), kHeaderDate, s->date);
   PkFieldRedisplay(s->header.data(), 0);
+  PkGridRedraw(s->rows.data());
   PkGridCursorMove(s->rows.data(), 0, kDescription);
   return kPkGoOn;
 }

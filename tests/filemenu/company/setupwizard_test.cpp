@@ -487,6 +487,26 @@ TEST_F(AccountsStepTest, F8AddsAnAccountInItsPlaceInTheList) {
   EXPECT_DOUBLE_EQ(Acct("1015").balance, 40);
 }
 
+TEST_F(AccountsStepTest, ADescriptionTypedIsWrittenWhenTheRowIsLeft) {
+  Run("\"Cash at bank\" Down Esc Enter");
+  EXPECT_STREQ(Acct("1010").description, "Cash at bank") << keys_->All();
+  EXPECT_TRUE(keys_->Saw("Liability")) << "every row is shown from the start\n" << keys_->All();
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(AccountsStepTest, OnlyGeneralAccountsLeaveAnEmptyListThatBooksNothing) {
+  for (const char* n : {"1010", "1020", "2010"}) {
+    FileHandle h = company::Opened(kAcctFile);
+    std::string key = Pad(n);
+    TagAccount a{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key.data(), &a, sizeof a), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &a, sizeof a), 0);
+  }
+  Run("Down Enter F6 F10 Enter");
+  EXPECT_TRUE(keys_->SawMessage(kMsgSetupListEmpty)) << keys_->All();
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+}
+
 TEST_F(AccountsStepTest, AUserWithoutTheChartRightNeverSeesTheList) {
   Security(true);
   AddUser("CLERK", "pw");
