@@ -234,12 +234,10 @@ int32_t BookKey(TagForm* form) {
     if (!PkIsZero(difference)) amounts.push_back({a, difference});
   }
   if (amounts.empty()) return kPkEnd;
-  if (!AcctDifferenceGet(s->accounts, 0, nullptr)) {
-    ShowNotBooked();
-    return kPkStay;
-  }
   TxnScope txn(kGLHeaderFile);
   bool ok = txn.Begin() == 0;
+  // A difference account made here goes with the entry that needed it.
+  ok = ok && AcctDifferenceGet(s->accounts, 0, nullptr);
   char journal[kJournalCodeSize + 1] = {};
   std::snprintf(journal, sizeof journal, "%s", kJournalSetup);
   char number[kTransNumberSize + 1] = {};

@@ -526,6 +526,11 @@ TEST_F(AccountsStepTest, AFailedLineLeavesNothingAndKeepsTheBalancesTyped) {
   EXPECT_TRUE(Lines().empty());
   for (const char* n : {"1000", "1010", "1020", "2010"}) EXPECT_DOUBLE_EQ(Acct(n).balance, 0) << n;
   for (const JournalRec& j : All<JournalRec>(kJournalFile)) EXPECT_EQ(j.counter, 0);
+  FileHandle h = company::Opened(kAcctFile);
+  std::string key = Pad("D");
+  TagAccount d{};
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key.data(), &d, sizeof d), nx::kKeyNotFound)
+      << "the difference account goes with the entry";
 }
 
 TEST_F(AccountsStepTest, EscOnThePostingDateEndsTheStep) {
