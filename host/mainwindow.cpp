@@ -140,9 +140,12 @@ void MainWindow::DrawStatus() {
 }
 
 int MainWindow::Run() {
+  // A company made at the start asking for the set-up wizard gets it first.
+  const bool wizard = SharedStateGet()->command == kCmdSetupWizard;
   // The company's banner and period texts.
   MenuCommandRun(kCmdRedrawMainWindow, "");
   Draw();
+  if (wizard) RunCommand(kCmdSetupWizard, "Setup Wizard");
   for (;;) {
     PkScreenFlush();
     int32_t key = PkKeyRead();
