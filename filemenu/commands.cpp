@@ -10,6 +10,7 @@
 #include "commandtable.h"
 #include "company/companycopy.h"
 #include "company/companyopen.h"
+#include "company/setupwizard.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/msgscreens.h"
@@ -191,6 +192,8 @@ int Transactions(const char*) {
   return 0;
 }
 
+int SetupWizard(const char*) { return SetupWizardRun(); }
+
 int HelpContents(const char*) {
   HelpIndex();
   return 0;
@@ -199,7 +202,7 @@ int HelpContents(const char*) {
 constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdOpenCompany, &OpenCompanyCommand},
     {kCmdCopyCompany, &CompanyCopyCommand},
-    {kCmdSetupWizard, &NotAvailable},
+    {kCmdSetupWizard, &SetupWizard},
     {kCmdSystemDate, &SystemDate},
     {kCmdDefaultPrinter, &DefaultPrinter},
     {kCmdImport, &ImportCommand},

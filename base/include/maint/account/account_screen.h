@@ -14,6 +14,9 @@
 #include "maint/maintframe.h"
 #include "records/account_record.h"
 
+// The audit log's entity of the accounts.
+inline constexpr int kEntityAccount = 1;
+
 // Rights.
 inline constexpr int kRightAddAccount = 16;
 inline constexpr int kRightChangeAccount = 204;
@@ -116,6 +119,11 @@ class AccountScreen : public MaintFrame {
 
 // The screen's fields and the record members they show.
 const FieldBindings& AccountFieldTable();
+
+// The checks before an account is deleted (deactivate false) or made
+// inactive, over the open ZORACCT handle: 0, or 32 after the message of the
+// first that applies (none when show is false).
+ZORBASE_API int32_t AcctRemovalRefused(int16_t handle, const TagAccount& account, bool deactivate, bool show = true);
 
 // The chart-of-accounts screen: with a caller's block the final key cell
 // (0x4400 after a save, 0x4000 after a delete, else 0), else 0.
