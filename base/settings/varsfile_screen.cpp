@@ -40,7 +40,7 @@ FieldBindings Bindings() {
   using K = FieldKind;
   using V = TagVariable;
   return {
-      FieldBind(1, K::kText, FIELD_AT(V, code), "%-18s").OnExit(&CodeCheck),
+      FieldBind(1, K::kCode, FIELD_AT(V, code), "%-18s").OnExit(&CodeCheck),
       FieldBind(2, K::kInt16, FIELD_AT(V, group), "%5d"),
       FieldBind(3, K::kInt16, FIELD_AT(V, fieldNumber), "%5d"),
       FieldBind(4, K::kChar, FIELD_AT(V, justify), "%-1s"),
