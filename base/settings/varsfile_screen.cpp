@@ -249,15 +249,9 @@ int EditVarsFile() {
     ScreenKeysInit(&form.keys, kKeys, 0);
     ScreenKeyBind(&form.keys, kPkKeyF5, &LookupKey);
     ScreenKeyBind(&form.keys, kPkKeyF6, &DeleteKey);
-    ScreenKeyBind(&form.keys, kPkKeyF7, &GroupKeyRoutine);
-    PkKeyCaption(&form.keys, kPkKeyF7, "Group");
-    PkKeyMenuText(&form.keys, kPkKeyF7, "First of the Group");
-    ScreenKeyBind(&form.keys, kPkKeyF8, &PreviousKey);
-    PkKeyCaption(&form.keys, kPkKeyF8, "Previous");
-    PkKeyMenuText(&form.keys, kPkKeyF8, "Previous Variable");
-    ScreenKeyBind(&form.keys, kPkKeyF9, &NextKey);
-    PkKeyCaption(&form.keys, kPkKeyF9, "Next");
-    PkKeyMenuText(&form.keys, kPkKeyF9, "Next Variable");
+    ScreenKeyBindNamed(&form.keys, kPkKeyF7, &GroupKeyRoutine, "Group", "First of the Group");
+    ScreenKeyBindNamed(&form.keys, kPkKeyF8, &PreviousKey, "Previous", "Previous Variable");
+    ScreenKeyBindNamed(&form.keys, kPkKeyF9, &NextKey, "Next", "Next Variable");
     ScreenKeyBind(&form.keys, kPkKeyF10, &SaveKey);
     PkKeyFinish(&form.keys);
     form.startRoutine = &Start;

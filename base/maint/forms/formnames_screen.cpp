@@ -317,9 +317,7 @@ int32_t CopyFormKey(TagForm* form) {
       EntryWindowOpen(&f, {"RSFormatFileCopy", 10, 2, 13, 77, kKeysLookup | kKeysF10Process, kColorsSubEntry})) {
     ScreenKeysInit(&f.keys, kKeysLookup | kKeysF10Process, 0);
     ScreenKeyBind(&f.keys, kPkKeyF5, &CopyPick);
-    ScreenKeyBind(&f.keys, kPkKeyF10, &CopyKey);
-    PkKeyCaption(&f.keys, kPkKeyF10, "Copy");
-    PkKeyMenuText(&f.keys, kPkKeyF10, "Copy the Form File");
+    ScreenKeyBindNamed(&f.keys, kPkKeyF10, &CopyKey, "Copy", "Copy the Form File");
     for (int32_t key : {kPkKeyF2, kPkKeyF6, kPkKeyF8, kPkKeyF9}) PkKeyUnbind(&f.keys, key);
     PkKeyFinish(&f.keys);
     f.startRoutine = &CopyShow;
@@ -378,19 +376,11 @@ int EditFormatNames(int row, int column, void* formats, const void* transInfo) {
     if (EntryWindowOpen(&form, {"RSEditFormatNames", top, left, top + 20, left + 48, kKeysLookup | kKeysF10Save,
                                 kColorsSubEntry})) {
       ScreenKeysInit(&form.keys, kKeysLookup | kKeysF10Save, 0);
-      ScreenKeyBind(&form.keys, kPkKeyShiftF3, &CopyFormKey);
-      PkKeyCaption(&form.keys, kPkKeyShiftF3, "Copy");
-      PkKeyMenuText(&form.keys, kPkKeyShiftF3, "Copy a Form File");
-      ScreenKeyBind(&form.keys, kPkKeyF3, &EditKey);
-      PkKeyCaption(&form.keys, kPkKeyF3, "Edit");
-      PkKeyMenuText(&form.keys, kPkKeyF3, "Edit the Form Text");
+      ScreenKeyBindNamed(&form.keys, kPkKeyShiftF3, &CopyFormKey, "Copy", "Copy a Form File");
+      ScreenKeyBindNamed(&form.keys, kPkKeyF3, &EditKey, "Edit", "Edit the Form Text");
       ScreenKeyBind(&form.keys, kPkKeyF5, &PickKey);
-      ScreenKeyBind(&form.keys, kPkKeyF7, &PrintKey);
-      PkKeyCaption(&form.keys, kPkKeyF7, "Print");
-      PkKeyMenuText(&form.keys, kPkKeyF7, "Print the Alignment Pattern");
-      ScreenKeyBind(&form.keys, kPkKeyShiftF4, &CompileKey);
-      PkKeyCaption(&form.keys, kPkKeyShiftF4, "Compile");
-      PkKeyMenuText(&form.keys, kPkKeyShiftF4, "Compile the Laser Form");
+      ScreenKeyBindNamed(&form.keys, kPkKeyF7, &PrintKey, "Print", "Print the Alignment Pattern");
+      ScreenKeyBindNamed(&form.keys, kPkKeyShiftF4, &CompileKey, "Compile", "Compile the Laser Form");
       ScreenKeyBind(&form.keys, kPkKeyF10, &Save);
       for (int32_t key : {kPkKeyF6, kPkKeyF8}) PkKeyUnbind(&form.keys, key);
       PkKeyFinish(&form.keys);

@@ -418,12 +418,8 @@ int EditFormSetup() {
     Hide(&screen);
     if (EntryWindowOpen(&form, {"RSEditFormSetup", 5, 13, 19, 67, kKeysF10Save, kColorsEntry})) {
       ScreenKeysInit(&form.keys, kKeysF10Save, 0);
-      ScreenKeyBind(&form.keys, kPkKeyF3, &EditKey);
-      PkKeyCaption(&form.keys, kPkKeyF3, "Edit Form");
-      PkKeyMenuText(&form.keys, kPkKeyF3, "Edit the Form");
-      ScreenKeyBind(&form.keys, kPkKeyF9, &NamesKey);
-      PkKeyCaption(&form.keys, kPkKeyF9, "Forms");
-      PkKeyMenuText(&form.keys, kPkKeyF9, "Form Names");
+      ScreenKeyBindNamed(&form.keys, kPkKeyF3, &EditKey, "Edit Form", "Edit the Form");
+      ScreenKeyBindNamed(&form.keys, kPkKeyF9, &NamesKey, "Forms", "Form Names");
       ScreenKeyBind(&form.keys, kPkKeyF10, &Save);
       PkKeyFinish(&form.keys);
       PkKeyEnable(&form.keys, kPkKeyF9, false);
