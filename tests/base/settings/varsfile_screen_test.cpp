@@ -141,4 +141,22 @@ TEST_F(VarsFile, F6AsksAndDeletesTheEntryShown) {
   EXPECT_EQ(Find(after, all.front().group, all.front().fieldNumber), nullptr);
 }
 
+
+// F5 lists group 11; the entry chosen is the one F10 then updates.
+TEST_F(VarsFile, F10AfterTheLookupUpdatesTheEntryChosen) {
+  const std::vector<TagVariable> all = Entries(Copy());
+  ScreenRecorder keys("F5 Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter "
+                      "\"LOOKED UP\" F10 Esc");
+  EditVarsFile();
+  const std::vector<TagVariable> after = Entries(Copy());
+  EXPECT_EQ(after.size(), all.size()) << keys.All();
+  int changed = 0;
+  for (const TagVariable& v : after) changed += std::strcmp(v.description, "LOOKED UP") == 0 ? 1 : 0;
+  EXPECT_EQ(changed, 1) << keys.All();
+  for (const TagVariable& v : after)
+    if (std::strcmp(v.description, "LOOKED UP") == 0) {
+      EXPECT_EQ(v.group, 11);
+    }
+}
+
 }  // namespace varsfile_test
