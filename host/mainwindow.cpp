@@ -162,6 +162,11 @@ int MainWindow::Run() {
       else
         PkBeep();
     }
+    // The variables dictionary is on no menu: the File-menu library runs it.
+    if (key == PkAltKey('V')) {
+      MenuCommandRunAs(kCmdVariablesDictionary, kCmdSystemDate, "");
+      Draw();
+    }
     if (key == kPkKeyEsc && ConfirmLeave()) return 0;
     char alt = PkAltChar(key);
     for (size_t i = 0; alt && i < menus_.size(); ++i)

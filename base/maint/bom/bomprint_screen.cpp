@@ -11,11 +11,11 @@
 #include "core/dberror.h"
 #include "core/entryform.h"
 #include "core/filesets.h"
-#include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
 #include "core/users.h"
 #include "lookups/flymaster.h"
+#include "maint/forms/formnames_screen.h"
 #include "maint/notes/texteditor.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
@@ -121,9 +121,9 @@ int32_t LookupKey(TagForm* form) {
   return ProductCheck(form) == kPkGoOn ? kPkAccepted : kPkStay;
 }
 
-int32_t FormNamesKey(TagForm*) {
-  // The form names screen is not built yet.
-  ScreenNotAvailableShow("Form Names");
+int32_t FormNamesKey(TagForm* form) {
+  BomPrintScreenState* s = Of(form);
+  if (s) EditFormatNames(2, 15, s->job.formats, &s->job.transInfo);
   return kPkStay;
 }
 

@@ -27,6 +27,7 @@
 #include "maint/custvend/custvend_udf_screen.h"
 #include "maint/custvend/custvend_view_screen.h"
 #include "maint/fixedasset/fixedasset_screen.h"
+#include "maint/forms/formnames_screen.h"
 #include "maint/itemdescr/itemdescr_screen.h"
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/journal/journal_screen.h"
@@ -48,6 +49,7 @@
 #include "settings/companyinfo.h"
 #include "settings/interface_screen.h"
 #include "settings/labellayout.h"
+#include "settings/varsfile_screen.h"
 #include "settings/lookupsettings.h"
 #include "maint/product/product_screen.h"
 #include "settings/syspref_screen.h"
@@ -143,6 +145,9 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSPromotionalPrice", 1, 1, 22, 78, PromoHeaderFieldTable},
       {"RSEditLabelLayout", 7, 11, 18, 69, LabelLayoutFieldTable},
       {"RSGetPrnBOM", 4, 19, 10, 59, BomPrintFieldTable},
+      {"RSEditFormatNames", 2, 15, 22, 63, FormNamesFieldTable},
+      {"RSFormatFileCopy", 10, 2, 13, 77, FormCopyFieldTable},
+      {"RSEditVarsFile", 3, 6, 20, 74, VarsFileFieldTable},
   };
   return screens;
 }

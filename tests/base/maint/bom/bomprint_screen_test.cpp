@@ -121,13 +121,14 @@ TEST_F(BomPrintScreenTest, AFormThatCannotOpenKeepsTheScreen) {
 }
 
 // F5 stays bound: the product chosen from the list is checked like one typed.
-// F9 says the form names are not there yet.
+// F9 opens the form names screen; leaving it comes back here.
 TEST_F(BomPrintScreenTest, TheProductListAndTheFormNames) {
   formtextout::BomFormOnFile(dir_, kForm);
   formtextout::TextOutput text(out_);
-  ScreenRecorder keys("F9 Enter F5 Enter F10");
+  ScreenRecorder keys("F9 Esc Enter F5 Enter F10");
   EXPECT_EQ(BomPrintScreen(), 0);
-  EXPECT_TRUE(keys.Saw("not available yet")) << keys.All();
+  EXPECT_TRUE(keys.Saw("Form Names")) << keys.All();
+  EXPECT_FALSE(keys.Saw("not available yet")) << keys.All();
   EXPECT_NE(formtextout::ReadAll(out_).find("BILL K"), std::string::npos) << keys.All();
 }
 
