@@ -83,6 +83,8 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdRecurringInvoices, kCmdQuotes,
     kCmdBackOrders, kCmdPurgeBackOrders,
     kCmdGenerateRecurringInvoices,
+    kCmdPrintPurchaseOrders, kCmdPrintMerchandiseReceived, kCmdPrintPurchaseReturns, kCmdPrintInvoices,
+    kCmdPrintSalesReturns, kCmdPrintQuotes,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
