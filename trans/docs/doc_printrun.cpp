@@ -247,18 +247,17 @@ bool InvoicePrintJob::BothOnNumber() const {
 }
 
 namespace {
-// The key part of a range's from bound: the text blank-padded to the
-// field's width with its terminator, or the date. Its width.
+// The key part of a range's from bound: the text in the field's width with
+// its terminator, or the date. Its width.
 int KeyPart(const InvoiceRange& r, char* out) {
   if (r.key == kInvoiceKeyDate) {
     if (!r.fromOpen) std::memcpy(out, &r.fromDate, sizeof r.fromDate);
     return sizeof r.fromDate;
   }
   const int width = r.key == kInvoiceKeyName ? 40 : kDocPrintNumberWidth;
-  if (!r.fromOpen) {
-    std::memset(out, ' ', width);
-    std::memcpy(out, r.from.data(), std::min<size_t>(r.from.size(), width));
-  }
+  // Padded with zeros, not blanks: the lowest key of the bound, whether
+  // the records pad their texts with blanks or zeros.
+  if (!r.fromOpen) std::memcpy(out, r.from.data(), std::min<size_t>(r.from.size(), width));
   return width + 1;
 }
 }  // namespace
