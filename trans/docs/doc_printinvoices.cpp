@@ -1,6 +1,6 @@
 // The print invoices screen "RSPRINTINVOICES" (command 236): two ranges,
-// each over a key chosen in its key field; only the chosen key's from and
-// to fields show.
+// each over a key chosen in its key field; its from and to fields take the
+// key's picture.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,17 +26,22 @@ namespace {
 
 enum Field {
   kFieldList = 1,
-  kFieldKey1 = 2,
-  kFieldFirstPair1 = 3,   // number 3-4, date 5-6, code 7-8, name 9-10
-  kFieldKey2 = 11,
-  kFieldFirstPair2 = 12,  // 12-13, 14-15, 16-17, 18-19
-  kFieldReprint = 20,
-  kFieldCopies = 21,
+  kFieldKey1,
+  kFieldFrom1,
+  kFieldTo1,
+  kFieldKey2,
+  kFieldFrom2,
+  kFieldTo2,
+  kFieldReprint,
+  kFieldCopies,
 };
 constexpr int kMsgDateInvalid = 13;
-// The keys in the order of the key fields' choices.
+// The keys in the order of the key fields' choices, and the picture of a
+// range's bounds under each.
 constexpr int32_t kKeys[] = {kInvoiceKeyNumber, kInvoiceKeyDate, kInvoiceKeyCode, kInvoiceKeyName};
+constexpr const char* kPictures[] = {"%-10sC", "nn/nn/nn", "%-10sC", "%-40s"};
 constexpr char kKeyChoices[] = "\x01Invoice Number,Invoice Date,Customer Code,Customer Name";
+constexpr char kKeyCodes[] = "IDCN";
 
 struct PrintInvoicesScreen : PkFormController {
   PrintInvoicesScreen() : fields(FieldTableOf(PrintInvoicesFieldTable())) {}
@@ -45,38 +50,40 @@ struct PrintInvoicesScreen : PkFormController {
   InvoicePrintJob job;
   TransInfoPref info{};
   bool asTyped = false;
-  int shownKey[2] = {0, 0};  // choice index of the pair shown
+  int shownKey[2] = {0, 0};  // choice index of the key the bounds follow
   FieldTableEntry* Fields() { return fields.data(); }
 };
 
-int FirstOfRange(int range) { return range == 0 ? kFieldFirstPair1 : kFieldFirstPair2; }
+int FromOf(int range) { return range == 0 ? kFieldFrom1 : kFieldFrom2; }
 int KeyField(int range) { return range == 0 ? kFieldKey1 : kFieldKey2; }
-// The range (0 or 1) and the key index (0 number ... 3 name) of a pair field,
-// or false for another field.
-bool PairOf(int field, int* range, int* key) {
-  for (int r = 0; r < 2; ++r) {
-    const int first = FirstOfRange(r);
-    if (field >= first && field < first + 8) {
+// The range (0 or 1) of a bound field, or false for another field.
+bool RangeOf(int field, int* range) {
+  for (int r = 0; r < 2; ++r)
+    if (field == FromOf(r) || field == FromOf(r) + 1) {
       *range = r;
-      *key = (field - first) / 2;
       return true;
     }
-  }
   return false;
 }
 
-void PairShow(PrintInvoicesScreen* s, int range) {
-  const int first = FirstOfRange(range);
-  for (int f = first; f < first + 8; ++f) PkFieldShow(s->Fields(), f, (f - first) / 2 == s->shownKey[range]);
-  PkFieldRedisplay(s->Fields(), 0);
+// The range's bounds take the picture of its key, emptied.
+void BoundsShow(PrintInvoicesScreen* s, int range) {
+  for (int f = FromOf(range); f <= FromOf(range) + 1; ++f) {
+    PkFieldFormatSet(s->Fields(), f, kPictures[s->shownKey[range]]);
+    PkFieldSet(s->Fields(), f, "");
+    PkFieldRedisplay(s->Fields(), f);
+  }
 }
 
 int32_t Start(TagForm* form) {
   PrintInvoicesScreen* s = PkController<PrintInvoicesScreen>(form);
   if (!s) return kPkEnd;
   PkFieldSet(s->Fields(), kFieldCopies, "1");
-  PairShow(s, 0);
-  PairShow(s, 1);
+  // A key's letter picks it: I, D, C, N.
+  PkFieldChoiceKeys(s->Fields(), kFieldKey1, kKeyCodes);
+  PkFieldChoiceKeys(s->Fields(), kFieldKey2, kKeyCodes);
+  BoundsShow(s, 0);
+  BoundsShow(s, 1);
   if (PrefRead(s->job.Files()[kPrintSlotGnrl], &s->info) != 0) {
     MsgShow(kMsgDocPrintNoSettings, kMsgOwnHelp);
     return kPkEnd;
@@ -92,30 +99,31 @@ int32_t KeyExit(TagForm* form) {
   const int chosen = PkChoiceGet(s->Fields(), KeyField(range)) - 1;
   if (chosen >= 0 && chosen < 4 && chosen != s->shownKey[range]) {
     s->shownKey[range] = chosen;
-    PairShow(s, range);
+    BoundsShow(s, range);
   }
-  return kPkGoOn;
-}
-
-int32_t NumberExit(TagForm* form) {
-  PrintInvoicesScreen* s = PkController<PrintInvoicesScreen>(form);
-  if (!s) return kPkGoOn;
-  const int field = PkFieldCurrent(form);
-  int range = 0, key = 0;
-  PairOf(field, &range, &key);
-  DocPrintRangeFieldShow(form, s->Fields(), field, (field - FirstOfRange(range)) % 2 == 0, s->asTyped);
   return kPkGoOn;
 }
 
 bool DateEmpty(const std::string& text) { return text.find_first_of("123456789") == std::string::npos; }
 
-int32_t DateExit(TagForm* form) {
+// A number bound shows as stored; a date bound must be empty or a date.
+int32_t BoundExit(TagForm* form) {
   PrintInvoicesScreen* s = PkController<PrintInvoicesScreen>(form);
   if (!s) return kPkGoOn;
   const int field = PkFieldCurrent(form);
-  if (DateEmpty(PkFieldText(s->Fields(), field)) || PkFieldDate(s->Fields(), field) != 0) return kPkGoOn;
-  MsgShow(kMsgDateInvalid, kMsgOwnHelp);
-  return kPkStay;
+  int range = 0;
+  if (!RangeOf(field, &range)) return kPkGoOn;
+  const int32_t key = kKeys[s->shownKey[range]];
+  if (key == kInvoiceKeyNumber) {
+    DocPrintRangeFieldShow(form, s->Fields(), field, field == FromOf(range), s->asTyped);
+  } else if (key == kInvoiceKeyDate) {
+    const std::string text = PkFieldText(s->Fields(), field);
+    if (!DateEmpty(text) && PkFieldDate(s->Fields(), field) == 0) {
+      MsgShow(kMsgDateInvalid, kMsgOwnHelp);
+      return kPkStay;
+    }
+  }
+  return kPkGoOn;
 }
 
 int32_t EditForm(TagForm* form) {
@@ -130,33 +138,32 @@ int32_t Lookup(TagForm* form) {
   PrintInvoicesScreen* s = PkController<PrintInvoicesScreen>(form);
   if (!s) return kPkStay;
   const int field = PkFieldCurrent(form);
-  int range = 0, key = 0;
-  if (!PairOf(field, &range, &key)) return kPkStay;
-  const int first = FirstOfRange(range);
-  const bool start = (field - first) % 2 == 0;
+  int range = 0;
+  if (!RangeOf(field, &range)) return kPkStay;
+  const int32_t key = kKeys[s->shownKey[range]];
   const std::string typed = FieldTextOf(PkFieldText(s->Fields(), field).c_str(), 64);
-  auto put = [&](int pairKey, const std::string& text) {
-    const int f = first + 2 * pairKey + (start ? 0 : 1);
-    PkFieldSet(s->Fields(), f, text.c_str());
-    PkFieldRedisplay(s->Fields(), f);
-  };
-  if (key >= 2) {
+  std::string value;
+  if (key == kInvoiceKeyCode || key == kInvoiceKeyName) {
     TagCustVend chosen{};
     if (!FlyCustomers(typed.c_str(), 0, s->job.Files()[kPrintSlotCustomers], &chosen, 4, 5, 13, 68, nullptr, 1))
       return kPkStay;
-    put(2, FieldTextOf(chosen.code, sizeof chosen.code));
-    put(3, FieldTextOf(chosen.address.name, sizeof chosen.address.name));
-    return kPkAccepted;
+    value = key == kInvoiceKeyCode ? FieldTextOf(chosen.code, sizeof chosen.code)
+                                   : FieldTextOf(chosen.address.name, sizeof chosen.address.name);
+  } else {
+    TagBiPoHeader chosen{};
+    int fromOrders = 0;
+    if (!FlyInvc(typed.c_str(), 0, s->job.Files()[kPrintSlotHeader], &chosen, 3, 7, 15, 68, kDocInvoiceHeaderFile,
+                 kDocInvoice, &fromOrders, 1))
+      return kPkStay;
+    if (key == kInvoiceKeyDate) {
+      PkFieldSetDate(s->Fields(), field, chosen.docDate);
+      PkFieldRedisplay(s->Fields(), field);
+      return kPkAccepted;
+    }
+    value = std::string(chosen.docNumber, strnlen(chosen.docNumber, 10));
   }
-  TagBiPoHeader chosen{};
-  int fromOrders = 0;
-  if (!FlyInvc(typed.c_str(), 0, s->job.Files()[kPrintSlotHeader], &chosen, 3, 7, 15, 68, kDocInvoiceHeaderFile,
-               kDocInvoice, &fromOrders, 1))
-    return kPkStay;
-  put(0, std::string(chosen.docNumber, strnlen(chosen.docNumber, 10)));
-  const int dateField = first + 2 + (start ? 0 : 1);
-  PkFieldSetDate(s->Fields(), dateField, chosen.docDate);
-  PkFieldRedisplay(s->Fields(), dateField);
+  PkFieldSet(s->Fields(), field, value.c_str());
+  PkFieldRedisplay(s->Fields(), field);
   return kPkAccepted;
 }
 
@@ -169,7 +176,7 @@ int32_t FormNames(TagForm*) {
 void RangeRead(PrintInvoicesScreen* s, int range) {
   InvoiceRange& r = s->job.ranges.range[range];
   const int key = s->shownKey[range];
-  const int from = FirstOfRange(range) + 2 * key;
+  const int from = FromOf(range);
   r = InvoiceRange{};
   r.key = kKeys[key];
   const std::string fromText = PkFieldText(s->Fields(), from), toText = PkFieldText(s->Fields(), from + 1);
@@ -199,7 +206,7 @@ int32_t PrintKey(TagForm* form) {
   const int reversed = InvoiceRangesCheck(s->job.ranges);
   if (reversed >= 0) {
     MsgShow(kMsgDocPrintRangeReversed, kMsgOwnHelp);
-    PkFieldCursor(s->Fields(), FirstOfRange(reversed) + 2 * s->shownKey[reversed]);
+    PkFieldCursor(s->Fields(), FromOf(reversed));
     return kPkCursorPlaced;
   }
   s->job.choice.list = PkChoiceGet(s->Fields(), kFieldList) == 2;
@@ -216,12 +223,11 @@ FieldBindings Bindings() {
   FieldBindings b;
   b.push_back(FieldUnbound(kFieldList, "%-10sm", 250).Choices("\x01No,Yes"));
   for (int range = 0; range < 2; ++range) {
-    b.push_back(FieldUnbound(KeyField(range), "%-14sm", 1186).Choices(kKeyChoices, "IDCN").OnExit(&KeyExit));
-    const int first = FirstOfRange(range);
-    for (int side = 0; side < 2; ++side) b.push_back(FieldUnbound(first + side, "%-10sC", 1186).OnExit(&NumberExit));
-    for (int side = 0; side < 2; ++side) b.push_back(FieldUnbound(first + 2 + side, "nn/nn/nn", 1186).OnExit(&DateExit));
-    for (int side = 0; side < 2; ++side) b.push_back(FieldUnbound(first + 4 + side, "%-10sC", 1186));
-    for (int side = 0; side < 2; ++side) b.push_back(FieldUnbound(first + 6 + side, "%-40s", 1186));
+    b.push_back(FieldUnbound(KeyField(range), "%-14sm", 1186).Choices(kKeyChoices, kKeyCodes).OnExit(&KeyExit));
+    // The bounds are as wide as the widest key's (the name's); the picture
+    // follows the key chosen.
+    b.push_back(FieldUnbound(FromOf(range), "%-40s", 1186).OnExit(&BoundExit));
+    b.push_back(FieldUnbound(FromOf(range) + 1, "%-40s", 1186).OnExit(&BoundExit));
   }
   b.push_back(FieldUnbound(kFieldReprint, "%-10sm", 252).Choices("\x01No,Yes"));
   b.push_back(FieldUnbound(kFieldCopies, "%3d", 253));
