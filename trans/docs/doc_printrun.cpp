@@ -24,7 +24,8 @@ std::string TrimmedText(const char* text, size_t size) {
 }
 
 // One form job over the documents of a walk: the form opened and the job
-// started, then each document printed per copy and marked.
+// started once the walk has a first document, then each document printed
+// per copy and marked.
 class FormRun {
  public:
   FormRun(DocFormEngine& engine, int kind, const DocPrintChoice& choice, const TransInfoPref* info,
@@ -74,28 +75,16 @@ class FormRun {
     return last != kFormPrintCancelled;
   }
 
-  // Ends the job and says what it did: 553 after a header left unmarked,
-  // the nothing message when no document printed.
+  // Ends the job and says what it did: 553 after a header left unmarked;
+  // with no document printed the nothing message comes before the report
+  // ends, so that it is not hidden behind an empty preview.
   void End() {
     if (!open_) return;
+    if (!printed_) MsgShow(kMsgDocPrintNothing, kMsgOwnHelp);
     engine_.Finish(SharedStateGet()->skipReportFinish != 0);
     engine_.Close();
     open_ = false;
-    if (!printed_)
-      MsgShow(kMsgDocPrintNothing, kMsgOwnHelp);
-    else if (unmarked_)
-      MsgShow(kMsgDocPrintUnmarked, kMsgOwnHelp);
-  }
-  // The first document could not be read: nothing, or the read's error.
-  void EndUnread(int status, int operation) {
-    if (status != nx::kEndOfFile && status != nx::kKeyNotFound) {
-      MsgDbError(status, 0, operation, DocKindInfoOf(kind_)->headerFile, 0);
-      engine_.Finish(SharedStateGet()->skipReportFinish != 0);
-      engine_.Close();
-      open_ = false;
-      return;
-    }
-    End();
+    if (printed_ && unmarked_) MsgShow(kMsgDocPrintUnmarked, kMsgOwnHelp);
   }
   ~FormRun() {
     if (open_) {
@@ -129,6 +118,15 @@ class FormRun {
   bool printed_ = false;
   bool unmarked_ = false;
 };
+
+// The first document of a walk not found: nothing to print, or the read's
+// error. No job was started for it.
+void FirstReadFailed(int status, int operation, int headerFile) {
+  if (status == nx::kEndOfFile || status == nx::kKeyNotFound)
+    MsgShow(kMsgDocPrintNothing, kMsgOwnHelp);
+  else
+    MsgDbError(status, 0, operation, headerFile, 0);
+}
 
 // A range key's text of the header.
 std::string HeaderText(const TagBiPoHeader& h, int32_t key) {
@@ -180,8 +178,6 @@ bool DocPrintMarksQualify(const TagBiPoHeader& header, bool reprint) {
 int DocFormsPrint(const DocRangeJob& job, const FileSet& files, DocFormEngine& engine) {
   const DocKindInfo* k = DocKindInfoOf(job.kind);
   if (!k) return 1;
-  FormRun run(engine, job.kind, job.choice, job.info, files);
-  if (!run.Open()) return 0;
   const int16_t handle = files[kPrintSlotHeader];
   NxSetDefaults(handle, kBiPoHeaderKeyNumber, -1);
   char key[nx::kMaxKeyLength] = {};
@@ -189,10 +185,13 @@ int DocFormsPrint(const DocRangeJob& job, const FileSet& files, DocFormEngine& e
   std::memcpy(key + 1, job.from.data(), std::min<size_t>(job.from.size(), kDocPrintNumberWidth));
   TagBiPoHeader h{};
   int st = NxRead(nx::kOpGetGreaterOrEqual, handle, key, &h, sizeof h);
+  if (st == 0 && h.docType != k->typeLetter) st = nx::kEndOfFile;
   if (st != 0) {
-    run.EndUnread(st, nx::kOpGetGreaterOrEqual);
+    FirstReadFailed(st, nx::kOpGetGreaterOrEqual, k->headerFile);
     return 1;
   }
+  FormRun run(engine, job.kind, job.choice, job.info, files);
+  if (!run.Open()) return 0;
   if (!run.Prepare()) return 1;
   for (; st == 0; st = NxRead(nx::kOpGetNext, handle, key, &h, sizeof h)) {
     const std::string number = TrimmedText(h.docNumber, sizeof h.docNumber);
@@ -291,8 +290,6 @@ int InvoicePrintJob::Read(int16_t op, char* key) {
 
 int InvoicePrintJob::Run(DocFormEngine& engine) {
   const int headerFile = DocKindInfoOf(kind_)->headerFile;
-  FormRun run(engine, kind_, choice, info, files_);
-  if (!run.Open()) return 1;
   char key[nx::kMaxKeyLength];
   StartKey(key);
   const int16_t handle = files_[kPrintSlotHeader];
@@ -312,10 +309,11 @@ int InvoicePrintJob::Run(DocFormEngine& engine) {
   int op = nx::kOpGetGreaterOrEqual;
   int st = Read(nx::kOpGetGreaterOrEqual, key);
   if (st != 0) {
-    run.EndUnread(st, op);
+    FirstReadFailed(st, op, headerFile);
     return 1;
   }
-  if (!run.Prepare()) return 1;
+  FormRun run(engine, kind_, choice, info, files_);
+  if (!run.Open() || !run.Prepare()) return 1;
   while (st == 0) {
     if (Qualifies(header_) && !run.Print(&header_)) break;
     op = nx::kOpGetNext;

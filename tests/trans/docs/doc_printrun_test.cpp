@@ -213,8 +213,7 @@ TEST_F(DocPrintRun, AFromAfterTheLastDocumentPrintsNothingAndSaysSo) {
   Header(kDocInvoiceHeaderFile, 'R', "5");
   EXPECT_TRUE(Documents(kDocSalesReturn, "6", "").empty());
   EXPECT_TRUE(screens_->SawMessage(kMsgDocPrintNothing)) << screens_->All();
-  EXPECT_EQ(engine_.finished, 1) << "the job ends";
-  EXPECT_EQ(engine_.closed, 1);
+  EXPECT_EQ(engine_.finished, 0) << "no job is started for nothing";
 }
 
 // Marked only when every copy printed: no copies print and mark nothing, a
