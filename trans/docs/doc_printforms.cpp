@@ -87,11 +87,6 @@ int32_t Lookup(TagForm* form) {
   return kPkAccepted;
 }
 
-int32_t FormNames(TagForm*) {
-  ScreenNotAvailableShow("Form Names");
-  return kPkStay;
-}
-
 int32_t PrintKey(TagForm* form) {
   PrintFormsScreen* s = PkController<PrintFormsScreen>(form);
   if (!s) return kPkEnd;
@@ -175,37 +170,49 @@ int DocPrintFormEdit(int formType, int16_t gnrl, bool condensed) {
   return 1;
 }
 
+int32_t DocPrintFormNames(TagForm*) {
+  ScreenNotAvailableShow("Form Names");
+  return kPkStay;
+}
+
+int DocPrintScreenRun(TagForm* form, FieldTableEntry* fields, const DocPrintScreenParts& parts) {
+  PkSessionStart(form);
+  if (!PkTemplateLoad(form, fields, 1)) {
+    PkSessionEnd(form);
+    return -1;
+  }
+  ScreenColorsGet(form->window.colors, kColorsEntry);
+  std::snprintf(form->window.resource, sizeof form->window.resource, "%s", parts.resource);
+  if (PkWindowOpen(&form->window, parts.top, parts.left, parts.bottom, parts.right, kPkFrameDouble, 1, 32,
+                   nullptr) != 0) {
+    PkSessionEnd(form);
+    return -1;
+  }
+  PkWindowPrepare(&form->window);
+  ScreenKeysInit(&form->keys, kKeysLookup, 0);
+  ScreenKeyBind(&form->keys, kPkKeyF3, parts.editForm);
+  ScreenKeyBind(&form->keys, kPkKeyF5, parts.lookup);
+  ScreenKeyBind(&form->keys, kPkKeyF9, &DocPrintFormNames);
+  ScreenKeyBind(&form->keys, kPkKeyF10, parts.print);
+  PkKeyFinish(&form->keys);
+  form->startRoutine = parts.start;
+  form->leaveRoutine = parts.leave;
+  PkFormRun(form);
+  PkWindowClose(&form->window);
+  PkSessionEnd(form);
+  return 0;
+}
+
 int PrintDocumentForms(int kind) {
   if (!DocKindInfoOf(kind)) return 0;
   PrintFormsScreen screen;
   screen.kind = kind;
   FlyVariablesSetType(kFormVariableCategory);
   if (DocPrintFilesOpen(kind, &screen.files) != 0) return 0;
-  TagForm& form = screen.form;
-  form.controller = &screen;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.Fields(), 1)) {
-    PkSessionEnd(&form);
-    return 27;
-  }
-  ScreenColorsGet(form.window.colors, kColorsEntry);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", PrintFormsScreenName(kind));
-  if (PkWindowOpen(&form.window, kPrintFormsWindowTop, kPrintFormsWindowLeft, kPrintFormsWindowBottom,
-                   kPrintFormsWindowRight, kPkFrameDouble, 1, 32, nullptr) != 0) {
-    PkSessionEnd(&form);
-    return 27;
-  }
-  PkWindowPrepare(&form.window);
-  ScreenKeysInit(&form.keys, kKeysLookup, 0);
-  ScreenKeyBind(&form.keys, kPkKeyF3, &EditForm);
-  ScreenKeyBind(&form.keys, kPkKeyF5, &Lookup);
-  ScreenKeyBind(&form.keys, kPkKeyF9, &FormNames);
-  ScreenKeyBind(&form.keys, kPkKeyF10, &PrintKey);
-  PkKeyFinish(&form.keys);
-  form.startRoutine = &Start;
-  form.leaveRoutine = &Leave;
-  PkFormRun(&form);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
+  screen.form.controller = &screen;
+  const DocPrintScreenParts parts{PrintFormsScreenName(kind), kPrintFormsWindowTop, kPrintFormsWindowLeft,
+                                  kPrintFormsWindowBottom, kPrintFormsWindowRight, &Start, &Leave,
+                                  &EditForm, &Lookup, &PrintKey};
+  if (DocPrintScreenRun(&screen.form, screen.Fields(), parts) != 0) return 27;
   return 0;
 }

@@ -167,11 +167,6 @@ int32_t Lookup(TagForm* form) {
   return kPkAccepted;
 }
 
-int32_t FormNames(TagForm*) {
-  ScreenNotAvailableShow("Form Names");
-  return kPkStay;
-}
-
 // The shown pair of a range read into the job's range.
 void RangeRead(PrintInvoicesScreen* s, int range) {
   InvoiceRange& r = s->job.ranges.range[range];
@@ -246,31 +241,10 @@ int PrintInvoices(int kind) {
   PrintInvoicesScreen screen;
   FlyVariablesSetType(kFormVariableCategory);
   if (screen.job.FilesOpen() != 0) return 0;
-  TagForm& form = screen.form;
-  form.controller = &screen;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.Fields(), 1)) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  ScreenColorsGet(form.window.colors, kColorsEntry);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kPrintInvoicesScreenName);
-  if (PkWindowOpen(&form.window, kPrintInvoicesWindowTop, kPrintInvoicesWindowLeft, kPrintInvoicesWindowBottom,
-                   kPrintInvoicesWindowRight, kPkFrameDouble, 1, 32, nullptr) != 0) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  PkWindowPrepare(&form.window);
-  ScreenKeysInit(&form.keys, kKeysLookup, 0);
-  ScreenKeyBind(&form.keys, kPkKeyF3, &EditForm);
-  ScreenKeyBind(&form.keys, kPkKeyF5, &Lookup);
-  ScreenKeyBind(&form.keys, kPkKeyF9, &FormNames);
-  ScreenKeyBind(&form.keys, kPkKeyF10, &PrintKey);
-  PkKeyFinish(&form.keys);
-  form.startRoutine = &Start;
-  form.leaveRoutine = &Leave;
-  PkFormRun(&form);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
-  return form.lastKey == kPkKeyEsc ? 0 : 1;
+  screen.form.controller = &screen;
+  const DocPrintScreenParts parts{kPrintInvoicesScreenName, kPrintInvoicesWindowTop, kPrintInvoicesWindowLeft,
+                                  kPrintInvoicesWindowBottom, kPrintInvoicesWindowRight, &Start, &Leave,
+                                  &EditForm, &Lookup, &PrintKey};
+  if (DocPrintScreenRun(&screen.form, screen.Fields(), parts) != 0) return 0;
+  return screen.form.lastKey == kPkKeyEsc ? 0 : 1;
 }

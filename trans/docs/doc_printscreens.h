@@ -34,6 +34,18 @@ void DocPrintRangeFieldShow(TagForm* form, FieldTableEntry* fields, int field, b
 // form name under the same rule as printing). 1 when the editor ran.
 int DocPrintFormEdit(int formType, int16_t gnrl, bool condensed);
 
+// The parts of a print screen: its layout and window, its start and leave
+// routines, and its F3, F5 and F10; F9 names the form set-up, not built yet.
+struct DocPrintScreenParts {
+  const char* resource;
+  int top, left, bottom, right;
+  PkRoutine start, leave, editForm, lookup, print;
+};
+// Runs the screen on form (its controller set) and fields. 0 after it ran;
+// -1 when its layout or window could not be set up.
+int DocPrintScreenRun(TagForm* form, FieldTableEntry* fields, const DocPrintScreenParts& parts);
+int32_t DocPrintFormNames(TagForm* form);
+
 // ---- Print documents (purchase orders, receivings, purchase returns, sales
 // returns, quotes) -------------------------------------------------------------------
 const char* PrintFormsScreenName(int kind);
