@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -104,6 +105,15 @@ TEST_F(DocPrintScreen, F10PrintsTheReturnsOfTheRangeOnTheirFormAndMarksThem) {
   EXPECT_EQ(Printed('I', "6"), 'N');
 }
 
+TEST_F(DocPrintScreen, F5PutsTheChosenDocumentsNumberIntoTheRange) {
+  for (const char* n : {"3", "5"}) Header('R', n);
+  ScreenRecorder keys("Enter F5 Down Enter Enter F10");
+  EXPECT_EQ(PrintDocumentForms(kDocSalesReturn), 0);
+  const std::string out = Output();
+  EXPECT_NE(out.find("RETURN 5"), std::string::npos) << out << keys.All();
+  EXPECT_EQ(out.find("RETURN 3"), std::string::npos) << out;
+}
+
 TEST_F(DocPrintScreen, WithoutTheFormSettingsTheScreenEndsAtOnce) {
   DeletePref(kPrefKeyTransInfo);
   ScreenRecorder keys{kPkKeyEnter};
@@ -144,6 +154,26 @@ TEST_F(DocPrintScreen, InvoicesByNameThenNumberPrintAndMark) {
   EXPECT_EQ(out.find("INVOICE 3"), std::string::npos) << out;
   EXPECT_EQ(Printed('I', "2"), 'Y');
   EXPECT_EQ(Printed('I', "3"), 'N');
+}
+
+// The packing list asks right 155 of the printer and leaves the marks alone.
+TEST_F(DocPrintScreen, ThePackingListNeedsItsRightAndMarksNothing) {
+  std::ofstream(dir_ + "/PACKLIST.FMT") << "PACKING {INVNO....}\n{ITEM......}\n\nEND\n";
+  Header('I', "1");
+  Security(true);
+  AddUser("CLERK", "pw");
+  SignedOnAs(kAccessUser, "CLERK");
+  {
+    ScreenRecorder keys("\"Y\" F10 Enter Enter Enter");
+    PrintInvoices(kDocInvoice);
+    EXPECT_EQ(Output().find("PACKING"), std::string::npos) << Output();
+  }
+  std::filesystem::remove(g_textPath);
+  SignedOnAs(kAccessSupervisor, nullptr);
+  ScreenRecorder keys("\"Y\" F10 Enter Enter");
+  PrintInvoices(kDocInvoice);
+  EXPECT_NE(Output().find("PACKING 1"), std::string::npos) << Output() << keys.All();
+  EXPECT_EQ(Printed('I', "1"), 'N');
 }
 
 TEST_F(DocPrintScreen, AReversedInvoiceRangeIsRefusedAndNothingPrints) {
