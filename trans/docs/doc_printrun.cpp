@@ -10,12 +10,15 @@
 #include "core/sharedstate.h"
 #include "docs/doc_kinds.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/boxes.h"
 #include "records/formatpref_record.h"
 #include "records/serial_record.h"
 #include "reports/forms/formfiles.h"
 #include "reports/forms/formjob.h"
 
 namespace {
+
+constexpr char kInvoiceIndexBox[] = "RSMsgCreateIndex";  // shown while the index is made
 
 std::string TrimmedText(const char* text, size_t size) {
   std::string s(text, strnlen(text, size));
@@ -294,9 +297,11 @@ int InvoicePrintJob::Run(DocFormEngine& engine) {
   StartKey(key);
   const int16_t handle = files_[kPrintSlotHeader];
   NxSetDefaults(handle, kBiPoHeaderKeyNumber, -1);
-  if (!BothOnNumber() &&
-      SupIndexCreate(headerFile, handle, ranges.range[0].key, ranges.range[1].key, -1) == 0)
-    indexMade_ = true;
+  if (!BothOnNumber()) {
+    const int box = PkWorkingOpen(kInvoiceIndexBox);
+    indexMade_ = SupIndexCreate(headerFile, handle, ranges.range[0].key, ranges.range[1].key, -1) == 0;
+    if (box > 0) PkWorkingClose(box);
+  }
   // Whatever way the run ends, the index goes with it.
   struct IndexScope {
     InvoicePrintJob* job;
