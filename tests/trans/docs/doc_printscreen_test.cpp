@@ -18,7 +18,9 @@
 #include "records/formatpref_record.h"
 #include "records/transinfopref_record.h"
 #include "reports/forms/formfiles.h"
+#include "reports/writer/repengine.h"
 #include "reports/writer/writer.h"
+#include "run.h"
 #include "screens.h"
 #include "writertest.h"
 
@@ -189,6 +191,32 @@ TEST_F(DocPrintScreen, ADateThatIsNoDateKeepsTheCursor) {
   ScreenRecorder keys("Enter \"D\" Enter \"13/45/24\" Enter Enter");
   PrintInvoices(kDocInvoice);
   EXPECT_TRUE(keys.SawMessage(13)) << keys.All();
+}
+
+// Through the report engine itself to "PDF file".
+int ChoosePdf(TagRepInfo* report, const char*, const char*, const char*) {
+  rp::TagRepSetup setup = wt::DefaultSetup();
+  std::snprintf(setup.printer, sizeof setup.printer, "%s", rp::kRpPdfFile);
+  ReportSetupPut(report, setup);
+  report->outputKind = kRepPrinter;
+  std::snprintf(report->exportPath, sizeof report->exportPath, "%s", g_textPath.c_str());
+  return ReportOutputOpen(report);
+}
+
+TEST_F(DocPrintScreen, TheReturnsReachAPdfFile) {
+  const std::string pdftotext = testrun::FindInPath("pdftotext");
+  ASSERT_FALSE(pdftotext.empty()) << "poppler-utils is missing";
+  Header('R', "5");
+  ReportEngineCallsSet(ReportEngineCalls{nullptr, &wt::RecordingPrinter, &wt::RecordingSetupRead});
+  ReportOutputCalls calls;
+  calls.layoutDialog = &ChoosePdf;
+  ReportOutputCallsSet(calls);
+  g_textPath = dir_ + "/returns.pdf";
+  ScreenRecorder keys("F10 Enter");
+  EXPECT_EQ(PrintDocumentForms(kDocSalesReturn), 0);
+  const std::string text = testrun::Run({pdftotext, "-layout", g_textPath, "-"}).out;
+  EXPECT_NE(text.find("RETURN 5"), std::string::npos) << text << keys.All();
+  EXPECT_EQ(Printed('R', "5"), 'Y');
 }
 
 TEST(DocPrintScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
