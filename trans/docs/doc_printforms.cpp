@@ -52,6 +52,7 @@ int32_t Start(TagForm* form) {
   }
   s->asTyped = DocPrintNumbersAsTyped(s->info, s->kind);
   PkFieldRedisplay(s->Fields(), 0);
+  DocPrintRangeMarkers(form, s->Fields(), kFieldFrom);
   return kPkGoOn;
 }
 
@@ -114,6 +115,8 @@ FieldBindings Bindings() {
 }
 
 DocFormEngine* g_engine = nullptr;
+constexpr char kRangeStartMarker[] = "FIRST";
+constexpr char kRangeEndMarker[] = "LAST";
 
 }  // namespace
 
@@ -147,16 +150,18 @@ bool DocPrintNumbersAsTyped(const TransInfoPref& info, int kind) {
 void DocPrintRangeFieldShow(TagForm* form, FieldTableEntry* fields, int field, bool start, bool asTyped) {
   const std::string typed = PkFieldText(fields, field);
   if (PkTextIsBlank(typed.c_str())) {
-    // The field left is the current one: its marker shows over the blank.
     PkFieldSet(fields, field, "");
-    if (start)
-      FieldShowFirst(form);
-    else
-      FieldShowLast(form);
+    FieldShowText(form, start ? kRangeStartMarker : kRangeEndMarker, field);
     return;
   }
   PkFieldSet(fields, field, DocPrintNumberAlign(typed, asTyped).c_str());
   PkFieldRedisplay(fields, field);
+}
+
+void DocPrintRangeMarkers(TagForm* form, FieldTableEntry* fields, int from) {
+  for (int field = from; field <= from + 1; ++field)
+    if (PkTextIsBlank(PkFieldText(fields, field).c_str()))
+      FieldShowText(form, field == from ? kRangeStartMarker : kRangeEndMarker, field);
 }
 
 int DocPrintFormEdit(int formType, int16_t gnrl, bool condensed) {

@@ -73,6 +73,7 @@ void BoundsShow(PrintInvoicesScreen* s, int range) {
     PkFieldSet(s->Fields(), f, "");
     PkFieldRedisplay(s->Fields(), f);
   }
+  DocPrintRangeMarkers(&s->form, s->Fields(), FromOf(range));
 }
 
 int32_t Start(TagForm* form) {

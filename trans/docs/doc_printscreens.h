@@ -30,6 +30,8 @@ bool DocPrintNumbersAsTyped(const TransInfoPref& info, int kind);
 // A range field left: a number is put back as the kind stores it; an empty
 // one shows the FIRST (start) or LAST marker.
 void DocPrintRangeFieldShow(TagForm* form, FieldTableEntry* fields, int field, bool start, bool asTyped);
+// The range fields from and from + 1 show FIRST and LAST while blank.
+void DocPrintRangeMarkers(TagForm* form, FieldTableEntry* fields, int from);
 // F3: the form file of the form type in the text editor (right 41, and the
 // form name under the same rule as printing). 1 when the editor ran.
 int DocPrintFormEdit(int formType, int16_t gnrl, bool condensed);

@@ -97,6 +97,7 @@ TEST_F(DocPrintScreen, F10PrintsTheReturnsOfTheRangeOnTheirFormAndMarksThem) {
   EXPECT_EQ(PrintDocumentForms(kDocSalesReturn), 0);
   EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
   EXPECT_TRUE(keys.Saw(" Print Sales Returns ")) << keys.All();
+  EXPECT_TRUE(keys.Saw("LAST")) << "an open range end shows its marker\n" << keys.All();
   EXPECT_TRUE(keys.Saw("         5")) << "the from number shown as stored\n" << keys.All();
   const std::string out = Output();
   EXPECT_NE(out.find("RETURN 5"), std::string::npos) << out;
