@@ -23,6 +23,7 @@
 #include "inventory/backorder_purge.h"
 #include "inventory/backorder_screen.h"
 #include "inventory/recurbill_screen.h"
+#include "inventory/timebill_alloc.h"
 #include "ledger/autopay_screen.h"
 #include "ledger/cash_adjustment_screen.h"
 #include "ledger/bank_recon_screen.h"
@@ -79,6 +80,7 @@ int CashTranRoute(int kind, const char* params) { return CashTranRun(kind, param
 int GenRecurCheckRoute(int, const char*) { return RecurCheckGenRun(); }
 int CashAdjRoute(int, const char* params) { return CashAdjRun(params); }
 int VoidCheckRoute(int, const char*) { return VoidCheckRun(); }
+int TimeBillingRoute(int, const char*) { return CtAllocateScreen(); }
 int DeprRoute(int, const char*) { return DeprScreen(); }
 int PrintChecksRoute(int, const char*) { return CheckPrintScreen(); }
 int DepositSlipsRoute(int, const char*) { return DepSlipScreen(); }
@@ -138,7 +140,7 @@ constexpr Controller kGenRecurJournal{"GenRecurGLScreen", 0, kNoParams, &GenRecu
 constexpr Controller kGenRecurChecks{"RecurCheckGenRun", 0, kNoParams, &GenRecurCheckRoute};
 constexpr Controller kProductByCode{"EditProductByParams", 0, kParams, &ProductRoute};
 constexpr Controller kPriceBreaks{"EditPriceBreaks", 0, kNoParams, &PriceBreakRoute};
-constexpr Controller kTimeBilling{"CtAllocateScreen", 0, kNoParams, nullptr};
+constexpr Controller kTimeBilling{"CtAllocateScreen", 0, kNoParams, &TimeBillingRoute};
 constexpr Controller kBankReconciliation{"BankReconRun", 0, kNoParams, &BankReconRoute};
 constexpr Controller kPostCash{"CashPostScreen", 0, kNoParams, &CashPostRoute};
 constexpr Controller kDepreciate{"DeprScreen", 0, kNoParams, &DeprRoute};

@@ -7,6 +7,7 @@
 
 #include <chrolink.h>  // the entries (inc/), not this file
 
+#include "links/chrolink_calls.h"  // first: the exported ones keep their mark
 #include "links/chrolink_load.h"
 
 // Byte 20 of a slip detail: 'E' an expense.

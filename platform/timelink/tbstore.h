@@ -15,7 +15,8 @@ inline constexpr const char* kFileName = "TIMEBILL.db";
 // Table numbers of the time-billing database.
 inline constexpr int16_t kUsers = 21, kClients = 22, kActivities = 25, kFunds = 47;
 // Field numbers: code and full name; a fund account's client id.
-inline constexpr int16_t kFieldCode = 101, kFieldName = 103, kFieldClient = 104;
+// A fund account's code is its field 102.
+inline constexpr int16_t kFieldCode = 101, kFieldFund = 102, kFieldName = 103, kFieldClient = 104;
 inline constexpr size_t kCodeWidth = 30, kNameWidth = 60;
 
 // The handle a database is known by outside: its folder.

@@ -87,11 +87,12 @@ int32_t Held(int16_t st) { return st == nx::kRecordLocked || st == nx::kFileLock
 // Payables (1) and cash (2) sessions are handed the caller's transaction
 // record; the slip is made from it. Other kinds pass slip headers.
 constexpr int32_t kPayablesSlips = 1, kCashSlips = 2;
-// Slip header: key, source ('P' or 'C') 18, customer or vendor 11 at 19,
-// reference 11 at 30, description 41 at 41, date int32 at 82, amount double
-// at 86, allocated flag at 301.
-constexpr size_t kSlipSourceAt = 18, kSlipCodeAt = 19, kSlipReferenceAt = 30, kSlipTextAt = 41, kSlipDateAt = 82,
-                 kSlipAmountAt = 86;
+// Slip header, as the allocation reads it: key, reference 11 at 18,
+// customer or vendor 11 at 29, description 41 at 41, 'V' at 300 when the
+// code is a vendor's, allocated flag at 301, source ('P' or 'C') at 302,
+// date int32 at 304, amount double at 316.
+constexpr size_t kSlipReferenceAt = 18, kSlipCodeAt = 29, kSlipTextAt = 41, kSlipVendorAt = 300, kSlipSourceAt = 302,
+                 kSlipDateAt = 304, kSlipAmountAt = 316;
 // Where the callers' records keep these: a cash header (525 bytes) and a
 // payables header (135 bytes).
 struct SourceLayout {
@@ -123,6 +124,7 @@ void SlipOf(int32_t kind, const void* record, char* slip) {
   std::memset(slip, 0, kSlipHeaderSize);
   SlipKeyOf(kind, record, slip);
   slip[kSlipSourceAt] = l.source;
+  if (kind == kPayablesSlips) slip[kSlipVendorAt] = 'V';
   std::memcpy(slip + kSlipCodeAt, r + l.codeAt, 11);
   std::memcpy(slip + kSlipReferenceAt, r + l.referenceAt, 11);
   std::memcpy(slip + kSlipTextAt, r + l.textAt, l.textSize);

@@ -325,7 +325,7 @@ int32_t DB_ReadWTmplt(void* tmpl, void* buffer) {
   const tbstore::Row& r = tb->rows[static_cast<size_t>(tb->position)];
   char* out = static_cast<char*>(buffer);
   for (const auto& f : t->fields) {
-    std::string value = f.field == tbstore::kFieldCode   ? r.code
+    std::string value = f.field == tbstore::kFieldCode || f.field == tbstore::kFieldFund ? r.code
                         : f.field == tbstore::kFieldName ? r.name
                         : f.field == tbstore::kFieldClient ? std::to_string(r.client)
                                                             : std::string();

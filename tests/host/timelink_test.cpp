@@ -3,11 +3,15 @@
 // the work that asks the link.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "buildpaths.h"
 #include "hostprog.h"
+#include "links/chrolink.h"
 #include "run.h"
 
 namespace timelinktest {
@@ -33,7 +37,7 @@ TEST_F(TimeLink, StartsAndEndsWithTheLibrariesAndReachesTheLinkFromTheMenus) {
   } cases[] = {
       {"Alt+F", "File"},
       {"Alt+T End Up Up Enter", "Post Cash Transactions"},
-      {"Alt+T End Enter", "Time-Billing Allocation"},
+      {"Alt+T End Enter", "There are no transactions in Vantrel Accounting"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -51,6 +55,149 @@ TEST_F(TimeLink, AnUnusableLibraryIsNamedAndTheProgramRunsWithoutTheLink) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("time-billing link: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("KYCTLINK.so"), std::string::npos) << r.err;
+}
+
+// The allocation from the menus, on a slip put in the link as the payables
+// screen would; the libraries are reached in-process to put it there and to
+// read the details back.
+class TimeBillingWalk : public TimeLink {
+ protected:
+  void SetUp() override {
+    TimeLink::SetUp();
+    if (HasFatalFailure()) return;
+    Lay("KYCTLINK.so");
+    Lay("CTDBAP32.so");
+    tb_ = dir_ + "/TB";
+    ChrolinkFolderSet(prog_.c_str());
+    ASSERT_EQ(ChrolinkLoad(0, 0), 0) << ChrolinkLoadError();
+  }
+  void TearDown() override {
+    CLDbDisconnect(3, 0);
+    ChrolinkRelease();
+    ChrolinkUnload();
+    ChrolinkFolderSet(nullptr);
+    TimeLink::TearDown();
+  }
+  void Folder(bool linked) {
+    std::vector<std::string> args = {VANTREL_BUILD_DIR "/prog/ctfolder", tb_};
+    if (linked) args.push_back(company_);
+    const testrun::Result r = testrun::Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  // A payables slip of 100.00 waiting in the company's link files.
+  void Slip() {
+    ASSERT_EQ(CLDbConnect(3, company_.c_str(), company_.c_str(), 0), 0);
+    char slip[324] = {};
+    CLDbCreatePrimaryIndex(slip, "AP", "       100");
+    const double amount = 100;
+    std::memcpy(slip + 316, &amount, sizeof amount);
+    const int32_t date = 20240315;
+    std::memcpy(slip + 304, &date, sizeof date);
+    slip[301] = 'N';
+    ASSERT_EQ(CLDbModifySlip(3, 2, slip), 0);
+    CLDbDisconnect(3, 0);
+  }
+  // The slip's details as stored: (client, amount) each.
+  std::vector<std::pair<std::string, double>> Details(char* allocated) {
+    std::vector<std::pair<std::string, double>> out;
+    EXPECT_EQ(CLDbConnect(3, company_.c_str(), company_.c_str(), 0), 0);
+    char key[324] = {};
+    CLDbCreatePrimaryIndex(key, "AP", "       100");
+    if (CLDbReadSlip(3, 5, nullptr, key) != 0) return out;
+    char* slip = static_cast<char*>(CLDbGetSlipHeader());
+    *allocated = slip[301];
+    char detail[249];
+    for (int st = CLDbReadSlipDetail(12, slip, detail); st == 0; st = CLDbReadSlipDetail(6, slip, detail)) {
+      double amount = 0;
+      std::memcpy(&amount, detail + 118, sizeof amount);
+      out.emplace_back(std::string(detail + 21), amount);
+    }
+    CLDbDisconnect(3, 0);
+    return out;
+  }
+  std::string tb_;
+};
+
+TEST_F(TimeBillingWalk, AnAllocationIsSavedFromTheMenusAndReadBack) {
+  Folder(true);
+  Slip();
+  const testrun::Result r = Keys("Alt+T End Enter Enter \"100\" Enter Enter \"BARTON\" Enter \"FILING\" Enter "
+                                 "\"JLEE\" Enter Enter \"100\" Enter F10 Esc Enter");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  char allocated = 0;
+  const auto details = Details(&allocated);
+  ASSERT_EQ(details.size(), 1u) << r.out;
+  EXPECT_EQ(details[0].first, "BARTON");
+  EXPECT_DOUBLE_EQ(details[0].second, 100);
+  EXPECT_EQ(allocated, 'Y');
+}
+
+TEST_F(TimeBillingWalk, WithoutAnActiveLinkTheCompanyListOpensAddingOneAndF3OpensItAgain) {
+  Folder(false);
+  Slip();
+  // The screen shown when the keys run out: the link screen, then the list
+  // F3 opens over the allocation.
+  const testrun::Result adding = Keys("Alt+T End Enter \"Main office\"");
+  EXPECT_EQ(adding.exitCode, 0) << adding.err;
+  EXPECT_NE(adding.out.find("Add Company Link"), std::string::npos) << adding.out;
+  const testrun::Result r = Keys("Alt+T End Enter \"Main office\" Enter \"" + tb_ + "\" F10 Enter F3");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(" Open Company "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Main office"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Time-Billing Allocation"), std::string::npos) << r.out;
+  ASSERT_EQ(CLDbConnect(3, company_.c_str(), company_.c_str(), 0), 0);
+  ASSERT_EQ(CLDbReadActiveCID(), 0);
+  EXPECT_EQ(std::string(CLDbGetCIDPath()), tb_);
+}
+
+// As a new user meets it in a terminal: no company linked yet, a folder
+// made by the libraries' tool; the link is added from the list the
+// allocation opens, and a line is allocated and saved.
+TEST_F(TimeBillingWalk, InATerminalALinkIsAddedAndALineAllocated) {
+  testrun::Tmux tmux;
+  if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  Folder(false);
+  Slip();
+  ASSERT_TRUE(tmux.Start(80, 25, Vantrel() + " '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
+  ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
+  tmux.Send("M-t");
+  ASSERT_TRUE(tmux.WaitFor("Checks...")) << tmux.Pane();
+  tmux.Send("End");
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Add Company Link")) << tmux.Pane();
+  tmux.Send("Main office");
+  tmux.Send("Enter");
+  tmux.Send(tb_);
+  tmux.Send("F10");
+  ASSERT_TRUE(tmux.WaitFor("Main office")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("Open Company")) << tmux.Pane();
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitGone("Open Company")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("Transaction:")) << tmux.Pane();
+  tmux.Send("Enter");
+  tmux.Send("100");
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("F7 Fill")) << tmux.Pane();
+  for (const char* k : {"Enter", "ACME", "Enter", "TRAVEL", "Enter", "ADMIN", "Enter", "F7"}) tmux.Send(k);
+  ASSERT_TRUE(tmux.WaitFor("Remaining:" + std::string(9, ' ') + "0.00")) << tmux.Pane();
+  tmux.Send("Enter");
+  tmux.Send("Enter");
+  tmux.Send("F10");
+  ASSERT_TRUE(tmux.WaitGone("F7 Fill")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Leave this screen without saving?")) << tmux.Pane();
+  tmux.Send("y");
+  ASSERT_TRUE(tmux.WaitGone("Time-Billing Allocation")) << tmux.Pane();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Leave Vantrel?")) << tmux.Pane();
+  tmux.Send("y");
+  EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
+  char allocated = 0;
+  const auto details = Details(&allocated);
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_EQ(details[0].first, "ACME");
+  EXPECT_DOUBLE_EQ(details[0].second, 100);
+  EXPECT_EQ(allocated, 'Y');
 }
 
 }  // namespace timelinktest

@@ -28,7 +28,7 @@ TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {
     const char* script;
     const char* entry;
   } cases[] = {
-      {"Alt+T End Enter", "\"Time-Billing Allocation...\""},
+      {"Alt+F \"s\"", "\"Setup Wizard...\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -37,9 +37,9 @@ TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {
     EXPECT_NE(r.out.find(c.entry), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("not available yet"), std::string::npos) << r.out;
   }
-  // The dispatcher took Time-Billing Allocation: once its notice is closed,
+  // The dispatcher took Setup Wizard: once its notice is closed,
   // vantrel shows none of its own.
-  const testrun::Result once = Keys("Alt+T End Enter Enter");
+  const testrun::Result once = Keys("Alt+F \"s\" Enter");
   EXPECT_EQ(once.exitCode, 0) << once.err;
   EXPECT_EQ(Count(once.out, "not available yet"), 0u) << once.out;
   EXPECT_NE(once.out.find("File   Edit   Setup   Transactions"), std::string::npos) << once.out;
@@ -70,9 +70,10 @@ TEST_F(TransMenu, InATerminal) {
   ASSERT_TRUE(tmux.WaitFor("File   Edit   Setup   Transactions")) << tmux.Pane();
   tmux.Send("M-t");
   ASSERT_TRUE(tmux.WaitFor("Checks...")) << tmux.Pane();
+  // Time-Billing Allocation without the time-billing link: nothing waits.
   tmux.Send("End");
   tmux.Send("Enter");
-  ASSERT_TRUE(tmux.WaitFor("\"Time-Billing Allocation...\"")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor("There are no transactions in Vantrel Accounting")) << tmux.Pane();
   tmux.Send("Enter");
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("Escape");

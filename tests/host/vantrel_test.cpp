@@ -200,7 +200,7 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       {"Alt+T Down Down Enter", " Payables Transactions "},
       {"Alt+T Down Down Down Enter", " Assembly Transactions "},
       {"Alt+T Down Down Down Down Enter", " Inventory Transactions "},
-      {"Alt+T End Enter", "not available yet"},
+      {"Alt+F \"s\"", "not available yet"},
       {"Alt+F \"v\"", "\"Convert Company Data...\""},  // a hot key runs its entry
       {"Alt+E Esc", "File   Edit   Setup   Transactions"},
       {"Esc", "Leave Vantrel?"},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commandtable.h"
+#include "core/menunotice.h"
 #include "core/sharedstate.h"
 #include "lookups/lookupprefs.h"
 #include "panelkit/status.h"
@@ -85,6 +86,7 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdGenerateRecurringInvoices,
     kCmdPrintPurchaseOrders, kCmdPrintMerchandiseReceived, kCmdPrintPurchaseReturns, kCmdPrintInvoices,
     kCmdPrintSalesReturns, kCmdPrintQuotes,
+    kCmdTimeBillingAllocation,
 };
 
 TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
@@ -144,10 +146,12 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
   }
 }
 
+// Every Transactions-menu command has its screen now; the notice a command
+// without one gives is the one the File menu's still show.
 TEST_F(TransDispatch, TheNoticeNamesTheMenuText) {
   Screens screens{kPkKeyEnter};
-  EXPECT_EQ(Run(kCmdTimeBillingAllocation, "cdno='1234'"), 0);
-  EXPECT_TRUE(screens.Saw("\"Time-Billing Allocation...\"")) << screens.All();
+  CommandNotAvailableShow(kCmdSetupWizard);
+  EXPECT_TRUE(screens.Saw("\"Setup Wizard...\"")) << screens.All();
 }
 
 TEST_F(TransDispatch, RegisteringTwiceRegistersOnce) {
@@ -326,10 +330,10 @@ TEST_F(TransDispatch, ThePathBlockGoesToTheRecordManagerFirst) {
   EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0);
 }
 
-TEST_F(TransDispatch, TheBillOfMaterialsPrintSaysItIsNotBuilt) {
-  Screens screens{kPkKeyEnter};
-  EXPECT_EQ(TransBomPrintScreen(), -1);
-  EXPECT_TRUE(screens.Saw(kNotAvailable)) << screens.All();
+TEST_F(TransDispatch, TheBillOfMaterialsPrintOpensItsScreen) {
+  Screens screens{kPkKeyEsc, kPkKeyEnter, kPkKeyEsc};
+  EXPECT_EQ(TransBomPrintScreen(), 0);
+  EXPECT_FALSE(screens.Saw(kNotAvailable)) << screens.All();
 }
 
 }  // namespace transdispatch

@@ -91,7 +91,7 @@ class FlyFrame {
   bool KeysOk() const { return keysOk_; }
 
   // Column rows of the list's own (count of them, an empty row is added).
-  void OwnColumns(const TagLookUpField* rows, int count);
+  ZORBASE_API void OwnColumns(const TagLookUpField* rows, int count);
   void OwnFilter(const TagLookUpField* rows, int count);
   // The frame's column rows, for a list that adjusts their formats.
   TagLookUpField* ColumnRows() { return columns_.data(); }
@@ -119,7 +119,7 @@ class FlyFrame {
   void RowBuffer(void* record) { data.record = record; }
 
   ZORBASE_API int Run();
-  int FilterRun(void** values);
+  ZORBASE_API int FilterRun(void** values);
   // Calls routine on the descriptor as the list calls a key's routine on
   // its row, with key in the work block (an editor reads F8 add or F9
   // change there); the routine's result.

@@ -444,14 +444,14 @@ TEST_F(Substitute, ACashTransactionBecomesASlipAndPostsIntoTimeBilling) {
   EXPECT_TRUE(CashSlipExists(cash));
   const char* made = static_cast<const char*>(CLDbGetSlipHeader());
   EXPECT_EQ(std::memcmp(made, &cash, 18), 0);  // the cash key is the slip key
-  EXPECT_EQ(made[18], 'C');
-  EXPECT_STREQ(made + 19, "ACME");
-  EXPECT_STREQ(made + 30, "R-7");
+  EXPECT_EQ(made[302], 'C');
+  EXPECT_STREQ(made + 29, "ACME");
+  EXPECT_STREQ(made + 18, "R-7");
   EXPECT_STREQ(made + 41, "Filing fees");
   int32_t date;
   double amount;
-  std::memcpy(&date, made + 82, 4);
-  std::memcpy(&amount, made + 86, 8);
+  std::memcpy(&date, made + 304, 4);
+  std::memcpy(&amount, made + 316, 8);
   EXPECT_EQ(date, 20260115);
   EXPECT_DOUBLE_EQ(amount, 125.5);
   EXPECT_NE(made[301], 'Y');
@@ -461,7 +461,7 @@ TEST_F(Substitute, ACashTransactionBecomesASlipAndPostsIntoTimeBilling) {
   cash.amount = 80;
   ASSERT_EQ(CashSlipHook(nx::kOpUpdate, true, &slip, &cash), 0);
   ASSERT_TRUE(CashSlipExists(cash));
-  std::memcpy(&amount, static_cast<const char*>(CLDbGetSlipHeader()) + 86, 8);
+  std::memcpy(&amount, static_cast<const char*>(CLDbGetSlipHeader()) + 316, 8);
   EXPECT_DOUBLE_EQ(amount, 80);
 
   // Posting moves its details into time billing and removes the slip.
@@ -486,8 +486,9 @@ TEST_F(Substitute, ACashTransactionBecomesASlipAndPostsIntoTimeBilling) {
   made = static_cast<const char*>(CLDbGetSlipHeader());
   EXPECT_STREQ(made, "AP");
   EXPECT_EQ(std::memcmp(made + 7, payable.transNumber, 11), 0);
-  EXPECT_EQ(made[18], 'P');
-  std::memcpy(&amount, made + 86, 8);
+  EXPECT_EQ(made[302], 'P');
+  EXPECT_EQ(made[300], 'V');
+  std::memcpy(&amount, made + 316, 8);
   EXPECT_DOUBLE_EQ(amount, 60);
   CLDbDisconnect(1, 0);
   NxSetPathBlock(saved);
