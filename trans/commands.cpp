@@ -11,6 +11,7 @@
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/users.h"
+#include "docs/doc_printscreens.h"
 #include "docs/doc_session.h"
 #include "inventory/assembly_screen.h"
 #include "lookups/lookupprefs.h"
@@ -92,6 +93,8 @@ int ProductRoute(int, const char* params) { return EditProductByParams(params); 
 int AutoPayRoute(int, const char* params) { return AutoPayRun(params); }
 int InvTranRoute(int, const char* params) { return InvTranRun(params); }
 int AutoPoRoute(int, const char* params) { return PoAutoRun(params); }
+int PrintFormsRoute(int kind, const char*) { return PrintDocumentForms(kind); }
+int PrintInvoicesRoute(int kind, const char*) { return PrintInvoices(kind); }
 
 int CashPostRoute(int, const char*) {
   CashPostScreen();
@@ -117,9 +120,9 @@ constexpr Controller kAutoPay{"AutoPayRun", 0, kParams, &AutoPayRoute};
 constexpr Controller kPurchaseOrders{"DocEntryRun", 1, kParams, &DocEntryRun};
 constexpr Controller kReceiving{"DocEntryRun", 2, kParams, &DocEntryRun};
 constexpr Controller kPurchaseReturns{"DocEntryRun", 3, kParams, &DocEntryRun};
-constexpr Controller kPrintPurchaseOrders{"PrintDocumentForms", 1, kNoParams, nullptr};
-constexpr Controller kPrintReceived{"PrintDocumentForms", 2, kNoParams, nullptr};
-constexpr Controller kPrintPurchaseReturns{"PrintDocumentForms", 3, kNoParams, nullptr};
+constexpr Controller kPrintPurchaseOrders{"PrintDocumentForms", 1, kNoParams, &PrintFormsRoute};
+constexpr Controller kPrintReceived{"PrintDocumentForms", 2, kNoParams, &PrintFormsRoute};
+constexpr Controller kPrintPurchaseReturns{"PrintDocumentForms", 3, kNoParams, &PrintFormsRoute};
 constexpr Controller kAutoPurchaseOrders{"PoAutoRun", 0, kParams, &AutoPoRoute};
 constexpr Controller kInvoices{"DocEntryRun", 4, kParams, &DocEntryRun};
 constexpr Controller kBackOrders{"BackOrderScreen", 0, kNoParams, &BackOrdersRoute};
@@ -127,10 +130,10 @@ constexpr Controller kPurgeBackOrders{"PurgeBackOrderScreen", 0, kNoParams, &Pur
 constexpr Controller kSalesReturns{"DocEntryRun", 5, kParams, &DocEntryRun};
 constexpr Controller kRecurringInvoices{"DocEntryRun", 7, kParams, &DocEntryRun};
 constexpr Controller kGenRecurInvoices{"GenRecurBillingScreen", 0, kNoParams, &GenRecurBillingRoute};
-constexpr Controller kPrintInvoices{"PrintInvoices", 4, kNoParams, nullptr};
-constexpr Controller kPrintSalesReturns{"PrintDocumentForms", 5, kNoParams, nullptr};
+constexpr Controller kPrintInvoices{"PrintInvoices", 4, kNoParams, &PrintInvoicesRoute};
+constexpr Controller kPrintSalesReturns{"PrintDocumentForms", 5, kNoParams, &PrintFormsRoute};
 constexpr Controller kQuotes{"DocEntryRun", 18, kParams, &DocEntryRun};
-constexpr Controller kPrintQuotes{"PrintDocumentForms", 18, kNoParams, nullptr};
+constexpr Controller kPrintQuotes{"PrintDocumentForms", 18, kNoParams, &PrintFormsRoute};
 constexpr Controller kRecurringJournal{"GLRecurEntry", 0, kNoParams, &GLRecurRoute};
 constexpr Controller kRecurringChecks{"CashTranRun", 'r', kParams, &CashTranRoute};
 constexpr Controller kGenRecurJournal{"GenRecurGLScreen", 0, kNoParams, &GenRecurGLRoute};

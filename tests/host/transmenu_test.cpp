@@ -28,7 +28,7 @@ TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {
     const char* script;
     const char* entry;
   } cases[] = {
-      {"Alt+F Left \"h\"", "\"Print Purchase Orders...\""},
+      {"Alt+F \"s\"", "\"Setup Wizard...\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -37,9 +37,9 @@ TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {
     EXPECT_NE(r.out.find(c.entry), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("not available yet"), std::string::npos) << r.out;
   }
-  // The dispatcher took Print Purchase Orders: once its notice is closed,
+  // The dispatcher took Setup Wizard: once its notice is closed,
   // vantrel shows none of its own.
-  const testrun::Result once = Keys("Alt+F Left \"h\" Enter");
+  const testrun::Result once = Keys("Alt+F \"s\" Enter");
   EXPECT_EQ(once.exitCode, 0) << once.err;
   EXPECT_EQ(Count(once.out, "not available yet"), 0u) << once.out;
   EXPECT_NE(once.out.find("File   Edit   Setup   Transactions"), std::string::npos) << once.out;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commandtable.h"
+#include "core/menunotice.h"
 #include "core/sharedstate.h"
 #include "lookups/lookupprefs.h"
 #include "panelkit/status.h"
@@ -83,6 +84,8 @@ const std::set<int32_t> kBuiltCommands = {
     kCmdRecurringInvoices, kCmdQuotes,
     kCmdBackOrders, kCmdPurgeBackOrders,
     kCmdGenerateRecurringInvoices,
+    kCmdPrintPurchaseOrders, kCmdPrintMerchandiseReceived, kCmdPrintPurchaseReturns, kCmdPrintInvoices,
+    kCmdPrintSalesReturns, kCmdPrintQuotes,
     kCmdTimeBillingAllocation,
 };
 
@@ -143,10 +146,12 @@ TEST_F(TransDispatch, EveryEntryReachesItsControllerWithItsArgument) {
   }
 }
 
+// Every Transactions-menu command has its screen now; the notice a command
+// without one gives is the one the File menu's still show.
 TEST_F(TransDispatch, TheNoticeNamesTheMenuText) {
   Screens screens{kPkKeyEnter};
-  EXPECT_EQ(Run(kCmdPrintPurchaseOrders, "cdno='1234'"), 0);
-  EXPECT_TRUE(screens.Saw("\"Print Purchase Orders...\"")) << screens.All();
+  CommandNotAvailableShow(kCmdSetupWizard);
+  EXPECT_TRUE(screens.Saw("\"Setup Wizard...\"")) << screens.All();
 }
 
 TEST_F(TransDispatch, RegisteringTwiceRegistersOnce) {

@@ -92,7 +92,7 @@ int DictFieldsGet(const char* fileName, int bufferSize, void* buffer, ...);
 // becomes the handle's key path. SupIndexCreate takes up to three fields (-1
 // for none); SupIndexCreateFields any number, ended by a value of 0 or less.
 // Failures are reported and returned.
-int SupIndexCreate(int fileNumber, int16_t handle, int field1, int field2, int field3);
+ZORBASE_API int SupIndexCreate(int fileNumber, int16_t handle, int field1, int field2, int field3);
 int SupIndexCreateFields(int fileNumber, int16_t handle, ...);
 // The same over a list of count field numbers.
 int SupIndexCreateList(int fileNumber, int16_t handle, const int* fields, int count);

@@ -72,7 +72,7 @@ int FileAccessCheck(const char* path);
 
 // Drops the supplemental index that is the handle's key path. Failures are
 // reported and returned.
-int SupIndexDrop(int fileNumber, int16_t handle);
+ZORBASE_API int SupIndexDrop(int fileNumber, int16_t handle);
 
 // Reads the file's statistics (and throws them away); a failure is reported.
 // Always false.

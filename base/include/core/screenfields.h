@@ -141,7 +141,7 @@ inline std::string FieldTextOf(const char* member, size_t size) {
 }
 // ---- FIRST/LAST markers over a field ---------------------------------------------
 // field 0: the form's current field. False when the field does not exist.
-bool FieldShowText(TagForm* form, const char* text, int field);
+ZORBASE_API bool FieldShowText(TagForm* form, const char* text, int field);
 bool FieldRestoreText(TagForm* form, const char* marker, int field);
 ZORBASE_API int FieldShowFirst(TagForm* form);
 ZORBASE_API int FieldShowLast(TagForm* form);

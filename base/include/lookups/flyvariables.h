@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
 #include "lookups/lookup.h"
 #include "records/variable_record.h"
 
@@ -28,7 +29,7 @@ static_assert(sizeof(VarRow) == kVarRowSize);
 // Makes the category current and resets its remembered group choice to the
 // first option. Another value is only kept: the next FlyVariablesGetCode
 // then shows nothing. Returns 0.
-int FlyVariablesSetType(int category);
+ZORBASE_API int FlyVariablesSetType(int category);
 // Keeps the value (nothing reads it). Returns 0.
 int FlyVariablesSetMode(int value);
 // Asks the current category's question, shows the chosen group's variables

@@ -5,11 +5,13 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
+
 // Edits fileName in a window from (row, column) to (row + height, column +
 // width + 1). lineLength: the longest line kept. fileHandle: -1, or a handle
 // of the file that is closed before saving and given back open (read-write)
 // afterwards. variablesAllowed offers F5; reportOption goes to the report
 // writer when printing. 0 after the editor ran; 1 when its window cannot be
 // opened or memory for the text cannot be had (message 292).
-int TextEditorRun(int row, int column, int height, int width, int lineLength, int* fileHandle,
+ZORBASE_API int TextEditorRun(int row, int column, int height, int width, int lineLength, int* fileHandle,
                               const char* fileName, bool variablesAllowed, int reportOption);
