@@ -23,23 +23,13 @@ class TransMenu : public hostprog::CompanyTest {
   }
 };
 
-TEST_F(TransMenu, EntriesReachTheDispatcherAndSayWhatIsNotBuilt) {
-  const struct {
-    const char* script;
-    const char* entry;
-  } cases[] = {
-      {"Alt+F \"s\"", "\"Setup Wizard...\""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.script);
-    const testrun::Result r = Keys(c.script);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find(c.entry), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("not available yet"), std::string::npos) << r.out;
-  }
-  // The dispatcher took Setup Wizard: once its notice is closed,
-  // vantrel shows none of its own.
-  const testrun::Result once = Keys("Alt+F \"s\" Enter");
+TEST_F(TransMenu, EntriesReachTheDispatcher) {
+  // File > Setup Wizard goes through the dispatcher to its screen; once it
+  // is closed, vantrel is back on its menus with no notice of its own.
+  const testrun::Result r = Keys("Alt+F \"s\"");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(" Vuro Setup "), std::string::npos) << r.out;
+  const testrun::Result once = Keys("Alt+F \"s\" Esc");
   EXPECT_EQ(once.exitCode, 0) << once.err;
   EXPECT_EQ(Count(once.out, "not available yet"), 0u) << once.out;
   EXPECT_NE(once.out.find("File   Edit   Setup   Transactions"), std::string::npos) << once.out;

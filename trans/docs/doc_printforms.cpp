@@ -17,6 +17,7 @@
 #include "docs/doc_printscreens.h"
 #include "lookups/flytrans.h"
 #include "lookups/flyvariables.h"
+#include "maint/forms/formnames_screen.h"
 #include "maint/notes/texteditor.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
@@ -176,7 +177,10 @@ int DocPrintFormEdit(int formType, int16_t gnrl, bool condensed) {
 }
 
 int32_t DocPrintFormNames(TagForm*) {
-  ScreenNotAvailableShow("Form Names");
+  // The names are read when the screen shows and stored by its F10; the
+  // next print reads them again.
+  char formats[kFormatPrefSize] = {};
+  EditFormatNames(2, 15, formats, nullptr);
   return kPkStay;
 }
 

@@ -1,6 +1,6 @@
 // The print documents and print invoices screens on key scripts: F10
 // printing to a text file through the built printer, the range fields, the
-// refusals, F3 and F9, and the layouts in their windows.
+// refusals, F3 and F9 (the form names), and the layouts in their windows.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -124,10 +124,10 @@ TEST_F(DocPrintScreen, WithoutTheFormSettingsTheScreenEndsAtOnce) {
   EXPECT_TRUE(keys.SawMessage(kMsgDocPrintNoSettings)) << keys.All();
 }
 
-TEST_F(DocPrintScreen, F9IsNotAvailableYetAndF3EditsOnlyAFormOfTheFolder) {
-  ScreenRecorder keys("F9 Enter F3 F10 Esc");
+TEST_F(DocPrintScreen, F9OpensTheFormNamesAndF3EditsOnlyAFormOfTheFolder) {
+  ScreenRecorder keys("F9 Esc Enter F3 F10 Esc");
   EXPECT_EQ(PrintDocumentForms(kDocSalesReturn), 0);
-  EXPECT_TRUE(keys.Saw("not available yet")) << keys.All();
+  EXPECT_TRUE(keys.Saw(" Form Names ")) << keys.All();
   EXPECT_TRUE(keys.Saw("RETURN {INVNO....}")) << "the form in the editor\n" << keys.All();
 
   FormatPref formats{};
