@@ -10,6 +10,7 @@
 #include "commandtable.h"
 #include "company/companycopy.h"
 #include "company/companyopen.h"
+#include "convert/convert_run.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/msgscreens.h"
@@ -191,6 +192,15 @@ int Transactions(const char*) {
   return 0;
 }
 
+// The conversion of the current company's folder; unless left, the user
+// signs on again to the converted company.
+int ConvertCompanyData(const char*) {
+  SharedState* st = State();
+  st->result = FileConvert(st->companyFolder, -1);
+  if (st->result != kResultCancelled && !UserLogin()) st->result = kResultCancelled;
+  return 0;
+}
+
 int HelpContents(const char*) {
   HelpIndex();
   return 0;
@@ -206,7 +216,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdExportChartOfAccounts, &ChartExport},
     {kCmdExportTransactions, &Transactions},
     {kCmdConsolidationExport, &FileConsolidate},
-    {kCmdConvertCompanyData, &NotAvailable},
+    {kCmdConvertCompanyData, &ConvertCompanyData},
     {kCmdFileUtilities, &FileUtilities},
     {kCmdExit, &Leave},
 

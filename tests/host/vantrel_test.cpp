@@ -201,7 +201,7 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       {"Alt+T Down Down Down Enter", " Assembly Transactions "},
       {"Alt+T Down Down Down Down Enter", " Inventory Transactions "},
       {"Alt+F \"s\"", "not available yet"},
-      {"Alt+F \"v\"", "\"Convert Company Data...\""},  // a hot key runs its entry
+      {"Alt+F \"v\"", " Convert Company Data "},  // a hot key runs its entry
       {"Alt+E Esc", "File   Edit   Setup   Transactions"},
       {"Esc", "Leave Vantrel?"},
   };
@@ -307,9 +307,9 @@ TEST_F(VantrelTest, RunsInATerminalAndGivesItBack) {
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("M-f");
   ASSERT_TRUE(tmux.WaitFor("Convert Company Data...")) << tmux.Pane();
-  tmux.Send("v");
+  tmux.Send("s");
   ASSERT_TRUE(tmux.WaitFor("not available yet")) << tmux.Pane();
-  EXPECT_NE(tmux.Pane().find("\"Convert Company Data...\""), std::string::npos) << tmux.Pane();
+  EXPECT_NE(tmux.Pane().find("\"Setup Wizard...\""), std::string::npos) << tmux.Pane();
   tmux.Send("Enter");
   tmux.Send("F10");
   ASSERT_TRUE(tmux.WaitFor("Open Company...")) << tmux.Pane();
