@@ -602,9 +602,9 @@ int FileConvertRun(const char* folder, int deleteOld, uint64_t needDeleting, uin
     MessageWithLine(kMsgConvertInUse, busy);
     return 1;
   }
-  const SharedState* state = SharedStateGet();
-  if (PathsSet(state->programFolder[0] ? state->programFolder : nullptr, folder,
-               state->baseFolder[0] ? state->baseFolder : nullptr) != 0) {
+  // The data paths stay pointed at the converted folder after the run.
+  const std::string program = ProgramPath(), base = BasePath();
+  if (PathsSet(program.c_str(), folder, base.c_str()) != 0) {
     MsgDbErrorPath(nx::kFileNotFound, 0, kOpOpen, folder, 0);
     return 1;
   }
