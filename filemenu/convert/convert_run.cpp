@@ -64,7 +64,12 @@ bool LoopSkips(int f) {
 // cash headers' step fills.
 bool StaysEmpty(int f) { return f == 17 || f == 19 || f == 20 || f == 54 || f == 55 || f == 59 || f == 60; }
 
-std::string OldPath(const char* name) { return std::string(DataPath()) + name; }
+std::string InFolder(const char* folder, const char* name) {
+  std::string dir = folder ? folder : "";
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir + name;
+}
+std::string OldPath(const char* name) { return InFolder(DataPath(), name); }
 std::string OldPath(int file) { return OldPath(FileNameOld(file)); }
 
 // The converter number of a data file's step, 0 for a file left empty.
@@ -234,7 +239,8 @@ int FileByFile(bool deleteOld, bool* unprotected) {
   ConvertOldPeriodsRead(&periods);
   if (int st = ConvertCreateMissingFiles()) return st;
   for (int f = 1; f <= 101; ++f) {
-    if (!FileIsCompanyFile(f) || LoopSkips(f) || StaysEmpty(f)) continue;
+    // Files of later releases have no older file: they stay empty.
+    if (!FileIsCompanyFile(f) || LoopSkips(f) || StaysEmpty(f) || StepExport(f) == 0) continue;
     if (f == kFixedAssetFile && NxExists(OldPath(f).c_str()) != 0) continue;
     if (int st = FileStep(f, &periods)) return st;
     if (deleteOld && f != kOIFilePayables && f != kOIFileReceivables) {
@@ -270,7 +276,7 @@ int FileByFile(bool deleteOld, bool* unprotected) {
 std::vector<std::string> OlderFilesRead() {
   std::vector<std::string> out;
   for (int f = 1; f <= 101; ++f)
-    if (FileIsCompanyFile(f) && !LoopSkips(f) && !StaysEmpty(f)) out.push_back(OldPath(f));
+    if (FileIsCompanyFile(f) && !LoopSkips(f) && !StaysEmpty(f) && StepExport(f) != 0) out.push_back(OldPath(f));
   out.push_back(OldPath(kCashLineFile));
   return out;
 }
@@ -299,25 +305,16 @@ bool FileByFileMayStart() {
   return true;
 }
 
-std::string InFolder(const char* folder, const char* name) {
-  std::string dir = folder ? folder : "";
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir + name;
-}
-
 // The path block pointed at the converted folder, and handed back.
 struct PathBlockScope {
   PathBlock saved{};
-  bool restore = false;
   PathBlockScope() {
     NxGetPathBlock(&saved);
     PathBlock block{};
     PathBlockBuild(&block);
     NxSetPathBlock(&block);
   }
-  ~PathBlockScope() {
-    if (restore) NxSetPathBlock(&saved);
-  }
+  ~PathBlockScope() { NxSetPathBlock(&saved); }
 };
 
 int InPlace(int code, bool deleteOld) {
@@ -370,11 +367,10 @@ int ConvertCreateMissingFiles() {
   if (code < kUpgradeCode120 && !FileExists(nullptr, kWeightUnitFile)) {
     if (int st = CopyWUnitFile(DataPath(), BasePath())) return st;
   }
-  CProgress progress(kConvertStatusName, 101);
-  for (int f = 1; f <= 101; ++f) {
+  {
+    CProgress progress(kConvertStatusName, 1);
+    if (int st = CompanyFilesCreate(nullptr)) return st;  // reported by the creation
     progress.Step();
-    if (!FileIsCompanyFile(f) || IsReportFile(f) || FileExists(nullptr, f)) continue;
-    if (int st = FileCreate(f, 0, nullptr, nullptr, nullptr)) return st;  // reported by the creation
   }
   return ItemDetailFileEnsure() ? 0 : -1;
 }
@@ -588,7 +584,7 @@ int FileConvertRun(const char* folder, int deleteOld, uint64_t needDeleting, uin
     MsgShow(kMsgConvertNoSpace, kMsgOwnHelp);
     return 1;
   }
-  if (code == kUpgradeCodeCurrent && FileExists(folder, kAcctFile)) {
+  if (code == kUpgradeCodeCurrent && NxExists(InFolder(folder, FileName(kAcctFile)).c_str()) == 0) {
     MsgShow(kMsgConvertCurrent, kMsgOwnHelp);
     return 1;
   }
@@ -614,7 +610,6 @@ int FileConvertRun(const char* folder, int deleteOld, uint64_t needDeleting, uin
   bool unprotected = false;
   if (inPlace) {
     status = InPlace(code, deleteOld == 1);
-    block.restore = status == 0;
   } else {
     TxnScope txn(kFileGnrl);
     status = txn.Begin();

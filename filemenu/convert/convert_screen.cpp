@@ -131,7 +131,8 @@ int ConvertSpaceEstimate(const char* folder, uint64_t* largest, uint64_t* total,
 
 void ConvertSpaceNeeded(uint64_t total, uint64_t largest, uint64_t* keep, uint64_t* deleting) {
   *keep = total * 3 / 2;
-  *deleting = largest + *keep - total;
+  // Half the total rounded up: the estimate never falls short.
+  *deleting = largest + (total - total / 2);
 }
 
 int FileConvertScreen(const char* folder, int, int showScreen, int deleteOld) {

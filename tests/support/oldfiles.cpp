@@ -30,7 +30,8 @@ void CreateAt(const std::string& path, int recordLength, std::initializer_list<S
   segments.back().flags = static_cast<int16_t>(segments.back().flags & ~nx::kKeySegmented);
   ASSERT_EQ(NxCreate(path.c_str(), &spec, segments.data(),
                      static_cast<int16_t>(segments.size() * sizeof(nx::NxKeySpec)), 1),
-            0);
+            0)
+      << path;
 }
 
 FileHandle Open(int fileNumber) {

@@ -26,6 +26,7 @@
 #include "msgfolder.h"
 #include "nexdb/nexdb.h"
 #include "oldfiles.h"
+#include "ownprog.h"
 #include "panelkit/text.h"
 #include "records/interfacepref_record.h"
 #include "records/companypref_record.h"
@@ -564,6 +565,10 @@ TEST_F(UpgradeFolder, InTheCallersTransactionAFailureUndoesOnlyTheUpgrade) {
 
 class InPlaceRun : public UpgradeFolder {
  protected:
+  void SetUp() override {
+    UpgradeFolder::SetUp();
+    ownprog::Use(dir_);
+  }
   // An invoice of the 12.0 layout with one line, its header posted.
   static void PostedInvoice() {
     Bytes header(1292, 'h'), line(260, 'q');
