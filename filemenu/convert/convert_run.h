@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/screenfields.h"
 #include "export.h"
 #include "records/periodspref_record.h"
 
@@ -50,6 +51,9 @@ ZOR1_API int FileConvert(const char* folder, int value);
 // The front end: with showScreen 0 the engine runs at once with deleteOld as
 // the answer to deleting the old files. -1 when the screen cannot open.
 ZOR1_API int FileConvertScreen(const char* folder, int value, int showScreen, int deleteOld);
+
+// The fields of "RSFILECONVERT" (tests check the layout with them).
+const FieldBindings& FileConvertFieldTable();
 
 // The engine. *result: 0, 27 for a refusal (nothing changed), 2 when the
 // user-defined fields cannot be set up, else the first failing status.

@@ -18,8 +18,6 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 
-const FieldBindings& FileConvertFieldTable();
-
 namespace {
 
 enum ConvertField { kDeleteOld = 1, kNeeded, kAvailable, kVersion };

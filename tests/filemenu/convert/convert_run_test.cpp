@@ -13,6 +13,7 @@
 #include "company.h"
 #include "corefiles.h"
 #include "gnrlfile.h"
+#include "layoutcheck.h"
 #include "convert/convert_run.h"
 #include "convert/upgrade.h"
 #include "core/companyversion.h"
@@ -189,6 +190,13 @@ TEST_F(ConvertRun, TheScreenShowsTheVersionAndTheSpaceAndEscConvertsNothing) {
   EXPECT_EQ(FileConvert(DataPath(), -1), kConvertCancelled);
   EXPECT_TRUE(keys_.SawMessage(kMsgConvertRefused)) << keys_.All();
   EXPECT_EQ(Names(), names);
+}
+
+TEST(ConvertScreenLayout, FieldsStayInsideTheWindow) {
+  const PkScreenResources res = SourceScreens();
+  const auto offences =
+      ScreenOffences(res, kConvertScreenName, 6, 6, 15, 73, kPkFrameDouble, FieldTableOf(FileConvertFieldTable()));
+  EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
 }
 
 // ---- A 5.0 folder, file by file ------------------------------------------------
