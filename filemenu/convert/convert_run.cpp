@@ -107,6 +107,12 @@ int StepExport(int f) {
   }
 }
 
+// Closes the handles of a file set on every way out.
+struct SlotsClosed {
+  int16_t* slots;
+  ~SlotsClosed() { FilesClose(slots); }
+};
+
 struct NoteFile {
   const char* name;
   int file;
@@ -155,10 +161,7 @@ int OpenOld(int16_t* slot, int file, int reportFile) {
 // extra files of the step) opened, its converter run, everything closed.
 int FileStep(int f, const PeriodsPref* periods) {
   int16_t slots[kConvertSlotCount] = {};
-  struct Closer {
-    int16_t* s;
-    ~Closer() { FilesClose(s); }
-  } closer{slots};
+  const SlotsClosed closer{slots};
   if (int st = OpenPair(slots, 0, f, 1, OldPath(f))) return st;
   ConvertCall call;
   call.periods = periods;
@@ -393,10 +396,7 @@ int ConvertOldPeriodsRead(PeriodsPref* buffer) {
 int ConvertUserRecord(int index, const char* oldEntry) {
   int16_t handles[kFileSetSize] = {};
   if (FilesOpen(handles, kSecurityFile, kUserFile, 0) != 0) return 0;
-  struct Closer {
-    int16_t* h;
-    ~Closer() { FilesClose(h); }
-  } closer{handles};
+  const SlotsClosed closer{handles};
   UserRec rec{};
   const std::string id = "USER_" + std::to_string((index + 1) % 10);
   std::memset(rec.userId, ' ', sizeof rec.userId - 1);
@@ -485,10 +485,7 @@ int ConvertUsers(bool* unprotected) {
 int ConvertPurchaseLines() {
   int16_t h[kFileSetSize] = {};
   if (FilesOpen(h, kDocOrderHeaderFile, kDocOrderLineFile, 0) != 0) return 0;
-  struct Closer {
-    int16_t* h;
-    ~Closer() { FilesClose(h); }
-  } closer{h};
+  const SlotsClosed closer{h};
   TagBiPoHeader header{};
   char hkey[nx::kMaxKeyLength + 1] = {};
   int st = 0;
@@ -537,10 +534,7 @@ int ConvertPurchaseLines() {
 int ConvertCopyHeaderFlag(int headerFile, int detailFile) {
   int16_t h[kFileSetSize] = {};
   if (int st = FilesOpen(h, headerFile, detailFile, 0)) return st;
-  struct Closer {
-    int16_t* h;
-    ~Closer() { FilesClose(h); }
-  } closer{h};
+  const SlotsClosed closer{h};
   int64_t bytes = 0;
   int32_t records = 0;
   if (int st = NxFileSize(FilePath(detailFile), &bytes, &records)) {

@@ -85,14 +85,7 @@ class ConvertRun : public company::CompanyFolder {
     PkDiskFreeSet(-1);
     CompanyFolder::TearDown();
   }
-  static std::vector<std::string> Names() {
-    std::vector<char> names(64 * 1024);
-    int32_t count = 0;
-    EXPECT_EQ(NxListFiles(DataPath(), names.data(), static_cast<int32_t>(names.size()), &count), 0);
-    std::vector<std::string> out;
-    for (const char* p = names.data(); count-- > 0; p += std::strlen(p) + 1) out.emplace_back(p);
-    return out;
-  }
+  static std::vector<std::string> Names() { return oldfiles::Names(); }
   static int Run(int code, uint64_t needed = 0, uint64_t available = 1, int deleteOld = 0) {
     ConvertVersionSet(code);
     int result = -5;
@@ -222,18 +215,8 @@ class FileByFile : public ConvertRun {
     OlderGeneral();
   }
   void OlderGeneral() {
-    nx::NxFileSpec spec{};
-    spec.recordLength = kPrefKeySize;
-    spec.pageSize = 4096;
-    spec.keyCount = 1;
-    spec.flags = nx::kFileVariableLength;
-    nx::NxKeySpec key{};
-    key.position = 1;
-    key.length = 15;
-    key.flags = nx::kKeyExtendedType;
-    key.type = nx::kTypeString;
     const std::string path = std::string(DataPath()) + FileNameOld(kFileGnrl);
-    ASSERT_EQ(NxCreate(path.c_str(), &spec, &key, sizeof key, 1), 0);
+    oldfiles::CreateGeneral(path);
     FileHandle older;
     ASSERT_EQ(older.OpenPath(path.c_str()), 0);
     auto store = [&](const Bytes& b) {

@@ -397,14 +397,7 @@ class UpgradeFolder : public Upgrade {
       OldFile(list[i], older, records);
     }
   }
-  static std::vector<std::string> Names() {
-    std::vector<char> names(64 * 1024);
-    int32_t count = 0;
-    EXPECT_EQ(NxListFiles(DataPath(), names.data(), static_cast<int32_t>(names.size()), &count), 0);
-    std::vector<std::string> out;
-    for (const char* p = names.data(); count-- > 0; p += std::strlen(p) + 1) out.emplace_back(p);
-    return out;
-  }
+  static std::vector<std::string> Names() { return oldfiles::Names(); }
   // Every listed file's records and lengths, by file.
   static std::map<int, std::vector<Bytes>> Contents(int code) {
     std::map<int, std::vector<Bytes>> out;
