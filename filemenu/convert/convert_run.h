@@ -31,10 +31,10 @@ inline constexpr int kMsgConvertNotReadable = 12612;    // an older file the rec
 
 // The version code of the run in hand (CompanyVersionDetect), kept by the
 // front end for the engine.
-ZOR1_API void ConvertVersionSet(int code);
-ZOR1_API int ConvertVersionGet();
+void ConvertVersionSet(int code);
+int ConvertVersionGet();
 // Whether a code is converted file by file (5.0 and before: 5 to 7).
-ZOR1_API bool ConvertCodeIsFileByFile(int code);
+bool ConvertCodeIsFileByFile(int code);
 
 // The text of a version code: "5.0" ... "13.0", "N/A" for any other.
 ZOR1_API void ConvertVersionText(char* text, int code);
@@ -43,7 +43,7 @@ ZOR1_API void ConvertVersionText(char* text, int code);
 ZOR1_API int ConvertSpaceEstimate(const char* folder, uint64_t* largest, uint64_t* total, int code);
 // The space needed when the old files are kept (K) and when they are
 // deleted (D) from the estimate's total and largest size.
-ZOR1_API void ConvertSpaceNeeded(uint64_t total, uint64_t largest, uint64_t* keep, uint64_t* deleting);
+void ConvertSpaceNeeded(uint64_t total, uint64_t largest, uint64_t* keep, uint64_t* deleting);
 
 // Command 107: the screen on the folder; the value is not used. The result:
 // 0 converted, 27 left or refused, else the first failing status.
@@ -64,21 +64,21 @@ ZOR1_API int FileConvertRun(const char* folder, int deleteOld, uint64_t needDele
 // Its steps, each on the company data folder.
 // Creates every company file the folder lacks (not the report files).
 // 0 or the first failing status (reported).
-ZOR1_API int ConvertCreateMissingFiles();
+int ConvertCreateMissingFiles();
 // The "0Periods" record of the older general file: 1 read, else 0 (reported;
 // the buffer is cleared).
-ZOR1_API int ConvertOldPeriodsRead(PeriodsPref* buffer);
+int ConvertOldPeriodsRead(PeriodsPref* buffer);
 // The older release's five level passwords become users USER_1 to USER_5
 // with the rights their level had; the supervisor's stays the supervisor's.
 // Passwords are stored as hashes. 1 done, 0 failed (reported).
-ZOR1_API int ConvertUsers(bool* unprotected = nullptr);
-ZOR1_API int ConvertUserRecord(int index, const char* oldEntry);
+int ConvertUsers(bool* unprotected = nullptr);
+int ConvertUserRecord(int index, const char* oldEntry);
 // Purchase lines whose ordered quantity exceeds the received one (not
 // zero) are computed again with their header's totals. 0 or a status.
-ZOR1_API int ConvertPurchaseLines();
+int ConvertPurchaseLines();
 // Each line of detailFile takes its header's posted flag. 0 or a status.
-ZOR1_API int ConvertCopyHeaderFlag(int headerFile, int detailFile);
+int ConvertCopyHeaderFlag(int headerFile, int detailFile);
 
 // Whether another program holds a data file of folder open: the name of
 // the first such file in *name.
-ZOR1_API bool ConvertFolderInUse(const char* folder, std::string* name);
+bool ConvertFolderInUse(const char* folder, std::string* name);
