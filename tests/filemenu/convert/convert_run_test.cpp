@@ -20,6 +20,7 @@
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "core/filespec.h"
 #include "msgfolder.h"
 #include "nexdb/nexdb.h"
 #include "oldfiles.h"
@@ -251,6 +252,15 @@ TEST_F(FileByFile, AFiveFolderBecomesACurrentCompanyWithItsUsers) {
   EXPECT_EQ(FileConvertScreen(DataPath(), -1, 0, 0), 0) << keys_.All();
   int missing = 0;
   EXPECT_EQ(CompanyVersionDetect(nullptr, &missing), kVersionNewest) << missing;
+  // Every company file is there at its current record length.
+  for (int f = 1; f <= 101; ++f) {
+    if (!FileIsCompanyFile(f) || (f >= 44 && f <= 46) || (f >= 49 && f <= 51)) continue;
+    FileHandle h;
+    ASSERT_EQ(h.OpenPath(FilePath(f)), 0) << f;
+    nx::NxFileSpec spec{};
+    ASSERT_EQ(FileSpecRead(h.get(), &spec), 0) << f;
+    EXPECT_EQ(spec.recordLength, kDataFiles[f].recordLength) << FileName(f);
+  }
   // No fixed-asset step without XA43ASST.DB: the file is there, empty.
   EXPECT_EQ(NxExists(FilePath(kFixedAssetFile)), 0);
   int64_t bytes = 0;
