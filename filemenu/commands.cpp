@@ -11,6 +11,7 @@
 #include "company/companycopy.h"
 #include "company/companyopen.h"
 #include "company/setupwizard.h"
+#include "convert/convert_run.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/msgscreens.h"
@@ -199,6 +200,14 @@ int Transactions(const char*) {
 }
 
 int SetupWizard(const char*) { return SetupWizardRun(); }
+// The conversion of the current company's folder; unless left, the user
+// signs on again to the converted company.
+int ConvertCompanyData(const char*) {
+  SharedState* st = State();
+  st->result = FileConvert(st->companyFolder, -1);
+  if (st->result != kResultCancelled && !UserLogin()) st->result = kResultCancelled;
+  return 0;
+}
 
 int HelpContents(const char*) {
   HelpIndex();
@@ -215,7 +224,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdExportChartOfAccounts, &ChartExport},
     {kCmdExportTransactions, &Transactions},
     {kCmdConsolidationExport, &FileConsolidate},
-    {kCmdConvertCompanyData, &NotAvailable},
+    {kCmdConvertCompanyData, &ConvertCompanyData},
     {kCmdFileUtilities, &FileUtilities},
     {kCmdExit, &Leave},
 

@@ -1,6 +1,8 @@
 #include "company/companyopen.h"
 
 #include "company/companycreate.h"
+#include "convert/convert_run.h"
+#include "convert/upgrade.h"
 
 #include <strings.h>
 
@@ -61,8 +63,6 @@ constexpr int kRightDelete = 2;
 constexpr int kRightCreate = 3;
 constexpr int kCmdHandOver602 = 602;
 constexpr int kSecurityByte = 320;
-constexpr int kFirstConvertible = 10;
-constexpr int kLastConvertible = 15;
 constexpr const char* kSampleName = "Sample Company";
 constexpr const char* kSampleFolder = "SAMPDATA";
 
@@ -341,8 +341,6 @@ int DefaultCompanyPick(int16_t handle, int* key, CompanyRecord* record, int* not
 }
 
 bool CompanySelect(const CompanyRecord* record, int showConversion, int conversionArg) {
-  (void)showConversion;
-  (void)conversionArg;
   if (!record) return false;
   const std::string folder(record->folder, strnlen(record->folder, sizeof record->folder));
   const int version = CompanyVersionDetect(folder.c_str(), nullptr);
@@ -350,11 +348,10 @@ bool CompanySelect(const CompanyRecord* record, int showConversion, int conversi
     CompanyOpen(*record);
     return true;
   }
-  if (version >= kFirstConvertible && version <= kLastConvertible) {
-    PkMessageBox({"This company's data was made by an earlier version.",
-                  "Converting it is not available yet; the company is not opened."},
-                 nullptr, 1, kPkBoxPlain, nullptr);
-    return false;
+  if (UpgradeCodeIsInPlace(version)) {
+    if (FileConvertScreen(folder.c_str(), -1, showConversion, conversionArg) != 0) return false;
+    CompanyOpen(*record);
+    return true;
   }
   if ((version >= 1 && version <= 9) || version == kVersionChartOnly) {
     int choice = 1;

@@ -67,7 +67,7 @@ enum Reach { kHandler, kNotAvailableEntry, kNotInTable };
 Reach Expected(int32_t command) {
   static const std::set<int32_t> handlers = {100, 101, 102, 103, 104, 105, 106, 110, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 133,
                                              134, 135, 136, 137, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 151, 152, 153,
-                                             251, 116, 113, 114, 115, 112, 117, 111, 150, -100};
+                                             251, 116, 113, 114, 115, 112, 117, 111, 150, -100, 107};
   static const std::set<int32_t> absent = {108, 109, 118, 119, 132, 138, 139};
   if (handlers.count(command)) return kHandler;
   if (absent.count(command)) return kNotInTable;
@@ -120,8 +120,8 @@ TEST_F(Dispatch, UserAccessMakesANewUserWithNoRights) {
 
 TEST_F(Dispatch, TheNotAvailableEntryNamesTheMenuText) {
   users::Screens screens{kPkKeyEnter};
-  EXPECT_EQ(Run(kCmdConvertCompanyData), -1);
-  EXPECT_TRUE(screens.Saw("\"Con&vert Company Data...\"") || screens.Saw("\"Convert Company Data...\""))
+  EXPECT_EQ(Run(kCmdSetupWizard), -1);
+  EXPECT_TRUE(screens.Saw("\"&Setup Wizard...\"") || screens.Saw("\"Setup Wizard...\""))
       << screens.All();
 }
 
@@ -168,7 +168,8 @@ bool Reached(int32_t command) {
   SharedStateGet()->command = command;
   FileMenuDispatch("");
   return screens.Saw(kNotAvailable) || screens.Saw("System Date") || screens.Saw("Open Company") ||
-         screens.Saw("File Utilities");
+         screens.Saw("File Utilities") ||
+         screens.Saw("Convert Company Data");
 }
 
 TEST_F(Dispatch, TheSupervisorPassesEveryCommandAboveSevenWithoutRights) {

@@ -201,7 +201,7 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       {"Alt+T Down Down Down Enter", " Assembly Transactions "},
       {"Alt+T Down Down Down Down Enter", " Inventory Transactions "},
       {"Alt+F \"s\"", " Vuro Setup "},  // the set-up wizard
-      {"Alt+F \"v\"", "\"Convert Company Data...\""},  // a hot key runs its entry
+      {"Alt+F \"v\"", " Convert Company Data "},  // a hot key runs its entry
       {"Alt+E Esc", "File   Edit   Setup   Transactions"},
       {"Esc", "Leave Vantrel?"},
   };
@@ -307,10 +307,9 @@ TEST_F(VantrelTest, RunsInATerminalAndGivesItBack) {
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("M-f");
   ASSERT_TRUE(tmux.WaitFor("Convert Company Data...")) << tmux.Pane();
-  tmux.Send("v");
-  ASSERT_TRUE(tmux.WaitFor("not available yet")) << tmux.Pane();
-  EXPECT_NE(tmux.Pane().find("\"Convert Company Data...\""), std::string::npos) << tmux.Pane();
-  tmux.Send("Enter");
+  tmux.Send("s");
+  ASSERT_TRUE(tmux.WaitFor(" Vuro Setup ")) << tmux.Pane();
+  tmux.Send("Escape");
   tmux.Send("F10");
   ASSERT_TRUE(tmux.WaitFor("Open Company...")) << tmux.Pane();
   tmux.Send("Escape");

@@ -30,7 +30,8 @@ void CreateAt(const std::string& path, int recordLength, std::initializer_list<S
   segments.back().flags = static_cast<int16_t>(segments.back().flags & ~nx::kKeySegmented);
   ASSERT_EQ(NxCreate(path.c_str(), &spec, segments.data(),
                      static_cast<int16_t>(segments.size() * sizeof(nx::NxKeySpec)), 1),
-            0);
+            0)
+      << path;
 }
 
 FileHandle Open(int fileNumber) {
@@ -45,6 +46,29 @@ uint32_t Insert(int16_t handle, const void* record, int size) {
   uint32_t position = 0;
   EXPECT_EQ(NxPosition(nx::kOpGetPosition, handle, &position), 0);
   return position;
+}
+
+void CreateGeneral(const std::string& path) {
+  nx::NxFileSpec spec{};
+  spec.recordLength = kPrefKeySize;
+  spec.pageSize = 4096;
+  spec.keyCount = 1;
+  spec.flags = nx::kFileVariableLength;
+  nx::NxKeySpec key{};
+  key.position = 1;
+  key.length = 15;
+  key.flags = nx::kKeyExtendedType;
+  key.type = nx::kTypeString;
+  ASSERT_EQ(NxCreate(path.c_str(), &spec, &key, sizeof key, 1), 0) << path;
+}
+
+std::vector<std::string> Names() {
+  std::vector<char> names(64 * 1024);
+  int32_t count = 0;
+  EXPECT_EQ(NxListFiles(DataPath(), names.data(), static_cast<int32_t>(names.size()), &count), 0);
+  std::vector<std::string> out;
+  for (const char* p = names.data(); count-- > 0; p += std::strlen(p) + 1) out.emplace_back(p);
+  return out;
 }
 
 }  // namespace oldfiles

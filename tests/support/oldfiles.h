@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/filehandle.h"
 
@@ -27,6 +28,11 @@ std::string Path(int fileNumber);
 void Create(int fileNumber, int recordLength, std::initializer_list<Segment> key);
 // The same for a file of the data folder by its name.
 void CreateAt(const std::string& path, int recordLength, std::initializer_list<Segment> key);
+// The older general file at path: variable-length records keyed by their
+// 15-character name.
+void CreateGeneral(const std::string& path);
+// The names of the data files of the company data folder.
+std::vector<std::string> Names();
 // The older-version file opened through an owned handle (failing the test
 // when it does not open).
 FileHandle Open(int fileNumber);

@@ -38,7 +38,7 @@ ZORBASE_API bool FileNumberValid(int number);    // 1..101
 // Company and base folders default to the program folder plus "/ZORFILES"
 // and "/ZOR4BASE". Arguments may point into the folder buffers themselves.
 // Returns 0; -1 (nothing changed) when a folder is missing or too long.
-int PathsSet(const char* programFolder, const char* companyFolder, const char* baseFolder);
+ZORBASE_API int PathsSet(const char* programFolder, const char* companyFolder, const char* baseFolder);
 ZORBASE_API const char* ProgramPath();
 ZORBASE_API const char* DataPath();
 ZORBASE_API const char* BasePath();
@@ -59,7 +59,7 @@ std::string FileCompanyFirstPath(int number);
 
 // folder may be null: the company data folder for company files, else the
 // base folder (the dictionary folder for dictionary files).
-bool FileExists(const char* folder, int number);
+ZORBASE_API bool FileExists(const char* folder, int number);
 // Walk 1..101 and stop at the first missing file of the set: false with its
 // number in *missing, or true with 0.
 ZORBASE_API bool BaseFilesExist(const char* folder, int* missing);     // base files but 87, 88, 93

@@ -50,7 +50,7 @@ extern const EditRightsRow EditRightsTable[];
 // the failing status in *status (may be null).
 ZORBASE_API int PasswordsLoad(int* status);
 // Entry i (0..5; 5 the supervisor's) of the cache, 15 bytes; null otherwise.
-const char* PasswordEntryGet(int i);
+ZORBASE_API const char* PasswordEntryGet(int i);
 
 // Whether user security counts as on: ZORGEN3 missing, "0System" flag 16
 // set, or "0System" unreadable (reported). gnrlHandle 0: opened here.
@@ -88,7 +88,7 @@ void UserLaunchDataSet(const char* userId, const char* password);
 // an unusable password or when the hash cannot be made.
 // The user record must exist; it is updated with the marker together with
 // the hash. userHandle 0: ZORGEN3 opened here.
-int UserPasswordSet(int16_t userHandle, const char* userId, const char* password);
+ZORBASE_API int UserPasswordSet(int16_t userHandle, const char* userId, const char* password);
 // Drops a deleted user's hash.
 int UserPasswordRemove(const char* userId);
 // Refused (-2) for a blank password while user security is on.

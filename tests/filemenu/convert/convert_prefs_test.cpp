@@ -5,6 +5,8 @@
 // older XA43GNRL.DB) and read back as bytes.
 #include <gtest/gtest.h>
 
+#include "oldfiles.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -115,19 +117,8 @@ class ConvertGeneral : public ConvertPrefs {
  protected:
   void SetUp() override {
     ConvertPrefs::SetUp();
-    // The older general file, of variable-length records keyed by their name.
-    nx::NxFileSpec spec{};
-    spec.recordLength = kPrefKeySize;
-    spec.pageSize = 4096;
-    spec.keyCount = 1;
-    spec.flags = nx::kFileVariableLength;
-    nx::NxKeySpec key{};
-    key.position = 1;
-    key.length = 15;
-    key.flags = nx::kKeyExtendedType;
-    key.type = nx::kTypeString;
     const std::string path = CompanyFile(FileNameOld(kFileGnrl));
-    ASSERT_EQ(NxCreate(path.c_str(), &spec, &key, sizeof key, 1), 0);
+    oldfiles::CreateGeneral(path);
     ASSERT_EQ(older_.OpenPath(path.c_str()), 0);
     Bytes company = KeyedBytes(kPrefKeyCompany, 394);
     Text(company, 16, "ST-123");

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "company/companyopen.h"
+#include "convert/convert_run.h"
 #include "convert/upgrade.h"
+#include "core/sharedstate.h"
 #include "convert_fixture.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
@@ -23,6 +26,7 @@
 #include "msgfolder.h"
 #include "nexdb/nexdb.h"
 #include "oldfiles.h"
+#include "ownprog.h"
 #include "panelkit/text.h"
 #include "records/interfacepref_record.h"
 #include "records/companypref_record.h"
@@ -30,6 +34,8 @@
 #include "records/formatpref_record.h"
 #include "records/lookuppref_record.h"
 #include "records/pref_record.h"
+#include "records/progversionpref_record.h"
+#include "records/filesversionpref_record.h"
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
 #include "records/user_record.h"
@@ -391,14 +397,7 @@ class UpgradeFolder : public Upgrade {
       OldFile(list[i], older, records);
     }
   }
-  static std::vector<std::string> Names() {
-    std::vector<char> names(64 * 1024);
-    int32_t count = 0;
-    EXPECT_EQ(NxListFiles(DataPath(), names.data(), static_cast<int32_t>(names.size()), &count), 0);
-    std::vector<std::string> out;
-    for (const char* p = names.data(); count-- > 0; p += std::strlen(p) + 1) out.emplace_back(p);
-    return out;
-  }
+  static std::vector<std::string> Names() { return oldfiles::Names(); }
   // Every listed file's records and lengths, by file.
   static std::map<int, std::vector<Bytes>> Contents(int code) {
     std::map<int, std::vector<Bytes>> out;
@@ -553,6 +552,106 @@ TEST_F(UpgradeFolder, InTheCallersTransactionAFailureUndoesOnlyTheUpgrade) {
   ASSERT_EQ(NxEnd(), 0);
   EXPECT_EQ(Contents(kUpgradeCode120), before);
   EXPECT_EQ(NxExists(FilePath(kTermsFile)), 0);
+}
+
+// ---- The engine's in-place road ----------------------------------------------------
+
+class InPlaceRun : public UpgradeFolder {
+ protected:
+  void SetUp() override {
+    UpgradeFolder::SetUp();
+    ownprog::Use(dir_);
+  }
+  // An invoice of the 12.0 layout with one line, its header posted.
+  static void PostedInvoice() {
+    Bytes header(1292, 'h'), line(260, 'q');
+    for (Bytes* b : {&header, &line}) {
+      std::fill(b->begin(), b->begin() + 18, 0);
+      (*b)[0] = 'I';
+      Text(*b, 1, "INV-7");
+    }
+    header[387] = 'Y';
+    FileHandle h, l;
+    ASSERT_EQ(h.OpenPath(FilePath(kDocInvoiceHeaderFile)), 0);
+    ASSERT_EQ(l.OpenPath(FilePath(kDocInvoiceLineFile)), 0);
+    oldfiles::Insert(h.get(), header.data(), 1292);
+    oldfiles::Insert(l.get(), line.data(), 260);
+  }
+  // The folder as the release left it whole: every other file of its set
+  // (empty) and the record its version is told by.
+  void Detectable(int code) {
+    for (int f = 1; f <= 101; ++f)
+      if (FileIsCompanyFile(f) && NxExists(FilePath(f)) != 0 && f != 44 && f != 45 && f != 46 && f != 49 &&
+          f != 50 && f != 51)
+        Create({f});
+    if (code >= kUpgradeCode110) {
+      FilesVersionRecord v{};
+      std::memcpy(v.key, kPrefKeyFilesVersion, kPrefKeySize);
+      v.version = static_cast<uint8_t>(code - 2);
+      PutPref(kPrefKeyFilesVersion, &v, sizeof v);
+    } else {
+      ProgVersionPref v{};
+      std::memcpy(v.key, kPrefKeyProgVersion, kPrefKeySize);
+      v.version = static_cast<int16_t>(code - 2);
+      PutPref(kPrefKeyProgVersion, &v, sizeof v);
+    }
+  }
+  static int Run(int code, bool deleteOld = false) {
+    ConvertVersionSet(code);
+    int result = -5;
+    EXPECT_EQ(FileConvertRun(DataPath(), deleteOld ? 1 : 0, 0, 0, 1, &result), 1);
+    return result;
+  }
+};
+
+TEST_F(InPlaceRun, TwelveIsUpgradedStampedAndItsLinesTakeTheHeadersPostedFlag) {
+  OlderFolder(kUpgradeCode120);
+  PostedInvoice();
+  Detectable(kUpgradeCode120);
+  ASSERT_EQ(CompanyVersionDetect(nullptr, nullptr), kUpgradeCode120);
+  EXPECT_EQ(Run(kUpgradeCode120), 0);
+  EXPECT_EQ(CompanyVersionDetect(nullptr, nullptr), kVersionNewest);
+  bool seen = false;
+  for (const Bytes& line : StoredRecords(FilePath(kDocInvoiceLineFile))) {
+    if (line[0] != 'I' || TextAt(line, 1, 11) != "INV-7") continue;
+    seen = true;
+    EXPECT_EQ(line[260], 'Y');
+  }
+  EXPECT_TRUE(seen);
+  // Every company file is there, the missing ones made in the current layout.
+  int missing = 0;
+  EXPECT_TRUE(VersionSetComplete(kVersionNewest, nullptr, &missing)) << missing;
+  EXPECT_EQ(keys_.inside, 0) << "no box waited inside a transaction";
+}
+
+TEST_F(InPlaceRun, AFailedUpgradeLeavesTheFolderAsItWasAndGivesItsStatus) {
+  OlderFolder(kUpgradeCode120);
+  Detectable(kUpgradeCode120);
+  const auto before = Contents(kUpgradeCode120);
+  const auto names = Names();
+  NxFaultSet("ZORACCT.TMP", nx::kFaultWrite, 1, nx::kIoError);
+  EXPECT_EQ(Run(kUpgradeCode120), nx::kIoError);
+  NxFaultClear();
+  EXPECT_EQ(Contents(kUpgradeCode120), before);
+  EXPECT_EQ(Names(), names) << "not even the missing files were kept";
+  EXPECT_EQ(CompanyVersionDetect(nullptr, nullptr), kUpgradeCode120);
+}
+
+TEST_F(InPlaceRun, TenOpenedFromTheCompanyListConvertsWithoutAScreenAndOpens) {
+  OlderFolder(kUpgradeCode100);
+  Detectable(kUpgradeCode100);
+  ASSERT_EQ(CompanyVersionDetect(nullptr, nullptr), kUpgradeCode100);
+  CompanyRecord record{};
+  std::snprintf(record.id, sizeof record.id, "%s", "Older");
+  std::snprintf(record.folder, sizeof record.folder, "%s", DataPath());
+  const size_t waits = keys_.Waits();
+  EXPECT_TRUE(CompanySelect(&record, 0, 0));
+  EXPECT_FALSE(keys_.Saw(" Convert Company Data ")) << keys_.All();
+  EXPECT_EQ(CompanyVersionDetect(nullptr, nullptr), kVersionNewest);
+  EXPECT_EQ(NxExists(FilePath(kOIHdrFileReceivables)), 0) << "the open-invoice headers are built";
+  EXPECT_EQ(NxExists(FilePath(kOIHdrFilePayables)), 0);
+  EXPECT_EQ(std::string(SharedStateGet()->companyFolder).find(std::string(DataPath()).substr(0, 8)), 0u);
+  (void)waits;
 }
 
 // ---- Form files -------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "ownprog.h"
 #include "commandtable.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
@@ -109,24 +110,8 @@ class Utilities : public MenuCompany {
     std::string p = FilePath(kCustomerFile);
     return p.substr(0, p.rfind('.') + 1) + extension;
   }
-  // Program and base folders of the test's own, copies of the build's data
-  // files: a run over every file recovers the program-wide files too.
-  void OwnProgramFolders() {
-    const std::string prog = dir_ + "/prog";
-    CopyDataFiles(BasePath(), prog + "/ZOR4BASE");
-    CopyDataFiles(std::string(ProgramPath()) + "/ZORCDICT", prog + "/ZORCDICT");
-    ASSERT_EQ(PathsSet(prog.c_str(), dir_.c_str(), (prog + "/ZOR4BASE").c_str()), 0);
-  }
-  static void CopyDataFiles(std::string from, const std::string& to) {
-    while (!from.empty() && from.back() == '/') from.pop_back();
-    std::filesystem::create_directories(to);
-    std::vector<char> names(1 << 16);
-    int32_t count = 0;
-    ASSERT_EQ(NxListFiles(from.c_str(), names.data(), int32_t(names.size()), &count), 0) << from;
-    const char* name = names.data();
-    for (int32_t i = 0; i < count; ++i, name += std::strlen(name) + 1)
-      ASSERT_EQ(NxCopy((from + "/" + name).c_str(), (to + "/" + name).c_str()), 0) << name;
-  }
+  // A run over every file recovers the program-wide files too.
+  void OwnProgramFolders() { ownprog::Use(dir_); }
   static std::vector<std::string> CustomerCodes() {
     std::vector<std::string> codes;
     for (const TagCustVend& c : All<TagCustVend>(kCustomerFile)) codes.push_back(Text(c.code, sizeof c.code));
