@@ -1,7 +1,6 @@
 // The File-menu library's one command table: every command the dispatcher
 // routes (the File menu, the Edit-menu screens, the commands on no menu) and
-// the routine that runs it, and the dispatcher around it. A command whose
-// screen is not built yet runs NotAvailable, which says so and refuses it.
+// the routine that runs it, and the dispatcher around it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,15 +66,6 @@ constexpr int kMsgLeaveQuestion = 1215;
 constexpr int kResultCancelled = 27;
 
 SharedState* State() { return SharedStateGet(); }
-
-// A command whose screen is not built yet: said so, and refused, so that no
-// caller takes it as done.
-int NotAvailable(const char*) {
-  SharedState* st = State();
-  CommandNotAvailableShow(st->command);
-  st->command = -1;
-  return -1;
-}
 
 int ShowMessage(const char*) {
   SharedState* st = State();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commandtable.h"
+#include "core/menunotice.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -118,9 +119,10 @@ TEST_F(Dispatch, UserAccessMakesANewUserWithNoRights) {
   EXPECT_EQ(std::string(u.rights, sizeof u.rights), std::string(kUserRightCount, char(PkCharToStored('N'))));
 }
 
-TEST_F(Dispatch, TheNotAvailableEntryNamesTheMenuText) {
+// Every File-menu command has its screen now; the notice names the menu text.
+TEST_F(Dispatch, TheNotAvailableNoticeNamesTheMenuText) {
   users::Screens screens{kPkKeyEnter};
-  EXPECT_EQ(Run(kCmdSetupWizard), -1);
+  CommandNotAvailableShow(kCmdSetupWizard);
   EXPECT_TRUE(screens.Saw("\"&Setup Wizard...\"") || screens.Saw("\"Setup Wizard...\""))
       << screens.All();
 }

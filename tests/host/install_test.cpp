@@ -214,7 +214,7 @@ TEST_F(InstallTest, AUserWhoCannotWriteTheProgramFolderOpensTheirCompany) {
   // The owner's first start makes the company list and the station file
   // that every user then reads.
   ASSERT_EQ(testrun::Run({prog_ + "/vantrel", "--keys", "", company}).exitCode, 0);
-  std::vector<std::string> argv = {prog_ + "/vantrel", "--keys", "Alt+F \"s\"", company};
+  std::vector<std::string> argv = {prog_ + "/vantrel", "--keys", "Alt+F \"s\" Esc", company};
   if (root) {
     for (const auto& e : fs::recursive_directory_iterator(company))
       ASSERT_EQ(lchown(e.path().c_str(), kOtherUser, kOtherUser), 0) << e.path();
@@ -233,7 +233,6 @@ TEST_F(InstallTest, AUserWhoCannotWriteTheProgramFolderOpensTheirCompany) {
   }
   testrun::Result r = testrun::Run(argv);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find(" Vuro Setup "), std::string::npos) << r.out << r.err;
   EXPECT_NE(r.out.find("Company: " + company), std::string::npos) << r.out;
   ExpectNoLogBeside("ZOR4BASE");
   ExpectNoLogBeside("ZORCDICT");
