@@ -143,6 +143,7 @@ int32_t MessageLinesWrite(const Row& row) {
     TagBiPoDetail line{};
     DocLineDescription(s.kind, &s.header, &line);
     Put(line.Description, texts[i]);
+    line.DiscountableFlag = line.TaxableTotalFlag = line.DiscountFlag = 'N';
     int st = 0;
     if (L.insertedLineNo != 0 && first) {
       line.LineNo = static_cast<int16_t>(L.insertedLineNo);
