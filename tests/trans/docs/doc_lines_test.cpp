@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_company.h"
 #include "docs/doc_kinds.h"
@@ -17,6 +18,7 @@
 #include "docs/doc_session.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "records/altproduct_record.h"
 #include "records/bipocode_record.h"
 #include "records/msgcode_record.h"
 #include "records/product_record.h"
@@ -31,6 +33,7 @@ struct Script {
   TagBiPoHeader header{};
   bool loaded = false;
   char posted = 'N';
+  bool fromOrder = false;
   int headerVisits = 0;
   std::vector<int32_t> pageResults;
 };
@@ -42,6 +45,7 @@ int32_t Header(TagForm* form) {
   w->session.header = g_script->header;
   w->session.existingLoaded = g_script->loaded ? 1 : 0;
   w->session.posted = g_script->posted;
+  w->session.fromOrder = g_script->fromOrder ? 1 : 0;
   return kPkKeyF10;
 }
 int32_t Lines(TagForm* form, int32_t key) {
@@ -170,6 +174,7 @@ class DocLinesTest : public DocCompany {
     parts.pages = &kPages;
     EXPECT_EQ(DocEntrySession(kind, {}, parts), 1);
     screen_ = probe.All();
+    if (probe.Saw("not available yet")) messages_.push_back(0);
     for (int m : {kMsgItemNotFound, kMsgItemBlank, kMsgPurchaseService, kMsgPurchaseNonInventory, kMsgLineWarehouse,
                   kMsgQtyUnitsTooMany, kMsgPostedNoChange, kMsgFirstRowEmpty})
       if (probe.SawMessage(m)) messages_.push_back(m);
@@ -414,6 +419,70 @@ TEST_F(DocLinesTest, AStoredDocumentOpensAtItsEndAndHomeGoesToTheFirstLine) {
   EXPECT_EQ(atEnd.texts[kLfItem], "");
   EXPECT_EQ(atHome.row, 0);
   EXPECT_EQ(atHome.line.LineNo, 5);
+}
+
+TEST_F(DocLinesTest, APostedDocumentTakesNoBlankItemAndF10OnAnEmptyFirstRowIsRefused) {
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'Y');
+  Run(kDocInvoice, "Enter Esc Esc");
+  EXPECT_TRUE(Saw(kMsgPostedNoChange)) << screen_;
+  script_ = Script{};
+  messages_.clear();
+  Run(kDocInvoice, "F10 Esc Esc");
+  EXPECT_TRUE(Saw(kMsgFirstRowEmpty)) << screen_;
+  EXPECT_EQ(After("F10 Esc").row, 0);
+}
+
+TEST_F(DocLinesTest, LeavingAChangedRowSaysLineSavingIsNotAvailableAndWritesNothing) {
+  Run(kDocInvoice, "\"P1\" Enter F10 Enter Esc");
+  EXPECT_TRUE(Saw(0)) << screen_;
+  EXPECT_TRUE(LinesOf(kDocInvoice, script_.header).empty());
+  EXPECT_EQ(Trim(After("\"P1\" Enter F10 Enter").line.ItemCode, kItemCodeSize), "P1") << "the row is kept";
+}
+
+TEST_F(DocLinesTest, F5ChoosesAProductFromTheListAndAltPASubstitute) {
+  // F5, Products, the first product of the list (FAR).
+  Run(kDocInvoice, "F5 Enter Enter Esc");
+  EXPECT_EQ(Trim(After("F5 Enter Enter").line.ItemCode, kItemCodeSize), "FAR") << screen_;
+  EXPECT_EQ(After("F5 Enter Enter").line.LineKind, kLineProduct);
+  // P12 stands in for P1.
+  Create({kProductAltFile});
+  TagAltProduct alt{};
+  std::snprintf(alt.productCode, sizeof alt.productCode, "P1");
+  std::snprintf(alt.altCode, sizeof alt.altCode, "P12");
+  Insert(kProductAltFile, alt);
+  script_ = Script{};
+  Run(kDocInvoice, "\"P1\" Alt+P Enter Esc");
+  EXPECT_EQ(Trim(After("\"P1\" Alt+P Enter").line.ItemCode, kItemCodeSize), "P12") << screen_;
+  EXPECT_EQ(After("\"P1\" Alt+P Enter").line.SellFraction, 12);
+}
+
+TEST_F(DocLinesTest, AReceivingFromAnOrderStartsWithNothingReceivedAndLinesTakeTheHeadersParty) {
+  build::Document d = Stored(kDocReceiving, {{.item = "P1", .qty = 4, .price = 10}, {.item = "P1", .qty = 2, .price = 10}});
+  script_.fromOrder = true;
+  // The lines still name the vendor the document had before.
+  std::snprintf(script_.header.custVendCode, sizeof script_.header.custVendCode, "V2");
+  Run(kDocReceiving, "Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocReceiving, d.header);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const TagBiPoDetail& l : lines) {
+    EXPECT_DOUBLE_EQ(l.QtyShipped, 0);
+    EXPECT_DOUBLE_EQ(l.ExtendedAmount, 0);
+    EXPECT_STREQ(l.CustVendCode, "V2");
+  }
+  EXPECT_DOUBLE_EQ(header_.subtotal, 0);
+}
+
+TEST_F(DocLinesTest, DownPastTheLastRowScrollsOneLine) {
+  std::vector<build::DocLine> lines;
+  for (int i = 0; i < 6; ++i) lines.push_back({.item = "P1", .qty = 1, .price = 1});
+  Stored(kDocInvoice, lines);
+  Run(kDocInvoice, "Home Down Down Down Down Up Esc");
+  EXPECT_EQ(After("Home Down Down Down").row, 3);
+  EXPECT_EQ(After("Home Down Down Down").line.LineNo, 20);
+  EXPECT_EQ(After("Home Down Down Down Down").row, 3);
+  EXPECT_EQ(After("Home Down Down Down Down").line.LineNo, 25);
+  EXPECT_EQ(After("Home Down Down Down Down Up").row, 2);
+  EXPECT_EQ(After("Home Down Down Down Down Up").line.LineNo, 20);
 }
 
 }  // namespace doclinestest
