@@ -1,6 +1,6 @@
 // The lines page opening a stored document: going to its end (every line
 // read once) and loading the rows shown, over an invoice of 500 lines and
-// one of 5,000. Interleaved rounds (--rounds=N, 5 by default); medians.
+// one of 5,000. Interleaved rounds (--rounds=N, 9 by default); medians.
 // Columns: us_per_line_500, us_per_line_5000 and per_line_vs_500, the ratio
 // of the costs of a line (goal: 1.2 or less).
 #include <benchmark/benchmark.h>
@@ -24,7 +24,7 @@ namespace {
 using benchutil::Median;
 using benchutil::PutText;
 
-int g_rounds = 5;
+int g_rounds = 9;
 
 // A company folder of its own holding one invoice of `lines` lines, with the
 // invoice file set open in a session.

@@ -211,6 +211,12 @@ int32_t CheckWithKey(TagForm* form, int32_t key) {
   return result;
 }
 
+// A chosen item into the field and through the item check.
+int32_t ItemTake(TagForm* form, const Row& row, const std::string& text) {
+  ItemPut(row, text);
+  return CheckWithKey(form, form->lastKey);
+}
+
 // 0 given as 64: the field was filled by the routine.
 int32_t Filled(int32_t result) { return result == kPkGoOn ? kPkAccepted : result; }
 
@@ -454,25 +460,23 @@ int32_t DocLineLookupMenu(TagForm* form) {
         MsgShow(kMsgChoiceNotService, kMsgOwnHelp);
         return kPkStay;
       }
-      ItemPut(row, chosen.codePrinting == 'V' ? TextOf(chosen.vendorProductCodes[0], sizeof chosen.vendorProductCodes[0])
-                                              : TextOf(chosen.code, sizeof chosen.code));
-      result = CheckWithKey(form, form->lastKey);
+      const auto& vendorCode = chosen.vendorProductCodes[0];
+      result = ItemTake(form, row, chosen.codePrinting == 'V' ? TextOf(vendorCode, sizeof vendorCode)
+                                                              : TextOf(chosen.code, sizeof chosen.code));
       break;
     }
     case 2: {
       const int file = purchase ? kPurchaseCodeFile : kBillingCodeFile;
       if (!FlyBiPoCodes(text.c_str(), file, 0, s.files[kDocSlotCodes], &r.code, 5, 27, 10, 45, nullptr))
         return kPkStay;
-      ItemPut(row, "C " + TextOf(r.code.code, sizeof r.code.code));
-      result = CheckWithKey(form, form->lastKey);
+      result = ItemTake(form, row, "C " + TextOf(r.code.code, sizeof r.code.code));
       break;
     }
     case 3: {
       MessageCodeRec message{};
       if (!FlyMessages(text.c_str(), 0, s.files[kDocSlotMessages], &message, 5, 13, 13, 55, nullptr))
         return kPkStay;
-      ItemPut(row, "M " + TextOf(message.code, sizeof message.code));
-      result = CheckWithKey(form, form->lastKey);
+      result = ItemTake(form, row, "M " + TextOf(message.code, sizeof message.code));
       break;
     }
     case 4: {
@@ -486,8 +490,7 @@ int32_t DocLineLookupMenu(TagForm* form) {
         return kPkStay;
       }
       r.product = item;
-      ItemPut(row, TextOf(item.code, sizeof item.code));
-      result = CheckWithKey(form, form->lastKey);
+      result = ItemTake(form, row, TextOf(item.code, sizeof item.code));
       break;
     }
     case 5: {
@@ -500,8 +503,7 @@ int32_t DocLineLookupMenu(TagForm* form) {
         MsgShow(kMsgChoiceNotService, kMsgOwnHelp);
         return kPkStay;
       }
-      ItemPut(row, TextOf(chosen.code, sizeof chosen.code));
-      result = CheckWithKey(form, form->lastKey);
+      result = ItemTake(form, row, TextOf(chosen.code, sizeof chosen.code));
       break;
     }
     default:
@@ -534,8 +536,7 @@ int32_t DocLineEditItemMenu(TagForm* form) {
         MsgShow(kMsgChoiceWrongKind, kMsgOwnHelp);
         return kPkStay;
       }
-      ItemPut(row, TextOf(edited.code, sizeof edited.code));
-      result = CheckWithKey(form, form->lastKey);
+      result = ItemTake(form, row, TextOf(edited.code, sizeof edited.code));
       if (std::strncmp(r.product.code, edited.code, sizeof edited.code) == 0) r.product = edited;
       break;
     }
@@ -543,24 +544,21 @@ int32_t DocLineEditItemMenu(TagForm* form) {
       if (!Maintain(purchase ? &EditPOCode : &EditBillCode, purchase ? kPurchaseCodeFile : kBillingCodeFile,
                     sizeof r.code, s.files[kDocSlotCodes], &r.code))
         return kPkStay;
-      ItemPut(row, "C " + TextOf(r.code.code, sizeof r.code.code));
-      result = CheckWithKey(form, form->lastKey);
+      result = ItemTake(form, row, "C " + TextOf(r.code.code, sizeof r.code.code));
       break;
     }
     case 3: {
       MessageCodeRec message{};
       if (!Maintain(&EditMsgCode, kMessageCodeFile, sizeof message, s.files[kDocSlotMessages], &message))
         return kPkStay;
-      ItemPut(row, "M " + TextOf(message.code, sizeof message.code));
-      result = CheckWithKey(form, form->lastKey);
+      result = ItemTake(form, row, "M " + TextOf(message.code, sizeof message.code));
       break;
     }
     case 4: {
       ServiceRec service{};
       if (!Maintain(&EditService, kServiceFile, sizeof service, s.files[kDocSlotServices], &service))
         return kPkStay;
-      ItemPut(row, TextOf(service.code, sizeof service.code));
-      result = CheckWithKey(form, form->lastKey);
+      result = ItemTake(form, row, TextOf(service.code, sizeof service.code));
       break;
     }
     default:

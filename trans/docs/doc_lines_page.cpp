@@ -29,27 +29,40 @@ void YearSlotSet(DocSession& s) {
   if (PeriodInfoGet(0, s.periodStart, &info) == 0) s.yearSlot = info.nextYear ? kItemNextYearSlot : kItemThisYearSlot;
 }
 
-// A changed customer or vendor carried into the lines, up to the first line
-// that has it already.
-int PartyCarry(DocSession& s) {
+// Hands the document's lines from lineNo on to each, in order, while it
+// returns 0 (-1 stops the walk; another value is the status of a write of
+// the line, reported). 0, or the failure's status (reported).
+template <class Each>
+int LinesWalk(DocSession& s, int32_t lineNo, Each each) {
   const int16_t detail = s.files[kDocSlotDetail];
-  BiPoLineKey k = KeyAt(s, 0);
+  BiPoLineKey k = KeyAt(s, lineNo);
   const BiPoLineKey walk = k;
   TagBiPoDetail line{};
   int op = nx::kOpGetGreaterOrEqual;
   int st = NxRead(op, detail, &k, &line, sizeof line);
   while (st == 0 && DocLineBelongs(line, walk)) {
-    if (std::memcmp(line.CustVendCode, s.header.custVendCode, sizeof line.CustVendCode) == 0) return 0;
-    std::memcpy(line.CustVendCode, s.header.custVendCode, sizeof line.CustVendCode);
-    op = nx::kOpUpdate;
-    st = NxWrite(op, detail, nullptr, &line, sizeof line);
-    if (st != 0) break;
+    st = each(line);
+    if (st == -1) return 0;
+    if (st != 0) {
+      op = nx::kOpUpdate;
+      break;
+    }
     op = nx::kOpGetNext;
     st = NxRead(op, detail, &k, &line, sizeof line);
   }
   if (st == 0 || Exhausted(st)) return 0;
   MsgDbError(st, 1, op, DetailFile(s), 0);
   return st;
+}
+
+// A changed customer or vendor carried into the lines, up to the first line
+// that has it already.
+int PartyCarry(DocSession& s) {
+  return LinesWalk(s, 0, [&](TagBiPoDetail& line) {
+    if (std::memcmp(line.CustVendCode, s.header.custVendCode, sizeof line.CustVendCode) == 0) return -1;
+    std::memcpy(line.CustVendCode, s.header.custVendCode, sizeof line.CustVendCode);
+    return static_cast<int>(NxWrite(nx::kOpUpdate, s.files[kDocSlotDetail], nullptr, &line, sizeof line));
+  });
 }
 
 // A receiving prepared from an order starts with nothing received: each line
@@ -125,23 +138,15 @@ bool DocRowLineRead(DocSession& s, int row, TagBiPoDetail* line) {
 int DocLinesLoad(DocSession& s) {
   DocLinesState& L = s.lines;
   std::fill(std::begin(L.rowPos), std::end(L.rowPos), 0u);
-  const int16_t detail = s.files[kDocSlotDetail];
-  BiPoLineKey k = KeyAt(s, L.firstShown);
-  const BiPoLineKey walk = k;
-  TagBiPoDetail line{};
-  int op = nx::kOpGetGreaterOrEqual;
-  int st = NxRead(op, detail, &k, &line, sizeof line);
   int row = 0;
   int32_t first = 0;
-  while (st == 0 && DocLineBelongs(line, walk) && row < L.visibleRows) {
+  const int st = LinesWalk(s, L.firstShown, [&](TagBiPoDetail& line) {
+    if (row >= L.visibleRows) return -1;
     if (row == 0) first = line.LineNo;
-    NxPosition(nx::kOpGetPosition, detail, &L.rowPos[row++]);
-    op = nx::kOpGetNext;
-    st = NxRead(op, detail, &k, &line, sizeof line);
-  }
+    NxPosition(nx::kOpGetPosition, s.files[kDocSlotDetail], &L.rowPos[row++]);
+    return 0;
+  });
   L.firstShown = first;
-  if (st == 0 || Exhausted(st)) return 0;
-  MsgDbError(st, 1, op, DetailFile(s), 0);
   return st;
 }
 
@@ -152,29 +157,19 @@ int DocLinesGoToEnd(DocSession& s) {
   // The positions and numbers of the last lines, as a ring of `keep`.
   std::vector<uint32_t> pos(std::max(keep, 1));
   std::vector<int32_t> numbers(std::max(keep, 1));
-  const int16_t detail = s.files[kDocSlotDetail];
-  BiPoLineKey k = KeyAt(s, 0);
-  const BiPoLineKey walk = k;
-  TagBiPoDetail line{};
-  int op = nx::kOpGetGreaterOrEqual;
-  int st = NxRead(op, detail, &k, &line, sizeof line);
   long count = 0;
   int32_t last = 0;
-  while (st == 0 && DocLineBelongs(line, walk)) {
+  const int st = LinesWalk(s, 0, [&](TagBiPoDetail& line) {
     if (keep > 0) {
       const size_t at = static_cast<size_t>(count % keep);
-      NxPosition(nx::kOpGetPosition, detail, &pos[at]);
+      NxPosition(nx::kOpGetPosition, s.files[kDocSlotDetail], &pos[at]);
       numbers[at] = line.LineNo;
     }
     last = line.LineNo;
     ++count;
-    op = nx::kOpGetNext;
-    st = NxRead(op, detail, &k, &line, sizeof line);
-  }
-  if (st != 0 && !Exhausted(st)) {
-    MsgDbError(st, 1, op, DetailFile(s), 0);
-    return st;
-  }
+    return 0;
+  });
+  if (st != 0) return st;
   const int shown = static_cast<int>(std::min<long>(count, keep));
   for (int i = 0; i < shown; ++i) {
     const size_t at = static_cast<size_t>((count - shown + i) % keep);
