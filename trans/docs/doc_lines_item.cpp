@@ -23,6 +23,7 @@
 #include "lookups/flymaster.h"
 #include "lookups/flyrestricted.h"
 #include "maint/bipocode/bipocode_screen.h"
+#include "maint/masteritem/masteritem_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/product/product_screen.h"
 #include "maint/service/service_screen.h"
@@ -526,12 +527,17 @@ int32_t DocLineEditItemMenu(TagForm* form) {
   if (purchase && choice == 4) choice = 5;  // purchase kinds have no services
   const std::string text = Trim(PkFieldText(row.t, kLfItem));
   const bool serviceLine = s.line.LineKind == kLineService;
+  uint32_t position = 0;
+  FilePositionGet(&position, s.files[kDocSlotProducts]);
   int32_t result = kPkStay;
   switch (choice) {
     case 1: {
       TagProduct edited{};
       Put(edited.code, text);
-      if (!Maintain(&EditProduct, kProductFile, sizeof edited, s.files[kDocSlotProducts], &edited)) return kPkStay;
+      if (!Maintain(&EditProduct, kProductFile, sizeof edited, s.files[kDocSlotProducts], &edited)) {
+        ProductReread(s, position, &r.product);
+        return kPkStay;
+      }
       if (serviceLine) {
         MsgShow(kMsgChoiceWrongKind, kMsgOwnHelp);
         return kPkStay;
@@ -563,7 +569,9 @@ int32_t DocLineEditItemMenu(TagForm* form) {
     }
     default:
       // Master items generate their products in their own screen; the code
-      // generated is typed or chosen from F5 after it.
+      // generated is typed or chosen with F5 after it.
+      EditMasterItems(nullptr);
+      ProductReread(s, position, &r.product);
       return kPkStay;
   }
   return Filled(result);

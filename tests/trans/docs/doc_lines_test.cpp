@@ -439,11 +439,21 @@ TEST_F(DocLinesTest, LeavingAChangedRowSaysLineSavingIsNotAvailableAndWritesNoth
   EXPECT_EQ(Trim(After("\"P1\" Enter F10 Enter").line.ItemCode, kItemCodeSize), "P1") << "the row is kept";
 }
 
-TEST_F(DocLinesTest, F5ChoosesAProductFromTheListAndAltPASubstitute) {
+TEST_F(DocLinesTest, F5ChoosesFromTheListsF8AsksTheScreenAndAltPASubstitute) {
   // F5, Products, the first product of the list (FAR).
   Run(kDocInvoice, "F5 Enter Enter Esc");
   EXPECT_EQ(Trim(After("F5 Enter Enter").line.ItemCode, kItemCodeSize), "FAR") << screen_;
   EXPECT_EQ(After("F5 Enter Enter").line.LineKind, kLineProduct);
+  // F5, Codes: the first billing code.
+  script_ = Script{};
+  Run(kDocInvoice, "F5 Right Enter Enter Esc");
+  EXPECT_EQ(Trim(After("F5 Right Enter Enter").line.ItemCode, kItemCodeSize), "C FRT") << screen_;
+  EXPECT_DOUBLE_EQ(After("F5 Right Enter Enter").line.ExtendedAmount, 25);
+  // F8 asks which maintenance screen; Esc there changes nothing.
+  script_ = Script{};
+  Run(kDocInvoice, "F8 Esc Esc");
+  EXPECT_NE(screen_.find("Add or change which kind of item?"), std::string::npos) << screen_;
+  EXPECT_EQ(After("F8 Esc").field, kLfItem);
   // P12 stands in for P1.
   Create({kProductAltFile});
   TagAltProduct alt{};
