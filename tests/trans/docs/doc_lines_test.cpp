@@ -131,9 +131,9 @@ class DocLinesTest : public DocCompany {
     return h;
   }
   // A stored document of the kind with the lines given.
-  build::Document Stored(int kind, std::vector<build::DocLine> lines, char posted = 'N') {
+  build::Document Stored(int kind, std::vector<build::DocLine> lines, char posted = 'N', const char* number = "2001") {
     build::Document d = build::DocumentRecords(
-        {.kind = kind, .number = "2001", .party = DocKindIsPurchase(kind) ? "V1" : "C1", .lines = lines});
+        {.kind = kind, .number = number, .party = DocKindIsPurchase(kind) ? "V1" : "C1", .lines = lines});
     d.header.posted = posted;
     for (TagBiPoDetail& l : d.lines) {
       l.LineNo = static_cast<int16_t>(l.LineNo * 5);
@@ -385,6 +385,14 @@ TEST_F(DocLinesTest, LeavingThePageByKind) {
   script_ = Script{};
   Run(kDocQuote, "Esc");
   EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyEsc});
+  // F10 on an unchanged row goes on to the footer; F7 on a quote leaves to print.
+  script_ = Script{};
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "2002");
+  Run(kDocInvoice, "Home F10");
+  EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10}) << screen_;
+  script_ = Script{};
+  Run(kDocQuote, "F7");
+  EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF7}) << screen_;
   // A posted document stays on its first row with Up; Esc leaves it.
   script_ = Script{};
   Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'Y');
