@@ -362,7 +362,7 @@ TEST_F(DocLinesTest, ADiscountAbove100Becomes100AndTheCursorStays) {
   EXPECT_FLOAT_EQ(after.line.DiscountPct, 100.0f);
 }
 
-TEST_F(DocLinesTest, OnAReceivingAChangedAmountMovesTheProductsValue) {
+TEST_F(DocLinesTest, OnReceivingsAndReturnsAChangeMovesTheProductsValue) {
   // Item, description, shipped (ordered is protected), price, discount, amount.
   const std::string toAmount = "\"P1\" Enter Enter \"2\" Enter Enter Enter";
   Run(kDocReceiving, toAmount + " \"30\" Enter Esc Esc");
@@ -375,6 +375,17 @@ TEST_F(DocLinesTest, OnAReceivingAChangedAmountMovesTheProductsValue) {
   EXPECT_DOUBLE_EQ(after.product.historyPurchases[kItemThisYearSlot] - before.product.historyPurchases[kItemThisYearSlot],
                    change);
   EXPECT_NE(after.product.averageCost, before.product.averageCost);
+
+  // A purchase return takes the value of what goes back out of the product.
+  script_ = Script{};
+  const std::string toOrdered = "\"P1\" Enter Enter";
+  Run(kDocPurchaseReturn, toOrdered + " \"2\" Enter Esc Esc");
+  const RowSeen& typed = After(toOrdered + " \"2\" Enter");
+  const RowSeen& first = After(toOrdered);
+  ASSERT_EQ(first.field, kLfOrdered) << screen_;
+  EXPECT_GT(typed.line.ExtendedAmount, 0);
+  EXPECT_DOUBLE_EQ(first.product.inventoryValue - typed.product.inventoryValue, typed.line.ExtendedAmount);
+  EXPECT_DOUBLE_EQ(typed.product.historyQtyPurchased[kItemThisYearSlot], first.product.historyQtyPurchased[kItemThisYearSlot] - 2);
 }
 
 TEST_F(DocLinesTest, LeavingThePageByKind) {
