@@ -385,7 +385,7 @@ void KeysBind(DocWindow* w) {
   if (s.kind == kDocInvoice || s.kind == kDocSalesReturn) {
     const int at = PkKeyLookup(&keys, kPkKeyShiftF7);
     const char* caption = s.kind == kDocSalesReturn ? "AutoReturn" : "AutoReorder";
-    PkKeyInsertAt(&keys, at < 0 ? kPkKeyEntries : at, kPkKeyAltH, "AltH", caption, "AutoReorder", kPkKeyF2);
+    PkKeyInsertAt(&keys, at < 0 ? kPkKeyEntries : at, kPkKeyAltH, "AltH", caption, "AutoReorder", 0);  // F2 stays the options menu
     PkKeyBind(&keys, kPkKeyAltH, &DocLineReorderKey);
   }
   if (s.kind == kDocQuote) {
