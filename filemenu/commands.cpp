@@ -10,6 +10,7 @@
 #include "commandtable.h"
 #include "company/companycopy.h"
 #include "company/companyopen.h"
+#include "company/setupwizard.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/msgscreens.h"
@@ -27,6 +28,7 @@
 #include "maint/assmadj/assmadj_screen.h"
 #include "maint/bipocode/bipocode_screen.h"
 #include "maint/fixedasset/fixedasset_screen.h"
+#include "maint/forms/formsetup_screen.h"
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/promo/promo_screen.h"
@@ -55,6 +57,7 @@
 #include "settings/systemdate.h"
 #include "settings/udfsettings.h"
 #include "settings/useraccess.h"
+#include "settings/varsfile_screen.h"
 #include "utilities/utility_screen.h"
 
 namespace {
@@ -181,6 +184,10 @@ int HelpContext(const char*) {
 
 int FileUtilities(const char*) { return UtilityScreen(); }
 
+int FormSetup(const char*) { return EditFormSetup(); }
+
+int VariablesDictionary(const char*) { return EditVarsFile(); }
+
 int ImportCommand(const char*) {
   ImportExportMain();
   return 0;
@@ -191,6 +198,8 @@ int Transactions(const char*) {
   return 0;
 }
 
+int SetupWizard(const char*) { return SetupWizardRun(); }
+
 int HelpContents(const char*) {
   HelpIndex();
   return 0;
@@ -199,7 +208,7 @@ int HelpContents(const char*) {
 constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdOpenCompany, &OpenCompanyCommand},
     {kCmdCopyCompany, &CompanyCopyCommand},
-    {kCmdSetupWizard, &NotAvailable},
+    {kCmdSetupWizard, &SetupWizard},
     {kCmdSystemDate, &SystemDate},
     {kCmdDefaultPrinter, &DefaultPrinter},
     {kCmdImport, &ImportCommand},
@@ -235,7 +244,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdVendorDefaults, &VendorDefaults},
     {kCmdProductDefaults, &ProductDefaultsCommand},
     {kCmdSupervisorPassword, &SupervisorPassword},
-    {kCmdFormSetup, &NotAvailable},
+    {kCmdFormSetup, &FormSetup},
     {kCmdAssemblyAdjustment, &AssemblyAdjustment},
     {kCmdUserAccess, &UserAccess},
     {kCmdUserDefinedFields, &UDFSettings},
@@ -246,7 +255,7 @@ constexpr MenuCommandRoute kFileCommands[] = {
     {kCmdHelpContext, &HelpContext},
     {kCmdHelpIndex, &HelpContents},
     {kCmdRedrawDesktop, &RedrawDesktop},
-    {kCmdVariablesDictionary, &NotAvailable},
+    {kCmdVariablesDictionary, &VariablesDictionary},
 };
 static_assert(MenuRoutesFit(kFileCommands, kMenuSlotFile),
               "File-menu table: a command that zormenu.h does not give to this library, or one listed twice");

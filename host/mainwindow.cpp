@@ -140,9 +140,12 @@ void MainWindow::DrawStatus() {
 }
 
 int MainWindow::Run() {
+  // A company made at the start asking for the set-up wizard gets it first.
+  const bool wizard = SharedStateGet()->command == kCmdSetupWizard;
   // The company's banner and period texts.
   MenuCommandRun(kCmdRedrawMainWindow, "");
   Draw();
+  if (wizard) RunCommand(kCmdSetupWizard, "Setup Wizard");
   for (;;) {
     PkScreenFlush();
     int32_t key = PkKeyRead();
@@ -158,6 +161,11 @@ int MainWindow::Run() {
         routine(nullptr);
       else
         PkBeep();
+    }
+    // The variables dictionary is on no menu: the File-menu library runs it.
+    if (key == PkAltKey('V')) {
+      MenuCommandRunAs(kCmdVariablesDictionary, kCmdSystemDate, "");
+      Draw();
     }
     if (key == kPkKeyEsc && ConfirmLeave()) return 0;
     char alt = PkAltChar(key);
@@ -285,6 +293,9 @@ bool MainWindow::RunCommand(int32_t command, const std::string& text) {
   SharedState* st = SharedStateGet();
   st->result = 0;
   int result = MenuCommandRun(command, "");
+  // A command may leave the set-up wizard as the one to run next (a company
+  // just made with the wizard asked for).
+  if (command != kCmdSetupWizard && st->command == kCmdSetupWizard) result = MenuCommandRun(kCmdSetupWizard, "");
   // Another company may be open now.
   if (command == kCmdOpenCompany)
     companyFolder_ = PkUtf8ToCp437(std::string(st->companyFolder, strnlen(st->companyFolder, sizeof st->companyFolder)));

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/setupsteps.h"
+
 
 // ---- Preference records ----------------------------------------------------
 // Reads the record with the 15-character key into buffer (length bytes).
@@ -22,9 +24,6 @@ int GnrlRecordRead(int16_t length, const char* key, void* buffer);
 int TransInfoExtRead(int16_t handle, void* buffer);
 
 // ---- Set-up steps and sibling programs ---------------------------------------
-// Asks whether set-up step 0..6 is finished and stores the answer in
-// "0Setup         ". 0, or 32 when nothing could be stored.
-int SetupStepConfirm(int16_t handle, unsigned step);
 // The terminal program's menu-enable routine for commands of sibling
 // programs. Returns the previous routine.
 using MenuEnableRoutine = int (*)(int command);

@@ -291,3 +291,10 @@ int GridCursorGoto(GridCursorContext* context, int slot, int argument, bool save
   const GridCursorPos& pos = saved ? context->slots[slot].saved : context->slots[slot].current;
   return PkGridCursorMove(context->grid, pos.row, pos.field) == 0 ? 0 : kPkStay;
 }
+
+int ScreenKeyBindNamed(PkKeyTable* table, int32_t key, PkRoutine routine, const char* caption, const char* menuText) {
+  const int st = ScreenKeyBind(table, key, routine);
+  PkKeyCaption(table, key, caption);
+  PkKeyMenuText(table, key, menuText);
+  return st;
+}

@@ -40,6 +40,13 @@ bool MenuHandlerRegister(MenuHandler handler, int slot) {
   return MenuHandlerIsRegistered(handler, slot);
 }
 
+int MenuCommandRunAs(int32_t command, int32_t sibling, const char* params) {
+  int slot = MenuCommandSlot(sibling);
+  if (slot < 0 || !g_handlers[slot]) return -1;
+  g_state.command = command;
+  return g_handlers[slot](params);
+}
+
 int MenuCommandRun(int32_t command, const char* params) {
   int slot = MenuCommandSlot(command);
   if (slot < 0 || !g_handlers[slot]) return -1;

@@ -489,10 +489,10 @@ CompanyAddressesRoutine CompanyAddressesEditorSet(CompanyAddressesRoutine routin
   return g_addressesEditor = routine;
 }
 
-void PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextYear) {
+bool PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextYear) {
   *thisYear = *nextYear = true;
   FileHandle accounts;
-  if (accounts.Open(kAcctFile, nx::kModeNormal, OpenReport::kAll) != 0) return;
+  if (accounts.Open(kAcctFile, nx::kModeNormal, OpenReport::kAll) != 0) return false;
   *thisYear = *nextYear = false;
   lastThis = std::min(lastThis, kAccountNextYearSlot - 1);
   lastNext = std::min(lastNext, kAccountPeriodSlots - 1);
@@ -507,7 +507,7 @@ void PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextY
       // An account that cannot be read may hold amounts in either year.
       MsgDbError(st, 0, op, kAcctFile, 0);
       *thisYear = *nextYear = true;
-      return;
+      return false;
     }
     op = nx::kOpGetNext;
     progress.Step();
@@ -515,8 +515,9 @@ void PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextY
       if (account.periodAmounts[i] != 0.0) *thisYear = true;
     for (int i = kAccountNextYearSlot; !*nextYear && i <= lastNext; ++i)
       if (account.periodAmounts[i] != 0.0) *nextYear = true;
-    if (*thisYear && *nextYear) return;
+    if (*thisYear && *nextYear) return true;
   }
+  return true;
 }
 
 int EditCompanyId() {

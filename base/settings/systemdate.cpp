@@ -110,9 +110,10 @@ int EditSystemDate(int) {
   PkKeyFinish(&form.keys);
   form.startRoutine = SystemDateInit;
   PkFormRun(&form);
+  const int32_t key = form.lastKey;
   PkWindowClose(&form.window);
   PkSessionEnd(&form);
-  return 0;
+  return key;
 }
 
 bool IsValidDateText(const char* text, bool blankAllowed) {
@@ -135,6 +136,11 @@ int32_t DateFieldValid(TagForm* form) {
   // The run-time hands the field back trimmed; an untouched date field is the mask.
   if (IsBlankMask(text.c_str())) text = kBlankDateMask;
   return IsValidDateText(text.c_str(), true) ? kPkGoOn : kPkStay;
+}
+
+int32_t PeriodDateFieldCheck(TagForm* form) {
+  if (!form || !form->fields) return kPkGoOn;
+  return IsValidDateText(FieldText(form).c_str(), false) ? kPkGoOn : kPkStay;
 }
 
 void CompanyScreenOpenSet(bool open) { g_companyScreenOpen = open; }

@@ -67,7 +67,7 @@ enum Reach { kHandler, kNotAvailableEntry, kNotInTable };
 Reach Expected(int32_t command) {
   static const std::set<int32_t> handlers = {100, 101, 102, 103, 104, 105, 106, 110, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 133,
                                              134, 135, 136, 137, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 151, 152, 153,
-                                             251, 116, 113, 114, 115, 112, 117};
+                                             251, 116, 113, 114, 115, 112, 117, 111, 150, -100};
   static const std::set<int32_t> absent = {108, 109, 118, 119, 132, 138, 139};
   if (handlers.count(command)) return kHandler;
   if (absent.count(command)) return kNotInTable;
@@ -90,7 +90,8 @@ TEST_F(Dispatch, EveryCommandReachesItsHandlerOrTheNotAvailableEntry) {
     switch (Expected(command)) {
       case kHandler:
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(after, command);
+        // The set-up wizard leaves no current command behind it.
+        EXPECT_EQ(after, command == kCmdSetupWizard ? -1 : command);
         EXPECT_FALSE(screens.Saw(kNotAvailable)) << screens.All();
         break;
       case kNotAvailableEntry:

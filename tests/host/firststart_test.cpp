@@ -89,6 +89,16 @@ TEST_F(FirstStart, TheSampleCompanyIsOfferedThenOpenedAtOnce) {
   EXPECT_NE(other.out.find("Company: " + prog_ + "/SAMPDATA"), std::string::npos) << other.out;
 }
 
+// A new company made at the first start asking for the set-up wizard: the
+// main window opens on it with the wizard.
+TEST_F(FirstStart, ANewCompanyAskingForTheWizardGetsItAtOnce) {
+  const std::string folder = dir_ + "/NEWBOOKS";
+  const std::string script = "Space F10 \"New Books\" Enter \"" + folder + "\" Enter Space F10 Enter";
+  testrun::Result r = testrun::Run({Vantrel(), "--keys", script});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Vuro Setup"), std::string::npos) << r.out;
+}
+
 TEST_F(FirstStart, InATerminal) {
   testrun::Tmux tmux;
   if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";

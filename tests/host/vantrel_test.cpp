@@ -200,7 +200,7 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       {"Alt+T Down Down Enter", " Payables Transactions "},
       {"Alt+T Down Down Down Enter", " Assembly Transactions "},
       {"Alt+T Down Down Down Down Enter", " Inventory Transactions "},
-      {"Alt+F \"s\"", "not available yet"},
+      {"Alt+F \"s\"", " Vuro Setup "},  // the set-up wizard
       {"Alt+F \"v\"", "\"Convert Company Data...\""},  // a hot key runs its entry
       {"Alt+E Esc", "File   Edit   Setup   Transactions"},
       {"Esc", "Leave Vantrel?"},

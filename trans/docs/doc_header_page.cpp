@@ -19,6 +19,7 @@
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_numbers.h"
+#include "docs/doc_quote.h"
 #include "docs/doc_session.h"
 #include "docs/doc_tax.h"
 #include "docs/doc_transfer.h"
@@ -350,11 +351,6 @@ int32_t MaintenanceScreen(TagForm* form) {
   return kPkStay;
 }
 
-int32_t QuoteSwitch(TagForm* form) {
-  ScreenNotAvailableShow("Quotes");
-  return kPkStay;
-}
-
 // The grid shows its lines again after the window was drawn over.
 int32_t Redraw(TagForm* form) {
   DocWindow* w = DocWindowOf(form);
@@ -449,7 +445,7 @@ int32_t HeaderPage(TagForm* form) {
   if (kind == kDocInvoice) {
     const int f2 = PkKeyLookup(&form->keys, kPkKeyF2);
     PkKeyInsertAt(&form->keys, f2 < 0 ? 0 : f2, kPkKeyAltQ, "AltQ", "Quotes", "Quotes", 0);
-    PkKeyBind(&form->keys, kPkKeyAltQ, QuoteSwitch);
+    PkKeyBind(&form->keys, kPkKeyAltQ, DocQuoteKey);
   }
   PkKeyFinish(&form->keys);
   const std::string user = SignedOnUserId();

@@ -228,6 +228,7 @@ int32_t DocLinesPage(TagForm* form, int32_t entryKey) {
     DocLinesDrawAll(w);
   }
   L.entered = 1;
+  s.docFlag1 = 1;  // the header page, entered again, keeps the number and starts on its last field
   L.firstRow = 1;
   int32_t key = entryKey;
   for (;;) {

@@ -35,6 +35,8 @@ ZORBASE_API int ScreenKeysInit(PkKeyTable* table, unsigned flags, int messageNo)
 // yet that is one of the standard or optional keys comes with its standard
 // name, caption and flags, so that the key bar and the F2 menu name it.
 ZORBASE_API int ScreenKeyBind(PkKeyTable* table, int32_t key, PkRoutine routine);
+// The same with the key's own caption on the key bar and text in the F2 menu.
+int ScreenKeyBindNamed(PkKeyTable* table, int32_t key, PkRoutine routine, const char* caption, const char* menuText);
 
 // Adds the keys of one key line ("key,description,flag,menu,flag,flag,") to
 // the table; the index of the entry, or -1 when no key was read or the table

@@ -99,3 +99,6 @@ inline constexpr int kMenuSlots = 6;
 ZORBASE_API bool MenuHandlerIsRegistered(MenuHandler handler, int slot);
 ZORBASE_API bool MenuHandlerRegister(MenuHandler handler, int slot);
 ZORBASE_API int MenuCommandRun(int32_t command, const char* params);
+// Runs a command that no menu routes (the hidden ones) by the dispatcher of
+// the library that routes `sibling`. -1 when that library has none.
+ZORBASE_API int MenuCommandRunAs(int32_t command, int32_t sibling, const char* params);

@@ -26,5 +26,5 @@ const FieldBindings& CompanyInfoFieldTable();
 ZORBASE_API int EditCompanyId();
 // Whether any account holds an amount in this year's period entries 0 to
 // lastThis and in next year's 13 to lastNext. A missing or unreadable
-// accounts file counts as amounts in both years (reported).
-void PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextYear);
+// accounts file counts as amounts in both years (reported) and gives false.
+ZORBASE_API bool PeriodBalancesExist(int lastThis, int lastNext, bool* thisYear, bool* nextYear);

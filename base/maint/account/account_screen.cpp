@@ -28,7 +28,6 @@ namespace {
 // The interface options screen opens accounts here.
 [[maybe_unused]] const InterfaceAccountRoutine kInterfaceEditorSet = InterfaceAccountEditorSet(&EditAccount);
 
-constexpr int kEntityAccount = 1;
 constexpr int kNumberChars = kAccountNumberSize - 1;
 
 constexpr char kNoYes[] = "\x01No,Yes";
@@ -421,19 +420,7 @@ int32_t AccountScreen::Collect() {
 }
 
 int32_t AccountScreen::RemovalChecks(const TagAccount& account, bool deactivate, bool show) {
-  auto refuse = [&](int message) {
-    if (show) MsgShow(message, 1);
-    return kPkStay;
-  };
-  const char* number = account.accountNumber;
-  if (AcctHasAmounts(&account) || AcctHasHistory(&account)) return refuse(kMsgAcctHasAmounts);
-  if (AcctHasSubAccounts(FileHandle(), number, deactivate)) return refuse(kMsgAcctHasSubAccounts);
-  if (CustVendAcctUsed(number, 0, kCustomerFile)) return refuse(kMsgAcctCustomerUses);
-  if (CustVendAcctUsed(number, 0, kVendorFile)) return refuse(kMsgAcctVendorUses);
-  if (VendAcctUsed(number, 0)) return refuse(kMsgAcctVendorSecondUses);
-  if (PurchaseAcctUsed(number, 0)) return refuse(kMsgAcctPurchaseUses);
-  if (AcctUsedInSetup(number, show)) return kPkStay;
-  return 0;
+  return AcctRemovalRefused(FileHandle(), account, deactivate, show);
 }
 
 int32_t AccountScreen::DeleteChecks() { return RemovalChecks(Acct(), false); }
@@ -586,9 +573,28 @@ int32_t AccountScreen::CheckFormsKey() {
   } else if (PkFieldText(f, kAcctFieldNumber).empty()) {
     MsgShow(kMsgAcctNumberMissing, 1);
   } else {
-    ScreenNotAvailableShow("Check Form Settings");
+    TagAccount account{};
+    const std::string number = PkFieldText(f, kAcctFieldNumber);
+    std::memcpy(account.accountNumber, number.data(), std::min(number.size(), sizeof account.accountNumber - 1));
+    EditAcctTemplates(&account);
   }
   return kPkStay;
+}
+
+int32_t AcctRemovalRefused(int16_t handle, const TagAccount& account, bool deactivate, bool show) {
+  auto refuse = [&](int message) {
+    if (show) MsgShow(message, 1);
+    return kPkStay;
+  };
+  const char* number = account.accountNumber;
+  if (AcctHasAmounts(&account) || AcctHasHistory(&account)) return refuse(kMsgAcctHasAmounts);
+  if (AcctHasSubAccounts(handle, number, deactivate)) return refuse(kMsgAcctHasSubAccounts);
+  if (CustVendAcctUsed(number, 0, kCustomerFile)) return refuse(kMsgAcctCustomerUses);
+  if (CustVendAcctUsed(number, 0, kVendorFile)) return refuse(kMsgAcctVendorUses);
+  if (VendAcctUsed(number, 0)) return refuse(kMsgAcctVendorSecondUses);
+  if (PurchaseAcctUsed(number, 0)) return refuse(kMsgAcctPurchaseUses);
+  if (AcctUsedInSetup(number, show)) return kPkStay;
+  return 0;
 }
 
 int32_t EditAccount(TagLookUp* caller) {

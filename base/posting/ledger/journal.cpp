@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/dberror.h"
@@ -125,14 +126,13 @@ bool JournalIsSystem(const char* code) {
   return false;
 }
 
-bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHandle, const char* journalCode,
-                                const char* transNumber, const char* description, const char* reference,
-                                int32_t date, double amount, const TagAccount* account) {
-  bool debitNormal = account->accountType == kAcctTypeAsset || account->accountType == kAcctTypeExpense ||
-                     account->accountType == kAcctTypeOtherDr;
-  char side = debitNormal == (amount >= 0) ? kGLSideDebit : kGLSideCredit;
-  double magnitude = amount < 0 ? -amount : amount;
+namespace {
 
+bool DebitNormal(uint8_t type) {
+  return type == kAcctTypeAsset || type == kAcctTypeExpense || type == kAcctTypeOtherDr;
+}
+
+TagGLHeader SetupHeader(const char* journalCode, const char* transNumber, const char* reference, int32_t date) {
   TagGLHeader header;
   std::memset(&header, 0, sizeof header);
   // Codes are keys: always blank-padded, whatever the caller handed in.
@@ -144,7 +144,6 @@ bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHandle, const 
   header.deletedFlag = 'N';
   header.reversingFlag = 'N';
   header.secondDate = date;
-  header.total = magnitude;
   if (reference) {
     std::strncpy(header.reference, reference, sizeof header.reference - 1);
   } else {
@@ -153,28 +152,31 @@ bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHandle, const 
     std::memset(header.reference, ' ', sizeof header.reference - 1);
     std::memcpy(header.reference, text, strnlen(text, sizeof header.reference - 1));
   }
+  return header;
+}
 
-  TagLedgerDetail lines[2];
-  for (int i = 0; i < 2; ++i) {
-    TagLedgerDetail& line = lines[i];
-    std::memset(&line, 0, sizeof line);
-    std::memcpy(line.journalCode, header.journalCode, kJournalCodeSize);
-    std::memcpy(line.transNumber, header.transNumber, kTransNumberSize);
-    line.lineNumber = static_cast<int16_t>(i);
-    if (description) std::strncpy(line.description, description, sizeof line.description - 1);
-    line.amount = magnitude;
-    line.date = date;
-  }
-  std::memcpy(lines[0].account, account->accountNumber, sizeof lines[0].account);
-  lines[0].account[sizeof lines[0].account - 1] = 0;
-  lines[0].side = side;
-  PkTextPadCopy(lines[1].account, kAcctDifferenceNumber, kTransNumberChars);
-  lines[1].side = side == kGLSideCredit ? kGLSideDebit : kGLSideCredit;
+TagLedgerDetail SetupLine(const TagGLHeader& header, const char* account, const char* description, char side,
+                          double amount, int16_t number) {
+  TagLedgerDetail line;
+  std::memset(&line, 0, sizeof line);
+  std::memcpy(line.journalCode, header.journalCode, kJournalCodeSize);
+  std::memcpy(line.transNumber, header.transNumber, kTransNumberSize);
+  line.lineNumber = number;
+  PkTextPadCopy(line.account, account, kTransNumberChars);
+  if (description) std::strncpy(line.description, description, sizeof line.description - 1);
+  line.side = side;
+  line.amount = amount;
+  line.date = header.transDate;
+  return line;
+}
 
-  // Header and both lines land together: never half an entry on file.
+// Header and lines land together: never half an entry on file.
+bool InsertEntry(int16_t headerHandle, int16_t lineHandle, const TagGLHeader& header,
+                 std::vector<TagLedgerDetail>& lines) {
   LedgerTxn txn;
   if (txn.Begin() != 0) return false;
-  int16_t st = NxWrite(nx::kOpInsert, headerHandle, nullptr, &header, sizeof header);
+  TagGLHeader stored = header;
+  int16_t st = NxWrite(nx::kOpInsert, headerHandle, nullptr, &stored, sizeof stored);
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpInsert, kGLHeaderFile, 0);
     return false;
@@ -187,6 +189,58 @@ bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHandle, const 
     }
   }
   return txn.Commit() == 0;
+}
+
+std::string AccountText(const TagAccount& account) {
+  return std::string(account.accountNumber, strnlen(account.accountNumber, kTransNumberChars));
+}
+
+}  // namespace
+
+bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHandle, const char* journalCode,
+                                const char* transNumber, const char* description, const char* reference,
+                                int32_t date, double amount, const TagAccount* account) {
+  char side = DebitNormal(account->accountType) == (amount >= 0) ? kGLSideDebit : kGLSideCredit;
+  double magnitude = amount < 0 ? -amount : amount;
+  TagGLHeader header = SetupHeader(journalCode, transNumber, reference, date);
+  header.total = magnitude;
+  std::vector<TagLedgerDetail> lines = {
+      SetupLine(header, AccountText(*account).c_str(), description, side, magnitude, 0),
+      SetupLine(header, kAcctDifferenceNumber, description, side == kGLSideCredit ? kGLSideDebit : kGLSideCredit,
+                magnitude, 1)};
+  return InsertEntry(headerHandle, lineHandle, header, lines);
+}
+
+bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHandle, const char* journalCode,
+                                const char* transNumber, const char* description, const char* reference,
+                                int32_t date, const std::vector<GLSetupAmount>& amounts) {
+  TagGLHeader header = SetupHeader(journalCode, transNumber, reference, date);
+  std::vector<TagLedgerDetail> lines;
+  int16_t debit = kGLSetupFirstDebitLine, credit = kGLSetupFirstCreditLine;
+  double total = 0, debits = 0;
+  for (const GLSetupAmount& a : amounts) {
+    if (PkIsZero(a.amount)) continue;
+    char side = DebitNormal(a.account.accountType) ? kGLSideDebit : kGLSideCredit;
+    double magnitude = a.amount;
+    if (magnitude < 0) {
+      side = side == kGLSideDebit ? kGLSideCredit : kGLSideDebit;
+      magnitude = -magnitude;
+    }
+    const int16_t number = side == kGLSideDebit ? debit++ : credit++;
+    lines.push_back(SetupLine(header, AccountText(a.account).c_str(), description, side, magnitude, number));
+    total += side == kGLSideDebit ? -magnitude : magnitude;
+    if (side == kGLSideDebit) debits += magnitude;
+  }
+  if (lines.empty()) return true;
+  total = PkRound(total);
+  if (!PkIsZero(total)) {
+    const bool debitSide = total > 0;
+    lines.push_back(SetupLine(header, kAcctDifferenceNumber, description, debitSide ? kGLSideDebit : kGLSideCredit,
+                              debitSide ? total : -total, debitSide ? debit : credit));
+    if (debitSide) debits += total;
+  }
+  header.total = PkRound(debits);
+  return InsertEntry(headerHandle, lineHandle, header, lines);
 }
 
 int GLEntryPostToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int8_t nextYear,

@@ -65,19 +65,24 @@ std::string OutsideProgramPath(const char* name) {
   return {};
 }
 
-bool FormBldRun(const char* formText, const char* output, const char* printer) {
+int FormBldCompile(const char* formText, const char* output, const char* printer) {
   const std::string program = OutsideProgramPath("FORMBLD");
   if (program.empty()) {
     MsgShow(kMsgOutsideProgramMissing, kMsgOwnHelp);
-    return false;
+    return kFormBldNotRun;
   }
   const PkRunResult run = PkProgramRun({program, formText ? formText : "", output ? output : "", printer ? printer : ""});
   if (!run.started) {
     SpawnErrorBox();
-    return false;
+    return kFormBldNotRun;
   }
-  // A compiler that failed, or wrote nothing, leaves no form to print on.
-  return run.exitCode == 0 && output && FileHasBytes(output);
+  if (run.exitCode != 0) return run.exitCode;
+  // A compiler that wrote nothing leaves no form to print on.
+  return output && FileHasBytes(output) ? 0 : kFormBldNoOutput;
+}
+
+bool FormBldRun(const char* formText, const char* output, const char* printer) {
+  return FormBldCompile(formText, output, printer) == 0;
 }
 
 std::vector<std::string> QrxArguments(const std::string& program, TagRepInfo* report, int mode,

@@ -16,6 +16,8 @@
 
 namespace {
 
+TestPrinterFormSetup g_formSetup = nullptr;
+
 constexpr int kHelp = 8944;
 constexpr int kChoicePrint = 1;
 constexpr int kChoiceSkip = 2;
@@ -91,7 +93,8 @@ int32_t FormSetupKey(TagForm* form) {
     MsgShow(kMsgTestPrinterNoSetup, kMsgOwnHelp);
     return kPkStay;
   }
-  ScreenNotAvailableShow("Form Set-up");
+  if (g_formSetup) g_formSetup();
+  else ScreenNotAvailableShow("Form Set-up");
   return kPkStay;
 }
 
@@ -135,6 +138,12 @@ bool RunScreen(TagRepInfo* report, const rp::TagRepSetup* setup) {
 }
 
 }  // namespace
+
+TestPrinterFormSetup TestPrinterFormSetupSet(TestPrinterFormSetup routine) {
+  const TestPrinterFormSetup previous = g_formSetup;
+  g_formSetup = routine;
+  return previous;
+}
 
 bool TestPrinterRun(TagRepInfo* report) { return RunScreen(report, nullptr); }
 

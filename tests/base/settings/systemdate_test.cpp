@@ -54,7 +54,7 @@ class SystemDate : public users::Company {
 
 TEST_F(SystemDate, F10TakesTheDateForTheWholeSession) {
   Screens screens("\"03152025\" F10");
-  EXPECT_EQ(EditSystemDate(0), 0);
+  EXPECT_EQ(EditSystemDate(0), kPkKeyF10) << "the key that closed it";
   EXPECT_TRUE(screens.Saw("System Date")) << screens.All();
   SharedState* st = SharedStateGet();
   EXPECT_EQ(st->workingDate, PkDayNumber(20250315));
@@ -103,7 +103,7 @@ TEST_F(SystemDate, WithoutADateTheScreenStartsOnToday) {
   char today[16];
   PkDateText(PkToday(), today, true);
   Screens screens("Esc");
-  EditSystemDate(0);
+  EXPECT_EQ(EditSystemDate(0), kPkKeyEsc);
   EXPECT_TRUE(screens.Saw(today)) << screens.All();
   EXPECT_EQ(SharedStateGet()->startDate, PkDayNumber(PkToday()));
   EXPECT_EQ(SharedStateGet()->workingDate, PkDayNumber(PkToday()));

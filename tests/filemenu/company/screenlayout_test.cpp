@@ -8,6 +8,7 @@
 #include "company/companycopy.h"
 #include "company/companycreate.h"
 #include "company/companyopen.h"
+#include "company/setupwizard.h"
 #include "company/station.h"
 #include "layoutcheck.h"
 
@@ -23,6 +24,10 @@ TEST(CompanyScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
       {"RSNewUserCID", 8, 9, 14, 70, kPkFrameDouble, NewUserFieldTable()},
       {"RSASKSTATIONID", 7, 11, 12, 68, kPkFrameSingle, StationFieldTable()},
       {"RSEditCopyScreen", 5, 5, 11, 75, kPkFrameSingle, CopyScreenFieldTable()},
+      {"RSKEYSQUICKSET", 1, 1, 19, 78, kPkFrameSingle, SetupWizardFieldTable()},
+      {"RSSetupComp", 1, 1, 16, 78, kPkFrameSingle, SetupCompanyFieldTable()},
+      {"RSSetupPerd", 1, 1, 5, 78, kPkFrameSingle, SetupPeriodsFieldTable()},
+      {"RSSetupEditPerd", 1, 1, 19, 78, kPkFrameSingle, SetupPeriodsEditFieldTable()},
   };
   std::vector<std::string> offences;
   for (const Screen& s : screens)

@@ -14,6 +14,9 @@
 #include "maint/maintframe.h"
 #include "records/account_record.h"
 
+// The audit log's entity of the accounts.
+inline constexpr int kEntityAccount = 1;
+
 // Rights.
 inline constexpr int kRightAddAccount = 16;
 inline constexpr int kRightChangeAccount = 204;
@@ -117,6 +120,11 @@ class AccountScreen : public MaintFrame {
 // The screen's fields and the record members they show.
 const FieldBindings& AccountFieldTable();
 
+// The checks before an account is deleted (deactivate false) or made
+// inactive, over the open ZORACCT handle: 0, or 32 after the message of the
+// first that applies (none when show is false).
+ZORBASE_API int32_t AcctRemovalRefused(int16_t handle, const TagAccount& account, bool deactivate, bool show = true);
+
 // The chart-of-accounts screen: with a caller's block the final key cell
 // (0x4400 after a save, 0x4000 after a delete, else 0), else 0.
 ZORBASE_API int32_t EditAccount(TagLookUp* caller);
@@ -127,6 +135,10 @@ ZORBASE_API int32_t EditAccountByParams(const char* params);
 // Bank settings of a detail bank account: 32 after Esc, else 2.
 int32_t EditAcctBank(int16_t handle, TagAccount* account);
 const FieldBindings& AcctBankFieldTable();
+// Edit Forms: the check form of the bank account (its number is what is
+// used of the record). kPkStay.
+int32_t EditAcctTemplates(const TagAccount* account);
+const FieldBindings& AcctFormsFieldTable();
 // Beginning balance, posted whole or not at all: 0 when posted, 32 when
 // refused, failed or cancelled. The buffer holds the account as re-read.
 int32_t EditAcctBalance(int16_t handle, TagAccount* account);

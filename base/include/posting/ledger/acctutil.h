@@ -96,7 +96,7 @@ bool AcctLockParents(int16_t handle, const char* account);
 int AcctParentsSubtract(int16_t handle, const TagAccount* deleted);
 // Whether the account is the receivables, payables or inventory interface
 // account; true when "0Interface" cannot be read.
-bool AcctIsInterfaceAcct(const char* account);
+ZORBASE_API bool AcctIsInterfaceAcct(const char* account);
 // Sums AcctPeriodTotals (without beginning balance) over the active detail
 // accounts of one type. The handle's key path is given back.
 int AcctTypePeriodTotals(char type, int16_t handle, int periodIndex, int periodsThisYear, double* thisYear,

@@ -54,15 +54,15 @@ ZORBASE_API bool DeptAcctExists(int16_t acctHandle, int slot, const char* code, 
 bool DeptAcctCheck(int16_t acctHandle, const char* code, TagAccount* account);
 
 // Whether a customer (file 22) or vendor (66) has the account as its own.
-bool CustVendAcctUsed(const char* account, int16_t handle, int fileNumber);
+ZORBASE_API bool CustVendAcctUsed(const char* account, int16_t handle, int fileNumber);
 // True (message 563 shown) when the account is a control account or a
 // customer's or vendor's account.
 ZORBASE_API bool AcctUsedByCustVend(const char* account, const InterfacePref* iface);
 // Whether a vendor has the account as its second account.
-bool VendAcctUsed(const char* account, int16_t handle);
+ZORBASE_API bool VendAcctUsed(const char* account, int16_t handle);
 // Whether an unposted, live receiving or purchase return is paid at once
 // against the account.
-bool PurchaseAcctUsed(const char* account, int16_t handle);
+ZORBASE_API bool PurchaseAcctUsed(const char* account, int16_t handle);
 
 // Validates an account typed into a transaction or set-up field. *accepted
 // tells the outcome; the result is false only when ZORACCT or "0Interface"

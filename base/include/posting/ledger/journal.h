@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/export.h"
@@ -42,9 +43,26 @@ bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHandle, const 
                                             const char* transNumber, const char* description, const char* reference,
                                             int32_t date, double amount, const TagAccount* account);
 
+// One account's change of a set-up entry.
+struct GLSetupAmount {
+  TagAccount account;
+  double amount;
+};
+inline constexpr int16_t kGLSetupFirstDebitLine = 1;
+inline constexpr int16_t kGLSetupFirstCreditLine = 10000;
+// Writes a posted transaction of many balance changes: a line per nonzero
+// amount on the account's normal side (the other side when negative), debit
+// lines numbered from 1 and credit lines from 10000, and one line on the
+// difference account "D" for what they leave over, numbered next on its
+// side. All or nothing; nothing at all (and true) when every amount is zero.
+ZORBASE_API bool GLEntryWriteWithDifference(int16_t headerHandle, int16_t lineHandle, const char* journalCode,
+                                            const char* transNumber, const char* description,
+                                            const char* reference, int32_t date,
+                                            const std::vector<GLSetupAmount>& amounts);
+
 // Posts the lines of the saved transaction named by header (journal code and
 // number) to the accounts and their parents and marks the header posted,
 // all or nothing. Nothing is posted when the lines do not balance (message
 // 273, -1) or use the difference account outside the "SU" journal (-12).
-int GLEntryPostToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int8_t nextYear,
+ZORBASE_API int GLEntryPostToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int8_t nextYear,
                                       int32_t periodIndex, TagGLHeader* header);

@@ -119,6 +119,10 @@ int PrintLabelAlign(const LabelJob* job, const rp::TagRepSetup* setup);
 // The screen "RSTestPrinter": print alignment lines before the form, or skip.
 // True when it was left with Esc (do not print).
 bool TestPrinterRun(TagRepInfo* report);
+// F3 of the test-printer screen opens the form set-up screen, which lives
+// above this layer: it hands its routine in here. Returns the previous one.
+using TestPrinterFormSetup = int (*)();
+TestPrinterFormSetup TestPrinterFormSetupSet(TestPrinterFormSetup routine);
 // The same with the set-up the alignment lines print on (may be null). False
 // without a report.
 bool TestPrinterRunWith(TagRepInfo* report, const rp::TagRepSetup* setup);

@@ -18,6 +18,12 @@ inline constexpr const char* kSpawnError = " Error in spawning exe.";
 inline constexpr const char* kFormsMarker = "1138.2EF";
 inline constexpr const char* kFormsRemoveMarker = "1138.2RM";
 
+// The compiler's status: 0 a laser form was written; its exit status when it
+// failed; kFormBldNotRun when it is missing or could not start (reported);
+// kFormBldNoOutput when it ended well but wrote nothing.
+inline constexpr int kFormBldNotRun = -1;
+inline constexpr int kFormBldNoOutput = -2;
+int FormBldCompile(const char* formText, const char* output, const char* printer);
 // Runs the compiler on the form text, writing output for printer, and waits
 // for it. True only when it ended with status 0 and left a non-empty output.
 ZORBASE_API bool FormBldRun(const char* formText, const char* output, const char* printer);

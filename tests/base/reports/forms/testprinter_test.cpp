@@ -64,11 +64,15 @@ TEST_F(TestPrinter, FormSetUpNeedsAReportThatHasOne) {
     EXPECT_TRUE(TestPrinterRunWith(&none, nullptr));
     EXPECT_TRUE(keys.SawMessage(kMsgTestPrinterNoSetup)) << keys.All();
   }
+  // F3 runs the form set-up screen the layer above hands in.
+  static int opened = 0;
+  const TestPrinterFormSetup before = TestPrinterFormSetupSet([] { return ++opened, 0; });
   TagRepInfo r = Direct(kRepPrinter);
   ScreenRecorder keys("F3 Enter Esc");
   EXPECT_TRUE(TestPrinterRun(&r));
+  TestPrinterFormSetupSet(before);
   EXPECT_FALSE(keys.SawMessage(kMsgTestPrinterNoSetup));
-  EXPECT_TRUE(keys.Saw("Form Set-up")) << keys.All();
+  EXPECT_EQ(opened, 1) << keys.All();
   EXPECT_FALSE(TestPrinterRunWith(nullptr, nullptr));
 }
 
