@@ -35,13 +35,17 @@ struct Script {
   char posted = 'N';
   bool fromOrder = false;
   int headerVisits = 0;
+  int32_t linesEnteredSeen = 0;  // the header page's mark, as the second visit found it
   std::vector<int32_t> pageResults;
 };
 Script* g_script = nullptr;
 
 int32_t Header(TagForm* form) {
   DocWindow* w = DocWindowOf(form);
-  if (++g_script->headerVisits > 1) return kPkKeyEsc;
+  if (++g_script->headerVisits > 1) {
+    g_script->linesEnteredSeen = w->session.docFlag1;
+    return kPkKeyEsc;
+  }
   w->session.header = g_script->header;
   w->session.existingLoaded = g_script->loaded ? 1 : 0;
   w->session.posted = g_script->posted;
@@ -392,6 +396,7 @@ TEST_F(DocLinesTest, LeavingThePageByKind) {
   // Up on the first row of a new document goes back to the header.
   Run(kDocInvoice, "Up");
   EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyUp});
+  EXPECT_EQ(script_.linesEnteredSeen, 1) << "the header knows the lines were entered";
   // Esc leaves a quote with Esc.
   script_ = Script{};
   Run(kDocQuote, "Esc");
