@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/dberror.h"
@@ -490,9 +491,7 @@ int32_t DocLinesRowEdit(DocWindow* w, int32_t entryKey) {
   TagForm* form = &w->form;
   DocRowEdit r;
   r.fields = TableFor(s);
-  const PkKeyTable windowKeys = form->keys;
-  const PkRoutine leave = form->leaveRoutine, start = form->startRoutine, refuse = form->refuseRoutine,
-                  redraw = form->redrawRoutine;
+  DocFormKept kept(form);
   PkSessionStart(form);
   if (!PkTemplateLoad(form, r.fields.data(), kLfItem)) {
     PkSessionEnd(form);
@@ -526,24 +525,19 @@ int32_t DocLinesRowEdit(DocWindow* w, int32_t entryKey) {
   PkAreaFocus(&form->window, kDocGridArea, 2 * s.lines.currentRow);
   s.lines.firstRow = 1;
 
-  AutoFill* lookup = nullptr;
-  if (DocKindIsPurchase(s.kind)) lookup = new AutoLookupPurchaseItem();
-  else lookup = new AutoLookupBillingItem(s.serviceLayout != 0);
-  r.fields[kLfItem - 1].lookup = lookup;
+  std::unique_ptr<AutoFill> lookup;
+  if (DocKindIsPurchase(s.kind)) lookup = std::make_unique<AutoLookupPurchaseItem>();
+  else lookup = std::make_unique<AutoLookupBillingItem>(s.serviceLayout != 0);
+  r.fields[kLfItem - 1].lookup = lookup.get();
   (void)entryKey;
   PkFormRun(form);
   r.fields[kLfItem - 1].lookup = nullptr;
-  delete lookup;
+  lookup.reset();
 
   int32_t key = form->lastKey;
   if (key == 27) key = kPkKeyEsc;
   PkSessionEnd(form);
-  form->keys = windowKeys;
-  form->leaveRoutine = leave;
-  form->startRoutine = start;
-  form->refuseRoutine = refuse;
-  form->redrawRoutine = redraw;
-  PkKeyBarShow(&form->keys);
+  kept.Restore();
   s.lines.insertedLineNo = 0;
   const int16_t st = NxUnlock(nx::kOpUnlockAll, s.files[kDocSlotProducts], 0);
   if (st != 0) MsgDbError(st, 0, nx::kOpUnlockAll, kProductFile, 0);

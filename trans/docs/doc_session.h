@@ -209,5 +209,34 @@ void DocFooterTotalsCompute(TagBiPoHeader* header);
 // Document lines the window's grid shows: half its rows, an odd row left over.
 int DocVisibleLines(const PkWindowBlock* window);
 
+// What a page changes of the window's form while it runs (key table and
+// routines), put back when the page ends.
+class DocFormKept {
+ public:
+  explicit DocFormKept(TagForm* form)
+      : form_(form),
+        keys_(form->keys),
+        leave_(form->leaveRoutine),
+        start_(form->startRoutine),
+        refuse_(form->refuseRoutine),
+        redraw_(form->redrawRoutine) {}
+  DocFormKept(const DocFormKept&) = delete;
+  DocFormKept& operator=(const DocFormKept&) = delete;
+  // The window's keys and routines back, its key bar shown again.
+  void Restore() {
+    form_->keys = keys_;
+    form_->leaveRoutine = leave_;
+    form_->startRoutine = start_;
+    form_->refuseRoutine = refuse_;
+    form_->redrawRoutine = redraw_;
+    PkKeyBarShow(&form_->keys);
+  }
+
+ private:
+  TagForm* form_;
+  PkKeyTable keys_;
+  PkRoutine leave_, start_, refuse_, redraw_;
+};
+
 // The document window of a page's form; null when the form is none.
 inline DocWindow* DocWindowOf(const TagForm* form) { return PkController<DocWindow>(form); }
