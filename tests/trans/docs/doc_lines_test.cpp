@@ -519,4 +519,25 @@ TEST_F(DocLinesTest, DownPastTheLastRowScrollsOneLine) {
   EXPECT_EQ(After("Home Down Down Down Down Up").line.LineNo, 20);
 }
 
+TEST_F(DocLinesTest, TheRowKeysStillToComeSaySoAndWriteNothing) {
+  // On a stored line, whose item check passes before the key runs.
+  int n = 0;
+  for (const char* key : {"F6", "F9", "Shift+F5", "Shift+F6", "Shift+F7", "Alt+H"}) {
+    script_ = Script{};
+    messages_.clear();
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", 3000 + n++);
+    Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', number);
+    Run(kDocInvoice, "Home " + std::string(key) + " Enter Esc");
+    EXPECT_TRUE(Saw(0)) << key << "\n" << screen_;
+    EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10}) << key;
+    EXPECT_EQ(LinesOf(kDocInvoice, script_.header).size(), 1u) << key;
+  }
+  // On the empty row the blank item is refused first.
+  script_ = Script{};
+  messages_.clear();
+  Run(kDocInvoice, "Shift+F6 Enter Esc");
+  EXPECT_TRUE(Saw(kMsgItemBlank)) << screen_;
+}
+
 }  // namespace doclinestest
