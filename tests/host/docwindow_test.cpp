@@ -168,3 +168,56 @@ TEST_F(DocWindowMenu, ANewInvoiceTakesTheCustomerAndF10StoresItsHeader) {
 }
 
 }  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// F10 on the header of a stored invoice goes on to its lines: the grid shows
+// the stored line and the row keys of the lines page.
+TEST_F(DocWindowMenu, InvoicesReachTheLinesPageAfterTheHeader) {
+  {
+    FileHandle taxes, headers, accounts, customers;
+    ASSERT_EQ(accounts.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
+    ASSERT_EQ(customers.OpenPath((company_ + "/ZORCUST.DB").c_str()), 0);
+    TagAccount a = build::Account("1299");
+    NxWrite(nx::kOpInsert, accounts.get(), nullptr, &a, sizeof a);
+    TagCustVend c = build::PartyRecord({.code = "ACME", .controlAccount = "1299", .name = "Acme Supply Company",
+                                        .terms = "N30", .tax = "LT"});
+    ASSERT_EQ(NxWrite(nx::kOpInsert, customers.get(), nullptr, &c, sizeof c), 0);
+    ASSERT_EQ(taxes.OpenPath((company_ + "/ZORTXTB.DB").c_str()), 0);
+    TagTax x{};
+    PkTextPadCopy(x.code, "LT", 5);
+    x.billingRate = 5;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, taxes.get(), nullptr, &x, sizeof x), 0);
+    TagBiPoHeader inv = StoreInvoice500();
+    ASSERT_EQ(headers.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &inv, kBiPoHeaderKeySize);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &inv, sizeof inv), 0);
+    PkTextPadCopy(inv.tax1.code, "LT", 5);
+    inv.tax1.rate = 5;
+    PkTextPadCopy(inv.termsCode, "N30", 5);  // the sample company's terms
+    inv.discountDate = inv.dueDate = 20270109;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &inv, sizeof inv), 0);
+    FileHandle d;
+    ASSERT_EQ(d.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
+    TagBiPoDetail line{};
+    std::memcpy(&line, &inv, kBiPoHeaderKeySize);
+    line.LineNo = 5;
+    line.LineKind = kLineProduct;
+    std::snprintf(line.ItemCode, sizeof line.ItemCode, "%s", "ZWIDGET");
+    std::snprintf(line.Description, sizeof line.Description, "%s", "Blue widget");
+    line.SellFraction = line.BuyFraction = 1;
+    line.QtyOrdered = line.QtyShipped = 1;
+    line.UnitPrice = line.ExtendedAmount = 42.5;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, d.get(), nullptr, &line, sizeof line), 0);
+  }
+  const testrun::Result r = Keys("Alt+D \"i\" \"500\" Enter F10 Home");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("AltH AutoReorder"), std::string::npos) << "the lines page's keys\n" << r.out;
+  EXPECT_NE(r.out.find("ZWIDGET"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Blue widget"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("42.50"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
+}
+
+}  // namespace docwindowhost

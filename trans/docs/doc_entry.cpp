@@ -119,6 +119,7 @@ void DocSession::DocumentReset() {
   docFlag1 = docFlag2 = fromOrder = docFlag4 = existingLoaded = 0;
   docWord = 0;
   posted = 'N';
+  lines = DocLinesState{};
 }
 
 const TransInfoEntry& DocSession::TransEntry() const {

@@ -350,8 +350,7 @@ int32_t DocFooterPage(TagForm* form) {
   const bool billingFreight =
       (IsBilling(s.kind) && s.kind != kDocRecurringInvoice) && !s.serviceLayout;
   w->footerFields = &table;
-  const PkKeyTable windowKeys = form->keys;
-  const PkRoutine leave = form->leaveRoutine, start = form->startRoutine, refuse = form->refuseRoutine;
+  DocFormKept kept(form);
   PkSessionStart(form);
   if (!PkTemplateLoad(form, table.data(), billingFreight ? kFieldFreight : kFieldTax)) {
     PkSessionEnd(form);
@@ -383,11 +382,7 @@ int32_t DocFooterPage(TagForm* form) {
   int32_t key = form->lastKey;
   if (key == 27) key = kPkKeyEsc;
   PkSessionEnd(form);
-  form->keys = windowKeys;
-  form->leaveRoutine = leave;
-  form->startRoutine = start;
-  form->refuseRoutine = refuse;
-  PkKeyBarShow(&form->keys);
+  kept.Restore();
   w->footerFields = nullptr;
   DocTotalsStripShow(s.kind, &s.header, &form->window, s.serviceLayout);
   return key;

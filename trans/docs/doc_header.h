@@ -54,3 +54,8 @@ int DocHeaderLastField(int kind);
 // The header page of the window's form: the key that ended it (F10 on to the
 // lines page, Esc, F6, F7, Alt+Q), Esc when it cannot be set up.
 int32_t DocHeaderPage(TagForm* form);
+
+struct TagLookUp;
+// Runs a maintenance screen as F8 of a list would (the add key on the
+// record given, of the open file); true when it ended with the record saved.
+bool DocMaintenanceRun(int32_t (*edit)(TagLookUp*), int file, int length, int16_t handle, void* record);

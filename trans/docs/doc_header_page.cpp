@@ -289,9 +289,9 @@ int32_t DeleteDocument(TagForm* form) {
   return result == 0 ? kPkEnd : kPkStay;
 }
 
-// Runs a maintenance screen as F8 of a list would (the add key on an empty
-// record of the open file); true when it ended with the record saved.
-bool MaintenanceRun(int32_t (*edit)(TagLookUp*), int file, int length, int16_t handle, void* record) {
+}  // namespace
+
+bool DocMaintenanceRun(int32_t (*edit)(TagLookUp*), int file, int length, int16_t handle, void* record) {
   LookupDataBlock data{};
   data.fileNumber = static_cast<int16_t>(file);
   data.dataLength = static_cast<int16_t>(length);
@@ -307,6 +307,8 @@ bool MaintenanceRun(int32_t (*edit)(TagLookUp*), int file, int length, int16_t h
   return result != 0 && result != kPkKeyEsc;
 }
 
+namespace {
+
 // F8: the maintenance screen of the field's list; the record saved there
 // comes into the field and its check runs.
 int32_t MaintenanceScreen(TagForm* form) {
@@ -318,7 +320,7 @@ int32_t MaintenanceScreen(TagForm* form) {
     TagCustVend party{};
     party.balanceMethod = kBalanceOpenItem;
     const bool purchase = DocKindIsPurchase(s.kind);
-    if (!MaintenanceRun(purchase ? &EditVendor : &EditCustomer, purchase ? kVendorFile : kCustomerFile,
+    if (!DocMaintenanceRun(purchase ? &EditVendor : &EditCustomer, purchase ? kVendorFile : kCustomerFile,
                         kCustVendRecordSize, s.files[kDocSlotCustVend], &party))
       return kPkStay;
     PkFieldSet(p.t, kHfParty, party.code);
@@ -328,19 +330,19 @@ int32_t MaintenanceScreen(TagForm* form) {
   if (s.kind == kDocRecurringInvoice) return kPkStay;
   if (field == kHfTaxCode) {
     TagTax tax{};
-    if (!MaintenanceRun(&EditTaxCode, kTaxFile, kTaxRecordSize, s.files[kDocSlotTax], &tax)) return kPkStay;
+    if (!DocMaintenanceRun(&EditTaxCode, kTaxFile, kTaxRecordSize, s.files[kDocSlotTax], &tax)) return kPkStay;
     PkFieldSet(p.t, kHfTaxCode, tax.code);
     return Accepted(TaxExit(form));
   }
   if (field == kHfTerms) {
     TermsRec terms{};
-    if (!MaintenanceRun(&EditTermsCode, kTermsFile, sizeof terms, s.files[kDocSlotTerms], &terms)) return kPkStay;
+    if (!DocMaintenanceRun(&EditTermsCode, kTermsFile, sizeof terms, s.files[kDocSlotTerms], &terms)) return kPkStay;
     PkFieldSet(p.t, kHfTerms, terms.code);
     return Accepted(DocTermsCheck(form));
   }
   if (field == kHfSalesPerson) {
     SalesPersonRec person{};
-    if (!MaintenanceRun(&EditSalesPerson, kSalesPersonFile, kSalesPersonRecordSize, s.files[kDocSlotSalesPerson],
+    if (!DocMaintenanceRun(&EditSalesPerson, kSalesPersonFile, kSalesPersonRecordSize, s.files[kDocSlotSalesPerson],
                         &person))
       return kPkStay;
     PkFieldSet(p.t, kHfSalesPerson, person.code);

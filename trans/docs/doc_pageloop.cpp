@@ -4,23 +4,16 @@
 #include <cstring>
 
 #include "core/dberror.h"
-#include "core/menunotice.h"
 #include "docs/doc_footer.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
+#include "docs/doc_lines.h"
 #include "docs/doc_session.h"
 #include "nexdb/nexdb.h"
 
 namespace {
 
-int32_t PageNotBuilt(const char* title) {
-  ScreenNotAvailableShow(title);
-  return kPkKeyEsc;
-}
-
-int32_t LinesPageNotBuilt(TagForm*, int32_t) { return PageNotBuilt("Document lines page"); }
-
-constexpr DocPages kBuiltPages{&DocHeaderPage, &LinesPageNotBuilt, &DocFooterPage};
+constexpr DocPages kBuiltPages{&DocHeaderPage, &DocLinesPage, &DocFooterPage};
 
 // A recurring invoice has no footer: its totals are its subtotal and first
 // tax, written back to the stored header.

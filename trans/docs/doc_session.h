@@ -55,6 +55,27 @@ inline constexpr int kDocGridColumn = 1;
 inline constexpr int kDocGridRows = 8;
 inline constexpr int kDocGridColumns = 78;
 
+// The lines page keeps a record-manager position for each grid row it shows;
+// a taller grid than this shows no more rows.
+inline constexpr int kDocRowTable = 200;
+
+// The lines page's state over one document (cleared at every document).
+struct DocLinesState {
+  uint32_t rowPos[kDocRowTable + 1] = {};  // of the line in each grid row; 0 none
+  int32_t visibleRows = 0;
+  int32_t currentRow = 0;
+  int32_t firstShown = 0;      // LineNo of the line in row 0; 0 from the first
+  int32_t nextLineNo = 5;      // of the next appended line
+  int32_t insertedLineNo = 0;  // a line put in and not yet filled; 0 none
+  char kitPending = 0;         // a saved line's kit or messages still to put in
+  char msgsPending = 0;
+  char assemblyNo[11] = {};    // of the last on-the-fly assembly of the row
+  char entryText[15] = {};     // a field's text when the cursor entered it
+  char rowItem[15] = {};       // the row's item when the row editor started
+  int32_t entered = 0;         // the page ran for this document
+  int32_t firstRow = 0;        // the row editor ran once since the page started
+};
+
 // What one document window shares with its pages. Reset from the launch
 // block at every window start; the per-document fields again at every
 // document.
@@ -97,6 +118,7 @@ struct DocSession {
   PriceCtx price;
   int visibleLines = 0;        // document lines the grid shows
   uint32_t headerPosition = 0; // of the header stored by the header page
+  DocLinesState lines;
   // What the footer hands to saving: the key, the field the cursor is on and
   // the tax as the field shows it.
   int32_t footerKey = 0;
@@ -120,6 +142,7 @@ struct DocPages {
 const DocPages& DocPagesBuilt();
 
 struct DocHeaderState;
+struct DocRowEdit;
 
 // The window's controller: its form (window, keys) and the session.
 struct DocWindow : PkFormController {
@@ -130,6 +153,7 @@ struct DocWindow : PkFormController {
   bool switchedFromInvoices = false;
   DocHeaderState* headerPage = nullptr;  // while the header page runs
   std::vector<FieldTableEntry>* footerFields = nullptr;  // the footer page's table while it runs
+  DocRowEdit* rowEdit = nullptr;                          // while the lines page edits a row
 };
 
 // What a session runs with beside the built pages and form printer (tests
@@ -184,6 +208,35 @@ void DocFooterTotalsCompute(TagBiPoHeader* header);
 
 // Document lines the window's grid shows: half its rows, an odd row left over.
 int DocVisibleLines(const PkWindowBlock* window);
+
+// What a page changes of the window's form while it runs (key table and
+// routines), put back when the page ends.
+class DocFormKept {
+ public:
+  explicit DocFormKept(TagForm* form)
+      : form_(form),
+        keys_(form->keys),
+        leave_(form->leaveRoutine),
+        start_(form->startRoutine),
+        refuse_(form->refuseRoutine),
+        redraw_(form->redrawRoutine) {}
+  DocFormKept(const DocFormKept&) = delete;
+  DocFormKept& operator=(const DocFormKept&) = delete;
+  // The window's keys and routines back, its key bar shown again.
+  void Restore() {
+    form_->keys = keys_;
+    form_->leaveRoutine = leave_;
+    form_->startRoutine = start_;
+    form_->refuseRoutine = refuse_;
+    form_->redrawRoutine = redraw_;
+    PkKeyBarShow(&form_->keys);
+  }
+
+ private:
+  TagForm* form_;
+  PkKeyTable keys_;
+  PkRoutine leave_, start_, refuse_, redraw_;
+};
 
 // The document window of a page's form; null when the form is none.
 inline DocWindow* DocWindowOf(const TagForm* form) { return PkController<DocWindow>(form); }

@@ -79,4 +79,4 @@ ZORBASE_API int CustVendMsgShow(const TagCustVend* record, int16_t msgsHandle);
 int CustVendMsgRead(const char* code, int16_t msgsHandle, void* record);
 // The pop-up messages of an item entered on an invoice (document kind 4).
 // Returns 1, or 0 when a file could not be opened.
-int ProdServMsgShow(int16_t itemDetailHandle, int16_t msgsHandle, int documentKind, const TagProduct* item);
+ZORBASE_API int ProdServMsgShow(int16_t itemDetailHandle, int16_t msgsHandle, int documentKind, const TagProduct* item);

@@ -188,7 +188,7 @@ ZOR_AUTOLOOKUP_ACTIVE(AutoLookupActiveServ)
 // Codes, messages or products in one field: "C " lists purchasing codes,
 // "M " messages, any other text active products. The chosen row carries the
 // prefix back.
-class AutoLookupPurchaseItem : public AutoFill {
+class ZORBASE_API AutoLookupPurchaseItem : public AutoFill {
  public:
   AutoLookupPurchaseItem();
   AutoLookupPurchaseItem(const AutoLookupPurchaseItem& other);
@@ -213,7 +213,7 @@ class AutoLookupPurchaseItem : public AutoFill {
 
 // The same for a billing line: billing codes, messages, and active products
 // or (services) active services.
-class AutoLookupBillingItem : public AutoLookupPurchaseItem {
+class ZORBASE_API AutoLookupBillingItem : public AutoLookupPurchaseItem {
  public:
   explicit AutoLookupBillingItem(bool services = false);
   AutoLookupBillingItem(const AutoLookupBillingItem& other);

@@ -26,7 +26,7 @@ LookupRoutine FlyJournalEditorSet(LookupRoutine routine);
 ZORBASE_API int16_t FlyAccounts(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                                 int width, LookupRoutine keyRoutine, uint8_t activeOnly);
 // Billing codes (file 12) or purchasing codes (any other number).
-bool FlyBiPoCodes(const char* start, int file, int keep, int16_t handle, void* record, int top, int left,
+ZORBASE_API bool FlyBiPoCodes(const char* start, int file, int keep, int16_t handle, void* record, int top, int left,
                               int rows, int width, LookupRoutine keyRoutine);
 bool FlyFixedAssets(const char* start, int keep, int16_t handle, void* record, int top, int left, int rows,
                                 int width, LookupRoutine keyRoutine);

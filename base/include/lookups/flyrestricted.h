@@ -40,7 +40,7 @@ bool FlyMItem(const char* start, int keep, int16_t productHandle, void* productR
               int width, LookupRoutine keyRoutine);
 // The substitutes of product (null: none), on key 0; the handle stands on
 // the chosen one.
-bool FlyProductSubstitutes(const char* product, const char* start, int keep, int16_t handle, void* record,
+ZORBASE_API bool FlyProductSubstitutes(const char* product, const char* start, int keep, int16_t handle, void* record,
                                        int top, int left, int rows, int width);
 // status 'L': every serial number, on key 0; another letter: the numbers of
 // that status, on key 1.

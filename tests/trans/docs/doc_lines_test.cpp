@@ -1,0 +1,543 @@
+// The lines page run on the document window over a stored or new document:
+// what the item field makes of each kind of item, the quantity, discount and
+// amount fields, and the keys that leave the page.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "docs/doc_company.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_lines.h"
+#include "docs/doc_session.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "records/altproduct_record.h"
+#include "records/bipocode_record.h"
+#include "records/msgcode_record.h"
+#include "records/product_record.h"
+#include "records/transinfopref_record.h"
+#include "screens.h"
+
+namespace doclinestest {
+
+// What the header page hands the lines page: the test's header, stored or
+// new; the second visit ends the window.
+struct Script {
+  TagBiPoHeader header{};
+  bool loaded = false;
+  char posted = 'N';
+  bool fromOrder = false;
+  int headerVisits = 0;
+  int32_t linesEnteredSeen = 0;  // the header page's mark, as the second visit found it
+  std::vector<int32_t> pageResults;
+};
+Script* g_script = nullptr;
+
+int32_t Header(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (++g_script->headerVisits > 1) {
+    g_script->linesEnteredSeen = w->session.docFlag1;
+    return kPkKeyEsc;
+  }
+  w->session.header = g_script->header;
+  w->session.existingLoaded = g_script->loaded ? 1 : 0;
+  w->session.posted = g_script->posted;
+  w->session.fromOrder = g_script->fromOrder ? 1 : 0;
+  return kPkKeyF10;
+}
+int32_t Lines(TagForm* form, int32_t key) {
+  const int32_t result = DocLinesPage(form, key);
+  g_script->pageResults.push_back(result);
+  return result;
+}
+int32_t Footer(TagForm*) { return kPkKeyEsc; }
+constexpr DocPages kPages{&Header, &Lines, &Footer};
+
+// What a probe saw of the row editor at one key read.
+struct RowSeen {
+  TagBiPoDetail line{};
+  TagProduct product{};
+  int field = 0;
+  int row = -1;
+  int modes[kLfCount + 1] = {};
+  std::string texts[kLfCount + 1];
+};
+
+std::string Trim(const char* s, size_t n) {
+  std::string t(s, strnlen(s, n));
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+class DocLinesTest : public DocCompany {
+ protected:
+  void SetUp() override {
+    DocSetUp();
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    Put(info);
+    g_script = &script_;
+    TagProduct p1 = Product({.code = "P1", .price = 20, .cost = 8, .onHand = 10});
+    std::snprintf(p1.sellMeasure, sizeof p1.sellMeasure, "EACH");
+    Insert(kProductFile, p1);
+    Insert(kProductFile, Product({.code = "P12", .price = 24, .cost = 12, .onHand = 120, .buy = 12, .sell = 12}));
+    Insert(kProductFile, Product({.code = "NI", .price = 5, .type = kProdTypeNonInventory}));
+    TagProduct far = Product({.code = "FAR", .price = 5, .onHand = 5});
+    std::memcpy(far.warehouseCode, "W2", 2);
+    Insert(kProductFile, far);
+    ServiceRec service{};
+    std::snprintf(service.code, sizeof service.code, "SRV");
+    std::snprintf(service.description, sizeof service.description, "Labour");
+    service.activeFlag = kItemActive;
+    service.unitsCount = 1;
+    Insert(kServiceFile, service);
+    BiPoCodeRec code{};
+    std::memcpy(code.code, "FRT  ", 5);
+    std::snprintf(code.description, sizeof code.description, "Freight out");
+    code.taxableFlag = 'N';
+    code.flag71 = 'Y';
+    code.flag72 = 'N';
+    code.amount = 25;
+    Insert(kBillingCodeFile, code);
+    MessageCodeRec msg{};
+    std::memcpy(msg.code, "THX  ", 5);
+    msg.defaultFlag = 'N';
+    std::snprintf(msg.lines[0], sizeof msg.lines[0], "Thank you");
+    std::snprintf(msg.lines[1], sizeof msg.lines[1], "for your order");
+    std::snprintf(msg.lines[2], sizeof msg.lines[2], "of today");
+    Insert(kMessageCodeFile, msg);
+  }
+  void TearDown() override {
+    g_script = nullptr;
+    CompanyFolder::TearDown();
+  }
+
+  // Product codes are kept as typed.
+  static TagProduct Product(const build::Product& spec) {
+    TagProduct p = build::ProductRecord(spec);
+    std::memset(p.code, 0, sizeof p.code);
+    std::snprintf(p.code, sizeof p.code, "%s", spec.code);
+    return p;
+  }
+  static TagBiPoHeader NewHeader(int kind, const char* number = "1001") {
+    TagBiPoHeader h{};
+    h.docType = DocTypeLetter(kind);
+    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", number);
+    std::snprintf(h.custVendCode, sizeof h.custVendCode, "%s", DocKindIsPurchase(kind) ? "V1" : "C1");
+    h.posted = 'N';
+    return h;
+  }
+  // A stored document of the kind with the lines given.
+  build::Document Stored(int kind, std::vector<build::DocLine> lines, char posted = 'N', const char* number = "2001") {
+    build::Document d = build::DocumentRecords(
+        {.kind = kind, .number = number, .party = DocKindIsPurchase(kind) ? "V1" : "C1", .lines = lines});
+    d.header.posted = posted;
+    for (TagBiPoDetail& l : d.lines) {
+      l.LineNo = static_cast<int16_t>(l.LineNo * 5);
+      const std::string item = Trim(l.ItemCode, sizeof l.ItemCode);  // kept as typed, as the products
+      std::memset(l.ItemCode, 0, sizeof l.ItemCode);
+      std::memcpy(l.ItemCode, item.data(), item.size());
+    }
+    Insert(DocKindInfoOf(kind)->headerFile, d.header);
+    for (const TagBiPoDetail& l : d.lines) Insert(DocKindInfoOf(kind)->lineFile, l);
+    script_.header = d.header;
+    script_.loaded = true;
+    script_.posted = posted;
+    return d;
+  }
+
+  // Runs the kind's window on the script; seen(i) keeps the row editor at
+  // the i-th key read.
+  void Run(int kind, const std::string& keys) {
+    if (!script_.loaded) script_.header = NewHeader(kind);
+    seen_.assign(KeyCount(keys) + 1, RowSeen{});
+    FormProbe probe(keys);
+    probe.probe = [&](int index, TagForm* form) {
+      DocWindow* w = DocWindowOf(form);
+      if (!w || !w->rowEdit || index < 0 || index >= static_cast<int>(seen_.size())) return;
+      RowSeen r;
+      r.line = w->rowEdit->line;
+      r.product = w->rowEdit->product;
+      r.field = PkFieldCurrent(form);
+      r.row = w->session.lines.currentRow;
+      for (int f = 1; f <= kLfCount; ++f) {
+        r.modes[f] = PkFieldModeOf(w->rowEdit->fields.data(), f);
+        r.texts[f] = PkFieldText(w->rowEdit->fields.data(), f);
+      }
+      header_ = w->session.header;
+      seen_[index] = r;
+    };
+    DocEntryParts parts;
+    parts.pages = &kPages;
+    EXPECT_EQ(DocEntrySession(kind, {}, parts), 1);
+    screen_ = probe.All();
+    if (probe.Saw("not available yet")) messages_.push_back(0);
+    for (int m : {kMsgItemNotFound, kMsgItemBlank, kMsgPurchaseService, kMsgPurchaseNonInventory, kMsgLineWarehouse,
+                  kMsgQtyUnitsTooMany, kMsgPostedNoChange, kMsgFirstRowEmpty})
+      if (probe.SawMessage(m)) messages_.push_back(m);
+  }
+  bool Saw(int message) const {
+    for (int m : messages_)
+      if (m == message) return true;
+    return false;
+  }
+  static std::vector<TagBiPoDetail> LinesOf(int kind, const TagBiPoHeader& h) {
+    std::vector<TagBiPoDetail> out;
+    FileHandle f;
+    if (f.Open(DocKindInfoOf(kind)->lineFile) != 0) return out;
+    BiPoLineKey k = DocLineKeyBuild(kind, DocHeaderKeyOf(h), 0);
+    const BiPoLineKey walk = k;
+    TagBiPoDetail l{};
+    int st = NxRead(nx::kOpGetGreaterOrEqual, f.get(), &k, &l, sizeof l);
+    while (st == 0 && DocLineBelongs(l, walk)) {
+      out.push_back(l);
+      st = NxRead(nx::kOpGetNext, f.get(), &k, &l, sizeof l);
+    }
+    return out;
+  }
+  // The product as stored; change (may be null) is written back first.
+  static TagProduct ProductOf(const char* code, const std::function<void(TagProduct*)>& change = nullptr) {
+    FileHandle f;
+    TagProduct p{};
+    if (f.Open(kProductFile) != 0) return p;
+    char key[nx::kMaxKeyLength] = {};
+    std::snprintf(key, kItemCodeSize, "%s", code);
+    if (NxRead(nx::kOpGetEqual, f.get(), key, &p, sizeof p) != 0) return TagProduct{};
+    if (change) {
+      change(&p);
+      EXPECT_EQ(NxWrite(nx::kOpUpdate, f.get(), nullptr, &p, sizeof p), 0);
+    }
+    return p;
+  }
+
+  static size_t KeyCount(const std::string& keys) {
+    std::vector<int32_t> parsed;
+    std::string error;
+    PkKeyScriptParse(keys, &parsed, &error);
+    return parsed.size();
+  }
+  // The row editor as it waited after the keys of the script's start.
+  const RowSeen& After(const std::string& start) const { return seen_.at(KeyCount(start)); }
+
+  Script script_;
+  std::vector<RowSeen> seen_;
+  TagBiPoHeader header_{};
+  std::string screen_;
+  std::vector<int> messages_;
+};
+
+TEST_F(DocLinesTest, AProductFillsItsMeasureDescriptionFractionsCostAndPrice) {
+  Run(kDocInvoice, "\"P1\" Enter Esc");
+  const RowSeen& after = After("\"P1\" Enter");
+  EXPECT_EQ(Trim(after.line.ItemCode, sizeof after.line.ItemCode), "P1") << screen_;
+  EXPECT_EQ(after.line.LineKind, kLineProduct);
+  EXPECT_STREQ(after.line.Measure, "EACH");
+  EXPECT_EQ(Trim(after.line.Description, sizeof after.line.Description), "Item P1");
+  EXPECT_EQ(after.line.SellFraction, 1);
+  EXPECT_DOUBLE_EQ(after.line.UnitCost, 8);
+  EXPECT_DOUBLE_EQ(after.line.UnitPrice, 20);
+  EXPECT_EQ(after.line.DiscountFlag, 'Y');
+  EXPECT_EQ(after.field, kLfDescription) << "Enter goes on to the description";
+  EXPECT_EQ(after.modes[kLfText], kPkModeHidden);
+  EXPECT_EQ(std::string(after.product.code), "P1");
+  EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10}) << "Esc goes on to the footer";
+}
+
+TEST_F(DocLinesTest, CodeTextHiddenAndUnknownItems) {
+  struct Case {
+    const char* typed;
+    uint8_t kind;
+    const char* item;
+    double amount;
+    bool textOpen;
+  } cases[] = {{"C FRT", kLineCode, "C FRT", 25, true},
+               {"D", kLineDescription, "D", 0, true},
+               {"H", kLineHidden, "H", 0, true}};
+  for (const Case& c : cases) {
+    script_ = Script{};
+    messages_.clear();
+    Run(kDocInvoice, "\"" + std::string(c.typed) + "\" Enter Esc");
+    const RowSeen& after = After("\"" + std::string(c.typed) + "\" Enter");
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(after.line.LineKind, c.kind);
+    EXPECT_EQ(Trim(after.line.ItemCode, sizeof after.line.ItemCode), c.item);
+    EXPECT_DOUBLE_EQ(after.line.ExtendedAmount, c.amount);
+    EXPECT_EQ(after.modes[kLfDescription], kPkModeHidden);
+    EXPECT_NE(after.modes[kLfText], kPkModeHidden);
+    EXPECT_EQ(after.field, c.kind == kLineCode ? kLfText : kLfText);
+  }
+  // "C FRT" carries its description; "D" leaves the 40-character text open.
+  script_ = Script{};
+  Run(kDocInvoice, "\"C XYZ\" Enter Esc Esc");
+  const RowSeen& unknown = After("\"C XYZ\" Enter Esc");
+  EXPECT_TRUE(Saw(kMsgItemNotFound)) << screen_;
+  EXPECT_EQ(unknown.field, kLfItem);
+  EXPECT_EQ(unknown.texts[kLfItem], "") << "the old text is kept";
+}
+
+TEST_F(DocLinesTest, AMessageOfThreeTextsMakesThreeLinesFiveApart) {
+  Run(kDocInvoice, "\"M THX\" Enter Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
+  ASSERT_EQ(lines.size(), 3u) << screen_;
+  const char* texts[] = {"Thank you", "for your order", "of today"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[i].LineNo, 5 * (i + 1));
+    EXPECT_EQ(lines[i].LineKind, kLineDescription);
+    EXPECT_EQ(Trim(lines[i].Description, sizeof lines[i].Description), texts[i]);
+    EXPECT_EQ(lines[i].ItemCode[0], 'D');
+    EXPECT_EQ(lines[i].DiscountFlag, 'N');
+  }
+}
+
+TEST_F(DocLinesTest, PurchaseDocumentsRefuseServicesNonInventoryAndOtherWarehouses) {
+  struct Case {
+    int kind;
+    const char* typed;
+    int message;
+  } cases[] = {{kDocPurchaseOrder, "SRV", kMsgPurchaseService},
+               {kDocPurchaseOrder, "NI", kMsgPurchaseNonInventory},
+               {kDocReceiving, "NI", kMsgPurchaseNonInventory}};
+  for (const Case& c : cases) {
+    script_ = Script{};
+    messages_.clear();
+    Run(c.kind, "\"" + std::string(c.typed) + "\" Enter Esc Esc");
+    const RowSeen& after = After("\"" + std::string(c.typed) + "\" Enter Esc");
+    SCOPED_TRACE(c.typed);
+    EXPECT_TRUE(Saw(c.message)) << screen_;
+    EXPECT_EQ(after.field, kLfItem);
+    EXPECT_EQ(after.texts[kLfItem], "");
+  }
+  // A clerk kept to warehouse W1 may not take a product of W2.
+  script_ = Script{};
+  messages_.clear();
+  Security(true);
+  AddUser("CLERK", "pw", {}, true);
+  AllowWarehouse("CLERK", "W1");
+  SignedOnAs(kAccessUser, "CLERK");
+    Run(kDocInvoice, "\"FAR\" Enter Esc Esc");
+  const RowSeen& after = After("\"FAR\" Enter Esc");
+  EXPECT_TRUE(Saw(kMsgLineWarehouse)) << screen_;
+  EXPECT_EQ(after.texts[kLfItem], "");
+}
+
+TEST_F(DocLinesTest, ReplacingAStoredInvoiceLinesProductGivesItsCommittedStockBack) {
+  // The stored line holds 2 of P1 committed.
+  ProductOf("P1", [](TagProduct* p) { p->quantityCommitted = 2; });
+  Stored(kDocInvoice, {{.item = "P1", .qty = 2, .price = 20}});
+  Run(kDocInvoice, "Home \"P12\" Enter Esc Esc");
+  EXPECT_DOUBLE_EQ(ProductOf("P1").quantityCommitted, 0) << screen_;
+  EXPECT_DOUBLE_EQ(ProductOf("P12").quantityCommitted, 0) << "the new product takes nothing until a quantity";
+}
+
+TEST_F(DocLinesTest, QuantitiesInMeasuresAndUnits) {
+  // 3.11 of 12 is 47 units.
+    Run(kDocInvoice, "\"P12\" Enter Enter \"3.11\" Enter Esc Esc");
+  const RowSeen& taken = After("\"P12\" Enter Enter \"3.11\" Enter");
+  EXPECT_DOUBLE_EQ(taken.line.QtyOrdered, 47) << screen_;
+  EXPECT_EQ(taken.field, kLfShipped);
+  struct Case {
+    const char* product;
+    const char* typed;
+  } refused[] = {{"P12", "3.12"}, {"P1", "3.1"}};
+  for (const Case& c : refused) {
+    script_ = Script{};
+    messages_.clear();
+    const std::string start = "\"" + std::string(c.product) + "\" Enter Enter \"" + c.typed + "\" Enter";
+    Run(kDocInvoice, start + " Esc Esc");
+    const RowSeen& after = After(start);
+    SCOPED_TRACE(c.typed);
+    EXPECT_TRUE(Saw(kMsgQtyUnitsTooMany)) << screen_;
+    EXPECT_EQ(after.field, kLfOrdered);
+  }
+}
+
+TEST_F(DocLinesTest, ADiscountAbove100Becomes100AndTheCursorStays) {
+  Run(kDocInvoice, "\"P1\" Enter Enter \"1\" Enter Enter Enter \"150\" Enter Esc Esc");
+  const RowSeen& after = After("\"P1\" Enter Enter \"1\" Enter Enter Enter \"150\" Enter");
+  EXPECT_EQ(after.field, kLfDiscount) << screen_;
+  EXPECT_EQ(after.texts[kLfDiscount], "100.000");
+  EXPECT_FLOAT_EQ(after.line.DiscountPct, 100.0f);
+}
+
+TEST_F(DocLinesTest, OnReceivingsAndReturnsAChangeMovesTheProductsValue) {
+  // Item, description, shipped (ordered is protected), price, discount, amount.
+  const std::string toAmount = "\"P1\" Enter Enter \"2\" Enter Enter Enter";
+  Run(kDocReceiving, toAmount + " \"30\" Enter Esc Esc");
+  const RowSeen before = After(toAmount);
+  const RowSeen after = After(toAmount + " \"30\" Enter");
+  ASSERT_EQ(before.field, kLfAmount) << screen_;
+  const double change = after.line.ExtendedAmount - before.line.ExtendedAmount;
+  EXPECT_DOUBLE_EQ(after.line.ExtendedAmount, 30);
+  EXPECT_DOUBLE_EQ(after.product.inventoryValue - before.product.inventoryValue, change);
+  EXPECT_DOUBLE_EQ(after.product.historyPurchases[kItemThisYearSlot] - before.product.historyPurchases[kItemThisYearSlot],
+                   change);
+  EXPECT_NE(after.product.averageCost, before.product.averageCost);
+
+  // A purchase return takes the value of what goes back out of the product.
+  script_ = Script{};
+  const std::string toOrdered = "\"P1\" Enter Enter";
+  Run(kDocPurchaseReturn, toOrdered + " \"2\" Enter Esc Esc");
+  const RowSeen& typed = After(toOrdered + " \"2\" Enter");
+  const RowSeen& first = After(toOrdered);
+  ASSERT_EQ(first.field, kLfOrdered) << screen_;
+  EXPECT_GT(typed.line.ExtendedAmount, 0);
+  EXPECT_DOUBLE_EQ(first.product.inventoryValue - typed.product.inventoryValue, typed.line.ExtendedAmount);
+  EXPECT_DOUBLE_EQ(typed.product.historyQtyPurchased[kItemThisYearSlot], first.product.historyQtyPurchased[kItemThisYearSlot] - 2);
+}
+
+TEST_F(DocLinesTest, LeavingThePageByKind) {
+  // Up on the first row of a new document goes back to the header.
+  Run(kDocInvoice, "Up");
+  EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyUp});
+  EXPECT_EQ(script_.linesEnteredSeen, 1) << "the header knows the lines were entered";
+  // Esc leaves a quote with Esc.
+  script_ = Script{};
+  Run(kDocQuote, "Esc");
+  EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyEsc});
+  // F10 on an unchanged row goes on to the footer; F7 on a quote leaves to print.
+  script_ = Script{};
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "2002");
+  Run(kDocInvoice, "Home F10");
+  EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10}) << screen_;
+  script_ = Script{};
+  Run(kDocQuote, "F7");
+  EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF7}) << screen_;
+  // A posted document stays on its first row with Up; Esc leaves it.
+  script_ = Script{};
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'Y');
+    Run(kDocInvoice, "Home Up Esc");
+  const RowSeen& stayed = After("Home Up");
+  EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyEsc}) << screen_;
+  EXPECT_EQ(stayed.row, 0);
+}
+
+TEST_F(DocLinesTest, ShiftF6OnTheEmptyLastRowDeletesNothing) {
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}});
+  Run(kDocInvoice, "Shift+F6 Enter Esc");
+  EXPECT_EQ(LinesOf(kDocInvoice, script_.header).size(), 1u) << screen_;
+}
+
+TEST_F(DocLinesTest, TheRowsAreCappedAtThePagesRowTable) {
+  EXPECT_EQ(DocLinesVisibleOf(16), 8);
+  EXPECT_EQ(DocLinesVisibleOf(17), 8);
+  EXPECT_EQ(DocLinesVisibleOf(1000), kDocRowTable);
+  EXPECT_EQ(DocLinesVisibleOf(-1), 0);
+}
+
+TEST_F(DocLinesTest, AStoredDocumentOpensAtItsEndAndHomeGoesToTheFirstLine) {
+  std::vector<build::DocLine> lines;
+  for (int i = 0; i < 12; ++i) lines.push_back({.item = "P1", .qty = 1, .price = 1});
+  Stored(kDocInvoice, lines);
+  Run(kDocInvoice, "Home Esc");
+  const RowSeen atEnd = After("");
+  const RowSeen atHome = After("Home");
+  // Four lines in eight grid rows: the last three lines and the entry row.
+  EXPECT_EQ(atEnd.row, 3);
+  EXPECT_EQ(atEnd.texts[kLfItem], "");
+  EXPECT_EQ(atHome.row, 0);
+  EXPECT_EQ(atHome.line.LineNo, 5);
+}
+
+TEST_F(DocLinesTest, APostedDocumentTakesNoBlankItemAndF10OnAnEmptyFirstRowIsRefused) {
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'Y');
+  Run(kDocInvoice, "Enter Esc Esc");
+  EXPECT_TRUE(Saw(kMsgPostedNoChange)) << screen_;
+  script_ = Script{};
+  messages_.clear();
+  Run(kDocInvoice, "F10 Esc Esc");
+  EXPECT_TRUE(Saw(kMsgFirstRowEmpty)) << screen_;
+  EXPECT_EQ(After("F10 Esc").row, 0);
+}
+
+TEST_F(DocLinesTest, LeavingAChangedRowSaysLineSavingIsNotAvailableAndWritesNothing) {
+  Run(kDocInvoice, "\"P1\" Enter F10 Enter Esc");
+  EXPECT_TRUE(Saw(0)) << screen_;
+  EXPECT_TRUE(LinesOf(kDocInvoice, script_.header).empty());
+  EXPECT_EQ(Trim(After("\"P1\" Enter F10 Enter").line.ItemCode, kItemCodeSize), "P1") << "the row is kept";
+}
+
+TEST_F(DocLinesTest, F5ChoosesFromTheListsF8AsksTheScreenAndAltPASubstitute) {
+  // F5, Products, the first product of the list (FAR).
+  Run(kDocInvoice, "F5 Enter Enter Esc");
+  EXPECT_EQ(Trim(After("F5 Enter Enter").line.ItemCode, kItemCodeSize), "FAR") << screen_;
+  EXPECT_EQ(After("F5 Enter Enter").line.LineKind, kLineProduct);
+  // F5, Codes: the first billing code.
+  script_ = Script{};
+  Run(kDocInvoice, "F5 Right Enter Enter Esc");
+  EXPECT_EQ(Trim(After("F5 Right Enter Enter").line.ItemCode, kItemCodeSize), "C FRT") << screen_;
+  EXPECT_DOUBLE_EQ(After("F5 Right Enter Enter").line.ExtendedAmount, 25);
+  // F8 asks which maintenance screen; Esc there changes nothing.
+  script_ = Script{};
+  Run(kDocInvoice, "F8 Esc Esc");
+  EXPECT_NE(screen_.find("Add or change which kind of item?"), std::string::npos) << screen_;
+  EXPECT_EQ(After("F8 Esc").field, kLfItem);
+  // P12 stands in for P1.
+  Create({kProductAltFile});
+  TagAltProduct alt{};
+  std::snprintf(alt.productCode, sizeof alt.productCode, "P1");
+  std::snprintf(alt.altCode, sizeof alt.altCode, "P12");
+  Insert(kProductAltFile, alt);
+  script_ = Script{};
+  Run(kDocInvoice, "\"P1\" Alt+P Enter Esc");
+  EXPECT_EQ(Trim(After("\"P1\" Alt+P Enter").line.ItemCode, kItemCodeSize), "P12") << screen_;
+  EXPECT_EQ(After("\"P1\" Alt+P Enter").line.SellFraction, 12);
+}
+
+TEST_F(DocLinesTest, AReceivingFromAnOrderStartsWithNothingReceivedAndLinesTakeTheHeadersParty) {
+  build::Document d = Stored(kDocReceiving, {{.item = "P1", .qty = 4, .price = 10}, {.item = "P1", .qty = 2, .price = 10}});
+  script_.fromOrder = true;
+  // The lines still name the vendor the document had before.
+  std::snprintf(script_.header.custVendCode, sizeof script_.header.custVendCode, "V2");
+  Run(kDocReceiving, "Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocReceiving, d.header);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const TagBiPoDetail& l : lines) {
+    EXPECT_DOUBLE_EQ(l.QtyShipped, 0);
+    EXPECT_DOUBLE_EQ(l.ExtendedAmount, 0);
+    EXPECT_STREQ(l.CustVendCode, "V2");
+  }
+  EXPECT_DOUBLE_EQ(header_.subtotal, 0);
+}
+
+TEST_F(DocLinesTest, DownPastTheLastRowScrollsOneLine) {
+  std::vector<build::DocLine> lines;
+  for (int i = 0; i < 6; ++i) lines.push_back({.item = "P1", .qty = 1, .price = 1});
+  Stored(kDocInvoice, lines);
+  Run(kDocInvoice, "Home Down Down Down Down Up Esc");
+  EXPECT_EQ(After("Home Down Down Down").row, 3);
+  EXPECT_EQ(After("Home Down Down Down").line.LineNo, 20);
+  EXPECT_EQ(After("Home Down Down Down Down").row, 3);
+  EXPECT_EQ(After("Home Down Down Down Down").line.LineNo, 25);
+  EXPECT_EQ(After("Home Down Down Down Down Up").row, 2);
+  EXPECT_EQ(After("Home Down Down Down Down Up").line.LineNo, 20);
+}
+
+TEST_F(DocLinesTest, TheRowKeysStillToComeSaySoAndWriteNothing) {
+  // On a stored line, whose item check passes before the key runs.
+  int n = 0;
+  for (const char* key : {"F6", "F9", "Shift+F5", "Shift+F6", "Shift+F7", "Alt+H"}) {
+    script_ = Script{};
+    messages_.clear();
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", 3000 + n++);
+    Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', number);
+    Run(kDocInvoice, "Home " + std::string(key) + " Enter Esc");
+    EXPECT_TRUE(Saw(0)) << key << "\n" << screen_;
+    EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10}) << key;
+    EXPECT_EQ(LinesOf(kDocInvoice, script_.header).size(), 1u) << key;
+  }
+  // On the empty row the blank item is refused first.
+  script_ = Script{};
+  messages_.clear();
+  Run(kDocInvoice, "Shift+F6 Enter Esc");
+  EXPECT_TRUE(Saw(kMsgItemBlank)) << screen_;
+}
+
+}  // namespace doclinestest
