@@ -42,6 +42,7 @@ enum Form { kSingle, kBatch, kGenerate };
 std::map<std::pair<int, int64_t>, double> g_perLine;  // (form, lines) -> seconds per line
 std::map<std::pair<int, int64_t>, double> g_bytesPerLine;  // (form, lines) -> bytes written per line
 std::map<int64_t, double> g_walk;                          // lines -> seconds of a walk by account
+std::map<int64_t, double> g_walkDate;                      // lines -> seconds of a walk by date
 
 struct Handles {
   int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
@@ -275,7 +276,53 @@ void WalkByAccount(benchmark::State& state) {
   }
 }
 
+// A walk of every GL line by date, as the journal reports read them: the
+// headers by date, and the lines of each header by transaction.
+void WalkByDate(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> leaves;
+    const std::string folder = Company(lines, &leaves);
+    int16_t gh = 0, gl = 0;
+    if (folder.empty() || NxOpen(&gh, FilePath(kGLHeaderFile), 0) || NxOpen(&gl, FilePath(kGLLineFile), 0)) {
+      state.SkipWithError("the company could not be made");
+      return;
+    }
+    state.ResumeTiming();
+    double seconds = 1e9;
+    int64_t seen = 0;
+    for (int round = 0; round < 5; ++round) {
+      auto start = std::chrono::steady_clock::now();
+      char hkey[256] = {};
+      TagGLHeader hd{};
+      NxSetDefaults(gh, kGLHeaderKeyDate, -1);
+      NxSetDefaults(gl, kGLLineKeyJournalNumber, -1);
+      seen = 0;
+      for (int16_t s = NxRead(nx::kOpGetFirst, gh, hkey, &hd, sizeof hd); s == 0;
+           s = NxRead(nx::kOpGetNext, gh, hkey, &hd, sizeof hd)) {
+        GLTranKey tran = GLTranKeyOf(&hd);
+        GLLineKey key = GLLinesStart(tran);
+        TagLedgerDetail d{};
+        for (int16_t t = NxRead(nx::kOpGetGreaterOrEqual, gl, &key, &d, sizeof d); t == 0 && GLLineOf(d, tran);
+             t = NxRead(nx::kOpGetNext, gl, &key, &d, sizeof d))
+          ++seen;
+      }
+      seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.PauseTiming();
+    if (seen != lines) state.SkipWithError("the walk missed lines");
+    g_walkDate[lines] = seconds;
+    state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
+    NxClose(gh);
+    NxClose(gl);
+    std::filesystem::remove_all(folder);
+    state.ResumeTiming();
+  }
+}
+
 void BM_WalkGLLinesByAccount(benchmark::State& state) { WalkByAccount(state); }
+void BM_WalkGLLinesByDate(benchmark::State& state) { WalkByDate(state); }
 void BM_PostGLTransactions(benchmark::State& state) { PostForm(state, kBatch); }
 void BM_GenerateRecurringGL(benchmark::State& state) { GenerateRun(state); }
 void BM_PostGLTransactionSingle(benchmark::State& state) { PostForm(state, kSingle); }
@@ -291,6 +338,7 @@ BENCHMARK(BM_PostGLTransactionSingle)
     ->UseRealTime();
 
 BENCHMARK(BM_WalkGLLinesByAccount)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkGLLinesByDate)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_GenerateRecurringGL)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -316,5 +364,8 @@ int main(int argc, char** argv) {
   if (g_walk[10000] > 0)
     std::printf("walk of the GL lines by account: 100,000 lines cost %.2f times 10,000 (goal at most 11)\n",
                 g_walk[100000] / g_walk[10000]);
+  if (g_walkDate[10000] > 0)
+    std::printf("walk of the GL lines by date: 100,000 lines cost %.2f times 10,000 (goal at most 11)\n",
+                g_walkDate[100000] / g_walkDate[10000]);
   return 0;
 }

@@ -341,6 +341,38 @@ TEST_F(RecurBillTest, ALedgerFailureOnTheSecondCustomerKeepsTheFirstWholeAndNoth
   EXPECT_NEAR(ProductNow("P1").quantityCommitted, 1, 1e-9);
 }
 
+// Invoices are committed in groups: a failure inside a group keeps the
+// invoices before it whole, and a failed commit keeps none of the group.
+TEST_F(RecurBillTest, AFailureInsideAGroupOfInvoicesLeavesOnlyWholeInvoices) {
+  Product("P1", 100);
+  for (const char* code : {"A1", "A2", "A3", "A4", "A5"}) Customer(code, "G1");
+  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  struct Case {
+    int16_t kind;
+    int nth;
+    size_t kept;
+  };
+  for (const Case& c : {Case{nx::kFaultWrite, 4, 3}, Case{nx::kFaultCommit, 1, 0}}) {
+    const size_t before = Invoices().size();
+    ASSERT_EQ(NxFaultSet(c.kind == nx::kFaultWrite ? "ZORGLTH.DB" : nullptr, c.kind, c.nth, nx::kDiskFull), 0);
+    const RecurBillOutcome out = Group("G1", "900");
+    NxFaultClear();
+    EXPECT_TRUE(out.stopped) << c.kind;
+    EXPECT_EQ(size_t(out.invoices), c.kept) << c.kind;
+    ASSERT_EQ(Invoices().size() - before, c.kept) << c.kind << recorder_.All();
+    int withLine = 0;
+    for (const TagBiPoHeader& h : Invoices()) {
+      EXPECT_GT(h.glTranKey, 0);
+      EXPECT_NE(h.openItemId, 0);
+      for (const TagBiPoDetail& l : Lines()) withLine += std::memcmp(l.DocNumber, h.docNumber, 10) == 0;
+    }
+    EXPECT_EQ(size_t(withLine), Invoices().size()) << "each invoice kept has its line";
+    EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), Invoices().size());
+    EXPECT_NEAR(ProductNow("P1").quantityCommitted, double(Invoices().size()), 1e-9);
+    EXPECT_EQ(out.lines.back().text.find("FAILED") != std::string::npos, true) << out.lines.back().text;
+  }
+}
+
 TEST_F(RecurBillTest, ReportTextsArePlacedNotFormatted) {
   EXPECT_EQ(RecurTextFill("{customer}: 100% %s %n {other}", {{"customer", "A%d1"}}), "A%d1: 100% %s %n {other}");
   const std::vector<std::string> texts = RecurReportTextsLoad();
