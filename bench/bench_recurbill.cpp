@@ -203,7 +203,8 @@ void BM_GenerateRecurringInvoices(benchmark::State& state) {
     request.invoiceDate = kDate;
     request.periodNumber = 3;
     std::snprintf(request.group, sizeof request.group, "G1");
-    const RecurCreditFn credit = [](const TagCustVend&, double) { return RecurCreditVerdict{}; };
+    // Credit checks off, as the screen passes them then.
+    const RecurCreditFn credit;
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     const RecurBillOutcome outcome = RecurringInvoicesRun(h, request, texts, credit);

@@ -87,11 +87,12 @@ int RecurringRead(int16_t headers, const RecurBillRequest& r, const TagCustVend&
   return 1;
 }
 
-bool PartyRead(const int16_t* handles, const TagCustVend& customer, Party* p) {
+// quiet: a missing code shows nothing.
+bool PartyRead(const int16_t* handles, const TagCustVend& customer, Party* p, bool quiet = false) {
   p->customer = customer;
-  if (DbReadByKey(0, handles[kRbTerms], kTermsFile, kMsgRecurTermsMissing, customer.termsCode, &p->terms) != 1)
-    return false;
-  return DbReadByKey(0, handles[kRbTax], kTaxFile, kMsgRecurTaxMissing, customer.taxCode, &p->tax) == 1;
+  const int termsMsg = quiet ? 0 : kMsgRecurTermsMissing, taxMsg = quiet ? 0 : kMsgRecurTaxMissing;
+  if (DbReadByKey(0, handles[kRbTerms], kTermsFile, termsMsg, customer.termsCode, &p->terms) != 1) return false;
+  return DbReadByKey(0, handles[kRbTax], kTaxFile, taxMsg, customer.taxCode, &p->tax) == 1;
 }
 
 // The lines of the recurring invoice onto the new one. false on a failure
@@ -279,6 +280,8 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
   }
   line.recurring = Text(recurring.docNumber, sizeof recurring.docNumber);
   // Checked against the total this customer will be billed from.
+  // The check may ask: the group ends first.
+  if (run->credit && !GroupCommit(run)) return false;
   const RecurCreditVerdict v = run->credit ? run->credit(customer, recurring.netToPay) : RecurCreditVerdict{};
   line.remark = RecurringCreditRemark(v);
   if (!v.limitGoOn || !v.pastDueGoOn) {
@@ -286,7 +289,11 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
     return true;
   }
   Party party;
-  if (!PartyRead(run->handles, customer, &party)) return out.stopped = true, false;
+  // A missing code is shown with the group ended.
+  const bool quiet = run->g.txn != nullptr;
+  bool read = PartyRead(run->handles, customer, &party, quiet);
+  if (!read && quiet) read = GroupCommit(run) && PartyRead(run->handles, customer, &party);
+  if (!read) return out.stopped = true, false;
 
   const int32_t counterBefore = run->counter;
   std::vector<RecurReportLine> notes;

@@ -373,6 +373,52 @@ TEST_F(RecurBillTest, AFailureInsideAGroupOfInvoicesLeavesOnlyWholeInvoices) {
   }
 }
 
+// Counts the keys awaited while a write transaction is open.
+class TxnWatch : public EscRecorder {
+ public:
+  int32_t ReadKey() override {
+    if (NxInWriteTransaction()) ++insideTxn;
+    return EscRecorder::ReadKey();
+  }
+  int insideTxn = 0;
+};
+
+// The group of invoices ends before anything may ask: the credit check and
+// a missing code's message come with no transaction open.
+TEST_F(RecurBillTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {
+  Product("P1", 100);
+  for (const char* code : {"A1", "A2"}) Customer(code, "G1");
+  TagCustVend c = Customer("A3", "G1");
+  std::memset(c.taxCode, 0, sizeof c.taxCode);
+  PkTextPadCopy(c.taxCode, "NOPE", sizeof c.taxCode - 1);
+  {
+    FileHandle h = company::Opened(kCustomerFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, c.code, sizeof c.code);
+    TagCustVend old{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
+  }
+  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  for (bool withCredit : {false, true}) {
+    TxnWatch watch;
+    int checkedInTxn = 0;
+    RecurCreditFn credit;
+    if (withCredit)
+      credit = [&checkedInTxn](const TagCustVend&, double) {
+        checkedInTxn += NxInWriteTransaction();
+        return RecurCreditVerdict{};
+      };
+    const size_t before = Invoices().size();
+    const RecurBillOutcome out = Group("G1", "900", credit);
+    EXPECT_TRUE(out.stopped) << withCredit;
+    EXPECT_EQ(Invoices().size() - before, 2u) << withCredit << watch.All();
+    EXPECT_TRUE(watch.SawMessage(79)) << watch.All();
+    EXPECT_EQ(watch.insideTxn, 0) << withCredit;
+    EXPECT_EQ(checkedInTxn, 0);
+  }
+}
+
 TEST_F(RecurBillTest, ReportTextsArePlacedNotFormatted) {
   EXPECT_EQ(RecurTextFill("{customer}: 100% %s %n {other}", {{"customer", "A%d1"}}), "A%d1: 100% %s %n {other}");
   const std::vector<std::string> texts = RecurReportTextsLoad();
