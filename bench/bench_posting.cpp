@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -238,47 +239,11 @@ void GenerateRun(benchmark::State& state) {
   }
 }
 
-// A walk of every posted GL line by account, as the ledger reports read them.
-void WalkByAccount(benchmark::State& state) {
-  const int64_t lines = state.range(0);
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<std::string> leaves;
-    const std::string folder = Company(lines, &leaves);
-    int16_t gl = 0;
-    if (folder.empty() || NxOpen(&gl, FilePath(kGLLineFile), 0)) {
-      state.SkipWithError("the company could not be made");
-      return;
-    }
-    state.ResumeTiming();
-    // The fastest of a few walks: one alone is short enough for the machine's
-    // other work to swamp it.
-    double seconds = 1e9;
-    int64_t seen = 0;
-    for (int round = 0; round < 5; ++round) {
-      auto start = std::chrono::steady_clock::now();
-      char key[256] = {};
-      TagLedgerDetail d{};
-      NxSetDefaults(gl, kGLLineKeyAccount, -1);
-      seen = 0;
-      for (int16_t s = NxRead(nx::kOpGetFirst, gl, key, &d, sizeof d); s == 0;
-           s = NxRead(nx::kOpGetNext, gl, key, &d, sizeof d))
-        ++seen;
-      seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    state.PauseTiming();
-    if (seen != lines) state.SkipWithError("the walk missed lines");
-    g_walk[lines] = seconds;
-    state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
-    NxClose(gl);
-    std::filesystem::remove_all(folder);
-    state.ResumeTiming();
-  }
-}
-
-// A walk of every GL line by date, as the journal reports read them: the
-// headers by date, and the lines of each header by transaction.
-void WalkByDate(benchmark::State& state) {
+// The fastest of a few walks over a company of the state's lines (one
+// alone is short enough for the machine's other work to swamp it). walk
+// reads on the GL header and line handles and gives the lines it read.
+void Walk(benchmark::State& state, std::map<int64_t, double>* result,
+          const std::function<int64_t(int16_t headers, int16_t lines)>& walk) {
   const int64_t lines = state.range(0);
   for (auto _ : state) {
     state.PauseTiming();
@@ -294,25 +259,12 @@ void WalkByDate(benchmark::State& state) {
     int64_t seen = 0;
     for (int round = 0; round < 5; ++round) {
       auto start = std::chrono::steady_clock::now();
-      char hkey[256] = {};
-      TagGLHeader hd{};
-      NxSetDefaults(gh, kGLHeaderKeyDate, -1);
-      NxSetDefaults(gl, kGLLineKeyJournalNumber, -1);
-      seen = 0;
-      for (int16_t s = NxRead(nx::kOpGetFirst, gh, hkey, &hd, sizeof hd); s == 0;
-           s = NxRead(nx::kOpGetNext, gh, hkey, &hd, sizeof hd)) {
-        GLTranKey tran = GLTranKeyOf(&hd);
-        GLLineKey key = GLLinesStart(tran);
-        TagLedgerDetail d{};
-        for (int16_t t = NxRead(nx::kOpGetGreaterOrEqual, gl, &key, &d, sizeof d); t == 0 && GLLineOf(d, tran);
-             t = NxRead(nx::kOpGetNext, gl, &key, &d, sizeof d))
-          ++seen;
-      }
+      seen = walk(gh, gl);
       seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.PauseTiming();
     if (seen != lines) state.SkipWithError("the walk missed lines");
-    g_walkDate[lines] = seconds;
+    (*result)[lines] = seconds;
     state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
     NxClose(gh);
     NxClose(gl);
@@ -321,8 +273,40 @@ void WalkByDate(benchmark::State& state) {
   }
 }
 
-void BM_WalkGLLinesByAccount(benchmark::State& state) { WalkByAccount(state); }
-void BM_WalkGLLinesByDate(benchmark::State& state) { WalkByDate(state); }
+// Every posted GL line by account, as the ledger reports read them.
+int64_t ByAccount(int16_t, int16_t gl) {
+  char key[256] = {};
+  TagLedgerDetail d{};
+  NxSetDefaults(gl, kGLLineKeyAccount, -1);
+  int64_t seen = 0;
+  for (int16_t s = NxRead(nx::kOpGetFirst, gl, key, &d, sizeof d); s == 0;
+       s = NxRead(nx::kOpGetNext, gl, key, &d, sizeof d))
+    ++seen;
+  return seen;
+}
+
+// Every GL line by date, as the journal reports read them: the headers by
+// date, and the lines of each header by transaction.
+int64_t ByDate(int16_t gh, int16_t gl) {
+  char hkey[256] = {};
+  TagGLHeader hd{};
+  NxSetDefaults(gh, kGLHeaderKeyDate, -1);
+  NxSetDefaults(gl, kGLLineKeyJournalNumber, -1);
+  int64_t seen = 0;
+  for (int16_t s = NxRead(nx::kOpGetFirst, gh, hkey, &hd, sizeof hd); s == 0;
+       s = NxRead(nx::kOpGetNext, gh, hkey, &hd, sizeof hd)) {
+    GLTranKey tran = GLTranKeyOf(&hd);
+    GLLineKey key = GLLinesStart(tran);
+    TagLedgerDetail d{};
+    for (int16_t t = NxRead(nx::kOpGetGreaterOrEqual, gl, &key, &d, sizeof d); t == 0 && GLLineOf(d, tran);
+         t = NxRead(nx::kOpGetNext, gl, &key, &d, sizeof d))
+      ++seen;
+  }
+  return seen;
+}
+
+void BM_WalkGLLinesByAccount(benchmark::State& state) { Walk(state, &g_walk, ByAccount); }
+void BM_WalkGLLinesByDate(benchmark::State& state) { Walk(state, &g_walkDate, ByDate); }
 void BM_PostGLTransactions(benchmark::State& state) { PostForm(state, kBatch); }
 void BM_GenerateRecurringGL(benchmark::State& state) { GenerateRun(state); }
 void BM_PostGLTransactionSingle(benchmark::State& state) { PostForm(state, kSingle); }

@@ -78,9 +78,10 @@ class RecurBillTest : public gltest::GLCompany {
     GLCompany::TearDown();
   }
 
-  static TagCustVend Customer(const char* code, const char* group, char method = kBalanceOpenItem) {
+  static TagCustVend Customer(const char* code, const char* group, char method = kBalanceOpenItem,
+                              const char* tax = "EXEMP") {
     TagCustVend c = build::PartyRecord(
-        {.code = code, .controlAccount = "1200", .balanceMethod = method, .terms = "NET", .tax = "EXEMP"});
+        {.code = code, .controlAccount = "1200", .balanceMethod = method, .terms = "NET", .tax = tax});
     PkTextPadCopy(c.billingGroupCode, group, 5);
     FileHandle h = company::Opened(kCustomerFile);
     char key[nx::kMaxKeyLength] = {};
@@ -388,17 +389,7 @@ class TxnWatch : public EscRecorder {
 TEST_F(RecurBillTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {
   Product("P1", 100);
   for (const char* code : {"A1", "A2"}) Customer(code, "G1");
-  TagCustVend c = Customer("A3", "G1");
-  std::memset(c.taxCode, 0, sizeof c.taxCode);
-  PkTextPadCopy(c.taxCode, "NOPE", sizeof c.taxCode - 1);
-  {
-    FileHandle h = company::Opened(kCustomerFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, c.code, sizeof c.code);
-    TagCustVend old{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old), 0);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
-  }
+  Customer("A3", "G1", kBalanceOpenItem, "NOPE");
   Recurring("900", "", {{.item = "P1", .qty = 1}});
   for (bool withCredit : {false, true}) {
     TxnWatch watch;
