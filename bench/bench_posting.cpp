@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -42,6 +43,7 @@ enum Form { kSingle, kBatch, kGenerate };
 std::map<std::pair<int, int64_t>, double> g_perLine;  // (form, lines) -> seconds per line
 std::map<std::pair<int, int64_t>, double> g_bytesPerLine;  // (form, lines) -> bytes written per line
 std::map<int64_t, double> g_walk;                          // lines -> seconds of a walk by account
+std::map<int64_t, double> g_walkDate;                      // lines -> seconds of a walk by date
 
 struct Handles {
   int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
@@ -237,45 +239,74 @@ void GenerateRun(benchmark::State& state) {
   }
 }
 
-// A walk of every posted GL line by account, as the ledger reports read them.
-void WalkByAccount(benchmark::State& state) {
+// The fastest of a few walks over a company of the state's lines (one
+// alone is short enough for the machine's other work to swamp it). walk
+// reads on the GL header and line handles and gives the lines it read.
+void Walk(benchmark::State& state, std::map<int64_t, double>* result,
+          const std::function<int64_t(int16_t headers, int16_t lines)>& walk) {
   const int64_t lines = state.range(0);
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<std::string> leaves;
     const std::string folder = Company(lines, &leaves);
-    int16_t gl = 0;
-    if (folder.empty() || NxOpen(&gl, FilePath(kGLLineFile), 0)) {
+    int16_t gh = 0, gl = 0;
+    if (folder.empty() || NxOpen(&gh, FilePath(kGLHeaderFile), 0) || NxOpen(&gl, FilePath(kGLLineFile), 0)) {
       state.SkipWithError("the company could not be made");
       return;
     }
     state.ResumeTiming();
-    // The fastest of a few walks: one alone is short enough for the machine's
-    // other work to swamp it.
     double seconds = 1e9;
     int64_t seen = 0;
     for (int round = 0; round < 5; ++round) {
       auto start = std::chrono::steady_clock::now();
-      char key[256] = {};
-      TagLedgerDetail d{};
-      NxSetDefaults(gl, kGLLineKeyAccount, -1);
-      seen = 0;
-      for (int16_t s = NxRead(nx::kOpGetFirst, gl, key, &d, sizeof d); s == 0;
-           s = NxRead(nx::kOpGetNext, gl, key, &d, sizeof d))
-        ++seen;
+      seen = walk(gh, gl);
       seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.PauseTiming();
     if (seen != lines) state.SkipWithError("the walk missed lines");
-    g_walk[lines] = seconds;
+    (*result)[lines] = seconds;
     state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
+    NxClose(gh);
     NxClose(gl);
     std::filesystem::remove_all(folder);
     state.ResumeTiming();
   }
 }
 
-void BM_WalkGLLinesByAccount(benchmark::State& state) { WalkByAccount(state); }
+// Every posted GL line by account, as the ledger reports read them.
+int64_t ByAccount(int16_t, int16_t gl) {
+  char key[256] = {};
+  TagLedgerDetail d{};
+  NxSetDefaults(gl, kGLLineKeyAccount, -1);
+  int64_t seen = 0;
+  for (int16_t s = NxRead(nx::kOpGetFirst, gl, key, &d, sizeof d); s == 0;
+       s = NxRead(nx::kOpGetNext, gl, key, &d, sizeof d))
+    ++seen;
+  return seen;
+}
+
+// Every GL line by date, as the journal reports read them: the headers by
+// date, and the lines of each header by transaction.
+int64_t ByDate(int16_t gh, int16_t gl) {
+  char hkey[256] = {};
+  TagGLHeader hd{};
+  NxSetDefaults(gh, kGLHeaderKeyDate, -1);
+  NxSetDefaults(gl, kGLLineKeyJournalNumber, -1);
+  int64_t seen = 0;
+  for (int16_t s = NxRead(nx::kOpGetFirst, gh, hkey, &hd, sizeof hd); s == 0;
+       s = NxRead(nx::kOpGetNext, gh, hkey, &hd, sizeof hd)) {
+    GLTranKey tran = GLTranKeyOf(&hd);
+    GLLineKey key = GLLinesStart(tran);
+    TagLedgerDetail d{};
+    for (int16_t t = NxRead(nx::kOpGetGreaterOrEqual, gl, &key, &d, sizeof d); t == 0 && GLLineOf(d, tran);
+         t = NxRead(nx::kOpGetNext, gl, &key, &d, sizeof d))
+      ++seen;
+  }
+  return seen;
+}
+
+void BM_WalkGLLinesByAccount(benchmark::State& state) { Walk(state, &g_walk, ByAccount); }
+void BM_WalkGLLinesByDate(benchmark::State& state) { Walk(state, &g_walkDate, ByDate); }
 void BM_PostGLTransactions(benchmark::State& state) { PostForm(state, kBatch); }
 void BM_GenerateRecurringGL(benchmark::State& state) { GenerateRun(state); }
 void BM_PostGLTransactionSingle(benchmark::State& state) { PostForm(state, kSingle); }
@@ -291,6 +322,7 @@ BENCHMARK(BM_PostGLTransactionSingle)
     ->UseRealTime();
 
 BENCHMARK(BM_WalkGLLinesByAccount)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkGLLinesByDate)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_GenerateRecurringGL)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -316,5 +348,8 @@ int main(int argc, char** argv) {
   if (g_walk[10000] > 0)
     std::printf("walk of the GL lines by account: 100,000 lines cost %.2f times 10,000 (goal at most 11)\n",
                 g_walk[100000] / g_walk[10000]);
+  if (g_walkDate[10000] > 0)
+    std::printf("walk of the GL lines by date: 100,000 lines cost %.2f times 10,000 (goal at most 11)\n",
+                g_walkDate[100000] / g_walkDate[10000]);
   return 0;
 }

@@ -1,7 +1,7 @@
 // Generating recurring invoices (command 235) for a billing group of 100 and
 // then 1,000 customers, each billed from its own recurring invoice of five
 // lines: header, lines, products, open item, history, salesperson totals and
-// GL written in one record-manager transaction an invoice. Prints the time of
+// GL written whole for each invoice, invoices committed in groups. Prints the time of
 // an invoice at both sizes and their ratio; goal: within 1.2 (an invoice
 // costs the same however large the group).
 #include <benchmark/benchmark.h>
@@ -203,7 +203,8 @@ void BM_GenerateRecurringInvoices(benchmark::State& state) {
     request.invoiceDate = kDate;
     request.periodNumber = 3;
     std::snprintf(request.group, sizeof request.group, "G1");
-    const RecurCreditFn credit = [](const TagCustVend&, double) { return RecurCreditVerdict{}; };
+    // Credit checks off, as the screen passes them then.
+    const RecurCreditFn credit;
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     const RecurBillOutcome outcome = RecurringInvoicesRun(h, request, texts, credit);

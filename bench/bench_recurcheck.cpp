@@ -1,7 +1,7 @@
 // Generating checks from recurring checks (command 244): 100 and then 1,000
 // patterns of three lines, each turned into a check whole (number, header,
-// lines, register entry, on-line GL transaction) and posted at once, in one
-// record-manager transaction a check. Prints the time of a check at both
+// lines, register entry, on-line GL transaction) and posted at once, checks
+// committed in groups. Prints the time of a check at both
 // sizes and the ratio of the two runs; goal: near 10 (a check costs the
 // same however many patterns there are).
 #include <benchmark/benchmark.h>

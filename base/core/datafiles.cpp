@@ -157,7 +157,10 @@ bool SetComplete(const char* folder, int* missing, bool (*inSet)(int)) {
 
 // Keys the reports walk from end to end other than in the order records
 // were added: their index holds the records too, so the walk reads in key
-// order and stays linear as the file grows.
+// order and stays linear as the file grows. The GL headers' date key is not
+// one: a walk by date costs a seek into the lines for each header, which a
+// copy of the header does not save, and every posting would write the copy
+// again with the header's posted mark.
 struct WalkedKey {
   int file;
   int key;

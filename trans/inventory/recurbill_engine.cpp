@@ -1,7 +1,10 @@
 #include "inventory/recurbill_engine.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/datafiletable.h"
@@ -20,6 +23,7 @@
 #include "inventory/backorder_invoice.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
+#include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/documents/billing_calc.h"
@@ -83,11 +87,12 @@ int RecurringRead(int16_t headers, const RecurBillRequest& r, const TagCustVend&
   return 1;
 }
 
-bool PartyRead(const int16_t* handles, const TagCustVend& customer, Party* p) {
+// quiet: a missing code shows nothing.
+bool PartyRead(const int16_t* handles, const TagCustVend& customer, Party* p, bool quiet = false) {
   p->customer = customer;
-  if (DbReadByKey(0, handles[kRbTerms], kTermsFile, kMsgRecurTermsMissing, customer.termsCode, &p->terms) != 1)
-    return false;
-  return DbReadByKey(0, handles[kRbTax], kTaxFile, kMsgRecurTaxMissing, customer.taxCode, &p->tax) == 1;
+  const int termsMsg = quiet ? 0 : kMsgRecurTermsMissing, taxMsg = quiet ? 0 : kMsgRecurTaxMissing;
+  if (DbReadByKey(0, handles[kRbTerms], kTermsFile, termsMsg, customer.termsCode, &p->terms) != 1) return false;
+  return DbReadByKey(0, handles[kRbTax], kTaxFile, taxMsg, customer.taxCode, &p->tax) == 1;
 }
 
 // The lines of the recurring invoice onto the new one. false on a failure
@@ -176,6 +181,24 @@ bool InvoiceWrite(const int16_t* handles, const RecurBillRequest& r, const Party
   return PeriodActiveUpdate(handles[kRbGnrl], kPeriodOpActivate, &period);
 }
 
+// Invoices committed together: a commit an invoice cost more than the
+// invoice. Each stays whole in a savepoint of its own.
+constexpr int kGroupSize = 64;
+constexpr auto kGroupTime = std::chrono::milliseconds(40);
+constexpr int kOpSavepoint = 19;
+
+// The open group of invoices: its transaction, the invoices made in it
+// (told to onInvoice once kept) and the run as it stood before it.
+struct Group {
+  std::unique_ptr<TxnScope> txn;
+  std::vector<TagBiPoHeader> made;
+  std::chrono::steady_clock::time_point end;
+  size_t linesBefore = 0;
+  int invoicesBefore = 0, countedBefore = 0;
+  int32_t counterBefore = 0;
+  std::string firstCustomer;
+};
+
 struct Run {
   const int16_t* handles;
   const RecurBillRequest& r;
@@ -186,11 +209,59 @@ struct Run {
   int32_t counter = 0;
   int32_t periodDate = 0;
   PriceCtx price;
+  Group g;
 };
 
 std::string TextLine(const Run& run, int index, const TagCustVend& c) {
   if (run.texts.size() <= static_cast<size_t>(index)) return Text(c.code, sizeof c.code);
   return RecurTextFill(run.texts[index], {{"customer", Text(c.code, sizeof c.code)}});
+}
+
+// false when the group's transaction could not begin (reported).
+bool GroupOpen(Run* run, const std::string& customer) {
+  if (run->g.txn) return true;
+  auto txn = std::make_unique<TxnScope>(kDocInvoiceHeaderFile);
+  if (txn->Begin() != 0) return false;
+  run->g.txn = std::move(txn);
+  run->g.end = std::chrono::steady_clock::now() + kGroupTime;
+  run->g.linesBefore = run->out.lines.size();
+  run->g.invoicesBefore = run->out.invoices;
+  run->g.countedBefore = run->out.counted;
+  run->g.counterBefore = run->counter;
+  run->g.firstCustomer = customer;
+  return true;
+}
+
+// Commits the open group. A failed commit kept none of its invoices: the
+// run's lines and counts go back to before it, and the run stops.
+bool GroupCommit(Run* run) {
+  if (!run->g.txn) return true;
+  const int st = run->g.txn->Commit();
+  run->g.txn.reset();
+  std::vector<TagBiPoHeader> made = std::move(run->g.made);
+  run->g.made.clear();
+  if (st != 0) {
+    RecurBillOutcome& out = run->out;
+    out.lines.resize(run->g.linesBefore);
+    out.invoices = run->g.invoicesBefore;
+    out.counted = run->g.countedBefore;
+    run->counter = run->g.counterBefore;
+    RecurReportLine line;
+    line.customer = run->g.firstCustomer;
+    TagCustVend named{};
+    std::memcpy(named.code, run->g.firstCustomer.data(), std::min(run->g.firstCustomer.size(), sizeof named.code - 1));
+    line.text = TextLine(*run, kRecurTextFailed, named);
+    out.lines.push_back(line);
+    out.stopped = true;
+    return false;
+  }
+  if (run->onInvoice)
+    for (const TagBiPoHeader& h : made) run->onInvoice(h.docNumber);
+  return true;
+}
+
+bool GroupFull(const Run& run) {
+  return run.g.txn && (run.g.made.size() >= size_t(kGroupSize) || std::chrono::steady_clock::now() >= run.g.end);
 }
 
 // One customer. false ends the run.
@@ -209,6 +280,8 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
   }
   line.recurring = Text(recurring.docNumber, sizeof recurring.docNumber);
   // Checked against the total this customer will be billed from.
+  // The check may ask: the group ends first.
+  if (run->credit && !GroupCommit(run)) return false;
   const RecurCreditVerdict v = run->credit ? run->credit(customer, recurring.netToPay) : RecurCreditVerdict{};
   line.remark = RecurringCreditRemark(v);
   if (!v.limitGoOn || !v.pastDueGoOn) {
@@ -216,7 +289,11 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
     return true;
   }
   Party party;
-  if (!PartyRead(run->handles, customer, &party)) return out.stopped = true, false;
+  // A missing code is shown with the group ended.
+  const bool quiet = run->g.txn != nullptr;
+  bool read = PartyRead(run->handles, customer, &party, quiet);
+  if (!read && quiet) read = GroupCommit(run) && PartyRead(run->handles, customer, &party);
+  if (!read) return out.stopped = true, false;
 
   const int32_t counterBefore = run->counter;
   std::vector<RecurReportLine> notes;
@@ -224,19 +301,24 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
   DocHeaderInit(&h, kDocInvoice, 0, false);
   h.docType = kDocTypeInvoice;
   bool ok = false;
-  {
-    TxnScope txn(kDocInvoiceHeaderFile);
-    if (txn.Begin() == 0) {
-      if (NumberTake(run->handles, run->r, &run->counter, &h, &out.numberTaken)) {
-        ok = InvoiceWrite(run->handles, run->r, party, recurring, run->periodDate, &run->price, run->texts, &h,
-                          &notes);
-        if (ok && txn.Commit() != 0) ok = false;
-      } else if (out.numberTaken) {
-        txn.Abort();
+  if (GroupOpen(run, line.customer)) {
+    int st = NxSavepoint();
+    if (st != nx::kOk) {
+      Failed(st, kOpSavepoint, kDocInvoiceHeaderFile);
+    } else if (NumberTake(run->handles, run->r, &run->counter, &h, &out.numberTaken)) {
+      ok = InvoiceWrite(run->handles, run->r, party, recurring, run->periodDate, &run->price, run->texts, &h,
+                        &notes);
+      if (ok && (st = NxSavepointRelease()) != nx::kOk) {
+        Failed(st, kOpSavepoint, kDocInvoiceHeaderFile);
+        ok = false;
+      }
+      if (!ok) NxSavepointRollback();
+    } else {
+      NxSavepointRollback();
+      if (out.numberTaken) {
         run->counter = counterBefore + (run->r.numbering == 'Y' ? 1 : 0);
         return true;  // the customer is not invoiced; the run goes on
       }
-      if (!ok) txn.Abort();
     }
   }
   if (!ok) {
@@ -247,7 +329,7 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
   }
   line.invoice = Text(h.docNumber, sizeof h.docNumber);
   line.amount = h.netToPay;
-  if (run->onInvoice) run->onInvoice(h.docNumber);
+  run->g.made.push_back(h);
   out.lines.insert(out.lines.end(), notes.begin(), notes.end());
   out.lines.push_back(line);
   ++out.invoices;
@@ -302,7 +384,7 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
                                       const std::vector<std::string>& texts, const RecurCreditFn& credit,
                                       const std::function<void(const char*)>& onInvoice,
                                       const std::function<bool()>& stop) {
-  Run run{handles, request, texts, credit, onInvoice, {}, 0, 0, {}};
+  Run run{handles, request, texts, credit, onInvoice, {}, 0, 0, {}, {}};
   run.periodDate = PeriodDateOfDate(request.invoiceDate, nullptr);
   PriceCtxInit(&run.price, kDocInvoice, handles[kRbTax], handles[kRbPriceBreaks]);
   if (request.numbering == 'Y') run.counter = static_cast<int32_t>(std::strtol(request.firstNumber, nullptr, 10)) - 1;
@@ -319,11 +401,14 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
       return run.out;
     }
     if (c.balanceMethod != kBalanceCash) CustomerBill(&run, c);
+    GroupCommit(&run);
     return run.out;
   }
   char key[nx::kMaxKeyLength] = {};
   int st = NxRead(nx::kOpGetFirst, handles[kRbCustomers], key, &c, sizeof c);
   while (st == 0) {
+    // A key waiting may make stop ask: the group ends before anything asks.
+    if ((GroupFull(run) || (stop && PkKeyPending())) && !GroupCommit(&run)) break;
     if (stop && stop()) {
       run.out.cancelled = true;
       break;
@@ -340,5 +425,6 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
     }
     st = NxRead(nx::kOpGetNext, handles[kRbCustomers], key, &c, sizeof c);
   }
+  GroupCommit(&run);
   return run.out;
 }

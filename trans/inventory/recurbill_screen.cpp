@@ -234,10 +234,13 @@ int32_t Generate(TagForm* form) {
   TagSystemPref sys{};
   if (PrefRead(0, &sys) != 0) return kPkStay;
   CreditBatch check(s->H(kRbCustomers), s->H(kRbOpenItems), sys);
-  auto credit = [&check](const TagCustVend& c, double amount) {
-    const CreditBatchVerdict v = check.Check(c, amount);
-    return RecurCreditVerdict{v.limitProblem, v.limitGoOn, v.pastDueProblem, v.pastDueGoOn};
-  };
+  // With both checks off nothing is checked, and the invoices go in groups.
+  RecurCreditFn credit;
+  if (sys.options[kSysOptCreditLimitCheck] != 'N' || sys.options[kSysOptPastDueCheck] != 'N')
+    credit = [&check](const TagCustVend& c, double amount) {
+      const CreditBatchVerdict v = check.Check(c, amount);
+      return RecurCreditVerdict{v.limitProblem, v.limitGoOn, v.pastDueProblem, v.pastDueGoOn};
+    };
   RecurBillOutcome out;
   {
     // Each customer read counts, so the total is the customer file's.

@@ -152,6 +152,10 @@ struct CashTranPosting::Parts {
   bool headers = false;
   bool prepared = false;
   CashPostCtx ctx{};
+  // What the last successful Prepare set up, and for which date.
+  bool armed = false;
+  int32_t armedDate = 0;
+  CashPostCtx armedCtx{};
 };
 
 CashTranPosting::CashTranPosting(const CashTranPostFiles& files) : parts_(std::make_unique<Parts>(files)) {}
@@ -168,7 +172,7 @@ bool CashTranPosting::HeadersReady() {
 
 int CashTranPosting::Prepare(int32_t date) {
   Parts& p = *parts_;
-  p.prepared = false;
+  p.prepared = p.armed = false;
   if (!HeadersReady()) return 0;
   const CashTranPostFiles& f = p.files;
   const int16_t handles[kCashHandleCount] = {f.journal, f.arOpen,   f.apOpen,    f.header,  f.lines,   f.reg,
@@ -178,6 +182,16 @@ int CashTranPosting::Prepare(int32_t date) {
   if (CashPostPrepare(&p.ctx, handles, date, "") != 1) return 0;
   p.ctx.apOIHeader = CashOIHeaderRegister(&p.payables);
   p.ctx.arOIHeader = CashOIHeaderRegister(&p.receivables);
+  p.prepared = p.armed = true;
+  p.armedDate = date;
+  p.armedCtx = p.ctx;
+  return 1;
+}
+
+int CashTranPosting::Again(int32_t date) {
+  Parts& p = *parts_;
+  if (!p.armed || p.armedDate != date) return 0;
+  p.ctx = p.armedCtx;
   p.prepared = true;
   return 1;
 }

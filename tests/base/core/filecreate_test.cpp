@@ -19,7 +19,10 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
+#include "records/gltran_record.h"
 #include "records/keydef_record.h"
+#include "records/openinvoice_record.h"
+#include "records/prodtran_record.h"
 #include "records/systempref_record.h"
 #include "run.h"
 
@@ -547,4 +550,29 @@ TEST_F(CompanyFolder, NxdumpShowsTheKeysOfACreatedFile) {
   EXPECT_NE(r.out.find("2    1    65       4      autoinc"), std::string::npos) << r.out;
 }
 
+// The keys the reports walk end to end out of insertion order hold the
+// record in their index; no other key of those files does.
+TEST_F(CompanyFolder, KeysWalkedByReportsAreMarkedAndNoOthers) {
+  struct Case {
+    int file;
+    int walked;
+  };
+  for (const Case& c : {Case{kGLLineFile, kGLLineKeyAccount},
+                        Case{kOIFileReceivables, kOIKeyInvoice}, Case{kOIFilePayables, kOIKeyInvoice},
+                        Case{kProductHistoryFile, kProdTranKeyProduct}, Case{kGLHeaderFile, -1}}) {
+    FileCreateSpec spec;
+    ASSERT_EQ(FileCreate(c.file, 0, nullptr, nullptr, &spec), 0) << c.file;
+    // The mark rides on a key's first segment.
+    int key = 0;
+    bool first = true;
+    for (int i = 0; key < spec.file.keyCount && i < kMaxKeySegments; ++i) {
+      const bool marked = (spec.segments[i].flags & nx::kKeyWalked) != 0;
+      EXPECT_EQ(marked, first && key == c.walked) << "file " << c.file << " key " << key << " segment " << i;
+      first = (spec.segments[i].flags & nx::kKeySegmented) == 0;
+      if (first) ++key;
+    }
+  }
+}
+
 }  // namespace
+

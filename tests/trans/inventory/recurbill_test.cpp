@@ -78,9 +78,10 @@ class RecurBillTest : public gltest::GLCompany {
     GLCompany::TearDown();
   }
 
-  static TagCustVend Customer(const char* code, const char* group, char method = kBalanceOpenItem) {
+  static TagCustVend Customer(const char* code, const char* group, char method = kBalanceOpenItem,
+                              const char* tax = "EXEMP") {
     TagCustVend c = build::PartyRecord(
-        {.code = code, .controlAccount = "1200", .balanceMethod = method, .terms = "NET", .tax = "EXEMP"});
+        {.code = code, .controlAccount = "1200", .balanceMethod = method, .terms = "NET", .tax = tax});
     PkTextPadCopy(c.billingGroupCode, group, 5);
     FileHandle h = company::Opened(kCustomerFile);
     char key[nx::kMaxKeyLength] = {};
@@ -339,6 +340,74 @@ TEST_F(RecurBillTest, ALedgerFailureOnTheSecondCustomerKeepsTheFirstWholeAndNoth
   EXPECT_EQ(Lines().size(), 1u);
   EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 1u);
   EXPECT_NEAR(ProductNow("P1").quantityCommitted, 1, 1e-9);
+}
+
+// Invoices are committed in groups: a failure inside a group keeps the
+// invoices before it whole, and a failed commit keeps none of the group.
+TEST_F(RecurBillTest, AFailureInsideAGroupOfInvoicesLeavesOnlyWholeInvoices) {
+  Product("P1", 100);
+  for (const char* code : {"A1", "A2", "A3", "A4", "A5"}) Customer(code, "G1");
+  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  struct Case {
+    int16_t kind;
+    int nth;
+    size_t kept;
+  };
+  for (const Case& c : {Case{nx::kFaultWrite, 4, 3}, Case{nx::kFaultCommit, 1, 0}}) {
+    const size_t before = Invoices().size();
+    ASSERT_EQ(NxFaultSet(c.kind == nx::kFaultWrite ? "ZORGLTH.DB" : nullptr, c.kind, c.nth, nx::kDiskFull), 0);
+    const RecurBillOutcome out = Group("G1", "900");
+    NxFaultClear();
+    EXPECT_TRUE(out.stopped) << c.kind;
+    EXPECT_EQ(size_t(out.invoices), c.kept) << c.kind;
+    ASSERT_EQ(Invoices().size() - before, c.kept) << c.kind << recorder_.All();
+    int withLine = 0;
+    for (const TagBiPoHeader& h : Invoices()) {
+      EXPECT_GT(h.glTranKey, 0);
+      EXPECT_NE(h.openItemId, 0);
+      for (const TagBiPoDetail& l : Lines()) withLine += std::memcmp(l.DocNumber, h.docNumber, 10) == 0;
+    }
+    EXPECT_EQ(size_t(withLine), Invoices().size()) << "each invoice kept has its line";
+    EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), Invoices().size());
+    EXPECT_NEAR(ProductNow("P1").quantityCommitted, double(Invoices().size()), 1e-9);
+    EXPECT_EQ(out.lines.back().text.find("FAILED") != std::string::npos, true) << out.lines.back().text;
+  }
+}
+
+// Counts the keys awaited while a write transaction is open.
+class TxnWatch : public EscRecorder {
+ public:
+  int32_t ReadKey() override {
+    if (NxInWriteTransaction()) ++insideTxn;
+    return EscRecorder::ReadKey();
+  }
+  int insideTxn = 0;
+};
+
+// The group of invoices ends before anything may ask: the credit check and
+// a missing code's message come with no transaction open.
+TEST_F(RecurBillTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {
+  Product("P1", 100);
+  for (const char* code : {"A1", "A2"}) Customer(code, "G1");
+  Customer("A3", "G1", kBalanceOpenItem, "NOPE");
+  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  for (bool withCredit : {false, true}) {
+    TxnWatch watch;
+    int checkedInTxn = 0;
+    RecurCreditFn credit;
+    if (withCredit)
+      credit = [&checkedInTxn](const TagCustVend&, double) {
+        checkedInTxn += NxInWriteTransaction();
+        return RecurCreditVerdict{};
+      };
+    const size_t before = Invoices().size();
+    const RecurBillOutcome out = Group("G1", "900", credit);
+    EXPECT_TRUE(out.stopped) << withCredit;
+    EXPECT_EQ(Invoices().size() - before, 2u) << withCredit << watch.All();
+    EXPECT_TRUE(watch.SawMessage(79)) << watch.All();
+    EXPECT_EQ(watch.insideTxn, 0) << withCredit;
+    EXPECT_EQ(checkedInTxn, 0);
+  }
 }
 
 TEST_F(RecurBillTest, ReportTextsArePlacedNotFormatted) {

@@ -296,6 +296,26 @@ TEST_F(RecurCheckGen, AFailedPostingLeavesNeitherTheCheckNorItsPosting) {
   EXPECT_EQ(books(), first);
 }
 
+// Checks are committed in groups: a failed commit of the group keeps none
+// of its checks, their numbers, postings or counts.
+TEST_F(RecurCheckGen, AFailedCommitOfAGroupOfChecksKeepsNoneOfThem) {
+  for (const char* code : {"A", "B", "C"}) Pattern(code, "", kCashModeManual, code);
+  const uint32_t counter = Counter();
+  NxFaultSet(nullptr, nx::kFaultCommit, 1, nx::kIoError);
+  ScreenRecorder keys("Enter Enter Enter Enter");
+  RecurCheckOutcome out;
+  EXPECT_EQ(Generate("", "", true, &out), RecurCheckEnd::kStopped) << keys.All();
+  NxFaultClear();
+  EXPECT_EQ(out.generated, 0);
+  EXPECT_EQ(out.posted, 0);
+  EXPECT_EQ(Counter(), counter);
+  EXPECT_TRUE(Checks().empty());
+  EXPECT_TRUE(CheckLines().empty());
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
+  for (const TagAccount& a : All<TagAccount>(kAcctFile)) EXPECT_EQ(a.balance, 0.0);
+}
+
 // With posting asked, open-invoice headers that cannot be set up end the
 // run before its first check, its Message Log closed.
 TEST_F(RecurCheckGen, OpenInvoiceHeadersThatCannotBeSetUpEndTheRun) {

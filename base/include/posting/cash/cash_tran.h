@@ -83,6 +83,9 @@ class CashTranPosting {
   bool HeadersReady();
   // 1 ready to post a transaction dated date, 0 failed (shown).
   int Prepare(int32_t date);
+  // 1 ready again as the last Prepare of this date left it, reading and
+  // showing nothing (for use inside a transaction); 0 when there was none.
+  int Again(int32_t date);
   // The saved transaction with this number, after Prepare: 1 posted (or
   // nothing to post), 0 failed.
   int Post(const TagCashHeader& header);
