@@ -313,6 +313,13 @@ const char* FileNameOld(int number) {
   return name;
 }
 
+std::string DataFolderFile(const char* name) {
+  std::string path = DataPath() ? DataPath() : "";
+  // A folder without its separator would name a file beside it, in its parent.
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + (name ? name : "");
+}
+
 std::string FileCompanyFirstPath(int number) {
   std::string path = DataPath();
   if (!path.empty() && path.back() != '/') path += '/';

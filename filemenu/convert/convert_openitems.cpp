@@ -271,7 +271,7 @@ int ConvertDocHeadersThird(int16_t newHandle, int16_t oldHandle, int16_t newOpen
                            int16_t oldTaxTable, int openItemFile, const PeriodsPref* periods, int fileNumber) {
   // The invoice extras are read only where the company keeps them.
   FileHandle extras;
-  std::string path = std::string(DataPath()) + kInvoiceExtrasFileName;
+  std::string path = DataFolderFile(kInvoiceExtrasFileName);
   int status = extras.OpenPath(path.c_str());
   if (status != 0 && status != nx::kFileNotFound) return status;
   return DocHeaders(newHandle, oldHandle, newOpenItems, oldOpenItems, oldTaxTable, openItemFile, periods, fileNumber,

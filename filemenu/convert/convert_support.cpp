@@ -93,7 +93,7 @@ bool ConvertIsDeletedName(const char* text, size_t width) {
 
 int ConvertOldFileOpen(int fileNumber, int16_t* handle) {
   *handle = 0;
-  std::string path = std::string(DataPath()) + FileNameOld(fileNumber);
+  std::string path = DataFolderFile(FileNameOld(fileNumber));
   int status = NxOpen(handle, path.c_str(), nx::kModeNormal);
   if (status == nx::kNotRecordManagerFile) MsgDbErrorPath(status, 0, -100, path.c_str(), nx::kModeNormal);
   if (status != 0) *handle = 0;

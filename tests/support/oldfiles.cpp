@@ -7,7 +7,7 @@
 
 namespace oldfiles {
 
-std::string Path(int fileNumber) { return std::string(DataPath()) + FileNameOld(fileNumber); }
+std::string Path(int fileNumber) { return DataFolderFile(FileNameOld(fileNumber)); }
 
 void Create(int fileNumber, int recordLength, std::initializer_list<Segment> key) {
   CreateAt(Path(fileNumber), recordLength, key);

@@ -52,7 +52,9 @@ const char* ImagesPath();  // company data folder + "IMAGES/"
 // under its own name but exists in another letter case, that name is returned.
 ZORBASE_API const char* FilePath(int number);
 ZORBASE_API const char* FileName(int number);     // static buffer; ".DB" added for company files
-ZORBASE_API const char* FileNameOld(int number);  // "XA43" + name without "ZOR" (+ ".DB")
+ZORBASE_API const char* FileNameOld(int number);
+// A file name in the company data folder, the separator put between them.
+ZORBASE_API std::string DataFolderFile(const char* name);  // "XA43" + name without "ZOR" (+ ".DB")
 // A base file the company data folder may hold a copy of (the form variables
 // dictionary): that copy's path when it exists, else the program-wide one.
 std::string FileCompanyFirstPath(int number);

@@ -553,7 +553,7 @@ TEST_F(ConvertMaster, ThirdLayoutInvoiceTakesItsValueFromTheInvoiceExtras) {
   };
   const std::vector<OldDocHeader> olds = {header('I', "100"), header('R', "101"), header('I', "102"),
                                           header('O', "100")};
-  const std::string extrasPath = std::string(DataPath()) + kInvoiceExtrasFileName;
+  const std::string extrasPath = DataFolderFile(kInvoiceExtrasFileName);
   auto values = [&] {
     std::vector<int32_t> out;
     for (const auto& h : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) {

@@ -218,11 +218,11 @@ class FileByFile : public ConvertRun {
       oldfiles::Create(f, 100, {{0, 4}});
     }
     oldfiles::Create(44, 100, {{0, 4}});  // XA43QCOL.DB tells the release
-    oldfiles::CreateAt(std::string(DataPath()) + "XA43FCHG.DB", 100, {{0, 4}});
+    oldfiles::CreateAt(DataFolderFile("XA43FCHG.DB"), 100, {{0, 4}});
     OlderGeneral();
   }
   void OlderGeneral() {
-    const std::string path = std::string(DataPath()) + FileNameOld(kFileGnrl);
+    const std::string path = DataFolderFile(FileNameOld(kFileGnrl));
     oldfiles::CreateGeneral(path);
     FileHandle older;
     ASSERT_EQ(older.OpenPath(path.c_str()), 0);
@@ -346,8 +346,8 @@ TEST_F(FileByFile, AFileTheRunWouldMakeIsNeverMadeOver) {
 
 TEST_F(FileByFile, AnOlderFileTheRecordManagerCannotReadIsRefusedByName) {
   OlderFolder();
-  ASSERT_EQ(NxDelete((std::string(DataPath()) + "XA43TERM.DB").c_str()), 0);
-  { FILE* f = std::fopen((std::string(DataPath()) + "XA43TERM.DB").c_str(), "w"); std::fputs("old", f); std::fclose(f); }
+  ASSERT_EQ(NxDelete(DataFolderFile("XA43TERM.DB").c_str()), 0);
+  { FILE* f = std::fopen(DataFolderFile("XA43TERM.DB").c_str(), "w"); std::fputs("old", f); std::fclose(f); }
   const auto names = Names();
   EXPECT_EQ(FileConvertScreen(DataPath(), -1, 0, 0), kConvertCancelled);
   EXPECT_TRUE(keys_.SawMessage(kMsgConvertNotReadable)) << keys_.All();
