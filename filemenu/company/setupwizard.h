@@ -61,3 +61,19 @@ bool PeriodsBalanceCheck(int lastThis, int lastNext, bool* thisYear, bool* nextY
 // "SU" transaction.
 const FieldBindings& SetupAccountsFieldTable();
 int SetupAccountsStep();
+
+// Steps 3 and 4: customers ("RSSetupCust") and vendors ("RSSetupVend"), one
+// after another from the side's defaults.
+const FieldBindings& SetupCustVendFieldTable(bool customers);
+int SetupCustomersStep();
+int SetupVendorsStep();
+
+// Steps 5 and 6: products ("RSSetupProd") with their opening quantity and
+// cost, booked as an "SU" entry, and services ("RSSetupServ").
+const FieldBindings& SetupProductsFieldTable();
+const FieldBindings& SetupServicesFieldTable();
+int SetupProductsStep();
+int SetupServicesStep();
+// The stock value of a quantity (in single units) at a cost a measure of
+// factor units; false when it is past what the books hold.
+bool SetupProductValue(double quantity, double cost, int factor, double* value);

@@ -125,16 +125,14 @@ FieldBindings WizardBindings() {
 }  // namespace
 
 const SetupStep* SetupSteps() {
-  // Customers, vendors, products and services are not built yet: Enter on
-  // them says so and leaves their marks alone.
   static const SetupStep steps[kSetupSteps] = {
       {"Add company information", 433, &SetupCompanyStep},
       {"Set up accounting periods", 434, &SetupPeriodsStep},
       {"Add account balances", 435, &SetupAccountsStep},
-      {"Add customers", 436, nullptr},
-      {"Add vendors", 437, nullptr},
-      {"Add products", 438, nullptr},
-      {"Add services", 439, nullptr},
+      {"Add customers", 436, &SetupCustomersStep},
+      {"Add vendors", 437, &SetupVendorsStep},
+      {"Add products", 438, &SetupProductsStep},
+      {"Add services", 439, &SetupServicesStep},
   };
   return steps;
 }

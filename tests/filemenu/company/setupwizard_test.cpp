@@ -54,7 +54,8 @@ class SetupWizardTest : public users::Company {
     Company::SetUp();
     if (HasFatalFailure()) return;
     Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kCustomerFile, kVendorFile, kDocReceivingHeaderFile,
-            kTaxFile, kBillingCodeFile, kPurchaseCodeFile});
+            kTaxFile, kBillingCodeFile, kPurchaseCodeFile, kTermsFile, kOIFileReceivables, kOIFilePayables,
+            kProductFile, kServiceFile, kProductHistoryFile});
     Put(Keyed<InterfacePref>(kPrefKeyInterface));
     PeriodsRec periods{};
     ASSERT_TRUE(PeriodsBuild(&periods, 12, 20260101));
@@ -137,14 +138,16 @@ TEST_F(SetupWizardTest, TheSecondAnswerTakesAMarkBack) {
   EXPECT_EQ(Marks().stepDone[1], 0) << keys.All();
 }
 
-TEST_F(SetupWizardTest, AStepNotBuiltYetSaysSoAndKeepsItsMark) {
-  MarkDone({3});
-  ScreenRecorder keys("Tab Tab Tab Enter Enter F10");
+TEST_F(SetupWizardTest, EveryStepIsBuiltAndEnterNeverSaysOtherwise) {
+  for (int step = 0; step < kSetupSteps; ++step) EXPECT_NE(SetupSteps()[step].run, nullptr) << step;
+  // Customers, then vendors, each left with Esc and answered Yes.
+  ScreenRecorder keys("Tab Tab Tab Enter Esc Enter Enter Esc Enter F10");
   SetupWizardRun();
-  EXPECT_TRUE(keys.SawMessage(kMsgSetupStepNotYet)) << keys.All();
+  EXPECT_FALSE(keys.SawMessage(kMsgSetupStepNotYet)) << keys.All();
+  EXPECT_TRUE(keys.Saw("Add Customers")) << keys.All();
+  EXPECT_TRUE(keys.Saw("Add Vendors")) << keys.All();
   EXPECT_EQ(Marks().stepDone[3], 1);
-  EXPECT_EQ(SetupSteps()[3].run, nullptr);
-  EXPECT_EQ(SetupSteps()[6].run, nullptr);
+  EXPECT_EQ(Marks().stepDone[4], 1);
 }
 
 // ---- fiscal periods ----
