@@ -27,6 +27,7 @@
 #include "maint/custvend/custvend_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
+#include "panelkit/text.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "records/defaultspref_record.h"
@@ -196,6 +197,10 @@ int32_t CodeExit(TagForm* form) {
     MsgShow(s->customer ? kMsgCVCodeMissing : kMsgCVCodeMissing + 2, kMsgOwnHelp);
     return kPkStay;
   }
+  // Coming back to the code of the record on the form keeps what is typed.
+  char key[sizeof s->rec.code] = {};
+  CodeKeyForm(key, code);
+  if (std::memcmp(key, s->rec.code, sizeof key) == 0) return kPkGoOn;
   TagCustVend found{};
   const int st = CodeRead(s->H(kSlotCV), code, sizeof found.code - 1, &found, sizeof found);
   if (st == nx::kOk) {
@@ -253,8 +258,10 @@ int32_t SaveKey(TagForm* form) {
     MsgShow(kMsgCVGroupAccount, kMsgOwnHelp);
     return Place(s, kControl);
   }
-  const bool free = s->customer ? InterfaceAcctNotUsed(control.c_str(), 0, kIfacePayables, kIfaceInventory, 0)
-                                : InterfaceAcctNotUsed(control.c_str(), 0, kIfaceReceivables, kIfaceInventory, 0);
+  char padded[kAccountNumberSize] = {};
+  PkTextPadCopy(padded, control.c_str(), kAccountNumberSize - 1);
+  const bool free = s->customer ? InterfaceAcctNotUsed(padded, 0, kIfacePayables, kIfaceInventory, 0)
+                                : InterfaceAcctNotUsed(padded, 0, kIfaceReceivables, kIfaceInventory, 0);
   if (!free) return Place(s, kControl);
   const int right = s->isNew ? (s->customer ? kRightAddCustomer : kRightAddVendor)
                              : (s->customer ? kRightChangeCustomer : kRightChangeVendor);

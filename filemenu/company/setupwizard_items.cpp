@@ -136,6 +136,8 @@ int32_t ProductCodeExit(TagForm* form) {
   }
   char key[nx::kMaxKeyLength + 1] = {};
   ItemCodeKey(key, code.c_str());
+  // Coming back to the code of the product on the form keeps what is typed.
+  if (std::memcmp(key, s->rec.code, sizeof s->rec.code) == 0) return kPkGoOn;
   TagProduct found{};
   const int16_t st = NxRead(nx::kOpGetEqual, s->H(kSlotProd), key, &found, sizeof found);
   if (st == nx::kOk) {
@@ -406,6 +408,7 @@ int32_t ServiceCodeExit(TagForm* form) {
   }
   char key[nx::kMaxKeyLength + 1] = {};
   ItemCodeKey(key, code.c_str());
+  if (std::memcmp(key, s->rec.code, sizeof s->rec.code) == 0) return kPkGoOn;
   ServiceRec found{};
   const int16_t st = NxRead(nx::kOpGetEqual, s->H(kSlotServ2), key, &found, sizeof found);
   if (st == nx::kOk) {
