@@ -25,6 +25,8 @@
 #include "maint/custvend/custvend_balance_screen.h"
 #include "maint/custvend/custvend_defaults.h"
 #include "maint/custvend/custvend_screen.h"
+#include "maint/taxcode/taxcode_screen.h"
+#include "maint/terms/terms_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
@@ -368,27 +370,38 @@ int32_t AddKey(TagForm* form) {
   if (!s) return kPkStay;
   const int field = PkFieldCurrent(form);
   const std::string text = PkFieldText(s->F(), field);
-  LookupDataBlock data{};
-  uint8_t work[kFdWorkSize] = {};
-  const int32_t add = kPkKeyF8;
-  std::memcpy(work, &add, sizeof add);
-  TagLookUp caller{};
-  caller.data = &data;
-  caller.work = work;
-  if (field == kControl) {
-    TagAccount a{};
-    AcctInitRecord(&a);
-    std::snprintf(a.accountNumber, sizeof a.accountNumber, "%s", text.c_str());
-    data = {};
-    data.fileNumber = kAcctFile;
-    data.dataLength = sizeof a;
-    data.handle = s->H(kSlotAcct);
-    data.record = &a;
-    if (EditAccount(&caller) != kPkKeyF10) return kPkStay;
-    PkFieldSet(s->F(), kControl, FieldTextOf(a.accountNumber, sizeof a.accountNumber).c_str());
-    return kPkAccepted;
+  switch (field) {
+    case kControl: {
+      TagAccount a{};
+      AcctInitRecord(&a);
+      PkTextPadCopy(a.accountNumber, text.c_str(), sizeof a.accountNumber - 1);
+      if (SetupAddThroughScreen(&EditAccount, kAcctFile, s->H(kSlotAcct), &a, sizeof a) != kPkKeyF10) return kPkStay;
+      PkFieldSet(s->F(), kControl, FieldTextOf(a.accountNumber, sizeof a.accountNumber).c_str());
+      return kPkAccepted;
+    }
+    case kTax: {
+      TagTax t{};
+      CodeKeyForm(t.code, text);
+      if (SetupAddThroughScreen(&EditTaxCode, kTaxFile, s->H(kSlotTax), &t, sizeof t) == kPkKeyF10) {
+        PkFieldSet(s->F(), kTax, FieldTextOf(t.code, sizeof t.code).c_str());
+        TaxCheck(s);
+      }
+      return kPkStay;
+    }
+    case kTerms: {
+      TermsRec t{};
+      t.kind = kTermsNetDays;
+      t.nextMonth = 'N';
+      CodeKeyForm(t.code, text);
+      if (SetupAddThroughScreen(&EditTermsCode, kTermsFile, s->H(kSlotTerms), &t, sizeof t) == kPkKeyF10) {
+        PkFieldSet(s->F(), kTerms, FieldTextOf(t.code, sizeof t.code).c_str());
+        TermsCheck(s);
+      }
+      return kPkStay;
+    }
+    default:
+      return kPkStay;
   }
-  return kPkStay;
 }
 
 FieldBindings CustVendBindings(bool customer) {

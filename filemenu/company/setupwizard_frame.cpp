@@ -10,13 +10,17 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
+#include "core/periods.h"
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "core/sharedstate.h"
+#include "findery/findery.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "records/setuppref_record.h"
+#include "settings/systemdate.h"
 
 namespace {
 
@@ -162,6 +166,30 @@ bool SetupStepOpen(TagForm* form, FieldTableEntry* fields, int firstField, const
     return false;
   }
   return SetupStepWindow(form, resource, bottom, keyFlags);
+}
+
+bool SetupPostingDateConfirm(int32_t* date, PeriodInfo* period) {
+  for (;;) {
+    const int32_t key = EditSystemDate(0);
+    if (key == 0 || PkExitKeyTest(key)) return false;
+    *date = SessionWorkingDate();
+    if (PeriodInfoGet(kSetupPeriodChecks, *date, period) == 0) return true;
+  }
+}
+
+int32_t SetupAddThroughScreen(int32_t (*edit)(TagLookUp*), int file, int16_t handle, void* record, int length) {
+  LookupDataBlock data{};
+  data.fileNumber = file;
+  data.dataLength = length;
+  data.handle = handle;
+  data.record = record;
+  uint8_t work[kFdWorkSize] = {};
+  const int32_t add = kPkKeyF8;
+  std::memcpy(work, &add, sizeof add);
+  TagLookUp caller{};
+  caller.data = &data;
+  caller.work = work;
+  return edit(&caller);
 }
 
 void SetupStepClose(TagForm* form) {

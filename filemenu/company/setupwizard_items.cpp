@@ -40,13 +40,11 @@
 #include "records/defaultspref_record.h"
 #include "records/interfacepref_record.h"
 #include "records/prodtran_record.h"
-#include "settings/systemdate.h"
 
 namespace {
 
 constexpr unsigned kStepProducts = 5, kStepServices = 6;
 constexpr ENTITY_TYPE kEntityProduct = 4, kEntityService = 5;
-constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 constexpr char kLineText[] = "Summ. Product Setup";
 constexpr char kReference[] = "Vuro Setup";
 constexpr char kContinueCancel[] = "\x01 Continue,Cancel";
@@ -333,17 +331,6 @@ int32_t ProductPick(TagForm* form) {
   return kPkStay;
 }
 
-// The posting date is the system date, confirmed each time the step opens;
-// Esc on the date screen ends the step.
-bool PostingDateConfirm(int32_t* date, PeriodInfo* period) {
-  for (;;) {
-    const int32_t key = EditSystemDate(0);
-    if (key == 0 || PkExitKeyTest(key)) return false;
-    *date = SessionWorkingDate();
-    if (PeriodInfoGet(kPeriodChecks, *date, period) == 0) return true;
-  }
-}
-
 FieldBindings ProductBindings() {
   using K = FieldKind;
   using R = TagProduct;
@@ -502,14 +489,14 @@ int SetupProductsStep() {
   if (!UserCanRunCommand(kCmdEditProducts, 1)) return kPkStay;
   ProductStep s;
   s.user = SignedOnUserId();
-  if (PeriodInfoGet(kPeriodChecks, SessionWorkingDate(), &s.period) != 0) return kPkStay;
+  if (PeriodInfoGet(kSetupPeriodChecks, SessionWorkingDate(), &s.period) != 0) return kPkStay;
   TagForm& form = s.form;
   form.controller = &s;
   if (FilesOpen(form.handles, kProductFile, kAcctFile, kJournalFile, kGLHeaderFile, kGLLineFile, kFileGnrl,
                 kServiceFile, 0) != 0)
     return kPkStay;
   InterfacePref iface{};
-  if (PrefRead(s.H(kSlotGnrl), &iface) != nx::kOk || !PostingDateConfirm(&s.date, &s.period)) {
+  if (PrefRead(s.H(kSlotGnrl), &iface) != nx::kOk || !SetupPostingDateConfirm(&s.date, &s.period)) {
     FilesClose(form.handles);
     return kPkStay;
   }

@@ -20,6 +20,16 @@ namespace setupwizardhosttest {
 class SetupWizardWalk : public hostprog::CompanyTest {
  protected:
   SetupWizardWalk() : CompanyTest("wizard") {}
+  // The finished marks as the company keeps them.
+  SetupPref Marks() {
+    SetupPref marks{};
+    FileHandle gnrl;
+    EXPECT_EQ(gnrl.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
+    char key[nx::kMaxKeyLength + 1] = {};
+    std::memcpy(key, kPrefKeySetup, sizeof kPrefKeySetup);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, gnrl.get(), key, &marks, sizeof marks), 0);
+    return marks;
+  }
 };
 
 TEST_F(SetupWizardWalk, ThreeStepsFromTheMenusEachMarkedFinished) {
@@ -52,14 +62,7 @@ TEST_F(SetupWizardWalk, ThreeStepsFromTheMenusEachMarkedFinished) {
       "F10";
   const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  SetupPref marks{};
-  {
-    FileHandle gnrl;
-    ASSERT_EQ(gnrl.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
-    char key[nx::kMaxKeyLength + 1] = {};
-    std::memcpy(key, kPrefKeySetup, sizeof kPrefKeySetup);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, gnrl.get(), key, &marks, sizeof marks), 0);
-  }
+  const SetupPref marks = Marks();
   EXPECT_NE(marks.stepDone[0], 0) << r.out;
   EXPECT_NE(marks.stepDone[1], 0);
   EXPECT_NE(marks.stepDone[2], 0);
@@ -108,14 +111,7 @@ TEST_F(SetupWizardWalk, TheLastFourStepsFromTheMenusAndTheirRecordsOnTheEditMenu
       "F10";
   const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  SetupPref marks{};
-  {
-    FileHandle gnrl;
-    ASSERT_EQ(gnrl.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
-    char key[nx::kMaxKeyLength + 1] = {};
-    std::memcpy(key, kPrefKeySetup, sizeof kPrefKeySetup);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, gnrl.get(), key, &marks, sizeof marks), 0);
-  }
+  const SetupPref marks = Marks();
   for (int step = 3; step <= 6; ++step) EXPECT_NE(marks.stepDone[step], 0) << step << "\n" << r.out;
   const auto customers = All<TagCustVend>("ZORCUST.DB");
   ASSERT_EQ(customers.size(), 1u) << r.out;
