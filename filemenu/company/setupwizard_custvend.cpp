@@ -267,7 +267,7 @@ int32_t SaveKey(TagForm* form) {
   if (!free) return Place(s, kControl);
   const int right = s->isNew ? (s->customer ? kRightAddCustomer : kRightAddVendor)
                              : (s->customer ? kRightChangeCustomer : kRightChangeVendor);
-  if (!UserHasRight(right, 0, s->user.c_str(), kRightMessageChange)) return kPkStay;
+  if (!UserHasRight(right, 0, s->user.c_str(), s->isNew ? kRightMessageOpen : kRightMessageChange)) return kPkStay;
   const int16_t op = s->isNew ? nx::kOpInsert : nx::kOpUpdate;
   AuditLog audit;
   audit.SetUser(s->user.c_str());
@@ -439,9 +439,10 @@ FieldBindings CustVendBindings(bool customer) {
 }
 
 int RunStep(bool customer) {
-  if (!UserCanRunCommand(customer ? kCmdEditCustomers : kCmdEditVendors, 1)) return 0;
   CustVendStep s(customer);
   s.user = SignedOnUserId();
+  // The rights that open the Edit menu's screen open the step.
+  if (!UserMenuAllowed(customer ? kCmdEditCustomers : kCmdEditVendors, s.user.c_str(), 1)) return 0;
   TagForm& form = s.form;
   form.controller = &s;
   if (FilesOpen(form.handles, s.File(), kTaxFile, kTermsFile, customer ? kOIFileReceivables : kOIFilePayables,

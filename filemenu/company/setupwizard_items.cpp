@@ -288,7 +288,8 @@ int32_t ProductSave(TagForm* form) {
   if (PkIsZero(valueChange) && !PkIsZero(quantityChange) &&
       (MsgAsk(kMsgQuantityNoValue, kMsgOwnHelp, &choice, kContinueCancelHelp) != 0 || choice != 1))
     return kPkStay;
-  if (!UserHasRight(s->isNew ? kRightAddProduct : kRightChangeProduct, 0, s->user.c_str(), kRightMessageChange))
+  if (!UserHasRight(s->isNew ? kRightAddProduct : kRightChangeProduct, 0, s->user.c_str(),
+                    s->isNew ? kRightMessageOpen : kRightMessageChange))
     return kPkStay;
   TxnScope txn(kProductFile);
   bool ok = txn.Begin() == 0;
@@ -422,7 +423,8 @@ int32_t ServiceSave(TagForm* form) {
   ServiceStep* s = OfService(form);
   if (!s) return kPkStay;
   if (const int32_t r = DepartmentCheck(s->F(), kSDepartment, s->H(kSlotAcct2)); r != kPkGoOn) return r;
-  if (!UserHasRight(s->isNew ? kRightAddService : kRightChangeService, 0, s->user.c_str(), kRightMessageChange))
+  if (!UserHasRight(s->isNew ? kRightAddService : kRightChangeService, 0, s->user.c_str(),
+                    s->isNew ? kRightMessageOpen : kRightMessageChange))
     return kPkStay;
   ServiceRec next = s->rec;
   CollectFields(s->F(), SetupServicesFieldTable(), &next);
@@ -486,9 +488,9 @@ const FieldBindings& SetupServicesFieldTable() {
 }
 
 int SetupProductsStep() {
-  if (!UserCanRunCommand(kCmdEditProducts, 1)) return kPkStay;
   ProductStep s;
   s.user = SignedOnUserId();
+  if (!UserMenuAllowed(kCmdEditProducts, s.user.c_str(), 1)) return kPkStay;
   if (PeriodInfoGet(kSetupPeriodChecks, SessionWorkingDate(), &s.period) != 0) return kPkStay;
   TagForm& form = s.form;
   form.controller = &s;

@@ -17,6 +17,7 @@
 #include "maint/product/product_init.h"
 #include "core/codekeys.h"
 #include "records/systempref_record.h"
+#include "records/audit_record.h"
 #include "records/defaultspref_record.h"
 #include "records/prodtran_record.h"
 #include "records/taxcode_record.h"
@@ -64,7 +65,7 @@ class SetupWizardTest : public users::Company {
     if (HasFatalFailure()) return;
     Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kCustomerFile, kVendorFile, kDocReceivingHeaderFile,
             kTaxFile, kBillingCodeFile, kPurchaseCodeFile, kTermsFile, kOIFileReceivables, kOIFilePayables,
-            kProductFile, kServiceFile, kProductHistoryFile});
+            kProductFile, kServiceFile, kProductHistoryFile, kAuditFile});
     Put(Keyed<InterfacePref>(kPrefKeyInterface));
     PeriodsRec periods{};
     ASSERT_TRUE(PeriodsBuild(&periods, 12, 20260101));
@@ -650,6 +651,30 @@ TEST_F(ItemStepsTest, ARecordThatCannotBeReadIsReportedNotBegunAsNew) {
   const std::vector<TagCustVend> saved = All<TagCustVend>(kCustomerFile);
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(Code(saved[0].address.name, sizeof saved[0].address.name), "Held");
+}
+
+// The add right the customer screen asks for; a save made is in the audit
+// trail.
+TEST_F(ItemStepsTest, SavesNeedTheMaintenanceRightsAndAreAudited) {
+  CashDefaults();
+  Security(true);
+  AddUser("CLERK", "pw", {kRightDeleteCustomer});
+  SignedOnAs(0, "CLERK");
+  {
+    ScreenRecorder keys("\"C6\" Tab \"Clerk Co\" F10 Enter Esc Enter");
+    SetupCustomersStep();
+    EXPECT_TRUE(keys.SawMessage(kMsgRightMissingOpen)) << keys.All();
+  }
+  EXPECT_TRUE(All<TagCustVend>(kCustomerFile).empty());
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  SignedOnAs(kAccessSupervisor, nullptr);
+  ScreenRecorder keys("\"C6\" Tab \"Clerk Co\" F10 Esc Enter");
+  SetupCustomersStep();
+  EXPECT_EQ(All<TagCustVend>(kCustomerFile).size(), 1u) << keys.All();
+  const std::vector<AuditEntry> entries = All<AuditEntry>(kAuditFile);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].changeType, nx::kOpInsert);
+  Security(false);
 }
 
 class ProductStepTest : public ItemStepsTest {
