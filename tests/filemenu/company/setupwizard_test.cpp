@@ -737,6 +737,30 @@ TEST_F(ProductStepTest, AFailedProductWriteLeavesNoBooking) {
   EXPECT_TRUE(All<ProdTranRec>(kProductHistoryFile).empty());
 }
 
+TEST_F(ProductStepTest, AQuantityWithoutValueIsAskedAndAValueWithoutQuantityCostsNothingAUnit) {
+  {
+    // Cancel keeps the product off file.
+    ScreenRecorder keys(Typed("P4", "5", "0") + " F10 Right Enter Esc Enter");
+    SetupProductsStep();
+    EXPECT_TRUE(keys.SawMessage(1099)) << keys.All();
+    EXPECT_TRUE(All<TagProduct>(kProductFile).empty());
+  }
+  // A value on file with no quantity: clearing it books the value and
+  // writes a history row of cost 0 a unit.
+  TagProduct held = build::ProductRecord({.code = "P3"});
+  ItemCodeKey(held.code, "P3");
+  held.inventoryValue = 7;
+  held.averageCost = held.lastCost = held.standardCost = 0;
+  Insert(kProductFile, held);
+  ScreenRecorder keys("F10 \"P3\" Tab F10 Esc Enter");
+  SetupProductsStep();
+  const std::vector<ProdTranRec> rows = All<ProdTranRec>(kProductHistoryFile);
+  ASSERT_EQ(rows.size(), 1u) << keys.All();
+  EXPECT_DOUBLE_EQ(rows[0].Amount, -7);
+  EXPECT_DOUBLE_EQ(rows[0].UnitCost, 0);
+  EXPECT_DOUBLE_EQ(All<TagProduct>(kProductFile)[0].inventoryValue, 0);
+}
+
 TEST_F(ProductStepTest, QuantitiesAndValuesPastTheLimitsAreRefused) {
   const struct {
     const char* quantity;
