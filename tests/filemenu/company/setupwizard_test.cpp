@@ -653,6 +653,33 @@ TEST_F(ItemStepsTest, ARecordThatCannotBeReadIsReportedNotBegunAsNew) {
   EXPECT_EQ(Code(saved[0].address.name, sizeof saved[0].address.name), "Held");
 }
 
+TEST_F(ItemStepsTest, ChangedDefaultsReachANewCustomerButNotOneOnFile) {
+  CashDefaults();
+  TagCustVend old{};
+  InitCustVendRec(&old);
+  CodeKeyForm(old.code, "C7");
+  old.balanceMethod = kBalanceCash;
+  std::snprintf(old.address.city, sizeof old.address.city, "Old");
+  Insert(kCustomerFile, old);
+  const struct {
+    const char* code;
+    const char* city;
+    const char* saved;
+  } cases[] = {{"C7", "Paris", "Old"}, {"C8", "Rome", "Rome"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ScreenRecorder keys(std::string("\"") + c.code + "\" Tab Shift+F9 \"" + c.city + "\" F10 F10 Esc Enter");
+    SetupCustomersStep();
+    DefaultsPref d{};
+    ASSERT_TRUE(Stored(kPrefKeyDefaults, &d));
+    EXPECT_EQ(Code(d.customer.address.city, sizeof d.customer.address.city), c.city) << keys.All();
+    TagCustVend r{};
+    for (const TagCustVend& x : All<TagCustVend>(kCustomerFile))
+      if (Code(x.code, sizeof x.code) == c.code) r = x;
+    EXPECT_EQ(Code(r.address.city, sizeof r.address.city), c.saved) << keys.All();
+  }
+}
+
 // The add right the customer screen asks for; a save made is in the audit
 // trail.
 TEST_F(ItemStepsTest, SavesNeedTheMaintenanceRightsAndAreAudited) {
