@@ -680,6 +680,34 @@ TEST_F(ItemStepsTest, ChangedDefaultsReachANewCustomerButNotOneOnFile) {
   }
 }
 
+TEST_F(ItemStepsTest, ADepartmentModeNeedsADepartment) {
+  CashDefaults();
+  const struct {
+    char mode;
+    int (*step)();
+    const char* keys;
+    size_t (*count)(ItemStepsTest*);
+  } cases[] = {
+      {'C', &SetupCustomersStep, "\"C9\" Tab \"Dept Co\" F10 Enter Esc Enter",
+       [](ItemStepsTest* t) { return t->All<TagCustVend>(kCustomerFile).size(); }},
+      {'I', &SetupProductsStep, "F10 \"P5\" Tab \"Widget\" F10 Enter Esc Enter",
+       [](ItemStepsTest* t) { return t->All<TagProduct>(kProductFile).size(); }},
+      {'I', &SetupServicesStep, "\"S5\" Tab \"Repairs\" F10 Enter Esc Enter",
+       [](ItemStepsTest* t) { return t->All<ServiceRec>(kServiceFile).size(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    InterfacePref iface{};
+    ASSERT_TRUE(Stored(kPrefKeyInterface, &iface));
+    iface.departmentMode = c.mode;
+    Put(iface);
+    ScreenRecorder keys(c.keys);
+    c.step();
+    EXPECT_TRUE(keys.SawMessage(29)) << keys.All();
+    EXPECT_EQ(c.count(this), 0u);
+  }
+}
+
 // The add right the customer screen asks for; a save made is in the audit
 // trail.
 TEST_F(ItemStepsTest, SavesNeedTheMaintenanceRightsAndAreAudited) {
