@@ -39,6 +39,9 @@ bool SetupStepWindow(TagForm* form, const char* resource, int bottom, unsigned k
 bool SetupStepOpen(TagForm* form, FieldTableEntry* fields, int firstField, const char* resource, int bottom,
                    unsigned keyFlags);
 void SetupStepClose(TagForm* form);
+// F5 on a department field: the account-mask list from the field's text,
+// the department chosen put into the field.
+int32_t SetupDepartmentPick(FieldTableEntry* fields, int field, int16_t accounts);
 // The checks a set-up posting date passes: inside an open period, the
 // current one when one is set.
 inline constexpr unsigned kSetupPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;

@@ -269,6 +269,17 @@ int32_t SaveKey(TagForm* form) {
                              : (s->customer ? kRightChangeCustomer : kRightChangeVendor);
   if (!UserHasRight(right, 0, s->user.c_str(), s->isNew ? kRightMessageOpen : kRightMessageChange)) return kPkStay;
   const int16_t op = s->isNew ? nx::kOpInsert : nx::kOpUpdate;
+  // A pick list puts the handle back where it was: an update stands on the
+  // record again first.
+  if (!s->isNew) {
+    TagCustVend onFile{};
+    const int16_t st = CodeRead(s->H(kSlotCV), FieldTextOf(s->rec.code, sizeof s->rec.code), sizeof s->rec.code - 1,
+                                &onFile, sizeof onFile);
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpGetEqual, s->File(), 0);
+      return kPkStay;
+    }
+  }
   AuditLog audit;
   audit.SetUser(s->user.c_str());
   const std::string code = FieldTextOf(s->rec.code, sizeof s->rec.code);
@@ -358,6 +369,8 @@ int32_t PickKey(TagForm* form) {
       PkFieldSet(s->F(), kTerms, FieldTextOf(chosen.code, sizeof chosen.code).c_str());
       return TermsCheck(s) == kPkGoOn ? kPkAccepted : kPkStay;
     }
+    case kDepartment:
+      return s->customer ? SetupDepartmentPick(s->F(), kDepartment, s->H(kSlotAcct)) : kPkStay;
     default:
       return kPkStay;
   }

@@ -17,6 +17,8 @@
 #include "core/sessiondates.h"
 #include "core/sharedstate.h"
 #include "findery/findery.h"
+#include "lookups/flyrestricted.h"
+#include "maint/account/account_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "records/setuppref_record.h"
@@ -190,6 +192,17 @@ int32_t SetupAddThroughScreen(int32_t (*edit)(TagLookUp*), int file, int16_t han
   caller.data = &data;
   caller.work = work;
   return edit(&caller);
+}
+
+int32_t SetupDepartmentPick(FieldTableEntry* fields, int field, int16_t accounts) {
+  char dept[6] = {};
+  std::snprintf(dept, sizeof dept, "%s", PkFieldText(fields, field).c_str());
+  TagAccount account{};
+  const uint8_t r = FlyAccountMask(dept, 1, accounts, &account, 6, 1, 10, 65, &EditAccount);
+  if (r == 0 || r == kPkStay) return kPkStay;
+  PkFieldSet(fields, field, FieldTextOf(dept, sizeof dept).c_str());
+  PkFieldRedisplay(fields, field);
+  return kPkAccepted;
 }
 
 void SetupStepClose(TagForm* form) {

@@ -192,6 +192,18 @@ int32_t StockExit(TagForm* form) {
   return StockCheck(s, &quantity, &value);
 }
 
+// A pick list puts the handle back where it was: an update stands on the
+// record again first (false after a reported failure).
+bool OnRecord(int16_t handle, const char* code, int file) {
+  char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, code, kItemCodeSize);
+  uint8_t scratch[kProductRecordSize] = {};
+  int16_t st = NxRead(nx::kOpGetEqual, handle, key, scratch, sizeof scratch);
+  if (st == nx::kDataBufferLength) st = nx::kOk;
+  if (st != nx::kOk) MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
+  return st == nx::kOk;
+}
+
 int32_t PlaceAt(FieldTableEntry* fields, int field) {
   PkFieldCursor(fields, field);
   return kPkCursorPlaced;
@@ -291,6 +303,7 @@ int32_t ProductSave(TagForm* form) {
   if (!UserHasRight(s->isNew ? kRightAddProduct : kRightChangeProduct, 0, s->user.c_str(),
                     s->isNew ? kRightMessageOpen : kRightMessageChange))
     return kPkStay;
+  if (!s->isNew && !OnRecord(s->H(kSlotProd), next.code, kProductFile)) return kPkStay;
   TxnScope txn(kProductFile);
   bool ok = txn.Begin() == 0;
   ok = ok && (PkIsZero(valueChange) || Book(s, valueChange));
@@ -323,6 +336,7 @@ int32_t ProductSave(TagForm* form) {
 int32_t ProductPick(TagForm* form) {
   ProductStep* s = OfProduct(form);
   if (!s) return kPkStay;
+  if (PkFieldCurrent(form) == kPDepartment) return SetupDepartmentPick(s->F(), kPDepartment, s->H(kSlotAcct));
   if (PkFieldCurrent(form) != kPCode) return kPkStay;
   TagProduct chosen{};
   const std::string start = PkFieldText(s->F(), kPCode);
@@ -429,6 +443,7 @@ int32_t ServiceSave(TagForm* form) {
   ServiceRec next = s->rec;
   CollectFields(s->F(), SetupServicesFieldTable(), &next);
   const int16_t op = s->isNew ? nx::kOpInsert : nx::kOpUpdate;
+  if (!s->isNew && !OnRecord(s->H(kSlotServ2), next.code, kServiceFile)) return kPkStay;
   AuditLog audit;
   audit.SetUser(s->user.c_str());
   const std::string code = FieldTextOf(next.code, sizeof next.code);
@@ -445,7 +460,9 @@ int32_t ServiceSave(TagForm* form) {
 
 int32_t ServicePick(TagForm* form) {
   ServiceStep* s = OfService(form);
-  if (!s || PkFieldCurrent(form) != kSCode) return kPkStay;
+  if (!s) return kPkStay;
+  if (PkFieldCurrent(form) == kSDepartment) return SetupDepartmentPick(s->F(), kSDepartment, s->H(kSlotAcct2));
+  if (PkFieldCurrent(form) != kSCode) return kPkStay;
   ServiceRec chosen{};
   const std::string start = PkFieldText(s->F(), kSCode);
   if (!FlyServices(start.c_str(), 1, s->H(kSlotServ2), &chosen, 4, 9, 13, 60, nullptr, 1)) return kPkStay;

@@ -708,6 +708,22 @@ TEST_F(ItemStepsTest, ADepartmentModeNeedsADepartment) {
   }
 }
 
+TEST_F(ItemStepsTest, F5OnTheCodePicksARecordToChange) {
+  TagCustVend listed{};
+  InitCustVendRec(&listed);
+  CodeKeyForm(listed.code, "C10");
+  listed.balanceMethod = kBalanceCash;
+  std::snprintf(listed.address.name, sizeof listed.address.name, "Listed");
+  std::snprintf(listed.controlAccount, sizeof listed.controlAccount, "1200");
+  Insert(kCustomerFile, listed);
+  // The choice is taken as the code typed: the cursor goes on to the name.
+  ScreenRecorder keys("F5 Enter \"Renamed\" F10 Esc Enter");
+  SetupCustomersStep();
+  const std::vector<TagCustVend> saved = All<TagCustVend>(kCustomerFile);
+  ASSERT_EQ(saved.size(), 1u) << keys.All();
+  EXPECT_EQ(Code(saved[0].address.name, sizeof saved[0].address.name), "Renamed") << keys.All();
+}
+
 // The add right the customer screen asks for; a save made is in the audit
 // trail.
 TEST_F(ItemStepsTest, SavesNeedTheMaintenanceRightsAndAreAudited) {
