@@ -3,10 +3,12 @@
 #pragma once
 #include <cstdint>
 
+#include "core/periods.h"
 #include "core/screenfields.h"
 #include "records/periodspref_record.h"
 
 struct TagForm;
+struct TagLookUp;
 struct PkWindowBlock;
 struct PkKeyTable;
 
@@ -37,6 +39,20 @@ bool SetupStepWindow(TagForm* form, const char* resource, int bottom, unsigned k
 bool SetupStepOpen(TagForm* form, FieldTableEntry* fields, int firstField, const char* resource, int bottom,
                    unsigned keyFlags);
 void SetupStepClose(TagForm* form);
+// F5 on a department field: the account-mask list from the field's text,
+// the department chosen put into the field.
+int32_t SetupDepartmentPick(FieldTableEntry* fields, int field, int16_t accounts);
+// The checks a set-up posting date passes: inside an open period, the
+// current one when one is set.
+inline constexpr unsigned kSetupPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
+// The posting date of a step that books: the system date, confirmed on the
+// system-date screen until its period takes postings. False after Esc there
+// (the step then ends).
+bool SetupPostingDateConfirm(int32_t* date, PeriodInfo* period);
+// Runs a maintenance screen to add one record (key cell F8) on the step's
+// handle with the record given, which may carry the code typed; the key it
+// ended with (F10 when the record was saved).
+int32_t SetupAddThroughScreen(int32_t (*edit)(TagLookUp*), int file, int16_t handle, void* record, int length);
 
 // Step 0: "0Company" on "RSSetupComp".
 const FieldBindings& SetupCompanyFieldTable();
@@ -61,3 +77,19 @@ bool PeriodsBalanceCheck(int lastThis, int lastNext, bool* thisYear, bool* nextY
 // "SU" transaction.
 const FieldBindings& SetupAccountsFieldTable();
 int SetupAccountsStep();
+
+// Steps 3 and 4: customers ("RSSetupCust") and vendors ("RSSetupVend"), one
+// after another from the side's defaults.
+const FieldBindings& SetupCustVendFieldTable(bool customers);
+int SetupCustomersStep();
+int SetupVendorsStep();
+
+// Steps 5 and 6: products ("RSSetupProd") with their opening quantity and
+// cost, booked as an "SU" entry, and services ("RSSetupServ").
+const FieldBindings& SetupProductsFieldTable();
+const FieldBindings& SetupServicesFieldTable();
+int SetupProductsStep();
+int SetupServicesStep();
+// The stock value of a quantity (in single units) at a cost a measure of
+// factor units; false when it is past what the books hold.
+bool SetupProductValue(double quantity, double cost, int factor, double* value);

@@ -39,7 +39,6 @@ constexpr unsigned kStep = 2;
 enum RowField { kDescription = 1, kTypeName = 2, kBalance = 3 };
 constexpr int kHeaderDate = 1;
 constexpr char kLineText[] = "Summ. GL Accts Setup";
-constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 
 struct Row {
   uint32_t id;
@@ -188,18 +187,7 @@ int32_t AddKey(TagForm* form) {
   AccountsStep* s = Of(form);
   if (!s) return kPkStay;
   TagAccount added{};
-  LookupDataBlock data{};
-  data.fileNumber = kAcctFile;
-  data.dataLength = sizeof added;
-  data.handle = s->accounts;
-  data.record = &added;
-  uint8_t work[kFdWorkSize] = {};
-  const int32_t add = kPkKeyF8;
-  std::memcpy(work, &add, sizeof add);
-  TagLookUp caller{};
-  caller.data = &data;
-  caller.work = work;
-  if (EditAccount(&caller) != kPkKeyF10 || added.accountClass == kAcctClassGroup) return kPkGoOn;
+  if (SetupAddThroughScreen(&EditAccount, kAcctFile, s->accounts, &added, sizeof added) != kPkKeyF10 || added.accountClass == kAcctClassGroup) return kPkGoOn;
   const std::string number = Number(added);
   for (const Row& r : s->list)
     if (Number(r.account) == number) return kPkGoOn;
@@ -283,17 +271,6 @@ bool ListFill(AccountsStep* s) {
   return false;
 }
 
-// The posting date is the system date, confirmed each time the step opens;
-// Esc on the date screen ends the step.
-bool PostingDateConfirm(AccountsStep* s) {
-  for (;;) {
-    const int32_t key = EditSystemDate(0);
-    if (key == 0 || PkExitKeyTest(key)) return false;
-    s->date = SessionWorkingDate();
-    if (PeriodInfoGet(kPeriodChecks, s->date, &s->period) == 0) return true;
-  }
-}
-
 FieldBindings RowBindings() {
   return {
       FieldUnbound(kDescription, "%-25s", 701).At(0, 2),
@@ -314,7 +291,7 @@ int SetupAccountsStep() {
   AccountsStep s;
   s.user = SignedOnUserId();
   PeriodInfo period{};
-  if (PeriodInfoGet(kPeriodChecks, SessionWorkingDate(), &period) != 0) return 0;
+  if (PeriodInfoGet(kSetupPeriodChecks, SessionWorkingDate(), &period) != 0) return 0;
   TagForm& form = s.form;
   form.controller = &s;
   if (FilesOpen(form.handles, kAcctFile, kJournalFile, kGLHeaderFile, kGLLineFile, kCustomerFile, kVendorFile, 0) != 0)
@@ -327,7 +304,7 @@ int SetupAccountsStep() {
     FilesClose(form.handles);
     return 0;
   };
-  if (!ListFill(&s) || !PostingDateConfirm(&s)) return finish();
+  if (!ListFill(&s) || !SetupPostingDateConfirm(&s.date, &s.period)) return finish();
   PkSessionStart(&form);
   if (!PkTemplateLoad(&form, s.header.data(), 0) || PkGridDefine(&form, 1, s.rows.data(), 4, 1, 14, 76, 1) != 0) {
     PkSessionEnd(&form);

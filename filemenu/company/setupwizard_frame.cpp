@@ -10,13 +10,19 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
+#include "core/periods.h"
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "core/sharedstate.h"
+#include "findery/findery.h"
+#include "lookups/flyrestricted.h"
+#include "maint/account/account_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "records/setuppref_record.h"
+#include "settings/systemdate.h"
 
 namespace {
 
@@ -125,16 +131,14 @@ FieldBindings WizardBindings() {
 }  // namespace
 
 const SetupStep* SetupSteps() {
-  // Customers, vendors, products and services are not built yet: Enter on
-  // them says so and leaves their marks alone.
   static const SetupStep steps[kSetupSteps] = {
       {"Add company information", 433, &SetupCompanyStep},
       {"Set up accounting periods", 434, &SetupPeriodsStep},
       {"Add account balances", 435, &SetupAccountsStep},
-      {"Add customers", 436, nullptr},
-      {"Add vendors", 437, nullptr},
-      {"Add products", 438, nullptr},
-      {"Add services", 439, nullptr},
+      {"Add customers", 436, &SetupCustomersStep},
+      {"Add vendors", 437, &SetupVendorsStep},
+      {"Add products", 438, &SetupProductsStep},
+      {"Add services", 439, &SetupServicesStep},
   };
   return steps;
 }
@@ -164,6 +168,41 @@ bool SetupStepOpen(TagForm* form, FieldTableEntry* fields, int firstField, const
     return false;
   }
   return SetupStepWindow(form, resource, bottom, keyFlags);
+}
+
+bool SetupPostingDateConfirm(int32_t* date, PeriodInfo* period) {
+  for (;;) {
+    const int32_t key = EditSystemDate(0);
+    if (key == 0 || PkExitKeyTest(key)) return false;
+    *date = SessionWorkingDate();
+    if (PeriodInfoGet(kSetupPeriodChecks, *date, period) == 0) return true;
+  }
+}
+
+int32_t SetupAddThroughScreen(int32_t (*edit)(TagLookUp*), int file, int16_t handle, void* record, int length) {
+  LookupDataBlock data{};
+  data.fileNumber = file;
+  data.dataLength = length;
+  data.handle = handle;
+  data.record = record;
+  uint8_t work[kFdWorkSize] = {};
+  const int32_t add = kPkKeyF8;
+  std::memcpy(work, &add, sizeof add);
+  TagLookUp caller{};
+  caller.data = &data;
+  caller.work = work;
+  return edit(&caller);
+}
+
+int32_t SetupDepartmentPick(FieldTableEntry* fields, int field, int16_t accounts) {
+  char dept[6] = {};
+  std::snprintf(dept, sizeof dept, "%s", PkFieldText(fields, field).c_str());
+  TagAccount account{};
+  const uint8_t r = FlyAccountMask(dept, 1, accounts, &account, 6, 1, 10, 65, &EditAccount);
+  if (r == 0 || r == kPkStay) return kPkStay;
+  PkFieldSet(fields, field, FieldTextOf(dept, sizeof dept).c_str());
+  PkFieldRedisplay(fields, field);
+  return kPkAccepted;
 }
 
 void SetupStepClose(TagForm* form) {

@@ -7,8 +7,12 @@
 #include <string>
 
 #include "hostprog.h"
+#include "records/custvend_record.h"
 #include "records/gltran_record.h"
+#include "records/product_record.h"
 #include "records/setuppref_record.h"
+#include "panelkit/text.h"
+#include "records/taxcode_record.h"
 #include "run.h"
 
 namespace setupwizardhosttest {
@@ -16,6 +20,16 @@ namespace setupwizardhosttest {
 class SetupWizardWalk : public hostprog::CompanyTest {
  protected:
   SetupWizardWalk() : CompanyTest("wizard") {}
+  // The finished marks as the company keeps them.
+  SetupPref Marks() {
+    SetupPref marks{};
+    FileHandle gnrl;
+    EXPECT_EQ(gnrl.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
+    char key[nx::kMaxKeyLength + 1] = {};
+    std::memcpy(key, kPrefKeySetup, sizeof kPrefKeySetup);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, gnrl.get(), key, &marks, sizeof marks), 0);
+    return marks;
+  }
 };
 
 TEST_F(SetupWizardWalk, ThreeStepsFromTheMenusEachMarkedFinished) {
@@ -48,14 +62,7 @@ TEST_F(SetupWizardWalk, ThreeStepsFromTheMenusEachMarkedFinished) {
       "F10";
   const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  SetupPref marks{};
-  {
-    FileHandle gnrl;
-    ASSERT_EQ(gnrl.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
-    char key[nx::kMaxKeyLength + 1] = {};
-    std::memcpy(key, kPrefKeySetup, sizeof kPrefKeySetup);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, gnrl.get(), key, &marks, sizeof marks), 0);
-  }
+  const SetupPref marks = Marks();
   EXPECT_NE(marks.stepDone[0], 0) << r.out;
   EXPECT_NE(marks.stepDone[1], 0);
   EXPECT_NE(marks.stepDone[2], 0);
@@ -77,6 +84,54 @@ TEST_F(SetupWizardWalk, ANewCompanyAskingForItGetsTheWizard) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Vuro Setup"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Add company information"), std::string::npos) << r.out;
+}
+
+}  // namespace setupwizardhosttest
+
+namespace setupwizardhosttest {
+
+// The customers, vendors, products and services steps one after the other,
+// each marked finished; the customer and vendor are then on the Edit menu's
+// screens.
+TEST_F(SetupWizardWalk, TheLastFourStepsFromTheMenusAndTheirRecordsOnTheEditMenu) {
+  TagTax tax{};
+  PkTextPadCopy(tax.code, "ST", sizeof tax.code - 1);
+  std::snprintf(tax.name, sizeof tax.name, "State");
+  Insert("ZORTXTB.DB", &tax, sizeof tax);
+  // Code, name, then Tab over the address block and control account to the
+  // tax code and the terms (N30 comes with the template).
+  const std::string toTax = " Tab*11 \"ST\" Tab \"N30\" ";
+  const std::string script =
+      "Alt+F \"s\" Tab*3 "
+      "Enter \"C100\" Tab \"Acme Ltd\"" + toTax + "F10 Esc Enter "
+      "Enter \"V100\" Tab \"Supply Co\"" + toTax + "F10 Esc Enter "
+      // Products: the date taken, a product of 5 at 2.
+      "Enter F10 \"P100\" Tab \"Widget\" Tab*5 \"5\" Tab \"2\" Tab F10 Esc Enter "
+      "Enter \"S100\" Tab \"Repairs\" F10 Esc Enter "
+      "F10";
+  const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const SetupPref marks = Marks();
+  for (int step = 3; step <= 6; ++step) EXPECT_NE(marks.stepDone[step], 0) << step << "\n" << r.out;
+  const auto customers = All<TagCustVend>("ZORCUST.DB");
+  ASSERT_EQ(customers.size(), 1u) << r.out;
+  EXPECT_STREQ(customers[0].address.name, "Acme Ltd");
+  const auto vendors = All<TagCustVend>("ZORVEND.DB");
+  ASSERT_EQ(vendors.size(), 1u) << r.out;
+  const auto products = All<TagProduct>("ZORPROD.DB");
+  ASSERT_EQ(products.size(), 1u) << r.out;
+  EXPECT_DOUBLE_EQ(products[0].inventoryValue, 10);
+  EXPECT_EQ(All<ServiceRec>("ZORSERV.DB").size(), 1u) << r.out;
+
+  const struct {
+    const char* keys;
+    const char* name;
+  } edits[] = {{"Alt+E Down Enter F5", "Acme Ltd"}, {"Alt+E Down*2 Enter F5", "Supply Co"}};
+  for (const auto& e : edits) {
+    const testrun::Result found = testrun::Run({Vantrel(), "--keys", e.keys, company_});
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_NE(found.out.find(e.name), std::string::npos) << e.keys << "\n" << found.out;
+  }
 }
 
 }  // namespace setupwizardhosttest

@@ -61,7 +61,7 @@ bool UserFileEmpty(int16_t userHandle);
 ZORBASE_API bool UserCanRunCommand(int command, int messageMode);
 // Dispatchers call it before a command: the current command of SharedState.
 ZORBASE_API bool UserAccessCheck(int accessLevel);
-bool UserMenuAllowed(int command, const char* userId, int ask);
+ZORBASE_API bool UserMenuAllowed(int command, const char* userId, int ask);
 ZORBASE_API bool UserWarehouseRestricted(int16_t userHandle, const char* userId, int ask);
 ZORBASE_API bool UserWarehouseAllowed(int16_t whseHandle, const char* userId, const char* warehouse, int ask);
 

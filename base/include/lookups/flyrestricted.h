@@ -26,7 +26,7 @@ ZORBASE_API bool FlyBankAccounts(const char* start, int16_t handle, void* record
 // settings build. 0 when left; 32 when the choice was refused (a heading
 // account: message 145; a department the account checks refuse), dept
 // unchanged then; else non-zero with dept written.
-uint8_t FlyAccountMask(char* dept, int unused, int16_t handle, void* record, int top, int left, int rows,
+ZORBASE_API uint8_t FlyAccountMask(char* dept, int unused, int16_t handle, void* record, int top, int left, int rows,
                                    int width, LookupRoutine keyRoutine);
 // Master items. With items, choosing one opens the list of its products
 // (on productHandle); a product chosen there goes into productRecord and

@@ -28,6 +28,10 @@ TEST(CompanyScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
       {"RSSetupComp", 1, 1, 16, 78, kPkFrameSingle, SetupCompanyFieldTable()},
       {"RSSetupPerd", 1, 1, 5, 78, kPkFrameSingle, SetupPeriodsFieldTable()},
       {"RSSetupEditPerd", 1, 1, 19, 78, kPkFrameSingle, SetupPeriodsEditFieldTable()},
+      {"RSSetupCust", 1, 1, 10, 78, kPkFrameSingle, SetupCustVendFieldTable(true)},
+      {"RSSetupVend", 1, 1, 10, 78, kPkFrameSingle, SetupCustVendFieldTable(false)},
+      {"RSSetupProd", 1, 1, 11, 78, kPkFrameSingle, SetupProductsFieldTable()},
+      {"RSSetupServ", 1, 1, 9, 78, kPkFrameSingle, SetupServicesFieldTable()},
   };
   std::vector<std::string> offences;
   for (const Screen& s : screens)

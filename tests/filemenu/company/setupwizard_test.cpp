@@ -12,6 +12,16 @@
 #include "builders.h"
 #include "company/setupwizard.h"
 #include "maint/account/account_screen.h"
+#include "maint/custvend/custvend_defaults.h"
+#include "maint/custvend/custvend_screen.h"
+#include "maint/product/product_init.h"
+#include "core/codekeys.h"
+#include "records/systempref_record.h"
+#include "records/audit_record.h"
+#include "records/defaultspref_record.h"
+#include "records/prodtran_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -54,7 +64,8 @@ class SetupWizardTest : public users::Company {
     Company::SetUp();
     if (HasFatalFailure()) return;
     Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kCustomerFile, kVendorFile, kDocReceivingHeaderFile,
-            kTaxFile, kBillingCodeFile, kPurchaseCodeFile});
+            kTaxFile, kBillingCodeFile, kPurchaseCodeFile, kTermsFile, kOIFileReceivables, kOIFilePayables,
+            kProductFile, kServiceFile, kProductHistoryFile, kAuditFile});
     Put(Keyed<InterfacePref>(kPrefKeyInterface));
     PeriodsRec periods{};
     ASSERT_TRUE(PeriodsBuild(&periods, 12, 20260101));
@@ -137,14 +148,16 @@ TEST_F(SetupWizardTest, TheSecondAnswerTakesAMarkBack) {
   EXPECT_EQ(Marks().stepDone[1], 0) << keys.All();
 }
 
-TEST_F(SetupWizardTest, AStepNotBuiltYetSaysSoAndKeepsItsMark) {
-  MarkDone({3});
-  ScreenRecorder keys("Tab Tab Tab Enter Enter F10");
+TEST_F(SetupWizardTest, EveryStepIsBuiltAndEnterNeverSaysOtherwise) {
+  for (int step = 0; step < kSetupSteps; ++step) EXPECT_NE(SetupSteps()[step].run, nullptr) << step;
+  // Customers, then vendors, each left with Esc and answered Yes.
+  ScreenRecorder keys("Tab Tab Tab Enter Esc Enter Enter Esc Enter F10");
   SetupWizardRun();
-  EXPECT_TRUE(keys.SawMessage(kMsgSetupStepNotYet)) << keys.All();
+  EXPECT_FALSE(keys.SawMessage(kMsgSetupStepNotYet)) << keys.All();
+  EXPECT_TRUE(keys.Saw("Add Customers")) << keys.All();
+  EXPECT_TRUE(keys.Saw("Add Vendors")) << keys.All();
   EXPECT_EQ(Marks().stepDone[3], 1);
-  EXPECT_EQ(SetupSteps()[3].run, nullptr);
-  EXPECT_EQ(SetupSteps()[6].run, nullptr);
+  EXPECT_EQ(Marks().stepDone[4], 1);
 }
 
 // ---- fiscal periods ----
@@ -538,6 +551,344 @@ TEST_F(AccountsStepTest, EscOnThePostingDateEndsTheStep) {
   EXPECT_EQ(SetupAccountsStep(), 0);
   EXPECT_FALSE(keys_->Saw("Account Balances")) << keys_->All();
   EXPECT_LE(keys_->Waits(), 2u);
+}
+
+}  // namespace setupwizardtest
+
+namespace setupwizardtest {
+
+// ---- customers and vendors, products and services ----
+
+class ItemStepsTest : public SetupWizardTest {
+ protected:
+  void SetUp() override {
+    SetupWizardTest::SetUp();
+    if (HasFatalFailure()) return;
+    InterfacePref iface = Keyed<InterfacePref>(kPrefKeyInterface);
+    iface.departmentMode = 'N';
+    PkTextPadCopy(iface.accounts[kIfaceReceivables], "1200", 10);
+    PkTextPadCopy(iface.accounts[kIfacePayables], "2000", 10);
+    PkTextPadCopy(iface.accounts[kIfaceInventory], "1300", 10);
+    Put(iface);
+    Insert(kAcctFile, build::Account("1200", "", '1', kAcctTypeAsset, 'D'));
+    Insert(kAcctFile, build::Account("1300", "", '1', kAcctTypeAsset, 'D'));
+    Insert(kAcctFile, build::Account("2000", "", '1', kAcctTypeLiability, 'D'));
+    TagTax tax{};
+    CodeKeyForm(tax.code, "T1");
+    tax.billingRate = 5;
+    Insert(kTaxFile, tax);
+    TermsRec terms{};
+    CodeKeyForm(terms.code, "N30");
+    std::snprintf(terms.description, sizeof terms.description, "Net 30");
+    Insert(kTermsFile, terms);
+  }
+  // Customers (or vendors) begin cash from their defaults.
+  void CashDefaults() {
+    DefaultsPref d = Keyed<DefaultsPref>(kPrefKeyDefaults);
+    for (TagCustVend* side : {&d.customer, &d.vendor}) {
+      InitCustVendRec(side);
+      side->balanceMethod = kBalanceCash;
+    }
+    Put(d);
+  }
+  static std::string Code(const char* member, size_t size) { return FieldTextOf(member, size); }
+};
+
+TEST_F(ItemStepsTest, WithoutDefaultsANewOneStartsPresetOnTheSidesControlAccount) {
+  for (bool customer : {true, false}) {
+    SCOPED_TRACE(customer ? "customer" : "vendor");
+    // F10 first stops on the empty tax code; both codes typed, then saved.
+    ScreenRecorder keys("\"C1\" Tab \"Acme\" F10 Enter \"T1\" Tab \"N30\" F10 Esc Enter");
+    EXPECT_EQ(customer ? SetupCustomersStep() : SetupVendorsStep(), 0);
+    EXPECT_TRUE(keys.SawMessage(kMsgCVTaxMissing)) << keys.All();
+    const std::vector<TagCustVend> saved = All<TagCustVend>(customer ? kCustomerFile : kVendorFile);
+    ASSERT_EQ(saved.size(), 1u) << keys.All();
+    const TagCustVend& r = saved[0];
+    EXPECT_EQ(Code(r.code, sizeof r.code), "C1");
+    EXPECT_EQ(Code(r.address.name, sizeof r.address.name), "Acme");
+    EXPECT_EQ(std::string({r.priceLevel, r.balanceMethod, r.extraFlag, r.vendor1099, r.activeFlag}), "NOYNA");
+    EXPECT_EQ(Code(r.controlAccount, sizeof r.controlAccount), customer ? "1200" : "2000");
+    EXPECT_EQ(Code(r.taxCode, sizeof r.taxCode), "T1");
+    EXPECT_EQ(Marks().stepDone[customer ? 3 : 4], 1);
+  }
+}
+
+TEST_F(ItemStepsTest, ACashCustomerSavesWithoutTaxAndTermsButHasNoBeginningBalance) {
+  CashDefaults();
+  ScreenRecorder keys("\"C2\" Tab \"Cash Co\" F10 \"C3\" F7 Enter Esc Enter");
+  SetupCustomersStep();
+  EXPECT_TRUE(keys.SawMessage(kMsgCVCashBalance)) << keys.All();
+  EXPECT_FALSE(keys.SawMessage(kMsgCVTaxMissing)) << keys.All();
+  EXPECT_EQ(All<TagCustVend>(kCustomerFile).size(), 2u) << keys.All();
+}
+
+TEST_F(ItemStepsTest, TheOtherSidesControlAccountIsRefused) {
+  CashDefaults();
+  // Code, then Tab over the name, contact, address, city, state, zip,
+  // phone, fax and country to the control account.
+  const std::string tabs = " Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab ";
+  for (bool customer : {true, false}) {
+    SCOPED_TRACE(customer ? "customer" : "vendor");
+    ScreenRecorder keys("\"C4\"" + tabs + (customer ? "\"2000\"" : "\"1200\"") + " F10 Enter Esc Enter");
+    customer ? SetupCustomersStep() : SetupVendorsStep();
+    EXPECT_TRUE(keys.SawMessage(563)) << keys.All();
+    EXPECT_TRUE(All<TagCustVend>(customer ? kCustomerFile : kVendorFile).empty());
+  }
+}
+
+TEST_F(ItemStepsTest, ARecordThatCannotBeReadIsReportedNotBegunAsNew) {
+  CashDefaults();
+  TagCustVend held{};
+  InitCustVendRec(&held);
+  CodeKeyForm(held.code, "C5");
+  std::snprintf(held.address.name, sizeof held.address.name, "Held");
+  Insert(kCustomerFile, held);
+  ASSERT_EQ(NxFaultSet("ZORCUST.DB", nx::kFaultRead, 1, nx::kRecordLocked), 0);
+  ScreenRecorder keys("\"C5\" Tab Enter Esc Enter");
+  SetupCustomersStep();
+  EXPECT_TRUE(ReportedOn(nx::kRecordLocked, "ZORCUST")) << keys.All();
+  NxFaultClear();
+  const std::vector<TagCustVend> saved = All<TagCustVend>(kCustomerFile);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(Code(saved[0].address.name, sizeof saved[0].address.name), "Held");
+}
+
+TEST_F(ItemStepsTest, ChangedDefaultsReachANewCustomerButNotOneOnFile) {
+  CashDefaults();
+  TagCustVend old{};
+  InitCustVendRec(&old);
+  CodeKeyForm(old.code, "C7");
+  old.balanceMethod = kBalanceCash;
+  std::snprintf(old.address.city, sizeof old.address.city, "Old");
+  Insert(kCustomerFile, old);
+  const struct {
+    const char* code;
+    const char* city;
+    const char* saved;
+  } cases[] = {{"C7", "Paris", "Old"}, {"C8", "Rome", "Rome"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ScreenRecorder keys(std::string("\"") + c.code + "\" Tab Shift+F9 \"" + c.city + "\" F10 F10 Esc Enter");
+    SetupCustomersStep();
+    DefaultsPref d{};
+    ASSERT_TRUE(Stored(kPrefKeyDefaults, &d));
+    EXPECT_EQ(Code(d.customer.address.city, sizeof d.customer.address.city), c.city) << keys.All();
+    TagCustVend r{};
+    for (const TagCustVend& x : All<TagCustVend>(kCustomerFile))
+      if (Code(x.code, sizeof x.code) == c.code) r = x;
+    EXPECT_EQ(Code(r.address.city, sizeof r.address.city), c.saved) << keys.All();
+  }
+}
+
+TEST_F(ItemStepsTest, ADepartmentModeNeedsADepartment) {
+  CashDefaults();
+  const struct {
+    char mode;
+    int (*step)();
+    const char* keys;
+    size_t (*count)(ItemStepsTest*);
+  } cases[] = {
+      {'C', &SetupCustomersStep, "\"C9\" Tab \"Dept Co\" F10 Enter Esc Enter",
+       [](ItemStepsTest* t) { return t->All<TagCustVend>(kCustomerFile).size(); }},
+      {'I', &SetupProductsStep, "F10 \"P5\" Tab \"Widget\" F10 Enter Esc Enter",
+       [](ItemStepsTest* t) { return t->All<TagProduct>(kProductFile).size(); }},
+      {'I', &SetupServicesStep, "\"S5\" Tab \"Repairs\" F10 Enter Esc Enter",
+       [](ItemStepsTest* t) { return t->All<ServiceRec>(kServiceFile).size(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    InterfacePref iface{};
+    ASSERT_TRUE(Stored(kPrefKeyInterface, &iface));
+    iface.departmentMode = c.mode;
+    Put(iface);
+    ScreenRecorder keys(c.keys);
+    c.step();
+    EXPECT_TRUE(keys.SawMessage(29)) << keys.All();
+    EXPECT_EQ(c.count(this), 0u);
+  }
+}
+
+TEST_F(ItemStepsTest, F5OnTheCodePicksARecordToChange) {
+  TagCustVend listed{};
+  InitCustVendRec(&listed);
+  CodeKeyForm(listed.code, "C10");
+  listed.balanceMethod = kBalanceCash;
+  std::snprintf(listed.address.name, sizeof listed.address.name, "Listed");
+  std::snprintf(listed.controlAccount, sizeof listed.controlAccount, "1200");
+  Insert(kCustomerFile, listed);
+  // The choice is taken as the code typed: the cursor goes on to the name.
+  ScreenRecorder keys("F5 Enter \"Renamed\" F10 Esc Enter");
+  SetupCustomersStep();
+  const std::vector<TagCustVend> saved = All<TagCustVend>(kCustomerFile);
+  ASSERT_EQ(saved.size(), 1u) << keys.All();
+  EXPECT_EQ(Code(saved[0].address.name, sizeof saved[0].address.name), "Renamed") << keys.All();
+}
+
+// The add right the customer screen asks for; a save made is in the audit
+// trail.
+TEST_F(ItemStepsTest, SavesNeedTheMaintenanceRightsAndAreAudited) {
+  CashDefaults();
+  Security(true);
+  AddUser("CLERK", "pw", {kRightDeleteCustomer});
+  SignedOnAs(0, "CLERK");
+  {
+    ScreenRecorder keys("\"C6\" Tab \"Clerk Co\" F10 Enter Esc Enter");
+    SetupCustomersStep();
+    EXPECT_TRUE(keys.SawMessage(kMsgRightMissingOpen)) << keys.All();
+  }
+  EXPECT_TRUE(All<TagCustVend>(kCustomerFile).empty());
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  SignedOnAs(kAccessSupervisor, nullptr);
+  ScreenRecorder keys("\"C6\" Tab \"Clerk Co\" F10 Esc Enter");
+  SetupCustomersStep();
+  EXPECT_EQ(All<TagCustVend>(kCustomerFile).size(), 1u) << keys.All();
+  const std::vector<AuditEntry> entries = All<AuditEntry>(kAuditFile);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].changeType, nx::kOpInsert);
+  Security(false);
+}
+
+class ProductStepTest : public ItemStepsTest {
+ protected:
+  void SetUp() override {
+    ItemStepsTest::SetUp();
+    if (HasFatalFailure()) return;
+    SystemOptions({{kSysOptProductHistory, 'Y'}});
+  }
+  // The posting date taken, then the code and the fields after it.
+  static std::string Typed(const char* code, const char* quantity, const char* cost) {
+    return std::string("F10 \"") + code + "\" Tab \"Widget\" Tab Tab Tab Tab Tab \"" + quantity + "\" Tab \"" + cost +
+           "\" Tab";
+  }
+};
+
+TEST_F(ProductStepTest, AnOpeningStockIsBookedPostedAndKeptInTheHistoryOnce) {
+  {
+    ScreenRecorder keys(Typed("P1", "10", "2.5") + " F10 Esc Enter");
+    EXPECT_EQ(SetupProductsStep(), 0);
+    EXPECT_TRUE(keys.Saw("25.0000")) << keys.All();
+  }
+  const std::vector<TagProduct> products = All<TagProduct>(kProductFile);
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 10);
+  EXPECT_DOUBLE_EQ(products[0].inventoryValue, 25);
+  EXPECT_DOUBLE_EQ(products[0].averageCost, 2.5);
+  std::vector<std::string> lines;
+  for (const TagLedgerDetail& l : All<TagLedgerDetail>(kGLLineFile))
+    lines.push_back(Text(Code(l.account, sizeof l.account), l.side, l.amount, 0));
+  EXPECT_EQ(lines, (std::vector<std::string>{Text("1300", 'D', 25, 0), Text("D", 'C', 25, 0)}));
+  const std::vector<ProdTranRec> rows = All<ProdTranRec>(kProductHistoryFile);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_DOUBLE_EQ(rows[0].Quantity, 10);
+  EXPECT_DOUBLE_EQ(rows[0].Amount, 25);
+  EXPECT_DOUBLE_EQ(rows[0].UnitCost, 2.5);
+  EXPECT_EQ(rows[0].TranType, kProdTranIncreaseQty);
+  TagAccount inventory{};
+  {
+    FileHandle accounts = company::Opened(kAcctFile);
+    ASSERT_TRUE(AcctRead(accounts.get(), "1300", &inventory));
+  }
+  EXPECT_DOUBLE_EQ(inventory.balance, 25);
+  // Saved again unchanged (the cost question answered Continue): nothing.
+  ScreenRecorder again("F10 \"P1\" Tab F10 Enter Esc Enter");
+  SetupProductsStep();
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u) << again.All();
+  EXPECT_EQ(All<ProdTranRec>(kProductHistoryFile).size(), 1u);
+}
+
+TEST_F(ProductStepTest, AFailedProductWriteLeavesNoBooking) {
+  ASSERT_EQ(NxFaultSet("ZORPROD.DB", nx::kFaultWrite, 1, nx::kIoError), 0);
+  ScreenRecorder keys(Typed("P1", "10", "2.5") + " F10 Enter Enter Esc Enter");
+  SetupProductsStep();
+  NxFaultClear();
+  EXPECT_TRUE(keys.Saw("Nothing was saved")) << keys.All();
+  EXPECT_TRUE(All<TagProduct>(kProductFile).empty()) << keys.All();
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+  EXPECT_TRUE(All<ProdTranRec>(kProductHistoryFile).empty());
+}
+
+TEST_F(ProductStepTest, AQuantityWithoutValueIsAskedAndAValueWithoutQuantityCostsNothingAUnit) {
+  {
+    // Cancel keeps the product off file.
+    ScreenRecorder keys(Typed("P4", "5", "0") + " F10 Right Enter Esc Enter");
+    SetupProductsStep();
+    EXPECT_TRUE(keys.SawMessage(1099)) << keys.All();
+    EXPECT_TRUE(All<TagProduct>(kProductFile).empty());
+  }
+  // A value on file with no quantity: clearing it books the value and
+  // writes a history row of cost 0 a unit.
+  TagProduct held = build::ProductRecord({.code = "P3"});
+  ItemCodeKey(held.code, "P3");
+  held.inventoryValue = 7;
+  held.averageCost = held.lastCost = held.standardCost = 0;
+  Insert(kProductFile, held);
+  ScreenRecorder keys("F10 \"P3\" Tab F10 Esc Enter");
+  SetupProductsStep();
+  const std::vector<ProdTranRec> rows = All<ProdTranRec>(kProductHistoryFile);
+  ASSERT_EQ(rows.size(), 1u) << keys.All();
+  EXPECT_DOUBLE_EQ(rows[0].Amount, -7);
+  EXPECT_DOUBLE_EQ(rows[0].UnitCost, 0);
+  EXPECT_DOUBLE_EQ(All<TagProduct>(kProductFile)[0].inventoryValue, 0);
+}
+
+TEST_F(ProductStepTest, QuantitiesAndValuesPastTheLimitsAreRefused) {
+  const struct {
+    const char* quantity;
+    const char* cost;
+    int message;
+  } cases[] = {{"1000000", "0", 245}, {"1000", "100000", 267}, {"-5", "2", 537}, {"5", "-2", 539}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quantity);
+    ScreenRecorder keys(Typed("P2", c.quantity, c.cost) + " Enter Esc Enter");
+    SetupProductsStep();
+    EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    EXPECT_TRUE(All<TagProduct>(kProductFile).empty());
+  }
+  double value = 0;
+  EXPECT_TRUE(SetupProductValue(10, 2.5, 1, &value));
+  EXPECT_DOUBLE_EQ(value, 25);
+  EXPECT_TRUE(SetupProductValue(24, 3, 12, &value));
+  EXPECT_DOUBLE_EQ(value, 6);
+  EXPECT_FALSE(SetupProductValue(1000, 100000, 1, &value));
+}
+
+TEST_F(ProductStepTest, ACodeBelongsToAProductOrAServiceNeverBoth) {
+  ServiceRec service{};
+  ItemCodeKey(service.code, "S1");
+  service.activeFlag = kItemActive;
+  Insert(kServiceFile, service);
+  TagProduct product = build::ProductRecord({.code = "P9"});
+  ItemCodeKey(product.code, "P9");
+  Insert(kProductFile, product);
+  {
+    ScreenRecorder keys("F10 \"S1\" Tab Enter Esc Enter");
+    SetupProductsStep();
+    EXPECT_TRUE(keys.SawMessage(kMsgItemCodeTaken)) << keys.All();
+  }
+  {
+    ScreenRecorder keys("\"P9\" Tab Enter Esc Enter");
+    SetupServicesStep();
+    EXPECT_TRUE(keys.SawMessage(kMsgItemCodeTaken)) << keys.All();
+  }
+  EXPECT_EQ(All<TagProduct>(kProductFile).size(), 1u);
+  EXPECT_EQ(All<ServiceRec>(kServiceFile).size(), 1u);
+}
+
+TEST_F(ProductStepTest, AServiceIsSavedAndEscOnThePostingDateEndsTheProductStep) {
+  {
+    ScreenRecorder keys("\"S2\" Tab \"Repairs\" F10 Esc Enter");
+    EXPECT_EQ(SetupServicesStep(), 0);
+    const std::vector<ServiceRec> services = All<ServiceRec>(kServiceFile);
+    ASSERT_EQ(services.size(), 1u) << keys.All();
+    EXPECT_EQ(Code(services[0].description, sizeof services[0].description), "Repairs");
+    EXPECT_EQ(services[0].taxableFlag, 'Y');
+    EXPECT_EQ(Marks().stepDone[6], 1);
+  }
+  ScreenRecorder keys("Esc");
+  SetupProductsStep();
+  EXPECT_FALSE(keys.Saw("Add Products")) << keys.All();
+  EXPECT_EQ(Marks().stepDone[5], 0);
 }
 
 }  // namespace setupwizardtest

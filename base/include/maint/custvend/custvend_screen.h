@@ -107,7 +107,7 @@ int CustVendPreset(TagCustVend* record, const TagCustVend* defaults, const Inter
                                bool customer);
 // What a record already begun takes of changed defaults: all that the
 // preset takes of them but the fax number, the amount and the status.
-void CustVendTakeDefaults(TagCustVend* record, const TagCustVend& defaults);
+ZORBASE_API void CustVendTakeDefaults(TagCustVend* record, const TagCustVend& defaults);
 // The kind's part of "0Defaults" into the buffer: the record manager's
 // status, without a message.
 int CustVendDefaultsRead(int16_t gnrlHandle, TagCustVend* buffer, bool customer);

@@ -22,10 +22,10 @@ void ProductRecPreset(TagProduct* record, const TagProduct* templ);
 
 // The key of a product or service code: as typed, NUL-filled to the code's
 // width (kItemCodeSize bytes written), the form the product screen reads.
-void ItemCodeKey(char* key, const char* code);
+ZORBASE_API void ItemCodeKey(char* key, const char* code);
 
 // Whether the code is on the open ZORPROD (or ZORSERV) handle: 1 after
 // message 95, 0 when it is not, or the status of a failed read after it was
 // reported on the file. The buffer receives the record read.
-int ProductCodeExists(int16_t handle, const char* code, TagProduct* buffer);
-int ServiceCodeExists(int16_t handle, const char* code, ServiceRec* buffer);
+ZORBASE_API int ProductCodeExists(int16_t handle, const char* code, TagProduct* buffer);
+ZORBASE_API int ServiceCodeExists(int16_t handle, const char* code, ServiceRec* buffer);

@@ -39,7 +39,7 @@ inline constexpr int kSysOptOffsetAccount = 25;
 ZORBASE_API bool InterfaceAcctsSet(int checkSlot0, ...);
 // True when the account is none of the slots: slot 0 (message 9) when
 // checkSlot0 is not 0, then the listed slots 1 to 9 (message 563) up to a 0.
-bool InterfaceAcctNotUsed(const char* account, int checkSlot0, ...);
+ZORBASE_API bool InterfaceAcctNotUsed(const char* account, int checkSlot0, ...);
 // The interface type letter; 0 when "0Interface" cannot be read.
 char InterfaceModeGet();
 
@@ -51,7 +51,7 @@ ZORBASE_API bool DeptAcctExists(int16_t acctHandle, int slot, const char* code, 
 // With a code: the sales, cost-of-sales and returns accounts built from it
 // all exist. Without: the account's number is turned into its code (written
 // over the number), which must follow the base of slot 5, 6 or 4.
-bool DeptAcctCheck(int16_t acctHandle, const char* code, TagAccount* account);
+ZORBASE_API bool DeptAcctCheck(int16_t acctHandle, const char* code, TagAccount* account);
 
 // Whether a customer (file 22) or vendor (66) has the account as its own.
 ZORBASE_API bool CustVendAcctUsed(const char* account, int16_t handle, int fileNumber);

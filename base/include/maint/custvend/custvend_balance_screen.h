@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
+
 #include "core/screenfields.h"
 #include "records/custvend_record.h"
 #include "records/terms_record.h"
@@ -41,7 +43,7 @@ const FieldBindings& CustVendBalanceFieldTable(bool customers);
 // F10 posted. 32 after the screen ran or when it was refused or could not
 // start; 0 when the header could not be loaded. The caller's handles stay
 // open, the open-item handle on its former key path.
-int32_t EditCVBal(int side, int16_t custVendHandle, int16_t openItemHandle, int16_t accountHandle,
+ZORBASE_API int32_t EditCVBal(int side, int16_t custVendHandle, int16_t openItemHandle, int16_t accountHandle,
                               const TermsRec* terms, TagCustVend* record);
 
 // The discount a line earns: 0 when the invoice date is after the discount

@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
+
 #include "posting/documents/itemmsg_lines.h"
 #include "records/prodtran_record.h"
 #include "records/product_record.h"
@@ -22,7 +24,7 @@ inline constexpr int kProdHistCounter = 15;        // "0TransInfo" counter of th
 // 15; the product's department, link code and warehouse (or the service's
 // department) are copied in, Posted 'Y'. Joins the caller's record-manager
 // transaction when one is open. Returns the status.
-int ProdHistWrite(int16_t handle, const TagProduct* product, const ServiceRec* service, ProdTranRec* row);
+ZORBASE_API int ProdHistWrite(int16_t handle, const TagProduct* product, const ServiceRec* service, ProdTranRec* row);
 // Base quantity and value of every product set to its on-hand figures, less
 // the unposted receivings and plus the unposted purchase returns. 0 done;
 // the failing status, or 1 when the document pass ended on a read error.
