@@ -2,7 +2,7 @@
 # Installs what the build needs, only when something is missing (Debian).
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config libsqlite3-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libncurses-dev libcrypt-dev tmux
+      libbenchmark-dev libncurses-dev libcrypt-dev tmux postgresql libpq-dev
       libcairo2-dev fonts-dejavu-core poppler-utils lld libzip-dev libxlsxwriter-dev)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -661,3 +661,13 @@ bool LockedElsewhere(File* f, int64_t pos) {
 }
 
 }  // namespace nx::detail
+
+namespace nx::detail {
+
+int16_t SeamFault(int16_t kind, const std::string& name) {
+  Global::Fault& fa = G().fault;
+  if (!fa.on || fa.kind != kind || !FaultNames(fa, name)) return kOk;
+  return Trip(fa);
+}
+
+}  // namespace nx::detail

@@ -11,6 +11,7 @@
 
 #include "file.h"
 #include "ops.h"
+#include "server.h"
 
 using namespace nx;
 using namespace nx::detail;
@@ -190,6 +191,7 @@ void FinishPendingClose() {
 }  // namespace nx::detail
 
 int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved) {
+  if (ServerPath(path)) return ServerOpen(handle, path, mode);
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Sweep();
   if (handle == nullptr) return kInvalidOperation;
@@ -242,6 +244,7 @@ int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved
 }
 
 int16_t NxClose(int16_t handle) {
+  if (ServerHandle(handle)) return ServerClose(handle);
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -304,6 +307,15 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
   const uint8_t* acs = nullptr;
   s = TrailingSequence(specs, keySpecBytes, used, anyAcs, &acs);
   if (s != kOk) return s;
+  if (ServerPath(path)) {
+    Meta sm;
+    sm.spec = spec;
+    sm.spec.recordCount = 0;
+    sm.keys = keys;
+    if (anyAcs) sm.acs.assign(acs, acs + kCollatingSequenceSize);
+    sm.nextCol = int(sm.keys.size());
+    return ServerCreate(path, sm, overwrite == 1);
+  }
 
   std::string dir, name;
   if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
@@ -358,6 +370,7 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
 }
 
 int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength) {
+  if (ServerHandle(handle)) return ServerStat(handle, buffer, bufferLength, returnedLength);
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Sweep();
   if (returnedLength) *returnedLength = 0;
@@ -405,6 +418,7 @@ int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* re
 }
 
 int16_t NxKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments) {
+  if (ServerHandle(handle)) return ServerKeyDef(handle, buffer, keyNumber, segments);
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   if (segments) *segments = 0;
   Handle* h = GetHandle(handle);
@@ -423,6 +437,7 @@ int16_t NxKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segme
 }
 
 int32_t NxRecordCount(int16_t handle) {
+  if (ServerHandle(handle)) return ServerRecordCount(handle);
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -455,6 +470,7 @@ int16_t NxRetryWait(int16_t units) {
 
 int16_t NxIdle() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
+  ServerIdle();
   for (Folder* fo : G().folders) EndRead(fo);
   return kOk;
 }
@@ -479,7 +495,7 @@ void EndFolder(Folder* fo, bool commit, int16_t* result) {
 int16_t FinishTransaction(bool commit) {
   Global& g = G();
   if (!g.userTxn) return kNoTransaction;
-  int16_t result = kOk;
+  int16_t result = ServerEndTransaction(commit);
   if (g.txnFolder && g.txnFolder->txn == Txn::User) EndFolder(g.txnFolder, commit, &result);
   for (Folder* fo : g.folders) {
     if (fo->txn == Txn::User) EndFolder(fo, commit && result == kOk, &result);
@@ -520,6 +536,8 @@ int16_t NxSavepoint() {
     }
     return s;
   }
+  if (s == kOk) s = ServerSavepoint(g.savepoints + 1);
+  if (s != kOk) return s;
   ++g.savepoints;
   return kOk;
 }
@@ -538,7 +556,7 @@ int16_t NxSavepointRelease() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Global& g = G();
   if (int16_t s = InnermostSavepoint(g)) return s;
-  int16_t result = kOk;
+  int16_t result = ServerSavepointRelease(g.savepoints);
   for (Folder* fo : g.folders) {
     if (fo->txn != Txn::User) continue;
     int16_t s = SavepointExec(fo, "RELEASE", g.savepoints);
@@ -552,7 +570,7 @@ int16_t NxSavepointRollback() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Global& g = G();
   if (int16_t s = InnermostSavepoint(g)) return s;
-  int16_t result = kOk;
+  int16_t result = ServerSavepointRollback(g.savepoints);
   for (Folder* fo : g.folders) {
     if (fo->txn != Txn::User) continue;
     // As an abort leaves them: no statement reads across the rollback, every

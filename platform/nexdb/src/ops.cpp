@@ -9,6 +9,7 @@
 
 #include "file.h"
 #include "ops.h"
+#include "server.h"
 
 using namespace nx;
 using namespace nx::detail;
@@ -361,6 +362,7 @@ int16_t LockAndRefresh(Handle* h, int bias, Row& row, std::vector<uint8_t>& keep
 }  // namespace
 
 int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
+  if (ServerHandle(handle)) return ServerRead(op, handle, keyBuf, data, dataLen);
   Lock lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -653,6 +655,7 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
 }  // namespace
 
 int16_t NxWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
+  if (ServerHandle(handle)) return ServerWrite(op, handle, keyBuf, data, dataLen);
   Lock lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -665,6 +668,7 @@ int16_t NxWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t da
 }
 
 int16_t NxPosition(int16_t op, int16_t handle, uint32_t* position) {
+  if (ServerHandle(handle)) return ServerPosition(op, handle, position);
   Lock lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -706,6 +710,7 @@ int16_t NxPosition(int16_t op, int16_t handle, uint32_t* position) {
 }
 
 int16_t NxGetDefaults(int16_t handle, int16_t* keyPath, int16_t* lockBias) {
+  if (ServerHandle(handle)) return ServerGetDefaults(handle, keyPath, lockBias);
   Lock lock(G().mu);
   Handle* h = GetHandle(handle);
   if (h == nullptr) return kFileNotOpen;
@@ -715,6 +720,7 @@ int16_t NxGetDefaults(int16_t handle, int16_t* keyPath, int16_t* lockBias) {
 }
 
 int16_t NxSetDefaults(int16_t handle, int16_t keyPath, int16_t lockBias) {
+  if (ServerHandle(handle)) return ServerSetDefaults(handle, keyPath, lockBias);
   Lock lock(G().mu);
   Handle* h = GetHandle(handle);
   if (h == nullptr) return kFileNotOpen;
@@ -727,6 +733,7 @@ int16_t NxSetDefaults(int16_t handle, int16_t keyPath, int16_t lockBias) {
 }
 
 int16_t NxUnlock(int16_t op, int16_t handle, uint32_t position) {
+  if (ServerHandle(handle)) return ServerUnlock(op, handle, position);
   Lock lock(G().mu);
   Handle* h = GetHandle(handle);
   if (h == nullptr) return kFileNotOpen;
@@ -753,6 +760,7 @@ int16_t NxUnlock(int16_t op, int16_t handle, uint32_t position) {
 }
 
 int32_t NxLastLength(int16_t handle) {
+  if (ServerHandle(handle)) return ServerLastLength(handle);
   Lock lock(G().mu);
   Handle* h = GetHandle(handle);
   return h ? h->lastLen : -1;
@@ -821,6 +829,7 @@ int16_t ChangeKeys(File* f, Fn&& fn) {
 }  // namespace
 
 int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
+  if (ServerHandle(handle)) return kInvalidOperation;  // not kept on a server yet
   Lock lock(G().mu);
   Sweep();
   if (keyNumber) *keyNumber = -1;
@@ -883,6 +892,7 @@ int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpec
 }
 
 int16_t NxSupIndexDrop(int16_t handle) {
+  if (ServerHandle(handle)) return kInvalidOperation;
   Lock lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -968,6 +978,7 @@ void DropTempKey(Handle* h) {
 }  // namespace nx::detail
 
 int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
+  if (ServerHandle(handle)) return kInvalidOperation;  // not kept on a server yet
   Lock lock(G().mu);
   Sweep();
   if (keyNumber) *keyNumber = -1;
@@ -1030,6 +1041,7 @@ int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpe
 }
 
 int16_t NxTempIndexDrop(int16_t handle) {
+  if (ServerHandle(handle)) return kInvalidOperation;
   Lock lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -1074,6 +1086,7 @@ std::string DatabaseOf(const std::string& dir) { return (dir == "/" ? "" : dir) 
 }  // namespace
 
 int16_t NxVerify(const char* path) {
+  if (ServerPath(path)) return ServerVerify(path);
   if (path == nullptr || *path == 0) return kInvalidFileName;
   std::string dir, name;
   if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
@@ -1137,6 +1150,7 @@ int16_t NxVerify(const char* path) {
 }
 
 int16_t NxVerifyFolder(const char* folder, char* names, int32_t size, int32_t* count) {
+  if (ServerFolder(folder)) return ServerVerifyFolder(folder, names, size, count);
   if (count) *count = 0;
   if (folder == nullptr || *folder == 0) return kInvalidFileName;
   std::string dir(folder);
