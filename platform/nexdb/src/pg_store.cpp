@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "link.h"
@@ -22,6 +23,9 @@ namespace {
 
 constexpr int kFormat = 1;
 constexpr int kLockWaitMs = 3000;  // as the local engine's bound
+// A station's session ends a moment after its process does: a refusal
+// without waiting is only given once that moment has passed.
+constexpr int kSessionEndMs = 100;
 constexpr int kMaxRecordLength = 65535;
 
 // ---- binary parameters and results ----
@@ -82,7 +86,6 @@ int16_t MapSqlState(const char* state) {
   if (s == "55P03") return kFileLocked;
   if (s == "40P01" || s == "40001") return kConflict;
   if (s == "3D000") return kFileNotFound;  // no such database
-  if (s == "22012") return kFileLocked;    // the guard of a removal: the file is open elsewhere
   return kIoError;                         // class 08 and the rest
 }
 
@@ -204,6 +207,8 @@ class PgStore final : public Store {
   uint64_t epoch_ = 0;
   uint64_t trips_ = 0;
   std::string error_;
+  // Open-mode locks this session holds per file: shared, exclusive.
+  std::unordered_map<int64_t, std::pair<int, int>> modeHolds_;
 };
 
 int16_t PgStore::Failure(const char* what, const PGresult* r) {
@@ -222,6 +227,7 @@ int16_t PgStore::Connect() {
     PQfinish(conn_);
     conn_ = nullptr;
     ++epoch_;  // every lock of the old session went with it
+    modeHolds_.clear();
   }
   // Only the service and the database come from the link file, each as its
   // own parameter (never parsed as a connection string). A station whose
@@ -393,8 +399,7 @@ int16_t PgStore::SavepointRollback(int level) {
 int16_t PgStore::LockRecord(Table* t, int64_t pos, bool wait) {
   auto* pt = static_cast<PgTable*>(t);
   Results r;
-  std::string sql = wait ? "SELECT nx.lock_wait($1::int4, $2::int4, " + std::to_string(kLockWaitMs) + ")"
-                         : std::string("SELECT pg_try_advisory_lock($1::int4, $2::int4)");
+  std::string sql = "SELECT nx.lock_wait($1::int4, $2::int4, " + std::to_string(wait ? kLockWaitMs : kSessionEndMs) + ")";
   int16_t s = Run({{sql, {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}}, &r, false);
   if (s != kOk) return s;
   return GetBool(r[0], 0, 0) ? kOk : kRecordLocked;
@@ -411,24 +416,28 @@ int16_t PgStore::LockOpenMode(Table* t, bool exclusive) {
   Results r;
   // Position 0 names no record: it is the file's open-mode lock. An
   // exclusive open takes it over the shared one this process may hold.
-  std::string fn = exclusive ? "pg_try_advisory_lock" : "pg_try_advisory_lock_shared";
-  int16_t s = Run({{"SELECT " + fn + "($1::int4, 0)", {Int4(int32_t(pt->id()))}}}, &r, false);
+  int16_t s = Run({{"SELECT nx.mode_lock($1::int4, $2::bool, " + std::to_string(kSessionEndMs) + ")",
+                    {Int4(int32_t(pt->id())), std::string(1, exclusive ? '\1' : '\0')}}},
+                  &r, false);
   if (s != kOk) return s;
-  return GetBool(r[0], 0, 0) ? kOk : kFileLocked;
+  if (!GetBool(r[0], 0, 0)) return kFileLocked;
+  auto& holds = modeHolds_[pt->id()];
+  ++(exclusive ? holds.second : holds.first);
+  return kOk;
 }
 
 void PgStore::UnlockOpenMode(Table* t) {
   auto* pt = static_cast<PgTable*>(t);
+  auto it = modeHolds_.find(pt->id());
+  if (it == modeHolds_.end()) return;
+  auto [shared, exclusive] = it->second;
+  modeHolds_.erase(it);
   Results r;
-  // Every hold of the process on the file, shared and exclusive.
-  Run({{"SELECT pg_advisory_unlock_shared($1::int4, 0) FROM generate_series(1, (SELECT count(*)::int FROM pg_locks "
-        "WHERE locktype = 'advisory' AND pid = pg_backend_pid() AND classid::int = $1::int4 AND objid = 0 "
-        "AND objsubid = 2 AND mode = 'ShareLock'))",
-        {Int4(int32_t(pt->id()))}},
-       {"SELECT pg_advisory_unlock($1::int4, 0) FROM generate_series(1, (SELECT count(*)::int FROM pg_locks "
-        "WHERE locktype = 'advisory' AND pid = pg_backend_pid() AND classid::int = $1::int4 AND objid = 0 "
-        "AND objsubid = 2 AND mode = 'ExclusiveLock'))",
-        {Int4(int32_t(pt->id()))}}},
+  // Every hold of this session on the file, shared and exclusive.
+  Run({{"SELECT count(pg_advisory_unlock_shared($1::int4, 0)) FROM generate_series(1, $2::int4)",
+        {Int4(int32_t(pt->id())), Int4(shared)}},
+       {"SELECT count(pg_advisory_unlock($1::int4, 0)) FROM generate_series(1, $2::int4)",
+        {Int4(int32_t(pt->id())), Int4(exclusive)}}},
       &r, false);
 }
 
@@ -442,6 +451,23 @@ constexpr char kSchemaSql[] =
     " DECLARE deadline timestamptz := clock_timestamp() + ms * interval '1 ms';"
     " BEGIN LOOP"
     "  IF pg_try_advisory_lock(f, p) THEN RETURN true; END IF;"
+    "  IF clock_timestamp() >= deadline THEN RETURN false; END IF;"
+    "  PERFORM pg_sleep(0.01);"
+    " END LOOP; END $$;"
+    "CREATE FUNCTION nx.mode_lock(f int, exclusive boolean, ms int) RETURNS boolean LANGUAGE plpgsql AS $$"
+    " DECLARE deadline timestamptz := clock_timestamp() + ms * interval '1 ms';"
+    " BEGIN LOOP"
+    "  IF exclusive AND pg_try_advisory_lock(f, 0) THEN RETURN true; END IF;"
+    "  IF NOT exclusive AND pg_try_advisory_lock_shared(f, 0) THEN RETURN true; END IF;"
+    "  IF clock_timestamp() >= deadline THEN RETURN false; END IF;"
+    "  PERFORM pg_sleep(0.01);"
+    " END LOOP; END $$;"
+    "CREATE FUNCTION nx.refuse() RETURNS int LANGUAGE plpgsql AS $$"
+    " BEGIN RAISE EXCEPTION 'the file is open at another station' USING ERRCODE = '55P03'; END $$;"
+    "CREATE FUNCTION nx.drop_lock(f int, ms int) RETURNS boolean LANGUAGE plpgsql AS $$"
+    " DECLARE deadline timestamptz := clock_timestamp() + ms * interval '1 ms';"
+    " BEGIN LOOP"
+    "  IF pg_try_advisory_xact_lock(f, 0) THEN RETURN true; END IF;"
     "  IF clock_timestamp() >= deadline THEN RETURN false; END IF;"
     "  PERFORM pg_sleep(0.01);"
     " END LOOP; END $$;";
@@ -573,7 +599,8 @@ int16_t PgStore::Drop(const std::string& name) {
   if (id == 0) return kFileNotFound;
   // Refused (85) while any other station has the file open: its exclusive
   // open-mode lock first, until the transaction ends.
-  s = Run({{"SELECT pg_try_advisory_xact_lock($1::int4, 0)", {Int4(int32_t(id))}}}, &r, want_);
+  std::string guard = "nx.drop_lock($1::int4, " + std::to_string(kSessionEndMs) + ")";
+  s = Run({{"SELECT " + guard, {Int4(int32_t(id))}}}, &r, want_);
   if (s != kOk) return s;
   std::vector<Stmt> sts{{"DROP TABLE nx." + Quoted("f_" + std::to_string(id)), {}},
                         {"DELETE FROM nx.files WHERE id = $1::int8", {Int8(id)}}};
@@ -582,8 +609,7 @@ int16_t PgStore::Drop(const std::string& name) {
   // transaction of their own; the guard aborts it when the file is open.
   sts.insert(sts.begin(), {{"BEGIN", {}},
                            {"SELECT pg_advisory_xact_lock(0, 0)", {}},
-                           {"SELECT CASE WHEN pg_try_advisory_xact_lock($1::int4, 0) THEN 1 ELSE 1 / 0 END",
-                            {Int4(int32_t(id))}}});
+                           {"SELECT CASE WHEN " + guard + " THEN 1 ELSE nx.refuse() END", {Int4(int32_t(id))}}});
   sts.push_back({"COMMIT", {}});
   return Run(sts, &r, false);
 }

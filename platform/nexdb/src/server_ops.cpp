@@ -45,6 +45,7 @@ struct SrvFolder {
   dev_t dev = 0;
   ino_t ino = 0;
   std::string dir;
+  ServerLink link;
   std::unique_ptr<Store> store;
   std::vector<SrvFile*> files;
   std::vector<std::string> touched;  // names written in the running transaction
@@ -125,22 +126,32 @@ int16_t FolderOf(const std::string& dir, SrvFolder** out) {
   *out = nullptr;
   struct stat ds;
   if (stat(dir.c_str(), &ds) != 0) return kFileNotFound;
-  for (SrvFolder* fo : S().folders) {
-    if (fo->dev == ds.st_dev && fo->ino == ds.st_ino) {
-      *out = fo;
-      return kOk;
-    }
-  }
+  // The link is read each time: a folder may be linked anew, or removed and
+  // another made under the same numbers.
   ServerLink link;
   int16_t s = ReadServerLink(dir, &link);
   if (s != kOk) return s;
+  auto& all = S().folders;
+  for (SrvFolder* fo : all) {
+    if (fo->dev != ds.st_dev || fo->ino != ds.st_ino) continue;
+    if (fo->link.service == link.service && fo->link.dbname == link.dbname) {
+      *out = fo;
+      return kOk;
+    }
+    if (fo->files.empty() && S().txn != fo) {
+      all.erase(std::remove(all.begin(), all.end(), fo), all.end());
+      delete fo;
+      break;
+    }
+  }
   auto fo = std::make_unique<SrvFolder>();
   fo->dev = ds.st_dev;
   fo->ino = ds.st_ino;
   fo->dir = dir;
+  fo->link = link;
   s = OpenServerStore(link, &fo->store);
   if (s != kOk) return s;
-  S().folders.push_back(fo.get());
+  all.push_back(fo.get());
   *out = fo.release();
   return kOk;
 }
@@ -499,9 +510,17 @@ int16_t UpdateOrDelete(SrvHandle* h, int op, void* keyBuf, void* data, int32_t d
     std::vector<std::vector<uint8_t>> enc = EncodeAll(f, rec.data());
     // The keys the handle read are current when the version still matches.
     std::vector<bool> changed(keys.size());
+    bool fixedKeyChanged = false;
     for (size_t i = 0; i < keys.size(); ++i) {
       changed[i] = enc[i] != h->cur.keys[i];
-      if (changed[i] && !keys[i].modifiable) return kKeyNotModifiable;
+      fixedKeyChanged = fixedKeyChanged || (changed[i] && !keys[i].modifiable);
+    }
+    if (fixedKeyChanged) {
+      // A record changed elsewhere since it was read says so first.
+      StoredRow now;
+      st = f->t->ReadAt(pos, &now);
+      if (st == kKeyNotFound || (st == kOk && now.ver != h->cur.ver)) return kConflict;
+      return st != kOk ? st : kKeyNotModifiable;
     }
     st = WriteFault(f);
     int64_t ver = 0;

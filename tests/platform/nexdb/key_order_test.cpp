@@ -83,7 +83,12 @@ class KeyOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(KeyOrder, WalkForwardAndBackward) {
   const OrderCase& c = GetParam();
+  for (nxtest::Engine engine : {nxtest::Engine::kLocal, nxtest::Engine::kServer}) {
+  SCOPED_TRACE(engine == nxtest::Engine::kLocal ? "local" : "server");
   nxtest::TempDir dir;
+  if (engine == nxtest::Engine::kServer) {
+    ASSERT_TRUE(nxtest::LinkToServer(dir));
+  }
   std::string path = dir.File("ORDER.DB");
   Layout l;
   if (c.alternateCollating) {
@@ -131,6 +136,7 @@ TEST_P(KeyOrder, WalkForwardAndBackward) {
   }
   EXPECT_EQ(NxClose(h), kOk);
   EXPECT_EQ(NxVerify(path.c_str()), kOk);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, KeyOrder, ::testing::ValuesIn(Cases()),
