@@ -31,6 +31,14 @@ case $cmd in
           -c full_page_writes=off -c max_connections=300 -c max_locks_per_transaction=256" start >/dev/null ||
       { cat "$dir/server.log" >&2; exit 1; }
     printf '[nxtest]\nhost=%s\nport=5432\nuser=nxtest\ndbname=postgres\n' "$dir" >"$dir/pg_service.conf"
+    # The program that started it (the test run) may be killed before it can
+    # stop it: a watcher stops this server then.
+    owner=$PPID
+    pm=$(head -1 "$dir/data/postmaster.pid")
+    setsid bash -c '
+      while kill -0 "$1" 2>/dev/null && [ "$(head -1 "$3/data/postmaster.pid" 2>/dev/null)" = "$2" ]; do sleep 2; done
+      if ! kill -0 "$1" 2>/dev/null && [ "$(head -1 "$3/data/postmaster.pid" 2>/dev/null)" = "$2" ]; then "$4" stop "$3"; fi
+    ' watcher "$owner" "$pm" "$dir" "$(readlink -f "$0")" </dev/null >/dev/null 2>&1 &
     ;;
   stop)
     stop

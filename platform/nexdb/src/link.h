@@ -4,11 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "nexdb/nexdb.h"
+
 namespace nx::detail {
 
-// A folder holding this file keeps its data files on the server it names
-// instead of in a database of its own.
-inline constexpr const char* kServerLinkFile = "NXSERVER";
 
 // What a link file may say: the client library's service entry (host, port,
 // TLS and passwords live there and in its password file, never here) and the

@@ -77,6 +77,11 @@ struct Results {
   PGresult* operator[](size_t i) const { return i < r.size() ? r[i] : nullptr; }
 };
 
+std::string& LastFailure() {
+  static std::string* last = new std::string;
+  return *last;
+}
+
 int16_t MapSqlState(const char* state) {
   if (state == nullptr) return kIoError;
   std::string s(state);
@@ -216,6 +221,7 @@ int16_t PgStore::Failure(const char* what, const PGresult* r) {
   error_ = std::string("database server (service ") + link_.service + ", database " + link_.dbname + "): " + what +
            ": " + (msg && *msg ? msg : "no answer");
   while (!error_.empty() && (error_.back() == '\n' || error_.back() == ' ')) error_.pop_back();
+  LastFailure() = error_;
   int16_t s = r ? MapSqlState(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : kIoError;
   if (conn_ == nullptr || PQstatus(conn_) == CONNECTION_BAD) s = kIoError;
   return s;
@@ -245,7 +251,8 @@ int16_t PgStore::Connect() {
     conn_ = nullptr;
     return s;
   }
-  PGresult* r = PQexec(conn_, "SET client_min_messages = warning; SET idle_in_transaction_session_timeout = '5min'");
+  PGresult* r = PQexec(conn_, "SET client_min_messages = warning; SET idle_in_transaction_session_timeout = '5min'; "
+                       "SET lock_timeout = '5s'");
   ++trips_;
   PQclear(r);
   return kOk;
@@ -324,8 +331,19 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write) {
   }
   if (bad != nullptr || res.size() != sts.size()) {
     s = Failure("a statement failed", bad);
+    size_t at = bad ? size_t(std::find(res.begin(), res.end(), bad) - res.begin()) : res.size();
     for (PGresult* r : res) PQclear(r);
     res.clear();
+    // Refused at the start of a transaction (the writer lock not had in
+    // time): nothing of it was done, and the caller may try again.
+    bool atStart = want_ && !open_ && at < lead && conn_ && PQstatus(conn_) == CONNECTION_OK;
+    if (atStart) {
+      if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        PQclear(PQexec(conn_, "ROLLBACK"));
+        ++trips_;
+      }
+      return s;
+    }
     if (want_ && (open_ || write)) {
       // The server takes back the whole transaction on any error; so does
       // the record manager: nothing of it is kept, and it says so at its end.
@@ -874,7 +892,8 @@ int16_t OpenServerStore(const ServerLink& link, std::unique_ptr<Store>* out) {
   return kOk;
 }
 
+const std::string& LastServerFailure() { return LastFailure(); }
+
 // A forked child must not speak on its parent's connection.
 void AbandonServerStore(Store* st) { static_cast<PgStore*>(st)->Abandon(); }
-// The failure message of the store's last failed call.
 }  // namespace nx::detail

@@ -20,6 +20,7 @@
 namespace nx::detail {
 
 void AbandonServerStore(Store* st);
+const std::string& LastServerFailure();
 
 namespace {
 
@@ -1013,3 +1014,19 @@ uint64_t ServerRoundTrips(const char* folder) {
 }
 
 }  // namespace nx::detail
+
+int16_t NxServerRoundTrips(const char* folder, uint64_t* trips) {
+  if (trips == nullptr) return nx::kInvalidOperation;
+  *trips = nx::detail::ServerFolder(folder) ? nx::detail::ServerRoundTrips(folder) : 0;
+  return nx::kOk;
+}
+
+int16_t NxServerMessage(char* buf, int32_t size) {
+  std::lock_guard<std::recursive_mutex> lock(nx::detail::G().mu);
+  if (buf == nullptr || size <= 0) return nx::kInvalidOperation;
+  const std::string& m = nx::detail::LastServerFailure();
+  size_t n = std::min<size_t>(m.size(), size_t(size) - 1);
+  std::memcpy(buf, m.data(), n);
+  buf[n] = 0;
+  return n < m.size() ? nx::kDataBufferLength : nx::kOk;
+}
