@@ -212,6 +212,27 @@ class PgStore final : public Store {
   uint64_t epoch_ = 0;
   uint64_t trips_ = 0;
   std::string error_;
+  // Records added (removed) per file in the user transaction, by savepoint
+  // level: kept here and written with the commit, so that a long
+  // transaction does not rewrite one catalogue row at every insert.
+  std::vector<std::unordered_map<int64_t, int64_t>> counts_;
+
+ public:
+  bool Deferred() const { return want_; }
+  void Counted(int64_t id, int64_t d) {
+    if (counts_.empty()) counts_.resize(1);
+    counts_.back()[id] += d;
+  }
+  int64_t Pending(int64_t id) const {
+    int64_t n = 0;
+    for (const auto& level : counts_) {
+      auto it = level.find(id);
+      if (it != level.end()) n += it->second;
+    }
+    return n;
+  }
+
+ private:
   // Open-mode locks this session holds per file: shared, exclusive.
   std::unordered_map<int64_t, std::pair<int, int>> modeHolds_;
 };
@@ -373,8 +394,19 @@ int16_t PgStore::Finish(bool commit) {
   if (!want_) return kNoTransaction;
   int16_t s = failed_;
   if (open_ && s == kOk) {
+    // The record counts the transaction changed, with its commit.
+    std::vector<Stmt> sts;
+    if (commit) {
+      std::unordered_map<int64_t, int64_t> total;
+      for (const auto& level : counts_)
+        for (const auto& [id, d] : level) total[id] += d;
+      for (const auto& [id, d] : total) {
+        if (d != 0) sts.push_back({"UPDATE nx.files SET nrec = nrec + $1::int8 WHERE id = $2::int8", {Int8(d), Int8(id)}});
+      }
+    }
+    sts.push_back({commit ? "COMMIT" : "ROLLBACK", {}});
     Results r;
-    s = Run({{commit ? "COMMIT" : "ROLLBACK", {}}}, &r, false);
+    s = Run(sts, &r, false);
   } else if (open_ && conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
     PQclear(PQexec(conn_, "ROLLBACK"));
     ++trips_;
@@ -382,11 +414,13 @@ int16_t PgStore::Finish(bool commit) {
   want_ = open_ = false;
   failed_ = kOk;
   savepoints_ = 0;
+  counts_.clear();
   return commit ? s : kOk;
 }
 
 int16_t PgStore::Savepoint(int level) {
   if (!want_) return kNoTransaction;
+  counts_.resize(size_t(level) + 1);
   if (!open_) {
     savepoints_ = level;
     return kOk;
@@ -396,6 +430,10 @@ int16_t PgStore::Savepoint(int level) {
 }
 
 int16_t PgStore::SavepointRelease(int level) {
+  if (int(counts_.size()) > level && level > 0) {
+    for (const auto& [id, d] : counts_[level]) counts_[level - 1][id] += d;
+    counts_.resize(size_t(level));
+  }
   if (!open_) {
     savepoints_ = level - 1;
     return kOk;
@@ -405,6 +443,7 @@ int16_t PgStore::SavepointRelease(int level) {
 }
 
 int16_t PgStore::SavepointRollback(int level) {
+  if (int(counts_.size()) > level && level > 0) counts_.resize(size_t(level));
   if (!open_) {
     savepoints_ = level - 1;
     return kOk;
@@ -482,6 +521,13 @@ constexpr char kSchemaSql[] =
     " END LOOP; END $$;"
     "CREATE FUNCTION nx.refuse() RETURNS int LANGUAGE plpgsql AS $$"
     " BEGIN RAISE EXCEPTION 'the file is open at another station' USING ERRCODE = '55P03'; END $$;"
+    "CREATE FUNCTION nx.write_lock(f int, p int, ms int) RETURNS boolean LANGUAGE plpgsql AS $$"
+    " DECLARE deadline timestamptz := clock_timestamp() + ms * interval '1 ms';"
+    " BEGIN LOOP"
+    "  IF pg_try_advisory_xact_lock(f, p) THEN RETURN true; END IF;"
+    "  IF clock_timestamp() >= deadline THEN RETURN false; END IF;"
+    "  PERFORM pg_sleep(0.01);"
+    " END LOOP; END $$;"
     "CREATE FUNCTION nx.drop_lock(f int, ms int) RETURNS boolean LANGUAGE plpgsql AS $$"
     " DECLARE deadline timestamptz := clock_timestamp() + ms * interval '1 ms';"
     " BEGIN LOOP"
@@ -794,16 +840,22 @@ int16_t PgTable::Insert(const std::vector<uint8_t>& rec, const std::vector<std::
     cols += ", " + K(int(i)) + ", " + S(int(i));
     vals += ", $" + std::to_string(params.size()) + "::bytea, n.p";
   }
-  params.push_back(Int8(id_));
+  bool deferred = st_->Deferred();
+  std::string count;
+  if (!deferred) {
+    params.push_back(Int8(id_));
+    count = ", c AS (UPDATE nx.files SET nrec = nrec + (SELECT count(*) FROM i) WHERE id = $" +
+            std::to_string(params.size()) + "::int8)";
+  }
   std::string sql = "WITH n AS (SELECT nextval('" + seq_ + "') AS p), i AS (INSERT INTO " + table_ + " (" + cols +
-                    ") SELECT " + vals + " FROM n ON CONFLICT DO NOTHING RETURNING pos), c AS (UPDATE nx.files SET "
-                    "nrec = nrec + (SELECT count(*) FROM i) WHERE id = $" + std::to_string(params.size()) +
-                    "::int8) SELECT (SELECT pos FROM i)";
+                    ") SELECT " + vals + " FROM n ON CONFLICT DO NOTHING RETURNING pos)" + count +
+                    " SELECT (SELECT pos FROM i)";
   Results r;
   int16_t s = st_->Run({{sql, params}}, &r, true);
   if (s != kOk) return s;
   if (PQgetisnull(r[0], 0, 0)) return kDuplicateKey;
   *pos = GetInt8(r[0], 0, 0);
+  if (deferred) st_->Counted(id_, 1);
   return kOk;
 }
 
@@ -822,7 +874,8 @@ int16_t PgTable::Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& re
     set += ", " + K(int(i)) + " = " + p + ", " + S(int(i)) + " = q.v";
     if (!meta_.keys[i].duplicates) dup += (dup.empty() ? "" : " OR ") + ("o." + K(int(i)) + " = " + p);
   }
-  std::string sql = "WITH free AS (SELECT pg_try_advisory_xact_lock($4::int4, $5::int4) AS ok), dup AS (SELECT " +
+  std::string sql = "WITH free AS (SELECT nx.write_lock($4::int4, $5::int4, " + std::to_string(kSessionEndMs) +
+                    ") AS ok), dup AS (SELECT " +
                     (dup.empty() ? std::string("false") :
                                    "EXISTS (SELECT 1 FROM " + table_ + " o WHERE (" + dup + ") AND o.pos <> $1::int8)") +
                     " AS taken), q AS (SELECT " + (any ? "nextval('" + seq_ + "')" : std::string("0::int8")) +
@@ -844,15 +897,24 @@ int16_t PgTable::Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& re
 }
 
 int16_t PgTable::Delete(int64_t pos, int64_t ver) {
-  std::string sql = "WITH free AS (SELECT pg_try_advisory_xact_lock($3::int4, $4::int4) AS ok), d AS (DELETE FROM " +
-                    table_ + " t USING free WHERE free.ok AND t.pos = $1::int8 AND t.ver = $2::int8 RETURNING t.pos), "
-                    "c AS (UPDATE nx.files SET nrec = nrec - (SELECT count(*) FROM d) WHERE id = $5::int8) "
-                    "SELECT (SELECT ok FROM free), (SELECT pos FROM d)";
+  bool deferred = st_->Deferred();
+  std::vector<std::string> params{Int8(pos), Int8(ver), Int4(int32_t(id_)), Int4(LockKey(pos))};
+  std::string count;
+  if (!deferred) {
+    params.push_back(Int8(id_));
+    count = "c AS (UPDATE nx.files SET nrec = nrec - (SELECT count(*) FROM d) WHERE id = $5::int8) ";
+  }
+  std::string sql = "WITH free AS (SELECT nx.write_lock($3::int4, $4::int4, " + std::to_string(kSessionEndMs) +
+                    ") AS ok), d AS (DELETE FROM " +
+                    table_ + " t USING free WHERE free.ok AND t.pos = $1::int8 AND t.ver = $2::int8 RETURNING t.pos)" +
+                    (deferred ? std::string(" ") : ", " + count) + "SELECT (SELECT ok FROM free), (SELECT pos FROM d)";
   Results r;
-  int16_t s = st_->Run({{sql, {Int8(pos), Int8(ver), Int4(int32_t(id_)), Int4(LockKey(pos)), Int8(id_)}}}, &r, true);
+  int16_t s = st_->Run({{sql, params}}, &r, true);
   if (s != kOk) return s;
   if (!GetBool(r[0], 0, 0)) return kRecordLocked;
-  return PQgetisnull(r[0], 0, 1) ? kConflict : kOk;
+  if (PQgetisnull(r[0], 0, 1)) return kConflict;
+  if (deferred) st_->Counted(id_, -1);
+  return kOk;
 }
 
 int16_t PgTable::Count(int64_t* n) {
@@ -860,7 +922,7 @@ int16_t PgTable::Count(int64_t* n) {
   int16_t s = st_->Run({{"SELECT nrec FROM nx.files WHERE id = $1::int8", {Int8(id_)}}}, &r, false);
   if (s != kOk) return s;
   if (PQntuples(r[0]) != 1) return kFileNotFound;
-  *n = GetInt8(r[0], 0, 0);
+  *n = GetInt8(r[0], 0, 0) + st_->Pending(id_);
   return kOk;
 }
 
