@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,8 @@ constexpr int kLinesPerTransaction = 10;
 constexpr size_t kBatchTransactions = 500;
 enum Form { kSingle, kBatch, kGenerate };
 std::map<std::pair<int, int64_t>, double> g_perLine;  // (form, lines) -> seconds per line
+std::map<std::pair<int, int64_t>, double> g_bytesPerLine;  // (form, lines) -> bytes written per line
+std::map<int64_t, double> g_walk;                          // lines -> seconds of a walk by account
 
 struct Handles {
   int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
@@ -157,6 +160,7 @@ void PostForm(benchmark::State& state, Form form) {
       return;
     }
     state.ResumeTiming();
+    const long long written = benchutil::WrittenBytes();
     auto start = std::chrono::steady_clock::now();
     int64_t failed = 0;
     const int64_t transactions = lines / kLinesPerTransaction;
@@ -188,6 +192,8 @@ void PostForm(benchmark::State& state, Form form) {
     state.PauseTiming();
     if (failed) state.SkipWithError("a transaction failed to post");
     g_perLine[{form, lines}] = seconds / static_cast<double>(lines);
+    g_bytesPerLine[{form, lines}] =
+        static_cast<double>(benchutil::WrittenBytes() - written) / static_cast<double>(lines);
     state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
     h.Close();
     std::filesystem::remove_all(folder);
@@ -231,6 +237,45 @@ void GenerateRun(benchmark::State& state) {
   }
 }
 
+// A walk of every posted GL line by account, as the ledger reports read them.
+void WalkByAccount(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> leaves;
+    const std::string folder = Company(lines, &leaves);
+    int16_t gl = 0;
+    if (folder.empty() || NxOpen(&gl, FilePath(kGLLineFile), 0)) {
+      state.SkipWithError("the company could not be made");
+      return;
+    }
+    state.ResumeTiming();
+    // The fastest of a few walks: one alone is short enough for the machine's
+    // other work to swamp it.
+    double seconds = 1e9;
+    int64_t seen = 0;
+    for (int round = 0; round < 5; ++round) {
+      auto start = std::chrono::steady_clock::now();
+      char key[256] = {};
+      TagLedgerDetail d{};
+      NxSetDefaults(gl, kGLLineKeyAccount, -1);
+      seen = 0;
+      for (int16_t s = NxRead(nx::kOpGetFirst, gl, key, &d, sizeof d); s == 0;
+           s = NxRead(nx::kOpGetNext, gl, key, &d, sizeof d))
+        ++seen;
+      seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.PauseTiming();
+    if (seen != lines) state.SkipWithError("the walk missed lines");
+    g_walk[lines] = seconds;
+    state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
+    NxClose(gl);
+    std::filesystem::remove_all(folder);
+    state.ResumeTiming();
+  }
+}
+
+void BM_WalkGLLinesByAccount(benchmark::State& state) { WalkByAccount(state); }
 void BM_PostGLTransactions(benchmark::State& state) { PostForm(state, kBatch); }
 void BM_GenerateRecurringGL(benchmark::State& state) { GenerateRun(state); }
 void BM_PostGLTransactionSingle(benchmark::State& state) { PostForm(state, kSingle); }
@@ -245,6 +290,8 @@ BENCHMARK(BM_PostGLTransactionSingle)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+BENCHMARK(BM_WalkGLLinesByAccount)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_GenerateRecurringGL)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
@@ -255,8 +302,9 @@ int main(int argc, char** argv) {
     for (int64_t lines : {1000, 100000}) {
       auto it = g_perLine.find({form, lines});
       if (it == g_perLine.end() || it->second <= 0) continue;
-      std::printf("posting GL lines, %s, %lld lines: %.0f lines per second, %.2f us a line\n", name,
-                  static_cast<long long>(lines), 1.0 / it->second, it->second * 1e6);
+      std::printf("posting GL lines, %s, %lld lines: %.0f lines per second, %.2f us a line, %.0f bytes written a line\n",
+                  name, static_cast<long long>(lines), 1.0 / it->second, it->second * 1e6,
+                  g_bytesPerLine[{form, lines}]);
     }
     auto small = g_perLine.find({form, 1000}), large = g_perLine.find({form, 100000});
     if (small != g_perLine.end() && large != g_perLine.end() && small->second > 0)
@@ -264,5 +312,9 @@ int main(int argc, char** argv) {
                   large->second / small->second);
   }
   std::printf("goal for the batch form and the recurring generation: 50,000 lines per second at 100,000\n");
+  std::printf("goal for the single form: 20,000 lines per second and at most 4,096 bytes written a line\n");
+  if (g_walk[10000] > 0)
+    std::printf("walk of the GL lines by account: 100,000 lines cost %.2f times 10,000 (goal at most 11)\n",
+                g_walk[100000] / g_walk[10000]);
   return 0;
 }

@@ -29,6 +29,15 @@ inline long PeakKb() {
   return -1;
 }
 
+// Bytes this process has handed to write calls so far (wchar of
+// /proc/self/io): what the database writes, log and checkpoints included.
+inline long long WrittenBytes() {
+  std::ifstream in("/proc/self/io");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("wchar:", 0) == 0) return std::atoll(line.c_str() + 6);
+  return -1;
+}
+
 // The next peak is measured from now on.
 inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "company/companycreate.h"
@@ -24,10 +26,27 @@ constexpr int kSampleForm = 2;  // corporation
 constexpr char kSampleInterface = 'N';
 constexpr const char* kSampleName = "Sample Company";
 
-// A complete sample made with this program's settings; one an earlier build
-// made with others is made again.
-bool Current(const std::string& folder) {
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether the sample's form files are those of the base folder it was made
+// from: a form the program ships anew makes the sample again.
+bool FormsCurrent(const std::string& base, const std::string& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+    if (entry.path().extension() != ".FMT") continue;
+    if (FileText(entry.path()) != FileText(std::filesystem::path(folder) / entry.path().filename())) return false;
+  }
+  return true;
+}
+
+// A complete sample made with this program's settings and forms; one an
+// earlier build made with others is made again.
+bool Current(const std::string& program, const std::string& folder) {
   if (!std::filesystem::exists(folder) || CompanyVersionDetect(folder.c_str(), nullptr) != kVersionNewest) return false;
+  if (!FormsCurrent(program + "/ZOR4BASE", folder)) return false;
   int16_t h = 0;
   if (NxOpen(&h, (folder + "/" + FileName(kFileGnrl)).c_str(), nx::kModeReadOnly) != 0) return false;
   InterfacePref iface{};
@@ -48,7 +67,7 @@ int main(int argc, char** argv) {
   const std::string program = argv[1];
   const std::string folder = program + "/SAMPDATA";
   ZORCSetExePath(program.c_str());
-  if (Current(folder)) return 0;
+  if (Current(program, folder)) return 0;
   // What an earlier build left half made goes first.
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);

@@ -3,7 +3,7 @@
 #include "commandtable.h"
 #include "core/menunotice.h"
 #include "core/sharedstate.h"
-#include "reports/bomprint.h"
+#include "maint/bom/bomprint_screen.h"
 
 namespace {
 SharedState* g_shared;
@@ -15,7 +15,7 @@ bool TransMenuRegister() {
   return MenuHandlerIsRegistered(&TransMenuDispatch, kMenuSlotTrans);
 }
 
-int TransBomPrintScreen() { return BomPrintScreen(); }
+int TransBomPrintScreen(const char* code) { return BomPrintScreen(code); }
 
 __attribute__((constructor)) static void TransMenuLoad() {
   TransMenuRegister();

@@ -10,8 +10,9 @@ ZOR2_API bool TransMenuRegister();
 // a controller ran, whatever it answered; -1 when the command was refused
 // (the current command is then -1) or has no entry (left as it was).
 ZOR2_API int TransMenuDispatch(const char* params);
-// Runs the print bill-of-materials screen and returns its result.
-ZOR2_API int TransBomPrintScreen();
+// Runs the print bill-of-materials screen with the assembly's code (null:
+// none) and returns its result.
+ZOR2_API int TransBomPrintScreen(const char* code = nullptr);
 
 // Told of each controller the dispatcher runs: its name, its first argument
 // (kind letter or number, 0 for none) and the parameter string it is handed

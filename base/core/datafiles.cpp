@@ -17,8 +17,11 @@
 #include "core/userfolder.h"
 #include "panelkit/files.h"
 #include "records/hostdefaultspref_record.h"
+#include "records/gltran_record.h"
 #include "records/keydef_record.h"
+#include "records/openinvoice_record.h"
 #include "records/pref_record.h"
+#include "records/prodtran_record.h"
 #include "records/systempref_record.h"
 
 namespace {
@@ -152,6 +155,29 @@ bool SetComplete(const char* folder, int* missing, bool (*inSet)(int)) {
   return true;
 }
 
+// Keys the reports walk from end to end other than in the order records
+// were added: their index holds the records too, so the walk reads in key
+// order and stays linear as the file grows.
+struct WalkedKey {
+  int file;
+  int key;
+};
+constexpr WalkedKey kWalkedKeys[] = {{kGLLineFile, kGLLineKeyAccount},
+                                     {kOIFileReceivables, kOIKeyInvoice},
+                                     {kOIFilePayables, kOIKeyInvoice},
+                                     {kProductHistoryFile, kProdTranKeyProduct}};
+
+void MarkWalkedKeys(int number, nx::NxKeySpec* segs, int count) {
+  int key = 0;
+  bool first = true;
+  for (int i = 0; i < count; ++i) {
+    for (const WalkedKey& w : kWalkedKeys)
+      if (first && w.file == number && w.key == key) segs[i].flags |= nx::kKeyWalked;
+    first = (segs[i].flags & nx::kKeySegmented) == 0;
+    if (first) ++key;
+  }
+}
+
 // keepExisting: a file already in the folder (in any letter case) is left
 // as it is and counts as created.
 int FileCreateIn(int number, int16_t keyDefHandle, const char* folder, const char* extension,
@@ -163,6 +189,7 @@ int FileCreateIn(int number, int16_t keyDefHandle, const char* folder, const cha
   int keys = 0, segments = 0;
   int status = FileKeySpecsRead(Entry(number).name, keyDefHandle, &keys, s->segments, kMaxKeySegments, &segments);
   if (status) return status;
+  MarkWalkedKeys(number, s->segments, segments);
   s->file.recordLength = int16_t(Entry(number).recordLength);
   s->file.pageSize = int16_t(Entry(number).pageSize);
   s->file.keyCount = int16_t(keys);

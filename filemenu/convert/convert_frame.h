@@ -54,6 +54,11 @@ inline bool ConvertFlagOff(char flag) { return flag == 'N' || flag == 'n' || fla
 inline char ConvertYesNo(bool yes) { return yes ? 'Y' : 'N'; }
 
 
+// The receivables (customers, file 22) or payables (vendors, 66) account of
+// the company's interface accounts; left empty when the company has none on
+// file. 0, or the status of the read.
+int ConvertControlAccount(int fileNumber, char (&account)[11]);
+
 // The older record in hand and the new record being filled, by layout.
 template <class Old>
 const Old& ConvertOlder(const uint8_t* older) {

@@ -68,25 +68,10 @@ void CustVendBuild(TagCustVend& c, const Old& old, int variant) {
   ConvertAddressBuild(&c.address, &old.address, variant);
 }
 
-// The receivables (customers) or payables (vendors) account of the company's
-// interface accounts; left empty when the company has none on file.
-int ControlAccount(int fileNumber, char (&account)[11]) {
-  std::memset(account, 0, sizeof account);
-  InterfacePref iface{};
-  PrefReadMode mode;
-  mode.reportMissingRecord = false;
-  int status = PrefRead(0, &iface, mode);
-  if (status == nx::kKeyNotFound || status == nx::kFileNotFound) return 0;
-  if (status != 0) return status;
-  const int slot = fileNumber == kVendorFile ? kIfacePayables : kIfaceReceivables;
-  ConvertText(account, iface.accounts[slot]);
-  return 0;
-}
-
 template <class Old>
 int CustVend(int16_t newHandle, int16_t oldHandle, int fileNumber, int variant) {
   char account[11];
-  int status = ControlAccount(fileNumber, account);
+  int status = ConvertControlAccount(fileNumber, account);
   if (status != 0) return status;
   return ConvertFrame(newHandle, oldHandle, kCustVendRecordSize, [&](const uint8_t* older, uint8_t* record, ConvertRecord*) {
     auto& c = ConvertNew<TagCustVend>(record);
@@ -112,6 +97,19 @@ int SalesPersons(int16_t newHandle, int16_t oldHandle) {
 }
 
 }  // namespace
+
+int ConvertControlAccount(int fileNumber, char (&account)[11]) {
+  std::memset(account, 0, sizeof account);
+  InterfacePref iface{};
+  PrefReadMode mode;
+  mode.reportMissingRecord = false;
+  int status = PrefRead(0, &iface, mode);
+  if (status == nx::kKeyNotFound || status == nx::kFileNotFound) return 0;
+  if (status != 0) return status;
+  const int slot = fileNumber == kVendorFile ? kIfacePayables : kIfaceReceivables;
+  ConvertText(account, iface.accounts[slot]);
+  return 0;
+}
 
 int ConvertAccounts(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kAccountRecordSize, [](const uint8_t* older, uint8_t* record, ConvertRecord*) {

@@ -15,6 +15,7 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/filesversion.h"
+#include "core/heldnotices.h"
 #include "core/messages.h"
 #include "core/statuswin.h"
 #include "core/syspref.h"
@@ -107,7 +108,8 @@ int Convert(const Step& s, const Rule& rule, const After& after = nullptr) {
 // ---- Form files ----------------------------------------------------------------
 
 // Copies the form files of the slots from the base folder into the company
-// folder; each that cannot be copied is shown and the rest go on.
+// folder; each that cannot be copied is shown (once no transaction holds the
+// folder) and the rest go on.
 void FormFilesCopy(const uint8_t* format, std::initializer_list<int> slots) {
   for (int slot : slots) {
     char name[kFormPathSize] = {};
@@ -115,7 +117,7 @@ void FormFilesCopy(const uint8_t* format, std::initializer_list<int> slots) {
     const std::string source = (std::filesystem::path(BasePath()) / "").string();
     if (FormFileName(slot, name, format) != 0 || !FormFilePathOf(name, target, sizeof target) ||
         PkFileCopy(target, (source + name).c_str()) != 0)
-      MsgShow(kMsgFormFileNotCopied, -1);
+      AfterTransaction([] { MsgShow(kMsgFormFileNotCopied, -1); });
   }
 }
 

@@ -1,6 +1,6 @@
 // The bill of materials from the menus, headless: Edit > Products, three
 // parts and an assembly added, Shift+F5 on the assembly, a bill of three
-// lines saved and opened again.
+// lines saved and opened again; Shift+F7 prints it to the preview.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +46,24 @@ TEST_F(BillOfMaterials, ABillOfThreeLinesIsSavedAndOpenedAgain) {
   // The bill opened again lists the three parts.
   for (const char* shown : {"Part A", "Part B", "Part C"})
     EXPECT_NE(r.out.find(shown), std::string::npos) << shown << "\n" << r.out;
+}
+
+// Shift+F7 on the assembly opens the print screen with its code; F10 prints
+// the bill on the company's form, F10 takes the layout dialog's preview.
+TEST_F(BillOfMaterials, ShiftF7PrintsTheBillToThePreview) {
+  const testrun::Result r = testrun::Run(
+      {Vantrel(), "--keys",
+       "Alt+E Down*3 Enter "
+       "\"PA\" Enter \"Part A\" F10 \"PB\" Enter \"Part B\" F10 "
+       "\"KIT\" Enter \"Assembled kit\" Shift+F5 "
+       "\"PA\" Enter \"2\" Enter \"PB\" Enter \"3\" Enter F10 "
+       "Shift+F7 F10 F10",
+       company_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("MATERIALS"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("KIT"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("PB"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3.0000"), std::string::npos) << r.out;
 }
 
 }  // namespace bomhosttest

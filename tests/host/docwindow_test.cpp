@@ -10,7 +10,13 @@
 
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
+#include "builders.h"
+#include "panelkit/text.h"
+#include "records/account_record.h"
+#include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
 
 #include "hostprog.h"
 #include "run.h"
@@ -108,6 +114,57 @@ TEST_F(DocWindowMenu, F7PrintsASavedInvoiceOnItsShippedFormToThePreview) {
   EXPECT_NE(r.out.find("Invoice No"), std::string::npos) << "the form's own text\n" << r.out;
   EXPECT_NE(r.out.find("ZWIDGET        Blue widget"), std::string::npos) << "the item on its template row\n" << r.out;
   EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A new invoice for a customer takes the customer's bill-to, ship-to, terms
+// and tax, and F10 stores its header.
+TEST_F(DocWindowMenu, ANewInvoiceTakesTheCustomerAndF10StoresItsHeader) {
+  {
+    FileHandle accounts, customers, terms, taxes;
+    ASSERT_EQ(accounts.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
+    ASSERT_EQ(customers.OpenPath((company_ + "/ZORCUST.DB").c_str()), 0);
+    ASSERT_EQ(terms.OpenPath((company_ + "/ZORTERM.DB").c_str()), 0);
+    ASSERT_EQ(taxes.OpenPath((company_ + "/ZORTXTB.DB").c_str()), 0);
+    TagAccount a = build::Account("1299");
+    NxWrite(nx::kOpInsert, accounts.get(), nullptr, &a, sizeof a);
+    TagCustVend c = build::PartyRecord({.code = "WALK", .controlAccount = "1299", .name = "Walk Stores Inc",
+                                        .terms = "WK30", .tax = "WKT"});
+    std::snprintf(c.address.addressLine1, sizeof c.address.addressLine1, "9 Side Road");
+    ASSERT_EQ(NxWrite(nx::kOpInsert, customers.get(), nullptr, &c, sizeof c), 0);
+    TermsRec t{};
+    PkTextPadCopy(t.code, "WK30", 5);
+    std::snprintf(t.description, sizeof t.description, "Net thirty");
+    t.kind = kTermsNetDays;
+    t.netDays = 30;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, terms.get(), nullptr, &t, sizeof t), 0);
+    TagTax x{};
+    PkTextPadCopy(x.code, "WKT", 5);
+    x.billingRate = 7.25f;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, taxes.get(), nullptr, &x, sizeof x), 0);
+  }
+  // The screen as the customer was taken.
+  const testrun::Result shown = Keys("Alt+D \"i\" Enter Enter \"WALK\" Enter");
+  EXPECT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_NE(shown.out.find("Walk Stores Inc"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("9 Side Road"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Net thirty"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("7.250"), std::string::npos) << shown.out;
+  const testrun::Result r = Keys("Alt+D \"i\" Enter Enter \"WALK\" Enter F10 Esc Esc Esc Esc");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  FileHandle h;
+  ASSERT_EQ(h.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
+  TagBiPoHeader stored{};
+  char key[nx::kMaxKeyLength] = {};
+  ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &stored, sizeof stored), 0) << r.out;
+  EXPECT_EQ(std::string(stored.custVendCode, 4), "WALK");
+  EXPECT_STREQ(stored.billTo.name, "Walk Stores Inc");
+  EXPECT_EQ(std::string(stored.termsCode, 4), "WK30");
+  EXPECT_EQ(std::string(stored.tax1.code, 3), "WKT");
+  EXPECT_NE(stored.dueDate, 0);
 }
 
 }  // namespace docwindowhost

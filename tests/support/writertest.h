@@ -124,6 +124,32 @@ class KeyAtPoll : public ScreenRecorder {
   bool fired_ = false;
 };
 
+// A text-file report as pages (split at form feeds) of lines without their
+// trailing blanks or carriage returns; empty pages at the end left out.
+inline std::vector<std::vector<std::string>> TextPages(const std::string& text) {
+  auto trimmed = [](std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
+    return s;
+  };
+  std::vector<std::vector<std::string>> pages(1);
+  std::string line;
+  for (char c : text) {
+    if (c == '\f') {
+      if (!line.empty()) pages.back().push_back(trimmed(line));
+      line.clear();
+      pages.emplace_back();
+    } else if (c == '\n') {
+      pages.back().push_back(trimmed(line));
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) pages.back().push_back(trimmed(line));
+  while (!pages.empty() && pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
 // What a text-file report opens next (handed over through fileOpen): the
 // format as the layout dialog would set it, and an open file, or for a
 // spreadsheet format the path its writer creates.

@@ -325,10 +325,10 @@ TEST_F(TransDispatch, ThePathBlockGoesToTheRecordManagerFirst) {
   EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0);
 }
 
-TEST_F(TransDispatch, TheBillOfMaterialsPrintSaysItIsNotBuilt) {
-  Screens screens{kPkKeyEnter};
-  EXPECT_EQ(TransBomPrintScreen(), -1);
-  EXPECT_TRUE(screens.Saw(kNotAvailable)) << screens.All();
+TEST_F(TransDispatch, TheBillOfMaterialsPrintOpensItsScreen) {
+  Screens screens{kPkKeyEsc, kPkKeyEnter, kPkKeyEsc};
+  EXPECT_EQ(TransBomPrintScreen(), 0);
+  EXPECT_FALSE(screens.Saw(kNotAvailable)) << screens.All();
 }
 
 }  // namespace transdispatch

@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "panelkit/panelkit.h"
+#include "records/altaddress_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/terms_record.h"
 
 inline constexpr int kDocHeaderFields = 26;       // the shared layout
 inline constexpr int kDocRecurringFields = 17;    // the recurring invoice's
@@ -36,6 +38,9 @@ struct DocHeaderState {
   char onAccountCopy = 'Y';
   char viewOnly = 'N';
   TagCustVend party{};        // the customer or vendor last read for field 5
+  TermsRec terms{};           // the terms last read for field 18
+  AltAddressRec partyAddress{};    // the customer's or vendor's alternate address last read
+  AltAddressRec companyAddress{};  // the company's
 };
 
 // The kind's field table (the recurring one for kind 7) with help ids, flags

@@ -13,11 +13,13 @@
 #include "core/screenkeys.h"
 #include "core/sessiondates.h"
 #include "core/users.h"
+#include "docs/doc_accept.h"
 #include "docs/doc_delete.h"
 #include "docs/doc_footer.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_numbers.h"
+#include "docs/doc_quote.h"
 #include "docs/doc_session.h"
 #include "docs/doc_tax.h"
 #include "docs/doc_transfer.h"
@@ -72,24 +74,7 @@ int32_t NumberExit(TagForm* form) {
   return DocNumberCheckAutomatic(form);
 }
 
-// The period the date falls in, or the refusal of the kind's period rules.
-int32_t WorkingPeriodCheck(const Page& p, int32_t date) {
-  DocSession& s = *p.s;
-  const int kind = s.kind;
-  if (kind == kDocPurchaseOrder || kind == kDocRecurringInvoice || kind == kDocQuote || date == 0) {
-    s.periodStart = s.periodEnd = SessionWorkingDate();
-    s.periodIndex = 0;
-    return kPkGoOn;
-  }
-  PeriodInfo info{};
-  if (PeriodInfoGet(kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent, date, &info) != 0)
-    return kPkStay;
-  s.periodIndex = info.index;
-  s.periodStart = info.start;
-  s.periodEnd = info.end;
-  s.yearSlot = info.nextYear ? 4 : 2;
-  return kPkGoOn;
-}
+int32_t WorkingPeriodCheck(const Page& p, int32_t date) { return DocWorkingPeriodCheck(p.s, date); }
 
 int32_t DateEntry(TagForm* form) {
   Page p;
@@ -113,63 +98,17 @@ int32_t DateCheck(TagForm* form) {
     return kPkStay;
   }
   if (field != kHfDate) return kPkAccepted;
-  p.s->header.docDate = date;
-  return WorkingPeriodCheck(p, date);
-}
-
-int32_t PartyExit(TagForm* form) {
-  ScreenNotAvailableShow("Customer or vendor check");
+  if (WorkingPeriodCheck(p, date) != kPkGoOn) return kPkStay;
+  // Discount and due dates follow a new date under the same terms.
+  if (PkFieldText(p.t, kHfDate) != p.st->textOnEntry && DocTermsApply(form) != 0) return kPkStay;
   return kPkGoOn;
 }
 
-int32_t TaxExit(TagForm* form) {
-  Page p;
-  if (!PageOf(form, &p)) return kPkGoOn;
-  DocTaxState tax{p.s->freightTaxable};
-  const std::string text = PkFieldText(p.t, kHfTaxCode);
-  const int32_t r = DocTaxCodeCheck(text.c_str(), p.s->files[kDocSlotTax], p.s->kind, &p.s->header, &tax);
-  p.s->freightTaxable = tax.freightInBase;
-  if (r == kPkGoOn && !text.empty()) PkFieldSetNumber(p.t, kHfTaxRate, p.s->header.tax1.rate);
-  return r;
-}
+int32_t PartyExit(TagForm* form) { return DocPartyCheck(form); }
 
-// Completeness before the header is accepted: kPkGoOn, or the cursor placed.
-int32_t HeaderComplete(TagForm* form, const Page& p) {
-  if (p.s->kind == kDocRecurringInvoice) {
-    DocHeaderFromScreen(form);
-    return kPkGoOn;
-  }
-  if (PkFieldDate(p.t, kHfDate) == 0) {
-    PkFieldSetDate(p.t, kHfDate, SessionWorkingDate());
-    MsgShow(kMsgBadDate, 0);
-    PkFieldCursor(p.t, kHfNumber);
-    return kPkCursorPlaced;
-  }
-  if (WorkingPeriodCheck(p, PkFieldDate(p.t, kHfDate)) != kPkGoOn) {
-    PkFieldCursor(p.t, kHfDate);
-    return kPkCursorPlaced;
-  }
-  if (PkTextIsBlank(PkFieldText(p.t, kHfParty).c_str())) {
-    MsgShow(DocKindIsPurchase(p.s->kind) ? kMsgPartyNeededVendor : kMsgPartyNeededCustomer, 0);
-    PkFieldCursor(p.t, kHfParty);
-    return kPkCursorPlaced;
-  }
-  for (int f : {kHfDiscountDate, kHfDueDate}) {
-    if (PkFieldDate(p.t, f) == 0) {
-      MsgShow(kMsgBadDate, 0);
-      PkFieldCursor(p.t, f);
-      return kPkCursorPlaced;
-    }
-  }
-  DocHeaderFromScreen(form);
-  return kPkGoOn;
-}
+int32_t TaxExit(TagForm* form) { return DocTaxCheck(form); }
 
-// Accepting the header comes with saving; until then it says so and stays.
-int32_t HeaderAccept(TagForm* form) {
-  ScreenNotAvailableShow("Accepting the document header");
-  return kPkStay;
-}
+int32_t HeaderAccept(TagForm* form) { return DocHeaderAccept(form); }
 
 int32_t LastFieldExit(TagForm* form) {
   Page p;
@@ -182,10 +121,8 @@ int32_t LastFieldExit(TagForm* form) {
     if (SalesPersonRead(p.s->files[kDocSlotSalesPerson], code.c_str(), &person) != 0) return kPkStay;
   }
   if (form->lastKey == kPkKeyF10) return kPkGoOn;
-  if (form->lastKey == kPkKeyEnter && PkFieldCurrent(form) == DocHeaderLastField(p.s->kind)) {
-    const int32_t r = HeaderComplete(form, p);
-    return r != kPkGoOn ? r : HeaderAccept(form);
-  }
+  if (form->lastKey == kPkKeyEnter && PkFieldCurrent(form) == DocHeaderLastField(p.s->kind))
+    return DocHeaderAccept(form);
   return kPkGoOn;
 }
 
@@ -259,9 +196,9 @@ int32_t CodeLookup(TagForm* form, const Page& p, int field) {
   if (field == kHfTerms) {
     TermsRec terms{};
     if (!FlyTerms(start.c_str(), 0, s.files[kDocSlotTerms], &terms, 0, 0, 0, 0, &EditTermsCode)) return kPkStay;
-    PkFieldSet(p.t, kHfTerms, terms.code);
-    PkFieldSet(p.t, kHfTermsDesc, terms.description);
-    return kPkAccepted;
+    p.st->terms = terms;
+    DocTermsShow(form);
+    return Accepted(DocTermsCheck(form));
   }
   if (field == kHfOurRef) {
     // The open items of the customer or vendor of field 5: the chosen
@@ -330,7 +267,8 @@ int32_t FieldLookup(TagForm* form) {
                             : FlyCustomers(start.c_str(), 0, s.files[kDocSlotCustVend], &party, 0, 0, 0, 0, &EditCustomer, 1);
     if (!picked) return kPkStay;
     PkFieldSet(p.t, kHfParty, party.code);
-    return Accepted(PartyExit(form));
+    p.st->party = party;
+    return DocPartyChosen(form);
   }
   return CodeLookup(form, p, field);
 }
@@ -398,8 +336,7 @@ int32_t MaintenanceScreen(TagForm* form) {
     TermsRec terms{};
     if (!MaintenanceRun(&EditTermsCode, kTermsFile, sizeof terms, s.files[kDocSlotTerms], &terms)) return kPkStay;
     PkFieldSet(p.t, kHfTerms, terms.code);
-    PkFieldSet(p.t, kHfTermsDesc, terms.description);
-    return kPkAccepted;
+    return Accepted(DocTermsCheck(form));
   }
   if (field == kHfSalesPerson) {
     SalesPersonRec person{};
@@ -409,11 +346,6 @@ int32_t MaintenanceScreen(TagForm* form) {
     PkFieldSet(p.t, kHfSalesPerson, person.code);
     return kPkAccepted;
   }
-  return kPkStay;
-}
-
-int32_t QuoteSwitch(TagForm* form) {
-  ScreenNotAvailableShow("Quotes");
   return kPkStay;
 }
 
@@ -440,7 +372,7 @@ void AttachRoutines(int kind, FieldTableEntry* t) {
         break;
       case kHfParty:
         f->exitRoutine = PartyExit;
-        if (kind != kDocRecurringInvoice) f->entryRoutine = Remember;
+        f->entryRoutine = Remember;
         break;
       case kHfState:
         f->entryRoutine = Remember;
@@ -462,6 +394,13 @@ void AttachRoutines(int kind, FieldTableEntry* t) {
         break;
       case kHfTaxRate:
         f->entryRoutine = Remember;
+        break;
+      case kHfShipToMode:
+        f->exitRoutine = DocShipToChoice;
+        break;
+      case kHfTerms:
+        f->entryRoutine = Remember;
+        f->exitRoutine = DocTermsCheck;
         break;
       case kHfDiscountDate:
       case kHfDueDate:
@@ -504,7 +443,7 @@ int32_t HeaderPage(TagForm* form) {
   if (kind == kDocInvoice) {
     const int f2 = PkKeyLookup(&form->keys, kPkKeyF2);
     PkKeyInsertAt(&form->keys, f2 < 0 ? 0 : f2, kPkKeyAltQ, "AltQ", "Quotes", "Quotes", 0);
-    PkKeyBind(&form->keys, kPkKeyAltQ, QuoteSwitch);
+    PkKeyBind(&form->keys, kPkKeyAltQ, DocQuoteKey);
   }
   PkKeyFinish(&form->keys);
   const std::string user = SignedOnUserId();

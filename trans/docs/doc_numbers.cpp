@@ -4,12 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/dberror.h"
 #include "core/messages.h"
 #include "core/sessiondates.h"
 #include "core/transnumber.h"
 #include "core/syspref.h"
 #include "core/users.h"
+#include "docs/doc_accept.h"
 #include "docs/doc_guards.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
@@ -109,7 +111,17 @@ int32_t NewUnder(const Page& p, const char* number) {
   p.s->header.openItemId = 0;
   if (p.s->kind != kDocRecurringInvoice) PkFieldSet(p.t, kHfTaxRate, "");
   PkFieldRedisplay(p.t, 0);
-  return kPkGoOn;
+  // A window launched for a customer or vendor starts its new document with it.
+  if (PkTextIsBlank(p.s->launch.cvNo)) return kPkGoOn;
+  char party[sizeof p.s->launch.cvNo + 1] = {};
+  std::memcpy(party, p.s->launch.cvNo, sizeof p.s->launch.cvNo);
+  PkFieldSet(p.t, kHfParty, party);
+  p.st->textOnEntry[0] = '\0';
+  const int32_t r = DocPartyCheck(&p.w->form);
+  if (r != kPkGoOn && r != kPkAccepted && r != kPkCursorPlaced) return r;
+  PkFieldCursor(p.t, p.s->kind == kDocRecurringInvoice ? kHfParty : kHfDate);
+  PkFieldRedisplay(p.t, 0);
+  return kPkCursorPlaced;
 }
 
 }  // namespace
@@ -212,6 +224,16 @@ static int32_t OpenShown(TagForm* form, const Page& p) {
                         : 'N';
   } else if (kind < kDocInvoice && !PkTextIsBlank(h.custVendCode)) {
     CustVendReadActive(0, s.files[kDocSlotCustVend], kVendorFile, 0, h.custVendCode, &st.party);
+  }
+  // A receiving just made from its order is dated today: its terms apply
+  // again. Any other document keeps its dates; its terms are read for the page.
+  if (kind == kDocReceiving && s.fromOrder) {
+    DocTermsApply(form);
+  } else if (kind != kDocRecurringInvoice && !PkTextIsBlank(h.termsCode)) {
+    std::string code(h.termsCode, strnlen(h.termsCode, sizeof h.termsCode));
+    while (!code.empty() && code.back() == ' ') code.pop_back();
+    const int rs = CodeRead(s.files[kDocSlotTerms], code, sizeof st.terms.code - 1, &st.terms, sizeof st.terms);
+    if (rs == nx::kKeyNotFound) MsgShow(kMsgTermsUnknown, 0);
   }
   if (st.deleteRight) PkKeyEnable(&p.w->form.keys, kPkKeyF6, true);
   DocTotalsStripShow(kind, &h, &p.w->form.window, s.serviceLayout);

@@ -34,23 +34,7 @@ bool HasOpenItem(const DocSession& s) {
 // The save's credit check of an invoice; true to go on.
 bool CreditAllows(DocSession& s) {
   if (s.kind != kDocInvoice || s.header.creditMark == 'C' || !(s.creditRecheck || s.pastDueRecheck)) return true;
-  TagSystemPref sys{};
-  if (PrefRead(s.files[kDocSlotGnrl], &sys) != 0) return false;
-  if (sys.options[kSysOptCreditLimitCheck] == 'N' && sys.options[kSysOptPastDueCheck] == 'N') return true;
-  char customer[sizeof s.header.custVendCode + 1] = {};
-  std::memcpy(customer, s.header.custVendCode, sizeof s.header.custVendCode);
-  char number[sizeof s.header.docNumber + 1] = {};
-  std::memcpy(number, s.header.docNumber, sizeof s.header.docNumber);
-  DocCreditState state;
-  state.customers = s.files[kDocSlotCustVend];
-  state.openItems = s.files[kDocSlotOpenItems];
-  state.posted = s.header.posted;
-  state.docNumber = number;
-  state.netToPay = s.header.netToPay;
-  state.storedBalance = s.storedBalance;
-  state.creditRecheck = s.creditRecheck;
-  state.pastDueRecheck = s.pastDueRecheck;
-  return DocCreditCheck(&sys, customer, true, &state);
+  return DocSessionCreditCheck(&s, true) == 1;
 }
 
 // Steps that land together: open items, history, salesperson totals, the
@@ -97,6 +81,33 @@ int DocumentWrite(DocSession& s) {
 }
 
 }  // namespace
+
+int DocSessionCreditCheck(DocSession* session, bool onSave) {
+  DocSession& s = *session;
+  TagSystemPref sys{};
+  if (PrefRead(s.files[kDocSlotGnrl], &sys) != 0) return -1;
+  if (sys.options[kSysOptCreditLimitCheck] == 'N' && sys.options[kSysOptPastDueCheck] == 'N') return 1;
+  char customer[sizeof s.header.custVendCode + 1] = {};
+  std::memcpy(customer, s.header.custVendCode, sizeof s.header.custVendCode);
+  char number[sizeof s.header.docNumber + 1] = {};
+  std::memcpy(number, s.header.docNumber, sizeof s.header.docNumber);
+  DocCreditState state;
+  state.customers = s.files[kDocSlotCustVend];
+  state.openItems = s.files[kDocSlotOpenItems];
+  state.posted = s.header.posted;
+  state.docNumber = number;
+  state.netToPay = s.header.netToPay;
+  state.storedBalance = s.storedBalance;
+  state.creditRecheck = s.creditRecheck;
+  state.pastDueRecheck = s.pastDueRecheck;
+  const bool allowed = DocCreditCheck(&sys, customer, onSave, &state);
+  // The header page's findings decide whether the save checks again.
+  if (!onSave) {
+    s.creditRecheck = state.creditRecheck;
+    s.pastDueRecheck = state.pastDueRecheck;
+  }
+  return allowed ? 1 : 0;
+}
 
 int16_t DocHeaderWrite(int16_t handle, TagBiPoHeader* header) {
   char key[kBiPoHeaderKeySize];

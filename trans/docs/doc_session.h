@@ -96,6 +96,7 @@ struct DocSession {
   int16_t auditOp = -1;        // -1: no change pending
   PriceCtx price;
   int visibleLines = 0;        // document lines the grid shows
+  uint32_t headerPosition = 0; // of the header stored by the header page
   // What the footer hands to saving: the key, the field the cursor is on and
   // the tax as the field shows it.
   int32_t footerKey = 0;
@@ -174,6 +175,10 @@ inline constexpr int kMsgPostedTaxChanged = 577;
 // F10 and F7 of the footer, and its exits with other keys (only the totals
 // are taken then): 1 the footer closes with its key, 32 it stays.
 int32_t DocSavePost(TagForm* form);
+// The credit check of the session's invoice for the customer of its header,
+// by the company's "0System" settings: 1 it may go on, 0 refused, -1 the
+// settings could not be read.
+int DocSessionCreditCheck(DocSession* session, bool onSave);
 // The footer's totals: total and net to pay from the header's parts.
 void DocFooterTotalsCompute(TagBiPoHeader* header);
 

@@ -24,6 +24,7 @@
 #include "panelkit/util.h"
 #include "posting/assembly/assembly_fly.h"
 #include "records/periodspref_record.h"
+#include "reports/bomprint.h"
 #include "zormenu.h"
 
 namespace {
@@ -357,7 +358,7 @@ int32_t FlyScreen::Post(bool print) {
     return kPkStay;
   }
   posted = true;
-  if (print) ScreenNotAvailableShow("Bill of Materials printing");
+  if (print) BomPrintAssembly(head.TranNumber, files.gnrl, &head);
   return kPkGridEmptyEnd;
 }
 

@@ -30,6 +30,7 @@
 #include "posting/assembly/assembly_lines.h"
 #include "records/doc_record.h"
 #include "records/periodspref_record.h"
+#include "reports/bomprint.h"
 
 namespace {
 
@@ -379,7 +380,9 @@ int32_t PrintKey(TagForm* form) {
   if (!s || !s->listShown) return kPkStay;
   if (PkTextIsBlank(PkFieldText(s->H(), kNumber).c_str())) return Refuse(kMsgAssmNoBill);
   if (!s->Save()) return kPkStay;
-  ScreenNotAvailableShow("Bill of Materials printing");
+  TagAssmHeader h{};
+  s->HeaderFill(&h);
+  BomPrintAssembly(h.TranNumber, s->files.gnrl, &h);
   return kPkGridEmptyLeave;
 }
 

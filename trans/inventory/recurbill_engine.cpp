@@ -13,9 +13,9 @@
 #include "core/periods.h"
 #include "core/transnumber.h"
 #include "core/txnscope.h"
+#include "docs/doc_gencopy.h"
 #include "docs/doc_genheader.h"
 #include "docs/doc_guards.h"
-#include "docs/doc_line.h"
 #include "docs/doc_price.h"
 #include "inventory/backorder_invoice.h"
 #include "nexdb/nexdb.h"
@@ -34,7 +34,6 @@ constexpr int kMsgRecurTermsMissing = 77;
 constexpr int kMsgRecurTaxMissing = 79;
 constexpr int kMsgRecurItemMissing = 75;
 constexpr int kMsgRecurNoLines = 8503;
-constexpr int kFirstLineNo = 5;
 
 std::string Text(const char* text, size_t size) {
   std::string s(text, strnlen(text, size));
@@ -91,122 +90,31 @@ bool PartyRead(const int16_t* handles, const TagCustVend& customer, Party* p) {
   return DbReadByKey(0, handles[kRbTax], kTaxFile, kMsgRecurTaxMissing, customer.taxCode, &p->tax) == 1;
 }
 
-// The item of a quantity line in product form; false when it cannot be read.
-bool ItemRead(const int16_t* handles, const TagBiPoDetail& line, TagProduct* item) {
-  if (line.LineKind == kLineService) {
-    ServiceRec s{};
-    if (DbReadByKey(0, handles[kRbServices], kServiceFile, kMsgRecurItemMissing, line.ItemCode, &s) != 1)
-      return false;
-    ItemRecordFromService(item, &s);
-    return true;
-  }
-  return DbReadByKey(0, handles[kRbProducts], kProductFile, kMsgRecurItemMissing, line.ItemCode, item) == 1;
-}
-
-// The recurring price goes in as the item's retail price, and no serial
-// numbers are asked, for the price call only: both are put back before the
-// product is stored.
-class ItemPriceSwap {
- public:
-  ItemPriceSwap(TagProduct* item, double price) : item_(item), price_(item->salesPrice), serial_(item->serialFlag) {
-    item->salesPrice = price;
-    item->serialFlag = 'N';
-  }
-  ~ItemPriceSwap() { Restore(); }
-  ItemPriceSwap(const ItemPriceSwap&) = delete;
-  ItemPriceSwap& operator=(const ItemPriceSwap&) = delete;
-  void Restore() {
-    item_->salesPrice = price_;
-    item_->serialFlag = serial_;
-  }
-
- private:
-  TagProduct* item_;
-  double price_;
-  char serial_;
-};
-
-bool QuantityLine(int kind) {
-  return kind == kLineProduct || kind == kLineNonInventory || kind == kLineNegativeStock || kind == kLineService;
-}
-
 // The lines of the recurring invoice onto the new one. false on a failure
 // (reported) or when the recurring invoice has no line.
 bool LinesCopy(const int16_t* handles, const RecurBillRequest& r, const Party& party, const TagBiPoHeader& recurring,
                PriceCtx* price, const std::vector<std::string>& texts, TagBiPoHeader* h,
                std::vector<RecurReportLine>* reported) {
-  BiPoLineKey key = DocLineKeyBuild(kDocRecurringInvoice, DocHeaderKeyOf(recurring), 0);
-  TagBiPoDetail src{};
-  int st = NxRead(nx::kOpGetGreaterOrEqual, handles[kRbRecurLines], &key, &src, sizeof src);
-  if (st == nx::kKeyNotFound || st == nx::kEndOfFile || (st == 0 && !DocLineBelongs(src, key))) {
-    AfterTransaction([] { MsgShow(kMsgRecurNoLines, kMsgOwnHelp); });
-    return false;
-  }
-  if (st != 0) return Failed(st, nx::kOpGetGreaterOrEqual, kDocRecurringLineFile), false;
-  int lineNo = kFirstLineNo;
-  char department[6] = {};
-  if (r.interfaceType == 'C') TermsCodeCopy(department, party.customer.departmentCode);
-  else PkTextPadCopy(department, "", 5);
-  DocLineServices services;
-  services.price = price;
-  while (st == 0 && DocLineBelongs(src, key)) {
-    TagBiPoDetail l = src;
-    std::memcpy(l.DocNumber, h->docNumber, sizeof l.DocNumber);
-    l.DocType = kDocTypeInvoice;
-    l.ReceiptNo = h->receiptNumber;
-    std::memset(l.CustVendCode, 0, sizeof l.CustVendCode);
-    std::memcpy(l.CustVendCode, party.customer.code, strnlen(party.customer.code, sizeof l.CustVendCode));
-    l.PeriodDate = h->period;
-    l.Tax1.rate = party.tax.billingRate;
-    const int kind = src.LineKind;
-    if (QuantityLine(kind)) {
-      TagProduct item{};
-      if (!ItemRead(handles, src, &item)) return false;
-      if (r.interfaceType == 'I') TermsCodeCopy(department, item.departmentCode);
-      l.Tax1.taxable = item.taxableFlag;
-      l.LineKind = item.productType == 0 ? kLineProduct : item.productType;
-      if (kind == kLineService) l.LineKind = kLineService;
-      {
-        ItemPriceSwap swap(&item, src.UnitPrice);
-        l.QtyShipped = l.QtyBackOrdered = 0;
-        if (!DocLineApplyQty(services, false, kDocInvoice, &item, &l, nullptr, h)) return false;
-      }
-      if (r.serviceLayout) {
-        l.QtyOrdered = 0;
-        if (!PkIsZero(l.QtyBackOrdered, 4)) {
-          RecurReportLine line;
-          if (texts.size() > kRecurTextBackOrderDropped)
-            line.text = RecurTextFill(texts[kRecurTextBackOrderDropped],
-                                      {{"item", Text(l.ItemCode, sizeof l.ItemCode)},
-                                       {"invoice", Text(h->docNumber, sizeof h->docNumber)}});
-          reported->push_back(line);
-          l.QtyBackOrdered = 0;
-        }
-      }
-      if (kind == kLineProduct || kind == kLineNegativeStock) {
-        st = NxWrite(nx::kOpUpdate, handles[kRbProducts], nullptr, &item, sizeof item);
-        if (st != 0) return Failed(st, nx::kOpUpdate, kProductFile), false;
-      }
-      BillingLineCompute(kDocInvoice, &l);
-    } else if (kind == kLineCode) {
-      BillingLineCompute(kDocInvoice, &l);
-    }
-    if (QuantityLine(kind) || kind == kLineCode) {
-      TagBiPoDetail none{};
-      BillingTotalsUpdate(h, &l, &none);
-    }
-    if (kind == kLineCode) PkTextPadCopy(l.Department, "", 5);
-    else TermsCodeCopy(l.Department, department);
-    l.LineNo = static_cast<int16_t>(lineNo++);
-    st = NxWrite(nx::kOpInsert, handles[kRbLines], nullptr, &l, sizeof l);
-    if (st != 0) return Failed(st, nx::kOpInsert, kDocInvoiceLineFile), false;
-    // Back to the recurring line after the product and invoice writes.
-    BiPoLineKey at{DocHeaderKeyOf(recurring), src.LineNo};
-    st = NxRead(nx::kOpGetEqual, handles[kRbRecurLines], &at, &src, sizeof src);
-    if (st == 0) st = NxRead(nx::kOpGetNext, handles[kRbRecurLines], &at, &src, sizeof src);
-  }
-  if (st != 0 && st != nx::kEndOfFile) return Failed(st, nx::kOpGetNext, kDocRecurringLineFile), false;
-  return true;
+  GenLinesFiles files;
+  files.sourceLines = handles[kRbRecurLines];
+  files.lines = handles[kRbLines];
+  files.products = handles[kRbProducts];
+  files.services = handles[kRbServices];
+  GenLinesOptions options;
+  options.interfaceType = r.interfaceType;
+  options.serviceLayout = r.serviceLayout;
+  options.itemMissingMsg = kMsgRecurItemMissing;
+  options.backOrderDropped = [&](const TagBiPoDetail& l) {
+    RecurReportLine line;
+    if (texts.size() > kRecurTextBackOrderDropped)
+      line.text = RecurTextFill(texts[kRecurTextBackOrderDropped], {{"item", Text(l.ItemCode, sizeof l.ItemCode)},
+                                                                   {"invoice", Text(h->docNumber, sizeof h->docNumber)}});
+    reported->push_back(line);
+  };
+  const int copied = GenLinesCopy(files, {kDocRecurringInvoice, kDocRecurringLineFile, &recurring}, options,
+                                  party.customer, party.tax, price, h);
+  if (copied == kGenLinesNone) AfterTransaction([] { MsgShow(kMsgRecurNoLines, kMsgOwnHelp); });
+  return copied == kGenLinesCopied;
 }
 
 // The invoice number; false when the counter failed or the number is on file.

@@ -20,6 +20,8 @@
 #include "posting/register/checkreg.h"
 #include "regstash/regstash.h"
 #include "reports/forms/amountwords.h"
+#include "reports/forms/checkform.h"
+#include "reports/forms/checkform_settings.h"
 #include "reports/writer/reportops.h"
 #include "reports/writer/writer.h"
 
@@ -378,6 +380,10 @@ bool BrokenOff(CheckRun* run) {
 }
 
 void PrintCopies(CheckRun* run, TagRepInfo* report, const TagCashHeader& header, const CheckLayout& layout) {
+  if (run->customForm[0]) {
+    PrintCustomCheck(report, &header, run->copies < 1 ? 1 : run->copies, run->customForm);
+    return;
+  }
   for (int copy = 0; copy < (run->copies < 1 ? 1 : run->copies); ++copy)
     CheckPrintCopy(report, layout, header, run->form);
 }
@@ -550,6 +556,17 @@ int CheckRegisterVoid(const char* bankAccount, const char* checkNumber, int32_t 
   if (reg.InsertReg()) return 0;
   const int st = reg.GetResult() ? reg.GetResult() : -1;
   return Report(st, nx::kOpInsert, kCheckRegFile, lockFlag);
+}
+
+void CheckFormChoose(CheckRun* run) {
+  ns_BASECHKFORM::CBaseChkForm settings;
+  settings.SetAccount(run->bankAccount);
+  std::memset(run->customForm, 0, sizeof run->customForm);
+  if (settings.IsCustom() && settings.Verify(false)) {
+    std::snprintf(run->customForm, sizeof run->customForm, "%s", settings.CheckFormat());
+    if (run->customForm[0]) return;
+  }
+  run->form = settings.IsOCR() ? CheckForm::kOcr : CheckForm::kNormal;
 }
 
 int CheckPrintRun(CheckRun* run) {

@@ -81,6 +81,7 @@ struct CheckRun {
   char toNumber[9] = {};
   int32_t nextNumber = 0;    // the first number; the next one after the run
   CheckForm form = CheckForm::kNormal;
+  char customForm[260] = {};  // a custom form's name: its checks print on it
   CheckReportStarter starter = nullptr;
   void* starterArgument = nullptr;
   CheckBreakPoll breakPoll = nullptr;
@@ -98,6 +99,9 @@ bool CheckSelectForPrint(const CheckRun& run, TagCashHeader* header, bool* stop)
 // header). 0, or the failing status.
 int CheckRegisterVoid(const char* bankAccount, const char* checkNumber, int32_t date, const TagCashHeader* header,
                       bool* lockFlag);
+// The check form of the run's bank account (its own entry, else the
+// company's way): the form kind, or a custom form's name.
+void CheckFormChoose(CheckRun* run);
 // The print-checks run: 1 ended; 32 the bank account is not valid.
 int CheckPrintRun(CheckRun* run);
 // The one header of the on-line screen, numbered run->nextNumber.

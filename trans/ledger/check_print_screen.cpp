@@ -212,6 +212,7 @@ int32_t PrintF10(TagForm* form) {
   if (!PkTextIsBlank(from.c_str())) std::memcpy(run.fromNumber, Aligned8(from).data(), 8);
   if (!PkTextIsBlank(to.c_str())) std::memcpy(run.toNumber, Aligned8(to).data(), 8);
   run.nextNumber = static_cast<int32_t>(std::atol(PkFieldText(s->Fields(), kFieldFirst).c_str()));
+  CheckFormChoose(&run);
   const int rc = CheckPrintRun(&run);
   return rc == 1 ? kPkEnd : kPkStay;
 }
@@ -247,6 +248,7 @@ int32_t OnlineF10(TagForm* form) {
   run.checkDate = PkFieldDate(s->Fields(), kOnlineDate);
   run.copies = static_cast<int>(PkFieldNumber(s->Fields(), kOnlineCopies));
   run.nextNumber = static_cast<int32_t>(std::atol(PkFieldText(s->Fields(), kOnlineNumber).c_str()));
+  CheckFormChoose(&run);
   CheckPrintOnlineRun(&run, s->header);
   return kPkEnd;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/syspref.h"
 #include "core/auditlog.h"
 #include "core/datafiles.h"
 #include "core/dberror.h"
@@ -90,6 +91,7 @@ class GLTranScreen : public LedgerScreen {
   }
   bool RegisterUpdate() override;
   bool VoucherAfterSave() override;
+  bool VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) override;
   void SaveBegin() override {
     headerKept = glHeader;
     auditKept = auditType;
@@ -214,7 +216,18 @@ bool GLTranScreen::RegisterUpdate() {
   return reg.UpdateFromGLTran(glHeader);
 }
 
-bool GLTranScreen::VoucherAfterSave() { return false; }
+bool GLTranScreen::VoucherAfterSave() { return VoucherWanted(kVoucherLedgerGeneral); }
+
+bool GLTranScreen::VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) {
+  // An entry without its number is not on file: it has no voucher yet.
+  if (PkTextIsBlank(std::string(glHeader.transNumber, strnlen(glHeader.transNumber, sizeof glHeader.transNumber)).c_str()))
+    return false;
+  ns_LEDGERS_PRINT::CLedgersPrintVouchersGL& v = printers.VoucherGL();
+  v.SetFeedPage(VoucherPerPage(kVoucherLedgerGeneral));
+  v.SetHandles(form.handles[kLedgerSlotHeader], form.handles[kLedgerSlotLines], form.handles[kLedgerSlotAccounts], 0);
+  v.SetHeader(&glHeader);
+  return v.LedgerPrint();
+}
 
 // Before the lines: a new entry takes its number for good (the header is
 // written at the save); an entry on file is locked against other stations

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "core/syspref.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
 #include "core/heldnotices.h"
@@ -707,6 +708,16 @@ int32_t LedgerDeleteTran(TagForm* form) {
   return kPkGridEmptyLeave;
 }
 
+bool VoucherWanted(int ledger) {
+  ns_BASESYSP::CGnrlPreferences prefs;
+  return prefs.OpenTable() && prefs.PrintLedgerVoucher(ledger);
+}
+
+bool VoucherPerPage(int ledger) {
+  ns_BASESYSP::CGnrlPreferences prefs;
+  return prefs.OpenTable() && prefs.PerPageLedgerVoucher(ledger);
+}
+
 int32_t LedgerVoucherPrint(TagForm* form) {
   LedgerScreen* s = Of(form);
   if (!s || s->state.mode == kLedgerRecurring) return kPkStay;
@@ -715,8 +726,8 @@ int32_t LedgerVoucherPrint(TagForm* form) {
     MsgShow(1869, kMsgOwnHelp);
     return kPkStay;
   }
-  // The printed voucher is not built yet.
-  ScreenNotAvailableShow("Voucher printing");
+  if (!s->vouchers) s->vouchers = std::make_unique<ns_LEDGERS_PRINT::CLedgersPrint>();
+  s->VoucherPrint(*s->vouchers);
   return kPkStay;
 }
 

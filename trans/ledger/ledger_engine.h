@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,23 @@
 #include "export.h"
 #include "panelkit/panelkit.h"
 #include "records/account_record.h"
+#include "reports/forms/vouchers.h"
 #include "records/gltran_record.h"
 #include "records/interfacepref_record.h"
 
 class HeldNotices;
 
 enum LedgerMode : int { kLedgerGeneral = 0, kLedgerRecurring = 1, kLedgerReceivables = 2, kLedgerPayables = 3 };
+
+// The ledgers of the system preferences' voucher settings.
+inline constexpr int kVoucherLedgerGeneral = 0;
+inline constexpr int kVoucherLedgerReceivables = 1;
+inline constexpr int kVoucherLedgerPayables = 2;
+
+// The system preferences' voucher settings of a ledger: printed after a
+// save, and a page each.
+bool VoucherWanted(int ledger);
+bool VoucherPerPage(int ledger);
 
 // Handle slots every mode fills.
 inline constexpr int kLedgerSlotHeader = 0;
@@ -115,6 +127,11 @@ class LedgerScreen : public PkFormController {
   virtual char HeaderType() const { return 0; }
   // Whether the printed voucher is wanted after a save.
   virtual bool VoucherAfterSave() { return false; }
+  // Prints the voucher of the transaction on screen through the mode's
+  // printer of `printers`; false when it printed nothing whole.
+  virtual bool VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) { return false; }
+  // The screen's voucher printers: their reports end when the screen closes.
+  std::unique_ptr<ns_LEDGERS_PRINT::CLedgersPrint> vouchers;
 
   // The row under the cursor (or being drawn); null on the entry row.
   LedgerRow* RowCurrent();

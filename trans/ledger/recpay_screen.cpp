@@ -151,6 +151,19 @@ class RecPayScreen : public LedgerScreen {
   bool LedgerUpdate() override { return RecPayLedgerUpdate(&rp, receivables); }
   const char* ControlAccount() const override { return controlAccount; }
   char HeaderType() const override { return rp.transType; }
+  int VoucherLedger() const { return receivables ? kVoucherLedgerReceivables : kVoucherLedgerPayables; }
+  bool VoucherAfterSave() override { return VoucherWanted(VoucherLedger()); }
+  bool VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) override {
+    if (PkTextIsBlank(std::string(rp.transNumber, strnlen(rp.transNumber, sizeof rp.transNumber)).c_str())) return false;
+    ns_LEDGERS_PRINT::CLedgersPrintVouchersRecPay& v =
+        receivables ? static_cast<ns_LEDGERS_PRINT::CLedgersPrintVouchersRecPay&>(printers.VoucherAR())
+                    : printers.VoucherAP();
+    v.SetFeedPage(VoucherPerPage(VoucherLedger()));
+    v.SetHandles(form.handles[kLedgerSlotHeader], form.handles[kLedgerSlotLines], form.handles[kLedgerSlotAccounts],
+                 form.handles[kLedgerSlotCustVend]);
+    v.SetHeader(&rp);
+    return v.LedgerPrint();
+  }
 
   void HeaderNew(const char* number);
   void LinkShow();

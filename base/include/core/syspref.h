@@ -39,18 +39,18 @@ namespace ns_BASESYSP {
 // Used by value; a copy reads on its original's open handle and never closes it.
 class CGnrlPreferences {
  public:
-  CGnrlPreferences();
-  ~CGnrlPreferences();
+  ZORBASE_API CGnrlPreferences();
+  ZORBASE_API ~CGnrlPreferences();
   CGnrlPreferences(const CGnrlPreferences&) = default;
   CGnrlPreferences& operator=(const CGnrlPreferences&) = default;
 
   void Init();
-  bool OpenTable();
-  void Close();
+  ZORBASE_API bool OpenTable();
+  ZORBASE_API void Close();
   void SetKey();
   void SetKey(const char* key);
   // Reads "0System        " on the handle; no report. True on 0.
-  bool Read();
+  ZORBASE_API bool Read();
   int16_t GetResult() const { return result_; }
   TagSystemPref* GetSysPrefPtr() { return &record_; }
   void SetLedger(int ledger) { ledger_ = ledger; }
@@ -58,10 +58,10 @@ class CGnrlPreferences {
   bool PrintLedgerVoucher(bool reread);
   bool PauseLedgerVoucher(bool reread);
   bool PerPageLedgerVoucher(bool reread);
-  bool PrintLedgerVoucher(int ledger);
+  ZORBASE_API bool PrintLedgerVoucher(int ledger);
   bool PauseLedgerVoucher(int ledger);
-  bool PerPageLedgerVoucher(int ledger);
-  bool DeleteQuotes(bool reread);
+  ZORBASE_API bool PerPageLedgerVoucher(int ledger);
+  ZORBASE_API bool DeleteQuotes(bool reread);
 
  private:
   bool VoucherFlag(bool reread, int which);

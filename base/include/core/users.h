@@ -105,7 +105,7 @@ bool OverridePasswordCheck(const char* password);
 int UserSecuritySet(bool on);
 // Replaces every older reversible password of the company by a hash.
 // 0, or the first failing status.
-int PasswordsUpgrade();
+ZORBASE_API int PasswordsUpgrade();
 
 namespace ns_BASEPASS {
 class CBasePasswords {

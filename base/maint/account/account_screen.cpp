@@ -586,7 +586,10 @@ int32_t AccountScreen::CheckFormsKey() {
   } else if (PkFieldText(f, kAcctFieldNumber).empty()) {
     MsgShow(kMsgAcctNumberMissing, 1);
   } else {
-    ScreenNotAvailableShow("Check Form Settings");
+    TagAccount account{};
+    const std::string number = PkFieldText(f, kAcctFieldNumber);
+    std::memcpy(account.accountNumber, number.data(), std::min(number.size(), sizeof account.accountNumber - 1));
+    EditAcctTemplates(&account);
   }
   return kPkStay;
 }

@@ -47,7 +47,7 @@
 #include "records/pricebreak_record.h"
 #include "records/weightunit_record.h"
 #include "settings/systemdate.h"
-#include "reports/bomprint.h"
+#include "maint/bom/bomprint_screen.h"
 
 namespace {
 
@@ -928,7 +928,7 @@ int32_t ProductScreen::BomPrintKey() {
   }
   uint32_t at = 0;
   const bool kept = NxPosition(nx::kOpGetPosition, FileHandle(), &at) == nx::kOk;
-  BomPrintScreen();
+  BomPrintScreen(code.c_str());
   if (kept) NxPosition(nx::kOpRestorePosition, FileHandle(), &at);
   return kPkStay;
 }

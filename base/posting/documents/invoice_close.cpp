@@ -17,14 +17,22 @@
 #include "records/openinvoice_record.h"
 #include "records/periodspref_record.h"
 
-int InvoiceLedgerPost(const InvoiceLedgerFiles& files, const TagCustVend* customer, TagBiPoHeader* header) {
+bool InvoiceGLPost(TagBiPoHeader* header) {
   CBaseGL gl;
   if (!gl.UpdateFromBiTran(*header)) {
     AfterTransaction([] { MsgShow(kMsgLedgerNotUpdated, kMsgOwnHelp); });
-    return -1;
+    return false;
   }
   header->glTranKey = gl.GetTranKey();
+  return true;
+}
 
+int InvoiceLedgerPost(const InvoiceLedgerFiles& files, const TagCustVend* customer, TagBiPoHeader* header) {
+  if (!InvoiceGLPost(header)) return -1;
+  return InvoiceHistoryPost(files, customer, header);
+}
+
+int InvoiceHistoryPost(const InvoiceLedgerFiles& files, const TagCustVend* customer, const TagBiPoHeader* header) {
   TagOpenInvoice item{};
   {
     KeyPath byId(files.openItems, kOIKeyRecordId);

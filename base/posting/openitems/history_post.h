@@ -40,11 +40,6 @@ class HistKindScope {
   int outer_;
   bool opened_;
 };
-// Moves an item's history: with remove from oldAccount (marked an open-item
-// account in the caller's record), with insert to newAccount (the item takes
-// its code and salesperson). The last status, 0 when neither flag is set.
-int HistReplace(TagOpenInvoice* item, TagCustVend* oldAccount, TagCustVend* newAccount,
-                            const void* transaction, PostResult* result, bool insert, bool remove);
 // op: 2 insert, 3 update, 4 delete. 0 when no history is kept for the item.
 int HistWrite(int16_t op, int16_t generic, const TagOpenInvoice* item, const TagCustVend* account,
                           const void* transaction, PostResult* result);

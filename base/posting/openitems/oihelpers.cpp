@@ -408,3 +408,5 @@ int OpenInvHeadersBuild(const char* folder) {
   if (st == 0) st = OpenInvHeaderFileBuild(kOIHdrFileReceivables, folder);
   return st;
 }
+
+char OpenItemPrecedence(int detailFile, char kind) { return KyOIHeader::GetPrecedence(detailFile, kind); }

@@ -402,11 +402,14 @@ int PostServiceLine(DocRun& doc, const TagBiPoDetail& line) {
 
 // The document's lines; 0, or the status that ended them (reported).
 int PostDocumentLines(DocRun& doc, int16_t lines, const TagBiPoHeader& header) {
-  BiPoLineKey key{DocHeaderKeyOf(header), 0};
+  // The reads give back each line's key in key: the document's own is kept
+  // apart, or the walk would run on into the next documents' lines.
+  const BiPoLineKey own{DocHeaderKeyOf(header), 0};
+  BiPoLineKey key = own;
   NxSetDefaults(lines, 0, -1);
   TagBiPoDetail line{};
   int status = NxRead(nx::kOpGetGreaterOrEqual, lines, &key, &line, sizeof line);
-  for (; status == nx::kOk && DocLineBelongs(line, key);
+  for (; status == nx::kOk && DocLineBelongs(line, own);
        status = NxRead(nx::kOpGetNext, lines, &key, &line, sizeof line)) {
     int result = 0;
     switch (line.LineKind) {

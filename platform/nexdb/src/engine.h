@@ -35,6 +35,7 @@ struct Folder {
 
   int64_t schemaVersion = -1;
   uint64_t gen = 0;         // bumps on every write through this connection
+  uint64_t writeSerial = 0; // bumps when a write transaction begins or ends, or rolls back to a savepoint
   Txn txn = Txn::None;
   int64_t readStart = 0;
 
@@ -79,6 +80,13 @@ struct File {
 
   std::vector<Handle*> handles;
   std::unordered_map<int64_t, int> lockRefs;  // record position -> holds in this process
+
+  // The last position handed out, read once per write transaction: the
+  // transaction's write lock keeps it ours until the transaction ends.
+  int64_t seqTop = 0;
+  uint64_t seqSerial = 0;  // the folder's writeSerial it belongs to; 0: not read
+  int64_t seqId = 0;
+  uint64_t seqMetaGen = 0;
 
   sqlite3_stmt* byPos = nullptr;
   sqlite3_stmt* seqGet = nullptr;

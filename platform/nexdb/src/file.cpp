@@ -201,7 +201,9 @@ std::string TableOf(int64_t id) { return "d" + std::to_string(id); }
 
 std::string KeyIndexSql(const std::string& table, const KeyDef& k) {
   std::string c = std::to_string(k.col);
-  if (k.duplicates) return "CREATE INDEX " + table + "_i" + c + " ON " + table + "(k" + c + ", s" + c + ")";
+  // A walked key's index carries the rest of the row: no look-up by position.
+  std::string rest = k.segs[0].flags & kKeyWalked ? ", ver, data" : "";
+  if (k.duplicates) return "CREATE INDEX " + table + "_i" + c + " ON " + table + "(k" + c + ", s" + c + rest + ")";
   return "CREATE UNIQUE INDEX " + table + "_i" + c + " ON " + table + "(k" + c + ")";
 }
 
@@ -487,6 +489,7 @@ int16_t BeginWrite(Folder* fo) {
     if (rc != SQLITE_DONE) return MapSqlite(rc);
   }
   fo->txn = Txn::Write;
+  fo->writeSerial++;
   int16_t s = CheckSchema(fo);
   if (s != kOk) {
     EndWrite(fo, false);
@@ -527,6 +530,7 @@ int16_t KeepIssuedPositionsHere(Folder* fo) {
 }
 
 int16_t SavepointExec(Folder* fo, const char* verb, int level) {
+  fo->writeSerial++;
   std::string sql = std::string(verb) + " nx_sp" + std::to_string(level);
   int rc = sqlite3_exec(fo->db, sql.c_str(), nullptr, nullptr, nullptr);
   return rc == SQLITE_OK ? kOk : MapSqlite(rc);
@@ -547,6 +551,7 @@ void ReleaseHeldLocks(Folder* fo) {
 
 int16_t FinishWrite(Folder* fo, bool commit) {
   fo->gen++;
+  fo->writeSerial++;
   ResetCursors(fo);
   int16_t s = kOk;
   if (commit) {

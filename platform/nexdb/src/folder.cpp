@@ -33,7 +33,7 @@ constexpr const char* kCatalogSql =
 // Memory map and page cache of one folder's connection: a company's files
 // are read through the map; the cache holds what the map does not.
 constexpr int64_t kMmapBytes = int64_t(1) << 30;
-constexpr int kCacheKiB = 8192;
+constexpr int kCacheKiB = 65536;
 // Folders kept connected while nothing of them is open: reopening would
 // checkpoint the log and read the catalog again each time.
 constexpr size_t kIdleFolders = 4;
@@ -91,6 +91,21 @@ int64_t Scalar(sqlite3* db, const char* sql, int64_t fallback) {
   sqlite3_finalize(st);
   return v;
 }
+
+// The folder's commits in WAL mode reach the disk at the next checkpoint;
+// one that a removal outside the database depends on is synced itself, or a
+// power cut could take it back after the removal stands.
+struct SyncedCommits {
+  explicit SyncedCommits(Folder* fo) : fo(fo) {
+    if (fo->txn == Txn::Read) EndRead(fo);
+    on = fo->txn == Txn::None && Exec(fo->db, "PRAGMA synchronous=FULL") == kOk;
+  }
+  ~SyncedCommits() {
+    if (on) Exec(fo->db, "PRAGMA synchronous=NORMAL");
+  }
+  Folder* fo;
+  bool on = false;
+};
 
 // A data file kept in a database of its own, as companies had them before.
 bool IsLegacyFile(const std::string& path) {
@@ -209,6 +224,7 @@ void ConvertLegacy(Folder* fo, const std::string& name) {
     return;
   }
   bool done = false;
+  SyncedCommits synced(fo);
   if (Exec(db, "BEGIN IMMEDIATE") == kOk) {
     int64_t id = 0;
     std::string stored;
@@ -683,6 +699,8 @@ int16_t NxCopy(const char* from, const char* to, int16_t overwrite) {
   if (s == kOk && dstId == 0 && PlainFileNamed(ddir, dname)) s = overwrite == 1 ? kOk : kFileExists;
   if (s == kOk && dst->dbReadOnly) s = kPermissionDenied;
   if (s == kOk) {
+    // What a move or an overwrite removes next must not outlast the copy.
+    SyncedCommits synced(dst);
     s = InWrite(dst, [&]() -> int16_t {
       int16_t r = kOk;
       if (dstId != 0) {

@@ -465,12 +465,29 @@ void EncodeAll(File* f, const uint8_t* rec) {
   for (size_t i = 0; i < keys.size(); ++i) EncodeKey(keys[i], rec, AcsTable(f), f->enc.data() + f->encOff[i]);
 }
 
+bool SequenceKnown(const File* f) {
+  return f->seqSerial != 0 && f->seqSerial == f->fo->writeSerial && f->seqId == f->id && f->seqMetaGen == f->metaGen;
+}
+
+// The position after the last one handed out; Issued records it once used.
 int16_t NextSequence(File* f, int64_t* seq) {
+  if (SequenceKnown(f)) {
+    *seq = f->seqTop + 1;
+    return kOk;
+  }
   int rc = sqlite3_step(f->seqGet);
   *seq = rc == SQLITE_ROW ? sqlite3_column_int64(f->seqGet, 0) + 1 : 1;
   sqlite3_reset(f->seqGet);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return MapSqlite(rc);
+  f->seqTop = *seq - 1;
+  f->seqSerial = f->fo->writeSerial;
+  f->seqId = f->id;
+  f->seqMetaGen = f->metaGen;
   return kOk;
+}
+
+void Issued(File* f, int64_t seq) {
+  if (SequenceKnown(f)) f->seqTop = std::max(f->seqTop, seq);
 }
 
 int16_t StepWrite(sqlite3_stmt* st) {
@@ -515,6 +532,7 @@ int16_t Insert(Handle* h, void* keyBuf, void* data, int32_t dataLen) {
     }
     st = StepWrite(f->insert);
     if (st == kOk) {
+      Issued(f, pos);
       int64_t& top = f->fo->issued[f->table];
       top = std::max(top, pos);
     }
@@ -595,6 +613,7 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
       if (st == kOk) {
         sqlite3_bind_int64(f->seqSet, 1, seq);
         st = StepWrite(f->seqSet);
+        if (st == kOk) Issued(f, seq);
       }
     }
     sqlite3_stmt* upd = st == kOk ? UpdateStatement(f, mask) : nullptr;

@@ -189,6 +189,7 @@ class PgStore final : public Store {
   int16_t LockOpenMode(Table* t, bool exclusive) override;
   void UnlockOpenMode(Table* t) override;
   int16_t Verify(const std::string& name) override;
+  int16_t VerifyIn(const std::string& name);
   uint64_t Epoch() const override { return epoch_; }
   uint64_t RoundTrips() const override { return trips_; }
   std::string LastError() const override { return error_; }
@@ -737,6 +738,23 @@ int16_t PgStore::Size(const std::string& name, int64_t* bytes, int64_t* records)
 }
 
 int16_t PgStore::Verify(const std::string& name) {
+  // One snapshot for the records and their count, whatever others commit
+  // meanwhile (outside a transaction of this process's own).
+  bool own = !want_;
+  Results r;
+  if (own) {
+    int16_t s = Run({{"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}}}, &r, false);
+    if (s != kOk) return s;
+  }
+  int16_t s = VerifyIn(name);
+  if (own && conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    PQclear(PQexec(conn_, "COMMIT"));
+    ++trips_;
+  }
+  return s;
+}
+
+int16_t PgStore::VerifyIn(const std::string& name) {
   std::unique_ptr<Table> t;
   int16_t s = Open(name, &t);
   if (s != kOk) return s;

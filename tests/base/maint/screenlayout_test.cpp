@@ -15,6 +15,7 @@
 #include "maint/altaddress/altaddress_screen.h"
 #include "maint/assmadj/assmadj_screen.h"
 #include "maint/bipocode/bipocode_screen.h"
+#include "maint/bom/bomprint_screen.h"
 #include "maint/cash/cashbalance_screen.h"
 #include "maint/cash/openinv_balance_screen.h"
 #include "maint/cash/voidcheck_screen.h"
@@ -84,6 +85,7 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSEditAccount", 3, 5, 17, 75, AccountFieldTable},
       {"RSEditAcctBal", 5, 20, 11, 60, AcctBalanceFieldTable},
       {"RSEditAcctBank", 5, 20, 12, 65, AcctBankFieldTable},
+      {"RSEditAcctTemplates", 3, 12, 10, 68, AcctFormsFieldTable},
       {"RSEditAcctHist", 2, 0, 21, 79, AcctHistoryFieldTable},
       {"RSEditSTaxHistory", 2, 1, 20, 78, TaxHistoryFieldTable},
       {"RSEditPTaxHistory", 2, 1, 20, 78, TaxHistoryFieldTable},
@@ -140,6 +142,7 @@ const std::vector<ScreenWindow>& Screens() {
       {"RSErrAssemblyExists", 8, 16, 16, 62, AssmAdjQuestionFieldTable, kPkFrameSingle},
       {"RSPromotionalPrice", 1, 1, 22, 78, PromoHeaderFieldTable},
       {"RSEditLabelLayout", 7, 11, 18, 69, LabelLayoutFieldTable},
+      {"RSGetPrnBOM", 4, 19, 10, 59, BomPrintFieldTable},
   };
   return screens;
 }

@@ -20,6 +20,7 @@
 using namespace nx;
 using nxtest::Layout;
 using nxtest::Rec;
+using nxtest::MakeOldFile;
 using nxtest::Seg;
 
 namespace {
@@ -975,65 +976,6 @@ TEST(ScratchFolders, SecondFolderJoinsATransactionOnlyAsScratch) {
 }
 
 // ---- Old per-file databases ---------------------------------------------
-
-// An old data file: one SQLite database holding one file, a record length of
-// 32 and one unique 8-byte string key at 1 (stored as its raw bytes). Records
-// get positions 1.. in the order given; the last one is deleted again, so
-// that the highest position ever given is above every record's.
-void MakeOldFile(const std::string& path, const std::vector<std::string>& codes) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  auto exec = [db](const std::string& sql) {
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-  };
-  exec("PRAGMA journal_mode=WAL");
-  exec("PRAGMA application_id=" + std::to_string(int32_t(0x4E584442)));
-  exec("PRAGMA user_version=1");
-  exec("BEGIN");
-  exec("CREATE TABLE nx_meta(name TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID");
-  exec(
-      "CREATE TABLE nx_rec(pos INTEGER PRIMARY KEY AUTOINCREMENT, ver INTEGER NOT NULL, data BLOB NOT NULL,"
-      " k0 BLOB, s0 INTEGER)");
-  exec("CREATE UNIQUE INDEX nx_i0 ON nx_rec(k0)");
-  NxFileSpec layout{};
-  layout.recordLength = 32;
-  layout.pageSize = 1024;
-  layout.keyCount = 1;
-  NxKeySpec key = Seg(1, 8);
-  key.reserved = 0;  // the key's column number
-  sqlite3_stmt* meta = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO nx_meta(name, value) VALUES(?1, ?2)", -1, &meta, nullptr), SQLITE_OK);
-  auto put = [&](const char* name, const void* v, int n) {
-    sqlite3_bind_text(meta, 1, name, -1, SQLITE_STATIC);
-    if (v)
-      sqlite3_bind_blob(meta, 2, v, n, SQLITE_STATIC);
-    else
-      sqlite3_bind_int(meta, 2, n);
-    EXPECT_EQ(sqlite3_step(meta), SQLITE_DONE) << name;
-    sqlite3_reset(meta);
-  };
-  put("file", &layout, sizeof layout);
-  put("keys", &key, sizeof key);
-  put("nextcol", nullptr, 1);
-  sqlite3_finalize(meta);
-  sqlite3_stmt* ins = nullptr;
-  ASSERT_EQ(
-      sqlite3_prepare_v2(db, "INSERT INTO nx_rec(pos, ver, data, k0, s0) VALUES(?1, 1, ?2, ?3, ?1)", -1, &ins, nullptr),
-      SQLITE_OK);
-  for (size_t i = 0; i < codes.size(); ++i) {
-    Rec r(32);
-    r.Str(0, codes[i], 8).Str(8, "old record", 24);
-    sqlite3_bind_int64(ins, 1, int64_t(i + 1));
-    sqlite3_bind_blob(ins, 2, r.data(), 32, SQLITE_TRANSIENT);
-    sqlite3_bind_blob(ins, 3, r.data(), 8, SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(ins), SQLITE_DONE);
-    sqlite3_reset(ins);
-  }
-  sqlite3_finalize(ins);
-  exec("DELETE FROM nx_rec WHERE pos = " + std::to_string(codes.size()));
-  exec("COMMIT");
-  sqlite3_close(db);
-}
 
 TEST(Conversion, OldFilesOfAFolderMoveIntoItsDatabase) {
   nxtest::TempDir dir;

@@ -142,4 +142,62 @@ TEST_P(KeyOrder, WalkForwardAndBackward) {
 INSTANTIATE_TEST_SUITE_P(Types, KeyOrder, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A walked key walks as a plain one does, through every insert, update and
+// delete, and its walk reads the records from the index alone.
+TEST(WalkedKey, WalksAsAPlainKeyAndReadsFromItsIndex) {
+  nxtest::TempDir dir;
+  auto layout = [](int16_t extra) {
+    Layout l;
+    l.recordLength = 32;
+    l.Key({Seg(1, 4, 0, kTypeInteger)}).Key({Seg(5, 4, kKeyDuplicates | kKeyModifiable | extra, kTypeInteger)});
+    return l;
+  };
+  ASSERT_EQ(layout(kKeyWalked).Create(dir.File("W.DB")), kOk);
+  ASSERT_EQ(layout(0).Create(dir.File("P.DB")), kOk);
+  auto walk = [&](const char* name) {
+    int16_t h = 0;
+    EXPECT_EQ(NxOpen(&h, dir.File(name).c_str(), 0), kOk);
+    Rec r(32);
+    char key[16] = {};
+    // Records in insertion order; every third moves to another group, every
+    // fifth is removed.
+    for (int32_t i = 1; i <= 60; ++i) {
+      r.Put<int32_t>(0, i).Put<int32_t>(4, i % 7).Str(8, "record " + std::to_string(i), 24);
+      EXPECT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), r.size()), kOk);
+    }
+    for (int32_t i = 3; i <= 60; i += 3) {
+      std::memcpy(key, &i, 4);
+      EXPECT_EQ(NxRead(kOpGetEqual, h, key, r.data(), r.size()), kOk);
+      r.Put<int32_t>(4, i % 4).Str(8, "moved " + std::to_string(i), 24);
+      EXPECT_EQ(NxWrite(kOpUpdate, h, key, r.data(), r.size()), kOk);
+    }
+    for (int32_t i = 5; i <= 60; i += 5) {
+      std::memcpy(key, &i, 4);
+      EXPECT_EQ(NxRead(kOpGetEqual, h, key, r.data(), r.size()), kOk);
+      EXPECT_EQ(NxWrite(kOpDelete, h, key, r.data(), r.size()), kOk);
+    }
+    std::string out;
+    NxSetDefaults(h, 1, -1);
+    for (int16_t st = NxRead(kOpGetFirst, h, key, r.data(), r.size()); st == kOk;
+         st = NxRead(kOpGetNext, h, key, r.data(), r.size()))
+      out += std::to_string(r.Get<int32_t>(4)) + ":" + r.Text(8, 24) + "|";
+    NxClose(h);
+    return out;
+  };
+  const std::string walked = walk("W.DB");
+  EXPECT_EQ(walked, walk("P.DB"));
+  EXPECT_NE(walked.find("moved 3"), std::string::npos);
+  EXPECT_EQ(NxVerify(dir.File("W.DB").c_str()), kOk);
+  nxtest::RawDb raw(dir.Database());
+  const std::string t = raw.RecordTable("W.DB");
+  sqlite3_stmt* st = nullptr;
+  std::string plan;
+  ASSERT_EQ(sqlite3_prepare_v2(raw.Get(), ("EXPLAIN QUERY PLAN SELECT pos, ver, data FROM " + t + " ORDER BY k1, s1").c_str(),
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  while (sqlite3_step(st) == SQLITE_ROW) plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+  sqlite3_finalize(st);
+  EXPECT_NE(plan.find("COVERING INDEX"), std::string::npos) << plan;
+}
+
 }  // namespace

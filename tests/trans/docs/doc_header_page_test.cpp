@@ -123,8 +123,10 @@ TEST_F(DocHeaderPageTest, EnterOnTheQuotesField25CompletesTheHeaderWithoutVisiti
   Run(kDocQuote, "", &probe, &kPagesBack);
   ASSERT_FALSE(probe.visited.empty());
   EXPECT_EQ(probe.visited[0], kHfFob);
-  // The quote has no date yet: the completion asks for one.
-  EXPECT_TRUE(probe.SawMessage(13)) << probe.All();
+  // The quote has no date yet: it takes the working date, and the missing
+  // customer stops the completion.
+  EXPECT_TRUE(probe.SawMessage(31)) << probe.All();
+  EXPECT_FALSE(probe.SawMessage(13)) << probe.All();
   for (int f : probe.visited) EXPECT_NE(f, kHfSalesPerson);
 }
 

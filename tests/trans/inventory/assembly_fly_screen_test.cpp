@@ -20,6 +20,7 @@
 #include "core/users.h"
 #include "corefiles.h"
 #include "docs/doc_guards.h"
+#include "formtextout.h"
 #include "glcompany.h"
 #include "inventory/assembly_screen.h"
 #include "journalcompany.h"
@@ -408,10 +409,14 @@ TEST_F(AssemblyFly, PostedElsewhereMeanwhilePostsNoOther) {
   EXPECT_EQ(Trim(number_, sizeof number_), "");
 }
 
-TEST_F(AssemblyFly, ShiftF7PostsAndSaysPrintingIsNotThereYet) {
+TEST_F(AssemblyFly, ShiftF7PostsAndPrintsTheBillOfMaterials) {
+  formtextout::BomFormOnFile(dir_, "BUILD {ASSM_CODE}\n{COMP_CODE}\n");
+  formtextout::TextOutput text(dir_ + "/bom.txt");
   ScreenRecorder keys(Build(1, "Shift+F7 Enter Enter"));
   Run();
-  EXPECT_TRUE(keys.Saw("not available yet")) << keys.All();
+  const std::string printed = formtextout::ReadAll(dir_ + "/bom.txt");
+  EXPECT_NE(printed.find("BUILD"), std::string::npos) << printed << keys.All();
+  EXPECT_NE(printed.find("\nC"), std::string::npos) << printed;
   EXPECT_EQ(AssmHeaders().at(0).PostedFlag, 'Y');
   EXPECT_EQ(Trim(number_, sizeof number_), "1");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/datafiletable.h"
+#include "formtextout.h"
 #include "inventory/assembly_screen.h"
 #include "journalcompany.h"
 #include "layoutcheck.h"
@@ -283,12 +284,17 @@ TEST_F(AssemblyScreenTest, EscInTheListStaysUntilSavedOrDeleted) {
   EXPECT_EQ(Headers().size(), 1u);
 }
 
-TEST_F(AssemblyScreenTest, ShiftF7SavesAndSaysPrintingIsNotThereYet) {
+TEST_F(AssemblyScreenTest, ShiftF7SavesAndPrintsTheBillOfMaterials) {
+  formtextout::BomFormOnFile(dir_, "BUILD {ASSM_CODE}\n{COMP_CODE} {NEEDED....}\n");
+  formtextout::TextOutput text(dir_ + "/bom.txt");
   ScreenRecorder keys(New("A", 3, "Shift+F7 Enter Esc"));
   AssemblyTranEntry();
-  EXPECT_TRUE(keys.Saw("not available yet")) << keys.All();
   ASSERT_EQ(Headers().size(), 1u);
   EXPECT_DOUBLE_EQ(Committed("C"), 10);
+  const std::string printed = formtextout::ReadAll(dir_ + "/bom.txt");
+  EXPECT_NE(printed.find("BUILD A"), std::string::npos) << printed << keys.All();
+  EXPECT_NE(printed.find("C           9.0000"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("S           3.0000"), std::string::npos) << printed;
 }
 
 TEST_F(AssemblyScreenTest, PickListsOpenATransactionAndTakeAnAssembly) {

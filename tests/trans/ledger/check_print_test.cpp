@@ -11,6 +11,11 @@
 #include "peer.h"
 #include "regstash/regstash.h"
 #include "reports/forms/amountwords.h"
+#include "gnrlfile.h"
+#include "core/datafiles.h"
+#include "core/filehandle.h"
+#include "records/acctmap_record.h"
+#include "records/transinfopref_record.h"
 
 namespace {
 
@@ -332,6 +337,33 @@ TEST_F(CheckRunTest, TheChecksReachThePreview) {
   for (const wt::Sent& s : wt::Rec().sent)
     if (s.Text().find("1001") != std::string::npos) saw = true;
   EXPECT_TRUE(saw);
+}
+
+}  // namespace
+
+namespace {
+
+// The run prints on what the bank account's entry says, else the company's way.
+TEST_F(CheckRunTest, TheBankAccountsEntryChoosesTheForm) {
+  ASSERT_EQ(FileCreate(kAccountMapFile, 0, nullptr, nullptr, nullptr), 0);
+  TransInfoPref info = gnrlfile::Keyed<TransInfoPref>(kPrefKeyTransInfo);
+  info.entries[17].checkKind = 'O';
+  gnrlfile::Put(info);
+  CheckRun run;
+  std::snprintf(run.bankAccount, sizeof run.bankAccount, "%s", "1000");
+  CheckFormChoose(&run);
+  EXPECT_EQ(run.form, CheckForm::kOcr) << "the company's OCR checks";
+  EXPECT_STREQ(run.customForm, "");
+
+  TagAcctMap entry{};
+  std::strcpy(entry.account, "1000");
+  std::strcpy(entry.formName, "MYCHECK");
+  entry.kind = kAcctMapCustom;
+  FileHandle map;
+  ASSERT_EQ(map.Open(kAccountMapFile), 0);
+  ASSERT_EQ(NxWrite(nx::kOpInsert, map.get(), nullptr, &entry, sizeof entry), 0);
+  CheckFormChoose(&run);
+  EXPECT_STREQ(run.customForm, "MYCHECK");
 }
 
 }  // namespace

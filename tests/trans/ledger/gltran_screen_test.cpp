@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@
 #include "records/passwordspref_record.h"
 #include "records/periodspref_record.h"
 #include "records/systempref_record.h"
+#include "records/companypref_record.h"
+#include "panelkit/files.h"
+#include "reports/writer/writer.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
 #include "transmenu.h"
@@ -305,18 +310,20 @@ TEST_F(Journal, EscInTheLinesOfAnEditableEntryIsRefused) {
 }
 
 TEST_F(Journal, AltPNeedsRight188) {
+  CompanyRec company = gnrlfile::Keyed<CompanyRec>(kPrefKeyCompany);
+  gnrlfile::Put(company);
   SharedStateGet()->accessLevel = kAccessSupervisor;
   {
     ScreenRecorder keys(std::string(kNewEntry) + "Alt+P");
     Run(&keys);
-    EXPECT_TRUE(keys.Saw("not available yet")) << keys.All();
+    EXPECT_TRUE(keys.Saw("Report Layout")) << "the voucher's report starts: " << keys.All();
   }
   SharedStateGet()->accessLevel = 0;
   std::strcpy(SharedStateGet()->userId, "CLERK");
   {
     ScreenRecorder keys(std::string(kNewEntry) + "Alt+P");
     Run(&keys);
-    EXPECT_FALSE(keys.Saw("not available yet")) << keys.All();
+    EXPECT_FALSE(keys.Saw("Report Layout")) << keys.All();
   }
   SharedStateGet()->accessLevel = kAccessSupervisor;
   std::memset(SharedStateGet()->userId, 0, sizeof SharedStateGet()->userId);
@@ -689,6 +696,52 @@ TEST_F(Journal, NoteNamesStayInsideTheNotesFolder) {
   } cases[] = {{"GJ", true}, {"         1", true}, {"../x", false}, {"a/b", false}, {"a\\b", false},
                {"..", false}, {"A\x01", false}, {"A\x7f", false}};
   for (auto& c : cases) EXPECT_EQ(GLTranNotePartSafe(c.text), c.safe) << c.text;
+}
+
+}  // namespace gltrantest
+
+namespace gltrantest {
+
+std::string g_voucherPath;
+
+int VoucherFileOpen(TagRepInfo* report) {
+  int handle = -1;
+  if (PkFileCreate(g_voucherPath.c_str(), &handle) != 0) return 0;
+  report->outputFile = handle;
+  return 1;
+}
+
+// The layout dialog's choice: a text file.
+int VoucherToFile(TagRepInfo* report, const char*, const char*, const char*) {
+  report->outputKind = kRepTextFile;
+  report->fileFormat = kRepFormatText;
+  return ReportOutputOpen(report);
+}
+
+TEST_F(Journal, ASavedEntryPrintsItsVoucherWhenTheLedgerAsksForOne) {
+  TagSystemPref sys{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeySystem, &sys));
+  sys.voucherFlags[0][kSysVoucherPrint] = 'Y';
+  gnrlfile::Put(sys);
+  CompanyRec company = gnrlfile::Keyed<CompanyRec>(kPrefKeyCompany);
+  std::snprintf(company.address.name, sizeof company.address.name, "%s", "Acme Supply Co.");
+  gnrlfile::Put(company);
+  g_voucherPath = std::string(SharedStateGet()->companyFolder) + "/voucher.txt";
+  ReportOutputCalls calls;
+  calls.layoutDialog = &VoucherToFile;
+  calls.fileOpen = &VoucherFileOpen;
+  const ReportOutputCalls before = ReportOutputCallsSet(calls);
+  ScreenRecorder keys(std::string(kNewEntry) + Line("6000", "Office supplies", 500) + Line("1000", "Paper", -500) +
+                      "F10 Esc");
+  SharedStateGet()->command = kCmdGeneralJournal;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  ReportOutputCallsSet(before);
+  std::ifstream in(g_voucherPath);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Headers().size(), 1u);
+  EXPECT_NE(text.find("General Ledger Transaction"), std::string::npos) << keys.All();
+  EXPECT_NE(text.find("Office supplies"), std::string::npos) << text;
+  EXPECT_NE(text.find("Totals:"), std::string::npos) << text;
 }
 
 }  // namespace gltrantest

@@ -127,6 +127,10 @@ ZORBASE_API int32_t EditAccountByParams(const char* params);
 // Bank settings of a detail bank account: 32 after Esc, else 2.
 int32_t EditAcctBank(int16_t handle, TagAccount* account);
 const FieldBindings& AcctBankFieldTable();
+// Edit Forms: the check form of the bank account (its number is what is
+// used of the record). kPkStay.
+int32_t EditAcctTemplates(const TagAccount* account);
+const FieldBindings& AcctFormsFieldTable();
 // Beginning balance, posted whole or not at all: 0 when posted, 32 when
 // refused, failed or cancelled. The buffer holds the account as re-read.
 int32_t EditAcctBalance(int16_t handle, TagAccount* account);

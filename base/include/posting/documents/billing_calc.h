@@ -95,12 +95,12 @@ ZORBASE_API int BillingPctApply(BillingPct* block, double amount, bool round);
 // Takes one line out of (or adds it to) the totals block. Returns 0.
 int BillingTotalsLine(bool takeOut, BillingTotals* totals, const TagBiPoDetail* line);
 // Total = subtotal + both taxes + freight; balance = total - amount paid.
-int BillingTotalCompute(TagBiPoHeader* header);
+ZORBASE_API int BillingTotalCompute(TagBiPoHeader* header);
 // The line tax from the line's extended amount when its flag is set (else
 // the amount stays). Returns 0.
-int BillingLineTaxCompute(const TagBiPoDetail* line, TagBiPoDetailTax* tax, bool round);
+ZORBASE_API int BillingLineTaxCompute(const TagBiPoDetail* line, TagBiPoDetailTax* tax, bool round);
 // The header tax from its taxable amount. Returns 0.
-int BillingHdrTaxCompute(TagBiPoHeaderTax* tax, bool round);
+ZORBASE_API int BillingHdrTaxCompute(TagBiPoHeaderTax* tax, bool round);
 // The line's extended amount out of (or into) the header tax's taxable
 // amount, when the line tax's flag is not 'N', 'n' or 0. Returns 0.
 int BillingTaxableUpdate(bool takeOut, TagBiPoHeaderTax* headerTax, const TagBiPoDetailTax* lineTax,

@@ -26,3 +26,11 @@ struct InvoiceLedgerFiles {
 // failing status (-1 for the ledger), for the caller to abort.
 ZORBASE_API int InvoiceLedgerPost(const InvoiceLedgerFiles& files, const TagCustVend* customer,
                                   TagBiPoHeader* header);
+// The same without the GL transaction: the open item into the customer's
+// history and the salesperson's period totals. 0 or the failing status
+// (reported).
+ZORBASE_API int InvoiceHistoryPost(const InvoiceLedgerFiles& files, const TagCustVend* customer,
+                                   const TagBiPoHeader* header);
+// The invoice's GL transaction alone (its key into header->glTranKey).
+// False after message 1809 (held to the end of a transaction around).
+ZORBASE_API bool InvoiceGLPost(TagBiPoHeader* header);

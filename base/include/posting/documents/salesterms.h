@@ -28,7 +28,7 @@ ZORBASE_API int SalesPersonRead(int16_t handle, const char* code, void* record);
 int SalesPersonCreate(int16_t handle, char* code, void* record);
 // Adds the document to (2), or takes it out of (4), its salesperson's period
 // totals; -2 when no period holds the date.
-int SalesPersonPeriodUpdate(int16_t handle, int operation, const PeriodsPref* periods,
+ZORBASE_API int SalesPersonPeriodUpdate(int16_t handle, int operation, const PeriodsPref* periods,
                                         const TagOpenInvoice* item, const TagBiPoHeader* header);
 // Moves the document's amounts from the item's salesperson to newCode.
 int SalesPersonChange(int16_t handle, const char* newCode, const PeriodsPref* periods,

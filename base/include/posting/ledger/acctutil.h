@@ -58,7 +58,7 @@ int AcctPostAmount(int16_t handle, const char* account, char side, bool nextYear
 int AcctHasAmounts(const TagAccount* account);
 // Get-equal on the padded number. False for an empty number, a missing
 // account, or a reported failure (out is then not an account read).
-bool AcctRead(int16_t handle, const char* account, TagAccount* out);
+ZORBASE_API bool AcctRead(int16_t handle, const char* account, TagAccount* out);
 // Get-greater-or-equal through the active-account filter on the handle's key
 // path: true when an active record's key equals the number (both padded). The
 // read's status goes to *status when given (4 for a different key).

@@ -71,7 +71,7 @@ bool PurchaseAcctUsed(const char* account, int16_t handle);
 bool AcctEntryValidate(const char* account, bool* accepted, int16_t* status, int16_t acctHandle,
                                    const InterfacePref* iface, bool allowEmpty, bool skip, bool show);
 // The first account when it is given and accepted, else the second.
-bool AcctEntryValidateEither(const char* first, const char* second, bool* accepted, int16_t* status,
+ZORBASE_API bool AcctEntryValidateEither(const char* first, const char* second, bool* accepted, int16_t* status,
                                          int16_t acctHandle, const InterfacePref* iface, bool skip, bool show);
 // The specific account when not empty, else the default; false when both are.
-bool AcctPickDefault(const char* specific, const char* fallback, char* out);
+ZORBASE_API bool AcctPickDefault(const char* specific, const char* fallback, char* out);

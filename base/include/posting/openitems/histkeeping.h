@@ -3,6 +3,10 @@
 #pragma once
 #include "core/export.h"
 
+struct TagOpenInvoice;
+struct TagCustVend;
+struct PostResult;
+
 // Source kinds of HistOpen.
 inline constexpr int kHistKindReceivables = 1;
 inline constexpr int kHistKindPayables = 2;
@@ -14,3 +18,9 @@ inline constexpr int kHistKindPurchasing = 5;
 // history files. 0, or the open's status (history is then off for the run).
 ZORBASE_API int HistOpen(int kind);
 ZORBASE_API int HistClose();
+
+// Moves an item's history: with remove from oldAccount (marked an open-item
+// account in the caller's record), with insert to newAccount (the item takes
+// its code and salesperson). The last status, 0 when neither flag is set.
+ZORBASE_API int HistReplace(TagOpenInvoice* item, TagCustVend* oldAccount, TagCustVend* newAccount,
+                            const void* transaction, PostResult* result, bool insert, bool remove);

@@ -77,3 +77,7 @@ char* OpenInvFolderPath(const char* folder, int fileNumber, char* out, size_t si
 int OpenInvHeaderFileBuild(int headerFile, const char* folder);
 // Both header files, payables first. 0 or the first failing status.
 ZORBASE_API int OpenInvHeadersBuild(const char* folder);
+
+// The precedence byte of an open item of detail file 2 or 5 with kind digit
+// kind (KyOIHeader::GetPrecedence): the upgrades of older items set it.
+ZORBASE_API char OpenItemPrecedence(int detailFile, char kind);

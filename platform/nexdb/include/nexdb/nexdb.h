@@ -65,6 +65,10 @@ inline constexpr int16_t kKeyDescending = 0x0040;
 inline constexpr int16_t kKeySupplemental = 0x0080;
 inline constexpr int16_t kKeyExtendedType = 0x0100;  // NxKeySpec::type is meaningful
 inline constexpr int16_t kKeyCaseInsensitive = 0x0400;
+// On a key's first segment: the key's index holds whole records, so that a
+// walk by it reads in its own order (more space and writes; for the keys
+// long walks take).
+inline constexpr int16_t kKeyWalked = 0x0800;
 
 // Extended key types (NxKeySpec::type).
 inline constexpr uint8_t kTypeString = 0;

@@ -544,7 +544,7 @@ TEST_F(AccountTest, CheckFormSettingsAreForDetailBankAccounts) {
     if (c.message)
       EXPECT_TRUE(Saw(c.message)) << keys_->All();
     else
-      EXPECT_TRUE(keys_->Saw("not available yet")) << keys_->All();
+      EXPECT_TRUE(keys_->Saw("Edit Forms")) << keys_->All();
   }
 }
 

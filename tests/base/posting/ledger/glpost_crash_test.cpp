@@ -11,12 +11,14 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "core/filehandle.h"
 #include "core/txnscope.h"
 #include "glpost_company.h"
 #include "posting/ledger/journal.h"
+#include "powercut.h"
 
 namespace glpostcrash {
 
@@ -250,6 +252,61 @@ TEST_F(PostingStress, KilledPosterLeavesNoTransactionHalfPosted) {
   int posted = Check("after the rerun");
   // Every March transaction and the reversing entries of those that asked for one.
   EXPECT_EQ(posted, kTransactions + kTransactions / 97);
+}
+
+// A power cut while posting, one transaction at a time and then in a batch:
+// the posting is recorded once under SQLite and cut at seeded points; what
+// the files keep after each cut has every account in step with the
+// transactions marked posted, and what was posted before the last sync stays.
+TEST_F(PostingStress, APowerCutWhilePostingLeavesNoTransactionHalfPosted) {
+  Write("GJ", 40, 7, 0);
+  ASSERT_FALSE(HasFailure());
+  CloseAll();
+  NxIdle();
+  const std::string company = DataPath(), program = ProgramPath(), base = BasePath();
+  // Posted in a copy of the company, opened after the recording began, so
+  // that its database goes through the recording.
+  char work[] = "/tmp/vantrel-powercut-XXXXXX";
+  ASSERT_NE(mkdtemp(work), nullptr);
+  for (const auto& e : std::filesystem::directory_iterator(company))
+    if (e.path().string().find("-shm") == std::string::npos)
+      std::filesystem::copy(e.path(), std::string(work) + "/" + e.path().filename().string());
+  powercut::Start(work);
+  PathsSet(program.c_str(), work, base.c_str());
+  ASSERT_EQ(PostJournal("GJ", 20), 0);
+  headers_.Close();
+  const size_t singles = powercut::Events();
+  ASSERT_EQ(PostAllBatched(), 0);
+  powercut::Stop();
+  ASSERT_GT(singles, 0u);
+  ASSERT_GT(powercut::Events(), singles);
+  std::mt19937 rng(136);
+  std::set<int> postedCounts;  // the cuts fall at different points of the posting
+  for (int round = 0; round < 60; ++round) {
+    const size_t cut = rng() % (powercut::Events() + 1);
+    char tmpl[] = "/tmp/vantrel-powercut-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    powercut::Materialize(cut, rng, tmpl);
+    PathsSet(program.c_str(), tmpl, base.c_str());
+    OpenAll();
+    const std::string when = "cut at " + std::to_string(cut) + " of " + std::to_string(powercut::Events());
+    for (int file : {kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile})
+      EXPECT_EQ(NxVerify(FilePath(file)), 0) << when << " file " << file;
+    const int posted = Check(when);
+    postedCounts.insert(posted);
+    // Everything written before the last sync was committed there.
+    if (powercut::SyncedUpTo(cut) >= singles) {
+      EXPECT_GE(posted, 20) << when;
+    }
+    CloseAll();
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
+    if (HasFailure()) break;
+  }
+  PathsSet(program.c_str(), company.c_str(), base.c_str());
+  std::error_code ec;
+  std::filesystem::remove_all(work, ec);
+  EXPECT_GT(postedCounts.size(), 2u);
 }
 
 // The batch form writes the accounts once for many transactions: a kill in

@@ -295,6 +295,13 @@ TEST_F(AcctPostTest, AccountsRollUpToTheirParents) {
   EXPECT_DOUBLE_EQ(table_.Find(Pad("4100").c_str())->periodAmounts[2], 100);
 }
 
+TEST_F(AcctPostTest, EachDocumentPostsOnlyItsOwnLines) {
+  Put(Invoice("1001", Date(3), {{.item = "P1", .qty = 1, .price = 100}, {.item = "P1", .qty = 1, .price = 30}}));
+  Put(Invoice("1002", Date(3), {{.item = "P1", .qty = 1, .price = 50}}));
+  ASSERT_EQ(Run(3), 0);
+  EXPECT_DOUBLE_EQ(table_.Find(Pad("4100").c_str())->periodAmounts[2], 180);
+}
+
 TEST_F(AcctPostTest, ACountPostsTheDifferenceAtItsCost) {
   struct Case {
     const char* name;

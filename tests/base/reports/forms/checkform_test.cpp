@@ -20,6 +20,7 @@
 #include "records/account_record.h"
 #include "records/cash_record.h"
 #include "reports/forms/checkform.h"
+#include "reports/forms/checkform_settings.h"
 #include "reports/forms/formdict.h"
 #include "reports/forms/formfiles.h"
 #include "reports/forms/formprinter.h"
@@ -445,6 +446,28 @@ TEST_F(CheckForm, ReceiptsAndTheDefaultForms) {
     EXPECT_TRUE(refused.SawMessage(kMsgFormNameInvalid));
     ReportEnd(&report);
   }
+}
+
+}  // namespace checkformtest
+
+namespace checkformtest {
+
+// The form a bank account's entry names is the one its checks print on.
+TEST_F(CheckForm, TheFormOfTheAccountsEntryIsTheOnePrinted) {
+  Create({kAccountMapFile});
+  TagAcctMap entry{};
+  std::strcpy(entry.account, "1010");
+  std::strcpy(entry.formName, "MYCHECK");
+  entry.kind = kAcctMapCustom;
+  entry.comments = 'Y';
+  Insert(kAccountMapFile, entry);
+  Form("MYCHECK", "MY OWN CHECK {CK_NO..}\n");
+  ns_BASECHKFORM::CBaseChkForm form;
+  form.SetAccount("1010");
+  ASSERT_TRUE(form.IsCustom());
+  const TagCashHeader h = Payment({10});
+  EXPECT_EQ(PrintToFile(h, 1, form.CheckFormat()), 1);
+  EXPECT_NE(Read(path_).find("MY OWN CHECK"), std::string::npos) << Read(path_);
 }
 
 }  // namespace checkformtest

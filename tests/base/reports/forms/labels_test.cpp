@@ -12,6 +12,7 @@
 
 #include "panelkit/files.h"
 #include "reports/forms/formdict.h"
+#include "reports/forms/formfiles.h"
 #include "reports/forms/labels.h"
 #include "reports/writer/writer.h"
 #include "writertest.h"

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "core/screenfields.h"
 #include "records/altaddress_record.h"
 
@@ -19,5 +20,5 @@ const FieldBindings& AltAddressFieldTable();
 // otherwise. file (21, 61 or 28) is named in error reports. allowDelete
 // offers F6, allowAddChange F8 and F9. True when an address was chosen; the
 // handle's key path and lock default are put back.
-bool EditAlternative(int ownerOnly, const char* owner, int16_t handle, void* record, int top, int left,
+ZORBASE_API bool EditAlternative(int ownerOnly, const char* owner, int16_t handle, void* record, int top, int left,
                                  int rows, int width, int file, int allowDelete, int allowAddChange);

@@ -1,0 +1,351 @@
+// Bill-of-materials work files: fresh names in the data folder, the explosion
+// of a bill for a quantity (available, short, left and the cost of every
+// component) and of a recorded assembly transaction, and the failures that
+// must leave no header behind.
+#include "reports/forms/bomwork.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "company.h"
+#include "formtextout.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "records/bom_record.h"
+#include "screens.h"
+
+namespace bomwork_test {
+
+class BomWork : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    Create({kProductFile, kServiceFile, kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile});
+    SystemPref(false, false, 'A');
+  }
+  void TearDown() override {
+    if (work_.headerHandle || work_.componentHandle) BomWorkRemove(&work_);
+    NxFaultClear();
+    CompanyFolder::TearDown();
+  }
+
+  static TagProduct Put(const char* code, double onHand, double committed, double average, int16_t buy = 1,
+                        char assembly = 'N') {
+    TagProduct p = build::ProductRecord({.code = code, .cost = average, .onHand = onHand, .buy = buy});
+    std::memset(p.code, 0, sizeof p.code);
+    std::strcpy(p.code, code);  // keyed as typed, like the product screen files it
+    p.quantityCommitted = committed;
+    p.averageCost = average;
+    p.standardCost = 9;
+    p.lastCost = 8;
+    p.assemblyFlag = assembly;
+    Insert(kProductFile, p);
+    return p;
+  }
+  static void Service(const char* code, double cost, int16_t units = 1) {
+    ServiceRec s{};
+    std::strcpy(s.code, code);
+    std::strcpy(s.description, "Labour");
+    std::strcpy(s.sellMeasure, "HOUR");
+    s.unitsCount = units;
+    s.retailPrice = cost;
+    s.wholesalePrice = 1.25;
+    s.historyAmounts[2] = 7;
+    Insert(kServiceFile, s);
+  }
+  // The golden bill: A at 1, B at 5 and the service S at 1 per assembly.
+  void Golden() {
+    Put("K", 0, 0, 0, 1, 'Y');
+    Put("A", 10, 3, 2.50);
+    Put("B", 4, 0, 1.00);
+    Service("S", 3.00);
+    Insert(kAssemblyFile, build::BomLine("K", 0, "A", 1));
+    Insert(kAssemblyFile, build::BomLine("K", 1, "B", 5));
+    Insert(kAssemblyFile, build::BomLine("K", 2, "S", 1));
+  }
+  void Select(const char* code, double quantity) {
+    ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
+    std::strcpy(work_.assemblyCode, code);
+    std::strcpy(work_.reference, "BUILD");
+    work_.date = 20240315;
+    work_.quantity = quantity;
+  }
+  // The records of a work file in the order they were written.
+  template <typename T>
+  static std::vector<T> Records(int16_t handle) {
+    std::vector<T> out;
+    T r{};
+    char key[nx::kMaxKeyLength] = {};
+    for (int st = NxRead(nx::kOpGetGreaterOrEqual, handle, key, &r, sizeof r); st == 0;
+         st = NxRead(nx::kOpGetNext, handle, key, &r, sizeof r))
+      out.push_back(r);
+    return out;
+  }
+  std::vector<BomComponentWork> Components() { return Records<BomComponentWork>(work_.componentHandle); }
+  std::vector<BomHeaderWork> Headers() { return Records<BomHeaderWork>(work_.headerHandle); }
+
+  BomWorkFiles work_;
+};
+
+TEST_F(BomWork, FilesAreFreshInTheDataFolderAndGoAway) {
+  BomWorkFiles second;
+  ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
+  ASSERT_EQ(BomWorkCreate(&second, (" " + dir_ + " ").c_str()), 1);
+  const std::string header = work_.headerPath, lines = work_.componentPath;
+  EXPECT_EQ(header.rfind(dir_ + "/IF", 0), 0u) << header;
+  EXPECT_EQ(header, lines + ".db");
+  EXPECT_NE(header, second.headerPath);
+  EXPECT_EQ(NxExists(header.c_str()), 0);
+  EXPECT_EQ(NxExists(lines.c_str()), 0);
+  EXPECT_EQ(BomWorkRemove(&work_), 1);
+  EXPECT_EQ(BomWorkRemove(&second), 1);
+  EXPECT_EQ(NxExists(header.c_str()), nx::kFileNotFound);
+  EXPECT_EQ(NxExists(lines.c_str()), nx::kFileNotFound);
+  EXPECT_FALSE(formtextout::WorkFilesLeft(dir_));
+}
+
+// The same name drawn twice: the second create finds the first's files and
+// takes another name, leaving them alone.
+TEST_F(BomWork, ANameTakenIsDrawnAgain) {
+  BomWorkNamesSeed(7);
+  ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
+  BomWorkFiles second;
+  BomWorkNamesSeed(7);
+  ASSERT_EQ(BomWorkCreate(&second, dir_.c_str()), 1);
+  EXPECT_STRNE(second.headerPath, work_.headerPath);
+  EXPECT_STRNE(second.componentPath, work_.componentPath);
+  BomWorkRemove(&second);
+  EXPECT_EQ(NxExists(work_.headerPath), 0) << "the first's files stay its own";
+  EXPECT_EQ(NxExists(work_.componentPath), 0);
+}
+
+TEST_F(BomWork, AFolderWithoutADatabaseGivesNoWorkFiles) {
+  ScreenRecorder screens({kPkKeyEnter, kPkKeyEnter});
+  EXPECT_EQ(BomWorkCreate(&work_, (dir_ + "/missing").c_str()), 0);
+  EXPECT_EQ(work_.headerHandle, 0);
+  EXPECT_EQ(work_.headerPath[0], 0);
+}
+
+TEST_F(BomWork, ExplosionGolden) {
+  Golden();
+  ASSERT_NO_FATAL_FAILURE(Select("K", 2));
+  ScreenRecorder screens;
+  ASSERT_TRUE(BomExplodeProduct(&work_));
+  EXPECT_EQ(screens.Waits(), 0u) << screens.All();
+  const auto lines = Components();
+  ASSERT_EQ(lines.size(), 3u);
+  struct Want {
+    const char* code;
+    int16_t sequence;
+    char flag;
+    double available, needed, shortQty, left, amount;
+  } want[] = {{"A", 0, 'N', 7, 2, 0, 5, 5.00}, {"B", 1, 'Y', 4, 10, 6, 0, 4.00}, {"S", 2, 0, 2, 2, 0, 0, 6.00}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(want[i].code);
+    const TagAssmDetail& l = lines[i].line;
+    EXPECT_STREQ(l.ComponentCode, want[i].code);
+    EXPECT_STREQ(lines[i].product.code, want[i].code);
+    EXPECT_EQ(l.TranNumber[0], 0);
+    EXPECT_EQ(l.Sequence, want[i].sequence);
+    EXPECT_EQ(l.ShortOverride, want[i].flag);
+    EXPECT_DOUBLE_EQ(l.Available, want[i].available);
+    EXPECT_DOUBLE_EQ(l.Needed, want[i].needed);
+    EXPECT_DOUBLE_EQ(l.ShortQty, want[i].shortQty);
+    EXPECT_DOUBLE_EQ(l.NewOnHand, want[i].left);
+    EXPECT_DOUBLE_EQ(l.AmountShifted, want[i].amount);
+    EXPECT_EQ(l.BuyFraction, 1);
+  }
+  EXPECT_STREQ(lines[2].product.description, "Labour");
+  const auto headers = Headers();
+  ASSERT_EQ(headers.size(), 1u);
+  const TagAssmHeader& h = headers[0].header;
+  EXPECT_STREQ(h.AssemblyCode, "K");
+  EXPECT_STREQ(h.Reference, "BUILD");
+  EXPECT_EQ(h.TranDate, 20240315);
+  EXPECT_DOUBLE_EQ(h.Quantity, 2);
+  EXPECT_DOUBLE_EQ(h.Amount, 15.00);
+  EXPECT_EQ(h.BuyFraction, 1);
+  EXPECT_STREQ(headers[0].product.code, "K");
+}
+
+TEST_F(BomWork, CostingAndStockEdges) {
+  // Costing other than A, S, L is the average; on hand below the committed
+  // quantity is nothing available; a unit factor of 0 costs as 1.
+  Put("K", 0, 0, 0, 1, 'Y');
+  Put("A", 2, 5, 4.00);
+  Put("Z", 10, 0, 6.00, 0);
+  Insert(kAssemblyFile, build::BomLine("K", 0, "A", 1));
+  Insert(kAssemblyFile, build::BomLine("K", 1, "Z", 1));
+  for (auto [costing, amount] : {std::pair{'X', 6.00}, {'S', 9.00}, {'L', 8.00}}) {
+    SCOPED_TRACE(costing);
+    SystemPref(false, false, costing);
+    ASSERT_NO_FATAL_FAILURE(Select("K", 1));
+    ASSERT_TRUE(BomExplodeProduct(&work_));
+    const auto lines = Components();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0].line.Available, 0);
+    EXPECT_EQ(lines[0].line.ShortOverride, 'Y');
+    EXPECT_DOUBLE_EQ(lines[0].line.ShortQty, 1);
+    EXPECT_DOUBLE_EQ(lines[0].line.AmountShifted, 0);
+    EXPECT_DOUBLE_EQ(lines[1].line.AmountShifted, amount);
+    EXPECT_DOUBLE_EQ(Headers().at(0).header.Amount, amount);
+    BomWorkRemove(&work_);
+  }
+}
+
+TEST_F(BomWork, ExplosionFailures) {
+  Golden();
+  Put("M", 0, 0, 0, 1, 'Y');
+  {
+    // No bill at or after the code: 87 and nothing written.
+    ASSERT_NO_FATAL_FAILURE(Select("ZZ", 1));
+    ScreenRecorder screens({kPkKeyEnter});
+    EXPECT_FALSE(BomExplodeProduct(&work_));
+    EXPECT_TRUE(screens.SawMessage(87)) << screens.All();
+    EXPECT_TRUE(Headers().empty());
+    EXPECT_TRUE(Components().empty());
+    BomWorkRemove(&work_);
+  }
+  {
+    // The first bill record at or after J is K's: a header, no components.
+    ASSERT_NO_FATAL_FAILURE(Select("J", 1));
+    ScreenRecorder screens({kPkKeyEnter});
+    Put("J", 0, 0, 0, 1, 'Y');
+    EXPECT_TRUE(BomExplodeProduct(&work_));
+    EXPECT_EQ(Headers().size(), 1u);
+    EXPECT_TRUE(Components().empty());
+    BomWorkRemove(&work_);
+  }
+  {
+    // A component neither product nor service: 293, no header.
+    Insert(kAssemblyFile, build::BomLine("M", 0, "A", 1));
+    Insert(kAssemblyFile, build::BomLine("M", 1, "GONE", 1));
+    ASSERT_NO_FATAL_FAILURE(Select("M", 1));
+    ScreenRecorder screens({kPkKeyEnter});
+    EXPECT_FALSE(BomExplodeProduct(&work_));
+    EXPECT_TRUE(screens.SawMessage(293)) << screens.All();
+    EXPECT_TRUE(Headers().empty());
+    BomWorkRemove(&work_);
+  }
+  {
+    // A component that cannot be written fails the explosion: no header.
+    ASSERT_NO_FATAL_FAILURE(Select("K", 1));
+    const std::string name = work_.componentPath;
+    NxFaultSet(name.substr(name.rfind('/') + 1).c_str(), nx::kFaultWrite, 2, 18);
+    ScreenRecorder screens({kPkKeyEnter, kPkKeyEnter});
+    EXPECT_FALSE(BomExplodeProduct(&work_));
+    NxFaultClear();
+    EXPECT_TRUE(Headers().empty());
+    EXPECT_EQ(Components().size(), 1u);
+  }
+}
+
+TEST_F(BomWork, TransactionLinesAreCopiedAsRecorded) {
+  Golden();
+  Put("F", 0, 0, 0, 4, 'Y');
+  TagAssmHeader h{};
+  std::strcpy(h.TranNumber, "         7");
+  std::strcpy(h.AssemblyCode, "F");
+  std::strcpy(h.Reference, "REC");
+  h.Quantity = 3;
+  h.Amount = 12.34;
+  Insert(kAssemblyHeaderFile, h);
+  for (int16_t i = 0; i < 2; ++i) {
+    TagAssmDetail d{};
+    std::strcpy(d.TranNumber, "         7");
+    d.Sequence = i;
+    std::strcpy(d.ComponentCode, i == 0 ? "B" : "S");
+    d.ShortOverride = 'Y';
+    d.Available = 1.5 + i;
+    d.Needed = 4;
+    d.AmountShifted = 9.87;
+    Insert(kAssemblyLineFile, d);
+  }
+  TagAssmDetail other{};
+  std::strcpy(other.TranNumber, "         8");
+  std::strcpy(other.ComponentCode, "A");
+  Insert(kAssemblyLineFile, other);
+
+  ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
+  std::strcpy(work_.header.header.TranNumber, "         7");
+  ASSERT_TRUE(BomExplodeTransaction(&work_));
+  auto lines = Components();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_STREQ(lines[0].line.ComponentCode, "B");
+  EXPECT_DOUBLE_EQ(lines[0].line.Available, 1.5);
+  EXPECT_DOUBLE_EQ(lines[0].line.AmountShifted, 9.87);
+  EXPECT_EQ(lines[0].line.ShortOverride, 'Y');
+  EXPECT_STREQ(lines[1].product.code, "S");
+  auto headers = Headers();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_STREQ(headers[0].header.Reference, "REC");
+  EXPECT_DOUBLE_EQ(headers[0].header.Quantity, 12) << "three of four units each";
+  EXPECT_DOUBLE_EQ(headers[0].header.Amount, 12.34);
+  EXPECT_EQ(headers[0].header.BuyFraction, 4);
+  BomWorkRemove(&work_);
+
+  // The caller's header is used as given, ZORASTH never read.
+  ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
+  TagAssmHeader caller = h;
+  std::strcpy(caller.Reference, "MEMORY");
+  caller.Quantity = 1;
+  work_.header.header = caller;
+  NxFaultSet("ZORASTH", nx::kFaultRead, 1, 18);
+  ASSERT_TRUE(BomExplodeTransaction(&work_));
+  NxFaultClear();
+  headers = Headers();
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_STREQ(headers[0].header.Reference, "MEMORY");
+  EXPECT_DOUBLE_EQ(headers[0].header.Quantity, 4);
+  EXPECT_EQ(Components().size(), 2u);
+  BomWorkRemove(&work_);
+
+  // No such transaction: 87, nothing written.
+  ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
+  std::strcpy(work_.header.header.TranNumber, "        99");
+  ScreenRecorder screens({kPkKeyEnter});
+  EXPECT_FALSE(BomExplodeTransaction(&work_));
+  EXPECT_TRUE(screens.SawMessage(87));
+  EXPECT_TRUE(Headers().empty());
+}
+
+TEST(BomServiceForm, FieldsMoveIntoTheProductForm) {
+  ServiceRec s{};
+  std::strcpy(s.code, "S");
+  std::strcpy(s.description, "Labour");
+  std::strcpy(s.sellMeasure, "HOUR");
+  std::strcpy(s.taxCode1, "T1");
+  std::strcpy(s.taxCode2, "T2");
+  s.taxableFlag = 'Y';
+  s.unitsCount = 3;
+  s.lastSaleDate = 20240101;
+  s.retailPrice = 3;
+  s.wholesalePrice = 2;
+  s.historyAmounts[4] = 5;
+  s.historyQuantities[1] = 6;
+  TagProduct p;
+  std::memset(static_cast<void*>(&p), 0x55, sizeof p);
+  BomServiceAsProduct(s, &p);
+  EXPECT_STREQ(p.code, "S");
+  EXPECT_STREQ(p.description, "Labour");
+  EXPECT_STREQ(p.sellMeasure, "HOUR");
+  EXPECT_STREQ(p.buyMeasure, "HOUR");
+  EXPECT_STREQ(p.taxCode1, "T1");
+  EXPECT_STREQ(p.taxCode2, "T2");
+  EXPECT_EQ(p.taxableFlag, 'Y');
+  EXPECT_EQ(p.buyFraction, 3);
+  EXPECT_EQ(p.sellFraction, 3);
+  EXPECT_EQ(p.lastSaleDate, 20240101);
+  EXPECT_DOUBLE_EQ(p.salesPrice, 3);
+  EXPECT_DOUBLE_EQ(p.wholesalePrice, 2);
+  EXPECT_DOUBLE_EQ(p.historySales[4], 5);
+  EXPECT_DOUBLE_EQ(p.historyQtySold[1], 6);
+  EXPECT_DOUBLE_EQ(p.quantityOnHand, 0);
+  EXPECT_EQ(p.assemblyFlag, 0);
+}
+
+}  // namespace bomwork_test

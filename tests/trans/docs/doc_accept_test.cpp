@@ -1,0 +1,530 @@
+// The header page's customer, terms and tax checks, the ship-to block and
+// accepting the header, run on the document window from key scripts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "core/sessiondates.h"
+#include "core/syspref.h"
+#include "corefiles.h"
+#include "docs/doc_accept.h"
+#include "docs/doc_company.h"
+#include "docs/doc_header.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_session.h"
+#include "docs/doc_transfer.h"
+#include "gnrlfile.h"
+#include "nexdb/nexdb.h"
+#include "nexdb/status.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
+#include "records/account_record.h"
+#include "records/altaddress_record.h"
+#include "records/history_record.h"
+#include "records/openinvoice_record.h"
+#include "records/salesperson_record.h"
+#include "records/systempref_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
+#include "records/transinfopref_record.h"
+#include "layoutcheck.h"
+#include "peer.h"
+#include "screens.h"
+
+namespace docaccepttest {
+
+int32_t LinesEsc(TagForm*, int32_t) { return kPkKeyEsc; }
+int32_t FooterEsc(TagForm*) { return kPkKeyEsc; }
+constexpr DocPages kPages{&DocHeaderPage, &LinesEsc, &FooterEsc};
+
+// What a run saw of the page: its fields and header at each key read.
+struct Page {
+  std::vector<int> fields;
+  std::function<std::string(int)> text;
+};
+
+class DocAcceptTest : public DocCompany {
+ protected:
+  void SetUp() override {
+    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
+    DocSetUp(&periods);
+    SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
+    Numbering('N', 100);
+    Insert(kAcctFile, build::Account("1200"));
+    Insert(kAcctFile, build::Account("2000"));
+    Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'G'));
+    Terms("N30", "Net 30 days", 30);
+    Terms("N10", "Net 10 days", 10);
+    Tax("ST", 6.5f);
+    Tax("XT", 8.0f);
+    TagCustVend c = build::PartyRecord({.code = "C1", .controlAccount = "1200", .name = "Acme Stores",
+                                        .terms = "N30", .tax = "ST"});
+    std::strcpy(c.departmentCode, "D1");
+    std::strcpy(c.salesPersonCode, "S1");
+    c.priceLevel = 'B';
+    std::strcpy(c.address.addressLine1, "1 Main Street");
+    std::strcpy(c.shipViaCode, "UPS");
+    Insert(kCustomerFile, c);
+    build::PutVendor({.code = "V1", .controlAccount = "2000", .name = "Supplies Co", .terms = "N10", .tax = "XT"});
+  }
+  void TearDown() override {
+    SessionDatesToday();
+    DocCompany::TearDown();
+  }
+  void Numbering(char flag, int32_t last) {
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    for (auto& e : info.entries) e.numberingFlag = flag;
+    for (auto& n : info.lastNumbers) n = last;
+    Put(info);
+  }
+  void Terms(const char* code, const char* description, int days) {
+    TermsRec t{};
+    PkTextPadCopy(t.code, code, 5);
+    std::snprintf(t.description, sizeof t.description, "%s", description);
+    t.kind = kTermsNetDays;
+    t.netDays = static_cast<int16_t>(days);
+    t.discountDays = 5;
+    Insert(kTermsFile, t);
+  }
+  void Tax(const char* code, float rate) {
+    TagTax t{};
+    PkTextPadCopy(t.code, code, 5);
+    t.billingRate = t.purchaseRate = rate;
+    Insert(kTaxFile, t);
+  }
+  static AltAddressRec Address(const char* owner, char flag, const char* name, const char* via) {
+    AltAddressRec a{};
+    PkTextPadCopy(a.ownerCode, owner, 10);
+    a.defaultFlag = flag;
+    std::snprintf(a.address.name, sizeof a.address.name, "%s", name);
+    std::snprintf(a.shipVia, sizeof a.shipVia, "%s", via);
+    return a;
+  }
+  // What the page held at one key read.
+  struct Shot {
+    int field = 0;
+    TagBiPoHeader header{};
+    int shipTo = 0;
+    std::string fields[kDocHeaderFields + 1];
+  };
+  // Runs the kind's window on the script, keeping what the header page held
+  // at every key read.
+  FormProbe& Run(int kind, FormProbe& probe, const std::function<void(DocHeaderRefs&)>& seen = {},
+                 const TranKeyBlock& launch = {}) {
+    shots.clear();
+    auto inner = probe.probe;
+    probe.probe = [&, inner, seen](int index, TagForm* form) {
+      DocHeaderRefs p;
+      if (DocHeaderRefsOf(form, &p)) {
+        Shot s;
+        s.field = PkFieldCurrent(form);
+        s.header = p.s->header;
+        s.shipTo = PkChoiceGet(p.t, kHfShipToMode);
+        for (int f = 1; f <= kDocHeaderFields; ++f) s.fields[f] = PkFieldText(p.t, f);
+        shots.push_back(s);
+        if (seen) seen(p);
+      }
+      if (inner) inner(index, form);
+    };
+    DocEntryParts parts;
+    parts.pages = &kPages;
+    EXPECT_EQ(DocEntrySession(kind, launch, parts), 1);
+    return probe;
+  }
+  // The page as the cursor first left the field (the last shot when it
+  // never did).
+  const Shot& Left(int field) const {
+    static const Shot none;
+    bool on = false;
+    for (const Shot& s : shots) {
+      if (s.field == field) on = true;
+      else if (on) return s;
+    }
+    return shots.empty() ? none : shots.back();
+  }
+  std::vector<Shot> shots;
+};
+
+// The number proposed, the working date, the customer: the page fills the
+// rest of the header from the customer and goes on past the addresses.
+TEST_F(DocAcceptTest, ACustomerFillsTheHeaderAndTheCursorMovesOn) {
+  FormProbe probe("Enter Enter \"C1\" Enter Enter Esc Esc Esc");
+  Run(kDocInvoice, probe);
+  const Shot& s = Left(kHfParty);
+  EXPECT_EQ(s.field, kHfShipToMode) << "no default ship-to: the choice shows None" << probe.All();
+  EXPECT_EQ(s.fields[kHfName], "Acme Stores");
+  EXPECT_EQ(s.fields[kHfAddress1], "1 Main Street");
+  EXPECT_EQ(s.fields[kHfTaxCode], "ST");
+  EXPECT_EQ(s.fields[kHfTaxRate], "6.500");
+  EXPECT_EQ(s.fields[kHfTerms], "N30");
+  EXPECT_EQ(s.fields[kHfTermsDesc], "Net 30 days");
+  EXPECT_EQ(s.fields[kHfShipVia], "UPS");
+  EXPECT_EQ(s.fields[kHfSalesPerson], "S1");
+  EXPECT_EQ(s.fields[kHfDueDate], "04/14/24");
+  EXPECT_EQ(s.fields[kHfDiscountDate], "03/20/24");
+  EXPECT_EQ(s.shipTo, 3);
+  EXPECT_STREQ(s.header.shipTo.addressLine1, "1 Main Street") << "the customer's own address waits in the block";
+  EXPECT_STREQ(s.header.department, "D1");
+}
+
+TEST_F(DocAcceptTest, ADefaultShipToAddressSendsTheCursorToTheTaxCode) {
+  Insert(kCustAddressFile, Address("C1", 'Y', "Acme Warehouse", "FREIGHT"));
+  FormProbe probe("Enter Enter \"C1\" Enter Enter Esc Esc Esc");
+  Run(kDocInvoice, probe);
+  const Shot& s = Left(kHfParty);
+  EXPECT_EQ(s.field, kHfTaxCode) << probe.All();
+  EXPECT_EQ(s.shipTo, 1);
+  EXPECT_STREQ(s.header.shipTo.name, "Acme Warehouse");
+  EXPECT_EQ(s.fields[kHfShipVia], "UPS") << "the customer's own carrier replaces the address's";
+}
+
+TEST_F(DocAcceptTest, BlankCustomerGoesOnUpwardAndIsRefusedDownward) {
+  FormProbe down("Enter Enter Enter Esc Esc Esc");
+  Run(kDocInvoice, down);
+  EXPECT_TRUE(down.SawMessage(kMsgEntryNeeded)) << down.All();
+  EXPECT_EQ(Left(kHfParty).field, kHfParty) << "never left";
+  FormProbe up("Enter Enter Up Esc Esc Esc");
+  Run(kDocInvoice, up);
+  EXPECT_FALSE(up.SawMessage(kMsgEntryNeeded)) << up.All();
+  EXPECT_EQ(Left(kHfParty).field, kHfDate);
+}
+
+TEST_F(DocAcceptTest, UnusableCustomersAndVendorsAreRefusedWithTheirSidesMessages) {
+  build::PutCustomer({.code = "CASH", .controlAccount = "1200", .balanceMethod = kBalanceCash});
+  build::PutVendor({.code = "VCASH", .controlAccount = "2000", .balanceMethod = kBalanceCash});
+  TagCustVend none = build::PartyRecord({.code = "NOACCT"});
+  std::memset(none.controlAccount, ' ', 10);
+  Insert(kCustomerFile, none);
+  none = build::PartyRecord({.code = "NOACCT"});
+  std::memset(none.controlAccount, ' ', 10);
+  Insert(kVendorFile, none);
+  build::PutCustomer({.code = "LOST", .controlAccount = "9999"});
+  build::PutVendor({.code = "LOST", .controlAccount = "9999"});
+  build::PutCustomer({.code = "HEAD", .controlAccount = "1000"});
+  build::PutVendor({.code = "HEAD", .controlAccount = "1000"});
+  const struct {
+    int kind;
+    const char* code;
+    int message;
+  } cases[] = {
+      {kDocInvoice, "CASH", kMsgCashCustomer},         {kDocReceiving, "VCASH", kMsgCashVendor},
+      {kDocInvoice, "NOACCT", kMsgCustomerNoAccount},  {kDocPurchaseOrder, "NOACCT", kMsgVendorNoAccount},
+      {kDocInvoice, "LOST", kMsgCustomerAccountUnknown}, {kDocPurchaseOrder, "LOST", kMsgVendorAccountUnknown},
+      {kDocQuote, "HEAD", kMsgCustomerAccountHeading}, {kDocPurchaseReturn, "HEAD", kMsgVendorAccountHeading},
+      {kDocInvoice, "NOBODY", kMsgCustomerUnknown},    {kDocPurchaseOrder, "NOBODY", kMsgVendorUnknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " kind " + std::to_string(c.kind));
+    FormProbe probe(std::string("Enter Enter \"") + c.code + "\" Enter Enter Esc Esc Esc Esc");
+    Run(c.kind, probe);
+    EXPECT_TRUE(probe.SawMessage(c.message)) << probe.All();
+    EXPECT_EQ(Left(kHfParty).field, kHfParty) << "the cursor stays";
+  }
+}
+
+TEST_F(DocAcceptTest, ACustomerHoldsOneRecurringInvoice) {
+  TagBiPoHeader other{};
+  other.docType = kDocTypeInvoice;
+  std::snprintf(other.docNumber, sizeof other.docNumber, "%10s", "7");
+  PkTextPadCopy(other.custVendCode, "C1", 10);
+  Insert(kDocRecurringHeaderFile, other);
+  FormProbe probe("Enter \"C1\" Enter Enter Esc Esc Esc");
+  Run(kDocRecurringInvoice, probe);
+  EXPECT_TRUE(probe.SawMessage(kMsgRecurringTaken)) << probe.All();
+}
+
+// F10 checks the header as a whole and stops on the first field missing.
+TEST_F(DocAcceptTest, F10StopsOnTheFirstMissingEntry) {
+  build::PutCustomer({.code = "XTAX", .controlAccount = "1200", .terms = "N30"});
+  build::PutCustomer({.code = "YTERM", .controlAccount = "1200", .tax = "ST"});
+  build::PutVendor({.code = "V2", .controlAccount = "2000", .terms = "N10", .tax = "XT"});
+  const struct {
+    int kind;
+    const char* code;
+    bool paidAtOnce;
+    int message;
+    int field;
+  } cases[] = {
+      {kDocInvoice, "XTAX", false, kMsgTaxCodeNeeded, kHfTaxCode},
+      {kDocInvoice, "YTERM", false, kMsgTermsNeeded, kHfTerms},
+      {kDocPurchaseReturn, "V2", true, kMsgPayAccountMissing, kHfParty},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    FormProbe probe(std::string("Enter Enter \"") + c.code + "\" Enter F10 Esc Esc Esc Esc");
+    if (c.paidAtOnce)
+      probe.probe = [](int, TagForm* form) {
+        DocHeaderRefs p;
+        if (DocHeaderRefsOf(form, &p)) PkChoiceSet(p.t, kHfOnAccount, 2);
+      };
+    Run(c.kind, probe);
+    EXPECT_TRUE(probe.SawMessage(c.message)) << probe.All();
+    bool stopped = false;
+    for (size_t i = 1; i < shots.size(); ++i) stopped = stopped || shots[i].field == c.field;
+    std::string seen;
+    for (const Shot& s : shots) seen += std::to_string(s.field) + " ";
+    EXPECT_TRUE(stopped) << seen;
+    EXPECT_TRUE(All<TagBiPoHeader>(DocKindInfoOf(c.kind)->headerFile).empty()) << "nothing stored";
+  }
+}
+
+// A lines page that, while the header is held, has another process try
+// to lock it.
+int lockedElsewhere = -1;
+int32_t LinesTryLock(TagForm* form, int32_t) {
+  const TagBiPoHeader h = DocWindowOf(form)->session.header;
+  Peer peer([h](Peer&) {
+    FileHandle f = company::Opened(kDocInvoiceHeaderFile);
+    BiPoHeaderKey k = DocHeaderKeyOf(h);
+    TagBiPoHeader read{};
+    return static_cast<int>(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, f.get(), &k, &read, sizeof read));
+  });
+  lockedElsewhere = peer.Join();
+  return kPkKeyEsc;
+}
+constexpr DocPages kPagesLocking{&DocHeaderPage, &LinesTryLock, &FooterEsc};
+
+TEST_F(DocAcceptTest, F10ReservesTheNextNumberAndHoldsTheNewHeaderLocked) {
+  FormProbe probe("Enter Enter \"C1\" Enter Enter F10 Esc Esc Esc");
+  DocEntryParts parts;
+  parts.pages = &kPagesLocking;
+  lockedElsewhere = -1;
+  EXPECT_EQ(DocEntrySession(kDocInvoice, {}, parts), 1);
+  const auto headers = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+  ASSERT_EQ(headers.size(), 1u) << probe.All();
+  EXPECT_EQ(std::string(headers[0].docNumber), "       101");
+  EXPECT_EQ(std::string(headers[0].custVendCode, 2), "C1");
+  EXPECT_EQ(std::string(headers[0].tax1.code, 2), "ST");
+  EXPECT_EQ(headers[0].dueDate, 20240414);
+  TransInfoPref info{};
+  gnrlfile::Stored(kPrefKeyTransInfo, &info);
+  EXPECT_EQ(info.lastNumbers[kDocInvoice], 101) << "the number is reserved";
+  EXPECT_EQ(lockedElsewhere, nx::kRecordLocked) << "another station cannot open it while it is entered";
+}
+
+// Two stations type the same new number; the other one stores it first.
+TEST_F(DocAcceptTest, ANumberTakenMeanwhileGivesTheLockBoxAndAnEmptyHeader) {
+  Numbering('Y', 100);
+  bool inserted = false;
+  FormProbe probe("\"555\" Enter Enter \"C1\" Enter F10 Esc Esc Esc Esc");
+  probe.probe = [&](int, TagForm* form) {
+    DocHeaderRefs p;
+    if (inserted || !DocHeaderRefsOf(form, &p) || PkFieldCurrent(form) != kHfShipToMode) return;
+    inserted = true;
+    Peer peer([](Peer&) {
+      FileHandle f = company::Opened(kDocInvoiceHeaderFile);
+      TagBiPoHeader other{};
+      other.docType = kDocTypeInvoice;
+      std::snprintf(other.docNumber, sizeof other.docNumber, "%s", "555");
+      PkTextPadCopy(other.custVendCode, "OTHER", 10);
+      return static_cast<int>(NxWrite(nx::kOpInsert, f.get(), nullptr, &other, sizeof other));
+    });
+    EXPECT_EQ(peer.Join(), 0);
+  };
+  Run(kDocInvoice, probe);
+  ASSERT_TRUE(inserted) << probe.All();
+  EXPECT_TRUE(probe.Saw("84") || !corefiles::Reports().empty()) << probe.All();
+  bool reported = false;
+  for (const auto& r : corefiles::Reports()) reported = reported || r.status == nx::kRecordLocked;
+  EXPECT_TRUE(reported);
+  const auto headers = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(std::string(headers[0].custVendCode, 5), "OTHER") << "the other station's stays";
+  // After the refusal the page shows an empty header on field 1.
+  const Shot& after = Left(kHfShipToMode);
+  EXPECT_EQ(after.field, kHfNumber);
+  EXPECT_EQ(after.fields[kHfParty], "");
+  EXPECT_EQ(after.fields[kHfName], "");
+}
+
+// Choices put into field 14 each time the cursor comes to it, in order.
+std::function<void(int, TagForm*)> ShipToChoices(std::vector<int> choices) {
+  auto left = std::make_shared<std::vector<int>>(std::move(choices));
+  auto onField = std::make_shared<bool>(false);
+  return [left, onField](int, TagForm* form) {
+    DocHeaderRefs p;
+    if (!DocHeaderRefsOf(form, &p)) return;
+    const bool on = PkFieldCurrent(form) == kHfShipToMode;
+    if (on && !*onField && !left->empty()) {
+      PkChoiceSet(p.t, kHfShipToMode, left->front());
+      left->erase(left->begin());
+    }
+    *onField = on;
+  };
+}
+
+TEST_F(DocAcceptTest, APurchaseOrderShipsToTheCompanysDefaultAddress) {
+  Insert(kAltAddressFile, Address(kAltAddressCompanyOwner, 'Y', "Our Dock", "TRUCK"));
+  Insert(kVendAddressFile, Address("V1", 'Y', "Vendor Dock", "AIR"));
+  FormProbe probe("Enter Enter \"V1\" Enter Esc Esc Esc");
+  Run(kDocPurchaseOrder, probe);
+  const Shot& s = Left(kHfParty);
+  EXPECT_EQ(s.shipTo, 1) << probe.All();
+  EXPECT_STREQ(s.header.shipTo.name, "Our Dock");
+  EXPECT_EQ(s.header.shipToMode, 'S');
+}
+
+TEST_F(DocAcceptTest, ASalesReturnKeepsTheCompanyAddressesCarrier) {
+  Insert(kAltAddressFile, Address(kAltAddressCompanyOwner, 'Y', "Our Dock", "TRUCK"));
+  FormProbe probe("Enter Enter \"C1\" Enter Esc Esc Esc");
+  Run(kDocSalesReturn, probe);
+  const Shot& s = Left(kHfParty);
+  EXPECT_STREQ(s.header.shipTo.name, "Our Dock") << probe.All();
+  EXPECT_EQ(s.fields[kHfShipVia], "TRUCK");
+}
+
+// Remarks clears the block and opens its screen; Ship To again brings the
+// default address back; None clears it at once with no screen.
+TEST_F(DocAcceptTest, TheShipToChoiceSwitchesTheBlock) {
+  Insert(kCustAddressFile, Address("C1", 'Y', "Acme Warehouse", "FREIGHT"));
+  // Party; Up to 14: Remarks, its screen left with Esc; Up again: Ship To,
+  // its screen; Up again: None.
+  FormProbe probe("Enter Enter \"C1\" Enter Up Enter Esc Up Enter Esc Up Enter Esc Esc Esc");
+  // Which sub-screens opened, in order.
+  std::vector<std::string> opened;
+  probe.probe = [choose = ShipToChoices({2, 1, 3}), &opened](int index, TagForm* form) {
+    choose(index, form);
+    const std::string name = form ? form->window.resource : "";
+    const bool sub = name == "RSEditShipTo" || name == "RSEditRemarks";
+    if (sub && (opened.empty() || opened.back() != name)) opened.push_back(name);
+    if (!sub && !opened.empty() && opened.back() != "") opened.push_back("");
+  };
+  // The header at each arrival on field 16.
+  std::vector<TagBiPoHeader> arrivals;
+  bool on = false;
+  Run(kDocInvoice, probe, [&](DocHeaderRefs& p) {
+    const bool now = PkFieldCurrent(&p.w->form) == kHfTaxCode;
+    if (now && !on) arrivals.push_back(p.s->header);
+    on = now;
+  });
+  EXPECT_TRUE(probe.Saw("Remarks")) << probe.All();
+  ASSERT_EQ(arrivals.size(), 4u) << probe.All();
+  EXPECT_EQ(arrivals[0].shipToMode, 'S');
+  EXPECT_STREQ(arrivals[0].shipTo.name, "Acme Warehouse");
+  EXPECT_EQ(arrivals[1].shipToMode, 'R');
+  EXPECT_STREQ(arrivals[1].shipTo.name, "");
+  EXPECT_EQ(arrivals[2].shipToMode, 'S');
+  EXPECT_STREQ(arrivals[2].shipTo.name, "Acme Warehouse") << "Ship To brings the default back";
+  EXPECT_EQ(arrivals[3].shipToMode, 'N');
+  EXPECT_STREQ(arrivals[3].shipTo.name, "");
+  const std::vector<std::string> expected = {"RSEditRemarks", "", "RSEditShipTo", ""};
+  EXPECT_EQ(opened, expected) << "None opens no screen";
+}
+
+// F5 on the ship-to screen of an invoice: the vendors' addresses are the
+// other side's, listed for every vendor and offered for choosing only.
+TEST_F(DocAcceptTest, TheOtherSidesAddressesAreListedWholeAndOnlyForChoosing) {
+  Insert(kCustAddressFile, Address("C1", 'Y', "Acme Warehouse", "FREIGHT"));
+  Insert(kVendAddressFile, Address("V1", 'Y', "Vendor Dock", "AIR"));
+  Insert(kVendAddressFile, Address("V2", 'N', "Other Dock", "SEA"));
+  std::string list;
+  FormProbe probe("Enter Enter \"C1\" Enter Up Enter F5 Right Enter Esc Esc Esc Esc Esc");
+  probe.probe = [&](int, TagForm*) {
+    if (list.empty() && PkScreenContains("Other Dock")) list = PkScreenDump();
+  };
+  Run(kDocInvoice, probe);
+  EXPECT_TRUE(probe.SawMessage(kMsgAddressSource)) << probe.All();
+  ASSERT_FALSE(list.empty()) << probe.All();
+  EXPECT_NE(list.find("Vendor Dock"), std::string::npos);
+  EXPECT_EQ(list.find("F8"), std::string::npos) << list;
+  EXPECT_EQ(list.find("F9"), std::string::npos) << list;
+  // The invoice's own side, its customer's addresses, may be added to.
+  std::string own;
+  FormProbe mine("Enter Enter \"C1\" Enter Up Enter F5 Enter Esc Esc Esc Esc Esc");
+  mine.probe = [&](int, TagForm*) {
+    if (own.empty() && PkScreenContains("Acme Warehouse") && PkScreenContains("F8")) own = PkScreenDump();
+  };
+  Run(kDocInvoice, mine);
+  EXPECT_FALSE(own.empty()) << mine.All();
+}
+
+// A recurring invoice needs no date, tax code or terms; it ships to its
+// customer's default address as an invoice does.
+TEST_F(DocAcceptTest, ARecurringInvoiceIsStoredWithoutDateTaxOrTerms) {
+  Insert(kCustAddressFile, Address("C1", 'Y', "Acme Warehouse", "FREIGHT"));
+  build::PutCustomer({.code = "BARE", .controlAccount = "1200"});
+  FormProbe probe("Enter \"BARE\" Enter F10 Esc Esc Esc");
+  Run(kDocRecurringInvoice, probe);
+  auto stored = All<TagBiPoHeader>(kDocRecurringHeaderFile);
+  ASSERT_EQ(stored.size(), 1u) << probe.All();
+  EXPECT_EQ(std::string(stored[0].docNumber), "       101");
+  EXPECT_EQ(std::string(stored[0].custVendCode, 4), "BARE");
+  FormProbe second("Enter \"C1\" Enter F10 Esc Esc Esc");
+  Run(kDocRecurringInvoice, second);
+  stored = All<TagBiPoHeader>(kDocRecurringHeaderFile);
+  ASSERT_EQ(stored.size(), 2u) << second.All();
+  EXPECT_STREQ(stored[1].shipTo.name, "Acme Warehouse");
+  EXPECT_EQ(stored[1].shipToMode, 'S');
+}
+
+// A customer chosen from the list on field 5 fills the header as one typed.
+TEST_F(DocAcceptTest, ACustomerChosenFromTheListFillsTheHeader) {
+  FormProbe probe("Enter Enter F5 Enter Esc Esc Esc");
+  Run(kDocInvoice, probe);
+  const Shot& s = Left(kHfParty);
+  EXPECT_EQ(s.fields[kHfParty], "C1") << probe.All();
+  EXPECT_EQ(s.fields[kHfName], "Acme Stores");
+  EXPECT_EQ(s.fields[kHfTerms], "N30");
+  EXPECT_EQ(s.fields[kHfTaxRate], "6.500");
+  EXPECT_EQ(s.field, kHfShipToMode);
+}
+
+// F10 on a blank tax code or terms field goes to the header's check, which
+// names what is missing.
+TEST_F(DocAcceptTest, F10OnABlankCodeFieldNamesWhatIsMissing) {
+  build::PutCustomer({.code = "XTAX", .controlAccount = "1200", .terms = "N30"});
+  FormProbe probe("Enter Enter \"XTAX\" Enter Enter F10 Esc Esc Esc Esc");
+  Run(kDocInvoice, probe);
+  EXPECT_TRUE(probe.SawMessage(kMsgTaxCodeNeeded)) << probe.All();
+  EXPECT_FALSE(probe.SawMessage(kMsgEntryNeeded));
+}
+
+// A window launched for a customer starts its new document with that
+// customer and the cursor on the date; F10 stores it and, the document
+// done, the window ends.
+int32_t LinesOn(TagForm*, int32_t) { return kPkKeyF10; }
+int32_t FooterDone(TagForm*) { return kPkKeyF10; }
+TEST_F(DocAcceptTest, AWindowLaunchedForACustomerStartsWithIt) {
+  FormProbe probe("F10");
+  shots.clear();
+  probe.probe = [&](int, TagForm* form) {
+    DocHeaderRefs p;
+    if (!DocHeaderRefsOf(form, &p)) return;
+    Shot s;
+    s.field = PkFieldCurrent(form);
+    for (int f = 1; f <= kDocHeaderFields; ++f) s.fields[f] = PkFieldText(p.t, f);
+    shots.push_back(s);
+  };
+  static constexpr DocPages kThrough{&DocHeaderPage, &LinesOn, &FooterDone};
+  DocEntryParts parts;
+  parts.pages = &kThrough;
+  EXPECT_EQ(DocEntrySession(kDocInvoice, DocLaunchParse("cvno='C1'"), parts), 1);
+  ASSERT_FALSE(shots.empty()) << probe.All();
+  EXPECT_EQ(shots[0].field, kHfDate) << probe.All();
+  EXPECT_EQ(shots[0].fields[kHfName], "Acme Stores");
+  EXPECT_EQ(shots[0].fields[kHfTerms], "N30");
+  const auto stored = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(std::string(stored[0].custVendCode, 2), "C1");
+}
+
+TEST(DocShipToScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
+  const PkScreenResources res = SourceScreens();
+  for (const char* layout : {"RSEditShipTo", "RSEditRemarks"}) {
+    const std::vector<std::string> offences =
+        ScreenOffences(res, layout, 10, 1, 17, 55, kPkFrameDouble, FieldTableOf(DocShipToFieldTable()));
+    EXPECT_TRUE(offences.empty()) << layout << "\n" << OffenceLines(offences);
+  }
+}
+
+}  // namespace docaccepttest
