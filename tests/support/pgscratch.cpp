@@ -1,5 +1,6 @@
 #include "pgscratch.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <stdlib.h>
@@ -39,8 +40,11 @@ int RunScript(const char* verb, const std::string& dir) {
 void Guard(const std::string& dir) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
+  // Not a child of this program (a test waiting for any child of its own
+  // would wait for it): the middle process leaves it to init at once.
   pid_t pid = fork();
   if (pid == 0) {
+    if (fork() != 0) _exit(0);
     close(fds[1]);
     setsid();  // a signal to the test's process group leaves the guard to do its work
     char c;
@@ -48,6 +52,10 @@ void Guard(const std::string& dir) {
     }
     execl(VANTREL_PG_SCRIPT, VANTREL_PG_SCRIPT, "stop", dir.c_str(), static_cast<char*>(nullptr));
     _exit(127);
+  }
+  if (pid > 0) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
   }
   close(fds[0]);  // the write end stays open, unseen by programs this one starts
 }
