@@ -15,6 +15,7 @@
 #include <string>
 
 #include "file.h"
+#include "server.h"
 
 namespace nx::detail {
 
@@ -470,6 +471,7 @@ int16_t BeginWrite(Folder* fo) {
   if (fo->txn == Txn::User) return kOk;
   if (g.userTxn && !fo->scratch) {
     if (g.txnFolder != nullptr && g.txnFolder != fo) return kTransactionActive;
+    if (ServerInTransaction()) return kTransactionActive;  // a company on a server writes in it
   }
   Txn to = g.userTxn ? Txn::User : Txn::Write;
   bool started = false;

@@ -121,6 +121,7 @@ class PgTable final : public Table {
   int64_t id() const { return id_; }
   int16_t Read(const ReadBound& from, int rows, std::vector<StoredRow>* out, bool* exhausted) override;
   int16_t ReadAt(int64_t pos, StoredRow* out) override;
+  int16_t LockAndReadAt(int64_t pos, bool wait, StoredRow* out) override;
   int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
                  int64_t* pos) override;
   int16_t Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& rec,
@@ -846,6 +847,21 @@ int16_t PgTable::ReadAt(int64_t pos, StoredRow* out) {
   if (s != kOk) return s;
   if (PQntuples(r[0]) != 1) return kKeyNotFound;
   Parse(r[0], 0, out);
+  return kOk;
+}
+
+int16_t PgTable::LockAndReadAt(int64_t pos, bool wait, StoredRow* out) {
+  Results r;
+  std::vector<std::string> key{Int4(int32_t(id_)), Int4(LockKey(pos))};
+  int16_t s = st_->Run({{"SELECT nx.lock_wait($1::int4, $2::int4, " + std::to_string(wait ? kLockWaitMs : kSessionEndMs) +
+                             ")",
+                         key},
+                        {"SELECT " + cols_ + " FROM " + table_ + " WHERE pos = $1::int8", {Int8(pos)}}},
+                       &r, false);
+  if (s != kOk) return s;
+  if (!GetBool(r[0], 0, 0)) return kRecordLocked;
+  if (PQntuples(r[1]) != 1) return kKeyNotFound;
+  Parse(r[1], 0, out);
   return kOk;
 }
 

@@ -204,17 +204,6 @@ int16_t Revalidate(SrvFile* f) {
   return s;
 }
 
-int16_t AcquireLock(SrvFile* f, int64_t pos, bool wait) {
-  auto it = f->lockRefs.find(pos);
-  if (it != f->lockRefs.end()) {
-    ++it->second;
-    return kOk;
-  }
-  int16_t s = f->fo->store->LockRecord(f->t.get(), pos, wait);
-  if (s == kOk) f->lockRefs[pos] = 1;
-  return s;
-}
-
 void ReleaseLock(SrvFile* f, int64_t pos) {
   auto it = f->lockRefs.find(pos);
   if (it == f->lockRefs.end()) return;
@@ -409,9 +398,20 @@ int16_t LockAndRefresh(SrvHandle* h, int bias, StoredRow* row) {
   int64_t pos = row->pos;
   bool held = single ? h->singleLock == pos
                      : std::find(h->multiLocks.begin(), h->multiLocks.end(), pos) != h->multiLocks.end();
+  // What the caller gets is what stands under the lock: the lock and the
+  // read go together when the process does not hold it yet.
+  DropBatch(h);
+  int16_t st = kOk;
+  auto ref = f->lockRefs.find(pos);
+  if (!held && ref == f->lockRefs.end()) {
+    st = f->t->LockAndReadAt(pos, wait, row);
+    if (st == kOk || st == kKeyNotFound) f->lockRefs[pos] = 1;
+  } else {
+    if (!held) ++ref->second;
+    st = f->t->ReadAt(pos, row);
+  }
+  if (st != kOk && st != kKeyNotFound) return st;
   if (!held) {
-    int16_t st = AcquireLock(f, pos, wait);
-    if (st != kOk) return st;
     if (single) {
       if (h->singleLock) ReleaseLock(f, h->singleLock);
       h->singleLock = pos;
@@ -419,9 +419,6 @@ int16_t LockAndRefresh(SrvHandle* h, int bias, StoredRow* row) {
       h->multiLocks.push_back(pos);
     }
   }
-  // What the caller gets is what stands under the lock.
-  DropBatch(h);
-  int16_t st = f->t->ReadAt(pos, row);
   return st == kKeyNotFound ? kConflict : st;
 }
 

@@ -41,6 +41,10 @@ class Table {
   virtual int16_t Read(const ReadBound& from, int rows, std::vector<StoredRow>* out, bool* exhausted) = 0;
   // kKeyNotFound when no record has the position.
   virtual int16_t ReadAt(int64_t pos, StoredRow* out) = 0;
+  // Takes the record's lock for this station (kRecordLocked when another
+  // holds it past the wait) and reads the record as it stands under it, in
+  // one exchange.
+  virtual int16_t LockAndReadAt(int64_t pos, bool wait, StoredRow* out) = 0;
   // kDuplicateKey on a unique key. keys: every encoded key.
   virtual int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
                          int64_t* pos) = 0;

@@ -248,3 +248,34 @@ TEST_F(Server, WritersOfOneCompanyTakeTurns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Server, ATransactionWritesOneCompanyOnlyAndScratchFoldersJoinIt) {
+  Link("service=nxtest dbname=" + db);
+  nxtest::TempDir local, scratch;
+  ASSERT_EQ(NxFolderScratch(scratch.Path().c_str()), kOk);
+  const std::string onServer = dir.File("S.DB"), here = local.File("L.DB"), work = scratch.File("W.DB");
+  int16_t hs = 0, hl = 0, hw = 0;
+  for (const std::string* p : {&onServer, &here, &work}) ASSERT_EQ(KeyedByInt().Create(*p), kOk);
+  ASSERT_EQ(NxOpen(&hs, onServer.c_str(), kModeNormal), kOk);
+  ASSERT_EQ(NxOpen(&hl, here.c_str(), kModeNormal), kOk);
+  ASSERT_EQ(NxOpen(&hw, work.c_str(), kModeNormal), kOk);
+  // The server's company first: another product folder is refused, scratch work joins.
+  ASSERT_EQ(NxBegin(), kOk);
+  EXPECT_EQ(Insert(hs, 1), kOk);
+  EXPECT_EQ(Insert(hl, 1), kTransactionActive);
+  EXPECT_EQ(Insert(hw, 1), kOk);
+  EXPECT_EQ(NxEnd(), kOk);
+  // A local company first: the server's is refused.
+  ASSERT_EQ(NxBegin(), kOk);
+  EXPECT_EQ(Insert(hl, 2), kOk);
+  EXPECT_EQ(Insert(hs, 2), kTransactionActive);
+  EXPECT_EQ(NxAbort(), kOk);
+  EXPECT_EQ(NxRecordCount(hs), 1);
+  EXPECT_EQ(NxRecordCount(hl), 0);
+  EXPECT_EQ(NxRecordCount(hw), 1);
+  for (int16_t x : {hs, hl, hw}) EXPECT_EQ(NxClose(x), kOk);
+}
+
+}  // namespace
