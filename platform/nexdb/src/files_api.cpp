@@ -380,41 +380,20 @@ int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* re
   MaybeExpire(f->fo, NowMs());
   int16_t s = BeginRead(f->fo);
   if (s != kOk) return s;
-  const Meta& m = f->meta;
-  std::vector<uint8_t> out(16);
-  NxFileSpec spec = m.spec;
-  spec.keyCount = int16_t(m.keys.size());
   int64_t count = 0;
   s = CountRecords(f, &count);
   if (s != kOk) return s;
-  spec.recordCount = int32_t(count);
-  std::memcpy(out.data(), &spec, 16);
-  bool anyAcs = false;
-  for (size_t k = 0; k < m.keys.size(); ++k) {
-    const KeyDef& key = m.keys[k];
-    size_t at = out.size();
-    out.resize(at + 16 * key.segs.size());
-    KeySpecsOut(key, key.number, out.data() + at);
-    int64_t unique = count;
-    if (key.duplicates) {
-      std::string kc = "k" + std::to_string(key.col);
-      sqlite3_stmt* q = nullptr;
-      if (Prepare(f->db, "SELECT count(DISTINCT " + kc + ") FROM " + f->table, &q) == SQLITE_OK &&
-          sqlite3_step(q) == SQLITE_ROW)
-        unique = sqlite3_column_int64(q, 0);
-      sqlite3_finalize(q);
-    }
-    for (size_t i = 0; i < key.segs.size(); ++i) {
-      int32_t u = int32_t(unique);
-      std::memcpy(out.data() + at + 16 * i + 6, &u, 4);
-    }
-    anyAcs = anyAcs || key.usesAcs;
-  }
-  if (anyAcs && !m.acs.empty()) out.insert(out.end(), m.acs.begin(), m.acs.end());
-  size_t n = std::min<size_t>(out.size(), bufferLength);
-  if (buffer) std::memcpy(buffer, out.data(), n);
-  if (returnedLength) *returnedLength = uint16_t(n);
-  return n < out.size() ? kDataBufferLength : kOk;
+  auto distinct = [f, count](size_t k, int64_t* n) -> int16_t {
+    std::string kc = "k" + std::to_string(f->meta.keys[k].col);
+    sqlite3_stmt* q = nullptr;
+    *n = count;
+    if (Prepare(f->db, "SELECT count(DISTINCT " + kc + ") FROM " + f->table, &q) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+      *n = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    return kOk;
+  };
+  return StatOut(f->meta, count, distinct, buffer, bufferLength, returnedLength);
 }
 
 int16_t NxKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments) {

@@ -233,29 +233,6 @@ int16_t CopyOut(Handle* h, int path, const Row& row, void* keyBuf, void* data, i
   return row.len > cap ? kDataBufferLength : kOk;
 }
 
-bool IsReadOp(int base) {
-  switch (base) {
-    case kOpGetEqual:
-    case kOpGetNext:
-    case kOpGetPrevious:
-    case 8:  // greater than
-    case kOpGetGreaterOrEqual:
-    case kOpGetLessThan:
-    case 11:  // less than or equal
-    case kOpGetFirst:
-    case kOpGetLast:
-    case kOpGetDirect:
-    case kOpStepNext:
-    case kOpStepFirst:
-    case 34:  // step last
-    case 35:  // step previous
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool Physical(int base) { return base == kOpStepNext || base == kOpStepFirst || base == 34 || base == 35; }
 
 int16_t Position(Handle* h, int base, int path, const void* keyBuf, Row& row) {
   static const uint8_t kEmpty[1] = {0};
@@ -1256,3 +1233,61 @@ int16_t NxRecordRead(NxRecord* rec, int16_t op, int16_t keyNumber) {
 int16_t NxRecordHandle(const NxRecord* rec) { return rec ? rec->handle : 0; }
 void* NxRecordData(NxRecord* rec) { return rec ? rec->data.data() : nullptr; }
 void* NxRecordKey(NxRecord* rec) { return rec ? rec->key.data() : nullptr; }
+
+namespace nx::detail {
+
+bool IsReadOp(int base) {
+  switch (base) {
+    case kOpGetEqual:
+    case kOpGetNext:
+    case kOpGetPrevious:
+    case 8:  // greater than
+    case kOpGetGreaterOrEqual:
+    case kOpGetLessThan:
+    case 11:  // less than or equal
+    case kOpGetFirst:
+    case kOpGetLast:
+    case kOpGetDirect:
+    case kOpStepNext:
+    case kOpStepFirst:
+    case 34:  // step last
+    case 35:  // step previous
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Physical(int base) { return base == kOpStepNext || base == kOpStepFirst || base == 34 || base == 35; }
+
+int16_t StatOut(const Meta& m, int64_t count, const std::function<int16_t(size_t, int64_t*)>& distinct, void* buffer,
+                uint16_t bufferLength, uint16_t* returnedLength) {
+  std::vector<uint8_t> out(16);
+  NxFileSpec spec = m.spec;
+  spec.keyCount = int16_t(m.keys.size());
+  spec.recordCount = int32_t(count);
+  std::memcpy(out.data(), &spec, 16);
+  bool anyAcs = false;
+  for (size_t k = 0; k < m.keys.size(); ++k) {
+    const KeyDef& key = m.keys[k];
+    size_t at = out.size();
+    out.resize(at + 16 * key.segs.size());
+    KeySpecsOut(key, key.number, out.data() + at);
+    int64_t unique = count;
+    if (key.duplicates) {
+      if (int16_t s = distinct(k, &unique)) return s;
+    }
+    for (size_t i = 0; i < key.segs.size(); ++i) {
+      int32_t u = int32_t(unique);
+      std::memcpy(out.data() + at + 16 * i + 6, &u, 4);
+    }
+    anyAcs = anyAcs || key.usesAcs;
+  }
+  if (anyAcs && !m.acs.empty()) out.insert(out.end(), m.acs.begin(), m.acs.end());
+  size_t n = std::min<size_t>(out.size(), bufferLength);
+  if (buffer) std::memcpy(buffer, out.data(), n);
+  if (returnedLength) *returnedLength = uint16_t(n);
+  return n < out.size() ? kDataBufferLength : kOk;
+}
+
+}  // namespace nx::detail

@@ -245,18 +245,6 @@ int16_t WriteFault(SrvFile* f) {
 
 int PathOf(const SrvHandle* h) { return KeyIndex(h->f->t->meta(), h->keyPath); }
 
-bool IsReadOp(int base) {
-  switch (base) {
-    case kOpGetEqual: case kOpGetNext: case kOpGetPrevious: case 8: case kOpGetGreaterOrEqual:
-    case kOpGetLessThan: case 11: case kOpGetFirst: case kOpGetLast: case kOpGetDirect: case kOpStepNext:
-    case kOpStepFirst: case 34: case 35:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool Physical(int base) { return base == kOpStepNext || base == kOpStepFirst || base == 34 || base == 35; }
 
 int BatchCap(const SrvFile* f) {
   int len = std::max<int>(1, uint16_t(f->t->meta().spec.recordLength));
@@ -811,34 +799,10 @@ int16_t ServerStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t
   SrvHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   Table* t = h->f->t.get();
-  const Meta& m = t->meta();
-  std::vector<uint8_t> out(16);
-  NxFileSpec spec = m.spec;
-  spec.keyCount = int16_t(m.keys.size());
   int64_t count = 0;
-  int16_t s = t->Count(&count);
-  if (s != kOk) return s;
-  spec.recordCount = int32_t(count);
-  std::memcpy(out.data(), &spec, 16);
-  bool anyAcs = false;
-  for (size_t k = 0; k < m.keys.size(); ++k) {
-    const KeyDef& key = m.keys[k];
-    size_t at = out.size();
-    out.resize(at + 16 * key.segs.size());
-    KeySpecsOut(key, key.number, out.data() + at);
-    int64_t unique = count;
-    if (key.duplicates && (s = t->DistinctCount(int(k), &unique)) != kOk) return s;
-    for (size_t i = 0; i < key.segs.size(); ++i) {
-      int32_t u = int32_t(unique);
-      std::memcpy(out.data() + at + 16 * i + 6, &u, 4);
-    }
-    anyAcs = anyAcs || key.usesAcs;
-  }
-  if (anyAcs && !m.acs.empty()) out.insert(out.end(), m.acs.begin(), m.acs.end());
-  size_t n = std::min<size_t>(out.size(), bufferLength);
-  if (buffer) std::memcpy(buffer, out.data(), n);
-  if (returnedLength) *returnedLength = uint16_t(n);
-  return n < out.size() ? kDataBufferLength : kOk;
+  if (int16_t s = t->Count(&count)) return s;
+  auto distinct = [t](size_t k, int64_t* n) { return t->DistinctCount(int(k), n); };
+  return StatOut(t->meta(), count, distinct, buffer, bufferLength, returnedLength);
 }
 
 int16_t ServerKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments) {
