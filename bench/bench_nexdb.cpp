@@ -36,6 +36,7 @@
 
 #include "benchutil.h"
 #include "nexdb/nexdb.h"
+#include "nxengines.h"
 
 namespace {
 
@@ -624,9 +625,17 @@ bool TakeOption(const char* arg, const char* name, std::string* value) {
 int main(int argc, char** argv) {
   std::vector<char*> args{argv[0]};
   bool repetitionsGiven = false;
+  bool engines = false;
+  std::string service, dbname;
   for (int i = 1; i < argc; ++i) {
     std::string v;
-    if (TakeOption(argv[i], "--records", &v)) {
+    if (std::strcmp(argv[i], "--engine=pg") == 0) {
+      engines = true;
+    } else if (TakeOption(argv[i], "--service", &v)) {
+      service = v;
+    } else if (TakeOption(argv[i], "--dbname", &v)) {
+      dbname = v;
+    } else if (TakeOption(argv[i], "--records", &v)) {
       g_opt.records = std::atol(v.c_str());
       if (g_opt.records < 1 || g_opt.records > 100000000) {
         std::fprintf(stderr, "bench_nexdb: --records must be 1 to 100000000\n");
@@ -640,6 +649,15 @@ int main(int argc, char** argv) {
       if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitionsGiven = true;
       args.push_back(argv[i]);
     }
+  }
+  if (engines) {
+    std::string base = g_opt.dir.empty() ? (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/var/tmp") : g_opt.dir;
+    std::string tmpl = base + "/bench-engines-XXXXXX";
+    if (!mkdtemp(tmpl.data())) Die("mkdtemp", errno);
+    if (g_opt.records == 1000000) g_opt.records = 20000;
+    int rc = nxengines::Run(g_opt.records, tmpl, service, dbname);
+    if (!g_opt.keep) std::filesystem::remove_all(tmpl);
+    return rc;
   }
   // Repetitions interleaved, so that a busy spell of the machine falls on
   // both sides alike.

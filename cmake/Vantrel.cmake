@@ -41,8 +41,10 @@ endfunction()
 
 # vantrel_test(NAME LIBS ...): one GoogleTest program from every .cpp of a
 # tests/ folder and its sub-folders; each test case runs as its own CTest test.
+#   FIXTURES: CTest fixtures every test of the program needs (pgscratch: the
+#   scratch database server of tests/CMakeLists.txt).
 function(vantrel_test name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;FIXTURES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # ZorBase's objects linked in start from the program folder, as the library does.
   if(ZorBase_objects IN_LIST T_LIBS)
@@ -76,8 +78,13 @@ function(vantrel_test name)
   # a third of the time. Helpers of a test file therefore live in a namespace
   # of their own, so that sources of one folder never clash.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${VANTREL_TEST_UNITY} UNITY_BUILD_BATCH_SIZE 8)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}")
+  if(T_FIXTURES)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}" FIXTURES_REQUIRED "${T_FIXTURES}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}")
+  endif()
 endfunction()
 
 # Every folder below the current one that has a CMakeLists.txt, but those

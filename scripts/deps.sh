@@ -2,7 +2,7 @@
 # Installs what the build needs, only when something is missing (Debian).
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config libsqlite3-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libncurses-dev libcrypt-dev tmux
+      libbenchmark-dev libncurses-dev libcrypt-dev tmux postgresql libpq-dev
       libcairo2-dev fonts-dejavu-core poppler-utils lld libzip-dev libxlsxwriter-dev)
 missing=()
 for p in "${pkgs[@]}"; do
@@ -13,5 +13,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+  # The tests start a scratch database server of their own: the package's
+  # default cluster is not made (nor left running).
+  if ! dpkg-query -W -f='${Status}' postgresql-common 2>/dev/null | grep -q "install ok installed"; then
+    $sudo_cmd mkdir -p /etc/postgresql-common
+    echo "create_main_cluster = false" | $sudo_cmd tee /etc/postgresql-common/createcluster.conf >/dev/null
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq -o Dpkg::Options::=--force-confdef \
+    -o Dpkg::Options::=--force-confold "${missing[@]}"
 fi

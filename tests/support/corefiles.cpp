@@ -1,6 +1,8 @@
 #include "core/filehandle.h"
 #include "corefiles.h"
 
+#include "pgscratch.h"
+
 namespace corefiles {
 
 std::vector<Report>& Reports() {
@@ -45,6 +47,14 @@ void FolderTest::SetUp() {
   char tmpl[] = "/tmp/vantrel-core-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   dir_ = tmpl;
+  // VANTREL_TEST_ON_SERVER=1: the folder's files go to a database of the
+  // scratch server, so that a test program runs its company tests on the
+  // server engine too.
+  if (std::getenv("VANTREL_TEST_ON_SERVER")) {
+    std::string db = pgtest::NewDatabase();
+    ASSERT_FALSE(db.empty());
+    std::ofstream(dir_ + "/" + nx::kServerLinkFile) << "service=" << pgtest::kService << " dbname=" << db << "\n";
+  }
   state_ = *SharedStateGet();
   program_ = ProgramPath();
   data_ = DataPath();

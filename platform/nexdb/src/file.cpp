@@ -15,6 +15,7 @@
 #include <string>
 
 #include "file.h"
+#include "server.h"
 
 namespace nx::detail {
 
@@ -470,6 +471,7 @@ int16_t BeginWrite(Folder* fo) {
   if (fo->txn == Txn::User) return kOk;
   if (g.userTxn && !fo->scratch) {
     if (g.txnFolder != nullptr && g.txnFolder != fo) return kTransactionActive;
+    if (ServerInTransaction()) return kTransactionActive;  // a company on a server writes in it
   }
   Txn to = g.userTxn ? Txn::User : Txn::Write;
   bool started = false;
@@ -663,6 +665,16 @@ bool LockedElsewhere(File* f, int64_t pos) {
   fl.l_len = 1;
   if (fcntl(fo->lockFd, F_OFD_GETLK, &fl) != 0) return false;
   return fl.l_type != F_UNLCK;
+}
+
+}  // namespace nx::detail
+
+namespace nx::detail {
+
+int16_t SeamFault(int16_t kind, const std::string& name) {
+  Global::Fault& fa = G().fault;
+  if (!fa.on || fa.kind != kind || !FaultNames(fa, name)) return kOk;
+  return Trip(fa);
 }
 
 }  // namespace nx::detail

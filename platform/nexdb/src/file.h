@@ -95,6 +95,8 @@ inline int16_t WriteFault(File* f) { return WriteFault(f->fo, f->name); }
 int16_t ReadFault(const File* f);
 // The commit fault of the test seam for a folder's transaction, or 0.
 int16_t CommitFault(Folder* fo);
+// The test seam for one write, commit or read (kind) of the named file, or 0.
+int16_t SeamFault(int16_t kind, const std::string& name);
 void ReleaseHeldLocks(Folder* fo);
 // After a rollback: the positions the transaction handed out stay used.
 void KeepIssuedPositions(Folder* fo);

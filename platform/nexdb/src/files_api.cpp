@@ -11,6 +11,7 @@
 
 #include "file.h"
 #include "ops.h"
+#include "server.h"
 
 using namespace nx;
 using namespace nx::detail;
@@ -190,6 +191,7 @@ void FinishPendingClose() {
 }  // namespace nx::detail
 
 int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved) {
+  if (ServerPath(path)) return ServerOpen(handle, path, mode);
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Sweep();
   if (handle == nullptr) return kInvalidOperation;
@@ -242,6 +244,7 @@ int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved
 }
 
 int16_t NxClose(int16_t handle) {
+  if (ServerHandle(handle)) return ServerClose(handle);
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -304,6 +307,15 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
   const uint8_t* acs = nullptr;
   s = TrailingSequence(specs, keySpecBytes, used, anyAcs, &acs);
   if (s != kOk) return s;
+  if (ServerPath(path)) {
+    Meta sm;
+    sm.spec = spec;
+    sm.spec.recordCount = 0;
+    sm.keys = keys;
+    if (anyAcs) sm.acs.assign(acs, acs + kCollatingSequenceSize);
+    sm.nextCol = int(sm.keys.size());
+    return ServerCreate(path, sm, overwrite == 1);
+  }
 
   std::string dir, name;
   if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
@@ -358,6 +370,7 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
 }
 
 int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength) {
+  if (ServerHandle(handle)) return ServerStat(handle, buffer, bufferLength, returnedLength);
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Sweep();
   if (returnedLength) *returnedLength = 0;
@@ -367,44 +380,24 @@ int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* re
   MaybeExpire(f->fo, NowMs());
   int16_t s = BeginRead(f->fo);
   if (s != kOk) return s;
-  const Meta& m = f->meta;
-  std::vector<uint8_t> out(16);
-  NxFileSpec spec = m.spec;
-  spec.keyCount = int16_t(m.keys.size());
   int64_t count = 0;
   s = CountRecords(f, &count);
   if (s != kOk) return s;
-  spec.recordCount = int32_t(count);
-  std::memcpy(out.data(), &spec, 16);
-  bool anyAcs = false;
-  for (size_t k = 0; k < m.keys.size(); ++k) {
-    const KeyDef& key = m.keys[k];
-    size_t at = out.size();
-    out.resize(at + 16 * key.segs.size());
-    KeySpecsOut(key, key.number, out.data() + at);
-    int64_t unique = count;
-    if (key.duplicates) {
-      std::string kc = "k" + std::to_string(key.col);
-      sqlite3_stmt* q = nullptr;
-      if (Prepare(f->db, "SELECT count(DISTINCT " + kc + ") FROM " + f->table, &q) == SQLITE_OK &&
-          sqlite3_step(q) == SQLITE_ROW)
-        unique = sqlite3_column_int64(q, 0);
-      sqlite3_finalize(q);
-    }
-    for (size_t i = 0; i < key.segs.size(); ++i) {
-      int32_t u = int32_t(unique);
-      std::memcpy(out.data() + at + 16 * i + 6, &u, 4);
-    }
-    anyAcs = anyAcs || key.usesAcs;
-  }
-  if (anyAcs && !m.acs.empty()) out.insert(out.end(), m.acs.begin(), m.acs.end());
-  size_t n = std::min<size_t>(out.size(), bufferLength);
-  if (buffer) std::memcpy(buffer, out.data(), n);
-  if (returnedLength) *returnedLength = uint16_t(n);
-  return n < out.size() ? kDataBufferLength : kOk;
+  auto distinct = [f, count](size_t k, int64_t* n) -> int16_t {
+    std::string kc = "k" + std::to_string(f->meta.keys[k].col);
+    sqlite3_stmt* q = nullptr;
+    *n = count;
+    if (Prepare(f->db, "SELECT count(DISTINCT " + kc + ") FROM " + f->table, &q) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+      *n = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    return kOk;
+  };
+  return StatOut(f->meta, count, distinct, buffer, bufferLength, returnedLength);
 }
 
 int16_t NxKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments) {
+  if (ServerHandle(handle)) return ServerKeyDef(handle, buffer, keyNumber, segments);
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   if (segments) *segments = 0;
   Handle* h = GetHandle(handle);
@@ -423,6 +416,7 @@ int16_t NxKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segme
 }
 
 int32_t NxRecordCount(int16_t handle) {
+  if (ServerHandle(handle)) return ServerRecordCount(handle);
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -455,6 +449,7 @@ int16_t NxRetryWait(int16_t units) {
 
 int16_t NxIdle() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
+  ServerIdle();
   for (Folder* fo : G().folders) EndRead(fo);
   return kOk;
 }
@@ -479,7 +474,7 @@ void EndFolder(Folder* fo, bool commit, int16_t* result) {
 int16_t FinishTransaction(bool commit) {
   Global& g = G();
   if (!g.userTxn) return kNoTransaction;
-  int16_t result = kOk;
+  int16_t result = ServerEndTransaction(commit);
   if (g.txnFolder && g.txnFolder->txn == Txn::User) EndFolder(g.txnFolder, commit, &result);
   for (Folder* fo : g.folders) {
     if (fo->txn == Txn::User) EndFolder(fo, commit && result == kOk, &result);
@@ -520,6 +515,8 @@ int16_t NxSavepoint() {
     }
     return s;
   }
+  if (s == kOk) s = ServerSavepoint(g.savepoints + 1);
+  if (s != kOk) return s;
   ++g.savepoints;
   return kOk;
 }
@@ -538,7 +535,7 @@ int16_t NxSavepointRelease() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Global& g = G();
   if (int16_t s = InnermostSavepoint(g)) return s;
-  int16_t result = kOk;
+  int16_t result = ServerSavepointRelease(g.savepoints);
   for (Folder* fo : g.folders) {
     if (fo->txn != Txn::User) continue;
     int16_t s = SavepointExec(fo, "RELEASE", g.savepoints);
@@ -552,7 +549,7 @@ int16_t NxSavepointRollback() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Global& g = G();
   if (int16_t s = InnermostSavepoint(g)) return s;
-  int16_t result = kOk;
+  int16_t result = ServerSavepointRollback(g.savepoints);
   for (Folder* fo : g.folders) {
     if (fo->txn != Txn::User) continue;
     // As an abort leaves them: no statement reads across the rollback, every

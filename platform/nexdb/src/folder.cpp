@@ -17,6 +17,7 @@
 
 #include "file.h"
 #include "ops.h"
+#include "server.h"
 
 using namespace nx;
 using namespace nx::detail;
@@ -649,6 +650,7 @@ int16_t InWrite(Folder* fo, Fn&& fn) {
 }  // namespace
 
 int16_t NxExists(const char* path) {
+  if (ServerPath(path)) return ServerExists(path);
   Lock lock(G().mu);
   Sweep();
   Folder* fo = nullptr;
@@ -662,6 +664,7 @@ int16_t NxExists(const char* path) {
 }
 
 int16_t NxDelete(const char* path) {
+  if (ServerPath(path)) return ServerDelete(path);
   Lock lock(G().mu);
   Sweep();
   Folder* fo = nullptr;
@@ -682,6 +685,7 @@ int16_t NxDelete(const char* path) {
 }
 
 int16_t NxCopy(const char* from, const char* to, int16_t overwrite) {
+  if (ServerPath(from) || ServerPath(to)) return kInvalidOperation;  // not between servers and folders yet
   Lock lock(G().mu);
   Sweep();
   Folder *src = nullptr, *dst = nullptr;
@@ -718,6 +722,7 @@ int16_t NxCopy(const char* from, const char* to, int16_t overwrite) {
 }
 
 int16_t NxRename(const char* from, const char* to) {
+  if (ServerPath(from) || ServerPath(to)) return ServerRename(from, to);
   {
     Lock lock(G().mu);
     Sweep();
@@ -770,6 +775,7 @@ int16_t NxRename(const char* from, const char* to) {
 }
 
 int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* records) {
+  if (ServerPath(path)) return ServerFileSize(path, bytes, records);
   Lock lock(G().mu);
   Sweep();
   if (bytes) *bytes = 0;
@@ -795,6 +801,7 @@ int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* records) {
 }
 
 int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* count) {
+  if (ServerFolder(folder)) return ServerListFiles(folder, names, size, count);
   Lock lock(G().mu);
   Sweep();
   if (count) *count = 0;

@@ -9,6 +9,7 @@
 
 #include "file.h"
 #include "ops.h"
+#include "server.h"
 
 using namespace nx;
 using namespace nx::detail;
@@ -232,29 +233,6 @@ int16_t CopyOut(Handle* h, int path, const Row& row, void* keyBuf, void* data, i
   return row.len > cap ? kDataBufferLength : kOk;
 }
 
-bool IsReadOp(int base) {
-  switch (base) {
-    case kOpGetEqual:
-    case kOpGetNext:
-    case kOpGetPrevious:
-    case 8:  // greater than
-    case kOpGetGreaterOrEqual:
-    case kOpGetLessThan:
-    case 11:  // less than or equal
-    case kOpGetFirst:
-    case kOpGetLast:
-    case kOpGetDirect:
-    case kOpStepNext:
-    case kOpStepFirst:
-    case 34:  // step last
-    case 35:  // step previous
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool Physical(int base) { return base == kOpStepNext || base == kOpStepFirst || base == 34 || base == 35; }
 
 int16_t Position(Handle* h, int base, int path, const void* keyBuf, Row& row) {
   static const uint8_t kEmpty[1] = {0};
@@ -361,6 +339,7 @@ int16_t LockAndRefresh(Handle* h, int bias, Row& row, std::vector<uint8_t>& keep
 }  // namespace
 
 int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
+  if (ServerHandle(handle)) return ServerRead(op, handle, keyBuf, data, dataLen);
   Lock lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -672,6 +651,7 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
 }  // namespace
 
 int16_t NxWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
+  if (ServerHandle(handle)) return ServerWrite(op, handle, keyBuf, data, dataLen);
   Lock lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -684,6 +664,7 @@ int16_t NxWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t da
 }
 
 int16_t NxPosition(int16_t op, int16_t handle, uint32_t* position) {
+  if (ServerHandle(handle)) return ServerPosition(op, handle, position);
   Lock lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -725,6 +706,7 @@ int16_t NxPosition(int16_t op, int16_t handle, uint32_t* position) {
 }
 
 int16_t NxGetDefaults(int16_t handle, int16_t* keyPath, int16_t* lockBias) {
+  if (ServerHandle(handle)) return ServerGetDefaults(handle, keyPath, lockBias);
   Lock lock(G().mu);
   Handle* h = GetHandle(handle);
   if (h == nullptr) return kFileNotOpen;
@@ -734,6 +716,7 @@ int16_t NxGetDefaults(int16_t handle, int16_t* keyPath, int16_t* lockBias) {
 }
 
 int16_t NxSetDefaults(int16_t handle, int16_t keyPath, int16_t lockBias) {
+  if (ServerHandle(handle)) return ServerSetDefaults(handle, keyPath, lockBias);
   Lock lock(G().mu);
   Handle* h = GetHandle(handle);
   if (h == nullptr) return kFileNotOpen;
@@ -746,6 +729,7 @@ int16_t NxSetDefaults(int16_t handle, int16_t keyPath, int16_t lockBias) {
 }
 
 int16_t NxUnlock(int16_t op, int16_t handle, uint32_t position) {
+  if (ServerHandle(handle)) return ServerUnlock(op, handle, position);
   Lock lock(G().mu);
   Handle* h = GetHandle(handle);
   if (h == nullptr) return kFileNotOpen;
@@ -772,6 +756,7 @@ int16_t NxUnlock(int16_t op, int16_t handle, uint32_t position) {
 }
 
 int32_t NxLastLength(int16_t handle) {
+  if (ServerHandle(handle)) return ServerLastLength(handle);
   Lock lock(G().mu);
   Handle* h = GetHandle(handle);
   return h ? h->lastLen : -1;
@@ -840,6 +825,7 @@ int16_t ChangeKeys(File* f, Fn&& fn) {
 }  // namespace
 
 int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
+  if (ServerHandle(handle)) return kInvalidOperation;  // not kept on a server yet
   Lock lock(G().mu);
   Sweep();
   if (keyNumber) *keyNumber = -1;
@@ -902,6 +888,7 @@ int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpec
 }
 
 int16_t NxSupIndexDrop(int16_t handle) {
+  if (ServerHandle(handle)) return kInvalidOperation;
   Lock lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -987,6 +974,7 @@ void DropTempKey(Handle* h) {
 }  // namespace nx::detail
 
 int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
+  if (ServerHandle(handle)) return kInvalidOperation;  // not kept on a server yet
   Lock lock(G().mu);
   Sweep();
   if (keyNumber) *keyNumber = -1;
@@ -1049,6 +1037,7 @@ int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpe
 }
 
 int16_t NxTempIndexDrop(int16_t handle) {
+  if (ServerHandle(handle)) return kInvalidOperation;
   Lock lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -1093,6 +1082,7 @@ std::string DatabaseOf(const std::string& dir) { return (dir == "/" ? "" : dir) 
 }  // namespace
 
 int16_t NxVerify(const char* path) {
+  if (ServerPath(path)) return ServerVerify(path);
   if (path == nullptr || *path == 0) return kInvalidFileName;
   std::string dir, name;
   if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
@@ -1156,6 +1146,7 @@ int16_t NxVerify(const char* path) {
 }
 
 int16_t NxVerifyFolder(const char* folder, char* names, int32_t size, int32_t* count) {
+  if (ServerFolder(folder)) return ServerVerifyFolder(folder, names, size, count);
   if (count) *count = 0;
   if (folder == nullptr || *folder == 0) return kInvalidFileName;
   std::string dir(folder);
@@ -1242,3 +1233,61 @@ int16_t NxRecordRead(NxRecord* rec, int16_t op, int16_t keyNumber) {
 int16_t NxRecordHandle(const NxRecord* rec) { return rec ? rec->handle : 0; }
 void* NxRecordData(NxRecord* rec) { return rec ? rec->data.data() : nullptr; }
 void* NxRecordKey(NxRecord* rec) { return rec ? rec->key.data() : nullptr; }
+
+namespace nx::detail {
+
+bool IsReadOp(int base) {
+  switch (base) {
+    case kOpGetEqual:
+    case kOpGetNext:
+    case kOpGetPrevious:
+    case 8:  // greater than
+    case kOpGetGreaterOrEqual:
+    case kOpGetLessThan:
+    case 11:  // less than or equal
+    case kOpGetFirst:
+    case kOpGetLast:
+    case kOpGetDirect:
+    case kOpStepNext:
+    case kOpStepFirst:
+    case 34:  // step last
+    case 35:  // step previous
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Physical(int base) { return base == kOpStepNext || base == kOpStepFirst || base == 34 || base == 35; }
+
+int16_t StatOut(const Meta& m, int64_t count, const std::function<int16_t(size_t, int64_t*)>& distinct, void* buffer,
+                uint16_t bufferLength, uint16_t* returnedLength) {
+  std::vector<uint8_t> out(16);
+  NxFileSpec spec = m.spec;
+  spec.keyCount = int16_t(m.keys.size());
+  spec.recordCount = int32_t(count);
+  std::memcpy(out.data(), &spec, 16);
+  bool anyAcs = false;
+  for (size_t k = 0; k < m.keys.size(); ++k) {
+    const KeyDef& key = m.keys[k];
+    size_t at = out.size();
+    out.resize(at + 16 * key.segs.size());
+    KeySpecsOut(key, key.number, out.data() + at);
+    int64_t unique = count;
+    if (key.duplicates) {
+      if (int16_t s = distinct(k, &unique)) return s;
+    }
+    for (size_t i = 0; i < key.segs.size(); ++i) {
+      int32_t u = int32_t(unique);
+      std::memcpy(out.data() + at + 16 * i + 6, &u, 4);
+    }
+    anyAcs = anyAcs || key.usesAcs;
+  }
+  if (anyAcs && !m.acs.empty()) out.insert(out.end(), m.acs.begin(), m.acs.end());
+  size_t n = std::min<size_t>(out.size(), bufferLength);
+  if (buffer) std::memcpy(buffer, out.data(), n);
+  if (returnedLength) *returnedLength = uint16_t(n);
+  return n < out.size() ? kDataBufferLength : kOk;
+}
+
+}  // namespace nx::detail

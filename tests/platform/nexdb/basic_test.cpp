@@ -22,9 +22,11 @@ Rec Make(const std::string& code, int32_t group, double amount = 0) {
   return r;
 }
 
-class Basic : public ::testing::Test {
+class Basic : public nxtest::EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
     path = dir.File("ZORTEST.DB");
     ASSERT_EQ(CodeGroupLayout().Create(path), kOk);
     ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk);
@@ -46,12 +48,13 @@ class Basic : public ::testing::Test {
       out.push_back(r.Text(0, 1));
     return out;
   }
-  nxtest::TempDir dir;
   std::string path;
   int16_t h = 0;
 };
 
-TEST_F(Basic, InsertThenReadBackAlongBothKeys) {
+INSTANTIATE_TEST_SUITE_P(Engines, Basic, NXTEST_ENGINES);
+
+TEST_P(Basic, InsertThenReadBackAlongBothKeys) {
   Insert("C", 2);
   Insert("A", 1);
   Insert("D", 1);
@@ -65,7 +68,7 @@ TEST_F(Basic, InsertThenReadBackAlongBothKeys) {
   EXPECT_EQ(NxRecordCount(h), 4);
 }
 
-TEST_F(Basic, GetEqualReturnsRecordAndRawKey) {
+TEST_P(Basic, GetEqualReturnsRecordAndRawKey) {
   Insert("ALPHA", 7);
   Insert("BETA", -3);
   Rec r;
@@ -85,7 +88,7 @@ TEST_F(Basic, GetEqualReturnsRecordAndRawKey) {
   EXPECT_EQ(out, -3);
 }
 
-TEST_F(Basic, UpdateAndDeleteTheCurrentRecord) {
+TEST_P(Basic, UpdateAndDeleteTheCurrentRecord) {
   Insert("A", 1);
   Insert("B", 1);
   Rec r;
@@ -101,7 +104,7 @@ TEST_F(Basic, UpdateAndDeleteTheCurrentRecord) {
   EXPECT_EQ(NxRecordCount(h), 1);
 }
 
-TEST_F(Basic, DataSurvivesCloseAndReopen) {
+TEST_P(Basic, DataSurvivesCloseAndReopen) {
   Insert("A", 1);
   Insert("B", 2);
   ASSERT_EQ(NxClose(h), kOk);

@@ -76,8 +76,10 @@ Layout CrashLayout() {
   }
 }
 
-TEST(Crash, KilledWriterLosesNothingItReported) {
-  nxtest::TempDir dir;
+class Crash : public nxtest::EngineTest {};
+INSTANTIATE_TEST_SUITE_P(Engines, Crash, NXTEST_ENGINES);
+
+TEST_P(Crash, KilledWriterLosesNothingItReported) {
   std::string main = dir.File("MAIN.DB"), side = dir.File("SIDE.DB");
   ASSERT_EQ(CrashLayout().Create(main), kOk);
   ASSERT_EQ(CrashLayout().Create(side), kOk);

@@ -20,9 +20,11 @@ Layout Standard() {
   return l;
 }
 
-class Cursor : public ::testing::Test {
+class Cursor : public nxtest::EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
     path = dir.File("CURSOR.DB");
     ASSERT_EQ(Standard().Create(path), kOk);
     ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk);
@@ -54,12 +56,13 @@ class Cursor : public ::testing::Test {
     std::snprintf(k, sizeof k, "%-8s", code.c_str());
     return Read(kOpGetEqual, x, k);
   }
-  nxtest::TempDir dir;
   std::string path;
   int16_t h = 0, h2 = 0;
 };
 
-TEST_F(Cursor, GetNextAndPreviousAfterDeletingTheCurrentRecord) {
+INSTANTIATE_TEST_SUITE_P(Engines, Cursor, NXTEST_ENGINES);
+
+TEST_P(Cursor, GetNextAndPreviousAfterDeletingTheCurrentRecord) {
   for (const char* c : {"A", "B", "C", "D"}) ASSERT_EQ(Insert(c, 1), kOk);
   ASSERT_EQ(Equal("B"), "B");
   ASSERT_EQ(NxWrite(kOpDelete, h, nullptr, nullptr, 0), kOk);
@@ -80,7 +83,7 @@ TEST_F(Cursor, GetNextAndPreviousAfterDeletingTheCurrentRecord) {
   EXPECT_EQ(NxPosition(kOpGetPosition, h, &pos), kInvalidPositioning);
 }
 
-TEST_F(Cursor, GetDirectMakesRecordCurrentOnKeyPathWithoutTouchingKeyBuffer) {
+TEST_P(Cursor, GetDirectMakesRecordCurrentOnKeyPathWithoutTouchingKeyBuffer) {
   ASSERT_EQ(Insert("A", 3), kOk);
   ASSERT_EQ(Insert("B", 1), kOk);
   ASSERT_EQ(Insert("C", 2), kOk);
@@ -107,7 +110,7 @@ TEST_F(Cursor, GetDirectMakesRecordCurrentOnKeyPathWithoutTouchingKeyBuffer) {
   EXPECT_EQ(NxPosition(kOpRestorePosition, h, &bad), kInvalidRecordAddress);
 }
 
-TEST_F(Cursor, KeyPathChangeContinuesFromCurrentValue) {
+TEST_P(Cursor, KeyPathChangeContinuesFromCurrentValue) {
   ASSERT_EQ(Insert("A", 2), kOk);
   ASSERT_EQ(Insert("B", 1), kOk);
   ASSERT_EQ(Insert("C", 2), kOk);
@@ -124,7 +127,7 @@ TEST_F(Cursor, KeyPathChangeContinuesFromCurrentValue) {
   EXPECT_EQ(Read(kOpGetNext), "C");
 }
 
-TEST_F(Cursor, KeyChangingUpdateMovesRecordToEndOfItsDuplicates) {
+TEST_P(Cursor, KeyChangingUpdateMovesRecordToEndOfItsDuplicates) {
   for (const char* c : {"A", "B", "C"}) ASSERT_EQ(Insert(c, 1), kOk);
   ASSERT_EQ(Insert("D", 2), kOk);
   ASSERT_EQ(NxSetDefaults(h, 1, -1), kOk);
@@ -151,7 +154,7 @@ TEST_F(Cursor, KeyChangingUpdateMovesRecordToEndOfItsDuplicates) {
   EXPECT_EQ(walk, "ACBD");
 }
 
-TEST_F(Cursor, WriteRefusalsLeaveTheFileAsItWas) {
+TEST_P(Cursor, WriteRefusalsLeaveTheFileAsItWas) {
   ASSERT_EQ(Insert("A", 1, "x"), kOk);
   ASSERT_EQ(Insert("B", 1, "y"), kOk);
   // Unique clash on insert: nothing written.
@@ -173,7 +176,7 @@ TEST_F(Cursor, WriteRefusalsLeaveTheFileAsItWas) {
   EXPECT_EQ(NxRecordCount(h), 2);
 }
 
-TEST_F(Cursor, ShortBufferGetsFirstBytesAndTheRecordBecomesCurrent) {
+TEST_P(Cursor, ShortBufferGetsFirstBytesAndTheRecordBecomesCurrent) {
   ASSERT_EQ(Insert("A", 1), kOk);
   ASSERT_EQ(Insert("B", 1), kOk);
   uint8_t buf[32];
@@ -186,7 +189,7 @@ TEST_F(Cursor, ShortBufferGetsFirstBytesAndTheRecordBecomesCurrent) {
   EXPECT_EQ(Read(kOpGetNext), "B");
 }
 
-TEST_F(Cursor, StaleUpdateThroughSecondHandleGetsConflict) {
+TEST_P(Cursor, StaleUpdateThroughSecondHandleGetsConflict) {
   ASSERT_EQ(Insert("A", 1), kOk);
   ASSERT_EQ(Insert("B", 1), kOk);
   ASSERT_EQ(NxOpen(&h2, path.c_str(), kModeNormal), kOk);
@@ -211,7 +214,7 @@ TEST_F(Cursor, StaleUpdateThroughSecondHandleGetsConflict) {
   EXPECT_EQ(Equal("C", h2), "C");
 }
 
-TEST_F(Cursor, LocksOfOneProcessNeverConflict) {
+TEST_P(Cursor, LocksOfOneProcessNeverConflict) {
   ASSERT_EQ(Insert("A", 1), kOk);
   ASSERT_EQ(NxOpen(&h2, path.c_str(), kModeNormal), kOk);
   char k[9] = "A       ";
@@ -224,7 +227,7 @@ TEST_F(Cursor, LocksOfOneProcessNeverConflict) {
   EXPECT_EQ(NxUnlock(kOpUnlockSingle, h, 0), kOk);
 }
 
-TEST_F(Cursor, BadCallsGiveStatuses) {
+TEST_P(Cursor, BadCallsGiveStatuses) {
   ASSERT_EQ(Insert("A", 1), kOk);
   EXPECT_EQ(Read(99), "#" + std::to_string(kInvalidOperation));
   EXPECT_EQ(NxWrite(9, h, nullptr, nullptr, 0), kInvalidOperation);
@@ -250,7 +253,7 @@ TEST_F(Cursor, BadCallsGiveStatuses) {
   EXPECT_EQ(NxRecordCount(h), 1);
 }
 
-TEST_F(Cursor, HandleTableFullGives87AndRecovers) {
+TEST_P(Cursor, HandleTableFullGives87AndRecovers) {
   std::vector<int16_t> many;
   int16_t st = kOk;
   while (st == kOk && many.size() < 40000) {
@@ -266,8 +269,10 @@ TEST_F(Cursor, HandleTableFullGives87AndRecovers) {
   ASSERT_EQ(NxOpen(&h2, path.c_str(), kModeNormal), kOk);
 }
 
-TEST(CursorAutoIncrement, ZeroIsFilledAndWrittenBack) {
-  nxtest::TempDir dir;
+class CursorAutoIncrement : public nxtest::EngineTest {};
+INSTANTIATE_TEST_SUITE_P(Engines, CursorAutoIncrement, NXTEST_ENGINES);
+
+TEST_P(CursorAutoIncrement, ZeroIsFilledAndWrittenBack) {
   std::string path = dir.File("AUTO.DB");
   Layout l;
   l.recordLength = 16;
@@ -291,8 +296,10 @@ TEST(CursorAutoIncrement, ZeroIsFilledAndWrittenBack) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
-TEST(CursorVariableLength, LongRecordsAndLastLength) {
-  nxtest::TempDir dir;
+class CursorVariableLength : public nxtest::EngineTest {};
+INSTANTIATE_TEST_SUITE_P(Engines, CursorVariableLength, NXTEST_ENGINES);
+
+TEST_P(CursorVariableLength, LongRecordsAndLastLength) {
   std::string path = dir.File("VAR.DB");
   Layout l;
   l.recordLength = 16;

@@ -508,9 +508,15 @@ std::vector<Fault> Faults() {
   return v;
 }
 
-class FourFiles : public ::testing::TestWithParam<Fault> {
+// Each fault on both engines.
+class FourFiles : public ::testing::TestWithParam<std::tuple<Fault, nxtest::Engine>> {
  protected:
   void SetUp() override {
+    if (std::get<1>(GetParam()) == nxtest::Engine::kServer) {
+      std::string why;
+      ASSERT_TRUE(pgtest::Ready(&why)) << why;
+      ASSERT_TRUE(nxtest::LinkToServer(dir));
+    }
     for (const std::string& name : kFour) {
       ASSERT_EQ(Amounts().Create(dir.File(name)), kOk);
       ASSERT_EQ(Fill(dir.File(name), {{1, 100}, {2, 200}}), kOk);
@@ -526,7 +532,7 @@ class FourFiles : public ::testing::TestWithParam<Fault> {
 };
 
 TEST_P(FourFiles, FailedStepLeavesNoFileChanged) {
-  const Fault& f = GetParam();
+  const Fault& f = std::get<0>(GetParam());
   ASSERT_EQ(NxFaultSet(f.file, f.kind, f.nth, f.status), kOk);
   auto [step, st] = PostToFour(dir);
   NxFaultClear();
@@ -543,7 +549,7 @@ TEST_P(FourFiles, FailedStepLeavesNoFileChanged) {
 }
 
 TEST_P(FourFiles, KilledAtThatStepLeavesAllOrNone) {
-  const Fault& f = GetParam();
+  const Fault& f = std::get<0>(GetParam());
   const nxtest::TempDir& d = dir;
   int status = InChild([&f, &d] {
     if (NxFaultSet(f.file, f.kind, f.nth, kFaultKill) != kOk) return 90;
@@ -568,12 +574,19 @@ TEST_P(FourFiles, KilledAtThatStepLeavesAllOrNone) {
   ExpectEveryFileVerifies();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seam, FourFiles, ::testing::ValuesIn(Faults()),
-                         [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Seam, FourFiles,
+                         ::testing::Combine(::testing::ValuesIn(Faults()),
+                                            ::testing::Values(nxtest::Engine::kLocal, nxtest::Engine::kServer)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).label +
+                                  (std::get<1>(info.param) == nxtest::Engine::kLocal ? "" : "OnServer");
+                         });
 
 // A read fault trips once, on the named file's nth read only.
-TEST(ReadFault, FailsTheNthReadOfTheNamedFileOnce) {
-  nxtest::TempDir dir;
+class ReadFault : public nxtest::EngineTest {};
+INSTANTIATE_TEST_SUITE_P(Engines, ReadFault, NXTEST_ENGINES);
+
+TEST_P(ReadFault, FailsTheNthReadOfTheNamedFileOnce) {
   for (const char* name : {"AP.DB", "OTHER.DB"}) {
     ASSERT_EQ(Amounts().Create(dir.File(name)), kOk);
     ASSERT_EQ(Fill(dir.File(name), {{1, 100}, {2, 200}, {3, 300}}), kOk);

@@ -83,54 +83,59 @@ class KeyOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(KeyOrder, WalkForwardAndBackward) {
   const OrderCase& c = GetParam();
-  nxtest::TempDir dir;
-  std::string path = dir.File("ORDER.DB");
-  Layout l;
-  if (c.alternateCollating) {
-    // Letters sort Z..A, and after every digit.
-    l.acs.assign(kCollatingSequenceSize, 0);
-    l.acs[0] = 0xAC;
-    std::memcpy(&l.acs[1], "REVERSE ", 8);
-    for (int i = 0; i < 256; ++i) l.acs[9 + i] = uint8_t(i);
-    for (int i = 'A'; i <= 'Z'; ++i) l.acs[9 + i] = uint8_t(0xC0 + ('Z' - i));
-  }
-  l.recordLength = 32;
-  // Segments of one key must agree on duplicates: the case's key is complete.
-  l.Key(c.key);
-  ASSERT_EQ(l.Create(path), kOk);
-  int16_t h = 0;
-  ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk);
-  for (size_t i = 0; i < c.records.size(); ++i) {
-    Rec r(32);
-    c.records[i](r);
-    r.Put<int32_t>(28, int32_t(i));  // the record's index, outside the key
-    ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk) << "record " << i;
-  }
-  std::vector<int> forward, backward;
-  Rec r(32);
-  uint8_t key[256];
-  for (int16_t st = NxRead(kOpGetFirst, h, key, r.data(), 0); st == kOk;
-       st = NxRead(kOpGetNext, h, key, r.data(), 0))
-    forward.push_back(r.Get<int32_t>(28));
-  for (int16_t st = NxRead(kOpGetLast, h, key, r.data(), 0); st == kOk;
-       st = NxRead(kOpGetPrevious, h, key, r.data(), 0))
-    backward.insert(backward.begin(), r.Get<int32_t>(28));
-  EXPECT_EQ(forward, c.expected);
-  EXPECT_EQ(backward, c.expected);
-  // Every record is found again by its own key.
-  for (size_t i = 0; i < c.records.size(); ++i) {
-    Rec src(32);
-    c.records[i](src);
-    uint8_t k[256];
-    int off = 0;
-    for (const NxKeySpec& s : c.key) {
-      std::memcpy(k + off, src.data() + s.position - 1, s.length);
-      off += s.length;
+  for (nxtest::Engine engine : {nxtest::Engine::kLocal, nxtest::Engine::kServer}) {
+    SCOPED_TRACE(engine == nxtest::Engine::kLocal ? "local" : "server");
+    nxtest::TempDir dir;
+    if (engine == nxtest::Engine::kServer) {
+      ASSERT_TRUE(nxtest::LinkToServer(dir));
     }
-    EXPECT_EQ(NxRead(kOpGetEqual, h, k, r.data(), 0), kOk) << "record " << i;
+    std::string path = dir.File("ORDER.DB");
+    Layout l;
+    if (c.alternateCollating) {
+      // Letters sort Z..A, and after every digit.
+      l.acs.assign(kCollatingSequenceSize, 0);
+      l.acs[0] = 0xAC;
+      std::memcpy(&l.acs[1], "REVERSE ", 8);
+      for (int i = 0; i < 256; ++i) l.acs[9 + i] = uint8_t(i);
+      for (int i = 'A'; i <= 'Z'; ++i) l.acs[9 + i] = uint8_t(0xC0 + ('Z' - i));
+    }
+    l.recordLength = 32;
+    // Segments of one key must agree on duplicates: the case's key is complete.
+    l.Key(c.key);
+    ASSERT_EQ(l.Create(path), kOk);
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk);
+    for (size_t i = 0; i < c.records.size(); ++i) {
+      Rec r(32);
+      c.records[i](r);
+      r.Put<int32_t>(28, int32_t(i));  // the record's index, outside the key
+      ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk) << "record " << i;
+    }
+    std::vector<int> forward, backward;
+    Rec r(32);
+    uint8_t key[256];
+    for (int16_t st = NxRead(kOpGetFirst, h, key, r.data(), 0); st == kOk; st = NxRead(kOpGetNext, h, key, r.data(), 0))
+      forward.push_back(r.Get<int32_t>(28));
+    for (int16_t st = NxRead(kOpGetLast, h, key, r.data(), 0); st == kOk;
+         st = NxRead(kOpGetPrevious, h, key, r.data(), 0))
+      backward.insert(backward.begin(), r.Get<int32_t>(28));
+    EXPECT_EQ(forward, c.expected);
+    EXPECT_EQ(backward, c.expected);
+    // Every record is found again by its own key.
+    for (size_t i = 0; i < c.records.size(); ++i) {
+      Rec src(32);
+      c.records[i](src);
+      uint8_t k[256];
+      int off = 0;
+      for (const NxKeySpec& s : c.key) {
+        std::memcpy(k + off, src.data() + s.position - 1, s.length);
+        off += s.length;
+      }
+      EXPECT_EQ(NxRead(kOpGetEqual, h, k, r.data(), 0), kOk) << "record " << i;
+    }
+    EXPECT_EQ(NxClose(h), kOk);
+    EXPECT_EQ(NxVerify(path.c_str()), kOk);
   }
-  EXPECT_EQ(NxClose(h), kOk);
-  EXPECT_EQ(NxVerify(path.c_str()), kOk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, KeyOrder, ::testing::ValuesIn(Cases()),

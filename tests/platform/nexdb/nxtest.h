@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "nexdb/nexdb.h"
+#include "pgscratch.h"
 
 namespace nxtest {
 
@@ -259,4 +260,36 @@ inline void MakeOldFile(const std::string& path, const std::vector<std::string>&
   sqlite3_close(db);
 }
 
+// The two engines of the record manager: a folder's own database, or a
+// database server the folder's link file names.
+enum class Engine { kLocal, kServer };
+
+inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
+  return info.param == Engine::kLocal ? "Local" : "Server";
+}
+
+// Puts the folder's data files on a new database of the scratch server.
+inline bool LinkToServer(const TempDir& dir) {
+  std::string db = pgtest::NewDatabase();
+  if (db.empty()) return false;
+  WriteBytes(dir.File("NXSERVER"), std::string("service=") + pgtest::kService + " dbname=" + db + "\n");
+  return true;
+}
+
+// A test run on both engines: dir is a folder of the engine under test.
+class EngineTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Engine::kServer) {
+      std::string why;
+      ASSERT_TRUE(pgtest::Ready(&why)) << why;
+      ASSERT_TRUE(LinkToServer(dir));
+    }
+  }
+  bool OnServer() const { return GetParam() == Engine::kServer; }
+  TempDir dir;
+};
+
 }  // namespace nxtest
+
+#define NXTEST_ENGINES ::testing::Values(nxtest::Engine::kLocal, nxtest::Engine::kServer), nxtest::EngineName

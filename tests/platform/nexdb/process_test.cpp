@@ -12,9 +12,11 @@ using nxtest::Seg;
 
 namespace {
 
-class Processes : public ::testing::Test {
+class Processes : public nxtest::EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
     path = dir.File("SHARED.DB");
     Layout l;
     l.recordLength = 16;
@@ -39,11 +41,12 @@ class Processes : public ::testing::Test {
     Rec r(16);
     return NxRead(int16_t(kOpGetEqual + bias), h, &key, out ? out->data() : r.data(), 0);
   }
-  nxtest::TempDir dir;
   std::string path;
 };
 
-TEST_F(Processes, LockedRecordGives84ToOtherProcessOnly) {
+INSTANTIATE_TEST_SUITE_P(Engines, Processes, NXTEST_ENGINES);
+
+TEST_P(Processes, LockedRecordGives84ToOtherProcessOnly) {
   std::string p = path;
   Peer peer([p](Peer& self) {
     int16_t h = 0;
@@ -83,7 +86,7 @@ TEST_F(Processes, LockedRecordGives84ToOtherProcessOnly) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
-TEST_F(Processes, WaitLockGetsRecordWhenOtherProcessReleasesIt) {
+TEST_P(Processes, WaitLockGetsRecordWhenOtherProcessReleasesIt) {
   std::string p = path;
   Peer peer([p](Peer& self) {
     int16_t h = 0;
@@ -117,7 +120,7 @@ TEST_F(Processes, WaitLockGetsRecordWhenOtherProcessReleasesIt) {
 // Inside this process's write transaction a locked read is not read twice:
 // it gives the record with the transaction's own changes, an update from it
 // goes through, and the other process meets the lock as always.
-TEST_F(Processes, LockedReadInsideAWriteTransactionGivesTheRecordAsItStands) {
+TEST_P(Processes, LockedReadInsideAWriteTransactionGivesTheRecordAsItStands) {
   std::string p = path;
   Peer peer([p](Peer& self) {
     int16_t h = 0;
@@ -158,7 +161,7 @@ TEST_F(Processes, LockedReadInsideAWriteTransactionGivesTheRecordAsItStands) {
   EXPECT_EQ(NxClose(b), kOk);
 }
 
-TEST_F(Processes, LocksAndExclusiveOpenVanishWhenHolderIsKilled) {
+TEST_P(Processes, LocksAndExclusiveOpenVanishWhenHolderIsKilled) {
   std::string p = path;
   Peer peer([p](Peer& self) {
     int16_t h = 0, x = 0;
@@ -181,7 +184,7 @@ TEST_F(Processes, LocksAndExclusiveOpenVanishWhenHolderIsKilled) {
   EXPECT_EQ(NxVerify(path.c_str()), kOk);
 }
 
-TEST_F(Processes, ExclusiveOpenKeepsOthersOutBothWays) {
+TEST_P(Processes, ExclusiveOpenKeepsOthersOutBothWays) {
   std::string p = path;
   Peer peer([p](Peer& self) {
     int16_t h = 0;
@@ -225,7 +228,7 @@ TEST_F(Processes, ExclusiveOpenKeepsOthersOutBothWays) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
-TEST_F(Processes, ChangesOfOtherProcessAreSeenAndConflict) {
+TEST_P(Processes, ChangesOfOtherProcessAreSeenAndConflict) {
   std::string p = path;
   Peer peer([p](Peer& self) {
     int16_t h = 0;
@@ -259,7 +262,7 @@ TEST_F(Processes, ChangesOfOtherProcessAreSeenAndConflict) {
 }
 
 
-TEST_F(Processes, SingleLockMovesMultipleLocksStayUntilUnlock) {
+TEST_P(Processes, SingleLockMovesMultipleLocksStayUntilUnlock) {
   std::string p = path;
   Peer peer([p](Peer& self) {
     int16_t h = 0;
@@ -322,7 +325,8 @@ TEST_F(Processes, SingleLockMovesMultipleLocksStayUntilUnlock) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
-TEST_F(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
+TEST_P(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
+  if (OnServer()) GTEST_SKIP() << "supplemental keys are kept by the folder databases only";
   std::string p = path;
   Peer peer([p](Peer& self) {
     int16_t h = 0;

@@ -11,13 +11,15 @@ using nxtest::Seg;
 namespace {
 
 // Records of 16 bytes: an integer key at 1 and a value at 5.
-class Savepoints : public ::testing::Test {
+class Savepoints : public nxtest::EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
     Layout l;
     l.recordLength = 16;
     l.Key({Seg(1, 4, 0, kTypeInteger)});
-    path_ = dir_.File("A.DB");
+    path_ = dir.File("A.DB");
     ASSERT_EQ(l.Create(path_), kOk);
     ASSERT_EQ(NxOpen(&h_, path_.c_str(), kModeNormal), kOk);
   }
@@ -51,12 +53,13 @@ class Savepoints : public ::testing::Test {
     return pos;
   }
 
-  nxtest::TempDir dir_;
   std::string path_;
   int16_t h_ = 0;
 };
 
-TEST_F(Savepoints, OutsideATransactionOrWithNoneOpenTheyAreRefused) {
+INSTANTIATE_TEST_SUITE_P(Engines, Savepoints, NXTEST_ENGINES);
+
+TEST_P(Savepoints, OutsideATransactionOrWithNoneOpenTheyAreRefused) {
   EXPECT_EQ(NxSavepoint(), kNoTransaction);
   EXPECT_EQ(NxSavepointRelease(), kNoTransaction);
   EXPECT_EQ(NxSavepointRollback(), kNoTransaction);
@@ -73,7 +76,7 @@ TEST_F(Savepoints, OutsideATransactionOrWithNoneOpenTheyAreRefused) {
   ASSERT_EQ(NxEnd(), kOk);
 }
 
-TEST_F(Savepoints, ARollbackUndoesOnlyWhatCameAfterItsSavepoint) {
+TEST_P(Savepoints, ARollbackUndoesOnlyWhatCameAfterItsSavepoint) {
   ASSERT_EQ(Insert(1, 10), kOk);
   ASSERT_EQ(Insert(5, 50), kOk);
   ASSERT_EQ(NxBegin(), kOk);
@@ -106,7 +109,7 @@ TEST_F(Savepoints, ARollbackUndoesOnlyWhatCameAfterItsSavepoint) {
   EXPECT_GT(Position(), undone + 1);
 }
 
-TEST_F(Savepoints, HandlesReadAndWriteRightAfterARollback) {
+TEST_P(Savepoints, HandlesReadAndWriteRightAfterARollback) {
   for (int32_t k : {10, 20, 30}) ASSERT_EQ(Insert(k, k), kOk);
   int16_t other = 0;
   ASSERT_EQ(NxOpen(&other, path_.c_str(), kModeNormal), kOk);
@@ -148,7 +151,7 @@ TEST_F(Savepoints, HandlesReadAndWriteRightAfterARollback) {
   NxClose(other);
 }
 
-TEST_F(Savepoints, NestedOnesAndAReleaseThatTheTransactionsAbortStillUndoes) {
+TEST_P(Savepoints, NestedOnesAndAReleaseThatTheTransactionsAbortStillUndoes) {
   ASSERT_EQ(NxBegin(), kOk);
   ASSERT_EQ(NxSavepoint(), kOk);
   ASSERT_EQ(Insert(1, 1), kOk);
@@ -168,7 +171,8 @@ TEST_F(Savepoints, NestedOnesAndAReleaseThatTheTransactionsAbortStillUndoes) {
   EXPECT_EQ(Keys(), (std::vector<int32_t>{1}));
 }
 
-TEST_F(Savepoints, TakenBeforeTheFoldersFirstWriteARollbackUndoesAllOfIt) {
+TEST_P(Savepoints, TakenBeforeTheFoldersFirstWriteARollbackUndoesAllOfIt) {
+  if (OnServer()) GTEST_SKIP() << "supplemental keys are kept by the folder databases only";
   // Another file of the folder, a second folder of scratch work, and a key
   // added inside the savepoint.
   Layout l;
@@ -176,7 +180,7 @@ TEST_F(Savepoints, TakenBeforeTheFoldersFirstWriteARollbackUndoesAllOfIt) {
   l.Key({Seg(1, 4, 0, kTypeInteger)});
   nxtest::TempDir scratch;
   ASSERT_EQ(NxFolderScratch(scratch.Path().c_str()), kOk);
-  const std::string b = dir_.File("B.DB"), s = scratch.File("S.DB");
+  const std::string b = dir.File("B.DB"), s = scratch.File("S.DB");
   ASSERT_EQ(l.Create(b), kOk);
   ASSERT_EQ(l.Create(s), kOk);
   int16_t hb = 0, hs = 0;

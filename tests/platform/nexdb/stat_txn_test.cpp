@@ -11,7 +11,7 @@ using nxtest::Seg;
 
 namespace {
 
-class Stats : public ::testing::Test {
+class Stats : public nxtest::EngineTest {
  protected:
   void Open(const Layout& l) {
     path = dir.File("STAT.DB");
@@ -34,12 +34,13 @@ class Stats : public ::testing::Test {
     std::memcpy(out.data(), buf.data() + 16, rest);
     return out;
   }
-  nxtest::TempDir dir;
   std::string path;
   int16_t h = 0;
 };
 
-TEST_F(Stats, LayoutOfFileSpecAndSegments) {
+INSTANTIATE_TEST_SUITE_P(Engines, Stats, NXTEST_ENGINES);
+
+TEST_P(Stats, LayoutOfFileSpecAndSegments) {
   Layout l;
   l.recordLength = 32;
   l.flags = kFileVariableLength;
@@ -87,7 +88,7 @@ TEST_F(Stats, LayoutOfFileSpecAndSegments) {
   EXPECT_EQ(n, 0);
 }
 
-TEST_F(Stats, CollatingSequenceFollowsAndMakesLengthOdd) {
+TEST_P(Stats, CollatingSequenceFollowsAndMakesLengthOdd) {
   uint8_t acs[kCollatingSequenceSize];
   acs[0] = 0xAC;
   std::memcpy(acs + 1, "UPPER   ", 8);
@@ -117,7 +118,8 @@ TEST_F(Stats, CollatingSequenceFollowsAndMakesLengthOdd) {
   EXPECT_EQ(r.Text(0, 1), "b");
 }
 
-TEST_F(Stats, SupplementalKeyIsAddedFilledUsedAndDropped) {
+TEST_P(Stats, SupplementalKeyIsAddedFilledUsedAndDropped) {
+  if (OnServer()) GTEST_SKIP() << "supplemental keys are kept by the folder databases only";
   Layout l;
   l.recordLength = 32;
   l.Key({Seg(1, 8)});
@@ -269,7 +271,8 @@ int CheckpointTruncate(const std::string& database) {
   return db.CheckpointTruncate();
 }
 
-TEST_F(Stats, IdleEndsTheSnapshotsKeptBetweenReads) {
+TEST_P(Stats, IdleEndsTheSnapshotsKeptBetweenReads) {
+  if (OnServer()) GTEST_SKIP() << "a folder database's own snapshots";
   Layout l;
   l.recordLength = 32;
   l.Key({Seg(1, 8)});

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "nexdb/nexdb.h"
+#include "pgscratch.h"
 #include "run.h"
 
 namespace {
@@ -224,6 +225,29 @@ TEST_F(NxdumpTest, StatusListsEveryDataFileOfTheFolder) {
   Result none = Run({"--status", (dir_ / "new").string()});
   ASSERT_EQ(none.exitCode, 0) << none.err;
   EXPECT_NE(none.out.find("\n0 record-manager files\n"), std::string::npos) << none.out;
+}
+
+TEST_F(NxdumpTest, StatusAndVerifyWorkOnAFolderOnAServer) {
+  std::string why;
+  ASSERT_TRUE(pgtest::Ready(&why)) << why;
+  std::string db = pgtest::NewDatabase();
+  ASSERT_FALSE(db.empty());
+  std::ofstream(dir_ / nx::kServerLinkFile) << "service=" << pgtest::kService << " dbname=" << db << "\n";
+  MakeCustomerFile("CUST.DB");
+  MakeEmptyFile("EMPTY.DB");
+  Result r = Run({"--status", dir_.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("CUST.DB                        40     2          5\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n2 record-manager files\n"), std::string::npos) << r.out;
+  r = Run({"--verify", dir_.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("\n2 files verified, 0 failed\n"), std::string::npos) << r.out;
+  // Records cut short on the server behind the record manager's back.
+  EXPECT_EQ(pgtest::Exec(db, "UPDATE nx.f_1 SET data = substring(data from 1 for 2)"), "");
+  r = Run({"--verify", dir_.string()});
+  EXPECT_EQ(r.exitCode, 1) << r.err << r.out;
+  EXPECT_NE(r.out.find("EMPTY.DB                 OK\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n2 files verified, 1 failed\n"), std::string::npos) << r.out;
 }
 
 TEST_F(NxdumpTest, VerifyNamesEveryDataFileWithItsResult) {

@@ -295,6 +295,26 @@ NEXDB_EXPORT int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* recor
 // size allows (22 when it is short). 12 when the folder has no database.
 NEXDB_EXPORT int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* count);
 
+// ---- Folders on a database server ----------------------------------------
+// A company folder holding this link file keeps its data files in a database
+// of a PostgreSQL server, so that stations on several machines share it. The
+// file is one line "service=NAME dbname=NAME": a service of the client
+// library's service file (host, port, TLS; passwords in its password file,
+// never here) and the company's database. Any other content gives 11. Every
+// call above works the same on such a folder; a lost connection fails the
+// call with 2 and takes back the running transaction whole, and the next
+// call connects again (locks held before are gone). Supplemental and
+// temporary keys and copies to or from such a folder give 1.
+namespace nx {
+inline constexpr const char* kServerLinkFile = "NXSERVER";
+}  // namespace nx
+// Round trips this process made to the server of folder so far; 0 for a
+// folder with a database of its own.
+NEXDB_EXPORT int16_t NxServerRoundTrips(const char* folder, uint64_t* trips);
+// The last failure a server gave this process, naming the server, into buf
+// (NUL-terminated, cut to size); empty when there was none.
+NEXDB_EXPORT int16_t NxServerMessage(char* buf, int32_t size);
+
 // ---- Test seam ----------------------------------------------------------
 // The nth (from 1) write, commit or read (kind) touching file name (any letter
 // case; null for every file) fails with status, or with kFaultKill kills the

@@ -1,0 +1,995 @@
+// The server engine: a company folder's data files as tables of one
+// PostgreSQL database. A data file is the table nx."f_<id>" (pos, ver, data,
+// and per key k<col>/s<col> under a btree index), its keys and specification a
+// row of nx.files. Every value travels as a bound parameter in binary form;
+// the only names spliced into SQL are the generated table names of the
+// catalogue, quoted. Writers of one company are serialized by one advisory
+// lock, so no write can deadlock or fail half way, and no statement is sent
+// that can fail in an expected way (ON CONFLICT, guards, polling locks).
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "link.h"
+#include "store.h"
+
+namespace nx::detail {
+
+namespace {
+
+constexpr int kFormat = 1;
+constexpr int kLockWaitMs = 3000;  // as the local engine's bound
+// A station's session ends a moment after its process does: a refusal
+// without waiting is only given once that moment has passed.
+constexpr int kSessionEndMs = 100;
+constexpr int kMaxRecordLength = 65535;
+
+// ---- binary parameters and results ----
+
+std::string Int8(int64_t v) {
+  std::string b(8, '\0');
+  for (int i = 0; i < 8; ++i) b[i] = char(uint64_t(v) >> (56 - 8 * i));
+  return b;
+}
+std::string Int4(int32_t v) {
+  std::string b(4, '\0');
+  for (int i = 0; i < 4; ++i) b[i] = char(uint32_t(v) >> (24 - 8 * i));
+  return b;
+}
+std::string Bytes(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
+std::string Bytes(const std::vector<uint8_t>& v) { return Bytes(v.data(), v.size()); }
+
+int64_t GetInt8(const PGresult* r, int row, int col) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, col));
+  if (PQgetlength(r, row, col) == 4) {
+    uint32_t v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    return int32_t(v);
+  }
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
+  return int64_t(v);
+}
+bool GetBool(const PGresult* r, int row, int col) {
+  return !PQgetisnull(r, row, col) && PQgetlength(r, row, col) == 1 && PQgetvalue(r, row, col)[0] != 0;
+}
+std::vector<uint8_t> GetBytes(const PGresult* r, int row, int col) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, col));
+  return std::vector<uint8_t>(p, p + PQgetlength(r, row, col));
+}
+
+// A 32-bit position as the second half of an advisory lock key.
+int32_t LockKey(int64_t pos) { return int32_t(uint32_t(pos)); }
+
+struct Stmt {
+  std::string sql;
+  std::vector<std::string> params;  // binary; each cast in the SQL text
+};
+
+struct Results {
+  std::vector<PGresult*> r;
+  ~Results() {
+    for (PGresult* x : r) PQclear(x);
+  }
+  PGresult* operator[](size_t i) const { return i < r.size() ? r[i] : nullptr; }
+};
+
+std::string& LastFailure() {
+  static std::string* last = new std::string;
+  return *last;
+}
+
+int16_t MapSqlState(const char* state) {
+  if (state == nullptr) return kIoError;
+  std::string s(state);
+  if (s == "23505") return kDuplicateKey;
+  if (s == "53100") return kDiskFull;
+  if (s == "42501") return kPermissionDenied;
+  if (s == "55P03") return kFileLocked;
+  if (s == "40P01" || s == "40001") return kConflict;
+  if (s == "3D000") return kFileNotFound;  // no such database
+  return kIoError;                         // class 08 and the rest
+}
+
+std::string Quoted(const std::string& name) {
+  std::string q = "\"";
+  for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+  return s;
+}
+
+class PgStore;
+
+class PgTable final : public Table {
+ public:
+  PgTable(PgStore* st, int64_t id, std::string name, Meta meta)
+      : st_(st), id_(id), name_(std::move(name)), meta_(std::move(meta)) {
+    table_ = "nx." + Quoted("f_" + std::to_string(id_));
+    seq_ = "nx." + Quoted("f_" + std::to_string(id_) + "_pos");
+    cols_ = "pos, ver, data";
+    for (const KeyDef& k : meta_.keys) cols_ += ", k" + std::to_string(k.col) + ", s" + std::to_string(k.col);
+  }
+  const Meta& meta() const override { return meta_; }
+  const std::string& name() const override { return name_; }
+  int64_t id() const { return id_; }
+  int16_t Read(const ReadBound& from, int rows, std::vector<StoredRow>* out, bool* exhausted) override;
+  int16_t ReadAt(int64_t pos, StoredRow* out) override;
+  int16_t LockAndReadAt(int64_t pos, bool wait, StoredRow* out) override;
+  int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
+                 int64_t* pos) override;
+  int16_t Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& rec,
+                 const std::vector<std::vector<uint8_t>>& keys, const std::vector<bool>& changed, int64_t* newVer,
+                 std::vector<int64_t>* seqs) override;
+  int16_t Delete(int64_t pos, int64_t ver) override;
+  int16_t Count(int64_t* n) override;
+  int16_t DistinctCount(int path, int64_t* n) override;
+  int16_t MaxKey(int path, std::vector<uint8_t>* k) override;
+
+ private:
+  void Parse(const PGresult* r, int row, StoredRow* out) const {
+    out->pos = GetInt8(r, row, 0);
+    out->ver = GetInt8(r, row, 1);
+    out->data = GetBytes(r, row, 2);
+    size_t n = meta_.keys.size();
+    out->keys.resize(n);
+    out->seqs.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      out->keys[i] = GetBytes(r, row, 3 + 2 * int(i));
+      out->seqs[i] = GetInt8(r, row, 4 + 2 * int(i));
+    }
+  }
+  std::string K(int path) const { return "k" + std::to_string(meta_.keys[path].col); }
+  std::string S(int path) const { return "s" + std::to_string(meta_.keys[path].col); }
+
+  PgStore* st_;
+  int64_t id_;
+  std::string name_;
+  Meta meta_;
+  std::string table_, seq_, cols_;
+};
+
+class PgStore final : public Store {
+ public:
+  explicit PgStore(ServerLink link) : link_(std::move(link)) {}
+  ~PgStore() override {
+    if (conn_) PQfinish(conn_);
+  }
+  // Forgets the connection without a word to the server: a forked child
+  // shares its socket with the parent.
+  void Abandon() { conn_ = nullptr; }
+
+  int16_t Connect();
+  int16_t Open(const std::string& name, std::unique_ptr<Table>* out) override;
+  int16_t Create(const std::string& name, const Meta& meta, bool overwrite) override;
+  int16_t Drop(const std::string& name) override;
+  int16_t Rename(const std::string& from, const std::string& to) override;
+  int16_t Exists(const std::string& name) override;
+  int16_t List(std::vector<std::string>* names) override;
+  int16_t Size(const std::string& name, int64_t* bytes, int64_t* records) override;
+  int16_t Begin() override {
+    if (want_) return kTransactionActive;
+    want_ = true;
+    failed_ = kOk;
+    return kOk;
+  }
+  int16_t Commit() override { return Finish(true); }
+  int16_t Rollback() override { return Finish(false); }
+  bool InTransaction() const override { return want_; }
+  int16_t Savepoint(int level) override;
+  int16_t SavepointRelease(int level) override;
+  int16_t SavepointRollback(int level) override;
+  int16_t LockRecord(Table* t, int64_t pos, bool wait) override;
+  void UnlockRecord(Table* t, int64_t pos) override;
+  int16_t LockOpenMode(Table* t, bool exclusive) override;
+  void UnlockOpenMode(Table* t) override;
+  int16_t Verify(const std::string& name) override;
+  int16_t VerifyIn(const std::string& name);
+  uint64_t Epoch() const override { return epoch_; }
+  uint64_t RoundTrips() const override { return trips_; }
+  std::string LastError() const override { return error_; }
+
+  // Runs the statements in one round trip. write: they change data, so the
+  // company's writer lock comes first (and BEGIN, opening a user transaction).
+  int16_t Run(std::vector<Stmt> sts, Results* out, bool write);
+
+ private:
+  int16_t Finish(bool commit);
+  int16_t Failure(const char* what, const PGresult* r);
+  int16_t EnsureSchema();
+  int16_t Lookup(const std::string& name, int64_t* id, std::string* stored, Results* keep, const PGresult** row);
+
+  ServerLink link_;
+  PGconn* conn_ = nullptr;
+  bool want_ = false;     // a user transaction is running
+  bool open_ = false;     // its BEGIN went to the server
+  int16_t failed_ = kOk;  // the server took it back: every later call of it fails so
+  int savepoints_ = 0;    // asked for before the transaction reached the server
+  uint64_t epoch_ = 0;
+  uint64_t trips_ = 0;
+  std::string error_;
+  // Records added (removed) per file in the user transaction, by savepoint
+  // level: kept here and written with the commit, so that a long
+  // transaction does not rewrite one catalogue row at every insert.
+  std::vector<std::unordered_map<int64_t, int64_t>> counts_;
+
+ public:
+  bool Deferred() const { return want_; }
+  void Counted(int64_t id, int64_t d) {
+    if (counts_.empty()) counts_.resize(1);
+    counts_.back()[id] += d;
+  }
+  int64_t Pending(int64_t id) const {
+    int64_t n = 0;
+    for (const auto& level : counts_) {
+      auto it = level.find(id);
+      if (it != level.end()) n += it->second;
+    }
+    return n;
+  }
+
+ private:
+  // Open-mode locks this session holds per file: shared, exclusive.
+  std::unordered_map<int64_t, std::pair<int, int>> modeHolds_;
+};
+
+int16_t PgStore::Failure(const char* what, const PGresult* r) {
+  const char* msg = r ? PQresultErrorMessage(r) : (conn_ ? PQerrorMessage(conn_) : "");
+  error_ = std::string("database server (service ") + link_.service + ", database " + link_.dbname + "): " + what +
+           ": " + (msg && *msg ? msg : "no answer");
+  while (!error_.empty() && (error_.back() == '\n' || error_.back() == ' ')) error_.pop_back();
+  LastFailure() = error_;
+  int16_t s = r ? MapSqlState(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : kIoError;
+  if (conn_ == nullptr || PQstatus(conn_) == CONNECTION_BAD) s = kIoError;
+  return s;
+}
+
+int16_t PgStore::Connect() {
+  if (conn_ && PQstatus(conn_) == CONNECTION_OK) return kOk;
+  if (conn_) {
+    PQfinish(conn_);
+    conn_ = nullptr;
+    ++epoch_;  // every lock of the old session went with it
+    modeHolds_.clear();
+  }
+  // Only the service and the database come from the link file, each as its
+  // own parameter (never parsed as a connection string). A station whose
+  // machine dies loses its locks when the keepalives give up on it.
+  const char* keys[] = {"service", "dbname", "application_name", "keepalives", "keepalives_idle",
+                        "keepalives_interval", "keepalives_count", nullptr};
+  const char* vals[] = {link_.service.c_str(), link_.dbname.c_str(), "vantrel", "1", "30", "10", "3", nullptr};
+  conn_ = PQconnectdbParams(keys, vals, 0);
+  ++trips_;
+  if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
+    int16_t s = Failure("cannot connect", nullptr);
+    if (conn_ && std::strstr(PQerrorMessage(conn_), "does not exist")) s = kFileNotFound;
+    if (conn_ && std::strstr(PQerrorMessage(conn_), "permission denied")) s = kPermissionDenied;
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+    return s;
+  }
+  PGresult* r = PQexec(conn_, "SET client_min_messages = warning; SET idle_in_transaction_session_timeout = '5min'; "
+                       "SET lock_timeout = '5s'");
+  ++trips_;
+  PQclear(r);
+  return kOk;
+}
+
+int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write) {
+  out->r.clear();
+  if (want_ && failed_ != kOk && (write || open_)) return failed_;
+  if (int16_t s = Connect()) {
+    if (want_ && open_) failed_ = s;
+    return s;
+  }
+  size_t lead = 0;
+  if (write) {
+    std::vector<Stmt> pre;
+    if (want_ && !open_) {
+      pre.push_back({"BEGIN", {}});
+      pre.push_back({"SELECT pg_advisory_xact_lock(0, 0)", {}});
+      for (int i = 1; i <= savepoints_; ++i) pre.push_back({"SAVEPOINT nx_sp" + std::to_string(i), {}});
+    } else if (!want_) {
+      pre.push_back({"SELECT pg_advisory_xact_lock(0, 0)", {}});  // the pipeline is one implicit transaction
+    }
+    lead = pre.size();
+    sts.insert(sts.begin(), pre.begin(), pre.end());
+  }
+  ++trips_;
+  int16_t s = kOk;
+  std::vector<PGresult*> res;
+  auto send = [&](const Stmt& st) {
+    std::vector<const char*> v;
+    std::vector<int> len, fmt;
+    for (const std::string& p : st.params) {
+      v.push_back(p.data());
+      len.push_back(int(p.size()));
+      fmt.push_back(1);
+    }
+    return PQsendQueryParams(conn_, st.sql.c_str(), int(v.size()), nullptr, v.data(), len.data(), fmt.data(), 1);
+  };
+  if (sts.size() == 1) {
+    if (send(sts[0])) {
+      while (PGresult* r = PQgetResult(conn_)) res.push_back(r);
+    }
+  } else if (PQenterPipelineMode(conn_)) {
+    bool sent = true;
+    for (const Stmt& st : sts) sent = sent && send(st);
+    sent = sent && PQpipelineSync(conn_);
+    if (sent) {
+      for (size_t i = 0; i < sts.size(); ++i) {
+        PGresult* first = nullptr;
+        while (PGresult* r = PQgetResult(conn_)) {
+          if (first == nullptr) {
+            first = r;
+          } else {
+            PQclear(r);
+          }
+        }
+        if (first == nullptr) break;
+        res.push_back(first);
+      }
+      // The end of the pipeline.
+      while (PGresult* r = PQgetResult(conn_)) {
+        bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync) break;
+      }
+    }
+    PQexitPipelineMode(conn_);
+  }
+  const PGresult* bad = nullptr;
+  for (PGresult* r : res) {
+    ExecStatusType t = PQresultStatus(r);
+    if (t != PGRES_TUPLES_OK && t != PGRES_COMMAND_OK) {
+      bad = r;
+      break;
+    }
+  }
+  if (bad != nullptr || res.size() != sts.size()) {
+    s = Failure("a statement failed", bad);
+    size_t at = bad ? size_t(std::find(res.begin(), res.end(), bad) - res.begin()) : res.size();
+    for (PGresult* r : res) PQclear(r);
+    res.clear();
+    // Refused at the start of a transaction (the writer lock not had in
+    // time): nothing of it was done, and the caller may try again.
+    bool atStart = want_ && !open_ && at < lead && conn_ && PQstatus(conn_) == CONNECTION_OK;
+    if (atStart) {
+      if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        PQclear(PQexec(conn_, "ROLLBACK"));
+        ++trips_;
+      }
+      return s;
+    }
+    if (want_ && (open_ || write)) {
+      // The server takes back the whole transaction on any error; so does
+      // the record manager: nothing of it is kept, and it says so at its end.
+      failed_ = s;
+      if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        PQclear(PQexec(conn_, "ROLLBACK"));
+        ++trips_;
+      }
+    } else if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+      PQclear(PQexec(conn_, "ROLLBACK"));
+      ++trips_;
+    }
+    return s;
+  }
+  if (write && want_) open_ = true;
+  for (size_t i = 0; i < res.size(); ++i) {
+    if (i < lead) {
+      PQclear(res[i]);
+    } else {
+      out->r.push_back(res[i]);
+    }
+  }
+  return kOk;
+}
+
+int16_t PgStore::Finish(bool commit) {
+  if (!want_) return kNoTransaction;
+  int16_t s = failed_;
+  if (open_ && s == kOk) {
+    // The record counts the transaction changed, with its commit.
+    std::vector<Stmt> sts;
+    if (commit) {
+      std::unordered_map<int64_t, int64_t> total;
+      for (const auto& level : counts_)
+        for (const auto& [id, d] : level) total[id] += d;
+      for (const auto& [id, d] : total) {
+        if (d != 0) sts.push_back({"UPDATE nx.files SET nrec = nrec + $1::int8 WHERE id = $2::int8", {Int8(d), Int8(id)}});
+      }
+    }
+    sts.push_back({commit ? "COMMIT" : "ROLLBACK", {}});
+    Results r;
+    s = Run(sts, &r, false);
+  } else if (open_ && conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    PQclear(PQexec(conn_, "ROLLBACK"));
+    ++trips_;
+  }
+  want_ = open_ = false;
+  failed_ = kOk;
+  savepoints_ = 0;
+  counts_.clear();
+  return commit ? s : kOk;
+}
+
+int16_t PgStore::Savepoint(int level) {
+  if (!want_) return kNoTransaction;
+  counts_.resize(size_t(level) + 1);
+  if (!open_) {
+    savepoints_ = level;
+    return kOk;
+  }
+  Results r;
+  return Run({{"SAVEPOINT nx_sp" + std::to_string(level), {}}}, &r, false);
+}
+
+int16_t PgStore::SavepointRelease(int level) {
+  if (int(counts_.size()) > level && level > 0) {
+    for (const auto& [id, d] : counts_[level]) counts_[level - 1][id] += d;
+    counts_.resize(size_t(level));
+  }
+  if (!open_) {
+    savepoints_ = level - 1;
+    return kOk;
+  }
+  Results r;
+  return Run({{"RELEASE SAVEPOINT nx_sp" + std::to_string(level), {}}}, &r, false);
+}
+
+int16_t PgStore::SavepointRollback(int level) {
+  if (int(counts_.size()) > level && level > 0) counts_.resize(size_t(level));
+  if (!open_) {
+    savepoints_ = level - 1;
+    return kOk;
+  }
+  Results r;
+  std::string n = "nx_sp" + std::to_string(level);
+  return Run({{"ROLLBACK TO SAVEPOINT " + n, {}}, {"RELEASE SAVEPOINT " + n, {}}}, &r, false);
+}
+
+int16_t PgStore::LockRecord(Table* t, int64_t pos, bool wait) {
+  auto* pt = static_cast<PgTable*>(t);
+  Results r;
+  std::string sql = "SELECT nx.lock_wait($1::int4, $2::int4, " + std::to_string(wait ? kLockWaitMs : kSessionEndMs) + ")";
+  int16_t s = Run({{sql, {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}}, &r, false);
+  if (s != kOk) return s;
+  return GetBool(r[0], 0, 0) ? kOk : kRecordLocked;
+}
+
+void PgStore::UnlockRecord(Table* t, int64_t pos) {
+  auto* pt = static_cast<PgTable*>(t);
+  Results r;
+  Run({{"SELECT pg_advisory_unlock($1::int4, $2::int4)", {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}}, &r, false);
+}
+
+int16_t PgStore::LockOpenMode(Table* t, bool exclusive) {
+  auto* pt = static_cast<PgTable*>(t);
+  Results r;
+  // Position 0 names no record: it is the file's open-mode lock. An
+  // exclusive open takes it over the shared one this process may hold.
+  int16_t s = Run({{"SELECT nx.mode_lock($1::int4, $2::bool, " + std::to_string(kSessionEndMs) + ")",
+                    {Int4(int32_t(pt->id())), std::string(1, exclusive ? '\1' : '\0')}}},
+                  &r, false);
+  if (s != kOk) return s;
+  if (!GetBool(r[0], 0, 0)) return kFileLocked;
+  auto& holds = modeHolds_[pt->id()];
+  ++(exclusive ? holds.second : holds.first);
+  return kOk;
+}
+
+void PgStore::UnlockOpenMode(Table* t) {
+  auto* pt = static_cast<PgTable*>(t);
+  auto it = modeHolds_.find(pt->id());
+  if (it == modeHolds_.end()) return;
+  auto [shared, exclusive] = it->second;
+  modeHolds_.erase(it);
+  Results r;
+  // Every hold of this session on the file, shared and exclusive.
+  Run({{"SELECT count(pg_advisory_unlock_shared($1::int4, 0)) FROM generate_series(1, $2::int4)",
+        {Int4(int32_t(pt->id())), Int4(shared)}},
+       {"SELECT count(pg_advisory_unlock($1::int4, 0)) FROM generate_series(1, $2::int4)",
+        {Int4(int32_t(pt->id())), Int4(exclusive)}}},
+      &r, false);
+}
+
+constexpr char kSchemaSql[] =
+    "CREATE SCHEMA nx;"
+    "CREATE TABLE nx.format(version int NOT NULL);"
+    "CREATE TABLE nx.files(id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, name text COLLATE \"C\" NOT NULL,"
+    " uname text COLLATE \"C\" NOT NULL UNIQUE, spec bytea NOT NULL, keys bytea NOT NULL, acs bytea,"
+    " nextcol int NOT NULL, nrec bigint NOT NULL DEFAULT 0);"
+    "CREATE FUNCTION nx.lock_wait(f int, p int, ms int) RETURNS boolean LANGUAGE plpgsql AS $$"
+    " DECLARE deadline timestamptz := clock_timestamp() + ms * interval '1 ms';"
+    " BEGIN LOOP"
+    "  IF pg_try_advisory_lock(f, p) THEN RETURN true; END IF;"
+    "  IF clock_timestamp() >= deadline THEN RETURN false; END IF;"
+    "  PERFORM pg_sleep(0.01);"
+    " END LOOP; END $$;"
+    "CREATE FUNCTION nx.mode_lock(f int, exclusive boolean, ms int) RETURNS boolean LANGUAGE plpgsql AS $$"
+    " DECLARE deadline timestamptz := clock_timestamp() + ms * interval '1 ms';"
+    " BEGIN LOOP"
+    "  IF exclusive AND pg_try_advisory_lock(f, 0) THEN RETURN true; END IF;"
+    "  IF NOT exclusive AND pg_try_advisory_lock_shared(f, 0) THEN RETURN true; END IF;"
+    "  IF clock_timestamp() >= deadline THEN RETURN false; END IF;"
+    "  PERFORM pg_sleep(0.01);"
+    " END LOOP; END $$;"
+    "CREATE FUNCTION nx.refuse() RETURNS int LANGUAGE plpgsql AS $$"
+    " BEGIN RAISE EXCEPTION 'the file is open at another station' USING ERRCODE = '55P03'; END $$;"
+    "CREATE FUNCTION nx.write_lock(f int, p int, ms int) RETURNS boolean LANGUAGE plpgsql AS $$"
+    " DECLARE deadline timestamptz := clock_timestamp() + ms * interval '1 ms';"
+    " BEGIN LOOP"
+    "  IF pg_try_advisory_xact_lock(f, p) THEN RETURN true; END IF;"
+    "  IF clock_timestamp() >= deadline THEN RETURN false; END IF;"
+    "  PERFORM pg_sleep(0.01);"
+    " END LOOP; END $$;"
+    "CREATE FUNCTION nx.drop_lock(f int, ms int) RETURNS boolean LANGUAGE plpgsql AS $$"
+    " DECLARE deadline timestamptz := clock_timestamp() + ms * interval '1 ms';"
+    " BEGIN LOOP"
+    "  IF pg_try_advisory_xact_lock(f, 0) THEN RETURN true; END IF;"
+    "  IF clock_timestamp() >= deadline THEN RETURN false; END IF;"
+    "  PERFORM pg_sleep(0.01);"
+    " END LOOP; END $$;";
+
+// The company's catalogue: made by the first create in an empty database.
+int16_t PgStore::EnsureSchema() {
+  Results r;
+  int16_t s = Run({{"SELECT to_regclass('nx.files') IS NOT NULL, (SELECT count(*) FROM pg_class c JOIN pg_namespace n "
+                    "ON n.oid = c.relnamespace WHERE n.nspname NOT IN ('pg_catalog', 'information_schema', "
+                    "'pg_toast'))",
+                    {}}},
+                  &r, false);
+  if (s != kOk) return s;
+  if (GetBool(r[0], 0, 0)) return kOk;
+  if (GetInt8(r[0], 0, 1) != 0) return kNotRecordManagerFile;  // another program's database
+  if (want_) return kTransactionActive;  // no DDL of the catalogue inside a user transaction
+  std::string sql = std::string("BEGIN; SELECT pg_advisory_xact_lock(0, 0); ") +
+                    "DO $do$ BEGIN IF to_regclass('nx.files') IS NULL THEN EXECUTE $s$" + kSchemaSql +
+                    "$s$; INSERT INTO nx.format VALUES (" + std::to_string(kFormat) + "); END IF; END $do$; COMMIT";
+  PGresult* x = PQexec(conn_, sql.c_str());
+  ++trips_;
+  bool ok = PQresultStatus(x) == PGRES_COMMAND_OK;
+  if (!ok) s = Failure("cannot make the catalogue", x);
+  PQclear(x);
+  if (!ok && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+    PQclear(PQexec(conn_, "ROLLBACK"));
+  return ok ? kOk : s;
+}
+
+int16_t PgStore::Lookup(const std::string& name, int64_t* id, std::string* stored, Results* keep,
+                        const PGresult** row) {
+  *id = 0;
+  int16_t s = Run({{"SELECT id, name, spec, keys, acs, nextcol FROM nx.files WHERE uname = $1::text",
+                    {Upper(name)}}},
+                  keep, false);
+  if (s == kOk && PQresultStatus((*keep)[0]) == PGRES_TUPLES_OK && PQntuples((*keep)[0]) == 1) {
+    *id = GetInt8((*keep)[0], 0, 0);
+    if (stored) *stored = PQgetvalue((*keep)[0], 0, 1);
+    if (row) *row = (*keep)[0];
+  }
+  if (s == kIoError) {
+    // A database without the catalogue is not a company's.
+    Results chk;
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK &&
+        Run({{"SELECT to_regclass('nx.files') IS NOT NULL", {}}}, &chk, false) == kOk && !GetBool(chk[0], 0, 0))
+      return kFileNotFound;
+  }
+  return s;
+}
+
+int16_t PgStore::Open(const std::string& name, std::unique_ptr<Table>* out) {
+  int64_t id = 0;
+  std::string stored;
+  Results r;
+  const PGresult* row = nullptr;
+  int16_t s = Lookup(name, &id, &stored, &r, &row);
+  if (s != kOk) return s;
+  if (id == 0) return kFileNotFound;
+  Meta m;
+  bool ok = PQgetlength(row, 0, 2) == int(sizeof(NxFileSpec));
+  if (ok) std::memcpy(&m.spec, PQgetvalue(row, 0, 2), sizeof(NxFileSpec));
+  ok = ok && DeserializeKeys(reinterpret_cast<const uint8_t*>(PQgetvalue(row, 0, 3)), PQgetlength(row, 0, 3), m.keys);
+  if (!PQgetisnull(row, 0, 4) && PQgetlength(row, 0, 4) == kCollatingSequenceSize) {
+    const uint8_t* a = reinterpret_cast<const uint8_t*>(PQgetvalue(row, 0, 4));
+    m.acs.assign(a, a + kCollatingSequenceSize);
+  }
+  m.nextCol = int(GetInt8(row, 0, 5));
+  if (!ok || m.spec.recordLength < 4) return kNotRecordManagerFile;
+  *out = std::make_unique<PgTable>(this, id, stored, std::move(m));
+  return kOk;
+}
+
+int16_t PgStore::Create(const std::string& name, const Meta& meta, bool overwrite) {
+  int16_t s = EnsureSchema();
+  if (s != kOk) return s;
+  int64_t old = 0;
+  Results r;
+  s = Lookup(name, &old, nullptr, &r, nullptr);
+  if (s != kOk) return s;
+  if (old != 0 && !overwrite) return kFileExists;
+  if (old != 0) {
+    s = Drop(name);  // refused while the old file is open anywhere
+    if (s != kOk) return s;
+  }
+  std::vector<Stmt> sts;
+  std::vector<uint8_t> keys = SerializeKeys(meta.keys);
+  Stmt ins{"INSERT INTO nx.files(name, uname, spec, keys, acs, nextcol) VALUES ($1::text, $2::text, $3::bytea, "
+           "$4::bytea, NULLIF($5::bytea, ''::bytea), $6::int4) RETURNING id",
+           {name, Upper(name), Bytes(reinterpret_cast<const uint8_t*>(&meta.spec), sizeof meta.spec), Bytes(keys),
+            Bytes(meta.acs), Int4(meta.nextCol)}};
+  sts.push_back(ins);
+  bool own = !want_;
+  if (own) {
+    sts.insert(sts.begin(), Stmt{"BEGIN", {}});
+    sts.insert(sts.begin() + 1, Stmt{"SELECT pg_advisory_xact_lock(0, 0)", {}});
+  }
+  s = Run(sts, &r, !own);
+  if (s != kOk) return s;
+  int64_t id = GetInt8(r.r.back(), 0, 0);
+  std::string t = "nx." + Quoted("f_" + std::to_string(id));
+  std::string seq = Quoted("f_" + std::to_string(id) + "_pos");
+  std::string sql = "CREATE TABLE " + t + "(pos bigint GENERATED BY DEFAULT AS IDENTITY (SEQUENCE NAME nx." + seq +
+                    " MINVALUE 1 MAXVALUE 4294967295 NO CYCLE) PRIMARY KEY, ver bigint NOT NULL, data bytea NOT NULL";
+  for (const KeyDef& k : meta.keys) {
+    std::string c = std::to_string(k.col);
+    sql += ", k" + c + " bytea NOT NULL, s" + c + " bigint NOT NULL";
+  }
+  sql += ") WITH (fillfactor = 90)";
+  std::vector<Stmt> ddl{{sql, {}}};
+  for (const KeyDef& k : meta.keys) {
+    std::string c = std::to_string(k.col);
+    std::string ix = Quoted("f_" + std::to_string(id) + "_k" + c);
+    ddl.push_back({k.duplicates ? "CREATE INDEX " + ix + " ON " + t + " (k" + c + ", s" + c + ")"
+                                : "CREATE UNIQUE INDEX " + ix + " ON " + t + " (k" + c + ")",
+                   {}});
+  }
+  if (own) ddl.push_back({"COMMIT", {}});
+  s = Run(ddl, &r, false);
+  if (s != kOk && own && conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+    PQclear(PQexec(conn_, "ROLLBACK"));
+  return s;
+}
+
+int16_t PgStore::Drop(const std::string& name) {
+  int64_t id = 0;
+  Results r;
+  int16_t s = Lookup(name, &id, nullptr, &r, nullptr);
+  if (s != kOk) return s;
+  if (id == 0) return kFileNotFound;
+  // Refused (85) while any other station has the file open: its exclusive
+  // open-mode lock first, until the transaction ends.
+  std::string guard = "nx.drop_lock($1::int4, " + std::to_string(kSessionEndMs) + ")";
+  s = Run({{"SELECT " + guard, {Int4(int32_t(id))}}}, &r, want_);
+  if (s != kOk) return s;
+  std::vector<Stmt> sts{{"DROP TABLE nx." + Quoted("f_" + std::to_string(id)), {}},
+                        {"DELETE FROM nx.files WHERE id = $1::int8", {Int8(id)}}};
+  if (want_) return GetBool(r[0], 0, 0) ? Run(sts, &r, true) : kFileLocked;
+  // Outside a user transaction the check and the removal are one
+  // transaction of their own; the guard aborts it when the file is open.
+  sts.insert(sts.begin(), {{"BEGIN", {}},
+                           {"SELECT pg_advisory_xact_lock(0, 0)", {}},
+                           {"SELECT CASE WHEN " + guard + " THEN 1 ELSE nx.refuse() END", {Int4(int32_t(id))}}});
+  sts.push_back({"COMMIT", {}});
+  return Run(sts, &r, false);
+}
+
+int16_t PgStore::Rename(const std::string& from, const std::string& to) {
+  int64_t id = 0, other = 0;
+  Results r, r2;
+  int16_t s = Lookup(from, &id, nullptr, &r, nullptr);
+  if (s == kOk && id == 0) s = kFileNotFound;
+  if (s == kOk) s = Lookup(to, &other, nullptr, &r2, nullptr);
+  if (s != kOk) return s;
+  if (other != 0 && other != id) return kFileExists;
+  s = Run({{"SELECT pg_try_advisory_xact_lock($1::int4, 0)", {Int4(int32_t(id))}},
+           {"UPDATE nx.files SET name = $1::text, uname = $2::text WHERE id = $3::int8 AND "
+            "pg_try_advisory_xact_lock($4::int4, 0) AND NOT EXISTS (SELECT 1 FROM nx.files o WHERE o.uname = $2::text "
+            "AND o.id <> $3::int8) RETURNING id",
+            {to, Upper(to), Int8(id), Int4(int32_t(id))}}},
+          &r, true);
+  if (s != kOk) return s;
+  if (!GetBool(r[0], 0, 0)) return kFileLocked;
+  return PQntuples(r[1]) == 1 ? kOk : kFileExists;
+}
+
+int16_t PgStore::Exists(const std::string& name) {
+  int64_t id = 0;
+  Results r;
+  int16_t s = Lookup(name, &id, nullptr, &r, nullptr);
+  if (s != kOk) return s;
+  return id ? kOk : kFileNotFound;
+}
+
+int16_t PgStore::List(std::vector<std::string>* names) {
+  names->clear();
+  Results r;
+  int16_t s = Run({{"SELECT name FROM nx.files ORDER BY name", {}}}, &r, false);
+  if (s != kOk) {
+    Results chk;
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK &&
+        Run({{"SELECT to_regclass('nx.files') IS NOT NULL", {}}}, &chk, false) == kOk && !GetBool(chk[0], 0, 0))
+      return kOk;  // nothing made yet
+    return s;
+  }
+  for (int i = 0; i < PQntuples(r[0]); ++i) names->push_back(PQgetvalue(r[0], i, 0));
+  return kOk;
+}
+
+int16_t PgStore::Size(const std::string& name, int64_t* bytes, int64_t* records) {
+  int64_t id = 0;
+  Results r;
+  int16_t s = Lookup(name, &id, nullptr, &r, nullptr);
+  if (s != kOk) return s;
+  if (id == 0) return kFileNotFound;
+  s = Run({{"SELECT pg_total_relation_size(to_regclass($1::text))::int8, nrec FROM nx.files WHERE id = $2::int8",
+            {"nx." + Quoted("f_" + std::to_string(id)), Int8(id)}}},
+          &r, false);
+  if (s != kOk) return s;
+  if (PQntuples(r[0]) != 1) return kFileNotFound;
+  *bytes = GetInt8(r[0], 0, 0);
+  *records = GetInt8(r[0], 0, 1);
+  return kOk;
+}
+
+int16_t PgStore::Verify(const std::string& name) {
+  // One snapshot for the records and their count, whatever others commit
+  // meanwhile (outside a transaction of this process's own).
+  bool own = !want_;
+  Results r;
+  if (own) {
+    int16_t s = Run({{"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}}}, &r, false);
+    if (s != kOk) return s;
+  }
+  int16_t s = VerifyIn(name);
+  if (own && conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    PQclear(PQexec(conn_, "COMMIT"));
+    ++trips_;
+  }
+  return s;
+}
+
+int16_t PgStore::VerifyIn(const std::string& name) {
+  std::unique_ptr<Table> t;
+  int16_t s = Open(name, &t);
+  if (s != kOk) return s;
+  auto* pt = static_cast<PgTable*>(t.get());
+  const Meta& m = pt->meta();
+  // Every key recomputed from its record, one page at a time; the record
+  // count kept by the writes against the rows.
+  ReadBound b;
+  b.path = -1;
+  b.kind = 0;  // kGt
+  b.s = 0;
+  std::vector<StoredRow> rows;
+  std::vector<uint8_t> enc;
+  const uint8_t* acs = m.acs.empty() ? nullptr : m.acs.data() + 9;
+  int64_t seen = 0;
+  for (;;) {
+    bool end = false;
+    s = pt->Read(b, 512, &rows, &end);
+    if (s != kOk) return s;
+    for (const StoredRow& row : rows) {
+      ++seen;
+      if (int(row.data.size()) < uint16_t(m.spec.recordLength)) return kFileDamaged;
+      for (size_t i = 0; i < m.keys.size(); ++i) {
+        enc.assign(m.keys[i].length, 0);
+        EncodeKey(m.keys[i], row.data.data(), acs, enc.data());
+        if (enc != row.keys[i]) return kFileDamaged;
+      }
+      b.s = row.pos;
+    }
+    if (end || rows.empty()) break;
+  }
+  int64_t n = 0;
+  s = pt->Count(&n);
+  if (s != kOk) return s;
+  return n == seen ? kOk : kFileDamaged;
+}
+
+// ---- tables ----
+
+int16_t PgTable::Read(const ReadBound& from, int rows, std::vector<StoredRow>* out, bool* exhausted) {
+  out->clear();
+  *exhausted = false;
+  bool forward = from.kind == 0 || from.kind == 1;
+  std::string where, order;
+  std::vector<std::string> params;
+  if (from.path < 0) {
+    static const char* ops[] = {">", ">=", "<", "<="};
+    where = "pos " + std::string(ops[from.kind]) + " $1::int8";
+    order = forward ? "pos" : "pos DESC";
+    params.push_back(Int8(from.s));
+  } else {
+    const KeyDef& k = meta_.keys[from.path];
+    params.push_back(Bytes(from.k, size_t(from.klen)));
+    if (k.duplicates) {
+      static const char* ops[] = {">", ">=", "<", "<="};
+      where = "(" + K(from.path) + ", " + S(from.path) + ") " + ops[from.kind] + " ($1::bytea, $2::int8)";
+      order = forward ? K(from.path) + ", " + S(from.path) : K(from.path) + " DESC, " + S(from.path) + " DESC";
+      params.push_back(Int8(from.s));
+    } else {
+      // One record per key value: the sequence only says whether the bound
+      // value itself qualifies.
+      const char* op = nullptr;
+      switch (from.kind) {
+        case 0: op = from.s == INT64_MIN ? ">=" : ">"; break;
+        case 1: op = from.s == INT64_MAX ? ">" : ">="; break;
+        case 2: op = from.s == INT64_MAX ? "<=" : "<"; break;
+        default: op = from.s == INT64_MIN ? "<" : "<="; break;
+      }
+      where = K(from.path) + " " + op + " $1::bytea";
+      order = forward ? K(from.path) : K(from.path) + " DESC";
+    }
+  }
+  Results r;
+  int16_t s = st_->Run({{"SELECT " + cols_ + " FROM " + table_ + " WHERE " + where + " ORDER BY " + order +
+                             " LIMIT " + std::to_string(std::max(rows, 1)),
+                         params}},
+                       &r, false);
+  if (s != kOk) return s;
+  int n = PQntuples(r[0]);
+  out->resize(size_t(n));
+  for (int i = 0; i < n; ++i) Parse(r[0], i, &(*out)[size_t(i)]);
+  *exhausted = n < rows;
+  return kOk;
+}
+
+int16_t PgTable::ReadAt(int64_t pos, StoredRow* out) {
+  Results r;
+  int16_t s = st_->Run({{"SELECT " + cols_ + " FROM " + table_ + " WHERE pos = $1::int8", {Int8(pos)}}}, &r, false);
+  if (s != kOk) return s;
+  if (PQntuples(r[0]) != 1) return kKeyNotFound;
+  Parse(r[0], 0, out);
+  return kOk;
+}
+
+int16_t PgTable::LockAndReadAt(int64_t pos, bool wait, StoredRow* out) {
+  Results r;
+  std::vector<std::string> key{Int4(int32_t(id_)), Int4(LockKey(pos))};
+  int16_t s = st_->Run({{"SELECT nx.lock_wait($1::int4, $2::int4, " + std::to_string(wait ? kLockWaitMs : kSessionEndMs) +
+                             ")",
+                         key},
+                        {"SELECT " + cols_ + " FROM " + table_ + " WHERE pos = $1::int8", {Int8(pos)}}},
+                       &r, false);
+  if (s != kOk) return s;
+  if (!GetBool(r[0], 0, 0)) return kRecordLocked;
+  if (PQntuples(r[1]) != 1) return kKeyNotFound;
+  Parse(r[1], 0, out);
+  return kOk;
+}
+
+int16_t PgTable::Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys, int64_t* pos) {
+  if (rec.size() > size_t(kMaxRecordLength)) return kDataBufferLength;
+  std::string cols = "pos, ver, data", vals = "n.p, 1, $1::bytea";
+  std::vector<std::string> params{Bytes(rec)};
+  for (size_t i = 0; i < keys.size(); ++i) {
+    params.push_back(Bytes(keys[i]));
+    cols += ", " + K(int(i)) + ", " + S(int(i));
+    vals += ", $" + std::to_string(params.size()) + "::bytea, n.p";
+  }
+  bool deferred = st_->Deferred();
+  std::string count;
+  if (!deferred) {
+    params.push_back(Int8(id_));
+    count = ", c AS (UPDATE nx.files SET nrec = nrec + (SELECT count(*) FROM i) WHERE id = $" +
+            std::to_string(params.size()) + "::int8)";
+  }
+  std::string sql = "WITH n AS (SELECT nextval('" + seq_ + "') AS p), i AS (INSERT INTO " + table_ + " (" + cols +
+                    ") SELECT " + vals + " FROM n ON CONFLICT DO NOTHING RETURNING pos)" + count +
+                    " SELECT (SELECT pos FROM i)";
+  Results r;
+  int16_t s = st_->Run({{sql, params}}, &r, true);
+  if (s != kOk) return s;
+  if (PQgetisnull(r[0], 0, 0)) return kDuplicateKey;
+  *pos = GetInt8(r[0], 0, 0);
+  if (deferred) st_->Counted(id_, 1);
+  return kOk;
+}
+
+int16_t PgTable::Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& rec,
+                        const std::vector<std::vector<uint8_t>>& keys, const std::vector<bool>& changed,
+                        int64_t* newVer, std::vector<int64_t>* seqs) {
+  std::vector<std::string> params{Int8(pos), Int8(ver), Bytes(rec), Int4(int32_t(id_)), Int4(LockKey(pos))};
+  std::string set = "ver = t.ver + 1, data = $3::bytea", dup, ret = "t.ver";
+  bool any = false;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    ret += ", t." + S(int(i));
+    if (!changed[i]) continue;
+    any = true;
+    params.push_back(Bytes(keys[i]));
+    std::string p = "$" + std::to_string(params.size()) + "::bytea";
+    set += ", " + K(int(i)) + " = " + p + ", " + S(int(i)) + " = q.v";
+    if (!meta_.keys[i].duplicates) dup += (dup.empty() ? "" : " OR ") + ("o." + K(int(i)) + " = " + p);
+  }
+  std::string sql = "WITH free AS (SELECT nx.write_lock($4::int4, $5::int4, " + std::to_string(kSessionEndMs) +
+                    ") AS ok), dup AS (SELECT " +
+                    (dup.empty() ? std::string("false") :
+                                   "EXISTS (SELECT 1 FROM " + table_ + " o WHERE (" + dup + ") AND o.pos <> $1::int8)") +
+                    " AS taken), q AS (SELECT " + (any ? "nextval('" + seq_ + "')" : std::string("0::int8")) +
+                    " AS v), u AS (UPDATE " + table_ + " t SET " + set +
+                    " FROM free, dup, q WHERE free.ok AND NOT dup.taken AND t.pos = $1::int8 AND t.ver = $2::int8 "
+                    "RETURNING " + ret + ") SELECT (SELECT ok FROM free), (SELECT taken FROM dup), u.* FROM "
+                    "(SELECT 1) one LEFT JOIN u ON true";
+  Results r;
+  int16_t s = st_->Run({{sql, params}}, &r, true);
+  if (s != kOk) return s;
+  const PGresult* x = r[0];
+  if (!GetBool(x, 0, 0)) return kRecordLocked;
+  if (GetBool(x, 0, 1)) return kDuplicateKey;
+  if (PQgetisnull(x, 0, 2)) return kConflict;
+  *newVer = GetInt8(x, 0, 2);
+  seqs->resize(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) (*seqs)[i] = GetInt8(x, 0, 3 + int(i));
+  return kOk;
+}
+
+int16_t PgTable::Delete(int64_t pos, int64_t ver) {
+  bool deferred = st_->Deferred();
+  std::vector<std::string> params{Int8(pos), Int8(ver), Int4(int32_t(id_)), Int4(LockKey(pos))};
+  std::string count;
+  if (!deferred) {
+    params.push_back(Int8(id_));
+    count = "c AS (UPDATE nx.files SET nrec = nrec - (SELECT count(*) FROM d) WHERE id = $5::int8) ";
+  }
+  std::string sql = "WITH free AS (SELECT nx.write_lock($3::int4, $4::int4, " + std::to_string(kSessionEndMs) +
+                    ") AS ok), d AS (DELETE FROM " +
+                    table_ + " t USING free WHERE free.ok AND t.pos = $1::int8 AND t.ver = $2::int8 RETURNING t.pos)" +
+                    (deferred ? std::string(" ") : ", " + count) + "SELECT (SELECT ok FROM free), (SELECT pos FROM d)";
+  Results r;
+  int16_t s = st_->Run({{sql, params}}, &r, true);
+  if (s != kOk) return s;
+  if (!GetBool(r[0], 0, 0)) return kRecordLocked;
+  if (PQgetisnull(r[0], 0, 1)) return kConflict;
+  if (deferred) st_->Counted(id_, -1);
+  return kOk;
+}
+
+int16_t PgTable::Count(int64_t* n) {
+  Results r;
+  int16_t s = st_->Run({{"SELECT nrec FROM nx.files WHERE id = $1::int8", {Int8(id_)}}}, &r, false);
+  if (s != kOk) return s;
+  if (PQntuples(r[0]) != 1) return kFileNotFound;
+  *n = GetInt8(r[0], 0, 0) + st_->Pending(id_);
+  return kOk;
+}
+
+int16_t PgTable::DistinctCount(int path, int64_t* n) {
+  Results r;
+  int16_t s = st_->Run({{"SELECT count(DISTINCT " + K(path) + ")::int8 FROM " + table_, {}}}, &r, false);
+  if (s != kOk) return s;
+  *n = GetInt8(r[0], 0, 0);
+  return kOk;
+}
+
+int16_t PgTable::MaxKey(int path, std::vector<uint8_t>* k) {
+  k->clear();
+  Results r;
+  int16_t s = st_->Run({{"SELECT " + K(path) + " FROM " + table_ + " ORDER BY " + K(path) + " DESC LIMIT 1", {}}},
+                       &r, false);
+  if (s != kOk) return s;
+  if (PQntuples(r[0]) == 1) *k = GetBytes(r[0], 0, 0);
+  return kOk;
+}
+
+}  // namespace
+
+int16_t OpenServerStore(const ServerLink& link, std::unique_ptr<Store>* out) {
+  auto st = std::make_unique<PgStore>(link);
+  int16_t s = st->Connect();
+  if (s != kOk) return s;
+  *out = std::move(st);
+  return kOk;
+}
+
+const std::string& LastServerFailure() { return LastFailure(); }
+
+// A forked child must not speak on its parent's connection.
+void AbandonServerStore(Store* st) { static_cast<PgStore*>(st)->Abandon(); }
+}  // namespace nx::detail

@@ -1,0 +1,100 @@
+// The engine interface: what the record-manager layer asks of the place a
+// folder's data files are kept. Key encoding, handles, positions, lock counts
+// per process and the test seam stay above it; an engine stores and compares
+// encoded key bytes only.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+
+namespace nx::detail {
+
+// One record as a read returns it, with every encoded key and the sequence
+// that orders duplicates of each key.
+struct StoredRow {
+  int64_t pos = 0, ver = 0;
+  std::vector<uint8_t> data;
+  std::vector<std::vector<uint8_t>> keys;  // by key index of Meta::keys
+  std::vector<int64_t> seqs;
+};
+
+// Where a keyed read starts: key index path (-1: physical order by position),
+// the direction and whether the bound itself qualifies (CursorKind).
+struct ReadBound {
+  int path = -1;
+  int kind = 0;
+  const uint8_t* k = nullptr;
+  int klen = 0;
+  int64_t s = 0;
+};
+
+class Table {
+ public:
+  virtual ~Table() = default;
+  virtual const Meta& meta() const = 0;
+  virtual const std::string& name() const = 0;  // as created
+  // Up to rows records from the bound in its order; *exhausted when the
+  // range ended inside them.
+  virtual int16_t Read(const ReadBound& from, int rows, std::vector<StoredRow>* out, bool* exhausted) = 0;
+  // kKeyNotFound when no record has the position.
+  virtual int16_t ReadAt(int64_t pos, StoredRow* out) = 0;
+  // Takes the record's lock for this station (kRecordLocked when another
+  // holds it past the wait) and reads the record as it stands under it, in
+  // one exchange.
+  virtual int16_t LockAndReadAt(int64_t pos, bool wait, StoredRow* out) = 0;
+  // kDuplicateKey on a unique key. keys: every encoded key.
+  virtual int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
+                         int64_t* pos) = 0;
+  // Writes the record read at version ver: kConflict when it changed or
+  // went since, kRecordLocked when another station holds its lock,
+  // kDuplicateKey when a changed unique key is taken. seqs receives the
+  // sequences of the keys afterwards (a changed key: a fresh one).
+  virtual int16_t Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& rec,
+                         const std::vector<std::vector<uint8_t>>& keys, const std::vector<bool>& changed,
+                         int64_t* newVer, std::vector<int64_t>* seqs) = 0;
+  virtual int16_t Delete(int64_t pos, int64_t ver) = 0;
+  virtual int16_t Count(int64_t* n) = 0;
+  virtual int16_t DistinctCount(int path, int64_t* n) = 0;
+  // The greatest encoded key of key index path (empty when the file is empty).
+  virtual int16_t MaxKey(int path, std::vector<uint8_t>* k) = 0;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+  // *stored receives the name as created (names match in any letter case).
+  virtual int16_t Open(const std::string& name, std::unique_ptr<Table>* out) = 0;
+  virtual int16_t Create(const std::string& name, const Meta& meta, bool overwrite) = 0;
+  virtual int16_t Drop(const std::string& name) = 0;
+  virtual int16_t Rename(const std::string& from, const std::string& to) = 0;
+  virtual int16_t Exists(const std::string& name) = 0;
+  virtual int16_t List(std::vector<std::string>* names) = 0;
+  virtual int16_t Size(const std::string& name, int64_t* bytes, int64_t* records) = 0;
+  // The user transaction: begun with its first write.
+  virtual int16_t Begin() = 0;
+  virtual int16_t Commit() = 0;
+  virtual int16_t Rollback() = 0;
+  virtual bool InTransaction() const = 0;
+  virtual int16_t Savepoint(int level) = 0;
+  virtual int16_t SavepointRelease(int level) = 0;
+  virtual int16_t SavepointRollback(int level) = 0;
+  virtual int16_t LockRecord(Table* t, int64_t pos, bool wait) = 0;  // kRecordLocked
+  virtual void UnlockRecord(Table* t, int64_t pos) = 0;
+  virtual int16_t LockOpenMode(Table* t, bool exclusive) = 0;        // kFileLocked
+  virtual void UnlockOpenMode(Table* t) = 0;
+  virtual int16_t Verify(const std::string& name) = 0;
+  // Bumps each time the connection was made again: locks taken before are gone.
+  virtual uint64_t Epoch() const = 0;
+  // Round trips to the server so far.
+  virtual uint64_t RoundTrips() const = 0;
+  // What the last failure said, naming the server.
+  virtual std::string LastError() const = 0;
+};
+
+struct ServerLink;
+int16_t OpenServerStore(const ServerLink& link, std::unique_ptr<Store>* out);
+
+}  // namespace nx::detail
