@@ -57,6 +57,7 @@ struct DocRowEdit {
   BiPoCodeRec code{};                   // the code of a code line
   MessageCodeRec message{};             // the message of a message line
   uint8_t savedModes[kLfCount + 1] = {};  // the field modes when the row was started
+  bool protectedField[kLfCount + 1] = {};  // closed by the line's kind
 };
 
 // The page: the key that ends it (F10 on to the footer, Up back to the
