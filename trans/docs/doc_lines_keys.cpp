@@ -5,13 +5,16 @@
 // from the history are still to come.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/dberror.h"
+#include "core/syspref.h"
 #include "core/heldnotices.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/transnumber.h"
 #include "core/txnscope.h"
+#include "docs/doc_accept.h"
 #include "docs/doc_delete.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_kitlines.h"
@@ -24,10 +27,18 @@
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "posting/documents/billing_calc.h"
+#include "posting/documents/itemmsg_lines.h"
+#include "records/itemmsg_record.h"
+#include "records/prodtran_record.h"
 
 namespace {
 
 constexpr int kOrderLineCounter = 16;
+constexpr int kSysOptCostMethod = 8;  // 'A' average, 'L' last, else standard cost
+constexpr int kMsgLinesDeleteDocumentAsk = 12471;  // the footer's question
+constexpr int kMsgLineNotSerialised = 1339;
+constexpr int kMsgLineNotAssembly = 1435;
+constexpr int kMsgLineUnpostedPurchases = 1419;
 
 int32_t NotYet(const char* what) {
   ScreenNotAvailableShow(what);
@@ -42,6 +53,15 @@ bool LeaveKey(int32_t key) {
   return key == kPkKeyEnter || key == kPkKeyF10 || key == kPkKeyUp || key == kPkKeyDown || key == kPkKeyShiftF7;
 }
 bool MessagesKind(int kind) { return kind == kDocInvoice || kind == kDocQuote; }
+
+// The item has message rows that become lines of their own (not pop-ups).
+bool LineMessagesExist(const DocSession& s, const char* item) {
+  std::vector<ItemMsgLine> lines;
+  if (ItemMsgLinesRead(0, s.files[kDocSlotMessages], item, false, &lines) != 0) return false;
+  for (const ItemMsgLine& l : lines)
+    if (l.kind != kItemMsgPopup) return true;
+  return false;
+}
 
 void StripShow(DocWindow* w) {
   DocTotalsStripShow(w->session.kind, &w->session.header, &w->form.window, w->session.serviceLayout);
@@ -230,7 +250,8 @@ int32_t DocLineSave(TagForm* form) {
   const bool leaving = LeaveKey(key);
   const bool kitProduct = ProductLine(lk) && Flag(r.product.kitFlag) && !DocKindIsPurchase(s.kind);
   if (!stored && !leaving && kitProduct) s.lines.kitPending = 1;
-  if (!stored && !leaving && ProductLine(lk) && MessagesKind(s.kind)) s.lines.msgsPending = 1;
+  if (!stored && !leaving && ProductLine(lk) && MessagesKind(s.kind) && LineMessagesExist(s, r.line.ItemCode))
+    s.lines.msgsPending = 1;
 
   const TagBiPoHeader headerBefore = s.header;
   const TagBiPoDetail lineBefore = r.line;
@@ -291,14 +312,165 @@ int32_t DocLineSave(TagForm* form) {
   if (!stored && writeLine && s.lines.currentRow == 0) s.lines.firstShown = r.line.LineNo;
   s.lines.kitPending = s.lines.msgsPending = 0;
   s.line = r.line;
-  std::memcpy(s.lines.rowItem, r.line.ItemCode, sizeof s.lines.rowItem);
   DependentsShow(w, savedLineNo, inserted);
   return kPkEnd;
 }
 
-int32_t DocLineDeleteKey(TagForm*) { return NotYet("Deleting document lines"); }
-int32_t DocDocumentDeleteKey(TagForm*) { return NotYet("Deleting a document from its lines"); }
-int32_t DocLineSerialKey(TagForm*) { return NotYet("Serial numbers of a document line"); }
-int32_t DocLineAssemblyKey(TagForm*) { return NotYet("Assembling a product while invoicing"); }
+namespace {
+
+bool FieldOne(TagForm* form) { return PkFieldCurrent(form) == kLfItem; }
+
+// The stored line of the current row with its stock effect and what hangs on
+// it, in one transaction. 1 gone, 32 the row stays.
+int32_t LineDelete(DocWindow* w) {
+  DocSession& s = w->session;
+  TagForm* form = &w->form;
+  DocRowEdit& r = *w->rowEdit;
+  if (FieldOne(form)) {
+    const int32_t checked = DocLineItemCheck(form);
+    if (checked == kPkStay) return checked;
+  }
+  if (DocLineSave(form) != kPkEnd) return kPkStay;
+  TagBiPoDetail line{};
+  if (!DocRowLineRead(s, s.lines.currentRow, &line)) return kPkStay;
+  const TagBiPoHeader headerBefore = s.header;
+  const TagBiPoDetail storedCopy = s.line;
+  int failed = 0;
+  {
+    TxnScope txn(DetailFile(s));
+    failed = txn.Begin();
+    int reported = 0;
+    if (failed == 0 && !DocLineStockUndo(s.kind, s.files[kDocSlotServices], s.files[kDocSlotProducts], s.yearSlot,
+                                         &reported, &s.header, &line, nullptr))
+      failed = -1;
+    TagBiPoDetail onFile{};
+    if (failed == 0) failed = LinePlace(s, &onFile);
+    if (failed == 0) {
+      failed = NxWrite(nx::kOpDelete, s.files[kDocSlotDetail], nullptr, &onFile, sizeof onFile);
+      if (failed != 0) MsgDbError(failed, 1, nx::kOpDelete, DetailFile(s), 0);
+    }
+    // Kit components and item messages are description lines right after
+    // a billing line; they go with it.
+    if (failed == 0 && !DocKindIsPurchase(s.kind) && ProductLine(line.LineKind) &&
+        (reported || (MessagesKind(s.kind) && LineMessagesExist(s, line.ItemCode))))
+      failed = DocDeleteKitLines(s.kind, s.files[kDocSlotDetail], &line);
+    if (failed == 0) failed = txn.Commit();
+    if (failed != 0) txn.Abort();
+  }
+  if (failed != 0) {
+    s.header = headerBefore;
+    s.line = storedCopy;
+    StripShow(w);
+    return kPkStay;
+  }
+  s.line = TagBiPoDetail{};
+  r.line = r.before = TagBiPoDetail{};
+  s.lines.rowPos[s.lines.currentRow] = 0;
+  DocLinesLoad(s);
+  DocLinesDrawAll(w);
+  StripShow(w);
+  return kPkEnd;
+}
+
+}  // namespace
+
+int32_t DocLineDeleteKey(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (!w || !w->rowEdit || w->session.posted == 'Y') return kPkStay;
+  DocSession& s = w->session;
+  const std::string item = PkFieldText(w->rowEdit->fields.data(), kLfItem);
+  if (!DocRowStored(s) && item.find_first_not_of(' ') == std::string::npos) return kPkStay;
+  return LineDelete(w);
+}
+
+int32_t DocDocumentDeleteKey(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (!w || !w->rowEdit || w->session.posted == 'Y') return kPkStay;
+  DocSession& s = w->session;
+  DocRowEdit& r = *w->rowEdit;
+  int choice = 2;
+  if (MsgAsk(kMsgLinesDeleteDocumentAsk, kMsgOwnHelp, &choice, "Yes,No") != 0 || choice != 1) return kPkStay;
+  // Deleted only within the working period, before anything is touched.
+  if (DocWorkingPeriodCheck(&s, s.header.docDate) != kPkGoOn) return kPkStay;
+  // The row's unsaved changes live in memory only: the deletion undoes the
+  // stored lines, and the row's product is read again from the file.
+  PkFieldSet(r.fields.data(), kLfAmount, "");
+  const int failed = s.kind == kDocQuote
+                         ? DocQuoteDelete(s.files[kDocSlotHeader], s.files[kDocSlotDetail], &s.header)
+                         : DocDeleteCurrent(&s);
+  if (failed == 0) {
+    form->lastKey = kPkKeyF6;
+    return kPkEnd;
+  }
+  if (ProductLine(r.line.LineKind) && r.product.code[0] != '\0') {
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, r.product.code, sizeof r.product.code);
+    const int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, s.files[kDocSlotProducts], key, &r.product,
+                          sizeof r.product);
+    if (st != 0) MsgDbError(st, 1, nx::kOpGetEqual, kProductFile, 0);
+  }
+  return kPkStay;
+}
+
+int32_t DocLineSerialKey(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (!w || !w->rowEdit) return kPkStay;
+  DocSession& s = w->session;
+  DocRowEdit& r = *w->rowEdit;
+  if (FieldOne(form)) {
+    const int32_t checked = DocLineItemCheck(form);
+    if (checked != kPkGoOn) return checked;
+  }
+  if (r.product.serialFlag != 'Y') {
+    MsgShow(kMsgLineNotSerialised, kMsgOwnHelp);
+    return kPkStay;
+  }
+  ProdTranRec work{};
+  if (SerialNumEntry(&r.line, &s.header, &work, kSerialSourceDocument, s.kind, s.files[kDocSlotProducts],
+                     s.files[kDocSlotServices]) == 0)
+    return kPkStay;
+  // The row stays, its line holding the serial numbers' link until saved.
+  return kPkStay;
+}
+
+int32_t DocLineAssemblyKey(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (!w || !w->rowEdit || w->session.kind != kDocInvoice) return kPkStay;
+  DocSession& s = w->session;
+  DocRowEdit& r = *w->rowEdit;
+  const char mark = r.product.assemblyFlag;
+  if (!ProductLine(r.line.LineKind) || mark == 'N' || mark == 'n' || mark == 0) {
+    MsgShow(kMsgLineNotAssembly, kMsgOwnHelp);
+    return kPkStay;
+  }
+  if (DocUnpostedToPeriodEnd(kDocReceivingHeaderFile, s.header.docDate)) {
+    int choice = 2;
+    if (MsgAsk(kMsgLineUnpostedPurchases, kMsgOwnHelp, &choice, "Yes,No") != 0 || choice != 1) return kPkStay;
+  }
+  std::memset(s.lines.assemblyNo, 0, sizeof s.lines.assemblyNo);
+  if (FieldOne(form) && DocLineItemCheck(form) == kPkStay) {
+    PkFieldSet(r.fields.data(), kLfItem, std::string(r.line.ItemCode, strnlen(r.line.ItemCode, sizeof r.line.ItemCode)).c_str());
+    DocRowShow(w, &r.line);
+    return kPkStay;
+  }
+  const std::string typed = PkFieldText(r.fields.data(), kLfItem);
+  const bool same = std::strncmp(typed.c_str(), r.product.code, sizeof r.product.code) == 0;
+  if (same && DocLineSave(form) != kPkEnd) return kPkStay;
+  AssemblyFlyTranEntry(&r.product, s.files[kDocSlotProducts], s.files[kDocSlotServices], s.header.docDate,
+                       s.lines.assemblyNo);
+  if (same) {
+    if (r.line.LineKind == kLineNonInventory) {
+      r.line.CostAmount = r.line.UnitCost = 0;
+    } else {
+      const TagProduct& p = r.product;
+      const char option = SysPrefGetChar(kSysOptCostMethod);
+      const double cost = option == 'A' ? p.averageCost : option == 'L' ? p.lastCost : p.standardCost;
+      r.line.UnitCost = cost / (p.buyFraction > 0 ? p.buyFraction : 1);
+    }
+    DocRowShow(w, &r.line);
+  }
+  return kPkGoOn;
+}
+
 int32_t DocLineInsertKey(TagForm*) { return NotYet("Inserting document lines"); }
 int32_t DocLineReorderKey(TagForm*) { return NotYet("Re-ordering from the purchase history"); }

@@ -182,7 +182,7 @@ class DocLinesTest : public DocCompany {
     screen_ = probe.All();
     if (probe.Saw("not available yet")) messages_.push_back(0);
     for (int m : {kMsgItemNotFound, kMsgItemBlank, kMsgPurchaseService, kMsgPurchaseNonInventory, kMsgLineWarehouse,
-                  kMsgQtyUnitsTooMany, kMsgPostedNoChange, kMsgFirstRowEmpty})
+                  kMsgQtyUnitsTooMany, kMsgPostedNoChange, kMsgFirstRowEmpty, 15, 17, 19})
       if (probe.SawMessage(m)) messages_.push_back(m);
   }
   bool Saw(int message) const {
@@ -598,7 +598,7 @@ TEST_F(DocLinesTest, DownPastTheLastRowScrollsOneLine) {
 TEST_F(DocLinesTest, TheRowKeysStillToComeSaySoAndWriteNothing) {
   // On a stored line, whose item check passes before the key runs.
   int n = 0;
-  for (const char* key : {"F6", "F9", "Shift+F5", "Shift+F6", "Shift+F7", "Alt+H"}) {
+  for (const char* key : {"Shift+F7", "Alt+H"}) {
     script_ = Script{};
     messages_.clear();
     char number[16];
@@ -614,6 +614,70 @@ TEST_F(DocLinesTest, TheRowKeysStillToComeSaySoAndWriteNothing) {
   messages_.clear();
   Run(kDocInvoice, "Shift+F6 Enter Esc");
   EXPECT_TRUE(Saw(kMsgItemBlank)) << screen_;
+}
+
+TEST_F(DocLinesTest, ShiftF6DeletesTheLineWithItsStockAndTheNextNumberStartsAgain) {
+  ProductOf("P1", [](TagProduct* p) { p->quantityCommitted = 1; });
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}});
+  Run(kDocInvoice, "Home Shift+F6 \"P12\" Enter Enter Enter Enter Enter Enter Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
+  ASSERT_EQ(lines.size(), 1u) << screen_;
+  EXPECT_EQ(Trim(lines[0].ItemCode, kItemCodeSize), "P12");
+  EXPECT_EQ(lines[0].LineNo, 5) << "the only line gone, numbering starts again";
+  EXPECT_DOUBLE_EQ(ProductOf("P1").quantityCommitted, 0) << "its stock went back";
+}
+
+TEST_F(DocLinesTest, F6DeletesTheDocumentOnlyWhenConfirmedAndInsideTheWorkingPeriod) {
+  // The document dated in the working period, as the header page keeps it.
+  auto dated = [&](const char* number, int32_t date) {
+    build::Document d = Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', number);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kDocInvoiceHeaderFile), 0);
+    BiPoHeaderKey key = DocHeaderKeyOf(d.header);
+    TagBiPoHeader onFile{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), &key, &onFile, sizeof onFile), 0);
+    onFile.docDate = date;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &onFile, sizeof onFile), 0);
+    script_.header = onFile;
+  };
+  // No: nothing changes.
+  dated("4001", 20240115);
+  Run(kDocInvoice, "Home F6 Enter Esc");
+  EXPECT_EQ(LinesOf(kDocInvoice, script_.header).size(), 1u) << screen_;
+  EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10});
+  // Yes: the document goes and the page ends with F6.
+  script_ = Script{};
+  dated("4002", 20240115);
+  Run(kDocInvoice, "Home F6 Left Enter Esc");
+  EXPECT_TRUE(LinesOf(kDocInvoice, script_.header).empty()) << screen_;
+  EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF6});
+  // Dated outside the periods entries may change: refused before anything
+  // is touched.
+  script_ = Script{};
+  messages_.clear();
+  dated("4003", 20240315);
+  Run(kDocInvoice, "Home F6 Left Enter Enter Esc");
+  EXPECT_TRUE(Saw(15) || Saw(17) || Saw(19)) << screen_;
+  EXPECT_EQ(LinesOf(kDocInvoice, script_.header).size(), 1u);
+}
+
+TEST_F(DocLinesTest, F9OpensTheSerialListOfASerialisedProductOnly) {
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "5001");
+  Run(kDocInvoice, "Home F9 Enter Esc");
+  EXPECT_NE(screen_.find("not use serial numbers"), std::string::npos) << screen_;
+  script_ = Script{};
+  ProductOf("P1", [](TagProduct* p) { p->serialFlag = 'Y'; });
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "5002");
+  Create({kSerialDetailFile, kSerialNumberFile});
+  Run(kDocInvoice, "Home F9 Esc Esc");
+  EXPECT_EQ(screen_.find("not use serial numbers"), std::string::npos) << screen_;
+  EXPECT_NE(screen_.find("Serial Numbers"), std::string::npos) << screen_;
+}
+
+TEST_F(DocLinesTest, ShiftF5OnAProductThatIsNoAssemblySaysSo) {
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "6001");
+  Run(kDocInvoice, "Home Shift+F5 Enter Esc");
+  EXPECT_NE(screen_.find("is not an assembly"), std::string::npos) << screen_;
 }
 
 }  // namespace doclinestest
