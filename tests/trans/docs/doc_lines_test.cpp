@@ -627,6 +627,25 @@ TEST_F(DocLinesTest, ShiftF6DeletesTheLineWithItsStockAndTheNextNumberStartsAgai
   EXPECT_DOUBLE_EQ(ProductOf("P1").quantityCommitted, 0) << "its stock went back";
 }
 
+TEST_F(DocLinesTest, ShiftF6OnAKitTakesItsComponentLinesWithIt) {
+  TagProduct kit = Product({.code = "KIT", .price = 50, .onHand = 5});
+  kit.kitFlag = 'Y';
+  kit.assemblyFlag = 'Y';
+  Insert(kProductFile, kit);
+  build::Document d = Stored(kDocInvoice, {{.item = "KIT", .qty = 1, .price = 50}, {.item = "P1", .qty = 1, .price = 20}});
+  // A component line right after the kit, as saving the kit puts it in.
+  TagBiPoDetail component = d.lines[0];
+  component.LineNo = 6;
+  component.LineKind = kLineDescription;
+  std::memset(component.ItemCode, 0, sizeof component.ItemCode);
+  component.ItemCode[0] = 'D';
+  Insert(kDocInvoiceLineFile, component);
+  Run(kDocInvoice, "Home Shift+F6 Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
+  ASSERT_EQ(lines.size(), 1u) << screen_;
+  EXPECT_EQ(Trim(lines[0].ItemCode, kItemCodeSize), "P1");
+}
+
 TEST_F(DocLinesTest, F6DeletesTheDocumentOnlyWhenConfirmedAndInsideTheWorkingPeriod) {
   // The document dated in the working period, as the header page keeps it.
   auto dated = [&](const char* number, int32_t date) {
