@@ -438,6 +438,13 @@ int32_t DocLineAssemblyKey(TagForm* form) {
   if (!w || !w->rowEdit || w->session.kind != kDocInvoice) return kPkStay;
   DocSession& s = w->session;
   DocRowEdit& r = *w->rowEdit;
+  // The mark is the product's: a row not checked in this visit is checked
+  // first, so the product is the one typed.
+  bool checked = false;
+  if (FieldOne(form) && r.product.code[0] == '\0') {
+    if (DocLineItemCheck(form) == kPkStay) return kPkStay;
+    checked = true;
+  }
   const char mark = r.product.assemblyFlag;
   if (!ProductLine(r.line.LineKind) || mark == 'N' || mark == 'n' || mark == 0) {
     MsgShow(kMsgLineNotAssembly, kMsgOwnHelp);
@@ -448,7 +455,7 @@ int32_t DocLineAssemblyKey(TagForm* form) {
     if (MsgAsk(kMsgLineUnpostedPurchases, kMsgOwnHelp, &choice, "Yes,No") != 0 || choice != 1) return kPkStay;
   }
   std::memset(s.lines.assemblyNo, 0, sizeof s.lines.assemblyNo);
-  if (FieldOne(form) && DocLineItemCheck(form) == kPkStay) {
+  if (FieldOne(form) && !checked && DocLineItemCheck(form) == kPkStay) {
     PkFieldSet(r.fields.data(), kLfItem, std::string(r.line.ItemCode, strnlen(r.line.ItemCode, sizeof r.line.ItemCode)).c_str());
     DocRowShow(w, &r.line);
     return kPkStay;

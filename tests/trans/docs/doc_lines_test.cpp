@@ -699,4 +699,18 @@ TEST_F(DocLinesTest, ShiftF5OnAProductThatIsNoAssemblySaysSo) {
   EXPECT_NE(screen_.find("is not an assembly"), std::string::npos) << screen_;
 }
 
+TEST_F(DocLinesTest, ShiftF5AsksFirstWhenPurchasesOfThePeriodAreNotPosted) {
+  TagProduct asm_ = Product({.code = "ASM", .price = 50, .onHand = 5});
+  asm_.assemblyFlag = 'Y';
+  Insert(kProductFile, asm_);
+  build::Document d = Stored(kDocInvoice, {{.item = "ASM", .qty = 1, .price = 50}}, 'N', "7001");
+  TagBiPoHeader receiving = NewHeader(kDocReceiving, "R1");
+  receiving.docDate = d.header.docDate;
+  receiving.deleted = 'N';
+  Insert(kDocReceivingHeaderFile, receiving);
+  Run(kDocInvoice, "Home Shift+F5 Enter Esc");
+  EXPECT_NE(screen_.find("not posted yet"), std::string::npos) << screen_;
+  EXPECT_EQ(LinesOf(kDocInvoice, d.header).size(), 1u);
+}
+
 }  // namespace doclinestest
