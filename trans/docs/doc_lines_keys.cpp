@@ -301,7 +301,12 @@ int32_t DocLineSave(TagForm* form) {
     if (failed != 0) txn.Abort();
   }
   if (failed != 0) {
-    if (failed == nx::kConflict) NxUnlock(nx::kOpUnlockAll, s.files[kDocSlotProducts], 0);
+    if (failed == nx::kConflict) {
+      // Changed by another station since read: its locks are let go so the
+      // row can be checked again.
+      NxUnlock(nx::kOpUnlockAll, s.files[kDocSlotProducts], 0);
+      if (s.kind == kDocReceiving) NxUnlock(nx::kOpUnlockAll, s.files[kDocSlotOrderLines], 0);
+    }
     s.header = headerBefore;
     r.line = lineBefore;
     s.lines.rowPos[s.lines.currentRow] = rowPosBefore;

@@ -492,15 +492,23 @@ TEST_F(DocLinesTest, PurchaseOrderLinesTakeAnIdFromTheCounter) {
 TEST_F(DocLinesTest, AFailedLineWriteLeavesEverythingAsItWasAndTheRowOpen) {
   const TagProduct before = ProductOf("P1");
   ASSERT_EQ(NxFaultSet("ZORINDT.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
-  Run(kDocInvoice, "\"P1\" Enter Enter \"2\" Down Esc Esc Esc");
+  Run(kDocInvoice, "\"P1\" Enter Enter \"2\" Enter Enter Enter Enter Esc Esc Esc");
   NxFaultClear();
   EXPECT_TRUE(LinesOf(kDocInvoice, script_.header).empty()) << screen_;
   const TagProduct after = ProductOf("P1");
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the product write went back with the line";
-  const RowSeen& kept = After("\"P1\" Enter Enter \"2\" Down");
+  const RowSeen& kept = After("\"P1\" Enter Enter \"2\" Enter Enter Enter Enter");
   EXPECT_EQ(kept.row, 0);
   EXPECT_EQ(Trim(kept.line.ItemCode, kItemCodeSize), "P1") << "the row is kept";
   EXPECT_DOUBLE_EQ(kept.line.QtyOrdered, 2);
+  // The product changed by another station since it was read: nothing is
+  // written and the row stays.
+  script_ = Script{};
+  ASSERT_EQ(NxFaultSet("ZORPROD.DB", nx::kFaultWrite, 1, nx::kConflict), 0);
+  Run(kDocInvoice, "\"P1\" Enter Enter \"2\" Enter Enter Enter Enter Esc Esc Esc");
+  NxFaultClear();
+  EXPECT_TRUE(LinesOf(kDocInvoice, script_.header).empty()) << screen_;
+  EXPECT_EQ(After("\"P1\" Enter Enter \"2\" Enter Enter Enter Enter").row, 0);
 }
 
 TEST_F(DocLinesTest, ALineChangedByAnotherStationIsReadAgainAndWrittenOnce) {
