@@ -15,6 +15,8 @@
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/openinvoice_record.h"
+#include "records/product_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 
@@ -218,6 +220,58 @@ TEST_F(DocWindowMenu, InvoicesReachTheLinesPageAfterTheHeader) {
   EXPECT_NE(r.out.find("Blue widget"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("42.50"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A new invoice from the menus: a product line typed and left with Enter is
+// stored with its quantity, and F10 goes on to the footer.
+TEST_F(DocWindowMenu, ALineEnteredOnANewInvoiceIsSavedWhenItsRowIsLeft) {
+  {
+    FileHandle accounts, customers, products;
+    ASSERT_EQ(accounts.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
+    ASSERT_EQ(customers.OpenPath((company_ + "/ZORCUST.DB").c_str()), 0);
+    ASSERT_EQ(products.OpenPath((company_ + "/ZORPROD.DB").c_str()), 0);
+    TagAccount a = build::Account("1299");
+    NxWrite(nx::kOpInsert, accounts.get(), nullptr, &a, sizeof a);
+    TagCustVend c = build::PartyRecord({.code = "WALK", .controlAccount = "1299", .name = "Walk Stores Inc",
+                                        .terms = "N30", .tax = "LT"});
+    ASSERT_EQ(NxWrite(nx::kOpInsert, customers.get(), nullptr, &c, sizeof c), 0);
+    FileHandle taxes;
+    ASSERT_EQ(taxes.OpenPath((company_ + "/ZORTXTB.DB").c_str()), 0);
+    TagTax x{};
+    PkTextPadCopy(x.code, "LT", 5);
+    x.billingRate = 5;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, taxes.get(), nullptr, &x, sizeof x), 0);
+    TagProduct p = build::ProductRecord({.code = "ZBOLT", .price = 3, .cost = 1, .onHand = 50});
+    std::memset(p.code, 0, sizeof p.code);
+    std::snprintf(p.code, sizeof p.code, "%s", "ZBOLT");
+    ASSERT_EQ(NxWrite(nx::kOpInsert, products.get(), nullptr, &p, sizeof p), 0);
+  }
+  const testrun::Result r =
+      Keys("Alt+D \"i\" Enter Enter \"WALK\" Enter F10 \"ZBOLT\" Enter Enter \"4\" Enter Enter Enter Enter F10 F10 Esc "
+           "Esc Esc Esc Esc Esc");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
+  FileHandle d;
+  ASSERT_EQ(d.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
+  TagBiPoDetail line{};
+  char key[nx::kMaxKeyLength] = {};
+  ASSERT_EQ(NxRead(nx::kOpGetFirst, d.get(), key, &line, sizeof line), 0) << r.out;
+  EXPECT_EQ(std::string(line.ItemCode, 5), "ZBOLT");
+  EXPECT_EQ(line.LineNo, 5);
+  EXPECT_DOUBLE_EQ(line.QtyOrdered, 4);
+  EXPECT_DOUBLE_EQ(line.ExtendedAmount, 12);
+  EXPECT_EQ(std::string(line.CustVendCode, 4), "WALK");
+  // F10 on the footer saved and posted it: the open item holds the total.
+  FileHandle o;
+  ASSERT_EQ(o.OpenPath((company_ + "/ZORAROP.DB").c_str()), 0);
+  TagOpenInvoice item{};
+  char first[nx::kMaxKeyLength] = {};
+  ASSERT_EQ(NxRead(nx::kOpGetFirst, o.get(), first, &item, sizeof item), 0) << r.out;
+  EXPECT_NEAR(item.amount, 12.60, 0.005);
 }
 
 }  // namespace docwindowhost

@@ -57,6 +57,7 @@ struct DocRowEdit {
   BiPoCodeRec code{};                   // the code of a code line
   MessageCodeRec message{};             // the message of a message line
   uint8_t savedModes[kLfCount + 1] = {};  // the field modes when the row was started
+  bool protectedField[kLfCount + 1] = {};  // closed by the line's kind
 };
 
 // The page: the key that ends it (F10 on to the footer, Up back to the
@@ -100,11 +101,11 @@ int32_t DocLineLookupMenu(TagForm* form);
 int32_t DocLineEditItemMenu(TagForm* form);
 int32_t DocLineSubstitute(TagForm* form);
 
-// The row keys that line saving, deletion, serial numbers and on-the-fly
-// assemblies bring, and those of line insertion and re-ordering from the
-// history. Until they are built they say so; nothing is written.
-// DocLineSave: the row's line written (1 the row is done, leave it with the
-// key), 32 the row stays.
+// The row keys: saving, deletion, serial numbers and on-the-fly assemblies;
+// line insertion and re-ordering from the history still say they are not
+// available. DocLineSave: the row's line written with its product, order
+// line and kit or message lines in one transaction (1 the row is done, leave
+// it with the key), 32 the row stays as typed.
 int32_t DocLineSave(TagForm* form);
 int32_t DocLineDeleteKey(TagForm* form);      // Shift+F6
 int32_t DocDocumentDeleteKey(TagForm* form);  // F6

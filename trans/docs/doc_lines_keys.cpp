@@ -1,17 +1,238 @@
-// The row keys whose work is not built yet: saving a changed line, deleting
-// a line or the document, serial numbers, on-the-fly assemblies, putting a
-// line in and re-ordering from the history. Each says so and writes
-// nothing; a row left unchanged needs no saving and is let go.
+// The row keys of the lines page that write: saving the row's line with the
+// product and order line it changed, putting in a new kit's component lines
+// and an item's message lines, deleting a line or the whole document,
+// serial numbers and on-the-fly assemblies. Line insertion and re-ordering
+// from the history are still to come.
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "core/dberror.h"
+#include "core/syspref.h"
+#include "core/heldnotices.h"
 #include "core/menunotice.h"
+#include "core/messages.h"
+#include "core/transnumber.h"
+#include "core/txnscope.h"
+#include "docs/doc_accept.h"
+#include "docs/doc_delete.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_kitlines.h"
+#include "docs/doc_line.h"
+#include "docs/doc_linebuild.h"
 #include "docs/doc_lines.h"
+#include "docs/doc_serial.h"
+#include "docs/doc_strip.h"
+#include "inventory/assembly_fly_screen.h"
+#include "nexdb/nexdb.h"
+#include "nexdb/status.h"
+#include "posting/documents/billing_calc.h"
+#include "posting/documents/itemmsg_lines.h"
+#include "records/itemmsg_record.h"
+#include "records/prodtran_record.h"
 
 namespace {
+
+constexpr int kOrderLineCounter = 16;
+constexpr int kSysOptCostMethod = 8;  // 'A' average, 'L' last, else standard cost
+constexpr int kMsgLinesDeleteDocumentAsk = 12471;  // the footer's question
+constexpr int kMsgLineNotSerialised = 1339;
+constexpr int kMsgLineNotAssembly = 1435;
+constexpr int kMsgLineUnpostedPurchases = 1419;
 
 int32_t NotYet(const char* what) {
   ScreenNotAvailableShow(what);
   return kPkStay;
+}
+
+int DetailFile(const DocSession& s) { return DocKindInfoOf(s.kind)->lineFile; }
+
+bool Flag(char c) { return c == 'Y' || c == 'y' || c == 1; }
+bool ProductLine(int lk) { return lk == kLineProduct || lk == kLineNegativeStock; }
+bool LeaveKey(int32_t key) {
+  return key == kPkKeyEnter || key == kPkKeyF10 || key == kPkKeyUp || key == kPkKeyDown || key == kPkKeyShiftF7;
+}
+bool MessagesKind(int kind) { return kind == kDocInvoice || kind == kDocQuote; }
+
+// The item has message rows that become lines of their own (not pop-ups).
+bool LineMessagesExist(const DocSession& s, const char* item) {
+  std::vector<ItemMsgLine> lines;
+  if (ItemMsgLinesRead(0, s.files[kDocSlotMessages], item, false, &lines) != 0) return false;
+  for (const ItemMsgLine& l : lines)
+    if (l.kind != kItemMsgPopup) return true;
+  return false;
+}
+
+void StripShow(DocWindow* w) {
+  DocTotalsStripShow(w->session.kind, &w->session.header, &w->form.window, w->session.serviceLayout);
+}
+
+// The handle on the row's stored line, for an update. 0 or the status.
+int LinePlace(DocSession& s, TagBiPoDetail* into) {
+  uint32_t pos = s.lines.rowPos[s.lines.currentRow];
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, &pos, sizeof pos);
+  return NxRead(nx::kOpGetDirect, s.files[kDocSlotDetail], key, into, sizeof *into);
+}
+
+// The rows after k lines were put in below the current row: the saved line
+// stays in sight and the cursor goes to the row after the last put in.
+void ScrollAfterInsert(DocWindow* w, int32_t savedLineNo, int32_t k) {
+  DocSession& s = w->session;
+  DocLinesState& L = s.lines;
+  if (L.currentRow + k + 1 < L.visibleRows) {
+    L.currentRow += k;
+    DocLinesLoad(s);
+    return;
+  }
+  // The first line after the put-in ones that is neither description nor
+  // hidden, then back a page of rows from it.
+  const int16_t detail = s.files[kDocSlotDetail];
+  BiPoLineKey key = DocLineKeyBuild(s.kind, DocHeaderKeyOf(s.header), static_cast<int16_t>(savedLineNo + 1));
+  const BiPoLineKey walk = key;
+  TagBiPoDetail line{};
+  int32_t from = 0;
+  int32_t last = savedLineNo;
+  int st = NxRead(nx::kOpGetGreaterOrEqual, detail, &key, &line, sizeof line);
+  while (st == 0 && DocLineBelongs(line, walk)) {
+    last = line.LineNo;
+    if (line.LineKind != kLineDescription && line.LineKind != kLineHidden) {
+      from = line.LineNo;
+      break;
+    }
+    st = NxRead(nx::kOpGetNext, detail, &key, &line, sizeof line);
+  }
+  int steps = L.visibleRows;
+  if (from == 0) {
+    from = last;
+    steps = L.visibleRows - 1;
+  }
+  int32_t first = from;
+  for (int i = 0; i < steps; ++i) {
+    const int32_t before = DocLinePrevious(s, first);
+    if (before == first) break;
+    first = before;
+  }
+  L.firstShown = first;
+  DocLinesLoad(s);
+  L.currentRow = L.visibleRows > 0 ? L.visibleRows - 1 : 0;
+}
+
+// Kit components or message lines after the saved line, inside the caller's
+// transaction. 0, or the status that stopped it (shown).
+int DependentsInsert(DocSession& s, DocRowEdit& r, bool kit, bool msgs, int32_t* count) {
+  *count = 0;
+  if (kit) {
+    int32_t n = 0;
+    int st = 0;
+    if (s.lines.assemblyNo[0] != '\0') {
+      st = DocInsertAssmTranLines(s.kind, s.files[kDocSlotProducts], s.files[kDocSlotServices],
+                                  s.files[kDocSlotDetail], &n, s.lines.assemblyNo, &r.line, &s.header);
+      std::memset(s.lines.assemblyNo, 0, sizeof s.lines.assemblyNo);
+    } else {
+      st = DocInsertKitLines(s.kind, s.files[kDocSlotProducts], s.files[kDocSlotServices], s.files[kDocSlotDetail],
+                             &n, &r.line, &s.header);
+    }
+    if (st != 0 && st != 1) return st;
+    *count += n;
+  }
+  if (msgs) {
+    int32_t n = 0;
+    const int st = DocItemMsgsInsert(s.kind, 0, s.files[kDocSlotMessages], s.files[kDocSlotDetail], &n, &r.line,
+                                     &s.header);
+    if (st != 0) return st;
+    *count += n;
+  }
+  return 0;
+}
+
+// After a commit that put k lines in: line numbers, rows and the grid.
+void DependentsShow(DocWindow* w, int32_t savedLineNo, int32_t k) {
+  DocSession& s = w->session;
+  if (k <= 0) return;
+  s.lines.nextLineNo += 5 * k;
+  ScrollAfterInsert(w, savedLineNo, k);
+  DocLinesDrawAll(w);
+  s.lines.firstRow = 0;
+}
+
+// The product (and a receiving's order line) the row changed. 0, or the
+// status of the failed write (reported).
+int ProductWrite(DocSession& s, DocRowEdit& r) {
+  const int16_t products = s.files[kDocSlotProducts];
+  if (r.product.code[0] == '\0') {
+    // Not checked in this visit of the row: read it now, under the lock the
+    // write needs, so the line is not left unwritten.
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, r.line.ItemCode, sizeof r.line.ItemCode);
+    const int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, products, key, &r.product, sizeof r.product);
+    if (st != 0) {
+      r.product = TagProduct{};
+      MsgDbError(st, 1, nx::kOpGetEqual, kProductFile, 0);
+      return st;
+    }
+  }
+  int st = NxWrite(nx::kOpUpdate, products, nullptr, &r.product, sizeof r.product);
+  if (st != 0) {
+    MsgDbError(st, 1, nx::kOpUpdate, kProductFile, 0);
+    return st;
+  }
+  if (s.kind == kDocReceiving && r.orderLine.ItemCode[0] != '\0') {
+    st = NxWrite(nx::kOpUpdate, s.files[kDocSlotOrderLines], nullptr, &r.orderLine, sizeof r.orderLine);
+    if (st != 0) {
+      MsgDbError(st, 1, nx::kOpUpdate, kDocOrderLineFile, 0);
+      return st;
+    }
+  }
+  return 0;
+}
+
+// A purchase-order line's id, once.
+int OrderLineIdTake(DocSession& s, TagBiPoDetail* line) {
+  if (s.kind != kDocPurchaseOrder) return 0;
+  line->DocType = 'O';
+  if (line->OrderLineId != 0) return 0;
+  int n = 0;
+  if (!TransNumberNextInt(kOrderLineCounter, s.files[kDocSlotGnrl], 1, &n)) return nx::kInvalidOperation;
+  line->OrderLineId = n;
+  return 0;
+}
+
+// The row's line written: an update of the stored line (read again and
+// tried once more when another station changed it) or a new line at the
+// end. 0, or the failure's status (reported).
+int LineWrite(DocSession& s, TagBiPoDetail* line) {
+  const int16_t detail = s.files[kDocSlotDetail];
+  line->ReceiptNo = s.header.receiptNumber;
+  line->PostedFlag = s.header.posted;
+  if (int st = OrderLineIdTake(s, line)) return st;
+  if (DocRowStored(s)) {
+    line->LineNo = s.line.LineNo;
+    TagBiPoDetail onFile{};
+    int st = LinePlace(s, &onFile);
+    if (st == 0) st = NxWrite(nx::kOpUpdate, detail, nullptr, line, sizeof *line);
+    if (st == nx::kConflict) {
+      st = LinePlace(s, &onFile);
+      if (st == 0) st = NxWrite(nx::kOpUpdate, detail, nullptr, line, sizeof *line);
+    }
+    if (st != 0) MsgDbError(st, 1, nx::kOpUpdate, DetailFile(s), 0);
+    return st;
+  }
+  std::memcpy(line->CustVendCode, s.header.custVendCode, sizeof line->CustVendCode);
+  line->LineNo = static_cast<int16_t>(s.lines.nextLineNo);
+  int st = NxWrite(nx::kOpInsert, detail, nullptr, line, sizeof *line);
+  if (st != 0) {
+    MsgDbError(st, 1, nx::kOpInsert, DetailFile(s), 0);
+    return st;
+  }
+  uint32_t pos = 0;
+  st = NxPosition(nx::kOpGetPosition, detail, &pos);
+  if (st != 0) {
+    MsgDbError(st, 1, nx::kOpGetPosition, DetailFile(s), 0);
+    return st;
+  }
+  s.lines.rowPos[s.lines.currentRow] = pos;
+  return 0;
 }
 
 }  // namespace
@@ -19,15 +240,249 @@ int32_t NotYet(const char* what) {
 int32_t DocLineSave(TagForm* form) {
   DocWindow* w = DocWindowOf(form);
   if (!w || !w->rowEdit) return kPkStay;
-  const DocSession& s = w->session;
-  // Nothing to write: the row as it was read, or a posted document.
-  if (s.posted == 'Y' || std::memcmp(&w->rowEdit->line, &s.line, sizeof s.line) == 0) return kPkEnd;
-  return NotYet("Saving document lines");
+  DocSession& s = w->session;
+  DocRowEdit& r = *w->rowEdit;
+  if (s.posted == 'Y' || r.line.LineKind == 0) return kPkEnd;
+  const int32_t key = form->lastKey;
+  DocRowRead(w, &r.line);
+  const int lk = r.line.LineKind;
+  const bool stored = DocRowStored(s);
+  const bool leaving = LeaveKey(key);
+  const bool kitProduct = ProductLine(lk) && Flag(r.product.kitFlag) && !DocKindIsPurchase(s.kind);
+  if (!stored && !leaving && kitProduct) s.lines.kitPending = 1;
+  if (!stored && !leaving && ProductLine(lk) && MessagesKind(s.kind) && LineMessagesExist(s, r.line.ItemCode))
+    s.lines.msgsPending = 1;
+
+  const TagBiPoHeader headerBefore = s.header;
+  const TagBiPoDetail lineBefore = r.line;
+  const uint32_t rowPosBefore = s.lines.rowPos[s.lines.currentRow];
+  const int32_t nextBefore = s.lines.nextLineNo;
+  const TagBiPoDetail beforeTax = r.line;
+  BillingLineTaxCompute(&r.line, &r.line.Tax1, false);
+  BillingLineTaxCompute(&r.line, &r.line.Tax2, false);
+  BillingTotalsUpdate(&s.header, &r.line, &beforeTax);
+  StripShow(w);
+
+  const bool itemChanged = std::strncmp(r.line.ItemCode, s.lines.rowItem, sizeof r.line.ItemCode) != 0;
+  const bool unchanged = std::memcmp(&r.line, &s.line, sizeof r.line) == 0;
+  bool kit = false, msgs = false;
+  if (unchanged) {
+    kit = leaving && s.lines.kitPending && kitProduct;
+    msgs = leaving && s.lines.msgsPending && MessagesKind(s.kind) && ProductLine(lk);
+  } else if (leaving && itemChanged) {
+    kit = kitProduct;
+    msgs = MessagesKind(s.kind) && ProductLine(lk);
+  }
+  const bool blank = std::string(r.line.ItemCode, strnlen(r.line.ItemCode, sizeof r.line.ItemCode))
+                         .find_first_not_of(' ') == std::string::npos;
+  const bool writeProduct = ProductLine(lk) && s.kind != kDocRecurringInvoice && !unchanged;
+  const bool writeLine = !unchanged && !blank;
+  if (!writeProduct && !writeLine && !kit && !msgs) {
+    if (unchanged) return kPkEnd;
+    s.line = r.line;
+    return kPkEnd;
+  }
+
+  int32_t inserted = 0;
+  const int32_t savedLineNo = stored ? s.line.LineNo : s.lines.nextLineNo;
+  int failed = 0;
+  {
+    // The product, the order line, the line and what hangs on it land
+    // together, or none does and the row stays as typed.
+    TxnScope txn(DetailFile(s));
+    failed = txn.Begin();
+    if (failed == 0 && writeProduct) failed = ProductWrite(s, r);
+    if (failed == 0 && writeLine) {
+      failed = LineWrite(s, &r.line);
+      if (failed == 0 && !stored) s.lines.nextLineNo += 5;
+    }
+    if (failed == 0 && (kit || msgs)) failed = DependentsInsert(s, r, kit, msgs, &inserted);
+    if (failed == 0) failed = txn.Commit();
+    if (failed != 0) txn.Abort();
+  }
+  if (failed != 0) {
+    if (failed == nx::kConflict) {
+      // Changed by another station since read: its locks are let go so the
+      // row can be checked again.
+      NxUnlock(nx::kOpUnlockAll, s.files[kDocSlotProducts], 0);
+      if (s.kind == kDocReceiving) NxUnlock(nx::kOpUnlockAll, s.files[kDocSlotOrderLines], 0);
+    }
+    s.header = headerBefore;
+    r.line = lineBefore;
+    s.lines.rowPos[s.lines.currentRow] = rowPosBefore;
+    s.lines.nextLineNo = nextBefore;
+    StripShow(w);
+    return kPkStay;
+  }
+  if (!stored && writeLine && s.lines.currentRow == 0) s.lines.firstShown = r.line.LineNo;
+  s.lines.kitPending = s.lines.msgsPending = 0;
+  s.line = r.line;
+  DependentsShow(w, savedLineNo, inserted);
+  return kPkEnd;
 }
 
-int32_t DocLineDeleteKey(TagForm*) { return NotYet("Deleting document lines"); }
-int32_t DocDocumentDeleteKey(TagForm*) { return NotYet("Deleting a document from its lines"); }
-int32_t DocLineSerialKey(TagForm*) { return NotYet("Serial numbers of a document line"); }
-int32_t DocLineAssemblyKey(TagForm*) { return NotYet("Assembling a product while invoicing"); }
+namespace {
+
+bool FieldOne(TagForm* form) { return PkFieldCurrent(form) == kLfItem; }
+
+// The stored line of the current row with its stock effect and what hangs on
+// it, in one transaction. 1 gone, 32 the row stays.
+int32_t LineDelete(DocWindow* w) {
+  DocSession& s = w->session;
+  TagForm* form = &w->form;
+  DocRowEdit& r = *w->rowEdit;
+  if (FieldOne(form)) {
+    const int32_t checked = DocLineItemCheck(form);
+    if (checked == kPkStay) return checked;
+  }
+  if (DocLineSave(form) != kPkEnd) return kPkStay;
+  TagBiPoDetail line{};
+  if (!DocRowLineRead(s, s.lines.currentRow, &line)) return kPkStay;
+  const TagBiPoHeader headerBefore = s.header;
+  const TagBiPoDetail storedCopy = s.line;
+  int failed = 0;
+  {
+    TxnScope txn(DetailFile(s));
+    failed = txn.Begin();
+    int reported = 0;
+    if (failed == 0 && !DocLineStockUndo(s.kind, s.files[kDocSlotServices], s.files[kDocSlotProducts], s.yearSlot,
+                                         &reported, &s.header, &line, nullptr))
+      failed = -1;
+    TagBiPoDetail onFile{};
+    if (failed == 0) failed = LinePlace(s, &onFile);
+    if (failed == 0) {
+      failed = NxWrite(nx::kOpDelete, s.files[kDocSlotDetail], nullptr, &onFile, sizeof onFile);
+      if (failed != 0) MsgDbError(failed, 1, nx::kOpDelete, DetailFile(s), 0);
+    }
+    // Kit components and item messages are description lines right after
+    // a billing line; they go with it.
+    if (failed == 0 && !DocKindIsPurchase(s.kind) && ProductLine(line.LineKind) &&
+        (reported || (MessagesKind(s.kind) && LineMessagesExist(s, line.ItemCode))))
+      failed = DocDeleteKitLines(s.kind, s.files[kDocSlotDetail], &line);
+    if (failed == 0) failed = txn.Commit();
+    if (failed != 0) txn.Abort();
+  }
+  if (failed != 0) {
+    s.header = headerBefore;
+    s.line = storedCopy;
+    StripShow(w);
+    return kPkStay;
+  }
+  s.line = TagBiPoDetail{};
+  r.line = r.before = TagBiPoDetail{};
+  s.lines.rowPos[s.lines.currentRow] = 0;
+  DocLinesLoad(s);
+  DocLinesDrawAll(w);
+  StripShow(w);
+  return kPkEnd;
+}
+
+}  // namespace
+
+int32_t DocLineDeleteKey(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (!w || !w->rowEdit || w->session.posted == 'Y') return kPkStay;
+  DocSession& s = w->session;
+  const std::string item = PkFieldText(w->rowEdit->fields.data(), kLfItem);
+  if (!DocRowStored(s) && item.find_first_not_of(' ') == std::string::npos) return kPkStay;
+  return LineDelete(w);
+}
+
+int32_t DocDocumentDeleteKey(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (!w || !w->rowEdit || w->session.posted == 'Y') return kPkStay;
+  DocSession& s = w->session;
+  DocRowEdit& r = *w->rowEdit;
+  int choice = 2;
+  if (MsgAsk(kMsgLinesDeleteDocumentAsk, kMsgOwnHelp, &choice, "Yes,No") != 0 || choice != 1) return kPkStay;
+  // Deleted only within the working period, before anything is touched.
+  if (DocWorkingPeriodCheck(&s, s.header.docDate) != kPkGoOn) return kPkStay;
+  // The row's unsaved changes live in memory only: the deletion undoes the
+  // stored lines, and the row's product is read again from the file.
+  PkFieldSet(r.fields.data(), kLfAmount, "");
+  const int failed = s.kind == kDocQuote
+                         ? DocQuoteDelete(s.files[kDocSlotHeader], s.files[kDocSlotDetail], &s.header)
+                         : DocDeleteCurrent(&s);
+  if (failed == 0) {
+    form->lastKey = kPkKeyF6;
+    return kPkEnd;
+  }
+  if (ProductLine(r.line.LineKind) && r.product.code[0] != '\0') {
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, r.product.code, sizeof r.product.code);
+    const int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, s.files[kDocSlotProducts], key, &r.product,
+                          sizeof r.product);
+    if (st != 0) MsgDbError(st, 1, nx::kOpGetEqual, kProductFile, 0);
+  }
+  return kPkStay;
+}
+
+int32_t DocLineSerialKey(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (!w || !w->rowEdit) return kPkStay;
+  DocSession& s = w->session;
+  DocRowEdit& r = *w->rowEdit;
+  if (FieldOne(form)) {
+    const int32_t checked = DocLineItemCheck(form);
+    if (checked != kPkGoOn) return checked;
+  }
+  if (r.product.serialFlag != 'Y') {
+    MsgShow(kMsgLineNotSerialised, kMsgOwnHelp);
+    return kPkStay;
+  }
+  ProdTranRec work{};
+  if (SerialNumEntry(&r.line, &s.header, &work, kSerialSourceDocument, s.kind, s.files[kDocSlotProducts],
+                     s.files[kDocSlotServices]) == 0)
+    return kPkStay;
+  // The row stays, its line holding the serial numbers' link until saved.
+  return kPkStay;
+}
+
+int32_t DocLineAssemblyKey(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (!w || !w->rowEdit || w->session.kind != kDocInvoice) return kPkStay;
+  DocSession& s = w->session;
+  DocRowEdit& r = *w->rowEdit;
+  // The mark is the product's: a row not checked in this visit is checked
+  // first, so the product is the one typed.
+  bool checked = false;
+  if (FieldOne(form) && r.product.code[0] == '\0') {
+    if (DocLineItemCheck(form) == kPkStay) return kPkStay;
+    checked = true;
+  }
+  const char mark = r.product.assemblyFlag;
+  if (!ProductLine(r.line.LineKind) || mark == 'N' || mark == 'n' || mark == 0) {
+    MsgShow(kMsgLineNotAssembly, kMsgOwnHelp);
+    return kPkStay;
+  }
+  if (DocUnpostedToPeriodEnd(kDocReceivingHeaderFile, s.header.docDate)) {
+    int choice = 2;
+    if (MsgAsk(kMsgLineUnpostedPurchases, kMsgOwnHelp, &choice, "Yes,No") != 0 || choice != 1) return kPkStay;
+  }
+  std::memset(s.lines.assemblyNo, 0, sizeof s.lines.assemblyNo);
+  if (FieldOne(form) && !checked && DocLineItemCheck(form) == kPkStay) {
+    PkFieldSet(r.fields.data(), kLfItem, std::string(r.line.ItemCode, strnlen(r.line.ItemCode, sizeof r.line.ItemCode)).c_str());
+    DocRowShow(w, &r.line);
+    return kPkStay;
+  }
+  const std::string typed = PkFieldText(r.fields.data(), kLfItem);
+  const bool same = std::strncmp(typed.c_str(), r.product.code, sizeof r.product.code) == 0;
+  if (same && DocLineSave(form) != kPkEnd) return kPkStay;
+  AssemblyFlyTranEntry(&r.product, s.files[kDocSlotProducts], s.files[kDocSlotServices], s.header.docDate,
+                       s.lines.assemblyNo);
+  if (same) {
+    if (r.line.LineKind == kLineNonInventory) {
+      r.line.CostAmount = r.line.UnitCost = 0;
+    } else {
+      const TagProduct& p = r.product;
+      const char option = SysPrefGetChar(kSysOptCostMethod);
+      const double cost = option == 'A' ? p.averageCost : option == 'L' ? p.lastCost : p.standardCost;
+      r.line.UnitCost = cost / (p.buyFraction > 0 ? p.buyFraction : 1);
+    }
+    DocRowShow(w, &r.line);
+  }
+  return kPkGoOn;
+}
+
 int32_t DocLineInsertKey(TagForm*) { return NotYet("Inserting document lines"); }
 int32_t DocLineReorderKey(TagForm*) { return NotYet("Re-ordering from the purchase history"); }

@@ -160,7 +160,7 @@ int32_t DescriptionExit(TagForm* form, int field) {
   if (field == kLfDiscount && !QuantityKind(lk)) return kPkGoOn;
   // A field with open fields after it goes on to them.
   for (int f = field + 1; f <= kLfCount; ++f)
-    if (PkFieldModeOf(Fields(w), f) == kPkModeInput) return kPkGoOn;
+    if (PkFieldModeOf(Fields(w), f) == kPkModeInput && !w->rowEdit->protectedField[f]) return kPkGoOn;
   if (!EnterOrDown(form)) return kPkGoOn;
   return DocLineSave(form);
 }
@@ -412,7 +412,10 @@ void DocRowFieldStates(DocWindow* w, uint8_t lineKind) {
   const bool service = lineKind == kLineService;
   PkFieldShow(t, kLfDescription, product);
   PkFieldShow(t, kLfText, !product);
-  auto open = [&](int f, bool yes) { PkFieldState(t, f, yes ? kPkStateOpen : kPkStateProtected); };
+  auto open = [&](int f, bool yes) {
+    PkFieldState(t, f, yes ? kPkStateOpen : kPkStateProtected);
+    w->rowEdit->protectedField[f] = !yes;
+  };
   if (!(s.serviceLayout && k == kDocInvoice)) open(kLfOrdered, product && (service || k != kDocReceiving));
   if (ShipmentShown(k) && k != kDocQuote)
     open(kLfShipped, product && (k == kDocReceiving || k == kDocInvoice || k == kDocQuote));

@@ -19,6 +19,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/altproduct_record.h"
+#include "records/bom_record.h"
 #include "records/bipocode_record.h"
 #include "records/msgcode_record.h"
 #include "records/product_record.h"
@@ -80,6 +81,7 @@ class DocLinesTest : public DocCompany {
  protected:
   void SetUp() override {
     DocSetUp();
+    Create({kFileItemDetail});
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
     Put(info);
@@ -156,7 +158,7 @@ class DocLinesTest : public DocCompany {
   // Runs the kind's window on the script; seen(i) keeps the row editor at
   // the i-th key read.
   void Run(int kind, const std::string& keys) {
-    if (!script_.loaded) script_.header = NewHeader(kind);
+    if (!script_.loaded) script_.header = NewHeader(kind, newNumber_);
     seen_.assign(KeyCount(keys) + 1, RowSeen{});
     FormProbe probe(keys);
     probe.probe = [&](int index, TagForm* form) {
@@ -180,7 +182,7 @@ class DocLinesTest : public DocCompany {
     screen_ = probe.All();
     if (probe.Saw("not available yet")) messages_.push_back(0);
     for (int m : {kMsgItemNotFound, kMsgItemBlank, kMsgPurchaseService, kMsgPurchaseNonInventory, kMsgLineWarehouse,
-                  kMsgQtyUnitsTooMany, kMsgPostedNoChange, kMsgFirstRowEmpty})
+                  kMsgQtyUnitsTooMany, kMsgPostedNoChange, kMsgFirstRowEmpty, 15, 17, 19})
       if (probe.SawMessage(m)) messages_.push_back(m);
   }
   bool Saw(int message) const {
@@ -227,6 +229,7 @@ class DocLinesTest : public DocCompany {
   const RowSeen& After(const std::string& start) const { return seen_.at(KeyCount(start)); }
 
   Script script_;
+  const char* newNumber_ = "1001";  // of a new document
   std::vector<RowSeen> seen_;
   TagBiPoHeader header_{};
   std::string screen_;
@@ -371,14 +374,17 @@ TEST_F(DocLinesTest, OnReceivingsAndReturnsAChangeMovesTheProductsValue) {
   const std::string toAmount = "\"P1\" Enter Enter \"2\" Enter Enter Enter";
   Run(kDocReceiving, toAmount + " \"30\" Enter Esc Esc");
   const RowSeen before = After(toAmount);
-  const RowSeen after = After(toAmount + " \"30\" Enter");
   ASSERT_EQ(before.field, kLfAmount) << screen_;
-  const double change = after.line.ExtendedAmount - before.line.ExtendedAmount;
-  EXPECT_DOUBLE_EQ(after.line.ExtendedAmount, 30);
-  EXPECT_DOUBLE_EQ(after.product.inventoryValue - before.product.inventoryValue, change);
-  EXPECT_DOUBLE_EQ(after.product.historyPurchases[kItemThisYearSlot] - before.product.historyPurchases[kItemThisYearSlot],
+  // Enter on the amount saves the line with the product it changed.
+  const std::vector<TagBiPoDetail> saved = LinesOf(kDocReceiving, script_.header);
+  ASSERT_EQ(saved.size(), 1u) << screen_;
+  const TagProduct after = ProductOf("P1");
+  const double change = saved[0].ExtendedAmount - before.line.ExtendedAmount;
+  EXPECT_DOUBLE_EQ(saved[0].ExtendedAmount, 30);
+  EXPECT_DOUBLE_EQ(after.inventoryValue - before.product.inventoryValue, change);
+  EXPECT_DOUBLE_EQ(after.historyPurchases[kItemThisYearSlot] - before.product.historyPurchases[kItemThisYearSlot],
                    change);
-  EXPECT_NE(after.product.averageCost, before.product.averageCost);
+  EXPECT_NE(after.averageCost, before.product.averageCost);
 
   // A purchase return takes the value of what goes back out of the product.
   script_ = Script{};
@@ -456,11 +462,89 @@ TEST_F(DocLinesTest, APostedDocumentTakesNoBlankItemAndF10OnAnEmptyFirstRowIsRef
   EXPECT_EQ(After("F10 Esc").row, 0);
 }
 
-TEST_F(DocLinesTest, LeavingAChangedRowSaysLineSavingIsNotAvailableAndWritesNothing) {
-  Run(kDocInvoice, "\"P1\" Enter F10 Enter Esc");
-  EXPECT_TRUE(Saw(0)) << screen_;
-  EXPECT_TRUE(LinesOf(kDocInvoice, script_.header).empty());
-  EXPECT_EQ(Trim(After("\"P1\" Enter F10 Enter").line.ItemCode, kItemCodeSize), "P1") << "the row is kept";
+TEST_F(DocLinesTest, LeftRowsAreSavedNumberedFiveApartWithTheirProduct) {
+  Run(kDocInvoice, "\"P1\" Enter Enter \"2\" Enter Enter Enter Enter \"P12\" Enter Enter Enter Enter Enter Enter "
+                   "\"C FRT\" Enter Enter Enter Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
+  ASSERT_EQ(lines.size(), 3u) << screen_;
+  const char* items[] = {"P1", "P12", "C FRT"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[i].LineNo, 5 * (i + 1));
+    EXPECT_EQ(Trim(lines[i].ItemCode, kItemCodeSize), items[i]);
+    EXPECT_STREQ(lines[i].CustVendCode, "C1");
+  }
+  EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 2);
+  EXPECT_DOUBLE_EQ(lines[0].ExtendedAmount, 40);
+  EXPECT_DOUBLE_EQ(ProductOf("P1").quantityCommitted, 2) << "the product is written with its line";
+  EXPECT_EQ(After("\"P1\" Enter Enter \"2\" Enter Enter Enter Enter").row, 1) << "the row is left";
+}
+
+TEST_F(DocLinesTest, PurchaseOrderLinesTakeAnIdFromTheCounter) {
+  Run(kDocPurchaseOrder, "\"P1\" Enter Enter Enter Enter Enter \"P12\" Enter Enter Enter Enter Enter Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocPurchaseOrder, script_.header);
+  ASSERT_EQ(lines.size(), 2u) << screen_;
+  EXPECT_EQ(lines[0].DocType, 'O');
+  EXPECT_NE(lines[0].OrderLineId, 0);
+  EXPECT_NE(lines[1].OrderLineId, 0);
+  EXPECT_NE(lines[0].OrderLineId, lines[1].OrderLineId);
+}
+
+TEST_F(DocLinesTest, AFailedLineWriteLeavesEverythingAsItWasAndTheRowOpen) {
+  const TagProduct before = ProductOf("P1");
+  ASSERT_EQ(NxFaultSet("ZORINDT.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  Run(kDocInvoice, "\"P1\" Enter Enter \"2\" Enter Enter Enter Enter Esc Esc Esc");
+  NxFaultClear();
+  EXPECT_TRUE(LinesOf(kDocInvoice, script_.header).empty()) << screen_;
+  const TagProduct after = ProductOf("P1");
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the product write went back with the line";
+  const RowSeen& kept = After("\"P1\" Enter Enter \"2\" Enter Enter Enter Enter");
+  EXPECT_EQ(kept.row, 0);
+  EXPECT_EQ(Trim(kept.line.ItemCode, kItemCodeSize), "P1") << "the row is kept";
+  EXPECT_DOUBLE_EQ(kept.line.QtyOrdered, 2);
+  // The product changed by another station since it was read: nothing is
+  // written and the row stays.
+  script_ = Script{};
+  ASSERT_EQ(NxFaultSet("ZORPROD.DB", nx::kFaultWrite, 1, nx::kConflict), 0);
+  Run(kDocInvoice, "\"P1\" Enter Enter \"2\" Enter Enter Enter Enter Esc Esc Esc");
+  NxFaultClear();
+  EXPECT_TRUE(LinesOf(kDocInvoice, script_.header).empty()) << screen_;
+  EXPECT_EQ(After("\"P1\" Enter Enter \"2\" Enter Enter Enter Enter").row, 0);
+}
+
+TEST_F(DocLinesTest, ALineChangedByAnotherStationIsReadAgainAndWrittenOnce) {
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}});
+  ASSERT_EQ(NxFaultSet("ZORINDT.DB", nx::kFaultWrite, 1, nx::kConflict), 0);
+  Run(kDocInvoice, "Home Enter Enter \"3\" Enter Enter Enter Enter Esc");
+  NxFaultClear();
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
+  ASSERT_EQ(lines.size(), 1u) << screen_;
+  EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 3);
+  EXPECT_EQ(lines[0].LineNo, 5);
+}
+
+TEST_F(DocLinesTest, AKitGetsItsComponentLinesWhenItsRowIsLeft) {
+  Create({kAssemblyFile});
+  TagProduct kit = Product({.code = "KIT", .price = 50, .onHand = 5});
+  kit.kitFlag = 'Y';
+  kit.assemblyFlag = 'Y';
+  Insert(kProductFile, kit);
+  BomComponentRec c{};
+  std::snprintf(c.assemblyCode, sizeof c.assemblyCode, "KIT");
+  std::snprintf(c.componentCode, sizeof c.componentCode, "P1");
+  c.quantity = 2;
+  Insert(kAssemblyFile, c);
+  // Entered and left at once, or left with Tab first: the components follow.
+  for (const char* keys : {"\"KIT\" Enter Enter \"1\" Enter Enter Enter Enter Esc",
+                           "\"KIT\" Tab Tab \"1\" Enter Enter Enter Enter Esc"}) {
+    script_ = Script{};
+    Run(kDocInvoice, keys);
+    const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
+    ASSERT_EQ(lines.size(), 2u) << keys << "\n" << screen_;
+    EXPECT_EQ(Trim(lines[0].ItemCode, kItemCodeSize), "KIT");
+    EXPECT_EQ(lines[1].LineKind, kLineDescription);
+    EXPECT_GT(lines[1].LineNo, lines[0].LineNo);
+    newNumber_ = "1002";
+  }
 }
 
 TEST_F(DocLinesTest, F5ChoosesFromTheListsF8AsksTheScreenAndAltPASubstitute) {
@@ -522,7 +606,7 @@ TEST_F(DocLinesTest, DownPastTheLastRowScrollsOneLine) {
 TEST_F(DocLinesTest, TheRowKeysStillToComeSaySoAndWriteNothing) {
   // On a stored line, whose item check passes before the key runs.
   int n = 0;
-  for (const char* key : {"F6", "F9", "Shift+F5", "Shift+F6", "Shift+F7", "Alt+H"}) {
+  for (const char* key : {"Shift+F7", "Alt+H"}) {
     script_ = Script{};
     messages_.clear();
     char number[16];
@@ -538,6 +622,103 @@ TEST_F(DocLinesTest, TheRowKeysStillToComeSaySoAndWriteNothing) {
   messages_.clear();
   Run(kDocInvoice, "Shift+F6 Enter Esc");
   EXPECT_TRUE(Saw(kMsgItemBlank)) << screen_;
+}
+
+TEST_F(DocLinesTest, ShiftF6DeletesTheLineWithItsStockAndTheNextNumberStartsAgain) {
+  ProductOf("P1", [](TagProduct* p) { p->quantityCommitted = 1; });
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}});
+  Run(kDocInvoice, "Home Shift+F6 \"P12\" Enter Enter Enter Enter Enter Enter Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
+  ASSERT_EQ(lines.size(), 1u) << screen_;
+  EXPECT_EQ(Trim(lines[0].ItemCode, kItemCodeSize), "P12");
+  EXPECT_EQ(lines[0].LineNo, 5) << "the only line gone, numbering starts again";
+  EXPECT_DOUBLE_EQ(ProductOf("P1").quantityCommitted, 0) << "its stock went back";
+}
+
+TEST_F(DocLinesTest, ShiftF6OnAKitTakesItsComponentLinesWithIt) {
+  TagProduct kit = Product({.code = "KIT", .price = 50, .onHand = 5});
+  kit.kitFlag = 'Y';
+  kit.assemblyFlag = 'Y';
+  Insert(kProductFile, kit);
+  build::Document d = Stored(kDocInvoice, {{.item = "KIT", .qty = 1, .price = 50}, {.item = "P1", .qty = 1, .price = 20}});
+  // A component line right after the kit, as saving the kit puts it in.
+  TagBiPoDetail component = d.lines[0];
+  component.LineNo = 6;
+  component.LineKind = kLineDescription;
+  std::memset(component.ItemCode, 0, sizeof component.ItemCode);
+  component.ItemCode[0] = 'D';
+  Insert(kDocInvoiceLineFile, component);
+  Run(kDocInvoice, "Home Shift+F6 Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
+  ASSERT_EQ(lines.size(), 1u) << screen_;
+  EXPECT_EQ(Trim(lines[0].ItemCode, kItemCodeSize), "P1");
+}
+
+TEST_F(DocLinesTest, F6DeletesTheDocumentOnlyWhenConfirmedAndInsideTheWorkingPeriod) {
+  // The document dated in the working period, as the header page keeps it.
+  auto dated = [&](const char* number, int32_t date) {
+    build::Document d = Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', number);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kDocInvoiceHeaderFile), 0);
+    BiPoHeaderKey key = DocHeaderKeyOf(d.header);
+    TagBiPoHeader onFile{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), &key, &onFile, sizeof onFile), 0);
+    onFile.docDate = date;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &onFile, sizeof onFile), 0);
+    script_.header = onFile;
+  };
+  // No: nothing changes.
+  dated("4001", 20240115);
+  Run(kDocInvoice, "Home F6 Enter Esc");
+  EXPECT_EQ(LinesOf(kDocInvoice, script_.header).size(), 1u) << screen_;
+  EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10});
+  // Yes: the document goes and the page ends with F6.
+  script_ = Script{};
+  dated("4002", 20240115);
+  Run(kDocInvoice, "Home F6 Left Enter Esc");
+  EXPECT_TRUE(LinesOf(kDocInvoice, script_.header).empty()) << screen_;
+  EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF6});
+  // Dated outside the periods entries may change: refused before anything
+  // is touched.
+  script_ = Script{};
+  messages_.clear();
+  dated("4003", 20240315);
+  Run(kDocInvoice, "Home F6 Left Enter Enter Esc");
+  EXPECT_TRUE(Saw(15) || Saw(17) || Saw(19)) << screen_;
+  EXPECT_EQ(LinesOf(kDocInvoice, script_.header).size(), 1u);
+}
+
+TEST_F(DocLinesTest, F9OpensTheSerialListOfASerialisedProductOnly) {
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "5001");
+  Run(kDocInvoice, "Home F9 Enter Esc");
+  EXPECT_NE(screen_.find("not use serial numbers"), std::string::npos) << screen_;
+  script_ = Script{};
+  ProductOf("P1", [](TagProduct* p) { p->serialFlag = 'Y'; });
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "5002");
+  Create({kSerialDetailFile, kSerialNumberFile});
+  Run(kDocInvoice, "Home F9 Esc Esc");
+  EXPECT_EQ(screen_.find("not use serial numbers"), std::string::npos) << screen_;
+  EXPECT_NE(screen_.find("Serial Numbers"), std::string::npos) << screen_;
+}
+
+TEST_F(DocLinesTest, ShiftF5OnAProductThatIsNoAssemblySaysSo) {
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "6001");
+  Run(kDocInvoice, "Home Shift+F5 Enter Esc");
+  EXPECT_NE(screen_.find("is not an assembly"), std::string::npos) << screen_;
+}
+
+TEST_F(DocLinesTest, ShiftF5AsksFirstWhenPurchasesOfThePeriodAreNotPosted) {
+  TagProduct asm_ = Product({.code = "ASM", .price = 50, .onHand = 5});
+  asm_.assemblyFlag = 'Y';
+  Insert(kProductFile, asm_);
+  build::Document d = Stored(kDocInvoice, {{.item = "ASM", .qty = 1, .price = 50}}, 'N', "7001");
+  TagBiPoHeader receiving = NewHeader(kDocReceiving, "R1");
+  receiving.docDate = d.header.docDate;
+  receiving.deleted = 'N';
+  Insert(kDocReceivingHeaderFile, receiving);
+  Run(kDocInvoice, "Home Shift+F5 Enter Esc");
+  EXPECT_NE(screen_.find("not posted yet"), std::string::npos) << screen_;
+  EXPECT_EQ(LinesOf(kDocInvoice, d.header).size(), 1u);
 }
 
 }  // namespace doclinestest

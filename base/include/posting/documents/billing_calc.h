@@ -108,7 +108,7 @@ int BillingTaxableUpdate(bool takeOut, TagBiPoHeaderTax* headerTax, const TagBiP
 // 1 when the header file (a data-file number) holds an unposted document
 // (not void, not an order) dated up to the end of the date's period; also
 // when the file cannot be opened (reported) or no period end is known.
-int DocUnpostedToPeriodEnd(int32_t headerFile, int32_t date);
+ZORBASE_API int DocUnpostedToPeriodEnd(int32_t headerFile, int32_t date);
 
 // The weight of one stocking unit of the product in its weight unit: weight
 // x the unit's factor; 0 when the product or its unit cannot be read.
