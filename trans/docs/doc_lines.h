@@ -112,4 +112,16 @@ int32_t DocDocumentDeleteKey(TagForm* form);  // F6
 int32_t DocLineSerialKey(TagForm* form);      // F9
 int32_t DocLineAssemblyKey(TagForm* form);    // Shift+F5
 int32_t DocLineInsertKey(TagForm* form);      // Shift+F7
+// An empty line (kind 0) put in before the current row, the row editor then
+// starting again on it; on the empty row after the last line nothing is put
+// in (typing there appends). kPkEnd, or kPkStay when nothing was put in.
+int32_t DocLineInsert(DocWindow* w);
+// The number for a line between previous (-1: none) and current; when none
+// is free the lines from current on move up by 5 and current is given. 0
+// when the move was refused or failed (reported; no line moved).
+int32_t DocLineNumberBetween(DocSession& s, int32_t previous, int32_t current);
+// Moves the document's lines from current on up by 5, last first, in one
+// transaction; the next line number becomes the old last + 10. 0, or the
+// status (reported) when refused or failed, with no line moved.
+int DocLinesShiftUp(DocSession& s, int32_t current);
 int32_t DocLineReorderKey(TagForm* form);     // Alt+H

@@ -268,8 +268,10 @@ int32_t DocLineItemCheck(TagForm* form) {
     return key == kPkKeyUp || key == kPkKeyDown || key == kPkKeyF10 ? kPkEnd : kPkGoOn;
   }
   if (key == kPkKeyF6) return kPkGoOn;
+  if (key == kPkKeyShiftF7 && !stored && text.empty()) return kPkGoOn;  // nothing to put a line before
   if (s.lines.insertedLineNo != 0) {
-    if (key == kPkKeyShiftF6) return kPkGoOn;
+    // Another line may go in before the empty one.
+    if (key == kPkKeyShiftF6 || (key == kPkKeyShiftF7 && text.empty())) return kPkGoOn;
     if (text.empty()) {
       MsgShow(kMsgItemBlank, kMsgOwnHelp);
       return kPkStay;
@@ -358,6 +360,7 @@ int32_t DocLineItemCheck(TagForm* form) {
     // The texts were written as lines of their own: the row editor starts
     // again on the row of the last.
     StripShow(row.w);
+    s.lines.insertedLineNo = 0;
     form->lastKey = kDocKeyRowRestart;
     return kPkEnd;
   }

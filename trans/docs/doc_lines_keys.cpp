@@ -1,8 +1,8 @@
 // The row keys of the lines page that write: saving the row's line with the
 // product and order line it changed, putting in a new kit's component lines
 // and an item's message lines, deleting a line or the whole document,
-// serial numbers and on-the-fly assemblies. Line insertion and re-ordering
-// from the history are still to come.
+// serial numbers and on-the-fly assemblies, and a line put in between two
+// others (moving later lines up when no number is free between them).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "core/heldnotices.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
+#include "core/progress.h"
 #include "core/transnumber.h"
 #include "core/txnscope.h"
 #include "docs/doc_accept.h"
@@ -20,6 +21,7 @@
 #include "docs/doc_kitlines.h"
 #include "docs/doc_line.h"
 #include "docs/doc_linebuild.h"
+#include "docs/doc_lineinsert.h"
 #include "docs/doc_lines.h"
 #include "docs/doc_serial.h"
 #include "docs/doc_strip.h"
@@ -219,7 +221,7 @@ int LineWrite(DocSession& s, TagBiPoDetail* line) {
     return st;
   }
   std::memcpy(line->CustVendCode, s.header.custVendCode, sizeof line->CustVendCode);
-  line->LineNo = static_cast<int16_t>(s.lines.nextLineNo);
+  line->LineNo = static_cast<int16_t>(s.lines.insertedLineNo != 0 ? s.lines.insertedLineNo : s.lines.nextLineNo);
   int st = NxWrite(nx::kOpInsert, detail, nullptr, line, sizeof *line);
   if (st != 0) {
     MsgDbError(st, 1, nx::kOpInsert, DetailFile(s), 0);
@@ -294,7 +296,7 @@ int32_t DocLineSave(TagForm* form) {
     if (failed == 0 && writeProduct) failed = ProductWrite(s, r);
     if (failed == 0 && writeLine) {
       failed = LineWrite(s, &r.line);
-      if (failed == 0 && !stored) s.lines.nextLineNo += 5;
+      if (failed == 0 && !stored && s.lines.insertedLineNo == 0) s.lines.nextLineNo += 5;
     }
     if (failed == 0 && (kit || msgs)) failed = DependentsInsert(s, r, kit, msgs, &inserted);
     if (failed == 0) failed = txn.Commit();
@@ -484,5 +486,152 @@ int32_t DocLineAssemblyKey(TagForm* form) {
   return kPkGoOn;
 }
 
-int32_t DocLineInsertKey(TagForm*) { return NotYet("Inserting document lines"); }
+namespace {
+
+constexpr int16_t kHighestLineNo = 32767;
+constexpr char kTextRenumber[] = "RSRepRenumber";
+
+// The document's last line, 0 found, 1 the document has none, else the
+// status (reported).
+int LastLineRead(DocSession& s, TagBiPoDetail* last) {
+  const int16_t detail = s.files[kDocSlotDetail];
+  BiPoLineKey k = DocLineKeyBuild(s.kind, DocHeaderKeyOf(s.header), kHighestLineNo);
+  const BiPoLineKey walk = k;
+  int st = NxRead(nx::kOpGetGreaterOrEqual, detail, &k, last, sizeof *last);
+  if (st == 0 && !DocLineBelongs(*last, walk)) st = NxRead(nx::kOpGetPrevious, detail, &k, last, sizeof *last);
+  else if (st == nx::kEndOfFile) st = NxRead(nx::kOpGetLast, detail, &k, last, sizeof *last);
+  if (st == nx::kEndOfFile) return 1;
+  if (st != 0) {
+    MsgDbError(st, 1, nx::kOpGetGreaterOrEqual, DetailFile(s), 0);
+    return st;
+  }
+  return DocLineBelongs(*last, walk) ? 0 : 1;
+}
+
+}  // namespace
+
+int DocLinesShiftUp(DocSession& s, int32_t current) {
+  TagBiPoDetail line{};
+  const int found = LastLineRead(s, &line);
+  if (found == 1) return 0;
+  if (found != 0) return found;
+  if (line.LineNo < current) return 0;
+  // Refused before anything moves: no line may pass the highest number.
+  if (line.LineNo + 5 > kHighestLineNo) {
+    MsgShow(kMsgLineNumbersUsedUp, kMsgOwnHelp);
+    return nx::kInvalidOperation;
+  }
+  const int32_t next = line.LineNo + 10;
+  const int16_t detail = s.files[kDocSlotDetail];
+  const BiPoLineKey walk = DocLineKeyBuild(s.kind, DocHeaderKeyOf(s.header), 0);
+  // The last line first, so no moved line takes a number still in use; the
+  // whole move lands or none of it does.
+  TxnScope txn(DetailFile(s));
+  int st = txn.Begin();
+  while (st == 0) {
+    const int16_t was = line.LineNo;
+    line.LineNo = static_cast<int16_t>(was + 5);
+    st = NxWrite(nx::kOpUpdate, detail, nullptr, &line, sizeof line);
+    if (st != 0) {
+      MsgDbError(st, 1, nx::kOpUpdate, DetailFile(s), 0);
+      break;
+    }
+    BiPoLineKey k = DocLineKeyBuild(s.kind, DocHeaderKeyOf(s.header), was);
+    const int read = NxRead(nx::kOpGetLessThan, detail, &k, &line, sizeof line);
+    if (read != 0 || !DocLineBelongs(line, walk) || line.LineNo < current) break;
+  }
+  if (st == 0) st = txn.Commit();
+  if (st != 0) {
+    txn.Abort();
+    return st;
+  }
+  s.lines.nextLineNo = next;
+  return 0;
+}
+
+int32_t DocLineNumberBetween(DocSession& s, int32_t previous, int32_t current) {
+  const int32_t half = (current - previous) / 2;  // truncates toward zero
+  if (half != 0 && (previous != -1 || current > 1)) return current - half;
+  int st = 0;
+  {
+    ProgDlg progress(0, 100, 1, false, true, true, nullptr);
+    progress.SetTextRes(0, kTextRenumber);
+    st = DocLinesShiftUp(s, current);
+    progress.Destroy();
+  }
+  return st == 0 ? current : 0;
+}
+
+int32_t DocLineInsert(DocWindow* w) {
+  DocSession& s = w->session;
+  DocLinesState& L = s.lines;
+  const int row = L.currentRow;
+  TagBiPoDetail current{};
+  // The empty row after the last line: typing there appends already.
+  if (!DocRowLineRead(s, row, &current)) return kPkStay;
+  int32_t previous = -1;
+  if (row > 0) {
+    TagBiPoDetail above{};
+    if (DocRowLineRead(s, row - 1, &above)) previous = above.LineNo;
+  } else {
+    const int32_t before = DocLinePrevious(s, current.LineNo);
+    if (before != current.LineNo) previous = before;
+  }
+  const int32_t n = DocLineNumberBetween(s, previous, current.LineNo);
+  // A refused or failed move changed no line: the grid stays as it is.
+  if (n == 0) return kPkStay;
+
+  TagBiPoDetail line{};
+  DocLineKeyFromHeader(&s.header, &line);
+  line.LineNo = static_cast<int16_t>(n);
+  line.ReceiptNo = s.header.receiptNumber;
+  int failed = 0;
+  {
+    TxnScope txn(DetailFile(s));
+    failed = txn.Begin();
+    if (failed == 0) failed = OrderLineIdTake(s, &line);
+    if (failed == 0) {
+      failed = NxWrite(nx::kOpInsert, s.files[kDocSlotDetail], nullptr, &line, sizeof line);
+      if (failed != 0) MsgDbError(failed, 1, nx::kOpInsert, DetailFile(s), 0);
+    }
+    if (failed == 0) failed = txn.Commit();
+    if (failed != 0) txn.Abort();
+  }
+  if (failed != 0) {
+    DocLinesLoad(s);
+    DocLinesDrawAll(w);
+    w->form.lastKey = kDocKeyRowRestart;
+    return kPkEnd;
+  }
+  L.insertedLineNo = n;
+  if (row == 0) L.firstShown = n;
+  DocLinesLoad(s);
+  DocLinesDrawAll(w);
+  // The row editor starts again on the row, now the empty inserted line.
+  w->form.lastKey = kDocKeyRowRestart;
+  return kPkEnd;
+}
+
+int32_t DocLineInsertKey(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (!w || !w->rowEdit || w->session.posted == 'Y') return kPkStay;
+  DocSession& s = w->session;
+  DocRowEdit& r = *w->rowEdit;
+  const std::string item = PkFieldText(r.fields.data(), kLfItem);
+  const bool emptyInserted = DocRowStored(s) && r.line.LineKind == 0 &&
+                             item.find_first_not_of(' ') == std::string::npos;
+  const bool stored = DocRowStored(s);
+  if (!emptyInserted) {
+    if (FieldOne(form) && DocLineItemCheck(form) == kPkStay) return kPkStay;
+    if (DocLineSave(form) != kPkEnd) return kPkStay;
+  }
+  // The row after the last line: a typed line is appended, as Enter does.
+  if (!stored) {
+    if (!DocRowStored(s)) return kPkStay;
+    form->lastKey = kPkKeyDown;
+    return kPkEnd;
+  }
+  return DocLineInsert(w);
+}
+
 int32_t DocLineReorderKey(TagForm*) { return NotYet("Re-ordering from the purchase history"); }

@@ -541,7 +541,8 @@ int32_t DocLinesRowEdit(DocWindow* w, int32_t entryKey) {
   if (key == 27) key = kPkKeyEsc;
   PkSessionEnd(form);
   kept.Restore();
-  s.lines.insertedLineNo = 0;
+  // A line just put in waits for its item through the restart onto it.
+  if (key != kDocKeyRowRestart) s.lines.insertedLineNo = 0;
   const int16_t st = NxUnlock(nx::kOpUnlockAll, s.files[kDocSlotProducts], 0);
   if (st != 0) MsgDbError(st, 0, nx::kOpUnlockAll, kProductFile, 0);
   if (key == kPkKeyF10 && !PkTextIsBlank(TextOf(r.line.ItemCode, sizeof r.line.ItemCode).c_str()))

@@ -606,7 +606,7 @@ TEST_F(DocLinesTest, DownPastTheLastRowScrollsOneLine) {
 TEST_F(DocLinesTest, TheRowKeysStillToComeSaySoAndWriteNothing) {
   // On a stored line, whose item check passes before the key runs.
   int n = 0;
-  for (const char* key : {"Shift+F7", "Alt+H"}) {
+  for (const char* key : {"Alt+H"}) {
     script_ = Script{};
     messages_.clear();
     char number[16];
@@ -719,6 +719,116 @@ TEST_F(DocLinesTest, ShiftF5AsksFirstWhenPurchasesOfThePeriodAreNotPosted) {
   Run(kDocInvoice, "Home Shift+F5 Enter Esc");
   EXPECT_NE(screen_.find("not posted yet"), std::string::npos) << screen_;
   EXPECT_EQ(LinesOf(kDocInvoice, d.header).size(), 1u);
+}
+
+// Shift+F7: an empty line put in before the current row.
+class DocLineInsertTest : public DocLinesTest {
+ protected:
+  // A stored invoice whose lines carry the numbers given.
+  void StoredNumbered(int kind, const std::vector<int16_t>& numbers, const char* number = "2001") {
+    std::vector<build::DocLine> lines(numbers.size(), build::DocLine{.item = "P1", .qty = 1, .price = 20});
+    build::Document d = build::DocumentRecords({.kind = kind, .number = number,
+                                                .party = DocKindIsPurchase(kind) ? "V1" : "C1", .lines = lines});
+    d.header.posted = 'N';
+    for (size_t i = 0; i < d.lines.size(); ++i) {
+      TagBiPoDetail& l = d.lines[i];
+      l.LineNo = numbers[i];
+      std::memset(l.ItemCode, 0, sizeof l.ItemCode);
+      std::memcpy(l.ItemCode, "P1", 2);
+    }
+    Insert(DocKindInfoOf(kind)->headerFile, d.header);
+    for (const TagBiPoDetail& l : d.lines) Insert(DocKindInfoOf(kind)->lineFile, l);
+    script_.header = d.header;
+    script_.loaded = true;
+  }
+  std::vector<int> Numbers(int kind) const {
+    std::vector<int> out;
+    for (const TagBiPoDetail& l : LinesOf(kind, script_.header)) out.push_back(l.LineNo);
+    return out;
+  }
+  std::vector<int> Kinds(int kind) const {
+    std::vector<int> out;
+    for (const TagBiPoDetail& l : LinesOf(kind, script_.header)) out.push_back(l.LineKind);
+    return out;
+  }
+};
+
+TEST_F(DocLineInsertTest, NumbersBetweenNeighboursThenMovesLaterLinesWhenNoneIsFree) {
+  StoredNumbered(kDocInvoice, {5, 10});
+  Run(kDocInvoice,
+      "Home Down Shift+F7 Shift+F7 Shift+F7 Shift+F7 End \"P12\" Enter Enter Enter Enter Enter Enter Esc");
+  // Half the gap, cut toward zero, below the current line: 8, 7, 6.
+  const char* keys = "Home Down";
+  std::string at = keys;
+  for (int expected : {8, 7, 6, 6}) {
+    at += " Shift+F7";
+    EXPECT_EQ(After(at).line.LineNo, expected) << at << "\n" << screen_;
+    EXPECT_EQ(After(at).row, 1);
+  }
+  // No number free between 5 and 6: 6, 7, 8 and 10 moved up by 5; the
+  // appended line is the old last + 10.
+  EXPECT_EQ(Numbers(kDocInvoice), (std::vector<int>{5, 6, 11, 12, 13, 15, 20})) << screen_;
+  EXPECT_EQ(Kinds(kDocInvoice), (std::vector<int>{kLineProduct, 0, 0, 0, 0, kLineProduct, kLineProduct}))
+      << "lines put in and left without an item stay empty";
+}
+
+TEST_F(DocLineInsertTest, AboveTheFirstLine) {
+  struct Case {
+    int16_t first;
+    std::vector<int> after;
+  };
+  for (const Case& c : {Case{5, {2, 5}}, Case{1, {1, 6}}}) {
+    script_ = Script{};
+    messages_.clear();
+    StoredNumbered(kDocInvoice, {c.first}, c.first == 5 ? "2005" : "2001");
+    Run(kDocInvoice, "Home Shift+F7 Esc");
+    EXPECT_EQ(Numbers(kDocInvoice), c.after) << c.first << "\n" << screen_;
+    EXPECT_EQ(After("Home Shift+F7").row, 0);
+    EXPECT_EQ(After("Home Shift+F7").line.LineNo, c.after.front());
+  }
+}
+
+TEST_F(DocLineInsertTest, TheInsertedLineTakesItsItemAndKeepsItsNumber) {
+  StoredNumbered(kDocInvoice, {5, 10});
+  Run(kDocInvoice, "Home Down Shift+F7 \"P12\" Enter Enter Enter Enter Enter Enter Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
+  ASSERT_EQ(lines.size(), 3u) << screen_;
+  EXPECT_EQ(lines[1].LineNo, 8);
+  EXPECT_EQ(Trim(lines[1].ItemCode, kItemCodeSize), "P12");
+  EXPECT_EQ(lines[1].LineKind, kLineProduct);
+}
+
+TEST_F(DocLineInsertTest, OnThePurchaseOrderTheLineTakesAFreshOrderLineId) {
+  StoredNumbered(kDocPurchaseOrder, {5, 10});
+  Run(kDocPurchaseOrder, "Home Down Shift+F7 Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocPurchaseOrder, script_.header);
+  ASSERT_EQ(lines.size(), 3u) << screen_;
+  EXPECT_EQ(lines[1].LineNo, 8);
+  EXPECT_EQ(lines[1].DocType, 'O');
+  EXPECT_NE(lines[1].OrderLineId, 0);
+  EXPECT_NE(lines[1].OrderLineId, lines[0].OrderLineId);
+  EXPECT_NE(lines[1].OrderLineId, lines[2].OrderLineId);
+}
+
+TEST_F(DocLineInsertTest, OnTheEmptyRowAfterTheLastLineNothingIsPutIn) {
+  StoredNumbered(kDocInvoice, {5});
+  Run(kDocInvoice, "Shift+F7 \"P12\" Enter Enter Enter Enter Shift+F7 Esc");
+  EXPECT_EQ(Numbers(kDocInvoice), (std::vector<int>{5, 10})) << screen_;
+  EXPECT_EQ(After("Shift+F7 \"P12\" Enter Enter Enter Enter Shift+F7").row, 2) << "on to the next empty row";
+}
+
+TEST_F(DocLineInsertTest, AMovePastTheHighestNumberOrAFailedUpdateMovesNothing) {
+  StoredNumbered(kDocInvoice, {5, 6, 32765});
+  Run(kDocInvoice, "Home Down Shift+F7 Esc");
+  EXPECT_EQ(Numbers(kDocInvoice), (std::vector<int>{5, 6, 32765})) << screen_;
+  EXPECT_NE(screen_.find("pass the highest line number"), std::string::npos) << screen_;
+
+  script_ = Script{};
+  StoredNumbered(kDocInvoice, {5, 6, 10, 15, 20}, "2002");
+  ASSERT_EQ(NxFaultSet("ZORINDT.DB", nx::kFaultWrite, 3, nx::kDiskFull), 0);
+  Run(kDocInvoice, "Home Down Shift+F7 Enter Esc");
+  NxFaultClear();
+  EXPECT_EQ(Numbers(kDocInvoice), (std::vector<int>{5, 6, 10, 15, 20})) << screen_;
 }
 
 }  // namespace doclinestest
