@@ -1,6 +1,7 @@
 // Documents > Invoices of vantrel from the menus as a new user meets it: the
 // invoice window opens on a new document, the pages not built yet say so,
 // and leaving keeps no file or lock.
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -44,6 +45,47 @@ class DocWindowMenu : public hostprog::CompanyTest {
     inv.subtotal = inv.total = inv.netToPay = 42.5;
     EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &inv, sizeof inv), 0);
     return inv;
+  }
+  // Invoice 500 of ACME (tax LT, terms N30) with a ZWIDGET line at each
+  // number given.
+  void StoreInvoice500Lines(const std::vector<int16_t>& numbers) {
+    FileHandle taxes, headers, accounts, customers;
+    ASSERT_EQ(accounts.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
+    ASSERT_EQ(customers.OpenPath((company_ + "/ZORCUST.DB").c_str()), 0);
+    TagAccount a = build::Account("1299");
+    NxWrite(nx::kOpInsert, accounts.get(), nullptr, &a, sizeof a);
+    TagCustVend c = build::PartyRecord({.code = "ACME", .controlAccount = "1299", .name = "Acme Supply Company",
+                                        .terms = "N30", .tax = "LT"});
+    ASSERT_EQ(NxWrite(nx::kOpInsert, customers.get(), nullptr, &c, sizeof c), 0);
+    ASSERT_EQ(taxes.OpenPath((company_ + "/ZORTXTB.DB").c_str()), 0);
+    TagTax x{};
+    PkTextPadCopy(x.code, "LT", 5);
+    x.billingRate = 5;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, taxes.get(), nullptr, &x, sizeof x), 0);
+    TagBiPoHeader inv = StoreInvoice500();
+    ASSERT_EQ(headers.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &inv, kBiPoHeaderKeySize);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &inv, sizeof inv), 0);
+    PkTextPadCopy(inv.tax1.code, "LT", 5);
+    inv.tax1.rate = 5;
+    PkTextPadCopy(inv.termsCode, "N30", 5);  // the sample company's terms
+    inv.discountDate = inv.dueDate = 20270109;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &inv, sizeof inv), 0);
+    FileHandle d;
+    ASSERT_EQ(d.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
+    TagBiPoDetail line{};
+    std::memcpy(&line, &inv, kBiPoHeaderKeySize);
+    line.LineKind = kLineProduct;
+    std::snprintf(line.ItemCode, sizeof line.ItemCode, "%s", "ZWIDGET");
+    std::snprintf(line.Description, sizeof line.Description, "%s", "Blue widget");
+    line.SellFraction = line.BuyFraction = 1;
+    line.QtyOrdered = line.QtyShipped = 1;
+    line.UnitPrice = line.ExtendedAmount = 42.5;
+    for (int16_t n : numbers) {
+      line.LineNo = n;
+      ASSERT_EQ(NxWrite(nx::kOpInsert, d.get(), nullptr, &line, sizeof line), 0);
+    }
   }
 };
 
@@ -176,43 +218,7 @@ namespace docwindowhost {
 // F10 on the header of a stored invoice goes on to its lines: the grid shows
 // the stored line and the row keys of the lines page.
 TEST_F(DocWindowMenu, InvoicesReachTheLinesPageAfterTheHeader) {
-  {
-    FileHandle taxes, headers, accounts, customers;
-    ASSERT_EQ(accounts.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
-    ASSERT_EQ(customers.OpenPath((company_ + "/ZORCUST.DB").c_str()), 0);
-    TagAccount a = build::Account("1299");
-    NxWrite(nx::kOpInsert, accounts.get(), nullptr, &a, sizeof a);
-    TagCustVend c = build::PartyRecord({.code = "ACME", .controlAccount = "1299", .name = "Acme Supply Company",
-                                        .terms = "N30", .tax = "LT"});
-    ASSERT_EQ(NxWrite(nx::kOpInsert, customers.get(), nullptr, &c, sizeof c), 0);
-    ASSERT_EQ(taxes.OpenPath((company_ + "/ZORTXTB.DB").c_str()), 0);
-    TagTax x{};
-    PkTextPadCopy(x.code, "LT", 5);
-    x.billingRate = 5;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, taxes.get(), nullptr, &x, sizeof x), 0);
-    TagBiPoHeader inv = StoreInvoice500();
-    ASSERT_EQ(headers.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, &inv, kBiPoHeaderKeySize);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &inv, sizeof inv), 0);
-    PkTextPadCopy(inv.tax1.code, "LT", 5);
-    inv.tax1.rate = 5;
-    PkTextPadCopy(inv.termsCode, "N30", 5);  // the sample company's terms
-    inv.discountDate = inv.dueDate = 20270109;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &inv, sizeof inv), 0);
-    FileHandle d;
-    ASSERT_EQ(d.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
-    TagBiPoDetail line{};
-    std::memcpy(&line, &inv, kBiPoHeaderKeySize);
-    line.LineNo = 5;
-    line.LineKind = kLineProduct;
-    std::snprintf(line.ItemCode, sizeof line.ItemCode, "%s", "ZWIDGET");
-    std::snprintf(line.Description, sizeof line.Description, "%s", "Blue widget");
-    line.SellFraction = line.BuyFraction = 1;
-    line.QtyOrdered = line.QtyShipped = 1;
-    line.UnitPrice = line.ExtendedAmount = 42.5;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, d.get(), nullptr, &line, sizeof line), 0);
-  }
+  StoreInvoice500Lines({5});
   const testrun::Result r = Keys("Alt+D \"i\" \"500\" Enter F10 Home");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("AltH AutoReorder"), std::string::npos) << "the lines page's keys\n" << r.out;
@@ -272,6 +278,37 @@ TEST_F(DocWindowMenu, ALineEnteredOnANewInvoiceIsSavedWhenItsRowIsLeft) {
   char first[nx::kMaxKeyLength] = {};
   ASSERT_EQ(NxRead(nx::kOpGetFirst, o.get(), first, &item, sizeof item), 0) << r.out;
   EXPECT_NEAR(item.amount, 12.60, 0.005);
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// Shift+F7 on the second of two lines of a stored invoice puts an empty line
+// in between them.
+TEST_F(DocWindowMenu, ShiftF7PutsALineInBetweenTwoLines) {
+  StoreInvoice500Lines({5, 10});
+  {
+    FileHandle products;
+    ASSERT_EQ(products.OpenPath((company_ + "/ZORPROD.DB").c_str()), 0);
+    TagProduct p = build::ProductRecord({.code = "ZWIDGET", .price = 42.5, .cost = 20, .onHand = 10});
+    std::memset(p.code, 0, sizeof p.code);
+    std::snprintf(p.code, sizeof p.code, "%s", "ZWIDGET");
+    ASSERT_EQ(NxWrite(nx::kOpInsert, products.get(), nullptr, &p, sizeof p), 0);
+  }
+  const testrun::Result r = Keys("Alt+D \"i\" \"500\" Enter F10 Home Down Shift+F7");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find("not available"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
+  FileHandle d;
+  ASSERT_EQ(d.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
+  std::vector<int> numbers;
+  TagBiPoDetail line{};
+  char key[nx::kMaxKeyLength] = {};
+  for (int st = NxRead(nx::kOpGetFirst, d.get(), key, &line, sizeof line); st == 0;
+       st = NxRead(nx::kOpGetNext, d.get(), key, &line, sizeof line))
+    numbers.push_back(line.LineNo);
+  EXPECT_EQ(numbers, (std::vector<int>{5, 8, 10})) << r.out;
 }
 
 }  // namespace docwindowhost
