@@ -399,3 +399,23 @@ constexpr int16_t DocNextLineNo(int highest) {
   if (highest <= 0) return kDocLineStep;
   return highest > INT16_MAX - kDocLineStep ? int16_t{0} : static_cast<int16_t>(highest + kDocLineStep);
 }
+
+// One line a customer bought on an earlier invoice, in the re-order work
+// file: newest first by the invoice's date.
+inline constexpr int kPurchaseHistoryRecordSize = 107;
+#pragma pack(push, 1)
+struct PurchaseHistoryRec {
+  int32_t docDate;       // of the invoice; the key, descending, duplicates
+  char itemType[13];     // "Product", "Service" or "Billing Code"
+  char itemCode[15];
+  char description[41];
+  int16_t sellFraction;
+  double quantity;
+  double unitPrice;
+  double discountPct;
+  double extendedAmount;
+};
+#pragma pack(pop)
+static_assert(sizeof(PurchaseHistoryRec) == kPurchaseHistoryRecordSize);
+static_assert(offsetof(PurchaseHistoryRec, itemCode) == 17 && offsetof(PurchaseHistoryRec, sellFraction) == 73);
+static_assert(offsetof(PurchaseHistoryRec, quantity) == 75 && offsetof(PurchaseHistoryRec, extendedAmount) == 99);
