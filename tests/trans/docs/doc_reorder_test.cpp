@@ -32,6 +32,22 @@ class DocReorderTest : public DocCompany {
     }
     return d.header;
   }
+  // The work file filled for the document self: its rows, and its folder
+  // once the file has gone.
+  std::vector<PurchaseHistoryRec> Filled(const TagBiPoHeader& self, int expected, std::string* folder) {
+    DocSession s;
+    s.kind = kDocInvoice;
+    EXPECT_TRUE(DocFileSetOpen(kDocInvoice, &s.files));
+    s.header = self;
+    ReorderHistoryFile work;
+    EXPECT_EQ(work.Make(), 0);
+    *folder = work.folder();
+    EXPECT_TRUE(std::filesystem::is_directory(*folder));
+    EXPECT_EQ(std::filesystem::status(*folder).permissions() & std::filesystem::perms::others_all,
+              std::filesystem::perms::none);
+    EXPECT_EQ(DocReorderHistoryFill(s, work.handle()), expected);
+    return Rows(work.handle());
+  }
   static std::vector<PurchaseHistoryRec> Rows(int16_t work) {
     std::vector<PurchaseHistoryRec> out;
     NxSetDefaults(work, 0, -1);
@@ -54,48 +70,25 @@ TEST_F(DocReorderTest, TakesTheCustomersOtherLiveInvoicesNewestFirst) {
   Store(kDocSalesReturn, "104", "C1", 20260501, {{.item = "BACK", .qty = 1, .price = 1}});
   const TagBiPoHeader self = Store(kDocInvoice, "105", "C1", 20260601, {{.item = "SELF", .qty = 1, .price = 1}});
 
-  DocSession s;
-  s.kind = kDocInvoice;
-  ASSERT_TRUE(DocFileSetOpen(kDocInvoice, &s.files));
-  s.header = self;
   std::string folder;
-  {
-    ReorderHistoryFile work;
-    ASSERT_EQ(work.Make(), 0);
-    folder = work.folder();
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
-    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::others_all,
-              std::filesystem::perms::none);
-    EXPECT_EQ(DocReorderHistoryFill(s, work.handle()), 3);
-    const std::vector<PurchaseHistoryRec> rows = Rows(work.handle());
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].docDate, 20260301) << "newest first";
-    EXPECT_EQ(rows[2].docDate, 20260101);
-    EXPECT_EQ(std::string(rows[2].itemCode).rfind("OLD", 0), 0u);
-    EXPECT_STREQ(rows[2].itemType, "Product");
-    EXPECT_DOUBLE_EQ(rows[2].quantity, 2);
-    EXPECT_DOUBLE_EQ(rows[2].unitPrice, 10);
-    bool code = false;
-    for (const PurchaseHistoryRec& r : rows) code = code || std::string(r.itemType) == "Billing Code";
-    EXPECT_TRUE(code);
-  }
+  const std::vector<PurchaseHistoryRec> rows = Filled(self, 3, &folder);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].docDate, 20260301) << "newest first";
+  EXPECT_EQ(rows[2].docDate, 20260101);
+  EXPECT_EQ(std::string(rows[2].itemCode).rfind("OLD", 0), 0u);
+  EXPECT_STREQ(rows[2].itemType, "Product");
+  EXPECT_DOUBLE_EQ(rows[2].quantity, 2);
+  EXPECT_DOUBLE_EQ(rows[2].unitPrice, 10);
+  bool code = false;
+  for (const PurchaseHistoryRec& r : rows) code = code || std::string(r.itemType) == "Billing Code";
+  EXPECT_TRUE(code);
   EXPECT_FALSE(std::filesystem::exists(folder)) << "the folder goes with the file";
 }
 
 TEST_F(DocReorderTest, ACustomerWithoutEarlierInvoicesGetsNothingAndNothingIsLeft) {
   const TagBiPoHeader self = Store(kDocInvoice, "200", "C9", 20260601, {{.item = "SELF", .qty = 1, .price = 1}});
-  DocSession s;
-  s.kind = kDocInvoice;
-  ASSERT_TRUE(DocFileSetOpen(kDocInvoice, &s.files));
-  s.header = self;
   std::string folder;
-  {
-    ReorderHistoryFile work;
-    ASSERT_EQ(work.Make(), 0);
-    folder = work.folder();
-    EXPECT_EQ(DocReorderHistoryFill(s, work.handle()), 0);
-    EXPECT_TRUE(Rows(work.handle()).empty());
-  }
+  EXPECT_TRUE(Filled(self, 0, &folder).empty());
   EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
