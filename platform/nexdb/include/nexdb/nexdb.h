@@ -314,6 +314,18 @@ NEXDB_EXPORT int16_t NxServerRoundTrips(const char* folder, uint64_t* trips);
 // The last failure a server gave this process, naming the server, into buf
 // (NUL-terminated, cut to size); empty when there was none.
 NEXDB_EXPORT int16_t NxServerMessage(char* buf, int32_t size);
+// Makes the database the folder's link file names, on its server, as a copy
+// of the server's company template (the empty catalogue; the database
+// "vantrel_template", or the one the environment's NX_SERVER_TEMPLATE names,
+// made on the first need), so that the company's data files can be created
+// in the folder. The service's maintenance database "postgres" takes the
+// creation. kOk too when the database is there and holds no data file. 59
+// when it holds a company's files, 30 when another program's tables: never
+// written over. 11 for a link file that says anything else, or that names
+// one of the server's own databases; 12 when the folder holds no link file;
+// 94 when the server does not let this role create databases; 2 when it
+// cannot be reached (NxServerMessage says why).
+NEXDB_EXPORT int16_t NxServerCreateCompany(const char* folder);
 
 // ---- Test seam ----------------------------------------------------------
 // The nth (from 1) write, commit or read (kind) touching file name (any letter
