@@ -35,6 +35,12 @@ std::string Value(const std::string& db, const std::string& sql) {
   return out;
 }
 
+// Drafts of the template that processes pid left on the server.
+std::string DraftsOf(pid_t pid) {
+  return Value("postgres", "SELECT count(*) FROM pg_database WHERE datname LIKE 'nx\\_template\\_" +
+                               std::to_string(pid) + "\\_%'");
+}
+
 // A name no database of the scratch server has.
 std::string FreshName(const std::string& stem) {
   static std::atomic<int> counter{0};
@@ -66,6 +72,12 @@ void ExpectWorks(const nxtest::TempDir& dir, const std::string& label) {
   NxClose(h);
 }
 
+std::string Message() {
+  char buf[512];
+  NxServerMessage(buf, sizeof buf);
+  return buf;
+}
+
 // Each test with a template of its own, so that its first need is this
 // test's and no other test's creations touch it.
 class ServerCreate : public ::testing::Test {
@@ -80,11 +92,6 @@ class ServerCreate : public ::testing::Test {
   static void Link(const nxtest::TempDir& d, const std::string& db, const std::string& service = pgtest::kService) {
     nxtest::WriteBytes(d.File(kServerLinkFile), "service=" + service + " dbname=" + db + "\n");
   }
-  static std::string Message() {
-    char buf[512];
-    NxServerMessage(buf, sizeof buf);
-    return buf;
-  }
   std::string tmpl;
   nxtest::TempDir a, b;
 };
@@ -98,8 +105,7 @@ TEST_F(ServerCreate, TheTemplateIsMadeOnceAndEachCompanyIsClonedFromIt) {
   ASSERT_NE(made, "") << "made on the first need";
   EXPECT_EQ(Value(tmpl, "SELECT count(*) FROM nx.files"), "0") << "the empty catalogue";
   EXPECT_EQ(Value("postgres", "SELECT datistemplate FROM pg_database WHERE datname = '" + tmpl + "'"), "t");
-  EXPECT_EQ(Value("postgres", "SELECT count(*) FROM pg_database WHERE datname LIKE 'nx\\_template\\_%'"), "0")
-      << "no draft left behind";
+  EXPECT_EQ(DraftsOf(getpid()), "0") << "no draft left behind";
   EXPECT_EQ(Value(first, "SELECT count(*) FROM nx.files"), "0") << "the catalogue came with the clone";
   ExpectWorks(a, first);
 
@@ -133,7 +139,7 @@ TEST_F(ServerCreate, TwoStationsMakingTheTemplateAtOnceBothSucceed) {
   EXPECT_NE(Oid(tmpl), "");
   EXPECT_NE(Oid(first), "");
   EXPECT_NE(Oid(second), "");
-  EXPECT_EQ(Value("postgres", "SELECT count(*) FROM pg_database WHERE datname LIKE 'nx\\_template\\_%'"), "0");
+  for (pid_t pid : kids) EXPECT_EQ(DraftsOf(pid), "0");
 }
 
 // A database already there is taken only when it holds nothing.
@@ -232,6 +238,79 @@ TEST_F(ServerCreate, ARoleWithoutTheRightToCreateDatabasesIsRefused) {
       << Message();
   setenv("PGSERVICEFILE", previous.c_str(), 1);
   EXPECT_EQ(Oid(db), "");
+}
+
+// A data file copied between a folder's own database and a server, either
+// way: its keys (a segmented one, duplicates in their order, letters
+// without regard to case), a variable-length record and every record; an
+// existing target kept unless overwritten; a copy that fails leaves no file.
+TEST(ServerCopy, AFileCopiedBetweenEnginesKeepsItsKeysAndRecords) {
+  std::string why;
+  ASSERT_TRUE(pgtest::Ready(&why)) << why;
+  nxtest::TempDir local, server, back;
+  ASSERT_TRUE(nxtest::LinkToServer(server));
+  Layout l;
+  l.recordLength = 16;
+  l.flags = kFileVariableLength;
+  l.Key({Seg(1, 4, 0, kTypeInteger)});
+  l.Key({Seg(5, 6, kKeyDuplicates | kKeyCaseInsensitive), Seg(11, 2, kKeyDuplicates, kTypeInteger)});
+  const std::string from = local.File("CUST.DB"), to = server.File("CUST.DB"), again = back.File("CUST.DB");
+  ASSERT_EQ(l.Create(from), kOk);
+  struct Row {
+    int32_t id;
+    const char* name;
+    int16_t n;
+    std::string tail;
+  };
+  const std::vector<Row> rows = {{1, "smith ", 2, ""}, {2, "SMITH ", 1, ""}, {3, "jones ", 0, "a longer tail"},
+                                 {4, "Smith ", 2, ""}};
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, from.c_str(), kModeNormal), kOk);
+  for (const Row& r : rows) {
+    Rec rec(16 + int(r.tail.size()));
+    rec.Put<int32_t>(0, r.id).Put<int16_t>(10, r.n);
+    std::memcpy(rec.data() + 4, r.name, 6);
+    std::memcpy(rec.data() + 16, r.tail.data(), r.tail.size());
+    ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, rec.data(), int32_t(rec.size())), kOk);
+  }
+  NxClose(h);
+
+  // The ids along key 1, and the whole records by id.
+  auto byName = [](const std::string& path, std::vector<std::string>* records) {
+    std::vector<int32_t> ids;
+    int16_t f = 0;
+    EXPECT_EQ(NxOpen(&f, path.c_str(), kModeReadOnly), kOk) << path;
+    NxSetDefaults(f, 1, -1);
+    std::vector<uint8_t> buf(256), key(kMaxKeyLength + 1);
+    for (int16_t st = NxRead(kOpGetFirst, f, key.data(), buf.data(), 256); st == kOk;
+         st = NxRead(kOpGetNext, f, key.data(), buf.data(), 256)) {
+      int32_t id;
+      std::memcpy(&id, buf.data(), 4);
+      ids.push_back(id);
+      records->push_back(std::string(reinterpret_cast<char*>(buf.data()), size_t(NxLastLength(f))));
+    }
+    NxClose(f);
+    return ids;
+  };
+  std::vector<std::string> original, copied, returned;
+  const std::vector<int32_t> order = byName(from, &original);
+  ASSERT_EQ(order, (std::vector<int32_t>{3, 2, 1, 4}));
+
+  ASSERT_EQ(NxCopy(from.c_str(), to.c_str()), kOk) << Message();
+  EXPECT_EQ(byName(to, &copied), order);
+  EXPECT_EQ(copied, original);
+  EXPECT_EQ(NxCopy(from.c_str(), to.c_str()), kFileExists);
+  EXPECT_EQ(NxCopy(from.c_str(), to.c_str(), 1), kOk);
+  ASSERT_EQ(NxCopy(to.c_str(), again.c_str()), kOk);
+  EXPECT_EQ(byName(again, &returned), order);
+  EXPECT_EQ(returned, original);
+
+  // The third record written fails: nothing of the copy is left.
+  const std::string lost = server.File("LOST.DB");
+  ASSERT_EQ(NxFaultSet("LOST.DB", kFaultWrite, 3, kDiskFull), kOk);
+  EXPECT_EQ(NxCopy(from.c_str(), lost.c_str()), kDiskFull);
+  NxFaultClear();
+  EXPECT_EQ(NxExists(lost.c_str()), kFileNotFound);
 }
 
 }  // namespace servercreatetest

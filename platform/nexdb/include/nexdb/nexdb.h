@@ -304,7 +304,9 @@ NEXDB_EXPORT int16_t NxListFiles(const char* folder, char* names, int32_t size, 
 // call above works the same on such a folder; a lost connection fails the
 // call with 2 and takes back the running transaction whole, and the next
 // call connects again (locks held before are gone). Supplemental and
-// temporary keys and copies to or from such a folder give 1.
+// temporary keys give 1. A copy between such a folder and a folder's own
+// database goes record by record (supplemental keys left out); one that
+// fails leaves no file.
 namespace nx {
 inline constexpr const char* kServerLinkFile = "NXSERVER";
 }  // namespace nx
