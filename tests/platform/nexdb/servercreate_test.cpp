@@ -191,6 +191,11 @@ TEST_F(ServerCreate, OnlyAPlainLinkFileNamingACompanyDatabaseIsTaken) {
   }
   EXPECT_EQ(Oid(db), "") << "nothing made";
   EXPECT_EQ(NxServerCreateCompany(b.Path().c_str()), kFileNotFound) << "no link file";
+  // A service the service file does not know: no server to ask.
+  Link(a, db, "nosuchservice");
+  EXPECT_EQ(NxServerCreateCompany(a.Path().c_str()), kIoError);
+  EXPECT_NE(Message().find("(service nosuchservice, database " + db + "): cannot connect"), std::string::npos)
+      << Message();
   EXPECT_EQ(NxServerCreateCompany(nullptr), kInvalidFileName);
   // The template's name is held to the same rules.
   setenv("NX_SERVER_TEMPLATE", "tpl;DROP", 1);
