@@ -10,6 +10,7 @@
 
 #include "company/companycreate.h"
 #include "company/newcompany_prefs.h"
+#include "convert/aftercommit.h"
 #include "convert/convert.h"
 #include "convert/convert_layoutrecs.h"
 #include "convert/convert_layouts.h"
@@ -322,12 +323,15 @@ struct PathBlockScope {
 
 int InPlace(int code, bool deleteOld) {
   {
+    // The upgrade's form files and password hashes wait for this commit.
+    AfterCommitHold afterCommit;
     TxnScope txn(kFileGnrl);
     if (int st = txn.Begin()) return st;
     if (int st = ConvertCreateMissingFiles()) return st;
     if (code < kUpgradeCode120 && !UDFSetupInitCompany(DataPath())) return 2;
     if (int st = UpgradeRun(code, deleteOld)) return st;
     if (int st = txn.Commit()) return st;
+    afterCommit.Committed();
   }
   // The rebuilds read the renamed files: a transaction of their own.
   TxnScope txn(kFileGnrl);
