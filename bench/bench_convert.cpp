@@ -82,9 +82,9 @@ bool CopyFolder(std::string from, const std::string& to) {
   return true;
 }
 
-// dir/prog with its base and dictionary folders copied from the build's (the
-// run recovers the base folder's program-wide files too), and the 12.0
-// company in dir/company made current; its folder, empty on failure.
+// dir/prog with its base and dictionary folders copied from the build's (a
+// run touches no folder of the build), and the 12.0 company in dir/company
+// made current; its folder, empty on failure.
 std::string Folder(const std::string& dir) {
   const std::string base = PkResourceFolder();
   const std::string program = fs::path(base).parent_path().string();
