@@ -7,6 +7,8 @@
 // was, record for record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -140,18 +142,8 @@ class OlderCompanyMenu : public hostprog::CompanyTest {
 
   // Release 12.0: the record lengths its upgrade reads, and its version.
   void Twelve() {
-    static constexpr struct {
-      const char* name;
-      int length;
-    } kOlder[] = {{"ZORCHCK.DB", 116}, {"ZORCHTH.DB", 476}, {"ZORCHRH.DB", 476}, {"ZORCHTD.DB", 103},
-                  {"ZORCHRD.DB", 103}, {"ZORINHD.DB", 1292}, {"ZORPOHD.DB", 1292}, {"ZORPURH.DB", 1292},
-                  {"ZORINRH.DB", 1292}, {"ZORARTH.DB", 115}, {"ZORAPTH.DB", 115}, {"ZORARTD.DB", 64},
-                  {"ZORAPTD.DB", 64}, {"ZORGLTD.DB", 64}, {"ZORGLRD.DB", 64}, {"ZORGLTH.DB", 60},
-                  {"ZORGLRH.DB", 69}, {"ZORASTH.DB", 65}, {"ZORASTD.DB", 67}, {"ZORCUST.DB", 770},
-                  {"ZORVEND.DB", 770}, {"ZORINDT.DB", 260}, {"ZORPODT.DB", 260}, {"ZORPURD.DB", 260},
-                  {"ZORINRD.DB", 260}, {"ZORGEN3.DB", 231}, {"ZORPROD.DB", 667}, {"ZORSERV.DB", 195},
-                  {"ZORACCT.DB", 568}};
-    for (const auto& f : kOlder) Shorten(f.name, f.length);
+    for (const auto& f : kOlder12)
+      if (f.length) Shorten(f.name, f.length);
     FileHandle g;
     ASSERT_EQ(g.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
     char key[nx::kMaxKeyLength + 1] = {};
@@ -212,6 +204,20 @@ class OlderCompanyMenu : public hostprog::CompanyTest {
     return all;
   }
 
+  // The files of release 12.0's upgrade with their older record lengths (the
+  // general file keeps its records' own).
+  struct Listed {
+    const char* name;
+    int length;
+  };
+  static constexpr Listed kOlder12[] = {
+      {"ZORGNRL.DB", 0},    {"ZORCHCK.DB", 116},  {"ZORCHTH.DB", 476},  {"ZORCHRH.DB", 476},  {"ZORCHTD.DB", 103},
+      {"ZORCHRD.DB", 103},  {"ZORINHD.DB", 1292}, {"ZORPOHD.DB", 1292}, {"ZORPURH.DB", 1292}, {"ZORINRH.DB", 1292},
+      {"ZORARTH.DB", 115},  {"ZORAPTH.DB", 115},  {"ZORARTD.DB", 64},   {"ZORAPTD.DB", 64},   {"ZORGLTD.DB", 64},
+      {"ZORGLRD.DB", 64},   {"ZORGLTH.DB", 60},   {"ZORGLRH.DB", 69},   {"ZORASTH.DB", 65},   {"ZORASTD.DB", 67},
+      {"ZORCUST.DB", 770},  {"ZORVEND.DB", 770},  {"ZORINDT.DB", 260},  {"ZORPODT.DB", 260},  {"ZORPURD.DB", 260},
+      {"ZORINRD.DB", 260},  {"ZORGEN3.DB", 231},  {"ZORPROD.DB", 667},  {"ZORSERV.DB", 195},  {"ZORACCT.DB", 568}};
+
   static constexpr const char* kOpenOlder = "Alt+F Enter \"Older Books\" Enter";
 };
 
@@ -222,6 +228,22 @@ TEST_F(OlderCompanyMenu, TwelveIsConvertedFromTheScreenAndOpened) {
   EXPECT_NE(screen.out.find(" Convert Company Data "), std::string::npos) << screen.out;
   EXPECT_NE(screen.out.find("Company data of version: 12.0"), std::string::npos) << screen.out;
   EXPECT_EQ(CompanyVersionDetect(company_.c_str(), nullptr), 14) << "nothing is converted before F10";
+  // Field 2 shows D for the answer Yes: the largest listed file and half the
+  // total of them, rounded up.
+  uint64_t total = 0, largest = 0;
+  for (const auto& f : kOlder12) {
+    int64_t bytes = 0;
+    int32_t records = 0;
+    ASSERT_EQ(NxFileSize((company_ + "/" + f.name).c_str(), &bytes, &records), 0) << f.name;
+    total += uint64_t(bytes);
+    largest = std::max(largest, uint64_t(bytes));
+  }
+  std::string needed = std::to_string(largest + total - total / 2);
+  for (int at = int(needed.size()) - 3; at > 0; at -= 3) needed.insert(size_t(at), ",");
+  const size_t label = screen.out.find("Disk space needed:");
+  ASSERT_NE(label, std::string::npos) << screen.out;
+  const size_t figure = screen.out.find_first_not_of(' ', label + 18);
+  EXPECT_EQ(screen.out.substr(figure, needed.size() + 1), needed + " ") << screen.out;
 
   const testrun::Result run = testrun::Run({Vantrel(), "--keys", std::string(kOpenOlder) + " F10"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
