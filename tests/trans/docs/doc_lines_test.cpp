@@ -861,6 +861,15 @@ TEST_F(DocReorderKeyTest, AnEmptyListLeavesTheDocumentAndNoWorkFile) {
   EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10});
   EXPECT_EQ(Numbers(kDocInvoice), std::vector<int>{5}) << screen_;
   EXPECT_TRUE(NothingLeft());
+  // The work file failing as it is filled: an empty list, nothing left.
+  script_ = Script{};
+  Earlier(kDocInvoice, "100", 20260101, {{.item = "NI", .qty = 2, .price = 5}});
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "3002");
+  ASSERT_EQ(NxFaultSet("REORDER.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  Run(kDocInvoice, "Home Alt+H F10 Esc Enter Esc");
+  NxFaultClear();
+  EXPECT_EQ(Numbers(kDocInvoice), std::vector<int>{5}) << screen_;
+  EXPECT_TRUE(NothingLeft());
   // No folder to be had: the key does nothing.
   script_ = Script{};
   Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "3001");
