@@ -75,20 +75,24 @@ class DocWindowMenu : public hostprog::CompanyTest {
     PkTextPadCopy(inv.termsCode, "N30", 5);  // the sample company's terms
     inv.discountDate = inv.dueDate = 20270109;
     ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &inv, sizeof inv), 0);
+    for (int16_t n : numbers) InvoiceLineWrite(inv, n, "ZWIDGET", "Blue widget", 1, 42.5);
+  }
+  // A product line of the invoice.
+  void InvoiceLineWrite(const TagBiPoHeader& inv, int16_t lineNo, const char* item, const char* description,
+                        double qty, double price) {
     FileHandle d;
     ASSERT_EQ(d.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
     TagBiPoDetail line{};
     std::memcpy(&line, &inv, kBiPoHeaderKeySize);
+    line.LineNo = lineNo;
     line.LineKind = kLineProduct;
-    std::snprintf(line.ItemCode, sizeof line.ItemCode, "%s", "ZWIDGET");
-    std::snprintf(line.Description, sizeof line.Description, "%s", "Blue widget");
+    std::snprintf(line.ItemCode, sizeof line.ItemCode, "%s", item);
+    std::snprintf(line.Description, sizeof line.Description, "%s", description);
     line.SellFraction = line.BuyFraction = 1;
-    line.QtyOrdered = line.QtyShipped = 1;
-    line.UnitPrice = line.ExtendedAmount = 42.5;
-    for (int16_t n : numbers) {
-      line.LineNo = n;
-      ASSERT_EQ(NxWrite(nx::kOpInsert, d.get(), nullptr, &line, sizeof line), 0);
-    }
+    line.QtyOrdered = line.QtyShipped = qty;
+    line.UnitPrice = price;
+    line.ExtendedAmount = qty * price;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, d.get(), nullptr, &line, sizeof line), 0);
   }
 };
 
@@ -324,7 +328,7 @@ namespace docwindowhost {
 TEST_F(DocWindowMenu, AltHTakesALineOfAnEarlierInvoiceIntoTheDocument) {
   StoreInvoice500Lines({5});
   {
-    FileHandle products, headers, details;
+    FileHandle products, headers;
     ASSERT_EQ(products.OpenPath((company_ + "/ZORPROD.DB").c_str()), 0);
     for (const auto& [code, price] : {std::pair{"ZWIDGET", 42.5}, std::pair{"ZBOLT", 3.0}}) {
       TagProduct p = build::ProductRecord({.code = code, .price = price, .cost = 1, .onHand = 50});
@@ -341,18 +345,7 @@ TEST_F(DocWindowMenu, AltHTakesALineOfAnEarlierInvoiceIntoTheDocument) {
     earlier.docDate = 20261110;
     std::snprintf(earlier.custVendCode, sizeof earlier.custVendCode, "%-10s", "ACME");
     ASSERT_EQ(NxWrite(nx::kOpInsert, headers.get(), nullptr, &earlier, sizeof earlier), 0);
-    ASSERT_EQ(details.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
-    TagBiPoDetail line{};
-    std::memcpy(&line, &earlier, kBiPoHeaderKeySize);
-    line.LineNo = 5;
-    line.LineKind = kLineProduct;
-    std::snprintf(line.ItemCode, sizeof line.ItemCode, "%s", "ZBOLT");
-    std::snprintf(line.Description, sizeof line.Description, "%s", "Steel bolt");
-    line.SellFraction = line.BuyFraction = 1;
-    line.QtyOrdered = line.QtyShipped = 6;
-    line.UnitPrice = 3;
-    line.ExtendedAmount = 18;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &line, sizeof line), 0);
+    InvoiceLineWrite(earlier, 5, "ZBOLT", "Steel bolt", 6, 3);
   }
   const std::string tmp = dir_ + "/tmp";
   std::filesystem::create_directories(tmp);

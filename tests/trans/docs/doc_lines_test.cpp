@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builders.h"
@@ -837,18 +838,6 @@ class DocReorderKeyTest : public DocLineInsertTest {
     else unsetenv("TMPDIR");
     DocLineInsertTest::TearDown();
   }
-  // An invoice (or another kind) of the customer stored before, dated.
-  void Earlier(int kind, const char* number, int32_t date, std::vector<build::DocLine> lines, char deleted = 'N',
-               const char* party = "C1") {
-    build::Document d = build::DocumentRecords({.kind = kind, .number = number, .party = party, .lines = lines});
-    d.header.docDate = date;
-    d.header.deleted = deleted;
-    Insert(DocKindInfoOf(kind)->headerFile, d.header);
-    for (TagBiPoDetail& l : d.lines) {
-      l.LineNo = static_cast<int16_t>(l.LineNo * 5);
-      Insert(DocKindInfoOf(kind)->lineFile, l);
-    }
-  }
   bool NothingLeft() const { return std::filesystem::is_empty(tmp_); }
   std::string tmp_, tmpWas_;
   bool hadTmp_ = false;
@@ -863,7 +852,7 @@ TEST_F(DocReorderKeyTest, AnEmptyListLeavesTheDocumentAndNoWorkFile) {
   EXPECT_TRUE(NothingLeft());
   // The work file failing as it is filled: an empty list, nothing left.
   script_ = Script{};
-  Earlier(kDocInvoice, "100", 20260101, {{.item = "NI", .qty = 2, .price = 5}});
+  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "NI", .qty = 2, .price = 5}});
   Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "3002");
   ASSERT_EQ(NxFaultSet("REORDER.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
   Run(kDocInvoice, "Home Alt+H F10 Esc Enter Esc");
@@ -881,11 +870,11 @@ TEST_F(DocReorderKeyTest, AnEmptyListLeavesTheDocumentAndNoWorkFile) {
 // Listed newest first, without deleted invoices, sales returns, other
 // customers or the invoice itself: the first row is the newest live one.
 TEST_F(DocReorderKeyTest, TheChosenLineGoesAboveAFilledRowWithItsQuantity) {
-  Earlier(kDocInvoice, "100", 20260101, {{.item = "NI", .qty = 2, .price = 5}});
-  Earlier(kDocInvoice, "101", 20260301, {{.item = "P1", .qty = 4, .price = 20}});
-  Earlier(kDocInvoice, "102", 20260401, {{.item = "GONE", .qty = 1, .price = 1}}, 'Y');
-  Earlier(kDocSalesReturn, "103", 20260501, {{.item = "BACK", .qty = 1, .price = 1}});
-  Earlier(kDocInvoice, "104", 20260501, {{.item = "OTHER", .qty = 1, .price = 1}}, 'N', "C2");
+  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "NI", .qty = 2, .price = 5}});
+  DocStoreDated(kDocInvoice, "101", "C1", 20260301, {{.item = "P1", .qty = 4, .price = 20}});
+  DocStoreDated(kDocInvoice, "102", "C1", 20260401, {{.item = "GONE", .qty = 1, .price = 1}}, 'Y');
+  DocStoreDated(kDocSalesReturn, "103", "C1", 20260501, {{.item = "BACK", .qty = 1, .price = 1}});
+  DocStoreDated(kDocInvoice, "104", "C2", 20260501, {{.item = "OTHER", .qty = 1, .price = 1}});
   // The second row: the newer line is first, and nothing else comes before.
   Stored(kDocInvoice, {{.item = "P12", .qty = 12, .price = 24}}, 'N', "4000");
   Run(kDocInvoice, "Home Alt+H Down F10 F10 Esc");
@@ -901,10 +890,19 @@ TEST_F(DocReorderKeyTest, TheChosenLineGoesAboveAFilledRowWithItsQuantity) {
   for (const char* never : {"GONE", "BACK", "OTHER"}) EXPECT_EQ(screen_.find(never), std::string::npos) << screen_;
   EXPECT_EQ(screen_.find("price has changed"), std::string::npos) << "same price, no question";
   EXPECT_TRUE(NothingLeft());
+
+  // A row typed and not saved yet is saved first, in the same key press.
+  script_ = Script{};
+  Stored(kDocInvoice, {}, 'N', "4001");
+  Run(kDocInvoice, "\"P12\" Alt+H Down F10 F10 Esc");
+  std::vector<std::pair<int, std::string>> typed;
+  for (const TagBiPoDetail& l : LinesOf(kDocInvoice, script_.header))
+    typed.emplace_back(l.LineNo, Trim(l.ItemCode, kItemCodeSize));
+  EXPECT_EQ(typed, (std::vector<std::pair<int, std::string>>{{2, "NI"}, {5, "P12"}})) << screen_;
 }
 
 TEST_F(DocReorderKeyTest, ABillingCodeBringsOnlyItsCodeAndAmount) {
-  Earlier(kDocInvoice, "100", 20260101, {{.item = "C FRT", .qty = 0, .price = 0, .kind = kLineCode}});
+  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "C FRT", .qty = 0, .price = 0, .kind = kLineCode}});
   Stored(kDocInvoice, {}, 'N', "4100");
   Run(kDocInvoice, "Alt+H F10 F10 Esc");
   const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
@@ -919,7 +917,7 @@ TEST_F(DocReorderKeyTest, ABillingCodeBringsOnlyItsCodeAndAmount) {
 
 // Today's price 9.50 against the earlier 10.00: the user chooses.
 TEST_F(DocReorderKeyTest, OnAnInvoiceADifferentPriceTodayAsksWhichToApply) {
-  Earlier(kDocInvoice, "100", 20260101, {{.item = "P95", .qty = 3, .price = 10}});
+  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "P95", .qty = 3, .price = 10}});
   struct Case {
     const char* answer;
     double price;
