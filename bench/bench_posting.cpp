@@ -356,6 +356,10 @@ std::map<std::pair<int, int64_t>, double> MicrosPerLine() {
 // The benchmarks on the local engine and again with the companies on the
 // server, and each measure beside the local engine's.
 int CompareOnServer(int argc, char** argv) {
+  if (!g_service.empty() && g_dbname.empty()) {
+    std::fprintf(stderr, "bench_posting: --service needs --dbname (a database the service's role may fill)\n");
+    return 2;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -99,13 +99,9 @@ inline void ScratchStop(const std::string& dir) {
 }
 
 // Links folder to the database and removes the data files an earlier user
-// of the database left there, so that the folder starts empty. A file made
-// and removed first gives an empty database the record manager's catalogue,
-// which is not made inside a transaction (as a company's creation is).
+// of the database left there, so that the folder starts empty.
 inline bool LinkFolder(const std::string& folder, const std::string& service, const std::string& dbname) {
   std::ofstream(folder + "/" + nx::kServerLinkFile) << "service=" << service << " dbname=" << dbname << "\n";
-  const std::string probe = folder + "/NXPROBE.DB";
-  if (CreateFile(probe) != nx::kOk || NxDelete(probe.c_str()) != nx::kOk) return false;
   std::vector<char> names(1 << 16);
   int32_t count = 0;
   if (NxListFiles(folder.c_str(), names.data(), int32_t(names.size()), &count) != nx::kOk) return false;
