@@ -3,6 +3,7 @@
 // records in every data file, in the order of every key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,11 +57,15 @@ class Month : public cashposttest::CashPost {
   // check voided.
   void Work() {
     HistOpen(kHistKindBilling);
-    const int32_t inv1 = SaveDocument({.number = "1001", .party = "C1", .date = 20240304,
-                                       .lines = {{.item = "P1", .qty = 3, .price = 40}, {.item = "P2", .qty = 2, .price = 15}}});
+    const int32_t inv1 =
+        SaveDocument({.number = "1001",
+                      .party = "C1",
+                      .date = 20240304,
+                      .lines = {{.item = "P1", .qty = 3, .price = 40}, {.item = "P2", .qty = 2, .price = 15}}});
     const int32_t inv2 = SaveDocument({.number = "1002", .party = "C3", .date = 20240311,
                                        .lines = {{.item = "P1", .qty = 5, .price = 40}}});
-    SaveDocument({.number = "1003", .party = "C1", .date = 20240322, .lines = {{.item = "P2", .qty = 10, .price = 15}}});
+    SaveDocument(
+        {.number = "1003", .party = "C1", .date = 20240322, .lines = {{.item = "P2", .qty = 10, .price = 15}}});
     HistClose();
     HistOpen(kHistKindPurchasing);
     const int32_t bill1 = SaveDocument({.kind = kDocReceiving, .number = "R501", .party = "V3", .date = 20240305,
@@ -86,22 +91,32 @@ class Month : public cashposttest::CashPost {
     std::strcpy(c2.checkNumber, "1045");
     Put(c2, {Apply(c2, pay4, 270, 0)}, 20240326);
     EXPECT_GT(inv1 * inv2 * bill1 * bill2, 0) << "every document has its item";
-    ASSERT_EQ(RunPost(), 0) << recorder_.All() << " met " << last_.met << " posted " << last_.posted << " stopped " << last_.stopped;
+    ASSERT_EQ(RunPost(), 0) << recorder_.All();
 
-    // Journal entries: one posted at once, the rest with the documents'
-    // transactions by the month-end batch.
-    build::PutGLEntry({.number = "1", .date = 20240329,
+    // Journal entries: one posted at once, the others (an accrual reversed
+    // on the first of April among them) with the documents' transactions by
+    // the batch form, as month-end posting runs it. Their numbers stay clear
+    // of those the journal hands the reversing entry.
+    build::PutGLEntry({.number = "101", .date = 20240329,
                        .lines = {{"6000", kGLSideDebit, 250}, {"2000", kGLSideCredit, 250}}});
-    build::PutGLEntry({.number = "2", .date = 20240331,
+    build::PutGLEntry({.number = "102", .date = 20240331,
                        .lines = {{"6100", kGLSideDebit, 80.5}, {"1300", kGLSideDebit, 19.5},
                                  {"1010", kGLSideCredit, 100}}});
+    build::GLEntryRecords accrual = build::GLEntryRecordsOf(
+        {.number = "103", .date = 20240331, .lines = {{"6000", kGLSideDebit, 75}, {"2010", kGLSideCredit, 75}}});
+    accrual.header.reversingFlag = 'Y';
+    Insert(kGLHeaderFile, accrual.header);
+    for (const TagLedgerDetail& l : accrual.lines) Insert(kGLLineFile, l);
     company::OpenedFiles gl({kGLHeaderFile, kGLLineFile, kAcctFile, kJournalFile});
     std::vector<TagGLHeader> open;
     for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
       if (g.postedFlag != 'Y') open.push_back(g);
-    ASSERT_GE(open.size(), 2u) << "the two entries";
-    TagGLHeader first = open.back();
-    open.pop_back();
+    ASSERT_EQ(open.size(), 8u) << "five documents and three entries";
+    auto entry =
+        std::find_if(open.begin(), open.end(), [](const TagGLHeader& g) { return Trim(g.journalCode) == "GJ"; });
+    ASSERT_NE(entry, open.end());
+    TagGLHeader first = *entry;
+    open.erase(entry);
     EXPECT_EQ(PostGLTransaction(gl[0], gl[1], gl[2], gl[3], &first), 1) << recorder_.All();
     EXPECT_EQ(PostGLTransaction(gl[0], gl[1], gl[2], gl[3], open.data(), static_cast<int32_t>(open.size()), nullptr),
               static_cast<int>(open.size()))
@@ -109,12 +124,17 @@ class Month : public cashposttest::CashPost {
     gl.Close();
 
     // The hand check to V2 is voided in April.
-    TagCheckRegister entry{};
+    TagCheckRegister check{};
     for (const TagCheckRegister& e : All<TagCheckRegister>(kCheckRegFile))
-      if (Trim(e.tranReference, sizeof e.tranReference) == Number("4") && e.sourceLetter == 'H') entry = e;
-    ASSERT_EQ(voidtest::VoidFiles().Void(entry), kVoidDone);
+      if (Trim(e.tranReference, sizeof e.tranReference) == Number("4") && e.sourceLetter == 'H') check = e;
+    ASSERT_EQ(voidtest::VoidFiles().Void(check), kVoidDone);
 
-    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) EXPECT_EQ(g.postedFlag, 'Y') << g.journalCode;
+    int reversals = 0;
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) {
+      EXPECT_EQ(g.postedFlag, 'Y') << g.journalCode << g.transNumber;
+      reversals += Trim(g.journalCode) == "GJ" && g.transDate == 20240401;
+    }
+    EXPECT_EQ(reversals, 1) << "the accrual's reversing entry";
     EXPECT_DOUBLE_EQ(TrialBalance(), 0);
   }
 
