@@ -199,6 +199,60 @@ TEST_F(Repair, EntriesOfMissingOrMovedSourcesAreVoidedOrDeletedAndLogged) {
   EXPECT_DOUBLE_EQ(fresh.amount, 80);
 }
 
+// The repairs of a walk are committed in groups: a repair that fails is
+// taken back whole and the others stay; a failed commit keeps none of the
+// group, and each of its repairs is logged as failed.
+class RepairGroups : public Repair {
+ protected:
+  // Three manual checks whose sources went, repaired with a fault on the
+  // register; voided: which entries are void afterwards.
+  void Run(int16_t kind, int nth, const std::vector<bool>& voided) {
+    const char* numbers[] = {"50", "51", "52"};
+    std::vector<TagCashHeader> checks;
+    for (const char* n : numbers) {
+      TagCashHeader h = Cash(n, kCashModeManual, 60);
+      std::snprintf(h.checkNumber, sizeof h.checkNumber, "20%s", n);
+      Insert(kCashHeaderFile, h);
+      checks.push_back(h);
+    }
+    {
+      EscRecorder boxes;
+      CBaseCheckReg verify;
+      ASSERT_TRUE(verify.Verify());
+    }
+    std::vector<int32_t> keys;
+    for (const TagCashHeader& h : checks) {
+      keys.push_back(StoredCash(h).regTranKey);
+      Delete(kCashHeaderFile, &h, kCashKeySize, sizeof h);
+    }
+    ASSERT_EQ(NxFaultSet("ZORCHCK.DB", kind, nth, nx::kDiskFull), 0);
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    EscRecorder boxes;
+    repairtest::ReportsOutsideTxn reports;
+    CBaseCheckRegExt reg;
+    reg.SetFileHandle(log);
+    EXPECT_FALSE(reg.FixIntegrity());
+    NxFaultClear();
+    EXPECT_TRUE(repairtest::Reported(nx::kDiskFull, "ZORCHCK"));
+    EXPECT_EQ(repairtest::g_reportsInTxn, 0) << "shown once the group ended";
+    std::string expected;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(EntryOf(keys[i]).typeLetter == 'V', voided[i]) << i;
+      expected += std::string(voided[i] ? "Voided" : "Failed to void") + " check number 20" + numbers[i] +
+                  " from account 1000. Invalid source transaction.\r\n";
+    }
+    EXPECT_EQ(FileText(log), expected);
+    std::fclose(log);
+  }
+};
+
+TEST_F(RepairGroups, AFailedRepairIsTakenBackAndTheOthersStay) { Run(nx::kFaultWrite, 2, {true, false, true}); }
+
+TEST_F(RepairGroups, AFailedCommitKeepsNoneOfTheGroupAndLogsEachAsFailed) {
+  Run(nx::kFaultCommit, 1, {false, false, false});
+}
+
 TEST_F(Repair, WithoutALogFileOnlyTheMessageLogHearsOfIt) {
   TagCashHeader gone = Cash("40", kCashModeManual, 60);
   Insert(kCashHeaderFile, gone);
