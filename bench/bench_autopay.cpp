@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -170,70 +171,63 @@ int64_t Count(int number) {
   return n;
 }
 
-void BM_AutoPayChecks(benchmark::State& state) {
+// One run per iteration on a company made for it: prepare (untimed)
+// makes what the run needs, run is timed, finish closes the run's session;
+// then file holds one record an entry, one a vendor.
+void Measure(benchmark::State& state, const char* kind, std::map<int64_t, double>* times, int file,
+             const std::function<bool(int64_t)>& prepare, const std::function<int()>& run,
+             const std::function<void()>& finish) {
   const int64_t vendors = state.range(0);
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string folder = Company("autopay");
-    AutoPaySession s{};
-    bool ready = !folder.empty() && benchledger::Preferences({kSysOptVendorHistory}) && benchledger::Accounts() &&
-                 Payables(vendors) && AutoPayInitialize(&s, kAutoPayKeepFiles, nullptr) == 0;
-    ready = ready && AutoPaySelectInvoices(&s, nullptr) == 0;
-    s.amountMode = kAutoPayNoLimit;
-    ready = ready && AutoPayApplyPayments(&s, nullptr) == 0;
-    if (!ready) {
+    const std::string folder = Company(kind);
+    if (folder.empty() || !prepare(vendors)) {
       state.SkipWithError("the company could not be made");
       return;
     }
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    const int st = AutoPayGeneratePayments(&s, nullptr, nullptr);
+    const int st = run();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
-    AutoPayFinalize(&s);
-    const int64_t checks = Count(kCashHeaderFile);
+    finish();
+    const int64_t entries = Count(file);
     std::filesystem::remove_all(folder);
-    if (st != 0 || checks != vendors) {
-      state.SkipWithError("a check was not written");
+    if (st != 0 || entries != vendors) {
+      state.SkipWithError("an entry was not written");
       return;
     }
-    g_checks[vendors] = seconds;
-    state.counters["checks_per_s"] = static_cast<double>(vendors) / seconds;
+    (*times)[vendors] = seconds;
+    state.counters["entries_per_s"] = static_cast<double>(vendors) / seconds;
     state.ResumeTiming();
   }
 }
 
+void BM_AutoPayChecks(benchmark::State& state) {
+  AutoPaySession s{};
+  Measure(
+      state, "autopay", &g_checks, kCashHeaderFile,
+      [&s](int64_t vendors) {
+        if (!benchledger::Preferences({kSysOptVendorHistory}) || !benchledger::Accounts() || !Payables(vendors) ||
+            AutoPayInitialize(&s, kAutoPayKeepFiles, nullptr) != 0 || AutoPaySelectInvoices(&s, nullptr) != 0)
+          return false;
+        s.amountMode = kAutoPayNoLimit;
+        return AutoPayApplyPayments(&s, nullptr) == 0;
+      },
+      [&s] { return AutoPayGeneratePayments(&s, nullptr, nullptr); }, [&s] { AutoPayFinalize(&s); });
+}
+
 void BM_AutoPurchaseOrders(benchmark::State& state) {
-  const int64_t vendors = state.range(0);
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::string folder = Company("autopo");
-    AutoPoSession s{};
-    bool ready = !folder.empty() && benchledger::Preferences() && Purchasing(vendors) &&
-                 AutoPoInitialize(&s, nullptr) == 0;
-    s.selection.orderBasis = kAutoPoReorderUnits;
-    s.selection.orderDate = kDate;
-    ready = ready && AutoPoSelectProducts(&s, nullptr) == 0;
-    if (!ready) {
-      state.SkipWithError("the company could not be made");
-      return;
-    }
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    const int st = AutoPoGenerateOrders(&s, nullptr);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.PauseTiming();
-    AutoPoFinalize(&s);
-    const int64_t orders = Count(kDocOrderHeaderFile);
-    std::filesystem::remove_all(folder);
-    if (st != 0 || orders != vendors) {
-      state.SkipWithError("an order was not written");
-      return;
-    }
-    g_orders[vendors] = seconds;
-    state.counters["orders_per_s"] = static_cast<double>(vendors) / seconds;
-    state.ResumeTiming();
-  }
+  AutoPoSession s{};
+  Measure(
+      state, "autopo", &g_orders, kDocOrderHeaderFile,
+      [&s](int64_t vendors) {
+        if (!benchledger::Preferences() || !Purchasing(vendors) || AutoPoInitialize(&s, nullptr) != 0) return false;
+        s.selection.orderBasis = kAutoPoReorderUnits;
+        s.selection.orderDate = kDate;
+        return AutoPoSelectProducts(&s, nullptr) == 0;
+      },
+      [&s] { return AutoPoGenerateOrders(&s, nullptr); }, [&s] { AutoPoFinalize(&s); });
 }
 
 }  // namespace
