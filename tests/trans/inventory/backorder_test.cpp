@@ -365,6 +365,40 @@ TEST_F(BackOrderTest, ALedgerFailureOnTheSecondInvoiceLeavesTheFirstWholeAndNoth
   EXPECT_NEAR(BackOrders()[1].QtyBackOrdered, 3, 1e-9) << "the second back order keeps its quantity";
 }
 
+// Invoices are committed in groups: a failed commit keeps none of the
+// group, and the run's count and line numbers go back to before it.
+TEST_F(BackOrderTest, AFailedCommitKeepsNoneOfTheGroupsInvoices) {
+  Product("P1", 100, 0);
+  const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", "P1", "C2", 3);
+  ASSERT_EQ(NxFaultSet("ZORINHD.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
+  const BackOrderOutcome out = Write({Pick(a, 1, 3), Pick(b, 2, 3)});
+  NxFaultClear();
+  EXPECT_EQ(out.invoices, 0);
+  EXPECT_TRUE(out.stopped);
+  EXPECT_EQ(nextLine_, 5);
+  EXPECT_TRUE(Invoices().empty());
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
+  EXPECT_NEAR(ProductNow("P1").quantityCommitted, 0, 1e-9);
+  EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 3, 1e-9);
+  EXPECT_NEAR(BackOrders()[1].QtyBackOrdered, 3, 1e-9);
+}
+
+// A customer gone while its group is open is shown once the group has
+// ended, never inside its write transaction; the invoice before it stays.
+TEST_F(BackOrderTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {
+  Product("P1", 100, 0);
+  const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", "P1", "C9", 3);
+  TxnWatch watch;
+  const BackOrderOutcome out = Write({Pick(a, 1, 3), Pick(b, 1, 3)});
+  EXPECT_EQ(out.invoices, 1);
+  EXPECT_TRUE(out.stopped);
+  EXPECT_TRUE(watch.SawMessage(kMsgBackOrderCustomerMissing)) << watch.All();
+  EXPECT_EQ(watch.insideTxn, 0);
+  ASSERT_EQ(Invoices().size(), 1u);
+  EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "C1");
+}
+
 TEST_F(BackOrderTest, ABackOrderPurgedWhileListedIsReportedAndItsInvoiceNotWritten) {
   Product("P1", 100, 0);
   const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", "P1", "C1", 3);
