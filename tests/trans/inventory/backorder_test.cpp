@@ -220,6 +220,38 @@ TEST_F(BackOrderTest, AFailedRecordLeavesTheInvoiceLineUntaken) {
   EXPECT_EQ(BackOrders().size(), 1u);
 }
 
+// The back orders of the invoices are committed in groups: an invoice that
+// fails is taken back whole and the run stops keeping those before it; a
+// failed commit keeps none of the group and counts none of it.
+class BackOrderGroups : public BackOrderTest {
+ protected:
+  // Two posted invoices owing two each, made into back orders with the nth
+  // write or commit (kind) of file failing; made: the back orders kept.
+  void Run(const char* file, int16_t kind, int nth, int made) {
+    Product("P1", 0, 0);
+    for (const char* number : {"1001", "1002"}) {
+      build::Document d = build::DocumentRecords({.number = number, .party = "C1", .lines = {{.item = "P1"}}});
+      d.header.posted = 'Y';
+      d.lines[0].QtyBackOrdered = 2;
+      Insert(kDocInvoiceHeaderFile, d.header);
+      Insert(kDocInvoiceLineFile, d.lines[0]);
+    }
+    ASSERT_EQ(NxFaultSet(file, kind, nth, nx::kDiskFull), 0);
+    int counted = -1;
+    EXPECT_NE(BackOrdersMake(Handles()[kBoHeaders], Handles()[kBoLines], Handles()[kBoBackOrders], &counted), 0);
+    NxFaultClear();
+    EXPECT_EQ(counted, made);
+    EXPECT_EQ(BackOrders().size(), size_t(made));
+    int taken = 0;
+    for (const TagBiPoDetail& l : Lines()) taken += l.BackOrderTaken == kBackOrderTaken;
+    EXPECT_EQ(taken, made);
+  }
+};
+
+TEST_F(BackOrderGroups, AFailedInvoiceIsTakenBackAndThoseBeforeItStay) { Run("ZORINDT.DB", nx::kFaultWrite, 2, 1); }
+
+TEST_F(BackOrderGroups, AFailedCommitKeepsNoneOfTheGroup) { Run("ZORBORD.DB", nx::kFaultCommit, 1, 0); }
+
 // ---- invoices ----
 
 TEST_F(BackOrderTest, ProductModeWritesAnInvoicePerRunOfACustomer) {
