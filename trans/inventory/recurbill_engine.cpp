@@ -219,12 +219,6 @@ std::function<void()> GroupLost(Run* run, const std::string& customer) {
   };
 }
 
-// Commits the open group. A failed commit kept none of its invoices: the
-// run's lines and counts go back to before it, and the run stops.
-bool GroupCommit(Run* run) { return run->group.Commit(); }
-
-bool GroupFull(const Run& run) { return run.group.Full(); }
-
 // One customer. false ends the run.
 bool CustomerBill(Run* run, const TagCustVend& customer) {
   RecurBillOutcome& out = run->out;
@@ -242,7 +236,7 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
   line.recurring = Text(recurring.docNumber, sizeof recurring.docNumber);
   // Checked against the total this customer will be billed from.
   // The check may ask: the group ends first.
-  if (run->credit && !GroupCommit(run)) return false;
+  if (run->credit && !run->group.Commit()) return false;
   const RecurCreditVerdict v = run->credit ? run->credit(customer, recurring.netToPay) : RecurCreditVerdict{};
   line.remark = RecurringCreditRemark(v);
   if (!v.limitGoOn || !v.pastDueGoOn) {
@@ -253,7 +247,7 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
   // A missing code is shown with the group ended.
   const bool quiet = run->group.IsOpen();
   bool read = PartyRead(run->handles, customer, &party, quiet);
-  if (!read && quiet) read = GroupCommit(run) && PartyRead(run->handles, customer, &party);
+  if (!read && quiet) read = run->group.Commit() && PartyRead(run->handles, customer, &party);
   if (!read) return out.stopped = true, false;
 
   const int32_t counterBefore = run->counter;
@@ -359,14 +353,14 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
       return run.out;
     }
     if (c.balanceMethod != kBalanceCash) CustomerBill(&run, c);
-    GroupCommit(&run);
+    run.group.Commit();
     return run.out;
   }
   char key[nx::kMaxKeyLength] = {};
   int st = NxRead(nx::kOpGetFirst, handles[kRbCustomers], key, &c, sizeof c);
   while (st == 0) {
     // A key waiting may make stop ask: the group ends before anything asks.
-    if ((GroupFull(run) || (stop && PkKeyPending())) && !GroupCommit(&run)) break;
+    if ((run.group.Full() || (stop && PkKeyPending())) && !run.group.Commit()) break;
     if (stop && stop()) {
       run.out.cancelled = true;
       break;
@@ -383,6 +377,6 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
     }
     st = NxRead(nx::kOpGetNext, handles[kRbCustomers], key, &c, sizeof c);
   }
-  GroupCommit(&run);
+  run.group.Commit();
   return run.out;
 }
