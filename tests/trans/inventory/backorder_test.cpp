@@ -145,6 +145,16 @@ class BackOrderTest : public gltest::GLCompany {
     nextLine_ = 5;
     return BackOrderInvoicesWrite(Handles(), r, picks, &nextLine_);
   }
+  // Invoices for C1 (one of three owed) and C2 (two of three) with the nth
+  // write or commit (kind) of file failing.
+  BackOrderOutcome WriteTwoFailing(const char* file, int16_t kind, int nth) {
+    Product("P1", 100, 0);
+    const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", "P1", "C2", 3);
+    EXPECT_EQ(NxFaultSet(file, kind, nth, nx::kDiskFull), 0);
+    const BackOrderOutcome out = Write({Pick(a, 1, 3), Pick(b, 2, 3)});
+    NxFaultClear();
+    return out;
+  }
   static BackOrderPick Pick(uint32_t position, double ship, double owed) {
     BackOrderPick p;
     p.position = position;
@@ -379,11 +389,7 @@ TEST_F(BackOrderTest, AKitOnLineFiveNumbersTheNextLineTwentyOne) {
 }
 
 TEST_F(BackOrderTest, ALedgerFailureOnTheSecondInvoiceLeavesTheFirstWholeAndNothingOfTheSecond) {
-  Product("P1", 100, 0);
-  const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", "P1", "C2", 3);
-  ASSERT_EQ(NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
-  const BackOrderOutcome out = Write({Pick(a, 1, 3), Pick(b, 2, 3)});
-  NxFaultClear();
+  const BackOrderOutcome out = WriteTwoFailing("ZORGLTH.DB", nx::kFaultWrite, 2);
   EXPECT_EQ(out.invoices, 1);
   EXPECT_TRUE(out.stopped);
   EXPECT_TRUE(recorder_.SawMessage(kMsgLedgerNotUpdated)) << recorder_.All();
@@ -400,11 +406,7 @@ TEST_F(BackOrderTest, ALedgerFailureOnTheSecondInvoiceLeavesTheFirstWholeAndNoth
 // Invoices are committed in groups: a failed commit keeps none of the
 // group, and the run's count and line numbers go back to before it.
 TEST_F(BackOrderTest, AFailedCommitKeepsNoneOfTheGroupsInvoices) {
-  Product("P1", 100, 0);
-  const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", "P1", "C2", 3);
-  ASSERT_EQ(NxFaultSet("ZORINHD.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
-  const BackOrderOutcome out = Write({Pick(a, 1, 3), Pick(b, 2, 3)});
-  NxFaultClear();
+  const BackOrderOutcome out = WriteTwoFailing("ZORINHD.DB", nx::kFaultCommit, 1);
   EXPECT_EQ(out.invoices, 0);
   EXPECT_TRUE(out.stopped);
   EXPECT_EQ(nextLine_, 5);
