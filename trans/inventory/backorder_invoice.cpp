@@ -6,6 +6,7 @@
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/dbtable.h"
 #include "core/entrygroup.h"
 #include "core/heldnotices.h"
 #include "core/keypath.h"
@@ -44,6 +45,14 @@ int Failed(int st, int op, int file) {
 bool Flagged(char c) { return c == 'Y' || c == 'y' || c == 1; }
 
 bool SameCode(const char* a, const char* b, size_t size) { return BackOrderText(a, size) == BackOrderText(b, size); }
+
+// No active product of the code (any other failure was reported).
+bool ProductMissing(int16_t products, const char* code) {
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, code, strnlen(code, sizeof BackOrderRec::ProductCode));
+  TagProduct p{};
+  return CDbTblActiveProd(products).Read(nx::kOpGetEqual, key, &p, sizeof p) == nx::kKeyNotFound;
+}
 
 int ReadPick(const int16_t* handles, const BackOrderPick& pick, BackOrderRec* b) {
   uint32_t pos = pick.position;
@@ -108,7 +117,10 @@ int InvoiceWrite(const int16_t* handles, const BackOrderRequest& r, const std::v
     if (!SameCode(b.CustomerCode, h->custVendCode, sizeof b.CustomerCode)) break;
     if (PkIsZero(b.QtyBackOrdered, 4) || PkIsZero(pick.qtyToShip, 4)) continue;
     TagProduct product{};
-    if (!ProdReadActive(0, handles[kBoProducts], kMsgBackOrderProductMissing, b.ProductCode, &product)) return -1;
+    if (!ProdReadActive(0, handles[kBoProducts], 0, b.ProductCode, &product)) {
+      if (ProductMissing(handles[kBoProducts], b.ProductCode)) Notice(kMsgBackOrderProductMissing);
+      return -1;
+    }
     double quantity = pick.qtyToShip;
     if (NormalStock(product)) {
       const double available = product.quantityOnHand - product.quantityCommitted;

@@ -418,19 +418,29 @@ TEST_F(BackOrderTest, AFailedCommitKeepsNoneOfTheGroupsInvoices) {
   EXPECT_NEAR(BackOrders()[1].QtyBackOrdered, 3, 1e-9);
 }
 
-// A customer gone while its group is open is shown once the group has
-// ended, never inside its write transaction; the invoice before it stays.
+// A customer or product gone while its group is open is shown once the
+// group has ended, never inside its write transaction; the invoice before
+// it stays.
 TEST_F(BackOrderTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {
   Product("P1", 100, 0);
-  const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", "P1", "C9", 3);
-  TxnWatch watch;
-  const BackOrderOutcome out = Write({Pick(a, 1, 3), Pick(b, 1, 3)});
-  EXPECT_EQ(out.invoices, 1);
-  EXPECT_TRUE(out.stopped);
-  EXPECT_TRUE(watch.SawMessage(kMsgBackOrderCustomerMissing)) << watch.All();
-  EXPECT_EQ(watch.insideTxn, 0);
-  ASSERT_EQ(Invoices().size(), 1u);
-  EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "C1");
+  const struct {
+    const char* customer;
+    const char* product;
+    int message;
+  } cases[] = {{"C9", "P1", kMsgBackOrderCustomerMissing}, {"C2", "P9", kMsgBackOrderProductMissing}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const size_t before = Invoices().size();
+    const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", c.product, c.customer, 3);
+    TxnWatch watch;
+    const BackOrderOutcome out = Write({Pick(a, 1, 3), Pick(b, 1, 3)});
+    EXPECT_EQ(out.invoices, 1);
+    EXPECT_TRUE(out.stopped);
+    EXPECT_TRUE(watch.SawMessage(c.message)) << watch.All();
+    EXPECT_EQ(watch.insideTxn, 0);
+    ASSERT_EQ(Invoices().size(), before + 1);
+    EXPECT_EQ(Trim(Invoices().back().custVendCode, 11), "C1");
+  }
 }
 
 TEST_F(BackOrderTest, ABackOrderPurgedWhileListedIsReportedAndItsInvoiceNotWritten) {
