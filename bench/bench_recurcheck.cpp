@@ -15,6 +15,7 @@
 #include <string>
 
 #include "benchcompany.h"
+#include "benchledger.h"
 #include "benchutil.h"
 #include "core/datafiles.h"
 #include "core/syspref.h"
@@ -33,63 +34,6 @@ namespace {
 constexpr int32_t kDate = 20240315;
 constexpr const char* kLineAccounts[] = {"6000", "6100", "6200"};
 std::map<int64_t, double> g_seconds;  // patterns -> seconds of one run
-
-class Gnrl {
- public:
-  Gnrl() { ok_ = NxOpen(&h_, FilePath(kFileGnrl), 0) == 0; }
-  ~Gnrl() {
-    if (h_) NxClose(h_);
-  }
-  template <class Record>
-  bool Put(const char* key, Record r) {
-    std::memcpy(&r, key, 16);
-    return ok_ && NxWrite(nx::kOpInsert, h_, nullptr, &r, sizeof r) == 0;
-  }
-
- private:
-  int16_t h_ = 0;
-  bool ok_ = false;
-};
-
-// The ledger and the register on line, twelve periods of 2024 and of the
-// next year (March the current one), the interface accounts and the
-// transaction counters.
-bool Preferences() {
-  Gnrl gnrl;
-  TagSystemPref sys{};
-  SysPrefDefault(reinterpret_cast<char*>(&sys));
-  sys.options[kSysOptGLOnLine] = 'Y';
-  sys.options[kSysOptCheckRegisterOnLine] = 'Y';
-  InterfacePref iface{};
-  iface.departmentMode = 'N';
-  const std::pair<int, const char*> slots[] = {{kIfaceCash, "1000"},
-                                                {kIfaceReceivables, "1200"},
-                                                {kIfacePayables, "2000"},
-                                                {kIfaceReceiptDiscounts, "4900"},
-                                                {kIfacePaymentDiscounts, "5900"}};
-  for (auto [slot, account] : slots) PkTextPadCopy(iface.accounts[slot], account, 10);
-  const bool ok = gnrl.Put(kPrefKeySystem, sys) && gnrl.Put(kPrefKeyInterface, iface) &&
-                  gnrl.Put(kPrefKeyTransInfo, TransInfoPref{});
-  return ok && benchutil::PutPeriods(2024, 3) && SysPrefLoad(0, nullptr) == 0;
-}
-
-bool Accounts() {
-  int16_t h = 0;
-  if (NxOpen(&h, FilePath(kAcctFile), 0) != 0) return false;
-  bool ok = true;
-  for (const char* number : {"1000", "1200", "2000", "4900", "5900", "6000", "6100", "6200"}) {
-    TagAccount a{};
-    PkTextPadCopy(a.accountNumber, number, 10);
-    std::snprintf(a.description, sizeof a.description, "Account %s", number);
-    a.level = '1';
-    a.accountType = number[0] == '6' ? kAcctTypeExpense : kAcctTypeAsset;
-    a.accountClass = kAcctClassDetail;
-    a.bankFlag = std::strcmp(number, "1000") == 0 ? 'Y' : 'N';
-    ok = ok && NxWrite(nx::kOpInsert, h, nullptr, &a, sizeof a) == 0;
-  }
-  NxClose(h);
-  return ok;
-}
 
 // Manual checks to the ledger: posted at once, nothing asked of them.
 bool Patterns(int64_t count) {
@@ -137,7 +81,7 @@ std::string Company(int64_t patterns) {
   char tmpl[] = "/tmp/vantrel-bench-recurcheck-XXXXXX";
   if (!mkdtemp(tmpl)) return {};
   if (!benchutil::UseCompanyFolder(tmpl) || CompanyFilesCreate(tmpl) != 0) return {};
-  if (!Preferences() || !Accounts() || !Patterns(patterns)) return {};
+  if (!benchledger::Preferences() || !benchledger::Accounts() || !Patterns(patterns)) return {};
   return tmpl;
 }
 

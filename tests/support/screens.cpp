@@ -1,5 +1,7 @@
 #include "screens.h"
 
+#include "nexdb/nexdb.h"
+
 #include "peer.h"
 
 ScreenRecorder::ScreenRecorder(const std::string& script) { EXPECT_TRUE(Feed(script)) << Error(); }
@@ -52,4 +54,9 @@ int32_t HoldingKeys::ReadKey() {
 int32_t EscRecorder::ReadKey() {
   Record();
   return kPkKeyEsc;
+}
+
+int32_t TxnWatch::ReadKey() {
+  if (NxInWriteTransaction()) ++insideTxn;
+  return EscRecorder::ReadKey();
 }

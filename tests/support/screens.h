@@ -65,6 +65,14 @@ class EscRecorder : public ScreenRecorder {
   int32_t ReadKey() override;
 };
 
+// EscRecorder that counts the keys awaited while a write transaction is
+// open: a box shown there would hold every other station's saves.
+class TxnWatch : public EscRecorder {
+ public:
+  int32_t ReadKey() override;
+  int insideTxn = 0;
+};
+
 // Keeps the field under the cursor of the waiting form at every key read
 // (-1 when no form waits), and lets a test look at that form then.
 class FormProbe : public ScreenRecorder {

@@ -6,12 +6,13 @@
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/dbtable.h"
+#include "core/entrygroup.h"
 #include "core/heldnotices.h"
 #include "core/keypath.h"
 #include "core/messages.h"
 #include "core/periods.h"
 #include "core/transnumber.h"
-#include "core/txnscope.h"
 #include "docs/doc_genheader.h"
 #include "docs/doc_guards.h"
 #include "docs/doc_kitlines.h"
@@ -45,6 +46,14 @@ bool Flagged(char c) { return c == 'Y' || c == 'y' || c == 1; }
 
 bool SameCode(const char* a, const char* b, size_t size) { return BackOrderText(a, size) == BackOrderText(b, size); }
 
+// No active product of the code (any other failure was reported).
+bool ProductMissing(int16_t products, const char* code) {
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, code, strnlen(code, sizeof BackOrderRec::ProductCode));
+  TagProduct p{};
+  return CDbTblActiveProd(products).Read(nx::kOpGetEqual, key, &p, sizeof p) == nx::kKeyNotFound;
+}
+
 int ReadPick(const int16_t* handles, const BackOrderPick& pick, BackOrderRec* b) {
   uint32_t pos = pick.position;
   const int st = NxRead(nx::kOpGetDirect, handles[kBoBackOrders], &pos, b, sizeof *b);
@@ -67,14 +76,17 @@ struct Party {
   TermsRec terms{};
 };
 
-bool PartyRead(const int16_t* handles, const char* code, Party* p) {
+// quiet: a missing code shows nothing.
+bool PartyRead(const int16_t* handles, const char* code, Party* p, bool quiet = false) {
   char key[16] = {};
   std::memcpy(key, code, strnlen(code, 10));
-  if (!CustVendReadActive(0, handles[kBoCustomers], kCustomerFile, kMsgBackOrderCustomerMissing, key, &p->customer))
+  const auto message = [quiet](int number) { return quiet ? 0 : number; };
+  if (!CustVendReadActive(0, handles[kBoCustomers], kCustomerFile, message(kMsgBackOrderCustomerMissing), key,
+                          &p->customer))
     return false;
-  if (DbReadByKey(0, handles[kBoTax], kTaxFile, kMsgBackOrderTaxMissing, p->customer.taxCode, &p->tax) != 1)
+  if (DbReadByKey(0, handles[kBoTax], kTaxFile, message(kMsgBackOrderTaxMissing), p->customer.taxCode, &p->tax) != 1)
     return false;
-  return DbReadByKey(0, handles[kBoTerms], kTermsFile, kMsgBackOrderTermsMissing, p->customer.termsCode,
+  return DbReadByKey(0, handles[kBoTerms], kTermsFile, message(kMsgBackOrderTermsMissing), p->customer.termsCode,
                      &p->terms) == 1;
 }
 
@@ -105,7 +117,10 @@ int InvoiceWrite(const int16_t* handles, const BackOrderRequest& r, const std::v
     if (!SameCode(b.CustomerCode, h->custVendCode, sizeof b.CustomerCode)) break;
     if (PkIsZero(b.QtyBackOrdered, 4) || PkIsZero(pick.qtyToShip, 4)) continue;
     TagProduct product{};
-    if (!ProdReadActive(0, handles[kBoProducts], kMsgBackOrderProductMissing, b.ProductCode, &product)) return -1;
+    if (!ProdReadActive(0, handles[kBoProducts], 0, b.ProductCode, &product)) {
+      if (ProductMissing(handles[kBoProducts], b.ProductCode)) Notice(kMsgBackOrderProductMissing);
+      return -1;
+    }
     double quantity = pick.qtyToShip;
     if (NormalStock(product)) {
       const double available = product.quantityOnHand - product.quantityCommitted;
@@ -264,14 +279,23 @@ BackOrderOutcome BackOrderInvoicesWrite(const int16_t* handles, const BackOrderR
   const int32_t periodDate = PeriodDateOfDate(request.invoiceDate, nullptr);
   int32_t counter = 0;
   size_t at = 0;
+  // Invoices committed together, each whole. A failed commit keeps none of
+  // the group: the run's count and numbers go back to before it, and the run
+  // stops.
+  EntryGroup group(kDocInvoiceHeaderFile);
   while (at < picks.size()) {
+    if (group.Full() && !group.Commit()) break;
     if (PkIsZero(picks[at].qtyToShip, 4)) {
       ++at;
       continue;
     }
     BackOrderRec first{};
     Party party;
-    if (ReadPick(handles, picks[at], &first) != 0 || !PartyRead(handles, first.CustomerCode, &party)) {
+    // A missing code is shown with the group ended.
+    const bool quiet = group.IsOpen();
+    bool read = ReadPick(handles, picks[at], &first) == 0 && PartyRead(handles, first.CustomerCode, &party, quiet);
+    if (!read && quiet) read = group.Commit() && PartyRead(handles, first.CustomerCode, &party);
+    if (!read) {
       out.stopped = true;
       break;
     }
@@ -279,37 +303,40 @@ BackOrderOutcome BackOrderInvoicesWrite(const int16_t* handles, const BackOrderR
     const size_t from = at;
     const int32_t counterBefore = counter;
     const int32_t lineBefore = *nextLine;
-    TxnScope txn(kDocInvoiceHeaderFile);
-    if (txn.Begin() != 0) {
+    auto lost = [&out, &counter, nextLine, invoices = out.invoices, counterBefore, lineBefore] {
+      out.invoices = invoices;
+      counter = counterBefore;
+      *nextLine = lineBefore;
       out.stopped = true;
-      break;
-    }
-    TagBiPoHeader h{};
-    DocHeaderInit(&h, kDocInvoice, 0, false);
-    bool numbered = true;
-    if (request.numbering == 'Y')
-      BackOrderNumberTake(out.invoices, request.firstNumber, &counter, h.docNumber);
-    else
-      numbered = TransNumberNext(kDocInvoice, handles[kBoGnrl], 1, h.docNumber);
-    int rc = -1;
-    if (numbered) {
-      HeaderFill(party, request, periodDate, first, handles[kBoAddresses], &h);
-      rc = InvoiceWrite(handles, request, picks, party, &h, &at, nextLine);
-    }
-    if (rc == 0 && txn.Commit() != 0) rc = -1;
+    };
+    // Nothing to ship: taken back, and the run goes on.
+    constexpr int kNothingShipped = -101;
+    const int rc = group.Entry(
+        [&] {
+          TagBiPoHeader h{};
+          DocHeaderInit(&h, kDocInvoice, 0, false);
+          if (request.numbering == 'Y')
+            BackOrderNumberTake(out.invoices, request.firstNumber, &counter, h.docNumber);
+          else if (!TransNumberNext(kDocInvoice, handles[kBoGnrl], 1, h.docNumber))
+            return -1;
+          HeaderFill(party, request, periodDate, first, handles[kBoAddresses], &h);
+          const int written = InvoiceWrite(handles, request, picks, party, &h, &at, nextLine);
+          return written > 0 ? kNothingShipped : written;
+        },
+        lost);
     if (rc == 0) {
       ++out.invoices;
       continue;
     }
-    txn.Abort();
     counter = counterBefore;
     *nextLine = lineBefore;
-    if (rc < 0) {
+    if (rc != kNothingShipped) {
       out.stopped = true;
       break;
     }
     // Nothing of this customer could ship: on to the next customer.
     if (at == from) ++at;
   }
+  if (!group.Commit()) out.stopped = true;
   return out;
 }

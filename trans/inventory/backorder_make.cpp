@@ -5,7 +5,7 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/keypath.h"
-#include "core/txnscope.h"
+#include "core/entrygroup.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 
@@ -78,23 +78,26 @@ int BackOrdersMake(int16_t headers, int16_t lines, int16_t backOrders, int* made
   if (made) *made = 0;
   KeyPath byPosted(headers, kBiPoHeaderKeyPosted);
   KeyPath byNumber(lines, 0);
+  // Invoices committed together, each whole; a failed commit keeps none of
+  // the group and ends the run.
+  EntryGroup group(kBackOrderFile);
   char key[nx::kMaxKeyLength] = {'Y'};
   TagBiPoHeader h{};
   int st = NxRead(nx::kOpGetGreaterOrEqual, headers, key, &h, sizeof h);
   for (; st == 0 && h.posted == 'Y'; st = NxRead(nx::kOpGetNext, headers, key, &h, sizeof h)) {
     if (h.docType != kDocTypeInvoice || Set(h.deleted)) continue;
-    TxnScope txn(kBackOrderFile);
     int here = 0;
-    int rc = txn.Begin();
-    if (rc == 0) rc = InvoiceBackOrders(h, lines, backOrders, &here);
-    if (rc == 0) rc = txn.Commit();
-    if (rc != 0) {
-      txn.Abort();
-      return rc;
-    }
+    const int rc = group.Entry([&] { return InvoiceBackOrders(h, lines, backOrders, &here); },
+                               [&count, made, before = count] {
+                                 count = before;
+                                 if (made) *made = before;
+                               });
+    if (rc != 0) return group.Commit() ? rc : -1;
     count += here;
     if (made) *made = count;
+    if (group.Full() && !group.Commit()) return -1;
   }
+  if (!group.Commit()) return -1;
   if (st != 0 && !Exhausted(st)) return Failed(st, nx::kOpGetNext, kDocInvoiceHeaderFile);
   return 0;
 }

@@ -1,21 +1,19 @@
 #include "inventory/recurbill_engine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/entrygroup.h"
 #include "core/heldnotices.h"
 #include "core/filehandle.h"
 #include "core/keypath.h"
 #include "core/messages.h"
 #include "core/periods.h"
 #include "core/transnumber.h"
-#include "core/txnscope.h"
 #include "docs/doc_gencopy.h"
 #include "docs/doc_genheader.h"
 #include "docs/doc_guards.h"
@@ -181,24 +179,6 @@ bool InvoiceWrite(const int16_t* handles, const RecurBillRequest& r, const Party
   return PeriodActiveUpdate(handles[kRbGnrl], kPeriodOpActivate, &period);
 }
 
-// Invoices committed together: a commit an invoice cost more than the
-// invoice. Each stays whole in a savepoint of its own.
-constexpr int kGroupSize = 64;
-constexpr auto kGroupTime = std::chrono::milliseconds(40);
-constexpr int kOpSavepoint = 19;
-
-// The open group of invoices: its transaction, the invoices made in it
-// (told to onInvoice once kept) and the run as it stood before it.
-struct Group {
-  std::unique_ptr<TxnScope> txn;
-  std::vector<TagBiPoHeader> made;
-  std::chrono::steady_clock::time_point end;
-  size_t linesBefore = 0;
-  int invoicesBefore = 0, countedBefore = 0;
-  int32_t counterBefore = 0;
-  std::string firstCustomer;
-};
-
 struct Run {
   const int16_t* handles;
   const RecurBillRequest& r;
@@ -209,7 +189,8 @@ struct Run {
   int32_t counter = 0;
   int32_t periodDate = 0;
   PriceCtx price;
-  Group g;
+  // Invoices committed together; each one whole.
+  EntryGroup group{kDocInvoiceHeaderFile};
 };
 
 std::string TextLine(const Run& run, int index, const TagCustVend& c) {
@@ -217,51 +198,25 @@ std::string TextLine(const Run& run, int index, const TagCustVend& c) {
   return RecurTextFill(run.texts[index], {{"customer", Text(c.code, sizeof c.code)}});
 }
 
-// false when the group's transaction could not begin (reported).
-bool GroupOpen(Run* run, const std::string& customer) {
-  if (run->g.txn) return true;
-  auto txn = std::make_unique<TxnScope>(kDocInvoiceHeaderFile);
-  if (txn->Begin() != 0) return false;
-  run->g.txn = std::move(txn);
-  run->g.end = std::chrono::steady_clock::now() + kGroupTime;
-  run->g.linesBefore = run->out.lines.size();
-  run->g.invoicesBefore = run->out.invoices;
-  run->g.countedBefore = run->out.counted;
-  run->g.counterBefore = run->counter;
-  run->g.firstCustomer = customer;
-  return true;
-}
-
-// Commits the open group. A failed commit kept none of its invoices: the
-// run's lines and counts go back to before it, and the run stops.
-bool GroupCommit(Run* run) {
-  if (!run->g.txn) return true;
-  const int st = run->g.txn->Commit();
-  run->g.txn.reset();
-  std::vector<TagBiPoHeader> made = std::move(run->g.made);
-  run->g.made.clear();
-  if (st != 0) {
+// What a failed commit of the group begun now puts back: the run's lines,
+// counts and number counter as they stand, a failure line naming the
+// group's first customer, and the run stops.
+std::function<void()> GroupLost(Run* run, const std::string& customer) {
+  return [run, customer, lines = run->out.lines.size(), invoices = run->out.invoices, counted = run->out.counted,
+          counter = run->counter] {
     RecurBillOutcome& out = run->out;
-    out.lines.resize(run->g.linesBefore);
-    out.invoices = run->g.invoicesBefore;
-    out.counted = run->g.countedBefore;
-    run->counter = run->g.counterBefore;
+    out.lines.resize(lines);
+    out.invoices = invoices;
+    out.counted = counted;
+    run->counter = counter;
     RecurReportLine line;
-    line.customer = run->g.firstCustomer;
+    line.customer = customer;
     TagCustVend named{};
-    std::memcpy(named.code, run->g.firstCustomer.data(), std::min(run->g.firstCustomer.size(), sizeof named.code - 1));
+    std::memcpy(named.code, customer.data(), std::min(customer.size(), sizeof named.code - 1));
     line.text = TextLine(*run, kRecurTextFailed, named);
     out.lines.push_back(line);
     out.stopped = true;
-    return false;
-  }
-  if (run->onInvoice)
-    for (const TagBiPoHeader& h : made) run->onInvoice(h.docNumber);
-  return true;
-}
-
-bool GroupFull(const Run& run) {
-  return run.g.txn && (run.g.made.size() >= size_t(kGroupSize) || std::chrono::steady_clock::now() >= run.g.end);
+  };
 }
 
 // One customer. false ends the run.
@@ -281,7 +236,7 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
   line.recurring = Text(recurring.docNumber, sizeof recurring.docNumber);
   // Checked against the total this customer will be billed from.
   // The check may ask: the group ends first.
-  if (run->credit && !GroupCommit(run)) return false;
+  if (run->credit && !run->group.Commit()) return false;
   const RecurCreditVerdict v = run->credit ? run->credit(customer, recurring.netToPay) : RecurCreditVerdict{};
   line.remark = RecurringCreditRemark(v);
   if (!v.limitGoOn || !v.pastDueGoOn) {
@@ -290,9 +245,9 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
   }
   Party party;
   // A missing code is shown with the group ended.
-  const bool quiet = run->g.txn != nullptr;
+  const bool quiet = run->group.IsOpen();
   bool read = PartyRead(run->handles, customer, &party, quiet);
-  if (!read && quiet) read = GroupCommit(run) && PartyRead(run->handles, customer, &party);
+  if (!read && quiet) read = run->group.Commit() && PartyRead(run->handles, customer, &party);
   if (!read) return out.stopped = true, false;
 
   const int32_t counterBefore = run->counter;
@@ -300,28 +255,22 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
   TagBiPoHeader h{};
   DocHeaderInit(&h, kDocInvoice, 0, false);
   h.docType = kDocTypeInvoice;
-  bool ok = false;
-  if (GroupOpen(run, line.customer)) {
-    int st = NxSavepoint();
-    if (st != nx::kOk) {
-      Failed(st, kOpSavepoint, kDocInvoiceHeaderFile);
-    } else if (NumberTake(run->handles, run->r, &run->counter, &h, &out.numberTaken)) {
-      ok = InvoiceWrite(run->handles, run->r, party, recurring, run->periodDate, &run->price, run->texts, &h,
-                        &notes);
-      if (ok && (st = NxSavepointRelease()) != nx::kOk) {
-        Failed(st, kOpSavepoint, kDocInvoiceHeaderFile);
-        ok = false;
-      }
-      if (!ok) NxSavepointRollback();
-    } else {
-      NxSavepointRollback();
-      if (out.numberTaken) {
-        run->counter = counterBefore + (run->r.numbering == 'Y' ? 1 : 0);
-        return true;  // the customer is not invoiced; the run goes on
-      }
-    }
+  constexpr int kNumberRefused = -101, kNotWritten = -102;
+  const int st = run->group.Entry(
+      [&] {
+        if (!NumberTake(run->handles, run->r, &run->counter, &h, &out.numberTaken))
+          return out.numberTaken ? kNumberRefused : kNotWritten;
+        return InvoiceWrite(run->handles, run->r, party, recurring, run->periodDate, &run->price, run->texts, &h,
+                            &notes)
+                   ? 0
+                   : kNotWritten;
+      },
+      GroupLost(run, line.customer));
+  if (st == kNumberRefused) {
+    run->counter = counterBefore + (run->r.numbering == 'Y' ? 1 : 0);
+    return true;  // the customer is not invoiced; the run goes on
   }
-  if (!ok) {
+  if (st != 0) {
     run->counter = counterBefore;
     line.text = TextLine(*run, kRecurTextFailed, customer);
     out.lines.push_back(line);
@@ -329,7 +278,10 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
   }
   line.invoice = Text(h.docNumber, sizeof h.docNumber);
   line.amount = h.netToPay;
-  run->g.made.push_back(h);
+  if (run->onInvoice)
+    run->group.Then([run, number = std::string(h.docNumber, strnlen(h.docNumber, sizeof h.docNumber))] {
+      run->onInvoice(number.c_str());
+    });
   out.lines.insert(out.lines.end(), notes.begin(), notes.end());
   out.lines.push_back(line);
   ++out.invoices;
@@ -384,7 +336,7 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
                                       const std::vector<std::string>& texts, const RecurCreditFn& credit,
                                       const std::function<void(const char*)>& onInvoice,
                                       const std::function<bool()>& stop) {
-  Run run{handles, request, texts, credit, onInvoice, {}, 0, 0, {}, {}};
+  Run run{handles, request, texts, credit, onInvoice, {}, 0, 0, {}};
   run.periodDate = PeriodDateOfDate(request.invoiceDate, nullptr);
   PriceCtxInit(&run.price, kDocInvoice, handles[kRbTax], handles[kRbPriceBreaks]);
   if (request.numbering == 'Y') run.counter = static_cast<int32_t>(std::strtol(request.firstNumber, nullptr, 10)) - 1;
@@ -401,14 +353,14 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
       return run.out;
     }
     if (c.balanceMethod != kBalanceCash) CustomerBill(&run, c);
-    GroupCommit(&run);
+    run.group.Commit();
     return run.out;
   }
   char key[nx::kMaxKeyLength] = {};
   int st = NxRead(nx::kOpGetFirst, handles[kRbCustomers], key, &c, sizeof c);
   while (st == 0) {
     // A key waiting may make stop ask: the group ends before anything asks.
-    if ((GroupFull(run) || (stop && PkKeyPending())) && !GroupCommit(&run)) break;
+    if ((run.group.Full() || (stop && PkKeyPending())) && !run.group.Commit()) break;
     if (stop && stop()) {
       run.out.cancelled = true;
       break;
@@ -425,6 +377,6 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
     }
     st = NxRead(nx::kOpGetNext, handles[kRbCustomers], key, &c, sizeof c);
   }
-  GroupCommit(&run);
+  run.group.Commit();
   return run.out;
 }

@@ -10,6 +10,7 @@
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/entrygroup.h"
 #include "core/heldnotices.h"
 #include "core/keypossaver.h"
 #include "core/messages.h"
@@ -17,7 +18,6 @@
 #include "core/periods.h"
 #include "core/syspref.h"
 #include "core/transnumber.h"
-#include "core/txnscope.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
 #include "panelkit/text.h"
@@ -172,29 +172,32 @@ class JobLog {
   bool opened_ = false;
 };
 
-// What a check's transaction has to tell, told once the transaction has
-// ended: a box shown inside it would hold every other station's saves.
-// Record-manager reports of the routines it calls wait as well.
+// What a check has to tell. Boxes wait for the end of its group's
+// transaction, as do the record-manager reports of the routines it calls:
+// a box shown inside it would hold every other station's saves. Log lines
+// wait for the group's commit and go with it.
 class Afterwards {
  public:
-  explicit Afterwards(JobLog* log) : log_(log) {}
+  Afterwards(EntryGroup* group, JobLog* log) : group_(group), log_(log) {}
   Afterwards(const Afterwards&) = delete;
   Afterwards& operator=(const Afterwards&) = delete;
   ~Afterwards() {
-    held_.Show();
-    for (const std::string& line : lines_) log_->Write(line);
+    if (!lines_.empty())
+      group_->Then([log = log_, lines = std::move(lines_)] {
+        for (const std::string& line : lines) log->Write(line);
+      });
   }
   void Message(int number) {
-    held_.Add([number] { MsgShow(number, kMsgOwnHelp); });
+    AfterTransaction([number] { MsgShow(number, kMsgOwnHelp); });
   }
   void Report(const PostResult& result) {
-    held_.Add([r = result]() mutable { PostResultReport(0, 0, nullptr, &r); });
+    AfterTransaction([r = result]() mutable { PostResultReport(0, 0, nullptr, &r); });
   }
   void Log(std::string line) { lines_.push_back(std::move(line)); }
 
  private:
+  EntryGroup* group_;
   JobLog* log_;
-  HeldNotices held_;
   std::vector<std::string> lines_;
 };
 
@@ -404,9 +407,114 @@ int AutoPayVerifyPayments(AutoPaySession* s, AutoPayPayment* work, const Progres
 
 namespace {
 
-// One check (see AutoPayGeneratePayment); what it logs goes to job.
-int GenerateCheck(AutoPaySession* s, AutoPayPayment* p, AuditLog* log, JobLog* job) {
-  HistoryScope history;
+// The check was not written: nothing of it stays.
+constexpr int kCheckNotWritten = -2;
+
+// The check's number, lines with their applications and history, header,
+// register and GL entries and, when asked, its posting, inside the group's
+// open transaction: 0, or kCheckNotWritten.
+int CheckWrite(AutoPaySession* s, const AutoPayPayment* p, const TagCustVend& v, Afterwards* after,
+               TagCashHeader* header, int* count) {
+  // The number is the check's first write: from here on the company's
+  // files are this station's until the group lands, so the balances read
+  // below stay true.
+  char number[kTransNumberTextSize] = {};
+  if (!TransNumberNext(kCashNumberKind, s->handles[kAutoPayGnrl], 1, number)) {
+    after->Message(kMsgAutoPayNoNumber);
+    return kCheckNotWritten;
+  }
+  BuildHeader(s, *p, v, number, header);
+  const std::string check = Trimmed(header->transNumber, sizeof header->transNumber);
+
+  const LineList* list = LineListOf(p->lineList);
+  double amount = 0, discount = 0;
+  int written = 0;
+  for (AutoPayLine line : list ? *list : LineList{}) {
+    if (!line.selected) continue;
+    TagOpenInvoiceHdr before;
+    int st = CurrentHeader(s, line, &before);
+    if (st != nx::kOk && st != nx::kKeyNotFound) {
+      MsgDbError(st, 1, nx::kOpGetEqual, kOIHdrFilePayables, 0);
+      return kCheckNotWritten;
+    }
+    const Owed owed = st == nx::kOk ? CapToBalance(&line, before) : Owed::kNothing;
+    if (owed == Owed::kNothing) {
+      after->Log(InvoiceText(line) + ": paid meanwhile, left out of check " + check + ".");
+      continue;
+    }
+    if (owed == Owed::kLowered) {
+      char text[96];
+      std::snprintf(text, sizeof text, ": %.2f paid by check %s, all that was still owed.", line.payment,
+                    check.c_str());
+      after->Log(InvoiceText(line) + text);
+    }
+    char description[kCashLineDescription + 1];
+    LineDescription(s, before, description);
+    TagCashDetail d;
+    BuildCashLine(*header, line, description, &d);
+    TagOpenInvoice item;
+    BuildApplication(s, *header, line, description, &item);
+    // An invoice that refuses the payment stays out of the check, and so
+    // does whatever of its application was written.
+    if (OpenInvInsert(nx::kOpInsert, s->handles[kAutoPayGnrl], s->handles[kAutoPayOpenItem], kOIFilePayables,
+                      &item, nullptr) != 0) {
+      if (TakeBack(s, item, before) != 0) return kCheckNotWritten;
+      after->Log(InvoiceText(line) + ": its payment could not be applied, left out of check " + check + ".");
+      continue;
+    }
+    d.openItemId = item.recordId;
+    st = NxWrite(nx::kOpInsert, s->handles[kAutoPayCashLine], nullptr, &d, sizeof d);
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpInsert, kCashLineFile, 0);
+      return kCheckNotWritten;
+    }
+    PostResult result{};
+    if (HistWrite(nx::kOpInsert, 0, &item, &v, &d, &result) != 0) {
+      after->Report(result);
+      return kCheckNotWritten;
+    }
+    amount += line.payment;
+    discount += line.discount;
+    ++written;
+  }
+  if (written == 0) return kCheckNotWritten;
+  header->amount = PkRound(amount);
+  header->discount = PkRound(discount);
+  if (!PkIsPositive(header->amount)) {
+    after->Log("Vendor " + Trimmed(p->vendorCode, sizeof p->vendorCode) +
+               ": the invoices paid meanwhile leave nothing to pay, check " + check + " not written.");
+    return kCheckNotWritten;
+  }
+  int st = NxWrite(nx::kOpInsert, s->handles[kAutoPayCashHeader], nullptr, header, sizeof *header);
+  if (st != nx::kOk) {
+    MsgDbError(st, 1, nx::kOpInsert, kCashHeaderFile, 0);
+    return kCheckNotWritten;
+  }
+  CBaseCheckReg reg;
+  reg.SetOnLine();
+  if (!reg.UpdateFromCashTran(*header)) {
+    after->Message(kMsgAutoPayRegisterFailed);
+    return kCheckNotWritten;
+  }
+  CBaseGL gl;
+  if (!gl.UpdateFromCashTran(*header)) {
+    after->Message(kMsgAutoPayLedgerFailed);
+    return kCheckNotWritten;
+  }
+  NxSetDefaults(s->handles[kAutoPayOpenItem], kOIKeyRecordId, -1);
+  if (SysPrefGetChar(kSysOptCashPostAtOnce) == 'Y' && p->checkKind == kAutoPayManual && !PostCheck(s, *header))
+    return kCheckNotWritten;
+  *count = written;
+  return 0;
+}
+
+// One check, whole or nothing of it, an entry of group: what it logs and
+// its audit line wait for the group's commit. false when the group could
+// not begin (reported).
+bool GenerateCheck(AutoPaySession* s, AutoPayPayment* p, AuditLog* log, JobLog* job, EntryGroup* group) {
+  // Everything the check reads and reports comes inside the group, so that
+  // its reports wait for the group's end.
+  if (group->Open() != 0) return false;
   TagCustVend v;
   {
     const int16_t vend = s->handles[kAutoPayVendor];
@@ -416,121 +524,33 @@ int GenerateCheck(AutoPaySession* s, AutoPayPayment* p, AuditLog* log, JobLog* j
     int st = NxRead(nx::kOpGetEqual, vend, key, &v, sizeof v);
     if (st != nx::kOk) {
       MsgDbError(st, 1, nx::kOpGetEqual, kVendorFile, 0);
-      return 0;
+      return true;
     }
   }
   TagCashHeader header;
   int written = 0;
   {
-    Afterwards after(job);
-    // The check lands whole or not at all: its number, lines, their
-    // applications and history, the header, register and GL entries and its
-    // posting.
-    TxnScope txn(kCashHeaderFile);
-    if (txn.Begin() != nx::kOk) return 0;
-    // The number is the transaction's first write: from here on the
-    // company's files are this station's until the check lands, so the
-    // balances read below stay true.
-    char number[kTransNumberTextSize] = {};
-    if (!TransNumberNext(kCashNumberKind, s->handles[kAutoPayGnrl], 1, number)) {
-      after.Message(kMsgAutoPayNoNumber);
-      return 0;
-    }
-    BuildHeader(s, *p, v, number, &header);
-    const std::string check = Trimmed(header.transNumber, sizeof header.transNumber);
-
-    const LineList* list = LineListOf(p->lineList);
-    double amount = 0, discount = 0;
-    for (AutoPayLine line : list ? *list : LineList{}) {
-      if (!line.selected) continue;
-      TagOpenInvoiceHdr before;
-      int st = CurrentHeader(s, line, &before);
-      if (st != nx::kOk && st != nx::kKeyNotFound) {
-        MsgDbError(st, 1, nx::kOpGetEqual, kOIHdrFilePayables, 0);
-        return 0;
-      }
-      const Owed owed = st == nx::kOk ? CapToBalance(&line, before) : Owed::kNothing;
-      if (owed == Owed::kNothing) {
-        after.Log(InvoiceText(line) + ": paid meanwhile, left out of check " + check + ".");
-        continue;
-      }
-      if (owed == Owed::kLowered) {
-        char text[96];
-        std::snprintf(text, sizeof text, ": %.2f paid by check %s, all that was still owed.", line.payment,
-                      check.c_str());
-        after.Log(InvoiceText(line) + text);
-      }
-      char description[kCashLineDescription + 1];
-      LineDescription(s, before, description);
-      TagCashDetail d;
-      BuildCashLine(header, line, description, &d);
-      TagOpenInvoice item;
-      BuildApplication(s, header, line, description, &item);
-      // An invoice that refuses the payment stays out of the check, and so
-      // does whatever of its application was written.
-      if (OpenInvInsert(nx::kOpInsert, s->handles[kAutoPayGnrl], s->handles[kAutoPayOpenItem], kOIFilePayables,
-                        &item, nullptr) != 0) {
-        if (TakeBack(s, item, before) != 0) return 0;
-        after.Log(InvoiceText(line) + ": its payment could not be applied, left out of check " + check + ".");
-        continue;
-      }
-      d.openItemId = item.recordId;
-      st = NxWrite(nx::kOpInsert, s->handles[kAutoPayCashLine], nullptr, &d, sizeof d);
-      if (st != nx::kOk) {
-        MsgDbError(st, 1, nx::kOpInsert, kCashLineFile, 0);
-        return 0;
-      }
-      PostResult result{};
-      if (HistWrite(nx::kOpInsert, 0, &item, &v, &d, &result) != 0) {
-        after.Report(result);
-        return 0;
-      }
-      amount += line.payment;
-      discount += line.discount;
-      ++written;
-    }
-    if (written == 0) return 0;
-    header.amount = PkRound(amount);
-    header.discount = PkRound(discount);
-    if (!PkIsPositive(header.amount)) {
-      after.Log("Vendor " + Trimmed(p->vendorCode, sizeof p->vendorCode) +
-                ": the invoices paid meanwhile leave nothing to pay, check " + check + " not written.");
-      return 0;
-    }
-    int st = NxWrite(nx::kOpInsert, s->handles[kAutoPayCashHeader], nullptr, &header, sizeof header);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, nx::kOpInsert, kCashHeaderFile, 0);
-      return 0;
-    }
-    CBaseCheckReg reg;
-    reg.SetOnLine();
-    if (!reg.UpdateFromCashTran(header)) {
-      after.Message(kMsgAutoPayRegisterFailed);
-      return 0;
-    }
-    CBaseGL gl;
-    if (!gl.UpdateFromCashTran(header)) {
-      after.Message(kMsgAutoPayLedgerFailed);
-      return 0;
-    }
-    NxSetDefaults(s->handles[kAutoPayOpenItem], kOIKeyRecordId, -1);
-    if (SysPrefGetChar(kSysOptCashPostAtOnce) == 'Y' && p->checkKind == kAutoPayManual && !PostCheck(s, header))
-      return 0;
-    if (txn.Commit() != nx::kOk) return 0;
+    Afterwards after(group, job);
+    if (group->Entry([&] { return CheckWrite(s, p, v, &after, &header, &written); }) != 0) return true;
   }
-
   p->paymentTotal = header.amount;
   p->discountTotal = header.discount;
   p->count = written;
-  if (!log) return 0;
-  return log->RegTransactionLog(kEntityAutopayGenerate, nx::kOpInsert, header.transNumber);
+  if (log)
+    group->Then([log, number = std::string(header.transNumber, sizeof header.transNumber)] {
+      log->RegTransactionLog(kEntityAutopayGenerate, nx::kOpInsert, number.c_str());
+    });
+  return true;
 }
 
 }  // namespace
 
 int AutoPayGeneratePayment(AutoPaySession* s, AutoPayPayment* p, AuditLog* log) {
+  HistoryScope history;
   JobLog job;
-  return GenerateCheck(s, p, log, &job);
+  EntryGroup group(kCashHeaderFile);
+  if (!GenerateCheck(s, p, log, &job, &group)) return -1;
+  return group.Commit() ? 0 : -1;
 }
 
 int AutoPayGeneratePayments(AutoPaySession* s, const ProgressHook* hook, AuditLog* log) {
@@ -542,15 +562,21 @@ int AutoPayGeneratePayments(AutoPaySession* s, const ProgressHook* hook, AuditLo
   } release{&payment};
   int st = AutoPayGetFirstPayment(s, &payment);
   if (st != nx::kOk && st != nx::kKeyNotFound && st != nx::kEndOfFile) return st;
+  HistoryScope history;
   JobLog job;
   HookProgress progress(hook);
   progress.Open(AutoPayCountInvoices(s));
   progress.Text(kAutoPayTextGenerating);
+  // Checks committed together; a failed commit keeps none of its group and
+  // ends the run.
+  EntryGroup group(kCashHeaderFile);
   while (st == nx::kOk) {
     const int32_t count = payment.count;
-    GenerateCheck(s, &payment, log, &job);
+    if (!GenerateCheck(s, &payment, log, &job, &group)) return -1;
     progress.Step(count);
+    if (group.Full() && !group.Commit()) return -1;
     st = AutoPayGetNextPayment(s, &payment);
   }
+  if (!group.Commit()) return -1;
   return st == nx::kEndOfFile || st == nx::kKeyNotFound ? 0 : st;
 }

@@ -1,17 +1,15 @@
 #include "posting/cash/recurcheck_gen.h"
 
-#include <chrono>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/entrygroup.h"
 #include "core/heldnotices.h"
 #include "core/messages.h"
 #include "core/msglog.h"
-#include "core/txnscope.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/custvend_record.h"
@@ -110,86 +108,35 @@ int CheckWrite(const RecurCheckFiles& f, const TagCashHeader& pattern, const cha
   return 0;
 }
 
-// Checks committed together: a commit a check cost more than the check.
-// Each check stays whole in a savepoint of its own; the group ends before
-// anything may ask or show a box.
-class CheckGroup {
- public:
-  explicit CheckGroup(RecurCheckOutcome* out) : out_(out) {}
-  CheckGroup(const CheckGroup&) = delete;
-  CheckGroup& operator=(const CheckGroup&) = delete;
-  // Only whole checks are in it: what is left open is kept.
-  ~CheckGroup() { Commit(); }
-
-  // 0, or the status of a failure (reported).
-  int Open() {
-    if (txn_) return 0;
-    auto txn = std::make_unique<TxnScope>(kCashHeaderFile);
-    const int st = txn->Begin();
-    if (st != 0) return st;
-    txn_ = std::move(txn);
-    end_ = std::chrono::steady_clock::now() + kGroupTime;
-    made_ = 0;
-    generated_ = out_->generated;
-    posted_ = out_->posted;
-    return 0;
-  }
-  bool Full() const { return txn_ && (made_ >= kGroupSize || std::chrono::steady_clock::now() >= end_); }
-  void Made() { ++made_; }
-  // false when the commit failed (reported): none of the group's checks
-  // was kept, and the counts go back to before it.
-  bool Commit() {
-    if (!txn_) return true;
-    const int st = txn_->Commit();
-    txn_.reset();
-    if (st == 0) return true;
-    out_->generated = generated_;
-    out_->posted = posted_;
-    return false;
-  }
-
- private:
-  static constexpr int kGroupSize = 64;
-  static constexpr auto kGroupTime = std::chrono::milliseconds(40);
-  RecurCheckOutcome* out_;
-  std::unique_ptr<TxnScope> txn_;
-  std::chrono::steady_clock::time_point end_;
-  int made_ = 0, generated_ = 0, posted_ = 0;
-};
-
-// Operation code named when a savepoint cannot be taken.
-constexpr int kOpSavepoint = 19;
 // The group's commit failed (reported).
 constexpr int kGroupLost = -2;
 
 // One check whole or nothing of it, posted in the same savepoint when
-// posting is given. The posting is set up outside any transaction, unless
-// one of the same date was set up already (nothing asks then). 0, or the
-// failure (shown once the transaction has ended).
-int CheckMake(CheckGroup* group, const RecurCheckFiles& f, const TagCashHeader& pattern, const char* bank,
-              const char* checkNumber, int32_t date, CashTranPosting* posting, TagCashHeader* made) {
+// posting is given; its counts go back when its group's commit fails. The
+// posting is set up outside any transaction, unless one of the same date
+// was set up already (nothing asks then). 0, or the failure (shown once the
+// transaction has ended).
+int CheckMake(EntryGroup* group, RecurCheckOutcome* out, const RecurCheckFiles& f, const TagCashHeader& pattern,
+              const char* bank, const char* checkNumber, int32_t date, CashTranPosting* posting,
+              TagCashHeader* made) {
   if (posting && posting->Again(date) != 1) {
     if (!group->Commit()) return kGroupLost;
     if (posting->Prepare(date) != 1) return kMsgPostFailed;
   }
-  int st = group->Open();
-  if (st != 0) return st;
-  st = NxSavepoint();
-  if (st != nx::kOk) {
-    MsgDbError(st, 1, kOpSavepoint, kCashHeaderFile, 0);
-    return st;
-  }
-  st = CheckWrite(f, pattern, bank, checkNumber, date, made);
-  if (st == 0 && posting && posting->Post(*made) != 1) st = kMsgPostFailed;
-  if (st == 0 && (st = NxSavepointRelease()) != nx::kOk) MsgDbError(st, 1, kOpSavepoint, kCashHeaderFile, 0);
-  if (st != 0) {
-    NxSavepointRollback();
-    if (st == kMsgNumberUnavailable || st == kMsgCashRegisterFailed || st == kMsgCashLedgerFailed)
-      AfterTransaction([st] { MsgShow(st, kMsgOwnHelp); });
-    return st;
-  }
-  group->Made();
-  return 0;
+  auto lost = [out, before = *out] {
+    out->generated = before.generated;
+    out->posted = before.posted;
+  };
+  const int st = group->Entry(
+      [&] {
+        int st = CheckWrite(f, pattern, bank, checkNumber, date, made);
+        if (st == 0 && posting && posting->Post(*made) != 1) st = kMsgPostFailed;
+        return st;
+      },
+      lost);
+  if (st == kMsgNumberUnavailable || st == kMsgCashRegisterFailed || st == kMsgCashLedgerFailed)
+    AfterTransaction([st] { MsgShow(st, kMsgOwnHelp); });
+  return st;
 }
 
 // A computer check waits for its print before it posts.
@@ -239,7 +186,7 @@ RecurCheckEnd RecurCheckGenerate(const RecurCheckFiles& f, const RecurCheckReque
   RunLog log;
   bool passed = false;
   std::optional<CashTranPosting> posting;
-  CheckGroup group(out);
+  EntryGroup group(kCashHeaderFile);
   auto end = [&](RecurCheckEnd how) {
     if (!group.Commit()) how = RecurCheckEnd::kStopped;
     if (how == RecurCheckEnd::kDone && !passed) how = RecurCheckEnd::kNothingDue;
@@ -283,7 +230,7 @@ RecurCheckEnd RecurCheckGenerate(const RecurCheckFiles& f, const RecurCheckReque
     }
     TagCashHeader made{};
     const bool post = PostedAtOnce(request, pattern);
-    if (CheckMake(&group, f, pattern, manual.bankAccount, manual.checkNumber, manual.date, post ? &*posting : nullptr,
+    if (CheckMake(&group, out, f, pattern, manual.bankAccount, manual.checkNumber, manual.date, post ? &*posting : nullptr,
                   &made) != 0)
       return end(RecurCheckEnd::kStopped);
     ++out->generated;

@@ -14,6 +14,7 @@
 #include "core/filehandle.h"
 #include "core/filesets.h"
 #include "core/keypossaver.h"
+#include "core/heldnotices.h"
 #include "core/messages.h"
 #include "core/prefread.h"
 #include "core/sharedstate.h"
@@ -54,9 +55,13 @@ int ReportWork(int status, int operation) {
   return status;
 }
 
+void MessageAfter(int number) {
+  AfterTransaction([number] { MsgShow(number, kMsgOwnHelp); });
+}
+
 int VendorRead(const AutoPoSession* s, const char* code, TagCustVend* vendor) {
   if (!code || PkTextIsBlank(code)) {
-    MsgShow(kMsgAutoPoNoVendor, kMsgOwnHelp);
+    MessageAfter(kMsgAutoPoNoVendor);
     return nx::kKeyNotFound;
   }
   CDbTblActiveCustVend vendors(s->handles[kAutoPoVendor]);
@@ -64,7 +69,7 @@ int VendorRead(const AutoPoSession* s, const char* code, TagCustVend* vendor) {
   CopyText(key, sizeof(vendor->code), code, sizeof(vendor->code));
   int st = vendors.Read(nx::kOpGetEqual, key, vendor, sizeof *vendor);
   if (st == nx::kKeyNotFound)
-    MsgShow(kMsgAutoPoVendorMissing, kMsgOwnHelp);
+    MessageAfter(kMsgAutoPoVendorMissing);
   else if (st != nx::kOk)
     MsgDbError(st, 1, nx::kOpGetEqual, kVendorFile, 0);
   return st;
@@ -74,7 +79,7 @@ bool VendorAccepted(const AutoPoSession* s, const char* code, TagCustVend* vendo
   if (VendorRead(s, code, vendor) != nx::kOk) return false;
   // Vendors paid in cash only are not ordered from.
   if (vendor->balanceMethod == kBalanceCash) {
-    MsgShow(kMsgAutoPoVendorRefused, kMsgOwnHelp);
+    MessageAfter(kMsgAutoPoVendorRefused);
     return false;
   }
   return true;
@@ -624,11 +629,11 @@ int AutoPoVerifyOrder(AutoPoSession* s, const AutoPoOrder* order) {
     char number[sizeof order->orderNumber];
     CopyText(number, sizeof number, order->orderNumber, sizeof order->orderNumber);
     if (PkTextIsBlank(number)) {
-      MsgShow(kMsgAutoPoNumberEmpty, kMsgOwnHelp);
+      MessageAfter(kMsgAutoPoNumberEmpty);
       return 0;
     }
     if (OrderNumberUsed(s, number)) {
-      MsgShow(kMsgAutoPoNumberUsed, kMsgOwnHelp);
+      MessageAfter(kMsgAutoPoNumberUsed);
       return 0;
     }
   }

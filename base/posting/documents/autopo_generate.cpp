@@ -4,13 +4,13 @@
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/entrygroup.h"
 #include "core/dbtable.h"
 #include "core/keypossaver.h"
 #include "core/messages.h"
 #include "core/periods.h"
 #include "core/syspref.h"
 #include "core/transnumber.h"
-#include "core/txnscope.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
@@ -47,7 +47,7 @@ int ReadByCode(int16_t handle, int file, const char* code, int codeWidth, void* 
   NxSetDefaults(handle, 0, -1);
   int st = NxRead(nx::kOpGetEqual, handle, key, record, length);
   if (st == nx::kKeyNotFound)
-    MsgShow(missingMessage, kMsgOwnHelp);
+    MessageAfter(missingMessage);
   else if (st != nx::kOk)
     MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
   return st;
@@ -171,7 +171,7 @@ int WriteLine(AutoPoSession* s, TagBiPoHeader* header, const AutoPoLine& work) {
   TagProduct p;
   int st = products.Read(nx::kOpGetEqual, key, &p, sizeof p);
   if (st == nx::kKeyNotFound) {
-    MsgShow(kMsgAutoPoProductMissing, kMsgOwnHelp);
+    MessageAfter(kMsgAutoPoProductMissing);
     return st;
   }
   if (st != nx::kOk) {
@@ -256,62 +256,72 @@ void LockedRecordWriter::Unlock() {
 
 // ---- Orders -------------------------------------------------------------------------
 
-int AutoPoGenerateOrder(AutoPoSession* s, AutoPoOrder* order) {
-  if (!AutoPoVerifyOrder(s, order)) return 0;
-  KeyPosSaver saver(s->workHandle);
-  HistoryScope history;
+namespace {
 
-  TagBiPoHeader header;
-  int st = BuildHeader(s, order, &header);
-  if (st != nx::kOk) return st;
+// The order's number, header, lines and its products' quantities on order,
+// inside the group's open transaction. 0, or the status that leaves the
+// order out; *walk receives the status of the walk of its lines.
+int OrderWrite(AutoPoSession* s, const AutoPoOrder* order, TagBiPoHeader* header, int* walk) {
   if (!s->manualNumbers) {
     char number[kTransNumberTextSize] = {};
     if (!TransNumberNext(kDocPurchaseOrder, s->handles[kAutoPoGnrl], 1, number)) {
-      MsgShow(kMsgAutoPoNoNumber, kMsgOwnHelp);
+      MessageAfter(kMsgAutoPoNoNumber);
       return -1;
     }
-    CopyText(header.docNumber, sizeof header.docNumber, number, sizeof header.docNumber - 1);
+    CopyText(header->docNumber, sizeof header->docNumber, number, sizeof header->docNumber - 1);
   }
-
-  // The header, its lines and its products' quantities on order land
-  // together or not at all.
-  TxnScope txn(kDocOrderHeaderFile);
-  st = txn.Begin();
-  if (st != nx::kOk) return st;
   const int16_t headers = s->handles[kAutoPoOrderHeader];
   NxSetDefaults(headers, kBiPoHeaderKeyNumber, -1);
-  st = NxWrite(nx::kOpInsert, headers, nullptr, &header, sizeof header);
+  int st = NxWrite(nx::kOpInsert, headers, nullptr, header, sizeof *header);
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpInsert, kDocOrderHeaderFile, 0);
     return st;
   }
   LockedRecordWriter headerWriter(kDocOrderHeaderFile, headers);
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, &header, kBiPoHeaderKeySize);
+  std::memcpy(key, header, kBiPoHeaderKeySize);
   TagBiPoHeader stored;
   headerWriter.Read(key, &stored, sizeof stored);
 
   s->lineCounter = 0;
   AutoPoLine line;
-  int walk = AutoPoGetFirstOrderItem(s, order, &line);
-  while (walk == nx::kOk) {
+  *walk = AutoPoGetFirstOrderItem(s, order, &line);
+  while (*walk == nx::kOk) {
     // A line deselected after an earlier walk may still carry the group.
     if (line.selected) {
       s->lineCounter += kAutoPoLineStep;
-      if (WriteLine(s, &header, line) == kOrderBroken) return kOrderBroken;
+      if (WriteLine(s, header, line) == kOrderBroken) return kOrderBroken;
     }
-    walk = AutoPoGetNextOrderItem(s, order, &line);
+    *walk = AutoPoGetNextOrderItem(s, order, &line);
   }
-  st = headerWriter.Update(&header, sizeof header);
-  if (st != nx::kOk) return st;
-  st = txn.Commit();
-  if (st != nx::kOk) return st;
+  return headerWriter.Update(header, sizeof *header);
+}
 
+// One order, whole or nothing of it, an entry of group. 0 (also for an
+// order its check refused), or the status that left it out.
+int OrderGenerate(AutoPoSession* s, AutoPoOrder* order, EntryGroup* group) {
+  if (!AutoPoVerifyOrder(s, order)) return 0;
+  KeyPosSaver saver(s->workHandle);
+  TagBiPoHeader header;
+  int st = BuildHeader(s, order, &header);
+  if (st != nx::kOk) return st;
+  int walk = nx::kEndOfFile;
+  st = group->Entry([&] { return OrderWrite(s, order, &header, &walk); });
+  if (st != nx::kOk) return st;
   CopyText(order->orderNumber, sizeof order->orderNumber, header.docNumber, sizeof order->orderNumber - 1);
   order->amount = header.subtotal;
   order->tax = header.tax1.amount;
   order->total = header.total;
   return walk == nx::kEndOfFile || walk == nx::kKeyNotFound ? 0 : walk;
+}
+
+}  // namespace
+
+int AutoPoGenerateOrder(AutoPoSession* s, AutoPoOrder* order) {
+  HistoryScope history;
+  EntryGroup group(kDocOrderHeaderFile);
+  const int st = OrderGenerate(s, order, &group);
+  return group.Commit() ? st : -1;
 }
 
 int AutoPoGenerateOrders(AutoPoSession* s, const ProgressHook* hook) {
@@ -320,6 +330,7 @@ int AutoPoGenerateOrders(AutoPoSession* s, const ProgressHook* hook) {
   int st = AutoPoGetFirstOrder(s, &order);
   if (st != nx::kOk && st != nx::kKeyNotFound && st != nx::kEndOfFile) return st;
 
+  HistoryScope history;
   HookProgress progress(hook);
   AutoPoSession copy = *s;
   progress.Send(kHookOrdersBegin, reinterpret_cast<intptr_t>(&copy), 0);
@@ -327,13 +338,24 @@ int AutoPoGenerateOrders(AutoPoSession* s, const ProgressHook* hook) {
   char title[256] = {};
   PkTextGet(kTextAutoPoWriting, title, sizeof title);
   progress.Text(title);
-  while (st == nx::kOk) {
-    AutoPoGenerateOrder(s, &order);
-    copy = *s;
-    AutoPoOrder written = order;
-    progress.Send(kHookOrderDone, reinterpret_cast<intptr_t>(&copy), reinterpret_cast<intptr_t>(&written));
-    progress.Step(order.count);
-    st = AutoPoGetNextOrder(s, &order);
+  {
+    // Orders committed together. Their lines of the report wait for the
+    // group's commit; a failed commit keeps none of its group, reports none
+    // of them and ends the run.
+    EntryGroup group(kDocOrderHeaderFile);
+    while (st == nx::kOk) {
+      OrderGenerate(s, &order, &group);
+      group.Then([&progress, session = *s, written = order]() mutable {
+        progress.Send(kHookOrderDone, reinterpret_cast<intptr_t>(&session), reinterpret_cast<intptr_t>(&written));
+        progress.Step(written.count);
+      });
+      if (group.Full() && !group.Commit()) {
+        st = -1;
+        break;
+      }
+      st = AutoPoGetNextOrder(s, &order);
+    }
+    if (!group.Commit()) st = -1;
   }
   progress.Close();
   copy = *s;

@@ -51,6 +51,9 @@ void CopyText(char* dst, int dstSize, const char* src, int srcWidth);
 bool CodeEqual(const char* a, const char* b, int width);
 // A failure on the work file, which has no data-file number.
 int ReportWork(int status, int operation);
+// Shows the message once no write transaction is open (now when none is):
+// the run that writes the orders reads and checks them inside its group.
+void MessageAfter(int number);
 // The active vendor of the code on the session's vendor file; a blank code,
 // a missing vendor and read failures are shown. The read's status.
 int VendorRead(const AutoPoSession* s, const char* code, TagCustVend* vendor);

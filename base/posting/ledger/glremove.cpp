@@ -12,6 +12,7 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/entrygroup.h"
 #include "core/heldnotices.h"
 #include "core/progress.h"
 #include "posting/ledger/acctutil.h"
@@ -203,26 +204,31 @@ static bool WalkSources(CBaseGL& gl, const TranKindDesc& k, bool verify, bool st
   int16_t op = nx::kOpGetFirst;
   int16_t st = NxRead(op, h, kb, &rec, sizeof rec);
   bool all = true;
+  // Sources committed together, each whole with its GL transaction; a
+  // failed commit keeps none of the group and ends the walk.
+  EntryGroup group(kGLHeaderFile);
+  auto end = [&](bool ok) {
+    ok = group.Commit() && ok;
+    gl.CloseTables();
+    return ok;
+  };
   while (st == nx::kOk) {
     if (!Skipped(k, &rec, verify)) {
       CBtrPos pos(h);
       pos.Save();
-      bool ok = work(rec);
+      const bool ok = group.Entry([&] { return work(rec) ? 0 : -1; }) == 0;
       pos.Restore();
       if (!ok) {
         all = false;
-        if (stopOnFalse) {
-          gl.CloseTables();
-          return false;
-        }
+        if (stopOnFalse) return end(false);
       }
+      if (group.Full() && !group.Commit()) return end(false);
     }
     op = nx::kOpGetNext;
     st = NxRead(op, h, kb, &rec, sizeof rec);
   }
   if (st != nx::kEndOfFile) MsgDbError(st, 1, op, k.headerFile, 0);
-  gl.CloseTables();
-  return st == nx::kEndOfFile && all;
+  return end(st == nx::kEndOfFile && all);
 }
 
 // The source kind of a header file the passes walk; null for any other.

@@ -2,16 +2,18 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/dictionary.h"
+#include "core/entrygroup.h"
 #include "core/filesets.h"
 #include "core/msglog.h"
 #include "core/progress.h"
-#include "core/txnscope.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "posting/register/checkreg_steps.h"
@@ -70,16 +72,20 @@ std::string Clean(const char* text, size_t size) {
   return buf;
 }
 
-// One line to the log file (with CR LF) and to the Message Log.
-void Log(std::FILE* file, int32_t* lines, const char* format, const std::string& first, const std::string& second) {
+std::string Format(const char* format, const std::string& first, const std::string& second) {
   char text[300];
   std::snprintf(text, sizeof text, format, first.c_str(), second.c_str());
+  return text;
+}
+
+// One line to the log file (with CR LF) and to the Message Log.
+void Log(std::FILE* file, int32_t* lines, const std::string& text) {
   if (file) {
     ++*lines;
-    std::fprintf(file, "%s%s", text, "\r\n");
+    std::fprintf(file, "%s%s", text.c_str(), "\r\n");
     std::fflush(file);
   }
-  MsgLogWrite(text, 1, 1);
+  MsgLogWrite(text.c_str(), 1, 1);
 }
 
 // Reads the record whose 4-byte key at keyOffset equals key: through the
@@ -115,6 +121,46 @@ struct MsgLogScope {
 };
 
 }  // namespace
+
+namespace checkreg {
+
+// The repairs of a walk, committed in groups, each whole. A repair's line
+// is logged once its group is committed; a group whose commit failed logs
+// each of its repairs as failed.
+class RepairGroup {
+ public:
+  RepairGroup(int file, std::FILE* log, int32_t* lines) : group_(file), log_(log), lines_(lines) {}
+  ~RepairGroup() { Commit(); }
+  RepairGroup(const RepairGroup&) = delete;
+  RepairGroup& operator=(const RepairGroup&) = delete;
+
+  // One repair: write's 0 keeps it. The status.
+  int Repair(const std::function<int()>& write, std::string done, std::string failed) {
+    const int st = group_.Entry(write, [this] {
+      for (const std::string& line : lost_) Log(log_, lines_, line);
+      lost_.clear();
+    });
+    group_.Then([this, line = st == 0 ? std::move(done) : failed] { Log(log_, lines_, line); });
+    if (group_.IsOpen()) lost_.push_back(std::move(failed));
+    return st;
+  }
+  bool Full() const { return group_.Full(); }
+  bool Commit() {
+    const bool ok = group_.Commit();
+    lost_.clear();
+    return ok;
+  }
+
+ private:
+  EntryGroup group_;
+  std::FILE* log_;
+  int32_t* lines_;
+  std::vector<std::string> lost_;  // logged when the group's commit fails
+};
+
+}  // namespace checkreg
+
+using checkreg::RepairGroup;
 
 // ---------------------------------------------------------------- register
 
@@ -171,11 +217,14 @@ bool CBaseCheckRegExt::FixIntegrity() {
   MsgLogScope messages;
   ProgDlg dialog(0, n, 1, false, true, true, kProgressTitle);
   dialog.SetText(0, "Checking integrity of unposted check register transactions");
+  RepairGroup repairs(kCheckRegFile, log_, &lines_);
+  repairs_ = &repairs;
   bool failed = false;
   char key[nx::kMaxKeyLength] = {};
   int st = NxRead(nx::kOpGetFirst, reg, key, &work_, sizeof work_);
   dialog.StepIt();
   while (st == 0) {
+    if (repairs.Full() && !repairs.Commit()) failed = true;
     if (!IsYes(work_.postedFlag)) {
       bool ok = true;
       switch (work_.sourceLetter) {
@@ -194,6 +243,8 @@ bool CBaseCheckRegExt::FixIntegrity() {
   }
   const bool walked = st == nx::kEndOfFile || st == nx::kKeyNotFound;
   if (!walked) MsgDbError(st, 1, nx::kOpGetNext, kCheckRegFile, 0);
+  if (!repairs.Commit()) failed = true;
+  repairs_ = nullptr;
   CloseAllTables();
   dialog.Destroy();
   return walked && !failed;
@@ -220,38 +271,40 @@ bool CBaseCheckRegExt::CheckSource(int table) {
   const bool missing = st == nx::kKeyNotFound;
   if (!missing && std::memcmp(work_.bankAccount, record.data() + s.accountOffset, sizeof work_.bankAccount - 1) == 0)
     return true;
-  // The entry and its source's key go together. A failure is shown and the
-  // line logged once the transaction is over: a repair taken back is never
-  // logged as done, and no box waits for a key with the files held.
+  // The entry and its source's key go together. A failure is shown once
+  // the transaction is over, and the line logged once the repair's group
+  // is: a repair taken back is never logged as done, and no box waits for
+  // a key with the files held.
   const bool voidable = IsVoidable(work_);
-  TxnScope txn(kCheckRegFile);
-  if (txn.Begin() != 0) {
-    LogRemoval(voidable, false);
-    return false;
-  }
-  int file = kCheckRegFile;
-  int operation = RemovalOperation(voidable);
-  int16_t ws = RemoveEntry(voidable);
-  if (ws == 0 && !missing) {
-    int32_t zero = 0;
-    std::memcpy(record.data() + s.keyOffset, &zero, sizeof zero);
-    if (table == kCashHdr) std::memcpy(record.data() + offsetof(TagCashHeader, printDate), &zero, sizeof zero);
-    ws = NxWrite(nx::kOpUpdate, src, nullptr, record.data(), static_cast<int16_t>(s.recordSize));
-    file = s.file;
-    operation = nx::kOpUpdate;
-  }
-  const bool ok = ws == 0 && txn.Commit() == 0;
-  txn.Abort();
-  if (ws != 0) MsgDbError(ws, 1, operation, file, 0);
-  LogRemoval(voidable, ok);
-  return ok;
+  auto write = [&] {
+    int file = kCheckRegFile;
+    int operation = RemovalOperation(voidable);
+    int16_t ws = RemoveEntry(voidable);
+    if (ws == 0 && !missing) {
+      int32_t zero = 0;
+      std::memcpy(record.data() + s.keyOffset, &zero, sizeof zero);
+      if (table == kCashHdr) std::memcpy(record.data() + offsetof(TagCashHeader, printDate), &zero, sizeof zero);
+      ws = NxWrite(nx::kOpUpdate, src, nullptr, record.data(), static_cast<int16_t>(s.recordSize));
+      file = s.file;
+      operation = nx::kOpUpdate;
+    }
+    if (ws != 0) MsgDbError(ws, 1, operation, file, 0);
+    return int(ws);
+  };
+  RepairGroup single(kCheckRegFile, log_, &lines_);
+  RepairGroup* repairs = repairs_ ? repairs_ : &single;
+  const TagCheckRegister entry = work_;
+  const bool ok = repairs->Repair(write, RemovalText(voidable, true), RemovalText(voidable, false)) == 0;
+  // A void changed the work entry: the walk goes on from the stored one.
+  if (!ok) work_ = entry;
+  return ok && single.Commit();
 }
 
 bool CBaseCheckRegExt::DeleteCheckRecord() {
   const bool voidable = IsVoidable(work_);
   const int16_t st = RemoveEntry(voidable);
   if (st != 0) MsgDbError(st, 1, RemovalOperation(voidable), kCheckRegFile, 0);
-  LogRemoval(voidable, st == 0);
+  Log(log_, &lines_, RemovalText(voidable, st == 0));
   return st == 0;
 }
 
@@ -261,13 +314,14 @@ int16_t CBaseCheckRegExt::RemoveEntry(bool voidable) {
   return NxWrite(nx::kOpDelete, files_[kReg].get(), nullptr, &current, sizeof current);
 }
 
-void CBaseCheckRegExt::LogRemoval(bool voided, bool ok) {
-  if (voided)
-    LogEvent(ok ? "Voided check number %s from account %s. Invalid source transaction."
-                : "Failed to void check number %s from account %s. Invalid source transaction.");
-  else
-    LogEvent(ok ? "Deleted check number %s from account %s. Invalid source transaction."
-                : "Failed to delete check number %s from account %s. Invalid source transaction.");
+std::string CBaseCheckRegExt::RemovalText(bool voided, bool ok) const {
+  const char* format =
+      voided ? (ok ? "Voided check number %s from account %s. Invalid source transaction."
+                   : "Failed to void check number %s from account %s. Invalid source transaction.")
+             : (ok ? "Deleted check number %s from account %s. Invalid source transaction."
+                   : "Failed to delete check number %s from account %s. Invalid source transaction.");
+  return Format(format, Clean(work_.checkNumber, sizeof work_.checkNumber),
+                Clean(work_.bankAccount, sizeof work_.bankAccount));
 }
 
 bool CBaseCheckRegExt::CashHdrVoidCheck() {
@@ -287,8 +341,9 @@ int16_t CBaseCheckRegExt::VoidEntry() {
 }
 
 void CBaseCheckRegExt::LogEvent(const char* format) {
-  Log(log_, &lines_, format, Clean(work_.checkNumber, sizeof work_.checkNumber),
-      Clean(work_.bankAccount, sizeof work_.bankAccount));
+  Log(log_, &lines_,
+      Format(format, Clean(work_.checkNumber, sizeof work_.checkNumber),
+             Clean(work_.bankAccount, sizeof work_.bankAccount)));
 }
 
 // ---------------------------------------------------------------- ledger
@@ -382,12 +437,18 @@ bool CBaseGLExt::FixIntegrity() {
     PkTextPadCopy(padded, c, kJournalCodeSize - 1);
     return std::memcmp(work_.journalCode, padded, kJournalCodeSize - 1) == 0;
   };
+  RepairGroup repairs(kGLHeaderFile, log_, &lines_);
+  repairs_ = &repairs;
   bool failed = false;
   char key[nx::kMaxKeyLength] = {};
   NxSetDefaults(hdr, 0, -1);
   int st = NxRead(nx::kOpGetFirst, hdr, key, &work_, sizeof work_);
   dialog.StepIt();
   while (st == 0 && !failed) {
+    if (repairs.Full() && !repairs.Commit()) {
+      failed = true;
+      break;
+    }
     if (IsYes(work_.postedFlag) || IsYes(work_.deletedFlag) || PkTextIsBlank(work_.sourceNumber)) {
       dialog.StepIt();
     } else {
@@ -404,6 +465,8 @@ bool CBaseGLExt::FixIntegrity() {
   }
   const bool walked = failed || st == nx::kEndOfFile || st == nx::kKeyNotFound;
   if (!walked) MsgDbError(st, 1, nx::kOpGetNext, kGLHeaderFile, 0);
+  if (!repairs.Commit()) failed = true;
+  repairs_ = nullptr;
   CloseAllTables();
   dialog.Destroy();
   return walked && !failed;
@@ -430,25 +493,33 @@ bool CBaseGLExt::FixIntegrityOfArApTran(int headerFile) {
 }
 
 bool CBaseGLExt::DeleteGLRecord() {
-  PostResult r{};
-  TagGLHeader header = work_;
-  // The header kept and marked deleted, its lines gone, together or not at all.
-  TxnScope txn(kGLHeaderFile);
-  bool ok = txn.Begin() == 0;
-  if (ok) {
+  // The header kept and marked deleted, its lines gone, together or not at
+  // all; a failure shown with the transaction gone, not while it holds the
+  // files.
+  auto write = [this] {
+    PostResult r{};
+    TagGLHeader header = work_;
     GLTranRemove(3, GLHdrHdl(), GLDtlHdl(), &header, &r);
     const bool removed = r.status == 0 || r.status == nx::kKeyNotFound || r.status == nx::kEndOfFile;
-    ok = removed && txn.Commit() == 0;
-    txn.Abort();
-    // Shown with the transaction gone, not while it holds the files.
-    if (!removed) MsgDbError(r.status, 1, r.operation, r.fileId, 0);
-  }
-  LogEvent(ok ? "Deleted GL transaction number %s, journal code %s. Invalid source transaction."
-              : "Failed to delete GL transaction number %s, journal code %s. Invalid source transaction.");
-  return ok;
+    if (removed) return 0;
+    MsgDbError(r.status, 1, r.operation, r.fileId, 0);
+    return r.status;
+  };
+  RepairGroup single(kGLHeaderFile, log_, &lines_);
+  RepairGroup* repairs = repairs_ ? repairs_ : &single;
+  const bool ok =
+      repairs->Repair(write,
+                      EventText("Deleted GL transaction number %s, journal code %s. Invalid source transaction."),
+                      EventText("Failed to delete GL transaction number %s, journal code %s. Invalid source "
+                                "transaction.")) == 0;
+  return ok && single.Commit();
 }
 
 void CBaseGLExt::LogEvent(const char* format) {
-  Log(log_, &lines_, format, Clean(work_.transNumber, sizeof work_.transNumber),
-      Clean(work_.journalCode, sizeof work_.journalCode));
+  Log(log_, &lines_, EventText(format));
+}
+
+std::string CBaseGLExt::EventText(const char* format) const {
+  return Format(format, Clean(work_.transNumber, sizeof work_.transNumber),
+                Clean(work_.journalCode, sizeof work_.journalCode));
 }

@@ -4,17 +4,23 @@
 // removed, each repair logged to an optional log file and to the Message Log.
 //
 // Use: construct, SetFileHandle (optional), FixIntegrity, then the
-// updater's own Verify to write what is missing. Each repair of one entry is
-// one record-manager transaction.
+// updater's own Verify to write what is missing. Each repair of one entry
+// lands whole; the repairs of a walk are committed in groups, and a repair's
+// log line waits for its group's commit.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/filehandle.h"
 #include "posting/ledger/basegl.h"
 #include "posting/register/checkreg.h"
 #include "records/gltran_record.h"
+
+namespace checkreg {
+class RepairGroup;
+}
 
 class CBaseCheckRegExt : public CBaseCheckReg {
  public:
@@ -58,7 +64,7 @@ class CBaseCheckRegExt : public CBaseCheckReg {
   // the failing status.
   int16_t RemoveEntry(bool voidable);
   int16_t VoidEntry();  // the write of CashHdrVoidCheck
-  void LogRemoval(bool voided, bool ok);
+  std::string RemovalText(bool voided, bool ok) const;
 
   TagCheckRegister work_{};
   FileHandle files_[kTableCount];
@@ -66,6 +72,7 @@ class CBaseCheckRegExt : public CBaseCheckReg {
   bool indexed_[kTableCount] = {};
   int32_t lines_ = 0;
   std::FILE* log_ = nullptr;
+  checkreg::RepairGroup* repairs_ = nullptr;  // of the walk under way
 };
 
 class CBaseGLExt : public CBaseGL {
@@ -103,6 +110,7 @@ class CBaseGLExt : public CBaseGL {
  private:
   int16_t Hdl(int t) const { return files_[t].IsOpen() ? files_[t].get() : int16_t(-1); }
   bool CheckSource(int16_t handle, bool indexed, size_t keyOffset, int recordSize);
+  std::string EventText(const char* format) const;
 
   TagGLHeader work_{};
   FileHandle files_[kTableCount];
@@ -111,4 +119,5 @@ class CBaseGLExt : public CBaseGL {
   bool tablesOpen_ = false;
   int32_t lines_ = 0;
   std::FILE* log_ = nullptr;
+  checkreg::RepairGroup* repairs_ = nullptr;  // of the walk under way
 };

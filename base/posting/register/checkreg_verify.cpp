@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/dberror.h"
+#include "core/entrygroup.h"
 #include "core/progress.h"
 #include "core/statuswin.h"
 #include "nexdb/nexdb.h"
@@ -145,13 +146,18 @@ bool CBaseCheckReg::SourcePass(const RegisterSource& s, bool verify) {
     entry.SetInt(rec, 0);
     return UpdateAgain(walked, rec, size);
   };
+  // Records committed together, each with its entry whole; the first
+  // failure ends the pass keeping the records before it.
+  EntryGroup group(kCheckRegFile);
   char key[nx::kMaxKeyLength + 1] = {};
   result_ = NxRead(nx::kOpGetFirst, walked, key, rec, size);
-  while (result_ == nx::kOk) {
-    if (!(verify ? verifyOne() : undoOne())) return false;
-    if (!NextAgain(walked, key, rec, size)) return false;
+  bool ok = true;
+  while (ok && result_ == nx::kOk) {
+    ok = group.Entry([&] { return (verify ? verifyOne() : undoOne()) ? 0 : -1; }) == 0 &&
+         (!group.Full() || group.Commit()) && NextAgain(walked, key, rec, size);
   }
-  return result_ == nx::kEndOfFile;
+  const bool whole = ok && result_ == nx::kEndOfFile;
+  return group.Commit() && whole;
 }
 
 namespace {
@@ -190,20 +196,28 @@ bool CBaseCheckReg::UndoAll() {
   if (!RegisterForPass(&opened)) return false;
   PassScope pass(this, opened);
   const int16_t reg = regFile_.get();
+  // Deletes committed together; the first failure ends the run keeping
+  // those before it.
+  EntryGroup group(kCheckRegFile);
   char key[nx::kMaxKeyLength + 1] = {};
   result_ = NxRead(nx::kOpGetFirst, reg, key, &reg_, sizeof reg_);
   while (result_ == nx::kOk) {
     if (!Posted(reg_.postedFlag)) {
-      int16_t st = NxWrite(nx::kOpDelete, reg, nullptr, &reg_, sizeof reg_);
-      if (st != nx::kOk) {
-        result_ = st;
-        MsgDbError(st, 1, nx::kOpDelete, kCheckRegFile, 0);
+      const int st = group.Entry([&] {
+        const int16_t deleted = NxWrite(nx::kOpDelete, reg, nullptr, &reg_, sizeof reg_);
+        if (deleted != nx::kOk) MsgDbError(deleted, 1, nx::kOpDelete, kCheckRegFile, 0);
+        return int(deleted);
+      });
+      if (st != 0) {
+        result_ = static_cast<int16_t>(st);
+        group.Commit();
         return false;
       }
+      if (group.Full() && !group.Commit()) return false;
     }
     result_ = NxRead(nx::kOpGetNext, reg, key, &reg_, sizeof reg_);
   }
-  return result_ == nx::kEndOfFile;
+  return group.Commit() && result_ == nx::kEndOfFile;
 }
 
 // Verify and Undo under the progress dialog: the bar moves after each

@@ -1,12 +1,17 @@
 // The verification of the transaction families: headers without lines and
 // lines without a live header go, each removal landing whole or not at all.
+// The changes of a pass are committed in groups.
 #include <cstring>
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/entrygroup.h"
 #include "core/filesets.h"
+#include "core/heldnotices.h"
 #include "core/keypath.h"
 #include "core/prefread.h"
 #include "core/txnscope.h"
@@ -28,42 +33,71 @@ constexpr int kEntryLine = 2;    // lines without a header
 
 int Exclusive(int file) { return FileSetEntry(file, nx::kModeExclusive); }
 
+using Texts = std::vector<std::string>;
+
+// The database error box, once no write transaction is open.
+int DbErrorAfter(int status, int operation, int fileId) {
+  AfterTransaction([=] { DbError(status, operation, fileId); });
+  return status;
+}
+int DbErrorAfter(const PostResult& r) { return DbErrorAfter(r.status, r.operation, r.fileId); }
+
+// A failed commit of a pass's group (shown by the group).
+constexpr int kGroupLost = -1;
+
+// The changes of a pass, committed in groups, each whole. A removal's line
+// in the Message Log waits for its group's commit, and a failure's box for
+// the group's end. The group ends before the pass's stop test may ask.
+class Changes {
+ public:
+  Changes(int file, const Log& log, const VerifyCancel& run) : group_(file), log_(log), run_(run) {}
+  Changes(const Changes&) = delete;
+  Changes& operator=(const Changes&) = delete;
+
+  // One change, logged as the list's entry with values when they are
+  // given: 0, or the status that took it back (shown).
+  int Make(const std::function<int()>& change, int entry = -1, const Texts* values = nullptr) {
+    const int st = group_.Entry(change);
+    if (values) group_.Then([this, line = log_.Line(entry, *values)] { log_.WriteText(line); });
+    return st;
+  }
+  // The answer of a step, after it: the group ends when it is full or a key
+  // waits. A failed commit ends the pass.
+  int After(int next) {
+    if (group_.IsOpen() && (group_.Full() || KeyWaiting(run_)) && !group_.Commit()) return kGroupLost;
+    return next;
+  }
+  // The pass's status once the group has ended.
+  int End(int st) { return group_.Commit() ? st : st != 0 ? st : kGroupLost; }
+
+ private:
+  EntryGroup group_;
+  const Log& log_;
+  const VerifyCancel& run_;
+};
+
 // Deletes the handle's current record together with what remove takes out
-// first, as one transaction. 0 or the failing status (shown).
+// first. 0 or the failing status (shown once the transaction has ended).
 template <class Remove>
 int RemoveWhole(int16_t handle, int fileId, void* record, int16_t size, Remove remove) {
-  TxnScope txn(fileId);
-  if (int st = txn.Begin()) return st;
   PostResult r{};
   int st = remove(&r);
-  if (!Done(st)) {
-    txn.Abort();
-    return DbError(r);
-  }
+  if (!Done(st)) return DbErrorAfter(r);
   st = NxWrite(nx::kOpDelete, handle, nullptr, record, size);
-  if (st != nx::kOk) {
-    txn.Abort();
-    return DbError(st, nx::kOpDelete, fileId);
-  }
-  return txn.Commit();
+  if (st != nx::kOk) return DbErrorAfter(st, nx::kOpDelete, fileId);
+  return 0;
 }
 
-// A check's answer: kNext to keep going, or the status that ends the pass.
+// A check's answer: kNext to keep going, or the status that ends the pass
+// (shown once no write transaction is open).
 int CheckFailed(const PostResult& r, int status) {
   PostResult shown = r;
   if (shown.status == 0) shown.status = status;
-  DbError(shown);
+  DbErrorAfter(shown);
   return status;
 }
 
-// A service's answer after a removal: go on from the key, or end the pass.
-int AfterRemoval(const PostResult& r, int status) {
-  if (Done(status)) return kFromKey;
-  DbError(r);
-  return status;
-}
-
-using Texts = std::vector<std::string>;
+const auto kNoMore = [](const auto&) { return 0; };
 
 // The header pass of a family: headers carrying their deleted mark are passed
 // over; check answers 0 for a header with lines, which withLines then sees
@@ -73,22 +107,29 @@ template <class Hdr, class Deleted, class Check, class Key, class WithLines, cla
 int HeaderPass(const VerifyCancel& run, const Log& log, int16_t handle, int file, size_t keySize, Deleted deleted,
                Check check, Key key, WithLines withLines, First first) {
   ShowFile(file);
-  return Pass<Hdr>(run, handle, file, [&](Hdr& h, char* kb) {
+  Changes changes(file, log, run);
+  const int st = Pass<Hdr>(run, handle, file, [&](Hdr& h, char* kb) {
     const Texts texts = key(h);
     ShowKey(texts.back());
-    if (deleted(h)) return kNext;
+    if (deleted(h)) return changes.After(kNext);
     PostResult r{};
     const int c = check(h, &r);
     if (c == 0) {
-      const int w = withLines(h);
-      return w == 0 ? kNext : w;
+      int w = 0;
+      if constexpr (!std::is_same_v<std::decay_t<WithLines>, std::decay_t<decltype(kNoMore)>>)
+        w = changes.Make([&] { return withLines(h); });
+      return w == 0 ? changes.After(kNext) : w;
     }
     if (!Missing(c)) return CheckFailed(r, c);
-    log.Write(kEntryHeader, texts);
     KeyFrom(kb, &h, keySize);
-    if (int w = RemoveWhole(handle, file, &h, sizeof h, [&](PostResult* pr) { return first(h, pr); })) return w;
-    return kFromKey;
+    if (int w = changes.Make([&] { return RemoveWhole(handle, file, &h, sizeof h, [&](PostResult* pr) {
+                               return first(h, pr);
+                             }); },
+                             kEntryHeader, &texts))
+      return w;
+    return changes.After(kFromKey);
   });
+  return changes.End(st);
 }
 
 // The line pass of a family: check answers 0 with *live set for a line whose
@@ -99,22 +140,28 @@ template <class Line, class Check, class Key, class Kept, class Remove>
 int LinePass(const VerifyCancel& run, const Log& log, int16_t handle, int file, size_t keySize, Check check, Key key,
              Kept kept, Remove remove) {
   ShowFile(file);
-  return Pass<Line>(run, handle, file, [&](Line& l, char* kb) {
+  Changes changes(file, log, run);
+  const int st = Pass<Line>(run, handle, file, [&](Line& l, char* kb) {
     const Texts texts = key(l);
     ShowKey(texts.back());
     PostResult r{};
     bool live = false;
     const int c = check(l, &r, &live);
-    if (c == 0 && live) return kept(l);
+    if (c == 0 && live) return changes.After(kept(l));
     if (c != 0 && !Missing(c)) return CheckFailed(r, c);
-    log.Write(kEntryLine, texts);
     KeyFrom(kb, &l, keySize);
-    return AfterRemoval(r, remove(l, &r));
+    const int w = changes.Make(
+        [&] {
+          const int removed = remove(l, &r);
+          return Done(removed) ? 0 : DbErrorAfter(r) != 0 ? removed : -1;
+        },
+        kEntryLine, &texts);
+    return w == 0 ? changes.After(kFromKey) : w;
   });
+  return changes.End(st);
 }
 
 const auto kNoFirst = [](const auto&, PostResult*) { return 0; };
-const auto kNoMore = [](const auto&) { return 0; };
 const auto kKeep = [](const auto&) { return kNext; };
 
 }  // namespace
@@ -261,7 +308,7 @@ int RecPayLinesRenumber(int16_t lineHandle, bool receivables, const char* number
   }
   if (st != nx::kOk) {
     txn.Abort();
-    return DbError(st, op, lineFile);
+    return DbErrorAfter(st, op, lineFile);
   }
   return txn.Commit();
 }

@@ -23,7 +23,9 @@ bool Stopped(const VerifyCancel& run) { return run.flag && *run.flag; }
 
 bool Stop(const VerifyCancel& run) {
   if (!run.flag) return false;
-  if (*run.flag == 0 && run.poll) *run.flag = run.poll(run.form, run.flag);
+  // The poll may ask: never with a write transaction open (a pass ends its
+  // group first when a key waits, and asks at its next record).
+  if (*run.flag == 0 && run.poll && NxInWriteTransaction() == 0) *run.flag = run.poll(run.form, run.flag);
   return *run.flag != 0;
 }
 

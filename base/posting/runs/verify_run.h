@@ -14,7 +14,8 @@
 
 namespace verify {
 
-// True once a stop was asked for; asks through the run's poll while none was.
+// True once a stop was asked for; asks through the run's poll while none was
+// and no write transaction is open.
 bool Stop(const VerifyCancel& run);
 // True when a stop was asked or a key waits (inside a transaction: nothing asks).
 bool KeyWaiting(const VerifyCancel& run);

@@ -145,6 +145,16 @@ class BackOrderTest : public gltest::GLCompany {
     nextLine_ = 5;
     return BackOrderInvoicesWrite(Handles(), r, picks, &nextLine_);
   }
+  // Invoices for C1 (one of three owed) and C2 (two of three) with the nth
+  // write or commit (kind) of file failing.
+  BackOrderOutcome WriteTwoFailing(const char* file, int16_t kind, int nth) {
+    Product("P1", 100, 0);
+    const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", "P1", "C2", 3);
+    EXPECT_EQ(NxFaultSet(file, kind, nth, nx::kDiskFull), 0);
+    const BackOrderOutcome out = Write({Pick(a, 1, 3), Pick(b, 2, 3)});
+    NxFaultClear();
+    return out;
+  }
   static BackOrderPick Pick(uint32_t position, double ship, double owed) {
     BackOrderPick p;
     p.position = position;
@@ -219,6 +229,38 @@ TEST_F(BackOrderTest, AFailedRecordLeavesTheInvoiceLineUntaken) {
   EXPECT_EQ(BackOrdersMake(Handles()[kBoHeaders], Handles()[kBoLines], Handles()[kBoBackOrders], nullptr), 0);
   EXPECT_EQ(BackOrders().size(), 1u);
 }
+
+// The back orders of the invoices are committed in groups: an invoice that
+// fails is taken back whole and the run stops keeping those before it; a
+// failed commit keeps none of the group and counts none of it.
+class BackOrderGroups : public BackOrderTest {
+ protected:
+  // Two posted invoices owing two each, made into back orders with the nth
+  // write or commit (kind) of file failing; made: the back orders kept.
+  void Run(const char* file, int16_t kind, int nth, int made) {
+    Product("P1", 0, 0);
+    for (const char* number : {"1001", "1002"}) {
+      build::Document d = build::DocumentRecords({.number = number, .party = "C1", .lines = {{.item = "P1"}}});
+      d.header.posted = 'Y';
+      d.lines[0].QtyBackOrdered = 2;
+      Insert(kDocInvoiceHeaderFile, d.header);
+      Insert(kDocInvoiceLineFile, d.lines[0]);
+    }
+    ASSERT_EQ(NxFaultSet(file, kind, nth, nx::kDiskFull), 0);
+    int counted = -1;
+    EXPECT_NE(BackOrdersMake(Handles()[kBoHeaders], Handles()[kBoLines], Handles()[kBoBackOrders], &counted), 0);
+    NxFaultClear();
+    EXPECT_EQ(counted, made);
+    EXPECT_EQ(BackOrders().size(), size_t(made));
+    int taken = 0;
+    for (const TagBiPoDetail& l : Lines()) taken += l.BackOrderTaken == kBackOrderTaken;
+    EXPECT_EQ(taken, made);
+  }
+};
+
+TEST_F(BackOrderGroups, AFailedInvoiceIsTakenBackAndThoseBeforeItStay) { Run("ZORINDT.DB", nx::kFaultWrite, 2, 1); }
+
+TEST_F(BackOrderGroups, AFailedCommitKeepsNoneOfTheGroup) { Run("ZORBORD.DB", nx::kFaultCommit, 1, 0); }
 
 // ---- invoices ----
 
@@ -347,11 +389,7 @@ TEST_F(BackOrderTest, AKitOnLineFiveNumbersTheNextLineTwentyOne) {
 }
 
 TEST_F(BackOrderTest, ALedgerFailureOnTheSecondInvoiceLeavesTheFirstWholeAndNothingOfTheSecond) {
-  Product("P1", 100, 0);
-  const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", "P1", "C2", 3);
-  ASSERT_EQ(NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
-  const BackOrderOutcome out = Write({Pick(a, 1, 3), Pick(b, 2, 3)});
-  NxFaultClear();
+  const BackOrderOutcome out = WriteTwoFailing("ZORGLTH.DB", nx::kFaultWrite, 2);
   EXPECT_EQ(out.invoices, 1);
   EXPECT_TRUE(out.stopped);
   EXPECT_TRUE(recorder_.SawMessage(kMsgLedgerNotUpdated)) << recorder_.All();
@@ -363,6 +401,46 @@ TEST_F(BackOrderTest, ALedgerFailureOnTheSecondInvoiceLeavesTheFirstWholeAndNoth
   EXPECT_NEAR(ProductNow("P1").quantityCommitted, 1, 1e-9);
   EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 2, 1e-9);
   EXPECT_NEAR(BackOrders()[1].QtyBackOrdered, 3, 1e-9) << "the second back order keeps its quantity";
+}
+
+// Invoices are committed in groups: a failed commit keeps none of the
+// group, and the run's count and line numbers go back to before it.
+TEST_F(BackOrderTest, AFailedCommitKeepsNoneOfTheGroupsInvoices) {
+  const BackOrderOutcome out = WriteTwoFailing("ZORINHD.DB", nx::kFaultCommit, 1);
+  EXPECT_EQ(out.invoices, 0);
+  EXPECT_TRUE(out.stopped);
+  EXPECT_EQ(nextLine_, 5);
+  EXPECT_TRUE(Invoices().empty());
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
+  EXPECT_NEAR(ProductNow("P1").quantityCommitted, 0, 1e-9);
+  EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 3, 1e-9);
+  EXPECT_NEAR(BackOrders()[1].QtyBackOrdered, 3, 1e-9);
+}
+
+// A customer or product gone while its group is open is shown once the
+// group has ended, never inside its write transaction; the invoice before
+// it stays.
+TEST_F(BackOrderTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {
+  Product("P1", 100, 0);
+  const struct {
+    const char* customer;
+    const char* product;
+    int message;
+  } cases[] = {{"C9", "P1", kMsgBackOrderCustomerMissing}, {"C2", "P9", kMsgBackOrderProductMissing}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const size_t before = Invoices().size();
+    const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", c.product, c.customer, 3);
+    TxnWatch watch;
+    const BackOrderOutcome out = Write({Pick(a, 1, 3), Pick(b, 1, 3)});
+    EXPECT_EQ(out.invoices, 1);
+    EXPECT_TRUE(out.stopped);
+    EXPECT_TRUE(watch.SawMessage(c.message)) << watch.All();
+    EXPECT_EQ(watch.insideTxn, 0);
+    ASSERT_EQ(Invoices().size(), before + 1);
+    EXPECT_EQ(Trim(Invoices().back().custVendCode, 11), "C1");
+  }
 }
 
 TEST_F(BackOrderTest, ABackOrderPurgedWhileListedIsReportedAndItsInvoiceNotWritten) {

@@ -374,16 +374,6 @@ TEST_F(RecurBillTest, AFailureInsideAGroupOfInvoicesLeavesOnlyWholeInvoices) {
   }
 }
 
-// Counts the keys awaited while a write transaction is open.
-class TxnWatch : public EscRecorder {
- public:
-  int32_t ReadKey() override {
-    if (NxInWriteTransaction()) ++insideTxn;
-    return EscRecorder::ReadKey();
-  }
-  int insideTxn = 0;
-};
-
 // The group of invoices ends before anything may ask: the credit check and
 // a missing code's message come with no transaction open.
 TEST_F(RecurBillTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {

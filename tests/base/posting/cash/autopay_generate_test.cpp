@@ -2,6 +2,7 @@
 // and verification, and the cash payment transactions written for them.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -309,6 +310,53 @@ TEST_F(AutoPayChecks, FailedCheckLeavesTheOthersWholeAndNothingOfItself) {
   EXPECT_EQ(Register().size(), 2u);
   EXPECT_EQ(RunGLHeaders().size(), 2u);
   EXPECT_EQ(All<TagHistDetail>(kVendHistoryFile).size(), 2u);
+  // The checks share a group: the failed one's number was taken back with it.
+  EXPECT_EQ(std::atoi(CheckOf("V3").transNumber), std::atoi(CheckOf("V1").transNumber) + 1);
+}
+
+// Checks are committed in groups. A failed commit keeps none of its group:
+// no check, application or audit line, no line in the Message Log, and the
+// number counters as they were; the run ends with the failure.
+TEST_F(AutoPayChecks, AFailedGroupCommitKeepsNoneOfItsChecksNorTheirLogAndAudit) {
+  for (const char* v : {"V1", "V2"}) {
+    Vendor(v, v);
+    Put(Inv{v, (std::string("I") + v).c_str(), 40.00, 20240301});
+  }
+  SelectPaid();
+  PaidMeanwhile("V2", "IV2", 15.00);  // a lowered payment is logged
+  TransInfoPref before{};
+  ASSERT_EQ(PrefRead(0, &before), 0);
+  ASSERT_EQ(NxFaultSet("ZORCHTD.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
+  EXPECT_NE(Generate(), 0);
+  NxFaultClear();
+  EXPECT_TRUE(Checks().empty());
+  EXPECT_TRUE(CheckLines().empty());
+  for (const TagOpenInvoice& a : Applications()) EXPECT_NE(a.source, kOISourceCash) << Trim(a.invoiceNumber);
+  EXPECT_TRUE(Register().empty());
+  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  EXPECT_EQ(MessageLog().find("paid by check"), std::string::npos) << MessageLog();
+  EXPECT_NEAR(HeaderOf("V1", "IV1").balance, 40.00, 0.001);
+  TransInfoPref after{};
+  ASSERT_EQ(PrefRead(0, &after), 0);
+  EXPECT_EQ(std::memcmp(after.lastNumbers, before.lastNumbers, sizeof after.lastNumbers), 0);
+}
+
+// A check refused while its group is open shows its box once the group has
+// ended, never inside its write transaction; the check before it stays.
+TEST_F(AutoPayChecks, NothingAsksWhileAGroupOfChecksIsOpen) {
+  for (const char* v : {"V1", "V2"}) {
+    Vendor(v, v);
+    Put(Inv{v, (std::string("I") + v).c_str(), 40.00, 20240301});
+  }
+  SelectPaid();
+  TxnWatch watch;
+  ASSERT_EQ(NxFaultSet("ZORCHCK.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  EXPECT_EQ(Generate(), 0);
+  NxFaultClear();
+  EXPECT_TRUE(watch.SawMessage(kMsgAutoPayRegisterFailed)) << watch.All();
+  EXPECT_EQ(watch.insideTxn, 0);
+  EXPECT_TRUE(HasCheck("V1"));
+  EXPECT_FALSE(HasCheck("V2"));
 }
 
 TEST_F(AutoPayChecks, CheckWithoutItsRegisterEntryIsNotWritten) {

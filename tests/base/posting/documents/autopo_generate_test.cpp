@@ -243,18 +243,79 @@ TEST_F(AutoPoGenerate, FailedProductUpdateLeavesItsLineOut) {
   EXPECT_EQ(LinesOf(headers[1].docNumber).size(), 1u);
 }
 
-TEST_F(AutoPoGenerate, AnOrderLandsWholeOrNotAtAll) {
+// Orders are committed in groups. A failed commit keeps none of its group:
+// no order, line or quantity on order, no line of the report, and the
+// number counters as they were, so that the next run draws the same
+// numbers; the run ends.
+TEST_F(AutoPoGenerate, AFailedGroupCommitKeepsNoneOfItsOrders) {
   Propose();
+  Seen().clear();
+  ProgressHook hook{&AutoPoGenerate::Hook, 0};
   ASSERT_EQ(NxFaultSet("ZORPURH.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
+  EXPECT_NE(AutoPoGenerateOrders(&s_, &hook), 0);
+  NxFaultClear();
+  EXPECT_TRUE(Headers().empty());
+  EXPECT_TRUE(All<TagBiPoDetail>(kDocOrderLineFile).empty());
+  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 12);
+  EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnOrder, 0);
+  EXPECT_DOUBLE_EQ(ProductNow("Q1").quantityOnOrder, 0);
+  for (const std::string& e : Seen()) EXPECT_NE(e.rfind("6:", 0), 0u) << e;
+  EXPECT_EQ(Seen().back(), "1");  // the report ended all the same
+
+  ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
+  auto headers = Headers();
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_STREQ(headers[0].docNumber, "       101");
+  EXPECT_STREQ(headers[1].docNumber, "       102");
+  EXPECT_EQ(LinesOf(headers[0].docNumber)[0].OrderLineId, 501);
+  EXPECT_EQ(LinesOf(headers[1].docNumber)[0].OrderLineId, 504);
+}
+
+// An order that fails inside a group is taken back whole, its number and
+// line numbers too; the orders before and after it land.
+TEST_F(AutoPoGenerate, AFailedOrderInsideAGroupIsTakenBackWhole) {
+  Insert(kVendorFile, autopotest::Vendor("V3"));
+  Products({{.code = "R1", .vendor = "V3", .reorderQty = 3, .lastCost = 4}});
+  Propose();
+  // V1's header is inserted and updated; V2's insert is the third write.
+  ASSERT_EQ(NxFaultSet("ZORPURH.DB", nx::kFaultWrite, 3, nx::kDiskFull), 0);
   ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
   NxFaultClear();
   auto headers = Headers();
-  ASSERT_EQ(headers.size(), 1u);
-  EXPECT_STREQ(headers[0].custVendCode, "V2");
-  EXPECT_EQ(All<TagBiPoDetail>(kDocOrderLineFile).size(), 1u);
-  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 12);
-  EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnOrder, 0);
-  EXPECT_DOUBLE_EQ(ProductNow("Q1").quantityOnOrder, 5);
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_STREQ(headers[0].custVendCode, "V1");
+  EXPECT_STREQ(headers[1].custVendCode, "V3");
+  EXPECT_STREQ(headers[1].docNumber, "       102");
+  EXPECT_EQ(LinesOf(headers[0].docNumber).size(), 3u);
+  ASSERT_EQ(LinesOf(headers[1].docNumber).size(), 1u);
+  EXPECT_EQ(LinesOf(headers[1].docNumber)[0].OrderLineId, 504);
+  EXPECT_EQ(All<TagBiPoDetail>(kDocOrderLineFile).size(), 4u);
+  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 18);
+  EXPECT_DOUBLE_EQ(ProductNow("Q1").quantityOnOrder, 0);
+  EXPECT_DOUBLE_EQ(ProductNow("R1").quantityOnOrder, 3);
+}
+
+// An order refused while its group is open shows its box once the group
+// has ended, never inside its write transaction.
+TEST_F(AutoPoGenerate, NothingAsksWhileAGroupOfOrdersIsOpen) {
+  Insert(kVendorFile, autopotest::Vendor("V3"));
+  Products({{.code = "R1", .vendor = "V3", .reorderQty = 3, .lastCost = 4}});
+  FileHandle h;
+  ASSERT_EQ(h.Open(kVendorFile), 0);
+  char key[255] = "V2";
+  TagCustVend old;
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old), 0);
+  TagCustVend v2 = autopotest::Vendor("V2", "NONE");
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &v2, sizeof v2), 0);
+  h.Close();
+  Propose();
+  TxnWatch watch;
+  ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
+  EXPECT_TRUE(watch.SawMessage(kMsgAutoPoTermsMissing)) << watch.All();
+  EXPECT_EQ(watch.insideTxn, 0);
+  auto headers = Headers();
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_STREQ(headers[1].custVendCode, "V3");
 }
 
 TEST_F(AutoPoGenerate, ProductLockedElsewhereIsLeftOutAndNoLockStaysBehind) {

@@ -223,6 +223,28 @@ TEST_F(GLRemove, VerifyGivesEachOpenSourceOneTransactionAndUndoTakesThemAway) {
   EXPECT_EQ(CashOnFile(voided).glTranKey, voidGL.tranKey);
 }
 
+// The verification commits its sources in groups, each whole with its GL
+// transaction: a failed commit keeps none of the group, and a later
+// verification writes them all.
+TEST_F(GLRemove, AFailedCommitOfTheVerificationKeepsNoneOfItsGroup) {
+  std::vector<TagCashHeader> receipts;
+  for (const char* n : {"5", "8", "9"}) receipts.push_back(Receipt(n));
+  {
+    CBaseGL gl;
+    gl.SetOnLine(true);
+    ASSERT_EQ(NxFaultSet("ZORGLTH.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
+    EXPECT_FALSE(gl.Verify());
+    NxFaultClear();
+  }
+  EXPECT_TRUE(GLByKey().empty());
+  for (const TagCashHeader& r : receipts) EXPECT_EQ(CashOnFile(r).glTranKey, 0);
+  CBaseGL gl;
+  gl.SetOnLine(true);
+  ASSERT_TRUE(gl.Verify()) << gl.GetErrorStr();
+  EXPECT_EQ(GLByKey().size(), 3u);
+  for (const TagCashHeader& r : receipts) EXPECT_NE(CashOnFile(r).glTranKey, 0);
+}
+
 // A source whose lines cannot be built stops the first round: nothing is
 // written or removed, and the message names its journal and number.
 TEST_F(GLRemove, VerifyStopsBeforeWritingAtASourceThatCannotBeBuilt) {

@@ -101,6 +101,26 @@ class Repair : public RegisterCompany {
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
     return out;
   }
+  // The register's repair with the nth write or commit (kind) of file
+  // failing: it fails, the failure is shown once no transaction is open,
+  // and the log file's text is returned.
+  std::string RepairFailing(const char* file, int16_t kind, int nth) {
+    EXPECT_EQ(NxFaultSet((std::string(file) + ".DB").c_str(), kind, nth, nx::kDiskFull), 0);
+    std::FILE* log = std::tmpfile();
+    EXPECT_NE(log, nullptr);
+    if (!log) return {};
+    EscRecorder boxes;
+    repairtest::ReportsOutsideTxn reports;
+    CBaseCheckRegExt reg;
+    reg.SetFileHandle(log);
+    EXPECT_FALSE(reg.FixIntegrity());
+    NxFaultClear();
+    EXPECT_TRUE(repairtest::Reported(nx::kDiskFull, file));
+    EXPECT_EQ(repairtest::g_reportsInTxn, 0) << "shown once the transaction ended";
+    const std::string text = FileText(log);
+    std::fclose(log);
+    return text;
+  }
   void Delete(int file, const void* record, int keySize, int size) {
     FileHandle h;
     ASSERT_EQ(h.Open(file), 0);
@@ -199,6 +219,49 @@ TEST_F(Repair, EntriesOfMissingOrMovedSourcesAreVoidedOrDeletedAndLogged) {
   EXPECT_DOUBLE_EQ(fresh.amount, 80);
 }
 
+// The repairs of a walk are committed in groups: a repair that fails is
+// taken back whole and the others stay; a failed commit keeps none of the
+// group, and each of its repairs is logged as failed.
+class RepairGroups : public Repair {
+ protected:
+  // Three manual checks whose sources went, repaired with a fault on the
+  // register; voided: which entries are void afterwards.
+  void Run(int16_t kind, int nth, const std::vector<bool>& voided) {
+    const char* numbers[] = {"50", "51", "52"};
+    std::vector<TagCashHeader> checks;
+    for (const char* n : numbers) {
+      TagCashHeader h = Cash(n, kCashModeManual, 60);
+      std::snprintf(h.checkNumber, sizeof h.checkNumber, "20%s", n);
+      Insert(kCashHeaderFile, h);
+      checks.push_back(h);
+    }
+    {
+      EscRecorder boxes;
+      CBaseCheckReg verify;
+      ASSERT_TRUE(verify.Verify());
+    }
+    std::vector<int32_t> keys;
+    for (const TagCashHeader& h : checks) {
+      keys.push_back(StoredCash(h).regTranKey);
+      Delete(kCashHeaderFile, &h, kCashKeySize, sizeof h);
+    }
+    const std::string text = RepairFailing("ZORCHCK", kind, nth);
+    std::string expected;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(EntryOf(keys[i]).typeLetter == 'V', voided[i]) << i;
+      expected += std::string(voided[i] ? "Voided" : "Failed to void") + " check number 20" + numbers[i] +
+                  " from account 1000. Invalid source transaction.\r\n";
+    }
+    EXPECT_EQ(text, expected);
+  }
+};
+
+TEST_F(RepairGroups, AFailedRepairIsTakenBackAndTheOthersStay) { Run(nx::kFaultWrite, 2, {true, false, true}); }
+
+TEST_F(RepairGroups, AFailedCommitKeepsNoneOfTheGroupAndLogsEachAsFailed) {
+  Run(nx::kFaultCommit, 1, {false, false, false});
+}
+
 TEST_F(Repair, WithoutALogFileOnlyTheMessageLogHearsOfIt) {
   TagCashHeader gone = Cash("40", kCashModeManual, 60);
   Insert(kCashHeaderFile, gone);
@@ -236,23 +299,11 @@ TEST_F(Repair, AFailedVoidLeavesTheEntryAndTheSourceAsTheyWere) {
   const int32_t key = StoredCash(moved).regTranKey;
   const TagCheckRegister before = EntryOf(key);
   // The entry is voided, then the header's update fails: neither stays.
-  ASSERT_EQ(NxFaultSet("ZORCHTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
-  std::FILE* log = std::tmpfile();
-  ASSERT_NE(log, nullptr);
-  EscRecorder boxes;
-  repairtest::ReportsOutsideTxn reports;
-  CBaseCheckRegExt reg;
-  reg.SetFileHandle(log);
-  EXPECT_FALSE(reg.FixIntegrity());
-  NxFaultClear();
-  EXPECT_TRUE(repairtest::Reported(nx::kDiskFull, "ZORCHTH"));
-  EXPECT_EQ(repairtest::g_reportsInTxn, 0) << "shown after the rollback";
+  const std::string text = RepairFailing("ZORCHTH", nx::kFaultWrite, 1);
   const TagCheckRegister after = EntryOf(key);
   EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);
   EXPECT_EQ(StoredCash(moved).regTranKey, key);
   // The log tells what stayed, not what was tried.
-  const std::string text = FileText(log);
-  std::fclose(log);
   EXPECT_EQ(text, "Failed to void check number 1044 from account 1000. Invalid source transaction.\r\n");
 }
 

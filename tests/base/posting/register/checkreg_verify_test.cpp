@@ -89,6 +89,27 @@ TEST_F(RegisterPasses, VerifyWritesTheEntriesOfEveryUnpostedSource) {
   EXPECT_EQ(Entries().size(), 7u);
 }
 
+// The verification commits its records in groups, each with its entry: a
+// failed commit keeps none of the group, neither entries nor the keys on
+// their sources, and a later verification writes them all.
+TEST_F(RegisterPasses, AFailedCommitOfTheVerificationKeepsNoEntryAndNoKey) {
+  std::vector<TagCashHeader> checks;
+  for (const char* n : {"40", "42", "43"}) {
+    checks.push_back(Cash(n, kCashModeManual, 60));
+    Insert(kCashHeaderFile, checks.back());
+  }
+  EscRecorder boxes;
+  CBaseCheckReg reg;
+  ASSERT_EQ(NxFaultSet("ZORCHCK.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
+  EXPECT_FALSE(reg.Verify());
+  NxFaultClear();
+  EXPECT_TRUE(Entries().empty());
+  for (const TagCashHeader& h : checks) EXPECT_EQ(StoredCash(h).regTranKey, 0);
+  ASSERT_TRUE(reg.Verify());
+  EXPECT_EQ(Entries().size(), 3u);
+  for (const TagCashHeader& h : checks) EXPECT_EQ(EntryOf(StoredCash(h).regTranKey).sourceLetter, kCheckRegSourceCashHeader);
+}
+
 TEST_F(RegisterPasses, UndoKeepsPostedEntriesAndRemovesAllOthers) {
   Sources();
   EscRecorder boxes;

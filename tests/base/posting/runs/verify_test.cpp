@@ -185,6 +185,23 @@ TEST_F(Verify, JournalHeadersWithoutLinesAndLinesWithoutALiveHeaderGo) {
   EXPECT_EQ(log.find(Number("3")), std::string::npos) << log;
 }
 
+// A pass's removals are committed in groups: a failed commit keeps none of
+// the group, logs none of its removals and ends the family.
+TEST_F(Verify, AFailedCommitOfAPassKeepsNoneOfItsRemovals) {
+  GLHeader("1");
+  GLLines("1", 2);
+  GLHeader("2");  // no lines
+  GLHeader("4");  // no lines
+  GLLines("5", 2);  // no header
+  ASSERT_EQ(NxFaultSet("ZORGLTH.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
+  EXPECT_NE(Run(&VerifyJournal, kGLHeaderFile), 0);
+  NxFaultClear();
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 3u);
+  EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 4u) << "the line pass did not run";
+  const std::string log = LogText();
+  for (const char* n : {"2", "4", "5"}) EXPECT_EQ(log.find(Number(n)), std::string::npos) << n << "\n" << log;
+}
+
 TEST_F(Verify, EveryLineOfAnAssemblyWhoseHeaderWasDeletedGoes) {
   const auto header = [](const char* n, const char* reference) {
     TagAssmHeader h{};
