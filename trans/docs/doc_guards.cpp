@@ -8,6 +8,7 @@
 #include "core/dberror.h"
 #include "core/dbtable.h"
 #include "core/filehandle.h"
+#include "core/heldnotices.h"
 #include "core/messages.h"
 #include "nexdb/nexdb.h"
 #include "records/assembly_record.h"
@@ -120,7 +121,8 @@ struct TextKey {
 int ReadOutcome(int status, int fileNumber, int notFoundMsg) {
   if (status == 0) return 1;
   if (status == nx::kKeyNotFound) {
-    if (notFoundMsg != 0) MsgShow(notFoundMsg, kMsgOwnHelp);
+    // Inside a write transaction the box waits for its end where notices are held.
+    if (notFoundMsg != 0) AfterTransaction([notFoundMsg] { MsgShow(notFoundMsg, kMsgOwnHelp); });
   } else {
     MsgDbError(status, 1, nx::kOpGetEqual, fileNumber, 0);
   }

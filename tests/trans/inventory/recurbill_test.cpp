@@ -400,6 +400,24 @@ TEST_F(RecurBillTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {
   }
 }
 
+// A recurring invoice whose item is gone fails alone; its message waits for
+// the group's end.
+TEST_F(RecurBillTest, AMissingItemIsShownOnlyOnceTheGroupHasEnded) {
+  Product("P1", 100);
+  for (const char* code : {"A1", "A2", "A3"}) Customer(code, "G1");
+  Recurring("901", "A1", {{.item = "P1", .qty = 1}});
+  Recurring("902", "A2", {{.item = "GONE", .qty = 1}});
+  Recurring("903", "A3", {{.item = "P1", .qty = 1}});
+  TxnWatch watch;
+  PkTransactionCheckSet(true);
+  const RecurBillOutcome out = Group("G1", "");
+  PkTransactionCheckSet(false);
+  EXPECT_TRUE(watch.SawMessage(75)) << watch.All();
+  EXPECT_EQ(watch.insideTxn, 0) << watch.All();
+  for (const TagBiPoHeader& h : Invoices()) EXPECT_NE(Trim(h.custVendCode, 11), "A2");
+  EXPECT_GE(out.invoices, 1);
+}
+
 TEST_F(RecurBillTest, ReportTextsArePlacedNotFormatted) {
   EXPECT_EQ(RecurTextFill("{customer}: 100% %s %n {other}", {{"customer", "A%d1"}}), "A%d1: 100% %s %n {other}");
   const std::vector<std::string> texts = RecurReportTextsLoad();
