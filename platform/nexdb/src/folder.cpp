@@ -685,7 +685,7 @@ int16_t NxDelete(const char* path) {
 }
 
 int16_t NxCopy(const char* from, const char* to, int16_t overwrite) {
-  if (ServerPath(from) || ServerPath(to)) return kInvalidOperation;  // not between servers and folders yet
+  if (ServerPath(from) || ServerPath(to)) return ServerCopy(from, to, overwrite);
   Lock lock(G().mu);
   Sweep();
   Folder *src = nullptr, *dst = nullptr;
