@@ -282,7 +282,10 @@ int16_t PgStore::Connect() {
   }
   // Only the service and the database come from the link file, each as its
   // own parameter (never parsed as a connection string). A station whose
-  // machine dies loses its locks when the keepalives give up on it.
+  // machine dies loses its locks when the keepalives give up on it. They are
+  // TCP's: over a Unix socket the client library ignores them, and needs
+  // none, for the station is then on the server's own machine and the kernel
+  // ends the session the moment the station's process goes.
   const char* keys[] = {"service", "dbname", "application_name", "keepalives", "keepalives_idle",
                         "keepalives_interval", "keepalives_count", nullptr};
   const char* vals[] = {link_.service.c_str(), link_.dbname.c_str(), "vantrel", "1", "30", "10", "3", nullptr};

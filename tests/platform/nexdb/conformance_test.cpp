@@ -76,6 +76,21 @@ TEST_P(Conformance, NewSupplementalKeyIsTheKeyPathAndItsNumberIsReturned) {
   EXPECT_EQ(kd[0].keyNumber, number);
 }
 
+TEST_P(Conformance, AUniqueSupplementalKeyRefusesATakenValueFromAnyHandle) {
+  NxKeySpec seg = Seg(9, 4, kKeyModifiable, kTypeInteger);
+  ASSERT_EQ(NxSupIndexCreate(h, 16, &seg), kOk);
+  const int16_t other = Open();
+  Rec r(32);
+  r.Str(0, "f", 8).Put<int32_t>(8, 3);
+  EXPECT_EQ(NxWrite(kOpInsert, other, nullptr, r.data(), 0), kDuplicateKey);
+  r.Put<int32_t>(8, 6);
+  ASSERT_EQ(NxWrite(kOpInsert, other, nullptr, r.data(), 0), kOk);
+  r.Put<int32_t>(8, 5);
+  EXPECT_EQ(NxWrite(kOpUpdate, other, nullptr, r.data(), 0), kDuplicateKey);
+  EXPECT_EQ(Walk(h), "edcbaf");
+  NxClose(other);
+}
+
 TEST_P(Conformance, DroppingAKeyLeavesTheNumbersOfTheOthers) {
   int16_t h2 = Open(), h3 = Open();
   int16_t k1 = 0, k2 = 0, k3 = 0;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -124,6 +126,40 @@ TEST_P(TempIndexTest, OwnOrderForTheHandleOnlyAndGoneWhenDropped) {
   NxClose(b);
   EXPECT_EQ(Keys(), 1);
   EXPECT_EQ(NxVerify(path_.c_str()), kOk);
+}
+
+TEST_P(TempIndexTest, WritesAnAbortOrARollbackTakesBackLeaveItsOrderAsBefore) {
+  const int16_t h = Open(), w = Open();
+  ASSERT_EQ(MakeTemp(h), kOk);
+  const Codes before = Walk(h);
+  auto set = [w](const char* code, char status) {
+    Rec r(kLen);
+    char key[16] = {};
+    std::snprintf(key, sizeof key, "%-10s", code);
+    int16_t st = NxRead(kOpGetEqual, w, key, r.data(), kLen);
+    if (st != kOk) return st;
+    if (status == 0) return NxWrite(kOpDelete, w, nullptr, r.data(), kLen);
+    r.Put<char>(20, status);
+    return NxWrite(kOpUpdate, w, nullptr, r.data(), kLen);
+  };
+  ASSERT_EQ(NxBegin(), kOk);
+  ASSERT_EQ(set("BRAVO", 'A'), kOk);
+  ASSERT_EQ(set("CHARLIE", 0), kOk);
+  Insert(w, "GOLF", 'A');
+  EXPECT_EQ(Walk(h), (Codes{"A:ALPHA", "A:BRAVO", "A:ECHO", "A:GOLF", "I:DELTA"}));
+  ASSERT_EQ(NxAbort(), kOk);
+  EXPECT_EQ(Walk(h), before);
+
+  ASSERT_EQ(NxBegin(), kOk);
+  Insert(w, "HOTEL", 'I');
+  ASSERT_EQ(NxSavepoint(), kOk);
+  ASSERT_EQ(set("DELTA", 'A'), kOk);
+  ASSERT_EQ(set("ECHO", 0), kOk);
+  ASSERT_EQ(NxSavepointRollback(), kOk);
+  ASSERT_EQ(NxEnd(), kOk);
+  EXPECT_EQ(Walk(h), (Codes{"A:ALPHA", "A:CHARLIE", "A:ECHO", "I:BRAVO", "I:DELTA", "I:HOTEL"}));
+  NxClose(w);
+  NxClose(h);
 }
 
 TEST_P(TempIndexTest, ReadOnlyHandleMakesOneAndCloseLeavesNothing) {
