@@ -874,6 +874,19 @@ int16_t ExecLocal(sqlite3* db, const std::string& sql) {
   return rc == SQLITE_OK ? kOk : LocalStatus(rc);
 }
 
+// One statement with the table name t as :t and n as :n where it names them.
+int16_t ExecLocal(sqlite3* db, const std::string& sql, const std::string& t, int64_t n) {
+  sqlite3_stmt* st = nullptr;
+  int rc = Prepare(db, sql, &st);
+  if (rc == SQLITE_OK) {
+    if (int i = sqlite3_bind_parameter_index(st, ":t")) sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
+    if (int i = sqlite3_bind_parameter_index(st, ":n")) sqlite3_bind_int64(st, i, n);
+    rc = sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? kOk : LocalStatus(rc);
+}
+
 std::vector<uint8_t> Blob(sqlite3_stmt* st, int col) {
   const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, col));
   return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(st, col)) : std::vector<uint8_t>();
@@ -923,9 +936,9 @@ int16_t MakeLocal(Folder* fo, int64_t old, const std::string& name, const Meta& 
   if (old != 0) {
     s = HoldUnopened(fo, old);
     const std::string t = TableOf(old);
-    if (s == kOk)
-      s = ExecLocal(fo->db, "DROP TABLE " + t + "; DELETE FROM sqlite_sequence WHERE name='" + t +
-                                "'; DELETE FROM nx_files WHERE id=" + std::to_string(old));
+    if (s == kOk) s = ExecLocal(fo->db, "DROP TABLE " + t);
+    if (s == kOk) s = ExecLocal(fo->db, "DELETE FROM sqlite_sequence WHERE name = :t", t, 0);
+    if (s == kOk) s = ExecLocal(fo->db, "DELETE FROM nx_files WHERE id = :n", t, old);
     if (s == kOk) {
       if (File* f = OpenFileOf(fo, old)) f->catalogGen = -2;  // kept closed for the transaction: gone with it
     }
@@ -980,9 +993,10 @@ int16_t MakeLocal(Folder* fo, int64_t old, const std::string& name, const Meta& 
   sqlite3_finalize(st);
   if (s != kOk) return s;
   // Positions go on from where the source's stood, never given twice.
-  return ExecLocal(fo->db, "DELETE FROM sqlite_sequence WHERE name='" + t + "'; INSERT INTO sqlite_sequence(name, seq) "
-                           "SELECT '" + t + "', max(" + std::to_string(top) + ", coalesce((SELECT max(pos) FROM " + t +
-                           "), 0))");
+  s = ExecLocal(fo->db, "DELETE FROM sqlite_sequence WHERE name = :t", t, 0);
+  if (s != kOk) return s;
+  return ExecLocal(fo->db, "INSERT INTO sqlite_sequence(name, seq) SELECT :t, max(:n, coalesce((SELECT max(pos) FROM " +
+                               t + "), 0))", t, top);
 }
 
 // A local data file made from source's records, as the folder databases copy
