@@ -217,6 +217,9 @@ class PgStore final : public Store {
   int16_t Failure(const char* what, const PGresult* r);
   int16_t EnsureSchema();
   int16_t Lookup(const std::string& name, int64_t* id, std::string* stored, Results* keep, const PGresult** row);
+  // Where a new file name goes: *old receives the file it replaces (0: none);
+  // 59 when one is there and overwrite is not asked.
+  int16_t Target(const std::string& name, bool overwrite, int64_t* old);
   // A write of a whole file: its own transaction with a synced commit, or
   // the user transaction's part.
   int16_t BeginWhole();
@@ -653,14 +656,19 @@ int16_t PgStore::Open(const std::string& name, std::unique_ptr<Table>* out) {
   return kOk;
 }
 
-int16_t PgStore::Create(const std::string& name, const Meta& meta, bool overwrite) {
+int16_t PgStore::Target(const std::string& name, bool overwrite, int64_t* old) {
   int16_t s = EnsureSchema();
+  Results r;
+  if (s == kOk) s = Lookup(name, old, nullptr, &r, nullptr);
   if (s != kOk) return s;
+  return *old != 0 && !overwrite ? kFileExists : kOk;
+}
+
+int16_t PgStore::Create(const std::string& name, const Meta& meta, bool overwrite) {
   int64_t old = 0;
   Results r;
-  s = Lookup(name, &old, nullptr, &r, nullptr);
+  int16_t s = Target(name, overwrite, &old);
   if (s != kOk) return s;
-  if (old != 0 && !overwrite) return kFileExists;
   if (old != 0) {
     s = Drop(name);  // refused while the old file is open anywhere
     if (s != kOk) return s;
@@ -767,14 +775,10 @@ int16_t PgStore::Export(const std::string& name, const RowSink& sink, int64_t* t
 }
 
 int16_t PgStore::Import(const std::string& name, const Meta& meta, bool overwrite, const RowSource& source) {
-  int16_t s = EnsureSchema();
-  if (s != kOk) return s;
   int64_t old = 0;
   Results r;
-  s = Lookup(name, &old, nullptr, &r, nullptr);
-  if (s != kOk) return s;
-  if (old != 0 && !overwrite) return kFileExists;
-  if ((s = BeginWhole()) != kOk) return s;
+  int16_t s = Target(name, overwrite, &old);
+  if (s != kOk || (s = BeginWhole()) != kOk) return s;
   int64_t id = 0, rows = 0, top = 0, highest = 0;
   if (old != 0) s = DropIn(old);
   if (s == kOk) s = MakeIn(name, meta, &id);

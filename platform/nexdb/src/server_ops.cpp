@@ -811,6 +811,17 @@ int16_t FillOwn(SrvFile* f, OwnKey* k) {
   return kOk;
 }
 
+// The key filled, made the handle's key path; its number to *keyNumber.
+int16_t AddOwn(SrvHandle* h, std::unique_ptr<OwnKey> k, int16_t* keyNumber) {
+  k->level = Depth();
+  if (int16_t st = FillOwn(h->f, k.get())) return st;
+  const int16_t number = int16_t(k->def.number);
+  h->own.push_back(std::move(k));
+  h->keyPath = number;  // later reads on the handle use the new key
+  if (keyNumber) *keyNumber = number;
+  return kOk;
+}
+
 void DropOwn(SrvHandle* h, OwnKey* k) {
   const int number = k->def.number;
   if (h->curPath == kOwnPath + number) h->curPath = -2;
@@ -945,28 +956,13 @@ int16_t MakeLocal(Folder* fo, int64_t old, const std::string& name, const Meta& 
   }
   if (s == kOk) s = nx::detail::WriteFault(fo, name);
   if (s != kOk) return s;
+  if ((s = InsertCatalog(fo, name, m)) != kOk) return s;
   sqlite3_stmt* st = nullptr;
-  int rc = Prepare(fo->db, "INSERT INTO nx_files(name, spec, keys, acs, nextcol, gen) VALUES(?1, ?2, ?3, ?4, ?5, 0)", &st);
-  if (rc == SQLITE_OK) {
-    std::vector<uint8_t> keys = SerializeKeys(m.keys);
-    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_blob(st, 2, &m.spec, sizeof m.spec, SQLITE_TRANSIENT);
-    sqlite3_bind_blob(st, 3, keys.data(), int(keys.size()), SQLITE_TRANSIENT);
-    if (m.acs.empty()) {
-      sqlite3_bind_null(st, 4);
-    } else {
-      sqlite3_bind_blob(st, 4, m.acs.data(), int(m.acs.size()), SQLITE_TRANSIENT);
-    }
-    sqlite3_bind_int(st, 5, m.nextCol);
-    rc = sqlite3_step(st);
-  }
-  sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) return LocalStatus(rc);
   const std::string t = TableOf(sqlite3_last_insert_rowid(fo->db));
   if ((s = ExecLocal(fo->db, CreateTableSql(t, m))) != kOk) return s;
   std::string marks;
   for (size_t i = 1; i <= 3 + 2 * m.keys.size(); ++i) marks += (i > 1 ? ", ?" : "?") + std::to_string(i);
-  rc = Prepare(fo->db, "INSERT INTO " + t + "(" + RecordColumns(m) + ") VALUES(" + marks + ")", &st);
+  int rc = Prepare(fo->db, "INSERT INTO " + t + "(" + RecordColumns(m) + ") VALUES(" + marks + ")", &st);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(st);
     return LocalStatus(rc);
@@ -1061,12 +1057,7 @@ int16_t ServerSupIndexCreate(int16_t handle, int16_t specLength, const void* key
     if (std::find(used.begin(), used.end(), n) == used.end()) number = n;
   }
   k->def.number = number;
-  k->level = Depth();
-  if ((st = FillOwn(f, k.get())) != kOk) return st;
-  h->own.push_back(std::move(k));
-  h->keyPath = int16_t(number);  // later reads on the handle use the new key
-  if (keyNumber) *keyNumber = int16_t(number);
-  return kOk;
+  return AddOwn(h, std::move(k), keyNumber);
 }
 
 int16_t ServerSupIndexDrop(int16_t handle) {
@@ -1097,12 +1088,7 @@ int16_t ServerTempIndexCreate(int16_t handle, int16_t specLength, const void* ke
   k->def.number = kTempKeyNumber;
   k->def.duplicates = true;
   k->temp = true;
-  k->level = Depth();
-  if ((st = FillOwn(h->f, k.get())) != kOk) return st;
-  h->own.push_back(std::move(k));
-  h->keyPath = kTempKeyNumber;
-  if (keyNumber) *keyNumber = kTempKeyNumber;
-  return kOk;
+  return AddOwn(h, std::move(k), keyNumber);
 }
 
 int16_t ServerTempIndexDrop(int16_t handle) {
