@@ -269,8 +269,13 @@ int16_t JoinTransaction(SrvFolder* fo) {
   return kOk;
 }
 
+// Marks name written in the running write or transaction (for the commit's seam).
+void Touch(std::vector<std::string>* touched, const std::string& name) {
+  if (std::find(touched->begin(), touched->end(), name) == touched->end()) touched->push_back(name);
+}
+
 int16_t FolderWriteFault(SrvFolder* fo, const std::string& name) {
-  if (std::find(fo->touched.begin(), fo->touched.end(), name) == fo->touched.end()) fo->touched.push_back(name);
+  Touch(&fo->touched, name);
   return SeamFault(kFaultWrite, name);
 }
 
@@ -954,8 +959,8 @@ int16_t MakeLocal(Folder* fo, int64_t old, const std::string& name, const Meta& 
       if (File* f = OpenFileOf(fo, old)) f->catalogGen = -2;  // kept closed for the transaction: gone with it
     }
   }
-  if (s == kOk) s = nx::detail::WriteFault(fo, name);
   if (s != kOk) return s;
+  Touch(&fo->touched, name);
   if ((s = InsertCatalog(fo, name, m)) != kOk) return s;
   sqlite3_stmt* st = nullptr;
   const std::string t = TableOf(sqlite3_last_insert_rowid(fo->db));
@@ -1483,14 +1488,26 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
   if (s == kOk && src && src == dst && strcasecmp(sname.c_str(), dname.c_str()) == 0) s = kFileExists;
   if (s == kOk && dst && OpenFileNamed(dst, dname)) s = replace ? kFileLocked : kFileExists;
   if (s == kOk && dst) s = JoinTransaction(dst);
-  if (s == kOk && dst) s = FolderWriteFault(dst, dname);
-  if (s == kOk) {
-    if (dst && dst == src) {
-      s = dst->store->Copy(sname, dname, replace);  // on the server, no record crosses the network
-    } else if (dst) {
-      s = dst->store->Import(dname, meta, replace, source);
+  if (s == kOk && dst && dst == src) {
+    s = FolderWriteFault(dst, dname);
+    if (s == kOk) s = dst->store->Copy(sname, dname, replace);  // on the server, no record crosses the network
+  } else if (s == kOk) {
+    // Each record written to the other engine is one write of the test seam.
+    RowSource written = [&](const RowSink& sink, int64_t* top) {
+      return source(
+          [&](const std::vector<StoredRow>& page) -> int16_t {
+            for (size_t i = 0; i < page.size(); ++i) {
+              if (int16_t fault = SeamFault(kFaultWrite, dname)) return fault;
+            }
+            return sink(page);
+          },
+          top);
+    };
+    if (dst) {
+      Touch(&dst->touched, dname);
+      s = dst->store->Import(dname, meta, replace, written);
     } else {
-      s = ImportLocal(ddir, dname, meta, replace, source);
+      s = ImportLocal(ddir, dname, meta, replace, written);
     }
   }
   if (dst && S().txn != dst) dst->touched.clear();
