@@ -7,6 +7,11 @@
 // within 1.5x of that at 1,000. The recurring-entry generation is measured
 // the same way: 1,000 and 100,000 lines made from recurring entries of 10
 // lines, each entry written whole and posted by the batch form.
+//
+// --engine=pg [--service=NAME --dbname=NAME] runs it all again with the
+// companies on a database server (a scratch one unless a service is named;
+// the database's files are replaced) and prints each measure beside the
+// local engine's, their ratio and the server's round trips a GL line.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -23,6 +28,7 @@
 
 #include "benchcompany.h"
 #include "benchutil.h"
+#include "nxengines.h"
 #include "ledger/recurjournal_gen.h"
 #include "core/datafiles.h"
 #include "nexdb/nexdb.h"
@@ -39,11 +45,13 @@ namespace {
 
 constexpr int kLinesPerTransaction = 10;
 constexpr size_t kBatchTransactions = 500;
-enum Form { kSingle, kBatch, kGenerate };
+enum Form { kSingle, kBatch, kGenerate, kWalkAccount, kWalkDate };
 std::map<std::pair<int, int64_t>, double> g_perLine;  // (form, lines) -> seconds per line
 std::map<std::pair<int, int64_t>, double> g_bytesPerLine;  // (form, lines) -> bytes written per line
 std::map<int64_t, double> g_walk;                          // lines -> seconds of a walk by account
 std::map<int64_t, double> g_walkDate;                      // lines -> seconds of a walk by date
+std::map<std::pair<int, int64_t>, double> g_tripsPerLine;  // (form, lines) -> server round trips a line
+std::string g_service, g_dbname;                           // the server the companies go to, if any
 
 struct Handles {
   int16_t acct = 0, jrnl = 0, lines = 0, headers = 0;
@@ -70,6 +78,7 @@ TagAccount Account(const std::string& number, const std::string& parent, char le
 std::string Company(int64_t lines, std::vector<std::string>* leaves, bool recurring = false) {
   char tmpl[] = "/tmp/vantrel-bench-posting-XXXXXX";
   if (!mkdtemp(tmpl)) return {};
+  if (!g_service.empty() && !nxengines::LinkFolder(tmpl, g_service, g_dbname)) return {};
   const std::string base = PkResourceFolder();
   const std::string prog = std::filesystem::path(base).parent_path().string();
   PathsSet(prog.c_str(), tmpl, base.c_str());
@@ -163,6 +172,7 @@ void PostForm(benchmark::State& state, Form form) {
     }
     state.ResumeTiming();
     const long long written = benchutil::WrittenBytes();
+    const uint64_t trips = nxengines::Trips(folder);
     auto start = std::chrono::steady_clock::now();
     int64_t failed = 0;
     const int64_t transactions = lines / kLinesPerTransaction;
@@ -194,6 +204,7 @@ void PostForm(benchmark::State& state, Form form) {
     state.PauseTiming();
     if (failed) state.SkipWithError("a transaction failed to post");
     g_perLine[{form, lines}] = seconds / static_cast<double>(lines);
+    g_tripsPerLine[{form, lines}] = static_cast<double>(nxengines::Trips(folder) - trips) / static_cast<double>(lines);
     g_bytesPerLine[{form, lines}] =
         static_cast<double>(benchutil::WrittenBytes() - written) / static_cast<double>(lines);
     state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
@@ -219,6 +230,7 @@ void GenerateRun(benchmark::State& state) {
       return;
     }
     state.ResumeTiming();
+    const uint64_t trips = nxengines::Trips(folder);
     auto start = std::chrono::steady_clock::now();
     GenRecurFiles files{h.headers, h.lines, h.jrnl, rh, rl, h.acct};
     GenRecurRequest request;
@@ -230,6 +242,8 @@ void GenerateRun(benchmark::State& state) {
     state.PauseTiming();
     if (outcome.posted != lines / kLinesPerTransaction) state.SkipWithError("an entry failed to be made or posted");
     g_perLine[{kGenerate, lines}] = seconds / static_cast<double>(lines);
+    g_tripsPerLine[{kGenerate, lines}] =
+        static_cast<double>(nxengines::Trips(folder) - trips) / static_cast<double>(lines);
     state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
     NxClose(rh);
     NxClose(rl);
@@ -257,6 +271,7 @@ void Walk(benchmark::State& state, std::map<int64_t, double>* result,
     state.ResumeTiming();
     double seconds = 1e9;
     int64_t seen = 0;
+    const uint64_t trips = nxengines::Trips(folder);
     for (int round = 0; round < 5; ++round) {
       auto start = std::chrono::steady_clock::now();
       seen = walk(gh, gl);
@@ -265,6 +280,8 @@ void Walk(benchmark::State& state, std::map<int64_t, double>* result,
     state.PauseTiming();
     if (seen != lines) state.SkipWithError("the walk missed lines");
     (*result)[lines] = seconds;
+    g_tripsPerLine[{result == &g_walk ? kWalkAccount : kWalkDate, lines}] =
+        static_cast<double>(nxengines::Trips(folder) - trips) / static_cast<double>(5 * lines);
     state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
     NxClose(gh);
     NxClose(gl);
@@ -311,6 +328,77 @@ void BM_PostGLTransactions(benchmark::State& state) { PostForm(state, kBatch); }
 void BM_GenerateRecurringGL(benchmark::State& state) { GenerateRun(state); }
 void BM_PostGLTransactionSingle(benchmark::State& state) { PostForm(state, kSingle); }
 
+// Takes --engine=pg, --service=NAME and --dbname=NAME out of the arguments;
+// true when the server run is asked for.
+bool EngineOptions(int* argc, char** argv) {
+  bool engines = false;
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--engine=pg") engines = true;
+    else if (a.rfind("--service=", 0) == 0) g_service = a.substr(10);
+    else if (a.rfind("--dbname=", 0) == 0) g_dbname = a.substr(9);
+    else argv[kept++] = argv[i];
+  }
+  *argc = kept;
+  return engines;
+}
+
+// Each measure in microseconds a GL line: the posting forms and the walks.
+std::map<std::pair<int, int64_t>, double> MicrosPerLine() {
+  std::map<std::pair<int, int64_t>, double> out;
+  for (const auto& [key, seconds] : g_perLine) out[key] = seconds * 1e6;
+  for (const auto& [lines, seconds] : g_walk) out[{kWalkAccount, lines}] = seconds * 1e6 / static_cast<double>(lines);
+  for (const auto& [lines, seconds] : g_walkDate) out[{kWalkDate, lines}] = seconds * 1e6 / static_cast<double>(lines);
+  return out;
+}
+
+// The benchmarks on the local engine and again with the companies on the
+// server, and each measure beside the local engine's.
+int CompareOnServer(int argc, char** argv) {
+  if (!g_service.empty() && g_dbname.empty()) {
+    std::fprintf(stderr, "bench_posting: --service needs --dbname (a database the service's role may fill)\n");
+    return 2;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto local = MicrosPerLine();
+  std::string scratch;
+  if (g_service.empty()) {
+    scratch = nxengines::ScratchStart();
+    if (scratch.empty()) {
+      std::fprintf(stderr, "bench_posting: the scratch server would not start\n");
+      return 1;
+    }
+    g_service = "nxtest";
+    g_dbname = "postgres";
+  }
+  g_perLine.clear();
+  g_walk.clear();
+  g_walkDate.clear();
+  std::printf("\nthe same work with the companies on the server (service %s, database %s)\n", g_service.c_str(),
+              g_dbname.c_str());
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const auto server = MicrosPerLine();
+  nxengines::ScratchStop(scratch);
+  const std::map<int, const char*> names = {{kBatch, "posting, batch form"},
+                                            {kSingle, "posting, single form"},
+                                            {kGenerate, "recurring generation"},
+                                            {kWalkAccount, "walk of the lines by account"},
+                                            {kWalkDate, "walk of the lines by date"}};
+  std::printf("%-46s %10s %10s %8s %11s\n", "measure (us a GL line)", "local", "server", "ratio", "trips/line");
+  for (const auto& [key, us] : server) {
+    auto l = local.find(key);
+    if (l == local.end() || l->second <= 0) continue;
+    const std::string name = std::string(names.at(key.first)) + ", " + std::to_string(key.second) + " lines";
+    std::printf("%-46s %10.2f %10.2f %8.1f %11.2f\n", name.c_str(), l->second, us, us / l->second,
+                g_tripsPerLine[key]);
+  }
+  return 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_PostGLTransactions)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -328,6 +416,7 @@ BENCHMARK(BM_GenerateRecurringGL)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(b
 
 int main(int argc, char** argv) {
   int rounds = 1;
+  if (EngineOptions(&argc, argv)) return CompareOnServer(argc, argv);
   benchutil::Main(argc, argv, &rounds);
   for (auto [form, name] : {std::pair{kBatch, "batch form"}, std::pair{kSingle, "single form"},
                             std::pair{kGenerate, "recurring generation"}}) {

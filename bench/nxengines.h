@@ -72,44 +72,74 @@ inline int16_t CreateFile(const std::string& path) {
   return NxCreate(path.c_str(), &spec, k, sizeof k);
 }
 
+// Runs scripts/pgscratch.sh with verb on folder dir; true when it succeeded.
+inline bool Scratch(const char* verb, const std::string& dir) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl(VANTREL_PG_SCRIPT, VANTREL_PG_SCRIPT, verb, dir.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A scratch server under a new temporary folder, its service file made the
+// client library's, reached as service "nxtest", database "postgres": the
+// folder (for ScratchStop), or empty when it would not start.
+inline std::string ScratchStart() {
+  char tmpl[] = "/tmp/vtpg.XXXXXX";  // the server's own user must reach it
+  if (mkdtemp(tmpl) == nullptr) return {};
+  if (!Scratch("start", tmpl)) return {};
+  setenv("PGSERVICEFILE", (std::string(tmpl) + "/pg_service.conf").c_str(), 1);
+  return tmpl;
+}
+inline void ScratchStop(const std::string& dir) {
+  if (!dir.empty()) Scratch("stop", dir);
+}
+
+// Links folder to the database and removes the data files an earlier user
+// of the database left there, so that the folder starts empty.
+inline bool LinkFolder(const std::string& folder, const std::string& service, const std::string& dbname) {
+  std::ofstream(folder + "/" + nx::kServerLinkFile) << "service=" << service << " dbname=" << dbname << "\n";
+  std::vector<char> names(1 << 16);
+  int32_t count = 0;
+  if (NxListFiles(folder.c_str(), names.data(), int32_t(names.size()), &count) != nx::kOk) return false;
+  for (const char* p = names.data(); count-- > 0; p += std::strlen(p) + 1)
+    if (NxDelete((folder + "/" + p).c_str()) != nx::kOk) return false;
+  return true;
+}
+
+// Round trips this process made to the server of folder (0 for a local one).
+inline uint64_t Trips(const std::string& folder) {
+  uint64_t t = 0;
+  NxServerRoundTrips(folder.c_str(), &t);
+  return t;
+}
+
 struct Result {
   std::string op;
   double local = 0, server = 0, trips = 0;
 };
 
-inline uint64_t Trips(const Side& s) {
-  uint64_t t = 0;
-  NxServerRoundTrips(s.folder.c_str(), &t);
-  return t;
-}
 
 // Microseconds per operation of fn(i) for i in [0, n), and round trips per op.
 inline std::pair<double, double> Time(const Side& s, long n, const std::function<void(long)>& fn) {
-  uint64_t t0 = Trips(s);
+  uint64_t t0 = Trips(s.folder);
   auto a = std::chrono::steady_clock::now();
   for (long i = 0; i < n; ++i) fn(i);
   double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count() / double(n);
-  return {us, double(Trips(s) - t0) / double(n)};
+  return {us, double(Trips(s.folder) - t0) / double(n)};
 }
 
 inline int Run(long records, const std::string& base, std::string service, std::string dbname) {
   std::string scratch;
   if (service.empty()) {
-    char tmpl[] = "/tmp/vtpg.XXXXXX";  // the server's own user must reach it
-    if (mkdtemp(tmpl) == nullptr) return 1;
-    scratch = tmpl;
-    pid_t pid = fork();
-    if (pid == 0) {
-      execl(VANTREL_PG_SCRIPT, VANTREL_PG_SCRIPT, "start", scratch.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    scratch = ScratchStart();
+    if (scratch.empty()) {
       std::fprintf(stderr, "bench_nexdb: the scratch server would not start\n");
       return 1;
     }
-    setenv("PGSERVICEFILE", (scratch + "/pg_service.conf").c_str(), 1);
     service = "nxtest";
     dbname = "postgres";
   }
@@ -216,14 +246,7 @@ inline int Run(long records, const std::string& base, std::string service, std::
   std::printf("%-42s %12s %12s %8s %12s\n", "operation (us per op)", "local", "server", "ratio", "trips/op");
   for (const Result& r : results)
     std::printf("%-42s %12.2f %12.2f %8.1f %12.3f\n", r.op.c_str(), r.local, r.server, r.server / r.local, r.trips);
-  if (!scratch.empty()) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      execl(VANTREL_PG_SCRIPT, VANTREL_PG_SCRIPT, "stop", scratch.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    waitpid(pid, nullptr, 0);
-  }
+  ScratchStop(scratch);
   return 0;
 }
 

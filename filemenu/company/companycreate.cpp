@@ -35,6 +35,7 @@
 #include "core/utilities.h"
 #include "nexdb/nexdb.h"
 #include "packvault/packvault.h"
+#include "panelkit/boxes.h"
 #include "panelkit/files.h"
 #include "panelkit/launch.h"
 #include "posting/openitems/oihelpers.h"
@@ -51,6 +52,8 @@ constexpr int kMsgIncompleteCompany = 353;
 constexpr int kMsgFolderNotMade = 355;
 constexpr int kMsgTemplateCopy = 409;
 constexpr int kMsgFormCopy = 835;
+constexpr int kMsgServerRefused = 1261;
+constexpr size_t kServerTextWidth = 70;
 constexpr int kResultCancelled = 27;
 constexpr int kChartConvertFailed = 3;
 constexpr int kUdfSetupFailed = 2;
@@ -239,6 +242,28 @@ bool AnyCompanyFile(const char* folder) {
   for (int n = 1; FileNumberValid(n); ++n)
     if (FileIsCompanyFile(n) && NxExists(DataPathIn(folder, n).c_str()) == 0) return true;
   return false;
+}
+
+// A folder whose data files live on a database server.
+bool ServerLinked(const char* folder) { return PkFileExists((WithSlash(folder) + nx::kServerLinkFile).c_str()) == 0; }
+
+// The server's refusal: the message, then the server's own words.
+void ServerRefusalShow() {
+  std::vector<std::string> lines;
+  PkMessageLines(kMsgServerRefused, &lines);
+  char said[512] = {};
+  NxServerMessage(said, sizeof said);
+  std::string rest = said;
+  while (!rest.empty()) {
+    size_t cut = rest.size() <= kServerTextWidth ? rest.size() : rest.rfind(' ', kServerTextWidth);
+    if (cut == std::string::npos || cut == 0) cut = std::min(rest.size(), kServerTextWidth);
+    lines.push_back("  " + rest.substr(0, cut));
+    rest.erase(0, cut);
+    while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+  }
+  std::vector<char*> list;
+  for (std::string& l : lines) list.push_back(l.data());
+  MsgBoxShow(list.data(), static_cast<int>(list.size()), 0, MsgHelpContext(kMsgServerRefused), kMsgBoxPlain);
 }
 
 bool Blank(const char* text) {
@@ -446,6 +471,14 @@ int CompanyCreateFiles(int16_t listHandle, int companyType, char interfaceKind, 
     MsgShow(kMsgIncompleteCompany, kMsgOwnHelp);
     *status = kResultCancelled;
     return 1;
+  }
+  // On a database server the company's database is made first; its files
+  // then go in as into a folder's own database.
+  if (ServerLinked(folder)) {
+    if ((*status = NxServerCreateCompany(folder)) != 0) {
+      ServerRefusalShow();
+      return 1;
+    }
   }
   CreationUndo undo(folder);
   if (PkFolderCreate(folder) != 0) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/aftercommit.h"
 #include "convert/convert.h"
 #include "convert/convert_frame.h"
 #include "convert/convert_layoutrecs.h"
@@ -108,16 +109,22 @@ int Convert(const Step& s, const Rule& rule, const After& after = nullptr) {
 // ---- Form files ----------------------------------------------------------------
 
 // Copies the form files of the slots from the base folder into the company
-// folder; each that cannot be copied is shown (once no transaction holds the
-// folder) and the rest go on.
+// folder once the records are committed; each that cannot be copied is shown
+// and the rest go on. A form the company has already is its own: kept.
 void FormFilesCopy(const uint8_t* format, std::initializer_list<int> slots) {
   for (int slot : slots) {
     char name[kFormPathSize] = {};
     char target[kFormPathSize] = {};
-    const std::string source = (std::filesystem::path(BasePath()) / "").string();
-    if (FormFileName(slot, name, format) != 0 || !FormFilePathOf(name, target, sizeof target) ||
-        PkFileCopy(target, (source + name).c_str()) != 0)
+    if (FormFileName(slot, name, format) != 0 || !FormFilePathOf(name, target, sizeof target)) {
       AfterTransaction([] { MsgShow(kMsgFormFileNotCopied, -1); });
+      continue;
+    }
+    const std::string source = (std::filesystem::path(BasePath()) / name).string();
+    AfterCommit([source, form = std::string(target)] {
+      if (PkFileExists(form.c_str()) == 0) return;
+      // The copy is written aside and renamed in whole: a failed one leaves no file.
+      if (PkFileCopy(form.c_str(), source.c_str()) != 0) MsgShow(kMsgFormFileNotCopied, -1);
+    });
   }
 }
 

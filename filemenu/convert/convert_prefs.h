@@ -44,8 +44,9 @@ ZOR1_API int ConvertDefaultsOf(int16_t handle, int release);
 ZOR1_API int ConvertSystemOf(int16_t handle, int release);
 // "0Format" read with 272 bytes (PLAINRCT, DEFCHECK and QUOTES added) or
 // with 336 (DEFCHECK and QUOTES); the three or two form files are copied
-// from the base folder into the company folder, a failed copy shown with
-// message 835 without stopping.
+// from the base folder into the company folder (once the records are
+// committed, inside a run's transaction: see AfterCommit), a failed copy
+// shown with message 835 without stopping; a form the company has is kept.
 ZOR1_API int ConvertFormatFirst(int16_t handle);
 ZOR1_API int ConvertFormatSecond(int16_t handle);
 ZOR1_API int ConvertTransInfo(int16_t handle);

@@ -10,6 +10,7 @@
 
 #include "company/companycreate.h"
 #include "company/newcompany_prefs.h"
+#include "convert/aftercommit.h"
 #include "convert/convert.h"
 #include "convert/convert_layoutrecs.h"
 #include "convert/convert_layouts.h"
@@ -25,6 +26,7 @@
 #include "core/prefread.h"
 #include "core/progress.h"
 #include "core/sharedstate.h"
+#include "core/statuswin.h"
 #include "core/txnscope.h"
 #include "core/users.h"
 #include "nexdb/nexdb.h"
@@ -38,6 +40,7 @@
 #include "records/systempref_record.h"
 #include "records/user_record.h"
 #include "utilities/filerecover.h"
+#include "utilities/utility_screen.h"
 
 namespace {
 
@@ -320,14 +323,36 @@ struct PathBlockScope {
   ~PathBlockScope() { NxSetPathBlock(&saved); }
 };
 
+// The company's files recovered once the run is committed. The base
+// folder's program-wide files are not the conversion's: every station holds
+// them open, and the Open Company list that may have started this run holds
+// the company list.
+void RecoverCompanyFiles() {
+  const bool open = UtilityStatusOpen(kUtilityRecover, !StatusWindowHasHook());
+  int cancel = 0;
+  for (int f = 1; f <= 101 && !cancel; ++f) {
+    if (!FileIsCompanyFile(f)) continue;
+    StatusWindowSetText(0, 0, FileName(f));
+    const int st = FileRecover(nullptr, f, &cancel, 1);
+    if (st == 0 || st == nx::kFileNotFound) continue;
+    if (st == nx::kPermissionDenied || st == nx::kFileLocked || st == nx::kIncompatibleMode)
+      UtilityFileError(st, 1, kOpOpen, f, 0);
+    break;
+  }
+  if (open) StatusWindowClose();
+}
+
 int InPlace(int code, bool deleteOld) {
   {
+    // The upgrade's form files and password hashes wait for this commit.
+    AfterCommitHold afterCommit;
     TxnScope txn(kFileGnrl);
     if (int st = txn.Begin()) return st;
     if (int st = ConvertCreateMissingFiles()) return st;
     if (code < kUpgradeCode120 && !UDFSetupInitCompany(DataPath())) return 2;
     if (int st = UpgradeRun(code, deleteOld)) return st;
     if (int st = txn.Commit()) return st;
+    afterCommit.Committed();
   }
   // The rebuilds read the renamed files: a transaction of their own.
   TxnScope txn(kFileGnrl);
@@ -615,7 +640,7 @@ int FileConvertRun(const char* folder, int deleteOld, uint64_t needDeleting, uin
       if (unprotected) MsgShow(kMsgConvertUnprotected, kMsgOwnHelp);
     }
   }
-  if (status == 0) RecoverAllFiles();
+  if (status == 0) RecoverCompanyFiles();
   *result = status;
   return 1;
 }

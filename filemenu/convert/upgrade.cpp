@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/aftercommit.h"
 #include "convert/convert_prefs.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
@@ -183,8 +184,9 @@ std::string UpgradeOldName(int versionCode, const std::string& path) {
 int UpgradeRun(int versionCode, bool deleteOld) {
   if (!UpgradeCodeIsInPlace(versionCode)) return -1;
   UpgradeRightsResetClear();
+  // What must follow the commit waits here, and is dropped with a failure.
+  AfterCommitHold afterCommit;
   int status = 0;
-  bool own = false;
   {
     // Reports met inside wait for the transaction's end: no box is shown
     // while the folder's other stations are held.
@@ -195,34 +197,30 @@ int UpgradeRun(int versionCode, bool deleteOld) {
       MsgDbError(status, 0, -100, kFileGnrl, 0);
       return status;
     }
-    own = !joined;
     status = FilesUpgrade(versionCode, deleteOld);
-    if (status != 0) {
-      if (joined) NxSavepointRollback(); else NxAbort();
-    } else {
-      status = joined ? NxSavepointRelease() : NxEnd();
-      if (status != 0) MsgDbError(status, 0, -100, kFileGnrl, 0);
-    }
     if (status == 0) {
       // No password stays reversible once the records are current; the
       // files just renamed open again only after the transaction.
       const std::string users = UpgradeRightsResetUsers();
-      AfterTransaction([users] {
+      AfterCommit([users] {
         PasswordsUpgrade();
         RightsResetShow(users);
       });
+      // Form files of releases up to 11.0 carry plain blanks where the forms
+      // now hold the byte 183.
+      if (versionCode <= kUpgradeCode110) AfterCommit([] { FormFilesRewrite(); });
+      status = joined ? NxSavepointRelease() : NxEnd();
+      if (status != 0) MsgDbError(status, 0, -100, kFileGnrl, 0);
+    } else {
+      if (joined) NxSavepointRollback(); else NxAbort();
     }
   }
   if (status != 0) {
     UpgradeRightsResetClear();
     return status;
   }
-  // Form files of releases up to 11.0 carry plain blanks where the forms now
-  // hold the byte 183. They lie outside the record manager: rewritten once
-  // the records are committed (by the caller, when the transaction is its).
-  if (versionCode <= kUpgradeCode110) {
-    if (own) FormFilesRewrite(); else AfterTransaction([] { FormFilesRewrite(); });
-  }
+  // Run now, or, in the caller's transaction, once the caller commits.
+  afterCommit.Committed();
   return 0;
 }
 

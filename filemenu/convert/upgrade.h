@@ -53,10 +53,11 @@ std::string UpgradeOldName(int versionCode, const std::string& path);
 // file's data-files version record is stamped current with the rest, so the
 // folder reads as upgraded exactly when its files are.
 //
-// A caller that runs it inside its own transaction holds the notices (a
-// TxnScope or HeldNotices around it): the passwords made hashes, the notice
-// of users whose rights were reset and the form-file rewrite then run after
-// the caller's end. A data file renamed inside a transaction cannot be
+// A caller that runs it inside its own transaction holds an AfterCommitHold
+// (and the notices: a TxnScope or HeldNotices) around it: the passwords made
+// hashes, the notice of users whose rights were reset and the form-file
+// copies and rewrite then run once the caller commits, and never after a
+// rollback. A data file renamed inside a transaction cannot be
 // opened again before its end: work on the upgraded files (the open-invoice
 // header rebuild, the file recovery) belongs after it.
 int UpgradeRun(int versionCode, bool deleteOld);

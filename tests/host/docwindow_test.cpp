@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
@@ -72,20 +75,24 @@ class DocWindowMenu : public hostprog::CompanyTest {
     PkTextPadCopy(inv.termsCode, "N30", 5);  // the sample company's terms
     inv.discountDate = inv.dueDate = 20270109;
     ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &inv, sizeof inv), 0);
+    for (int16_t n : numbers) InvoiceLineWrite(inv, n, "ZWIDGET", "Blue widget", 1, 42.5);
+  }
+  // A product line of the invoice.
+  void InvoiceLineWrite(const TagBiPoHeader& inv, int16_t lineNo, const char* item, const char* description,
+                        double qty, double price) {
     FileHandle d;
     ASSERT_EQ(d.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
     TagBiPoDetail line{};
     std::memcpy(&line, &inv, kBiPoHeaderKeySize);
+    line.LineNo = lineNo;
     line.LineKind = kLineProduct;
-    std::snprintf(line.ItemCode, sizeof line.ItemCode, "%s", "ZWIDGET");
-    std::snprintf(line.Description, sizeof line.Description, "%s", "Blue widget");
+    std::snprintf(line.ItemCode, sizeof line.ItemCode, "%s", item);
+    std::snprintf(line.Description, sizeof line.Description, "%s", description);
     line.SellFraction = line.BuyFraction = 1;
-    line.QtyOrdered = line.QtyShipped = 1;
-    line.UnitPrice = line.ExtendedAmount = 42.5;
-    for (int16_t n : numbers) {
-      line.LineNo = n;
-      ASSERT_EQ(NxWrite(nx::kOpInsert, d.get(), nullptr, &line, sizeof line), 0);
-    }
+    line.QtyOrdered = line.QtyShipped = qty;
+    line.UnitPrice = price;
+    line.ExtendedAmount = qty * price;
+    ASSERT_EQ(NxWrite(nx::kOpInsert, d.get(), nullptr, &line, sizeof line), 0);
   }
 };
 
@@ -309,6 +316,58 @@ TEST_F(DocWindowMenu, ShiftF7PutsALineInBetweenTwoLines) {
        st = NxRead(nx::kOpGetNext, d.get(), key, &line, sizeof line))
     numbers.push_back(line.LineNo);
   EXPECT_EQ(numbers, (std::vector<int>{5, 8, 10})) << r.out;
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// Alt+H on a line of a stored invoice lists what the customer bought on an
+// earlier invoice and puts the chosen line in above it; the work file's
+// folder under the temporary folder is gone afterwards.
+TEST_F(DocWindowMenu, AltHTakesALineOfAnEarlierInvoiceIntoTheDocument) {
+  StoreInvoice500Lines({5});
+  {
+    FileHandle products, headers;
+    ASSERT_EQ(products.OpenPath((company_ + "/ZORPROD.DB").c_str()), 0);
+    for (const auto& [code, price] : {std::pair{"ZWIDGET", 42.5}, std::pair{"ZBOLT", 3.0}}) {
+      TagProduct p = build::ProductRecord({.code = code, .price = price, .cost = 1, .onHand = 50});
+      std::memset(p.code, 0, sizeof p.code);
+      std::snprintf(p.code, sizeof p.code, "%s", code);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, products.get(), nullptr, &p, sizeof p), 0);
+    }
+    // Invoice 400 of ACME, a month earlier: 6 bolts at 3.00.
+    ASSERT_EQ(headers.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
+    TagBiPoHeader earlier{};
+    earlier.docType = 'I';
+    std::snprintf(earlier.docNumber, sizeof earlier.docNumber, "%10s", "400");
+    earlier.deleted = earlier.printed = earlier.posted = 'N';
+    earlier.docDate = 20261110;
+    std::snprintf(earlier.custVendCode, sizeof earlier.custVendCode, "%-10s", "ACME");
+    ASSERT_EQ(NxWrite(nx::kOpInsert, headers.get(), nullptr, &earlier, sizeof earlier), 0);
+    InvoiceLineWrite(earlier, 5, "ZBOLT", "Steel bolt", 6, 3);
+  }
+  const std::string tmp = dir_ + "/tmp";
+  std::filesystem::create_directories(tmp);
+  const char* was = std::getenv("TMPDIR");
+  const std::string kept = was ? was : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const testrun::Result listed = Keys("Alt+D \"i\" \"500\" Enter F10 Home Alt+H");
+  const testrun::Result r = Keys("Alt+D \"i\" \"500\" Enter F10 Home Alt+H F10 F10");
+  if (was) setenv("TMPDIR", kept.c_str(), 1);
+  else unsetenv("TMPDIR");
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.out.find("Lookup Customer Purchase History"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("Product ZBOLT          Steel bol"), std::string::npos) << listed.out;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find("not available"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "no work file is left";
+  std::vector<std::pair<int, std::string>> lines;
+  for (const TagBiPoDetail& l : All<TagBiPoDetail>("ZORINDT.DB"))
+    if (std::string(l.DocNumber, sizeof l.DocNumber).find("500") != std::string::npos)
+      lines.emplace_back(l.LineNo, std::string(l.ItemCode, strnlen(l.ItemCode, 5)));
+  EXPECT_EQ(lines, (std::vector<std::pair<int, std::string>>{{2, "ZBOLT"}, {5, "ZWIDG"}})) << r.out;
 }
 
 }  // namespace docwindowhost

@@ -50,7 +50,9 @@ void FolderTest::SetUp() {
   // VANTREL_TEST_ON_SERVER=1: the folder's files go to a database of the
   // scratch server, so that a test program runs its company tests on the
   // server engine too.
-  if (std::getenv("VANTREL_TEST_ON_SERVER")) {
+  const bool server =
+      engine_ == Engine::kServer || (engine_ == Engine::kAsEnvironment && std::getenv("VANTREL_TEST_ON_SERVER"));
+  if (server) {
     std::string db = pgtest::NewDatabase();
     ASSERT_FALSE(db.empty());
     std::ofstream(dir_ + "/" + nx::kServerLinkFile) << "service=" << pgtest::kService << " dbname=" << db << "\n";

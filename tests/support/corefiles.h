@@ -43,6 +43,10 @@ class FolderTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Where the folder's files go: as VANTREL_TEST_ON_SERVER says, or, for a
+  // test that compares the two engines, the one it names.
+  enum class Engine { kAsEnvironment, kLocal, kServer };
+  Engine engine_ = Engine::kAsEnvironment;
   std::string dir_;
 
  private:

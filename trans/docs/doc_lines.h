@@ -101,9 +101,8 @@ int32_t DocLineLookupMenu(TagForm* form);
 int32_t DocLineEditItemMenu(TagForm* form);
 int32_t DocLineSubstitute(TagForm* form);
 
-// The row keys: saving, deletion, serial numbers and on-the-fly assemblies;
-// line insertion and re-ordering from the history still say they are not
-// available. DocLineSave: the row's line written with its product, order
+// The row keys: saving, deletion, serial numbers, on-the-fly assemblies,
+// line insertion and re-ordering from the history. DocLineSave: the row's line written with its product, order
 // line and kit or message lines in one transaction (1 the row is done, leave
 // it with the key), 32 the row stays as typed.
 int32_t DocLineSave(TagForm* form);
@@ -116,6 +115,11 @@ int32_t DocLineInsertKey(TagForm* form);      // Shift+F7
 // starting again on it; on the empty row after the last line nothing is put
 // in (typing there appends). kPkEnd, or kPkStay when nothing was put in.
 int32_t DocLineInsert(DocWindow* w);
+// The insertion itself, the row editor going on: the new line's number; 0
+// when nothing was put in (no stored line on the row, or the move was
+// refused), the grid as it was; -1 when writing the line failed (reported),
+// the rows loaded again from the file.
+int32_t DocLineInsertBefore(DocWindow* w);
 // The number for a line between previous (-1: none) and current; when none
 // is free the lines from current on move up by 5 and current is given. 0
 // when the move was refused or failed (reported; no line moved).
@@ -124,4 +128,12 @@ int32_t DocLineNumberBetween(DocSession& s, int32_t previous, int32_t current);
 // transaction; the next line number becomes the old last + 10. 0, or the
 // status (reported) when refused or failed, with no line moved.
 int DocLinesShiftUp(DocSession& s, int32_t current);
-int32_t DocLineReorderKey(TagForm* form);     // Alt+H
+// Alt+H on invoices and sales returns: a line of the customer's earlier
+// invoices, chosen from a list, put in as a new line (above the current row
+// when that holds an item) with the quantity, price and discount it had.
+int32_t DocLineReorderKey(TagForm* form);
+
+// The exits of the ordered quantity (field 4) and of the price or discount
+// field given (7 or 8), for keys that fill those fields themselves.
+int32_t DocLineOrderedExit(TagForm* form);
+int32_t DocLinePriceExit(TagForm* form, int field);

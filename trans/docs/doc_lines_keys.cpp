@@ -10,7 +10,6 @@
 #include "core/dberror.h"
 #include "core/syspref.h"
 #include "core/heldnotices.h"
-#include "core/menunotice.h"
 #include "core/messages.h"
 #include "core/progress.h"
 #include "core/transnumber.h"
@@ -41,11 +40,6 @@ constexpr int kMsgLinesDeleteDocumentAsk = 12471;  // the footer's question
 constexpr int kMsgLineNotSerialised = 1339;
 constexpr int kMsgLineNotAssembly = 1435;
 constexpr int kMsgLineUnpostedPurchases = 1419;
-
-int32_t NotYet(const char* what) {
-  ScreenNotAvailableShow(what);
-  return kPkStay;
-}
 
 int DetailFile(const DocSession& s) { return DocKindInfoOf(s.kind)->lineFile; }
 
@@ -562,13 +556,13 @@ int32_t DocLineNumberBetween(DocSession& s, int32_t previous, int32_t current) {
   return st == 0 ? current : 0;
 }
 
-int32_t DocLineInsert(DocWindow* w) {
+int32_t DocLineInsertBefore(DocWindow* w) {
   DocSession& s = w->session;
   DocLinesState& L = s.lines;
   const int row = L.currentRow;
   TagBiPoDetail current{};
   // The empty row after the last line: typing there appends already.
-  if (!DocRowLineRead(s, row, &current)) return kPkStay;
+  if (!DocRowLineRead(s, row, &current)) return 0;
   int32_t previous = -1;
   if (row > 0) {
     TagBiPoDetail above{};
@@ -579,7 +573,7 @@ int32_t DocLineInsert(DocWindow* w) {
   }
   const int32_t n = DocLineNumberBetween(s, previous, current.LineNo);
   // A refused or failed move changed no line: the grid stays as it is.
-  if (n == 0) return kPkStay;
+  if (n == 0) return 0;
 
   TagBiPoDetail line{};
   DocLineKeyFromHeader(&s.header, &line);
@@ -597,17 +591,19 @@ int32_t DocLineInsert(DocWindow* w) {
     if (failed == 0) failed = txn.Commit();
     if (failed != 0) txn.Abort();
   }
-  if (failed != 0) {
-    DocLinesLoad(s);
-    DocLinesDrawAll(w);
-    w->form.lastKey = kDocKeyRowRestart;
-    return kPkEnd;
+  if (failed == 0) {
+    L.insertedLineNo = n;
+    if (row == 0) L.firstShown = n;
   }
-  L.insertedLineNo = n;
-  if (row == 0) L.firstShown = n;
   DocLinesLoad(s);
   DocLinesDrawAll(w);
-  // The row editor starts again on the row, now the empty inserted line.
+  return failed == 0 ? n : -1;
+}
+
+int32_t DocLineInsert(DocWindow* w) {
+  if (DocLineInsertBefore(w) == 0) return kPkStay;
+  // The row editor starts again on the row, now the empty inserted line
+  // (or, after a failed write, the row as the file has it).
   w->form.lastKey = kDocKeyRowRestart;
   return kPkEnd;
 }
@@ -634,4 +630,3 @@ int32_t DocLineInsertKey(TagForm* form) {
   return DocLineInsert(w);
 }
 
-int32_t DocLineReorderKey(TagForm*) { return NotYet("Re-ordering from the purchase history"); }

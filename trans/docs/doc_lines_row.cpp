@@ -214,17 +214,15 @@ int32_t QuantityExit(TagForm* form, bool shipped) {
   return kPkGoOn;
 }
 
-int32_t OrderedExit(TagForm* form) { return QuantityExit(form, false); }
 int32_t ShippedExit(TagForm* form) { return QuantityExit(form, true); }
 
 // Fields 7 and 8.
-int32_t PriceExit(TagForm* form) {
+int32_t PriceFieldExit(TagForm* form, int field) {
   DocWindow* w = DocWindowOf(form);
   if (!w || !w->rowEdit) return kPkGoOn;
   DocSession& s = w->session;
   DocRowEdit& r = *w->rowEdit;
   FieldTableEntry* t = Fields(w);
-  const int field = PkFieldCurrent(form);
   const std::string text = PkFieldText(t, field);
   const bool receivingOrReturn = ReceivingOrReturn(s.kind);
   if (text == EntryText(w) && !text.empty()) {
@@ -250,6 +248,7 @@ int32_t PriceExit(TagForm* form) {
   if (field == kLfDiscount && !receivingOrReturn) return DescriptionExit(form, kLfDiscount);
   return kPkGoOn;
 }
+int32_t PriceExit(TagForm* form) { return PriceFieldExit(form, PkFieldCurrent(form)); }
 
 // Field 9.
 int32_t AmountExit(TagForm* form) {
@@ -350,7 +349,7 @@ std::vector<FieldTableEntry> TableFor(const DocSession& s) {
   out[kLfDescription - 1].exitRoutine = &DescriptionExit2;
   out[kLfText - 1].exitRoutine = &DescriptionExit3;
   out[kLfText - 1].mode = kPkModeHidden;
-  out[kLfOrdered - 1].exitRoutine = &OrderedExit;
+  out[kLfOrdered - 1].exitRoutine = &DocLineOrderedExit;
   out[kLfShipped - 1].exitRoutine = &ShippedExit;
   out[kLfBackOrdered - 1].mode = kPkModeDisplay;
   out[kLfPrice - 1].exitRoutine = &PriceExit;
@@ -400,6 +399,9 @@ void KeysBind(DocWindow* w) {
 }
 
 }  // namespace
+
+int32_t DocLineOrderedExit(TagForm* form) { return QuantityExit(form, false); }
+int32_t DocLinePriceExit(TagForm* form, int field) { return PriceFieldExit(form, field); }
 
 void DocRowFieldStates(DocWindow* w, uint8_t lineKind) {
   FieldTableEntry* t = Fields(w);

@@ -1,19 +1,31 @@
-// The re-order work file: made fresh for each use in a folder only this
-// process can have made (mkdtemp), and gone with it whatever way the use ends.
+// Re-ordering from the history (Alt+H): the work file of the customer's
+// earlier lines, made fresh for each use in a folder only this process can
+// have made (mkdtemp) and gone with it whatever way the key ends, and the
+// chosen line put into the grid as a new line.
 #include "docs/doc_reorder.h"
 
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/dberror.h"
+#include "core/messages.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_line.h"
+#include "docs/doc_lines.h"
+#include "docs/doc_price.h"
+#include "lookups/flyhistory.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
+#include "panelkit/boxes.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
 
 namespace {
 
@@ -151,4 +163,135 @@ int DocReorderHistoryFill(DocSession& s, int16_t work) {
   if (int rs = headerPlace.Restore()) MsgDbError(rs, 1, nx::kOpGetDirect, kDocInvoiceHeaderFile, 0);
   if (int rs = detailPlace.Restore()) MsgDbError(rs, 1, nx::kOpGetDirect, kDocInvoiceLineFile, 0);
   return written;
+}
+
+namespace {
+
+constexpr int kMsgReorderPriceChanged = 710;
+constexpr int kMsgReorderPriceNow = 8929;
+constexpr int kMsgReorderPriceBefore = 712;
+constexpr size_t kReorderTextMax = 32;
+constexpr char kReorderPriceButtons[] = "\x01" "Apply Current Price,Apply Previous Price";
+
+bool Blank(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
+
+std::string TextOf(const char* field, size_t size) {
+  std::string t(field, strnlen(field, size));
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+// A message's first line, as far as the box takes it.
+std::string MessageText(int number) {
+  std::vector<std::string> lines;
+  if (PkMessageLines(number, &lines) != 0 || lines.empty()) return {};
+  return lines.front().substr(0, kReorderTextMax);
+}
+
+std::string PriceLine(int number, double price) {
+  char shown[40];
+  PkNumberFormat(price, 4, 0, shown, sizeof shown);
+  std::string amount = shown;
+  amount.erase(0, amount.find_first_not_of(' '));
+  return MessageText(number) + " " + amount;
+}
+
+// Today's price or the earlier one, as the user chooses; leaving the box
+// keeps the earlier one.
+double PriceChosen(double today, double earlier) {
+  const std::vector<std::string> lines = {MessageText(kMsgReorderPriceChanged), "",
+                                          PriceLine(kMsgReorderPriceNow, today),
+                                          PriceLine(kMsgReorderPriceBefore, earlier)};
+  const int chosen = PkMessageBox(lines, kReorderPriceButtons, MsgHelpContext(kMsgReorderPriceChanged),
+                                  kPkBoxQuestion, nullptr);
+  return chosen == 1 ? today : earlier;
+}
+
+// The row editor's buffers moved onto the empty line just put in on the
+// current row, as a fresh visit of the row would start them.
+void RowOnInsertedLine(DocWindow* w) {
+  DocSession& s = w->session;
+  DocRowEdit& r = *w->rowEdit;
+  DocRowLineRead(s, s.lines.currentRow, &s.line);
+  std::memcpy(s.lines.rowItem, s.line.ItemCode, sizeof s.lines.rowItem);
+  if (s.line.ItemCode[0] == '\0') std::snprintf(s.line.ItemCode, sizeof s.line.ItemCode, "%14s", "");
+  r.line = r.before = s.line;
+  r.product = TagProduct{};
+  r.orderLine = TagBiPoDetail{};
+  r.code = BiPoCodeRec{};
+  r.message = MessageCodeRec{};
+  DocRowShow(w, &r.line);
+}
+
+// The chosen earlier line into the row: its item through the item check,
+// its quantity through the ordered-quantity exit, its price (or today's, as
+// chosen) and discount through the price exit. kPkFilled, or the refusal
+// of a check.
+int32_t ChosenLineTake(TagForm* form, DocWindow* w, const PurchaseHistoryRec& chosen) {
+  DocSession& s = w->session;
+  DocRowEdit& r = *w->rowEdit;
+  FieldTableEntry* t = r.fields.data();
+  s.lines.entryText[0] = '\0';
+  PkFieldSet(t, kLfItem, TextOf(chosen.itemCode, sizeof chosen.itemCode).c_str());
+  PkFieldRedisplay(t, kLfItem);
+  const int32_t checked = DocLineItemCheck(form);
+  if (checked != kPkGoOn) return checked;
+
+  const int fraction = r.line.SellFraction > 0 ? r.line.SellFraction : 1;
+  const bool code = r.line.LineKind == kLineCode;
+  if (!code && !r.protectedField[kLfOrdered] && PkFieldModeOf(t, kLfOrdered) != kPkModeHidden) {
+    std::snprintf(s.lines.entryText, sizeof s.lines.entryText, "%s", PkFieldText(t, kLfOrdered).c_str());
+    PkFieldSetQuantity(t, kLfOrdered, chosen.quantity, fraction);
+    const int32_t ordered = DocLineOrderedExit(form);
+    if (ordered != kPkGoOn) return ordered;
+  }
+
+  // Fields closed to the user (by the line's kind or by rights) keep what
+  // the item check put there.
+  const bool priceOpen = !r.protectedField[kLfPrice];
+  double price = chosen.unitPrice;
+  if (s.kind == kDocInvoice && priceOpen) {
+    // Today's price for this document: its customer, date and price level.
+    const double today = UnitPriceCompute(&s.price, &r.product, &s.header, &r.line, chosen.unitPrice,
+                                          chosen.quantity, fraction, true);
+    if (!PkIsZero(today - chosen.unitPrice, 4)) price = PriceChosen(today, chosen.unitPrice);
+  }
+  if (priceOpen) PkFieldSetNumber(t, kLfPrice, PkRound(price, 4));
+  if (!r.protectedField[kLfDiscount]) PkFieldSetNumber(t, kLfDiscount, PkRound(chosen.discountPct, 3));
+  s.lines.entryText[0] = '\0';
+  const int32_t priced = DocLinePriceExit(form, kLfPrice);
+  // The cursor's field takes its text as it now stands as the text on entry.
+  std::snprintf(s.lines.entryText, sizeof s.lines.entryText, "%s", PkFieldText(t, PkFieldCurrent(form)).c_str());
+  if (priced != kPkGoOn) return priced;
+  return kPkFilled;
+}
+
+}  // namespace
+
+int32_t DocLineReorderKey(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (!w || !w->rowEdit || w->session.posted == 'Y') return kPkStay;
+  DocSession& s = w->session;
+  if (s.kind != kDocInvoice && s.kind != kDocSalesReturn) return kPkStay;
+  FieldTableEntry* t = w->rowEdit->fields.data();
+  if (PkFieldCurrent(form) == kLfItem && !Blank(PkFieldText(t, kLfItem))) {
+    const int32_t checked = DocLineItemCheck(form);
+    if (checked != kPkGoOn) return checked;
+  }
+  if (DocLineSave(form) != kPkEnd) return kPkStay;
+
+  PurchaseHistoryRec chosen{};
+  {
+    ReorderHistoryFile work;
+    if (work.Make() != 0) return kPkStay;
+    DocReorderHistoryFill(s, work.handle());
+    if (FlyCustPurchaseHistory(work.handle(), &chosen) == 0) return kPkStay;
+  }
+
+  // A row holding an item keeps it: the chosen line goes in above it.
+  if (DocRowStored(s) && !Blank(PkFieldText(t, kLfItem))) {
+    if (DocLineInsertBefore(w) <= 0) return kPkStay;
+    RowOnInsertedLine(w);
+  }
+  return ChosenLineTake(form, w, chosen);
 }

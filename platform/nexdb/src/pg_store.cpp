@@ -599,7 +599,9 @@ int16_t PgStore::EnsureSchema() {
   if (s != kOk) return s;
   if (GetBool(r[0], 0, 0)) return kOk;
   if (GetInt8(r[0], 0, 1) != 0) return kNotRecordManagerFile;  // another program's database
-  if (want_) return kTransactionActive;  // no DDL of the catalogue inside a user transaction
+  // The catalogue is made in a transaction of its own: before the user's
+  // has sent anything (a company's files made together), not in the middle.
+  if (want_ && open_) return kTransactionActive;
   std::string sql = std::string("BEGIN; SELECT pg_advisory_xact_lock(0, 0); ") +
                     "DO $do$ BEGIN IF to_regclass('nx.files') IS NULL THEN EXECUTE $s$" + kSchemaSql +
                     "$s$; INSERT INTO nx.format VALUES (" + std::to_string(kFormat) + "); END IF; END $do$; COMMIT";

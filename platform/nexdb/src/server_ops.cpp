@@ -1492,20 +1492,43 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
     s = FolderWriteFault(dst, dname);
     if (s == kOk) s = dst->store->Copy(sname, dname, replace);  // on the server, no record crosses the network
   } else if (s == kOk) {
+    // A server keeps supplemental keys with the handle that makes them: a
+    // copy onto one leaves the file's out.
+    Meta made = meta;
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < meta.keys.size(); ++i) {
+      if (!dst || !meta.keys[i].supplemental) kept.push_back(i);
+    }
+    made.keys.clear();
+    for (size_t i : kept) made.keys.push_back(meta.keys[i]);
     // Each record written to the other engine is one write of the test seam.
     RowSource written = [&](const RowSink& sink, int64_t* top) {
+      std::vector<StoredRow> out;
       return source(
           [&](const std::vector<StoredRow>& page) -> int16_t {
             for (size_t i = 0; i < page.size(); ++i) {
               if (int16_t fault = SeamFault(kFaultWrite, dname)) return fault;
             }
-            return sink(page);
+            if (kept.size() == meta.keys.size()) return sink(page);
+            out = page;
+            for (StoredRow& row : out) {
+              if (row.keys.size() != meta.keys.size() || row.seqs.size() != meta.keys.size()) return kFileDamaged;
+              std::vector<std::vector<uint8_t>> keys;
+              std::vector<int64_t> seqs;
+              for (size_t k : kept) {
+                keys.push_back(std::move(row.keys[k]));
+                seqs.push_back(row.seqs[k]);
+              }
+              row.keys = std::move(keys);
+              row.seqs = std::move(seqs);
+            }
+            return sink(out);
           },
           top);
     };
     if (dst) {
       Touch(&dst->touched, dname);
-      s = dst->store->Import(dname, meta, replace, written);
+      s = dst->store->Import(dname, made, replace, written);
     } else {
       s = ImportLocal(ddir, dname, meta, replace, written);
     }

@@ -637,6 +637,43 @@ TEST_F(InPlaceRun, AFailedUpgradeLeavesTheFolderAsItWasAndGivesItsStatus) {
   EXPECT_EQ(CompanyVersionDetect(nullptr, nullptr), kUpgradeCode120);
 }
 
+// The 12.0 "0Format" gains three form names whose files come from the base
+// folder: they are copied only once the records are committed.
+TEST_F(InPlaceRun, FormFilesAreCopiedOnlyAfterTheCommitAndAFailedRunLeavesNone) {
+  const char* forms[] = {"PLAINRCT.FMT", "DEFCHECK.FMT", "QUOTES.FMT"};
+  auto present = [&] {
+    std::vector<std::string> out;
+    for (const char* f : forms)
+      if (fs::exists(fs::path(DataPath()) / f)) out.emplace_back(f);
+    return out;
+  };
+  OlderFolder(kUpgradeCode120);
+  Detectable(kUpgradeCode120);
+  for (const char* f : forms) ASSERT_TRUE(fs::exists(fs::path(BasePath()) / f)) << f;
+  struct Fault {
+    const char* file;
+    int16_t kind;
+  };
+  // The last listed file's converter fails, or the run's commit does.
+  for (const Fault& fault : {Fault{"ZORACCT.TMP", nx::kFaultWrite}, Fault{"ZORGNRL.DB", nx::kFaultCommit}}) {
+    SCOPED_TRACE(fault.file);
+    NxFaultSet(fault.file, fault.kind, 1, nx::kIoError);
+    EXPECT_NE(Run(kUpgradeCode120), 0);
+    NxFaultClear();
+    EXPECT_EQ(present(), std::vector<std::string>{});
+    EXPECT_EQ(CompanyVersionDetect(nullptr, nullptr), kUpgradeCode120);
+  }
+  // A form of the company's own by one of those names is kept as it is.
+  std::ofstream(fs::path(DataPath()) / "DEFCHECK.FMT") << "our own check";
+  EXPECT_EQ(Run(kUpgradeCode120), 0);
+  EXPECT_EQ(present(), (std::vector<std::string>{"PLAINRCT.FMT", "DEFCHECK.FMT", "QUOTES.FMT"}));
+  std::ifstream own(fs::path(DataPath()) / "DEFCHECK.FMT");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(own), std::istreambuf_iterator<char>()), "our own check");
+  std::ifstream base(fs::path(BasePath()) / "QUOTES.FMT"), copy(fs::path(DataPath()) / "QUOTES.FMT");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), std::istreambuf_iterator<char>()),
+            std::string(std::istreambuf_iterator<char>(base), std::istreambuf_iterator<char>()));
+}
+
 TEST_F(InPlaceRun, TenOpenedFromTheCompanyListConvertsWithoutAScreenAndOpens) {
   OlderFolder(kUpgradeCode100);
   Detectable(kUpgradeCode100);

@@ -22,7 +22,7 @@ const std::set<std::string> kInterface = {
     "NxPosition",     "NxRead",          "NxRecordClose",    "NxRecordCount",       "NxRecordCreate",
     "NxRecordData",   "NxRecordFree",    "NxRecordHandle",   "NxRecordInsert",      "NxRecordKey",
     "NxRecordOpen",   "NxRecordRead",    "NxRename",         "NxRetryWait",         "NxSavepoint",
-    "NxSavepointRelease", "NxSavepointRollback", "NxServerMessage", "NxServerRoundTrips", "NxSetDefaults",
+    "NxSavepointRelease", "NxSavepointRollback", "NxServerCreateCompany", "NxServerMessage", "NxServerRoundTrips", "NxSetDefaults",
     "NxSetPathBlock", "NxStat",          "NxSupIndexCreate", "NxSupIndexDrop",      "NxTempIndexCreate",
     "NxTempIndexDrop", "NxUnlock",
     "NxVerify", "NxVerifyFolder",       "NxVersion",       "NxWrite",

@@ -458,7 +458,28 @@ INSTANTIATE_TEST_SUITE_P(Engines, AcrossEngines,
                            return std::string(name(info.param.first)) + "To" + name(info.param.second);
                          });
 
+// The number of keys NxStat gives for a file.
+int16_t KeyCount(const std::string& path) {
+  Opened f(path);
+  uint8_t stat[1024] = {};
+  uint16_t got = 0;
+  NxStat(f.h, stat, sizeof stat, &got);
+  int16_t n = -1;
+  std::memcpy(&n, stat + 4, 2);
+  return n;
+}
+
 TEST_P(AcrossEngines, CopiesAndMovesKeepRecordsPositionsAndDuplicateOrder) {
+  // A folder's file may carry a supplemental key: a server keeps those with
+  // the handle that makes them, so a copy onto one leaves it out.
+  int16_t keys = 2;
+  if (GetParam().first == nxtest::Engine::kLocal) {
+    Opened f(a);
+    NxKeySpec amount = Seg(5, 8, kKeyDuplicates, kTypeInteger);
+    ASSERT_EQ(NxSupIndexCreate(f.h, 16, &amount), kOk);
+    keys = 3;
+  }
+  ASSERT_EQ(KeyCount(a), keys);
   const Amountmap allOfA{{1, 10}, {2, 20}, {3, 30}, {5, 50}};
   const std::vector<int32_t> groups = ByGroup(a);
   ASSERT_EQ(groups, (std::vector<int32_t>{2, 1, 3, 5}));
@@ -468,6 +489,8 @@ TEST_P(AcrossEngines, CopiesAndMovesKeepRecordsPositionsAndDuplicateOrder) {
     EXPECT_EQ(Records(copy), allOfA) << copy;
     EXPECT_EQ(Positions(copy), positions) << copy;
     EXPECT_EQ(ByGroup(copy), groups) << copy;
+    EXPECT_EQ(KeyCount(copy), copy.rfind(to.Path(), 0) == 0 && GetParam().second == nxtest::Engine::kServer ? 2 : keys)
+        << copy;
     EXPECT_EQ(NxVerify(copy.c_str()), kOk) << copy;
     // The copy goes on from the source's positions and is a file of its own.
     ASSERT_EQ(Fill(copy, {{9, 90}}), kOk);

@@ -3,11 +3,14 @@
 // tests of the header page.
 #pragma once
 #include <cstring>
+#include <vector>
 
+#include "builders.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/users.h"
 #include "corefiles.h"
+#include "docs/doc_kinds.h"
 #include "gnrlfile.h"
 #include "panelkit/text.h"
 #include "records/companypref_record.h"
@@ -39,5 +42,20 @@ class DocCompany : public company::CompanyFolder {
     Put(periods ? *periods : gnrlfile::TwelvePeriods(2024));
     SignedOnAs(kAccessSupervisor, nullptr);
     corefiles::Reports().clear();
+  }
+
+  // A stored document of the kind for the party, dated, its lines numbered
+  // five apart.
+  static TagBiPoHeader DocStoreDated(int kind, const char* number, const char* party, int32_t date,
+                                     std::vector<build::DocLine> lines, char deleted = 'N') {
+    build::Document d = build::DocumentRecords({.kind = kind, .number = number, .party = party, .lines = lines});
+    d.header.docDate = date;
+    d.header.deleted = deleted;
+    Insert(DocKindInfoOf(kind)->headerFile, d.header);
+    for (TagBiPoDetail& l : d.lines) {
+      l.LineNo = static_cast<int16_t>(l.LineNo * 5);
+      Insert(DocKindInfoOf(kind)->lineFile, l);
+    }
+    return d.header;
   }
 };

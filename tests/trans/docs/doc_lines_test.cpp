@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builders.h"
@@ -603,23 +606,7 @@ TEST_F(DocLinesTest, DownPastTheLastRowScrollsOneLine) {
   EXPECT_EQ(After("Home Down Down Down Down Up").line.LineNo, 20);
 }
 
-TEST_F(DocLinesTest, TheRowKeysStillToComeSaySoAndWriteNothing) {
-  // On a stored line, whose item check passes before the key runs.
-  int n = 0;
-  for (const char* key : {"Alt+H"}) {
-    script_ = Script{};
-    messages_.clear();
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", 3000 + n++);
-    Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', number);
-    Run(kDocInvoice, "Home " + std::string(key) + " Enter Esc");
-    EXPECT_TRUE(Saw(0)) << key << "\n" << screen_;
-    EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10}) << key;
-    EXPECT_EQ(LinesOf(kDocInvoice, script_.header).size(), 1u) << key;
-  }
-  // On the empty row the blank item is refused first.
-  script_ = Script{};
-  messages_.clear();
+TEST_F(DocLinesTest, ShiftF6OnTheEmptyRowRefusesTheBlankItem) {
   Run(kDocInvoice, "Shift+F6 Enter Esc");
   EXPECT_TRUE(Saw(kMsgItemBlank)) << screen_;
 }
@@ -829,6 +816,138 @@ TEST_F(DocLineInsertTest, AMovePastTheHighestNumberOrAFailedUpdateMovesNothing) 
   Run(kDocInvoice, "Home Down Shift+F7 Enter Esc");
   NxFaultClear();
   EXPECT_EQ(Numbers(kDocInvoice), (std::vector<int>{5, 6, 10, 15, 20})) << screen_;
+}
+
+// Alt+H: a line of the customer's earlier invoices put in as a new line.
+class DocReorderKeyTest : public DocLineInsertTest {
+ protected:
+  void SetUp() override {
+    DocLineInsertTest::SetUp();
+    // The work file's folder is made under the temporary folder: one of the
+    // test's own, to see that nothing is left in it.
+    const char* was = std::getenv("TMPDIR");
+    tmpWas_ = was ? was : "";
+    hadTmp_ = was != nullptr;
+    tmp_ = dir_ + "/tmp";
+    std::filesystem::create_directories(tmp_);
+    setenv("TMPDIR", tmp_.c_str(), 1);
+    Insert(kProductFile, Product({.code = "P95", .price = 9.5, .cost = 4, .onHand = 50}));
+  }
+  void TearDown() override {
+    if (hadTmp_) setenv("TMPDIR", tmpWas_.c_str(), 1);
+    else unsetenv("TMPDIR");
+    DocLineInsertTest::TearDown();
+  }
+  bool NothingLeft() const { return std::filesystem::is_empty(tmp_); }
+  std::string tmp_, tmpWas_;
+  bool hadTmp_ = false;
+};
+
+TEST_F(DocReorderKeyTest, AnEmptyListLeavesTheDocumentAndNoWorkFile) {
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "3000");
+  Run(kDocInvoice, "Home Alt+H Esc Enter Esc");
+  EXPECT_NE(screen_.find("Lookup Customer Purchase History"), std::string::npos) << screen_;
+  EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10});
+  EXPECT_EQ(Numbers(kDocInvoice), std::vector<int>{5}) << screen_;
+  EXPECT_TRUE(NothingLeft());
+  // The work file failing as it is filled: an empty list, nothing left.
+  script_ = Script{};
+  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "NI", .qty = 2, .price = 5}});
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "3002");
+  ASSERT_EQ(NxFaultSet("REORDER.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  Run(kDocInvoice, "Home Alt+H F10 Esc Enter Esc");
+  NxFaultClear();
+  EXPECT_EQ(Numbers(kDocInvoice), std::vector<int>{5}) << screen_;
+  EXPECT_TRUE(NothingLeft());
+  // No folder to be had: the key does nothing.
+  script_ = Script{};
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "3001");
+  setenv("TMPDIR", (dir_ + "/none").c_str(), 1);
+  Run(kDocInvoice, "Home Alt+H Esc Enter Esc");
+  EXPECT_EQ(Numbers(kDocInvoice), std::vector<int>{5}) << screen_;
+}
+
+// Listed newest first, without deleted invoices, sales returns, other
+// customers or the invoice itself: the first row is the newest live one.
+TEST_F(DocReorderKeyTest, TheChosenLineGoesAboveAFilledRowWithItsQuantity) {
+  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "NI", .qty = 2, .price = 5}});
+  DocStoreDated(kDocInvoice, "101", "C1", 20260301, {{.item = "P1", .qty = 4, .price = 20}});
+  DocStoreDated(kDocInvoice, "102", "C1", 20260401, {{.item = "GONE", .qty = 1, .price = 1}}, 'Y');
+  DocStoreDated(kDocSalesReturn, "103", "C1", 20260501, {{.item = "BACK", .qty = 1, .price = 1}});
+  DocStoreDated(kDocInvoice, "104", "C2", 20260501, {{.item = "OTHER", .qty = 1, .price = 1}});
+  // The second row: the newer line is first, and nothing else comes before.
+  Stored(kDocInvoice, {{.item = "P12", .qty = 12, .price = 24}}, 'N', "4000");
+  Run(kDocInvoice, "Home Alt+H Down F10 F10 Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
+  ASSERT_EQ(lines.size(), 2u) << screen_;
+  EXPECT_EQ(lines[0].LineNo, 2) << "above the first line";
+  EXPECT_EQ(Trim(lines[0].ItemCode, kItemCodeSize), "NI");
+  EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 2);
+  EXPECT_DOUBLE_EQ(lines[0].UnitPrice, 5);
+  EXPECT_NEAR(lines[0].ExtendedAmount, 10, 0.005);
+  EXPECT_EQ(Trim(lines[1].ItemCode, kItemCodeSize), "P12") << "the row's own line stays";
+  EXPECT_EQ(lines[1].LineNo, 5);
+  for (const char* never : {"GONE", "BACK", "OTHER"}) EXPECT_EQ(screen_.find(never), std::string::npos) << screen_;
+  EXPECT_EQ(screen_.find("price has changed"), std::string::npos) << "same price, no question";
+  EXPECT_TRUE(NothingLeft());
+
+  // A row typed and not saved yet is saved first, in the same key press.
+  script_ = Script{};
+  Stored(kDocInvoice, {}, 'N', "4001");
+  Run(kDocInvoice, "\"P12\" Alt+H Down F10 F10 Esc");
+  std::vector<std::pair<int, std::string>> typed;
+  for (const TagBiPoDetail& l : LinesOf(kDocInvoice, script_.header))
+    typed.emplace_back(l.LineNo, Trim(l.ItemCode, kItemCodeSize));
+  EXPECT_EQ(typed, (std::vector<std::pair<int, std::string>>{{2, "NI"}, {5, "P12"}})) << screen_;
+}
+
+TEST_F(DocReorderKeyTest, ABillingCodeBringsOnlyItsCodeAndAmount) {
+  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "C FRT", .qty = 0, .price = 0, .kind = kLineCode}});
+  Stored(kDocInvoice, {}, 'N', "4100");
+  Run(kDocInvoice, "Alt+H F10 F10 Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
+  ASSERT_EQ(lines.size(), 1u) << screen_;
+  EXPECT_EQ(lines[0].LineKind, kLineCode);
+  EXPECT_EQ(Trim(lines[0].ItemCode, kItemCodeSize), "C FRT");
+  EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 0) << "the quantity is left alone";
+  EXPECT_DOUBLE_EQ(lines[0].ExtendedAmount, 25);
+  EXPECT_EQ(screen_.find("price has changed"), std::string::npos) << screen_;
+  EXPECT_TRUE(NothingLeft());
+}
+
+// Today's price 9.50 against the earlier 10.00: the user chooses.
+TEST_F(DocReorderKeyTest, OnAnInvoiceADifferentPriceTodayAsksWhichToApply) {
+  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "P95", .qty = 3, .price = 10}});
+  struct Case {
+    const char* answer;
+    double price;
+  };
+  int n = 0;
+  for (const Case& c : {Case{"Right Enter", 10}, Case{"Enter", 9.5}}) {
+    script_ = Script{};
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", 5000 + n++);
+    Stored(kDocInvoice, {}, 'N', number);
+    Run(kDocInvoice, std::string("Alt+H F10 ") + c.answer + " F10 Esc");
+    EXPECT_NE(screen_.find("This item's price has changed."), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("Current price: 9.5000"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("Previous price: 10.0000"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("Apply Previous Price"), std::string::npos) << screen_;
+    const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
+    ASSERT_EQ(lines.size(), 1u) << c.answer << "\n" << screen_;
+    EXPECT_DOUBLE_EQ(lines[0].UnitPrice, c.price) << c.answer;
+    EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 3) << c.answer;
+    EXPECT_NEAR(lines[0].ExtendedAmount, 3 * c.price, 0.005) << c.answer;
+  }
+  // A sales return keeps the earlier price without asking.
+  script_ = Script{};
+  Stored(kDocSalesReturn, {}, 'N', "5100");
+  Run(kDocSalesReturn, "Alt+H F10 F10 Esc");
+  EXPECT_EQ(screen_.find("price has changed"), std::string::npos) << screen_;
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocSalesReturn, script_.header);
+  ASSERT_EQ(lines.size(), 1u) << screen_;
+  EXPECT_DOUBLE_EQ(lines[0].UnitPrice, 10);
+  EXPECT_TRUE(NothingLeft());
 }
 
 }  // namespace doclinestest

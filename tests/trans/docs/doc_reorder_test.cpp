@@ -19,19 +19,6 @@ namespace docreordertest {
 class DocReorderTest : public DocCompany {
  protected:
   void SetUp() override { DocSetUp(); }
-  // A stored document of the kind for the customer, dated, with lines.
-  TagBiPoHeader Store(int kind, const char* number, const char* party, int32_t date,
-                      std::vector<build::DocLine> lines, char deleted = 'N') {
-    build::Document d = build::DocumentRecords({.kind = kind, .number = number, .party = party, .lines = lines});
-    d.header.docDate = date;
-    d.header.deleted = deleted;
-    Insert(DocKindInfoOf(kind)->headerFile, d.header);
-    for (TagBiPoDetail& l : d.lines) {
-      l.LineNo = static_cast<int16_t>(l.LineNo * 5);
-      Insert(DocKindInfoOf(kind)->lineFile, l);
-    }
-    return d.header;
-  }
   // The work file filled for the document self: its rows, and its folder
   // once the file has gone.
   std::vector<PurchaseHistoryRec> Filled(const TagBiPoHeader& self, int expected, std::string* folder) {
@@ -61,14 +48,15 @@ class DocReorderTest : public DocCompany {
 };
 
 TEST_F(DocReorderTest, TakesTheCustomersOtherLiveInvoicesNewestFirst) {
-  Store(kDocInvoice, "100", "C1", 20260101, {{.item = "OLD", .qty = 2, .price = 10}});
-  Store(kDocInvoice, "101", "C1", 20260301,
+  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "OLD", .qty = 2, .price = 10}});
+  DocStoreDated(kDocInvoice, "101", "C1", 20260301,
         {{.item = "NEW", .qty = 1, .price = 9.5}, {.item = "FRT", .price = 25, .kind = kLineCode},
          {.item = "", .kind = kLineDescription}});
-  Store(kDocInvoice, "102", "C1", 20260401, {{.item = "GONE", .qty = 1, .price = 1}}, 'Y');
-  Store(kDocInvoice, "103", "C2", 20260401, {{.item = "OTHER", .qty = 1, .price = 1}});
-  Store(kDocSalesReturn, "104", "C1", 20260501, {{.item = "BACK", .qty = 1, .price = 1}});
-  const TagBiPoHeader self = Store(kDocInvoice, "105", "C1", 20260601, {{.item = "SELF", .qty = 1, .price = 1}});
+  DocStoreDated(kDocInvoice, "102", "C1", 20260401, {{.item = "GONE", .qty = 1, .price = 1}}, 'Y');
+  DocStoreDated(kDocInvoice, "103", "C2", 20260401, {{.item = "OTHER", .qty = 1, .price = 1}});
+  DocStoreDated(kDocSalesReturn, "104", "C1", 20260501, {{.item = "BACK", .qty = 1, .price = 1}});
+  const TagBiPoHeader self =
+      DocStoreDated(kDocInvoice, "105", "C1", 20260601, {{.item = "SELF", .qty = 1, .price = 1}});
 
   std::string folder;
   const std::vector<PurchaseHistoryRec> rows = Filled(self, 3, &folder);
@@ -86,7 +74,8 @@ TEST_F(DocReorderTest, TakesTheCustomersOtherLiveInvoicesNewestFirst) {
 }
 
 TEST_F(DocReorderTest, ACustomerWithoutEarlierInvoicesGetsNothingAndNothingIsLeft) {
-  const TagBiPoHeader self = Store(kDocInvoice, "200", "C9", 20260601, {{.item = "SELF", .qty = 1, .price = 1}});
+  const TagBiPoHeader self =
+      DocStoreDated(kDocInvoice, "200", "C9", 20260601, {{.item = "SELF", .qty = 1, .price = 1}});
   std::string folder;
   EXPECT_TRUE(Filled(self, 0, &folder).empty());
   EXPECT_FALSE(std::filesystem::exists(folder));

@@ -304,7 +304,8 @@ NEXDB_EXPORT int16_t NxListFiles(const char* folder, char* names, int32_t size, 
 // call above works the same on such a folder; a lost connection fails the
 // call with 2 and takes back the running transaction whole, and the next
 // call connects again (locks held before are gone). Copies and moves to,
-// from and within such a folder keep positions as in a folder, each whole.
+// from and within such a folder keep positions as in a folder, each whole;
+// a copy onto a server leaves the file's supplemental keys out.
 // A supplemental key there belongs to the handle that makes it, as a
 // temporary key does: numbered above the file's keys, shown by NxStat and
 // NxKeyDef of that handle only, with the records as they stood when it was
@@ -319,6 +320,18 @@ NEXDB_EXPORT int16_t NxServerRoundTrips(const char* folder, uint64_t* trips);
 // The last failure a server gave this process, naming the server, into buf
 // (NUL-terminated, cut to size); empty when there was none.
 NEXDB_EXPORT int16_t NxServerMessage(char* buf, int32_t size);
+// Makes the database the folder's link file names, on its server, as a copy
+// of the server's company template (the empty catalogue; the database
+// "vantrel_template", or the one the environment's NX_SERVER_TEMPLATE names,
+// made on the first need), so that the company's data files can be created
+// in the folder. The service's maintenance database "postgres" takes the
+// creation. kOk too when the database is there and holds no data file. 59
+// when it holds a company's files, 30 when another program's tables: never
+// written over. 11 for a link file that says anything else, or that names
+// one of the server's own databases; 12 when the folder holds no link file;
+// 94 when the server does not let this role create databases; 2 when it
+// cannot be reached (NxServerMessage says why).
+NEXDB_EXPORT int16_t NxServerCreateCompany(const char* folder);
 
 // ---- Test seam ----------------------------------------------------------
 // The nth (from 1) write, commit or read (kind) touching file name (any letter

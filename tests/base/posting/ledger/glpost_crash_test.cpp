@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -259,6 +260,8 @@ TEST_F(PostingStress, KilledPosterLeavesNoTransactionHalfPosted) {
 // the files keep after each cut has every account in step with the
 // transactions marked posted, and what was posted before the last sync stays.
 TEST_F(PostingStress, APowerCutWhilePostingLeavesNoTransactionHalfPosted) {
+  // The cut is made of SQLite's own writes; a server keeps its files itself.
+  if (std::getenv("VANTREL_TEST_ON_SERVER")) GTEST_SKIP() << "the company is on the server";
   Write("GJ", 40, 7, 0);
   ASSERT_FALSE(HasFailure());
   CloseAll();

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/export.h"
 #include "findery/findery.h"
 
 inline constexpr int kPurchaseHistoryRowSize = 107;
@@ -22,4 +23,4 @@ int FlyVendHistory(const char* code, int16_t summaryHandle, int16_t detailHandle
 
 // The work file on handle, key 0; F10 takes the highlighted row. 1 when a
 // row was chosen (then in row, 107 bytes), else 0.
-int FlyCustPurchaseHistory(int16_t handle, void* row);
+ZORBASE_API int FlyCustPurchaseHistory(int16_t handle, void* row);

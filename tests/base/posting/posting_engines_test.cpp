@@ -1,0 +1,245 @@
+// One month of mixed work through the posting code, into a company on a
+// local folder and one on a database server: both must end with the same
+// records in every data file, in the order of every key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "cash_post_company.h"
+#include "core/filehandle.h"
+#include "nexdb/nexdb.h"
+#include "nexdb/status.h"
+#include "pgscratch.h"
+#include "records/audit_record.h"
+#include "posting/documents/doc_post.h"
+#include "posting/ledger/glpost.h"
+#include "posting/openitems/histkeeping.h"
+#include "voidcheck_files.h"
+
+namespace postingengines {
+
+using cashposttest::Number;
+using cashposttest::Trim;
+
+// A company of the cash-posting tests on the engine given, with the
+// document files beside it; the test drives SetUp and TearDown itself, so
+// that two companies stand side by side.
+class Month : public cashposttest::CashPost {
+ public:
+  using corefiles::FolderTest::Engine;
+  explicit Month(Engine engine) { engine_ = engine; }
+  void TestBody() override {}
+  void SetUp() override {
+    CashPost::SetUp();
+    if (HasFatalFailure()) return;
+    AuditTrail();
+    // Documents write their GL transactions as they are saved.
+    Ledger(true);
+    Create({kProductFile, kSalesPersonFile, kTermsFile, kJournalFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile,
+            kDocReceivingHeaderFile, kDocReceivingLineFile});
+    build::PutProduct({.code = "P1", .price = 40, .cost = 25, .onHand = 100});
+    build::PutProduct({.code = "P2", .price = 15, .cost = 9, .onHand = 100});
+    Party(kCustomerFile, "C3", "1200");
+    Party(kVendorFile, "V3", "2000");
+    // The items the cash helpers write come after the documents' own.
+    lastItemId_ = 1000;
+  }
+  void TearDown() override { CashPost::TearDown(); }
+  const std::string& Folder() const { return dir_; }
+
+  // The month: invoices and vendor bills saved as the document screens save
+  // them, receipts and checks against their items through the cash posting
+  // run, journal entries posted singly and by the month-end batch, and a
+  // check voided.
+  void Work() {
+    HistOpen(kHistKindBilling);
+    const int32_t inv1 =
+        SaveDocument({.number = "1001",
+                      .party = "C1",
+                      .date = 20240304,
+                      .lines = {{.item = "P1", .qty = 3, .price = 40}, {.item = "P2", .qty = 2, .price = 15}}});
+    const int32_t inv2 = SaveDocument({.number = "1002", .party = "C3", .date = 20240311,
+                                       .lines = {{.item = "P1", .qty = 5, .price = 40}}});
+    SaveDocument(
+        {.number = "1003", .party = "C1", .date = 20240322, .lines = {{.item = "P2", .qty = 10, .price = 15}}});
+    HistClose();
+    HistOpen(kHistKindPurchasing);
+    const int32_t bill1 = SaveDocument({.kind = kDocReceiving, .number = "R501", .party = "V3", .date = 20240305,
+                                        .lines = {{.item = "P1", .qty = 20, .price = 25}}});
+    const int32_t bill2 = SaveDocument({.kind = kDocReceiving, .number = "R502", .party = "V2", .date = 20240312,
+                                        .lines = {{.item = "P2", .qty = 30, .price = 9}}});
+    HistClose();
+    if (HasFatalFailure()) return;
+
+    // Receipts: one invoice paid whole, one in part; checks: a bill with its
+    // discount, and one by hand (voided below).
+    const int32_t pay1 = OpenItem(kOIFileReceivables, "C1", "1001", kOITypePayment, 150);
+    TagCashHeader r1 = Receipt("1", "C1", 150, 0);
+    Put(r1, {Apply(r1, pay1, 150, 0)}, 20240318);
+    const int32_t pay2 = OpenItem(kOIFileReceivables, "C3", "1002", kOITypePayment, 120);
+    TagCashHeader r2 = Receipt("2", "C3", 120, 0, "Beta Inc", "2207");
+    Put(r2, {Apply(r2, pay2, 120, 0)}, 20240320);
+    const int32_t pay3 = OpenItem(kOIFilePayables, "V3", "R501", kOITypePayment, 490, 10);
+    TagCashHeader c1 = Payment("3", "V3", 490, 10, kCashModeManual);
+    Put(c1, {Apply(c1, pay3, 490, 10)}, 20240325);
+    const int32_t pay4 = OpenItem(kOIFilePayables, "V2", "R502", kOITypePayment, 270);
+    TagCashHeader c2 = Payment("4", "V2", 270, 0, kCashModeManual);
+    std::strcpy(c2.checkNumber, "1045");
+    Put(c2, {Apply(c2, pay4, 270, 0)}, 20240326);
+    EXPECT_GT(inv1 * inv2 * bill1 * bill2, 0) << "every document has its item";
+    ASSERT_EQ(RunPost(), 0) << recorder_.All();
+
+    // Journal entries: one posted at once, the others (an accrual reversed
+    // on the first of April among them) with the documents' transactions by
+    // the batch form, as month-end posting runs it. Their numbers stay clear
+    // of those the journal hands the reversing entry.
+    build::PutGLEntry({.number = "101", .date = 20240329,
+                       .lines = {{"6000", kGLSideDebit, 250}, {"2000", kGLSideCredit, 250}}});
+    build::PutGLEntry({.number = "102", .date = 20240331,
+                       .lines = {{"6100", kGLSideDebit, 80.5}, {"1300", kGLSideDebit, 19.5},
+                                 {"1010", kGLSideCredit, 100}}});
+    build::GLEntryRecords accrual = build::GLEntryRecordsOf(
+        {.number = "103", .date = 20240331, .lines = {{"6000", kGLSideDebit, 75}, {"2010", kGLSideCredit, 75}}});
+    accrual.header.reversingFlag = 'Y';
+    Insert(kGLHeaderFile, accrual.header);
+    for (const TagLedgerDetail& l : accrual.lines) Insert(kGLLineFile, l);
+    company::OpenedFiles gl({kGLHeaderFile, kGLLineFile, kAcctFile, kJournalFile});
+    std::vector<TagGLHeader> open;
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+      if (g.postedFlag != 'Y') open.push_back(g);
+    ASSERT_EQ(open.size(), 8u) << "five documents and three entries";
+    auto entry =
+        std::find_if(open.begin(), open.end(), [](const TagGLHeader& g) { return Trim(g.journalCode) == "GJ"; });
+    ASSERT_NE(entry, open.end());
+    TagGLHeader first = *entry;
+    open.erase(entry);
+    EXPECT_EQ(PostGLTransaction(gl[0], gl[1], gl[2], gl[3], &first), 1) << recorder_.All();
+    EXPECT_EQ(PostGLTransaction(gl[0], gl[1], gl[2], gl[3], open.data(), static_cast<int32_t>(open.size()), nullptr),
+              static_cast<int>(open.size()))
+        << recorder_.All();
+    gl.Close();
+
+    // The hand check to V2 is voided in April.
+    TagCheckRegister check{};
+    for (const TagCheckRegister& e : All<TagCheckRegister>(kCheckRegFile))
+      if (Trim(e.tranReference, sizeof e.tranReference) == Number("4") && e.sourceLetter == 'H') check = e;
+    ASSERT_EQ(voidtest::VoidFiles().Void(check), kVoidDone);
+
+    int reversals = 0;
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) {
+      EXPECT_EQ(g.postedFlag, 'Y') << g.journalCode << g.transNumber;
+      reversals += Trim(g.journalCode) == "GJ" && g.transDate == 20240401;
+    }
+    EXPECT_EQ(reversals, 1) << "the accrual's reversing entry";
+    EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+  }
+
+ private:
+  // Saves the document as its screen does: its open item and header in one
+  // transaction, then its GL transaction. Returns the item's number.
+  int32_t SaveDocument(const build::Doc& doc) {
+    build::Document d = build::PutDocument(doc);
+    company::OpenedFiles f({build::DocHeaderFile(doc.kind),
+                            doc.kind == kDocReceiving ? kOIFilePayables : kOIFileReceivables,
+                            doc.kind == kDocReceiving ? kVendorFile : kCustomerFile, kSalesPersonFile, kFileGnrl,
+                            kTermsFile});
+    NxSetDefaults(f[1], kOIKeyRecordId, -1);
+    PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
+    DocPostScope scope;
+    scope.kind = doc.kind;
+    scope.header = f[0];
+    scope.openItems = f[1];
+    scope.parties = f[2];
+    scope.salesPeople = f[3];
+    scope.gnrl = f[4];
+    scope.terms = f[5];
+    scope.periods = &periods;
+    TagBiPoHeader h = d.header;
+    TagOpenInvoice item{};
+    EXPECT_EQ(NxBegin(), 0);
+    EXPECT_EQ(DocOpenItemsPost(scope, &h, &item), 0) << doc.number;
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &h, kBiPoHeaderKeySize);
+    TagBiPoHeader stored{};
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, f[0], key, &stored, sizeof stored), 0) << doc.number;
+    EXPECT_EQ(NxWrite(nx::kOpUpdate, f[0], nullptr, &h, sizeof h), 0) << doc.number;
+    EXPECT_EQ(NxEnd(), 0) << doc.number;
+    f.Close();
+    DocRegisterLedgerPost(doc.kind, &h);
+    return h.openItemId;
+  }
+};
+
+// Every record of the file, in the order of each of its keys in turn. The
+// machine's clock stamps audit entries: the two months may fall in
+// different minutes, so their date and time are left out.
+std::vector<std::string> Records(const std::string& path) {
+  const bool audit = path.find("/ZORAULG.") != std::string::npos;
+  std::vector<std::string> out;
+  int16_t h = 0;
+  EXPECT_EQ(NxOpen(&h, path.c_str(), nx::kModeNormal), 0) << path;
+  if (h == 0) return out;
+  std::vector<char> record(65536);
+  for (int16_t keyPath = 0;; ++keyPath) {
+    if (NxSetDefaults(h, keyPath, -1) != 0) break;
+    char key[nx::kMaxKeyLength] = {};
+    int16_t st = NxRead(nx::kOpGetFirst, h, key, record.data(), static_cast<int32_t>(record.size()));
+    if (st == nx::kInvalidKeyNumber) break;
+    out.push_back("key " + std::to_string(keyPath));
+    for (; st == 0; st = NxRead(nx::kOpGetNext, h, key, record.data(), static_cast<int32_t>(record.size()))) {
+      if (audit) {
+        AuditEntry* entry = reinterpret_cast<AuditEntry*>(record.data());
+        entry->date = entry->time = 0;
+        std::memset(entry->timeText, 0, sizeof entry->timeText);
+      }
+      out.emplace_back(record.data(), static_cast<size_t>(NxLastLength(h)));
+    }
+    EXPECT_EQ(st, nx::kEndOfFile) << path << " key " << keyPath;
+  }
+  NxClose(h);
+  return out;
+}
+
+std::vector<std::string> FileNames(const std::string& folder) {
+  std::vector<char> names(65536);
+  int32_t count = 0;
+  EXPECT_EQ(NxListFiles(folder.c_str(), names.data(), static_cast<int32_t>(names.size()), &count), 0) << folder;
+  std::vector<std::string> out;
+  for (const char* p = names.data(); count-- > 0; p += std::strlen(p) + 1) out.emplace_back(p);
+  return out;
+}
+
+TEST(PostingEngines, AMonthOfMixedWorkLeavesTheSameRecordsOnBothEngines) {
+  std::string why;
+  ASSERT_TRUE(pgtest::Ready(&why)) << why;
+  // Each made when its turn comes: its screen recorder takes the boxes
+  // from then on.
+  Month local(Month::Engine::kLocal);
+  local.SetUp();
+  if (!::testing::Test::HasFatalFailure()) local.Work();
+  Month server(Month::Engine::kServer);
+  server.SetUp();
+  if (!::testing::Test::HasFatalFailure()) server.Work();
+  if (!::testing::Test::HasFatalFailure()) {
+    EXPECT_TRUE(corefiles::Reports().empty()) << corefiles::Reports().front().path;
+    uint64_t trips = 0;
+    NxServerRoundTrips(server.Folder().c_str(), &trips);
+    EXPECT_GT(trips, 0u) << "the second company is on the server";
+    const std::vector<std::string> files = FileNames(local.Folder());
+    EXPECT_EQ(files, FileNames(server.Folder()));
+    for (const std::string& name : files) {
+      const std::vector<std::string> a = Records(local.Folder() + "/" + name);
+      const std::vector<std::string> b = Records(server.Folder() + "/" + name);
+      ASSERT_EQ(a.size(), b.size()) << name;
+      for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << name << ", record " << i << " of its walk";
+    }
+  }
+  server.TearDown();
+  local.TearDown();
+}
+
+}  // namespace postingengines
