@@ -75,6 +75,8 @@ sqlite3_stmt* UpdateStatement(File* f, const std::string& mask);
 std::string TableOf(int64_t id);
 std::string KeyIndexSql(const std::string& table, const KeyDef& k);
 std::string CreateTableSql(const std::string& table, const Meta& m);
+// The catalog entry of a new data file (kFileExists when the name is taken).
+int16_t InsertCatalog(Folder* fo, const std::string& name, const Meta& m);
 
 void ResetCursors(Folder* fo);
 void EndRead(Folder* fo);

@@ -27,6 +27,8 @@ int16_t ExecStatus(sqlite3* db, const std::string& sql) {
   return MapSqlite(rc);
 }
 
+}  // namespace
+
 int16_t InsertCatalog(Folder* fo, const std::string& name, const Meta& m) {
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(fo->db, "INSERT INTO nx_files(name, spec, keys, acs, nextcol, gen) VALUES(?1,?2,?3,?4,?5,0)",
@@ -49,6 +51,8 @@ int16_t InsertCatalog(Folder* fo, const std::string& name, const Meta& m) {
   if ((rc & 0xff) == SQLITE_CONSTRAINT) return kFileExists;
   return MapSqlite(rc);
 }
+
+namespace {
 
 // The open-mode byte of the file in the folder's lock file: shared by every
 // opener, exclusive while a handle of this process has the file in exclusive mode.

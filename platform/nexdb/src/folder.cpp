@@ -18,7 +18,6 @@
 #include "file.h"
 #include "ops.h"
 #include "server.h"
-#include "server_create.h"
 
 using namespace nx;
 using namespace nx::detail;
@@ -686,7 +685,7 @@ int16_t NxDelete(const char* path) {
 }
 
 int16_t NxCopy(const char* from, const char* to, int16_t overwrite) {
-  if (ServerPath(from) || ServerPath(to)) return CopyAcrossEngines(from, to, overwrite);
+  if (ServerPath(from) || ServerPath(to)) return ServerCopy(from, to, overwrite);
   Lock lock(G().mu);
   Sweep();
   Folder *src = nullptr, *dst = nullptr;

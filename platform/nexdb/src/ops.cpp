@@ -825,7 +825,7 @@ int16_t ChangeKeys(File* f, Fn&& fn) {
 }  // namespace
 
 int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
-  if (ServerHandle(handle)) return kInvalidOperation;  // not kept on a server yet
+  if (ServerHandle(handle)) return ServerSupIndexCreate(handle, specLength, keySpecs, keyNumber);
   Lock lock(G().mu);
   Sweep();
   if (keyNumber) *keyNumber = -1;
@@ -888,7 +888,7 @@ int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpec
 }
 
 int16_t NxSupIndexDrop(int16_t handle) {
-  if (ServerHandle(handle)) return kInvalidOperation;
+  if (ServerHandle(handle)) return ServerSupIndexDrop(handle);
   Lock lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);
@@ -974,7 +974,7 @@ void DropTempKey(Handle* h) {
 }  // namespace nx::detail
 
 int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
-  if (ServerHandle(handle)) return kInvalidOperation;  // not kept on a server yet
+  if (ServerHandle(handle)) return ServerTempIndexCreate(handle, specLength, keySpecs, keyNumber);
   Lock lock(G().mu);
   Sweep();
   if (keyNumber) *keyNumber = -1;
@@ -1037,7 +1037,7 @@ int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpe
 }
 
 int16_t NxTempIndexDrop(int16_t handle) {
-  if (ServerHandle(handle)) return kInvalidOperation;
+  if (ServerHandle(handle)) return ServerTempIndexDrop(handle);
   Lock lock(G().mu);
   Sweep();
   Handle* h = GetHandle(handle);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -105,16 +106,19 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// The generated names of catalogue entry id's table and position sequence.
+std::string TableName(int64_t id) { return "nx." + Quoted("f_" + std::to_string(id)); }
+std::string SequenceName(int64_t id) { return "nx." + Quoted("f_" + std::to_string(id) + "_pos"); }
+
 class PgStore;
 
 class PgTable final : public Table {
  public:
   PgTable(PgStore* st, int64_t id, std::string name, Meta meta)
       : st_(st), id_(id), name_(std::move(name)), meta_(std::move(meta)) {
-    table_ = "nx." + Quoted("f_" + std::to_string(id_));
-    seq_ = "nx." + Quoted("f_" + std::to_string(id_) + "_pos");
-    cols_ = "pos, ver, data";
-    for (const KeyDef& k : meta_.keys) cols_ += ", k" + std::to_string(k.col) + ", s" + std::to_string(k.col);
+    table_ = TableName(id_);
+    seq_ = SequenceName(id_);
+    cols_ = RecordColumns(meta_);
   }
   const Meta& meta() const override { return meta_; }
   const std::string& name() const override { return name_; }
@@ -131,6 +135,11 @@ class PgTable final : public Table {
   int16_t Count(int64_t* n) override;
   int16_t DistinctCount(int path, int64_t* n) override;
   int16_t MaxKey(int path, std::vector<uint8_t>* k) override;
+  int16_t ReadSome(const std::vector<int64_t>& pos, std::vector<StoredRow>* out) override;
+  int16_t ScanBytes(int from, int len, std::vector<std::pair<int64_t, std::vector<uint8_t>>>* out) override;
+  const std::string& table() const { return table_; }
+  const std::string& sequence() const { return seq_; }
+  const std::string& columns() const { return cols_; }
 
  private:
   void Parse(const PGresult* r, int row, StoredRow* out) const {
@@ -170,6 +179,9 @@ class PgStore final : public Store {
   int16_t Create(const std::string& name, const Meta& meta, bool overwrite) override;
   int16_t Drop(const std::string& name) override;
   int16_t Rename(const std::string& from, const std::string& to) override;
+  int16_t Copy(const std::string& from, const std::string& to, bool overwrite) override;
+  int16_t Export(const std::string& name, const RowSink& sink, int64_t* top) override;
+  int16_t Import(const std::string& name, const Meta& meta, bool overwrite, const RowSource& source) override;
   int16_t Exists(const std::string& name) override;
   int16_t List(std::vector<std::string>* names) override;
   int16_t Size(const std::string& name, int64_t* bytes, int64_t* records) override;
@@ -191,6 +203,7 @@ class PgStore final : public Store {
   void UnlockOpenMode(Table* t) override;
   int16_t Verify(const std::string& name) override;
   int16_t VerifyIn(const std::string& name);
+  int16_t InSnapshot(const std::function<int16_t()>& fn);
   uint64_t Epoch() const override { return epoch_; }
   uint64_t RoundTrips() const override { return trips_; }
   std::string LastError() const override { return error_; }
@@ -204,6 +217,18 @@ class PgStore final : public Store {
   int16_t Failure(const char* what, const PGresult* r);
   int16_t EnsureSchema();
   int16_t Lookup(const std::string& name, int64_t* id, std::string* stored, Results* keep, const PGresult** row);
+  // Where a new file name goes: *old receives the file it replaces (0: none);
+  // 59 when one is there and overwrite is not asked.
+  int16_t Target(const std::string& name, bool overwrite, int64_t* old);
+  // A write of a whole file: its own transaction with a synced commit, or
+  // the user transaction's part.
+  int16_t BeginWhole();
+  int16_t EndWhole(int16_t s);
+  // Removes catalogue entry id in the running transaction; 85 while another
+  // station has the file open.
+  int16_t DropIn(int64_t id);
+  // Makes the catalogue entry and the table of a new file; *id receives it.
+  int16_t MakeIn(const std::string& name, const Meta& meta, int64_t* id);
 
   ServerLink link_;
   PGconn* conn_ = nullptr;
@@ -260,7 +285,10 @@ int16_t PgStore::Connect() {
   }
   // Only the service and the database come from the link file, each as its
   // own parameter (never parsed as a connection string). A station whose
-  // machine dies loses its locks when the keepalives give up on it.
+  // machine dies loses its locks when the keepalives give up on it. They are
+  // TCP's: over a Unix socket the client library ignores them, and needs
+  // none, for the station is then on the server's own machine and the kernel
+  // ends the session the moment the station's process goes.
   const char* keys[] = {"service", "dbname", "application_name", "keepalives", "keepalives_idle",
                         "keepalives_interval", "keepalives_count", nullptr};
   const char* vals[] = {link_.service.c_str(), link_.dbname.c_str(), "vantrel", "1", "30", "10", "3", nullptr};
@@ -500,6 +528,28 @@ void PgStore::UnlockOpenMode(Table* t) {
       &r, false);
 }
 
+// The record table of catalogue entry id with its key indexes.
+std::vector<Stmt> TableDdl(int64_t id, const Meta& meta) {
+  std::string t = TableName(id);
+  std::string seq = Quoted("f_" + std::to_string(id) + "_pos");
+  std::string sql = "CREATE TABLE " + t + "(pos bigint GENERATED BY DEFAULT AS IDENTITY (SEQUENCE NAME nx." + seq +
+                    " MINVALUE 1 MAXVALUE 4294967295 NO CYCLE) PRIMARY KEY, ver bigint NOT NULL, data bytea NOT NULL";
+  for (const KeyDef& k : meta.keys) {
+    std::string c = std::to_string(k.col);
+    sql += ", k" + c + " bytea NOT NULL, s" + c + " bigint NOT NULL";
+  }
+  sql += ") WITH (fillfactor = 90)";
+  std::vector<Stmt> ddl{{sql, {}}};
+  for (const KeyDef& k : meta.keys) {
+    std::string c = std::to_string(k.col);
+    std::string ix = Quoted("f_" + std::to_string(id) + "_k" + c);
+    ddl.push_back({k.duplicates ? "CREATE INDEX " + ix + " ON " + t + " (k" + c + ", s" + c + ")"
+                                : "CREATE UNIQUE INDEX " + ix + " ON " + t + " (k" + c + ")",
+                   {}});
+  }
+  return ddl;
+}
+
 constexpr char kSchemaSql[] =
     "CREATE SCHEMA nx;"
     "CREATE TABLE nx.format(version int NOT NULL);"
@@ -608,55 +658,174 @@ int16_t PgStore::Open(const std::string& name, std::unique_ptr<Table>* out) {
   return kOk;
 }
 
-int16_t PgStore::Create(const std::string& name, const Meta& meta, bool overwrite) {
+int16_t PgStore::Target(const std::string& name, bool overwrite, int64_t* old) {
   int16_t s = EnsureSchema();
+  Results r;
+  if (s == kOk) s = Lookup(name, old, nullptr, &r, nullptr);
   if (s != kOk) return s;
+  return *old != 0 && !overwrite ? kFileExists : kOk;
+}
+
+int16_t PgStore::Create(const std::string& name, const Meta& meta, bool overwrite) {
   int64_t old = 0;
   Results r;
-  s = Lookup(name, &old, nullptr, &r, nullptr);
+  int16_t s = Target(name, overwrite, &old);
   if (s != kOk) return s;
-  if (old != 0 && !overwrite) return kFileExists;
   if (old != 0) {
     s = Drop(name);  // refused while the old file is open anywhere
     if (s != kOk) return s;
   }
-  std::vector<Stmt> sts;
-  std::vector<uint8_t> keys = SerializeKeys(meta.keys);
-  Stmt ins{"INSERT INTO nx.files(name, uname, spec, keys, acs, nextcol) VALUES ($1::text, $2::text, $3::bytea, "
-           "$4::bytea, NULLIF($5::bytea, ''::bytea), $6::int4) RETURNING id",
-           {name, Upper(name), Bytes(reinterpret_cast<const uint8_t*>(&meta.spec), sizeof meta.spec), Bytes(keys),
-            Bytes(meta.acs), Int4(meta.nextCol)}};
-  sts.push_back(ins);
   bool own = !want_;
-  if (own) {
-    sts.insert(sts.begin(), Stmt{"BEGIN", {}});
-    sts.insert(sts.begin() + 1, Stmt{"SELECT pg_advisory_xact_lock(0, 0)", {}});
-  }
-  s = Run(sts, &r, !own);
-  if (s != kOk) return s;
-  int64_t id = GetInt8(r.r.back(), 0, 0);
-  std::string t = "nx." + Quoted("f_" + std::to_string(id));
-  std::string seq = Quoted("f_" + std::to_string(id) + "_pos");
-  std::string sql = "CREATE TABLE " + t + "(pos bigint GENERATED BY DEFAULT AS IDENTITY (SEQUENCE NAME nx." + seq +
-                    " MINVALUE 1 MAXVALUE 4294967295 NO CYCLE) PRIMARY KEY, ver bigint NOT NULL, data bytea NOT NULL";
-  for (const KeyDef& k : meta.keys) {
-    std::string c = std::to_string(k.col);
-    sql += ", k" + c + " bytea NOT NULL, s" + c + " bigint NOT NULL";
-  }
-  sql += ") WITH (fillfactor = 90)";
-  std::vector<Stmt> ddl{{sql, {}}};
-  for (const KeyDef& k : meta.keys) {
-    std::string c = std::to_string(k.col);
-    std::string ix = Quoted("f_" + std::to_string(id) + "_k" + c);
-    ddl.push_back({k.duplicates ? "CREATE INDEX " + ix + " ON " + t + " (k" + c + ", s" + c + ")"
-                                : "CREATE UNIQUE INDEX " + ix + " ON " + t + " (k" + c + ")",
-                   {}});
-  }
-  if (own) ddl.push_back({"COMMIT", {}});
-  s = Run(ddl, &r, false);
+  if (own && (s = Run({{"BEGIN", {}}, {"SELECT pg_advisory_xact_lock(0, 0)", {}}}, &r, false)) != kOk) return s;
+  int64_t id = 0;
+  s = MakeIn(name, meta, &id);
+  if (own && s == kOk) s = Run({{"COMMIT", {}}}, &r, false);
   if (s != kOk && own && conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
     PQclear(PQexec(conn_, "ROLLBACK"));
   return s;
+}
+
+int16_t PgStore::MakeIn(const std::string& name, const Meta& meta, int64_t* id) {
+  std::vector<uint8_t> keys = SerializeKeys(meta.keys);
+  Results r;
+  int16_t s = Run({{"INSERT INTO nx.files(name, uname, spec, keys, acs, nextcol) VALUES ($1::text, $2::text, "
+                    "$3::bytea, $4::bytea, NULLIF($5::bytea, ''::bytea), $6::int4) RETURNING id",
+                    {name, Upper(name), Bytes(reinterpret_cast<const uint8_t*>(&meta.spec), sizeof meta.spec),
+                     Bytes(keys), Bytes(meta.acs), Int4(meta.nextCol)}}},
+                  &r, want_);
+  if (s != kOk) return s;
+  *id = GetInt8(r[0], 0, 0);
+  return Run(TableDdl(*id, meta), &r, want_);
+}
+
+int16_t PgStore::BeginWhole() {
+  Results r;
+  if (want_) return Run({{"SET LOCAL synchronous_commit = on", {}}}, &r, true);
+  return Run({{"BEGIN", {}}, {"SELECT pg_advisory_xact_lock(0, 0)", {}}, {"SET LOCAL synchronous_commit = on", {}}},
+             &r, false);
+}
+
+int16_t PgStore::EndWhole(int16_t s) {
+  if (want_) return s;
+  Results r;
+  if (s == kOk) return Run({{"COMMIT", {}}}, &r, false);
+  if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    PQclear(PQexec(conn_, "ROLLBACK"));
+    ++trips_;
+  }
+  return s;
+}
+
+int16_t PgStore::DropIn(int64_t id) {
+  Results r;
+  int16_t s = Run({{"SELECT nx.drop_lock($1::int4, " + std::to_string(kSessionEndMs) + ")", {Int4(int32_t(id))}}},
+                  &r, want_);
+  if (s != kOk) return s;
+  if (!GetBool(r[0], 0, 0)) return kFileLocked;
+  return Run({{"DROP TABLE " + TableName(id), {}}, {"DELETE FROM nx.files WHERE id = $1::int8", {Int8(id)}}}, &r,
+             want_);
+}
+
+int16_t PgStore::Copy(const std::string& from, const std::string& to, bool overwrite) {
+  std::unique_ptr<Table> src;
+  int16_t s = Open(from, &src);
+  if (s != kOk) return s;
+  auto* ps = static_cast<PgTable*>(src.get());
+  int64_t old = 0;
+  Results r;
+  s = Lookup(to, &old, nullptr, &r, nullptr);
+  if (s != kOk) return s;
+  if (old == ps->id() || (old != 0 && !overwrite)) return kFileExists;
+  if ((s = BeginWhole()) != kOk) return s;
+  int64_t id = 0;
+  if (old != 0) s = DropIn(old);
+  if (s == kOk) s = MakeIn(to, ps->meta(), &id);
+  if (s == kOk) {
+    // One statement reads the source: one state of it, whatever others write.
+    const std::string& cols = ps->columns();
+    std::string t = TableName(id);
+    s = Run({{"INSERT INTO " + t + " (" + cols + ") SELECT " + cols + " FROM " + ps->table(), {}},
+             {"SELECT setval('" + SequenceName(id) + "', v) FROM (SELECT greatest((SELECT CASE WHEN is_called THEN "
+              "last_value ELSE 0 END FROM " + ps->sequence() + "), (SELECT max(pos) FROM " + t + ")) AS v) x WHERE v > 0",
+              {}},
+             {"UPDATE nx.files SET nrec = (SELECT count(*) FROM " + t + ") WHERE id = $1::int8", {Int8(id)}}},
+            &r, want_);
+  }
+  return EndWhole(s);
+}
+
+int16_t PgStore::Export(const std::string& name, const RowSink& sink, int64_t* top) {
+  *top = 0;
+  return InSnapshot([&]() -> int16_t {
+    std::unique_ptr<Table> t;
+    int16_t s = Open(name, &t);
+    if (s != kOk) return s;
+    auto* pt = static_cast<PgTable*>(t.get());
+    ReadBound b;  // by position, after 0
+    std::vector<StoredRow> rows;
+    for (bool end = false; !end;) {
+      if ((s = pt->Read(b, 512, &rows, &end)) != kOk) return s;
+      if (rows.empty()) break;
+      if ((s = sink(rows)) != kOk) return s;
+      b.s = rows.back().pos;
+    }
+    Results r;
+    s = Run({{"SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM " + pt->sequence(), {}}}, &r, false);
+    if (s == kOk) *top = GetInt8(r[0], 0, 0);
+    return s;
+  });
+}
+
+int16_t PgStore::Import(const std::string& name, const Meta& meta, bool overwrite, const RowSource& source) {
+  int64_t old = 0;
+  Results r;
+  int16_t s = Target(name, overwrite, &old);
+  if (s != kOk || (s = BeginWhole()) != kOk) return s;
+  int64_t id = 0, rows = 0, top = 0, highest = 0;
+  if (old != 0) s = DropIn(old);
+  if (s == kOk) s = MakeIn(name, meta, &id);
+  if (s == kOk) {
+    const std::string head = "INSERT INTO " + TableName(id) + " (" + RecordColumns(meta) + ") VALUES ";
+    const size_t perRow = 3 + 2 * meta.keys.size();
+    const size_t perStatement = std::max<size_t>(1, std::min<size_t>(256, 60000 / perRow));
+    s = source(
+        [&](const std::vector<StoredRow>& page) -> int16_t {
+          for (size_t at = 0; at < page.size(); at += perStatement) {
+            Stmt st{head, {}};
+            for (size_t i = at; i < std::min(page.size(), at + perStatement); ++i) {
+              const StoredRow& row = page[i];
+              if (row.keys.size() != meta.keys.size() || row.seqs.size() != meta.keys.size()) return kFileDamaged;
+              std::string marks;
+              auto mark = [&](std::string v, const char* type) {
+                st.params.push_back(std::move(v));
+                marks += (marks.empty() ? "$" : ", $") + std::to_string(st.params.size()) + type;
+              };
+              mark(Int8(row.pos), "::int8");
+              mark(Int8(row.ver), "::int8");
+              mark(Bytes(row.data), "::bytea");
+              for (size_t k = 0; k < row.keys.size(); ++k) {
+                mark(Bytes(row.keys[k]), "::bytea");
+                mark(Int8(row.seqs[k]), "::int8");
+              }
+              st.sql += (i > at ? ", (" : "(") + marks + ")";
+              highest = std::max(highest, row.pos);
+              ++rows;
+            }
+            Results w;
+            if (int16_t e = Run({st}, &w, want_)) return e;
+          }
+          return kOk;
+        },
+        &top);
+  }
+  if (s == kOk) {
+    std::vector<Stmt> sts{{"UPDATE nx.files SET nrec = $1::int8 WHERE id = $2::int8", {Int8(rows), Int8(id)}}};
+    // Positions go on from where the source's stood, never given twice.
+    if (std::max(top, highest) > 0)
+      sts.push_back({"SELECT setval('" + SequenceName(id) + "', $1::int8)", {Int8(std::max(top, highest))}});
+    s = Run(sts, &r, want_);
+  }
+  return EndWhole(s);
 }
 
 int16_t PgStore::Drop(const std::string& name) {
@@ -741,15 +910,19 @@ int16_t PgStore::Size(const std::string& name, int64_t* bytes, int64_t* records)
 }
 
 int16_t PgStore::Verify(const std::string& name) {
-  // One snapshot for the records and their count, whatever others commit
-  // meanwhile (outside a transaction of this process's own).
+  return InSnapshot([&] { return VerifyIn(name); });
+}
+
+int16_t PgStore::InSnapshot(const std::function<int16_t()>& fn) {
+  // One snapshot for every read of fn, whatever others commit meanwhile
+  // (outside a transaction of this process's own).
   bool own = !want_;
   Results r;
   if (own) {
     int16_t s = Run({{"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}}}, &r, false);
     if (s != kOk) return s;
   }
-  int16_t s = VerifyIn(name);
+  int16_t s = fn();
   if (own && conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
     PQclear(PQexec(conn_, "COMMIT"));
     ++trips_;
@@ -977,6 +1150,36 @@ int16_t PgTable::MaxKey(int path, std::vector<uint8_t>* k) {
                        &r, false);
   if (s != kOk) return s;
   if (PQntuples(r[0]) == 1) *k = GetBytes(r[0], 0, 0);
+  return kOk;
+}
+
+int16_t PgTable::ReadSome(const std::vector<int64_t>& pos, std::vector<StoredRow>* out) {
+  out->clear();
+  if (pos.empty()) return kOk;
+  Stmt st{"", {}};
+  std::string in;
+  for (int64_t p : pos) {
+    st.params.push_back(Int8(p));
+    in += (in.empty() ? "$" : ", $") + std::to_string(st.params.size()) + "::int8";
+  }
+  st.sql = "SELECT " + cols_ + " FROM " + table_ + " WHERE pos IN (" + in + ")";
+  Results r;
+  int16_t s = st_->Run({st}, &r, false);
+  if (s != kOk) return s;
+  out->resize(size_t(PQntuples(r[0])));
+  for (size_t i = 0; i < out->size(); ++i) Parse(r[0], int(i), &(*out)[i]);
+  return kOk;
+}
+
+int16_t PgTable::ScanBytes(int from, int len, std::vector<std::pair<int64_t, std::vector<uint8_t>>>* out) {
+  out->clear();
+  Results r;
+  int16_t s = st_->Run(
+      {{"SELECT pos, substring(data from $1::int4 for $2::int4) FROM " + table_, {Int4(from), Int4(len)}}}, &r, false);
+  if (s != kOk) return s;
+  int n = PQntuples(r[0]);
+  out->reserve(size_t(n));
+  for (int i = 0; i < n; ++i) out->emplace_back(GetInt8(r[0], i, 0), GetBytes(r[0], i, 1));
   return kOk;
 }
 

@@ -26,11 +26,20 @@ int32_t ServerRecordCount(int16_t handle);
 int32_t ServerLastLength(int16_t handle);
 int16_t ServerStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength);
 int16_t ServerKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments);
+// Supplemental and temporary keys belong to the handle that makes them.
+int16_t ServerSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber);
+int16_t ServerSupIndexDrop(int16_t handle);
+int16_t ServerTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber);
+int16_t ServerTempIndexDrop(int16_t handle);
 
 int16_t ServerCreate(const char* path, const struct Meta& meta, bool overwrite);
 int16_t ServerExists(const char* path);
 int16_t ServerDelete(const char* path);
+// A rename within a server folder, or a move between any two folders when
+// either is on a server.
 int16_t ServerRename(const char* from, const char* to);
+// A copy when either folder is on a server.
+int16_t ServerCopy(const char* from, const char* to, int16_t overwrite);
 int16_t ServerFileSize(const char* path, int64_t* bytes, int32_t* records);
 int16_t ServerListFiles(const char* folder, char* names, int32_t size, int32_t* count);
 int16_t ServerVerify(const char* path);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,34 @@ namespace {
 constexpr int kFirstBatch = 8;
 constexpr int kMaxBatchRows = 256;
 constexpr int kMaxBatchBytes = 128 * 1024;
+
+// A key of one handle alone (NxSupIndexCreate, NxTempIndexCreate): its
+// entries are made here from every record's bytes by the same encoding as the
+// file's own keys, and kept by this process, so no other handle or station
+// sees it, nothing is built or locked on the server, and nothing of it
+// outlasts the handle. It holds the records as of its making; the writes of
+// this process follow it, those of other stations show as deletions only.
+// Reads along it fetch the records by position, in batches.
+constexpr int kOwnPath = 10000;  // the read path of a handle's own key: this + its number
+
+using Entry = std::pair<std::vector<uint8_t>, int64_t>;  // encoded key, sequence
+
+struct OwnKey {
+  KeyDef def;
+  std::vector<uint8_t> acs;  // the collating sequence it names when the file has none
+  bool temp = false;
+  int level = -1;  // savepoint depth of the user transaction that made it; -1: made outside one
+  std::map<Entry, int64_t> order;          // -> position
+  std::unordered_map<int64_t, Entry> at;   // position ->
+  // What an entry was before each change in the running user transaction.
+  struct Undo {
+    int level;
+    int64_t pos;
+    bool had;
+    Entry was;
+  };
+  std::vector<Undo> undo;
+};
 
 struct SrvFolder;
 
@@ -79,12 +108,16 @@ struct SrvHandle {
   uint64_t batchGen = 0;
   int64_t batchTime = 0;
   int nextRows = kFirstBatch;
+
+  std::vector<std::unique_ptr<OwnKey>> own;
+  std::unordered_map<int, Entry> curOwn;  // the current record's entry in each own key, by number
 };
 
 struct State {
   std::vector<SrvFolder*> folders;
   std::unordered_map<int16_t, SrvHandle*> handles;
   SrvFolder* txn = nullptr;  // the server folder the user transaction writes
+  int64_t nextSeq = int64_t(1) << 32;  // sequences of own keys' changed entries: above every position
 };
 
 State& S() {
@@ -236,19 +269,127 @@ int16_t JoinTransaction(SrvFolder* fo) {
   return kOk;
 }
 
-int16_t WriteFault(SrvFile* f) {
-  SrvFolder* fo = f->fo;
-  const std::string& name = f->t->name();
-  if (std::find(fo->touched.begin(), fo->touched.end(), name) == fo->touched.end()) fo->touched.push_back(name);
+// Marks name written in the running write or transaction (for the commit's seam).
+void Touch(std::vector<std::string>* touched, const std::string& name) {
+  if (std::find(touched->begin(), touched->end(), name) == touched->end()) touched->push_back(name);
+}
+
+int16_t FolderWriteFault(SrvFolder* fo, const std::string& name) {
+  Touch(&fo->touched, name);
   return SeamFault(kFaultWrite, name);
 }
 
-int PathOf(const SrvHandle* h) { return KeyIndex(h->f->t->meta(), h->keyPath); }
+int16_t WriteFault(SrvFile* f) { return FolderWriteFault(f->fo, f->t->name()); }
+
+OwnKey* OwnKeyOf(const SrvHandle* h, int number) {
+  for (const auto& k : h->own) {
+    if (k->def.number == number) return k.get();
+  }
+  return nullptr;
+}
+
+OwnKey* TempKeyOf(const SrvHandle* h) {
+  for (const auto& k : h->own) {
+    if (k->temp) return k.get();
+  }
+  return nullptr;
+}
+
+int PathOf(const SrvHandle* h) {
+  int k = KeyIndex(h->f->t->meta(), h->keyPath);
+  if (k >= 0) return k;
+  return OwnKeyOf(h, h->keyPath) ? kOwnPath + h->keyPath : -1;
+}
+
+OwnKey* OwnPath(const SrvHandle* h, int path) { return path >= kOwnPath ? OwnKeyOf(h, path - kOwnPath) : nullptr; }
+
+const KeyDef& KeyAt(const SrvHandle* h, int path) {
+  OwnKey* k = OwnPath(h, path);
+  return k ? k->def : h->f->t->meta().keys[path];
+}
+
+const uint8_t* AcsOf(const SrvFile* f, const OwnKey* k) { return k && !k->acs.empty() ? k->acs.data() + 9 : Acs(f); }
+
+Entry EncodeOwn(const SrvFile* f, const OwnKey& k, const uint8_t* rec, int64_t seq) {
+  Entry e{std::vector<uint8_t>(k.def.length), seq};
+  EncodeKey(k.def, rec, AcsOf(f, &k), e.first.data());
+  return e;
+}
+
+// The savepoint depth of the running user transaction; -1 outside one.
+int Depth() { return G().userTxn ? G().savepoints : -1; }
+
+void PutEntry(OwnKey& k, int64_t pos, const Entry* e) {
+  auto it = k.at.find(pos);
+  if (it != k.at.end()) {
+    k.order.erase(it->second);
+    k.at.erase(it);
+  }
+  if (e) {
+    k.order[*e] = pos;
+    k.at[pos] = *e;
+  }
+}
+
+// Sets (e) or removes (null) the entry of pos, so that a rollback can take it back.
+void SetEntry(OwnKey& k, int64_t pos, const Entry* e) {
+  if (Depth() >= 0) {
+    auto it = k.at.find(pos);
+    k.undo.push_back({Depth(), pos, it != k.at.end(), it != k.at.end() ? it->second : Entry{}});
+  }
+  PutEntry(k, pos, e);
+}
+
+void NoteOwn(SrvHandle* h) {
+  h->curOwn.clear();
+  for (const auto& k : h->own) {
+    auto it = k->at.find(h->cur.pos);
+    if (it != k->at.end()) h->curOwn[k->def.number] = it->second;
+  }
+}
 
 
 int BatchCap(const SrvFile* f) {
   int len = std::max<int>(1, uint16_t(f->t->meta().spec.recordLength));
   return std::max(1, std::min(kMaxBatchRows, kMaxBatchBytes / len));
+}
+
+// Up to rows records along an own key from a bound. Entries whose record
+// went at another station are skipped and forgotten.
+int16_t OwnRead(SrvFile* f, OwnKey& k, const ReadBound& b, int rows, std::vector<StoredRow>* out, bool* end) {
+  out->clear();
+  *end = false;
+  const Entry bound{std::vector<uint8_t>(b.k, b.k + b.klen), b.s};
+  const bool forward = b.kind == kGt || b.kind == kGe;
+  auto fwd = b.kind == kGe ? k.order.lower_bound(bound) : k.order.upper_bound(bound);
+  auto back = b.kind == kLe ? k.order.upper_bound(bound) : k.order.lower_bound(bound);
+  std::vector<int64_t> want, gone;
+  std::vector<StoredRow> got;
+  while (out->empty() && !*end) {
+    want.clear();
+    if (forward) {
+      while (fwd != k.order.end() && int(want.size()) < rows) want.push_back((fwd++)->second);
+      *end = fwd == k.order.end();
+    } else {
+      while (back != k.order.begin() && int(want.size()) < rows) want.push_back((--back)->second);
+      *end = back == k.order.begin();
+    }
+    if (want.empty()) break;
+    int16_t st = f->t->ReadSome(want, &got);
+    if (st != kOk) return st;
+    std::unordered_map<int64_t, size_t> found;
+    for (size_t i = 0; i < got.size(); ++i) found[got[i].pos] = i;
+    for (int64_t p : want) {
+      auto it = found.find(p);
+      if (it == found.end()) {
+        gone.push_back(p);
+      } else {
+        out->push_back(std::move(got[it->second]));
+      }
+    }
+  }
+  for (int64_t p : gone) SetEntry(k, p, nullptr);
+  return kOk;
 }
 
 // Reads rows from a bound; the first is the answer, the rest wait in the
@@ -263,7 +404,8 @@ int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int6
   b.s = s;
   bool end = false;
   std::vector<StoredRow> got;
-  int16_t st = h->f->t->Read(b, rows, &got, &end);
+  OwnKey* own = OwnPath(h, path);
+  int16_t st = own ? OwnRead(h->f, *own, b, rows, &got, &end) : h->f->t->Read(b, rows, &got, &end);
   if (st != kOk) return st;
   if (got.empty()) return kEndOfFile;
   *row = std::move(got[0]);
@@ -296,14 +438,14 @@ void SetCurrent(SrvHandle* h, int path, StoredRow&& row) {
   h->curPath = path;
   h->cur = std::move(row);
   h->edge = 0;
+  NoteOwn(h);
 }
 
 int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, StoredRow* row) {
   static const uint8_t kEmpty[1] = {0};
   uint8_t top[kMaxKeyLength + 1];
   std::memset(top, 0xFF, sizeof top);
-  const Meta& m = h->f->t->meta();
-  int topLen = path >= 0 ? m.keys[path].length + 1 : 0;
+  int topLen = path >= 0 ? KeyAt(h, path).length + 1 : 0;
   switch (base) {
     case kOpGetFirst:
     case kOpStepFirst:
@@ -325,10 +467,20 @@ int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, StoredRow
       if (st != 1) return st;
       int rows = h->batchPath == path && h->batchForward == forward ? h->nextRows : kFirstBatch;
       if (h->batchPath != path || h->batchForward != forward) rows = kFirstBatch;
-      if (path >= 0 && path >= int(h->cur.keys.size())) return kInvalidPositioning;
-      const uint8_t* k = path >= 0 ? h->cur.keys[path].data() : nullptr;
-      int klen = path >= 0 ? int(h->cur.keys[path].size()) : 0;
-      int64_t s = path >= 0 ? h->cur.seqs[path] : h->cur.pos;
+      const Entry* at = nullptr;
+      Entry fileKey;
+      if (path >= kOwnPath) {
+        auto it = h->curOwn.find(path - kOwnPath);
+        if (it == h->curOwn.end()) return kInvalidPositioning;
+        at = &it->second;
+      } else if (path >= 0) {
+        if (path >= int(h->cur.keys.size())) return kInvalidPositioning;
+        fileKey = {h->cur.keys[path], h->cur.seqs[path]};
+        at = &fileKey;
+      }
+      const uint8_t* k = at ? at->first.data() : nullptr;
+      int klen = at ? int(at->first.size()) : 0;
+      int64_t s = at ? at->second : h->cur.pos;
       int grow = std::min(BatchCap(h->f), rows * 2);
       st = Fetch(h, path, forward ? kGt : kLt, k, klen, s, rows, row);
       h->nextRows = grow;
@@ -339,15 +491,18 @@ int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, StoredRow
   }
   h->nextRows = kFirstBatch;
   if (keyBuf == nullptr) return kKeyBufferTooShort;
-  const KeyDef& key = m.keys[path];
+  const KeyDef& key = KeyAt(h, path);
+  OwnKey* own = OwnPath(h, path);
   uint8_t enc[kMaxKeyLength];
-  EncodePackedKey(key, static_cast<const uint8_t*>(keyBuf), Acs(h->f), enc);
+  EncodePackedKey(key, static_cast<const uint8_t*>(keyBuf), AcsOf(h->f, own), enc);
   switch (base) {
     case kOpGetEqual: {
       int16_t st = Fetch(h, path, kGe, enc, key.length, INT64_MIN, 1, row);
       if (st == kEndOfFile) return kKeyNotFound;
       if (st != kOk) return st;
-      if (int(row->keys[path].size()) != key.length || std::memcmp(row->keys[path].data(), enc, key.length) != 0) {
+      const std::vector<uint8_t>* got = own ? nullptr : &row->keys[path];
+      if (own && own->at.count(row->pos)) got = &own->at[row->pos].first;
+      if (!got || int(got->size()) != key.length || std::memcmp(got->data(), enc, key.length) != 0) {
         DropBatch(h);
         return kKeyNotFound;
       }
@@ -375,7 +530,7 @@ int16_t CopyOut(SrvHandle* h, int path, const StoredRow& row, void* keyBuf, void
   if (data && n > 0) std::memcpy(data, row.data.data(), n);
   h->lastLen = len;
   if (giveKey && keyBuf && path >= 0 && len >= uint16_t(m.spec.recordLength))
-    RawKey(m.keys[path], row.data.data(), static_cast<uint8_t*>(keyBuf));
+    RawKey(KeyAt(h, path), row.data.data(), static_cast<uint8_t*>(keyBuf));
   return len > cap ? kDataBufferLength : kOk;
 }
 
@@ -435,6 +590,51 @@ void Wrote(SrvFile* f) {
   if (S().txn != f->fo) f->fo->touched.clear();
 }
 
+// Before this process writes rec at pos (0: a new record): 5 when a unique
+// own key of a handle of the file already has its value for another record.
+int16_t OwnKeysFree(SrvFile* f, int64_t pos, const uint8_t* rec) {
+  for (auto& [id, h] : S().handles) {
+    if (h->f != f) continue;
+    for (const auto& k : h->own) {
+      if (k->def.duplicates) continue;
+      Entry e = EncodeOwn(f, *k, rec, INT64_MIN);
+      auto it = k->order.lower_bound(e);
+      if (it == k->order.end() || it->first.first != e.first || it->second == pos) continue;
+      StoredRow other;
+      int16_t st = f->t->ReadAt(it->second, &other);
+      if (st == kKeyNotFound) {
+        SetEntry(*k, it->second, nullptr);  // gone at another station
+        continue;
+      }
+      return st != kOk ? st : kDuplicateKey;
+    }
+  }
+  return kOk;
+}
+
+// After this process wrote the record at pos (rec null: deleted): every own
+// key of the file's handles follows. A changed key puts the record after its
+// duplicates, as the file's keys do; a temporary key keeps its place among them.
+void OwnKeysWrote(SrvFile* f, int64_t pos, const uint8_t* rec, bool inserted) {
+  for (auto& [id, h] : S().handles) {
+    if (h->f != f) continue;
+    for (const auto& k : h->own) {
+      auto it = k->at.find(pos);
+      if (rec == nullptr) {
+        if (it != k->at.end()) SetEntry(*k, pos, nullptr);
+        continue;
+      }
+      if (!inserted && it == k->at.end()) continue;  // made after the key, elsewhere: not in it
+      Entry e = EncodeOwn(f, *k, rec, pos);
+      if (!inserted) {
+        if (it->second.first == e.first) continue;
+        e.second = k->temp ? it->second.second : S().nextSeq++;
+      }
+      SetEntry(*k, pos, &e);
+    }
+  }
+}
+
 int16_t Insert(SrvHandle* h, void* keyBuf, void* data, int32_t dataLen) {
   SrvFile* f = h->f;
   int32_t len = WriteLength(f, dataLen);
@@ -451,6 +651,7 @@ int16_t Insert(SrvHandle* h, void* keyBuf, void* data, int32_t dataLen) {
     int64_t top = int(topKey.size()) >= seg.length ? DecodeAutoInc(seg, topKey.data()) : 0;
     StoreAutoInc(seg, rec.data(), std::max<int64_t>(top, 0) + 1);
   }
+  if (st == kOk) st = OwnKeysFree(f, 0, rec.data());
   if (st == kOk) st = WriteFault(f);
   int64_t pos = 0;
   std::vector<std::vector<uint8_t>> enc;
@@ -460,6 +661,7 @@ int16_t Insert(SrvHandle* h, void* keyBuf, void* data, int32_t dataLen) {
   }
   Wrote(f);
   if (st != kOk) return st;
+  OwnKeysWrote(f, pos, rec.data(), true);
   for (const KeyDef& k : keys) {
     if (k.autoInc) {
       const Segment& seg = k.segs[0];
@@ -473,7 +675,7 @@ int16_t Insert(SrvHandle* h, void* keyBuf, void* data, int32_t dataLen) {
   row.data = std::move(rec);
   row.keys = std::move(enc);
   row.seqs.assign(keys.size(), pos);
-  if (keyBuf && path >= 0) RawKey(keys[path], row.data.data(), static_cast<uint8_t*>(keyBuf));
+  if (keyBuf && path >= 0) RawKey(KeyAt(h, path), row.data.data(), static_cast<uint8_t*>(keyBuf));
   SetCurrent(h, path, std::move(row));
   return kOk;
 }
@@ -508,28 +710,32 @@ int16_t UpdateOrDelete(SrvHandle* h, int op, void* keyBuf, void* data, int32_t d
       if (st == kKeyNotFound || (st == kOk && now.ver != h->cur.ver)) return kConflict;
       return st != kOk ? st : kKeyNotModifiable;
     }
-    st = WriteFault(f);
+    st = OwnKeysFree(f, pos, rec.data());
+    if (st == kOk) st = WriteFault(f);
     int64_t ver = 0;
     std::vector<int64_t> seqs;
     if (st == kOk) st = f->t->Update(pos, h->cur.ver, rec, enc, changed, &ver, &seqs);
     Wrote(f);
     if (st != kOk) return st;
+    OwnKeysWrote(f, pos, rec.data(), false);
     h->cur.ver = ver;
     h->cur.data = std::move(rec);
     h->cur.keys = std::move(enc);
     h->cur.seqs = std::move(seqs);
+    NoteOwn(h);
     if (h->singleLock == pos) {
       ReleaseLock(f, pos);
       h->singleLock = 0;
     }
     int path = PathOf(h);
-    if (keyBuf && path >= 0) RawKey(keys[path], h->cur.data.data(), static_cast<uint8_t*>(keyBuf));
+    if (keyBuf && path >= 0) RawKey(KeyAt(h, path), h->cur.data.data(), static_cast<uint8_t*>(keyBuf));
     return kOk;
   }
   st = WriteFault(f);
   if (st == kOk) st = f->t->Delete(pos, h->cur.ver);
   Wrote(f);
   if (st != kOk) return st;
+  OwnKeysWrote(f, pos, nullptr, false);
   h->curDeleted = true;  // its keys stay for get-next and get-previous
   if (h->singleLock == pos) {
     ReleaseLock(f, pos);
@@ -558,7 +764,347 @@ SrvFile* OpenFileNamed(SrvFolder* fo, const std::string& name) {
   return nullptr;
 }
 
+// The key of keySpecs (segments, then optionally a collating sequence), as
+// the folder databases check one for a supplemental key.
+int16_t ParseOwn(const SrvHandle* h, int16_t specLength, const void* keySpecs, OwnKey* out) {
+  const Meta& m = h->f->t->meta();
+  std::vector<KeyDef> parsed;
+  int used = 0;
+  const uint8_t* specs = static_cast<const uint8_t*>(keySpecs);
+  int16_t st = ParseKeys(specs, specLength, 1, uint16_t(m.spec.recordLength), DefaultCollatingSequence() + 9, parsed,
+                         used);
+  if (st != kOk) return st;
+  out->def = parsed[0];
+  out->def.supplemental = true;
+  const uint8_t* given = nullptr;
+  st = TrailingSequence(specs, specLength, used, out->def.usesAcs, &given);
+  if (st != kOk) return st;
+  // One sequence serves every key of a file.
+  const bool named = specLength - used >= kCollatingSequenceSize;
+  if (out->def.usesAcs && !m.acs.empty() && named && std::memcmp(m.acs.data(), given, kCollatingSequenceSize) != 0)
+    return kInvalidCollatingSequence;
+  if (out->def.usesAcs && m.acs.empty()) out->acs.assign(given, given + kCollatingSequenceSize);
+  return kOk;
+}
+
+// The entries of every record: only the bytes the key's segments cover
+// travel, and they are encoded here as every other key is.
+int16_t FillOwn(SrvFile* f, OwnKey* k) {
+  int lo = INT_MAX, hi = 0;
+  for (const Segment& seg : k->def.segs) {
+    lo = std::min<int>(lo, seg.position);
+    hi = std::max<int>(hi, seg.position + seg.length - 1);
+  }
+  std::vector<std::pair<int64_t, std::vector<uint8_t>>> got;
+  int16_t st = f->t->ScanBytes(lo, hi - lo + 1, &got);
+  if (st != kOk) return st;
+  std::vector<uint8_t> rec(uint16_t(f->t->meta().spec.recordLength));
+  for (const auto& [pos, bytes] : got) {
+    std::fill(rec.begin(), rec.end(), 0);
+    std::memcpy(rec.data() + lo - 1, bytes.data(), std::min<size_t>(bytes.size(), rec.size() - size_t(lo - 1)));
+    Entry e = EncodeOwn(f, *k, rec.data(), pos);
+    k->at.emplace(pos, e);
+    k->order.emplace(std::move(e), pos);
+  }
+  if (!k->def.duplicates) {
+    const std::vector<uint8_t>* last = nullptr;
+    for (const auto& [e, pos] : k->order) {
+      if (last && *last == e.first) return kDuplicateKey;
+      last = &e.first;
+    }
+  }
+  return kOk;
+}
+
+// The key filled, made the handle's key path; its number to *keyNumber.
+int16_t AddOwn(SrvHandle* h, std::unique_ptr<OwnKey> k, int16_t* keyNumber) {
+  k->level = Depth();
+  if (int16_t st = FillOwn(h->f, k.get())) return st;
+  const int16_t number = int16_t(k->def.number);
+  h->own.push_back(std::move(k));
+  h->keyPath = number;  // later reads on the handle use the new key
+  if (keyNumber) *keyNumber = number;
+  return kOk;
+}
+
+void DropOwn(SrvHandle* h, OwnKey* k) {
+  const int number = k->def.number;
+  if (h->curPath == kOwnPath + number) h->curPath = -2;
+  if (k->temp && h->keyPath == number) h->keyPath = 0;
+  h->curOwn.erase(number);
+  if (h->batchPath == kOwnPath + number) DropBatch(h);
+  h->own.erase(std::find_if(h->own.begin(), h->own.end(), [k](const auto& o) { return o.get() == k; }));
+}
+
+// A rollback to savepoint depth level (0: the whole transaction): entries
+// take back what was changed since, keys made since go.
+void UndoOwnKeys(int level) {
+  for (auto& [id, h] : S().handles) {
+    std::vector<OwnKey*> made;
+    for (const auto& k : h->own) {
+      for (; !k->undo.empty() && k->undo.back().level >= level; k->undo.pop_back()) {
+        const OwnKey::Undo& u = k->undo.back();
+        PutEntry(*k, u.pos, u.had ? &u.was : nullptr);
+      }
+      if (k->level >= level) made.push_back(k.get());
+    }
+    for (OwnKey* k : made) DropOwn(h, k);
+    DropBatch(h);
+  }
+}
+
+// What a savepoint's release or the transaction's end keeps belongs to the
+// depth left (-1: kept for good).
+void KeepOwnKeys(int depth) {
+  for (auto& [id, h] : S().handles) {
+    for (const auto& k : h->own) {
+      k->level = std::min(k->level, depth);
+      if (depth < 0) k->undo.clear();
+      for (OwnKey::Undo& u : k->undo) u.level = std::min(u.level, depth);
+    }
+  }
+}
+
+// ---- whole files between a server folder and another folder ----
+
+// A data file of a folder with a database of its own.
+struct LocalFile {
+  Folder* fo = nullptr;
+  int64_t id = 0;  // 0: the folder has no such file
+};
+
+int16_t FindLocal(const std::string& dir, const std::string& name, bool create, LocalFile* out) {
+  int16_t s = FolderFor(dir, create, &out->fo);
+  if (s != kOk) {
+    out->fo = nullptr;
+    return s;
+  }
+  if (out->fo->txn == Txn::Read) EndRead(out->fo);  // see files others made since the snapshot
+  return CatalogLookup(out->fo, name, &out->id, nullptr);
+}
+
+int16_t LocalStatus(int rc) { return (rc & 0xff) == SQLITE_CONSTRAINT ? kDuplicateKey : MapSqlite(rc); }
+
+int16_t ExecLocal(sqlite3* db, const std::string& sql) {
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK ? kOk : LocalStatus(rc);
+}
+
+// One statement with the table name t as :t and n as :n where it names them.
+int16_t ExecLocal(sqlite3* db, const std::string& sql, const std::string& t, int64_t n) {
+  sqlite3_stmt* st = nullptr;
+  int rc = Prepare(db, sql, &st);
+  if (rc == SQLITE_OK) {
+    if (int i = sqlite3_bind_parameter_index(st, ":t")) sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
+    if (int i = sqlite3_bind_parameter_index(st, ":n")) sqlite3_bind_int64(st, i, n);
+    rc = sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? kOk : LocalStatus(rc);
+}
+
+std::vector<uint8_t> Blob(sqlite3_stmt* st, int col) {
+  const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, col));
+  return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(st, col)) : std::vector<uint8_t>();
+}
+
+// Every record of a local data file in its folder's read snapshot, then the
+// highest position the file gave.
+int16_t ExportLocal(const LocalFile& lf, const Meta& m, const RowSink& sink, int64_t* top) {
+  *top = 0;
+  const std::string table = TableOf(lf.id);
+  sqlite3_stmt* st = nullptr;
+  int rc = Prepare(lf.fo->db, "SELECT " + RecordColumns(m) + " FROM " + table, &st);
+  int16_t s = rc == SQLITE_OK ? kOk : LocalStatus(rc);
+  std::vector<StoredRow> page;
+  while (s == kOk && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    StoredRow row;
+    row.pos = sqlite3_column_int64(st, 0);
+    row.ver = sqlite3_column_int64(st, 1);
+    row.data = Blob(st, 2);
+    for (int i = 0; i < int(m.keys.size()); ++i) {
+      row.keys.push_back(Blob(st, 3 + 2 * i));
+      row.seqs.push_back(sqlite3_column_int64(st, 4 + 2 * i));
+    }
+    page.push_back(std::move(row));
+    if (page.size() == size_t(kMaxBatchRows)) {
+      s = sink(page);
+      page.clear();
+    }
+  }
+  if (s == kOk && rc != SQLITE_DONE) s = LocalStatus(rc);
+  sqlite3_finalize(st);
+  if (s == kOk && !page.empty()) s = sink(page);
+  if (s != kOk) return s;
+  rc = Prepare(lf.fo->db, "SELECT seq FROM sqlite_sequence WHERE name = ?1", &st);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) *top = sqlite3_column_int64(st, 0);
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_OK ? kOk : LocalStatus(rc);
+}
+
+// In the folder's write transaction: the new data file name from source's
+// records, positions and sequences kept, in place of catalogue entry old.
+int16_t MakeLocal(Folder* fo, int64_t old, const std::string& name, const Meta& m, const RowSource& source) {
+  int16_t s = kOk;
+  if (old != 0) {
+    s = HoldUnopened(fo, old);
+    const std::string t = TableOf(old);
+    if (s == kOk) s = ExecLocal(fo->db, "DROP TABLE " + t);
+    if (s == kOk) s = ExecLocal(fo->db, "DELETE FROM sqlite_sequence WHERE name = :t", t, 0);
+    if (s == kOk) s = ExecLocal(fo->db, "DELETE FROM nx_files WHERE id = :n", t, old);
+    if (s == kOk) {
+      if (File* f = OpenFileOf(fo, old)) f->catalogGen = -2;  // kept closed for the transaction: gone with it
+    }
+  }
+  if (s != kOk) return s;
+  Touch(&fo->touched, name);
+  if ((s = InsertCatalog(fo, name, m)) != kOk) return s;
+  sqlite3_stmt* st = nullptr;
+  const std::string t = TableOf(sqlite3_last_insert_rowid(fo->db));
+  if ((s = ExecLocal(fo->db, CreateTableSql(t, m))) != kOk) return s;
+  std::string marks;
+  for (size_t i = 1; i <= 3 + 2 * m.keys.size(); ++i) marks += (i > 1 ? ", ?" : "?") + std::to_string(i);
+  int rc = Prepare(fo->db, "INSERT INTO " + t + "(" + RecordColumns(m) + ") VALUES(" + marks + ")", &st);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return LocalStatus(rc);
+  }
+  int64_t top = 0;
+  s = source(
+      [&](const std::vector<StoredRow>& page) -> int16_t {
+        for (const StoredRow& row : page) {
+          if (row.keys.size() != m.keys.size() || row.seqs.size() != m.keys.size()) return kFileDamaged;
+          sqlite3_bind_int64(st, 1, row.pos);
+          sqlite3_bind_int64(st, 2, row.ver);
+          sqlite3_bind_blob(st, 3, row.data.data(), int(row.data.size()), SQLITE_STATIC);
+          for (size_t i = 0; i < row.keys.size(); ++i) {
+            sqlite3_bind_blob(st, int(4 + 2 * i), row.keys[i].data(), int(row.keys[i].size()), SQLITE_STATIC);
+            sqlite3_bind_int64(st, int(5 + 2 * i), row.seqs[i]);
+          }
+          int r = sqlite3_step(st);
+          sqlite3_reset(st);
+          if (r != SQLITE_DONE) return LocalStatus(r);
+        }
+        return kOk;
+      },
+      &top);
+  sqlite3_finalize(st);
+  if (s != kOk) return s;
+  // Positions go on from where the source's stood, never given twice.
+  s = ExecLocal(fo->db, "DELETE FROM sqlite_sequence WHERE name = :t", t, 0);
+  if (s != kOk) return s;
+  return ExecLocal(fo->db, "INSERT INTO sqlite_sequence(name, seq) SELECT :t, max(:n, coalesce((SELECT max(pos) FROM " +
+                               t + "), 0))", t, top);
+}
+
+// A local data file made from source's records, as the folder databases copy
+// a file: whole, in the folder's write transaction (or the user's).
+int16_t ImportLocal(const std::string& dir, const std::string& name, const Meta& m, bool overwrite,
+                    const RowSource& source) {
+  LocalFile d;
+  int16_t s = FindLocal(dir, name, true, &d);
+  const bool plain = s == kOk && d.id == 0 && PlainFileNamed(dir, name);
+  if (s == kOk && (d.id != 0 || plain) && !overwrite) s = kFileExists;
+  if (s == kOk && d.fo->dbReadOnly) s = kPermissionDenied;
+  if (s != kOk) {
+    if (d.fo) ReleaseFolderIfIdle(d.fo);
+    return s;
+  }
+  Folder* fo = d.fo;
+  // A move removes the source next: this commit reaches the disk first.
+  const bool synced = fo->txn == Txn::None && ExecLocal(fo->db, "PRAGMA synchronous=FULL") == kOk;
+  s = BeginWrite(fo);
+  if (s == kOk) {
+    s = MakeLocal(fo, d.id, name, m, source);
+    if (fo->txn != Txn::User) {
+      int16_t e = EndWrite(fo, s == kOk);
+      if (s == kOk) s = e;
+    }
+  }
+  if (synced) ExecLocal(fo->db, "PRAGMA synchronous=NORMAL");
+  if (s == kOk && plain) unlink((dir + "/" + name).c_str());  // replaced, as asked
+  ReleaseFolderIfIdle(fo);
+  return s;
+}
+
 }  // namespace
+
+int16_t ServerSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
+  Lock lock(G().mu);
+  if (keyNumber) *keyNumber = -1;
+  SrvHandle* h = Get(handle);
+  if (h == nullptr) return kFileNotOpen;
+  if (h->readOnly) return kAccessDenied;
+  SrvFile* f = h->f;
+  const Meta& m = f->t->meta();
+  std::vector<int> used;
+  for (const KeyDef& k : m.keys) used.push_back(k.number);
+  size_t mine = m.keys.size();
+  for (auto& [id, o] : S().handles) {
+    if (o->f != f) continue;
+    for (const auto& k : o->own) {
+      if (k->temp) continue;
+      used.push_back(k->def.number);
+      if (o == h) ++mine;
+    }
+  }
+  if (mine >= size_t(kMaxKeys)) return kNumberOfKeys;
+  auto k = std::make_unique<OwnKey>();
+  int16_t st = ParseOwn(h, specLength, keySpecs, k.get());
+  if (st != kOk) return st;
+  // A new number above every key of the file in this process, so that no
+  // handle's key changes meaning; the lowest free one when they run out.
+  int number = used.empty() ? 0 : *std::max_element(used.begin(), used.end()) + 1;
+  for (int n = 0; number >= kMaxKeys && n < kMaxKeys; ++n) {
+    if (std::find(used.begin(), used.end(), n) == used.end()) number = n;
+  }
+  k->def.number = number;
+  return AddOwn(h, std::move(k), keyNumber);
+}
+
+int16_t ServerSupIndexDrop(int16_t handle) {
+  Lock lock(G().mu);
+  SrvHandle* h = Get(handle);
+  if (h == nullptr) return kFileNotOpen;
+  OwnKey* temp = TempKeyOf(h);
+  if (temp && h->keyPath == temp->def.number) {
+    DropOwn(h, temp);
+    return kOk;
+  }
+  if (h->readOnly) return kAccessDenied;
+  OwnKey* k = OwnKeyOf(h, h->keyPath);
+  if (k == nullptr || KeyIndex(h->f->t->meta(), h->keyPath) >= 0) return kInvalidKeyNumber;
+  DropOwn(h, k);
+  return kOk;
+}
+
+int16_t ServerTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
+  Lock lock(G().mu);
+  if (keyNumber) *keyNumber = -1;
+  SrvHandle* h = Get(handle);
+  if (h == nullptr) return kFileNotOpen;
+  if (TempKeyOf(h)) return kNumberOfKeys;
+  auto k = std::make_unique<OwnKey>();
+  int16_t st = ParseOwn(h, specLength, keySpecs, k.get());
+  if (st != kOk) return st;
+  k->def.number = kTempKeyNumber;
+  k->def.duplicates = true;
+  k->temp = true;
+  return AddOwn(h, std::move(k), keyNumber);
+}
+
+int16_t ServerTempIndexDrop(int16_t handle) {
+  Lock lock(G().mu);
+  SrvHandle* h = Get(handle);
+  if (h == nullptr) return kFileNotOpen;
+  OwnKey* temp = TempKeyOf(h);
+  if (temp == nullptr) return kInvalidKeyNumber;
+  DropOwn(h, temp);
+  return kOk;
+}
 
 bool ServerFolder(const char* folder) { return folder != nullptr && *folder != 0 && HasServerLink(folder); }
 
@@ -801,8 +1347,27 @@ int16_t ServerStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t
   Table* t = h->f->t.get();
   int64_t count = 0;
   if (int16_t s = t->Count(&count)) return s;
-  auto distinct = [t](size_t k, int64_t* n) { return t->DistinctCount(int(k), n); };
-  return StatOut(t->meta(), count, distinct, buffer, bufferLength, returnedLength);
+  // The handle's own supplemental keys follow the file's.
+  Meta m = t->meta();
+  std::vector<const OwnKey*> own;
+  for (const auto& k : h->own) {
+    if (k->temp) continue;
+    m.keys.push_back(k->def);
+    if (m.acs.empty() && !k->acs.empty()) m.acs = k->acs;
+    own.push_back(k.get());
+  }
+  const size_t fileKeys = t->meta().keys.size();
+  auto distinct = [t, &own, fileKeys](size_t k, int64_t* n) -> int16_t {
+    if (k < fileKeys) return t->DistinctCount(int(k), n);
+    *n = 0;
+    const std::vector<uint8_t>* last = nullptr;
+    for (const auto& [e, pos] : own[k - fileKeys]->order) {
+      if (!last || *last != e.first) ++*n;
+      last = &e.first;
+    }
+    return kOk;
+  };
+  return StatOut(m, count, distinct, buffer, bufferLength, returnedLength);
 }
 
 int16_t ServerKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments) {
@@ -812,8 +1377,9 @@ int16_t ServerKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* s
   if (h == nullptr) return kFileNotOpen;
   const Meta& m = h->f->t->meta();
   int k = KeyIndex(m, keyNumber);
-  if (k < 0) return kOk;
-  const KeyDef& key = m.keys[k];
+  const OwnKey* own = k < 0 ? OwnKeyOf(h, keyNumber) : nullptr;
+  if (k < 0 && own == nullptr) return kOk;
+  const KeyDef& key = own ? own->def : m.keys[k];
   int n = std::min<int>(int(key.segs.size()), 24);
   std::vector<uint8_t> tmp(16 * key.segs.size());
   KeySpecsOut(key, keyNumber, tmp.data());
@@ -858,16 +1424,118 @@ int16_t ServerDelete(const char* path) {
 }
 
 int16_t ServerRename(const char* from, const char* to) {
-  Lock lock(G().mu);
-  SrvFolder *fo = nullptr, *other = nullptr;
-  std::string name, toName;
-  int16_t s = Locate(from, &fo, &name);
-  if (s == kOk) s = Locate(to, &other, &toName);
+  {
+    Lock lock(G().mu);
+    std::string sdir, sname, ddir, dname;
+    if (from == nullptr || to == nullptr || !SplitDataPath(from, &sdir, &sname) || !SplitDataPath(to, &ddir, &dname))
+      return kInvalidFileName;
+    SrvFolder *fo = nullptr, *other = nullptr;
+    int16_t s = HasServerLink(sdir) ? FolderOf(sdir, &fo) : kOk;
+    if (s == kOk && HasServerLink(ddir)) s = FolderOf(ddir, &other);
+    if (s != kOk) return s;
+    if (fo && fo == other) {
+      if (OpenFileNamed(fo, sname)) return kFileLocked;
+      if ((s = JoinTransaction(fo)) != kOk) return s;
+      return fo->store->Rename(sname, dname);
+    }
+    // Another folder: refused up front while the file is open, before anything is copied.
+    if (fo) {
+      s = OpenFileNamed(fo, sname) ? kFileLocked : fo->store->Exists(sname);
+    } else {
+      LocalFile lf;
+      s = FindLocal(sdir, sname, false, &lf);
+      if (s == kOk && lf.id == 0) s = kFileNotFound;
+      if (s == kOk) s = OpenAnywhere(lf.fo, lf.id);
+      if (lf.fo) ReleaseFolderIfIdle(lf.fo);
+    }
+    if (s != kOk) return s;
+  }
+  // A whole copy first, its commit synced, so that nothing is lost if the removal fails.
+  int16_t s = ServerCopy(from, to, 0);
   if (s != kOk) return s;
-  if (fo != other) return kInvalidOperation;  // across folders: copy the file, then remove it
-  if (OpenFileNamed(fo, name)) return kFileLocked;
-  if ((s = JoinTransaction(fo)) != kOk) return s;
-  return fo->store->Rename(name, toName);
+  s = NxDelete(from);
+  if (s != kOk) NxDelete(to);
+  return s;
+}
+
+int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
+  Lock lock(G().mu);
+  std::string sdir, sname, ddir, dname;
+  if (from == nullptr || to == nullptr || !SplitDataPath(from, &sdir, &sname) || !SplitDataPath(to, &ddir, &dname))
+    return kInvalidFileName;
+  const bool replace = overwrite == 1;
+  SrvFolder *src = nullptr, *dst = nullptr;
+  int16_t s = HasServerLink(sdir) ? FolderOf(sdir, &src) : kOk;
+  if (s == kOk && HasServerLink(ddir)) s = FolderOf(ddir, &dst);
+  if (s != kOk) return s;
+  // The source first: its layout, and how its records are read.
+  Meta meta;
+  RowSource source;
+  LocalFile lf;
+  if (src) {
+    std::unique_ptr<Table> t;
+    s = src->store->Open(sname, &t);
+    if (s == kOk) meta = t->meta();
+    source = [src, &sname](const RowSink& sink, int64_t* top) { return src->store->Export(sname, sink, top); };
+  } else {
+    s = FindLocal(sdir, sname, false, &lf);
+    if (s == kOk && lf.id == 0) s = kFileNotFound;
+    int64_t gen = 0;
+    if (s == kOk) s = BeginRead(lf.fo);  // one snapshot for the layout and the records
+    if (s == kOk) s = LoadMeta(lf.fo->db, lf.id, meta, &gen);
+    source = [&lf, &meta](const RowSink& sink, int64_t* top) { return ExportLocal(lf, meta, sink, top); };
+  }
+  if (s == kOk && src && src == dst && strcasecmp(sname.c_str(), dname.c_str()) == 0) s = kFileExists;
+  if (s == kOk && dst && OpenFileNamed(dst, dname)) s = replace ? kFileLocked : kFileExists;
+  if (s == kOk && dst) s = JoinTransaction(dst);
+  if (s == kOk && dst && dst == src) {
+    s = FolderWriteFault(dst, dname);
+    if (s == kOk) s = dst->store->Copy(sname, dname, replace);  // on the server, no record crosses the network
+  } else if (s == kOk) {
+    // A server keeps supplemental keys with the handle that makes them: a
+    // copy onto one leaves the file's out.
+    Meta made = meta;
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < meta.keys.size(); ++i) {
+      if (!dst || !meta.keys[i].supplemental) kept.push_back(i);
+    }
+    made.keys.clear();
+    for (size_t i : kept) made.keys.push_back(meta.keys[i]);
+    // Each record written to the other engine is one write of the test seam.
+    RowSource written = [&](const RowSink& sink, int64_t* top) {
+      std::vector<StoredRow> out;
+      return source(
+          [&](const std::vector<StoredRow>& page) -> int16_t {
+            for (size_t i = 0; i < page.size(); ++i) {
+              if (int16_t fault = SeamFault(kFaultWrite, dname)) return fault;
+            }
+            if (kept.size() == meta.keys.size()) return sink(page);
+            out = page;
+            for (StoredRow& row : out) {
+              if (row.keys.size() != meta.keys.size() || row.seqs.size() != meta.keys.size()) return kFileDamaged;
+              std::vector<std::vector<uint8_t>> keys;
+              std::vector<int64_t> seqs;
+              for (size_t k : kept) {
+                keys.push_back(std::move(row.keys[k]));
+                seqs.push_back(row.seqs[k]);
+              }
+              row.keys = std::move(keys);
+              row.seqs = std::move(seqs);
+            }
+            return sink(out);
+          },
+          top);
+    };
+    if (dst) {
+      Touch(&dst->touched, dname);
+      s = dst->store->Import(dname, made, replace, written);
+    } else {
+      s = ImportLocal(ddir, dname, meta, replace, written);
+    }
+  }
+  if (dst && S().txn != dst) dst->touched.clear();
+  if (lf.fo) ReleaseFolderIfIdle(lf.fo);
+  return s;
 }
 
 int16_t ServerFileSize(const char* path, int64_t* bytes, int32_t* records) {
@@ -933,7 +1601,9 @@ int16_t ServerVerifyFolder(const char* folder, char* names, int32_t size, int32_
   return worst;
 }
 
-int16_t ServerEndTransaction(bool commit) {
+namespace {
+
+int16_t EndServerTransaction(bool commit) {
   State& s = S();
   SrvFolder* fo = s.txn;
   if (fo == nullptr) return kOk;
@@ -951,9 +1621,22 @@ int16_t ServerEndTransaction(bool commit) {
   return st != kOk ? st : e;
 }
 
+}  // namespace
+
+int16_t ServerEndTransaction(bool commit) {
+  int16_t st = EndServerTransaction(commit);
+  if (!commit || st != kOk) UndoOwnKeys(0);
+  KeepOwnKeys(-1);
+  return st;
+}
+
 int16_t ServerSavepoint(int level) { return S().txn ? S().txn->store->Savepoint(level) : kOk; }
-int16_t ServerSavepointRelease(int level) { return S().txn ? S().txn->store->SavepointRelease(level) : kOk; }
+int16_t ServerSavepointRelease(int level) {
+  KeepOwnKeys(level - 1);
+  return S().txn ? S().txn->store->SavepointRelease(level) : kOk;
+}
 int16_t ServerSavepointRollback(int level) {
+  UndoOwnKeys(level);
   SrvFolder* fo = S().txn;
   if (fo == nullptr) return kOk;
   for (SrvFile* f : fo->files) ++f->gen;

@@ -4,6 +4,7 @@
 // encoded key bytes only.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,14 @@ struct ReadBound {
   int klen = 0;
   int64_t s = 0;
 };
+
+// The columns of a record table: position, version, data, then each key's
+// encoded bytes and sequence.
+inline std::string RecordColumns(const Meta& m) {
+  std::string cols = "pos, ver, data";
+  for (const KeyDef& k : m.keys) cols += ", k" + std::to_string(k.col) + ", s" + std::to_string(k.col);
+  return cols;
+}
 
 class Table {
  public:
@@ -60,7 +69,16 @@ class Table {
   virtual int16_t DistinctCount(int path, int64_t* n) = 0;
   // The greatest encoded key of key index path (empty when the file is empty).
   virtual int16_t MaxKey(int path, std::vector<uint8_t>* k) = 0;
+  // The records at the positions that still exist, in any order.
+  virtual int16_t ReadSome(const std::vector<int64_t>& pos, std::vector<StoredRow>* out) = 0;
+  // Every record's position and len bytes of it from byte from (from 1).
+  virtual int16_t ScanBytes(int from, int len, std::vector<std::pair<int64_t, std::vector<uint8_t>>>* out) = 0;
 };
+
+// Whole files between folders: a source hands every record to a sink, page by
+// page, then says the highest position its file ever gave.
+using RowSink = std::function<int16_t(const std::vector<StoredRow>&)>;
+using RowSource = std::function<int16_t(const RowSink&, int64_t* top)>;
 
 class Store {
  public:
@@ -70,6 +88,15 @@ class Store {
   virtual int16_t Create(const std::string& name, const Meta& meta, bool overwrite) = 0;
   virtual int16_t Drop(const std::string& name) = 0;
   virtual int16_t Rename(const std::string& from, const std::string& to) = 0;
+  // A copy within the store, positions kept: whole or not at all, an
+  // existing target replaced when overwrite (85 while it is open anywhere).
+  virtual int16_t Copy(const std::string& from, const std::string& to, bool overwrite) = 0;
+  // Every record of a file as one consistent state.
+  virtual int16_t Export(const std::string& name, const RowSink& sink, int64_t* top) = 0;
+  // A file made from another folder's records, as Copy makes one; its
+  // commit reaches the disk before the call returns, so a move may remove
+  // the source next.
+  virtual int16_t Import(const std::string& name, const Meta& meta, bool overwrite, const RowSource& source) = 0;
   virtual int16_t Exists(const std::string& name) = 0;
   virtual int16_t List(std::vector<std::string>* names) = 0;
   virtual int16_t Size(const std::string& name, int64_t* bytes, int64_t* records) = 0;

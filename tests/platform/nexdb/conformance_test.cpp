@@ -13,9 +13,11 @@ using nxtest::Seg;
 namespace {
 
 // Name (8 bytes) at 0, then three int32 fields at 8, 12 and 16.
-class Conformance : public ::testing::Test {
+class Conformance : public nxtest::EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
     path = dir.File("CONF.DB");
     Layout l;
     l.recordLength = 32;
@@ -52,12 +54,13 @@ class Conformance : public ::testing::Test {
     NxKeySpec seg = Seg(offset + 1, 4, kKeyDuplicates | kKeyModifiable, kTypeInteger);
     return NxSupIndexCreate(handle, 16, &seg, number);
   }
-  nxtest::TempDir dir;
   std::string path;
   int16_t h = 0;
 };
 
-TEST_F(Conformance, NewSupplementalKeyIsTheKeyPathAndItsNumberIsReturned) {
+INSTANTIATE_TEST_SUITE_P(Engines, Conformance, NXTEST_ENGINES);
+
+TEST_P(Conformance, NewSupplementalKeyIsTheKeyPathAndItsNumberIsReturned) {
   int16_t number = -1;
   ASSERT_EQ(AddKey(h, 8, &number), kOk);
   EXPECT_EQ(number, 1);
@@ -73,7 +76,22 @@ TEST_F(Conformance, NewSupplementalKeyIsTheKeyPathAndItsNumberIsReturned) {
   EXPECT_EQ(kd[0].keyNumber, number);
 }
 
-TEST_F(Conformance, DroppingAKeyLeavesTheNumbersOfTheOthers) {
+TEST_P(Conformance, AUniqueSupplementalKeyRefusesATakenValueFromAnyHandle) {
+  NxKeySpec seg = Seg(9, 4, kKeyModifiable, kTypeInteger);
+  ASSERT_EQ(NxSupIndexCreate(h, 16, &seg), kOk);
+  const int16_t other = Open();
+  Rec r(32);
+  r.Str(0, "f", 8).Put<int32_t>(8, 3);
+  EXPECT_EQ(NxWrite(kOpInsert, other, nullptr, r.data(), 0), kDuplicateKey);
+  r.Put<int32_t>(8, 6);
+  ASSERT_EQ(NxWrite(kOpInsert, other, nullptr, r.data(), 0), kOk);
+  r.Put<int32_t>(8, 5);
+  EXPECT_EQ(NxWrite(kOpUpdate, other, nullptr, r.data(), 0), kDuplicateKey);
+  EXPECT_EQ(Walk(h), "edcbaf");
+  NxClose(other);
+}
+
+TEST_P(Conformance, DroppingAKeyLeavesTheNumbersOfTheOthers) {
   int16_t h2 = Open(), h3 = Open();
   int16_t k1 = 0, k2 = 0, k3 = 0;
   ASSERT_EQ(AddKey(h, 8, &k1), kOk);
@@ -103,7 +121,7 @@ TEST_F(Conformance, DroppingAKeyLeavesTheNumbersOfTheOthers) {
   EXPECT_EQ(NxVerify(path.c_str()), kOk);
 }
 
-TEST_F(Conformance, AnotherProcessDroppingAKeyLeavesOursAlone) {
+TEST_P(Conformance, AnotherProcessDroppingAKeyLeavesOursAlone) {
   int16_t mine = 0;
   Peer peer([&](Peer& self) {
     int16_t ph = 0;
@@ -119,7 +137,9 @@ TEST_F(Conformance, AnotherProcessDroppingAKeyLeavesOursAlone) {
   });
   ASSERT_EQ(peer.Recv(), 'c');
   ASSERT_EQ(AddKey(h, 12, &mine), kOk);
-  EXPECT_EQ(mine, 2);
+  // On a server a supplemental key is the handle's own: the other station's
+  // takes no number here.
+  EXPECT_EQ(mine, OnServer() ? 1 : 2);
   std::string before = Walk(h);
   NxIdle();
   peer.Send('m');
@@ -132,7 +152,7 @@ TEST_F(Conformance, AnotherProcessDroppingAKeyLeavesOursAlone) {
   EXPECT_EQ(peer.Join(), 0);
 }
 
-TEST_F(Conformance, CollatingSequenceComesFromTheRecordManager) {
+TEST_P(Conformance, CollatingSequenceComesFromTheRecordManager) {
   uint8_t acs[kCollatingSequenceSize] = {};
   ASSERT_EQ(NxCollatingSequence(acs), kOk);
   EXPECT_EQ(acs[0], 0xAC);
@@ -164,7 +184,7 @@ TEST_F(Conformance, CollatingSequenceComesFromTheRecordManager) {
   NxClose(f);
 }
 
-TEST_F(Conformance, ReadingBackFromBeyondEitherEnd) {
+TEST_P(Conformance, ReadingBackFromBeyondEitherEnd) {
   Rec r(32);
   uint8_t k[16];
   for (int16_t st = NxRead(kOpGetFirst, h, k, r.data(), 0); st == kOk;) st = NxRead(kOpGetNext, h, k, r.data(), 0);
@@ -182,7 +202,7 @@ TEST_F(Conformance, ReadingBackFromBeyondEitherEnd) {
   EXPECT_EQ(r.Text(0, 1), "b");
 }
 
-TEST_F(Conformance, AnAbortedInsertsPositionIsNeverGivenAgain) {
+TEST_P(Conformance, AnAbortedInsertsPositionIsNeverGivenAgain) {
   auto insert = [&](const char* name) {
     Rec r(32);
     r.Str(0, name, 8);

@@ -382,6 +382,158 @@ TEST_F(FolderOps, FileOpenInAnotherProcessIsNeitherDeletedNorReplaced) {
   EXPECT_EQ(nxtest::ListFiles(dir.Path()), std::vector<std::string>{});
 }
 
+// ---- Whole files between the two engines ----------------------------------
+
+// Key -> position of every record.
+std::map<int32_t, uint32_t> Positions(const std::string& path) {
+  Opened f(path);
+  std::map<int32_t, uint32_t> out;
+  Rec r(32);
+  for (int16_t st = NxRead(kOpStepFirst, f.h, nullptr, r.data(), 0); st == kOk;
+       st = NxRead(kOpStepNext, f.h, nullptr, r.data(), 0)) {
+    uint32_t pos = 0;
+    NxPosition(kOpGetPosition, f.h, &pos);
+    out[r.Get<int32_t>(0)] = pos;
+  }
+  return out;
+}
+
+// Keys in the order of the second key (a group at 21, duplicates in the order
+// they came).
+std::vector<int32_t> ByGroup(const std::string& path) {
+  Opened f(path);
+  std::vector<int32_t> out;
+  if (NxSetDefaults(f.h, 1, -1) != kOk) return {-1};
+  Rec r(32);
+  uint8_t k[16];
+  for (int16_t st = NxRead(kOpGetFirst, f.h, k, r.data(), 0); st == kOk; st = NxRead(kOpGetNext, f.h, k, r.data(), 0))
+    out.push_back(r.Get<int32_t>(0));
+  return out;
+}
+
+// Copies and moves from a folder of one engine into a folder of the other
+// (or into another company on the server), and within the source folder.
+class AcrossEngines : public ::testing::TestWithParam<std::pair<nxtest::Engine, nxtest::Engine>> {
+ protected:
+  void SetUp() override {
+    for (auto [engine, folder] : {std::pair{GetParam().first, &from}, std::pair{GetParam().second, &to}}) {
+      if (engine != nxtest::Engine::kServer) continue;
+      std::string why;
+      ASSERT_TRUE(pgtest::Ready(&why)) << why;
+      ASSERT_TRUE(nxtest::LinkToServer(*folder));
+    }
+    a = from.File("A.DB");
+    b = from.File("B.DB");
+    Layout grouped = Amounts();
+    grouped.Key({Seg(21, 4, kKeyDuplicates | kKeyModifiable, kTypeInteger)});
+    ASSERT_EQ(grouped.Create(a), kOk);
+    ASSERT_EQ(Amounts().Create(b), kOk);
+    Opened f(a);
+    for (int32_t key = 1; key <= 5; ++key) {
+      Rec r(32);
+      r.Put<int32_t>(0, key).Put<int64_t>(4, key * 10).Put<int32_t>(20, key % 2);
+      ASSERT_EQ(NxWrite(kOpInsert, f.h, nullptr, r.data(), 0), kOk);
+    }
+    // 1 moves to the end of group 0, and the highest position given is no record's.
+    int32_t one = 1;
+    Rec r(32);
+    ASSERT_EQ(NxRead(kOpGetEqual, f.h, &one, r.data(), 0), kOk);
+    r.Put<int32_t>(20, 0);
+    ASSERT_EQ(NxWrite(kOpUpdate, f.h, nullptr, r.data(), 0), kOk);
+    int32_t four = 4;
+    ASSERT_EQ(NxRead(kOpGetEqual, f.h, &four, r.data(), 0), kOk);
+    ASSERT_EQ(NxWrite(kOpDelete, f.h, nullptr, r.data(), 0), kOk);
+    ASSERT_EQ(Fill(b, {{7, 70}}), kOk);
+  }
+  nxtest::TempDir from, to;
+  std::string a, b;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, AcrossEngines,
+                         ::testing::Values(std::pair{nxtest::Engine::kLocal, nxtest::Engine::kServer},
+                                           std::pair{nxtest::Engine::kServer, nxtest::Engine::kLocal},
+                                           std::pair{nxtest::Engine::kServer, nxtest::Engine::kServer}),
+                         [](const auto& info) {
+                           auto name = [](nxtest::Engine e) { return e == nxtest::Engine::kLocal ? "Local" : "Server"; };
+                           return std::string(name(info.param.first)) + "To" + name(info.param.second);
+                         });
+
+// The number of keys NxStat gives for a file.
+int16_t KeyCount(const std::string& path) {
+  Opened f(path);
+  uint8_t stat[1024] = {};
+  uint16_t got = 0;
+  NxStat(f.h, stat, sizeof stat, &got);
+  int16_t n = -1;
+  std::memcpy(&n, stat + 4, 2);
+  return n;
+}
+
+TEST_P(AcrossEngines, CopiesAndMovesKeepRecordsPositionsAndDuplicateOrder) {
+  // A folder's file may carry a supplemental key: a server keeps those with
+  // the handle that makes them, so a copy onto one leaves it out.
+  int16_t keys = 2;
+  if (GetParam().first == nxtest::Engine::kLocal) {
+    Opened f(a);
+    NxKeySpec amount = Seg(5, 8, kKeyDuplicates, kTypeInteger);
+    ASSERT_EQ(NxSupIndexCreate(f.h, 16, &amount), kOk);
+    keys = 3;
+  }
+  ASSERT_EQ(KeyCount(a), keys);
+  const Amountmap allOfA{{1, 10}, {2, 20}, {3, 30}, {5, 50}};
+  const std::vector<int32_t> groups = ByGroup(a);
+  ASSERT_EQ(groups, (std::vector<int32_t>{2, 1, 3, 5}));
+  const auto positions = Positions(a);
+  for (const std::string& copy : {to.File("A.DB"), from.File("Same.DB")}) {
+    ASSERT_EQ(NxCopy(a.c_str(), copy.c_str()), kOk) << copy;
+    EXPECT_EQ(Records(copy), allOfA) << copy;
+    EXPECT_EQ(Positions(copy), positions) << copy;
+    EXPECT_EQ(ByGroup(copy), groups) << copy;
+    EXPECT_EQ(KeyCount(copy), copy.rfind(to.Path(), 0) == 0 && GetParam().second == nxtest::Engine::kServer ? 2 : keys)
+        << copy;
+    EXPECT_EQ(NxVerify(copy.c_str()), kOk) << copy;
+    // The copy goes on from the source's positions and is a file of its own.
+    ASSERT_EQ(Fill(copy, {{9, 90}}), kOk);
+    EXPECT_GT(Positions(copy)[9], 5u) << copy;
+    EXPECT_EQ(Records(a), allOfA);
+  }
+
+  // Refused as in one folder, changing nothing.
+  const std::string target = to.File("A.DB");
+  EXPECT_EQ(NxCopy(b.c_str(), target.c_str()), kFileExists);
+  EXPECT_EQ(NxCopy(from.File("MISSING.DB").c_str(), to.File("M.DB").c_str()), kFileNotFound);
+  {
+    Opened held(target);
+    EXPECT_EQ(NxCopy(b.c_str(), target.c_str(), 1), kFileLocked);
+    Opened source(b);
+    EXPECT_EQ(NxRename(b.c_str(), to.File("X.DB").c_str()), kFileLocked);
+  }
+  EXPECT_EQ(Records(target).count(9), 1u);
+  ASSERT_EQ(NxCopy(b.c_str(), target.c_str(), 1), kOk);
+  EXPECT_EQ(Records(target), (Amountmap{{7, 70}}));
+
+  // A copy inside a transaction is part of it.
+  ASSERT_EQ(NxBegin(), kOk);
+  EXPECT_EQ(NxCopy(a.c_str(), to.File("T.DB").c_str()), kOk);
+  ASSERT_EQ(NxAbort(), kOk);
+  EXPECT_EQ(NxExists(to.File("T.DB").c_str()), kFileNotFound);
+
+  // A move whose removal fails takes its copy back; then it goes, and back again.
+  ASSERT_EQ(NxFaultSet("b.db", kFaultWrite, 1, kDiskFull), kOk);
+  EXPECT_EQ(NxRename(b.c_str(), to.File("Moved.DB").c_str()), kDiskFull);
+  NxFaultClear();
+  EXPECT_EQ(NxExists(to.File("Moved.DB").c_str()), kFileNotFound);
+  EXPECT_EQ(Records(b), (Amountmap{{7, 70}}));
+  ASSERT_EQ(NxRename(b.c_str(), to.File("Moved.DB").c_str()), kOk);
+  EXPECT_EQ(NxExists(b.c_str()), kFileNotFound);
+  ASSERT_EQ(NxRename(to.File("moved.db").c_str(), from.File("Back.DB").c_str()), kOk);
+  EXPECT_EQ(Records(from.File("BACK.DB")), (Amountmap{{7, 70}}));
+
+  EXPECT_EQ(nxtest::ListFiles(from.Path()), (std::vector<std::string>{"A.DB", "Back.DB", "Same.DB"}));
+  EXPECT_EQ(nxtest::ListFiles(to.Path()), (std::vector<std::string>{"A.DB"}));
+  for (const std::string& p : {a, from.File("Back.DB"), target}) EXPECT_EQ(NxVerify(p.c_str()), kOk) << p;
+}
+
 // A ledger in one file: entries 1.. and, at key 0, their running total.
 int16_t PostEntry(int16_t h, int32_t key, int64_t amount) {
   int16_t st = NxBegin();

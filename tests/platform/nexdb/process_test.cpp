@@ -325,10 +325,13 @@ TEST_P(Processes, SingleLockMovesMultipleLocksStayUntilUnlock) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
+// On a server a supplemental key is the handle's own: another station
+// neither reads it nor adds its records to it (its deletions show); this
+// process's writes go in.
 TEST_P(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
-  if (OnServer()) GTEST_SKIP() << "supplemental keys are kept by the folder databases only";
   std::string p = path;
-  Peer peer([p](Peer& self) {
+  const bool onServer = OnServer();
+  Peer peer([p, onServer](Peer& self) {
     int16_t h = 0;
     PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
     Rec r(16);
@@ -338,10 +341,13 @@ TEST_P(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
     PEER_CHECK(self.Recv() == 'k');
     r.Put<int32_t>(0, 50).Put<int32_t>(4, -7);
     PEER_CHECK(NxWrite(kOpInsert, h, nullptr, r.data(), 0) == kOk);
+    key = 2;
+    PEER_CHECK(NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk);
+    PEER_CHECK(NxWrite(kOpDelete, h, nullptr, r.data(), 0) == kOk);
     // And reads along it once it is known.
     PEER_CHECK(NxSetDefaults(h, 1, -1) == kOk);
-    PEER_CHECK(NxRead(kOpGetFirst, h, &key, r.data(), 0) == kOk);
-    PEER_CHECK(r.Get<int32_t>(0) == 50);
+    int16_t st = NxRead(kOpGetFirst, h, &key, r.data(), 0);
+    PEER_CHECK(onServer ? st == kInvalidKeyNumber : st == kOk && r.Get<int32_t>(0) == 50);
     self.Send('i');
     PEER_CHECK(self.Recv() == 'Q');
     return 0;
@@ -358,8 +364,14 @@ TEST_P(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
   ASSERT_EQ(NxSetDefaults(h, 1, -1), kOk);
   Rec r(16);
   int32_t k = 0;
+  std::vector<int32_t> walk;
+  for (int16_t st = NxRead(kOpGetFirst, h, &k, r.data(), 0); st == kOk; st = NxRead(kOpGetNext, h, &k, r.data(), 0))
+    walk.push_back(r.Get<int32_t>(0));
+  EXPECT_EQ(walk, (onServer ? std::vector<int32_t>{1, 3} : std::vector<int32_t>{50, 1, 3})) << "2 went at the other";
+  r.Put<int32_t>(0, 60).Put<int32_t>(4, -9);
+  ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk);
   ASSERT_EQ(NxRead(kOpGetFirst, h, &k, r.data(), 0), kOk);
-  EXPECT_EQ(r.Get<int32_t>(0), 50);
+  EXPECT_EQ(r.Get<int32_t>(0), 60);
   EXPECT_EQ(NxClose(h), kOk);
   EXPECT_EQ(NxVerify(path.c_str()), kOk);
 }

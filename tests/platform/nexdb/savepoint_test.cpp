@@ -172,7 +172,6 @@ TEST_P(Savepoints, NestedOnesAndAReleaseThatTheTransactionsAbortStillUndoes) {
 }
 
 TEST_P(Savepoints, TakenBeforeTheFoldersFirstWriteARollbackUndoesAllOfIt) {
-  if (OnServer()) GTEST_SKIP() << "supplemental keys are kept by the folder databases only";
   // Another file of the folder, a second folder of scratch work, and a key
   // added inside the savepoint.
   Layout l;

@@ -1,6 +1,18 @@
 // What only a folder on a database server has: its link file, a connection
 // that can be lost, locks that go with a station's connection, and reads
 // fetched ahead in batches.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
 #include "nxtest.h"
 #include "peer.h"
 
@@ -276,6 +288,128 @@ TEST_F(Server, ATransactionWritesOneCompanyOnlyAndScratchFoldersJoinIt) {
   EXPECT_EQ(NxRecordCount(hl), 0);
   EXPECT_EQ(NxRecordCount(hw), 1);
   for (int16_t x : {hs, hl, hw}) EXPECT_EQ(NxClose(x), kOk);
+}
+
+}  // namespace
+
+namespace {
+
+// A loopback TCP port that carries each connection to the scratch server's
+// Unix socket: the way a station on another machine reaches its server.
+class Relay {
+ public:
+  explicit Relay(std::string socketPath) : target_(std::move(socketPath)) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 8) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    accepter_ = std::thread([this] { Serve(); });
+  }
+  ~Relay() {
+    shutdown(fd_, SHUT_RDWR);
+    if (accepter_.joinable()) accepter_.join();
+    close(fd_);
+    std::lock_guard<std::mutex> lock(mu_);
+    for (int c : open_) shutdown(c, SHUT_RDWR);
+    for (std::thread& t : pumps_) t.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  void Serve() {
+    for (int c; (c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+      int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un u{};
+      u.sun_family = AF_UNIX;
+      std::snprintf(u.sun_path, sizeof u.sun_path, "%s", target_.c_str());
+      if (connect(s, reinterpret_cast<sockaddr*>(&u), sizeof u) != 0) {
+        close(s);
+        close(c);
+        continue;
+      }
+      std::lock_guard<std::mutex> lock(mu_);
+      open_.push_back(c);
+      open_.push_back(s);
+      pumps_.emplace_back([c, s] { Pump(c, s); });
+    }
+  }
+  static void Pump(int a, int b) {
+    pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+    char buf[65536];
+    for (bool open = true; open && poll(p, 2, -1) > 0;) {
+      for (int i = 0; i < 2 && open; ++i) {
+        if (p[i].revents == 0) continue;
+        ssize_t n = read(p[i].fd, buf, sizeof buf);
+        open = n > 0 && write(p[1 - i].fd, buf, size_t(n)) == n;
+      }
+    }
+    shutdown(a, SHUT_RDWR);
+    shutdown(b, SHUT_RDWR);
+  }
+  std::string target_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread accepter_;
+  std::mutex mu_;
+  std::vector<int> open_;
+  std::vector<std::thread> pumps_;
+};
+
+// The keepalive settings of this process's TCP connection to port; -1 each
+// when there is none.
+std::vector<int> KeepalivesTo(int port) {
+  std::vector<int> out{-1, -1, -1, -1};
+  DIR* d = opendir("/proc/self/fd");
+  for (dirent* e; d && (e = readdir(d)) != nullptr;) {
+    int fd = std::atoi(e->d_name);
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    if (fd <= 2 || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET ||
+        ntohs(peer.sin_port) != port)
+      continue;
+    const std::pair<int, int> opts[] = {
+        {SOL_SOCKET, SO_KEEPALIVE}, {IPPROTO_TCP, TCP_KEEPIDLE}, {IPPROTO_TCP, TCP_KEEPINTVL}, {IPPROTO_TCP, TCP_KEEPCNT}};
+    for (size_t i = 0; i < out.size(); ++i) {
+      socklen_t n = sizeof(int);
+      getsockopt(fd, opts[i].first, opts[i].second, &out[i], &n);
+    }
+  }
+  if (d) closedir(d);
+  return out;
+}
+
+// A station on another machine loses its locks when its machine dies only
+// through TCP keepalives: its connection carries them (on 30 s idle, every
+// 10 s, 3 probes).
+TEST_F(Server, AStationsTcpConnectionCarriesKeepalives) {
+  const char* env = std::getenv("PGSERVICEFILE");
+  ASSERT_NE(env, nullptr);
+  const std::string original = env, services = nxtest::ReadBytes(original);
+  const size_t at = services.find("host=");
+  ASSERT_NE(at, std::string::npos);
+  const std::string socketDir = services.substr(at + 5, services.find('\n', at) - at - 5);
+  Relay relay(socketDir + "/.s.PGSQL.5432");
+  ASSERT_GT(relay.port(), 0);
+  const std::string file = dir.File("pg_service.conf");
+  nxtest::WriteBytes(file, services + "\n[nxremote]\nhost=127.0.0.1\nport=" + std::to_string(relay.port()) +
+                               "\nuser=nxtest\n");
+  setenv("PGSERVICEFILE", file.c_str(), 1);
+  Link("service=nxremote dbname=" + db);
+  const std::string path = dir.File("REMOTE.DB");
+  int16_t st = KeyedByInt().Create(path);
+  int16_t h = 0;
+  if (st == kOk) st = NxOpen(&h, path.c_str(), kModeNormal);
+  if (st == kOk) st = Insert(h, 1);
+  const std::vector<int> got = KeepalivesTo(relay.port());
+  if (h) NxClose(h);
+  setenv("PGSERVICEFILE", original.c_str(), 1);
+  ASSERT_EQ(st, kOk) << Message();
+  EXPECT_EQ(got, (std::vector<int>{1, 30, 10, 3})) << "SO_KEEPALIVE, TCP_KEEPIDLE, TCP_KEEPINTVL, TCP_KEEPCNT";
 }
 
 }  // namespace

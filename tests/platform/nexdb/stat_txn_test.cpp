@@ -119,7 +119,6 @@ TEST_P(Stats, CollatingSequenceFollowsAndMakesLengthOdd) {
 }
 
 TEST_P(Stats, SupplementalKeyIsAddedFilledUsedAndDropped) {
-  if (OnServer()) GTEST_SKIP() << "supplemental keys are kept by the folder databases only";
   Layout l;
   l.recordLength = 32;
   l.Key({Seg(1, 8)});

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -19,10 +21,12 @@ using nxtest::Seg;
 
 constexpr int kLen = 32;
 
-class TempIndexTest : public ::testing::Test {
+class TempIndexTest : public nxtest::EngineTest {
  protected:
   void SetUp() override {
-    path_ = dir_.File("CODES");
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
+    path_ = dir.File("CODES");
     Layout l;
     l.recordLength = kLen;
     l.Key({Seg(1, 10)});
@@ -70,13 +74,14 @@ class TempIndexTest : public ::testing::Test {
     return n;
   }
 
-  nxtest::TempDir dir_;
   std::string path_;
 };
 
+INSTANTIATE_TEST_SUITE_P(Engines, TempIndexTest, NXTEST_ENGINES);
+
 using Codes = std::vector<std::string>;
 
-TEST_F(TempIndexTest, OwnOrderForTheHandleOnlyAndGoneWhenDropped) {
+TEST_P(TempIndexTest, OwnOrderForTheHandleOnlyAndGoneWhenDropped) {
   const int16_t a = Open(), b = Open();
   // A supplemental key of another handle keeps its number throughout.
   NxKeySpec sup = Seg(21, 1, kKeyDuplicates | kKeyModifiable);
@@ -96,7 +101,9 @@ TEST_F(TempIndexTest, OwnOrderForTheHandleOnlyAndGoneWhenDropped) {
   EXPECT_EQ(r.Text(0, 7), "CHARLIE");
   EXPECT_EQ(std::string(key, 8), std::string("ACHARLIE")) << "the key comes back in the temporary key's layout";
 
-  EXPECT_EQ(Keys(), 2) << "nobody else sees it";
+  // Nobody else sees it; on a server the other handle's supplemental key is
+  // that handle's own too.
+  EXPECT_EQ(Keys(), OnServer() ? 1 : 2);
   ASSERT_EQ(NxSetDefaults(b, kTempKeyNumber, -1), kOk);
   EXPECT_EQ(NxRead(kOpGetFirst, b, key, r.data(), kLen), kInvalidKeyNumber) << "not even a handle of this process";
 
@@ -121,7 +128,41 @@ TEST_F(TempIndexTest, OwnOrderForTheHandleOnlyAndGoneWhenDropped) {
   EXPECT_EQ(NxVerify(path_.c_str()), kOk);
 }
 
-TEST_F(TempIndexTest, ReadOnlyHandleMakesOneAndCloseLeavesNothing) {
+TEST_P(TempIndexTest, WritesAnAbortOrARollbackTakesBackLeaveItsOrderAsBefore) {
+  const int16_t h = Open(), w = Open();
+  ASSERT_EQ(MakeTemp(h), kOk);
+  const Codes before = Walk(h);
+  auto set = [w](const char* code, char status) {
+    Rec r(kLen);
+    char key[16] = {};
+    std::snprintf(key, sizeof key, "%-10s", code);
+    int16_t st = NxRead(kOpGetEqual, w, key, r.data(), kLen);
+    if (st != kOk) return st;
+    if (status == 0) return NxWrite(kOpDelete, w, nullptr, r.data(), kLen);
+    r.Put<char>(20, status);
+    return NxWrite(kOpUpdate, w, nullptr, r.data(), kLen);
+  };
+  ASSERT_EQ(NxBegin(), kOk);
+  ASSERT_EQ(set("BRAVO", 'A'), kOk);
+  ASSERT_EQ(set("CHARLIE", 0), kOk);
+  Insert(w, "GOLF", 'A');
+  EXPECT_EQ(Walk(h), (Codes{"A:ALPHA", "A:BRAVO", "A:ECHO", "A:GOLF", "I:DELTA"}));
+  ASSERT_EQ(NxAbort(), kOk);
+  EXPECT_EQ(Walk(h), before);
+
+  ASSERT_EQ(NxBegin(), kOk);
+  Insert(w, "HOTEL", 'I');
+  ASSERT_EQ(NxSavepoint(), kOk);
+  ASSERT_EQ(set("DELTA", 'A'), kOk);
+  ASSERT_EQ(set("ECHO", 0), kOk);
+  ASSERT_EQ(NxSavepointRollback(), kOk);
+  ASSERT_EQ(NxEnd(), kOk);
+  EXPECT_EQ(Walk(h), (Codes{"A:ALPHA", "A:CHARLIE", "A:ECHO", "I:BRAVO", "I:DELTA", "I:HOTEL"}));
+  NxClose(w);
+  NxClose(h);
+}
+
+TEST_P(TempIndexTest, ReadOnlyHandleMakesOneAndCloseLeavesNothing) {
   const int16_t h = Open(kModeReadOnly);
   ASSERT_EQ(MakeTemp(h), kOk);
   EXPECT_EQ(Walk(h).front(), "A:ALPHA");
@@ -143,7 +184,7 @@ TEST_F(TempIndexTest, ReadOnlyHandleMakesOneAndCloseLeavesNothing) {
   NxClose(again);
 }
 
-TEST_F(TempIndexTest, PeersNeverSeeItAndAKilledOneLeavesNothing) {
+TEST_P(TempIndexTest, PeersNeverSeeItAndAKilledOneLeavesNothing) {
   const int16_t h = Open();
   ASSERT_EQ(MakeTemp(h), kOk);
   Peer peer([&](Peer& self) {

@@ -303,10 +303,14 @@ NEXDB_EXPORT int16_t NxListFiles(const char* folder, char* names, int32_t size, 
 // never here) and the company's database. Any other content gives 11. Every
 // call above works the same on such a folder; a lost connection fails the
 // call with 2 and takes back the running transaction whole, and the next
-// call connects again (locks held before are gone). Supplemental and
-// temporary keys give 1. A copy between such a folder and a folder's own
-// database goes record by record (supplemental keys left out); one that
-// fails leaves no file.
+// call connects again (locks held before are gone). Copies and moves to,
+// from and within such a folder keep positions as in a folder, each whole;
+// a copy onto a server leaves the file's supplemental keys out.
+// A supplemental key there belongs to the handle that makes it, as a
+// temporary key does: numbered above the file's keys, shown by NxStat and
+// NxKeyDef of that handle only, with the records as they stood when it was
+// made and the writes of this process since (other stations' deletions show,
+// their new records do not); it goes with its handle.
 namespace nx {
 inline constexpr const char* kServerLinkFile = "NXSERVER";
 }  // namespace nx
