@@ -18,7 +18,6 @@
 #include "engine.h"
 #include "link.h"
 #include "nexdb/nexdb.h"
-#include "server_create.h"
 #include "store.h"
 
 namespace nx::detail {
@@ -225,82 +224,7 @@ int16_t CreateCompany(const char* folder) {
   return s;
 }
 
-// The statistics of a file as a create takes them: the specification, the
-// segments of every key but the supplemental ones (they are the handle's,
-// not the file's), then the collating sequence when there is one.
-int16_t CreateSpecOf(int16_t h, std::vector<uint8_t>* spec, std::vector<uint8_t>* keys) {
-  std::vector<uint8_t> stat(65535);
-  uint16_t len = 0;
-  int16_t s = NxStat(h, stat.data(), uint16_t(stat.size()), &len);
-  if (s != kOk) return s;
-  if (len < sizeof(NxFileSpec)) return kNotRecordManagerFile;
-  NxFileSpec fs;
-  std::memcpy(&fs, stat.data(), sizeof fs);
-  size_t at = sizeof fs;
-  int16_t kept = 0;
-  bool skip = false, first = true;
-  for (int16_t k = 0; k < fs.keyCount && at + sizeof(NxKeySpec) <= len;) {
-    NxKeySpec seg;
-    std::memcpy(&seg, stat.data() + at, sizeof seg);
-    at += sizeof seg;
-    if (first) {
-      skip = (seg.flags & kKeySupplemental) != 0;
-      if (!skip) ++kept;
-    }
-    if (!skip) {
-      seg.flags = int16_t(seg.flags & ~kKeySupplemental);
-      const auto* b = reinterpret_cast<const uint8_t*>(&seg);
-      keys->insert(keys->end(), b, b + sizeof seg);
-    }
-    first = (seg.flags & kKeySegmented) == 0;
-    if (first) ++k;
-  }
-  if (at < len) keys->insert(keys->end(), stat.begin() + long(at), stat.begin() + len);
-  fs.keyCount = kept;
-  fs.recordCount = 0;
-  const auto* b = reinterpret_cast<const uint8_t*>(&fs);
-  spec->assign(b, b + sizeof fs);
-  return kOk;
-}
-
-int16_t CopyRecords(int16_t from, int16_t to) {
-  std::vector<uint8_t> rec(65535);
-  std::vector<uint8_t> key(kMaxKeyLength + 1);
-  int16_t s = NxRead(kOpStepFirst, from, key.data(), rec.data(), int32_t(rec.size()));
-  while (s == kOk) {
-    s = NxWrite(kOpInsert, to, nullptr, rec.data(), NxLastLength(from));
-    if (s == kOk) s = NxRead(kOpStepNext, from, key.data(), rec.data(), int32_t(rec.size()));
-  }
-  return s == kEndOfFile ? kOk : s;
-}
-
 }  // namespace
-
-int16_t CopyAcrossEngines(const char* from, const char* to, int16_t overwrite) {
-  int16_t src = 0;
-  int16_t s = NxOpen(&src, from, kModeReadOnly);
-  if (s != kOk) return s;
-  std::vector<uint8_t> spec, keys;
-  s = CreateSpecOf(src, &spec, &keys);
-  if (s == kOk && overwrite != 1 && NxExists(to) == kOk) s = kFileExists;
-  // The file is made before the transaction of its records: the first file
-  // of a server's database makes the catalogue, which no transaction may.
-  const bool own = NxInWriteTransaction() == 0;
-  if (s == kOk) s = NxCreate(to, spec.data(), keys.data(), int16_t(keys.size()), 1);
-  const bool made = s == kOk;
-  if (s == kOk && own) s = NxBegin();
-  int16_t dst = 0;
-  if (s == kOk) s = NxOpen(&dst, to, kModeNormal);
-  if (s == kOk) s = CopyRecords(src, dst);
-  if (dst != 0) NxClose(dst);
-  NxClose(src);
-  if (own && made && s == kOk) s = NxEnd();
-  if (s != kOk && own) {
-    NxAbort();
-    if (made) NxDelete(to);
-  }
-  return s;
-}
 
 }  // namespace nx::detail
 
