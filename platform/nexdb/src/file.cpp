@@ -566,6 +566,12 @@ void ReleaseHeldLocks(Folder* fo) {
   fo->heldLocks.clear();
 }
 
+void CountWrite(Folder* fo) {
+  if (++fo->txnWrites != kBulkWrites || fo->bulkCache) return;
+  fo->bulkCache = sqlite3_exec(fo->db, ("PRAGMA cache_size=-" + std::to_string(kBulkCacheKiB)).c_str(), nullptr,
+                               nullptr, nullptr) == SQLITE_OK;
+}
+
 int16_t FinishWrite(Folder* fo, bool commit) {
   fo->gen++;
   fo->writeSerial++;
@@ -590,6 +596,11 @@ int16_t FinishWrite(Folder* fo, bool commit) {
   fo->issued.clear();
   fo->touched.clear();
   fo->txn = Txn::None;
+  fo->txnWrites = 0;
+  if (fo->bulkCache) {
+    sqlite3_exec(fo->db, ("PRAGMA cache_size=-" + std::to_string(kCacheKiB)).c_str(), nullptr, nullptr, nullptr);
+    fo->bulkCache = false;
+  }
   ReleaseHeldLocks(fo);
   return s;
 }

@@ -522,6 +522,7 @@ int16_t Insert(Handle* h, void* keyBuf, void* data, int32_t dataLen) {
     }
     st = StepWrite(f->insert);
     if (st == kOk) {
+      CountWrite(f->fo);
       Issued(f, pos);
       int64_t& top = f->fo->issued[f->table];
       top = std::max(top, pos);
@@ -626,6 +627,7 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
     }
     if (st == kOk && pos >= next - 1) st = KeepSequence(f, pos);
   }
+  if (st == kOk) CountWrite(f->fo);
   int16_t end = EndWrite(f->fo, st == kOk);
   if (st == kOk) st = end;
   if (st != kOk) return st;
