@@ -237,8 +237,9 @@ TEST_P(Conformance, AnAbortedInsertsPositionIsNeverGivenAgain) {
 // The last position lives in the table's highest row until that row goes;
 // tables made with SQLite's own AUTOINCREMENT (by earlier versions) keep
 // theirs the old way and must agree.
-TEST_F(Conformance, TheHighestRecordDeletedItsPositionIsNeverGivenAgain) {
+TEST_P(Conformance, TheHighestRecordDeletedItsPositionIsNeverGivenAgain) {
   for (bool oldTable : {false, true}) {
+    if (oldTable && OnServer()) continue;  // a server table has no earlier layout
     SCOPED_TRACE(oldTable ? "table made by an earlier version" : "table made now");
     if (oldTable) {
       NxClose(h);
