@@ -19,6 +19,7 @@
 #include "core/prefread.h"
 #include "core/screenkeys.h"
 #include "core/sessiondates.h"
+#include "core/users.h"
 #include "docs/doc_guards.h"
 #include "ledger/ledger_engine.h"
 #include "lookups/autolookup.h"
@@ -526,7 +527,7 @@ int AssemblyTranEntry() {
   LedgerKeyBind(&form.keys, kPkKeyF10, &SaveKey, false, true, "Save");
   LedgerKeyBind(&form.keys, kPkKeyShiftF7, &PrintKey, false, true, "Print");
   PkKeyFinish(&form.keys);
-  screen.audit.SetUser(LedgerUserName().c_str());
+  screen.audit.SetUser(SignedOnUserId().c_str());
 
   form.startRoutine = &FormStart;
   form.sections[0].leaveCheck = &ScreenConfirmLeave;

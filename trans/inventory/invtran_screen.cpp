@@ -21,6 +21,7 @@
 #include "core/screenkeys.h"
 #include "core/syspref.h"
 #include "core/transnumber.h"
+#include "core/users.h"
 #include "docs/doc_guards.h"
 #include "inventory/invtran_post.h"
 #include "ledger/ledger_engine.h"
@@ -640,7 +641,7 @@ int InvTranScreen(const char* launchCode) {
     LedgerKeyBind(&form.keys, kPkKeyF5, &Lookup, false, false, nullptr);
     LedgerKeyBind(&form.keys, kPkKeyF10, &Save, true, false, "Save");
     PkKeyFinish(&form.keys);
-    screen.audit.SetUser(LedgerUserName().c_str());
+    screen.audit.SetUser(SignedOnUserId().c_str());
     // One list of active products serves both item fields.
     std::unique_ptr<AutoFill> products(new AutoLookupActiveProd(form.handles[kInvTranSlotProducts]));
     std::unique_ptr<AutoFill> accounts(new AutoLookupActiveAcct(form.handles[kInvTranSlotAccounts]));

@@ -11,7 +11,6 @@
 #include "core/periods.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
-#include "core/sharedstate.h"
 #include "core/users.h"
 #include "ledger/op_status_hook.h"
 #include "lookups/flycustvend.h"
@@ -105,13 +104,6 @@ void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, 
   keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
   keys->entries[i].flags[2] = rowLeave ? 1 : 0;
   if (caption) PkKeyCaption(keys, key, caption);
-}
-
-std::string UserName() {
-  const SharedState* st = SharedStateGet();
-  if (!st) return std::string();
-  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
-  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
 }
 
 // ---- The screen state -------------------------------------------------------------
@@ -864,7 +856,7 @@ int AutoPayScreen(AutoPaySession* session, bool selectFirst) {
   KeyBind(&form.keys, kPkKeyF9, &BalanceKey, false, false, "Balance");
   KeyBind(&form.keys, kPkKeyF10, &GenerateKey, true, true, "Generate");
   PkKeyFinish(&form.keys);
-  st.audit.SetUser(UserName().c_str());
+  st.audit.SetUser(SignedOnUserId().c_str());
   form.startRoutine = &PayStart;
   form.leaveRoutine = &PayLeave;
   form.sections[0].leaveCheck = &PayLeave;

@@ -17,7 +17,6 @@
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sessiondates.h"
-#include "core/sharedstate.h"
 #include "core/users.h"
 #include "ledger/bank_recon.h"
 #include "ledger/bank_recon_report.h"
@@ -68,13 +67,6 @@ std::string Text(const char* field, int width) {
   char out[64] = {};
   PkTextFromField(out, field, width);
   return out;
-}
-
-std::string UserName() {
-  const SharedState* st = SharedStateGet();
-  if (!st) return std::string();
-  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
-  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
 }
 
 bool GoingBack(const TagForm* form) {
@@ -700,7 +692,7 @@ int BankReconRun() {
   LedgerKeyBind(&form.keys, kPkKeyF10, &UpdateKey, true, true, "Update");
   PkKeyFinish(&form.keys);
 
-  screen.audit.SetUser(UserName().c_str());
+  screen.audit.SetUser(SignedOnUserId().c_str());
   form.startRoutine = &Start;
   form.leaveRoutine = &Leave;
   form.sections[0].leaveCheck = &Leave;

@@ -13,7 +13,6 @@
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
-#include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/txnscope.h"
 #include "core/users.h"
@@ -589,13 +588,6 @@ std::vector<FieldTableEntry> GridTable() {
   };
 }
 
-std::string UserName() {
-  const SharedState* st = SharedStateGet();
-  if (!st) return std::string();
-  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
-  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
-}
-
 int CashAdjEntry(const CashEntryState& launch) {
   CashAdjScreen screen;
   screen.kind = kCashKindAdjustment;
@@ -647,7 +639,7 @@ int CashAdjEntry(const CashEntryState& launch) {
   KeyBind(&form.keys, kPkKeyIns, &CashInsertRequest, false, false, nullptr);
   PkKeyFinish(&form.keys);
 
-  screen.audit.SetUser(UserName().c_str());
+  screen.audit.SetUser(SignedOnUserId().c_str());
   CashFormRoutinesSet(&screen, &FormStartRoutine, &HeaderLeave, &LinesLeave);
   PkFormRun(&form);
   return finish(true);

@@ -13,7 +13,6 @@
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
-#include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/users.h"
 #include "ledger/cash_tran_screen.h"
@@ -96,13 +95,6 @@ std::string CheckNumberForm(const std::string& text) {
 }
 
 bool Backwards(int32_t key) { return CashKeyGoesBack(key); }
-
-std::string UserName() {
-  const SharedState* st = SharedStateGet();
-  if (!st) return std::string();
-  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
-  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
-}
 
 char PayeeOfChoice(const CashTranScreen* s, int choice) {
   if (choice == 2) return kCashPayeeGL;
@@ -1092,7 +1084,7 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
   }
   PkKeyFinish(&form.keys);
 
-  screen.audit.SetUser(UserName().c_str());
+  screen.audit.SetUser(SignedOnUserId().c_str());
   CashFormRoutinesSet(&screen, &FormStartRoutine, &HeaderLeave, &LinesLeave);
   PkFormRun(&form);
   CashDepositNumberAdvance(&screen);

@@ -649,7 +649,7 @@ int GLTranEntry() {
   LedgerKeyBind(&form.keys, kPkKeyF10, &LedgerSaveKey, true, true, "Save");
   LedgerLineKeysBind(&form.keys, &GLTranDeleteKey, &GLTranNotesKey, kRightVoucher);
 
-  screen.audit.SetUser(LedgerUserName().c_str());
+  screen.audit.SetUser(SignedOnUserId().c_str());
   form.startRoutine = &GLTranFormStart;
   form.leaveRoutine = &GLTranLeave;
   form.redrawRoutine = &GLTranRecordSlot;

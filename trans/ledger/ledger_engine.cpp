@@ -13,7 +13,6 @@
 #include "core/messages.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
-#include "core/sharedstate.h"
 #include "core/txnscope.h"
 #include "core/users.h"
 #include "core/utilities.h"
@@ -984,7 +983,7 @@ void LedgerLineKeysBind(PkKeyTable* keys, PkRoutine deleteTran, PkRoutine notes,
   LedgerKeyBind(keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);
   LedgerKeyBind(keys, kPkKeyF8, &LedgerNewAccount, false, false, "New Acct");
   LedgerKeyBind(keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
-  if (UserHasRight(voucherRight, 0, LedgerUserName().c_str(), kRightNoMessage))
+  if (UserHasRight(voucherRight, 0, SignedOnUserId().c_str(), kRightNoMessage))
     LedgerKeyBind(keys, kKeyAltP, &LedgerVoucherPrint, false, false, "Voucher");
   LedgerKeyBind(keys, kKeyAltN, notes, false, false, "Notes");
   PkKeyFinish(keys);
@@ -997,13 +996,6 @@ void LedgerGridRoutines(TagForm* form) {
   form->sections[1].rowShow = &LedgerRowShow;
   form->sections[1].leaveCheck = &LedgerGridExitCheck;
   form->sections[1].refuse = &LedgerSlotRefuse;
-}
-
-std::string LedgerUserName() {
-  const SharedState* st = SharedStateGet();
-  if (!st) return std::string();
-  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
-  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
 }
 
 namespace {

@@ -195,8 +195,7 @@ void LedgerLineFromScreen(LedgerScreen* screen);
 
 // Shared by the engine's screens: a key bound with the checks it needs
 // before it runs (the field's exit check and, in the grid, the row's leave);
-// the grid's row and refusal routines; the signed-on user's id, the
-// supervisor's when signed on as one.
+// the grid's row and refusal routines.
 void LedgerKeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave,
                    const char* caption);
 void LedgerGridRoutines(TagForm* form);
@@ -204,7 +203,6 @@ void LedgerGridRoutines(TagForm* form);
 // F8 and Shift+F7 work on lines, Alt+P prints the voucher for a user with
 // that right, Alt+N opens the notes; then the table is finished.
 void LedgerLineKeysBind(PkKeyTable* keys, PkRoutine deleteTran, PkRoutine notes, int voucherRight);
-std::string LedgerUserName();
 // F5 in the grid: the account list (its add key opens the account screen);
 // a chosen account goes into the row and is checked. kPkAccepted or kPkStay.
 int32_t LedgerAccountPick(TagForm* form, int16_t accounts, int top, int left, int rows, int width);

@@ -1090,7 +1090,7 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
   // The engine's F8 serves the lines; the header adds its own records.
   LedgerKeyBind(&form.keys, kPkKeyF8, &RecPayNewKey, false, false, "New");
 
-  screen.audit.SetUser(LedgerUserName().c_str());
+  screen.audit.SetUser(SignedOnUserId().c_str());
   form.startRoutine = &RecPayFormStart;
   form.leaveRoutine = &RecPayLeave;
   form.redrawRoutine = &RecPayRecordSlot;

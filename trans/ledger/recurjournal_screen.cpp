@@ -13,7 +13,6 @@
 #include "core/messages.h"
 #include "core/prefread.h"
 #include "core/screenkeys.h"
-#include "core/sharedstate.h"
 #include "core/users.h"
 #include "ledger/ledger_engine.h"
 #include "lookups/autolookup.h"
@@ -50,13 +49,6 @@ std::string Text(const char* field, size_t width) {
   char out[64] = {};
   PkTextFromField(out, field, int(width));
   return out;
-}
-
-std::string UserName() {
-  const SharedState* st = SharedStateGet();
-  if (!st) return std::string();
-  if (st->accessLevel == kAccessSupervisor) return kSupervisorId;
-  return std::string(st->userId, strnlen(st->userId, sizeof st->userId));
 }
 
 bool BackKey(int32_t key) { return key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome; }
@@ -552,7 +544,7 @@ int GLRecurEntry() {
   LedgerKeyBind(&form.keys, kPkKeyShiftF7, &LedgerLineInsert, false, false, nullptr);
   PkKeyFinish(&form.keys);
 
-  screen.audit.SetUser(UserName().c_str());
+  screen.audit.SetUser(SignedOnUserId().c_str());
   form.startRoutine = &GLRecurFormStart;
   form.leaveRoutine = &ScreenLeaveRoutine;
   form.refuseRoutine = &LedgerFormSlotRefuse;
