@@ -168,6 +168,16 @@ int ScreenKeyBind(PkKeyTable* table, int32_t key, PkRoutine routine) {
   return PkKeyBind(table, key, routine);
 }
 
+int ScreenKeyBindChecked(PkKeyTable* table, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave,
+                         const char* caption) {
+  const int i = ScreenKeyBind(table, key, routine);
+  if (i < 0) return i;
+  table->entries[i].flags[1] = fieldCheck ? 1 : 0;
+  table->entries[i].flags[2] = rowLeave ? 1 : 0;
+  if (caption) PkKeyCaption(table, key, caption);
+  return i;
+}
+
 int ScreenKeyLineAdd(PkKeyTable* table, const char* line) {
   if (!table || !line) return -1;
   int i = FirstFree(table);

@@ -47,10 +47,5 @@ int PoAutoSelScreen(PoAutoBlock* block);
 // order's lines), 0 with Esc or when it cannot be shown.
 int PoAutoReview(PoAutoBlock* block);
 
-// Binds the key with its caption; fieldCheck: the current field's exit must
-// pass first; rowLeave: in a grid, the row's leave routine too.
-void PoAutoKeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave,
-                   const char* caption);
-
 // A text field of a record (width bytes, maybe without NUL), trailing blanks off.
 std::string PoAutoText(const char* field, int width);

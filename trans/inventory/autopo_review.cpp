@@ -162,7 +162,7 @@ int PoAutoReview(PoAutoBlock* block) {
         PkGridRedraw(s.grid);
         ScreenKeysInit(&form.keys, 0, 0);
         PkKeyUnbind(&form.keys, kPkKeyF4);
-        PoAutoKeyBind(&form.keys, kPkKeyF10, &PoAutoReviewAccept, true, true, "Accept");
+        ScreenKeyBindChecked(&form.keys, kPkKeyF10, &PoAutoReviewAccept, true, true, "Accept");
         PkKeyFinish(&form.keys);
         form.sections[1].rowShow = &ReviewRowShow;
         form.sections[1].rowLeave = &ReviewRowLeave;

@@ -389,10 +389,10 @@ int PoAutoScreen(AutoPoSession* session, bool selectionFirst) {
 
   ScreenKeysInit(&form.keys, kKeysLookup, 0);
   PkKeyUnbind(&form.keys, kPkKeyF4);
-  PoAutoKeyBind(&form.keys, kPkKeyF5, &PoAutoVendorPick, false, false, nullptr);
+  ScreenKeyBindChecked(&form.keys, kPkKeyF5, &PoAutoVendorPick, false, false, nullptr);
   PkKeyEnable(&form.keys, kPkKeyF5, false);
-  PoAutoKeyBind(&form.keys, kPkKeyF7, &PoAutoFilter, true, true, "Filter");
-  PoAutoKeyBind(&form.keys, kPkKeyF10, &PoAutoGenerate, true, true, "Generate");
+  ScreenKeyBindChecked(&form.keys, kPkKeyF7, &PoAutoFilter, true, true, "Filter");
+  ScreenKeyBindChecked(&form.keys, kPkKeyF10, &PoAutoGenerate, true, true, "Generate");
   PkKeyFinish(&form.keys);
   form.startRoutine = &PoAutoStart;
   form.leaveRoutine = &PoAutoLeave;

@@ -79,15 +79,6 @@ std::string PoAutoText(const char* field, int width) {
   return out;
 }
 
-void PoAutoKeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave,
-                   const char* caption) {
-  const int i = ScreenKeyBind(keys, key, routine);
-  if (i < 0) return;
-  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
-  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
-  if (caption) PkKeyCaption(keys, key, caption);
-}
-
 namespace {
 
 enum SelField {
@@ -316,8 +307,8 @@ int PoAutoSelScreen(PoAutoBlock* block) {
       std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kPoAutoSelLayout);
       if (PkWindowPrepare(&form.window) == 0) {
         ScreenKeysInit(&form.keys, kKeysLookup, 0);
-        PoAutoKeyBind(&form.keys, kPkKeyF5, &PoAutoSelPick, false, false, nullptr);
-        PoAutoKeyBind(&form.keys, kPkKeyF10, &PoAutoSelAccept, true, false, "Select");
+        ScreenKeyBindChecked(&form.keys, kPkKeyF5, &PoAutoSelPick, false, false, nullptr);
+        ScreenKeyBindChecked(&form.keys, kPkKeyF10, &PoAutoSelAccept, true, false, "Select");
         PkKeyFinish(&form.keys);
         form.startRoutine = &SelStart;
         PkFormRun(&form);

@@ -98,14 +98,6 @@ bool GoingBack(const TagForm* form) {
   return form->lastKey == kPkKeyUp || form->lastKey == kPkKeyShiftTab || form->lastKey == kPkKeyPgUp;
 }
 
-void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave, const char* caption) {
-  const int i = ScreenKeyBind(keys, key, routine);
-  if (i < 0) return;
-  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
-  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
-  if (caption) PkKeyCaption(keys, key, caption);
-}
-
 // ---- The screen state -------------------------------------------------------------
 
 struct AutoPayScreenState : PkFormController {
@@ -353,8 +345,8 @@ bool AutoPaySelectScreen(AutoPayScreenState* owner) {
       if (PkWindowPrepare(&form.window) == 0) {
         ScreenKeysInit(&form.keys, kKeysLookup | kKeysF10Continue, 0);
         PkKeyUnbind(&form.keys, kPkKeyF4);
-        KeyBind(&form.keys, kPkKeyF5, &SelectLookup, false, false, nullptr);
-        KeyBind(&form.keys, kPkKeyF10, &SelectAccept, true, false, "Accept");
+        ScreenKeyBindChecked(&form.keys, kPkKeyF5, &SelectLookup, false, false, nullptr);
+        ScreenKeyBindChecked(&form.keys, kPkKeyF10, &SelectAccept, true, false, "Accept");
         PkKeyFinish(&form.keys);
         form.startRoutine = &SelectStart;
         PkFormRun(&form);
@@ -731,7 +723,7 @@ bool AutoPayCheckNumbersScreen(AutoPayScreenState* owner) {
         PkGridRedraw(s.grid);
         ScreenKeysInit(&form.keys, 0, 0);
         PkKeyUnbind(&form.keys, kPkKeyF4);
-        KeyBind(&form.keys, kPkKeyF10, &CheckAccept, true, true, "Accept");
+        ScreenKeyBindChecked(&form.keys, kPkKeyF10, &CheckAccept, true, true, "Accept");
         PkKeyFinish(&form.keys);
         form.sections[1].rowShow = &CheckRowShow;
         form.sections[1].rowLeave = &CheckRowLeave;
@@ -851,10 +843,10 @@ int AutoPayScreen(AutoPaySession* session, bool selectFirst) {
 
   ScreenKeysInit(&form.keys, kKeysLookup, 0);
   PkKeyUnbind(&form.keys, kPkKeyF4);
-  KeyBind(&form.keys, kPkKeyF5, &PayLookup, false, false, nullptr);
-  KeyBind(&form.keys, kPkKeyF7, &SelectKey, true, true, "Select");
-  KeyBind(&form.keys, kPkKeyF9, &BalanceKey, false, false, "Balance");
-  KeyBind(&form.keys, kPkKeyF10, &GenerateKey, true, true, "Generate");
+  ScreenKeyBindChecked(&form.keys, kPkKeyF5, &PayLookup, false, false, nullptr);
+  ScreenKeyBindChecked(&form.keys, kPkKeyF7, &SelectKey, true, true, "Select");
+  ScreenKeyBindChecked(&form.keys, kPkKeyF9, &BalanceKey, false, false, "Balance");
+  ScreenKeyBindChecked(&form.keys, kPkKeyF10, &GenerateKey, true, true, "Generate");
   PkKeyFinish(&form.keys);
   st.audit.SetUser(SignedOnUserId().c_str());
   form.startRoutine = &PayStart;

@@ -562,14 +562,6 @@ int32_t FormStartRoutine(TagForm* form) {
   return kPkGoOn;
 }
 
-void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave, const char* caption) {
-  const int i = ScreenKeyBind(keys, key, routine);
-  if (i < 0) return;
-  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
-  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
-  if (caption) PkKeyCaption(keys, key, caption);
-}
-
 std::vector<FieldTableEntry> GridTable() {
   return {
       FieldMake(kCashInvoice, 0, 2, "%-10sC", 1, 0x90, kPkModeDisplay),
@@ -629,14 +621,14 @@ int CashAdjEntry(const CashEntryState& launch) {
   if (PkWindowPrepare(&form.window) != 0) return finish(true);
 
   ScreenKeysInit(&form.keys, kKeysLookup | kKeysDelete | 0x20, kMsgKeys);
-  KeyBind(&form.keys, kPkKeyF5, &LookupKey, false, false, nullptr);
-  KeyBind(&form.keys, kPkKeyF6, &DeleteKey, true, true, "Delete");
-  KeyBind(&form.keys, kPkKeyF7, &CashApplyKey, false, false, "Apply");
-  KeyBind(&form.keys, kPkKeyF8, &NewKey, false, false, "Add");
-  KeyBind(&form.keys, kPkKeyShiftF8, &CashResortKey, false, false, "Order");
-  KeyBind(&form.keys, kPkKeyF9, &CashBalanceKey, false, false, "Balance");
-  KeyBind(&form.keys, kPkKeyF10, &SaveKey, true, true, "Save");
-  KeyBind(&form.keys, kPkKeyIns, &CashInsertRequest, false, false, nullptr);
+  ScreenKeyBindChecked(&form.keys, kPkKeyF5, &LookupKey, false, false, nullptr);
+  ScreenKeyBindChecked(&form.keys, kPkKeyF6, &DeleteKey, true, true, "Delete");
+  ScreenKeyBindChecked(&form.keys, kPkKeyF7, &CashApplyKey, false, false, "Apply");
+  ScreenKeyBindChecked(&form.keys, kPkKeyF8, &NewKey, false, false, "Add");
+  ScreenKeyBindChecked(&form.keys, kPkKeyShiftF8, &CashResortKey, false, false, "Order");
+  ScreenKeyBindChecked(&form.keys, kPkKeyF9, &CashBalanceKey, false, false, "Balance");
+  ScreenKeyBindChecked(&form.keys, kPkKeyF10, &SaveKey, true, true, "Save");
+  ScreenKeyBindChecked(&form.keys, kPkKeyIns, &CashInsertRequest, false, false, nullptr);
   PkKeyFinish(&form.keys);
 
   screen.audit.SetUser(SignedOnUserId().c_str());

@@ -16,6 +16,7 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "ledger/cash_tran_screen.h"
+#include "ledger/ledger_engine.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flyframe.h"
 #include "lookups/flymaster.h"
@@ -703,14 +704,6 @@ int32_t FormStartRoutine(TagForm* form) {
   return kPkGoOn;
 }
 
-void KeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave, const char* caption) {
-  const int i = PkKeyBind(keys, key, routine);
-  if (i < 0) return;
-  keys->entries[i].flags[1] = fieldCheck ? 1 : 0;
-  keys->entries[i].flags[2] = rowLeave ? 1 : 0;
-  if (caption) PkKeyCaption(keys, key, caption);
-}
-
 void LinesKeysEnable(CashTranScreen* s, bool on) {
   for (int32_t key : {kPkKeyShiftF6, kPkKeyF6, kPkKeyF10, kPkKeyF7, kPkKeyShiftF7, kPkKeyF3, kPkKeyF9,
                       kPkKeyShiftF9})
@@ -1064,19 +1057,19 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
   if (PkWindowPrepare(&form.window) != 0) return finish(true);
 
   ScreenKeysInit(&form.keys, 0x27, kMsgKeys);
-  KeyBind(&form.keys, kPkKeyF5, &LookupKey, false, false, nullptr);
-  KeyBind(&form.keys, kPkKeyF8, &NewKey, false, false, deposit ? "New Cust" : "New Vend");
-  KeyBind(&form.keys, kPkKeyShiftF3, &BalanceKey, false, false, "Balance");
-  KeyBind(&form.keys, kKeyAltN, &NotesKey, false, false, "Notes");
-  KeyBind(&form.keys, kPkKeyF10, &CashSaveKey, true, true, "Save");
-  KeyBind(&form.keys, kPkKeyShiftF7, &CashSavePrintKey, true, true, deposit ? "Print Receipt" : "Print Check");
-  KeyBind(&form.keys, kPkKeyF6, &CashDeleteKey, true, true, "Delete");
-  KeyBind(&form.keys, kPkKeyF7, &CashApplyKey, false, false, "Apply");
-  KeyBind(&form.keys, kPkKeyF3, &CashAdvanceKey, false, false, "Advance");
-  KeyBind(&form.keys, kPkKeyF9, &CashBalanceKey, false, false, "Balance");
-  KeyBind(&form.keys, kPkKeyShiftF6, &CashLineDeleteKey, true, true, "Del Line");
-  KeyBind(&form.keys, kPkKeyShiftF9, &CashResortKey, false, false, "Re-sort");
-  KeyBind(&form.keys, kPkKeyIns, &CashInsertRequest, false, false, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF5, &LookupKey, false, false, nullptr);
+  LedgerKeyBind(&form.keys, kPkKeyF8, &NewKey, false, false, deposit ? "New Cust" : "New Vend");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF3, &BalanceKey, false, false, "Balance");
+  LedgerKeyBind(&form.keys, kKeyAltN, &NotesKey, false, false, "Notes");
+  LedgerKeyBind(&form.keys, kPkKeyF10, &CashSaveKey, true, true, "Save");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF7, &CashSavePrintKey, true, true, deposit ? "Print Receipt" : "Print Check");
+  LedgerKeyBind(&form.keys, kPkKeyF6, &CashDeleteKey, true, true, "Delete");
+  LedgerKeyBind(&form.keys, kPkKeyF7, &CashApplyKey, false, false, "Apply");
+  LedgerKeyBind(&form.keys, kPkKeyF3, &CashAdvanceKey, false, false, "Advance");
+  LedgerKeyBind(&form.keys, kPkKeyF9, &CashBalanceKey, false, false, "Balance");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF6, &CashLineDeleteKey, true, true, "Del Line");
+  LedgerKeyBind(&form.keys, kPkKeyShiftF9, &CashResortKey, false, false, "Re-sort");
+  LedgerKeyBind(&form.keys, kPkKeyIns, &CashInsertRequest, false, false, nullptr);
   if (recurring) {
     // A pattern is neither printed nor applied to invoices.
     PkKeyUnbind(&form.keys, kPkKeyShiftF7);

@@ -37,6 +37,12 @@ ZORBASE_API int ScreenKeysInit(PkKeyTable* table, unsigned flags, int messageNo)
 ZORBASE_API int ScreenKeyBind(PkKeyTable* table, int32_t key, PkRoutine routine);
 // The same with the key's own caption on the key bar and text in the F2 menu.
 int ScreenKeyBindNamed(PkKeyTable* table, int32_t key, PkRoutine routine, const char* caption, const char* menuText);
+// Binds like ScreenKeyBind and says what must pass before the routine runs:
+// fieldCheck, the current field's exit check; rowLeave, in a grid, the row's
+// leave routine too. A caption, when given, names the key on the key bar.
+// The entry's index, or -1.
+ZORBASE_API int ScreenKeyBindChecked(PkKeyTable* table, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave,
+                                     const char* caption);
 
 // Adds the keys of one key line ("key,description,flag,menu,flag,flag,") to
 // the table; the index of the entry, or -1 when no key was read or the table
