@@ -36,8 +36,6 @@ namespace {
 constexpr int kMsgNoMemory = 1;
 constexpr int kMsgCustomerRequired = 31;
 constexpr int kMsgVendorRequired = 33;
-constexpr int kMsgCustomerMissing = 71;
-constexpr int kMsgVendorMissing = 73;
 constexpr int kMsgNumberUnavailable = 271;
 constexpr int kMsgLinesEsc = 275;
 constexpr int kMsgCashPayee = 425;
@@ -125,28 +123,12 @@ void CashAdjScreen::ScreenToHeader() {
   cash.reserved112 = 0;
 }
 
-// The customer or vendor of the code, active; 0 or the message (shown) or
-// the status (reported).
-int PayeeRead(CashAdjScreen* s, bool customer, const char* code, TagCustVend* out) {
-  char key[nx::kMaxKeyLength + 1] = {};
-  PkTextPadCopy(key, code, 10);
-  CDbTblActiveCustVend table(s->form.handles[customer ? kCashSlotCustomers : kCashSlotVendors]);
-  const int st = table.Read(nx::kOpGetEqual, key, out, sizeof *out);
-  if (st == nx::kOk) return 0;
-  if (st == nx::kKeyNotFound) {
-    MsgShow(customer ? kMsgCustomerMissing : kMsgVendorMissing, kMsgOwnHelp);
-    return customer ? kMsgCustomerMissing : kMsgVendorMissing;
-  }
-  MsgDbError(st, 1, nx::kOpGetEqual, customer ? kCustomerFile : kVendorFile, 0);
-  return st;
-}
-
 // The party of a stored adjustment still keeps open invoices. True when it
 // may be opened.
 bool CashAdjCustVendCheck(CashAdjScreen* s, const TagCashHeader& h) {
   if (h.payeeType == kCashPayeeGL) return true;
   TagCustVend p{};
-  if (PayeeRead(s, h.source == kCashSourceReceivables, Text(h.custVendCode, sizeof h.custVendCode).c_str(), &p) != 0)
+  if (CashPayeeRead(s, h.source == kCashSourceReceivables, Text(h.custVendCode, sizeof h.custVendCode).c_str(), &p) != 0)
     return false;
   if (p.balanceMethod == kBalanceCash) {
     MsgShow(kMsgCashPayeeOnFile, kMsgOwnHelp);
@@ -360,7 +342,7 @@ int32_t CodeCheck(TagForm* form) {
     return kPkStay;
   }
   TagCustVend p{};
-  if (PayeeRead(s, customer, code.c_str(), &p) != 0) return kPkStay;
+  if (CashPayeeRead(s, customer, code.c_str(), &p) != 0) return kPkStay;
   if (p.balanceMethod == kBalanceCash) {
     MsgShow(kMsgCashPayee, kMsgOwnHelp);
     PkFieldSet(s->header, kCashAdjCode, "");

@@ -29,6 +29,8 @@ namespace {
 constexpr int kMsgNoMemory = 1;
 constexpr int kMsgAccountRequired = 27;
 constexpr int kMsgAccountMissing = 69;
+constexpr int kMsgCustomerMissing = 71;
+constexpr int kMsgVendorMissing = 73;
 constexpr int kMsgGroupAccount = 145;
 constexpr int kMsgCashAccountItself = 227;
 constexpr int kMsgNotWritten = 269;
@@ -921,4 +923,18 @@ int32_t CashDateFieldCheck(CashScreen* s, int field, int32_t key) {
   if (PeriodInfoGet(kChecks, date, &period) != 0) return kPkStay;
   s->state.date = date;
   return kPkGoOn;
+}
+
+int CashPayeeRead(CashScreen* s, bool customer, const char* code, TagCustVend* out) {
+  char key[nx::kMaxKeyLength + 1] = {};
+  PkTextPadCopy(key, code, 10);
+  CDbTblActiveCustVend table(s->form.handles[customer ? kCashSlotCustomers : kCashSlotVendors]);
+  const int st = table.Read(nx::kOpGetEqual, key, out, sizeof *out);
+  if (st == nx::kOk) return 0;
+  if (st == nx::kKeyNotFound) {
+    MsgShow(customer ? kMsgCustomerMissing : kMsgVendorMissing, kMsgOwnHelp);
+    return customer ? kMsgCustomerMissing : kMsgVendorMissing;
+  }
+  MsgDbError(st, 1, nx::kOpGetEqual, customer ? kCustomerFile : kVendorFile, 0);
+  return st;
 }

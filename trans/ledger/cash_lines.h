@@ -222,3 +222,6 @@ bool CashNumberOpen(CashScreen* s, int field, const char* number, TagCashHeader*
 int32_t CashNumberRefuse(CashScreen* s, int field, int message);
 // The header's last field: left forward (Enter, Down, Tab), into the lines.
 int32_t CashReferenceCheck(TagForm* form);
+// The customer (or vendor) of the code, active: 0, the missing message's
+// number (shown), or the status (reported).
+int CashPayeeRead(CashScreen* s, bool customer, const char* code, TagCustVend* out);

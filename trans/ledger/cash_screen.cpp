@@ -42,8 +42,6 @@ constexpr int kMsgAccountRequired = 27;
 constexpr int kMsgCustomerRequired = 31;
 constexpr int kMsgVendorRequired = 33;
 constexpr int kMsgAccountMissing = 69;
-constexpr int kMsgCustomerMissing = 71;
-constexpr int kMsgVendorMissing = 73;
 constexpr int kMsgGroupAccount = 145;
 constexpr int kMsgLinesEsc = 275;
 constexpr int kMsgMethodMismatch = 493;
@@ -108,23 +106,6 @@ int ChoiceOfPayee(const CashTranScreen* s, char payee) {
   if (payee == kCashPayeeGL) return 2;
   const char first = s->Deposit() ? kCashPayeeCustomer : kCashPayeeVendor;
   return payee == first ? 1 : 3;
-}
-
-// The customer or vendor of the code, active; 0, the missing message, or
-// the status (reported).
-int PayeeRead(CashTranScreen* s, char type, const char* code, TagCustVend* out) {
-  const bool customer = type == kCashPayeeCustomer;
-  char key[nx::kMaxKeyLength + 1] = {};
-  PkTextPadCopy(key, code, 10);
-  CDbTblActiveCustVend table(s->form.handles[customer ? kCashSlotCustomers : kCashSlotVendors]);
-  const int st = table.Read(nx::kOpGetEqual, key, out, sizeof *out);
-  if (st == nx::kOk) return 0;
-  if (st == nx::kKeyNotFound) {
-    MsgShow(customer ? kMsgCustomerMissing : kMsgVendorMissing, kMsgOwnHelp);
-    return customer ? kMsgCustomerMissing : kMsgVendorMissing;
-  }
-  MsgDbError(st, 1, nx::kOpGetEqual, customer ? kCustomerFile : kVendorFile, 0);
-  return st;
 }
 
 void NewHeader(CashTranScreen* s) {
@@ -209,7 +190,8 @@ void Opened(CashTranScreen* s, const TagCashHeader& found) {
 bool PayeeAgrees(CashTranScreen* s, const TagCashHeader& h) {
   if (h.payeeType == kCashPayeeGL) return true;
   TagCustVend p{};
-  if (PayeeRead(s, h.payeeType, Text(h.custVendCode, sizeof h.custVendCode).c_str(), &p) != 0) return false;
+  const std::string code = Text(h.custVendCode, sizeof h.custVendCode);
+  if (CashPayeeRead(s, h.payeeType == kCashPayeeCustomer, code.c_str(), &p) != 0) return false;
   const bool cash = p.balanceMethod == kBalanceCash;
   if (cash != (h.source == kCashSourceGL)) {
     MsgShow(kMsgMethodMismatch, kMsgOwnHelp);
@@ -440,7 +422,7 @@ int32_t PayeeCheck(TagForm* form) {
     return kPkStay;
   }
   TagCustVend p{};
-  if (PayeeRead(s, type, code.c_str(), &p) != 0) return kPkStay;
+  if (CashPayeeRead(s, type == kCashPayeeCustomer, code.c_str(), &p) != 0) return kPkStay;
   // A pattern's lines are ledger lines: its payee keeps no open invoices.
   if (s->Recurring() && p.balanceMethod != kBalanceCash) {
     MsgShow(kMsgRecurNeedsCashMethod, kMsgOwnHelp);
