@@ -88,12 +88,6 @@ constexpr const char* kRankPictures[] = {"%-10sC", "%-40s", "%-5s", "%-5sC", "cc
 constexpr int kRankOffsets[] = {0, 350, 52, 58, 575, 707};
 constexpr int kRankWidths[] = {10, 40, 5, 5, 10, 10};
 
-std::string Text(const char* field, int width) {
-  char out[64] = {};
-  PkTextFromField(out, field, width);
-  return out;
-}
-
 bool GoingBack(const TagForm* form) {
   return form->lastKey == kPkKeyUp || form->lastKey == kPkKeyShiftTab || form->lastKey == kPkKeyPgUp;
 }
@@ -250,7 +244,7 @@ int32_t SelectLookup(TagForm* form) {
     TagAccount chosen{};
     if (!FlyBankAccounts(start.c_str(), s->S()->handles[kAutoPayAccount], &chosen, 4, 31, 8, 45, nullptr))
       return kPkStay;
-    PkFieldSet(s->fields, kSBank, Text(chosen.accountNumber, 11).c_str());
+    PkFieldSet(s->fields, kSBank, FieldTrimmedOf(chosen.accountNumber, 11).c_str());
     PkFieldRedisplay(s->fields, kSBank);
     return BankExit(form) == kPkGoOn ? kPkAccepted : kPkStay;
   }
@@ -259,7 +253,7 @@ int32_t SelectLookup(TagForm* form) {
   if (!FlyVendors(start.c_str(), 0, s->S()->handles[kAutoPayVendor], &v, 4, 20, 10, 58, nullptr, 1)) return kPkStay;
   const int rank = s->Rank() >= 0 && s->Rank() <= 5 ? s->Rank() : 0;
   const char* value = reinterpret_cast<const char*>(&v) + kRankOffsets[rank];
-  PkFieldSet(s->fields, field, Text(value, kRankWidths[rank] + 1).c_str());
+  PkFieldSet(s->fields, field, FieldTrimmedOf(value, kRankWidths[rank] + 1).c_str());
   PkFieldRedisplay(s->fields, field);
   return kPkAccepted;
 }
@@ -483,7 +477,7 @@ int32_t PayLookup(TagForm* form) {
   const std::string start = PkFieldText(st->header, kHBank);
   if (!FlyBankAccounts(start.c_str(), st->session->handles[kAutoPayAccount], &chosen, 4, 31, 8, 45, nullptr))
     return kPkStay;
-  PkFieldSet(st->header, kHBank, Text(chosen.accountNumber, 11).c_str());
+  PkFieldSet(st->header, kHBank, FieldTrimmedOf(chosen.accountNumber, 11).c_str());
   PkFieldRedisplay(st->header, kHBank);
   return PayBankExit(form) == kPkGoOn ? kPkAccepted : kPkStay;
 }
@@ -493,9 +487,9 @@ int32_t RowShow(TagForm* form) {
   const AutoPayLine* l = st ? static_cast<const AutoPayLine*>(PkGridRowPayload(st->grid)) : nullptr;
   if (!l) return kPkGoOn;
   FieldTableEntry* g = st->grid;
-  PkFieldSet(g, kLVendor, Text(l->vendorCode, sizeof l->vendorCode).c_str());
+  PkFieldSet(g, kLVendor, FieldTrimmedOf(l->vendorCode, sizeof l->vendorCode).c_str());
   PkFieldSetDate(g, kLDate, st->DiscountDates() ? l->discountDate : l->dueDate);
-  PkFieldSet(g, kLInvoice, Text(l->invoiceNumber, sizeof l->invoiceNumber).c_str());
+  PkFieldSet(g, kLInvoice, FieldTrimmedOf(l->invoiceNumber, sizeof l->invoiceNumber).c_str());
   PkFieldSetNumber(g, kLBalance, l->balance);
   PkFieldSetNumber(g, kLAvailable, l->discountAvailable);
   PkFieldSetNumber(g, kLDiscount, l->discount);
@@ -635,10 +629,10 @@ int32_t CheckRowShow(TagForm* form) {
   CheckScreen* s = ChkOf(form);
   const AutoPayPayment* p = s ? static_cast<const AutoPayPayment*>(PkGridRowPayload(s->grid)) : nullptr;
   if (!p) return kPkGoOn;
-  PkFieldSet(s->grid, kCVendor, Text(p->vendorCode, sizeof p->vendorCode).c_str());
-  PkFieldSet(s->grid, kCName, Text(p->vendorName, sizeof p->vendorName).c_str());
+  PkFieldSet(s->grid, kCVendor, FieldTrimmedOf(p->vendorCode, sizeof p->vendorCode).c_str());
+  PkFieldSet(s->grid, kCName, FieldTrimmedOf(p->vendorName, sizeof p->vendorName).c_str());
   PkFieldSetNumber(s->grid, kCAmount, p->paymentTotal);
-  PkFieldSet(s->grid, kCNumber, Text(p->checkNumber, sizeof p->checkNumber).c_str());
+  PkFieldSet(s->grid, kCNumber, FieldTrimmedOf(p->checkNumber, sizeof p->checkNumber).c_str());
   return kPkGoOn;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/screenfields.h"
 #include "core/sharedstate.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/sysquery.h"
@@ -20,13 +21,7 @@ constexpr int kMsgNotBankAccount = 571;
 
 bool Missing(int st) { return st == nx::kKeyNotFound || st == nx::kEndOfFile; }
 
-std::string Trimmed(const char* field, int width) {
-  char out[64] = {};
-  PkTextFromField(out, field, width);
-  return out;
-}
-
-bool SameText(const char* a, const char* b, int width) { return Trimmed(a, width) == Trimmed(b, width); }
+bool SameText(const char* a, const char* b, int width) { return FieldTrimmedOf(a, width) == FieldTrimmedOf(b, width); }
 
 bool OfAccount(const TagCheckRegister& e, const char* account) { return SameText(e.bankAccount, account, 11); }
 
@@ -155,7 +150,7 @@ int ReconBookBalance(int16_t reg, const TagAccount& account, Cents* book) {
 int ReconAccountCheck(int16_t accounts, int16_t reg, const char* account, Reconciliation* recon, TagAccount* out) {
   if (!account || PkTextIsBlank(account)) return kMsgNoAccount;
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, Trimmed(account, 10).c_str(), 10);
+  PkTextPadCopy(key, FieldTrimmedOf(account, 10).c_str(), 10);
   TagAccount a{};
   int16_t keyPath = 0;
   NxGetDefaults(accounts, &keyPath, nullptr);

@@ -8,6 +8,7 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
+#include "core/screenfields.h"
 #include "ledger/deposit_slip.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
@@ -53,12 +54,6 @@ struct ReportLine {
   }
   void Hide(int c) { fields[c].skip = 1; }
 };
-
-std::string Text(const char* field, int width) {
-  char out[64] = {};
-  PkTextFromField(out, field, width);
-  return out;
-}
 
 std::string DateText(int32_t date) {
   char out[16] = {};
@@ -117,7 +112,7 @@ int ReconReportPrint(const ReconReportRun& run) {
     ReportLine line;
     if (row.IsAdjustment()) {
       line.Set(kDate, DateText(row.adjustment->date));
-      line.Set(kDescription, Text(row.adjustment->description, sizeof row.adjustment->description));
+      line.Set(kDescription, FieldTrimmedOf(row.adjustment->description, sizeof row.adjustment->description));
       line.Set(kReference, std::string(8, ' '));
     } else {
       TagCheckRegister e{};
@@ -126,8 +121,8 @@ int ReconReportPrint(const ReconReportRun& run) {
         continue;
       }
       line.Set(kDate, DateText(e.date));
-      line.Set(kDescription, row.multiDeposit ? std::string("Multi-Deposit") : Text(e.payee, 20));
-      line.Set(kReference, std::string(1, e.typeLetter) + Text(e.checkNumber, sizeof e.checkNumber));
+      line.Set(kDescription, row.multiDeposit ? std::string("Multi-Deposit") : FieldTrimmedOf(e.payee, 20));
+      line.Set(kReference, std::string(1, e.typeLetter) + FieldTrimmedOf(e.checkNumber, sizeof e.checkNumber));
     }
     const bool outstanding = row.status == kReconOutstanding;
     if (row.kind == kCheckRegTypeVoid) {

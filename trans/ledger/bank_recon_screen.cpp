@@ -63,12 +63,6 @@ constexpr char kLayout[] = "RSCashReconcile";
 constexpr char kAdjustLayout[] = "RSCashAdjustments";
 constexpr char kOutText[] = "         OUT";
 
-std::string Text(const char* field, int width) {
-  char out[64] = {};
-  PkTextFromField(out, field, width);
-  return out;
-}
-
 bool GoingBack(const TagForm* form) {
   return form->lastKey == kPkKeyUp || form->lastKey == kPkKeyPgUp || form->lastKey == kPkKeyCtrlHome;
 }
@@ -202,7 +196,7 @@ int32_t AdjustLookup(TagForm* form) {
   TagAccount chosen{};
   const std::string start = PkFieldText(s->fields, kAdjAccount);
   if (!FlyAccounts(start.c_str(), 0, s->accounts, &chosen, 4, 31, 8, 45, nullptr, 1)) return kPkStay;
-  PkFieldSet(s->fields, kAdjAccount, Text(chosen.accountNumber, 11).c_str());
+  PkFieldSet(s->fields, kAdjAccount, FieldTrimmedOf(chosen.accountNumber, 11).c_str());
   PkFieldRedisplay(s->fields, 0);
   form->sections[0].fieldChanged = 1;
   return AdjustAccountOk(s) ? kPkAccepted : kPkStay;
@@ -249,7 +243,7 @@ int32_t AdjustAccept(TagForm* form) {
 int32_t AdjustStart(TagForm* form) {
   AdjustScreen* s = AdjOf(form);
   if (!s) return kPkEnd;
-  PkFieldSet(s->fields, kAdjDescription, Text(s->record->description, sizeof s->record->description).c_str());
+  PkFieldSet(s->fields, kAdjDescription, FieldTrimmedOf(s->record->description, sizeof s->record->description).c_str());
   PkFieldSetDate(s->fields, kAdjDate, s->record->date);
   return kPkGoOn;
 }
@@ -377,7 +371,7 @@ int AccountCheck(ReconScreen* s) {
   char key[nx::kMaxKeyLength] = {};
   std::memcpy(key, s->recon.state.account, 11);
   NxRead(nx::kOpGetEqual, s->H(kSlotAccounts), key, &a, sizeof a);
-  PkFieldSet(s->header, kDescription, Text(a.description, sizeof a.description).c_str());
+  PkFieldSet(s->header, kDescription, FieldTrimmedOf(a.description, sizeof a.description).c_str());
   PkFieldRedisplay(s->header, kDescription);
   s->TotalsShow();
   return 0;
@@ -395,7 +389,7 @@ int32_t AccountLookup(TagForm* form) {
   TagAccount chosen{};
   const std::string start = PkFieldText(s->header, kAccount);
   if (!FlyBankAccounts(start.c_str(), s->H(kSlotAccounts), &chosen, 4, 31, 8, 45, nullptr)) return kPkStay;
-  PkFieldSet(s->header, kAccount, Text(chosen.accountNumber, 11).c_str());
+  PkFieldSet(s->header, kAccount, FieldTrimmedOf(chosen.accountNumber, 11).c_str());
   PkFieldRedisplay(s->header, kAccount);
   return AccountCheck(s) == 0 ? kPkAccepted : kPkStay;
 }
@@ -458,7 +452,7 @@ int32_t Start(TagForm* form) {
   PkGridClear(s->grid);
   PkFieldState(s->header, kAccount, kPkStateOpen);
   PkFieldState(s->header, kBalance, kPkStateOpen);
-  PkFieldSet(s->header, kAccount, Text(s->iface.accounts[kIfaceCash], 11).c_str());
+  PkFieldSet(s->header, kAccount, FieldTrimmedOf(s->iface.accounts[kIfaceCash], 11).c_str());
   PkFieldSetDate(s->header, kDate, SessionWorkingDate());
   PkFieldSet(s->header, kBalance, "");
   PkFieldSet(s->header, kDescription, "");
@@ -478,8 +472,8 @@ int32_t RowShow(TagForm* form) {
   std::string posted = " ", reference, payee, amount = ReconAmountText(row->amount);
   int32_t date = 0;
   if (row->IsAdjustment()) {
-    reference = Text(row->adjustment->reference, sizeof row->adjustment->reference);
-    payee = Text(row->adjustment->description, sizeof row->adjustment->description);
+    reference = FieldTrimmedOf(row->adjustment->reference, sizeof row->adjustment->reference);
+    payee = FieldTrimmedOf(row->adjustment->description, sizeof row->adjustment->description);
     date = row->adjustment->date;
   } else {
     TagCheckRegister e{};
@@ -488,8 +482,8 @@ int32_t RowShow(TagForm* form) {
       return kPkStay;
     }
     if (ReconNotPosted(e.postedFlag)) posted = "*";
-    reference = Text(e.checkNumber, sizeof e.checkNumber);
-    payee = row->kind == kCheckRegTypeVoid ? "VOID" : row->multiDeposit ? "Multi-Deposit" : Text(e.payee, 40);
+    reference = FieldTrimmedOf(e.checkNumber, sizeof e.checkNumber);
+    payee = row->kind == kCheckRegTypeVoid ? "VOID" : row->multiDeposit ? "Multi-Deposit" : FieldTrimmedOf(e.payee, 40);
     date = e.date;
   }
   const bool debitColumn = row->kind == kCheckRegTypeDeposit || row->kind == kReconAdjustDebit;

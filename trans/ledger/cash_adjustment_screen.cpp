@@ -47,12 +47,6 @@ constexpr int kMsgNotSaved = 6801;
 constexpr int kMsgKeys = 338;
 constexpr char kPayeeChoices[] = "\x01" "Customer,Vendor";
 
-std::string Text(const char* field, size_t width) {
-  char out[512] = {};
-  PkTextFromField(out, field, static_cast<int>(width));
-  return out;
-}
-
 void Put(char* out, size_t size, const std::string& text) {
   std::memset(out, 0, size);
   std::memcpy(out, text.data(), std::min(text.size(), size - 1));
@@ -94,12 +88,12 @@ void CashAdjScreen::TotalsRecompute() {
 }
 
 void CashAdjScreen::HeaderShow() {
-  PkFieldSet(header, kCashAdjNumber, Text(cash.transNumber, sizeof cash.transNumber).c_str());
+  PkFieldSet(header, kCashAdjNumber, FieldTrimmedOf(cash.transNumber, sizeof cash.transNumber).c_str());
   PkFieldSetDate(header, kCashAdjDate, cash.transDate);
   PkChoiceSet(header, kCashAdjPayeeType, cash.payeeType == kCashPayeeVendor ? 2 : 1);
-  PkFieldSet(header, kCashAdjCode, Text(cash.custVendCode, sizeof cash.custVendCode).c_str());
-  PkFieldSet(header, kCashAdjName, Text(cash.payee.name, sizeof cash.payee.name).c_str());
-  PkFieldSet(header, kCashAdjReference, Text(cash.reference, sizeof cash.reference).c_str());
+  PkFieldSet(header, kCashAdjCode, FieldTrimmedOf(cash.custVendCode, sizeof cash.custVendCode).c_str());
+  PkFieldSet(header, kCashAdjName, FieldTrimmedOf(cash.payee.name, sizeof cash.payee.name).c_str());
+  PkFieldSet(header, kCashAdjReference, FieldTrimmedOf(cash.reference, sizeof cash.reference).c_str());
   PkFieldRedisplay(header, 0);
 }
 
@@ -128,7 +122,8 @@ void CashAdjScreen::ScreenToHeader() {
 bool CashAdjCustVendCheck(CashAdjScreen* s, const TagCashHeader& h) {
   if (h.payeeType == kCashPayeeGL) return true;
   TagCustVend p{};
-  if (CashPayeeRead(s, h.source == kCashSourceReceivables, Text(h.custVendCode, sizeof h.custVendCode).c_str(), &p) != 0)
+  if (CashPayeeRead(s, h.source == kCashSourceReceivables,
+                    FieldTrimmedOf(h.custVendCode, sizeof h.custVendCode).c_str(), &p) != 0)
     return false;
   if (p.balanceMethod == kBalanceCash) {
     MsgShow(kMsgCashPayeeOnFile, kMsgOwnHelp);
@@ -195,7 +190,7 @@ int CashAdjHeaderStore(CashAdjScreen* s) {
       return -1;
     }
     CashNumberAlign(s->cash.transNumber, number);
-    PkFieldSet(s->header, kCashAdjNumber, Text(number, sizeof number).c_str());
+    PkFieldSet(s->header, kCashAdjNumber, FieldTrimmedOf(number, sizeof number).c_str());
     PkFieldRedisplay(s->header, kCashAdjNumber);
     op = nx::kOpInsert;
     s->auditOp = kAuditInsert;
@@ -223,7 +218,7 @@ int CashAdjHeaderWrite(CashAdjScreen* s, bool deleting) {
   }
   s->cash.periodDate = CashTranPeriodDate(s->cash.transDate);
   CashTranKey key = CashTranKeyOf(s->cash);
-  const std::string keyText = Text(s->cash.transNumber, sizeof s->cash.transNumber);
+  const std::string keyText = FieldTrimmedOf(s->cash.transNumber, sizeof s->cash.transNumber);
   const int st = s->audit.ADbModify(kCashAdjEntity, keyText.c_str(), nx::kOpUpdate, s->HeaderHandle(), &key, &s->cash,
                                     sizeof s->cash, static_cast<int16_t>(s->auditOp));
   if (st != nx::kOk) {
@@ -350,8 +345,8 @@ int32_t CodeCheck(TagForm* form) {
     return kPkStay;
   }
   s->payee = p;
-  PkFieldSet(s->header, kCashAdjCode, Text(p.code, sizeof p.code).c_str());
-  PkFieldSet(s->header, kCashAdjName, Text(p.address.name, sizeof p.address.name).c_str());
+  PkFieldSet(s->header, kCashAdjCode, FieldTrimmedOf(p.code, sizeof p.code).c_str());
+  PkFieldSet(s->header, kCashAdjName, FieldTrimmedOf(p.address.name, sizeof p.address.name).c_str());
   PkFieldRedisplay(s->header, 0);
   std::memcpy(s->cash.custVendCode, p.code, sizeof s->cash.custVendCode);
   s->state.source = customer ? kCashSourceReceivables : kCashSourcePayables;
@@ -445,7 +440,7 @@ void CashAdjScreen::FormStart() {
   KeysForLines(this, false);
   PkKeyEnable(&form.keys, kPkKeyF8, true);
   if (state.launchNumber[0]) {
-    PkFieldSet(header, kCashAdjNumber, Text(state.launchNumber, sizeof state.launchNumber).c_str());
+    PkFieldSet(header, kCashAdjNumber, FieldTrimmedOf(state.launchNumber, sizeof state.launchNumber).c_str());
     PkKeyQueue(kPkKeyEnter);
   }
   PkFieldRedisplay(header, 0);
@@ -456,7 +451,7 @@ namespace {
 // A code chosen from a list or added: into field 4, checked as typed; a
 // valid one goes on to the reference.
 int32_t CodeChosen(TagForm* form, CashAdjScreen* s, const TagCustVend& p) {
-  PkFieldSet(s->header, kCashAdjCode, Text(p.code, sizeof p.code).c_str());
+  PkFieldSet(s->header, kCashAdjCode, FieldTrimmedOf(p.code, sizeof p.code).c_str());
   form->sections[0].fieldChanged = 1;
   const int32_t key = form->lastKey;
   form->lastKey = kPkKeyEnter;
@@ -477,7 +472,7 @@ int32_t LookupKey(TagForm* form) {
     CashNumberAlign(start, PkFieldText(s->header, kCashAdjNumber).c_str());
     TagCashHeader picked{};
     if (!FlyCashTrans(start, 0, s->HeaderHandle(), &picked, 4, 1, 14, 76)) return kPkStay;
-    PkFieldSet(s->header, kCashAdjNumber, Text(picked.transNumber, sizeof picked.transNumber).c_str());
+    PkFieldSet(s->header, kCashAdjNumber, FieldTrimmedOf(picked.transNumber, sizeof picked.transNumber).c_str());
     form->sections[0].fieldChanged = 1;
     const int32_t r = NumberCheck(form);
     return r == kPkGoOn ? kPkAccepted : r;

@@ -66,12 +66,6 @@ constexpr char kCheckPayeeChoices[] = "\x01Vendor,GL,Customer";
 constexpr char kDepositPayeeChoices[] = "\x01" "Customer,GL,Vendor";
 constexpr char kDepositFormChoices[] = "\x01" "Cash,Check";
 
-std::string Text(const char* field, size_t width) {
-  char out[512] = {};
-  PkTextFromField(out, field, static_cast<int>(width));
-  return out;
-}
-
 void Put(char* out, size_t size, const std::string& text) {
   std::memset(out, 0, size);
   std::memcpy(out, text.data(), std::min(text.size(), size - 1));
@@ -190,7 +184,7 @@ void Opened(CashTranScreen* s, const TagCashHeader& found) {
 bool PayeeAgrees(CashTranScreen* s, const TagCashHeader& h) {
   if (h.payeeType == kCashPayeeGL) return true;
   TagCustVend p{};
-  const std::string code = Text(h.custVendCode, sizeof h.custVendCode);
+  const std::string code = FieldTrimmedOf(h.custVendCode, sizeof h.custVendCode);
   if (CashPayeeRead(s, h.payeeType == kCashPayeeCustomer, code.c_str(), &p) != 0) return false;
   const bool cash = p.balanceMethod == kBalanceCash;
   if (cash != (h.source == kCashSourceGL)) {
@@ -263,7 +257,7 @@ int32_t RecurSequenceCheck(TagForm* form) {
     return kPkStay;
   }
   const CashTranKey key = RecurKeyOnScreen(s);
-  PkFieldSet(s->header, kCashFieldRecurSequence, Text(key.transNumber, sizeof key.transNumber).c_str());
+  PkFieldSet(s->header, kCashFieldRecurSequence, FieldTrimmedOf(key.transNumber, sizeof key.transNumber).c_str());
   PkFieldRedisplay(s->header, kCashFieldRecurSequence);
   if (!s->state.recurCodeChanged && std::memcmp(key.recurCode, s->state.recurCode, sizeof key.recurCode) == 0 &&
       std::memcmp(key.transNumber, s->state.recurSequence, sizeof key.transNumber) == 0)
@@ -305,7 +299,7 @@ int32_t ModeCheck(TagForm* form) {
   if (!s) return kPkGoOn;
   if (PkChoiceGet(s->header, kCashFieldMode) == 1) {
     s->state.checkMode = kCashModeManual;
-    PkFieldSet(s->header, kCashFieldAccount, Text(s->state.cashAccount, sizeof s->state.cashAccount).c_str());
+    PkFieldSet(s->header, kCashFieldAccount, FieldTrimmedOf(s->state.cashAccount, sizeof s->state.cashAccount).c_str());
     PkFieldState(s->header, kCashFieldAccount, kPkStateOpen);
     PkFieldState(s->header, kCashFieldCheckNumber, kPkStateOpen);
     PkFieldState(s->header, kCashFieldAmount, kPkStateOpen);
@@ -336,7 +330,7 @@ int32_t AccountCheck(TagForm* form) {
   char number[kAccountNumberSize] = {};
   PkTextPadCopy(number, text.c_str(), sizeof number - 1);
   if (AcctUsedByCustVend(number, &s->iface)) {
-    PkFieldSet(s->header, kCashFieldAccount, Text(s->state.cashAccount, sizeof s->state.cashAccount).c_str());
+    PkFieldSet(s->header, kCashFieldAccount, FieldTrimmedOf(s->state.cashAccount, sizeof s->state.cashAccount).c_str());
     PkFieldRedisplay(s->header, kCashFieldAccount);
     return kPkStay;
   }
@@ -371,7 +365,8 @@ int32_t AccountCheck(TagForm* form) {
     }
     s->state.numberFromAccount = 1;
   } else if (PkTextIsBlank(PkFieldText(s->header, kCashFieldCheckNumber).c_str())) {
-    PkFieldSet(s->header, kCashFieldCheckNumber, Text(s->state.checkNumber, sizeof s->state.checkNumber).c_str());
+    PkFieldSet(s->header, kCashFieldCheckNumber,
+               FieldTrimmedOf(s->state.checkNumber, sizeof s->state.checkNumber).c_str());
   }
   PkFieldRedisplay(s->header, kCashFieldCheckNumber);
   return kPkGoOn;
@@ -486,7 +481,7 @@ int PayeeListAsk() {
 // Field 9 after a list or the new-payee screen chose p from the customers
 // (or vendors): the code and the payee block, then the field's check.
 int32_t PayeeChosen(TagForm* form, CashTranScreen* s, const TagCustVend& p) {
-  PkFieldSet(s->header, kCashFieldPayee, Text(p.code, sizeof p.code).c_str());
+  PkFieldSet(s->header, kCashFieldPayee, FieldTrimmedOf(p.code, sizeof p.code).c_str());
   s->PayeeShow(p);
   form->sections[0].fieldChanged = 1;
   if (s->state.payeeType == kCashPayeeGL) return kPkAccepted;
@@ -497,7 +492,7 @@ int32_t PayeeChosen(TagForm* form, CashTranScreen* s, const TagCustVend& p) {
 int32_t AccountListKey(TagLookUp* lookup) { return EditAccount(lookup); }
 
 int32_t LinesAccountChosen(TagForm* form, CashTranScreen* s, const TagAccount& a) {
-  PkFieldSet(s->grid, kCashAccount, Text(a.accountNumber, sizeof a.accountNumber - 1).c_str());
+  PkFieldSet(s->grid, kCashAccount, FieldTrimmedOf(a.accountNumber, sizeof a.accountNumber - 1).c_str());
   form->sections[form->currentSlot].fieldChanged = 1;
   form->sections[form->currentSlot].sectionChanged = 1;
   PkFieldCursor(s->grid, kCashAccount);
@@ -525,7 +520,8 @@ int32_t LookupKey(TagForm* form) {
     const std::string text = PkFieldText(s->header, kCashFieldAccount);
     if (!FlyBankAccounts(text.c_str(), form->handles[kCashSlotAccounts], &picked, 4, 31, 8, 45, nullptr))
       return kPkStay;
-    PkFieldSet(s->header, kCashFieldAccount, Text(picked.accountNumber, sizeof picked.accountNumber - 1).c_str());
+    PkFieldSet(s->header, kCashFieldAccount,
+               FieldTrimmedOf(picked.accountNumber, sizeof picked.accountNumber - 1).c_str());
     form->sections[0].fieldChanged = 1;
     const int32_t r = AccountCheck(form);
     return r == kPkGoOn ? kPkAccepted : r;
@@ -565,8 +561,9 @@ int32_t LookupKey(TagForm* form) {
     std::memcpy(start, &typed, sizeof typed);
     TagCashHeader picked{};
     if (!FlyRecurringCash(start, s->HeaderHandle(), &picked, 4, 1, 14, 76)) return kPkStay;
-    PkFieldSet(s->header, kCashFieldRecurCode, Text(picked.recurCode, sizeof picked.recurCode).c_str());
-    PkFieldSet(s->header, kCashFieldRecurSequence, Text(picked.transNumber, sizeof picked.transNumber).c_str());
+    PkFieldSet(s->header, kCashFieldRecurCode, FieldTrimmedOf(picked.recurCode, sizeof picked.recurCode).c_str());
+    PkFieldSet(s->header, kCashFieldRecurSequence,
+               FieldTrimmedOf(picked.transNumber, sizeof picked.transNumber).c_str());
     form->sections[0].fieldChanged = 1;
     int32_t r = RecurCodeCheck(form);
     if (r == kPkGoOn) r = RecurSequenceCheck(form);
@@ -577,7 +574,7 @@ int32_t LookupKey(TagForm* form) {
   CashNumberAlign(start, PkFieldText(s->header, kCashFieldNumber).c_str());
   TagCashHeader picked{};
   if (!FlyCashTrans(start, s->kind, s->HeaderHandle(), &picked, 4, 1, 14, 76)) return kPkStay;
-  PkFieldSet(s->header, kCashFieldNumber, Text(picked.transNumber, sizeof picked.transNumber).c_str());
+  PkFieldSet(s->header, kCashFieldNumber, FieldTrimmedOf(picked.transNumber, sizeof picked.transNumber).c_str());
   form->sections[0].fieldChanged = 1;
   const int32_t r = NumberCheck(form);
   return r == kPkGoOn ? kPkAccepted : r;
@@ -619,7 +616,8 @@ int32_t BalanceKey(TagForm* form) {
   if (!s) return kPkStay;
   if (s->Recurring()) {
     // A pattern draws on no account until it is generated.
-    CashOnlineBalanceShow(Text(s->iface.accounts[kIfaceCash], sizeof s->iface.accounts[kIfaceCash]).c_str(), 0, 0);
+    CashOnlineBalanceShow(FieldTrimmedOf(s->iface.accounts[kIfaceCash], sizeof s->iface.accounts[kIfaceCash]).c_str(),
+                          0, 0);
     return kPkStay;
   }
   const std::string account = PkFieldText(s->header, kCashFieldAccount);
@@ -771,41 +769,41 @@ CashTranScreen* CashTranOf(TagForm* form) { return PkController<CashTranScreen>(
 
 void CashTranScreen::PayeeShow(const TagCustVend& p) {
   const NameAddressBlock& a = p.address;
-  PkFieldSet(header, kCashFieldName, Text(a.name, sizeof a.name).c_str());
-  PkFieldSet(header, kCashFieldAddress1, Text(a.addressLine1, sizeof a.addressLine1).c_str());
-  PkFieldSet(header, kCashFieldAddress2, Text(a.addressLine2, sizeof a.addressLine2).c_str());
-  PkFieldSet(header, kCashFieldCity, Text(a.city, sizeof a.city).c_str());
-  PkFieldSet(header, kCashFieldState, Text(a.state, sizeof a.state).c_str());
-  PkFieldSet(header, kCashFieldZip, Text(a.zipCode, sizeof a.zipCode).c_str());
+  PkFieldSet(header, kCashFieldName, FieldTrimmedOf(a.name, sizeof a.name).c_str());
+  PkFieldSet(header, kCashFieldAddress1, FieldTrimmedOf(a.addressLine1, sizeof a.addressLine1).c_str());
+  PkFieldSet(header, kCashFieldAddress2, FieldTrimmedOf(a.addressLine2, sizeof a.addressLine2).c_str());
+  PkFieldSet(header, kCashFieldCity, FieldTrimmedOf(a.city, sizeof a.city).c_str());
+  PkFieldSet(header, kCashFieldState, FieldTrimmedOf(a.state, sizeof a.state).c_str());
+  PkFieldSet(header, kCashFieldZip, FieldTrimmedOf(a.zipCode, sizeof a.zipCode).c_str());
   PkFieldRedisplay(header, 0);
 }
 
 void CashTranScreen::HeaderShow() {
   const TagCashHeader& h = cash;
-  PkFieldSet(header, kCashFieldRecurCode, Text(h.recurCode, sizeof h.recurCode).c_str());
-  PkFieldSet(header, kCashFieldRecurSequence, Text(h.transNumber, sizeof h.transNumber).c_str());
-  PkFieldSet(header, kCashFieldNumber, Text(h.transNumber, sizeof h.transNumber).c_str());
+  PkFieldSet(header, kCashFieldRecurCode, FieldTrimmedOf(h.recurCode, sizeof h.recurCode).c_str());
+  PkFieldSet(header, kCashFieldRecurSequence, FieldTrimmedOf(h.transNumber, sizeof h.transNumber).c_str());
+  PkFieldSet(header, kCashFieldNumber, FieldTrimmedOf(h.transNumber, sizeof h.transNumber).c_str());
   PkFieldSetDate(header, kCashFieldDate, h.transDate);
   if (!Deposit()) PkChoiceSet(header, kCashFieldMode, h.checkMode == kCashModeComputer ? 2 : 1);
-  PkFieldSet(header, kCashFieldAccount, Text(h.bankAccount, sizeof h.bankAccount).c_str());
-  PkFieldSet(header, kCashFieldCheckNumber, Text(h.checkNumber, sizeof h.checkNumber).c_str());
+  PkFieldSet(header, kCashFieldAccount, FieldTrimmedOf(h.bankAccount, sizeof h.bankAccount).c_str());
+  PkFieldSet(header, kCashFieldCheckNumber, FieldTrimmedOf(h.checkNumber, sizeof h.checkNumber).c_str());
   PkChoiceSet(header, kCashFieldPayeeType, ChoiceOfPayee(this, h.payeeType));
-  PkFieldSet(header, kCashFieldPayee, Text(h.custVendCode, sizeof h.custVendCode).c_str());
+  PkFieldSet(header, kCashFieldPayee, FieldTrimmedOf(h.custVendCode, sizeof h.custVendCode).c_str());
   const NameAddressBlock& a = h.payee;
-  PkFieldSet(header, kCashFieldName, Text(a.name, sizeof a.name).c_str());
-  PkFieldSet(header, kCashFieldAddress1, Text(a.addressLine1, sizeof a.addressLine1).c_str());
-  PkFieldSet(header, kCashFieldAddress2, Text(a.addressLine2, sizeof a.addressLine2).c_str());
-  PkFieldSet(header, kCashFieldCity, Text(a.city, sizeof a.city).c_str());
-  PkFieldSet(header, kCashFieldState, Text(a.state, sizeof a.state).c_str());
-  PkFieldSet(header, kCashFieldZip, Text(a.zipCode, sizeof a.zipCode).c_str());
+  PkFieldSet(header, kCashFieldName, FieldTrimmedOf(a.name, sizeof a.name).c_str());
+  PkFieldSet(header, kCashFieldAddress1, FieldTrimmedOf(a.addressLine1, sizeof a.addressLine1).c_str());
+  PkFieldSet(header, kCashFieldAddress2, FieldTrimmedOf(a.addressLine2, sizeof a.addressLine2).c_str());
+  PkFieldSet(header, kCashFieldCity, FieldTrimmedOf(a.city, sizeof a.city).c_str());
+  PkFieldSet(header, kCashFieldState, FieldTrimmedOf(a.state, sizeof a.state).c_str());
+  PkFieldSet(header, kCashFieldZip, FieldTrimmedOf(a.zipCode, sizeof a.zipCode).c_str());
   if (Deposit()) {
     PkChoiceSet(header, kCashFieldDepositForm, h.depositType == 'K' ? 2 : 1);
-    PkFieldSet(header, kCashFieldDepositCheck, Text(h.depositCheckNo, sizeof h.depositCheckNo).c_str());
+    PkFieldSet(header, kCashFieldDepositCheck, FieldTrimmedOf(h.depositCheckNo, sizeof h.depositCheckNo).c_str());
   } else {
-    PkFieldSet(header, kCashFieldMemo, Text(h.memo, sizeof h.memo).c_str());
+    PkFieldSet(header, kCashFieldMemo, FieldTrimmedOf(h.memo, sizeof h.memo).c_str());
   }
   PkFieldSetNumber(header, kCashFieldAmount, h.amount);
-  PkFieldSet(header, kCashFieldReference, Text(h.reference, sizeof h.reference).c_str());
+  PkFieldSet(header, kCashFieldReference, FieldTrimmedOf(h.reference, sizeof h.reference).c_str());
   PkFieldRedisplay(header, 0);
 }
 
@@ -982,7 +980,7 @@ void CashTranScreen::FormStart() {
   LinesKeysEnable(this, false);
   PkFieldSet(header, kCashFieldPosted, "");
   if (state.launchNumber[0] && !Recurring()) {
-    PkFieldSet(header, kCashFieldNumber, Text(state.launchNumber, sizeof state.launchNumber).c_str());
+    PkFieldSet(header, kCashFieldNumber, FieldTrimmedOf(state.launchNumber, sizeof state.launchNumber).c_str());
     PkKeyQueue(kPkKeyEnter);
   }
   PkFieldRedisplay(header, 0);

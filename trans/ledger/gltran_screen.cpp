@@ -57,12 +57,6 @@ constexpr int kAuditDelete = 4;
 constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 constexpr char kReverseChoices[] = "\x01No,Yes";
 
-std::string Text(const char* field, size_t width) {
-  char out[64] = {};
-  PkTextFromField(out, field, int(width));
-  return out;
-}
-
 class GLTranScreen : public LedgerScreen {
  public:
   std::vector<FieldTableEntry> headerFields = FieldTableOf(GLTranFieldTable());
@@ -87,7 +81,7 @@ class GLTranScreen : public LedgerScreen {
   int32_t HeaderDate() const override { return glHeader.transDate; }
   bool Posted() const override { return glHeader.postedFlag == kGLPosted; }
   bool SourceBlank() const override {
-    return PkTextIsBlank(Text(glHeader.sourceNumber, sizeof glHeader.sourceNumber).c_str());
+    return PkTextIsBlank(FieldTrimmedOf(glHeader.sourceNumber, sizeof glHeader.sourceNumber).c_str());
   }
   bool RegisterUpdate() override;
   bool VoucherAfterSave() override;
@@ -126,10 +120,10 @@ void GLTranScreen::HeaderInit(const char* number) {
 
 void GLTranScreen::HeaderShow() {
   ShowFields(header, GLTranFieldTable(), &glHeader);
-  PkFieldSet(header, kNumber, Text(glHeader.transNumber, kTransNumberChars).c_str());
+  PkFieldSet(header, kNumber, FieldTrimmedOf(glHeader.transNumber, kTransNumberChars).c_str());
   // The receivables and payables entries keep their right-aligned numbers
   // as the reference: shown without the lead blanks.
-  PkFieldSet(header, kReference, Text(glHeader.reference, sizeof glHeader.reference - 1).c_str());
+  PkFieldSet(header, kReference, FieldTrimmedOf(glHeader.reference, sizeof glHeader.reference - 1).c_str());
   char amount[32];
   PkNumberFormat(glHeader.total, 2, 0, amount, sizeof amount);
   PkFieldSet(header, kDebits, amount);
@@ -169,8 +163,8 @@ int GLTranScreen::HeaderSave(bool remove) {
     glHeader.secondDate = 0;
     glHeader.total = PkRound(PkFieldNumber(header, kDebits));
   }
-  const std::string keyText =
-      Text(glHeader.journalCode, kJournalCodeChars) + "-" + Text(glHeader.transNumber, kTransNumberChars);
+  const std::string keyText = FieldTrimmedOf(glHeader.journalCode, kJournalCodeChars) + "-" +
+                              FieldTrimmedOf(glHeader.transNumber, kTransNumberChars);
   GLTranKey key{};
   std::memcpy(&key, &glHeader, sizeof key);
   // A new entry reaches the file here; an entry on file is still ours (its
@@ -240,7 +234,7 @@ int GLTranScreen::HeaderTake() {
     std::memcpy(code, journalBuf, kJournalCodeSize);
     char number[kTransNumberSize] = {};
     if (JournalNextNumber(kJournalReserve, form.handles[kLedgerSlotJournals], code, number) != 0) return kPkStay;
-    PkFieldSet(header, kNumber, Text(number, kTransNumberChars).c_str());
+    PkFieldSet(header, kNumber, FieldTrimmedOf(number, kTransNumberChars).c_str());
     PkFieldRedisplay(header, kNumber);
     HeaderFromScreen();
     auditType = kAuditInsert;
@@ -257,7 +251,7 @@ int GLTranScreen::HeaderTake() {
     return kPkStay;
   }
   // Posted or deleted at another station since it was shown: not opened.
-  const bool deleted = Text(onFile.reference, sizeof onFile.reference - 1) == kGLDeletedReference;
+  const bool deleted = FieldTrimmedOf(onFile.reference, sizeof onFile.reference - 1) == kGLDeletedReference;
   if (deleted || !GLTranIsEditable(&onFile)) {
     NxUnlock(nx::kOpUnlockAll, h, 0);
     MsgShow(deleted ? kMsgDeletedEntry : onFile.postedFlag == kGLPosted ? kMsgPostedEntry : kMsgNotEditable,
@@ -386,7 +380,7 @@ int32_t GLTranNumberCheck(TagForm* form) {
     s->HeaderShow();
     return kPkGoOn;
   }
-  if (Text(found.reference, sizeof found.reference - 1) == kGLDeletedReference) {
+  if (FieldTrimmedOf(found.reference, sizeof found.reference - 1) == kGLDeletedReference) {
     MsgShow(kMsgDeletedEntry, kMsgOwnHelp);
     PkFieldSet(s->header, kNumber, "");
     PkFieldRedisplay(s->header, kNumber);
@@ -472,8 +466,8 @@ int32_t GLTranDeleteKey(TagForm* form) {
   const TagGLHeader h = s->glHeader;
   const int32_t r = LedgerDeleteTran(form);
   if (r == kPkStay) return r;
-  const std::string code = Text(h.journalCode, kJournalCodeChars);
-  const std::string number = Text(h.transNumber, kTransNumberChars);
+  const std::string code = FieldTrimmedOf(h.journalCode, kJournalCodeChars);
+  const std::string number = FieldTrimmedOf(h.transNumber, kTransNumberChars);
   if (GLTranNotePartSafe(code.c_str()) && GLTranNotePartSafe(number.c_str())) {
     ns_BASETRANCOMMENTS::CBaseGLTranComments note;
     char c[kJournalCodeSize] = {};
@@ -531,7 +525,7 @@ int32_t GLTranLookupKey(TagForm* form) {
     if (!FlyJournals(PkFieldText(s->header, kJournal).c_str(), form->handles[kLedgerSlotJournals], &picked, 6, 20, 12,
                      30))
       return kPkStay;
-    PkFieldSet(s->header, kJournal, Text(picked.code, kJournalCodeChars).c_str());
+    PkFieldSet(s->header, kJournal, FieldTrimmedOf(picked.code, kJournalCodeChars).c_str());
     std::memset(s->journalBuf, ' ', kJournalCodeChars);
     return GLJournalCheck(form) == kPkGoOn ? kPkAccepted : kPkStay;
   }
@@ -543,7 +537,7 @@ int32_t GLTranLookupKey(TagForm* form) {
   std::memcpy(start + kJournalCodeSize, number, kTransNumberSize);
   TagGLHeader picked{};
   if (!FlyGLTrans(start, 0, form->handles[kLedgerSlotHeader], &picked, 4, 1, 14, 76)) return kPkStay;
-  if (Text(picked.reference, sizeof picked.reference - 1) == kGLDeletedReference) {
+  if (FieldTrimmedOf(picked.reference, sizeof picked.reference - 1) == kGLDeletedReference) {
     MsgShow(kMsgDeletedEntry, kMsgOwnHelp);
     PkFieldSet(s->header, kNumber, "");
     PkFieldRedisplay(s->header, kNumber);
@@ -598,7 +592,7 @@ bool GLTranIsEditable(const TagGLHeader* header) {
   char code[kJournalCodeSize] = {};
   std::memcpy(code, header->journalCode, kJournalCodeSize - 1);
   return NotPosted(header->postedFlag) && !JournalIsSystem(code) &&
-         PkTextIsBlank(Text(header->sourceNumber, sizeof header->sourceNumber).c_str());
+         PkTextIsBlank(FieldTrimmedOf(header->sourceNumber, sizeof header->sourceNumber).c_str());
 }
 
 bool GLTranNotePartSafe(const char* text) {

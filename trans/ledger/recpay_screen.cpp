@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/periods.h"
 #include "core/prefread.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
@@ -80,12 +81,6 @@ constexpr char kLinkChoices[] = "\x01Ignore,Create";
 // Bytes of "0TransInfo" whose 'N' right-aligns receiving and return numbers.
 constexpr int kTransInfoReceivings = 2;
 constexpr int kTransInfoReturns = 3;
-
-std::string Text(const char* field, size_t width) {
-  char out[64] = {};
-  PkTextFromField(out, field, int(width));
-  return out;
-}
 
 bool PassKey(int32_t key) { return key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome; }
 
@@ -203,7 +198,7 @@ FieldTableEntry* RecPayScreen::HeaderField(int number) {
 // A code put into field 2 by a list or the customer/vendor screen, then
 // checked as if typed; asEnter: the key counts as Enter (the message shows).
 int32_t RecPayScreen::CodeChosen(const char* code, bool asEnter) {
-  PkFieldSet(header, kCode, Text(code, sizeof cv.code - 1).c_str());
+  PkFieldSet(header, kCode, FieldTrimmedOf(code, sizeof cv.code - 1).c_str());
   form.sections[0].fieldChanged = 1;
   if (asEnter) form.lastKey = kPkKeyEnter;
   const int32_t r = CustVendCheck(false);
@@ -239,13 +234,13 @@ void RecPayScreen::DiscountFields() {
 
 void RecPayScreen::HeaderShow() {
   ShowFields(header, RecPayFieldTable(receivables), &rp);
-  PkFieldSet(header, kNumber, Text(rp.transNumber, kTransNumberChars).c_str());
+  PkFieldSet(header, kNumber, FieldTrimmedOf(rp.transNumber, kTransNumberChars).c_str());
   PkFieldSet(header, kName, "");
-  if (!PkTextIsBlank(Text(rp.custVendCode, sizeof rp.custVendCode).c_str()))
-    if (CustVendRead(rp.custVendCode, true)) PkFieldSet(header, kName, Text(cv.address.name, 42).c_str());
+  if (!PkTextIsBlank(FieldTrimmedOf(rp.custVendCode, sizeof rp.custVendCode).c_str()))
+    if (CustVendRead(rp.custVendCode, true)) PkFieldSet(header, kName, FieldTrimmedOf(cv.address.name, 42).c_str());
   if (!receivables) {
     SourceLabel();
-    PkFieldSet(header, kSourceDoc, Text(rp.sourceDocNumber, kTransNumberChars).c_str());
+    PkFieldSet(header, kSourceDoc, FieldTrimmedOf(rp.sourceDocNumber, kTransNumberChars).c_str());
   }
   PkFieldSet(header, kPosted, rp.posted == 'Y' ? "Posted" : "Not Posted");
   char amount[32];
@@ -271,7 +266,7 @@ void RecPayScreen::HeaderFromScreen() {
 
 bool RecPayScreen::CustVendRead(const char* code, bool report) {
   char key[sizeof cv.code] = {};
-  PkTextPadCopy(key, Text(code, sizeof cv.code - 1).c_str(), sizeof key - 1);
+  PkTextPadCopy(key, FieldTrimmedOf(code, sizeof cv.code - 1).c_str(), sizeof key - 1);
   CDbTblActiveCustVend table(Handle(kRecPaySlotCustVend));
   TagCustVend found{};
   const int st = table.Read(nx::kOpGetEqual, key, &found, sizeof found);
@@ -296,7 +291,7 @@ void RecPayScreen::KeysForHeader() {
 void RecPayScreen::TermsApply() {
   const bool fromDoc = docs.on && !existing;
   char code[sizeof cv.termsCode] = {};
-  CodeKeyForm(code, Text(fromDoc ? docs.doc.termsCode : cv.termsCode, sizeof cv.termsCode - 1));
+  CodeKeyForm(code, FieldTrimmedOf(fromDoc ? docs.doc.termsCode : cv.termsCode, sizeof cv.termsCode - 1));
   TermsRec terms{};
   const int st = NxRead(nx::kOpGetEqual, Handle(kRecPaySlotTerms), code, &terms, sizeof terms);
   if (st != nx::kOk) {
@@ -329,8 +324,8 @@ void RecPayScreen::ControlLineHook() {
 bool RecPayScreen::CreditCheck() {
   if (!receivables || !RecPayCreditApplies(rp.transType, cv, rp.posted, sys)) return true;
   return RecPayCreditCheck(sys, Handle(kRecPaySlotCustVend), Handle(kRecPaySlotOpenItems), rp.custVendCode,
-                           Text(rp.invoiceNumber, sizeof rp.invoiceNumber).c_str(), LedgerControlAmount(&form), true,
-                           &credit);
+                           FieldTrimmedOf(rp.invoiceNumber, sizeof rp.invoiceNumber).c_str(),
+                           LedgerControlAmount(&form), true, &credit);
 }
 
 int RecPayScreen::HeaderSave(bool remove) {
@@ -376,10 +371,10 @@ int32_t RecPayScreen::CustVendCheck(bool atAccept) {
   if (!atAccept) {
     const int32_t key = form.lastKey;
     if (key == kPkKeyEnter || key == kPkKeyDown || key == kPkKeyCtrlEnd) CustVendMsgShow(&cv, 0);
-    PkFieldSet(header, kName, Text(cv.address.name, 42).c_str());
+    PkFieldSet(header, kName, FieldTrimmedOf(cv.address.name, 42).c_str());
     if (!existing) {
       const char* code = receivables ? cv.salesPersonCode : cv.vendorTypeCode;
-      PkFieldSet(header, kSalesOrType, Text(code, sizeof cv.salesPersonCode - 1).c_str());
+      PkFieldSet(header, kSalesOrType, FieldTrimmedOf(code, sizeof cv.salesPersonCode - 1).c_str());
       TermsApply();
     }
     PkFieldRedisplay(header, 0);
@@ -466,7 +461,7 @@ int RecPayScreen::HeaderWrite() {
   HeaderFromScreen();
   if (receivables && RecPayCreditApplies(rp.transType, cv, rp.posted, sys) &&
       !RecPayCreditCheck(sys, Handle(kRecPaySlotCustVend), Handle(kRecPaySlotOpenItems), rp.custVendCode,
-                         Text(rp.invoiceNumber, sizeof rp.invoiceNumber).c_str(), 0, false, &credit))
+                         FieldTrimmedOf(rp.invoiceNumber, sizeof rp.invoiceNumber).c_str(), 0, false, &credit))
     return kPkStay;
   const RecPayFiles f = Files();
   if (existing) {
@@ -478,7 +473,7 @@ int RecPayScreen::HeaderWrite() {
     RecPayLinesSource src;
     src.controlAccount = controlAccount;
     src.defaultAccount = cv.defaultAccount;
-    const std::string name = Text(cv.address.name, 40);
+    const std::string name = FieldTrimmedOf(cv.address.name, 40);
     src.name = name.c_str();
     src.fromDocuments = docs.on;
     src.isReturn = rp.transType == kRecPayDebitMemo;
@@ -486,7 +481,7 @@ int RecPayScreen::HeaderWrite() {
     const int st = RecPayHeaderCreate(f, &rp, cv, src, defaultDescription);
     if (st != 0) return st == kRecPayNoDocument ? (PkFieldCursor(header, kSourceDoc), kPkCursorPlaced) : kPkStay;
     if (SlipWanted()) RecPayLinkWrite(&link, &rp, true, false);
-    PkFieldSet(header, kNumber, Text(rp.transNumber, kTransNumberChars).c_str());
+    PkFieldSet(header, kNumber, FieldTrimmedOf(rp.transNumber, kTransNumberChars).c_str());
     PkFieldSetNumber(header, kDebits, rp.transTotal);
     PkFieldSetNumber(header, kCredits, rp.transTotal);
     PkFieldRedisplay(header, 0);
@@ -606,7 +601,7 @@ int32_t RecPayFormStart(TagForm* form) {
   std::memset(s->defaultDescription, ' ', kLedgerDescriptionSize - 1);
   s->defaultDescription[kLedgerDescriptionSize - 1] = 0;
   if (!PkTextIsBlank(s->launch)) {
-    PkFieldSet(s->header, kNumber, Text(s->launch, kTransNumberChars).c_str());
+    PkFieldSet(s->header, kNumber, FieldTrimmedOf(s->launch, kTransNumberChars).c_str());
     PkKeyQueue(kPkKeyEnter);
   }
   return kPkGoOn;
@@ -661,7 +656,7 @@ int32_t RecPayNumberCheck(TagForm* form) {
   PkFieldState(s->header, kCode, kPkStateProtected);
   PkFieldState(s->header, kType, kPkStateProtected);
   if (!s->receivables) {
-    s->docs.on = !PkTextIsBlank(Text(found.sourceDocNumber, kTransNumberChars).c_str());
+    s->docs.on = !PkTextIsBlank(FieldTrimmedOf(found.sourceDocNumber, kTransNumberChars).c_str());
     std::memcpy(s->docs.number, found.sourceDocNumber, kTransNumberChars);
     s->DiscountFields();
     PkFieldState(s->header, kSourceDoc, kPkStateProtected);
@@ -795,7 +790,7 @@ int32_t RecPayNotesKey(TagForm* form) {
 int32_t RecPayDeleteKey(TagForm* form) {
   RecPayScreen* s = Of(form);
   if (!s) return kPkStay;
-  const std::string number = Text(s->rp.transNumber, kTransNumberChars);
+  const std::string number = FieldTrimmedOf(s->rp.transNumber, kTransNumberChars);
   const int32_t r = LedgerDeleteTran(form);
   if (r != kPkGridEmptyLeave) return r;
   ns_BASETRANCOMMENTS::CBaseRPTranComments note(s->receivables ? kNoteLedgerAR : kNoteLedgerAP);
@@ -811,7 +806,7 @@ int32_t RecPayLeave(TagForm* form) {
   if (ScreenConfirmLeave(form) != 1) return kPkStay;
   RecPayScreen* s = Of(form);
   if (!s) return kPkEnd;
-  const std::string number = Text(s->rp.transNumber, kTransNumberChars);
+  const std::string number = FieldTrimmedOf(s->rp.transNumber, kTransNumberChars);
   if (PkTextIsBlank(number.c_str())) return kPkEnd;
   char key[kTransNumberSize] = {};
   std::memcpy(key, s->rp.transNumber, sizeof key);
@@ -839,7 +834,7 @@ int32_t PickTransaction(RecPayScreen* s) {
   TagRecPayHeader picked{};
   if (!FlyRecPayTrans(start, s->Handle(kRecPaySlotHeader), &picked, s->Files().headerFile, 4, 2, 8, 75))
     return kPkStay;
-  PkFieldSet(s->header, kNumber, Text(picked.transNumber, kTransNumberChars).c_str());
+  PkFieldSet(s->header, kNumber, FieldTrimmedOf(picked.transNumber, kTransNumberChars).c_str());
   s->form.sections[0].fieldChanged = 1;
   // A posted one has gone on to its lines: that answer stands.
   const int32_t r = RecPayNumberCheck(&s->form);
@@ -863,7 +858,7 @@ int32_t PickInvoice(RecPayScreen* s) {
   if (!FlyOpenItems(code, PkFieldText(s->header, kInvoice).c_str(), kOpenItemsEvery, f.openItems, &item,
                     f.openItemFile, 4, 5, 10, 60))
     return kPkStay;
-  PkFieldSet(s->header, kInvoice, Text(item.invoiceNumber, kOICodeSize - 1).c_str());
+  PkFieldSet(s->header, kInvoice, FieldTrimmedOf(item.invoiceNumber, kOICodeSize - 1).c_str());
   s->form.sections[0].fieldChanged = 1;
   const int32_t r = s->InvoiceCheck(false);
   return r == kPkGoOn ? kPkAccepted : r;
@@ -878,10 +873,10 @@ int32_t PickDocument(RecPayScreen* s) {
   if (!FlyInvc(text.c_str(), 0, s->Handle(kRecPaySlotDocs), &picked, 3, 7, 15, 68, kDocReceivingHeaderFile,
                isReturn ? 3 : 2, &fromOrders, 0))
     return kPkStay;
-  const std::string number = Text(picked.docNumber, kTransNumberChars);
+  const std::string number = FieldTrimmedOf(picked.docNumber, kTransNumberChars);
   char typed[kTransNumberSize] = {};
   PkTextCopy(typed, sizeof typed, text.c_str());
-  s->form.sections[0].fieldChanged = number != Text(typed, kTransNumberChars) ? 1 : 0;
+  s->form.sections[0].fieldChanged = number != FieldTrimmedOf(typed, kTransNumberChars) ? 1 : 0;
   PkFieldSet(s->header, kSourceDoc, number.c_str());
   const int32_t r = RecPayDocumentField(&s->form);
   return r == kPkGoOn ? kPkAccepted : r;
@@ -892,7 +887,7 @@ int32_t PickSalesPerson(RecPayScreen* s) {
   if (!FlySalesPersons(PkFieldText(s->header, kSalesOrType).c_str(), 0, s->Handle(kRecPaySlotSalesPersons), &picked,
                        4, 5, 13, 68, &EditSalesPerson))
     return kPkStay;
-  PkFieldSet(s->header, kSalesOrType, Text(picked.code, kSalesPersonCodeSize - 1).c_str());
+  PkFieldSet(s->header, kSalesOrType, FieldTrimmedOf(picked.code, kSalesPersonCodeSize - 1).c_str());
   return kPkAccepted;
 }
 
@@ -937,7 +932,7 @@ int32_t RecPayNewKey(TagForm* form) {
     if (FlyEditRow(&EditSalesPerson, kSalesPersonFile, sizeof added, s->Handle(kRecPaySlotSalesPersons), &added) !=
         kPkKeyF10)
       return kPkStay;
-    PkFieldSet(s->header, kSalesOrType, Text(added.code, sizeof added.code - 1).c_str());
+    PkFieldSet(s->header, kSalesOrType, FieldTrimmedOf(added.code, sizeof added.code - 1).c_str());
     return kPkAccepted;
   }
   return kPkStay;
@@ -1022,7 +1017,7 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
   if (PrefRead(0, &screen.iface) != 0 || PrefRead(0, &screen.periods) != 0) return 0;
   PrefRead(0, &screen.sys);
   const int slot = receivables ? kIfaceReceivables : kIfacePayables;
-  if (PkTextIsBlank(Text(screen.iface.accounts[slot], 10).c_str())) {
+  if (PkTextIsBlank(FieldTrimmedOf(screen.iface.accounts[slot], 10).c_str())) {
     MsgShow(9, kMsgOwnHelp);
     return 0;
   }

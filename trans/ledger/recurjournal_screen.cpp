@@ -12,6 +12,7 @@
 #include "core/filesets.h"
 #include "core/messages.h"
 #include "core/prefread.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/users.h"
 #include "ledger/ledger_engine.h"
@@ -44,12 +45,6 @@ constexpr int kAuditUpdate = 3;
 constexpr int kAuditDelete = 4;
 constexpr char kKindChoices[] = "\x01" "Flat,Percentage";
 constexpr char kLimitChoices[] = "\x01" "Times,Date";
-
-std::string Text(const char* field, size_t width) {
-  char out[64] = {};
-  PkTextFromField(out, field, int(width));
-  return out;
-}
 
 bool BackKey(int32_t key) { return key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome; }
 
@@ -130,8 +125,8 @@ void GLRecurScreen::LimitApply() {
 
 void GLRecurScreen::HeaderShow() {
   ShowFields(header, GLRecurFieldTable(), &recur);
-  PkFieldSet(header, kCode, Text(recur.recurCode, kGLRecurCodeChars).c_str());
-  PkFieldSet(header, kNumber, Text(recur.recurNumber, kTransNumberChars).c_str());
+  PkFieldSet(header, kCode, FieldTrimmedOf(recur.recurCode, kGLRecurCodeChars).c_str());
+  PkFieldSet(header, kNumber, FieldTrimmedOf(recur.recurNumber, kTransNumberChars).c_str());
   KindApply();
   if (recur.limitKind == kGLRecurLimitTimes) PkFieldSet(header, kEndDate, "");
   else PkFieldSet(header, kTimes, "");
@@ -261,7 +256,7 @@ int GLRecurScreen::HeaderSave(bool remove) {
     recur.lastDate = onFile.lastDate;
   }
   const int16_t op = remove ? nx::kOpDelete : nx::kOpUpdate;
-  const std::string keyText = Text(recur.recurNumber, kTransNumberChars);
+  const std::string keyText = FieldTrimmedOf(recur.recurNumber, kTransNumberChars);
   st = audit.ADbModify(kEntityGLTran, keyText.c_str(), op, h, &key, remove ? &onFile : &recur,
                        sizeof recur, remove ? kAuditDelete : kAuditUpdate);
   if (st != nx::kOk) Report(st, op, kRecurGLHeaderFile);
@@ -429,7 +424,8 @@ int32_t GLRecurLookupKey(TagForm* form) {
     const std::string text = PkFieldText(s->grid, kLedgerFieldAccount);
     if (!FlyAccounts(text.c_str(), 0, form->handles[kLedgerSlotAccounts], &picked, 6, 1, 12, 65, nullptr, 1))
       return kPkStay;
-    PkFieldSet(s->grid, kLedgerFieldAccount, Text(picked.accountNumber, sizeof picked.accountNumber - 1).c_str());
+    PkFieldSet(s->grid, kLedgerFieldAccount,
+               FieldTrimmedOf(picked.accountNumber, sizeof picked.accountNumber - 1).c_str());
     form->sections[form->currentSlot].fieldChanged = 1;
     form->sections[form->currentSlot].sectionChanged = 1;
     PkFieldCursor(s->grid, kLedgerFieldAccount);
@@ -443,25 +439,26 @@ int32_t GLRecurLookupKey(TagForm* form) {
     std::memcpy(start, &typed, sizeof typed);
     TagGLRecurHeader picked{};
     if (!FlyRecurringGL(start, form->handles[kLedgerSlotHeader], &picked, 4, 10, 14, 60)) return kPkStay;
-    const std::string code = Text(picked.recurCode, kGLRecurCodeChars);
+    const std::string code = FieldTrimmedOf(picked.recurCode, kGLRecurCodeChars);
     if (field == kCode) return Chosen(form, kCode, code, &GLRecurCodeCheck);
     PkFieldSet(s->header, kCode, code.c_str());
     std::memcpy(s->codeBuf, picked.recurCode, kJournalCodeSize);
-    return Chosen(form, kNumber, Text(picked.recurNumber, kTransNumberChars), &GLRecurNumberCheck);
+    return Chosen(form, kNumber, FieldTrimmedOf(picked.recurNumber, kTransNumberChars), &GLRecurNumberCheck);
   }
   if (field == kJournal) {
     JournalRec picked{};
     if (!FlyJournals(PkFieldText(s->header, kJournal).c_str(), form->handles[kLedgerSlotJournals], &picked, 6, 20,
                      12, 30))
       return kPkStay;
-    return Chosen(form, kJournal, Text(picked.code, kJournalCodeChars), &GLRecurJournalCheck);
+    return Chosen(form, kJournal, FieldTrimmedOf(picked.code, kJournalCodeChars), &GLRecurJournalCheck);
   }
   if (field == kBase) {
     TagAccount picked{};
     if (!FlyAccounts(PkFieldText(s->header, kBase).c_str(), 0, form->handles[kLedgerSlotAccounts], &picked, 6, 1,
                      12, 65, &AccountListKey, 1))
       return kPkStay;
-    return Chosen(form, kBase, Text(picked.accountNumber, sizeof picked.accountNumber - 1), &GLRecurAccountCheck);
+    return Chosen(form, kBase, FieldTrimmedOf(picked.accountNumber, sizeof picked.accountNumber - 1),
+                  &GLRecurAccountCheck);
   }
   return kPkStay;
 }

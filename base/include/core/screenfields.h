@@ -139,6 +139,13 @@ inline std::string FieldTextOf(const char* member, size_t size) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
+// The same trimmed of its leading blanks too (PkTextFromField).
+inline std::string FieldTrimmedOf(const char* member, size_t size) {
+  std::string out(size + 1, '\0');
+  PkTextFromField(out.data(), member, static_cast<int>(size));
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
 // ---- FIRST/LAST markers over a field ---------------------------------------------
 // field 0: the form's current field. False when the field does not exist.
 ZORBASE_API bool FieldShowText(TagForm* form, const char* text, int field);
