@@ -21,12 +21,6 @@
 
 namespace journaltest {
 
-std::string Trim(const char* field, size_t width) {
-  char out[64] = {};
-  PkTextFromField(out, field, int(width));
-  return out;
-}
-
 void JournalCompany::JournalSetUp(const JournalCompanyOptions& options) {
   CompanyFolder::SetUp();
   std::vector<int> files = {kAcctFile,     kJournalFile, kGLLineFile,  kGLHeaderFile, kFileGnrl,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "company.h"
+#include "core/screenfields.h"
 #include "records/account_record.h"
 #include "records/gltran_record.h"
 
@@ -16,7 +17,7 @@ namespace journaltest {
 inline constexpr int32_t kToday = 20240315;
 
 // A text field without its padding.
-std::string Trim(const char* field, size_t width);
+inline std::string Trim(const char* field, size_t width) { return FieldTrimmedOf(field, width); }
 
 struct ChartAccount {
   const char* number;

@@ -15,6 +15,7 @@
 #include "core/auditlog.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/screenfields.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "gnrlfile.h"
@@ -46,12 +47,6 @@
 #include "zormenu.h"
 
 namespace bankrectest {
-
-std::string Trim(const char* field, size_t width) {
-  char out[64] = {};
-  PkTextFromField(out, field, int(width));
-  return out;
-}
 
 constexpr int32_t kStatement = 20240331;
 
@@ -259,16 +254,16 @@ TEST_F(Recon, GoldenReconciliationBalancesOnlyToTheCentAndThenWritesEverything) 
 
   const auto headers = Headers();
   ASSERT_EQ(headers.size(), 1u);
-  EXPECT_EQ(Trim(headers[0].journalCode, 7), "AJ");
+  EXPECT_EQ(FieldTrimmedOf(headers[0].journalCode, 7), "AJ");
   EXPECT_EQ(headers[0].postedFlag, 'Y');
   EXPECT_EQ(headers[0].transDate, kStatement);
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].lineNumber, 0);
-  EXPECT_EQ(Trim(lines[0].account, 11), "6100");
+  EXPECT_EQ(FieldTrimmedOf(lines[0].account, 11), "6100");
   EXPECT_EQ(lines[0].side, 'D');
   EXPECT_EQ(lines[1].lineNumber, 101);
-  EXPECT_EQ(Trim(lines[1].account, 11), "1010");
+  EXPECT_EQ(FieldTrimmedOf(lines[1].account, 11), "1010");
   EXPECT_EQ(lines[1].side, 'C');
   EXPECT_DOUBLE_EQ(lines[1].amount, 12.5);
   const auto reg = Register();
@@ -281,7 +276,7 @@ TEST_F(Recon, GoldenReconciliationBalancesOnlyToTheCentAndThenWritesEverything) 
   EXPECT_DOUBLE_EQ(Acct("6100").balance, 12.5);
   bool audited = false;
   for (const AuditEntry& a : Audit())
-    audited |= a.entity == kEntityBankRecon && Trim(a.keyText, sizeof a.keyText) == "RECON-03-31-2024";
+    audited |= a.entity == kEntityBankRecon && FieldTrimmedOf(a.keyText, sizeof a.keyText) == "RECON-03-31-2024";
   EXPECT_TRUE(audited);
 }
 
@@ -307,8 +302,8 @@ TEST_F(Recon, AdjustmentsAreRefusedWithoutOneAmountAndPostWithConsecutiveNumbers
   EXPECT_TRUE(keys.Saw("Adjust C1001")) << "F7 on a check row proposes its kind and number";
   const auto headers = Headers();
   ASSERT_EQ(headers.size(), 2u) << keys.All();
-  EXPECT_EQ(Trim(headers[0].transNumber, 11), "1");
-  EXPECT_EQ(Trim(headers[1].transNumber, 11), "2");
+  EXPECT_EQ(FieldTrimmedOf(headers[0].transNumber, 11), "1");
+  EXPECT_EQ(FieldTrimmedOf(headers[1].transNumber, 11), "2");
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 4u);
   const int16_t want[] = {1, 100, 0, 101};  // in key order: D adjustment, then C

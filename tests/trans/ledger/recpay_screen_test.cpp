@@ -12,6 +12,7 @@
 #include "builders.h"
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/screenfields.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "gnrlfile.h"
@@ -37,12 +38,6 @@
 #include "zormenu.h"
 
 namespace recpaytest {
-
-std::string Trim(const char* field, size_t width) {
-  char out[64] = {};
-  PkTextFromField(out, field, int(width));
-  return out;
-}
 
 // A company with receivables 1200, payables 2000, sales 4000, accrued
 // receipts 2100; customer C100 (default account 4000) and vendor V100.
@@ -173,7 +168,7 @@ TEST_F(RecPay, ACustomerInvoiceIsWrittenWithItsOpenItemAndSavedBalanced) {
   ASSERT_EQ(Headers(kRecHeaderFile).size(), 1u) << keys.All();
   const TagRecPayHeader h = Headers(kRecHeaderFile)[0];
   EXPECT_EQ(std::string(h.transNumber), "       131");
-  EXPECT_EQ(Trim(h.custVendCode, 11), "C100");
+  EXPECT_EQ(FieldTrimmedOf(h.custVendCode, 11), "C100");
   EXPECT_EQ(h.transType, 'I');
   EXPECT_DOUBLE_EQ(h.invoiceAmount, 250);
   EXPECT_DOUBLE_EQ(h.transTotal, 250);
@@ -186,12 +181,12 @@ TEST_F(RecPay, ACustomerInvoiceIsWrittenWithItsOpenItemAndSavedBalanced) {
   EXPECT_EQ(items[0].recordId, h.openItemId);
   const auto lines = Lines(kRecLineFile);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(Trim(lines[0].account, 11), "1200");
+  EXPECT_EQ(FieldTrimmedOf(lines[0].account, 11), "1200");
   EXPECT_EQ(lines[0].side, 'D');
   EXPECT_DOUBLE_EQ(lines[0].amount, 250);
-  EXPECT_EQ(Trim(lines[1].account, 11), "4000");
+  EXPECT_EQ(FieldTrimmedOf(lines[1].account, 11), "4000");
   EXPECT_EQ(lines[1].side, 'C');
-  EXPECT_EQ(Trim(lines[0].description, 25), "Harbor Supply-INV1");
+  EXPECT_EQ(FieldTrimmedOf(lines[0].description, 25), "Harbor Supply-INV1");
   const auto audit = All<AuditEntry>(kAuditFile);
   ASSERT_FALSE(audit.empty());
   EXPECT_EQ(audit.back().entity, 19);
@@ -251,12 +246,12 @@ TEST_F(RecPay, AVendorInvoiceTakesTheLinesOfAnOrdersWaitingReceipts) {
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(lines[i].lineNumber, want[i].number);
-    EXPECT_EQ(Trim(lines[i].account, 11), want[i].account);
+    EXPECT_EQ(FieldTrimmedOf(lines[i].account, 11), want[i].account);
     EXPECT_EQ(lines[i].side, want[i].side);
     EXPECT_DOUBLE_EQ(lines[i].amount, want[i].amount);
-    EXPECT_EQ(Trim(lines[i].description, 25), want[i].text);
+    EXPECT_EQ(FieldTrimmedOf(lines[i].description, 25), want[i].text);
   }
-  EXPECT_EQ(Trim(Headers(kPayHeaderFile)[0].sourceDocNumber, 11), "1234");
+  EXPECT_EQ(FieldTrimmedOf(Headers(kPayHeaderFile)[0].sourceDocNumber, 11), "1234");
   EXPECT_FALSE(All<TagHistDetail>(kVendHistoryFile).empty());
 }
 
@@ -381,12 +376,12 @@ TEST_F(RecPay, AReturnGivesCreditLinesAndADebitControlLine) {
   EXPECT_EQ(Headers(kPayHeaderFile)[0].transType, 'D');
   const auto lines = Lines(kPayLineFile);
   ASSERT_EQ(lines.size(), 2u) << keys.All();
-  EXPECT_EQ(Trim(lines[0].account, 11), "2000");
+  EXPECT_EQ(FieldTrimmedOf(lines[0].account, 11), "2000");
   EXPECT_EQ(lines[0].side, 'D');
   EXPECT_DOUBLE_EQ(lines[0].amount, 60);
-  EXPECT_EQ(Trim(lines[1].account, 11), "2100");
+  EXPECT_EQ(FieldTrimmedOf(lines[1].account, 11), "2100");
   EXPECT_EQ(lines[1].side, 'C');
-  EXPECT_EQ(Trim(lines[1].description, 25), "PR       1234");
+  EXPECT_EQ(FieldTrimmedOf(lines[1].description, 25), "PR       1234");
 }
 
 // Receiving numbers kept right-aligned: "123" typed is looked for as
@@ -482,9 +477,9 @@ TEST_F(RecPay, TheHeaderFieldsComeFromTheirLists) {
     EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
     ASSERT_EQ(Headers(kRecHeaderFile).size(), 1u) << keys.All();
     const TagRecPayHeader h = Headers(kRecHeaderFile)[0];
-    EXPECT_EQ(Trim(h.custVendCode, 11), "C100");
-    EXPECT_EQ(Trim(h.invoiceNumber, 11), "OLD9");
-    EXPECT_EQ(Trim(h.salesOrType, 6), "SP1");
+    EXPECT_EQ(FieldTrimmedOf(h.custVendCode, 11), "C100");
+    EXPECT_EQ(FieldTrimmedOf(h.invoiceNumber, 11), "OLD9");
+    EXPECT_EQ(FieldTrimmedOf(h.salesOrType, 6), "SP1");
     EXPECT_TRUE(keys.Saw("Harbor Supply")) << keys.All();
   }
   ScreenRecorder keys("F5 Enter Esc Esc \"Y\"");
@@ -500,7 +495,7 @@ TEST_F(RecPay, AReceivingComesFromTheList) {
       "F10 Esc");
   EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
   ASSERT_EQ(Headers(kPayHeaderFile).size(), 1u) << keys.All();
-  EXPECT_EQ(Trim(Headers(kPayHeaderFile)[0].sourceDocNumber, 11), "1234");
+  EXPECT_EQ(FieldTrimmedOf(Headers(kPayHeaderFile)[0].sourceDocNumber, 11), "1234");
   EXPECT_EQ(Lines(kPayLineFile).size(), 2u);
 }
 
