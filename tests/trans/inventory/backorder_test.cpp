@@ -16,6 +16,7 @@
 #include "inventory/backorder_make.h"
 #include "inventory/backorder_purge.h"
 #include "inventory/backorder_screen.h"
+#include "invoicing_company.h"
 #include "layoutcheck.h"
 #include "panelkit/util.h"
 #include "nexdb/nexdb.h"
@@ -32,81 +33,24 @@
 namespace backordertest {
 
 using gltest::Pad;
+using invoicingtest::kDate;
+using invoicingtest::Trim;
 
-std::string Trim(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
-}
-
-constexpr int32_t kDate = 20240315;
-
-class BackOrderTest : public gltest::GLCompany {
+class BackOrderTest : public invoicingtest::InvoicingCompany {
  protected:
   void SetUp() override {
-    GLCompany::SetUp();
+    InvoicingSetUp({kBackOrderFile, kAssemblyFile}, "Net 30");
     if (HasFatalFailure()) return;
-    Create({kBackOrderFile, kTaxFile, kTermsFile, kMessageCodeFile, kSalesPersonFile, kServiceFile,
-            kAltAddressFile, kPriceBreakFile, kOIFileReceivables, KyOIHeader::GetHdrFileId(kOIFileReceivables),
-            kAssemblyFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile, kProductFile, kFileGnrl});
-    TransInfoPref numbers{};
-    std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
-    PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
-    Periods();
-    IndexValuesRec ids{};
-    std::memcpy(ids.key, kPrefKeyIndexValues, sizeof ids.key);
-    PutPref(kPrefKeyIndexValues, &ids, sizeof ids);
-    TermsRec t{};
-    PkTextPadCopy(t.code, "NET", 5);
-    std::strcpy(t.description, "Net 30");
-    t.kind = 'N';
-    t.netDays = 30;
-    Insert(kTermsFile, t);
-    TagTax tax{};
-    PkTextPadCopy(tax.code, "EXEMP", 5);
-    Insert(kTaxFile, tax);
-    MessageCodeRec m{};
-    PkTextPadCopy(m.code, "THX", 5);
-    m.defaultFlag = 'Y';
-    std::strcpy(m.lines[0], "Thank you");
-    Insert(kMessageCodeFile, m);
     for (const char* c : {"C1", "C2"}) {
       TagCustVend cust = build::PartyRecord({.code = c, .controlAccount = "1200", .terms = "NET", .tax = "EXEMP"});
       Upsert(kCustomerFile, &cust, sizeof cust);
     }
-  }
-  void TearDown() override {
-    NxFaultClear();
-    handles_.Close();
-    GLCompany::TearDown();
-  }
-
-  // Twelve monthly periods of 2024, March the current one.
-  static void Periods() {
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-  }
-  static void Upsert(int file, void* record, int size) {
-    FileHandle h = company::Opened(file);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, record, 11);
-    std::vector<char> old(size);
-    if (NxRead(nx::kOpGetEqual, h.get(), key, old.data(), size) == 0)
-      EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, record, size), 0);
-    else
-      EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, record, size), 0);
   }
   static void Product(const char* code, double onHand, double committed, char kit = 'N') {
     TagProduct p = build::ProductRecord({.code = code, .price = 5, .cost = 2, .onHand = onHand});
     p.quantityCommitted = committed;
     p.kitFlag = kit;
     Insert(kProductFile, p);
-  }
-  static TagProduct ProductNow(const char* code) {
-    for (const TagProduct& p : All<TagProduct>(kProductFile))
-      if (Trim(p.code, sizeof p.code) == code) return p;
-    return {};
   }
   // A back order on file; its position.
   uint32_t BackOrder(const char* invoice, const char* product, const char* customer, double qty, double price = 5,
@@ -162,11 +106,8 @@ class BackOrderTest : public gltest::GLCompany {
     p.qtyLeft = owed - ship;
     return p;
   }
-  static std::vector<TagBiPoHeader> Invoices() { return All<TagBiPoHeader>(kDocInvoiceHeaderFile); }
-  static std::vector<TagBiPoDetail> Lines() { return All<TagBiPoDetail>(kDocInvoiceLineFile); }
   static std::vector<BackOrderRec> BackOrders() { return All<BackOrderRec>(kBackOrderFile); }
 
-  FileSet handles_;
   int32_t nextLine_ = 5;
 };
 

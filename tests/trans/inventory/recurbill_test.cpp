@@ -13,6 +13,7 @@
 #include "glcompany.h"
 #include "inventory/recurbill_engine.h"
 #include "inventory/recurbill_screen.h"
+#include "invoicing_company.h"
 #include "layoutcheck.h"
 #include "panelkit/util.h"
 #include "nexdb/nexdb.h"
@@ -31,77 +32,28 @@
 
 namespace recurbilltest {
 
-std::string Trim(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
-}
+using invoicingtest::kDate;
+using invoicingtest::Trim;
 
-constexpr int32_t kDate = 20240315;
 const std::vector<std::string> kTexts = {"t", "r", "{customer}: no recurring invoice", "{customer}: FAILED",
                                          "-", "Back order of {item} on {invoice} dropped", "-"};
 
-class RecurBillTest : public gltest::GLCompany {
+class RecurBillTest : public invoicingtest::InvoicingCompany {
  protected:
-  void SetUp() override {
-    GLCompany::SetUp();
-    if (HasFatalFailure()) return;
-    Create({kTaxFile, kTermsFile, kMessageCodeFile, kSalesPersonFile, kServiceFile, kAltAddressFile, kPriceBreakFile,
-            kOIFileReceivables, KyOIHeader::GetHdrFileId(kOIFileReceivables), kDocInvoiceHeaderFile,
-            kDocInvoiceLineFile, kDocRecurringHeaderFile, kDocRecurringLineFile, kProductFile, kFileGnrl});
-    TransInfoPref numbers{};
-    std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
-    PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-    IndexValuesRec ids{};
-    std::memcpy(ids.key, kPrefKeyIndexValues, sizeof ids.key);
-    PutPref(kPrefKeyIndexValues, &ids, sizeof ids);
-    TermsRec t{};
-    PkTextPadCopy(t.code, "NET", 5);
-    t.kind = 'N';
-    t.netDays = 30;
-    Insert(kTermsFile, t);
-    TagTax tax{};
-    PkTextPadCopy(tax.code, "EXEMP", 5);
-    Insert(kTaxFile, tax);
-    MessageCodeRec m{};
-    PkTextPadCopy(m.code, "THX", 5);
-    m.defaultFlag = 'Y';
-    std::strcpy(m.lines[0], "Thank you");
-    Insert(kMessageCodeFile, m);
-  }
-  void TearDown() override {
-    NxFaultClear();
-    handles_.Close();
-    GLCompany::TearDown();
-  }
+  void SetUp() override { InvoicingSetUp({kDocRecurringHeaderFile, kDocRecurringLineFile}, ""); }
 
   static TagCustVend Customer(const char* code, const char* group, char method = kBalanceOpenItem,
                               const char* tax = "EXEMP") {
     TagCustVend c = build::PartyRecord(
         {.code = code, .controlAccount = "1200", .balanceMethod = method, .terms = "NET", .tax = tax});
     PkTextPadCopy(c.billingGroupCode, group, 5);
-    FileHandle h = company::Opened(kCustomerFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, c.code, sizeof c.code);
-    TagCustVend old{};
-    if (NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old) == 0)
-      EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
-    else
-      EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &c, sizeof c), 0);
+    Upsert(kCustomerFile, &c, sizeof c);
     return c;
   }
   static void Product(const char* code, double onHand, char serial = 'N') {
     TagProduct p = build::ProductRecord({.code = code, .price = 9, .cost = 2, .onHand = onHand});
     p.serialFlag = serial;
     Insert(kProductFile, p);
-  }
-  static TagProduct ProductNow(const char* code) {
-    for (const TagProduct& p : All<TagProduct>(kProductFile))
-      if (Trim(p.code, sizeof p.code) == code) return p;
-    return {};
   }
   // A recurring invoice (customer "" for a group model) of lines at price 5.
   static void Recurring(const char* number, const char* customer, std::vector<build::DocLine> lines) {
@@ -144,10 +96,6 @@ class RecurBillTest : public gltest::GLCompany {
     };
     return RecurringInvoicesRun(Handles(), r, kTexts, credit, seen);
   }
-  static std::vector<TagBiPoHeader> Invoices() { return All<TagBiPoHeader>(kDocInvoiceHeaderFile); }
-  static std::vector<TagBiPoDetail> Lines() { return All<TagBiPoDetail>(kDocInvoiceLineFile); }
-
-  FileSet handles_;
 };
 
 TEST_F(RecurBillTest, GroupBillsItsCustomersButNotCashOnesAndReportsOneWithoutRecurring) {

@@ -1,0 +1,102 @@
+// A ledger company that writes sales invoices: the files an invoice reads
+// and writes, the numbers, periods and index preferences, terms NET, tax
+// EXEMP and the default message THX.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builders.h"
+#include "core/datafiletable.h"
+#include "core/filesets.h"
+#include "glcompany.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "posting/openitems/oiheader.h"
+#include "records/indexvaluespref_record.h"
+#include "records/msgcode_record.h"
+#include "records/periodspref_record.h"
+#include "records/terms_record.h"
+#include "records/transinfopref_record.h"
+
+namespace invoicingtest {
+
+inline std::string Trim(const char* text, size_t size) {
+  std::string s(text, strnlen(text, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+  return s;
+}
+
+inline constexpr int32_t kDate = 20240315;
+
+class InvoicingCompany : public gltest::GLCompany {
+ protected:
+  // The invoicing files and codes, the fixture's own files (more) besides;
+  // the terms carry termsDescription.
+  void InvoicingSetUp(std::initializer_list<int> more, const char* termsDescription) {
+    GLCompany::SetUp();
+    if (HasFatalFailure()) return;
+    Create(more);
+    Create({kTaxFile, kTermsFile, kMessageCodeFile, kSalesPersonFile, kServiceFile, kAltAddressFile, kPriceBreakFile,
+            kOIFileReceivables, KyOIHeader::GetHdrFileId(kOIFileReceivables), kDocInvoiceHeaderFile,
+            kDocInvoiceLineFile, kProductFile, kFileGnrl});
+    TransInfoPref numbers{};
+    std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
+    PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
+    Periods();
+    IndexValuesRec ids{};
+    std::memcpy(ids.key, kPrefKeyIndexValues, sizeof ids.key);
+    PutPref(kPrefKeyIndexValues, &ids, sizeof ids);
+    TermsRec t{};
+    PkTextPadCopy(t.code, "NET", 5);
+    std::strcpy(t.description, termsDescription);
+    t.kind = 'N';
+    t.netDays = 30;
+    Insert(kTermsFile, t);
+    TagTax tax{};
+    PkTextPadCopy(tax.code, "EXEMP", 5);
+    Insert(kTaxFile, tax);
+    MessageCodeRec m{};
+    PkTextPadCopy(m.code, "THX", 5);
+    m.defaultFlag = 'Y';
+    std::strcpy(m.lines[0], "Thank you");
+    Insert(kMessageCodeFile, m);
+  }
+  void TearDown() override {
+    NxFaultClear();
+    handles_.Close();
+    GLCompany::TearDown();
+  }
+
+  // Twelve monthly periods of 2024, March the current one.
+  static void Periods() {
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
+  }
+  // Inserts the record, or replaces the one of its key (its first 11 bytes).
+  static void Upsert(int file, void* record, int size) {
+    FileHandle h = company::Opened(file);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, record, 11);
+    std::vector<char> old(size);
+    if (NxRead(nx::kOpGetEqual, h.get(), key, old.data(), size) == 0)
+      EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, record, size), 0);
+    else
+      EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, record, size), 0);
+  }
+  static TagProduct ProductNow(const char* code) {
+    for (const TagProduct& p : All<TagProduct>(kProductFile))
+      if (Trim(p.code, sizeof p.code) == code) return p;
+    return {};
+  }
+  static std::vector<TagBiPoHeader> Invoices() { return All<TagBiPoHeader>(kDocInvoiceHeaderFile); }
+  static std::vector<TagBiPoDetail> Lines() { return All<TagBiPoDetail>(kDocInvoiceLineFile); }
+
+  FileSet handles_;
+};
+
+}  // namespace invoicingtest
