@@ -158,6 +158,43 @@ inline uint8_t g_nextFormat = 0;
 inline std::string g_nextSheetPath;
 int OpenHanded(TagRepInfo* report);
 
+// The output a report chooses through ChooseDefaultKind: the default set-up
+// and g_chosenKind. ChooseOutputs installs it with OpenHanded and sets a
+// preview.
+// (Inline: in the library they would draw the report writer into programs
+// that do not link it.)
+inline uint8_t g_chosenKind = kRepPreview;
+inline int ChooseDefaultKind(TagRepInfo* report, const char*, const char*, const char*) {
+  ReportSetupPut(report, DefaultSetup());
+  report->outputKind = g_chosenKind;
+  return ReportOutputOpen(report);
+}
+inline void ChooseOutputs() {
+  ReportOutputCalls output;
+  output.fileOpen = &OpenHanded;
+  output.layoutDialog = &ChooseDefaultKind;
+  ReportOutputCallsSet(output);
+  g_chosenKind = kRepPreview;
+}
+// A text-file report's lines from the first holding heading on (the lines
+// above carry the clock): trailing blanks off, form feeds and returns out.
+inline std::vector<std::string> ReportLinesFrom(const std::string& text, const std::string& heading) {
+  std::vector<std::string> out;
+  std::string line;
+  bool body = false;
+  for (char c : text) {
+    if (c != '\n') {
+      if (c != '\f' && c != '\r') line += c;
+      continue;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.find(heading) != std::string::npos) body = true;
+    if (body) out.push_back(line);
+    line.clear();
+  }
+  return out;
+}
+
 // For runs that take a report starter: a wide text-file report on
 // TextReportPath(), titled by argument (a const char*). 1 when started.
 std::string TextReportPath();

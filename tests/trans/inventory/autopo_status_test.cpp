@@ -15,14 +15,6 @@
 namespace autopostatustest {
 using namespace wt;
 
-uint8_t g_kind = kRepPreview;
-
-int Choose(TagRepInfo* report, const char*, const char*, const char*) {
-  ReportSetupPut(report, DefaultSetup());
-  report->outputKind = g_kind;
-  return ReportOutputOpen(report);
-}
-
 int Send(const PoOpStatus& s, int32_t type, intptr_t a = 0, intptr_t b = 0) {
   const ProgressHook* hook = s.GetHook();
   return hook->callback(hook->user, type, a, b);
@@ -44,11 +36,7 @@ class GenOrders : public WriterTest {
  protected:
   void SetUp() override {
     WriterTest::SetUp();
-    ReportOutputCalls output;
-    output.fileOpen = &OpenHanded;
-    output.layoutDialog = &Choose;
-    ReportOutputCallsSet(output);
-    g_kind = kRepPreview;
+    ChooseOutputs();
     session_.selection.orderDate = 20240315;
   }
   // Two orders written through the hook as the engine writes them.
@@ -67,20 +55,7 @@ class GenOrders : public WriterTest {
   }
   // The file's lines below the company heading (which carries the clock).
   std::vector<std::string> FileLines(const std::string& path) const {
-    std::vector<std::string> out;
-    std::string line;
-    bool body = false;
-    for (char c : Read(path)) {
-      if (c != '\n') {
-        if (c != '\f' && c != '\r') line += c;
-        continue;
-      }
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      if (line.find("Generated Purchase Orders") != std::string::npos) body = true;
-      if (body) out.push_back(line);
-      line.clear();
-    }
-    return out;
+    return ReportLinesFrom(Read(path), "Generated Purchase Orders");
   }
 
   AutoPoSession session_{};
@@ -153,7 +128,7 @@ TEST_F(GenOrders, TwoOrdersInThePreview) {
 }
 
 TEST_F(GenOrders, TwoOrdersInAFile) {
-  g_kind = kRepTextFile;
+  g_chosenKind = kRepTextFile;
   g_nextFormat = kRepFormatText;
   const std::string path = dir_ + "/orders.prn";
   ASSERT_EQ(PkFileCreate(path.c_str(), &g_nextHandle), 0);

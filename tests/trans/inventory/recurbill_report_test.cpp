@@ -11,23 +11,11 @@
 namespace recurbillreporttest {
 using namespace wt;
 
-uint8_t g_kind = kRepPreview;
-
-int Choose(TagRepInfo* report, const char*, const char*, const char*) {
-  ReportSetupPut(report, DefaultSetup());
-  report->outputKind = g_kind;
-  return ReportOutputOpen(report);
-}
-
 class RecurReport : public WriterTest {
  protected:
   void SetUp() override {
     WriterTest::SetUp();
-    ReportOutputCalls output;
-    output.fileOpen = &OpenHanded;
-    output.layoutDialog = &Choose;
-    ReportOutputCallsSet(output);
-    g_kind = kRepPreview;
+    ChooseOutputs();
   }
   static std::vector<RecurReportLine> Lines() {
     RecurReportLine made{"500", "1001", "A1", 1234.5, "Overriden: Over credit limit", ""};
@@ -46,20 +34,7 @@ class RecurReport : public WriterTest {
     return out;
   }
   std::vector<std::string> FileLines(const std::string& path) const {
-    std::vector<std::string> out;
-    std::string line;
-    bool body = false;
-    for (char c : Read(path)) {
-      if (c != '\n') {
-        if (c != '\f' && c != '\r') line += c;
-        continue;
-      }
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      if (line.find("Invoice Generation Report") != std::string::npos) body = true;
-      if (body) out.push_back(line);
-      line.clear();
-    }
-    return out;
+    return ReportLinesFrom(Read(path), "Invoice Generation Report");
   }
 };
 
@@ -76,7 +51,7 @@ TEST_F(RecurReport, ThreeCustomersInThePreview) {
 }
 
 TEST_F(RecurReport, ThreeCustomersInAFile) {
-  g_kind = kRepTextFile;
+  g_chosenKind = kRepTextFile;
   g_nextFormat = kRepFormatText;
   const std::string path = dir_ + "/recur.prn";
   ASSERT_EQ(PkFileCreate(path.c_str(), &g_nextHandle), 0);
