@@ -10,8 +10,10 @@
 
 #include "core/dictionary.h"
 #include "core/messages.h"
+#include "core/periods.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
+#include "panelkit/util.h"
 
 namespace {
 
@@ -370,4 +372,19 @@ FieldTableSwap::~FieldTableSwap() {
 
 void FieldTableSwap::Redisplay() {
   if (m_Active && m_Form && m_Form->fields) PkGridRedraw(m_Form->fields);
+}
+
+bool PostingDateFieldCheck(const FieldTableEntry* fields, int field, int32_t* date, PeriodInfo* period) {
+  constexpr int kMsgDateInvalid = 13;
+  constexpr unsigned kChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
+  if (!PkDateTextValid(PkFieldText(fields, field).c_str())) {
+    MsgShow(kMsgDateInvalid, kMsgOwnHelp);
+    return false;
+  }
+  const int32_t typed = PkFieldDate(fields, field);
+  PeriodInfo info{};
+  if (PeriodInfoGet(kChecks, typed, &info) != 0) return false;
+  if (date) *date = typed;
+  if (period) *period = info;
+  return true;
 }

@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/periods.h"
 #include "core/prefread.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/sessiondates.h"
 #include "core/users.h"
@@ -229,10 +230,7 @@ int32_t DateExit(TagForm* form) {
   if (!s) return kPkGoOn;
   if (form->lastKey == kPkKeyF10) return Beep();
   if (BackKey(form->lastKey)) return kPkGoOn;
-  const std::string text = PkFieldText(s->H(), kDate);
-  if (!PkDateTextValid(text.c_str())) return Refuse(13);
-  PeriodInfo info{};
-  return PeriodInfoGet(kPeriodChecks, PkDateFromText(text.c_str()), &info) == 0 ? kPkGoOn : kPkStay;
+  return PostingDateFieldCheck(s->H(), kDate) ? kPkGoOn : kPkStay;
 }
 
 int32_t ProductExit(TagForm* form) {

@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/periods.h"
 #include "core/prefread.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/syspref.h"
 #include "docs/doc_guards.h"
@@ -40,7 +41,6 @@ enum FormField { kMode = 1, kCustomer, kProduct, kName, kDate, kFirstNumber };
 enum RowField { kColInvoice = 1, kColProduct, kColCustomer, kColLeft, kColShip };
 
 constexpr char kModeChoices[] = "\x01" "Customer,Product";
-constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 constexpr char kButtonsContinue[] = " Continue,Cancel,F1 Help";
 constexpr char kProgress[] = "RSMsgBackOrderGeneration";
 constexpr int kMsgCustomerBlank = 31;
@@ -206,11 +206,9 @@ int32_t DateExit(TagForm* form) {
   const int32_t key = form->lastKey;
   if (key == kPkKeyUp || key == kPkKeyEsc) return kPkGoOn;
   if (key == kPkKeyF10) return Beep();
-  const std::string text = PkFieldText(s->F(), kDate);
-  if (!PkDateTextValid(text.c_str())) return Refuse(13);
+  int32_t date = 0;
   PeriodInfo info{};
-  const int32_t date = PkDateFromText(text.c_str());
-  if (PeriodInfoGet(kPeriodChecks, date, &info) != 0) return kPkStay;
+  if (!PostingDateFieldCheck(s->F(), kDate, &date, &info)) return kPkStay;
   s->invoiceDate = date;
   s->periodNumber = info.number;
   return s->numbering == 'Y' ? kPkGoOn : s->EnterList();

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/periods.h"
 #include "core/prefread.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/syspref.h"
 #include "docs/doc_guards.h"
@@ -35,7 +36,6 @@ namespace {
 enum FormField { kDate = 1, kMode, kGroup, kGroupNumber, kCustomer, kCustomerNumber, kFirstNumber };
 
 constexpr char kModeChoices[] = "\x01" "Billing Group,Customer";
-constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 constexpr char kButtonsContinue[] = " Continue,Cancel,F1 Help";
 constexpr char kProgress[] = "RSMsgGenBIRecurring";
 constexpr int kSysOptServiceLayout = 12;
@@ -95,11 +95,9 @@ int32_t FormStart(TagForm* form) {
 }
 
 int32_t DateCheck(RecurBillState* s) {
-  const std::string text = PkFieldText(s->F(), kDate);
-  if (!PkDateTextValid(text.c_str())) return Refuse(13);
+  int32_t date = 0;
   PeriodInfo info{};
-  const int32_t date = PkDateFromText(text.c_str());
-  if (PeriodInfoGet(kPeriodChecks, date, &info) != 0) return kPkStay;
+  if (!PostingDateFieldCheck(s->F(), kDate, &date, &info)) return kPkStay;
   s->invoiceDate = date;
   s->periodNumber = info.number;
   return kPkGoOn;

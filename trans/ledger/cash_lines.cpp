@@ -9,7 +9,7 @@
 #include "core/dberror.h"
 #include "core/dbtable.h"
 #include "core/messages.h"
-#include "core/periods.h"
+#include "core/screenfields.h"
 #include "core/syspref.h"
 #include "lookups/cashopeninvoices.h"
 #include "maint/cash/openinv_balance_screen.h"
@@ -911,16 +911,9 @@ int32_t CashReferenceCheck(TagForm* form) {
 bool CashKeyGoesBack(int32_t key) { return key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome; }
 
 int32_t CashDateFieldCheck(CashScreen* s, int field, int32_t key) {
-  constexpr int kMsgDateInvalid = 13;
-  constexpr unsigned kChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
   if (!s || CashKeyGoesBack(key)) return kPkGoOn;
-  if (!PkDateTextValid(PkFieldText(s->header, field).c_str())) {
-    MsgShow(kMsgDateInvalid, kMsgOwnHelp);
-    return kPkStay;
-  }
-  PeriodInfo period{};
-  const int32_t date = PkFieldDate(s->header, field);
-  if (PeriodInfoGet(kChecks, date, &period) != 0) return kPkStay;
+  int32_t date = 0;
+  if (!PostingDateFieldCheck(s->header, field, &date)) return kPkStay;
   s->state.date = date;
   return kPkGoOn;
 }

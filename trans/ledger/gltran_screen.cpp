@@ -13,7 +13,6 @@
 #include "core/filesets.h"
 #include "core/messages.h"
 #include "maint/notes/notes.h"
-#include "core/periods.h"
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
@@ -35,7 +34,6 @@ namespace {
 
 enum HeaderField { kJournal = 1, kNumber = 2, kReference = 3, kReverse = 4, kDate = 5, kPosted = 6, kDebits = 7,
                    kCredits = 8 };
-constexpr int kMsgDateInvalid = 13;
 constexpr int kMsgJournalBlank = 51;
 constexpr int kMsgNumberUnknown = 85;
 constexpr int kMsgSystemJournal = 253;
@@ -54,7 +52,6 @@ constexpr int kPostingBad = 10;
 constexpr int kAuditInsert = 2;
 constexpr int kAuditUpdate = 3;
 constexpr int kAuditDelete = 4;
-constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 constexpr char kReverseChoices[] = "\x01No,Yes";
 
 class GLTranScreen : public LedgerScreen {
@@ -412,12 +409,7 @@ int32_t GLTranDateCheck(TagForm* form) {
   if (!s) return kPkGoOn;
   const int32_t key = form->lastKey;
   if (key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome || key == kPkKeyShiftTab) return kPkGoOn;
-  if (!PkDateTextValid(PkFieldText(s->header, kDate).c_str())) {
-    MsgShow(kMsgDateInvalid, kMsgOwnHelp);
-    return kPkStay;
-  }
-  PeriodInfo period{};
-  if (PeriodInfoGet(kPeriodChecks, PkFieldDate(s->header, kDate), &period) != 0) return kPkStay;
+  if (!PostingDateFieldCheck(s->header, kDate)) return kPkStay;
   // Any way forward leads into the lines: the grid is never entered
   // without its header on file.
   return s->EnterLines();

@@ -9,7 +9,6 @@
 #include "core/dberror.h"
 #include "core/filesets.h"
 #include "core/messages.h"
-#include "core/periods.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "ledger/gen_screen.h"
@@ -33,7 +32,6 @@ constexpr int kMsgNothingDue = 19701;
 constexpr int kHelpDate = 284;
 constexpr int kHelpRange = 285;
 constexpr int kHelpPost = 592;
-constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 constexpr char kYesNo[] = "\x01Yes,No";
 constexpr char kButtonContinueOnly[] = "\x01 Continue";
 constexpr char kScreenName[] = "RSGenRecurGL";
@@ -72,13 +70,7 @@ int32_t GenRecurGLFormStart(TagForm* form) {
 int32_t GenRecurGLDateCheck(TagForm* form) {
   GenRecurScreen* s = Of(form);
   if (!s) return kPkGoOn;
-  if (!PkDateTextValid(PkFieldText(s->Fields(), kDate).c_str())) {
-    MsgShow(kMsgDateInvalid, kMsgOwnHelp);
-    return kPkStay;
-  }
-  PeriodInfo period{};
-  if (PeriodInfoGet(kPeriodChecks, PkFieldDate(s->Fields(), kDate), &period) != 0) return kPkStay;
-  return kPkGoOn;
+  return PostingDateFieldCheck(s->Fields(), kDate) ? kPkGoOn : kPkStay;
 }
 
 // An empty end of the range shows the word for it.

@@ -13,8 +13,8 @@
 #include "core/dbtable.h"
 #include "core/filesets.h"
 #include "core/messages.h"
-#include "core/periods.h"
 #include "core/prefread.h"
+#include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "ledger/gen_screen.h"
 #include "lookups/flyrestricted.h"
@@ -37,7 +37,6 @@ enum Slot {
   kSlotPatterns, kSlotPatternLines, kSlotHeaders, kSlotLines, kSlotAccounts, kSlotReceivables, kSlotPayables,
   kSlotRegister, kSlotGLHeaders, kSlotGLLines, kSlotCustomers, kSlotVendors, kSlotJournals, kSlotGnrl
 };
-constexpr int kMsgDateInvalid = 13;
 constexpr int kMsgAccountRequired = 27;
 constexpr int kMsgCheckNumberRequired = 57;
 constexpr int kMsgAccountMissing = 69;
@@ -47,7 +46,6 @@ constexpr int kMsgNotBank = 571;
 // The checks were made (1227 says so of the journal entries).
 constexpr int kMsgGenerated = 12271;
 constexpr int kFileGnrlNumber = 29;
-constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent;
 constexpr char kYesNo[] = "\x01Yes,No";
 constexpr char kButtonContinueOnly[] = "\x01 Continue";
 constexpr char kStatusName[] = "RSMsgCashRecurringGeneration";
@@ -57,15 +55,6 @@ std::string Trim(const std::string& text) {
   std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
   PkTextTrim(buffer);
   return buffer;
-}
-
-bool DateCheck(FieldTableEntry* fields, int field) {
-  if (!PkDateTextValid(PkFieldText(fields, field).c_str())) {
-    MsgShow(kMsgDateInvalid, kMsgOwnHelp);
-    return false;
-  }
-  PeriodInfo period{};
-  return PeriodInfoGet(kPeriodChecks, PkFieldDate(fields, field), &period) == 0;
 }
 
 // A bank account as typed: on file, a detail account, a bank account.
@@ -149,7 +138,7 @@ int32_t NoCheckNumber(TagForm* form) {
 
 int32_t NoDateCheck(TagForm* form) {
   CheckNoScreen* s = NoOf(form);
-  return s && !DateCheck(s->Fields(), kNoDate) ? kPkStay : kPkGoOn;
+  return s && !PostingDateFieldCheck(s->Fields(), kNoDate) ? kPkStay : kPkGoOn;
 }
 
 int32_t NoLookupKey(TagForm* form) {
@@ -207,7 +196,7 @@ int32_t GenFormStart(TagForm* form) {
 
 int32_t GenDateCheck(TagForm* form) {
   GenScreen* s = Of(form);
-  return s && !DateCheck(s->Fields(), kDate) ? kPkStay : kPkGoOn;
+  return s && !PostingDateFieldCheck(s->Fields(), kDate) ? kPkStay : kPkGoOn;
 }
 
 // Entering a bound takes its marker away; leaving it blank shows it again.
@@ -268,7 +257,7 @@ bool AskManual(void* context, const TagCashHeader& pattern, RecurCheckManual* ou
 int32_t GenRun(TagForm* form) {
   GenScreen* s = Of(form);
   if (!s) return kPkStay;
-  if (!DateCheck(s->Fields(), kDate)) {
+  if (!PostingDateFieldCheck(s->Fields(), kDate)) {
     PkFieldCursor(s->Fields(), kDate);
     return kPkCursorPlaced;
   }

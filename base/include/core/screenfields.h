@@ -174,6 +174,15 @@ ZORBASE_API int32_t ScreenLeaveRoutine(TagForm* form);
 // Always refuses (32).
 ZORBASE_API int32_t ScreenRefuse(TagForm* form = nullptr);
 
+// ---- A posting date typed in a field -----------------------------------------------
+struct PeriodInfo;
+// An impossible date shows message 13; a possible one passes the period
+// checks (a date outside the year shown, a closed or not-current period
+// refused, their messages shown). True with the date and, when asked, its
+// period; false refused.
+ZORBASE_API bool PostingDateFieldCheck(const FieldTableEntry* fields, int field, int32_t* date = nullptr,
+                                       PeriodInfo* period = nullptr);
+
 // ---- A grid's field table made current for a block --------------------------------
 // Makes a section of the form current (mode 1 with a non-zero flag, else 2,
 // the grid's 0-based number) until the object goes out of scope, which puts
