@@ -1,5 +1,7 @@
 #include "maint/subform.h"
 
+#include <cstdio>
+
 #include "core/entryform.h"
 #include "core/screenkeys.h"
 #include "core/udflabels.h"
@@ -31,6 +33,31 @@ bool SubForm::RunAndClose() {
   const bool escaped = EntryFormRunClose(&form);
   PkSessionEnd(&form);
   return escaped;
+}
+
+bool HistoryWindowRun(TagForm* form, FieldTableEntry* fields, const HistoryWindow& window) {
+  PkSessionStart(form);
+  if (!PkTemplateLoad(form, fields, 1)) {
+    PkSessionEnd(form);
+    return false;
+  }
+  ScreenColorsGet(form->window.colors, kColorsSubEntry);
+  if (PkWindowOpen(&form->window, window.top, window.left, window.bottom, window.right, kPkFrameSingle, 0, 32,
+                   nullptr) != 0) {
+    PkSessionEnd(form);
+    return false;
+  }
+  std::snprintf(form->window.resource, sizeof form->window.resource, "%s", window.layout);
+  PkWindowPrepare(&form->window);
+  ScreenKeysInit(&form->keys, 0, 0);
+  window.keys(&form->keys);
+  PkKeyFinish(&form->keys);
+  form->startRoutine = window.load;
+  form->leaveRoutine = &ScreenLeaveRoutine;
+  PkFormRun(form);
+  PkWindowClose(&form->window);
+  PkSessionEnd(form);
+  return true;
 }
 
 void AmountColumnsForm::TrackAmounts(int first, int last) {

@@ -61,6 +61,19 @@ class UdfLabels {
   bool loaded_ = false;
 };
 
+// A window over a maintenance screen that edits its record's history in
+// place: fields from 1, sub-entry colours, a single frame on layout; the
+// standard keys, then keys binds the screen's own; load as the start
+// routine, the question before leaving as the leave routine. Runs it and
+// closes it: false when it could not be shown.
+struct HistoryWindow {
+  int16_t top, left, bottom, right;
+  const char* layout;
+  void (*keys)(PkKeyTable* keys);
+  PkRoutine load;
+};
+bool HistoryWindowRun(TagForm* form, FieldTableEntry* fields, const HistoryWindow& window);
+
 // A sub-screen of amount columns whose total fields follow every change
 // typed into an amount.
 class AmountColumnsForm : public SubForm {

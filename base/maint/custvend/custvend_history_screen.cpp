@@ -9,6 +9,7 @@
 #include "core/dberror.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
@@ -212,28 +213,10 @@ int32_t EditCustVendHistory(int file, int16_t handle, void* record) {
   }
   screen.fields = FieldTableOf(screen.Table());
 
-  TagForm& form = screen.form;
-  form.controller = &screen;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields.data(), 1)) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  ScreenColorsGet(form.window.colors, kColorsSubEntry);
-  if (PkWindowOpen(&form.window, 11, 1, screen.customers ? 21 : 19, 79, kPkFrameSingle, 0, 32, nullptr) != 0) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s",
-                screen.customers ? "RSEditCustHist" : "RSEditVendHist");
-  PkWindowPrepare(&form.window);
-  ScreenKeysInit(&form.keys, 0, 0);
-  PkKeyBind(&form.keys, kPkKeyF10, &Save);
-  PkKeyFinish(&form.keys);
-  form.startRoutine = &Load;
-  form.leaveRoutine = &ScreenLeaveRoutine;
-  PkFormRun(&form);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
+  screen.form.controller = &screen;
+  const HistoryWindow window{11, 1, int16_t(screen.customers ? 21 : 19), 79,
+                             screen.customers ? "RSEditCustHist" : "RSEditVendHist",
+                             [](PkKeyTable* k) { PkKeyBind(k, kPkKeyF10, &Save); }, &Load};
+  if (!HistoryWindowRun(&screen.form, screen.fields.data(), window)) return 0;
   return kPkStay;
 }

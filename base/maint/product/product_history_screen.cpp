@@ -12,6 +12,7 @@
 #include "core/screenkeys.h"
 #include "core/users.h"
 #include "maint/product/product_screen.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
@@ -215,27 +216,8 @@ int32_t EditProdHist(int16_t productHandle, TagProduct* product) {
     MsgDbError(st, 1, nx::kOpGetPosition, kProductFile, 0);
     return kPkStay;
   }
-  TagForm& form = screen.form;
-  form.controller = &screen;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields.data(), 1)) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  ScreenColorsGet(form.window.colors, kColorsSubEntry);
-  if (PkWindowOpen(&form.window, 10, 1, 22, 79, kPkFrameSingle, 0, 32, nullptr) != 0) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  std::snprintf(form.window.resource, sizeof form.window.resource, "RSEditProdHist");
-  PkWindowPrepare(&form.window);
-  ScreenKeysInit(&form.keys, 0, 0);
-  ScreenKeyBind(&form.keys, kPkKeyF10, &Save);
-  PkKeyFinish(&form.keys);
-  form.startRoutine = &Load;
-  form.leaveRoutine = &ScreenLeaveRoutine;
-  PkFormRun(&form);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
+  screen.form.controller = &screen;
+  auto keys = [](PkKeyTable* k) { ScreenKeyBind(k, kPkKeyF10, &Save); };
+  if (!HistoryWindowRun(&screen.form, screen.fields.data(), {10, 1, 22, 79, "RSEditProdHist", keys, &Load})) return 0;
   return kPkStay;
 }

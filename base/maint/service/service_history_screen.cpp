@@ -9,6 +9,7 @@
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "maint/service/service_screen.h"
+#include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
@@ -139,28 +140,11 @@ int32_t EditServiceHistory(int16_t handle, ServiceRec* service) {
     return kPkStay;
   }
   screen.fields = FieldTableOf(ServiceHistoryFieldTable());
-  TagForm& form = screen.form;
-  form.controller = &screen;
-  PkSessionStart(&form);
-  if (!PkTemplateLoad(&form, screen.fields.data(), 1)) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  ScreenColorsGet(form.window.colors, kColorsSubEntry);
-  if (PkWindowOpen(&form.window, 7, 0, 13, 79, kPkFrameSingle, 0, 32, nullptr) != 0) {
-    PkSessionEnd(&form);
-    return 0;
-  }
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", "RSEditServHist");
-  PkWindowPrepare(&form.window);
-  ScreenKeysInit(&form.keys, 0, 0);
-  PkKeyBind(&form.keys, kPkKeyF10, &Save);
-  PkKeyUnbind(&form.keys, kPkKeyF2);
-  PkKeyFinish(&form.keys);
-  form.startRoutine = &Load;
-  form.leaveRoutine = &ScreenLeaveRoutine;
-  PkFormRun(&form);
-  PkWindowClose(&form.window);
-  PkSessionEnd(&form);
+  screen.form.controller = &screen;
+  auto keys = [](PkKeyTable* k) {
+    PkKeyBind(k, kPkKeyF10, &Save);
+    PkKeyUnbind(k, kPkKeyF2);
+  };
+  HistoryWindowRun(&screen.form, screen.fields.data(), {7, 0, 13, 79, "RSEditServHist", keys, &Load});
   return 0;
 }
