@@ -12,6 +12,7 @@
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
 #include "core/users.h"
+#include "ledger/ledger_engine.h"
 #include "ledger/op_status_hook.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flyrestricted.h"
@@ -827,13 +828,9 @@ int AutoPayScreen(AutoPaySession* session, bool selectFirst) {
     PkSessionEnd(&form);
     return st.generated || !PkFormEscaped(&form) ? 1 : 0;
   };
-  if (!PkTemplateLoad(&form, st.header, kHBank)) return finish(false);
-  if (PkGridDefine(&form, 1, st.grid, 5, 1, 14, 77, 2) != 0) return finish(false);
-  ScreenColorsGet(form.window.colors, kColorsEntry);
-  if (PkWindowOpen(&form.window, w[0], w[1], w[2], w[3], kPkFrameSingle, 0, 32, " Automatic Payments ") != 0)
-    return finish(false);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kAutoPayLayout);
-  if (PkWindowPrepare(&form.window) != 0) return finish(true);
+  if (const int refused = EntryGridWindowOpen(&form, {st.header, kHBank, st.grid, 5, 1, 14, 77, 2, w[0], w[1], w[2],
+                                                      w[3], " Automatic Payments ", kAutoPayLayout}))
+    return finish(refused == 2);
 
   ScreenKeysInit(&form.keys, kKeysLookup, 0);
   PkKeyUnbind(&form.keys, kPkKeyF4);

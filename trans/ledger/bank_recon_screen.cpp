@@ -668,14 +668,9 @@ int BankReconRun() {
     FilesClose(screen.files);
     return 0;
   };
-  if (!PkTemplateLoad(&form, h, kAccount)) return finish(false);
-  if (PkGridDefine(&form, 1, g, 5, 1, 12, 77, 1) != 0) return finish(false);
-  ScreenColorsGet(form.window.colors, kColorsEntry);
-  if (PkWindowOpen(&form.window, kReconWindowTop, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32,
-                   " Bank Reconciliation ") != 0)
-    return finish(false);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kLayout);
-  if (PkWindowPrepare(&form.window) != 0) return finish(true);
+  if (const int refused = EntryGridWindowOpen(&form, {h, kAccount, g, 5, 1, 12, 77, 1, kReconWindowTop, 0,
+                                                      kPkLastWindowRow, 79, " Bank Reconciliation ", kLayout}))
+    return finish(refused == 2);
 
   ScreenKeysInit(&form.keys, kKeysLookup, 0);
   LedgerKeyBind(&form.keys, kPkKeyF5, &AccountLookup, false, false, nullptr);

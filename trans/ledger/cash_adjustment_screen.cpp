@@ -18,6 +18,7 @@
 #include "core/users.h"
 #include "ledger/cash_lines.h"
 #include "ledger/cash_tran_screen.h"
+#include "ledger/ledger_engine.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flyframe.h"
 #include "lookups/flyopenitems.h"
@@ -589,13 +590,9 @@ int CashAdjEntry(const CashEntryState& launch) {
     screen.list.Free();
     return 0;
   };
-  if (!PkTemplateLoad(&form, screen.header, kCashAdjNumber)) return finish(false);
-  if (PkGridDefine(&form, 1, screen.grid, 13, 0, 8, 78, 1) != 0) return finish(false);
-  ScreenColorsGet(form.window.colors, kColorsEntry);
-  if (PkWindowOpen(&form.window, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32, " Cash Adjustments ") != 0)
-    return finish(false);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s", kCashAdjLayout);
-  if (PkWindowPrepare(&form.window) != 0) return finish(true);
+  if (const int refused = EntryGridWindowOpen(&form, {screen.header, kCashAdjNumber, screen.grid, 13, 0, 8, 78, 1, 1, 0,
+                                                      kPkLastWindowRow, 79, " Cash Adjustments ", kCashAdjLayout}))
+    return finish(refused == 2);
 
   ScreenKeysInit(&form.keys, kKeysLookup | kKeysDelete | 0x20, kMsgKeys);
   ScreenKeyBindChecked(&form.keys, kPkKeyF5, &LookupKey, false, false, nullptr);

@@ -1026,15 +1026,11 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
     screen.list.Free();
     return 0;
   };
-  if (!PkTemplateLoad(&form, screen.header, screen.KeyField())) return finish(false);
-  if (PkGridDefine(&form, 1, screen.grid, 13, 0, 8, 78, 1) != 0) return finish(false);
-  ScreenColorsGet(form.window.colors, kColorsEntry);
   const char* title = recurring ? " Recurring Checks " : deposit ? " Deposits " : " Checks ";
-  if (PkWindowOpen(&form.window, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32, title) != 0)
-    return finish(false);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "%s",
-                recurring ? "RSCashRecurCheck" : deposit ? "RSCashDepositEntry" : "RSCashCheckEntry");
-  if (PkWindowPrepare(&form.window) != 0) return finish(true);
+  const char* layout = recurring ? "RSCashRecurCheck" : deposit ? "RSCashDepositEntry" : "RSCashCheckEntry";
+  if (const int refused = EntryGridWindowOpen(&form, {screen.header, screen.KeyField(), screen.grid, 13, 0, 8, 78, 1,
+                                                      1, 0, kPkLastWindowRow, 79, title, layout}))
+    return finish(refused == 2);
 
   ScreenKeysInit(&form.keys, 0x27, kMsgKeys);
   LedgerKeyBind(&form.keys, kPkKeyF5, &LookupKey, false, false, nullptr);

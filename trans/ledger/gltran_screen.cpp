@@ -621,12 +621,9 @@ int GLTranEntry() {
     FilesClose(form.handles);
     return 0;
   };
-  if (!PkTemplateLoad(&form, h, kJournal)) return finish(false);
-  if (PkGridDefine(&form, 1, g, 9, 0, 11, 77, 1) != 0) return finish(false);
-  ScreenColorsGet(form.window.colors, kColorsEntry);
-  if (PkWindowOpen(&form.window, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32, " General Journal ") != 0) return finish(false);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "RSGLTran");
-  if (PkWindowPrepare(&form.window) != 0) return finish(true);
+  if (const int refused = EntryGridWindowOpen(
+          &form, {h, kJournal, g, 9, 0, 11, 77, 1, 1, 0, kPkLastWindowRow, 79, " General Journal ", "RSGLTran"}))
+    return finish(refused == 2);
 
   ScreenKeysInit(&form.keys, 47, kMsgKeys);
   LedgerKeyBind(&form.keys, kPkKeyF5, &GLTranLookupKey, false, false, nullptr);

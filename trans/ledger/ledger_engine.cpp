@@ -978,6 +978,15 @@ void LedgerKeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldC
   if (caption) PkKeyCaption(keys, key, caption);
 }
 
+int EntryGridWindowOpen(TagForm* form, const EntryGridWindow& w) {
+  if (!PkTemplateLoad(form, w.header, w.firstField)) return 1;
+  if (PkGridDefine(form, 1, w.grid, w.gridTop, w.gridLeft, w.gridRows, w.gridWidth, w.gridRowLines) != 0) return 1;
+  ScreenColorsGet(form->window.colors, kColorsEntry);
+  if (PkWindowOpen(&form->window, w.top, w.left, w.bottom, w.right, kPkFrameSingle, 0, 32, w.title) != 0) return 1;
+  std::snprintf(form->window.resource, sizeof form->window.resource, "%s", w.layout);
+  return PkWindowPrepare(&form->window) != 0 ? 2 : 0;
+}
+
 void LedgerLineKeysBind(PkKeyTable* keys, PkRoutine deleteTran, PkRoutine notes, int voucherRight) {
   LedgerKeyBind(keys, kPkKeyF6, deleteTran, true, true, "Delete");
   LedgerKeyBind(keys, kPkKeyShiftF6, &LedgerLineDelete, true, true, nullptr);

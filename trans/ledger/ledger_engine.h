@@ -199,6 +199,21 @@ void LedgerLineFromScreen(LedgerScreen* screen);
 void LedgerKeyBind(PkKeyTable* keys, int32_t key, PkRoutine routine, bool fieldCheck, bool rowLeave,
                    const char* caption);
 void LedgerGridRoutines(TagForm* form);
+
+// The window of a header-and-lines entry screen: the header's fields loaded
+// (the cursor on firstField), the grid's defined at its place, entry colours,
+// a single frame with its title, the layout prepared. 0 shown; 1 refused
+// before the window opened, 2 after (the caller closes it).
+struct EntryGridWindow {
+  FieldTableEntry* header;
+  int firstField;
+  FieldTableEntry* grid;
+  int gridTop, gridLeft, gridRows, gridWidth, gridRowLines;
+  int top, left, bottom, right;
+  const char* title;
+  const char* layout;
+};
+int EntryGridWindowOpen(TagForm* form, const EntryGridWindow& window);
 // The keys after the screen's own: F6 deletes the transaction, Shift+F6,
 // F8 and Shift+F7 work on lines, Alt+P prints the voucher for a user with
 // that right, Alt+N opens the notes; then the table is finished.

@@ -1067,14 +1067,10 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
     RecPayLinkClose(&screen.link);
     return 0;
   };
-  if (!PkTemplateLoad(&form, h, kNumber)) return finish(false);
-  if (PkGridDefine(&form, 1, g, 11, 0, 9, 77, 1) != 0) return finish(false);
-  ScreenColorsGet(form.window.colors, kColorsEntry);
   const char* title = receivables ? " Receivables Transactions " : " Payables Transactions ";
-  if (PkWindowOpen(&form.window, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32, title) != 0)
-    return finish(false);
-  std::snprintf(form.window.resource, sizeof form.window.resource, receivables ? "RSARTran" : "RSAPTran");
-  if (PkWindowPrepare(&form.window) != 0) return finish(true);
+  if (const int refused = EntryGridWindowOpen(&form, {h, kNumber, g, 11, 0, 9, 77, 1, 1, 0, kPkLastWindowRow, 79, title,
+                                                      receivables ? "RSARTran" : "RSAPTran"}))
+    return finish(refused == 2);
 
   ScreenKeysInit(&form.keys, 47, kMsgKeys);
   LedgerKeyBind(&form.keys, kPkKeyF5, &RecPayLookupKey, false, false, nullptr);

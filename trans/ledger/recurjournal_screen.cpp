@@ -521,14 +521,9 @@ int GLRecurEntry() {
     FilesClose(form.handles);
     return 0;
   };
-  if (!PkTemplateLoad(&form, h, kCode)) return finish(false);
-  if (PkGridDefine(&form, 1, g, 9, 0, 11, 77, 1) != 0) return finish(false);
-  ScreenColorsGet(form.window.colors, kColorsEntry);
-  if (PkWindowOpen(&form.window, 1, 0, kPkLastWindowRow, 79, kPkFrameSingle, 0, 32, " Recurring Journal Entries ") !=
-      0)
-    return finish(false);
-  std::snprintf(form.window.resource, sizeof form.window.resource, "RSGLRecurTran");
-  if (PkWindowPrepare(&form.window) != 0) return finish(true);
+  if (const int refused = EntryGridWindowOpen(&form, {h, kCode, g, 9, 0, 11, 77, 1, 1, 0, kPkLastWindowRow, 79,
+                                                      " Recurring Journal Entries ", "RSGLRecurTran"}))
+    return finish(refused == 2);
 
   ScreenKeysInit(&form.keys, 47, kMsgKeys);
   LedgerKeyBind(&form.keys, kPkKeyF5, &GLRecurLookupKey, false, false, nullptr);
