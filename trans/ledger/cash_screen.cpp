@@ -763,18 +763,21 @@ std::vector<FieldTableEntry> GridTable() {
   return g;
 }
 
-}  // namespace
-
-CashTranScreen* CashTranOf(TagForm* form) { return PkController<CashTranScreen>(form); }
-
-void CashTranScreen::PayeeShow(const TagCustVend& p) {
-  const NameAddressBlock& a = p.address;
+void AddressShow(FieldTableEntry* header, const NameAddressBlock& a) {
   PkFieldSet(header, kCashFieldName, FieldTrimmedOf(a.name, sizeof a.name).c_str());
   PkFieldSet(header, kCashFieldAddress1, FieldTrimmedOf(a.addressLine1, sizeof a.addressLine1).c_str());
   PkFieldSet(header, kCashFieldAddress2, FieldTrimmedOf(a.addressLine2, sizeof a.addressLine2).c_str());
   PkFieldSet(header, kCashFieldCity, FieldTrimmedOf(a.city, sizeof a.city).c_str());
   PkFieldSet(header, kCashFieldState, FieldTrimmedOf(a.state, sizeof a.state).c_str());
   PkFieldSet(header, kCashFieldZip, FieldTrimmedOf(a.zipCode, sizeof a.zipCode).c_str());
+}
+
+}  // namespace
+
+CashTranScreen* CashTranOf(TagForm* form) { return PkController<CashTranScreen>(form); }
+
+void CashTranScreen::PayeeShow(const TagCustVend& p) {
+  AddressShow(header, p.address);
   PkFieldRedisplay(header, 0);
 }
 
@@ -789,13 +792,7 @@ void CashTranScreen::HeaderShow() {
   PkFieldSet(header, kCashFieldCheckNumber, FieldTrimmedOf(h.checkNumber, sizeof h.checkNumber).c_str());
   PkChoiceSet(header, kCashFieldPayeeType, ChoiceOfPayee(this, h.payeeType));
   PkFieldSet(header, kCashFieldPayee, FieldTrimmedOf(h.custVendCode, sizeof h.custVendCode).c_str());
-  const NameAddressBlock& a = h.payee;
-  PkFieldSet(header, kCashFieldName, FieldTrimmedOf(a.name, sizeof a.name).c_str());
-  PkFieldSet(header, kCashFieldAddress1, FieldTrimmedOf(a.addressLine1, sizeof a.addressLine1).c_str());
-  PkFieldSet(header, kCashFieldAddress2, FieldTrimmedOf(a.addressLine2, sizeof a.addressLine2).c_str());
-  PkFieldSet(header, kCashFieldCity, FieldTrimmedOf(a.city, sizeof a.city).c_str());
-  PkFieldSet(header, kCashFieldState, FieldTrimmedOf(a.state, sizeof a.state).c_str());
-  PkFieldSet(header, kCashFieldZip, FieldTrimmedOf(a.zipCode, sizeof a.zipCode).c_str());
+  AddressShow(header, h.payee);
   if (Deposit()) {
     PkChoiceSet(header, kCashFieldDepositForm, h.depositType == 'K' ? 2 : 1);
     PkFieldSet(header, kCashFieldDepositCheck, FieldTrimmedOf(h.depositCheckNo, sizeof h.depositCheckNo).c_str());
