@@ -16,6 +16,7 @@
 #include "link.h"
 #include "ops.h"
 #include "server.h"
+#include "sqlite_store.h"
 #include "store.h"
 
 namespace nx::detail {
@@ -71,11 +72,14 @@ struct SrvFile {
   std::unordered_map<int64_t, int> lockRefs;  // position -> holds in this process
 };
 
+// A folder whose data files the layer reaches through an engine: a server's
+// (a link file) or, when switched on, the folder's own database.
 struct SrvFolder {
   dev_t dev = 0;
   ino_t ino = 0;
   std::string dir;
   ServerLink link;
+  bool local = false;  // the folder's own database
   std::unique_ptr<Store> store;
   std::vector<SrvFile*> files;
   std::vector<std::string> touched;  // names written in the running transaction
@@ -135,7 +139,8 @@ Handle& Slot() {
 void ForgetAfterFork() {
   State& s = S();
   for (SrvFolder* fo : s.folders) {
-    if (fo->store) AbandonServerStore(fo->store.release());
+    Store* st = fo->store.release();
+    if (st && !fo->local) AbandonServerStore(st);
   }
   s.folders.clear();
   s.handles.clear();
@@ -164,11 +169,12 @@ int16_t FolderOf(const std::string& dir, SrvFolder** out) {
   // another made under the same numbers.
   ServerLink link;
   int16_t s = ReadServerLink(dir, &link);
-  if (s != kOk) return s;
+  const bool local = s == kFileNotFound && LocalThroughStore();
+  if (s != kOk && !local) return s;
   auto& all = S().folders;
   for (SrvFolder* fo : all) {
     if (fo->dev != ds.st_dev || fo->ino != ds.st_ino) continue;
-    if (fo->link.service == link.service && fo->link.dbname == link.dbname) {
+    if (fo->local == local && fo->link.service == link.service && fo->link.dbname == link.dbname) {
       *out = fo;
       return kOk;
     }
@@ -183,12 +189,16 @@ int16_t FolderOf(const std::string& dir, SrvFolder** out) {
   fo->ino = ds.st_ino;
   fo->dir = dir;
   fo->link = link;
-  s = OpenServerStore(link, &fo->store);
+  fo->local = local;
+  s = local ? OpenSqliteStore(dir, &fo->store) : OpenServerStore(link, &fo->store);
   if (s != kOk) return s;
   all.push_back(fo.get());
   *out = fo.release();
   return kOk;
 }
+
+// The folder's data files are reached through an engine.
+bool ThroughEngine(const std::string& dir) { return LocalThroughStore() || HasServerLink(dir); }
 
 int16_t Locate(const char* path, SrvFolder** fo, std::string* name) {
   if (path == nullptr || *path == 0) return kInvalidFileName;
@@ -259,6 +269,9 @@ int16_t JoinTransaction(SrvFolder* fo) {
   if (!g.userTxn) return kOk;
   State& s = S();
   if (s.txn == fo) return kOk;
+  // Between local folders the folder databases decide, as they do for
+  // their own calls (a scratch folder may write beside the product folder).
+  if (fo->local && s.txn != nullptr && s.txn->local) return kOk;
   if (s.txn != nullptr || g.txnFolder != nullptr) return kTransactionActive;
   int16_t st = fo->store->Begin();
   if (st != kOk) return st;
@@ -865,13 +878,10 @@ void KeepOwnKeys(int depth) {
   }
 }
 
-// ---- whole files between a server folder and another folder ----
+}  // namespace
 
-// A data file of a folder with a database of its own.
-struct LocalFile {
-  Folder* fo = nullptr;
-  int64_t id = 0;  // 0: the folder has no such file
-};
+// ---- whole files between a server folder and another folder ----
+// (the folder database's side; its engine behind the interface uses them too)
 
 int16_t FindLocal(const std::string& dir, const std::string& name, bool create, LocalFile* out) {
   int16_t s = FolderFor(dir, create, &out->fo);
@@ -1030,8 +1040,6 @@ int16_t ImportLocal(const std::string& dir, const std::string& name, const Meta&
   return s;
 }
 
-}  // namespace
-
 int16_t ServerSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
   Lock lock(G().mu);
   if (keyNumber) *keyNumber = -1;
@@ -1112,7 +1120,7 @@ bool ServerPath(const char* path) {
   if (path == nullptr || *path == 0) return false;
   std::string dir, name;
   if (!SplitDataPath(path, &dir, &name)) return false;
-  return HasServerLink(dir);
+  return LocalThroughStore() || HasServerLink(dir);
 }
 
 bool ServerHandle(int16_t handle) {
@@ -1213,6 +1221,7 @@ int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t
     path = PathOf(h);
     if (path < 0) return kInvalidKeyNumber;
   }
+  if (bias != 0) f->fo->store->EndReads();  // a locked read sees the latest commit
   StoredRow row;
   bool giveKey = !Physical(base) && base != kOpGetDirect;
   int16_t st = kOk;
@@ -1430,8 +1439,8 @@ int16_t ServerRename(const char* from, const char* to) {
     if (from == nullptr || to == nullptr || !SplitDataPath(from, &sdir, &sname) || !SplitDataPath(to, &ddir, &dname))
       return kInvalidFileName;
     SrvFolder *fo = nullptr, *other = nullptr;
-    int16_t s = HasServerLink(sdir) ? FolderOf(sdir, &fo) : kOk;
-    if (s == kOk && HasServerLink(ddir)) s = FolderOf(ddir, &other);
+    int16_t s = ThroughEngine(sdir) ? FolderOf(sdir, &fo) : kOk;
+    if (s == kOk && ThroughEngine(ddir)) s = FolderOf(ddir, &other);
     if (s != kOk) return s;
     if (fo && fo == other) {
       if (OpenFileNamed(fo, sname)) return kFileLocked;
@@ -1465,8 +1474,8 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
     return kInvalidFileName;
   const bool replace = overwrite == 1;
   SrvFolder *src = nullptr, *dst = nullptr;
-  int16_t s = HasServerLink(sdir) ? FolderOf(sdir, &src) : kOk;
-  if (s == kOk && HasServerLink(ddir)) s = FolderOf(ddir, &dst);
+  int16_t s = ThroughEngine(sdir) ? FolderOf(sdir, &src) : kOk;
+  if (s == kOk && ThroughEngine(ddir)) s = FolderOf(ddir, &dst);
   if (s != kOk) return s;
   // The source first: its layout, and how its records are read.
   Meta meta;
@@ -1497,7 +1506,7 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
     Meta made = meta;
     std::vector<size_t> kept;
     for (size_t i = 0; i < meta.keys.size(); ++i) {
-      if (!dst || !meta.keys[i].supplemental) kept.push_back(i);
+      if (!dst || dst->local || !meta.keys[i].supplemental) kept.push_back(i);
     }
     made.keys.clear();
     for (size_t i : kept) made.keys.push_back(meta.keys[i]);
@@ -1648,7 +1657,9 @@ void ServerIdle() {
   for (auto& [id, h] : S().handles) DropBatch(h);
 }
 
-bool ServerInTransaction() { return S().txn != nullptr; }
+// A local folder's engine writes in its folder database's own transaction,
+// which the folder database's calls know already.
+bool ServerInTransaction() { return S().txn != nullptr && !S().txn->local; }
 
 uint64_t ServerRoundTrips(const char* folder) {
   Lock lock(G().mu);
