@@ -117,6 +117,9 @@ struct SrvHandle {
   std::unordered_map<int, Entry> curOwn;  // the current record's entry in each own key, by number
 };
 
+struct SrvFolder;
+bool Writing(const SrvFolder* fo);
+
 struct State {
   std::vector<SrvFolder*> folders;
   std::unordered_map<int16_t, SrvHandle*> handles;
@@ -163,14 +166,17 @@ std::string DirOf(const std::string& path, std::string* name) {
 
 int16_t FolderOf(const std::string& dir, SrvFolder** out) {
   *out = nullptr;
+  const bool local = LocalThroughStore() && !HasServerLink(dir);
   struct stat ds;
-  if (stat(dir.c_str(), &ds) != 0) return kFileNotFound;
+  if (stat(dir.c_str(), &ds) != 0) {
+    Folder* none = nullptr;
+    return local ? FolderFor(dir, false, &none) : kFileNotFound;  // the cause, as the folder database names it
+  }
   // The link is read each time: a folder may be linked anew, or removed and
   // another made under the same numbers.
   ServerLink link;
-  int16_t s = ReadServerLink(dir, &link);
-  const bool local = s == kFileNotFound && LocalThroughStore();
-  if (s != kOk && !local) return s;
+  int16_t s = local ? kOk : ReadServerLink(dir, &link);
+  if (s != kOk) return s;
   auto& all = S().folders;
   for (SrvFolder* fo : all) {
     if (fo->dev != ds.st_dev || fo->ino != ds.st_ino) continue;
@@ -178,7 +184,7 @@ int16_t FolderOf(const std::string& dir, SrvFolder** out) {
       *out = fo;
       return kOk;
     }
-    if (fo->files.empty() && S().txn != fo) {
+    if (fo->files.empty() && !Writing(fo)) {
       all.erase(std::remove(all.begin(), all.end(), fo), all.end());
       delete fo;
       break;
@@ -206,6 +212,9 @@ int16_t Locate(const char* path, SrvFolder** fo, std::string* name) {
   if (dir.empty()) return kInvalidFileName;
   return FolderOf(dir, fo);
 }
+
+// The folder's writes belong to the running user transaction.
+bool Writing(const SrvFolder* fo) { return S().txn == fo || (fo->local && G().userTxn); }
 
 SrvHandle* Get(int16_t id) {
   auto it = S().handles.find(id);
@@ -263,15 +272,14 @@ void ReleaseHandleLocks(SrvHandle* h) {
 }
 
 // The user transaction reaches the server with the folder's first write;
-// product data of one folder only (as for the folder databases).
+// product data of one folder only (as for the folder databases). A local
+// folder's write joins its folder database's transaction, whose own rules
+// decide (scratch folders beside the product folder or a server's).
 int16_t JoinTransaction(SrvFolder* fo) {
   Global& g = G();
-  if (!g.userTxn) return kOk;
+  if (!g.userTxn || fo->local) return kOk;
   State& s = S();
   if (s.txn == fo) return kOk;
-  // Between local folders the folder databases decide, as they do for
-  // their own calls (a scratch folder may write beside the product folder).
-  if (fo->local && s.txn != nullptr && s.txn->local) return kOk;
   if (s.txn != nullptr || g.txnFolder != nullptr) return kTransactionActive;
   int16_t st = fo->store->Begin();
   if (st != kOk) return st;
@@ -600,7 +608,7 @@ std::vector<std::vector<uint8_t>> EncodeAll(const SrvFile* f, const uint8_t* rec
 // The end of a write outside a user transaction: the engine committed it.
 void Wrote(SrvFile* f) {
   ++f->gen;
-  if (S().txn != f->fo) f->fo->touched.clear();
+  if (!Writing(f->fo)) f->fo->touched.clear();
 }
 
 // Before this process writes rec at pos (0: a new record): 5 when a unique
@@ -1445,6 +1453,7 @@ int16_t ServerRename(const char* from, const char* to) {
     if (fo && fo == other) {
       if (OpenFileNamed(fo, sname)) return kFileLocked;
       if ((s = JoinTransaction(fo)) != kOk) return s;
+      if ((s = FolderWriteFault(fo, dname)) != kOk) return s;  // a write of the name it takes
       return fo->store->Rename(sname, dname);
     }
     // Another folder: refused up front while the file is open, before anything is copied.
@@ -1542,7 +1551,7 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
       s = ImportLocal(ddir, dname, meta, replace, written);
     }
   }
-  if (dst && S().txn != dst) dst->touched.clear();
+  if (dst && !Writing(dst)) dst->touched.clear();
   if (lf.fo) ReleaseFolderIfIdle(lf.fo);
   return s;
 }
@@ -1612,21 +1621,32 @@ int16_t ServerVerifyFolder(const char* folder, char* names, int32_t size, int32_
 
 namespace {
 
-int16_t EndServerTransaction(bool commit) {
-  State& s = S();
-  SrvFolder* fo = s.txn;
-  if (fo == nullptr) return kOk;
-  s.txn = nullptr;
-  int16_t st = kOk;
-  if (commit) {
-    for (const std::string& name : fo->touched) {
-      if ((st = SeamFault(kFaultCommit, name)) != kOk) break;
-    }
-  }
-  int16_t e = commit && st == kOk ? fo->store->Commit() : fo->store->Rollback();
-  fo->touched.clear();
+// What the transaction changed: reads start afresh.
+void Changed(SrvFolder* fo) {
   for (SrvFile* f : fo->files) ++f->gen;
   DropBatches(fo);
+}
+
+// The server's transaction ends here; local folders' transactions end with
+// their folder databases' (after this), unless the test seam failed the
+// commit here first: then they are taken back here.
+int16_t EndServerTransaction(bool commit) {
+  State& s = S();
+  SrvFolder* server = s.txn;
+  s.txn = nullptr;
+  int16_t st = kOk;
+  for (SrvFolder* fo : s.folders) {
+    if (fo != server && !fo->local) continue;
+    for (size_t i = 0; commit && st == kOk && i < fo->touched.size(); ++i) st = SeamFault(kFaultCommit, fo->touched[i]);
+  }
+  int16_t e = kOk;
+  if (server) e = commit && st == kOk ? server->store->Commit() : server->store->Rollback();
+  for (SrvFolder* fo : s.folders) {
+    if (fo != server && !fo->local) continue;
+    if (fo->local && (!commit || st != kOk)) fo->store->Rollback();
+    fo->touched.clear();
+    Changed(fo);
+  }
   return st != kOk ? st : e;
 }
 
@@ -1646,10 +1666,12 @@ int16_t ServerSavepointRelease(int level) {
 }
 int16_t ServerSavepointRollback(int level) {
   UndoOwnKeys(level);
+  for (SrvFolder* fo : S().folders) {
+    if (fo->local) Changed(fo);  // the folder databases roll back next
+  }
   SrvFolder* fo = S().txn;
   if (fo == nullptr) return kOk;
-  for (SrvFile* f : fo->files) ++f->gen;
-  DropBatches(fo);
+  Changed(fo);
   return fo->store->SavepointRollback(level);
 }
 
@@ -1657,9 +1679,7 @@ void ServerIdle() {
   for (auto& [id, h] : S().handles) DropBatch(h);
 }
 
-// A local folder's engine writes in its folder database's own transaction,
-// which the folder database's calls know already.
-bool ServerInTransaction() { return S().txn != nullptr && !S().txn->local; }
+bool ServerInTransaction() { return S().txn != nullptr; }
 
 uint64_t ServerRoundTrips(const char* folder) {
   Lock lock(G().mu);

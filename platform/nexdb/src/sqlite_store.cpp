@@ -398,20 +398,16 @@ class SqliteStore : public Store {
   }
 
   int16_t Create(const std::string& name, const Meta& meta, bool overwrite) override {
-    DirectCalls direct;
-    return CreateLocal(dir_, name, meta, overwrite);
+    return Direct([&] { return CreateLocal(dir_, name, meta, overwrite); });
   }
   int16_t Drop(const std::string& name) override {
-    DirectCalls direct;
-    return NxDelete(PathIn(dir_, name).c_str());
+    return Direct([&] { return NxDelete(PathIn(dir_, name).c_str()); });
   }
   int16_t Rename(const std::string& from, const std::string& to) override {
-    DirectCalls direct;
-    return NxRename(PathIn(dir_, from).c_str(), PathIn(dir_, to).c_str());
+    return Direct([&] { return NxRename(PathIn(dir_, from).c_str(), PathIn(dir_, to).c_str()); });
   }
   int16_t Copy(const std::string& from, const std::string& to, bool overwrite) override {
-    DirectCalls direct;
-    return NxCopy(PathIn(dir_, from).c_str(), PathIn(dir_, to).c_str(), overwrite ? 1 : 0);
+    return Direct([&] { return NxCopy(PathIn(dir_, from).c_str(), PathIn(dir_, to).c_str(), overwrite ? 1 : 0); });
   }
 
   int16_t Export(const std::string& name, const RowSink& sink, int64_t* top) override {
@@ -454,16 +450,19 @@ class SqliteStore : public Store {
     return s;
   }
 
-  // The folder's write transaction joins the user transaction with its first
-  // write (BeginWrite), savepoints and all: the transaction's calls take and
-  // end the savepoints of every folder that joined.
-  int16_t Begin() override {
-    inTxn_ = true;
+  // The layer above leaves a local folder's user transaction to the folder
+  // database's calls (the first write joins it, savepoints and all, and the
+  // transaction's end commits every folder that joined, the product folder
+  // first), but for a failure it met first: then every folder goes back.
+  int16_t Begin() override { return kOk; }
+  int16_t Commit() override { return kOk; }
+  int16_t Rollback() override {
+    for (Folder* fo : G().folders) {
+      if (fo->txn == Txn::User) FinishWrite(fo, false);
+    }
     return kOk;
   }
-  int16_t Commit() override { return End(true); }
-  int16_t Rollback() override { return End(false); }
-  bool InTransaction() const override { return inTxn_; }
+  bool InTransaction() const override { return false; }
   int16_t Savepoint(int) override { return kOk; }
   int16_t SavepointRelease(int) override { return kOk; }
   int16_t SavepointRollback(int) override { return kOk; }
@@ -490,21 +489,21 @@ class SqliteStore : public Store {
   std::string LastError() const override { return std::string(); }
 
  private:
-  // The folder databases' transaction end (after this layer's) commits
-  // every folder that joined, the product folder first; a failure this
-  // layer met first (its test seam) takes them all back.
-  int16_t End(bool commit) {
-    inTxn_ = false;
-    for (Folder* fo : G().folders) {
-      if (fo->txn != Txn::User) continue;
-      fo->touched.clear();  // the layer above applied the commit's test seam already
-      if (!commit) FinishWrite(fo, false);
+  // A write through the folder database's own call. The layer above counted
+  // it for the test seam: the folder's own commit must not count it again.
+  template <typename Fn>
+  int16_t Direct(Fn&& fn) {
+    int16_t s;
+    {
+      DirectCalls direct;
+      s = fn();
     }
-    return kOk;
+    Folder* fo = nullptr;
+    if (FolderFor(dir_, false, &fo) == kOk) fo->touched.clear();
+    return s;
   }
 
   std::string dir_;
-  bool inTxn_ = false;
 };
 
 }  // namespace

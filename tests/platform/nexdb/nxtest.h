@@ -278,15 +278,15 @@ inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
 }
 
 // The record manager reads NX_ENGINE once, at its first call: a test of the
-// engine interface over a local folder switches it on before that, so it
-// runs in a process of its own (as CTest runs every test).
-inline bool StoreSwitch(bool firstTest) {
+// engine interface over a local folder switches it on when it is the only
+// test of its process (as CTest runs every test), else it is skipped.
+inline bool StoreSwitch() {
   static const bool atStart = [] {
     const char* e = getenv("NX_ENGINE");
     return e != nullptr && std::string(e) == "store";
   }();
   if (atStart) return true;
-  if (!firstTest) return false;
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) return false;
   setenv("NX_ENGINE", "store", 1);
   return true;
 }
@@ -303,9 +303,7 @@ inline bool LinkToServer(const TempDir& dir) {
 class EngineTest : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
-    static int run = 0;
-    const bool first = run++ == 0;
-    if (GetParam() == Engine::kStore && !StoreSwitch(first))
+    if (GetParam() == Engine::kStore && !StoreSwitch())
       GTEST_SKIP() << "runs alone: the engine switch is read at the process's first call";
     if (GetParam() == Engine::kServer) {
       std::string why;
