@@ -180,7 +180,10 @@ int16_t FolderOf(const std::string& dir, SrvFolder** out) {
   auto& all = S().folders;
   for (SrvFolder* fo : all) {
     if (fo->dev != ds.st_dev || fo->ino != ds.st_ino) continue;
-    if (fo->local == local && fo->link.service == link.service && fo->link.dbname == link.dbname) {
+    // A local folder by its name too: a folder removed and another made under
+    // the same numbers is another folder.
+    if (fo->local == local && fo->link.service == link.service && fo->link.dbname == link.dbname &&
+        (!local || fo->dir == dir)) {
       *out = fo;
       return kOk;
     }
@@ -449,7 +452,7 @@ int16_t FromBatch(SrvHandle* h, int path, bool forward, StoredRow* row) {
   if (!h->hasCur || h->curDeleted || h->next == 0 || h->batch[h->next - 1].pos != h->cur.pos) return 1;
   if (NowMs() - h->batchTime > kReadHoldMs) return 1;
   if (h->next >= h->batch.size()) return h->batchEnd ? kEndOfFile : 1;
-  *row = h->batch[h->next++];
+  *row = std::move(h->batch[h->next++]);  // its position stays for the next call's check
   return kOk;
 }
 
@@ -1149,6 +1152,7 @@ int16_t ServerOpen(int16_t* handle, const char* path, int16_t mode) {
   if (s != kOk) return s;
   Global& g = G();
   if (g.openHandles >= kMaxOpenHandles) return kHandleTableFull;
+  fo->store->EndReads();  // an open sees what others did since the snapshot
   SrvFile* f = OpenFileNamed(fo, name);
   bool fresh = f == nullptr;
   if (fresh) {
