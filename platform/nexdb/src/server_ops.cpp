@@ -98,6 +98,7 @@ struct SrvHandle {
   int curPath = -1;  // key index the current record was read along; -1 physical
   int8_t edge = 0;   // past an end of curPath: +1 after the last, -1 before the first
   StoredRow cur;     // the current record with every key
+  StoredRow spare;   // what the next read fills (the last current record's buffers)
   int32_t lastLen = 0;
 
   int64_t singleLock = 0;
@@ -106,6 +107,7 @@ struct SrvHandle {
   // The rows fetched ahead along one path and direction.
   std::vector<StoredRow> batch;
   size_t next = 0;
+  int64_t given = 0;  // position of the row it handed out last
   int batchPath = -2;
   bool batchForward = true;
   bool batchEnd = false;
@@ -229,8 +231,8 @@ const uint8_t* Acs(const SrvFile* f) {
   return m.acs.empty() ? nullptr : m.acs.data() + 9;
 }
 
+// The rows stay, as buffers the next read fills again.
 void DropBatch(SrvHandle* h) {
-  h->batch.clear();
   h->next = 0;
   h->batchPath = -2;
 }
@@ -427,15 +429,15 @@ int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int6
   b.klen = klen;
   b.s = s;
   bool end = false;
-  std::vector<StoredRow> got;
+  std::vector<StoredRow>& got = h->batch;
   OwnKey* own = OwnPath(h, path);
   int16_t st = own ? OwnRead(h->f, *own, b, rows, &got, &end) : h->f->t->Read(b, rows, &got, &end);
   if (st != kOk) return st;
   if (got.empty()) return kEndOfFile;
-  *row = std::move(got[0]);
+  std::swap(*row, got[0]);
   if (got.size() > 1 || !end) {
-    h->batch = std::move(got);
     h->next = 1;
+    h->given = row->pos;
     h->batchPath = path;
     h->batchForward = kind == kGt || kind == kGe;
     h->batchEnd = end;
@@ -449,10 +451,11 @@ int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int6
 // current record; 1 when the batch cannot serve.
 int16_t FromBatch(SrvHandle* h, int path, bool forward, StoredRow* row) {
   if (h->batchPath != path || h->batchForward != forward || h->batchGen != h->f->gen) return 1;
-  if (!h->hasCur || h->curDeleted || h->next == 0 || h->batch[h->next - 1].pos != h->cur.pos) return 1;
+  if (!h->hasCur || h->curDeleted || h->next == 0 || h->given != h->cur.pos) return 1;
   if (NowMs() - h->batchTime > kReadHoldMs) return 1;
   if (h->next >= h->batch.size()) return h->batchEnd ? kEndOfFile : 1;
-  *row = std::move(h->batch[h->next++]);  // its position stays for the next call's check
+  std::swap(*row, h->batch[h->next++]);
+  h->given = row->pos;
   return kOk;
 }
 
@@ -460,7 +463,7 @@ void SetCurrent(SrvHandle* h, int path, StoredRow&& row) {
   h->hasCur = true;
   h->curDeleted = false;
   h->curPath = path;
-  h->cur = std::move(row);
+  std::swap(h->cur, row);
   h->edge = 0;
   NoteOwn(h);
 }
@@ -1234,7 +1237,7 @@ int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t
     if (path < 0) return kInvalidKeyNumber;
   }
   if (bias != 0) f->fo->store->EndReads();  // a locked read sees the latest commit
-  StoredRow row;
+  StoredRow& row = h->spare;
   bool giveKey = !Physical(base) && base != kOpGetDirect;
   int16_t st = kOk;
   if (base == kOpGetDirect) {

@@ -102,13 +102,17 @@ class SqliteTable : public Table {
   const Meta& meta() const override { return meta_; }
   const std::string& name() const override { return f_->name; }
 
+  // Rows are filled in place: the buffers of the rows out held are used again.
   int16_t Read(const ReadBound& b, int rows, std::vector<StoredRow>* out, bool* exhausted) override {
-    out->clear();
+    size_t n = 0;
     *exhausted = false;
     int16_t s = Snapshot();
     sqlite3_stmt* st = nullptr;
     if (s == kOk) s = ReadStatement(b.path, b.kind, &st);
-    if (s != kOk) return s;
+    if (s != kOk) {
+      out->clear();
+      return s;
+    }
     static const uint8_t kNone[1] = {0};
     if (b.path >= 0) sqlite3_bind_blob(st, 1, b.k ? b.k : kNone, b.klen, SQLITE_STATIC);
     sqlite3_bind_int64(st, 2, b.s);
@@ -116,12 +120,13 @@ class SqliteTable : public Table {
     int rc;
     const size_t keys = f_->meta.keys.size();
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      out->emplace_back();
-      FillRow(st, keys, &out->back());
+      if (n == out->size()) out->emplace_back();
+      FillRow(st, keys, &(*out)[n++]);
     }
     sqlite3_reset(st);
+    out->resize(n);
     if (rc != SQLITE_DONE) return MapSqlite(rc);
-    *exhausted = int(out->size()) < rows;
+    *exhausted = int(n) < rows;
     return kOk;
   }
 
