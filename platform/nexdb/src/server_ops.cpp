@@ -300,9 +300,13 @@ void Touch(std::vector<std::string>* touched, const std::string& name) {
   if (std::find(touched->begin(), touched->end(), name) == touched->end()) touched->push_back(name);
 }
 
+// The test seam for a write of name; a write outside a user transaction is
+// its own commit, whose fault leaves nothing of it.
 int16_t FolderWriteFault(SrvFolder* fo, const std::string& name) {
-  Touch(&fo->touched, name);
-  return SeamFault(kFaultWrite, name);
+  if (Writing(fo)) Touch(&fo->touched, name);
+  int16_t s = SeamFault(kFaultWrite, name);
+  if (s == kOk && !Writing(fo)) s = SeamFault(kFaultCommit, name);
+  return s;
 }
 
 int16_t WriteFault(SrvFile* f) { return FolderWriteFault(f->fo, f->t->name()); }
@@ -1423,7 +1427,7 @@ int16_t ServerCreate(const char* path, const Meta& meta, bool overwrite) {
     if (f->opens > 0) return kFileLocked;
   }
   if ((s = JoinTransaction(fo)) != kOk) return s;
-  if ((s = SeamFault(kFaultWrite, name)) != kOk) return s;
+  if ((s = FolderWriteFault(fo, name)) != kOk) return s;
   return fo->store->Create(name, meta, overwrite);
 }
 
@@ -1443,7 +1447,7 @@ int16_t ServerDelete(const char* path) {
   if (s != kOk) return s;
   if (OpenFileNamed(fo, name)) return kFileLocked;
   if ((s = JoinTransaction(fo)) != kOk) return s;
-  if ((s = SeamFault(kFaultWrite, name)) != kOk) return s;
+  if ((s = FolderWriteFault(fo, name)) != kOk) return s;
   return fo->store->Drop(name);
 }
 
