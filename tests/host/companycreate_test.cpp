@@ -34,15 +34,7 @@ const char* const kJournalEntry =
 
 // The company's journal headers.
 std::vector<TagGLHeader> JournalEntries(const std::string& folder) {
-  std::vector<TagGLHeader> out;
-  FileHandle h;
-  if (h.OpenPath((folder + "/ZORGLTH.DB").c_str(), nx::kModeReadOnly) != 0) return out;
-  char key[nx::kMaxKeyLength + 1] = {};
-  TagGLHeader r{};
-  for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &r, sizeof r); st == 0;
-       st = NxRead(nx::kOpGetNext, h.get(), key, &r, sizeof r))
-    out.push_back(r);
-  return out;
+  return hostprog::Records<TagGLHeader>(folder + "/ZORGLTH.DB");
 }
 
 // The status line of a new company at today's working date: its name, then

@@ -135,4 +135,19 @@ class CompanyTest : public ::testing::Test {
   std::string tag_, dir_, prog_, company_;
 };
 
+// Every record of a data file in the order of its first key (none when it
+// cannot be opened).
+template <typename Rec>
+std::vector<Rec> Records(const std::string& path) {
+  std::vector<Rec> out;
+  FileHandle h;
+  if (h.OpenPath(path.c_str(), nx::kModeReadOnly) != 0) return out;
+  char key[nx::kMaxKeyLength + 1] = {};
+  Rec r{};
+  for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &r, sizeof r); st == 0;
+       st = NxRead(nx::kOpGetNext, h.get(), key, &r, sizeof r))
+    out.push_back(r);
+  return out;
+}
+
 }  // namespace hostprog

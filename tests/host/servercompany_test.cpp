@@ -34,12 +34,7 @@ std::string JournalEntry(const std::string& reference) {
 // The references of the company's journal entries, in key order.
 std::vector<std::string> References(const std::string& folder) {
   std::vector<std::string> out;
-  FileHandle h;
-  if (h.OpenPath((folder + "/ZORGLTH.DB").c_str(), nx::kModeReadOnly) != 0) return out;
-  char key[nx::kMaxKeyLength + 1] = {};
-  TagGLHeader r{};
-  for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &r, sizeof r); st == 0;
-       st = NxRead(nx::kOpGetNext, h.get(), key, &r, sizeof r))
+  for (const TagGLHeader& r : hostprog::Records<TagGLHeader>(folder + "/ZORGLTH.DB"))
     out.push_back(hostprog::Trim(r.reference, sizeof r.reference));
   return out;
 }

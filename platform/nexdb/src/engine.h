@@ -38,6 +38,8 @@ struct Folder {
   uint64_t writeSerial = 0; // bumps when a write transaction begins or ends, or rolls back to a savepoint
   Txn txn = Txn::None;
   int64_t readStart = 0;
+  int64_t txnWrites = 0;    // records written by the running write transaction
+  bool bulkCache = false;   // the large page cache is set for it
 
   std::vector<File*> files;  // open data files of this folder
   // Data files closed lately, their statements still prepared: a reopen in

@@ -46,6 +46,13 @@ struct AtFork {
   AtFork() { pthread_atfork(nullptr, nullptr, ForgetAfterFork); }
 } atFork;
 
+// Nothing reads SQLite's memory statistics; keeping them takes a global
+// mutex on every allocation. Set before the library starts (at load), or
+// refused harmlessly when something started it first.
+struct NoMemoryStatistics {
+  NoMemoryStatistics() { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
+} noMemoryStatistics;
+
 }  // namespace
 
 int64_t NowMs() {
@@ -208,12 +215,18 @@ std::string KeyIndexSql(const std::string& table, const KeyDef& k) {
   return "CREATE UNIQUE INDEX " + table + "_i" + c + " ON " + table + "(k" + c + ")";
 }
 
+// Positions are handed out by the record manager, never by SQLite: the last
+// one is the larger of the table's highest position and its row in
+// sqlite_sequence, which is written only when that highest row goes (a
+// delete) or a key takes a fresh sequence. SQLite's AUTOINCREMENT would
+// rewrite that row (and look it up among every table's) on each insert;
+// tables made before keep it and work the same.
 std::string CreateTableSql(const std::string& table, const Meta& m) {
-  std::string sql = "CREATE TABLE " + table + "(pos INTEGER PRIMARY KEY AUTOINCREMENT, ver INTEGER NOT NULL," +
-                    " data BLOB NOT NULL";
+  std::string sql = "CREATE TABLE " + table + "(pos INTEGER PRIMARY KEY, ver INTEGER NOT NULL, data BLOB NOT NULL";
   for (const KeyDef& k : m.keys) sql += ", " + Col("k", k.col) + " BLOB, " + Col("s", k.col) + " INTEGER";
   sql += ");";
   for (const KeyDef& k : m.keys) sql += KeyIndexSql(table, k) + ";";
+  sql += "INSERT INTO sqlite_sequence(name, seq) VALUES('" + table + "', 0);";
   return sql;
 }
 
@@ -344,8 +357,10 @@ int16_t PrepareStatements(File* f) {
     if (rc == SQLITE_OK) rc = Prepare(f->db, sql, st);
   };
   prep("SELECT pos, ver, data" + cols + " FROM " + t + " WHERE pos=?1", &f->byPos);
-  prep("SELECT seq FROM sqlite_sequence WHERE name='" + t + "'", &f->seqGet);
-  prep("UPDATE sqlite_sequence SET seq=?1 WHERE name='" + t + "'", &f->seqSet);
+  prep("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name='" + t + "'), 0), coalesce((SELECT max(pos) FROM " +
+           t + "), 0))",
+       &f->seqGet);
+  prep("UPDATE sqlite_sequence SET seq=max(seq, ?1) WHERE name='" + t + "'", &f->seqSet);
   prep("INSERT INTO " + t + "(pos, ver, data" + insCols + ") VALUES(?1, 1, ?2" + insVals + ")", &f->insert);
   prep("DELETE FROM " + t + " WHERE pos=?1", &f->del);
   prep("SELECT count(*) FROM " + t, &f->count);
@@ -551,6 +566,12 @@ void ReleaseHeldLocks(Folder* fo) {
   fo->heldLocks.clear();
 }
 
+void CountWrite(Folder* fo) {
+  if (++fo->txnWrites != kBulkWrites || fo->bulkCache) return;
+  fo->bulkCache = sqlite3_exec(fo->db, ("PRAGMA cache_size=-" + std::to_string(kBulkCacheKiB)).c_str(), nullptr,
+                               nullptr, nullptr) == SQLITE_OK;
+}
+
 int16_t FinishWrite(Folder* fo, bool commit) {
   fo->gen++;
   fo->writeSerial++;
@@ -575,6 +596,11 @@ int16_t FinishWrite(Folder* fo, bool commit) {
   fo->issued.clear();
   fo->touched.clear();
   fo->txn = Txn::None;
+  fo->txnWrites = 0;
+  if (fo->bulkCache) {
+    sqlite3_exec(fo->db, ("PRAGMA cache_size=-" + std::to_string(kCacheKiB)).c_str(), nullptr, nullptr, nullptr);
+    fo->bulkCache = false;
+  }
   ReleaseHeldLocks(fo);
   return s;
 }

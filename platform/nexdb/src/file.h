@@ -12,6 +12,14 @@ inline constexpr int64_t kLockWaitMs = 3000;    // wait biases give up after thi
 inline constexpr int kLockPollUs = 10000;
 inline constexpr int64_t kRecordLockBase = 4096;
 inline constexpr int kFileLockShift = 33;       // each file's lock range: id << 33
+// A folder connection's page cache. Each commit costs SQLite time in step
+// with the pages its cache holds, so a large cache slows the small commits
+// of everyday work more than it saves them (pages are read through the
+// memory map); a transaction that writes many records gets the large one
+// until it ends.
+inline constexpr int kCacheKiB = 4096;
+inline constexpr int kBulkCacheKiB = 65536;
+inline constexpr int64_t kBulkWrites = 1000;  // records written in one transaction
 
 // Where a data file's open-mode lock and its record locks sit in the folder's lock file.
 inline int64_t ModeLockOffset(int64_t fileId) { return fileId << kFileLockShift; }
@@ -90,6 +98,8 @@ int16_t BeginWrite(Folder* fo);
 int16_t EndWrite(Folder* fo, bool ok);
 // Commits (or rolls back) the folder's write transaction, whatever started it.
 int16_t FinishWrite(Folder* fo, bool commit);
+// A record written in the running write transaction: many give it the large cache.
+void CountWrite(Folder* fo);
 // Marks a file written in the running transaction and applies the test seam.
 int16_t WriteFault(Folder* fo, const std::string& name);
 inline int16_t WriteFault(File* f) { return WriteFault(f->fo, f->name); }

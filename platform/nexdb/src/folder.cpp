@@ -33,7 +33,6 @@ constexpr const char* kCatalogSql =
 // Memory map and page cache of one folder's connection: a company's files
 // are read through the map; the cache holds what the map does not.
 constexpr int64_t kMmapBytes = int64_t(1) << 30;
-constexpr int kCacheKiB = 65536;
 // Folders kept connected while nothing of them is open: reopening would
 // checkpoint the log and read the catalog again each time.
 constexpr size_t kIdleFolders = 4;

@@ -488,6 +488,19 @@ int16_t StepWrite(sqlite3_stmt* st) {
   return MapSqlite(rc);
 }
 
+// Stores seq as handed out, for when no row holds it any more.
+int16_t KeepSequence(File* f, int64_t seq) {
+  sqlite3_bind_int64(f->seqSet, 1, seq);
+  int16_t st = StepWrite(f->seqSet);
+  if (st == kOk && sqlite3_changes(f->db) == 0) {
+    std::string sql = "INSERT INTO sqlite_sequence(name, seq) VALUES('" + f->table + "', " + std::to_string(seq) + ")";
+    int rc = sqlite3_exec(f->db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) st = MapSqlite(rc);
+  }
+  if (st == kOk) Issued(f, seq);
+  return st;
+}
+
 }  // namespace nx::detail
 
 namespace {
@@ -526,6 +539,7 @@ int16_t Insert(Handle* h, void* keyBuf, void* data, int32_t dataLen) {
     }
     st = StepWrite(f->insert);
     if (st == kOk) {
+      CountWrite(f->fo);
       Issued(f, pos);
       int64_t& top = f->fo->issued[f->table];
       top = std::max(top, pos);
@@ -604,11 +618,7 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
     int64_t seq = 0;
     if (st == kOk && any) {
       st = NextSequence(f, &seq);
-      if (st == kOk) {
-        sqlite3_bind_int64(f->seqSet, 1, seq);
-        st = StepWrite(f->seqSet);
-        if (st == kOk) Issued(f, seq);
-      }
+      if (st == kOk) st = KeepSequence(f, seq);
     }
     sqlite3_stmt* upd = st == kOk ? UpdateStatement(f, mask) : nullptr;
     if (st == kOk && upd == nullptr) st = kIoError;
@@ -625,9 +635,16 @@ int16_t UpdateOrDelete(Handle* h, int op, void* keyBuf, void* data, int32_t data
       st = StepWrite(upd);
     }
   } else if (st == kOk) {
-    sqlite3_bind_int64(f->del, 1, pos);
-    st = StepWrite(f->del);
+    // The highest position, deleted, would be handed out again.
+    int64_t next = 0;
+    st = NextSequence(f, &next);
+    if (st == kOk) {
+      sqlite3_bind_int64(f->del, 1, pos);
+      st = StepWrite(f->del);
+    }
+    if (st == kOk && pos >= next - 1) st = KeepSequence(f, pos);
   }
+  if (st == kOk) CountWrite(f->fo);
   int16_t end = EndWrite(f->fo, st == kOk);
   if (st == kOk) st = end;
   if (st != kOk) return st;

@@ -164,6 +164,7 @@ class SqliteTable : public Table {
       Issued(f_, p);
       int64_t& top = fo->issued[f_->table];
       top = std::max(top, p);
+      CountWrite(fo);
     }
     int16_t end = EndWrite(fo, st == kOk);
     if (st == kOk) st = end;
@@ -189,11 +190,7 @@ class SqliteTable : public Table {
     int64_t seq = 0;
     if (st == kOk && any) {
       st = NextSequence(f_, &seq);
-      if (st == kOk) {
-        sqlite3_bind_int64(f_->seqSet, 1, seq);
-        st = StepWrite(f_->seqSet);
-        if (st == kOk) Issued(f_, seq);
-      }
+      if (st == kOk) st = KeepSequence(f_, seq);
     }
     sqlite3_stmt* upd = st == kOk ? UpdateStatement(f_, mask) : nullptr;
     if (st == kOk && upd == nullptr) st = kIoError;
@@ -208,6 +205,7 @@ class SqliteTable : public Table {
       }
       st = StepWrite(upd);
     }
+    if (st == kOk) CountWrite(fo);
     int16_t end = EndWrite(fo, st == kOk);
     if (st == kOk) st = end;
     if (st != kOk) return st;
@@ -221,10 +219,15 @@ class SqliteTable : public Table {
     int16_t st = BeginWrite(fo);
     if (st != kOk) return st;
     st = Probe(pos, ver, nullptr);
+    // The highest position, deleted, would be handed out again.
+    int64_t next = 0;
+    if (st == kOk) st = NextSequence(f_, &next);
     if (st == kOk) {
       sqlite3_bind_int64(f_->del, 1, pos);
       st = StepWrite(f_->del);
     }
+    if (st == kOk && pos >= next - 1) st = KeepSequence(f_, pos);
+    if (st == kOk) CountWrite(fo);
     int16_t end = EndWrite(fo, st == kOk);
     return st == kOk ? end : st;
   }

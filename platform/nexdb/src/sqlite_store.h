@@ -47,6 +47,8 @@ int16_t NextSequence(File* f, int64_t* seq);
 void Issued(File* f, int64_t seq);
 // Steps a write and resets it: kDuplicateKey on a constraint.
 int16_t StepWrite(sqlite3_stmt* st);
+// Stores seq as handed out, for when no row holds it any more.
+int16_t KeepSequence(File* f, int64_t seq);
 
 // server_ops.cpp: whole files of a folder database to and from another engine.
 struct LocalFile {

@@ -234,4 +234,69 @@ TEST_P(Conformance, AnAbortedInsertsPositionIsNeverGivenAgain) {
   EXPECT_GT(insert("w"), next + 1);
 }
 
+// The last position lives in the table's highest row until that row goes;
+// tables made with SQLite's own AUTOINCREMENT (by earlier versions) keep
+// theirs the old way and must agree.
+TEST_P(Conformance, TheHighestRecordDeletedItsPositionIsNeverGivenAgain) {
+  for (bool oldTable : {false, true}) {
+    if (oldTable && OnServer()) continue;  // a server table has no earlier layout
+    SCOPED_TRACE(oldTable ? "table made by an earlier version" : "table made now");
+    if (oldTable) {
+      NxClose(h);
+      NxIdle();
+      nxtest::RawDb db(dir.Database());
+      std::string t = db.RecordTable("CONF.DB");
+      ASSERT_EQ(db.Exec("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql=replace(sql, 'pos INTEGER PRIMARY "
+                        "KEY,', 'pos INTEGER PRIMARY KEY AUTOINCREMENT,') WHERE name='" + t + "'"),
+                SQLITE_OK);
+      ASSERT_EQ(db.Int("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%' AND name='" + t + "'"), 1);
+      h = Open();
+    }
+    Rec r(32);
+    uint8_t k[16] = {};
+    auto insert = [&](const char* name) {
+      r.Str(0, name, 8);
+      EXPECT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk);
+      uint32_t pos = 0;
+      EXPECT_EQ(NxPosition(kOpGetPosition, h, &pos), kOk);
+      return pos;
+    };
+    auto remove = [&](const char* name) {
+      Rec key(32);
+      std::memcpy(k, key.Str(0, name, 8).data(), 8);
+      ASSERT_EQ(NxRead(kOpGetEqual, h, k, r.data(), 0), kOk);
+      ASSERT_EQ(NxWrite(kOpDelete, h, nullptr, r.data(), 0), kOk);
+    };
+    uint32_t top = insert("x");
+    remove("x");
+    uint32_t next = insert("y");
+    EXPECT_GT(next, top);
+    // Deleted in a transaction with later inserts that are deleted too, then
+    // by another process, and read back by a connection opened afresh.
+    ASSERT_EQ(NxBegin(), kOk);
+    top = insert("z");
+    remove("z");
+    remove("y");
+    ASSERT_EQ(NxEnd(), kOk);
+    Peer peer([&](Peer&) {
+      int16_t ph = 0;
+      PEER_CHECK(NxOpen(&ph, path.c_str(), kModeNormal) == kOk);
+      Rec pr(32);
+      pr.Str(0, "v", 8);
+      PEER_CHECK(NxWrite(kOpInsert, ph, nullptr, pr.data(), 0) == kOk);
+      uint32_t pos = 0;
+      PEER_CHECK(NxPosition(kOpGetPosition, ph, &pos) == kOk);
+      PEER_CHECK(NxWrite(kOpDelete, ph, nullptr, pr.data(), 0) == kOk);
+      return pos > top ? 0 : 99;
+    });
+    ASSERT_EQ(peer.Join(), 0);
+    NxClose(h);
+    NxIdle();
+    h = Open();
+    EXPECT_GT(insert("w"), top + 1);
+    remove("w");
+    EXPECT_EQ(Walk(h), "abcde");
+  }
+}
+
 }  // namespace
