@@ -470,10 +470,11 @@ int16_t KeyCount(const std::string& path) {
 }
 
 TEST_P(AcrossEngines, CopiesAndMovesKeepRecordsPositionsAndDuplicateOrder) {
-  // A folder's file may carry a supplemental key: a server keeps those with
-  // the handle that makes them, so a copy onto one leaves it out.
+  // A folder's file may carry a supplemental key: a server (and the engine
+  // interface over a local folder) keeps those with the handle that makes
+  // them, so a copy onto one leaves it out.
   int16_t keys = 2;
-  if (GetParam().first == nxtest::Engine::kLocal) {
+  if (GetParam().first == nxtest::Engine::kLocal && !nxtest::StoreAtStart()) {
     Opened f(a);
     NxKeySpec amount = Seg(5, 8, kKeyDuplicates, kTypeInteger);
     ASSERT_EQ(NxSupIndexCreate(f.h, 16, &amount), kOk);

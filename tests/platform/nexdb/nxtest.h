@@ -280,12 +280,15 @@ inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
 // The record manager reads NX_ENGINE once, at its first call: a test of the
 // engine interface over a local folder switches it on when it is the only
 // test of its process (as CTest runs every test), else it is skipped.
-inline bool StoreSwitch() {
+inline bool StoreAtStart() {
   static const bool atStart = [] {
     const char* e = getenv("NX_ENGINE");
     return e != nullptr && std::string(e) == "store";
   }();
-  if (atStart) return true;
+  return atStart;
+}
+inline bool StoreSwitch() {
+  if (StoreAtStart()) return true;
   if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) return false;
   setenv("NX_ENGINE", "store", 1);
   return true;
@@ -314,7 +317,8 @@ class EngineTest : public ::testing::TestWithParam<Engine> {
   bool OnServer() const { return GetParam() == Engine::kServer; }
   // Over the engine interface (a server's or the folder database's), a
   // supplemental or temporary key belongs to the handle that makes them.
-  bool OwnKeys() const { return GetParam() != Engine::kLocal; }
+  // (NX_ENGINE=store in the environment runs the local engine's tests so too.)
+  bool OwnKeys() const { return GetParam() != Engine::kLocal || StoreAtStart(); }
   TempDir dir;
 };
 
