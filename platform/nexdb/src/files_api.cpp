@@ -12,6 +12,7 @@
 #include "file.h"
 #include "ops.h"
 #include "server.h"
+#include "sqlite_store.h"
 
 using namespace nx;
 using namespace nx::detail;
@@ -51,8 +52,6 @@ int16_t InsertCatalog(Folder* fo, const std::string& name, const Meta& m) {
   if ((rc & 0xff) == SQLITE_CONSTRAINT) return kFileExists;
   return MapSqlite(rc);
 }
-
-namespace {
 
 // The open-mode byte of the file in the folder's lock file: shared by every
 // opener, exclusive while a handle of this process has the file in exclusive mode.
@@ -122,6 +121,8 @@ int16_t OpenFile(Folder* fo, int64_t id, const std::string& name, File** out) {
   *out = f;
   return kOk;
 }
+
+namespace {
 
 int16_t NewHandle(File* f, int16_t mode, int16_t* out) {
   Global& g = G();
@@ -311,20 +312,23 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
   const uint8_t* acs = nullptr;
   s = TrailingSequence(specs, keySpecBytes, used, anyAcs, &acs);
   if (s != kOk) return s;
-  if (ServerPath(path)) {
-    Meta sm;
-    sm.spec = spec;
-    sm.spec.recordCount = 0;
-    sm.keys = keys;
-    if (anyAcs) sm.acs.assign(acs, acs + kCollatingSequenceSize);
-    sm.nextCol = int(sm.keys.size());
-    return ServerCreate(path, sm, overwrite == 1);
-  }
-
+  Meta m;
+  m.spec = spec;
+  m.spec.recordCount = 0;
+  m.keys = std::move(keys);
+  if (anyAcs) m.acs.assign(acs, acs + kCollatingSequenceSize);
+  m.nextCol = int(m.keys.size());
+  if (ServerPath(path)) return ServerCreate(path, m, overwrite == 1);
   std::string dir, name;
   if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
+  return CreateLocal(dir, name, m, overwrite == 1);
+}
+
+namespace nx::detail {
+
+int16_t CreateLocal(const std::string& dir, const std::string& name, const Meta& m, bool overwrite) {
   Folder* fo = nullptr;
-  s = FolderFor(dir, true, &fo);
+  int16_t s = FolderFor(dir, true, &fo);
   if (s != kOk) {
     bool named = s == kFileNotFound || s == kPermissionDenied || s == kDiskFull || s == kInvalidFileName ||
                  s == kFileTableFull || s == kNotRecordManagerFile || s == kFileDamaged;
@@ -335,19 +339,13 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
     return kPermissionDenied;
   }
   if (fo->txn == Txn::Read) EndRead(fo);
-  Meta m;
-  m.spec = spec;
-  m.spec.recordCount = 0;
-  m.keys = std::move(keys);
-  if (anyAcs) m.acs.assign(acs, acs + kCollatingSequenceSize);
-  m.nextCol = int(m.keys.size());
   bool plain = false;
   s = BeginWrite(fo);
   if (s == kOk) {
     int64_t old = 0;
     s = CatalogLookup(fo, name, &old, nullptr);
     plain = s == kOk && old == 0 && PlainFileNamed(dir, name);
-    if (s == kOk && (old != 0 || plain) && overwrite != 1) s = kFileExists;
+    if (s == kOk && (old != 0 || plain) && !overwrite) s = kFileExists;
     if (s == kOk && old != 0) {
       // No handle anywhere may have it open while it is replaced.
       s = HoldUnopened(fo, old);
@@ -372,6 +370,8 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
   if (s == kDuplicateKey) s = kFileExists;
   return s;
 }
+
+}  // namespace nx::detail
 
 int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength) {
   if (ServerHandle(handle)) return ServerStat(handle, buffer, bufferLength, returnedLength);

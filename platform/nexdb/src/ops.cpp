@@ -157,6 +157,10 @@ bool LiveContinues(Handle* h, int path, bool forward) {
   return c.active && c.gen == h->f->fo->gen && c.lastPos == h->curPos;
 }
 
+}  // namespace
+
+namespace nx::detail {
+
 int16_t FetchByPos(File* f, int64_t pos) {
   sqlite3_reset(f->byPos);
   sqlite3_bind_int64(f->byPos, 1, pos);
@@ -165,6 +169,10 @@ int16_t FetchByPos(File* f, int64_t pos) {
   sqlite3_reset(f->byPos);
   return rc == SQLITE_DONE ? kKeyNotFound : MapSqlite(rc);
 }
+
+}  // namespace nx::detail
+
+namespace {
 
 // The current record's key and sequence on a key path.
 int16_t CurrentOn(Handle* h, int path, std::vector<uint8_t>& k, int64_t& s) {
@@ -442,6 +450,11 @@ void EncodeAll(File* f, const uint8_t* rec) {
   for (size_t i = 0; i < keys.size(); ++i) EncodeKey(keys[i], rec, AcsTable(f), f->enc.data() + f->encOff[i]);
 }
 
+}  // namespace
+
+// Shared with the folder database's engine behind the engine interface.
+namespace nx::detail {
+
 bool SequenceKnown(const File* f) {
   return f->seqSerial != 0 && f->seqSerial == f->fo->writeSerial && f->seqId == f->id && f->seqMetaGen == f->metaGen;
 }
@@ -487,6 +500,10 @@ int16_t KeepSequence(File* f, int64_t seq) {
   if (st == kOk) Issued(f, seq);
   return st;
 }
+
+}  // namespace nx::detail
+
+namespace {
 
 int16_t Insert(Handle* h, void* keyBuf, void* data, int32_t dataLen) {
   File* f = h->f;

@@ -16,6 +16,7 @@
 #include "link.h"
 #include "ops.h"
 #include "server.h"
+#include "sqlite_store.h"
 #include "store.h"
 
 namespace nx::detail {
@@ -71,11 +72,14 @@ struct SrvFile {
   std::unordered_map<int64_t, int> lockRefs;  // position -> holds in this process
 };
 
+// A folder whose data files the layer reaches through an engine: a server's
+// (a link file) or, when switched on, the folder's own database.
 struct SrvFolder {
   dev_t dev = 0;
   ino_t ino = 0;
   std::string dir;
   ServerLink link;
+  bool local = false;  // the folder's own database
   std::unique_ptr<Store> store;
   std::vector<SrvFile*> files;
   std::vector<std::string> touched;  // names written in the running transaction
@@ -94,6 +98,7 @@ struct SrvHandle {
   int curPath = -1;  // key index the current record was read along; -1 physical
   int8_t edge = 0;   // past an end of curPath: +1 after the last, -1 before the first
   StoredRow cur;     // the current record with every key
+  StoredRow spare;   // what the next read fills (the last current record's buffers)
   int32_t lastLen = 0;
 
   int64_t singleLock = 0;
@@ -102,6 +107,7 @@ struct SrvHandle {
   // The rows fetched ahead along one path and direction.
   std::vector<StoredRow> batch;
   size_t next = 0;
+  int64_t given = 0;  // position of the row it handed out last
   int batchPath = -2;
   bool batchForward = true;
   bool batchEnd = false;
@@ -112,6 +118,9 @@ struct SrvHandle {
   std::vector<std::unique_ptr<OwnKey>> own;
   std::unordered_map<int, Entry> curOwn;  // the current record's entry in each own key, by number
 };
+
+struct SrvFolder;
+bool Writing(const SrvFolder* fo);
 
 struct State {
   std::vector<SrvFolder*> folders;
@@ -135,7 +144,8 @@ Handle& Slot() {
 void ForgetAfterFork() {
   State& s = S();
   for (SrvFolder* fo : s.folders) {
-    if (fo->store) AbandonServerStore(fo->store.release());
+    Store* st = fo->store.release();
+    if (st && !fo->local) AbandonServerStore(st);
   }
   s.folders.clear();
   s.handles.clear();
@@ -158,21 +168,28 @@ std::string DirOf(const std::string& path, std::string* name) {
 
 int16_t FolderOf(const std::string& dir, SrvFolder** out) {
   *out = nullptr;
+  const bool local = LocalThroughStore() && !HasServerLink(dir);
   struct stat ds;
-  if (stat(dir.c_str(), &ds) != 0) return kFileNotFound;
+  if (stat(dir.c_str(), &ds) != 0) {
+    Folder* none = nullptr;
+    return local ? FolderFor(dir, false, &none) : kFileNotFound;  // the cause, as the folder database names it
+  }
   // The link is read each time: a folder may be linked anew, or removed and
   // another made under the same numbers.
   ServerLink link;
-  int16_t s = ReadServerLink(dir, &link);
+  int16_t s = local ? kOk : ReadServerLink(dir, &link);
   if (s != kOk) return s;
   auto& all = S().folders;
   for (SrvFolder* fo : all) {
     if (fo->dev != ds.st_dev || fo->ino != ds.st_ino) continue;
-    if (fo->link.service == link.service && fo->link.dbname == link.dbname) {
+    // A local folder by its name too: a folder removed and another made under
+    // the same numbers is another folder.
+    if (fo->local == local && fo->link.service == link.service && fo->link.dbname == link.dbname &&
+        (!local || fo->dir == dir)) {
       *out = fo;
       return kOk;
     }
-    if (fo->files.empty() && S().txn != fo) {
+    if (fo->files.empty() && !Writing(fo)) {
       all.erase(std::remove(all.begin(), all.end(), fo), all.end());
       delete fo;
       break;
@@ -183,12 +200,16 @@ int16_t FolderOf(const std::string& dir, SrvFolder** out) {
   fo->ino = ds.st_ino;
   fo->dir = dir;
   fo->link = link;
-  s = OpenServerStore(link, &fo->store);
+  fo->local = local;
+  s = local ? OpenSqliteStore(dir, &fo->store) : OpenServerStore(link, &fo->store);
   if (s != kOk) return s;
   all.push_back(fo.get());
   *out = fo.release();
   return kOk;
 }
+
+// The folder's data files are reached through an engine.
+bool ThroughEngine(const std::string& dir) { return LocalThroughStore() || HasServerLink(dir); }
 
 int16_t Locate(const char* path, SrvFolder** fo, std::string* name) {
   if (path == nullptr || *path == 0) return kInvalidFileName;
@@ -196,6 +217,9 @@ int16_t Locate(const char* path, SrvFolder** fo, std::string* name) {
   if (dir.empty()) return kInvalidFileName;
   return FolderOf(dir, fo);
 }
+
+// The folder's writes belong to the running user transaction.
+bool Writing(const SrvFolder* fo) { return S().txn == fo || (fo->local && G().userTxn); }
 
 SrvHandle* Get(int16_t id) {
   auto it = S().handles.find(id);
@@ -207,8 +231,8 @@ const uint8_t* Acs(const SrvFile* f) {
   return m.acs.empty() ? nullptr : m.acs.data() + 9;
 }
 
+// The rows stay, as buffers the next read fills again.
 void DropBatch(SrvHandle* h) {
-  h->batch.clear();
   h->next = 0;
   h->batchPath = -2;
 }
@@ -253,10 +277,12 @@ void ReleaseHandleLocks(SrvHandle* h) {
 }
 
 // The user transaction reaches the server with the folder's first write;
-// product data of one folder only (as for the folder databases).
+// product data of one folder only (as for the folder databases). A local
+// folder's write joins its folder database's transaction, whose own rules
+// decide (scratch folders beside the product folder or a server's).
 int16_t JoinTransaction(SrvFolder* fo) {
   Global& g = G();
-  if (!g.userTxn) return kOk;
+  if (!g.userTxn || fo->local) return kOk;
   State& s = S();
   if (s.txn == fo) return kOk;
   if (s.txn != nullptr || g.txnFolder != nullptr) return kTransactionActive;
@@ -274,9 +300,13 @@ void Touch(std::vector<std::string>* touched, const std::string& name) {
   if (std::find(touched->begin(), touched->end(), name) == touched->end()) touched->push_back(name);
 }
 
+// The test seam for a write of name; a write outside a user transaction is
+// its own commit, whose fault leaves nothing of it.
 int16_t FolderWriteFault(SrvFolder* fo, const std::string& name) {
-  Touch(&fo->touched, name);
-  return SeamFault(kFaultWrite, name);
+  if (Writing(fo)) Touch(&fo->touched, name);
+  int16_t s = SeamFault(kFaultWrite, name);
+  if (s == kOk && !Writing(fo)) s = SeamFault(kFaultCommit, name);
+  return s;
 }
 
 int16_t WriteFault(SrvFile* f) { return FolderWriteFault(f->fo, f->t->name()); }
@@ -403,15 +433,15 @@ int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int6
   b.klen = klen;
   b.s = s;
   bool end = false;
-  std::vector<StoredRow> got;
+  std::vector<StoredRow>& got = h->batch;
   OwnKey* own = OwnPath(h, path);
   int16_t st = own ? OwnRead(h->f, *own, b, rows, &got, &end) : h->f->t->Read(b, rows, &got, &end);
   if (st != kOk) return st;
   if (got.empty()) return kEndOfFile;
-  *row = std::move(got[0]);
+  std::swap(*row, got[0]);
   if (got.size() > 1 || !end) {
-    h->batch = std::move(got);
     h->next = 1;
+    h->given = row->pos;
     h->batchPath = path;
     h->batchForward = kind == kGt || kind == kGe;
     h->batchEnd = end;
@@ -425,10 +455,11 @@ int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int6
 // current record; 1 when the batch cannot serve.
 int16_t FromBatch(SrvHandle* h, int path, bool forward, StoredRow* row) {
   if (h->batchPath != path || h->batchForward != forward || h->batchGen != h->f->gen) return 1;
-  if (!h->hasCur || h->curDeleted || h->next == 0 || h->batch[h->next - 1].pos != h->cur.pos) return 1;
+  if (!h->hasCur || h->curDeleted || h->next == 0 || h->given != h->cur.pos) return 1;
   if (NowMs() - h->batchTime > kReadHoldMs) return 1;
   if (h->next >= h->batch.size()) return h->batchEnd ? kEndOfFile : 1;
-  *row = h->batch[h->next++];
+  std::swap(*row, h->batch[h->next++]);
+  h->given = row->pos;
   return kOk;
 }
 
@@ -436,7 +467,7 @@ void SetCurrent(SrvHandle* h, int path, StoredRow&& row) {
   h->hasCur = true;
   h->curDeleted = false;
   h->curPath = path;
-  h->cur = std::move(row);
+  std::swap(h->cur, row);
   h->edge = 0;
   NoteOwn(h);
 }
@@ -587,7 +618,7 @@ std::vector<std::vector<uint8_t>> EncodeAll(const SrvFile* f, const uint8_t* rec
 // The end of a write outside a user transaction: the engine committed it.
 void Wrote(SrvFile* f) {
   ++f->gen;
-  if (S().txn != f->fo) f->fo->touched.clear();
+  if (!Writing(f->fo)) f->fo->touched.clear();
 }
 
 // Before this process writes rec at pos (0: a new record): 5 when a unique
@@ -865,13 +896,10 @@ void KeepOwnKeys(int depth) {
   }
 }
 
-// ---- whole files between a server folder and another folder ----
+}  // namespace
 
-// A data file of a folder with a database of its own.
-struct LocalFile {
-  Folder* fo = nullptr;
-  int64_t id = 0;  // 0: the folder has no such file
-};
+// ---- whole files between a server folder and another folder ----
+// (the folder database's side; its engine behind the interface uses them too)
 
 int16_t FindLocal(const std::string& dir, const std::string& name, bool create, LocalFile* out) {
   int16_t s = FolderFor(dir, create, &out->fo);
@@ -1030,8 +1058,6 @@ int16_t ImportLocal(const std::string& dir, const std::string& name, const Meta&
   return s;
 }
 
-}  // namespace
-
 int16_t ServerSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
   Lock lock(G().mu);
   if (keyNumber) *keyNumber = -1;
@@ -1112,7 +1138,7 @@ bool ServerPath(const char* path) {
   if (path == nullptr || *path == 0) return false;
   std::string dir, name;
   if (!SplitDataPath(path, &dir, &name)) return false;
-  return HasServerLink(dir);
+  return LocalThroughStore() || HasServerLink(dir);
 }
 
 bool ServerHandle(int16_t handle) {
@@ -1133,6 +1159,7 @@ int16_t ServerOpen(int16_t* handle, const char* path, int16_t mode) {
   if (s != kOk) return s;
   Global& g = G();
   if (g.openHandles >= kMaxOpenHandles) return kHandleTableFull;
+  fo->store->EndReads();  // an open sees what others did since the snapshot
   SrvFile* f = OpenFileNamed(fo, name);
   bool fresh = f == nullptr;
   if (fresh) {
@@ -1213,7 +1240,8 @@ int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t
     path = PathOf(h);
     if (path < 0) return kInvalidKeyNumber;
   }
-  StoredRow row;
+  if (bias != 0) f->fo->store->EndReads();  // a locked read sees the latest commit
+  StoredRow& row = h->spare;
   bool giveKey = !Physical(base) && base != kOpGetDirect;
   int16_t st = kOk;
   if (base == kOpGetDirect) {
@@ -1399,7 +1427,7 @@ int16_t ServerCreate(const char* path, const Meta& meta, bool overwrite) {
     if (f->opens > 0) return kFileLocked;
   }
   if ((s = JoinTransaction(fo)) != kOk) return s;
-  if ((s = SeamFault(kFaultWrite, name)) != kOk) return s;
+  if ((s = FolderWriteFault(fo, name)) != kOk) return s;
   return fo->store->Create(name, meta, overwrite);
 }
 
@@ -1419,7 +1447,7 @@ int16_t ServerDelete(const char* path) {
   if (s != kOk) return s;
   if (OpenFileNamed(fo, name)) return kFileLocked;
   if ((s = JoinTransaction(fo)) != kOk) return s;
-  if ((s = SeamFault(kFaultWrite, name)) != kOk) return s;
+  if ((s = FolderWriteFault(fo, name)) != kOk) return s;
   return fo->store->Drop(name);
 }
 
@@ -1430,12 +1458,13 @@ int16_t ServerRename(const char* from, const char* to) {
     if (from == nullptr || to == nullptr || !SplitDataPath(from, &sdir, &sname) || !SplitDataPath(to, &ddir, &dname))
       return kInvalidFileName;
     SrvFolder *fo = nullptr, *other = nullptr;
-    int16_t s = HasServerLink(sdir) ? FolderOf(sdir, &fo) : kOk;
-    if (s == kOk && HasServerLink(ddir)) s = FolderOf(ddir, &other);
+    int16_t s = ThroughEngine(sdir) ? FolderOf(sdir, &fo) : kOk;
+    if (s == kOk && ThroughEngine(ddir)) s = FolderOf(ddir, &other);
     if (s != kOk) return s;
     if (fo && fo == other) {
       if (OpenFileNamed(fo, sname)) return kFileLocked;
       if ((s = JoinTransaction(fo)) != kOk) return s;
+      if ((s = FolderWriteFault(fo, dname)) != kOk) return s;  // a write of the name it takes
       return fo->store->Rename(sname, dname);
     }
     // Another folder: refused up front while the file is open, before anything is copied.
@@ -1465,8 +1494,8 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
     return kInvalidFileName;
   const bool replace = overwrite == 1;
   SrvFolder *src = nullptr, *dst = nullptr;
-  int16_t s = HasServerLink(sdir) ? FolderOf(sdir, &src) : kOk;
-  if (s == kOk && HasServerLink(ddir)) s = FolderOf(ddir, &dst);
+  int16_t s = ThroughEngine(sdir) ? FolderOf(sdir, &src) : kOk;
+  if (s == kOk && ThroughEngine(ddir)) s = FolderOf(ddir, &dst);
   if (s != kOk) return s;
   // The source first: its layout, and how its records are read.
   Meta meta;
@@ -1497,7 +1526,7 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
     Meta made = meta;
     std::vector<size_t> kept;
     for (size_t i = 0; i < meta.keys.size(); ++i) {
-      if (!dst || !meta.keys[i].supplemental) kept.push_back(i);
+      if (!dst || dst->local || !meta.keys[i].supplemental) kept.push_back(i);
     }
     made.keys.clear();
     for (size_t i : kept) made.keys.push_back(meta.keys[i]);
@@ -1533,7 +1562,7 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
       s = ImportLocal(ddir, dname, meta, replace, written);
     }
   }
-  if (dst && S().txn != dst) dst->touched.clear();
+  if (dst && !Writing(dst)) dst->touched.clear();
   if (lf.fo) ReleaseFolderIfIdle(lf.fo);
   return s;
 }
@@ -1603,21 +1632,32 @@ int16_t ServerVerifyFolder(const char* folder, char* names, int32_t size, int32_
 
 namespace {
 
-int16_t EndServerTransaction(bool commit) {
-  State& s = S();
-  SrvFolder* fo = s.txn;
-  if (fo == nullptr) return kOk;
-  s.txn = nullptr;
-  int16_t st = kOk;
-  if (commit) {
-    for (const std::string& name : fo->touched) {
-      if ((st = SeamFault(kFaultCommit, name)) != kOk) break;
-    }
-  }
-  int16_t e = commit && st == kOk ? fo->store->Commit() : fo->store->Rollback();
-  fo->touched.clear();
+// What the transaction changed: reads start afresh.
+void Changed(SrvFolder* fo) {
   for (SrvFile* f : fo->files) ++f->gen;
   DropBatches(fo);
+}
+
+// The server's transaction ends here; local folders' transactions end with
+// their folder databases' (after this), unless the test seam failed the
+// commit here first: then they are taken back here.
+int16_t EndServerTransaction(bool commit) {
+  State& s = S();
+  SrvFolder* server = s.txn;
+  s.txn = nullptr;
+  int16_t st = kOk;
+  for (SrvFolder* fo : s.folders) {
+    if (fo != server && !fo->local) continue;
+    for (size_t i = 0; commit && st == kOk && i < fo->touched.size(); ++i) st = SeamFault(kFaultCommit, fo->touched[i]);
+  }
+  int16_t e = kOk;
+  if (server) e = commit && st == kOk ? server->store->Commit() : server->store->Rollback();
+  for (SrvFolder* fo : s.folders) {
+    if (fo != server && !fo->local) continue;
+    if (fo->local && (!commit || st != kOk)) fo->store->Rollback();
+    fo->touched.clear();
+    Changed(fo);
+  }
   return st != kOk ? st : e;
 }
 
@@ -1637,10 +1677,12 @@ int16_t ServerSavepointRelease(int level) {
 }
 int16_t ServerSavepointRollback(int level) {
   UndoOwnKeys(level);
+  for (SrvFolder* fo : S().folders) {
+    if (fo->local) Changed(fo);  // the folder databases roll back next
+  }
   SrvFolder* fo = S().txn;
   if (fo == nullptr) return kOk;
-  for (SrvFile* f : fo->files) ++f->gen;
-  DropBatches(fo);
+  Changed(fo);
   return fo->store->SavepointRollback(level);
 }
 

@@ -113,6 +113,9 @@ class Store {
   virtual int16_t LockOpenMode(Table* t, bool exclusive) = 0;        // kFileLocked
   virtual void UnlockOpenMode(Table* t) = 0;
   virtual int16_t Verify(const std::string& name) = 0;
+  // A locked read is about to start: reads after it see every commit so far
+  // (an engine that holds read snapshots ends them).
+  virtual void EndReads() {}
   // Bumps each time the connection was made again: locks taken before are gone.
   virtual uint64_t Epoch() const = 0;
   // Round trips to the server so far.

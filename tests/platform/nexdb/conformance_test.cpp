@@ -137,9 +137,9 @@ TEST_P(Conformance, AnotherProcessDroppingAKeyLeavesOursAlone) {
   });
   ASSERT_EQ(peer.Recv(), 'c');
   ASSERT_EQ(AddKey(h, 12, &mine), kOk);
-  // On a server a supplemental key is the handle's own: the other station's
-  // takes no number here.
-  EXPECT_EQ(mine, OnServer() ? 1 : 2);
+  // Over the engine interface a supplemental key is the handle's own: the
+  // other station's takes no number here.
+  EXPECT_EQ(mine, OwnKeys() ? 1 : 2);
   std::string before = Walk(h);
   NxIdle();
   peer.Send('m');

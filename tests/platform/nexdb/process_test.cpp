@@ -325,13 +325,13 @@ TEST_P(Processes, SingleLockMovesMultipleLocksStayUntilUnlock) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
-// On a server a supplemental key is the handle's own: another station
-// neither reads it nor adds its records to it (its deletions show); this
-// process's writes go in.
+// Over the engine interface a supplemental key is the handle's own: another
+// station neither reads it nor adds its records to it (its deletions show);
+// this process's writes go in.
 TEST_P(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
   std::string p = path;
-  const bool onServer = OnServer();
-  Peer peer([p, onServer](Peer& self) {
+  const bool ownKeys = OwnKeys();
+  Peer peer([p, ownKeys](Peer& self) {
     int16_t h = 0;
     PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
     Rec r(16);
@@ -347,7 +347,7 @@ TEST_P(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
     // And reads along it once it is known.
     PEER_CHECK(NxSetDefaults(h, 1, -1) == kOk);
     int16_t st = NxRead(kOpGetFirst, h, &key, r.data(), 0);
-    PEER_CHECK(onServer ? st == kInvalidKeyNumber : st == kOk && r.Get<int32_t>(0) == 50);
+    PEER_CHECK(ownKeys ? st == kInvalidKeyNumber : st == kOk && r.Get<int32_t>(0) == 50);
     self.Send('i');
     PEER_CHECK(self.Recv() == 'Q');
     return 0;
@@ -361,13 +361,14 @@ TEST_P(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
   ASSERT_EQ(peer.Recv(), 'i');
   peer.Send('Q');
   EXPECT_EQ(peer.Join(), 0);
+  NxIdle();  // a folder database's read snapshot shows the other's changes from here
   ASSERT_EQ(NxSetDefaults(h, 1, -1), kOk);
   Rec r(16);
   int32_t k = 0;
   std::vector<int32_t> walk;
   for (int16_t st = NxRead(kOpGetFirst, h, &k, r.data(), 0); st == kOk; st = NxRead(kOpGetNext, h, &k, r.data(), 0))
     walk.push_back(r.Get<int32_t>(0));
-  EXPECT_EQ(walk, (onServer ? std::vector<int32_t>{1, 3} : std::vector<int32_t>{50, 1, 3})) << "2 went at the other";
+  EXPECT_EQ(walk, (ownKeys ? std::vector<int32_t>{1, 3} : std::vector<int32_t>{50, 1, 3})) << "2 went at the other";
   r.Put<int32_t>(0, 60).Put<int32_t>(4, -9);
   ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk);
   ASSERT_EQ(NxRead(kOpGetFirst, h, &k, r.data(), 0), kOk);

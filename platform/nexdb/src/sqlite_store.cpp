@@ -1,0 +1,524 @@
+// The folder database behind the engine interface: one SQLite database per
+// folder, the same catalogue, tables, positions, record locks and open modes
+// as the folder database's own calls, so either may open the same folder.
+#include "sqlite_store.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ops.h"
+
+namespace nx::detail {
+
+namespace {
+
+thread_local int t_direct = 0;
+
+}  // namespace
+
+bool LocalThroughStore() {
+  static const bool on = [] {
+    const char* e = getenv("NX_ENGINE");
+    return e != nullptr && std::strcmp(e, "store") == 0;
+  }();
+  return on && t_direct == 0;
+}
+
+DirectCalls::DirectCalls() : faultOn_(G().fault.on) {
+  ++t_direct;
+  G().fault.on = false;
+}
+
+DirectCalls::~DirectCalls() {
+  --t_direct;
+  G().fault.on = faultOn_;
+}
+
+namespace {
+
+std::string PathIn(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// Columns as RecordColumns gives them: pos, ver, data, then each key and its sequence.
+void FillRow(sqlite3_stmt* st, size_t keys, StoredRow* r) {
+  r->pos = sqlite3_column_int64(st, 0);
+  r->ver = sqlite3_column_int64(st, 1);
+  const auto* d = static_cast<const uint8_t*>(sqlite3_column_blob(st, 2));
+  r->data.assign(d, d + sqlite3_column_bytes(st, 2));
+  r->keys.resize(keys);
+  r->seqs.resize(keys);
+  for (size_t i = 0; i < keys; ++i) {
+    const int c = 3 + 2 * int(i);
+    const auto* k = static_cast<const uint8_t*>(sqlite3_column_blob(st, c));
+    r->keys[i].assign(k, k + sqlite3_column_bytes(st, c));
+    r->seqs[i] = sqlite3_column_int64(st, c + 1);
+  }
+}
+
+// Rows from a bound along key index path (-1: by position), at most ?3 of them.
+std::string ReadSql(const File* f, int path, int kind) {
+  static const char* const cmp[] = {" > ", " >= ", " < ", " <= "};
+  const char* dir = kind < 2 ? "" : " DESC";
+  std::string sql = "SELECT " + RecordColumns(f->meta) + " FROM " + f->table + " WHERE ";
+  if (path < 0) return sql + "pos" + cmp[kind] + "?2 ORDER BY pos" + dir + " LIMIT ?3";
+  const KeyDef& k = f->meta.keys[path];
+  const std::string kc = "k" + std::to_string(k.col), sc = "s" + std::to_string(k.col);
+  if (k.duplicates) {
+    sql += "(" + kc + ", " + sc + ")" + cmp[kind] + "(?1, ?2) ORDER BY " + kc + dir + ", " + sc + dir;
+  } else {
+    sql += kc + cmp[kind] + "?1 ORDER BY " + kc + dir;
+  }
+  return sql + " LIMIT ?3";
+}
+
+class SqliteTable : public Table {
+ public:
+  explicit SqliteTable(File* f) : f_(f), meta_(f->meta) {
+    ++f_->opens;
+    f_->pendingClose = false;
+  }
+
+  ~SqliteTable() override {
+    DropStatements();
+    File* f = f_;
+    if (--f->opens > 0) return;
+    if (f->fo->txn == Txn::User) {
+      f->pendingClose = true;  // closed when the transaction ends
+      return;
+    }
+    EndRead(f->fo);
+    CloseFile(f);
+  }
+
+  File* file() const { return f_; }
+  // As opened: the folder database reads a file's keys again after every
+  // rollback, and the layer above holds on to them across calls.
+  const Meta& meta() const override { return meta_; }
+  const std::string& name() const override { return f_->name; }
+
+  // Rows are filled in place: the buffers of the rows out held are used again.
+  int16_t Read(const ReadBound& b, int rows, std::vector<StoredRow>* out, bool* exhausted) override {
+    size_t n = 0;
+    *exhausted = false;
+    int16_t s = Snapshot();
+    sqlite3_stmt* st = nullptr;
+    if (s == kOk) s = ReadStatement(b.path, b.kind, &st);
+    if (s != kOk) {
+      out->clear();
+      return s;
+    }
+    static const uint8_t kNone[1] = {0};
+    if (b.path >= 0) sqlite3_bind_blob(st, 1, b.k ? b.k : kNone, b.klen, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 2, b.s);
+    sqlite3_bind_int64(st, 3, rows);
+    int rc;
+    const size_t keys = f_->meta.keys.size();
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      if (n == out->size()) out->emplace_back();
+      FillRow(st, keys, &(*out)[n++]);
+    }
+    sqlite3_reset(st);
+    out->resize(n);
+    if (rc != SQLITE_DONE) return MapSqlite(rc);
+    *exhausted = int(n) < rows;
+    return kOk;
+  }
+
+  int16_t ReadAt(int64_t pos, StoredRow* out) override {
+    int16_t s = Snapshot();
+    return s == kOk ? FetchInto(pos, out) : s;
+  }
+
+  int16_t LockAndReadAt(int64_t pos, bool wait, StoredRow* out) override {
+    int16_t s = AcquireRecordLock(f_, pos, wait);
+    if (s != kOk) return s;
+    // What stands under the lock, not what an older snapshot shows.
+    if (f_->fo->txn == Txn::Read) EndRead(f_->fo);
+    return ReadAt(pos, out);
+  }
+
+  int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
+                 int64_t* pos) override {
+    Folder* fo = f_->fo;
+    int16_t st = BeginWrite(fo);
+    if (st != kOk) return st;
+    int64_t p = 0;
+    st = NextSequence(f_, &p);
+    if (st == kOk) {
+      sqlite3_stmt* ins = f_->insert;
+      sqlite3_bind_int64(ins, 1, p);
+      sqlite3_bind_blob(ins, 2, rec.data(), int(rec.size()), SQLITE_STATIC);
+      for (size_t i = 0; i < keys.size(); ++i) {
+        sqlite3_bind_blob(ins, 3 + 2 * int(i), keys[i].data(), int(keys[i].size()), SQLITE_STATIC);
+        sqlite3_bind_int64(ins, 4 + 2 * int(i), p);
+      }
+      st = StepWrite(ins);
+    }
+    if (st == kOk) {
+      Issued(f_, p);
+      int64_t& top = fo->issued[f_->table];
+      top = std::max(top, p);
+      CountWrite(fo);
+    }
+    int16_t end = EndWrite(fo, st == kOk);
+    if (st == kOk) st = end;
+    if (st == kOk) *pos = p;
+    return st;
+  }
+
+  int16_t Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& rec,
+                 const std::vector<std::vector<uint8_t>>& keys, const std::vector<bool>& changed, int64_t* newVer,
+                 std::vector<int64_t>* seqs) override {
+    Folder* fo = f_->fo;
+    int16_t st = BeginWrite(fo);
+    if (st != kOk) return st;
+    std::vector<int64_t> now;
+    st = Probe(pos, ver, &now);
+    std::string mask(keys.size(), '0');
+    bool any = false;
+    for (size_t i = 0; i < keys.size() && i < changed.size(); ++i) {
+      if (changed[i]) mask[i] = '1';
+      any = any || changed[i];
+    }
+    // A changed key goes to the end of its duplicates: a fresh sequence.
+    int64_t seq = 0;
+    if (st == kOk && any) {
+      st = NextSequence(f_, &seq);
+      if (st == kOk) st = KeepSequence(f_, seq);
+    }
+    sqlite3_stmt* upd = st == kOk ? UpdateStatement(f_, mask) : nullptr;
+    if (st == kOk && upd == nullptr) st = kIoError;
+    if (st == kOk) {
+      sqlite3_bind_int64(upd, 1, pos);
+      sqlite3_bind_blob(upd, 2, rec.data(), int(rec.size()), SQLITE_STATIC);
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (mask[i] != '1') continue;
+        sqlite3_bind_blob(upd, 3 + 2 * int(i), keys[i].data(), int(keys[i].size()), SQLITE_STATIC);
+        sqlite3_bind_int64(upd, 4 + 2 * int(i), seq);
+        now[i] = seq;
+      }
+      st = StepWrite(upd);
+    }
+    if (st == kOk) CountWrite(fo);
+    int16_t end = EndWrite(fo, st == kOk);
+    if (st == kOk) st = end;
+    if (st != kOk) return st;
+    *newVer = ver + 1;
+    *seqs = std::move(now);
+    return kOk;
+  }
+
+  int16_t Delete(int64_t pos, int64_t ver) override {
+    Folder* fo = f_->fo;
+    int16_t st = BeginWrite(fo);
+    if (st != kOk) return st;
+    st = Probe(pos, ver, nullptr);
+    // The highest position, deleted, would be handed out again.
+    int64_t next = 0;
+    if (st == kOk) st = NextSequence(f_, &next);
+    if (st == kOk) {
+      sqlite3_bind_int64(f_->del, 1, pos);
+      st = StepWrite(f_->del);
+    }
+    if (st == kOk && pos >= next - 1) st = KeepSequence(f_, pos);
+    if (st == kOk) CountWrite(fo);
+    int16_t end = EndWrite(fo, st == kOk);
+    return st == kOk ? end : st;
+  }
+
+  int16_t Count(int64_t* n) override {
+    int16_t s = Snapshot();
+    return s == kOk ? CountRecords(f_, n) : s;
+  }
+
+  int16_t DistinctCount(int path, int64_t* n) override {
+    int16_t s = Snapshot();
+    if (s != kOk) return s;
+    return Scalar("SELECT count(DISTINCT k" + std::to_string(f_->meta.keys[path].col) + ") FROM " + f_->table, n);
+  }
+
+  int16_t MaxKey(int path, std::vector<uint8_t>* k) override {
+    k->clear();
+    // The newest state: another station's last record may be younger than the snapshot.
+    if (f_->fo->txn == Txn::Read) EndRead(f_->fo);
+    int16_t s = Snapshot();
+    if (s != kOk) return s;
+    const KeyDef& key = f_->meta.keys[path];
+    sqlite3_stmt* own = nullptr;
+    sqlite3_stmt* st = path < int(f_->maxKey.size()) ? f_->maxKey[path] : nullptr;
+    if (st == nullptr) {
+      const std::string kc = "k" + std::to_string(key.col);
+      int rc = Prepare(f_->db,
+                       "SELECT " + kc + " FROM " + f_->table + " ORDER BY " + kc +
+                           (key.segs[0].descending ? " ASC" : " DESC") + " LIMIT 1",
+                       &own);
+      if (rc != SQLITE_OK) {
+        sqlite3_finalize(own);
+        return MapSqlite(rc);
+      }
+      st = own;
+    }
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+      const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 0));
+      k->assign(p, p + sqlite3_column_bytes(st, 0));
+    }
+    sqlite3_reset(st);
+    sqlite3_finalize(own);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? kOk : MapSqlite(rc);
+  }
+
+  int16_t ReadSome(const std::vector<int64_t>& pos, std::vector<StoredRow>* out) override {
+    out->clear();
+    int16_t s = Snapshot();
+    for (size_t i = 0; i < pos.size() && s == kOk; ++i) {
+      StoredRow row;
+      s = FetchInto(pos[i], &row);
+      if (s == kOk) out->push_back(std::move(row));
+      if (s == kKeyNotFound) s = kOk;
+    }
+    return s;
+  }
+
+  int16_t ScanBytes(int from, int len, std::vector<std::pair<int64_t, std::vector<uint8_t>>>* out) override {
+    out->clear();
+    int16_t s = Snapshot();
+    if (s != kOk) return s;
+    sqlite3_stmt* st = nullptr;
+    int rc = Prepare(f_->db, "SELECT pos, substr(data, ?1, ?2) FROM " + f_->table, &st);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_int(st, 1, from);
+      sqlite3_bind_int(st, 2, len);
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 1));
+        out->emplace_back(sqlite3_column_int64(st, 0), std::vector<uint8_t>(p, p + sqlite3_column_bytes(st, 1)));
+      }
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? kOk : MapSqlite(rc);
+  }
+
+ private:
+  // Reads see the folder's read snapshot, taken again once it is older than
+  // the folder database's calls keep one.
+  int16_t Snapshot() {
+    MaybeExpire(f_->fo, NowMs());
+    return BeginRead(f_->fo);
+  }
+
+  int16_t FetchInto(int64_t pos, StoredRow* out) {
+    int16_t s = FetchByPos(f_, pos);
+    if (s != kOk) return s;
+    FillRow(f_->byPos, f_->meta.keys.size(), out);
+    sqlite3_reset(f_->byPos);
+    return kOk;
+  }
+
+  // Inside the write: kConflict when the record went or changed since
+  // version ver was read, kRecordLocked when another process holds its lock.
+  // seqs (when asked) receives its keys' sequences.
+  int16_t Probe(int64_t pos, int64_t ver, std::vector<int64_t>* seqs) {
+    int16_t st = FetchByPos(f_, pos);
+    if (st == kKeyNotFound) return kConflict;
+    if (st != kOk) return st;
+    if (sqlite3_column_int64(f_->byPos, 1) != ver) st = kConflict;
+    if (st == kOk && seqs) {
+      seqs->resize(f_->meta.keys.size());
+      for (size_t i = 0; i < seqs->size(); ++i) (*seqs)[i] = sqlite3_column_int64(f_->byPos, 4 + 2 * int(i));
+    }
+    sqlite3_reset(f_->byPos);
+    // A process that locked the record keeps others' writes off it.
+    if (st == kOk && LockedElsewhere(f_, pos)) st = kRecordLocked;
+    return st;
+  }
+
+  int16_t Scalar(const std::string& sql, int64_t* n) {
+    sqlite3_stmt* st = nullptr;
+    int rc = Prepare(f_->db, sql, &st);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) *n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return rc == SQLITE_ROW ? kOk : MapSqlite(rc);
+  }
+
+  int16_t ReadStatement(int path, int kind, sqlite3_stmt** out) {
+    if (readsGen_ != f_->metaGen) {
+      DropStatements();
+      readsGen_ = f_->metaGen;
+    }
+    size_t i = size_t(path + 1) * 4 + size_t(kind);
+    if (i >= reads_.size()) reads_.resize(i + 1, nullptr);
+    if (reads_[i] == nullptr) {
+      int rc = Prepare(f_->db, ReadSql(f_, path, kind), &reads_[i]);
+      if (rc != SQLITE_OK) {
+        sqlite3_finalize(reads_[i]);
+        reads_[i] = nullptr;
+        return MapSqlite(rc);
+      }
+    }
+    *out = reads_[i];
+    return kOk;
+  }
+
+  void DropStatements() {
+    for (sqlite3_stmt*& st : reads_) {
+      if (st) sqlite3_finalize(st);
+      st = nullptr;
+    }
+  }
+
+  File* f_;
+  const Meta meta_;
+  std::vector<sqlite3_stmt*> reads_;  // by (path + 1) * 4 + kind
+  uint64_t readsGen_ = 0;
+};
+
+File* FileOf(Table* t) { return static_cast<SqliteTable*>(t)->file(); }
+
+class SqliteStore : public Store {
+ public:
+  explicit SqliteStore(std::string dir) : dir_(std::move(dir)) {}
+
+  int16_t Open(const std::string& name, std::unique_ptr<Table>* out) override {
+    Folder* fo = nullptr;
+    int16_t s = FolderFor(dir_, false, &fo);
+    if (s == kFileNotFound) return PlainFileNamed(dir_, name) ? kNotRecordManagerFile : kFileNotFound;
+    if (s != kOk) return s;
+    if (fo->txn == Txn::Read) EndRead(fo);  // see files others made since the snapshot
+    int64_t id = 0;
+    std::string stored;
+    s = CatalogLookup(fo, name, &id, &stored);
+    File* f = s == kOk && id != 0 ? OpenFileOf(fo, id) : nullptr;
+    if (s == kOk && f != nullptr && f->catalogGen == -2) id = 0;  // removed in the running transaction
+    if (s == kOk && id == 0) s = PlainFileNamed(dir_, name) ? kNotRecordManagerFile : kFileNotFound;
+    if (s == kOk && f == nullptr) s = OpenFile(fo, id, stored, &f);
+    if (s != kOk) {
+      ReleaseFolderIfIdle(fo);
+      return s;
+    }
+    *out = std::make_unique<SqliteTable>(f);
+    return kOk;
+  }
+
+  int16_t Create(const std::string& name, const Meta& meta, bool overwrite) override {
+    return Direct([&] { return CreateLocal(dir_, name, meta, overwrite); });
+  }
+  int16_t Drop(const std::string& name) override {
+    return Direct([&] { return NxDelete(PathIn(dir_, name).c_str()); });
+  }
+  int16_t Rename(const std::string& from, const std::string& to) override {
+    return Direct([&] { return NxRename(PathIn(dir_, from).c_str(), PathIn(dir_, to).c_str()); });
+  }
+  int16_t Copy(const std::string& from, const std::string& to, bool overwrite) override {
+    return Direct([&] { return NxCopy(PathIn(dir_, from).c_str(), PathIn(dir_, to).c_str(), overwrite ? 1 : 0); });
+  }
+
+  int16_t Export(const std::string& name, const RowSink& sink, int64_t* top) override {
+    LocalFile lf;
+    int16_t s = FindLocal(dir_, name, false, &lf);
+    if (s == kOk && lf.id == 0) s = kFileNotFound;
+    Meta meta;
+    int64_t gen = 0;
+    if (s == kOk) s = BeginRead(lf.fo);  // one snapshot for the layout and the records
+    if (s == kOk) s = LoadMeta(lf.fo->db, lf.id, meta, &gen);
+    if (s == kOk) s = ExportLocal(lf, meta, sink, top);
+    if (lf.fo) ReleaseFolderIfIdle(lf.fo);
+    return s;
+  }
+  int16_t Import(const std::string& name, const Meta& meta, bool overwrite, const RowSource& source) override {
+    return ImportLocal(dir_, name, meta, overwrite, source);
+  }
+
+  int16_t Exists(const std::string& name) override {
+    DirectCalls direct;
+    return NxExists(PathIn(dir_, name).c_str());
+  }
+  int16_t List(std::vector<std::string>* names) override {
+    DirectCalls direct;
+    names->clear();
+    std::vector<char> buf(4096);
+    int32_t count = 0;
+    int16_t s;
+    while ((s = NxListFiles(dir_.c_str(), buf.data(), int32_t(buf.size()), &count)) == kDataBufferLength)
+      buf.resize(buf.size() * 4);
+    if (s != kOk) return s;
+    for (const char* p = buf.data(); count-- > 0; p += std::strlen(p) + 1) names->emplace_back(p);
+    return kOk;
+  }
+  int16_t Size(const std::string& name, int64_t* bytes, int64_t* records) override {
+    DirectCalls direct;
+    int32_t n = 0;
+    int16_t s = NxFileSize(PathIn(dir_, name).c_str(), bytes, &n);
+    *records = n;
+    return s;
+  }
+
+  // The layer above leaves a local folder's user transaction to the folder
+  // database's calls (the first write joins it, savepoints and all, and the
+  // transaction's end commits every folder that joined, the product folder
+  // first), but for a failure it met first: then every folder goes back.
+  int16_t Begin() override { return kOk; }
+  int16_t Commit() override { return kOk; }
+  int16_t Rollback() override {
+    for (Folder* fo : G().folders) {
+      if (fo->txn == Txn::User) FinishWrite(fo, false);
+    }
+    return kOk;
+  }
+  bool InTransaction() const override { return false; }
+  int16_t Savepoint(int) override { return kOk; }
+  int16_t SavepointRelease(int) override { return kOk; }
+  int16_t SavepointRollback(int) override { return kOk; }
+
+  int16_t LockRecord(Table* t, int64_t pos, bool wait) override { return AcquireRecordLock(FileOf(t), pos, wait); }
+  void UnlockRecord(Table* t, int64_t pos) override { ReleaseRecordLock(FileOf(t), pos); }
+  int16_t LockOpenMode(Table* t, bool exclusive) override {
+    return SetModeLock(FileOf(t), exclusive) ? kOk : kFileLocked;
+  }
+  void UnlockOpenMode(Table* t) override {
+    File* f = FileOf(t);
+    if (f->fo->lockFd >= 0) OfdLock(f->fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
+  }
+  void EndReads() override {
+    Folder* fo = nullptr;
+    if (FolderFor(dir_, false, &fo) == kOk && fo->txn == Txn::Read) EndRead(fo);
+  }
+  int16_t Verify(const std::string& name) override {
+    DirectCalls direct;
+    return NxVerify(PathIn(dir_, name).c_str());
+  }
+  uint64_t Epoch() const override { return 0; }
+  uint64_t RoundTrips() const override { return 0; }
+  std::string LastError() const override { return std::string(); }
+
+ private:
+  // A write through the folder database's own call. The layer above counted
+  // it for the test seam: the folder's own commit must not count it again.
+  template <typename Fn>
+  int16_t Direct(Fn&& fn) {
+    int16_t s;
+    {
+      DirectCalls direct;
+      s = fn();
+    }
+    Folder* fo = nullptr;
+    if (FolderFor(dir_, false, &fo) == kOk) fo->touched.clear();
+    return s;
+  }
+
+  std::string dir_;
+};
+
+}  // namespace
+
+int16_t OpenSqliteStore(const std::string& dir, std::unique_ptr<Store>* out) {
+  *out = std::make_unique<SqliteStore>(dir);
+  return kOk;
+}
+
+}  // namespace nx::detail
