@@ -216,13 +216,10 @@ int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved
   }
   if (s != kOk) return s;
   bool wantWrite = mode != kModeReadOnly;
-  if (fo->txn == Txn::Read) EndRead(fo);  // see files others made since the snapshot
   int64_t id = 0;
   std::string stored;
-  s = CatalogLookup(fo, name, &id, &stored);
-  File* f = s == kOk && id != 0 ? OpenFileOf(fo, id) : nullptr;
-  if (s == kOk && f != nullptr && f->catalogGen == -2) id = 0;  // removed in the running transaction
-  if (s == kOk && id == 0) s = PlainFileNamed(dir, name) ? kNotRecordManagerFile : kFileNotFound;
+  File* f = nullptr;
+  s = CatalogFind(fo, dir, name, &id, &stored, &f);
   if (s == kOk && wantWrite && fo->dbReadOnly) s = kPermissionDenied;
   if (s != kOk) {
     ReleaseFolderIfIdle(fo);
@@ -325,6 +322,17 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
 }
 
 namespace nx::detail {
+
+int16_t CatalogFind(Folder* fo, const std::string& dir, const std::string& name, int64_t* id, std::string* stored,
+                    File** f) {
+  if (fo->txn == Txn::Read) EndRead(fo);  // see files others made since the snapshot
+  *id = 0;
+  int16_t s = CatalogLookup(fo, name, id, stored);
+  *f = s == kOk && *id != 0 ? OpenFileOf(fo, *id) : nullptr;
+  if (s == kOk && *f != nullptr && (*f)->catalogGen == -2) *id = 0;  // removed in the running transaction
+  if (s == kOk && *id == 0) s = PlainFileNamed(dir, name) ? kNotRecordManagerFile : kFileNotFound;
+  return s;
+}
 
 int16_t CreateLocal(const std::string& dir, const std::string& name, const Meta& m, bool overwrite) {
   Folder* fo = nullptr;

@@ -389,13 +389,10 @@ class SqliteStore : public Store {
     int16_t s = FolderFor(dir_, false, &fo);
     if (s == kFileNotFound) return PlainFileNamed(dir_, name) ? kNotRecordManagerFile : kFileNotFound;
     if (s != kOk) return s;
-    if (fo->txn == Txn::Read) EndRead(fo);  // see files others made since the snapshot
     int64_t id = 0;
     std::string stored;
-    s = CatalogLookup(fo, name, &id, &stored);
-    File* f = s == kOk && id != 0 ? OpenFileOf(fo, id) : nullptr;
-    if (s == kOk && f != nullptr && f->catalogGen == -2) id = 0;  // removed in the running transaction
-    if (s == kOk && id == 0) s = PlainFileNamed(dir_, name) ? kNotRecordManagerFile : kFileNotFound;
+    File* f = nullptr;
+    s = CatalogFind(fo, dir_, name, &id, &stored, &f);
     if (s == kOk && f == nullptr) s = OpenFile(fo, id, stored, &f);
     if (s != kOk) {
       ReleaseFolderIfIdle(fo);

@@ -39,6 +39,12 @@ int16_t OpenSqliteStore(const std::string& dir, std::unique_ptr<Store>* out);
 bool SetModeLock(File* f, bool exclusive);
 int16_t OpenFile(Folder* fo, int64_t id, const std::string& name, File** out);
 int16_t CreateLocal(const std::string& dir, const std::string& name, const Meta& m, bool overwrite);
+// A data file of the folder by name as a read sees it now (others' commits
+// since the snapshot included): its catalogue id and stored name, and *f its
+// File when this process has it open already. 89 for a plain file of that
+// name, 12 for none.
+int16_t CatalogFind(Folder* fo, const std::string& dir, const std::string& name, int64_t* id, std::string* stored,
+                    File** f);
 
 // ops.cpp: the record at pos, left in f->byPos (reset it after use).
 int16_t FetchByPos(File* f, int64_t pos);
