@@ -189,19 +189,9 @@ struct Run {
   int32_t counter = 0;
   int32_t periodDate = 0;
   PriceCtx price;
-  // What the group's entries report waits for its end (made before the
-  // group, so it outlives it).
-  HeldNotices held;
   // Invoices committed together; each one whole.
   EntryGroup group{kDocInvoiceHeaderFile};
 };
-
-// Ends the open group and shows what its entries reported.
-bool GroupEnd(Run* run) {
-  const bool ok = run->group.Commit();
-  run->held.Show();
-  return ok;
-}
 
 std::string TextLine(const Run& run, int index, const TagCustVend& c) {
   if (run.texts.size() <= static_cast<size_t>(index)) return Text(c.code, sizeof c.code);
@@ -246,7 +236,7 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
   line.recurring = Text(recurring.docNumber, sizeof recurring.docNumber);
   // Checked against the total this customer will be billed from.
   // The check may ask: the group ends first.
-  if (run->credit && !GroupEnd(run)) return false;
+  if (run->credit && !run->group.Commit()) return false;
   const RecurCreditVerdict v = run->credit ? run->credit(customer, recurring.netToPay) : RecurCreditVerdict{};
   line.remark = RecurringCreditRemark(v);
   if (!v.limitGoOn || !v.pastDueGoOn) {
@@ -257,7 +247,7 @@ bool CustomerBill(Run* run, const TagCustVend& customer) {
   // A missing code is shown with the group ended.
   const bool quiet = run->group.IsOpen();
   bool read = PartyRead(run->handles, customer, &party, quiet);
-  if (!read && quiet) read = GroupEnd(run) && PartyRead(run->handles, customer, &party);
+  if (!read && quiet) read = run->group.Commit() && PartyRead(run->handles, customer, &party);
   if (!read) return out.stopped = true, false;
 
   const int32_t counterBefore = run->counter;
@@ -346,7 +336,7 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
                                       const std::vector<std::string>& texts, const RecurCreditFn& credit,
                                       const std::function<void(const char*)>& onInvoice,
                                       const std::function<bool()>& stop) {
-  Run run{handles, request, texts, credit, onInvoice, {}, 0, 0, {}, {}};
+  Run run{handles, request, texts, credit, onInvoice, {}, 0, 0, {}};
   run.periodDate = PeriodDateOfDate(request.invoiceDate, nullptr);
   PriceCtxInit(&run.price, kDocInvoice, handles[kRbTax], handles[kRbPriceBreaks]);
   if (request.numbering == 'Y') run.counter = static_cast<int32_t>(std::strtol(request.firstNumber, nullptr, 10)) - 1;
@@ -363,14 +353,14 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
       return run.out;
     }
     if (c.balanceMethod != kBalanceCash) CustomerBill(&run, c);
-    GroupEnd(&run);
+    run.group.Commit();
     return run.out;
   }
   char key[nx::kMaxKeyLength] = {};
   int st = NxRead(nx::kOpGetFirst, handles[kRbCustomers], key, &c, sizeof c);
   while (st == 0) {
     // A key waiting may make stop ask: the group ends before anything asks.
-    if ((run.group.Full() || (stop && PkKeyPending())) && !GroupEnd(&run)) break;
+    if ((run.group.Full() || (stop && PkKeyPending())) && !run.group.Commit()) break;
     if (stop && stop()) {
       run.out.cancelled = true;
       break;
@@ -387,6 +377,6 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
     }
     st = NxRead(nx::kOpGetNext, handles[kRbCustomers], key, &c, sizeof c);
   }
-  GroupEnd(&run);
+  run.group.Commit();
   return run.out;
 }
