@@ -122,31 +122,6 @@ int16_t OpenFile(Folder* fo, int64_t id, const std::string& name, File** out) {
   return kOk;
 }
 
-namespace {
-
-int16_t NewHandle(File* f, int16_t mode, int16_t* out) {
-  Global& g = G();
-  if (g.openHandles >= kMaxOpenHandles) return kHandleTableFull;
-  int id = g.nextId;
-  while (g.handles[id] != nullptr) id = id % 32767 + 1;
-  g.nextId = id % 32767 + 1;
-  Handle* h = new Handle;
-  h->id = int16_t(id);
-  h->f = f;
-  h->mode = mode;
-  h->readOnly = mode == kModeReadOnly;
-  h->exclusive = mode == kModeExclusive;
-  g.handles[id] = h;
-  g.openHandles++;
-  f->handles.push_back(h);
-  f->opens++;
-  if (h->exclusive) f->exclusiveOpens++;
-  *out = int16_t(id);
-  return kOk;
-}
-
-}  // namespace
-
 void CloseFile(File* f) {
   Folder* fo = f->fo;
   for (auto& [pos, refs] : f->lockRefs) {
@@ -195,55 +170,7 @@ void FinishPendingClose() {
 
 }  // namespace nx::detail
 
-int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved) {
-  if (ServerPath(path)) return ServerOpen(handle, path, mode);
-  std::lock_guard<std::recursive_mutex> lock(G().mu);
-  Sweep();
-  if (handle == nullptr) return kInvalidOperation;
-  *handle = 0;
-  if (path == nullptr || *path == 0) return kInvalidFileName;
-  if (mode != kModeNormal && mode != kModeNormalAlt && mode != kModeAccelerated && mode != kModeReadOnly &&
-      mode != kModeExclusive)
-    return kInvalidOperation;
-  std::string dir, name;
-  if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
-  Folder* fo = nullptr;
-  int16_t s = FolderFor(dir, false, &fo);
-  if (s == kFileNotFound) {
-    struct stat ds;
-    bool folderThere = stat(dir.c_str(), &ds) == 0 && S_ISDIR(ds.st_mode);
-    return folderThere && PlainFileNamed(dir, name) ? kNotRecordManagerFile : kFileNotFound;
-  }
-  if (s != kOk) return s;
-  bool wantWrite = mode != kModeReadOnly;
-  int64_t id = 0;
-  std::string stored;
-  File* f = nullptr;
-  s = CatalogFind(fo, dir, name, &id, &stored, &f);
-  if (s == kOk && wantWrite && fo->dbReadOnly) s = kPermissionDenied;
-  if (s != kOk) {
-    ReleaseFolderIfIdle(fo);
-    return s;
-  }
-  bool fresh = false;
-  if (f == nullptr) {
-    s = OpenFile(fo, id, stored, &f);
-    if (s != kOk) {
-      ReleaseFolderIfIdle(fo);
-      return s;
-    }
-    fresh = true;
-  }
-  bool exclusive = mode == kModeExclusive || f->exclusiveOpens > 0;
-  if (!SetModeLock(f, exclusive)) {
-    if (fresh) CloseFile(f);
-    return kFileLocked;
-  }
-  s = NewHandle(f, mode, handle);
-  if (s != kOk && fresh) CloseFile(f);
-  if (s == kOk) f->pendingClose = false;
-  return s;
-}
+int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t) { return ServerOpen(handle, path, mode); }
 
 int16_t NxClose(int16_t handle) {
   if (ServerHandle(handle)) return ServerClose(handle);
@@ -315,10 +242,7 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
   m.keys = std::move(keys);
   if (anyAcs) m.acs.assign(acs, acs + kCollatingSequenceSize);
   m.nextCol = int(m.keys.size());
-  if (ServerPath(path)) return ServerCreate(path, m, overwrite == 1);
-  std::string dir, name;
-  if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
-  return CreateLocal(dir, name, m, overwrite == 1);
+  return ServerCreate(path, m, overwrite == 1);
 }
 
 namespace nx::detail {
@@ -362,7 +286,6 @@ int16_t CreateLocal(const std::string& dir, const std::string& name, const Meta&
         s = ExecStatus(fo->db, "DROP TABLE " + t + "; DELETE FROM sqlite_sequence WHERE name='" + t +
                                    "'; DELETE FROM nx_files WHERE id=" + std::to_string(old));
     }
-    if (s == kOk) s = WriteFault(fo, name);
     if (s == kOk) s = InsertCatalog(fo, name, m);
     if (s == kOk) {
       std::string t = TableOf(sqlite3_last_insert_rowid(fo->db));

@@ -10,6 +10,7 @@
 #include "file.h"
 #include "ops.h"
 #include "server.h"
+#include "sqlite_store.h"
 
 using namespace nx;
 using namespace nx::detail;
@@ -1115,11 +1116,9 @@ std::string DatabaseOf(const std::string& dir) { return (dir == "/" ? "" : dir) 
 
 }  // namespace
 
-int16_t NxVerify(const char* path) {
-  if (ServerPath(path)) return ServerVerify(path);
-  if (path == nullptr || *path == 0) return kInvalidFileName;
-  std::string dir, name;
-  if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
+int16_t NxVerify(const char* path) { return ServerVerify(path); }
+
+int16_t nx::detail::VerifyLocal(const std::string& dir, const std::string& name) {
   std::string dbPath = DatabaseOf(dir);
   struct stat sb;
   if (stat(dbPath.c_str(), &sb) != 0) return PlainFileNamed(dir, name) ? kNotRecordManagerFile : kFileNotFound;

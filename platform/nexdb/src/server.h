@@ -8,8 +8,6 @@
 
 namespace nx::detail {
 
-// The folder of a data-file path holds a link file.
-bool ServerPath(const char* path);
 bool ServerFolder(const char* folder);
 // The handle belongs to a server folder.
 bool ServerHandle(int16_t handle);
