@@ -133,8 +133,6 @@ bool PlainFileNamed(const std::string& dir, const std::string& name);
 // file's open-mode lock is taken and held until the folder's write ends (a
 // file this process closed inside the running transaction is closed now).
 int16_t HoldUnopened(Folder* fo, int64_t id);
-// The same check without taking the lock.
-int16_t OpenAnywhere(Folder* fo, int64_t id);
 File* OpenFileOf(Folder* fo, int64_t id);
 // Gives up the file's locks and keeps it, prepared, among the closed files.
 void CloseFile(File* f);

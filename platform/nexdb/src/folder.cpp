@@ -493,21 +493,6 @@ File* OpenFileOf(Folder* fo, int64_t id) {
   return nullptr;
 }
 
-int16_t OpenAnywhere(Folder* fo, int64_t id) {
-  File* f = OpenFileOf(fo, id);
-  if (f && (f->opens > 0 || f->pendingClose)) return kFileLocked;
-  int fd = open(Join(fo->dir, kFolderLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return ErrnoStatus(errno, kIoError);
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = ModeLockOffset(id);
-  fl.l_len = 1;
-  bool busy = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-  close(fd);
-  return busy ? kFileLocked : kOk;
-}
-
 int16_t HoldUnopened(Folder* fo, int64_t id) {
   File* f = OpenFileOf(fo, id);
   if (f && f->opens > 0) return kFileLocked;

@@ -73,7 +73,7 @@ struct SrvFile {
 };
 
 // A folder whose data files the layer reaches through an engine: a server's
-// (a link file) or, when switched on, the folder's own database.
+// (a link file) or the folder's own database.
 struct SrvFolder {
   dev_t dev = 0;
   ino_t ino = 0;
@@ -1130,11 +1130,6 @@ int16_t ServerTempIndexDrop(int16_t handle) {
 }
 
 bool ServerFolder(const char* folder) { return folder != nullptr && *folder != 0 && HasServerLink(folder); }
-
-bool ServerHandle(int16_t handle) {
-  Lock lock(G().mu);
-  return Get(handle) != nullptr;
-}
 
 int16_t ServerOpen(int16_t* handle, const char* path, int16_t mode) {
   Lock lock(G().mu);

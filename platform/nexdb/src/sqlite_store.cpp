@@ -1,6 +1,6 @@
 // The folder database behind the engine interface: one SQLite database per
-// folder, the same catalogue, tables, positions, record locks and open modes
-// as the folder database's own calls, so either may open the same folder.
+// folder holding the catalogue and a table per data file, with positions,
+// record locks and open modes on the folder's lock file.
 #include "sqlite_store.h"
 
 #include <fcntl.h>
@@ -278,7 +278,7 @@ class SqliteTable : public Table {
 
  private:
   // Reads see the folder's read snapshot, taken again once it is older than
-  // the folder database's calls keep one.
+  // the folder database keeps one.
   int16_t Snapshot() {
     MaybeExpire(f_->fo, NowMs());
     return BeginRead(f_->fo);

@@ -1,5 +1,5 @@
 // The folder database as an engine behind the engine interface, and the
-// parts of the folder database's own calls that engine shares.
+// folder database's helpers that engine is built on.
 #pragma once
 #include <memory>
 #include <string>
@@ -13,7 +13,7 @@ namespace nx::detail {
 // The engine of the folder dir's database (made at the first file created).
 int16_t OpenSqliteStore(const std::string& dir, std::unique_ptr<Store>* out);
 
-// ---- shared with the folder database's own calls ----
+// ---- the folder database's helpers ----
 
 // files_api.cpp
 bool SetModeLock(File* f, bool exclusive);
