@@ -15,6 +15,7 @@
 using namespace nx;
 using namespace nx::detail;
 
+// The folder database's record helpers its engine is built on.
 namespace nx::detail {
 
 int16_t CountRecords(File* f, int64_t* n) {
@@ -33,7 +34,6 @@ int16_t FetchByPos(File* f, int64_t pos) {
   return rc == SQLITE_DONE ? kKeyNotFound : MapSqlite(rc);
 }
 
-// Shared with the folder database's engine behind the engine interface.
 bool SequenceKnown(const File* f) {
   return f->seqSerial != 0 && f->seqSerial == f->fo->writeSerial && f->seqId == f->id && f->seqMetaGen == f->metaGen;
 }
@@ -116,7 +116,7 @@ int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpe
 
 int16_t NxTempIndexDrop(int16_t handle) { return ServerTempIndexDrop(handle); }
 
-// ---- supplemental keys ------------------------------------------------------
+// ---- supplemental keys kept in the file ---------------------------------------
 
 namespace {
 
