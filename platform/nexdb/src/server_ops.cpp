@@ -674,22 +674,26 @@ int16_t Insert(SrvHandle* h, void* keyBuf, void* data, int32_t dataLen) {
   if (st != kOk) return st;
   std::vector<uint8_t> rec(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
   const auto& keys = f->t->meta().keys;
-  for (size_t i = 0; i < keys.size() && st == kOk; ++i) {
-    const Segment& seg = keys[i].segs[0];
-    if (!keys[i].autoInc || LoadAutoInc(seg, rec.data()) != 0) continue;
-    std::vector<uint8_t> topKey;
-    st = f->t->MaxKey(int(i), &topKey);
-    int64_t top = int(topKey.size()) >= seg.length ? DecodeAutoInc(seg, topKey.data()) : 0;
-    StoreAutoInc(seg, rec.data(), std::max<int64_t>(top, 0) + 1);
+  // Zero auto-increment fields take the next number inside the engine's
+  // write, where no other station can take it first.
+  InsertFill fill;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].autoInc && LoadAutoInc(keys[i].segs[0], rec.data()) == 0) fill.paths.push_back(int(i));
   }
-  if (st == kOk) st = OwnKeysFree(f, 0, rec.data());
+  std::vector<std::vector<uint8_t>> enc;
+  fill.fill = [&](const std::vector<std::vector<uint8_t>>& tops) -> int16_t {
+    for (size_t i = 0; i < fill.paths.size(); ++i) {
+      const Segment& seg = keys[size_t(fill.paths[i])].segs[0];
+      int64_t top = int(tops[i].size()) >= seg.length ? DecodeAutoInc(seg, tops[i].data()) : 0;
+      StoreAutoInc(seg, rec.data(), std::max<int64_t>(top, 0) + 1);
+    }
+    enc = EncodeAll(f, rec.data());
+    return OwnKeysFree(f, 0, rec.data());
+  };
+  if (fill.paths.empty()) st = fill.fill({});
   if (st == kOk) st = WriteFault(f);
   int64_t pos = 0;
-  std::vector<std::vector<uint8_t>> enc;
-  if (st == kOk) {
-    enc = EncodeAll(f, rec.data());
-    st = f->t->Insert(rec, enc, &pos);
-  }
+  if (st == kOk) st = f->t->Insert(rec, enc, fill.paths.empty() ? nullptr : &fill, &pos);
   Wrote(f);
   if (st != kOk) return st;
   OwnKeysWrote(f, pos, rec.data(), true);

@@ -144,12 +144,13 @@ class SqliteTable : public Table {
   }
 
   int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
-                 int64_t* pos) override {
+                 const InsertFill* fill, int64_t* pos) override {
     Folder* fo = f_->fo;
     int16_t st = BeginWrite(fo);
     if (st != kOk) return st;
+    if (fill) st = Fill(*fill);
     int64_t p = 0;
-    st = NextSequence(f_, &p);
+    if (st == kOk) st = NextSequence(f_, &p);
     if (st == kOk) {
       sqlite3_stmt* ins = f_->insert;
       sqlite3_bind_int64(ins, 1, p);
@@ -243,37 +244,6 @@ class SqliteTable : public Table {
     return Scalar("SELECT count(DISTINCT k" + std::to_string(f_->meta.keys[path].col) + ") FROM " + f_->table, n);
   }
 
-  int16_t MaxKey(int path, std::vector<uint8_t>* k) override {
-    k->clear();
-    // The newest state: another station's last record may be younger than the snapshot.
-    if (f_->fo->txn == Txn::Read) EndRead(f_->fo);
-    int16_t s = Snapshot();
-    if (s != kOk) return s;
-    const KeyDef& key = f_->meta.keys[path];
-    sqlite3_stmt* own = nullptr;
-    sqlite3_stmt* st = path < int(f_->maxKey.size()) ? f_->maxKey[path] : nullptr;
-    if (st == nullptr) {
-      const std::string kc = "k" + std::to_string(key.col);
-      int rc = Prepare(f_->db,
-                       "SELECT " + kc + " FROM " + f_->table + " ORDER BY " + kc +
-                           (key.segs[0].descending ? " ASC" : " DESC") + " LIMIT 1",
-                       &own);
-      if (rc != SQLITE_OK) {
-        sqlite3_finalize(own);
-        return MapSqlite(rc);
-      }
-      st = own;
-    }
-    int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-      const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 0));
-      k->assign(p, p + sqlite3_column_bytes(st, 0));
-    }
-    sqlite3_reset(st);
-    sqlite3_finalize(own);
-    return rc == SQLITE_ROW || rc == SQLITE_DONE ? kOk : MapSqlite(rc);
-  }
-
   int16_t ReadSome(const std::vector<int64_t>& pos, std::vector<StoredRow>* out) override {
     out->clear();
     int16_t s = Snapshot();
@@ -310,6 +280,23 @@ class SqliteTable : public Table {
   int16_t Snapshot() {
     MaybeExpire(f_->fo, NowMs());
     return BeginRead(f_->fo);
+  }
+
+  // Inside the write transaction: the greatest keys no other station can
+  // pass before it ends.
+  int16_t Fill(const InsertFill& fill) {
+    std::vector<std::vector<uint8_t>> tops(fill.paths.size());
+    for (size_t i = 0; i < fill.paths.size(); ++i) {
+      sqlite3_stmt* st = f_->maxKey[size_t(fill.paths[i])];
+      int rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW) {
+        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 0));
+        tops[i].assign(p, p + sqlite3_column_bytes(st, 0));
+      }
+      sqlite3_reset(st);
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return MapSqlite(rc);
+    }
+    return fill.fill(tops);
   }
 
   int16_t FetchInto(int64_t pos, StoredRow* out) {

@@ -40,6 +40,16 @@ inline std::string RecordColumns(const Meta& m) {
   return cols;
 }
 
+// Sets a new record's zero auto-increment fields and encodes its keys inside
+// the insert, under the engine's write lock, so that two stations inserting
+// at once never take the same number: tops[i] is the greatest stored key of
+// key index paths[i] (empty when the file has no record). A status other
+// than kOk ends the insert with it.
+struct InsertFill {
+  std::vector<int> paths;
+  std::function<int16_t(const std::vector<std::vector<uint8_t>>& tops)> fill;
+};
+
 class Table {
  public:
   virtual ~Table() = default;
@@ -54,9 +64,10 @@ class Table {
   // holds it past the wait) and reads the record as it stands under it, in
   // one exchange.
   virtual int16_t LockAndReadAt(int64_t pos, bool wait, StoredRow* out) = 0;
-  // kDuplicateKey on a unique key. keys: every encoded key.
+  // kDuplicateKey on a unique key. keys: every encoded key. With a fill,
+  // rec and keys are read after it ran.
   virtual int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
-                         int64_t* pos) = 0;
+                         const InsertFill* fill, int64_t* pos) = 0;
   // Writes the record read at version ver: kConflict when it changed or
   // went since, kRecordLocked when another station holds its lock,
   // kDuplicateKey when a changed unique key is taken. seqs receives the
@@ -67,8 +78,6 @@ class Table {
   virtual int16_t Delete(int64_t pos, int64_t ver) = 0;
   virtual int16_t Count(int64_t* n) = 0;
   virtual int16_t DistinctCount(int path, int64_t* n) = 0;
-  // The greatest encoded key of key index path (empty when the file is empty).
-  virtual int16_t MaxKey(int path, std::vector<uint8_t>* k) = 0;
   // The records at the positions that still exist, in any order.
   virtual int16_t ReadSome(const std::vector<int64_t>& pos, std::vector<StoredRow>* out) = 0;
   // Every record's position and len bytes of it from byte from (from 1).

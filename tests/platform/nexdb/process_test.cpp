@@ -378,3 +378,53 @@ TEST_P(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two stations inserting with a zero auto-increment field at once: every
+// insert takes a number of its own, none answers 5.
+TEST_P(Processes, ZeroAutoIncrementInsertsOfTwoProcessesAtOnceTakeDistinctNumbers) {
+  const std::string p = dir.File("AUTO.DB");
+  Layout l;
+  l.recordLength = 16;
+  l.Key({Seg(1, 4, 0, kTypeAutoIncrement)});
+  ASSERT_EQ(l.Create(p), kOk);
+  constexpr int kEach = 150;
+  auto insertAll = [p](int32_t tag) -> int {
+    int16_t h = 0;
+    if (NxOpen(&h, p.c_str(), kModeNormal) != kOk) return 1;
+    for (int i = 0; i < kEach; ++i) {
+      Rec r(16);
+      r.Put<int32_t>(4, tag);
+      int16_t st = NxWrite(kOpInsert, h, nullptr, r.data(), 0);
+      if (st != kOk || r.Get<int32_t>(0) <= 0) return 100 + st;
+    }
+    return NxClose(h) == kOk ? 0 : 2;
+  };
+  Peer peer([&insertAll](Peer& self) {
+    PEER_CHECK(self.Recv() == 'g');
+    return insertAll(2);
+  });
+  peer.Send('g');
+  EXPECT_EQ(insertAll(1), 0);
+  EXPECT_EQ(peer.Join(), 0);
+  NxIdle();
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, p.c_str(), kModeNormal), kOk);
+  Rec r(16);
+  int32_t k = 0;
+  std::vector<int32_t> numbers;
+  int tags[3] = {};
+  for (int16_t st = NxRead(kOpGetFirst, h, &k, r.data(), 0); st == kOk; st = NxRead(kOpGetNext, h, &k, r.data(), 0)) {
+    numbers.push_back(r.Get<int32_t>(0));
+    ++tags[std::clamp(r.Get<int32_t>(4), 0, 2)];
+  }
+  EXPECT_EQ(tags[1], kEach);
+  EXPECT_EQ(tags[2], kEach);
+  ASSERT_EQ(numbers.size(), size_t(2 * kEach));
+  EXPECT_EQ(numbers.front(), 1);
+  EXPECT_EQ(numbers.back(), 2 * kEach) << "numbers follow the greatest one stored";
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
+}  // namespace
