@@ -176,7 +176,7 @@ class PgStore final : public Store {
   void Abandon() { conn_ = nullptr; }
 
   int16_t Connect();
-  int16_t Open(const std::string& name, std::unique_ptr<Table>* out) override;
+  int16_t Open(const std::string& name, bool write, std::unique_ptr<Table>* out) override;
   int16_t Create(const std::string& name, const Meta& meta, bool overwrite) override;
   int16_t Drop(const std::string& name) override;
   int16_t Rename(const std::string& from, const std::string& to) override;
@@ -626,7 +626,9 @@ int16_t PgStore::EnsureSchema() {
 int16_t PgStore::Lookup(const std::string& name, int64_t* id, std::string* stored, Results* keep,
                         const PGresult** row) {
   *id = 0;
-  int16_t s = Run({{"SELECT id, name, spec, keys, acs, nextcol FROM nx.files WHERE uname = $1::text",
+  int16_t s = Run({{"SELECT id, name, spec, keys, acs, nextcol, coalesce((SELECT has_table_privilege(t, 'INSERT') AND "
+                    "has_table_privilege(t, 'UPDATE') AND has_table_privilege(t, 'DELETE') FROM "
+                    "to_regclass(format('nx.%I', 'f_' || id)) t), false) FROM nx.files WHERE uname = $1::text",
                     {Upper(name)}}},
                   keep, false);
   if (s == kOk && PQresultStatus((*keep)[0]) == PGRES_TUPLES_OK && PQntuples((*keep)[0]) == 1) {
@@ -644,7 +646,7 @@ int16_t PgStore::Lookup(const std::string& name, int64_t* id, std::string* store
   return s;
 }
 
-int16_t PgStore::Open(const std::string& name, std::unique_ptr<Table>* out) {
+int16_t PgStore::Open(const std::string& name, bool write, std::unique_ptr<Table>* out) {
   int64_t id = 0;
   std::string stored;
   Results r;
@@ -652,6 +654,8 @@ int16_t PgStore::Open(const std::string& name, std::unique_ptr<Table>* out) {
   int16_t s = Lookup(name, &id, &stored, &r, &row);
   if (s != kOk) return s;
   if (id == 0) return kFileNotFound;
+  // A role that may only read the company's files.
+  if (write && !GetBool(row, 0, 6)) return kPermissionDenied;
   Meta m;
   bool ok = PQgetlength(row, 0, 2) == int(sizeof(NxFileSpec));
   if (ok) std::memcpy(&m.spec, PQgetvalue(row, 0, 2), sizeof(NxFileSpec));
@@ -736,7 +740,7 @@ int16_t PgStore::DropIn(int64_t id) {
 
 int16_t PgStore::Copy(const std::string& from, const std::string& to, bool overwrite) {
   std::unique_ptr<Table> src;
-  int16_t s = Open(from, &src);
+  int16_t s = Open(from, false, &src);
   if (s != kOk) return s;
   auto* ps = static_cast<PgTable*>(src.get());
   int64_t old = 0;
@@ -766,7 +770,7 @@ int16_t PgStore::Export(const std::string& name, const RowSink& sink, int64_t* t
   *top = 0;
   return InSnapshot([&]() -> int16_t {
     std::unique_ptr<Table> t;
-    int16_t s = Open(name, &t);
+    int16_t s = Open(name, false, &t);
     if (s != kOk) return s;
     auto* pt = static_cast<PgTable*>(t.get());
     ReadBound b;  // by position, after 0
@@ -940,7 +944,7 @@ int16_t PgStore::InSnapshot(const std::function<int16_t()>& fn) {
 
 int16_t PgStore::VerifyIn(const std::string& name) {
   std::unique_ptr<Table> t;
-  int16_t s = Open(name, &t);
+  int16_t s = Open(name, false, &t);
   if (s != kOk) return s;
   auto* pt = static_cast<PgTable*>(t.get());
   const Meta& m = pt->meta();

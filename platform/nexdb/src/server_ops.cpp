@@ -70,6 +70,7 @@ struct SrvFile {
   uint64_t epoch = 0;                         // the connection its locks were taken on
   uint64_t gen = 0;                           // bumps on every write through this process
   std::unordered_map<int64_t, int> lockRefs;  // position -> holds in this process
+  bool writable = false;                      // opened to be written by a handle
 };
 
 // A folder whose data files the layer reaches through an engine: a server's
@@ -1166,16 +1167,23 @@ int16_t ServerOpen(int16_t* handle, const char* path, int16_t mode) {
   fo->store->EndReads();  // an open sees what others did since the snapshot
   SrvFile* f = OpenFileNamed(fo, name);
   bool fresh = f == nullptr;
+  const bool write = mode != kModeReadOnly;
   if (fresh) {
     std::unique_ptr<Table> t;
-    s = fo->store->Open(name, &t);
+    s = fo->store->Open(name, write, &t);
     if (s != kOk) return s;
     f = new SrvFile;
     f->fo = fo;
     f->t = std::move(t);
+    f->writable = write;
     fo->files.push_back(f);
   } else if ((s = Revalidate(f)) != kOk) {
     return s;
+  } else if (write && !f->writable) {
+    // Open so far only to be read: whether this station may write it.
+    std::unique_ptr<Table> t;
+    if ((s = fo->store->Open(name, true, &t)) != kOk) return s;
+    f->writable = true;
   }
   bool exclusive = mode == kModeExclusive;
   if (fresh || exclusive) {
@@ -1507,7 +1515,7 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
   LocalFile lf;
   if (src) {
     std::unique_ptr<Table> t;
-    s = src->store->Open(sname, &t);
+    s = src->store->Open(sname, false, &t);
     if (s == kOk) meta = t->meta();
     source = [src, &sname](const RowSink& sink, int64_t* top) { return src->store->Export(sname, sink, top); };
   } else {

@@ -371,7 +371,7 @@ class SqliteStore : public Store {
  public:
   explicit SqliteStore(std::string dir) : dir_(std::move(dir)) {}
 
-  int16_t Open(const std::string& name, std::unique_ptr<Table>* out) override {
+  int16_t Open(const std::string& name, bool write, std::unique_ptr<Table>* out) override {
     Folder* fo = nullptr;
     int16_t s = FolderFor(dir_, false, &fo);
     if (s == kFileNotFound) return PlainFileNamed(dir_, name) ? kNotRecordManagerFile : kFileNotFound;
@@ -380,6 +380,7 @@ class SqliteStore : public Store {
     std::string stored;
     File* f = nullptr;
     s = CatalogFind(fo, dir_, name, &id, &stored, &f);
+    if (s == kOk && write && fo->dbReadOnly) s = kPermissionDenied;
     if (s == kOk && f == nullptr) s = OpenFile(fo, id, stored, &f);
     if (s != kOk) {
       ReleaseFolderIfIdle(fo);

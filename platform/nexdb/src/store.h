@@ -92,8 +92,9 @@ using RowSource = std::function<int16_t(const RowSink&, int64_t* top)>;
 class Store {
  public:
   virtual ~Store() = default;
-  // *stored receives the name as created (names match in any letter case).
-  virtual int16_t Open(const std::string& name, std::unique_ptr<Table>* out) = 0;
+  // Names match in any letter case. write: the file is opened to be
+  // written too (kPermissionDenied when this station may only read it).
+  virtual int16_t Open(const std::string& name, bool write, std::unique_ptr<Table>* out) = 0;
   virtual int16_t Create(const std::string& name, const Meta& meta, bool overwrite) = 0;
   virtual int16_t Drop(const std::string& name) = 0;
   virtual int16_t Rename(const std::string& from, const std::string& to) = 0;
