@@ -71,6 +71,7 @@ struct SrvFile {
   uint64_t gen = 0;                           // bumps on every write through this process
   std::unordered_map<int64_t, int> lockRefs;  // position -> holds in this process
   bool writable = false;                      // opened to be written by a handle
+  std::vector<int> keyNumbers;                // of the keys the layer holds, by key index
 };
 
 // A folder whose data files the layer reaches through an engine: a server's
@@ -616,6 +617,52 @@ std::vector<std::vector<uint8_t>> EncodeAll(const SrvFile* f, const uint8_t* rec
   return out;
 }
 
+std::vector<int> KeyNumbers(const Meta& m) {
+  std::vector<int> n;
+  for (const KeyDef& k : m.keys) n.push_back(k.number);
+  return n;
+}
+
+// The file's keys as they stand: another station may have added or dropped
+// one since. The handles follow by key number: a read along a dropped key
+// says so, the current record gets its entries in the new keys, and a
+// deleted current record is forgotten (its entries in the new keys are
+// unknown).
+int16_t SyncKeys(SrvFile* f) {
+  bool changed = false;
+  int16_t s = f->t->ReloadKeys(&changed);
+  if (s != kOk || !changed) return s;
+  const std::vector<int> before = std::move(f->keyNumbers);
+  const Meta& m = f->t->meta();
+  f->keyNumbers = KeyNumbers(m);
+  ++f->gen;
+  for (auto& [id, h] : S().handles) {
+    if (h->f != f) continue;
+    DropBatch(h);
+    if (h->curPath >= 0 && h->curPath < kOwnPath) {
+      int now = size_t(h->curPath) < before.size() ? KeyIndex(m, before[size_t(h->curPath)]) : -1;
+      h->curPath = now >= 0 ? now : -2;
+    }
+    if (!h->hasCur) continue;
+    if (h->curDeleted) {
+      h->hasCur = false;
+      continue;
+    }
+    // The version read stays, so that a write still meets a change made since.
+    StoredRow now;
+    s = f->t->ReadAt(h->cur.pos, &now);
+    if (s == kKeyNotFound) {
+      now.keys = EncodeAll(f, h->cur.data.data());
+      now.seqs.assign(now.keys.size(), h->cur.pos);
+    } else if (s != kOk) {
+      return s;
+    }
+    h->cur.keys = std::move(now.keys);
+    h->cur.seqs = std::move(now.seqs);
+  }
+  return kOk;
+}
+
 // The end of a write outside a user transaction: the engine committed it.
 void Wrote(SrvFile* f) {
   ++f->gen;
@@ -1070,6 +1117,7 @@ int16_t ServerSupIndexCreate(int16_t handle, int16_t specLength, const void* key
   if (h == nullptr) return kFileNotOpen;
   if (h->readOnly) return kAccessDenied;
   SrvFile* f = h->f;
+  if (int16_t s = SyncKeys(f)) return s;
   const Meta& m = f->t->meta();
   std::vector<int> used;
   for (const KeyDef& k : m.keys) used.push_back(k.number);
@@ -1106,6 +1154,7 @@ int16_t ServerSupIndexDrop(int16_t handle) {
     return kOk;
   }
   if (h->readOnly) return kAccessDenied;
+  if (int16_t s = SyncKeys(h->f)) return s;
   OwnKey* k = OwnKeyOf(h, h->keyPath);
   if (k == nullptr || KeyIndex(h->f->t->meta(), h->keyPath) >= 0) return kInvalidKeyNumber;
   DropOwn(h, k);
@@ -1118,6 +1167,7 @@ int16_t ServerTempIndexCreate(int16_t handle, int16_t specLength, const void* ke
   SrvHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   if (TempKeyOf(h)) return kNumberOfKeys;
+  if (int16_t s = SyncKeys(h->f)) return s;
   auto k = std::make_unique<OwnKey>();
   int16_t st = ParseOwn(h, specLength, keySpecs, k.get());
   if (st != kOk) return st;
@@ -1176,8 +1226,9 @@ int16_t ServerOpen(int16_t* handle, const char* path, int16_t mode) {
     f->fo = fo;
     f->t = std::move(t);
     f->writable = write;
+    f->keyNumbers = KeyNumbers(f->t->meta());
     fo->files.push_back(f);
-  } else if ((s = Revalidate(f)) != kOk) {
+  } else if ((s = Revalidate(f)) != kOk || (s = SyncKeys(f)) != kOk) {
     return s;
   } else if (write && !f->writable) {
     // Open so far only to be read: whether this station may write it.
@@ -1230,8 +1281,24 @@ int16_t ServerClose(int16_t handle) {
   return kOk;
 }
 
-int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
-  Lock lock(G().mu);
+namespace {
+
+// A handle's call on the file's keys as they stand, made again when another
+// station changed them under it.
+template <typename Fn>
+int16_t OnCurrentKeys(int16_t handle, Fn&& call) {
+  SrvHandle* h = Get(handle);
+  if (h == nullptr) return kFileNotOpen;
+  int16_t st = SyncKeys(h->f);
+  for (int i = 0; st == kOk && i < 2; ++i) {
+    st = call();
+    if (st != kKeysChanged) return st;
+    st = SyncKeys(h->f);
+  }
+  return st == kOk ? kConflict : st;
+}
+
+int16_t ReadOnce(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
   SrvHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   int base = op, bias = 0;
@@ -1283,6 +1350,13 @@ int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t
   return CopyOut(h, path, h->cur, keyBuf, data, dataLen, giveKey);
 }
 
+}  // namespace
+
+int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
+  Lock lock(G().mu);
+  return OnCurrentKeys(handle, [&] { return ReadOnce(op, handle, keyBuf, data, dataLen); });
+}
+
 int16_t ServerWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
   Lock lock(G().mu);
   SrvHandle* h = Get(handle);
@@ -1291,8 +1365,9 @@ int16_t ServerWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_
   if (h->readOnly) return kAccessDenied;
   if (dataLen < 0) return kDataBufferLength;
   if (int16_t s = Revalidate(h->f)) return s;
-  if (op == kOpInsert) return Insert(h, keyBuf, data, dataLen);
-  return UpdateOrDelete(h, op, keyBuf, data, dataLen);
+  return OnCurrentKeys(handle, [&] {
+    return op == kOpInsert ? Insert(h, keyBuf, data, dataLen) : UpdateOrDelete(h, op, keyBuf, data, dataLen);
+  });
 }
 
 int16_t ServerPosition(int16_t op, int16_t handle, uint32_t* position) {
@@ -1308,13 +1383,15 @@ int16_t ServerPosition(int16_t op, int16_t handle, uint32_t* position) {
   if (op != kOpRestorePosition) return kInvalidOperation;
   if (*position == 0) return kInvalidRecordAddress;
   if (int16_t s = Revalidate(h->f)) return s;
-  StoredRow row;
-  DropBatch(h);
-  int16_t st = h->f->t->ReadAt(*position, &row);
-  if (st == kKeyNotFound) return kInvalidRecordAddress;
-  if (st != kOk) return st;
-  SetCurrent(h, PathOf(h), std::move(row));
-  return kOk;
+  return OnCurrentKeys(handle, [&]() -> int16_t {
+    StoredRow row;
+    DropBatch(h);
+    int16_t st = h->f->t->ReadAt(*position, &row);
+    if (st == kKeyNotFound) return kInvalidRecordAddress;
+    if (st != kOk) return st;
+    SetCurrent(h, PathOf(h), std::move(row));
+    return kOk;
+  });
 }
 
 int16_t ServerGetDefaults(int16_t handle, int16_t* keyPath, int16_t* lockBias) {
@@ -1384,6 +1461,7 @@ int16_t ServerStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t
   if (returnedLength) *returnedLength = 0;
   SrvHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
+  if (int16_t s = SyncKeys(h->f)) return s;
   Table* t = h->f->t.get();
   int64_t count = 0;
   if (int16_t s = t->Count(&count)) return s;
@@ -1415,6 +1493,7 @@ int16_t ServerKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* s
   if (segments) *segments = 0;
   SrvHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
+  if (int16_t s = SyncKeys(h->f)) return s;
   const Meta& m = h->f->t->meta();
   int k = KeyIndex(m, keyNumber);
   const OwnKey* own = k < 0 ? OwnKeyOf(h, keyNumber) : nullptr;

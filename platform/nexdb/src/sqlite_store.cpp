@@ -79,7 +79,7 @@ std::string ReadSql(const File* f, int path, int kind) {
 
 class SqliteTable : public Table {
  public:
-  explicit SqliteTable(File* f) : f_(f), meta_(f->meta) {
+  explicit SqliteTable(File* f) : f_(f), meta_(f->meta), metaGen_(f->metaGen) {
     ++f_->opens;
     f_->pendingClose = false;
   }
@@ -97,9 +97,19 @@ class SqliteTable : public Table {
   }
 
   File* file() const { return f_; }
-  // As opened: the folder database reads a file's keys again after every
-  // rollback, and the layer above holds on to them across calls.
+  // As last taken: the folder database reads a file's keys again when
+  // another connection changed them and after every rollback, while the
+  // layer above holds on to them across calls.
   const Meta& meta() const override { return meta_; }
+  int16_t ReloadKeys(bool* changed) override {
+    *changed = false;
+    int16_t s = Snapshot(false);
+    if (s != kOk || metaGen_ == f_->metaGen) return s;
+    meta_ = f_->meta;
+    metaGen_ = f_->metaGen;
+    *changed = true;
+    return kOk;
+  }
   const std::string& name() const override { return f_->name; }
 
   // Rows are filled in place: the buffers of the rows out held are used again.
@@ -148,6 +158,7 @@ class SqliteTable : public Table {
     Folder* fo = f_->fo;
     int16_t st = BeginWrite(fo);
     if (st != kOk) return st;
+    if (metaGen_ != f_->metaGen) return Refuse();
     if (fill) st = Fill(*fill);
     int64_t p = 0;
     if (st == kOk) st = NextSequence(f_, &p);
@@ -179,6 +190,7 @@ class SqliteTable : public Table {
     Folder* fo = f_->fo;
     int16_t st = BeginWrite(fo);
     if (st != kOk) return st;
+    if (metaGen_ != f_->metaGen) return Refuse();
     std::vector<int64_t> now;
     st = Probe(pos, ver, &now);
     std::string mask(keys.size(), '0');
@@ -219,6 +231,7 @@ class SqliteTable : public Table {
     Folder* fo = f_->fo;
     int16_t st = BeginWrite(fo);
     if (st != kOk) return st;
+    if (metaGen_ != f_->metaGen) return Refuse();
     st = Probe(pos, ver, nullptr);
     // The highest position, deleted, would be handed out again.
     int64_t next = 0;
@@ -234,7 +247,7 @@ class SqliteTable : public Table {
   }
 
   int16_t Count(int64_t* n) override {
-    int16_t s = Snapshot();
+    int16_t s = Snapshot(false);
     return s == kOk ? CountRecords(f_, n) : s;
   }
 
@@ -258,7 +271,7 @@ class SqliteTable : public Table {
 
   int16_t ScanBytes(int from, int len, std::vector<std::pair<int64_t, std::vector<uint8_t>>>* out) override {
     out->clear();
-    int16_t s = Snapshot();
+    int16_t s = Snapshot(false);
     if (s != kOk) return s;
     sqlite3_stmt* st = nullptr;
     int rc = Prepare(f_->db, "SELECT pos, substr(data, ?1, ?2) FROM " + f_->table, &st);
@@ -277,10 +290,20 @@ class SqliteTable : public Table {
  private:
   // Reads see the folder's read snapshot, taken again once it is older than
   // the folder database's calls keep one.
-  int16_t Snapshot() {
+  // keyed: the read gives or orders by keys, which must be those the layer
+  // above holds.
+  int16_t Snapshot(bool keyed = true) {
     MaybeExpire(f_->fo, NowMs());
-    return BeginRead(f_->fo);
+    int16_t s = BeginRead(f_->fo);
+    return s == kOk && keyed && metaGen_ != f_->metaGen ? kKeysChanged : s;
   }
+
+  // A write that met keys the layer above does not hold yet.
+  int16_t Refuse() {
+    EndWrite(f_->fo, false);
+    return kKeysChanged;
+  }
+
 
   // Inside the write transaction: the greatest keys no other station can
   // pass before it ends.
@@ -360,7 +383,8 @@ class SqliteTable : public Table {
   }
 
   File* f_;
-  const Meta meta_;
+  Meta meta_;
+  uint64_t metaGen_;  // the file's key generation meta_ belongs to
   std::vector<sqlite3_stmt*> reads_;  // by (path + 1) * 4 + kind
   uint64_t readsGen_ = 0;
 };

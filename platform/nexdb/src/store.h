@@ -40,6 +40,11 @@ inline std::string RecordColumns(const Meta& m) {
   return cols;
 }
 
+// An engine's answer that the file's keys changed under the call, which did
+// nothing: the layer takes the keys again (Table::ReloadKeys) and repeats it.
+// Never leaves the layer.
+inline constexpr int16_t kKeysChanged = -2;
+
 // Sets a new record's zero auto-increment fields and encodes its keys inside
 // the insert, under the engine's write lock, so that two stations inserting
 // at once never take the same number: tops[i] is the greatest stored key of
@@ -82,6 +87,12 @@ class Table {
   virtual int16_t ReadSome(const std::vector<int64_t>& pos, std::vector<StoredRow>* out) = 0;
   // Every record's position and len bytes of it from byte from (from 1).
   virtual int16_t ScanBytes(int from, int len, std::vector<std::pair<int64_t, std::vector<uint8_t>>>* out) = 0;
+  // Another station (or a rollback) may change a file's keys while it is
+  // open: meta() then gives them as they stand now, and *changed says so.
+  virtual int16_t ReloadKeys(bool* changed) {
+    *changed = false;
+    return kOk;
+  }
 };
 
 // Whole files between folders: a source hands every record to a sink, page by
