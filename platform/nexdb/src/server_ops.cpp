@@ -1134,6 +1134,17 @@ int16_t ServerSupIndexCreate(int16_t handle, int16_t specLength, const void* key
   auto k = std::make_unique<OwnKey>();
   int16_t st = ParseOwn(h, specLength, keySpecs, k.get());
   if (st != kOk) return st;
+  // Kept with the file where the engine keeps keys, as every station sees them.
+  int stored = 0;
+  st = f->t->AddKey(k->def, k->acs.empty() ? nullptr : k->acs.data(), &stored);
+  if (st != kInvalidOperation) {
+    int16_t s = SyncKeys(f);
+    if (st == kOk) st = s;
+    if (st != kOk) return st;
+    h->keyPath = int16_t(stored);  // later reads on the handle use the new key
+    if (keyNumber) *keyNumber = int16_t(stored);
+    return kOk;
+  }
   // A new number above every key of the file in this process, so that no
   // handle's key changes meaning; the lowest free one when they run out.
   int number = used.empty() ? 0 : *std::max_element(used.begin(), used.end()) + 1;
@@ -1154,11 +1165,20 @@ int16_t ServerSupIndexDrop(int16_t handle) {
     return kOk;
   }
   if (h->readOnly) return kAccessDenied;
-  if (int16_t s = SyncKeys(h->f)) return s;
+  SrvFile* f = h->f;
+  if (int16_t s = SyncKeys(f)) return s;
+  const Meta& m = f->t->meta();
+  const int path = KeyIndex(m, h->keyPath);
   OwnKey* k = OwnKeyOf(h, h->keyPath);
-  if (k == nullptr || KeyIndex(h->f->t->meta(), h->keyPath) >= 0) return kInvalidKeyNumber;
-  DropOwn(h, k);
-  return kOk;
+  if (k != nullptr && path < 0) {
+    DropOwn(h, k);
+    return kOk;
+  }
+  if (path < 0 || !m.keys[size_t(path)].supplemental) return kInvalidKeyNumber;
+  int16_t st = f->t->DropKey(h->keyPath);
+  if (st == kInvalidOperation) return kInvalidKeyNumber;
+  int16_t s = SyncKeys(f);
+  return st != kOk ? st : s;
 }
 
 int16_t ServerTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {

@@ -110,6 +110,11 @@ class SqliteTable : public Table {
     *changed = true;
     return kOk;
   }
+  // The layer above takes the keys as they now stand (ReloadKeys) after either.
+  int16_t AddKey(const KeyDef& key, const uint8_t* acs, int* number) override {
+    return AddStoredKey(f_, key, acs, number);
+  }
+  int16_t DropKey(int number) override { return DropStoredKey(f_, number); }
   const std::string& name() const override { return f_->name; }
 
   // Rows are filled in place: the buffers of the rows out held are used again.

@@ -93,6 +93,12 @@ class Table {
     *changed = false;
     return kOk;
   }
+  // Supplemental keys kept with the file, as every station sees them. An
+  // engine that keeps none answers kInvalidOperation: the layer keeps them
+  // with the handle that makes them. acs: the collating sequence the key
+  // names, for a file that has none yet.
+  virtual int16_t AddKey(const KeyDef& /*key*/, const uint8_t* /*acs*/, int* /*number*/) { return kInvalidOperation; }
+  virtual int16_t DropKey(int /*number*/) { return kInvalidOperation; }
 };
 
 // Whole files between folders: a source hands every record to a sink, page by

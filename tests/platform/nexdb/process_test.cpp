@@ -377,6 +377,65 @@ TEST_P(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
   EXPECT_EQ(NxVerify(path.c_str()), kOk);
 }
 
+// A supplemental key kept with the file: a handle of another station, open
+// and positioned before the key came, reads and writes along it at once;
+// once it is dropped, a read along it answers 6 and a new open knows it no more.
+TEST_P(Processes, KeysChangedByAnotherProcessReachHandlesAlreadyOpen) {
+  if (OwnKeys()) GTEST_SKIP() << "a server's supplemental keys belong to the handle that makes them";
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    Rec r(16);
+    int32_t key = 1;
+    PEER_CHECK(NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk);
+    self.Send('o');
+    PEER_CHECK(self.Recv() == 'k');
+    // The current record, read before the key came, moves along it when written.
+    r.Put<int32_t>(4, 77);
+    PEER_CHECK(NxWrite(kOpUpdate, h, nullptr, r.data(), 0) == kOk);
+    uint8_t segs[16 * 24];
+    int16_t n = 0;
+    PEER_CHECK(NxKeyDef(h, segs, 1, &n) == kOk && n == 1);
+    PEER_CHECK(NxSetDefaults(h, 1, -1) == kOk);
+    int32_t v = 0;
+    PEER_CHECK(NxRead(kOpGetLast, h, &v, r.data(), 0) == kOk && r.Get<int32_t>(0) == 1 && v == 77);
+    PEER_CHECK(NxRead(kOpGetPrevious, h, &v, r.data(), 0) == kOk && r.Get<int32_t>(0) == 3);
+    self.Send('u');
+    PEER_CHECK(self.Recv() == 'd');
+    NxIdle();  // a keystroke: what others did since shows
+    PEER_CHECK(NxRead(kOpGetNext, h, &v, r.data(), 0) == kInvalidKeyNumber);
+    int16_t again = 0;
+    PEER_CHECK(NxOpen(&again, p.c_str(), kModeNormal) == kOk);
+    PEER_CHECK(NxKeyDef(again, segs, 1, &n) == kOk && n == 0);
+    PEER_CHECK(NxClose(again) == kOk);
+    // Key 0 still serves the handle, from its current record.
+    PEER_CHECK(NxSetDefaults(h, 0, -1) == kOk);
+    PEER_CHECK(NxRead(kOpGetPrevious, h, &key, r.data(), 0) == kOk && key == 2);
+    PEER_CHECK(NxClose(h) == kOk);
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'o');
+  int16_t h = Open();
+  ASSERT_GT(h, 0);
+  NxKeySpec seg = Seg(5, 4, kKeyDuplicates | kKeyModifiable, kTypeInteger);
+  int16_t number = -1;
+  ASSERT_EQ(NxSupIndexCreate(h, 16, &seg, &number), kOk);
+  ASSERT_EQ(number, 1);
+  peer.Send('k');
+  ASSERT_EQ(peer.Recv(), 'u') << "the peer's exit code " << peer.Join();
+  NxIdle();
+  Rec r(16);
+  int32_t v = 0;
+  ASSERT_EQ(NxRead(kOpGetLast, h, &v, r.data(), 0), kOk);
+  EXPECT_EQ(r.Get<int32_t>(0), 1) << "the other station's update is in the key";
+  ASSERT_EQ(NxSupIndexDrop(h), kOk);
+  peer.Send('d');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_EQ(NxClose(h), kOk);
+  EXPECT_EQ(NxVerify(path.c_str()), kOk);
+}
+
 }  // namespace
 
 namespace {
