@@ -449,23 +449,26 @@ TEST_P(Processes, ZeroAutoIncrementInsertsOfTwoProcessesAtOnceTakeDistinctNumber
   l.Key({Seg(1, 4, 0, kTypeAutoIncrement)});
   ASSERT_EQ(l.Create(p), kOk);
   constexpr int kEach = 150;
-  auto insertAll = [p](int32_t tag) -> int {
+  // One station inserts alone, the other in transactions of ten.
+  auto insertAll = [p](int32_t tag, bool grouped) -> int {
     int16_t h = 0;
     if (NxOpen(&h, p.c_str(), kModeNormal) != kOk) return 1;
     for (int i = 0; i < kEach; ++i) {
+      if (grouped && i % 10 == 0 && NxBegin() != kOk) return 2;
       Rec r(16);
       r.Put<int32_t>(4, tag);
       int16_t st = NxWrite(kOpInsert, h, nullptr, r.data(), 0);
       if (st != kOk || r.Get<int32_t>(0) <= 0) return 100 + st;
+      if (grouped && i % 10 == 9 && NxEnd() != kOk) return 3;
     }
-    return NxClose(h) == kOk ? 0 : 2;
+    return NxClose(h) == kOk ? 0 : 4;
   };
   Peer peer([&insertAll](Peer& self) {
     PEER_CHECK(self.Recv() == 'g');
-    return insertAll(2);
+    return insertAll(2, true);
   });
   peer.Send('g');
-  EXPECT_EQ(insertAll(1), 0);
+  EXPECT_EQ(insertAll(1, false), 0);
   EXPECT_EQ(peer.Join(), 0);
   NxIdle();
   int16_t h = 0;
