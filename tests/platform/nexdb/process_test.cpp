@@ -37,6 +37,16 @@ class Processes : public nxtest::EngineTest {
     int16_t st = NxOpen(&h, path.c_str(), mode);
     return st == kOk ? h : int16_t(-st);
   }
+  // In a peer: opens the file, reads record 1 and waits while the other side
+  // makes a key ('o', then 'k'); 0, or the failing line.
+  static int OnRecordOneUntilKeyMade(const std::string& p, Peer& self, int16_t* h, Rec* r) {
+    PEER_CHECK(NxOpen(h, p.c_str(), kModeNormal) == kOk);
+    int32_t key = 1;
+    PEER_CHECK(NxRead(kOpGetEqual, *h, &key, r->data(), 0) == kOk);
+    self.Send('o');
+    PEER_CHECK(self.Recv() == 'k');
+    return 0;
+  }
   static int16_t ReadKey(int16_t h, int32_t key, int16_t bias = 0, Rec* out = nullptr) {
     Rec r(16);
     return NxRead(int16_t(kOpGetEqual + bias), h, &key, out ? out->data() : r.data(), 0);
@@ -325,20 +335,18 @@ TEST_P(Processes, SingleLockMovesMultipleLocksStayUntilUnlock) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
-// Over the engine interface a supplemental key is the handle's own: another
-// station neither reads it nor adds its records to it (its deletions show);
-// this process's writes go in.
+// A folder database keeps a supplemental key with the file: another station
+// fills it with its writes and reads along it. On a server it is the
+// handle's own: another station neither reads it nor adds its records to it
+// (its deletions show); this process's writes go in.
 TEST_P(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
   std::string p = path;
   const bool ownKeys = OwnKeys();
   Peer peer([p, ownKeys](Peer& self) {
     int16_t h = 0;
-    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
     Rec r(16);
     int32_t key = 1;
-    PEER_CHECK(NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk);
-    self.Send('o');
-    PEER_CHECK(self.Recv() == 'k');
+    if (int line = OnRecordOneUntilKeyMade(p, self, &h, &r)) return line;
     r.Put<int32_t>(0, 50).Put<int32_t>(4, -7);
     PEER_CHECK(NxWrite(kOpInsert, h, nullptr, r.data(), 0) == kOk);
     key = 2;
@@ -385,12 +393,9 @@ TEST_P(Processes, KeysChangedByAnotherProcessReachHandlesAlreadyOpen) {
   std::string p = path;
   Peer peer([p](Peer& self) {
     int16_t h = 0;
-    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
     Rec r(16);
     int32_t key = 1;
-    PEER_CHECK(NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk);
-    self.Send('o');
-    PEER_CHECK(self.Recv() == 'k');
+    if (int line = OnRecordOneUntilKeyMade(p, self, &h, &r)) return line;
     // The current record, read before the key came, moves along it when written.
     r.Put<int32_t>(4, 77);
     PEER_CHECK(NxWrite(kOpUpdate, h, nullptr, r.data(), 0) == kOk);
