@@ -1063,8 +1063,11 @@ int16_t PgTable::Insert(const std::vector<uint8_t>& rec, const std::vector<std::
     own = !st_->Deferred();
     if (own) sts = {{"BEGIN", {}}, {"SELECT pg_advisory_xact_lock(0, 0)", {}}};
     const size_t lead = sts.size();
-    for (int path : fill->paths)
-      sts.push_back({"SELECT " + K(path) + " FROM " + table_ + " ORDER BY " + K(path) + " DESC LIMIT 1", {}});
+    for (int path : fill->paths) {
+      // A descending key's greatest number has the smallest encoded key.
+      const char* order = meta_.keys[size_t(path)].segs[0].descending ? " ASC" : " DESC";
+      sts.push_back({"SELECT " + K(path) + " FROM " + table_ + " ORDER BY " + K(path) + order + " LIMIT 1", {}});
+    }
     Results r;
     int16_t s = st_->Run(sts, &r, !own);
     std::vector<std::vector<uint8_t>> tops(fill->paths.size());

@@ -225,6 +225,41 @@ TEST_F(Server, GetNextFetchesAheadInGrowingBatchesAndIdleEndsThem) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
+// A zero auto-increment field costs the insert one trip more: the greatest
+// number is read under the company's writer lock first.
+TEST_F(Server, AZeroAutoIncrementFieldCostsTheInsertOneTripMore) {
+  Link("service=nxtest dbname=" + db);
+  const std::string a = dir.File("A.DB");
+  Layout l;
+  l.recordLength = 16;
+  l.Key({Seg(1, 4, 0, kTypeAutoIncrement)});
+  ASSERT_EQ(l.Create(a), kOk);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, a.c_str(), kModeNormal), kOk);
+  auto insert = [&](int32_t given, int32_t* got) -> int64_t {
+    uint64_t before = 0, after = 0;
+    NxServerRoundTrips(dir.Path().c_str(), &before);
+    Rec r(16);
+    r.Put<int32_t>(0, given);
+    if (NxWrite(kOpInsert, h, nullptr, r.data(), 0) != kOk) return -1;
+    NxServerRoundTrips(dir.Path().c_str(), &after);
+    *got = r.Get<int32_t>(0);
+    return int64_t(after - before);
+  };
+  int32_t got = 0;
+  EXPECT_EQ(insert(5, &got), 1);
+  EXPECT_EQ(insert(0, &got), 2);
+  EXPECT_EQ(got, 6);
+  ASSERT_EQ(NxBegin(), kOk);
+  EXPECT_EQ(insert(0, &got), 2);
+  EXPECT_EQ(got, 7);
+  EXPECT_EQ(insert(9, &got), 1);
+  EXPECT_EQ(insert(0, &got), 2);
+  EXPECT_EQ(got, 10);
+  EXPECT_EQ(NxEnd(), kOk);
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
 // A role the server lets read the company's files only: a writing open is
 // refused as for a folder database the station may only read.
 TEST_F(Server, ARoleThatMayOnlyReadOpensToReadOnly) {
