@@ -874,7 +874,10 @@ int16_t AddStoredKey(File* f, KeyDef key, const uint8_t* acs, int* number) {
     }
     key.number = *number;
     key.col = m.nextCol++;
-    if (key.usesAcs && m.acs.empty()) m.acs.assign(acs, acs + kCollatingSequenceSize);
+    if (key.usesAcs && m.acs.empty()) {
+      const uint8_t* named = acs ? acs : DefaultCollatingSequence();
+      m.acs.assign(named, named + kCollatingSequenceSize);
+    }
     std::string c = std::to_string(key.col);
     const std::string& t = f->table;
     int16_t s = ExecStatus(f->db, "ALTER TABLE " + t + " ADD COLUMN k" + c + " BLOB; ALTER TABLE " + t + " ADD COLUMN s" + c +

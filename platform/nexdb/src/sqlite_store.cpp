@@ -294,9 +294,8 @@ class SqliteTable : public Table {
 
  private:
   // Reads see the folder's read snapshot, taken again once it is older than
-  // the folder database's calls keep one.
-  // keyed: the read gives or orders by keys, which must be those the layer
-  // above holds.
+  // the folder database's calls keep one. keyed: the read gives or orders by
+  // keys, which must then be those the layer above holds.
   int16_t Snapshot(bool keyed = true) {
     MaybeExpire(f_->fo, NowMs());
     int16_t s = BeginRead(f_->fo);
@@ -308,7 +307,6 @@ class SqliteTable : public Table {
     EndWrite(f_->fo, false);
     return kKeysChanged;
   }
-
 
   // Inside the write transaction: the greatest keys no other station can
   // pass before it ends.

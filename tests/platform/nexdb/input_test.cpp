@@ -372,7 +372,8 @@ TEST_F(BadDatabase, PermissionDeniedForWritingModesOnly) {
   int16_t h = 0;
   EXPECT_EQ(NxOpen(&h, p.c_str(), kModeReadOnly), kOk);
   // Open to be read already, the file still refuses a writing open.
-  for (int16_t mode : {kModeNormal, kModeAccelerated, kModeExclusive}) EXPECT_EQ(OpenStatus(p, mode), kPermissionDenied);
+  for (int16_t mode : {kModeNormal, kModeAccelerated, kModeExclusive})
+    EXPECT_EQ(OpenStatus(p, mode), kPermissionDenied) << "mode " << mode;
   Rec r(64);
   char key[8] = {};
   EXPECT_EQ(NxRead(kOpGetFirst, h, key, r.data(), 0), kOk);
