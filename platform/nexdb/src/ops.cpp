@@ -179,27 +179,24 @@ int16_t ChangeKeys(File* f, Fn&& fn) {
 
 namespace nx::detail {
 
-int16_t AddStoredKey(File* f, KeyDef key, const uint8_t* acs, bool named, int* number) {
-  *number = -1;
-  key.supplemental = true;
-  // One sequence serves every key of a file.
-  if (key.usesAcs && !f->meta.acs.empty() && named &&
-      std::memcmp(f->meta.acs.data(), acs, kCollatingSequenceSize) != 0)
-    return kInvalidCollatingSequence;
-  int made = 0;
-  int16_t st = ChangeKeys(f, [&]() -> int16_t {
+int16_t AddStoredKey(File* f, KeyDef key, const uint8_t* acs, int* number) {
+  *number = 0;
+  return ChangeKeys(f, [&]() -> int16_t {
     // The keys as they stand now that the write lock is held.
     Meta m = f->meta;
     if (m.keys.size() >= size_t(kMaxKeys)) return kNumberOfKeys;
     // A new number above every key, so that no handle's key changes meaning;
     // the lowest free one only when the numbers run out.
-    for (const KeyDef& k : m.keys) made = std::max(made, k.number + 1);
-    for (int n = 0; made >= kMaxKeys && n < kMaxKeys; ++n) {
-      if (KeyIndex(m, n) < 0) made = n;
+    for (const KeyDef& k : m.keys) *number = std::max(*number, k.number + 1);
+    for (int n = 0; *number >= kMaxKeys && n < kMaxKeys; ++n) {
+      if (KeyIndex(m, n) < 0) *number = n;
     }
-    key.number = made;
+    key.number = *number;
     key.col = m.nextCol++;
-    if (key.usesAcs && m.acs.empty()) m.acs.assign(acs, acs + kCollatingSequenceSize);
+    if (key.usesAcs && m.acs.empty()) {
+      const uint8_t* named = acs ? acs : DefaultCollatingSequence();
+      m.acs.assign(named, named + kCollatingSequenceSize);
+    }
     std::string c = std::to_string(key.col);
     const std::string& t = f->table;
     int16_t s = ExecStatus(f->db, "ALTER TABLE " + t + " ADD COLUMN k" + c + " BLOB; ALTER TABLE " + t + " ADD COLUMN s" + c +
@@ -215,15 +212,13 @@ int16_t AddStoredKey(File* f, KeyDef key, const uint8_t* acs, bool named, int* n
     if (s == kOk) s = WriteMeta(f, m);
     return s;
   });
-  if (st == kOk) *number = made;
-  return st;
 }
 
 int16_t DropStoredKey(File* f, int number) {
-  int path = KeyIndex(f->meta, number);
-  if (path < 0 || !f->meta.keys[path].supplemental) return kInvalidKeyNumber;
   return ChangeKeys(f, [&]() -> int16_t {
     Meta m = f->meta;
+    int path = KeyIndex(m, number);
+    if (path < 0 || !m.keys[path].supplemental) return kInvalidKeyNumber;
     std::string c = std::to_string(m.keys[path].col);
     const std::string& t = f->table;
     int16_t s = ExecStatus(f->db, "DROP INDEX " + t + "_i" + c + "; ALTER TABLE " + t + " DROP COLUMN k" + c +
@@ -235,6 +230,7 @@ int16_t DropStoredKey(File* f, int number) {
 }
 
 }  // namespace nx::detail
+
 // ---- whole-file check --------------------------------------------------------
 
 namespace {

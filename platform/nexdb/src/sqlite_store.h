@@ -47,14 +47,10 @@ int16_t StepWrite(sqlite3_stmt* st);
 // Stores seq as handed out, for when no row holds it any more.
 int16_t KeepSequence(File* f, int64_t seq);
 
-// A supplemental key kept in the file for every handle and process: its
-// column filled from every record, its index and its catalogue entry, in the
-// folder's write transaction (or the user's). acs is the sequence the key
-// uses (named: its caller gave it), stored when the file has none; *number
-// receives the key's number, above every other key of the file.
-int16_t AddStoredKey(File* f, KeyDef key, const uint8_t* acs, bool named, int* number);
-// Drops stored supplemental key number of f: kInvalidKeyNumber when it is
-// none (or one of the file's own).
+// ops.cpp: a supplemental key stored with the file, made or dropped in the
+// folder's write transaction; the file's keys are read again after it. acs:
+// the collating sequence the key names, for a file that has none yet.
+int16_t AddStoredKey(File* f, KeyDef key, const uint8_t* acs, int* number);
 int16_t DropStoredKey(File* f, int number);
 
 // server_ops.cpp: whole files of a folder database to and from another engine.

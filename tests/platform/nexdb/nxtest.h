@@ -288,9 +288,9 @@ class EngineTest : public ::testing::TestWithParam<Engine> {
     }
   }
   bool OnServer() const { return GetParam() == Engine::kServer; }
-  // On a server a supplemental or temporary key belongs to the handle that
-  // makes it; a folder database keeps supplemental keys in the file.
-  bool OwnKeys() const { return GetParam() != Engine::kLocal; }
+  // On a server a supplemental key belongs to the handle that makes it; a
+  // folder database keeps it with the file, whichever code reaches it.
+  bool OwnKeys() const { return GetParam() == Engine::kServer; }
   TempDir dir;
 };
 
