@@ -15,7 +15,6 @@ enum class Txn : uint8_t { None, Read, Write, User };
 // Cursor kinds: the direction and whether the bound value itself qualifies.
 enum CursorKind { kGt = 0, kGe = 1, kLt = 2, kLe = 3 };
 
-struct Handle;
 struct File;
 
 // One folder's database open in this process: one SQLite connection and one
@@ -31,7 +30,6 @@ struct Folder {
   bool scratch = false;     // may join another folder's transaction
   int lockFd = -1;
   bool lockFdWritable = false;
-  bool tempKeyFunction = false;  // nx_tkey registered on the connection
 
   int64_t schemaVersion = -1;
   uint64_t gen = 0;         // bumps on every write through this connection
@@ -72,15 +70,13 @@ struct File {
   int64_t id = 0;           // catalog id: records in table d<id>
   std::string name;         // as stored in the catalog
   std::string table;        // "d<id>"
-  int opens = 0;
-  int exclusiveOpens = 0;
-  bool pendingClose = false;  // last handle closed inside a transaction
+  int opens = 0;              // tables of the engine that have it open
+  bool pendingClose = false;  // last one closed inside a transaction
 
   Meta meta;
   int64_t catalogGen = -1;  // the catalog's gen of the keys loaded
   uint64_t metaGen = 0;     // bumps when the keys change
 
-  std::vector<Handle*> handles;
   std::unordered_map<int64_t, int> lockRefs;  // record position -> holds in this process
 
   // The last position handed out, read once per write transaction: the
@@ -98,56 +94,11 @@ struct File {
   sqlite3_stmt* del = nullptr;
   sqlite3_stmt* count = nullptr;
   std::vector<sqlite3_stmt*> maxKey;  // per key, autoincrement keys only
-
-  std::vector<uint8_t> enc;          // encoded keys of the record being written
-  std::vector<int> encOff;
-  std::vector<uint8_t> scratch;
 };
 
-struct Cursor {
-  sqlite3_stmt* st = nullptr;
-  bool active = false;  // stepped and not reset
-  uint64_t gen = 0;
-  int64_t lastPos = 0;
-};
-
-struct Handle {
-  int16_t id = 0;
-  File* f = nullptr;
-  int16_t mode = 0;
-  bool readOnly = false;
-  bool exclusive = false;
-  int16_t keyPath = 0;
-  int16_t lockBias = 0;
-
-  bool hasCur = false;
-  bool curDeleted = false;
-  int64_t curPos = 0;
-  int64_t curVer = 0;
-  int curPath = -1;  // key number the current record was read by; -1: physical order, -2: unknown
-  std::vector<uint8_t> curK;
-  int64_t curS = 0;
-  std::vector<std::pair<std::vector<uint8_t>, int64_t>> delSnap;  // every key of a deleted record
-  uint64_t delSnapGen = 0;  // the file's key generation delSnap belongs to
-  int32_t lastLen = 0;
-  // Past an end of the key path curPath (get-next or get-previous answered
-  // 9): +1 after the last record, -1 before the first.
-  int8_t edge = 0;
-
-  int64_t singleLock = 0;
-  std::vector<int64_t> multiLocks;
-
-  // The handle's own temporary key (NxTempIndexCreate): its entries live in
-  // a table of the connection's temporary database, so no other handle or
-  // process sees it and nothing of it outlasts the handle.
-  bool hasTemp = false;
-  KeyDef temp;
-  std::vector<uint8_t> tempAcs;  // its collating sequence when the file has none
-
-  uint64_t cursorMetaGen = 0;
-  std::vector<Cursor> cursors;  // (path + 1) * 4 + kind; path keys.size(): the temporary key
-  int live = -1;                // index of the cursor last stepped
-};
+// A taken slot of the process-wide handle table (handles live in the
+// record-manager layer over the engines).
+struct Handle {};
 
 struct Global {
   std::recursive_mutex mu;

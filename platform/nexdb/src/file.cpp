@@ -285,11 +285,6 @@ int16_t LoadMeta(Folder* fo, int64_t id, Meta& meta, int64_t* gen) {
 }
 
 void FinalizeStatements(File* f) {
-  for (Handle* h : f->handles) {
-    for (Cursor& c : h->cursors) Fin(c.st);
-    h->cursors.clear();
-    h->live = -1;
-  }
   Fin(f->byPos);
   Fin(f->seqGet);
   Fin(f->seqSet);
@@ -372,13 +367,6 @@ int16_t PrepareStatements(File* f) {
     prep("SELECT " + kc + " FROM " + t + " ORDER BY " + kc + (k.segs[0].descending ? " ASC" : " DESC") + " LIMIT 1",
          &f->maxKey[i]);
   }
-  f->encOff.clear();
-  int total = 0;
-  for (const KeyDef& k : m.keys) {
-    f->encOff.push_back(total);
-    total += k.length;
-  }
-  f->enc.assign(total, 0);
   f->metaGen++;
   return rc == SQLITE_OK ? kOk : SchemaStatus(rc);
 }
@@ -435,23 +423,8 @@ int16_t CheckSchema(Folder* fo) {
 
 // ---- transactions ----------------------------------------------------------
 
-void ResetCursors(Folder* fo) {
-  for (File* f : fo->files) {
-    for (Handle* h : f->handles) {
-      for (Cursor& c : h->cursors) {
-        if (c.active) {
-          sqlite3_reset(c.st);
-          c.active = false;
-        }
-      }
-      h->live = -1;
-    }
-  }
-}
-
 void EndRead(Folder* fo) {
   if (fo->txn != Txn::Read) return;
-  ResetCursors(fo);
   sqlite3_step(fo->commit);
   sqlite3_reset(fo->commit);
   fo->txn = Txn::None;
@@ -493,15 +466,13 @@ int16_t BeginWrite(Folder* fo) {
   if (fo->txn == Txn::Read) {
     // The usual read-then-write: turn the read snapshot into the write
     // transaction. That works only while nobody committed since the snapshot.
-    ResetCursors(fo);
-    int rc = sqlite3_step(fo->upgrade);
+      int rc = sqlite3_step(fo->upgrade);
     sqlite3_reset(fo->upgrade);
     started = rc == SQLITE_DONE && sqlite3_txn_state(fo->db, "main") == SQLITE_TXN_WRITE;
   }
   if (!started) {
     EndRead(fo);
-    ResetCursors(fo);
-    int rc = sqlite3_step(fo->beginImmediate);
+      int rc = sqlite3_step(fo->beginImmediate);
     sqlite3_reset(fo->beginImmediate);
     if (rc != SQLITE_DONE) return MapSqlite(rc);
   }
@@ -575,7 +546,6 @@ void CountWrite(Folder* fo) {
 int16_t FinishWrite(Folder* fo, bool commit) {
   fo->gen++;
   fo->writeSerial++;
-  ResetCursors(fo);
   int16_t s = kOk;
   if (commit) {
     s = CommitFault(fo);
@@ -626,19 +596,6 @@ int16_t Trip(Global::Fault& fa) {
 }
 
 }  // namespace
-
-int16_t WriteFault(Folder* fo, const std::string& name) {
-  if (std::find(fo->touched.begin(), fo->touched.end(), name) == fo->touched.end()) fo->touched.push_back(name);
-  Global::Fault& fa = G().fault;
-  if (!fa.on || fa.kind != kFaultWrite || !FaultNames(fa, name)) return kOk;
-  return Trip(fa);
-}
-
-int16_t ReadFault(const File* f) {
-  Global::Fault& fa = G().fault;
-  if (!fa.on || fa.kind != kFaultRead || !FaultNames(fa, f->name)) return kOk;
-  return Trip(fa);
-}
 
 int16_t CommitFault(Folder* fo) {
   Global::Fault& fa = G().fault;

@@ -86,7 +86,6 @@ std::string CreateTableSql(const std::string& table, const Meta& m);
 // The catalog entry of a new data file (kFileExists when the name is taken).
 int16_t InsertCatalog(Folder* fo, const std::string& name, const Meta& m);
 
-void ResetCursors(Folder* fo);
 void EndRead(Folder* fo);
 void MaybeExpire(Folder* fo, int64_t now);
 void Sweep();
@@ -100,11 +99,6 @@ int16_t EndWrite(Folder* fo, bool ok);
 int16_t FinishWrite(Folder* fo, bool commit);
 // A record written in the running write transaction: many give it the large cache.
 void CountWrite(Folder* fo);
-// Marks a file written in the running transaction and applies the test seam.
-int16_t WriteFault(Folder* fo, const std::string& name);
-inline int16_t WriteFault(File* f) { return WriteFault(f->fo, f->name); }
-// The read fault of the test seam for one read of the file, or 0.
-int16_t ReadFault(const File* f);
 // The commit fault of the test seam for a folder's transaction, or 0.
 int16_t CommitFault(Folder* fo);
 // The test seam for one write, commit or read (kind) of the named file, or 0.
@@ -139,8 +133,6 @@ bool PlainFileNamed(const std::string& dir, const std::string& name);
 // file's open-mode lock is taken and held until the folder's write ends (a
 // file this process closed inside the running transaction is closed now).
 int16_t HoldUnopened(Folder* fo, int64_t id);
-// The same check without taking the lock.
-int16_t OpenAnywhere(Folder* fo, int64_t id);
 File* OpenFileOf(Folder* fo, int64_t id);
 // Gives up the file's locks and keeps it, prepared, among the closed files.
 void CloseFile(File* f);

@@ -122,31 +122,6 @@ int16_t OpenFile(Folder* fo, int64_t id, const std::string& name, File** out) {
   return kOk;
 }
 
-namespace {
-
-int16_t NewHandle(File* f, int16_t mode, int16_t* out) {
-  Global& g = G();
-  if (g.openHandles >= kMaxOpenHandles) return kHandleTableFull;
-  int id = g.nextId;
-  while (g.handles[id] != nullptr) id = id % 32767 + 1;
-  g.nextId = id % 32767 + 1;
-  Handle* h = new Handle;
-  h->id = int16_t(id);
-  h->f = f;
-  h->mode = mode;
-  h->readOnly = mode == kModeReadOnly;
-  h->exclusive = mode == kModeExclusive;
-  g.handles[id] = h;
-  g.openHandles++;
-  f->handles.push_back(h);
-  f->opens++;
-  if (h->exclusive) f->exclusiveOpens++;
-  *out = int16_t(id);
-  return kOk;
-}
-
-}  // namespace
-
 void CloseFile(File* f) {
   Folder* fo = f->fo;
   for (auto& [pos, refs] : f->lockRefs) {
@@ -157,9 +132,7 @@ void CloseFile(File* f) {
   // Nothing of the closed file may stay running or held.
   ResetStatements(f);
   f->lockRefs.clear();
-  f->handles.clear();
   f->opens = 0;
-  f->exclusiveOpens = 0;
   f->pendingClose = false;
   fo->closedFiles.push_back(f);
   if (fo->closedFiles.size() > kClosedFilesKept) {
@@ -169,18 +142,6 @@ void CloseFile(File* f) {
     delete oldest;
   }
   ReleaseFolderIfIdle(fo);
-}
-
-Handle* GetHandle(int16_t id) {
-  if (id <= 0) return nullptr;
-  return G().handles[id];
-}
-
-void ReleaseHandleLocks(Handle* h) {
-  if (h->singleLock) ReleaseRecordLock(h->f, h->singleLock);
-  h->singleLock = 0;
-  for (int64_t p : h->multiLocks) ReleaseRecordLock(h->f, p);
-  h->multiLocks.clear();
 }
 
 void FinishPendingClose() {
@@ -195,88 +156,9 @@ void FinishPendingClose() {
 
 }  // namespace nx::detail
 
-int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved) {
-  if (ServerPath(path)) return ServerOpen(handle, path, mode);
-  std::lock_guard<std::recursive_mutex> lock(G().mu);
-  Sweep();
-  if (handle == nullptr) return kInvalidOperation;
-  *handle = 0;
-  if (path == nullptr || *path == 0) return kInvalidFileName;
-  if (mode != kModeNormal && mode != kModeNormalAlt && mode != kModeAccelerated && mode != kModeReadOnly &&
-      mode != kModeExclusive)
-    return kInvalidOperation;
-  std::string dir, name;
-  if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
-  Folder* fo = nullptr;
-  int16_t s = FolderFor(dir, false, &fo);
-  if (s == kFileNotFound) {
-    struct stat ds;
-    bool folderThere = stat(dir.c_str(), &ds) == 0 && S_ISDIR(ds.st_mode);
-    return folderThere && PlainFileNamed(dir, name) ? kNotRecordManagerFile : kFileNotFound;
-  }
-  if (s != kOk) return s;
-  bool wantWrite = mode != kModeReadOnly;
-  int64_t id = 0;
-  std::string stored;
-  File* f = nullptr;
-  s = CatalogFind(fo, dir, name, &id, &stored, &f);
-  if (s == kOk && wantWrite && fo->dbReadOnly) s = kPermissionDenied;
-  if (s != kOk) {
-    ReleaseFolderIfIdle(fo);
-    return s;
-  }
-  bool fresh = false;
-  if (f == nullptr) {
-    s = OpenFile(fo, id, stored, &f);
-    if (s != kOk) {
-      ReleaseFolderIfIdle(fo);
-      return s;
-    }
-    fresh = true;
-  }
-  bool exclusive = mode == kModeExclusive || f->exclusiveOpens > 0;
-  if (!SetModeLock(f, exclusive)) {
-    if (fresh) CloseFile(f);
-    return kFileLocked;
-  }
-  s = NewHandle(f, mode, handle);
-  if (s != kOk && fresh) CloseFile(f);
-  if (s == kOk) f->pendingClose = false;
-  return s;
-}
+int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t) { return ServerOpen(handle, path, mode); }
 
-int16_t NxClose(int16_t handle) {
-  if (ServerHandle(handle)) return ServerClose(handle);
-  std::lock_guard<std::recursive_mutex> lock(G().mu);
-  Sweep();
-  Handle* h = GetHandle(handle);
-  if (h == nullptr) return kFileNotOpen;
-  File* f = h->f;
-  ReleaseHandleLocks(h);
-  if (h->hasTemp && f->fo->txn == Txn::Read) EndRead(f->fo);
-  DropTempKey(h);
-  for (Cursor& c : h->cursors) {
-    if (c.st) sqlite3_finalize(c.st);
-  }
-  f->handles.erase(std::remove(f->handles.begin(), f->handles.end(), h), f->handles.end());
-  f->opens--;
-  if (h->exclusive) {
-    f->exclusiveOpens--;
-    if (f->exclusiveOpens == 0 && f->opens > 0) SetModeLock(f, false);
-  }
-  G().handles[handle] = nullptr;
-  G().openHandles--;
-  delete h;
-  if (f->opens == 0) {
-    if (f->fo->txn == Txn::User) {
-      f->pendingClose = true;  // closed when the transaction ends
-    } else {
-      EndRead(f->fo);
-      CloseFile(f);
-    }
-  }
-  return kOk;
-}
+int16_t NxClose(int16_t handle) { return ServerClose(handle); }
 
 int16_t NxCollatingSequence(void* acs) {
   if (acs == nullptr) return kInvalidCollatingSequence;
@@ -315,10 +197,7 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
   m.keys = std::move(keys);
   if (anyAcs) m.acs.assign(acs, acs + kCollatingSequenceSize);
   m.nextCol = int(m.keys.size());
-  if (ServerPath(path)) return ServerCreate(path, m, overwrite == 1);
-  std::string dir, name;
-  if (!SplitDataPath(path, &dir, &name)) return kInvalidFileName;
-  return CreateLocal(dir, name, m, overwrite == 1);
+  return ServerCreate(path, m, overwrite == 1);
 }
 
 namespace nx::detail {
@@ -362,7 +241,6 @@ int16_t CreateLocal(const std::string& dir, const std::string& name, const Meta&
         s = ExecStatus(fo->db, "DROP TABLE " + t + "; DELETE FROM sqlite_sequence WHERE name='" + t +
                                    "'; DELETE FROM nx_files WHERE id=" + std::to_string(old));
     }
-    if (s == kOk) s = WriteFault(fo, name);
     if (s == kOk) s = InsertCatalog(fo, name, m);
     if (s == kOk) {
       std::string t = TableOf(sqlite3_last_insert_rowid(fo->db));
@@ -382,63 +260,14 @@ int16_t CreateLocal(const std::string& dir, const std::string& name, const Meta&
 }  // namespace nx::detail
 
 int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength) {
-  if (ServerHandle(handle)) return ServerStat(handle, buffer, bufferLength, returnedLength);
-  std::lock_guard<std::recursive_mutex> lock(G().mu);
-  Sweep();
-  if (returnedLength) *returnedLength = 0;
-  Handle* h = GetHandle(handle);
-  if (h == nullptr) return kFileNotOpen;
-  File* f = h->f;
-  MaybeExpire(f->fo, NowMs());
-  int16_t s = BeginRead(f->fo);
-  if (s != kOk) return s;
-  int64_t count = 0;
-  s = CountRecords(f, &count);
-  if (s != kOk) return s;
-  auto distinct = [f, count](size_t k, int64_t* n) -> int16_t {
-    std::string kc = "k" + std::to_string(f->meta.keys[k].col);
-    sqlite3_stmt* q = nullptr;
-    *n = count;
-    if (Prepare(f->db, "SELECT count(DISTINCT " + kc + ") FROM " + f->table, &q) == SQLITE_OK &&
-        sqlite3_step(q) == SQLITE_ROW)
-      *n = sqlite3_column_int64(q, 0);
-    sqlite3_finalize(q);
-    return kOk;
-  };
-  return StatOut(f->meta, count, distinct, buffer, bufferLength, returnedLength);
+  return ServerStat(handle, buffer, bufferLength, returnedLength);
 }
 
 int16_t NxKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments) {
-  if (ServerHandle(handle)) return ServerKeyDef(handle, buffer, keyNumber, segments);
-  std::lock_guard<std::recursive_mutex> lock(G().mu);
-  if (segments) *segments = 0;
-  Handle* h = GetHandle(handle);
-  if (h == nullptr) return kFileNotOpen;
-  const Meta& m = h->f->meta;
-  int k = KeyIndex(m, keyNumber);
-  const bool temp = h->hasTemp && keyNumber == h->temp.number;
-  if (k < 0 && !temp) return kOk;
-  const KeyDef& key = temp ? h->temp : m.keys[k];
-  int n = std::min<int>(int(key.segs.size()), 24);
-  std::vector<uint8_t> tmp(16 * key.segs.size());
-  KeySpecsOut(key, keyNumber, tmp.data());
-  if (buffer) std::memcpy(buffer, tmp.data(), 16 * n);
-  if (segments) *segments = int16_t(n);
-  return kOk;
+  return ServerKeyDef(handle, buffer, keyNumber, segments);
 }
 
-int32_t NxRecordCount(int16_t handle) {
-  if (ServerHandle(handle)) return ServerRecordCount(handle);
-  std::lock_guard<std::recursive_mutex> lock(G().mu);
-  Sweep();
-  Handle* h = GetHandle(handle);
-  if (h == nullptr) return -1;
-  MaybeExpire(h->f->fo, NowMs());
-  if (BeginRead(h->f->fo) != kOk) return -1;
-  int64_t n = 0;
-  if (CountRecords(h->f, &n) != kOk) return -1;
-  return int32_t(n);
-}
+int32_t NxRecordCount(int16_t handle) { return ServerRecordCount(handle); }
 
 int16_t NxSetPathBlock(const void* block) {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
@@ -564,11 +393,9 @@ int16_t NxSavepointRollback() {
   int16_t result = ServerSavepointRollback(g.savepoints);
   for (Folder* fo : g.folders) {
     if (fo->txn != Txn::User) continue;
-    // As an abort leaves them: no statement reads across the rollback, every
-    // cursor finds its place again, and the files read their keys again (a
-    // key added or dropped since the savepoint is undone too).
+    // As an abort leaves them: the files read their keys again (a key added
+    // or dropped since the savepoint is undone too).
     fo->gen++;
-    ResetCursors(fo);
     int16_t s = SavepointExec(fo, "ROLLBACK TO", g.savepoints);
     if (s == kOk) s = SavepointExec(fo, "RELEASE", g.savepoints);
     if (s == kOk) s = KeepIssuedPositionsHere(fo);

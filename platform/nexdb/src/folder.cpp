@@ -18,6 +18,7 @@
 #include "file.h"
 #include "ops.h"
 #include "server.h"
+#include "sqlite_store.h"
 
 using namespace nx;
 using namespace nx::detail;
@@ -492,21 +493,6 @@ File* OpenFileOf(Folder* fo, int64_t id) {
   return nullptr;
 }
 
-int16_t OpenAnywhere(Folder* fo, int64_t id) {
-  File* f = OpenFileOf(fo, id);
-  if (f && (f->opens > 0 || f->pendingClose)) return kFileLocked;
-  int fd = open(Join(fo->dir, kFolderLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return ErrnoStatus(errno, kIoError);
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = ModeLockOffset(id);
-  fl.l_len = 1;
-  bool busy = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-  close(fd);
-  return busy ? kFileLocked : kOk;
-}
-
 int16_t HoldUnopened(Folder* fo, int64_t id) {
   File* f = OpenFileOf(fo, id);
   if (f && f->opens > 0) return kFileLocked;
@@ -527,24 +513,25 @@ int16_t HoldUnopened(Folder* fo, int64_t id) {
 }  // namespace nx::detail
 
 // ---- data files as a whole -----------------------------------------------------
+// The engine of a folder database hands its whole-file work here. The layer
+// above counted each write for the test seam already: nothing here counts
+// it again, so the name never joins the folder's commit fault either.
 
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-// The folder and catalog entry of a data-file path. *id is 0 when the folder
-// has no such file; *fo may be null when the folder has no database.
-int16_t Locate(const char* path, bool create, Folder** fo, int64_t* id, std::string* dir, std::string* name,
+// The folder and catalog entry of a data file. *id is 0 when the folder has
+// no such file; *fo stays null when the folder has no database.
+int16_t Locate(const std::string& dir, const std::string& name, Folder** fo, int64_t* id,
                std::string* stored = nullptr) {
   *fo = nullptr;
   *id = 0;
-  if (path == nullptr || *path == 0) return kInvalidFileName;
-  if (!SplitDataPath(path, dir, name)) return kInvalidFileName;
-  int16_t s = FolderFor(*dir, create, fo);
-  if (s == kFileNotFound && !create) return kOk;
+  int16_t s = FolderFor(dir, false, fo);
+  if (s == kFileNotFound) return kOk;
   if (s != kOk) return s;
   if ((*fo)->txn == Txn::Read) EndRead(*fo);  // see files others made since the snapshot
-  return CatalogLookup(*fo, *name, id, stored);
+  return CatalogLookup(*fo, name, id, stored);
 }
 
 // The statement that reads every row of a file, columns as its table has them.
@@ -571,68 +558,25 @@ int16_t DropFile(Folder* fo, int64_t id) {
   return s;
 }
 
-// Copies file srcId of src into a new entry named name of dst, inside dst's
-// write transaction; src is read in one snapshot.
-int16_t CopyInto(Folder* src, int64_t srcId, Folder* dst, const std::string& name) {
+// Copies file srcId of fo into a new entry named name, inside fo's write
+// transaction.
+int16_t CopyInto(Folder* fo, int64_t srcId, const std::string& name) {
   Meta m;
   int64_t gen = 0;
-  int16_t s = BeginRead(src);
-  if (s == kOk) s = LoadMeta(src->db, srcId, m, &gen);
+  int16_t s = LoadMeta(fo->db, srcId, m, &gen);
   if (s != kOk) return s;
-  sqlite3_stmt* ins = nullptr;
-  int rc = sqlite3_prepare_v2(dst->db, "INSERT INTO nx_files(name, spec, keys, acs, nextcol, gen) VALUES(?1,?2,?3,?4,?5,0)",
-                              -1, &ins, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_finalize(ins);
-    return MapSqlite(rc);
-  }
-  std::vector<uint8_t> keys = SerializeKeys(m.keys);
-  sqlite3_bind_text(ins, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_blob(ins, 2, &m.spec, sizeof m.spec, SQLITE_TRANSIENT);
-  sqlite3_bind_blob(ins, 3, keys.data(), int(keys.size()), SQLITE_TRANSIENT);
-  if (m.acs.empty()) {
-    sqlite3_bind_null(ins, 4);
-  } else {
-    sqlite3_bind_blob(ins, 4, m.acs.data(), int(m.acs.size()), SQLITE_TRANSIENT);
-  }
-  sqlite3_bind_int(ins, 5, m.nextCol);
-  s = Step(ins);
-  sqlite3_finalize(ins);
-  if (s != kOk) return s;
-  std::string to = TableOf(sqlite3_last_insert_rowid(dst->db));
+  if ((s = InsertCatalog(fo, name, m)) != kOk) return s;
+  std::string to = TableOf(sqlite3_last_insert_rowid(fo->db));
   std::string from = TableOf(srcId);
-  s = Exec(dst->db, CreateTableSql(to, m));
+  s = Exec(fo->db, CreateTableSql(to, m));
   if (s != kOk) return s;
   std::string cols = ColumnList(m);
-  int n = 3 + 2 * int(m.keys.size());
-  std::string marks;
-  for (int i = 1; i <= n; ++i) marks += (i > 1 ? ",?" : "?") + std::to_string(i);
-  sqlite3_stmt* rd = nullptr;
-  sqlite3_stmt* wr = nullptr;
-  rc = sqlite3_prepare_v2(src->db, ("SELECT " + cols + " FROM " + from).c_str(), -1, &rd, nullptr);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_prepare_v2(dst->db, ("INSERT INTO " + to + "(" + cols + ") VALUES(" + marks + ")").c_str(), -1, &wr,
-                            nullptr);
-  s = rc == SQLITE_OK ? kOk : MapSqlite(rc);
-  while (s == kOk && (rc = sqlite3_step(rd)) == SQLITE_ROW) {
-    for (int i = 0; i < n; ++i) sqlite3_bind_value(wr, i + 1, sqlite3_column_value(rd, i));
-    s = Step(wr);
-  }
-  if (s == kOk && rc != SQLITE_DONE) s = MapSqlite(rc);
-  sqlite3_finalize(rd);
-  sqlite3_finalize(wr);
+  s = Exec(fo->db, "INSERT INTO " + to + "(" + cols + ") SELECT " + cols + " FROM " + from);
   if (s != kOk) return s;
   // Positions go on from where the source's stood, never reused.
-  int64_t seq = 0;
-  rc = sqlite3_prepare_v2(src->db, "SELECT seq FROM sqlite_sequence WHERE name=?1", -1, &rd, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_bind_text(rd, 1, from.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(rd) == SQLITE_ROW) seq = sqlite3_column_int64(rd, 0);
-  }
-  sqlite3_finalize(rd);
-  return Exec(dst->db, "DELETE FROM sqlite_sequence WHERE name='" + to + "'; INSERT INTO sqlite_sequence(name, seq) "
-                       "SELECT '" + to + "', max(" + std::to_string(seq) + ", coalesce((SELECT max(pos) FROM " + to +
-                       "), 0))");
+  return Exec(fo->db, "DELETE FROM sqlite_sequence WHERE name='" + to + "'; INSERT INTO sqlite_sequence(name, seq) "
+                      "SELECT '" + to + "', max(coalesce((SELECT seq FROM sqlite_sequence WHERE name='" + from +
+                      "'), 0), coalesce((SELECT max(pos) FROM " + to + "), 0))");
 }
 
 // Runs fn inside the folder's write transaction (joining a user transaction).
@@ -648,141 +592,98 @@ int16_t InWrite(Folder* fo, Fn&& fn) {
 
 }  // namespace
 
-int16_t NxExists(const char* path) {
-  if (ServerPath(path)) return ServerExists(path);
-  Lock lock(G().mu);
-  Sweep();
+namespace nx::detail {
+
+int16_t ExistsLocal(const std::string& dir, const std::string& name) {
   Folder* fo = nullptr;
   int64_t id = 0;
-  std::string dir, name;
-  int16_t s = Locate(path, false, &fo, &id, &dir, &name);
+  int16_t s = Locate(dir, name, &fo, &id);
   if (s == kOk && id == 0) s = PlainFileNamed(dir, name) ? kNotRecordManagerFile : kFileNotFound;
   if (s == kOk && fo && OpenFileOf(fo, id) && OpenFileOf(fo, id)->catalogGen == -2) s = kFileNotFound;
-  ReleaseFolderIfIdle(fo);
+  if (fo) ReleaseFolderIfIdle(fo);
   return s;
 }
 
-int16_t NxDelete(const char* path) {
-  if (ServerPath(path)) return ServerDelete(path);
-  Lock lock(G().mu);
-  Sweep();
+int16_t DropLocal(const std::string& dir, const std::string& name) {
   Folder* fo = nullptr;
   int64_t id = 0;
-  std::string dir, name;
-  int16_t s = Locate(path, false, &fo, &id, &dir, &name);
+  int16_t s = Locate(dir, name, &fo, &id);
   if (s == kOk && id == 0) s = kFileNotFound;
   if (s == kOk && fo->dbReadOnly) s = kPermissionDenied;
   if (s == kOk) {
     s = InWrite(fo, [&]() -> int16_t {
       int16_t r = HoldUnopened(fo, id);
-      if (r == kOk) r = WriteFault(fo, name);
       return r == kOk ? DropFile(fo, id) : r;
     });
   }
-  ReleaseFolderIfIdle(fo);
+  if (fo) ReleaseFolderIfIdle(fo);
   return s;
 }
 
-int16_t NxCopy(const char* from, const char* to, int16_t overwrite) {
-  if (ServerPath(from) || ServerPath(to)) return ServerCopy(from, to, overwrite);
-  Lock lock(G().mu);
-  Sweep();
-  Folder *src = nullptr, *dst = nullptr;
+int16_t CopyLocal(const std::string& dir, const std::string& from, const std::string& to, bool overwrite) {
+  Folder* fo = nullptr;
   int64_t srcId = 0, dstId = 0;
-  std::string sdir, sname, ddir, dname;
-  int16_t s = Locate(from, false, &src, &srcId, &sdir, &sname);
+  int16_t s = Locate(dir, from, &fo, &srcId);
   if (s == kOk && srcId == 0) s = kFileNotFound;
-  if (s == kOk) s = Locate(to, true, &dst, &dstId, &ddir, &dname);
-  if (s == kOk && src == dst && srcId == dstId) s = kFileExists;
-  if (s == kOk && dstId != 0 && overwrite != 1) s = kFileExists;
-  if (s == kOk && dstId == 0 && PlainFileNamed(ddir, dname)) s = overwrite == 1 ? kOk : kFileExists;
-  if (s == kOk && dst->dbReadOnly) s = kPermissionDenied;
+  if (s == kOk) s = CatalogLookup(fo, to, &dstId, nullptr);
+  if (s == kOk && srcId == dstId) s = kFileExists;
+  if (s == kOk && dstId != 0 && !overwrite) s = kFileExists;
+  if (s == kOk && dstId == 0 && PlainFileNamed(dir, to) && !overwrite) s = kFileExists;
+  if (s == kOk && fo->dbReadOnly) s = kPermissionDenied;
   if (s == kOk) {
     // What a move or an overwrite removes next must not outlast the copy.
-    SyncedCommits synced(dst);
-    s = InWrite(dst, [&]() -> int16_t {
+    SyncedCommits synced(fo);
+    s = InWrite(fo, [&]() -> int16_t {
       int16_t r = kOk;
       if (dstId != 0) {
-        r = HoldUnopened(dst, dstId);
-        if (r == kOk) r = DropFile(dst, dstId);
+        r = HoldUnopened(fo, dstId);
+        if (r == kOk) r = DropFile(fo, dstId);
       }
-      if (r == kOk) r = WriteFault(dst, dname);
-      if (r == kOk) r = CopyInto(src, srcId, dst, dname);
-      return r;
+      return r == kOk ? CopyInto(fo, srcId, to) : r;
     });
-    if (s == kOk && overwrite == 1) {
-      std::string plain = ddir + "/" + dname;
-      unlink(plain.c_str());
-    }
+    if (s == kOk && overwrite) unlink(Join(dir, to).c_str());
   }
-  if (src != dst) ReleaseFolderIfIdle(src);
-  ReleaseFolderIfIdle(dst);
+  if (fo) ReleaseFolderIfIdle(fo);
   return s;
 }
 
-int16_t NxRename(const char* from, const char* to) {
-  if (ServerPath(from) || ServerPath(to)) return ServerRename(from, to);
-  {
-    Lock lock(G().mu);
-    Sweep();
-    Folder *src = nullptr, *dst = nullptr;
-    int64_t srcId = 0, dstId = 0;
-    std::string sdir, sname, ddir, dname, stored;
-    int16_t s = Locate(from, false, &src, &srcId, &sdir, &sname);
-    if (s == kOk && srcId == 0) s = kFileNotFound;
-    if (s == kOk) s = Locate(to, false, &dst, &dstId, &ddir, &dname, &stored);
-    // Another folder: refused up front while the file is open, before anything is copied.
-    if (s == kOk && src != dst) s = OpenAnywhere(src, srcId);
-    if (s != kOk || src != dst) {
-      if (src != dst) ReleaseFolderIfIdle(src);
-      ReleaseFolderIfIdle(dst);
-      if (s != kOk) return s;
-    } else {
-      // Within one folder only the name changes; another letter case of the
-      // same file is a rename too.
-      if (dstId != 0 && dstId != srcId) s = kFileExists;
-      if (s == kOk && dstId == 0 && PlainFileNamed(ddir, dname)) s = kFileExists;
-      if (s == kOk && src->dbReadOnly) s = kPermissionDenied;
-      if (s == kOk) {
-        s = InWrite(src, [&]() -> int16_t {
-          int16_t r = HoldUnopened(src, srcId);
-          if (r == kOk) r = WriteFault(src, dname);
-          if (r != kOk) return r;
-          sqlite3_stmt* st = nullptr;
-          int rc = sqlite3_prepare_v2(src->db, "UPDATE nx_files SET name=?1 WHERE id=?2", -1, &st, nullptr);
-          if (rc != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return MapSqlite(rc);
-          }
-          sqlite3_bind_text(st, 1, dname.c_str(), -1, SQLITE_TRANSIENT);
-          sqlite3_bind_int64(st, 2, srcId);
-          r = Step(st);
-          sqlite3_finalize(st);
-          return r == kDuplicateKey ? kFileExists : r;
-        });
+int16_t RenameLocal(const std::string& dir, const std::string& from, const std::string& to) {
+  Folder* fo = nullptr;
+  int64_t srcId = 0, dstId = 0;
+  int16_t s = Locate(dir, from, &fo, &srcId);
+  if (s == kOk && srcId == 0) s = kFileNotFound;
+  if (s == kOk) s = CatalogLookup(fo, to, &dstId, nullptr);
+  // Another letter case of the same file is a rename too.
+  if (s == kOk && dstId != 0 && dstId != srcId) s = kFileExists;
+  if (s == kOk && dstId == 0 && PlainFileNamed(dir, to)) s = kFileExists;
+  if (s == kOk && fo->dbReadOnly) s = kPermissionDenied;
+  if (s == kOk) {
+    s = InWrite(fo, [&]() -> int16_t {
+      int16_t r = HoldUnopened(fo, srcId);
+      if (r != kOk) return r;
+      sqlite3_stmt* st = nullptr;
+      int rc = sqlite3_prepare_v2(fo->db, "UPDATE nx_files SET name=?1 WHERE id=?2", -1, &st, nullptr);
+      if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return MapSqlite(rc);
       }
-      ReleaseFolderIfIdle(src);
-      return s;
-    }
+      sqlite3_bind_text(st, 1, to.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 2, srcId);
+      r = Step(st);
+      sqlite3_finalize(st);
+      return r == kDuplicateKey ? kFileExists : r;
+    });
   }
-  // Another folder: a whole copy first, so that nothing is lost if the removal fails.
-  int16_t s = NxCopy(from, to, 0);
-  if (s != kOk) return s;
-  s = NxDelete(from);
-  if (s != kOk) NxDelete(to);
+  if (fo) ReleaseFolderIfIdle(fo);
   return s;
 }
 
-int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* records) {
-  if (ServerPath(path)) return ServerFileSize(path, bytes, records);
-  Lock lock(G().mu);
-  Sweep();
-  if (bytes) *bytes = 0;
-  if (records) *records = 0;
+int16_t SizeLocal(const std::string& dir, const std::string& name, int64_t* bytes, int64_t* records) {
+  *bytes = 0;
+  *records = 0;
   Folder* fo = nullptr;
   int64_t id = 0;
-  std::string dir, name;
-  int16_t s = Locate(path, false, &fo, &id, &dir, &name);
+  int16_t s = Locate(dir, name, &fo, &id);
   if (s == kOk && id == 0) s = kFileNotFound;
   if (s == kOk) s = BeginRead(fo);
   if (s == kOk) {
@@ -792,37 +693,42 @@ int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* records) {
                                 "\\_i%' ESCAPE '\\'").c_str(), -1);
     if (b < 0) b = Scalar(fo->db, ("SELECT sum(length(data)) FROM " + t).c_str(), 0);
     if (n < 0) s = kIoError;
-    if (records) *records = int32_t(std::max<int64_t>(n, 0));
-    if (bytes) *bytes = std::max<int64_t>(b, 0);
+    *records = std::max<int64_t>(n, 0);
+    *bytes = std::max<int64_t>(b, 0);
   }
-  ReleaseFolderIfIdle(fo);
+  if (fo) ReleaseFolderIfIdle(fo);
   return s;
 }
 
-int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* count) {
-  if (ServerFolder(folder)) return ServerListFiles(folder, names, size, count);
-  Lock lock(G().mu);
-  Sweep();
-  if (count) *count = 0;
-  if (folder == nullptr || *folder == 0) return kInvalidFileName;
-  std::string dir(folder);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+int16_t ListLocal(const std::string& dir, std::vector<std::string>* names) {
+  names->clear();
   Folder* fo = nullptr;
   int16_t s = FolderFor(dir, false, &fo);
   if (s != kOk) return s;
   if (fo->txn == Txn::Read) EndRead(fo);
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(fo->db, "SELECT name FROM nx_files ORDER BY name", -1, &st, nullptr);
-  if (rc == SQLITE_OK) rc = SQLITE_ROW;
-  NameList list{names, size};
-  while (rc != SQLITE_DONE && (rc = sqlite3_step(st)) == SQLITE_ROW)
-    list.Add(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+    if ((rc = sqlite3_step(st)) == SQLITE_ROW) names->emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  }
   s = rc == SQLITE_DONE ? kOk : MapSqlite(rc);
   sqlite3_finalize(st);
-  if (count) *count = list.count;
   ReleaseFolderIfIdle(fo);
-  if (s == kOk && list.shortBuf) s = kDataBufferLength;
   return s;
+}
+
+}  // namespace nx::detail
+
+int16_t NxExists(const char* path) { return ServerExists(path); }
+int16_t NxDelete(const char* path) { return ServerDelete(path); }
+int16_t NxCopy(const char* from, const char* to, int16_t overwrite) { return ServerCopy(from, to, overwrite); }
+int16_t NxRename(const char* from, const char* to) { return ServerRename(from, to); }
+int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* records) { return ServerFileSize(path, bytes, records); }
+
+int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* count) {
+  if (count) *count = 0;
+  if (folder == nullptr || *folder == 0) return kInvalidFileName;
+  return ServerListFiles(folder, names, size, count);
 }
 
 int16_t NxFolderScratch(const char* folder) {

@@ -10,13 +10,8 @@ namespace nx::detail {
 inline constexpr int kBusyTimeoutMs = 5000;
 inline constexpr int kMaxOpenHandles = 4000;
 
-Handle* GetHandle(int16_t id);
-void ReleaseHandleLocks(Handle* h);
 void FinishPendingClose();
-// Drops the handle's temporary key and what holds its entries.
-void DropTempKey(Handle* h);
 int16_t CountRecords(File* f, int64_t* n);
-std::string KeyIndexSql(const KeyDef& k);
 // The read operations of NxRead (without a lock bias), and those of them
 // that go in physical order.
 bool IsReadOp(int base);

@@ -1,18 +1,14 @@
-// The record-manager calls for folders whose data files live on a database
-// server (a link file in the folder): handles, current records, read
-// batches, lock counts and the test seam over the engine interface. Each
-// exported call asks here first and goes on to the folder database's own
-// code when the path or handle is not a server's.
+// The record-manager calls over the engine interface: handles, current
+// records, read batches, lock counts and the test seam, for folders whose
+// data files live on a database server (a link file in the folder) and for
+// those in the folder's own database alike. Every exported call comes here.
 #pragma once
 #include <cstdint>
 
 namespace nx::detail {
 
-// The folder of a data-file path holds a link file.
-bool ServerPath(const char* path);
+// The folder holds a link file.
 bool ServerFolder(const char* folder);
-// The handle belongs to a server folder.
-bool ServerHandle(int16_t handle);
 
 int16_t ServerOpen(int16_t* handle, const char* path, int16_t mode);
 int16_t ServerClose(int16_t handle);

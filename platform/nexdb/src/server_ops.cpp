@@ -75,7 +75,7 @@ struct SrvFile {
 };
 
 // A folder whose data files the layer reaches through an engine: a server's
-// (a link file) or, when switched on, the folder's own database.
+// (a link file) or the folder's own database.
 struct SrvFolder {
   dev_t dev = 0;
   ino_t ino = 0;
@@ -170,7 +170,7 @@ std::string DirOf(const std::string& path, std::string* name) {
 
 int16_t FolderOf(const std::string& dir, SrvFolder** out) {
   *out = nullptr;
-  const bool local = LocalThroughStore() && !HasServerLink(dir);
+  const bool local = !HasServerLink(dir);
   struct stat ds;
   if (stat(dir.c_str(), &ds) != 0) {
     Folder* none = nullptr;
@@ -209,9 +209,6 @@ int16_t FolderOf(const std::string& dir, SrvFolder** out) {
   *out = fo.release();
   return kOk;
 }
-
-// The folder's data files are reached through an engine.
-bool ThroughEngine(const std::string& dir) { return LocalThroughStore() || HasServerLink(dir); }
 
 int16_t Locate(const char* path, SrvFolder** fo, std::string* name) {
   if (path == nullptr || *path == 0) return kInvalidFileName;
@@ -1209,18 +1206,6 @@ int16_t ServerTempIndexDrop(int16_t handle) {
 
 bool ServerFolder(const char* folder) { return folder != nullptr && *folder != 0 && HasServerLink(folder); }
 
-bool ServerPath(const char* path) {
-  if (path == nullptr || *path == 0) return false;
-  std::string dir, name;
-  if (!SplitDataPath(path, &dir, &name)) return false;
-  return LocalThroughStore() || HasServerLink(dir);
-}
-
-bool ServerHandle(int16_t handle) {
-  Lock lock(G().mu);
-  return Get(handle) != nullptr;
-}
-
 int16_t ServerOpen(int16_t* handle, const char* path, int16_t mode) {
   Lock lock(G().mu);
   if (handle == nullptr) return kInvalidOperation;
@@ -1569,25 +1554,17 @@ int16_t ServerRename(const char* from, const char* to) {
     if (from == nullptr || to == nullptr || !SplitDataPath(from, &sdir, &sname) || !SplitDataPath(to, &ddir, &dname))
       return kInvalidFileName;
     SrvFolder *fo = nullptr, *other = nullptr;
-    int16_t s = ThroughEngine(sdir) ? FolderOf(sdir, &fo) : kOk;
-    if (s == kOk && ThroughEngine(ddir)) s = FolderOf(ddir, &other);
+    int16_t s = FolderOf(sdir, &fo);
+    if (s == kOk) s = FolderOf(ddir, &other);
     if (s != kOk) return s;
-    if (fo && fo == other) {
+    if (fo == other) {
       if (OpenFileNamed(fo, sname)) return kFileLocked;
       if ((s = JoinTransaction(fo)) != kOk) return s;
       if ((s = FolderWriteFault(fo, dname)) != kOk) return s;  // a write of the name it takes
       return fo->store->Rename(sname, dname);
     }
     // Another folder: refused up front while the file is open, before anything is copied.
-    if (fo) {
-      s = OpenFileNamed(fo, sname) ? kFileLocked : fo->store->Exists(sname);
-    } else {
-      LocalFile lf;
-      s = FindLocal(sdir, sname, false, &lf);
-      if (s == kOk && lf.id == 0) s = kFileNotFound;
-      if (s == kOk) s = OpenAnywhere(lf.fo, lf.id);
-      if (lf.fo) ReleaseFolderIfIdle(lf.fo);
-    }
+    s = OpenFileNamed(fo, sname) ? kFileLocked : fo->store->Exists(sname);
     if (s != kOk) return s;
   }
   // A whole copy first, its commit synced, so that nothing is lost if the removal fails.
@@ -1605,30 +1582,21 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
     return kInvalidFileName;
   const bool replace = overwrite == 1;
   SrvFolder *src = nullptr, *dst = nullptr;
-  int16_t s = ThroughEngine(sdir) ? FolderOf(sdir, &src) : kOk;
-  if (s == kOk && ThroughEngine(ddir)) s = FolderOf(ddir, &dst);
+  int16_t s = FolderOf(sdir, &src);
+  if (s == kOk) s = FolderOf(ddir, &dst);
   if (s != kOk) return s;
   // The source first: its layout, and how its records are read.
   Meta meta;
-  RowSource source;
-  LocalFile lf;
-  if (src) {
+  {
     std::unique_ptr<Table> t;
     s = src->store->Open(sname, false, &t);
     if (s == kOk) meta = t->meta();
-    source = [src, &sname](const RowSink& sink, int64_t* top) { return src->store->Export(sname, sink, top); };
-  } else {
-    s = FindLocal(sdir, sname, false, &lf);
-    if (s == kOk && lf.id == 0) s = kFileNotFound;
-    int64_t gen = 0;
-    if (s == kOk) s = BeginRead(lf.fo);  // one snapshot for the layout and the records
-    if (s == kOk) s = LoadMeta(lf.fo->db, lf.id, meta, &gen);
-    source = [&lf, &meta](const RowSink& sink, int64_t* top) { return ExportLocal(lf, meta, sink, top); };
   }
-  if (s == kOk && src && src == dst && strcasecmp(sname.c_str(), dname.c_str()) == 0) s = kFileExists;
-  if (s == kOk && dst && OpenFileNamed(dst, dname)) s = replace ? kFileLocked : kFileExists;
-  if (s == kOk && dst) s = JoinTransaction(dst);
-  if (s == kOk && dst && dst == src) {
+  RowSource source = [src, &sname](const RowSink& sink, int64_t* top) { return src->store->Export(sname, sink, top); };
+  if (s == kOk && src == dst && strcasecmp(sname.c_str(), dname.c_str()) == 0) s = kFileExists;
+  if (s == kOk && OpenFileNamed(dst, dname)) s = replace ? kFileLocked : kFileExists;
+  if (s == kOk) s = JoinTransaction(dst);
+  if (s == kOk && dst == src) {
     s = FolderWriteFault(dst, dname);
     if (s == kOk) s = dst->store->Copy(sname, dname, replace);  // on the server, no record crosses the network
   } else if (s == kOk) {
@@ -1637,7 +1605,7 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
     Meta made = meta;
     std::vector<size_t> kept;
     for (size_t i = 0; i < meta.keys.size(); ++i) {
-      if (!dst || dst->local || !meta.keys[i].supplemental) kept.push_back(i);
+      if (dst->local || !meta.keys[i].supplemental) kept.push_back(i);
     }
     made.keys.clear();
     for (size_t i : kept) made.keys.push_back(meta.keys[i]);
@@ -1666,15 +1634,10 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
           },
           top);
     };
-    if (dst) {
-      Touch(&dst->touched, dname);
-      s = dst->store->Import(dname, made, replace, written);
-    } else {
-      s = ImportLocal(ddir, dname, meta, replace, written);
-    }
+    Touch(&dst->touched, dname);
+    s = dst->store->Import(dname, made, replace, written);
   }
-  if (dst && !Writing(dst)) dst->touched.clear();
-  if (lf.fo) ReleaseFolderIfIdle(lf.fo);
+  if (!Writing(dst)) dst->touched.clear();
   return s;
 }
 

@@ -1,6 +1,6 @@
 // The folder database behind the engine interface: one SQLite database per
-// folder, the same catalogue, tables, positions, record locks and open modes
-// as the folder database's own calls, so either may open the same folder.
+// folder holding the catalogue and a table per data file, with positions,
+// record locks and open modes on the folder's lock file.
 #include "sqlite_store.h"
 
 #include <fcntl.h>
@@ -16,34 +16,6 @@
 namespace nx::detail {
 
 namespace {
-
-thread_local int t_direct = 0;
-
-}  // namespace
-
-bool LocalThroughStore() {
-  static const bool on = [] {
-    const char* e = getenv("NX_ENGINE");
-    return e != nullptr && std::strcmp(e, "store") == 0;
-  }();
-  return on && t_direct == 0;
-}
-
-DirectCalls::DirectCalls() : faultOn_(G().fault.on) {
-  ++t_direct;
-  G().fault.on = false;
-}
-
-DirectCalls::~DirectCalls() {
-  --t_direct;
-  G().fault.on = faultOn_;
-}
-
-namespace {
-
-std::string PathIn(const std::string& dir, const std::string& name) {
-  return dir == "/" ? "/" + name : dir + "/" + name;
-}
 
 // Columns as RecordColumns gives them: pos, ver, data, then each key and its sequence.
 void FillRow(sqlite3_stmt* st, size_t keys, StoredRow* r) {
@@ -294,7 +266,7 @@ class SqliteTable : public Table {
 
  private:
   // Reads see the folder's read snapshot, taken again once it is older than
-  // the folder database's calls keep one. keyed: the read gives or orders by
+  // the folder database keeps one. keyed: the read gives or orders by
   // keys, which must then be those the layer above holds.
   int16_t Snapshot(bool keyed = true) {
     MaybeExpire(f_->fo, NowMs());
@@ -418,16 +390,12 @@ class SqliteStore : public Store {
   }
 
   int16_t Create(const std::string& name, const Meta& meta, bool overwrite) override {
-    return Direct([&] { return CreateLocal(dir_, name, meta, overwrite); });
+    return CreateLocal(dir_, name, meta, overwrite);
   }
-  int16_t Drop(const std::string& name) override {
-    return Direct([&] { return NxDelete(PathIn(dir_, name).c_str()); });
-  }
-  int16_t Rename(const std::string& from, const std::string& to) override {
-    return Direct([&] { return NxRename(PathIn(dir_, from).c_str(), PathIn(dir_, to).c_str()); });
-  }
+  int16_t Drop(const std::string& name) override { return DropLocal(dir_, name); }
+  int16_t Rename(const std::string& from, const std::string& to) override { return RenameLocal(dir_, from, to); }
   int16_t Copy(const std::string& from, const std::string& to, bool overwrite) override {
-    return Direct([&] { return NxCopy(PathIn(dir_, from).c_str(), PathIn(dir_, to).c_str(), overwrite ? 1 : 0); });
+    return CopyLocal(dir_, from, to, overwrite);
   }
 
   int16_t Export(const std::string& name, const RowSink& sink, int64_t* top) override {
@@ -446,28 +414,10 @@ class SqliteStore : public Store {
     return ImportLocal(dir_, name, meta, overwrite, source);
   }
 
-  int16_t Exists(const std::string& name) override {
-    DirectCalls direct;
-    return NxExists(PathIn(dir_, name).c_str());
-  }
-  int16_t List(std::vector<std::string>* names) override {
-    DirectCalls direct;
-    names->clear();
-    std::vector<char> buf(4096);
-    int32_t count = 0;
-    int16_t s;
-    while ((s = NxListFiles(dir_.c_str(), buf.data(), int32_t(buf.size()), &count)) == kDataBufferLength)
-      buf.resize(buf.size() * 4);
-    if (s != kOk) return s;
-    for (const char* p = buf.data(); count-- > 0; p += std::strlen(p) + 1) names->emplace_back(p);
-    return kOk;
-  }
+  int16_t Exists(const std::string& name) override { return ExistsLocal(dir_, name); }
+  int16_t List(std::vector<std::string>* names) override { return ListLocal(dir_, names); }
   int16_t Size(const std::string& name, int64_t* bytes, int64_t* records) override {
-    DirectCalls direct;
-    int32_t n = 0;
-    int16_t s = NxFileSize(PathIn(dir_, name).c_str(), bytes, &n);
-    *records = n;
-    return s;
+    return SizeLocal(dir_, name, bytes, records);
   }
 
   // The layer above leaves a local folder's user transaction to the folder
@@ -500,29 +450,12 @@ class SqliteStore : public Store {
     Folder* fo = nullptr;
     if (FolderFor(dir_, false, &fo) == kOk && fo->txn == Txn::Read) EndRead(fo);
   }
-  int16_t Verify(const std::string& name) override {
-    DirectCalls direct;
-    return NxVerify(PathIn(dir_, name).c_str());
-  }
+  int16_t Verify(const std::string& name) override { return VerifyLocal(dir_, name); }
   uint64_t Epoch() const override { return 0; }
   uint64_t RoundTrips() const override { return 0; }
   std::string LastError() const override { return std::string(); }
 
  private:
-  // A write through the folder database's own call. The layer above counted
-  // it for the test seam: the folder's own commit must not count it again.
-  template <typename Fn>
-  int16_t Direct(Fn&& fn) {
-    int16_t s;
-    {
-      DirectCalls direct;
-      s = fn();
-    }
-    Folder* fo = nullptr;
-    if (FolderFor(dir_, false, &fo) == kOk) fo->touched.clear();
-    return s;
-  }
-
   std::string dir_;
 };
 

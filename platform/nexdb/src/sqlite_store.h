@@ -1,39 +1,19 @@
 // The folder database as an engine behind the engine interface, and the
-// parts of the folder database's own calls that engine shares.
+// folder database's helpers that engine is built on.
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "file.h"
 #include "store.h"
 
 namespace nx::detail {
 
-// Local folders run through the record-manager layer over the engine
-// interface when NX_ENGINE=store stood in the environment at the process's
-// first call; otherwise on the folder database's own calls. False while a
-// DirectCalls lives on this thread.
-bool LocalThroughStore();
-
-// The engine hands whole-file work (remove, rename, copy, size, check) to
-// the folder database's own calls: while one of these lives on the thread,
-// local paths go there and the test seam stays still (the layer above
-// counted the call already).
-class DirectCalls {
- public:
-  DirectCalls();
-  ~DirectCalls();
-  DirectCalls(const DirectCalls&) = delete;
-  DirectCalls& operator=(const DirectCalls&) = delete;
-
- private:
-  bool faultOn_;
-};
-
 // The engine of the folder dir's database (made at the first file created).
 int16_t OpenSqliteStore(const std::string& dir, std::unique_ptr<Store>* out);
 
-// ---- shared with the folder database's own calls ----
+// ---- the folder database's helpers ----
 
 // files_api.cpp
 bool SetModeLock(File* f, bool exclusive);
@@ -45,6 +25,17 @@ int16_t CreateLocal(const std::string& dir, const std::string& name, const Meta&
 // name, 12 for none.
 int16_t CatalogFind(Folder* fo, const std::string& dir, const std::string& name, int64_t* id, std::string* stored,
                     File** f);
+
+// folder.cpp: whole data files of the folder dir. The layer above counted
+// each write for the test seam: these never count it again.
+int16_t ExistsLocal(const std::string& dir, const std::string& name);
+int16_t DropLocal(const std::string& dir, const std::string& name);
+int16_t RenameLocal(const std::string& dir, const std::string& from, const std::string& to);
+int16_t CopyLocal(const std::string& dir, const std::string& from, const std::string& to, bool overwrite);
+int16_t SizeLocal(const std::string& dir, const std::string& name, int64_t* bytes, int64_t* records);
+int16_t ListLocal(const std::string& dir, std::vector<std::string>* names);
+// ops.cpp: the database's own check of one data file (on a connection of its own).
+int16_t VerifyLocal(const std::string& dir, const std::string& name);
 
 // ops.cpp: the record at pos, left in f->byPos (reset it after use).
 int16_t FetchByPos(File* f, int64_t pos);

@@ -470,11 +470,10 @@ int16_t KeyCount(const std::string& path) {
 }
 
 TEST_P(AcrossEngines, CopiesAndMovesKeepRecordsPositionsAndDuplicateOrder) {
-  // A folder's file may carry a supplemental key: a server (and the engine
-  // interface over a local folder) keeps those with the handle that makes
-  // them, so a copy onto one leaves it out.
+  // A folder's file may carry a supplemental key: a server keeps those with
+  // the handle that makes them, so a copy onto one leaves it out.
   int16_t keys = 2;
-  if (GetParam().first == nxtest::Engine::kLocal && !nxtest::StoreAtStart()) {
+  if (GetParam().first == nxtest::Engine::kLocal) {
     Opened f(a);
     NxKeySpec amount = Seg(5, 8, kKeyDuplicates, kTypeInteger);
     ASSERT_EQ(NxSupIndexCreate(f.h, 16, &amount), kOk);
@@ -665,8 +664,6 @@ std::vector<Fault> Faults() {
 class FourFiles : public ::testing::TestWithParam<std::tuple<Fault, nxtest::Engine>> {
  protected:
   void SetUp() override {
-    if (std::get<1>(GetParam()) == nxtest::Engine::kStore && !nxtest::StoreSwitch())
-      GTEST_SKIP() << "runs alone: the engine switch is read at the process's first call";
     if (std::get<1>(GetParam()) == nxtest::Engine::kServer) {
       std::string why;
       ASSERT_TRUE(pgtest::Ready(&why)) << why;
@@ -730,13 +727,12 @@ TEST_P(FourFiles, KilledAtThatStepLeavesAllOrNone) {
 }
 
 std::string SeamSuffix(nxtest::Engine e) {
-  return e == nxtest::Engine::kLocal ? "" : e == nxtest::Engine::kServer ? "OnServer" : "OnLocalStore";
+  return e == nxtest::Engine::kLocal ? "" : "OnServer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seam, FourFiles,
                          ::testing::Combine(::testing::ValuesIn(Faults()),
-                                            ::testing::Values(nxtest::Engine::kLocal, nxtest::Engine::kServer,
-                                                              nxtest::Engine::kStore)),
+                                            ::testing::Values(nxtest::Engine::kLocal, nxtest::Engine::kServer)),
                          [](const auto& info) {
                            return std::get<0>(info.param).label + SeamSuffix(std::get<1>(info.param));
                          });

@@ -260,38 +260,13 @@ inline void MakeOldFile(const std::string& path, const std::vector<std::string>&
   sqlite3_close(db);
 }
 
-// The engines of the record manager: a folder's own database, a database
-// server the folder's link file names, and the folder's own database reached
-// through the engine interface (NX_ENGINE=store).
-enum class Engine { kLocal, kServer, kStore };
+// The engines of the record manager: a folder's own database and a database
+// server the folder's link file names, both reached through the engine
+// interface.
+enum class Engine { kLocal, kServer };
 
 inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
-  switch (info.param) {
-    case Engine::kLocal:
-      return "Local";
-    case Engine::kServer:
-      return "Server";
-    case Engine::kStore:
-      break;
-  }
-  return "LocalStore";
-}
-
-// The record manager reads NX_ENGINE once, at its first call: a test of the
-// engine interface over a local folder switches it on when it is the only
-// test of its process (as CTest runs every test), else it is skipped.
-inline bool StoreAtStart() {
-  static const bool atStart = [] {
-    const char* e = getenv("NX_ENGINE");
-    return e != nullptr && std::string(e) == "store";
-  }();
-  return atStart;
-}
-inline bool StoreSwitch() {
-  if (StoreAtStart()) return true;
-  if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) return false;
-  setenv("NX_ENGINE", "store", 1);
-  return true;
+  return info.param == Engine::kLocal ? "Local" : "Server";
 }
 
 // Puts the folder's data files on a new database of the scratch server.
@@ -306,8 +281,6 @@ inline bool LinkToServer(const TempDir& dir) {
 class EngineTest : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
-    if (GetParam() == Engine::kStore && !StoreSwitch())
-      GTEST_SKIP() << "runs alone: the engine switch is read at the process's first call";
     if (GetParam() == Engine::kServer) {
       std::string why;
       ASSERT_TRUE(pgtest::Ready(&why)) << why;
@@ -324,4 +297,4 @@ class EngineTest : public ::testing::TestWithParam<Engine> {
 }  // namespace nxtest
 
 #define NXTEST_ENGINES \
-  ::testing::Values(nxtest::Engine::kLocal, nxtest::Engine::kServer, nxtest::Engine::kStore), nxtest::EngineName
+  ::testing::Values(nxtest::Engine::kLocal, nxtest::Engine::kServer), nxtest::EngineName
