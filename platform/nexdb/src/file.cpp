@@ -436,6 +436,9 @@ int16_t CheckSchema(Folder* fo) {
 // ---- transactions ----------------------------------------------------------
 
 void ResetCursors(Folder* fo) {
+  for (sqlite3_stmt* st : fo->batchReads) sqlite3_reset(st);
+  fo->batchReads.clear();
+  ++fo->batchResets;
   for (File* f : fo->files) {
     for (Handle* h : f->handles) {
       for (Cursor& c : h->cursors) {

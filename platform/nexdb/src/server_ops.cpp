@@ -97,16 +97,16 @@ struct SrvHandle {
   bool curDeleted = false;
   int curPath = -1;  // key index the current record was read along; -1 physical
   int8_t edge = 0;   // past an end of curPath: +1 after the last, -1 before the first
-  StoredRow cur;     // the current record with every key
-  StoredRow spare;   // what the next read fills (the last current record's buffers)
+  StoredRow cur;     // the current record's every key (its bytes went to the caller)
+  StoredRow spare;   // a record read by position
+  std::vector<std::span<const uint8_t>> spareKeys;
   int32_t lastLen = 0;
 
   int64_t singleLock = 0;
   std::vector<int64_t> multiLocks;
 
-  // The rows fetched ahead along one path and direction.
-  std::vector<StoredRow> batch;
-  size_t next = 0;
+  // The rows read ahead along one path and direction.
+  std::unique_ptr<Batch> batch;
   int64_t given = 0;  // position of the row it handed out last
   int batchPath = -2;
   bool batchForward = true;
@@ -231,9 +231,9 @@ const uint8_t* Acs(const SrvFile* f) {
   return m.acs.empty() ? nullptr : m.acs.data() + 9;
 }
 
-// The rows stay, as buffers the next read fills again.
+// The rows it handed out are gone with it.
 void DropBatch(SrvHandle* h) {
-  h->next = 0;
+  h->batch.reset();
   h->batchPath = -2;
 }
 
@@ -424,7 +424,7 @@ int16_t OwnRead(SrvFile* f, OwnKey& k, const ReadBound& b, int rows, std::vector
 
 // Reads rows from a bound; the first is the answer, the rest wait in the
 // handle's batch for the reads that follow along the same path.
-int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int64_t s, int rows, StoredRow* row) {
+int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int64_t s, int rows, RowRef* row) {
   DropBatch(h);
   ReadBound b;
   b.path = path;
@@ -432,47 +432,69 @@ int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int6
   b.k = k;
   b.klen = klen;
   b.s = s;
-  bool end = false;
-  std::vector<StoredRow>& got = h->batch;
-  OwnKey* own = OwnPath(h, path);
-  int16_t st = own ? OwnRead(h->f, *own, b, rows, &got, &end) : h->f->t->Read(b, rows, &got, &end);
-  if (st != kOk) return st;
-  if (got.empty()) return kEndOfFile;
-  std::swap(*row, got[0]);
-  if (got.size() > 1 || !end) {
-    h->next = 1;
-    h->given = row->pos;
-    h->batchPath = path;
-    h->batchForward = kind == kGt || kind == kGe;
-    h->batchEnd = end;
-    h->batchGen = h->f->gen;
-    h->batchTime = NowMs();
+  int16_t st = kOk;
+  if (OwnKey* own = OwnPath(h, path)) {
+    std::vector<StoredRow> got;
+    bool end = false;
+    st = OwnRead(h->f, *own, b, rows, &got, &end);
+    if (st == kOk) h->batch = std::make_unique<RowsBatch>(std::move(got), end);
+  } else {
+    st = h->f->t->Read(b, rows, &h->batch);
   }
+  if (st == kOk && !h->batch->Next(row)) st = h->batch->Exhausted() ? kEndOfFile : h->batch->Failure();
+  if (st != kOk) {
+    DropBatch(h);
+    return st ? st : kIoError;
+  }
+  h->given = row->pos;
+  h->batchPath = path;
+  h->batchForward = kind == kGt || kind == kGe;
+  h->batchGen = h->f->gen;
+  h->batchTime = NowMs();
   return kOk;
 }
 
 // The next row of the handle's batch when it continues exactly from the
 // current record; 1 when the batch cannot serve.
-int16_t FromBatch(SrvHandle* h, int path, bool forward, StoredRow* row) {
-  if (h->batchPath != path || h->batchForward != forward || h->batchGen != h->f->gen) return 1;
-  if (!h->hasCur || h->curDeleted || h->next == 0 || h->given != h->cur.pos) return 1;
+int16_t FromBatch(SrvHandle* h, int path, bool forward, RowRef* row) {
+  if (!h->batch || h->batchPath != path || h->batchForward != forward || h->batchGen != h->f->gen) return 1;
+  if (!h->hasCur || h->curDeleted || h->given != h->cur.pos) return 1;
   if (NowMs() - h->batchTime > kReadHoldMs) return 1;
-  if (h->next >= h->batch.size()) return h->batchEnd ? kEndOfFile : 1;
-  std::swap(*row, h->batch[h->next++]);
-  h->given = row->pos;
-  return kOk;
+  if (h->batch->Next(row)) {
+    h->given = row->pos;
+    return kOk;
+  }
+  if (h->batch->Exhausted()) return kEndOfFile;
+  int16_t st = h->batch->Failure();
+  return st ? st : 1;
 }
 
-void SetCurrent(SrvHandle* h, int path, StoredRow&& row) {
+void Became(SrvHandle* h, int path) {
   h->hasCur = true;
   h->curDeleted = false;
   h->curPath = path;
-  std::swap(h->cur, row);
   h->edge = 0;
   NoteOwn(h);
 }
 
-int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, StoredRow* row) {
+// The handle keeps the record's keys; its bytes go to the caller from the row.
+void SetCurrent(SrvHandle* h, int path, const RowRef& row) {
+  StoredRow& c = h->cur;
+  c.pos = row.pos;
+  c.ver = row.ver;
+  c.data.clear();
+  c.keys.resize(row.keys.size());
+  for (size_t i = 0; i < row.keys.size(); ++i) c.keys[i].assign(row.keys[i].begin(), row.keys[i].end());
+  c.seqs.assign(row.seqs.begin(), row.seqs.end());
+  Became(h, path);
+}
+
+void SetCurrent(SrvHandle* h, int path, StoredRow&& row) {
+  std::swap(h->cur, row);
+  Became(h, path);
+}
+
+int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, RowRef* row) {
   static const uint8_t kEmpty[1] = {0};
   uint8_t top[kMaxKeyLength + 1];
   std::memset(top, 0xFF, sizeof top);
@@ -498,20 +520,20 @@ int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, StoredRow
       if (st != 1) return st;
       int rows = h->batchPath == path && h->batchForward == forward ? h->nextRows : kFirstBatch;
       if (h->batchPath != path || h->batchForward != forward) rows = kFirstBatch;
-      const Entry* at = nullptr;
-      Entry fileKey;
+      const std::vector<uint8_t>* at = nullptr;
+      int64_t s = h->cur.pos;
       if (path >= kOwnPath) {
         auto it = h->curOwn.find(path - kOwnPath);
         if (it == h->curOwn.end()) return kInvalidPositioning;
-        at = &it->second;
+        at = &it->second.first;
+        s = it->second.second;
       } else if (path >= 0) {
         if (path >= int(h->cur.keys.size())) return kInvalidPositioning;
-        fileKey = {h->cur.keys[path], h->cur.seqs[path]};
-        at = &fileKey;
+        at = &h->cur.keys[path];
+        s = h->cur.seqs[path];
       }
-      const uint8_t* k = at ? at->first.data() : nullptr;
-      int klen = at ? int(at->first.size()) : 0;
-      int64_t s = at ? at->second : h->cur.pos;
+      const uint8_t* k = at ? at->data() : nullptr;
+      int klen = at ? int(at->size()) : 0;
       int grow = std::min(BatchCap(h->f), rows * 2);
       st = Fetch(h, path, forward ? kGt : kLt, k, klen, s, rows, row);
       h->nextRows = grow;
@@ -531,9 +553,10 @@ int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, StoredRow
       int16_t st = Fetch(h, path, kGe, enc, key.length, INT64_MIN, 1, row);
       if (st == kEndOfFile) return kKeyNotFound;
       if (st != kOk) return st;
-      const std::vector<uint8_t>* got = own ? nullptr : &row->keys[path];
-      if (own && own->at.count(row->pos)) got = &own->at[row->pos].first;
-      if (!got || int(got->size()) != key.length || std::memcmp(got->data(), enc, key.length) != 0) {
+      std::span<const uint8_t> got;
+      if (!own && path < int(row->keys.size())) got = row->keys[path];
+      if (own && own->at.count(row->pos)) got = own->at[row->pos].first;
+      if (int(got.size()) != key.length || std::memcmp(got.data(), enc, key.length) != 0) {
         DropBatch(h);
         return kKeyNotFound;
       }
@@ -552,7 +575,7 @@ int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, StoredRow
   }
 }
 
-int16_t CopyOut(SrvHandle* h, int path, const StoredRow& row, void* keyBuf, void* data, int32_t dataLen,
+int16_t CopyOut(SrvHandle* h, int path, const RowRef& row, void* keyBuf, void* data, int32_t dataLen,
                 bool giveKey) {
   const Meta& m = h->f->t->meta();
   int32_t len = int32_t(row.data.size());
@@ -565,11 +588,14 @@ int16_t CopyOut(SrvHandle* h, int path, const StoredRow& row, void* keyBuf, void
   return len > cap ? kDataBufferLength : kOk;
 }
 
-int16_t LockAndRefresh(SrvHandle* h, int bias, StoredRow* row) {
+// The record at row's position as it stands under the lock: row then views
+// the handle's spare record.
+int16_t LockAndRefresh(SrvHandle* h, int bias, RowRef* row) {
   SrvFile* f = h->f;
   bool single = bias == kLockSingleWait || bias == kLockSingleNoWait;
   bool wait = bias == kLockSingleWait || bias == kLockMultipleWait;
   int64_t pos = row->pos;
+  *row = RowRef{};
   bool held = single ? h->singleLock == pos
                      : std::find(h->multiLocks.begin(), h->multiLocks.end(), pos) != h->multiLocks.end();
   // What the caller gets is what stands under the lock: the lock and the
@@ -578,12 +604,13 @@ int16_t LockAndRefresh(SrvHandle* h, int bias, StoredRow* row) {
   int16_t st = kOk;
   auto ref = f->lockRefs.find(pos);
   if (!held && ref == f->lockRefs.end()) {
-    st = f->t->LockAndReadAt(pos, wait, row);
+    st = f->t->LockAndReadAt(pos, wait, &h->spare);
     if (st == kOk || st == kKeyNotFound) f->lockRefs[pos] = 1;
   } else {
     if (!held) ++ref->second;
-    st = f->t->ReadAt(pos, row);
+    st = f->t->ReadAt(pos, &h->spare);
   }
+  if (st == kOk) *row = RefOf(h->spare, &h->spareKeys);
   if (st != kOk && st != kKeyNotFound) return st;
   if (!held) {
     if (single) {
@@ -1240,8 +1267,12 @@ int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t
     path = PathOf(h);
     if (path < 0) return kInvalidKeyNumber;
   }
-  if (bias != 0) f->fo->store->EndReads();  // a locked read sees the latest commit
-  StoredRow& row = h->spare;
+  if (bias != 0) {
+    // A locked read sees the latest commit: nothing read ahead before it.
+    f->fo->store->EndReads();
+    DropBatch(h);
+  }
+  RowRef row;
   bool giveKey = !Physical(base) && base != kOpGetDirect;
   int16_t st = kOk;
   if (base == kOpGetDirect) {
@@ -1250,9 +1281,10 @@ int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t
     std::memcpy(&pos, keyBuf, 4);
     if (pos == 0) return kInvalidRecordAddress;
     DropBatch(h);
-    st = f->t->ReadAt(pos, &row);
+    st = f->t->ReadAt(pos, &h->spare);
     if (st == kKeyNotFound) return kInvalidRecordAddress;
     if (st != kOk) return st;
+    row = RefOf(h->spare, &h->spareKeys);
   } else {
     st = Position(h, base, path, keyBuf, &row);
     if (st == kEndOfFile && (base == kOpGetNext || base == kOpStepNext || base == kOpGetPrevious || base == 35)) {
@@ -1267,8 +1299,8 @@ int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t
     st = LockAndRefresh(h, bias, &row);
     if (st != kOk) return st;
   }
-  SetCurrent(h, path, std::move(row));
-  return CopyOut(h, path, h->cur, keyBuf, data, dataLen, giveKey);
+  SetCurrent(h, path, row);
+  return CopyOut(h, path, row, keyBuf, data, dataLen, giveKey);
 }
 
 int16_t ServerWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
@@ -1296,12 +1328,11 @@ int16_t ServerPosition(int16_t op, int16_t handle, uint32_t* position) {
   if (op != kOpRestorePosition) return kInvalidOperation;
   if (*position == 0) return kInvalidRecordAddress;
   if (int16_t s = Revalidate(h->f)) return s;
-  StoredRow row;
   DropBatch(h);
-  int16_t st = h->f->t->ReadAt(*position, &row);
+  int16_t st = h->f->t->ReadAt(*position, &h->spare);
   if (st == kKeyNotFound) return kInvalidRecordAddress;
   if (st != kOk) return st;
-  SetCurrent(h, PathOf(h), std::move(row));
+  SetCurrent(h, PathOf(h), RefOf(h->spare, &h->spareKeys));
   return kOk;
 }
 
