@@ -107,10 +107,10 @@ struct SrvHandle {
 
   // The rows read ahead along one path and direction.
   std::unique_ptr<Batch> batch;
+  uint64_t fetches = 0;  // batches read so far
   int64_t given = 0;  // position of the row it handed out last
   int batchPath = -2;
   bool batchForward = true;
-  bool batchEnd = false;
   uint64_t batchGen = 0;
   int64_t batchTime = 0;
   int nextRows = kFirstBatch;
@@ -433,6 +433,7 @@ int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int6
   b.klen = klen;
   b.s = s;
   int16_t st = kOk;
+  ++h->fetches;
   if (OwnKey* own = OwnPath(h, path)) {
     std::vector<StoredRow> got;
     bool end = false;
@@ -494,7 +495,8 @@ void SetCurrent(SrvHandle* h, int path, StoredRow&& row) {
   Became(h, path);
 }
 
-int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, RowRef* row) {
+// locked: the read takes a lock, which drops the batch: one row is enough.
+int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, bool locked, RowRef* row) {
   static const uint8_t kEmpty[1] = {0};
   uint8_t top[kMaxKeyLength + 1];
   std::memset(top, 0xFF, sizeof top);
@@ -520,6 +522,7 @@ int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, RowRef* r
       if (st != 1) return st;
       int rows = h->batchPath == path && h->batchForward == forward ? h->nextRows : kFirstBatch;
       if (h->batchPath != path || h->batchForward != forward) rows = kFirstBatch;
+      if (locked) rows = 1;
       const std::vector<uint8_t>* at = nullptr;
       int64_t s = h->cur.pos;
       if (path >= kOwnPath) {
@@ -621,6 +624,19 @@ int16_t LockAndRefresh(SrvHandle* h, int bias, RowRef* row) {
     }
   }
   return st == kKeyNotFound ? kConflict : st;
+}
+
+// The handle's lock on a record that is gone.
+void ForgetLock(SrvHandle* h, int64_t pos) {
+  if (h->singleLock == pos) {
+    ReleaseLock(h->f, pos);
+    h->singleLock = 0;
+  }
+  auto it = std::find(h->multiLocks.begin(), h->multiLocks.end(), pos);
+  if (it != h->multiLocks.end()) {
+    h->multiLocks.erase(it);
+    ReleaseLock(h->f, pos);
+  }
 }
 
 int32_t WriteLength(const SrvFile* f, int32_t dataLen) {
@@ -1267,11 +1283,7 @@ int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t
     path = PathOf(h);
     if (path < 0) return kInvalidKeyNumber;
   }
-  if (bias != 0) {
-    // A locked read sees the latest commit: nothing read ahead before it.
-    f->fo->store->EndReads();
-    DropBatch(h);
-  }
+  if (bias != 0) f->fo->store->EndReads();  // a locked read sees the latest commit
   RowRef row;
   bool giveKey = !Physical(base) && base != kOpGetDirect;
   int16_t st = kOk;
@@ -1285,18 +1297,30 @@ int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t
     if (st == kKeyNotFound) return kInvalidRecordAddress;
     if (st != kOk) return st;
     row = RefOf(h->spare, &h->spareKeys);
-  } else {
-    st = Position(h, base, path, keyBuf, &row);
-    if (st == kEndOfFile && (base == kOpGetNext || base == kOpStepNext || base == kOpGetPrevious || base == 35)) {
+  }
+  const uint64_t fetches = h->fetches;
+  auto position = [&] {
+    int16_t s = Position(h, base, path, keyBuf, bias != 0, &row);
+    if (s == kEndOfFile && (base == kOpGetNext || base == kOpStepNext || base == kOpGetPrevious || base == 35)) {
       if (h->curPath == path || h->edge == 0) {
         h->edge = base == kOpGetNext || base == kOpStepNext ? 1 : -1;
         h->curPath = path;
       }
     }
-    if (st != kOk) return st;
-  }
+    return s;
+  };
+  if (base != kOpGetDirect && (st = position()) != kOk) return st;
   if (bias != 0) {
+    const bool ahead = base != kOpGetDirect && h->fetches == fetches;
+    const int64_t pos = row.pos;
     st = LockAndRefresh(h, bias, &row);
+    // A row read ahead that another station removed since: the record that
+    // follows now is read afresh (the lock dropped the batch).
+    if (st == kConflict && ahead) {
+      ForgetLock(h, pos);
+      st = position();
+      if (st == kOk) st = LockAndRefresh(h, bias, &row);
+    }
     if (st != kOk) return st;
   }
   SetCurrent(h, path, row);
