@@ -125,6 +125,7 @@ bool Writing(const SrvFolder* fo);
 struct State {
   std::vector<SrvFolder*> folders;
   std::unordered_map<int16_t, SrvHandle*> handles;
+  SrvHandle* last = nullptr;  // the handle found last: each call asks for it twice
   SrvFolder* txn = nullptr;  // the server folder the user transaction writes
   int64_t nextSeq = int64_t(1) << 32;  // sequences of own keys' changed entries: above every position
 };
@@ -149,6 +150,7 @@ void ForgetAfterFork() {
   }
   s.folders.clear();
   s.handles.clear();
+  s.last = nullptr;
   s.txn = nullptr;
 }
 
@@ -222,8 +224,11 @@ int16_t Locate(const char* path, SrvFolder** fo, std::string* name) {
 bool Writing(const SrvFolder* fo) { return S().txn == fo || (fo->local && G().userTxn); }
 
 SrvHandle* Get(int16_t id) {
-  auto it = S().handles.find(id);
-  return it == S().handles.end() ? nullptr : it->second;
+  State& s = S();
+  if (s.last && s.last->id == id) return s.last;
+  auto it = s.handles.find(id);
+  if (it == s.handles.end()) return nullptr;
+  return s.last = it->second;
 }
 
 const uint8_t* Acs(const SrvFile* f) {
@@ -1249,6 +1254,7 @@ int16_t ServerClose(int16_t handle) {
   SrvFile* f = h->f;
   if (Revalidate(f) == kOk) ReleaseHandleLocks(h);
   S().handles.erase(handle);
+  S().last = nullptr;
   G().handles[handle] = nullptr;
   G().openHandles--;
   f->opens--;
