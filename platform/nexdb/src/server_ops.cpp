@@ -430,7 +430,7 @@ int16_t OwnRead(SrvFile* f, OwnKey& k, const ReadBound& b, int rows, std::vector
 // Reads rows from a bound; the first is the answer, the rest wait in the
 // handle's batch for the reads that follow along the same path.
 int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int64_t s, int rows, RowRef* row) {
-  DropBatch(h);
+  h->batchPath = -2;  // the engine may take the batch up again
   ReadBound b;
   b.path = path;
   b.kind = kind;

@@ -80,9 +80,25 @@ class SqliteTable;
 // folder's read snapshot; the rows are the statement's own columns.
 class SqliteBatch final : public Batch {
  public:
-  SqliteBatch(SqliteTable* t, Folder* fo, size_t slot, uint64_t gen, sqlite3_stmt* st, size_t keys)
-      : t_(t), fo_(fo), slot_(slot), gen_(gen), st_(st), resets_(fo->batchResets), keys_(keys), seqs_(keys) {}
-  ~SqliteBatch() override;
+  SqliteBatch(SqliteTable* t, Folder* fo) : t_(t), fo_(fo) {}
+  ~SqliteBatch() override { End(); }
+  SqliteBatch(const SqliteBatch&) = delete;
+  SqliteBatch& operator=(const SqliteBatch&) = delete;
+
+  const SqliteTable* table() const { return t_; }
+  // Steps st, bound already, from here on.
+  void Start(size_t slot, uint64_t gen, sqlite3_stmt* st, size_t keys) {
+    slot_ = slot;
+    gen_ = gen;
+    st_ = st;
+    resets_ = fo_->batchResets;
+    keys_.resize(keys);
+    seqs_.resize(keys);
+    done_ = exhausted_ = false;
+    failure_ = 0;
+  }
+  // The statement goes back to the table.
+  void End();
 
   bool Next(RowRef* row) override {
     // Reset under it (a write of this process, the snapshot's end): the
@@ -117,10 +133,10 @@ class SqliteBatch final : public Batch {
 
   SqliteTable* t_;
   Folder* fo_;
-  size_t slot_;
-  uint64_t gen_;
-  sqlite3_stmt* st_;
-  uint64_t resets_;
+  size_t slot_ = 0;
+  uint64_t gen_ = 0;
+  sqlite3_stmt* st_ = nullptr;
+  uint64_t resets_ = 0;
   std::vector<std::span<const uint8_t>> keys_;
   std::vector<int64_t> seqs_;
   bool done_ = false, exhausted_ = false;
@@ -152,19 +168,34 @@ class SqliteTable : public Table {
   const Meta& meta() const override { return meta_; }
   const std::string& name() const override { return f_->name; }
 
+  // An earlier batch of this table in *out is taken up again.
   int16_t Read(const ReadBound& b, int, std::unique_ptr<Batch>* out) override {
-    out->reset();
+    auto* batch = dynamic_cast<SqliteBatch*>(out->get());
+    if (batch && batch->table() == this) {
+      batch->End();
+    } else {
+      out->reset();
+      batch = nullptr;
+    }
     int16_t s = Snapshot();
     const size_t slot = size_t(b.path + 1) * 4 + size_t(b.kind);
     sqlite3_stmt* st = nullptr;
     if (s == kOk) s = TakeStatement(b.path, b.kind, slot, &st);
-    if (s != kOk) return s;
+    if (s != kOk) {
+      out->reset();
+      return s;
+    }
     static const uint8_t kNone[1] = {0};
     if (b.path >= 0) sqlite3_bind_blob(st, 1, b.k ? b.k : kNone, b.klen, SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 2, b.s);
     Folder* fo = f_->fo;
     fo->batchReads.push_back(st);
-    *out = std::make_unique<SqliteBatch>(this, fo, slot, readsGen_, st, f_->meta.keys.size());
+    if (batch == nullptr) {
+      auto made = std::make_unique<SqliteBatch>(this, fo);
+      batch = made.get();
+      *out = std::move(made);
+    }
+    batch->Start(slot, readsGen_, st, f_->meta.keys.size());
     return kOk;
   }
 
@@ -434,7 +465,11 @@ class SqliteTable : public Table {
   uint64_t readsGen_ = 0;
 };
 
-SqliteBatch::~SqliteBatch() { t_->GiveBack(slot_, gen_, st_, fo_->batchResets == resets_); }
+void SqliteBatch::End() {
+  if (st_) t_->GiveBack(slot_, gen_, st_, fo_->batchResets == resets_);
+  st_ = nullptr;
+  done_ = true;
+}
 
 File* FileOf(Table* t) { return static_cast<SqliteTable*>(t)->file(); }
 

@@ -104,6 +104,7 @@ class Table {
   // rowsWanted rows (an engine that steps a cursor may hand out more).
   // Reads inside the batch see one state of the file; a write of this
   // process, a locked read or the end of the read snapshot may end it early.
+  // An earlier batch in *out ends (the engine may use it again).
   virtual int16_t Read(const ReadBound& from, int rowsWanted, std::unique_ptr<Batch>* out) = 0;
   // kKeyNotFound when no record has the position.
   virtual int16_t ReadAt(int64_t pos, StoredRow* out) = 0;
