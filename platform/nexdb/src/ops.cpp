@@ -858,6 +858,60 @@ int16_t ChangeKeys(File* f, Fn&& fn) {
 
 }  // namespace
 
+namespace nx::detail {
+
+int16_t AddStoredKey(File* f, KeyDef key, const uint8_t* acs, int* number) {
+  *number = 0;
+  return ChangeKeys(f, [&]() -> int16_t {
+    // The keys as they stand now that the write lock is held.
+    Meta m = f->meta;
+    if (m.keys.size() >= size_t(kMaxKeys)) return kNumberOfKeys;
+    // A new number above every key, so that no handle's key changes meaning;
+    // the lowest free one only when the numbers run out.
+    for (const KeyDef& k : m.keys) *number = std::max(*number, k.number + 1);
+    for (int n = 0; *number >= kMaxKeys && n < kMaxKeys; ++n) {
+      if (KeyIndex(m, n) < 0) *number = n;
+    }
+    key.number = *number;
+    key.col = m.nextCol++;
+    if (key.usesAcs && m.acs.empty()) {
+      const uint8_t* named = acs ? acs : DefaultCollatingSequence();
+      m.acs.assign(named, named + kCollatingSequenceSize);
+    }
+    std::string c = std::to_string(key.col);
+    const std::string& t = f->table;
+    int16_t s = ExecStatus(f->db, "ALTER TABLE " + t + " ADD COLUMN k" + c + " BLOB; ALTER TABLE " + t + " ADD COLUMN s" + c +
+                                      " INTEGER");
+    if (s != kOk) return s;
+    m.keys.push_back(key);
+    // nx_key reads the file's key list: give it the new one for the fill.
+    KeyFunctionMeta(&m);
+    s = ExecStatus(f->db, "UPDATE " + t + " SET k" + c + " = nx_key(" + std::to_string(m.keys.size() - 1) +
+                              ", data), s" + c + " = pos");
+    KeyFunctionMeta(nullptr);
+    if (s == kOk) s = ExecStatus(f->db, KeyIndexSql(t, key));
+    if (s == kOk) s = WriteMeta(f, m);
+    return s;
+  });
+}
+
+int16_t DropStoredKey(File* f, int number) {
+  return ChangeKeys(f, [&]() -> int16_t {
+    Meta m = f->meta;
+    int path = KeyIndex(m, number);
+    if (path < 0 || !m.keys[path].supplemental) return kInvalidKeyNumber;
+    std::string c = std::to_string(m.keys[path].col);
+    const std::string& t = f->table;
+    int16_t s = ExecStatus(f->db, "DROP INDEX " + t + "_i" + c + "; ALTER TABLE " + t + " DROP COLUMN k" + c +
+                                      "; ALTER TABLE " + t + " DROP COLUMN s" + c);
+    m.keys.erase(m.keys.begin() + path);
+    if (s == kOk) s = WriteMeta(f, m);
+    return s;
+  });
+}
+
+}  // namespace nx::detail
+
 int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
   if (ServerHandle(handle)) return ServerSupIndexCreate(handle, specLength, keySpecs, keyNumber);
   Lock lock(G().mu);
@@ -886,34 +940,7 @@ int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpec
     return kInvalidCollatingSequence;
   int number = 0;
   for (Handle* o : f->handles) o->live = -1;
-  st = ChangeKeys(f, [&]() -> int16_t {
-    // The keys as they stand now that the write lock is held.
-    Meta m = f->meta;
-    if (m.keys.size() >= size_t(kMaxKeys)) return kNumberOfKeys;
-    // A new number above every key, so that no handle's key changes meaning;
-    // the lowest free one only when the numbers run out.
-    for (const KeyDef& k : m.keys) number = std::max(number, k.number + 1);
-    for (int n = 0; number >= kMaxKeys && n < kMaxKeys; ++n) {
-      if (KeyIndex(m, n) < 0) number = n;
-    }
-    key.number = number;
-    key.col = m.nextCol++;
-    if (key.usesAcs && m.acs.empty()) m.acs.assign(given, given + kCollatingSequenceSize);
-    std::string c = std::to_string(key.col);
-    const std::string& t = f->table;
-    int16_t s = ExecStatus(f->db, "ALTER TABLE " + t + " ADD COLUMN k" + c + " BLOB; ALTER TABLE " + t + " ADD COLUMN s" + c +
-                                      " INTEGER");
-    if (s != kOk) return s;
-    m.keys.push_back(key);
-    // nx_key reads the file's key list: give it the new one for the fill.
-    KeyFunctionMeta(&m);
-    s = ExecStatus(f->db, "UPDATE " + t + " SET k" + c + " = nx_key(" + std::to_string(m.keys.size() - 1) +
-                              ", data), s" + c + " = pos");
-    KeyFunctionMeta(nullptr);
-    if (s == kOk) s = ExecStatus(f->db, KeyIndexSql(t, key));
-    if (s == kOk) s = WriteMeta(f, m);
-    return s;
-  });
+  st = AddStoredKey(f, key, given, &number);
   if (st == kOk) {
     h->keyPath = int16_t(number);  // later reads on the handle use the new key
     if (keyNumber) *keyNumber = int16_t(number);
@@ -939,16 +966,7 @@ int16_t NxSupIndexDrop(int16_t handle) {
   if (path < 0) return kInvalidKeyNumber;
   if (!f->meta.keys[path].supplemental) return kInvalidKeyNumber;
   int dropped = f->meta.keys[path].number;
-  int16_t st = ChangeKeys(f, [&]() -> int16_t {
-    Meta m = f->meta;
-    std::string c = std::to_string(m.keys[path].col);
-    const std::string& t = f->table;
-    int16_t s = ExecStatus(f->db, "DROP INDEX " + t + "_i" + c + "; ALTER TABLE " + t + " DROP COLUMN k" + c +
-                                      "; ALTER TABLE " + t + " DROP COLUMN s" + c);
-    m.keys.erase(m.keys.begin() + path);
-    if (s == kOk) s = WriteMeta(f, m);
-    return s;
-  });
+  int16_t st = DropStoredKey(f, dropped);
   if (st == kOk) {
     // Other keys keep their numbers; currency read by the dropped key is kept by position.
     for (Handle* o : f->handles) {

@@ -165,16 +165,17 @@ class PgTable final : public Table {
   int16_t ReadAt(int64_t pos, StoredRow* out) override;
   int16_t LockAndReadAt(int64_t pos, bool wait, StoredRow* out) override;
   int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
-                 int64_t* pos) override;
+                 const InsertFill* fill, int64_t* pos) override;
   int16_t Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& rec,
                  const std::vector<std::vector<uint8_t>>& keys, const std::vector<bool>& changed, int64_t* newVer,
                  std::vector<int64_t>* seqs) override;
   int16_t Delete(int64_t pos, int64_t ver) override;
   int16_t Count(int64_t* n) override;
   int16_t DistinctCount(int path, int64_t* n) override;
-  int16_t MaxKey(int path, std::vector<uint8_t>* k) override;
   int16_t ReadSome(const std::vector<int64_t>& pos, std::vector<StoredRow>* out) override;
   int16_t ScanBytes(int from, int len, std::vector<std::pair<int64_t, std::vector<uint8_t>>>* out) override;
+  int16_t InsertRow(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys, bool own,
+                    int64_t* pos);
   const std::string& table() const { return table_; }
   const std::string& sequence() const { return seq_; }
   const std::string& columns() const { return cols_; }
@@ -213,7 +214,7 @@ class PgStore final : public Store {
   void Abandon() { conn_ = nullptr; }
 
   int16_t Connect();
-  int16_t Open(const std::string& name, std::unique_ptr<Table>* out) override;
+  int16_t Open(const std::string& name, bool write, std::unique_ptr<Table>* out) override;
   int16_t Create(const std::string& name, const Meta& meta, bool overwrite) override;
   int16_t Drop(const std::string& name) override;
   int16_t Rename(const std::string& from, const std::string& to) override;
@@ -284,6 +285,13 @@ class PgStore final : public Store {
 
  public:
   bool Deferred() const { return want_; }
+  // After a write that began its own transaction: nothing of it stays open.
+  void EndOwn() {
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+      PQclear(PQexec(conn_, "ROLLBACK"));
+      ++trips_;
+    }
+  }
   void Counted(int64_t id, int64_t d) {
     if (counts_.empty()) counts_.resize(1);
     counts_.back()[id] += d;
@@ -656,7 +664,9 @@ int16_t PgStore::EnsureSchema() {
 int16_t PgStore::Lookup(const std::string& name, int64_t* id, std::string* stored, Results* keep,
                         const PGresult** row) {
   *id = 0;
-  int16_t s = Run({{"SELECT id, name, spec, keys, acs, nextcol FROM nx.files WHERE uname = $1::text",
+  int16_t s = Run({{"SELECT id, name, spec, keys, acs, nextcol, coalesce((SELECT has_table_privilege(t, 'INSERT') AND "
+                    "has_table_privilege(t, 'UPDATE') AND has_table_privilege(t, 'DELETE') FROM "
+                    "to_regclass(format('nx.%I', 'f_' || id)) t), false) FROM nx.files WHERE uname = $1::text",
                     {Upper(name)}}},
                   keep, false);
   if (s == kOk && PQresultStatus((*keep)[0]) == PGRES_TUPLES_OK && PQntuples((*keep)[0]) == 1) {
@@ -674,7 +684,7 @@ int16_t PgStore::Lookup(const std::string& name, int64_t* id, std::string* store
   return s;
 }
 
-int16_t PgStore::Open(const std::string& name, std::unique_ptr<Table>* out) {
+int16_t PgStore::Open(const std::string& name, bool write, std::unique_ptr<Table>* out) {
   int64_t id = 0;
   std::string stored;
   Results r;
@@ -682,6 +692,8 @@ int16_t PgStore::Open(const std::string& name, std::unique_ptr<Table>* out) {
   int16_t s = Lookup(name, &id, &stored, &r, &row);
   if (s != kOk) return s;
   if (id == 0) return kFileNotFound;
+  // A role that may only read the company's files.
+  if (write && !GetBool(row, 0, 6)) return kPermissionDenied;
   Meta m;
   bool ok = PQgetlength(row, 0, 2) == int(sizeof(NxFileSpec));
   if (ok) std::memcpy(&m.spec, PQgetvalue(row, 0, 2), sizeof(NxFileSpec));
@@ -766,7 +778,7 @@ int16_t PgStore::DropIn(int64_t id) {
 
 int16_t PgStore::Copy(const std::string& from, const std::string& to, bool overwrite) {
   std::unique_ptr<Table> src;
-  int16_t s = Open(from, &src);
+  int16_t s = Open(from, false, &src);
   if (s != kOk) return s;
   auto* ps = static_cast<PgTable*>(src.get());
   int64_t old = 0;
@@ -796,7 +808,7 @@ int16_t PgStore::Export(const std::string& name, const RowSink& sink, int64_t* t
   *top = 0;
   return InSnapshot([&]() -> int16_t {
     std::unique_ptr<Table> t;
-    int16_t s = Open(name, &t);
+    int16_t s = Open(name, false, &t);
     if (s != kOk) return s;
     auto* pt = static_cast<PgTable*>(t.get());
     ReadBound b;  // by position, after 0
@@ -978,7 +990,7 @@ int16_t PgStore::InSnapshot(const std::function<int16_t()>& fn) {
 
 int16_t PgStore::VerifyIn(const std::string& name) {
   std::unique_ptr<Table> t;
-  int16_t s = Open(name, &t);
+  int16_t s = Open(name, false, &t);
   if (s != kOk) return s;
   auto* pt = static_cast<PgTable*>(t.get());
   const Meta& m = pt->meta();
@@ -1085,7 +1097,38 @@ int16_t PgTable::LockAndReadAt(int64_t pos, bool wait, StoredRow* out) {
   return kOk;
 }
 
-int16_t PgTable::Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys, int64_t* pos) {
+int16_t PgTable::Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
+                        const InsertFill* fill, int64_t* pos) {
+  // A fill reads the greatest keys under the company's writer lock and the
+  // insert follows in the same transaction: one more trip than the insert
+  // alone, and the lock held across it (outside a user transaction).
+  bool own = false;
+  if (fill) {
+    std::vector<Stmt> sts;
+    own = !st_->Deferred();
+    if (own) sts = {{"BEGIN", {}}, {"SELECT pg_advisory_xact_lock(0, 0)", {}}};
+    const size_t lead = sts.size();
+    for (int path : fill->paths) {
+      // A descending key's greatest number has the smallest encoded key.
+      const char* order = meta_.keys[size_t(path)].segs[0].descending ? " ASC" : " DESC";
+      sts.push_back({"SELECT " + K(path) + " FROM " + table_ + " ORDER BY " + K(path) + order + " LIMIT 1", {}});
+    }
+    Results r;
+    int16_t s = st_->Run(sts, &r, !own);
+    std::vector<std::vector<uint8_t>> tops(fill->paths.size());
+    for (size_t i = 0; s == kOk && i < tops.size(); ++i) {
+      if (PQntuples(r[lead + i]) == 1) tops[i] = GetBytes(r[lead + i], 0, 0);
+    }
+    if (s == kOk) s = fill->fill(tops);
+    if (s == kOk) s = InsertRow(rec, keys, own, pos);
+    if (own) st_->EndOwn();
+    return s;
+  }
+  return InsertRow(rec, keys, false, pos);
+}
+
+int16_t PgTable::InsertRow(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys, bool own,
+                           int64_t* pos) {
   if (rec.size() > size_t(kMaxRecordLength)) return kDataBufferLength;
   std::string cols = "pos, ver, data", vals = "n.p, 1, $1::bytea";
   std::vector<std::string> params{Bytes(rec)};
@@ -1105,7 +1148,9 @@ int16_t PgTable::Insert(const std::vector<uint8_t>& rec, const std::vector<std::
                     ") SELECT " + vals + " FROM n ON CONFLICT DO NOTHING RETURNING pos)" + count +
                     " SELECT (SELECT pos FROM i)";
   Results r;
-  int16_t s = st_->Run({{sql, params}}, &r, true);
+  std::vector<Stmt> sts{{sql, params}};
+  if (own) sts.push_back({"COMMIT", {}});
+  int16_t s = st_->Run(sts, &r, !own);
   if (s != kOk) return s;
   if (PQgetisnull(r[0], 0, 0)) return kDuplicateKey;
   *pos = GetInt8(r[0], 0, 0);
@@ -1185,16 +1230,6 @@ int16_t PgTable::DistinctCount(int path, int64_t* n) {
   int16_t s = st_->Run({{"SELECT count(DISTINCT " + K(path) + ")::int8 FROM " + table_, {}}}, &r, false);
   if (s != kOk) return s;
   *n = GetInt8(r[0], 0, 0);
-  return kOk;
-}
-
-int16_t PgTable::MaxKey(int path, std::vector<uint8_t>* k) {
-  k->clear();
-  Results r;
-  int16_t s = st_->Run({{"SELECT " + K(path) + " FROM " + table_ + " ORDER BY " + K(path) + " DESC LIMIT 1", {}}},
-                       &r, false);
-  if (s != kOk) return s;
-  if (PQntuples(r[0]) == 1) *k = GetBytes(r[0], 0, 0);
   return kOk;
 }
 

@@ -70,6 +70,8 @@ struct SrvFile {
   uint64_t epoch = 0;                         // the connection its locks were taken on
   uint64_t gen = 0;                           // bumps on every write through this process
   std::unordered_map<int64_t, int> lockRefs;  // position -> holds in this process
+  bool writable = false;                      // opened to be written by a handle
+  std::vector<int> keyNumbers;                // of the keys the layer holds, by key index
 };
 
 // A folder whose data files the layer reaches through an engine: a server's
@@ -97,7 +99,7 @@ struct SrvHandle {
   bool curDeleted = false;
   int curPath = -1;  // key index the current record was read along; -1 physical
   int8_t edge = 0;   // past an end of curPath: +1 after the last, -1 before the first
-  StoredRow cur;     // the current record's every key (its bytes went to the caller)
+  StoredRow cur;     // the current record with every key
   StoredRow spare;   // a record read by position
   std::vector<std::span<const uint8_t>> spareKeys;
   int32_t lastLen = 0;
@@ -483,15 +485,9 @@ void Became(SrvHandle* h, int path) {
   NoteOwn(h);
 }
 
-// The handle keeps the record's keys; its bytes go to the caller from the row.
+// The handle keeps its own copy of the record and its keys.
 void SetCurrent(SrvHandle* h, int path, const RowRef& row) {
-  StoredRow& c = h->cur;
-  c.pos = row.pos;
-  c.ver = row.ver;
-  c.data.clear();
-  c.keys.resize(row.keys.size());
-  for (size_t i = 0; i < row.keys.size(); ++i) c.keys[i].assign(row.keys[i].begin(), row.keys[i].end());
-  c.seqs.assign(row.seqs.begin(), row.seqs.end());
+  Keep(row, &h->cur);
   Became(h, path);
 }
 
@@ -663,6 +659,52 @@ std::vector<std::vector<uint8_t>> EncodeAll(const SrvFile* f, const uint8_t* rec
   return out;
 }
 
+std::vector<int> KeyNumbers(const Meta& m) {
+  std::vector<int> n;
+  for (const KeyDef& k : m.keys) n.push_back(k.number);
+  return n;
+}
+
+// The file's keys as they stand: another station may have added or dropped
+// one since. The handles follow by key number: a read along a dropped key
+// says so, the current record gets its entries in the new keys, and a
+// deleted current record is forgotten (its entries in the new keys are
+// unknown).
+int16_t SyncKeys(SrvFile* f) {
+  bool changed = false;
+  int16_t s = f->t->ReloadKeys(&changed);
+  if (s != kOk || !changed) return s;
+  const std::vector<int> before = std::move(f->keyNumbers);
+  const Meta& m = f->t->meta();
+  f->keyNumbers = KeyNumbers(m);
+  ++f->gen;
+  for (auto& [id, h] : S().handles) {
+    if (h->f != f) continue;
+    DropBatch(h);
+    if (h->curPath >= 0 && h->curPath < kOwnPath) {
+      int now = size_t(h->curPath) < before.size() ? KeyIndex(m, before[size_t(h->curPath)]) : -1;
+      h->curPath = now >= 0 ? now : -2;
+    }
+    if (!h->hasCur) continue;
+    if (h->curDeleted) {
+      h->hasCur = false;
+      continue;
+    }
+    // The version read stays, so that a write still meets a change made since.
+    StoredRow now;
+    s = f->t->ReadAt(h->cur.pos, &now);
+    if (s == kKeyNotFound) {
+      now.keys = EncodeAll(f, h->cur.data.data());
+      now.seqs.assign(now.keys.size(), h->cur.pos);
+    } else if (s != kOk) {
+      return s;
+    }
+    h->cur.keys = std::move(now.keys);
+    h->cur.seqs = std::move(now.seqs);
+  }
+  return kOk;
+}
+
 // The end of a write outside a user transaction: the engine committed it.
 void Wrote(SrvFile* f) {
   ++f->gen;
@@ -722,22 +764,26 @@ int16_t Insert(SrvHandle* h, void* keyBuf, void* data, int32_t dataLen) {
   if (st != kOk) return st;
   std::vector<uint8_t> rec(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
   const auto& keys = f->t->meta().keys;
-  for (size_t i = 0; i < keys.size() && st == kOk; ++i) {
-    const Segment& seg = keys[i].segs[0];
-    if (!keys[i].autoInc || LoadAutoInc(seg, rec.data()) != 0) continue;
-    std::vector<uint8_t> topKey;
-    st = f->t->MaxKey(int(i), &topKey);
-    int64_t top = int(topKey.size()) >= seg.length ? DecodeAutoInc(seg, topKey.data()) : 0;
-    StoreAutoInc(seg, rec.data(), std::max<int64_t>(top, 0) + 1);
+  // Zero auto-increment fields take the next number inside the engine's
+  // write, where no other station can take it first.
+  InsertFill fill;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].autoInc && LoadAutoInc(keys[i].segs[0], rec.data()) == 0) fill.paths.push_back(int(i));
   }
-  if (st == kOk) st = OwnKeysFree(f, 0, rec.data());
+  std::vector<std::vector<uint8_t>> enc;
+  fill.fill = [&](const std::vector<std::vector<uint8_t>>& tops) -> int16_t {
+    for (size_t i = 0; i < fill.paths.size(); ++i) {
+      const Segment& seg = keys[size_t(fill.paths[i])].segs[0];
+      int64_t top = int(tops[i].size()) >= seg.length ? DecodeAutoInc(seg, tops[i].data()) : 0;
+      StoreAutoInc(seg, rec.data(), std::max<int64_t>(top, 0) + 1);
+    }
+    enc = EncodeAll(f, rec.data());
+    return OwnKeysFree(f, 0, rec.data());
+  };
+  if (fill.paths.empty()) st = fill.fill({});
   if (st == kOk) st = WriteFault(f);
   int64_t pos = 0;
-  std::vector<std::vector<uint8_t>> enc;
-  if (st == kOk) {
-    enc = EncodeAll(f, rec.data());
-    st = f->t->Insert(rec, enc, &pos);
-  }
+  if (st == kOk) st = f->t->Insert(rec, enc, fill.paths.empty() ? nullptr : &fill, &pos);
   Wrote(f);
   if (st != kOk) return st;
   OwnKeysWrote(f, pos, rec.data(), true);
@@ -1113,6 +1159,7 @@ int16_t ServerSupIndexCreate(int16_t handle, int16_t specLength, const void* key
   if (h == nullptr) return kFileNotOpen;
   if (h->readOnly) return kAccessDenied;
   SrvFile* f = h->f;
+  if (int16_t s = SyncKeys(f)) return s;
   const Meta& m = f->t->meta();
   std::vector<int> used;
   for (const KeyDef& k : m.keys) used.push_back(k.number);
@@ -1129,6 +1176,17 @@ int16_t ServerSupIndexCreate(int16_t handle, int16_t specLength, const void* key
   auto k = std::make_unique<OwnKey>();
   int16_t st = ParseOwn(h, specLength, keySpecs, k.get());
   if (st != kOk) return st;
+  // Kept with the file where the engine keeps keys, as every station sees them.
+  int stored = 0;
+  st = f->t->AddKey(k->def, k->acs.empty() ? nullptr : k->acs.data(), &stored);
+  if (st != kInvalidOperation) {
+    int16_t s = SyncKeys(f);
+    if (st == kOk) st = s;
+    if (st != kOk) return st;
+    h->keyPath = int16_t(stored);  // later reads on the handle use the new key
+    if (keyNumber) *keyNumber = int16_t(stored);
+    return kOk;
+  }
   // A new number above every key of the file in this process, so that no
   // handle's key changes meaning; the lowest free one when they run out.
   int number = used.empty() ? 0 : *std::max_element(used.begin(), used.end()) + 1;
@@ -1149,10 +1207,20 @@ int16_t ServerSupIndexDrop(int16_t handle) {
     return kOk;
   }
   if (h->readOnly) return kAccessDenied;
+  SrvFile* f = h->f;
+  if (int16_t s = SyncKeys(f)) return s;
+  const Meta& m = f->t->meta();
+  const int path = KeyIndex(m, h->keyPath);
   OwnKey* k = OwnKeyOf(h, h->keyPath);
-  if (k == nullptr || KeyIndex(h->f->t->meta(), h->keyPath) >= 0) return kInvalidKeyNumber;
-  DropOwn(h, k);
-  return kOk;
+  if (k != nullptr && path < 0) {
+    DropOwn(h, k);
+    return kOk;
+  }
+  if (path < 0 || !m.keys[size_t(path)].supplemental) return kInvalidKeyNumber;
+  int16_t st = f->t->DropKey(h->keyPath);
+  if (st == kInvalidOperation) return kInvalidKeyNumber;
+  int16_t s = SyncKeys(f);
+  return st != kOk ? st : s;
 }
 
 int16_t ServerTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
@@ -1161,6 +1229,7 @@ int16_t ServerTempIndexCreate(int16_t handle, int16_t specLength, const void* ke
   SrvHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   if (TempKeyOf(h)) return kNumberOfKeys;
+  if (int16_t s = SyncKeys(h->f)) return s;
   auto k = std::make_unique<OwnKey>();
   int16_t st = ParseOwn(h, specLength, keySpecs, k.get());
   if (st != kOk) return st;
@@ -1210,16 +1279,24 @@ int16_t ServerOpen(int16_t* handle, const char* path, int16_t mode) {
   fo->store->EndReads();  // an open sees what others did since the snapshot
   SrvFile* f = OpenFileNamed(fo, name);
   bool fresh = f == nullptr;
+  const bool write = mode != kModeReadOnly;
   if (fresh) {
     std::unique_ptr<Table> t;
-    s = fo->store->Open(name, &t);
+    s = fo->store->Open(name, write, &t);
     if (s != kOk) return s;
     f = new SrvFile;
     f->fo = fo;
     f->t = std::move(t);
+    f->writable = write;
+    f->keyNumbers = KeyNumbers(f->t->meta());
     fo->files.push_back(f);
-  } else if ((s = Revalidate(f)) != kOk) {
+  } else if ((s = Revalidate(f)) != kOk || (s = SyncKeys(f)) != kOk) {
     return s;
+  } else if (write && !f->writable) {
+    // Open so far only to be read: whether this station may write it.
+    std::unique_ptr<Table> t;
+    if ((s = fo->store->Open(name, true, &t)) != kOk) return s;
+    f->writable = true;
   }
   bool exclusive = mode == kModeExclusive;
   if (fresh || exclusive) {
@@ -1267,8 +1344,24 @@ int16_t ServerClose(int16_t handle) {
   return kOk;
 }
 
-int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
-  Lock lock(G().mu);
+namespace {
+
+// A handle's call on the file's keys as they stand, made again when another
+// station changed them under it.
+template <typename Fn>
+int16_t OnCurrentKeys(int16_t handle, Fn&& call) {
+  SrvHandle* h = Get(handle);
+  if (h == nullptr) return kFileNotOpen;
+  int16_t st = SyncKeys(h->f);
+  for (int i = 0; st == kOk && i < 2; ++i) {
+    st = call();
+    if (st != kKeysChanged) return st;
+    st = SyncKeys(h->f);
+  }
+  return st == kOk ? kConflict : st;
+}
+
+int16_t ReadOnce(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
   SrvHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   int base = op, bias = 0;
@@ -1333,6 +1426,13 @@ int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t
   return CopyOut(h, path, row, keyBuf, data, dataLen, giveKey);
 }
 
+}  // namespace
+
+int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
+  Lock lock(G().mu);
+  return OnCurrentKeys(handle, [&] { return ReadOnce(op, handle, keyBuf, data, dataLen); });
+}
+
 int16_t ServerWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
   Lock lock(G().mu);
   SrvHandle* h = Get(handle);
@@ -1341,8 +1441,9 @@ int16_t ServerWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_
   if (h->readOnly) return kAccessDenied;
   if (dataLen < 0) return kDataBufferLength;
   if (int16_t s = Revalidate(h->f)) return s;
-  if (op == kOpInsert) return Insert(h, keyBuf, data, dataLen);
-  return UpdateOrDelete(h, op, keyBuf, data, dataLen);
+  return OnCurrentKeys(handle, [&] {
+    return op == kOpInsert ? Insert(h, keyBuf, data, dataLen) : UpdateOrDelete(h, op, keyBuf, data, dataLen);
+  });
 }
 
 int16_t ServerPosition(int16_t op, int16_t handle, uint32_t* position) {
@@ -1358,12 +1459,14 @@ int16_t ServerPosition(int16_t op, int16_t handle, uint32_t* position) {
   if (op != kOpRestorePosition) return kInvalidOperation;
   if (*position == 0) return kInvalidRecordAddress;
   if (int16_t s = Revalidate(h->f)) return s;
-  DropBatch(h);
-  int16_t st = h->f->t->ReadAt(*position, &h->spare);
-  if (st == kKeyNotFound) return kInvalidRecordAddress;
-  if (st != kOk) return st;
-  SetCurrent(h, PathOf(h), RefOf(h->spare, &h->spareKeys));
-  return kOk;
+  return OnCurrentKeys(handle, [&]() -> int16_t {
+    DropBatch(h);
+    int16_t st = h->f->t->ReadAt(*position, &h->spare);
+    if (st == kKeyNotFound) return kInvalidRecordAddress;
+    if (st != kOk) return st;
+    SetCurrent(h, PathOf(h), RefOf(h->spare, &h->spareKeys));
+    return kOk;
+  });
 }
 
 int16_t ServerGetDefaults(int16_t handle, int16_t* keyPath, int16_t* lockBias) {
@@ -1433,6 +1536,7 @@ int16_t ServerStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t
   if (returnedLength) *returnedLength = 0;
   SrvHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
+  if (int16_t s = SyncKeys(h->f)) return s;
   Table* t = h->f->t.get();
   int64_t count = 0;
   if (int16_t s = t->Count(&count)) return s;
@@ -1464,6 +1568,7 @@ int16_t ServerKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* s
   if (segments) *segments = 0;
   SrvHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
+  if (int16_t s = SyncKeys(h->f)) return s;
   const Meta& m = h->f->t->meta();
   int k = KeyIndex(m, keyNumber);
   const OwnKey* own = k < 0 ? OwnKeyOf(h, keyNumber) : nullptr;
@@ -1564,7 +1669,7 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
   LocalFile lf;
   if (src) {
     std::unique_ptr<Table> t;
-    s = src->store->Open(sname, &t);
+    s = src->store->Open(sname, false, &t);
     if (s == kOk) meta = t->meta();
     source = [src, &sname](const RowSink& sink, int64_t* top) { return src->store->Export(sname, sink, top); };
   } else {

@@ -145,7 +145,7 @@ class SqliteBatch final : public Batch {
 
 class SqliteTable : public Table {
  public:
-  explicit SqliteTable(File* f) : f_(f), meta_(f->meta) {
+  explicit SqliteTable(File* f) : f_(f), meta_(f->meta), metaGen_(f->metaGen) {
     ++f_->opens;
     f_->pendingClose = false;
   }
@@ -163,9 +163,24 @@ class SqliteTable : public Table {
   }
 
   File* file() const { return f_; }
-  // As opened: the folder database reads a file's keys again after every
-  // rollback, and the layer above holds on to them across calls.
+  // As last taken: the folder database reads a file's keys again when
+  // another connection changed them and after every rollback, while the
+  // layer above holds on to them across calls.
   const Meta& meta() const override { return meta_; }
+  int16_t ReloadKeys(bool* changed) override {
+    *changed = false;
+    int16_t s = Snapshot(false);
+    if (s != kOk || metaGen_ == f_->metaGen) return s;
+    meta_ = f_->meta;
+    metaGen_ = f_->metaGen;
+    *changed = true;
+    return kOk;
+  }
+  // The layer above takes the keys as they now stand (ReloadKeys) after either.
+  int16_t AddKey(const KeyDef& key, const uint8_t* acs, int* number) override {
+    return AddStoredKey(f_, key, acs, number);
+  }
+  int16_t DropKey(int number) override { return DropStoredKey(f_, number); }
   const std::string& name() const override { return f_->name; }
 
   // An earlier batch of this table in *out is taken up again.
@@ -228,12 +243,14 @@ class SqliteTable : public Table {
   }
 
   int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
-                 int64_t* pos) override {
+                 const InsertFill* fill, int64_t* pos) override {
     Folder* fo = f_->fo;
     int16_t st = BeginWrite(fo);
     if (st != kOk) return st;
+    if (metaGen_ != f_->metaGen) return Refuse();
+    if (fill) st = Fill(*fill);
     int64_t p = 0;
-    st = NextSequence(f_, &p);
+    if (st == kOk) st = NextSequence(f_, &p);
     if (st == kOk) {
       sqlite3_stmt* ins = f_->insert;
       sqlite3_bind_int64(ins, 1, p);
@@ -262,6 +279,7 @@ class SqliteTable : public Table {
     Folder* fo = f_->fo;
     int16_t st = BeginWrite(fo);
     if (st != kOk) return st;
+    if (metaGen_ != f_->metaGen) return Refuse();
     std::vector<int64_t> now;
     st = Probe(pos, ver, &now);
     std::string mask(keys.size(), '0');
@@ -302,6 +320,7 @@ class SqliteTable : public Table {
     Folder* fo = f_->fo;
     int16_t st = BeginWrite(fo);
     if (st != kOk) return st;
+    if (metaGen_ != f_->metaGen) return Refuse();
     st = Probe(pos, ver, nullptr);
     // The highest position, deleted, would be handed out again.
     int64_t next = 0;
@@ -317,7 +336,7 @@ class SqliteTable : public Table {
   }
 
   int16_t Count(int64_t* n) override {
-    int16_t s = Snapshot();
+    int16_t s = Snapshot(false);
     return s == kOk ? CountRecords(f_, n) : s;
   }
 
@@ -325,37 +344,6 @@ class SqliteTable : public Table {
     int16_t s = Snapshot();
     if (s != kOk) return s;
     return Scalar("SELECT count(DISTINCT k" + std::to_string(f_->meta.keys[path].col) + ") FROM " + f_->table, n);
-  }
-
-  int16_t MaxKey(int path, std::vector<uint8_t>* k) override {
-    k->clear();
-    // The newest state: another station's last record may be younger than the snapshot.
-    if (f_->fo->txn == Txn::Read) EndRead(f_->fo);
-    int16_t s = Snapshot();
-    if (s != kOk) return s;
-    const KeyDef& key = f_->meta.keys[path];
-    sqlite3_stmt* own = nullptr;
-    sqlite3_stmt* st = path < int(f_->maxKey.size()) ? f_->maxKey[path] : nullptr;
-    if (st == nullptr) {
-      const std::string kc = "k" + std::to_string(key.col);
-      int rc = Prepare(f_->db,
-                       "SELECT " + kc + " FROM " + f_->table + " ORDER BY " + kc +
-                           (key.segs[0].descending ? " ASC" : " DESC") + " LIMIT 1",
-                       &own);
-      if (rc != SQLITE_OK) {
-        sqlite3_finalize(own);
-        return MapSqlite(rc);
-      }
-      st = own;
-    }
-    int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-      const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 0));
-      k->assign(p, p + sqlite3_column_bytes(st, 0));
-    }
-    sqlite3_reset(st);
-    sqlite3_finalize(own);
-    return rc == SQLITE_ROW || rc == SQLITE_DONE ? kOk : MapSqlite(rc);
   }
 
   int16_t ReadSome(const std::vector<int64_t>& pos, std::vector<StoredRow>* out) override {
@@ -372,7 +360,7 @@ class SqliteTable : public Table {
 
   int16_t ScanBytes(int from, int len, std::vector<std::pair<int64_t, std::vector<uint8_t>>>* out) override {
     out->clear();
-    int16_t s = Snapshot();
+    int16_t s = Snapshot(false);
     if (s != kOk) return s;
     sqlite3_stmt* st = nullptr;
     int rc = Prepare(f_->db, "SELECT pos, substr(data, ?1, ?2) FROM " + f_->table, &st);
@@ -390,10 +378,35 @@ class SqliteTable : public Table {
 
  private:
   // Reads see the folder's read snapshot, taken again once it is older than
-  // the folder database's calls keep one.
-  int16_t Snapshot() {
+  // the folder database's calls keep one. keyed: the read gives or orders by
+  // keys, which must then be those the layer above holds.
+  int16_t Snapshot(bool keyed = true) {
     MaybeExpire(f_->fo, NowMs());
-    return BeginRead(f_->fo);
+    int16_t s = BeginRead(f_->fo);
+    return s == kOk && keyed && metaGen_ != f_->metaGen ? kKeysChanged : s;
+  }
+
+  // A write that met keys the layer above does not hold yet.
+  int16_t Refuse() {
+    EndWrite(f_->fo, false);
+    return kKeysChanged;
+  }
+
+  // Inside the write transaction: the greatest keys no other station can
+  // pass before it ends.
+  int16_t Fill(const InsertFill& fill) {
+    std::vector<std::vector<uint8_t>> tops(fill.paths.size());
+    for (size_t i = 0; i < fill.paths.size(); ++i) {
+      sqlite3_stmt* st = f_->maxKey[size_t(fill.paths[i])];
+      int rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW) {
+        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 0));
+        tops[i].assign(p, p + sqlite3_column_bytes(st, 0));
+      }
+      sqlite3_reset(st);
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return MapSqlite(rc);
+    }
+    return fill.fill(tops);
   }
 
   int16_t FetchInto(int64_t pos, StoredRow* out) {
@@ -460,7 +473,8 @@ class SqliteTable : public Table {
   }
 
   File* f_;
-  const Meta meta_;
+  Meta meta_;
+  uint64_t metaGen_;  // the file's key generation meta_ belongs to
   std::vector<std::vector<sqlite3_stmt*>> reads_;  // idle, by (path + 1) * 4 + kind
   uint64_t readsGen_ = 0;
 };
@@ -477,7 +491,7 @@ class SqliteStore : public Store {
  public:
   explicit SqliteStore(std::string dir) : dir_(std::move(dir)) {}
 
-  int16_t Open(const std::string& name, std::unique_ptr<Table>* out) override {
+  int16_t Open(const std::string& name, bool write, std::unique_ptr<Table>* out) override {
     Folder* fo = nullptr;
     int16_t s = FolderFor(dir_, false, &fo);
     if (s == kFileNotFound) return PlainFileNamed(dir_, name) ? kNotRecordManagerFile : kFileNotFound;
@@ -486,6 +500,7 @@ class SqliteStore : public Store {
     std::string stored;
     File* f = nullptr;
     s = CatalogFind(fo, dir_, name, &id, &stored, &f);
+    if (s == kOk && write && fo->dbReadOnly) s = kPermissionDenied;
     if (s == kOk && f == nullptr) s = OpenFile(fo, id, stored, &f);
     if (s != kOk) {
       ReleaseFolderIfIdle(fo);

@@ -56,6 +56,12 @@ int16_t StepWrite(sqlite3_stmt* st);
 // Stores seq as handed out, for when no row holds it any more.
 int16_t KeepSequence(File* f, int64_t seq);
 
+// ops.cpp: a supplemental key stored with the file, made or dropped in the
+// folder's write transaction; the file's keys are read again after it. acs:
+// the collating sequence the key names, for a file that has none yet.
+int16_t AddStoredKey(File* f, KeyDef key, const uint8_t* acs, int* number);
+int16_t DropStoredKey(File* f, int number);
+
 // server_ops.cpp: whole files of a folder database to and from another engine.
 struct LocalFile {
   Folder* fo = nullptr;

@@ -95,6 +95,21 @@ inline std::string RecordColumns(const Meta& m) {
   return cols;
 }
 
+// An engine's answer that the file's keys changed under the call, which did
+// nothing: the layer takes the keys again (Table::ReloadKeys) and repeats it.
+// Never leaves the layer.
+inline constexpr int16_t kKeysChanged = -2;
+
+// Sets a new record's zero auto-increment fields and encodes its keys inside
+// the insert, under the engine's write lock, so that two stations inserting
+// at once never take the same number: tops[i] is the greatest stored key of
+// key index paths[i] (empty when the file has no record). A status other
+// than kOk ends the insert with it.
+struct InsertFill {
+  std::vector<int> paths;
+  std::function<int16_t(const std::vector<std::vector<uint8_t>>& tops)> fill;
+};
+
 class Table {
  public:
   virtual ~Table() = default;
@@ -112,9 +127,10 @@ class Table {
   // holds it past the wait) and reads the record as it stands under it, in
   // one exchange.
   virtual int16_t LockAndReadAt(int64_t pos, bool wait, StoredRow* out) = 0;
-  // kDuplicateKey on a unique key. keys: every encoded key.
+  // kDuplicateKey on a unique key. keys: every encoded key. With a fill,
+  // rec and keys are read after it ran.
   virtual int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
-                         int64_t* pos) = 0;
+                         const InsertFill* fill, int64_t* pos) = 0;
   // Writes the record read at version ver: kConflict when it changed or
   // went since, kRecordLocked when another station holds its lock,
   // kDuplicateKey when a changed unique key is taken. seqs receives the
@@ -125,12 +141,22 @@ class Table {
   virtual int16_t Delete(int64_t pos, int64_t ver) = 0;
   virtual int16_t Count(int64_t* n) = 0;
   virtual int16_t DistinctCount(int path, int64_t* n) = 0;
-  // The greatest encoded key of key index path (empty when the file is empty).
-  virtual int16_t MaxKey(int path, std::vector<uint8_t>* k) = 0;
   // The records at the positions that still exist, in any order.
   virtual int16_t ReadSome(const std::vector<int64_t>& pos, std::vector<StoredRow>* out) = 0;
   // Every record's position and len bytes of it from byte from (from 1).
   virtual int16_t ScanBytes(int from, int len, std::vector<std::pair<int64_t, std::vector<uint8_t>>>* out) = 0;
+  // Another station (or a rollback) may change a file's keys while it is
+  // open: meta() then gives them as they stand now, and *changed says so.
+  virtual int16_t ReloadKeys(bool* changed) {
+    *changed = false;
+    return kOk;
+  }
+  // Supplemental keys kept with the file, as every station sees them. An
+  // engine that keeps none answers kInvalidOperation: the layer keeps them
+  // with the handle that makes them. acs: the collating sequence the key
+  // names, for a file that has none yet.
+  virtual int16_t AddKey(const KeyDef& /*key*/, const uint8_t* /*acs*/, int* /*number*/) { return kInvalidOperation; }
+  virtual int16_t DropKey(int /*number*/) { return kInvalidOperation; }
 };
 
 // Whole files between folders: a source hands every record to a sink, page by
@@ -141,8 +167,9 @@ using RowSource = std::function<int16_t(const RowSink&, int64_t* top)>;
 class Store {
  public:
   virtual ~Store() = default;
-  // *stored receives the name as created (names match in any letter case).
-  virtual int16_t Open(const std::string& name, std::unique_ptr<Table>* out) = 0;
+  // Names match in any letter case. write: the file is opened to be
+  // written too (kPermissionDenied when this station may only read it).
+  virtual int16_t Open(const std::string& name, bool write, std::unique_ptr<Table>* out) = 0;
   virtual int16_t Create(const std::string& name, const Meta& meta, bool overwrite) = 0;
   virtual int16_t Drop(const std::string& name) = 0;
   virtual int16_t Rename(const std::string& from, const std::string& to) = 0;

@@ -76,6 +76,44 @@ TEST_P(Conformance, NewSupplementalKeyIsTheKeyPathAndItsNumberIsReturned) {
   EXPECT_EQ(kd[0].keyNumber, number);
 }
 
+// A folder database keeps the key in the file, in the same catalogue entry,
+// columns and index whichever code makes it; dropped, nothing of it stays.
+TEST_P(Conformance, AFolderDatabaseKeepsASupplementalKeyInTheFile) {
+  if (OnServer()) GTEST_SKIP() << "a server's supplemental keys belong to the handle";
+  auto layout = [this](std::string* table) {
+    NxIdle();
+    nxtest::RawDb db(dir.Database());
+    *table = db.RecordTable("CONF.DB");
+    std::string cols;
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT name FROM pragma_table_info('" + *table + "') ORDER BY cid";
+    sqlite3_prepare_v2(db.Get(), sql.c_str(), -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+      cols += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + " ";
+    sqlite3_finalize(st);
+    const int64_t indexes =
+        db.Int("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '" + *table + "'");
+    return cols + "| " + std::to_string(indexes);
+  };
+  std::string table;
+  const std::string before = layout(&table);
+  int16_t number = -1;
+  ASSERT_EQ(AddKey(h, 8, &number), kOk);
+  EXPECT_EQ(layout(&table), "pos ver data k0 s0 k1 s1 | 2");
+  {
+    nxtest::RawDb db(dir.Database());
+    EXPECT_EQ(db.Int("SELECT count(*) FROM sqlite_master WHERE name = '" + table + "_i1'"), 1);
+  }
+  // Another handle opened now has it, with its number.
+  int16_t other = Open();
+  ASSERT_EQ(NxSetDefaults(other, number, -1), kOk);
+  EXPECT_EQ(Walk(other), "edcba");
+  ASSERT_EQ(NxSupIndexDrop(h), kOk);
+  EXPECT_EQ(layout(&table), before);
+  EXPECT_EQ(NxRead(kOpGetFirst, other, nullptr, nullptr, 0), kInvalidKeyNumber);
+  EXPECT_EQ(NxClose(other), kOk);
+}
+
 TEST_P(Conformance, AUniqueSupplementalKeyRefusesATakenValueFromAnyHandle) {
   NxKeySpec seg = Seg(9, 4, kKeyModifiable, kTypeInteger);
   ASSERT_EQ(NxSupIndexCreate(h, 16, &seg), kOk);
@@ -137,8 +175,8 @@ TEST_P(Conformance, AnotherProcessDroppingAKeyLeavesOursAlone) {
   });
   ASSERT_EQ(peer.Recv(), 'c');
   ASSERT_EQ(AddKey(h, 12, &mine), kOk);
-  // Over the engine interface a supplemental key is the handle's own: the
-  // other station's takes no number here.
+  // On a server a supplemental key is the handle's own: the other station's
+  // takes no number here.
   EXPECT_EQ(mine, OwnKeys() ? 1 : 2);
   std::string before = Walk(h);
   NxIdle();

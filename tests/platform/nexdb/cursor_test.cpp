@@ -344,6 +344,26 @@ TEST_P(CursorAutoIncrement, ZeroIsFilledAndWrittenBack) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
+// A descending key's greatest number is its first key: the next follows it.
+TEST_P(CursorAutoIncrement, ZeroFollowsTheGreatestNumberOfADescendingKey) {
+  std::string path = dir.File("DESC.DB");
+  Layout l;
+  l.recordLength = 16;
+  l.Key({Seg(1, 4, kKeyDescending, kTypeAutoIncrement)});
+  ASSERT_EQ(l.Create(path), kOk);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk);
+  std::vector<int32_t> got;
+  for (int32_t given : {0, 0, 10, 0, 3, 0}) {
+    Rec r(16);
+    r.Put<int32_t>(0, given);
+    ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk);
+    got.push_back(r.Get<int32_t>(0));
+  }
+  EXPECT_EQ(got, (std::vector<int32_t>{1, 2, 10, 11, 3, 12}));
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
 class CursorVariableLength : public nxtest::EngineTest {};
 INSTANTIATE_TEST_SUITE_P(Engines, CursorVariableLength, NXTEST_ENGINES);
 

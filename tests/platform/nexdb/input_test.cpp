@@ -2,6 +2,7 @@
 // empty, cut short or garbage open with a status and never crash.
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -160,9 +161,9 @@ class BadFiles : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
   }
-  static int16_t OpenStatus(const std::string& p) {
+  static int16_t OpenStatus(const std::string& p, int16_t mode = kModeNormal) {
     int16_t h = 0;
-    int16_t st = NxOpen(&h, p.c_str(), kModeNormal);
+    int16_t st = NxOpen(&h, p.c_str(), mode);
     if (st == kOk) NxClose(h);
     return st;
   }
@@ -330,15 +331,52 @@ TEST_F(BadFiles, VerifyFindsAKeyThatNoLongerMatchesItsRecord) {
   EXPECT_EQ(NxVerify(dir.File("NONE.DB").c_str()), kFileNotFound);
 }
 
+// A folder this process may only read: its database without write
+// permission, or, for root (whom permissions do not bind), the folder seen
+// through a read-only mount.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const nxtest::TempDir& dir) {
+    if (geteuid() != 0) {
+      ok_ = chmod(dir.Database().c_str(), 0444) == 0;
+      path_ = dir.Path();
+      return;
+    }
+    char tmpl[] = "/tmp/nexdb_ro_XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return;
+    mountPoint_ = tmpl;
+    ok_ = mount(dir.Path().c_str(), tmpl, nullptr, MS_BIND, nullptr) == 0 &&
+          mount(nullptr, tmpl, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    path_ = mountPoint_;
+  }
+  ~ReadOnlyFolder() {
+    if (mountPoint_.empty()) return;
+    umount2(mountPoint_.c_str(), MNT_DETACH);  // this process may still hold the database open
+    rmdir(mountPoint_.c_str());
+  }
+  bool Ok() const { return ok_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  bool ok_ = false;
+  std::string path_, mountPoint_;
+};
+
 TEST_F(BadDatabase, PermissionDeniedForWritingModesOnly) {
-  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
   nxtest::TempDir fresh;
   nxtest::WriteBytes(fresh.Database(), whole);
-  ASSERT_EQ(chmod(fresh.Database().c_str(), 0444), 0);
-  std::string p = fresh.File("GOOD.DB");
+  ReadOnlyFolder ro(fresh);
+  if (!ro.Ok()) GTEST_SKIP() << "no read-only view of the folder: " << strerror(errno);
+  std::string p = ro.File("GOOD.DB");
   EXPECT_EQ(OpenStatus(p), kPermissionDenied);
   int16_t h = 0;
   EXPECT_EQ(NxOpen(&h, p.c_str(), kModeReadOnly), kOk);
+  // Open to be read already, the file still refuses a writing open.
+  for (int16_t mode : {kModeNormal, kModeAccelerated, kModeExclusive})
+    EXPECT_EQ(OpenStatus(p, mode), kPermissionDenied) << "mode " << mode;
+  Rec r(64);
+  char key[8] = {};
+  EXPECT_EQ(NxRead(kOpGetFirst, h, key, r.data(), 0), kOk);
   if (h) NxClose(h);
 }
 

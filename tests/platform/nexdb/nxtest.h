@@ -315,10 +315,9 @@ class EngineTest : public ::testing::TestWithParam<Engine> {
     }
   }
   bool OnServer() const { return GetParam() == Engine::kServer; }
-  // Over the engine interface (a server's or the folder database's), a
-  // supplemental or temporary key belongs to the handle that makes them.
-  // (NX_ENGINE=store in the environment runs the local engine's tests so too.)
-  bool OwnKeys() const { return GetParam() != Engine::kLocal || StoreAtStart(); }
+  // On a server a supplemental key belongs to the handle that makes it; a
+  // folder database keeps it with the file, whichever code reaches it.
+  bool OwnKeys() const { return GetParam() == Engine::kServer; }
   TempDir dir;
 };
 

@@ -37,6 +37,16 @@ class Processes : public nxtest::EngineTest {
     int16_t st = NxOpen(&h, path.c_str(), mode);
     return st == kOk ? h : int16_t(-st);
   }
+  // In a peer: opens the file, reads record 1 and waits while the other side
+  // makes a key ('o', then 'k'); 0, or the failing line.
+  static int OnRecordOneUntilKeyMade(const std::string& p, Peer& self, int16_t* h, Rec* r) {
+    PEER_CHECK(NxOpen(h, p.c_str(), kModeNormal) == kOk);
+    int32_t key = 1;
+    PEER_CHECK(NxRead(kOpGetEqual, *h, &key, r->data(), 0) == kOk);
+    self.Send('o');
+    PEER_CHECK(self.Recv() == 'k');
+    return 0;
+  }
   static int16_t ReadKey(int16_t h, int32_t key, int16_t bias = 0, Rec* out = nullptr) {
     Rec r(16);
     return NxRead(int16_t(kOpGetEqual + bias), h, &key, out ? out->data() : r.data(), 0);
@@ -386,20 +396,18 @@ TEST_P(Processes, SingleLockMovesMultipleLocksStayUntilUnlock) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
-// Over the engine interface a supplemental key is the handle's own: another
-// station neither reads it nor adds its records to it (its deletions show);
-// this process's writes go in.
+// A folder database keeps a supplemental key with the file: another station
+// fills it with its writes and reads along it. On a server it is the
+// handle's own: another station neither reads it nor adds its records to it
+// (its deletions show); this process's writes go in.
 TEST_P(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
   std::string p = path;
   const bool ownKeys = OwnKeys();
   Peer peer([p, ownKeys](Peer& self) {
     int16_t h = 0;
-    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
     Rec r(16);
     int32_t key = 1;
-    PEER_CHECK(NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk);
-    self.Send('o');
-    PEER_CHECK(self.Recv() == 'k');
+    if (int line = OnRecordOneUntilKeyMade(p, self, &h, &r)) return line;
     r.Put<int32_t>(0, 50).Put<int32_t>(4, -7);
     PEER_CHECK(NxWrite(kOpInsert, h, nullptr, r.data(), 0) == kOk);
     key = 2;
@@ -436,6 +444,115 @@ TEST_P(Processes, KeyAddedByAnotherProcessIsFilledByThisOnesWrites) {
   EXPECT_EQ(r.Get<int32_t>(0), 60);
   EXPECT_EQ(NxClose(h), kOk);
   EXPECT_EQ(NxVerify(path.c_str()), kOk);
+}
+
+// A supplemental key kept with the file: a handle of another station, open
+// and positioned before the key came, reads and writes along it at once;
+// once it is dropped, a read along it answers 6 and a new open knows it no more.
+TEST_P(Processes, KeysChangedByAnotherProcessReachHandlesAlreadyOpen) {
+  if (OwnKeys()) GTEST_SKIP() << "a server's supplemental keys belong to the handle that makes them";
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0;
+    Rec r(16);
+    int32_t key = 1;
+    if (int line = OnRecordOneUntilKeyMade(p, self, &h, &r)) return line;
+    // The current record, read before the key came, moves along it when written.
+    r.Put<int32_t>(4, 77);
+    PEER_CHECK(NxWrite(kOpUpdate, h, nullptr, r.data(), 0) == kOk);
+    uint8_t segs[16 * 24];
+    int16_t n = 0;
+    PEER_CHECK(NxKeyDef(h, segs, 1, &n) == kOk && n == 1);
+    PEER_CHECK(NxSetDefaults(h, 1, -1) == kOk);
+    int32_t v = 0;
+    PEER_CHECK(NxRead(kOpGetLast, h, &v, r.data(), 0) == kOk && r.Get<int32_t>(0) == 1 && v == 77);
+    PEER_CHECK(NxRead(kOpGetPrevious, h, &v, r.data(), 0) == kOk && r.Get<int32_t>(0) == 3);
+    self.Send('u');
+    PEER_CHECK(self.Recv() == 'd');
+    NxIdle();  // a keystroke: what others did since shows
+    PEER_CHECK(NxRead(kOpGetNext, h, &v, r.data(), 0) == kInvalidKeyNumber);
+    int16_t again = 0;
+    PEER_CHECK(NxOpen(&again, p.c_str(), kModeNormal) == kOk);
+    PEER_CHECK(NxKeyDef(again, segs, 1, &n) == kOk && n == 0);
+    PEER_CHECK(NxClose(again) == kOk);
+    // Key 0 still serves the handle, from its current record.
+    PEER_CHECK(NxSetDefaults(h, 0, -1) == kOk);
+    PEER_CHECK(NxRead(kOpGetPrevious, h, &key, r.data(), 0) == kOk && key == 2);
+    PEER_CHECK(NxClose(h) == kOk);
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'o');
+  int16_t h = Open();
+  ASSERT_GT(h, 0);
+  NxKeySpec seg = Seg(5, 4, kKeyDuplicates | kKeyModifiable, kTypeInteger);
+  int16_t number = -1;
+  ASSERT_EQ(NxSupIndexCreate(h, 16, &seg, &number), kOk);
+  ASSERT_EQ(number, 1);
+  peer.Send('k');
+  ASSERT_EQ(peer.Recv(), 'u') << "the peer's exit code " << peer.Join();
+  NxIdle();
+  Rec r(16);
+  int32_t v = 0;
+  ASSERT_EQ(NxRead(kOpGetLast, h, &v, r.data(), 0), kOk);
+  EXPECT_EQ(r.Get<int32_t>(0), 1) << "the other station's update is in the key";
+  ASSERT_EQ(NxSupIndexDrop(h), kOk);
+  peer.Send('d');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_EQ(NxClose(h), kOk);
+  EXPECT_EQ(NxVerify(path.c_str()), kOk);
+}
+
+}  // namespace
+
+namespace {
+
+// Two stations inserting with a zero auto-increment field at once: every
+// insert takes a number of its own, none answers 5.
+TEST_P(Processes, ZeroAutoIncrementInsertsOfTwoProcessesAtOnceTakeDistinctNumbers) {
+  const std::string p = dir.File("AUTO.DB");
+  Layout l;
+  l.recordLength = 16;
+  l.Key({Seg(1, 4, 0, kTypeAutoIncrement)});
+  ASSERT_EQ(l.Create(p), kOk);
+  constexpr int kEach = 150;
+  // One station inserts alone, the other in transactions of ten.
+  auto insertAll = [p](int32_t tag, bool grouped) -> int {
+    int16_t h = 0;
+    if (NxOpen(&h, p.c_str(), kModeNormal) != kOk) return 1;
+    for (int i = 0; i < kEach; ++i) {
+      if (grouped && i % 10 == 0 && NxBegin() != kOk) return 2;
+      Rec r(16);
+      r.Put<int32_t>(4, tag);
+      int16_t st = NxWrite(kOpInsert, h, nullptr, r.data(), 0);
+      if (st != kOk || r.Get<int32_t>(0) <= 0) return 100 + st;
+      if (grouped && i % 10 == 9 && NxEnd() != kOk) return 3;
+    }
+    return NxClose(h) == kOk ? 0 : 4;
+  };
+  Peer peer([&insertAll](Peer& self) {
+    PEER_CHECK(self.Recv() == 'g');
+    return insertAll(2, true);
+  });
+  peer.Send('g');
+  EXPECT_EQ(insertAll(1, false), 0);
+  EXPECT_EQ(peer.Join(), 0);
+  NxIdle();
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, p.c_str(), kModeNormal), kOk);
+  Rec r(16);
+  int32_t k = 0;
+  std::vector<int32_t> numbers;
+  int tags[3] = {};
+  for (int16_t st = NxRead(kOpGetFirst, h, &k, r.data(), 0); st == kOk; st = NxRead(kOpGetNext, h, &k, r.data(), 0)) {
+    numbers.push_back(r.Get<int32_t>(0));
+    ++tags[std::clamp(r.Get<int32_t>(4), 0, 2)];
+  }
+  EXPECT_EQ(tags[1], kEach);
+  EXPECT_EQ(tags[2], kEach);
+  ASSERT_EQ(numbers.size(), size_t(2 * kEach));
+  EXPECT_EQ(numbers.front(), 1);
+  EXPECT_EQ(numbers.back(), 2 * kEach) << "numbers follow the greatest one stored";
+  EXPECT_EQ(NxClose(h), kOk);
 }
 
 }  // namespace

@@ -225,6 +225,74 @@ TEST_F(Server, GetNextFetchesAheadInGrowingBatchesAndIdleEndsThem) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
+// A zero auto-increment field costs the insert one trip more: the greatest
+// number is read under the company's writer lock first.
+TEST_F(Server, AZeroAutoIncrementFieldCostsTheInsertOneTripMore) {
+  Link("service=nxtest dbname=" + db);
+  const std::string a = dir.File("A.DB");
+  Layout l;
+  l.recordLength = 16;
+  l.Key({Seg(1, 4, 0, kTypeAutoIncrement)});
+  ASSERT_EQ(l.Create(a), kOk);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, a.c_str(), kModeNormal), kOk);
+  auto insert = [&](int32_t given, int32_t* got) -> int64_t {
+    uint64_t before = 0, after = 0;
+    NxServerRoundTrips(dir.Path().c_str(), &before);
+    Rec r(16);
+    r.Put<int32_t>(0, given);
+    if (NxWrite(kOpInsert, h, nullptr, r.data(), 0) != kOk) return -1;
+    NxServerRoundTrips(dir.Path().c_str(), &after);
+    *got = r.Get<int32_t>(0);
+    return int64_t(after - before);
+  };
+  int32_t got = 0;
+  EXPECT_EQ(insert(5, &got), 1);
+  EXPECT_EQ(insert(0, &got), 2);
+  EXPECT_EQ(got, 6);
+  ASSERT_EQ(NxBegin(), kOk);
+  EXPECT_EQ(insert(0, &got), 2);
+  EXPECT_EQ(got, 7);
+  EXPECT_EQ(insert(9, &got), 1);
+  EXPECT_EQ(insert(0, &got), 2);
+  EXPECT_EQ(got, 10);
+  EXPECT_EQ(NxEnd(), kOk);
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
+// A role the server lets read the company's files only: a writing open is
+// refused as for a folder database the station may only read.
+TEST_F(Server, ARoleThatMayOnlyReadOpensToReadOnly) {
+  Link("service=nxtest dbname=" + db);
+  const std::string a = dir.File("A.DB");
+  ASSERT_EQ(KeyedByInt().Create(a), kOk);
+  const std::string role = "r_" + db;
+  ASSERT_EQ(pgtest::Exec(db, "CREATE ROLE " + role + " LOGIN"), "");
+  ASSERT_EQ(pgtest::Exec(db, "GRANT USAGE ON SCHEMA nx TO " + role + "; GRANT SELECT ON ALL TABLES IN SCHEMA nx TO " +
+                                 role + "; GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA nx TO " + role),
+            "");
+  // The same service as that role, in a station of its own.
+  std::string service = nxtest::ReadBytes(getenv("PGSERVICEFILE"));
+  size_t at = service.find("user=nxtest");
+  ASSERT_NE(at, std::string::npos);
+  service.replace(at, 11, "user=" + role);
+  const std::string serviceFile = dir.Path() + "/reader.conf";
+  nxtest::WriteBytes(serviceFile, service);
+  Peer reader([a, serviceFile](Peer&) {
+    setenv("PGSERVICEFILE", serviceFile.c_str(), 1);
+    int16_t h = 0;
+    for (int16_t mode : {kModeNormal, kModeAccelerated, kModeExclusive})
+      PEER_CHECK(NxOpen(&h, a.c_str(), mode) == kPermissionDenied);
+    PEER_CHECK(NxOpen(&h, a.c_str(), kModeReadOnly) == kOk);
+    PEER_CHECK(Read(h, 1) == kKeyNotFound);
+    int16_t w = 0;
+    PEER_CHECK(NxOpen(&w, a.c_str(), kModeNormal) == kPermissionDenied);
+    PEER_CHECK(NxClose(h) == kOk);
+    return 0;
+  });
+  EXPECT_EQ(reader.Join(), 0);
+}
+
 TEST_F(Server, WritersOfOneCompanyTakeTurns) {
   Link("service=nxtest dbname=" + db);
   const std::string a = dir.File("A.DB"), b = dir.File("B.DB");

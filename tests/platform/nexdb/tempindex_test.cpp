@@ -101,8 +101,8 @@ TEST_P(TempIndexTest, OwnOrderForTheHandleOnlyAndGoneWhenDropped) {
   EXPECT_EQ(r.Text(0, 7), "CHARLIE");
   EXPECT_EQ(std::string(key, 8), std::string("ACHARLIE")) << "the key comes back in the temporary key's layout";
 
-  // Nobody else sees it; over the engine interface the other handle's
-  // supplemental key is that handle's own too.
+  // Nobody else sees it; on a server the other handle's supplemental key is
+  // that handle's own too.
   EXPECT_EQ(Keys(), OwnKeys() ? 1 : 2);
   ASSERT_EQ(NxSetDefaults(b, kTempKeyNumber, -1), kOk);
   EXPECT_EQ(NxRead(kOpGetFirst, b, key, r.data(), kLen), kInvalidKeyNumber) << "not even a handle of this process";
