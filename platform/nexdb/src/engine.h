@@ -39,6 +39,12 @@ struct Folder {
   int64_t txnWrites = 0;    // records written by the running write transaction
   bool bulkCache = false;   // the large page cache is set for it
 
+  // Statements of the engine's read batches, stepped inside the read
+  // snapshot: the snapshot ends with them (EndBatchReads resets them and
+  // bumps batchResets, so a batch knows its statement was reset).
+  std::vector<sqlite3_stmt*> batchReads;
+  uint64_t batchResets = 0;
+
   std::vector<File*> files;  // open data files of this folder
   // Data files closed lately, their statements still prepared: a reopen in
   // this process takes them back when its keys are the same.

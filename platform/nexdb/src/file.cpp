@@ -423,8 +423,17 @@ int16_t CheckSchema(Folder* fo) {
 
 // ---- transactions ----------------------------------------------------------
 
+// Ends every engine read batch of the folder: no statement may keep a
+// snapshot or read a table past a write, a rollback or the snapshot's end.
+void EndBatchReads(Folder* fo) {
+  for (sqlite3_stmt* st : fo->batchReads) sqlite3_reset(st);
+  fo->batchReads.clear();
+  ++fo->batchResets;
+}
+
 void EndRead(Folder* fo) {
   if (fo->txn != Txn::Read) return;
+  EndBatchReads(fo);
   sqlite3_step(fo->commit);
   sqlite3_reset(fo->commit);
   fo->txn = Txn::None;
@@ -466,13 +475,15 @@ int16_t BeginWrite(Folder* fo) {
   if (fo->txn == Txn::Read) {
     // The usual read-then-write: turn the read snapshot into the write
     // transaction. That works only while nobody committed since the snapshot.
-      int rc = sqlite3_step(fo->upgrade);
+    EndBatchReads(fo);
+    int rc = sqlite3_step(fo->upgrade);
     sqlite3_reset(fo->upgrade);
     started = rc == SQLITE_DONE && sqlite3_txn_state(fo->db, "main") == SQLITE_TXN_WRITE;
   }
   if (!started) {
     EndRead(fo);
-      int rc = sqlite3_step(fo->beginImmediate);
+    EndBatchReads(fo);
+    int rc = sqlite3_step(fo->beginImmediate);
     sqlite3_reset(fo->beginImmediate);
     if (rc != SQLITE_DONE) return MapSqlite(rc);
   }
@@ -546,6 +557,7 @@ void CountWrite(Folder* fo) {
 int16_t FinishWrite(Folder* fo, bool commit) {
   fo->gen++;
   fo->writeSerial++;
+  EndBatchReads(fo);
   int16_t s = kOk;
   if (commit) {
     s = CommitFault(fo);

@@ -87,6 +87,7 @@ std::string CreateTableSql(const std::string& table, const Meta& m);
 int16_t InsertCatalog(Folder* fo, const std::string& name, const Meta& m);
 
 void EndRead(Folder* fo);
+void EndBatchReads(Folder* fo);
 void MaybeExpire(Folder* fo, int64_t now);
 void Sweep();
 int16_t BeginRead(Folder* fo);

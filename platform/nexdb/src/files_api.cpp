@@ -396,6 +396,7 @@ int16_t NxSavepointRollback() {
     // As an abort leaves them: the files read their keys again (a key added
     // or dropped since the savepoint is undone too).
     fo->gen++;
+    EndBatchReads(fo);
     int16_t s = SavepointExec(fo, "ROLLBACK TO", g.savepoints);
     if (s == kOk) s = SavepointExec(fo, "RELEASE", g.savepoints);
     if (s == kOk) s = KeepIssuedPositionsHere(fo);

@@ -150,6 +150,7 @@ int16_t WriteMeta(File* f, const Meta& m) {
 // Runs a change of the key set under a savepoint and reloads the keys.
 template <typename Fn>
 int16_t ChangeKeys(File* f, Fn&& fn) {
+  EndBatchReads(f->fo);  // no statement may be reading a table whose schema changes
   int16_t st = BeginWrite(f->fo);
   if (st != kOk) return st;
   st = ExecStatus(f->db, "SAVEPOINT nx_keys");

@@ -112,6 +112,44 @@ std::string SequenceName(int64_t id) { return "nx." + Quoted("f_" + std::to_stri
 
 class PgStore;
 
+std::span<const uint8_t> GetSpan(const PGresult* r, int row, int col) {
+  return {reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, col)), size_t(PQgetlength(r, row, col))};
+}
+
+// A read batch is the page of rows one statement fetched, in the result as
+// libpq received it.
+class PgBatch final : public Batch {
+ public:
+  PgBatch(PGresult* r, size_t keys, bool exhausted)
+      : r_(r), rows_(PQntuples(r)), keys_(keys), seqs_(keys), exhausted_(exhausted) {}
+  ~PgBatch() override { PQclear(r_); }
+  PgBatch(const PgBatch&) = delete;
+  PgBatch& operator=(const PgBatch&) = delete;
+
+  bool Next(RowRef* row) override {
+    if (next_ >= rows_) return false;
+    const int i = next_++;
+    row->pos = GetInt8(r_, i, 0);
+    row->ver = GetInt8(r_, i, 1);
+    row->data = GetSpan(r_, i, 2);
+    for (size_t k = 0; k < keys_.size(); ++k) {
+      keys_[k] = GetSpan(r_, i, 3 + 2 * int(k));
+      seqs_[k] = GetInt8(r_, i, 4 + 2 * int(k));
+    }
+    row->keys = keys_;
+    row->seqs = seqs_;
+    return true;
+  }
+  bool Exhausted() const override { return exhausted_ && next_ >= rows_; }
+
+ private:
+  PGresult* r_;
+  int rows_, next_ = 0;
+  std::vector<std::span<const uint8_t>> keys_;
+  std::vector<int64_t> seqs_;
+  bool exhausted_;
+};
+
 class PgTable final : public Table {
  public:
   PgTable(PgStore* st, int64_t id, std::string name, Meta meta)
@@ -123,7 +161,7 @@ class PgTable final : public Table {
   const Meta& meta() const override { return meta_; }
   const std::string& name() const override { return name_; }
   int64_t id() const { return id_; }
-  int16_t Read(const ReadBound& from, int rows, std::vector<StoredRow>* out, bool* exhausted) override;
+  int16_t Read(const ReadBound& from, int rowsWanted, std::unique_ptr<Batch>* out) override;
   int16_t ReadAt(int64_t pos, StoredRow* out) override;
   int16_t LockAndReadAt(int64_t pos, bool wait, StoredRow* out) override;
   int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
@@ -775,8 +813,16 @@ int16_t PgStore::Export(const std::string& name, const RowSink& sink, int64_t* t
     auto* pt = static_cast<PgTable*>(t.get());
     ReadBound b;  // by position, after 0
     std::vector<StoredRow> rows;
+    std::unique_ptr<Batch> batch;
     for (bool end = false; !end;) {
-      if ((s = pt->Read(b, 512, &rows, &end)) != kOk) return s;
+      if ((s = pt->Read(b, 512, &batch)) != kOk) return s;
+      size_t n = 0;
+      for (RowRef row; batch->Next(&row);) {
+        if (n == rows.size()) rows.emplace_back();
+        Keep(row, &rows[n++]);
+      }
+      rows.resize(n);
+      end = batch->Exhausted();
       if (rows.empty()) break;
       if ((s = sink(rows)) != kOk) return s;
       b.s = rows.back().pos;
@@ -954,25 +1000,25 @@ int16_t PgStore::VerifyIn(const std::string& name) {
   b.path = -1;
   b.kind = 0;  // kGt
   b.s = 0;
-  std::vector<StoredRow> rows;
+  std::unique_ptr<Batch> batch;
   std::vector<uint8_t> enc;
   const uint8_t* acs = m.acs.empty() ? nullptr : m.acs.data() + 9;
   int64_t seen = 0;
   for (;;) {
-    bool end = false;
-    s = pt->Read(b, 512, &rows, &end);
+    s = pt->Read(b, 512, &batch);
     if (s != kOk) return s;
-    for (const StoredRow& row : rows) {
+    int64_t before = seen;
+    for (RowRef row; batch->Next(&row);) {
       ++seen;
-      if (int(row.data.size()) < uint16_t(m.spec.recordLength)) return kFileDamaged;
+      if (int(row.data.size()) < uint16_t(m.spec.recordLength) || row.keys.size() != m.keys.size()) return kFileDamaged;
       for (size_t i = 0; i < m.keys.size(); ++i) {
         enc.assign(m.keys[i].length, 0);
         EncodeKey(m.keys[i], row.data.data(), acs, enc.data());
-        if (enc != row.keys[i]) return kFileDamaged;
+        if (!std::equal(enc.begin(), enc.end(), row.keys[i].begin(), row.keys[i].end())) return kFileDamaged;
       }
       b.s = row.pos;
     }
-    if (end || rows.empty()) break;
+    if (batch->Exhausted() || seen == before) break;
   }
   int64_t n = 0;
   s = pt->Count(&n);
@@ -982,9 +1028,9 @@ int16_t PgStore::VerifyIn(const std::string& name) {
 
 // ---- tables ----
 
-int16_t PgTable::Read(const ReadBound& from, int rows, std::vector<StoredRow>* out, bool* exhausted) {
-  out->clear();
-  *exhausted = false;
+int16_t PgTable::Read(const ReadBound& from, int rowsWanted, std::unique_ptr<Batch>* out) {
+  out->reset();
+  const int rows = std::max(rowsWanted, 1);
   bool forward = from.kind == 0 || from.kind == 1;
   std::string where, order;
   std::vector<std::string> params;
@@ -1017,14 +1063,13 @@ int16_t PgTable::Read(const ReadBound& from, int rows, std::vector<StoredRow>* o
   }
   Results r;
   int16_t s = st_->Run({{"SELECT " + cols_ + " FROM " + table_ + " WHERE " + where + " ORDER BY " + order +
-                             " LIMIT " + std::to_string(std::max(rows, 1)),
+                             " LIMIT " + std::to_string(rows),
                          params}},
                        &r, false);
   if (s != kOk) return s;
-  int n = PQntuples(r[0]);
-  out->resize(size_t(n));
-  for (int i = 0; i < n; ++i) Parse(r[0], i, &(*out)[size_t(i)]);
-  *exhausted = n < rows;
+  PGresult* page = r.r[0];
+  r.r[0] = nullptr;  // the batch keeps it
+  *out = std::make_unique<PgBatch>(page, meta_.keys.size(), PQntuples(page) < rows);
   return kOk;
 }
 

@@ -100,19 +100,19 @@ struct SrvHandle {
   int curPath = -1;  // key index the current record was read along; -1 physical
   int8_t edge = 0;   // past an end of curPath: +1 after the last, -1 before the first
   StoredRow cur;     // the current record with every key
-  StoredRow spare;   // what the next read fills (the last current record's buffers)
+  StoredRow spare;   // a record read by position
+  std::vector<std::span<const uint8_t>> spareKeys;
   int32_t lastLen = 0;
 
   int64_t singleLock = 0;
   std::vector<int64_t> multiLocks;
 
-  // The rows fetched ahead along one path and direction.
-  std::vector<StoredRow> batch;
-  size_t next = 0;
+  // The rows read ahead along one path and direction.
+  std::unique_ptr<Batch> batch;
+  uint64_t fetches = 0;  // batches read so far
   int64_t given = 0;  // position of the row it handed out last
   int batchPath = -2;
   bool batchForward = true;
-  bool batchEnd = false;
   uint64_t batchGen = 0;
   int64_t batchTime = 0;
   int nextRows = kFirstBatch;
@@ -127,6 +127,7 @@ bool Writing(const SrvFolder* fo);
 struct State {
   std::vector<SrvFolder*> folders;
   std::unordered_map<int16_t, SrvHandle*> handles;
+  SrvHandle* last = nullptr;  // the handle found last: each call asks for it twice
   SrvFolder* txn = nullptr;  // the server folder the user transaction writes
   int64_t nextSeq = int64_t(1) << 32;  // sequences of own keys' changed entries: above every position
 };
@@ -151,6 +152,7 @@ void ForgetAfterFork() {
   }
   s.folders.clear();
   s.handles.clear();
+  s.last = nullptr;
   s.txn = nullptr;
 }
 
@@ -221,8 +223,11 @@ int16_t Locate(const char* path, SrvFolder** fo, std::string* name) {
 bool Writing(const SrvFolder* fo) { return S().txn == fo || (fo->local && G().userTxn); }
 
 SrvHandle* Get(int16_t id) {
-  auto it = S().handles.find(id);
-  return it == S().handles.end() ? nullptr : it->second;
+  State& s = S();
+  if (s.last && s.last->id == id) return s.last;
+  auto it = s.handles.find(id);
+  if (it == s.handles.end()) return nullptr;
+  return s.last = it->second;
 }
 
 const uint8_t* Acs(const SrvFile* f) {
@@ -230,9 +235,9 @@ const uint8_t* Acs(const SrvFile* f) {
   return m.acs.empty() ? nullptr : m.acs.data() + 9;
 }
 
-// The rows stay, as buffers the next read fills again.
+// The rows it handed out are gone with it.
 void DropBatch(SrvHandle* h) {
-  h->next = 0;
+  h->batch.reset();
   h->batchPath = -2;
 }
 
@@ -423,55 +428,73 @@ int16_t OwnRead(SrvFile* f, OwnKey& k, const ReadBound& b, int rows, std::vector
 
 // Reads rows from a bound; the first is the answer, the rest wait in the
 // handle's batch for the reads that follow along the same path.
-int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int64_t s, int rows, StoredRow* row) {
-  DropBatch(h);
+int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int64_t s, int rows, RowRef* row) {
+  h->batchPath = -2;  // the engine may take the batch up again
   ReadBound b;
   b.path = path;
   b.kind = kind;
   b.k = k;
   b.klen = klen;
   b.s = s;
-  bool end = false;
-  std::vector<StoredRow>& got = h->batch;
-  OwnKey* own = OwnPath(h, path);
-  int16_t st = own ? OwnRead(h->f, *own, b, rows, &got, &end) : h->f->t->Read(b, rows, &got, &end);
-  if (st != kOk) return st;
-  if (got.empty()) return kEndOfFile;
-  std::swap(*row, got[0]);
-  if (got.size() > 1 || !end) {
-    h->next = 1;
-    h->given = row->pos;
-    h->batchPath = path;
-    h->batchForward = kind == kGt || kind == kGe;
-    h->batchEnd = end;
-    h->batchGen = h->f->gen;
-    h->batchTime = NowMs();
+  int16_t st = kOk;
+  ++h->fetches;
+  if (OwnKey* own = OwnPath(h, path)) {
+    std::vector<StoredRow> got;
+    bool end = false;
+    st = OwnRead(h->f, *own, b, rows, &got, &end);
+    if (st == kOk) h->batch = std::make_unique<RowsBatch>(std::move(got), end);
+  } else {
+    st = h->f->t->Read(b, rows, &h->batch);
   }
+  if (st == kOk && !h->batch->Next(row)) st = h->batch->Exhausted() ? kEndOfFile : h->batch->Failure();
+  if (st != kOk) {
+    DropBatch(h);
+    return st ? st : kIoError;
+  }
+  h->given = row->pos;
+  h->batchPath = path;
+  h->batchForward = kind == kGt || kind == kGe;
+  h->batchGen = h->f->gen;
+  h->batchTime = NowMs();
   return kOk;
 }
 
 // The next row of the handle's batch when it continues exactly from the
 // current record; 1 when the batch cannot serve.
-int16_t FromBatch(SrvHandle* h, int path, bool forward, StoredRow* row) {
-  if (h->batchPath != path || h->batchForward != forward || h->batchGen != h->f->gen) return 1;
-  if (!h->hasCur || h->curDeleted || h->next == 0 || h->given != h->cur.pos) return 1;
+int16_t FromBatch(SrvHandle* h, int path, bool forward, RowRef* row) {
+  if (!h->batch || h->batchPath != path || h->batchForward != forward || h->batchGen != h->f->gen) return 1;
+  if (!h->hasCur || h->curDeleted || h->given != h->cur.pos) return 1;
   if (NowMs() - h->batchTime > kReadHoldMs) return 1;
-  if (h->next >= h->batch.size()) return h->batchEnd ? kEndOfFile : 1;
-  std::swap(*row, h->batch[h->next++]);
-  h->given = row->pos;
-  return kOk;
+  if (h->batch->Next(row)) {
+    h->given = row->pos;
+    return kOk;
+  }
+  if (h->batch->Exhausted()) return kEndOfFile;
+  int16_t st = h->batch->Failure();
+  return st ? st : 1;
 }
 
-void SetCurrent(SrvHandle* h, int path, StoredRow&& row) {
+void Became(SrvHandle* h, int path) {
   h->hasCur = true;
   h->curDeleted = false;
   h->curPath = path;
-  std::swap(h->cur, row);
   h->edge = 0;
   NoteOwn(h);
 }
 
-int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, StoredRow* row) {
+// The handle keeps its own copy of the record and its keys.
+void SetCurrent(SrvHandle* h, int path, const RowRef& row) {
+  Keep(row, &h->cur);
+  Became(h, path);
+}
+
+void SetCurrent(SrvHandle* h, int path, StoredRow&& row) {
+  std::swap(h->cur, row);
+  Became(h, path);
+}
+
+// locked: the read takes a lock, which drops the batch: one row is enough.
+int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, bool locked, RowRef* row) {
   static const uint8_t kEmpty[1] = {0};
   uint8_t top[kMaxKeyLength + 1];
   std::memset(top, 0xFF, sizeof top);
@@ -497,20 +520,21 @@ int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, StoredRow
       if (st != 1) return st;
       int rows = h->batchPath == path && h->batchForward == forward ? h->nextRows : kFirstBatch;
       if (h->batchPath != path || h->batchForward != forward) rows = kFirstBatch;
-      const Entry* at = nullptr;
-      Entry fileKey;
+      if (locked) rows = 1;
+      const std::vector<uint8_t>* at = nullptr;
+      int64_t s = h->cur.pos;
       if (path >= kOwnPath) {
         auto it = h->curOwn.find(path - kOwnPath);
         if (it == h->curOwn.end()) return kInvalidPositioning;
-        at = &it->second;
+        at = &it->second.first;
+        s = it->second.second;
       } else if (path >= 0) {
         if (path >= int(h->cur.keys.size())) return kInvalidPositioning;
-        fileKey = {h->cur.keys[path], h->cur.seqs[path]};
-        at = &fileKey;
+        at = &h->cur.keys[path];
+        s = h->cur.seqs[path];
       }
-      const uint8_t* k = at ? at->first.data() : nullptr;
-      int klen = at ? int(at->first.size()) : 0;
-      int64_t s = at ? at->second : h->cur.pos;
+      const uint8_t* k = at ? at->data() : nullptr;
+      int klen = at ? int(at->size()) : 0;
       int grow = std::min(BatchCap(h->f), rows * 2);
       st = Fetch(h, path, forward ? kGt : kLt, k, klen, s, rows, row);
       h->nextRows = grow;
@@ -530,9 +554,10 @@ int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, StoredRow
       int16_t st = Fetch(h, path, kGe, enc, key.length, INT64_MIN, 1, row);
       if (st == kEndOfFile) return kKeyNotFound;
       if (st != kOk) return st;
-      const std::vector<uint8_t>* got = own ? nullptr : &row->keys[path];
-      if (own && own->at.count(row->pos)) got = &own->at[row->pos].first;
-      if (!got || int(got->size()) != key.length || std::memcmp(got->data(), enc, key.length) != 0) {
+      std::span<const uint8_t> got;
+      if (!own && path < int(row->keys.size())) got = row->keys[path];
+      if (own && own->at.count(row->pos)) got = own->at[row->pos].first;
+      if (int(got.size()) != key.length || std::memcmp(got.data(), enc, key.length) != 0) {
         DropBatch(h);
         return kKeyNotFound;
       }
@@ -551,7 +576,7 @@ int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, StoredRow
   }
 }
 
-int16_t CopyOut(SrvHandle* h, int path, const StoredRow& row, void* keyBuf, void* data, int32_t dataLen,
+int16_t CopyOut(SrvHandle* h, int path, const RowRef& row, void* keyBuf, void* data, int32_t dataLen,
                 bool giveKey) {
   const Meta& m = h->f->t->meta();
   int32_t len = int32_t(row.data.size());
@@ -564,11 +589,14 @@ int16_t CopyOut(SrvHandle* h, int path, const StoredRow& row, void* keyBuf, void
   return len > cap ? kDataBufferLength : kOk;
 }
 
-int16_t LockAndRefresh(SrvHandle* h, int bias, StoredRow* row) {
+// The record at row's position as it stands under the lock: row then views
+// the handle's spare record.
+int16_t LockAndRefresh(SrvHandle* h, int bias, RowRef* row) {
   SrvFile* f = h->f;
   bool single = bias == kLockSingleWait || bias == kLockSingleNoWait;
   bool wait = bias == kLockSingleWait || bias == kLockMultipleWait;
   int64_t pos = row->pos;
+  *row = RowRef{};
   bool held = single ? h->singleLock == pos
                      : std::find(h->multiLocks.begin(), h->multiLocks.end(), pos) != h->multiLocks.end();
   // What the caller gets is what stands under the lock: the lock and the
@@ -577,12 +605,13 @@ int16_t LockAndRefresh(SrvHandle* h, int bias, StoredRow* row) {
   int16_t st = kOk;
   auto ref = f->lockRefs.find(pos);
   if (!held && ref == f->lockRefs.end()) {
-    st = f->t->LockAndReadAt(pos, wait, row);
+    st = f->t->LockAndReadAt(pos, wait, &h->spare);
     if (st == kOk || st == kKeyNotFound) f->lockRefs[pos] = 1;
   } else {
     if (!held) ++ref->second;
-    st = f->t->ReadAt(pos, row);
+    st = f->t->ReadAt(pos, &h->spare);
   }
+  if (st == kOk) *row = RefOf(h->spare, &h->spareKeys);
   if (st != kOk && st != kKeyNotFound) return st;
   if (!held) {
     if (single) {
@@ -593,6 +622,19 @@ int16_t LockAndRefresh(SrvHandle* h, int bias, StoredRow* row) {
     }
   }
   return st == kKeyNotFound ? kConflict : st;
+}
+
+// The handle's lock on a record that is gone.
+void ForgetLock(SrvHandle* h, int64_t pos) {
+  if (h->singleLock == pos) {
+    ReleaseLock(h->f, pos);
+    h->singleLock = 0;
+  }
+  auto it = std::find(h->multiLocks.begin(), h->multiLocks.end(), pos);
+  if (it != h->multiLocks.end()) {
+    h->multiLocks.erase(it);
+    ReleaseLock(h->f, pos);
+  }
 }
 
 int32_t WriteLength(const SrvFile* f, int32_t dataLen) {
@@ -1274,6 +1316,7 @@ int16_t ServerClose(int16_t handle) {
   SrvFile* f = h->f;
   if (Revalidate(f) == kOk) ReleaseHandleLocks(h);
   S().handles.erase(handle);
+  S().last = nullptr;
   G().handles[handle] = nullptr;
   G().openHandles--;
   f->opens--;
@@ -1325,7 +1368,7 @@ int16_t ReadOnce(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t d
     if (path < 0) return kInvalidKeyNumber;
   }
   if (bias != 0) f->fo->store->EndReads();  // a locked read sees the latest commit
-  StoredRow& row = h->spare;
+  RowRef row;
   bool giveKey = !Physical(base) && base != kOpGetDirect;
   int16_t st = kOk;
   if (base == kOpGetDirect) {
@@ -1334,25 +1377,38 @@ int16_t ReadOnce(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t d
     std::memcpy(&pos, keyBuf, 4);
     if (pos == 0) return kInvalidRecordAddress;
     DropBatch(h);
-    st = f->t->ReadAt(pos, &row);
+    st = f->t->ReadAt(pos, &h->spare);
     if (st == kKeyNotFound) return kInvalidRecordAddress;
     if (st != kOk) return st;
-  } else {
-    st = Position(h, base, path, keyBuf, &row);
-    if (st == kEndOfFile && (base == kOpGetNext || base == kOpStepNext || base == kOpGetPrevious || base == 35)) {
+    row = RefOf(h->spare, &h->spareKeys);
+  }
+  const uint64_t fetches = h->fetches;
+  auto position = [&] {
+    int16_t s = Position(h, base, path, keyBuf, bias != 0, &row);
+    if (s == kEndOfFile && (base == kOpGetNext || base == kOpStepNext || base == kOpGetPrevious || base == 35)) {
       if (h->curPath == path || h->edge == 0) {
         h->edge = base == kOpGetNext || base == kOpStepNext ? 1 : -1;
         h->curPath = path;
       }
     }
-    if (st != kOk) return st;
-  }
+    return s;
+  };
+  if (base != kOpGetDirect && (st = position()) != kOk) return st;
   if (bias != 0) {
+    const bool ahead = base != kOpGetDirect && h->fetches == fetches;
+    const int64_t pos = row.pos;
     st = LockAndRefresh(h, bias, &row);
+    // A row read ahead that another station removed since: the record that
+    // follows now is read afresh (the lock dropped the batch).
+    if (st == kConflict && ahead) {
+      ForgetLock(h, pos);
+      st = position();
+      if (st == kOk) st = LockAndRefresh(h, bias, &row);
+    }
     if (st != kOk) return st;
   }
-  SetCurrent(h, path, std::move(row));
-  return CopyOut(h, path, h->cur, keyBuf, data, dataLen, giveKey);
+  SetCurrent(h, path, row);
+  return CopyOut(h, path, row, keyBuf, data, dataLen, giveKey);
 }
 
 }  // namespace
@@ -1389,12 +1445,11 @@ int16_t ServerPosition(int16_t op, int16_t handle, uint32_t* position) {
   if (*position == 0) return kInvalidRecordAddress;
   if (int16_t s = Revalidate(h->f)) return s;
   return OnCurrentKeys(handle, [&]() -> int16_t {
-    StoredRow row;
     DropBatch(h);
-    int16_t st = h->f->t->ReadAt(*position, &row);
+    int16_t st = h->f->t->ReadAt(*position, &h->spare);
     if (st == kKeyNotFound) return kInvalidRecordAddress;
     if (st != kOk) return st;
-    SetCurrent(h, PathOf(h), std::move(row));
+    SetCurrent(h, PathOf(h), RefOf(h->spare, &h->spareKeys));
     return kOk;
   });
 }

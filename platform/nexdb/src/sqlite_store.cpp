@@ -33,21 +33,87 @@ void FillRow(sqlite3_stmt* st, size_t keys, StoredRow* r) {
   }
 }
 
-// Rows from a bound along key index path (-1: by position), at most ?3 of them.
+// Rows from a bound along key index path (-1: by position), stepped as far
+// as the reader goes.
 std::string ReadSql(const File* f, int path, int kind) {
   static const char* const cmp[] = {" > ", " >= ", " < ", " <= "};
   const char* dir = kind < 2 ? "" : " DESC";
   std::string sql = "SELECT " + RecordColumns(f->meta) + " FROM " + f->table + " WHERE ";
-  if (path < 0) return sql + "pos" + cmp[kind] + "?2 ORDER BY pos" + dir + " LIMIT ?3";
+  if (path < 0) return sql + "pos" + cmp[kind] + "?2 ORDER BY pos" + dir;
   const KeyDef& k = f->meta.keys[path];
   const std::string kc = "k" + std::to_string(k.col), sc = "s" + std::to_string(k.col);
-  if (k.duplicates) {
-    sql += "(" + kc + ", " + sc + ")" + cmp[kind] + "(?1, ?2) ORDER BY " + kc + dir + ", " + sc + dir;
-  } else {
-    sql += kc + cmp[kind] + "?1 ORDER BY " + kc + dir;
-  }
-  return sql + " LIMIT ?3";
+  if (k.duplicates) return sql + "(" + kc + ", " + sc + ")" + cmp[kind] + "(?1, ?2) ORDER BY " + kc + dir + ", " + sc + dir;
+  return sql + kc + cmp[kind] + "?1 ORDER BY " + kc + dir;
 }
+
+class SqliteTable;
+
+// A read batch is the read statement itself, stepped row by row inside the
+// folder's read snapshot; the rows are the statement's own columns.
+class SqliteBatch final : public Batch {
+ public:
+  SqliteBatch(SqliteTable* t, Folder* fo) : t_(t), fo_(fo) {}
+  ~SqliteBatch() override { End(); }
+  SqliteBatch(const SqliteBatch&) = delete;
+  SqliteBatch& operator=(const SqliteBatch&) = delete;
+
+  const SqliteTable* table() const { return t_; }
+  // Steps st, bound already, from here on.
+  void Start(size_t slot, uint64_t gen, sqlite3_stmt* st, size_t keys) {
+    slot_ = slot;
+    gen_ = gen;
+    st_ = st;
+    resets_ = fo_->batchResets;
+    keys_.resize(keys);
+    seqs_.resize(keys);
+    done_ = exhausted_ = false;
+    failure_ = 0;
+  }
+  // The statement goes back to the table.
+  void End();
+
+  bool Next(RowRef* row) override {
+    // Reset under it (a write of this process, the snapshot's end): the
+    // reader reads again from its current record.
+    if (done_ || fo_->batchResets != resets_) return false;
+    int rc = sqlite3_step(st_);
+    if (rc != SQLITE_ROW) {
+      done_ = true;
+      exhausted_ = rc == SQLITE_DONE;
+      failure_ = exhausted_ ? 0 : MapSqlite(rc);
+      return false;
+    }
+    row->pos = sqlite3_column_int64(st_, 0);
+    row->ver = sqlite3_column_int64(st_, 1);
+    row->data = Blob(2);
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      keys_[i] = Blob(3 + 2 * int(i));
+      seqs_[i] = sqlite3_column_int64(st_, 4 + 2 * int(i));
+    }
+    row->keys = keys_;
+    row->seqs = seqs_;
+    return true;
+  }
+  bool Exhausted() const override { return exhausted_; }
+  int16_t Failure() const override { return failure_; }
+
+ private:
+  std::span<const uint8_t> Blob(int col) const {
+    const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st_, col));
+    return {p, size_t(sqlite3_column_bytes(st_, col))};
+  }
+
+  SqliteTable* t_;
+  Folder* fo_;
+  size_t slot_ = 0;
+  uint64_t gen_ = 0;
+  sqlite3_stmt* st_ = nullptr;
+  uint64_t resets_ = 0;
+  std::vector<std::span<const uint8_t>> keys_;
+  std::vector<int64_t> seqs_;
+  bool done_ = false, exhausted_ = false;
+  int16_t failure_ = 0;
+};
 
 class SqliteTable : public Table {
  public:
@@ -89,32 +155,50 @@ class SqliteTable : public Table {
   int16_t DropKey(int number) override { return DropStoredKey(f_, number); }
   const std::string& name() const override { return f_->name; }
 
-  // Rows are filled in place: the buffers of the rows out held are used again.
-  int16_t Read(const ReadBound& b, int rows, std::vector<StoredRow>* out, bool* exhausted) override {
-    size_t n = 0;
-    *exhausted = false;
+  // An earlier batch of this table in *out is taken up again.
+  int16_t Read(const ReadBound& b, int, std::unique_ptr<Batch>* out) override {
+    auto* batch = dynamic_cast<SqliteBatch*>(out->get());
+    if (batch && batch->table() == this) {
+      batch->End();
+    } else {
+      out->reset();
+      batch = nullptr;
+    }
     int16_t s = Snapshot();
+    const size_t slot = size_t(b.path + 1) * 4 + size_t(b.kind);
     sqlite3_stmt* st = nullptr;
-    if (s == kOk) s = ReadStatement(b.path, b.kind, &st);
+    if (s == kOk) s = TakeStatement(b.path, b.kind, slot, &st);
     if (s != kOk) {
-      out->clear();
+      out->reset();
       return s;
     }
     static const uint8_t kNone[1] = {0};
-    if (b.path >= 0) sqlite3_bind_blob(st, 1, b.k ? b.k : kNone, b.klen, SQLITE_STATIC);
+    if (b.path >= 0) sqlite3_bind_blob(st, 1, b.k ? b.k : kNone, b.klen, SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 2, b.s);
-    sqlite3_bind_int64(st, 3, rows);
-    int rc;
-    const size_t keys = f_->meta.keys.size();
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      if (n == out->size()) out->emplace_back();
-      FillRow(st, keys, &(*out)[n++]);
+    Folder* fo = f_->fo;
+    fo->batchReads.push_back(st);
+    if (batch == nullptr) {
+      auto made = std::make_unique<SqliteBatch>(this, fo);
+      batch = made.get();
+      *out = std::move(made);
     }
-    sqlite3_reset(st);
-    out->resize(n);
-    if (rc != SQLITE_DONE) return MapSqlite(rc);
-    *exhausted = int(n) < rows;
+    batch->Start(slot, readsGen_, st, f_->meta.keys.size());
     return kOk;
+  }
+
+  // A batch's statement back, reset unless the folder reset it already.
+  void GiveBack(size_t slot, uint64_t gen, sqlite3_stmt* st, bool pending) {
+    if (pending) {
+      sqlite3_reset(st);
+      auto& r = f_->fo->batchReads;
+      auto it = std::find(r.begin(), r.end(), st);
+      if (it != r.end()) r.erase(it);
+    }
+    if (gen == readsGen_ && readsGen_ == f_->metaGen) {
+      reads_[slot].push_back(st);
+    } else {
+      sqlite3_finalize(st);
+    }
   }
 
   int16_t ReadAt(int64_t pos, StoredRow* out) override {
@@ -331,38 +415,47 @@ class SqliteTable : public Table {
     return rc == SQLITE_ROW ? kOk : MapSqlite(rc);
   }
 
-  int16_t ReadStatement(int path, int kind, sqlite3_stmt** out) {
+  // A prepared read of (path, kind) that no batch holds.
+  int16_t TakeStatement(int path, int kind, size_t slot, sqlite3_stmt** out) {
     if (readsGen_ != f_->metaGen) {
       DropStatements();
       readsGen_ = f_->metaGen;
     }
-    size_t i = size_t(path + 1) * 4 + size_t(kind);
-    if (i >= reads_.size()) reads_.resize(i + 1, nullptr);
-    if (reads_[i] == nullptr) {
-      int rc = Prepare(f_->db, ReadSql(f_, path, kind), &reads_[i]);
-      if (rc != SQLITE_OK) {
-        sqlite3_finalize(reads_[i]);
-        reads_[i] = nullptr;
-        return MapSqlite(rc);
-      }
+    if (slot >= reads_.size()) reads_.resize(slot + 1);
+    std::vector<sqlite3_stmt*>& idle = reads_[slot];
+    if (!idle.empty()) {
+      *out = idle.back();
+      idle.pop_back();
+      return kOk;
     }
-    *out = reads_[i];
+    int rc = Prepare(f_->db, ReadSql(f_, path, kind), out);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(*out);
+      *out = nullptr;
+      return MapSqlite(rc);
+    }
     return kOk;
   }
 
   void DropStatements() {
-    for (sqlite3_stmt*& st : reads_) {
-      if (st) sqlite3_finalize(st);
-      st = nullptr;
+    for (std::vector<sqlite3_stmt*>& idle : reads_) {
+      for (sqlite3_stmt* st : idle) sqlite3_finalize(st);
+      idle.clear();
     }
   }
 
   File* f_;
   Meta meta_;
   uint64_t metaGen_;  // the file's key generation meta_ belongs to
-  std::vector<sqlite3_stmt*> reads_;  // by (path + 1) * 4 + kind
+  std::vector<std::vector<sqlite3_stmt*>> reads_;  // idle, by (path + 1) * 4 + kind
   uint64_t readsGen_ = 0;
 };
+
+void SqliteBatch::End() {
+  if (st_) t_->GiveBack(slot_, gen_, st_, fo_->batchResets == resets_);
+  st_ = nullptr;
+  done_ = true;
+}
 
 File* FileOf(Table* t) { return static_cast<SqliteTable*>(t)->file(); }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,60 @@ struct StoredRow {
   std::vector<uint8_t> data;
   std::vector<std::vector<uint8_t>> keys;  // by key index of Meta::keys
   std::vector<int64_t> seqs;
+};
+
+// One record as a batch hands it out: views into the batch's own buffers,
+// valid until its next Next or its end. The layer above copies what it keeps.
+struct RowRef {
+  int64_t pos = 0, ver = 0;
+  std::span<const uint8_t> data;
+  std::span<const std::span<const uint8_t>> keys;  // by key index of Meta::keys
+  std::span<const int64_t> seqs;
+};
+
+// The rows a read found, in the order it asked for. Next is false at the
+// end of what the batch holds: Exhausted when the range ended there,
+// Failure when a read failed, else the reader reads again from its last row.
+class Batch {
+ public:
+  virtual ~Batch() = default;
+  virtual bool Next(RowRef* row) = 0;
+  virtual bool Exhausted() const = 0;
+  virtual int16_t Failure() const { return 0; }
+};
+
+// A view of a whole row; keys holds the key views it points to.
+inline RowRef RefOf(const StoredRow& r, std::vector<std::span<const uint8_t>>* keys) {
+  keys->assign(r.keys.begin(), r.keys.end());
+  return RowRef{r.pos, r.ver, r.data, *keys, r.seqs};
+}
+
+// Copies a row into one kept whole, into the buffers it has already.
+inline void Keep(const RowRef& r, StoredRow* out) {
+  out->pos = r.pos;
+  out->ver = r.ver;
+  out->data.assign(r.data.begin(), r.data.end());
+  out->keys.resize(r.keys.size());
+  for (size_t i = 0; i < r.keys.size(); ++i) out->keys[i].assign(r.keys[i].begin(), r.keys[i].end());
+  out->seqs.assign(r.seqs.begin(), r.seqs.end());
+}
+
+// A batch over rows held whole (reads by position, own keys).
+class RowsBatch final : public Batch {
+ public:
+  RowsBatch(std::vector<StoredRow> rows, bool exhausted) : rows_(std::move(rows)), exhausted_(exhausted) {}
+  bool Next(RowRef* row) override {
+    if (next_ >= rows_.size()) return false;
+    *row = RefOf(rows_[next_++], &keys_);
+    return true;
+  }
+  bool Exhausted() const override { return exhausted_ && next_ >= rows_.size(); }
+
+ private:
+  std::vector<StoredRow> rows_;
+  std::vector<std::span<const uint8_t>> keys_;
+  size_t next_ = 0;
+  bool exhausted_;
 };
 
 // Where a keyed read starts: key index path (-1: physical order by position),
@@ -60,9 +115,12 @@ class Table {
   virtual ~Table() = default;
   virtual const Meta& meta() const = 0;
   virtual const std::string& name() const = 0;  // as created
-  // Up to rows records from the bound in its order; *exhausted when the
-  // range ended inside them.
-  virtual int16_t Read(const ReadBound& from, int rows, std::vector<StoredRow>* out, bool* exhausted) = 0;
+  // The records from the bound in its order, as a batch of about
+  // rowsWanted rows (an engine that steps a cursor may hand out more).
+  // Reads inside the batch see one state of the file; a write of this
+  // process, a locked read or the end of the read snapshot may end it early.
+  // An earlier batch in *out ends (the engine may use it again).
+  virtual int16_t Read(const ReadBound& from, int rowsWanted, std::unique_ptr<Batch>* out) = 0;
   // kKeyNotFound when no record has the position.
   virtual int16_t ReadAt(int64_t pos, StoredRow* out) = 0;
   // Takes the record's lock for this station (kRecordLocked when another

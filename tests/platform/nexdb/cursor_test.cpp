@@ -214,6 +214,54 @@ TEST_P(Cursor, StaleUpdateThroughSecondHandleGetsConflict) {
   EXPECT_EQ(Equal("C", h2), "C");
 }
 
+// A walk reads ahead (a stepped statement, a page of rows): every write of
+// this process, through any handle and to any file of the folder, shows in
+// the walk's next read, which goes on from its current record.
+TEST_P(Cursor, WritesOfTheProcessShowInAWalkAlreadyUnderWay) {
+  for (const char* c : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}) ASSERT_EQ(Insert(c, 1), kOk);
+  const std::string other = dir.File("OTHER.DB");
+  ASSERT_EQ(Standard().Create(other), kOk);
+  int16_t o = 0;
+  ASSERT_EQ(NxOpen(&o, other.c_str(), kModeNormal), kOk);
+  ASSERT_EQ(NxOpen(&h2, path.c_str(), kModeNormal), kOk);
+  std::string walk = Read(kOpGetFirst);
+  walk += Read(kOpGetNext);
+  walk += Read(kOpGetNext);  // rows ahead are read by now
+  Rec r = Make("CC", 1);
+  ASSERT_EQ(NxWrite(kOpInsert, h2, nullptr, r.data(), 0), kOk);
+  walk += Read(kOpGetNext);
+  ASSERT_EQ(Equal("E", h2), "E");
+  ASSERT_EQ(NxWrite(kOpDelete, h2, nullptr, nullptr, 0), kOk);
+  walk += Read(kOpGetNext);
+  ASSERT_EQ(Equal("F", h2), "F");
+  r = Make("F", 1, "moved");
+  ASSERT_EQ(NxWrite(kOpUpdate, h2, nullptr, r.data(), 0), kOk);
+  walk += Read(kOpGetNext);
+  Rec got(32);
+  char key[9] = {};
+  ASSERT_EQ(NxRead(kOpGetNext, h, key, got.data(), 0), kOk);
+  EXPECT_EQ(got.Text(0, 8), "G       ");
+  walk += "G";
+  r = Make("X", 1);
+  ASSERT_EQ(NxWrite(kOpInsert, o, nullptr, r.data(), 0), kOk);  // another file of the folder
+  walk += Read(kOpGetNext);
+  EXPECT_EQ(walk, "ABCCCDFGH");
+  // Backwards the same, along the duplicate key with its own order.
+  ASSERT_EQ(NxSetDefaults(h, 1, -1), kOk);
+  walk = Read(kOpGetLast);
+  walk += Read(kOpGetPrevious);
+  ASSERT_EQ(Equal("G", h2), "G");
+  ASSERT_EQ(NxWrite(kOpDelete, h2, nullptr, nullptr, 0), kOk);
+  walk += Read(kOpGetPrevious);
+  r = Make("Y", 1);
+  ASSERT_EQ(NxWrite(kOpInsert, o, nullptr, r.data(), 0), kOk);
+  walk += Read(kOpGetPrevious);
+  walk += Read(kOpGetPrevious);
+  // CC came last among the duplicates; F's changed note kept its place.
+  EXPECT_EQ(walk, "CCJIHF");
+  EXPECT_EQ(NxClose(o), kOk);
+}
+
 TEST_P(Cursor, LocksOfOneProcessNeverConflict) {
   ASSERT_EQ(Insert("A", 1), kOk);
   ASSERT_EQ(NxOpen(&h2, path.c_str(), kModeNormal), kOk);

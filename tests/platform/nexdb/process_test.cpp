@@ -272,6 +272,67 @@ TEST_P(Processes, ChangesOfOtherProcessAreSeenAndConflict) {
 }
 
 
+// A walk reads ahead of its caller. Once the program has waited for a key
+// (NxIdle), and at once for a locked read, the next record is the one that
+// stands now, not one read ahead before another process changed the file.
+TEST_P(Processes, AWalkSeesAnotherProcessesChangesAfterIdleAndOnALockedRead) {
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    for (int32_t gone = 3; self.Recv() == 'c'; gone += 2) {
+      NxIdle();  // the other's inserts since the open
+      Rec r(16);
+      int32_t key = gone;
+      PEER_CHECK(NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk);
+      PEER_CHECK(NxWrite(kOpDelete, h, nullptr, nullptr, 0) == kOk);
+      key = gone + 1;
+      PEER_CHECK(NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk);
+      r.Put<int32_t>(4, -key);
+      PEER_CHECK(NxWrite(kOpUpdate, h, nullptr, r.data(), 0) == kOk);
+      self.Send('c');
+    }
+    return 0;
+  });
+  int16_t h = Open();
+  ASSERT_GT(h, 0);
+  Rec r(16);
+  for (int32_t k = 4; k <= 9; ++k) {
+    r.Put<int32_t>(0, k);
+    ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk);
+  }
+  int32_t key = 0;
+  ASSERT_EQ(NxRead(kOpGetFirst, h, &key, r.data(), 0), kOk);
+  ASSERT_EQ(NxRead(kOpGetNext, h, &key, r.data(), 0), kOk);
+  ASSERT_EQ(key, 2);
+  peer.Send('c');  // 3 goes, 4 changes
+  ASSERT_EQ(peer.Recv(), 'c');
+  // Another handle's read, once a read snapshot has had its time, sees the
+  // change while the walk is under way.
+  usleep(80000);
+  int16_t h2 = Open();
+  ASSERT_GT(h2, 0);
+  Rec now(16);
+  ASSERT_EQ(ReadKey(h2, 4, 0, &now), kOk);
+  EXPECT_EQ(now.Get<int32_t>(4), -4);
+  EXPECT_EQ(NxClose(h2), kOk);
+  NxIdle();
+  ASSERT_EQ(NxRead(kOpGetNext, h, &key, r.data(), 0), kOk);
+  EXPECT_EQ(r.Get<int32_t>(0), 4);
+  EXPECT_EQ(r.Get<int32_t>(4), -4);
+  peer.Send('c');  // 5 goes, 6 changes
+  ASSERT_EQ(peer.Recv(), 'c');
+  ASSERT_EQ(NxRead(kOpGetNext + kLockSingleNoWait, h, &key, r.data(), 0), kOk);
+  EXPECT_EQ(r.Get<int32_t>(0), 6);
+  EXPECT_EQ(r.Get<int32_t>(4), -6);
+  EXPECT_EQ(NxUnlock(kOpUnlockSingle, h, 0), kOk);
+  ASSERT_EQ(NxRead(kOpGetNext, h, &key, r.data(), 0), kOk);
+  EXPECT_EQ(key, 7);
+  peer.Send('q');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
 TEST_P(Processes, SingleLockMovesMultipleLocksStayUntilUnlock) {
   std::string p = path;
   Peer peer([p](Peer& self) {
