@@ -482,6 +482,29 @@ void Became(SrvHandle* h, int path) {
   NoteOwn(h);
 }
 
+std::vector<std::vector<uint8_t>> EncodeAll(const SrvFile* f, const uint8_t* rec);
+
+// The current record read along one key only gets the rest of its keys: as
+// stored (their sequences place it among duplicates), or encoded from its
+// bytes when it went since.
+int16_t WholeKeys(SrvHandle* h) {
+  if (h->cur.keysWhole) return kOk;
+  StoredRow now;
+  int16_t s = h->f->t->ReadAt(h->cur.pos, &now);
+  if (s == kKeyNotFound) {
+    now.keys = EncodeAll(h->f, h->cur.data.data());
+    now.seqs.assign(now.keys.size(), h->cur.pos);
+    if (h->cur.keyPath >= 0) now.seqs[size_t(h->cur.keyPath)] = h->cur.seqs[size_t(h->cur.keyPath)];
+  } else if (s != kOk) {
+    return s;
+  }
+  // The version read stays, so that a write still meets a change made since.
+  h->cur.keys = std::move(now.keys);
+  h->cur.seqs = std::move(now.seqs);
+  h->cur.keysWhole = true;
+  return kOk;
+}
+
 // The handle keeps its own copy of the record and its keys.
 void SetCurrent(SrvHandle* h, int path, const RowRef& row) {
   Keep(row, &h->cur);
@@ -530,6 +553,9 @@ int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, bool lock
         s = it->second.second;
       } else if (path >= 0) {
         if (path >= int(h->cur.keys.size())) return kInvalidPositioning;
+        if (!h->cur.keysWhole && path != h->cur.keyPath) {
+          if (int16_t w = WholeKeys(h)) return w;
+        }
         at = &h->cur.keys[path];
         s = h->cur.seqs[path];
       }
@@ -698,6 +724,7 @@ int16_t SyncKeys(SrvFile* f) {
     }
     h->cur.keys = std::move(now.keys);
     h->cur.seqs = std::move(now.seqs);
+    h->cur.keysWhole = true;
   }
   return kOk;
 }
@@ -815,6 +842,7 @@ int16_t UpdateOrDelete(SrvHandle* h, int op, void* keyBuf, void* data, int32_t d
   const auto& keys = f->t->meta().keys;
   int64_t pos = h->cur.pos;
   if (h->cur.keys.size() != keys.size()) return kInvalidPositioning;
+  if ((st = WholeKeys(h)) != kOk) return st;
   if (op == kOpUpdate) {
     std::vector<uint8_t> rec(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
     std::vector<std::vector<uint8_t>> enc = EncodeAll(f, rec.data());

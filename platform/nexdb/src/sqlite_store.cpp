@@ -38,10 +38,11 @@ void FillRow(sqlite3_stmt* st, size_t keys, StoredRow* r) {
 std::string ReadSql(const File* f, int path, int kind) {
   static const char* const cmp[] = {" > ", " >= ", " < ", " <= "};
   const char* dir = kind < 2 ? "" : " DESC";
-  std::string sql = "SELECT " + RecordColumns(f->meta) + " FROM " + f->table + " WHERE ";
-  if (path < 0) return sql + "pos" + cmp[kind] + "?2 ORDER BY pos" + dir;
+  if (path < 0) return "SELECT pos, ver, data FROM " + f->table + " WHERE pos" + cmp[kind] + "?2 ORDER BY pos" + dir;
   const KeyDef& k = f->meta.keys[path];
   const std::string kc = "k" + std::to_string(k.col), sc = "s" + std::to_string(k.col);
+  // Only the walked key: a walked key's index holds the rest of the row.
+  std::string sql = "SELECT pos, ver, data, " + kc + ", " + sc + " FROM " + f->table + " WHERE ";
   if (k.duplicates) return sql + "(" + kc + ", " + sc + ")" + cmp[kind] + "(?1, ?2) ORDER BY " + kc + dir + ", " + sc + dir;
   return sql + kc + cmp[kind] + "?1 ORDER BY " + kc + dir;
 }
@@ -59,13 +60,14 @@ class SqliteBatch final : public Batch {
 
   const SqliteTable* table() const { return t_; }
   // Steps st, bound already, from here on.
-  void Start(size_t slot, uint64_t gen, sqlite3_stmt* st, size_t keys) {
+  void Start(size_t slot, uint64_t gen, sqlite3_stmt* st, size_t keys, int path) {
     slot_ = slot;
+    path_ = path;
     gen_ = gen;
     st_ = st;
     resets_ = fo_->batchResets;
-    keys_.resize(keys);
-    seqs_.resize(keys);
+    keys_.assign(keys, {});
+    seqs_.assign(keys, 0);
     done_ = exhausted_ = false;
     failure_ = 0;
   }
@@ -86,12 +88,14 @@ class SqliteBatch final : public Batch {
     row->pos = sqlite3_column_int64(st_, 0);
     row->ver = sqlite3_column_int64(st_, 1);
     row->data = Blob(2);
-    for (size_t i = 0; i < keys_.size(); ++i) {
-      keys_[i] = Blob(3 + 2 * int(i));
-      seqs_[i] = sqlite3_column_int64(st_, 4 + 2 * int(i));
+    if (path_ >= 0) {
+      keys_[size_t(path_)] = Blob(3);
+      seqs_[size_t(path_)] = sqlite3_column_int64(st_, 4);
     }
     row->keys = keys_;
     row->seqs = seqs_;
+    row->keysWhole = false;
+    row->keyPath = path_;
     return true;
   }
   bool Exhausted() const override { return exhausted_; }
@@ -106,6 +110,7 @@ class SqliteBatch final : public Batch {
   SqliteTable* t_;
   Folder* fo_;
   size_t slot_ = 0;
+  int path_ = -1;
   uint64_t gen_ = 0;
   sqlite3_stmt* st_ = nullptr;
   uint64_t resets_ = 0;
@@ -182,7 +187,7 @@ class SqliteTable : public Table {
       batch = made.get();
       *out = std::move(made);
     }
-    batch->Start(slot, readsGen_, st, f_->meta.keys.size());
+    batch->Start(slot, readsGen_, st, f_->meta.keys.size(), b.path);
     return kOk;
   }
 

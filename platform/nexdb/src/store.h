@@ -21,6 +21,10 @@ struct StoredRow {
   std::vector<uint8_t> data;
   std::vector<std::vector<uint8_t>> keys;  // by key index of Meta::keys
   std::vector<int64_t> seqs;
+  // A walk may carry the key it walks alone (keyPath; -1: none): an index
+  // that holds the whole record then serves it without the table.
+  bool keysWhole = true;
+  int keyPath = -1;
 };
 
 // One record as a batch hands it out: views into the batch's own buffers,
@@ -30,6 +34,8 @@ struct RowRef {
   std::span<const uint8_t> data;
   std::span<const std::span<const uint8_t>> keys;  // by key index of Meta::keys
   std::span<const int64_t> seqs;
+  bool keysWhole = true;  // else only keys[keyPath] and seqs[keyPath]
+  int keyPath = -1;
 };
 
 // The rows a read found, in the order it asked for. Next is false at the
@@ -46,7 +52,7 @@ class Batch {
 // A view of a whole row; keys holds the key views it points to.
 inline RowRef RefOf(const StoredRow& r, std::vector<std::span<const uint8_t>>* keys) {
   keys->assign(r.keys.begin(), r.keys.end());
-  return RowRef{r.pos, r.ver, r.data, *keys, r.seqs};
+  return RowRef{r.pos, r.ver, r.data, *keys, r.seqs, r.keysWhole, r.keyPath};
 }
 
 // Copies a row into one kept whole, into the buffers it has already.
@@ -57,6 +63,8 @@ inline void Keep(const RowRef& r, StoredRow* out) {
   out->keys.resize(r.keys.size());
   for (size_t i = 0; i < r.keys.size(); ++i) out->keys[i].assign(r.keys[i].begin(), r.keys[i].end());
   out->seqs.assign(r.seqs.begin(), r.seqs.end());
+  out->keysWhole = r.keysWhole;
+  out->keyPath = r.keyPath;
 }
 
 // A batch over rows held whole (reads by position, own keys).
