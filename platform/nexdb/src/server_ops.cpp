@@ -842,15 +842,20 @@ int16_t UpdateOrDelete(SrvHandle* h, int op, void* keyBuf, void* data, int32_t d
   const auto& keys = f->t->meta().keys;
   int64_t pos = h->cur.pos;
   if (h->cur.keys.size() != keys.size()) return kInvalidPositioning;
-  if ((st = WholeKeys(h)) != kOk) return st;
+  // A deleted record's keys stay for the reads after it, so they must be whole.
+  if (op != kOpUpdate && (st = WholeKeys(h)) != kOk) return st;
   if (op == kOpUpdate) {
     std::vector<uint8_t> rec(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
     std::vector<std::vector<uint8_t>> enc = EncodeAll(f, rec.data());
-    // The keys the handle read are current when the version still matches.
+    // The keys the handle read are current when the version still matches;
+    // a record read along one key has the others from its bytes.
+    std::vector<std::vector<uint8_t>> read;
+    if (!h->cur.keysWhole) read = EncodeAll(f, h->cur.data.data());
+    const auto& before = h->cur.keysWhole ? h->cur.keys : read;
     std::vector<bool> changed(keys.size());
     bool fixedKeyChanged = false;
     for (size_t i = 0; i < keys.size(); ++i) {
-      changed[i] = enc[i] != h->cur.keys[i];
+      changed[i] = enc[i] != before[i];
       fixedKeyChanged = fixedKeyChanged || (changed[i] && !keys[i].modifiable);
     }
     if (fixedKeyChanged) {
@@ -872,6 +877,7 @@ int16_t UpdateOrDelete(SrvHandle* h, int op, void* keyBuf, void* data, int32_t d
     h->cur.data = std::move(rec);
     h->cur.keys = std::move(enc);
     h->cur.seqs = std::move(seqs);
+    h->cur.keysWhole = true;
     NoteOwn(h);
     if (h->singleLock == pos) {
       ReleaseLock(f, pos);
