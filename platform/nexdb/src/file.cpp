@@ -15,7 +15,7 @@
 #include <string>
 
 #include "file.h"
-#include "server.h"
+#include "layer.h"
 
 namespace nx::detail {
 

@@ -11,7 +11,7 @@
 
 #include "file.h"
 #include "ops.h"
-#include "server.h"
+#include "layer.h"
 #include "sqlite_store.h"
 
 using namespace nx;
@@ -156,9 +156,9 @@ void FinishPendingClose() {
 
 }  // namespace nx::detail
 
-int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t) { return ServerOpen(handle, path, mode); }
+int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t) { return LayerOpen(handle, path, mode); }
 
-int16_t NxClose(int16_t handle) { return ServerClose(handle); }
+int16_t NxClose(int16_t handle) { return LayerClose(handle); }
 
 int16_t NxCollatingSequence(void* acs) {
   if (acs == nullptr) return kInvalidCollatingSequence;
@@ -197,7 +197,7 @@ int16_t NxCreate(const char* path, const void* fileSpec, const void* keySpecs, i
   m.keys = std::move(keys);
   if (anyAcs) m.acs.assign(acs, acs + kCollatingSequenceSize);
   m.nextCol = int(m.keys.size());
-  return ServerCreate(path, m, overwrite == 1);
+  return LayerCreate(path, m, overwrite == 1);
 }
 
 namespace nx::detail {
@@ -260,14 +260,14 @@ int16_t CreateLocal(const std::string& dir, const std::string& name, const Meta&
 }  // namespace nx::detail
 
 int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength) {
-  return ServerStat(handle, buffer, bufferLength, returnedLength);
+  return LayerStat(handle, buffer, bufferLength, returnedLength);
 }
 
 int16_t NxKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments) {
-  return ServerKeyDef(handle, buffer, keyNumber, segments);
+  return LayerKeyDef(handle, buffer, keyNumber, segments);
 }
 
-int32_t NxRecordCount(int16_t handle) { return ServerRecordCount(handle); }
+int32_t NxRecordCount(int16_t handle) { return LayerRecordCount(handle); }
 
 int16_t NxSetPathBlock(const void* block) {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
@@ -290,7 +290,7 @@ int16_t NxRetryWait(int16_t units) {
 
 int16_t NxIdle() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
-  ServerIdle();
+  LayerIdle();
   for (Folder* fo : G().folders) EndRead(fo);
   return kOk;
 }
@@ -315,7 +315,7 @@ void EndFolder(Folder* fo, bool commit, int16_t* result) {
 int16_t FinishTransaction(bool commit) {
   Global& g = G();
   if (!g.userTxn) return kNoTransaction;
-  int16_t result = ServerEndTransaction(commit);
+  int16_t result = LayerEndTransaction(commit);
   if (g.txnFolder && g.txnFolder->txn == Txn::User) EndFolder(g.txnFolder, commit, &result);
   for (Folder* fo : g.folders) {
     if (fo->txn == Txn::User) EndFolder(fo, commit && result == kOk, &result);
@@ -356,7 +356,7 @@ int16_t NxSavepoint() {
     }
     return s;
   }
-  if (s == kOk) s = ServerSavepoint(g.savepoints + 1);
+  if (s == kOk) s = LayerSavepoint(g.savepoints + 1);
   if (s != kOk) return s;
   ++g.savepoints;
   return kOk;
@@ -376,7 +376,7 @@ int16_t NxSavepointRelease() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Global& g = G();
   if (int16_t s = InnermostSavepoint(g)) return s;
-  int16_t result = ServerSavepointRelease(g.savepoints);
+  int16_t result = LayerSavepointRelease(g.savepoints);
   for (Folder* fo : g.folders) {
     if (fo->txn != Txn::User) continue;
     int16_t s = SavepointExec(fo, "RELEASE", g.savepoints);
@@ -390,7 +390,7 @@ int16_t NxSavepointRollback() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   Global& g = G();
   if (int16_t s = InnermostSavepoint(g)) return s;
-  int16_t result = ServerSavepointRollback(g.savepoints);
+  int16_t result = LayerSavepointRollback(g.savepoints);
   for (Folder* fo : g.folders) {
     if (fo->txn != Txn::User) continue;
     // As an abort leaves them: the files read their keys again (a key added

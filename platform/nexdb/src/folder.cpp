@@ -17,7 +17,7 @@
 
 #include "file.h"
 #include "ops.h"
-#include "server.h"
+#include "layer.h"
 #include "sqlite_store.h"
 
 using namespace nx;
@@ -719,16 +719,16 @@ int16_t ListLocal(const std::string& dir, std::vector<std::string>* names) {
 
 }  // namespace nx::detail
 
-int16_t NxExists(const char* path) { return ServerExists(path); }
-int16_t NxDelete(const char* path) { return ServerDelete(path); }
-int16_t NxCopy(const char* from, const char* to, int16_t overwrite) { return ServerCopy(from, to, overwrite); }
-int16_t NxRename(const char* from, const char* to) { return ServerRename(from, to); }
-int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* records) { return ServerFileSize(path, bytes, records); }
+int16_t NxExists(const char* path) { return LayerExists(path); }
+int16_t NxDelete(const char* path) { return LayerDelete(path); }
+int16_t NxCopy(const char* from, const char* to, int16_t overwrite) { return LayerCopy(from, to, overwrite); }
+int16_t NxRename(const char* from, const char* to) { return LayerRename(from, to); }
+int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* records) { return LayerFileSize(path, bytes, records); }
 
 int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* count) {
   if (count) *count = 0;
   if (folder == nullptr || *folder == 0) return kInvalidFileName;
-  return ServerListFiles(folder, names, size, count);
+  return LayerListFiles(folder, names, size, count);
 }
 
 int16_t NxFolderScratch(const char* folder) {

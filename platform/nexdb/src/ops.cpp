@@ -9,7 +9,7 @@
 
 #include "file.h"
 #include "ops.h"
-#include "server.h"
+#include "layer.h"
 #include "sqlite_store.h"
 
 using namespace nx;
@@ -83,38 +83,38 @@ int16_t KeepSequence(File* f, int64_t seq) {
 }  // namespace nx::detail
 
 int16_t NxRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
-  return ServerRead(op, handle, keyBuf, data, dataLen);
+  return LayerRead(op, handle, keyBuf, data, dataLen);
 }
 
 int16_t NxWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
-  return ServerWrite(op, handle, keyBuf, data, dataLen);
+  return LayerWrite(op, handle, keyBuf, data, dataLen);
 }
 
-int16_t NxPosition(int16_t op, int16_t handle, uint32_t* position) { return ServerPosition(op, handle, position); }
+int16_t NxPosition(int16_t op, int16_t handle, uint32_t* position) { return LayerPosition(op, handle, position); }
 
 int16_t NxGetDefaults(int16_t handle, int16_t* keyPath, int16_t* lockBias) {
-  return ServerGetDefaults(handle, keyPath, lockBias);
+  return LayerGetDefaults(handle, keyPath, lockBias);
 }
 
 int16_t NxSetDefaults(int16_t handle, int16_t keyPath, int16_t lockBias) {
-  return ServerSetDefaults(handle, keyPath, lockBias);
+  return LayerSetDefaults(handle, keyPath, lockBias);
 }
 
-int16_t NxUnlock(int16_t op, int16_t handle, uint32_t position) { return ServerUnlock(op, handle, position); }
+int16_t NxUnlock(int16_t op, int16_t handle, uint32_t position) { return LayerUnlock(op, handle, position); }
 
-int32_t NxLastLength(int16_t handle) { return ServerLastLength(handle); }
+int32_t NxLastLength(int16_t handle) { return LayerLastLength(handle); }
 
 int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
-  return ServerSupIndexCreate(handle, specLength, keySpecs, keyNumber);
+  return LayerSupIndexCreate(handle, specLength, keySpecs, keyNumber);
 }
 
-int16_t NxSupIndexDrop(int16_t handle) { return ServerSupIndexDrop(handle); }
+int16_t NxSupIndexDrop(int16_t handle) { return LayerSupIndexDrop(handle); }
 
 int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
-  return ServerTempIndexCreate(handle, specLength, keySpecs, keyNumber);
+  return LayerTempIndexCreate(handle, specLength, keySpecs, keyNumber);
 }
 
-int16_t NxTempIndexDrop(int16_t handle) { return ServerTempIndexDrop(handle); }
+int16_t NxTempIndexDrop(int16_t handle) { return LayerTempIndexDrop(handle); }
 
 // ---- supplemental keys kept in the file ---------------------------------------
 
@@ -265,7 +265,7 @@ std::string DatabaseOf(const std::string& dir) { return (dir == "/" ? "" : dir) 
 
 }  // namespace
 
-int16_t NxVerify(const char* path) { return ServerVerify(path); }
+int16_t NxVerify(const char* path) { return LayerVerify(path); }
 
 int16_t nx::detail::VerifyLocal(const std::string& dir, const std::string& name) {
   std::string dbPath = DatabaseOf(dir);
@@ -328,7 +328,7 @@ int16_t nx::detail::VerifyLocal(const std::string& dir, const std::string& name)
 }
 
 int16_t NxVerifyFolder(const char* folder, char* names, int32_t size, int32_t* count) {
-  if (ServerFolder(folder)) return ServerVerifyFolder(folder, names, size, count);
+  if (ServerFolder(folder)) return LayerVerifyFolder(folder, names, size, count);
   if (count) *count = 0;
   if (folder == nullptr || *folder == 0) return kInvalidFileName;
   std::string dir(folder);

@@ -1,4 +1,5 @@
-// Record-manager calls on server folders, over the engine interface.
+// The record-manager layer over the engine interface, for every folder: a
+// server's (a link file in the folder) and the folder's own database alike.
 #include <pthread.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -15,7 +16,7 @@
 #include "file.h"
 #include "link.h"
 #include "ops.h"
-#include "server.h"
+#include "layer.h"
 #include "sqlite_store.h"
 #include "store.h"
 
@@ -60,10 +61,10 @@ struct OwnKey {
   std::vector<Undo> undo;
 };
 
-struct SrvFolder;
+struct LayerFolder;
 
-struct SrvFile {
-  SrvFolder* fo = nullptr;
+struct LayerFile {
+  LayerFolder* fo = nullptr;
   std::unique_ptr<Table> t;
   int opens = 0;
   int exclusiveOpens = 0;
@@ -76,20 +77,20 @@ struct SrvFile {
 
 // A folder whose data files the layer reaches through an engine: a server's
 // (a link file) or the folder's own database.
-struct SrvFolder {
+struct LayerFolder {
   dev_t dev = 0;
   ino_t ino = 0;
   std::string dir;
   ServerLink link;
   bool local = false;  // the folder's own database
   std::unique_ptr<Store> store;
-  std::vector<SrvFile*> files;
+  std::vector<LayerFile*> files;
   std::vector<std::string> touched;  // names written in the running transaction
 };
 
-struct SrvHandle {
+struct LayerHandle {
   int16_t id = 0;
-  SrvFile* f = nullptr;
+  LayerFile* f = nullptr;
   bool readOnly = false;
   bool exclusive = false;
   int16_t keyPath = 0;
@@ -121,14 +122,14 @@ struct SrvHandle {
   std::unordered_map<int, Entry> curOwn;  // the current record's entry in each own key, by number
 };
 
-struct SrvFolder;
-bool Writing(const SrvFolder* fo);
+struct LayerFolder;
+bool Writing(const LayerFolder* fo);
 
 struct State {
-  std::vector<SrvFolder*> folders;
-  std::unordered_map<int16_t, SrvHandle*> handles;
-  SrvHandle* last = nullptr;  // the handle found last: each call asks for it twice
-  SrvFolder* txn = nullptr;  // the server folder the user transaction writes
+  std::vector<LayerFolder*> folders;
+  std::unordered_map<int16_t, LayerHandle*> handles;
+  LayerHandle* last = nullptr;  // the handle found last: each call asks for it twice
+  LayerFolder* txn = nullptr;  // the server folder the user transaction writes
   int64_t nextSeq = int64_t(1) << 32;  // sequences of own keys' changed entries: above every position
 };
 
@@ -146,7 +147,7 @@ Handle& Slot() {
 
 void ForgetAfterFork() {
   State& s = S();
-  for (SrvFolder* fo : s.folders) {
+  for (LayerFolder* fo : s.folders) {
     Store* st = fo->store.release();
     if (st && !fo->local) AbandonServerStore(st);
   }
@@ -170,7 +171,7 @@ std::string DirOf(const std::string& path, std::string* name) {
   return dir;
 }
 
-int16_t FolderOf(const std::string& dir, SrvFolder** out) {
+int16_t FolderOf(const std::string& dir, LayerFolder** out) {
   *out = nullptr;
   const bool local = !HasServerLink(dir);
   struct stat ds;
@@ -184,7 +185,7 @@ int16_t FolderOf(const std::string& dir, SrvFolder** out) {
   int16_t s = local ? kOk : ReadServerLink(dir, &link);
   if (s != kOk) return s;
   auto& all = S().folders;
-  for (SrvFolder* fo : all) {
+  for (LayerFolder* fo : all) {
     if (fo->dev != ds.st_dev || fo->ino != ds.st_ino) continue;
     // A local folder by its name too: a folder removed and another made under
     // the same numbers is another folder.
@@ -199,7 +200,7 @@ int16_t FolderOf(const std::string& dir, SrvFolder** out) {
       break;
     }
   }
-  auto fo = std::make_unique<SrvFolder>();
+  auto fo = std::make_unique<LayerFolder>();
   fo->dev = ds.st_dev;
   fo->ino = ds.st_ino;
   fo->dir = dir;
@@ -212,7 +213,7 @@ int16_t FolderOf(const std::string& dir, SrvFolder** out) {
   return kOk;
 }
 
-int16_t Locate(const char* path, SrvFolder** fo, std::string* name) {
+int16_t Locate(const char* path, LayerFolder** fo, std::string* name) {
   if (path == nullptr || *path == 0) return kInvalidFileName;
   std::string dir = DirOf(path, name);
   if (dir.empty()) return kInvalidFileName;
@@ -220,9 +221,9 @@ int16_t Locate(const char* path, SrvFolder** fo, std::string* name) {
 }
 
 // The folder's writes belong to the running user transaction.
-bool Writing(const SrvFolder* fo) { return S().txn == fo || (fo->local && G().userTxn); }
+bool Writing(const LayerFolder* fo) { return S().txn == fo || (fo->local && G().userTxn); }
 
-SrvHandle* Get(int16_t id) {
+LayerHandle* Get(int16_t id) {
   State& s = S();
   if (s.last && s.last->id == id) return s.last;
   auto it = s.handles.find(id);
@@ -230,18 +231,18 @@ SrvHandle* Get(int16_t id) {
   return s.last = it->second;
 }
 
-const uint8_t* Acs(const SrvFile* f) {
+const uint8_t* Acs(const LayerFile* f) {
   const Meta& m = f->t->meta();
   return m.acs.empty() ? nullptr : m.acs.data() + 9;
 }
 
 // The rows it handed out are gone with it.
-void DropBatch(SrvHandle* h) {
+void DropBatch(LayerHandle* h) {
   h->batch.reset();
   h->batchPath = -2;
 }
 
-void DropBatches(SrvFolder* fo) {
+void DropBatches(LayerFolder* fo) {
   for (auto& [id, h] : S().handles) {
     if (h->f->fo == fo) DropBatch(h);
   }
@@ -250,7 +251,7 @@ void DropBatches(SrvFolder* fo) {
 // The connection was made again since the file's locks were taken: they are
 // gone on the server, so they go from the books too, and the open-mode lock
 // is taken again.
-int16_t Revalidate(SrvFile* f) {
+int16_t Revalidate(LayerFile* f) {
   Store* st = f->fo->store.get();
   if (f->epoch == st->Epoch()) return kOk;
   f->lockRefs.clear();
@@ -265,7 +266,7 @@ int16_t Revalidate(SrvFile* f) {
   return s;
 }
 
-void ReleaseLock(SrvFile* f, int64_t pos) {
+void ReleaseLock(LayerFile* f, int64_t pos) {
   auto it = f->lockRefs.find(pos);
   if (it == f->lockRefs.end()) return;
   if (--it->second > 0) return;
@@ -273,7 +274,7 @@ void ReleaseLock(SrvFile* f, int64_t pos) {
   f->fo->store->UnlockRecord(f->t.get(), pos);
 }
 
-void ReleaseHandleLocks(SrvHandle* h) {
+void ReleaseHandleLocks(LayerHandle* h) {
   if (h->singleLock) ReleaseLock(h->f, h->singleLock);
   h->singleLock = 0;
   for (int64_t p : h->multiLocks) ReleaseLock(h->f, p);
@@ -284,7 +285,7 @@ void ReleaseHandleLocks(SrvHandle* h) {
 // product data of one folder only (as for the folder databases). A local
 // folder's write joins its folder database's transaction, whose own rules
 // decide (scratch folders beside the product folder or a server's).
-int16_t JoinTransaction(SrvFolder* fo) {
+int16_t JoinTransaction(LayerFolder* fo) {
   Global& g = G();
   if (!g.userTxn || fo->local) return kOk;
   State& s = S();
@@ -306,45 +307,45 @@ void Touch(std::vector<std::string>* touched, const std::string& name) {
 
 // The test seam for a write of name; a write outside a user transaction is
 // its own commit, whose fault leaves nothing of it.
-int16_t FolderWriteFault(SrvFolder* fo, const std::string& name) {
+int16_t FolderWriteFault(LayerFolder* fo, const std::string& name) {
   if (Writing(fo)) Touch(&fo->touched, name);
   int16_t s = SeamFault(kFaultWrite, name);
   if (s == kOk && !Writing(fo)) s = SeamFault(kFaultCommit, name);
   return s;
 }
 
-int16_t WriteFault(SrvFile* f) { return FolderWriteFault(f->fo, f->t->name()); }
+int16_t WriteFault(LayerFile* f) { return FolderWriteFault(f->fo, f->t->name()); }
 
-OwnKey* OwnKeyOf(const SrvHandle* h, int number) {
+OwnKey* OwnKeyOf(const LayerHandle* h, int number) {
   for (const auto& k : h->own) {
     if (k->def.number == number) return k.get();
   }
   return nullptr;
 }
 
-OwnKey* TempKeyOf(const SrvHandle* h) {
+OwnKey* TempKeyOf(const LayerHandle* h) {
   for (const auto& k : h->own) {
     if (k->temp) return k.get();
   }
   return nullptr;
 }
 
-int PathOf(const SrvHandle* h) {
+int PathOf(const LayerHandle* h) {
   int k = KeyIndex(h->f->t->meta(), h->keyPath);
   if (k >= 0) return k;
   return OwnKeyOf(h, h->keyPath) ? kOwnPath + h->keyPath : -1;
 }
 
-OwnKey* OwnPath(const SrvHandle* h, int path) { return path >= kOwnPath ? OwnKeyOf(h, path - kOwnPath) : nullptr; }
+OwnKey* OwnPath(const LayerHandle* h, int path) { return path >= kOwnPath ? OwnKeyOf(h, path - kOwnPath) : nullptr; }
 
-const KeyDef& KeyAt(const SrvHandle* h, int path) {
+const KeyDef& KeyAt(const LayerHandle* h, int path) {
   OwnKey* k = OwnPath(h, path);
   return k ? k->def : h->f->t->meta().keys[path];
 }
 
-const uint8_t* AcsOf(const SrvFile* f, const OwnKey* k) { return k && !k->acs.empty() ? k->acs.data() + 9 : Acs(f); }
+const uint8_t* AcsOf(const LayerFile* f, const OwnKey* k) { return k && !k->acs.empty() ? k->acs.data() + 9 : Acs(f); }
 
-Entry EncodeOwn(const SrvFile* f, const OwnKey& k, const uint8_t* rec, int64_t seq) {
+Entry EncodeOwn(const LayerFile* f, const OwnKey& k, const uint8_t* rec, int64_t seq) {
   Entry e{std::vector<uint8_t>(k.def.length), seq};
   EncodeKey(k.def, rec, AcsOf(f, &k), e.first.data());
   return e;
@@ -374,7 +375,7 @@ void SetEntry(OwnKey& k, int64_t pos, const Entry* e) {
   PutEntry(k, pos, e);
 }
 
-void NoteOwn(SrvHandle* h) {
+void NoteOwn(LayerHandle* h) {
   h->curOwn.clear();
   for (const auto& k : h->own) {
     auto it = k->at.find(h->cur.pos);
@@ -383,14 +384,14 @@ void NoteOwn(SrvHandle* h) {
 }
 
 
-int BatchCap(const SrvFile* f) {
+int BatchCap(const LayerFile* f) {
   int len = std::max<int>(1, uint16_t(f->t->meta().spec.recordLength));
   return std::max(1, std::min(kMaxBatchRows, kMaxBatchBytes / len));
 }
 
 // Up to rows records along an own key from a bound. Entries whose record
 // went at another station are skipped and forgotten.
-int16_t OwnRead(SrvFile* f, OwnKey& k, const ReadBound& b, int rows, std::vector<StoredRow>* out, bool* end) {
+int16_t OwnRead(LayerFile* f, OwnKey& k, const ReadBound& b, int rows, std::vector<StoredRow>* out, bool* end) {
   out->clear();
   *end = false;
   const Entry bound{std::vector<uint8_t>(b.k, b.k + b.klen), b.s};
@@ -428,7 +429,7 @@ int16_t OwnRead(SrvFile* f, OwnKey& k, const ReadBound& b, int rows, std::vector
 
 // Reads rows from a bound; the first is the answer, the rest wait in the
 // handle's batch for the reads that follow along the same path.
-int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int64_t s, int rows, RowRef* row) {
+int16_t Fetch(LayerHandle* h, int path, int kind, const uint8_t* k, int klen, int64_t s, int rows, RowRef* row) {
   h->batchPath = -2;  // the engine may take the batch up again
   ReadBound b;
   b.path = path;
@@ -461,7 +462,7 @@ int16_t Fetch(SrvHandle* h, int path, int kind, const uint8_t* k, int klen, int6
 
 // The next row of the handle's batch when it continues exactly from the
 // current record; 1 when the batch cannot serve.
-int16_t FromBatch(SrvHandle* h, int path, bool forward, RowRef* row) {
+int16_t FromBatch(LayerHandle* h, int path, bool forward, RowRef* row) {
   if (!h->batch || h->batchPath != path || h->batchForward != forward || h->batchGen != h->f->gen) return 1;
   if (!h->hasCur || h->curDeleted || h->given != h->cur.pos) return 1;
   if (NowMs() - h->batchTime > kReadHoldMs) return 1;
@@ -474,7 +475,7 @@ int16_t FromBatch(SrvHandle* h, int path, bool forward, RowRef* row) {
   return st ? st : 1;
 }
 
-void Became(SrvHandle* h, int path) {
+void Became(LayerHandle* h, int path) {
   h->hasCur = true;
   h->curDeleted = false;
   h->curPath = path;
@@ -482,12 +483,12 @@ void Became(SrvHandle* h, int path) {
   NoteOwn(h);
 }
 
-std::vector<std::vector<uint8_t>> EncodeAll(const SrvFile* f, const uint8_t* rec);
+std::vector<std::vector<uint8_t>> EncodeAll(const LayerFile* f, const uint8_t* rec);
 
 // The current record read along one key only gets the rest of its keys: as
 // stored (their sequences place it among duplicates), or encoded from its
 // bytes when it went since.
-int16_t WholeKeys(SrvHandle* h) {
+int16_t WholeKeys(LayerHandle* h) {
   if (h->cur.keysWhole) return kOk;
   StoredRow now;
   int16_t s = h->f->t->ReadAt(h->cur.pos, &now);
@@ -506,18 +507,18 @@ int16_t WholeKeys(SrvHandle* h) {
 }
 
 // The handle keeps its own copy of the record and its keys.
-void SetCurrent(SrvHandle* h, int path, const RowRef& row) {
+void SetCurrent(LayerHandle* h, int path, const RowRef& row) {
   Keep(row, &h->cur);
   Became(h, path);
 }
 
-void SetCurrent(SrvHandle* h, int path, StoredRow&& row) {
+void SetCurrent(LayerHandle* h, int path, StoredRow&& row) {
   std::swap(h->cur, row);
   Became(h, path);
 }
 
 // locked: the read takes a lock, which drops the batch: one row is enough.
-int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, bool locked, RowRef* row) {
+int16_t Position(LayerHandle* h, int base, int path, const void* keyBuf, bool locked, RowRef* row) {
   static const uint8_t kEmpty[1] = {0};
   uint8_t top[kMaxKeyLength + 1];
   std::memset(top, 0xFF, sizeof top);
@@ -602,7 +603,7 @@ int16_t Position(SrvHandle* h, int base, int path, const void* keyBuf, bool lock
   }
 }
 
-int16_t CopyOut(SrvHandle* h, int path, const RowRef& row, void* keyBuf, void* data, int32_t dataLen,
+int16_t CopyOut(LayerHandle* h, int path, const RowRef& row, void* keyBuf, void* data, int32_t dataLen,
                 bool giveKey) {
   const Meta& m = h->f->t->meta();
   int32_t len = int32_t(row.data.size());
@@ -617,8 +618,8 @@ int16_t CopyOut(SrvHandle* h, int path, const RowRef& row, void* keyBuf, void* d
 
 // The record at row's position as it stands under the lock: row then views
 // the handle's spare record.
-int16_t LockAndRefresh(SrvHandle* h, int bias, RowRef* row) {
-  SrvFile* f = h->f;
+int16_t LockAndRefresh(LayerHandle* h, int bias, RowRef* row) {
+  LayerFile* f = h->f;
   bool single = bias == kLockSingleWait || bias == kLockSingleNoWait;
   bool wait = bias == kLockSingleWait || bias == kLockMultipleWait;
   int64_t pos = row->pos;
@@ -651,7 +652,7 @@ int16_t LockAndRefresh(SrvHandle* h, int bias, RowRef* row) {
 }
 
 // The handle's lock on a record that is gone.
-void ForgetLock(SrvHandle* h, int64_t pos) {
+void ForgetLock(LayerHandle* h, int64_t pos) {
   if (h->singleLock == pos) {
     ReleaseLock(h->f, pos);
     h->singleLock = 0;
@@ -663,7 +664,7 @@ void ForgetLock(SrvHandle* h, int64_t pos) {
   }
 }
 
-int32_t WriteLength(const SrvFile* f, int32_t dataLen) {
+int32_t WriteLength(const LayerFile* f, int32_t dataLen) {
   const Meta& m = f->t->meta();
   int32_t fixed = uint16_t(m.spec.recordLength);
   if (dataLen == 0) return fixed;
@@ -672,7 +673,7 @@ int32_t WriteLength(const SrvFile* f, int32_t dataLen) {
   return fixed;
 }
 
-std::vector<std::vector<uint8_t>> EncodeAll(const SrvFile* f, const uint8_t* rec) {
+std::vector<std::vector<uint8_t>> EncodeAll(const LayerFile* f, const uint8_t* rec) {
   const auto& keys = f->t->meta().keys;
   std::vector<std::vector<uint8_t>> out(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
@@ -693,7 +694,7 @@ std::vector<int> KeyNumbers(const Meta& m) {
 // says so, the current record gets its entries in the new keys, and a
 // deleted current record is forgotten (its entries in the new keys are
 // unknown).
-int16_t SyncKeys(SrvFile* f) {
+int16_t SyncKeys(LayerFile* f) {
   bool changed = false;
   int16_t s = f->t->ReloadKeys(&changed);
   if (s != kOk || !changed) return s;
@@ -730,14 +731,14 @@ int16_t SyncKeys(SrvFile* f) {
 }
 
 // The end of a write outside a user transaction: the engine committed it.
-void Wrote(SrvFile* f) {
+void Wrote(LayerFile* f) {
   ++f->gen;
   if (!Writing(f->fo)) f->fo->touched.clear();
 }
 
 // Before this process writes rec at pos (0: a new record): 5 when a unique
 // own key of a handle of the file already has its value for another record.
-int16_t OwnKeysFree(SrvFile* f, int64_t pos, const uint8_t* rec) {
+int16_t OwnKeysFree(LayerFile* f, int64_t pos, const uint8_t* rec) {
   for (auto& [id, h] : S().handles) {
     if (h->f != f) continue;
     for (const auto& k : h->own) {
@@ -760,7 +761,7 @@ int16_t OwnKeysFree(SrvFile* f, int64_t pos, const uint8_t* rec) {
 // After this process wrote the record at pos (rec null: deleted): every own
 // key of the file's handles follows. A changed key puts the record after its
 // duplicates, as the file's keys do; a temporary key keeps its place among them.
-void OwnKeysWrote(SrvFile* f, int64_t pos, const uint8_t* rec, bool inserted) {
+void OwnKeysWrote(LayerFile* f, int64_t pos, const uint8_t* rec, bool inserted) {
   for (auto& [id, h] : S().handles) {
     if (h->f != f) continue;
     for (const auto& k : h->own) {
@@ -780,8 +781,8 @@ void OwnKeysWrote(SrvFile* f, int64_t pos, const uint8_t* rec, bool inserted) {
   }
 }
 
-int16_t Insert(SrvHandle* h, void* keyBuf, void* data, int32_t dataLen) {
-  SrvFile* f = h->f;
+int16_t Insert(LayerHandle* h, void* keyBuf, void* data, int32_t dataLen) {
+  LayerFile* f = h->f;
   int32_t len = WriteLength(f, dataLen);
   if (len == 0 || data == nullptr) return kDataBufferLength;
   int16_t st = JoinTransaction(f->fo);
@@ -829,8 +830,8 @@ int16_t Insert(SrvHandle* h, void* keyBuf, void* data, int32_t dataLen) {
   return kOk;
 }
 
-int16_t UpdateOrDelete(SrvHandle* h, int op, void* keyBuf, void* data, int32_t dataLen) {
-  SrvFile* f = h->f;
+int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t dataLen) {
+  LayerFile* f = h->f;
   if (!h->hasCur || h->curDeleted) return kInvalidPositioning;
   int32_t len = 0;
   if (op == kOpUpdate) {
@@ -905,16 +906,16 @@ int16_t UpdateOrDelete(SrvHandle* h, int op, void* keyBuf, void* data, int32_t d
   return kOk;
 }
 
-void CloseFile(SrvFile* f) {
-  SrvFolder* fo = f->fo;
+void CloseFile(LayerFile* f) {
+  LayerFolder* fo = f->fo;
   for (auto& [pos, refs] : f->lockRefs) fo->store->UnlockRecord(f->t.get(), pos);
   fo->store->UnlockOpenMode(f->t.get());
   fo->files.erase(std::remove(fo->files.begin(), fo->files.end(), f), fo->files.end());
   delete f;
 }
 
-SrvFile* OpenFileNamed(SrvFolder* fo, const std::string& name) {
-  for (SrvFile* f : fo->files) {
+LayerFile* OpenFileNamed(LayerFolder* fo, const std::string& name) {
+  for (LayerFile* f : fo->files) {
     if (strcasecmp(f->t->name().c_str(), name.c_str()) == 0) return f;
   }
   return nullptr;
@@ -922,7 +923,7 @@ SrvFile* OpenFileNamed(SrvFolder* fo, const std::string& name) {
 
 // The key of keySpecs (segments, then optionally a collating sequence), as
 // the folder databases check one for a supplemental key.
-int16_t ParseOwn(const SrvHandle* h, int16_t specLength, const void* keySpecs, OwnKey* out) {
+int16_t ParseOwn(const LayerHandle* h, int16_t specLength, const void* keySpecs, OwnKey* out) {
   const Meta& m = h->f->t->meta();
   std::vector<KeyDef> parsed;
   int used = 0;
@@ -945,7 +946,7 @@ int16_t ParseOwn(const SrvHandle* h, int16_t specLength, const void* keySpecs, O
 
 // The entries of every record: only the bytes the key's segments cover
 // travel, and they are encoded here as every other key is.
-int16_t FillOwn(SrvFile* f, OwnKey* k) {
+int16_t FillOwn(LayerFile* f, OwnKey* k) {
   int lo = INT_MAX, hi = 0;
   for (const Segment& seg : k->def.segs) {
     lo = std::min<int>(lo, seg.position);
@@ -973,7 +974,7 @@ int16_t FillOwn(SrvFile* f, OwnKey* k) {
 }
 
 // The key filled, made the handle's key path; its number to *keyNumber.
-int16_t AddOwn(SrvHandle* h, std::unique_ptr<OwnKey> k, int16_t* keyNumber) {
+int16_t AddOwn(LayerHandle* h, std::unique_ptr<OwnKey> k, int16_t* keyNumber) {
   k->level = Depth();
   if (int16_t st = FillOwn(h->f, k.get())) return st;
   const int16_t number = int16_t(k->def.number);
@@ -983,7 +984,7 @@ int16_t AddOwn(SrvHandle* h, std::unique_ptr<OwnKey> k, int16_t* keyNumber) {
   return kOk;
 }
 
-void DropOwn(SrvHandle* h, OwnKey* k) {
+void DropOwn(LayerHandle* h, OwnKey* k) {
   const int number = k->def.number;
   if (h->curPath == kOwnPath + number) h->curPath = -2;
   if (k->temp && h->keyPath == number) h->keyPath = 0;
@@ -1183,13 +1184,13 @@ int16_t ImportLocal(const std::string& dir, const std::string& name, const Meta&
   return s;
 }
 
-int16_t ServerSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
+int16_t LayerSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
   Lock lock(G().mu);
   if (keyNumber) *keyNumber = -1;
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   if (h->readOnly) return kAccessDenied;
-  SrvFile* f = h->f;
+  LayerFile* f = h->f;
   if (int16_t s = SyncKeys(f)) return s;
   const Meta& m = f->t->meta();
   std::vector<int> used;
@@ -1228,9 +1229,9 @@ int16_t ServerSupIndexCreate(int16_t handle, int16_t specLength, const void* key
   return AddOwn(h, std::move(k), keyNumber);
 }
 
-int16_t ServerSupIndexDrop(int16_t handle) {
+int16_t LayerSupIndexDrop(int16_t handle) {
   Lock lock(G().mu);
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   OwnKey* temp = TempKeyOf(h);
   if (temp && h->keyPath == temp->def.number) {
@@ -1238,7 +1239,7 @@ int16_t ServerSupIndexDrop(int16_t handle) {
     return kOk;
   }
   if (h->readOnly) return kAccessDenied;
-  SrvFile* f = h->f;
+  LayerFile* f = h->f;
   if (int16_t s = SyncKeys(f)) return s;
   const Meta& m = f->t->meta();
   const int path = KeyIndex(m, h->keyPath);
@@ -1254,10 +1255,10 @@ int16_t ServerSupIndexDrop(int16_t handle) {
   return st != kOk ? st : s;
 }
 
-int16_t ServerTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
+int16_t LayerTempIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
   Lock lock(G().mu);
   if (keyNumber) *keyNumber = -1;
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   if (TempKeyOf(h)) return kNumberOfKeys;
   if (int16_t s = SyncKeys(h->f)) return s;
@@ -1270,9 +1271,9 @@ int16_t ServerTempIndexCreate(int16_t handle, int16_t specLength, const void* ke
   return AddOwn(h, std::move(k), keyNumber);
 }
 
-int16_t ServerTempIndexDrop(int16_t handle) {
+int16_t LayerTempIndexDrop(int16_t handle) {
   Lock lock(G().mu);
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   OwnKey* temp = TempKeyOf(h);
   if (temp == nullptr) return kInvalidKeyNumber;
@@ -1282,28 +1283,28 @@ int16_t ServerTempIndexDrop(int16_t handle) {
 
 bool ServerFolder(const char* folder) { return folder != nullptr && *folder != 0 && HasServerLink(folder); }
 
-int16_t ServerOpen(int16_t* handle, const char* path, int16_t mode) {
+int16_t LayerOpen(int16_t* handle, const char* path, int16_t mode) {
   Lock lock(G().mu);
   if (handle == nullptr) return kInvalidOperation;
   *handle = 0;
   if (mode != kModeNormal && mode != kModeNormalAlt && mode != kModeAccelerated && mode != kModeReadOnly &&
       mode != kModeExclusive)
     return kInvalidOperation;
-  SrvFolder* fo = nullptr;
+  LayerFolder* fo = nullptr;
   std::string name;
   int16_t s = Locate(path, &fo, &name);
   if (s != kOk) return s;
   Global& g = G();
   if (g.openHandles >= kMaxOpenHandles) return kHandleTableFull;
   fo->store->EndReads();  // an open sees what others did since the snapshot
-  SrvFile* f = OpenFileNamed(fo, name);
+  LayerFile* f = OpenFileNamed(fo, name);
   bool fresh = f == nullptr;
   const bool write = mode != kModeReadOnly;
   if (fresh) {
     std::unique_ptr<Table> t;
     s = fo->store->Open(name, write, &t);
     if (s != kOk) return s;
-    f = new SrvFile;
+    f = new LayerFile;
     f->fo = fo;
     f->t = std::move(t);
     f->writable = write;
@@ -1331,7 +1332,7 @@ int16_t ServerOpen(int16_t* handle, const char* path, int16_t mode) {
   g.nextId = id % 32767 + 1;
   g.handles[id] = &Slot();
   g.openHandles++;
-  auto* h = new SrvHandle;
+  auto* h = new LayerHandle;
   h->id = int16_t(id);
   h->f = f;
   h->readOnly = mode == kModeReadOnly;
@@ -1343,11 +1344,11 @@ int16_t ServerOpen(int16_t* handle, const char* path, int16_t mode) {
   return kOk;
 }
 
-int16_t ServerClose(int16_t handle) {
+int16_t LayerClose(int16_t handle) {
   Lock lock(G().mu);
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
-  SrvFile* f = h->f;
+  LayerFile* f = h->f;
   if (Revalidate(f) == kOk) ReleaseHandleLocks(h);
   S().handles.erase(handle);
   S().last = nullptr;
@@ -1369,7 +1370,7 @@ namespace {
 // station changed them under it.
 template <typename Fn>
 int16_t OnCurrentKeys(int16_t handle, Fn&& call) {
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   int16_t st = SyncKeys(h->f);
   for (int i = 0; st == kOk && i < 2; ++i) {
@@ -1381,7 +1382,7 @@ int16_t OnCurrentKeys(int16_t handle, Fn&& call) {
 }
 
 int16_t ReadOnce(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   int base = op, bias = 0;
   if (op == 517) {
@@ -1393,7 +1394,7 @@ int16_t ReadOnce(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t d
   if (!IsReadOp(base)) return kInvalidOperation;
   if (bias == 0 && h->lockBias != 0) bias = h->lockBias;
   if (dataLen < 0) return kDataBufferLength;
-  SrvFile* f = h->f;
+  LayerFile* f = h->f;
   if (int16_t fault = SeamFault(kFaultRead, f->t->name())) return fault;
   if (int16_t s = Revalidate(f)) return s;
   int path = -1;
@@ -1447,14 +1448,14 @@ int16_t ReadOnce(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t d
 
 }  // namespace
 
-int16_t ServerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
+int16_t LayerRead(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
   Lock lock(G().mu);
   return OnCurrentKeys(handle, [&] { return ReadOnce(op, handle, keyBuf, data, dataLen); });
 }
 
-int16_t ServerWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
+int16_t LayerWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t dataLen) {
   Lock lock(G().mu);
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   if (op != kOpInsert && op != kOpUpdate && op != kOpDelete) return kInvalidOperation;
   if (h->readOnly) return kAccessDenied;
@@ -1465,9 +1466,9 @@ int16_t ServerWrite(int16_t op, int16_t handle, void* keyBuf, void* data, int32_
   });
 }
 
-int16_t ServerPosition(int16_t op, int16_t handle, uint32_t* position) {
+int16_t LayerPosition(int16_t op, int16_t handle, uint32_t* position) {
   Lock lock(G().mu);
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   if (position == nullptr) return kInvalidOperation;
   if (op == kOpGetPosition) {
@@ -1488,18 +1489,18 @@ int16_t ServerPosition(int16_t op, int16_t handle, uint32_t* position) {
   });
 }
 
-int16_t ServerGetDefaults(int16_t handle, int16_t* keyPath, int16_t* lockBias) {
+int16_t LayerGetDefaults(int16_t handle, int16_t* keyPath, int16_t* lockBias) {
   Lock lock(G().mu);
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   if (keyPath) *keyPath = h->keyPath;
   if (lockBias) *lockBias = h->lockBias;
   return kOk;
 }
 
-int16_t ServerSetDefaults(int16_t handle, int16_t keyPath, int16_t lockBias) {
+int16_t LayerSetDefaults(int16_t handle, int16_t keyPath, int16_t lockBias) {
   Lock lock(G().mu);
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   if (lockBias != -1 && lockBias != 0 && lockBias != kLockSingleWait && lockBias != kLockSingleNoWait &&
       lockBias != kLockMultipleWait && lockBias != kLockMultipleNoWait)
@@ -1509,11 +1510,11 @@ int16_t ServerSetDefaults(int16_t handle, int16_t keyPath, int16_t lockBias) {
   return kOk;
 }
 
-int16_t ServerUnlock(int16_t op, int16_t handle, uint32_t position) {
+int16_t LayerUnlock(int16_t op, int16_t handle, uint32_t position) {
   Lock lock(G().mu);
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
-  SrvFile* f = h->f;
+  LayerFile* f = h->f;
   if (int16_t s = Revalidate(f)) return s;
   switch (op) {
     case kOpUnlockSingle:
@@ -1536,24 +1537,24 @@ int16_t ServerUnlock(int16_t op, int16_t handle, uint32_t position) {
   }
 }
 
-int32_t ServerRecordCount(int16_t handle) {
+int32_t LayerRecordCount(int16_t handle) {
   Lock lock(G().mu);
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return -1;
   int64_t n = 0;
   return h->f->t->Count(&n) == kOk ? int32_t(n) : -1;
 }
 
-int32_t ServerLastLength(int16_t handle) {
+int32_t LayerLastLength(int16_t handle) {
   Lock lock(G().mu);
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   return h ? h->lastLen : -1;
 }
 
-int16_t ServerStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength) {
+int16_t LayerStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength) {
   Lock lock(G().mu);
   if (returnedLength) *returnedLength = 0;
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   if (int16_t s = SyncKeys(h->f)) return s;
   Table* t = h->f->t.get();
@@ -1582,10 +1583,10 @@ int16_t ServerStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t
   return StatOut(m, count, distinct, buffer, bufferLength, returnedLength);
 }
 
-int16_t ServerKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments) {
+int16_t LayerKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments) {
   Lock lock(G().mu);
   if (segments) *segments = 0;
-  SrvHandle* h = Get(handle);
+  LayerHandle* h = Get(handle);
   if (h == nullptr) return kFileNotOpen;
   if (int16_t s = SyncKeys(h->f)) return s;
   const Meta& m = h->f->t->meta();
@@ -1601,13 +1602,13 @@ int16_t ServerKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* s
   return kOk;
 }
 
-int16_t ServerCreate(const char* path, const Meta& meta, bool overwrite) {
+int16_t LayerCreate(const char* path, const Meta& meta, bool overwrite) {
   Lock lock(G().mu);
-  SrvFolder* fo = nullptr;
+  LayerFolder* fo = nullptr;
   std::string name;
   int16_t s = Locate(path, &fo, &name);
   if (s != kOk) return s;
-  if (SrvFile* f = OpenFileNamed(fo, name)) {
+  if (LayerFile* f = OpenFileNamed(fo, name)) {
     if (!overwrite) return kFileExists;
     if (f->opens > 0) return kFileLocked;
   }
@@ -1616,17 +1617,17 @@ int16_t ServerCreate(const char* path, const Meta& meta, bool overwrite) {
   return fo->store->Create(name, meta, overwrite);
 }
 
-int16_t ServerExists(const char* path) {
+int16_t LayerExists(const char* path) {
   Lock lock(G().mu);
-  SrvFolder* fo = nullptr;
+  LayerFolder* fo = nullptr;
   std::string name;
   int16_t s = Locate(path, &fo, &name);
   return s == kOk ? fo->store->Exists(name) : s;
 }
 
-int16_t ServerDelete(const char* path) {
+int16_t LayerDelete(const char* path) {
   Lock lock(G().mu);
-  SrvFolder* fo = nullptr;
+  LayerFolder* fo = nullptr;
   std::string name;
   int16_t s = Locate(path, &fo, &name);
   if (s != kOk) return s;
@@ -1636,13 +1637,13 @@ int16_t ServerDelete(const char* path) {
   return fo->store->Drop(name);
 }
 
-int16_t ServerRename(const char* from, const char* to) {
+int16_t LayerRename(const char* from, const char* to) {
   {
     Lock lock(G().mu);
     std::string sdir, sname, ddir, dname;
     if (from == nullptr || to == nullptr || !SplitDataPath(from, &sdir, &sname) || !SplitDataPath(to, &ddir, &dname))
       return kInvalidFileName;
-    SrvFolder *fo = nullptr, *other = nullptr;
+    LayerFolder *fo = nullptr, *other = nullptr;
     int16_t s = FolderOf(sdir, &fo);
     if (s == kOk) s = FolderOf(ddir, &other);
     if (s != kOk) return s;
@@ -1657,20 +1658,20 @@ int16_t ServerRename(const char* from, const char* to) {
     if (s != kOk) return s;
   }
   // A whole copy first, its commit synced, so that nothing is lost if the removal fails.
-  int16_t s = ServerCopy(from, to, 0);
+  int16_t s = LayerCopy(from, to, 0);
   if (s != kOk) return s;
   s = NxDelete(from);
   if (s != kOk) NxDelete(to);
   return s;
 }
 
-int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
+int16_t LayerCopy(const char* from, const char* to, int16_t overwrite) {
   Lock lock(G().mu);
   std::string sdir, sname, ddir, dname;
   if (from == nullptr || to == nullptr || !SplitDataPath(from, &sdir, &sname) || !SplitDataPath(to, &ddir, &dname))
     return kInvalidFileName;
   const bool replace = overwrite == 1;
-  SrvFolder *src = nullptr, *dst = nullptr;
+  LayerFolder *src = nullptr, *dst = nullptr;
   int16_t s = FolderOf(sdir, &src);
   if (s == kOk) s = FolderOf(ddir, &dst);
   if (s != kOk) return s;
@@ -1730,11 +1731,11 @@ int16_t ServerCopy(const char* from, const char* to, int16_t overwrite) {
   return s;
 }
 
-int16_t ServerFileSize(const char* path, int64_t* bytes, int32_t* records) {
+int16_t LayerFileSize(const char* path, int64_t* bytes, int32_t* records) {
   Lock lock(G().mu);
   if (bytes) *bytes = 0;
   if (records) *records = 0;
-  SrvFolder* fo = nullptr;
+  LayerFolder* fo = nullptr;
   std::string name;
   int16_t s = Locate(path, &fo, &name);
   if (s != kOk) return s;
@@ -1745,12 +1746,12 @@ int16_t ServerFileSize(const char* path, int64_t* bytes, int32_t* records) {
   return s;
 }
 
-int16_t ServerListFiles(const char* folder, char* names, int32_t size, int32_t* count) {
+int16_t LayerListFiles(const char* folder, char* names, int32_t size, int32_t* count) {
   Lock lock(G().mu);
   if (count) *count = 0;
   std::string dir(folder);
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  SrvFolder* fo = nullptr;
+  LayerFolder* fo = nullptr;
   int16_t s = FolderOf(dir, &fo);
   if (s != kOk) return s;
   std::vector<std::string> all;
@@ -1762,20 +1763,20 @@ int16_t ServerListFiles(const char* folder, char* names, int32_t size, int32_t* 
   return list.shortBuf ? kDataBufferLength : kOk;
 }
 
-int16_t ServerVerify(const char* path) {
+int16_t LayerVerify(const char* path) {
   Lock lock(G().mu);
-  SrvFolder* fo = nullptr;
+  LayerFolder* fo = nullptr;
   std::string name;
   int16_t s = Locate(path, &fo, &name);
   return s == kOk ? fo->store->Verify(name) : s;
 }
 
-int16_t ServerVerifyFolder(const char* folder, char* names, int32_t size, int32_t* count) {
+int16_t LayerVerifyFolder(const char* folder, char* names, int32_t size, int32_t* count) {
   Lock lock(G().mu);
   if (count) *count = 0;
   std::string dir(folder);
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  SrvFolder* fo = nullptr;
+  LayerFolder* fo = nullptr;
   int16_t s = FolderOf(dir, &fo);
   if (s != kOk) return s;
   std::vector<std::string> all;
@@ -1796,8 +1797,8 @@ int16_t ServerVerifyFolder(const char* folder, char* names, int32_t size, int32_
 namespace {
 
 // What the transaction changed: reads start afresh.
-void Changed(SrvFolder* fo) {
-  for (SrvFile* f : fo->files) ++f->gen;
+void Changed(LayerFolder* fo) {
+  for (LayerFile* f : fo->files) ++f->gen;
   DropBatches(fo);
 }
 
@@ -1806,16 +1807,16 @@ void Changed(SrvFolder* fo) {
 // commit here first: then they are taken back here.
 int16_t EndServerTransaction(bool commit) {
   State& s = S();
-  SrvFolder* server = s.txn;
+  LayerFolder* server = s.txn;
   s.txn = nullptr;
   int16_t st = kOk;
-  for (SrvFolder* fo : s.folders) {
+  for (LayerFolder* fo : s.folders) {
     if (fo != server && !fo->local) continue;
     for (size_t i = 0; commit && st == kOk && i < fo->touched.size(); ++i) st = SeamFault(kFaultCommit, fo->touched[i]);
   }
   int16_t e = kOk;
   if (server) e = commit && st == kOk ? server->store->Commit() : server->store->Rollback();
-  for (SrvFolder* fo : s.folders) {
+  for (LayerFolder* fo : s.folders) {
     if (fo != server && !fo->local) continue;
     if (fo->local && (!commit || st != kOk)) fo->store->Rollback();
     fo->touched.clear();
@@ -1826,30 +1827,30 @@ int16_t EndServerTransaction(bool commit) {
 
 }  // namespace
 
-int16_t ServerEndTransaction(bool commit) {
+int16_t LayerEndTransaction(bool commit) {
   int16_t st = EndServerTransaction(commit);
   if (!commit || st != kOk) UndoOwnKeys(0);
   KeepOwnKeys(-1);
   return st;
 }
 
-int16_t ServerSavepoint(int level) { return S().txn ? S().txn->store->Savepoint(level) : kOk; }
-int16_t ServerSavepointRelease(int level) {
+int16_t LayerSavepoint(int level) { return S().txn ? S().txn->store->Savepoint(level) : kOk; }
+int16_t LayerSavepointRelease(int level) {
   KeepOwnKeys(level - 1);
   return S().txn ? S().txn->store->SavepointRelease(level) : kOk;
 }
-int16_t ServerSavepointRollback(int level) {
+int16_t LayerSavepointRollback(int level) {
   UndoOwnKeys(level);
-  for (SrvFolder* fo : S().folders) {
+  for (LayerFolder* fo : S().folders) {
     if (fo->local) Changed(fo);  // the folder databases roll back next
   }
-  SrvFolder* fo = S().txn;
+  LayerFolder* fo = S().txn;
   if (fo == nullptr) return kOk;
   Changed(fo);
   return fo->store->SavepointRollback(level);
 }
 
-void ServerIdle() {
+void LayerIdle() {
   for (auto& [id, h] : S().handles) DropBatch(h);
 }
 
@@ -1857,7 +1858,7 @@ bool ServerInTransaction() { return S().txn != nullptr; }
 
 uint64_t ServerRoundTrips(const char* folder) {
   Lock lock(G().mu);
-  SrvFolder* fo = nullptr;
+  LayerFolder* fo = nullptr;
   if (folder == nullptr || FolderOf(folder, &fo) != kOk) return 0;
   return fo->store->RoundTrips();
 }
