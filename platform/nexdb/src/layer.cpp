@@ -1746,17 +1746,24 @@ int16_t LayerFileSize(const char* path, int64_t* bytes, int32_t* records) {
   return s;
 }
 
+namespace {
+
+// The folder (a trailing '/' or not) and the names of its data files.
+int16_t FolderFiles(const char* folder, LayerFolder** fo, std::vector<std::string>* all) {
+  std::string dir(folder);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  int16_t s = FolderOf(dir, fo);
+  return s == kOk ? (*fo)->store->List(all) : s;
+}
+
+}  // namespace
+
 int16_t LayerListFiles(const char* folder, char* names, int32_t size, int32_t* count) {
   Lock lock(G().mu);
   if (count) *count = 0;
-  std::string dir(folder);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   LayerFolder* fo = nullptr;
-  int16_t s = FolderOf(dir, &fo);
-  if (s != kOk) return s;
   std::vector<std::string> all;
-  s = fo->store->List(&all);
-  if (s != kOk) return s;
+  if (int16_t s = FolderFiles(folder, &fo, &all)) return s;
   NameList list{names, size};
   for (const std::string& n : all) list.Add(n.c_str());
   if (count) *count = list.count;
@@ -1774,14 +1781,9 @@ int16_t LayerVerify(const char* path) {
 int16_t LayerVerifyFolder(const char* folder, char* names, int32_t size, int32_t* count) {
   Lock lock(G().mu);
   if (count) *count = 0;
-  std::string dir(folder);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   LayerFolder* fo = nullptr;
-  int16_t s = FolderOf(dir, &fo);
-  if (s != kOk) return s;
   std::vector<std::string> all;
-  s = fo->store->List(&all);
-  if (s != kOk) return s;
+  if (int16_t s = FolderFiles(folder, &fo, &all)) return s;
   NameList list{names, size};
   int16_t worst = kOk;
   for (const std::string& n : all) {

@@ -30,6 +30,10 @@ constexpr const char* kTemplateDefault = "vantrel_template";
 constexpr const char* kTemplateSetting = "NX_SERVER_TEMPLATE";
 constexpr const char* kMaintenanceDb = "postgres";
 constexpr const char* kDuplicateDatabase = "42P04";
+// Two names taken at once: the catalogue's unique index says so instead.
+constexpr const char* kUniqueViolation = "23505";
+
+bool NameTaken(const std::string& state) { return state == kDuplicateDatabase || state == kUniqueViolation; }
 
 // What NxServerMessage gives: the same text the engine's failures leave.
 void Note(const ServerLink& link, const std::string& what, const std::string& detail = std::string()) {
@@ -165,7 +169,7 @@ int16_t TemplateEnsure(Session& admin, const ServerLink& link, const std::string
     s = admin.Run("cannot make the company template", "ALTER DATABASE " + d + " RENAME TO " + admin.Ident(tmpl), {},
                   &state);
     if (s == kOk) return kOk;
-    if (state == kDuplicateDatabase) s = kOk;  // another station made it meanwhile
+    if (NameTaken(state)) s = kOk;  // another station made it meanwhile
   }
   admin.Run("", "ALTER DATABASE " + d + " IS_TEMPLATE false");
   admin.Run("", "DROP DATABASE IF EXISTS " + d);
@@ -219,7 +223,7 @@ int16_t CreateCompany(const char* folder) {
   if ((s = TemplateEnsure(admin, link, tmpl)) != kOk) return s;
   std::string state;
   s = admin.Run("", "CREATE DATABASE " + admin.Ident(link.dbname) + " TEMPLATE " + admin.Ident(tmpl), {}, &state);
-  if (s != kOk && state == kDuplicateDatabase) return ExistingCheck(link);
+  if (s != kOk && NameTaken(state)) return ExistingCheck(link);
   if (s != kOk) Note(link, "cannot create the company's database", admin.Error());
   return s;
 }

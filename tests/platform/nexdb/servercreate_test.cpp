@@ -127,7 +127,11 @@ TEST_F(ServerCreate, TwoStationsMakingTheTemplateAtOnceBothSucceed) {
   for (const nxtest::TempDir* d : {&a, &b}) {
     const std::string folder = d->Path();
     pid_t pid = fork();
-    if (pid == 0) _exit(NxServerCreateCompany(folder.c_str()));
+    if (pid == 0) {
+      const int16_t st = NxServerCreateCompany(folder.c_str());
+      if (st != kOk) std::fprintf(stderr, "station %d: %d %s\n", int(getpid()), st, Message().c_str());
+      _exit(st);
+    }
     kids.push_back(pid);
   }
   for (pid_t pid : kids) {
