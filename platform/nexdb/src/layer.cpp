@@ -23,7 +23,6 @@
 namespace nx::detail {
 
 void AbandonServerStore(Store* st);
-const std::string& LastServerFailure();
 
 namespace {
 

@@ -1274,6 +1274,7 @@ int16_t OpenServerStore(const ServerLink& link, std::unique_ptr<Store>* out) {
 }
 
 const std::string& LastServerFailure() { return LastFailure(); }
+void NoteServerFailure(const std::string& text) { LastFailure() = text; }
 
 // A forked child must not speak on its parent's connection.
 void AbandonServerStore(Store* st) { static_cast<PgStore*>(st)->Abandon(); }

@@ -22,8 +22,6 @@
 
 namespace nx::detail {
 
-const std::string& LastServerFailure();
-
 namespace {
 
 constexpr const char* kTemplateDefault = "vantrel_template";
@@ -41,7 +39,7 @@ void Note(const ServerLink& link, const std::string& what, const std::string& de
   if (!detail.empty()) text += ": " + detail;
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   std::lock_guard<std::recursive_mutex> lock(G().mu);
-  const_cast<std::string&>(LastServerFailure()) = text;
+  NoteServerFailure(text);
 }
 
 int16_t StatusOf(const std::string& state) {

@@ -219,5 +219,9 @@ class Store {
 
 struct ServerLink;
 int16_t OpenServerStore(const ServerLink& link, std::unique_ptr<Store>* out);
+// What the last server failure of the process said (NxServerMessage), and
+// a failure met outside the engine's own calls.
+const std::string& LastServerFailure();
+void NoteServerFailure(const std::string& text);
 
 }  // namespace nx::detail
