@@ -53,7 +53,7 @@ int16_t KeepSequence(File* f, int64_t seq);
 int16_t AddStoredKey(File* f, KeyDef key, const uint8_t* acs, int* number);
 int16_t DropStoredKey(File* f, int number);
 
-// layer.cpp: whole files of a folder database to and from another engine.
+// folder_transfer.cpp: whole files of a folder database to and from another engine.
 struct LocalFile {
   Folder* fo = nullptr;
   int64_t id = 0;  // 0: the folder has no such file
