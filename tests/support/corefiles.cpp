@@ -1,4 +1,5 @@
 #include "core/filehandle.h"
+#include "core/msglog.h"
 #include "corefiles.h"
 
 #include "pgscratch.h"
@@ -66,6 +67,8 @@ void FolderTest::SetUp() {
 }
 
 void FolderTest::TearDown() {
+  // A message log a test left open would take the next test's lines.
+  if (MsgLogIsOpen()) MsgLogClose();
   DbErrorHookSet(previousHook_);
   PathsSet(program_.c_str(), data_.c_str(), base_.c_str());
   *SharedStateGet() = state_;
