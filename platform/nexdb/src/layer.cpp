@@ -713,18 +713,10 @@ int16_t SyncKeys(LayerFile* f) {
       h->hasCur = false;
       continue;
     }
-    // The version read stays, so that a write still meets a change made since.
-    StoredRow now;
-    s = f->t->ReadAt(h->cur.pos, &now);
-    if (s == kKeyNotFound) {
-      now.keys = EncodeAll(f, h->cur.data.data());
-      now.seqs.assign(now.keys.size(), h->cur.pos);
-    } else if (s != kOk) {
-      return s;
-    }
-    h->cur.keys = std::move(now.keys);
-    h->cur.seqs = std::move(now.seqs);
-    h->cur.keysWhole = true;
+    // Its entries in the new keys, none of the old ones known.
+    h->cur.keysWhole = false;
+    h->cur.keyPath = -1;
+    if ((s = WholeKeys(h)) != kOk) return s;
   }
   return kOk;
 }
