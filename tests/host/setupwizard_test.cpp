@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "hostprog.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
@@ -166,6 +167,7 @@ TEST_F(SetupWizardWalk, BalancesTwiceThenThreeProductsBookWholeEntries) {
     size_t su = 0;
     for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) su += std::strncmp(h.journalCode, "SU", 2) == 0;
     EXPECT_EQ(su, expected) << script << "\n" << r.out;
+    EXPECT_BOOKS_AGREE(company_);
   }
   std::vector<int32_t> keys;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) {
