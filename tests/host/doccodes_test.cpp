@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "builders.h"
 #include "core/codekeys.h"
 #include "core/filehandle.h"
@@ -42,10 +43,15 @@ class DocCodes : public hostprog::CompanyTest {
     TagCustVend v = build::PartyRecord({.code = "MAKER", .controlAccount = payables.c_str(),
                                         .name = "Maker Supply", .terms = "N30", .tax = "STAX"});
     Insert("ZORVEND.DB", &v, sizeof v);
-    TagProduct p = build::ProductRecord({.code = "ZBOLT", .price = 3, .cost = 1, .onHand = 50});
-    std::memset(p.code, 0, sizeof p.code);  // as the product screen files it
-    std::memcpy(p.code, "ZBOLT", 5);
-    Insert("ZORPROD.DB", &p, sizeof p);
+    // Sold without stock of its own; bought into stock from nothing.
+    TagProduct sold = build::ProductRecord({.code = "ZBOLT", .price = 3, .cost = 1, .type = kProdTypeNonInventory});
+    TagProduct bought = build::ProductRecord({.code = "ZNUT", .price = 3, .cost = 1});
+    for (TagProduct* p : {&sold, &bought}) {
+      const std::string code = hostprog::Trim(p->code, sizeof p->code);
+      std::memset(p->code, 0, sizeof p->code);  // as the product screen files it
+      std::memcpy(p->code, code.data(), code.size());
+      Insert("ZORPROD.DB", p, sizeof *p);
+    }
   }
 
   static std::string Trimmed(const char* text) { return hostprog::Trim(text, 11); }
@@ -107,11 +113,12 @@ TEST_F(DocCodes, AnInvoiceWithTheSampleTaxAndTermsPostsItsEntryAndItsCodeLine) {
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_NE(again.out.find("Walk Stores Inc"), std::string::npos) << again.out;
   EXPECT_EQ(again.out.find("rror"), std::string::npos) << again.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 TEST_F(DocCodes, AReceivingWithTheSampleTaxAndTermsPostsItsEntry) {
   const testrun::Result r =
-      Keys("Alt+D \"m\" Enter Enter \"MAKER\" Enter F10 \"ZBOLT\" Enter Enter \"10\" Enter Enter Enter Enter F10 F10 "
+      Keys("Alt+D \"m\" Enter Enter \"MAKER\" Enter F10 \"ZNUT\" Enter Enter \"10\" Enter Enter Enter Enter F10 F10 "
            "Esc Esc Esc Esc Esc Esc");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
@@ -123,6 +130,7 @@ TEST_F(DocCodes, AReceivingWithTheSampleTaxAndTermsPostsItsEntry) {
   std::map<std::string, double> po = Posted("PO", &sum);
   EXPECT_FALSE(po.empty()) << "the receiving reached the ledger\n" << r.out;
   EXPECT_NEAR(sum, 0, 0.005) << "the books balance";
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace doccodeshost
