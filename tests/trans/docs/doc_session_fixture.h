@@ -11,6 +11,7 @@
 
 #include "builders.h"
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/prefread.h"
@@ -78,7 +79,7 @@ class DocSessionFixture : public company::CompanyFolder {
     TagProduct p = build::ProductRecord({.code = "P1", .cost = 300.0});
     Insert(kProductFile, p);
     TagTax t{};
-    PkTextPadCopy(t.code, "T5", 5);
+    TaxCodeForm(t.code, "T5");
     t.billingRate = t.purchaseRate = 5;
     std::strcpy(t.billing[0].account, "2300");
     t.billing[0].rate = 5;
@@ -99,7 +100,7 @@ class DocSessionFixture : public company::CompanyFolder {
     build::Document d = build::DocumentRecords({.kind = kDocInvoice, .number = "1001", .party = "C1",
                                                .lines = {{.item = "P1", .qty = 1, .price = 500}}});
     TagBiPoHeader& h = d.header;
-    PkTextPadCopy(h.tax1.code, "T5", 5);
+    TaxCodeForm(h.tax1.code, "T5");
     h.tax1.rate = 5;
     h.tax1.taxable = 500;
     h.tax1.amount = 25;
@@ -107,7 +108,7 @@ class DocSessionFixture : public company::CompanyFolder {
     h.freight = 10;
     h.advPayment = 100;
     h.taxableTotal1 = 500;
-    std::strcpy(h.salesPerson, "S1");
+    SalesPersonCodeForm(h.salesPerson, "S1");
     std::strcpy(h.advBankAcct, "1010");
     std::strcpy(h.advCheckNo, "     778");
     std::strcpy(h.advRef, "ADV1");
