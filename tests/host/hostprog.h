@@ -14,6 +14,7 @@
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
 #include "records/interfacepref_record.h"
+#include "storedforms.h"
 
 namespace hostprog {
 
@@ -88,7 +89,10 @@ class CompanyTest : public ::testing::Test {
     company_ = dir_ + "/ACME";
     CompanyMake(prog_, company_);
   }
+  // Every folder the walk wrote (the company, the sample and the base files
+  // of its program folder) ends in the stored forms.
   void TearDown() override {
+    if (!dir_.empty()) storedforms::ExpectStoredFormsUnder(dir_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
