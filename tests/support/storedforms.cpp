@@ -32,6 +32,17 @@ void Expect(const std::string& folder, bool damagedPasses) {
 
 void ExpectStoredForms(const std::string& folder) { Expect(folder, false); }
 
+std::optional<books::Finding> FirstFinding(const std::string& folder) {
+  std::vector<StoredFormFinding> findings;
+  if (const int st = StoredFormCheck(folder, &findings))
+    return books::Finding{folder, "its data files", "readable", "status " + std::to_string(st)};
+  if (findings.empty()) return {};
+  const StoredFormFinding& f = findings.front();
+  const std::string text = StoredFormFindingText(f);
+  return books::Finding{f.file, "record " + std::to_string(f.record) + " " + f.field,
+                        "the code blank-padded to its width, a NUL after", text.substr(text.find('"'))};
+}
+
 void ExpectStoredFormsUnder(const std::string& dir) {
   namespace fs = std::filesystem;
   std::error_code ec;

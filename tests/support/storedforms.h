@@ -3,7 +3,13 @@
 #pragma once
 #include <string>
 
+#include "bookscheck.h"
+
 namespace storedforms {
+
+// The first field of folder not in its stored form, as the books check
+// reports a disagreement; nothing when there is none.
+std::optional<books::Finding> FirstFinding(const std::string& folder);
 
 // Fails the running test, naming the first findings (file, record, field,
 // bytes), when any field of folder is not in its stored form or the folder
