@@ -403,3 +403,33 @@ TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
 }
 
 }  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A receiving of 4 of a product made on its own screen, from a vendor with
+// the shipped STAX and N30, with the on-line ledger on: the stock, the open
+// item and the ledger agree after each of two saves.
+TEST_F(DocWindowMenu, AReceivingSavedTwiceWithTheLedgerOnKeepsTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script : {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  for (const char* script : {"Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter "
+                             "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+                             "Alt+D \"m\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto receivings = All<TagBiPoHeader>("ZORPOHD.DB");
+    ASSERT_EQ(receivings.size(), 1u) << script << "\n" << r.out;
+    EXPECT_GT(receivings[0].glTranKey, 0) << script << "\n" << r.out;
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAPOP.DB").size(), 1u) << script;
+    const auto products = All<TagProduct>("ZORPROD.DB");
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 4) << script << "\n" << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
