@@ -19,6 +19,7 @@
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 #include "records/openinvoice_record.h"
 #include "records/product_record.h"
 #include "records/taxcode_record.h"
@@ -428,6 +429,33 @@ TEST_F(DocWindowMenu, AReceivingSavedTwiceWithTheLedgerOnKeepsTheBooks) {
     const auto products = All<TagProduct>("ZORPROD.DB");
     ASSERT_EQ(products.size(), 1u);
     EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 4) << script << "\n" << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A purchase order of 5 moves nothing in the ledger and puts 5 on order,
+// saved once and again.
+TEST_F(DocWindowMenu, APurchaseOrderSavedTwicePutsItsQuantityOnOrder) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script : {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  for (const char* script : {"Alt+D \"p\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"5\" Enter \"3\" Enter "
+                             "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+                             "Alt+D \"p\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(All<TagBiPoHeader>("ZORPURH.DB").size(), 1u) << script << "\n" << r.out;
+    const auto products = All<TagProduct>("ZORPROD.DB");
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_DOUBLE_EQ(products[0].quantityOnOrder, 5) << script << "\n" << r.out;
+    EXPECT_TRUE(All<TagGLHeader>("ZORGLTH.DB").empty()) << script;
     EXPECT_BOOKS_AGREE(company_);
   }
 }
