@@ -64,7 +64,8 @@ class CashAdjScreen : public CashScreen {
   int auditOp = kAuditInsert;
   AuditLog audit;
 
-  void TotalsRecompute() override;
+  void TotalsRecompute() override { CashAdjTotalsShow(); }
+  void CashAdjTotalsShow();
   int32_t Save() override;
   void FormStart() override;
 
@@ -78,7 +79,7 @@ class CashAdjScreen : public CashScreen {
 
 CashAdjScreen* Of(TagForm* form) { return PkController<CashAdjScreen>(form); }
 
-void CashAdjScreen::TotalsRecompute() {
+void CashAdjScreen::CashAdjTotalsShow() {
   state.lineTotal = PkRound(PkRound(state.lineTotal - PkRound(state.editOld)) + PkRound(state.editNew));
   state.editOld = state.editNew;
   state.amount = 0;
