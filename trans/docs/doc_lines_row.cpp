@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/dberror.h"
 #include "core/messages.h"
 #include "core/screenfields.h"
@@ -196,6 +197,9 @@ int32_t QuantityExit(TagForm* form, bool shipped) {
   DocRowRead(w, &r.line);
   DocLineServices services;
   services.price = &s.price;
+  DocSerialHandles serialFiles{s.files[kDocSlotProducts], s.files[kDocSlotServices]};
+  services.serialEntry = &DocLineSerialEntry;
+  services.serialOwner = &serialFiles;
   const bool ok = shipped ? DocLineApplyShipped(services, s.kind, &r.product, &r.line, &r.before, &r.orderLine,
                                                 &s.header)
                           : DocLineApplyQty(services, DocRowStored(s), s.kind, &r.product, &r.line, &r.before,
@@ -378,7 +382,7 @@ void KeysBind(DocWindow* w) {
   if (s.kind != kDocPurchaseOrder && s.kind != kDocRecurringInvoice && s.kind != kDocQuote)
     ScreenKeyBind(&keys, kPkKeyF9, &DocLineSerialKey);
   if (s.kind == kDocInvoice) ScreenKeyBind(&keys, kPkKeyShiftF5, &DocLineAssemblyKey);
-  ScreenKeyBind(&keys, kPkKeyShiftF6, &DocLineDeleteKey);
+  ScreenKeyBind(&keys, kPkKeyShiftF6, &DocLineDelete);
   ScreenKeyBind(&keys, kPkKeyF10, &DocLineSave);
   PkKeyOption(&keys, kPkKeyF10, 1, true);
   ScreenKeyBind(&keys, kPkKeyShiftF7, &DocLineInsertKey);
@@ -386,7 +390,7 @@ void KeysBind(DocWindow* w) {
     const int at = PkKeyLookup(&keys, kPkKeyShiftF7);
     const char* caption = s.kind == kDocSalesReturn ? "AutoReturn" : "AutoReorder";
     PkKeyInsertAt(&keys, at < 0 ? kPkKeyEntries : at, kPkKeyAltH, "AltH", caption, "AutoReorder", 0);  // F2 stays the options menu
-    PkKeyBind(&keys, kPkKeyAltH, &DocLineReorderKey);
+    PkKeyBind(&keys, kPkKeyAltH, &DocLinesReorder);
   }
   if (s.kind == kDocQuote) {
     const int at = PkKeyLookup(&keys, kPkKeyF9);
@@ -471,7 +475,17 @@ void DocRowRead(DocWindow* w, TagBiPoDetail* line) {
     std::memset(field, 0, size);
     std::memcpy(field, text.data(), std::min(size - 1, text.size()));
   };
-  put(line->ItemCode, sizeof line->ItemCode, PkFieldText(t, kLfItem));
+  const std::string item = PkFieldText(t, kLfItem);
+  const int kind = line->LineKind;
+  if (kind == kLineCode) {
+    // The field shows "C " and the code.
+    const size_t at = item.find(' ');
+    CodeLineItemForm(line->ItemCode, at == std::string::npos ? std::string_view() : std::string_view(item).substr(at));
+  } else if (!(LineKindHasQuantity(kind) && line->ItemCode[0] != '\0')) {
+    // An item line keeps its product's code: the field may show the
+    // vendor's code instead.
+    ItemCodeForm(line->ItemCode, item);
+  }
   const int descField = PkFieldModeOf(t, kLfDescription) == kPkModeHidden ? kLfText : kLfDescription;
   put(line->Description, sizeof line->Description, PkFieldText(t, descField));
   const int fraction = Fraction(s, *line);

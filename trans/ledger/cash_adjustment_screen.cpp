@@ -65,7 +65,8 @@ class CashAdjScreen : public CashScreen {
   int auditOp = kAuditInsert;
   AuditLog audit;
 
-  void TotalsRecompute() override;
+  void TotalsRecompute() override { CashAdjTotalsShow(); }
+  void CashAdjTotalsShow();
   int32_t Save() override;
   void FormStart() override;
 
@@ -79,7 +80,7 @@ class CashAdjScreen : public CashScreen {
 
 CashAdjScreen* Of(TagForm* form) { return PkController<CashAdjScreen>(form); }
 
-void CashAdjScreen::TotalsRecompute() {
+void CashAdjScreen::CashAdjTotalsShow() {
   state.lineTotal = PkRound(PkRound(state.lineTotal - PkRound(state.editOld)) + PkRound(state.editNew));
   state.editOld = state.editNew;
   state.amount = 0;
@@ -202,7 +203,8 @@ int CashAdjHeaderStore(CashAdjScreen* s) {
     MsgDbError(st, 1, op, kCashHeaderFile, 0);
     return st;
   }
-  s->existing = false;
+  // On file from here: a later pass through the header updates this one.
+  s->existing = true;
   if (int held = HeaderHold(s)) return held;
   s->written = !s->Posted();
   return 0;
@@ -392,6 +394,9 @@ int32_t CashAdjScreen::LeaveHeader() {
     PkFieldCursor(header, kCashAdjNumber);
     return kPkCursorPlaced;
   }
+  // The items applied belong to this adjustment and its party: back in the
+  // header neither can change until F10 or F6 ends it.
+  for (int f : {kCashAdjNumber, kCashAdjPayeeType, kCashAdjCode}) PkFieldState(header, f, kPkStateProtected);
   // The lines already applied count in the totals.
   state.editNew = CashAppliedLinesTotal(this);
   TotalsRecompute();

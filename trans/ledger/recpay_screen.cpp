@@ -110,6 +110,7 @@ class RecPayScreen : public LedgerScreen {
   RecPayCreditState credit;
   FromDocuments docs;
   bool existing = false;
+  bool saved = false;  // opened by its number: saved before
   bool posted = false;
   RecPaySlipLink link;
   int auditType = kAuditInsert;
@@ -125,7 +126,8 @@ class RecPayScreen : public LedgerScreen {
   int16_t Handle(int slot) const { return form.handles[slot]; }
   bool NoDiscount(char type) const { return type == (receivables ? kRecPayCreditMemo : kRecPayDebitMemo); }
 
-  int HeaderSave(bool remove) override;
+  int HeaderSave(bool remove) override { return RecPayTranSave(remove); }
+  int RecPayTranSave(bool remove);
   void SaveBegin() override {
     rpKept = rp;
     auditKept = auditType;
@@ -141,7 +143,8 @@ class RecPayScreen : public LedgerScreen {
   }
   int32_t HeaderDate() const override { return rp.transDate; }
   bool Posted() const override { return posted; }
-  void ControlLineHook() override;
+  void ControlLineHook() override { RecPayControlLineHook(); }
+  void RecPayControlLineHook();
   bool CreditCheck() override;
   bool RegisterUpdate() override { return RecPayRegisterUpdate(&rp, receivables); }
   bool LedgerUpdate() override { return RecPayLedgerUpdate(&rp, receivables); }
@@ -149,6 +152,7 @@ class RecPayScreen : public LedgerScreen {
   char HeaderType() const override { return rp.transType; }
   int VoucherLedger() const { return receivables ? kVoucherLedgerReceivables : kVoucherLedgerPayables; }
   bool VoucherAfterSave() override { return VoucherWanted(VoucherLedger()); }
+  bool Saved() const override { return saved; }
   bool VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) override {
     if (PkTextIsBlank(std::string(rp.transNumber, strnlen(rp.transNumber, sizeof rp.transNumber)).c_str())) return false;
     ns_LEDGERS_PRINT::CLedgersPrintVouchersRecPay& v =
@@ -314,7 +318,7 @@ void RecPayScreen::TermsApply() {
   PkFieldRedisplay(header, 0);
 }
 
-void RecPayScreen::ControlLineHook() {
+void RecPayScreen::RecPayControlLineHook() {
   if (docs.on) return;
   if (PkFieldDate(header, kDiscountDate) < PkFieldDate(header, kOriginal) || NoDiscount(rp.transType)) return;
   rp.invoiceAmount = line.amount;
@@ -329,7 +333,7 @@ bool RecPayScreen::CreditCheck() {
                            LedgerControlAmount(&form), true, &credit);
 }
 
-int RecPayScreen::HeaderSave(bool remove) {
+int RecPayScreen::RecPayTranSave(bool remove) {
   if (posted) {
     NxUnlock(nx::kOpUnlockAll, Handle(kRecPaySlotHeader), 0);
     return 0;
@@ -489,7 +493,13 @@ int RecPayScreen::HeaderWrite() {
     credit.newTran = false;
     auditType = kAuditInsert;
   }
-  existing = false;
+  // On file from here, as one opened by its number: back in the header its
+  // party, type and source stay with the header, control line and open item
+  // written, and the next pass rewrites them.
+  existing = true;
+  PkFieldState(header, kCode, kPkStateProtected);
+  PkFieldState(header, kType, kPkStateProtected);
+  if (!receivables) PkFieldState(header, kSourceDoc, kPkStateProtected);
   TagRecPayHeader locked{};
   char key[kTransNumberSize];
   std::memcpy(key, rp.transNumber, sizeof key);
@@ -590,6 +600,7 @@ int32_t RecPayFormStart(TagForm* form) {
   s->link.slip = false;
   s->LinkShow();
   s->existing = false;
+  s->saved = false;
   s->posted = false;
   s->HeaderNew(nullptr);
   s->HeaderShow();
@@ -622,6 +633,7 @@ int32_t RecPayNumberCheck(TagForm* form) {
       return kPkStay;
     }
     s->existing = false;
+    s->saved = false;
     s->posted = false;
     s->credit = RecPayCreditState{};
     PkFieldState(s->header, kCode, kPkStateOpen);
@@ -651,6 +663,7 @@ int32_t RecPayNumberCheck(TagForm* form) {
     return kPkStay;
   }
   s->existing = true;
+  s->saved = true;
   s->rp = found;
   s->posted = found.posted == 'Y';
   s->credit = RecPayCreditState{false, true, true, 0};

@@ -19,6 +19,7 @@
 #include "docs/doc_kinds.h"
 #include "docs/doc_lines.h"
 #include "docs/doc_session.h"
+#include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/altproduct_record.h"
@@ -26,6 +27,7 @@
 #include "records/bipocode_record.h"
 #include "records/msgcode_record.h"
 #include "records/product_record.h"
+#include "records/serial_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
 
@@ -263,9 +265,9 @@ TEST_F(DocLinesTest, CodeTextHiddenAndUnknownItems) {
     const char* item;
     double amount;
     bool textOpen;
-  } cases[] = {{"C FRT", kLineCode, "C FRT", 25, true},
-               {"D", kLineDescription, "D", 0, true},
-               {"H", kLineHidden, "H", 0, true}};
+  } cases[] = {{"C FRT", kLineCode, "C FRT         ", 25, true},
+               {"D", kLineDescription, "D             ", 0, true},
+               {"H", kLineHidden, "H             ", 0, true}};
   for (const Case& c : cases) {
     script_ = Script{};
     messages_.clear();
@@ -273,11 +275,11 @@ TEST_F(DocLinesTest, CodeTextHiddenAndUnknownItems) {
     const RowSeen& after = After("\"" + std::string(c.typed) + "\" Enter");
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(after.line.LineKind, c.kind);
-    EXPECT_EQ(Trim(after.line.ItemCode, sizeof after.line.ItemCode), c.item);
+    EXPECT_EQ(MemberBytes(after.line.ItemCode), MemberBytes(c.item, kItemCodeSize));
     EXPECT_DOUBLE_EQ(after.line.ExtendedAmount, c.amount);
     EXPECT_EQ(after.modes[kLfDescription], kPkModeHidden);
     EXPECT_NE(after.modes[kLfText], kPkModeHidden);
-    EXPECT_EQ(after.field, c.kind == kLineCode ? kLfText : kLfText);
+    EXPECT_EQ(after.field, kLfText) << "Enter goes on to the text";
   }
   // "C FRT" carries its description; "D" leaves the 40-character text open.
   script_ = Script{};
@@ -474,6 +476,10 @@ TEST_F(DocLinesTest, LeftRowsAreSavedNumberedFiveApartWithTheirProduct) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(lines[i].LineNo, 5 * (i + 1));
     EXPECT_EQ(Trim(lines[i].ItemCode, kItemCodeSize), items[i]);
+    // A code line keeps "C " and the code padded as the line was built.
+    if (i == 2) {
+      EXPECT_EQ(MemberBytes(lines[i].ItemCode), MemberBytes("C FRT         ", kItemCodeSize));
+    }
     EXPECT_STREQ(lines[i].CustVendCode, "C1");
   }
   EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 2);
@@ -686,6 +692,42 @@ TEST_F(DocLinesTest, F9OpensTheSerialListOfASerialisedProductOnly) {
   Run(kDocInvoice, "Home F9 Esc Esc");
   EXPECT_EQ(screen_.find("not use serial numbers"), std::string::npos) << screen_;
   EXPECT_NE(screen_.find("Serial Numbers"), std::string::npos) << screen_;
+}
+
+// A serialised product asks for its numbers as its quantity is entered: a
+// receiving of 2 takes two, Esc naming none refuses the quantity, and an
+// invoice line picks the one it ships from the numbers in stock (F5).
+TEST_F(DocLinesTest, AQuantityOfASerialisedProductAsksForItsSerialNumbers) {
+  Create({kSerialNumberFile});
+  ProductOf("P1", [](TagProduct* p) { p->serialFlag = 'Y'; });
+  auto serials = [] {
+    std::string out;
+    for (const SerialNumRec& r : All<SerialNumRec>(kSerialNumberFile))
+      out += Trim(r.serialNumber, sizeof r.serialNumber) + ":" + r.inStock + " ";
+    return out;
+  };
+  const std::string received = "\"P1\" Enter Enter \"2\" Enter";
+  Run(kDocReceiving, received + " Esc Enter Esc Esc");
+  EXPECT_NE(screen_.find("Serial Numbers"), std::string::npos) << screen_;
+  EXPECT_EQ(After(received + " Esc Enter").field, kLfShipped) << "the quantity is refused";
+  EXPECT_DOUBLE_EQ(ProductOf("P1").quantityOnHand, 10);
+  EXPECT_EQ(serials(), "");
+
+  script_ = Script{};
+  Run(kDocReceiving, received + " \"S1\" Enter \"S2\" F10 Enter Enter Enter Esc Esc");
+  ASSERT_EQ(LinesOf(kDocReceiving, script_.header).size(), 1u) << screen_;
+  const TagBiPoDetail line = LinesOf(kDocReceiving, script_.header)[0];
+  EXPECT_DOUBLE_EQ(line.QtyShipped, 2);
+  EXPECT_NE(line.SerialLink, 0);
+  EXPECT_DOUBLE_EQ(ProductOf("P1").quantityOnHand, 12);
+  EXPECT_EQ(serials(), "S1:Y S2:Y ") << screen_;
+
+  script_ = Script{};
+  const std::string invoiced = "\"P1\" Enter Enter \"1\" Enter";
+  Run(kDocInvoice, invoiced + " F5 Enter F10 Esc Esc");
+  EXPECT_NE(screen_.find("S2"), std::string::npos) << "F5 lists every number in stock: " << screen_;
+  EXPECT_NE(After(invoiced + " F5 Enter F10").line.SerialLink, 0) << screen_;
+  EXPECT_EQ(serials(), "S1:N S2:Y ") << screen_;
 }
 
 TEST_F(DocLinesTest, ShiftF5OnAProductThatIsNoAssemblySaysSo) {

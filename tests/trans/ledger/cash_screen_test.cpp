@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cash_post_company.h"
+#include "corefiles.h"
+#include "formtextout.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/users.h"
 #include "ledger/cash_lines.h"
+#include "ledger/cash_tran_screen.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
 #include "panelkit/sysquery.h"
@@ -160,6 +164,37 @@ TEST_F(CashScreen, LeavingTheHeaderReservesTheNumberAndWritesTheCheckWithItsLine
   ASSERT_EQ(lines.size(), 1u) << keys.All();
   EXPECT_DOUBLE_EQ(lines[0].amount, 98);
   EXPECT_DOUBLE_EQ(lines[0].discount, 2);
+}
+
+// The payee's name and address follow the payee typed. Once the header is
+// written and invoices applied, the payee stays: back up the header the
+// cursor passes over it, and the check is saved to the payee it pays.
+TEST_F(CashScreen, ThePayeeBringsItsNameAndStaysOnceItsInvoicesAreApplied) {
+  Invoice(kOIFilePayables, "V1", "INV1", 100, 0);
+  Invoice(kOIFilePayables, "V2", "INV2", 50, 0);
+  bool inLines = false;
+  std::vector<int> headerAfterLines;
+  FormProbe keys(std::string("Enter Enter Enter Enter \"1044\" Enter Enter \"V1\" Enter Up \"V2\" Enter ") +
+                 "Enter Enter Enter Enter Enter Enter Enter \"50\" Enter \"R1\" Enter F7 " +
+                 "Up Up Up Up Up Up Up Up Up Up Up Up Up Up F10 Esc");
+  keys.probe = [&](int, TagForm* form) {
+    if (form->currentSlot != 0) inLines = true;
+    else if (inLines) headerAfterLines.push_back(PkFieldCurrent(form));
+  };
+  Run(kCmdChecks);
+  EXPECT_FALSE(headerAfterLines.empty()) << keys.All();
+  for (int field : headerAfterLines) {
+    EXPECT_NE(field, kCashFieldPayee);
+    EXPECT_NE(field, kCashFieldPayeeType);
+  }
+  const std::vector<TagCashHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  EXPECT_EQ(Trim(headers[0].custVendCode), "V2");
+  EXPECT_EQ(Trim(headers[0].payee.name), "V2") << "the name follows the payee";
+  const std::vector<TagCashDetail> lines = Lines();
+  ASSERT_EQ(lines.size(), 1u) << keys.All();
+  EXPECT_EQ(Trim(lines[0].invoiceNumber), "INV2");
+  EXPECT_DOUBLE_EQ(lines[0].amount, 50);
 }
 
 TEST_F(CashScreen, F10SavesTheCheckWithItsRegisterEntryAndLedger) {
@@ -390,6 +425,29 @@ TEST_F(CashScreen, TheDepositNumberMovesOnOnlyWhenADepositTookIt) {
   EXPECT_EQ(std::string(deposits[1].checkNumber), "      77");
   EXPECT_NE(deposits[0].regTranKey, 0);
   EXPECT_NE(deposits[1].regTranKey, 0);
+}
+
+// Shift+F7 saves the deposit and prints its receipt on the company's
+// receipt form.
+TEST_F(CashScreen, ShiftF7PrintsTheDepositsReceipt) {
+  std::filesystem::copy_file(corefiles::ProgDir() + "/ZOR4BASE/PLAINRCT.FMT",
+                             std::string(DataPath()) + "/PLAINRCT.FMT");
+  const std::string printed = std::string(DataPath()) + "/receipt.txt";
+  formtextout::TextOutput output(printed);
+  Invoice(kOIFileReceivables, "C1", "INV1", 50, 0);
+  ScreenRecorder keys("Enter Enter Enter Enter Enter \"C1\" Enter Enter Enter Enter Enter Enter Enter Enter "
+                      "Enter \"50\" Enter \"R\" Enter F7 Shift+F7 Esc");
+  Run(kCmdDeposits);
+  ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  EXPECT_FALSE(keys.Saw("not available yet")) << keys.All();
+  const std::string text = formtextout::ReadAll(printed);
+  const size_t number = text.find("RECEIPT No.");
+  ASSERT_NE(number, std::string::npos) << text;
+  std::string deposit = Trim(Headers()[0].checkNumber);
+  deposit.erase(0, deposit.find_first_not_of(' '));
+  EXPECT_EQ(text.substr(number, text.find('\n', number) - number).find(deposit), text.find_first_not_of(' ', number + 11) - number) << text;
+  EXPECT_NE(text.find("INV1"), std::string::npos) << text;
+  EXPECT_NE(text.find("50.00"), std::string::npos) << text;
 }
 
 }  // namespace cashscreentest
