@@ -35,15 +35,6 @@ class SetupWizardWalk : public hostprog::CompanyTest {
     EXPECT_EQ(NxRead(nx::kOpGetEqual, gnrl.get(), key, &marks, sizeof marks), 0);
     return marks;
   }
-  // The books check; skipped only on the known fault of the set-up
-  // bookings, whose ledger header loses its date.
-  void BooksAgree() {
-    const auto finding = books::BooksCheck(company_);
-    if (finding && finding->file == "ZORGLTH.DB" && finding->record.rfind("journal SU ", 0) == 0 &&
-        finding->found == "date 0")
-      GTEST_SKIP() << "A set-up booking's ledger header keeps no date yet: " << finding->Text();
-    EXPECT_FALSE(finding.has_value()) << finding->Text();
-  }
 };
 
 TEST_F(SetupWizardWalk, ThreeStepsFromTheMenusEachMarkedFinished) {
@@ -84,7 +75,7 @@ TEST_F(SetupWizardWalk, ThreeStepsFromTheMenusEachMarkedFinished) {
   bool booked = false;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) booked = booked || std::strncmp(h.journalCode, "SU", 2) == 0;
   EXPECT_TRUE(booked) << r.out;
-  BooksAgree();
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace setupwizardhosttest
@@ -145,7 +136,7 @@ TEST_F(SetupWizardWalk, TheLastFourStepsFromTheMenusAndTheirRecordsOnTheEditMenu
     EXPECT_EQ(found.exitCode, 0) << found.err;
     EXPECT_NE(found.out.find(e.name), std::string::npos) << e.keys << "\n" << found.out;
   }
-  BooksAgree();
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace setupwizardhosttest
@@ -202,6 +193,37 @@ TEST_F(SetupWizardWalk, BalancesTwiceThenThreeProductsBookWholeEntries) {
     if (was == described.end()) continue;
     EXPECT_EQ(hostprog::Trim(a.description, sizeof a.description), was->second) << number;
   }
+}
+
+}  // namespace setupwizardhosttest
+
+namespace setupwizardhosttest {
+
+// A company made with File > New and taken through the wizard's company,
+// periods, balances, customer and vendor steps with the codes it ships with
+// keeps each code in the form it is looked up by.
+TEST_F(SetupWizardWalk, ANewCompanyThroughTheWizardKeepsItsCodesInTheirStoredForm) {
+  const std::string folder = dir_ + "/NEWBOOKS";
+  const testrun::Result made =
+      testrun::Run({Vantrel(), "--keys", "Alt+F Enter F8 \"New Books\" Enter \"" + folder + "\" Enter F10 Enter",
+                    company_});
+  ASSERT_EQ(made.exitCode, 0) << made.err << made.out;
+  const std::string toTax = " Tab*11 \"STAX\" Tab \"N30\" ";
+  const std::string scripts[] = {
+      "Alt+F \"s\" Enter \"New Books\" F10 Enter Enter F10 Enter Enter F10 Tab \"250\" F10 Enter F10",
+      "Alt+F \"s\" Tab*3 "
+      "Enter \"C100\" Tab \"Acme Ltd\"" + toTax + "F10 Esc Enter "
+      "Enter \"V100\" Tab \"Supply Co\"" + toTax + "F10 Esc Enter "
+      "F10"};
+  for (const std::string& script : scripts) {
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, folder});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+  const auto customers = hostprog::Records<TagCustVend>(folder + "/ZORCUST.DB");
+  ASSERT_EQ(customers.size(), 1u);
+  EXPECT_EQ(std::string(customers[0].taxCode, sizeof customers[0].taxCode), std::string("STAX \0", 6));
+  EXPECT_EQ(hostprog::Records<TagCustVend>(folder + "/ZORVEND.DB").size(), 1u);
+  // The stored forms of NEWBOOKS are checked at the end, as after every walk.
 }
 
 }  // namespace setupwizardhosttest
