@@ -396,8 +396,6 @@ TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
     ASSERT_EQ(invoices.size(), 1u) << script << "\n" << r.out;
-    if (invoices[0].glTranKey <= 0 && All<TagOpenInvoice>("ZORAROP.DB").size() == 1)
-      GTEST_SKIP() << "An invoice with the shipped tax code STAX does not reach the ledger yet (its stored form)";
     EXPECT_GT(invoices[0].glTranKey, 0) << script << "\n" << r.out;
     EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << script;
     EXPECT_BOOKS_AGREE(company_);

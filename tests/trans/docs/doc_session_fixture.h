@@ -15,7 +15,9 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/prefread.h"
+#include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
+#include "docs/doc_numbers.h"
 #include "docs/doc_session.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
@@ -142,7 +144,17 @@ class DocSessionFixture : public company::CompanyFolder {
     std::memcpy(key, &stored, kBiPoHeaderKeySize);
     ASSERT_EQ(NxRead(nx::kOpGetEqual, s.files[kDocSlotHeader], key, &s.header, sizeof s.header), 0);
     s.existingLoaded = 1;
-    s.receivingOpenItem = s.header.onAccount;
+  }
+  // The stored document opened as the header page opens a number typed:
+  // what the page takes from it reaches the session as it does there.
+  void OpenAsThePage(int kind, const TagBiPoHeader& stored) {
+    Open(kind, stored);
+    page_ = std::make_unique<DocHeaderState>();
+    DocHeaderLayout(kind, page_->fields);
+    w_->headerPage = page_.get();
+    const int32_t opened = DocOpenStored(&w_->form, false);
+    w_->headerPage = nullptr;
+    ASSERT_NE(opened, kPkStay);
   }
   void Close() {
     HistClose();
@@ -181,6 +193,7 @@ class DocSessionFixture : public company::CompanyFolder {
 
   std::unique_ptr<AuditLog> log_;
   std::unique_ptr<DocWindow> w_;
+  std::unique_ptr<DocHeaderState> page_;
   bool open_ = false;
 };
 
