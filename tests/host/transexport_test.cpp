@@ -23,7 +23,7 @@ class ExportMenu : public hostprog::CompanyTest {
     for (const char* number : {"9001", "9002"}) {
       TagBiPoHeader h{};
       h.docType = kDocTypeInvoice;
-      std::snprintf(h.docNumber, sizeof h.docNumber, "%-10s", number);
+      DocNumberPut(h.docNumber, number);
       std::snprintf(h.custVendCode, sizeof h.custVendCode, "%-10s", "C1");
       h.deleted = h.posted = 'N';
       h.docDate = 20240310;

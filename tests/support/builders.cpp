@@ -130,7 +130,7 @@ Document DocumentRecords(const Doc& d) {
   h.docType = d.kind == kDocPurchaseOrder                                     ? kDocTypeOrder
               : d.kind == kDocSalesReturn || d.kind == kDocPurchaseReturn ? kDocTypeReturn
                                                                               : kDocTypeInvoice;
-  PkTextPadCopy(h.docNumber, d.number, 10);
+  DocNumberPut(h.docNumber, d.number);
   if (d.kind == kDocReceiving || d.kind == kDocPurchaseReturn) h.receiptNumber = 1;
   PkTextPadCopy(h.custVendCode, d.party, 10);
   h.posted = 'N';
@@ -179,7 +179,7 @@ Document DocumentRecords(const Doc& d) {
 TagBiPoHeader DocHeaderOf(char type, const char* number, int32_t sequence) {
   TagBiPoHeader h{};
   h.docType = type;
-  PkTextPadCopy(h.docNumber, number, 10);
+  DocNumberPut(h.docNumber, number);
   h.receiptNumber = sequence;
   PkTextPadCopy(h.custVendCode, "ACME", 10);
   h.posted = 'N';

@@ -126,7 +126,7 @@ class DocGL : public company::CompanyFolder {
   TagBiPoHeader Header(char type, const char* number, const char* party) {
     TagBiPoHeader h{};
     h.docType = type;
-    PkTextPadCopy(h.docNumber, number, 10);
+    DocNumberPut(h.docNumber, number);
     h.receiptNumber = 0;
     PkTextPadCopy(h.custVendCode, party, 10);
     h.posted = 'N';

@@ -104,7 +104,7 @@ class Remove : public oitest::OIFolder {
   static TagBiPoHeader Doc(char type, const char* number, int32_t sequence, char posted) {
     TagBiPoHeader h{};
     h.docType = type;
-    PkTextPadCopy(h.docNumber, number, 10);
+    DocNumberPut(h.docNumber, number);
     h.receiptNumber = sequence;
     PkTextPadCopy(h.custVendCode, "ACME", 10);
     h.posted = posted;
