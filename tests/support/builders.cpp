@@ -11,6 +11,7 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "panelkit/text.h"
+#include "records/acctnumber.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/openitems/oiheader.h"
 
@@ -34,8 +35,8 @@ TagAccount Account(const char* number, const char* parent, char level, uint8_t t
                    char active) {
   TagAccount a;
   AcctInitRecord(&a);
-  PkTextPadCopy(a.accountNumber, number, 10);
-  if (*parent) PkTextPadCopy(a.parentNumber, parent, 10);
+  AcctNumberPut(a.accountNumber, number);
+  if (*parent) AcctNumberPut(a.parentNumber, parent);
   std::strcpy(a.description, number);
   a.level = level;
   a.accountType = type;
