@@ -53,8 +53,8 @@ TEST_F(ExportMenu, TheInvoicesOfADateRangeGoToTheFileOnce) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str().rfind("@,\"VantrelHOST\",\"Vantrel Accounting\",321,", 0), 0u) << text.str();
-  EXPECT_NE(text.str().find("H,\"9001\",\"1\",0,"), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find("H,\"9002\",\"1\",0,"), std::string::npos);
+  EXPECT_NE(text.str().find("H,\"      9001\",\"1\",0,"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("H,\"      9002\",\"1\",0,"), std::string::npos);
   EXPECT_EQ(Mark(0), 321);
   EXPECT_EQ(Mark(1), 321);
 
