@@ -49,6 +49,7 @@
 #include "records/weightunit_record.h"
 #include "settings/systemdate.h"
 #include "maint/bom/bomprint_screen.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -840,7 +841,7 @@ int32_t ProductScreen::EditCodeKey() {
   if (field == kProdFieldDepartment) {
     TagAccount a{};
     AcctInitRecord(&a);
-    PkTextPadCopy(a.accountNumber, text.c_str(), kAccountNumberSize - 1);
+    AcctNumberPut(a.accountNumber, text.c_str());
     if (FlyEditRow(&EditAccount, kAcctFile, kAccountRecordSize, Handle(kSlotAcct), &a) != kPkKeyF10) return kPkStay;
     // Without a department the check turns the account into its department code.
     if (!DeptAcctCheck(Handle(kSlotAcct), nullptr, &a)) return kPkStay;

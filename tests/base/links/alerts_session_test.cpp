@@ -262,7 +262,7 @@ TEST_F(AlertsSessionTest, BackOrderedLinesOfUnpostedInvoicesAndBackOrders) {
   posted.lines[0].QtyBackOrdered = 4;
   PutDoc(posted, kDocInvoiceHeaderFile, kDocInvoiceLineFile);
   BackOrderRec bo{};
-  DocNumberPut(bo.DocNumber, "900", false);
+  DocNumberPut(bo.DocNumber, "900");
   PkTextPadCopy(bo.ProductCode, "P3", 14);
   std::snprintf(bo.Description, sizeof bo.Description, "Third");
   PkTextPadCopy(bo.CustomerCode, "C1", 10);
@@ -282,7 +282,7 @@ TEST_F(AlertsSessionTest, BackOrderedLinesOfUnpostedInvoicesAndBackOrders) {
   EXPECT_DOUBLE_EQ(At(line, 327), 3);
   EXPECT_DOUBLE_EQ(At(line, 335), 2.1235);
   const AlertRec& order = got[1];
-  EXPECT_EQ(TextAt(order, 233, 11), "900");
+  EXPECT_EQ(TextAt(order, 233, 11), "       900");
   EXPECT_EQ(TextAt(order, 273, 15), Padded("P3", 14));
   EXPECT_EQ(TextAt(order, 288, 31), "Third");
   EXPECT_EQ(IntAt(order, 245), Date(2, 2));

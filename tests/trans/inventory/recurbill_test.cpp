@@ -60,7 +60,7 @@ class RecurBillTest : public invoicingtest::InvoicingCompany {
     for (build::DocLine& l : lines) l.price = l.price == 0 ? 5 : l.price;
     build::Document d = build::DocumentRecords(
         {.kind = kDocRecurringInvoice, .number = number, .party = customer, .lines = lines});
-    DocNumberPut(d.header.docNumber, number, true);
+    DocNumberPut(d.header.docNumber, number);
     if (*customer == '\0') std::memset(d.header.custVendCode, 0, sizeof d.header.custVendCode);
     else std::memcpy(d.header.custVendCode, build::PartyRecord({.code = customer}).code, 11);
     Insert(kDocRecurringHeaderFile, d.header);
