@@ -19,6 +19,7 @@
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 #include "records/openinvoice_record.h"
 #include "records/product_record.h"
 #include "records/taxcode_record.h"
@@ -396,10 +397,65 @@ TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
     ASSERT_EQ(invoices.size(), 1u) << script << "\n" << r.out;
-    if (invoices[0].glTranKey <= 0 && All<TagOpenInvoice>("ZORAROP.DB").size() == 1)
-      GTEST_SKIP() << "An invoice with the shipped tax code STAX does not reach the ledger yet (its stored form)";
     EXPECT_GT(invoices[0].glTranKey, 0) << script << "\n" << r.out;
     EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << script;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A receiving of 4 of a product made on its own screen, from a vendor with
+// the shipped STAX and N30, with the on-line ledger on: the stock, the open
+// item and the ledger agree after each of two saves.
+TEST_F(DocWindowMenu, AReceivingSavedTwiceWithTheLedgerOnKeepsTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script : {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  for (const char* script : {"Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter "
+                             "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+                             "Alt+D \"m\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto receivings = All<TagBiPoHeader>("ZORPOHD.DB");
+    ASSERT_EQ(receivings.size(), 1u) << script << "\n" << r.out;
+    EXPECT_GT(receivings[0].glTranKey, 0) << script << "\n" << r.out;
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAPOP.DB").size(), 1u) << script;
+    const auto products = All<TagProduct>("ZORPROD.DB");
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 4) << script << "\n" << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A purchase order of 5 moves nothing in the ledger and puts 5 on order,
+// saved once and again.
+TEST_F(DocWindowMenu, APurchaseOrderSavedTwicePutsItsQuantityOnOrder) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script : {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  for (const char* script : {"Alt+D \"p\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"5\" Enter \"3\" Enter "
+                             "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+                             "Alt+D \"p\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(All<TagBiPoHeader>("ZORPURH.DB").size(), 1u) << script << "\n" << r.out;
+    const auto products = All<TagProduct>("ZORPROD.DB");
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_DOUBLE_EQ(products[0].quantityOnOrder, 5) << script << "\n" << r.out;
+    EXPECT_TRUE(All<TagGLHeader>("ZORGLTH.DB").empty()) << script;
     EXPECT_BOOKS_AGREE(company_);
   }
 }

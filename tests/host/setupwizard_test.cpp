@@ -35,15 +35,6 @@ class SetupWizardWalk : public hostprog::CompanyTest {
     EXPECT_EQ(NxRead(nx::kOpGetEqual, gnrl.get(), key, &marks, sizeof marks), 0);
     return marks;
   }
-  // The books check; skipped only on the known fault of the set-up
-  // bookings, whose ledger header loses its date.
-  void BooksAgree() {
-    const auto finding = books::BooksCheck(company_);
-    if (finding && finding->file == "ZORGLTH.DB" && finding->record.rfind("journal SU ", 0) == 0 &&
-        finding->found == "date 0")
-      GTEST_SKIP() << "A set-up booking's ledger header keeps no date yet: " << finding->Text();
-    EXPECT_FALSE(finding.has_value()) << finding->Text();
-  }
 };
 
 TEST_F(SetupWizardWalk, ThreeStepsFromTheMenusEachMarkedFinished) {
@@ -84,7 +75,7 @@ TEST_F(SetupWizardWalk, ThreeStepsFromTheMenusEachMarkedFinished) {
   bool booked = false;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) booked = booked || std::strncmp(h.journalCode, "SU", 2) == 0;
   EXPECT_TRUE(booked) << r.out;
-  BooksAgree();
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace setupwizardhosttest
@@ -145,7 +136,7 @@ TEST_F(SetupWizardWalk, TheLastFourStepsFromTheMenusAndTheirRecordsOnTheEditMenu
     EXPECT_EQ(found.exitCode, 0) << found.err;
     EXPECT_NE(found.out.find(e.name), std::string::npos) << e.keys << "\n" << found.out;
   }
-  BooksAgree();
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace setupwizardhosttest
