@@ -461,3 +461,29 @@ TEST_F(DocWindowMenu, APurchaseOrderSavedTwicePutsItsQuantityOnOrder) {
 }
 
 }  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A sales return of 2 for a customer with the shipped STAX and N30, with the
+// on-line ledger on: its credit item and ledger transaction, saved twice.
+TEST_F(DocWindowMenu, ASalesReturnSavedTwiceWithTheLedgerOnKeepsTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script : {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  for (const char* script : {"Alt+D \"s\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"5\" Enter "
+                             "Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc",
+                             "Alt+D \"s\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto returns = All<TagBiPoHeader>("ZORINHD.DB");
+    ASSERT_EQ(returns.size(), 1u) << script << "\n" << r.out;
+    EXPECT_GT(returns[0].glTranKey, 0) << script << "\n" << r.out;
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << script;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
