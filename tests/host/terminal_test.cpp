@@ -41,6 +41,26 @@ TEST_F(VantrelTerminal, AfterCtrlZAndFgTheFirstArrowKeyMoves) {
   EXPECT_TRUE(tmux.WaitFor("Receivables acct:")) << "Down moved to the second entry, Customers\n" << tmux.Pane();
 }
 
+// A character the books' text cannot hold is refused where it is typed,
+// never kept as another.
+TEST_F(VantrelTerminal, ACharacterTheBooksCannotHoldIsRefusedOnTheField) {
+  testrun::Tmux tmux;
+  if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(tmux.Start(80, 25, Vantrel() + " " + company_));
+  ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
+  tmux.Send("M-e");
+  ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
+  tmux.Send("Down");
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Receivables acct:")) << tmux.Pane();
+  tmux.Send("QX\u20ac");
+  EXPECT_TRUE(tmux.WaitFor("This character cannot be kept")) << tmux.Pane();
+  tmux.Send("Enter");
+  tmux.Send("Z");
+  EXPECT_TRUE(tmux.WaitFor("QXZ")) << tmux.Pane();
+  EXPECT_EQ(tmux.Pane().find("QX?"), std::string::npos) << tmux.Pane();
+}
+
 // Each way out ends the program at once and gives back nothing half done.
 TEST_F(VantrelTerminal, ATerminalThatGoesAwayOrCtrlCEndsTheProgram) {
   struct Case {

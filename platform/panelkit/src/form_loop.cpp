@@ -494,6 +494,11 @@ class Loop {
       default:
         break;
     }
+    if (key == kPkKeyUnstorable) {
+      PkMessageBox({"This character cannot be kept in the books' text.", "It was not typed; the field is as it was."},
+                   nullptr, 0, kPkBoxPlain, nullptr);
+      return true;
+    }
     if (key < 32 || key > 255) return false;
     char c = static_cast<char>(key);
     if (p.upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

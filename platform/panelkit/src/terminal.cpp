@@ -245,8 +245,8 @@ class Terminal : public PkFrontEnd {
       if (wch < 128) return static_cast<int32_t>(wch);
       for (int i = 128; i < 256; ++i)
         if (PkCp437Char(static_cast<uint8_t>(i)) == wch) return i;
-      // A character CP437 lacks is typed as '?', as such characters show.
-      if (wch >= 0xA0) return '?';
+      // A character CP437 lacks is refused by the field, never changed.
+      if (wch >= 0xA0) return kPkKeyUnstorable;
     }
   }
 

@@ -74,6 +74,10 @@ inline constexpr int32_t kPkKeyAlt1 = 0x7800;
 inline constexpr int32_t kPkKeyAlt9 = PkSignExtend16(0x8000);
 inline constexpr int32_t kPkKeyAlt0 = PkSignExtend16(0x8100);
 
+// A character typed on the terminal that the stored set (code page 437)
+// cannot hold: a text field refuses it with a message.
+inline constexpr int32_t kPkKeyUnstorable = 0x7E01;
+
 // Returned by a front end that has no more keys to give (a headless script
 // that ran dry). Every loop of the run-time ends when it reads it.
 inline constexpr int32_t kPkKeyNone = -0x7FFF;
