@@ -711,9 +711,16 @@ TEST_F(AlertsSessionTest, TheCheckProgramTriesTheRulesOfAFolder) {
             "alert 65793 1010\n"
             "alert 852481 C1\n"
             "alert 852995 P1\n");
-  // A folder the alerts file cannot be made in.
+  // A folder the alerts file cannot be made in; one without rules, as every
+  // folder is until the alerts program has saved some.
   r = testrun::Run({prog + "/alertcheck", dir_ + "/prog", dir_, dir_ + "/none", "20240315"});
   EXPECT_EQ(r.exitCode, 4);
+  EXPECT_NE(r.err.find("cannot be opened or made"), std::string::npos) << r.err;
+  std::filesystem::create_directories(dir_ + "/norules");
+  r = testrun::Run({prog + "/alertcheck", dir_ + "/prog", dir_, dir_ + "/norules", "20240315"});
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_NE(r.err.find("holds no rule file (KYBCARUL.DB)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("does not make alert rules"), std::string::npos) << r.err;
   EXPECT_EQ(testrun::Run({prog + "/alertcheck", dir_ + "/prog"}).exitCode, 1);
 }
 
