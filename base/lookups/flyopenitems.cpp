@@ -8,6 +8,7 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "lookups/flyframe.h"
 #include "lookups/lookupprefs.h"
 #include "lookups/lookupprint.h"
@@ -62,11 +63,7 @@ void TakePosition(int16_t handle, int file, uint32_t* position) {
   *position = at;
 }
 
-// The run-time's date: the program's working date when one is set.
-int32_t RunTimeDate() {
-  const int32_t date = PkProgramDate();
-  return date ? date : PkToday();
-}
+int32_t RunTimeDate() { return SessionWorkingDate(); }
 
 void CodeKey(char* key, const char* code, bool past) {
   std::memset(key, 0, kFdKeyBufferSize);

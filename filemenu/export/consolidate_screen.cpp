@@ -10,6 +10,7 @@
 #include "core/periods.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "core/users.h"
 #include "export/consolidate.h"
 #include "export/consolidate_screen.h"
@@ -68,7 +69,7 @@ ConsolidateScreen* Of(TagForm* form) { return PkController<ConsolidateScreen>(fo
 int32_t ConsolidateStart(TagForm* form) {
   ConsolidateScreen* s = Of(form);
   if (!s) return kPkEnd;
-  const int32_t today = PkProgramDate() ? PkProgramDate() : PkToday();
+  const int32_t today = SessionWorkingDate();
   for (int f : {kJournal, kReference}) PkFieldSet(s->Fields(), f, "");
   PkFieldSetDate(s->Fields(), kDate, today);
   PkFieldSet(s->Fields(), kPath, ProgramPath());

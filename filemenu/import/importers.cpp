@@ -8,6 +8,7 @@
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/sessiondates.h"
 #include "import/import_parse.h"
 #include "import/import_run.h"
 #include "maint/custvend/custvend_defaults.h"
@@ -415,7 +416,7 @@ int ImportDefaultsAsset(ImportContext*, void* record) {
   auto* a = static_cast<TagFixedAsset*>(record);
   a->status = kAssetOpen;
   a->method = kAssetStraightLine;
-  a->acquisitionDate = PkToday();
+  a->acquisitionDate = SessionWorkingDate();
   return 1;
 }
 

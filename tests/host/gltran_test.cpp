@@ -23,6 +23,7 @@ class GeneralJournal : public hostprog::CompanyTest {
 TEST_F(GeneralJournal, EnterSaveFindAgainAndLeaveInATerminal) {
   testrun::Tmux tmux;
   if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(LedgerOnLine());
   ASSERT_TRUE(tmux.Start(80, 25, prog_ + "/vantrel '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("M-t");
@@ -67,11 +68,13 @@ TEST_F(GeneralJournal, EnterSaveFindAgainAndLeaveInATerminal) {
   for (const TagLedgerDetail& d : All<TagLedgerDetail>("ZORGLTD.DB"))
     lines += std::memcmp(d.journalCode, entries[0].journalCode, kGLTranKeySize) == 0;
   EXPECT_EQ(lines, 2);
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 // After a save the form starts over on an empty grid: every grid row shows
 // the frame on both sides and nothing of the lines saved.
 TEST_F(GeneralJournal, TheGridIsEmptiedWholeInsideItsFrameAfterASave) {
+  ASSERT_TRUE(LedgerOnLine());
   const testrun::Result r = testrun::Run(
       {Vantrel(), "--keys",
        "Alt+T Enter \"GJ\" Enter Enter \"RENT\" Enter Enter Enter \"1400\" Enter \"Prepaid\" Enter \"50.25\" Enter "
@@ -87,6 +90,7 @@ TEST_F(GeneralJournal, TheGridIsEmptiedWholeInsideItsFrameAfterASave) {
     EXPECT_EQ(rows[i].rfind("\u2502", 0), 0u) << i << ": " << rows[i];
     EXPECT_EQ(rows[i].find_first_of("0123456789"), std::string::npos) << i << ": " << rows[i];
   }
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace gltranhosttest

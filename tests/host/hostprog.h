@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
 #include "records/interfacepref_record.h"
+#include "records/systempref_record.h"
+#include "run.h"
 
 namespace hostprog {
 
@@ -125,6 +128,20 @@ class CompanyTest : public ::testing::Test {
     std::string s(iface.accounts[kIfaceCash], strnlen(iface.accounts[kIfaceCash], sizeof iface.accounts[kIfaceCash]));
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
+  }
+  // Setup > System Preferences: the on-line ledger and check register
+  // switched on as a user does, each question answered yes; true when both
+  // are on afterwards.
+  bool LedgerOnLine() {
+    const testrun::Result r = testrun::Run(
+        {Vantrel(), "--keys", "Alt+S \"s\" Enter*6 \"Y\" Enter*3 \"Y\" F10 Enter Enter Esc", company_});
+    FileHandle g;
+    if (r.exitCode != 0 || g.OpenPath((company_ + "/ZORGNRL.DB").c_str(), nx::kModeReadOnly) != 0) return false;
+    char key[256] = {};
+    std::memcpy(key, kPrefKeySystem, sizeof kPrefKeySystem);
+    TagSystemPref pref{};
+    if (NxRead(nx::kOpGetEqual, g.get(), key, &pref, sizeof pref) != 0) return false;
+    return pref.options[kSysOptGLOnLine] == 'Y' && pref.options[kSysOptCheckRegisterOnLine] == 'Y';
   }
   void Insert(const std::string& file, void* record, int size) {
     FileHandle h;

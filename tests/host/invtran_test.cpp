@@ -25,17 +25,11 @@ TEST_F(InventoryTransactions, AnIncreaseSavedFromTheMenuIsCalledUpByItsNumber) {
   ASSERT_TRUE(Interface(&iface));
   const std::string inventory = hostprog::Trim(iface.accounts[kIfaceInventory], sizeof iface.accounts[kIfaceInventory]);
   ASSERT_FALSE(inventory.empty()) << "the sample company names its inventory account";
-  TagProduct p{};
-  std::strcpy(p.code, "WIDGET");
-  std::strcpy(p.description, "Blue widget");
-  p.productType = kProdTypeNormal;
-  p.serialFlag = 'N';
-  p.buyFraction = p.sellFraction = 1;
-  p.quantityOnHand = 20;
-  p.inventoryValue = 40;
-  p.averageCost = 2;
-  p.activeFlag = kItemActive;
-  Insert("ZORPROD.DB", &p, sizeof p);
+  // The ledger on line; the product made on its own screen, with nothing on hand.
+  ASSERT_TRUE(LedgerOnLine());
+  const testrun::Result made =
+      testrun::Run({Vantrel(), "--keys", "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc", company_});
+  ASSERT_EQ(All<TagProduct>("ZORPROD.DB").size(), 1u) << made.out;
 
   const testrun::Result r = testrun::Run(
       {Vantrel(), "--keys",
@@ -56,7 +50,7 @@ TEST_F(InventoryTransactions, AnIncreaseSavedFromTheMenuIsCalledUpByItsNumber) {
   EXPECT_DOUBLE_EQ(rows[0].Amount, 30);
   const std::vector<TagProduct> products = All<TagProduct>("ZORPROD.DB");
   ASSERT_EQ(products.size(), 1u);
-  EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 30);
+  EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 10);
   int entries = 0;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
     if (std::strncmp(h.journalCode, "IA", 2) == 0) {
@@ -65,6 +59,7 @@ TEST_F(InventoryTransactions, AnIncreaseSavedFromTheMenuIsCalledUpByItsNumber) {
       EXPECT_DOUBLE_EQ(h.total, 30);
     }
   EXPECT_EQ(entries, 1);
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace invtranhosttest

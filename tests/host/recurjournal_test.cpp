@@ -28,6 +28,7 @@ class RecurringMenu : public hostprog::CompanyTest {
 };
 
 TEST_F(RecurringMenu, APatternSavedIsGeneratedAndOpensInTheGeneralJournal) {
+  ASSERT_TRUE(LedgerOnLine());
   const int number = NextGJ();
   // Recurring Journal Entries is the fourteenth entry of the menu, Generate
   // the sixteenth, General Journal the first.
@@ -52,6 +53,7 @@ TEST_F(RecurringMenu, APatternSavedIsGeneratedAndOpensInTheGeneralJournal) {
   EXPECT_EQ(lines, 2);
   // The general journal opened it with its lines.
   EXPECT_NE(r.out.find("Prepaid rent"), std::string::npos) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace recurhosttest

@@ -4,6 +4,7 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
+#include "core/sessiondates.h"
 #include "core/syspref.h"
 #include "docs/doc_delete.h"
 #include "docs/doc_header.h"
@@ -49,7 +50,7 @@ int32_t DocQuoteConvert(TagForm* form) {
                  kDocQuote, &fromOrders, 0))
       return kPkStay;
     const TagBiPoHeader chosen = converter.QuoteHeader();
-    if (!converter.SetDate(PkToday())) return kPkStay;
+    if (!converter.SetDate(SessionWorkingDate())) return kPkStay;
     converter.QuoteHeader() = chosen;
     if (!converter.Convert()) return kPkStay;
     QuoteDeleteAsOption(converter);

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/periods.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "core/syspref.h"
 #include "inventory/backorder_make.h"
 #include "lookups/flycustvend.h"
@@ -73,7 +74,7 @@ void ModeShow(PurgeScreen* s) {
 int32_t FormStart(TagForm* form) {
   PurgeScreen* s = Of(form);
   if (!s) return kPkEnd;
-  const int32_t today = PkProgramDate() ? PkProgramDate() : PkToday();
+  const int32_t today = SessionWorkingDate();
   const bool inPeriod = s->period.number != 0;
   PkFieldSetDate(s->F(), kFromDate, inPeriod ? s->period.start : today);
   PkFieldSetDate(s->F(), kToDate, inPeriod ? s->period.end : today);
@@ -210,7 +211,7 @@ int PurgeBackOrderScreen() {
   TagForm& form = screen.form;
   form.controller = &screen;
   PkSessionStart(&form);
-  PeriodInfoGet(0, PkProgramDate() ? PkProgramDate() : PkToday(), &screen.period);
+  PeriodInfoGet(0, SessionWorkingDate(), &screen.period);
   if (FilesOpen(form.handles, FileSetEntry(kBackOrderFile, nx::kModeExclusive), kProductFile, kCustomerFile, 0) !=
       0) {
     PkSessionEnd(&form);

@@ -15,6 +15,7 @@
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "core/syspref.h"
 #include "docs/doc_guards.h"
 #include "inventory/backorder_invoice.h"
@@ -105,7 +106,7 @@ int32_t FormStart(TagForm* form) {
   BackOrderScreenState* s = Of(form);
   if (!s) return kPkEnd;
   PkKeyEnable(&form->keys, kPkKeyF10, false);
-  PkFieldSetDate(s->F(), kDate, PkProgramDate() ? PkProgramDate() : PkToday());
+  PkFieldSetDate(s->F(), kDate, SessionWorkingDate());
   if (s->numbering == 'Y') {
     char number[11] = {};
     DocNextInvoiceNo(s->H(kBoHeaders), false, number);

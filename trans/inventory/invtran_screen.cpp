@@ -19,6 +19,7 @@
 #include "core/periods.h"
 #include "core/prefread.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "core/syspref.h"
 #include "core/transnumber.h"
 #include "core/users.h"
@@ -142,7 +143,7 @@ void Reset(InvTranForm* s) {
   PeriodsPref periods{};
   if (PrefRead(0, &periods) != 0) return;
   ProdTranRec& r = s->Rec();
-  r.TranDate = PkProgramDate() ? PkProgramDate() : PkToday();
+  r.TranDate = SessionWorkingDate();
   r.Posted = 'N';
   r.TranType = kProdTranIncreaseQty;
   r.SourceKind = kProdTranSourceProduct;

@@ -12,6 +12,7 @@
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "core/syspref.h"
 #include "docs/doc_guards.h"
 #include "inventory/recurbill_engine.h"
@@ -78,7 +79,7 @@ int32_t FormStart(TagForm* form) {
   RecurBillState* s = Of(form);
   if (!s) return kPkEnd;
   for (int f : {kGroup, kGroupNumber, kCustomer, kCustomerNumber, kFirstNumber}) PkFieldSet(s->F(), f, "");
-  PkFieldSetDate(s->F(), kDate, PkProgramDate() ? PkProgramDate() : PkToday());
+  PkFieldSetDate(s->F(), kDate, SessionWorkingDate());
   if (s->numbering == 'Y') {
     char number[11] = {};
     DocNextInvoiceNo(s->H(kRbHeaders), false, number);

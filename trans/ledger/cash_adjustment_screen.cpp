@@ -13,6 +13,7 @@
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "core/syspref.h"
 #include "core/txnscope.h"
 #include "core/users.h"
@@ -420,7 +421,7 @@ void CashAdjScreen::FormStart() {
   auditOp = kAuditInsert;
   payee = TagCustVend{};
   cash = TagCashHeader{};
-  cash.transDate = PkProgramDate() ? PkProgramDate() : PkToday();
+  cash.transDate = SessionWorkingDate();
   cash.periodDate = CashTranPeriodDate(cash.transDate);
   std::memcpy(cash.bankAccount, state.cashAccount, sizeof cash.bankAccount);
   cash.kind = kCashKindAdjustment;

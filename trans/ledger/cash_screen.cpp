@@ -13,6 +13,7 @@
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "core/syspref.h"
 #include "core/users.h"
 #include "ledger/cash_tran_screen.h"
@@ -105,7 +106,7 @@ int ChoiceOfPayee(const CashTranScreen* s, char payee) {
 void NewHeader(CashTranScreen* s) {
   TagCashHeader& h = s->cash;
   h = TagCashHeader{};
-  h.transDate = PkProgramDate() ? PkProgramDate() : PkToday();
+  h.transDate = SessionWorkingDate();
   std::memcpy(h.bankAccount, s->state.cashAccount, sizeof h.bankAccount);
   h.kind = s->kind;
   h.posted = 'N';

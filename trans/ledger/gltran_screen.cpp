@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sessiondates.h"
 #include "core/syspref.h"
 #include "core/auditlog.h"
 #include "core/datafiles.h"
@@ -109,7 +110,7 @@ void GLTranScreen::HeaderInit(const char* number) {
   glHeader = TagGLHeader{};
   std::memcpy(glHeader.journalCode, journalBuf, kJournalCodeSize);
   if (number) std::memcpy(glHeader.transNumber, number, kTransNumberSize);
-  glHeader.transDate = PkProgramDate() ? PkProgramDate() : PkToday();
+  glHeader.transDate = SessionWorkingDate();
   glHeader.postedFlag = kGLNotPosted;
   glHeader.deletedFlag = 'N';
   glHeader.reversingFlag = 'N';

@@ -16,6 +16,7 @@
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/users.h"
@@ -206,7 +207,7 @@ int32_t RecPayScreen::CodeChosen(const char* code, bool asEnter) {
 }
 
 void RecPayScreen::HeaderNew(const char* number) {
-  const int32_t today = PkProgramDate() ? PkProgramDate() : PkToday();
+  const int32_t today = SessionWorkingDate();
   rp = RecPayHeaderNew(today);
   if (number) std::memcpy(rp.transNumber, number, kTransNumberSize);
 }

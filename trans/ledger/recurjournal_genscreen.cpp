@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "ledger/gen_screen.h"
 #include "ledger/recurjournal_gen.h"
 #include "lookups/flytrans.h"
@@ -57,7 +58,7 @@ GenRecurScreen* Of(TagForm* form) { return PkController<GenRecurScreen>(form); }
 int32_t GenRecurGLFormStart(TagForm* form) {
   GenRecurScreen* s = Of(form);
   if (!s) return kPkEnd;
-  PkFieldSetDate(s->Fields(), kDate, PkProgramDate() ? PkProgramDate() : PkToday());
+  PkFieldSetDate(s->Fields(), kDate, SessionWorkingDate());
   PkFieldSet(s->Fields(), kFrom, "");
   PkFieldSet(s->Fields(), kTo, "");
   PkChoiceSet(s->Fields(), kPost, s->postDefault ? 1 : 2);

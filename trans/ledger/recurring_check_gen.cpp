@@ -16,6 +16,7 @@
 #include "core/prefread.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "ledger/gen_screen.h"
 #include "lookups/flyrestricted.h"
 #include "lookups/flytrans.h"
@@ -183,7 +184,7 @@ GenScreen* Of(TagForm* form) { return PkController<GenScreen>(form); }
 int32_t GenFormStart(TagForm* form) {
   GenScreen* s = Of(form);
   if (!s) return kPkEnd;
-  PkFieldSetDate(s->Fields(), kDate, PkProgramDate() ? PkProgramDate() : PkToday());
+  PkFieldSetDate(s->Fields(), kDate, SessionWorkingDate());
   PkFieldSet(s->Fields(), kFrom, "");
   PkFieldSet(s->Fields(), kTo, "");
   PkFieldSet(s->Fields(), kBank, CashAccount(s->iface).c_str());
@@ -350,7 +351,7 @@ int RecurCheckNoAsk(int16_t accounts, char* bankAccount, char* checkNumber, int3
       PkFieldSet(screen.Fields(), kNoPayee,
                  std::string(pattern.payee.name, strnlen(pattern.payee.name, sizeof pattern.payee.name)).c_str());
       PkFieldSetNumber(screen.Fields(), kNoAmount, pattern.amount);
-      PkFieldSetDate(screen.Fields(), kNoDate, PkProgramDate() ? PkProgramDate() : PkToday());
+      PkFieldSetDate(screen.Fields(), kNoDate, SessionWorkingDate());
       PkFieldRedisplay(screen.Fields(), 0);
       ScreenKeysInit(&form.keys, kKeysLookup, 0);
       PkKeyUnbind(&form.keys, kPkKeyF6);

@@ -13,6 +13,7 @@
 #include "core/filesets.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "core/users.h"
 #include "lookups/flymaster.h"
 #include "maint/forms/formnames_screen.h"
@@ -136,7 +137,7 @@ void ScreenRead(BomPrintScreenState* s) {
   double units = 0;
   PkQtyParse(PkFieldText(s->F(), kBomPrintFieldQuantity).c_str(), ProductFraction(s->product.buyFraction), &units, 1);
   w.quantity = units;
-  w.date = PkProgramDate() ? PkProgramDate() : PkToday();
+  w.date = SessionWorkingDate();
 }
 
 // F10: every print ends the screen; a form that cannot be opened keeps it.

@@ -12,6 +12,7 @@
 #include "core/msgscreens.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "core/users.h"
 #include "maint/subform.h"
 #include "lookups/flyopenitems.h"
@@ -45,10 +46,7 @@ bool SameNumber(const char* stored, size_t width, const char* given) {
   return b[0] && std::strcmp(a, b) == 0;
 }
 
-int32_t TodayDate() {
-  int32_t d = PkProgramDate();
-  return d ? d : PkToday();
-}
+int32_t TodayDate() { return SessionWorkingDate(); }
 
 // ---- Screens -------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flyopenitems.h"
 #include "nexdb/nexdb.h"
@@ -66,7 +67,7 @@ void Show(ViewScreen* s) {
   if (!found) {
     r = TagCustVend{};
   } else {
-    CustOpenItemTotals(s->openItems, &r, &current, &pastDue, &latest, &latestDate, PkToday());
+    CustOpenItemTotals(s->openItems, &r, &current, &pastDue, &latest, &latestDate, SessionWorkingDate());
   }
   ShowFields(s->fields.data(), CustViewFieldTable(), &r);
   PkFieldSetNumber(s->fields.data(), 15, pastDue);

@@ -9,6 +9,7 @@
 #include "core/dberror.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
+#include "core/sessiondates.h"
 #include "lookups/flyframe.h"
 #include "maint/notes/notes.h"
 #include "core/prefread.h"
@@ -173,7 +174,7 @@ void FixedAssetScreen::Defaults(uint8_t* record) {
   auto* a = reinterpret_cast<TagFixedAsset*>(record);
   a->status = kAssetOpen;
   a->method = kAssetStraightLine;
-  a->acquisitionDate = PkToday();
+  a->acquisitionDate = SessionWorkingDate();
 }
 
 void FixedAssetScreen::MoreKeys() {
@@ -295,7 +296,7 @@ int32_t FixedAssetScreen::StatusExit() {
     RecomputeEnd();
     RecomputeRemaining();
   } else if (now == kChoiceRetired) {
-    PkFieldSetDate(f, kFaEndDate, PkToday());
+    PkFieldSetDate(f, kFaEndDate, SessionWorkingDate());
     ApplyStates(kAssetRetired);
     RecomputeLife();
   } else {

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/msgscreens.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "core/sharedstate.h"
 #include "panelkit/boxes.h"
 #include "panelkit/files.h"
@@ -136,8 +137,7 @@ void Stamp(PkNoteWindow* note, bool time) {
     localtime_r(&now, &local);
     NoteTimeStampText(local.tm_hour, local.tm_min, local.tm_sec, text, sizeof text);
   } else {
-    int32_t date = PkProgramDate();
-    PkDateText(date ? date : PkToday(), text, true);
+    PkDateText(SessionWorkingDate(), text, true);
   }
   PkNoteWindowReplaceSelection(note, text, true);
 }

@@ -12,6 +12,7 @@
 #include "core/filesets.h"
 #include "core/messages.h"
 #include "core/screenkeys.h"
+#include "core/sessiondates.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flymaster.h"
 #include "lookups/flyrestricted.h"
@@ -337,7 +338,7 @@ void MoveInit(SerialScreen* s) {
   s->move.source = 'P';
   s->move.docType = 'I';
   s->move.movement = kSerialMoveIn;
-  s->move.date = PkProgramDate() ? PkProgramDate() : PkToday();
+  s->move.date = SessionWorkingDate();
 }
 
 void MoveShow(SerialScreen* s) {

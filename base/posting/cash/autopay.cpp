@@ -17,6 +17,7 @@
 #include "core/keypossaver.h"
 #include "core/messages.h"
 #include "core/prefread.h"
+#include "core/sessiondates.h"
 #include "core/syspref.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -202,7 +203,7 @@ int CreateWork(AutoPaySession* s) {
   return st;
 }
 
-int32_t StartDate() { return PkProgramDate() ? PkProgramDate() : PkToday(); }
+int32_t StartDate() { return SessionWorkingDate(); }
 
 bool PassesRange(const AutoPaySession* s, const TagCustVend& v) {
   char from[kAutoPayRankSize], to[kAutoPayRankSize], value[64] = {};

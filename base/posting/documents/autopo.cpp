@@ -17,6 +17,7 @@
 #include "core/heldnotices.h"
 #include "core/messages.h"
 #include "core/prefread.h"
+#include "core/sessiondates.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "nexdb/nexdb.h"
@@ -355,7 +356,7 @@ int AutoPoInitialize(AutoPoSession* s, const char* settings) {
     s->handles[i] = file.Release();
   }
   AutoPoSelection& sel = s->selection;
-  sel.orderDate = PkProgramDate() ? PkProgramDate() : PkToday();
+  sel.orderDate = SessionWorkingDate();
   sel.orderBasis = kAutoPoAdvised;
   sel.selectBy = kAutoPoByProduct;
   sel.groupBy = kAutoPoOrderPerVendor;

@@ -11,6 +11,7 @@
 #include "core/filesets.h"
 #include "core/messages.h"
 #include "core/periods.h"
+#include "core/sessiondates.h"
 #include "core/syspref.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
@@ -79,7 +80,7 @@ int PurchRecvCreateFromOrder(int16_t receivingHandle, int16_t receivingLineHandl
   recv.receiptSource = 'P';
   recv.posted = 'N';
   recv.deleted = 'N';
-  recv.docDate = PkProgramDate() ? PkProgramDate() : PkToday();
+  recv.docDate = SessionWorkingDate();
   recv.period = PeriodDateOfDate(recv.docDate, periods);
   recv.docType = kDocTypeInvoice;
 

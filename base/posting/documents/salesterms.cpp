@@ -6,6 +6,7 @@
 #include "core/dberror.h"
 #include "core/messages.h"
 #include "core/periods.h"
+#include "core/sessiondates.h"
 #include "core/syspref.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -154,7 +155,7 @@ int TermsDayOfMonth(int day, int32_t date) {
 
 int TermsDueDates(const TermsRec* terms, int32_t date, double amount, int32_t* dueDate, int32_t* discountDate,
                   double* discount) {
-  int32_t d = date != 0 ? date : PkToday();
+  int32_t d = date != 0 ? date : SessionWorkingDate();
   int32_t due = 0, discDate = 0;
   if (terms->kind == kTermsNetDays) {
     due = PkDateAddDays(d, terms->netDays);

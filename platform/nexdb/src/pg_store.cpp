@@ -72,8 +72,11 @@ struct Stmt {
 
 struct Results {
   std::vector<PGresult*> r;
-  ~Results() {
+  ~Results() { Clear(); }
+  // A reused block frees what its last run left.
+  void Clear() {
     for (PGresult* x : r) PQclear(x);
+    r.clear();
   }
   PGresult* operator[](size_t i) const { return i < r.size() ? r[i] : nullptr; }
 };
@@ -356,7 +359,7 @@ int16_t PgStore::Connect() {
 }
 
 int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write) {
-  out->r.clear();
+  out->Clear();
   if (want_ && failed_ != kOk && (write || open_)) return failed_;
   if (int16_t s = Connect()) {
     if (want_ && open_) failed_ = s;

@@ -8,13 +8,16 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/filehandle.h"
 #include "records/secfunction_record.h"
 #include "settings/secbuild.h"
+#include "core/users.h"
 #include "usersfolder.h"
+#include "zormenu.h"
 
 namespace secbuild_test {
 
@@ -151,6 +154,26 @@ TEST_F(SecBuild, TheProgramsListBuildsTheTableAsBefore) {
   }
   ASSERT_GT(want.size(), 50u);
   EXPECT_EQ(got, want);
+}
+
+// A command the dispatchers check against the list must have its right there:
+// one left out is refused to every user without a word.
+TEST_F(SecBuild, EveryCheckedMenuCommandHasItsRight) {
+  ASSERT_EQ(Build(VANTREL_SOURCE_DIR "/resources/security/zorgen2.txt", VANTREL_SOURCE_DIR "/inc/zormenu.h"), 0);
+  std::set<int> guarded;
+  for (const auto& [number, r] : Table()) guarded.insert(r.menuCommand);
+  auto ownRights = [](int command) {
+    for (const EditRightsRow* r = EditRightsTable; r->command != 9999; ++r)
+      if (r->command == command) return true;
+    return false;
+  };
+  for (const MenuCommandInfo& c : kMenuCommands) {
+    if (c.menu == 0 || ownRights(c.number)) continue;
+    // The File menu checks commands after Convert Company Data only; these
+    // two need no right.
+    if (c.number <= kCmdConvertCompanyData || c.number == kCmdOpenCompany || c.number == kCmdFileUtilities) continue;
+    EXPECT_TRUE(guarded.count(c.number)) << "command " << c.number << " (" << c.screen << ")";
+  }
 }
 
 }  // namespace secbuild_test

@@ -3,6 +3,7 @@
 // fetched ahead in batches.
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -108,6 +109,27 @@ TEST_F(Server, LinkFileSaysServiceAndDatabaseAndNothingElse) {
   Link("service=nxtest " + ok);
   EXPECT_EQ(nxtest::ListFiles(dir.Path()), (std::vector<std::string>{"LINKED.DB"}));
   EXPECT_EQ(nxtest::ReadBytes(dir.File(kFolderDatabase)), "") << "no database of the folder's own";
+}
+
+// The query results a call reuses are freed: files made and opened over and
+// over leave the process's heap where it was (a leak was 6.8 KB a file).
+TEST_F(Server, MakingAndOpeningFilesInALoopKeepsMemoryFlat) {
+  Link("service=nxtest dbname=" + db);
+  auto makeAndOpen = [&](int from, int count) {
+    for (int i = from; i < from + count; ++i) {
+      const std::string path = dir.File("LOOP" + std::to_string(i) + ".DB");
+      ASSERT_EQ(KeyedByInt().Create(path), kOk) << i;
+      int16_t h = 0;
+      ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk) << i;
+      ASSERT_EQ(Insert(h, i), kOk) << i;
+      NxClose(h);
+    }
+  };
+  makeAndOpen(0, 10);  // the connection and the catalogue settle first
+  const size_t before = mallinfo2().uordblks;
+  makeAndOpen(10, 40);
+  const size_t after = mallinfo2().uordblks;
+  EXPECT_LT(after > before ? after - before : 0, 40u * 1024) << "bytes kept by 40 files";
 }
 
 TEST_F(Server, LostConnectionTakesBackTheTransactionAndTheNextCallConnectsAgain) {

@@ -9,6 +9,7 @@
 
 #include "builders.h"
 #include "core/datafiletable.h"
+#include "core/sessiondates.h"
 #include "core/users.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
@@ -446,6 +447,21 @@ TEST_F(QuotePageTest, AConvertedQuoteOpensStoredWithTheCursorOnTheDateAndGoesOnl
     }
   }
   EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 2u);
+}
+
+// In a company whose periods do not hold the machine's date, the invoice
+// takes the working date, as every new document does.
+TEST_F(QuotePageTest, AConvertedQuoteIsDatedOnTheWorkingDate) {
+  PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
+  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+  SessionDatesSet(0, PkDayNumber(20240306));
+  Quote("Q1", {{.item = "P3", .qty = 1}});
+  FormProbe probe("Alt+Q Right Enter Enter Esc Esc Esc Esc");
+  Run("", &probe, &kPages, kDocInvoice, 4);
+  SessionDatesSet(0, 0);
+  const auto invoices = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+  ASSERT_EQ(invoices.size(), 1u) << probe.All();
+  EXPECT_EQ(invoices[0].docDate, 20240306);
 }
 
 TEST_F(QuotePageTest, AQuoteLockedElsewhereStaysWith1879AndTheInvoiceStillOpens) {

@@ -11,6 +11,7 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/prefread.h"
+#include "core/sessiondates.h"
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -184,6 +185,18 @@ TEST_F(FixedAssetTest, BackToOpenKeepsTheMonthsAlreadyDepreciated) {
   EXPECT_EQ(now.status, kAssetOpen) << keys_->All();
   EXPECT_EQ(now.life, AssetMonthsBetween(a.acquisitionDate, today));
   EXPECT_EQ(now.monthsRemaining, now.life - 6);
+}
+
+// A new asset is acquired, and a retired one ends, on the working date, not
+// on the machine's.
+TEST_F(FixedAssetTest, ANewAssetTakesTheWorkingDate) {
+  SessionDatesSet(0, PkDayNumber(20240306));
+  Run("\"N1\" Enter \"New asset\" Enter \"R\" Enter F10 Esc");
+  SessionDatesSet(0, 0);
+  TagFixedAsset now{};
+  ASSERT_TRUE(Get("N1", &now)) << keys_->All();
+  EXPECT_EQ(now.acquisitionDate, 20240306);
+  EXPECT_EQ(now.endDate, 20240306);
 }
 
 TEST_F(FixedAssetTest, AFailedCodeReadBeginsNothingNew) {

@@ -1,0 +1,434 @@
+#include "bookscheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "core/filehandle.h"
+#include "core/periods.h"
+#include "nexdb/nexdb.h"
+#include "records/account_record.h"
+#include "records/cash_record.h"
+#include "records/checkreg_record.h"
+#include "records/custvend_record.h"
+#include "records/doc_record.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
+#include "records/periodspref_record.h"
+#include "records/pref_record.h"
+#include "records/prodtran_record.h"
+#include "records/product_record.h"
+#include "records/recpay_record.h"
+#include "records/systempref_record.h"
+
+namespace books {
+
+std::string Finding::Text() const {
+  return file + ", " + record + ": expected " + expected + ", found " + found;
+}
+
+namespace {
+
+StoredFormHook storedForm = nullptr;
+
+using Result = std::optional<Finding>;
+
+// A fixed text field as far as its first NUL, blanks kept.
+std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+template <size_t N>
+std::string Field(const char (&text)[N]) {
+  return Field(text, N);
+}
+// The same without the blanks around it.
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+  return s;
+}
+template <size_t N>
+std::string Trimmed(const char (&text)[N]) {
+  return Trim(Field(text, N));
+}
+
+std::string Money(double v) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f", std::fabs(v) < 0.005 ? 0.0 : v);
+  return text;
+}
+std::string Quantity(double v) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.4f", std::fabs(v) < 0.00005 ? 0.0 : v);
+  return text;
+}
+bool Same(double a, double b) { return std::fabs(a - b) < 0.005; }
+bool SameQuantity(double a, double b) { return std::fabs(a - b) < 0.00005; }
+bool Yes(char c) { return c == 'Y' || c == 'y' || c == 1; }
+
+Finding Find(std::string file, std::string record, std::string expected, std::string found) {
+  return Finding{std::move(file), std::move(record), std::move(expected), std::move(found)};
+}
+
+// Every record of a data file of the folder in the order of its first key;
+// a file the folder does not have reads as empty.
+template <typename Rec>
+bool Read(const std::string& folder, const char* file, std::vector<Rec>* out, Result* error) {
+  out->clear();
+  FileHandle h;
+  const std::string path = folder + "/" + file + ".DB";
+  const int st = h.OpenPath(path.c_str(), nx::kModeReadOnly);
+  if (st == nx::kFileNotFound) return true;
+  if (st != 0) {
+    *error = Find(std::string(file) + ".DB", "(the file)", "open", "status " + std::to_string(st));
+    return false;
+  }
+  char key[nx::kMaxKeyLength + 1] = {};
+  Rec r{};
+  int rs = NxRead(nx::kOpGetFirst, h.get(), key, &r, sizeof r);
+  for (; rs == 0; rs = NxRead(nx::kOpGetNext, h.get(), key, &r, sizeof r)) out->push_back(r);
+  if (rs != nx::kEndOfFile && rs != nx::kKeyNotFound) {
+    *error = Find(std::string(file) + ".DB", "(reading)", "the end of the file", "status " + std::to_string(rs));
+    return false;
+  }
+  return true;
+}
+
+// One preference record of ZORGNRL; false when it is not there.
+template <typename Rec>
+bool Pref(const std::string& folder, const char* key, Rec* out) {
+  FileHandle h;
+  if (h.OpenPath((folder + "/ZORGNRL.DB").c_str(), nx::kModeReadOnly) != 0) return false;
+  char k[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(k, key, kPrefKeySize);
+  return NxRead(nx::kOpGetEqual, h.get(), k, out, sizeof *out) == 0;
+}
+
+std::string GLKey(const void* headerOrLine) {
+  const GLTranKey k = GLTranKeyOf(headerOrLine);
+  return "journal " + Trimmed(k.journalCode) + " number " + Trimmed(k.transNumber);
+}
+
+struct Books {
+  std::string folder;
+  TagSystemPref system{};
+  InterfacePref iface{};
+  PeriodsPref periods{};
+  bool havePeriods = false;
+  std::vector<TagGLHeader> glHeaders;
+  std::map<std::string, std::vector<TagLedgerDetail>> glLines;  // by the 18 key bytes
+  std::vector<TagAccount> accounts;
+
+  bool GLOnLine() const { return Yes(system.options[kSysOptGLOnLine]); }
+  bool RegisterOnLine() const { return Yes(system.options[kSysOptCheckRegisterOnLine]); }
+};
+
+std::string KeyBytes(const void* headerOrLine) { return std::string(static_cast<const char*>(headerOrLine), kGLTranKeySize); }
+
+// Every transaction balances and totals its debits; a removed one keeps no
+// lines, and no line is without its transaction.
+Result LedgerBalances(Books* b) {
+  Result error;
+  std::vector<TagLedgerDetail> lines;
+  if (!Read(b->folder, "ZORGLTH", &b->glHeaders, &error) || !Read(b->folder, "ZORGLTD", &lines, &error)) return error;
+  for (const TagLedgerDetail& l : lines) b->glLines[KeyBytes(&l)].push_back(l);
+  std::set<std::string> headers;
+  for (const TagGLHeader& h : b->glHeaders) {
+    headers.insert(KeyBytes(&h));
+    const auto& mine = b->glLines[KeyBytes(&h)];
+    if (GLIsDeleted(h)) {
+      if (!mine.empty())
+        return Find("ZORGLTD.DB", GLKey(&h), "no lines of a removed transaction", std::to_string(mine.size()) + " lines");
+      continue;
+    }
+    double debits = 0, credits = 0;
+    for (const TagLedgerDetail& l : mine) {
+      if (GLLineIsComment(l)) continue;
+      (l.side == kGLSideDebit ? debits : credits) += l.amount;
+    }
+    if (!Same(debits, credits))
+      return Find("ZORGLTD.DB", GLKey(&h), "credits equal to the debits " + Money(debits), "credits " + Money(credits));
+    if (!Same(h.total, debits))
+      return Find("ZORGLTH.DB", GLKey(&h), "total " + Money(debits) + " (its debits)", "total " + Money(h.total));
+  }
+  for (const auto& [key, mine] : b->glLines)
+    if (!mine.empty() && headers.count(key) == 0)
+      return Find("ZORGLTD.DB", GLKey(&mine.front()), "a transaction header", "lines without one");
+  return {};
+}
+
+// What the posted lines give each account, its parents included.
+struct Posted {
+  double slots[kAccountPeriodSlots] = {};
+  double debits = 0, credits = 0, nextDebits = 0, nextCredits = 0;
+};
+
+Result AccountsCarryTheirLines(Books* b) {
+  Result error;
+  if (!Read(b->folder, "ZORACCT", &b->accounts, &error)) return error;
+  std::map<std::string, const TagAccount*> byNumber;
+  for (const TagAccount& a : b->accounts) byNumber[Trimmed(a.accountNumber)] = &a;
+  std::map<std::string, Posted> posted;
+  for (const TagGLHeader& h : b->glHeaders) {
+    if (!GLIsPosted(h) || GLIsDeleted(h)) continue;
+    int slot = -1, nextYear = 0;
+    if (!b->havePeriods || !PeriodIndexOfDate(h.transDate, &slot, &nextYear, &b->periods) || slot < 0 ||
+        slot >= kAccountPeriodSlots)
+      return Find("ZORGLTH.DB", GLKey(&h), "a date within the periods", "date " + std::to_string(h.transDate));
+    for (const TagLedgerDetail& l : b->glLines[KeyBytes(&h)]) {
+      if (GLLineIsComment(l)) continue;
+      std::string number = Trimmed(l.account);
+      if (byNumber.count(number) == 0)
+        return Find("ZORGLTD.DB", GLKey(&h) + " line " + std::to_string(l.lineNumber), "an account on file",
+                    "account \"" + number + "\"");
+      // Up the parents to level 1, as posting climbs.
+      for (int depth = 0; depth < 16; ++depth) {
+        const TagAccount& a = *byNumber[number];
+        const bool debit = (l.side == kGLSideDebit) == (l.amount >= 0);
+        const double amount = std::fabs(l.amount);
+        Posted& p = posted[number];
+        (debit ? (nextYear ? p.nextDebits : p.debits) : (nextYear ? p.nextCredits : p.credits)) += amount;
+        const bool debitNormal = a.accountType == kAcctTypeAsset || a.accountType == kAcctTypeExpense ||
+                                 a.accountType == kAcctTypeOtherDr;
+        p.slots[slot] += debit == debitNormal ? amount : -amount;
+        if (a.level == '1') break;
+        number = Trimmed(a.parentNumber);
+        if (byNumber.count(number) == 0)
+          return Find("ZORACCT.DB", "account " + Trimmed(a.accountNumber), "its parent on file",
+                      "parent \"" + number + "\"");
+      }
+    }
+  }
+  for (const TagAccount& a : b->accounts) {
+    const std::string rec = "account " + Trimmed(a.accountNumber);
+    const Posted& p = posted[Trimmed(a.accountNumber)];
+    double net = 0;
+    for (int i = 0; i < kAccountPeriodSlots; ++i) {
+      net += p.slots[i];
+      if (!Same(a.periodAmounts[i], p.slots[i]))
+        return Find("ZORACCT.DB", rec + " period entry " + std::to_string(i), Money(p.slots[i]),
+                    Money(a.periodAmounts[i]));
+    }
+    const struct {
+      const char* name;
+      double want, have;
+    } totals[] = {{"debits this year", p.debits, a.yearDebits},
+                  {"credits this year", p.credits, a.yearCredits},
+                  {"debits next year", p.nextDebits, a.nextYearDebits},
+                  {"credits next year", p.nextCredits, a.nextYearCredits},
+                  {"balance", a.beginningBalance + net, a.balance}};
+    for (const auto& t : totals)
+      if (!Same(t.want, t.have)) return Find("ZORACCT.DB", rec, t.name + std::string(" ") + Money(t.want), Money(t.have));
+  }
+  return {};
+}
+
+// A party's balance holds its posted items; all the parties together are
+// their control account's balance.
+Result PartiesCarryTheirItems(Books* b, const char* partyFile, const char* itemFile, int controlSlot, bool vendors) {
+  Result error;
+  std::vector<TagCustVend> parties;
+  std::vector<TagOpenInvoice> items;
+  if (!Read(b->folder, partyFile, &parties, &error) || !Read(b->folder, itemFile, &items, &error)) return error;
+  std::map<std::string, double> owed;
+  for (const TagOpenInvoice& i : items) {
+    const std::string code = Trimmed(i.code);
+    if (i.source != kOISourcePosted && i.source != kOISourcePostedF) {
+      owed[code] += 0;
+      continue;
+    }
+    const bool charge = vendors ? (i.type == kOITypeInvoice || i.type == kOITypeCreditMemo)
+                                : (i.type == kOITypeInvoice || i.type == kOITypeDebitMemo ||
+                                   i.type == kOITypeFinanceCharge);
+    owed[code] += charge ? i.amount : -(i.amount + i.discountTaken);
+  }
+  double total = 0;
+  std::set<std::string> known;
+  for (const TagCustVend& p : parties) {
+    const std::string code = Trimmed(p.code);
+    known.insert(code);
+    total += p.balance;
+    if (!Same(owed[code], p.balance))
+      return Find(std::string(partyFile) + ".DB", code, "balance " + Money(owed[code]) + " (its posted items)",
+                  Money(p.balance));
+  }
+  for (const auto& [code, amount] : owed)
+    if (known.count(code) == 0)
+      return Find(std::string(itemFile) + ".DB", "items of \"" + code + "\"", "a party on file", "none");
+  const std::string control = Trimmed(b->iface.accounts[controlSlot]);
+  for (const TagAccount& a : b->accounts)
+    if (Trimmed(a.accountNumber) == control) {
+      if (!Same(a.balance, total))
+        return Find("ZORACCT.DB", "account " + control,
+                    "balance " + Money(total) + " (the balances of " + partyFile + ")", Money(a.balance));
+      return {};
+    }
+  if (!Same(total, 0)) return Find("ZORACCT.DB", "account " + control, "the control account on file", "none");
+  return {};
+}
+
+// A source saved with the ledger on line carries a live transaction of its
+// journal; no live, unposted transaction of those journals is without one.
+struct SourceRef {
+  std::string file, record, number;
+  int32_t key;
+};
+
+Result SourcesHaveTheirTransactions(Books* b) {
+  if (!b->GLOnLine()) return {};
+  Result error;
+  std::vector<SourceRef> sources;
+  std::vector<TagCashHeader> cash;
+  if (!Read(b->folder, "ZORCHTH", &cash, &error)) return error;
+  for (const TagCashHeader& h : cash) {
+    if (Yes(h.posted) || Yes(h.deleted) || Trimmed(h.reference) == kCashDeletedReference) continue;
+    // Adjustments reach the ledger when they are posted.
+    if (h.kind == kCashKindAdjustment && h.glTranKey <= 0) continue;
+    sources.push_back({"ZORCHTH.DB", "cash transaction " + Trimmed(h.transNumber), Trimmed(h.transNumber), h.glTranKey});
+  }
+  for (const char* file : {"ZORINHD", "ZORPOHD"}) {
+    std::vector<TagBiPoHeader> docs;
+    if (!Read(b->folder, file, &docs, &error)) return error;
+    for (const TagBiPoHeader& h : docs) {
+      if (Yes(h.posted) || Yes(h.deleted) || h.docType == kDocTypeOrder) continue;
+      sources.push_back({std::string(file) + ".DB",
+                         std::string("document ") + h.docType + " " + Trimmed(h.docNumber) + " receipt " +
+                             std::to_string(h.receiptNumber),
+                         Trimmed(h.docNumber), h.glTranKey});
+    }
+  }
+  for (const char* file : {"ZORARTH", "ZORAPTH"}) {
+    std::vector<TagRecPayHeader> trans;
+    if (!Read(b->folder, file, &trans, &error)) return error;
+    for (const TagRecPayHeader& h : trans) {
+      if (Yes(h.posted) || RecPayIsDeleted(h)) continue;
+      sources.push_back({std::string(file) + ".DB", "transaction " + Trimmed(h.transNumber), Trimmed(h.transNumber),
+                         h.glTranKey});
+    }
+  }
+  std::map<int32_t, const TagGLHeader*> byKey;
+  for (const TagGLHeader& h : b->glHeaders) byKey[h.tranKey] = &h;
+  std::set<int32_t> claimed;
+  for (const SourceRef& s : sources) {
+    const auto it = s.key > 0 ? byKey.find(s.key) : byKey.end();
+    if (it == byKey.end() || GLIsDeleted(*it->second))
+      return Find(s.file, s.record, "its ledger transaction (the ledger is on line)",
+                  s.key > 0 ? "key " + std::to_string(s.key) + " removed or missing" : "none");
+    if (Trimmed(it->second->sourceNumber) != s.number)
+      return Find("ZORGLTH.DB", GLKey(it->second), "source number " + s.number,
+                  "\"" + Trimmed(it->second->sourceNumber) + "\"");
+    if (!claimed.insert(s.key).second)
+      return Find(s.file, s.record, "a ledger transaction of its own", "key " + std::to_string(s.key) + " shared");
+  }
+  for (const TagGLHeader& h : b->glHeaders) {
+    if (GLIsPosted(h) || GLIsDeleted(h) || claimed.count(h.tranKey)) continue;
+    const std::string journal = Trimmed(h.journalCode);
+    if (journal == "CH" || journal == "BI" || journal == "PO" || journal == "AR" || journal == "AP")
+      return Find("ZORGLTH.DB", GLKey(&h), "a source on file that holds it",
+                  "none holds key " + std::to_string(h.tranKey));
+  }
+  return {};
+}
+
+// Each line that names a register entry names one of its own bank account,
+// and each bank account's entries come to what its lines move.
+Result RegisterFollowsTheLines(Books* b) {
+  if (!b->RegisterOnLine()) return {};
+  Result error;
+  std::vector<TagCheckRegister> entries;
+  if (!Read(b->folder, "ZORCHCK", &entries, &error)) return error;
+  std::map<int32_t, const TagCheckRegister*> byKey;
+  for (const TagCheckRegister& e : entries) byKey[e.tranKey] = &e;
+  for (const TagGLHeader& h : b->glHeaders) {
+    if (GLIsDeleted(h)) continue;
+    for (const TagLedgerDetail& l : b->glLines[KeyBytes(&h)]) {
+      if (l.registerKey <= 0) continue;
+      const auto it = byKey.find(l.registerKey);
+      const std::string rec = GLKey(&h) + " line " + std::to_string(l.lineNumber);
+      if (it == byKey.end())
+        return Find("ZORCHCK.DB", rec, "register entry " + std::to_string(l.registerKey), "none");
+      if (Trimmed(it->second->bankAccount) != Trimmed(l.account))
+        return Find("ZORCHCK.DB", "entry " + std::to_string(l.registerKey), "bank account " + Trimmed(l.account),
+                    Trimmed(it->second->bankAccount));
+    }
+  }
+  return {};
+}
+
+// On hand: the base, the movement rows, the receivings and returns, and the
+// posted sales; on order: what the orders still wait for.
+Result ProductsHoldTheirMovements(Books* b) {
+  Result error;
+  std::vector<TagProduct> products;
+  std::vector<ProdTranRec> rows;
+  if (!Read(b->folder, "ZORPROD", &products, &error) || !Read(b->folder, "ZORPRTD", &rows, &error)) return error;
+  std::map<std::string, double> onHand, onOrder;
+  for (const ProdTranRec& r : rows)
+    if (r.Status != kProdTranStatusDeleted) onHand[Trimmed(r.ProductCode)] += r.Quantity;
+  // The lines of the live documents of one header and line file.
+  auto eachLine = [&](const char* headerFile, const char* lineFile, auto&& take) -> bool {
+    std::vector<TagBiPoHeader> docs;
+    std::vector<TagBiPoDetail> lines;
+    if (!Read(b->folder, headerFile, &docs, &error) || !Read(b->folder, lineFile, &lines, &error)) return false;
+    std::map<std::string, const TagBiPoHeader*> byKey;
+    for (const TagBiPoHeader& h : docs) byKey[std::string(reinterpret_cast<const char*>(&h), kBiPoHeaderKeySize)] = &h;
+    for (const TagBiPoDetail& l : lines) {
+      const auto it = byKey.find(std::string(reinterpret_cast<const char*>(&l), kBiPoHeaderKeySize));
+      if (it == byKey.end() || Yes(it->second->deleted) || !LineKindIsStock(l.LineKind)) continue;
+      take(*it->second, l);
+    }
+    return true;
+  };
+  if (!eachLine("ZORPOHD", "ZORPODT", [&](const TagBiPoHeader& h, const TagBiPoDetail& l) {
+        if (h.docType == kDocTypeInvoice) onHand[Trimmed(l.ItemCode)] += l.QtyShipped;
+        if (h.docType == kDocTypeReturn) onHand[Trimmed(l.ItemCode)] -= l.QtyOrdered;
+      }) ||
+      !eachLine("ZORINHD", "ZORINDT", [&](const TagBiPoHeader& h, const TagBiPoDetail& l) {
+        if (!Yes(h.posted)) return;
+        onHand[Trimmed(l.ItemCode)] += h.docType == kDocTypeReturn ? l.QtyShipped : -l.QtyShipped;
+      }) ||
+      !eachLine("ZORPURH", "ZORPURD", [&](const TagBiPoHeader&, const TagBiPoDetail& l) {
+        onOrder[Trimmed(l.ItemCode)] += std::max(l.QtyOrdered - l.QtyShipped, 0.0);
+      }))
+    return error;
+  for (const TagProduct& p : products) {
+    if (p.productType == kProdTypeNonInventory || p.productType == kProdTypeService) continue;
+    const std::string code = Trimmed(p.code);
+    const double have = p.historyBaseQuantity + onHand[code];
+    if (!SameQuantity(have, p.quantityOnHand))
+      return Find("ZORPROD.DB", "product " + code, "quantity on hand " + Quantity(have) + " (its movements)",
+                  Quantity(p.quantityOnHand));
+    if (!SameQuantity(onOrder[code], p.quantityOnOrder))
+      return Find("ZORPROD.DB", "product " + code, "quantity on order " + Quantity(onOrder[code]) + " (its orders)",
+                  Quantity(p.quantityOnOrder));
+  }
+  return {};
+}
+
+}  // namespace
+
+void StoredFormCheckSet(StoredFormHook hook) { storedForm = hook; }
+
+std::optional<Finding> BooksCheck(const std::string& folder) {
+  Books b;
+  b.folder = folder;
+  if (!Pref(folder, kPrefKeySystem, &b.system))
+    return Find("ZORGNRL.DB", Trim(kPrefKeySystem), "the system preferences", "none");
+  if (!Pref(folder, kPrefKeyInterface, &b.iface))
+    return Find("ZORGNRL.DB", Trim(kPrefKeyInterface), "the interface accounts", "none");
+  b.havePeriods = Pref(folder, kPrefKeyPeriods, &b.periods);
+  if (Result r = LedgerBalances(&b)) return r;
+  if (Result r = AccountsCarryTheirLines(&b)) return r;
+  if (Result r = PartiesCarryTheirItems(&b, "ZORCUST", "ZORAROP", kIfaceReceivables, false)) return r;
+  if (Result r = PartiesCarryTheirItems(&b, "ZORVEND", "ZORAPOP", kIfacePayables, true)) return r;
+  if (Result r = SourcesHaveTheirTransactions(&b)) return r;
+  if (Result r = RegisterFollowsTheLines(&b)) return r;
+  if (Result r = ProductsHoldTheirMovements(&b)) return r;
+  if (storedForm != nullptr) return storedForm(folder);
+  return {};
+}
+
+}  // namespace books
