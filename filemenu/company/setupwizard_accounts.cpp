@@ -252,8 +252,11 @@ int32_t StepStart(TagForm* form) {
   if (!s) return kPkEnd;
   PkFieldSetDate(s->header.data(), kHeaderDate, s->date);
   PkFieldRedisplay(s->header.data(), 0);
-  PkGridRedraw(s->rows.data());
+  // The first row first: a long list is drawn from its top, and the row the
+  // cursor starts on shows its account before anything can be typed or left.
   PkGridCursorMove(s->rows.data(), 0, kDescription);
+  PkGridRedraw(s->rows.data());
+  RowEnter(form);
   return kPkGoOn;
 }
 

@@ -10,6 +10,7 @@
 #include "core/companylist.h"
 #include "core/companyversion.h"
 #include "hostprog.h"
+#include "records/gltran_record.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +26,14 @@ TEST_F(CopyCompanyMenu, TheCopyIsListedAndOpensFromOpenCompany) {
   const std::string& prog = prog_;
   const testrun::Result sample = testrun::Run({prog + "/vantrel", "--keys", "F10"});
   ASSERT_EQ(sample.exitCode, 0) << sample.err << sample.out;
+  // The open company with the ledger on line and a journal entry saved.
+  for (const char* script :
+       {"Alt+S \"s\" Enter*6 \"Y\" Enter*3 \"Y\" F10 Enter Enter Esc",
+        "Alt+T Enter \"GJ\" Enter Enter \"RENT\" Enter Enter Enter \"1400\" Enter \"Prepaid\" Enter \"50.25\" Enter "
+        "\"2400\" Enter Enter Enter \"50.25\" F10 Esc \"y\""}) {
+    const testrun::Result r = testrun::Run({prog + "/vantrel", "--keys", script});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  }
   const std::string copy = dir_ + "/Copy Books";
   // The list " File Copy " starts on the open company; a name, a folder.
   const std::string toScreen = "Alt+F \"p\" Enter \"Copy Books\" Enter \"" + copy + "\" Enter";
@@ -39,6 +48,11 @@ TEST_F(CopyCompanyMenu, TheCopyIsListedAndOpensFromOpenCompany) {
   EXPECT_NE(run.out.find("The company was copied."), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Company: " + prog + "/SAMPDATA"), std::string::npos) << "the open company stays";
   EXPECT_EQ(CompanyVersionDetect(copy.c_str(), nullptr), kVersionNewest);
+  // The master files come over, the transactions stay behind: both agree.
+  EXPECT_EQ(hostprog::Records<TagGLHeader>(prog + "/SAMPDATA/ZORGLTH.DB").size(), 1u);
+  EXPECT_TRUE(hostprog::Records<TagGLHeader>(copy + "/ZORGLTH.DB").empty());
+  EXPECT_BOOKS_AGREE(prog + "/SAMPDATA");
+  EXPECT_BOOKS_AGREE(copy);
 
   std::vector<CompanyRecord> listed(5);
   int count = 0;

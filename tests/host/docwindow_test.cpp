@@ -19,6 +19,7 @@
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/gltran_record.h"
 #include "records/openinvoice_record.h"
 #include "records/product_record.h"
 #include "records/taxcode_record.h"
@@ -368,6 +369,121 @@ TEST_F(DocWindowMenu, AltHTakesALineOfAnEarlierInvoiceIntoTheDocument) {
     if (std::string(l.DocNumber, sizeof l.DocNumber).find("500") != std::string::npos)
       lines.emplace_back(l.LineNo, std::string(l.ItemCode, strnlen(l.ItemCode, 5)));
   EXPECT_EQ(lines, (std::vector<std::pair<int, std::string>>{{2, "ZBOLT"}, {5, "ZWIDG"}})) << r.out;
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// With the on-line ledger on, an invoice for a customer made on its own
+// screen with the shipped STAX and N30, of a product stocked by an
+// inventory transaction: saved, opened again and saved, the books agree.
+TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc",
+        "Alt+T Down*4 Enter Enter Enter Enter \"WIDGET\" Enter Enter \"R1\" Enter \"10\" Enter \"3.00\" Enter "
+        "\"6100\" F10"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  ASSERT_EQ(All<TagProduct>("ZORPROD.DB").size(), 1u);
+  EXPECT_BOOKS_AGREE(company_);
+  for (const char* script : {"Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"5\" Enter "
+                             "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+                             "Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
+    ASSERT_EQ(invoices.size(), 1u) << script << "\n" << r.out;
+    EXPECT_GT(invoices[0].glTranKey, 0) << script << "\n" << r.out;
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << script;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A receiving of 4 of a product made on its own screen, from a vendor with
+// the shipped STAX and N30, with the on-line ledger on: the stock, the open
+// item and the ledger agree after each of two saves.
+TEST_F(DocWindowMenu, AReceivingSavedTwiceWithTheLedgerOnKeepsTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script : {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  for (const char* script : {"Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter "
+                             "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+                             "Alt+D \"m\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto receivings = All<TagBiPoHeader>("ZORPOHD.DB");
+    ASSERT_EQ(receivings.size(), 1u) << script << "\n" << r.out;
+    EXPECT_GT(receivings[0].glTranKey, 0) << script << "\n" << r.out;
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAPOP.DB").size(), 1u) << script;
+    const auto products = All<TagProduct>("ZORPROD.DB");
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 4) << script << "\n" << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A purchase order of 5 moves nothing in the ledger and puts 5 on order,
+// saved once and again.
+TEST_F(DocWindowMenu, APurchaseOrderSavedTwicePutsItsQuantityOnOrder) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script : {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  for (const char* script : {"Alt+D \"p\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"5\" Enter \"3\" Enter "
+                             "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+                             "Alt+D \"p\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(All<TagBiPoHeader>("ZORPURH.DB").size(), 1u) << script << "\n" << r.out;
+    const auto products = All<TagProduct>("ZORPROD.DB");
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_DOUBLE_EQ(products[0].quantityOnOrder, 5) << script << "\n" << r.out;
+    EXPECT_TRUE(All<TagGLHeader>("ZORGLTH.DB").empty()) << script;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A sales return of 2 for a customer with the shipped STAX and N30, with the
+// on-line ledger on: its credit item and ledger transaction, saved twice.
+TEST_F(DocWindowMenu, ASalesReturnSavedTwiceWithTheLedgerOnKeepsTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script : {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  for (const char* script : {"Alt+D \"s\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"5\" Enter "
+                             "Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc",
+                             "Alt+D \"s\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto returns = All<TagBiPoHeader>("ZORINHD.DB");
+    ASSERT_EQ(returns.size(), 1u) << script << "\n" << r.out;
+    EXPECT_GT(returns[0].glTranKey, 0) << script << "\n" << r.out;
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << script;
+    EXPECT_BOOKS_AGREE(company_);
+  }
 }
 
 }  // namespace docwindowhost

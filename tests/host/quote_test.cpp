@@ -18,7 +18,9 @@
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 
+#include "core/codekeys.h"
 #include "hostprog.h"
+#include "memberbytes.h"
 #include "run.h"
 
 namespace quotehost {
@@ -47,19 +49,10 @@ class QuoteMenu : public hostprog::CompanyTest {
 
 TEST_F(QuoteMenu, AQuoteSavedFromTheMenuBecomesAnInvoiceWithAltQ) {
   Put("ZORACCT.DB", build::Account("1299"));
+  // The sample company's own terms and tax code.
   TagCustVend c = build::PartyRecord({.code = "WALK", .controlAccount = "1299", .name = "Walk Stores Inc",
-                                      .terms = "WK30", .tax = "WKT"});
+                                      .terms = "N30", .tax = "STAX"});
   Put("ZORCUST.DB", c);
-  TermsRec t{};
-  PkTextPadCopy(t.code, "WK30", 5);
-  std::snprintf(t.description, sizeof t.description, "Net thirty");
-  t.kind = kTermsNetDays;
-  t.netDays = 30;
-  Put("ZORTERM.DB", t);
-  TagTax x{};
-  PkTextPadCopy(x.code, "WKT", 5);
-  x.billingRate = 7.25f;
-  Put("ZORTXTB.DB", x);
   Put("ZORPROD.DB", build::ProductRecord({.code = "ZWIDGET", .price = 9, .cost = 2, .onHand = 20}));
   if (HasFatalFailure()) return;
 
@@ -73,7 +66,7 @@ TEST_F(QuoteMenu, AQuoteSavedFromTheMenuBecomesAnInvoiceWithAltQ) {
   std::memcpy(&line, &quote, kBiPoHeaderKeySize);
   line.LineNo = 5;
   line.LineKind = kLineProduct;
-  std::snprintf(line.ItemCode, sizeof line.ItemCode, "%-14s", "ZWIDGET");
+  ItemCodeForm(line.ItemCode, "ZWIDGET");
   std::snprintf(line.Description, sizeof line.Description, "%-40s", "Blue widget");
   line.SellFraction = line.BuyFraction = 1;
   line.QtyOrdered = 2;
@@ -87,7 +80,8 @@ TEST_F(QuoteMenu, AQuoteSavedFromTheMenuBecomesAnInvoiceWithAltQ) {
   TagBiPoHeader invoice{};
   ASSERT_TRUE(First("ZORINHD.DB", &invoice)) << r.out;
   EXPECT_EQ(invoice.docType, 'I');
-  EXPECT_EQ(std::string(invoice.custVendCode, 4), "WALK");
+  EXPECT_EQ(MemberBytes(invoice.custVendCode), MemberBytes("WALK      ", 11));
+  EXPECT_EQ(MemberBytes(invoice.termsCode), MemberBytes("N30  ", 6));
   EXPECT_NEAR(invoice.subtotal, 16, 1e-9);
   char number[12] = {};
   std::memcpy(number, invoice.docNumber, sizeof invoice.docNumber);

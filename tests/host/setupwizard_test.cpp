@@ -3,10 +3,15 @@
 // other and each is marked finished.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "bookscheck.h"
 #include "hostprog.h"
+#include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/gltran_record.h"
 #include "records/product_record.h"
@@ -50,6 +55,7 @@ TEST_F(SetupWizardWalk, ThreeStepsFromTheMenusEachMarkedFinished) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find(stage.shown), std::string::npos) << stage.keys << "\n" << r.out;
   }
+  ASSERT_TRUE(LedgerOnLine());
   const std::string script =
       "Alt+F \"s\" "
       // Company information: a new name, saved, finished.
@@ -69,6 +75,7 @@ TEST_F(SetupWizardWalk, ThreeStepsFromTheMenusEachMarkedFinished) {
   bool booked = false;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) booked = booked || std::strncmp(h.journalCode, "SU", 2) == 0;
   EXPECT_TRUE(booked) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace setupwizardhosttest
@@ -94,13 +101,10 @@ namespace setupwizardhosttest {
 // each marked finished; the customer and vendor are then on the Edit menu's
 // screens.
 TEST_F(SetupWizardWalk, TheLastFourStepsFromTheMenusAndTheirRecordsOnTheEditMenu) {
-  TagTax tax{};
-  PkTextPadCopy(tax.code, "ST", sizeof tax.code - 1);
-  std::snprintf(tax.name, sizeof tax.name, "State");
-  Insert("ZORTXTB.DB", &tax, sizeof tax);
+  ASSERT_TRUE(LedgerOnLine());
   // Code, name, then Tab over the address block and control account to the
-  // tax code and the terms (N30 comes with the template).
-  const std::string toTax = " Tab*11 \"ST\" Tab \"N30\" ";
+  // tax code and the terms (STAX and N30 come with the template).
+  const std::string toTax = " Tab*11 \"STAX\" Tab \"N30\" ";
   const std::string script =
       "Alt+F \"s\" Tab*3 "
       "Enter \"C100\" Tab \"Acme Ltd\"" + toTax + "F10 Esc Enter "
@@ -131,6 +135,63 @@ TEST_F(SetupWizardWalk, TheLastFourStepsFromTheMenusAndTheirRecordsOnTheEditMenu
     const testrun::Result found = testrun::Run({Vantrel(), "--keys", e.keys, company_});
     EXPECT_EQ(found.exitCode, 0) << found.err;
     EXPECT_NE(found.out.find(e.name), std::string::npos) << e.keys << "\n" << found.out;
+  }
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+}  // namespace setupwizardhosttest
+
+namespace setupwizardhosttest {
+
+// Opening balances booked twice, then three products with stock: every
+// "SU" entry is posted with its own date, flags and key, and no account's
+// description changes on the way.
+TEST_F(SetupWizardWalk, BalancesTwiceThenThreeProductsBookWholeEntries) {
+  std::map<std::string, std::string> described;
+  for (const TagAccount& a : All<TagAccount>("ZORACCT.DB"))
+    described[hostprog::Trim(a.accountNumber, sizeof a.accountNumber)] =
+        hostprog::Trim(a.description, sizeof a.description);
+  std::string products;
+  for (const char* code : {"P100", "P101", "P102"})
+    products += std::string("\"") + code + "\" Tab \"Widget\" Tab*5 \"5\" Tab \"2\" Tab F10 ";
+  const std::string scripts[] = {
+      "Alt+F \"s\" Tab*2 Enter F10 Tab \"250\" F10 Enter F10",
+      "Alt+F \"s\" Tab*2 Enter F10 Down Tab \"75\" F10 Enter F10",
+      "Alt+F \"s\" Tab*5 Enter F10 " + products + "Esc Enter F10",
+  };
+  size_t expected = 0;
+  for (const std::string& script : scripts) {
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    expected += &script == &scripts[2] ? 3 : 1;
+    size_t su = 0;
+    for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) su += std::strncmp(h.journalCode, "SU", 2) == 0;
+    EXPECT_EQ(su, expected) << script << "\n" << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  std::vector<int32_t> keys;
+  for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) {
+    if (std::strncmp(h.journalCode, "SU", 2) != 0) continue;
+    SCOPED_TRACE(hostprog::Trim(h.transNumber, sizeof h.transNumber));
+    EXPECT_NE(h.transDate, 0);
+    EXPECT_EQ(h.secondDate, h.transDate);
+    EXPECT_EQ(std::string() + h.postedFlag + h.deletedFlag + h.reversingFlag, "YNN");
+    EXPECT_NE(h.tranKey, 0);
+    keys.push_back(h.tranKey);
+  }
+  std::sort(keys.begin(), keys.end());
+  EXPECT_TRUE(std::adjacent_find(keys.begin(), keys.end()) == keys.end());
+  size_t made = 0;
+  for (const TagProduct& p : All<TagProduct>("ZORPROD.DB")) {
+    const std::string code = hostprog::Trim(p.code, sizeof p.code);
+    made += code == "P100" || code == "P101" || code == "P102";
+  }
+  EXPECT_EQ(made, 3u);
+  for (const TagAccount& a : All<TagAccount>("ZORACCT.DB")) {
+    const std::string number = hostprog::Trim(a.accountNumber, sizeof a.accountNumber);
+    auto was = described.find(number);
+    if (was == described.end()) continue;
+    EXPECT_EQ(hostprog::Trim(a.description, sizeof a.description), was->second) << number;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -66,11 +67,9 @@ int ItemRead(int16_t handle, int32_t id, TagOpenInvoice* item) {
   return NxRead(nx::kOpGetEqual, handle, &id, item, sizeof *item);
 }
 
-// Codes are kept blank-padded on file.
 void CodePad(char (&code)[11]) {
-  std::string text = MemberText(code);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  PkTextPadCopy(code, text.c_str(), sizeof code - 1);
+  const std::string text = MemberText(code);
+  CustVendCodeForm(code, text);
 }
 
 int PartyRead(int16_t handle, const char (&code)[11], TagCustVend* party) {

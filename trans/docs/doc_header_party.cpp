@@ -57,7 +57,7 @@ bool CreditAllows(const Page& p, const char* code) {
   DocSession& s = *p.s;
   if (s.kind != kDocInvoice || s.header.creditMark == 'C') return true;
   const TagBiPoHeader kept = s.header;
-  PkTextPadCopy(s.header.custVendCode, code, sizeof s.header.custVendCode - 1);
+  CustVendCodeForm(s.header.custVendCode, code);
   const int r = DocSessionCreditCheck(&s, false);
   std::memcpy(s.header.custVendCode, kept.custVendCode, sizeof kept.custVendCode);
   return r != 0;
@@ -161,7 +161,7 @@ int32_t DocPartyCheck(TagForm* form) {
     return kPkStay;
   };
   char padded[sizeof p.st->party.code] = {};
-  PkTextPadCopy(padded, TextTrimmed(code).c_str(), sizeof padded - 1);
+  CustVendCodeForm(padded, TextTrimmed(code));
   if (!CustVendReadActive(0, s.files[kDocSlotCustVend], customer ? kCustomerFile : kVendorFile,
                           customer ? kMsgCustomerUnknown : kMsgVendorUnknown, padded, &p.st->party))
     return refuse();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/keypath.h"
@@ -92,10 +93,7 @@ int DocLineFromCode(int kind, const char* docNumber, int32_t receiptNumber, cons
                     TagBiPoDetail* line, TagBiPoDetail* oldCopy) {
   if (oldCopy != nullptr) *oldCopy = *line;
   *line = TagBiPoDetail{};
-  char item[sizeof line->ItemCode] = {};
-  std::snprintf(item, sizeof item, "C %-12.*s", static_cast<int>(strnlen(code->code, sizeof code->code - 1)),
-                code->code);
-  std::memcpy(line->ItemCode, item, sizeof item);
+  CodeLineItemForm(line->ItemCode, std::string_view(code->code, strnlen(code->code, sizeof code->code - 1)));
   line->LineKind = kLineCode;
   line->ExtendedAmount = PkIsZero(code->amount) ? 0 : code->amount;
   Put(line->Tax1.code, code->taxCode1, sizeof code->taxCode1);

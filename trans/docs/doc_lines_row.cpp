@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/dberror.h"
 #include "core/messages.h"
 #include "core/screenfields.h"
@@ -471,7 +472,17 @@ void DocRowRead(DocWindow* w, TagBiPoDetail* line) {
     std::memset(field, 0, size);
     std::memcpy(field, text.data(), std::min(size - 1, text.size()));
   };
-  put(line->ItemCode, sizeof line->ItemCode, PkFieldText(t, kLfItem));
+  const std::string item = PkFieldText(t, kLfItem);
+  const int kind = line->LineKind;
+  if (kind == kLineCode) {
+    // The field shows "C " and the code.
+    const size_t at = item.find(' ');
+    CodeLineItemForm(line->ItemCode, at == std::string::npos ? std::string_view() : std::string_view(item).substr(at));
+  } else if (!(LineKindHasQuantity(kind) && line->ItemCode[0] != '\0')) {
+    // An item line keeps its product's code: the field may show the
+    // vendor's code instead.
+    ItemCodeForm(line->ItemCode, item);
+  }
   const int descField = PkFieldModeOf(t, kLfDescription) == kPkModeHidden ? kLfText : kLfDescription;
   put(line->Description, sizeof line->Description, PkFieldText(t, descField));
   const int fraction = Fraction(s, *line);

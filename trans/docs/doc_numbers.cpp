@@ -38,6 +38,13 @@ bool PageOf(TagForm* form, Page* p) { return DocHeaderRefsOf(form, p); }
 
 bool Deleted(char c) { return c == 'Y' || c == 'y' || c == 1; }
 
+// The on-account choice of the receiving or return as read: saving compares
+// it with the choice then, to update, insert or remove its open item.
+void OnAccountTake(const Page& p) {
+  p.st->onAccountCopy = p.s->header.onAccount;
+  p.s->receivingOpenItem = p.s->header.onAccount;
+}
+
 int16_t HeaderFile(const DocSession& s) { return static_cast<int16_t>(DocKindInfoOf(s.kind)->headerFile); }
 
 void Release(const DocSession& s) {
@@ -168,7 +175,7 @@ int32_t DocOpenStored(TagForm* form, bool launchedForParty) {
   DocHeaderState& st = *p.st;
   TagBiPoHeader& h = s.header;
   const int kind = s.kind;
-  if (kind == kDocReceiving || kind == kDocPurchaseReturn) st.onAccountCopy = h.onAccount;
+  if (kind == kDocReceiving || kind == kDocPurchaseReturn) OnAccountTake(p);
   st.workingDate = h.docDate;
   if (h.posted == 'Y') Release(s);
   int refusal = 0;
@@ -215,7 +222,7 @@ static int32_t OpenShown(TagForm* form, const Page& p) {
     ShowAll(form, p);
     return kDocNumberViewOnly;
   }
-  if (kind == kDocReceiving || kind == kDocPurchaseReturn) st.onAccountCopy = h.onAccount;
+  if (kind == kDocReceiving || kind == kDocPurchaseReturn) OnAccountTake(p);
   st.workingDate = h.docDate < 19000000 && h.docDate > 0 ? h.docDate + 19000000 : h.docDate;
   DocHeaderToScreen(form);
   if (kind >= kDocInvoice && !PkTextIsBlank(h.custVendCode)) {
@@ -367,7 +374,7 @@ int ReceivingRead(const Page& p, PurchDocKey key) {
     Refuse(p, 0);
     return rs;
   }
-  p.st->onAccountCopy = s.header.onAccount;
+  OnAccountTake(p);
   p.st->workingDate = s.header.docDate;
   if (s.header.posted == 'Y') Release(s);
   return 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/dberror.h"
 #include "core/periods.h"
 #include "core/sessiondates.h"
@@ -139,12 +140,12 @@ void DocHeaderFromScreen(TagForm* form) {
   h.docType = DocTypeLetter(kind);
   Take(t, kHfNumber, h.docNumber);
   if (kind >= kDocInvoice && kind != kDocRecurringInvoice) {
-    Take(t, kHfSalesPerson, h.salesPerson);
+    SalesPersonCodeForm(h.salesPerson, PkFieldText(t, kHfSalesPerson));
   } else if (DocKindIsPurchase(kind)) {
     std::memset(h.salesPerson, 0, sizeof h.salesPerson);
     std::memcpy(h.salesPerson, st->party.vendorTypeCode, sizeof h.salesPerson - 1);
   }
-  Take(t, kHfParty, h.custVendCode);
+  CustVendCodeForm(h.custVendCode, PkFieldText(t, kHfParty));
   AddressBlock& b = h.billTo;
   Take(t, kHfName, b.name);
   Take(t, kHfContact, b.contact);
@@ -157,21 +158,21 @@ void DocHeaderFromScreen(TagForm* form) {
   if (kind == kDocRecurringInvoice) {
     Take(t, kRfYourRef, h.yourRef);
     Take(t, kRfOurRef, h.ourRef);
-    Take(t, kRfShipVia, h.shipVia);
+    ShipViaCodeForm(h.shipVia, PkFieldText(t, kRfShipVia));
     Take(t, kRfFob, h.fob);
     h.docDate = SessionWorkingDate();
   } else {
     Take(t, kHfYourRef, h.yourRef);
     Take(t, kHfOurRef, h.ourRef);
     if (!s.serviceLayout) {
-      Take(t, kHfShipVia, h.shipVia);
+      ShipViaCodeForm(h.shipVia, PkFieldText(t, kHfShipVia));
       Take(t, kHfFob, h.fob);
     }
     std::snprintf(b.addressLine3, sizeof b.addressLine3, "%s %s %s", b.city, b.state, b.zipCode);
     std::memcpy(b.phone, st->party.address.phone, sizeof b.phone);
-    Take(t, kHfTaxCode, h.tax1.code);
+    TaxCodeForm(h.tax1.code, PkFieldText(t, kHfTaxCode));
     h.tax1.rate = static_cast<float>(PkFieldNumber(t, kHfTaxRate));
-    Take(t, kHfTerms, h.termsCode);
+    TermsCodeForm(h.termsCode, PkFieldText(t, kHfTerms));
     Take(t, kHfTermsDesc, h.termsDesc);
     h.dueDate = PkFieldDate(t, kHfDueDate);
     h.discountDate = PkFieldDate(t, kHfDiscountDate);

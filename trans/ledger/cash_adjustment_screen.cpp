@@ -202,7 +202,8 @@ int CashAdjHeaderStore(CashAdjScreen* s) {
     MsgDbError(st, 1, op, kCashHeaderFile, 0);
     return st;
   }
-  s->existing = false;
+  // On file from here: a later pass through the header updates this one.
+  s->existing = true;
   if (int held = HeaderHold(s)) return held;
   s->written = !s->Posted();
   return 0;
@@ -392,6 +393,9 @@ int32_t CashAdjScreen::LeaveHeader() {
     PkFieldCursor(header, kCashAdjNumber);
     return kPkCursorPlaced;
   }
+  // The items applied belong to this adjustment and its party: back in the
+  // header neither can change until F10 or F6 ends it.
+  for (int f : {kCashAdjNumber, kCashAdjPayeeType, kCashAdjCode}) PkFieldState(header, f, kPkStateProtected);
   // The lines already applied count in the totals.
   state.editNew = CashAppliedLinesTotal(this);
   TotalsRecompute();

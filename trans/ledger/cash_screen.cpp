@@ -424,11 +424,12 @@ int32_t PayeeCheck(TagForm* form) {
     MsgShow(kMsgRecurNeedsCashMethod, kMsgOwnHelp);
     return kPkStay;
   }
+  // The payee block follows another payee; what the user typed for this one stays.
+  const bool other = std::memcmp(s->payee.code, p.code, sizeof p.code) != 0;
   s->payee = p;
   s->state.source = CashSourceFor(type, p.balanceMethod);
   CashLinesLayoutSet(s);
-  // The payee block follows a new payee; one the user typed stays.
-  if (PkTextIsBlank(PkFieldText(s->header, kCashFieldName).c_str())) s->PayeeShow(p);
+  if (other || PkTextIsBlank(PkFieldText(s->header, kCashFieldName).c_str())) s->PayeeShow(p);
   return kPkGoOn;
 }
 
@@ -926,6 +927,12 @@ int32_t CashTranScreen::LeaveHeader() {
   if (reprocess && CashReprocessVoid(this) != 0) {
     list.Free();
     return kPkStay;
+  }
+  // Lines applied belong to this payee: back in the header it stays, as on
+  // a transaction opened by its number.
+  if (!Recurring()) {
+    PkFieldState(header, kCashFieldPayeeType, kPkStateProtected);
+    PkFieldState(header, kCashFieldPayee, kPkStateProtected);
   }
   state.lineCount = CashLinesCount(this);
   for (int32_t k : {kPkKeyF6, kPkKeyF10, kPkKeyF7, kPkKeyShiftF9, kPkKeyF3, kPkKeyF9, kPkKeyShiftF6})

@@ -84,6 +84,7 @@ class GLTranScreen : public LedgerScreen {
   bool RegisterUpdate() override;
   bool VoucherAfterSave() override;
   bool VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) override;
+  bool Saved() const override { return !newTran; }
   void SaveBegin() override {
     headerKept = glHeader;
     auditKept = auditType;

@@ -48,6 +48,7 @@ constexpr int kMsgRegisterFailed = 1803;
 constexpr int kMsgLedgerFailed = 1809;
 constexpr int kMsgLineChanged = 1891;
 constexpr int kMsgNotSaved = 1893;
+constexpr int kMsgVoucherUnsaved = 6811;
 constexpr char kDifferenceText[] = "Reconcile Trans. Differ.";
 
 LedgerScreen* Of(TagForm* form) { return PkController<LedgerScreen>(form); }
@@ -723,6 +724,10 @@ int32_t LedgerVoucherPrint(TagForm* form) {
   if (form->lastKey == kKeyAltP && !PkGridRowStored(s->grid) &&
       (PkFieldCurrent(form) > kLedgerFieldAccount || !Blank(PkFieldText(s->grid, kLedgerFieldAccount)))) {
     MsgShow(1869, kMsgOwnHelp);
+    return kPkStay;
+  }
+  if (form->lastKey == kKeyAltP && !s->Saved()) {
+    MsgShow(kMsgVoucherUnsaved, kMsgOwnHelp);
     return kPkStay;
   }
   if (!s->vouchers) s->vouchers = std::make_unique<ns_LEDGERS_PRINT::CLedgersPrint>();

@@ -130,6 +130,9 @@ class LedgerScreen : public PkFormController {
   // Prints the voucher of the transaction on screen through the mode's
   // printer of `printers`; false when it printed nothing whole.
   virtual bool VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) { return false; }
+  // Whether the transaction on screen was saved: only a saved one has a
+  // voucher to print on request.
+  virtual bool Saved() const { return true; }
   // The screen's voucher printers: their reports end when the screen closes.
   std::unique_ptr<ns_LEDGERS_PRINT::CLedgersPrint> vouchers;
 

@@ -110,6 +110,7 @@ class RecPayScreen : public LedgerScreen {
   RecPayCreditState credit;
   FromDocuments docs;
   bool existing = false;
+  bool saved = false;  // opened by its number: saved before
   bool posted = false;
   RecPaySlipLink link;
   int auditType = kAuditInsert;
@@ -149,6 +150,7 @@ class RecPayScreen : public LedgerScreen {
   char HeaderType() const override { return rp.transType; }
   int VoucherLedger() const { return receivables ? kVoucherLedgerReceivables : kVoucherLedgerPayables; }
   bool VoucherAfterSave() override { return VoucherWanted(VoucherLedger()); }
+  bool Saved() const override { return saved; }
   bool VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) override {
     if (PkTextIsBlank(std::string(rp.transNumber, strnlen(rp.transNumber, sizeof rp.transNumber)).c_str())) return false;
     ns_LEDGERS_PRINT::CLedgersPrintVouchersRecPay& v =
@@ -489,7 +491,13 @@ int RecPayScreen::HeaderWrite() {
     credit.newTran = false;
     auditType = kAuditInsert;
   }
-  existing = false;
+  // On file from here, as one opened by its number: back in the header its
+  // party, type and source stay with the header, control line and open item
+  // written, and the next pass rewrites them.
+  existing = true;
+  PkFieldState(header, kCode, kPkStateProtected);
+  PkFieldState(header, kType, kPkStateProtected);
+  if (!receivables) PkFieldState(header, kSourceDoc, kPkStateProtected);
   TagRecPayHeader locked{};
   char key[kTransNumberSize];
   std::memcpy(key, rp.transNumber, sizeof key);
@@ -590,6 +598,7 @@ int32_t RecPayFormStart(TagForm* form) {
   s->link.slip = false;
   s->LinkShow();
   s->existing = false;
+  s->saved = false;
   s->posted = false;
   s->HeaderNew(nullptr);
   s->HeaderShow();
@@ -622,6 +631,7 @@ int32_t RecPayNumberCheck(TagForm* form) {
       return kPkStay;
     }
     s->existing = false;
+    s->saved = false;
     s->posted = false;
     s->credit = RecPayCreditState{};
     PkFieldState(s->header, kCode, kPkStateOpen);
@@ -651,6 +661,7 @@ int32_t RecPayNumberCheck(TagForm* form) {
     return kPkStay;
   }
   s->existing = true;
+  s->saved = true;
   s->rp = found;
   s->posted = found.posted == 'Y';
   s->credit = RecPayCreditState{false, true, true, 0};

@@ -307,7 +307,9 @@ int GLEntryPostToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t acco
     if (rs != 0) return rs;
   }
 
-  TagGLHeader posted = *header;
+  // The stored header keeps its date, flags and keys: a caller may hand in
+  // no more than the journal code and number.
+  TagGLHeader posted = stored;
   posted.total = debits;
   posted.postedFlag = kGLPosted;
   if (PkIsZero(debits)) {

@@ -2,6 +2,7 @@
 // built for a year, and the opening balances booked as one entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -431,6 +432,59 @@ TEST_F(AccountsStepTest, AnAssetRaisedGivesADebitAndTheDifferenceACredit) {
   EXPECT_EQ(Marks().stepDone[2], 1);
 }
 
+// Every "SU" entry keeps the header it was written with once posted: its
+// date, flags and its own record key.
+void ExpectSetupHeadersWhole(const std::vector<TagGLHeader>& headers, int32_t date) {
+  std::vector<int32_t> keys;
+  for (const TagGLHeader& h : headers) {
+    SCOPED_TRACE(std::string(h.transNumber, strnlen(h.transNumber, sizeof h.transNumber)));
+    EXPECT_EQ(std::string(h.journalCode, 2), "SU");
+    EXPECT_EQ(h.transDate, date);
+    EXPECT_EQ(h.secondDate, date);
+    EXPECT_EQ(h.postedFlag, 'Y');
+    EXPECT_EQ(h.deletedFlag, 'N');
+    EXPECT_EQ(h.reversingFlag, 'N');
+    EXPECT_FALSE(PkTextIsBlank(std::string(h.reference, strnlen(h.reference, sizeof h.reference)).c_str()));
+    EXPECT_NE(h.tranKey, 0);
+    keys.push_back(h.tranKey);
+  }
+  std::sort(keys.begin(), keys.end());
+  EXPECT_TRUE(std::adjacent_find(keys.begin(), keys.end()) == keys.end()) << "each header its own key";
+}
+
+// A later run books beside the first; rows passed over write nothing, and
+// no description is touched by rows left as shown.
+TEST_F(AccountsStepTest, ASecondBookingStandsBesideTheFirstAndUntouchedRowsBookNothing) {
+  Run("Tab \"100\" Enter Tab \"50\" Enter Tab \"30\" F10 Enter");
+  Run("Down Tab \"80\" F10 Enter");
+  Run("Down Down F10 Enter");
+  const auto headers = All<TagGLHeader>(kGLHeaderFile);
+  ASSERT_EQ(headers.size(), 2u) << keys_->All();
+  ExpectSetupHeadersWhole(headers, 20260315);
+  EXPECT_DOUBLE_EQ(Acct("1010").balance, 100);
+  EXPECT_DOUBLE_EQ(Acct("1020").balance, 80);
+  EXPECT_DOUBLE_EQ(Acct("2010").balance, 30);
+  for (const char* n : {"1010", "1020", "2010"}) EXPECT_STREQ(Acct(n).description, n);
+}
+
+// A list longer than the window: every row on screen is drawn at once and
+// the first row starts with its own account; rows passed over leave their
+// descriptions and balances as they were.
+TEST_F(AccountsStepTest, ALongListIsDrawnAtOnceAndUntouchedRowsChangeNothing) {
+  for (int n = 3000; n < 3020; ++n)
+    Insert(kAcctFile, build::Account(std::to_string(n).c_str(), "", '1', kAcctTypeExpense, 'D'));
+  Run("Tab \"100\" F10 Enter");
+  EXPECT_TRUE(keys_->Saw("3005")) << "rows the cursor never reached are shown\n" << keys_->All();
+  Run("Down Down F10 Enter");
+  const auto headers = All<TagGLHeader>(kGLHeaderFile);
+  EXPECT_EQ(headers.size(), 1u) << keys_->All();
+  EXPECT_DOUBLE_EQ(Acct("1010").balance, 100);
+  for (const char* n : {"1010", "1020", "2010", "3000", "3001"}) {
+    EXPECT_STREQ(Acct(n).description, n);
+    EXPECT_DOUBLE_EQ(Acct(n).balance, std::strcmp(n, "1010") == 0 ? 100 : 0) << n;
+  }
+}
+
 TEST_F(AccountsStepTest, AnAssetLoweredGivesACreditAndTheDifferenceADebit) {
   SetBalance("1010", 100);
   Run("Tab \"0\" F10 Enter");
@@ -794,6 +848,38 @@ TEST_F(ProductStepTest, AnOpeningStockIsBookedPostedAndKeptInTheHistoryOnce) {
   SetupProductsStep();
   EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u) << again.All();
   EXPECT_EQ(All<ProdTranRec>(kProductHistoryFile).size(), 1u);
+}
+
+// A new company's opening: account balances, then three products with
+// stock, each booked as its own posted "SU" entry.
+TEST_F(ProductStepTest, AccountBalancesThenThreeProductsEachBookTheirOwnEntry) {
+  Insert(kAcctFile, build::Account("1010", "", '1', kAcctTypeAsset, 'D'));
+  {
+    ScreenRecorder keys("F10 Tab \"500\" F10 Enter");
+    SetupAccountsStep();
+    ASSERT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u) << keys.All();
+  }
+  {
+    std::string script = Typed("P1", "10", "2.5") + " F10 ";
+    for (const char* more : {"P2", "P3"})
+      script += std::string("\"") + more + "\" Tab \"Widget\" Tab Tab Tab Tab Tab \"4\" Tab \"3\" Tab F10 ";
+    ScreenRecorder keys(script + "Esc Enter");
+    SetupProductsStep();
+    EXPECT_EQ(All<TagProduct>(kProductFile).size(), 3u) << keys.All();
+  }
+  const std::vector<TagGLHeader> headers = All<TagGLHeader>(kGLHeaderFile);
+  ASSERT_EQ(headers.size(), 4u);
+  ExpectSetupHeadersWhole(headers, 20260315);
+  FileHandle accounts = company::Opened(kAcctFile);
+  TagAccount a{};
+  ASSERT_TRUE(AcctRead(accounts.get(), "1300", &a));
+  EXPECT_DOUBLE_EQ(a.balance, 25 + 12 + 12);
+  ASSERT_TRUE(AcctRead(accounts.get(), "1010", &a));
+  EXPECT_DOUBLE_EQ(a.balance, 500);
+  for (const char* n : {"1010", "1200", "1300", "2000"}) {
+    ASSERT_TRUE(AcctRead(accounts.get(), n, &a));
+    EXPECT_STREQ(a.description, n);
+  }
 }
 
 TEST_F(ProductStepTest, AFailedProductWriteLeavesNoBooking) {

@@ -19,6 +19,7 @@
 #include "docs/doc_kinds.h"
 #include "docs/doc_lines.h"
 #include "docs/doc_session.h"
+#include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/altproduct_record.h"
@@ -263,9 +264,9 @@ TEST_F(DocLinesTest, CodeTextHiddenAndUnknownItems) {
     const char* item;
     double amount;
     bool textOpen;
-  } cases[] = {{"C FRT", kLineCode, "C FRT", 25, true},
-               {"D", kLineDescription, "D", 0, true},
-               {"H", kLineHidden, "H", 0, true}};
+  } cases[] = {{"C FRT", kLineCode, "C FRT         ", 25, true},
+               {"D", kLineDescription, "D             ", 0, true},
+               {"H", kLineHidden, "H             ", 0, true}};
   for (const Case& c : cases) {
     script_ = Script{};
     messages_.clear();
@@ -273,11 +274,11 @@ TEST_F(DocLinesTest, CodeTextHiddenAndUnknownItems) {
     const RowSeen& after = After("\"" + std::string(c.typed) + "\" Enter");
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(after.line.LineKind, c.kind);
-    EXPECT_EQ(Trim(after.line.ItemCode, sizeof after.line.ItemCode), c.item);
+    EXPECT_EQ(MemberBytes(after.line.ItemCode), MemberBytes(c.item, kItemCodeSize));
     EXPECT_DOUBLE_EQ(after.line.ExtendedAmount, c.amount);
     EXPECT_EQ(after.modes[kLfDescription], kPkModeHidden);
     EXPECT_NE(after.modes[kLfText], kPkModeHidden);
-    EXPECT_EQ(after.field, c.kind == kLineCode ? kLfText : kLfText);
+    EXPECT_EQ(after.field, kLfText) << "Enter goes on to the text";
   }
   // "C FRT" carries its description; "D" leaves the 40-character text open.
   script_ = Script{};
@@ -474,6 +475,10 @@ TEST_F(DocLinesTest, LeftRowsAreSavedNumberedFiveApartWithTheirProduct) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(lines[i].LineNo, 5 * (i + 1));
     EXPECT_EQ(Trim(lines[i].ItemCode, kItemCodeSize), items[i]);
+    // A code line keeps "C " and the code padded as the line was built.
+    if (i == 2) {
+      EXPECT_EQ(MemberBytes(lines[i].ItemCode), MemberBytes("C FRT         ", kItemCodeSize));
+    }
     EXPECT_STREQ(lines[i].CustVendCode, "C1");
   }
   EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 2);

@@ -10,6 +10,13 @@
 
 namespace docsavetest {
 
+std::string Trimmed(const char* text) {
+  std::string t(text, strnlen(text, kOICodeSize));
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+  return t;
+}
+
 using DocSaveTest = docsessiontest::DocSessionFixture;
 
 TEST_F(DocSaveTest, AnInvoiceWithAnAdvanceWritesBothItemsHistoryTotalsAuditRegisterAndLedger) {
@@ -109,6 +116,37 @@ TEST_F(DocSaveTest, AReceivingFromAnOrderWithAPostedItemMakesItsOwn) {
   const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
   ASSERT_EQ(audit.size(), 1u);
   EXPECT_EQ(audit[0].entity, kEntityReceivings);
+}
+
+// A stored receiving or purchase return on account, opened from its number
+// and saved again and again, keeps its one open item up to date.
+TEST_F(DocSaveTest, AStoredReceivingOrReturnSavedThreeTimesHoldsOneOpenItem) {
+  const struct {
+    int kind;
+    const char* number;
+  } cases[] = {{kDocReceiving, "R7"}, {kDocPurchaseReturn, "T7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    build::Document d = build::DocumentRecords({.kind = c.kind, .number = c.number, .party = "V1",
+                                               .lines = {{.item = "P1", .qty = 1, .price = 20}}});
+    d.header.onAccount = 'Y';
+    d.header.subtotal = 20;
+    Store(d, c.kind);
+    for (int pass = 1; pass <= 3; ++pass) {
+      SCOPED_TRACE(pass);
+      ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+      OpenAsThePage(c.kind, d.header);
+      S().header.freight = pass;
+      ASSERT_EQ(Save(), 1) << screen.All();
+      Close();
+      std::vector<TagOpenInvoice> items;
+      for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFilePayables))
+        if (Trimmed(i.invoiceNumber) == c.number) items.push_back(i);
+      ASSERT_EQ(items.size(), 1u) << screen.All();
+      EXPECT_EQ(items[0].recordId, OnFile(d.header, c.kind).openItemId);
+      EXPECT_DOUBLE_EQ(items[0].amount, OnFile(d.header, c.kind).netToPay);
+    }
+  }
 }
 
 TEST_F(DocSaveTest, AnOrderOrQuoteWritesItsHeaderAndOneAuditEntryOnly) {

@@ -11,10 +11,13 @@
 
 #include "builders.h"
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/prefread.h"
+#include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
+#include "docs/doc_numbers.h"
 #include "docs/doc_session.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
@@ -76,7 +79,7 @@ class DocSessionFixture : public company::CompanyFolder {
     TagProduct p = build::ProductRecord({.code = "P1", .cost = 300.0});
     Insert(kProductFile, p);
     TagTax t{};
-    PkTextPadCopy(t.code, "T5", 5);
+    TaxCodeForm(t.code, "T5");
     t.billingRate = t.purchaseRate = 5;
     std::strcpy(t.billing[0].account, "2300");
     t.billing[0].rate = 5;
@@ -97,7 +100,7 @@ class DocSessionFixture : public company::CompanyFolder {
     build::Document d = build::DocumentRecords({.kind = kDocInvoice, .number = "1001", .party = "C1",
                                                .lines = {{.item = "P1", .qty = 1, .price = 500}}});
     TagBiPoHeader& h = d.header;
-    PkTextPadCopy(h.tax1.code, "T5", 5);
+    TaxCodeForm(h.tax1.code, "T5");
     h.tax1.rate = 5;
     h.tax1.taxable = 500;
     h.tax1.amount = 25;
@@ -105,7 +108,7 @@ class DocSessionFixture : public company::CompanyFolder {
     h.freight = 10;
     h.advPayment = 100;
     h.taxableTotal1 = 500;
-    std::strcpy(h.salesPerson, "S1");
+    SalesPersonCodeForm(h.salesPerson, "S1");
     std::strcpy(h.advBankAcct, "1010");
     std::strcpy(h.advCheckNo, "     778");
     std::strcpy(h.advRef, "ADV1");
@@ -141,7 +144,17 @@ class DocSessionFixture : public company::CompanyFolder {
     std::memcpy(key, &stored, kBiPoHeaderKeySize);
     ASSERT_EQ(NxRead(nx::kOpGetEqual, s.files[kDocSlotHeader], key, &s.header, sizeof s.header), 0);
     s.existingLoaded = 1;
-    s.receivingOpenItem = s.header.onAccount;
+  }
+  // The stored document opened as the header page opens a number typed:
+  // what the page takes from it reaches the session as it does there.
+  void OpenAsThePage(int kind, const TagBiPoHeader& stored) {
+    Open(kind, stored);
+    page_ = std::make_unique<DocHeaderState>();
+    DocHeaderLayout(kind, page_->fields);
+    w_->headerPage = page_.get();
+    const int32_t opened = DocOpenStored(&w_->form, false);
+    w_->headerPage = nullptr;
+    ASSERT_NE(opened, kPkStay);
   }
   void Close() {
     HistClose();
@@ -180,6 +193,7 @@ class DocSessionFixture : public company::CompanyFolder {
 
   std::unique_ptr<AuditLog> log_;
   std::unique_ptr<DocWindow> w_;
+  std::unique_ptr<DocHeaderState> page_;
   bool open_ = false;
 };
 

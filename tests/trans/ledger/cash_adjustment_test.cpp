@@ -232,6 +232,42 @@ TEST_F(CashAdjustment, AStoredAdjustmentIsLeftOnlyBySavingOrDeleting) {
   EXPECT_EQ(audit.back().entity, kCashAdjEntity);
 }
 
+// Up to the header and back into the lines keeps the one adjustment that
+// holds the items applied: Esc there is refused, F10 saves it whole, F6
+// deletes it and takes its items back.
+TEST_F(CashAdjustment, BackThroughTheHeaderKeepsTheAdjustmentThatHoldsTheItems) {
+  const struct {
+    const char* name;
+    const char* ending;
+    bool deleted;
+    double owedInvoice, owedMemo;
+  } cases[] = {
+      {"saved", "Down Enter \"-40.00\" Enter F10 Esc", false, 60, 0},
+      {"deleted", "F6 Enter Esc", true, 100, -40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Party(kCustomerFile, "C9", "1100");
+    OpenItem(kOIFileReceivables, "C9", "INV1", kOITypeInvoice, 100);
+    OpenItem(kOIFileReceivables, "C9", "CM1", kOITypeCreditMemo, 40);
+    const size_t before = Headers().size();
+    FormProbe keys(NewAdjustment("C9") + "Enter \"40.00\" Enter Up Up Esc Enter Enter " + c.ending);
+    std::string sections;
+    keys.probe = [&](int, TagForm* form) { sections += form->currentSlot ? 'L' : 'H'; };
+    Run();
+    const size_t up = sections.find("LH");
+    EXPECT_TRUE(up != std::string::npos && sections.find('L', up + 1) != std::string::npos)
+        << "lines, the header, the lines again: " << sections;
+    EXPECT_TRUE(keys.SawMessage(275)) << keys.All();
+    const std::vector<TagCashHeader> headers = Headers();
+    ASSERT_EQ(headers.size(), before + 1) << keys.All();
+    EXPECT_EQ(CashIsDeleted(headers.back()), c.deleted);
+    EXPECT_DOUBLE_EQ(Owed("INV1"), c.owedInvoice) << keys.All();
+    EXPECT_DOUBLE_EQ(Owed("CM1"), c.owedMemo);
+  }
+}
+
 // F10 writes the header with its audit entry and moves the applied items to
 // a changed date in one transaction: an audit write that fails leaves the
 // items where they were, no audit entry, and the adjustment on screen, to be

@@ -13,6 +13,7 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "ledger/cash_lines.h"
+#include "ledger/cash_tran_screen.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
 #include "panelkit/sysquery.h"
@@ -160,6 +161,37 @@ TEST_F(CashScreen, LeavingTheHeaderReservesTheNumberAndWritesTheCheckWithItsLine
   ASSERT_EQ(lines.size(), 1u) << keys.All();
   EXPECT_DOUBLE_EQ(lines[0].amount, 98);
   EXPECT_DOUBLE_EQ(lines[0].discount, 2);
+}
+
+// The payee's name and address follow the payee typed. Once the header is
+// written and invoices applied, the payee stays: back up the header the
+// cursor passes over it, and the check is saved to the payee it pays.
+TEST_F(CashScreen, ThePayeeBringsItsNameAndStaysOnceItsInvoicesAreApplied) {
+  Invoice(kOIFilePayables, "V1", "INV1", 100, 0);
+  Invoice(kOIFilePayables, "V2", "INV2", 50, 0);
+  bool inLines = false;
+  std::vector<int> headerAfterLines;
+  FormProbe keys(std::string("Enter Enter Enter Enter \"1044\" Enter Enter \"V1\" Enter Up \"V2\" Enter ") +
+                 "Enter Enter Enter Enter Enter Enter Enter \"50\" Enter \"R1\" Enter F7 " +
+                 "Up Up Up Up Up Up Up Up Up Up Up Up Up Up F10 Esc");
+  keys.probe = [&](int, TagForm* form) {
+    if (form->currentSlot != 0) inLines = true;
+    else if (inLines) headerAfterLines.push_back(PkFieldCurrent(form));
+  };
+  Run(kCmdChecks);
+  EXPECT_FALSE(headerAfterLines.empty()) << keys.All();
+  for (int field : headerAfterLines) {
+    EXPECT_NE(field, kCashFieldPayee);
+    EXPECT_NE(field, kCashFieldPayeeType);
+  }
+  const std::vector<TagCashHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  EXPECT_EQ(Trim(headers[0].custVendCode), "V2");
+  EXPECT_EQ(Trim(headers[0].payee.name), "V2") << "the name follows the payee";
+  const std::vector<TagCashDetail> lines = Lines();
+  ASSERT_EQ(lines.size(), 1u) << keys.All();
+  EXPECT_EQ(Trim(lines[0].invoiceNumber), "INV2");
+  EXPECT_DOUBLE_EQ(lines[0].amount, 50);
 }
 
 TEST_F(CashScreen, F10SavesTheCheckWithItsRegisterEntryAndLedger) {

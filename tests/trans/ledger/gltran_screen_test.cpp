@@ -309,19 +309,38 @@ TEST_F(Journal, EscInTheLinesOfAnEditableEntryIsRefused) {
   EXPECT_TRUE(keys.SawMessage(275)) << keys.All();
 }
 
-TEST_F(Journal, AltPNeedsRight188) {
+// Alt+P prints the voucher of a saved entry, for a user holding right 188.
+// An entry never saved has no voucher: nothing is printed and the user is
+// told why, however far its lines have come.
+TEST_F(Journal, AltPPrintsASavedEntryOnlyAndNeedsRight188) {
   CompanyRec company = gnrlfile::Keyed<CompanyRec>(kPrefKeyCompany);
   gnrlfile::Put(company);
+  PostAtOnce(false);
   SharedStateGet()->accessLevel = kAccessSupervisor;
   {
-    ScreenRecorder keys(std::string(kNewEntry) + "Alt+P");
+    ScreenRecorder keys(std::string(kNewEntry) + Line("6000", "Paper", 25) + "Alt+P");
     Run(&keys);
+    EXPECT_TRUE(keys.SawMessage(6811)) << keys.All();
+    EXPECT_FALSE(keys.Saw("Report Layout")) << keys.All();
+  }
+  EXPECT_TRUE(Headers().empty());
+  {
+    ScreenRecorder keys(std::string(kNewEntry) + Line("6000", "Paper", 25) + Line("1000", "Paper", -25) + "F10 Esc");
+    Run(&keys);
+    ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  }
+  // The unsaved entry kept the number it took; the saved one has the next.
+  const std::string saved = "\"GJ\" Enter \"" + Trim(Headers()[0].transNumber, 11) + "\" Enter Enter Enter Enter Alt+P";
+  {
+    ScreenRecorder keys(saved);
+    Run(&keys);
+    EXPECT_FALSE(keys.SawMessage(6811)) << keys.All();
     EXPECT_TRUE(keys.Saw("Report Layout")) << "the voucher's report starts: " << keys.All();
   }
   SharedStateGet()->accessLevel = 0;
   std::strcpy(SharedStateGet()->userId, "CLERK");
   {
-    ScreenRecorder keys(std::string(kNewEntry) + "Alt+P");
+    ScreenRecorder keys(saved);
     Run(&keys);
     EXPECT_FALSE(keys.Saw("Report Layout")) << keys.All();
   }

@@ -23,6 +23,7 @@
 #include "panelkit/util.h"
 #include "records/account_record.h"
 #include "records/audit_record.h"
+#include "records/companypref_record.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
 #include "records/history_record.h"
@@ -159,6 +160,9 @@ class RecPay : public company::CompanyFolder {
   // Header of a new receivables invoice for C100 up to the lines.
   static constexpr const char* kInvoiceHeader =
       "Enter \"C100\" Enter Enter \"INV1\" Enter Enter Enter Enter Enter Enter Enter Enter ";
+  // Header of a new payables invoice for V100 (no receiving) up to the lines.
+  static constexpr const char* kBillHeader =
+      "Enter \"V100\" Enter Enter \"B77\" Enter Enter Enter Enter Enter Enter Enter Enter Enter ";
 };
 
 TEST_F(RecPay, ACustomerInvoiceIsWrittenWithItsOpenItemAndSavedBalanced) {
@@ -190,6 +194,56 @@ TEST_F(RecPay, ACustomerInvoiceIsWrittenWithItsOpenItemAndSavedBalanced) {
   const auto audit = All<AuditEntry>(kAuditFile);
   ASSERT_FALSE(audit.empty());
   EXPECT_EQ(audit.back().entity, 19);
+}
+
+// Alt+P prints the voucher of a saved transaction. A new one has none yet,
+// though its header is already written: nothing is printed, and the user is
+// told why.
+TEST_F(RecPay, AltPPrintsTheVoucherOfASavedTransactionOnly) {
+  CompanyRec company{};
+  std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+  PutPref(kPrefKeyCompany, &company, sizeof company);
+  {
+    ScreenRecorder keys(std::string(kInvoiceHeader) + "Enter \"250\" Enter Alt+P");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    EXPECT_TRUE(keys.SawMessage(6811)) << keys.All();
+    EXPECT_FALSE(keys.Saw("Report Layout")) << keys.All();
+  }
+  const size_t unsaved = Headers(kRecHeaderFile).size();
+  {
+    std::string header = kInvoiceHeader;
+    header.replace(header.find("INV1"), 4, "INV2");
+    ScreenRecorder keys(header + "Enter \"250\" Enter Enter Enter Enter \"250\" F10 Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  }
+  const auto headers = Headers(kRecHeaderFile);
+  ASSERT_EQ(headers.size(), unsaved + 1);
+  std::string saved;
+  for (const TagRecPayHeader& h : headers)
+    if (PkRound(h.transTotal) == 250) saved = FieldTrimmedOf(h.transNumber, 11);
+  ScreenRecorder keys("\"" + saved + "\" Enter F10 Alt+P");
+  EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  EXPECT_FALSE(keys.SawMessage(6811)) << keys.All();
+  EXPECT_TRUE(keys.Saw("Report Layout")) << keys.All();
+}
+
+// Back in the header of a new payables transaction whose header, control
+// line and open item are written, the vendor can no longer change: the one
+// transaction is saved with its one open item, nothing is left behind.
+TEST_F(RecPay, AWrittenHeaderKeepsItsVendorWhenVisitedAgain) {
+  build::PutVendor({.code = "V200", .name = "Other Mill"});
+  FormProbe keys(std::string(kBillHeader) + "Shift+Tab \"V200\" Enter F10 Enter \"90\" Enter Enter Enter Enter \"90\" F10 Esc");
+  EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
+  const auto headers = Headers(kPayHeaderFile);
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  EXPECT_EQ(FieldTrimmedOf(headers[0].custVendCode, 11), "V100");
+  const auto items = Items(kOIFilePayables);
+  ASSERT_EQ(items.size(), 1u) << keys.All();
+  EXPECT_EQ(FieldTrimmedOf(items[0].code, 11), "V100");
+  EXPECT_EQ(items[0].recordId, headers[0].openItemId);
+  size_t control = 0;
+  for (const TagLedgerDetail& l : Lines(kPayLineFile)) control += l.lineNumber == kRecPayControlLine;
+  EXPECT_EQ(control, 1u);
 }
 
 // The ledger entry of a transaction cannot be removed: the deletion keeps

@@ -1,0 +1,136 @@
+// Documents of a party that names the sample company's own codes (tax STAX,
+// terms N30), typed as a new user types them, reach the ledger with the
+// on-line ledger on: the receiving and the invoice post their entry, a code
+// line posts to its code's account, and the books stay balanced.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bookscheck.h"
+#include "builders.h"
+#include "core/codekeys.h"
+#include "core/filehandle.h"
+#include "hostprog.h"
+#include "memberbytes.h"
+#include "nexdb/nexdb.h"
+#include "records/custvend_record.h"
+#include "records/doc_record.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
+#include "records/systempref_record.h"
+#include "run.h"
+
+namespace doccodeshost {
+
+class DocCodes : public hostprog::CompanyTest {
+ protected:
+  DocCodes() : CompanyTest("doccodes") {}
+
+  void SetUp() override {
+    CompanyTest::SetUp();
+    LedgerOnLine();
+    InterfacePref iface{};
+    ASSERT_TRUE(Interface(&iface));
+    const std::string receivables = Trimmed(iface.accounts[kIfaceReceivables]);
+    const std::string payables = Trimmed(iface.accounts[kIfacePayables]);
+    TagCustVend c = build::PartyRecord({.code = "WALK", .controlAccount = receivables.c_str(),
+                                        .name = "Walk Stores Inc", .terms = "N30", .tax = "STAX"});
+    Insert("ZORCUST.DB", &c, sizeof c);
+    TagCustVend v = build::PartyRecord({.code = "MAKER", .controlAccount = payables.c_str(),
+                                        .name = "Maker Supply", .terms = "N30", .tax = "STAX"});
+    Insert("ZORVEND.DB", &v, sizeof v);
+    // Sold without stock of its own; bought into stock from nothing.
+    TagProduct sold = build::ProductRecord({.code = "ZBOLT", .price = 3, .cost = 1, .type = kProdTypeNonInventory});
+    TagProduct bought = build::ProductRecord({.code = "ZNUT", .price = 3, .cost = 1});
+    for (TagProduct* p : {&sold, &bought}) {
+      const std::string code = hostprog::Trim(p->code, sizeof p->code);
+      std::memset(p->code, 0, sizeof p->code);  // as the product screen files it
+      std::memcpy(p->code, code.data(), code.size());
+      Insert("ZORPROD.DB", p, sizeof *p);
+    }
+  }
+
+  static std::string Trimmed(const char* text) { return hostprog::Trim(text, 11); }
+
+  void LedgerOnLine() {
+    FileHandle g;
+    ASSERT_EQ(g.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
+    char key[256] = {};
+    std::memcpy(key, kPrefKeySystem, sizeof kPrefKeySystem);
+    TagSystemPref pref{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), key, &pref, sizeof pref), 0);
+    if (pref.options[kSysOptGLOnLine] == 'Y') return;
+    pref.options[kSysOptGLOnLine] = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, g.get(), nullptr, &pref, sizeof pref), 0);
+  }
+
+  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+
+  // The ledger lines of the journal by account (debits less credits), and
+  // the sum of all of them.
+  std::map<std::string, double> Posted(const char* journal, double* sum) {
+    std::map<std::string, double> out;
+    *sum = 0;
+    for (const TagLedgerDetail& l : All<TagLedgerDetail>("ZORGLTD.DB")) {
+      if (GLLineIsComment(l)) continue;
+      const double signedAmount = l.side == 'D' ? l.amount : -l.amount;
+      *sum += signedAmount;
+      if (hostprog::Trim(l.journalCode, sizeof l.journalCode) == journal)
+        out[hostprog::Trim(l.account, sizeof l.account)] += signedAmount;
+    }
+    return out;
+  }
+};
+
+TEST_F(DocCodes, AnInvoiceWithTheSampleTaxAndTermsPostsItsEntryAndItsCodeLine) {
+  const testrun::Result r = Keys(
+      "Alt+D \"i\" Enter Enter \"WALK\" Enter F10 \"ZBOLT\" Enter Enter \"4\" Enter Enter Enter Enter "
+      "\"C SERV\" Enter Enter \"50\" Enter F10 F10 Esc Esc Esc Esc Esc Esc");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("could not be updated"), std::string::npos) << r.out;
+  const std::vector<TagBiPoHeader> headers = All<TagBiPoHeader>("ZORINHD.DB");
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(MemberBytes(headers[0].tax1.code), MemberBytes("STAX \0", 7));
+  EXPECT_EQ(MemberBytes(headers[0].termsCode), MemberBytes("N30  ", 6));
+  EXPECT_EQ(MemberBytes(headers[0].custVendCode), MemberBytes("WALK      ", 11));
+  std::vector<TagBiPoDetail> lines = All<TagBiPoDetail>("ZORINDT.DB");
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_EQ(MemberBytes(lines[1].ItemCode), MemberBytes("C SERV        ", 15));
+  double sum = 0;
+  std::map<std::string, double> bi = Posted("BI", &sum);
+  ASSERT_FALSE(bi.empty()) << "the invoice reached the ledger\n" << r.out;
+  EXPECT_NEAR(bi["4101"], -(12 + 50), 0.005) << "the sale and the code line on SERV's account";
+  EXPECT_NEAR(bi["2200"], -12 * 0.06, 0.005) << "STAX's 6 percent of the taxable sale on its account";
+  EXPECT_NEAR(sum, 0, 0.005) << "the books balance";
+  // Opened again by its number, with no box about its tax code.
+  const testrun::Result again =
+      Keys("Alt+D \"i\" \"" + hostprog::Trim(headers[0].docNumber, sizeof headers[0].docNumber) + "\" Enter");
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_NE(again.out.find("Walk Stores Inc"), std::string::npos) << again.out;
+  EXPECT_EQ(again.out.find("rror"), std::string::npos) << again.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+TEST_F(DocCodes, AReceivingWithTheSampleTaxAndTermsPostsItsEntry) {
+  const testrun::Result r =
+      Keys("Alt+D \"m\" Enter Enter \"MAKER\" Enter F10 \"ZNUT\" Enter Enter \"10\" Enter Enter Enter Enter F10 F10 "
+           "Esc Esc Esc Esc Esc Esc");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("could not be updated"), std::string::npos) << r.out;
+  const std::vector<TagBiPoHeader> headers = All<TagBiPoHeader>("ZORPOHD.DB");
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(MemberBytes(headers[0].tax1.code), MemberBytes("STAX \0", 7));
+  double sum = 0;
+  std::map<std::string, double> po = Posted("PO", &sum);
+  EXPECT_FALSE(po.empty()) << "the receiving reached the ledger\n" << r.out;
+  EXPECT_NEAR(sum, 0, 0.005) << "the books balance";
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+}  // namespace doccodeshost
